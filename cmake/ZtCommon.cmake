@@ -1,0 +1,52 @@
+# Shared compile settings and helpers for every target of the build.
+
+# Text inside the system is Windows-1252: accented literals in the UTF-8
+# sources become single CP1252 bytes.
+add_library(zt_flags INTERFACE)
+target_compile_options(zt_flags INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=CP1252>
+  -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor -Wcast-align
+  -Wno-missing-field-initializers -Wno-unused-parameter)
+target_include_directories(zt_flags INTERFACE ${PROJECT_SOURCE_DIR})
+
+set(ZT_SANITIZE "$ENV{ZT_SANITIZE}" CACHE STRING "Sanitizers for local runs, e.g. address,undefined")
+if(ZT_SANITIZE)
+  target_compile_options(zt_flags INTERFACE -fsanitize=${ZT_SANITIZE} -fno-omit-frame-pointer)
+  target_link_options(zt_flags INTERFACE -fsanitize=${ZT_SANITIZE})
+endif()
+
+# zt_test(<name> SOURCES ... LIBS ... [QT])
+# One test executable per folder; CTest learns its cases at test time.
+function(zt_test name)
+  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  if(T_QT)
+    target_link_libraries(${name} PRIVATE zt_testing_qt_main)
+  else()
+    target_link_libraries(${name} PRIVATE zt_testing_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} zt_testing zt_flags GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${ZT_OUT}
+    PROPERTIES ENVIRONMENT "ZT_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZT_BIN_DIR=${ZT_OUT}")
+endfunction()
+
+# zt_folder_sources(<out-var> <folder>): the folder's .cpp files that are
+# neither tests (*_test.cpp) nor Qt windows (*Qt.cpp, kept in a GUI library).
+function(zt_folder_sources out dir)
+  file(GLOB all CONFIGURE_DEPENDS ${dir}/*.cpp)
+  set(result)
+  foreach(f ${all})
+    if(NOT f MATCHES "_test\\.cpp$" AND NOT f MATCHES "Qt\\.cpp$")
+      list(APPEND result ${f})
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# zt_folder_tests(<out-var> <folder>): the folder's *_test.cpp files.
+function(zt_folder_tests out dir)
+  file(GLOB t CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  set(${out} ${t} PARENT_SCOPE)
+endfunction()

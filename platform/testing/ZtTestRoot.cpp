@@ -1,0 +1,48 @@
+#include "platform/testing/ZtTestRoot.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+std::string WithSlash(std::string s) {
+    if (!s.empty() && s.back() != '/') s += '/';
+    return s;
+}
+}  // namespace
+
+ZtTempRoot::ZtTempRoot() {
+    if (const char* prev = std::getenv("ZT_ROOT")) {
+        m_hadPrevious = true;
+        m_previous = prev;
+    }
+    std::string base = std::filesystem::temp_directory_path().string() + "/zt-test-XXXXXX";
+    if (!mkdtemp(base.data())) throw std::runtime_error("mkdtemp failed");
+    m_path = WithSlash(base);
+    setenv("ZT_ROOT", m_path.c_str(), 1);
+}
+
+ZtTempRoot::~ZtTempRoot() {
+    if (m_hadPrevious)
+        setenv("ZT_ROOT", m_previous.c_str(), 1);
+    else
+        unsetenv("ZT_ROOT");
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+std::string ZtBinDir() {
+    if (const char* d = std::getenv("ZT_BIN_DIR"); d && *d) return WithSlash(d);
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "./";
+    buf[n] = 0;
+    return WithSlash(std::filesystem::path(buf).parent_path().string());
+}
+
+std::string ZtSourceDir() {
+    if (const char* d = std::getenv("ZT_TEST_SOURCE_DIR"); d && *d) return WithSlash(d);
+    return WithSlash(ZT_SOURCE_DIR_FALLBACK);
+}

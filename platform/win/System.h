@@ -1,0 +1,35 @@
+#pragma once
+// Process and machine services the system's code takes from Windows.
+#include <string>
+#include <vector>
+
+#include "platform/win/WinTypes.h"
+
+void Sleep(DWORD milliseconds);
+DWORD GetTickCount();          // monotonic milliseconds, wraps like Windows
+ULONGLONG GetTickCount64();
+DWORD GetLastError();
+void SetLastError(DWORD error);
+// errno -> the Win32 error number the system's code tests (ENOENT -> 2, ...).
+DWORD Win32ErrorFromErrno(int err);
+DWORD GetCurrentProcessId();
+
+BOOL GetComputerNameA(LPSTR buffer, DWORD* size);
+BOOL GetUserNameA(LPSTR buffer, DWORD* size);
+std::string ComputerName();
+std::string UserName();
+
+// Names of the running processes (from /proc), as Windows' process list gives them.
+std::vector<std::string> RunningProcessNames();
+
+// The serial device map: COM names and the devices they stand for. Filled from
+// /dev/ttyS*, /dev/ttyUSB*, /dev/ttyACM* and the extra devices of the setting
+// HKLM "SOFTWARE\ZT Rezoruvi\Serial" value "Extra" (';'-separated paths), and
+// written to HKLM "HARDWARE\DEVICEMAP\SERIALCOMM" on each refresh.
+struct SerialPort {
+    std::string comName;   // "COM1"
+    std::string device;    // "/dev/ttyS0"
+};
+std::vector<SerialPort> RefreshSerialDeviceMap();
+// The device behind "COMn", or empty when the map does not name it.
+std::string SerialDeviceForCom(const std::string& comName);
