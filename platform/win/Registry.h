@@ -3,6 +3,7 @@
 // the system's code makes. Names are CP1252 and compared without regard to
 // case; results are Win32 error numbers (ERROR_SUCCESS = 0).
 #include <cstdint>
+#include <string>
 
 #include "platform/win/WinTypes.h"
 
@@ -68,3 +69,7 @@ LONG RegConnectRegistryA(LPCSTR machineName, HKEY root, PHKEY result);
 // Expands %NAME% from the process environment; returns the size needed
 // including the terminator, as Windows does.
 DWORD ExpandEnvironmentStringsA(LPCSTR src, LPSTR dst, DWORD size);
+
+// The form in which names are compared: ASCII and Latin-1 letters of CP1252
+// upper-cased ("Balança" and "BALANÇA" fold alike). The INI routines use it too.
+std::string RegFoldName(const std::string& name);

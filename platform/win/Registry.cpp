@@ -1,0 +1,735 @@
+#include "platform/win/Registry.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/win/ZtRoot.h"
+
+extern char** environ;
+
+// An open key: which store it lives in, which row, and what it may do. The
+// predefined roots are not objects; they resolve to the hive rows 1..5 of the
+// store that ZT_ROOT names at the time of the call.
+struct HKEY__ {
+    std::string db;
+    int64_t id;
+    REGSAM access;
+};
+
+namespace {
+
+constexpr DWORD kDelete = 0x00010000u;
+constexpr DWORD kMaximumAllowed = 0x02000000u;
+constexpr DWORD kGenericAll = 0x10000000u;
+constexpr DWORD kGenericWrite = 0x40000000u;
+constexpr DWORD kGenericRead = 0x80000000u;
+constexpr size_t kMaxKeyNameLen = 255;
+constexpr size_t kMaxValueNameLen = 16383;
+constexpr int kBusyTimeoutMs = 10000;
+
+REGSAM NormaliseAccess(REGSAM sam) {
+    if (sam & (kMaximumAllowed | kGenericAll)) sam |= KEY_ALL_ACCESS;
+    if (sam & kGenericRead) sam |= KEY_READ;
+    if (sam & kGenericWrite) sam |= KEY_WRITE;
+    return sam;
+}
+
+// Hive rows of the store, fixed when the store is made.
+int64_t HiveId(HKEY key) {
+    if (key == HKEY_LOCAL_MACHINE) return 1;
+    if (key == HKEY_CURRENT_USER) return 2;
+    if (key == HKEY_CLASSES_ROOT) return 3;
+    if (key == HKEY_USERS) return 4;
+    if (key == HKEY_CURRENT_CONFIG) return 5;
+    return 0;
+}
+
+std::string CurrentDbPath() { return ZtRoot() + "registry.db"; }
+
+// ---------------------------------------------------------------------------
+// Live handles. A handle is checked against this set before it is touched, so
+// a closed or made-up handle answers ERROR_INVALID_HANDLE instead of crashing.
+
+std::mutex& HandlesMutex() {
+    static std::mutex m;
+    return m;
+}
+std::unordered_set<const HKEY__*>& Handles() {
+    static std::unordered_set<const HKEY__*> s;
+    return s;
+}
+
+HKEY NewHandle(std::string db, int64_t id, REGSAM access) {
+    auto* h = new HKEY__{std::move(db), id, access};
+    std::scoped_lock lock(HandlesMutex());
+    Handles().insert(h);
+    return h;
+}
+
+struct Resolved {
+    std::string db;
+    int64_t id = 0;
+    REGSAM access = 0;
+};
+
+std::optional<Resolved> Resolve(HKEY key) {
+    if (int64_t hive = HiveId(key)) return Resolved{CurrentDbPath(), hive, KEY_ALL_ACCESS | kDelete};
+    if (!key || IsPredefinedKey(key)) return std::nullopt;
+    std::scoped_lock lock(HandlesMutex());
+    if (!Handles().count(key)) return std::nullopt;
+    return Resolved{key->db, key->id, key->access};
+}
+
+bool CanWrite(REGSAM access) { return access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY | kDelete); }
+
+// ---------------------------------------------------------------------------
+// The store. One connection per thread and database file: readers never wait
+// on a mutex, and SQLite's WAL lets them run beside a writer of another process.
+
+class Store {
+public:
+    explicit Store(std::string path) : m_path(std::move(path)), m_pid(getpid()) {}
+    ~Store() {
+        if (m_pid != getpid()) return;   // inherited through fork: the parent still owns it
+        for (auto& [sql, st] : m_stmts) sqlite3_finalize(st);
+        if (m_db) sqlite3_close(m_db);
+    }
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    bool Open();
+    const std::string& path() const { return m_path; }
+    pid_t pid() const { return m_pid; }
+    bool SameFile(const struct stat& st) const { return st.st_dev == m_dev && st.st_ino == m_ino; }
+    sqlite3* db() const { return m_db; }
+
+    sqlite3_stmt* Prepare(const char* sql) {
+        auto it = m_stmts.find(sql);
+        if (it != m_stmts.end()) return it->second;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) return nullptr;
+        m_stmts.emplace(sql, st);
+        return st;
+    }
+    bool Exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+private:
+    bool MakeSchema();
+
+    std::string m_path;
+    pid_t m_pid;
+    sqlite3* m_db = nullptr;
+    dev_t m_dev = 0;
+    ino_t m_ino = 0;
+    std::unordered_map<const char*, sqlite3_stmt*> m_stmts;
+};
+
+bool Store::Open() {
+    if (sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    // Two processes making a fresh store may race for the journal switch; the
+    // busy handler does not cover every path of that switch, so try a few times.
+    bool wal = false;
+    for (int attempt = 0; attempt < 50 && !wal; ++attempt) {
+        wal = Exec("PRAGMA journal_mode=WAL");
+        if (!wal) usleep(20000);
+    }
+    if (!wal || !Exec("PRAGMA synchronous=NORMAL") || !MakeSchema()) return false;
+    struct stat st {};
+    if (stat(m_path.c_str(), &st) != 0) return false;
+    m_dev = st.st_dev;
+    m_ino = st.st_ino;
+    return true;
+}
+
+bool Store::MakeSchema() {
+    sqlite3_stmt* st = nullptr;
+    int version = 0;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    if (version >= 1) return true;
+    // AUTOINCREMENT keeps ids from coming back after a delete, so a handle to a
+    // deleted key can never land on a newer one.
+    static const char* const kSchema =
+        "BEGIN IMMEDIATE;"
+        "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
+        " name BLOB NOT NULL, fold BLOB NOT NULL);"
+        "CREATE UNIQUE INDEX IF NOT EXISTS keys_child ON keys(parent, fold);"
+        "CREATE TABLE IF NOT EXISTS vals(id INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL,"
+        " name BLOB NOT NULL, fold BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL);"
+        "CREATE UNIQUE INDEX IF NOT EXISTS vals_name ON vals(key, fold);"
+        "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES"
+        " (1, 0, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE'), (2, 0, 'HKEY_CURRENT_USER', 'HKEY_CURRENT_USER'),"
+        " (3, 0, 'HKEY_CLASSES_ROOT', 'HKEY_CLASSES_ROOT'), (4, 0, 'HKEY_USERS', 'HKEY_USERS'),"
+        " (5, 0, 'HKEY_CURRENT_CONFIG', 'HKEY_CURRENT_CONFIG');"
+        "PRAGMA user_version=1;"
+        "COMMIT;";
+    if (Exec(kSchema)) return true;
+    Exec("ROLLBACK");
+    return false;
+}
+
+struct StoreCache {
+    std::vector<std::unique_ptr<Store>> stores;   // most recently used first
+    ~StoreCache() {
+        for (auto& s : stores)
+            if (s && s->pid() != getpid()) (void)s.release();   // never close a connection of another process
+    }
+};
+
+// The connection of this thread to the store at path; a store file that was
+// removed or replaced since is opened afresh, and so is one inherited through fork.
+Store* StoreFor(const std::string& path) {
+    thread_local StoreCache cache;
+    auto& v = cache.stores;
+    const pid_t pid = getpid();
+    struct stat st {};
+    const bool exists = stat(path.c_str(), &st) == 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i]->path() != path) continue;
+        if (v[i]->pid() != pid) {
+            (void)v[i].release();
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+        if (!exists || !v[i]->SameFile(st)) {
+            v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+        if (i != 0) std::rotate(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(i), v.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        return v.front().get();
+    }
+    auto store = std::make_unique<Store>(path);
+    if (!store->Open()) return nullptr;
+    v.insert(v.begin(), std::move(store));
+    constexpr size_t kMaxStores = 4;
+    while (v.size() > kMaxStores) {
+        if (v.back()->pid() != pid) (void)v.back().release();
+        v.pop_back();
+    }
+    return v.front().get();
+}
+
+// A cached statement, reset and unbound when the scope ends.
+class Query {
+public:
+    Query(Store* s, const char* sql) : m_st(s ? s->Prepare(sql) : nullptr) {}
+    ~Query() {
+        if (m_st) {
+            sqlite3_reset(m_st);
+            sqlite3_clear_bindings(m_st);
+        }
+    }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+    explicit operator bool() const { return m_st != nullptr; }
+    Query& Bind(int i, int64_t v) {
+        sqlite3_bind_int64(m_st, i, v);
+        return *this;
+    }
+    Query& Bind(int i, const std::string& v) {
+        sqlite3_bind_blob(m_st, i, v.data() ? v.data() : "", static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Query& BindBytes(int i, const BYTE* data, size_t n) {
+        // A null pointer would bind SQL NULL; an empty value is a zero-length blob.
+        sqlite3_bind_blob(m_st, i, data && n ? static_cast<const void*>(data) : "", static_cast<int>(n),
+                          SQLITE_TRANSIENT);
+        return *this;
+    }
+    int Step() { return sqlite3_step(m_st); }
+    int64_t Int(int c) const { return sqlite3_column_int64(m_st, c); }
+    std::string Text(int c) const {
+        const void* p = sqlite3_column_blob(m_st, c);
+        const int n = sqlite3_column_bytes(m_st, c);
+        return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
+    }
+
+private:
+    sqlite3_stmt* m_st;
+};
+
+// A write transaction taken at once (BEGIN IMMEDIATE), so two writers never
+// both read and then fail to upgrade; the busy timeout queues them instead.
+class WriteTx {
+public:
+    explicit WriteTx(Store* s) : m_s(s), m_ok(s && s->Exec("BEGIN IMMEDIATE")) {}
+    ~WriteTx() {
+        if (m_ok && !m_done) m_s->Exec("ROLLBACK");
+    }
+    WriteTx(const WriteTx&) = delete;
+    WriteTx& operator=(const WriteTx&) = delete;
+    bool ok() const { return m_ok; }
+    bool Commit() {
+        m_done = true;
+        if (m_s->Exec("COMMIT")) return true;
+        m_s->Exec("ROLLBACK");
+        return false;
+    }
+
+private:
+    Store* m_s;
+    bool m_ok;
+    bool m_done = false;
+};
+
+// ---------------------------------------------------------------------------
+// Key lookups.
+
+std::vector<std::string> SplitPath(LPCSTR subKey) {
+    std::vector<std::string> parts;
+    if (!subKey) return parts;
+    std::string cur;
+    for (const char* p = subKey; *p; ++p) {
+        if (*p == '\\') {
+            if (!cur.empty()) parts.push_back(std::move(cur));
+            cur.clear();
+        } else {
+            cur += *p;
+        }
+    }
+    if (!cur.empty()) parts.push_back(std::move(cur));
+    return parts;
+}
+
+bool KeyExists(Store* s, int64_t id) {
+    Query q(s, "SELECT 1 FROM keys WHERE id=?");
+    if (!q) return false;
+    q.Bind(1, id);
+    return q.Step() == SQLITE_ROW;
+}
+
+// The child id, 0 when missing, -1 on a store failure.
+int64_t ChildId(Store* s, int64_t parent, const std::string& name) {
+    Query q(s, "SELECT id FROM keys WHERE parent=? AND fold=?");
+    if (!q) return -1;
+    q.Bind(1, parent).Bind(2, RegFoldName(name));
+    const int rc = q.Step();
+    if (rc == SQLITE_ROW) return q.Int(0);
+    return rc == SQLITE_DONE ? 0 : -1;
+}
+
+// Walks the path below base. On a missing component the answer tells whether
+// the base itself has vanished (ERROR_KEY_DELETED) or the path is just absent.
+LONG FindKey(Store* s, int64_t base, const std::vector<std::string>& parts, int64_t* id) {
+    int64_t cur = base;
+    for (const auto& part : parts) {
+        const int64_t next = ChildId(s, cur, part);
+        if (next < 0) return ERROR_CANTREAD;
+        if (next == 0) return KeyExists(s, base) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+        cur = next;
+    }
+    if (parts.empty() && !KeyExists(s, base)) return ERROR_KEY_DELETED;
+    *id = cur;
+    return ERROR_SUCCESS;
+}
+
+struct ValueRow {
+    std::string name;
+    DWORD type = 0;
+    std::string data;
+};
+
+// The value, or the reason there is none.
+LONG ReadValue(Store* s, int64_t key, const std::string& name, ValueRow* row) {
+    Query q(s, "SELECT name, type, data FROM vals WHERE key=? AND fold=?");
+    if (!q) return ERROR_CANTREAD;
+    q.Bind(1, key).Bind(2, RegFoldName(name));
+    const int rc = q.Step();
+    if (rc == SQLITE_ROW) {
+        row->name = q.Text(0);
+        row->type = static_cast<DWORD>(q.Int(1));
+        row->data = q.Text(2);
+        return ERROR_SUCCESS;
+    }
+    if (rc != SQLITE_DONE) return ERROR_CANTREAD;
+    return KeyExists(s, key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+}
+
+bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+// Copies a value out with the Win32 size rules: no buffer -> the size only;
+// a short buffer -> ERROR_MORE_DATA with the size needed.
+LONG CopyData(const ValueRow& row, DWORD* type, BYTE* data, DWORD* cbData) {
+    if (type) *type = row.type;
+    if (data && !cbData) return ERROR_INVALID_PARAMETER;
+    const auto size = static_cast<DWORD>(row.data.size());
+    if (!cbData) return ERROR_SUCCESS;
+    if (!data) {
+        *cbData = size;
+        return ERROR_SUCCESS;
+    }
+    if (*cbData < size) {
+        *cbData = size;
+        return ERROR_MORE_DATA;
+    }
+    if (size) std::memcpy(data, row.data.data(), size);
+    // A string stored without its terminator still reads as a C string when
+    // the buffer has room for one; the size reported stays the stored one.
+    if (IsStringType(row.type) && *cbData > size && (size == 0 || row.data.back() != '\0')) data[size] = 0;
+    *cbData = size;
+    return ERROR_SUCCESS;
+}
+
+LONG CopyName(const std::string& name, LPSTR out, DWORD* cch) {
+    if (!out || !cch) return ERROR_INVALID_PARAMETER;
+    if (*cch < name.size() + 1) return ERROR_MORE_DATA;
+    std::memcpy(out, name.data(), name.size());
+    out[name.size()] = 0;
+    *cch = static_cast<DWORD>(name.size());
+    return ERROR_SUCCESS;
+}
+
+// The key and everything below it, deepest rows included.
+LONG DeleteSubtree(Store* s, int64_t id, bool includeSelf) {
+    Query qv(s,
+             "WITH RECURSIVE t(id) AS (SELECT ? UNION ALL SELECT k.id FROM keys k JOIN t ON k.parent=t.id)"
+             " DELETE FROM vals WHERE key IN t");
+    Query qk(s,
+             "WITH RECURSIVE t(id) AS (SELECT ? UNION ALL SELECT k.id FROM keys k JOIN t ON k.parent=t.id)"
+             " DELETE FROM keys WHERE id IN t AND id<>?");
+    if (!qv || !qk) return ERROR_CANTWRITE;
+    qv.Bind(1, id);
+    qk.Bind(1, id).Bind(2, includeSelf ? 0 : id);
+    if (qv.Step() != SQLITE_DONE || qk.Step() != SQLITE_DONE) return ERROR_CANTWRITE;
+    return ERROR_SUCCESS;
+}
+
+void ZeroFileTime(void* lastWriteTime) {
+    if (lastWriteTime) std::memset(lastWriteTime, 0, 8);
+}
+
+// This computer's name, as the local registry answers to it.
+bool IsLocalMachine(LPCSTR machine) {
+    if (!machine) return true;
+    std::string name = machine;
+    while (!name.empty() && name.front() == '\\') name.erase(name.begin());
+    if (name.empty()) return true;
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) return false;
+    const std::string full = RegFoldName(host);
+    const std::string shortName = full.substr(0, full.find('.'));
+    const std::string asked = RegFoldName(name);
+    return asked == full || asked == shortName;
+}
+
+// The environment variable, looked up first as spelt and then without regard
+// to case, as Windows' environment answers.
+std::optional<std::string> EnvValue(const std::string& name) {
+    if (const char* v = std::getenv(name.c_str())) return std::string(v);
+    const std::string want = RegFoldName(name);
+    for (char** e = environ; e && *e; ++e) {
+        const char* eq = std::strchr(*e, '=');
+        if (!eq) continue;
+        if (RegFoldName(std::string(*e, static_cast<size_t>(eq - *e))) == want) return std::string(eq + 1);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+std::string RegFoldName(const std::string& name) {
+    std::string out = name;
+    for (char& ch : out) {
+        const auto c = static_cast<unsigned char>(ch);
+        unsigned char u = c;
+        if (c >= 'a' && c <= 'z')
+            u = static_cast<unsigned char>(c - 0x20);
+        else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+            u = static_cast<unsigned char>(c - 0x20);
+        else if (c == 0x9A || c == 0x9C || c == 0x9E)   // š œ ž
+            u = static_cast<unsigned char>(c - 0x10);
+        else if (c == 0xFF)   // ÿ -> Ÿ
+            u = 0x9F;
+        ch = static_cast<char>(u);
+    }
+    return out;
+}
+
+bool IsPredefinedKey(HKEY key) {
+    const auto v = reinterpret_cast<uintptr_t>(key);
+    return v >= 0x80000000u && v <= 0x80000006u;
+}
+
+LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM sam, PHKEY result) {
+    if (!result) return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    const auto base = Resolve(key);
+    if (!base) return ERROR_INVALID_HANDLE;
+    const auto parts = SplitPath(subKey);
+    for (const auto& p : parts)
+        if (p.size() > kMaxKeyNameLen) return ERROR_INVALID_PARAMETER;
+    Store* s = StoreFor(base->db);
+    if (!s) return ERROR_CANTOPEN;
+    int64_t id = 0;
+    if (LONG rc = FindKey(s, base->id, parts, &id); rc != ERROR_SUCCESS) return rc;
+    *result = NewHandle(base->db, id, NormaliseAccess(sam));
+    return ERROR_SUCCESS;
+}
+
+LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR cls, DWORD options, REGSAM sam,
+                     void* security, PHKEY result, DWORD* disposition) {
+    if (!result) return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    const auto base = Resolve(key);
+    if (!base) return ERROR_INVALID_HANDLE;
+    const auto parts = SplitPath(subKey);
+    for (const auto& p : parts)
+        if (p.size() > kMaxKeyNameLen) return ERROR_INVALID_PARAMETER;
+    Store* s = StoreFor(base->db);
+    if (!s) return ERROR_CANTOPEN;
+
+    // Most calls find the key already there: answer them without the write lock.
+    int64_t id = 0;
+    LONG rc = FindKey(s, base->id, parts, &id);
+    bool created = false;
+    if (rc == ERROR_FILE_NOT_FOUND) {
+        if (!(base->access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+        WriteTx tx(s);
+        if (!tx.ok()) return ERROR_CANTWRITE;
+        if (!KeyExists(s, base->id)) return ERROR_KEY_DELETED;
+        int64_t cur = base->id;
+        for (const auto& part : parts) {
+            int64_t next = ChildId(s, cur, part);
+            if (next < 0) return ERROR_CANTWRITE;
+            if (next == 0) {
+                Query ins(s, "INSERT INTO keys(parent, name, fold) VALUES(?,?,?)");
+                if (!ins) return ERROR_CANTWRITE;
+                ins.Bind(1, cur).Bind(2, part).Bind(3, RegFoldName(part));
+                if (ins.Step() != SQLITE_DONE) return ERROR_CANTWRITE;
+                next = sqlite3_last_insert_rowid(s->db());
+                created = true;
+            }
+            cur = next;
+        }
+        if (!tx.Commit()) return ERROR_CANTWRITE;
+        id = cur;
+        rc = ERROR_SUCCESS;
+    }
+    if (rc != ERROR_SUCCESS) return rc;
+    if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    *result = NewHandle(base->db, id, NormaliseAccess(sam));
+    return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY key) {
+    if (IsPredefinedKey(key)) return ERROR_SUCCESS;
+    {
+        std::scoped_lock lock(HandlesMutex());
+        if (!key || !Handles().erase(key)) return ERROR_INVALID_HANDLE;
+    }
+    delete key;
+    return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD* reserved, DWORD* type, BYTE* data, DWORD* cbData) {
+    const auto k = Resolve(key);
+    if (!k) return ERROR_INVALID_HANDLE;
+    if (!(k->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    Store* s = StoreFor(k->db);
+    if (!s) return ERROR_CANTOPEN;
+    ValueRow row;
+    if (LONG rc = ReadValue(s, k->id, valueName ? valueName : "", &row); rc != ERROR_SUCCESS) return rc;
+    return CopyData(row, type, data, cbData);
+}
+
+LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD cbData) {
+    const auto k = Resolve(key);
+    if (!k) return ERROR_INVALID_HANDLE;
+    if (!(k->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    if (!data && cbData) return ERROR_NOACCESS;
+    const std::string name = valueName ? valueName : "";
+    if (name.size() > kMaxValueNameLen) return ERROR_INVALID_PARAMETER;
+    Store* s = StoreFor(k->db);
+    if (!s) return ERROR_CANTOPEN;
+    WriteTx tx(s);
+    if (!tx.ok()) return ERROR_CANTWRITE;
+    if (!KeyExists(s, k->id)) return ERROR_KEY_DELETED;
+    // An existing value keeps its place in the enumeration and its spelling.
+    Query q(s,
+            "INSERT INTO vals(key, name, fold, type, data) VALUES(?,?,?,?,?)"
+            " ON CONFLICT(key, fold) DO UPDATE SET type=excluded.type, data=excluded.data");
+    if (!q) return ERROR_CANTWRITE;
+    q.Bind(1, k->id).Bind(2, name).Bind(3, RegFoldName(name)).Bind(4, static_cast<int64_t>(type));
+    q.BindBytes(5, data, cbData);
+    if (q.Step() != SQLITE_DONE) return ERROR_CANTWRITE;
+    return tx.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
+
+LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, DWORD* cchName, DWORD* reserved, LPSTR cls,
+                   DWORD* cchClass, void* lastWriteTime) {
+    const auto k = Resolve(key);
+    if (!k) return ERROR_INVALID_HANDLE;
+    if (!(k->access & KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
+    Store* s = StoreFor(k->db);
+    if (!s) return ERROR_CANTOPEN;
+    Query q(s, "SELECT name FROM keys WHERE parent=? ORDER BY id LIMIT 1 OFFSET ?");
+    if (!q) return ERROR_CANTREAD;
+    q.Bind(1, k->id).Bind(2, static_cast<int64_t>(index));
+    const int rc = q.Step();
+    if (rc == SQLITE_DONE) return KeyExists(s, k->id) ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
+    if (rc != SQLITE_ROW) return ERROR_CANTREAD;
+    if (LONG r = CopyName(q.Text(0), name, cchName); r != ERROR_SUCCESS) return r;
+    if (cls && cchClass && *cchClass) cls[0] = 0;
+    if (cchClass) *cchClass = 0;
+    ZeroFileTime(lastWriteTime);
+    return ERROR_SUCCESS;
+}
+
+LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, DWORD* cchValueName, DWORD* reserved, DWORD* type,
+                   BYTE* data, DWORD* cbData) {
+    const auto k = Resolve(key);
+    if (!k) return ERROR_INVALID_HANDLE;
+    if (!(k->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    Store* s = StoreFor(k->db);
+    if (!s) return ERROR_CANTOPEN;
+    Query q(s, "SELECT name, type, data FROM vals WHERE key=? ORDER BY id LIMIT 1 OFFSET ?");
+    if (!q) return ERROR_CANTREAD;
+    q.Bind(1, k->id).Bind(2, static_cast<int64_t>(index));
+    const int rc = q.Step();
+    if (rc == SQLITE_DONE) return KeyExists(s, k->id) ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
+    if (rc != SQLITE_ROW) return ERROR_CANTREAD;
+    ValueRow row{q.Text(0), static_cast<DWORD>(q.Int(1)), q.Text(2)};
+    if (LONG r = CopyName(row.name, valueName, cchValueName); r != ERROR_SUCCESS) return r;
+    return CopyData(row, type, data, cbData);
+}
+
+LONG RegQueryInfoKeyA(HKEY key, LPSTR cls, DWORD* cchClass, DWORD* reserved, DWORD* subKeys, DWORD* maxSubKeyLen,
+                      DWORD* maxClassLen, DWORD* values, DWORD* maxValueNameLen, DWORD* maxValueLen,
+                      DWORD* securityDescriptor, void* lastWriteTime) {
+    const auto k = Resolve(key);
+    if (!k) return ERROR_INVALID_HANDLE;
+    if (!(k->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    Store* s = StoreFor(k->db);
+    if (!s) return ERROR_CANTOPEN;
+    if (!KeyExists(s, k->id)) return ERROR_KEY_DELETED;
+    Query qk(s, "SELECT count(*), coalesce(max(length(name)), 0) FROM keys WHERE parent=?");
+    Query qv(s,
+             "SELECT count(*), coalesce(max(length(name)), 0), coalesce(max(length(data)), 0) FROM vals WHERE key=?");
+    if (!qk || !qv) return ERROR_CANTREAD;
+    qk.Bind(1, k->id);
+    qv.Bind(1, k->id);
+    if (qk.Step() != SQLITE_ROW || qv.Step() != SQLITE_ROW) return ERROR_CANTREAD;
+    if (cls && cchClass && *cchClass) cls[0] = 0;
+    if (cchClass) *cchClass = 0;
+    if (subKeys) *subKeys = static_cast<DWORD>(qk.Int(0));
+    if (maxSubKeyLen) *maxSubKeyLen = static_cast<DWORD>(qk.Int(1));
+    if (maxClassLen) *maxClassLen = 0;
+    if (values) *values = static_cast<DWORD>(qv.Int(0));
+    if (maxValueNameLen) *maxValueNameLen = static_cast<DWORD>(qv.Int(1));
+    if (maxValueLen) *maxValueLen = static_cast<DWORD>(qv.Int(2));
+    if (securityDescriptor) *securityDescriptor = 0;
+    ZeroFileTime(lastWriteTime);
+    return ERROR_SUCCESS;
+}
+
+LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
+    const auto k = Resolve(key);
+    if (!k) return ERROR_INVALID_HANDLE;
+    if (!(k->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    Store* s = StoreFor(k->db);
+    if (!s) return ERROR_CANTOPEN;
+    WriteTx tx(s);
+    if (!tx.ok()) return ERROR_CANTWRITE;
+    if (!KeyExists(s, k->id)) return ERROR_KEY_DELETED;
+    Query q(s, "DELETE FROM vals WHERE key=? AND fold=?");
+    if (!q) return ERROR_CANTWRITE;
+    q.Bind(1, k->id).Bind(2, RegFoldName(valueName ? valueName : ""));
+    if (q.Step() != SQLITE_DONE) return ERROR_CANTWRITE;
+    if (sqlite3_changes(s->db()) == 0) return ERROR_FILE_NOT_FOUND;
+    return tx.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
+
+LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
+    if (!subKey) return ERROR_INVALID_PARAMETER;
+    const auto k = Resolve(key);
+    if (!k) return ERROR_INVALID_HANDLE;
+    if (!CanWrite(k->access)) return ERROR_ACCESS_DENIED;
+    const auto parts = SplitPath(subKey);
+    Store* s = StoreFor(k->db);
+    if (!s) return ERROR_CANTOPEN;
+    WriteTx tx(s);
+    if (!tx.ok()) return ERROR_CANTWRITE;
+    int64_t id = 0;
+    if (LONG rc = FindKey(s, k->id, parts, &id); rc != ERROR_SUCCESS) return rc;
+    if (id <= 5) return ERROR_ACCESS_DENIED;   // a hive is never deleted
+    Query q(s, "SELECT 1 FROM keys WHERE parent=? LIMIT 1");
+    if (!q) return ERROR_CANTWRITE;
+    q.Bind(1, id);
+    const int rc = q.Step();
+    if (rc == SQLITE_ROW) return ERROR_ACCESS_DENIED;   // Windows refuses a key that still has subkeys
+    if (rc != SQLITE_DONE) return ERROR_CANTWRITE;
+    if (LONG r = DeleteSubtree(s, id, true); r != ERROR_SUCCESS) return r;
+    return tx.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
+
+LONG RegDeleteTreeA(HKEY key, LPCSTR subKey) {
+    const auto k = Resolve(key);
+    if (!k) return ERROR_INVALID_HANDLE;
+    if (!CanWrite(k->access)) return ERROR_ACCESS_DENIED;
+    const auto parts = SplitPath(subKey);
+    Store* s = StoreFor(k->db);
+    if (!s) return ERROR_CANTOPEN;
+    WriteTx tx(s);
+    if (!tx.ok()) return ERROR_CANTWRITE;
+    int64_t id = 0;
+    if (LONG rc = FindKey(s, k->id, parts, &id); rc != ERROR_SUCCESS) return rc;
+    // Without a subkey (or on a hive) only what lies below goes; the key itself stays.
+    const bool includeSelf = !parts.empty() && id > 5;
+    if (LONG r = DeleteSubtree(s, id, includeSelf); r != ERROR_SUCCESS) return r;
+    return tx.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
+
+LONG RegConnectRegistryA(LPCSTR machineName, HKEY root, PHKEY result) {
+    if (!result) return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    if (!IsLocalMachine(machineName)) return ERROR_BAD_NETPATH;
+    if (!HiveId(root)) return ERROR_INVALID_HANDLE;
+    // The local registry hands back the root itself: it is never closed.
+    *result = root;
+    return ERROR_SUCCESS;
+}
+
+DWORD ExpandEnvironmentStringsA(LPCSTR src, LPSTR dst, DWORD size) {
+    if (!src) return 0;
+    std::string out;
+    for (const char* p = src; *p;) {
+        if (*p == '%') {
+            const char* end = std::strchr(p + 1, '%');
+            if (end && end > p + 1) {
+                if (auto v = EnvValue(std::string(p + 1, end))) {
+                    out += *v;
+                    p = end + 1;
+                    continue;
+                }
+            }
+            // An unknown name stays as written; its closing '%' may open the next one.
+            out += '%';
+            ++p;
+            continue;
+        }
+        out += *p++;
+    }
+    const auto needed = static_cast<DWORD>(out.size() + 1);
+    if (dst && size) {
+        const size_t n = std::min<size_t>(out.size(), size - 1);
+        std::memcpy(dst, out.data(), n);
+        dst[n] = 0;
+    }
+    return needed;
+}
