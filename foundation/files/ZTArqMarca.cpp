@@ -1,0 +1,59 @@
+#include "foundation/files/ZTArqMarca.h"
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "foundation/files/ZTArqEx.h"
+
+namespace {
+
+DWORD AgoraMs() {
+    using namespace std::chrono;
+    return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+CZTArqMarca::CZTArqMarca(int* resultado, const char* pasta, BYTE tipo) {
+    const int r = Marca(pasta, tipo);
+    if (resultado) *resultado = r;
+}
+
+CZTArqMarca::~CZTArqMarca() { Desmarca(); }
+
+int CZTArqMarca::Marca(const char* pasta, BYTE tipo, int /*usuario*/, const char* /*siglaModulo*/) {
+    const DWORD inicio = AgoraMs();
+    if (m_arquivo.valid()) return ZTARQ_MARCA_JA_FEITA;
+    const DWORD limite = ZTArqTempoLimiteMarca(50000);
+
+    m_caminho = pasta ? pasta : "";
+    if (!m_caminho.empty() && m_caminho.back() != '/' && m_caminho.back() != '\\') m_caminho += '/';
+    m_caminho += "XXMARCA" + std::to_string(tipo) + ".DAT";
+
+    thread_local std::minstd_rand sorteio{std::random_device{}()};
+    for (;;) {
+        DWORD erro = 0;
+        SharedFile f = SharedFile::Open(m_caminho, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, &erro);
+        if (f.valid()) {
+            m_arquivo = std::move(f);
+            return 0;
+        }
+        const bool esgotado = static_cast<DWORD>(AgoraMs() - inicio) >= limite;
+        if (erro == ERROR_ACCESS_DENIED) {
+            if (esgotado) return ZTARQ_ACESSO_NEGADO;
+            std::this_thread::yield();
+            continue;
+        }
+        // A missing folder never appears by waiting; every other failure is
+        // taken as another writer holding the mark.
+        if (erro == ERROR_PATH_NOT_FOUND || erro == ERROR_FILE_NOT_FOUND) return HRESULT_FROM_WIN32(erro);
+        if (esgotado) return PegaMensagemMarcaOcupada(tipo);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 + sorteio() % 30));
+    }
+}
+
+int CZTArqMarca::Desmarca() {
+    m_arquivo.Close();
+    return 0;
+}
