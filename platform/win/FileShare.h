@@ -31,6 +31,8 @@ public:
     // may still have; creation: CREATE_NEW .. TRUNCATE_EXISTING. On failure the
     // result is not valid and *error (when given) holds the Win32 number:
     // ERROR_SHARING_VIOLATION (32) on a conflict, 2, 3, 5, 80 ...
+    // On success *error is 0 and GetLastError() gives ERROR_ALREADY_EXISTS when
+    // CREATE_ALWAYS or OPEN_ALWAYS met an existing file, as CreateFile does.
     static SharedFile Open(const std::string& path, DWORD access, DWORD share, DWORD creation,
                            DWORD* error = nullptr);
 

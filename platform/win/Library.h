@@ -20,3 +20,7 @@ HMODULE LoadLibraryA(LPCSTR name);
 // Null on failure; GetLastError() then gives ERROR_PROC_NOT_FOUND.
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 BOOL FreeLibrary(HMODULE module);
+
+// The framework's wrappers, the same calls here.
+inline HMODULE AfxLoadLibrary(LPCSTR name) { return LoadLibraryA(name); }
+inline BOOL AfxFreeLibrary(HMODULE module) { return FreeLibrary(module); }
