@@ -1,0 +1,177 @@
+#include "foundation/text/MoedaTexto.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+#include "foundation/money/Conversoes.h"
+#include "foundation/money/ZTCurrency.h"
+
+namespace {
+
+constexpr size_t kMaximoLido = 25;
+
+int64_t LeValor(const char* texto) {
+    if (!texto) return 0;
+    bool negativo = false;
+    std::string t;
+    for (const char* p = texto; *p; ++p) {
+        if (*p == '-')
+            negativo = true;
+        else
+            t += *p;
+    }
+    if (t.size() > kMaximoLido) t.resize(kMaximoLido);
+
+    size_t separador = t.rfind(',');
+    if (separador == std::string::npos) separador = t.find('.');
+    const size_t casas = separador == std::string::npos ? 0 : t.size() - separador - 1;
+
+    std::string digitos;
+    for (char c : t)
+        if (c >= '0' && c <= '9') digitos += c;
+    if (casas < 4)
+        digitos.append(4 - casas, '0');
+    else
+        digitos.resize(digitos.size() > casas - 4 ? digitos.size() - (casas - 4) : 0);
+
+    // Twenty-five digits do not fit 64 bits: such a text stands for the
+    // largest amount rather than a wrapped one.
+    uint64_t absoluto = 0;
+    const auto [fim, erro] = std::from_chars(digitos.data(), digitos.data() + digitos.size(), absoluto);
+    (void)fim;
+    const uint64_t limite = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    if (erro == std::errc::result_out_of_range || absoluto > limite) absoluto = limite;
+    const int64_t v = static_cast<int64_t>(absoluto);
+    return negativo ? -v : v;
+}
+
+CURRENCY Cy(int64_t v) {
+    CURRENCY c;
+    c.int64 = v;
+    return c;
+}
+
+uint64_t Absoluto(int64_t v) { return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); }
+
+std::string Agrupa(const std::string& inteiro) {
+    std::string r;
+    const size_t n = inteiro.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) r += '.';
+        r += inteiro[i];
+    }
+    return r;
+}
+
+// Integer digits and the four decimals of the absolute value.
+void Partes(CURRENCY valor, std::string& inteiro, std::string& fracao) {
+    char buffer[64];
+    ConverteCYParaDigitos(valor, buffer);
+    const std::string d = buffer;
+    inteiro = d.size() > 4 ? d.substr(0, d.size() - 4) : std::string();
+    fracao = d.size() > 4 ? d.substr(d.size() - 4) : std::string(4 - d.size(), '0') + d;
+}
+
+std::string TextoComVirgula(CURRENCY valor, bool agrupa) {
+    std::string inteiro, fracao;
+    Partes(valor, inteiro, fracao);
+    std::string r = inteiro.empty() ? "0," : (agrupa ? Agrupa(inteiro) : inteiro) + ",";
+    if (valor.int64 < 0) r.insert(r.begin(), '-');
+    fracao += "000";
+    while (fracao.size() > 2 && fracao.back() == '0') fracao.pop_back();
+    return r + fracao;
+}
+
+}  // namespace
+
+void ConverteTextoParaCY(const char* texto, CURRENCY* valor) {
+    if (valor) valor->int64 = LeValor(texto);
+}
+
+CURRENCY ConverteTextoParaCY(const std::string& texto) { return Cy(LeValor(texto.c_str())); }
+
+void ConverteTextoParaCurrency(const char* texto, CZTCurrency* valor) {
+    if (!valor) return;
+    valor->m_cur.int64 = LeValor(texto);
+    valor->SetStatus(COleCurrency::valid);
+}
+
+HRESULT ConverteTextoParaUI1(const char* texto, BYTE* valor) { return ConverteCYParaUI1(Cy(LeValor(texto)), valor); }
+HRESULT ConverteTextoParaI2(const char* texto, int16_t* valor) { return ConverteCYParaI2(Cy(LeValor(texto)), valor); }
+HRESULT ConverteTextoParaUI2(const char* texto, uint16_t* valor) { return ConverteCYParaUI2(Cy(LeValor(texto)), valor); }
+HRESULT ConverteTextoParaI4(const char* texto, int32_t* valor) { return ConverteCYParaI4(Cy(LeValor(texto)), valor); }
+HRESULT ConverteTextoParaUI4(const char* texto, uint32_t* valor) { return ConverteCYParaUI4(Cy(LeValor(texto)), valor); }
+HRESULT ConverteTextoParaR4(const char* texto, float* valor) { return ConverteCYParaR4(Cy(LeValor(texto)), valor); }
+HRESULT ConverteTextoParaR8(const char* texto, double* valor) { return ConverteCYParaR8(Cy(LeValor(texto)), valor); }
+
+int32_t ConverteTextoParaI4(const std::string& texto) {
+    int32_t valor = 0;
+    ConverteTextoParaI4(texto.c_str(), &valor);
+    return valor;
+}
+
+void ConverteCYParaDigitos(CURRENCY valor, char* buffer) {
+    if (!buffer) return;
+    const uint64_t a = Absoluto(valor.int64);
+    char* fim = std::to_chars(buffer, buffer + 40, a / 10000).ptr;
+    const unsigned fracao = static_cast<unsigned>(a % 10000);
+    for (int i = 3; i >= 0; --i) {
+        const unsigned divisor = i == 3 ? 1000 : i == 2 ? 100 : i == 1 ? 10 : 1;
+        *fim++ = static_cast<char>('0' + fracao / divisor % 10);
+    }
+    *fim = '\0';
+}
+
+std::string ConverteCYParaTexto(CURRENCY valor) { return TextoComVirgula(valor, false); }
+
+std::string FormataCYMilhar(CURRENCY valor) { return TextoComVirgula(valor, true); }
+
+std::string FormataCYCasas(CURRENCY valor, int32_t casas) {
+    if (casas < 0) casas = 0;
+    if (casas > 8) casas = 8;
+    std::string inteiro, fracao;
+    Partes(valor, inteiro, fracao);
+    std::string r = inteiro.empty() ? "0," : Agrupa(inteiro);
+    if (valor.int64 < 0) r.insert(r.begin(), '-');
+    if (casas > 0) {
+        if (r.back() != ',') r += ',';
+        r += (fracao + "0000").substr(0, static_cast<size_t>(casas));
+    }
+    return r;
+}
+
+void FormataCYCasasBuffer(CURRENCY valor, int32_t casas, char* buffer, size_t tamanho) {
+    if (!buffer || tamanho == 0) return;
+    const std::string t = FormataCYCasas(valor, casas);
+    const size_t n = std::min(t.size(), tamanho - 1);
+    std::memcpy(buffer, t.data(), n);
+    buffer[n] = '\0';
+}
+
+std::string FormataCurrencyTexto(const CZTCurrency& valor) { return ConverteCYParaTexto(valor.m_cur); }
+
+std::string FormataTextoMilhar(const std::string& numero) {
+    std::string t = numero;
+    std::string sinal;
+    if (!t.empty() && t.front() == '-') {
+        sinal = "-";
+        t.erase(0, 1);
+    }
+    const size_t ponto = t.find('.');
+    std::string inteiro = t.substr(0, ponto);
+    std::string resto = ponto == std::string::npos ? std::string() : "," + t.substr(ponto + 1);
+    return sinal + Agrupa(inteiro) + resto;
+}
+
+HRESULT CYParaInteiroCasas(CURRENCY valor, int32_t* inteiro, int32_t casas) {
+    const int64_t fator = casas == 4 ? 10000 : 100;
+    int64_t escalado = 0;
+    if (__builtin_mul_overflow(valor.int64, fator, &escalado)) return DISP_E_OVERFLOW;
+    return ConverteCYParaI4(Cy(escalado), inteiro);
+}
+
+void InteiroCasasParaCY(int32_t inteiro, CURRENCY* valor, int32_t casas) {
+    if (!valor) return;
+    valor->int64 = casas == 4 ? inteiro : static_cast<int64_t>(inteiro) * 100;
+}
