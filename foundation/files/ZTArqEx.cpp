@@ -470,10 +470,8 @@ int CZTArqEx::LeRegistro(int n, void* record) {
         Rastro();
         return MensagemLeitura(CausaDeErrno(err));
     }
-    if (n < 0 || inicio >= tamanho) {
-        Rastro();
-        return ZTARQ_FIM_ARQUIVO;
-    }
+    // Reading past the last record is how every scan ends: no failure, no trail.
+    if (n < 0 || inicio >= tamanho) return ZTARQ_FIM_ARQUIVO;
     return LeDireto(inicio, record);
 }
 
@@ -646,7 +644,10 @@ int CZTArqEx::CatalogaCriaArquivo(const char* /*path*/, char mode, int recordLen
 
         CZTArqEx catalogo;
         catalogo.SetUsaCatalogo(0);
-        int r = catalogo.Abre(caminhoCatalogo.c_str(), 'G', kTamanhoCatalogo, 0, 1);
+        // A folder's first file finds no catalogue: that is no failure, so it
+        // leaves no trail.
+        int r = Existe(caminhoCatalogo) ? catalogo.Abre(caminhoCatalogo.c_str(), 'G', kTamanhoCatalogo, 0, 1)
+                                        : ZTARQ_NAO_ENCONTRADO;
         if (r == ZTARQ_COMPARTILHAMENTO) {
             EsperaMs(50);
             r = catalogo.Abre(caminhoCatalogo.c_str(), 'G', kTamanhoCatalogo, 0, 1);
