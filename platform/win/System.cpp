@@ -14,8 +14,10 @@
 #include <fstream>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "platform/win/CodePage.h"
+#include "platform/win/Registry.h"
 
 namespace {
 
@@ -79,6 +81,134 @@ std::string ProcessName(const std::string& procDir) {
     std::string fromArg = BaseName(arg0);
     if (fromArg.starts_with(comm)) return fromArg;
     return comm;
+}
+
+
+constexpr const char* kSerialMapKey = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
+constexpr const char* kSerialSettingKey = "SOFTWARE\\ZT Rezoruvi\\Serial";
+constexpr const char* kSerialExtraValue = "Extra";
+
+// The kinds of serial device the machine map takes, in the order they get COM numbers.
+constexpr std::string_view kSerialKinds[] = {"ttyS", "ttyUSB", "ttyACM"};
+
+// For "/dev/ttyUSB3": kind 1, number 3. Other paths: kind -1.
+std::pair<int, long> SerialKindAndNumber(std::string_view path) {
+    const std::string name = BaseName(path);
+    if (!path.starts_with("/dev/")) return {-1, 0};
+    for (int kind = 0; kind < static_cast<int>(std::size(kSerialKinds)); ++kind) {
+        const std::string_view prefix = kSerialKinds[kind];
+        if (!std::string_view(name).starts_with(prefix) || name.size() == prefix.size()) continue;
+        if (name.size() - prefix.size() > 6) continue;
+        long number = 0;
+        bool digits = true;
+        for (size_t i = prefix.size(); i < name.size() && digits; ++i) {
+            digits = name[i] >= '0' && name[i] <= '9';
+            number = number * 10 + (name[i] - '0');
+        }
+        if (digits) return {kind, number};
+    }
+    return {-1, 0};
+}
+
+// A legacy port that the kernel reserves but no chip answers reports type 0
+// (unknown); Windows does not list such a port, so neither do we.
+bool SerialPortPresent(const std::string& name) {
+    const std::string type = ReadFirstLine("/sys/class/tty/" + name + "/type");
+    return type != "0";
+}
+
+std::vector<std::string> MachineSerialDevices() {
+    std::vector<std::string> devices;
+    DIR* dev = opendir("/dev");
+    if (!dev) return devices;
+    while (const dirent* e = readdir(dev)) {
+        const std::string path = std::string("/dev/") + e->d_name;
+        const auto [kind, number] = SerialKindAndNumber(path);
+        if (kind < 0) continue;
+        if (kind == 0 && !SerialPortPresent(e->d_name)) continue;
+        devices.push_back(path);
+    }
+    closedir(dev);
+    std::sort(devices.begin(), devices.end(), SerialDeviceComesBefore);
+    return devices;
+}
+
+std::string RegistryText(HKEY root, const char* subKey, const char* valueName) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+    std::string text;
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExA(key, valueName, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        (type == REG_SZ || type == REG_EXPAND_SZ) && size > 0) {
+        std::string buf(size, '\0');
+        if (RegQueryValueExA(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buf.data()), &size) ==
+            ERROR_SUCCESS) {
+            buf.resize(std::min<size_t>(size, buf.size()));
+            text = buf.substr(0, buf.find('\0'));
+        }
+    }
+    RegCloseKey(key);
+    return text;
+}
+
+std::string Trim(std::string_view s) {
+    const size_t first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const size_t last = s.find_last_not_of(" \t");
+    return std::string(s.substr(first, last - first + 1));
+}
+
+std::vector<std::string> ExtraSerialDevices() {
+    std::vector<std::string> devices;
+    const std::string all = RegistryText(HKEY_LOCAL_MACHINE, kSerialSettingKey, kSerialExtraValue);
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find(';', start);
+        if (end == std::string::npos) end = all.size();
+        std::string path = Trim(std::string_view(all).substr(start, end - start));
+        struct stat st {};
+        if (!path.empty() && stat(path.c_str(), &st) == 0) devices.push_back(path);
+        start = end + 1;
+    }
+    return devices;
+}
+
+std::string UpperAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// "\\.\COM3", "com3:" and "COM3" all name the same port.
+std::string NormalComName(const std::string& name) {
+    std::string n = Trim(name);
+    if (n.starts_with("\\\\.\\")) n.erase(0, 4);
+    while (!n.empty() && n.back() == ':') n.pop_back();
+    return UpperAscii(n);
+}
+
+// The map as the registry holds it: value names are devices, data the COM names.
+std::vector<SerialPort> ReadSerialMap(bool& exists) {
+    std::vector<SerialPort> ports;
+    HKEY key = nullptr;
+    exists = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSerialMapKey, 0, KEY_READ, &key) == ERROR_SUCCESS;
+    if (!exists) return ports;
+    for (DWORD i = 0;; ++i) {
+        char name[1024];
+        DWORD nameSize = sizeof name;
+        BYTE data[256];
+        DWORD dataSize = sizeof data;
+        DWORD type = 0;
+        const LONG rc = RegEnumValueA(key, i, name, &nameSize, nullptr, &type, data, &dataSize);
+        if (rc == ERROR_MORE_DATA) continue;   // not one of ours
+        if (rc != ERROR_SUCCESS) break;
+        if (type != REG_SZ) continue;
+        std::string com(reinterpret_cast<const char*>(data), dataSize);
+        ports.push_back({com.substr(0, com.find('\0')), std::string(name, nameSize)});
+    }
+    RegCloseKey(key);
+    return ports;
 }
 
 }  // namespace
@@ -201,4 +331,55 @@ std::vector<std::string> RunningProcessNames() {
     }
     closedir(proc);
     return names;
+}
+
+bool SerialDeviceComesBefore(const std::string& a, const std::string& b) {
+    const auto ka = SerialKindAndNumber(a);
+    const auto kb = SerialKindAndNumber(b);
+    if (ka.first < 0 || kb.first < 0) {
+        if (ka.first != kb.first) return ka.first >= 0;   // known kinds first
+        return a < b;
+    }
+    if (ka != kb) return ka < kb;
+    return a < b;
+}
+
+std::vector<SerialPort> RefreshSerialDeviceMap() {
+    std::vector<std::string> devices = MachineSerialDevices();
+    for (auto& extra : ExtraSerialDevices())
+        if (std::find(devices.begin(), devices.end(), extra) == devices.end()) devices.push_back(extra);
+
+    std::vector<SerialPort> ports;
+    for (size_t i = 0; i < devices.size(); ++i) ports.push_back({"COM" + std::to_string(i + 1), devices[i]});
+
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSerialMapKey, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return ports;
+    // The old entries go first, so that the values enumerate in COM order.
+    std::vector<std::string> old;
+    for (DWORD i = 0;; ++i) {
+        char name[1024];
+        DWORD nameSize = sizeof name;
+        const LONG rc = RegEnumValueA(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr);
+        if (rc != ERROR_SUCCESS) break;
+        old.emplace_back(name, nameSize);
+    }
+    for (const auto& name : old) RegDeleteValueA(key, name.c_str());
+    for (const auto& port : ports)
+        RegSetValueExA(key, port.device.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(port.comName.c_str()),
+                       static_cast<DWORD>(port.comName.size() + 1));
+    RegCloseKey(key);
+    return ports;
+}
+
+std::string SerialDeviceForCom(const std::string& comName) {
+    const std::string wanted = NormalComName(comName);
+    if (wanted.empty()) return {};
+    bool exists = false;
+    std::vector<SerialPort> ports = ReadSerialMap(exists);
+    if (!exists) ports = RefreshSerialDeviceMap();   // the first question of a fresh installation
+    for (const auto& port : ports)
+        if (UpperAscii(port.comName) == wanted) return port.device;
+    return {};
 }

@@ -31,5 +31,9 @@ struct SerialPort {
     std::string device;    // "/dev/ttyS0"
 };
 std::vector<SerialPort> RefreshSerialDeviceMap();
-// The device behind "COMn", or empty when the map does not name it.
+// The device behind "COMn" ("com3", "COM3:" and "\\.\COM3" too), or empty when
+// the map does not name it. A map never written is refreshed first.
 std::string SerialDeviceForCom(const std::string& comName);
+// The order of COM numbers: ttyS before ttyUSB before ttyACM, by number within
+// a kind (ttyS2 before ttyS10); other paths after them.
+bool SerialDeviceComesBefore(const std::string& a, const std::string& b);

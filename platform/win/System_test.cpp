@@ -9,10 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/testing/ZtTestRoot.h"
+#include "platform/win/Registry.h"
 
 TEST(Win32ErrorFromErrno, MapsTheErrorsTheCallersTest) {
     struct Caso {
@@ -143,4 +147,100 @@ TEST(RunningProcessNames, ListsThisProgramAndLongNamesWhole) {
     waitpid(pid, nullptr, 0);
     EXPECT_TRUE(seen);
     EXPECT_NE(std::find(names.begin(), names.end(), "zt_win_test"), names.end());
+}
+
+TEST(SerialDeviceOrder, KindsFirstThenNumbers) {
+    std::vector<std::string> devices = {"/dev/ttyACM0", "/dev/pts/3", "/dev/ttyS10", "/dev/ttyUSB1",
+                                        "/dev/ttyS2",   "/dev/ttyUSB0", "/dev/ttyS0"};
+    std::sort(devices.begin(), devices.end(), SerialDeviceComesBefore);
+    const std::vector<std::string> expected = {"/dev/ttyS0",   "/dev/ttyS2",   "/dev/ttyS10", "/dev/ttyUSB0",
+                                               "/dev/ttyUSB1", "/dev/ttyACM0", "/dev/pts/3"};
+    EXPECT_EQ(devices, expected);
+}
+
+namespace {
+
+void SetRegistryText(const char* subKey, const char* name, const std::string& text) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, subKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                             static_cast<DWORD>(text.size() + 1)),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+// The map's values in enumeration order: (device, COM name).
+std::vector<std::pair<std::string, std::string>> MapInRegistry() {
+    std::vector<std::pair<std::string, std::string>> values;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return values;
+    for (DWORD i = 0;; ++i) {
+        char name[512];
+        DWORD nameSize = sizeof name;
+        char data[64];
+        DWORD dataSize = sizeof data;
+        if (RegEnumValueA(key, i, name, &nameSize, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &dataSize) !=
+            ERROR_SUCCESS)
+            break;
+        values.emplace_back(name, data);
+    }
+    RegCloseKey(key);
+    return values;
+}
+
+}  // namespace
+
+class SerialMapTest : public ZtRootTest {};
+
+TEST_F(SerialMapTest, ExtraDevicesFollowTheMachinesPortsAndLandInTheRegistry) {
+    const std::string a = m_root.path() + "portaA";
+    const std::string b = m_root.path() + "portaB";
+    std::ofstream(a).put('x');
+    std::ofstream(b).put('x');
+    SetRegistryText("SOFTWARE\\ZT Rezoruvi\\Serial", "Extra",
+                    " " + a + " ;" + m_root.path() + "sumiu;" + b + ";" + a);   // spaces, a missing one, a repeat
+    SetRegistryText("HARDWARE\\DEVICEMAP\\SERIALCOMM", "/dev/velho", "COM9");   // left from an older refresh
+
+    const auto ports = RefreshSerialDeviceMap();
+    ASSERT_GE(ports.size(), 2u);
+    const size_t n = ports.size();
+    EXPECT_EQ(ports[n - 2].device, a);
+    EXPECT_EQ(ports[n - 1].device, b);
+    for (size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(ports[i].device);
+        EXPECT_EQ(ports[i].comName, "COM" + std::to_string(i + 1));
+        if (i + 2 < n) {
+            EXPECT_TRUE(ports[i].device.starts_with("/dev/tty"));
+        }
+    }
+
+    const auto map = MapInRegistry();
+    ASSERT_EQ(map.size(), n);   // the old entry is gone
+    for (size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(map[i].first, ports[i].device);
+        EXPECT_EQ(map[i].second, ports[i].comName);
+    }
+
+    const std::string comA = ports[n - 2].comName;
+    EXPECT_EQ(SerialDeviceForCom(comA), a);
+    std::string lower = comA;
+    lower[0] = 'c', lower[1] = 'o', lower[2] = 'm';
+    EXPECT_EQ(SerialDeviceForCom(lower + ":"), a);
+    EXPECT_EQ(SerialDeviceForCom("\\\\.\\" + ports[n - 1].comName), b);
+    EXPECT_EQ(SerialDeviceForCom("COM" + std::to_string(n + 1)), "");
+    EXPECT_EQ(SerialDeviceForCom(""), "");
+}
+
+TEST_F(SerialMapTest, AMapNeverWrittenIsBuiltOnTheFirstQuestion) {
+    const std::string a = m_root.path() + "porta";
+    std::ofstream(a).put('x');
+    SetRegistryText("SOFTWARE\\ZT Rezoruvi\\Serial", "Extra", a);
+    ASSERT_TRUE(MapInRegistry().empty());
+    std::string com;
+    for (DWORD i = 1; i < 300 && com.empty(); ++i)
+        if (SerialDeviceForCom("COM" + std::to_string(i)) == a) com = "COM" + std::to_string(i);
+    EXPECT_FALSE(com.empty());
+    EXPECT_FALSE(MapInRegistry().empty());
 }
