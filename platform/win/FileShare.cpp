@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <utility>
 
 #include "platform/win/System.h"
@@ -52,12 +53,26 @@ bool Hold(int fd, LockByte which) {
     return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
+// Each opener holds the gate for a few microseconds. The wait is bounded all
+// the same: a program that kept a flock() on the file for long would otherwise
+// hang every opener, where a sharing violation lets the caller retry or give up.
 class Gate {
 public:
     explicit Gate(int fd) : m_fd(fd) {
-        do {
-            m_ok = flock(fd, LOCK_EX) == 0;
-        } while (!m_ok && errno == EINTR);
+        constexpr int kAttempts = 2000;   // about two seconds
+        for (int i = 0; i < kAttempts; ++i) {
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                m_ok = true;
+                return;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                m_error = Win32ErrorFromErrno(errno);
+                return;
+            }
+            timespec pause{0, 1000000};
+            nanosleep(&pause, nullptr);
+        }
+        m_error = ERROR_SHARING_VIOLATION;
     }
     ~Gate() {
         if (m_ok) flock(m_fd, LOCK_UN);
@@ -65,10 +80,12 @@ public:
     Gate(const Gate&) = delete;
     Gate& operator=(const Gate&) = delete;
     bool ok() const { return m_ok; }
+    DWORD error() const { return m_error; }
 
 private:
     int m_fd;
     bool m_ok = false;
+    DWORD m_error = ERROR_SUCCESS;
 };
 
 bool IsFolder(const std::string& path) {
@@ -98,7 +115,7 @@ int OpenNoIntr(const std::string& path, int flags) {
 // lock calls, otherwise. Takes this open's bytes when it may.
 DWORD CheckAndHold(int fd, DWORD access, DWORD share) {
     Gate gate(fd);
-    if (!gate.ok()) return Win32ErrorFromErrno(errno);
+    if (!gate.ok()) return gate.error();
     struct Rule {
         bool applies;
         LockByte clashesWith;
