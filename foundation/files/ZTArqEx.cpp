@@ -545,6 +545,8 @@ int CZTArqEx::GetTamanhoArquivo() {
 int CZTArqEx::GetQuantidadeRegistros() {
     // Without a record length there are no records to count.
     if (m_tamanhoRegistro <= 0) return 0;
+    // A file that cannot be opened has no records; an empty one gives -1.
+    if (!m_aberto && AbreComTentativas() != 0) return 0;
     return GetTamanhoArquivo() / m_tamanhoRegistro - 1;
 }
 
