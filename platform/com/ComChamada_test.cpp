@@ -1,0 +1,172 @@
+// Calls made on the object itself, through the in-process marshaller and
+// through a server program give the same answers, failures included.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "platform/com/ComAtivacao.h"
+#include "platform/com/testing/AjudaTeste.h"
+
+namespace {
+
+std::string Hr(HRESULT hr) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(hr));
+    return buf;
+}
+
+tagREG_TESTE Pergunta(int32_t codigo) {
+    tagREG_TESTE r{};
+    r.lCodigo = codigo;
+    r.bsNome = "Cliente " + std::to_string(codigo) + " São João";
+    r.partes = {{"itens", {{1, 100, "arroz"}, {2, 250, "feijão"}}}, {"vazia", {}}, {"extra", {{9, codigo, "x"}}}};
+    r.iQtdPartes = 3;
+    return r;
+}
+
+std::string Descreve(const tagREG_TESTE& r) {
+    std::string s = std::to_string(r.lCodigo) + "/" + r.bsNome + "/" + std::to_string(r.iQtdPartes) + "/" +
+                    std::to_string(r.vTotal.int64);
+    for (const auto& p : r.partes) {
+        s += "[" + p.bsNome;
+        for (const auto& i : p.itens) s += ";" + std::to_string(i.lCodigo) + "," + std::to_string(i.vValor) + "," + i.cDescricao;
+        s += "]";
+    }
+    return s;
+}
+
+// One fixed sequence of calls and what each answered.
+std::vector<std::string> Roteiro(ITesteCom& t) {
+    std::vector<std::string> linhas;
+    int32_t soma = -1;
+    HRESULT hr = t.Soma(2, 40, &soma);
+    linhas.push_back(Hr(hr) + " " + std::to_string(soma));
+    linhas.push_back(Hr(t.Soma(1, 1, nullptr)));
+    for (int32_t codigo : {7, -3}) {
+        tagREG_TESTE saida{};
+        int32_t posicao = 0;
+        HRESULT hr = t.Processa(Pergunta(codigo), &saida, &posicao);
+        linhas.push_back(Hr(hr) + " " + std::to_string(posicao) + " " + Descreve(saida));
+    }
+    int32_t posicao = 5;
+    hr = t.Processa(Pergunta(1), nullptr, &posicao);
+    linhas.push_back(Hr(hr) + " " + std::to_string(posicao));
+    std::string texto = "antes";
+    hr = t.LeTexto(&texto);
+    linhas.push_back(Hr(hr) + " " + texto);
+    linhas.push_back(Hr(t.GuardaTexto("Ação nº 1")));
+    hr = t.LeTexto(&texto);
+    linhas.push_back(Hr(hr) + " " + texto);
+    tagREG_BLOCO_TESTE bloco{}, eco{};
+    bloco.lNumero = 600;
+    std::memset(bloco.cDados, 'z', sizeof bloco.cDados);
+    std::vector<tagREG_ITEM_TESTE> lista(100, tagREG_ITEM_TESTE{5, 6, "lista"});
+    int32_t qtd = 0;
+    hr = t.Eco(bloco, lista, &eco, &qtd);
+    linhas.push_back(Hr(hr) + " " + std::to_string(qtd) + " " +
+                     (std::memcmp(&bloco, &eco, sizeof bloco) == 0 ? "igual" : "diferente"));
+    return linhas;
+}
+
+class ComChamada : public ServidoresTeste {};
+
+}  // namespace
+
+TEST_F(ComChamada, NoProcessoPeloMarshallerEPeloServidorDaoOMesmo) {
+    RegistraClasseTeste(false);
+    std::unique_ptr<ITesteCom> direto, laco, remoto;
+    ASSERT_EQ(ZtComCriaNoProcesso<ITesteCom>(CLSID_TesteComA, &direto), S_OK);
+    ASSERT_EQ(CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_INPROC_SERVER, &laco), S_OK);
+    ASSERT_EQ(CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &remoto), S_OK);
+    EXPECT_NE(PidDe(*remoto), getpid());
+
+    const auto esperado = Roteiro(*direto);
+    ASSERT_EQ(esperado.size(), 9u);
+    EXPECT_EQ(esperado[0], "00000000 42");
+    EXPECT_EQ(esperado[1], "80040858");
+    EXPECT_EQ(esperado[2], "00000000 1007 14/eco:Cliente 7 São João|/3/3570[extra*;9,70,x][vazia*][itens*;1,1000,arroz;2,2500,feijão]");
+    // The failure still hands back its out parameters.
+    EXPECT_EQ(esperado[3], "80040859 997 -6/eco:Cliente -3 São João|/3/3470[extra*;9,-30,x][vazia*][itens*;1,1000,arroz;2,2500,feijão]");
+    EXPECT_EQ(esperado[4], "80040858 5");
+    EXPECT_EQ(esperado[7], "00000000 Ação nº 1");
+    EXPECT_EQ(esperado[8], "00000000 100 igual");
+    EXPECT_EQ(Roteiro(*laco), esperado);
+    EXPECT_EQ(Roteiro(*remoto), esperado);
+}
+
+TEST_F(ComChamada, CadaConexaoEhUmObjetoProprio) {
+    std::unique_ptr<ITesteCom> um, dois;
+    ASSERT_EQ(CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &um), S_OK);
+    ASSERT_EQ(CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &dois), S_OK);
+    EXPECT_EQ(PidDe(*um), PidDe(*dois));
+    um->GuardaTexto("um");
+    dois->GuardaTexto("dois");
+    std::string a, b;
+    um->LeTexto(&a);
+    dois->LeTexto(&b);
+    EXPECT_EQ(a, "um");
+    EXPECT_EQ(b, "dois");
+    int32_t objetos = 0;
+    um->Identifica(nullptr, &objetos, nullptr);
+    EXPECT_EQ(objetos, 2);
+}
+
+TEST_F(ComChamada, ChamadaAninhadaEntreDoisServidoresTermina) {
+    std::unique_ptr<ITesteCom> a;
+    ASSERT_EQ(CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &a), S_OK);
+    PidDe(*a);
+    std::string trilha;
+    ASSERT_EQ(a->Aninhada(4, &trilha), S_OK);
+    EXPECT_EQ(trilha, "A>B>A>B>A");
+    // In process, both classes answer through the marshaller the same way.
+    RegistraClasseTeste(false);
+    RegistraClasseTeste(true);
+    std::unique_ptr<ITesteCom> local;
+    ASSERT_EQ(CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_INPROC_SERVER, &local), S_OK);
+    std::string trilhaLocal;
+    ASSERT_EQ(local->Aninhada(4, &trilhaLocal), S_OK);
+    EXPECT_EQ(trilhaLocal, trilha);
+}
+
+TEST_F(ComChamada, OitoClientesAoMesmoTempoRecebemSuasRespostas) {
+    constexpr int kClientes = 8, kChamadas = 150;
+    std::atomic<int> erros{0};
+    std::atomic<int> prontos{0};
+    std::vector<std::thread> clientes;
+    std::vector<pid_t> pids(kClientes);
+    for (int c = 0; c < kClientes; ++c) {
+        clientes.emplace_back([&, c] {
+            std::unique_ptr<ITesteCom> t;
+            if (CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &t) != S_OK) {
+                ++erros;
+                return;
+            }
+            int32_t pid = 0;
+            t->Identifica(&pid, nullptr, nullptr);
+            pids[c] = pid;
+            const std::string meu = "cliente " + std::to_string(c);
+            t->GuardaTexto(meu);
+            ++prontos;
+            while (prontos < kClientes) std::this_thread::yield();
+            for (int i = 0; i < kChamadas; ++i) {
+                const int32_t codigo = c * 10000 + i;
+                tagREG_TESTE saida{};
+                int32_t posicao = 0;
+                std::string texto;
+                if (t->Processa(Pergunta(codigo), &saida, &posicao) != S_OK || saida.lCodigo != codigo * 2 ||
+                    posicao != codigo + 1000 || saida.bsNome != "eco:" + Pergunta(codigo).bsNome + "|" ||
+                    saida.partes.size() != 3 || saida.partes[0].itens[0].vValor != codigo * 10 ||
+                    t->LeTexto(&texto) != S_OK || texto != meu)
+                    ++erros;
+            }
+        });
+    }
+    for (auto& t : clientes) t.join();
+    EXPECT_EQ(erros, 0);
+    for (pid_t pid : pids) {
+        m_pids.insert(pid);
+        EXPECT_EQ(pid, pids[0]);
+    }
+}

@@ -1,0 +1,172 @@
+#include "platform/com/ComServidor.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/com/ComAtivacao.h"
+#include "platform/com/ComSocket.h"
+
+namespace {
+
+void Responde(int fd, HRESULT hr) {
+    CZtComEscrita w;
+    w.Pod(hr);
+    ZtComEnviaQuadro(fd, w.Dados().data(), w.Dados().size());
+}
+
+}  // namespace
+
+CZtComServidor::CZtComServidor(std::function<void()> trava, std::function<void()> destrava)
+    : m_trava(std::move(trava)), m_destrava(std::move(destrava)) {}
+
+CZtComServidor::~CZtComServidor() { Revoga(); }
+
+HRESULT CZtComServidor::RegistraObjetoClasse(const CLSID& clsid) {
+    if (m_fdEscuta >= 0) return E_UNEXPECTED;
+    m_clsid = clsid;
+    const std::string base = ZtComPastaRun() + GuidParaTexto(clsid, false);
+    m_fdServe = open((base + ".serve").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fdServe < 0) return CO_E_SERVER_EXEC_FAILURE;
+    // A program that is suspending still holds the lock for a moment.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(ZtComEsperaInicio());
+    while (flock(m_fdServe, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= limite) {
+            close(m_fdServe);
+            m_fdServe = -1;
+            return CO_E_SERVER_EXEC_FAILURE;
+        }
+        usleep(2000);
+    }
+    m_caminho = base + ".sock";
+    sockaddr_un end{};
+    end.sun_family = AF_UNIX;
+    if (m_caminho.size() >= sizeof end.sun_path) return CO_E_SERVER_EXEC_FAILURE;
+    std::memcpy(end.sun_path, m_caminho.c_str(), m_caminho.size() + 1);
+    // Whatever socket is there belongs to a program that died: we hold the lock.
+    unlink(m_caminho.c_str());
+    m_fdEscuta = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_fdEscuta < 0 || bind(m_fdEscuta, reinterpret_cast<sockaddr*>(&end), sizeof end) != 0 ||
+        chmod(m_caminho.c_str(), 0600) != 0 || listen(m_fdEscuta, 128) != 0) {
+        if (m_fdEscuta >= 0) close(m_fdEscuta);
+        m_fdEscuta = -1;
+        unlink(m_caminho.c_str());
+        close(m_fdServe);
+        m_fdServe = -1;
+        return CO_E_SERVER_EXEC_FAILURE;
+    }
+    m_fdAcorda = eventfd(0, EFD_CLOEXEC);
+    return S_OK;
+}
+
+void CZtComServidor::Retoma() {
+    if (m_fdEscuta < 0 || m_aceitacao.joinable()) return;
+    m_aceitacao = std::thread([this] { Aceita(); });
+}
+
+void CZtComServidor::Suspende() {
+    if (m_aceitacao.joinable()) {
+        uint64_t um = 1;
+        (void)!write(m_fdAcorda, &um, sizeof um);
+        m_aceitacao.join();
+    }
+    if (m_fdEscuta >= 0) {
+        unlink(m_caminho.c_str());
+        close(m_fdEscuta);
+        m_fdEscuta = -1;
+    }
+    if (m_fdServe >= 0) {
+        close(m_fdServe);
+        m_fdServe = -1;
+    }
+    if (m_fdAcorda >= 0) {
+        close(m_fdAcorda);
+        m_fdAcorda = -1;
+    }
+}
+
+void CZtComServidor::Revoga() {
+    Suspende();
+    std::unique_lock trava(m_mutex);
+    m_cv.wait(trava, [this] { return m_conexoes == 0; });
+}
+
+void CZtComServidor::Aceita() {
+    for (;;) {
+        pollfd pf[2] = {{m_fdEscuta, POLLIN, 0}, {m_fdAcorda, POLLIN, 0}};
+        int r = poll(pf, 2, -1);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (pf[1].revents) return;
+        if (!(pf[0].revents & POLLIN)) continue;
+        int fd = accept4(m_fdEscuta, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        // Counted before this thread looks for the next one, so a monitor that
+        // suspends and then reads the count cannot miss it.
+        if (m_trava) m_trava();
+        ++m_conexoes;
+        std::thread([this, fd] { Atende(fd); }).detach();
+    }
+}
+
+void CZtComServidor::Atende(int fd) {
+    std::unique_ptr<IUnknown> obj;
+    ZtComClasse classe;
+    std::vector<uint8_t> pedido;
+    if (ZtComMesmoUsuario(fd) && ZtComRecebeQuadro(fd, pedido) == ZtComRecepcao::Ok) {
+        CZtComLeitura r(pedido);
+        uint8_t tipo = 0;
+        CLSID clsid{};
+        IID iid{};
+        r.Pod(tipo);
+        r.Pod(clsid);
+        r.Pod(iid);
+        if (r.Fim() && tipo == kZtComAtivacao) {
+            HRESULT hr = S_OK;
+            if (clsid != m_clsid || !ZtComProcuraClasse(clsid, &classe))
+                hr = REGDB_E_CLASSNOTREG;
+            else if (classe.iid != iid)
+                hr = E_NOINTERFACE;
+            if (SUCCEEDED(hr)) {
+                try {
+                    obj = classe.cria();
+                } catch (...) {
+                }
+                if (!obj) hr = E_OUTOFMEMORY;
+            }
+            Responde(fd, hr);
+        }
+    }
+    if (obj) {
+        CZtComEscrita w;
+        while (ZtComRecebeQuadro(fd, pedido) == ZtComRecepcao::Ok) {
+            CZtComLeitura r(pedido);
+            uint8_t tipo = 0;
+            uint16_t slot = 0;
+            r.Pod(tipo);
+            r.Pod(slot);
+            w.Dados().clear();
+            if (!r.Ok() || tipo != kZtComChamada || !classe.despacha(*obj, slot, r, w)) break;
+            if (!ZtComEnviaQuadro(fd, w.Dados().data(), w.Dados().size())) break;
+        }
+    }
+    // The object goes before the program learns that it may end.
+    obj.reset();
+    close(fd);
+    if (m_destrava) m_destrava();
+    std::lock_guard trava(m_mutex);
+    if (--m_conexoes == 0) m_cv.notify_all();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The serving side of a server program: the class object of one class on its
+// socket, a thread per connection, one object per connection. The calls of a
+// connection run one after another on its thread; connections run side by
+// side, so a call from A to B that calls back into A finds a free thread.
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "platform/com/ComBase.h"
+
+class CZtComServidor {
+public:
+    // `trava` runs when a connection arrives (it keeps the program alive like
+    // a living object), `destrava` after its object is gone.
+    CZtComServidor(std::function<void()> trava, std::function<void()> destrava);
+    ~CZtComServidor();
+    CZtComServidor(const CZtComServidor&) = delete;
+    CZtComServidor& operator=(const CZtComServidor&) = delete;
+
+    // Takes the class's serving lock and binds its socket, suspended: nothing
+    // is accepted before Retoma. CO_E_SERVER_EXEC_FAILURE when another program
+    // keeps serving the class for longer than the start wait.
+    HRESULT RegistraObjetoClasse(const CLSID& clsid);
+    void Retoma();
+    // No new connections: the socket goes, so the next activation starts a new
+    // program, while the connections already made keep their objects.
+    void Suspende();
+    // Suspende, then waits for every connection to end.
+    void Revoga();
+
+    // Connections whose threads still run.
+    int Conexoes() const { return m_conexoes; }
+
+private:
+    void Aceita();
+    void Atende(int fd);
+
+    std::function<void()> m_trava, m_destrava;
+    CLSID m_clsid{};
+    int m_fdEscuta = -1;
+    int m_fdServe = -1;
+    int m_fdAcorda = -1;
+    std::string m_caminho;
+    std::thread m_aceitacao;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::atomic<int> m_conexoes{0};
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The transport between clients and server programs: Unix stream sockets
+// under $ZT_ROOT/run/, one length-prefixed frame per request and per answer.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/com/Guid.h"
+
+// A frame larger than this is a broken or hostile peer.
+constexpr uint32_t kZtComQuadroMax = 64u << 20;
+
+// $ZT_ROOT/run/, created owner-only when missing.
+std::string ZtComPastaRun();
+// The socket of the program that serves the class.
+std::string ZtComCaminhoSocket(const CLSID& clsid);
+
+bool ZtComEnviaQuadro(int fd, const void* dados, size_t n);
+
+enum class ZtComRecepcao { Ok, Fim, Erro };
+// Waits without limit for a frame to begin; once it has begun, the rest must
+// arrive within `esperaRestoMs` or the frame counts as truncated (Erro).
+ZtComRecepcao ZtComRecebeQuadro(int fd, std::vector<uint8_t>& dados, int esperaRestoMs = 10000);
+
+// True when the process at the other end of the socket runs as this process's
+// effective user. File modes do not hold root back, so both ends check.
+bool ZtComMesmoUsuario(int fd);
+
+// Connects to the socket at `caminho`; -1 with errno set on failure.
+int ZtComConectaSocket(const std::string& caminho);
