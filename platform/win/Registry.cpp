@@ -1,10 +1,14 @@
 #include "platform/win/Registry.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -96,20 +100,49 @@ bool CanWrite(REGSAM access) { return access & (KEY_SET_VALUE | KEY_CREATE_SUB_K
 // The store. One connection per thread and database file: readers never wait
 // on a mutex, and SQLite's WAL lets them run beside a writer of another process.
 
+// Bumped in a child after fork: connections made before belong to the parent
+// and must be neither used nor closed there.
+std::atomic<uint64_t> g_forkGeneration{0};
+
+uint64_t ForkGeneration() {
+    static const bool registered = [] {
+        pthread_atfork(nullptr, nullptr, [] { g_forkGeneration.fetch_add(1); });
+        return true;
+    }();
+    (void)registered;
+    return g_forkGeneration.load(std::memory_order_relaxed);
+}
+
+// An answer of a lookup: an id (keys) or a value row, with its result code.
+struct ValueRow {
+    std::string name;
+    DWORD type = 0;
+    std::string data;
+};
+struct CachedKey {
+    LONG rc;
+    int64_t id;
+};
+struct CachedValue {
+    LONG rc;
+    ValueRow row;
+};
+
 class Store {
 public:
-    explicit Store(std::string path) : m_path(std::move(path)), m_pid(getpid()) {}
+    explicit Store(std::string path) : m_path(std::move(path)), m_forkGen(ForkGeneration()) {}
     ~Store() {
-        if (m_pid != getpid()) return;   // inherited through fork: the parent still owns it
+        if (!Owned()) return;   // inherited through fork: the parent still owns it
         for (auto& [sql, st] : m_stmts) sqlite3_finalize(st);
         if (m_db) sqlite3_close(m_db);
+        if (m_counter) munmap(m_counter, sizeof(uint64_t));
     }
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
     bool Open();
     const std::string& path() const { return m_path; }
-    pid_t pid() const { return m_pid; }
+    bool Owned() const { return m_forkGen == ForkGeneration(); }
     bool SameFile(const struct stat& st) const { return st.st_dev == m_dev && st.st_ino == m_ino; }
     sqlite3* db() const { return m_db; }
 
@@ -123,16 +156,60 @@ public:
     }
     bool Exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
+    // Every committed write bumps the counter that all processes share; a
+    // connection keeps its answers only while the counter stands still. Each
+    // read transaction of SQLite costs file-lock calls, and the clock reads
+    // the same value on every call.
+    void Bump() {
+        if (m_counter) std::atomic_ref<uint64_t>(*m_counter).fetch_add(1, std::memory_order_acq_rel);
+    }
+    bool Caching() {
+        if (!m_counter) return false;
+        const uint64_t now = std::atomic_ref<uint64_t>(*m_counter).load(std::memory_order_acquire);
+        constexpr size_t kMaxEntries = 1024;
+        if (now != m_seen || m_keys.size() + m_values.size() > kMaxEntries) {
+            m_keys.clear();
+            m_values.clear();
+            m_seen = now;
+        }
+        return true;
+    }
+    std::unordered_map<std::string, CachedKey>& keyCache() { return m_keys; }
+    std::unordered_map<std::string, CachedValue>& valueCache() { return m_values; }
+
 private:
     bool MakeSchema();
+    bool MapCounter();
 
     std::string m_path;
-    pid_t m_pid;
+    uint64_t m_forkGen;
     sqlite3* m_db = nullptr;
     dev_t m_dev = 0;
     ino_t m_ino = 0;
     std::unordered_map<const char*, sqlite3_stmt*> m_stmts;
+    uint64_t* m_counter = nullptr;
+    uint64_t m_seen = 0;
+    std::unordered_map<std::string, CachedKey> m_keys;
+    std::unordered_map<std::string, CachedValue> m_values;
 };
+
+// The counter lives in a small file beside the store, mapped shared. Without
+// it the store still works, only without remembered answers.
+bool Store::MapCounter() {
+    const std::string path = m_path + "-gen";
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = fstat(fd, &st) == 0;
+    // A file shorter than the counter was never bumped, so growing it loses nothing.
+    if (ok && st.st_size < static_cast<off_t>(sizeof(uint64_t))) ok = ftruncate(fd, sizeof(uint64_t)) == 0;
+    void* p = ok ? mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    close(fd);
+    if (p == MAP_FAILED) return false;
+    m_counter = static_cast<uint64_t*>(p);
+    m_seen = std::atomic_ref<uint64_t>(*m_counter).load(std::memory_order_acquire);
+    return true;
+}
 
 bool Store::Open() {
     if (sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -151,6 +228,7 @@ bool Store::Open() {
     if (stat(m_path.c_str(), &st) != 0) return false;
     m_dev = st.st_dev;
     m_ino = st.st_ino;
+    MapCounter();
     return true;
 }
 
@@ -186,7 +264,7 @@ struct StoreCache {
     std::vector<std::unique_ptr<Store>> stores;   // most recently used first
     ~StoreCache() {
         for (auto& s : stores)
-            if (s && s->pid() != getpid()) (void)s.release();   // never close a connection of another process
+            if (s && !s->Owned()) (void)s.release();   // never close a connection of another process
     }
 };
 
@@ -195,12 +273,11 @@ struct StoreCache {
 Store* StoreFor(const std::string& path) {
     thread_local StoreCache cache;
     auto& v = cache.stores;
-    const pid_t pid = getpid();
     struct stat st {};
     const bool exists = stat(path.c_str(), &st) == 0;
     for (size_t i = 0; i < v.size(); ++i) {
         if (v[i]->path() != path) continue;
-        if (v[i]->pid() != pid) {
+        if (!v[i]->Owned()) {
             (void)v[i].release();
             v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
             break;
@@ -209,7 +286,9 @@ Store* StoreFor(const std::string& path) {
             v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
             break;
         }
-        if (i != 0) std::rotate(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(i), v.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        if (i != 0)
+            std::rotate(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(i),
+                        v.begin() + static_cast<std::ptrdiff_t>(i) + 1);
         return v.front().get();
     }
     auto store = std::make_unique<Store>(path);
@@ -217,7 +296,7 @@ Store* StoreFor(const std::string& path) {
     v.insert(v.begin(), std::move(store));
     constexpr size_t kMaxStores = 4;
     while (v.size() > kMaxStores) {
-        if (v.back()->pid() != pid) (void)v.back().release();
+        if (!v.back()->Owned()) (void)v.back().release();
         v.pop_back();
     }
     return v.front().get();
@@ -275,7 +354,10 @@ public:
     bool ok() const { return m_ok; }
     bool Commit() {
         m_done = true;
-        if (m_s->Exec("COMMIT")) return true;
+        if (m_s->Exec("COMMIT")) {
+            m_s->Bump();
+            return true;
+        }
         m_s->Exec("ROLLBACK");
         return false;
     }
@@ -324,7 +406,7 @@ int64_t ChildId(Store* s, int64_t parent, const std::string& name) {
 
 // Walks the path below base. On a missing component the answer tells whether
 // the base itself has vanished (ERROR_KEY_DELETED) or the path is just absent.
-LONG FindKey(Store* s, int64_t base, const std::vector<std::string>& parts, int64_t* id) {
+LONG WalkKey(Store* s, int64_t base, const std::vector<std::string>& parts, int64_t* id) {
     int64_t cur = base;
     for (const auto& part : parts) {
         const int64_t next = ChildId(s, cur, part);
@@ -337,14 +419,33 @@ LONG FindKey(Store* s, int64_t base, const std::vector<std::string>& parts, int6
     return ERROR_SUCCESS;
 }
 
-struct ValueRow {
-    std::string name;
-    DWORD type = 0;
-    std::string data;
-};
+bool Cacheable(LONG rc) { return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND || rc == ERROR_KEY_DELETED; }
+
+std::string CacheKey(int64_t id) { return std::string(reinterpret_cast<const char*>(&id), sizeof id); }
+
+// WalkKey, answered from the connection's memory while no write happened.
+// Never inside a write transaction: a writer must see the rows themselves.
+LONG FindKey(Store* s, int64_t base, const std::vector<std::string>& parts, int64_t* id, bool useCache) {
+    if (!useCache || !s->Caching()) return WalkKey(s, base, parts, id);
+    std::string ck = CacheKey(base);
+    for (const auto& part : parts) {
+        ck += RegFoldName(part);
+        ck += '\\';
+    }
+    auto& cache = s->keyCache();
+    if (auto it = cache.find(ck); it != cache.end()) {
+        if (it->second.rc == ERROR_SUCCESS) *id = it->second.id;
+        return it->second.rc;
+    }
+    int64_t found = 0;
+    const LONG rc = WalkKey(s, base, parts, &found);
+    if (Cacheable(rc)) cache.emplace(std::move(ck), CachedKey{rc, found});
+    if (rc == ERROR_SUCCESS) *id = found;
+    return rc;
+}
 
 // The value, or the reason there is none.
-LONG ReadValue(Store* s, int64_t key, const std::string& name, ValueRow* row) {
+LONG QueryValue(Store* s, int64_t key, const std::string& name, ValueRow* row) {
     Query q(s, "SELECT name, type, data FROM vals WHERE key=? AND fold=?");
     if (!q) return ERROR_CANTREAD;
     q.Bind(1, key).Bind(2, RegFoldName(name));
@@ -357,6 +458,19 @@ LONG ReadValue(Store* s, int64_t key, const std::string& name, ValueRow* row) {
     }
     if (rc != SQLITE_DONE) return ERROR_CANTREAD;
     return KeyExists(s, key) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
+}
+
+LONG ReadValue(Store* s, int64_t key, const std::string& name, ValueRow* row) {
+    if (!s->Caching()) return QueryValue(s, key, name, row);
+    std::string ck = CacheKey(key) + RegFoldName(name);
+    auto& cache = s->valueCache();
+    if (auto it = cache.find(ck); it != cache.end()) {
+        if (it->second.rc == ERROR_SUCCESS) *row = it->second.row;
+        return it->second.rc;
+    }
+    const LONG rc = QueryValue(s, key, name, row);
+    if (Cacheable(rc)) cache.emplace(std::move(ck), CachedValue{rc, rc == ERROR_SUCCESS ? *row : ValueRow{}});
+    return rc;
 }
 
 bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
@@ -477,7 +591,7 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM sam, PHKEY res
     Store* s = StoreFor(base->db);
     if (!s) return ERROR_CANTOPEN;
     int64_t id = 0;
-    if (LONG rc = FindKey(s, base->id, parts, &id); rc != ERROR_SUCCESS) return rc;
+    if (LONG rc = FindKey(s, base->id, parts, &id, true); rc != ERROR_SUCCESS) return rc;
     *result = NewHandle(base->db, id, NormaliseAccess(sam));
     return ERROR_SUCCESS;
 }
@@ -496,7 +610,7 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR cls, DWORD o
 
     // Most calls find the key already there: answer them without the write lock.
     int64_t id = 0;
-    LONG rc = FindKey(s, base->id, parts, &id);
+    LONG rc = FindKey(s, base->id, parts, &id, true);
     bool created = false;
     if (rc == ERROR_FILE_NOT_FOUND) {
         if (!(base->access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
@@ -666,7 +780,7 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
     WriteTx tx(s);
     if (!tx.ok()) return ERROR_CANTWRITE;
     int64_t id = 0;
-    if (LONG rc = FindKey(s, k->id, parts, &id); rc != ERROR_SUCCESS) return rc;
+    if (LONG rc = FindKey(s, k->id, parts, &id, false); rc != ERROR_SUCCESS) return rc;
     if (id <= 5) return ERROR_ACCESS_DENIED;   // a hive is never deleted
     Query q(s, "SELECT 1 FROM keys WHERE parent=? LIMIT 1");
     if (!q) return ERROR_CANTWRITE;
@@ -688,7 +802,7 @@ LONG RegDeleteTreeA(HKEY key, LPCSTR subKey) {
     WriteTx tx(s);
     if (!tx.ok()) return ERROR_CANTWRITE;
     int64_t id = 0;
-    if (LONG rc = FindKey(s, k->id, parts, &id); rc != ERROR_SUCCESS) return rc;
+    if (LONG rc = FindKey(s, k->id, parts, &id, false); rc != ERROR_SUCCESS) return rc;
     // Without a subkey (or on a hive) only what lies below goes; the key itself stays.
     const bool includeSelf = !parts.empty() && id > 5;
     if (LONG r = DeleteSubtree(s, id, includeSelf); r != ERROR_SUCCESS) return r;

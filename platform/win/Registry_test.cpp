@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -340,6 +341,47 @@ TEST_F(RegistryTest, EachRootHasItsOwnStore) {
     }
     HKEY again = nullptr;
     EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Here", 0, KEY_READ, &again), ERROR_SUCCESS);
+    RegCloseKey(again);
+}
+
+TEST_F(RegistryTest, ReadsSeeWhatAnotherProcessWroteAtOnce) {
+    HKEY k = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi");
+    ASSERT_EQ(SetString(k, "ZT_DATETIME", "antes"), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(k, "ZT_DATETIME"), "antes");
+    EXPECT_EQ(GetString(k, "Outro"), "<missing>");
+    HKEY sub = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(k, "Novo", 0, KEY_READ, &sub), ERROR_FILE_NOT_FOUND);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HKEY c = nullptr;
+        bool ok = RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Novo", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &c, nullptr) == ERROR_SUCCESS;
+        RegCloseKey(c);
+        ok = ok && RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi", 0, KEY_ALL_ACCESS, &c) == ERROR_SUCCESS;
+        ok = ok && SetString(c, "ZT_DATETIME", "depois") == ERROR_SUCCESS && SetString(c, "Outro", "x") == 0;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(GetString(k, "ZT_DATETIME"), "depois");
+    EXPECT_EQ(GetString(k, "Outro"), "x");
+    EXPECT_EQ(RegOpenKeyExA(k, "Novo", 0, KEY_READ, &sub), ERROR_SUCCESS);
+    RegCloseKey(sub);
+    RegCloseKey(k);
+}
+
+TEST_F(RegistryTest, RemovedStoreFileStartsAfresh) {
+    HKEY k = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Velho");
+    RegCloseKey(k);
+    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((m_root.path() + "registry.db" + suffix).c_str());
+    HKEY none = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Velho", 0, KEY_READ, &none), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Novo"));
+    HKEY again = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Novo", 0, KEY_READ, &again), ERROR_SUCCESS);
     RegCloseKey(again);
 }
 
