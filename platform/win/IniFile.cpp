@@ -1,6 +1,7 @@
 #include "platform/win/IniFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -234,6 +235,29 @@ bool WriteAtomically(LPCSTR fileName, const std::string& data) {
     return true;
 }
 
+// Holds the folder of a settings file locked while one writer reads, changes
+// and replaces the file, so two writers (processes or threads) never lose each
+// other's change. The lock is on the folder itself and leaves no file behind.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& file) {
+        const size_t slash = file.rfind('/');
+        const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+        m_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0) return;
+        while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FolderLock() {
+        if (m_fd >= 0) close(m_fd);   // closing releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 // A name or value that would break out of its own line (or a key holding '=',
 // a section holding ']') would write lines nobody asked for: it is refused.
 bool SafeName(LPCSTR text, const char* forbidden) {
@@ -303,6 +327,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    FolderLock lock(TargetPath(fileName));
     IniText ini;
     if (!Load(fileName, &ini)) return FALSE;
     const std::string before = Serialise(ini);

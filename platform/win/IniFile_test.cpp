@@ -1,7 +1,10 @@
 #include "platform/win/IniFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -215,6 +218,33 @@ TEST_F(IniFileTest, RelativeNameIsRelativeToTheCurrentFolder) {
     EXPECT_TRUE(ok);
     EXPECT_STREQ(buf, "1");
     EXPECT_EQ(Contents("Rel.ini"), "[S]\r\na=1\r\n");
+}
+
+TEST_F(IniFileTest, TwoProcessesWritingOneFileLoseNothing) {
+    const std::string file = Path();
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            bool ok = true;
+            for (int i = 0; i < 40; ++i) {
+                const std::string key = (c == 0 ? "p" : "q") + std::to_string(i);
+                ok = WritePrivateProfileStringA(c == 0 ? "P" : "Q", key.c_str(), "1", file.c_str()) && ok;
+            }
+            _exit(ok ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (const char* section : {"P", "Q"}) {
+        char buf[1024];
+        const DWORD n = GetPrivateProfileStringA(section, nullptr, "", buf, sizeof buf, file.c_str());
+        EXPECT_EQ(std::count(buf, buf + n, '\0'), 40) << section;
+    }
 }
 
 }  // namespace

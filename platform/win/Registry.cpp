@@ -64,13 +64,14 @@ std::string CurrentDbPath() { return ZtRoot() + "registry.db"; }
 // Live handles. A handle is checked against this set before it is touched, so
 // a closed or made-up handle answers ERROR_INVALID_HANDLE instead of crashing.
 
+// Never destroyed: a key may still be closed by another static's destructor at exit.
 std::mutex& HandlesMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 std::unordered_set<const HKEY__*>& Handles() {
-    static std::unordered_set<const HKEY__*> s;
-    return s;
+    static auto* s = new std::unordered_set<const HKEY__*>;
+    return *s;
 }
 
 HKEY NewHandle(std::string db, int64_t id, REGSAM access) {
