@@ -44,6 +44,7 @@ struct Section {
 struct IniText {
     bool exists = false;
     bool crlf = true;
+    bool bom = false;   // an editor's UTF-8 mark ahead of the first line, kept on writing
     std::vector<Line> lines;
     std::vector<Section> sections;
 
@@ -113,6 +114,10 @@ bool Load(LPCSTR fileName, IniText* ini) {
     }
     close(fd);
     ini->exists = true;
+    if (data.starts_with("\xEF\xBB\xBF")) {
+        ini->bom = true;
+        data.erase(0, 3);
+    }
     ini->crlf = data.find('\n') == std::string::npos || data.find("\r\n") != std::string::npos;
     size_t pos = 0;
     while (pos < data.size()) {
@@ -171,7 +176,7 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR out, DWORD size) {
 
 std::string Serialise(const IniText& ini) {
     const char* eol = ini.crlf ? "\r\n" : "\n";
-    std::string out;
+    std::string out = ini.bom ? "\xEF\xBB\xBF" : "";
     for (const auto& line : ini.lines) {
         out += line.text;
         out += eol;

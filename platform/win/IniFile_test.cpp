@@ -183,6 +183,13 @@ TEST_F(IniFileTest, LfFileStaysLfAndNewFileGetsCrLf) {
     EXPECT_EQ(Contents("BemaFI32.ini"), "[MFD]\r\nImpressora=0\r\n");
 }
 
+TEST_F(IniFileTest, LeadingUtf8MarkIsSkippedAndKept) {
+    Put("\xEF\xBB\xBF[S]\r\na=1\r\n");
+    EXPECT_EQ(Read("S", "a", "d"), "1");
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "a", "2", Path().c_str()));
+    EXPECT_EQ(Contents(), "\xEF\xBB\xBF[S]\r\na=2\r\n");
+}
+
 TEST_F(IniFileTest, WriteLeavesNoTemporaryFilesAndKeepsMode) {
     Put("[S]\na=1\n");
     std::filesystem::permissions(Path(), std::filesystem::perms(0640));
