@@ -178,3 +178,26 @@ TEST_F(ZTRegistryTest, PortasSeriaisDoMapaDeDispositivos) {
     std::sort(portas.begin(), portas.end());
     EXPECT_EQ(portas, (std::vector<std::string>{"COM1", "COM5"}));
 }
+
+TEST_F(ZTRegistryTest, AssumeELiberaAChave) {
+    GravaStringRegistry(HKEY_LOCAL_MACHINE, kChave, "A", "1");
+    HKEY chave = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kChave, 0, KEY_READ, &chave), ERROR_SUCCESS);
+    HKEY liberada = nullptr;
+    {
+        CZTRegistry reg(chave);
+        EXPECT_EQ(reg.GetChave(), chave);
+        EXPECT_EQ(reg.LeTexto("A"), "1");
+        liberada = reg.Libera();
+        EXPECT_FALSE(reg.EstaAberta());
+    }
+    // Given up, the handle outlives the object that held it.
+    DWORD tipo = 0;
+    EXPECT_EQ(RegQueryValueExA(liberada, "A", nullptr, &tipo, nullptr, nullptr), ERROR_SUCCESS);
+    {
+        CZTRegistry raiz(HKEY_LOCAL_MACHINE);   // a predefined root is never closed
+        raiz.Assume(liberada);
+        EXPECT_EQ(raiz.LeTexto("A"), "1");
+    }
+    EXPECT_EQ(LeStringRegistry(HKEY_LOCAL_MACHINE, kChave, "A"), "1");
+}

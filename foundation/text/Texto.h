@@ -53,6 +53,12 @@ void DescompactaBCD(char* saida, const BYTE* dados, int32_t n);
 void CompactaBCD(const char* texto, BYTE* saida, int32_t n);
 char NibbleParaCaractere(BYTE nibble);
 
+// Month texts MM/YY, and a day of the alternate count (1 = 1 January 1850)
+// as DD/MM/YYYY; buffers of 8 and 11 bytes.
+void FormataMAAno2(uint16_t ma, char* buffer);
+void FormataPtrMAAno2(const uint16_t* ma, char* buffer);
+void FormataPtrDia1850(const uint32_t* dia, char* buffer);
+
 // Text templates: "*D", "*C", "*GD", "*GC" and the line codes "*DMA", "*MA", "*N".
 inline constexpr size_t kTamanhoMaximoModelo = 500;
 int32_t CodigosDoModelo(const char* modelo);
