@@ -219,8 +219,9 @@ void CZTArqEx::SetFonteTicks(DWORD (*fonte)()) { g_fonteTicks = fonte; }
 // ---------------------------------------------------------------- cache
 
 void CZTArqEx::EsvaziaCache() {
+    // The buffer is zeroed once per fill, not on every emptying of an empty cache.
+    if (m_cache && m_preenchidoCache >= 0) std::memset(m_cache.get(), 0, static_cast<size_t>(m_tamanhoCache));
     m_preenchidoCache = -1;
-    if (m_cache) std::memset(m_cache.get(), 0, static_cast<size_t>(m_tamanhoCache));
     g_marcadorCache = -1;
     g_geracaoCache.fetch_add(1);
 }
@@ -230,8 +231,9 @@ void CZTArqEx::LimpaCache() { EsvaziaCache(); }
 void CZTArqEx::AlocaCache(int size) {
     if (size <= 0) size = kCachePadrao;
     if (!m_cache || size != m_tamanhoCache) {
-        m_cache = std::make_unique<uint8_t[]>(static_cast<size_t>(size));
+        m_cache = std::make_unique<uint8_t[]>(static_cast<size_t>(size));   // zeroed
         m_tamanhoCache = size;
+        m_preenchidoCache = -1;
     }
     EsvaziaCache();
 }
