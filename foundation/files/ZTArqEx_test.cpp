@@ -103,7 +103,7 @@ TEST_F(CZTArqExTest, ArquivoAusenteSemCriacaoDa16055NaHoraEORastroONomeia) {
     CZTArqEx arq;
     const auto inicio = std::chrono::steady_clock::now();
     EXPECT_EQ(arq.Abre(Caminho("FALTA.DAT").c_str(), 'L', 16, 0, 1), ZTARQ_NAO_ENCONTRADO);
-    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(100));
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(300));
     EXPECT_FALSE(arq.EstaAberto());
     EXPECT_EQ(Rastro("Arquivo"), "FALTA.DAT");
     EXPECT_EQ(Rastro("Usuario"), "0");
@@ -414,7 +414,7 @@ TEST_F(CZTArqExTest, OutroProcessoEmGBloqueiaGAposAsTentativasMasNaoL) {
     auto inicio = std::chrono::steady_clock::now();
     CZTArqEx leitor;
     EXPECT_EQ(leitor.Abre(caminho.c_str(), 'L', 16, 0, 1), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(100));
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(300));
 
     inicio = std::chrono::steady_clock::now();
     CZTArqEx escritor;

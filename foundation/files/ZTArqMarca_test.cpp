@@ -175,11 +175,12 @@ TEST_F(CZTArqMarcaTest, DonoMortoNaoDeixaMarca) {
     OutroProcesso outro(m_pasta, 3);
     ASSERT_TRUE(outro.ok());
     outro.Mata();
-    DefineTempoMarca(100);
+    // A stale mark would hold the whole limit and end busy.
+    DefineTempoMarca(3000);
     CZTArqMarca marca;
     const auto inicio = Relogio::now();
     EXPECT_EQ(marca.Marca(m_pasta.c_str(), 3), 0);
-    EXPECT_LT(Relogio::now() - inicio, 50ms);
+    EXPECT_LT(Relogio::now() - inicio, 1500ms);
 }
 
 TEST_F(CZTArqMarcaTest, PastaInexistenteNaoEspera) {
