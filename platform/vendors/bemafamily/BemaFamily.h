@@ -5,6 +5,7 @@
 // widths). The answer layouts are documented in platform/vendors/README.md.
 #include <string>
 
+#include "platform/vendors/ecfsim/EcfExport.h"
 #include "platform/vendors/ecfsim/EcfSim.h"
 
 namespace bemafamily {
@@ -142,25 +143,3 @@ int RelatorioSintegra(const Flavor& f, int relatorios, const char* arquivo, cons
                       const char* fax, const char* contato);
 
 }  // namespace bemafamily
-
-// Declares one exported maker function. Its symbol is an indirect function: the
-// loader asks ZtResolve_<name> for the address each time the function is looked
-// up by name, and a function that the control file lists as missing resolves to
-// null, so GetProcAddress fails for it exactly as for an older library.
-#define ZT_MAKER_EXPORT(name, params, call)                                                      \
-    namespace {                                                                                 \
-    int Impl_##name params noexcept {                                                           \
-        try {                                                                                   \
-            if (auto injected = ecfsim::TakeInjectedFailure(#name)) return *injected;           \
-            return call;                                                                        \
-        } catch (...) {                                                                         \
-            return 0;                                                                           \
-        }                                                                                       \
-    }                                                                                           \
-    }                                                                                           \
-    using ZtFn_##name = int params;                                                             \
-    extern "C" ZtFn_##name* ZtResolve_##name() {                                                \
-        return ecfsim::FunctionPresent(#name) ? &Impl_##name : nullptr;                         \
-    }                                                                                           \
-    extern "C" __attribute__((visibility("default"))) int name params                           \
-        __attribute__((ifunc("ZtResolve_" #name)));

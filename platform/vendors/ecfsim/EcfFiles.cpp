@@ -89,7 +89,7 @@ std::vector<JournalItem> ItemsOf(const JournalDoc& doc) {
     for (const auto& line : doc.data) {
         if (line.rfind("I\x1f", 0) != 0) continue;
         auto f = SplitSep(line);
-        if (f.size() < 14) continue;
+        if (f.size() < 13) continue;
         JournalItem it;
         it.number = static_cast<int>(N(f[1]));
         it.code = f[2];

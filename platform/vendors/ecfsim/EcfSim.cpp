@@ -424,6 +424,20 @@ EcfErr CEcfSim::CancelItem(int number) {
     return EcfErr::Ok;
 }
 
+EcfErr CEcfSim::AdjustItem(int number, bool surcharge, int64_t amount) {
+    if (auto e = NeedPaper(); e != EcfErr::Ok) return e;
+    if (m_st.coupon != CouponState::Open) return EcfErr::NoCoupon;
+    if (number == 0) number = LastItem();
+    if (number < 1 || number > LastItem() || amount <= 0) return EcfErr::InvalidParam;
+    Item& it = m_st.items[number - 1];
+    if (it.cancelled) return EcfErr::WrongState;
+    if (!surcharge && amount >= it.Net()) return EcfErr::InvalidParam;
+    (surcharge ? it.surcharge : it.discount) += amount;
+    m_tape.push_back(LeftRight(std::string(surcharge ? "   acréscimo item " : "   desconto item ") + Digits(number, 3),
+                               (surcharge ? "+" : "-") + Money(amount)));
+    return EcfErr::Ok;
+}
+
 int64_t CEcfSim::Subtotal() const {
     int64_t sum = 0;
     for (const auto& it : m_st.items)

@@ -199,6 +199,8 @@ public:
                     int64_t quantity, int64_t unitPrice, int64_t discount, int32_t discountPercent,
                     int64_t surcharge, const std::string& unit, int* itemNumber = nullptr);
     EcfErr CancelItem(int number);  // 0 = the last item sold
+    // A discount or surcharge given to an item already sold (0 = the last one), in cents.
+    EcfErr AdjustItem(int number, bool surcharge, int64_t amount);
     EcfErr CancelCoupon();
     // value: cents, or hundredths of a per cent when percent is set.
     EcfErr StartClosing(bool surcharge, bool percent, int64_t value);
