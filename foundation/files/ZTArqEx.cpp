@@ -351,7 +351,8 @@ int CZTArqEx::GravaComTentativas(int64_t offset, bool append, const void* data, 
         } else {
             c = CausaDeErrno(err);
         }
-        Rastro();
+        // The trail holds the same name on every attempt: write it once.
+        if (tentativa == 1) Rastro();
         const bool ultima = tentativa == kTentativas;
         switch (c) {
         case Causa::posicionar: return ZTARQ_ERRO_POSICIONAR;

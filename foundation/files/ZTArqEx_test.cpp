@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -390,12 +391,15 @@ public:
         m_ok = ::read(pronto[0], &r, 1) == 1 && r == 'S';
         ::close(pronto[0]);
     }
-    ~Segurador() {
+    ~Segurador() { Solta(); }
+    void Solta() {
         if (m_fim >= 0) {
             (void)!::write(m_fim, "x", 1);
             ::close(m_fim);
+            m_fim = -1;
         }
         if (m_pid > 0) ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
     }
     bool ok() const { return m_ok; }
 
@@ -423,6 +427,31 @@ TEST_F(CZTArqExTest, OutroProcessoEmGBloqueiaGAposAsTentativasMasNaoL) {
     EXPECT_GE(passou, std::chrono::milliseconds(590));
     EXPECT_LT(passou, std::chrono::milliseconds(3000));
     EXPECT_EQ(Rastro("Arquivo"), "PARTILHA.DAT");
+}
+
+TEST_F(CZTArqExTest, ArquivoLiberadoDuranteAsTentativasAbre) {
+    const std::string caminho = Caminho("LIBERA.DAT");
+    Escreve(caminho, std::string(16, '\0'));
+    Segurador outro(caminho, 'G');
+    ASSERT_TRUE(outro.ok());
+    std::thread soltar([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        outro.Solta();
+    });
+    CZTArqEx escritor;
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_EQ(escritor.Abre(caminho.c_str(), 'G', 16, 0, 1), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(100));
+    soltar.join();
+}
+
+TEST_F(CZTArqExTest, ArquivoAusenteComCriacaoAbreNoModoPedido) {
+    CZTArqEx arq;
+    ASSERT_EQ(arq.Abre(Caminho("LEITURA.DAT").c_str(), 'L', 16, 1, 1), 0);
+    EXPECT_EQ(arq.GetQuantidadeRegistros(), 0);
+    Registro r = Reg("x", 1);
+    int pos = 0;
+    EXPECT_EQ(arq.GravaRegistro(&r, &pos), ZTARQ_ACESSO_NEGADO);
 }
 
 TEST_F(CZTArqExTest, DoisObjetosDoMesmoProcessoTambemSeExcluem) {
