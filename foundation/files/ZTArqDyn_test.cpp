@@ -90,7 +90,7 @@ TEST_F(CZTArqDynTest, ClasseLancaParaPonteiroInvalidoEBufferCurto) {
 }
 
 TEST_F(CZTArqDynTest, AbrirSemCriarArquivoSemMagicaParaGravarDeixaSoAMagica) {
-    for (const std::string inicial : {std::string("Z"), std::string("XXXXXXXX")}) {
+    for (const char* inicial : {"Z", "XXXXXXXX"}) {
         SCOPED_TRACE(inicial);
         const std::string caminho = Caminho("SEMMAGICA.DAT");
         Escreve(caminho, inicial);
