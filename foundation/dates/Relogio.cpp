@@ -7,8 +7,8 @@
 
 #include "foundation/dates/Calendario.h"
 #include "foundation/dates/DMA.h"
-#include "foundation/errors/LeituraRegistro.h"
 #include "foundation/errors/ZTException.h"
+#include "foundation/registry/ZTRegistry.h"
 #include "platform/win/Registry.h"
 
 namespace {
@@ -205,7 +205,7 @@ ULONGLONG HoraLocalDaMaquina() {
 }
 
 std::string LeValorDataHoraSimulada() {
-    return zt_interno::LeTextoRegistro(HKEY_LOCAL_MACHINE, kChaveDataHoraSimulada, kValorDataHoraSimulada);
+    return LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveDataHoraSimulada, kValorDataHoraSimulada);
 }
 
 ULONGLONG PegaFileTimeLocalAgora() {

@@ -4,7 +4,6 @@
 #include <memory>
 #include <utility>
 
-#include "foundation/errors/LeituraRegistro.h"
 #include "platform/win/Registry.h"
 
 struct ZTClockOverride::Estado {
