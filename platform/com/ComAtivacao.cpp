@@ -62,7 +62,7 @@ private:
 
 class CCanalSocket final : public CZtComCanal {
 public:
-    explicit CCanalSocket(int fd) : m_fd(fd) {}
+    explicit CCanalSocket(int fd) : m_fd(fd), m_leitor(fd) {}
     ~CCanalSocket() override {
         if (m_fd >= 0) close(m_fd);
     }
@@ -70,8 +70,7 @@ public:
     HRESULT Transacao(const std::vector<uint8_t>& pedido, std::vector<uint8_t>& resposta) override {
         std::lock_guard trava(m_mutex);
         if (m_fd < 0) return RPC_E_DISCONNECTED;
-        if (ZtComEnviaQuadro(m_fd, pedido.data(), pedido.size()) &&
-            ZtComRecebeQuadro(m_fd, resposta, -1) == ZtComRecepcao::Ok)
+        if (ZtComEnviaQuadro(m_fd, pedido.data(), pedido.size()) && m_leitor.Recebe(resposta, -1) == ZtComRecepcao::Ok)
             return S_OK;
         close(m_fd);
         m_fd = -1;
@@ -81,6 +80,7 @@ public:
 private:
     std::mutex m_mutex;
     int m_fd;
+    CZtComLeitorQuadros m_leitor;
 };
 
 // Result of one connection attempt.

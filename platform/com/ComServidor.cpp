@@ -126,7 +126,8 @@ void CZtComServidor::Atende(int fd) {
     std::unique_ptr<IUnknown> obj;
     ZtComClasse classe;
     std::vector<uint8_t> pedido;
-    if (ZtComMesmoUsuario(fd) && ZtComRecebeQuadro(fd, pedido) == ZtComRecepcao::Ok) {
+    CZtComLeitorQuadros leitor(fd);
+    if (ZtComMesmoUsuario(fd) && leitor.Recebe(pedido) == ZtComRecepcao::Ok) {
         CZtComLeitura r(pedido);
         uint8_t tipo = 0;
         CLSID clsid{};
@@ -152,7 +153,7 @@ void CZtComServidor::Atende(int fd) {
     }
     if (obj) {
         CZtComEscrita w;
-        while (ZtComRecebeQuadro(fd, pedido) == ZtComRecepcao::Ok) {
+        while (leitor.Recebe(pedido) == ZtComRecepcao::Ok) {
             CZtComLeitura r(pedido);
             uint8_t tipo = 0;
             uint16_t slot = 0;

@@ -8,18 +8,21 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/win/ZtRoot.h"
 
 namespace {
 
-bool LeTudo(int fd, void* destino, size_t n, int esperaMs, bool& nada) {
+// Reads exactly n bytes. Once the frame has begun (`comecado`, or after the
+// first bytes) each wait is limited to `esperaMs`.
+bool LeTudo(int fd, void* destino, size_t n, int esperaMs, bool& nada, bool comecado = false) {
     auto* p = static_cast<uint8_t*>(destino);
     size_t lidos = 0;
     nada = true;
     while (lidos < n) {
-        if (!nada && esperaMs >= 0) {
+        if ((comecado || !nada) && esperaMs >= 0) {
             pollfd pf{fd, POLLIN, 0};
             int r = poll(&pf, 1, esperaMs);
             if (r < 0 && errno == EINTR) continue;
@@ -89,6 +92,53 @@ ZtComRecepcao ZtComRecebeQuadro(int fd, std::vector<uint8_t>& dados, int esperaR
     while (r < 0 && errno == EINTR);
     if (r <= 0) return ZtComRecepcao::Erro;
     if (!LeTudo(fd, dados.data(), tamanho, esperaRestoMs, nada)) return ZtComRecepcao::Erro;
+    return ZtComRecepcao::Ok;
+}
+
+bool CZtComLeitorQuadros::Enche(bool semLimite, int esperaMs) {
+    if (m_buf.empty()) m_buf.resize(16384);
+    if (m_ini == m_fim) m_ini = m_fim = 0;
+    if (m_fim == m_buf.size()) {
+        std::memmove(m_buf.data(), m_buf.data() + m_ini, m_fim - m_ini);
+        m_fim -= m_ini;
+        m_ini = 0;
+    }
+    for (;;) {
+        ssize_t k = recv(m_fd, m_buf.data() + m_fim, m_buf.size() - m_fim, semLimite ? 0 : MSG_DONTWAIT);
+        if (k > 0) {
+            m_fim += static_cast<size_t>(k);
+            return true;
+        }
+        if (k == 0) return false;
+        if (errno == EINTR) continue;
+        if (semLimite || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+        pollfd pf{m_fd, POLLIN, 0};
+        int r = poll(&pf, 1, esperaMs);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        semLimite = true;  // data is there now
+    }
+}
+
+ZtComRecepcao CZtComLeitorQuadros::Recebe(std::vector<uint8_t>& dados, int esperaRestoMs) {
+    const bool comecado = m_fim > m_ini;
+    while (m_fim - m_ini < sizeof(uint32_t)) {
+        const bool inicio = m_fim == m_ini && !comecado;
+        if (!Enche(inicio || esperaRestoMs < 0, esperaRestoMs)) return inicio ? ZtComRecepcao::Fim : ZtComRecepcao::Erro;
+    }
+    uint32_t tamanho = 0;
+    std::memcpy(&tamanho, m_buf.data() + m_ini, sizeof tamanho);
+    if (tamanho > kZtComQuadroMax) return ZtComRecepcao::Erro;
+    m_ini += sizeof tamanho;
+    dados.resize(tamanho);
+    size_t copiados = std::min<size_t>(tamanho, m_fim - m_ini);
+    if (copiados) std::memcpy(dados.data(), m_buf.data() + m_ini, copiados);
+    m_ini += copiados;
+    // The rest of a large frame goes straight into its place.
+    bool nada;
+    if (copiados < tamanho && !LeTudo(m_fd, dados.data() + copiados, tamanho - copiados, esperaRestoMs, nada, true)) {
+        return ZtComRecepcao::Erro;
+    }
     return ZtComRecepcao::Ok;
 }
 

@@ -23,6 +23,24 @@ enum class ZtComRecepcao { Ok, Fim, Erro };
 // arrive within `esperaRestoMs` or the frame counts as truncated (Erro).
 ZtComRecepcao ZtComRecebeQuadro(int fd, std::vector<uint8_t>& dados, int esperaRestoMs = 10000);
 
+// Frames of one connection read through a buffer, so that a whole small
+// frame usually takes one system call. Bytes past the frame stay for the next.
+class CZtComLeitorQuadros {
+public:
+    explicit CZtComLeitorQuadros(int fd) : m_fd(fd) {}
+    // Same rules as ZtComRecebeQuadro.
+    ZtComRecepcao Recebe(std::vector<uint8_t>& dados, int esperaRestoMs = 10000);
+
+private:
+    // Reads what is there (at least one byte); waits without limit when
+    // `semLimite`, else up to `esperaMs`. False at the end or on an error.
+    bool Enche(bool semLimite, int esperaMs);
+
+    int m_fd;
+    std::vector<uint8_t> m_buf;
+    size_t m_ini = 0, m_fim = 0;
+};
+
 // True when the process at the other end of the socket runs as this process's
 // effective user. File modes do not hold root back, so both ends check.
 bool ZtComMesmoUsuario(int fd);
