@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/money/OleCurrency.h"
+#include "foundation/money/ZTCurrency.h"
 
 namespace {
 
@@ -311,4 +312,18 @@ TEST(CZTCurrencyEx, CalculaGuardaComOsAjustesDoResultado) {
     Calcula(a, '/', 0, &r);
     EXPECT_EQ(r.GetValor(), 0);
     Calcula(a, '+', b, nullptr);   // nothing to store into
+}
+
+TEST(CZTCurrencyEx, RecebeESubtraiODinheiroDoFramework) {
+    CZTCurrency pago;
+    pago.m_cur.int64 = 12345;
+    CZTCurrencyEx v(true, true, CZTCurrencyEx());
+    v = pago;   // 1.2345 -> 1.23
+    EXPECT_EQ(v.GetValor(), 12300);
+    EXPECT_EQ(v.GetCasasDecimais(), 2);
+    v -= pago;   // 1.23 - 1.2345 = -0.0045 -> -0.00
+    EXPECT_EQ(v.GetValor(), 0);
+    EXPECT_EQ((CZTCurrencyEx(Cy(50000)).GetCY() - pago).int64, 37655);
+    const CZTCurrencyEx zero(0);
+    EXPECT_EQ(zero.GetValor(), 0);
 }
