@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -200,6 +203,25 @@ TEST_F(Relogio, SobreposicaoPeloRegistroValeParaOutrosProcessos) {
     EXPECT_EQ(LeValorDataHoraSimulada(), kExemplo);   // the earlier setting comes back
     EXPECT_EQ(ApagaDataHoraSimulada(), ERROR_SUCCESS);
     EXPECT_EQ(LeValorDataHoraSimulada(), "");
+}
+
+class RelogioEntreProcessos : public ZtRootTest {};
+
+TEST_F(RelogioEntreProcessos, OutroProcessoVeODeslocamentoGravado) {
+    ZTClockOverrideRegistro registro(1, 3, 2014, 8, 0, 0);
+    const pid_t filho = fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        // Another process of the installation, on the machine's own clock.
+        const SYSTEMTIME st = GetCurrentTime_LocalTime();
+        const bool ok = st.wYear == 2014 && st.wMonth == 3 && st.wDay == 1 && st.wHour == 8 && st.wMinute < 5 &&
+                        PegaDMAHoje() == MontaDMA(1, 3, 2014);
+        _exit(ok ? 0 : 1);
+    }
+    int estado = 0;
+    ASSERT_EQ(waitpid(filho, &estado, 0), filho);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 0);
 }
 
 TEST(RelogioDaMaquina, SemFonteInjetadaUsaOSistema) {
