@@ -141,6 +141,7 @@ TEST_F(ComChamada, OitoClientesAoMesmoTempoRecebemSuasRespostas) {
             std::unique_ptr<ITesteCom> t;
             if (CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &t) != S_OK) {
                 ++erros;
+                ++prontos;
                 return;
             }
             int32_t pid = 0;

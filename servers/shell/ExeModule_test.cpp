@@ -4,10 +4,21 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace {
 
 using Relogio = std::chrono::steady_clock;
+
+template <class F>
+bool EsperaAte(F condicao) {
+    const auto limite = Relogio::now() + std::chrono::seconds(5);
+    while (!condicao()) {
+        if (Relogio::now() >= limite) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 long long MsDesde(Relogio::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - t).count();
@@ -61,20 +72,20 @@ TEST(CExeModule, TerminaDepoisDoTempoOciosoAposOUltimoObjeto) {
 
 TEST(CExeModule, NovoObjetoDentroDoTempoOciosoMantemOPrograma) {
     CExeModule m;
-    m.DefineTempos(200, 0);
+    m.DefineTempos(500, 0);
     ASSERT_TRUE(m.IniciaMonitor());
     m.Lock();
     m.Unlock();
     EXPECT_FALSE(m.EsperaFim(50));
     m.Lock();  // a new client before the quiet time is over
-    EXPECT_FALSE(m.EsperaFim(400));
+    EXPECT_FALSE(m.EsperaFim(700));
     m.Unlock();
     EXPECT_TRUE(m.EsperaFim(3000));
 }
 
 TEST(CExeModule, LiberacaoRepetidaReiniciaOTempoOcioso) {
     CExeModule m;
-    m.DefineTempos(150, 0);
+    m.DefineTempos(400, 0);
     ASSERT_TRUE(m.IniciaMonitor());
     const auto inicio = Relogio::now();
     for (int i = 0; i < 4; ++i) {
@@ -83,7 +94,7 @@ TEST(CExeModule, LiberacaoRepetidaReiniciaOTempoOcioso) {
         EXPECT_FALSE(m.EsperaFim(60));
     }
     ASSERT_TRUE(m.EsperaFim(3000));
-    EXPECT_GE(MsDesde(inicio), 3 * 60 + 150);  // counted from the last release
+    EXPECT_GE(MsDesde(inicio), 3 * 60 + 400);  // counted from the last release
 }
 
 TEST(CExeModule, ConexaoQueChegaAoSuspenderAdiaOFim) {
@@ -97,6 +108,7 @@ TEST(CExeModule, ConexaoQueChegaAoSuspenderAdiaOFim) {
     ASSERT_TRUE(m.IniciaMonitor());
     m.Lock();
     m.Unlock();
+    ASSERT_TRUE(EsperaAte([&] { return suspensoes == 1; }));
     EXPECT_FALSE(m.EsperaFim(200));
     EXPECT_EQ(suspensoes, 1);
     m.Unlock();  // that client goes
