@@ -30,7 +30,10 @@ CZTException::CZTException(const std::string& texto, int32_t modulo, int32_t err
 CZTException::~CZTException() = default;
 
 std::string CZTException::GetTexto() const {
-    if (m_texto.empty()) m_texto = CarregaMensagem(m_numero, m_modulo);
+    if (m_texto.empty() && !m_textoCarregado) {
+        m_textoCarregado = true;
+        m_texto = CarregaMensagem(m_numero, m_modulo);
+    }
     return m_texto;
 }
 

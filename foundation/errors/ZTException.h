@@ -72,6 +72,8 @@ private:
     int32_t m_modulo = 0;
     int32_t m_erroSO = 0;
     mutable std::string m_texto;
+    // The message file is read once: a missing file is reported once, not at every GetTexto.
+    mutable bool m_textoCarregado = false;
 };
 
 // A second exception kind, thrown and caught by value, that carries its own HRESULT.

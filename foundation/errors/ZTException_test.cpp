@@ -123,6 +123,14 @@ TEST_F(Excecao, ReportErrorDeNumeroSemTexto) {
     EXPECT_EQ(m_caixas->last().type, MB_OK | MB_ICONSTOP);   // an icon given stays alone
 }
 
+TEST_F(Excecao, ArquivoDeMensagensAusenteEhAvisadoUmaVez) {
+    const CZTException e(16055, 7, 0);   // no file ZT<code>Mens.txt for this module
+    EXPECT_EQ(e.GetTexto(), "");
+    EXPECT_EQ(e.GetTexto(), "");
+    EXPECT_STREQ(e.what(), "");
+    EXPECT_EQ(m_caixas->count(), 1u);
+}
+
 TEST_F(Excecao, ErroDoSistemaSemTextoNaoGanhaSegundaLinha) {
     const CZTException e("Falha", 12, 987654);
     e.ReportError(MB_YESNO);
