@@ -92,6 +92,13 @@ TEST_F(ElginTest, ATillsDayAgreesAcrossAnswersFilesAndTape) {
     EXPECT_NE(ato.find("E14"), std::string::npos);
     EXPECT_NE(ato.find("00000000002000N"), std::string::npos);
 
+    std::string journal = ZtPath("c/elgin.mfd"), mirror = ZtPath("c/elgin-espelho.txt");
+    ASSERT_EQ(m_e.Call("DownloadMFD", {journal, "2", "000002", "000002", "01"}), 1);
+    ASSERT_EQ(m_e.Call("FormatoDadosMFD", {journal, mirror, "0", "2", "000002", "000002", "01"}), 1);
+    std::string esp = ReadText(mirror);
+    EXPECT_NE(esp.find("QUEIJO"), std::string::npos);
+    EXPECT_EQ(esp.find("SANGRIA"), std::string::npos);  // only COO 2, the coupon
+
     std::string sint = ZtPath("c/sintegra-elgin.txt");
     {
         std::vector<std::string> a = {sint, "04", "2026", "EMPRESA", "RUA", "10", "", "CENTRO", "CIDADE",

@@ -46,18 +46,19 @@ TEST_F(SwedaTest, ATillsDayAgreesAcrossAnswersFilesAndTape) {
     ASSERT_EQ(m_s.Call("EfetuaFormaPagamentoDescricaoForma", {"Dinheiro", "1000", ""}), 1);
     ASSERT_EQ(m_s.Call("TerminaFechamentoCupom", {"Obrigado"}), 1);
     ASSERT_EQ(m_s.Call("Sangria", {"1500"}), 1);
+    ASSERT_EQ(m_s.Call("Suprimento", {"500", "Dinheiro"}), 1);
 
     std::string value(32, '\0');
     ASSERT_EQ(m_s.Call("ValorFormaPagamento", {"dinheiro", std::string(32, '\0')}), 1);
     ASSERT_EQ(m_lib.Get<int(char*, char*)>("ECF_ValorFormaPagamento")(std::string("Cheque").data(), value.data()), 1);
     EXPECT_EQ(Cents(value.c_str()), 2000);
-    EXPECT_EQ(m_s.Text("NumeroCupom"), "000004");  // X reading, supply, coupon, withdrawal
+    EXPECT_EQ(m_s.Text("NumeroCupom"), "000005");  // X reading, supply, coupon, withdrawal, supply
     EXPECT_EQ(Cents(m_s.Text("GrandeTotal")), 2900 + 54 + 19 + 990);
 
     ASSERT_EQ(m_s.Call("LeituraXSerial"), 1);
     std::string x = ReadText(m_files + "Retorno.txt");
     EXPECT_EQ(ValueOfLine(x, "Venda Líquida"), 2900);
-    EXPECT_EQ(ValueOfLine(x, "Suprimento"), 1000);
+    EXPECT_EQ(ValueOfLine(x, "Suprimento"), 1500);
     EXPECT_EQ(ValueOfLine(x, "Sangria"), 1500);
     EXPECT_EQ(ValueOfLine(x, "Troco"), 100);
 
@@ -78,6 +79,30 @@ TEST_F(SwedaTest, ATillsDayAgreesAcrossAnswersFilesAndTape) {
     std::string mf = ZtPath("c/mf-sweda.txt");
     ASSERT_EQ(m_s.Call("ReproduzirMemoriaFiscalMFD", {"2", "200526", "200526", mf, image}), 1);
     EXPECT_NE(ReadText(mf).find("E12"), std::string::npos);
+
+    ASSERT_EQ(m_s.Call("LeituraMemoriaFiscalSerialDataMFD", {"200526", "200526", "s"}), 1);
+    EXPECT_NE(ReadText(m_files + "Retorno.txt").find("VB 39,63 GT 39,63"), std::string::npos);
+    std::string journal = ZtPath("c/sweda.mfd"), mirror = ZtPath("c/sweda-espelho.txt");
+    ASSERT_EQ(m_s.Call("DownloadMFD", {journal, "1", "200526", "200526", "01"}), 1);
+    ASSERT_EQ(m_s.Call("FormatoDadosMFD", {journal, mirror, "0", "1", "200526", "200526", "01"}), 1);
+    EXPECT_NE(ReadText(mirror).find("LEITE"), std::string::npos);
+    std::string sint = ZtPath("c/sintegra-sweda.txt");
+    {
+        std::vector<std::string> a = {sint, "05", "2026", "EMPRESA", "RUA", "10", "", "CENTRO", "CIDADE",
+                                      "01001000", "1133334444", "1133335555", "CONTATO"};
+        auto* fn = m_lib.Get<int(int, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*,
+                                 char*, char*)>("ECF_RelatorioSintegraMFD");
+        ASSERT_NE(fn, nullptr);
+        ASSERT_EQ(fn(63, a[0].data(), a[1].data(), a[2].data(), a[3].data(), a[4].data(), a[5].data(), a[6].data(),
+                     a[7].data(), a[8].data(), a[9].data(), a[10].data(), a[11].data(), a[12].data()),
+                  1);
+    }
+    std::string sintegra = ReadText(sint);
+    size_t m = sintegra.find("60M20260520");
+    ASSERT_NE(m, std::string::npos);
+    EXPECT_EQ(sintegra.substr(m + 3 + 8 + 20 + 3 + 2 + 6 + 6 + 6 + 3, 16), "0000000000003963");
+    EXPECT_NE(sintegra.find("60A20260520" + std::string(ecfsim::PadRight("SWSIM000004", 20)) + "0700000000002504"),
+              std::string::npos);
 
     std::string tape = Tape();
     EXPECT_NE(tape.find("DETERGENTE LIQUIDO NEUTRO 500 ML EMBALAGEM"), std::string::npos);

@@ -15,6 +15,12 @@ int MakerCalls::Call(const std::string& name, std::vector<std::string> args) con
     case 3: return reinterpret_cast<int (*)(char*, char*, char*)>(f)(p[0], p[1], p[2]);
     case 4: return reinterpret_cast<int (*)(char*, char*, char*, char*)>(f)(p[0], p[1], p[2], p[3]);
     case 5: return reinterpret_cast<int (*)(char*, char*, char*, char*, char*)>(f)(p[0], p[1], p[2], p[3], p[4]);
+    case 6:
+        return reinterpret_cast<int (*)(char*, char*, char*, char*, char*, char*)>(f)(p[0], p[1], p[2], p[3], p[4],
+                                                                                      p[5]);
+    case 7:
+        return reinterpret_cast<int (*)(char*, char*, char*, char*, char*, char*, char*)>(f)(p[0], p[1], p[2], p[3],
+                                                                                             p[4], p[5], p[6]);
     default: ADD_FAILURE() << "too many arguments"; return -9999;
     }
 }
