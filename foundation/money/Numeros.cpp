@@ -70,7 +70,10 @@ double ArredondaDouble(double x, int32_t n) {
     const std::string texto(exato, res.ptr);
     const size_t e = texto.find('e');
     std::string digitos = texto.substr(0, 1) + texto.substr(2, e - 2);
-    int expoente = std::stoi(texto.substr(e + 1));   // of the first digit
+    int expoente = 0;   // of the first digit
+    const char* expInicio = texto.c_str() + e + 1;
+    if (*expInicio == '+') ++expInicio;
+    std::from_chars(expInicio, texto.c_str() + texto.size(), expoente);
 
     // 17 significant digits.
     const bool sobe17 = digitos[kDigitosSignificativos] >= '5';
