@@ -188,8 +188,12 @@ TEST_F(ComAtivacao, OutroUsuarioEhRecusadoMesmoComOModoAberto) {
         const auto pedido = Ativacao();
         send(fd, pedido.data(), pedido.size(), MSG_NOSIGNAL);
         std::vector<uint8_t> resposta;
-        auto r = ZtComRecebeQuadro(fd, resposta, 3000);
-        _exit(r == ZtComRecepcao::Fim ? 0 : 1);
+        if (ZtComRecebeQuadro(fd, resposta, 3000) != ZtComRecepcao::Ok || resposta.size() != sizeof(HRESULT)) _exit(4);
+        HRESULT hr = S_OK;
+        std::memcpy(&hr, resposta.data(), sizeof hr);
+        if (hr != E_ACCESSDENIED) _exit(5);
+        // Nothing more comes: no object was made for it.
+        _exit(ZtComRecebeQuadro(fd, resposta, 3000) == ZtComRecepcao::Fim ? 0 : 1);
     }
     int status = 0;
     waitpid(filho, &status, 0);
@@ -198,6 +202,9 @@ TEST_F(ComAtivacao, OutroUsuarioEhRecusadoMesmoComOModoAberto) {
     int32_t r = 0;
     EXPECT_EQ(t->Soma(2, 2, &r), S_OK);
     EXPECT_EQ(PidDe(*t), pid);
+    int32_t objetos = 0;
+    t->Identifica(nullptr, &objetos, nullptr);
+    EXPECT_EQ(objetos, 1);
 }
 
 TEST_F(ComAtivacao, PedidoMalFormadoFechaSoAquelaConexao) {

@@ -127,7 +127,11 @@ void CZtComServidor::Atende(int fd) {
     ZtComClasse classe;
     std::vector<uint8_t> pedido;
     CZtComLeitorQuadros leitor(fd);
-    if (ZtComMesmoUsuario(fd) && leitor.Recebe(pedido) == ZtComRecepcao::Ok) {
+    const bool mesmoUsuario = ZtComMesmoUsuario(fd);
+    // Another user is told so, unread, and the client stops there instead of
+    // starting a program of its own.
+    if (!mesmoUsuario) Responde(fd, E_ACCESSDENIED);
+    if (mesmoUsuario && leitor.Recebe(pedido) == ZtComRecepcao::Ok) {
         CZtComLeitura r(pedido);
         uint8_t tipo = 0;
         CLSID clsid{};

@@ -151,6 +151,13 @@ TEST_F(ServidorLocal, CodigosDeSaidaDoPrograma) {
     EXPECT_EQ(ZtComServidorLocal(m_info.clsid), programa);
     EXPECT_EQ(Executa({programa, "-UNREGSERVER"}), 0);
     EXPECT_EQ(ZtComServidorLocal(m_info.clsid), "");
+    // A registry store that cannot be written: the failure is the exit status.
+    const std::string raiz = std::getenv("ZT_ROOT");
+    setenv("ZT_ROOT", "/dev/null/nao-ha/", 1);
+    const int status = Executa({programa, "/RegServer"});
+    setenv("ZT_ROOT", raiz.c_str(), 1);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(status, -1);
 }
 
 TEST_F(ServidorLocal, ProgramaServidoTerminaComZeroAposOciosoEPausa) {
