@@ -1,0 +1,100 @@
+#pragma once
+// Stateless access to the till's local files: one operation per question,
+// each opening the files it needs for the call only. Results are true or
+// false; output records are zeroed and lists emptied before anything is read
+// into them. File names come from the current CZTAppInfo; a company code that
+// could leave its folder makes every operation fail.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/text/T_Lista.h"
+#include "platform/win/WinTypes.h"
+#include "pos/store/DadosCupomFiscal.h"
+#include "pos/store/RegistrosDPL.h"
+
+class CZTArqEx;
+
+class CVendaroDados {
+public:
+    CVendaroDados() = default;
+    virtual ~CVendaroDados() = default;
+
+    // ---- control file
+    bool LeControle(REG_DPL_CONTROLE* controle);
+    bool GravaControle(REG_DPL_CONTROLE controle);
+    bool ApagaControle();
+
+    // ---- coupons (files 1 to 5)
+    // Writes a whole coupon. Cheques name their instalment by its 0-based
+    // index in `parcelas`; a cheque that names none refuses the coupon.
+    bool GravaCupomFiscal(const std::string& empresa, REG_DPL_CX_CC cabecalho, const std::vector<REG_DPL_CX_CI>* itens,
+                          const std::vector<REG_DPL_CX_CP>* parcelas, const std::vector<REG_DPL_CX_CP_CHQ>* cheques,
+                          const std::string& texto);
+    bool LeCupomFiscal(const std::string& empresa, int32_t registro, REG_DPL_CX_CC* cabecalho,
+                       std::string* texto = nullptr);
+    bool LeCupomFiscalCompleto(const std::string& empresa, int32_t registro, REG_DPL_CX_CC* cabecalho,
+                               std::vector<REG_DPL_CX_CI>* itens, std::vector<REG_DPL_CX_CP>* parcelas,
+                               std::vector<REG_DPL_CX_CP_CHQ>* cheques, std::string* texto = nullptr);
+    bool ListaCuponsFiscais(const std::string& empresa, uint16_t dia, uint16_t ecf,
+                            T_Lista<CJQDPLDadosCupomFiscal>* cupons);
+    bool LeTextoCupom(const std::string& empresa, CJQDPLDadosCupomFiscal* cupom);
+    bool LeItensCupom(const std::string& empresa, CJQDPLDadosCupomFiscal* cupom, CZTArqEx* arquivoItens = nullptr);
+    bool LeParcelasCupom(const std::string& empresa, CJQDPLDadosCupomFiscal* cupom, CZTArqEx* arquivoParcelas = nullptr,
+                         CZTArqEx* arquivoCheques = nullptr);
+    bool LeChequesParcela(const std::string& empresa, CJQDPLDadosCupomFiscalParcela* parcela,
+                          CZTArqEx* arquivoCheques = nullptr);
+    bool LocalizaCupomFiscal(const std::string& empresa, int32_t coo, int32_t* registro);
+    bool ExisteCupomNaData(const std::string& empresa, uint16_t dia);
+    bool UltimoCupomPodeCancelar(const std::string& empresa, int32_t ecf);
+    bool CancelaUltimoCupom(const std::string& empresa, int32_t ecf, int32_t* registro);
+    bool MarcaCupomEnviado(const std::string& empresa, int32_t registro);
+    bool MarcaCXEmitiuNF(const std::string& empresa, int32_t registro, int32_t cliente);
+    bool ContaMovimentos(const std::string& empresa, REG_DPL_CONTAGEM_MOVIMENTOS* contagem);
+
+    // ---- Mapa Resumo (files 6 and 7)
+    bool GravaMapaResumo(const std::string& empresa, uint16_t registro, REG_DPL_MAPA_RESUMO mapa,
+                         const std::vector<REG_DPL_MR_ALIQ>* aliquotas);
+    bool LeMapaResumo(const std::string& empresa, int32_t registro, REG_DPL_MAPA_RESUMO* mapa,
+                      std::vector<REG_DPL_MR_ALIQ>* aliquotas);
+    bool LocalizaMapaResumo(const std::string& empresa, uint16_t ecf, uint16_t dia, REG_DPL_MAPA_RESUMO* mapa,
+                            std::vector<REG_DPL_MR_ALIQ>* aliquotas = nullptr);
+    // `quantidade` receives the number of Mapa Resumo records listed.
+    bool ListaMapasResumoECF(const std::string& empresa, uint16_t ecf, uint16_t* quantidade,
+                             std::vector<REG_DPL_MAPA_RESUMO>* mapas, std::vector<REG_DPL_MR_ALIQ>* aliquotas);
+    bool LeAliquotasMapaResumo(const std::string& empresa, const REG_DPL_MAPA_RESUMO& mapa,
+                               std::vector<REG_DPL_MR_ALIQ>* aliquotas, CZTArqEx* arquivoAliquotas = nullptr);
+
+    // ---- upload marks
+    bool MarcaMapaResumoEnviado(const std::string& empresa, int32_t registro);
+    bool MarcaLogCOOEnviado(const std::string& empresa, int32_t registro);
+    bool MarcaTrocaOperadorEnviada(const std::string& empresa, int32_t registro);
+
+    // ---- master data (files 11, 12, 13, 19, 41)
+    bool LeMestreECF(const std::string& empresa, REG_DPL_MESTRE_ECF* mestre);
+    bool LeTiposSistemas(const std::string& empresa, REG_DPL_TIPOS_SISTEMAS* tipos);
+    bool LeEmissor(const std::string& empresa, int32_t ponteiro, REG_DPL_ECF* ecf,
+                   std::vector<REG_DPL_ECF_ALIQ>* aliquotas = nullptr);
+    bool LeEmissorPorSerie(const std::string& empresa, const std::string& serie, REG_DPL_ECF* ecf,
+                           std::vector<REG_DPL_ECF_ALIQ>* aliquotas = nullptr);
+    bool LeMensagem(const std::string& empresa, int32_t registro, REG_DPL_MENSAGENS* mensagem);
+
+    // ---- COO log (file 8)
+    bool GravaLogCOO(const std::string& empresa, REG_DPL_LOGCOO log, int32_t* registro, BOOL mascara);
+    bool LeLogCOO(const std::string& empresa, int32_t ecf, REG_DPL_LOGCOO* log);
+    bool ListaLogCOO(const std::string& empresa, std::vector<REG_DPL_LOGCOO>* logs);
+
+    // ---- operator changes (files 9 and 10)
+    bool GravaTrocaOperador(const std::string& empresa, REG_DPL_TROCA_OPERADOR troca,
+                            const std::vector<REG_DPL_TROCA_OPERADOR_FORMA_PGTO>* formas);
+    bool LeTrocaOperador(const std::string& empresa, int32_t registro, REG_DPL_TROCA_OPERADOR* troca,
+                         std::vector<REG_DPL_TROCA_OPERADOR_FORMA_PGTO>* formas);
+    bool LeFormasPgtoTrocaOperador(const std::string& empresa, const REG_DPL_TROCA_OPERADOR& troca,
+                                   std::vector<REG_DPL_TROCA_OPERADOR_FORMA_PGTO>* formas,
+                                   CZTArqEx* arquivoFormas = nullptr);
+
+protected:
+    // Path of a numbered file of the company; false (and a log line) when
+    // there is no application information or the code is refused.
+    static bool NomeArquivo(uint16_t numero, const std::string& empresa, std::string* caminho);
+};

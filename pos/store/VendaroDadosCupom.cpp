@@ -1,0 +1,506 @@
+// Coupons in the movement files 1 to 5 and the movement summary.
+#include <exception>
+
+#include "foundation/files/ZTArqDyn.h"
+#include "foundation/files/ZTArqEx.h"
+#include "foundation/registry/Caminhos.h"
+#include "pos/store/ArquivoLocal.h"
+#include "pos/store/VendaroDados.h"
+#include "pos/store/ZTAppInfo.h"
+
+namespace {
+
+constexpr unsigned kFlagsTextoGravacao =
+    CZTArqDyn::modeCreate | CZTArqDyn::modeNoTruncate | CZTArqDyn::shareDenyWrite | CZTArqDyn::modeReadWrite;
+
+// Opens a movement file for writing, created when missing, and cuts a record
+// that a crash left half written at its end.
+bool AbreParaGravar(CZTArqEx& arquivo, const std::string& caminho, int tamanho) {
+    return ZtAbreArquivoLocal(arquivo, caminho, 'G', tamanho, true) == 0 && ZtReparaFimArquivo(arquivo) == 0;
+}
+
+// Writes a record at its own record number, or appends it as record n + 1
+// when it has none; `posFisica` holds the number it lands on, and the record
+// carries it before it is written.
+template <typename R>
+bool GravaNaPosicao(CZTArqEx& arquivo, R& registro, int32_t R::*posFisica) {
+    int pos = registro.*posFisica;
+    const bool acrescenta = pos == 0;
+    if (acrescenta) registro.*posFisica = ZtQuantidadeRegistros(arquivo) + 1;
+    if (ZtGravaRegistroLocal(arquivo, &registro, &pos) != 0) return false;
+    // The file is held for writing, so the append must land where it was counted.
+    return !acrescenta || pos == registro.*posFisica;
+}
+
+// Record number of the last coupon of the ECF (0: none), -1 when the scan fails.
+int32_t UltimoCupomDoECF(CZTArqEx& arquivo, int32_t ecf) {
+    const int n = ZtQuantidadeRegistros(arquivo);
+    int32_t ultimo = 0;
+    for (int r = 1; r <= n; ++r) {
+        REG_DPL_CX_CC cab{};
+        if (arquivo.LeRegistro(r, &cab) != 0) return -1;
+        if (cab.iPonteiroECF == ecf) ultimo = r;
+    }
+    return ultimo;
+}
+
+// Counts one movement file into its group of four counters. `classifica`
+// answers the counter of a record; `pulaIlegivel` skips a record that cannot
+// be read instead of failing.
+template <typename R, typename F>
+bool ContaArquivo(uint16_t numero, const std::string& empresa, uint16_t (&grupo)[4], bool pulaIlegivel,
+                  F classifica) {
+    std::string caminho;
+    if (!ZtCaminhoArquivoLocal(numero, empresa, &caminho)) return false;
+    if (!ArquivoExiste(caminho)) return true;
+    CZTArqEx arquivo;
+    if (ZtAbreArquivoLocal(arquivo, caminho, 'L', sizeof(R), false) != 0) return false;
+    const int n = ZtQuantidadeRegistros(arquivo);
+    grupo[kContagemTotal] = static_cast<uint16_t>(n);
+    for (int r = 1; r <= n; ++r) {
+        R registro{};
+        if (arquivo.LeRegistro(r, &registro) != 0) {
+            if (pulaIlegivel) continue;
+            return false;
+        }
+        ++grupo[classifica(registro)];
+    }
+    return true;
+}
+
+}  // namespace
+
+// Children first, header last: the header is what makes a coupon exist for
+// every reader (queries, counts, upload), so until it is written a crash
+// leaves only records that no header links to. See docs/local-store.md.
+bool CVendaroDados::GravaCupomFiscal(const std::string& empresa, REG_DPL_CX_CC cabecalho,
+                                     const std::vector<REG_DPL_CX_CI>* itens,
+                                     const std::vector<REG_DPL_CX_CP>* parcelas,
+                                     const std::vector<REG_DPL_CX_CP_CHQ>* cheques, const std::string& texto) {
+    if (!itens || !parcelas || !cheques) return false;
+    // A cheque for no instalment would be lost on the way to the file.
+    for (const auto& cheque : *cheques)
+        if (cheque.iNrParcela >= parcelas->size()) return false;
+
+    std::string c1, c2, c3, c4, c5;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &c1) || !NomeArquivo(ARQ_DPL_CX_TEXTO, empresa, &c2) ||
+        !NomeArquivo(ARQ_DPL_CX_CI, empresa, &c3) || !NomeArquivo(ARQ_DPL_CX_CP, empresa, &c4) ||
+        !NomeArquivo(ARQ_DPL_CX_CHQ, empresa, &c5))
+        return false;
+
+    try {
+        CZTArqEx a1, a3, a4, a5;
+        if (!AbreParaGravar(a1, c1, sizeof(REG_DPL_CX_CC)) || !AbreParaGravar(a3, c3, sizeof(REG_DPL_CX_CI)) ||
+            !AbreParaGravar(a4, c4, sizeof(REG_DPL_CX_CP)) || !AbreParaGravar(a5, c5, sizeof(REG_DPL_CX_CP_CHQ)))
+            return false;
+
+        const bool novo = cabecalho.lPosFisica == 0;
+        // A new coupon's children are appended even when they carry a stale
+        // record number: writing there would overwrite another coupon.
+        const int32_t posCabecalho = novo ? ZtQuantidadeRegistros(a1) + 1 : cabecalho.lPosFisica;
+        cabecalho.lPosFisica = posCabecalho;
+        cabecalho.lPonteiroItens = 0;
+        cabecalho.lPonteiroParcelas = 0;
+        cabecalho.iQtdItens = 0;
+        cabecalho.iQtdParcelas = 0;
+        cabecalho.lPosTexto = 0;
+
+        for (REG_DPL_CX_CI item : *itens) {
+            item.lPonteiroCupom = posCabecalho;
+            if (novo) item.lPosFisica = 0;
+            if (!GravaNaPosicao(a3, item, &REG_DPL_CX_CI::lPosFisica)) return false;
+            if (cabecalho.lPonteiroItens == 0) cabecalho.lPonteiroItens = item.lPosFisica;
+            ++cabecalho.iQtdItens;
+        }
+
+        for (size_t j = 0; j < parcelas->size(); ++j) {
+            REG_DPL_CX_CP parcela = (*parcelas)[j];
+            parcela.lPonteiroCupom = posCabecalho;
+            parcela.lPonteiroCHQ = 0;
+            parcela.iQtdCHQ = 0;
+            if (novo) parcela.lPosFisica = 0;
+            // The instalment's number must be known before its cheques are written.
+            int posParcela = parcela.lPosFisica;
+            if (posParcela == 0) parcela.lPosFisica = ZtQuantidadeRegistros(a4) + 1;
+            for (REG_DPL_CX_CP_CHQ cheque : *cheques) {
+                if (cheque.iNrParcela != j) continue;
+                cheque.lPonteiroCupom = posCabecalho;
+                cheque.lPonteiroParcela = parcela.lPosFisica;
+                cheque.iNrParcela = static_cast<uint16_t>(j + 1);
+                if (novo) cheque.lPosFisica = 0;
+                if (!GravaNaPosicao(a5, cheque, &REG_DPL_CX_CP_CHQ::lPosFisica)) return false;
+                if (parcela.lPonteiroCHQ == 0) parcela.lPonteiroCHQ = cheque.lPosFisica;
+                ++parcela.iQtdCHQ;
+            }
+            const int32_t esperado = parcela.lPosFisica;
+            if (ZtGravaRegistroLocal(a4, &parcela, &posParcela) != 0 || posParcela != esperado) return false;
+            if (cabecalho.lPonteiroParcelas == 0) cabecalho.lPonteiroParcelas = parcela.lPosFisica;
+            ++cabecalho.iQtdParcelas;
+        }
+
+        if (!texto.empty()) {
+            if (!ZtPodeGravarLocal()) return false;
+            CZTArqDyn dyn;
+            unsigned offset = 0;
+            if (AbreArqDyn(c2, &dyn, kFlagsTextoGravacao, TRUE) != 0) return false;
+            if (GravaArqDyn(&dyn, texto, &offset) != 0) return false;
+            cabecalho.lPosTexto = static_cast<int32_t>(offset);
+        }
+
+        int pos = novo ? 0 : posCabecalho;
+        if (ZtGravaRegistroLocal(a1, &cabecalho, &pos) != 0) return false;
+        return pos == posCabecalho;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool CVendaroDados::LeCupomFiscal(const std::string& empresa, int32_t registro, REG_DPL_CX_CC* cabecalho,
+                                  std::string* texto) {
+    if (!cabecalho) return false;
+    LimpaRegistros(cabecalho, 1);
+    if (texto) texto->clear();
+    if (registro < 1) return false;
+    std::string c1;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &c1)) return false;
+    CZTArqEx a1;
+    if (ZtAbreArquivoLocal(a1, c1, 'L', sizeof(REG_DPL_CX_CC), false) != 0) return false;
+    if (registro > ZtQuantidadeRegistros(a1)) return false;
+    REG_DPL_CX_CC cab{};
+    if (a1.LeRegistro(registro, &cab) != 0) return false;
+    *cabecalho = cab;
+    if (texto && cab.lPosTexto != 0) {
+        std::string c2;
+        if (!NomeArquivo(ARQ_DPL_CX_TEXTO, empresa, &c2)) return false;
+        if (LeArqDynArquivo(c2, static_cast<unsigned>(cab.lPosTexto), texto) != 0) return false;
+    }
+    return true;
+}
+
+bool CVendaroDados::LeCupomFiscalCompleto(const std::string& empresa, int32_t registro, REG_DPL_CX_CC* cabecalho,
+                                          std::vector<REG_DPL_CX_CI>* itens, std::vector<REG_DPL_CX_CP>* parcelas,
+                                          std::vector<REG_DPL_CX_CP_CHQ>* cheques, std::string* texto) {
+    if (!cabecalho || !itens || !parcelas || !cheques) return false;
+    itens->clear();
+    parcelas->clear();
+    cheques->clear();
+    if (!LeCupomFiscal(empresa, registro, cabecalho, nullptr)) return false;
+    if (texto) texto->clear();
+    const REG_DPL_CX_CC& cab = *cabecalho;
+
+    // A child file is needed only when the coupon has children in it: a coupon
+    // without instalments reads back while the instalment file is empty.
+    if (cab.iQtdItens > 0 && cab.lPonteiroItens > 0) {
+        std::string c3;
+        CZTArqEx a3;
+        if (!NomeArquivo(ARQ_DPL_CX_CI, empresa, &c3) ||
+            ZtAbreArquivoLocal(a3, c3, 'L', sizeof(REG_DPL_CX_CI), false) != 0 || ZtQuantidadeRegistros(a3) < 1)
+            return false;
+        for (int i = 0; i < cab.iQtdItens; ++i) {
+            REG_DPL_CX_CI item{};
+            if (a3.LeRegistro(cab.lPonteiroItens + i, &item) != 0) return false;
+            item.lPonteiroCupom = cab.lPosFisica;
+            item.lPosFisica = cab.lPonteiroItens + i;
+            itens->push_back(item);
+        }
+    }
+
+    if (cab.iQtdParcelas > 0 && cab.lPonteiroParcelas > 0) {
+        std::string c4, c5;
+        CZTArqEx a4, a5;
+        if (!NomeArquivo(ARQ_DPL_CX_CP, empresa, &c4) || !NomeArquivo(ARQ_DPL_CX_CHQ, empresa, &c5) ||
+            ZtAbreArquivoLocal(a4, c4, 'L', sizeof(REG_DPL_CX_CP), false) != 0 || ZtQuantidadeRegistros(a4) < 1)
+            return false;
+        for (int i = 0; i < cab.iQtdParcelas; ++i) {
+            REG_DPL_CX_CP parcela{};
+            const int32_t pos = cab.lPonteiroParcelas + i;
+            if (a4.LeRegistro(pos, &parcela) != 0) return false;
+            parcela.lPonteiroCupom = cab.lPosFisica;
+            parcela.lPosFisica = pos;
+            parcelas->push_back(parcela);
+            if (parcela.iQtdCHQ == 0 || parcela.lPonteiroCHQ <= 0) continue;
+            if (!a5.EstaAberto() && (ZtAbreArquivoLocal(a5, c5, 'L', sizeof(REG_DPL_CX_CP_CHQ), false) != 0 ||
+                                     ZtQuantidadeRegistros(a5) < 1))
+                return false;
+            for (int k = 0; k < parcela.iQtdCHQ; ++k) {
+                REG_DPL_CX_CP_CHQ cheque{};
+                if (a5.LeRegistro(parcela.lPonteiroCHQ + k, &cheque) != 0) return false;
+                cheque.lPonteiroCupom = cab.lPosFisica;
+                cheque.lPonteiroParcela = pos;
+                cheque.lPosFisica = parcela.lPonteiroCHQ + k;
+                cheques->push_back(cheque);
+            }
+        }
+    }
+
+    if (texto && cab.lPosTexto != 0) {
+        std::string c2;
+        if (!NomeArquivo(ARQ_DPL_CX_TEXTO, empresa, &c2)) return false;
+        if (LeArqDynArquivo(c2, static_cast<unsigned>(cab.lPosTexto), texto) != 0) return false;
+    }
+    return true;
+}
+
+bool CVendaroDados::ListaCuponsFiscais(const std::string& empresa, uint16_t dia, uint16_t ecf,
+                                       T_Lista<CJQDPLDadosCupomFiscal>* cupons) {
+    if (!cupons) return false;
+    cupons->Limpa();
+    std::string c1;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &c1)) return false;
+    if (!ArquivoExiste(c1)) return true;
+    CZTArqEx a1, a3, a4, a5;
+    if (ZtAbreArquivoLocal(a1, c1, 'L', sizeof(REG_DPL_CX_CC), false) != 0) return false;
+    T_Lista<CJQDPLDadosCupomFiscal> lidos;
+    const int n = ZtQuantidadeRegistros(a1);
+    for (int r = 1; r <= n; ++r) {
+        REG_DPL_CX_CC cab{};
+        if (a1.LeRegistro(r, &cab) != 0) return false;
+        if (dia != 0 && cab.iDataEmissao != dia) continue;
+        if (ecf != 0 && cab.iPonteiroECF != ecf) continue;
+        CJQDPLDadosCupomFiscal cupom;
+        cupom.SetRegistro(cab);
+        if (!LeTextoCupom(empresa, &cupom) || !LeItensCupom(empresa, &cupom, &a3) ||
+            !LeParcelasCupom(empresa, &cupom, &a4, &a5))
+            return false;
+        lidos.Adiciona(cupom);
+    }
+    *cupons = lidos;
+    return true;
+}
+
+bool CVendaroDados::LeTextoCupom(const std::string& empresa, CJQDPLDadosCupomFiscal* cupom) {
+    if (!cupom) return false;
+    const int32_t pos = cupom->GetPosTexto();
+    if (pos == 0) return true;
+    std::string c2, texto;
+    if (!NomeArquivo(ARQ_DPL_CX_TEXTO, empresa, &c2)) return false;
+    if (LeArqDynArquivo(c2, static_cast<unsigned>(pos), &texto) != 0) return false;
+    cupom->SetTexto(texto);
+    return true;
+}
+
+bool CVendaroDados::LeItensCupom(const std::string& empresa, CJQDPLDadosCupomFiscal* cupom, CZTArqEx* arquivoItens) {
+    if (!cupom) return false;
+    cupom->LimpaItens();
+    const int32_t primeiro = cupom->GetPonteiroItens();
+    const int quantidade = cupom->GetQtdItens();
+    if (primeiro == 0 || quantidade == 0) return true;
+    CZTArqEx local;
+    CZTArqEx& arquivo = arquivoItens ? *arquivoItens : local;
+    if (!arquivo.EstaAberto()) {
+        std::string c3;
+        if (!NomeArquivo(ARQ_DPL_CX_CI, empresa, &c3) ||
+            ZtAbreArquivoLocal(arquivo, c3, 'L', sizeof(REG_DPL_CX_CI), false) != 0)
+            return false;
+    }
+    for (int i = 0; i < quantidade; ++i) {
+        REG_DPL_CX_CI registro{};
+        if (arquivo.LeRegistro(primeiro + i, &registro) != 0) return false;
+        CJQDPLDadosCupomFiscalItem item;
+        item.SetRegistro(registro);
+        cupom->AdicionaItem(item);
+    }
+    return true;
+}
+
+bool CVendaroDados::LeParcelasCupom(const std::string& empresa, CJQDPLDadosCupomFiscal* cupom,
+                                    CZTArqEx* arquivoParcelas, CZTArqEx* arquivoCheques) {
+    if (!cupom) return false;
+    cupom->LimpaParcelas();
+    const int32_t primeiro = cupom->GetPonteiroParcelas();
+    const int quantidade = cupom->GetQtdParcelas();
+    if (primeiro == 0 || quantidade == 0) return true;
+    CZTArqEx local;
+    CZTArqEx& arquivo = arquivoParcelas ? *arquivoParcelas : local;
+    if (!arquivo.EstaAberto()) {
+        std::string c4;
+        if (!NomeArquivo(ARQ_DPL_CX_CP, empresa, &c4) ||
+            ZtAbreArquivoLocal(arquivo, c4, 'L', sizeof(REG_DPL_CX_CP), false) != 0)
+            return false;
+    }
+    for (int i = 0; i < quantidade; ++i) {
+        REG_DPL_CX_CP registro{};
+        if (arquivo.LeRegistro(primeiro + i, &registro) != 0) return false;
+        CJQDPLDadosCupomFiscalParcela parcela;
+        parcela.SetRegistro(registro);
+        if (!LeChequesParcela(empresa, &parcela, arquivoCheques)) return false;
+        cupom->AdicionaParcela(parcela);
+    }
+    return true;
+}
+
+bool CVendaroDados::LeChequesParcela(const std::string& empresa, CJQDPLDadosCupomFiscalParcela* parcela,
+                                     CZTArqEx* arquivoCheques) {
+    if (!parcela) return false;
+    parcela->LimpaCheques();
+    const int32_t primeiro = parcela->GetPonteiroCHQ();
+    const int quantidade = parcela->GetQtdCHQ();
+    if (primeiro == 0 || quantidade == 0) return true;
+    CZTArqEx local;
+    CZTArqEx& arquivo = arquivoCheques ? *arquivoCheques : local;
+    if (!arquivo.EstaAberto()) {
+        std::string c5;
+        if (!NomeArquivo(ARQ_DPL_CX_CHQ, empresa, &c5) ||
+            ZtAbreArquivoLocal(arquivo, c5, 'L', sizeof(REG_DPL_CX_CP_CHQ), false) != 0)
+            return false;
+    }
+    for (int i = 0; i < quantidade; ++i) {
+        REG_DPL_CX_CP_CHQ registro{};
+        if (arquivo.LeRegistro(primeiro + i, &registro) != 0) return false;
+        CJQDPLDadosCupomFiscalParcelaCheque cheque;
+        cheque.SetRegistro(registro);
+        parcela->AdicionaCheque(cheque);
+    }
+    return true;
+}
+
+bool CVendaroDados::LocalizaCupomFiscal(const std::string& empresa, int32_t coo, int32_t* registro) {
+    if (!registro) return false;
+    *registro = 0;
+    std::string c1;
+    CZTArqEx a1;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &c1) ||
+        ZtAbreArquivoLocal(a1, c1, 'L', sizeof(REG_DPL_CX_CC), false) != 0)
+        return false;
+    const int n = ZtQuantidadeRegistros(a1);
+    for (int r = 1; r <= n; ++r) {
+        REG_DPL_CX_CC cab{};
+        if (a1.LeRegistro(r, &cab) != 0) return false;
+        if (cab.lNumeroCupom == coo) {
+            *registro = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CVendaroDados::ExisteCupomNaData(const std::string& empresa, uint16_t dia) {
+    if (dia == 0) return false;
+    std::string c1;
+    CZTArqEx a1;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &c1) ||
+        ZtAbreArquivoLocal(a1, c1, 'L', sizeof(REG_DPL_CX_CC), false) != 0)
+        return false;
+    const int n = ZtQuantidadeRegistros(a1);
+    for (int r = 1; r <= n; ++r) {
+        REG_DPL_CX_CC cab{};
+        if (a1.LeRegistro(r, &cab) != 0) return false;
+        if (cab.iDataEmissao == dia) return true;
+    }
+    return false;
+}
+
+bool CVendaroDados::UltimoCupomPodeCancelar(const std::string& empresa, int32_t ecf) {
+    if (ecf < 1) return false;
+    std::string c1;
+    CZTArqEx a1;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &c1) ||
+        ZtAbreArquivoLocal(a1, c1, 'L', sizeof(REG_DPL_CX_CC), false) != 0 || ZtQuantidadeRegistros(a1) < 1)
+        return false;
+    const int32_t ultimo = UltimoCupomDoECF(a1, ecf);
+    if (ultimo <= 0) return false;
+    REG_DPL_CX_CC cab{};
+    return a1.LeRegistro(ultimo, &cab) == 0 && cab.cStatus == 0;
+}
+
+bool CVendaroDados::CancelaUltimoCupom(const std::string& empresa, int32_t ecf, int32_t* registro) {
+    if (!registro) return false;
+    *registro = 0;
+    if (ecf < 1) return false;
+    std::string c1, c3;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &c1) || !NomeArquivo(ARQ_DPL_CX_CI, empresa, &c3)) return false;
+    CZTArqEx a1;
+    if (ZtAbreArquivoLocal(a1, c1, 'G', sizeof(REG_DPL_CX_CC), true) != 0 || ZtQuantidadeRegistros(a1) < 1)
+        return false;
+    const int32_t ultimo = UltimoCupomDoECF(a1, ecf);
+    if (ultimo < 0) return false;
+    if (ultimo == 0) return true;
+    REG_DPL_CX_CC cab{};
+    if (a1.LeRegistro(ultimo, &cab) != 0) return false;
+    *registro = ultimo;
+    if (cab.cStatus == 1) return true;
+
+    if (cab.iQtdItens > 0 && cab.lPonteiroItens > 0) {
+        CZTArqEx a3;
+        if (ZtAbreArquivoLocal(a3, c3, 'G', sizeof(REG_DPL_CX_CI), true) != 0 || ZtQuantidadeRegistros(a3) < 1)
+            return false;
+        for (int i = 0; i < cab.iQtdItens; ++i) {
+            int pos = cab.lPonteiroItens + i;
+            REG_DPL_CX_CI item{};
+            if (a3.LeRegistro(pos, &item) != 0) return false;
+            if (item.cCancelado == 1) continue;
+            item.cCancelado = 1;
+            if (ZtGravaRegistroLocal(a3, &item, &pos) != 0) return false;
+        }
+    }
+    cab.cStatus = 1;
+    int pos = ultimo;
+    return ZtGravaRegistroLocal(a1, &cab, &pos) == 0;
+}
+
+namespace {
+
+// Reads header `registro` for a rewrite of one of its bytes; false when the
+// number is outside the file.
+bool AbreCabecalhoParaMarcar(const std::string& c1, int32_t registro, CZTArqEx& a1, REG_DPL_CX_CC& cab) {
+    if (registro < 1) return false;
+    if (ZtAbreArquivoLocal(a1, c1, 'G', sizeof(REG_DPL_CX_CC), true) != 0) return false;
+    if (registro > ZtQuantidadeRegistros(a1)) return false;
+    return a1.LeRegistro(registro, &cab) == 0;
+}
+
+}  // namespace
+
+bool CVendaroDados::MarcaCupomEnviado(const std::string& empresa, int32_t registro) {
+    std::string c1;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &c1)) return false;
+    CZTArqEx a1;
+    REG_DPL_CX_CC cab{};
+    if (!AbreCabecalhoParaMarcar(c1, registro, a1, cab)) return false;
+    if (cab.cEnviado == 1) return true;
+    cab.cEnviado = 1;
+    int pos = registro;
+    return ZtGravaRegistroLocal(a1, &cab, &pos) == 0;
+}
+
+bool CVendaroDados::MarcaCXEmitiuNF(const std::string& empresa, int32_t registro, int32_t cliente) {
+    std::string c1;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &c1)) return false;
+    CZTArqEx a1;
+    REG_DPL_CX_CC cab{};
+    if (!AbreCabecalhoParaMarcar(c1, registro, a1, cab)) return false;
+    if (cab.cStatus == 2) return true;
+    cab.cStatus = 2;
+    if (cab.lPonteiroCliente == 0) cab.lPonteiroCliente = cliente;
+    int pos = registro;
+    return ZtGravaRegistroLocal(a1, &cab, &pos) == 0;
+}
+
+bool CVendaroDados::ContaMovimentos(const std::string& empresa, REG_DPL_CONTAGEM_MOVIMENTOS* contagem) {
+    if (!contagem) return false;
+    LimpaRegistros(contagem, 1);
+    const bool ok =
+        ContaArquivo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC, empresa, contagem->iCupons, true,
+                                    [](const REG_DPL_CX_CC& r) {
+                                        if (r.cEnviado == 1) return kContagemEnviado;
+                                        if (r.lNumeroCupom > 0 && r.iDataEmissao > 0) return kContagemPendente;
+                                        return kContagemInvalido;
+                                    }) &&
+        ContaArquivo<REG_DPL_LOGCOO>(ARQ_DPL_LOGCOO, empresa, contagem->iLogCOO, false,
+                                     [](const REG_DPL_LOGCOO& r) {
+                                         if (r.cEnviado == 1) return kContagemEnviado;
+                                         if (r.iData != 0 && r.lCOO != 0) return kContagemPendente;
+                                         return kContagemInvalido;
+                                     }) &&
+        ContaArquivo<REG_DPL_MAPA_RESUMO>(ARQ_DPL_MAPA_RESUMO, empresa, contagem->iMapaResumo, false,
+                                          [](const REG_DPL_MAPA_RESUMO& r) {
+                                              if (r.cEnviado == 1) return kContagemEnviado;
+                                              if (r.iDataMovimento > 0 && r.iContReducaoZ > 0) return kContagemPendente;
+                                              return kContagemInvalido;
+                                          }) &&
+        ContaArquivo<REG_DPL_TROCA_OPERADOR>(ARQ_DPL_TROCA_OPERADOR, empresa, contagem->iTrocaOperador, false,
+                                             [](const REG_DPL_TROCA_OPERADOR& r) {
+                                                 return r.cEnviado == 1 ? kContagemEnviado : kContagemPendente;
+                                             });
+    return ok;
+}

@@ -1,0 +1,139 @@
+#include "pos/store/ZTAppInfo.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/errors/ZTException.h"
+#include "foundation/registry/Caminhos.h"
+#include "foundation/registry/Diretorios.h"
+#include "foundation/text/Modulos.h"
+#include "foundation/text/Texto.h"
+#include "platform/win/ZtRoot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSufixos[kQuantidadeArquivosLocais] = {
+    "-MOVRVER.DAT",    "-MOVJQCX.DAT",      "-MOVJQCXNC.DAT",     "-MOVJQCI.DAT",      "-MOVJQCP.DAT",
+    "-MOVJQCH.DAT",    "-MOVJQMR.DAT",      "-MOVJQMRA.DAT",      "-MOVELCOO.DAT",     "-MOVETOCX.DAT",
+    "-MOVETOFP.DAT",   "-CADECFM.DAT",      "-CADECF.DAT",        "-CADECFA.DAT",      "-CADCLIE.DAT",
+    "-CADVEND.DAT",    "-CADFPGTO.DAT",     "-CADCPGTO.DAT",      "-CADCPGTOI.DAT",    "-CADMENS.DAT",
+    "-CADPRO.DAT",     "-CADPROREF.DAT",    "-CADPROREFGRA.DAT",  "-CADPROA.DAT",      "-CADPROIPI.DAT",
+    "-CADPROPISCOF.DAT", "-CADPROTP.DAT",   "-CADPROTPI.DAT",     "-CADSER.DAT",       "-CADSERA.DAT",
+    "-CADSERPISCOF.DAT", "-CADSERTP.DAT",   "-CADSERTPI.DAT",     "-CADGRAP.DAT",      "-CADGRAPI.DAT",
+    "-CADALIQCV.DAT",  "-CADPROCK.DAT",     "-CADFECRES.DAT",     "-CADFRICRT.DAT",    "-CADFRCPGT.DAT",
+    "-CADUSU.DAT",     "-CADTIPSIS.DAT",
+};
+
+CZTAppInfo* g_atual = nullptr;
+
+// Copies at most width - 1 characters and zero-fills the rest of the field.
+void CopiaCampo(char* campo, size_t largura, const std::string& texto) {
+    std::memset(campo, 0, largura);
+    std::memcpy(campo, texto.data(), std::min(texto.size(), largura - 1));
+}
+
+// An existing folder is no failure; anything else that fails is ignored, as
+// only the base folder itself decides where the replica lives.
+void CriaSubpastas(const std::string& base) {
+    std::error_code ec;
+    fs::create_directory(ConcatenaCaminho(base, "Cadastros/"), ec);
+    fs::create_directory(ConcatenaCaminho(base, "Movimentos/"), ec);
+}
+
+// The folder of the installation whose name is the base folder's in any
+// letter case; empty when there is none.
+std::string ProcuraPastaBase(const std::string& instalacao) {
+    std::error_code ec;
+    for (fs::directory_iterator it(instalacao, ec), fim; !ec && it != fim; it.increment(ec)) {
+        std::error_code ecTipo;
+        if (!it->is_directory(ecTipo)) continue;
+        const std::string nome = it->path().filename().string();
+        if (nome == "." || nome == "..") continue;
+        if (IguaisSemCaixa(nome, kNomePastaBase)) return ConcatenaCaminho(instalacao, nome);
+    }
+    return {};
+}
+
+}  // namespace
+
+bool ValidaCodigoEmpresa(const std::string& codigo, std::string* erro) {
+    const char* motivo = nullptr;
+    if (codigo.find_first_of("/\\") != std::string::npos)
+        motivo = "O código da empresa não pode conter separadores de pasta (\"/\" ou \"\\\").";
+    else if (codigo.find("..") != std::string::npos)
+        motivo = "O código da empresa não pode conter \"..\".";
+    else if (codigo.find('\0') != std::string::npos)
+        motivo = "O código da empresa não pode conter o caractere nulo.";
+    if (!motivo) return true;
+    if (erro) *erro = motivo;
+    return false;
+}
+
+CZTAppInfo::CZTAppInfo() {
+    LocalizaDiretorioBase();
+    m_anterior = g_atual;
+    g_atual = this;
+}
+
+CZTAppInfo::~CZTAppInfo() {
+    if (g_atual == this) g_atual = m_anterior;
+}
+
+CZTAppInfo* CZTAppInfo::GetAtual() { return g_atual; }
+
+void CZTAppInfo::LocalizaDiretorioBase() {
+    std::string instalacao = PegaDiretorioInstalacao(kModuloCaixa);
+    // A folder that is not absolute cannot hold the replica: names are then
+    // built relative to the current folder.
+    if (instalacao.empty() || instalacao.front() != '/') return;
+    instalacao.erase(instalacao.rfind('/') + 1);
+    CopiaCampo(m_controle.cDiretorioBase, sizeof m_controle.cDiretorioBase,
+               ConcatenaCaminho(instalacao, kNomePastaBase));
+
+    // The folder may have been made in another letter case; on a file system
+    // that tells cases apart the path kept must be the one that exists.
+    const std::string existente = ProcuraPastaBase(instalacao);
+    if (!existente.empty()) {
+        CopiaCampo(m_controle.cDiretorioBase, sizeof m_controle.cDiretorioBase, existente);
+        CriaSubpastas(existente);
+        return;
+    }
+
+    std::string base = ConcatenaCaminho(instalacao, std::string(kNomePastaBase) + "/");
+    std::error_code ec;
+    if (!fs::create_directory(base, ec) || ec) {
+        base = ZtPath(std::string("c/") + kNomePastaBase + "/");
+        fs::create_directories(base, ec);
+    }
+    CopiaCampo(m_controle.cDiretorioBase, sizeof m_controle.cDiretorioBase, base);
+    CriaSubpastas(base);
+}
+
+std::string CZTAppInfo::GetDiretorioBase() const {
+    return std::string(m_controle.cDiretorioBase, strnlen(m_controle.cDiretorioBase, sizeof m_controle.cDiretorioBase));
+}
+
+std::string CZTAppInfo::GetCodigoEmpresa() const {
+    return std::string(m_controle.cCodigoEmpresa, strnlen(m_controle.cCodigoEmpresa, sizeof m_controle.cCodigoEmpresa));
+}
+
+const char* CZTAppInfo::GetSufixoArquivo(uint16_t numero) {
+    return numero < kQuantidadeArquivosLocais ? kSufixos[numero] : "";
+}
+
+std::string CZTAppInfo::GetNomeArquivo(uint16_t numero, const std::string& empresa) const {
+    std::string erro;
+    if (!ValidaCodigoEmpresa(empresa, &erro)) throw CZTException(erro, kModuloCaixa, 0);
+    const char* subpasta = numero < kPrimeiroArquivoCadastro ? "Movimentos" : "Cadastros";
+    const std::string pasta = ConcatenaCaminho(GetDiretorioBase(), subpasta);
+    const std::string nome = ParaMaiusculas("__ZT_ECF_DPL-" + empresa + GetSufixoArquivo(numero));
+    return ConcatenaCaminho(pasta, nome);
+}
+
+std::string CZTAppInfo::GetNomeArquivoControle() const {
+    return ConcatenaCaminho(GetDiretorioBase(), kNomeArquivoControle);
+}
