@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/errors/ZTException.h"
+#include "foundation/files/ZTArqEx.h"
 #include "foundation/registry/Caminhos.h"
 
 namespace {
@@ -168,12 +169,10 @@ void CZTArqDyn::GravaRegistro(unsigned* offset, const char* bytes, unsigned tama
 HRESULT CriaArqDyn(const std::string& caminho) {
     try {
         if (ArquivoExiste(caminho)) return S_OK;
-        // Created exclusively: when another program creates it at the same
-        // moment, its records are kept.
-        DWORD erro = 0;
-        SharedFile f = SharedFile::Open(caminho, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, &erro);
-        if (!f.valid()) return (erro == ERROR_FILE_EXISTS || erro == ERROR_ALREADY_EXISTS) ? S_OK : ZTARQDYN_E_FALHA;
-        if (::pwrite(f.fd(), kMagica, 2, 0) != 2) return ZTARQDYN_E_FALHA;
+        // Created with its magic in one step: a program that opens it at the
+        // same moment never sees it without the magic, and an existing one stays.
+        const int err = ZTArqCriaComConteudo(caminho, kMagica, 2);
+        if (err != 0 && err != EEXIST) return ZTARQDYN_E_FALHA;
         return S_OK;
     } catch (...) {
         return ZTARQDYN_E_FALHA;

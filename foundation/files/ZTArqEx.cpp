@@ -190,6 +190,23 @@ ssize_t LeTudo(int fd, void* data, size_t n, int* err) {
     return static_cast<ssize_t>(total);
 }
 
+// Creates the file with its zero record 0, atomically: when another program
+// creates it at the same moment, the records it has already written stay.
+int CriaExclusivo(const std::string& caminho, int tamanhoRegistro) {
+    std::unique_ptr<uint8_t[]> zeros(new uint8_t[static_cast<size_t>(tamanhoRegistro)]());
+    const int err = ZTArqCriaComConteudo(caminho, zeros.get(), static_cast<size_t>(tamanhoRegistro));
+    if (err == 0 || err == EEXIST) return 0;
+    switch (CausaDeErrno(err)) {
+    case Causa::naoEncontrado:
+    case Causa::caminhoInvalido: return ZTARQ_CAMINHO_INVALIDO;
+    case Causa::acessoNegado: return ZTARQ_ACESSO_NEGADO;
+    case Causa::muitosAbertos: return ZTARQ_MUITOS_ABERTOS;
+    case Causa::discoCheio: return ZTARQ_DISCO_CHEIO;
+    case Causa::hardware: return ZTARQ_ERRO_HARDWARE;
+    default: return ZTARQ_FALHA;
+    }
+}
+
 struct Modo {
     DWORD acesso;
     DWORD compartilha;
@@ -658,20 +675,10 @@ int CZTArqEx::CatalogaCriaArquivo(const char* /*path*/, char mode, int recordLen
             r = catalogo.Abre(caminhoCatalogo.c_str(), 'G', kTamanhoCatalogo, 0, 1);
         }
         if (r == ZTARQ_NAO_ENCONTRADO) {
-            // Created exclusively: two programs starting a folder at once must not
+            // Created atomically: two programs starting a folder at once must not
             // empty each other's catalogue.
-            DWORD erro = 0;
-            SharedFile novo = SharedFile::Open(caminhoCatalogo, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                               CREATE_NEW, &erro);
-            if (novo.valid()) {
-                const char zeros[kTamanhoCatalogo] = {};
-                int err = 0;
-                const bool ok = EscreveTudo(novo.fd(), zeros, sizeof(zeros), &err);
-                novo.Close();
-                if (!ok) return ZTARQ_DISCO_CHEIO;
-            } else if (erro != ERROR_FILE_EXISTS && erro != ERROR_ALREADY_EXISTS) {
-                return CausaDeWin32(erro) == Causa::caminhoInvalido ? ZTARQ_CAMINHO_INVALIDO : ZTARQ_FALHA;
-            }
+            const int c = CriaExclusivo(caminhoCatalogo, kTamanhoCatalogo);
+            if (c) return c;
             r = catalogo.Abre(caminhoCatalogo.c_str(), 'G', kTamanhoCatalogo, 1, 1);
         }
         if (r) return r;
@@ -699,38 +706,20 @@ int CZTArqEx::CatalogaCriaArquivo(const char* /*path*/, char mode, int recordLen
         }
         int posicao = n;
         r = catalogo.GravaRegistro(entrada.data(), &posicao);
+        // The file is made while the catalogue is still held, so another
+        // program never finds the name listed before the file exists.
+        if (r == 0) r = CriaExclusivo(m_caminho, recordLength);
         catalogo.Fecha();
         catalogo.LimpaCache();
         if (r) return r;
+        LimpaErroRegistry();
     }
 
-    // The file is created exclusively, so a creation that races another one
-    // never empties records the other has already written.
-    DWORD erro = 0;
-    SharedFile novo = SharedFile::Open(m_caminho, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, &erro);
-    if (novo.valid()) {
-        std::unique_ptr<uint8_t[]> zeros(new uint8_t[static_cast<size_t>(recordLength)]());
-        int err = 0;
-        const bool ok = EscreveTudo(novo.fd(), zeros.get(), static_cast<size_t>(recordLength), &err);
-        novo.Close();
-        if (!ok) {
-            switch (CausaDeErrno(err)) {
-            case Causa::discoCheio: return ZTARQ_DISCO_CHEIO;
-            case Causa::hardware: return ZTARQ_ERRO_HARDWARE;
-            case Causa::acessoNegado: return ZTARQ_ACESSO_NEGADO;
-            default: return ZTARQ_FALHA;
-            }
-        }
+    if (!m_usaCatalogo) {
+        const int r = CriaExclusivo(m_caminho, recordLength);
+        if (r) return r;
+        if (!Existe(m_caminho)) return ZTARQ_NAO_ENCONTRADO;
         LimpaErroRegistry();
-    } else if (erro != ERROR_FILE_EXISTS && erro != ERROR_ALREADY_EXISTS) {
-        switch (CausaDeWin32(erro)) {
-        case Causa::caminhoInvalido:
-        case Causa::naoEncontrado: return ZTARQ_CAMINHO_INVALIDO;
-        case Causa::acessoNegado: return ZTARQ_ACESSO_NEGADO;
-        case Causa::muitosAbertos: return ZTARQ_MUITOS_ABERTOS;
-        case Causa::discoCheio: return ZTARQ_DISCO_CHEIO;
-        default: return ZTARQ_FALHA;
-        }
     }
     m_criar = 1;
     m_modo = mode;
@@ -798,4 +787,21 @@ int CZTArqEx::Marca(const char* folder, BYTE kind) {
 int CZTArqEx::Desmarca() {
     m_marca.Close();
     return 0;
+}
+
+int ZTArqCriaComConteudo(const std::string& caminho, const void* dados, size_t tamanho) {
+    // Written whole under a private name, then linked to the real one: nobody
+    // ever sees the file without its first bytes, and link() fails when the
+    // name is already taken.
+    static std::atomic<unsigned> contador{0};
+    const std::string temporario = Pasta(caminho) + ".zt" + std::to_string(::getpid()) + "-" +
+                                   std::to_string(contador.fetch_add(1)) + ".tmp";
+    const int fd = ::open(temporario.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    int err = 0;
+    const bool escrito = EscreveTudo(fd, dados, tamanho, &err);
+    ::close(fd);
+    if (escrito) err = ::link(temporario.c_str(), caminho.c_str()) == 0 ? 0 : errno;
+    ::unlink(temporario.c_str());
+    return err;
 }

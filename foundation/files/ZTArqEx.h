@@ -4,6 +4,7 @@
 // repeated attempts while another process holds the file, every failure
 // answered as a message number, the folder's file catalogue, the registry
 // trail of the last failing file and a block read cache.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -113,6 +114,10 @@ private:
 
 // The message that reports a folder mark of the given kind as busy.
 int PegaMensagemMarcaOcupada(unsigned kind);
+
+// Creates a file that holds the given bytes from its first moment: 0, EEXIST
+// when the name is taken (nothing is changed then), or another errno.
+int ZTArqCriaComConteudo(const std::string& caminho, const void* dados, size_t tamanho);
 
 // How long a folder mark waits for a busy mark file, in ms: the setting
 // HKLM "SOFTWARE\ZT Rezoruvi\Arquivos" DWORD "TempoMarca" when present, else

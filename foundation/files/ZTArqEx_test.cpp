@@ -454,6 +454,43 @@ TEST_F(CZTArqExTest, ArquivoAusenteComCriacaoAbreNoModoPedido) {
     EXPECT_EQ(arq.GravaRegistro(&r, &pos), ZTARQ_ACESSO_NEGADO);
 }
 
+TEST_F(CZTArqExTest, ProcessosQueCriamOMesmoArquivoAoMesmoTempoGuardamTodosOsRegistros) {
+    constexpr int kProcessos = 4;
+    for (int rodada = 0; rodada < 6; ++rodada) {
+        SCOPED_TRACE(rodada);
+        const std::string nome = "CORRIDA" + std::to_string(rodada) + ".DAT";
+        const std::string caminho = Caminho(nome.c_str());
+        int largada[2];
+        ASSERT_EQ(::pipe(largada), 0);
+        pid_t filhos[kProcessos];
+        for (int i = 0; i < kProcessos; ++i) {
+            filhos[i] = ::fork();
+            if (filhos[i] == 0) {
+                ::close(largada[1]);
+                char c;
+                (void)!::read(largada[0], &c, 1);
+                CZTArqEx arq;
+                arq.SetUsaCatalogo(rodada % 2);
+                Registro r = Reg("filho", i);
+                int pos = 0;
+                const int a = arq.Abre(caminho.c_str(), 'G', 16, 1, 1);
+                const int g = a ? a : arq.GravaRegistro(&r, &pos);
+                ::_exit(g == 0 ? 0 : 1);
+            }
+        }
+        ::close(largada[0]);
+        ::close(largada[1]);   // every child starts at once
+        for (const pid_t filho : filhos) {
+            int status = 0;
+            ::waitpid(filho, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        EXPECT_EQ(std::filesystem::file_size(caminho), 16u * (kProcessos + 1));
+    }
+    // Each name of the rounds with the catalogue is listed once.
+    EXPECT_EQ(std::filesystem::file_size(Caminho("ZTCTLARQ.DAT")), 32u * 4);
+}
+
 TEST_F(CZTArqExTest, DoisObjetosDoMesmoProcessoTambemSeExcluem) {
     const std::string caminho = Caminho("MESMO.DAT");
     Escreve(caminho, std::string(16, '\0'));
