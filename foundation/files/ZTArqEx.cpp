@@ -803,5 +803,13 @@ int ZTArqCriaComConteudo(const std::string& caminho, const void* dados, size_t t
     ::close(fd);
     if (escrito) err = ::link(temporario.c_str(), caminho.c_str()) == 0 ? 0 : errno;
     ::unlink(temporario.c_str());
-    return err;
+    if (err != EPERM && err != EOPNOTSUPP && err != ENOSYS) return err;
+
+    // A file system without hard links: created exclusively, then written.
+    const int direto = ::open(caminho.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (direto < 0) return errno;
+    err = 0;
+    const bool ok = EscreveTudo(direto, dados, tamanho, &err);
+    ::close(direto);
+    return ok ? 0 : err;
 }
