@@ -63,7 +63,10 @@ bool LeTexto(HKEY chave, const char* nome, std::string& valor) {
     if (RegQueryValueExA(chave, nome, nullptr, &tipo, reinterpret_cast<BYTE*>(buffer), &tamanho) != ERROR_SUCCESS)
         return false;
     if (tipo != REG_SZ && tipo != REG_EXPAND_SZ) return false;
-    valor.assign(buffer, strnlen(buffer, std::min<DWORD>(tamanho, kTamanhoValor - 1)));
+    // A value stored without its terminator fills the buffer exactly: too long too.
+    const size_t comprimento = strnlen(buffer, std::min<DWORD>(tamanho, kTamanhoValor));
+    if (comprimento >= kTamanhoValor) return false;
+    valor.assign(buffer, comprimento);
     return true;
 }
 

@@ -1,0 +1,73 @@
+#pragma once
+// Small helpers that the Bematech driver's files share: the maker's function
+// shapes, vendor buffers with room to spare, texts cut and written back,
+// amounts as digit texts. Internal to the driver.
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/win/WinTypes.h"
+
+namespace bematech_interno {
+
+// The maker's function shapes. Text arguments are char*, as the maker declares them.
+using Fn0 = int (*)();
+using FnT = int (*)(char*);
+using FnTT = int (*)(char*, char*);
+using FnTTT = int (*)(char*, char*, char*);
+using FnI = int (*)(int);
+using FnPI = int (*)(int*);
+using FnPI3 = int (*)(int*, int*, int*);
+using FnPI4 = int (*)(int*, int*, int*, int*);
+using FnTI = int (*)(char*, int);
+using FnVendeItem = int (*)(char*, char*, char*, char*, char*, int, char*, char*, char*);
+using FnT9 = int (*)(char*, char*, char*, char*, char*, char*, char*, char*, char*);
+using FnT8 = int (*)(char*, char*, char*, char*, char*, char*, char*, char*);
+using FnT7 = int (*)(char*, char*, char*, char*, char*, char*, char*);
+using FnT6 = int (*)(char*, char*, char*, char*, char*, char*);
+using FnT5 = int (*)(char*, char*, char*, char*, char*);
+using FnArquivoMFD = int (*)(char*, char*, char*, char*, char*, int, char*, char*, int);
+using FnSintegra = int (*)(int, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*,
+                           char*);
+
+inline constexpr int kSucessoFornecedor = 1;
+
+// A zeroed buffer for the maker's answer. The maker's documented size is what
+// is read back; the room behind it only keeps a longer answer from running
+// over memory that is not the buffer's.
+class CBufferFornecedor {
+public:
+    explicit CBufferFornecedor(size_t tamanho) : m_tamanho(tamanho), m_dados(tamanho + kFolga, '\0') {}
+    char* Dados() { return m_dados.data(); }
+    // The answer up to its zero, never past the documented size.
+    std::string Texto() const { return std::string(m_dados.data(), strnlen(m_dados.data(), m_tamanho)); }
+
+private:
+    static constexpr size_t kFolga = 1024;
+    size_t m_tamanho;
+    std::vector<char> m_dados;
+};
+
+// The text's first n characters (null reads as empty).
+std::string Corta(const char* texto, int n);
+// Copies the text and its zero over the caller's buffer (the text is never
+// longer than what the buffer held).
+void EscreveDeVolta(char* buffer, const std::string& texto);
+// Cuts the caller's text to n characters in place (the caller sees what is sent).
+std::string CortaDeVolta(char* buffer, int n);
+// Blanks, tabs and line ends off both ends.
+std::string Apara(const std::string& texto);
+std::vector<std::string> Divide(const std::string& texto, char separador);
+// The amount with that many decimals (cut, not rounded), as its digits only.
+std::string DigitosValor(CY valor, int casas);
+// "%.<n>i" of a number.
+std::string ComZeros(long long numero, int largura);
+// Copies text and zero into a caller's buffer.
+void CopiaParaCaller(char* destino, const std::string& texto);
+// Removes a file; true when it is gone.
+bool ApagaArquivoSeExiste(const std::string& caminho);
+// Copies over the destination (replacing it); false when it cannot.
+bool CopiaSobre(const std::string& origem, const std::string& destino);
+
+}  // namespace bematech_interno
