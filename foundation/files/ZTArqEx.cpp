@@ -110,11 +110,13 @@ std::atomic<uint64_t> g_geracaoCache{1};
 
 DWORD (*g_fonteTicks)() = nullptr;
 
-DWORD Ticks() {
-    if (g_fonteTicks) return g_fonteTicks();
+DWORD AgoraMs() {
     using namespace std::chrono;
     return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
+
+// The cache's age runs on this source, which tests may pin.
+DWORD Ticks() { return g_fonteTicks ? g_fonteTicks() : AgoraMs(); }
 
 void EsperaMs(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -768,7 +770,7 @@ int CZTArqEx::Marca(const char* folder, BYTE kind) {
     caminho += "XXMARCA" + std::to_string(kind) + ".DAT";
 
     thread_local std::minstd_rand sorteio{std::random_device{}()};
-    const DWORD inicio = Ticks();
+    const DWORD inicio = AgoraMs();
     for (;;) {
         DWORD erro = 0;
         SharedFile f = SharedFile::Open(caminho, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, &erro);
@@ -779,7 +781,7 @@ int CZTArqEx::Marca(const char* folder, BYTE kind) {
         if (erro == ERROR_ACCESS_DENIED) return ZTARQ_ACESSO_NEGADO;
         // A folder that does not exist never frees up: say so at once.
         if (erro == ERROR_PATH_NOT_FOUND || erro == ERROR_FILE_NOT_FOUND) return HRESULT_FROM_WIN32(erro);
-        if (static_cast<DWORD>(Ticks() - inicio) >= limite) return PegaMensagemMarcaOcupada(kind);
+        if (static_cast<DWORD>(AgoraMs() - inicio) >= limite) return PegaMensagemMarcaOcupada(kind);
         EsperaMs(10 + static_cast<DWORD>(sorteio() % 30));
     }
 }
