@@ -6,6 +6,7 @@
 #include "foundation/errors/ZTException.h"
 #include "foundation/files/ZTArqEx.h"
 #include "foundation/registry/Caminhos.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/MessageBox.h"
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/ZTAppInfo.h"
@@ -48,7 +49,7 @@ bool ZtCaminhoArquivoLocal(uint16_t numero, const std::string& empresa, std::str
         *caminho = app->GetNomeArquivo(numero, empresa);
         return true;
     } catch (const CZTException& e) {
-        std::fprintf(stderr, "Tovra ECF: %s\n", e.what());
+        std::fprintf(stderr, "Tovra ECF: %s\n", Cp1252ToUtf8(e.GetTexto()).c_str());
         return false;
     }
 }
