@@ -198,6 +198,7 @@ TEST_F(ComAtivacao, OutroUsuarioEhRecusadoMesmoComOModoAberto) {
     int status = 0;
     waitpid(filho, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "this machine does not let root take uid 65534";
     EXPECT_EQ(WEXITSTATUS(status), 0);
     int32_t r = 0;
     EXPECT_EQ(t->Soma(2, 2, &r), S_OK);

@@ -1,6 +1,18 @@
 #pragma once
 // The shell that every server program runs: command-line switches,
 // registration in the classes root, and serving its class until idle.
+//
+// A server program is its literals and a main:
+//
+//   int main(int argc, char** argv) {
+//       ZtServidorInfo info;
+//       info.projeto = "TABRIN";
+//       info.classe = "ZTJQ_Mestre";
+//       info.interfaceNome = "IZTJQ_Mestre";
+//       info.clsid = CLSID_ZTJQ_Mestre;  (and iid, libid, appid)
+//       info.registraClasses = [] { ZtComRegistraClasse<IZTJQ_Mestre, CZTJQ_Mestre>(CLSID_ZTJQ_Mestre); };
+//       return ZtServidorMain(info, argc, argv);
+//   }
 #include <functional>
 #include <string>
 

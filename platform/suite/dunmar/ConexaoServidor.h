@@ -6,6 +6,17 @@
 // fails Inicializa; the server's own Inicializa runs only before the first
 // call made through the interface. Two servers that open connections to each
 // other while they initialise therefore do not call each other for ever.
+//
+// A server's connection class names its class id:
+//
+//   class CConexaoBolvar : public CConexaoServidor<IZTJQ_Caixa> {
+//   public:
+//       CConexaoBolvar() : CConexaoServidor(CLSID_ZTJQ_Caixa) {}
+//   };
+//
+// In a test process that registered the server's class itself
+// (ZtComRegistraClasse), the connection reaches an object of this process
+// through the marshaller; otherwise the registered server program.
 #include <cstdint>
 #include <functional>
 #include <memory>
