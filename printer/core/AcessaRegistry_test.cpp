@@ -204,11 +204,12 @@ TEST_F(AcessaRegistryTest, RecuperaSemValorEComResposta) {
     EXPECT_EQ(m_registro.RecuperaTEFRegistry("Pendente", 9), "1");   // fixed HiperCard folders
 }
 
-// The TEF manager stand-in: a thread that answers after the k-th wait of the check.
+// The TEF manager stand-in: a thread that answers after the k-th wait of the
+// check, in the answer folder of whichever request folder holds the request.
 class GerenciadorDeTeste {
 public:
-    GerenciadorDeTeste(std::string pedido, std::string status, int k)
-        : m_pedido(std::move(pedido)), m_status(std::move(status)), m_k(k), m_thread([this] { Executa(); }) {}
+    using Pares = std::vector<std::pair<std::string, std::string>>;   // request file, status file
+    GerenciadorDeTeste(Pares pares, int k) : m_pares(std::move(pares)), m_k(k), m_thread([this] { Executa(); }) {}
     ~GerenciadorDeTeste() {
         {
             std::scoped_lock t(m_mutex);
@@ -240,18 +241,22 @@ private:
             m_cv.wait(t, [&] { return m_fim || m_atendidas < m_esperas.size(); });
             if (m_atendidas < m_esperas.size()) {
                 ++m_atendidas;
-                if (static_cast<int>(m_atendidas) == m_k) {
-                    m_pedidoVisto = LeArquivo(m_pedido);
-                    std::ofstream(m_status, std::ios::binary) << "000-000 = ATV\r\n999-999 = 0\r\n";
-                }
+                if (static_cast<int>(m_atendidas) == m_k) Responde();
                 m_cv.notify_all();
             } else if (m_fim) {
                 return;
             }
         }
     }
+    void Responde() {
+        for (const auto& [pedido, status] : m_pares) {
+            if (!ArquivoExiste(pedido)) continue;
+            m_pedidoVisto = LeArquivo(pedido);
+            std::ofstream(status, std::ios::binary) << "000-000 = ATV\r\n999-999 = 0\r\n";
+        }
+    }
 
-    std::string m_pedido, m_status;
+    Pares m_pares;
     int m_k;
     std::mutex m_mutex;
     std::condition_variable m_cv;
@@ -272,12 +277,13 @@ TEST_F(AcessaRegistryTest, VerificacaoATVRespondidaDentroDoPrazo) {
     const Caso casos[] = {{1, true, 1}, {3, true, 3}, {6, true, 6}, {7, false, 7}, {0, false, 7}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.k);
-        const std::string pedido = ConcatenaCaminho(m_pastas[0], "IntPos.001");
-        const std::string status = ConcatenaCaminho(m_pastas[1], "IntPos.sts");
+        // TecBan's folders: network 1 would depend on whether a PayGo client runs.
+        const std::string pedido = ConcatenaCaminho(m_pastas[4], "IntPos.001");
+        const std::string status = ConcatenaCaminho(m_pastas[5], "IntPos.sts");
         std::ofstream(status) << "resposta velha";   // removed before the request
-        GerenciadorDeTeste gerenciador(pedido, status, c.k);
+        GerenciadorDeTeste gerenciador({{pedido, status}}, c.k);
         CEsperaSubstituta espera([&](DWORD ms) { gerenciador.Espera(ms); });
-        EXPECT_EQ(m_registro.OnVerificaGP_TEF_Ativo_ViaATV(1), c.ativo);
+        EXPECT_EQ(m_registro.OnVerificaGP_TEF_Ativo_ViaATV(2), c.ativo);
         EXPECT_EQ(gerenciador.Esperas(), std::vector<DWORD>(c.esperas, 1000));
         if (c.k) {
             const std::string visto = gerenciador.PedidoVisto();
@@ -286,7 +292,7 @@ TEST_F(AcessaRegistryTest, VerificacaoATVRespondidaDentroDoPrazo) {
         }
         EXPECT_FALSE(ArquivoExiste(pedido));
         EXPECT_FALSE(ArquivoExiste(status));
-        EXPECT_EQ(m_registro.RecuperaTEFRegistry("ModuloTEF", 0), "1");
+        EXPECT_EQ(m_registro.RecuperaTEFRegistry("ModuloTEF", 0), "2");
     }
 }
 
@@ -300,8 +306,11 @@ TEST_F(AcessaRegistryTest, VerificacaoATVEscolhePastasPelaRede) {
     const Caso casos[] = {{2, 4, 5, "2"}, {3, 6, 7, "3"}, {9, 6, 7, "3"}, {-1, 6, 7, "3"}, {0, 0, 1, "1"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(static_cast<int>(c.rede));
-        GerenciadorDeTeste gerenciador(ConcatenaCaminho(m_pastas[c.pedido], "IntPos.001"),
-                                       ConcatenaCaminho(m_pastas[c.resposta], "IntPos.sts"), 2);
+        GerenciadorDeTeste::Pares pares = {
+            {ConcatenaCaminho(m_pastas[c.pedido], "IntPos.001"), ConcatenaCaminho(m_pastas[c.resposta], "IntPos.sts")}};
+        if (c.pedido == 0)   // a PayGo client running elsewhere moves network 1 to its folders
+            pares.push_back({ConcatenaCaminho(m_pastas[2], "IntPos.001"), ConcatenaCaminho(m_pastas[3], "IntPos.sts")});
+        GerenciadorDeTeste gerenciador(pares, 2);
         CEsperaSubstituta espera([&](DWORD ms) { gerenciador.Espera(ms); });
         EXPECT_TRUE(m_registro.OnVerificaGP_TEF_Ativo_ViaATV(c.rede));
         EXPECT_FALSE(gerenciador.PedidoVisto().empty());
