@@ -393,3 +393,44 @@ TEST_F(BematechTest, RatesListTheIssIndexesApart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BematechTest, ATefReceiptPrintsInTheLinkedReceiptAndARetryInReportOne) {
+    ASSERT_EQ(Call3("Bematech_FI_AbreCupomMFD", "", "", ""), 1);
+    ASSERT_EQ(Vende("1", "ITEM", "01", "I", "1", 2, "5000", "$", ""), 1);
+    ASSERT_EQ(F<Fn2>("Bematech_FI_FechaCupomResumido")(std::string("Cartao Debito").data(), std::string("").data()),
+              1);
+    ASSERT_EQ(Call0("Bematech_FI_IniciaModoTEF"), 1);
+    ASSERT_EQ(Call3("Bematech_FI_AbreComprovanteNaoFiscalVinculado", "Cartao Debito", "", ""), 1);
+    ASSERT_EQ(Call1("Bematech_FI_UsaComprovanteNaoFiscalVinculadoTEF", "\n\r\n\rREDE XYZ\n\r"), 1);
+    ASSERT_EQ(Call1("Bematech_FI_UsaComprovanteNaoFiscalVinculadoTEF", "VALOR 50,00\n\r"), 1);
+    // The retry: close what is open, then reprint in a managerial report.
+    ASSERT_EQ(Call0("Bematech_FI_FechaComprovanteNaoFiscalVinculado"), 1);
+    EXPECT_NE(Call0("Bematech_FI_FechaRelatorioGerencial"), 1);  // none open
+    ASSERT_EQ(Call1("Bematech_FI_RelatorioGerencialTEF", "\r\n\r\n"), 1);
+    ASSERT_EQ(Call1("Bematech_FI_RelatorioGerencialTEF", "\n\r\n\rREDE XYZ\n\r"), 1);
+    ASSERT_EQ(Call0("Bematech_FI_FechaRelatorioGerencial"), 1);
+    ASSERT_EQ(Call0("Bematech_FI_FinalizaModoTEF"), 1);
+    EXPECT_EQ(Text1("Bematech_FI_ContadorComprovantesCreditoMFD"), "0001");
+    EXPECT_EQ(Text1("Bematech_FI_ContadorRelatoriosGerenciaisMFD"), "000001");
+    std::string tape = Tape();
+    size_t first = tape.find("REDE XYZ");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(tape.find("REDE XYZ", first + 1), std::string::npos);
+    EXPECT_NE(tape.find("VALOR 50,00"), std::string::npos);
+}
+
+TEST_F(BematechTest, TheDrawerReadsOpenUntilTheNextDocument) {
+    int state = -1;
+    ASSERT_EQ(m_lib.Get<int(int*)>("Bematech_FI_VerificaEstadoGaveta")(&state), 1);
+    EXPECT_EQ(state, 1);
+    ASSERT_EQ(Call0("Bematech_FI_AcionaGaveta"), 1);
+    ASSERT_EQ(m_lib.Get<int(int*)>("Bematech_FI_VerificaEstadoGaveta")(&state), 1);
+    EXPECT_EQ(state, 0);
+    ASSERT_EQ(Call3("Bematech_FI_AbreCupomMFD", "", "", ""), 1);
+    ASSERT_EQ(m_lib.Get<int(int*)>("Bematech_FI_VerificaEstadoGaveta")(&state), 1);
+    EXPECT_EQ(state, 1);
+}
+
+}  // namespace
