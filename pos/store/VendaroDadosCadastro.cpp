@@ -7,29 +7,15 @@
 #include "foundation/text/Texto.h"
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/DadosCupomFiscal.h"
+#include "pos/store/LeituraCadastro.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 
 namespace {
 
-std::string Apara(const std::string& texto) {
-    const char* brancos = " \t\r\n\v\f";
-    const size_t inicio = texto.find_first_not_of(brancos);
-    if (inicio == std::string::npos) return {};
-    const size_t fim = texto.find_last_not_of(brancos);
-    return texto.substr(inicio, fim - inicio + 1);
-}
-
-bool AbreCadastro(uint16_t numero, const std::string& empresa, CZTArqEx& arquivo, int tamanho) {
-    std::string caminho;
-    return ZtCaminhoArquivoLocal(numero, empresa, &caminho) &&
-           ZtAbreArquivoLocal(arquivo, caminho, 'L', tamanho, false) == 0;
-}
-
 bool LeAliquotasECF(const std::string& empresa, const REG_DPL_ECF& ecf, std::vector<REG_DPL_ECF_ALIQ>* lista) {
-    CZTArqEx a13;
-    if (!AbreCadastro(ARQ_DPL_ECF_ALIQ, empresa, a13, sizeof(REG_DPL_ECF_ALIQ))) return false;
-    return ZtLeRegistrosSeguidos<REG_DPL_ECF_ALIQ>(a13, ecf.lPonteiroAliquotas, ecf.iQtdAliquotas, *lista);
+    return ZtLeFilhosCadastro<REG_DPL_ECF_ALIQ>(ARQ_DPL_ECF_ALIQ, empresa, ecf.lPonteiroAliquotas, ecf.iQtdAliquotas,
+                                                *lista);
 }
 
 }  // namespace
@@ -37,7 +23,7 @@ bool LeAliquotasECF(const std::string& empresa, const REG_DPL_ECF& ecf, std::vec
 bool CVendaroDados::LeMestreECF(const std::string& empresa, REG_DPL_MESTRE_ECF* mestre) {
     if (!mestre) return false;
     CZTArqEx a11;
-    if (!AbreCadastro(ARQ_DPL_MESTRE_ECF, empresa, a11, sizeof(REG_DPL_MESTRE_ECF))) return false;
+    if (!ZtAbreCadastro(ARQ_DPL_MESTRE_ECF, empresa, a11, sizeof(REG_DPL_MESTRE_ECF))) return false;
     REG_DPL_MESTRE_ECF lido{};
     if (a11.LeRegistro(1, &lido) != 0) return false;
     *mestre = lido;
@@ -48,7 +34,7 @@ bool CVendaroDados::LeTiposSistemas(const std::string& empresa, REG_DPL_TIPOS_SI
     if (!tipos) return false;
     LimpaRegistros(tipos, 1);
     CZTArqEx a41;
-    if (!AbreCadastro(ARQ_DPL_TIPOS_SISTEMAS, empresa, a41, sizeof(REG_DPL_TIPOS_SISTEMAS))) return false;
+    if (!ZtAbreCadastro(ARQ_DPL_TIPOS_SISTEMAS, empresa, a41, sizeof(REG_DPL_TIPOS_SISTEMAS))) return false;
     REG_DPL_TIPOS_SISTEMAS lido{};
     // The flags are the file's record 0.
     if (a41.LeRegistro(0, &lido) != 0) return false;
@@ -62,20 +48,10 @@ bool CVendaroDados::LeEmissor(const std::string& empresa, int32_t ponteiro, REG_
     LimpaRegistros(ecf, 1);
     if (aliquotas) aliquotas->clear();
     if (ponteiro < 1) return false;
-    CZTArqEx a12;
-    if (!AbreCadastro(ARQ_DPL_ECF, empresa, a12, sizeof(REG_DPL_ECF))) return false;
-    const int n = ZtQuantidadeRegistros(a12);
-    if (n < 1) return false;
-    for (int r = 1; r <= n; ++r) {
-        REG_DPL_ECF lido{};
-        if (a12.LeRegistro(r, &lido) != 0) return false;
-        if (lido.lPonteiroECF != static_cast<uint32_t>(ponteiro)) continue;
-        *ecf = lido;
-        if (aliquotas && lido.iQtdAliquotas > 0 && lido.lPonteiroAliquotas > 0)
-            return LeAliquotasECF(empresa, lido, aliquotas);
-        return true;
-    }
-    return false;
+    const auto casa = [ponteiro](const REG_DPL_ECF& r) { return r.lPonteiroECF == static_cast<uint32_t>(ponteiro); };
+    if (!ZtProcuraCadastro<REG_DPL_ECF>(ARQ_DPL_ECF, empresa, casa, ecf)) return false;
+    if (aliquotas && ecf->iQtdAliquotas > 0 && ecf->lPonteiroAliquotas > 0) return LeAliquotasECF(empresa, *ecf, aliquotas);
+    return true;
 }
 
 bool CVendaroDados::LeEmissorPorSerie(const std::string& empresa, const std::string& serie, REG_DPL_ECF* ecf,
@@ -83,24 +59,16 @@ bool CVendaroDados::LeEmissorPorSerie(const std::string& empresa, const std::str
     if (!ecf) return false;
     LimpaRegistros(ecf, 1);
     if (aliquotas) aliquotas->clear();
-    const std::string chave = Apara(serie);
+    const std::string chave = ZtAparaTexto(serie);
     if (chave.empty()) return false;
-    CZTArqEx a12;
-    if (!AbreCadastro(ARQ_DPL_ECF, empresa, a12, sizeof(REG_DPL_ECF))) return false;
-    const int n = ZtQuantidadeRegistros(a12);
-    if (n < 1) return false;
-    for (int r = 1; r <= n; ++r) {
-        REG_DPL_ECF lido{};
-        if (a12.LeRegistro(r, &lido) != 0) continue;
-        if (!IguaisSemCaixa(Apara(ZtTextoCampo(lido.cNumeroSerie, sizeof lido.cNumeroSerie)), chave)) continue;
-        *ecf = lido;
-        // Without a first rate record the count would start at the zero
-        // record: such an ECF has no rates to read.
-        if (aliquotas && lido.iQtdAliquotas > 0 && lido.lPonteiroAliquotas > 0)
-            return LeAliquotasECF(empresa, lido, aliquotas);
-        return true;
-    }
-    return false;
+    const auto casa = [&chave](const REG_DPL_ECF& r) {
+        return ZtChaveTextoIgual(r.cNumeroSerie, sizeof r.cNumeroSerie, chave);
+    };
+    if (!ZtProcuraCadastro<REG_DPL_ECF>(ARQ_DPL_ECF, empresa, casa, ecf, nullptr, /*pulaIlegivel=*/true)) return false;
+    // Without a first rate record the count would start at the zero record:
+    // such an ECF has no rates to read.
+    if (aliquotas && ecf->iQtdAliquotas > 0 && ecf->lPonteiroAliquotas > 0) return LeAliquotasECF(empresa, *ecf, aliquotas);
+    return true;
 }
 
 bool CVendaroDados::LeMensagem(const std::string& empresa, int32_t registro, REG_DPL_MENSAGENS* mensagem) {
