@@ -36,18 +36,9 @@ int Code(EcfErr e) {
     }
 }
 
-// Runs one command: silent printers answer a communication error, and the
-// state is written back only when the command changed it.
 template <class Body>
 int Run(const Flavor& f, Body&& body) {
-    CEcfSession s(f.brand, Port(f));
-    if (!s.Ok()) return kCommError;
-    if (s.Ctl().silent) return kCommError;
-    std::string before = SerializeState(s.State());
-    int r = body(s.Sim());
-    bool printed = !s.Sim().TapeOut().empty() || !s.Sim().JournalOut().empty();
-    if ((printed || SerializeState(s.State()) != before) && !s.Commit()) return kCommError;
-    return r;
+    return RunOnPrinter(f.brand, Port(f), kCommError, std::forward<Body>(body));
 }
 
 // A command proper: its result sets the status bytes.
