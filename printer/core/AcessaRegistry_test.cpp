@@ -179,7 +179,9 @@ TEST_F(AcessaRegistryTest, ValorMascaradoIdaEVolta) {
         ASSERT_TRUE(m_registro.SalvaTEFRegistry("QtdTEF", v));
         const std::string gravado = GetProfileStringA(kSecaoCupom, "QtdTEF", "?");
         EXPECT_EQ(gravado.size(), v.size());
-        if (!v.empty()) EXPECT_NE(gravado, v);   // not stored in clear
+        if (!v.empty()) {
+            EXPECT_NE(gravado, v);   // not stored in clear
+        }
         EXPECT_EQ(gravado, MascaraValorTEF(v));
         EXPECT_EQ(m_registro.RecuperaTEFRegistry("QtdTEF", 0), v);
     }
