@@ -300,10 +300,11 @@ TEST_F(BematechTest, AProcessKilledInTheMiddleOfASaleLeavesTheStateBeforeIt) {
         _exit(0);
     }
     for (int i = 0; i < 500 && !Exists(marker); ++i) usleep(10000);
-    ASSERT_TRUE(Exists(marker));
+    bool paused = Exists(marker);
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
+    ASSERT_TRUE(paused);
     WriteControl("clock 2026-03-10 09:00:00\n");
     EXPECT_EQ(Text1("Bematech_FI_UltimoItemVendido"), "0001");
     EXPECT_EQ(Cents(Text1("Bematech_FI_SubTotal")), 100);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -236,6 +238,35 @@ TEST_F(EcfSessionTest, CommittedCommandsSurviveAndTheTapeGrows) {
     }
     struct stat st {};
     ASSERT_EQ(::stat((PrinterFolder(Brand::Sweda, "COM7") + "tape.txt").c_str(), &st), 0);
+}
+
+TEST_F(EcfSessionTest, TwoProcessesSellingAtOnceLoseNoItem) {
+    WriteControlFile("clock 2026-03-10 09:00:00\n");
+    {
+        CEcfSession s(Brand::Daruma, "COM1");
+        ASSERT_EQ(s.Sim().OpenCoupon("", "", ""), EcfErr::Ok);
+        ASSERT_TRUE(s.Commit());
+    }
+    pid_t children[2];
+    for (auto& child : children) {
+        child = fork();
+        if (child == 0) {
+            for (int i = 0; i < 15; ++i) {
+                CEcfSession s(Brand::Daruma, "COM1");
+                if (s.Sim().SellItem("1", "ITEM", "01", 1000, 1000, 0, 0, 0, "") != EcfErr::Ok || !s.Commit())
+                    _exit(1);
+            }
+            _exit(0);
+        }
+    }
+    for (auto child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    CEcfSession s(Brand::Daruma, "COM1");
+    EXPECT_EQ(s.State().items.size(), 30u);
+    EXPECT_EQ(s.Sim().Subtotal(), 3000);
 }
 
 TEST_F(EcfSessionTest, ThePrinterClockFollowsTheFoundationClockWhenNotPinned) {
