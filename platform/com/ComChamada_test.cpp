@@ -67,6 +67,15 @@ std::vector<std::string> Roteiro(ITesteCom& t) {
     hr = t.Eco(bloco, lista, &eco, &qtd);
     linhas.push_back(Hr(hr) + " " + std::to_string(qtd) + " " +
                      (std::memcmp(&bloco, &eco, sizeof bloco) == 0 ? "igual" : "diferente"));
+    const tagREG_ITEM_TESTE item{30, 0, "trinta"};
+    int32_t contador = 100;
+    std::vector<std::string> textos = {"já havia"};
+    hr = t.Variados(&item, contador, &textos);
+    linhas.push_back(Hr(hr) + " " + std::to_string(contador) + " " + textos.front() + "+" + textos.back());
+    hr = t.Variados(nullptr, contador, &textos);
+    linhas.push_back(Hr(hr) + " " + std::to_string(contador) + " " + std::to_string(textos.size()) + " " + textos.back());
+    hr = t.Variados(nullptr, contador, nullptr);
+    linhas.push_back(Hr(hr) + " " + std::to_string(contador));
     return linhas;
 }
 
@@ -83,7 +92,7 @@ TEST_F(ComChamada, NoProcessoPeloMarshallerEPeloServidorDaoOMesmo) {
     EXPECT_NE(PidDe(*remoto), getpid());
 
     const auto esperado = Roteiro(*direto);
-    ASSERT_EQ(esperado.size(), 9u);
+    ASSERT_EQ(esperado.size(), 12u);
     EXPECT_EQ(esperado[0], "00000000 42");
     EXPECT_EQ(esperado[1], "80040858");
     EXPECT_EQ(esperado[2], "00000000 1007 14/eco:Cliente 7 São João|/3/3570[extra*;9,70,x][vazia*][itens*;1,1000,arroz;2,2500,feijão]");
@@ -92,6 +101,9 @@ TEST_F(ComChamada, NoProcessoPeloMarshallerEPeloServidorDaoOMesmo) {
     EXPECT_EQ(esperado[4], "80040858 5");
     EXPECT_EQ(esperado[7], "00000000 Ação nº 1");
     EXPECT_EQ(esperado[8], "00000000 100 igual");
+    EXPECT_EQ(esperado[9], "00000000 130 já havia+trinta");
+    EXPECT_EQ(esperado[10], "00000000 129 3 nenhum");
+    EXPECT_EQ(esperado[11], "00000001 128");
     EXPECT_EQ(Roteiro(*laco), esperado);
     EXPECT_EQ(Roteiro(*remoto), esperado);
 }
@@ -169,5 +181,21 @@ TEST_F(ComChamada, OitoClientesAoMesmoTempoRecebemSuasRespostas) {
     for (pid_t pid : pids) {
         m_pids.insert(pid);
         EXPECT_EQ(pid, pids[0]);
+    }
+}
+
+TEST_F(ComChamada, ExcecaoDoMetodoNaoAtravessaAFronteira) {
+    RegistraClasseTeste(false);
+    for (DWORD contexto : {CLSCTX_INPROC_SERVER, CLSCTX_LOCAL_SERVER}) {
+        SCOPED_TRACE(contexto);
+        std::unique_ptr<ITesteCom> t;
+        ASSERT_EQ(CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, contexto, &t), S_OK);
+        int32_t antes = 0;
+        EXPECT_EQ(t->Lanca(&antes), RPC_E_SERVERFAULT);
+        EXPECT_EQ(antes, 5);
+        int32_t soma = 0;
+        EXPECT_EQ(t->Soma(1, 1, &soma), S_OK);  // the object and its server live on
+        EXPECT_EQ(soma, 2);
+        if (contexto == CLSCTX_LOCAL_SERVER) PidDe(*t);
     }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 
 #include "platform/com/ComAtivacao.h"
 #include "platform/suite/dunmar/ConexaoServidor.h"
@@ -96,6 +97,18 @@ public:
         if (inicializacoes) *inicializacoes = m_inicializacoes;
         if (conexaoPar) *conexaoPar = m_par && m_par->EstaAberta() ? 1 : 0;
         return S_OK;
+    }
+
+    HRESULT Variados(const tagREG_ITEM_TESTE* opcional, int32_t& contador, std::vector<std::string>* textos) override {
+        contador += opcional ? opcional->lCodigo : -1;
+        if (!textos) return S_FALSE;
+        textos->push_back(opcional ? opcional->cDescricao : "nenhum");
+        return S_OK;
+    }
+
+    HRESULT Lanca(int32_t* antes) override {
+        if (antes) *antes = 5;
+        throw std::runtime_error("falha do método");
     }
 
 private:

@@ -64,6 +64,11 @@ public:
     // How many times Inicializa ran on this object, and whether the connection
     // to the other server that Inicializa opened is there.
     virtual HRESULT Contadores(int32_t* inicializacoes, int32_t* conexaoPar) = 0;
+    // The other parameter kinds: an optional input, a reference that goes
+    // both ways and a list of texts that the server extends.
+    virtual HRESULT Variados(const tagREG_ITEM_TESTE* opcional, int32_t& contador, std::vector<std::string>* textos) = 0;
+    // Fills its out parameter and then throws, as a faulty method would.
+    virtual HRESULT Lanca(int32_t* antes) = 0;
 };
 
 class CTesteComProxy;
@@ -74,7 +79,7 @@ struct ZtComInterface<ITesteCom> {
     static constexpr auto metodos =
         std::make_tuple(&ITesteCom::Inicializa, &ITesteCom::Soma, &ITesteCom::Processa, &ITesteCom::Eco,
                         &ITesteCom::Aninhada, &ITesteCom::Identifica, &ITesteCom::GuardaTexto, &ITesteCom::LeTexto,
-                        &ITesteCom::Contadores);
+                        &ITesteCom::Contadores, &ITesteCom::Variados, &ITesteCom::Lanca);
     using Proxy = CTesteComProxy;
 };
 
@@ -92,6 +97,10 @@ public:
     HRESULT GuardaTexto(const std::string& t) override { return Chama<6>(t); }
     HRESULT LeTexto(std::string* t) override { return Chama<7>(t); }
     HRESULT Contadores(int32_t* i, int32_t* c) override { return Chama<8>(i, c); }
+    HRESULT Variados(const tagREG_ITEM_TESTE* o, int32_t& c, std::vector<std::string>* t) override {
+        return Chama<9>(o, c, t);
+    }
+    HRESULT Lanca(int32_t* a) override { return Chama<10>(a); }
 };
 
 // Server A and server B: the same class under two ids, each knowing the other.
