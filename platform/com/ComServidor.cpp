@@ -118,12 +118,34 @@ void CZtComServidor::Aceita() {
         // suspends and then reads the count cannot miss it.
         if (m_trava) m_trava();
         ++m_conexoes;
-        std::thread([this, fd] { Atende(fd); }).detach();
+        try {
+            std::thread([this, fd] { Atende(fd); }).detach();
+        } catch (...) {
+            // No thread for it: the connection ends as if its client had gone.
+            close(fd);
+            if (m_destrava) m_destrava();
+            std::lock_guard trava(m_mutex);
+            if (--m_conexoes == 0) m_cv.notify_all();
+        }
     }
 }
 
 void CZtComServidor::Atende(int fd) {
     std::unique_ptr<IUnknown> obj;
+    try {
+        Conversa(fd, obj);
+    } catch (...) {
+        // Out of memory for a request: that connection ends, the program goes on.
+    }
+    // The object goes before the program learns that it may end.
+    obj.reset();
+    close(fd);
+    if (m_destrava) m_destrava();
+    std::lock_guard trava(m_mutex);
+    if (--m_conexoes == 0) m_cv.notify_all();
+}
+
+void CZtComServidor::Conversa(int fd, std::unique_ptr<IUnknown>& obj) {
     ZtComClasse classe;
     std::vector<uint8_t> pedido;
     CZtComLeitorQuadros leitor(fd);
@@ -168,10 +190,4 @@ void CZtComServidor::Atende(int fd) {
             if (!ZtComEnviaQuadro(fd, w.Dados().data(), w.Dados().size())) break;
         }
     }
-    // The object goes before the program learns that it may end.
-    obj.reset();
-    close(fd);
-    if (m_destrava) m_destrava();
-    std::lock_guard trava(m_mutex);
-    if (--m_conexoes == 0) m_cv.notify_all();
 }

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/com/ComBase.h"
@@ -37,6 +39,8 @@ public:
 private:
     void Aceita();
     void Atende(int fd);
+    // The activation and the calls of one connection.
+    void Conversa(int fd, std::unique_ptr<IUnknown>& obj);
 
     std::function<void()> m_trava, m_destrava;
     CLSID m_clsid{};
