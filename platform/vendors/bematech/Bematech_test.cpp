@@ -195,6 +195,7 @@ TEST_F(BematechTest, ATillsDayAgreesAcrossAnswersFilesAndTape) {
     std::string esp = ReadText(mirror);
     EXPECT_NE(esp.find("CUPOM FISCAL"), std::string::npos);
     EXPECT_NE(esp.find("TROCO R$"), std::string::npos);
+    EXPECT_NE(esp.find("APROVADO"), std::string::npos);  // the linked receipt is in the journal too
 
     // Signed MFD file with keys from sign_bema.
     MakerLibrary sign("sign_bema.dll");

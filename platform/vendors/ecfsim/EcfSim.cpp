@@ -660,8 +660,7 @@ EcfErr CEcfSim::CancelCoupon() {
         if (it.cancelled) continue;
         int64_t amount = it.Net() + it.adjustment;
         // Move the item from its totalizer to the cancellations.
-        Item neg = it;
-        AddItemTotals(neg, -amount, false);
+        AddItemTotals(it, -amount, false);
         AddItemTotals(it, amount, true);
     }
     for (const auto& p : m_st.payments) {
@@ -757,6 +756,7 @@ EcfErr CEcfSim::OpenLinked(const std::string& form, int64_t amount, int32_t coo)
     l.push_back(LeftRight("CDC:" + Digits(m_st.cdc, 4) + " " + f.name, Money(amount)));
     l.push_back(kRule);
     m_tape.insert(m_tape.end(), l.begin(), l.end());
+    m_st.docLines = l;
     return EcfErr::Ok;
 }
 
@@ -769,12 +769,16 @@ EcfErr CEcfSim::LinkedText(const std::string& text) {
         size_t nl = t.find_first_of("\r\n", start);
         std::string line = t.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
         if (nl == std::string::npos) {
-            if (!line.empty()) m_tape.push_back(line);
+            if (!line.empty()) {
+                m_tape.push_back(line);
+                m_st.docLines.push_back(line);
+            }
             break;
         }
         // A CR LF or LF CR pair ends one line.
         if (nl + 1 < t.size() && (t[nl + 1] == '\r' || t[nl + 1] == '\n') && t[nl + 1] != t[nl]) ++nl;
         m_tape.push_back(line);
+        m_st.docLines.push_back(line);
         start = nl + 1;
     }
     return EcfErr::Ok;
@@ -787,12 +791,14 @@ EcfErr CEcfSim::CloseLinked() {
     doc.coo = m_st.docCoo;
     doc.gnf = m_st.gnf;
     doc.cdc = m_st.cdc;
-    doc.lines.push_back("(comprovante vinculado ao COO " + Digits(m_st.couponCoo, 6) + ", " + m_st.linkedForm + ")");
     doc.data.push_back("D\x1f" + std::to_string(m_st.couponCoo) + "\x1f" + m_st.linkedForm);
     doc.date = m_now.date;
     doc.time = m_now.time;
     auto foot = Footer();
     m_tape.insert(m_tape.end(), foot.begin(), foot.end());
+    doc.lines = std::move(m_st.docLines);
+    doc.lines.insert(doc.lines.end(), foot.begin(), foot.end());
+    m_st.docLines.clear();
     m_journal.push_back(std::move(doc));
     m_st.doc = OpenDoc::None;
     return EcfErr::Ok;
@@ -828,6 +834,7 @@ EcfErr CEcfSim::OpenReport(int index) {
     l.push_back(LeftRight(m_st.reports[index - 1], "CRG:" + Digits(m_st.crg, 6)));
     l.push_back(kRule);
     m_tape.insert(m_tape.end(), l.begin(), l.end());
+    m_st.docLines = l;
     return EcfErr::Ok;
 }
 
@@ -849,11 +856,13 @@ EcfErr CEcfSim::CloseReport() {
     doc.coo = m_st.docCoo;
     doc.gnf = m_st.gnf;
     doc.crg = m_st.crg;
-    doc.lines.push_back("(relatório gerencial)");
     doc.date = m_now.date;
     doc.time = m_now.time;
     auto foot = Footer();
     m_tape.insert(m_tape.end(), foot.begin(), foot.end());
+    doc.lines = std::move(m_st.docLines);
+    doc.lines.insert(doc.lines.end(), foot.begin(), foot.end());
+    m_st.docLines.clear();
     m_journal.push_back(std::move(doc));
     m_st.doc = OpenDoc::None;
     return EcfErr::Ok;

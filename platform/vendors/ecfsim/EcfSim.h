@@ -146,6 +146,7 @@ struct EcfState {
     OpenDoc doc = OpenDoc::None;
     int32_t docCoo = 0;
     std::string linkedForm;
+    std::vector<std::string> docLines;  // what the open receipt or report printed so far
     bool tefMode = false;
     // Devices.
     bool drawerOpen = false;

@@ -244,6 +244,7 @@ std::string SerializeState(const EcfState& s) {
     put("pending", Join({s.pendingUnit, s.pendingDescription}));
     put("doc", Join({std::to_string(static_cast<int>(s.doc)), std::to_string(s.docCoo), s.linkedForm,
                      s.tefMode ? "1" : "0"}));
+    for (const auto& l : s.docLines) put("docLine", l);
     put("devices", Join({s.drawerOpen ? "1" : "0", s.chequeLoaded ? "1" : "0", std::to_string(s.chequesPrinted)}));
     put("status", Join({std::to_string(s.ack), std::to_string(s.st1), std::to_string(s.st2), std::to_string(s.st3)}));
     for (const auto& z : s.fiscalMemory) {
@@ -346,6 +347,8 @@ bool ParseState(const std::string& text, EcfState& s) {
             s.docCoo = static_cast<int32_t>(n(1));
             s.linkedForm = at(2);
             s.tefMode = at(3) == "1";
+        } else if (key == "docLine") {
+            s.docLines.push_back(value);
         } else if (key == "devices") {
             s.drawerOpen = at(0) == "1";
             s.chequeLoaded = at(1) == "1";
