@@ -464,3 +464,27 @@ TEST_F(MovimentoCupons, FalhaEmQualquerGravacaoDeixaCupomInteiroOuNenhum) {
         }
     }
 }
+
+TEST_F(MovimentoCupons, FalhaAoGravarMapaResumoNaoDeixaMapaVisivel) {
+    REG_DPL_MAPA_RESUMO mapa{};
+    mapa.iPonteiroECF = 3;
+    mapa.iDataMovimento = 64000;
+    mapa.iContReducaoZ = 40;
+    const std::vector<REG_DPL_MR_ALIQ> aliquotas(2);
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        const std::string empresa = "M" + std::to_string(k);
+        int n = 0;
+        ZtSetInjetorGravacaoLocal([&] { return ++n == k ? ZtFalhaGravacaoLocal::parcial : ZtFalhaGravacaoLocal::nenhuma; });
+        EXPECT_FALSE(m_dados.GravaMapaResumo(empresa, 0, mapa, &aliquotas));
+        ZtSetInjetorGravacaoLocal({});
+        REG_DPL_MAPA_RESUMO lido{};
+        EXPECT_FALSE(m_dados.LocalizaMapaResumo(empresa, 3, 64000, &lido));
+
+        ASSERT_TRUE(m_dados.GravaMapaResumo(empresa, 0, mapa, &aliquotas));
+        std::vector<REG_DPL_MR_ALIQ> lidas;
+        ASSERT_TRUE(m_dados.LocalizaMapaResumo(empresa, 3, 64000, &lido, &lidas));
+        EXPECT_EQ(lido.iPosFisica, 1);
+        EXPECT_EQ(lidas.size(), 2u);
+    }
+}
