@@ -210,9 +210,13 @@ std::vector<JournalDoc> ParseJournalDownload(const std::string& path) {
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.rfind("@DOC ", 0) == 0) {
+            std::vector<std::string> f;
             std::istringstream ss(line.substr(5));
+            for (std::string w; ss >> w;) f.push_back(w);
             cur = JournalDoc{};
-            ss >> cur.kind >> cur.coo >> cur.ccf >> cur.gnf >> cur.crg >> cur.cdc >> cur.date >> cur.time;
+            cur.kind = f.empty() ? "" : f[0];
+            int32_t* nums[] = {&cur.coo, &cur.ccf, &cur.gnf, &cur.crg, &cur.cdc, &cur.date, &cur.time};
+            for (size_t i = 0; i < 7; ++i) *nums[i] = static_cast<int32_t>(i + 1 < f.size() ? N(f[i + 1]) : 0);
             inDoc = true;
         } else if (line == "@END" && inDoc) {
             docs.push_back(cur);
