@@ -1,0 +1,78 @@
+#pragma once
+// Helpers that the Daruma driver's files share: the framework's function
+// shapes, answer buffers, texts cut to the framework's widths, amount texts.
+// Internal to the driver.
+#include <cstddef>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win/WinTypes.h"
+
+namespace daruma_interno {
+
+using Fn0 = int (*)();
+using FnT = int (*)(char*);
+using FnTT = int (*)(char*, char*);
+using FnTTT = int (*)(char*, char*, char*);
+using FnTTTT = int (*)(char*, char*, char*, char*);
+using FnI = int (*)(int);
+using FnPI = int (*)(int*);
+using FnPIPI = int (*)(int*, int*);
+using FnVender = int (*)(char*, char*, char*, char*, char*, char*, char*, char*);
+
+inline constexpr int kSucessoFramework = 1;
+
+// A text handed to the framework: a zero-filled buffer one byte longer than
+// the framework's width, holding at most that many characters, so the
+// framework never sees (or writes into) the caller's memory.
+class CTextoFramework {
+public:
+    CTextoFramework(const std::string& texto, size_t largura);
+    CTextoFramework(const char* texto, size_t largura);
+    char* Dados() { return m_dados.data(); }
+
+private:
+    std::vector<char> m_dados;
+};
+
+// A zero-filled buffer for an answer of the framework. Only the documented size
+// is read back; the room behind it keeps a longer answer from running over
+// memory that is not the buffer's.
+class CRespostaFramework {
+public:
+    explicit CRespostaFramework(size_t tamanho) : m_tamanho(tamanho), m_dados(tamanho + kFolga, '\0') {}
+    char* Dados() { return m_dados.data(); }
+    // The answer up to its zero, never past the documented size less its terminator.
+    std::string Texto() const;
+
+private:
+    static constexpr size_t kFolga = 4096;
+    size_t m_tamanho;
+    std::vector<char> m_dados;
+};
+
+// The caller's text (null reads as empty).
+std::string Texto(const char* texto);
+// Blanks, tabs and line ends off both ends.
+std::string Apara(const std::string& texto);
+// The pieces of a list text: cut at each separator, trimmed, empty pieces
+// kept; a separator at the very end opens no further piece, and an empty text
+// has no piece.
+std::vector<std::string> DivideLista(const std::string& texto, char separador);
+// The amount's digits with two decimals, cut not rounded, sign dropped
+// (1.234,5 -> 123450).
+std::string DigitosValor(CY valor);
+// A number as decimal digits, zero-padded to `largura`.
+std::string ComZeros(long long numero, int largura);
+// A number text for the framework; empty when it does not fit the width (a
+// number cut to its leading digits would be another number).
+std::optional<std::string> CabeOuRecusa(const std::string& texto, size_t largura);
+// Copies at most n characters of the text and a zero into the caller's buffer.
+void CopiaComTerminador(char* destino, const std::string& texto, size_t n);
+// Copies over the destination; false when it cannot.
+bool CopiaSobre(const std::string& origem, const std::string& destino);
+bool ApagaArquivo(const std::string& caminho);
+
+}  // namespace daruma_interno

@@ -1,0 +1,217 @@
+// CDaruma: managerial reports, TEF card receipts, the cutter and the paper sensor.
+#include <fstream>
+
+#include "platform/win/MessageBox.h"
+#include "printer/core/AcessaRegistry.h"
+#include "printer/core/Espera.h"
+#include "foundation/text/Texto.h"
+#include "printer/drivers/daruma/Daruma.h"
+#include "printer/drivers/daruma/DarumaComum.h"
+
+using namespace daruma_interno;
+
+namespace {
+
+constexpr BYTE kIndiceNenhum = 255;
+constexpr DWORD kEsperaReimpressao = 8000;
+// How often the TEF manager is asked before a receipt is given up for good,
+// so that a manager that never comes back cannot hold the till for ever.
+constexpr int kVerificacoesGerenciador = 30;
+
+constexpr const char* kTituloStatus = "Tovra ECF - Status Impressora Fiscal";
+constexpr const char* kPerguntaSemResposta = "A impressora fiscal não está respondendo, tentar imprimir novamente?";
+
+// The receipt's lines without their line ends; false when it cannot be opened.
+bool LeComprovante(const char* caminho, std::vector<std::string>* linhas) {
+    if (!caminho || !*caminho) return false;
+    std::ifstream arquivo(caminho, std::ios::binary);
+    if (!arquivo) return false;
+    std::string linha;
+    while (std::getline(arquivo, linha)) {
+        while (!linha.empty() && (linha.back() == '\r' || linha.back() == '\n')) linha.pop_back();
+        linhas->push_back(linha);
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t CDaruma::RetornaRelatoriosGerenciais(std::vector<std::string>& nomes) {
+    nomes.clear();
+    auto f = m_biblioteca.Funcao<FnT>("rLerRG_ECF_Daruma");
+    if (!f) return 1;
+    char separador = 0;
+    if (PegaCaracterSeparador(&separador) != 0) return 1;
+    CRespostaFramework resposta(361);
+    if (f(resposta.Dados()) != kSucessoFramework) return 1;
+    nomes = DivideLista(resposta.Texto(), separador);
+    return 0;
+}
+
+int32_t CDaruma::BuscaIndiceRelatorioGerencial(std::string nome, BYTE& indice) {
+    indice = kIndiceNenhum;
+    if (nome.empty()) return 1;
+    std::vector<std::string> nomes;
+    if (RetornaRelatoriosGerenciais(nomes) != 0) return 1;
+    for (size_t i = 0; i < nomes.size() && i < kIndiceNenhum - 1; ++i) {
+        if (IguaisSemCaixa(nomes[i], nome)) {
+            indice = static_cast<BYTE>(i + 1);
+            break;
+        }
+    }
+    return 0;
+}
+
+int32_t CDaruma::CadastraRelatorioGerencial(std::string nome, BYTE& indice) {
+    indice = kIndiceNenhum;
+    std::vector<std::string> nomes;
+    if (RetornaRelatoriosGerenciais(nomes) != 0) return 1;
+    size_t livre = 0;
+    for (size_t i = 0; i < nomes.size() && i < kIndiceNenhum - 1; ++i) {
+        if (IguaisSemCaixa(nomes[i], nome)) {
+            indice = static_cast<BYTE>(i + 1);
+            return 0;
+        }
+        if (livre == 0 && nomes[i].empty()) livre = i + 1;
+    }
+    if (livre == 0) return 1;
+    if (CadastraRelatorioGerencial(static_cast<BYTE>(livre), nome) != 0) return 1;
+    indice = static_cast<BYTE>(livre);
+    return 0;
+}
+
+int32_t CDaruma::CadastraRelatorioGerencial(BYTE /*indice*/, std::string nome) { return CadastraPadrao(3, nome); }
+
+int32_t CDaruma::AbreRelatorioGerencial(BYTE indice) {
+    auto f = m_biblioteca.Funcao<FnI>("iRGAbrirIndice_ECF_Daruma");
+    if (!f) return 1;
+    return f(indice) == kSucessoFramework ? 0 : 1;
+}
+
+int32_t CDaruma::RelatorioGerencial(char* texto) {
+    auto f = m_biblioteca.Funcao<FnT>("iRGImprimirTexto_ECF_Daruma");
+    if (!f) return 1;
+    CTextoFramework t(texto, 619);
+    return f(t.Dados()) == kSucessoFramework ? 0 : 1;
+}
+
+int32_t CDaruma::FechaRelatorioGerencial() {
+    auto f = m_biblioteca.Funcao<Fn0>("iRGFechar_ECF_Daruma");
+    if (!f) return 1;
+    return f() == kSucessoFramework ? 0 : 1;
+}
+
+int32_t CDaruma::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* formaPagamento, bool jaAberto,
+                            char* valor) {
+    TravarTeclado(true);
+    // Every way out unlocks keyboard and mouse: a failure must not leave the
+    // till locked for a caller that does not unlock it.
+    const auto falha = [this]() {
+        TravarTeclado(false);
+        return 1;
+    };
+
+    std::vector<std::string> linhas;
+    if (!LeComprovante(arquivo, &linhas)) return falha();
+    // A receipt with no line would start pass after pass; nothing printed is
+    // no printed receipt.
+    if (linhas.empty()) return falha();
+
+    if (!jaAberto) {
+        char coo[16] = {};
+        if (NumeroCupom(coo) != 0) return falha();
+        if (AbreComprovanteNaoFiscalVinculado(formaPagamento, valor, coo) != 0) return falha();
+    }
+
+    bool relatorio = jaAberto;
+    bool pendente = true;
+
+    const auto pergunta = [pai](const std::string& texto) {
+        return MessageBoxA(pai, texto.c_str(), kTituloStatus, MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL);
+    };
+    const auto reinicia = [&]() {
+        TravarTeclado(true);
+        EsperaLumeta(kEsperaReimpressao);
+        relatorio = true;
+        FechaComprovanteNaoFiscalVinculado();
+        FechaRelatorioGerencial();
+        std::string quebra = "\r\n\r\n";
+        RelatorioGerencial(quebra.data());
+        pendente = true;
+    };
+    const auto desiste = [&]() {
+        TravarTeclado(false);
+        CAcessaRegistry registro;
+        for (int i = 0; i < kVerificacoesGerenciador && !registro.OnVerificaGP_TEF_Ativo_ViaATV(redeTEF); ++i) {
+            // The operator may stop waiting for a manager that does not come back.
+            if (MessageBoxA(pai, "Gerenciador Padrão não está ativo!", "Tovra ECF", MB_OKCANCEL | MB_ICONWARNING) ==
+                IDCANCEL)
+                break;
+        }
+        return falha();
+    };
+
+    while (pendente) {
+        TravarTeclado(true);
+        bool fimDoPasso = false;
+        for (size_t i = 0; i < linhas.size() && !fimDoPasso; ++i) {
+            pendente = false;
+            std::string status;
+            if (RetornoImpressora(&status) != 0) {
+                bool semPapel = false;
+                if (EstaSemPapel(semPapel) == 0 && semPapel) {
+                    TravarTeclado(false);
+                    const std::string texto = status + "\n\r\n\r" +
+                                              "Orientação: Troque a bobina de papel para concluir o processo..." +
+                                              "\n\r\n\r" + "Tentar novamente? ";
+                    if (pergunta(texto) != IDYES) return desiste();
+                    reinicia();
+                    fimDoPasso = true;
+                    continue;
+                }
+            }
+            if (VerificaImpressoraLigada() == 0) {
+                std::string linha = linhas[i];
+                const int32_t impresso =
+                    relatorio ? RelatorioGerencial(linha.data()) : UsaComprovanteDebitoCredito(linha.data());
+                // A line the printer refused is not printed: the operator is
+                // asked as when the printer does not answer.
+                if (impresso == 0) continue;
+            }
+            TravarTeclado(false);
+            if (pergunta(kPerguntaSemResposta) != IDYES) return desiste();
+            reinicia();
+            i = static_cast<size_t>(-1);   // the next line is the receipt's first
+        }
+        if (fimDoPasso) continue;
+        if (VerificaImpressoraLigada() != 0) {
+            TravarTeclado(false);
+            if (pergunta(kPerguntaSemResposta) != IDYES) return desiste();
+            reinicia();
+        }
+    }
+
+    // The document the receipt went into must close, or the receipt is not
+    // printed whole; the other one is closed for good measure.
+    const int32_t vinculado = FechaComprovanteNaoFiscalVinculado();
+    const int32_t gerencial = FechaRelatorioGerencial();
+    TravarTeclado(false);
+    return (relatorio ? gerencial : vinculado) == 0 ? 0 : 1;
+}
+
+int32_t CDaruma::AcionaGuilhotina(bool /*corteTotal*/) {
+    auto f = m_biblioteca.Funcao<FnT>("eAcionarGuilhotina_ECF_Daruma");
+    if (!f) return 1;
+    CTextoFramework modo("0", 1);
+    return f(modo.Dados()) == kSucessoFramework ? 0 : 1;
+}
+
+int32_t CDaruma::EstaSemPapel(bool& semPapel) {
+    semPapel = false;
+    auto f = m_biblioteca.Funcao<FnT>("rStatusImpressora_ECF_Daruma");
+    if (!f) return 1;
+    CRespostaFramework resposta(15);
+    if (f(resposta.Dados()) != kSucessoFramework) return 1;
+    semPapel = (static_cast<unsigned char>(resposta.Dados()[3]) & 1u) != 0;
+    return 0;
+}
