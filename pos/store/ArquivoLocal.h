@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-class CZTArqEx;
+#include "foundation/files/ZTArqEx.h"
 
 enum class ZtFalhaGravacaoLocal {
     nenhuma,   // the write happens
@@ -41,11 +41,6 @@ int ZtQuantidadeRegistros(CZTArqEx& arquivo);
 
 // Appends records primeiro .. primeiro + quantidade - 1 of an open file to the
 // list, in order; false at the first record that cannot be read.
-template <typename R, typename Lista>
-bool ZtLeRegistrosSeguidos(CZTArqEx& arquivo, int primeiro, int quantidade, Lista& lista);
-
-#include "foundation/files/ZTArqEx.h"
-
 template <typename R, typename Lista>
 bool ZtLeRegistrosSeguidos(CZTArqEx& arquivo, int primeiro, int quantidade, Lista& lista) {
     for (int i = 0; i < quantidade; ++i) {
