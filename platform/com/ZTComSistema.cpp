@@ -113,6 +113,12 @@ std::string PegaNomeUsuario() {
     return nome;
 }
 
+int32_t AlturaFontePontos(int32_t pixelsPorPolegada, int32_t pontos) {
+    const int64_t produto = static_cast<int64_t>(pontos) * pixelsPorPolegada;
+    const int64_t magnitude = ((produto < 0 ? -produto : produto) + 36) / 72;
+    return static_cast<int32_t>(produto < 0 ? magnitude : -magnitude);
+}
+
 void CZTListaInterfaces::Empacota(const IID& iid, IUnknown* interfaceObj) {
     if (!interfaceObj) throw COleException(E_POINTER);
     m_lista.emplace_back(iid, interfaceObj);

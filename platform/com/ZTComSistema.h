@@ -33,6 +33,11 @@ std::string PegaNomeHostIP(std::string* nomeHost = nullptr);
 // The logged-on user's name (at most 260 characters).
 std::string PegaNomeUsuario();
 
+// The logical height of a font of `pontos` points on a device of
+// `pixelsPorPolegada` vertical pixels per inch: -(points x pixels / 72),
+// rounded half away from zero as the platform's multiply-divide does.
+int32_t AlturaFontePontos(int32_t pixelsPorPolegada, int32_t pontos);
+
 // The framework's exception for a failing HRESULT.
 class COleException : public std::exception {
 public:

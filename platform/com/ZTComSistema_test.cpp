@@ -86,6 +86,18 @@ TEST(ZTComSistemaInicio, NomesDoHostEDoUsuario) {
     EXPECT_LE(usuario.size(), 260u);
 }
 
+TEST(ZTComSistemaInicio, AlturaDaFonteEmPixels) {
+    struct Caso {
+        int32_t dpi, pontos, esperado;
+    };
+    const Caso casos[] = {{96, 10, -13}, {96, 9, -12}, {96, 11, -15}, {96, 12, -16}, {60, 3, -3}, {72, 8, -8},
+                          {96, 0, 0}, {96, -10, 13}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::to_string(c.dpi) + " " + std::to_string(c.pontos));
+        EXPECT_EQ(AlturaFontePontos(c.dpi, c.pontos), c.esperado);
+    }
+}
+
 TEST(ZTComSistemaInicio, ListaDeInterfacesEntreThreads) {
     CObjeto um, dois;
     const IID iid = ZtComInterface<ITesteCom>::iid;
