@@ -106,6 +106,50 @@ TEST_F(ComAtivacao, ClientesQueCorremJuntosIniciamUmSoServidor) {
     EXPECT_EQ(objetosVivos, kClientes);
 }
 
+TEST_F(ComAtivacao, ProcessosQueCorremJuntosIniciamUmSoServidor) {
+    constexpr int kFilhos = 4;
+    int largada[2], respostas[2], fim[2];
+    ASSERT_EQ(pipe(largada), 0);
+    ASSERT_EQ(pipe(respostas), 0);
+    ASSERT_EQ(pipe(fim), 0);
+    std::vector<pid_t> filhos;
+    for (int i = 0; i < kFilhos; ++i) {
+        pid_t f = fork();
+        ASSERT_GE(f, 0);
+        if (f == 0) {
+            close(largada[1]);
+            close(respostas[0]);
+            close(fim[1]);
+            char c;
+            (void)!read(largada[0], &c, 1);  // all start together
+            std::unique_ptr<ITesteCom> t;
+            int32_t pid = 0;
+            if (CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &t) == S_OK)
+                t->Identifica(&pid, nullptr, nullptr);
+            (void)!write(respostas[1], &pid, sizeof pid);
+            (void)!read(fim[0], &c, 1);  // keeps its object until the parent has every answer
+            _exit(0);
+        }
+        filhos.push_back(f);
+    }
+    close(largada[0]);
+    close(respostas[1]);
+    close(fim[0]);
+    const char comeca[kFilhos] = {};
+    ASSERT_EQ(write(largada[1], comeca, kFilhos), kFilhos);
+    std::vector<int32_t> pids(kFilhos);
+    for (auto& pid : pids) ASSERT_EQ(read(respostas[0], &pid, sizeof pid), static_cast<ssize_t>(sizeof pid));
+    close(largada[1]);
+    close(respostas[0]);
+    close(fim[1]);
+    for (pid_t f : filhos) waitpid(f, nullptr, 0);
+    for (int32_t pid : pids) {
+        m_pids.insert(pid);
+        EXPECT_NE(pid, 0);
+        EXPECT_EQ(pid, pids[0]);
+    }
+}
+
 TEST_F(ComAtivacao, ServidorMortoVoltaNaProximaAtivacao) {
     auto t = Cria();
     const pid_t pid = PidDe(*t);
