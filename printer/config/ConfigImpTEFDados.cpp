@@ -1,0 +1,275 @@
+#include "printer/config/ConfigImpTEFDados.h"
+
+#include <charconv>
+
+#include "foundation/registry/Caminhos.h"
+#include "foundation/registry/Diretorios.h"
+#include "foundation/registry/ZTRegistry.h"
+#include "platform/win/IniFile.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Registry.h"
+#include "printer/config/ModelosImpressora.h"
+#include "printer/core/AcessaRegistry.h"
+#include "printer/core/Impressora.h"
+
+namespace {
+
+constexpr UINT kEstiloErro = MB_OK | MB_ICONERROR | MB_SYSTEMMODAL;
+
+void MostraErro(const char* texto) { MessageBoxA(nullptr, texto, "Erro", kEstiloErro); }
+
+// A write into a maker's file; without an installation folder there is no file to write.
+bool GravaIni(const std::string& arquivo, const char* secao, const char* chave, const std::string& valor) {
+    if (arquivo.empty()) return false;
+    return WritePrivateProfileStringA(secao, chave, valor.c_str(), arquivo.c_str()) != FALSE;
+}
+
+std::string LeIni(const std::string& arquivo, const char* secao, const char* chave) {
+    if (arquivo.empty()) return "";
+    char valor[260] = {};
+    GetPrivateProfileStringA(secao, chave, "", valor, sizeof valor, arquivo.c_str());
+    return valor;
+}
+
+std::string LeAplicativo(const char* nome, const char* padrao) {
+    return LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveAplicativo, nome, padrao);
+}
+
+// "%i.%i" of the major and minor numbers of a version text ("2.5.1" gives "2.5").
+std::string VersaoMaiorMenor(const std::string& texto) {
+    int numeros[2] = {0, 0};
+    const char* p = texto.data();
+    const char* fim = texto.data() + texto.size();
+    for (int i = 0; i < 2 && p < fim; ++i) {
+        const auto r = std::from_chars(p, fim, numeros[i]);
+        if (r.ec != std::errc()) break;
+        p = r.ptr;
+        if (p < fim && *p == '.') ++p;
+        else break;
+    }
+    return std::to_string(numeros[0]) + "." + std::to_string(numeros[1]);
+}
+
+}  // namespace
+
+std::string TextoInterruptor(const std::string& gravado) { return gravado == "0" ? kDesligado : kLigado; }
+
+std::string ValorInterruptor(const std::string& texto) {
+    return RegFoldName(texto) == RegFoldName(kLigado) ? "1" : "0";
+}
+
+std::string CaminhoArquivoFornecedor(const char* nome) {
+    const std::string pasta = PegaDiretorioInstalacao(kModuloFrenteCaixa);
+    return pasta.empty() ? std::string() : ConcatenaCaminho(pasta, nome);
+}
+
+DadosAplicativo LeDadosAplicativo() {
+    DadosAplicativo d;
+    d.numeroAplicativo = LeAplicativo("NumeroAplicativo", "");
+    d.cnpj = LeAplicativo("CNPJ", "");
+    d.im = LeAplicativo("IM", "");
+    d.razaoSocial = LeAplicativo("RazaoSocial", "ZT Rezoruvi");
+    d.nomeAplicativo = LeAplicativo("NomeAplicativo", "vendaro");
+    d.versao = VersaoMaiorMenor(LeAplicativo("Versao", "1.0"));
+    d.linha1 = LeAplicativo("Linha1", "Tovra ECF");
+    d.mensagemDaruma = LeAplicativo("AplMensagem1", "");
+    if (d.mensagemDaruma.empty()) d.mensagemDaruma = "Tovra ECF " + d.versao + " - ERP Tovra " + d.versao;
+    return d;
+}
+
+std::vector<std::string> PortasSeriais() {
+    std::vector<std::string> portas;
+    CAcessaRegistry().OnVerificaPortasCOM(&portas);
+    return portas;
+}
+
+std::vector<std::string> PortasBalanca() {
+    std::vector<std::string> portas = PortasSeriais();
+    portas.push_back(kNenhumaPorta);
+    return portas;
+}
+
+std::vector<std::string> ModelosBalanca() { return {"Filizola BP", "Filizola MF"}; }
+
+std::vector<std::string> OpcoesInterruptor() { return {kDesligado, kLigado}; }
+
+std::string CarregaModelo() {
+    std::string modelo;
+    CAcessaRegistry().GetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveImpressoraFiscal, "Modelo", &modelo);
+    return modelo;
+}
+
+bool SalvaImpressora(const std::string& modelo) {
+    if (modelo.empty()) return false;
+    if (modelo.find("Bematech") != std::string::npos)
+        GravaIni(CaminhoArquivoFornecedor(kArquivoBematech), "MFD", "Impressora",
+                 modelo.find("TH") != std::string::npos ? "1" : "0");
+    if (GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveImpressoraFiscal, "Modelo", modelo) != ERROR_SUCCESS) {
+        MostraErro("Não foi possível gravar o Modelo da Impressora Fiscal no Registry");
+        return false;
+    }
+    return GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveImpressoraFiscal, "Cheque", ChequeDoModelo(modelo)) ==
+           ERROR_SUCCESS;
+}
+
+bool CarregaTEF(PastasTEF& p) {
+    CAcessaRegistry registro;
+    auto le = [&] {
+        return registro.GetDirTEFRegistry(kSubchaveDiretoriosTEF, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6],
+                                          &p[7]);
+    };
+    if (le()) return true;
+    registro.SetDirTEFRegistry(kSubchaveDiretoriosTEF, "", "", "", "", "", "", "", "", true);
+    return le();
+}
+
+void SalvaTEF(const PastasTEF& p) {
+    CAcessaRegistry().SetDirTEFRegistry(kSubchaveDiretoriosTEF, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], false);
+}
+
+void CarregaBalanca(std::string& porta, std::string& modelo) {
+    CAcessaRegistry registro;
+    registro.GetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveBalanca, "Porta", &porta);
+    registro.GetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveBalanca, "Modelo", &modelo);
+}
+
+bool SalvaBalanca(const std::string& porta, const std::string& modelo) {
+    CAcessaRegistry registro;
+    bool ok = true;
+    if (!registro.SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveBalanca, "Porta", porta)) {
+        MostraErro("Não foi possível gravar as alterações do item Porta da Balança");
+        ok = false;
+    }
+    if (!registro.SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveBalanca, "Modelo", modelo)) {
+        MostraErro("Não foi possível gravar as alterações do item Modelo da Balança");
+        ok = false;
+    }
+    return ok;
+}
+
+CamposBematech CarregaBematech() {
+    const std::string arquivo = CaminhoArquivoFornecedor(kArquivoBematech);
+    CamposBematech c;
+    c.porta = LeIni(arquivo, "Sistema", "Porta");
+    c.modoGaveta = TextoInterruptor(LeIni(arquivo, "Sistema", "ModoGaveta"));
+    c.log = TextoInterruptor(LeIni(arquivo, "Sistema", "Log"));
+    c.logDiario = TextoInterruptor(LeIni(arquivo, "Sistema", "LogDiario"));
+    return c;
+}
+
+bool SalvaBematech(const CamposBematech& c) {
+    const std::string arquivo = CaminhoArquivoFornecedor(kArquivoBematech);
+    if (c.porta.empty()) return false;
+    bool ok = true;
+    const struct {
+        const char* chave;
+        std::string valor;
+        const char* erro;
+    } sistema[] = {
+        {"Porta", c.porta, "Não foi possível gravar as alterações do item Porta da Impressora"},
+        {"ModoGaveta", ValorInterruptor(c.modoGaveta), "Não foi possível gravar as alterações do item Modo Gaveta"},
+        {"Log", ValorInterruptor(c.log), "Não foi possível gravar as alterações do item Log"},
+        {"LogDiario", ValorInterruptor(c.logDiario), "Não foi possível gravar as alterações do item Log Diário"},
+    };
+    for (const auto& e : sistema)
+        if (!GravaIni(arquivo, "Sistema", e.chave, e.valor)) {
+            MostraErro(e.erro);
+            ok = false;
+        }
+
+    const DadosAplicativo d = LeDadosAplicativo();
+    const std::pair<const char*, std::string> casaSoftware[] = {
+        {"NumeroAplicativo", d.numeroAplicativo}, {"CNPJ", d.cnpj}, {"IE", ""}, {"IM", d.im},
+        {"RazaoSocial", d.razaoSocial}, {"NomeAplicativo", d.nomeAplicativo}, {"Versao", d.versao},
+        {"Linha1", d.linha1},
+    };
+    for (const auto& [chave, valor] : casaSoftware)
+        if (!GravaIni(arquivo, "SoftwareHouse", chave, valor)) ok = false;
+    return ok;
+}
+
+CamposDaruma CarregaDaruma() {
+    CAcessaRegistry registro;
+    CamposDaruma c;
+    std::string valor;
+    // The port lives under the name the maker's framework reads it by.
+    if (registro.GetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveDaruma, "PortaSerial", &valor)) c.porta = valor;
+    if (registro.GetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveDaruma, "ModoGaveta", &valor))
+        c.modoGaveta = TextoInterruptor(valor);
+    if (registro.GetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveDaruma, "Log", &valor)) c.log = TextoInterruptor(valor);
+    return c;
+}
+
+bool SalvaDaruma(const CamposDaruma& c) {
+    CAcessaRegistry registro;
+    bool ok = true;
+    auto grava = [&](const char* nome, const std::string& valor, const char* erro) {
+        if (registro.SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveDaruma, nome, valor)) return;
+        if (erro) MostraErro(erro);
+        ok = false;
+    };
+    if (!c.porta.empty()) grava("PortaSerial", c.porta, "Não foi possível gravar as alterações do item Porta");
+    grava("ModoGaveta", ValorInterruptor(c.modoGaveta), "Não foi possível gravar as alterações do item Modo Gaveta");
+    grava("Log", ValorInterruptor(c.log), "Não foi possível gravar as alterações do item Log");
+    grava("ZAutomatica", "0", nullptr);
+    grava("XAutomatica", "0", nullptr);
+    grava("AplMensagem1", LeDadosAplicativo().mensagemDaruma, nullptr);
+    grava("AplMensagem2", " ", nullptr);
+    for (const char* nome : {"BeepNoStartUp", "BuscarPorta", "BuzzerCF", "BuzzerCNF", "BuzzerCNFV", "BuzzerRG", "NFP",
+                             "DataEntradaHorarioVerao", "DataSaidaHorarioVerao", "MFDArredondamentoAutomatico",
+                             "MFDArredondaVendaItemQuantidade", "MFDArredondaVendaItemValor", "ControlaHorarioVerao"})
+        grava(nome, "0", nullptr);
+    return ok;
+}
+
+CamposElgin CarregaElgin() {
+    const std::string arquivo = CaminhoArquivoFornecedor(kArquivoElgin);
+    CamposElgin c;
+    c.porta = LeIni(arquivo, "Sistema", "Porta");
+    c.modoGaveta = TextoInterruptor(LeIni(arquivo, "Sistema", "MODOGAVETA"));
+    return c;
+}
+
+bool SalvaElgin(const CamposElgin& c) {
+    const std::string arquivo = CaminhoArquivoFornecedor(kArquivoElgin);
+    if (c.porta.empty()) return false;
+    bool ok = true;
+    const struct {
+        const char* chave;
+        std::string valor;
+        const char* erro;
+    } entradas[] = {
+        {"Porta", c.porta, "Não foi possível gravar as alterações do item Porta da Impressora"},
+        {"ModeloImp", "ELGIN_FIT", "Não foi possível gravar as alterações do Modelo da Impressora"},
+        {"SANGRIA", "1", nullptr},
+        {"SUPRIMENTO", "1", nullptr},
+        {"MODOGAVETA", ValorInterruptor(c.modoGaveta), "Não foi possível gravar as alterações do item Modo Gaveta"},
+    };
+    for (const auto& e : entradas)
+        if (!GravaIni(arquivo, "Sistema", e.chave, e.valor)) {
+            if (e.erro) MostraErro(e.erro);
+            ok = false;
+        }
+    return ok;
+}
+
+ConfiguracaoImpTEF CarregaConfiguracao() {
+    ConfiguracaoImpTEF c;
+    c.modelo = CarregaModelo();
+    CarregaTEF(c.tef);
+    CarregaBalanca(c.portaBalanca, c.modeloBalanca);
+    c.daruma = CarregaDaruma();
+    c.bematech = CarregaBematech();
+    c.elgin = CarregaElgin();
+    return c;
+}
+
+void SalvaConfiguracao(const ConfiguracaoImpTEF& c) {
+    SalvaBalanca(c.portaBalanca, c.modeloBalanca);
+    SalvaTEF(c.tef);
+    SalvaImpressora(c.modelo);
+    SalvaBematech(c.bematech);
+    SalvaDaruma(c.daruma);
+    SalvaSweda();
+    SalvaElgin(c.elgin);
+}

@@ -1,0 +1,92 @@
+#pragma once
+// What the printer, TEF and scale configuration stores, without windows: each
+// page's load and save, and the whole dialog's load and save in its order.
+// The makers' settings files are read and written in the till's installation
+// folder, where their libraries and the drivers read them.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr const char* kChaveBalanca = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Balança\\";
+inline constexpr const char* kChaveDaruma = "Software\\Daruma\\ECF\\";
+// Installation settings that name the software house and the application in
+// the makers' files.
+inline constexpr const char* kChaveAplicativo = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Aplicativo\\";
+inline constexpr int32_t kModuloFrenteCaixa = 12;
+inline constexpr const char* kArquivoBematech = "BemaFI32.ini";
+inline constexpr const char* kArquivoElgin = "Elgin.ini";
+inline constexpr const char* kNenhumaPorta = "<Nenhuma>";
+inline constexpr const char* kDesligado = "Desligado";
+inline constexpr const char* kLigado = "Ligado";
+
+// "0" shows as "Desligado"; anything else, a missing value included, as "Ligado".
+std::string TextoInterruptor(const std::string& gravado);
+// "Ligado" (without regard to case) is stored as "1", anything else as "0".
+std::string ValorInterruptor(const std::string& texto);
+
+// The makers' settings file in the installation folder; empty when the
+// installation folder is not set.
+std::string CaminhoArquivoFornecedor(const char* nome);
+
+struct DadosAplicativo {
+    std::string numeroAplicativo;
+    std::string cnpj;
+    std::string im;
+    std::string razaoSocial;
+    std::string nomeAplicativo;
+    std::string versao;          // "major.minor"
+    std::string linha1;
+    std::string mensagemDaruma;  // the banner line naming the application and its versions
+};
+DadosAplicativo LeDadosAplicativo();
+
+// The machine's serial ports as the port lists show them.
+std::vector<std::string> PortasSeriais();
+std::vector<std::string> PortasBalanca();    // the ports and "<Nenhuma>"
+std::vector<std::string> ModelosBalanca();   // "Filizola BP", "Filizola MF"
+std::vector<std::string> OpcoesInterruptor();
+
+using PastasTEF = std::array<std::string, 8>;
+
+// Combo texts as shown; an empty text is a list left without selection.
+struct CamposBematech {
+    std::string porta, modoGaveta, log, logDiario;
+};
+struct CamposDaruma {
+    std::string porta, modoGaveta, log;
+};
+struct CamposElgin {
+    std::string porta, modoGaveta;
+};
+
+std::string CarregaModelo();
+// Nothing is written without a model. False when a write failed.
+bool SalvaImpressora(const std::string& modelo);
+// Writes the defaults and reads again once when the eight folders are not all there.
+bool CarregaTEF(PastasTEF& pastas);
+void SalvaTEF(const PastasTEF& pastas);
+void CarregaBalanca(std::string& porta, std::string& modelo);
+bool SalvaBalanca(const std::string& porta, const std::string& modelo);
+CamposBematech CarregaBematech();
+bool SalvaBematech(const CamposBematech& campos);
+CamposDaruma CarregaDaruma();
+bool SalvaDaruma(const CamposDaruma& campos);
+CamposElgin CarregaElgin();
+bool SalvaElgin(const CamposElgin& campos);
+// Sweda's library configures itself: nothing to store.
+inline bool SalvaSweda() { return true; }
+
+struct ConfiguracaoImpTEF {
+    std::string modelo;
+    PastasTEF tef;
+    std::string portaBalanca, modeloBalanca;
+    CamposBematech bematech;
+    CamposDaruma daruma;
+    CamposElgin elgin;
+};
+// Load order: printer, TEF, scale, Daruma, Bematech, Elgin.
+ConfiguracaoImpTEF CarregaConfiguracao();
+// Save order: scale, TEF, printer, Bematech, Daruma, Sweda, Elgin; a page's
+// failure stops neither the others nor the closing.
+void SalvaConfiguracao(const ConfiguracaoImpTEF& configuracao);
