@@ -98,6 +98,34 @@ TEST_F(BematechLeitura, LeituraXSerialPreencheORegistroDaTrocaDeOperador) {
     EXPECT_EQ(Esperas(), (std::vector<DWORD>{3000}));
 }
 
+TEST_F(BematechLeitura, LeituraXSerialLeAsLinhasDoArquivoDeRetorno) {
+    // The maker answers without writing: the driver reads the file found there.
+    Controle("fail Bematech_FI_LeituraXSerial 1 once\n");
+    GravaArquivo(m_arquivos + "Retorno.txt",
+                 "TOTALIZADOR GERAL   1.234,56\r\n"
+                 "Venda Bruta 300,00\r\n"
+                 "VENDA LÍQUIDA 200,00\r\n"
+                 "Suprimento 50,00\r\n"
+                 "Troco (V) 99,00\r\n"
+                 "TROCO 12,00\r\n"
+                 "Suprimento dinheiro 60,00\r\n"
+                 "Outra linha 77,00\r\n");
+    tagREG_REL_TROCA_OPERADOR troca{};
+    troca.vSangria.int64 = 4242;   // no line names it: kept
+    ASSERT_TRUE(LeituraXSerial(&troca));
+    EXPECT_EQ(troca.vGrandeTotal.int64, 12345600);
+    EXPECT_EQ(troca.vVendaBruta.int64, 3000000);
+    EXPECT_EQ(troca.vSuprimento.int64, 600000);   // a later line overwrites
+    EXPECT_EQ(troca.vTroco.int64, 120000);
+    EXPECT_EQ(troca.vVendaLiquida.int64, 2000000 - 600000 - 120000);
+    EXPECT_EQ(troca.vSangria.int64, 4242);
+    EXPECT_FALSE(Existe(m_arquivos + "Retorno.txt"));
+    // No file at all: failure, the window closed.
+    Controle("fail Bematech_FI_LeituraXSerial 1 once\n");
+    EXPECT_FALSE(LeituraXSerial(&troca));
+    EXPECT_EQ(m_janelas->JanelasAbertas(), 0);
+}
+
 TEST_F(BematechLeitura, LeituraXSerialTentaDeNovoAteDezVezes) {
     Controle("fail Bematech_FI_LeituraXSerial 0 3\n");
     tagREG_REL_TROCA_OPERADOR troca{};

@@ -203,6 +203,74 @@ TEST_F(BematechVenda, ValoresLongosDemaisSaoRecusados) {
     EXPECT_EQ(Texto(NumeroOperacoesNaoFiscais), "000003");
 }
 
+TEST_F(BematechVenda, FechamentoPorPercentualResumidoEVinculado) {
+    ASSERT_TRUE(AbreCupom("", "", ""));
+    char unidade[] = "KG";
+    ASSERT_TRUE(UsaUnidadeMedida(unidade));
+    VendeConfere(*this, Item("1", "ARROZ", "01", 1000000, 10000, 0), 1000000, nullptr);
+    VendeConfere(*this, Item("2", "BALA", "01", 10000, 10000, 0), 10000, nullptr);
+    ASSERT_TRUE(CancelaItem(0));   // the last item
+    EXPECT_EQ(SubTotalAgora(), 1000000);
+    // 12,5 % off 100,00.
+    ASSERT_TRUE(IniciaFechamentoCupom(false, false, CY{.int64 = 125000}));
+    EXPECT_EQ(SubTotalAgora(), 875000);
+    char forma[] = "Cartao Debito", valor[] = "8750", desc[] = "DEBITO";
+    ASSERT_TRUE(EfetuaFormaPagamentoDescricaoForma(forma, valor, desc));
+    char msg[] = "";
+    ASSERT_TRUE(TerminaFechamentoCupom(msg));
+
+    // The linked receipt: texts cut and written back; a COO of seven digits refused.
+    char forma2[] = "Cartao Debito", valor2[] = "", cooLongo[] = "1234567";
+    EXPECT_FALSE(AbreComprovanteNaoFiscalVinculado(forma2, valor2, cooLongo));
+    EXPECT_STREQ(cooLongo, "1234567");
+    char forma3[] = "Cartao Debito    XYZ", coo[] = "";
+    ASSERT_TRUE(AbreComprovanteNaoFiscalVinculado(forma3, valor2, coo));
+    EXPECT_STREQ(forma3, "Cartao Debito   ");
+    char texto[] = "VIA DO CLIENTE";
+    ASSERT_TRUE(UsaComprovanteDebitoCredito(texto));
+    ASSERT_TRUE(FechaComprovanteNaoFiscalVinculado());
+    EXPECT_NE(Fita().find("VIA DO CLIENTE"), std::string::npos);
+
+    // A summary closing pays the whole total with one form.
+    ASSERT_TRUE(AbreCupom("", "", ""));
+    VendeConfere(*this, Item("3", "LEITE", "II", 40000, 10000, 0), 40000, nullptr);
+    char dinheiro[] = "Dinheiro", mensagem[] = "VOLTE SEMPRE";
+    ASSERT_TRUE(FechaCupomResumido(dinheiro, mensagem));
+    bool aberto = true;
+    ASSERT_TRUE(TemCupomAberto(&aberto));
+    EXPECT_FALSE(aberto);
+    EXPECT_EQ(Texto(ContadorCupomFiscal), "000002");
+
+    char primeiro[16] = {}, ultimo[16] = {};
+    ASSERT_TRUE(InicioFimCOOsMFD(primeiro, ultimo));
+    EXPECT_STREQ(primeiro, "000001");
+    EXPECT_STREQ(ultimo, Texto(NumeroCupom).c_str());
+    char data[16] = {}, hora[16] = {};
+    ASSERT_TRUE(DataHoraImpressora(data, hora));
+    EXPECT_STREQ(data, "100326");
+    EXPECT_STREQ(hora, "090000");
+    ASSERT_TRUE(CancelaCupom());   // the last coupon, after it closed
+}
+
+TEST_F(BematechVenda, AjustesDoDiaFechado) {
+    bool verao = true;
+    ASSERT_TRUE(VerificaImpHorVerao(&verao));
+    EXPECT_FALSE(verao);
+    ASSERT_TRUE(ProgramaHorarioVerao());
+    ASSERT_TRUE(VerificaImpHorVerao(&verao));
+    EXPECT_TRUE(verao);
+    char nome[] = "TOVRA ECF";
+    EXPECT_TRUE(NomeAplicativo(nome));
+    EXPECT_TRUE(ImprimeConfiguracoesImpressora());
+    ASSERT_TRUE(AberturaDoDia());
+    ASSERT_TRUE(FechamentoDoDia(false));
+    // The next morning (today's reduction blocks the printer for the day).
+    GravaArquivo(ZtPath("ecfsim/control"), "clock 2026-03-11 08:00:00\n");
+    CBematechMP40FI impressora;   // no export leads to the summary map
+    EXPECT_EQ(impressora.MapaResumo(), 0);
+    EXPECT_NE(Fita().find("RELATORIO GERAL"), std::string::npos);
+}
+
 TEST_F(BematechVenda, TextoDoStatusDaImpressora) {
     std::string texto;
     EXPECT_TRUE(RetornoImpressora(&texto));
