@@ -302,10 +302,11 @@ int DadosMfMfd(const char* inicio, const char* fim, int faixa, int a, int b, int
 
 int LeituraMF(const char* inicio, const char* fim, int tipo, const char* arquivo) {
     return Command([&](CEcfSim& sim) {
-        bool toFile = (tipo & 16) != 0;
-        int kind = tipo & ~16;
-        if (kind < 4 || kind > 7) return EcfErr::InvalidParam;
-        int c = kind - 4;
+        // 16 + c writes the reading to the file, 4 + c prints it; c: 0 by Z numbers
+        // complete, 1 by dates complete, 2 and 3 the same simplified.
+        bool toFile = tipo >= 16;
+        int c = toFile ? tipo - 16 : tipo - 4;
+        if (c < 0 || c > 3) return EcfErr::InvalidParam;
         bool byDate = (c & 1) != 0, complete = c < 2;
         int32_t first, last;
         if (byDate) {
