@@ -1,0 +1,85 @@
+#pragma once
+// Small helpers that the Epson driver's files share: the maker's function
+// shapes, answer buffers with room to spare, fields of fixed-position
+// answers, texts cut and written back, amounts as digit texts. Internal to
+// the driver.
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/win/WinTypes.h"
+
+namespace epson_interno {
+
+// The maker's function shapes. Text arguments are char*, as the maker declares them.
+using Fn0 = int (*)();
+using FnI = int (*)(int);
+using FnPI = int (*)(int*);
+using FnT = int (*)(char*);
+using FnTT = int (*)(char*, char*);
+using FnTI = int (*)(char*, int);
+using FnIT = int (*)(int, char*);
+using FnII = int (*)(int, int);
+using FnTIII = int (*)(char*, int, int, int);
+using FnTTTTI = int (*)(char*, char*, char*, char*, int);
+using FnTTIT = int (*)(char*, char*, int, char*);
+using FnTTIIT = int (*)(char*, char*, int, char*, char*);
+using FnTTTT = int (*)(char*, char*, char*, char*);
+using FnPagamento = int (*)(char*, char*, int, char*, char*);
+using FnVenderItem = int (*)(char*, char*, char*, int, char*, char*, int, char*, int);
+using FnLeituraMF = int (*)(char*, char*, int, int, char*, int, int);
+using FnDadosMF = int (*)(char*, char*, int, int, int, int, char*);
+using FnBinarios = int (*)(char*, char*, int, char*, char*);
+using FnSintegra = int (*)(char*, char*, char*, char*, char*, char*, char*, char*, char*, char*, char*);
+using FnArquivosMF = int (*)(char*, char*, int, int, int, int, char*, char*, char*);
+
+inline constexpr int kSucessoFornecedor = 0;
+
+// A zeroed buffer for the maker's answer. The documented size is what is read
+// back; the room behind it only keeps a longer answer from running over
+// memory that is not the buffer's.
+class CBufferEpson {
+public:
+    explicit CBufferEpson(size_t tamanho) : m_tamanho(tamanho), m_dados(tamanho + kFolga, '\0') {}
+    char* Dados() { return m_dados.data(); }
+    // The answer up to its zero, never past the documented size (less its zero).
+    std::string Texto() const {
+        const size_t limite = m_tamanho > 0 ? m_tamanho - 1 : 0;
+        return std::string(m_dados.data(), strnlen(m_dados.data(), limite));
+    }
+
+private:
+    static constexpr size_t kFolga = 1024;
+    size_t m_tamanho;
+    std::vector<char> m_dados;
+};
+
+// The characters [pos, pos + n) of a text, as far as it goes.
+std::string Campo(const std::string& texto, size_t pos, size_t n);
+// The text's first n characters (null reads as empty).
+std::string Corta(const char* texto, int n);
+// Copies the text and its zero over the caller's buffer (never longer than
+// what the buffer held).
+void EscreveDeVolta(char* buffer, const std::string& texto);
+// Every character of `tira` taken out of the text.
+std::string Remove(const std::string& texto, const char* tira);
+// Blanks, tabs and line ends off both ends.
+std::string Apara(const std::string& texto);
+// The amount with that many decimals (cut, not rounded), as its digits only.
+std::string DigitosValor(CY valor, int casas);
+// n with at least `largura` digits, zero-padded (never through the C locale).
+std::string ComZeros(long long n, int largura);
+// "," before the last two characters (the text padded with zeros to 3 first).
+std::string ComVirgula(std::string texto);
+// Copies text and zero into a caller's buffer (nothing when it is null).
+void CopiaParaCaller(char* destino, const std::string& texto);
+// Copies exactly the text's characters, without a zero.
+void CopiaSemZero(char* destino, const std::string& texto);
+// Copies over the destination (replacing it); false when it cannot.
+bool CopiaSobre(const std::string& origem, const std::string& destino);
+bool Apaga(const std::string& caminho);
+// True when every character is a digit (and there is at least one).
+bool SoDigitos(const std::string& texto);
+
+}  // namespace epson_interno
