@@ -93,6 +93,29 @@ bool ApagaArquivo(const std::string& caminho) {
     return !erro;
 }
 
+std::vector<_REG_JQIMP_TOTALIZADOR_NAO_FISCAL> TotalizadoresDaResposta(const std::string& resposta) {
+    std::vector<_REG_JQIMP_TOTALIZADOR_NAO_FISCAL> totalizadores;
+    const std::string nomes = resposta.substr(0, 300);
+    // Twenty amounts of 13 digits follow the twenty names: all of them are
+    // read, not only the first twelve that a 160-character window holds.
+    const std::string quantias = resposta.size() > 300 ? resposta.substr(300, 260) : std::string();
+    const auto limpa = [](std::string texto) {
+        std::erase(texto, static_cast<char>(0xFF));
+        return Apara(texto);
+    };
+    for (size_t i = 0; i < 20 && 15 * i < nomes.size() && 13 * i < quantias.size(); ++i) {
+        const std::string nome = limpa(nomes.substr(15 * i, 15));
+        const std::string quantia = limpa(quantias.substr(13 * i, 13));
+        if (nome.empty()) continue;
+        _REG_JQIMP_TOTALIZADOR_NAO_FISCAL t{};
+        t.vValor = CImpressora::TextoParaMoeda(quantia, 2);
+        std::memcpy(t.cDescricao, nome.data(), std::min<size_t>(nome.size(), 15));
+        t.cIndice = static_cast<uint8_t>(i + 1);
+        totalizadores.push_back(t);
+    }
+    return totalizadores;
+}
+
 }  // namespace daruma_interno
 
 namespace {
@@ -835,24 +858,7 @@ int32_t CDaruma::RetornaTotalizadoresNaoFiscais(std::vector<_REG_JQIMP_TOTALIZAD
     totalizadores.clear();
     std::string resposta;
     if (LeInformacao(kTotalizadoresNaoFiscais.indice, kTotalizadoresNaoFiscais.buffer, &resposta) != 0) return 1;
-    const std::string nomes = resposta.substr(0, 300);
-    // Twenty amounts of 13 digits follow the twenty names: all of them are
-    // read, not only the first twelve that a 160-character window holds.
-    const std::string quantias = resposta.size() > 300 ? resposta.substr(300, 260) : std::string();
-    const auto limpa = [](std::string texto) {
-        std::erase(texto, static_cast<char>(0xFF));
-        return Apara(texto);
-    };
-    for (size_t i = 0; 15 * i < nomes.size() && 13 * i < quantias.size() && i < 20; ++i) {
-        const std::string nome = limpa(nomes.substr(15 * i, 15));
-        const std::string quantia = limpa(quantias.substr(13 * i, 13));
-        if (nome.empty()) continue;
-        _REG_JQIMP_TOTALIZADOR_NAO_FISCAL t{};
-        t.vValor = TextoParaMoeda(quantia, 2);
-        std::memcpy(t.cDescricao, nome.data(), std::min<size_t>(nome.size(), 15));
-        t.cIndice = static_cast<uint8_t>(i + 1);
-        totalizadores.push_back(t);
-    }
+    totalizadores = TotalizadoresDaResposta(resposta);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win/WinTypes.h"
+#include "printer/core/Registros.h"
 
 namespace daruma_interno {
 
@@ -74,5 +75,8 @@ void CopiaComTerminador(char* destino, const std::string& texto, size_t n);
 // Copies over the destination; false when it cannot.
 bool CopiaSobre(const std::string& origem, const std::string& destino);
 bool ApagaArquivo(const std::string& caminho);
+// The non-fiscal totalizers of the information answer: twenty names of 15
+// characters, then twenty amounts of 13 digits; unnamed places are skipped.
+std::vector<_REG_JQIMP_TOTALIZADOR_NAO_FISCAL> TotalizadoresDaResposta(const std::string& resposta);
 
 }  // namespace daruma_interno
