@@ -47,15 +47,21 @@ int Code(EcfErr e) {
     }
 }
 
+// An exception must not come out as 0, which is success on this maker: it is
+// answered as a printer that did not answer, and nothing is committed.
 template <class Body>
 int Run(Body&& body) {
-    CEcfSession s(Brand::Epson, kPorta);
-    if (!s.Ok() || s.Ctl().silent) return kSemResposta;
-    std::string before = SerializeState(s.State());
-    int r = body(s);
-    bool printed = !s.Sim().TapeOut().empty() || !s.Sim().JournalOut().empty();
-    if ((printed || SerializeState(s.State()) != before) && !s.Commit()) return kSemResposta;
-    return r;
+    try {
+        CEcfSession s(Brand::Epson, kPorta);
+        if (!s.Ok() || s.Ctl().silent) return kSemResposta;
+        std::string before = SerializeState(s.State());
+        int r = body(s);
+        bool printed = !s.Sim().TapeOut().empty() || !s.Sim().JournalOut().empty();
+        if ((printed || SerializeState(s.State()) != before) && !s.Commit()) return kSemResposta;
+        return r;
+    } catch (...) {
+        return kSemResposta;
+    }
 }
 
 template <class Body>
@@ -480,10 +486,8 @@ ZT_MAKER_EXPORT(EPSON_Obter_Estado_ImpressoraEX, (P impressora, P fiscal, P reto
                 }))
 ZT_MAKER_EXPORT(EPSON_Obter_Contadores, (P out), Run([&](CEcfSession& s) {
                     const EcfState& st = s.State();
-                    Put(out,
-                        Digits(st.coo, 6) + Digits(st.ccf, 6) + Digits(st.ownerSubstitutions, 6) + Digits(st.gnf, 6) +
-                            Digits(st.crg, 6) + Digits(st.cdc, 4) + Digits(st.crz, 4) + Digits(st.cro, 4),
-                        42);
+                    // Short: the driver hands some callers' own small buffers to this function.
+                    Put(out, Digits(st.coo, 6) + Digits(st.ccf, 6) + Digits(st.ownerSubstitutions, 6), 18);
                     return kOk;
                 }))
 ZT_MAKER_EXPORT(EPSON_Obter_Numero_ECF_Loja, (P out), Run([&](CEcfSession& s) {
