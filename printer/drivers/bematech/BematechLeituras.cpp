@@ -314,6 +314,9 @@ bool CBematech::GeraChavesAssinatura(std::string* primeira, std::string* segunda
             *segunda = chave2.Texto();
             ok = true;
         }
+        // Nothing of the keys stays in memory the library no longer needs.
+        std::memset(chave1.Dados(), 0, 257);
+        std::memset(chave2.Dados(), 0, 257);
     }
     AfxFreeLibrary(biblioteca);
     return ok;
