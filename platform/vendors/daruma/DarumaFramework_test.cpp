@@ -343,3 +343,47 @@ TEST_F(DarumaTest, ASilentPrinterAnswersZeroButTheSettingsStillWork) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DarumaTest, ADayLeftOpenFromYesterdayShowsZPending) {
+    ASSERT_EQ(m_d.Call("iCFAbrir_ECF_Daruma", {"", "", ""}), 1);
+    ASSERT_EQ(m_d.Call("iCFCancelar_ECF_Daruma"), 1);
+    WriteControl("clock 2026-04-16 08:00:00\n");
+    EXPECT_EQ(Status()[3] & 4, 4);
+    EXPECT_EQ(m_d.Call("iCFAbrir_ECF_Daruma", {"", "", ""}), -1);
+    ASSERT_EQ(m_d.Call("iReducaoZ_ECF_Daruma", {"", ""}), 1);
+    EXPECT_EQ(Status()[3] & 12, 0);
+    auto f = SplitText(m_d.Text("rRetornarDadosReducaoZ_ECF_Daruma", 1209), ';');
+    EXPECT_EQ(f[0], "15042026");
+    EXPECT_EQ(f[44], "16042026");
+    EXPECT_EQ(f[39], "0001");  // the cancelled coupon
+}
+
+TEST_F(DarumaTest, FileRequestsCheckTheirKindAndRange) {
+    struct Caso { const char* function; const char* kind; const char* first; const char* last; int answer; };
+    const Caso casos[] = {
+        {"rGerarMFD_ECF_Daruma", "DATAM", "01032014", "31032014", 1},
+        {"rGerarMFD_ECF_Daruma", "COO", "000015", "000230", 1},
+        {"rGerarMFD_ECF_Daruma", "XYZ", "000015", "000230", -2},
+        {"rGerarMFD_ECF_Daruma", "COO", "000230", "000015", -2},
+        {"rGerarMF_ECF_Daruma", "COO", "000001", "000002", -2},
+        {"rGerarEspelhoMFD_ECF_Daruma", "3", "010314", "310314", 1},
+        {"rGerarSINTEGRA_ECF_Daruma", "DATAM", "01022016", "29022016", 1},
+        {"iMFLer_ECF_Daruma", "", "0012", "0015", 1},
+        {"iMFLer_ECF_Daruma", "", "abc", "0015", -2},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.function) + " " + c.kind + " " + c.first);
+        if (std::string(c.function) == "iMFLer_ECF_Daruma")
+            EXPECT_EQ(m_d.Call(c.function, {c.first, c.last}), c.answer);
+        else
+            EXPECT_EQ(m_d.Call(c.function, {c.kind, c.first, c.last}), c.answer);
+    }
+    EXPECT_TRUE(Exists(m_reports + "ATO_MFD_DATA.txt"));
+    EXPECT_TRUE(Exists(m_reports + "ATO_MFD_COO.txt"));
+    EXPECT_TRUE(Exists(m_reports + "Espelho_MFD.txt"));
+    EXPECT_TRUE(Exists(m_reports + "SINTEGRA.TXT"));
+}
+
+}  // namespace

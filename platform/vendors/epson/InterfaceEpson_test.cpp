@@ -378,3 +378,50 @@ TEST_F(EpsonTest, ASilentPrinterAnswersTheCommunicationError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EpsonTest, TheFiscalMemoryReadingTypeSaysWhatAndWhere) {
+    ASSERT_EQ(m_e.Call("EPSON_RelatorioFiscal_Abrir_Jornada"), 0);
+    {
+        std::string d = "15042026", t = "1000", out(2, '\0');
+        ASSERT_EQ(F<int(char*, char*, int, char*)>("EPSON_RelatorioFiscal_RZ")(d.data(), t.data(), 2, out.data()), 0);
+    }
+    struct Caso { int type; const char* first; const char* last; bool file; int answer; };
+    const Caso casos[] = {
+        {5, "15042026", "15042026", false, 0},  // dates, complete, printed
+        {19, "15042026", "15042026", true, 0},  // dates, simplified, to the file
+        {4, "0001", "0001", false, 0},          // Z numbers, complete, printed
+        {18, "0001", "0001", true, 0},          // Z numbers, simplified, to the file
+        {8, "0001", "0001", false, -2},
+        {16, "0001", "0001", false, -2},        // to a file without a name
+    };
+    auto* f = F<int(char*, char*, int, int, char*, int, int)>("EPSON_RelatorioFiscal_Leitura_MF");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.type);
+        std::string a = c.first, b = c.last, file = c.file ? m_work + "lmf" + std::to_string(c.type) + ".txt" : "";
+        EXPECT_EQ(f(a.data(), b.data(), c.type, 0, file.data(), 0, 0), c.answer);
+        if (c.file && c.answer == 0) EXPECT_NE(ReadText(file).find("0001"), std::string::npos);
+    }
+}
+
+TEST_F(EpsonTest, ADayLeftOpenFromYesterdayShowsZPending) {
+    ASSERT_EQ(m_e.Call("EPSON_RelatorioFiscal_Abrir_Jornada"), 0);
+    std::string printer, fiscal;
+    State(printer, fiscal);
+    EXPECT_EQ(fiscal.substr(4, 4), "0001");
+    WriteControl("clock 2026-04-16 08:00:00\n");
+    State(printer, fiscal);
+    EXPECT_EQ(fiscal.substr(4, 4), "0002");
+    std::string doc, name, l1, l2;
+    EXPECT_EQ(F<int(char*, char*, char*, char*, int)>("EPSON_Fiscal_Abrir_Cupom")(doc.data(), name.data(), l1.data(),
+                                                                                 l2.data(), 2),
+              -27);
+    std::string d, t, out(2, '\0');
+    ASSERT_EQ(F<int(char*, char*, int, char*)>("EPSON_RelatorioFiscal_RZ")(d.data(), t.data(), 2, out.data()), 0);
+    State(printer, fiscal);
+    EXPECT_EQ(fiscal.substr(4, 4), "0000");  // the Z closed yesterday's day: today is free
+    EXPECT_EQ(Text("EPSON_Obter_Dados_Ultima_RZ", 1167).substr(1159, 8), "15042026");
+}
+
+}  // namespace
