@@ -437,10 +437,19 @@ ZT_MAKER_EXPORT(EPSON_Fiscal_Pagamento, (P forma, P valor, int casas, P descrica
                 Command([&](CEcfSim& sim) {
                     auto v = Scaled(valor, casas, 2);
                     if (!v) return EcfErr::InvalidParam;
-                    // A payment also totalises a coupon that is still open.
+                    // A payment also totalises a coupon that is still open (the driver does not
+                    // start a closing without discount or surcharge); a refused payment undoes it.
+                    const EcfState before = sim.State();
+                    const size_t tape = sim.TapeOut().size(), journal = sim.JournalOut().size();
                     if (sim.State().coupon == CouponState::Open)
                         if (auto e = sim.StartClosing(false, false, 0); e != EcfErr::Ok) return e;
-                    return sim.Pay(FormName(sim.State(), sim, Arg(forma)), *v, Arg(descricao));
+                    EcfErr e = sim.Pay(FormName(sim.State(), sim, Arg(forma)), *v, Arg(descricao));
+                    if (e != EcfErr::Ok) {
+                        sim.State() = before;
+                        sim.TapeOut().resize(tape);
+                        sim.JournalOut().resize(journal);
+                    }
+                    return e;
                 }))
 ZT_MAKER_EXPORT(EPSON_Fiscal_Fechar_Cupom, (int cortar, int adicional),
                 Command([](CEcfSim& sim) { return sim.EndClosing(""); }))

@@ -298,6 +298,9 @@ TEST_F(EpsonTest, TheSummaryCloseAndTheLinkedFormCutToItsWidth) {
                                                                                  l2.data(), 2),
               0);
     ASSERT_EQ(Vender("1", "CAFE", "1000", 3, "UN", "350", 2, "T1800"), 0);
+    EXPECT_EQ(Pagar("Nao Existe", "350"), -27);
+    ASSERT_EQ(Vender("2", "PAO", "1000", 3, "UN", "050", 2, "T1800"), 0);  // still open for sale
+    ASSERT_EQ(m_e.Call("EPSON_Fiscal_Cancelar_Ultimo_Item"), 0);
     ASSERT_EQ(Pagar("Cartao Credito", "350"), 0);
     ASSERT_EQ(F<int(int, int)>("EPSON_Fiscal_Fechar_Cupom")(1, 0), 0);
     std::string form = "Cartao Credit", value = "";  // cut by the caller
