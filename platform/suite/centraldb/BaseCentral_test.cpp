@@ -1,0 +1,101 @@
+#include "platform/suite/centraldb/BaseCentral.h"
+
+#include <gtest/gtest.h>
+
+#include <soci/soci.h>
+
+#include "platform/suite/centraldb/BaseCentralTeste.h"
+#include "platform/suite/centraldb/UsuariosCentral.h"
+#include "platform/testing/ZtTestRoot.h"
+
+namespace {
+
+class BaseCentralTest : public ZtRootTest, public ::testing::WithParamInterface<ZtBackendTeste> {
+protected:
+    ZtBaseTeste m_teste;
+};
+
+TEST_P(BaseCentralTest, PrimeiraAberturaCriaOEsquemaESegundaNaoRepete) {
+    ZT_PREPARA_BASE(m_teste, GetParam());
+    {
+        CBaseCentral base;
+        std::string erro;
+        ASSERT_TRUE(base.Abre(&erro)) << erro;
+        EXPECT_EQ(base.EhPostgres(), GetParam() == ZtBackendTeste::postgresql);
+        EXPECT_EQ(base.VersaoEsquema(), UltimaVersaoBaseCentral());
+        base.Sessao() << "INSERT INTO empresa (codigo, razao_social) VALUES ('E1', 'Loja')";
+    }
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    long long passos = 0, empresas = 0;
+    base.Sessao() << "SELECT COUNT(*) FROM esquema_versao", soci::into(passos);
+    base.Sessao() << "SELECT COUNT(*) FROM empresa", soci::into(empresas);
+    EXPECT_EQ(passos, UltimaVersaoBaseCentral());
+    EXPECT_EQ(empresas, 1);
+}
+
+TEST_P(BaseCentralTest, TextoComAcentosVaiEVoltaEmCP1252) {
+    ZT_PREPARA_BASE(m_teste, GetParam());
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    const std::string nome = "Padaria São João Ação";
+    const std::string gravado = ParaBase(nome);
+    base.Sessao() << "INSERT INTO empresa (codigo, razao_social) VALUES ('E1', :n)", soci::use(gravado);
+    std::string lido;
+    base.Sessao() << "SELECT razao_social FROM empresa WHERE codigo = 'E1'", soci::into(lido);
+    EXPECT_EQ(DaBase(lido), nome);
+}
+
+TEST_P(BaseCentralTest, ConexaoInvalidaFalhaSemMostrarAConexao) {
+    ZT_PREPARA_BASE(m_teste, GetParam());
+    CBaseCentral base;
+    std::string erro;
+    EXPECT_FALSE(base.Abre("host=127.0.0.1 port=1 dbname=nada password=segredo123 connect_timeout=2", &erro));
+    EXPECT_FALSE(base.Aberta());
+    EXPECT_EQ(erro.find("segredo123"), std::string::npos);
+}
+
+TEST_P(BaseCentralTest, SenhaCertaAceitaErradaRecusadaENadaEmClaro) {
+    ZT_PREPARA_BASE(m_teste, GetParam());
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    ASSERT_TRUE(GravaUsuarioCentral(base, {7, "Maria", false, true, std::string(33, '0')}));
+    ASSERT_TRUE(LiberaEmpresaUsuario(base, 7, "E1"));
+    ASSERT_TRUE(DefineSenhaUsuario(base, 7, "Segredo#42"));
+    EXPECT_TRUE(ConfereSenhaCentral(base, 7, "Segredo#42"));
+    EXPECT_FALSE(ConfereSenhaCentral(base, 7, "segredo#42"));
+    EXPECT_FALSE(ConfereSenhaCentral(base, 7, ""));
+    EXPECT_FALSE(ConfereSenhaCentral(base, 8, "Segredo#42"));
+
+    soci::rowset<soci::row> linhas = base.Sessao().prepare << "SELECT * FROM usuario";
+    for (const soci::row& linha : linhas) {
+        for (size_t i = 0; i < linha.size(); ++i) {
+            if (linha.get_properties(i).get_data_type() != soci::dt_string) continue;
+            EXPECT_EQ(linha.get<std::string>(i).find("Segredo"), std::string::npos);
+        }
+    }
+
+    UsuarioCentral u;
+    EXPECT_TRUE(ProcuraUsuarioEmpresa(base, "E1", "MARIA", &u));
+    EXPECT_EQ(u.codigo, 7u);
+    EXPECT_FALSE(ProcuraUsuarioEmpresa(base, "E2", "Maria", &u));
+}
+
+TEST_P(BaseCentralTest, SessaoValeSoParaSuaEmpresaESeuUsuario) {
+    ZT_PREPARA_BASE(m_teste, GetParam());
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    const int32_t numero = CriaSessao(base, "E1", 7);
+    ASSERT_GT(numero, 0);
+    EXPECT_TRUE(SessaoValida(base, numero, "E1", 7));
+    EXPECT_FALSE(SessaoValida(base, numero, "E1", 8));
+    EXPECT_FALSE(SessaoValida(base, numero, "E2", 7));
+    EXPECT_FALSE(SessaoValida(base, numero ^ 1, "E1", 7));
+    EXPECT_FALSE(SessaoValida(base, 0, "E1", 7));
+    EXPECT_NE(CriaSessao(base, "E1", 7), numero);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BaseCentralTest,
+                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
+
+}  // namespace
