@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -496,7 +497,11 @@ CEcfSession::~CEcfSession() {
 bool CEcfSession::Load() {
     std::string text;
     if (!ReadFile(m_folder + "state", text)) return false;
-    if (!ParseState(text, m_state)) return false;
+    if (!ParseState(text, m_state)) {
+        // Never lose a printer silently: keep what could not be read beside the new one.
+        ::rename((m_folder + "state").c_str(), (m_folder + "state.unreadable").c_str());
+        return false;
+    }
     CutBack(m_folder + "tape.txt", m_state.tapeLength);
     CutBack(m_folder + "mfd.txt", m_state.journalLength);
     return true;
