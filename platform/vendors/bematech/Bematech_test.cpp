@@ -232,8 +232,9 @@ TEST_F(BematechTest, ATillsDayAgreesAcrossAnswersFilesAndTape) {
     size_t m = s.find("60M20260310");
     ASSERT_NE(m, std::string::npos);
     EXPECT_EQ(s.substr(m + 3 + 8 + 20 + 3 + 2 + 6 + 6 + 6 + 3, 16), "0000000000004599");
-    for (const auto& line : Split(s, '\n'))
+    for (const auto& line : Split(s, '\n')) {
         if (!line.empty()) EXPECT_EQ(line.size(), 127u) << line;  // 126 and the CR
+    }
 
     // The tape shows the same coupon.
     std::string tape = Tape();
