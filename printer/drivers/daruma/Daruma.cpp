@@ -116,6 +116,37 @@ std::vector<_REG_JQIMP_TOTALIZADOR_NAO_FISCAL> TotalizadoresDaResposta(const std
     return totalizadores;
 }
 
+std::vector<_REG_JQIMP_MEIO_PAGAMENTO> FormasDaLista(const std::string& resposta, char separador) {
+    std::vector<_REG_JQIMP_MEIO_PAGAMENTO> formas;
+    const auto pecas = DivideLista(resposta, separador);
+    for (size_t i = 0; i < pecas.size(); ++i) {
+        if (pecas[i].empty()) continue;
+        _REG_JQIMP_MEIO_PAGAMENTO forma{};
+        forma.cIndice = static_cast<uint8_t>(i + 1);
+        forma.cVinculado = 0;
+        std::memcpy(forma.cDescricao, pecas[i].data(), std::min<size_t>(pecas[i].size(), 30));
+        formas.push_back(forma);
+    }
+    return formas;
+}
+
+std::vector<_REG_JQIMP_ALIQUOTA> AliquotasDaLista(const std::string& resposta, char separador) {
+    std::vector<_REG_JQIMP_ALIQUOTA> aliquotas;
+    const auto pecas = DivideLista(resposta, separador);
+    for (size_t i = 0; i < pecas.size(); ++i) {
+        const std::string& peca = pecas[i];
+        if (peca.size() < 2 || peca[1] < '0' || peca[1] > '9') continue;
+        uint16_t taxa = 0;
+        if (ConverteTextoParaUI2(peca.substr(1).c_str(), &taxa) < 0 || taxa == 0) continue;
+        _REG_JQIMP_ALIQUOTA aliquota{};
+        aliquota.iAliquota = taxa;
+        aliquota.cIndice = static_cast<uint8_t>(i + 1);
+        aliquota.cEhICMS = peca[0] == 'T' ? 1 : 0;
+        aliquotas.push_back(aliquota);
+    }
+    return aliquotas;
+}
+
 }  // namespace daruma_interno
 
 namespace {
@@ -403,15 +434,7 @@ int32_t CDaruma::VerificaDescricaoFormasPagamento(std::vector<_REG_JQIMP_MEIO_PA
     if (PegaCaracterSeparador(&separador) != 0) return 1;
     CRespostaFramework resposta(331);
     if (f(resposta.Dados()) != kSucessoFramework) return 1;
-    const auto pecas = DivideLista(resposta.Texto(), separador);
-    for (size_t i = 0; i < pecas.size(); ++i) {
-        if (pecas[i].empty()) continue;
-        _REG_JQIMP_MEIO_PAGAMENTO forma{};
-        forma.cIndice = static_cast<uint8_t>(i + 1);
-        forma.cVinculado = 0;
-        std::memcpy(forma.cDescricao, pecas[i].data(), std::min<size_t>(pecas[i].size(), 30));
-        formas.push_back(forma);
-    }
+    formas = FormasDaLista(resposta.Texto(), separador);
     return 0;
 }
 
@@ -785,18 +808,7 @@ int32_t CDaruma::RetornoAliquotas(std::vector<_REG_JQIMP_ALIQUOTA>& aliquotas) {
     if (!f) return 1;
     CRespostaFramework resposta(150);
     if (f(resposta.Dados()) != kSucessoFramework) return 1;
-    const auto pecas = DivideLista(resposta.Texto(), separador);
-    for (size_t i = 0; i < pecas.size(); ++i) {
-        const std::string& peca = pecas[i];
-        if (peca.size() < 2 || peca[1] < '0' || peca[1] > '9') continue;
-        uint16_t taxa = 0;
-        if (ConverteTextoParaUI2(peca.substr(1).c_str(), &taxa) < 0 || taxa == 0) continue;
-        _REG_JQIMP_ALIQUOTA aliquota{};
-        aliquota.iAliquota = taxa;
-        aliquota.cIndice = static_cast<uint8_t>(i + 1);
-        aliquota.cEhICMS = peca[0] == 'T' ? 1 : 0;
-        aliquotas.push_back(aliquota);
-    }
+    aliquotas = AliquotasDaLista(resposta.Texto(), separador);
     return 0;
 }
 

@@ -78,5 +78,10 @@ bool ApagaArquivo(const std::string& caminho);
 // The non-fiscal totalizers of the information answer: twenty names of 15
 // characters, then twenty amounts of 13 digits; unnamed places are skipped.
 std::vector<_REG_JQIMP_TOTALIZADOR_NAO_FISCAL> TotalizadoresDaResposta(const std::string& resposta);
+// The payment forms of a list: every named piece, numbered by its place.
+std::vector<_REG_JQIMP_MEIO_PAGAMENTO> FormasDaLista(const std::string& resposta, char separador);
+// The tax rates of a list: "T" ICMS or another letter ISS, then the rate in
+// hundredths; pieces without digits or with rate 0 give no entry.
+std::vector<_REG_JQIMP_ALIQUOTA> AliquotasDaLista(const std::string& resposta, char separador);
 
 }  // namespace daruma_interno

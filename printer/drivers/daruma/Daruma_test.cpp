@@ -153,6 +153,17 @@ TEST_F(DarumaVenda, ItemComValoresNormalizadosAntesDaVenda) {
     EXPECT_EQ(item.cPreco3Decimais, 0);
 }
 
+TEST_F(DarumaVenda, ItemAceitoComBitsDeStatusAlheios) {
+    ASSERT_TRUE(AbreCupom("", "", ""));
+    Controle("paper low\nstatus 7 8\n");
+    auto item = Item("1", "ARROZ", "01", 10000, 10000, 0);
+    EXPECT_TRUE(VendeItem(item));
+    EXPECT_EQ(item.vTotalItem.int64, 10000);
+    std::string status;
+    ASSERT_TRUE(RetornoImpressora(&status));
+    EXPECT_NE(status.find("Pouco papel"), std::string::npos);
+}
+
 TEST_F(DarumaVenda, ItemRecusadoNaoTemTotal) {
     ASSERT_TRUE(AbreCupom("", "", ""));
     auto item = Item("9", "NADA", "77", 10000, 10000, 0);   // rate not programmed
@@ -350,6 +361,60 @@ TEST(DarumaListas, PecasDeUmaRespostaPorSeparador) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.resposta);
         EXPECT_EQ(daruma_interno::DivideLista(c.resposta, c.separador), c.pecas);
+    }
+}
+
+TEST(DarumaListas, FormasDePagamentoNumeradasPeloLugar) {
+    struct Caso {
+        const char* resposta;
+        char separador;
+        std::vector<std::pair<int, std::string>> formas;   // index, description
+    };
+    const Caso casos[] = {
+        {"Dinheiro;Cheque", ';', {{1, "Dinheiro"}, {2, "Cheque"}}},
+        {"Dinheiro;;Cartao", ';', {{1, "Dinheiro"}, {3, "Cartao"}}},
+        {"|Vale|", '|', {{2, "Vale"}}},
+        {"UMA FORMA DE PAGAMENTO COM NOME LONGO DEMAIS", ';', {{1, "UMA FORMA DE PAGAMENTO COM NOM"}}},
+        {"", ';', {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.resposta);
+        const auto formas = daruma_interno::FormasDaLista(c.resposta, c.separador);
+        ASSERT_EQ(formas.size(), c.formas.size());
+        for (size_t i = 0; i < formas.size(); ++i) {
+            EXPECT_EQ(formas[i].cIndice, c.formas[i].first);
+            EXPECT_EQ(formas[i].cDescricao, c.formas[i].second);
+            EXPECT_EQ(formas[i].cVinculado, 0);
+        }
+    }
+}
+
+TEST(DarumaListas, AliquotasDaLista) {
+    struct Esperada {
+        int indice;
+        int taxa;
+        int icms;
+    };
+    struct Caso {
+        const char* resposta;
+        std::vector<Esperada> aliquotas;
+    };
+    const Caso casos[] = {
+        {"T1800;T1200;S0500", {{1, 1800, 1}, {2, 1200, 1}, {3, 500, 0}}},
+        {"F;T0000;S0500", {{3, 500, 0}}},
+        {"T1800;;T0700", {{1, 1800, 1}, {3, 700, 1}}},
+        {"I;N;TX12", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.resposta);
+        const auto aliquotas = daruma_interno::AliquotasDaLista(c.resposta, ';');
+        ASSERT_EQ(aliquotas.size(), c.aliquotas.size());
+        for (size_t i = 0; i < aliquotas.size(); ++i) {
+            EXPECT_EQ(aliquotas[i].cIndice, c.aliquotas[i].indice);
+            EXPECT_EQ(aliquotas[i].iAliquota, c.aliquotas[i].taxa);
+            EXPECT_EQ(aliquotas[i].cEhICMS, c.aliquotas[i].icms);
+            EXPECT_EQ(aliquotas[i].vValorAliquota.int64, 0);
+        }
     }
 }
 
