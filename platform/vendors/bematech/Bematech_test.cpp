@@ -233,7 +233,8 @@ TEST_F(BematechTest, ATillsDayAgreesAcrossAnswersFilesAndTape) {
     ASSERT_NE(m, std::string::npos);
     EXPECT_EQ(s.substr(m + 3 + 8 + 20 + 3 + 2 + 6 + 6 + 6 + 3, 16), "0000000000004599");
     for (const auto& line : Split(s, '\n')) {
-        if (!line.empty()) EXPECT_EQ(line.size(), 127u) << line;  // 126 and the CR
+        if (line.empty()) continue;
+        EXPECT_EQ(line.size(), 127u) << line;  // 126 and the CR
     }
 
     // The tape shows the same coupon.
