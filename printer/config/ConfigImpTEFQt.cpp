@@ -22,6 +22,9 @@ namespace {
 
 constexpr const char* kModuloAjuda = "JQ";
 
+// An address inside this library: it names the program file whose help the dialog shows.
+void MarcaDoModulo() {}
+
 QString ParaQt(const std::string& texto) { return QString::fromStdString(Cp1252ToUtf8(texto)); }
 std::string DoQt(const QString& texto) { return Utf8ToCp1252(texto.toStdString()); }
 
@@ -250,7 +253,7 @@ CConfigImpTEF::CConfigImpTEF(QWidget* pai) : QDialog(pai) {
     DefineIdControle(this, 3009);
     setWindowTitle(QStringLiteral("Tovra ECF - Configuração  Impressora Fiscal"));
     setProperty(kPropriedadeProgramaAjuda,
-                QString::fromStdString(NomeModuloDoEndereco(reinterpret_cast<const void*>(&ConfiguraImpressoraFiscal))));
+                QString::fromStdString(NomeModuloDoEndereco(reinterpret_cast<const void*>(&MarcaDoModulo))));
     auto* layout = new QVBoxLayout(this);
     m_pastas = new QTabWidget(this);
     DefineIdControle(m_pastas, 3053);
