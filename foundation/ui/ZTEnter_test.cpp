@@ -234,3 +234,39 @@ TEST(CZTEnter, SemFocoNoPrimeiroAvisaODialogoDaTroca) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tab widget that is the only stop of its page: moving past its last page
+// goes on to the next page of the tab widget around it.
+TEST(CZTEnter, RegraDaPaginaExterna) {
+    QDialog dialogo;
+    new QVBoxLayout(&dialogo);
+    auto* externo = new QTabWidget(&dialogo);
+    dialogo.layout()->addWidget(externo);
+    auto* paginaExterna = new QWidget;
+    new QVBoxLayout(paginaExterna);
+    auto* interno = new QTabWidget(paginaExterna);
+    paginaExterna->layout()->addWidget(interno);
+    externo->addTab(paginaExterna, QStringLiteral("A"));
+    auto* segunda = new QWidget;
+    new QVBoxLayout(segunda);
+    QLineEdit* campoSegunda = Campo(segunda, 900);
+    externo->addTab(segunda, QStringLiteral("B"));
+    Pagina* internas[2] = {new Pagina(100), new Pagina(200)};
+    for (Pagina* p : internas) interno->addTab(p, QStringLiteral("i"));
+    for (Pagina* p : internas) {
+        p->enter.SetEnterComoTab(true);
+        p->enter.SetFocoPrimeiroControle(true);
+        p->enter.Inicializa(p);
+    }
+    Ativa(&dialogo);
+    interno->setCurrentIndex(1);
+    Foca(internas[1]->ultimo);
+    QTest::keyClick(internas[1]->ultimo, Qt::Key_Return);
+    EXPECT_EQ(interno->currentIndex(), 1);
+    EXPECT_EQ(externo->currentIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), campoSegunda);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <filesystem>
 
 #include "foundation/registry/ZTRegistry.h"
@@ -302,6 +303,21 @@ TEST_F(ConfigJanela, DriverCriadoDepoisLeOQueODialogoGravou) {
         EXPECT_TRUE(std::filesystem::is_directory(m_root.path() + "ecfsim/" + marca + "-" + Porta()));
         EXPECT_TRUE(FechaPortaSerial());
         EXPECT_TRUE(FinalizaImpressoraFiscal());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConfigJanela, ExportacaoMostraODialogoModalEDizSeFoiOk) {
+    for (const int32_t botao : {1, 2}) {
+        QTimer::singleShot(0, [botao] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ASSERT_NE(modal, nullptr);
+            QTest::mouseClick(Controle<QPushButton>(modal, botao), Qt::LeftButton);
+        });
+        EXPECT_EQ(ConfiguraImpressoraFiscal(false), botao == 1);
     }
 }
 
