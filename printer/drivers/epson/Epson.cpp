@@ -473,6 +473,9 @@ int32_t CEpson::IniciaFechamentoCupom(bool acrescimo, bool valor, CY quantia) {
     if (quantia.int64 == 0) return 0;
     auto f = m_biblioteca.Funcao<FnTIII>("EPSON_Fiscal_Desconto_Acrescimo_Subtotal");
     if (!f) return 1;
+    // A percentage goes in hundredths as a 16-bit number: beyond that it
+    // would wrap round to another percentage.
+    if (!valor && (quantia.int64 < 0 || quantia.int64 / 100 > 0xFFFF)) return 1;
     std::string texto = valor ? DigitosValor(quantia, 2)
                               : ComZeros(CZTCurrencyEx(quantia).GetCentesimosUI2(), 0);
     if (!Cabe(texto, 10)) return 1;

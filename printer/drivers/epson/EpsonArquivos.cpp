@@ -270,7 +270,11 @@ int32_t CEpson::RelatorioSintegra(std::string arquivo, WORD mesAno, _REG_JQIMP_P
     const DMA ultimoDia = DiaMAParaDMA(31, mesAno);   // clamped to the month's last day
     if (primeiroDia == 0 || ultimoDia == 0) return 1;
     if (arquivo.empty()) return 1;
-    const std::string base = ConcatenaCaminho(PegaDiretorioInstalacao(kModuloCaixa), "Sintegra");
+    // Without the installation folder the work file would land wherever the
+    // process happens to run.
+    const std::string pasta = PegaDiretorioInstalacao(kModuloCaixa);
+    if (Apara(pasta).empty()) return 1;
+    const std::string base = ConcatenaCaminho(pasta, "Sintegra");
     std::string primeiro = FormataData(primeiroDia, true, false), ultimo = FormataData(ultimoDia, true, false);
     std::string baseTexto = base.substr(0, 1023);
     CBufferEpson saida1(1024), saida2(1024);

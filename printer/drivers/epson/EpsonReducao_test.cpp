@@ -277,6 +277,7 @@ TEST_F(EpsonReducao, LeituraXImpressaEParaArquivo) {
     ASSERT_TRUE(LeituraXSerial(&leitura));
     EXPECT_EQ(leitura.vGrandeTotal.int64, 100000);
     EXPECT_EQ(leitura.vVendaBruta.int64, 100000);
+    EXPECT_EQ(leitura.vVendaLiquida.int64, 100000);
     EXPECT_EQ(leitura.vSuprimento.int64, 500000);
     EXPECT_EQ(leitura.vSangria.int64, 100000);
     EXPECT_EQ(leitura.iData, MontaDMA(10, 3, 2026));

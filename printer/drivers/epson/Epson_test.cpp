@@ -134,6 +134,26 @@ TEST_F(EpsonVenda, DescontoDoItemEmTexto) {
     EXPECT_EQ(SubTotalAgora(), 100000 + 45000);
 }
 
+TEST_F(EpsonVenda, ItemAceitoComBitsDeStatusContaComoVendido) {
+    ASSERT_TRUE(AbreCupom("", "", ""));
+    Controle("status 64 0\npaper low\n");   // paper low: the item is still printed
+    auto item = Item("1", "A", "01", 100000, 10000, 0);
+    EXPECT_TRUE(VendeItem(item));
+    EXPECT_EQ(item.vTotalItem.int64, 100000);
+    char cod[] = "2", d[] = "B", a[] = "01", q[] = "1000", p[] = "100", s[] = "";
+    EXPECT_TRUE(VendeItem(cod, d, a, true, q, 2, p, true, s));
+    EXPECT_EQ(SubTotalAgora(), 110000);
+}
+
+TEST_F(EpsonVenda, DescontoNoSubtotalEmPercentual) {
+    ASSERT_TRUE(AbreCupom("", "", ""));
+    auto item = Item("1", "A", "01", 100000, 10000, 0);
+    ASSERT_TRUE(VendeItem(item));
+    EXPECT_FALSE(IniciaFechamentoCupom(false, false, CY{.int64 = 70000LL * 10000}));   // does not fit 16 bits
+    ASSERT_TRUE(IniciaFechamentoCupom(false, false, CY{.int64 = 100000}));              // 10 %, sent as 1000
+    EXPECT_EQ(SubTotalAgora(), 90000);
+}
+
 TEST_F(EpsonVenda, VendaRecusadaMostraSuaMensagemPorTresSegundos) {
     ASSERT_TRUE(AbreCupom("", "", ""));
     struct Caso {
