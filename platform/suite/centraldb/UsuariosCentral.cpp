@@ -10,6 +10,7 @@
 
 #include "foundation/text/Texto.h"
 #include "platform/suite/centraldb/BaseCentral.h"
+#include "platform/suite/centraldb/LinhaBase.h"
 #include "pos/store/VerificadorSenha.h"
 
 namespace {
@@ -23,11 +24,11 @@ bool Pbkdf2(const std::string& senha, const std::vector<unsigned char>& sal, int
 }
 
 void LeLinhaUsuario(const soci::row& linha, UsuarioCentral* usuario) {
-    usuario->codigo = static_cast<uint32_t>(linha.get<long long>(0));
-    usuario->nome = DaBase(linha.get<std::string>(1));
-    usuario->todosDireitos = linha.get<long long>(2) != 0;
-    usuario->enterComoTab = linha.get<long long>(3) != 0;
-    usuario->permissoes = linha.get<std::string>(4);
+    usuario->codigo = static_cast<uint32_t>(ZtInteiro(linha, 0));
+    usuario->nome = ZtTexto(linha, 1);
+    usuario->todosDireitos = ZtInteiro(linha, 2) != 0;
+    usuario->enterComoTab = ZtInteiro(linha, 3) != 0;
+    usuario->permissoes = ZtTextoBruto(linha, 4);
 }
 
 }  // namespace

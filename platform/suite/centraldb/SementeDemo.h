@@ -1,0 +1,37 @@
+#pragma once
+// The demo seed: one company with two branches, users with rights, products and
+// services with their rates, price tables, grades, customers, sellers, payment
+// forms and conditions, a message and the ECF record of the simulated printer.
+// It lets the till run on a fresh machine; the benchmarks load it with many
+// more products.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CBaseCentral;
+
+inline constexpr const char* kEmpresaDemo = "DEMO";
+
+struct UsuarioDemo {
+    uint32_t codigo = 0;
+    std::string nome;
+    std::string senha;
+    bool todosDireitos = false;
+    std::string permissoes;   // '1' at position i grants permission i
+};
+
+struct OpcoesDemo {
+    int produtos = 300;
+    int servicos = 24;
+    int clientes = 40;
+    std::vector<UsuarioDemo> usuarios;
+    std::string numeroSerieECF = "BESIM000001";   // the simulated Bematech printer on COM1
+};
+
+// Loads the seed into a database without the demo company; false with the
+// reason when it is there already or a statement fails (nothing is kept then).
+bool CarregaDemo(CBaseCentral& base, const OpcoesDemo& opcoes, std::string* erro);
+
+// Users read from a text file, one a line: code;name;password;all-rights
+// (0/1);permissions ('0'/'1' string). Lines starting with '#' are comments.
+bool LeUsuariosDemo(const std::string& caminho, std::vector<UsuarioDemo>* usuarios, std::string* erro);
