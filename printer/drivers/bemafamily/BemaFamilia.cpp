@@ -1,0 +1,590 @@
+#include "printer/drivers/bemafamily/BemaFamilia.h"
+
+#include <cstring>
+
+#include "foundation/dates/DMA.h"
+#include "foundation/money/ZTCurrencyEx.h"
+#include "foundation/text/MoedaTexto.h"
+#include "foundation/text/Texto.h"
+#include "printer/core/Espera.h"
+#include "printer/core/StatusDlg.h"
+#include "printer/drivers/bematech/BematechComum.h"
+
+using namespace bematech_interno;
+
+namespace {
+
+// The message of a refused text-form sale; neither brand of the family has a
+// text of its own for -4, so that answer shows an empty window.
+std::string MensagemFalhaVendaFamilia(int retorno) {
+    switch (retorno) {
+    case 0: return "Erro de comunicação.";
+    case -2: return "Parâmetro inválido na função.";
+    case -3: return "Alíquota não programada.";
+    case -5: return "Erro ao abrir a porta de comunicação. ";
+    case -27: return "Status da impressora diferente de 6,0,0 (ACK, ST1 e ST2). ";
+    default: return "";
+    }
+}
+
+void MostraMensagemTemporizadaFamilia(const std::string& texto, DWORD milissegundos) {
+    CStatusDlg janela(nullptr);
+    janela.SetPeriodo(milissegundos);
+    janela.SetTexto(texto);
+    janela.DoModal();
+}
+
+uint16_t TextoUI2Familia(const std::string& texto) {
+    uint16_t n = 0;
+    if (ConverteTextoParaUI2(texto.c_str(), &n) < 0) return 0;
+    return n;
+}
+
+// A digit text must fit its field whole: cut, it would be another amount.
+bool CabeFamilia(const std::string& digitos, size_t largura) { return digitos.size() <= largura; }
+
+// Price times quantity to cents, cut or rounded half up as the printer does.
+int64_t TotalItemFamilia(int64_t precoDezMil, int64_t quantidadeDezMil, bool trunca) {
+    const __int128 produto = static_cast<__int128>(precoDezMil) * quantidadeDezMil;   // 10^-8
+    constexpr __int128 kCentavo = 1000000;
+    __int128 centavos = produto / kCentavo;
+    if (!trunca && produto % kCentavo >= kCentavo / 2) ++centavos;
+    return static_cast<int64_t>(centavos * 100);
+}
+
+std::string TextoCampo(const char* campo, size_t tamanho) { return std::string(campo, strnlen(campo, tamanho)); }
+
+}  // namespace
+
+CBemaFamilia::CBemaFamilia(const CPerfilFamilia& perfil) : m_perfil(perfil), m_biblioteca(perfil.biblioteca) {}
+CBemaFamilia::~CBemaFamilia() = default;
+
+int32_t CBemaFamilia::ChamaSemArgumento(const char* operacao) {
+    auto f = Funcao<Fn0>(operacao);
+    if (!f) return 1;
+    return f() == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CBemaFamilia::ChamaComBuffer(const char* operacao, char* buffer) {
+    auto f = Funcao<FnT>(operacao);
+    if (!f) return 1;
+    return f(buffer) == kSucessoFornecedor ? 0 : 1;
+}
+
+bool CBemaFamilia::PegaPathArqRetorno(std::string* caminho) { return PegaPathArqRetornoComum(caminho); }
+int32_t CBemaFamilia::AbrePortaSerial() { return ChamaSemArgumento("AbrePortaSerial"); }
+int32_t CBemaFamilia::FechaPortaSerial() { return ChamaSemArgumento("FechaPortaSerial"); }
+
+int32_t CBemaFamilia::AberturaDoDia() {
+    auto f = Funcao<FnTT>("AberturaDoDia");
+    if (!f) return 1;
+    std::string valor = DigitosValor(cyZero, 2);
+    std::string forma;
+    return f(valor.data(), forma.data()) == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CBemaFamilia::FechamentoDoDia(bool horaAjustada) { return FechamentoDoDiaComum(horaAjustada); }
+int32_t CBemaFamilia::FechamentoDoDia(char* data, char* hora) { return FechamentoDoDiaComum(data, hora); }
+
+int32_t CBemaFamilia::Sangria(CY valor) {
+    auto f = Funcao<FnT>("Sangria");
+    if (!f) return 1;
+    std::string texto = DigitosValor(valor, 2);
+    if (!CabeFamilia(texto, static_cast<size_t>(m_perfil.larguraSangria))) return 1;
+    return f(texto.data()) == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CBemaFamilia::Suprimento(CY valor, std::string formaPagamento) {
+    auto f = Funcao<FnTT>("Suprimento");
+    if (!f) return 1;
+    std::string texto = DigitosValor(valor, 2);
+    if (!CabeFamilia(texto, static_cast<size_t>(m_perfil.larguraSuprimento))) return 1;
+    std::string forma = Corta(formaPagamento.c_str(), m_perfil.larguraFormaSuprimento);
+    return f(texto.data(), forma.data()) == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CBemaFamilia::VerificaDescricaoFormasPagamento(std::vector<_REG_JQIMP_MEIO_PAGAMENTO>& formas) {
+    // The list is the printer's forms, whatever the caller held before.
+    formas.clear();
+    auto f = Funcao<FnT>("VerificaFormasPagamentoMFD");
+    if (!f) return 1;
+    CBufferFornecedor buffer(920);
+    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+    const auto pecas = Divide(buffer.Texto(), ',');
+    for (size_t i = 0; i < pecas.size(); ++i) {
+        const std::string descricao = Apara(pecas[i].substr(0, 16));
+        if (descricao.empty()) continue;
+        _REG_JQIMP_MEIO_PAGAMENTO forma{};
+        forma.cIndice = static_cast<uint8_t>(i + 1);
+        forma.cVinculado = pecas[i].back() == '1' ? 1 : 0;
+        std::strncpy(forma.cDescricao, descricao.c_str(), sizeof forma.cDescricao - 1);
+        formas.push_back(forma);
+    }
+    return 0;
+}
+
+int32_t CBemaFamilia::NumeroCupom(char* numero) { return ChamaComBuffer("NumeroCupom", numero); }
+int32_t CBemaFamilia::ContadorComprovantesCredito(char*) { return SucessoStub(); }
+int32_t CBemaFamilia::NumeroOperacoesNaoFiscais(char*) { return SucessoStub(); }
+int32_t CBemaFamilia::ContadorCupomFiscal(char*) { return SucessoStub(); }
+int32_t CBemaFamilia::ContadorRelatoriosGerenciais(char*) { return SucessoStub(); }
+
+int32_t CBemaFamilia::NumeroSubstituicoesProprietario(char* contador) {
+    auto f = Funcao<FnT>("NumeroSubstituicoesProprietario");
+    if (!f) return 1;
+    // The answer is read into a buffer of ours and its four digits copied:
+    // the caller's buffer is sized for those, not for what the library writes.
+    CBufferFornecedor buffer(5);
+    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+    CopiaParaCaller(contador, buffer.Texto().substr(0, 4));
+    return 0;
+}
+
+int32_t CBemaFamilia::NumeroCaixa(char* numero) { return ChamaComBuffer("NumeroCaixa", numero); }
+int32_t CBemaFamilia::NumeroLoja(char* numero) { return ChamaComBuffer("NumeroLoja", numero); }
+
+int32_t CBemaFamilia::TemCupomAberto(bool* aberto) {
+    if (!aberto) return 1;
+    auto f = Funcao<FnPI>("FlagsFiscais");
+    if (!f) return 1;
+    int flags = 0;
+    if (f(&flags) != kSucessoFornecedor) return 1;
+    *aberto = (flags & 1) != 0;
+    return 0;
+}
+
+int32_t CBemaFamilia::AbreCupom(std::string cpfCnpj, std::string nome, std::string endereco) {
+    auto f = Funcao<FnTTT>("AbreCupomMFD");
+    if (!f) return 1;
+    std::string doc = Corta(Apara(cpfCnpj).c_str(), m_perfil.larguraDocumentoConsumidor);
+    std::string n = Corta(Apara(nome).c_str(), 30);
+    std::string e = Corta(Apara(endereco).c_str(), 80);
+    return f(doc.data(), n.data(), e.data()) == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CBemaFamilia::VendeItem(char* codigo, char* descricao, char* aliquota, bool quantidadeFracionada,
+                                char* quantidade, short casasPreco, char* precoUnitario, bool descontoValor,
+                                char* desconto) {
+    auto vende = Funcao<FnVendeItem>("VendeItem");
+    if (!vende) return 1;
+    // Numeric texts longer than their field are refused before anything is
+    // sent or written back: cutting them would change the amount.
+    const size_t largQtd = quantidadeFracionada ? 7 : 4;
+    const size_t largDesc =
+        static_cast<size_t>(descontoValor ? m_perfil.larguraDescontoValor : m_perfil.larguraDescontoPercentual);
+    if (Corta(precoUnitario, 9).size() > 8 || Corta(quantidade, 8).size() > largQtd ||
+        Corta(desconto, static_cast<int>(largDesc) + 1).size() > largDesc)
+        return 1;
+
+    const std::string descricaoInteira = Corta(descricao, 200);
+    if (descricaoInteira.size() >= 30) {
+        auto aumenta = Funcao<FnT>("AumentaDescricaoItem");
+        std::string copia = descricaoInteira;
+        const bool aceita = aumenta && aumenta(copia.data()) == kSucessoFornecedor;
+        if (!aceita && m_perfil.descricaoLongaObrigatoria) return 1;
+    }
+    std::string cod = codigo ? CortaDeVolta(codigo, 13) : std::string();
+    std::string desc = descricao ? CortaDeVolta(descricao, 29) : std::string();
+    std::string aliq = aliquota ? CortaDeVolta(aliquota, 5) : std::string();
+    std::string preco = precoUnitario ? CortaDeVolta(precoUnitario, 8) : std::string();
+    std::string qtd = quantidade ? CortaDeVolta(quantidade, static_cast<int>(largQtd)) : std::string();
+    std::string dsc = desconto ? CortaDeVolta(desconto, static_cast<int>(largDesc)) : std::string();
+    if (m_perfil.descontoComVirgula) {
+        // The comma form is one character longer than what the caller's
+        // buffer held, so it is sent but not written back over it.
+        if (dsc.size() < 3) dsc.insert(0, 3 - dsc.size(), '0');
+        dsc.insert(dsc.size() - 2, 1, ',');
+    }
+    std::string tipoQtd = quantidadeFracionada ? "F" : "I";
+    std::string tipoDesc = descontoValor ? "$" : "%";
+
+    const int retorno = vende(cod.data(), desc.data(), aliq.data(), tipoQtd.data(), qtd.data(), casasPreco,
+                              preco.data(), tipoDesc.data(), dsc.data());
+    if (retorno == kSucessoFornecedor) {
+        std::string status;
+        if (RetornoImpressora(&status) == 0) return 0;
+        // The printer took the item: it is on the coupon whatever else its
+        // status reports, so the sale succeeds; the operator sees the status.
+        CStatusRetImp janela(nullptr);
+        janela.SetTexto(status);
+        janela.Mostra();
+        EsperaLumeta(7000);
+        int ack = 0, st1 = 0, st2 = 0;
+        VerificaEstadoImpressora(&ack, &st1, &st2);
+        janela.Fecha();
+        return 0;
+    }
+    MostraMensagemTemporizadaFamilia(MensagemFalhaVendaFamilia(retorno), 3000);
+    return 1;
+}
+
+int32_t CBemaFamilia::VendeItem(_REG_JQIMP_ITEM_CUPOM& item) {
+    item.vTotalItem.int64 = 0;
+    auto vende = Funcao<FnVendeItem>("VendeItem");
+    if (!vende) return 1;
+
+    if (m_perfil.unidadeNoItem) {
+        const std::string unidade = TextoCampo(item.cUnidade, sizeof item.cUnidade);
+        if (!unidade.empty()) {
+            auto usa = Funcao<FnT>("UsaUnidadeMedida");
+            if (!usa) return 1;
+            std::string u = Corta(unidade.c_str(), 2);
+            if (usa(u.data()) != kSucessoFornecedor) return 1;
+        }
+        const std::string descricao = TextoCampo(item.cDescricao, sizeof item.cDescricao);
+        if (descricao.size() > 29) {
+            auto aumenta = Funcao<FnT>("AumentaDescricaoItem");
+            if (!aumenta) return 1;
+            std::string d = Corta(descricao.c_str(), 200);
+            if (aumenta(d.data()) != kSucessoFornecedor) return 1;
+        }
+    }
+
+    CZTCurrencyEx quantidade(item.vQuantidade);
+    quantidade.SetArredondamento(1);
+    quantidade.SetCasasDecimais(item.cQtdFracionada ? 4 : 0);
+    CZTCurrencyEx preco(!item.cPreco3Decimais, false, CZTCurrencyEx(item.vPrecoUnitario));
+    CZTCurrencyEx desconto(true, true, CZTCurrencyEx(item.vDesconto));
+    item.vQuantidade = quantidade.GetCY();
+    item.vPrecoUnitario = preco.GetCY();
+    item.vDesconto = desconto.GetCY();
+
+    std::string qtd = DigitosValor(item.vQuantidade, item.cQtdFracionada ? 3 : 0);
+    std::string prc = DigitosValor(item.vPrecoUnitario, item.cPreco3Decimais ? 3 : 2);
+    std::string dsc = DigitosValor(item.vDesconto, 2);
+    if (!CabeFamilia(qtd, 7) || !CabeFamilia(prc, 8) || !CabeFamilia(dsc, 8)) return 1;
+    std::string codigo = Corta(TextoCampo(item.cCodigo, sizeof item.cCodigo).c_str(), m_perfil.larguraCodigoItem);
+    std::string descricao =
+        Corta(TextoCampo(item.cDescricao, sizeof item.cDescricao).c_str(), m_perfil.larguraDescricaoItem);
+    std::string aliquota = Corta(TextoCampo(item.cAliquota, sizeof item.cAliquota).c_str(), 5);
+    std::string tipoQtd = item.cQtdFracionada ? "F" : "I";
+    std::string tipoDesc = "$";
+
+    CY antes{};
+    if (SubTotal(antes) != 0) return 1;
+    if (vende(codigo.data(), descricao.data(), aliquota.data(), tipoQtd.data(), qtd.data(),
+              item.cPreco3Decimais ? 3 : 2, prc.data(), tipoDesc.data(), dsc.data()) != kSucessoFornecedor)
+        return 1;
+    CY depois{};
+    if (SubTotal(depois) == 0) {
+        item.vTotalItem.int64 = depois.int64 - antes.int64;
+    } else {
+        // The item is on the coupon although the subtotal could not be read
+        // again: its total is worked out as the printer charges it.
+        bool trunca = false;
+        if (VerificaTruncamento(trunca) != 0) trunca = false;
+        item.vTotalItem.int64 =
+            TotalItemFamilia(item.vPrecoUnitario.int64, item.vQuantidade.int64, trunca) - item.vDesconto.int64;
+    }
+    return 0;
+}
+
+int32_t CBemaFamilia::UltimoItemVendido(WORD& item) {
+    item = 0;
+    auto f = Funcao<FnT>("UltimoItemVendido");
+    if (!f) return 1;
+    CBufferFornecedor buffer(5);
+    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+    item = TextoUI2Familia(buffer.Texto());
+    return 0;
+}
+
+int32_t CBemaFamilia::CancelaItem(WORD item) {
+    if (item == 0) return ChamaSemArgumento("CancelaItemAnterior");
+    auto f = Funcao<FnT>("CancelaItemGenerico");
+    if (!f) return 1;
+    std::string numero = ComZeros(item, 3);
+    return f(numero.data()) == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CBemaFamilia::CancelaCupom() { return ChamaSemArgumento("CancelaCupom"); }
+
+int32_t CBemaFamilia::SubTotal(CY& subtotal) {
+    subtotal.int64 = 0;
+    auto f = Funcao<FnT>("SubTotal");
+    if (!f) return 1;
+    CBufferFornecedor buffer(15);
+    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+    subtotal = TextoParaMoeda(Apara(buffer.Texto()), 2);
+    return 0;
+}
+
+int32_t CBemaFamilia::UsaComprovanteDebitoCredito(char* texto) {
+    return ChamaComBuffer("UsaComprovanteNaoFiscalVinculado", texto);
+}
+
+int32_t CBemaFamilia::AbreComprovanteNaoFiscalVinculado(char* formaPagamento, char* valor, char* coo) {
+    auto f = Funcao<FnTTT>("AbreComprovanteNaoFiscalVinculado");
+    if (!f) return 1;
+    if (Corta(valor, 15).size() > 14 || Corta(coo, 7).size() > 6) return 1;
+    std::string forma = formaPagamento ? CortaDeVolta(formaPagamento, 16) : std::string();
+    std::string v = valor ? CortaDeVolta(valor, 14) : std::string();
+    std::string c = coo ? CortaDeVolta(coo, 6) : std::string();
+    return f(forma.data(), v.data(), c.data()) == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CBemaFamilia::FechaComprovanteNaoFiscalVinculado() {
+    return ChamaSemArgumento("FechaComprovanteNaoFiscalVinculado");
+}
+
+int32_t CBemaFamilia::FechaCupomResumido(char* formaPagamento, char* mensagem) {
+    auto f = Funcao<FnTT>("FechaCupomResumido");
+    if (!f) return 1;
+    std::string forma = Corta(formaPagamento, m_perfil.larguraFormaResumido);
+    std::string msg = Corta(mensagem, m_perfil.larguraMensagemResumido);
+    return f(forma.data(), msg.data()) == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CBemaFamilia::IniciaFechamentoCupom(bool acrescimo, bool valor, CY quantia) {
+    auto f = Funcao<FnTTT>("IniciaFechamentoCupom");
+    if (!f) return 1;
+    std::string tipo = acrescimo ? "A" : "D";
+    std::string modo = valor ? "$" : "%";
+    std::string texto =
+        valor ? DigitosValor(quantia, 2) : ComZeros(CZTCurrencyEx(quantia).GetCentesimosUI2(), 0);
+    if (!CabeFamilia(texto, 14)) return 1;
+    return f(tipo.data(), modo.data(), texto.data()) == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CBemaFamilia::EfetuaFormaPagamentoDescricaoForma(char* formaPagamento, char* valor, char* descricao) {
+    auto f = Funcao<FnTTT>("EfetuaFormaPagamentoDescricaoForma");
+    if (!f) return 1;
+    if (Corta(valor, 15).size() > 14) return 1;
+    std::string forma = formaPagamento ? CortaDeVolta(formaPagamento, 16) : std::string();
+    std::string v = valor ? CortaDeVolta(valor, 14) : std::string();
+    std::string d = descricao ? CortaDeVolta(descricao, 80) : std::string();
+    return f(forma.data(), v.data(), d.data()) == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CBemaFamilia::TerminaFechamentoCupom(char* mensagem) {
+    auto f = Funcao<FnT>("TerminaFechamentoCupom");
+    if (!f) return 1;
+    std::string msg = mensagem ? CortaDeVolta(mensagem, 320) : std::string();
+    return f(msg.data()) == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CBemaFamilia::VerificaImpressoraLigada() { return ChamaSemArgumento("VerificaImpressoraLigada"); }
+
+int32_t CBemaFamilia::VerificaEstadoImpressora(int* ack, int* st1, int* st2) {
+    auto f = Funcao<FnPI3>("VerificaEstadoImpressora");
+    if (!f) return 1;
+    int a = 0, s1 = 0, s2 = 0;
+    return f(ack ? ack : &a, st1 ? st1 : &s1, st2 ? st2 : &s2) == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CBemaFamilia::VerificaTipoImpressoraStr(std::string* tipo) {
+    static const char* const kTipos[] = {
+        "Impressora fiscal, gaveta, autenticaçao ",
+        "Impressora fiscal, gaveta, cutter. ",
+        "Impressora fiscal, presenter, autenticaçao. ",
+        "Impressora fiscal, presenter, cutter. ",
+        "Impressora bilhete de passagem, gaveta, autenticaçao. ",
+        "Impressora bilhete de passagem, gaveta, cutter. ",
+        "Impressora bilhete de passagem, presenter, autenticaçao. ",
+        "Impressora bilhete de passagem, presenter, cutter. ",
+    };
+    const std::string naoIdentificada = "Não identificada.";
+    if (tipo) *tipo = naoIdentificada;
+    auto f = Funcao<FnPI>("VerificaTipoImpressora");
+    if (!f) return 1;
+    int n = 0;
+    if (f(&n) != kSucessoFornecedor) return 1;
+    if (tipo) *tipo = (n >= 1 && n <= 8) ? kTipos[n - 1] : naoIdentificada;
+    return 0;
+}
+
+int32_t CBemaFamilia::NomeAplicativo(char*) { return SucessoStub(); }
+int32_t CBemaFamilia::VersaoFirmware(char* versao) { return ChamaComBuffer("VersaoFirmware", versao); }
+
+int32_t CBemaFamilia::PegaCNPJ(char* cnpj) {
+    if (!cnpj) return 1;
+    auto f = Funcao<FnTT>("CGC_IE");
+    if (!f) return 1;
+    CBufferFornecedor cgc(19), ie(16);
+    if (f(cgc.Dados(), ie.Dados()) != kSucessoFornecedor) return 1;
+    CopiaParaCaller(cnpj, cgc.Texto().substr(0, 18));
+    return 0;
+}
+
+int32_t CBemaFamilia::AcionaGaveta() { return ChamaSemArgumento("AcionaGaveta"); }
+
+int32_t CBemaFamilia::VerificaEstadoGaveta(bool& aberta) {
+    aberta = false;
+    auto f = Funcao<FnPI>("VerificaEstadoGaveta");
+    if (!f) return 1;
+    int estado = -1;
+    if (f(&estado) != kSucessoFornecedor) return 1;
+    aberta = estado == 0;
+    return 0;
+}
+
+int32_t CBemaFamilia::DataHoraImpressora(WORD& data, DWORD& hora) {
+    data = 0;
+    hora = 0;
+    auto f = Funcao<FnTT>("DataHoraImpressora");
+    if (!f) return 1;
+    CBufferFornecedor d(7), h(7);
+    if (f(d.Dados(), h.Dados()) != kSucessoFornecedor) return 1;
+    data = TextoParaDMA(d.Texto());
+    uint32_t hhmmss = 0;
+    if (ConverteTextoParaUI4(h.Texto().c_str(), &hhmmss) >= 0) hora = hhmmss;
+    return 0;
+}
+
+int32_t CBemaFamilia::DataHoraImpressora(char* data, char* hora) {
+    auto f = Funcao<FnTT>("DataHoraImpressora");
+    if (!f) return 1;
+    return f(data, hora) == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CBemaFamilia::DataMovimento(WORD& data) {
+    data = 0;
+    auto f = Funcao<FnT>("DataMovimento");
+    if (!f) return 1;
+    CBufferFornecedor d(7);
+    if (f(d.Dados()) != kSucessoFornecedor) return 1;
+    data = TextoParaDMA(d.Texto());
+    return 0;
+}
+
+int32_t CBemaFamilia::DataHoraReducao(WORD& data, int32_t& hora) {
+    data = 0;
+    hora = 0;
+    auto f = Funcao<FnTT>("DataHoraReducao");
+    if (!f) return 1;
+    CBufferFornecedor d(7), h(9);
+    if (f(d.Dados(), h.Dados()) != kSucessoFornecedor) return 1;
+    data = TextoParaDMA(d.Texto());
+    int32_t hhmmss = 0;
+    if (ConverteTextoParaI4(h.Texto().c_str(), &hhmmss) >= 0) hora = hhmmss;
+    return 0;
+}
+
+int32_t CBemaFamilia::DataUltimaReducaoZ(char* data) {
+    if (!data) return 1;
+    return ChamaComBuffer("DataMovimentoUltimaReducaoMFD", data);
+}
+
+int32_t CBemaFamilia::RetornoAliquotas(std::vector<_REG_JQIMP_ALIQUOTA>& aliquotas) {
+    aliquotas.clear();
+    auto f = Funcao<FnT>("RetornoAliquotas");
+    if (!f) return 1;
+    CBufferFornecedor buffer(80);
+    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+    std::vector<_REG_JQIMP_ALIQUOTA> lidas;
+    const auto pecas = Divide(buffer.Texto(), ',');
+    for (size_t i = 0; i < pecas.size(); ++i) {
+        const uint16_t taxa = TextoUI2Familia(Apara(pecas[i]));
+        if (taxa == 0) continue;
+        _REG_JQIMP_ALIQUOTA a{};
+        a.iAliquota = taxa;
+        a.cIndice = static_cast<uint8_t>(i + 1);
+        a.cEhICMS = 1;
+        lidas.push_back(a);
+    }
+    auto iss = Funcao<FnT>("VerificaIndiceAliquotasIss");
+    if (!iss) return 1;
+    CBufferFornecedor bufferIss(49);
+    if (iss(bufferIss.Dados()) != kSucessoFornecedor) return 1;
+    size_t proxima = 0;
+    for (const auto& peca : Divide(bufferIss.Texto(), ',')) {
+        BYTE indice = 0;
+        if (ConverteTextoParaUI1(Apara(peca).c_str(), &indice) < 0 || indice == 0) continue;
+        for (size_t j = proxima; j < lidas.size(); ++j) {
+            if (lidas[j].cIndice != indice) continue;
+            lidas[j].cEhICMS = 0;
+            proxima = j + 1;
+            break;
+        }
+    }
+    aliquotas = std::move(lidas);
+    return 0;
+}
+
+int32_t CBemaFamilia::ProgramaAliquota(WORD aliquota, bool iss) {
+    if (aliquota < 1 || aliquota > 9999) return 1;
+    auto f = Funcao<FnTI>("ProgramaAliquota");
+    if (!f) return 1;
+    std::string taxa = ComZeros(aliquota, 4);
+    return f(taxa.data(), iss ? 1 : 0) == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CBemaFamilia::AliquotaEstaCadastrada(_REG_JQIMP_ALIQUOTA aliquota, bool& cadastrada) {
+    return AliquotaEstaCadastradaComum(aliquota, cadastrada);
+}
+
+int32_t CBemaFamilia::ProgramaFormaPagto(std::string descricao, bool vinculado) {
+    if (descricao.empty()) return 1;
+    auto f = Funcao<FnTT>("ProgramaFormaPagamentoMFD");
+    if (!f) return 1;
+    std::string forma = Corta(descricao.c_str(), m_perfil.larguraFormaProgramada);
+    std::string flag = vinculado ? "1" : "0";
+    return f(forma.data(), flag.data()) == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CBemaFamilia::VerificaImpHorVerao(bool* horarioVerao) {
+    if (horarioVerao) *horarioVerao = false;
+    auto f = Funcao<FnPI>("FlagsFiscais");
+    if (!f) return 1;
+    int flags = 0;
+    if (f(&flags) != kSucessoFornecedor) return 1;
+    if (horarioVerao) *horarioVerao = (flags & 4) != 0;
+    return 0;
+}
+
+int32_t CBemaFamilia::ProgramaHorarioVerao() { return ChamaSemArgumento("ProgramaHorarioVerao"); }
+
+int32_t CBemaFamilia::VerificaTruncamento(bool& trunca) {
+    trunca = false;
+    auto f = Funcao<FnT>("VerificaTruncamento");
+    if (!f) return 1;
+    CBufferFornecedor buffer(2);
+    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+    trunca = buffer.Dados()[0] == '1';
+    return 0;
+}
+
+int32_t CBemaFamilia::ImprimeConfiguracoesImpressora() { return ChamaSemArgumento("ImprimeConfiguracoesImpressora"); }
+int32_t CBemaFamilia::LeituraX() { return ChamaSemArgumento("LeituraX"); }
+int32_t CBemaFamilia::MapaResumo() { return ChamaSemArgumento("MapaResumo"); }
+
+int32_t CBemaFamilia::InicioFimCOOsMFD(char* primeiro, char* ultimo) {
+    auto f = Funcao<FnTT>("InicioFimCOOsMFD");
+    if (!f) return 1;
+    return f(primeiro, ultimo) == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CBemaFamilia::GrandeTotal(char* valor) { return ChamaComBuffer("GrandeTotal", valor); }
+int32_t CBemaFamilia::VendaBruta(char* valor) { return ChamaComBuffer("VendaBruta", valor); }
+
+int32_t CBemaFamilia::RetornaTotalizadoresNaoFiscais(std::vector<_REG_JQIMP_TOTALIZADOR_NAO_FISCAL>& totalizadores) {
+    totalizadores.clear();
+    auto f = Funcao<FnT>("VerificaRecebimentoNaoFiscalMFD");
+    if (!f) return 1;
+    CBufferFornecedor buffer(m_perfil.bufferTotalizadores);
+    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+    const auto pecas = Divide(buffer.Texto(), ',');
+    for (size_t i = 0; i < pecas.size(); ++i) {
+        const std::string descricao = Apara(pecas[i].substr(0, 19));
+        if (descricao.empty()) continue;
+        _REG_JQIMP_TOTALIZADOR_NAO_FISCAL t{};
+        const std::string& p = pecas[i];
+        t.vValor = TextoParaMoeda(Apara(p.size() > 14 ? p.substr(p.size() - 14) : p), 2);
+        std::strncpy(t.cDescricao, descricao.substr(0, 15).c_str(), sizeof t.cDescricao - 1);
+        t.cIndice = static_cast<uint8_t>(i + 1);
+        totalizadores.push_back(t);
+    }
+    return 0;
+}
+
+int32_t CBemaFamilia::EstaSemPapel(bool& semPapel) {
+    semPapel = false;
+    auto f = Funcao<FnPI4>("VerificaEstadoImpressoraMFD");
+    if (!f) return 1;
+    int ack = 0, st1 = 0, st2 = 0, st3 = 0;
+    if (f(&ack, &st1, &st2, &st3) != kSucessoFornecedor) return 1;
+    semPapel = (st1 & 0x80) != 0;   // the second of the four: ST1
+    return 0;
+}
+
+int32_t CBemaFamilia::TravarTeclado(bool trava) { return TravarTecladoComum(trava); }

@@ -1,0 +1,244 @@
+// Managerial reports and TEF receipts of the family's brands.
+#include <fstream>
+#include <iterator>
+
+#include "foundation/text/Texto.h"
+#include "platform/win/MessageBox.h"
+#include "printer/core/AcessaRegistry.h"
+#include "printer/core/Espera.h"
+#include "printer/drivers/bemafamily/BemaFamilia.h"
+#include "printer/drivers/bematech/BematechComum.h"
+
+using namespace bematech_interno;
+
+namespace {
+
+constexpr BYTE kSemRelatorioFamilia = 255;
+constexpr DWORD kEsperaReimpressaoFamilia = 8000;
+// How often the give-up path looks for the TEF manager before it stops
+// waiting on its own.
+constexpr int kVerificacoesGerenciadorFamilia = 30;
+
+const char* const kTituloStatusFamilia = "Tovra ECF - Status Impressora Fiscal";
+const char* const kSeparadorFamilia = "\n\r";   // LF CR, the order the receipts are printed with
+
+bool LeLinhasComprovanteFamilia(const char* caminho, std::vector<std::string>* linhas) {
+    if (!caminho) return false;
+    std::ifstream arquivo(caminho, std::ios::binary);
+    if (!arquivo) return false;
+    const std::string conteudo((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+    size_t ini = 0;
+    while (ini < conteudo.size()) {
+        size_t fim = conteudo.find('\n', ini);
+        if (fim == std::string::npos) fim = conteudo.size();
+        std::string linha = conteudo.substr(ini, fim - ini);
+        while (!linha.empty() && (linha.back() == '\r' || linha.back() == '\n')) linha.pop_back();
+        linhas->push_back(linha);
+        ini = fim + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t CBemaFamilia::RetornaRelatoriosGerenciais(std::vector<std::string>& nomes) {
+    nomes.clear();
+    auto f = Funcao<FnT>("VerificaRelatorioGerencialMFD");
+    if (!f) return 1;
+    CBufferFornecedor buffer(660);
+    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+    for (const auto& peca : Divide(buffer.Texto(), ','))
+        nomes.push_back(Apara(peca.size() > 4 ? peca.substr(4) : std::string()));
+    return 0;
+}
+
+// Names are compared as the printer keeps them: cut to the brand's width.
+int32_t CBemaFamilia::BuscaIndiceRelatorioGerencial(std::string nome, BYTE& indice) {
+    indice = kSemRelatorioFamilia;
+    const int largura = Perfil().larguraNomeRelatorio;
+    nome = Apara(Corta(nome.c_str(), largura));
+    if (nome.empty()) return 1;
+    std::vector<std::string> nomes;
+    if (RetornaRelatoriosGerenciais(nomes) != 0) return 1;
+    for (size_t i = 0; i < nomes.size() && i < 254; ++i) {
+        if (IguaisSemCaixa(Apara(Corta(nomes[i].c_str(), largura)), nome)) {
+            indice = static_cast<BYTE>(i + static_cast<size_t>(Perfil().primeiroRelatorio));
+            break;
+        }
+    }
+    return 0;
+}
+
+int32_t CBemaFamilia::CadastraRelatorioGerencial(std::string nome, BYTE& indice) {
+    indice = kSemRelatorioFamilia;
+    const int largura = Perfil().larguraNomeRelatorio;
+    nome = Apara(Corta(nome.c_str(), largura));
+    if (nome.empty()) return 1;
+    std::vector<std::string> nomes;
+    if (RetornaRelatoriosGerenciais(nomes) != 0) return 1;
+    const size_t base = static_cast<size_t>(Perfil().primeiroRelatorio);
+    bool temVazio = false;
+    size_t vazio = 0;
+    for (size_t i = 0; i < nomes.size() && i < 254; ++i) {
+        const std::string entrada = Apara(Corta(nomes[i].c_str(), largura));
+        if (IguaisSemCaixa(entrada, nome)) {
+            indice = static_cast<BYTE>(i + base);
+            return 0;
+        }
+        if (!temVazio && entrada.empty()) {
+            temVazio = true;
+            vazio = i + base;
+        }
+    }
+    if (!temVazio) return 1;
+    if (CadastraRelatorioGerencial(static_cast<BYTE>(vazio), nome) != 0) return 1;
+    indice = static_cast<BYTE>(vazio);
+    return 0;
+}
+
+int32_t CBemaFamilia::CadastraRelatorioGerencial(BYTE indice, std::string nome) {
+    const int largura = Perfil().larguraNomeRelatorio;
+    std::string texto = Apara(Corta(nome.c_str(), largura));
+    if (indice < Perfil().menorIndiceNomeavel || indice > Perfil().maiorIndiceNomeavel || texto.empty()) return 1;
+    auto f = Funcao<FnTT>("NomeiaRelatorioGerencialMFD");
+    if (!f) return 1;
+    std::string numero = ComZeros(indice, 2);
+    texto.resize(static_cast<size_t>(largura), '\0');   // a zeroed buffer one longer than the name
+    texto.push_back('\0');
+    return f(numero.data(), texto.data()) == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CBemaFamilia::AbreRelatorioGerencial(BYTE indice) {
+    if (indice < Perfil().menorIndiceAbrivel || indice > Perfil().maiorIndiceAbrivel) return 1;
+    auto f = Funcao<FnT>("AbreRelatorioGerencialMFD");
+    if (!f) return 1;
+    std::string numero = ComZeros(indice, 2);
+    return f(numero.data()) == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CBemaFamilia::RelatorioGerencial(char* texto) {
+    auto f = Funcao<FnT>("RelatorioGerencial");
+    if (!f) return 1;
+    std::string copia = Corta(texto, 617);
+    return f(copia.data()) == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CBemaFamilia::FechaRelatorioGerencial() { return ChamaSemArgumento("FechaRelatorioGerencial"); }
+
+bool CBemaFamilia::ImprimeLinhaVinculadoTEF(char* texto) { return UsaComprovanteDebitoCredito(texto) == 0; }
+bool CBemaFamilia::ImprimeLinhaGerencialTEF(char* texto) { return RelatorioGerencial(texto) == 0; }
+
+int32_t CBemaFamilia::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* formaPagamento, bool jaAberto,
+                                 char* valor) {
+    const bool gerencial = jaAberto;
+    IniciaModoTEFFamilia();
+    TravarTeclado(true);
+    bool vinculado = true;
+
+    // Every way out unlocks keyboard and mouse: a failure must not leave the
+    // till locked for a caller that does not unlock it.
+    const auto falha = [this]() {
+        TravarTeclado(false);
+        FinalizaModoTEFFamilia();
+        return 1;
+    };
+
+    std::vector<std::string> linhas;
+    if (!LeLinhasComprovanteFamilia(arquivo, &linhas)) return falha();
+    // A receipt with nothing to print is not a printed receipt.
+    if (linhas.empty()) return falha();
+
+    if (!gerencial) {
+        std::string forma = Corta(formaPagamento, 16);
+        std::string quantia = Perfil().tefAbreComValor ? Corta(valor, 14) : std::string();
+        std::string coo;
+        if (AbreComprovanteNaoFiscalVinculado(forma.data(), quantia.data(), coo.data()) != 0) return falha();
+    }
+
+    const auto pergunta = [pai](const std::string& texto) {
+        return MessageBoxA(pai, texto.c_str(), kTituloStatusFamilia, MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL);
+    };
+    const std::string naoResponde = "A impressora fiscal não está respondendo, tentar imprimir novamente?";
+
+    bool primeiraLinha = true;
+    size_t proxima = 0;
+    const auto preparaReimpressao = [&]() {
+        TravarTeclado(true);
+        EsperaLumeta(kEsperaReimpressaoFamilia);
+        proxima = 0;
+        vinculado = false;
+        FechaComprovanteNaoFiscalVinculado();
+        FechaRelatorioGerencial();
+        std::string quebra = "\r\n\r\n";
+        ImprimeLinhaGerencialTEF(quebra.data());
+        primeiraLinha = true;
+    };
+    const auto desiste = [&]() {
+        TravarTeclado(false);
+        CAcessaRegistry registro;
+        for (int i = 0; i < kVerificacoesGerenciadorFamilia && !registro.OnVerificaGP_TEF_Ativo_ViaATV(redeTEF);
+             ++i) {
+            const int resposta =
+                MessageBoxA(pai, "Gerenciador Padrão não está ativo!", "Tovra ECF", MB_OKCANCEL | MB_ICONWARNING);
+            if (resposta == IDCANCEL) break;
+        }
+        return falha();
+    };
+
+    while (true) {
+        // A pass over the whole receipt.
+        proxima = 0;
+        TravarTeclado(true);
+        primeiraLinha = true;
+        bool fimDoPasso = false;
+        while (!fimDoPasso && proxima < linhas.size()) {
+            const std::string& linha = linhas[proxima];
+            std::string buffer = primeiraLinha
+                                     ? std::string(kSeparadorFamilia) + kSeparadorFamilia + linha + kSeparadorFamilia
+                                     : linha + kSeparadorFamilia;
+
+            std::string status;
+            if (RetornoImpressora(&status) != 0) {
+                bool semPapel = false;
+                if (EstaSemPapel(semPapel) == 0 && semPapel) {
+                    TravarTeclado(false);
+                    const std::string texto = status + "\n\r\n\r" +
+                                              "Orientação: Troque a bobina de papel para concluir o processo.." +
+                                              "\n\r" + "\n\r" + "Tentar novamente? ";
+                    if (pergunta(texto) != IDYES) return desiste();
+                    preparaReimpressao();
+                    fimDoPasso = true;
+                    continue;
+                }
+            }
+
+            bool respondendo = VerificaImpressoraLigada() == 0;
+            if (!respondendo && VerificaImpressoraLigada() == 0) continue;   // answers now: the same line again
+            if (respondendo) {
+                const bool impresso = (vinculado && !gerencial) ? ImprimeLinhaVinculadoTEF(buffer.data())
+                                                                : ImprimeLinhaGerencialTEF(buffer.data());
+                if (impresso) {
+                    primeiraLinha = false;
+                    ++proxima;
+                    continue;
+                }
+                // A line the printer refused is not printed: the operator is
+                // asked as when the printer does not answer.
+            }
+            TravarTeclado(false);
+            if (pergunta(naoResponde) != IDYES) return desiste();
+            preparaReimpressao();
+        }
+
+        if (VerificaImpressoraLigada() != 0) {
+            TravarTeclado(false);
+            if (pergunta(naoResponde) != IDYES) return desiste();
+            preparaReimpressao();
+        }
+        if (primeiraLinha) continue;
+        FechaRelatorioGerencial();
+        TravarTeclado(false);
+        FinalizaModoTEFFamilia();
+        return 0;
+    }
+}

@@ -1,0 +1,253 @@
+#include "printer/drivers/sweda/Sweda.h"
+
+#include <cstring>
+
+#include "foundation/registry/Caminhos.h"
+#include "foundation/text/Texto.h"
+#include "platform/win/MessageBox.h"
+#include "printer/core/Fabrica.h"
+#include "printer/drivers/bematech/BematechComum.h"
+
+ZT_REGISTRA_MARCA_IMPRESSORA("Sweda", CSweda);
+
+using namespace bematech_interno;
+
+namespace {
+
+const CPerfilFamilia kPerfilSweda = {
+    .biblioteca = "CONVECF.DLL",
+    .prefixo = "ECF_",
+    .arquivoIni = "SWC.ini",
+    .secaoIni = "SWEDA",
+    .chavePasta = "DIRETORIO",
+    .larguraSangria = 14,
+    .larguraSuprimento = 14,
+    .larguraFormaSuprimento = 15,
+    .larguraDocumentoConsumidor = 20,
+    .larguraFormaResumido = 15,
+    .larguraMensagemResumido = 383,
+    .larguraFormaProgramada = 15,
+    .bufferTotalizadores = 1020,
+    .selecaoSintegra = 63,
+    .larguraDescontoValor = 7,
+    .larguraDescontoPercentual = 4,
+    .descontoComVirgula = false,
+    .descricaoLongaObrigatoria = true,
+    .larguraCodigoItem = 14,
+    .larguraDescricaoItem = 29,
+    .unidadeNoItem = true,
+    // Reports are numbered from 1 in the list, by name and when opened, so
+    // that the number a name gives is the report that opens.
+    .primeiroRelatorio = 1,
+    .larguraNomeRelatorio = 13,
+    .menorIndiceNomeavel = 2,
+    .maiorIndiceNomeavel = 30,
+    .menorIndiceAbrivel = 1,
+    .maiorIndiceAbrivel = 30,
+    .sufixoLeituraMF = "MFD",
+    .arquivoLeituraMF = nullptr,
+    .tefAbreComValor = false,
+};
+
+// Status bits of the maker's answer, in bit order.
+const char* const kMensagensST1Sweda[8] = {
+    "O número do parâmetro CMD é inválido", "Cupom aberto", "Comando inexistente",
+    "O primeiro dado CMD não foi ESC", "Impressora em erro", "Erro no relógio", "Pouco Papel", "Fim de Papel"};
+const char* const kMensagensST2Sweda[8] = {
+    "Comando não executado", "CGC/IE do proprietário não foi programado", "Cancelamento não permitido",
+    "O número de alíquotas programadas chegou ao limite máximo", "Alíquota não programada",
+    "Erro na meória RAM CMOS não volátil", "Memória fiscal lotada", "Tipo de parâmetro CMD inválido"};
+
+}  // namespace
+
+CSweda::CSweda() : CBemaFamilia(kPerfilSweda) {}
+CSweda::~CSweda() = default;
+
+const CPerfilFamilia& CSweda::PerfilSweda() { return kPerfilSweda; }
+
+int32_t CSweda::ValorFormaPagamento(std::string formaPagamento, char* valor) {
+    auto f = Funcao<FnTT>("ValorFormaPagamento");
+    if (!f || !valor) return 1;
+    // The amount (20 digits and a comma at most) is read into room of ours.
+    CBufferFornecedor resposta(21);
+    if (f(formaPagamento.data(), resposta.Dados()) != kSucessoFornecedor) return 1;
+    CopiaParaCaller(valor, resposta.Texto());
+    return 0;
+}
+
+int32_t CSweda::UsaUnidadeMedida(char* unidade) {
+    auto f = Funcao<FnT>("UsaUnidadeMedida");
+    if (!f) return 1;
+    std::string u = Corta(unidade, 2);
+    return f(u.data()) == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CSweda::ImprimeCheque(bool programaMoeda, char* banco, char* valor, char* favorecido, char* cidade,
+                              char* data, char* mensagem) {
+    // The amount is a number: cut, it would be another amount, so it is refused.
+    if (Corta(valor, 15).size() > 14) return 1;
+    std::string b = banco ? CortaDeVolta(banco, 3) : std::string();
+    std::string v = valor ? CortaDeVolta(valor, 14) : std::string();
+    std::string fav = favorecido ? CortaDeVolta(favorecido, 45) : std::string();
+    std::string c = cidade ? CortaDeVolta(cidade, 27) : std::string();
+    std::string d = data ? CortaDeVolta(data, 10) : std::string();
+    std::string m = mensagem ? CortaDeVolta(mensagem, 120) : std::string();
+
+    int retorno = 0;
+    if (programaMoeda) {
+        if (auto singular = Funcao<FnT>("ProgramaMoedaSingular")) {
+            std::string real = "real";
+            singular(real.data());
+        }
+        if (auto plural = Funcao<FnT>("ProgramaMoedaPlural")) {
+            std::string reais = "reais";
+            plural(reais.data());
+        }
+        auto f = Funcao<FnT8>("ImprimeChequeMFD");
+        std::string zero1 = "0", zero2 = "0";
+        if (f) retorno = f(b.data(), v.data(), fav.data(), c.data(), d.data(), m.data(), zero1.data(), zero2.data());
+    } else {
+        auto f = Funcao<FnT6>("ImprimeCheque");
+        if (f) retorno = f(b.data(), v.data(), fav.data(), c.data(), d.data(), m.data());
+    }
+    if (retorno == kSucessoFornecedor) return 0;
+    const std::string texto = "Deu erro na Impressão do Cheque - Código do Erro: - " + ComZeros(retorno, 0);
+    MessageBoxA(nullptr, texto.c_str(), "Tovra ECF", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+    return 1;
+}
+
+int32_t CSweda::CancelaImpressaoCheque() { return ChamaSemArgumento("CancelaImpressaoCheque"); }
+
+int32_t CSweda::VerificaStatusCheque(int status) {
+    auto f = Funcao<FnI>("VerificaStatusCheque");
+    if (!f) return 1;
+    return f(status) == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CSweda::RetornoImpressora(std::string* retorno) {
+    auto f = Funcao<FnPI3>("RetornoImpressora");
+    if (!f) return 1;
+    int ack = 0, st1 = 0, st2 = 0;
+    if (f(&ack, &st1, &st2) != kSucessoFornecedor) return 1;
+    std::string texto = "ACK = " + ComZeros(ack, 0);
+    int32_t resultado = 0;
+    if (ack == 6) {
+        texto += "\r\n";
+        const auto descreve = [&texto](const char* rotulo, int st, const char* const (&mensagens)[8]) {
+            if (st <= 0) return;
+            texto += "\r\n";
+            texto += rotulo;
+            texto += ComZeros(st, 0) + "\r\n" + "----------------" + "\r\n";
+            for (int bit = 0; bit < 8; ++bit)
+                if (st & (1 << bit)) texto += std::string(mensagens[bit]) + "\r\n";
+        };
+        descreve("Status 1 = ", st1, kMensagensST1Sweda);
+        descreve("Status 2 = ", st2, kMensagensST2Sweda);
+        resultado = (st1 > 0 || st2 > 0) ? 1 : 0;
+    } else {
+        texto += " Comando inválido.";
+        resultado = 1;
+    }
+    if (retorno) *retorno = texto;
+    return resultado;
+}
+
+int32_t CSweda::VerificaModeloEcf(bool* mfd) {
+    auto f = Funcao<Fn0>("VerificaModeloEcf");
+    if (!f) return 1;
+    const int modelo = f();
+    if (modelo <= 0) return 1;
+    if (mfd) *mfd = modelo < 7;
+    return 0;
+}
+
+int32_t CSweda::PegaNumeroSerie(char* numeroSerie) {
+    if (!numeroSerie) return 1;
+    std::string texto = numeroSerie;
+    bool mfd = false;
+    if (VerificaModeloEcf(&mfd) == 0) {
+        auto f = Funcao<FnT>(mfd ? "NumeroSerieMFD" : "NumeroSerie");
+        if (!f) return 1;
+        // Read into room of ours: the caller's area holds a serial number
+        // (20 characters), not whatever the library may write.
+        CBufferFornecedor buffer(21);
+        if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+        texto = buffer.Texto();
+    }
+    // The caller's own text is the part of its area known to exist: that is
+    // what is cleared before the trimmed number is written.
+    std::memset(numeroSerie, 0, std::strlen(numeroSerie) + 1);
+    CopiaParaCaller(numeroSerie, Apara(texto));
+    return 0;
+}
+
+int32_t CSweda::ReproduzMemoria(const std::string& arquivo, const char* tipoTexto, bool baixaMemoria, BYTE tipo,
+                                DWORD inicio, DWORD fim, bool dataCurta, int digitosCOO) {
+    using FnReproduz = FnT5;
+    if (baixaMemoria ? !Funcao<FnT>("DownloadMF") : !Funcao<FnReproduz>("ReproduzirMemoriaFiscalMFD")) return 1;
+    if (arquivo.empty()) return 1;
+    std::string binario;
+    if (baixaMemoria) {
+        std::string pasta;
+        if (!PegaDiretorioArquivos(&pasta)) return 1;
+        binario = Corta(ConcatenaCaminho(pasta, "ArquivoMF.mf").c_str(), 259);
+        auto baixa = Funcao<FnT>("DownloadMF");
+        if (!baixa || baixa(binario.data()) != kSucessoFornecedor) return 1;
+    }
+    auto reproduz = Funcao<FnReproduz>("ReproduzirMemoriaFiscalMFD");
+    if (!reproduz) return 1;
+
+    std::string primeiro, ultimo;
+    if (tipo == 1) {
+        primeiro = Corta(FormataData(static_cast<WORD>(inicio), !dataCurta, false).c_str(), dataCurta ? 6 : 8);
+        ultimo = Corta(FormataData(static_cast<WORD>(fim), !dataCurta, false).c_str(), dataCurta ? 6 : 8);
+    } else if (tipo == 2) {
+        primeiro = ComZeros(inicio, digitosCOO);
+        ultimo = ComZeros(fim, digitosCOO);
+    } else {
+        return 1;
+    }
+    std::string tipoArg = tipoTexto;
+    std::string destino = Corta(arquivo.c_str(), 259);
+    if (reproduz(tipoArg.data(), primeiro.data(), ultimo.data(), destino.data(), binario.data()) !=
+        kSucessoFornecedor)
+        return 1;
+    if (baixaMemoria) ApagaArquivoSeExiste(binario);
+    return 0;
+}
+
+int32_t CSweda::LeituraMemoriaFiscalAtoCotepe(WORD inicio, WORD fim, std::string arquivo) {
+    return ReproduzMemoria(arquivo, "2", true, 1, inicio, fim, true, 6);
+}
+
+int32_t CSweda::GerarArquivoMFD(std::string arquivo, BYTE tipo, DWORD inicio, DWORD fim) {
+    return ReproduzMemoria(arquivo, "2", false, tipo, inicio, fim, false, 7);
+}
+
+int32_t CSweda::GerarArquivoTDM(std::string arquivo, BYTE tipo, DWORD inicio, DWORD fim) {
+    return ReproduzMemoria(arquivo, "3", true, tipo, inicio, fim, false, 6);
+}
+
+int32_t CSweda::AcionaGuilhotina(bool) { return FalhaStub(); }
+
+int32_t CSweda::IniciaModoTEF() { return ChamaSemArgumento("IniciaModoTEF"); }
+int32_t CSweda::FinalizaModoTEF() { return ChamaSemArgumento("FinalizaModoTEF"); }
+
+int32_t CSweda::UsaComprovanteNaoFiscalVinculadoTEF(char* texto) {
+    auto f = Funcao<FnT>("UsaComprovanteNaoFiscalVinculadoTEF");
+    std::string cortado = texto ? CortaDeVolta(texto, 618) : std::string();
+    if (!f) return 1;
+    return f(cortado.data()) == kSucessoFornecedor ? 0 : 1;
+}
+
+int32_t CSweda::RelatorioGerencialTEF(char* texto) {
+    auto f = Funcao<FnT>("RelatorioGerencialTEF");
+    std::string cortado = texto ? CortaDeVolta(texto, 618) : std::string();
+    if (!f) return 1;
+    return f(cortado.data()) == kSucessoFornecedor ? 0 : 1;
+}
+
+void CSweda::IniciaModoTEFFamilia() { IniciaModoTEF(); }
+void CSweda::FinalizaModoTEFFamilia() { FinalizaModoTEF(); }
+bool CSweda::ImprimeLinhaVinculadoTEF(char* texto) { return UsaComprovanteNaoFiscalVinculadoTEF(texto) == 0; }
+bool CSweda::ImprimeLinhaGerencialTEF(char* texto) { return RelatorioGerencialTEF(texto) == 0; }
