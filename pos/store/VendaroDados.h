@@ -93,6 +93,30 @@ public:
                                    std::vector<REG_DPL_TROCA_OPERADOR_FORMA_PGTO>* formas,
                                    CZTArqEx* arquivoFormas = nullptr);
 
+    // ---- refresh of the master data through the bridge (files 11 to 41)
+    bool AtualizaMestreECF(const std::string& empresa, uint16_t u, int32_t l);
+    bool AtualizaCadEmissores(const std::string& empresa, uint16_t u, int32_t l);
+    bool AtualizaCadClientes(const std::string& empresa, uint16_t u, int32_t l);
+    bool AtualizaCadVendedores(const std::string& empresa, uint16_t u, int32_t l);
+    bool AtualizaCadFormaPgto(const std::string& empresa, uint16_t u, int32_t l);
+    bool AtualizaCadCondPgto(const std::string& empresa, uint16_t u, int32_t l);
+    bool AtualizaCadMensagens(const std::string& empresa, uint16_t u, int32_t l);
+    bool AtualizaCadProdutos(const std::string& empresa, uint16_t u, int32_t l);
+    bool AtualizaCadTabPrePro(const std::string& empresa, uint16_t u, int32_t l);
+    bool AtualizaCadServicos(const std::string& empresa, uint16_t u, int32_t l);
+    bool AtualizaCadTabPreSer(const std::string& empresa, uint16_t u, int32_t l);
+    bool AtualizaCadGradesPro(const std::string& empresa, uint16_t u, int32_t l);
+    bool AtualizaCadAliqFil(const std::string& empresa, uint16_t u, int32_t l);
+    bool AtualizaCadUsuarios(const std::string& empresa, uint16_t u, int32_t l);
+    bool AtualizaLogoEmpresa(const std::string& empresa, uint16_t u, int32_t l);
+    bool RemoveArquivosCadastros(const std::string& empresa, uint16_t u, int32_t l);
+
+    // ---- data version of the movement files (file 0) and old-layout conversion
+    bool VerificaVersaoDados(const std::string& empresa);
+    bool GravaVersaoDados(CZTArqEx* arquivo, uint16_t versao);
+    bool ValidaArquivoCupons(const std::string& empresa);
+    bool ConverteCuponsV72(const std::string& empresa);
+
 protected:
     // Path of a numbered file of the company; false (and a log line) when
     // there is no application information or the code is refused.

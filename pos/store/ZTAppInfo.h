@@ -61,6 +61,10 @@ public:
     const std::string& GetPastaExportacao() const { return m_pastaExportacao; }
     void SetPastaExportacao(const std::string& pasta) { m_pastaExportacao = pasta; }
 
+    // Opens the company the bridge chooses (login) and closes it again.
+    bool AbreEmpresa();
+    void FechaEmpresa();
+
     // The suffix of a numbered file ("-CADPRO.DAT"); empty above 41.
     static const char* GetSufixoArquivo(uint16_t numero);
 
