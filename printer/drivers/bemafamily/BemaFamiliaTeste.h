@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "platform/win/ZtRoot.h"
 #include "printer/core/AcessaRegistry.h"
 #include "printer/core/Espera.h"
+#include "printer/core/Impressora.h"
 #include "printer/core/Lumeta.h"
 #include "printer/core/testing/JanelasGravadas.h"
 
@@ -56,7 +58,50 @@ inline size_t Ocorrencias(const std::string& texto, const std::string& parte) {
     return n;
 }
 
+inline std::vector<std::string> Divide(const std::string& texto, char separador) {
+    std::vector<std::string> partes;
+    size_t ini = 0;
+    for (size_t pos; (pos = texto.find(separador, ini)) != std::string::npos; ini = pos + 1)
+        partes.push_back(texto.substr(ini, pos - ini));
+    partes.push_back(texto.substr(ini));
+    return partes;
+}
+
+inline int64_t Centavos(const std::string& digitos) {
+    int64_t v = 0;
+    for (char c : digitos)
+        if (c >= '0' && c <= '9') v = v * 10 + (c - '0');
+    return v;
+}
+
+inline std::vector<std::string> ArquivosDaPasta(const std::string& pasta) {
+    std::vector<std::string> nomes;
+    if (DIR* d = opendir(pasta.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') nomes.push_back(e->d_name);
+        closedir(d);
+    }
+    return nomes;
+}
+
 inline CY Reais(int64_t centavos) { return CY{.int64 = centavos * 100}; }
+
+// An item in record form, as the till fills it.
+inline _REG_JQIMP_ITEM_CUPOM Item(const char* codigo, const char* descricao, const char* aliquota, int64_t preco,
+                                  int64_t quantidade, int64_t desconto, bool fracionada = false,
+                                  bool tresCasas = false, const char* unidade = "") {
+    _REG_JQIMP_ITEM_CUPOM item{};
+    item.vPrecoUnitario.int64 = preco;
+    item.vQuantidade.int64 = quantidade;
+    item.vDesconto.int64 = desconto;
+    std::strncpy(item.cCodigo, codigo, sizeof item.cCodigo - 1);
+    std::strncpy(item.cDescricao, descricao, sizeof item.cDescricao - 1);
+    std::strncpy(item.cAliquota, aliquota, sizeof item.cAliquota - 1);
+    std::strncpy(item.cUnidade, unidade, sizeof item.cUnidade - 1);
+    item.cQtdFracionada = fracionada ? 1 : 0;
+    item.cPreco3Decimais = tresCasas ? 1 : 0;
+    return item;
+}
 
 // What tells the brands' fixtures apart.
 struct MarcaTeste {
@@ -155,6 +200,26 @@ protected:
         ASSERT_TRUE(TerminaFechamentoCupom(msg));
     }
 
+    // A day with a supply, a coupon of taxed, exempt, substituted and service
+    // items with a cancelled item, a closing discount and change, and a withdrawal.
+    void UmDia() {
+        ASSERT_TRUE(AberturaDoDia());
+        ASSERT_TRUE(Suprimento(Reais(5000), "Dinheiro"));
+        ASSERT_TRUE(AbreCupom("", "", ""));
+        for (auto item : {Item("1", "ARROZ", "01", 100000, 20000, 0), Item("2", "FEIJAO", "03", 50000, 10000, 0),
+                          Item("3", "LEITE", "II", 40000, 10000, 0), Item("4", "CERVEJA", "FF", 60000, 10000, 0),
+                          Item("5", "SERVICO", "05", 200000, 10000, 0), Item("6", "BALA", "01", 10000, 10000, 0)}) {
+            ASSERT_TRUE(VendeItem(item));
+        }
+        ASSERT_TRUE(CancelaItem(6));
+        ASSERT_TRUE(IniciaFechamentoCupom(false, true, Reais(100)));
+        char forma[] = "Dinheiro", valor[] = "10000", desc[] = "";
+        ASSERT_TRUE(EfetuaFormaPagamentoDescricaoForma(forma, valor, desc));
+        char msg[] = "";
+        ASSERT_TRUE(TerminaFechamentoCupom(msg));
+        ASSERT_TRUE(Sangria(Reais(2000)));
+    }
+
     bool ImprimeComprovante(bool gerencial, const char* valorTexto = "") {
         char forma[] = "Cartao Credito";
         std::vector<char> valor(valorTexto, valorTexto + std::strlen(valorTexto) + 1);
@@ -201,22 +266,5 @@ protected:
     std::thread m_gp;
     std::atomic<bool> m_gpAtivo{false}, m_fim{false};
 };
-
-// An item in record form, as the till fills it.
-inline _REG_JQIMP_ITEM_CUPOM Item(const char* codigo, const char* descricao, const char* aliquota, int64_t preco,
-                                  int64_t quantidade, int64_t desconto, bool fracionada = false,
-                                  bool tresCasas = false, const char* unidade = "") {
-    _REG_JQIMP_ITEM_CUPOM item{};
-    item.vPrecoUnitario.int64 = preco;
-    item.vQuantidade.int64 = quantidade;
-    item.vDesconto.int64 = desconto;
-    std::strncpy(item.cCodigo, codigo, sizeof item.cCodigo - 1);
-    std::strncpy(item.cDescricao, descricao, sizeof item.cDescricao - 1);
-    std::strncpy(item.cAliquota, aliquota, sizeof item.cAliquota - 1);
-    std::strncpy(item.cUnidade, unidade, sizeof item.cUnidade - 1);
-    item.cQtdFracionada = fracionada ? 1 : 0;
-    item.cPreco3Decimais = tresCasas ? 1 : 0;
-    return item;
-}
 
 }  // namespace bemafamilia_teste
