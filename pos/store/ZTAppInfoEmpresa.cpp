@@ -1,0 +1,173 @@
+// Opening and closing the company session. The bridge chooses the company and
+// the user (its own login) and fills the control record; the till then checks
+// the printer configuration of this computer, starts the printer layer,
+// brings the movement files to the current data version and writes the
+// control file.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "foundation/text/Texto.h"
+#include "platform/suite/rostal/Rostal.h"
+#include "platform/suite/wobrel/Wobrel.h"
+#include "platform/win/Library.h"
+#include "platform/win/MessageBox.h"
+#include "pos/store/VendaroDados.h"
+#include "pos/store/ZTAppInfo.h"
+#include "pos/store/ZTAppInfoEmpresa.h"
+#include "printer/core/Lumeta.h"
+
+namespace {
+
+std::function<void(int)>& Encerra() {
+    static std::function<void(int)> encerra = [](int codigo) { std::exit(codigo); };
+    return encerra;
+}
+
+std::function<void()>& AtualizaTitulo() {
+    static std::function<void()> atualiza;
+    return atualiza;
+}
+
+void Titulo() {
+    if (AtualizaTitulo()) AtualizaTitulo()();
+}
+
+void CopiaCampo(char* campo, size_t largura, const std::string& texto) {
+    std::memset(campo, 0, largura);
+    std::memcpy(campo, texto.data(), std::min(texto.size(), largura - 1));
+}
+
+std::string Aparado(const std::string& texto) {
+    const char* brancos = " \t\r\n\v\f";
+    const size_t inicio = texto.find_first_not_of(brancos);
+    if (inicio == std::string::npos) return {};
+    return texto.substr(inicio, texto.find_last_not_of(brancos) - inicio + 1);
+}
+
+// A refused or failed opening leaves no company open in memory.
+void EsqueceSessao(REG_DPL_CONTROLE& c) {
+    std::memset(c.cCodigoEmpresa, 0, sizeof c.cCodigoEmpresa);
+    std::memset(c.cNomeUsuario, 0, sizeof c.cNomeUsuario);
+    c.iUsuario = 0;
+    c.lSessao = 0;
+}
+
+constexpr const char* kTituloDuplano = "Tovra ECF - Duplano";
+constexpr const char* kTituloTovra = "Tovra ECF";
+
+}  // namespace
+
+void ZtDefineEncerraPrograma(std::function<void(int)> encerra) {
+    Encerra() = encerra ? std::move(encerra) : [](int codigo) { std::exit(codigo); };
+}
+
+void ZtDefineAtualizaTitulo(std::function<void()> atualiza) { AtualizaTitulo() = std::move(atualiza); }
+
+bool CZTAppInfo::AbreEmpresa() {
+    FechaEmpresa();
+    bool resultado = true;
+    HMODULE rostal = LoadLibraryA(kBibliotecaRostal);
+    if (!rostal) {
+        MessageBoxA(nullptr, "Não foi possível carregar ROSTAL.", kTituloDuplano, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    const auto abre = reinterpret_cast<RostalEmpresaFn>(GetProcAddress(rostal, "_ROSTAL_DPL_OnAbrirEmpresa"));
+    if (!abre) {
+        MessageBoxA(nullptr, "Não foi possível carregar rotina de ROSTAL.", kTituloDuplano, MB_OK | MB_ICONWARNING);
+        resultado = false;
+    } else if (!abre(&m_controle)) {
+        resultado = false;
+    }
+    const auto tipos = reinterpret_cast<RostalAtu1Fn>(GetProcAddress(rostal, "_ROSTAL_DPL_OnAtuTiposSistemas"));
+    if (!tipos) {
+        resultado = false;
+        ZTMensagem(138, "JQ");
+    } else {
+        try {
+            const std::string empresa = GetCodigoEmpresa();
+            if (!tipos(empresa, m_controle.iUsuario, m_controle.lSessao,
+                       GetNomeArquivo(ARQ_DPL_TIPOS_SISTEMAS, empresa)))
+                resultado = false;
+        } catch (const std::exception&) {
+            resultado = false;   // a company code that could leave its folder
+        }
+    }
+    FreeLibrary(rostal);
+
+    const std::string empresa = Aparado(GetCodigoEmpresa());
+    if (!resultado) {
+        EsqueceSessao(m_controle);
+        return false;
+    }
+    if (empresa.empty()) return true;
+    Titulo();
+
+    std::string modelo, porta, cheque;
+    if (PegaModeloPortaRegistry(&modelo, &porta, &cheque)) {
+        CopiaCampo(m_controle.cModeloImpressora, sizeof m_controle.cModeloImpressora, modelo);
+        CopiaCampo(m_controle.cPortaImpressora, sizeof m_controle.cPortaImpressora, porta);
+        m_controle.cImprimeCheque = cheque == "1" ? 1 : 0;
+        if (InicializaImpressoraFiscal())
+            CopiaCampo(m_controle.cNomeComputador, sizeof m_controle.cNomeComputador,
+                       Aparado(PegaNomeComputador()));
+    } else {
+        const int resposta = MessageBoxA(
+            nullptr,
+            "Modelo e Porta de Comunicação com a Impressora Fiscal a \nser utilizada nesse computador ainda não foi "
+            "configurado! \n\n Deseja configurar agora?",
+            kTituloDuplano, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL);
+        if (resposta != IDYES) {
+            Encerra()(0);
+            EsqueceSessao(m_controle);
+            return false;
+        }
+        if (ConfiguraImpressoraFiscal(true)) {
+            MessageBoxA(nullptr, "Para validar as configurações, o Tovra ECF - Duplano será finalizado.",
+                        kTituloTovra, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+            Encerra()(0);
+            EsqueceSessao(m_controle);
+            return false;
+        }
+    }
+
+    CVendaroDados dados;
+    if (!dados.VerificaVersaoDados(empresa)) {
+        MessageBoxA(nullptr,
+                    "Ocorreu um erro na verificação dos dados contidos nos arquivos do duplano. Contate seu canal "
+                    "para corrigir esta situação.",
+                    kTituloTovra, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+        Encerra()(0);
+        EsqueceSessao(m_controle);
+        return false;
+    }
+    // Without the control file the company would not survive a restart: the
+    // opening has failed, and says so.
+    if (!dados.GravaControle(m_controle)) {
+        EsqueceSessao(m_controle);
+        return false;
+    }
+    return true;
+}
+
+void CZTAppInfo::FechaEmpresa() {
+    if (m_controle.lSessao == 0) return;
+    const std::string base = GetDiretorioBase();
+    std::memset(&m_controle, 0, sizeof m_controle);
+    char banner[512];
+    std::snprintf(banner, sizeof banner, "\n** ZT Rezoruvi - Tovra ECF - DPL %i.%i - ERP %i.%i **", 5, 2, 5, 27);
+    CopiaCampo(m_controle.cVersao, sizeof m_controle.cVersao, banner);
+    // The base folder is the one this program found or made at its start,
+    // wherever it is: the control file to remove lives there.
+    CopiaCampo(m_controle.cDiretorioBase, sizeof m_controle.cDiretorioBase, base);
+    std::error_code ec;
+    if (!base.empty() && std::filesystem::is_directory(base, ec)) {
+        CVendaroDados dados;
+        dados.GravaControle(m_controle);
+        dados.ApagaControle();
+    }
+    Titulo();
+}
