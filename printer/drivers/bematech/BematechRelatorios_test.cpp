@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "printer/core/AcessaRegistry.h"
+#include "printer/core/testing/TesteTEF.h"
 #include "printer/drivers/bematech/Bematech.h"
 #include "printer/drivers/bematech/BematechTeste.h"
 
@@ -21,53 +22,11 @@ const char* const kNaoResponde = "A impressora fiscal não está respondendo, te
 const char* const kGerenciador = "Gerenciador Padrão não está ativo!";
 constexpr char kRedeTecBan = 2;
 
-size_t Ocorrencias(const std::string& texto, const std::string& parte) {
-    size_t n = 0;
-    for (size_t p = texto.find(parte); p != std::string::npos; p = texto.find(parte, p + 1)) ++n;
-    return n;
-}
+using lumeta_teste::CaixasComGancho;
+using lumeta_teste::Ocorrencias;
 
-// Message boxes answered from the queue, with a hook that sees each text first.
-class CaixasComGancho : public ScriptedMessageBox {
-public:
-    std::function<void(const std::string&)> m_gancho;
-    int Show(const std::string& text, const std::string& caption, UINT type) override {
-        if (m_gancho) m_gancho(text);
-        return ScriptedMessageBox::Show(text, caption, type);
-    }
-};
-
-class BematechRelatorio : public BematechTeste {
+class BematechRelatorio : public CTesteComprovanteTEF<BematechTeste> {
 protected:
-    void SetUp() override {
-        BematechTeste::SetUp();
-        CAcessaRegistry registro;
-        registro.SetDirTEFRegistry(kSubchaveDiretoriosTEF, "", "", "", "", "", "", "", "", true);
-        m_pedidoGP = PastaTEFLocal(PastasTEFPadrao()[4]);
-        m_respostaGP = PastaTEFLocal(PastasTEFPadrao()[5]);
-        std::filesystem::create_directories(m_pedidoGP);
-        std::filesystem::create_directories(m_respostaGP);
-        m_comprovante = ZtPath("comprovante.txt");
-        GravaArquivo(m_comprovante, "LINHA UM\r\nLINHA DOIS\r\nLINHA TRES\r\n");
-    }
-    void TearDown() override {
-        m_fim = true;
-        if (m_gp.joinable()) m_gp.join();
-        BematechTeste::TearDown();
-    }
-
-    // A closed coupon paid with a card, as before a TEF receipt.
-    void CupomPagoComCartao() {
-        ASSERT_TRUE(AbreCupom("", "", ""));
-        auto item = Item("1", "ARROZ", "01", 100000, 10000, 0);
-        ASSERT_TRUE(VendeItem(item));
-        ASSERT_TRUE(IniciaFechamentoCupom(false, true, Reais(0)));
-        char forma[] = "Cartao Credito", valor[] = "1000", desc[] = "";
-        ASSERT_TRUE(EfetuaFormaPagamentoDescricaoForma(forma, valor, desc));
-        char msg[] = "";
-        ASSERT_TRUE(TerminaFechamentoCupom(msg));
-    }
-
     bool Imprime(bool gerencial = false) {
         char forma[] = "Cartao Credito", valor[] = "";
         std::vector<char> arquivo(m_comprovante.begin(), m_comprovante.end());
@@ -75,34 +34,11 @@ protected:
         return ImprimeTEF(nullptr, kRedeTecBan, arquivo.data(), forma, gerencial, valor);
     }
 
-    // The TEF manager: answers the activity check while `m_gpAtivo` is set.
-    void IniciaGerenciador() {
-        m_gp = std::thread([this] {
-            const std::string pedido = m_pedidoGP + "IntPos.001";
-            const std::string status = m_respostaGP + "IntPos.sts";
-            while (!m_fim) {
-                if (m_gpAtivo && Existe(pedido) && !Existe(status)) GravaArquivo(status, "000-000 = ATV\r\n");
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-        // The check's one-second waits: while the manager is up, the wait lasts
-        // until it has answered (or a generous bound), so no timing luck counts.
-        m_aoEsperar = [this](DWORD ms) {
-            if (ms != 1000 || !m_gpAtivo) return;
-            for (int i = 0; i < 2000 && !Existe(m_respostaGP + "IntPos.sts"); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        };
-    }
-
     // Line 1 sees no status (both status reads are answered without one),
     // line 2 sees the paper out.
     void PapelAcabaNaSegundaLinha() {
         Controle("status 128 0\nfail Bematech_FI_RetornoImpressora 0 once\nfail Bematech_FI_RetornoImpressoraMFD 0 once\n");
     }
-
-    std::string m_comprovante, m_pedidoGP, m_respostaGP;
-    std::thread m_gp;
-    std::atomic<bool> m_gpAtivo{false}, m_fim{false};
 };
 
 TEST_F(BematechRelatorio, ComprovanteDeTresLinhasNoVinculado) {

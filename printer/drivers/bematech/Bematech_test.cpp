@@ -13,18 +13,6 @@ namespace {
 
 class BematechVenda : public BematechTeste {};
 
-// Sells one item in record form and checks that the total written back is the
-// change of the printer's subtotal.
-void VendeConfere(BematechTeste& t, _REG_JQIMP_ITEM_CUPOM item, int64_t totalEsperado, _REG_JQIMP_ITEM_CUPOM* saida) {
-    CY antes{}, depois{};
-    ASSERT_TRUE(SubTotal(antes));
-    ASSERT_TRUE(VendeItem(item));
-    ASSERT_TRUE(SubTotal(depois));
-    EXPECT_EQ(item.vTotalItem.int64, depois.int64 - antes.int64);
-    EXPECT_EQ(item.vTotalItem.int64, totalEsperado);
-    if (saida) *saida = item;
-}
-
 TEST_F(BematechVenda, UmCupomInteiroComDescontoDuasFormasETroco) {
     ASSERT_TRUE(AberturaDoDia());
     ASSERT_TRUE(AbreCupom("  12345678909 ", "Fulano de Tal", "Rua A, 1"));
@@ -34,13 +22,13 @@ TEST_F(BematechVenda, UmCupomInteiroComDescontoDuasFormasETroco) {
 
     _REG_JQIMP_ITEM_CUPOM a{}, b{}, c{};
     // 10,999 with two decimals is cut to 10,99; 2 x 10,99.
-    VendeConfere(*this, Item("001", "ARROZ", "01", 109990, 20000, 0), 219800, &a);
+    VendeConfere(Item("001", "ARROZ", "01", 109990, 20000, 0), 219800, &a);
     EXPECT_EQ(a.vPrecoUnitario.int64, 109900);
     // 1,5 x 7,99 = 11,985, rounded by the printer to 11,99.
-    VendeConfere(*this, Item("002", "FEIJAO", "03", 79900, 15000, 0, true), 119900, &b);
+    VendeConfere(Item("002", "FEIJAO", "03", 79900, 15000, 0, true), 119900, &b);
     EXPECT_EQ(b.vQuantidade.int64, 15000);
     // 1,7 units without the fractional flag sell 1; 0,505 off is rounded to 0,51.
-    VendeConfere(*this, Item("003", "SABAO", "01", 50000, 17000, 5050), 44900, &c);
+    VendeConfere(Item("003", "SABAO", "01", 50000, 17000, 5050), 44900, &c);
     EXPECT_EQ(c.vQuantidade.int64, 10000);
     EXPECT_EQ(c.vDesconto.int64, 5100);
 
@@ -84,14 +72,14 @@ TEST_F(BematechVenda, ComTruncamentoOTotalDoItemECortado) {
     ASSERT_TRUE(VerificaTruncamento(trunca));
     ASSERT_TRUE(trunca);
     ASSERT_TRUE(AbreCupom("", "", ""));
-    VendeConfere(*this, Item("002", "FEIJAO", "03", 79900, 15000, 0, true), 119800, nullptr);
+    VendeConfere(Item("002", "FEIJAO", "03", 79900, 15000, 0, true), 119800, nullptr);
     // Three decimals kept: 1,5 x 3,333 = 4,9995, cut to 4,99.
-    VendeConfere(*this, Item("004", "BALA", "01", 33330, 15000, 0, true, true), 49900, nullptr);
+    VendeConfere(Item("004", "BALA", "01", 33330, 15000, 0, true, true), 49900, nullptr);
 }
 
 TEST_F(BematechVenda, SegundaLeituraDoSubtotalQueFalhaNaoDaTotalNegativo) {
     ASSERT_TRUE(AbreCupom("", "", ""));
-    VendeConfere(*this, Item("001", "ARROZ", "01", 100000, 10000, 0), 100000, nullptr);
+    VendeConfere(Item("001", "ARROZ", "01", 100000, 10000, 0), 100000, nullptr);
     // The first read answers without a value, the second fails: the item is
     // sold, and its total is what the printer charges.
     Controle("fail Bematech_FI_SubTotal 1 once\nfail Bematech_FI_SubTotal 0 once\n");
@@ -207,8 +195,8 @@ TEST_F(BematechVenda, FechamentoPorPercentualResumidoEVinculado) {
     ASSERT_TRUE(AbreCupom("", "", ""));
     char unidade[] = "KG";
     ASSERT_TRUE(UsaUnidadeMedida(unidade));
-    VendeConfere(*this, Item("1", "ARROZ", "01", 1000000, 10000, 0), 1000000, nullptr);
-    VendeConfere(*this, Item("2", "BALA", "01", 10000, 10000, 0), 10000, nullptr);
+    VendeConfere(Item("1", "ARROZ", "01", 1000000, 10000, 0), 1000000, nullptr);
+    VendeConfere(Item("2", "BALA", "01", 10000, 10000, 0), 10000, nullptr);
     ASSERT_TRUE(CancelaItem(0));   // the last item
     EXPECT_EQ(SubTotalAgora(), 1000000);
     // 12,5 % off 100,00.
@@ -233,7 +221,7 @@ TEST_F(BematechVenda, FechamentoPorPercentualResumidoEVinculado) {
 
     // A summary closing pays the whole total with one form.
     ASSERT_TRUE(AbreCupom("", "", ""));
-    VendeConfere(*this, Item("3", "LEITE", "II", 40000, 10000, 0), 40000, nullptr);
+    VendeConfere(Item("3", "LEITE", "II", 40000, 10000, 0), 40000, nullptr);
     char dinheiro[] = "Dinheiro", mensagem[] = "VOLTE SEMPRE";
     ASSERT_TRUE(FechaCupomResumido(dinheiro, mensagem));
     bool aberto = true;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "printer/core/AcessaRegistry.h"
+#include "printer/core/testing/TesteTEF.h"
 #include "printer/drivers/daruma/DarumaTeste.h"
 
 using namespace daruma_teste;
@@ -20,76 +21,16 @@ const char* const kGerenciador = "Gerenciador Padrão não está ativo!";
 const char* const kTituloStatus = "Tovra ECF - Status Impressora Fiscal";
 constexpr char kRedeTEF = 2;
 
-size_t Ocorrencias(const std::string& texto, const std::string& parte) {
-    size_t n = 0;
-    for (size_t p = texto.find(parte); p != std::string::npos; p = texto.find(parte, p + 1)) ++n;
-    return n;
-}
+using lumeta_teste::CaixasComGancho;
+using lumeta_teste::Ocorrencias;
 
-// Message boxes answered from the queue; a hook sees each text first.
-class CaixasComGancho : public ScriptedMessageBox {
-public:
-    std::function<void(const std::string&)> m_gancho;
-    int Show(const std::string& text, const std::string& caption, UINT type) override {
-        if (m_gancho) m_gancho(text);
-        return ScriptedMessageBox::Show(text, caption, type);
-    }
-};
-
-class DarumaRelatorio : public DarumaTeste {
+class DarumaRelatorio : public CTesteComprovanteTEF<DarumaTeste> {
 protected:
-    void SetUp() override {
-        DarumaTeste::SetUp();
-        CAcessaRegistry registro;
-        registro.SetDirTEFRegistry(kSubchaveDiretoriosTEF, "", "", "", "", "", "", "", "", true);
-        m_pedidoGP = PastaTEFLocal(PastasTEFPadrao()[4]);
-        m_respostaGP = PastaTEFLocal(PastasTEFPadrao()[5]);
-        std::filesystem::create_directories(m_pedidoGP);
-        std::filesystem::create_directories(m_respostaGP);
-        m_comprovante = ZtPath("comprovante.txt");
-        GravaArquivo(m_comprovante, "LINHA UM\r\nLINHA DOIS\r\nLINHA TRES\r\n");
-    }
-    void TearDown() override {
-        m_fim = true;
-        if (m_gp.joinable()) m_gp.join();
-        DarumaTeste::TearDown();
-    }
-
-    // A closed coupon paid with a card, as before a TEF receipt.
-    void CupomPagoComCartao() {
-        ASSERT_TRUE(AbreCupom("", "", ""));
-        auto item = Item("1", "ARROZ", "01", 100000, 10000, 0);
-        ASSERT_TRUE(VendeItem(item));
-        ASSERT_TRUE(IniciaFechamentoCupom(false, true, Reais(0)));
-        char forma[] = "Cartao Credito", valor[] = "1000", vazio[] = "";
-        ASSERT_TRUE(EfetuaFormaPagamentoDescricaoForma(forma, valor, vazio));
-        ASSERT_TRUE(TerminaFechamentoCupom(vazio));
-    }
-
     bool Imprime(bool gerencial = false) {
         char forma[] = "Cartao Credito", valor[] = "1000";
         std::vector<char> arquivo(m_comprovante.begin(), m_comprovante.end());
         arquivo.push_back('\0');
         return ImprimeTEF(nullptr, kRedeTEF, arquivo.data(), forma, gerencial, valor);
-    }
-
-    // The TEF manager: answers the activity check while `m_gpAtivo` is set.
-    void IniciaGerenciador() {
-        m_gp = std::thread([this] {
-            const std::string pedido = m_pedidoGP + "IntPos.001";
-            const std::string status = m_respostaGP + "IntPos.sts";
-            while (!m_fim) {
-                if (m_gpAtivo && Existe(pedido) && !Existe(status)) GravaArquivo(status, "000-000 = ATV\r\n");
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-        // The check's one-second waits: while the manager is up, a wait lasts
-        // until it has answered (or a generous bound), so no timing luck counts.
-        m_aoEsperar = [this](DWORD ms) {
-            if (ms != 1000 || !m_gpAtivo) return;
-            for (int i = 0; i < 5000 && !Existe(m_respostaGP + "IntPos.sts"); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        };
     }
 
     size_t Caixas(const std::string& texto) {
@@ -100,9 +41,6 @@ protected:
 
     std::shared_ptr<CaixasComGancho> m_caixasGancho = std::make_shared<CaixasComGancho>();
     ScopedMessageBoxBackend m_usoGancho{m_caixasGancho};
-    std::string m_comprovante, m_pedidoGP, m_respostaGP;
-    std::thread m_gp;
-    std::atomic<bool> m_gpAtivo{false}, m_fim{false};
 };
 
 TEST_F(DarumaRelatorio, ListaCadastroEBuscaDeRelatoriosGerenciais) {

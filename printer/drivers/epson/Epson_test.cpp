@@ -14,17 +14,6 @@ namespace {
 
 class EpsonVenda : public EpsonTeste {};
 
-void VendeConfere(EpsonTeste& t, _REG_JQIMP_ITEM_CUPOM item, int64_t totalEsperado, _REG_JQIMP_ITEM_CUPOM* saida) {
-    CY antes{}, depois{};
-    ASSERT_TRUE(SubTotal(antes));
-    ASSERT_TRUE(VendeItem(item));
-    ASSERT_TRUE(SubTotal(depois));
-    EXPECT_EQ(item.vTotalItem.int64, depois.int64 - antes.int64);
-    EXPECT_EQ(item.vTotalItem.int64, totalEsperado);
-    if (saida) *saida = item;
-    (void)t;
-}
-
 TEST_F(EpsonVenda, UmCupomInteiroComOCodigoDeSucessoDaEpson) {
     ASSERT_TRUE(AberturaDoDia());
     ASSERT_TRUE(AbreCupom("  12345678909 ", "Fulano de Tal", "Rua A, 1"));
@@ -34,13 +23,13 @@ TEST_F(EpsonVenda, UmCupomInteiroComOCodigoDeSucessoDaEpson) {
 
     _REG_JQIMP_ITEM_CUPOM a{}, b{}, c{};
     // 10,999 with two price decimals is cut to 10,99; 2 x 10,99.
-    VendeConfere(*this, Item("001", "ARROZ", "01", 109990, 20000, 0), 219800, &a);
+    VendeConfere(Item("001", "ARROZ", "01", 109990, 20000, 0), 219800, &a);
     EXPECT_EQ(a.vPrecoUnitario.int64, 109900);
     // 1,5 with the fractional flag goes as 1500 with three decimals: 1,5 x 8,00.
-    VendeConfere(*this, Item("002", "FEIJAO", "03", 80000, 15000, 0, true), 120000, &b);
+    VendeConfere(Item("002", "FEIJAO", "03", 80000, 15000, 0, true), 120000, &b);
     EXPECT_EQ(b.vQuantidade.int64, 15000);
     // 1,5 without the flag sells 1; 0,509 off is cut to 0,50 and taken off the item.
-    VendeConfere(*this, Item("003", "SABAO", "01", 50000, 15000, 5090), 45000, &c);
+    VendeConfere(Item("003", "SABAO", "01", 50000, 15000, 5090), 45000, &c);
     EXPECT_EQ(c.vQuantidade.int64, 10000);
     EXPECT_EQ(c.vDesconto.int64, 5000);
 

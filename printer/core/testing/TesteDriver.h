@@ -1,0 +1,176 @@
+#pragma once
+// What every driver's tests stand on: a private installation (ZT_ROOT), the
+// simulated printer's folder with its clock pinned, the printer selected
+// through the registry as the till selects it, the windows, message boxes and
+// waits of the printer layer recorded; plus small file and record helpers.
+//
+//     class BrandTeste : public CTesteDriverBase {
+//     protected:
+//         void SetUp() override {
+//             PreparaSimulador();
+//             SelecionaImpressora("Model text", "CBrandClass");
+//         }
+//         std::string Fita() { return FitaDe("brand-COM1"); }
+//     };
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/dates/DMA.h"
+#include "foundation/registry/ZTRegistry.h"
+#include "foundation/text/Modulos.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/BlockInput.h"
+#include "platform/win/ScriptedMessageBox.h"
+#include "platform/win/ZtRoot.h"
+#include "printer/core/Espera.h"
+#include "printer/core/Impressora.h"
+#include "printer/core/Lumeta.h"
+#include "printer/core/testing/JanelasGravadas.h"
+
+namespace lumeta_teste {
+
+inline std::string LeArquivo(const std::string& caminho) {
+    std::ifstream in(caminho, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline bool Existe(const std::string& caminho) {
+    struct stat st {};
+    return ::stat(caminho.c_str(), &st) == 0;
+}
+
+inline void GravaArquivo(const std::string& caminho, const std::string& texto) {
+    std::ofstream(caminho, std::ios::binary | std::ios::trunc) << texto;
+}
+
+inline CY Reais(int64_t centavos) { return CY{.int64 = centavos * 100}; }
+
+// An item in record form, as the till fills it.
+inline _REG_JQIMP_ITEM_CUPOM Item(const char* codigo, const char* descricao, const char* aliquota, int64_t preco,
+                                  int64_t quantidade, int64_t desconto, bool fracionada = false,
+                                  bool tresCasas = false) {
+    _REG_JQIMP_ITEM_CUPOM item{};
+    item.vPrecoUnitario.int64 = preco;
+    item.vQuantidade.int64 = quantidade;
+    item.vDesconto.int64 = desconto;
+    std::strncpy(item.cCodigo, codigo, sizeof item.cCodigo - 1);
+    std::strncpy(item.cDescricao, descricao, sizeof item.cDescricao - 1);
+    std::strncpy(item.cAliquota, aliquota, sizeof item.cAliquota - 1);
+    std::strncpy(item.cUnidade, "UN", sizeof item.cUnidade - 1);
+    item.cQtdFracionada = fracionada ? 1 : 0;
+    item.cPreco3Decimais = tresCasas ? 1 : 0;
+    return item;
+}
+
+// How often `parte` stands in `texto` (overlaps counted).
+inline size_t Ocorrencias(const std::string& texto, const std::string& parte) {
+    size_t n = 0;
+    for (size_t p = texto.find(parte); p != std::string::npos; p = texto.find(parte, p + 1)) ++n;
+    return n;
+}
+
+// Message boxes answered from the queue, with a hook that sees each text first.
+class CaixasComGancho : public ScriptedMessageBox {
+public:
+    std::function<void(const std::string&)> m_gancho;
+    int Show(const std::string& text, const std::string& caption, UINT type) override {
+        if (m_gancho) m_gancho(text);
+        return ScriptedMessageBox::Show(text, caption, type);
+    }
+};
+
+}  // namespace lumeta_teste
+
+class CTesteDriverBase : public ZtRootTest {
+protected:
+    void TearDown() override {
+        FinalizaImpressoraFiscal();
+        BlockInput(FALSE);
+    }
+
+    // The simulator's folder and control file (nothing scripted yet).
+    void PreparaSimulador() {
+        ::mkdir(ZtPath("ecfsim").c_str(), 0755);
+        Controle("");
+    }
+    // The installation folder c/Tovra/, registered as the till's path.
+    void CriaInstalacao() {
+        ::mkdir(ZtPath("c").c_str(), 0755);
+        m_instalacao = ZtPath("c/Tovra/");
+        ::mkdir(m_instalacao.c_str(), 0755);
+        GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\" + PegaNomeModulo(12), "Path", m_instalacao,
+                            "");
+    }
+    // The model goes into the registry and the printer layer starts on it; the
+    // driver class it chose is checked. Call last in SetUp.
+    void SelecionaImpressora(const char* modelo, const char* classe) {
+        ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveImpressoraFiscal, "Modelo", modelo));
+        ASSERT_TRUE(InicializaImpressoraFiscal());
+        ASSERT_EQ(ClasseImpressoraAtual(), classe);
+    }
+
+    // The simulator's control file; the printer's clock stays pinned.
+    void Controle(const std::string& linhas, const std::string& relogio = "2026-03-10 09:00:00") {
+        lumeta_teste::GravaArquivo(ZtPath("ecfsim/control"), "clock " + relogio + "\n" + linhas);
+    }
+    // The simulated printer's folder ("bematech-COM2"), ending with '/'.
+    std::string PastaSimulada(const std::string& impressora) { return ZtPath("ecfsim/" + impressora + "/"); }
+    // What the simulated printer has printed so far.
+    std::string FitaDe(const std::string& impressora) {
+        return lumeta_teste::LeArquivo(PastaSimulada(impressora) + "tape.txt");
+    }
+    int64_t SubTotalAgora() {
+        CY s{};
+        EXPECT_TRUE(SubTotal(s));
+        return s.int64;
+    }
+    // Sells one item in record form and checks that the total written back is
+    // the change of the printer's subtotal.
+    void VendeConfere(_REG_JQIMP_ITEM_CUPOM item, int64_t totalEsperado, _REG_JQIMP_ITEM_CUPOM* saida) {
+        CY antes{}, depois{};
+        ASSERT_TRUE(SubTotal(antes));
+        ASSERT_TRUE(VendeItem(item));
+        ASSERT_TRUE(SubTotal(depois));
+        EXPECT_EQ(item.vTotalItem.int64, depois.int64 - antes.int64);
+        EXPECT_EQ(item.vTotalItem.int64, totalEsperado);
+        if (saida) *saida = item;
+    }
+    std::string Texto(bool (*f)(char*)) {
+        char buffer[64] = {};
+        EXPECT_TRUE(f(buffer));
+        return buffer;
+    }
+    std::vector<DWORD> Esperas() {
+        std::scoped_lock trava(m_mutex);
+        return m_esperas;
+    }
+
+    std::string m_instalacao;
+    std::shared_ptr<CJanelasGravadas> m_janelas = std::make_shared<CJanelasGravadas>();
+    CJanelasSubstitutas m_usoJanelas{m_janelas};
+    std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend m_usoCaixas{m_caixas};
+    std::mutex m_mutex;
+    std::vector<DWORD> m_esperas;
+    // Runs on every wait of the printer layer, after it is written down.
+    std::function<void(DWORD)> m_aoEsperar;
+    CEsperaSubstituta m_espera{[this](DWORD ms) {
+        {
+            std::scoped_lock trava(m_mutex);
+            m_esperas.push_back(ms);
+        }
+        if (m_aoEsperar) m_aoEsperar(ms);
+    }};
+};
