@@ -12,25 +12,14 @@
 #include "platform/win/BlockInput.h"
 #include "platform/win/Registry.h"
 #include "printer/core/AcessaRegistry.h"
+#include "printer/core/AuxiliaresDriver.h"
 
 namespace {
 
 constexpr int kMinutosDia = 1440;
 constexpr int kJanelaMinutos = 5;
 
-// n with at least `largura` digits, zero-padded; never through the C locale.
-std::string Digitos(long long n, int largura) {
-    const bool negativo = n < 0;
-    unsigned long long v = negativo ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-    std::string s;
-    do {
-        s.insert(s.begin(), static_cast<char>('0' + v % 10));
-        v /= 10;
-    } while (v);
-    if (static_cast<int>(s.size()) < largura) s.insert(0, static_cast<size_t>(largura) - s.size(), '0');
-    if (negativo) s.insert(s.begin(), '-');
-    return s;
-}
+using lumeta_driver::ComZeros;
 
 }  // namespace
 
@@ -121,17 +110,17 @@ DWORD CImpressora::MinutosParaHora(WORD minutos, WORD segundos) {
 std::string CImpressora::FormataData(WORD dma, bool anoQuatroDigitos, bool comBarras) {
     uint16_t dia = 0, mes = 0, ano = 0;
     DesmontaDMA(dma, &dia, &mes, &ano);
-    std::string texto = Digitos(dia, 2);
+    std::string texto = ComZeros(dia, 2);
     if (comBarras) texto += '/';
-    texto += Digitos(mes, 2);
+    texto += ComZeros(mes, 2);
     if (comBarras) texto += '/';
-    texto += anoQuatroDigitos ? Digitos(ano, 0) : Digitos(ano % 100, 2);
+    texto += anoQuatroDigitos ? ComZeros(ano, 0) : ComZeros(ano % 100, 2);
     return texto;
 }
 
 std::string CImpressora::FormataHora(DWORD hhmmss, bool comSegundos) {
-    std::string texto = Digitos(hhmmss / 10000, 2) + Digitos((hhmmss / 100) % 100, 2);
-    if (comSegundos) texto += Digitos(hhmmss % 100, 2);
+    std::string texto = ComZeros(hhmmss / 10000, 2) + ComZeros((hhmmss / 100) % 100, 2);
+    if (comSegundos) texto += ComZeros(hhmmss % 100, 2);
     return texto;
 }
 
@@ -148,7 +137,7 @@ CY CImpressora::TextoParaMoeda(const std::string& texto, BYTE casas) {
 }
 
 std::string CImpressora::FormataNumero(WORD n, BYTE digitos) {
-    return Digitos(n, digitos);
+    return ComZeros(n, digitos);
 }
 
 bool CImpressora::PegaPathArqRetornoComum(std::string* caminho) {
@@ -166,7 +155,7 @@ int32_t CImpressora::FechamentoDoDiaComum(bool horaAjustada) {
 
 int32_t CImpressora::FechamentoDoDiaComum(char* data, char* hora) {
     const SYSTEMTIME agora = GetCurrentTime_LocalTime();
-    const std::string seis = Digitos(agora.wHour * 10000 + agora.wMinute * 100 + agora.wSecond, 6);
+    const std::string seis = ComZeros(agora.wHour * 10000 + agora.wMinute * 100 + agora.wSecond, 6);
     char local[7] = {};
     std::memcpy(local, seis.c_str(), 7);
     // The caller's buffer gets the time before the reduction, also when it fails.

@@ -32,14 +32,6 @@ std::string CortaDeVolta(char* buffer, int n) {
     return cortado;
 }
 
-std::string Apara(const std::string& texto) {
-    const auto branco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    size_t ini = 0, fim = texto.size();
-    while (ini < fim && branco(texto[ini])) ++ini;
-    while (fim > ini && branco(texto[fim - 1])) --fim;
-    return texto.substr(ini, fim - ini);
-}
-
 std::vector<std::string> Divide(const std::string& texto, char separador) {
     std::vector<std::string> partes;
     size_t ini = 0;
@@ -55,20 +47,6 @@ std::vector<std::string> Divide(const std::string& texto, char separador) {
 }
 
 std::string DigitosValor(CY valor, int casas) { return SomenteDigitosStr(FormataCYCasas(valor, casas)); }
-
-std::string ComZeros(long long numero, int largura) {
-    const bool negativo = numero < 0;
-    unsigned long long v = negativo ? 0ull - static_cast<unsigned long long>(numero)
-                                    : static_cast<unsigned long long>(numero);
-    std::string s;
-    do {
-        s.insert(s.begin(), static_cast<char>('0' + v % 10));
-        v /= 10;
-    } while (v);
-    if (static_cast<int>(s.size()) < largura) s.insert(0, static_cast<size_t>(largura) - s.size(), '0');
-    if (negativo) s.insert(s.begin(), '-');
-    return s;
-}
 
 void CopiaParaCaller(char* destino, const std::string& texto) {
     if (destino) std::memcpy(destino, texto.c_str(), texto.size() + 1);
@@ -125,32 +103,10 @@ std::string MensagemFalhaVenda(int retorno) {
     }
 }
 
-void MostraMensagemTemporizada(const std::string& texto, DWORD milissegundos) {
-    CStatusDlg janela(nullptr);
-    janela.SetPeriodo(milissegundos);
-    janela.SetTexto(texto);
-    janela.DoModal();
-}
-
-uint16_t TextoUI2(const std::string& texto) {
-    uint16_t n = 0;
-    if (ConverteTextoParaUI2(texto.c_str(), &n) < 0) return 0;
-    return n;
-}
-
-// A digit text that must fit its field whole: a longer one would change the
-// amount's magnitude if it were cut, so it is refused instead.
-bool Cabe(const std::string& digitos, size_t largura) { return digitos.size() <= largura; }
-
-// The part of an item's price times quantity that the printer charges, to
-// cents, cut or rounded half up as the printer does.
-int64_t TotalItemCalculado(int64_t precoDezMil, int64_t quantidadeDezMil, bool trunca) {
-    const __int128 produto = static_cast<__int128>(precoDezMil) * quantidadeDezMil;   // 10^-8
-    constexpr __int128 kCentavo = 1000000;                                           // 10^-8 per cent
-    __int128 centavos = produto / kCentavo;
-    if (!trunca && produto % kCentavo >= kCentavo / 2) ++centavos;
-    return static_cast<int64_t>(centavos * 100);
-}
+using lumeta_driver::Cabe;
+using lumeta_driver::MostraMensagemTemporizada;
+using lumeta_driver::TextoUI2;
+using lumeta_driver::TotalItemCalculado;
 
 }  // namespace
 

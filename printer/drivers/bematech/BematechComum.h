@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win/WinTypes.h"
+#include "printer/core/AuxiliaresDriver.h"
 
 namespace bematech_interno {
 
@@ -33,20 +34,11 @@ using FnSintegra = int (*)(int, char*, char*, char*, char*, char*, char*, char*,
 
 inline constexpr int kSucessoFornecedor = 1;
 
-// A zeroed buffer for the maker's answer. The maker's documented size is what
-// is read back; the room behind it only keeps a longer answer from running
-// over memory that is not the buffer's.
-class CBufferFornecedor {
+// A zeroed buffer for the maker's answer: the answer may fill the maker's
+// documented size whole.
+class CBufferFornecedor : public lumeta_driver::CBufferResposta {
 public:
-    explicit CBufferFornecedor(size_t tamanho) : m_tamanho(tamanho), m_dados(tamanho + kFolga, '\0') {}
-    char* Dados() { return m_dados.data(); }
-    // The answer up to its zero, never past the documented size.
-    std::string Texto() const { return std::string(m_dados.data(), strnlen(m_dados.data(), m_tamanho)); }
-
-private:
-    static constexpr size_t kFolga = 1024;
-    size_t m_tamanho;
-    std::vector<char> m_dados;
+    explicit CBufferFornecedor(size_t tamanho) : CBufferResposta(tamanho, Leitura::Inteira, 1024) {}
 };
 
 // The text's first n characters (null reads as empty).
@@ -56,13 +48,11 @@ std::string Corta(const char* texto, int n);
 void EscreveDeVolta(char* buffer, const std::string& texto);
 // Cuts the caller's text to n characters in place (the caller sees what is sent).
 std::string CortaDeVolta(char* buffer, int n);
-// Blanks, tabs and line ends off both ends.
-std::string Apara(const std::string& texto);
+using lumeta_driver::Apara;
 std::vector<std::string> Divide(const std::string& texto, char separador);
 // The amount with that many decimals (cut, not rounded), as its digits only.
 std::string DigitosValor(CY valor, int casas);
-// "%.<n>i" of a number.
-std::string ComZeros(long long numero, int largura);
+using lumeta_driver::ComZeros;
 // Copies text and zero into a caller's buffer.
 void CopiaParaCaller(char* destino, const std::string& texto);
 // Removes a file; true when it is gone.

@@ -22,20 +22,7 @@ CTextoFramework::CTextoFramework(const std::string& texto, size_t largura) : m_d
 
 CTextoFramework::CTextoFramework(const char* texto, size_t largura) : CTextoFramework(Texto(texto), largura) {}
 
-std::string CRespostaFramework::Texto() const {
-    const size_t limite = m_tamanho > 0 ? m_tamanho - 1 : 0;
-    return std::string(m_dados.data(), strnlen(m_dados.data(), limite));
-}
-
 std::string Texto(const char* texto) { return texto ? std::string(texto) : std::string(); }
-
-std::string Apara(const std::string& texto) {
-    const auto branco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    size_t ini = 0, fim = texto.size();
-    while (ini < fim && branco(texto[ini])) ++ini;
-    while (fim > ini && branco(texto[fim - 1])) --fim;
-    return texto.substr(ini, fim - ini);
-}
 
 std::vector<std::string> DivideLista(const std::string& texto, char separador) {
     std::vector<std::string> pecas;
@@ -54,22 +41,8 @@ std::vector<std::string> DivideLista(const std::string& texto, char separador) {
 
 std::string DigitosValor(CY valor) { return SomenteDigitosStr(FormataCYCasas(valor, 2)); }
 
-std::string ComZeros(long long numero, int largura) {
-    const bool negativo = numero < 0;
-    unsigned long long v = negativo ? 0ull - static_cast<unsigned long long>(numero)
-                                    : static_cast<unsigned long long>(numero);
-    std::string s;
-    do {
-        s.insert(s.begin(), static_cast<char>('0' + v % 10));
-        v /= 10;
-    } while (v);
-    if (static_cast<int>(s.size()) < largura) s.insert(0, static_cast<size_t>(largura) - s.size(), '0');
-    if (negativo) s.insert(s.begin(), '-');
-    return s;
-}
-
 std::optional<std::string> CabeOuRecusa(const std::string& texto, size_t largura) {
-    if (texto.size() > largura) return std::nullopt;
+    if (!lumeta_driver::Cabe(texto, largura)) return std::nullopt;
     return texto;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win/WinTypes.h"
+#include "printer/core/AuxiliaresDriver.h"
 #include "printer/core/Registros.h"
 
 namespace daruma_interno {
@@ -38,26 +39,16 @@ private:
     std::vector<char> m_dados;
 };
 
-// A zero-filled buffer for an answer of the framework. Only the documented size
-// is read back; the room behind it keeps a longer answer from running over
-// memory that is not the buffer's.
-class CRespostaFramework {
+// A zero-filled buffer for an answer of the framework: the documented size
+// counts the answer's terminating zero.
+class CRespostaFramework : public lumeta_driver::CBufferResposta {
 public:
-    explicit CRespostaFramework(size_t tamanho) : m_tamanho(tamanho), m_dados(tamanho + kFolga, '\0') {}
-    char* Dados() { return m_dados.data(); }
-    // The answer up to its zero, never past the documented size less its terminator.
-    std::string Texto() const;
-
-private:
-    static constexpr size_t kFolga = 4096;
-    size_t m_tamanho;
-    std::vector<char> m_dados;
+    explicit CRespostaFramework(size_t tamanho) : CBufferResposta(tamanho, Leitura::SemTerminador, 4096) {}
 };
 
 // The caller's text (null reads as empty).
 std::string Texto(const char* texto);
-// Blanks, tabs and line ends off both ends.
-std::string Apara(const std::string& texto);
+using lumeta_driver::Apara;
 // The pieces of a list text: cut at each separator, trimmed, empty pieces
 // kept; a separator at the very end opens no further piece, and an empty text
 // has no piece.
@@ -65,8 +56,7 @@ std::vector<std::string> DivideLista(const std::string& texto, char separador);
 // The amount's digits with two decimals, cut not rounded, sign dropped
 // (1.234,5 -> 123450).
 std::string DigitosValor(CY valor);
-// A number as decimal digits, zero-padded to `largura`.
-std::string ComZeros(long long numero, int largura);
+using lumeta_driver::ComZeros;
 // A number text for the framework; empty when it does not fit the width (a
 // number cut to its leading digits would be another number).
 std::optional<std::string> CabeOuRecusa(const std::string& texto, size_t largura);

@@ -38,28 +38,7 @@ std::string Remove(const std::string& texto, const char* tira) {
     return resto;
 }
 
-std::string Apara(const std::string& texto) {
-    const auto branco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    size_t ini = 0, fim = texto.size();
-    while (ini < fim && branco(texto[ini])) ++ini;
-    while (fim > ini && branco(texto[fim - 1])) --fim;
-    return texto.substr(ini, fim - ini);
-}
-
 std::string DigitosValor(CY valor, int casas) { return SomenteDigitosStr(FormataCYCasas(valor, casas)); }
-
-std::string ComZeros(long long n, int largura) {
-    const bool negativo = n < 0;
-    unsigned long long v = negativo ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-    std::string s;
-    do {
-        s.insert(s.begin(), static_cast<char>('0' + v % 10));
-        v /= 10;
-    } while (v);
-    if (static_cast<int>(s.size()) < largura) s.insert(0, static_cast<size_t>(largura) - s.size(), '0');
-    if (negativo) s.insert(s.begin(), '-');
-    return s;
-}
 
 std::string ComVirgula(std::string texto) {
     if (texto.size() < 3) texto.insert(0, 3 - texto.size(), '0');
@@ -105,18 +84,10 @@ std::string MensagemVenda(int resposta) {
     }
 }
 
-void MostraMensagemTemporizada(const std::string& texto, DWORD milissegundos) {
-    CStatusDlg janela(nullptr);
-    janela.SetPeriodo(milissegundos);
-    janela.SetTexto(texto);
-    janela.DoModal();
-}
-
-uint16_t TextoUI2(const std::string& texto) {
-    uint16_t n = 0;
-    if (ConverteTextoParaUI2(texto.c_str(), &n) < 0) return 0;
-    return n;
-}
+using lumeta_driver::Cabe;
+using lumeta_driver::MostraMensagemTemporizada;
+using lumeta_driver::TextoUI2;
+using lumeta_driver::TotalItemCalculado;
 
 uint32_t TextoUI4(const std::string& texto) {
     uint32_t n = 0;
@@ -124,21 +95,8 @@ uint32_t TextoUI4(const std::string& texto) {
     return n;
 }
 
-// A number text that must go whole: cut, it would be another number, so a
-// longer one is refused instead.
-bool Cabe(const std::string& texto, size_t largura) { return texto.size() <= largura; }
-
 // The caller's text (null reads as empty).
 std::string Texto(const char* texto) { return texto ? std::string(texto) : std::string(); }
-
-// Price times quantity as the printer charges it, to cents, cut or rounded half up.
-int64_t TotalItemCalculado(int64_t precoDezMil, int64_t quantidadeDezMil, bool trunca) {
-    const __int128 produto = static_cast<__int128>(precoDezMil) * quantidadeDezMil;   // 10^-8
-    constexpr __int128 kCentavo = 1000000;
-    __int128 centavos = produto / kCentavo;
-    if (!trunca && produto % kCentavo >= kCentavo / 2) ++centavos;
-    return static_cast<int64_t>(centavos * 100);
-}
 
 // A discount text that asks for something: any digit but zero.
 bool TemValor(const std::string& texto) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win/WinTypes.h"
+#include "printer/core/AuxiliaresDriver.h"
 
 namespace epson_interno {
 
@@ -36,23 +37,11 @@ using FnArquivosMF = int (*)(char*, char*, int, int, int, int, char*, char*, cha
 
 inline constexpr int kSucessoFornecedor = 0;
 
-// A zeroed buffer for the maker's answer. The documented size is what is read
-// back; the room behind it only keeps a longer answer from running over
-// memory that is not the buffer's.
-class CBufferEpson {
+// A zeroed buffer for the maker's answer: the documented size counts the
+// answer's terminating zero.
+class CBufferEpson : public lumeta_driver::CBufferResposta {
 public:
-    explicit CBufferEpson(size_t tamanho) : m_tamanho(tamanho), m_dados(tamanho + kFolga, '\0') {}
-    char* Dados() { return m_dados.data(); }
-    // The answer up to its zero, never past the documented size (less its zero).
-    std::string Texto() const {
-        const size_t limite = m_tamanho > 0 ? m_tamanho - 1 : 0;
-        return std::string(m_dados.data(), strnlen(m_dados.data(), limite));
-    }
-
-private:
-    static constexpr size_t kFolga = 1024;
-    size_t m_tamanho;
-    std::vector<char> m_dados;
+    explicit CBufferEpson(size_t tamanho) : CBufferResposta(tamanho, Leitura::SemTerminador, 1024) {}
 };
 
 // The characters [pos, pos + n) of a text, as far as it goes.
@@ -64,12 +53,10 @@ std::string Corta(const char* texto, int n);
 void EscreveDeVolta(char* buffer, const std::string& texto);
 // Every character of `tira` taken out of the text.
 std::string Remove(const std::string& texto, const char* tira);
-// Blanks, tabs and line ends off both ends.
-std::string Apara(const std::string& texto);
+using lumeta_driver::Apara;
 // The amount with that many decimals (cut, not rounded), as its digits only.
 std::string DigitosValor(CY valor, int casas);
-// n with at least `largura` digits, zero-padded (never through the C locale).
-std::string ComZeros(long long n, int largura);
+using lumeta_driver::ComZeros;
 // "," before the last two characters (the text padded with zeros to 3 first).
 std::string ComVirgula(std::string texto);
 // Copies text and zero into a caller's buffer (nothing when it is null).

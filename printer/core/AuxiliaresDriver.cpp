@@ -1,0 +1,59 @@
+#include "printer/core/AuxiliaresDriver.h"
+
+#include <cstring>
+
+#include "foundation/text/MoedaTexto.h"
+#include "printer/core/StatusDlg.h"
+
+namespace lumeta_driver {
+
+std::string Apara(const std::string& texto) {
+    const auto branco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    size_t ini = 0, fim = texto.size();
+    while (ini < fim && branco(texto[ini])) ++ini;
+    while (fim > ini && branco(texto[fim - 1])) --fim;
+    return texto.substr(ini, fim - ini);
+}
+
+std::string ComZeros(long long numero, int largura) {
+    const bool negativo = numero < 0;
+    unsigned long long v = negativo ? 0ull - static_cast<unsigned long long>(numero)
+                                    : static_cast<unsigned long long>(numero);
+    std::string s;
+    do {
+        s.insert(s.begin(), static_cast<char>('0' + v % 10));
+        v /= 10;
+    } while (v);
+    if (static_cast<int>(s.size()) < largura) s.insert(0, static_cast<size_t>(largura) - s.size(), '0');
+    if (negativo) s.insert(s.begin(), '-');
+    return s;
+}
+
+uint16_t TextoUI2(const std::string& texto) {
+    uint16_t n = 0;
+    if (ConverteTextoParaUI2(texto.c_str(), &n) < 0) return 0;
+    return n;
+}
+
+int64_t TotalItemCalculado(int64_t precoDezMil, int64_t quantidadeDezMil, bool trunca) {
+    const __int128 produto = static_cast<__int128>(precoDezMil) * quantidadeDezMil;   // 10^-8
+    constexpr __int128 kCentavo = 1000000;                                           // 10^-8 per cent
+    __int128 centavos = produto / kCentavo;
+    if (!trunca && produto % kCentavo >= kCentavo / 2) ++centavos;
+    return static_cast<int64_t>(centavos * 100);
+}
+
+void MostraMensagemTemporizada(const std::string& texto, DWORD milissegundos) {
+    CStatusDlg janela(nullptr);
+    janela.SetPeriodo(milissegundos);
+    janela.SetTexto(texto);
+    janela.DoModal();
+}
+
+CBufferResposta::CBufferResposta(size_t tamanho, Leitura leitura, size_t folga)
+    : m_limite(leitura == Leitura::Inteira ? tamanho : (tamanho > 0 ? tamanho - 1 : 0)),
+      m_dados(tamanho + folga, '\0') {}
+
+std::string CBufferResposta::Texto() const { return std::string(m_dados.data(), strnlen(m_dados.data(), m_limite)); }
+
+}  // namespace lumeta_driver

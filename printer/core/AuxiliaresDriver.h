@@ -1,0 +1,50 @@
+#pragma once
+// Small pieces that the brands' drivers use the same way: trimming, number
+// texts, the refusal of a number text too wide for its field, an item's total
+// worked out, a message that closes by itself, and zeroed answer buffers with
+// room to spare behind the maker's documented size.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/win/WinTypes.h"
+
+namespace lumeta_driver {
+
+// Blanks, tabs and line ends off both ends.
+std::string Apara(const std::string& texto);
+// The number in decimal digits, zero-padded to at least `largura` (a minus
+// sign goes before the zeros); never through the C locale.
+std::string ComZeros(long long numero, int largura);
+// A number text that must go whole fits its field: cut, it would be another
+// number, so a longer one is refused instead.
+inline bool Cabe(const std::string& texto, size_t largura) { return texto.size() <= largura; }
+// A number text as a number; 0 when it is not one or does not fit.
+uint16_t TextoUI2(const std::string& texto);
+// Price times quantity (both in ten-thousandths) as the printer charges it,
+// in ten-thousandths of whole cents: cut, or rounded half up.
+int64_t TotalItemCalculado(int64_t precoDezMil, int64_t quantidadeDezMil, bool trunca);
+// The message window with the text, closing by itself after the period.
+void MostraMensagemTemporizada(const std::string& texto, DWORD milissegundos);
+
+// A zeroed buffer for a maker's answer. Only the documented size is read
+// back; the room behind it keeps a longer answer from running over memory
+// that is not the buffer's.
+class CBufferResposta {
+public:
+    // How much of the documented size an answer may fill: all of it, or all
+    // but the place of its terminating zero.
+    enum class Leitura { Inteira, SemTerminador };
+
+    CBufferResposta(size_t tamanho, Leitura leitura, size_t folga);
+    char* Dados() { return m_dados.data(); }
+    // The answer up to its zero, never past what the documented size allows.
+    std::string Texto() const;
+
+private:
+    size_t m_limite;
+    std::vector<char> m_dados;
+};
+
+}  // namespace lumeta_driver
