@@ -1,11 +1,9 @@
 // Managerial reports, TEF receipts, the cutter, the paper sensor and cheques.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "foundation/text/Texto.h"
 #include "platform/win/MessageBox.h"
-#include "printer/core/AcessaRegistry.h"
+#include "printer/core/ComprovanteTEF.h"
 #include "printer/core/Espera.h"
 #include "printer/drivers/bematech/Bematech.h"
 #include "printer/drivers/bematech/BematechComum.h"
@@ -15,31 +13,7 @@ using namespace bematech_interno;
 namespace {
 
 constexpr BYTE kSemRelatorio = 255;
-constexpr DWORD kEsperaReimpressao = 8000;
-// How often the give-up path looks for the TEF manager before it stops
-// waiting on its own.
-constexpr int kVerificacoesGerenciador = 30;
-
-const char* const kTituloStatus = "Tovra ECF - Status Impressora Fiscal";
 const char* const kSeparador = "\n\r";   // LF CR, the order the receipts are printed with
-
-// The receipt's lines as written by the TEF manager; false when it cannot be read.
-bool LeLinhasComprovante(const char* caminho, std::vector<std::string>* linhas) {
-    if (!caminho) return false;
-    std::ifstream arquivo(caminho, std::ios::binary);
-    if (!arquivo) return false;
-    const std::string conteudo((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
-    size_t ini = 0;
-    while (ini < conteudo.size()) {
-        size_t fim = conteudo.find('\n', ini);
-        if (fim == std::string::npos) fim = conteudo.size();
-        std::string linha = conteudo.substr(ini, fim - ini);
-        while (!linha.empty() && (linha.back() == '\r' || linha.back() == '\n')) linha.pop_back();
-        linhas->push_back(linha);
-        ini = fim + 1;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -151,7 +125,7 @@ int32_t CBematech::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* forma
     };
 
     std::vector<std::string> linhas;
-    if (!LeLinhasComprovante(arquivo, &linhas)) return falha();
+    if (!lumeta_driver::LeLinhasComprovanteTEF(arquivo, &linhas)) return falha();
     // A receipt with nothing to print is not a printed receipt.
     if (linhas.empty()) return falha();
 
@@ -161,16 +135,14 @@ int32_t CBematech::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* forma
         if (AbreComprovanteNaoFiscalVinculado(forma.data(), vazio1.data(), vazio2.data()) != 0) return falha();
     }
 
-    const auto pergunta = [pai](const std::string& texto) {
-        return MessageBoxA(pai, texto.c_str(), kTituloStatus, MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL);
-    };
-    const std::string naoResponde = "A impressora fiscal não está respondendo, tentar imprimir novamente?";
+    const auto pergunta = [pai](const std::string& texto) { return lumeta_driver::PerguntaStatusImpressora(pai, texto); };
+    const std::string naoResponde = lumeta_driver::kPerguntaImpressoraNaoResponde;
 
     bool primeiraLinha = true;
     size_t proxima = 0;
     const auto preparaReimpressao = [&]() {
         TravarTeclado(true);
-        EsperaLumeta(kEsperaReimpressao);
+        EsperaLumeta(lumeta_driver::kEsperaReimpressaoTEF);
         proxima = 0;
         vinculado = false;
         FechaComprovanteNaoFiscalVinculado();
@@ -181,12 +153,7 @@ int32_t CBematech::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* forma
     };
     const auto desiste = [&]() {
         TravarTeclado(false);
-        CAcessaRegistry registro;
-        for (int i = 0; i < kVerificacoesGerenciador && !registro.OnVerificaGP_TEF_Ativo_ViaATV(redeTEF); ++i) {
-            const int resposta = MessageBoxA(pai, "Gerenciador Padrão não está ativo!", "Tovra ECF",
-                                             MB_OKCANCEL | MB_ICONWARNING);
-            if (resposta == IDCANCEL) break;
-        }
+        lumeta_driver::AguardaGerenciadorTEF(pai, redeTEF);
         return falha();
     };
 

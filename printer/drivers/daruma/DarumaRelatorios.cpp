@@ -1,8 +1,7 @@
 // CDaruma: managerial reports, TEF card receipts, the cutter and the paper sensor.
-#include <fstream>
 
 #include "platform/win/MessageBox.h"
-#include "printer/core/AcessaRegistry.h"
+#include "printer/core/ComprovanteTEF.h"
 #include "printer/core/Espera.h"
 #include "foundation/text/Texto.h"
 #include "printer/drivers/daruma/Daruma.h"
@@ -13,26 +12,6 @@ using namespace daruma_interno;
 namespace {
 
 constexpr BYTE kIndiceNenhum = 255;
-constexpr DWORD kEsperaReimpressao = 8000;
-// How often the TEF manager is asked before a receipt is given up for good,
-// so that a manager that never comes back cannot hold the till for ever.
-constexpr int kVerificacoesGerenciador = 30;
-
-constexpr const char* kTituloStatus = "Tovra ECF - Status Impressora Fiscal";
-constexpr const char* kPerguntaSemResposta = "A impressora fiscal não está respondendo, tentar imprimir novamente?";
-
-// The receipt's lines without their line ends; false when it cannot be opened.
-bool LeComprovante(const char* caminho, std::vector<std::string>* linhas) {
-    if (!caminho || !*caminho) return false;
-    std::ifstream arquivo(caminho, std::ios::binary);
-    if (!arquivo) return false;
-    std::string linha;
-    while (std::getline(arquivo, linha)) {
-        while (!linha.empty() && (linha.back() == '\r' || linha.back() == '\n')) linha.pop_back();
-        linhas->push_back(linha);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -112,7 +91,7 @@ int32_t CDaruma::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* formaPa
     };
 
     std::vector<std::string> linhas;
-    if (!LeComprovante(arquivo, &linhas)) return falha();
+    if (!lumeta_driver::LeLinhasComprovanteTEF(arquivo, &linhas)) return falha();
     // A receipt with no line would start pass after pass; nothing printed is
     // no printed receipt.
     if (linhas.empty()) return falha();
@@ -126,12 +105,10 @@ int32_t CDaruma::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* formaPa
     bool relatorio = jaAberto;
     bool pendente = true;
 
-    const auto pergunta = [pai](const std::string& texto) {
-        return MessageBoxA(pai, texto.c_str(), kTituloStatus, MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL);
-    };
+    const auto pergunta = [pai](const std::string& texto) { return lumeta_driver::PerguntaStatusImpressora(pai, texto); };
     const auto reinicia = [&]() {
         TravarTeclado(true);
-        EsperaLumeta(kEsperaReimpressao);
+        EsperaLumeta(lumeta_driver::kEsperaReimpressaoTEF);
         relatorio = true;
         FechaComprovanteNaoFiscalVinculado();
         FechaRelatorioGerencial();
@@ -141,13 +118,7 @@ int32_t CDaruma::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* formaPa
     };
     const auto desiste = [&]() {
         TravarTeclado(false);
-        CAcessaRegistry registro;
-        for (int i = 0; i < kVerificacoesGerenciador && !registro.OnVerificaGP_TEF_Ativo_ViaATV(redeTEF); ++i) {
-            // The operator may stop waiting for a manager that does not come back.
-            if (MessageBoxA(pai, "Gerenciador Padrão não está ativo!", "Tovra ECF", MB_OKCANCEL | MB_ICONWARNING) ==
-                IDCANCEL)
-                break;
-        }
+        lumeta_driver::AguardaGerenciadorTEF(pai, redeTEF);
         return falha();
     };
 
@@ -179,14 +150,14 @@ int32_t CDaruma::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* formaPa
                 if (impresso == 0) continue;
             }
             TravarTeclado(false);
-            if (pergunta(kPerguntaSemResposta) != IDYES) return desiste();
+            if (pergunta(lumeta_driver::kPerguntaImpressoraNaoResponde) != IDYES) return desiste();
             reinicia();
             i = static_cast<size_t>(-1);   // the next line is the receipt's first
         }
         if (fimDoPasso) continue;
         if (VerificaImpressoraLigada() != 0) {
             TravarTeclado(false);
-            if (pergunta(kPerguntaSemResposta) != IDYES) return desiste();
+            if (pergunta(lumeta_driver::kPerguntaImpressoraNaoResponde) != IDYES) return desiste();
             reinicia();
         }
     }

@@ -3,7 +3,6 @@
 #include "printer/drivers/epson/Epson.h"
 
 #include <cstring>
-#include <fstream>
 
 #include "foundation/dates/DMA.h"
 #include "foundation/registry/Caminhos.h"
@@ -11,7 +10,7 @@
 #include "foundation/text/MoedaTexto.h"
 #include "foundation/text/Texto.h"
 #include "platform/win/MessageBox.h"
-#include "printer/core/AcessaRegistry.h"
+#include "printer/core/ComprovanteTEF.h"
 #include "printer/core/Espera.h"
 #include "printer/drivers/epson/EpsonComum.h"
 
@@ -20,11 +19,6 @@ using namespace epson_interno;
 namespace {
 
 constexpr int32_t kModuloCaixa = 12;
-constexpr DWORD kEsperaReimpressao = 8000;
-// How many times the operator is told that the TEF manager is not active
-// before the receipt is given up anyway (each check lasts up to 7 s).
-constexpr int kAvisosGerenciador = 30;
-const char* const kTituloStatus = "Tovra ECF - Status Impressora Fiscal";
 const char* const kSeparador = "\n\r";   // LF CR, the order the receipts are printed with
 
 // The range texts and code of slots 80 to 83; false for an unknown kind or a
@@ -50,19 +44,6 @@ bool Faixa(BYTE tipo, int64_t inicio, int64_t fim, std::string* a, std::string* 
         return true;
     default: return false;
     }
-}
-
-// The receipt file's lines, without their line ends; false when it cannot be read.
-bool LeLinhasComprovante(const char* caminho, std::vector<std::string>* linhas) {
-    if (!caminho || !*caminho) return false;
-    std::ifstream arquivo(caminho, std::ios::binary);
-    if (!arquivo) return false;
-    std::string linha;
-    while (std::getline(arquivo, linha)) {
-        while (!linha.empty() && (linha.back() == '\r' || linha.back() == '\n')) linha.pop_back();
-        linhas->push_back(linha);
-    }
-    return true;
 }
 
 bool TerminaEmTxt(const std::string& nome) {
@@ -303,7 +284,7 @@ int32_t CEpson::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* formaPag
     };
 
     std::vector<std::string> linhas;
-    if (!LeLinhasComprovante(arquivo, &linhas)) return falha();
+    if (!lumeta_driver::LeLinhasComprovanteTEF(arquivo, &linhas)) return falha();
     // A receipt with nothing to print is not a printed receipt.
     if (linhas.empty()) return falha();
 
@@ -321,24 +302,18 @@ int32_t CEpson::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* formaPag
     }
 
     const auto pergunta = [pai]() {
-        return MessageBoxA(pai, "A impressora fiscal não está respondendo, tentar imprimir novamente?",
-                           kTituloStatus, MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL);
+        return lumeta_driver::PerguntaStatusImpressora(pai, lumeta_driver::kPerguntaImpressoraNaoResponde);
     };
     const auto desiste = [&]() {
         TravarTeclado(false);
-        CAcessaRegistry registro;
-        for (int i = 0; i < kAvisosGerenciador && !registro.OnVerificaGP_TEF_Ativo_ViaATV(redeTEF); ++i) {
-            if (MessageBoxA(pai, "Gerenciador Padrão não está ativo!", "Tovra ECF", MB_OKCANCEL | MB_ICONWARNING) ==
-                IDCANCEL)
-                break;
-        }
+        lumeta_driver::AguardaGerenciadorTEF(pai, redeTEF);
         return falha();
     };
     // After Yes: the document in the printer is closed and the receipt is
     // printed again from its first line in a new one.
     const auto reimprime = [&]() {
         TravarTeclado(true);
-        EsperaLumeta(kEsperaReimpressao);
+        EsperaLumeta(lumeta_driver::kEsperaReimpressaoTEF);
         FechaComprovanteNaoFiscalVinculado();
         FechaRelatorioGerencial();
         if (!gerencial) abreVinculado();
