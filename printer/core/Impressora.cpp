@@ -9,6 +9,7 @@
 #include "foundation/dates/Relogio.h"
 #include "foundation/registry/Caminhos.h"
 #include "foundation/text/MoedaTexto.h"
+#include "foundation/text/Texto.h"
 #include "platform/win/BlockInput.h"
 #include "platform/win/Registry.h"
 #include "printer/core/AcessaRegistry.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int kMinutosDia = 1440;
 constexpr int kJanelaMinutos = 5;
+constexpr BYTE kSemRelatorioGerencial = 255;
 
 using lumeta_driver::ComZeros;
 
@@ -162,6 +164,38 @@ int32_t CImpressora::FechamentoDoDiaComum(char* data, char* hora) {
     char* horaUsada = hora ? hora : local;
     if (hora) std::memcpy(hora, local, sizeof local);
     return ReducaoZ(data, horaUsada) != 0 ? 1 : 0;
+}
+
+int32_t CImpressora::CadastraRelatorioGerencialComum(const std::string& nome, BYTE& indice) {
+    indice = kSemRelatorioGerencial;
+    std::vector<std::string> nomes;
+    if (RetornaRelatoriosGerenciais(nomes) != 0) return 1;
+    size_t livre = 0;
+    for (size_t i = 0; i < nomes.size() && i < kSemRelatorioGerencial - 1; ++i) {
+        if (IguaisSemCaixa(nomes[i], nome)) {
+            indice = static_cast<BYTE>(i + 1);
+            return 0;
+        }
+        if (livre == 0 && nomes[i].empty()) livre = i + 1;
+    }
+    if (livre == 0) return 1;
+    if (CadastraRelatorioGerencial(static_cast<BYTE>(livre), nome) != 0) return 1;
+    indice = static_cast<BYTE>(livre);
+    return 0;
+}
+
+int32_t CImpressora::BuscaIndiceRelatorioGerencialComum(const std::string& nome, BYTE& indice) {
+    indice = kSemRelatorioGerencial;
+    if (nome.empty()) return 1;
+    std::vector<std::string> nomes;
+    if (RetornaRelatoriosGerenciais(nomes) != 0) return 1;
+    for (size_t i = 0; i < nomes.size() && i < kSemRelatorioGerencial - 1; ++i) {
+        if (IguaisSemCaixa(nomes[i], nome)) {
+            indice = static_cast<BYTE>(i + 1);
+            break;
+        }
+    }
+    return 0;
 }
 
 int32_t CImpressora::AliquotaEstaCadastradaComum(const _REG_JQIMP_ALIQUOTA& aliquota, bool& cadastrada) {

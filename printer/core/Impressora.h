@@ -148,6 +148,12 @@ protected:
     bool PegaPathArqRetornoComum(std::string* caminho);                // slot 1
     int32_t FechamentoDoDiaComum(bool horaAjustada);                    // slot 5
     int32_t FechamentoDoDiaComum(char* data, char* hora);               // slot 6
+    // Slots 39 and 42 over the brand's list of managerial reports (slot 41):
+    // the name is looked for without regard to case among the first 254
+    // places; slot 39 registers a missing one in the first free place through
+    // slot 40. `indice` is 255 while no place is found.
+    int32_t CadastraRelatorioGerencialComum(const std::string& nome, BYTE& indice);        // slot 39
+    int32_t BuscaIndiceRelatorioGerencialComum(const std::string& nome, BYTE& indice);     // slot 42
     int32_t AliquotaEstaCadastradaComum(const _REG_JQIMP_ALIQUOTA& aliquota, bool& cadastrada);   // slot 61
     int32_t TravarTecladoComum(bool trava);                             // slot 89
     static int32_t SucessoStub() { return 0; }

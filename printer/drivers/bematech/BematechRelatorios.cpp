@@ -29,36 +29,13 @@ int32_t CBematech::RetornaRelatoriosGerenciais(std::vector<std::string>& nomes) 
 }
 
 int32_t CBematech::BuscaIndiceRelatorioGerencial(std::string nome, BYTE& indice) {
-    indice = kSemRelatorio;
-    if (nome.empty()) return 1;
-    std::vector<std::string> nomes;
-    if (RetornaRelatoriosGerenciais(nomes) != 0) return 1;
-    for (size_t i = 0; i < nomes.size() && i < 254; ++i) {
-        if (IguaisSemCaixa(nomes[i], nome)) {
-            indice = static_cast<BYTE>(i + 1);
-            break;
-        }
-    }
-    return 0;
+    return BuscaIndiceRelatorioGerencialComum(nome, indice);
 }
 
 int32_t CBematech::CadastraRelatorioGerencial(std::string nome, BYTE& indice) {
     indice = kSemRelatorio;
     if (nome.empty()) return 1;
-    std::vector<std::string> nomes;
-    if (RetornaRelatoriosGerenciais(nomes) != 0) return 1;
-    size_t vazio = 0;
-    for (size_t i = 0; i < nomes.size() && i < 254; ++i) {
-        if (IguaisSemCaixa(nomes[i], nome)) {
-            indice = static_cast<BYTE>(i + 1);
-            return 0;
-        }
-        if (vazio == 0 && nomes[i].empty()) vazio = i + 1;
-    }
-    if (vazio == 0) return 1;
-    if (CadastraRelatorioGerencial(static_cast<BYTE>(vazio), nome) != 0) return 1;
-    indice = static_cast<BYTE>(vazio);
-    return 0;
+    return CadastraRelatorioGerencialComum(nome, indice);
 }
 
 int32_t CBematech::CadastraRelatorioGerencial(BYTE indice, std::string nome) {

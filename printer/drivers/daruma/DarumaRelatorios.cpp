@@ -9,12 +9,6 @@
 
 using namespace daruma_interno;
 
-namespace {
-
-constexpr BYTE kIndiceNenhum = 255;
-
-}  // namespace
-
 int32_t CDaruma::RetornaRelatoriosGerenciais(std::vector<std::string>& nomes) {
     nomes.clear();
     auto f = m_biblioteca.Funcao<FnT>("rLerRG_ECF_Daruma");
@@ -28,35 +22,11 @@ int32_t CDaruma::RetornaRelatoriosGerenciais(std::vector<std::string>& nomes) {
 }
 
 int32_t CDaruma::BuscaIndiceRelatorioGerencial(std::string nome, BYTE& indice) {
-    indice = kIndiceNenhum;
-    if (nome.empty()) return 1;
-    std::vector<std::string> nomes;
-    if (RetornaRelatoriosGerenciais(nomes) != 0) return 1;
-    for (size_t i = 0; i < nomes.size() && i < kIndiceNenhum - 1; ++i) {
-        if (IguaisSemCaixa(nomes[i], nome)) {
-            indice = static_cast<BYTE>(i + 1);
-            break;
-        }
-    }
-    return 0;
+    return BuscaIndiceRelatorioGerencialComum(nome, indice);
 }
 
 int32_t CDaruma::CadastraRelatorioGerencial(std::string nome, BYTE& indice) {
-    indice = kIndiceNenhum;
-    std::vector<std::string> nomes;
-    if (RetornaRelatoriosGerenciais(nomes) != 0) return 1;
-    size_t livre = 0;
-    for (size_t i = 0; i < nomes.size() && i < kIndiceNenhum - 1; ++i) {
-        if (IguaisSemCaixa(nomes[i], nome)) {
-            indice = static_cast<BYTE>(i + 1);
-            return 0;
-        }
-        if (livre == 0 && nomes[i].empty()) livre = i + 1;
-    }
-    if (livre == 0) return 1;
-    if (CadastraRelatorioGerencial(static_cast<BYTE>(livre), nome) != 0) return 1;
-    indice = static_cast<BYTE>(livre);
-    return 0;
+    return CadastraRelatorioGerencialComum(nome, indice);
 }
 
 int32_t CDaruma::CadastraRelatorioGerencial(BYTE /*indice*/, std::string nome) { return CadastraPadrao(3, nome); }
