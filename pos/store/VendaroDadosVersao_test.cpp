@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "foundation/dates/ZTClockOverride.h"
+#include "foundation/files/ZTArqEx.h"
+#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/VendaroDados.h"
+
+namespace {
+
+constexpr uint16_t kDia = 65000;
+
+REG_DPL_CX_CC_V72 CupomAntigo(int32_t coo, int32_t primeiroItem, uint16_t itens, int64_t total) {
+    REG_DPL_CX_CC_V72 c{};
+    auto* p = reinterpret_cast<unsigned char*>(&c);
+    std::memcpy(p + 24, &total, 8);                 // vValorTotal
+    const int32_t hora = 101010;
+    std::memcpy(p + 40, &hora, 4);
+    std::memcpy(p + 44, &coo, 4);
+    std::memcpy(p + 60, &primeiroItem, 4);          // lPonteiroItens (old offset 60)
+    std::memcpy(p + 76, &itens, 2);                 // iQtdItens
+    std::memcpy(p + 80, &kDia, 2);                  // iDataEmissao (old offset 80)
+    std::memcpy(c.cCPF_CNPJ, "12345678901", 11);
+    return c;
+}
+
+REG_DPL_CX_CC CupomAtual(int32_t coo, int32_t primeiroItem, uint16_t itens, int64_t total) {
+    REG_DPL_CX_CC c{};
+    c.vValorTotal = total;
+    c.lHoraEmissao = 111111;
+    c.lNumeroCupom = coo;
+    c.lNumeroCCF = coo;
+    c.lPonteiroItens = primeiroItem;
+    c.iQtdItens = itens;
+    c.iDataEmissao = kDia;
+    return c;
+}
+
+REG_DPL_CX_CI Item(int64_t quantidade, int64_t unitario, int64_t desconto) {
+    REG_DPL_CX_CI i{};
+    i.vQuantidade = quantidade;
+    i.vValorUnitario = unitario;
+    i.vValorDescUnit = desconto;
+    return i;
+}
+
+class VendaroDadosVersaoTest : public LojaLocalTeste {
+protected:
+    // File 1 with three old headers and two current ones after them; file 3
+    // with one item per coupon, the first coupon's two items of quantity 2,
+    // 10,00 each with 1,00 off and a total of 30,00.
+    void EscreveArquivosAntigos() {
+        std::string bytes(sizeof(REG_DPL_CX_CC_V72), '\0');
+        auto acrescenta = [&](const auto& r) { bytes.append(reinterpret_cast<const char*>(&r), sizeof r); };
+        acrescenta(CupomAntigo(101, 1, 2, 300000));
+        acrescenta(CupomAntigo(102, 3, 1, 50000));
+        acrescenta(CupomAntigo(103, 4, 1, 50000));
+        acrescenta(CupomAtual(104, 5, 1, 50000));
+        acrescenta(CupomAtual(105, 6, 1, 50000));
+        std::ofstream(Caminho(ARQ_DPL_CX_CC), std::ios::binary) << bytes;
+        EscreveArquivo<REG_DPL_CX_CI>(Caminho(ARQ_DPL_CX_CI),
+                                      {Item(20000, 100000, 10000), Item(20000, 100000, 10000),
+                                       Item(10000, 50000, 0), Item(10000, 50000, 0), Item(10000, 50000, 0),
+                                       Item(10000, 50000, 0)});
+    }
+    void GravaVersao(uint16_t versao) {
+        REG_DPL_VERSAO v{};
+        v.iVersao = versao;
+        EscreveArquivo<REG_DPL_VERSAO>(Caminho(ARQ_DPL_VERSAO), {});
+        std::fstream f(Caminho(ARQ_DPL_VERSAO), std::ios::binary | std::ios::in | std::ios::out);
+        f.write(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    uint16_t Versao() {
+        const auto r = LeTodos<REG_DPL_VERSAO>(Caminho(ARQ_DPL_VERSAO));
+        return r.empty() ? 0 : r[0].iVersao;
+    }
+    std::string Backup(const std::string& sufixo = "") const {
+        std::string c = Caminho(ARQ_DPL_CX_CC);
+        return c.substr(0, c.rfind('.')) + ".BKP" + sufixo;
+    }
+
+    ZTClockOverride m_relogio{13, 12, 2026, 10, 0};
+    CVendaroDados m_dados;
+};
+
+TEST_F(VendaroDadosVersaoTest, TresAntigosEDoisAtuaisViramCincoCuponsNumerados) {
+    EscreveArquivosAntigos();
+    const auto original = LeBytes(Caminho(ARQ_DPL_CX_CC));
+    ASSERT_TRUE(m_dados.VerificaVersaoDados(kEmpresa));
+    const auto cupons = LeTodos<REG_DPL_CX_CC>(Caminho(ARQ_DPL_CX_CC));
+    ASSERT_EQ(cupons.size(), 6u);
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(cupons[i].lPosFisica, i);
+        EXPECT_EQ(cupons[i].lNumeroCupom, 100 + i);
+        EXPECT_EQ(cupons[i].iDataEmissao, kDia);
+    }
+    EXPECT_EQ(cupons[1].lNumeroCCF, 0);   // no such field before
+    EXPECT_EQ(std::string(cupons[1].cCPF_CNPJ), "12345678901");
+    EXPECT_EQ(cupons[1].vValorDescItens, 40000);       // 4,00
+    EXPECT_EQ(cupons[1].vValorDescEspeciais, 60000);   // 36,00 - 30,00
+    EXPECT_EQ(cupons[2].vValorDescEspeciais, 0);
+    const auto itens = LeTodos<REG_DPL_CX_CI>(Caminho(ARQ_DPL_CX_CI));
+    ASSERT_EQ(itens.size(), 7u);
+    const int32_t donos[] = {0, 1, 1, 2, 3, 4, 5};
+    for (int i = 1; i <= 6; ++i) EXPECT_EQ(itens[i].lPonteiroCupom, donos[i]) << i;
+    EXPECT_EQ(LeBytes(Backup()), original);
+    EXPECT_EQ(Versao(), 89);
+    EXPECT_TRUE(m_dados.ValidaArquivoCupons(kEmpresa));
+}
+
+TEST_F(VendaroDadosVersaoTest, SemArquivoZeroCriaVersaoEArquivoDeCupons) {
+    ASSERT_TRUE(m_dados.VerificaVersaoDados(kEmpresa));
+    EXPECT_EQ(Versao(), 89);
+    const auto versao = LeTodos<REG_DPL_VERSAO>(Caminho(ARQ_DPL_VERSAO));
+    ASSERT_EQ(versao.size(), 1u);
+    EXPECT_EQ(versao[0].iData, PegaDMAHoje());
+    EXPECT_EQ(LeBytes(Caminho(ARQ_DPL_CX_CC)).size(), sizeof(REG_DPL_CX_CC));   // its zero record
+}
+
+TEST_F(VendaroDadosVersaoTest, Versao89AceitaMesmoComArquivoDeCuponsDanificado) {
+    GravaVersao(89);
+    std::ofstream(Caminho(ARQ_DPL_CX_CC), std::ios::binary) << std::string(130, '\x7f');
+    EXPECT_TRUE(m_dados.VerificaVersaoDados(kEmpresa));
+    EXPECT_EQ(LeBytes(Caminho(ARQ_DPL_CX_CC)).size(), 130u);
+}
+
+TEST_F(VendaroDadosVersaoTest, Versao88ComCuponsAtuaisSoSobeAVersao) {
+    GravaVersao(88);
+    EscreveArquivo<REG_DPL_CX_CC>(Caminho(ARQ_DPL_CX_CC), {CupomAtual(7, 0, 0, 1000)});
+    const auto antes = LeBytes(Caminho(ARQ_DPL_CX_CC));
+    ASSERT_TRUE(m_dados.VerificaVersaoDados(kEmpresa));
+    EXPECT_EQ(Versao(), 89);
+    EXPECT_EQ(LeBytes(Caminho(ARQ_DPL_CX_CC)), antes);
+    EXPECT_FALSE(std::filesystem::exists(Backup()));
+}
+
+TEST_F(VendaroDadosVersaoTest, PrimeiroRegistroInvalidoEComprimentoErradoFalham) {
+    GravaVersao(72);
+    std::string bytes(120, '\0');
+    bytes += std::string(120, '\xff');
+    bytes += "xyz";
+    std::ofstream(Caminho(ARQ_DPL_CX_CC), std::ios::binary) << bytes;
+    EXPECT_FALSE(m_dados.VerificaVersaoDados(kEmpresa));
+    EXPECT_EQ(Versao(), 72);   // not stamped: the next opening tries again
+}
+
+TEST_F(VendaroDadosVersaoTest, ConversaoQueFalhaNoMeioDeixaOArquivoOriginalEAVersao) {
+    GravaVersao(72);
+    EscreveArquivosAntigos();
+    const auto cupons = LeBytes(Caminho(ARQ_DPL_CX_CC));
+    const auto itens = LeBytes(Caminho(ARQ_DPL_CX_CI));
+    // Every step of the write in turn fails.
+    for (int passo = 1; passo <= 5; ++passo) {
+        SCOPED_TRACE(passo);
+        int contagem = 0;
+        ZtSetInjetorGravacaoLocal([&] {
+            return ++contagem == passo ? ZtFalhaGravacaoLocal::falha : ZtFalhaGravacaoLocal::nenhuma;
+        });
+        EXPECT_FALSE(m_dados.VerificaVersaoDados(kEmpresa));
+        ZtSetInjetorGravacaoLocal({});
+        EXPECT_EQ(Versao(), 72);
+        EXPECT_EQ(LeBytes(Caminho(ARQ_DPL_CX_CC)), cupons);
+        std::filesystem::remove(Backup());
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(Caminho(1)).parent_path()))
+            EXPECT_EQ(e.path().extension(), ".DAT") << e.path();
+        // Only the last step finds the item file replaced (by the same items
+        // pointing at their coupons, which the next try writes again).
+        if (passo < 5) EXPECT_EQ(LeBytes(Caminho(ARQ_DPL_CX_CI)), itens);
+    }
+    ASSERT_TRUE(m_dados.VerificaVersaoDados(kEmpresa));
+    EXPECT_EQ(Versao(), 89);
+    EXPECT_EQ(LeTodos<REG_DPL_CX_CC>(Caminho(ARQ_DPL_CX_CC)).size(), 6u);
+}
+
+TEST_F(VendaroDadosVersaoTest, BackupExistenteNaoESobrescrito) {
+    EscreveArquivosAntigos();
+    std::ofstream(Backup(), std::ios::binary) << "backup anterior";
+    const auto original = LeBytes(Caminho(ARQ_DPL_CX_CC));
+    ASSERT_TRUE(m_dados.ConverteCuponsV72(kEmpresa));
+    const auto anterior = LeBytes(Backup());
+    EXPECT_EQ(std::string(anterior.begin(), anterior.end()), "backup anterior");
+    EXPECT_EQ(LeBytes(Backup(".1")), original);
+}
+
+TEST_F(VendaroDadosVersaoTest, VersaoMaiorQueAAtualFicaComoEsta) {
+    GravaVersao(95);
+    ASSERT_TRUE(m_dados.VerificaVersaoDados(kEmpresa));
+    EXPECT_EQ(Versao(), 95);
+}
+
+}  // namespace
