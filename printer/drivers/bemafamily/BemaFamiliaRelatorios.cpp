@@ -150,7 +150,9 @@ int32_t CBemaFamilia::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* fo
 
     if (!gerencial) {
         std::string forma = Corta(formaPagamento, 16);
-        std::string quantia = Perfil().tefAbreComValor ? Corta(valor, 14) : std::string();
+        // One character past the field, so that a longer amount is refused
+        // by the receipt's opening instead of being cut into another amount.
+        std::string quantia = Perfil().tefAbreComValor ? Corta(valor, 15) : std::string();
         std::string coo;
         if (AbreComprovanteNaoFiscalVinculado(forma.data(), quantia.data(), coo.data()) != 0) return falha();
     }

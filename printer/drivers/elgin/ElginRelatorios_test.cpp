@@ -95,6 +95,14 @@ TEST_F(ElginRelatorio, ComprovanteNoVinculadoComOValorDoChamador) {
     EXPECT_TRUE(FechaComprovanteNaoFiscalVinculado());
 }
 
+TEST_F(ElginRelatorio, ValorLongoDemaisRecusaOVinculadoSemImprimir) {
+    CupomPagoComCartao();
+    const size_t antes = Fita().size();
+    EXPECT_FALSE(ImprimeComprovante(false, "123456789012345"));
+    EXPECT_EQ(Fita().substr(antes).find("LINHA UM"), std::string::npos);
+    EXPECT_FALSE(InputBlocked());
+}
+
 TEST_F(ElginRelatorio, ComprovanteNoRelatorioGerencial) {
     const size_t antes = Fita().size();
     ASSERT_TRUE(ImprimeComprovante(true));
