@@ -1,6 +1,8 @@
 #include "printer/core/AuxiliaresDriver.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "foundation/text/MoedaTexto.h"
 #include "printer/core/StatusDlg.h"
@@ -27,6 +29,18 @@ std::string ComZeros(long long numero, int largura) {
     if (static_cast<int>(s.size()) < largura) s.insert(0, static_cast<size_t>(largura) - s.size(), '0');
     if (negativo) s.insert(s.begin(), '-');
     return s;
+}
+
+void CopiaParaCaller(char* destino, const std::string& texto) {
+    if (!destino) return;
+    std::memcpy(destino, texto.c_str(), texto.size() + 1);
+}
+
+bool CopiaSobre(const std::string& origem, const std::string& destino) {
+    if (origem.empty() || destino.empty()) return false;
+    std::error_code erro;
+    return std::filesystem::copy_file(origem, destino, std::filesystem::copy_options::overwrite_existing, erro) &&
+           !erro;
 }
 
 uint16_t TextoUI2(const std::string& texto) {

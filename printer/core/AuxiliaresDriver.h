@@ -20,6 +20,11 @@ std::string ComZeros(long long numero, int largura);
 // A number text that must go whole fits its field: cut, it would be another
 // number, so a longer one is refused instead.
 inline bool Cabe(const std::string& texto, size_t largura) { return texto.size() <= largura; }
+// Copies the text and its zero into the caller's buffer (nothing when it is
+// null); the caller's buffer is sized for what is copied.
+void CopiaParaCaller(char* destino, const std::string& texto);
+// Copies over the destination (replacing it); false when it cannot.
+bool CopiaSobre(const std::string& origem, const std::string& destino);
 // A number text as a number; 0 when it is not one or does not fit.
 uint16_t TextoUI2(const std::string& texto);
 // Price times quantity (both in ten-thousandths) as the printer charges it,

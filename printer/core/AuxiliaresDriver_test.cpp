@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/testing/ZtTestRoot.h"
 
 namespace {
 
@@ -62,6 +66,31 @@ TEST(AuxiliaresDriver, BufferLeAteOTamanhoDocumentado) {
     CBufferResposta vazio(0, CBufferResposta::Leitura::SemTerminador, 8);
     std::strcpy(vazio.Dados(), "X");
     EXPECT_EQ(vazio.Texto(), "");
+}
+
+TEST(AuxiliaresDriver, CopiaParaCallerComZeroENadaSemBuffer) {
+    char buffer[8];
+    std::memset(buffer, 'X', sizeof buffer);
+    lumeta_driver::CopiaParaCaller(buffer, "ABC");
+    EXPECT_STREQ(buffer, "ABC");
+    EXPECT_EQ(buffer[4], 'X');
+    lumeta_driver::CopiaParaCaller(nullptr, "ABC");   // nothing to write into
+}
+
+TEST(AuxiliaresDriver, CopiaSobreSubstituiODestino) {
+    ZtTempRoot raiz;
+    const std::string origem = raiz.path() + "origem.txt", destino = raiz.path() + "destino.txt";
+    std::ofstream(origem, std::ios::binary) << "NOVO";
+    std::ofstream(destino, std::ios::binary) << "VELHO E MAIS LONGO";
+    ASSERT_TRUE(lumeta_driver::CopiaSobre(origem, destino));
+    std::ifstream lido(destino, std::ios::binary);
+    std::ostringstream conteudo;
+    conteudo << lido.rdbuf();
+    EXPECT_EQ(conteudo.str(), "NOVO");
+    EXPECT_FALSE(lumeta_driver::CopiaSobre(raiz.path() + "nao-existe.txt", destino));
+    EXPECT_FALSE(lumeta_driver::CopiaSobre("", destino));
+    EXPECT_FALSE(lumeta_driver::CopiaSobre(origem, ""));
+    EXPECT_FALSE(lumeta_driver::CopiaSobre(origem, origem));
 }
 
 }  // namespace

@@ -21,11 +21,6 @@ namespace bematech_interno {
 
 std::string Corta(const char* texto, int n) { return CImpressora::TruncaString(texto, n); }
 
-void EscreveDeVolta(char* buffer, const std::string& texto) {
-    if (!buffer) return;
-    std::memcpy(buffer, texto.c_str(), texto.size() + 1);
-}
-
 std::string CortaDeVolta(char* buffer, int n) {
     std::string cortado = Corta(buffer, n);
     EscreveDeVolta(buffer, cortado);
@@ -48,20 +43,10 @@ std::vector<std::string> Divide(const std::string& texto, char separador) {
 
 std::string DigitosValor(CY valor, int casas) { return SomenteDigitosStr(FormataCYCasas(valor, casas)); }
 
-void CopiaParaCaller(char* destino, const std::string& texto) {
-    if (destino) std::memcpy(destino, texto.c_str(), texto.size() + 1);
-}
-
 bool ApagaArquivoSeExiste(const std::string& caminho) {
     std::error_code erro;
     std::filesystem::remove(caminho, erro);
     return !std::filesystem::exists(caminho, erro);
-}
-
-bool CopiaSobre(const std::string& origem, const std::string& destino) {
-    std::error_code erro;
-    return std::filesystem::copy_file(origem, destino, std::filesystem::copy_options::overwrite_existing, erro) &&
-           !erro;
 }
 
 }  // namespace bematech_interno

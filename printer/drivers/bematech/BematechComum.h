@@ -43,9 +43,11 @@ public:
 
 // The text's first n characters (null reads as empty).
 std::string Corta(const char* texto, int n);
+using lumeta_driver::CopiaParaCaller;
+using lumeta_driver::CopiaSobre;
 // Copies the text and its zero over the caller's buffer (the text is never
 // longer than what the buffer held).
-void EscreveDeVolta(char* buffer, const std::string& texto);
+inline void EscreveDeVolta(char* buffer, const std::string& texto) { CopiaParaCaller(buffer, texto); }
 // Cuts the caller's text to n characters in place (the caller sees what is sent).
 std::string CortaDeVolta(char* buffer, int n);
 using lumeta_driver::Apara;
@@ -53,11 +55,7 @@ std::vector<std::string> Divide(const std::string& texto, char separador);
 // The amount with that many decimals (cut, not rounded), as its digits only.
 std::string DigitosValor(CY valor, int casas);
 using lumeta_driver::ComZeros;
-// Copies text and zero into a caller's buffer.
-void CopiaParaCaller(char* destino, const std::string& texto);
 // Removes a file; true when it is gone.
 bool ApagaArquivoSeExiste(const std::string& caminho);
-// Copies over the destination (replacing it); false when it cannot.
-bool CopiaSobre(const std::string& origem, const std::string& destino);
 
 }  // namespace bematech_interno

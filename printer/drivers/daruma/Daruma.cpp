@@ -53,13 +53,6 @@ void CopiaComTerminador(char* destino, const std::string& texto, size_t n) {
     destino[k] = '\0';
 }
 
-bool CopiaSobre(const std::string& origem, const std::string& destino) {
-    if (origem.empty() || destino.empty()) return false;
-    std::error_code erro;
-    return std::filesystem::copy_file(origem, destino, std::filesystem::copy_options::overwrite_existing, erro) &&
-           !erro;
-}
-
 bool ApagaArquivo(const std::string& caminho) {
     std::error_code erro;
     std::filesystem::remove(caminho, erro);

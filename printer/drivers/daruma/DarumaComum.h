@@ -62,8 +62,7 @@ using lumeta_driver::ComZeros;
 std::optional<std::string> CabeOuRecusa(const std::string& texto, size_t largura);
 // Copies at most n characters of the text and a zero into the caller's buffer.
 void CopiaComTerminador(char* destino, const std::string& texto, size_t n);
-// Copies over the destination; false when it cannot.
-bool CopiaSobre(const std::string& origem, const std::string& destino);
+using lumeta_driver::CopiaSobre;
 bool ApagaArquivo(const std::string& caminho);
 // The non-fiscal totalizers of the information answer: twenty names of 15
 // characters, then twenty amounts of 13 digits; unnamed places are skipped.

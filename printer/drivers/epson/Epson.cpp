@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "foundation/dates/DMA.h"
 #include "foundation/money/ZTCurrencyEx.h"
@@ -26,11 +24,6 @@ std::string Campo(const std::string& texto, size_t pos, size_t n) {
 
 std::string Corta(const char* texto, int n) { return CImpressora::TruncaString(texto, n); }
 
-void EscreveDeVolta(char* buffer, const std::string& texto) {
-    if (!buffer) return;
-    std::memcpy(buffer, texto.c_str(), texto.size() + 1);
-}
-
 std::string Remove(const std::string& texto, const char* tira) {
     std::string resto;
     for (char c : texto)
@@ -46,20 +39,9 @@ std::string ComVirgula(std::string texto) {
     return texto;
 }
 
-void CopiaParaCaller(char* destino, const std::string& texto) {
-    if (!destino) return;
-    std::memcpy(destino, texto.c_str(), texto.size() + 1);
-}
-
 void CopiaSemZero(char* destino, const std::string& texto) {
     if (!destino) return;
     std::memcpy(destino, texto.data(), texto.size());
-}
-
-bool CopiaSobre(const std::string& origem, const std::string& destino) {
-    std::error_code erro;
-    std::filesystem::copy_file(origem, destino, std::filesystem::copy_options::overwrite_existing, erro);
-    return !erro;
 }
 
 bool Apaga(const std::string& caminho) { return std::remove(caminho.c_str()) == 0; }

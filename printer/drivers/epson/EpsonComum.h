@@ -48,9 +48,11 @@ public:
 std::string Campo(const std::string& texto, size_t pos, size_t n);
 // The text's first n characters (null reads as empty).
 std::string Corta(const char* texto, int n);
+using lumeta_driver::CopiaParaCaller;
+using lumeta_driver::CopiaSobre;
 // Copies the text and its zero over the caller's buffer (never longer than
 // what the buffer held).
-void EscreveDeVolta(char* buffer, const std::string& texto);
+inline void EscreveDeVolta(char* buffer, const std::string& texto) { CopiaParaCaller(buffer, texto); }
 // Every character of `tira` taken out of the text.
 std::string Remove(const std::string& texto, const char* tira);
 using lumeta_driver::Apara;
@@ -59,12 +61,8 @@ std::string DigitosValor(CY valor, int casas);
 using lumeta_driver::ComZeros;
 // "," before the last two characters (the text padded with zeros to 3 first).
 std::string ComVirgula(std::string texto);
-// Copies text and zero into a caller's buffer (nothing when it is null).
-void CopiaParaCaller(char* destino, const std::string& texto);
 // Copies exactly the text's characters, without a zero.
 void CopiaSemZero(char* destino, const std::string& texto);
-// Copies over the destination (replacing it); false when it cannot.
-bool CopiaSobre(const std::string& origem, const std::string& destino);
 bool Apaga(const std::string& caminho);
 // True when every character is a digit (and there is at least one).
 bool SoDigitos(const std::string& texto);
