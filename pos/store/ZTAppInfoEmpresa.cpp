@@ -68,7 +68,17 @@ void ZtDefineEncerraPrograma(std::function<void(int)> encerra) {
 void ZtDefineAtualizaTitulo(std::function<void()> atualiza) { AtualizaTitulo() = std::move(atualiza); }
 
 bool CZTAppInfo::AbreEmpresa() {
+    // A company, user and session a launcher gave on the command line (byte
+    // 1458) are what the bridge is asked to accept: the closing that starts
+    // every opening must not wipe them first.
+    const REG_DPL_CONTROLE antes = m_controle;
     FechaEmpresa();
+    if (antes.cEmpresaLinhaComando == 1) {
+        std::memcpy(m_controle.cCodigoEmpresa, antes.cCodigoEmpresa, sizeof m_controle.cCodigoEmpresa);
+        m_controle.iUsuario = antes.iUsuario;
+        m_controle.lSessao = antes.lSessao;
+        m_controle.cEmpresaLinhaComando = 1;
+    }
     bool resultado = true;
     HMODULE rostal = LoadLibraryA(kBibliotecaRostal);
     if (!rostal) {
