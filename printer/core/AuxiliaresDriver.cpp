@@ -49,6 +49,12 @@ uint16_t TextoUI2(const std::string& texto) {
     return n;
 }
 
+uint32_t TextoUI4(const std::string& texto) {
+    uint32_t n = 0;
+    if (ConverteTextoParaUI4(texto.c_str(), &n) < 0) return 0;
+    return n;
+}
+
 int64_t TotalItemCalculado(int64_t precoDezMil, int64_t quantidadeDezMil, bool trunca) {
     const __int128 produto = static_cast<__int128>(precoDezMil) * quantidadeDezMil;   // 10^-8
     constexpr __int128 kCentavo = 1000000;                                           // 10^-8 per cent

@@ -27,6 +27,7 @@ void CopiaParaCaller(char* destino, const std::string& texto);
 bool CopiaSobre(const std::string& origem, const std::string& destino);
 // A number text as a number; 0 when it is not one or does not fit.
 uint16_t TextoUI2(const std::string& texto);
+uint32_t TextoUI4(const std::string& texto);
 // Price times quantity (both in ten-thousandths) as the printer charges it,
 // in ten-thousandths of whole cents: cut, or rounded half up.
 int64_t TotalItemCalculado(int64_t precoDezMil, int64_t quantidadeDezMil, bool trunca);

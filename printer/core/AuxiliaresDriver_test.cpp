@@ -45,10 +45,12 @@ TEST(AuxiliaresDriver, TotalDoItemCortadoOuArredondado) {
     EXPECT_EQ(lumeta_driver::TotalItemCalculado(3300, 30000, false), 9900);
 }
 
-TEST(AuxiliaresDriver, TextoUI2ZeroQuandoNaoENumero) {
+TEST(AuxiliaresDriver, NumeroDoTextoZeroQuandoNaoENumero) {
     EXPECT_EQ(lumeta_driver::TextoUI2("1800"), 1800);
     EXPECT_EQ(lumeta_driver::TextoUI2("abc"), 0);
     EXPECT_EQ(lumeta_driver::TextoUI2("70000"), 0);
+    EXPECT_EQ(lumeta_driver::TextoUI4("70000"), 70000u);
+    EXPECT_EQ(lumeta_driver::TextoUI4("1-2"), 0u);
 }
 
 TEST(AuxiliaresDriver, BufferLeAteOTamanhoDocumentado) {

@@ -21,17 +21,8 @@ namespace {
 constexpr DWORD kEsperaLeituraSerial = 3000;
 constexpr int kTentativasLeituraSerial = 10;
 
-uint16_t TextoUI2(const std::string& texto) {
-    uint16_t n = 0;
-    if (ConverteTextoParaUI2(texto.c_str(), &n) < 0) return 0;
-    return n;
-}
-
-uint32_t TextoUI4(const std::string& texto) {
-    uint32_t n = 0;
-    if (ConverteTextoParaUI4(texto.c_str(), &n) < 0) return 0;
-    return n;
-}
+using lumeta_driver::TextoUI2;
+using lumeta_driver::TextoUI4;
 
 // A field of the reduction answer, trimmed; empty when the answer is shorter.
 std::string Campo(const std::vector<std::string>& campos, size_t numero) {

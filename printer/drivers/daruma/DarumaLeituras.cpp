@@ -24,17 +24,8 @@ std::string Campo(const char (&campo)[N]) {
 
 int64_t Quantia(const std::string& texto) { return CImpressora::TextoParaMoeda(texto, 2).int64; }
 
-uint16_t Contador16(const std::string& texto) {
-    uint16_t n = 0;
-    if (ConverteTextoParaUI2(texto.c_str(), &n) < 0) return 0;
-    return n;
-}
-
-uint32_t Contador32(const std::string& texto) {
-    uint32_t n = 0;
-    if (ConverteTextoParaUI4(texto.c_str(), &n) < 0) return 0;
-    return n;
-}
+using lumeta_driver::TextoUI2;
+using lumeta_driver::TextoUI4;
 
 // The first and last days of a month, as day, month and four-digit year.
 bool DiasDoMes(MA ma, std::string* primeiro, std::string* ultimo) {
@@ -98,15 +89,15 @@ int32_t CDaruma::DadosUltimaReducaoZ(_REG_JQIMP_DADOS_REDUCAO_Z& dados) {
     dados.vIsentoISS.int64 = soma(18);
     dados.vNaoIncidenciaISS.int64 = soma(20);
     const std::string codigosAliquotas = campo(26);
-    dados.iContador1 = Contador16(campo(27));
-    dados.iContador2 = Contador16(campo(28));
-    dados.lContador1 = Contador32(campo(30));
-    dados.lContador2 = Contador32(campo(31));
-    dados.lContador3 = Contador32(campo(32));
-    dados.lContador4 = Contador32(campo(34));
-    dados.iContador3 = Contador16(campo(37));
-    dados.iContador4 = Contador16(campo(39));
-    dados.iContador5 = Contador16(campo(43));
+    dados.iContador1 = TextoUI2(campo(27));
+    dados.iContador2 = TextoUI2(campo(28));
+    dados.lContador1 = TextoUI4(campo(30));
+    dados.lContador2 = TextoUI4(campo(31));
+    dados.lContador3 = TextoUI4(campo(32));
+    dados.lContador4 = TextoUI4(campo(34));
+    dados.iContador3 = TextoUI2(campo(37));
+    dados.iContador4 = TextoUI2(campo(39));
+    dados.iContador5 = TextoUI2(campo(43));
 
     WORD dataReducao = 0;
     int32_t horaReducao = 0;
@@ -123,7 +114,7 @@ int32_t CDaruma::DadosUltimaReducaoZ(_REG_JQIMP_DADOS_REDUCAO_Z& dados) {
         const size_t iniCodigo = 5 * (i - 1);
         if (iniCodigo >= codigosAliquotas.size()) break;
         const std::string codigo = codigosAliquotas.substr(iniCodigo, 5);
-        const uint16_t taxa = Contador16(codigo.size() > 4 ? codigo.substr(codigo.size() - 4) : codigo);
+        const uint16_t taxa = TextoUI2(codigo.size() > 4 ? codigo.substr(codigo.size() - 4) : codigo);
         if (taxa == 0) continue;
         const size_t iniQuantia = 14 * (i - 1);
         const std::string quantia = iniQuantia < quantiasAliquotas.size() ? quantiasAliquotas.substr(iniQuantia, 14)
@@ -361,8 +352,8 @@ int32_t CDaruma::RelatorioSintegraMFD(char /*tipoRelatorio*/, char* arquivo, cha
     for (const auto& [chave, valor] : dados)
         if (GravaValorRegistro(chave, Texto(valor)) != 0) return 1;
 
-    const uint16_t m = Contador16(Texto(mes));
-    const uint16_t a = Contador16(Texto(ano));
+    const uint16_t m = TextoUI2(Texto(mes));
+    const uint16_t a = TextoUI2(Texto(ano));
     if (m < 1 || m > 12) return 1;
     std::string primeiro, ultimo;
     if (!DiasDoMes(MontaMA(m, a), &primeiro, &ultimo)) return 1;

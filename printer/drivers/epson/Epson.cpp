@@ -69,13 +69,8 @@ std::string MensagemVenda(int resposta) {
 using lumeta_driver::Cabe;
 using lumeta_driver::MostraMensagemTemporizada;
 using lumeta_driver::TextoUI2;
+using lumeta_driver::TextoUI4;
 using lumeta_driver::TotalItemCalculado;
-
-uint32_t TextoUI4(const std::string& texto) {
-    uint32_t n = 0;
-    if (ConverteTextoParaUI4(texto.c_str(), &n) < 0) return 0;
-    return n;
-}
 
 // The caller's text (null reads as empty).
 std::string Texto(const char* texto) { return texto ? std::string(texto) : std::string(); }

@@ -32,17 +32,8 @@ std::vector<std::string> CortaCampos(const std::string& resposta) {
     return campos;
 }
 
-uint16_t UI2(const std::string& texto) {
-    uint16_t n = 0;
-    if (ConverteTextoParaUI2(texto.c_str(), &n) < 0) return 0;
-    return n;
-}
-
-uint32_t UI4(const std::string& texto) {
-    uint32_t n = 0;
-    if (ConverteTextoParaUI4(texto.c_str(), &n) < 0) return 0;
-    return n;
-}
+using lumeta_driver::TextoUI2;
+using lumeta_driver::TextoUI4;
 
 CY Soma(CY a, CY b) { return CY{.int64 = a.int64 + b.int64}; }
 
@@ -84,15 +75,15 @@ void CEpson::LeDadosReducao(const std::string& resposta, _REG_JQIMP_DADOS_REDUCA
     std::memset(&dados, 0, sizeof dados);
     const std::vector<std::string> c = CortaCampos(resposta);
     dados.iDataReducao = TextoParaDMA(c[0]);
-    dados.lContador1 = UI4(c[3]);
-    dados.iContador2 = UI2(c[4]);
-    dados.iContador1 = UI2(c[5]);
-    dados.lContador2 = UI4(c[6]);
-    dados.iContador5 = UI2(c[7]);
-    dados.iContador3 = UI2(c[8]);
-    dados.lContador4 = UI4(c[9]);
-    dados.lContador3 = UI4(c[10]);
-    dados.iContador4 = UI2(c[11]);
+    dados.lContador1 = TextoUI4(c[3]);
+    dados.iContador2 = TextoUI2(c[4]);
+    dados.iContador1 = TextoUI2(c[5]);
+    dados.lContador2 = TextoUI4(c[6]);
+    dados.iContador5 = TextoUI2(c[7]);
+    dados.iContador3 = TextoUI2(c[8]);
+    dados.lContador4 = TextoUI4(c[9]);
+    dados.lContador3 = TextoUI4(c[10]);
+    dados.iContador4 = TextoUI2(c[11]);
     dados.vGrandeTotal = TextoParaMoeda(c[14], 2);
     dados.vCancelamentoICMS = TextoParaMoeda(c[15], 2);
     dados.vCancelamentoISS = TextoParaMoeda(c[16], 2);
@@ -116,7 +107,7 @@ void CEpson::LeDadosReducao(const std::string& resposta, _REG_JQIMP_DADOS_REDUCA
         case 'T':
         case 'S': {
             ++k;
-            const uint16_t r = UI2(Campo(codigo, 1, 4));
+            const uint16_t r = TextoUI2(Campo(codigo, 1, 4));
             if (r == 0) break;
             _REG_JQIMP_ALIQUOTA& el = dados.aAliquotas[armazenadas++];
             el.vValorAliquota = a;
@@ -169,7 +160,7 @@ std::string CEpson::MontaMapaResumo(const std::string& resposta, const std::stri
     const CY acrescimosIss = MoedaComVirgula(c[22]);
 
     int n = 0;
-    if (SoDigitos(c[29])) n = static_cast<int>(UI2(c[29]));
+    if (SoDigitos(c[29])) n = static_cast<int>(TextoUI2(c[29]));
     std::string codigos = Campo(resposta, 257, 126);
     std::string valores = Campo(resposta, 383, 408);
 
