@@ -282,4 +282,29 @@ TEST_F(ElginTeste, IdentificacaoDataEHoraEGaveta) {
     EXPECT_TRUE(AcionaGuilhotina(true));
 }
 
+// Amounts are refused, never cut, when longer than the brand's field; the
+// refusal reaches no library call (the injected failure is still due after).
+TEST_F(ElginTeste, LarguraDosValoresDeSangriaESuprimento) {
+    ASSERT_TRUE(AberturaDoDia());
+    const CY catorze{.int64 = 99999999999999LL * 100};   // 14 digits
+    Controle("fail " + Funcao("Sangria") + " 0 once\nfail " + Funcao("Suprimento") + " 0 once\n");
+    EXPECT_FALSE(Sangria(catorze));
+    EXPECT_FALSE(Suprimento(catorze, "Dinheiro"));
+    EXPECT_FALSE(Sangria(Reais(100)));
+    EXPECT_FALSE(Suprimento(Reais(100), "Dinheiro"));
+    EXPECT_TRUE(Suprimento(Reais(5000), "Dinheiro"));
+    EXPECT_TRUE(Sangria(Reais(100)));
+}
+
+TEST_F(ElginTeste, SemPastaDeArquivosNoIniNadaQueDelaDependa) {
+    GravaArquivo(m_instalacao + "Elgin.ini", "[Sistema]\r\nPorta=COM2\r\nPath=   \r\n");
+    std::string caminho = "x";
+    EXPECT_FALSE(PegaPathArqRetorno(&caminho));
+    tagREG_REL_TROCA_OPERADOR troca{};
+    EXPECT_FALSE(LeituraXSerial(&troca));
+    EXPECT_FALSE(LeituraMemoriaFiscal(2, 1, 1, true, true, ZtPath("lmf.txt")));
+    EXPECT_FALSE(GerarArquivoMFD(ZtPath("mfd.txt"), 2, 1, 4));
+    EXPECT_FALSE(EspelhoMFD(ZtPath("espelho.txt"), 3, 0, 0));
+}
+
 }  // namespace

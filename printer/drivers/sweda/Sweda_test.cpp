@@ -218,4 +218,26 @@ TEST_F(SwedaTeste, SlotsSemImpressoraEGuilhotina) {
     EXPECT_TRUE(semPapel);
 }
 
+TEST_F(SwedaTeste, LarguraDosValoresDeSangriaESuprimento) {
+    ASSERT_TRUE(AberturaDoDia());
+    const CY quinze{.int64 = 999999999999999LL * 100};   // 15 digits
+    Controle("fail " + Funcao("Sangria") + " 0 once\nfail " + Funcao("Suprimento") + " 0 once\n");
+    EXPECT_FALSE(Sangria(quinze));
+    EXPECT_FALSE(Suprimento(quinze, "Dinheiro"));
+    EXPECT_FALSE(Sangria(Reais(100)));
+    EXPECT_FALSE(Suprimento(Reais(100), "Dinheiro"));
+    EXPECT_TRUE(Suprimento(Reais(5000), "Dinheiro"));
+    EXPECT_TRUE(Sangria(Reais(100)));
+}
+
+TEST_F(SwedaTeste, SemPastaDeArquivosNoIniNadaQueDelaDependa) {
+    GravaArquivo(m_instalacao + "SWC.ini", "[SWEDA]\r\nPORTA=COM2\r\n");
+    std::string caminho = "x";
+    EXPECT_FALSE(PegaPathArqRetorno(&caminho));
+    tagREG_REL_TROCA_OPERADOR troca{};
+    EXPECT_FALSE(LeituraXSerial(&troca));
+    EXPECT_FALSE(GerarArquivoTDM(ZtPath("tdm.txt"), 2, 1, 4));
+    EXPECT_FALSE(LeituraMemoriaFiscalAtoCotepe(1, 1, ZtPath("mf.txt")));
+}
+
 }  // namespace
