@@ -4,7 +4,6 @@
 #include "printer/core/Lumeta.h"
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "foundation/text/Texto.h"
 #include "platform/win/BlockInput.h"
 #include "platform/win/MessageBox.h"
+#include "printer/core/AuxiliaresDriver.h"
 #include "printer/core/Diagnostico.h"
 #include "printer/core/Fabrica.h"
 #include "printer/core/Impressora.h"
@@ -31,27 +31,8 @@ void RegistraExcecao(const char* funcao, const char* texto) {
     RegistraLogLumeta(std::string(funcao) + ": " + (texto ? texto : "exceção desconhecida"));
 }
 
-// Runs one operation of the current printer; false without one. A failing
-// operation may not leave keyboard and mouse locked that were free before it.
-template <class Operacao>
-bool Encaminha(const char* funcao, Operacao&& operacao) noexcept {
-    CImpressora* impressora = g_impressora.get();
-    if (!impressora) return false;
-    const bool bloqueadaAntes = InputBlocked();
-    bool ok = false;
-    try {
-        ok = operacao(*impressora);
-    } catch (const CZTException& e) {
-        RegistraExcecao(funcao, e.what());
-    } catch (const std::exception& e) {
-        RegistraExcecao(funcao, e.what());
-    } catch (...) {
-        RegistraExcecao(funcao, nullptr);
-    }
-    if (!ok && !bloqueadaAntes && InputBlocked()) BlockInput(FALSE);
-    return ok;
-}
-
+// Runs the body; an exception is logged under the export's name and the
+// default answered instead.
 template <class Corpo, class Padrao>
 auto Protege(const char* funcao, Padrao padrao, Corpo&& corpo) noexcept -> decltype(corpo()) {
     try {
@@ -66,16 +47,25 @@ auto Protege(const char* funcao, Padrao padrao, Corpo&& corpo) noexcept -> declt
     return padrao;
 }
 
+// Runs one operation of the current printer; false without one. A failing
+// operation may not leave keyboard and mouse locked that were free before it.
+template <class Operacao>
+bool Encaminha(const char* funcao, Operacao&& operacao) noexcept {
+    CImpressora* impressora = g_impressora.get();
+    if (!impressora) return false;
+    const bool bloqueadaAntes = InputBlocked();
+    const bool ok = Protege(funcao, false, [&]() -> bool { return operacao(*impressora); });
+    if (!ok && !bloqueadaAntes && InputBlocked()) BlockInput(FALSE);
+    return ok;
+}
+
 void LiberaImpressora() {
     std::unique_ptr<CImpressora> antiga = std::move(g_impressora);
     g_classe.clear();
     antiga.reset();   // the driver frees its vendor library here
 }
 
-void CopiaTexto(char* destino, const std::string& texto) {
-    if (!destino) return;
-    std::memcpy(destino, texto.c_str(), texto.size() + 1);
-}
+using lumeta_driver::CopiaParaCaller;
 
 }  // namespace
 
@@ -177,9 +167,9 @@ bool VerificaInformacoesSB(char* primeira, char* segunda, char* resto) {
         const std::string um = palavra();
         const std::string dois = palavra();
         while (pos < fim && branco(linha[pos])) ++pos;
-        CopiaTexto(primeira, um);
-        CopiaTexto(segunda, dois);
-        CopiaTexto(resto, linha.substr(pos, fim - pos));
+        CopiaParaCaller(primeira, um);
+        CopiaParaCaller(segunda, dois);
+        CopiaParaCaller(resto, linha.substr(pos, fim - pos));
         return true;
     });
 }
