@@ -6,11 +6,16 @@
 #include "foundation/money/ZTCurrencyEx.h"
 #include "foundation/text/MoedaTexto.h"
 #include "foundation/text/Texto.h"
+#include "printer/core/AuxiliaresDriver.h"
 #include "printer/core/Espera.h"
 #include "printer/core/StatusDlg.h"
 #include "printer/drivers/bematech/BematechComum.h"
 
 using namespace bematech_interno;
+using lumeta_driver::Cabe;
+using lumeta_driver::MostraMensagemTemporizada;
+using lumeta_driver::TextoUI2;
+using lumeta_driver::TotalItemCalculado;
 
 namespace {
 
@@ -25,31 +30,6 @@ std::string MensagemFalhaVendaFamilia(int retorno) {
     case -27: return "Status da impressora diferente de 6,0,0 (ACK, ST1 e ST2). ";
     default: return "";
     }
-}
-
-void MostraMensagemTemporizadaFamilia(const std::string& texto, DWORD milissegundos) {
-    CStatusDlg janela(nullptr);
-    janela.SetPeriodo(milissegundos);
-    janela.SetTexto(texto);
-    janela.DoModal();
-}
-
-uint16_t TextoUI2Familia(const std::string& texto) {
-    uint16_t n = 0;
-    if (ConverteTextoParaUI2(texto.c_str(), &n) < 0) return 0;
-    return n;
-}
-
-// A digit text must fit its field whole: cut, it would be another amount.
-bool CabeFamilia(const std::string& digitos, size_t largura) { return digitos.size() <= largura; }
-
-// Price times quantity to cents, cut or rounded half up as the printer does.
-int64_t TotalItemFamilia(int64_t precoDezMil, int64_t quantidadeDezMil, bool trunca) {
-    const __int128 produto = static_cast<__int128>(precoDezMil) * quantidadeDezMil;   // 10^-8
-    constexpr __int128 kCentavo = 1000000;
-    __int128 centavos = produto / kCentavo;
-    if (!trunca && produto % kCentavo >= kCentavo / 2) ++centavos;
-    return static_cast<int64_t>(centavos * 100);
 }
 
 std::string TextoCampo(const char* campo, size_t tamanho) { return std::string(campo, strnlen(campo, tamanho)); }
@@ -90,7 +70,7 @@ int32_t CBemaFamilia::Sangria(CY valor) {
     auto f = Funcao<FnT>("Sangria");
     if (!f) return 1;
     std::string texto = DigitosValor(valor, 2);
-    if (!CabeFamilia(texto, static_cast<size_t>(m_perfil.larguraSangria))) return 1;
+    if (!Cabe(texto, static_cast<size_t>(m_perfil.larguraSangria))) return 1;
     return f(texto.data()) == kSucessoFornecedor ? 0 : 1;
 }
 
@@ -98,7 +78,7 @@ int32_t CBemaFamilia::Suprimento(CY valor, std::string formaPagamento) {
     auto f = Funcao<FnTT>("Suprimento");
     if (!f) return 1;
     std::string texto = DigitosValor(valor, 2);
-    if (!CabeFamilia(texto, static_cast<size_t>(m_perfil.larguraSuprimento))) return 1;
+    if (!Cabe(texto, static_cast<size_t>(m_perfil.larguraSuprimento))) return 1;
     std::string forma = Corta(formaPagamento.c_str(), m_perfil.larguraFormaSuprimento);
     return f(texto.data(), forma.data()) == kSucessoFornecedor ? 0 : 1;
 }
@@ -214,7 +194,7 @@ int32_t CBemaFamilia::VendeItem(char* codigo, char* descricao, char* aliquota, b
         janela.Fecha();
         return 0;
     }
-    MostraMensagemTemporizadaFamilia(MensagemFalhaVendaFamilia(retorno), 3000);
+    MostraMensagemTemporizada(MensagemFalhaVendaFamilia(retorno), 3000);
     return 1;
 }
 
@@ -252,7 +232,7 @@ int32_t CBemaFamilia::VendeItem(_REG_JQIMP_ITEM_CUPOM& item) {
     std::string qtd = DigitosValor(item.vQuantidade, item.cQtdFracionada ? 3 : 0);
     std::string prc = DigitosValor(item.vPrecoUnitario, item.cPreco3Decimais ? 3 : 2);
     std::string dsc = DigitosValor(item.vDesconto, 2);
-    if (!CabeFamilia(qtd, 7) || !CabeFamilia(prc, 8) || !CabeFamilia(dsc, 8)) return 1;
+    if (!Cabe(qtd, 7) || !Cabe(prc, 8) || !Cabe(dsc, 8)) return 1;
     std::string codigo = Corta(TextoCampo(item.cCodigo, sizeof item.cCodigo).c_str(), m_perfil.larguraCodigoItem);
     std::string descricao =
         Corta(TextoCampo(item.cDescricao, sizeof item.cDescricao).c_str(), m_perfil.larguraDescricaoItem);
@@ -274,7 +254,7 @@ int32_t CBemaFamilia::VendeItem(_REG_JQIMP_ITEM_CUPOM& item) {
         bool trunca = false;
         if (VerificaTruncamento(trunca) != 0) trunca = false;
         item.vTotalItem.int64 =
-            TotalItemFamilia(item.vPrecoUnitario.int64, item.vQuantidade.int64, trunca) - item.vDesconto.int64;
+            TotalItemCalculado(item.vPrecoUnitario.int64, item.vQuantidade.int64, trunca) - item.vDesconto.int64;
     }
     return 0;
 }
@@ -285,7 +265,7 @@ int32_t CBemaFamilia::UltimoItemVendido(WORD& item) {
     if (!f) return 1;
     CBufferFornecedor buffer(5);
     if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    item = TextoUI2Familia(buffer.Texto());
+    item = TextoUI2(buffer.Texto());
     return 0;
 }
 
@@ -342,7 +322,7 @@ int32_t CBemaFamilia::IniciaFechamentoCupom(bool acrescimo, bool valor, CY quant
     std::string modo = valor ? "$" : "%";
     std::string texto =
         valor ? DigitosValor(quantia, 2) : ComZeros(CZTCurrencyEx(quantia).GetCentesimosUI2(), 0);
-    if (!CabeFamilia(texto, 14)) return 1;
+    if (!Cabe(texto, 14)) return 1;
     return f(tipo.data(), modo.data(), texto.data()) == kSucessoFornecedor ? 0 : 1;
 }
 
@@ -474,7 +454,7 @@ int32_t CBemaFamilia::RetornoAliquotas(std::vector<_REG_JQIMP_ALIQUOTA>& aliquot
     std::vector<_REG_JQIMP_ALIQUOTA> lidas;
     const auto pecas = Divide(buffer.Texto(), ',');
     for (size_t i = 0; i < pecas.size(); ++i) {
-        const uint16_t taxa = TextoUI2Familia(Apara(pecas[i]));
+        const uint16_t taxa = TextoUI2(Apara(pecas[i]));
         if (taxa == 0) continue;
         _REG_JQIMP_ALIQUOTA a{};
         a.iAliquota = taxa;

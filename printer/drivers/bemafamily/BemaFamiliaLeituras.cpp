@@ -9,24 +9,15 @@
 #include "foundation/text/MoedaTexto.h"
 #include "foundation/text/Texto.h"
 #include "platform/win/IniFile.h"
+#include "printer/core/AuxiliaresDriver.h"
 #include "printer/drivers/bemafamily/BemaFamilia.h"
 #include "printer/drivers/bematech/BematechComum.h"
 
 using namespace bematech_interno;
+using lumeta_driver::TextoUI2;
+using lumeta_driver::TextoUI4;
 
 namespace {
-
-uint16_t TextoUI2Leitura(const std::string& texto) {
-    uint16_t n = 0;
-    if (ConverteTextoParaUI2(texto.c_str(), &n) < 0) return 0;
-    return n;
-}
-
-uint32_t TextoUI4Leitura(const std::string& texto) {
-    uint32_t n = 0;
-    if (ConverteTextoParaUI4(texto.c_str(), &n) < 0) return 0;
-    return n;
-}
 
 // A field of the reduction answer, trimmed; empty when the answer is shorter.
 std::string CampoReducao(const std::vector<std::string>& campos, size_t numero) {
@@ -86,7 +77,7 @@ int32_t CBemaFamilia::LeituraXSerial(tagREG_REL_TROCA_OPERADOR* leitura) {
 
     char coo[16] = {};
     NumeroCupom(coo);
-    leitura->lCOO = static_cast<int32_t>(TextoUI4Leitura(AteZero(coo, sizeof coo)));
+    leitura->lCOO = static_cast<int32_t>(TextoUI4(AteZero(coo, sizeof coo)));
     char data[16] = {};
     char hora[16] = {};
     DataHoraImpressora(data, hora);
@@ -94,7 +85,7 @@ int32_t CBemaFamilia::LeituraXSerial(tagREG_REL_TROCA_OPERADOR* leitura) {
     if (textoData.size() >= 2) textoData.insert(2, 1, '/');
     if (textoData.size() >= 5) textoData.insert(5, 1, '/');
     leitura->iData = TextoParaDMA(textoData);
-    leitura->lHora = static_cast<int32_t>(TextoUI4Leitura(AteZero(hora, sizeof hora)));
+    leitura->lHora = static_cast<int32_t>(TextoUI4(AteZero(hora, sizeof hora)));
     return 0;
 }
 
@@ -163,15 +154,15 @@ int32_t CBemaFamilia::DadosUltimaReducaoZ(_REG_JQIMP_DADOS_REDUCAO_Z& dados) {
     const auto campos = Divide(buffer.Texto(), ',');
     const auto valor = [&campos](size_t n) { return TextoParaMoeda(CampoReducao(campos, n), 2); };
 
-    dados.iContador1 = TextoUI2Leitura(CampoReducao(campos, 2));
-    dados.iContador2 = TextoUI2Leitura(CampoReducao(campos, 3));
-    dados.lContador1 = TextoUI4Leitura(CampoReducao(campos, 4));
-    dados.lContador2 = TextoUI4Leitura(CampoReducao(campos, 5));
-    dados.lContador3 = TextoUI4Leitura(CampoReducao(campos, 6));
-    dados.lContador4 = TextoUI4Leitura(CampoReducao(campos, 7));
-    dados.iContador3 = TextoUI2Leitura(CampoReducao(campos, 9));
-    dados.iContador4 = TextoUI2Leitura(CampoReducao(campos, 10));
-    dados.iContador5 = TextoUI2Leitura(CampoReducao(campos, 13));
+    dados.iContador1 = TextoUI2(CampoReducao(campos, 2));
+    dados.iContador2 = TextoUI2(CampoReducao(campos, 3));
+    dados.lContador1 = TextoUI4(CampoReducao(campos, 4));
+    dados.lContador2 = TextoUI4(CampoReducao(campos, 5));
+    dados.lContador3 = TextoUI4(CampoReducao(campos, 6));
+    dados.lContador4 = TextoUI4(CampoReducao(campos, 7));
+    dados.iContador3 = TextoUI2(CampoReducao(campos, 9));
+    dados.iContador4 = TextoUI2(CampoReducao(campos, 10));
+    dados.iContador5 = TextoUI2(CampoReducao(campos, 13));
     dados.vGrandeTotal = valor(16);
     dados.vIsentoICMS = valor(18);
     dados.vNaoIncidenciaICMS = valor(19);
@@ -209,7 +200,7 @@ int32_t CBemaFamilia::DadosUltimaReducaoZ(_REG_JQIMP_DADOS_REDUCAO_Z& dados) {
         if (a.cIndice == 0) continue;
         const size_t posicao = static_cast<size_t>(a.cIndice - 1);
         // A rate whose place lies beyond the answer has no code and no total.
-        if (TextoUI2Leitura(PedacoReducao(codigos, posicao * 4, 4)) == 0) continue;
+        if (TextoUI2(PedacoReducao(codigos, posicao * 4, 4)) == 0) continue;
         const CY total = TextoParaMoeda(PedacoReducao(totais, posicao * 14, 14), 2);
         dados.vVendaBruta.int64 += total.int64;
         if (a.cEhICMS) dados.vValorContabil.int64 += total.int64;

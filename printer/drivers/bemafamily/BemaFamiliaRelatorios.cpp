@@ -1,43 +1,18 @@
 // Managerial reports and TEF receipts of the family's brands.
-#include <fstream>
-#include <iterator>
-
 #include "foundation/text/Texto.h"
 #include "platform/win/MessageBox.h"
-#include "printer/core/AcessaRegistry.h"
+#include "printer/core/ComprovanteTEF.h"
 #include "printer/core/Espera.h"
 #include "printer/drivers/bemafamily/BemaFamilia.h"
 #include "printer/drivers/bematech/BematechComum.h"
 
 using namespace bematech_interno;
+using namespace lumeta_driver;
 
 namespace {
 
 constexpr BYTE kSemRelatorioFamilia = 255;
-constexpr DWORD kEsperaReimpressaoFamilia = 8000;
-// How often the give-up path looks for the TEF manager before it stops
-// waiting on its own.
-constexpr int kVerificacoesGerenciadorFamilia = 30;
-
-const char* const kTituloStatusFamilia = "Tovra ECF - Status Impressora Fiscal";
 const char* const kSeparadorFamilia = "\n\r";   // LF CR, the order the receipts are printed with
-
-bool LeLinhasComprovanteFamilia(const char* caminho, std::vector<std::string>* linhas) {
-    if (!caminho) return false;
-    std::ifstream arquivo(caminho, std::ios::binary);
-    if (!arquivo) return false;
-    const std::string conteudo((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
-    size_t ini = 0;
-    while (ini < conteudo.size()) {
-        size_t fim = conteudo.find('\n', ini);
-        if (fim == std::string::npos) fim = conteudo.size();
-        std::string linha = conteudo.substr(ini, fim - ini);
-        while (!linha.empty() && (linha.back() == '\r' || linha.back() == '\n')) linha.pop_back();
-        linhas->push_back(linha);
-        ini = fim + 1;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -144,7 +119,7 @@ int32_t CBemaFamilia::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* fo
     };
 
     std::vector<std::string> linhas;
-    if (!LeLinhasComprovanteFamilia(arquivo, &linhas)) return falha();
+    if (!LeLinhasComprovanteTEF(arquivo, &linhas)) return falha();
     // A receipt with nothing to print is not a printed receipt.
     if (linhas.empty()) return falha();
 
@@ -157,16 +132,14 @@ int32_t CBemaFamilia::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* fo
         if (AbreComprovanteNaoFiscalVinculado(forma.data(), quantia.data(), coo.data()) != 0) return falha();
     }
 
-    const auto pergunta = [pai](const std::string& texto) {
-        return MessageBoxA(pai, texto.c_str(), kTituloStatusFamilia, MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL);
-    };
-    const std::string naoResponde = "A impressora fiscal não está respondendo, tentar imprimir novamente?";
+    const auto pergunta = [pai](const std::string& texto) { return PerguntaStatusImpressora(pai, texto); };
+    const std::string naoResponde = kPerguntaImpressoraNaoResponde;
 
     bool primeiraLinha = true;
     size_t proxima = 0;
     const auto preparaReimpressao = [&]() {
         TravarTeclado(true);
-        EsperaLumeta(kEsperaReimpressaoFamilia);
+        EsperaLumeta(kEsperaReimpressaoTEF);
         proxima = 0;
         vinculado = false;
         FechaComprovanteNaoFiscalVinculado();
@@ -177,13 +150,7 @@ int32_t CBemaFamilia::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* fo
     };
     const auto desiste = [&]() {
         TravarTeclado(false);
-        CAcessaRegistry registro;
-        for (int i = 0; i < kVerificacoesGerenciadorFamilia && !registro.OnVerificaGP_TEF_Ativo_ViaATV(redeTEF);
-             ++i) {
-            const int resposta =
-                MessageBoxA(pai, "Gerenciador Padrão não está ativo!", "Tovra ECF", MB_OKCANCEL | MB_ICONWARNING);
-            if (resposta == IDCANCEL) break;
-        }
+        AguardaGerenciadorTEF(pai, redeTEF);
         return falha();
     };
 
