@@ -4,6 +4,8 @@
 
 #include "platform/win/MessageBox.h"
 #include "printer/core/AcessaRegistry.h"
+#include "printer/core/Espera.h"
+#include "printer/core/Impressora.h"
 
 namespace lumeta_driver {
 
@@ -21,6 +23,13 @@ bool LeLinhasComprovanteTEF(const char* caminho, std::vector<std::string>* linha
 
 int PerguntaStatusImpressora(HWND pai, const std::string& texto) {
     return MessageBoxA(pai, texto.c_str(), kTituloStatusImpressora, MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL);
+}
+
+void PreparaReimpressaoTEF(CImpressora& impressora) {
+    impressora.TravarTeclado(true);
+    EsperaLumeta(kEsperaReimpressaoTEF);
+    impressora.FechaComprovanteNaoFiscalVinculado();
+    impressora.FechaRelatorioGerencial();
 }
 
 void AguardaGerenciadorTEF(HWND pai, char redeTEF) {

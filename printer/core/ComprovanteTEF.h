@@ -7,6 +7,8 @@
 
 #include "platform/win/WinTypes.h"
 
+class CImpressora;
+
 namespace lumeta_driver {
 
 // How long the printer is given before a receipt is printed again.
@@ -24,6 +26,10 @@ inline constexpr const char* kPerguntaImpressoraNaoResponde =
 bool LeLinhasComprovanteTEF(const char* caminho, std::vector<std::string>* linhas);
 // Asks the operator, Yes or No, about the printer's state (system modal).
 int PerguntaStatusImpressora(HWND pai, const std::string& texto);
+// Before a receipt is printed again: keyboard and mouse locked, the printer
+// given its pause, and whichever document it has open (linked receipt or
+// managerial report) closed. What the new pass prints into is the brand's.
+void PreparaReimpressaoTEF(CImpressora& impressora);
 // After a receipt is given up: while the TEF manager of the network does not
 // answer, the operator is told so, at most kVerificacoesGerenciadorTEF times;
 // Cancel stops waiting.

@@ -4,7 +4,6 @@
 #include "foundation/text/Texto.h"
 #include "platform/win/MessageBox.h"
 #include "printer/core/ComprovanteTEF.h"
-#include "printer/core/Espera.h"
 #include "printer/drivers/bematech/Bematech.h"
 #include "printer/drivers/bematech/BematechComum.h"
 
@@ -118,12 +117,9 @@ int32_t CBematech::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* forma
     bool primeiraLinha = true;
     size_t proxima = 0;
     const auto preparaReimpressao = [&]() {
-        TravarTeclado(true);
-        EsperaLumeta(lumeta_driver::kEsperaReimpressaoTEF);
+        lumeta_driver::PreparaReimpressaoTEF(*this);
         proxima = 0;
         vinculado = false;
-        FechaComprovanteNaoFiscalVinculado();
-        FechaRelatorioGerencial();
         std::string quebra = "\r\n\r\n";
         RelatorioGerencialTEF(quebra.data());
         primeiraLinha = true;

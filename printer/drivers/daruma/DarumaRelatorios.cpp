@@ -2,7 +2,6 @@
 
 #include "platform/win/MessageBox.h"
 #include "printer/core/ComprovanteTEF.h"
-#include "printer/core/Espera.h"
 #include "foundation/text/Texto.h"
 #include "printer/drivers/daruma/Daruma.h"
 #include "printer/drivers/daruma/DarumaComum.h"
@@ -77,11 +76,8 @@ int32_t CDaruma::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* formaPa
 
     const auto pergunta = [pai](const std::string& texto) { return lumeta_driver::PerguntaStatusImpressora(pai, texto); };
     const auto reinicia = [&]() {
-        TravarTeclado(true);
-        EsperaLumeta(lumeta_driver::kEsperaReimpressaoTEF);
+        lumeta_driver::PreparaReimpressaoTEF(*this);
         relatorio = true;
-        FechaComprovanteNaoFiscalVinculado();
-        FechaRelatorioGerencial();
         std::string quebra = "\r\n\r\n";
         RelatorioGerencial(quebra.data());
         pendente = true;

@@ -11,7 +11,6 @@
 #include "foundation/text/Texto.h"
 #include "platform/win/MessageBox.h"
 #include "printer/core/ComprovanteTEF.h"
-#include "printer/core/Espera.h"
 #include "printer/drivers/epson/EpsonComum.h"
 
 using namespace epson_interno;
@@ -312,10 +311,7 @@ int32_t CEpson::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* formaPag
     // After Yes: the document in the printer is closed and the receipt is
     // printed again from its first line in a new one.
     const auto reimprime = [&]() {
-        TravarTeclado(true);
-        EsperaLumeta(lumeta_driver::kEsperaReimpressaoTEF);
-        FechaComprovanteNaoFiscalVinculado();
-        FechaRelatorioGerencial();
+        lumeta_driver::PreparaReimpressaoTEF(*this);
         if (!gerencial) abreVinculado();
     };
     const auto imprime = [&](std::string& linha) {
