@@ -5,9 +5,12 @@
 #include <fstream>
 
 #include "platform/testing/ZtTestRoot.h"
+#include "platform/win/BlockInput.h"
 #include "platform/win/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "printer/core/AcessaRegistry.h"
+#include "printer/core/Espera.h"
+#include "printer/core/testing/ImpressoraFalsa.h"
 
 namespace {
 
@@ -46,6 +49,17 @@ TEST_F(ComprovanteTEF, PerguntaSobreAImpressora) {
     ASSERT_EQ(caixas->count(), 1u);
     EXPECT_EQ(caixas->last().text, "A impressora fiscal não está respondendo, tentar imprimir novamente?");
     EXPECT_EQ(caixas->last().caption, "Tovra ECF - Status Impressora Fiscal");
+}
+
+TEST_F(ComprovanteTEF, ReimpressaoTravaEsperaEFechaODocumentoAberto) {
+    std::vector<DWORD> esperas;
+    CEsperaSubstituta espera([&](DWORD ms) { esperas.push_back(ms); });
+    CImpressoraFalsa impressora;
+    lumeta_driver::PreparaReimpressaoTEF(impressora);
+    EXPECT_EQ(impressora.m_chamadas, (std::vector<int>{89, 31, 76}));
+    EXPECT_EQ(esperas, std::vector<DWORD>{8000});
+    EXPECT_TRUE(InputBlocked());
+    BlockInput(FALSE);
 }
 
 }  // namespace
