@@ -124,4 +124,8 @@ public:
     int32_t EstaSemPapel(bool& semPapel) override;
     int32_t TravarTeclado(bool trava) override;
     bool PegaDiretorioArquivos(std::string* pasta) override;
+
+private:
+    // Writes the slot down and answers what the test set for it.
+    int32_t Responde(int slot);
 };
