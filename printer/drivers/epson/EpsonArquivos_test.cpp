@@ -16,14 +16,11 @@ using namespace epson_teste;
 
 namespace {
 
+using lumeta_teste::Ocorrencias;
+
 class EpsonArquivos : public EpsonTeste {
 protected:
     std::string Destino(const std::string& nome) { return ZtPath(nome); }
-    static size_t Conta(const std::string& texto, const std::string& parte) {
-        size_t n = 0;
-        for (size_t p = texto.find(parte); p != std::string::npos; p = texto.find(parte, p + 1)) ++n;
-        return n;
-    }
 };
 
 TEST_F(EpsonArquivos, ArquivoDeRetornoEPastaDeArquivos) {
@@ -239,9 +236,9 @@ TEST_F(EpsonTEF, FalhaInjetadaETentativaDeNovo) {
     // The refused first attempt printed nothing; the receipt went whole in a
     // linked receipt opened again.
     const std::string fita = Fita();
-    EXPECT_EQ(Conta(fita, "COMPROVANTE DE CREDITO"), 1u);
-    EXPECT_EQ(Conta(fita, "VALOR: 10,00"), 1u);
-    EXPECT_EQ(Conta(fita, "COMPROVANTE CRÉDITO OU DÉBITO"), 2u);
+    EXPECT_EQ(Ocorrencias(fita, "COMPROVANTE DE CREDITO"), 1u);
+    EXPECT_EQ(Ocorrencias(fita, "VALOR: 10,00"), 1u);
+    EXPECT_EQ(Ocorrencias(fita, "COMPROVANTE CRÉDITO OU DÉBITO"), 2u);
     EXPECT_TRUE(FechaComprovanteNaoFiscalVinculado());
 }
 
