@@ -34,6 +34,27 @@ TEST_P(BaseCentralTest, PrimeiraAberturaCriaOEsquemaESegundaNaoRepete) {
     EXPECT_EQ(empresas, 1);
 }
 
+TEST_P(BaseCentralTest, BaseDeVersaoAnteriorRecebeSoOsPassosQueFaltam) {
+    ZT_PREPARA_BASE(m_teste, GetParam());
+    {
+        CBaseCentral base;
+        ASSERT_TRUE(base.Abre());
+        // As a database made by the first release would be: step 1 only.
+        base.Sessao() << "DROP TABLE credito_cliente";
+        base.Sessao() << "DELETE FROM esquema_versao WHERE versao > 1";
+        base.Sessao() << "INSERT INTO empresa (codigo) VALUES ('E1')";
+        ASSERT_EQ(base.VersaoEsquema(), 1);
+    }
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    EXPECT_EQ(base.VersaoEsquema(), UltimaVersaoBaseCentral());
+    long long creditos = -1, empresas = 0;
+    base.Sessao() << "SELECT COUNT(*) FROM credito_cliente", soci::into(creditos);
+    base.Sessao() << "SELECT COUNT(*) FROM empresa", soci::into(empresas);
+    EXPECT_EQ(creditos, 0);
+    EXPECT_EQ(empresas, 1);
+}
+
 TEST_P(BaseCentralTest, TextoComAcentosVaiEVoltaEmCP1252) {
     ZT_PREPARA_BASE(m_teste, GetParam());
     CBaseCentral base;

@@ -142,6 +142,12 @@ const std::vector<std::vector<std::string>>& Passos() {
             "CREATE TABLE pedido_nota_fiscal (empresa TEXT NOT NULL, filial BIGINT NOT NULL, numero BIGINT NOT NULL,"
             " operacao" I ", cabecalho" T ", itens" T ", parcelas" T ", PRIMARY KEY (empresa, filial, numero))",
         },
+        // 2: the credit the back office grants each customer, read with the financial position.
+        {
+            "CREATE TABLE credito_cliente (empresa TEXT NOT NULL, cliente BIGINT NOT NULL, credito" I
+            ", data_cliente" I ", data_limite" I ", venda_bloqueada" I ", informacao" T
+            ", PRIMARY KEY (empresa, cliente))",
+        },
     };
     return passos;
 }

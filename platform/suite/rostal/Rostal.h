@@ -6,6 +6,7 @@
 //
 // Entries that start with (company, U, L) act only for a session that exists
 // in the central database for that company and user.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +34,34 @@ struct REG_ROSTAL_PRODUTO_REFERENCIA_GRADE {
     char cReferencia[22];               // 10
 };
 static_assert(sizeof(REG_ROSTAL_PRODUTO_REFERENCIA_GRADE) == 32);
+
+// A customer's financial position as the bridge answers it.
+struct REG_DPL_POS_FIN_CLI {
+    uint32_t lPtrCFRT;                  // 0  customer
+    int64_t vVlrCredito;                // 4
+    int64_t vVlrDisponivel;             // 12
+    uint16_t iDataCliente;              // 20
+    uint16_t iDataLimite;               // 22
+    uint8_t cVendaBloqueada;            // 24
+    char cInfExtra[62];                 // 25
+    uint8_t cFiller[9];                 // 87
+};
+static_assert(sizeof(REG_DPL_POS_FIN_CLI) == 96);
+
+// One instalment of a coupon on a customer's financial position.
+struct REG_DPL_POS_FIN_CX {
+    int64_t vVlrParcela;                // 0
+    uint32_t lPtrCliente;               // 8
+    int32_t lNrCupom;                   // 12 COO
+    uint16_t iPtrFormaPgto;             // 16
+    uint16_t iPtrECF;                   // 18
+    uint16_t iDataCupom;                // 20
+    uint16_t iDataParcela;              // 22
+    uint16_t iNrParcela;                // 24 from 1 when posted, from 0 when removed
+    uint8_t cReservado[6];              // 26
+};
+static_assert(sizeof(REG_DPL_POS_FIN_CX) == 32);
+static_assert(offsetof(REG_DPL_POS_FIN_CX, iNrParcela) == 24);
 #pragma pack(pop)
 
 using RostalEmpresaFn = bool (*)(REG_DPL_CONTROLE* controle);
@@ -61,3 +90,6 @@ using RostalBuscaDadosEmpFilFn = bool (*)(std::string empresa, uint16_t u, int32
 using RostalTesteConexaoFn = bool (*)();
 using RostalCancelarCXFn = bool (*)(std::string empresa, uint16_t u, int32_t l, uint16_t dia, uint16_t ecf,
                                     int32_t coo, int32_t* resultado);
+using RostalBuscaPosFinCliFn = bool (*)(std::string empresa, uint16_t u, int32_t l, int32_t cliente,
+                                        REG_DPL_POS_FIN_CLI* posicao, std::vector<REG_DPL_POS_FIN_CX>* movimentos);
+using RostalPosFinCXFn = bool (*)(std::string empresa, uint16_t u, int32_t l, REG_DPL_POS_FIN_CX* parcela);
