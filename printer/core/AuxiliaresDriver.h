@@ -1,8 +1,9 @@
 #pragma once
 // Small pieces that the brands' drivers use the same way: trimming, number
-// texts, the refusal of a number text too wide for its field, an item's total
-// worked out, a message that closes by itself, and zeroed answer buffers with
-// room to spare behind the maker's documented size.
+// texts written and read, the refusal of a number text too wide for its field,
+// copies into the caller's buffer and over a file, an item's total worked out,
+// a message that closes by itself, and zeroed answer buffers with room to
+// spare behind the maker's documented size.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -34,6 +34,12 @@ using FnSintegra = int (*)(int, char*, char*, char*, char*, char*, char*, char*,
 
 inline constexpr int kSucessoFornecedor = 1;
 
+// Shared with the other brands' drivers.
+using lumeta_driver::Apara;
+using lumeta_driver::ComZeros;
+using lumeta_driver::CopiaParaCaller;
+using lumeta_driver::CopiaSobre;
+
 // A zeroed buffer for the maker's answer: the answer may fill the maker's
 // documented size whole.
 class CBufferFornecedor : public lumeta_driver::CBufferResposta {
@@ -43,18 +49,14 @@ public:
 
 // The text's first n characters (null reads as empty).
 std::string Corta(const char* texto, int n);
-using lumeta_driver::CopiaParaCaller;
-using lumeta_driver::CopiaSobre;
 // Copies the text and its zero over the caller's buffer (the text is never
 // longer than what the buffer held).
 inline void EscreveDeVolta(char* buffer, const std::string& texto) { CopiaParaCaller(buffer, texto); }
 // Cuts the caller's text to n characters in place (the caller sees what is sent).
 std::string CortaDeVolta(char* buffer, int n);
-using lumeta_driver::Apara;
 std::vector<std::string> Divide(const std::string& texto, char separador);
 // The amount with that many decimals (cut, not rounded), as its digits only.
 std::string DigitosValor(CY valor, int casas);
-using lumeta_driver::ComZeros;
 // Removes a file; true when it is gone.
 bool ApagaArquivoSeExiste(const std::string& caminho);
 

@@ -26,6 +26,11 @@ using FnVender = int (*)(char*, char*, char*, char*, char*, char*, char*, char*)
 
 inline constexpr int kSucessoFramework = 1;
 
+// Shared with the other brands' drivers.
+using lumeta_driver::Apara;
+using lumeta_driver::ComZeros;
+using lumeta_driver::CopiaSobre;
+
 // A text handed to the framework: a zero-filled buffer one byte longer than
 // the framework's width, holding at most that many characters, so the
 // framework never sees (or writes into) the caller's memory.
@@ -48,7 +53,6 @@ public:
 
 // The caller's text (null reads as empty).
 std::string Texto(const char* texto);
-using lumeta_driver::Apara;
 // The pieces of a list text: cut at each separator, trimmed, empty pieces
 // kept; a separator at the very end opens no further piece, and an empty text
 // has no piece.
@@ -56,13 +60,11 @@ std::vector<std::string> DivideLista(const std::string& texto, char separador);
 // The amount's digits with two decimals, cut not rounded, sign dropped
 // (1.234,5 -> 123450).
 std::string DigitosValor(CY valor);
-using lumeta_driver::ComZeros;
 // A number text for the framework; empty when it does not fit the width (a
 // number cut to its leading digits would be another number).
 std::optional<std::string> CabeOuRecusa(const std::string& texto, size_t largura);
 // Copies at most n characters of the text and a zero into the caller's buffer.
 void CopiaComTerminador(char* destino, const std::string& texto, size_t n);
-using lumeta_driver::CopiaSobre;
 bool ApagaArquivo(const std::string& caminho);
 // The non-fiscal totalizers of the information answer: twenty names of 15
 // characters, then twenty amounts of 13 digits; unnamed places are skipped.

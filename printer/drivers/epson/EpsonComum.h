@@ -37,6 +37,12 @@ using FnArquivosMF = int (*)(char*, char*, int, int, int, int, char*, char*, cha
 
 inline constexpr int kSucessoFornecedor = 0;
 
+// Shared with the other brands' drivers.
+using lumeta_driver::Apara;
+using lumeta_driver::ComZeros;
+using lumeta_driver::CopiaParaCaller;
+using lumeta_driver::CopiaSobre;
+
 // A zeroed buffer for the maker's answer: the documented size counts the
 // answer's terminating zero.
 class CBufferEpson : public lumeta_driver::CBufferResposta {
@@ -48,17 +54,13 @@ public:
 std::string Campo(const std::string& texto, size_t pos, size_t n);
 // The text's first n characters (null reads as empty).
 std::string Corta(const char* texto, int n);
-using lumeta_driver::CopiaParaCaller;
-using lumeta_driver::CopiaSobre;
 // Copies the text and its zero over the caller's buffer (never longer than
 // what the buffer held).
 inline void EscreveDeVolta(char* buffer, const std::string& texto) { CopiaParaCaller(buffer, texto); }
 // Every character of `tira` taken out of the text.
 std::string Remove(const std::string& texto, const char* tira);
-using lumeta_driver::Apara;
 // The amount with that many decimals (cut, not rounded), as its digits only.
 std::string DigitosValor(CY valor, int casas);
-using lumeta_driver::ComZeros;
 // "," before the last two characters (the text padded with zeros to 3 first).
 std::string ComVirgula(std::string texto);
 // Copies exactly the text's characters, without a zero.
