@@ -125,6 +125,18 @@ TEST_P(RostalLoginTest, SemJanelaDeLoginRecusa) {
     EXPECT_EQ(Empresa(c), "");
 }
 
+TEST_P(RostalLoginTest, DadosDaEmpresaEDaFilial) {
+    PREPARA();
+    auto busca = Entrada<RostalBuscaDadosEmpFilFn>("BuscaDadosEmpFil");
+    REG_DPL_CONTROLE c{};
+    ASSERT_TRUE(busca(kEmpresaDemo, kGerente, m_sessao, 2, &c));
+    EXPECT_EQ(std::string(c.cMunicipio), "São Paulo");
+    EXPECT_EQ(std::string(c.cIdentificacao14), "11222333000181");
+    EXPECT_EQ(std::string(c.cUF), "SP");
+    EXPECT_FALSE(busca(kEmpresaDemo, kGerente, m_sessao, 9, &c));            // no such branch
+    EXPECT_FALSE(busca(kEmpresaDemo, kGerente, m_sessao + 1, 1, &c));        // not a session
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RostalLoginTest,
                          ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
 
