@@ -19,13 +19,22 @@ using lumeta_driver::TotalItemCalculado;
 
 namespace {
 
-// The message of a refused text-form sale; neither brand of the family has a
-// text of its own for -4, so that answer shows an empty window.
-std::string MensagemFalhaVendaFamilia(int retorno) {
+// Status bits of the maker's answer, in bit order.
+const char* const kMensagensST1[8] = {
+    "O número do parâmetro CMD é inválido", "Cupom aberto", "Comando inexistente",
+    "O primeiro dado CMD não foi ESC", "Impressora em erro", "Erro no relógio", "Pouco Papel", "Fim de Papel"};
+const char* const kMensagensST2[8] = {
+    "Comando não executado", "CGC/IE do proprietário não foi programado", "Cancelamento não permitido",
+    "O número de alíquotas programadas chegou ao limite máximo", "Alíquota não programada",
+    "Erro na meória RAM CMOS não volátil", "Memória fiscal lotada", "Tipo de parâmetro CMD inválido"};
+
+// The message of a refused text-form sale (an unknown answer leaves it empty).
+std::string MensagemFalhaVenda(int retorno, const char* semIni) {
     switch (retorno) {
     case 0: return "Erro de comunicação.";
     case -2: return "Parâmetro inválido na função.";
     case -3: return "Alíquota não programada.";
+    case -4: return semIni ? semIni : "";
     case -5: return "Erro ao abrir a porta de comunicação. ";
     case -27: return "Status da impressora diferente de 6,0,0 (ACK, ST1 e ST2). ";
     default: return "";
@@ -194,7 +203,7 @@ int32_t CBemaFamilia::VendeItem(char* codigo, char* descricao, char* aliquota, b
         janela.Fecha();
         return 0;
     }
-    MostraMensagemTemporizada(MensagemFalhaVendaFamilia(retorno), 3000);
+    MostraMensagemTemporizada(MensagemFalhaVenda(retorno, m_perfil.mensagemSemIni), 3000);
     return 1;
 }
 
@@ -403,7 +412,7 @@ int32_t CBemaFamilia::DataHoraImpressora(WORD& data, DWORD& hora) {
     hora = 0;
     auto f = Funcao<FnTT>("DataHoraImpressora");
     if (!f) return 1;
-    CBufferFornecedor d(7), h(7);
+    CBufferFornecedor d(m_perfil.bufferData), h(m_perfil.bufferHora);
     if (f(d.Dados(), h.Dados()) != kSucessoFornecedor) return 1;
     data = TextoParaDMA(d.Texto());
     uint32_t hhmmss = 0;
@@ -421,7 +430,7 @@ int32_t CBemaFamilia::DataMovimento(WORD& data) {
     data = 0;
     auto f = Funcao<FnT>("DataMovimento");
     if (!f) return 1;
-    CBufferFornecedor d(7);
+    CBufferFornecedor d(m_perfil.bufferDataMovimento);
     if (f(d.Dados()) != kSucessoFornecedor) return 1;
     data = TextoParaDMA(d.Texto());
     return 0;
@@ -559,7 +568,7 @@ int32_t CBemaFamilia::RetornaTotalizadoresNaoFiscais(std::vector<_REG_JQIMP_TOTA
 
 int32_t CBemaFamilia::EstaSemPapel(bool& semPapel) {
     semPapel = false;
-    auto f = Funcao<FnPI4>("VerificaEstadoImpressoraMFD");
+    auto f = Funcao<FnPI4>(m_perfil.operacaoSemPapel);
     if (!f) return 1;
     int ack = 0, st1 = 0, st2 = 0, st3 = 0;
     if (f(&ack, &st1, &st2, &st3) != kSucessoFornecedor) return 1;
@@ -567,4 +576,34 @@ int32_t CBemaFamilia::EstaSemPapel(bool& semPapel) {
     return 0;
 }
 
+int32_t CBemaFamilia::AcionaGuilhotina(bool corteTotal) {
+    auto f = Funcao<FnI>("AcionaGuilhotinaMFD");
+    if (!f) return 1;
+    return f(corteTotal ? 1 : 0) == kSucessoFornecedor ? 0 : 1;
+}
+
 int32_t CBemaFamilia::TravarTeclado(bool trava) { return TravarTecladoComum(trava); }
+
+int32_t CBemaFamilia::DescreveRetorno(int ack, int st1, int st2, std::string* texto) {
+    std::string descricao = "ACK = " + ComZeros(ack, 0);
+    int32_t resultado = 0;
+    if (ack == 6) {
+        descricao += "\r\n";
+        const auto descreve = [&descricao](const char* rotulo, int st, const char* const (&mensagens)[8]) {
+            if (st <= 0) return;
+            descricao += "\r\n";
+            descricao += rotulo;
+            descricao += ComZeros(st, 0) + "\r\n" + "----------------" + "\r\n";
+            for (int bit = 0; bit < 8; ++bit)
+                if (st & (1 << bit)) descricao += std::string(mensagens[bit]) + "\r\n";
+        };
+        descreve("Status 1 = ", st1, kMensagensST1);
+        descreve("Status 2 = ", st2, kMensagensST2);
+        resultado = (st1 > 0 || st2 > 0) ? 1 : 0;
+    } else {
+        descricao += " Comando inválido.";
+        resultado = 1;
+    }
+    if (texto) *texto = descricao;
+    return resultado;
+}

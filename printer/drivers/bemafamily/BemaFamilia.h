@@ -1,6 +1,6 @@
 #pragma once
-// The shared base of the Elgin and Sweda drivers. Both brands run the
-// Bematech driver's steps, slot for slot, against their own maker library and
+// The shared base of the Bematech, Elgin and Sweda drivers. The three brands
+// run the same steps, slot for slot, against their own maker library and
 // function prefix; this class holds those steps once, with the widths and
 // choices that differ kept in one profile per brand (CPerfilFamilia). What a
 // brand does otherwise stays in its own class.
@@ -51,6 +51,18 @@ struct CPerfilFamilia {
     const char* arquivoLeituraMF;
     // TEF receipts: the linked receipt opens with the caller's amount text.
     bool tefAbreComValor;
+    // Room read for the answers whose documented size differs.
+    size_t bufferData;               // the printer's date, with its clock
+    size_t bufferHora;
+    size_t bufferDataMovimento;
+    size_t bufferReducao;            // the last reduction's data
+    // Shown when a text-form sale is refused for a missing settings file
+    // (null: an empty window).
+    const char* mensagemSemIni;
+    // The four-status reading behind the paper check.
+    const char* operacaoSemPapel;
+    // Reduction numbers of the fiscal-memory readings cut to four digits.
+    bool reducaoMFCortada;
 };
 
 class CBemaFamilia : public CImpressora {
@@ -139,6 +151,7 @@ public:
     int32_t RelatorioSintegra(std::string arquivo, WORD mesAno, _REG_JQIMP_PARAMETROS_SINTEGRA parametros) override;
     int32_t ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* formaPagamento, bool jaAberto,
                        char* valor) override;
+    int32_t AcionaGuilhotina(bool corteTotal) override;
     int32_t EstaSemPapel(bool& semPapel) override;
     int32_t TravarTeclado(bool trava) override;
     bool PegaDiretorioArquivos(std::string* pasta) override;
@@ -164,6 +177,16 @@ protected:
 
     // The owner-substitution number through slot 16, as a text.
     int32_t LeNumeroUsuario(std::string* texto, size_t tamanho);
+
+    // The status text of the maker's ACK, ST1 and ST2: 0 when the printer
+    // acknowledged with no status bit set.
+    static int32_t DescreveRetorno(int ack, int st1, int st2, std::string* texto);
+
+    // The cheque steps of the brands that print cheques.
+    int32_t ImprimeChequeFamilia(bool programaMoeda, char* banco, char* valor, char* favorecido, char* cidade,
+                                 char* data, char* mensagem);
+    int32_t CancelaImpressaoChequeFamilia();
+    int32_t VerificaStatusChequeFamilia(int status);
 
 private:
     int32_t PreparaFaixaMFD(BYTE tipo, int32_t inicio, int32_t fim, std::string* tipoTexto, std::string* primeiro,

@@ -109,8 +109,12 @@ int32_t CBemaFamilia::LeituraMemoriaFiscal(BYTE tipo, WORD inicio, WORD fim, boo
         ultimo = Corta(FormataData(fim, false, false).c_str(), 6);
         operacao = paraArquivo ? "LeituraMemoriaFiscalSerialData" : "LeituraMemoriaFiscalData";
     } else if (tipo == 2) {
-        primeiro = Corta(ComZeros(inicio, 4).c_str(), 4);
-        ultimo = Corta(ComZeros(fim, 4).c_str(), 4);
+        primeiro = ComZeros(inicio, 4);
+        ultimo = ComZeros(fim, 4);
+        if (Perfil().reducaoMFCortada) {
+            primeiro = Corta(primeiro.c_str(), 4);
+            ultimo = Corta(ultimo.c_str(), 4);
+        }
         operacao = paraArquivo ? "LeituraMemoriaFiscalSerialReducao" : "LeituraMemoriaFiscalReducao";
     } else {
         return 1;
@@ -149,7 +153,7 @@ int32_t CBemaFamilia::DadosUltimaReducaoZ(_REG_JQIMP_DADOS_REDUCAO_Z& dados) {
     std::memset(&dados, 0, sizeof dados);
     auto f = Funcao<FnT>("DadosUltimaReducaoMFD");
     if (!f) return 1;
-    CBufferFornecedor buffer(1280);
+    CBufferFornecedor buffer(Perfil().bufferReducao);
     if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
     const auto campos = Divide(buffer.Texto(), ',');
     const auto valor = [&campos](size_t n) { return TextoParaMoeda(CampoReducao(campos, n), 2); };

@@ -211,3 +211,45 @@ int32_t CBemaFamilia::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* fo
         return 0;
     }
 }
+
+int32_t CBemaFamilia::ImprimeChequeFamilia(bool programaMoeda, char* banco, char* valor, char* favorecido,
+                                           char* cidade, char* data, char* mensagem) {
+    // The amount is a number: cut, it would be another amount, so it is refused.
+    if (Corta(valor, 15).size() > 14) return 1;
+    std::string b = banco ? CortaDeVolta(banco, 3) : std::string();
+    std::string v = valor ? CortaDeVolta(valor, 14) : std::string();
+    std::string fav = favorecido ? CortaDeVolta(favorecido, 45) : std::string();
+    std::string c = cidade ? CortaDeVolta(cidade, 27) : std::string();
+    std::string d = data ? CortaDeVolta(data, 10) : std::string();
+    std::string m = mensagem ? CortaDeVolta(mensagem, 120) : std::string();
+
+    int retorno = 0;
+    if (programaMoeda) {
+        if (auto singular = Funcao<FnT>("ProgramaMoedaSingular")) {
+            std::string real = "real";
+            singular(real.data());
+        }
+        if (auto plural = Funcao<FnT>("ProgramaMoedaPlural")) {
+            std::string reais = "reais";
+            plural(reais.data());
+        }
+        auto f = Funcao<FnT8>("ImprimeChequeMFD");
+        std::string zero1 = "0", zero2 = "0";
+        if (f) retorno = f(b.data(), v.data(), fav.data(), c.data(), d.data(), m.data(), zero1.data(), zero2.data());
+    } else {
+        auto f = Funcao<FnT6>("ImprimeCheque");
+        if (f) retorno = f(b.data(), v.data(), fav.data(), c.data(), d.data(), m.data());
+    }
+    if (retorno == kSucessoFornecedor) return 0;
+    const std::string texto = "Deu erro na Impressão do Cheque - Código do Erro: - " + ComZeros(retorno, 0);
+    MessageBoxA(nullptr, texto.c_str(), "Tovra ECF", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+    return 1;
+}
+
+int32_t CBemaFamilia::CancelaImpressaoChequeFamilia() { return ChamaSemArgumento("CancelaImpressaoCheque"); }
+
+int32_t CBemaFamilia::VerificaStatusChequeFamilia(int status) {
+    auto f = Funcao<FnI>("VerificaStatusCheque");
+    if (!f) return 1;
+    return f(status) == kSucessoFornecedor ? 0 : 1;
+}

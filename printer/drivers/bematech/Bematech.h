@@ -1,8 +1,13 @@
 #pragma once
 // The Bematech driver. Every operation reaches the printer through the maker's
-// library "BemaFI32.dll", whose functions are looked up by name just before
-// each call; a missing library or function fails the operation. The maker's
-// functions answer 1 for success.
+// library "BemaFI32.dll" (functions "Bematech_FI_" + operation), looked up by
+// name just before each call; a missing library or function fails the
+// operation. The maker's functions answer 1 for success. The steps the brand
+// shares with Elgin and Sweda live in CBemaFamilia; this class holds what
+// Bematech does otherwise: the counters of the MFD models, the record-form
+// sale by department, its status text, serial number and program name, the
+// serial X reading, the files signed through "sign_bema.dll", the report
+// numbering of the shared core, its TEF mode and the model operations.
 //
 // CBematech is never created on its own: the factory creates CBematechMP40FI,
 // which adds the cheque operations, for every Bematech model.
@@ -10,107 +15,34 @@
 #include <string>
 #include <vector>
 
-#include "printer/core/BibliotecaFornecedor.h"
-#include "printer/core/Impressora.h"
+#include "printer/drivers/bemafamily/BemaFamilia.h"
 
-class CBematech : public CImpressora {
+class CBematech : public CBemaFamilia {
 public:
     CBematech();
     ~CBematech() override;
 
-    bool PegaPathArqRetorno(std::string* caminho) override;
     int32_t AbrePortaSerial() override;
     int32_t FechaPortaSerial() override;
-    int32_t AberturaDoDia() override;
-    int32_t FechamentoDoDia(bool horaAjustada) override;
-    int32_t FechamentoDoDia(char* data, char* hora) override;
-    int32_t Sangria(CY valor) override;
-    int32_t Suprimento(CY valor, std::string formaPagamento) override;
     int32_t ValorFormaPagamento(std::string formaPagamento, char* valor) override;
-    int32_t VerificaDescricaoFormasPagamento(std::vector<_REG_JQIMP_MEIO_PAGAMENTO>& formas) override;
-    int32_t NumeroCupom(char* numero) override;
     int32_t ContadorComprovantesCredito(char* contador) override;
     int32_t NumeroOperacoesNaoFiscais(char* contador) override;
     int32_t ContadorCupomFiscal(char* contador) override;
     int32_t ContadorRelatoriosGerenciais(char* contador) override;
-    int32_t NumeroSubstituicoesProprietario(char* contador) override;
-    int32_t NumeroCaixa(char* numero) override;
-    int32_t NumeroLoja(char* numero) override;
-    int32_t TemCupomAberto(bool* aberto) override;
-    int32_t AbreCupom(std::string cpfCnpj, std::string nome, std::string endereco) override;
     int32_t UsaUnidadeMedida(char* unidade) override;
-    int32_t VendeItem(char* codigo, char* descricao, char* aliquota, bool quantidadeFracionada, char* quantidade,
-                      short casasPreco, char* precoUnitario, bool descontoValor, char* desconto) override;
+    using CBemaFamilia::VendeItem;
     int32_t VendeItem(_REG_JQIMP_ITEM_CUPOM& item) override;
-    int32_t UltimoItemVendido(WORD& item) override;
-    int32_t CancelaItem(WORD item) override;
-    int32_t CancelaCupom() override;
-    int32_t SubTotal(CY& subtotal) override;
-    int32_t DadosUltimaReducaoZ(_REG_JQIMP_DADOS_REDUCAO_Z& dados) override;
-    int32_t UsaComprovanteDebitoCredito(char* texto) override;
-    int32_t AbreComprovanteNaoFiscalVinculado(char* formaPagamento, char* valor, char* coo) override;
-    int32_t FechaComprovanteNaoFiscalVinculado() override;
-    int32_t FechaCupomResumido(char* formaPagamento, char* mensagem) override;
-    int32_t IniciaFechamentoCupom(bool acrescimo, bool valor, CY quantia) override;
-    int32_t EfetuaFormaPagamentoDescricaoForma(char* formaPagamento, char* valor, char* descricao) override;
-    int32_t TerminaFechamentoCupom(char* mensagem) override;
     // Slots 36 to 38 stay abstract: CBematechMP40FI gives them bodies.
     int32_t CadastraRelatorioGerencial(std::string nome, BYTE& indice) override;
     int32_t CadastraRelatorioGerencial(BYTE indice, std::string nome) override;
-    int32_t RetornaRelatoriosGerenciais(std::vector<std::string>& nomes) override;
     int32_t BuscaIndiceRelatorioGerencial(std::string nome, BYTE& indice) override;
-    int32_t AbreRelatorioGerencial(BYTE indice) override;
-    int32_t VerificaImpressoraLigada() override;
     int32_t RetornoImpressora(std::string* retorno) override;
-    int32_t VerificaEstadoImpressora(int* ack, int* st1, int* st2) override;
     int32_t PegaNumeroSerie(char* numeroSerie) override;
-    int32_t VerificaTipoImpressoraStr(std::string* tipo) override;
     int32_t NomeAplicativo(char* nome) override;
-    int32_t VersaoFirmware(char* versao) override;
-    int32_t PegaCNPJ(char* cnpj) override;
-    int32_t AcionaGaveta() override;
-    int32_t VerificaEstadoGaveta(bool& aberta) override;
-    int32_t DataHoraImpressora(WORD& data, DWORD& hora) override;
-    int32_t DataHoraImpressora(char* data, char* hora) override;
-    int32_t DataMovimento(WORD& data) override;
-    int32_t DataHoraReducao(WORD& data, int32_t& hora) override;
-    int32_t DataUltimaReducaoZ(char* data) override;
-    int32_t RetornoAliquotas(std::vector<_REG_JQIMP_ALIQUOTA>& aliquotas) override;
-    int32_t ProgramaAliquota(WORD aliquota, bool iss) override;
-    int32_t AliquotaEstaCadastrada(_REG_JQIMP_ALIQUOTA aliquota, bool& cadastrada) override;
-    int32_t ProgramaFormaPagto(std::string descricao, bool vinculado) override;
-    int32_t VerificaImpHorVerao(bool* horarioVerao) override;
-    int32_t ProgramaHorarioVerao() override;
-    int32_t VerificaTruncamento(bool& trunca) override;
-    int32_t ImprimeConfiguracoesImpressora() override;
-    int32_t LeituraX() override;
     int32_t LeituraXSerial(tagREG_REL_TROCA_OPERADOR* leitura) override;
-    int32_t LeituraMemoriaFiscal(BYTE tipo, WORD inicio, WORD fim, bool completa, bool paraArquivo,
-                                 std::string arquivo) override;
     int32_t LeituraMemoriaFiscalAtoCotepe(WORD inicio, WORD fim, std::string arquivo) override;
-    int32_t ReducaoZ(bool horaAjustada) override;
-    int32_t ReducaoZ(char* data, char* hora) override;
-    int32_t MapaResumo() override;
-    int32_t InicioFimCOOsMFD(char* primeiro, char* ultimo) override;
-    int32_t RelatorioGerencial(char* texto) override;
-    int32_t FechaRelatorioGerencial() override;
-    int32_t GrandeTotal(char* valor) override;
-    int32_t VendaBruta(char* valor) override;
-    int32_t RetornaTotalizadoresNaoFiscais(std::vector<_REG_JQIMP_TOTALIZADOR_NAO_FISCAL>& totalizadores) override;
-    int32_t DownloadMFD(std::string arquivo, BYTE tipo, int32_t inicio, int32_t fim) override;
     int32_t GerarArquivoMFD(std::string arquivo, BYTE tipo, DWORD inicio, DWORD fim) override;
     int32_t GerarArquivoTDM(std::string arquivo, BYTE tipo, DWORD inicio, DWORD fim) override;
-    int32_t EspelhoMFD(std::string arquivo, BYTE tipo, int32_t inicio, int32_t fim) override;
-    int32_t RelatorioSintegraMFD(char tipoRelatorio, char* arquivo, char* mes, char* ano, char* razaoSocial,
-                                 char* endereco, char* numero, char* complemento, char* bairro, char* cidade,
-                                 char* cep, char* telefone, char* fax, char* contato) override;
-    int32_t RelatorioSintegra(std::string arquivo, WORD mesAno, _REG_JQIMP_PARAMETROS_SINTEGRA parametros) override;
-    int32_t ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* formaPagamento, bool jaAberto,
-                       char* valor) override;
-    int32_t AcionaGuilhotina(bool corteTotal) override;
-    int32_t EstaSemPapel(bool& semPapel) override;
-    int32_t TravarTeclado(bool trava) override;
-    bool PegaDiretorioArquivos(std::string* pasta) override;
 
     // The brand's own operations.
     virtual int32_t VerificaModeloMFD(bool* mfd);                 // 92
@@ -128,18 +60,16 @@ public:
     // library or its answer fails. The keys are never kept or shown.
     static bool GeraChavesAssinatura(std::string* primeira, std::string* segunda);
 
+    static const CPerfilFamilia& PerfilBematech();
+
 protected:
-    const CBibliotecaFornecedor& Biblioteca() const { return m_biblioteca; }
+    void IniciaModoTEFFamilia() override;
+    void FinalizaModoTEFFamilia() override;
+    bool ImprimeLinhaVinculadoTEF(char* texto) override;
+    bool ImprimeLinhaGerencialTEF(char* texto) override;
 
 private:
     int32_t GeraArquivoAssinado(const std::string& arquivo, BYTE tipo, DWORD inicio, DWORD fim, int geracao);
-    int32_t PreparaFaixaMFD(BYTE tipo, int32_t inicio, int32_t fim, std::string* tipoTexto, std::string* primeiro,
-                            std::string* ultimo);
-    int32_t LeNumeroUsuario(std::string* texto);
-    int32_t ChamaSemArgumento(const char* funcao);
-    int32_t ChamaComBuffer(const char* funcao, char* buffer);
-
-    CBibliotecaFornecedor m_biblioteca{"BemaFI32.dll"};
 };
 
 class CBematechMP40FI : public CBematech {

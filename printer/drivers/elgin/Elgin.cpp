@@ -48,6 +48,13 @@ const CPerfilFamilia kPerfilElgin = {
     .sufixoLeituraMF = "",
     .arquivoLeituraMF = "Impressão.txt",
     .tefAbreComValor = true,
+    .bufferData = 7,
+    .bufferHora = 7,
+    .bufferDataMovimento = 7,
+    .bufferReducao = 1280,
+    .mensagemSemIni = nullptr,
+    .operacaoSemPapel = "VerificaEstadoImpressoraMFD",
+    .reducaoMFCortada = true,
 };
 
 }  // namespace
@@ -162,10 +169,4 @@ int32_t CElgin::GerarArquivoMFD(std::string arquivo, BYTE tipo, DWORD inicio, DW
 
 int32_t CElgin::GerarArquivoTDM(std::string arquivo, BYTE tipo, DWORD inicio, DWORD fim) {
     return GeraArquivoAto17(arquivo, "ArquivoTDM.tdm", "TDM", tipo, inicio, fim, 21);
-}
-
-int32_t CElgin::AcionaGuilhotina(bool corteTotal) {
-    auto f = Funcao<FnI>("AcionaGuilhotinaMFD");
-    if (!f) return 1;
-    return f(corteTotal ? 1 : 0) == kSucessoFornecedor ? 0 : 1;
 }

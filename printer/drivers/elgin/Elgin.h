@@ -26,7 +26,6 @@ public:
     int32_t LeituraMemoriaFiscalAtoCotepe(WORD inicio, WORD fim, std::string arquivo) override;
     int32_t GerarArquivoMFD(std::string arquivo, BYTE tipo, DWORD inicio, DWORD fim) override;
     int32_t GerarArquivoTDM(std::string arquivo, BYTE tipo, DWORD inicio, DWORD fim) override;
-    int32_t AcionaGuilhotina(bool corteTotal) override;
 
     static const CPerfilFamilia& PerfilElgin();
 

@@ -4,7 +4,6 @@
 
 #include "foundation/registry/Caminhos.h"
 #include "foundation/text/Texto.h"
-#include "platform/win/MessageBox.h"
 #include "printer/core/Fabrica.h"
 #include "printer/drivers/bematech/BematechComum.h"
 
@@ -47,16 +46,14 @@ const CPerfilFamilia kPerfilSweda = {
     .sufixoLeituraMF = "MFD",
     .arquivoLeituraMF = nullptr,
     .tefAbreComValor = false,
+    .bufferData = 7,
+    .bufferHora = 7,
+    .bufferDataMovimento = 7,
+    .bufferReducao = 1280,
+    .mensagemSemIni = nullptr,
+    .operacaoSemPapel = "VerificaEstadoImpressoraMFD",
+    .reducaoMFCortada = false,
 };
-
-// Status bits of the maker's answer, in bit order.
-const char* const kMensagensST1Sweda[8] = {
-    "O número do parâmetro CMD é inválido", "Cupom aberto", "Comando inexistente",
-    "O primeiro dado CMD não foi ESC", "Impressora em erro", "Erro no relógio", "Pouco Papel", "Fim de Papel"};
-const char* const kMensagensST2Sweda[8] = {
-    "Comando não executado", "CGC/IE do proprietário não foi programado", "Cancelamento não permitido",
-    "O número de alíquotas programadas chegou ao limite máximo", "Alíquota não programada",
-    "Erro na meória RAM CMOS não volátil", "Memória fiscal lotada", "Tipo de parâmetro CMD inválido"};
 
 }  // namespace
 
@@ -84,72 +81,19 @@ int32_t CSweda::UsaUnidadeMedida(char* unidade) {
 
 int32_t CSweda::ImprimeCheque(bool programaMoeda, char* banco, char* valor, char* favorecido, char* cidade,
                               char* data, char* mensagem) {
-    // The amount is a number: cut, it would be another amount, so it is refused.
-    if (Corta(valor, 15).size() > 14) return 1;
-    std::string b = banco ? CortaDeVolta(banco, 3) : std::string();
-    std::string v = valor ? CortaDeVolta(valor, 14) : std::string();
-    std::string fav = favorecido ? CortaDeVolta(favorecido, 45) : std::string();
-    std::string c = cidade ? CortaDeVolta(cidade, 27) : std::string();
-    std::string d = data ? CortaDeVolta(data, 10) : std::string();
-    std::string m = mensagem ? CortaDeVolta(mensagem, 120) : std::string();
-
-    int retorno = 0;
-    if (programaMoeda) {
-        if (auto singular = Funcao<FnT>("ProgramaMoedaSingular")) {
-            std::string real = "real";
-            singular(real.data());
-        }
-        if (auto plural = Funcao<FnT>("ProgramaMoedaPlural")) {
-            std::string reais = "reais";
-            plural(reais.data());
-        }
-        auto f = Funcao<FnT8>("ImprimeChequeMFD");
-        std::string zero1 = "0", zero2 = "0";
-        if (f) retorno = f(b.data(), v.data(), fav.data(), c.data(), d.data(), m.data(), zero1.data(), zero2.data());
-    } else {
-        auto f = Funcao<FnT6>("ImprimeCheque");
-        if (f) retorno = f(b.data(), v.data(), fav.data(), c.data(), d.data(), m.data());
-    }
-    if (retorno == kSucessoFornecedor) return 0;
-    const std::string texto = "Deu erro na Impressão do Cheque - Código do Erro: - " + ComZeros(retorno, 0);
-    MessageBoxA(nullptr, texto.c_str(), "Tovra ECF", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
-    return 1;
+    return ImprimeChequeFamilia(programaMoeda, banco, valor, favorecido, cidade, data, mensagem);
 }
 
-int32_t CSweda::CancelaImpressaoCheque() { return ChamaSemArgumento("CancelaImpressaoCheque"); }
+int32_t CSweda::CancelaImpressaoCheque() { return CancelaImpressaoChequeFamilia(); }
+int32_t CSweda::VerificaStatusCheque(int status) { return VerificaStatusChequeFamilia(status); }
 
-int32_t CSweda::VerificaStatusCheque(int status) {
-    auto f = Funcao<FnI>("VerificaStatusCheque");
-    if (!f) return 1;
-    return f(status) == kSucessoFornecedor ? 0 : 1;
-}
-
+// A printer that does not answer leaves the caller's text as it was.
 int32_t CSweda::RetornoImpressora(std::string* retorno) {
     auto f = Funcao<FnPI3>("RetornoImpressora");
     if (!f) return 1;
     int ack = 0, st1 = 0, st2 = 0;
     if (f(&ack, &st1, &st2) != kSucessoFornecedor) return 1;
-    std::string texto = "ACK = " + ComZeros(ack, 0);
-    int32_t resultado = 0;
-    if (ack == 6) {
-        texto += "\r\n";
-        const auto descreve = [&texto](const char* rotulo, int st, const char* const (&mensagens)[8]) {
-            if (st <= 0) return;
-            texto += "\r\n";
-            texto += rotulo;
-            texto += ComZeros(st, 0) + "\r\n" + "----------------" + "\r\n";
-            for (int bit = 0; bit < 8; ++bit)
-                if (st & (1 << bit)) texto += std::string(mensagens[bit]) + "\r\n";
-        };
-        descreve("Status 1 = ", st1, kMensagensST1Sweda);
-        descreve("Status 2 = ", st2, kMensagensST2Sweda);
-        resultado = (st1 > 0 || st2 > 0) ? 1 : 0;
-    } else {
-        texto += " Comando inválido.";
-        resultado = 1;
-    }
-    if (retorno) *retorno = texto;
-    return resultado;
+    return DescreveRetorno(ack, st1, st2, retorno);
 }
 
 int32_t CSweda::VerificaModeloEcf(bool* mfd) {
