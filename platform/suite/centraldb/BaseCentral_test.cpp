@@ -4,7 +4,10 @@
 
 #include <soci/soci.h>
 
+#include <fstream>
+
 #include "platform/suite/centraldb/BaseCentralTeste.h"
+#include "platform/suite/centraldb/SementeDemo.h"
 #include "platform/suite/centraldb/UsuariosCentral.h"
 #include "platform/testing/ZtTestRoot.h"
 
@@ -118,5 +121,28 @@ TEST_P(BaseCentralTest, SessaoValeSoParaSuaEmpresaESeuUsuario) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, BaseCentralTest,
                          ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
+
+}  // namespace
+
+namespace {
+
+TEST(SementeDemo, ArquivoDeUsuariosLidoELinhasInvalidasRecusadas) {
+    ZtTempRoot raiz;
+    const std::string caminho = raiz.path() + "usuarios.txt";
+    std::ofstream(caminho) << "# users\n1;JOS\xC3\x89;s3nha;1;0000\n\n2;ANA;x;0;0000100\n";   // UTF-8 file
+    std::vector<UsuarioDemo> usuarios;
+    std::string erro;
+    ASSERT_TRUE(LeUsuariosDemo(caminho, &usuarios, &erro)) << erro;
+    ASSERT_EQ(usuarios.size(), 2u);
+    EXPECT_EQ(usuarios[0].nome, "JOSÉ");   // UTF-8 in the file, Windows-1252 in memory
+    EXPECT_TRUE(usuarios[0].todosDireitos);
+    EXPECT_EQ(usuarios[1].permissoes, "0000100");
+    for (const char* ruim : {"x;ANA;s;0;0\n", "3;ANA;s;0\n", "0;ANA;s;0;0\n"}) {
+        SCOPED_TRACE(ruim);
+        std::ofstream(caminho) << ruim;
+        usuarios.clear();
+        EXPECT_FALSE(LeUsuariosDemo(caminho, &usuarios, &erro));
+    }
+}
 
 }  // namespace

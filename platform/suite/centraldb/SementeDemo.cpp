@@ -2,6 +2,7 @@
 
 #include <soci/soci.h>
 
+#include <charconv>
 #include <fstream>
 #include <string>
 #include <variant>
@@ -310,7 +311,11 @@ bool LeUsuariosDemo(const std::string& caminho, std::vector<UsuarioDemo>* usuari
             return false;
         }
         UsuarioDemo u;
-        u.codigo = static_cast<uint32_t>(std::stoul(partes[0]));
+        const char* fim = partes[0].data() + partes[0].size();
+        if (std::from_chars(partes[0].data(), fim, u.codigo).ptr != fim || u.codigo == 0) {
+            if (erro) *erro = "Código de usuário inválido: " + partes[0];
+            return false;
+        }
         u.nome = Utf8ToCp1252(partes[1]);
         u.senha = Utf8ToCp1252(partes[2]);
         u.todosDireitos = partes[3] == "1";
