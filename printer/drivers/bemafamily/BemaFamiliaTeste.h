@@ -1,62 +1,27 @@
 #pragma once
-// The fixture of the Elgin and Sweda drivers' tests: a private installation
-// with the brand's settings file, the simulated printer on COM2 with its clock
-// pinned, the printer selected through the registry as the till selects it,
-// and the windows, message boxes and waits of the printer layer recorded. A
-// test thread can play the TEF manager's activity check.
+// The fixture of the Elgin and Sweda drivers' tests: the shared driver fixture
+// made ready for TEF receipts, with the brand's settings file in the
+// installation and the simulated printer on COM2.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstring>
 #include <dirent.h>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <sstream>
-#include <string>
 #include <sys/stat.h>
-#include <thread>
+
+#include <cstring>
+#include <string>
 #include <vector>
 
-#include "foundation/dates/DMA.h"
-#include "foundation/registry/ZTRegistry.h"
-#include "foundation/text/Modulos.h"
-#include "platform/testing/ZtTestRoot.h"
-#include "platform/win/BlockInput.h"
-#include "platform/win/ScriptedMessageBox.h"
-#include "platform/win/ZtRoot.h"
-#include "printer/core/AcessaRegistry.h"
-#include "printer/core/Espera.h"
-#include "printer/core/Impressora.h"
-#include "printer/core/Lumeta.h"
-#include "printer/core/testing/JanelasGravadas.h"
+#include "printer/core/testing/TesteDriver.h"
+#include "printer/core/testing/TesteTEF.h"
 
 namespace bemafamilia_teste {
 
-inline std::string LeArquivo(const std::string& caminho) {
-    std::ifstream in(caminho, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-inline bool Existe(const std::string& caminho) {
-    struct stat st {};
-    return ::stat(caminho.c_str(), &st) == 0;
-}
-
-inline void GravaArquivo(const std::string& caminho, const std::string& texto) {
-    std::ofstream(caminho, std::ios::binary | std::ios::trunc) << texto;
-}
-
-inline size_t Ocorrencias(const std::string& texto, const std::string& parte) {
-    size_t n = 0;
-    for (size_t p = texto.find(parte); p != std::string::npos; p = texto.find(parte, p + 1)) ++n;
-    return n;
-}
+using lumeta_teste::CaixasComGancho;
+using lumeta_teste::Existe;
+using lumeta_teste::GravaArquivo;
+using lumeta_teste::LeArquivo;
+using lumeta_teste::Ocorrencias;
+using lumeta_teste::Reais;
 
 inline std::vector<std::string> Divide(const std::string& texto, char separador) {
     std::vector<std::string> partes;
@@ -84,22 +49,15 @@ inline std::vector<std::string> ArquivosDaPasta(const std::string& pasta) {
     return nomes;
 }
 
-inline CY Reais(int64_t centavos) { return CY{.int64 = centavos * 100}; }
-
-// An item in record form, as the till fills it.
+// An item in record form, as the till fills it; the unit is the caller's
+// (none unless given).
 inline _REG_JQIMP_ITEM_CUPOM Item(const char* codigo, const char* descricao, const char* aliquota, int64_t preco,
                                   int64_t quantidade, int64_t desconto, bool fracionada = false,
                                   bool tresCasas = false, const char* unidade = "") {
-    _REG_JQIMP_ITEM_CUPOM item{};
-    item.vPrecoUnitario.int64 = preco;
-    item.vQuantidade.int64 = quantidade;
-    item.vDesconto.int64 = desconto;
-    std::strncpy(item.cCodigo, codigo, sizeof item.cCodigo - 1);
-    std::strncpy(item.cDescricao, descricao, sizeof item.cDescricao - 1);
-    std::strncpy(item.cAliquota, aliquota, sizeof item.cAliquota - 1);
+    _REG_JQIMP_ITEM_CUPOM item = lumeta_teste::Item(codigo, descricao, aliquota, preco, quantidade, desconto,
+                                                    fracionada, tresCasas);
+    std::memset(item.cUnidade, 0, sizeof item.cUnidade);
     std::strncpy(item.cUnidade, unidade, sizeof item.cUnidade - 1);
-    item.cQtdFracionada = fracionada ? 1 : 0;
-    item.cPreco3Decimais = tresCasas ? 1 : 0;
     return item;
 }
 
@@ -118,76 +76,29 @@ inline const MarcaTeste kElginTeste = {"Elgin IF MFD FIT 1E", "CElgin", "Elgin.i
 inline const MarcaTeste kSwedaTeste = {"Sweda IF ST200", "CSweda", "SWC.ini",
                                        "[SWEDA]\r\nPORTA=COM2\r\nDIRETORIO=%s\r\n", "sweda-COM2", "ECF_"};
 
-// Message boxes answered from the queue, with a hook that sees each text first.
-class CaixasComGancho : public ScriptedMessageBox {
-public:
-    std::function<void(const std::string&)> m_gancho;
-    int Show(const std::string& text, const std::string& caption, UINT type) override {
-        if (m_gancho) m_gancho(text);
-        return ScriptedMessageBox::Show(text, caption, type);
-    }
-};
-
-class BemaFamiliaTeste : public ZtRootTest {
+class BemaFamiliaTeste : public CTesteComprovanteTEF<CTesteDriverBase> {
 protected:
     explicit BemaFamiliaTeste(const MarcaTeste& marca) : m_marca(marca) {}
 
     void SetUp() override {
-        ::mkdir(ZtPath("c").c_str(), 0755);
-        m_instalacao = ZtPath("c/Tovra/");
-        ::mkdir(m_instalacao.c_str(), 0755);
+        CriaInstalacao();
         m_arquivos = ZtPath("c/ecf/");
         ::mkdir(m_arquivos.c_str(), 0755);
-        ::mkdir(ZtPath("ecfsim").c_str(), 0755);
-        GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\" + PegaNomeModulo(12), "Path", m_instalacao,
-                            "");
         std::string ini = m_marca.conteudoIni;
         ini.replace(ini.find("%s"), 2, m_arquivos);
         GravaArquivo(m_instalacao + m_marca.ini, ini);
-        Controle("");
-        ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveImpressoraFiscal, "Modelo", m_marca.modelo));
-        ASSERT_TRUE(InicializaImpressoraFiscal());
-        ASSERT_EQ(ClasseImpressoraAtual(), m_marca.classe);
-
-        CAcessaRegistry registro;
-        registro.SetDirTEFRegistry(kSubchaveDiretoriosTEF, "", "", "", "", "", "", "", "", true);
-        m_pedidoGP = PastaTEFLocal(PastasTEFPadrao()[4]);
-        m_respostaGP = PastaTEFLocal(PastasTEFPadrao()[5]);
-        std::filesystem::create_directories(m_pedidoGP);
-        std::filesystem::create_directories(m_respostaGP);
-        m_comprovante = ZtPath("comprovante.txt");
-        GravaArquivo(m_comprovante, "LINHA UM\r\nLINHA DOIS\r\nLINHA TRES\r\n");
-    }
-    void TearDown() override {
-        m_fim = true;
-        if (m_gp.joinable()) m_gp.join();
-        FinalizaImpressoraFiscal();
-        BlockInput(FALSE);
+        PreparaSimulador();
+        SelecionaImpressora(m_marca.modelo, m_marca.classe);
+        if (HasFatalFailure()) return;
+        CTesteComprovanteTEF<CTesteDriverBase>::SetUp();
     }
 
-    // The simulator's control file; the printer's clock stays pinned.
-    void Controle(const std::string& linhas) {
-        GravaArquivo(ZtPath("ecfsim/control"), "clock 2026-03-10 09:00:00\n" + linhas);
-    }
     // A control line about one maker function, by its operation name.
     std::string Funcao(const char* operacao) const { return std::string(m_marca.prefixo) + operacao; }
-    std::string Fita() { return LeArquivo(ZtPath(std::string("ecfsim/") + m_marca.pastaEstado + "/tape.txt")); }
-    int64_t SubTotalAgora() {
-        CY s{};
-        EXPECT_TRUE(SubTotal(s));
-        return s.int64;
-    }
-    std::string Texto(bool (*f)(char*)) {
-        char buffer[64] = {};
-        EXPECT_TRUE(f(buffer));
-        return buffer;
-    }
-    std::vector<DWORD> Esperas() {
-        std::scoped_lock trava(m_mutex);
-        return m_esperas;
-    }
+    std::string Fita() { return FitaDe(m_marca.pastaEstado); }
 
-    // A closed coupon paid with a card, as before a TEF receipt.
+    // A closed coupon paid with a card, as before a TEF receipt; the item is
+    // sold in text form.
     void CupomPagoComCartao() {
         ASSERT_TRUE(AbreCupom("", "", ""));
         char codigo[] = "1", descricao[] = "ARROZ", aliquota[] = "01", quantidade[] = "1", preco[] = "1000",
@@ -228,43 +139,8 @@ protected:
         return ImprimeTEF(nullptr, 2, arquivo.data(), forma, gerencial, valor.data());
     }
 
-    // The TEF manager: answers the activity check while `m_gpAtivo` is set.
-    void IniciaGerenciador() {
-        m_gp = std::thread([this] {
-            const std::string pedido = m_pedidoGP + "IntPos.001";
-            const std::string status = m_respostaGP + "IntPos.sts";
-            while (!m_fim) {
-                if (m_gpAtivo && Existe(pedido) && !Existe(status)) GravaArquivo(status, "000-000 = ATV\r\n");
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-        // The check's one-second waits last, while the manager is up, until it
-        // has answered (or a generous bound), so no timing luck counts.
-        m_aoEsperar = [this](DWORD ms) {
-            if (ms != 1000 || !m_gpAtivo) return;
-            for (int i = 0; i < 2000 && !Existe(m_respostaGP + "IntPos.sts"); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        };
-    }
-
     const MarcaTeste& m_marca;
-    std::string m_instalacao, m_arquivos, m_comprovante, m_pedidoGP, m_respostaGP;
-    std::shared_ptr<CJanelasGravadas> m_janelas = std::make_shared<CJanelasGravadas>();
-    CJanelasSubstitutas m_usoJanelas{m_janelas};
-    std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
-    ScopedMessageBoxBackend m_usoCaixas{m_caixas};
-    std::mutex m_mutex;
-    std::vector<DWORD> m_esperas;
-    std::function<void(DWORD)> m_aoEsperar;
-    CEsperaSubstituta m_espera{[this](DWORD ms) {
-        {
-            std::scoped_lock trava(m_mutex);
-            m_esperas.push_back(ms);
-        }
-        if (m_aoEsperar) m_aoEsperar(ms);
-    }};
-    std::thread m_gp;
-    std::atomic<bool> m_gpAtivo{false}, m_fim{false};
+    std::string m_arquivos;
 };
 
 }  // namespace bemafamilia_teste
