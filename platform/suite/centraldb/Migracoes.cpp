@@ -139,8 +139,10 @@ const std::vector<std::vector<std::string>>& Passos() {
             " registro" T ", PRIMARY KEY (empresa, cliente, chave))",
             "CREATE TABLE pre_venda (empresa TEXT NOT NULL, sequencia BIGINT NOT NULL, mes_ano BIGINT NOT NULL,"
             " cancelado" I ", registro" T ", PRIMARY KEY (empresa, sequencia, mes_ano))",
-            "CREATE TABLE pedido_nota_fiscal (empresa TEXT NOT NULL, filial BIGINT NOT NULL, numero BIGINT NOT NULL,"
-            " operacao" I ", cabecalho" T ", itens" T ", parcelas" T ", PRIMARY KEY (empresa, filial, numero))",
+            // An invoice asked for a coupon, once per coupon.
+            "CREATE TABLE pedido_nota_fiscal (empresa TEXT NOT NULL, ecf BIGINT NOT NULL, data BIGINT NOT NULL,"
+            " coo BIGINT NOT NULL, filial" I ", operacao" I ", cliente" I ", valores" T ", serie" T
+            ", cabecalho" T ", itens" T ", parcelas" T ", PRIMARY KEY (empresa, ecf, data, coo))",
         },
         // 2: the credit the back office grants each customer, read with the financial position.
         {

@@ -93,3 +93,8 @@ using RostalCancelarCXFn = bool (*)(std::string empresa, uint16_t u, int32_t l, 
 using RostalBuscaPosFinCliFn = bool (*)(std::string empresa, uint16_t u, int32_t l, int32_t cliente,
                                         REG_DPL_POS_FIN_CLI* posicao, std::vector<REG_DPL_POS_FIN_CX>* movimentos);
 using RostalPosFinCXFn = bool (*)(std::string empresa, uint16_t u, int32_t l, REG_DPL_POS_FIN_CX* parcela);
+using RostalGeraNotaFiscalFn = bool (*)(std::string empresa, uint16_t u, int32_t l, uint16_t filial, uint16_t operacao,
+                                        uint16_t valor62, uint16_t valorECF126, uint16_t valorECF146,
+                                        std::string numeroSerie, REG_DPL_CX_CC* cabecalho,
+                                        const std::vector<REG_DPL_CX_CI>* itens,
+                                        const std::vector<REG_DPL_CX_CP>* parcelas);

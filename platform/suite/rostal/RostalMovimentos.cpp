@@ -216,3 +216,38 @@ ROSTAL_ENTRADA(CancelarCX)(std::string empresa, uint16_t u, int32_t l, uint16_t 
         return true;
     });
 }
+
+// An invoice for a coupon: the request is kept for the back office, once per
+// coupon, and the stored coupon is marked as invoiced (status 2).
+ROSTAL_ENTRADA(OnGeraNotaFiscal)(std::string empresa, uint16_t u, int32_t l, uint16_t filial, uint16_t operacao,
+                                 uint16_t valor62, uint16_t valorECF126, uint16_t valorECF146, std::string numeroSerie,
+                                 REG_DPL_CX_CC* cabecalho, const std::vector<REG_DPL_CX_CI>* itens,
+                                 const std::vector<REG_DPL_CX_CP>* parcelas) {
+    return RostalProtegido("OnGeraNotaFiscal", [&] {
+        if (!cabecalho || cabecalho->lNumeroCupom == 0 || cabecalho->lPonteiroCliente == 0) return false;
+        CConexaoRostal c(empresa, u, l);
+        if (!c.Ok()) return false;
+        auto& s = c.Sessao();
+        const std::string& e = c.EmpresaBase();
+        const long long ecf = cabecalho->iPonteiroECF, data = cabecalho->iDataEmissao, coo = cabecalho->lNumeroCupom;
+        const long long fil = filial, op = operacao, cliente = cabecalho->lPonteiroCliente;
+        const std::string valores =
+            std::to_string(valor62) + ";" + std::to_string(valorECF126) + ";" + std::to_string(valorECF146);
+        const std::string serie = ParaBase(numeroSerie), registro = ParaHex(cabecalho, sizeof *cabecalho);
+        std::string hexItens, hexParcelas;
+        for (const REG_DPL_CX_CI& i : itens ? *itens : std::vector<REG_DPL_CX_CI>{}) hexItens += ParaHex(&i, sizeof i);
+        for (const REG_DPL_CX_CP& p : parcelas ? *parcelas : std::vector<REG_DPL_CX_CP>{})
+            hexParcelas += ParaHex(&p, sizeof p);
+        soci::transaction tr(s);
+        InsereSeNovo(s,
+                     "INSERT INTO pedido_nota_fiscal (empresa, ecf, data, coo, filial, operacao, cliente, valores, serie,"
+                     " cabecalho, itens, parcelas) VALUES (:e, :ecf, :d, :coo, :f, :o, :cl, :v, :s, :c, :i, :p)",
+                     soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo), soci::use(fil), soci::use(op),
+                     soci::use(cliente), soci::use(valores), soci::use(serie), soci::use(registro),
+                     soci::use(hexItens), soci::use(hexParcelas));
+        s << "UPDATE cupom SET status = 2, cliente = :cl WHERE empresa = :e AND ecf = :ecf AND data = :d AND coo = :coo",
+            soci::use(cliente), soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo);
+        tr.commit();
+        return true;
+    });
+}

@@ -144,6 +144,27 @@ TEST_P(RostalMovimentosTest, CancelarCXMarcaOCupomGuardado) {
     EXPECT_EQ(status, 1);
 }
 
+TEST_P(RostalMovimentosTest, NotaFiscalPedidaUmaVezPorCupomEMarcaOCupom) {
+    PREPARA();
+    REG_DPL_CX_CC cupom = Cupom(60);
+    ASSERT_TRUE(Entrada<RostalCuponsFiscaisFn>("OnAtuMovECF_CuponsFiscais")(1, kEmpresaDemo, kGerente, m_sessao,
+                                                                           &cupom, nullptr, nullptr, nullptr, ""));
+    auto gera = Entrada<RostalGeraNotaFiscalFn>("OnGeraNotaFiscal");
+    ASSERT_NE(gera, nullptr);
+    std::vector<REG_DPL_CX_CI> itens(2);
+    std::vector<REG_DPL_CX_CP> parcelas(1);
+    EXPECT_FALSE(gera(kEmpresaDemo, kGerente, m_sessao, 1, 5102, 1, 0, 0, "BESIM000001", &cupom, &itens, &parcelas));
+    cupom.lPonteiroCliente = 4;   // an invoice needs its customer
+    for (int vez = 0; vez < 2; ++vez)
+        ASSERT_TRUE(gera(kEmpresaDemo, kGerente, m_sessao, 1, 5102, 1, 0, 0, "BESIM000001", &cupom, &itens,
+                         &parcelas));
+    EXPECT_EQ(Conta(m_base, "pedido_nota_fiscal"), 1);
+    long long status = 0, cliente = 0;
+    m_base.Sessao() << "SELECT status, cliente FROM cupom WHERE coo = 60", soci::into(status), soci::into(cliente);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(cliente, 4);
+}
+
 TEST_P(RostalMovimentosTest, TesteDeConexao) {
     PREPARA();
     EXPECT_TRUE(Entrada<RostalTesteConexaoFn>("OnTesteConexaoBaseCentral")());
