@@ -17,18 +17,6 @@ protected:
     ElginTeste() : BemaFamiliaTeste(kElginTeste) {}
 };
 
-// Sells one item in record form and checks that the total written back is the
-// change of the printer's subtotal.
-void VendeConfere(_REG_JQIMP_ITEM_CUPOM item, int64_t totalEsperado, _REG_JQIMP_ITEM_CUPOM* saida) {
-    CY antes{}, depois{};
-    ASSERT_TRUE(SubTotal(antes));
-    ASSERT_TRUE(VendeItem(item));
-    ASSERT_TRUE(SubTotal(depois));
-    EXPECT_EQ(item.vTotalItem.int64, depois.int64 - antes.int64);
-    EXPECT_EQ(item.vTotalItem.int64, totalEsperado);
-    if (saida) *saida = item;
-}
-
 TEST(ElginFabrica, ModeloElginCriaOCElgin) {
     EXPECT_EQ(MarcaDoModelo("Elgin IF MFD FIT 1E").classe, "CElgin");
     EXPECT_TRUE(MarcaDoModelo("Elgin X5").criador);

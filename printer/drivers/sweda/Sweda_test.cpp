@@ -17,16 +17,6 @@ protected:
     SwedaTeste() : BemaFamiliaTeste(kSwedaTeste) {}
 };
 
-void VendeConfere(_REG_JQIMP_ITEM_CUPOM item, int64_t totalEsperado, _REG_JQIMP_ITEM_CUPOM* saida) {
-    CY antes{}, depois{};
-    ASSERT_TRUE(SubTotal(antes));
-    ASSERT_TRUE(VendeItem(item));
-    ASSERT_TRUE(SubTotal(depois));
-    EXPECT_EQ(item.vTotalItem.int64, depois.int64 - antes.int64);
-    EXPECT_EQ(item.vTotalItem.int64, totalEsperado);
-    if (saida) *saida = item;
-}
-
 TEST(SwedaFabrica, ModeloSwedaCriaOCSweda) {
     EXPECT_EQ(MarcaDoModelo("Sweda IF ST200").classe, "CSweda");
     EXPECT_TRUE(MarcaDoModelo("Sweda IF ST200").criador);
