@@ -92,6 +92,30 @@ int32_t CBemaFamilia::Suprimento(CY valor, std::string formaPagamento) {
     return f(texto.data(), forma.data()) == kSucessoFornecedor ? 0 : 1;
 }
 
+int32_t CBemaFamilia::ValorFormaPagamento(std::string formaPagamento, char* valor) {
+    auto f = Funcao<FnT>("VerificaFormasPagamento");
+    if (!f || !valor) return 1;
+    CBufferFornecedor buffer(3017);
+    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+    const std::string resposta = buffer.Texto();
+    const std::string procurada = m_perfil.formaSemCaixa ? ParaMaiusculas(formaPagamento) : formaPagamento;
+    constexpr size_t kEntrada = 58;
+    for (size_t i = 0; i < 52; ++i) {
+        const size_t ini = i * kEntrada;
+        if (ini >= resposta.size()) break;
+        std::string entrada = resposta.substr(ini, kEntrada);
+        if (m_perfil.formaSemCaixa) entrada = ParaMaiusculas(entrada);
+        const std::string descricao = Apara(entrada.substr(0, 16));
+        if (m_perfil.formaSemCaixa ? !IguaisSemCaixa(descricao, procurada) : descricao != procurada) continue;
+        if (entrada.size() < 36) return 1;   // an answer cut short has no amount to give
+        std::string digitos = entrada.substr(16, 20);
+        digitos.insert(digitos.size() - 2, 1, ',');
+        CopiaParaCaller(valor, digitos);
+        return 0;
+    }
+    return 1;
+}
+
 int32_t CBemaFamilia::VerificaDescricaoFormasPagamento(std::vector<_REG_JQIMP_MEIO_PAGAMENTO>& formas) {
     // The list is the printer's forms, whatever the caller held before.
     formas.clear();
@@ -229,14 +253,7 @@ int32_t CBemaFamilia::VendeItem(_REG_JQIMP_ITEM_CUPOM& item) {
         }
     }
 
-    CZTCurrencyEx quantidade(item.vQuantidade);
-    quantidade.SetArredondamento(1);
-    quantidade.SetCasasDecimais(item.cQtdFracionada ? 4 : 0);
-    CZTCurrencyEx preco(!item.cPreco3Decimais, false, CZTCurrencyEx(item.vPrecoUnitario));
-    CZTCurrencyEx desconto(true, true, CZTCurrencyEx(item.vDesconto));
-    item.vQuantidade = quantidade.GetCY();
-    item.vPrecoUnitario = preco.GetCY();
-    item.vDesconto = desconto.GetCY();
+    ArredondaItem(item);
 
     std::string qtd = DigitosValor(item.vQuantidade, item.cQtdFracionada ? 3 : 0);
     std::string prc = DigitosValor(item.vPrecoUnitario, item.cPreco3Decimais ? 3 : 2);
@@ -249,11 +266,27 @@ int32_t CBemaFamilia::VendeItem(_REG_JQIMP_ITEM_CUPOM& item) {
     std::string tipoQtd = item.cQtdFracionada ? "F" : "I";
     std::string tipoDesc = "$";
 
+    return VendeComTotal(item, [&] {
+        return vende(codigo.data(), descricao.data(), aliquota.data(), tipoQtd.data(), qtd.data(),
+                     item.cPreco3Decimais ? 3 : 2, prc.data(), tipoDesc.data(), dsc.data()) == kSucessoFornecedor;
+    });
+}
+
+void CBemaFamilia::ArredondaItem(_REG_JQIMP_ITEM_CUPOM& item) {
+    CZTCurrencyEx quantidade(item.vQuantidade);
+    quantidade.SetArredondamento(1);
+    quantidade.SetCasasDecimais(item.cQtdFracionada ? 4 : 0);
+    CZTCurrencyEx preco(!item.cPreco3Decimais, false, CZTCurrencyEx(item.vPrecoUnitario));
+    CZTCurrencyEx desconto(true, true, CZTCurrencyEx(item.vDesconto));
+    item.vQuantidade = quantidade.GetCY();
+    item.vPrecoUnitario = preco.GetCY();
+    item.vDesconto = desconto.GetCY();
+}
+
+int32_t CBemaFamilia::VendeComTotal(_REG_JQIMP_ITEM_CUPOM& item, const std::function<bool()>& vende) {
     CY antes{};
     if (SubTotal(antes) != 0) return 1;
-    if (vende(codigo.data(), descricao.data(), aliquota.data(), tipoQtd.data(), qtd.data(),
-              item.cPreco3Decimais ? 3 : 2, prc.data(), tipoDesc.data(), dsc.data()) != kSucessoFornecedor)
-        return 1;
+    if (!vende()) return 1;
     CY depois{};
     if (SubTotal(depois) == 0) {
         item.vTotalItem.int64 = depois.int64 - antes.int64;

@@ -6,6 +6,7 @@
 // brand does otherwise stays in its own class.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ struct CPerfilFamilia {
     const char* operacaoSemPapel;
     // Reduction numbers of the fiscal-memory readings cut to four digits.
     bool reducaoMFCortada;
+    // The payment form's amount is found by its name without regard to case.
+    bool formaSemCaixa;
 };
 
 class CBemaFamilia : public CImpressora {
@@ -78,6 +81,7 @@ public:
     int32_t FechamentoDoDia(char* data, char* hora) override;
     int32_t Sangria(CY valor) override;
     int32_t Suprimento(CY valor, std::string formaPagamento) override;
+    int32_t ValorFormaPagamento(std::string formaPagamento, char* valor) override;
     int32_t VerificaDescricaoFormasPagamento(std::vector<_REG_JQIMP_MEIO_PAGAMENTO>& formas) override;
     int32_t NumeroCupom(char* numero) override;
     int32_t ContadorComprovantesCredito(char* contador) override;
@@ -177,6 +181,20 @@ protected:
 
     // The owner-substitution number through slot 16, as a text.
     int32_t LeNumeroUsuario(std::string* texto, size_t tamanho);
+
+    // The record-form item's quantity, price and discount rounded as the
+    // printer takes them.
+    static void ArredondaItem(_REG_JQIMP_ITEM_CUPOM& item);
+    // Sells the rounded item through `vende` (true when the maker took it)
+    // and writes its total: the change of the printer's subtotal or, when the
+    // subtotal cannot be read again, the total worked out.
+    int32_t VendeComTotal(_REG_JQIMP_ITEM_CUPOM& item, const std::function<bool()>& vende);
+
+    // The X reading's fields from the lines of the return file (a line with
+    // "troco" and "(v)" left out when `trocoSemVenda`), then the coupon
+    // number and the printer's date and time.
+    void PreencheLeituraX(const std::vector<std::string>& linhas, bool trocoSemVenda,
+                          tagREG_REL_TROCA_OPERADOR* leitura);
 
     // The status text of the maker's ACK, ST1 and ST2: 0 when the printer
     // acknowledged with no status bit set.

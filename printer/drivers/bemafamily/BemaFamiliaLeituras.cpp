@@ -55,7 +55,13 @@ int32_t CBemaFamilia::LeituraXSerial(tagREG_REL_TROCA_OPERADOR* leitura) {
     CArquivoTexto arquivo;
     if (!PegaPathArqRetorno(&retorno) || !arquivo.Le(retorno)) return 1;
 
-    for (const std::string& linha : arquivo.GetLinhas()) {
+    PreencheLeituraX(arquivo.GetLinhas(), false, leitura);
+    return 0;
+}
+
+void CBemaFamilia::PreencheLeituraX(const std::vector<std::string>& linhas, bool trocoSemVenda,
+                                    tagREG_REL_TROCA_OPERADOR* leitura) {
+    for (const std::string& linha : linhas) {
         const size_t branco = linha.find_last_of(' ');
         const CY valor = ConverteTextoParaCY(branco == std::string::npos ? linha : linha.substr(branco + 1));
         const std::string minusculas = ParaMinusculas(linha);
@@ -70,7 +76,7 @@ int32_t CBemaFamilia::LeituraXSerial(tagREG_REL_TROCA_OPERADOR* leitura) {
             leitura->vSuprimento = valor;
         else if (tem("sangria"))
             leitura->vSangria = valor;
-        else if (tem("troco"))
+        else if (tem("troco") && !(trocoSemVenda && tem("(v)")))
             leitura->vTroco = valor;
     }
     leitura->vVendaLiquida.int64 -= leitura->vSuprimento.int64 + leitura->vTroco.int64;
@@ -86,7 +92,6 @@ int32_t CBemaFamilia::LeituraXSerial(tagREG_REL_TROCA_OPERADOR* leitura) {
     if (textoData.size() >= 5) textoData.insert(5, 1, '/');
     leitura->iData = TextoParaDMA(textoData);
     leitura->lHora = static_cast<int32_t>(TextoUI4(AteZero(hora, sizeof hora)));
-    return 0;
 }
 
 int32_t CBemaFamilia::LeituraMemoriaFiscal(BYTE tipo, WORD inicio, WORD fim, bool completa, bool paraArquivo,

@@ -64,7 +64,6 @@ bool ContemAlgum(const std::string& texto, const char* const (&lista)[N]) {
 
 using lumeta_driver::Cabe;
 using lumeta_driver::TextoUI2;
-using lumeta_driver::TotalItemCalculado;
 
 const CPerfilFamilia kPerfilBematech = {
     .biblioteca = "BemaFI32.dll",
@@ -106,6 +105,7 @@ const CPerfilFamilia kPerfilBematech = {
     .mensagemSemIni = "Arquivo de configuração BemaFI32.ini não encontrado no diretório do sistema.",
     .operacaoSemPapel = "RetornoImpressoraMFD",
     .reducaoMFCortada = false,
+    .formaSemCaixa = false,
 };
 
 }  // namespace
@@ -117,27 +117,6 @@ const CPerfilFamilia& CBematech::PerfilBematech() { return kPerfilBematech; }
 
 int32_t CBematech::AbrePortaSerial() { return SucessoStub(); }
 int32_t CBematech::FechaPortaSerial() { return SucessoStub(); }
-
-int32_t CBematech::ValorFormaPagamento(std::string formaPagamento, char* valor) {
-    auto f = Funcao<FnT>("VerificaFormasPagamento");
-    if (!f || !valor) return 1;
-    CBufferFornecedor buffer(3017);
-    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    const std::string resposta = buffer.Texto();
-    constexpr size_t kEntrada = 58;
-    for (size_t i = 0; i < 52; ++i) {
-        const size_t ini = i * kEntrada;
-        if (ini >= resposta.size()) break;
-        const std::string entrada = resposta.substr(ini, kEntrada);
-        if (Apara(entrada.substr(0, 16)) != formaPagamento) continue;
-        if (entrada.size() < 36) return 1;   // an answer cut short has no amount to give
-        std::string digitos = entrada.substr(16, 20);
-        digitos.insert(digitos.size() - 2, 1, ',');
-        CopiaParaCaller(valor, digitos);
-        return 0;
-    }
-    return 1;
-}
 
 int32_t CBematech::ContadorComprovantesCredito(char* contador) {
     bool mfd = false;
@@ -173,14 +152,7 @@ int32_t CBematech::VendeItem(_REG_JQIMP_ITEM_CUPOM& item) {
     auto vende = Funcao<FnT9>("VendeItemDepartamento");
     if (!vende) return 1;
 
-    CZTCurrencyEx quantidade(item.vQuantidade);
-    quantidade.SetArredondamento(1);
-    quantidade.SetCasasDecimais(item.cQtdFracionada ? 4 : 0);
-    CZTCurrencyEx preco(!item.cPreco3Decimais, false, CZTCurrencyEx(item.vPrecoUnitario));
-    CZTCurrencyEx desconto(true, true, CZTCurrencyEx(item.vDesconto));
-    item.vQuantidade = quantidade.GetCY();
-    item.vPrecoUnitario = preco.GetCY();
-    item.vDesconto = desconto.GetCY();
+    ArredondaItem(item);
 
     std::string qtd = DigitosValor(item.vQuantidade, 3);
     std::string prc = DigitosValor(item.vPrecoUnitario, 3);
@@ -196,23 +168,10 @@ int32_t CBematech::VendeItem(_REG_JQIMP_ITEM_CUPOM& item) {
     std::string aliquota = std::string(item.cAliquota, strnlen(item.cAliquota, sizeof item.cAliquota)).substr(0, 5);
     std::string departamento = "01";
 
-    CY antes{};
-    if (SubTotal(antes) != 0) return 1;
-    if (vende(codigo.data(), descricao.data(), aliquota.data(), prc.data(), qtd.data(), acrescimo.data(),
-              dsc.data(), departamento.data(), unidade.data()) != kSucessoFornecedor)
-        return 1;
-    CY depois{};
-    if (SubTotal(depois) == 0) {
-        item.vTotalItem.int64 = depois.int64 - antes.int64;
-    } else {
-        // The item is on the coupon although the printer's subtotal could not
-        // be read again: its total is worked out as the printer charges it.
-        bool trunca = false;
-        if (VerificaTruncamento(trunca) != 0) trunca = false;
-        item.vTotalItem.int64 =
-            TotalItemCalculado(item.vPrecoUnitario.int64, item.vQuantidade.int64, trunca) - item.vDesconto.int64;
-    }
-    return 0;
+    return VendeComTotal(item, [&] {
+        return vende(codigo.data(), descricao.data(), aliquota.data(), prc.data(), qtd.data(), acrescimo.data(),
+                     dsc.data(), departamento.data(), unidade.data()) == kSucessoFornecedor;
+    });
 }
 
 // The status is described from whatever the maker's function wrote, even when

@@ -24,7 +24,6 @@ public:
 
     int32_t AbrePortaSerial() override;
     int32_t FechaPortaSerial() override;
-    int32_t ValorFormaPagamento(std::string formaPagamento, char* valor) override;
     int32_t ContadorComprovantesCredito(char* contador) override;
     int32_t NumeroOperacoesNaoFiscais(char* contador) override;
     int32_t ContadorCupomFiscal(char* contador) override;

@@ -57,39 +57,7 @@ int32_t CBematech::LeituraXSerial(tagREG_REL_TROCA_OPERADOR* leitura) {
     }
     ApagaArquivoSeExiste(retorno);
 
-    for (const std::string& linha : arquivo.GetLinhas()) {
-        const size_t branco = linha.find_last_of(' ');
-        const CY valor = ConverteTextoParaCY(branco == std::string::npos ? linha : linha.substr(branco + 1));
-        const std::string minusculas = ParaMinusculas(linha);
-        const auto tem = [&minusculas](const char* palavra) { return minusculas.find(palavra) != std::string::npos; };
-        if (tem("totalizador geral"))
-            leitura->vGrandeTotal = valor;
-        else if (tem("venda bruta"))
-            leitura->vVendaBruta = valor;
-        else if (tem("venda líquida"))
-            leitura->vVendaLiquida = valor;
-        else if (tem("suprimento"))
-            leitura->vSuprimento = valor;
-        else if (tem("sangria"))
-            leitura->vSangria = valor;
-        else if (tem("troco") && !tem("(v)"))
-            leitura->vTroco = valor;
-    }
-    leitura->vVendaLiquida.int64 -= leitura->vSuprimento.int64 + leitura->vTroco.int64;
-
-    char coo[16] = {};
-    NumeroCupom(coo);
-    leitura->lCOO = static_cast<int32_t>(TextoUI4(SemZeroFinal(coo, sizeof coo)));
-
-    char data[16] = {};
-    char hora[16] = {};
-    DataHoraImpressora(data, hora);
-    std::string textoData = SemZeroFinal(data, sizeof data);
-    if (textoData.size() >= 2) textoData.insert(2, 1, '/');
-    if (textoData.size() >= 5) textoData.insert(5, 1, '/');
-    leitura->iData = TextoParaDMA(textoData);
-    leitura->lHora = static_cast<int32_t>(TextoUI4(SemZeroFinal(hora, sizeof hora)));
-
+    PreencheLeituraX(arquivo.GetLinhas(), true, leitura);
     janela.Fecha();
     return 0;
 }

@@ -55,6 +55,7 @@ const CPerfilFamilia kPerfilElgin = {
     .mensagemSemIni = nullptr,
     .operacaoSemPapel = "VerificaEstadoImpressoraMFD",
     .reducaoMFCortada = true,
+    .formaSemCaixa = true,
 };
 
 }  // namespace
@@ -63,28 +64,6 @@ CElgin::CElgin() : CBemaFamilia(kPerfilElgin) {}
 CElgin::~CElgin() = default;
 
 const CPerfilFamilia& CElgin::PerfilElgin() { return kPerfilElgin; }
-
-int32_t CElgin::ValorFormaPagamento(std::string formaPagamento, char* valor) {
-    auto f = Funcao<FnT>("VerificaFormasPagamento");
-    if (!f || !valor) return 1;
-    CBufferFornecedor buffer(3017);
-    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    const std::string resposta = buffer.Texto();
-    const std::string procurada = ParaMaiusculas(formaPagamento);
-    constexpr size_t kEntrada = 58;
-    for (size_t i = 0; i < 52; ++i) {
-        const size_t ini = i * kEntrada;
-        if (ini >= resposta.size()) break;
-        const std::string entrada = ParaMaiusculas(resposta.substr(ini, kEntrada));
-        if (!IguaisSemCaixa(Apara(entrada.substr(0, 16)), procurada)) continue;
-        if (entrada.size() < 36) return 1;   // an answer cut short has no amount to give
-        std::string digitos = entrada.substr(16, 20);
-        digitos.insert(digitos.size() - 2, 1, ',');
-        CopiaParaCaller(valor, digitos);
-        return 0;
-    }
-    return 1;
-}
 
 int32_t CElgin::UsaUnidadeMedida(char*) { return SucessoStub(); }
 int32_t CElgin::ImprimeCheque(bool, char*, char*, char*, char*, char*, char*) { return SucessoStub(); }

@@ -15,7 +15,6 @@ public:
     CElgin();
     ~CElgin() override;
 
-    int32_t ValorFormaPagamento(std::string formaPagamento, char* valor) override;
     int32_t UsaUnidadeMedida(char* unidade) override;
     int32_t ImprimeCheque(bool programaMoeda, char* banco, char* valor, char* favorecido, char* cidade, char* data,
                           char* mensagem) override;

@@ -52,7 +52,9 @@ const CPerfilFamilia kPerfilSweda = {
     .bufferReducao = 1280,
     .mensagemSemIni = nullptr,
     .operacaoSemPapel = "VerificaEstadoImpressoraMFD",
+    // By reduction number the reading sends the whole number, as Bematech's.
     .reducaoMFCortada = false,
+    .formaSemCaixa = false,   // the brand asks its printer by name (own slot)
 };
 
 }  // namespace
