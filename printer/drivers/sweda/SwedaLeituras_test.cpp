@@ -71,6 +71,14 @@ TEST_F(SwedaLeitura, LeiturasDaMemoriaFiscalPeloArquivoDeRetorno) {
     EXPECT_FALSE(LeituraMemoriaFiscal(2, 1, 1, true, true, ""));
 }
 
+// Reduction numbers of five digits go whole: cut to four, 10000 would read as
+// 1000 and the range 9999 to 10000 would be refused as reversed.
+TEST_F(SwedaLeitura, LeituraDaMemoriaFiscalComReducaoDeCincoDigitos) {
+    ASSERT_TRUE(AberturaDoDia());
+    ASSERT_TRUE(FechamentoDoDia(false));
+    EXPECT_TRUE(LeituraMemoriaFiscal(2, 9999, 10000, false, false, ""));
+}
+
 TEST_F(SwedaLeitura, ArquivosReproduzidosDaMemoria) {
     UmDia();
     const WORD dia = MontaDMA(10, 3, 2026);
