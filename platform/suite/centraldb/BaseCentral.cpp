@@ -22,7 +22,13 @@ bool EhConexaoPostgres(const std::string& conexao) {
 // enforces nothing it was not asked to.
 void PreparaSQLite(soci::session& sessao) {
     sessao << "PRAGMA busy_timeout = 10000";
-    sessao << "PRAGMA journal_mode = WAL";
+    // The journal mode stays in the file once set. Setting it does not wait
+    // for a busy database: when another program holds it, that program is
+    // setting it (or has), and this one goes on with the mode it finds.
+    try {
+        sessao << "PRAGMA journal_mode = WAL";
+    } catch (const std::exception&) {
+    }
     sessao << "PRAGMA synchronous = NORMAL";
 }
 
@@ -64,13 +70,19 @@ bool CBaseCentral::Abre(const std::string& conexao, std::string* erro) {
 }
 
 bool CBaseCentral::Migra(std::string* erro) {
-    try {
-        MigraBaseCentral(*m_sessao);
-        return true;
-    } catch (const std::exception& e) {
-        if (erro) *erro = std::string("Não foi possível atualizar a base central: ") + e.what();
-        m_sessao.reset();
-        return false;
+    // Two tills opening a new database at once both try the first step: the
+    // one that loses finds the step's version row taken and fails. Trying
+    // once more, it sees the step done.
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            MigraBaseCentral(*m_sessao);
+            return true;
+        } catch (const std::exception& e) {
+            if (tentativa < 2) continue;
+            if (erro) *erro = std::string("Não foi possível atualizar a base central: ") + e.what();
+            m_sessao.reset();
+            return false;
+        }
     }
 }
 

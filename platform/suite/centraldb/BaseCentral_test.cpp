@@ -4,7 +4,11 @@
 
 #include <soci/soci.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <vector>
 
 #include "platform/suite/centraldb/BaseCentralTeste.h"
 #include "platform/suite/centraldb/SementeDemo.h"
@@ -144,5 +148,43 @@ TEST(SementeDemo, ArquivoDeUsuariosLidoELinhasInvalidasRecusadas) {
         EXPECT_FALSE(LeUsuariosDemo(caminho, &usuarios, &erro));
     }
 }
+
+}  // namespace
+
+namespace {
+
+class BaseCentralConcorrenteTest : public ZtRootTest, public ::testing::WithParamInterface<ZtBackendTeste> {
+protected:
+    ZtBaseTeste m_teste;
+};
+
+// Several processes opening a database that has no schema yet: every one
+// ends with the whole schema, and each step ran once.
+TEST_P(BaseCentralConcorrenteTest, AberturasSimultaneasDeBaseNova) {
+    ZT_PREPARA_BASE(m_teste, GetParam());
+    std::vector<pid_t> filhos;
+    for (int i = 0; i < 4; ++i) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            CBaseCentral base;
+            _exit(base.Abre() && base.VersaoEsquema() == UltimaVersaoBaseCentral() ? 0 : 1);
+        }
+        filhos.push_back(pid);
+    }
+    for (pid_t pid : filhos) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    long long passos = 0;
+    base.Sessao() << "SELECT COUNT(*) FROM esquema_versao", soci::into(passos);
+    EXPECT_EQ(passos, UltimaVersaoBaseCentral());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BaseCentralConcorrenteTest,
+                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
 
 }  // namespace

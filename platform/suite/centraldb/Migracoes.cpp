@@ -1,7 +1,6 @@
 // The schema of the central database as a list of numbered steps. A database
 // records the steps it has run in esquema_versao; opening it runs the missing
-// ones in order, each in its own transaction. A step once released is never
-// edited: a change is a new step.
+// ones in order. A step once released is never edited: a change is a new step.
 //
 // Only types and statements that SQLite and PostgreSQL read alike: BIGINT,
 // TEXT, composite primary keys, no sequences (the back office assigns the
@@ -168,20 +167,31 @@ int VersaoEsquemaBaseCentral(soci::session& sessao) {
 }
 
 void MigraBaseCentral(soci::session& sessao) {
-    sessao << "CREATE TABLE IF NOT EXISTS esquema_versao (versao BIGINT PRIMARY KEY, aplicada_em TEXT NOT NULL)";
-    const auto& passos = Passos();
-    for (int versao = VersaoEsquemaBaseCentral(sessao); versao < static_cast<int>(passos.size()); ++versao) {
-        soci::transaction tr(sessao);
-        // Another process may have run the step since the count was taken:
-        // the version row is the step's lock, so a second runner fails here
-        // and rolls back, and the next opening sees the step done.
-        long long feita = 0;
-        const long long numero = versao + 1;
-        sessao << "SELECT COUNT(*) FROM esquema_versao WHERE versao = :v", soci::use(numero), soci::into(feita);
-        if (feita) continue;
-        sessao << "INSERT INTO esquema_versao (versao, aplicada_em) VALUES (:v, CURRENT_TIMESTAMP)",
-            soci::use(numero);
-        for (const std::string& comando : passos[versao]) sessao << comando;
-        tr.commit();
+    // All missing steps run in one transaction that first takes the database's
+    // write lock, so two programs opening a new database at once run each step
+    // once: the second waits, then finds the steps done.
+    const bool postgres = sessao.get_backend_name() == "postgresql";
+    if (postgres) {
+        sessao << "BEGIN";
+        sessao << "SELECT pg_advisory_xact_lock(7210447)";   // any constant shared by every program of the suite
+    } else {
+        sessao << "BEGIN IMMEDIATE";
+    }
+    try {
+        sessao << "CREATE TABLE IF NOT EXISTS esquema_versao (versao BIGINT PRIMARY KEY, aplicada_em TEXT NOT NULL)";
+        const auto& passos = Passos();
+        for (int versao = VersaoEsquemaBaseCentral(sessao); versao < static_cast<int>(passos.size()); ++versao) {
+            const long long numero = versao + 1;
+            sessao << "INSERT INTO esquema_versao (versao, aplicada_em) VALUES (:v, CURRENT_TIMESTAMP)",
+                soci::use(numero);
+            for (const std::string& comando : passos[versao]) sessao << comando;
+        }
+        sessao << "COMMIT";
+    } catch (...) {
+        try {
+            sessao << "ROLLBACK";
+        } catch (...) {
+        }
+        throw;
     }
 }

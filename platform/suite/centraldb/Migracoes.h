@@ -4,7 +4,8 @@ namespace soci {
 class session;
 }
 
-// Runs the steps the database has not run yet, each in one transaction.
-// Throws soci::soci_error when a step fails (that step is rolled back).
+// Runs the steps the database has not run yet, together in one transaction
+// under the database's write lock. Throws soci::soci_error when a step fails
+// (nothing of the run is kept then).
 void MigraBaseCentral(soci::session& sessao);
 int VersaoEsquemaBaseCentral(soci::session& sessao);
