@@ -149,6 +149,19 @@ const std::vector<std::vector<std::string>>& Passos() {
             ", data_cliente" I ", data_limite" I ", venda_bloqueada" I ", informacao" T
             ", PRIMARY KEY (empresa, cliente))",
         },
+        // 3: a pre-sale's items and parcels, each kept whole in its order, and the orders that pre-sales
+        // come from, as far as their cancellation goes. IF NOT EXISTS: a database taken back to an earlier
+        // version by hand may still hold them.
+        {
+            "CREATE TABLE IF NOT EXISTS pre_venda_item (empresa TEXT NOT NULL, sequencia BIGINT NOT NULL,"
+            " mes_ano BIGINT NOT NULL, ordem BIGINT NOT NULL, registro" T
+            ", PRIMARY KEY (empresa, sequencia, mes_ano, ordem))",
+            "CREATE TABLE IF NOT EXISTS pre_venda_parcela (empresa TEXT NOT NULL, sequencia BIGINT NOT NULL,"
+            " mes_ano BIGINT NOT NULL, ordem BIGINT NOT NULL, registro" T
+            ", PRIMARY KEY (empresa, sequencia, mes_ano, ordem))",
+            "CREATE TABLE IF NOT EXISTS pedido (empresa TEXT NOT NULL, chave BIGINT NOT NULL, cancelado" I
+            ", PRIMARY KEY (empresa, chave))",
+        },
     };
     return passos;
 }

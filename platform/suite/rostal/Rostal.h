@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pos/store/RegistrosDPL.h"
+#include "servers/movement/presale/RegistrosAPL.h"
 
 inline constexpr const char* kBibliotecaRostal = "rostal.dll";
 inline constexpr const char* kPrefixoRostal = "_ROSTAL_DPL_";
@@ -98,3 +99,11 @@ using RostalGeraNotaFiscalFn = bool (*)(std::string empresa, uint16_t u, int32_t
                                         std::string numeroSerie, REG_DPL_CX_CC* cabecalho,
                                         const std::vector<REG_DPL_CX_CI>* itens,
                                         const std::vector<REG_DPL_CX_CP>* parcelas);
+
+// Pre-sales. The reader fills the record and its two lists; a record read can
+// be handed back with its cECFNF, cStatus, lNumeroCupom and iDataEmissaoCupom
+// changed, and the rest is kept as stored (see PreVendaCentral.h for what a
+// rewrite and an order cancellation do in the central database).
+using RostalLePreVendaFn = bool (*)(std::string empresa, uint16_t u, int32_t l, uint32_t posicao, uint16_t ma,
+                                    tagREG_JQ_APLPS* registro);
+using RostalPreVendaFn = bool (*)(std::string empresa, uint16_t u, int32_t l, tagREG_JQ_APLPS registro);
