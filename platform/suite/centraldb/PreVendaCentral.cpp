@@ -121,7 +121,7 @@ bool RegravaPreVendaCentral(CBaseCentral& base, const std::string& empresa, cons
 
     tagREG_JQ_APLPS_FIXO novo = guardado;
     novo.cECFNF = std::max(guardado.cECFNF, registro.cECFNF);
-    novo.cStatus = registro.cStatus;
+    if (registro.cStatus != 0) novo.cStatus = registro.cStatus;
     novo.lNumeroCupom = registro.lNumeroCupom;
     novo.iDataEmissaoCupom = registro.iDataEmissaoCupom;
     const std::string hex = ParaHex(&novo, sizeof novo);

@@ -7,7 +7,9 @@
 // What a rewrite changes, and nothing else:
 //   cECFNF             only upwards (a fiscal note is never turned back into
 //                      a coupon or into "none");
-//   cStatus            as given;
+//   cStatus            as given, except that a pre-sale once deleted or
+//                      cancelled is not set back to open (the back office
+//                      may have deleted it while the till was selling it);
 //   lNumeroCupom       as given (the COO of the coupon issued from it);
 //   iDataEmissaoCupom  as given.
 // Every other header byte, the items and the parcels stay as stored. The

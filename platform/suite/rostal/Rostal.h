@@ -101,9 +101,10 @@ using RostalGeraNotaFiscalFn = bool (*)(std::string empresa, uint16_t u, int32_t
                                         const std::vector<REG_DPL_CX_CP>* parcelas);
 
 // Pre-sales. The reader fills the record and its two lists; a record read can
-// be handed back with its cECFNF, cStatus, lNumeroCupom and iDataEmissaoCupom
-// changed, and the rest is kept as stored (see PreVendaCentral.h for what a
-// rewrite and an order cancellation do in the central database).
+// be handed back with its cECFNF (only upwards), cStatus (never back to open),
+// lNumeroCupom and iDataEmissaoCupom changed; every other byte and both lists
+// are kept as stored. An order cancellation marks the stored pre-sale's order
+// (see PreVendaCentral.h for how the central database applies both).
 using RostalLePreVendaFn = bool (*)(std::string empresa, uint16_t u, int32_t l, uint32_t posicao, uint16_t ma,
                                     tagREG_JQ_APLPS* registro);
 using RostalPreVendaFn = bool (*)(std::string empresa, uint16_t u, int32_t l, tagREG_JQ_APLPS registro);

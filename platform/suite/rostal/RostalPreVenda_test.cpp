@@ -196,6 +196,19 @@ TEST_P(RostalPreVendaTest, RegravacaoLevaSoOQueOCaixaMuda) {
     ASSERT_TRUE(Grava(lido));
     ASSERT_TRUE(Le(kPosicao, m_ma, &relido));
     EXPECT_EQ(relido.cECFNF, 2);
+
+    // A pre-sale the back office deleted while the till sold it stays deleted.
+    m_base.Sessao() << "DELETE FROM pre_venda";
+    ASSERT_TRUE(IncluiPreVendaCentral(m_base, kEmpresaDemo, PreVenda()));
+    ASSERT_TRUE(Le(kPosicao, m_ma, &lido));
+    tagREG_JQ_APLPS excluida = PreVenda();
+    excluida.cStatus = 1;
+    ASSERT_TRUE(IncluiPreVendaCentral(m_base, kEmpresaDemo, excluida));
+    lido.cECFNF = 1;
+    ASSERT_TRUE(Grava(lido));
+    ASSERT_TRUE(Le(kPosicao, m_ma, &relido));
+    EXPECT_EQ(relido.cStatus, 1);
+    EXPECT_EQ(relido.cECFNF, 1);
 }
 
 TEST_P(RostalPreVendaTest, SessaoForjadaRecusadaSemMudarNada) {
