@@ -279,79 +279,72 @@ bool CVendaroDados::LeTextoCupom(const std::string& empresa, CJQDPLDadosCupomFis
     return true;
 }
 
-bool CVendaroDados::LeItensCupom(const std::string& empresa, CJQDPLDadosCupomFiscal* cupom, CZTArqEx* arquivoItens) {
-    if (!cupom) return false;
-    cupom->LimpaItens();
-    const int32_t primeiro = cupom->GetPonteiroItens();
-    const int quantidade = cupom->GetQtdItens();
+namespace {
+
+// Reads the `quantidade` consecutive child records that start at `primeiro`
+// (items, instalments or cheques), through the caller's open file or the file
+// `nomeArquivo` names, opened here for reading, and hands each to `adiciona`.
+template <typename Registro, typename Nome, typename Adiciona>
+bool LeRegistrosFilhos(Nome nomeArquivo, CZTArqEx* aberto, int32_t primeiro, int quantidade, Adiciona adiciona) {
     if (primeiro == 0 || quantidade == 0) return true;
     CZTArqEx local;
-    CZTArqEx& arquivo = arquivoItens ? *arquivoItens : local;
+    CZTArqEx& arquivo = aberto ? *aberto : local;
     if (!arquivo.EstaAberto()) {
-        std::string c3;
-        if (!NomeArquivo(ARQ_DPL_CX_CI, empresa, &c3) ||
-            ZtAbreArquivoLocal(arquivo, c3, 'L', sizeof(REG_DPL_CX_CI), false) != 0)
+        std::string caminho;
+        if (!nomeArquivo(&caminho) ||
+            ZtAbreArquivoLocal(arquivo, caminho, 'L', sizeof(Registro), false) != 0)
             return false;
     }
     for (int i = 0; i < quantidade; ++i) {
-        REG_DPL_CX_CI registro{};
+        Registro registro{};
         if (arquivo.LeRegistro(primeiro + i, &registro) != 0) return false;
-        CJQDPLDadosCupomFiscalItem item;
-        item.SetRegistro(registro);
-        cupom->AdicionaItem(item);
+        if (!adiciona(registro)) return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool CVendaroDados::LeItensCupom(const std::string& empresa, CJQDPLDadosCupomFiscal* cupom, CZTArqEx* arquivoItens) {
+    if (!cupom) return false;
+    cupom->LimpaItens();
+    return LeRegistrosFilhos<REG_DPL_CX_CI>(
+        [&](std::string* caminho) { return NomeArquivo(ARQ_DPL_CX_CI, empresa, caminho); }, arquivoItens, cupom->GetPonteiroItens(), cupom->GetQtdItens(),
+        [&](const REG_DPL_CX_CI& registro) {
+            CJQDPLDadosCupomFiscalItem item;
+            item.SetRegistro(registro);
+            cupom->AdicionaItem(item);
+            return true;
+        });
 }
 
 bool CVendaroDados::LeParcelasCupom(const std::string& empresa, CJQDPLDadosCupomFiscal* cupom,
                                     CZTArqEx* arquivoParcelas, CZTArqEx* arquivoCheques) {
     if (!cupom) return false;
     cupom->LimpaParcelas();
-    const int32_t primeiro = cupom->GetPonteiroParcelas();
-    const int quantidade = cupom->GetQtdParcelas();
-    if (primeiro == 0 || quantidade == 0) return true;
-    CZTArqEx local;
-    CZTArqEx& arquivo = arquivoParcelas ? *arquivoParcelas : local;
-    if (!arquivo.EstaAberto()) {
-        std::string c4;
-        if (!NomeArquivo(ARQ_DPL_CX_CP, empresa, &c4) ||
-            ZtAbreArquivoLocal(arquivo, c4, 'L', sizeof(REG_DPL_CX_CP), false) != 0)
-            return false;
-    }
-    for (int i = 0; i < quantidade; ++i) {
-        REG_DPL_CX_CP registro{};
-        if (arquivo.LeRegistro(primeiro + i, &registro) != 0) return false;
-        CJQDPLDadosCupomFiscalParcela parcela;
-        parcela.SetRegistro(registro);
-        if (!LeChequesParcela(empresa, &parcela, arquivoCheques)) return false;
-        cupom->AdicionaParcela(parcela);
-    }
-    return true;
+    return LeRegistrosFilhos<REG_DPL_CX_CP>(
+        [&](std::string* caminho) { return NomeArquivo(ARQ_DPL_CX_CP, empresa, caminho); }, arquivoParcelas, cupom->GetPonteiroParcelas(), cupom->GetQtdParcelas(),
+        [&](const REG_DPL_CX_CP& registro) {
+            CJQDPLDadosCupomFiscalParcela parcela;
+            parcela.SetRegistro(registro);
+            if (!LeChequesParcela(empresa, &parcela, arquivoCheques)) return false;
+            cupom->AdicionaParcela(parcela);
+            return true;
+        });
 }
 
 bool CVendaroDados::LeChequesParcela(const std::string& empresa, CJQDPLDadosCupomFiscalParcela* parcela,
                                      CZTArqEx* arquivoCheques) {
     if (!parcela) return false;
     parcela->LimpaCheques();
-    const int32_t primeiro = parcela->GetPonteiroCHQ();
-    const int quantidade = parcela->GetQtdCHQ();
-    if (primeiro == 0 || quantidade == 0) return true;
-    CZTArqEx local;
-    CZTArqEx& arquivo = arquivoCheques ? *arquivoCheques : local;
-    if (!arquivo.EstaAberto()) {
-        std::string c5;
-        if (!NomeArquivo(ARQ_DPL_CX_CHQ, empresa, &c5) ||
-            ZtAbreArquivoLocal(arquivo, c5, 'L', sizeof(REG_DPL_CX_CP_CHQ), false) != 0)
-            return false;
-    }
-    for (int i = 0; i < quantidade; ++i) {
-        REG_DPL_CX_CP_CHQ registro{};
-        if (arquivo.LeRegistro(primeiro + i, &registro) != 0) return false;
-        CJQDPLDadosCupomFiscalParcelaCheque cheque;
-        cheque.SetRegistro(registro);
-        parcela->AdicionaCheque(cheque);
-    }
-    return true;
+    return LeRegistrosFilhos<REG_DPL_CX_CP_CHQ>(
+        [&](std::string* caminho) { return NomeArquivo(ARQ_DPL_CX_CHQ, empresa, caminho); }, arquivoCheques, parcela->GetPonteiroCHQ(), parcela->GetQtdCHQ(),
+        [&](const REG_DPL_CX_CP_CHQ& registro) {
+            CJQDPLDadosCupomFiscalParcelaCheque cheque;
+            cheque.SetRegistro(registro);
+            parcela->AdicionaCheque(cheque);
+            return true;
+        });
 }
 
 bool CVendaroDados::LocalizaCupomFiscal(const std::string& empresa, int32_t coo, int32_t* registro) {
