@@ -12,6 +12,7 @@
 #include <random>
 #include <thread>
 
+#include "foundation/text/Texto.h"
 #include "platform/win/Registry.h"
 
 namespace {
@@ -123,16 +124,6 @@ void EsperaMs(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(
 std::string Pasta(const std::string& caminho) {
     const auto p = caminho.find_last_of("/\\");
     return p == std::string::npos ? std::string() : caminho.substr(0, p + 1);
-}
-
-std::string Maiusculas(std::string s) {
-    for (auto& c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 'a' && u <= 'z') c = static_cast<char>(u - 32);
-        // Windows-1252 lower-case letters with accents sit 32 above their capitals.
-        else if ((u >= 0xE0 && u <= 0xFE && u != 0xF7)) c = static_cast<char>(u - 32);
-    }
-    return s;
 }
 
 bool ExisteSemEscrita(const std::string& caminho) {
@@ -662,7 +653,7 @@ int CZTArqEx::CatalogaCriaArquivo(const char* /*path*/, char mode, int recordLen
     if (nome.empty()) return ZTARQ_FIM_ARQUIVO;
 
     if (m_usaCatalogo) {
-        std::string entrada = Maiusculas(nome);
+        std::string entrada = ParaMaiusculas(nome);
         entrada.resize(kTamanhoCatalogo, '\0');
         const std::string caminhoCatalogo = pasta + kCatalogo;
 
