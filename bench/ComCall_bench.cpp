@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/com/ComAtivacao.h"
-#include "platform/com/testing/InfoServidorTeste.h"
-#include "platform/com/testing/TesteCom.h"
+#include "servers/shell/testing/InfoServidorTeste.h"
+#include "servers/shell/testing/TesteCom.h"
 #include "platform/testing/ZtTestRoot.h"
 
 namespace {

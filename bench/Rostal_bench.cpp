@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/suite/centraldb/BaseCentral.h"
-#include "platform/suite/centraldb/BaseCentralTeste.h"
-#include "platform/suite/centraldb/SementeDemo.h"
-#include "platform/suite/centraldb/UsuariosCentral.h"
-#include "platform/suite/rostal/Rostal.h"
+#include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/SementeDemo.h"
+#include "suite/centraldb/UsuariosCentral.h"
+#include "contracts/bridge/Rostal.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Library.h"
 

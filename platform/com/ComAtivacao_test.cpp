@@ -10,7 +10,7 @@
 
 #include "platform/com/ComAtivacao.h"
 #include "platform/com/ComSocket.h"
-#include "platform/com/testing/AjudaTeste.h"
+#include "servers/shell/testing/AjudaTeste.h"
 #include "platform/win/Registry.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/com/ComAtivacao.h"
-#include "platform/com/testing/AjudaTeste.h"
+#include "servers/shell/testing/AjudaTeste.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/com/testing/TesteCom.h"
+#include "servers/shell/testing/TesteCom.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "platform/com/testing/TesteCom.h"
+#include "servers/shell/testing/TesteCom.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Registry.h"
 #include "platform/win/System.h"

@@ -9,7 +9,7 @@
 
 #include "foundation/text/T_Lista.h"
 #include "platform/win/WinTypes.h"
-#include "pos/store/RegistrosDPL.h"
+#include "contracts/local/RegistrosDPL.h"
 #include "pos/store/ZTBaseParaDados.h"
 
 // Zero-fills n consecutive records.

@@ -11,7 +11,7 @@
 #include "foundation/text/T_Lista.h"
 #include "platform/win/WinTypes.h"
 #include "pos/store/DadosCupomFiscal.h"
-#include "pos/store/RegistrosDPL.h"
+#include "contracts/local/RegistrosDPL.h"
 
 class CZTArqEx;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/registry/Caminhos.h"
-#include "platform/suite/rostal/Rostal.h"
+#include "contracts/bridge/Rostal.h"
 #include "platform/win/Library.h"
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/VendaroDados.h"

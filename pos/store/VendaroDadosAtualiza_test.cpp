@@ -5,12 +5,12 @@
 #include <map>
 #include <sys/wait.h>
 
-#include "platform/suite/centraldb/BaseCentralTeste.h"
-#include "platform/suite/centraldb/SementeDemo.h"
-#include "platform/suite/centraldb/UsuariosCentral.h"
+#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/SementeDemo.h"
+#include "suite/centraldb/UsuariosCentral.h"
 #include "pos/store/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
-#include "pos/store/VerificadorSenha.h"
+#include "suite/verificador/VerificadorSenha.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/win/WinTypes.h"
-#include "pos/store/RegistrosDPL.h"
+#include "contracts/local/RegistrosDPL.h"
 
 inline constexpr uint16_t kQuantidadeArquivosLocais = 42;
 inline constexpr uint16_t kPrimeiroArquivoCadastro = 11;

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "foundation/text/Texto.h"
-#include "platform/suite/rostal/Rostal.h"
-#include "platform/suite/wobrel/Wobrel.h"
+#include "contracts/bridge/Rostal.h"
+#include "suite/wobrel/Wobrel.h"
 #include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
 #include "pos/store/VendaroDados.h"

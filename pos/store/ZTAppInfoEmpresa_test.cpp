@@ -5,10 +5,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/suite/centraldb/BaseCentralTeste.h"
-#include "platform/suite/centraldb/SementeDemo.h"
-#include "platform/suite/centraldb/UsuariosCentral.h"
-#include "platform/suite/rostal/RostalLogin.h"
+#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/SementeDemo.h"
+#include "suite/centraldb/UsuariosCentral.h"
+#include "suite/rostal/RostalLogin.h"
 #include "platform/win/ScriptedMessageBox.h"
 #include "pos/store/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"

@@ -1,0 +1,60 @@
+#pragma once
+// What the COM stand-in's tests share: a ZT_ROOT with both test servers
+// registered, short idle times, and waiting on processes.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "servers/shell/testing/InfoServidorTeste.h"
+#include "servers/shell/testing/TesteCom.h"
+#include "platform/testing/ZtTestRoot.h"
+
+inline bool ProcessoExiste(pid_t pid) {
+    if (pid <= 0 || kill(pid, 0) != 0) return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string linha;
+    if (!std::getline(stat, linha)) return false;
+    auto fecha = linha.rfind(')');
+    return fecha == std::string::npos || fecha + 2 >= linha.size() || linha[fecha + 2] != 'Z';
+}
+
+// Polls the condition until it holds or the time is up.
+template <class F>
+bool EsperaAte(F condicao, int ms = 5000) {
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!condicao()) {
+        if (std::chrono::steady_clock::now() >= limite) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class ServidoresTeste : public ZtRootTest {
+protected:
+    void SetUp() override {
+        setenv("ZT_COM_IDLE_MS", "300", 1);
+        setenv("ZT_COM_EXIT_PAUSE_MS", "0", 1);
+        ASSERT_EQ(RegistraServidor(InfoServidorTeste(false), ProgramaServidorTeste(false)), S_OK);
+        ASSERT_EQ(RegistraServidor(InfoServidorTeste(true), ProgramaServidorTeste(true)), S_OK);
+    }
+    void TearDown() override {
+        // Servers end by themselves after the idle time; any left are ended here.
+        for (pid_t pid : m_pids)
+            if (ProcessoExiste(pid)) kill(pid, SIGKILL);
+        unsetenv("ZT_COM_IDLE_MS");
+        unsetenv("ZT_COM_EXIT_PAUSE_MS");
+    }
+    pid_t PidDe(ITesteCom& t) {
+        int32_t pid = 0;
+        EXPECT_EQ(t.Identifica(&pid, nullptr, nullptr), S_OK);
+        m_pids.insert(pid);
+        return pid;
+    }
+    std::set<pid_t> m_pids;
+};

@@ -1,0 +1,122 @@
+#include "suite/centraldb/BaseCentral.h"
+
+#include <soci/postgresql/soci-postgresql.h>
+#include <soci/soci.h>
+#include <soci/sqlite3/soci-sqlite3.h>
+
+#include <filesystem>
+
+#include "foundation/registry/ZTRegistry.h"
+#include "suite/centraldb/Migracoes.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/ZtRoot.h"
+
+namespace {
+
+bool EhConexaoPostgres(const std::string& conexao) {
+    return conexao.rfind("postgresql://", 0) == 0 || conexao.rfind("postgres://", 0) == 0 ||
+           conexao.find('=') != std::string::npos;
+}
+
+// SQLite waits for a writer of another till instead of failing at once, and
+// enforces nothing it was not asked to.
+void PreparaSQLite(soci::session& sessao) {
+    sessao << "PRAGMA busy_timeout = 10000";
+    // The journal mode stays in the file once set. Setting it does not wait
+    // for a busy database: when another program holds it, that program is
+    // setting it (or has), and this one goes on with the mode it finds.
+    try {
+        sessao << "PRAGMA journal_mode = WAL";
+    } catch (const std::exception&) {
+    }
+    sessao << "PRAGMA synchronous = NORMAL";
+}
+
+}  // namespace
+
+CBaseCentral::CBaseCentral() = default;
+CBaseCentral::~CBaseCentral() = default;
+
+std::string CBaseCentral::ConexaoConfigurada() {
+    return LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
+}
+
+std::string CBaseCentral::CaminhoSQLite() { return ZtPath("centraldb/central.db"); }
+
+bool CBaseCentral::Abre(std::string* erro) { return Abre(ConexaoConfigurada(), erro); }
+
+bool CBaseCentral::Abre(const std::string& conexao, std::string* erro) {
+    Fecha();
+    try {
+        if (EhConexaoPostgres(conexao)) {
+            m_sessao = std::make_unique<soci::session>(soci::postgresql, conexao);
+            m_postgres = true;
+            *m_sessao << "SET client_min_messages = warning";
+        } else {
+            const std::string caminho = conexao.empty() ? CaminhoSQLite() : conexao;
+            std::error_code ec;
+            std::filesystem::create_directories(std::filesystem::path(caminho).parent_path(), ec);
+            m_sessao = std::make_unique<soci::session>(soci::sqlite3, "db=\"" + caminho + "\"");
+            m_postgres = false;
+            PreparaSQLite(*m_sessao);
+        }
+    } catch (const std::exception& e) {
+        // libpq's own text names the host at most, never the password.
+        if (erro) *erro = std::string("Não foi possível conectar à base central: ") + e.what();
+        m_sessao.reset();
+        return false;
+    }
+    return Migra(erro);
+}
+
+bool CBaseCentral::Migra(std::string* erro) {
+    // Two tills opening a new database at once both try the first step: the
+    // one that loses finds the step's version row taken and fails. Trying
+    // once more, it sees the step done.
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            MigraBaseCentral(*m_sessao);
+            return true;
+        } catch (const std::exception& e) {
+            if (tentativa < 2) continue;
+            if (erro) *erro = std::string("Não foi possível atualizar a base central: ") + e.what();
+            m_sessao.reset();
+            return false;
+        }
+    }
+}
+
+void CBaseCentral::Fecha() { m_sessao.reset(); }
+
+int CBaseCentral::VersaoEsquema() { return m_sessao ? VersaoEsquemaBaseCentral(*m_sessao) : 0; }
+
+std::string ParaBase(const std::string& cp1252) { return Cp1252ToUtf8(cp1252); }
+std::string DaBase(const std::string& utf8) { return Utf8ToCp1252(utf8); }
+
+std::string ParaHex(const void* dados, size_t tamanho) {
+    static const char digitos[] = "0123456789abcdef";
+    const auto* p = static_cast<const unsigned char*>(dados);
+    std::string texto(tamanho * 2, '0');
+    for (size_t i = 0; i < tamanho; ++i) {
+        texto[2 * i] = digitos[p[i] >> 4];
+        texto[2 * i + 1] = digitos[p[i] & 15];
+    }
+    return texto;
+}
+
+bool DeHex(const std::string& texto, void* dados, size_t tamanho) {
+    if (texto.size() != tamanho * 2) return false;
+    auto valor = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    auto* p = static_cast<unsigned char*>(dados);
+    for (size_t i = 0; i < tamanho; ++i) {
+        const int alto = valor(texto[2 * i]), baixo = valor(texto[2 * i + 1]);
+        if (alto < 0 || baixo < 0) return false;
+        p[i] = static_cast<unsigned char>(alto * 16 + baixo);
+    }
+    return true;
+}

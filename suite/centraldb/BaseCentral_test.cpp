@@ -1,0 +1,190 @@
+#include "suite/centraldb/BaseCentral.h"
+
+#include <gtest/gtest.h>
+
+#include <soci/soci.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <vector>
+
+#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/SementeDemo.h"
+#include "suite/centraldb/UsuariosCentral.h"
+#include "platform/testing/ZtTestRoot.h"
+
+namespace {
+
+class BaseCentralTest : public ZtRootTest, public ::testing::WithParamInterface<ZtBackendTeste> {
+protected:
+    ZtBaseTeste m_teste;
+};
+
+TEST_P(BaseCentralTest, PrimeiraAberturaCriaOEsquemaESegundaNaoRepete) {
+    ZT_PREPARA_BASE(m_teste, GetParam());
+    {
+        CBaseCentral base;
+        std::string erro;
+        ASSERT_TRUE(base.Abre(&erro)) << erro;
+        EXPECT_EQ(base.EhPostgres(), GetParam() == ZtBackendTeste::postgresql);
+        EXPECT_EQ(base.VersaoEsquema(), UltimaVersaoBaseCentral());
+        base.Sessao() << "INSERT INTO empresa (codigo, razao_social) VALUES ('E1', 'Loja')";
+    }
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    long long passos = 0, empresas = 0;
+    base.Sessao() << "SELECT COUNT(*) FROM esquema_versao", soci::into(passos);
+    base.Sessao() << "SELECT COUNT(*) FROM empresa", soci::into(empresas);
+    EXPECT_EQ(passos, UltimaVersaoBaseCentral());
+    EXPECT_EQ(empresas, 1);
+}
+
+TEST_P(BaseCentralTest, BaseDeVersaoAnteriorRecebeSoOsPassosQueFaltam) {
+    ZT_PREPARA_BASE(m_teste, GetParam());
+    {
+        CBaseCentral base;
+        ASSERT_TRUE(base.Abre());
+        // As a database made by the first release would be: step 1 only.
+        base.Sessao() << "DROP TABLE credito_cliente";
+        base.Sessao() << "DELETE FROM esquema_versao WHERE versao > 1";
+        base.Sessao() << "INSERT INTO empresa (codigo) VALUES ('E1')";
+        ASSERT_EQ(base.VersaoEsquema(), 1);
+    }
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    EXPECT_EQ(base.VersaoEsquema(), UltimaVersaoBaseCentral());
+    long long creditos = -1, empresas = 0;
+    base.Sessao() << "SELECT COUNT(*) FROM credito_cliente", soci::into(creditos);
+    base.Sessao() << "SELECT COUNT(*) FROM empresa", soci::into(empresas);
+    EXPECT_EQ(creditos, 0);
+    EXPECT_EQ(empresas, 1);
+}
+
+TEST_P(BaseCentralTest, TextoComAcentosVaiEVoltaEmCP1252) {
+    ZT_PREPARA_BASE(m_teste, GetParam());
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    const std::string nome = "Padaria São João Ação";
+    const std::string gravado = ParaBase(nome);
+    base.Sessao() << "INSERT INTO empresa (codigo, razao_social) VALUES ('E1', :n)", soci::use(gravado);
+    std::string lido;
+    base.Sessao() << "SELECT razao_social FROM empresa WHERE codigo = 'E1'", soci::into(lido);
+    EXPECT_EQ(DaBase(lido), nome);
+}
+
+TEST_P(BaseCentralTest, ConexaoInvalidaFalhaSemMostrarAConexao) {
+    ZT_PREPARA_BASE(m_teste, GetParam());
+    CBaseCentral base;
+    std::string erro;
+    EXPECT_FALSE(base.Abre("host=127.0.0.1 port=1 dbname=nada password=segredo123 connect_timeout=2", &erro));
+    EXPECT_FALSE(base.Aberta());
+    EXPECT_EQ(erro.find("segredo123"), std::string::npos);
+}
+
+TEST_P(BaseCentralTest, SenhaCertaAceitaErradaRecusadaENadaEmClaro) {
+    ZT_PREPARA_BASE(m_teste, GetParam());
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    ASSERT_TRUE(GravaUsuarioCentral(base, {7, "Maria", false, true, std::string(33, '0')}));
+    ASSERT_TRUE(LiberaEmpresaUsuario(base, 7, "E1"));
+    ASSERT_TRUE(DefineSenhaUsuario(base, 7, "Segredo#42"));
+    EXPECT_TRUE(ConfereSenhaCentral(base, 7, "Segredo#42"));
+    EXPECT_FALSE(ConfereSenhaCentral(base, 7, "segredo#42"));
+    EXPECT_FALSE(ConfereSenhaCentral(base, 7, ""));
+    EXPECT_FALSE(ConfereSenhaCentral(base, 8, "Segredo#42"));
+
+    soci::rowset<soci::row> linhas = base.Sessao().prepare << "SELECT * FROM usuario";
+    for (const soci::row& linha : linhas) {
+        for (size_t i = 0; i < linha.size(); ++i) {
+            if (linha.get_properties(i).get_data_type() != soci::dt_string) continue;
+            EXPECT_EQ(linha.get<std::string>(i).find("Segredo"), std::string::npos);
+        }
+    }
+
+    UsuarioCentral u;
+    EXPECT_TRUE(ProcuraUsuarioEmpresa(base, "E1", "MARIA", &u));
+    EXPECT_EQ(u.codigo, 7u);
+    EXPECT_FALSE(ProcuraUsuarioEmpresa(base, "E2", "Maria", &u));
+}
+
+TEST_P(BaseCentralTest, SessaoValeSoParaSuaEmpresaESeuUsuario) {
+    ZT_PREPARA_BASE(m_teste, GetParam());
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    const int32_t numero = CriaSessao(base, "E1", 7);
+    ASSERT_GT(numero, 0);
+    EXPECT_TRUE(SessaoValida(base, numero, "E1", 7));
+    EXPECT_FALSE(SessaoValida(base, numero, "E1", 8));
+    EXPECT_FALSE(SessaoValida(base, numero, "E2", 7));
+    EXPECT_FALSE(SessaoValida(base, numero ^ 1, "E1", 7));
+    EXPECT_FALSE(SessaoValida(base, 0, "E1", 7));
+    EXPECT_NE(CriaSessao(base, "E1", 7), numero);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BaseCentralTest,
+                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
+
+}  // namespace
+
+namespace {
+
+TEST(SementeDemo, ArquivoDeUsuariosLidoELinhasInvalidasRecusadas) {
+    ZtTempRoot raiz;
+    const std::string caminho = raiz.path() + "usuarios.txt";
+    std::ofstream(caminho) << "# users\n1;JOS\xC3\x89;s3nha;1;0000\n\n2;ANA;x;0;0000100\n";   // UTF-8 file
+    std::vector<UsuarioDemo> usuarios;
+    std::string erro;
+    ASSERT_TRUE(LeUsuariosDemo(caminho, &usuarios, &erro)) << erro;
+    ASSERT_EQ(usuarios.size(), 2u);
+    EXPECT_EQ(usuarios[0].nome, "JOSÉ");   // UTF-8 in the file, Windows-1252 in memory
+    EXPECT_TRUE(usuarios[0].todosDireitos);
+    EXPECT_EQ(usuarios[1].permissoes, "0000100");
+    for (const char* ruim : {"x;ANA;s;0;0\n", "3;ANA;s;0\n", "0;ANA;s;0;0\n"}) {
+        SCOPED_TRACE(ruim);
+        std::ofstream(caminho) << ruim;
+        usuarios.clear();
+        EXPECT_FALSE(LeUsuariosDemo(caminho, &usuarios, &erro));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class BaseCentralConcorrenteTest : public ZtRootTest, public ::testing::WithParamInterface<ZtBackendTeste> {
+protected:
+    ZtBaseTeste m_teste;
+};
+
+// Several processes opening a database that has no schema yet: every one
+// ends with the whole schema, and each step ran once.
+TEST_P(BaseCentralConcorrenteTest, AberturasSimultaneasDeBaseNova) {
+    ZT_PREPARA_BASE(m_teste, GetParam());
+    std::vector<pid_t> filhos;
+    for (int i = 0; i < 4; ++i) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            CBaseCentral base;
+            _exit(base.Abre() && base.VersaoEsquema() == UltimaVersaoBaseCentral() ? 0 : 1);
+        }
+        filhos.push_back(pid);
+    }
+    for (pid_t pid : filhos) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    long long passos = 0;
+    base.Sessao() << "SELECT COUNT(*) FROM esquema_versao", soci::into(passos);
+    EXPECT_EQ(passos, UltimaVersaoBaseCentral());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BaseCentralConcorrenteTest,
+                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
+
+}  // namespace

@@ -1,0 +1,160 @@
+#include "suite/centraldb/PreVendaCentral.h"
+
+#include <soci/soci.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "foundation/dates/DMA.h"
+#include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/LinhaBase.h"
+
+namespace {
+
+// Where a pre-sale is kept: company (as stored), position, month.
+struct ChavePreVenda {
+    std::string empresa;
+    long long posicao = 0;
+    long long ma = 0;
+};
+
+ChavePreVenda ChaveDoRegistro(const std::string& empresa, const tagREG_JQ_APLPS_FIXO& r) {
+    return {ParaBase(empresa), static_cast<long long>(r.lPosFisica), r.iDataEmissao ? static_cast<long long>(DMAParaMA(r.iDataEmissao)) : 0};
+}
+
+bool ChaveValida(const ChavePreVenda& k) { return k.posicao > 0 && k.ma > 0; }
+
+bool EstaCancelada(uint8_t status) { return status == 2 || status == 3; }
+
+// The stored header; false when there is none. On PostgreSQL the row stays
+// locked until the caller's transaction ends, so two rewrites do not cross.
+bool LeCabecalho(CBaseCentral& base, const ChavePreVenda& k, tagREG_JQ_APLPS_FIXO* fixo, bool trava) {
+    std::string sql = "SELECT registro FROM pre_venda WHERE empresa = :e AND sequencia = :s AND mes_ano = :m";
+    if (trava && base.EhPostgres()) sql += " FOR UPDATE";
+    soci::rowset<soci::row> linhas =
+        (base.Sessao().prepare << sql, soci::use(k.empresa), soci::use(k.posicao), soci::use(k.ma));
+    for (const soci::row& r : linhas) {
+        *fixo = tagREG_JQ_APLPS_FIXO{};
+        return DeHex(ZtTextoBruto(r, 0), fixo, sizeof *fixo);
+    }
+    return false;
+}
+
+template <typename R>
+std::vector<R> LeLista(CBaseCentral& base, const char* tabela, const ChavePreVenda& k) {
+    std::vector<R> lista;
+    soci::rowset<soci::row> linhas =
+        (base.Sessao().prepare << std::string("SELECT registro FROM ") + tabela +
+                                      " WHERE empresa = :e AND sequencia = :s AND mes_ano = :m ORDER BY ordem",
+         soci::use(k.empresa), soci::use(k.posicao), soci::use(k.ma));
+    for (const soci::row& r : linhas) {
+        R registro{};
+        if (!DeHex(ZtTextoBruto(r, 0), &registro, sizeof registro)) throw soci::soci_error("pre-sale list damaged");
+        lista.push_back(registro);
+    }
+    return lista;
+}
+
+template <typename R>
+void GravaLista(CBaseCentral& base, const char* tabela, const ChavePreVenda& k, const std::vector<R>& lista) {
+    base.Sessao() << std::string("DELETE FROM ") + tabela + " WHERE empresa = :e AND sequencia = :s AND mes_ano = :m",
+        soci::use(k.empresa), soci::use(k.posicao), soci::use(k.ma);
+    long long ordem = 0;
+    for (const R& r : lista) {
+        ++ordem;
+        const std::string hex = ParaHex(&r, sizeof r);
+        base.Sessao() << std::string("INSERT INTO ") + tabela +
+                             " (empresa, sequencia, mes_ano, ordem, registro) VALUES (:e, :s, :m, :o, :r)",
+            soci::use(k.empresa), soci::use(k.posicao), soci::use(k.ma), soci::use(ordem), soci::use(hex);
+    }
+}
+
+}  // namespace
+
+bool IncluiPreVendaCentral(CBaseCentral& base, const std::string& empresa, const tagREG_JQ_APLPS& registro) {
+    const ChavePreVenda k = ChaveDoRegistro(empresa, registro);
+    if (!ChaveValida(k) || registro.pRegItensAPLps.size() > 0xFFFF || registro.pRegParcelasAPLps.size() > 0xFFFF)
+        return false;
+    tagREG_JQ_APLPS_FIXO fixo = registro.Fixo();
+    fixo.iQtdItens = static_cast<uint16_t>(registro.pRegItensAPLps.size());
+    fixo.iQtdParcelas = static_cast<uint16_t>(registro.pRegParcelasAPLps.size());
+    const std::string hex = ParaHex(&fixo, sizeof fixo);
+    const long long cancelado = EstaCancelada(fixo.cStatus) ? 1 : 0;
+
+    soci::transaction tr(base.Sessao());
+    base.Sessao() << "DELETE FROM pre_venda WHERE empresa = :e AND sequencia = :s AND mes_ano = :m",
+        soci::use(k.empresa), soci::use(k.posicao), soci::use(k.ma);
+    base.Sessao() << "INSERT INTO pre_venda (empresa, sequencia, mes_ano, cancelado, registro)"
+                     " VALUES (:e, :s, :m, :c, :r)",
+        soci::use(k.empresa), soci::use(k.posicao), soci::use(k.ma), soci::use(cancelado), soci::use(hex);
+    GravaLista(base, "pre_venda_item", k, registro.pRegItensAPLps);
+    GravaLista(base, "pre_venda_parcela", k, registro.pRegParcelasAPLps);
+    tr.commit();
+    return true;
+}
+
+bool LePreVendaCentral(CBaseCentral& base, const std::string& empresa, uint32_t posicao, uint16_t ma,
+                       tagREG_JQ_APLPS* registro) {
+    if (!registro) return false;
+    *registro = tagREG_JQ_APLPS{};
+    const ChavePreVenda k{ParaBase(empresa), static_cast<long long>(posicao), static_cast<long long>(ma)};
+    if (!ChaveValida(k)) return false;
+    tagREG_JQ_APLPS lido{};
+    if (!LeCabecalho(base, k, &lido.Fixo(), false)) return false;
+    lido.pRegItensAPLps = LeLista<tagREG_JQ_ITENS_APLPS>(base, "pre_venda_item", k);
+    lido.pRegParcelasAPLps = LeLista<tagREG_JQ_PARCELAS_APLPS>(base, "pre_venda_parcela", k);
+    lido.lPosFisica = posicao;
+    lido.iQtdItens = static_cast<uint16_t>(lido.pRegItensAPLps.size());
+    lido.iQtdParcelas = static_cast<uint16_t>(lido.pRegParcelasAPLps.size());
+    *registro = std::move(lido);
+    return true;
+}
+
+bool RegravaPreVendaCentral(CBaseCentral& base, const std::string& empresa, const tagREG_JQ_APLPS& registro) {
+    const ChavePreVenda k = ChaveDoRegistro(empresa, registro);
+    if (!ChaveValida(k)) return false;
+    soci::transaction tr(base.Sessao());
+    tagREG_JQ_APLPS_FIXO guardado{};
+    if (!LeCabecalho(base, k, &guardado, true)) return false;
+    if (guardado.lNumeroSeqAPL != registro.lNumeroSeqAPL) return false;   // not the pre-sale stored there
+
+    tagREG_JQ_APLPS_FIXO novo = guardado;
+    novo.cECFNF = std::max(guardado.cECFNF, registro.cECFNF);
+    if (registro.cStatus != 0) novo.cStatus = registro.cStatus;
+    novo.lNumeroCupom = registro.lNumeroCupom;
+    novo.iDataEmissaoCupom = registro.iDataEmissaoCupom;
+    const std::string hex = ParaHex(&novo, sizeof novo);
+    const long long cancelado = EstaCancelada(novo.cStatus) ? 1 : 0;
+    base.Sessao() << "UPDATE pre_venda SET registro = :r, cancelado = :c"
+                     " WHERE empresa = :e AND sequencia = :s AND mes_ano = :m",
+        soci::use(hex), soci::use(cancelado), soci::use(k.empresa), soci::use(k.posicao), soci::use(k.ma);
+    tr.commit();
+    return true;
+}
+
+bool CancelaPedidoPreVendaCentral(CBaseCentral& base, const std::string& empresa, const tagREG_JQ_APLPS& registro) {
+    const ChavePreVenda k = ChaveDoRegistro(empresa, registro);
+    if (!ChaveValida(k)) return false;
+    soci::transaction tr(base.Sessao());
+    tagREG_JQ_APLPS_FIXO guardado{};
+    if (!LeCabecalho(base, k, &guardado, false)) return false;
+    if (guardado.lNumeroSeqAPL != registro.lNumeroSeqAPL) return false;
+    if (guardado.lChavePedido == 0) return true;   // made without an order
+    const long long pedido = guardado.lChavePedido;
+    base.Sessao() << "INSERT INTO pedido (empresa, chave, cancelado) VALUES (:e, :p, 1)"
+                     " ON CONFLICT (empresa, chave) DO UPDATE SET cancelado = 1",
+        soci::use(k.empresa), soci::use(pedido);
+    tr.commit();
+    return true;
+}
+
+bool PedidoCanceladoCentral(CBaseCentral& base, const std::string& empresa, uint32_t chavePedido) {
+    const std::string e = ParaBase(empresa);
+    const long long pedido = chavePedido;
+    soci::rowset<soci::row> linhas =
+        (base.Sessao().prepare << "SELECT cancelado FROM pedido WHERE empresa = :e AND chave = :p", soci::use(e),
+         soci::use(pedido));
+    for (const soci::row& r : linhas) return ZtInteiro(r, 0) != 0;
+    return false;
+}

@@ -1,0 +1,326 @@
+#include "suite/centraldb/SementeDemo.h"
+
+#include <soci/soci.h>
+
+#include <charconv>
+#include <fstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/UsuariosCentral.h"
+#include "platform/win/CodePage.h"
+
+namespace {
+
+using Valor = std::variant<long long, std::string>;
+
+// Rows of one table inserted in batches, one statement per batch.
+class CLote {
+public:
+    CLote(soci::session& sessao, std::string tabela, std::vector<std::string> colunas)
+        : m_sessao(sessao), m_tabela(std::move(tabela)), m_colunas(std::move(colunas)),
+          m_valores(m_colunas.size()) {}
+
+    void Linha(const std::vector<Valor>& valores) {
+        for (size_t i = 0; i < valores.size(); ++i) m_valores[i].push_back(valores[i]);
+        if (m_valores[0].size() >= 2000) Descarrega();
+    }
+
+    void Descarrega() {
+        if (m_valores.empty() || m_valores[0].empty()) return;
+        std::string sql = "INSERT INTO " + m_tabela + " (";
+        std::string marcas;
+        for (size_t i = 0; i < m_colunas.size(); ++i) {
+            sql += (i ? ", " : "") + m_colunas[i];
+            marcas += (i ? ", :" : ":") + m_colunas[i];
+        }
+        sql += ") VALUES (" + marcas + ")";
+        std::vector<std::vector<long long>> inteiros(m_colunas.size());
+        std::vector<std::vector<std::string>> textos(m_colunas.size());
+        soci::details::prepare_temp_type preparo = (m_sessao.prepare << sql);
+        for (size_t c = 0; c < m_colunas.size(); ++c) {
+            if (std::holds_alternative<long long>(m_valores[c][0])) {
+                for (const Valor& v : m_valores[c]) inteiros[c].push_back(std::get<long long>(v));
+                preparo, soci::use(inteiros[c], m_colunas[c]);
+            } else {
+                for (const Valor& v : m_valores[c]) textos[c].push_back(ParaBase(std::get<std::string>(v)));
+                preparo, soci::use(textos[c], m_colunas[c]);
+            }
+        }
+        soci::statement st = preparo;
+        st.execute(true);
+        for (auto& coluna : m_valores) coluna.clear();
+    }
+
+private:
+    soci::session& m_sessao;
+    std::string m_tabela;
+    std::vector<std::string> m_colunas;
+    std::vector<std::vector<Valor>> m_valores;
+};
+
+// A small 24-bit bitmap: the company's logo.
+std::string LogoDemo() {
+    const int largura = 32, altura = 16, linha = largura * 3;
+    const int tamanho = 54 + linha * altura;
+    std::string b(tamanho, '\0');
+    auto p16 = [&](int o, uint16_t v) { b[o] = char(v & 255); b[o + 1] = char(v >> 8); };
+    auto p32 = [&](int o, uint32_t v) { for (int i = 0; i < 4; ++i) b[o + i] = char((v >> (8 * i)) & 255); };
+    b[0] = 'B'; b[1] = 'M';
+    p32(2, tamanho); p32(10, 54); p32(14, 40); p32(18, largura); p32(22, altura);
+    p16(26, 1); p16(28, 24); p32(34, linha * altura);
+    for (int y = 0; y < altura; ++y)
+        for (int x = 0; x < largura; ++x) {
+            const int o = 54 + y * linha + x * 3;
+            const bool faixa = (x / 4 + y / 4) % 2 == 0;
+            b[o] = char(faixa ? 0x40 : 0xC0); b[o + 1] = char(0x80); b[o + 2] = char(faixa ? 0xE0 : 0x20);
+        }
+    return ParaHex(b.data(), b.size());
+}
+
+const char* const kNomesProdutos[] = {"Arroz", "Feijão", "Açúcar", "Café", "Macarrão", "Óleo de soja", "Farinha",
+                                      "Leite", "Sabão em pó", "Detergente", "Biscoito", "Refrigerante", "Suco",
+                                      "Água mineral", "Camiseta", "Calça", "Sabonete", "Creme dental", "Papel toalha",
+                                      "Pilha"};
+const char* const kVariantes[] = {"tipo 1", "integral", "light", "tradicional", "econômico", "premium", "família",
+                                  "mini", "especial", "orgânico"};
+
+void Insere(soci::session& s, const std::string& sql) { s << sql; }
+
+void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
+    const std::string e = kEmpresaDemo;
+    CLote empresa(s, "empresa", {"codigo", "razao_social", "cnpj", "inscricao", "uf", "endereco", "numero",
+                                 "complemento", "bairro", "municipio", "cep", "telefone", "fax", "contato",
+                                 "tipos_sistemas", "logotipo"});
+    empresa.Linha({e, std::string("Tovra Demonstração Comércio Ltda"), std::string("11222333000181"),
+                   std::string("110042490114"), std::string("SP"), std::string("Rua das Laranjeiras"),
+                   std::string("100"), std::string("Loja 1"), std::string("Centro"), std::string("São Paulo"),
+                   std::string("01001000"), std::string("1133334444"), std::string("1133334445"),
+                   std::string("Gerência"), std::string("10000000"), LogoDemo()});
+    empresa.Descarrega();
+    CLote filiais(s, "filial", {"empresa", "codigo", "nome", "uf"});
+    filiais.Linha({e, 1LL, std::string("Matriz"), std::string("SP")});
+    filiais.Linha({e, 2LL, std::string("Filial Campinas"), std::string("SP")});
+    filiais.Descarrega();
+
+    CLote mensagens(s, "mensagem", {"empresa", "ponteiro", "texto"});
+    mensagens.Linha({e, 1LL, std::string("Obrigado pela preferência! Volte sempre.")});
+    mensagens.Linha({e, 2LL, std::string("Troca de mercadorias somente com este cupom, em até 30 dias.")});
+    mensagens.Descarrega();
+
+    CLote mestre(s, "mestre_ecf", {"empresa", "codigo_cliente", "desconto_maximo", "tipo_desconto", "forma_pgto",
+                                   "cond_pgto", "tab_preco_produto", "tab_preco_servico", "mensagem_cupom",
+                                   "pergunta_cliente", "pergunta_abrir_cupom", "pergunta_vendedor",
+                                   "pergunta_consumidor", "fechamento_resumido", "mostra_pre_venda",
+                                   "altera_tabela_preco", "texto16"});
+    mestre.Linha({e, 1LL, 100000LL, 1LL, 1LL, 1LL, 1LL, 1LL, 1LL, 0LL, 0LL, 0LL, 0LL, 1LL, 1LL, 1LL,
+                  std::string("TOVRA DEMO")});
+    mestre.Descarrega();
+
+    CLote ecf(s, "ecf", {"empresa", "ponteiro", "filial", "numero_serie", "desconto_maximo", "modulo_tef", "mfd",
+                         "verifica_gaveta", "tab_preco_produto", "mensagem_cupom", "testa_conexao",
+                         "coleta_leitura_x", "bloqueado", "codigo_nf", "texto16"});
+    ecf.Linha({e, 1LL, 1LL, o.numeroSerieECF, 0LL, 0LL, 1LL, 0LL, 0LL, 1LL, 0LL, 0LL, 0LL, 0LL,
+               std::string("CAIXA 01")});
+    ecf.Descarrega();
+    CLote aliqEcf(s, "ecf_aliquota", {"empresa", "ecf", "ordem", "aliquota", "codigo", "iss"});
+    const long long taxas[][2] = {{180000, 0}, {120000, 0}, {70000, 0}, {250000, 0}, {50000, 1}};
+    for (int i = 0; i < 5; ++i) {
+        char codigo[3] = {char('0' + (i + 1) / 10), char('0' + (i + 1) % 10), 0};
+        aliqEcf.Linha({e, 1LL, static_cast<long long>(i + 1), taxas[i][0], std::string(codigo), taxas[i][1]});
+    }
+    aliqEcf.Descarrega();
+    CLote aliqFilial(s, "aliquota_filial", {"empresa", "filial", "ordem", "valor0", "aliquota", "valor6"});
+    aliqFilial.Linha({e, 1LL, 1LL, 1LL, 1800LL, 0LL});
+    aliqFilial.Linha({e, 2LL, 1LL, 1LL, 1800LL, 0LL});
+    aliqFilial.Descarrega();
+
+    CLote formas(s, "forma_pgto", {"empresa", "ponteiro", "nome", "texto", "tipo", "coleta_total", "tef"});
+    const char* const nomesFormas[] = {"Dinheiro", "Cheque", "Cartão de Crédito", "Cartão de Débito", "Ticket",
+                                       "Vale"};
+    const char* const textosFormas[] = {"DINHEIRO", "CHEQUE", "CREDITO", "DEBITO", "TICKET", "VALE"};
+    for (int i = 0; i < 6; ++i)
+        formas.Linha({e, static_cast<long long>(i + 1), std::string(nomesFormas[i]), std::string(textosFormas[i]),
+                      static_cast<long long>(i + 1), 1LL, (i == 2 || i == 3) ? 1LL : 0LL});
+    formas.Descarrega();
+    CLote condicoes(s, "cond_pgto", {"empresa", "ponteiro", "codigo", "descricao", "texto"});
+    CLote itensCond(s, "cond_pgto_item", {"empresa", "cond_pgto", "ordem", "valor0", "valor2"});
+    for (int c = 1; c <= 5; ++c) {
+        const std::string descricao = c == 1 ? "À vista" : std::to_string(c) + " vezes de 30 em 30 dias";
+        condicoes.Linha({e, static_cast<long long>(c), "C" + std::to_string(c), descricao, descricao});
+        for (int p = 1; p <= c; ++p)
+            itensCond.Linha({e, static_cast<long long>(c), static_cast<long long>(p),
+                             static_cast<long long>(c == 1 ? 0 : 30 * p), static_cast<long long>(10000 / c)});
+    }
+    condicoes.Descarrega();
+    itensCond.Descarrega();
+    Insere(s, "INSERT INTO fechamento_resumido (empresa, fpgto_dinheiro, fpgto_cheque, fpgto_ticket, fpgto_vale,"
+              " cond_uma, cond_duas, cond_tres, cond_quatro, cond_cinco) VALUES ('DEMO', 1, 2, 5, 6, 1, 2, 3, 4, 5)");
+    Insere(s, "INSERT INTO fechamento_resumido_cartao (empresa, ordem, forma_pgto) VALUES ('DEMO', 1, 3)");
+    Insere(s, "INSERT INTO fechamento_resumido_cartao (empresa, ordem, forma_pgto) VALUES ('DEMO', 2, 4)");
+
+    CLote clientes(s, "cliente", {"empresa", "ponteiro", "codigo", "nome", "cpf_cnpj", "endereco", "bloqueado",
+                                  "forma_pgto", "cond_pgto"});
+    const char* const nomes[] = {"Ana", "Bruno", "Carla", "Diego", "Elaine", "Fábio", "Gisele", "Hélio", "Íris",
+                                 "João"};
+    const char* const sobrenomes[] = {"Silva", "Souza", "Oliveira", "Conceição", "Araújo", "Pereira"};
+    for (int i = 1; i <= o.clientes; ++i)
+        clientes.Linha({e, static_cast<long long>(i), "CLI" + std::to_string(1000 + i),
+                        std::string(nomes[i % 10]) + " " + sobrenomes[i % 6] + " " + std::to_string(i),
+                        std::to_string(10000000000LL + i * 7919LL), "Rua " + std::to_string(i) + ", Centro",
+                        i % 17 == 0 ? 1LL : 0LL, 1LL, 1LL});
+    clientes.Descarrega();
+    CLote vendedores(s, "vendedor", {"empresa", "ponteiro", "codigo", "nome"});
+    for (int i = 1; i <= 5; ++i)
+        vendedores.Linha({e, static_cast<long long>(i), "V" + std::to_string(i),
+                          std::string(nomes[(i * 3) % 10]) + " Vendedor"});
+    vendedores.Descarrega();
+
+    // Grades: sizes (1,1) and colours (2,1).
+    CLote grades(s, "grade", {"empresa", "identificador1", "identificador2"});
+    CLote itensGrade(s, "grade_item", {"empresa", "identificador1", "identificador2", "ordem", "ponteiro",
+                                       "descricao"});
+    grades.Linha({e, 1LL, 1LL});
+    grades.Linha({e, 2LL, 1LL});
+    const char* const tamanhos[] = {"P", "M", "G", "GG"};
+    const char* const cores[] = {"Branco", "Preto", "Azul"};
+    for (int i = 0; i < 4; ++i) itensGrade.Linha({e, 1LL, 1LL, i + 1LL, i + 1LL, std::string(tamanhos[i])});
+    for (int i = 0; i < 3; ++i) itensGrade.Linha({e, 2LL, 1LL, i + 1LL, i + 1LL, std::string(cores[i])});
+    grades.Descarrega();
+    itensGrade.Descarrega();
+
+    CLote tabelas(s, "tabela_preco", {"empresa", "tipo", "ponteiro", "descricao", "ipi_no_preco"});
+    tabelas.Linha({e, std::string("P"), 1LL, std::string("VAREJO"), 0LL});
+    tabelas.Linha({e, std::string("P"), 2LL, std::string("ATACADO"), 0LL});
+    tabelas.Linha({e, std::string("S"), 1LL, std::string("SERVIÇOS"), 0LL});
+    tabelas.Descarrega();
+
+    CLote produtos(s, "produto", {"empresa", "ponteiro", "codigo", "descricao", "unidade", "grade1", "grade2",
+                                  "indicador_decimais", "decimais_quantidade", "kit"});
+    CLote aliqProdutos(s, "produto_aliquota", {"empresa", "produto", "ordem", "aliquota", "percentual", "filial",
+                                               "uf", "sit_tributaria", "aumenta", "aplicabilidade"});
+    CLote referencias(s, "produto_referencia", {"empresa", "produto", "referencia"});
+    CLote precos(s, "tabela_preco_item", {"empresa", "tipo", "tabela", "item", "grade1", "grade2", "grade3",
+                                          "preco8"});
+    CLote pis(s, "pis_cofins", {"empresa", "tipo", "ponteiro", "filial", "data_inicio", "data_fim", "aliquota",
+                                "tipo_contribuicao"});
+    CLote ipi(s, "produto_ipi", {"empresa", "produto", "filial", "aliquota", "valor_fixo", "usa_aliquota"});
+    CLote kits(s, "kit_componente", {"empresa", "kit", "ordem", "produto", "quantidade"});
+    const long long aliquotasICMS[] = {1800, 1200, 700, 2500};
+    for (int i = 1; i <= o.produtos; ++i) {
+        const long long p = i;
+        const std::string nome = std::string(kNomesProdutos[(i - 1) % 20]) + " " + kVariantes[((i - 1) / 20) % 10] +
+                                 (i > 200 ? " " + std::to_string(i) : "");
+        const bool vestuario = (i - 1) % 20 == 14 || (i - 1) % 20 == 15;
+        const bool kit = i % 50 == 0 && i > 2;
+        const bool pesado = (i - 1) % 20 < 3;   // sold by weight
+        produtos.Linha({e, p, std::to_string(1000 + i), nome, std::string(pesado ? "KG" : "UN"),
+                        vestuario ? 1LL : 0LL, vestuario ? 2LL : 0LL, pesado ? 3LL : 0LL, pesado ? 3LL : 0LL,
+                        kit ? 1LL : 0LL});
+        for (long long f = 1; f <= 2; ++f)
+            aliqProdutos.Linha({e, p, f, aliquotasICMS[i % 4], 0LL, f, std::string("SP"), std::string("T"), 0LL,
+                                0LL});
+        referencias.Linha({e, p, std::to_string(7891000000000LL + i)});
+        const long long preco = (150 + (i * 37) % 4850) * 1000000LL;   // 1,50 .. 49,99
+        precos.Linha({e, std::string("P"), 1LL, p, 0LL, 0LL, 0LL, preco});
+        precos.Linha({e, std::string("P"), 2LL, p, 0LL, 0LL, 0LL, preco * 9 / 10});
+        pis.Linha({e, std::string("P"), p, 1LL, 59172LL, 65380LL, 165LL, 1LL});
+        if (i % 10 == 0) ipi.Linha({e, p, 1LL, 500LL, 0LL, 1LL});
+        if (kit) {
+            kits.Linha({e, p, 1LL, p - 1, 10000LL});
+            kits.Linha({e, p, 2LL, p - 2, 20000LL});
+        }
+    }
+    produtos.Descarrega();
+    aliqProdutos.Descarrega();
+    referencias.Descarrega();
+    precos.Descarrega();
+    pis.Descarrega();
+    ipi.Descarrega();
+    kits.Descarrega();
+
+    const char* const nomesServicos[] = {"Instalação", "Entrega", "Montagem", "Conserto", "Embalagem para presente",
+                                         "Ajuste de roupa"};
+    CLote servicos(s, "servico", {"empresa", "ponteiro", "codigo", "descricao", "unidade", "preco8"});
+    CLote aliqServicos(s, "servico_aliquota", {"empresa", "servico", "ordem", "aliquota", "chave"});
+    for (int i = 1; i <= o.servicos; ++i) {
+        const long long p = i, preco = (1000 + i * 250) * 1000000LL;
+        servicos.Linha({e, p, "S" + std::to_string(100 + i),
+                        std::string(nomesServicos[(i - 1) % 6]) + " " + std::to_string((i - 1) / 6 + 1),
+                        std::string("UN"), preco});
+        aliqServicos.Linha({e, p, 1LL, 500LL, 5LL});
+        precos.Linha({e, std::string("S"), 1LL, p, 0LL, 0LL, 0LL, preco});
+        pis.Linha({e, std::string("S"), p, 1LL, 59172LL, 65380LL, 165LL, 1LL});
+    }
+    servicos.Descarrega();
+    aliqServicos.Descarrega();
+    precos.Descarrega();
+    pis.Descarrega();
+}
+
+}  // namespace
+
+bool CarregaDemo(CBaseCentral& base, const OpcoesDemo& opcoes, std::string* erro) {
+    try {
+        auto& s = base.Sessao();
+        long long existe = 0;
+        s << "SELECT COUNT(*) FROM empresa WHERE codigo = :e", soci::use(std::string(kEmpresaDemo)),
+            soci::into(existe);
+        if (existe) {
+            if (erro) *erro = "A base central já tem a empresa de demonstração.";
+            return false;
+        }
+        {
+            soci::transaction tr(s);
+            CarregaCadastros(s, opcoes);
+            tr.commit();
+        }
+        for (const UsuarioDemo& u : opcoes.usuarios) {
+            if (!GravaUsuarioCentral(base, {u.codigo, u.nome, u.todosDireitos, false, u.permissoes}) ||
+                !LiberaEmpresaUsuario(base, u.codigo, kEmpresaDemo) || !DefineSenhaUsuario(base, u.codigo, u.senha)) {
+                if (erro) *erro = "Não foi possível gravar o usuário " + std::to_string(u.codigo) + ".";
+                return false;
+            }
+        }
+        return true;
+    } catch (const std::exception& e) {
+        if (erro) *erro = std::string("Falha ao carregar a demonstração: ") + e.what();
+        return false;
+    }
+}
+
+bool LeUsuariosDemo(const std::string& caminho, std::vector<UsuarioDemo>* usuarios, std::string* erro) {
+    std::ifstream f(caminho);
+    if (!f) {
+        if (erro) *erro = "Arquivo de usuários não encontrado: " + caminho;
+        return false;
+    }
+    std::string linha;
+    while (std::getline(f, linha)) {
+        if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+        if (linha.empty() || linha[0] == '#') continue;
+        std::vector<std::string> partes;
+        size_t inicio = 0;
+        for (size_t fim; (fim = linha.find(';', inicio)) != std::string::npos; inicio = fim + 1)
+            partes.push_back(linha.substr(inicio, fim - inicio));
+        partes.push_back(linha.substr(inicio));
+        if (partes.size() != 5) {
+            if (erro) *erro = "Linha inválida no arquivo de usuários: " + linha;
+            return false;
+        }
+        UsuarioDemo u;
+        const char* fim = partes[0].data() + partes[0].size();
+        if (std::from_chars(partes[0].data(), fim, u.codigo).ptr != fim || u.codigo == 0) {
+            if (erro) *erro = "Código de usuário inválido: " + partes[0];
+            return false;
+        }
+        u.nome = Utf8ToCp1252(partes[1]);
+        u.senha = Utf8ToCp1252(partes[2]);
+        u.todosDireitos = partes[3] == "1";
+        u.permissoes = partes[4];
+        usuarios->push_back(u);
+    }
+    return true;
+}

@@ -1,0 +1,620 @@
+// The refresh entries: each rewrites one group of local master-data files
+// from the central database. Rows go out in pointer order (children in their
+// own order, right after one another), so the same data always gives the same
+// bytes; a parent names its children by first record and count.
+#include <soci/soci.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "suite/centraldb/LinhaBase.h"
+#include "contracts/bridge/Rostal.h"
+#include "suite/rostal/RostalComum.h"
+
+namespace {
+
+using Linhas = soci::rowset<soci::row>;
+
+Linhas Consulta(CConexaoRostal& c, const std::string& sql) {
+    const std::string& empresa = c.EmpresaBase();
+    return (c.Sessao().prepare << sql, soci::use(empresa, "e"));
+}
+
+// Record numbers in file 19 of the messages, by pointer: the till names its
+// coupon message by record number.
+std::map<long long, uint16_t> RegistrosMensagens(CConexaoRostal& c) {
+    std::map<long long, uint16_t> registros;
+    uint16_t n = 0;
+    for (const soci::row& r : Consulta(c, "SELECT ponteiro FROM mensagem WHERE empresa = :e ORDER BY ponteiro"))
+        registros[ZtInteiro(r, 0)] = ++n;
+    return registros;
+}
+
+uint16_t RegistroMensagem(const std::map<long long, uint16_t>& registros, long long ponteiro) {
+    const auto it = registros.find(ponteiro);
+    return it == registros.end() ? 0 : it->second;
+}
+
+// Children grouped by the parent's key, each group in its row order.
+template <typename R, typename Monta>
+std::map<long long, std::vector<R>> Filhos(CConexaoRostal& c, const std::string& sql, Monta monta) {
+    std::map<long long, std::vector<R>> filhos;
+    for (const soci::row& r : Consulta(c, sql)) {
+        R registro{};
+        monta(r, registro);
+        filhos[ZtInteiro(r, 0)].push_back(registro);
+    }
+    return filhos;
+}
+
+// Appends a parent's children to the child file's list; the first record
+// number (0 when there is none) and the count for the parent.
+template <typename R>
+int32_t Acrescenta(std::vector<R>& arquivo, const std::map<long long, std::vector<R>>& filhos, long long chave,
+                   int* quantidade) {
+    const auto it = filhos.find(chave);
+    if (it == filhos.end() || it->second.empty()) {
+        *quantidade = 0;
+        return 0;
+    }
+    const int32_t primeiro = static_cast<int32_t>(arquivo.size()) + 1;
+    arquivo.insert(arquivo.end(), it->second.begin(), it->second.end());
+    *quantidade = static_cast<int>(it->second.size());
+    return primeiro;
+}
+
+#define ROSTAL_TEXTO(campo, linha, i) RostalCopiaTexto(campo, sizeof campo, ZtTexto(linha, i))
+
+bool MestreECF(CConexaoRostal& c, const std::string& f11) {
+    const auto mensagens = RegistrosMensagens(c);
+    REG_DPL_MESTRE_ECF m{};
+    for (const soci::row& r :
+         Consulta(c, "SELECT codigo_cliente, desconto_maximo, tipo_desconto, forma_pgto, cond_pgto,"
+                     " tab_preco_produto, tab_preco_servico, mensagem_cupom, pergunta_cliente, pergunta_abrir_cupom,"
+                     " pergunta_vendedor, pergunta_consumidor, fechamento_resumido, mostra_pre_venda,"
+                     " altera_tabela_preco, inicio_horario_verao, fim_horario_verao, texto16"
+                     " FROM mestre_ecf WHERE empresa = :e")) {
+        m.iCodigoCliente = static_cast<uint16_t>(ZtInteiro(r, 0));
+        m.vDescontoMaximo = ZtInteiro(r, 1);
+        m.cTipoDescontoMaximo = static_cast<uint8_t>(ZtInteiro(r, 2));
+        m.iFormaPgto = static_cast<uint16_t>(ZtInteiro(r, 3));
+        m.iCondicaoPgto = static_cast<uint16_t>(ZtInteiro(r, 4));
+        m.iTabPrecoProduto = static_cast<uint16_t>(ZtInteiro(r, 5));
+        m.iTabPrecoServico = static_cast<uint16_t>(ZtInteiro(r, 6));
+        m.iMensagemCupom = RegistroMensagem(mensagens, ZtInteiro(r, 7));
+        m.cPerguntaCliente = static_cast<uint8_t>(ZtInteiro(r, 8));
+        m.cPerguntaAbrirCupom = static_cast<uint8_t>(ZtInteiro(r, 9));
+        m.cPerguntaVendedor = static_cast<uint8_t>(ZtInteiro(r, 10));
+        m.cPerguntaConsumidor = static_cast<uint8_t>(ZtInteiro(r, 11));
+        m.cFechamentoResumido = static_cast<uint8_t>(ZtInteiro(r, 12));
+        m.cMostraPreVenda = ZtInteiro(r, 13) ? 'S' : 'N';
+        m.cPodeAlterarTabelaPreco = static_cast<uint8_t>(ZtInteiro(r, 14));
+        m.iInicioHorarioVerao = static_cast<uint16_t>(ZtInteiro(r, 15));
+        m.iFimHorarioVerao = static_cast<uint16_t>(ZtInteiro(r, 16));
+        ROSTAL_TEXTO(m.cTexto16, r, 17);
+    }
+    CArquivosNovos novos;
+    novos.Registros(f11, std::vector<REG_DPL_MESTRE_ECF>{m});
+    return novos.Conclui();
+}
+
+bool Emissores(CConexaoRostal& c, const std::string& f12, const std::string& f13) {
+    const auto mensagens = RegistrosMensagens(c);
+    const auto aliquotas = Filhos<REG_DPL_ECF_ALIQ>(
+        c, "SELECT ecf, aliquota, codigo, iss FROM ecf_aliquota WHERE empresa = :e ORDER BY ecf, ordem",
+        [](const soci::row& r, REG_DPL_ECF_ALIQ& a) {
+            a.vAliquota = ZtInteiro(r, 1);
+            ROSTAL_TEXTO(a.cCodigo, r, 2);
+            a.cISS = static_cast<uint8_t>(ZtInteiro(r, 3));
+        });
+    std::vector<REG_DPL_ECF> ecfs;
+    std::vector<REG_DPL_ECF_ALIQ> arquivoAliquotas;
+    for (const soci::row& r :
+         Consulta(c, "SELECT ponteiro, filial, numero_serie, desconto_maximo, modulo_tef, mfd, verifica_gaveta,"
+                     " tab_preco_produto, mensagem_cupom, testa_conexao, coleta_leitura_x, bloqueado, codigo_nf,"
+                     " texto16 FROM ecf WHERE empresa = :e ORDER BY ponteiro")) {
+        REG_DPL_ECF e{};
+        const long long ponteiro = ZtInteiro(r, 0);
+        e.lPonteiroECF = static_cast<uint16_t>(ponteiro);
+        e.iFilial = static_cast<uint16_t>(ZtInteiro(r, 1));
+        ROSTAL_TEXTO(e.cNumeroSerie, r, 2);
+        e.vDescontoMaximo = ZtInteiro(r, 3);
+        e.cModuloTEF = static_cast<uint8_t>(ZtInteiro(r, 4));
+        e.cMFD = static_cast<uint8_t>(ZtInteiro(r, 5));
+        e.cVerificaGaveta = static_cast<uint8_t>(ZtInteiro(r, 6));
+        e.iTabPrecoProduto = static_cast<uint16_t>(ZtInteiro(r, 7));
+        e.iMensagemCupom = RegistroMensagem(mensagens, ZtInteiro(r, 8));
+        e.cTestaConexao = static_cast<uint8_t>(ZtInteiro(r, 9));
+        e.cColetaLeituraX = static_cast<uint8_t>(ZtInteiro(r, 10));
+        e.cBloqueado = static_cast<uint8_t>(ZtInteiro(r, 11));
+        e.iCodigoNF = static_cast<uint16_t>(ZtInteiro(r, 12));
+        ROSTAL_TEXTO(e.cTexto16, r, 13);
+        int n = 0;
+        e.lPonteiroAliquotas = Acrescenta(arquivoAliquotas, aliquotas, ponteiro, &n);
+        e.iQtdAliquotas = static_cast<uint16_t>(n);
+        ecfs.push_back(e);
+    }
+    CArquivosNovos novos;
+    novos.Registros(f12, ecfs);
+    novos.Registros(f13, arquivoAliquotas);
+    return novos.Conclui();
+}
+
+bool Clientes(CConexaoRostal& c, const std::string& f14) {
+    std::vector<REG_DPL_CLIENTES> clientes;
+    for (const soci::row& r :
+         Consulta(c, "SELECT ponteiro, codigo, nome, cpf_cnpj, endereco, bloqueado, tab_preco_produto,"
+                     " tab_preco_servico, forma_pgto, cond_pgto FROM cliente WHERE empresa = :e ORDER BY ponteiro")) {
+        REG_DPL_CLIENTES k{};
+        k.lPonteiroCliente = static_cast<uint32_t>(ZtInteiro(r, 0));
+        ROSTAL_TEXTO(k.cCodigo, r, 1);
+        ROSTAL_TEXTO(k.cNome, r, 2);
+        ROSTAL_TEXTO(k.cCPF_CNPJ, r, 3);
+        ROSTAL_TEXTO(k.cEndereco, r, 4);
+        k.cBloqueado = static_cast<uint8_t>(ZtInteiro(r, 5));
+        k.lTabPrecoProduto = static_cast<uint32_t>(ZtInteiro(r, 6));
+        k.lTabPrecoServico = static_cast<uint32_t>(ZtInteiro(r, 7));
+        k.iFormaPgto = static_cast<uint16_t>(ZtInteiro(r, 8));
+        k.iCondicaoPgto = static_cast<uint16_t>(ZtInteiro(r, 9));
+        clientes.push_back(k);
+    }
+    CArquivosNovos novos;
+    novos.Registros(f14, clientes);
+    return novos.Conclui();
+}
+
+bool Vendedores(CConexaoRostal& c, const std::string& f15) {
+    std::vector<REG_DPL_VENDEDORES> vendedores;
+    for (const soci::row& r :
+         Consulta(c, "SELECT ponteiro, codigo, nome FROM vendedor WHERE empresa = :e ORDER BY ponteiro")) {
+        REG_DPL_VENDEDORES v{};
+        v.iPonteiroVendedor = static_cast<uint16_t>(ZtInteiro(r, 0));
+        ROSTAL_TEXTO(v.cCodigo, r, 1);
+        ROSTAL_TEXTO(v.cNome, r, 2);
+        vendedores.push_back(v);
+    }
+    CArquivosNovos novos;
+    novos.Registros(f15, vendedores);
+    return novos.Conclui();
+}
+
+bool FormasPgto(CConexaoRostal& c, const std::string& f16) {
+    std::vector<REG_DPL_FORMAPGTO> formas;
+    for (const soci::row& r :
+         Consulta(c, "SELECT ponteiro, nome, texto, config68, tipo, coleta_total, tef, config74, valor94"
+                     " FROM forma_pgto WHERE empresa = :e ORDER BY ponteiro")) {
+        REG_DPL_FORMAPGTO f{};
+        f.iPonteiroFormaPgto = static_cast<uint16_t>(ZtInteiro(r, 0));
+        ROSTAL_TEXTO(f.cNome, r, 1);
+        ROSTAL_TEXTO(f.cTexto2, r, 2);
+        f.cConfig68 = static_cast<uint8_t>(ZtInteiro(r, 3));
+        f.cTipo = static_cast<uint8_t>(ZtInteiro(r, 4));
+        f.cColetaTotal = static_cast<uint8_t>(ZtInteiro(r, 5));
+        f.cTEF = static_cast<uint8_t>(ZtInteiro(r, 6));
+        f.cConfig74 = static_cast<uint8_t>(ZtInteiro(r, 7));
+        f.iValor94 = static_cast<uint16_t>(ZtInteiro(r, 8));
+        formas.push_back(f);
+    }
+    CArquivosNovos novos;
+    novos.Registros(f16, formas);
+    return novos.Conclui();
+}
+
+bool CondicoesPgto(CConexaoRostal& c, const std::string& f17, const std::string& f18, const std::string& f37,
+                   const std::string& f38, const std::string& f39) {
+    const auto itens = Filhos<REG_DPL_CONDPGTO_ITENS>(
+        c, "SELECT cond_pgto, valor0, valor2 FROM cond_pgto_item WHERE empresa = :e ORDER BY cond_pgto, ordem",
+        [](const soci::row& r, REG_DPL_CONDPGTO_ITENS& i) {
+            i.iValor0 = static_cast<uint16_t>(ZtInteiro(r, 1));
+            i.iValor2 = static_cast<uint16_t>(ZtInteiro(r, 2));
+        });
+    std::vector<REG_DPL_CONDPGTO> condicoes;
+    std::vector<REG_DPL_CONDPGTO_ITENS> arquivoItens;
+    for (const soci::row& r :
+         Consulta(c, "SELECT ponteiro, valor4, codigo, descricao, texto, config135, config136, config137,"
+                     " config138 FROM cond_pgto WHERE empresa = :e ORDER BY ponteiro")) {
+        REG_DPL_CONDPGTO k{};
+        const long long ponteiro = ZtInteiro(r, 0);
+        k.iPonteiroCondPgto = static_cast<uint16_t>(ponteiro);
+        k.iValor4 = static_cast<uint16_t>(ZtInteiro(r, 1));
+        ROSTAL_TEXTO(k.cTexto8, r, 2);
+        ROSTAL_TEXTO(k.cTexto20, r, 3);
+        ROSTAL_TEXTO(k.cTexto102, r, 4);
+        k.cConfig135 = static_cast<uint8_t>(ZtInteiro(r, 5));
+        k.cConfig136 = static_cast<uint8_t>(ZtInteiro(r, 6));
+        k.cConfig137 = static_cast<uint8_t>(ZtInteiro(r, 7));
+        k.cConfig138 = static_cast<uint8_t>(ZtInteiro(r, 8));
+        int n = 0;
+        k.iPonteiroItens = static_cast<uint16_t>(Acrescenta(arquivoItens, itens, ponteiro, &n));
+        k.cQtdItens = static_cast<uint8_t>(n);
+        condicoes.push_back(k);
+    }
+    REG_DPL_FECHA_RESUMIDO_FPGTO formas{};
+    REG_DPL_FECHA_RESUMIDO_CNDPGTO resumidas{};
+    for (const soci::row& r :
+         Consulta(c, "SELECT fpgto_dinheiro, fpgto_cheque, fpgto_ticket, fpgto_vale, cond_uma, cond_duas, cond_tres,"
+                     " cond_quatro, cond_cinco FROM fechamento_resumido WHERE empresa = :e")) {
+        formas.iPtrFPgtoDinheiro = static_cast<uint16_t>(ZtInteiro(r, 0));
+        formas.iPtrFPgtoCheque = static_cast<uint16_t>(ZtInteiro(r, 1));
+        formas.iPtrFPgtoTicket = static_cast<uint16_t>(ZtInteiro(r, 2));
+        formas.iPtrFPgtoVale = static_cast<uint16_t>(ZtInteiro(r, 3));
+        resumidas.iPtrCndPgtoUma = static_cast<uint16_t>(ZtInteiro(r, 4));
+        resumidas.iPtrCndPgtoDuas = static_cast<uint16_t>(ZtInteiro(r, 5));
+        resumidas.iPtrCndPgtoTreis = static_cast<uint16_t>(ZtInteiro(r, 6));
+        resumidas.iPtrCndPgtoQuatro = static_cast<uint16_t>(ZtInteiro(r, 7));
+        resumidas.iPtrCndPgtoCinco = static_cast<uint16_t>(ZtInteiro(r, 8));
+    }
+    std::vector<REG_DPL_FECHA_RESUMIDO_FPGTO_ITENS_CARTAO> cartoes;
+    for (const soci::row& r : Consulta(c, "SELECT forma_pgto FROM fechamento_resumido_cartao WHERE empresa = :e"
+                                          " ORDER BY ordem")) {
+        REG_DPL_FECHA_RESUMIDO_FPGTO_ITENS_CARTAO k{};
+        k.iPtrFPgtoCartao = static_cast<uint16_t>(ZtInteiro(r, 0));
+        cartoes.push_back(k);
+    }
+    CArquivosNovos novos;
+    novos.Registros(f17, condicoes);
+    novos.Registros(f18, arquivoItens);
+    novos.Registros(f37, std::vector<REG_DPL_FECHA_RESUMIDO_FPGTO>{formas});
+    novos.Registros(f38, cartoes);
+    novos.Registros(f39, std::vector<REG_DPL_FECHA_RESUMIDO_CNDPGTO>{resumidas});
+    return novos.Conclui();
+}
+
+bool Mensagens(CConexaoRostal& c, const std::string& f19) {
+    std::vector<REG_DPL_MENSAGENS> mensagens;
+    for (const soci::row& r :
+         Consulta(c, "SELECT ponteiro, texto FROM mensagem WHERE empresa = :e ORDER BY ponteiro")) {
+        REG_DPL_MENSAGENS m{};
+        const uint32_t ponteiro = static_cast<uint32_t>(ZtInteiro(r, 0));
+        std::memcpy(m.cReservado, &ponteiro, sizeof ponteiro);   // the pointer, for whoever reads the file by hand
+        ROSTAL_TEXTO(m.cTexto, r, 1);
+        mensagens.push_back(m);
+    }
+    CArquivosNovos novos;
+    novos.Registros(f19, mensagens);
+    return novos.Conclui();
+}
+
+std::vector<REG_DPL_PIS_COFINS> PisCofins(CConexaoRostal& c, const char* tipo) {
+    std::vector<REG_DPL_PIS_COFINS> registros;
+    const std::string t = tipo;
+    const std::string& empresa = c.EmpresaBase();
+    Linhas linhas = (c.Sessao().prepare << "SELECT ponteiro, filial, data_inicio, data_fim, aliquota,"
+                                           " tipo_contribuicao FROM pis_cofins WHERE empresa = :e AND tipo = :t"
+                                           " ORDER BY ponteiro, filial, data_inicio",
+                     soci::use(empresa, "e"), soci::use(t, "t"));
+    for (const soci::row& r : linhas) {
+        REG_DPL_PIS_COFINS p{};
+        p.lPonteiro = static_cast<uint32_t>(ZtInteiro(r, 0));
+        p.iFilial = static_cast<uint16_t>(ZtInteiro(r, 1));
+        p.iDataInicio = static_cast<uint16_t>(ZtInteiro(r, 2));
+        p.iDataFim = static_cast<uint16_t>(ZtInteiro(r, 3));
+        p.iAliquota = static_cast<uint16_t>(ZtInteiro(r, 4));
+        p.cTipoContribuicao = static_cast<uint8_t>(ZtInteiro(r, 5));
+        registros.push_back(p);
+    }
+    return registros;
+}
+
+bool Produtos(CConexaoRostal& c, const std::string& f20, const std::string& f21, const std::string& f22,
+              const std::string& f23, const std::string& f24, const std::string& f25, const std::string& f36) {
+    const auto aliquotas = Filhos<REG_DPL_PRODUTOS_ALIQUOTAS>(
+        c, "SELECT produto, aliquota, percentual, filial, uf, sit_tributaria, aumenta, aplicabilidade"
+           " FROM produto_aliquota WHERE empresa = :e ORDER BY produto, ordem",
+        [](const soci::row& r, REG_DPL_PRODUTOS_ALIQUOTAS& a) {
+            a.iAliquota = static_cast<uint16_t>(ZtInteiro(r, 1));
+            a.iPercentual = static_cast<uint16_t>(ZtInteiro(r, 2));
+            a.iFilial = static_cast<uint16_t>(ZtInteiro(r, 3));
+            ROSTAL_TEXTO(a.cUF, r, 4);
+            const std::string sit = ZtTexto(r, 5);
+            a.cSitTributaria = sit.empty() ? 0 : sit[0];
+            a.cAumenta = static_cast<uint8_t>(ZtInteiro(r, 6));
+            a.cAplicabilidade = static_cast<uint8_t>(ZtInteiro(r, 7));
+        });
+    const auto kits = Filhos<REG_DPL_COMP_KIT_PRODUTOS>(
+        c, "SELECT kit, produto, quantidade, grade1, grade2, grade3 FROM kit_componente WHERE empresa = :e"
+           " ORDER BY kit, ordem",
+        [](const soci::row& r, REG_DPL_COMP_KIT_PRODUTOS& k) {
+            k.lPonteiroProduto = static_cast<uint32_t>(ZtInteiro(r, 1));
+            k.vQuantidade = ZtInteiro(r, 2);
+            k.iGrade1 = static_cast<uint16_t>(ZtInteiro(r, 3));
+            k.iGrade2 = static_cast<uint16_t>(ZtInteiro(r, 4));
+            k.iGrade3 = static_cast<uint16_t>(ZtInteiro(r, 5));
+        });
+    std::vector<REG_DPL_PRODUTOS> produtos;
+    std::vector<REG_DPL_PRODUTOS_ALIQUOTAS> arquivoAliquotas;
+    std::vector<REG_DPL_COMP_KIT_PRODUTOS> arquivoKits;
+    for (const soci::row& r :
+         Consulta(c, "SELECT ponteiro, codigo, descricao, unidade, grade1, grade2, grade3, indicador_decimais,"
+                     " decimais_quantidade, kit FROM produto WHERE empresa = :e ORDER BY ponteiro")) {
+        REG_DPL_PRODUTOS p{};
+        const long long ponteiro = ZtInteiro(r, 0);
+        p.lPonteiroProduto = static_cast<uint32_t>(ponteiro);
+        ROSTAL_TEXTO(p.cCodigo, r, 1);
+        ROSTAL_TEXTO(p.cDescricao, r, 2);
+        ROSTAL_TEXTO(p.cUnidade, r, 3);
+        p.iGrade1 = static_cast<uint16_t>(ZtInteiro(r, 4));
+        p.iGrade2 = static_cast<uint16_t>(ZtInteiro(r, 5));
+        p.iGrade3 = static_cast<uint16_t>(ZtInteiro(r, 6));
+        p.iIndicadorDecimais = static_cast<uint16_t>(ZtInteiro(r, 7));
+        p.cDecimaisQuantidade = static_cast<uint8_t>(ZtInteiro(r, 8));
+        p.cKit = static_cast<uint8_t>(ZtInteiro(r, 9));
+        int n = 0;
+        p.lPonteiroAliquotas = Acrescenta(arquivoAliquotas, aliquotas, ponteiro, &n);
+        p.iQtdAliquotas = static_cast<uint16_t>(n);
+        p.lPonteiroKit = Acrescenta(arquivoKits, kits, ponteiro, &n);
+        p.iQtdKit = static_cast<uint16_t>(n);
+        produtos.push_back(p);
+    }
+    std::vector<REG_ROSTAL_PRODUTO_REFERENCIA> referencias;
+    for (const soci::row& r : Consulta(c, "SELECT produto, referencia FROM produto_referencia WHERE empresa = :e"
+                                          " ORDER BY produto, referencia")) {
+        REG_ROSTAL_PRODUTO_REFERENCIA k{};
+        k.lPonteiroProduto = static_cast<uint32_t>(ZtInteiro(r, 0));
+        ROSTAL_TEXTO(k.cReferencia, r, 1);
+        referencias.push_back(k);
+    }
+    std::vector<REG_ROSTAL_PRODUTO_REFERENCIA_GRADE> referenciasGrade;
+    for (const soci::row& r :
+         Consulta(c, "SELECT produto, grade1, grade2, grade3, referencia FROM produto_referencia_grade"
+                     " WHERE empresa = :e ORDER BY produto, grade1, grade2, grade3, referencia")) {
+        REG_ROSTAL_PRODUTO_REFERENCIA_GRADE k{};
+        k.lPonteiroProduto = static_cast<uint32_t>(ZtInteiro(r, 0));
+        k.iGrade1 = static_cast<uint16_t>(ZtInteiro(r, 1));
+        k.iGrade2 = static_cast<uint16_t>(ZtInteiro(r, 2));
+        k.iGrade3 = static_cast<uint16_t>(ZtInteiro(r, 3));
+        ROSTAL_TEXTO(k.cReferencia, r, 4);
+        referenciasGrade.push_back(k);
+    }
+    std::vector<REG_DPL_PRODUTOS_IPI> ipis;
+    for (const soci::row& r : Consulta(c, "SELECT produto, filial, aliquota, valor_fixo, usa_aliquota"
+                                          " FROM produto_ipi WHERE empresa = :e ORDER BY produto, filial")) {
+        REG_DPL_PRODUTOS_IPI k{};
+        k.lPonteiroProduto = static_cast<uint32_t>(ZtInteiro(r, 0));
+        k.iFilial = static_cast<uint16_t>(ZtInteiro(r, 1));
+        k.iAliquota = static_cast<uint16_t>(ZtInteiro(r, 2));
+        k.vValorFixo = ZtInteiro(r, 3);
+        k.cUsaAliquota = static_cast<uint8_t>(ZtInteiro(r, 4));
+        ipis.push_back(k);
+    }
+    CArquivosNovos novos;
+    novos.Registros(f20, produtos);
+    novos.Registros(f21, referencias);
+    novos.Registros(f22, referenciasGrade);
+    novos.Registros(f23, arquivoAliquotas);
+    novos.Registros(f24, ipis);
+    novos.Registros(f25, PisCofins(c, "P"));
+    novos.Registros(f36, arquivoKits);
+    return novos.Conclui();
+}
+
+// Price tables of products ("P", item records of 32 bytes) or services ("S", 16 bytes).
+template <typename Item, typename Monta>
+bool TabelasPreco(CConexaoRostal& c, const char* tipo, const std::string& fTabelas, const std::string& fItens,
+                  Monta monta) {
+    const std::string t = tipo;
+    const std::string& empresa = c.EmpresaBase();
+    std::map<long long, std::vector<Item>> itens;
+    {
+        Linhas linhas = (c.Sessao().prepare << "SELECT tabela, item, grade1, grade2, grade3, preco8"
+                                               " FROM tabela_preco_item WHERE empresa = :e AND tipo = :t"
+                                               " ORDER BY tabela, item, grade1, grade2, grade3",
+                         soci::use(empresa, "e"), soci::use(t, "t"));
+        for (const soci::row& r : linhas) {
+            Item i{};
+            monta(r, i);
+            itens[ZtInteiro(r, 0)].push_back(i);
+        }
+    }
+    std::vector<REG_DPL_TAB_PRECO> tabelas;
+    std::vector<Item> arquivoItens;
+    Linhas linhas = (c.Sessao().prepare << "SELECT ponteiro, descricao, ipi_no_preco FROM tabela_preco"
+                                           " WHERE empresa = :e AND tipo = :t ORDER BY ponteiro",
+                     soci::use(empresa, "e"), soci::use(t, "t"));
+    for (const soci::row& r : linhas) {
+        REG_DPL_TAB_PRECO k{};
+        const long long ponteiro = ZtInteiro(r, 0);
+        k.iPonteiroTabela = static_cast<uint16_t>(ponteiro);
+        ROSTAL_TEXTO(k.cDescricao, r, 1);
+        k.cIPINoPreco = static_cast<uint8_t>(ZtInteiro(r, 2));
+        int n = 0;
+        k.lPonteiroItens = static_cast<uint32_t>(Acrescenta(arquivoItens, itens, ponteiro, &n));
+        k.lQtdItens = static_cast<uint32_t>(n);
+        tabelas.push_back(k);
+    }
+    CArquivosNovos novos;
+    novos.Registros(fTabelas, tabelas);
+    novos.Registros(fItens, arquivoItens);
+    return novos.Conclui();
+}
+
+bool Servicos(CConexaoRostal& c, const std::string& f28, const std::string& f29, const std::string& f30) {
+    const auto aliquotas = Filhos<REG_DPL_SERVICOS_ALIQUOTAS>(
+        c, "SELECT servico, aliquota, chave FROM servico_aliquota WHERE empresa = :e ORDER BY servico, ordem",
+        [](const soci::row& r, REG_DPL_SERVICOS_ALIQUOTAS& a) {
+            a.iAliquota = static_cast<uint16_t>(ZtInteiro(r, 1));
+            a.iChave = static_cast<uint16_t>(ZtInteiro(r, 2));
+        });
+    std::vector<REG_DPL_SERVICOS> servicos;
+    std::vector<REG_DPL_SERVICOS_ALIQUOTAS> arquivoAliquotas;
+    for (const soci::row& r :
+         Consulta(c, "SELECT ponteiro, codigo, descricao, unidade, preco8, indicador_decimais, decimais_quantidade"
+                     " FROM servico WHERE empresa = :e ORDER BY ponteiro")) {
+        REG_DPL_SERVICOS s{};
+        const long long ponteiro = ZtInteiro(r, 0);
+        s.lPonteiroServico = static_cast<uint32_t>(ponteiro);
+        ROSTAL_TEXTO(s.cCodigo, r, 1);
+        ROSTAL_TEXTO(s.cDescricao, r, 2);
+        ROSTAL_TEXTO(s.cUnidade, r, 3);
+        s.vPreco8 = ZtInteiro(r, 4);
+        s.iIndicadorDecimais = static_cast<uint16_t>(ZtInteiro(r, 5));
+        s.cDecimaisQuantidade = static_cast<uint8_t>(ZtInteiro(r, 6));
+        int n = 0;
+        s.lPonteiroAliquotas = Acrescenta(arquivoAliquotas, aliquotas, ponteiro, &n);
+        s.iQtdAliquotas = static_cast<uint16_t>(n);
+        servicos.push_back(s);
+    }
+    CArquivosNovos novos;
+    novos.Registros(f28, servicos);
+    novos.Registros(f29, arquivoAliquotas);
+    novos.Registros(f30, PisCofins(c, "S"));
+    return novos.Conclui();
+}
+
+bool Grades(CConexaoRostal& c, const std::string& f33, const std::string& f34) {
+    // A grade is keyed by its two identifiers; the children map uses one key.
+    auto chave = [](long long a, long long b) { return a * 65536 + b; };
+    std::map<long long, std::vector<REG_DPL_GRADES_PRO_ITENS>> itens;
+    for (const soci::row& r :
+         Consulta(c, "SELECT identificador1, identificador2, ponteiro, descricao FROM grade_item WHERE empresa = :e"
+                     " ORDER BY identificador1, identificador2, ordem")) {
+        REG_DPL_GRADES_PRO_ITENS i{};
+        i.iPonteiroItem = static_cast<uint16_t>(ZtInteiro(r, 2));
+        ROSTAL_TEXTO(i.cDescricao, r, 3);
+        itens[chave(ZtInteiro(r, 0), ZtInteiro(r, 1))].push_back(i);
+    }
+    std::vector<REG_DPL_GRADES_PRO> grades;
+    std::vector<REG_DPL_GRADES_PRO_ITENS> arquivoItens;
+    for (const soci::row& r : Consulta(c, "SELECT identificador1, identificador2 FROM grade WHERE empresa = :e"
+                                          " ORDER BY identificador1, identificador2")) {
+        REG_DPL_GRADES_PRO g{};
+        g.iIdentificador1 = static_cast<uint16_t>(ZtInteiro(r, 0));
+        g.iIdentificador2 = static_cast<uint16_t>(ZtInteiro(r, 1));
+        int n = 0;
+        g.lPonteiroItens = Acrescenta(arquivoItens, itens, chave(g.iIdentificador1, g.iIdentificador2), &n);
+        g.iQtdItens = static_cast<uint16_t>(n);
+        grades.push_back(g);
+    }
+    CArquivosNovos novos;
+    novos.Registros(f33, grades);
+    novos.Registros(f34, arquivoItens);
+    return novos.Conclui();
+}
+
+bool AliquotasFilial(CConexaoRostal& c, const std::string& f35) {
+    std::vector<REG_DPL_ALIQ_PADRAO_FILIAL> registros;
+    for (const soci::row& r : Consulta(c, "SELECT valor0, aliquota, filial, valor6 FROM aliquota_filial"
+                                          " WHERE empresa = :e ORDER BY filial, ordem")) {
+        REG_DPL_ALIQ_PADRAO_FILIAL a{};
+        a.iValor0 = static_cast<uint16_t>(ZtInteiro(r, 0));
+        a.iAliquota = static_cast<uint16_t>(ZtInteiro(r, 1));
+        a.iFilial = static_cast<uint16_t>(ZtInteiro(r, 2));
+        a.iValor6 = static_cast<uint16_t>(ZtInteiro(r, 3));
+        registros.push_back(a);
+    }
+    CArquivosNovos novos;
+    novos.Registros(f35, registros);
+    return novos.Conclui();
+}
+
+// The password field gets the till's verifier, never a password; bytes 75-79
+// its salt.
+bool Usuarios(CConexaoRostal& c, const std::string& f40) {
+    std::vector<REG_DPL_USUARIOS> usuarios;
+    for (const soci::row& r :
+         Consulta(c, "SELECT u.codigo, u.nome, u.verificador_caixa, u.sal_caixa, u.permissoes, u.enter_como_tab,"
+                     " u.todos_direitos FROM usuario u JOIN usuario_empresa ue ON ue.usuario = u.codigo"
+                     " WHERE ue.empresa = :e ORDER BY u.codigo")) {
+        REG_DPL_USUARIOS u{};
+        u.lCodigo = static_cast<uint32_t>(ZtInteiro(r, 0));
+        ROSTAL_TEXTO(u.cNome, r, 1);
+        const std::string verificador = ZtTextoBruto(r, 2);
+        uint8_t sal[5] = {};
+        // A user without a password set gets an empty field: no password opens it.
+        if (!verificador.empty() && DeHex(ZtTextoBruto(r, 3), sal, sizeof sal)) {
+            RostalCopiaTexto(u.cSenha, sizeof u.cSenha, verificador);
+            std::memcpy(u.cReservado, sal, sizeof sal);
+        }
+        const std::string permissoes = ZtTextoBruto(r, 4);
+        for (size_t i = 0; i < sizeof u.cPermissoes && i < permissoes.size(); ++i)
+            u.cPermissoes[i] = permissoes[i] == '1' ? 1 : 0;
+        u.cEnterComoTab = static_cast<uint8_t>(ZtInteiro(r, 5));
+        u.cTodosDireitos = static_cast<uint8_t>(ZtInteiro(r, 6));
+        usuarios.push_back(u);
+    }
+    CArquivosNovos novos;
+    novos.Registros(f40, usuarios);
+    return novos.Conclui();
+}
+
+bool TiposSistemas(CConexaoRostal& c, const std::string& f41) {
+    REG_DPL_TIPOS_SISTEMAS t{};
+    for (const soci::row& r : Consulta(c, "SELECT tipos_sistemas FROM empresa WHERE codigo = :e")) {
+        const std::string tipos = ZtTextoBruto(r, 0);
+        for (size_t i = 0; i < sizeof t.cTipos && i < tipos.size(); ++i)
+            t.cTipos[i] = tipos[i] == '1' ? 1 : 0;
+    }
+    CArquivosNovos novos;
+    novos.Registros(f41, std::vector<REG_DPL_TIPOS_SISTEMAS>{t}, /*dadosNoZero=*/true);
+    return novos.Conclui();
+}
+
+}  // namespace
+
+#define ROSTAL_ATU(nome, corpo)                                                       \
+    return RostalProtegido(#nome, [&] {                                               \
+        CConexaoRostal c(empresa, u, l);                                              \
+        return c.Ok() && (corpo);                                                     \
+    })
+
+ROSTAL_ENTRADA(OnAtuTiposSistemas)(std::string empresa, uint16_t u, int32_t l, std::string f41) {
+    ROSTAL_ATU(OnAtuTiposSistemas, TiposSistemas(c, f41));
+}
+ROSTAL_ENTRADA(OnAtuMestreECF)(std::string empresa, uint16_t u, int32_t l, std::string f11) {
+    ROSTAL_ATU(OnAtuMestreECF, MestreECF(c, f11));
+}
+ROSTAL_ENTRADA(OnAtuCadEmissores)(std::string empresa, uint16_t u, int32_t l, std::string f12, std::string f13) {
+    ROSTAL_ATU(OnAtuCadEmissores, Emissores(c, f12, f13));
+}
+ROSTAL_ENTRADA(OnAtuCadClientes)(std::string empresa, uint16_t u, int32_t l, std::string f14) {
+    ROSTAL_ATU(OnAtuCadClientes, Clientes(c, f14));
+}
+ROSTAL_ENTRADA(OnAtuCadVendedores)(std::string empresa, uint16_t u, int32_t l, std::string f15) {
+    ROSTAL_ATU(OnAtuCadVendedores, Vendedores(c, f15));
+}
+ROSTAL_ENTRADA(OnAtuCadFormaPgto)(std::string empresa, uint16_t u, int32_t l, std::string f16) {
+    ROSTAL_ATU(OnAtuCadFormaPgto, FormasPgto(c, f16));
+}
+ROSTAL_ENTRADA(OnAtuCadCondPgto)(std::string empresa, uint16_t u, int32_t l, std::string f17, std::string f18,
+                                 std::string f37, std::string f38, std::string f39) {
+    ROSTAL_ATU(OnAtuCadCondPgto, CondicoesPgto(c, f17, f18, f37, f38, f39));
+}
+ROSTAL_ENTRADA(OnAtuCadMensagens)(std::string empresa, uint16_t u, int32_t l, std::string f19) {
+    ROSTAL_ATU(OnAtuCadMensagens, Mensagens(c, f19));
+}
+ROSTAL_ENTRADA(OnAtuCadProdutos)(std::string empresa, uint16_t u, int32_t l, std::string f20, std::string f21,
+                                 std::string f22, std::string f23, std::string f24, std::string f25,
+                                 std::string f36) {
+    ROSTAL_ATU(OnAtuCadProdutos, Produtos(c, f20, f21, f22, f23, f24, f25, f36));
+}
+ROSTAL_ENTRADA(OnAtuCadTabPrePro)(std::string empresa, uint16_t u, int32_t l, std::string f26, std::string f27) {
+    ROSTAL_ATU(OnAtuCadTabPrePro,
+               (TabelasPreco<REG_DPL_TAB_PRECO_PRO_ITENS>(c, "P", f26, f27, [](const soci::row& r, auto& i) {
+                   i.lPonteiroProduto = static_cast<uint32_t>(ZtInteiro(r, 1));
+                   i.iGrade1 = static_cast<uint16_t>(ZtInteiro(r, 2));
+                   i.iGrade2 = static_cast<uint16_t>(ZtInteiro(r, 3));
+                   i.iGrade3 = static_cast<uint16_t>(ZtInteiro(r, 4));
+                   i.vPreco8 = ZtInteiro(r, 5);
+               })));
+}
+ROSTAL_ENTRADA(OnAtuCadServicos)(std::string empresa, uint16_t u, int32_t l, std::string f28, std::string f29,
+                                 std::string f30) {
+    ROSTAL_ATU(OnAtuCadServicos, Servicos(c, f28, f29, f30));
+}
+ROSTAL_ENTRADA(OnAtuCadTabPreSer)(std::string empresa, uint16_t u, int32_t l, std::string f31, std::string f32) {
+    ROSTAL_ATU(OnAtuCadTabPreSer,
+               (TabelasPreco<REG_DPL_TAB_PRECO_SER_ITENS>(c, "S", f31, f32, [](const soci::row& r, auto& i) {
+                   i.lPonteiroServico = static_cast<uint32_t>(ZtInteiro(r, 1));
+                   i.vPreco8 = ZtInteiro(r, 5);
+               })));
+}
+ROSTAL_ENTRADA(OnAtuCadGradesPro)(std::string empresa, uint16_t u, int32_t l, std::string f33, std::string f34) {
+    ROSTAL_ATU(OnAtuCadGradesPro, Grades(c, f33, f34));
+}
+ROSTAL_ENTRADA(OnAtuCadAliqFil)(std::string empresa, uint16_t u, int32_t l, std::string f35) {
+    ROSTAL_ATU(OnAtuCadAliqFil, AliquotasFilial(c, f35));
+}
+ROSTAL_ENTRADA(OnAtuCadUsuarios)(std::string empresa, uint16_t u, int32_t l, std::string f40) {
+    ROSTAL_ATU(OnAtuCadUsuarios, Usuarios(c, f40));
+}

@@ -1,0 +1,76 @@
+#include "suite/rostal/RostalComum.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "suite/centraldb/UsuariosCentral.h"
+#include "platform/win/CodePage.h"
+
+CConexaoRostal::CConexaoRostal(const std::string& empresa, uint16_t u, int32_t l, bool exigeSessao)
+    : m_empresa(ParaBase(empresa)) {
+    std::string erro;
+    if (!m_base.Abre(&erro)) {
+        RostalRegistraFalha("base central", erro.c_str());
+        return;
+    }
+    if (exigeSessao && !SessaoValida(m_base, l, empresa, u)) {
+        RostalRegistraFalha("sessão", "sessão desconhecida para a empresa e o usuário");
+        return;
+    }
+    m_ok = true;
+}
+
+CConexaoRostal::CConexaoRostal() {
+    std::string erro;
+    m_ok = m_base.Abre(&erro);
+    if (!m_ok) RostalRegistraFalha("base central", erro.c_str());
+}
+
+void RostalRegistraFalha(const char* entrada, const char* motivo) {
+    std::fprintf(stderr, "rostal: %s: %s\n", Cp1252ToUtf8(entrada).c_str(), Cp1252ToUtf8(motivo).c_str());
+}
+
+namespace {
+
+bool EscreveTudo(int fd, const std::string& bytes) {
+    size_t feito = 0;
+    while (feito < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + feito, bytes.size() - feito);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        feito += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+CArquivosNovos::~CArquivosNovos() {
+    for (const std::string& t : m_temporarios) ::unlink(t.c_str());
+}
+
+void CArquivosNovos::Bytes(const std::string& caminho, std::string bytes) {
+    m_arquivos.push_back({caminho, caminho + ".rostal-" + std::to_string(::getpid()), std::move(bytes)});
+}
+
+bool CArquivosNovos::Conclui() {
+    for (Arquivo& a : m_arquivos) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(a.caminho).parent_path(), ec);
+        const int fd = ::open(a.temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
+        m_temporarios.push_back(a.temporario);
+        const bool ok = EscreveTudo(fd, a.bytes) && ::fsync(fd) == 0;
+        if (::close(fd) != 0 || !ok) return false;
+    }
+    for (Arquivo& a : m_arquivos) {
+        if (::rename(a.temporario.c_str(), a.caminho.c_str()) != 0) return false;
+        std::erase(m_temporarios, a.temporario);
+    }
+    m_arquivos.clear();
+    return true;
+}

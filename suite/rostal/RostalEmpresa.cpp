@@ -1,0 +1,63 @@
+// Company entries of the bridge: opening (login), company data, the logo and
+// the connection tests.
+#include <soci/soci.h>
+
+#include <filesystem>
+#include <string>
+
+#include "suite/centraldb/LinhaBase.h"
+#include "contracts/bridge/Rostal.h"
+#include "suite/rostal/RostalComum.h"
+#include "suite/rostal/RostalLogin.h"
+
+ROSTAL_ENTRADA(OnAbrirEmpresa)(REG_DPL_CONTROLE* controle) {
+    return RostalProtegido("OnAbrirEmpresa", [&] {
+        if (!controle) return false;
+        CConexaoRostal c;
+        return c.Ok() && RostalAutentica(c.Base(), controle);
+    });
+}
+
+ROSTAL_ENTRADA(BuscaDadosEmpFil)(std::string empresa, uint16_t u, int32_t l, uint16_t filial,
+                                 REG_DPL_CONTROLE* controle) {
+    return RostalProtegido("BuscaDadosEmpFil", [&] {
+        if (!controle) return false;
+        CConexaoRostal c(empresa, u, l);
+        return c.Ok() && RostalPreencheEmpresa(c.Base(), empresa, filial, controle);
+    });
+}
+
+// The company's bitmap; a company without one leaves no stale file behind.
+ROSTAL_ENTRADA(OnAtuLogoEmpresa)(std::string empresa, uint16_t u, int32_t l, std::string caminho) {
+    return RostalProtegido("OnAtuLogoEmpresa", [&] {
+        CConexaoRostal c(empresa, u, l);
+        if (!c.Ok()) return false;
+        std::string hex;
+        const std::string& e = c.EmpresaBase();
+        c.Sessao() << "SELECT logotipo FROM empresa WHERE codigo = :e", soci::use(e), soci::into(hex);
+        if (hex.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(caminho, ec);
+            return !ec;
+        }
+        std::string bytes(hex.size() / 2, '\0');
+        if (!DeHex(hex, bytes.data(), bytes.size())) return false;
+        CArquivosNovos novos;
+        novos.Bytes(caminho, std::move(bytes));
+        return novos.Conclui();
+    });
+}
+
+ROSTAL_ENTRADA(OnTesteConexaoBaseCentral)() {
+    return RostalProtegido("OnTesteConexaoBaseCentral", [] {
+        CConexaoRostal c;
+        if (!c.Ok()) return false;
+        long long um = 0;
+        c.Sessao() << "SELECT 1", soci::into(um);
+        return um == 1;
+    });
+}
+
+ROSTAL_ENTRADA(OnTesteConexaoBaseCentralFinalizaCupom)() {
+    return _ROSTAL_DPL_OnTesteConexaoBaseCentral();
+}

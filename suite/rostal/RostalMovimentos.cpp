@@ -1,0 +1,253 @@
+// Movement entries: what the till uploads is stored once. A coupon is known by
+// company, ECF, day and COO; sent again it is answered as stored and nothing
+// changes. Records are kept whole (hexadecimal) beside the columns the back
+// office queries.
+#include <soci/soci.h>
+
+#include <string>
+#include <vector>
+
+#include "suite/centraldb/LinhaBase.h"
+#include "contracts/bridge/Rostal.h"
+#include "suite/rostal/RostalComum.h"
+
+namespace {
+
+// Runs an insert that may meet its row already stored; true when it inserted.
+template <typename... Usos>
+bool InsereSeNovo(soci::session& s, const std::string& sql, Usos&&... usos) {
+    soci::details::prepare_temp_type preparo = (s.prepare << sql + " ON CONFLICT DO NOTHING");
+    (void)(preparo, ..., std::forward<Usos>(usos));
+    soci::statement st = preparo;
+    st.execute(true);
+    return st.get_affected_rows() == 1;
+}
+
+}  // namespace
+
+ROSTAL_ENTRADA(OnAtuMovECF_CuponsFiscais)(uint16_t filial, std::string empresa, uint16_t u, int32_t l,
+                                          REG_DPL_CX_CC* cupom, const std::vector<REG_DPL_CX_CI>* itens,
+                                          const std::vector<REG_DPL_CX_CP>* parcelas,
+                                          const std::vector<REG_DPL_CX_CP_CHQ>* cheques, std::string texto) {
+    return RostalProtegido("OnAtuMovECF_CuponsFiscais", [&] {
+        if (!cupom) return false;
+        CConexaoRostal c(empresa, u, l);
+        if (!c.Ok()) return false;
+        auto& s = c.Sessao();
+        const std::string& e = c.EmpresaBase();
+        const long long ecf = cupom->iPonteiroECF, data = cupom->iDataEmissao, coo = cupom->lNumeroCupom;
+        const long long fil = filial, usu = u, ses = l, ccf = cupom->lNumeroCCF, hora = cupom->lHoraEmissao;
+        const long long total = cupom->vValorTotal, status = cupom->cStatus, cliente = cupom->lPonteiroCliente;
+        const long long vendedor = cupom->iPonteiroVendedor;
+        const std::string textoBase = ParaBase(texto), registro = ParaHex(cupom, sizeof *cupom);
+        soci::transaction tr(s);
+        if (!InsereSeNovo(s,
+                          "INSERT INTO cupom (empresa, ecf, data, coo, filial, usuario, sessao, ccf, hora, valor_total,"
+                          " status, cliente, vendedor, texto, registro) VALUES (:e, :ecf, :d, :coo, :f, :u, :s, :ccf,"
+                          " :h, :t, :st, :cl, :v, :tx, :r)",
+                          soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo), soci::use(fil),
+                          soci::use(usu), soci::use(ses), soci::use(ccf), soci::use(hora), soci::use(total),
+                          soci::use(status), soci::use(cliente), soci::use(vendedor), soci::use(textoBase),
+                          soci::use(registro)))
+            return true;   // stored before: the first copy stands
+        long long ordem = 0;
+        for (const REG_DPL_CX_CI& i : itens ? *itens : std::vector<REG_DPL_CX_CI>{}) {
+            ++ordem;
+            const long long produto = i.lPonteiroProduto, tipo = i.cTipo, qtd = i.vQuantidade;
+            const long long unit = i.vValorUnitario, canc = i.cCancelado;
+            const std::string r = ParaHex(&i, sizeof i);
+            s << "INSERT INTO cupom_item (empresa, ecf, data, coo, ordem, produto, tipo, quantidade, valor_unitario,"
+                 " cancelado, registro) VALUES (:e, :ecf, :d, :coo, :o, :p, :t, :q, :vu, :c, :r)",
+                soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo), soci::use(ordem), soci::use(produto),
+                soci::use(tipo), soci::use(qtd), soci::use(unit), soci::use(canc), soci::use(r);
+        }
+        ordem = 0;
+        for (const REG_DPL_CX_CP& p : parcelas ? *parcelas : std::vector<REG_DPL_CX_CP>{}) {
+            ++ordem;
+            const long long forma = p.iPonteiroFormaPgto, valor = p.vValorParcela, venc = p.iDataVencimento;
+            const std::string r = ParaHex(&p, sizeof p);
+            s << "INSERT INTO cupom_parcela (empresa, ecf, data, coo, ordem, forma_pgto, valor, vencimento, registro)"
+                 " VALUES (:e, :ecf, :d, :coo, :o, :f, :v, :vc, :r)",
+                soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo), soci::use(ordem), soci::use(forma),
+                soci::use(valor), soci::use(venc), soci::use(r);
+        }
+        ordem = 0;
+        for (const REG_DPL_CX_CP_CHQ& k : cheques ? *cheques : std::vector<REG_DPL_CX_CP_CHQ>{}) {
+            ++ordem;
+            const long long valor = k.vValorCheque;
+            const std::string r = ParaHex(&k, sizeof k);
+            s << "INSERT INTO cupom_cheque (empresa, ecf, data, coo, ordem, valor, registro)"
+                 " VALUES (:e, :ecf, :d, :coo, :o, :v, :r)",
+                soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo), soci::use(ordem), soci::use(valor),
+                soci::use(r);
+        }
+        tr.commit();
+        return true;
+    });
+}
+
+ROSTAL_ENTRADA(OnAtuMovECF_LogCOO)(std::string empresa, uint16_t u, int32_t l, REG_DPL_LOGCOO* log,
+                                   int32_t* resultado) {
+    return RostalProtegido("OnAtuMovECF_LogCOO", [&] {
+        if (!log) return false;
+        CConexaoRostal c(empresa, u, l);
+        if (!c.Ok()) return false;
+        const std::string& e = c.EmpresaBase();
+        const long long ecf = log->iPonteiroECF, data = log->iData, hora = log->lHora, coo = log->lCOO;
+        const long long tipo = log->cTipoOperacao;
+        const std::string r = ParaHex(log, sizeof *log);   // texts stay masked, as the till keeps them
+        const bool novo = InsereSeNovo(c.Sessao(),
+                                       "INSERT INTO log_coo (empresa, ecf, data, hora, coo, tipo, registro)"
+                                       " VALUES (:e, :ecf, :d, :h, :coo, :t, :r)",
+                                       soci::use(e), soci::use(ecf), soci::use(data), soci::use(hora), soci::use(coo),
+                                       soci::use(tipo), soci::use(r));
+        if (resultado) *resultado = novo ? 1 : 0;
+        return true;
+    });
+}
+
+ROSTAL_ENTRADA(GravaLogCOO)(std::string empresa, uint16_t u, int32_t l, uint16_t ecf, REG_DPL_LOGCOO* log) {
+    return RostalProtegido("GravaLogCOO", [&] {
+        if (!log) return false;
+        CConexaoRostal c(empresa, u, l);
+        if (!c.Ok()) return false;
+        const std::string& e = c.EmpresaBase();
+        const long long k = ecf;
+        const std::string r = ParaHex(log, sizeof *log);
+        c.Sessao() << "INSERT INTO log_coo_ultimo (empresa, ecf, registro) VALUES (:e, :ecf, :r)"
+                      " ON CONFLICT (empresa, ecf) DO UPDATE SET registro = excluded.registro",
+            soci::use(e), soci::use(k), soci::use(r);
+        return true;
+    });
+}
+
+ROSTAL_ENTRADA(LeUltimoLogCOO)(std::string empresa, uint16_t u, int32_t l, uint16_t ecf, REG_DPL_LOGCOO* log) {
+    return RostalProtegido("LeUltimoLogCOO", [&] {
+        if (!log) return false;
+        CConexaoRostal c(empresa, u, l);
+        if (!c.Ok()) return false;
+        const std::string& e = c.EmpresaBase();
+        const long long k = ecf;
+        std::string r;
+        c.Sessao() << "SELECT registro FROM log_coo_ultimo WHERE empresa = :e AND ecf = :ecf", soci::use(e),
+            soci::use(k), soci::into(r);
+        return c.Sessao().got_data() && DeHex(r, log, sizeof *log);
+    });
+}
+
+ROSTAL_ENTRADA(OnAtuMovECF_MapaResumo)(std::string empresa, uint16_t u, int32_t l, REG_DPL_MAPA_RESUMO* mapa,
+                                       const std::vector<REG_DPL_MR_ALIQ>* aliquotas) {
+    return RostalProtegido("OnAtuMovECF_MapaResumo", [&] {
+        if (!mapa) return false;
+        CConexaoRostal c(empresa, u, l);
+        if (!c.Ok()) return false;
+        auto& s = c.Sessao();
+        const std::string& e = c.EmpresaBase();
+        const long long ecf = mapa->iPonteiroECF, data = mapa->iDataMovimento, crz = mapa->iContReducaoZ;
+        const long long ini = mapa->lCOOInicial, fim = mapa->lCOOFinal, vb = mapa->vValorVendaBruta;
+        const long long gt = mapa->vValorGrandeTotal;
+        const std::string r = ParaHex(mapa, sizeof *mapa);
+        soci::transaction tr(s);
+        if (!InsereSeNovo(s,
+                          "INSERT INTO mapa_resumo (empresa, ecf, data, crz, coo_inicial, coo_final, venda_bruta,"
+                          " grande_total, registro) VALUES (:e, :ecf, :d, :crz, :i, :f, :vb, :gt, :r)",
+                          soci::use(e), soci::use(ecf), soci::use(data), soci::use(crz), soci::use(ini),
+                          soci::use(fim), soci::use(vb), soci::use(gt), soci::use(r)))
+            return true;
+        long long ordem = 0;
+        for (const REG_DPL_MR_ALIQ& a : aliquotas ? *aliquotas : std::vector<REG_DPL_MR_ALIQ>{}) {
+            ++ordem;
+            const long long aliq = a.iAliq, valor = a.vValorAliq, icms = a.cEhAliquotaDeICMS;
+            s << "INSERT INTO mapa_resumo_aliquota (empresa, ecf, data, ordem, aliquota, valor, icms)"
+                 " VALUES (:e, :ecf, :d, :o, :a, :v, :i)",
+                soci::use(e), soci::use(ecf), soci::use(data), soci::use(ordem), soci::use(aliq), soci::use(valor),
+                soci::use(icms);
+        }
+        tr.commit();
+        return true;
+    });
+}
+
+ROSTAL_ENTRADA(OnAtuMovECF_TrocaOperador)(std::string empresa, uint16_t u, int32_t l, REG_DPL_TROCA_OPERADOR* troca,
+                                          const std::vector<REG_DPL_TROCA_OPERADOR_FORMA_PGTO>* formas) {
+    return RostalProtegido("OnAtuMovECF_TrocaOperador", [&] {
+        if (!troca) return false;
+        CConexaoRostal c(empresa, u, l);
+        if (!c.Ok()) return false;
+        auto& s = c.Sessao();
+        const std::string& e = c.EmpresaBase();
+        const long long ecf = troca->iPonteiroECF, data = troca->iData, hora = troca->lHora, coo = troca->lCOO;
+        const long long tipo = troca->cTipo, usuario = troca->iUsuario;
+        const std::string r = ParaHex(troca, sizeof *troca);
+        soci::transaction tr(s);
+        if (!InsereSeNovo(s,
+                          "INSERT INTO troca_operador (empresa, ecf, data, hora, coo, tipo, usuario, registro)"
+                          " VALUES (:e, :ecf, :d, :h, :coo, :t, :u, :r)",
+                          soci::use(e), soci::use(ecf), soci::use(data), soci::use(hora), soci::use(coo),
+                          soci::use(tipo), soci::use(usuario), soci::use(r)))
+            return true;
+        long long ordem = 0;
+        for (const auto& f : formas ? *formas : std::vector<REG_DPL_TROCA_OPERADOR_FORMA_PGTO>{}) {
+            ++ordem;
+            const long long forma = f.iPtrFPgto, valor = f.vVlrFPgto;
+            s << "INSERT INTO troca_operador_forma (empresa, ecf, data, hora, coo, tipo, ordem, forma_pgto, valor)"
+                 " VALUES (:e, :ecf, :d, :h, :coo, :t, :o, :f, :v)",
+                soci::use(e), soci::use(ecf), soci::use(data), soci::use(hora), soci::use(coo), soci::use(tipo),
+                soci::use(ordem), soci::use(forma), soci::use(valor);
+        }
+        tr.commit();
+        return true;
+    });
+}
+
+// Marks a stored coupon cancelled; `resultado` 1 when it was found.
+ROSTAL_ENTRADA(CancelarCX)(std::string empresa, uint16_t u, int32_t l, uint16_t dia, uint16_t ecf, int32_t coo,
+                           int32_t* resultado) {
+    return RostalProtegido("CancelarCX", [&] {
+        CConexaoRostal c(empresa, u, l);
+        if (!c.Ok()) return false;
+        const std::string& e = c.EmpresaBase();
+        const long long d = dia, k = ecf, n = coo;
+        soci::statement st = (c.Sessao().prepare << "UPDATE cupom SET status = 1 WHERE empresa = :e AND ecf = :ecf"
+                                                    " AND data = :d AND coo = :coo",
+                              soci::use(e), soci::use(k), soci::use(d), soci::use(n));
+        st.execute(true);
+        if (resultado) *resultado = st.get_affected_rows() > 0 ? 1 : 0;
+        return true;
+    });
+}
+
+// An invoice for a coupon: the request is kept for the back office, once per
+// coupon, and the stored coupon is marked as invoiced (status 2).
+ROSTAL_ENTRADA(OnGeraNotaFiscal)(std::string empresa, uint16_t u, int32_t l, uint16_t filial, uint16_t operacao,
+                                 uint16_t valor62, uint16_t valorECF126, uint16_t valorECF146, std::string numeroSerie,
+                                 REG_DPL_CX_CC* cabecalho, const std::vector<REG_DPL_CX_CI>* itens,
+                                 const std::vector<REG_DPL_CX_CP>* parcelas) {
+    return RostalProtegido("OnGeraNotaFiscal", [&] {
+        if (!cabecalho || cabecalho->lNumeroCupom == 0 || cabecalho->lPonteiroCliente == 0) return false;
+        CConexaoRostal c(empresa, u, l);
+        if (!c.Ok()) return false;
+        auto& s = c.Sessao();
+        const std::string& e = c.EmpresaBase();
+        const long long ecf = cabecalho->iPonteiroECF, data = cabecalho->iDataEmissao, coo = cabecalho->lNumeroCupom;
+        const long long fil = filial, op = operacao, cliente = cabecalho->lPonteiroCliente;
+        const std::string valores =
+            std::to_string(valor62) + ";" + std::to_string(valorECF126) + ";" + std::to_string(valorECF146);
+        const std::string serie = ParaBase(numeroSerie), registro = ParaHex(cabecalho, sizeof *cabecalho);
+        std::string hexItens, hexParcelas;
+        for (const REG_DPL_CX_CI& i : itens ? *itens : std::vector<REG_DPL_CX_CI>{}) hexItens += ParaHex(&i, sizeof i);
+        for (const REG_DPL_CX_CP& p : parcelas ? *parcelas : std::vector<REG_DPL_CX_CP>{})
+            hexParcelas += ParaHex(&p, sizeof p);
+        soci::transaction tr(s);
+        InsereSeNovo(s,
+                     "INSERT INTO pedido_nota_fiscal (empresa, ecf, data, coo, filial, operacao, cliente, valores, serie,"
+                     " cabecalho, itens, parcelas) VALUES (:e, :ecf, :d, :coo, :f, :o, :cl, :v, :s, :c, :i, :p)",
+                     soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo), soci::use(fil), soci::use(op),
+                     soci::use(cliente), soci::use(valores), soci::use(serie), soci::use(registro),
+                     soci::use(hexItens), soci::use(hexParcelas));
+        s << "UPDATE cupom SET status = 2, cliente = :cl WHERE empresa = :e AND ecf = :ecf AND data = :d AND coo = :coo",
+            soci::use(cliente), soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo);
+        tr.commit();
+        return true;
+    });
+}

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include "suite/rostal/RostalTeste.h"
+
+namespace {
+
+using RostalMovimentosTest = RostalTeste;
+
+#define PREPARA()                                           \
+    do {                                                    \
+        if (!Prepara()) {                                   \
+            if (HasFailure()) return;                       \
+            GTEST_SKIP() << "PostgreSQL not available";     \
+        }                                                   \
+    } while (0)
+
+REG_DPL_CX_CC Cupom(int32_t coo) {
+    REG_DPL_CX_CC c{};
+    c.lNumeroCupom = coo;
+    c.iPonteiroECF = 1;
+    c.iDataEmissao = 65000;
+    c.lHoraEmissao = 101500;
+    c.vValorTotal = 300000;
+    c.iQtdItens = 2;
+    c.iQtdParcelas = 1;
+    return c;
+}
+
+long long Conta(CBaseCentral& base, const std::string& tabela) {
+    long long n = 0;
+    base.Sessao() << "SELECT COUNT(*) FROM " + tabela, soci::into(n);
+    return n;
+}
+
+TEST_P(RostalMovimentosTest, CupomEnviadoDuasVezesFicaGuardadoUmaVez) {
+    PREPARA();
+    auto envia = Entrada<RostalCuponsFiscaisFn>("OnAtuMovECF_CuponsFiscais");
+    ASSERT_NE(envia, nullptr);
+    REG_DPL_CX_CC cupom = Cupom(123);
+    std::vector<REG_DPL_CX_CI> itens(2);
+    itens[0].lPonteiroProduto = 1;
+    itens[0].vQuantidade = 20000;
+    itens[1].lPonteiroProduto = 2;
+    std::vector<REG_DPL_CX_CP> parcelas(1);
+    parcelas[0].iPonteiroFormaPgto = 2;
+    parcelas[0].vValorParcela = 300000;
+    std::vector<REG_DPL_CX_CP_CHQ> cheques(1);
+    cheques[0].vValorCheque = 300000;
+    for (int vez = 0; vez < 2; ++vez)
+        ASSERT_TRUE(envia(1, kEmpresaDemo, kGerente, m_sessao, &cupom, &itens, &parcelas, &cheques, "Texto ç"));
+    EXPECT_EQ(Conta(m_base, "cupom"), 1);
+    EXPECT_EQ(Conta(m_base, "cupom_item"), 2);
+    EXPECT_EQ(Conta(m_base, "cupom_parcela"), 1);
+    EXPECT_EQ(Conta(m_base, "cupom_cheque"), 1);
+
+    // Another COO, or the same COO of another day or ECF, is another coupon.
+    REG_DPL_CX_CC outro = Cupom(124);
+    ASSERT_TRUE(envia(1, kEmpresaDemo, kGerente, m_sessao, &outro, &itens, nullptr, nullptr, ""));
+    REG_DPL_CX_CC outroDia = Cupom(123);
+    outroDia.iDataEmissao = 65001;
+    ASSERT_TRUE(envia(1, kEmpresaDemo, kGerente, m_sessao, &outroDia, nullptr, nullptr, nullptr, ""));
+    EXPECT_EQ(Conta(m_base, "cupom"), 3);
+    EXPECT_EQ(Conta(m_base, "cupom_item"), 4);
+
+    std::string texto, registro;
+    m_base.Sessao() << "SELECT texto, registro FROM cupom WHERE coo = 123 AND data = 65000", soci::into(texto),
+        soci::into(registro);
+    EXPECT_EQ(DaBase(texto), "Texto ç");
+    REG_DPL_CX_CC lido{};
+    ASSERT_TRUE(DeHex(registro, &lido, sizeof lido));
+    EXPECT_EQ(std::memcmp(&lido, &cupom, sizeof lido), 0);
+}
+
+TEST_P(RostalMovimentosTest, SessaoForjadaNaoGuardaMovimento) {
+    PREPARA();
+    REG_DPL_CX_CC cupom = Cupom(5);
+    EXPECT_FALSE(Entrada<RostalCuponsFiscaisFn>("OnAtuMovECF_CuponsFiscais")(1, kEmpresaDemo, kGerente, m_sessao + 1,
+                                                                            &cupom, nullptr, nullptr, nullptr, ""));
+    EXPECT_EQ(Conta(m_base, "cupom"), 0);
+}
+
+TEST_P(RostalMovimentosTest, MapaResumoTrocaDeOperadorELogCOOUmaVezCada) {
+    PREPARA();
+    REG_DPL_MAPA_RESUMO mapa{};
+    mapa.iPonteiroECF = 1;
+    mapa.iDataMovimento = 65000;
+    mapa.iContReducaoZ = 7;
+    std::vector<REG_DPL_MR_ALIQ> aliquotas(3);
+    REG_DPL_TROCA_OPERADOR troca{};
+    troca.iPonteiroECF = 1;
+    troca.lCOO = 99;
+    troca.cTipo = 1;
+    std::vector<REG_DPL_TROCA_OPERADOR_FORMA_PGTO> formas(2);
+    REG_DPL_LOGCOO log{};
+    log.iPonteiroECF = 1;
+    log.lCOO = 99;
+    log.cTipoOperacao = 16;
+    for (int vez = 0; vez < 2; ++vez) {
+        EXPECT_TRUE(Entrada<RostalMapaResumoFn>("OnAtuMovECF_MapaResumo")(kEmpresaDemo, kGerente, m_sessao, &mapa,
+                                                                           &aliquotas));
+        EXPECT_TRUE(Entrada<RostalTrocaOperadorFn>("OnAtuMovECF_TrocaOperador")(kEmpresaDemo, kGerente, m_sessao,
+                                                                                 &troca, &formas));
+        int32_t resultado = -1;
+        EXPECT_TRUE(Entrada<RostalMovLogCOOFn>("OnAtuMovECF_LogCOO")(kEmpresaDemo, kGerente, m_sessao, &log,
+                                                                      &resultado));
+        EXPECT_EQ(resultado, vez == 0 ? 1 : 0);
+    }
+    EXPECT_EQ(Conta(m_base, "mapa_resumo"), 1);
+    EXPECT_EQ(Conta(m_base, "mapa_resumo_aliquota"), 3);
+    EXPECT_EQ(Conta(m_base, "troca_operador"), 1);
+    EXPECT_EQ(Conta(m_base, "troca_operador_forma"), 2);
+    EXPECT_EQ(Conta(m_base, "log_coo"), 1);
+}
+
+TEST_P(RostalMovimentosTest, UltimoLogCOODoECFGravadoELido) {
+    PREPARA();
+    auto grava = Entrada<RostalLogCOOEcfFn>("GravaLogCOO");
+    auto le = Entrada<RostalLogCOOEcfFn>("LeUltimoLogCOO");
+    REG_DPL_LOGCOO lido{};
+    EXPECT_FALSE(le(kEmpresaDemo, kGerente, m_sessao, 1, &lido));
+    REG_DPL_LOGCOO log{};
+    log.lCOO = 10;
+    ASSERT_TRUE(grava(kEmpresaDemo, kGerente, m_sessao, 1, &log));
+    log.lCOO = 11;
+    ASSERT_TRUE(grava(kEmpresaDemo, kGerente, m_sessao, 1, &log));
+    ASSERT_TRUE(le(kEmpresaDemo, kGerente, m_sessao, 1, &lido));
+    EXPECT_EQ(lido.lCOO, 11u);
+    EXPECT_FALSE(le(kEmpresaDemo, kGerente, m_sessao, 2, &lido));
+}
+
+TEST_P(RostalMovimentosTest, CancelarCXMarcaOCupomGuardado) {
+    PREPARA();
+    REG_DPL_CX_CC cupom = Cupom(40);
+    ASSERT_TRUE(Entrada<RostalCuponsFiscaisFn>("OnAtuMovECF_CuponsFiscais")(1, kEmpresaDemo, kGerente, m_sessao,
+                                                                           &cupom, nullptr, nullptr, nullptr, ""));
+    auto cancela = Entrada<RostalCancelarCXFn>("CancelarCX");
+    int32_t achou = -1;
+    ASSERT_TRUE(cancela(kEmpresaDemo, kGerente, m_sessao, 65000, 1, 40, &achou));
+    EXPECT_EQ(achou, 1);
+    ASSERT_TRUE(cancela(kEmpresaDemo, kGerente, m_sessao, 65000, 1, 41, &achou));
+    EXPECT_EQ(achou, 0);
+    long long status = 0;
+    m_base.Sessao() << "SELECT status FROM cupom WHERE coo = 40", soci::into(status);
+    EXPECT_EQ(status, 1);
+}
+
+TEST_P(RostalMovimentosTest, NotaFiscalPedidaUmaVezPorCupomEMarcaOCupom) {
+    PREPARA();
+    REG_DPL_CX_CC cupom = Cupom(60);
+    ASSERT_TRUE(Entrada<RostalCuponsFiscaisFn>("OnAtuMovECF_CuponsFiscais")(1, kEmpresaDemo, kGerente, m_sessao,
+                                                                           &cupom, nullptr, nullptr, nullptr, ""));
+    auto gera = Entrada<RostalGeraNotaFiscalFn>("OnGeraNotaFiscal");
+    ASSERT_NE(gera, nullptr);
+    std::vector<REG_DPL_CX_CI> itens(2);
+    std::vector<REG_DPL_CX_CP> parcelas(1);
+    EXPECT_FALSE(gera(kEmpresaDemo, kGerente, m_sessao, 1, 5102, 1, 0, 0, "BESIM000001", &cupom, &itens, &parcelas));
+    cupom.lPonteiroCliente = 4;   // an invoice needs its customer
+    for (int vez = 0; vez < 2; ++vez)
+        ASSERT_TRUE(gera(kEmpresaDemo, kGerente, m_sessao, 1, 5102, 1, 0, 0, "BESIM000001", &cupom, &itens,
+                         &parcelas));
+    EXPECT_EQ(Conta(m_base, "pedido_nota_fiscal"), 1);
+    long long status = 0, cliente = 0;
+    m_base.Sessao() << "SELECT status, cliente FROM cupom WHERE coo = 60", soci::into(status), soci::into(cliente);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(cliente, 4);
+}
+
+TEST_P(RostalMovimentosTest, TesteDeConexao) {
+    PREPARA();
+    EXPECT_TRUE(Entrada<RostalTesteConexaoFn>("OnTesteConexaoBaseCentral")());
+    EXPECT_TRUE(Entrada<RostalTesteConexaoFn>("OnTesteConexaoBaseCentralFinalizaCupom")());
+}
+
+TEST(RostalConexao, BaseInalcancavelFalhaOTeste) {
+    ZtTempRoot raiz;
+    ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
+                                  "host=127.0.0.1 port=1 dbname=nada connect_timeout=2"),
+              ERROR_SUCCESS);
+    HMODULE biblioteca = LoadLibraryA(kBibliotecaRostal);
+    ASSERT_NE(biblioteca, nullptr);
+    auto testa = reinterpret_cast<RostalTesteConexaoFn>(GetProcAddress(biblioteca, "_ROSTAL_DPL_OnTesteConexaoBaseCentral"));
+    ASSERT_NE(testa, nullptr);
+    EXPECT_FALSE(testa());
+    FreeLibrary(biblioteca);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RostalMovimentosTest,
+                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
+
+}  // namespace
