@@ -68,6 +68,12 @@ void RegistraClassesJanela() {
     RegistraClasseAnimacao();
 }
 
+bool RegistraClasseJanela(const std::string& nome) {
+    auto& r = Classes();
+    std::scoped_lock trava(r.mutex);
+    return r.classes.insert(nome).second;
+}
+
 bool ClasseJanelaRegistrada(const std::string& nome) {
     auto& r = Classes();
     std::scoped_lock trava(r.mutex);

@@ -13,6 +13,9 @@ class QPoint;
 bool RegistraClasseTip();        // "ZT_TOOLTIP_WND"
 bool RegistraClasseAnimacao();   // "WNDBMPANIMATE"
 void RegistraClassesJanela();
+// Registers a program's own window class by name; false when it was already
+// registered (nothing is done then).
+bool RegistraClasseJanela(const std::string& nome);
 bool ClasseJanelaRegistrada(const std::string& nome);
 
 // A piece of marked-up text with the style that the tags in front of it set.

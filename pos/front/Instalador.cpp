@@ -1,0 +1,182 @@
+#include "pos/front/Instalador.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "foundation/registry/ZTRegistry.h"
+#include "foundation/text/Modulos.h"
+#include "platform/win/IniFile.h"
+#include "platform/win/ZtRoot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ComBarra(std::string pasta) {
+    if (!pasta.empty() && pasta.back() != '/') pasta += '/';
+    return pasta;
+}
+
+std::string LeTudo(const fs::path& caminho) {
+    std::ifstream f(caminho, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// Copies every file of the folder tree; a file with the same content is left alone.
+bool CopiaPasta(const fs::path& origem, const fs::path& destino, std::string* erro) {
+    std::error_code ec;
+    fs::create_directories(destino, ec);
+    if (ec) {
+        *erro = "não foi possível criar " + destino.string();
+        return false;
+    }
+    for (auto it = fs::recursive_directory_iterator(origem, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const fs::path alvo = destino / fs::relative(it->path(), origem);
+        if (it->is_directory()) {
+            fs::create_directories(alvo, ec);
+        } else if (it->is_regular_file()) {
+            if (fs::exists(alvo) && LeTudo(alvo) == LeTudo(it->path())) continue;
+            fs::copy_file(it->path(), alvo, fs::copy_options::overwrite_existing, ec);
+        }
+        if (ec) break;
+    }
+    if (ec) *erro = "não foi possível copiar " + origem.string() + ": " + ec.message();
+    return !ec;
+}
+
+// A new file of mode 0600 with the content; false when it exists or fails.
+bool GravaPrivado(const std::string& caminho, const std::string& conteudo, std::string* erro) {
+    const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *erro = "não foi possível criar " + caminho;
+        return false;
+    }
+    const bool ok = ::write(fd, conteudo.data(), conteudo.size()) == static_cast<ssize_t>(conteudo.size()) &&
+                    ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    if (!ok) {
+        ::unlink(caminho.c_str());
+        *erro = "não foi possível gravar " + caminho;
+    }
+    return ok;
+}
+
+bool Grava(const char* chave, const char* nome, const std::string& valor, std::string* erro) {
+    if (GravaStringRegistry(HKEY_LOCAL_MACHINE, chave, nome, valor) == ERROR_SUCCESS) return true;
+    *erro = std::string("não foi possível gravar ") + chave + "\\" + nome;
+    return false;
+}
+
+}  // namespace
+
+bool CriaChaveAssinatura(const std::string& caminho, std::string* erro) {
+    if (fs::exists(caminho)) return true;
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr),
+                                                                    EVP_PKEY_CTX_free);
+    EVP_PKEY* chave = nullptr;
+    if (!ctx || EVP_PKEY_keygen_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_keygen_bits(ctx.get(), 2048) <= 0 ||
+        EVP_PKEY_generate(ctx.get(), &chave) <= 0) {
+        *erro = "não foi possível gerar a chave de assinatura";
+        return false;
+    }
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> guarda(chave, EVP_PKEY_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> memoria(BIO_new(BIO_s_mem()), BIO_free);
+    if (!memoria || PEM_write_bio_PrivateKey(memoria.get(), chave, nullptr, nullptr, 0, nullptr, nullptr) != 1) {
+        *erro = "não foi possível gravar a chave de assinatura";
+        return false;
+    }
+    char* dados = nullptr;
+    const long tamanho = BIO_get_mem_data(memoria.get(), &dados);
+    std::string pem(dados, static_cast<size_t>(tamanho));
+    const bool ok = GravaPrivado(caminho, pem, erro);
+    OPENSSL_cleanse(pem.data(), pem.size());
+    return ok;
+}
+
+bool CriaSenhaTela(const std::string& caminho, std::string* erro) {
+    if (fs::exists(caminho)) return true;
+    static const char kLetras[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    unsigned char aleatorio[8];
+    if (RAND_bytes(aleatorio, sizeof aleatorio) != 1) {
+        *erro = "não foi possível sortear a senha";
+        return false;
+    }
+    std::string senha;
+    for (unsigned char c : aleatorio) senha += kLetras[c % (sizeof kLetras - 1)];
+    return GravaPrivado(caminho, senha + "\n", erro);
+}
+
+ResultadoInstalacao InstalaTovra(const std::string& pastaDados) {
+    ResultadoInstalacao r;
+    const std::string raiz = ComBarra(ZtPath("c/ZT Rezoruvi"));
+    const std::string mensagens = raiz + "Mensagens/";
+    const std::string ajuda = raiz + "Ajuda/";
+    r.pastaInstalacao = raiz + "Tovra ECF/";
+    const fs::path dados(pastaDados);
+    if (!fs::is_directory(dados / "Mensagens") || !fs::is_directory(dados / "Ajuda")) {
+        r.erro = "pasta de dados sem Mensagens e Ajuda: " + pastaDados;
+        return r;
+    }
+    std::error_code ec;
+    fs::create_directories(r.pastaInstalacao, ec);
+    if (ec) {
+        r.erro = "não foi possível criar " + r.pastaInstalacao;
+        return r;
+    }
+    if (!CopiaPasta(dados / "Mensagens", mensagens, &r.erro) || !CopiaPasta(dados / "Ajuda", ajuda, &r.erro))
+        return r;
+    if (!Grava(kChaveSuiteInstalacao, "Mensagens", mensagens, &r.erro) ||
+        !Grava(kChaveSuiteInstalacao, "Ajuda", ajuda, &r.erro))
+        return r;
+    r.feito.push_back("Mensagens: " + mensagens);
+    r.feito.push_back("Ajuda: " + ajuda);
+
+    const std::string chaveModulo = std::string(kChaveSuiteInstalacao) + "\\" + PegaNomeModulo(kModuloCaixa);
+    if (!Grava(chaveModulo.c_str(), "Path", r.pastaInstalacao, &r.erro)) return r;
+    r.feito.push_back("Instalação: " + r.pastaInstalacao);
+
+    // The simulated Bematech printer on COM1; a model chosen before is kept.
+    const std::string modelo = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveImpressoraInstalacao, "Modelo", "");
+    if (modelo.empty()) {
+        if (!Grava(kChaveImpressoraInstalacao, "Modelo", kModeloSimulado, &r.erro) ||
+            !Grava(kChaveImpressoraInstalacao, "Cheque", "0", &r.erro))
+            return r;
+    }
+    const std::string ini = r.pastaInstalacao + "BemaFI32.ini";
+    if (!fs::exists(ini)) {
+        if (!WritePrivateProfileStringA("Sistema", "Porta", "COM1", ini.c_str()) ||
+            !WritePrivateProfileStringA("MFD", "Impressora", "1", ini.c_str())) {
+            r.erro = "não foi possível gravar " + ini;
+            return r;
+        }
+    }
+    r.feito.push_back("Impressora fiscal: " +
+                      LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveImpressoraInstalacao, "Modelo", "") + " em COM1");
+
+    // The utility library's signing key, outside the registry and the sources.
+    const std::string chaveGravada = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveTovra, "ChaveAssinatura", "");
+    r.chaveAssinatura = chaveGravada.empty() ? r.pastaInstalacao + "assinatura.pem" : chaveGravada;
+    if (!CriaChaveAssinatura(r.chaveAssinatura, &r.erro)) return r;
+    if (chaveGravada.empty() && !Grava(kChaveTovra, "ChaveAssinatura", r.chaveAssinatura, &r.erro)) return r;
+    r.feito.push_back("Chave de assinatura: " + r.chaveAssinatura);
+
+    const std::string pastaTela = ZtPath("vnc");
+    fs::create_directories(pastaTela, ec);
+    ::chmod(pastaTela.c_str(), 0700);
+    r.senhaTela = ComBarra(pastaTela) + "senha";
+    if (!CriaSenhaTela(r.senhaTela, &r.erro)) return r;
+    r.feito.push_back("Senha da tela remota: " + r.senhaTela);
+    r.ok = true;
+    return r;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The installation of the till on this computer (zt-instala): message texts
+// and help files into the folders the registry names, the till's installation
+// folder (module 12's "Path"), the simulated Bematech printer on COM1, the
+// signing key of the utility library and the password of the remote display.
+// Running it again changes nothing: values are written with the same texts,
+// files copied with the same content, a key or password kept once made.
+#include <string>
+#include <vector>
+
+inline constexpr const char* kChaveSuiteInstalacao = "SOFTWARE\\ZT Rezoruvi";
+inline constexpr const char* kChaveTovra = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF";
+inline constexpr const char* kChaveImpressoraInstalacao = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Impressora Fiscal\\";
+inline constexpr const char* kModeloSimulado = "Bematech MP-4000 TH FI";
+
+struct ResultadoInstalacao {
+    bool ok = false;
+    std::string erro;
+    std::vector<std::string> feito;  // one line per step, for the operator
+    std::string pastaInstalacao;     // ends with '/'
+    std::string chaveAssinatura;     // path of the PEM private key
+    std::string senhaTela;           // path of the remote display's password file
+};
+
+// `pastaDados` holds "Mensagens" and "Ajuda" (the repository's data folder).
+ResultadoInstalacao InstalaTovra(const std::string& pastaDados);
+
+// A new RSA-2048 private key in PEM at `caminho`, mode 0600, unless a file is
+// already there. True when the file exists afterwards.
+bool CriaChaveAssinatura(const std::string& caminho, std::string* erro);
+// A random password of 8 letters and digits in `caminho`, mode 0600, unless a
+// file is already there.
+bool CriaSenhaTela(const std::string& caminho, std::string* erro);

@@ -1,0 +1,115 @@
+#include "pos/front/Instalador.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+
+#include "foundation/registry/Diretorios.h"
+#include "foundation/registry/ZTRegistry.h"
+#include "foundation/text/Modulos.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/ScriptedMessageBox.h"
+#include "pos/front/VendaroApp.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::map<std::string, std::string> Arquivos(const std::string& raiz) {
+    std::map<std::string, std::string> r;
+    for (const auto& e : fs::recursive_directory_iterator(raiz)) {
+        if (!e.is_regular_file() || e.path().filename() == "registry.db" ||
+            e.path().filename().string().rfind("registry.db", 0) == 0)
+            continue;
+        std::ifstream f(e.path(), std::ios::binary);
+        r[e.path().string()] = std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+    return r;
+}
+
+std::map<std::string, std::string> Valores() {
+    const std::string modulo = std::string(kChaveSuiteInstalacao) + "\\" + PegaNomeModulo(kModuloCaixa);
+    return {
+        {"Mensagens", LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveSuiteInstalacao, "Mensagens", "")},
+        {"Ajuda", LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveSuiteInstalacao, "Ajuda", "")},
+        {"Path", LeStringRegistry(HKEY_LOCAL_MACHINE, modulo, "Path", "")},
+        {"Modelo", LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveImpressoraInstalacao, "Modelo", "")},
+        {"Cheque", LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveImpressoraInstalacao, "Cheque", "")},
+        {"ChaveAssinatura", LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveTovra, "ChaveAssinatura", "")},
+    };
+}
+
+class InstaladorTeste : public ZtRootTest {};
+
+TEST_F(InstaladorTeste, SecondRunChangesNothing) {
+    const std::string dados = ZtSourceDir() + "data";
+    const ResultadoInstalacao primeira = InstalaTovra(dados);
+    ASSERT_TRUE(primeira.ok) << primeira.erro;
+    const auto valores = Valores();
+    const auto arquivos = Arquivos(m_root.path());
+    const ResultadoInstalacao segunda = InstalaTovra(dados);
+    ASSERT_TRUE(segunda.ok) << segunda.erro;
+    EXPECT_EQ(Valores(), valores);
+    EXPECT_EQ(Arquivos(m_root.path()), arquivos);
+
+    EXPECT_EQ(PegaDiretorioMensagens(), valores.at("Mensagens"));
+    EXPECT_TRUE(fs::exists(PegaDiretorioMensagens() + "ZTJQMens.txt"));
+    EXPECT_TRUE(fs::exists(PegaDiretorioAjuda() + "JQ.ContextHelp"));
+    EXPECT_EQ(PegaDiretorioInstalacao(kModuloCaixa), primeira.pastaInstalacao);
+    EXPECT_EQ(valores.at("Modelo"), kModeloSimulado);
+    EXPECT_TRUE(fs::exists(primeira.pastaInstalacao + "BemaFI32.ini"));
+
+    for (const std::string& privado : {primeira.chaveAssinatura, primeira.senhaTela}) {
+        struct stat info {};
+        ASSERT_EQ(stat(privado.c_str(), &info), 0) << privado;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << privado;
+    }
+    EXPECT_EQ(valores.at("ChaveAssinatura"), primeira.chaveAssinatura);
+    EXPECT_NE(arquivos.at(primeira.chaveAssinatura).find("-----BEGIN PRIVATE KEY-----"), std::string::npos);
+    // The key is nowhere in the registry.
+    EXPECT_EQ(valores.at("ChaveAssinatura").find("BEGIN"), std::string::npos);
+}
+
+TEST_F(InstaladorTeste, MissingDataFolderIsReported) {
+    const ResultadoInstalacao r = InstalaTovra(m_root.path() + "nada");
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.erro.empty());
+}
+
+// After the installation the till starts without asking for the printer model.
+class AmbienteInstalado : public CAmbienteVendaro {
+public:
+    WORD ContaProcessos(const std::string&) override { return 1; }
+    bool InicializaImpressora() override { return true; }
+    bool FinalizaImpressora() override { return true; }
+    bool DataHoraImpressora(char* data, char* hora) override {
+        std::strcpy(data, "141226");
+        std::strcpy(hora, "102030");
+        return true;
+    }
+    void ExibeMensagem(const std::string&, WORD) override {}
+    bool GerenciadorTEFAtivo(char) override { return true; }
+    void Encerra(int codigo) override { encerrado = codigo; }
+    int encerrado = -1;
+};
+
+TEST_F(InstaladorTeste, TillStartsWithoutTheModelQuestion) {
+    ASSERT_TRUE(InstalaTovra(ZtSourceDir() + "data").ok);
+    auto caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend uso(caixas);
+    auto ambiente = std::make_shared<AmbienteInstalado>();
+    CVendaroApp app(ambiente);
+    const char* args[] = {"Vendaro", "/EDEMO"};
+    ASSERT_TRUE(app.InitInstance(2, args));
+    EXPECT_EQ(caixas->count(), 0u);
+    EXPECT_EQ(ambiente->encerrado, -1);
+    EXPECT_STREQ(app.GetAppInfo()->GetControle().cModeloImpressora, kModeloSimulado);
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+#include "pos/front/VendaroApp.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "foundation/errors/ZTException.h"
+#include "foundation/registry/Caminhos.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Profile.h"
+#include "pos/front/SuiteFront.h"
+#include "pos/store/VendaroDados.h"
+#include "pos/store/ZTAppInfoEmpresa.h"
+#include "pos/store/ZTParametros.h"
+#include "printer/core/Lumeta.h"
+
+namespace {
+
+CVendaroApp*& Atual() {
+    static CVendaroApp* atual = nullptr;
+    return atual;
+}
+
+std::string Campo(const char* campo, size_t largura) { return std::string(campo, strnlen(campo, largura)); }
+
+void CopiaCampo(char* campo, size_t largura, const std::string& texto) {
+    std::memset(campo, 0, largura);
+    std::memcpy(campo, texto.data(), std::min(texto.size(), largura - 1));
+}
+
+
+}  // namespace
+
+// ---- the environment's defaults
+
+WORD CAmbienteVendaro::ContaProcessos(const std::string& nome) { return OnVerificaProcessoRodando(nome); }
+bool CAmbienteVendaro::InicializaImpressora() { return InicializaImpressoraFiscal(); }
+bool CAmbienteVendaro::FinalizaImpressora() { return FinalizaImpressoraFiscal(); }
+bool CAmbienteVendaro::DataHoraImpressora(char* data, char* hora) { return ::DataHoraImpressora(data, hora); }
+void CAmbienteVendaro::ExibeMensagem(const std::string& texto, WORD milissegundos) {
+    ::ExibeMensagem(texto, milissegundos);
+}
+bool CAmbienteVendaro::PegaModeloPorta(std::string* modelo, std::string* porta, std::string* cheque) {
+    return PegaModeloPortaRegistry(modelo, porta, cheque);
+}
+bool CAmbienteVendaro::ConfiguraImpressora(bool tef) { return ConfiguraImpressoraFiscal(tef); }
+bool CAmbienteVendaro::GerenciadorTEFAtivo(char rede) { return OnVerificaGP_TEF_Ativo(rede); }
+void CAmbienteVendaro::Encerra(int codigo) { std::exit(codigo); }
+
+// ---- texts
+
+std::string MontaTituloJanela(const REG_DPL_CONTROLE& controle) {
+    return std::string(kTituloTovra) + " - " + kEdicaoDuplano + " - " +
+           Campo(controle.cRazaoSocial, sizeof controle.cRazaoSocial);
+}
+
+std::string MontaPainelUsuario(const REG_DPL_CONTROLE& controle) {
+    return "Usuário: " + Campo(controle.cNomeUsuario, sizeof controle.cNomeUsuario) +
+           " Empresa: " + Campo(controle.cCodigoEmpresa, sizeof controle.cCodigoEmpresa);
+}
+
+std::string MontaTextoDataHora(const char* data, const char* hora) {
+    std::string texto = "Data e Hora da Impressora Fiscal: ";
+    std::string d = data ? std::string(data, strnlen(data, 10)) : std::string();
+    std::string h = hora ? std::string(hora, strnlen(hora, 10)) : std::string();
+    if (!d.empty()) {
+        if (d.size() > 2) d.insert(2, "/");
+        if (d.size() > 5) d.insert(5, "/");
+        texto += d + " ";
+    }
+    if (!h.empty()) {
+        if (h.size() > 2) h.insert(2, ":");
+        if (h.size() > 5) h.insert(5, ":");
+        texto += h;
+    }
+    return texto;
+}
+
+std::string CaminhoLogotipo(const std::string& pastaBase, const std::string& empresa) {
+    if (empresa.empty() || !ValidaCodigoEmpresa(empresa)) return {};
+    return ConcatenaCaminho(pastaBase, "__ECFDPL-" + empresa + "-LOGOTIPO.BMP");
+}
+
+// ---- the application
+
+CVendaroApp::CVendaroApp(std::shared_ptr<CAmbienteVendaro> ambiente)
+    : m_ambiente(ambiente ? std::move(ambiente) : std::make_shared<CAmbienteVendaro>()) {
+    m_anterior = Atual();
+    Atual() = this;
+}
+
+CVendaroApp::~CVendaroApp() {
+    ZtDefineEncerraPrograma(nullptr);
+    ZtDefineAtualizaTitulo(nullptr);
+    Atual() = m_anterior;
+}
+
+CVendaroApp* CVendaroApp::GetAtual() { return Atual(); }
+
+void CVendaroApp::Encerra(int codigo) {
+    m_encerrado = true;
+    m_codigoEncerramento = codigo;
+    m_ambiente->Encerra(codigo);
+}
+
+bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
+    // The company session ends the program and refreshes the title through us.
+    ZtDefineEncerraPrograma([this](int codigo) { Encerra(codigo); });
+    ZtDefineAtualizaTitulo([this] { m_ambiente->AtualizaTitulo(); });
+
+    // COM of this port needs no per-thread start, process security or
+    // message filter: a server's socket is owner-only and checks its peer.
+    IniciaGradesSuite();
+    RegistraClasseDibWnd();
+    RegistraClassesJanelaSuite();
+
+    // The profile lies under HKCU Software\ZT Rezoruvi\Tovra ECF; it must be
+    // set before the printer layer reads its values.
+    AfxSetRegistryKey("ZT Rezoruvi");
+    AfxSetProfileName(kTituloTovra);
+    SetAfxAppTitle(kTituloTovra);
+
+    if (m_ambiente->ContaProcessos("VENDARO") > 1) {
+        AfxMessageBox("O Tovra ECF Duplano já está sendo executado nesse computador.", MB_OK | MB_ICONWARNING);
+        return false;
+    }
+
+    CVendaroDados dados;
+    REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    {
+        const std::string pastaBase = Campo(controle.cDiretorioBase, sizeof controle.cDiretorioBase);
+        REG_DPL_CONTROLE lido{};
+        if (dados.LeControle(&lido)) {
+            controle = lido;
+            // The base folder is this computer's, whatever the file says.
+            if (!pastaBase.empty()) CopiaCampo(controle.cDiretorioBase, sizeof controle.cDiretorioBase, pastaBase);
+        }
+    }
+    // A company code that could leave the company's folder opens no company.
+    if (!ValidaCodigoEmpresa(Campo(controle.cCodigoEmpresa, sizeof controle.cCodigoEmpresa)))
+        std::memset(controle.cCodigoEmpresa, 0, sizeof controle.cCodigoEmpresa);
+    if (controle.cCodigoEmpresa[0] != 0) {
+        REG_DPL_TIPOS_SISTEMAS tipos{};
+        dados.LeTiposSistemas(m_appInfo.GetCodigoEmpresa(), &tipos);
+        m_appInfo.SetTiposSistemas(tipos);
+    }
+
+    CZTParametros parametros;
+    ParseCommandLine(argc, argv, parametros);
+
+    m_ambiente->InicializaImpressora();
+
+    if (!m_ambiente->CriaJanelaPrincipal()) return false;
+
+    m_appInfo.SetEmulador(parametros.m_emulador);
+    m_appInfo.SetPastaExportacao(parametros.m_textoT);
+    m_ambiente->MostraJanelaPrincipal();
+    m_ambiente->AtualizaTitulo();
+
+    if (m_appInfo.EmpresaAberta()) {
+        AguardaImpressora();
+        m_ambiente->MaximizaJanelaPrincipal();
+        if (!ConfereArquivosCadastro()) return false;
+        m_ambiente->HabilitaControles(true);
+        if (m_ambiente->CupomAberto()) m_ambiente->CalculaTotalCupom();
+        return true;
+    }
+
+    // No company open: the command line's company, user and session.
+    const std::string empresa(parametros.m_codigoEmpresa, strnlen(parametros.m_codigoEmpresa, 64));
+    if (!empresa.empty() && ValidaCodigoEmpresa(empresa)) {
+        CopiaCampo(controle.cCodigoEmpresa, sizeof controle.cCodigoEmpresa, empresa);
+        controle.cEmpresaLinhaComando = 1;
+    }
+    if (parametros.m_numeroU > 0) controle.iUsuario = static_cast<uint16_t>(parametros.m_numeroU & 0xFFFF);
+    if (parametros.m_numeroSessao != 0) controle.lSessao = parametros.m_numeroSessao;
+
+    std::string modelo, porta, cheque;
+    if (m_ambiente->PegaModeloPorta(&modelo, &porta, &cheque)) {
+        CopiaCampo(controle.cModeloImpressora, sizeof controle.cModeloImpressora, modelo);
+        CopiaCampo(controle.cPortaImpressora, sizeof controle.cPortaImpressora, porta);
+        controle.cImprimeCheque = cheque == "1" ? 1 : 0;
+    } else {
+        const int resposta = MessageBoxA(
+            nullptr,
+            "Modelo e Porta de Comunicação com a Impressora Fiscal a \nser utiliizada nesse computador ainda não foi "
+            "configurado! \n\nDeseja configurar agora?",
+            kTituloTovraDuplano, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL);
+        if (resposta != IDYES) {
+            Encerra(0);
+            return false;
+        }
+        if (m_ambiente->ConfiguraImpressora(controle.cModuloTEF > 0)) {
+            MessageBoxA(nullptr, "Para validar as configurações, o Tovra ECF - Duplano será finalizado", kTituloTovra,
+                        MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+            Encerra(0);
+            return false;
+        }
+    }
+
+    AguardaImpressora();
+    if (!m_ambiente->GerenciadorTEFAtivo(static_cast<char>(controle.cModuloTEF)))
+        MessageBoxA(nullptr, "O Gerenciador Padrão não está ativo!", kTituloTovra,
+                    MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+    m_ambiente->MaximizaJanelaPrincipal();
+    return true;
+}
+
+void CVendaroApp::AguardaImpressora() {
+    for (int contagem = 15; contagem >= 1; --contagem) {
+        char data[11] = {};
+        char hora[11] = {};
+        if (m_ambiente->DataHoraImpressora(data, hora)) {
+            m_ambiente->ExibeMensagem(MontaTextoDataHora(data, hora), 2000);
+            return;
+        }
+        char texto[96];
+        std::snprintf(texto, sizeof texto, "Aguarde, estabelecendo comunicação com Impressora Fiscal. %d", contagem);
+        m_ambiente->ExibeMensagem(texto, 1000);
+    }
+}
+
+bool CVendaroApp::ConfereArquivosCadastro() {
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    char inicio[256];
+    std::snprintf(inicio, sizeof inicio,
+                  "A Empresa (%s) já está aberta mas faltam os seguintes arquivos de cadastro: \n\n", empresa.c_str());
+    std::string mensagem = inicio;
+    bool falta = false;
+    std::vector<std::string> caminhos;
+    try {
+        for (uint16_t n = kPrimeiroArquivoCadastro; n <= 41; ++n) {
+            const std::string caminho = m_appInfo.GetNomeArquivo(n, empresa);
+            caminhos.push_back(caminho);
+            if (!ArquivoExiste(caminho) && caminho.find("-CADGRAP.DAT") == std::string::npos) {
+                mensagem += caminho + "\n";
+                falta = true;
+            }
+        }
+    } catch (const CZTException&) {
+        // The code was checked when read; a name that cannot be built is a
+        // missing file all the same.
+        falta = true;
+    }
+    if (!falta) return true;
+    mensagem += "\nA empresa será fechada e, ao abrir o sistema, será realizada uma atualização completa dos "
+                "cadastros!";
+    MessageBoxA(nullptr, mensagem.c_str(), kTituloTovraDuplano, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+    for (const auto& caminho : caminhos)
+        if (ArquivoExiste(caminho)) std::remove(caminho.c_str());
+    const std::string controle = m_appInfo.GetNomeArquivoControle();
+    if (ArquivoExiste(controle)) CVendaroDados().ApagaControle();
+    Encerra(0);
+    return false;
+}
+
+int CVendaroApp::ExitInstance() {
+    m_ambiente->FinalizaImpressora();
+    return 0;
+}
+
+void CVendaroApp::OnAppAbout() { m_ambiente->MostraSobre(); }

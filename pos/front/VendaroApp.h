@@ -1,0 +1,93 @@
+#pragma once
+// The till's application object: start-up (one copy per computer, the open
+// company restored from the control file, the main window, the command line,
+// the printer layer and its countdown, the master-data check of the open
+// company) and shutdown. What it asks of the printer layer, of the process
+// list and of its windows goes through CAmbienteVendaro, so the start-up is
+// tested without a printer, a screen or other processes.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/win/WinTypes.h"
+#include "pos/store/ZTAppInfo.h"
+
+inline constexpr const char* kTituloTovra = "Tovra ECF";
+inline constexpr const char* kTituloTovraDuplano = "Tovra ECF - Duplano";
+inline constexpr const char* kEdicaoDuplano = "Duplano";
+
+class CAmbienteVendaro {
+public:
+    virtual ~CAmbienteVendaro() = default;
+
+    // Printer layer (defaults: liblumeta.so).
+    virtual WORD ContaProcessos(const std::string& nome);
+    virtual bool InicializaImpressora();
+    virtual bool FinalizaImpressora();
+    virtual bool DataHoraImpressora(char* data, char* hora);
+    virtual void ExibeMensagem(const std::string& texto, WORD milissegundos);
+    virtual bool PegaModeloPorta(std::string* modelo, std::string* porta, std::string* cheque);
+    virtual bool ConfiguraImpressora(bool tef);
+    virtual bool GerenciadorTEFAtivo(char rede);
+
+    // Windows (defaults: none, nothing to do).
+    // Creates the main frame and the sales screen; false when that fails.
+    virtual bool CriaJanelaPrincipal() { return true; }
+    virtual void MostraJanelaPrincipal() {}
+    virtual void MaximizaJanelaPrincipal() {}
+    virtual void AtualizaTitulo() {}
+    virtual void HabilitaControles(bool) {}
+    // True while the sales screen still holds a coupon (its cancellation at
+    // the start of the screen failed).
+    virtual bool CupomAberto() { return false; }
+    virtual void CalculaTotalCupom() {}
+    virtual void MostraSobre() {}
+    // Ends the program at once with the code (default std::exit).
+    virtual void Encerra(int codigo);
+};
+
+class CVendaroApp {
+public:
+    explicit CVendaroApp(std::shared_ptr<CAmbienteVendaro> ambiente = nullptr);
+    virtual ~CVendaroApp();
+    CVendaroApp(const CVendaroApp&) = delete;
+    CVendaroApp& operator=(const CVendaroApp&) = delete;
+
+    // The start-up; false ends the program. When it ended the program
+    // (Encerra returned in a test), Encerrado() tells so with its code.
+    virtual bool InitInstance(int argc, const char* const* argv);
+    virtual int ExitInstance();
+    void OnAppAbout();
+
+    CZTAppInfo* GetAppInfo() { return &m_appInfo; }
+    CAmbienteVendaro& Ambiente() { return *m_ambiente; }
+    bool Encerrado() const { return m_encerrado; }
+    int CodigoEncerramento() const { return m_codigoEncerramento; }
+
+    // The one application object of the program (null outside its life).
+    static CVendaroApp* GetAtual();
+
+private:
+    void Encerra(int codigo);
+    void AguardaImpressora();
+    bool ConfereArquivosCadastro();
+    bool AplicaLinhaComando();
+
+    std::shared_ptr<CAmbienteVendaro> m_ambiente;
+    CZTAppInfo m_appInfo;
+    bool m_encerrado = false;
+    int m_codigoEncerramento = 0;
+    CVendaroApp* m_anterior = nullptr;
+};
+
+// The title of the main window and the text of its user/company pane, from
+// the control record: "Tovra ECF - Duplano - <company name>" and
+// "Usuário: <user> Empresa: <code>".
+std::string MontaTituloJanela(const REG_DPL_CONTROLE& controle);
+std::string MontaPainelUsuario(const REG_DPL_CONTROLE& controle);
+// The text of a printer date and time ("141226", "102030") as the countdown
+// shows it: "Data e Hora da Impressora Fiscal: 14/12/26 10:20:30".
+std::string MontaTextoDataHora(const char* data, const char* hora);
+// The company's logo file in the base folder; empty when the code could
+// leave the folder or is empty.
+std::string CaminhoLogotipo(const std::string& pastaBase, const std::string& empresa);

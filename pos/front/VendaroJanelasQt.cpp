@@ -1,0 +1,44 @@
+#include "pos/front/VendaroJanelas.h"
+
+#include <QAction>
+#include <QMenuBar>
+
+#include "pos/front/MainFrame.h"
+#include "pos/front/SuiteFront.h"
+#include "pos/front/VendaroFormView.h"
+
+CAmbienteJanelas::CAmbienteJanelas() = default;
+CAmbienteJanelas::~CAmbienteJanelas() = default;
+
+bool CAmbienteJanelas::CriaJanelaPrincipal() {
+    auto frame = std::make_unique<CMainFrame>();
+    if (frame->OnCreate() != 0) return false;
+    m_tela = new CVendaroFormView(frame.get());
+    frame->setCentralWidget(m_tela);
+    auto* ajuda = frame->menuBar()->addMenu(QStringLiteral("Aj&uda"));
+    QAction* sobre = ajuda->addAction(QString::fromUtf8("&Sobre Tovra ECF..."));
+    sobre->setObjectName(QStringLiteral("57664"));
+    QObject::connect(sobre, &QAction::triggered, [] {
+        if (CVendaroApp* app = CVendaroApp::GetAtual()) app->OnAppAbout();
+    });
+    m_frame = std::move(frame);
+    return true;
+}
+
+void CAmbienteJanelas::MostraJanelaPrincipal() {
+    if (m_frame) m_frame->show();
+}
+
+void CAmbienteJanelas::MaximizaJanelaPrincipal() {
+    if (m_frame) m_frame->showMaximized();
+}
+
+void CAmbienteJanelas::AtualizaTitulo() {
+    if (m_frame) m_frame->AtualizaTitulo();
+}
+
+void CAmbienteJanelas::HabilitaControles(bool habilita) {
+    if (m_tela) m_tela->HabilitaControles(habilita);
+}
+
+void CAmbienteJanelas::MostraSobre() { MostraSobreSuite(); }
