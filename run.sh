@@ -1,26 +1,45 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the main job on the embedded
-# defaults in ZT_ROOT.
+# Installs what is missing, builds, installs the till in ZT_ROOT on the
+# embedded defaults (message texts, the simulated Bematech printer on COM1, the
+# demo company in the embedded central database) and starts the till on the
+# demo company: on this display, or, without one, on a VNC display of its own
+# that listens on loopback only and asks for the password made at installation.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/bootstrap"
 "$here/scripts/build"
 bin=${ZT_BUILD_DIR:-$here/build}/bin
 root=${ZT_ROOT:-$HOME/.local/share/zt-rezoruvi}
+export ZT_ROOT="$root"
+mkdir -p "$root"
 
-# The demo installation: the embedded central database with the demo company,
-# loaded once.
+# The installation; a second run changes nothing. When this computer's date
+# lies outside 1927-2026 the installation runs on a simulated clock in 2026.
+"$bin/zt-instala" "$here/data" --relogio-simulado
+
+# The demo company, loaded once.
 if [ -x "$bin/zt-centraldb-demo" ] && [ ! -e "$root/centraldb/central.db" ]; then
   echo "Loading the demo company into the central database in $root ..."
-  ZT_ROOT="$root" "$bin/zt-centraldb-demo" "$here/data/demo/usuarios.txt"
+  "$bin/zt-centraldb-demo" "$here/data/demo/usuarios.txt"
 fi
-echo
-echo "Built in $bin:"
-for d in liblumeta.so Vendaro Tabrin Bolvar Gavrin Horlan; do
-  if [ -e "$bin/$d" ]; then echo "  $d: built"; else echo "  $d: not built yet"; fi
-done
-if [ ! -x "$bin/Vendaro" ]; then
-  echo
-  echo "The till (Vendaro) is not built yet: there is no main job to start."
-  exit 0
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Starting the till (Vendaro /EDEMO) on this display ..."
+  exec "$bin/Vendaro" /EDEMO
 fi
+
+# No display: a VNC X server on loopback only.
+read -r display port pid < <("$here/scripts/vnc-display" "$root")
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+cat <<INFO
+
+No display: the till runs on a VNC display of its own.
+  VNC server : 127.0.0.1 port $port (display $display), loopback only
+  From another computer, tunnel it through SSH first:
+      ssh -N -L $port:127.0.0.1:$port $(id -un)@$(hostname)
+  then point a VNC viewer at 127.0.0.1:$port (display $display).
+  Password   : the first line of $root/vnc/senha (mode 0600)
+Close the till to stop the VNC server.
+
+INFO
+DISPLAY="$display" "$bin/Vendaro" /EDEMO
