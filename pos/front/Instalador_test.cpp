@@ -15,7 +15,9 @@
 #include "foundation/text/Modulos.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/ScriptedMessageBox.h"
+#include "pos/front/MainFrame.h"
 #include "pos/front/VendaroApp.h"
+#include "pos/front/VendaroJanelas.h"
 
 namespace fs = std::filesystem;
 
@@ -83,7 +85,7 @@ TEST_F(InstaladorTeste, MissingDataFolderIsReported) {
 }
 
 // After the installation the till starts without asking for the printer model.
-class AmbienteInstalado : public CAmbienteVendaro {
+class AmbienteInstalado : public CAmbienteJanelas {
 public:
     WORD ContaProcessos(const std::string&) override { return 1; }
     bool InicializaImpressora() override { return true; }
@@ -110,6 +112,9 @@ TEST_F(InstaladorTeste, TillStartsWithoutTheModelQuestion) {
     EXPECT_EQ(caixas->count(), 0u);
     EXPECT_EQ(ambiente->encerrado, -1);
     EXPECT_STREQ(app.GetAppInfo()->GetControle().cModeloImpressora, kModeloSimulado);
+    ASSERT_NE(ambiente->Frame(), nullptr);
+    EXPECT_TRUE(ambiente->Frame()->isVisible());
+    EXPECT_EQ(ambiente->Frame()->windowTitle(), "Tovra ECF - Duplano - ");
 }
 
 }  // namespace
