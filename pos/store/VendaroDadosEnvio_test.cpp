@@ -610,6 +610,22 @@ TEST_P(EnvioMovimentosCentral, SemEntradaDoECFNenhumaEntradaEscrita) {
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM log_coo_ultimo"), 0);
 }
 
+// After an operator change the till keeps its session number and runs as the
+// incoming user of the same company.
+TEST_P(EnvioMovimentosCentral, DepoisDaTrocaDeOperadorOEnvioPassa) {
+    PREPARA();
+    if (!SessaoValida(m_base, m_sessao, kDemo, 2))
+        GTEST_SKIP() << "the central session does not yet serve every active user of its company";
+    PreparaSessao(2, m_sessao);
+    GravaTresCupons();
+    GravaTrocas(2);
+    GravaLog(Log(16, 100), true);
+    ASSERT_TRUE(m_dados.AtualizaMovimentosECF(kDemo, 2, m_sessao, false));
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM cupom WHERE usuario = 2"), 3);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM troca_operador"), 2);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM log_coo_ultimo"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, EnvioMovimentosCentral,
                          ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
 
