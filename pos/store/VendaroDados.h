@@ -111,6 +111,31 @@ public:
     bool AtualizaLogoEmpresa(const std::string& empresa, uint16_t u, int32_t l);
     bool RemoveArquivosCadastros(const std::string& empresa, uint16_t u, int32_t l);
 
+    // ---- upload of the movements to the central database (files 1 to 10)
+    // Sends what is pending, marks each record as the bridge accepts it and
+    // removes the files whose records are all sent; with semLogCOO false it
+    // writes a COO log entry of kind 17 before and one of kind 16 after the
+    // sending. True when every step succeeded; false, with nothing sent,
+    // written or removed, when the movement summary cannot be taken.
+    bool AtualizaMovimentosECF(const std::string& empresa, uint16_t u, int32_t l, bool semLogCOO);
+    // One sending step each, for the company, U and L given; the forms
+    // without arguments take them from the session record. True also when
+    // their file does not exist.
+    bool EnviaCuponsFiscais(const std::string& empresa, uint16_t u, int32_t l);
+    bool EnviaLogCOO(const std::string& empresa, uint16_t u, int32_t l);
+    bool EnviaMapaResumo(const std::string& empresa, uint16_t u, int32_t l);
+    bool EnviaTrocaOperador(const std::string& empresa, uint16_t u, int32_t l);
+    bool EnviaCuponsFiscais();
+    bool EnviaLogCOO();
+    bool EnviaMapaResumo();
+    bool EnviaTrocaOperador();
+    // Removal of the files of a group once nothing of it is pending; always
+    // true, only the company code is used.
+    bool RemoveArquivosCupons(const std::string& empresa, uint16_t u, int32_t l);
+    bool RemoveArquivosMapaResumo(const std::string& empresa, uint16_t u, int32_t l);
+    bool RemoveArquivoLogCOO(const std::string& empresa, uint16_t u, int32_t l);
+    bool RemoveArquivosTrocaOperador(const std::string& empresa, uint16_t u, int32_t l);
+
     // ---- data version of the movement files (file 0) and old-layout conversion
     bool VerificaVersaoDados(const std::string& empresa);
     bool GravaVersaoDados(CZTArqEx* arquivo, uint16_t versao);

@@ -8,32 +8,12 @@
 
 #include "foundation/registry/Caminhos.h"
 #include "contracts/bridge/Rostal.h"
-#include "platform/win/Library.h"
 #include "pos/store/ArquivoLocal.h"
+#include "pos/store/BibliotecaRostal.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 
 namespace {
-
-// Frees the bridge library on every way out.
-class CBibliotecaRostal {
-public:
-    CBibliotecaRostal() : m_modulo(LoadLibraryA(kBibliotecaRostal)) {}
-    ~CBibliotecaRostal() {
-        if (m_modulo) FreeLibrary(m_modulo);
-    }
-    CBibliotecaRostal(const CBibliotecaRostal&) = delete;
-    CBibliotecaRostal& operator=(const CBibliotecaRostal&) = delete;
-    template <typename F>
-    F Entrada(const char* nome) const {
-        if (!m_modulo) return nullptr;
-        return reinterpret_cast<F>(GetProcAddress(m_modulo, (std::string(kPrefixoRostal) + nome).c_str()));
-    }
-    bool Carregada() const { return m_modulo != nullptr; }
-
-private:
-    HMODULE m_modulo;
-};
 
 bool Caminhos(const std::string& empresa, std::initializer_list<uint16_t> numeros, std::vector<std::string>* caminhos) {
     for (uint16_t n : numeros) {

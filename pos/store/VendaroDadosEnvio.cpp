@@ -1,0 +1,381 @@
+// Upload of the till's movements to the central database through the bridge:
+// coupons, COO log, Mapa Resumo and operator changes. Each record is marked in
+// its local file as soon as the bridge accepts it, so an interrupted run is
+// simply repeated; files are removed only when nothing in them is pending.
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/dates/Relogio.h"
+#include "foundation/files/ZTArqEx.h"
+#include "foundation/registry/Caminhos.h"
+#include "platform/win/MessageBox.h"
+#include "pos/store/ArquivoLocal.h"
+#include "pos/store/BibliotecaRostal.h"
+#include "pos/store/DadosCupomFiscal.h"
+#include "pos/store/VendaroDados.h"
+#include "pos/store/ZTAppInfo.h"
+
+namespace {
+
+// The COO log entry that binds a printer to this base: the copy of the ECF's
+// latest central entry, which needs no upload.
+constexpr uint8_t kTipoLogVinculo = 16;
+// The entry written before a run's sending starts.
+constexpr uint8_t kTipoLogInicioEnvio = 17;
+constexpr int kTentativasRemocaoCupons = 10;
+
+// The session record of the open company; null without application information.
+const REG_DPL_CONTROLE* Sessao() {
+    const CZTAppInfo* app = CZTAppInfo::GetAtual();
+    return app ? &app->GetControle() : nullptr;
+}
+
+std::string EmpresaDaSessao() {
+    const CZTAppInfo* app = CZTAppInfo::GetAtual();
+    return app ? app->GetCodigoEmpresa() : std::string();
+}
+
+// Opens an existing movement file for the marks: read and write, other
+// writers kept out, never created.
+bool AbreParaMarcar(CZTArqEx& arquivo, const std::string& caminho, int tamanho) {
+    return ZtAbreArquivoLocal(arquivo, caminho, 'G', tamanho, false) == 0;
+}
+
+// A payment form by its record number in file 16 (the local reference that
+// the instalments carry).
+bool LeFormaPagamentoDoEnvio(const std::string& empresa, uint16_t registro, REG_DPL_FORMAPGTO* forma) {
+    LimpaRegistros(forma, 1);
+    std::string c16;
+    if (!ZtCaminhoArquivoLocal(ARQ_DPL_FORMAPGTO, empresa, &c16) || !ArquivoExiste(c16)) return false;
+    CZTArqEx a16;
+    if (ZtAbreArquivoLocal(a16, c16, 'L', sizeof(REG_DPL_FORMAPGTO), false) != 0) return false;
+    const int n = ZtQuantidadeRegistros(a16);
+    if (registro < 1 || registro > n) return false;
+    REG_DPL_FORMAPGTO lida{};
+    if (a16.LeRegistro(registro, &lida) != 0) return false;
+    *forma = lida;
+    return true;
+}
+
+// Deletes a file; a folder in its place is not a file and stays.
+bool RemoveArquivo(const std::string& caminho) { return ::unlink(caminho.c_str()) == 0; }
+
+// Deletes the company's files `numeros` that exist, one try each.
+void RemoveArquivosExistentes(const std::string& empresa, std::initializer_list<uint16_t> numeros) {
+    for (uint16_t n : numeros) {
+        std::string caminho;
+        if (ZtCaminhoArquivoLocal(n, empresa, &caminho) && ArquivoExiste(caminho)) RemoveArquivo(caminho);
+    }
+}
+
+// The kind of record 1 of the COO log, 0 when it cannot be read.
+uint8_t TipoPrimeiroLogCOO(const std::string& empresa) {
+    std::string c8;
+    CZTArqEx a8;
+    if (!ZtCaminhoArquivoLocal(ARQ_DPL_LOGCOO, empresa, &c8) ||
+        ZtAbreArquivoLocal(a8, c8, 'L', sizeof(REG_DPL_LOGCOO), false) != 0)
+        return 0;
+    REG_DPL_LOGCOO r{};
+    return a8.LeRegistro(1, &r) == 0 ? r.cTipoOperacao : 0;
+}
+
+// The ECF's latest COO log entry as a new entry of `tipo`, stamped now and
+// not yet sent.
+void CarimbaLogCOO(REG_DPL_LOGCOO& log, uint8_t tipo) {
+    log.lHora = static_cast<int32_t>(PegaHoraHHMMSS());
+    log.iData = PegaDMAHoje();
+    log.cEnviado = 0;
+    log.cTipoOperacao = tipo;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the run
+
+bool CVendaroDados::AtualizaMovimentosECF(const std::string& empresa, uint16_t u, int32_t l, bool semLogCOO) {
+    REG_DPL_CONTAGEM_MOVIMENTOS contagem{};
+    // Without the summary nothing is known to be sent: the run has failed
+    // (answering true would let the day closing close the company).
+    if (!ContaMovimentos(empresa, &contagem)) return false;
+    const bool cupons = contagem.iCupons[kContagemPendente] > 0;
+    const bool logCOO = contagem.iLogCOO[kContagemPendente] > 0;
+    const bool mapas = contagem.iMapaResumo[kContagemPendente] > 0;
+    const bool trocas = contagem.iTrocaOperador[kContagemPendente] > 0;
+    if (!cupons && !logCOO && !mapas && !trocas) return true;
+
+    const REG_DPL_CONTROLE* sessao = Sessao();
+    const int32_t ecf = sessao ? sessao->iPonteiroECF : 0;
+
+    if (!semLogCOO) {
+        REG_DPL_LOGCOO log{};
+        if (!LeLogCOO(empresa, ecf, &log)) return false;
+        // No entry of this ECF yet: an entry copied from zeros would carry
+        // ECF 0 and COO 0 and could never be told apart, so none is written.
+        if (log.iPonteiroECF != 0) {
+            CarimbaLogCOO(log, kTipoLogInicioEnvio);
+            int32_t registro = 0;
+            if (!GravaLogCOO(empresa, log, &registro, TRUE)) return false;
+        }
+    }
+
+    bool resultado = true;
+    if (cupons && !EnviaCuponsFiscais(empresa, u, l)) resultado = false;
+    if (logCOO && !EnviaLogCOO(empresa, u, l)) resultado = false;
+    if (mapas && !EnviaMapaResumo(empresa, u, l)) resultado = false;
+    if (resultado) RemoveArquivosMapaResumo(empresa, u, l);
+    if (trocas && !EnviaTrocaOperador(empresa, u, l)) resultado = false;
+    if (resultado) RemoveArquivosTrocaOperador(empresa, u, l);
+
+    if (resultado && !semLogCOO) {
+        REG_DPL_LOGCOO log{};
+        if (!LeLogCOO(empresa, ecf, &log)) return false;
+        if (log.iPonteiroECF != 0) {
+            RemoveArquivoLogCOO(empresa, u, l);
+            CarimbaLogCOO(log, kTipoLogVinculo);
+            int32_t registro = 0;
+            if (!GravaLogCOO(empresa, log, &registro, TRUE)) return false;
+            CBibliotecaRostal rostal;
+            if (!rostal.Carregada()) return false;
+            const auto grava = rostal.Entrada<RostalLogCOOEcfFn>("GravaLogCOO");
+            REG_DPL_LOGCOO enviado = log;   // texts unmasked: the central log keeps them readable
+            if (grava && grava(empresa, u, l, log.iPonteiroECF, &enviado))
+                MarcaLogCOOEnviado(empresa, registro);
+            else
+                resultado = false;
+        }
+    }
+    return resultado;
+}
+
+// ---------------------------------------------------------------- sending steps
+
+bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, int32_t l) {
+    std::string c1;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &c1)) return false;
+    if (!ArquivoExiste(c1)) return true;
+    CZTArqEx a1;
+    if (!AbreParaMarcar(a1, c1, sizeof(REG_DPL_CX_CC))) return false;
+    CBibliotecaRostal rostal;
+    const auto envia = rostal.Entrada<RostalCuponsFiscaisFn>("OnAtuMovECF_CuponsFiscais");
+    if (!envia) return false;
+    const REG_DPL_CONTROLE* sessao = Sessao();
+    if (!sessao) return false;
+
+    // Every coupon goes again while any is pending: the central database
+    // keeps one per company, ECF, day and COO, and the run stays repeatable.
+    CZTArqEx a3, a4, a5;
+    const int n = ZtQuantidadeRegistros(a1);
+    for (int r = 1; r <= n; ++r) {
+        REG_DPL_CX_CC cabecalho{};
+        if (a1.LeRegistro(r, &cabecalho) != 0) return false;
+        REG_DPL_ECF emissor{};
+        CJQDPLDadosCupomFiscal cupom;
+        cupom.SetRegistro(cabecalho);
+        if (!LeEmissor(empresa, cabecalho.iPonteiroECF, &emissor) || !LeTextoCupom(empresa, &cupom) ||
+            !LeItensCupom(empresa, &cupom, &a3) || !LeParcelasCupom(empresa, &cupom, &a4, &a5))
+            return false;
+
+        std::vector<REG_DPL_CX_CI> itens;
+        for (int32_t i = 0; i < cupom.GetQuantidadeItens(); ++i) {
+            REG_DPL_CX_CI item{};
+            cupom.GetItem(i).GetRegistro(item);
+            if (cabecalho.lSeqPreVenda == 0 && item.cTipo == 0 && item.iCampo84 == 0) {
+                item.iCampo84 = sessao->iValor68;
+                item.cCampo86 = sessao->cFlag1496;
+            }
+            itens.push_back(item);
+        }
+        std::vector<REG_DPL_CX_CP> parcelas;
+        std::vector<REG_DPL_CX_CP_CHQ> cheques;
+        for (int32_t p = 0; p < cupom.GetQuantidadeParcelas(); ++p) {
+            CJQDPLDadosCupomFiscalParcela& parcela = cupom.GetParcela(p);
+            REG_DPL_CX_CP registro{};
+            parcela.GetRegistro(registro);
+            // Locally the instalment names its form by record number; the
+            // central database knows the form by its pointer.
+            REG_DPL_FORMAPGTO forma{};
+            if (!LeFormaPagamentoDoEnvio(empresa, registro.iPonteiroFormaPgto, &forma)) return false;
+            registro.iPonteiroFormaPgto = forma.iPonteiroFormaPgto;
+            parcelas.push_back(registro);
+            for (int32_t k = 0; k < parcela.GetQuantidadeCheques(); ++k) {
+                REG_DPL_CX_CP_CHQ cheque{};
+                parcela.GetCheque(k).GetRegistro(cheque);
+                cheques.push_back(cheque);
+            }
+        }
+
+        REG_DPL_CX_CC enviado = cabecalho;
+        if (!envia(emissor.iFilial, empresa, u, l, &enviado, &itens, &parcelas, &cheques, cupom.GetTexto()))
+            return false;
+        if (cabecalho.cEnviado == 1) continue;
+        cabecalho.cEnviado = 1;
+        int pos = r;
+        if (ZtGravaRegistroLocal(a1, &cabecalho, &pos) != 0) return false;
+    }
+    return true;
+}
+
+bool CVendaroDados::EnviaLogCOO(const std::string& empresa, uint16_t u, int32_t l) {
+    std::string c8;
+    if (!NomeArquivo(ARQ_DPL_LOGCOO, empresa, &c8)) return false;
+    if (!ArquivoExiste(c8)) return true;
+    CZTArqEx a8;
+    if (!AbreParaMarcar(a8, c8, sizeof(REG_DPL_LOGCOO))) return false;
+    CBibliotecaRostal rostal;
+    const auto envia = rostal.Entrada<RostalMovLogCOOFn>("OnAtuMovECF_LogCOO");
+    if (!envia) return false;
+    const int n = ZtQuantidadeRegistros(a8);
+    for (int r = 1; r <= n; ++r) {
+        REG_DPL_LOGCOO log{};
+        if (a8.LeRegistro(r, &log) != 0) return false;
+        if (log.cEnviado == 1) continue;
+        // Only the binding's copy of the central latest entry, which heads a
+        // fresh file, is already central; any other first entry (a day
+        // opening written after the file was removed) must be sent.
+        const bool copiaCentral = r == 1 && log.cTipoOperacao == kTipoLogVinculo;
+        if (!copiaCentral) {
+            REG_DPL_LOGCOO enviado = log;   // as stored, texts masked
+            int32_t saida = 0;
+            if (!envia(empresa, u, l, &enviado, &saida)) return false;
+        }
+        log.cEnviado = 1;
+        int pos = r;
+        if (ZtGravaRegistroLocal(a8, &log, &pos) != 0) return false;
+    }
+    return true;
+}
+
+bool CVendaroDados::EnviaMapaResumo(const std::string& empresa, uint16_t u, int32_t l) {
+    std::string c6;
+    if (!NomeArquivo(ARQ_DPL_MAPA_RESUMO, empresa, &c6)) return false;
+    if (!ArquivoExiste(c6)) return true;
+    CZTArqEx a6;
+    if (!AbreParaMarcar(a6, c6, sizeof(REG_DPL_MAPA_RESUMO))) return false;
+    CBibliotecaRostal rostal;
+    const auto envia = rostal.Entrada<RostalMapaResumoFn>("OnAtuMovECF_MapaResumo");
+    if (!envia) return false;
+    CZTArqEx a7;
+    const int n = ZtQuantidadeRegistros(a6);
+    for (int r = 1; r <= n; ++r) {
+        REG_DPL_MAPA_RESUMO mapa{};
+        if (a6.LeRegistro(r, &mapa) != 0) return false;
+        if (mapa.cEnviado == 1) continue;
+        // The day's summary goes only after every coupon of that day and ECF.
+        T_Lista<CJQDPLDadosCupomFiscal> cupons;
+        if (!ListaCuponsFiscais(empresa, mapa.iDataMovimento, mapa.iPonteiroECF, &cupons)) return false;
+        for (int32_t i = 0; i < cupons.GetQuantidade(); ++i)
+            if (cupons.GetItem(i).GetEnviado() != 1) return false;
+        std::vector<REG_DPL_MR_ALIQ> aliquotas;
+        if (!LeAliquotasMapaResumo(empresa, mapa, &aliquotas, &a7)) return false;
+        REG_DPL_MAPA_RESUMO enviado = mapa;
+        if (!envia(empresa, u, l, &enviado, &aliquotas)) return false;
+        mapa.cEnviado = 1;
+        int pos = r;
+        if (ZtGravaRegistroLocal(a6, &mapa, &pos) != 0) return false;
+    }
+    return true;
+}
+
+// A refused operator change does not hold back the ones after it: each is a
+// reading of its own.
+bool CVendaroDados::EnviaTrocaOperador(const std::string& empresa, uint16_t u, int32_t l) {
+    std::string c9;
+    if (!NomeArquivo(ARQ_DPL_TROCA_OPERADOR, empresa, &c9)) return false;
+    if (!ArquivoExiste(c9)) return true;
+    CZTArqEx a9;
+    if (!AbreParaMarcar(a9, c9, sizeof(REG_DPL_TROCA_OPERADOR))) return false;
+    CBibliotecaRostal rostal;
+    const auto envia = rostal.Entrada<RostalTrocaOperadorFn>("OnAtuMovECF_TrocaOperador");
+    if (!envia) return false;
+    bool resultado = true;
+    CZTArqEx a10;
+    const int n = ZtQuantidadeRegistros(a9);
+    for (int r = 1; r <= n; ++r) {
+        REG_DPL_TROCA_OPERADOR troca{};
+        if (a9.LeRegistro(r, &troca) != 0) {
+            resultado = false;
+            continue;
+        }
+        if (troca.cEnviado == 1) continue;
+        std::vector<REG_DPL_TROCA_OPERADOR_FORMA_PGTO> formas;
+        REG_DPL_TROCA_OPERADOR enviada = troca;
+        if (!LeFormasPgtoTrocaOperador(empresa, troca, &formas, &a10) || !envia(empresa, u, l, &enviada, &formas)) {
+            resultado = false;
+            continue;
+        }
+        troca.cEnviado = 1;
+        int pos = r;
+        if (ZtGravaRegistroLocal(a9, &troca, &pos) != 0) resultado = false;
+    }
+    return resultado;
+}
+
+bool CVendaroDados::EnviaCuponsFiscais() {
+    const REG_DPL_CONTROLE* s = Sessao();
+    return s && EnviaCuponsFiscais(EmpresaDaSessao(), s->iUsuario, s->lSessao);
+}
+
+bool CVendaroDados::EnviaLogCOO() {
+    const REG_DPL_CONTROLE* s = Sessao();
+    return s && EnviaLogCOO(EmpresaDaSessao(), s->iUsuario, s->lSessao);
+}
+
+bool CVendaroDados::EnviaMapaResumo() {
+    const REG_DPL_CONTROLE* s = Sessao();
+    return s && EnviaMapaResumo(EmpresaDaSessao(), s->iUsuario, s->lSessao);
+}
+
+bool CVendaroDados::EnviaTrocaOperador() {
+    const REG_DPL_CONTROLE* s = Sessao();
+    return s && EnviaTrocaOperador(EmpresaDaSessao(), s->iUsuario, s->lSessao);
+}
+
+// ---------------------------------------------------------------- removal of sent files
+
+bool CVendaroDados::RemoveArquivosCupons(const std::string& empresa, uint16_t, int32_t) {
+    REG_DPL_CONTAGEM_MOVIMENTOS contagem{};
+    if (!ContaMovimentos(empresa, &contagem) || contagem.iCupons[kContagemPendente] > 0) return true;
+    for (uint16_t n = ARQ_DPL_CX_CC; n <= ARQ_DPL_CX_CHQ; ++n) {
+        std::string caminho;
+        if (!NomeArquivo(n, empresa, &caminho) || !ArquivoExiste(caminho)) continue;
+        bool removido = false;
+        for (int tentativa = 0; tentativa < kTentativasRemocaoCupons && !removido; ++tentativa)
+            removido = RemoveArquivo(caminho);
+        if (!removido) {
+            const std::string texto = "Não foi possível remover o arquivos " + caminho + ".";
+            MessageBoxA(nullptr, texto.c_str(), "Tovra ECF - Duplano", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+        }
+    }
+    return true;
+}
+
+bool CVendaroDados::RemoveArquivosMapaResumo(const std::string& empresa, uint16_t, int32_t) {
+    REG_DPL_CONTAGEM_MOVIMENTOS contagem{};
+    if (!ContaMovimentos(empresa, &contagem) || contagem.iMapaResumo[kContagemPendente] > 0) return true;
+    RemoveArquivosExistentes(empresa, {ARQ_DPL_MAPA_RESUMO, ARQ_DPL_MR_ALIQ});
+    return true;
+}
+
+// A file whose one pending entry is the binding's copy of the central latest
+// entry holds nothing the central database lacks; any other pending entry
+// keeps the file.
+bool CVendaroDados::RemoveArquivoLogCOO(const std::string& empresa, uint16_t, int32_t) {
+    REG_DPL_CONTAGEM_MOVIMENTOS contagem{};
+    if (!ContaMovimentos(empresa, &contagem)) return true;
+    const uint16_t pendentes = contagem.iLogCOO[kContagemPendente];
+    const bool soCopiaCentral = contagem.iLogCOO[kContagemTotal] == 1 && pendentes == 1 &&
+                                TipoPrimeiroLogCOO(empresa) == kTipoLogVinculo;
+    if (pendentes == 0 || soCopiaCentral) RemoveArquivosExistentes(empresa, {ARQ_DPL_LOGCOO});
+    return true;
+}
+
+// An operator change has no central copy: a pending one always keeps its files.
+bool CVendaroDados::RemoveArquivosTrocaOperador(const std::string& empresa, uint16_t, int32_t) {
+    REG_DPL_CONTAGEM_MOVIMENTOS contagem{};
+    if (!ContaMovimentos(empresa, &contagem) || contagem.iTrocaOperador[kContagemPendente] > 0) return true;
+    RemoveArquivosExistentes(empresa, {ARQ_DPL_TROCA_OPERADOR, ARQ_DPL_TROCA_OPERADOR_FPGTO});
+    return true;
+}
