@@ -66,35 +66,35 @@ static_assert(offsetof(REG_DPL_POS_FIN_CX, iNrParcela) == 24);
 #pragma pack(pop)
 
 using RostalEmpresaFn = bool (*)(REG_DPL_CONTROLE* controle);
-using RostalAtu1Fn = bool (*)(std::string empresa, uint16_t u, int32_t l, std::string a1);
-using RostalAtu2Fn = bool (*)(std::string empresa, uint16_t u, int32_t l, std::string a1, std::string a2);
-using RostalAtu3Fn = bool (*)(std::string empresa, uint16_t u, int32_t l, std::string a1, std::string a2,
+using RostalAtu1Fn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, std::string a1);
+using RostalAtu2Fn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, std::string a1, std::string a2);
+using RostalAtu3Fn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, std::string a1, std::string a2,
                               std::string a3);
-using RostalAtu5Fn = bool (*)(std::string empresa, uint16_t u, int32_t l, std::string a1, std::string a2,
+using RostalAtu5Fn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, std::string a1, std::string a2,
                               std::string a3, std::string a4, std::string a5);
-using RostalAtu7Fn = bool (*)(std::string empresa, uint16_t u, int32_t l, std::string a1, std::string a2,
+using RostalAtu7Fn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, std::string a1, std::string a2,
                               std::string a3, std::string a4, std::string a5, std::string a6, std::string a7);
 
-using RostalCuponsFiscaisFn = bool (*)(uint16_t filial, std::string empresa, uint16_t u, int32_t l,
+using RostalCuponsFiscaisFn = bool (*)(uint16_t filial, std::string empresa, uint16_t usuario, int32_t sessao,
                                        REG_DPL_CX_CC* cupom, const std::vector<REG_DPL_CX_CI>* itens,
                                        const std::vector<REG_DPL_CX_CP>* parcelas,
                                        const std::vector<REG_DPL_CX_CP_CHQ>* cheques, std::string texto);
-using RostalMovLogCOOFn = bool (*)(std::string empresa, uint16_t u, int32_t l, REG_DPL_LOGCOO* log,
+using RostalMovLogCOOFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, REG_DPL_LOGCOO* log,
                                    int32_t* resultado);
-using RostalMapaResumoFn = bool (*)(std::string empresa, uint16_t u, int32_t l, REG_DPL_MAPA_RESUMO* mapa,
+using RostalMapaResumoFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, REG_DPL_MAPA_RESUMO* mapa,
                                     const std::vector<REG_DPL_MR_ALIQ>* aliquotas);
-using RostalTrocaOperadorFn = bool (*)(std::string empresa, uint16_t u, int32_t l, REG_DPL_TROCA_OPERADOR* troca,
+using RostalTrocaOperadorFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, REG_DPL_TROCA_OPERADOR* troca,
                                        const std::vector<REG_DPL_TROCA_OPERADOR_FORMA_PGTO>* formas);
-using RostalLogCOOEcfFn = bool (*)(std::string empresa, uint16_t u, int32_t l, uint16_t ecf, REG_DPL_LOGCOO* log);
-using RostalBuscaDadosEmpFilFn = bool (*)(std::string empresa, uint16_t u, int32_t l, uint16_t filial,
+using RostalLogCOOEcfFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t ecf, REG_DPL_LOGCOO* log);
+using RostalBuscaDadosEmpFilFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t filial,
                                           REG_DPL_CONTROLE* controle);
 using RostalTesteConexaoFn = bool (*)();
-using RostalCancelarCXFn = bool (*)(std::string empresa, uint16_t u, int32_t l, uint16_t dia, uint16_t ecf,
+using RostalCancelarCXFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t dia, uint16_t ecf,
                                     int32_t coo, int32_t* resultado);
-using RostalBuscaPosFinCliFn = bool (*)(std::string empresa, uint16_t u, int32_t l, int32_t cliente,
+using RostalBuscaPosFinCliFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, int32_t cliente,
                                         REG_DPL_POS_FIN_CLI* posicao, std::vector<REG_DPL_POS_FIN_CX>* movimentos);
-using RostalPosFinCXFn = bool (*)(std::string empresa, uint16_t u, int32_t l, REG_DPL_POS_FIN_CX* parcela);
-using RostalGeraNotaFiscalFn = bool (*)(std::string empresa, uint16_t u, int32_t l, uint16_t filial, uint16_t operacao,
+using RostalPosFinCXFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, REG_DPL_POS_FIN_CX* parcela);
+using RostalGeraNotaFiscalFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t filial, uint16_t operacao,
                                         uint16_t valor62, uint16_t valorECF126, uint16_t valorECF146,
                                         std::string numeroSerie, REG_DPL_CX_CC* cabecalho,
                                         const std::vector<REG_DPL_CX_CI>* itens,
@@ -105,6 +105,6 @@ using RostalGeraNotaFiscalFn = bool (*)(std::string empresa, uint16_t u, int32_t
 // lNumeroCupom and iDataEmissaoCupom changed; every other byte and both lists
 // are kept as stored. An order cancellation marks the stored pre-sale's order
 // (see PreVendaCentral.h for how the central database applies both).
-using RostalLePreVendaFn = bool (*)(std::string empresa, uint16_t u, int32_t l, uint32_t posicao, uint16_t ma,
+using RostalLePreVendaFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, uint32_t posicao, uint16_t ma,
                                     tagREG_JQ_APLPS* registro);
-using RostalPreVendaFn = bool (*)(std::string empresa, uint16_t u, int32_t l, tagREG_JQ_APLPS registro);
+using RostalPreVendaFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, tagREG_JQ_APLPS registro);

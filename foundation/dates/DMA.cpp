@@ -555,3 +555,15 @@ int32_t DMAParaTime32(DMA dma) {
     const int64_t t = DMAParaTime(dma);
     return t >= INT32_MIN && t <= INT32_MAX ? static_cast<int32_t>(t) : 0;
 }
+
+void FormataMAAno2(uint16_t ma, char* buffer) {
+    if (buffer) MAParaTexto(ma, buffer, false);
+}
+
+void FormataPtrMAAno2(const uint16_t* ma, char* buffer) {
+    if (buffer) MAParaTexto(ma ? *ma : 0, buffer, false);
+}
+
+void FormataPtrDia1850(const uint32_t* dia, char* buffer) {
+    if (buffer) DiaAlternativoParaTexto(dia ? *dia : 0, buffer);
+}

@@ -147,3 +147,9 @@ DMA TimestampParaDMA(const char* texto, uint32_t* hora = nullptr);
 DMA Time32ParaDMA(int32_t tempo);
 int64_t DMAParaTime(DMA dma);
 int32_t DMAParaTime32(DMA dma);
+
+// Month texts MM/YY, and a day of the alternate count (1 = 1 January 1850)
+// as DD/MM/YYYY; buffers of 8 and 11 bytes.
+void FormataMAAno2(uint16_t ma, char* buffer);
+void FormataPtrMAAno2(const uint16_t* ma, char* buffer);
+void FormataPtrDia1850(const uint32_t* dia, char* buffer);

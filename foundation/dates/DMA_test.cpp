@@ -340,3 +340,15 @@ TEST(ContagemAlternativa, TimestampParaDMA) {
     EXPECT_EQ(hora, 83015u);
     EXPECT_EQ(TimestampParaDMA("2014-13-01"), 0);
 }
+
+TEST(DMA, MesesEDiasDaContagemAlternativa) {
+    char b[16];
+    FormataMAAno2(static_cast<uint16_t>((2014 - 1848) * 12 + 7), b);
+    EXPECT_STREQ(b, "07/14");
+    const uint16_t ma = static_cast<uint16_t>((1999 - 1848) * 12 + 12);
+    FormataPtrMAAno2(&ma, b);
+    EXPECT_STREQ(b, "12/99");
+    const uint32_t primeiro = 1;
+    FormataPtrDia1850(&primeiro, b);
+    EXPECT_STREQ(b, "01/01/1850");
+}

@@ -112,9 +112,11 @@ int32_t PegaDiretorioIndice(std::string& pasta) {
     return pasta.empty() ? kMsgDiretorioNaoEncontrado : 0;
 }
 
-int32_t VersaoBiblioteca() { return 5 * 100 + 27; }
+int32_t VersaoBiblioteca() { return kVersaoSuiteMaior * 100 + kVersaoSuiteMenor; }
 
-std::string VersaoBibliotecaTexto() { return "5.27"; }
+std::string VersaoBibliotecaTexto() {
+    return std::to_string(kVersaoSuiteMaior) + "." + std::to_string(kVersaoSuiteMenor);
+}
 
 namespace {
 

@@ -37,6 +37,9 @@ int32_t LeDiretorioAjuda(char* buffer, size_t tamanho);
 int32_t LeDiretorioCadastros(std::string& pasta);
 int32_t PegaDiretorioIndice(std::string& pasta);
 
+// The suite's version, 5.27: 527 as a number, "5.27" as text.
+inline constexpr int32_t kVersaoSuiteMaior = 5;
+inline constexpr int32_t kVersaoSuiteMenor = 27;
 int32_t VersaoBiblioteca();
 std::string VersaoBibliotecaTexto();
 bool DotNet20Instalado();

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstring>
 
-#include "foundation/dates/DMA.h"
 
 namespace {
 
@@ -299,18 +298,6 @@ void CompactaBCD(const char* texto, BYTE* saida, int32_t n) {
         const BYTE baixo = nibble(2 * i + 1);
         saida[i] = static_cast<BYTE>(alto << 4 | baixo);
     }
-}
-
-void FormataMAAno2(uint16_t ma, char* buffer) {
-    if (buffer) MAParaTexto(ma, buffer, false);
-}
-
-void FormataPtrMAAno2(const uint16_t* ma, char* buffer) {
-    if (buffer) MAParaTexto(ma ? *ma : 0, buffer, false);
-}
-
-void FormataPtrDia1850(const uint32_t* dia, char* buffer) {
-    if (buffer) DiaAlternativoParaTexto(dia ? *dia : 0, buffer);
 }
 
 int32_t ClassificaCodigoModelo(const char* asterisco, int32_t& tipo) {

@@ -7,7 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/win/Brancos.h"
 #include "platform/win/WinTypes.h"
+
+// TextoAparado (two-sided trim) and CopiaParaCampo (copy into a fixed-width
+// field) come from platform/win/Brancos.h, shared with the Windows layer.
 
 // Case of a Windows-1252 byte (accented letters included).
 unsigned char MaiusculaCP1252(unsigned char c);
@@ -52,12 +56,6 @@ std::string CodificaIgual(const std::string& texto);
 void DescompactaBCD(char* saida, const BYTE* dados, int32_t n);
 void CompactaBCD(const char* texto, BYTE* saida, int32_t n);
 char NibbleParaCaractere(BYTE nibble);
-
-// Month texts MM/YY, and a day of the alternate count (1 = 1 January 1850)
-// as DD/MM/YYYY; buffers of 8 and 11 bytes.
-void FormataMAAno2(uint16_t ma, char* buffer);
-void FormataPtrMAAno2(const uint16_t* ma, char* buffer);
-void FormataPtrDia1850(const uint32_t* dia, char* buffer);
 
 // Text templates: "*D", "*C", "*GD", "*GC" and the line codes "*DMA", "*MA", "*N".
 inline constexpr size_t kTamanhoMaximoModelo = 500;

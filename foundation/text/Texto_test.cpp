@@ -113,15 +113,3 @@ TEST(Texto, ModelosComCodigos) {
     EXPECT_EQ(PreencheModelo("", "d", "c", "gd", "gc", "linhas"), "linhas");
     EXPECT_EQ(PreencheModelo("*N *N", "", "", "", "", "so uma"), "so uma ");
 }
-
-TEST(Texto, MesesEDiasDaContagemAlternativa) {
-    char b[16];
-    FormataMAAno2(static_cast<uint16_t>((2014 - 1848) * 12 + 7), b);
-    EXPECT_STREQ(b, "07/14");
-    const uint16_t ma = static_cast<uint16_t>((1999 - 1848) * 12 + 12);
-    FormataPtrMAAno2(&ma, b);
-    EXPECT_STREQ(b, "12/99");
-    const uint32_t primeiro = 1;
-    FormataPtrDia1850(&primeiro, b);
-    EXPECT_STREQ(b, "01/01/1850");
-}

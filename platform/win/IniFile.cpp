@@ -12,19 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/Brancos.h"
 #include "platform/win/Registry.h"
 #include "platform/win/System.h"
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
-    return std::string(s.substr(b, e - b));
-}
 
 enum class Kind { Other, Section, Key };
 
@@ -75,19 +68,19 @@ struct IniText {
 Line ParseLine(std::string text) {
     Line line;
     line.text = std::move(text);
-    const std::string t = Trim(line.text);
+    const std::string t = TextoAparado(line.text);
     if (t.empty() || t.front() == ';') return line;
     if (t.front() == '[') {
         const size_t close = t.find(']');
         line.kind = Kind::Section;
-        line.name = Trim(std::string_view(t).substr(1, close == std::string::npos ? std::string::npos : close - 1));
+        line.name = TextoAparado(std::string_view(t).substr(1, close == std::string::npos ? std::string::npos : close - 1));
         return line;
     }
     const size_t eq = t.find('=');
     if (eq == std::string::npos) return line;
     line.kind = Kind::Key;
-    line.name = Trim(std::string_view(t).substr(0, eq));
-    line.value = Trim(std::string_view(t).substr(eq + 1));
+    line.name = TextoAparado(std::string_view(t).substr(0, eq));
+    line.value = TextoAparado(std::string_view(t).substr(eq + 1));
     return line;
 }
 
@@ -352,7 +345,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
             // After the section's last non-blank line, so blank lines that part
             // it from the next section stay where they are.
             size_t at = s->end;
-            while (at > s->header + 1 && Trim(ini.lines[at - 1].text).empty()) --at;
+            while (at > s->header + 1 && TextoAparado(ini.lines[at - 1].text).empty()) --at;
             ini.lines.insert(ini.lines.begin() + static_cast<std::ptrdiff_t>(at),
                              ParseLine(std::string(key) + "=" + value));
         }

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/win/Brancos.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Registry.h"
 
@@ -152,13 +153,6 @@ std::string RegistryText(HKEY root, const char* subKey, const char* valueName) {
     return text;
 }
 
-std::string Trim(std::string_view s) {
-    const size_t first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const size_t last = s.find_last_not_of(" \t");
-    return std::string(s.substr(first, last - first + 1));
-}
-
 std::vector<std::string> ExtraSerialDevices() {
     std::vector<std::string> devices;
     const std::string all = RegistryText(HKEY_LOCAL_MACHINE, kSerialSettingKey, kSerialExtraValue);
@@ -166,7 +160,7 @@ std::vector<std::string> ExtraSerialDevices() {
     while (start <= all.size()) {
         size_t end = all.find(';', start);
         if (end == std::string::npos) end = all.size();
-        std::string path = Trim(std::string_view(all).substr(start, end - start));
+        std::string path = TextoAparado(std::string_view(all).substr(start, end - start));
         struct stat st {};
         if (!path.empty() && stat(path.c_str(), &st) == 0) devices.push_back(path);
         start = end + 1;
@@ -182,7 +176,7 @@ std::string UpperAscii(std::string s) {
 
 // "\\.\COM3", "com3:" and "COM3" all name the same port.
 std::string NormalComName(const std::string& name) {
-    std::string n = Trim(name);
+    std::string n = TextoAparado(name);
     if (n.starts_with("\\\\.\\")) n.erase(0, 4);
     while (!n.empty() && n.back() == ':') n.pop_back();
     return UpperAscii(n);
@@ -318,18 +312,26 @@ BOOL GetUserNameA(LPSTR buffer, DWORD* size) {
     return CopyName(UserName(), buffer, size, true, ERROR_INSUFFICIENT_BUFFER);
 }
 
-std::vector<std::string> RunningProcessNames() {
-    std::vector<std::string> names;
+std::vector<RunningProcess> RunningProcesses() {
+    std::vector<RunningProcess> processes;
     DIR* proc = opendir("/proc");
-    if (!proc) return names;
+    if (!proc) return processes;
     while (const dirent* e = readdir(proc)) {
         const std::string_view pid = e->d_name;
-        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (pid.empty() || pid.size() > 9 ||
+            !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         std::string name = ProcessName("/proc/" + std::string(pid));
-        if (!name.empty()) names.push_back(Utf8ToCp1252(name));   // a process gone meanwhile has none
+        if (name.empty()) continue;   // a process gone meanwhile has none
+        processes.push_back({static_cast<DWORD>(std::stoul(std::string(pid))), Utf8ToCp1252(name)});
     }
     closedir(proc);
+    return processes;
+}
+
+std::vector<std::string> RunningProcessNames() {
+    std::vector<std::string> names;
+    for (auto& p : RunningProcesses()) names.push_back(std::move(p.name));
     return names;
 }
 

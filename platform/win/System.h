@@ -21,6 +21,12 @@ std::string UserName();
 
 // Names of the running processes (from /proc), as Windows' process list gives them.
 std::vector<std::string> RunningProcessNames();
+// The running processes with their ids; names as RunningProcessNames gives them.
+struct RunningProcess {
+    DWORD id = 0;
+    std::string name;
+};
+std::vector<RunningProcess> RunningProcesses();
 
 // The serial device map: COM names and the devices they stand for. Filled from
 // /dev/ttyS*, /dev/ttyUSB*, /dev/ttyACM* and the extra devices of the setting

@@ -2,15 +2,18 @@
 
 #include <algorithm>
 
+#include "foundation/text/Texto.h"
+
 std::string ZtTextoCampo(const char* campo, size_t largura) {
     return std::string(campo, strnlen(campo, largura));
 }
 
+// The shared fixed-width copy, except that the field's last byte is kept.
 void ZtGravaTextoCampo(char* campo, size_t largura, const std::string& texto) {
     if (largura == 0) return;
-    const size_t n = std::min(texto.size(), largura - 1);
-    std::memcpy(campo, texto.data(), n);
-    std::memset(campo + n, 0, largura - 1 - n);
+    const char ultimo = campo[largura - 1];
+    CopiaParaCampo(campo, largura, texto);
+    campo[largura - 1] = ultimo;
 }
 
 // Each override clears the target before it copies, so a copy never keeps

@@ -94,22 +94,22 @@ public:
                                    CZTArqEx* arquivoFormas = nullptr);
 
     // ---- refresh of the master data through the bridge (files 11 to 41)
-    bool AtualizaMestreECF(const std::string& empresa, uint16_t u, int32_t l);
-    bool AtualizaCadEmissores(const std::string& empresa, uint16_t u, int32_t l);
-    bool AtualizaCadClientes(const std::string& empresa, uint16_t u, int32_t l);
-    bool AtualizaCadVendedores(const std::string& empresa, uint16_t u, int32_t l);
-    bool AtualizaCadFormaPgto(const std::string& empresa, uint16_t u, int32_t l);
-    bool AtualizaCadCondPgto(const std::string& empresa, uint16_t u, int32_t l);
-    bool AtualizaCadMensagens(const std::string& empresa, uint16_t u, int32_t l);
-    bool AtualizaCadProdutos(const std::string& empresa, uint16_t u, int32_t l);
-    bool AtualizaCadTabPrePro(const std::string& empresa, uint16_t u, int32_t l);
-    bool AtualizaCadServicos(const std::string& empresa, uint16_t u, int32_t l);
-    bool AtualizaCadTabPreSer(const std::string& empresa, uint16_t u, int32_t l);
-    bool AtualizaCadGradesPro(const std::string& empresa, uint16_t u, int32_t l);
-    bool AtualizaCadAliqFil(const std::string& empresa, uint16_t u, int32_t l);
-    bool AtualizaCadUsuarios(const std::string& empresa, uint16_t u, int32_t l);
-    bool AtualizaLogoEmpresa(const std::string& empresa, uint16_t u, int32_t l);
-    bool RemoveArquivosCadastros(const std::string& empresa, uint16_t u, int32_t l);
+    bool AtualizaMestreECF(const std::string& empresa, uint16_t usuario, int32_t sessao);
+    bool AtualizaCadEmissores(const std::string& empresa, uint16_t usuario, int32_t sessao);
+    bool AtualizaCadClientes(const std::string& empresa, uint16_t usuario, int32_t sessao);
+    bool AtualizaCadVendedores(const std::string& empresa, uint16_t usuario, int32_t sessao);
+    bool AtualizaCadFormaPgto(const std::string& empresa, uint16_t usuario, int32_t sessao);
+    bool AtualizaCadCondPgto(const std::string& empresa, uint16_t usuario, int32_t sessao);
+    bool AtualizaCadMensagens(const std::string& empresa, uint16_t usuario, int32_t sessao);
+    bool AtualizaCadProdutos(const std::string& empresa, uint16_t usuario, int32_t sessao);
+    bool AtualizaCadTabPrePro(const std::string& empresa, uint16_t usuario, int32_t sessao);
+    bool AtualizaCadServicos(const std::string& empresa, uint16_t usuario, int32_t sessao);
+    bool AtualizaCadTabPreSer(const std::string& empresa, uint16_t usuario, int32_t sessao);
+    bool AtualizaCadGradesPro(const std::string& empresa, uint16_t usuario, int32_t sessao);
+    bool AtualizaCadAliqFil(const std::string& empresa, uint16_t usuario, int32_t sessao);
+    bool AtualizaCadUsuarios(const std::string& empresa, uint16_t usuario, int32_t sessao);
+    bool AtualizaLogoEmpresa(const std::string& empresa, uint16_t usuario, int32_t sessao);
+    bool RemoveArquivosCadastros(const std::string& empresa, uint16_t usuario, int32_t sessao);
 
     // ---- upload of the movements to the central database (files 1 to 10)
     // Sends what is pending, marks each record as the bridge accepts it and

@@ -43,78 +43,78 @@ bool Atualiza(const char* entrada, const std::string& empresa, std::initializer_
 
 }  // namespace
 
-bool CVendaroDados::AtualizaMestreECF(const std::string& empresa, uint16_t u, int32_t l) {
-    return Atualiza<RostalAtu1Fn>("OnAtuMestreECF", empresa, {11}, [&](auto f, auto& c) { return f(empresa, u, l, c[0]); });
+bool CVendaroDados::AtualizaMestreECF(const std::string& empresa, uint16_t usuario, int32_t sessao) {
+    return Atualiza<RostalAtu1Fn>("OnAtuMestreECF", empresa, {11}, [&](auto f, auto& c) { return f(empresa, usuario, sessao, c[0]); });
 }
 
-bool CVendaroDados::AtualizaCadEmissores(const std::string& empresa, uint16_t u, int32_t l) {
+bool CVendaroDados::AtualizaCadEmissores(const std::string& empresa, uint16_t usuario, int32_t sessao) {
     return Atualiza<RostalAtu2Fn>("OnAtuCadEmissores", empresa, {12, 13},
-                                  [&](auto f, auto& c) { return f(empresa, u, l, c[0], c[1]); });
+                                  [&](auto f, auto& c) { return f(empresa, usuario, sessao, c[0], c[1]); });
 }
 
-bool CVendaroDados::AtualizaCadClientes(const std::string& empresa, uint16_t u, int32_t l) {
-    return Atualiza<RostalAtu1Fn>("OnAtuCadClientes", empresa, {14}, [&](auto f, auto& c) { return f(empresa, u, l, c[0]); });
+bool CVendaroDados::AtualizaCadClientes(const std::string& empresa, uint16_t usuario, int32_t sessao) {
+    return Atualiza<RostalAtu1Fn>("OnAtuCadClientes", empresa, {14}, [&](auto f, auto& c) { return f(empresa, usuario, sessao, c[0]); });
 }
 
-bool CVendaroDados::AtualizaCadVendedores(const std::string& empresa, uint16_t u, int32_t l) {
+bool CVendaroDados::AtualizaCadVendedores(const std::string& empresa, uint16_t usuario, int32_t sessao) {
     return Atualiza<RostalAtu1Fn>("OnAtuCadVendedores", empresa, {15},
-                                  [&](auto f, auto& c) { return f(empresa, u, l, c[0]); });
+                                  [&](auto f, auto& c) { return f(empresa, usuario, sessao, c[0]); });
 }
 
-bool CVendaroDados::AtualizaCadFormaPgto(const std::string& empresa, uint16_t u, int32_t l) {
-    return Atualiza<RostalAtu1Fn>("OnAtuCadFormaPgto", empresa, {16}, [&](auto f, auto& c) { return f(empresa, u, l, c[0]); });
+bool CVendaroDados::AtualizaCadFormaPgto(const std::string& empresa, uint16_t usuario, int32_t sessao) {
+    return Atualiza<RostalAtu1Fn>("OnAtuCadFormaPgto", empresa, {16}, [&](auto f, auto& c) { return f(empresa, usuario, sessao, c[0]); });
 }
 
-bool CVendaroDados::AtualizaCadCondPgto(const std::string& empresa, uint16_t u, int32_t l) {
+bool CVendaroDados::AtualizaCadCondPgto(const std::string& empresa, uint16_t usuario, int32_t sessao) {
     return Atualiza<RostalAtu5Fn>("OnAtuCadCondPgto", empresa, {17, 18, 37, 38, 39},
-                                  [&](auto f, auto& c) { return f(empresa, u, l, c[0], c[1], c[2], c[3], c[4]); });
+                                  [&](auto f, auto& c) { return f(empresa, usuario, sessao, c[0], c[1], c[2], c[3], c[4]); });
 }
 
-bool CVendaroDados::AtualizaCadMensagens(const std::string& empresa, uint16_t u, int32_t l) {
-    return Atualiza<RostalAtu1Fn>("OnAtuCadMensagens", empresa, {19}, [&](auto f, auto& c) { return f(empresa, u, l, c[0]); });
+bool CVendaroDados::AtualizaCadMensagens(const std::string& empresa, uint16_t usuario, int32_t sessao) {
+    return Atualiza<RostalAtu1Fn>("OnAtuCadMensagens", empresa, {19}, [&](auto f, auto& c) { return f(empresa, usuario, sessao, c[0]); });
 }
 
-bool CVendaroDados::AtualizaCadProdutos(const std::string& empresa, uint16_t u, int32_t l) {
+bool CVendaroDados::AtualizaCadProdutos(const std::string& empresa, uint16_t usuario, int32_t sessao) {
     return Atualiza<RostalAtu7Fn>("OnAtuCadProdutos", empresa, {20, 21, 22, 23, 24, 25, 36}, [&](auto f, auto& c) {
-        return f(empresa, u, l, c[0], c[1], c[2], c[3], c[4], c[5], c[6]);
+        return f(empresa, usuario, sessao, c[0], c[1], c[2], c[3], c[4], c[5], c[6]);
     });
 }
 
-bool CVendaroDados::AtualizaCadTabPrePro(const std::string& empresa, uint16_t u, int32_t l) {
+bool CVendaroDados::AtualizaCadTabPrePro(const std::string& empresa, uint16_t usuario, int32_t sessao) {
     return Atualiza<RostalAtu2Fn>("OnAtuCadTabPrePro", empresa, {26, 27},
-                                  [&](auto f, auto& c) { return f(empresa, u, l, c[0], c[1]); });
+                                  [&](auto f, auto& c) { return f(empresa, usuario, sessao, c[0], c[1]); });
 }
 
-bool CVendaroDados::AtualizaCadServicos(const std::string& empresa, uint16_t u, int32_t l) {
+bool CVendaroDados::AtualizaCadServicos(const std::string& empresa, uint16_t usuario, int32_t sessao) {
     return Atualiza<RostalAtu3Fn>("OnAtuCadServicos", empresa, {28, 29, 30},
-                                  [&](auto f, auto& c) { return f(empresa, u, l, c[0], c[1], c[2]); });
+                                  [&](auto f, auto& c) { return f(empresa, usuario, sessao, c[0], c[1], c[2]); });
 }
 
-bool CVendaroDados::AtualizaCadTabPreSer(const std::string& empresa, uint16_t u, int32_t l) {
+bool CVendaroDados::AtualizaCadTabPreSer(const std::string& empresa, uint16_t usuario, int32_t sessao) {
     return Atualiza<RostalAtu2Fn>("OnAtuCadTabPreSer", empresa, {31, 32},
-                                  [&](auto f, auto& c) { return f(empresa, u, l, c[0], c[1]); });
+                                  [&](auto f, auto& c) { return f(empresa, usuario, sessao, c[0], c[1]); });
 }
 
-bool CVendaroDados::AtualizaCadGradesPro(const std::string& empresa, uint16_t u, int32_t l) {
+bool CVendaroDados::AtualizaCadGradesPro(const std::string& empresa, uint16_t usuario, int32_t sessao) {
     return Atualiza<RostalAtu2Fn>("OnAtuCadGradesPro", empresa, {33, 34},
-                                  [&](auto f, auto& c) { return f(empresa, u, l, c[0], c[1]); });
+                                  [&](auto f, auto& c) { return f(empresa, usuario, sessao, c[0], c[1]); });
 }
 
-bool CVendaroDados::AtualizaCadAliqFil(const std::string& empresa, uint16_t u, int32_t l) {
-    return Atualiza<RostalAtu1Fn>("OnAtuCadAliqFil", empresa, {35}, [&](auto f, auto& c) { return f(empresa, u, l, c[0]); });
+bool CVendaroDados::AtualizaCadAliqFil(const std::string& empresa, uint16_t usuario, int32_t sessao) {
+    return Atualiza<RostalAtu1Fn>("OnAtuCadAliqFil", empresa, {35}, [&](auto f, auto& c) { return f(empresa, usuario, sessao, c[0]); });
 }
 
-bool CVendaroDados::AtualizaCadUsuarios(const std::string& empresa, uint16_t u, int32_t l) {
-    return Atualiza<RostalAtu1Fn>("OnAtuCadUsuarios", empresa, {40}, [&](auto f, auto& c) { return f(empresa, u, l, c[0]); });
+bool CVendaroDados::AtualizaCadUsuarios(const std::string& empresa, uint16_t usuario, int32_t sessao) {
+    return Atualiza<RostalAtu1Fn>("OnAtuCadUsuarios", empresa, {40}, [&](auto f, auto& c) { return f(empresa, usuario, sessao, c[0]); });
 }
 
-bool CVendaroDados::AtualizaLogoEmpresa(const std::string& empresa, uint16_t u, int32_t l) {
+bool CVendaroDados::AtualizaLogoEmpresa(const std::string& empresa, uint16_t usuario, int32_t sessao) {
     const CZTAppInfo* app = CZTAppInfo::GetAtual();
     if (!app || !ValidaCodigoEmpresa(empresa)) return false;
     // The company code keeps its letter case here, unlike the numbered files.
     const std::string caminho = ConcatenaCaminho(app->GetDiretorioBase(), "__ECFDPL-" + empresa + "-LOGOTIPO.BMP");
     return Atualiza<RostalAtu1Fn>("OnAtuLogoEmpresa", empresa, {},
-                                  [&](auto f, auto&) { return f(empresa, u, l, caminho); });
+                                  [&](auto f, auto&) { return f(empresa, usuario, sessao, caminho); });
 }
 
 bool CVendaroDados::RemoveArquivosCadastros(const std::string& empresa, uint16_t, int32_t) {

@@ -44,16 +44,8 @@ protected:
     CVendaroDados m_dados;
 };
 
-#define PREPARA()                                           \
-    do {                                                    \
-        if (!Prepara()) {                                   \
-            if (HasFailure()) return;                       \
-            GTEST_SKIP() << "PostgreSQL not available";     \
-        }                                                   \
-    } while (0)
-
 TEST_P(VendaroDadosAtualizaTest, TodosOsGruposGravadosELidosPelosLeitoresDoCaixa) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     using Op = bool (CVendaroDados::*)(const std::string&, uint16_t, int32_t);
     for (Op op : {&CVendaroDados::AtualizaMestreECF, &CVendaroDados::AtualizaCadEmissores,
                   &CVendaroDados::AtualizaCadClientes, &CVendaroDados::AtualizaCadVendedores,
@@ -106,7 +98,7 @@ TEST_P(VendaroDadosAtualizaTest, TodosOsGruposGravadosELidosPelosLeitoresDoCaixa
 }
 
 TEST_P(VendaroDadosAtualizaTest, SessaoQueOBancoNaoConheceFalhaSemTocarArquivos) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     EXPECT_FALSE(m_dados.AtualizaCadProdutos(kDemo, 1, m_sessao + 1));
     EXPECT_FALSE(std::filesystem::exists(Caminho(20, kDemo)));
 }

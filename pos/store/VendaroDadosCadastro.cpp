@@ -22,10 +22,10 @@ bool LeAliquotasECF(const std::string& empresa, const REG_DPL_ECF& ecf, std::vec
 
 bool CVendaroDados::LeMestreECF(const std::string& empresa, REG_DPL_MESTRE_ECF* mestre) {
     if (!mestre) return false;
-    CZTArqEx a11;
-    if (!ZtAbreCadastro(ARQ_DPL_MESTRE_ECF, empresa, a11, sizeof(REG_DPL_MESTRE_ECF))) return false;
+    CZTArqEx arqMestreECF;
+    if (!ZtAbreCadastro(ARQ_DPL_MESTRE_ECF, empresa, arqMestreECF, sizeof(REG_DPL_MESTRE_ECF))) return false;
     REG_DPL_MESTRE_ECF lido{};
-    if (a11.LeRegistro(1, &lido) != 0) return false;
+    if (arqMestreECF.LeRegistro(1, &lido) != 0) return false;
     *mestre = lido;
     return true;
 }
@@ -33,11 +33,11 @@ bool CVendaroDados::LeMestreECF(const std::string& empresa, REG_DPL_MESTRE_ECF* 
 bool CVendaroDados::LeTiposSistemas(const std::string& empresa, REG_DPL_TIPOS_SISTEMAS* tipos) {
     if (!tipos) return false;
     LimpaRegistros(tipos, 1);
-    CZTArqEx a41;
-    if (!ZtAbreCadastro(ARQ_DPL_TIPOS_SISTEMAS, empresa, a41, sizeof(REG_DPL_TIPOS_SISTEMAS))) return false;
+    CZTArqEx arqTiposSistemas;
+    if (!ZtAbreCadastro(ARQ_DPL_TIPOS_SISTEMAS, empresa, arqTiposSistemas, sizeof(REG_DPL_TIPOS_SISTEMAS))) return false;
     REG_DPL_TIPOS_SISTEMAS lido{};
     // The flags are the file's record 0.
-    if (a41.LeRegistro(0, &lido) != 0) return false;
+    if (arqTiposSistemas.LeRegistro(0, &lido) != 0) return false;
     *tipos = lido;
     return true;
 }
@@ -77,12 +77,12 @@ bool CVendaroDados::LeMensagem(const std::string& empresa, int32_t registro, REG
     if (registro < 1) return false;
     std::string caminho;
     if (!NomeArquivo(ARQ_DPL_MENSAGENS, empresa, &caminho) || !ArquivoExiste(caminho)) return false;
-    CZTArqEx a19;
-    if (ZtAbreArquivoLocal(a19, caminho, 'L', sizeof(REG_DPL_MENSAGENS), false) != 0) return false;
-    const int n = ZtQuantidadeRegistros(a19);
+    CZTArqEx arqMensagens;
+    if (ZtAbreArquivoLocal(arqMensagens, caminho, 'L', sizeof(REG_DPL_MENSAGENS), false) != 0) return false;
+    const int n = ZtQuantidadeRegistros(arqMensagens);
     if (n < 1 || registro > n) return false;
     REG_DPL_MENSAGENS lido{};
-    if (a19.LeRegistro(registro, &lido) != 0) return false;
+    if (arqMensagens.LeRegistro(registro, &lido) != 0) return false;
     *mensagem = lido;
     return true;
 }

@@ -82,22 +82,22 @@ bool CVendaroDados::GravaCupomFiscal(const std::string& empresa, REG_DPL_CX_CC c
     for (const auto& cheque : *cheques)
         if (cheque.iNrParcela >= parcelas->size()) return false;
 
-    std::string c1, c2, c3, c4, c5;
-    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &c1) || !NomeArquivo(ARQ_DPL_CX_TEXTO, empresa, &c2) ||
-        !NomeArquivo(ARQ_DPL_CX_CI, empresa, &c3) || !NomeArquivo(ARQ_DPL_CX_CP, empresa, &c4) ||
-        !NomeArquivo(ARQ_DPL_CX_CHQ, empresa, &c5))
+    std::string caminhoCupons, caminhoTextos, caminhoItens, caminhoParcelas, caminhoCheques;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons) || !NomeArquivo(ARQ_DPL_CX_TEXTO, empresa, &caminhoTextos) ||
+        !NomeArquivo(ARQ_DPL_CX_CI, empresa, &caminhoItens) || !NomeArquivo(ARQ_DPL_CX_CP, empresa, &caminhoParcelas) ||
+        !NomeArquivo(ARQ_DPL_CX_CHQ, empresa, &caminhoCheques))
         return false;
 
     try {
-        CZTArqEx a1, a3, a4, a5;
-        if (!AbreParaGravar(a1, c1, sizeof(REG_DPL_CX_CC)) || !AbreParaGravar(a3, c3, sizeof(REG_DPL_CX_CI)) ||
-            !AbreParaGravar(a4, c4, sizeof(REG_DPL_CX_CP)) || !AbreParaGravar(a5, c5, sizeof(REG_DPL_CX_CP_CHQ)))
+        CZTArqEx arqCupons, arqItens, arqParcelas, arqCheques;
+        if (!AbreParaGravar(arqCupons, caminhoCupons, sizeof(REG_DPL_CX_CC)) || !AbreParaGravar(arqItens, caminhoItens, sizeof(REG_DPL_CX_CI)) ||
+            !AbreParaGravar(arqParcelas, caminhoParcelas, sizeof(REG_DPL_CX_CP)) || !AbreParaGravar(arqCheques, caminhoCheques, sizeof(REG_DPL_CX_CP_CHQ)))
             return false;
 
         const bool novo = cabecalho.lPosFisica == 0;
         // A new coupon's children are appended even when they carry a stale
         // record number: writing there would overwrite another coupon.
-        const int32_t posCabecalho = novo ? ZtQuantidadeRegistros(a1) + 1 : cabecalho.lPosFisica;
+        const int32_t posCabecalho = novo ? ZtQuantidadeRegistros(arqCupons) + 1 : cabecalho.lPosFisica;
         cabecalho.lPosFisica = posCabecalho;
         cabecalho.lPonteiroItens = 0;
         cabecalho.lPonteiroParcelas = 0;
@@ -108,7 +108,7 @@ bool CVendaroDados::GravaCupomFiscal(const std::string& empresa, REG_DPL_CX_CC c
         for (REG_DPL_CX_CI item : *itens) {
             item.lPonteiroCupom = posCabecalho;
             if (novo) item.lPosFisica = 0;
-            if (!GravaNaPosicao(a3, item, &REG_DPL_CX_CI::lPosFisica)) return false;
+            if (!GravaNaPosicao(arqItens, item, &REG_DPL_CX_CI::lPosFisica)) return false;
             if (cabecalho.lPonteiroItens == 0) cabecalho.lPonteiroItens = item.lPosFisica;
             ++cabecalho.iQtdItens;
         }
@@ -121,19 +121,19 @@ bool CVendaroDados::GravaCupomFiscal(const std::string& empresa, REG_DPL_CX_CC c
             if (novo) parcela.lPosFisica = 0;
             // The instalment's number must be known before its cheques are written.
             int posParcela = parcela.lPosFisica;
-            if (posParcela == 0) parcela.lPosFisica = ZtQuantidadeRegistros(a4) + 1;
+            if (posParcela == 0) parcela.lPosFisica = ZtQuantidadeRegistros(arqParcelas) + 1;
             for (REG_DPL_CX_CP_CHQ cheque : *cheques) {
                 if (cheque.iNrParcela != j) continue;
                 cheque.lPonteiroCupom = posCabecalho;
                 cheque.lPonteiroParcela = parcela.lPosFisica;
                 cheque.iNrParcela = static_cast<uint16_t>(j + 1);
                 if (novo) cheque.lPosFisica = 0;
-                if (!GravaNaPosicao(a5, cheque, &REG_DPL_CX_CP_CHQ::lPosFisica)) return false;
+                if (!GravaNaPosicao(arqCheques, cheque, &REG_DPL_CX_CP_CHQ::lPosFisica)) return false;
                 if (parcela.lPonteiroCHQ == 0) parcela.lPonteiroCHQ = cheque.lPosFisica;
                 ++parcela.iQtdCHQ;
             }
             const int32_t esperado = parcela.lPosFisica;
-            if (ZtGravaRegistroLocal(a4, &parcela, &posParcela) != 0 || posParcela != esperado) return false;
+            if (ZtGravaRegistroLocal(arqParcelas, &parcela, &posParcela) != 0 || posParcela != esperado) return false;
             if (cabecalho.lPonteiroParcelas == 0) cabecalho.lPonteiroParcelas = parcela.lPosFisica;
             ++cabecalho.iQtdParcelas;
         }
@@ -142,13 +142,13 @@ bool CVendaroDados::GravaCupomFiscal(const std::string& empresa, REG_DPL_CX_CC c
             if (!ZtPodeGravarLocal()) return false;
             CZTArqDyn dyn;
             unsigned offset = 0;
-            if (AbreArqDyn(c2, &dyn, kFlagsTextoGravacao, TRUE) != 0) return false;
+            if (AbreArqDyn(caminhoTextos, &dyn, kFlagsTextoGravacao, TRUE) != 0) return false;
             if (GravaArqDyn(&dyn, texto, &offset) != 0) return false;
             cabecalho.lPosTexto = static_cast<int32_t>(offset);
         }
 
         int pos = novo ? 0 : posCabecalho;
-        if (ZtGravaRegistroLocal(a1, &cabecalho, &pos) != 0) return false;
+        if (ZtGravaRegistroLocal(arqCupons, &cabecalho, &pos) != 0) return false;
         return pos == posCabecalho;
     } catch (const std::exception&) {
         return false;
@@ -161,18 +161,18 @@ bool CVendaroDados::LeCupomFiscal(const std::string& empresa, int32_t registro, 
     LimpaRegistros(cabecalho, 1);
     if (texto) texto->clear();
     if (registro < 1) return false;
-    std::string c1;
-    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &c1)) return false;
-    CZTArqEx a1;
-    if (ZtAbreArquivoLocal(a1, c1, 'L', sizeof(REG_DPL_CX_CC), false) != 0) return false;
-    if (registro > ZtQuantidadeRegistros(a1)) return false;
+    std::string caminhoCupons;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons)) return false;
+    CZTArqEx arqCupons;
+    if (ZtAbreArquivoLocal(arqCupons, caminhoCupons, 'L', sizeof(REG_DPL_CX_CC), false) != 0) return false;
+    if (registro > ZtQuantidadeRegistros(arqCupons)) return false;
     REG_DPL_CX_CC cab{};
-    if (a1.LeRegistro(registro, &cab) != 0) return false;
+    if (arqCupons.LeRegistro(registro, &cab) != 0) return false;
     *cabecalho = cab;
     if (texto && cab.lPosTexto != 0) {
-        std::string c2;
-        if (!NomeArquivo(ARQ_DPL_CX_TEXTO, empresa, &c2)) return false;
-        if (LeArqDynArquivo(c2, static_cast<unsigned>(cab.lPosTexto), texto) != 0) return false;
+        std::string caminhoTextos;
+        if (!NomeArquivo(ARQ_DPL_CX_TEXTO, empresa, &caminhoTextos)) return false;
+        if (LeArqDynArquivo(caminhoTextos, static_cast<unsigned>(cab.lPosTexto), texto) != 0) return false;
     }
     return true;
 }
@@ -191,14 +191,14 @@ bool CVendaroDados::LeCupomFiscalCompleto(const std::string& empresa, int32_t re
     // A child file is needed only when the coupon has children in it: a coupon
     // without instalments reads back while the instalment file is empty.
     if (cab.iQtdItens > 0 && cab.lPonteiroItens > 0) {
-        std::string c3;
-        CZTArqEx a3;
-        if (!NomeArquivo(ARQ_DPL_CX_CI, empresa, &c3) ||
-            ZtAbreArquivoLocal(a3, c3, 'L', sizeof(REG_DPL_CX_CI), false) != 0 || ZtQuantidadeRegistros(a3) < 1)
+        std::string caminhoItens;
+        CZTArqEx arqItens;
+        if (!NomeArquivo(ARQ_DPL_CX_CI, empresa, &caminhoItens) ||
+            ZtAbreArquivoLocal(arqItens, caminhoItens, 'L', sizeof(REG_DPL_CX_CI), false) != 0 || ZtQuantidadeRegistros(arqItens) < 1)
             return false;
         for (int i = 0; i < cab.iQtdItens; ++i) {
             REG_DPL_CX_CI item{};
-            if (a3.LeRegistro(cab.lPonteiroItens + i, &item) != 0) return false;
+            if (arqItens.LeRegistro(cab.lPonteiroItens + i, &item) != 0) return false;
             item.lPonteiroCupom = cab.lPosFisica;
             item.lPosFisica = cab.lPonteiroItens + i;
             itens->push_back(item);
@@ -206,25 +206,25 @@ bool CVendaroDados::LeCupomFiscalCompleto(const std::string& empresa, int32_t re
     }
 
     if (cab.iQtdParcelas > 0 && cab.lPonteiroParcelas > 0) {
-        std::string c4, c5;
-        CZTArqEx a4, a5;
-        if (!NomeArquivo(ARQ_DPL_CX_CP, empresa, &c4) || !NomeArquivo(ARQ_DPL_CX_CHQ, empresa, &c5) ||
-            ZtAbreArquivoLocal(a4, c4, 'L', sizeof(REG_DPL_CX_CP), false) != 0 || ZtQuantidadeRegistros(a4) < 1)
+        std::string caminhoParcelas, caminhoCheques;
+        CZTArqEx arqParcelas, arqCheques;
+        if (!NomeArquivo(ARQ_DPL_CX_CP, empresa, &caminhoParcelas) || !NomeArquivo(ARQ_DPL_CX_CHQ, empresa, &caminhoCheques) ||
+            ZtAbreArquivoLocal(arqParcelas, caminhoParcelas, 'L', sizeof(REG_DPL_CX_CP), false) != 0 || ZtQuantidadeRegistros(arqParcelas) < 1)
             return false;
         for (int i = 0; i < cab.iQtdParcelas; ++i) {
             REG_DPL_CX_CP parcela{};
             const int32_t pos = cab.lPonteiroParcelas + i;
-            if (a4.LeRegistro(pos, &parcela) != 0) return false;
+            if (arqParcelas.LeRegistro(pos, &parcela) != 0) return false;
             parcela.lPonteiroCupom = cab.lPosFisica;
             parcela.lPosFisica = pos;
             parcelas->push_back(parcela);
             if (parcela.iQtdCHQ == 0 || parcela.lPonteiroCHQ <= 0) continue;
-            if (!a5.EstaAberto() && (ZtAbreArquivoLocal(a5, c5, 'L', sizeof(REG_DPL_CX_CP_CHQ), false) != 0 ||
-                                     ZtQuantidadeRegistros(a5) < 1))
+            if (!arqCheques.EstaAberto() && (ZtAbreArquivoLocal(arqCheques, caminhoCheques, 'L', sizeof(REG_DPL_CX_CP_CHQ), false) != 0 ||
+                                     ZtQuantidadeRegistros(arqCheques) < 1))
                 return false;
             for (int k = 0; k < parcela.iQtdCHQ; ++k) {
                 REG_DPL_CX_CP_CHQ cheque{};
-                if (a5.LeRegistro(parcela.lPonteiroCHQ + k, &cheque) != 0) return false;
+                if (arqCheques.LeRegistro(parcela.lPonteiroCHQ + k, &cheque) != 0) return false;
                 cheque.lPonteiroCupom = cab.lPosFisica;
                 cheque.lPonteiroParcela = pos;
                 cheque.lPosFisica = parcela.lPonteiroCHQ + k;
@@ -234,9 +234,9 @@ bool CVendaroDados::LeCupomFiscalCompleto(const std::string& empresa, int32_t re
     }
 
     if (texto && cab.lPosTexto != 0) {
-        std::string c2;
-        if (!NomeArquivo(ARQ_DPL_CX_TEXTO, empresa, &c2)) return false;
-        if (LeArqDynArquivo(c2, static_cast<unsigned>(cab.lPosTexto), texto) != 0) return false;
+        std::string caminhoTextos;
+        if (!NomeArquivo(ARQ_DPL_CX_TEXTO, empresa, &caminhoTextos)) return false;
+        if (LeArqDynArquivo(caminhoTextos, static_cast<unsigned>(cab.lPosTexto), texto) != 0) return false;
     }
     return true;
 }
@@ -245,22 +245,22 @@ bool CVendaroDados::ListaCuponsFiscais(const std::string& empresa, uint16_t dia,
                                        T_Lista<CJQDPLDadosCupomFiscal>* cupons) {
     if (!cupons) return false;
     cupons->Limpa();
-    std::string c1;
-    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &c1)) return false;
-    if (!ArquivoExiste(c1)) return true;
-    CZTArqEx a1, a3, a4, a5;
-    if (ZtAbreArquivoLocal(a1, c1, 'L', sizeof(REG_DPL_CX_CC), false) != 0) return false;
+    std::string caminhoCupons;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons)) return false;
+    if (!ArquivoExiste(caminhoCupons)) return true;
+    CZTArqEx arqCupons, arqItens, arqParcelas, arqCheques;
+    if (ZtAbreArquivoLocal(arqCupons, caminhoCupons, 'L', sizeof(REG_DPL_CX_CC), false) != 0) return false;
     T_Lista<CJQDPLDadosCupomFiscal> lidos;
-    const int n = ZtQuantidadeRegistros(a1);
+    const int n = ZtQuantidadeRegistros(arqCupons);
     for (int r = 1; r <= n; ++r) {
         REG_DPL_CX_CC cab{};
-        if (a1.LeRegistro(r, &cab) != 0) return false;
+        if (arqCupons.LeRegistro(r, &cab) != 0) return false;
         if (dia != 0 && cab.iDataEmissao != dia) continue;
         if (ecf != 0 && cab.iPonteiroECF != ecf) continue;
         CJQDPLDadosCupomFiscal cupom;
         cupom.SetRegistro(cab);
-        if (!LeTextoCupom(empresa, &cupom) || !LeItensCupom(empresa, &cupom, &a3) ||
-            !LeParcelasCupom(empresa, &cupom, &a4, &a5))
+        if (!LeTextoCupom(empresa, &cupom) || !LeItensCupom(empresa, &cupom, &arqItens) ||
+            !LeParcelasCupom(empresa, &cupom, &arqParcelas, &arqCheques))
             return false;
         lidos.Adiciona(cupom);
     }
@@ -272,9 +272,9 @@ bool CVendaroDados::LeTextoCupom(const std::string& empresa, CJQDPLDadosCupomFis
     if (!cupom) return false;
     const int32_t pos = cupom->GetPosTexto();
     if (pos == 0) return true;
-    std::string c2, texto;
-    if (!NomeArquivo(ARQ_DPL_CX_TEXTO, empresa, &c2)) return false;
-    if (LeArqDynArquivo(c2, static_cast<unsigned>(pos), &texto) != 0) return false;
+    std::string caminhoTextos, texto;
+    if (!NomeArquivo(ARQ_DPL_CX_TEXTO, empresa, &caminhoTextos)) return false;
+    if (LeArqDynArquivo(caminhoTextos, static_cast<unsigned>(pos), &texto) != 0) return false;
     cupom->SetTexto(texto);
     return true;
 }
@@ -350,15 +350,15 @@ bool CVendaroDados::LeChequesParcela(const std::string& empresa, CJQDPLDadosCupo
 bool CVendaroDados::LocalizaCupomFiscal(const std::string& empresa, int32_t coo, int32_t* registro) {
     if (!registro) return false;
     *registro = 0;
-    std::string c1;
-    CZTArqEx a1;
-    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &c1) ||
-        ZtAbreArquivoLocal(a1, c1, 'L', sizeof(REG_DPL_CX_CC), false) != 0)
+    std::string caminhoCupons;
+    CZTArqEx arqCupons;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons) ||
+        ZtAbreArquivoLocal(arqCupons, caminhoCupons, 'L', sizeof(REG_DPL_CX_CC), false) != 0)
         return false;
-    const int n = ZtQuantidadeRegistros(a1);
+    const int n = ZtQuantidadeRegistros(arqCupons);
     for (int r = 1; r <= n; ++r) {
         REG_DPL_CX_CC cab{};
-        if (a1.LeRegistro(r, &cab) != 0) return false;
+        if (arqCupons.LeRegistro(r, &cab) != 0) return false;
         if (cab.lNumeroCupom == coo) {
             *registro = r;
             return true;
@@ -369,15 +369,15 @@ bool CVendaroDados::LocalizaCupomFiscal(const std::string& empresa, int32_t coo,
 
 bool CVendaroDados::ExisteCupomNaData(const std::string& empresa, uint16_t dia) {
     if (dia == 0) return false;
-    std::string c1;
-    CZTArqEx a1;
-    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &c1) ||
-        ZtAbreArquivoLocal(a1, c1, 'L', sizeof(REG_DPL_CX_CC), false) != 0)
+    std::string caminhoCupons;
+    CZTArqEx arqCupons;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons) ||
+        ZtAbreArquivoLocal(arqCupons, caminhoCupons, 'L', sizeof(REG_DPL_CX_CC), false) != 0)
         return false;
-    const int n = ZtQuantidadeRegistros(a1);
+    const int n = ZtQuantidadeRegistros(arqCupons);
     for (int r = 1; r <= n; ++r) {
         REG_DPL_CX_CC cab{};
-        if (a1.LeRegistro(r, &cab) != 0) return false;
+        if (arqCupons.LeRegistro(r, &cab) != 0) return false;
         if (cab.iDataEmissao == dia) return true;
     }
     return false;
@@ -385,88 +385,88 @@ bool CVendaroDados::ExisteCupomNaData(const std::string& empresa, uint16_t dia) 
 
 bool CVendaroDados::UltimoCupomPodeCancelar(const std::string& empresa, int32_t ecf) {
     if (ecf < 1) return false;
-    std::string c1;
-    CZTArqEx a1;
-    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &c1) ||
-        ZtAbreArquivoLocal(a1, c1, 'L', sizeof(REG_DPL_CX_CC), false) != 0 || ZtQuantidadeRegistros(a1) < 1)
+    std::string caminhoCupons;
+    CZTArqEx arqCupons;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons) ||
+        ZtAbreArquivoLocal(arqCupons, caminhoCupons, 'L', sizeof(REG_DPL_CX_CC), false) != 0 || ZtQuantidadeRegistros(arqCupons) < 1)
         return false;
-    const int32_t ultimo = UltimoCupomDoECF(a1, ecf);
+    const int32_t ultimo = UltimoCupomDoECF(arqCupons, ecf);
     if (ultimo <= 0) return false;
     REG_DPL_CX_CC cab{};
-    return a1.LeRegistro(ultimo, &cab) == 0 && cab.cStatus == 0;
+    return arqCupons.LeRegistro(ultimo, &cab) == 0 && cab.cStatus == 0;
 }
 
 bool CVendaroDados::CancelaUltimoCupom(const std::string& empresa, int32_t ecf, int32_t* registro) {
     if (!registro) return false;
     *registro = 0;
     if (ecf < 1) return false;
-    std::string c1, c3;
-    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &c1) || !NomeArquivo(ARQ_DPL_CX_CI, empresa, &c3)) return false;
-    CZTArqEx a1;
-    if (ZtAbreArquivoLocal(a1, c1, 'G', sizeof(REG_DPL_CX_CC), true) != 0 || ZtQuantidadeRegistros(a1) < 1)
+    std::string caminhoCupons, caminhoItens;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons) || !NomeArquivo(ARQ_DPL_CX_CI, empresa, &caminhoItens)) return false;
+    CZTArqEx arqCupons;
+    if (ZtAbreArquivoLocal(arqCupons, caminhoCupons, 'G', sizeof(REG_DPL_CX_CC), true) != 0 || ZtQuantidadeRegistros(arqCupons) < 1)
         return false;
-    const int32_t ultimo = UltimoCupomDoECF(a1, ecf);
+    const int32_t ultimo = UltimoCupomDoECF(arqCupons, ecf);
     if (ultimo < 0) return false;
     if (ultimo == 0) return true;
     REG_DPL_CX_CC cab{};
-    if (a1.LeRegistro(ultimo, &cab) != 0) return false;
+    if (arqCupons.LeRegistro(ultimo, &cab) != 0) return false;
     *registro = ultimo;
     if (cab.cStatus == 1) return true;
 
     if (cab.iQtdItens > 0 && cab.lPonteiroItens > 0) {
-        CZTArqEx a3;
-        if (ZtAbreArquivoLocal(a3, c3, 'G', sizeof(REG_DPL_CX_CI), true) != 0 || ZtQuantidadeRegistros(a3) < 1)
+        CZTArqEx arqItens;
+        if (ZtAbreArquivoLocal(arqItens, caminhoItens, 'G', sizeof(REG_DPL_CX_CI), true) != 0 || ZtQuantidadeRegistros(arqItens) < 1)
             return false;
         for (int i = 0; i < cab.iQtdItens; ++i) {
             int pos = cab.lPonteiroItens + i;
             REG_DPL_CX_CI item{};
-            if (a3.LeRegistro(pos, &item) != 0) return false;
+            if (arqItens.LeRegistro(pos, &item) != 0) return false;
             if (item.cCancelado == 1) continue;
             item.cCancelado = 1;
-            if (ZtGravaRegistroLocal(a3, &item, &pos) != 0) return false;
+            if (ZtGravaRegistroLocal(arqItens, &item, &pos) != 0) return false;
         }
     }
     cab.cStatus = 1;
     int pos = ultimo;
-    return ZtGravaRegistroLocal(a1, &cab, &pos) == 0;
+    return ZtGravaRegistroLocal(arqCupons, &cab, &pos) == 0;
 }
 
 namespace {
 
 // Reads header `registro` for a rewrite of one of its bytes; false when the
 // number is outside the file.
-bool AbreCabecalhoParaMarcar(const std::string& c1, int32_t registro, CZTArqEx& a1, REG_DPL_CX_CC& cab) {
+bool AbreCabecalhoParaMarcar(const std::string& caminhoCupons, int32_t registro, CZTArqEx& arqCupons, REG_DPL_CX_CC& cab) {
     if (registro < 1) return false;
-    if (ZtAbreArquivoLocal(a1, c1, 'G', sizeof(REG_DPL_CX_CC), true) != 0) return false;
-    if (registro > ZtQuantidadeRegistros(a1)) return false;
-    return a1.LeRegistro(registro, &cab) == 0;
+    if (ZtAbreArquivoLocal(arqCupons, caminhoCupons, 'G', sizeof(REG_DPL_CX_CC), true) != 0) return false;
+    if (registro > ZtQuantidadeRegistros(arqCupons)) return false;
+    return arqCupons.LeRegistro(registro, &cab) == 0;
 }
 
 }  // namespace
 
 bool CVendaroDados::MarcaCupomEnviado(const std::string& empresa, int32_t registro) {
-    std::string c1;
-    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &c1)) return false;
-    CZTArqEx a1;
+    std::string caminhoCupons;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons)) return false;
+    CZTArqEx arqCupons;
     REG_DPL_CX_CC cab{};
-    if (!AbreCabecalhoParaMarcar(c1, registro, a1, cab)) return false;
+    if (!AbreCabecalhoParaMarcar(caminhoCupons, registro, arqCupons, cab)) return false;
     if (cab.cEnviado == 1) return true;
     cab.cEnviado = 1;
     int pos = registro;
-    return ZtGravaRegistroLocal(a1, &cab, &pos) == 0;
+    return ZtGravaRegistroLocal(arqCupons, &cab, &pos) == 0;
 }
 
 bool CVendaroDados::MarcaCXEmitiuNF(const std::string& empresa, int32_t registro, int32_t cliente) {
-    std::string c1;
-    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &c1)) return false;
-    CZTArqEx a1;
+    std::string caminhoCupons;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons)) return false;
+    CZTArqEx arqCupons;
     REG_DPL_CX_CC cab{};
-    if (!AbreCabecalhoParaMarcar(c1, registro, a1, cab)) return false;
+    if (!AbreCabecalhoParaMarcar(caminhoCupons, registro, arqCupons, cab)) return false;
     if (cab.cStatus == 2) return true;
     cab.cStatus = 2;
     if (cab.lPonteiroCliente == 0) cab.lPonteiroCliente = cliente;
     int pos = registro;
-    return ZtGravaRegistroLocal(a1, &cab, &pos) == 0;
+    return ZtGravaRegistroLocal(arqCupons, &cab, &pos) == 0;
 }
 
 bool CVendaroDados::ContaMovimentos(const std::string& empresa, REG_DPL_CONTAGEM_MOVIMENTOS* contagem) {

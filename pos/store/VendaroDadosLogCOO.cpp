@@ -15,9 +15,9 @@ void TrocaByteDaMascara(char* campo, size_t largura) {
 }
 
 bool AbreLog(const std::string& empresa, CZTArqEx& arquivo) {
-    std::string c8;
-    return ZtCaminhoArquivoLocal(ARQ_DPL_LOGCOO, empresa, &c8) &&
-           ZtAbreArquivoLocal(arquivo, c8, 'L', sizeof(REG_DPL_LOGCOO), false) == 0;
+    std::string caminhoLogCOO;
+    return ZtCaminhoArquivoLocal(ARQ_DPL_LOGCOO, empresa, &caminhoLogCOO) &&
+           ZtAbreArquivoLocal(arquivo, caminhoLogCOO, 'L', sizeof(REG_DPL_LOGCOO), false) == 0;
 }
 
 }  // namespace
@@ -25,10 +25,10 @@ bool AbreLog(const std::string& empresa, CZTArqEx& arquivo) {
 bool CVendaroDados::GravaLogCOO(const std::string& empresa, REG_DPL_LOGCOO log, int32_t* registro, BOOL mascara) {
     if (!registro) return false;
     *registro = 0;
-    std::string c8;
-    if (!NomeArquivo(ARQ_DPL_LOGCOO, empresa, &c8)) return false;
-    CZTArqEx a8;
-    if (ZtAbreArquivoLocal(a8, c8, 'G', sizeof(REG_DPL_LOGCOO), true) != 0 || ZtReparaFimArquivo(a8) != 0)
+    std::string caminhoLogCOO;
+    if (!NomeArquivo(ARQ_DPL_LOGCOO, empresa, &caminhoLogCOO)) return false;
+    CZTArqEx arqLogCOO;
+    if (ZtAbreArquivoLocal(arqLogCOO, caminhoLogCOO, 'G', sizeof(REG_DPL_LOGCOO), true) != 0 || ZtReparaFimArquivo(arqLogCOO) != 0)
         return false;
     if (mascara) {
         TrocaByteDaMascara(log.cComputador, sizeof log.cComputador);
@@ -37,7 +37,7 @@ bool CVendaroDados::GravaLogCOO(const std::string& empresa, REG_DPL_LOGCOO log, 
         MascaraLogCOO(log);
     }
     int pos = 0;
-    if (ZtGravaRegistroLocal(a8, &log, &pos) != 0) return false;
+    if (ZtGravaRegistroLocal(arqLogCOO, &log, &pos) != 0) return false;
     *registro = pos;
     return true;
 }
@@ -46,13 +46,13 @@ bool CVendaroDados::LeLogCOO(const std::string& empresa, int32_t ecf, REG_DPL_LO
     if (!log) return false;
     LimpaRegistros(log, 1);
     if (ecf <= 0) return false;
-    CZTArqEx a8;
-    if (!AbreLog(empresa, a8)) return false;
-    const int n = ZtQuantidadeRegistros(a8);
+    CZTArqEx arqLogCOO;
+    if (!AbreLog(empresa, arqLogCOO)) return false;
+    const int n = ZtQuantidadeRegistros(arqLogCOO);
     if (n < 1) return false;
     for (int r = 1; r <= n; ++r) {
         REG_DPL_LOGCOO lido{};
-        if (a8.LeRegistro(r, &lido) != 0) return false;
+        if (arqLogCOO.LeRegistro(r, &lido) != 0) return false;
         if (lido.iPonteiroECF != ecf) continue;
         MascaraLogCOO(lido);
         *log = lido;
@@ -63,12 +63,12 @@ bool CVendaroDados::LeLogCOO(const std::string& empresa, int32_t ecf, REG_DPL_LO
 bool CVendaroDados::ListaLogCOO(const std::string& empresa, std::vector<REG_DPL_LOGCOO>* logs) {
     if (!logs) return false;
     logs->clear();
-    CZTArqEx a8;
-    if (!AbreLog(empresa, a8)) return false;
-    const int n = ZtQuantidadeRegistros(a8);
+    CZTArqEx arqLogCOO;
+    if (!AbreLog(empresa, arqLogCOO)) return false;
+    const int n = ZtQuantidadeRegistros(arqLogCOO);
     if (n < 1) return false;
     std::vector<REG_DPL_LOGCOO> lidos;
-    if (!ZtLeRegistrosSeguidos<REG_DPL_LOGCOO>(a8, 1, n, lidos)) return false;
+    if (!ZtLeRegistrosSeguidos<REG_DPL_LOGCOO>(arqLogCOO, 1, n, lidos)) return false;
     *logs = std::move(lidos);
     return true;
 }

@@ -13,23 +13,23 @@ bool CVendaroDados::GravaTrocaOperador(const std::string& empresa, REG_DPL_TROCA
     if (!formas) return false;
     troca.lPonteiroFormasPgto = 0;
     troca.iQtdFormasPgto = 0;
-    std::string c9, c10;
-    if (!NomeArquivo(ARQ_DPL_TROCA_OPERADOR, empresa, &c9) ||
-        !NomeArquivo(ARQ_DPL_TROCA_OPERADOR_FPGTO, empresa, &c10))
+    std::string caminhoTrocas, caminhoTrocasFormas;
+    if (!NomeArquivo(ARQ_DPL_TROCA_OPERADOR, empresa, &caminhoTrocas) ||
+        !NomeArquivo(ARQ_DPL_TROCA_OPERADOR_FPGTO, empresa, &caminhoTrocasFormas))
         return false;
-    CZTArqEx a9, a10;
-    if (ZtAbreArquivoLocal(a9, c9, 'G', sizeof(REG_DPL_TROCA_OPERADOR), true) != 0 || ZtReparaFimArquivo(a9) != 0 ||
-        ZtAbreArquivoLocal(a10, c10, 'G', sizeof(REG_DPL_TROCA_OPERADOR_FORMA_PGTO), true) != 0 ||
-        ZtReparaFimArquivo(a10) != 0)
+    CZTArqEx arqTrocas, arqTrocasFormas;
+    if (ZtAbreArquivoLocal(arqTrocas, caminhoTrocas, 'G', sizeof(REG_DPL_TROCA_OPERADOR), true) != 0 || ZtReparaFimArquivo(arqTrocas) != 0 ||
+        ZtAbreArquivoLocal(arqTrocasFormas, caminhoTrocasFormas, 'G', sizeof(REG_DPL_TROCA_OPERADOR_FORMA_PGTO), true) != 0 ||
+        ZtReparaFimArquivo(arqTrocasFormas) != 0)
         return false;
     for (REG_DPL_TROCA_OPERADOR_FORMA_PGTO forma : *formas) {
         int pos = 0;
-        if (ZtGravaRegistroLocal(a10, &forma, &pos) != 0) return false;
+        if (ZtGravaRegistroLocal(arqTrocasFormas, &forma, &pos) != 0) return false;
         ++troca.iQtdFormasPgto;
         if (troca.lPonteiroFormasPgto == 0) troca.lPonteiroFormasPgto = pos;
     }
     int pos = 0;
-    return ZtGravaRegistroLocal(a9, &troca, &pos) == 0;
+    return ZtGravaRegistroLocal(arqTrocas, &troca, &pos) == 0;
 }
 
 bool CVendaroDados::LeTrocaOperador(const std::string& empresa, int32_t registro, REG_DPL_TROCA_OPERADOR* troca,
@@ -38,25 +38,25 @@ bool CVendaroDados::LeTrocaOperador(const std::string& empresa, int32_t registro
     LimpaRegistros(troca, 1);
     formas->clear();
     if (registro < 1) return false;
-    std::string c9, c10;
-    if (!NomeArquivo(ARQ_DPL_TROCA_OPERADOR, empresa, &c9) ||
-        !NomeArquivo(ARQ_DPL_TROCA_OPERADOR_FPGTO, empresa, &c10) || !ArquivoExiste(c9))
+    std::string caminhoTrocas, caminhoTrocasFormas;
+    if (!NomeArquivo(ARQ_DPL_TROCA_OPERADOR, empresa, &caminhoTrocas) ||
+        !NomeArquivo(ARQ_DPL_TROCA_OPERADOR_FPGTO, empresa, &caminhoTrocasFormas) || !ArquivoExiste(caminhoTrocas))
         return false;
-    CZTArqEx a9;
-    if (ZtAbreArquivoLocal(a9, c9, 'L', sizeof(REG_DPL_TROCA_OPERADOR), false) != 0 ||
-        ZtQuantidadeRegistros(a9) < 1)
+    CZTArqEx arqTrocas;
+    if (ZtAbreArquivoLocal(arqTrocas, caminhoTrocas, 'L', sizeof(REG_DPL_TROCA_OPERADOR), false) != 0 ||
+        ZtQuantidadeRegistros(arqTrocas) < 1)
         return false;
     REG_DPL_TROCA_OPERADOR lido{};
-    if (a9.LeRegistro(registro, &lido) != 0) return false;
+    if (arqTrocas.LeRegistro(registro, &lido) != 0) return false;
     *troca = lido;
     if (lido.iQtdFormasPgto == 0) return true;
-    CZTArqEx a10;
-    if (ZtAbreArquivoLocal(a10, c10, 'L', sizeof(REG_DPL_TROCA_OPERADOR_FORMA_PGTO), false) != 0 ||
-        ZtQuantidadeRegistros(a10) < 1)
+    CZTArqEx arqTrocasFormas;
+    if (ZtAbreArquivoLocal(arqTrocasFormas, caminhoTrocasFormas, 'L', sizeof(REG_DPL_TROCA_OPERADOR_FORMA_PGTO), false) != 0 ||
+        ZtQuantidadeRegistros(arqTrocasFormas) < 1)
         return false;
     for (int i = 0; i < lido.iQtdFormasPgto; ++i) {
         REG_DPL_TROCA_OPERADOR_FORMA_PGTO forma{};
-        if (a10.LeRegistro(lido.lPonteiroFormasPgto + i, &forma) != 0) return false;
+        if (arqTrocasFormas.LeRegistro(lido.lPonteiroFormasPgto + i, &forma) != 0) return false;
         forma.lPtrTrocaOperador = registro;
         formas->push_back(forma);
     }
@@ -72,9 +72,9 @@ bool CVendaroDados::LeFormasPgtoTrocaOperador(const std::string& empresa, const 
     CZTArqEx local;
     CZTArqEx& arquivo = arquivoFormas ? *arquivoFormas : local;
     if (!arquivo.EstaAberto()) {
-        std::string c10;
-        if (!NomeArquivo(ARQ_DPL_TROCA_OPERADOR_FPGTO, empresa, &c10) ||
-            ZtAbreArquivoLocal(arquivo, c10, 'L', sizeof(REG_DPL_TROCA_OPERADOR_FORMA_PGTO), false) != 0)
+        std::string caminhoTrocasFormas;
+        if (!NomeArquivo(ARQ_DPL_TROCA_OPERADOR_FPGTO, empresa, &caminhoTrocasFormas) ||
+            ZtAbreArquivoLocal(arquivo, caminhoTrocasFormas, 'L', sizeof(REG_DPL_TROCA_OPERADOR_FORMA_PGTO), false) != 0)
             return false;
     }
     return ZtLeRegistrosSeguidos<REG_DPL_TROCA_OPERADOR_FORMA_PGTO>(arquivo, troca.lPonteiroFormasPgto,

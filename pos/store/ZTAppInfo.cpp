@@ -30,12 +30,6 @@ constexpr const char* kSufixos[kQuantidadeArquivosLocais] = {
 
 CZTAppInfo* g_atual = nullptr;
 
-// Copies at most width - 1 characters and zero-fills the rest of the field.
-void CopiaCampo(char* campo, size_t largura, const std::string& texto) {
-    std::memset(campo, 0, largura);
-    std::memcpy(campo, texto.data(), std::min(texto.size(), largura - 1));
-}
-
 // An existing folder is no failure; anything else that fails is ignored, as
 // only the base folder itself decides where the replica lives.
 void CriaSubpastas(const std::string& base) {
@@ -91,14 +85,14 @@ void CZTAppInfo::LocalizaDiretorioBase() {
     // built relative to the current folder.
     if (instalacao.empty() || instalacao.front() != '/') return;
     instalacao.erase(instalacao.rfind('/') + 1);
-    CopiaCampo(m_controle.cDiretorioBase, sizeof m_controle.cDiretorioBase,
+    CopiaParaCampo(m_controle.cDiretorioBase, sizeof m_controle.cDiretorioBase,
                ConcatenaCaminho(instalacao, kNomePastaBase));
 
     // The folder may have been made in another letter case; on a file system
     // that tells cases apart the path kept must be the one that exists.
     const std::string existente = ProcuraPastaBase(instalacao);
     if (!existente.empty()) {
-        CopiaCampo(m_controle.cDiretorioBase, sizeof m_controle.cDiretorioBase, existente);
+        CopiaParaCampo(m_controle.cDiretorioBase, sizeof m_controle.cDiretorioBase, existente);
         CriaSubpastas(existente);
         return;
     }
@@ -109,7 +103,7 @@ void CZTAppInfo::LocalizaDiretorioBase() {
         base = ZtPath(std::string("c/") + kNomePastaBase + "/");
         fs::create_directories(base, ec);
     }
-    CopiaCampo(m_controle.cDiretorioBase, sizeof m_controle.cDiretorioBase, base);
+    CopiaParaCampo(m_controle.cDiretorioBase, sizeof m_controle.cDiretorioBase, base);
     CriaSubpastas(base);
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "foundation/registry/Diretorios.h"
 #include "foundation/text/Texto.h"
 #include "contracts/bridge/Rostal.h"
 #include "suite/wobrel/Wobrel.h"
@@ -34,18 +35,6 @@ std::function<void()>& AtualizaTitulo() {
 
 void Titulo() {
     if (AtualizaTitulo()) AtualizaTitulo()();
-}
-
-void CopiaCampo(char* campo, size_t largura, const std::string& texto) {
-    std::memset(campo, 0, largura);
-    std::memcpy(campo, texto.data(), std::min(texto.size(), largura - 1));
-}
-
-std::string Aparado(const std::string& texto) {
-    const char* brancos = " \t\r\n\v\f";
-    const size_t inicio = texto.find_first_not_of(brancos);
-    if (inicio == std::string::npos) return {};
-    return texto.substr(inicio, texto.find_last_not_of(brancos) - inicio + 1);
 }
 
 // A refused or failed opening leaves no company open in memory.
@@ -108,7 +97,7 @@ bool CZTAppInfo::AbreEmpresa() {
     }
     FreeLibrary(rostal);
 
-    const std::string empresa = Aparado(GetCodigoEmpresa());
+    const std::string empresa = TextoAparado(GetCodigoEmpresa());
     if (!resultado) {
         EsqueceSessao(m_controle);
         return false;
@@ -118,12 +107,12 @@ bool CZTAppInfo::AbreEmpresa() {
 
     std::string modelo, porta, cheque;
     if (PegaModeloPortaRegistry(&modelo, &porta, &cheque)) {
-        CopiaCampo(m_controle.cModeloImpressora, sizeof m_controle.cModeloImpressora, modelo);
-        CopiaCampo(m_controle.cPortaImpressora, sizeof m_controle.cPortaImpressora, porta);
+        CopiaParaCampo(m_controle.cModeloImpressora, sizeof m_controle.cModeloImpressora, modelo);
+        CopiaParaCampo(m_controle.cPortaImpressora, sizeof m_controle.cPortaImpressora, porta);
         m_controle.cImprimeCheque = cheque == "1" ? 1 : 0;
         if (InicializaImpressoraFiscal())
-            CopiaCampo(m_controle.cNomeComputador, sizeof m_controle.cNomeComputador,
-                       Aparado(PegaNomeComputador()));
+            CopiaParaCampo(m_controle.cNomeComputador, sizeof m_controle.cNomeComputador,
+                       TextoAparado(PegaNomeComputador()));
     } else {
         const int resposta = MessageBoxA(
             nullptr,
@@ -168,11 +157,12 @@ void CZTAppInfo::FechaEmpresa() {
     const std::string base = GetDiretorioBase();
     std::memset(&m_controle, 0, sizeof m_controle);
     char banner[512];
-    std::snprintf(banner, sizeof banner, "\n** ZT Rezoruvi - Tovra ECF - DPL %i.%i - ERP %i.%i **", 5, 2, 5, 27);
-    CopiaCampo(m_controle.cVersao, sizeof m_controle.cVersao, banner);
+    std::snprintf(banner, sizeof banner, "\n** ZT Rezoruvi - Tovra ECF - DPL %i.%i - ERP %s **", 5, 2,
+                  VersaoBibliotecaTexto().c_str());
+    CopiaParaCampo(m_controle.cVersao, sizeof m_controle.cVersao, banner);
     // The base folder is the one this program found or made at its start,
     // wherever it is: the control file to remove lives there.
-    CopiaCampo(m_controle.cDiretorioBase, sizeof m_controle.cDiretorioBase, base);
+    CopiaParaCampo(m_controle.cDiretorioBase, sizeof m_controle.cDiretorioBase, base);
     std::error_code ec;
     if (!base.empty() && std::filesystem::is_directory(base, ec)) {
         CVendaroDados dados;

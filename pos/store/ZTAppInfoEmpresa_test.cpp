@@ -82,16 +82,8 @@ protected:
     ScopedMessageBoxBackend m_caixasAtivas{m_caixas};
 };
 
-#define PREPARA(...)                                        \
-    do {                                                    \
-        if (!Prepara(__VA_ARGS__)) {                        \
-            if (HasFailure()) return;                       \
-            GTEST_SKIP() << "PostgreSQL not available";     \
-        }                                                   \
-    } while (0)
-
 TEST_P(AbreEmpresaTest, SessaoDaLinhaDeComandoAbreAEmpresa) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     LinhaDeComando(m_sessao);
     ASSERT_TRUE(m_app->AbreEmpresa());
     EXPECT_TRUE(m_app->EmpresaAberta());
@@ -113,7 +105,7 @@ TEST_P(AbreEmpresaTest, SessaoDaLinhaDeComandoAbreAEmpresa) {
 }
 
 TEST_P(AbreEmpresaTest, RecusasNaoDeixamEmpresaAberta) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     struct Caso {
         const char* nome;
         int32_t sessao;
@@ -137,7 +129,7 @@ TEST_P(AbreEmpresaTest, RecusasNaoDeixamEmpresaAberta) {
 }
 
 TEST_P(AbreEmpresaTest, LoginComSenhaCertaAbreAEmpresa) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     m_login.resposta = {kEmpresaDemo, "gerente", "Abc-123"};
     ASSERT_TRUE(m_app->AbreEmpresa());
     EXPECT_TRUE(m_app->EmpresaAberta());
@@ -145,7 +137,7 @@ TEST_P(AbreEmpresaTest, LoginComSenhaCertaAbreAEmpresa) {
 }
 
 TEST_P(AbreEmpresaTest, SegundaAberturaFechaAPrimeira) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     m_login.resposta = {kEmpresaDemo, "Gerente", "Abc-123"};
     ASSERT_TRUE(m_app->AbreEmpresa());
     const int32_t primeira = m_app->GetControle().lSessao;
@@ -160,7 +152,7 @@ TEST_P(AbreEmpresaTest, SegundaAberturaFechaAPrimeira) {
 }
 
 TEST_P(AbreEmpresaTest, SessaoDaLinhaDeComandoServeDeNovoNaSegundaAbertura) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     LinhaDeComando(m_sessao);
     ASSERT_TRUE(m_app->AbreEmpresa());
     ASSERT_TRUE(m_app->AbreEmpresa());
@@ -169,7 +161,7 @@ TEST_P(AbreEmpresaTest, SessaoDaLinhaDeComandoServeDeNovoNaSegundaAbertura) {
 }
 
 TEST_P(AbreEmpresaTest, SemModeloConfiguradoERespostaNaoEncerra) {
-    PREPARA(/*comModelo=*/false);
+    ZT_PREPARA(Prepara(/*comModelo=*/false));
     LinhaDeComando(m_sessao);
     m_caixas->QueueAnswer(IDNO);
     EXPECT_FALSE(m_app->AbreEmpresa());
@@ -182,7 +174,7 @@ TEST_P(AbreEmpresaTest, SemModeloConfiguradoERespostaNaoEncerra) {
 }
 
 TEST_P(AbreEmpresaTest, FalhaAoGravarOControleNaoAbreAEmpresa) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     LinhaDeComando(m_sessao);
     int escritas = 0;   // the version stamp is the first write, the control record the second
     ZtSetInjetorGravacaoLocal(
@@ -194,7 +186,7 @@ TEST_P(AbreEmpresaTest, FalhaAoGravarOControleNaoAbreAEmpresa) {
 }
 
 TEST_P(AbreEmpresaTest, FechaEmpresaLimpaORegistroEApagaOControle) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     LinhaDeComando(m_sessao);
     ASSERT_TRUE(m_app->AbreEmpresa());
     const std::string base = m_app->GetDiretorioBase();
@@ -210,7 +202,7 @@ TEST_P(AbreEmpresaTest, FechaEmpresaLimpaORegistroEApagaOControle) {
 }
 
 TEST_P(AbreEmpresaTest, FechaEmpresaSemSessaoNaoMudaNada) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     LinhaDeComando(0);   // a company set by E alone
     const REG_DPL_CONTROLE antes = m_app->GetControle();
     m_app->FechaEmpresa();

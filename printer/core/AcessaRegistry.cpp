@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "foundation/files/ApagaArquivo.h"
 #include "foundation/registry/Caminhos.h"
 #include "foundation/text/Texto.h"
 #include "platform/win/Profile.h"
@@ -42,14 +43,6 @@ constexpr DWORD kEsperaResposta = 1000;
 constexpr int kEsperasResposta = 7;
 // Waits after which a status file still counts as the manager's answer.
 constexpr int kEsperasValidas = 6;
-
-std::string Apara(const std::string& texto) {
-    const auto branco = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    size_t ini = 0, fim = texto.size();
-    while (ini < fim && branco(static_cast<unsigned char>(texto[ini]))) ++ini;
-    while (fim > ini && branco(static_cast<unsigned char>(texto[fim - 1]))) --fim;
-    return texto.substr(ini, fim - ini);
-}
 
 std::string ChaveTEF(const std::string& subchave) {
     return std::string(kChaveTEF) + subchave + "\\";
@@ -98,9 +91,6 @@ EscolhaRede EscolheRede(char rede) {
     return {ProcessoRodando(kProcessoPayGo) ? 2 : 0, "1"};
 }
 
-bool ApagaArquivo(const std::string& caminho) {
-    return std::remove(caminho.c_str()) == 0;
-}
 
 // Written under another name and renamed, so the manager never reads half a request.
 bool GravaPedido(const std::string& caminho, const std::string& conteudo) {
@@ -121,7 +111,7 @@ const char* const* PastasTEFPadrao() {
 }
 
 std::string PastaTEFLocal(const std::string& pastaGravada) {
-    std::string pasta = Apara(pastaGravada);
+    std::string pasta = TextoAparado(pastaGravada);
     if (pasta.empty()) return pasta;
     for (char& c : pasta)
         if (c == '\\') c = '/';
@@ -230,14 +220,14 @@ std::string CAcessaRegistry::RecuperaTEFRegistry(std::string nome, char rede) {
 }
 
 WORD CAcessaRegistry::OnVerificaProcessoRodando(std::string nome) {
-    const std::string procurado = ParaMinusculas(Apara(nome));
+    const std::string procurado = ParaMinusculas(TextoAparado(nome));
     CProcessManager processos;
     const int32_t total = processos.Atualiza();
     WORD quantos = 0;
     for (int32_t i = 0; i < total; ++i) {
         REG_PROCESSO p{};
         if (!processos.PegaProcesso(i, &p)) break;
-        if (ParaMinusculas(Apara(p.cNome)).find(procurado) != std::string::npos) ++quantos;
+        if (ParaMinusculas(TextoAparado(p.cNome)).find(procurado) != std::string::npos) ++quantos;
     }
     return quantos;
 }
@@ -245,7 +235,10 @@ WORD CAcessaRegistry::OnVerificaProcessoRodando(std::string nome) {
 int CAcessaRegistry::GeraNumeroAleatorio() {
     // The runtime generator of the platform the exchange was made for: seeded
     // with the milliseconds since start, answering 0 to 32767.
-    uint32_t semente = GetTickCount();
+    return NumeroAleatorioDaSemente(GetTickCount());
+}
+
+int CAcessaRegistry::NumeroAleatorioDaSemente(uint32_t semente) {
     semente = semente * 214013u + 2531011u;
     return static_cast<int>((semente >> 16) & 0x7FFFu);
 }
@@ -291,7 +284,7 @@ bool CAcessaRegistry::OnVerificaGP_TEF_Ativo_ViaEXE(char rede) {
     for (int32_t i = 0; i < total; ++i) {
         REG_PROCESSO p{};
         if (!processos.PegaProcesso(i, &p)) break;
-        const std::string nome = ParaMinusculas(Apara(p.cNome));
+        const std::string nome = ParaMinusculas(TextoAparado(p.cNome));
         if (nome.find("tef_disc") != std::string::npos)
             dedicado = true;
         else if (nome.find("tef_dial") != std::string::npos || nome.find("pgcliw32") != std::string::npos)

@@ -49,6 +49,8 @@ public:
     // How many running processes' names contain the trimmed, lower-cased name.
     WORD OnVerificaProcessoRodando(std::string nome);
     int GeraNumeroAleatorio();
+    // The generator's answer (0 to 32767) for a seed.
+    static int NumeroAleatorioDaSemente(uint32_t semente);
     bool OnVerificaGP_TEF_Ativo_ViaATV(char rede);
     bool OnVerificaGP_TEF_Ativo_ViaEXE(char rede);
     // Appends the serial port names of the machine's serial device map ("COM1" ...).

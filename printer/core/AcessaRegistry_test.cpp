@@ -6,15 +6,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "foundation/registry/Caminhos.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
+#include "platform/win/Registry.h"
 #include "platform/win/System.h"
 #include "platform/win/ZtRoot.h"
 #include "printer/core/Espera.h"
@@ -362,11 +365,32 @@ TEST_F(AcessaRegistryTest, ProcessosPorNome) {
 }
 
 TEST_F(AcessaRegistryTest, NumeroAleatorioNaFaixa) {
-    for (int i = 0; i < 20; ++i) {
-        const int n = m_registro.GeraNumeroAleatorio();
-        EXPECT_GE(n, 0);
-        EXPECT_LE(n, 32767);
+    // The runtime generator's known answers: seeded with 1 it gives 41, and
+    // its next state gives 18467; seed 0 gives 38.
+    struct Caso { uint32_t semente; int numero; };
+    for (const Caso c : {Caso{1, 41}, Caso{2745024u, 18467}, Caso{0, 38}, Caso{0xFFFFFFFFu, 35}})
+        EXPECT_EQ(CAcessaRegistry::NumeroAleatorioDaSemente(c.semente), c.numero) << c.semente;
+    // Over many seeds the answers cover the whole range and nothing past it.
+    int menor = 32767, maior = 0;
+    for (uint32_t s = 0; s < 200000; s += 7) {
+        const int n = CAcessaRegistry::NumeroAleatorioDaSemente(s);
+        menor = std::min(menor, n);
+        maior = std::max(maior, n);
     }
+    EXPECT_LT(menor, 16);
+    EXPECT_GT(maior, 32750);
+    EXPECT_LE(maior, 32767);
+    EXPECT_GE(menor, 0);
+    // The generator is seeded from the tick count of the moment it runs.
+    const DWORD antes = GetTickCount();
+    const int n = m_registro.GeraNumeroAleatorio();
+    const DWORD depois = GetTickCount();
+    bool achado = false;
+    for (DWORD t = antes; !achado; ++t) {
+        achado = CAcessaRegistry::NumeroAleatorioDaSemente(t) == n;
+        if (t == depois) break;
+    }
+    EXPECT_TRUE(achado) << n;
 }
 
 TEST_F(AcessaRegistryTest, PortasDoMapaSerial) {
@@ -375,8 +399,23 @@ TEST_F(AcessaRegistryTest, PortasDoMapaSerial) {
     ASSERT_TRUE(m_registro.SetInfRegHKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Serial", "Extra", extra));
     std::vector<std::string> portas = {"antes"};
     EXPECT_TRUE(m_registro.OnVerificaPortasCOM(&portas));
-    std::vector<std::string> esperadas = {"antes"};
-    for (const auto& p : RefreshSerialDeviceMap()) esperadas.push_back(p.comName);
-    EXPECT_EQ(portas, esperadas);
-    EXPECT_GE(portas.size(), 2u);
+    // What was in the list stays first; then every port of the machine map,
+    // numbered COM1, COM2, ... without a gap or a repeat.
+    ASSERT_GE(portas.size(), 2u);
+    EXPECT_EQ(portas.front(), "antes");
+    std::set<std::string> achadas(portas.begin() + 1, portas.end());
+    std::set<std::string> esperadas;
+    for (size_t i = 1; i < portas.size(); ++i) esperadas.insert("COM" + std::to_string(i));
+    EXPECT_EQ(achadas, esperadas);
+    // The extra device has a port of its own, the last number: the machine's
+    // devices come before the extra ones.
+    HKEY mapa = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &mapa), ERROR_SUCCESS);
+    char com[64] = {};
+    DWORD tamanho = sizeof com;
+    DWORD tipo = 0;
+    EXPECT_EQ(RegQueryValueExA(mapa, extra.c_str(), nullptr, &tipo, reinterpret_cast<BYTE*>(com), &tamanho),
+              ERROR_SUCCESS);
+    RegCloseKey(mapa);
+    EXPECT_EQ(std::string(com), "COM" + std::to_string(portas.size() - 1));
 }

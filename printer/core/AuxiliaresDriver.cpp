@@ -5,17 +5,19 @@
 #include <system_error>
 
 #include "foundation/text/MoedaTexto.h"
+#include "foundation/text/Texto.h"
 #include "printer/core/StatusDlg.h"
 
 namespace lumeta_driver {
 
-std::string Apara(const std::string& texto) {
-    const auto branco = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    size_t ini = 0, fim = texto.size();
-    while (ini < fim && branco(texto[ini])) ++ini;
-    while (fim > ini && branco(texto[fim - 1])) --fim;
-    return texto.substr(ini, fim - ini);
+std::string Apara(const std::string& texto) { return TextoAparado(texto); }
+
+std::string Corta(const char* texto, int n) {
+    if (!texto || n <= 0) return {};
+    return std::string(texto, strnlen(texto, static_cast<size_t>(n)));
 }
+
+std::string DigitosValor(CY valor, int casas) { return SomenteDigitosStr(FormataCYCasas(valor, casas)); }
 
 std::string ComZeros(long long numero, int largura) {
     const bool negativo = numero < 0;

@@ -15,6 +15,11 @@ namespace lumeta_driver {
 
 // Blanks, tabs and line ends off both ends.
 std::string Apara(const std::string& texto);
+// The text up to its zero or n characters, whichever comes first; empty for
+// a null text or n <= 0.
+std::string Corta(const char* texto, int n);
+// The amount with that many decimals (cut, not rounded), as its digits only.
+std::string DigitosValor(CY valor, int casas = 2);
 // The number in decimal digits, zero-padded to at least `largura` (a minus
 // sign goes before the zeros); never through the C locale.
 std::string ComZeros(long long numero, int largura);

@@ -378,8 +378,8 @@ TEST_F(LumetaTest, ExibeMensagemUsaAJanelaTemporizada) {
     EXPECT_EQ(janelas->JanelasAbertas(), 0);
 }
 
-// The brands whose drivers are built into the library: each model text picks
-// its driver, and a brand not built yet counts as unknown.
+// The five brands' drivers are built into the library and registered: each
+// model text picks its driver.
 TEST(LumetaFabrica, TabelaDasMarcasPresentes) {
     ZtTempRoot raiz;
     auto caixas = std::make_shared<ScriptedMessageBox>();
@@ -404,10 +404,10 @@ TEST(LumetaFabrica, TabelaDasMarcasPresentes) {
         SCOPED_TRACE(c.modelo);
         const auto m = std::find_if(marcas.begin(), marcas.end(), [&](const auto& x) { return x.marca == c.marca; });
         ASSERT_NE(m, marcas.end());
-        const bool presente = static_cast<bool>(m->criador);
+        EXPECT_TRUE(m->criador) << "the brand's driver did not register";
         GravaModelo(c.modelo);
-        EXPECT_EQ(InicializaImpressoraFiscal(), presente);
-        EXPECT_EQ(ClasseImpressoraAtual(), presente ? c.classe : "");
+        EXPECT_TRUE(InicializaImpressoraFiscal());
+        EXPECT_EQ(ClasseImpressoraAtual(), c.classe);
         EXPECT_TRUE(FinalizaImpressoraFiscal());
     }
     EXPECT_EQ(caixas->count(), 0u);

@@ -1,6 +1,5 @@
 #include "printer/core/ProcessManager.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +11,7 @@
 #include <string_view>
 
 #include "foundation/text/Texto.h"
-#include "platform/win/CodePage.h"
+#include "platform/win/System.h"
 
 namespace {
 
@@ -23,31 +22,11 @@ std::string PrimeiraLinha(const std::string& caminho) {
     return linha;
 }
 
-std::string NomeBase(std::string_view caminho) {
-    const size_t barra = caminho.rfind('/');
-    return std::string(barra == std::string_view::npos ? caminho : caminho.substr(barra + 1));
-}
-
-// The kernel keeps 15 characters of a name; a longer one comes from the
-// program's file when that starts the same.
-std::string NomeDoProcesso(const std::string& pasta) {
-    std::string nome = PrimeiraLinha(pasta + "/comm");
-    if (nome.size() < 15) return nome;
-    char destino[4096];
-    const ssize_t n = readlink((pasta + "/exe").c_str(), destino, sizeof destino - 1);
-    if (n > 0) {
-        const std::string programa = NomeBase(std::string_view(destino, static_cast<size_t>(n)));
-        if (programa.starts_with(nome)) return programa;
-    }
-    return nome;
-}
-
-// Windows' process names: lower case, without folder and extension.
-std::string NomeNormalizado(const std::string& nome) {
-    std::string base = NomeBase(nome);
-    const size_t ponto = base.find('.');
-    if (ponto != std::string::npos) base.resize(ponto);
-    return ParaMinusculas(Utf8ToCp1252(base));
+// Windows' process names: lower case, without extension.
+std::string NomeNormalizado(std::string nome) {
+    const size_t ponto = nome.find('.');
+    if (ponto != std::string::npos) nome.resize(ponto);
+    return ParaMinusculas(nome);
 }
 
 // Priority (nice) and thread count from /proc/<pid>/stat; zeros when unreadable.
@@ -74,23 +53,15 @@ CProcessManager::~CProcessManager() {
 
 int32_t CProcessManager::Atualiza() {
     m_processos.clear();
-    DIR* proc = opendir("/proc");
-    if (!proc) return 0;
-    while (const dirent* e = readdir(proc)) {
-        uint32_t id = 0;
-        const char* fim = e->d_name + std::strlen(e->d_name);
-        const auto r = std::from_chars(e->d_name, fim, id);
-        if (r.ec != std::errc() || r.ptr != fim || id == 0) continue;
-        const std::string pasta = std::string("/proc/") + e->d_name;
-        const std::string nome = NomeNormalizado(NomeDoProcesso(pasta));
-        if (nome.empty()) continue;   // gone meanwhile
+    for (const auto& processo : RunningProcesses()) {
+        const std::string nome = NomeNormalizado(processo.name);
+        if (nome.empty() || processo.id == 0) continue;
         REG_PROCESSO p{};
-        std::strncpy(p.cNome, nome.c_str(), sizeof p.cNome - 1);
-        p.lIdProcesso = id;
-        LeEstado(pasta, p.lPrioridade, p.lQtdThreads);
+        CopiaParaCampo(p.cNome, sizeof p.cNome, nome);
+        p.lIdProcesso = processo.id;
+        LeEstado("/proc/" + std::to_string(processo.id), p.lPrioridade, p.lQtdThreads);
         m_processos.push_back(p);
     }
-    closedir(proc);
     return Quantidade();
 }
 

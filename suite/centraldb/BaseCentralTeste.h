@@ -78,11 +78,16 @@ private:
     std::string m_base, m_esquema, m_conexao;
 };
 
-// In a test body: prepares the backend or leaves the test.
-#define ZT_PREPARA_BASE(teste, backend)                                                 \
+// In a test body: runs the preparation (an expression giving false when the
+// backend cannot be used) or leaves the test, failed when the preparation
+// reported a failure, skipped when PostgreSQL is simply not given.
+#define ZT_PREPARA(preparo)                                                             \
     do {                                                                                \
-        if (!(teste).Prepara(backend)) {                                                \
+        if (!(preparo)) {                                                               \
             if (::testing::Test::HasFailure()) return;                                  \
             GTEST_SKIP() << "ZT_TEST_PG not set: PostgreSQL not tested in this run";    \
         }                                                                               \
     } while (0)
+
+// In a test body: prepares the backend or leaves the test.
+#define ZT_PREPARA_BASE(teste, backend) ZT_PREPARA((teste).Prepara(backend))

@@ -66,7 +66,7 @@ int32_t Acrescenta(std::vector<R>& arquivo, const std::map<long long, std::vecto
 
 #define ROSTAL_TEXTO(campo, linha, i) RostalCopiaTexto(campo, sizeof campo, ZtTexto(linha, i))
 
-bool MestreECF(CConexaoRostal& c, const std::string& f11) {
+bool MestreECF(CConexaoRostal& c, const std::string& arqMestreECF) {
     const auto mensagens = RegistrosMensagens(c);
     REG_DPL_MESTRE_ECF m{};
     for (const soci::row& r :
@@ -95,11 +95,11 @@ bool MestreECF(CConexaoRostal& c, const std::string& f11) {
         ROSTAL_TEXTO(m.cTexto16, r, 17);
     }
     CArquivosNovos novos;
-    novos.Registros(f11, std::vector<REG_DPL_MESTRE_ECF>{m});
+    novos.Registros(arqMestreECF, std::vector<REG_DPL_MESTRE_ECF>{m});
     return novos.Conclui();
 }
 
-bool Emissores(CConexaoRostal& c, const std::string& f12, const std::string& f13) {
+bool Emissores(CConexaoRostal& c, const std::string& arqECF, const std::string& arqECFAliq) {
     const auto mensagens = RegistrosMensagens(c);
     const auto aliquotas = Filhos<REG_DPL_ECF_ALIQ>(
         c, "SELECT ecf, aliquota, codigo, iss FROM ecf_aliquota WHERE empresa = :e ORDER BY ecf, ordem",
@@ -136,12 +136,12 @@ bool Emissores(CConexaoRostal& c, const std::string& f12, const std::string& f13
         ecfs.push_back(e);
     }
     CArquivosNovos novos;
-    novos.Registros(f12, ecfs);
-    novos.Registros(f13, arquivoAliquotas);
+    novos.Registros(arqECF, ecfs);
+    novos.Registros(arqECFAliq, arquivoAliquotas);
     return novos.Conclui();
 }
 
-bool Clientes(CConexaoRostal& c, const std::string& f14) {
+bool Clientes(CConexaoRostal& c, const std::string& arqClientes) {
     std::vector<REG_DPL_CLIENTES> clientes;
     for (const soci::row& r :
          Consulta(c, "SELECT ponteiro, codigo, nome, cpf_cnpj, endereco, bloqueado, tab_preco_produto,"
@@ -160,11 +160,11 @@ bool Clientes(CConexaoRostal& c, const std::string& f14) {
         clientes.push_back(k);
     }
     CArquivosNovos novos;
-    novos.Registros(f14, clientes);
+    novos.Registros(arqClientes, clientes);
     return novos.Conclui();
 }
 
-bool Vendedores(CConexaoRostal& c, const std::string& f15) {
+bool Vendedores(CConexaoRostal& c, const std::string& arqVendedores) {
     std::vector<REG_DPL_VENDEDORES> vendedores;
     for (const soci::row& r :
          Consulta(c, "SELECT ponteiro, codigo, nome FROM vendedor WHERE empresa = :e ORDER BY ponteiro")) {
@@ -175,11 +175,11 @@ bool Vendedores(CConexaoRostal& c, const std::string& f15) {
         vendedores.push_back(v);
     }
     CArquivosNovos novos;
-    novos.Registros(f15, vendedores);
+    novos.Registros(arqVendedores, vendedores);
     return novos.Conclui();
 }
 
-bool FormasPgto(CConexaoRostal& c, const std::string& f16) {
+bool FormasPgto(CConexaoRostal& c, const std::string& arqFormaPgto) {
     std::vector<REG_DPL_FORMAPGTO> formas;
     for (const soci::row& r :
          Consulta(c, "SELECT ponteiro, nome, texto, config68, tipo, coleta_total, tef, config74, valor94"
@@ -197,11 +197,11 @@ bool FormasPgto(CConexaoRostal& c, const std::string& f16) {
         formas.push_back(f);
     }
     CArquivosNovos novos;
-    novos.Registros(f16, formas);
+    novos.Registros(arqFormaPgto, formas);
     return novos.Conclui();
 }
 
-bool CondicoesPgto(CConexaoRostal& c, const std::string& f17, const std::string& f18, const std::string& f37,
+bool CondicoesPgto(CConexaoRostal& c, const std::string& arqCondPgto, const std::string& arqCondPgtoItens, const std::string& f37,
                    const std::string& f38, const std::string& f39) {
     const auto itens = Filhos<REG_DPL_CONDPGTO_ITENS>(
         c, "SELECT cond_pgto, valor0, valor2 FROM cond_pgto_item WHERE empresa = :e ORDER BY cond_pgto, ordem",
@@ -253,15 +253,15 @@ bool CondicoesPgto(CConexaoRostal& c, const std::string& f17, const std::string&
         cartoes.push_back(k);
     }
     CArquivosNovos novos;
-    novos.Registros(f17, condicoes);
-    novos.Registros(f18, arquivoItens);
+    novos.Registros(arqCondPgto, condicoes);
+    novos.Registros(arqCondPgtoItens, arquivoItens);
     novos.Registros(f37, std::vector<REG_DPL_FECHA_RESUMIDO_FPGTO>{formas});
     novos.Registros(f38, cartoes);
     novos.Registros(f39, std::vector<REG_DPL_FECHA_RESUMIDO_CNDPGTO>{resumidas});
     return novos.Conclui();
 }
 
-bool Mensagens(CConexaoRostal& c, const std::string& f19) {
+bool Mensagens(CConexaoRostal& c, const std::string& arqMensagens) {
     std::vector<REG_DPL_MENSAGENS> mensagens;
     for (const soci::row& r :
          Consulta(c, "SELECT ponteiro, texto FROM mensagem WHERE empresa = :e ORDER BY ponteiro")) {
@@ -272,7 +272,7 @@ bool Mensagens(CConexaoRostal& c, const std::string& f19) {
         mensagens.push_back(m);
     }
     CArquivosNovos novos;
-    novos.Registros(f19, mensagens);
+    novos.Registros(arqMensagens, mensagens);
     return novos.Conclui();
 }
 
@@ -297,7 +297,7 @@ std::vector<REG_DPL_PIS_COFINS> PisCofins(CConexaoRostal& c, const char* tipo) {
     return registros;
 }
 
-bool Produtos(CConexaoRostal& c, const std::string& f20, const std::string& f21, const std::string& f22,
+bool Produtos(CConexaoRostal& c, const std::string& arqProdutos, const std::string& f21, const std::string& f22,
               const std::string& f23, const std::string& f24, const std::string& f25, const std::string& f36) {
     const auto aliquotas = Filhos<REG_DPL_PRODUTOS_ALIQUOTAS>(
         c, "SELECT produto, aliquota, percentual, filial, uf, sit_tributaria, aumenta, aplicabilidade"
@@ -379,7 +379,7 @@ bool Produtos(CConexaoRostal& c, const std::string& f20, const std::string& f21,
         ipis.push_back(k);
     }
     CArquivosNovos novos;
-    novos.Registros(f20, produtos);
+    novos.Registros(arqProdutos, produtos);
     novos.Registros(f21, referencias);
     novos.Registros(f22, referenciasGrade);
     novos.Registros(f23, arquivoAliquotas);
@@ -510,7 +510,7 @@ bool AliquotasFilial(CConexaoRostal& c, const std::string& f35) {
 
 // The password field gets the till's verifier, never a password; bytes 75-79
 // its salt.
-bool Usuarios(CConexaoRostal& c, const std::string& f40) {
+bool Usuarios(CConexaoRostal& c, const std::string& arqUsuarios) {
     std::vector<REG_DPL_USUARIOS> usuarios;
     for (const soci::row& r :
          Consulta(c, "SELECT u.codigo, u.nome, u.verificador_caixa, u.sal_caixa, u.permissoes, u.enter_como_tab,"
@@ -534,11 +534,11 @@ bool Usuarios(CConexaoRostal& c, const std::string& f40) {
         usuarios.push_back(u);
     }
     CArquivosNovos novos;
-    novos.Registros(f40, usuarios);
+    novos.Registros(arqUsuarios, usuarios);
     return novos.Conclui();
 }
 
-bool TiposSistemas(CConexaoRostal& c, const std::string& f41) {
+bool TiposSistemas(CConexaoRostal& c, const std::string& arqTiposSistemas) {
     REG_DPL_TIPOS_SISTEMAS t{};
     for (const soci::row& r : Consulta(c, "SELECT tipos_sistemas FROM empresa WHERE codigo = :e")) {
         const std::string tipos = ZtTextoBruto(r, 0);
@@ -546,7 +546,7 @@ bool TiposSistemas(CConexaoRostal& c, const std::string& f41) {
             t.cTipos[i] = tipos[i] == '1' ? 1 : 0;
     }
     CArquivosNovos novos;
-    novos.Registros(f41, std::vector<REG_DPL_TIPOS_SISTEMAS>{t}, /*dadosNoZero=*/true);
+    novos.Registros(arqTiposSistemas, std::vector<REG_DPL_TIPOS_SISTEMAS>{t}, /*dadosNoZero=*/true);
     return novos.Conclui();
 }
 
@@ -554,41 +554,41 @@ bool TiposSistemas(CConexaoRostal& c, const std::string& f41) {
 
 #define ROSTAL_ATU(nome, corpo)                                                       \
     return RostalProtegido(#nome, [&] {                                               \
-        CConexaoRostal c(empresa, u, l);                                              \
+        CConexaoRostal c(empresa, usuario, sessao);                                              \
         return c.Ok() && (corpo);                                                     \
     })
 
-ROSTAL_ENTRADA(OnAtuTiposSistemas)(std::string empresa, uint16_t u, int32_t l, std::string f41) {
-    ROSTAL_ATU(OnAtuTiposSistemas, TiposSistemas(c, f41));
+ROSTAL_ENTRADA(OnAtuTiposSistemas)(std::string empresa, uint16_t usuario, int32_t sessao, std::string arqTiposSistemas) {
+    ROSTAL_ATU(OnAtuTiposSistemas, TiposSistemas(c, arqTiposSistemas));
 }
-ROSTAL_ENTRADA(OnAtuMestreECF)(std::string empresa, uint16_t u, int32_t l, std::string f11) {
-    ROSTAL_ATU(OnAtuMestreECF, MestreECF(c, f11));
+ROSTAL_ENTRADA(OnAtuMestreECF)(std::string empresa, uint16_t usuario, int32_t sessao, std::string arqMestreECF) {
+    ROSTAL_ATU(OnAtuMestreECF, MestreECF(c, arqMestreECF));
 }
-ROSTAL_ENTRADA(OnAtuCadEmissores)(std::string empresa, uint16_t u, int32_t l, std::string f12, std::string f13) {
-    ROSTAL_ATU(OnAtuCadEmissores, Emissores(c, f12, f13));
+ROSTAL_ENTRADA(OnAtuCadEmissores)(std::string empresa, uint16_t usuario, int32_t sessao, std::string arqECF, std::string arqECFAliq) {
+    ROSTAL_ATU(OnAtuCadEmissores, Emissores(c, arqECF, arqECFAliq));
 }
-ROSTAL_ENTRADA(OnAtuCadClientes)(std::string empresa, uint16_t u, int32_t l, std::string f14) {
-    ROSTAL_ATU(OnAtuCadClientes, Clientes(c, f14));
+ROSTAL_ENTRADA(OnAtuCadClientes)(std::string empresa, uint16_t usuario, int32_t sessao, std::string arqClientes) {
+    ROSTAL_ATU(OnAtuCadClientes, Clientes(c, arqClientes));
 }
-ROSTAL_ENTRADA(OnAtuCadVendedores)(std::string empresa, uint16_t u, int32_t l, std::string f15) {
-    ROSTAL_ATU(OnAtuCadVendedores, Vendedores(c, f15));
+ROSTAL_ENTRADA(OnAtuCadVendedores)(std::string empresa, uint16_t usuario, int32_t sessao, std::string arqVendedores) {
+    ROSTAL_ATU(OnAtuCadVendedores, Vendedores(c, arqVendedores));
 }
-ROSTAL_ENTRADA(OnAtuCadFormaPgto)(std::string empresa, uint16_t u, int32_t l, std::string f16) {
-    ROSTAL_ATU(OnAtuCadFormaPgto, FormasPgto(c, f16));
+ROSTAL_ENTRADA(OnAtuCadFormaPgto)(std::string empresa, uint16_t usuario, int32_t sessao, std::string arqFormaPgto) {
+    ROSTAL_ATU(OnAtuCadFormaPgto, FormasPgto(c, arqFormaPgto));
 }
-ROSTAL_ENTRADA(OnAtuCadCondPgto)(std::string empresa, uint16_t u, int32_t l, std::string f17, std::string f18,
+ROSTAL_ENTRADA(OnAtuCadCondPgto)(std::string empresa, uint16_t usuario, int32_t sessao, std::string arqCondPgto, std::string arqCondPgtoItens,
                                  std::string f37, std::string f38, std::string f39) {
-    ROSTAL_ATU(OnAtuCadCondPgto, CondicoesPgto(c, f17, f18, f37, f38, f39));
+    ROSTAL_ATU(OnAtuCadCondPgto, CondicoesPgto(c, arqCondPgto, arqCondPgtoItens, f37, f38, f39));
 }
-ROSTAL_ENTRADA(OnAtuCadMensagens)(std::string empresa, uint16_t u, int32_t l, std::string f19) {
-    ROSTAL_ATU(OnAtuCadMensagens, Mensagens(c, f19));
+ROSTAL_ENTRADA(OnAtuCadMensagens)(std::string empresa, uint16_t usuario, int32_t sessao, std::string arqMensagens) {
+    ROSTAL_ATU(OnAtuCadMensagens, Mensagens(c, arqMensagens));
 }
-ROSTAL_ENTRADA(OnAtuCadProdutos)(std::string empresa, uint16_t u, int32_t l, std::string f20, std::string f21,
+ROSTAL_ENTRADA(OnAtuCadProdutos)(std::string empresa, uint16_t usuario, int32_t sessao, std::string arqProdutos, std::string f21,
                                  std::string f22, std::string f23, std::string f24, std::string f25,
                                  std::string f36) {
-    ROSTAL_ATU(OnAtuCadProdutos, Produtos(c, f20, f21, f22, f23, f24, f25, f36));
+    ROSTAL_ATU(OnAtuCadProdutos, Produtos(c, arqProdutos, f21, f22, f23, f24, f25, f36));
 }
-ROSTAL_ENTRADA(OnAtuCadTabPrePro)(std::string empresa, uint16_t u, int32_t l, std::string f26, std::string f27) {
+ROSTAL_ENTRADA(OnAtuCadTabPrePro)(std::string empresa, uint16_t usuario, int32_t sessao, std::string f26, std::string f27) {
     ROSTAL_ATU(OnAtuCadTabPrePro,
                (TabelasPreco<REG_DPL_TAB_PRECO_PRO_ITENS>(c, "P", f26, f27, [](const soci::row& r, auto& i) {
                    i.lPonteiroProduto = static_cast<uint32_t>(ZtInteiro(r, 1));
@@ -598,23 +598,23 @@ ROSTAL_ENTRADA(OnAtuCadTabPrePro)(std::string empresa, uint16_t u, int32_t l, st
                    i.vPreco8 = ZtInteiro(r, 5);
                })));
 }
-ROSTAL_ENTRADA(OnAtuCadServicos)(std::string empresa, uint16_t u, int32_t l, std::string f28, std::string f29,
+ROSTAL_ENTRADA(OnAtuCadServicos)(std::string empresa, uint16_t usuario, int32_t sessao, std::string f28, std::string f29,
                                  std::string f30) {
     ROSTAL_ATU(OnAtuCadServicos, Servicos(c, f28, f29, f30));
 }
-ROSTAL_ENTRADA(OnAtuCadTabPreSer)(std::string empresa, uint16_t u, int32_t l, std::string f31, std::string f32) {
+ROSTAL_ENTRADA(OnAtuCadTabPreSer)(std::string empresa, uint16_t usuario, int32_t sessao, std::string f31, std::string f32) {
     ROSTAL_ATU(OnAtuCadTabPreSer,
                (TabelasPreco<REG_DPL_TAB_PRECO_SER_ITENS>(c, "S", f31, f32, [](const soci::row& r, auto& i) {
                    i.lPonteiroServico = static_cast<uint32_t>(ZtInteiro(r, 1));
                    i.vPreco8 = ZtInteiro(r, 5);
                })));
 }
-ROSTAL_ENTRADA(OnAtuCadGradesPro)(std::string empresa, uint16_t u, int32_t l, std::string f33, std::string f34) {
+ROSTAL_ENTRADA(OnAtuCadGradesPro)(std::string empresa, uint16_t usuario, int32_t sessao, std::string f33, std::string f34) {
     ROSTAL_ATU(OnAtuCadGradesPro, Grades(c, f33, f34));
 }
-ROSTAL_ENTRADA(OnAtuCadAliqFil)(std::string empresa, uint16_t u, int32_t l, std::string f35) {
+ROSTAL_ENTRADA(OnAtuCadAliqFil)(std::string empresa, uint16_t usuario, int32_t sessao, std::string f35) {
     ROSTAL_ATU(OnAtuCadAliqFil, AliquotasFilial(c, f35));
 }
-ROSTAL_ENTRADA(OnAtuCadUsuarios)(std::string empresa, uint16_t u, int32_t l, std::string f40) {
-    ROSTAL_ATU(OnAtuCadUsuarios, Usuarios(c, f40));
+ROSTAL_ENTRADA(OnAtuCadUsuarios)(std::string empresa, uint16_t usuario, int32_t sessao, std::string arqUsuarios) {
+    ROSTAL_ATU(OnAtuCadUsuarios, Usuarios(c, arqUsuarios));
 }

@@ -10,14 +10,6 @@ namespace {
 
 using RostalCadastrosTest = RostalTeste;
 
-#define PREPARA(...)                                        \
-    do {                                                    \
-        if (!Prepara(__VA_ARGS__)) {                        \
-            if (HasFailure()) return;                       \
-            GTEST_SKIP() << "PostgreSQL not available";     \
-        }                                                   \
-    } while (0)
-
 std::string Texto(const char* campo, size_t largura) { return std::string(campo, strnlen(campo, largura)); }
 
 // Children named by (first, count) must be the consecutive records first ..
@@ -38,7 +30,7 @@ void ConfereFilhos(const std::vector<Pai>& pais, size_t totalFilhos, Primeiro pr
 }
 
 TEST_P(RostalCadastrosTest, ProdutosNoLayoutComFilhosContiguosEOrdemDosPonteiros) {
-    PREPARA(60);
+    ZT_PREPARA(Prepara(60));
     auto atualiza = Entrada<RostalAtu7Fn>("OnAtuCadProdutos");
     ASSERT_NE(atualiza, nullptr);
     ASSERT_TRUE(atualiza(kEmpresaDemo, kGerente, m_sessao, Arquivo(20), Arquivo(21), Arquivo(22), Arquivo(23),
@@ -75,7 +67,7 @@ TEST_P(RostalCadastrosTest, ProdutosNoLayoutComFilhosContiguosEOrdemDosPonteiros
 }
 
 TEST_P(RostalCadastrosTest, CadaGrupoTemRegistroZeroZeradoETamanhosDoLayout) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     struct Grupo {
         const char* entrada;
         std::vector<int> arquivos;
@@ -177,7 +169,7 @@ TEST_P(RostalCadastrosTest, CadaGrupoTemRegistroZeroZeradoETamanhosDoLayout) {
 }
 
 TEST_P(RostalCadastrosTest, UsuariosLevamVerificadorNuncaASenha) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     ASSERT_TRUE(Entrada<RostalAtu1Fn>("OnAtuCadUsuarios")(kEmpresaDemo, kGerente, m_sessao, Arquivo(40)));
     const auto usuarios = Le<REG_DPL_USUARIOS>(40);
     ASSERT_EQ(usuarios.size(), 3u);
@@ -203,7 +195,7 @@ TEST_P(RostalCadastrosTest, UsuariosLevamVerificadorNuncaASenha) {
 }
 
 TEST_P(RostalCadastrosTest, SessaoDesconhecidaNaoAtualizaNada) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     auto atualiza = Entrada<RostalAtu1Fn>("OnAtuCadClientes");
     EXPECT_FALSE(atualiza(kEmpresaDemo, kGerente, m_sessao ^ 0x5a5a, Arquivo(14)));
     EXPECT_FALSE(atualiza(kEmpresaDemo, 2, m_sessao, Arquivo(14)));
@@ -212,7 +204,7 @@ TEST_P(RostalCadastrosTest, SessaoDesconhecidaNaoAtualizaNada) {
 }
 
 TEST_P(RostalCadastrosTest, FalhaNoMeioDoGrupoDeixaOsArquivosAntigos) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     std::ofstream(Arquivo(17)) << "antigo";
     // The fourth file of the group cannot be written (its folder does not exist
     // and cannot be made: a file holds its place).
@@ -230,7 +222,7 @@ TEST_P(RostalCadastrosTest, FalhaNoMeioDoGrupoDeixaOsArquivosAntigos) {
 }
 
 TEST_P(RostalCadastrosTest, LogotipoGravadoComoBitmap) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     const std::string caminho = m_root.path() + "__ECFDPL-DEMO-LOGOTIPO.BMP";
     ASSERT_TRUE(Entrada<RostalAtu1Fn>("OnAtuLogoEmpresa")(kEmpresaDemo, kGerente, m_sessao, caminho));
     std::ifstream f(caminho, std::ios::binary);

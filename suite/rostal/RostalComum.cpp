@@ -10,14 +10,14 @@
 #include "suite/centraldb/UsuariosCentral.h"
 #include "platform/win/CodePage.h"
 
-CConexaoRostal::CConexaoRostal(const std::string& empresa, uint16_t u, int32_t l, bool exigeSessao)
+CConexaoRostal::CConexaoRostal(const std::string& empresa, uint16_t usuario, int32_t sessao, bool exigeSessao)
     : m_empresa(ParaBase(empresa)) {
     std::string erro;
     if (!m_base.Abre(&erro)) {
         RostalRegistraFalha("base central", erro.c_str());
         return;
     }
-    if (exigeSessao && !SessaoValida(m_base, l, empresa, u)) {
+    if (exigeSessao && !SessaoValida(m_base, sessao, empresa, usuario)) {
         RostalRegistraFalha("sessão", "sessão desconhecida para a empresa e o usuário");
         return;
     }

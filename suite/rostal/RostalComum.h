@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text/Texto.h"
 #include "suite/centraldb/BaseCentral.h"
 
 // The central database for one entry; open when the session is the caller's.
@@ -17,7 +18,7 @@ class CConexaoRostal {
 public:
     // Opens the configured database; with `exigeSessao`, also checks that
     // session L exists for U in the company.
-    CConexaoRostal(const std::string& empresa, uint16_t u, int32_t l, bool exigeSessao = true);
+    CConexaoRostal(const std::string& empresa, uint16_t usuario, int32_t sessao, bool exigeSessao = true);
     explicit CConexaoRostal();
     bool Ok() const { return m_ok; }
     CBaseCentral& Base() { return m_base; }
@@ -32,8 +33,7 @@ private:
 
 // Copies at most largura - 1 bytes and zero-fills the rest of the field.
 inline void RostalCopiaTexto(char* campo, size_t largura, const std::string& texto) {
-    std::memset(campo, 0, largura);
-    std::memcpy(campo, texto.data(), texto.size() < largura ? texto.size() : largura - 1);
+    CopiaParaCampo(campo, largura, texto);
 }
 
 // The files of one refresh group. Each is written in full under a temporary

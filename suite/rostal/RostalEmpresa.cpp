@@ -18,19 +18,19 @@ ROSTAL_ENTRADA(OnAbrirEmpresa)(REG_DPL_CONTROLE* controle) {
     });
 }
 
-ROSTAL_ENTRADA(BuscaDadosEmpFil)(std::string empresa, uint16_t u, int32_t l, uint16_t filial,
+ROSTAL_ENTRADA(BuscaDadosEmpFil)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t filial,
                                  REG_DPL_CONTROLE* controle) {
     return RostalProtegido("BuscaDadosEmpFil", [&] {
         if (!controle) return false;
-        CConexaoRostal c(empresa, u, l);
+        CConexaoRostal c(empresa, usuario, sessao);
         return c.Ok() && RostalPreencheEmpresa(c.Base(), empresa, filial, controle);
     });
 }
 
 // The company's bitmap; a company without one leaves no stale file behind.
-ROSTAL_ENTRADA(OnAtuLogoEmpresa)(std::string empresa, uint16_t u, int32_t l, std::string caminho) {
+ROSTAL_ENTRADA(OnAtuLogoEmpresa)(std::string empresa, uint16_t usuario, int32_t sessao, std::string caminho) {
     return RostalProtegido("OnAtuLogoEmpresa", [&] {
-        CConexaoRostal c(empresa, u, l);
+        CConexaoRostal c(empresa, usuario, sessao);
         if (!c.Ok()) return false;
         std::string hex;
         const std::string& e = c.EmpresaBase();

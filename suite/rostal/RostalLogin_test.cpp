@@ -41,16 +41,8 @@ protected:
     IRostalPedeLogin* m_anterior = nullptr;
 };
 
-#define PREPARA()                                           \
-    do {                                                    \
-        if (!Prepara()) {                                   \
-            if (HasFailure()) return;                       \
-            GTEST_SKIP() << "PostgreSQL not available";     \
-        }                                                   \
-    } while (0)
-
 TEST_P(RostalLoginTest, SessaoDaLinhaDeComandoAceitaSemPerguntar) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     REG_DPL_CONTROLE c{};
     RostalCopiaTexto(c.cCodigoEmpresa, sizeof c.cCodigoEmpresa, kEmpresaDemo);
     c.iUsuario = kGerente;
@@ -65,7 +57,7 @@ TEST_P(RostalLoginTest, SessaoDaLinhaDeComandoAceitaSemPerguntar) {
 }
 
 TEST_P(RostalLoginTest, SessaoForjadaNaLinhaDeComandoLevaAoLoginERecusaSemEle) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     struct Caso {
         const char* nome;
         uint16_t usuario;
@@ -88,7 +80,7 @@ TEST_P(RostalLoginTest, SessaoForjadaNaLinhaDeComandoLevaAoLoginERecusaSemEle) {
 }
 
 TEST_P(RostalLoginTest, SenhaErradaEUsuarioDesconhecidoRecusados) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     m_roteiro.respostas = {{kEmpresaDemo, "Gerente", "errada"},
                            {kEmpresaDemo, "Ninguem", kSenhaGerente},
                            {"OUTRA", "Gerente", kSenhaGerente}};
@@ -103,7 +95,7 @@ TEST_P(RostalLoginTest, SenhaErradaEUsuarioDesconhecidoRecusados) {
 }
 
 TEST_P(RostalLoginTest, SenhaCertaCriaSessaoEAbreAEmpresa) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     m_roteiro.respostas = {{kEmpresaDemo, "Gerente", "GERENTE"}, {kEmpresaDemo, "gerente", kSenhaGerente}};
     REG_DPL_CONTROLE c{};
     ASSERT_TRUE(Abre(&c));
@@ -118,7 +110,7 @@ TEST_P(RostalLoginTest, SenhaCertaCriaSessaoEAbreAEmpresa) {
 }
 
 TEST_P(RostalLoginTest, SemJanelaDeLoginRecusa) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     RostalDefinePedeLogin(nullptr);   // a program without a Qt application: nobody to ask
     REG_DPL_CONTROLE c{};
     EXPECT_FALSE(Abre(&c));
@@ -126,7 +118,7 @@ TEST_P(RostalLoginTest, SemJanelaDeLoginRecusa) {
 }
 
 TEST_P(RostalLoginTest, DadosDaEmpresaEDaFilial) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     auto busca = Entrada<RostalBuscaDadosEmpFilFn>("BuscaDadosEmpFil");
     REG_DPL_CONTROLE c{};
     ASSERT_TRUE(busca(kEmpresaDemo, kGerente, m_sessao, 2, &c));

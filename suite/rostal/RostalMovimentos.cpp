@@ -25,18 +25,18 @@ bool InsereSeNovo(soci::session& s, const std::string& sql, Usos&&... usos) {
 
 }  // namespace
 
-ROSTAL_ENTRADA(OnAtuMovECF_CuponsFiscais)(uint16_t filial, std::string empresa, uint16_t u, int32_t l,
+ROSTAL_ENTRADA(OnAtuMovECF_CuponsFiscais)(uint16_t filial, std::string empresa, uint16_t usuario, int32_t sessao,
                                           REG_DPL_CX_CC* cupom, const std::vector<REG_DPL_CX_CI>* itens,
                                           const std::vector<REG_DPL_CX_CP>* parcelas,
                                           const std::vector<REG_DPL_CX_CP_CHQ>* cheques, std::string texto) {
     return RostalProtegido("OnAtuMovECF_CuponsFiscais", [&] {
         if (!cupom) return false;
-        CConexaoRostal c(empresa, u, l);
+        CConexaoRostal c(empresa, usuario, sessao);
         if (!c.Ok()) return false;
         auto& s = c.Sessao();
         const std::string& e = c.EmpresaBase();
         const long long ecf = cupom->iPonteiroECF, data = cupom->iDataEmissao, coo = cupom->lNumeroCupom;
-        const long long fil = filial, usu = u, ses = l, ccf = cupom->lNumeroCCF, hora = cupom->lHoraEmissao;
+        const long long fil = filial, usu = usuario, ses = sessao, ccf = cupom->lNumeroCCF, hora = cupom->lHoraEmissao;
         const long long total = cupom->vValorTotal, status = cupom->cStatus, cliente = cupom->lPonteiroCliente;
         const long long vendedor = cupom->iPonteiroVendedor;
         const std::string textoBase = ParaBase(texto), registro = ParaHex(cupom, sizeof *cupom);
@@ -86,11 +86,11 @@ ROSTAL_ENTRADA(OnAtuMovECF_CuponsFiscais)(uint16_t filial, std::string empresa, 
     });
 }
 
-ROSTAL_ENTRADA(OnAtuMovECF_LogCOO)(std::string empresa, uint16_t u, int32_t l, REG_DPL_LOGCOO* log,
+ROSTAL_ENTRADA(OnAtuMovECF_LogCOO)(std::string empresa, uint16_t usuario, int32_t sessao, REG_DPL_LOGCOO* log,
                                    int32_t* resultado) {
     return RostalProtegido("OnAtuMovECF_LogCOO", [&] {
         if (!log) return false;
-        CConexaoRostal c(empresa, u, l);
+        CConexaoRostal c(empresa, usuario, sessao);
         if (!c.Ok()) return false;
         const std::string& e = c.EmpresaBase();
         const long long ecf = log->iPonteiroECF, data = log->iData, hora = log->lHora, coo = log->lCOO;
@@ -106,10 +106,10 @@ ROSTAL_ENTRADA(OnAtuMovECF_LogCOO)(std::string empresa, uint16_t u, int32_t l, R
     });
 }
 
-ROSTAL_ENTRADA(GravaLogCOO)(std::string empresa, uint16_t u, int32_t l, uint16_t ecf, REG_DPL_LOGCOO* log) {
+ROSTAL_ENTRADA(GravaLogCOO)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t ecf, REG_DPL_LOGCOO* log) {
     return RostalProtegido("GravaLogCOO", [&] {
         if (!log) return false;
-        CConexaoRostal c(empresa, u, l);
+        CConexaoRostal c(empresa, usuario, sessao);
         if (!c.Ok()) return false;
         const std::string& e = c.EmpresaBase();
         const long long k = ecf;
@@ -121,10 +121,10 @@ ROSTAL_ENTRADA(GravaLogCOO)(std::string empresa, uint16_t u, int32_t l, uint16_t
     });
 }
 
-ROSTAL_ENTRADA(LeUltimoLogCOO)(std::string empresa, uint16_t u, int32_t l, uint16_t ecf, REG_DPL_LOGCOO* log) {
+ROSTAL_ENTRADA(LeUltimoLogCOO)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t ecf, REG_DPL_LOGCOO* log) {
     return RostalProtegido("LeUltimoLogCOO", [&] {
         if (!log) return false;
-        CConexaoRostal c(empresa, u, l);
+        CConexaoRostal c(empresa, usuario, sessao);
         if (!c.Ok()) return false;
         const std::string& e = c.EmpresaBase();
         const long long k = ecf;
@@ -135,11 +135,11 @@ ROSTAL_ENTRADA(LeUltimoLogCOO)(std::string empresa, uint16_t u, int32_t l, uint1
     });
 }
 
-ROSTAL_ENTRADA(OnAtuMovECF_MapaResumo)(std::string empresa, uint16_t u, int32_t l, REG_DPL_MAPA_RESUMO* mapa,
+ROSTAL_ENTRADA(OnAtuMovECF_MapaResumo)(std::string empresa, uint16_t usuario, int32_t sessao, REG_DPL_MAPA_RESUMO* mapa,
                                        const std::vector<REG_DPL_MR_ALIQ>* aliquotas) {
     return RostalProtegido("OnAtuMovECF_MapaResumo", [&] {
         if (!mapa) return false;
-        CConexaoRostal c(empresa, u, l);
+        CConexaoRostal c(empresa, usuario, sessao);
         if (!c.Ok()) return false;
         auto& s = c.Sessao();
         const std::string& e = c.EmpresaBase();
@@ -168,11 +168,11 @@ ROSTAL_ENTRADA(OnAtuMovECF_MapaResumo)(std::string empresa, uint16_t u, int32_t 
     });
 }
 
-ROSTAL_ENTRADA(OnAtuMovECF_TrocaOperador)(std::string empresa, uint16_t u, int32_t l, REG_DPL_TROCA_OPERADOR* troca,
+ROSTAL_ENTRADA(OnAtuMovECF_TrocaOperador)(std::string empresa, uint16_t usuario, int32_t sessao, REG_DPL_TROCA_OPERADOR* troca,
                                           const std::vector<REG_DPL_TROCA_OPERADOR_FORMA_PGTO>* formas) {
     return RostalProtegido("OnAtuMovECF_TrocaOperador", [&] {
         if (!troca) return false;
-        CConexaoRostal c(empresa, u, l);
+        CConexaoRostal c(empresa, usuario, sessao);
         if (!c.Ok()) return false;
         auto& s = c.Sessao();
         const std::string& e = c.EmpresaBase();
@@ -201,10 +201,10 @@ ROSTAL_ENTRADA(OnAtuMovECF_TrocaOperador)(std::string empresa, uint16_t u, int32
 }
 
 // Marks a stored coupon cancelled; `resultado` 1 when it was found.
-ROSTAL_ENTRADA(CancelarCX)(std::string empresa, uint16_t u, int32_t l, uint16_t dia, uint16_t ecf, int32_t coo,
+ROSTAL_ENTRADA(CancelarCX)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t dia, uint16_t ecf, int32_t coo,
                            int32_t* resultado) {
     return RostalProtegido("CancelarCX", [&] {
-        CConexaoRostal c(empresa, u, l);
+        CConexaoRostal c(empresa, usuario, sessao);
         if (!c.Ok()) return false;
         const std::string& e = c.EmpresaBase();
         const long long d = dia, k = ecf, n = coo;
@@ -219,13 +219,13 @@ ROSTAL_ENTRADA(CancelarCX)(std::string empresa, uint16_t u, int32_t l, uint16_t 
 
 // An invoice for a coupon: the request is kept for the back office, once per
 // coupon, and the stored coupon is marked as invoiced (status 2).
-ROSTAL_ENTRADA(OnGeraNotaFiscal)(std::string empresa, uint16_t u, int32_t l, uint16_t filial, uint16_t operacao,
+ROSTAL_ENTRADA(OnGeraNotaFiscal)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t filial, uint16_t operacao,
                                  uint16_t valor62, uint16_t valorECF126, uint16_t valorECF146, std::string numeroSerie,
                                  REG_DPL_CX_CC* cabecalho, const std::vector<REG_DPL_CX_CI>* itens,
                                  const std::vector<REG_DPL_CX_CP>* parcelas) {
     return RostalProtegido("OnGeraNotaFiscal", [&] {
         if (!cabecalho || cabecalho->lNumeroCupom == 0 || cabecalho->lPonteiroCliente == 0) return false;
-        CConexaoRostal c(empresa, u, l);
+        CConexaoRostal c(empresa, usuario, sessao);
         if (!c.Ok()) return false;
         auto& s = c.Sessao();
         const std::string& e = c.EmpresaBase();

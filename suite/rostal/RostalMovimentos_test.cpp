@@ -6,14 +6,6 @@ namespace {
 
 using RostalMovimentosTest = RostalTeste;
 
-#define PREPARA()                                           \
-    do {                                                    \
-        if (!Prepara()) {                                   \
-            if (HasFailure()) return;                       \
-            GTEST_SKIP() << "PostgreSQL not available";     \
-        }                                                   \
-    } while (0)
-
 REG_DPL_CX_CC Cupom(int32_t coo) {
     REG_DPL_CX_CC c{};
     c.lNumeroCupom = coo;
@@ -33,7 +25,7 @@ long long Conta(CBaseCentral& base, const std::string& tabela) {
 }
 
 TEST_P(RostalMovimentosTest, CupomEnviadoDuasVezesFicaGuardadoUmaVez) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     auto envia = Entrada<RostalCuponsFiscaisFn>("OnAtuMovECF_CuponsFiscais");
     ASSERT_NE(envia, nullptr);
     REG_DPL_CX_CC cupom = Cupom(123);
@@ -72,7 +64,7 @@ TEST_P(RostalMovimentosTest, CupomEnviadoDuasVezesFicaGuardadoUmaVez) {
 }
 
 TEST_P(RostalMovimentosTest, SessaoForjadaNaoGuardaMovimento) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     REG_DPL_CX_CC cupom = Cupom(5);
     EXPECT_FALSE(Entrada<RostalCuponsFiscaisFn>("OnAtuMovECF_CuponsFiscais")(1, kEmpresaDemo, kGerente, m_sessao + 1,
                                                                             &cupom, nullptr, nullptr, nullptr, ""));
@@ -80,7 +72,7 @@ TEST_P(RostalMovimentosTest, SessaoForjadaNaoGuardaMovimento) {
 }
 
 TEST_P(RostalMovimentosTest, MapaResumoTrocaDeOperadorELogCOOUmaVezCada) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     REG_DPL_MAPA_RESUMO mapa{};
     mapa.iPonteiroECF = 1;
     mapa.iDataMovimento = 65000;
@@ -113,7 +105,7 @@ TEST_P(RostalMovimentosTest, MapaResumoTrocaDeOperadorELogCOOUmaVezCada) {
 }
 
 TEST_P(RostalMovimentosTest, UltimoLogCOODoECFGravadoELido) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     auto grava = Entrada<RostalLogCOOEcfFn>("GravaLogCOO");
     auto le = Entrada<RostalLogCOOEcfFn>("LeUltimoLogCOO");
     REG_DPL_LOGCOO lido{};
@@ -129,7 +121,7 @@ TEST_P(RostalMovimentosTest, UltimoLogCOODoECFGravadoELido) {
 }
 
 TEST_P(RostalMovimentosTest, CancelarCXMarcaOCupomGuardado) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     REG_DPL_CX_CC cupom = Cupom(40);
     ASSERT_TRUE(Entrada<RostalCuponsFiscaisFn>("OnAtuMovECF_CuponsFiscais")(1, kEmpresaDemo, kGerente, m_sessao,
                                                                            &cupom, nullptr, nullptr, nullptr, ""));
@@ -145,7 +137,7 @@ TEST_P(RostalMovimentosTest, CancelarCXMarcaOCupomGuardado) {
 }
 
 TEST_P(RostalMovimentosTest, NotaFiscalPedidaUmaVezPorCupomEMarcaOCupom) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     REG_DPL_CX_CC cupom = Cupom(60);
     ASSERT_TRUE(Entrada<RostalCuponsFiscaisFn>("OnAtuMovECF_CuponsFiscais")(1, kEmpresaDemo, kGerente, m_sessao,
                                                                            &cupom, nullptr, nullptr, nullptr, ""));
@@ -166,7 +158,7 @@ TEST_P(RostalMovimentosTest, NotaFiscalPedidaUmaVezPorCupomEMarcaOCupom) {
 }
 
 TEST_P(RostalMovimentosTest, TesteDeConexao) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     EXPECT_TRUE(Entrada<RostalTesteConexaoFn>("OnTesteConexaoBaseCentral")());
     EXPECT_TRUE(Entrada<RostalTesteConexaoFn>("OnTesteConexaoBaseCentralFinalizaCupom")());
 }

@@ -20,13 +20,13 @@ std::string Chave(const REG_DPL_POS_FIN_CX& p, int numero) {
 
 }  // namespace
 
-ROSTAL_ENTRADA(BuscaPosFinCli)(std::string empresa, uint16_t u, int32_t l, int32_t cliente,
+ROSTAL_ENTRADA(BuscaPosFinCli)(std::string empresa, uint16_t usuario, int32_t sessao, int32_t cliente,
                                REG_DPL_POS_FIN_CLI* posicao, std::vector<REG_DPL_POS_FIN_CX>* movimentos) {
     return RostalProtegido("BuscaPosFinCli", [&] {
         if (!posicao) return false;
         *posicao = REG_DPL_POS_FIN_CLI{};
         if (movimentos) movimentos->clear();
-        CConexaoRostal c(empresa, u, l);
+        CConexaoRostal c(empresa, usuario, sessao);
         if (!c.Ok()) return false;
         const std::string& e = c.EmpresaBase();
         const long long k = cliente;
@@ -56,10 +56,10 @@ ROSTAL_ENTRADA(BuscaPosFinCli)(std::string empresa, uint16_t u, int32_t l, int32
     });
 }
 
-ROSTAL_ENTRADA(IncluiCXPosFinCliente)(std::string empresa, uint16_t u, int32_t l, REG_DPL_POS_FIN_CX* parcela) {
+ROSTAL_ENTRADA(IncluiCXPosFinCliente)(std::string empresa, uint16_t usuario, int32_t sessao, REG_DPL_POS_FIN_CX* parcela) {
     return RostalProtegido("IncluiCXPosFinCliente", [&] {
         if (!parcela) return false;
-        CConexaoRostal c(empresa, u, l);
+        CConexaoRostal c(empresa, usuario, sessao);
         if (!c.Ok()) return false;
         const std::string& e = c.EmpresaBase();
         const long long cliente = parcela->lPtrCliente;
@@ -71,10 +71,10 @@ ROSTAL_ENTRADA(IncluiCXPosFinCliente)(std::string empresa, uint16_t u, int32_t l
     });
 }
 
-ROSTAL_ENTRADA(ExcluiCXPosFinCliente)(std::string empresa, uint16_t u, int32_t l, REG_DPL_POS_FIN_CX* parcela) {
+ROSTAL_ENTRADA(ExcluiCXPosFinCliente)(std::string empresa, uint16_t usuario, int32_t sessao, REG_DPL_POS_FIN_CX* parcela) {
     return RostalProtegido("ExcluiCXPosFinCliente", [&] {
         if (!parcela) return false;
-        CConexaoRostal c(empresa, u, l);
+        CConexaoRostal c(empresa, usuario, sessao);
         if (!c.Ok()) return false;
         const std::string& e = c.EmpresaBase();
         const long long cliente = parcela->lPtrCliente;

@@ -6,14 +6,6 @@ namespace {
 
 using RostalPosicaoFinanceiraTest = RostalTeste;
 
-#define PREPARA()                                           \
-    do {                                                    \
-        if (!Prepara()) {                                   \
-            if (HasFailure()) return;                       \
-            GTEST_SKIP() << "PostgreSQL not available";     \
-        }                                                   \
-    } while (0)
-
 REG_DPL_POS_FIN_CX Parcela(uint16_t numero, int64_t valor) {
     REG_DPL_POS_FIN_CX p{};
     p.vVlrParcela = valor;
@@ -28,7 +20,7 @@ REG_DPL_POS_FIN_CX Parcela(uint16_t numero, int64_t valor) {
 }
 
 TEST_P(RostalPosicaoFinanceiraTest, ParcelasLancadasUmaVezERemovidasPeloIndiceDeZero) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     m_base.Sessao() << "INSERT INTO credito_cliente (empresa, cliente, credito, informacao)"
                        " VALUES ('DEMO', 3, 5000000, 'Cliente desde 2020')";
     auto inclui = Entrada<RostalPosFinCXFn>("IncluiCXPosFinCliente");
@@ -55,7 +47,7 @@ TEST_P(RostalPosicaoFinanceiraTest, ParcelasLancadasUmaVezERemovidasPeloIndiceDe
 }
 
 TEST_P(RostalPosicaoFinanceiraTest, ClienteSemCreditoTemPosicaoZerada) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     REG_DPL_POS_FIN_CLI posicao{};
     posicao.vVlrCredito = 99;
     std::vector<REG_DPL_POS_FIN_CX> movimentos(3);

@@ -77,15 +77,15 @@ protected:
         return !HasFailure();
     }
 
-    bool Le(uint32_t posicao, uint16_t ma, tagREG_JQ_APLPS* registro, int32_t sessao = 0, uint16_t u = kGerente) {
-        return Entrada<RostalLePreVendaFn>("LePreVendaECF")(kEmpresaDemo, u, sessao ? sessao : m_sessao, posicao, ma,
+    bool Le(uint32_t posicao, uint16_t ma, tagREG_JQ_APLPS* registro, int32_t sessao = 0, uint16_t usuario = kGerente) {
+        return Entrada<RostalLePreVendaFn>("LePreVendaECF")(kEmpresaDemo, usuario, sessao ? sessao : m_sessao, posicao, ma,
                                                             registro);
     }
-    bool Grava(const tagREG_JQ_APLPS& registro, int32_t sessao = 0, uint16_t u = kGerente) {
-        return Entrada<RostalPreVendaFn>("GravaPreVendaECF")(kEmpresaDemo, u, sessao ? sessao : m_sessao, registro);
+    bool Grava(const tagREG_JQ_APLPS& registro, int32_t sessao = 0, uint16_t usuario = kGerente) {
+        return Entrada<RostalPreVendaFn>("GravaPreVendaECF")(kEmpresaDemo, usuario, sessao ? sessao : m_sessao, registro);
     }
-    bool CancelaPedido(const tagREG_JQ_APLPS& registro, int32_t sessao = 0, uint16_t u = kGerente) {
-        return Entrada<RostalPreVendaFn>("AtualizaPedidoCancelado")(kEmpresaDemo, u, sessao ? sessao : m_sessao,
+    bool CancelaPedido(const tagREG_JQ_APLPS& registro, int32_t sessao = 0, uint16_t usuario = kGerente) {
+        return Entrada<RostalPreVendaFn>("AtualizaPedidoCancelado")(kEmpresaDemo, usuario, sessao ? sessao : m_sessao,
                                                                     registro);
     }
 
@@ -114,16 +114,8 @@ protected:
     MA m_ma = 0;
 };
 
-#define PREPARA()                                           \
-    do {                                                    \
-        if (!Prepara()) {                                   \
-            if (HasFailure()) return;                       \
-            GTEST_SKIP() << "PostgreSQL not available";     \
-        }                                                   \
-    } while (0)
-
 TEST_P(RostalPreVendaTest, LidaInteiraComItensEParcelas) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     tagREG_JQ_APLPS lido{};
     ASSERT_TRUE(Le(kPosicao, m_ma, &lido));
     EXPECT_EQ(lido.iQtdItens, 3);
@@ -137,7 +129,7 @@ TEST_P(RostalPreVendaTest, LidaInteiraComItensEParcelas) {
 }
 
 TEST_P(RostalPreVendaTest, RegravadaMudaSoOsBytesDoCaixa) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     tagREG_JQ_APLPS lido{};
     ASSERT_TRUE(Le(kPosicao, m_ma, &lido));
     tagREG_JQ_APLPS regravado = lido;
@@ -162,7 +154,7 @@ TEST_P(RostalPreVendaTest, RegravadaMudaSoOsBytesDoCaixa) {
 }
 
 TEST_P(RostalPreVendaTest, RegravacaoLevaSoOQueOCaixaMuda) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     tagREG_JQ_APLPS lido{};
     ASSERT_TRUE(Le(kPosicao, m_ma, &lido));
     // The coupon issued from it, and fields the till has no say on.
@@ -212,7 +204,7 @@ TEST_P(RostalPreVendaTest, RegravacaoLevaSoOQueOCaixaMuda) {
 }
 
 TEST_P(RostalPreVendaTest, SessaoForjadaRecusadaSemMudarNada) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     tagREG_JQ_APLPS lido{};
     ASSERT_TRUE(Le(kPosicao, m_ma, &lido));
     tagREG_JQ_APLPS cancelado = lido;
@@ -220,19 +212,19 @@ TEST_P(RostalPreVendaTest, SessaoForjadaRecusadaSemMudarNada) {
     cancelado.cStatus = 2;
     struct Caso {
         const char* nome;
-        uint16_t u;
-        int32_t l;
+        uint16_t usuario;
+        int32_t sessao;
     };
     const Caso casos[] = {{"outro numero", kGerente, m_sessao + 1}, {"outro usuario", 2, m_sessao}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         tagREG_JQ_APLPS recusado{};
         recusado.lPosFisica = 55;
-        EXPECT_FALSE(Le(kPosicao, m_ma, &recusado, c.l, c.u));
+        EXPECT_FALSE(Le(kPosicao, m_ma, &recusado, c.sessao, c.usuario));
         EXPECT_TRUE(Zerado(recusado.Fixo()));
         EXPECT_TRUE(recusado.pRegItensAPLps.empty());
-        EXPECT_FALSE(Grava(cancelado, c.l, c.u));
-        EXPECT_FALSE(CancelaPedido(cancelado, c.l, c.u));
+        EXPECT_FALSE(Grava(cancelado, c.sessao, c.usuario));
+        EXPECT_FALSE(CancelaPedido(cancelado, c.sessao, c.usuario));
     }
     tagREG_JQ_APLPS relido{};
     ASSERT_TRUE(Le(kPosicao, m_ma, &relido));
@@ -241,7 +233,7 @@ TEST_P(RostalPreVendaTest, SessaoForjadaRecusadaSemMudarNada) {
 }
 
 TEST_P(RostalPreVendaTest, PreVendaInexistenteDaFalso) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     struct Caso {
         const char* nome;
         uint32_t posicao;
@@ -276,7 +268,7 @@ TEST_P(RostalPreVendaTest, PreVendaInexistenteDaFalso) {
 }
 
 TEST_P(RostalPreVendaTest, PedidoDaPreVendaFicaCancelado) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     m_base.Sessao() << "INSERT INTO pedido (empresa, chave, cancelado) VALUES ('DEMO', 4321, 0)";
     m_base.Sessao() << "INSERT INTO pedido (empresa, chave, cancelado) VALUES ('DEMO', 4322, 0)";
     tagREG_JQ_APLPS lido{};

@@ -388,7 +388,7 @@ int32_t CBemaFamilia::TerminaFechamentoCupom(char* mensagem) {
 int32_t CBemaFamilia::VerificaImpressoraLigada() { return ChamaSemArgumento("VerificaImpressoraLigada"); }
 
 int32_t CBemaFamilia::VerificaEstadoImpressora(int* ack, int* st1, int* st2) {
-    auto f = Funcao<FnPI3>("VerificaEstadoImpressora");
+    auto f = Funcao<FnVerificaEstadoImpressora>("VerificaEstadoImpressora");
     if (!f) return 1;
     int a = 0, s1 = 0, s2 = 0;
     return f(ack ? ack : &a, st1 ? st1 : &s1, st2 ? st2 : &s2) == kSucessoFornecedor ? 0 : 1;
@@ -601,7 +601,7 @@ int32_t CBemaFamilia::RetornaTotalizadoresNaoFiscais(std::vector<_REG_JQIMP_TOTA
 
 int32_t CBemaFamilia::EstaSemPapel(bool& semPapel) {
     semPapel = false;
-    auto f = Funcao<FnPI4>(m_perfil.operacaoSemPapel);
+    auto f = Funcao<FnRetornoImpressoraMFD>(m_perfil.operacaoSemPapel);
     if (!f) return 1;
     int ack = 0, st1 = 0, st2 = 0, st3 = 0;
     if (f(&ack, &st1, &st2, &st3) != kSucessoFornecedor) return 1;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/dates/DMA.h"
+#include "foundation/files/ApagaArquivo.h"
 #include "foundation/files/ArquivoTexto.h"
 #include "foundation/registry/Caminhos.h"
 #include "foundation/registry/Diretorios.h"
@@ -130,7 +131,7 @@ int32_t CBemaFamilia::LeituraMemoriaFiscal(BYTE tipo, WORD inicio, WORD fim, boo
     if (f(primeiro.data(), ultimo.data(), modo.data()) != kSucessoFornecedor) return 1;
     if (!paraArquivo) return 0;
     if (!CopiaSobre(lido, arquivo)) return 1;
-    ApagaArquivoSeExiste(lido);
+    ApagaArquivo(lido);
     return 0;
 }
 
@@ -250,7 +251,7 @@ int32_t CBemaFamilia::PreparaFaixaMFD(BYTE tipo, int32_t inicio, int32_t fim, st
 }
 
 int32_t CBemaFamilia::DownloadMFD(std::string arquivo, BYTE tipo, int32_t inicio, int32_t fim) {
-    auto f = Funcao<FnT5>("DownloadMFD");
+    auto f = Funcao<FnDownloadMFD>("DownloadMFD");
     if (!f || arquivo.empty()) return 1;
     std::string tipoTexto, primeiro, ultimo, usuario;
     if (PreparaFaixaMFD(tipo, inicio, fim, &tipoTexto, &primeiro, &ultimo) != 0) return 1;
@@ -262,7 +263,7 @@ int32_t CBemaFamilia::DownloadMFD(std::string arquivo, BYTE tipo, int32_t inicio
 }
 
 int32_t CBemaFamilia::EspelhoMFD(std::string arquivo, BYTE tipo, int32_t inicio, int32_t fim) {
-    auto formato = Funcao<FnT7>("FormatoDadosMFD");
+    auto formato = Funcao<FnFormatoDadosMFD>("FormatoDadosMFD");
     if (!formato || arquivo.empty()) return 1;
     std::string pasta;
     if (!PegaDiretorioArquivos(&pasta)) return 1;

@@ -233,11 +233,11 @@ int32_t CBemaFamilia::ImprimeChequeFamilia(bool programaMoeda, char* banco, char
             std::string reais = "reais";
             plural(reais.data());
         }
-        auto f = Funcao<FnT8>("ImprimeChequeMFD");
+        auto f = Funcao<FnImprimeChequeMFD>("ImprimeChequeMFD");
         std::string zero1 = "0", zero2 = "0";
         if (f) retorno = f(b.data(), v.data(), fav.data(), c.data(), d.data(), m.data(), zero1.data(), zero2.data());
     } else {
-        auto f = Funcao<FnT6>("ImprimeCheque");
+        auto f = Funcao<FnImprimeCheque>("ImprimeCheque");
         if (f) retorno = f(b.data(), v.data(), fav.data(), c.data(), d.data(), m.data());
     }
     if (retorno == kSucessoFornecedor) return 0;

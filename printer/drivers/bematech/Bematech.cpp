@@ -15,7 +15,6 @@ using namespace bematech_interno;
 
 namespace bematech_interno {
 
-std::string Corta(const char* texto, int n) { return CImpressora::TruncaString(texto, n); }
 
 std::string CortaDeVolta(char* buffer, int n) {
     std::string cortado = Corta(buffer, n);
@@ -37,13 +36,7 @@ std::vector<std::string> Divide(const std::string& texto, char separador) {
     }
 }
 
-std::string DigitosValor(CY valor, int casas) { return SomenteDigitosStr(FormataCYCasas(valor, casas)); }
 
-bool ApagaArquivoSeExiste(const std::string& caminho) {
-    std::error_code erro;
-    std::filesystem::remove(caminho, erro);
-    return !std::filesystem::exists(caminho, erro);
-}
 
 }  // namespace bematech_interno
 
@@ -149,7 +142,7 @@ int32_t CBematech::UsaUnidadeMedida(char* unidade) {
 
 int32_t CBematech::VendeItem(_REG_JQIMP_ITEM_CUPOM& item) {
     item.vTotalItem.int64 = 0;
-    auto vende = Funcao<FnT9>("VendeItemDepartamento");
+    auto vende = Funcao<FnVendeItemDepartamento>("VendeItemDepartamento");
     if (!vende) return 1;
 
     ArredondaItem(item);
@@ -178,7 +171,7 @@ int32_t CBematech::VendeItem(_REG_JQIMP_ITEM_CUPOM& item) {
 // it fails; without the function it reads as an invalid command.
 int32_t CBematech::RetornoImpressora(std::string* retorno) {
     int ack = 0, st1 = 0, st2 = 0;
-    if (auto f = Funcao<FnPI3>("RetornoImpressora")) f(&ack, &st1, &st2);
+    if (auto f = Funcao<FnRetornoImpressora>("RetornoImpressora")) f(&ack, &st1, &st2);
     return DescreveRetorno(ack, st1, st2, retorno);
 }
 

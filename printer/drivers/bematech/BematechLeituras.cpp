@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "foundation/dates/DMA.h"
+#include "foundation/files/ApagaArquivo.h"
 #include "foundation/files/ArquivoTexto.h"
 #include "foundation/registry/Caminhos.h"
 #include "foundation/text/MoedaTexto.h"
@@ -55,7 +56,7 @@ int32_t CBematech::LeituraXSerial(tagREG_REL_TROCA_OPERADOR* leitura) {
         janela.Fecha();
         return 1;
     }
-    ApagaArquivoSeExiste(retorno);
+    ApagaArquivo(retorno);
 
     PreencheLeituraX(arquivo.GetLinhas(), true, leitura);
     janela.Fecha();
@@ -131,7 +132,7 @@ int32_t CBematech::GeraArquivoAssinado(const std::string& arquivo, BYTE tipo, DW
     if (!PegaDiretorioArquivos(&pasta)) return 1;
     const std::string doFornecedor = ConcatenaCaminho(pasta, nomeFornecedor);
     if (!CopiaSobre(doFornecedor, arquivo)) return 1;
-    ApagaArquivoSeExiste(doFornecedor);
+    ApagaArquivo(doFornecedor);
     return 0;
 }
 

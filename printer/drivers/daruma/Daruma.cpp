@@ -39,7 +39,6 @@ std::vector<std::string> DivideLista(const std::string& texto, char separador) {
     return pecas;
 }
 
-std::string DigitosValor(CY valor) { return SomenteDigitosStr(FormataCYCasas(valor, 2)); }
 
 std::optional<std::string> CabeOuRecusa(const std::string& texto, size_t largura) {
     if (!lumeta_driver::Cabe(texto, largura)) return std::nullopt;
@@ -53,11 +52,6 @@ void CopiaComTerminador(char* destino, const std::string& texto, size_t n) {
     destino[k] = '\0';
 }
 
-bool ApagaArquivo(const std::string& caminho) {
-    std::error_code erro;
-    std::filesystem::remove(caminho, erro);
-    return !erro;
-}
 
 std::vector<_REG_JQIMP_TOTALIZADOR_NAO_FISCAL> TotalizadoresDaResposta(const std::string& resposta) {
     std::vector<_REG_JQIMP_TOTALIZADOR_NAO_FISCAL> totalizadores;
@@ -288,7 +282,7 @@ int32_t CDaruma::CadastraPadrao(BYTE tipo, const std::string& valor) {
 }
 
 int32_t CDaruma::LeDecimais(int* casasQuantidade, int* casasPreco) {
-    auto f = m_biblioteca.Funcao<FnPIPI>("rLerDecimaisInt_ECF_Daruma");
+    auto f = m_biblioteca.Funcao<FnLerDecimaisInt>("rLerDecimaisInt_ECF_Daruma");
     if (!f) return 1;
     return f(casasQuantidade, casasPreco) == kSucessoFramework ? 0 : 1;
 }
@@ -452,7 +446,7 @@ int32_t CDaruma::VendeItem(char* codigo, char* descricao, char* aliquota, bool q
                            char* quantidade, short casasPreco, char* precoUnitario, bool descontoValor,
                            char* desconto) {
     auto vende = m_biblioteca.Funcao<FnVender>("iCFVender_ECF_Daruma");
-    if (!vende || !m_biblioteca.Funcao<FnPIPI>("rLerDecimaisInt_ECF_Daruma")) return 1;
+    if (!vende || !m_biblioteca.Funcao<FnLerDecimaisInt>("rLerDecimaisInt_ECF_Daruma")) return 1;
     int casasQuantidade = 0, casasPrecoImpressora = 0;
     if (LeDecimais(&casasQuantidade, &casasPrecoImpressora) != 0) return 1;
 
@@ -582,7 +576,7 @@ int32_t CDaruma::UsaComprovanteDebitoCredito(char* texto) {
 }
 
 int32_t CDaruma::AbreComprovanteNaoFiscalVinculado(char* formaPagamento, char* valor, char* coo) {
-    auto f = m_biblioteca.Funcao<FnTTTT>("iCCDAbrirSimplificado_ECF_Daruma");
+    auto f = m_biblioteca.Funcao<FnCCDAbrirSimplificado>("iCCDAbrirSimplificado_ECF_Daruma");
     if (!f) return 1;
     const auto numero = CabeOuRecusa(Texto(coo), 6);
     const auto quantia = CabeOuRecusa(Texto(valor), 12);

@@ -14,14 +14,17 @@
 
 namespace daruma_interno {
 
+// The maker's function shapes: the short ones that many functions share are
+// named by their arguments (T text, I int, PI int*); a longer one is named
+// after the function it holds.
 using Fn0 = int (*)();
 using FnT = int (*)(char*);
 using FnTT = int (*)(char*, char*);
 using FnTTT = int (*)(char*, char*, char*);
-using FnTTTT = int (*)(char*, char*, char*, char*);
+using FnCCDAbrirSimplificado = int (*)(char*, char*, char*, char*);
 using FnI = int (*)(int);
 using FnPI = int (*)(int*);
-using FnPIPI = int (*)(int*, int*);
+using FnLerDecimaisInt = int (*)(int*, int*);
 using FnVender = int (*)(char*, char*, char*, char*, char*, char*, char*, char*);
 
 inline constexpr int kSucessoFramework = 1;
@@ -29,6 +32,7 @@ inline constexpr int kSucessoFramework = 1;
 // Shared with the other brands' drivers.
 using lumeta_driver::Apara;
 using lumeta_driver::ComZeros;
+using lumeta_driver::DigitosValor;
 using lumeta_driver::CopiaSobre;
 
 // A text handed to the framework: a zero-filled buffer one byte longer than
@@ -59,13 +63,11 @@ std::string Texto(const char* texto);
 std::vector<std::string> DivideLista(const std::string& texto, char separador);
 // The amount's digits with two decimals, cut not rounded, sign dropped
 // (1.234,5 -> 123450).
-std::string DigitosValor(CY valor);
 // A number text for the framework; empty when it does not fit the width (a
 // number cut to its leading digits would be another number).
 std::optional<std::string> CabeOuRecusa(const std::string& texto, size_t largura);
 // Copies at most n characters of the text and a zero into the caller's buffer.
 void CopiaComTerminador(char* destino, const std::string& texto, size_t n);
-bool ApagaArquivo(const std::string& caminho);
 // The non-fiscal totalizers of the information answer: twenty names of 15
 // characters, then twenty amounts of 13 digits; unnamed places are skipped.
 std::vector<_REG_JQIMP_TOTALIZADOR_NAO_FISCAL> TotalizadoresDaResposta(const std::string& resposta);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/dates/DMA.h"
+#include "foundation/files/ApagaArquivo.h"
 #include "foundation/files/ArquivoTexto.h"
 #include "foundation/registry/Caminhos.h"
 #include "foundation/text/MoedaTexto.h"

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/files/ApagaArquivo.h"
 #include "foundation/registry/Caminhos.h"
 #include "foundation/text/Texto.h"
 #include "printer/core/Fabrica.h"
@@ -134,7 +135,7 @@ int32_t CElgin::GeraArquivoAto17(const std::string& arquivo, const char* binario
     if (gera(caminho.data(), destino.data(), primeiro, ultimo, periodo, usuario, tipoTexto.data()) !=
         kSucessoFornecedor)
         return 1;
-    ApagaArquivoSeExiste(caminho);
+    ApagaArquivo(caminho);
     return 0;
 }
 

@@ -22,7 +22,6 @@ std::string Campo(const std::string& texto, size_t pos, size_t n) {
     return texto.substr(pos, n);
 }
 
-std::string Corta(const char* texto, int n) { return CImpressora::TruncaString(texto, n); }
 
 std::string Remove(const std::string& texto, const char* tira) {
     std::string resto;
@@ -31,7 +30,6 @@ std::string Remove(const std::string& texto, const char* tira) {
     return resto;
 }
 
-std::string DigitosValor(CY valor, int casas) { return SomenteDigitosStr(FormataCYCasas(valor, casas)); }
 
 std::string ComVirgula(std::string texto) {
     if (texto.size() < 3) texto.insert(0, 3 - texto.size(), '0');
@@ -44,7 +42,6 @@ void CopiaSemZero(char* destino, const std::string& texto) {
     std::memcpy(destino, texto.data(), texto.size());
 }
 
-bool Apaga(const std::string& caminho) { return std::remove(caminho.c_str()) == 0; }
 
 bool SoDigitos(const std::string& texto) {
     return !texto.empty() && std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -98,7 +95,7 @@ int32_t CEpson::ChamaComInteiro(const char* nome, int valor) {
 }
 
 bool CEpson::LeEstado(std::string* impressora, std::string* fiscal) {
-    auto f = m_biblioteca.Funcao<FnTTTT>("EPSON_Obter_Estado_ImpressoraEX");
+    auto f = m_biblioteca.Funcao<FnObterEstadoImpressoraEX>("EPSON_Obter_Estado_ImpressoraEX");
     if (!f) return false;
     CBufferEpson bImpressora(17), bFiscal(17), bRetorno(5), bMensagem(101);
     if (f(bImpressora.Dados(), bFiscal.Dados(), bRetorno.Dados(), bMensagem.Dados()) != kSucessoFornecedor)
@@ -231,7 +228,7 @@ int32_t CEpson::TemCupomAberto(bool* aberto) {
 }
 
 int32_t CEpson::AbreCupom(std::string cpfCnpj, std::string nome, std::string endereco) {
-    auto f = m_biblioteca.Funcao<FnTTTTI>("EPSON_Fiscal_Abrir_Cupom");
+    auto f = m_biblioteca.Funcao<FnAbrirCupom>("EPSON_Fiscal_Abrir_Cupom");
     if (!f) return 1;
     std::string documento = Apara(cpfCnpj).substr(0, 19);
     std::string nomeCortado = Apara(nome).substr(0, 29);
@@ -281,7 +278,7 @@ int32_t CEpson::VendeItem(char* codigo, char* descricao, char* aliquota, bool qu
     }
     // Without a discount there is nothing to ask of the printer.
     if (!TemValor(dsc)) return 0;
-    auto descontoItem = m_biblioteca.Funcao<FnTIII>("EPSON_Fiscal_Desconto_Acrescimo_Item");
+    auto descontoItem = m_biblioteca.Funcao<FnDescontoAcrescimo>("EPSON_Fiscal_Desconto_Acrescimo_Item");
     if (descontoItem && descontoItem(dsc.data(), 2, 1, descontoValor ? 0 : 1) == kSucessoFornecedor) return 0;
     // The printer sold the item but refused its discount: the item is taken
     // off again, so that the failure the caller sees leaves no charge on the
@@ -329,7 +326,7 @@ int32_t CEpson::VendeItem(_REG_JQIMP_ITEM_CUPOM& item) {
         return 1;
     bool descontoAceito = false;
     if (item.vDesconto.int64 > 0) {
-        if (auto f = m_biblioteca.Funcao<FnTIII>("EPSON_Fiscal_Desconto_Acrescimo_Item"))
+        if (auto f = m_biblioteca.Funcao<FnDescontoAcrescimo>("EPSON_Fiscal_Desconto_Acrescimo_Item"))
             descontoAceito = f(dsc.data(), 2, 1, 0) == kSucessoFornecedor;
     }
     CY depois{};
@@ -385,7 +382,7 @@ int32_t CEpson::UsaComprovanteDebitoCredito(char* texto) {
 }
 
 int32_t CEpson::AbreComprovanteNaoFiscalVinculado(char* formaPagamento, char* valor, char* /*coo*/) {
-    auto f = m_biblioteca.Funcao<FnTTIT>("EPSON_NaoFiscal_Abrir_CCD");
+    auto f = m_biblioteca.Funcao<FnAbrirCCD>("EPSON_NaoFiscal_Abrir_CCD");
     if (!f) return 1;
     std::string forma = Remove(Corta(formaPagamento, 14), ",");
     EscreveDeVolta(formaPagamento, forma);
@@ -406,7 +403,7 @@ int32_t CEpson::FechaCupomResumido(char*, char*) {
 
 int32_t CEpson::IniciaFechamentoCupom(bool acrescimo, bool valor, CY quantia) {
     if (quantia.int64 == 0) return 0;
-    auto f = m_biblioteca.Funcao<FnTIII>("EPSON_Fiscal_Desconto_Acrescimo_Subtotal");
+    auto f = m_biblioteca.Funcao<FnDescontoAcrescimo>("EPSON_Fiscal_Desconto_Acrescimo_Subtotal");
     if (!f) return 1;
     // A percentage goes in hundredths as a 16-bit number: beyond that it
     // would wrap round to another percentage.
@@ -431,7 +428,7 @@ int32_t CEpson::EfetuaFormaPagamentoDescricaoForma(char* formaPagamento, char* v
 }
 
 int32_t CEpson::TerminaFechamentoCupom(char*) {
-    auto f = m_biblioteca.Funcao<FnII>("EPSON_Fiscal_Fechar_Cupom");
+    auto f = m_biblioteca.Funcao<FnFecharCupom>("EPSON_Fiscal_Fechar_Cupom");
     if (!f) return 1;
     return f(1, 0) == kSucessoFornecedor ? 0 : 1;
 }
@@ -569,7 +566,7 @@ int32_t CEpson::AliquotaEstaCadastrada(_REG_JQIMP_ALIQUOTA aliquota, bool& cadas
 
 int32_t CEpson::ProgramaFormaPagto(std::string descricao, bool vinculado) {
     if (descricao.empty()) return 1;
-    auto f = m_biblioteca.Funcao<FnIT>("EPSON_Config_Forma_PagamentoEx");
+    auto f = m_biblioteca.Funcao<FnConfigFormaPagamentoEx>("EPSON_Config_Forma_PagamentoEx");
     if (!f) return 1;
     std::string texto = descricao.substr(0, 15);
     return f(vinculado ? 1 : 0, texto.data()) == kSucessoFornecedor ? 0 : 1;

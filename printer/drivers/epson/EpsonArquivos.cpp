@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/dates/DMA.h"
+#include "foundation/files/ApagaArquivo.h"
 #include "foundation/registry/Caminhos.h"
 #include "foundation/registry/Diretorios.h"
 #include "foundation/text/MoedaTexto.h"
@@ -129,7 +130,7 @@ int32_t CEpson::FazArquivoDeTrabalho(const char* base, const char* sufixo, const
     if (f(primeiro.data(), ultimo.data(), faixa, a, b, c, baseTexto.data()) != kSucessoFornecedor) return 1;
     const std::string trabalho = caminhoBase + sufixo;
     if (!CopiaSobre(trabalho, destino)) return 1;
-    Apaga(trabalho);
+    ApagaArquivo(trabalho);
     return 0;
 }
 
@@ -263,7 +264,7 @@ int32_t CEpson::RelatorioSintegra(std::string arquivo, WORD mesAno, _REG_JQIMP_P
         return 1;
     const std::string trabalho = base + "_SIN.txt";
     if (!CopiaSobre(trabalho, arquivo)) return 1;
-    Apaga(trabalho);
+    ApagaArquivo(trabalho);
     return 0;
 }
 

@@ -13,20 +13,23 @@
 
 namespace epson_interno {
 
-// The maker's function shapes. Text arguments are char*, as the maker declares them.
+// The maker's function shapes. Text arguments are char*, as the maker declares
+// them. The short shapes that many functions share are named by their arguments
+// (T text, I int, PI int*); a longer one is named after the function it holds.
 using Fn0 = int (*)();
 using FnI = int (*)(int);
 using FnPI = int (*)(int*);
 using FnT = int (*)(char*);
 using FnTT = int (*)(char*, char*);
 using FnTI = int (*)(char*, int);
-using FnIT = int (*)(int, char*);
-using FnII = int (*)(int, int);
-using FnTIII = int (*)(char*, int, int, int);
-using FnTTTTI = int (*)(char*, char*, char*, char*, int);
-using FnTTIT = int (*)(char*, char*, int, char*);
-using FnTTIIT = int (*)(char*, char*, int, char*, char*);
-using FnTTTT = int (*)(char*, char*, char*, char*);
+using FnConfigFormaPagamentoEx = int (*)(int, char*);
+using FnFecharCupom = int (*)(int, int);
+// EPSON_Fiscal_Desconto_Acrescimo_Item and _Subtotal.
+using FnDescontoAcrescimo = int (*)(char*, int, int, int);
+using FnAbrirCupom = int (*)(char*, char*, char*, char*, int);
+using FnRelatorioFiscalRZ = int (*)(char*, char*, int, char*);
+using FnAbrirCCD = int (*)(char*, char*, int, char*);
+using FnObterEstadoImpressoraEX = int (*)(char*, char*, char*, char*);
 using FnPagamento = int (*)(char*, char*, int, char*, char*);
 using FnVenderItem = int (*)(char*, char*, char*, int, char*, char*, int, char*, int);
 using FnLeituraMF = int (*)(char*, char*, int, int, char*, int, int);
@@ -40,6 +43,8 @@ inline constexpr int kSucessoFornecedor = 0;
 // Shared with the other brands' drivers.
 using lumeta_driver::Apara;
 using lumeta_driver::ComZeros;
+using lumeta_driver::Corta;
+using lumeta_driver::DigitosValor;
 using lumeta_driver::CopiaParaCaller;
 using lumeta_driver::CopiaSobre;
 
@@ -52,20 +57,15 @@ public:
 
 // The characters [pos, pos + n) of a text, as far as it goes.
 std::string Campo(const std::string& texto, size_t pos, size_t n);
-// The text's first n characters (null reads as empty).
-std::string Corta(const char* texto, int n);
 // Copies the text and its zero over the caller's buffer (never longer than
 // what the buffer held).
 inline void EscreveDeVolta(char* buffer, const std::string& texto) { CopiaParaCaller(buffer, texto); }
 // Every character of `tira` taken out of the text.
 std::string Remove(const std::string& texto, const char* tira);
-// The amount with that many decimals (cut, not rounded), as its digits only.
-std::string DigitosValor(CY valor, int casas);
 // "," before the last two characters (the text padded with zeros to 3 first).
 std::string ComVirgula(std::string texto);
 // Copies exactly the text's characters, without a zero.
 void CopiaSemZero(char* destino, const std::string& texto);
-bool Apaga(const std::string& caminho);
 // True when every character is a digit (and there is at least one).
 bool SoDigitos(const std::string& texto);
 

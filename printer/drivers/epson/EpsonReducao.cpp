@@ -331,7 +331,7 @@ int32_t CEpson::LeituraXSerial(tagREG_REL_TROCA_OPERADOR* leitura) {
 }
 
 int32_t CEpson::ReducaoZ(bool horaAjustada) {
-    auto f = Biblioteca().Funcao<FnTTIT>("EPSON_RelatorioFiscal_RZ");
+    auto f = Biblioteca().Funcao<FnRelatorioFiscalRZ>("EPSON_RelatorioFiscal_RZ");
     if (!f) return 1;
     WORD dia = 0;
     DWORD agora = 0;
@@ -346,7 +346,7 @@ int32_t CEpson::ReducaoZ(bool horaAjustada) {
 // The caller's date may come as dd/mm/yy or dd/mm/yyyy: the century goes in
 // only when the year has two digits.
 int32_t CEpson::ReducaoZ(char* data, char* hora) {
-    auto f = Biblioteca().Funcao<FnTTIT>("EPSON_RelatorioFiscal_RZ");
+    auto f = Biblioteca().Funcao<FnRelatorioFiscalRZ>("EPSON_RelatorioFiscal_RZ");
     if (!f) return 1;
     std::string d = Remove(Corta(data, 10), "/");
     if (d.size() == 6) d.insert(4, "20");

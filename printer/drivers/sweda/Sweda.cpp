@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "foundation/files/ApagaArquivo.h"
 #include "foundation/registry/Caminhos.h"
 #include "foundation/text/Texto.h"
 #include "printer/core/Fabrica.h"
@@ -91,7 +92,7 @@ int32_t CSweda::VerificaStatusCheque(int status) { return VerificaStatusChequeFa
 
 // A printer that does not answer leaves the caller's text as it was.
 int32_t CSweda::RetornoImpressora(std::string* retorno) {
-    auto f = Funcao<FnPI3>("RetornoImpressora");
+    auto f = Funcao<FnRetornoImpressora>("RetornoImpressora");
     if (!f) return 1;
     int ack = 0, st1 = 0, st2 = 0;
     if (f(&ack, &st1, &st2) != kSucessoFornecedor) return 1;
@@ -129,8 +130,7 @@ int32_t CSweda::PegaNumeroSerie(char* numeroSerie) {
 
 int32_t CSweda::ReproduzMemoria(const std::string& arquivo, const char* tipoTexto, bool baixaMemoria, BYTE tipo,
                                 DWORD inicio, DWORD fim, bool dataCurta, int digitosCOO) {
-    using FnReproduz = FnT5;
-    if (baixaMemoria ? !Funcao<FnT>("DownloadMF") : !Funcao<FnReproduz>("ReproduzirMemoriaFiscalMFD")) return 1;
+    if (baixaMemoria ? !Funcao<FnT>("DownloadMF") : !Funcao<FnReproduzirMemoriaFiscalMFD>("ReproduzirMemoriaFiscalMFD")) return 1;
     if (arquivo.empty()) return 1;
     std::string binario;
     if (baixaMemoria) {
@@ -140,7 +140,7 @@ int32_t CSweda::ReproduzMemoria(const std::string& arquivo, const char* tipoText
         auto baixa = Funcao<FnT>("DownloadMF");
         if (!baixa || baixa(binario.data()) != kSucessoFornecedor) return 1;
     }
-    auto reproduz = Funcao<FnReproduz>("ReproduzirMemoriaFiscalMFD");
+    auto reproduz = Funcao<FnReproduzirMemoriaFiscalMFD>("ReproduzirMemoriaFiscalMFD");
     if (!reproduz) return 1;
 
     std::string primeiro, ultimo;
@@ -158,7 +158,7 @@ int32_t CSweda::ReproduzMemoria(const std::string& arquivo, const char* tipoText
     if (reproduz(tipoArg.data(), primeiro.data(), ultimo.data(), destino.data(), binario.data()) !=
         kSucessoFornecedor)
         return 1;
-    if (baixaMemoria) ApagaArquivoSeExiste(binario);
+    if (baixaMemoria) ApagaArquivo(binario);
     return 0;
 }
 

@@ -1,0 +1,228 @@
+#include "platform/testing/layers/Camadas.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Aparado(const std::string& s)
+{
+    const auto ini = s.find_first_not_of(" \t\r\n");
+    if (ini == std::string::npos)
+        return {};
+    const auto fim = s.find_last_not_of(" \t\r\n");
+    return s.substr(ini, fim - ini + 1);
+}
+
+bool DentroDe(const std::string& caminho, const std::string& pasta)
+{
+    return caminho.size() > pasta.size() && caminho.compare(0, pasta.size(), pasta) == 0 &&
+           caminho[pasta.size()] == '/';
+}
+
+bool EhArquivo(const std::string& entrada)
+{
+    return entrada.ends_with(".h") || entrada.ends_with(".hpp");
+}
+
+bool TemPastaTesting(const std::string& caminho)
+{
+    return caminho.starts_with("testing/") || caminho.find("/testing/") != std::string::npos;
+}
+
+// Test files, test programs and benchmarks may reach further.
+bool EhDeTeste(const std::string& caminho)
+{
+    return caminho.ends_with("_test.cpp") || caminho.ends_with("_test.h") || TemPastaTesting(caminho) ||
+           caminho.starts_with("bench/");
+}
+
+bool EhFonte(const fs::path& p)
+{
+    static const char* const extensoes[] = {".h", ".hpp", ".cpp", ".cc", ".c", ".inc"};
+    const auto ext = p.extension().string();
+    return std::any_of(std::begin(extensoes), std::end(extensoes), [&](const char* e) { return ext == e; });
+}
+
+std::string Relativo(const fs::path& p, const fs::path& raiz)
+{
+    return p.lexically_normal().lexically_relative(raiz).generic_string();
+}
+
+} // namespace
+
+const CamadaRegra* TabelaCamadas::RegraDe(const std::string& caminho) const
+{
+    const CamadaRegra* melhor = nullptr;
+    for (const auto& r : regras) {
+        if (DentroDe(caminho, r.camada) && (!melhor || r.camada.size() > melhor->camada.size()))
+            melhor = &r;
+    }
+    return melhor;
+}
+
+TabelaCamadas LerTabelaCamadas(const std::string& arquivo)
+{
+    std::ifstream in(arquivo);
+    if (!in)
+        throw std::runtime_error("cannot read the layer table " + arquivo);
+    TabelaCamadas tabela;
+    std::string linha;
+    int numero = 0;
+    while (std::getline(in, linha)) {
+        ++numero;
+        if (const auto hash = linha.find('#'); hash != std::string::npos)
+            linha.erase(hash);
+        linha = Aparado(linha);
+        if (linha.empty())
+            continue;
+        const auto dois = linha.find(':');
+        const std::string nome = dois == std::string::npos ? std::string() : Aparado(linha.substr(0, dois));
+        if (nome.empty() || nome.find(' ') != std::string::npos)
+            throw std::runtime_error(arquivo + ":" + std::to_string(numero) + ": expected '<layer>: <allowed> ...'");
+        std::istringstream resto(linha.substr(dois + 1));
+        std::vector<std::string> itens;
+        for (std::string item; resto >> item;)
+            itens.push_back(item);
+        if (nome == "ignore") {
+            tabela.ignorados.insert(tabela.ignorados.end(), itens.begin(), itens.end());
+            continue;
+        }
+        const bool repetida = std::any_of(tabela.regras.begin(), tabela.regras.end(),
+                                          [&](const CamadaRegra& r) { return r.camada == nome; });
+        if (repetida)
+            throw std::runtime_error(arquivo + ":" + std::to_string(numero) + ": layer " + nome + " listed twice");
+        tabela.regras.push_back({nome, std::move(itens)});
+    }
+    return tabela;
+}
+
+namespace {
+
+// May a file of layer `regra` (a test file when `teste`) include `alvo`?
+bool Permitido(const TabelaCamadas& tabela, const CamadaRegra& regra, bool teste, const std::string& alvo)
+{
+    const CamadaRegra* destino = tabela.RegraDe(alvo);
+    if (!destino || destino == &regra)
+        return true; // outside every layer, or the layer's own file
+    if (teste && TemPastaTesting(alvo))
+        return true;
+    for (const auto& p : regra.permitidos) {
+        if (EhArquivo(p)) {
+            if (alvo == p)
+                return true;
+            // A test may reach the whole layer of a header its layer may include.
+            const CamadaRegra* dono = tabela.RegraDe(p);
+            if (teste && dono && DentroDe(alvo, dono->camada))
+                return true;
+        } else if (DentroDe(alvo, p)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Regra(const CamadaRegra& r)
+{
+    std::string texto = r.camada + " may include";
+    if (r.permitidos.empty())
+        texto += " nothing above it";
+    for (const auto& p : r.permitidos)
+        texto += " " + p;
+    return texto;
+}
+
+} // namespace
+
+int VerificarCamadas(const std::string& raizTexto, const TabelaCamadas& tabela, std::ostream& saida)
+{
+    const fs::path raiz = fs::path(raizTexto).lexically_normal();
+    std::vector<std::string> arquivos;
+    std::vector<std::string> topos;
+    for (const auto& r : tabela.regras) {
+        const auto topo = r.camada.substr(0, r.camada.find('/'));
+        if (std::find(topos.begin(), topos.end(), topo) == topos.end())
+            topos.push_back(topo);
+    }
+    for (const auto& topo : topos) {
+        if (!fs::is_directory(raiz / topo))
+            continue;
+        for (auto it = fs::recursive_directory_iterator(raiz / topo); it != fs::recursive_directory_iterator(); ++it) {
+            const auto rel = Relativo(it->path(), raiz);
+            if (it->is_directory() &&
+                std::any_of(tabela.ignorados.begin(), tabela.ignorados.end(),
+                            [&](const std::string& i) { return rel == i; })) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            if (it->is_regular_file() && EhFonte(it->path()))
+                arquivos.push_back(rel);
+        }
+    }
+    std::sort(arquivos.begin(), arquivos.end());
+
+    static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    int erros = 0;
+    for (const auto& arquivo : arquivos) {
+        const CamadaRegra* regra = tabela.RegraDe(arquivo);
+        if (!regra)
+            continue;
+        const bool teste = EhDeTeste(arquivo);
+        std::ifstream in(raiz / arquivo);
+        std::string linha;
+        int numero = 0;
+        while (std::getline(in, linha)) {
+            ++numero;
+            std::smatch m;
+            if (!std::regex_search(linha, m, include))
+                continue;
+            const std::string escrito = m[1];
+            // Written from the root; a name beside the file is read as such.
+            std::string alvo = fs::path(escrito).lexically_normal().generic_string();
+            if (!fs::exists(raiz / alvo) && !tabela.RegraDe(alvo)) {
+                const auto ao_lado = (raiz / arquivo).parent_path() / escrito;
+                if (!fs::exists(ao_lado))
+                    continue; // a library's header, not ours
+                alvo = Relativo(ao_lado, raiz);
+            }
+            if (!Permitido(tabela, *regra, teste, alvo)) {
+                ++erros;
+                saida << arquivo << ":" << numero << ": includes \"" << escrito << "\": " << Regra(*regra)
+                      << (teste ? " (and, in tests, the whole of those layers and any testing/ helper)" : "")
+                      << "\n";
+            }
+        }
+    }
+    return erros;
+}
+
+int VerificarFontesRepetidas(const std::string& compileCommands, std::ostream& saida)
+{
+    std::ifstream in(compileCommands);
+    if (!in)
+        throw std::runtime_error("cannot read " + compileCommands);
+    static const std::regex campo(R"re("file"\s*:\s*"((?:[^"\\]|\\.)*)")re");
+    std::map<std::string, int> vezes;
+    std::string linha;
+    while (std::getline(in, linha)) {
+        std::smatch m;
+        if (std::regex_search(linha, m, campo))
+            ++vezes[fs::path(m[1].str()).lexically_normal().generic_string()];
+    }
+    int repetidas = 0;
+    for (const auto& [arquivo, n] : vezes) {
+        if (n > 1) {
+            ++repetidas;
+            saida << arquivo << ": compiled into " << n << " targets\n";
+        }
+    }
+    return repetidas;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The layering check: every `#include "..."` of the tree against the table of
+// what each layer may include, and every source file against the build's
+// compile commands (no source compiled into two targets).
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+struct CamadaRegra {
+    std::string camada;                // folder from the root: "pos/store"
+    std::vector<std::string> permitidos; // folders or single headers
+};
+
+struct TabelaCamadas {
+    std::vector<CamadaRegra> regras;
+    std::vector<std::string> ignorados; // folders never read
+
+    // The rule of the deepest layer holding `caminho`; nullptr outside every layer.
+    const CamadaRegra* RegraDe(const std::string& caminho) const;
+};
+
+// Reads the table: "<layer>: <allowed> ..." one line per layer, "ignore: <folder>",
+// '#' starts a comment. Throws std::runtime_error naming the line on a bad one.
+TabelaCamadas LerTabelaCamadas(const std::string& arquivo);
+
+// Checks every source of `raiz` (ending with '/') against `tabela`; each
+// forbidden edge is written to `saida` as "file:line: ..." with the rule.
+// Answers the number of forbidden edges.
+int VerificarCamadas(const std::string& raiz, const TabelaCamadas& tabela, std::ostream& saida);
+
+// Reads a compile_commands.json and writes each source compiled more than once
+// to `saida`. Answers the number of such sources.
+int VerificarFontesRepetidas(const std::string& compileCommands, std::ostream& saida);

@@ -1,0 +1,27 @@
+// zt_camadas <root> <table> [compile_commands.json]
+// Fails on an include the layer table forbids, and on a source compiled into
+// two targets.
+#include "platform/testing/layers/Camadas.h"
+
+#include <exception>
+#include <iostream>
+
+int main(int argc, char** argv)
+{
+    if (argc < 3 || argc > 4) {
+        std::cerr << "usage: zt_camadas <root> <table> [compile_commands.json]\n";
+        return 2;
+    }
+    try {
+        const auto tabela = LerTabelaCamadas(argv[2]);
+        int erros = VerificarCamadas(std::string(argv[1]) + "/", tabela, std::cout);
+        if (argc == 4)
+            erros += VerificarFontesRepetidas(argv[3], std::cout);
+        if (erros)
+            std::cout << erros << " problem(s)\n";
+        return erros ? 1 : 0;
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 2;
+    }
+}
