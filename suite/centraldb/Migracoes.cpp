@@ -162,6 +162,13 @@ const std::vector<std::vector<std::string>>& Passos() {
             "CREATE TABLE IF NOT EXISTS pedido (empresa TEXT NOT NULL, chave BIGINT NOT NULL, cancelado" I
             ", PRIMARY KEY (empresa, chave))",
         },
+        // 4: the cash number of each ECF and the integration period of each branch (first and last day
+        // numbers), which the master-data server reads.
+        {
+            "ALTER TABLE ecf ADD COLUMN numero_caixa" I,
+            "ALTER TABLE filial ADD COLUMN periodo_inicial" I,
+            "ALTER TABLE filial ADD COLUMN periodo_final" I,
+        },
     };
     return passos;
 }
