@@ -4,34 +4,27 @@
 
 #include "foundation/registry/ZTRegistry.h"
 
-namespace {
+std::string PegaCNPJAplicativo() { return LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveAplicativo, "CNPJ"); }
 
-bool LeInteiro(const char*& p, const char* fim, int& valor) {
-    const auto [q, ec] = std::from_chars(p, fim, valor);
-    if (ec != std::errc() || valor < 0) return false;
-    p = q;
-    return true;
-}
-
-}  // namespace
-
-DadosAplicativo PegaDadosAplicativo() {
-    DadosAplicativo dados;
-    dados.cnpj = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveAplicativo, "CNPJ");
-    if (dados.cnpj.size() > 18) dados.cnpj.resize(18);
-    const std::string versao = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveAplicativo, "Versao");
-    const char* p = versao.data();
-    const char* fim = p + versao.size();
-    int maior = 0, menor = 0;
-    if (LeInteiro(p, fim, maior) && p < fim && *p == '.' && LeInteiro(++p, fim, menor) && p == fim) {
-        dados.versaoMaior = maior;
-        dados.versaoMenor = menor;
+std::string PegaVersaoAplicativo() {
+    const std::string texto = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveAplicativo, "Versao", "1.0");
+    int numeros[2] = {0, 0};
+    const char* p = texto.data();
+    const char* fim = texto.data() + texto.size();
+    for (int i = 0; i < 2 && p < fim; ++i) {
+        const auto r = std::from_chars(p, fim, numeros[i]);
+        if (r.ec != std::errc()) break;
+        p = r.ptr;
+        if (p < fim && *p == '.')
+            ++p;
+        else
+            break;
     }
-    return dados;
+    return std::to_string(numeros[0]) + "." + std::to_string(numeros[1]);
 }
 
-std::string PegaNomePAF(const DadosAplicativo& dados) {
-    std::string nome = "Tovra ECF " + std::to_string(dados.versaoMaior) + "." + std::to_string(dados.versaoMenor);
+std::string PegaNomePAF() {
+    std::string nome = "Tovra ECF " + PegaVersaoAplicativo();
     if (nome.size() > 14) nome.resize(14);
     return nome;
 }

@@ -9,28 +9,31 @@ namespace {
 
 class Aplicativo : public ZtRootTest {};
 
-TEST_F(Aplicativo, LeCNPJEVersaoDaInstalacao) {
+TEST_F(Aplicativo, SemInstalacao) {
+    EXPECT_EQ(PegaCNPJAplicativo(), "");
+    EXPECT_EQ(PegaVersaoAplicativo(), "1.0");
+    EXPECT_EQ(PegaNomePAF(), "Tovra ECF 1.0");
+}
+
+TEST_F(Aplicativo, CNPJEVersaoDaInstalacao) {
     GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveAplicativo, "CNPJ", "12.345.678/0001-95");
-    GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveAplicativo, "Versao", "3.12");
-    const DadosAplicativo d = PegaDadosAplicativo();
-    EXPECT_EQ(d.cnpj, "12.345.678/0001-95");
-    EXPECT_EQ(PegaNomePAF(d), "Tovra ECF 3.12");
-}
-
-TEST_F(Aplicativo, SemInstalacaoOuVersaoInvalidaDaUmPontoZero) {
-    for (const char* versao : {"", "x", "2", "2.", "-1.0", "2.3.4"}) {
-        if (*versao) GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveAplicativo, "Versao", versao);
-        const DadosAplicativo d = PegaDadosAplicativo();
-        EXPECT_EQ(d.cnpj, "");
-        EXPECT_EQ(PegaNomePAF(d), "Tovra ECF 1.0") << versao;
+    EXPECT_EQ(PegaCNPJAplicativo(), "12.345.678/0001-95");
+    struct Caso {
+        const char* gravada;
+        const char* versao;
+        const char* paf;
+    } casos[] = {
+        {"3.12", "3.12", "Tovra ECF 3.12"},
+        {"2.5.1", "2.5", "Tovra ECF 2.5"},
+        {"7", "7.0", "Tovra ECF 7.0"},
+        {"x", "0.0", "Tovra ECF 0.0"},
+        {"123.4567", "123.4567", "Tovra ECF 123."},   // at most 14 characters
+    };
+    for (const Caso& c : casos) {
+        GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveAplicativo, "Versao", c.gravada);
+        EXPECT_EQ(PegaVersaoAplicativo(), c.versao) << c.gravada;
+        EXPECT_EQ(PegaNomePAF(), c.paf) << c.gravada;
     }
-}
-
-TEST_F(Aplicativo, NomeLongoFicaEmQuatorze) {
-    DadosAplicativo d;
-    d.versaoMaior = 123;
-    d.versaoMenor = 4567;
-    EXPECT_EQ(PegaNomePAF(d), "Tovra ECF 123.");
 }
 
 }  // namespace

@@ -256,11 +256,12 @@ HRESULT CMestreBase::Grava(const _REG_JQ_MESTREPS& registro) {
 
     _REG_JQ_MESTREPS copia = registro;
     copia.iVersaoSistema = versao;
-    const DadosAplicativo aplicativo = PegaDadosAplicativo();
+    // The software house's CNPJ and the PAF name are the installation's, never the client's.
+    const std::string cnpj = PegaCNPJAplicativo();
     std::memset(copia.cCNPJSoftwareHouse, 0, sizeof copia.cCNPJSoftwareHouse);
     std::memset(copia.cNomePAF, 0, sizeof copia.cNomePAF);
-    std::memcpy(copia.cCNPJSoftwareHouse, aplicativo.cnpj.data(), std::min<size_t>(aplicativo.cnpj.size(), 18));
-    const std::string paf = PegaNomePAF(aplicativo);
+    std::memcpy(copia.cCNPJSoftwareHouse, cnpj.data(), std::min<size_t>(cnpj.size(), 18));
+    const std::string paf = PegaNomePAF();
     std::memcpy(copia.cNomePAF, paf.data(), std::min<size_t>(paf.size(), 14));
     uint8_t disco[kTamanhoMestreDisco];
     ConverteMestreGravacao(copia, disco);
