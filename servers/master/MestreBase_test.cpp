@@ -13,7 +13,7 @@
 #include "foundation/dates/ZTClockOverride.h"
 #include "foundation/files/ZTArqMarca.h"
 #include "foundation/registry/Aplicativo.h"
-#include "servers/master/TabrinTeste.h"
+#include "servers/master/testing/TabrinTeste.h"
 #include "servers/master/ZTJQ_Mestre.h"
 
 namespace {

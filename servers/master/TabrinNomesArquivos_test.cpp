@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/dates/DMA.h"
-#include "servers/master/TabrinTeste.h"
+#include "servers/master/testing/TabrinTeste.h"
 
 namespace {
 

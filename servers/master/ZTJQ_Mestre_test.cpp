@@ -10,7 +10,7 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/dates/ZTClockOverride.h"
 #include "platform/com/ComAtivacao.h"
-#include "servers/master/TabrinTeste.h"
+#include "servers/master/testing/TabrinTeste.h"
 #include "servers/master/testing/CaixaFalso.h"
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/UsuariosCentral.h"
@@ -87,6 +87,28 @@ TEST_F(ZTJQ_Mestre, SessaoRecusadaPelaBaseCentral) {
     EXPECT_EQ(objeto.Inicializa("LOJA", 1, m_sessao + 1, kCompilacaoMestre), kPradexSessaoRecusada);
 }
 
+TEST_F(ZTJQ_Mestre, QuantidadeDeECFsDaBaseCentral) {
+    {
+        CBaseCentral base;
+        ASSERT_TRUE(base.Abre());
+        base.Sessao() << "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie, numero_caixa)"
+                         " VALUES ('LOJA', 1, 1, 'A', 1)";
+        base.Sessao() << "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie, numero_caixa)"
+                         " VALUES ('LOJA', 2, 1, 'B', 2)";
+        base.Sessao() << "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie, numero_caixa)"
+                         " VALUES ('OUTRA', 1, 1, 'C', 1)";
+    }
+    CZTJQ_Mestre objeto;
+    objeto.Inicializa("LOJA", 1, m_sessao, kCompilacaoMestre);
+    uint16_t quantidade = 9;
+    EXPECT_EQ(objeto.Base().PegaQuantidadeECFs(&quantidade), S_OK);
+    EXPECT_EQ(quantidade, 2);
+    EXPECT_EQ(objeto.Base().PegaQuantidadeECFs(nullptr), static_cast<HRESULT>(0x80040858u));
+    CMestreBase semSessao;
+    EXPECT_EQ(semSessao.PegaQuantidadeECFs(&quantidade), kPradexSessaoRecusada);
+    EXPECT_EQ(quantidade, 0);
+}
+
 TEST_F(ZTJQ_Mestre, MetodosDasProximasEtapasAindaNaoServidos) {
     CZTJQ_Mestre objeto;
     int32_t pos = 0;
@@ -147,6 +169,14 @@ TEST_F(Tabrin, ClienteSemServidorRodando) {
     EXPECT_EQ(mestre->Le(&lido), S_OK);
     EXPECT_EQ(lido.iVersaoSistema, 10);
     EXPECT_EQ(mestre->Finaliza(), S_OK);
+}
+
+TEST_F(Tabrin, RegServerPelaLinhaDeComando) {
+    ASSERT_EQ(DesregistraServidor(InfoTabrin()), S_OK);
+    EXPECT_EQ(ZtComServidorLocal(CLSID_ZTJQ_Mestre), "");
+    const std::string comando = "'" + ZtBinDir() + "Tabrin' -RegServer";
+    ASSERT_EQ(std::system(comando.c_str()), 0);
+    EXPECT_EQ(ZtComServidorLocal(CLSID_ZTJQ_Mestre), ZtBinDir() + "Tabrin");
 }
 
 TEST_F(Tabrin, ConexaoMestreAtivaEInicializaAntesDaPrimeiraChamada) {
