@@ -26,8 +26,9 @@ protected:
         CBaseCentral base;
         ASSERT_TRUE(base.Abre());
         base.Sessao() << "INSERT INTO empresa (codigo) VALUES ('LOJA')";
-        base.Sessao() << "INSERT INTO filial (empresa, codigo, nome, uf, periodo_inicial, periodo_final)"
-                         " VALUES ('LOJA', 1, 'Matriz', 'SP', 9500, 9600)";
+        base.Sessao() << "INSERT INTO filial (empresa, codigo, nome, uf) VALUES ('LOJA', 1, 'Matriz', 'SP')";
+        base.Sessao() << "INSERT INTO filial_periodo (empresa, filial, periodo_inicial, periodo_final)"
+                         " VALUES ('LOJA', 1, 9500, 9600)";
         UsuarioCentral u;
         u.codigo = 1;
         u.nome = "CAIXA";
@@ -91,12 +92,9 @@ TEST_F(ZTJQ_Mestre, QuantidadeDeECFsDaBaseCentral) {
     {
         CBaseCentral base;
         ASSERT_TRUE(base.Abre());
-        base.Sessao() << "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie, numero_caixa)"
-                         " VALUES ('LOJA', 1, 1, 'A', 1)";
-        base.Sessao() << "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie, numero_caixa)"
-                         " VALUES ('LOJA', 2, 1, 'B', 2)";
-        base.Sessao() << "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie, numero_caixa)"
-                         " VALUES ('OUTRA', 1, 1, 'C', 1)";
+        base.Sessao() << "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie) VALUES ('LOJA', 1, 1, 'A')";
+        base.Sessao() << "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie) VALUES ('LOJA', 2, 1, 'B')";
+        base.Sessao() << "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie) VALUES ('OUTRA', 1, 1, 'C')";
     }
     CZTJQ_Mestre objeto;
     objeto.Inicializa("LOJA", 1, m_sessao, kCompilacaoMestre);

@@ -49,8 +49,9 @@ HRESULT CConexaoFilial::LePeriodoIntegracao(uint8_t* periodo10) {
         const std::string e = ParaBase(m_empresa);
         long long inicio = 0, fim = 0;
         soci::indicator ii = soci::i_null, fi = soci::i_null;
-        m_base->Sessao() << "SELECT periodo_inicial, periodo_final FROM filial WHERE empresa = :e"
-                            " ORDER BY codigo LIMIT 1",
+        m_base->Sessao() << "SELECT p.periodo_inicial, p.periodo_final FROM filial f LEFT JOIN filial_periodo p"
+                            " ON p.empresa = f.empresa AND p.filial = f.codigo WHERE f.empresa = :e"
+                            " ORDER BY f.codigo LIMIT 1",
             soci::use(e), soci::into(inicio, ii), soci::into(fim, fi);
         if (!m_base->Sessao().got_data()) return S_OK;
         Poe<uint16_t>(periodo10, kPeriodoInicial, static_cast<uint16_t>(ii == soci::i_ok ? inicio : 0));
@@ -88,14 +89,17 @@ HRESULT CConexaoEmissora::LeTodas(std::vector<tagREG_EMISSORPS>* lista) {
     try {
         const std::string e = ParaBase(m_empresa);
         soci::rowset<soci::row> linhas = (m_base->Sessao().prepare
-                                          << "SELECT ponteiro, filial, numero_caixa, numero_serie FROM ecf"
-                                             " WHERE empresa = :e ORDER BY ponteiro",
+                                          << "SELECT e.ponteiro, e.filial, c.numero_caixa, e.numero_serie"
+                                             " FROM ecf e LEFT JOIN ecf_caixa c ON c.empresa = e.empresa"
+                                             " AND c.ecf = e.ponteiro WHERE e.empresa = :e ORDER BY e.ponteiro",
                                           soci::use(e));
         for (const soci::row& r : linhas) {
             tagREG_EMISSORPS ecf{};
             Poe<int32_t>(ecf.cDados, kEmissoraPosicao, static_cast<int32_t>(r.get<long long>(0)));
             Poe<uint16_t>(ecf.cDados, kEmissoraFilial, static_cast<uint16_t>(r.get<long long>(1)));
-            Poe<uint16_t>(ecf.cDados, kEmissoraNumeroCaixa, static_cast<uint16_t>(r.get<long long>(2)));
+            // An ECF without a cash number reads 0.
+            const long long caixa = r.get_indicator(2) == soci::i_null ? 0 : r.get<long long>(2);
+            Poe<uint16_t>(ecf.cDados, kEmissoraNumeroCaixa, static_cast<uint16_t>(caixa));
             PoeTexto(ecf.cDados, kEmissoraNumeroSerie, DaBase(r.get<std::string>(3)), kEmissoraTamanhoSerie);
             lista->push_back(ecf);
         }

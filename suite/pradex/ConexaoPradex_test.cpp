@@ -29,14 +29,14 @@ protected:
         auto& s = base.Sessao();
         s << "INSERT INTO empresa (codigo) VALUES ('E1')";
         s << "INSERT INTO empresa (codigo) VALUES ('E2')";
-        s << "INSERT INTO filial (empresa, codigo, nome, uf, periodo_inicial, periodo_final)"
-             " VALUES ('E1', 2, 'Filial', 'RJ', 0, 0)";
-        s << "INSERT INTO filial (empresa, codigo, nome, uf, periodo_inicial, periodo_final)"
-             " VALUES ('E1', 1, 'Matriz', 'SP', 9000, 9100)";
-        s << "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie, numero_caixa) VALUES ('E1', 3, 1, 'BE0123', 7)";
-        s << "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie, numero_caixa)"
-             " VALUES ('E1', 1, 2, 'SW0000000000000000001234', 2)";
-        s << "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie, numero_caixa) VALUES ('E2', 1, 1, 'X', 1)";
+        s << "INSERT INTO filial (empresa, codigo, nome, uf) VALUES ('E1', 2, 'Filial', 'RJ')";
+        s << "INSERT INTO filial (empresa, codigo, nome, uf) VALUES ('E1', 1, 'Matriz', 'SP')";
+        s << "INSERT INTO filial_periodo (empresa, filial, periodo_inicial, periodo_final) VALUES ('E1', 1, 9000, 9100)";
+        s << "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie) VALUES ('E1', 3, 1, 'BE0123')";
+        s << "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie) VALUES ('E1', 1, 2, 'SW0000000000000000001234')";
+        s << "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie) VALUES ('E2', 1, 1, 'X')";
+        s << "INSERT INTO ecf_caixa (empresa, ecf, numero_caixa) VALUES ('E1', 3, 7)";
+        s << "INSERT INTO ecf_caixa (empresa, ecf, numero_caixa) VALUES ('E1', 1, 2)";
         for (uint32_t u : {1u, 2u, 3u}) {
             UsuarioCentral usuario;
             usuario.codigo = u;
