@@ -382,9 +382,33 @@ int CZTArqEx::GravaComTentativas(int64_t offset, bool append, const void* data, 
 }
 
 int CZTArqEx::GravaRegistro(const void* record, int* position) {
-    const int r = GravaRegistroTamanho(record, position, m_tamanhoRegistro);
-    if (m_limpaAposGravar) EsvaziaCache();
-    return r;
+    if (!position || !record) return ZTARQ_ARGUMENTO_INVALIDO;
+    if (*position != 0 || m_tamanhoRegistro <= 0) {
+        const int r = GravaRegistroTamanho(record, position, m_tamanhoRegistro);
+        if (m_limpaAposGravar) EsvaziaCache();
+        return r;
+    }
+    // A new record goes at the last whole-record boundary (never over record
+    // 0): a partial record that a crash left at the end is written over, so
+    // every later record stays on the grid.
+    if (!m_aberto) {
+        const int r = AbreComTentativas();
+        if (r) return r;
+    }
+    struct stat st {};
+    if (::fstat(m_arquivo.fd(), &st) != 0) {
+        Rastro();
+        return ZTARQ_ERRO_POSICIONAR;
+    }
+    const int64_t tamanho = m_tamanhoRegistro;
+    int64_t limite = (static_cast<int64_t>(st.st_size) / tamanho) * tamanho;
+    if (limite < tamanho) limite = tamanho;
+    int64_t escrito = 0;
+    const int r = GravaComTentativas(limite, false, record, m_tamanhoRegistro, &escrito);
+    EsvaziaCache();
+    if (r) return r;
+    *position = static_cast<int>(escrito / tamanho);
+    return 0;
 }
 
 int CZTArqEx::GravaRegistroTamanho(const void* data, int* position, int length) {

@@ -35,21 +35,6 @@ std::string LeAplicativo(const char* nome, const char* padrao) {
     return LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveAplicativo, nome, padrao);
 }
 
-// "%i.%i" of the major and minor numbers of a version text ("2.5.1" gives "2.5").
-std::string VersaoMaiorMenor(const std::string& texto) {
-    int numeros[2] = {0, 0};
-    const char* p = texto.data();
-    const char* fim = texto.data() + texto.size();
-    for (int i = 0; i < 2 && p < fim; ++i) {
-        const auto r = std::from_chars(p, fim, numeros[i]);
-        if (r.ec != std::errc()) break;
-        p = r.ptr;
-        if (p < fim && *p == '.') ++p;
-        else break;
-    }
-    return std::to_string(numeros[0]) + "." + std::to_string(numeros[1]);
-}
-
 }  // namespace
 
 std::string TextoInterruptor(const std::string& gravado) { return gravado == "0" ? kDesligado : kLigado; }
@@ -66,11 +51,11 @@ std::string CaminhoArquivoFornecedor(const char* nome) {
 DadosAplicativo LeDadosAplicativo() {
     DadosAplicativo d;
     d.numeroAplicativo = LeAplicativo("NumeroAplicativo", "");
-    d.cnpj = LeAplicativo("CNPJ", "");
+    d.cnpj = PegaCNPJAplicativo();
     d.im = LeAplicativo("IM", "");
     d.razaoSocial = LeAplicativo("RazaoSocial", "ZT Rezoruvi");
     d.nomeAplicativo = LeAplicativo("NomeAplicativo", "vendaro");
-    d.versao = VersaoMaiorMenor(LeAplicativo("Versao", "1.0"));
+    d.versao = PegaVersaoAplicativo();
     d.linha1 = LeAplicativo("Linha1", "Tovra ECF");
     d.mensagemDaruma = LeAplicativo("AplMensagem1", "");
     if (d.mensagemDaruma.empty()) d.mensagemDaruma = "Tovra ECF " + d.versao + " - ERP Tovra " + d.versao;

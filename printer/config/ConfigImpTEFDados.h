@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+// kChaveAplicativo: installation settings that name the software house and
+// the application in the makers' files.
+#include "foundation/registry/Aplicativo.h"
+
 inline constexpr const char* kChaveBalanca = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Balança\\";
 inline constexpr const char* kChaveDaruma = "Software\\Daruma\\ECF\\";
-// Installation settings that name the software house and the application in
-// the makers' files.
-inline constexpr const char* kChaveAplicativo = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Aplicativo\\";
 inline constexpr int32_t kModuloFrenteCaixa = 12;
 inline constexpr const char* kArquivoBematech = "BemaFI32.ini";
 inline constexpr const char* kArquivoElgin = "Elgin.ini";

@@ -109,14 +109,23 @@ TEST_P(BaseCentralTest, SenhaCertaAceitaErradaRecusadaENadaEmClaro) {
     EXPECT_FALSE(ProcuraUsuarioEmpresa(base, "E2", "Maria", &u));
 }
 
-TEST_P(BaseCentralTest, SessaoValeSoParaSuaEmpresaESeuUsuario) {
+TEST_P(BaseCentralTest, SessaoValeSoParaSuaEmpresaEOsUsuariosDela) {
     ZT_PREPARA_BASE(m_teste, GetParam());
     CBaseCentral base;
     ASSERT_TRUE(base.Abre());
+    // 7 and 8 work for E1, 9 for E2 only; 10 for no company.
+    for (uint32_t u : {7u, 8u, 9u, 10u}) ASSERT_TRUE(GravaUsuarioCentral(base, {u, "U" + std::to_string(u)}));
+    ASSERT_TRUE(LiberaEmpresaUsuario(base, 7, "E1"));
+    ASSERT_TRUE(LiberaEmpresaUsuario(base, 8, "E1"));
+    ASSERT_TRUE(LiberaEmpresaUsuario(base, 9, "E2"));
     const int32_t numero = CriaSessao(base, "E1", 7);
     ASSERT_GT(numero, 0);
     EXPECT_TRUE(SessaoValida(base, numero, "E1", 7));
-    EXPECT_FALSE(SessaoValida(base, numero, "E1", 8));
+    // An operator change keeps the session under another user of the company.
+    EXPECT_TRUE(SessaoValida(base, numero, "E1", 8));
+    EXPECT_FALSE(SessaoValida(base, numero, "E1", 9));
+    EXPECT_FALSE(SessaoValida(base, numero, "E1", 10));
+    EXPECT_FALSE(SessaoValida(base, numero, "E2", 9));
     EXPECT_FALSE(SessaoValida(base, numero, "E2", 7));
     EXPECT_FALSE(SessaoValida(base, numero ^ 1, "E1", 7));
     EXPECT_FALSE(SessaoValida(base, 0, "E1", 7));

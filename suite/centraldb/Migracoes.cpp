@@ -162,6 +162,15 @@ const std::vector<std::vector<std::string>>& Passos() {
             "CREATE TABLE IF NOT EXISTS pedido (empresa TEXT NOT NULL, chave BIGINT NOT NULL, cancelado" I
             ", PRIMARY KEY (empresa, chave))",
         },
+        // 4: the cash number of each ECF and the integration period of each branch (first and last day
+        // numbers), which the master-data server reads. Tables of their own, IF NOT EXISTS: a database
+        // taken back to an earlier version by hand may still hold them.
+        {
+            "CREATE TABLE IF NOT EXISTS ecf_caixa (empresa TEXT NOT NULL, ecf BIGINT NOT NULL, numero_caixa" I
+            ", PRIMARY KEY (empresa, ecf))",
+            "CREATE TABLE IF NOT EXISTS filial_periodo (empresa TEXT NOT NULL, filial BIGINT NOT NULL,"
+            " periodo_inicial" I ", periodo_final" I ", PRIMARY KEY (empresa, filial))",
+        },
     };
     return passos;
 }

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "foundation/dates/DMA.h"
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/UsuariosCentral.h"
 #include "platform/win/CodePage.h"
@@ -125,6 +126,15 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
     ecf.Linha({e, 1LL, 1LL, o.numeroSerieECF, 0LL, 0LL, 1LL, 0LL, 0LL, 1LL, 0LL, 0LL, 0LL, 0LL,
                std::string("CAIXA 01")});
     ecf.Descarrega();
+    // The ECF is cash 1; the branches integrate from 1 Jan 2026 to 31 Dec 2026.
+    {
+        const std::string eb = ParaBase(e);
+        s << "INSERT INTO ecf_caixa (empresa, ecf, numero_caixa) VALUES (:e, 1, 1)", soci::use(eb);
+        const long long inicio = MontaDMA(1, 1, 2026), fim = MontaDMA(31, 12, 2026);
+        s << "INSERT INTO filial_periodo (empresa, filial, periodo_inicial, periodo_final)"
+             " SELECT empresa, codigo, :i, :f FROM filial WHERE empresa = :e",
+            soci::use(inicio), soci::use(fim), soci::use(eb);
+    }
     CLote aliqEcf(s, "ecf_aliquota", {"empresa", "ecf", "ordem", "aliquota", "codigo", "iss"});
     const long long taxas[][2] = {{180000, 0}, {120000, 0}, {70000, 0}, {250000, 0}, {50000, 1}};
     for (int i = 0; i < 5; ++i) {

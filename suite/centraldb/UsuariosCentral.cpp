@@ -185,7 +185,11 @@ bool SessaoValida(CBaseCentral& base, int32_t numero, const std::string& empresa
         const long long n = numero, u = usuario;
         const std::string e = ParaBase(empresa);
         long long quantos = 0;
-        base.Sessao() << "SELECT COUNT(*) FROM sessao WHERE numero = :n AND empresa = :e AND usuario = :u",
+        // The session of a company serves any user of that company: an operator
+        // change keeps the session number under a new user code.
+        base.Sessao() << "SELECT COUNT(*) FROM sessao s WHERE s.numero = :n AND s.empresa = :e AND EXISTS"
+                         " (SELECT 1 FROM usuario_empresa ue JOIN usuario u ON u.codigo = ue.usuario"
+                         " WHERE ue.usuario = :u AND ue.empresa = s.empresa)",
             soci::use(n), soci::use(e), soci::use(u), soci::into(quantos);
         return quantos == 1;
     } catch (const std::exception&) {

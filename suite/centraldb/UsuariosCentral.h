@@ -4,7 +4,7 @@
 // password as typed, random 16-byte salt), one verifier for the till's users
 // file (over the upper-cased password). Sessions are created by the back
 // office or by a successful login, and a till is let in by one only when it
-// names that session's company and user.
+// names that session's company and one of that company's users.
 #include <cstdint>
 #include <string>
 
@@ -39,5 +39,6 @@ bool ConfereSenhaCentral(CBaseCentral& base, uint32_t codigo, const std::string&
 // A new session of the user in the company: a random positive number not in
 // use; 0 on failure.
 int32_t CriaSessao(CBaseCentral& base, const std::string& empresa, uint32_t usuario);
-// True when session `numero` exists and belongs to that company and user.
+// True when session `numero` exists, belongs to that company, and the user
+// is one of the company's users (not necessarily the one who opened it).
 bool SessaoValida(CBaseCentral& base, int32_t numero, const std::string& empresa, uint32_t usuario);

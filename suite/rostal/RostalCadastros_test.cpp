@@ -198,7 +198,7 @@ TEST_P(RostalCadastrosTest, SessaoDesconhecidaNaoAtualizaNada) {
     ZT_PREPARA(Prepara());
     auto atualiza = Entrada<RostalAtu1Fn>("OnAtuCadClientes");
     EXPECT_FALSE(atualiza(kEmpresaDemo, kGerente, m_sessao ^ 0x5a5a, Arquivo(14)));
-    EXPECT_FALSE(atualiza(kEmpresaDemo, 2, m_sessao, Arquivo(14)));
+    EXPECT_FALSE(atualiza(kEmpresaDemo, 99, m_sessao, Arquivo(14)));
     EXPECT_FALSE(atualiza("OUTRA", kGerente, m_sessao, Arquivo(14)));
     EXPECT_FALSE(std::filesystem::exists(Arquivo(14)));
 }

@@ -63,7 +63,7 @@ TEST_P(RostalLoginTest, SessaoForjadaNaLinhaDeComandoLevaAoLoginERecusaSemEle) {
         uint16_t usuario;
         int32_t sessao;
     };
-    const Caso casos[] = {{"outro numero", kGerente, m_sessao + 1}, {"outro usuario", 2, m_sessao}};
+    const Caso casos[] = {{"outro numero", kGerente, m_sessao + 1}, {"usuario de nenhuma empresa", 99, m_sessao}};
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         REG_DPL_CONTROLE c{};

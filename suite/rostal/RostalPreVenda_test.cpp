@@ -215,7 +215,7 @@ TEST_P(RostalPreVendaTest, SessaoForjadaRecusadaSemMudarNada) {
         uint16_t usuario;
         int32_t sessao;
     };
-    const Caso casos[] = {{"outro numero", kGerente, m_sessao + 1}, {"outro usuario", 2, m_sessao}};
+    const Caso casos[] = {{"outro numero", kGerente, m_sessao + 1}, {"usuario de nenhuma empresa", 99, m_sessao}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         tagREG_JQ_APLPS recusado{};

@@ -1,0 +1,93 @@
+// A preload library that kills its own process at a chosen file operation,
+// so tests can see what a crash in mid-write leaves behind.
+//
+//   ZT_SHIM_MORTE_OPERACAO  write, rename, link, unlink, ftruncate or fsync
+//   ZT_SHIM_MORTE_N         the n-th call of that operation dies (1 = first)
+//   ZT_SHIM_MORTE_BYTES     for write: bytes that reach the file first (0 default)
+//
+// Writes to the standard streams (descriptors 0-2) are never counted.
+#include <dlfcn.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::atomic<long> g_chamadas{0};
+
+const char* Operacao() {
+    const char* op = std::getenv("ZT_SHIM_MORTE_OPERACAO");
+    return op ? op : "";
+}
+
+long Numero(const char* nome) {
+    const char* v = std::getenv(nome);
+    return v ? std::strtol(v, nullptr, 10) : 0;
+}
+
+// True when this call of `op` is the one that dies.
+bool ChegouAVez(const char* op) {
+    if (std::strcmp(Operacao(), op) != 0) return false;
+    const long n = Numero("ZT_SHIM_MORTE_N");
+    return n > 0 && ++g_chamadas == n;
+}
+
+[[noreturn]] void Morre() {
+    ::kill(::getpid(), SIGKILL);
+    for (;;) ::pause();
+}
+
+template <class F>
+F Original(const char* nome) {
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, nome));
+}
+
+}  // namespace
+
+extern "C" {
+
+ssize_t write(int fd, const void* buf, size_t n) {
+    static auto original = Original<ssize_t (*)(int, const void*, size_t)>("write");
+    if (fd > 2 && ChegouAVez("write")) {
+        size_t k = static_cast<size_t>(Numero("ZT_SHIM_MORTE_BYTES"));
+        if (k > n) k = n;
+        if (k > 0) original(fd, buf, k);
+        Morre();
+    }
+    return original(fd, buf, n);
+}
+
+int rename(const char* de, const char* para) {
+    static auto original = Original<int (*)(const char*, const char*)>("rename");
+    if (ChegouAVez("rename")) Morre();
+    return original(de, para);
+}
+
+int link(const char* de, const char* para) {
+    static auto original = Original<int (*)(const char*, const char*)>("link");
+    if (ChegouAVez("link")) Morre();
+    return original(de, para);
+}
+
+int unlink(const char* caminho) {
+    static auto original = Original<int (*)(const char*)>("unlink");
+    if (ChegouAVez("unlink")) Morre();
+    return original(caminho);
+}
+
+int ftruncate(int fd, off_t tamanho) {
+    static auto original = Original<int (*)(int, off_t)>("ftruncate");
+    if (ChegouAVez("ftruncate")) Morre();
+    return original(fd, tamanho);
+}
+
+int fsync(int fd) {
+    static auto original = Original<int (*)(int)>("fsync");
+    if (ChegouAVez("fsync")) Morre();
+    return original(fd);
+}
+
+}  // extern "C"

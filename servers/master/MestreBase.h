@@ -1,0 +1,155 @@
+#pragma once
+// The store object of one client of the master-data server: the company it
+// is bound to, its connections, and the methods of IZTJQ_Mestre. The
+// conventions every store of this server shares live here: the HRESULT of
+// an error number, the server log, the digest of a record's key, and the
+// guarded write and read of a record file.
+#include <cstdarg>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "contracts/servers/IZTJQ_Mestre.h"
+#include "platform/win/Library.h"
+#include "suite/dunmar/ConexaoBolvar.h"
+#include "suite/pradex/ConexaoPradex.h"
+
+// Error numbers of the servers (the HRESULT is the number | 0x80040000).
+enum : int {
+    ERRO_COMPILACAO_MESTRE = 1732,
+    ERRO_ARGUMENTO = 2074,
+    ERRO_CAMINHO_VAZIO = 2075,
+    ERRO_OPERACAO_NAO_PERMITIDA = 2080,
+    ERRO_ESTADO = 2081,
+    ERRO_PONTEIRO = 2136,
+    ERRO_NAO_EXISTE = 2137,
+};
+
+// The data version that this build writes.
+constexpr uint16_t kVersaoDadosMestre = 10;
+// The master record on disk.
+constexpr int kTamanhoMestreDisco = 512;
+
+class CMestreBase {
+public:
+    CMestreBase();
+    virtual ~CMestreBase();
+    CMestreBase(const CMestreBase&) = delete;
+    CMestreBase& operator=(const CMestreBase&) = delete;
+
+    HRESULT Inicializa(const std::string& bsNomeEmpresa, uint16_t iUsuario, int32_t lNumeroSessao, uint16_t iCompilacao);
+    HRESULT Finaliza();
+    HRESULT GetVersoes(uint16_t* pusVSistema, uint16_t* pusVDados, uint16_t* pusDataInicialSistema);
+    HRESULT Grava(const _REG_JQ_MESTREPS& pregMestrePS);
+    HRESULT Le(_REG_JQ_MESTREPS* pregMestrePS);
+
+    // Methods of the later stores: not served yet.
+    HRESULT AtualizaVersoes(uint16_t usVSistema, uint16_t usVDados, uint16_t usDataInicialsistema) { return E_NOTIMPL; }
+    HRESULT GravaMapaResumo(int32_t lPosicaoIn, const _REG_JQ_MAPA_RESUMOPS& pregMapaResumoPS, int32_t lNumeroSessao, int32_t* lPosicaoOut) { return E_NOTIMPL; }
+    HRESULT LeMapaResumo(int32_t lPonteiroECF, uint16_t iDMA, _REG_JQ_MAPA_RESUMOPS* pregMapaResumoPS, int32_t* lPosicaoOut) { return E_NOTIMPL; }
+    HRESULT LeUltimoMapaResumo(int32_t lPonteiroECF, _REG_JQ_MAPA_RESUMOPS* pregMapaResumoPS, int32_t* lPosicaoOut) { return E_NOTIMPL; }
+    HRESULT LeMapaResumoCtrl(uint16_t iFilial, uint16_t iDMA, _REG_JQ_MAPA_RESUMO_CTRL* pregMapaResumoCtrlPS, int32_t* lPosicaoOut) { return E_NOTIMPL; }
+    HRESULT GravaMapaResumoCtrl(int32_t lPosicaoIn, const _REG_JQ_MAPA_RESUMO_CTRL& pregMapaResumoCtrlPS, int32_t lNumeroSessao, int32_t* lPosicaoOut) { return E_NOTIMPL; }
+    HRESULT GeraRelMapaResumo(int32_t lFilial, uint16_t iPonteiroECF, uint16_t iDataInicial, uint16_t iDataFinal, const std::string& bsRazaoSocial, const std::string& bsArquivoTmp, const std::string& bsRelatorio) { return E_NOTIMPL; }
+    HRESULT LeDataProxMapaResumo(uint16_t iDMAUltimoMapaResumo, uint16_t* iDMAProxMapaResumo) { return E_NOTIMPL; }
+    HRESULT GravaVlrsFPagto(uint16_t iDMA, const _REG_JQ_VLRS_FPGTO& pregVlrsFPagtoPS, int32_t lPosicaoIn) { return E_NOTIMPL; }
+    HRESULT LeVlrsFPagto(uint16_t iDMA, uint16_t iPonteiroECF, uint16_t iPonteiroFormaPgto, _REG_JQ_VLRS_FPGTO* pregVlrsFPagtoPS, int32_t* lPosicaoOut) { return E_NOTIMPL; }
+    HRESULT BuscaListaVlrsFPagto(uint16_t iDMA, int32_t lPonteiroECF, _REG_JQ_LISTA_VLRS_FPGTOPS* pregListaps) { return E_NOTIMPL; }
+    HRESULT GravaLogCOO(int32_t lPosicao, const _REG_JQ_LOGCOO& regLogCOOPS, int32_t* lPosicaoOut) { return E_NOTIMPL; }
+    HRESULT LeListaLogCOO(uint16_t iDMAInicial, uint16_t iDMAFinal, tagREG_TAB_JQ_LOGCOOPS* pListaRegLogCOO) { return E_NOTIMPL; }
+    HRESULT BuscaPonteirosLogCOO(uint16_t iDataIni, uint16_t iDataFin, tagREG_PTRS_JQ_LOGCOOPS* regPonteirosLogCOOPS) { return E_NOTIMPL; }
+    HRESULT BuscaRegistrosLogCOO(const tagREG_PTRS_JQ_LOGCOOPS& RegPtrsPs, tagREG_TAB_JQ_LOGCOOPS* RegTabLogCOOps) { return E_NOTIMPL; }
+    HRESULT GeraRelatorioLogCOO(uint16_t iDataIni, uint16_t iDataFin, uint16_t iPonteiroECF, uint8_t cCriptografado, const std::string& bArquivoTmp, const std::string& bRelatorio, const std::string& bRazaoSocial) { return E_NOTIMPL; }
+    HRESULT LeUltimoLogCOO(int32_t iPonteiroECF, _REG_JQ_LOGCOO* RegJQ_LOGCOOPs) { return E_NOTIMPL; }
+    HRESULT RepeteUltimoLogCOO(int32_t iPonteiroECF, uint8_t cTipoOperacao) { return E_NOTIMPL; }
+    HRESULT LimparFiltroLogCOO() { return E_NOTIMPL; }
+    HRESULT SetFiltroLogCOO(const _REG_JQ_FILTRO_LOG_COOPS& regFiltroLogCOOPS) { return E_NOTIMPL; }
+    HRESULT GetModoOperacao(uint16_t usPonteiroECF, uint8_t* pucModoOperacao) { return E_NOTIMPL; }
+    HRESULT LeCHVIntegracaoQuemGerou(uint16_t iData, int32_t lCHQuemGerou, _REG_JQ_CHAVES_INTEGRACAOPS* RegChvIntegracaoPS) { return E_NOTIMPL; }
+    HRESULT LeCHVIntegracao(uint16_t iDataEmissao, uint16_t iPonteiroECF, tagREG_TAB_JQ_CHAVES_INTEGRACAOPS* RegTabChvIntegracaoPS) { return E_NOTIMPL; }
+    HRESULT GravaCHVIntegracao(int32_t lPosicaoIn, const _REG_JQ_CHAVES_INTEGRACAOPS& pregChvIntegracaoPS, int32_t lNumeroSessao, int32_t* lPosicaoOut) { return E_NOTIMPL; }
+    HRESULT DataHoraServidor(uint16_t* iDMA, int32_t* lHora) { return E_NOTIMPL; }
+    HRESULT ConverterCOO() { return E_NOTIMPL; }
+    HRESULT ConverteLogCOO() { return E_NOTIMPL; }
+    HRESULT LeTodosClientesECFDuplano(tagREG_LISTA_ECF_CLIENTES* pRegListaClientes) { return E_NOTIMPL; }
+    HRESULT BuscaPosFinCliente(int32_t lPtrCFRT, tagREG_POS_FIN_DPL_CLI* RegPosFinDplCliPS, tagREG_LISTA_POS_FIN_DPL_CX* ListaRegPosFinDplCXPS) { return E_NOTIMPL; }
+    HRESULT IncluiCXPosFinCliente(int32_t lPtrCFRT, const tagREG_POS_FIN_DPL_CX& RegPosFinDPLCXps) { return E_NOTIMPL; }
+    HRESULT ExcluiCXPosFinCliente(int32_t lPtrCFRT, const tagREG_POS_FIN_DPL_CX& RegPosFinDPLCXps) { return E_NOTIMPL; }
+    HRESULT GetPeriodoIntegracao(uint16_t* pusDataInicial, uint16_t* pusDataFinal) { return E_NOTIMPL; }
+    HRESULT LeLayoutExportacao(uint16_t iNumeroModelo, tagREG_LISTA_LAYOUT_EXPORTACAO* pListaLayoutExportacao) { return E_NOTIMPL; }
+    HRESULT GravaLayoutExportacao(const tagREG_LISTA_LAYOUT_EXPORTACAO* pListaLayoutExportacao) { return E_NOTIMPL; }
+    HRESULT GravaLayoutExportacaoCabecalho(int32_t lPosicaoIn, const tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS& pregLayoutExportacaoPs, int32_t* lPosicaoOut) { return E_NOTIMPL; }
+    HRESULT LeLayoutExportacaoCabecalhoECF(uint16_t iPtrFilial, uint16_t iPtrECF, uint16_t iNrModelo, tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS* pregLayoutExportacaoPs, int32_t* lPosicaoOut) { return E_NOTIMPL; }
+    HRESULT LeLayoutExportacaoCabecalho(uint16_t iPosicao, tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS* pregLayoutExportacaoPs, int32_t* lPosicaoOut) { return E_NOTIMPL; }
+    HRESULT ExisteLayout(const std::string& bsNomeLayout, int32_t* lPosicaoOut) { return E_NOTIMPL; }
+    HRESULT PegaQtdRegCabecalho(int32_t* lQtdLayouts) { return E_NOTIMPL; }
+    HRESULT LeFormaPagtoFechaResumido(tagREG_JQ_FECHA_RESUMIDO_FPGTOPS* RegJQFechaResumido) { return E_NOTIMPL; }
+    HRESULT GravaFormaPagtoFechaResumido(const tagREG_JQ_FECHA_RESUMIDO_FPGTOPS& RegJQFechaResumido) { return E_NOTIMPL; }
+    HRESULT LeFormaPagtoFechaResumidoItensCartao(tagREG_TAB_JQ_ITENS_CARTAOPS* pRegTabFPgtoCartao) { return E_NOTIMPL; }
+    HRESULT GravaFormaPagtoFechaResumidoItensCartao(const tagREG_TAB_JQ_ITENS_CARTAOPS& RegTabFPgtoCartao) { return E_NOTIMPL; }
+    HRESULT LeFormaPagtoFechaResumidoCondPagto(tagREG_JQ_FECHA_RESUMIDO_CNDPGTOPS* RegJQFechaResumidoCondPagto) { return E_NOTIMPL; }
+    HRESULT GravaFormaPagtoFechaResumidoCondPagto(const tagREG_JQ_FECHA_RESUMIDO_CNDPGTOPS& RegJQFechaResumidoCondPagto) { return E_NOTIMPL; }
+    HRESULT GravaTrocaOperador(const tagREG_JQ_TROCA_OPERADORPS& RegTrocaOperadorPs) { return E_NOTIMPL; }
+    HRESULT LeTrocaOperador(uint16_t iPtrECF, uint16_t iPtrOperador, uint16_t iDataIni, uint16_t iDataFin, tagREG_TAB_JQ_TROCA_OPERADORPS* RegTabTrocaOperadorPs) { return E_NOTIMPL; }
+    HRESULT GravaMDV(const tagREG_JQ_TROCA_OPERADORPS& RegTrocaOperadorPs) { return E_NOTIMPL; }
+    HRESULT GeraRelatorioTrocaOperador(const tagREG_JQ_FILTRO_TROCA_OPERADOR& RegFiltroTrocaOperador, const std::string& bArquivoTmp, const std::string& bRelatorio, const std::string& bRazaoSocial) { return E_NOTIMPL; }
+    HRESULT LeTrocaOperadorPosicao(uint32_t lPosicao, tagREG_JQ_TROCA_OPERADORPS* RegTrocaOperadorPs) { return E_NOTIMPL; }
+    HRESULT SintegraLeTodos(uint16_t iMesAnoRef, uint16_t iPtrECF, tagREG_TAB_LINHA_SINTEGRAPS* ppRegTABLinhaSintegraPs, int16_t* iCodRetorno) { return E_NOTIMPL; }
+    HRESULT SintegraLeDatas(uint16_t iMesAnoRef, uint16_t iPtrECF, tagREG_TAB_DIAS_SINTEGRAPS* ppRegTABDiasSintegraPs, int16_t* iCodRetorno) { return E_NOTIMPL; }
+    HRESULT SintegraLeReg60M(uint16_t iMesAnoRef, uint16_t iPtrECF, tagREG_TAB_LINHA_SINTEGRAPS* ppRegTABLinhaSintegraPs, int16_t* iCodRetorno) { return E_NOTIMPL; }
+    HRESULT SintegraLeReg60A(uint16_t iMesAnoRef, uint16_t iDMA, uint16_t iPtrECF, tagREG_TAB_LINHA_SINTEGRAPS* ppRegTABLinhaSintegraPs, int16_t* iCodRetorno) { return E_NOTIMPL; }
+    HRESULT SintegraLeReg60D(uint16_t iMesAnoRef, uint16_t iDMA, uint16_t iPtrECF, tagREG_TAB_LINHA_SINTEGRAPS* ppRegTABLinhaSintegraPs, int16_t* iCodRetorno) { return E_NOTIMPL; }
+    HRESULT SintegraLeReg60I(uint16_t iMesAnoRef, uint16_t iDMA, uint16_t iPtrECF, tagREG_TAB_LINHA_SINTEGRAPS* ppRegTABLinhaSintegraPs, int16_t* iCodRetorno) { return E_NOTIMPL; }
+    HRESULT SintegraLeReg60R(uint16_t iMesAnoRef, uint16_t iPtrECF, tagREG_TAB_LINHA_SINTEGRAPS* ppRegTABLinhaSintegraPs, int16_t* iCodRetorno) { return E_NOTIMPL; }
+    HRESULT SintegraLeReg75(uint16_t iMesAnoRef, uint16_t iPtrECF, tagREG_TAB_LINHA_SINTEGRAPS* ppRegTABLinhaSintegraPs, int16_t* iCodRetorno) { return E_NOTIMPL; }
+    HRESULT LeRelacaoFilialEstado(uint16_t iFilial, REG_JQ_FILIAL_ESTADO_PS* regFilialEstado) { return E_NOTIMPL; }
+
+    // n | 0x80040000; an operating-system HRESULT (0x8007xxxx) stays as it is.
+    static HRESULT GeraHResultErro(int n);
+    // Appends "(dd/mm/yy hh:mm) " + message + CR LF to JQMESLOG.DAT in one
+    // write; nothing without a data folder, and a file error is swallowed.
+    void GravaLog(const char* formato, ...);
+    // 32 hexadecimal characters and a zero; all zero when the digest routine
+    // of nuvrel.dll is missing.
+    void GeraDigestMD5(const char* texto, char* saida33) const;
+    HRESULT PegaQuantidadeECFs(uint16_t* quantidade);
+    // Writes the data version into record 0 of JQMESTRE.DAT.
+    HRESULT GravaVersaoDados(uint16_t versao);
+
+    static void ConverteMestreGravacao(const _REG_JQ_MESTREPS& interface, uint8_t* disco512);
+    static void ConverteMestreLeitura(const uint8_t* disco512, _REG_JQ_MESTREPS* interface);
+
+    // The shared write: under the folder mark of kind 1, opens `caminho`
+    // (created when missing) and writes one record at `posicao` (0 appends;
+    // 1..count+1 else 2074); the position written comes back.
+    HRESULT GravaRegistroGuardado(const std::string& caminho, int tamanho, const void* registro, int32_t posicao,
+                                  int32_t* posicaoOut);
+    // The shared read: a missing file is an empty answer; otherwise every
+    // record from position 1 goes to `visita` until it answers false.
+    HRESULT LeRegistros(const std::string& caminho, int tamanho,
+                        const std::function<bool(int32_t posicao, const uint8_t* registro)>& visita);
+    // Whether a stored digest matches the one computed now (case ignored).
+    static bool DigestConfere(const char* guardado, const char* calculado, size_t largura);
+
+    // The data folder, or 2075 when the client has not initialised or its
+    // company has no folder: no file is touched then.
+    HRESULT PastaDados(std::string* pasta) const;
+    const std::string& GetEmpresa() const { return m_empresa; }
+    const uint8_t* GetPeriodoIntegracao() const { return m_periodoIntegracao; }
+
+private:
+    HRESULT LeDisco(uint8_t* disco512, std::string* caminho);
+    HRESULT GravaDataInicialHoje();
+
+    std::string m_empresa;
+    int32_t m_sessao = 0;
+    uint16_t m_usuario = 0;
+    bool m_inicializado = false;
+    _REG_JQ_FILTRO_LOG_COOPS m_filtroLogCOO{};
+    uint8_t m_periodoIntegracao[kPeriodoTamanho] = {};
+    CConexaoFilial m_filial;
+    CConexaoEmissora m_emissora;
+    CConexaoBolvar m_caixa;
+    HMODULE m_nuvrel = nullptr;
+    void (*m_geraMD5)(const char*, char*) = nullptr;
+};

@@ -1,0 +1,111 @@
+#include "suite/pradex/ConexaoPradex.h"
+
+#include <soci/soci.h>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+#include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/UsuariosCentral.h"
+
+namespace {
+
+template <class T>
+void Poe(uint8_t* destino, size_t offset, T valor) {
+    std::memcpy(destino + offset, &valor, sizeof valor);
+}
+
+void PoeTexto(uint8_t* destino, size_t offset, const std::string& texto, size_t largura) {
+    std::memcpy(destino + offset, texto.data(), std::min(texto.size(), largura));
+}
+
+}  // namespace
+
+CConexaoPradex::CConexaoPradex() = default;
+CConexaoPradex::~CConexaoPradex() = default;
+
+HRESULT CConexaoPradex::Inicializa(const std::string& empresa, uint16_t usuario, int32_t sessao) {
+    m_base.reset();
+    auto base = std::make_unique<CBaseCentral>();
+    if (!base->Abre()) return kPradexBaseIndisponivel;
+    if (!SessaoValida(*base, sessao, empresa, usuario)) return kPradexSessaoRecusada;
+    m_empresa = empresa;
+    m_base = std::move(base);
+    return S_OK;
+}
+
+void CConexaoPradex::Finaliza() { m_base.reset(); }
+
+HRESULT CConexaoFilial::Inicializa(const std::string& empresa, uint16_t usuario, int32_t sessao, bool) {
+    return CConexaoPradex::Inicializa(empresa, usuario, sessao);
+}
+
+HRESULT CConexaoFilial::LePeriodoIntegracao(uint8_t* periodo10) {
+    if (!periodo10) return static_cast<HRESULT>(0x80040858u);
+    std::memset(periodo10, 0, kPeriodoTamanho);
+    if (!m_base) return kPradexNaoAberta;
+    try {
+        const std::string e = ParaBase(m_empresa);
+        long long inicio = 0, fim = 0;
+        soci::indicator ii = soci::i_null, fi = soci::i_null;
+        m_base->Sessao() << "SELECT p.periodo_inicial, p.periodo_final FROM filial f LEFT JOIN filial_periodo p"
+                            " ON p.empresa = f.empresa AND p.filial = f.codigo WHERE f.empresa = :e"
+                            " ORDER BY f.codigo LIMIT 1",
+            soci::use(e), soci::into(inicio, ii), soci::into(fim, fi);
+        if (!m_base->Sessao().got_data()) return S_OK;
+        Poe<uint16_t>(periodo10, kPeriodoInicial, static_cast<uint16_t>(ii == soci::i_ok ? inicio : 0));
+        Poe<uint16_t>(periodo10, kPeriodoFinal, static_cast<uint16_t>(fi == soci::i_ok ? fim : 0));
+        return S_OK;
+    } catch (const std::exception&) {
+        return kPradexBaseIndisponivel;
+    }
+}
+
+HRESULT CConexaoFilial::LeFilial(uint16_t codigo, tagREG_FILIALPS* filial) {
+    if (!filial) return static_cast<HRESULT>(0x80040858u);
+    std::memset(filial, 0, sizeof *filial);
+    if (!m_base) return kPradexNaoAberta;
+    try {
+        const std::string e = ParaBase(m_empresa);
+        const long long c = codigo;
+        std::string nome, uf;
+        m_base->Sessao() << "SELECT nome, uf FROM filial WHERE empresa = :e AND codigo = :c", soci::use(e),
+            soci::use(c), soci::into(nome), soci::into(uf);
+        if (!m_base->Sessao().got_data()) return kPradexNaoEncontrado;
+        Poe<uint16_t>(filial->cDados, kFilialCodigo, codigo);
+        PoeTexto(filial->cDados, kFilialNome, DaBase(nome), 60);
+        PoeTexto(filial->cDados, kFilialEstado, DaBase(uf), 2);
+        return S_OK;
+    } catch (const std::exception&) {
+        return kPradexBaseIndisponivel;
+    }
+}
+
+HRESULT CConexaoEmissora::LeTodas(std::vector<tagREG_EMISSORPS>* lista) {
+    if (!lista) return static_cast<HRESULT>(0x80040858u);
+    lista->clear();
+    if (!m_base) return kPradexNaoAberta;
+    try {
+        const std::string e = ParaBase(m_empresa);
+        soci::rowset<soci::row> linhas = (m_base->Sessao().prepare
+                                          << "SELECT e.ponteiro, e.filial, c.numero_caixa, e.numero_serie"
+                                             " FROM ecf e LEFT JOIN ecf_caixa c ON c.empresa = e.empresa"
+                                             " AND c.ecf = e.ponteiro WHERE e.empresa = :e ORDER BY e.ponteiro",
+                                          soci::use(e));
+        for (const soci::row& r : linhas) {
+            tagREG_EMISSORPS ecf{};
+            Poe<int32_t>(ecf.cDados, kEmissoraPosicao, static_cast<int32_t>(r.get<long long>(0)));
+            Poe<uint16_t>(ecf.cDados, kEmissoraFilial, static_cast<uint16_t>(r.get<long long>(1)));
+            // An ECF without a cash number reads 0.
+            const long long caixa = r.get_indicator(2) == soci::i_null ? 0 : r.get<long long>(2);
+            Poe<uint16_t>(ecf.cDados, kEmissoraNumeroCaixa, static_cast<uint16_t>(caixa));
+            PoeTexto(ecf.cDados, kEmissoraNumeroSerie, DaBase(r.get<std::string>(3)), kEmissoraTamanhoSerie);
+            lista->push_back(ecf);
+        }
+        return S_OK;
+    } catch (const std::exception&) {
+        lista->clear();
+        return kPradexBaseIndisponivel;
+    }
+}
