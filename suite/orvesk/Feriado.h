@@ -4,7 +4,7 @@
 // Saturdays, Sundays, the national bank holidays of each year and the
 // company's own holidays, read from the text file "<company>.txt" in the
 // folder named by HKLM "SOFTWARE\ZT Rezoruvi" value "Feriados" (see
-// suite/orvesk/README.md for its lines).
+// data/Feriados/README.md for its lines).
 #include <cstdint>
 #include <set>
 #include <string>
