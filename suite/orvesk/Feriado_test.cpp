@@ -127,7 +127,9 @@ TEST_F(CFeriadoEmpresa, LinhaMalFormadaFalhaACarga) {
         Escreve("RUIM", std::string("09/07 bom\n") + linha + "\n");
         CFeriado feriado;
         int32_t quantidade = -1;
+        testing::internal::CaptureStderr();
         EXPECT_EQ(feriado.InicializaFinanc("RUIM", &quantidade), CFeriado::kErroLinha);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("RUIM.txt:2:"), std::string::npos);
         EXPECT_EQ(quantidade, 0);
         EXPECT_FALSE(feriado.Carregado());
         EXPECT_EQ(feriado.GetDiaUtilFinanc(0, D(9, 7, 2026), false, false, 0), D(9, 7, 2026));
