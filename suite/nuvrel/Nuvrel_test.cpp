@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -13,6 +15,9 @@
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Library.h"
 #include "platform/win/ScriptedMessageBox.h"
+#include "printer/core/Fabrica.h"
+#include "printer/core/Lumeta.h"
+#include "printer/core/testing/ImpressoraFalsa.h"
 #include "suite/nuvrel/Nuvrel.h"
 
 namespace {
@@ -363,6 +368,52 @@ TEST_F(Nuvrel, RelatoriosSemImpressoraNaoImprimem) {
     // A PAF-ECF file without its dialogs here says so once.
     EXPECT_FALSE(Entrada<PFN_JQL_Relatorio>("_JQL_Estoque")());
     EXPECT_EQ(m_caixas->count(), 1u);
+}
+
+// The reports on a recording printer: found by name, opened, printed, closed.
+class NuvrelComImpressora : public Nuvrel {
+protected:
+    void SetUp() override {
+        Nuvrel::SetUp();
+        m_anterior = SubstituiMarcaImpressora("Bematech", "FalsaBematech", [this] {
+            auto p = std::make_unique<CImpressoraFalsa>();
+            m_impressora = p.get();
+            p->m_resultados = m_resultados;
+            return p;
+        });
+        ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveImpressoraFiscal, "Modelo", "Bematech MP-4000 TH FI"));
+    }
+    void TearDown() override {
+        FinalizaImpressoraFiscal();
+        SubstituiMarcaImpressora(m_anterior.marca, m_anterior.classe, m_anterior.criador);
+        Nuvrel::TearDown();
+    }
+    MarcaImpressora m_anterior;
+    CImpressoraFalsa* m_impressora = nullptr;
+    std::map<int, int32_t> m_resultados;
+};
+
+TEST_F(NuvrelComImpressora, RelatorioGerencialImpressoEhVerdadeiro) {
+    ASSERT_TRUE(InicializaImpressoraFiscal());
+    ASSERT_NE(m_impressora, nullptr);
+    EXPECT_TRUE(Entrada<PFN_JQL_Relatorio>("_JQL_IdentificacaoPAFECF")());
+    const auto& c = m_impressora->m_chamadas;
+    auto posicao = [&](int slot) { return std::find(c.begin(), c.end(), slot) - c.begin(); };
+    EXPECT_LT(posicao(43), posicao(75));   // opened before printing
+    EXPECT_LT(posicao(75), posicao(76));   // printed before closing
+    EXPECT_LT(posicao(76), static_cast<long>(c.size()));
+    EXPECT_TRUE(JQImprimeParametrizacao(1, 2));
+}
+
+TEST_F(NuvrelComImpressora, FalhaAoFecharNaoContaComoImpresso) {
+    m_resultados[76] = 1;
+    ASSERT_TRUE(InicializaImpressoraFiscal());
+    EXPECT_FALSE(Entrada<PFN_JQL_Relatorio>("_JQL_IdentificacaoPAFECF")());
+    m_impressora->m_resultados[76] = 0;
+    m_impressora->m_resultados[43] = 1;
+    m_impressora->m_chamadas.clear();
+    EXPECT_FALSE(JQImprimeParametrizacao(1, 2));
+    EXPECT_EQ(std::count(m_impressora->m_chamadas.begin(), m_impressora->m_chamadas.end(), 75), 0);
 }
 
 }  // namespace
