@@ -217,7 +217,7 @@ static void GerarMD5String(const char* texto, char* saida) {
 // the resolver may run before the program's own start-up code.
 extern "C" {
 using FnMD5String = void (*)(const char*, char*);
-static FnMD5String ResolveMD5String() {
+__attribute__((no_sanitize("address", "undefined"))) static FnMD5String ResolveMD5String() {
     char caminho[4096];
     const char* raiz = std::getenv("ZT_ROOT");
     int n = 0;

@@ -11,13 +11,13 @@
 #include <memory>
 #include <sstream>
 
+#include "foundation/dates/ZTClockOverride.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Library.h"
 #include "platform/win/ScriptedMessageBox.h"
-#include "printer/core/Fabrica.h"
 #include "printer/core/Lumeta.h"
-#include "printer/core/testing/ImpressoraFalsa.h"
+#include "printer/core/testing/ImpressoraFalsaInstalada.h"
 #include "suite/nuvrel/Nuvrel.h"
 
 namespace {
@@ -373,29 +373,22 @@ TEST_F(Nuvrel, RelatoriosSemImpressoraNaoImprimem) {
 // The reports on a recording printer: found by name, opened, printed, closed.
 class NuvrelComImpressora : public Nuvrel {
 protected:
-    void SetUp() override {
-        Nuvrel::SetUp();
-        m_anterior = SubstituiMarcaImpressora("Bematech", "FalsaBematech", [this] {
-            auto p = std::make_unique<CImpressoraFalsa>();
-            m_impressora = p.get();
-            p->m_resultados = m_resultados;
-            return p;
-        });
-        ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveImpressoraFiscal, "Modelo", "Bematech MP-4000 TH FI"));
-    }
     void TearDown() override {
-        FinalizaImpressoraFiscal();
-        SubstituiMarcaImpressora(m_anterior.marca, m_anterior.classe, m_anterior.criador);
+        m_instalada.reset();
         Nuvrel::TearDown();
     }
-    MarcaImpressora m_anterior;
+    void Instala(std::map<int, int32_t> resultados = {}) {
+        m_instalada = std::make_unique<ImpressoraFalsaInstalada>("Bematech MP-4000 TH FI", "Bematech", resultados);
+        ASSERT_TRUE(InicializaImpressoraFiscal());
+        m_impressora = m_instalada->atual();
+        ASSERT_NE(m_impressora, nullptr);
+    }
+    std::unique_ptr<ImpressoraFalsaInstalada> m_instalada;
     CImpressoraFalsa* m_impressora = nullptr;
-    std::map<int, int32_t> m_resultados;
 };
 
 TEST_F(NuvrelComImpressora, RelatorioGerencialImpressoEhVerdadeiro) {
-    ASSERT_TRUE(InicializaImpressoraFiscal());
-    ASSERT_NE(m_impressora, nullptr);
+    Instala();
     EXPECT_TRUE(Entrada<PFN_JQL_Relatorio>("_JQL_IdentificacaoPAFECF")());
     const auto& c = m_impressora->m_chamadas;
     auto posicao = [&](int slot) { return std::find(c.begin(), c.end(), slot) - c.begin(); };
@@ -406,14 +399,23 @@ TEST_F(NuvrelComImpressora, RelatorioGerencialImpressoEhVerdadeiro) {
 }
 
 TEST_F(NuvrelComImpressora, FalhaAoFecharNaoContaComoImpresso) {
-    m_resultados[76] = 1;
-    ASSERT_TRUE(InicializaImpressoraFiscal());
+    Instala({{76, 1}});
     EXPECT_FALSE(Entrada<PFN_JQL_Relatorio>("_JQL_IdentificacaoPAFECF")());
     m_impressora->m_resultados[76] = 0;
     m_impressora->m_resultados[43] = 1;
     m_impressora->m_chamadas.clear();
     EXPECT_FALSE(JQImprimeParametrizacao(1, 2));
     EXPECT_EQ(std::count(m_impressora->m_chamadas.begin(), m_impressora->m_chamadas.end(), 75), 0);
+}
+
+TEST_F(NuvrelComImpressora, LeituraDaMemoriaFiscalDoMesNaImpressora) {
+    ZTClockOverride relogio(14, 12, 2026, 10, 20, 30);
+    Instala();
+    EXPECT_TRUE(Entrada<PFN_JQL_LMF>("_JQL_LMF")(1));
+    const auto& c = m_impressora->m_chamadas;
+    EXPECT_NE(std::find(c.begin(), c.end(), 69), c.end());
+    m_impressora->m_resultados[69] = 1;
+    EXPECT_FALSE(Entrada<PFN_JQL_LMF>("_JQL_LMF")(0));
 }
 
 }  // namespace
