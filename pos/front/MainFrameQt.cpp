@@ -4,6 +4,7 @@
 #include "pos/front/MainFrame.h"
 #include "pos/front/SuiteFront.h"
 #include "pos/front/VendaroApp.h"
+#include "suite/corvel/Corvel.h"
 
 namespace {
 QString Texto(const std::string& cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }
@@ -12,12 +13,10 @@ QString Texto(const std::string& cp1252) { return QString::fromStdString(Cp1252T
 CMainFrame::CMainFrame() { setWindowTitle(QStringLiteral("VENDARO")); }
 
 int CMainFrame::OnCreate() {
-    if (!IniciaTimerMemoria(reinterpret_cast<HWND>(this))) return -1;
-    m_barra = new QToolBar(this);
-    m_barra->setObjectName(QStringLiteral("59392"));
-    m_barra->setMovable(false);
-    m_barra->setFloatable(false);
-    addToolBar(Qt::TopToolBarArea, m_barra);
+    if (!IniciaTimerMemoria(this)) return -1;
+    auto* barra = new CZTToolBar(this);
+    if (!barra->CreateEx(this, 59392)) return -1;
+    m_barra = barra;
     m_status = new QStatusBar(this);
     m_status->setObjectName(QStringLiteral("59393"));
     setStatusBar(m_status);

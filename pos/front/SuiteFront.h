@@ -1,8 +1,8 @@
 #pragma once
 // The till's few calls into the suite's libraries and window-class registry,
-// kept in one place. A suite library that is not part of the build leaves its
-// call doing nothing.
-#include "platform/win/WinTypes.h"
+// kept in one place. The calls into the window libraries (Corvel, Sintel) are
+// defined with the windows (SuiteFrontQt.cpp).
+class QObject;
 
 // Corvel's grid controls.
 void IniciaGradesSuite();
@@ -11,9 +11,7 @@ void RegistraClassesJanelaSuite();
 // Registers the logo window class "ZTDIBWND" once per process.
 void RegistraClasseDibWnd();
 inline constexpr const char* kClasseDibWnd = "ZTDIBWND";
-// Sintel's memory-check timer on the frame; true when started (or when the
-// library is absent: the frame does not depend on it).
-bool IniciaTimerMemoria(HWND janela);
-// Corvel's about box for "Tovra ECF", module "JQ", resource 128; false when
-// the library is absent.
+// Sintel's memory-check timer on the frame; true when started.
+bool IniciaTimerMemoria(QObject* janela);
+// Corvel's about box for "Tovra ECF", module "JQ", resource 128.
 bool MostraSobreSuite();

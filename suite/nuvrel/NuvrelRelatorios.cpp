@@ -1,0 +1,134 @@
+// The utility library's session and its reports on the fiscal printer.
+//
+// Managerial reports go through the printer layer: find (or register) the
+// report by name, open it, print the lines, close it. A report counts as
+// printed only when every step succeeded. No exception leaves an entry.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/dates/ZTDia.h"
+#include "foundation/registry/ZTRegistry.h"
+#include "platform/win/MessageBox.h"
+#include "printer/core/Lumeta.h"
+#include "suite/nuvrel/Nuvrel.h"
+
+namespace {
+
+struct Sessao {
+    std::string empresa;
+    uint16_t usuario = 0;
+    int32_t sessao = 0;
+};
+
+Sessao& SessaoAtual() {
+    static Sessao s;
+    return s;
+}
+
+bool ImprimeRelatorioGerencial(const std::string& nome, const std::vector<std::string>& linhas) {
+    if (!VerificaImpressoraLigada()) return false;
+    BYTE indice = 0;
+    if (!BuscaIndiceRelatorioGerencial(nome, indice) && !CadastraRelatorioGerencial(nome, indice)) return false;
+    if (!AbreRelatorioGerencial(indice)) return false;
+    bool ok = true;
+    for (const auto& linha : linhas) {
+        std::string texto = linha + "\n";
+        ok = RelatorioGerencial(texto.data()) && ok;
+    }
+    ok = FechaRelatorioGerencial() && ok;
+    return ok;
+}
+
+template <class Corpo>
+bool Protege(Corpo&& corpo) noexcept {
+    try {
+        return corpo();
+    } catch (...) {
+        return false;
+    }
+}
+
+// The PAF-ECF files and reports that need dialogs of their own are not part
+// of this installation: say so instead of doing nothing in silence.
+bool NaoDisponivel() {
+    return Protege([] {
+        MessageBoxA(nullptr, "Esta função do PAF-ECF não está disponível nesta instalação.", "Tovra ECF",
+                    MB_OK | MB_ICONINFORMATION);
+        return false;
+    });
+}
+
+}  // namespace
+
+void _JQL_Inicializa(const char* empresa, uint16_t usuario, int32_t sessao) {
+    Protege([&] {
+        SessaoAtual() = Sessao{empresa ? empresa : "", usuario, sessao};
+        return true;
+    });
+}
+
+bool _JQL_LMF(int32_t completa) {
+    return Protege([&] {
+        // The fiscal memory of the current month, printed.
+        const CZTDia hoje = CZTDia::Hoje();
+        const WORD fim = hoje.ParaDMA();
+        const WORD inicio = hoje.PrimeiroDiaDoMes().ParaDMA();
+        if (!fim || !inicio) return false;
+        return VerificaImpressoraLigada() && LeituraMemoriaFiscal(1, inicio, fim, completa != 0, false, "");
+    });
+}
+
+bool _JQL_IdentificacaoPAFECF() {
+    return Protege([] {
+        const std::string chave = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Aplicativo";
+        const std::string cnpj = LeStringRegistry(HKEY_LOCAL_MACHINE, chave, "CNPJ");
+        const std::string versao = LeStringRegistry(HKEY_LOCAL_MACHINE, chave, "Versao");
+        return ImprimeRelatorioGerencial("IDENT. PAF-ECF", {
+                                                               "IDENTIFICAÇÃO DO PAF-ECF",
+                                                               "Nome do aplicativo: Tovra ECF",
+                                                               "Versão: " + versao,
+                                                               "CNPJ do desenvolvedor: " + cnpj,
+                                                               "Empresa: " + SessaoAtual().empresa,
+                                                           });
+    });
+}
+
+bool _JQL_MeiosPagamento() {
+    return Protege([] {
+        std::vector<_REG_JQIMP_MEIO_PAGAMENTO> formas;
+        if (!VerificaImpressoraLigada() || !VerificaDescricaoFormasPagamento(formas)) return false;
+        std::vector<std::string> linhas{"MEIOS DE PAGAMENTO"};
+        for (const auto& f : formas) {
+            std::string descricao(f.cDescricao, strnlen(f.cDescricao, sizeof f.cDescricao));
+            char valor[64] = {};
+            if (!ValorFormaPagamento(descricao, valor)) valor[0] = '\0';
+            linhas.push_back(CJQLGenerica::FormataCampo(descricao, 30, false, false) + " " +
+                             CJQLGenerica::FormataCampo(valor, 15, true, false));
+        }
+        return ImprimeRelatorioGerencial("MEIOS DE PAGTO", linhas);
+    });
+}
+
+bool JQImprimeParametrizacao(uint16_t filial, uint16_t ponteiroECF) {
+    return Protege([&] {
+        std::string modelo, porta, cheque;
+        PegaModeloPortaRegistry(&modelo, &porta, &cheque);
+        return ImprimeRelatorioGerencial("PARAM. CONFIG.", {
+                                                               "PARÂMETROS DE CONFIGURAÇÃO",
+                                                               "Filial: " + std::to_string(filial),
+                                                               "ECF: " + std::to_string(ponteiroECF),
+                                                               "Modelo: " + modelo,
+                                                               "Porta: " + porta,
+                                                           });
+    });
+}
+
+bool _JQL_EspelhoMFD() { return NaoDisponivel(); }
+bool _JQL_ArqMFD() { return NaoDisponivel(); }
+bool _JQL_Estoque() { return NaoDisponivel(); }
+bool _JQL_TabProdutos() { return NaoDisponivel(); }
+bool _JQL_DAVs() { return NaoDisponivel(); }
+bool _JQL_VendaPeriodo() { return NaoDisponivel(); }
+bool _JQL_TabIndiceTecnicoProducao() { return NaoDisponivel(); }
+bool _JQL_Movimentos(int32_t, int32_t, int32_t, int32_t, int32_t) { return NaoDisponivel(); }
