@@ -1,7 +1,6 @@
 #include "pos/store/IndiceProdutos.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,12 +95,20 @@ std::string ZtChaveCodigoProduto(const std::string& codigo) { return ParaMaiuscu
 CZTIndiceProdutos::~CZTIndiceProdutos() { Libera(); }
 
 void CZTIndiceProdutos::Libera() {
-    if (m_mapa) ::munmap(const_cast<unsigned char*>(m_mapa), m_tamanhoMapa);
-    m_mapa = nullptr;
-    m_tamanhoMapa = 0;
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
     m_construido.clear();
-    m_dados = nullptr;
     m_tamanhoDados = 0;
+    m_pronto = false;
+}
+
+bool CZTIndiceProdutos::Le(uint64_t posicao, void* destino, size_t n) const {
+    if (!m_pronto || posicao + n > m_tamanhoDados) return false;
+    if (m_fd < 0) {
+        std::memcpy(destino, m_construido.data() + posicao, n);
+        return true;
+    }
+    return ::pread(m_fd, destino, n, static_cast<off_t>(posicao)) == static_cast<ssize_t>(n);
 }
 
 bool CZTIndiceProdutos::Prepara(const std::string& caminhoProdutos, const ZtIdentidadeArquivo& identidade,
@@ -118,10 +125,8 @@ bool CZTIndiceProdutos::Prepara(const std::string& caminhoProdutos, const ZtIden
 namespace {
 
 // A header and tables that hang together and name `identidade`.
-bool IndiceValido(const unsigned char* dados, size_t tamanho, const ZtIdentidadeArquivo& identidade) {
+bool IndiceValido(const Cabecalho& c, uint64_t tamanho, const ZtIdentidadeArquivo& identidade) {
     if (tamanho < sizeof(Cabecalho)) return false;
-    Cabecalho c;
-    std::memcpy(&c, dados, sizeof c);
     if (std::memcmp(c.cAssinatura, kAssinatura, sizeof kAssinatura) != 0) return false;
     if (c.verificacao != VerificaCabecalho(c)) return false;
     if (c.dispositivo != identidade.dispositivo || c.inode != identidade.inode || c.tamanho != identidade.tamanho ||
@@ -135,24 +140,21 @@ bool IndiceValido(const unsigned char* dados, size_t tamanho, const ZtIdentidade
 }  // namespace
 
 bool CZTIndiceProdutos::Mapeia(const std::string& caminhoIndice, const ZtIdentidadeArquivo& identidade) {
+    // Read with a few small reads per lookup: mapping and unmapping the whole
+    // index would cost more than the lookup itself.
     const int fd = ::open(caminhoIndice.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(sizeof(Cabecalho))) {
+    Cabecalho c{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::pread(fd, &c, sizeof c, 0) != static_cast<ssize_t>(sizeof c) ||
+        !IndiceValido(c, static_cast<uint64_t>(st.st_size), identidade)) {
         ::close(fd);
         return false;
     }
-    void* mapa = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (mapa == MAP_FAILED) return false;
-    m_mapa = static_cast<const unsigned char*>(mapa);
-    m_tamanhoMapa = static_cast<size_t>(st.st_size);
-    if (!IndiceValido(m_mapa, m_tamanhoMapa, identidade)) {
-        Libera();
-        return false;
-    }
-    m_dados = m_mapa;
-    m_tamanhoDados = m_tamanhoMapa;
+    m_fd = fd;
+    m_tamanhoDados = static_cast<uint64_t>(st.st_size);
+    m_pronto = true;
     return true;
 }
 
@@ -204,8 +206,8 @@ bool CZTIndiceProdutos::Constroi(const std::string& caminhoIndice, const ZtIdent
     if (!ponteiros.empty()) std::memcpy(destino, ponteiros.data(), ponteiros.size() * sizeof(EntradaPonteiro));
     destino += ponteiros.size() * sizeof(EntradaPonteiro);
     if (!codigos.empty()) std::memcpy(destino, codigos.data(), codigos.size() * sizeof(EntradaCodigo));
-    m_dados = m_construido.data();
     m_tamanhoDados = m_construido.size();
+    m_pronto = true;
 
     // Written under a name of its own, then renamed over the old index, so
     // that a reader only ever maps a whole index. A failure here only costs
@@ -227,15 +229,14 @@ bool CZTIndiceProdutos::Constroi(const std::string& caminhoIndice, const ZtIdent
 }
 
 ZtRespostaIndice CZTIndiceProdutos::ProcuraPonteiro(uint32_t ponteiro, int32_t* registro) const {
-    if (!m_dados) return ZtRespostaIndice::duvida;
     Cabecalho c;
-    std::memcpy(&c, m_dados, sizeof c);
-    const unsigned char* base = m_dados + sizeof c;
+    if (!Le(0, &c, sizeof c)) return ZtRespostaIndice::duvida;
+    const uint64_t base = sizeof c;
     size_t baixo = 0, alto = c.qtdPonteiros;
     while (baixo < alto) {
         const size_t meio = baixo + (alto - baixo) / 2;
         EntradaPonteiro e;
-        std::memcpy(&e, base + meio * sizeof e, sizeof e);
+        if (!Le(base + meio * sizeof e, &e, sizeof e)) return ZtRespostaIndice::duvida;
         if (e.ponteiro < ponteiro) {
             baixo = meio + 1;
         } else if (e.ponteiro > ponteiro) {
@@ -253,17 +254,16 @@ ZtRespostaIndice CZTIndiceProdutos::ProcuraPonteiro(uint32_t ponteiro, int32_t* 
 }
 
 ZtRespostaIndice CZTIndiceProdutos::ProcuraCodigo(const std::string& chave, int32_t* registro) const {
-    if (!m_dados || !ChaveCabe(chave)) return ZtRespostaIndice::duvida;
     Cabecalho c;
-    std::memcpy(&c, m_dados, sizeof c);
-    const unsigned char* base = m_dados + sizeof c + size_t{c.qtdPonteiros} * sizeof(EntradaPonteiro);
+    if (!ChaveCabe(chave) || !Le(0, &c, sizeof c)) return ZtRespostaIndice::duvida;
+    const uint64_t base = sizeof c + uint64_t{c.qtdPonteiros} * sizeof(EntradaPonteiro);
     char procurada[kTamanhoChave] = {};
     std::memcpy(procurada, chave.data(), chave.size());
     size_t baixo = 0, alto = c.qtdCodigos;
     while (baixo < alto) {
         const size_t meio = baixo + (alto - baixo) / 2;
         EntradaCodigo e;
-        std::memcpy(&e, base + meio * sizeof e, sizeof e);
+        if (!Le(base + meio * sizeof e, &e, sizeof e)) return ZtRespostaIndice::duvida;
         const int cmp = std::memcmp(e.chave, procurada, kTamanhoChave);
         if (cmp < 0) {
             baixo = meio + 1;

@@ -42,7 +42,7 @@ enum class ZtRespostaIndice {
 
 class CZTIndiceProdutos {
 public:
-    // Maps the index of `caminhoProdutos` when it names `identidade`;
+    // Reads the index of `caminhoProdutos` when it names `identidade`;
     // otherwise builds it from `aberto` (the product file opened for this
     // lookup, of that identity), replaces the index file and keeps the built
     // tables. False when neither works.
@@ -61,11 +61,13 @@ private:
     void Libera();
 
     ZtIdentidadeArquivo m_identidade;
-    const unsigned char* m_mapa = nullptr;
-    size_t m_tamanhoMapa = 0;
+    // Reads `n` bytes at `posicao` of the index in use; false past its end.
+    bool Le(uint64_t posicao, void* destino, size_t n) const;
+
+    int m_fd = -1;                             // the index file read, or
     std::vector<unsigned char> m_construido;   // the tables built by this call
-    const unsigned char* m_dados = nullptr;     // either of the two
-    size_t m_tamanhoDados = 0;
+    uint64_t m_tamanhoDados = 0;
+    bool m_pronto = false;
     bool m_reconstruido = false;
 };
 
