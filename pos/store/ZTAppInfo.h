@@ -79,6 +79,9 @@ private:
     void LocalizaDiretorioBase();
 
     BYTE m_emulador = 0;
+    // The launcher's company, user and session serve the start-up's own
+    // opening only; every later opening asks the bridge for a login.
+    bool m_identidadeLancadorUsada = false;
     std::string m_pastaExportacao;
     REG_DPL_CONTROLE m_controle{};
     REG_DPL_TIPOS_SISTEMAS m_tiposSistemas{};
