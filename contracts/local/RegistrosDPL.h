@@ -531,7 +531,9 @@ struct REG_DPL_CLIENTES {
     char cCodigo[12];                   // 28
     char cNome[52];                     // 40
     char cCPF_CNPJ[20];                 // 92
-    char cEndereco[106];                // 112
+    char cEndereco[102];                // 112 at most 101 characters
+    char cUF[3];                        // 214 state, two letters
+    uint8_t cReservado217;              // 217
     uint8_t cBloqueado;                 // 218
     uint8_t cReservado219;              // 219
     uint16_t iFormaPgto;                // 220
@@ -540,7 +542,12 @@ struct REG_DPL_CLIENTES {
 static_assert(sizeof(REG_DPL_CLIENTES) == 224);
 static_assert(offsetof(REG_DPL_CLIENTES, cCodigo) == 28);
 static_assert(offsetof(REG_DPL_CLIENTES, cEndereco) == 112);
+static_assert(offsetof(REG_DPL_CLIENTES, cUF) == 214);
 static_assert(offsetof(REG_DPL_CLIENTES, cBloqueado) == 218);
+static_assert(offsetof(REG_DPL_CLIENTES, lTabPrecoProduto) == 20);
+static_assert(offsetof(REG_DPL_CLIENTES, cNome) == 40);
+static_assert(offsetof(REG_DPL_CLIENTES, cCPF_CNPJ) == 92);
+static_assert(offsetof(REG_DPL_CLIENTES, iFormaPgto) == 220);
 
 // File 15: seller.
 struct REG_DPL_VENDEDORES {
@@ -551,6 +558,7 @@ struct REG_DPL_VENDEDORES {
     char cNome[50];                     // 22
 };
 static_assert(sizeof(REG_DPL_VENDEDORES) == 72);
+static_assert(offsetof(REG_DPL_VENDEDORES, iPonteiroVendedor) == 2);
 static_assert(offsetof(REG_DPL_VENDEDORES, cCodigo) == 10);
 static_assert(offsetof(REG_DPL_VENDEDORES, cNome) == 22);
 
@@ -570,6 +578,7 @@ struct REG_DPL_FORMAPGTO {
     uint16_t iValor94;                  // 94
 };
 static_assert(sizeof(REG_DPL_FORMAPGTO) == 96);
+static_assert(offsetof(REG_DPL_FORMAPGTO, cNome) == 2);
 static_assert(offsetof(REG_DPL_FORMAPGTO, cTexto2) == 54);
 static_assert(offsetof(REG_DPL_FORMAPGTO, cTipo) == 70);
 static_assert(offsetof(REG_DPL_FORMAPGTO, cTEF) == 72);
@@ -593,6 +602,7 @@ struct REG_DPL_CONDPGTO {
     uint8_t cReservado139[5];           // 139
 };
 static_assert(sizeof(REG_DPL_CONDPGTO) == 144);
+static_assert(offsetof(REG_DPL_CONDPGTO, iPonteiroItens) == 2);
 static_assert(offsetof(REG_DPL_CONDPGTO, cTexto102) == 102);
 static_assert(offsetof(REG_DPL_CONDPGTO, cQtdItens) == 134);
 
@@ -632,6 +642,11 @@ struct REG_DPL_PRODUTOS {
     uint8_t cReservado172[4];           // 172
 };
 static_assert(sizeof(REG_DPL_PRODUTOS) == 176);
+static_assert(offsetof(REG_DPL_PRODUTOS, lPonteiroAliquotas) == 16);
+static_assert(offsetof(REG_DPL_PRODUTOS, lPonteiroKit) == 24);
+static_assert(offsetof(REG_DPL_PRODUTOS, iQtdKit) == 28);
+static_assert(offsetof(REG_DPL_PRODUTOS, iIndicadorDecimais) == 36);
+static_assert(offsetof(REG_DPL_PRODUTOS, cDecimaisQuantidade) == 171);
 static_assert(offsetof(REG_DPL_PRODUTOS, lPonteiroProduto) == 20);
 static_assert(offsetof(REG_DPL_PRODUTOS, iGrade1) == 30);
 static_assert(offsetof(REG_DPL_PRODUTOS, iQtdAliquotas) == 40);
@@ -652,6 +667,9 @@ struct REG_DPL_PRODUTOS_ALIQUOTAS {
     uint8_t cReservado[3];              // 13
 };
 static_assert(sizeof(REG_DPL_PRODUTOS_ALIQUOTAS) == 16);
+static_assert(offsetof(REG_DPL_PRODUTOS_ALIQUOTAS, iFilial) == 4);
+static_assert(offsetof(REG_DPL_PRODUTOS_ALIQUOTAS, cUF) == 6);
+static_assert(offsetof(REG_DPL_PRODUTOS_ALIQUOTAS, cAplicabilidade) == 12);
 static_assert(offsetof(REG_DPL_PRODUTOS_ALIQUOTAS, cSitTributaria) == 10);
 
 // File 24: IPI of a product.
@@ -664,6 +682,9 @@ struct REG_DPL_PRODUTOS_IPI {
     uint8_t cReservado[15];             // 17
 };
 static_assert(sizeof(REG_DPL_PRODUTOS_IPI) == 32);
+static_assert(offsetof(REG_DPL_PRODUTOS_IPI, lPonteiroProduto) == 8);
+static_assert(offsetof(REG_DPL_PRODUTOS_IPI, iFilial) == 14);
+static_assert(offsetof(REG_DPL_PRODUTOS_IPI, cUsaAliquota) == 16);
 
 // Files 25 (products) and 30 (services): PIS/COFINS.
 struct REG_DPL_PIS_COFINS {
@@ -676,6 +697,8 @@ struct REG_DPL_PIS_COFINS {
     uint8_t cReservado[11];             // 13
 };
 static_assert(sizeof(REG_DPL_PIS_COFINS) == 24);
+static_assert(offsetof(REG_DPL_PIS_COFINS, iDataFim) == 8);
+static_assert(offsetof(REG_DPL_PIS_COFINS, cTipoContribuicao) == 12);
 
 // Files 26 (products) and 31 (services): price table.
 struct REG_DPL_TAB_PRECO {
@@ -688,6 +711,7 @@ struct REG_DPL_TAB_PRECO {
     uint8_t cReservado79;               // 79
 };
 static_assert(sizeof(REG_DPL_TAB_PRECO) == 80);
+static_assert(offsetof(REG_DPL_TAB_PRECO, iPonteiroTabela) == 8);
 static_assert(offsetof(REG_DPL_TAB_PRECO, cDescricao) == 66);
 static_assert(offsetof(REG_DPL_TAB_PRECO, cIPINoPreco) == 78);
 
@@ -702,6 +726,7 @@ struct REG_DPL_TAB_PRECO_PRO_ITENS {
     uint8_t cReservado26[6];            // 26
 };
 static_assert(sizeof(REG_DPL_TAB_PRECO_PRO_ITENS) == 32);
+static_assert(offsetof(REG_DPL_TAB_PRECO_PRO_ITENS, iGrade3) == 24);
 static_assert(offsetof(REG_DPL_TAB_PRECO_PRO_ITENS, lPonteiroProduto) == 16);
 
 // File 28: service.
@@ -718,6 +743,10 @@ struct REG_DPL_SERVICOS {
     uint8_t cReservado149[3];           // 149
 };
 static_assert(sizeof(REG_DPL_SERVICOS) == 152);
+static_assert(offsetof(REG_DPL_SERVICOS, lPonteiroServico) == 8);
+static_assert(offsetof(REG_DPL_SERVICOS, iQtdAliquotas) == 16);
+static_assert(offsetof(REG_DPL_SERVICOS, cCodigo) == 20);
+static_assert(offsetof(REG_DPL_SERVICOS, cUnidade) == 94);
 static_assert(offsetof(REG_DPL_SERVICOS, cDescricao) == 42);
 static_assert(offsetof(REG_DPL_SERVICOS, cDecimaisQuantidade) == 148);
 
@@ -728,6 +757,7 @@ struct REG_DPL_SERVICOS_ALIQUOTAS {
     uint8_t cReservado[4];              // 4
 };
 static_assert(sizeof(REG_DPL_SERVICOS_ALIQUOTAS) == 8);
+static_assert(offsetof(REG_DPL_SERVICOS_ALIQUOTAS, iChave) == 2);
 
 // File 32: service price-table item.
 struct REG_DPL_TAB_PRECO_SER_ITENS {
@@ -736,6 +766,7 @@ struct REG_DPL_TAB_PRECO_SER_ITENS {
     uint8_t cReservado[4];              // 12
 };
 static_assert(sizeof(REG_DPL_TAB_PRECO_SER_ITENS) == 16);
+static_assert(offsetof(REG_DPL_TAB_PRECO_SER_ITENS, lPonteiroServico) == 8);
 
 // File 33: product grade.
 struct REG_DPL_GRADES_PRO {
@@ -746,6 +777,8 @@ struct REG_DPL_GRADES_PRO {
     uint8_t cReservado10[54];           // 10
 };
 static_assert(sizeof(REG_DPL_GRADES_PRO) == 64);
+static_assert(offsetof(REG_DPL_GRADES_PRO, iIdentificador1) == 6);
+static_assert(offsetof(REG_DPL_GRADES_PRO, iIdentificador2) == 8);
 
 // File 34: grade item.
 struct REG_DPL_GRADES_PRO_ITENS {
@@ -754,6 +787,7 @@ struct REG_DPL_GRADES_PRO_ITENS {
     char cDescricao[56];                // 8
 };
 static_assert(sizeof(REG_DPL_GRADES_PRO_ITENS) == 64);
+static_assert(offsetof(REG_DPL_GRADES_PRO_ITENS, cDescricao) == 8);
 
 // File 35: default tax rate of a branch.
 struct REG_DPL_ALIQ_PADRAO_FILIAL {
@@ -763,6 +797,7 @@ struct REG_DPL_ALIQ_PADRAO_FILIAL {
     uint16_t iValor6;                   // 6
 };
 static_assert(sizeof(REG_DPL_ALIQ_PADRAO_FILIAL) == 8);
+static_assert(offsetof(REG_DPL_ALIQ_PADRAO_FILIAL, iFilial) == 4);
 
 // File 36: component of a kit.
 struct REG_DPL_COMP_KIT_PRODUTOS {
@@ -774,6 +809,7 @@ struct REG_DPL_COMP_KIT_PRODUTOS {
     uint8_t cReservado[6];              // 18
 };
 static_assert(sizeof(REG_DPL_COMP_KIT_PRODUTOS) == 24);
+static_assert(offsetof(REG_DPL_COMP_KIT_PRODUTOS, lPonteiroProduto) == 8);
 
 // File 37, record 1: payment forms of the summary closing.
 struct REG_DPL_FECHA_RESUMIDO_FPGTO {
@@ -813,6 +849,9 @@ struct REG_DPL_USUARIOS {
     uint8_t cReservado[5];              // 75
 };
 static_assert(sizeof(REG_DPL_USUARIOS) == 80);
+static_assert(offsetof(REG_DPL_USUARIOS, cNome) == 4);
+static_assert(offsetof(REG_DPL_USUARIOS, cEnterComoTab) == 73);
+static_assert(offsetof(REG_DPL_USUARIOS, cReservado) == 75);
 static_assert(offsetof(REG_DPL_USUARIOS, cSenha) == 22);
 static_assert(offsetof(REG_DPL_USUARIOS, cPermissoes) == 40);
 static_assert(offsetof(REG_DPL_USUARIOS, cTodosDireitos) == 74);

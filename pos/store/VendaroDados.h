@@ -12,6 +12,7 @@
 #include "platform/win/WinTypes.h"
 #include "pos/store/DadosCupomFiscal.h"
 #include "contracts/local/RegistrosDPL.h"
+#include "contracts/servers/RegistrosAPL.h"
 
 class CZTArqEx;
 
@@ -78,6 +79,92 @@ public:
     bool LeEmissorPorSerie(const std::string& empresa, const std::string& serie, REG_DPL_ECF* ecf,
                            std::vector<REG_DPL_ECF_ALIQ>* aliquotas = nullptr);
     bool LeMensagem(const std::string& empresa, int32_t registro, REG_DPL_MENSAGENS* mensagem);
+
+    // ---- products, services and their tax records (files 20 to 25, 28 to 30, 35, 36)
+    // The four product lookups (by pointer and by code text) answer from the
+    // product index beside file 20 when it matches the file they opened, else
+    // by scanning; the answers are the scan's either way.
+    bool LeProduto(const std::string& empresa, int32_t ponteiro, REG_DPL_PRODUTOS* produto);
+    bool LeProdutoCompleto(const std::string& empresa, int32_t ponteiro, REG_DPL_PRODUTOS* produto,
+                           std::vector<REG_DPL_PRODUTOS_ALIQUOTAS>* aliquotas = nullptr);
+    // Appends the tax-rate records to what the list already holds.
+    bool LeProdutoAliquotas(const std::string& empresa, _REG_POSICAO_PRODUTOPS posicao, int32_t* registro,
+                            REG_DPL_PRODUTOS* produto, std::vector<REG_DPL_PRODUTOS_ALIQUOTAS>* aliquotas = nullptr);
+    bool LocalizaProdutoPorTexto(const std::string& empresa, const std::string& codigo, int32_t* registro,
+                                 REG_DPL_PRODUTOS* produto);
+    bool LeAliquotaProduto(const std::string& empresa, int32_t ponteiro, uint16_t filial, const std::string& uf,
+                           uint8_t seletor, REG_DPL_PRODUTOS_ALIQUOTAS* aliquota);
+    bool LeProdutoIPI(const std::string& empresa, int32_t ponteiro, uint16_t filial, REG_DPL_PRODUTOS_IPI* ipi);
+    bool LePISCOFINS(const std::string& empresa, int32_t ponteiro, uint8_t servico, uint16_t filial, uint16_t dia,
+                     REG_DPL_PIS_COFINS* primeira, REG_DPL_PIS_COFINS* segunda);
+    bool ListaComposicaoKit(const std::string& empresa, int32_t ponteiro,
+                            std::vector<REG_DPL_COMP_KIT_PRODUTOS>* componentes);
+    bool LeServico(const std::string& empresa, int32_t ponteiro, REG_DPL_SERVICOS* servico);
+    bool LeServicoRegistro(const std::string& empresa, int32_t registro, REG_DPL_SERVICOS* servico);
+    bool LeServicoAliquotas(const std::string& empresa, const std::string& codigo, int32_t* registro,
+                            REG_DPL_SERVICOS* servico, std::vector<REG_DPL_SERVICOS_ALIQUOTAS>* aliquotas);
+    bool LeAliquotaServico(const std::string& empresa, int32_t ponteiro, uint16_t chave,
+                           REG_DPL_SERVICOS_ALIQUOTAS* aliquota);
+    bool LeAliquotaPadraoFilial(const std::string& empresa, uint16_t filial, REG_DPL_ALIQ_PADRAO_FILIAL* padrao);
+
+    // ---- price tables and grades (files 26, 27, 31 to 34)
+    bool LeTabelaPrecoProduto(const std::string& empresa, int32_t ponteiro, REG_DPL_TAB_PRECO* tabela);
+    bool LeTabelaPrecoProdutoRegistro(const std::string& empresa, uint16_t ponteiro, REG_DPL_TAB_PRECO* tabela);
+    bool LocalizaTabelaPrecoProdutoPorTexto(const std::string& empresa, const std::string& descricao,
+                                            REG_DPL_TAB_PRECO* tabela);
+    bool BuscaPrecoProduto(const std::string& empresa, uint16_t tabela, _REG_POSICAO_PRODUTOPS posicao,
+                           REG_DPL_TAB_PRECO_PRO_ITENS* item);
+    bool LeTabelaPrecoServico(const std::string& empresa, uint16_t ponteiro, REG_DPL_TAB_PRECO* tabela);
+    bool LocalizaTabelaPrecoServicoPorTexto(const std::string& empresa, const std::string& descricao,
+                                            REG_DPL_TAB_PRECO* tabela);
+    bool BuscaPrecoServico(const std::string& empresa, uint16_t tabela, REG_DPL_SERVICOS servico,
+                           REG_DPL_TAB_PRECO_SER_ITENS* item);
+    bool LocalizaGrade(const std::string& empresa, uint16_t identificador2, REG_DPL_GRADES_PRO* grade);
+    bool LeGradeSemAviso(const std::string& empresa, uint16_t identificador1, REG_DPL_GRADES_PRO* grade);
+    bool ListaItensGrade(const std::string& empresa, uint16_t identificador2,
+                         std::vector<REG_DPL_GRADES_PRO_ITENS>* itens);
+    bool LeItemGrade(const std::string& empresa, uint16_t identificador1, uint16_t item, REG_DPL_GRADES_PRO_ITENS* saida);
+
+    // ---- customers and sellers (files 14 and 15)
+    bool LeCliente(const std::string& empresa, int32_t ponteiro, REG_DPL_CLIENTES* cliente);
+    bool LeClientePosicao(const std::string& empresa, int32_t ponteiro, REG_DPL_CLIENTES* cliente, int32_t* registro);
+    bool LocalizaClientePorTexto(const std::string& empresa, const std::string& codigo, REG_DPL_CLIENTES* cliente);
+    bool LeVendedor(const std::string& empresa, uint16_t ponteiro, REG_DPL_VENDEDORES* vendedor);
+    bool LocalizaVendedorPorTexto(const std::string& empresa, const std::string& codigo, REG_DPL_VENDEDORES* vendedor);
+
+    // ---- users (file 40)
+    bool LeUsuario(const std::string& empresa, uint16_t usuario, REG_DPL_USUARIOS* saida);
+    // Permissions 0 to 32 are the record's bytes; above 32 only the all-rights
+    // byte grants.
+    bool UsuarioTemPermissao(const std::string& empresa, uint16_t usuario, uint16_t permissao);
+    // The name is compared without regard to case, the password through the
+    // record's verifier; an empty password never matches.
+    bool ValidaUsuario(const std::string& empresa, const std::string& nome, const std::string& senha,
+                       REG_DPL_USUARIOS* saida);
+    // Changes only the record it is given (user code, name, flags 1459 and
+    // 1460), never the application's record nor the control file. A caller
+    // that only needs a supervisor's approval passes a copy of the session
+    // record; only the operator change passes the application's own, so a
+    // supervisor never stays the session user. A refusal shows a box.
+    bool AutorizaUsuario(const std::string& nome, const std::string& senha, REG_DPL_CONTROLE* controle);
+
+    // ---- payment forms, conditions and the summary closing (files 16 to 18, 37 to 39)
+    bool ListaFormasPagamento(const std::string& empresa, std::vector<REG_DPL_FORMAPGTO>* formas);
+    bool LocalizaFormaPagamento(const std::string& empresa, uint16_t ponteiro, REG_DPL_FORMAPGTO* forma,
+                                uint16_t* registro);
+    bool LocalizaFormaPagamentoSemAviso(const std::string& empresa, uint16_t ponteiro, REG_DPL_FORMAPGTO* forma,
+                                        int32_t* registro);
+    bool LocalizaFormaPagamentoPorTexto(const std::string& empresa, const std::string& texto, REG_DPL_FORMAPGTO* forma,
+                                        int32_t* registro);
+    bool LeFormaPagamento(const std::string& empresa, uint16_t registro, REG_DPL_FORMAPGTO* forma);
+    bool LocalizaCondicaoPagamento(const std::string& empresa, uint16_t ponteiro, REG_DPL_CONDPGTO* condicao);
+    bool LeCondicaoPagamento(const std::string& empresa, uint16_t ponteiro, REG_DPL_CONDPGTO* condicao);
+    bool ListaItensCondicaoPagamento(const std::string& empresa, int32_t primeiro, uint16_t quantidade,
+                                     std::vector<REG_DPL_CONDPGTO_ITENS>* itens);
+    bool LeFormaPagamentoResumido(const std::string& empresa, REG_DPL_FECHA_RESUMIDO_FPGTO* formas);
+    bool ListaFormaPagamentoResumidoCartoes(const std::string& empresa,
+                                            std::vector<REG_DPL_FECHA_RESUMIDO_FPGTO_ITENS_CARTAO>* cartoes);
+    bool LeCondicaoPagamentoResumido(const std::string& empresa, REG_DPL_FECHA_RESUMIDO_CNDPGTO* condicoes);
 
     // ---- COO log (file 8)
     bool GravaLogCOO(const std::string& empresa, REG_DPL_LOGCOO log, int32_t* registro, BOOL mascara);

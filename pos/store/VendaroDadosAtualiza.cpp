@@ -122,6 +122,8 @@ bool CVendaroDados::RemoveArquivosCadastros(const std::string& empresa, uint16_t
         std::string caminho;
         if (!ZtCaminhoArquivoLocal(n, empresa, &caminho)) continue;
         if (ArquivoExiste(caminho)) std::remove(caminho.c_str());   // a failed deletion is not reported
+        // The product file's index goes with it.
+        if (n == ARQ_DPL_PRODUTOS) std::remove((caminho + ".IDX").c_str());
     }
     return true;
 }

@@ -58,11 +58,14 @@ void ZtDefineAtualizaTitulo(std::function<void()> atualiza) { AtualizaTitulo() =
 
 bool CZTAppInfo::AbreEmpresa() {
     // A company, user and session a launcher gave on the command line (byte
-    // 1458) are what the bridge is asked to accept: the closing that starts
-    // every opening must not wipe them first.
+    // 1458) are what the bridge is asked to accept at the start-up's opening:
+    // the closing that starts it must not wipe them first. They serve that
+    // one opening only: a later one (the menu's) asks for a login, so that the
+    // operator can switch company or user.
     const REG_DPL_CONTROLE antes = m_controle;
     FechaEmpresa();
-    if (antes.cEmpresaLinhaComando == 1) {
+    if (antes.cEmpresaLinhaComando == 1 && !m_identidadeLancadorUsada) {
+        m_identidadeLancadorUsada = true;
         std::memcpy(m_controle.cCodigoEmpresa, antes.cCodigoEmpresa, sizeof m_controle.cCodigoEmpresa);
         m_controle.iUsuario = antes.iUsuario;
         m_controle.lSessao = antes.lSessao;

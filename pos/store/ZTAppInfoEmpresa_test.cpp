@@ -118,6 +118,8 @@ TEST_P(AbreEmpresaTest, RecusasNaoDeixamEmpresaAberta) {
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
+        m_app.reset();
+        m_app = std::make_unique<CZTAppInfo>();   // each case is a start-up of its own
         LinhaDeComando(caso.sessao);
         m_login.resposta = caso.login;
         m_login.pedidos = 0;
@@ -151,13 +153,27 @@ TEST_P(AbreEmpresaTest, SegundaAberturaFechaAPrimeira) {
     EXPECT_TRUE(ArquivoControle());
 }
 
-TEST_P(AbreEmpresaTest, SessaoDaLinhaDeComandoServeDeNovoNaSegundaAbertura) {
+// The launcher's identity opens the company at start-up without a login; a
+// later opening (the menu's) asks for one, so the operator can switch company
+// or user, and a declined login leaves no company open.
+TEST_P(AbreEmpresaTest, SessaoDaLinhaDeComandoServeSoAAberturaDaPartida) {
     ZT_PREPARA(Prepara());
     LinhaDeComando(m_sessao);
     ASSERT_TRUE(m_app->AbreEmpresa());
-    ASSERT_TRUE(m_app->AbreEmpresa());
     EXPECT_EQ(m_login.pedidos, 0);
     EXPECT_EQ(m_app->GetControle().lSessao, m_sessao);
+
+    m_login.resposta = {kEmpresaDemo, "Gerente", "Abc-123"};
+    ASSERT_TRUE(m_app->AbreEmpresa());
+    EXPECT_EQ(m_login.pedidos, 1);
+    EXPECT_NE(m_app->GetControle().lSessao, m_sessao);
+    EXPECT_TRUE(m_app->EmpresaAberta());
+
+    m_login.pedidos = 0;
+    m_login.resposta = {kEmpresaDemo, "Gerente", "errada"};   // a refused login
+    EXPECT_FALSE(m_app->AbreEmpresa());
+    EXPECT_GE(m_login.pedidos, 1);
+    EXPECT_FALSE(m_app->EmpresaAberta());
 }
 
 TEST_P(AbreEmpresaTest, SemModeloConfiguradoERespostaNaoEncerra) {

@@ -171,6 +171,16 @@ const std::vector<std::vector<std::string>>& Passos() {
             "CREATE TABLE IF NOT EXISTS filial_periodo (empresa TEXT NOT NULL, filial BIGINT NOT NULL,"
             " periodo_inicial" I ", periodo_final" I ", PRIMARY KEY (empresa, filial))",
         },
+        // 5: company settings that the company opening copies into the till's control record (the service
+        // tax-rate key of the scale sale, every grade required by the scale sale, the state credit
+        // programme notice, the consumer identification above 200,00 in SC) and each customer's state.
+        // Self-contained: it may run after any other step.
+        {
+            "CREATE TABLE IF NOT EXISTS empresa_config_caixa (empresa TEXT PRIMARY KEY, chave_aliquota_servico" I
+            ", exige_item_grade" I ", programa_credito_estadual" I ", identifica_consumidor_sc" I ")",
+            "CREATE TABLE IF NOT EXISTS cliente_uf (empresa TEXT NOT NULL, cliente BIGINT NOT NULL, uf" T
+            ", PRIMARY KEY (empresa, cliente))",
+        },
     };
     return passos;
 }

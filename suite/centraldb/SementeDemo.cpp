@@ -171,8 +171,12 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
     Insere(s, "INSERT INTO fechamento_resumido_cartao (empresa, ordem, forma_pgto) VALUES ('DEMO', 1, 3)");
     Insere(s, "INSERT INTO fechamento_resumido_cartao (empresa, ordem, forma_pgto) VALUES ('DEMO', 2, 4)");
 
+    Insere(s, "INSERT INTO empresa_config_caixa (empresa, chave_aliquota_servico, exige_item_grade,"
+              " programa_credito_estadual, identifica_consumidor_sc) VALUES ('DEMO', 5, 1, 1, 1)");
+
     CLote clientes(s, "cliente", {"empresa", "ponteiro", "codigo", "nome", "cpf_cnpj", "endereco", "bloqueado",
                                   "forma_pgto", "cond_pgto"});
+    CLote estados(s, "cliente_uf", {"empresa", "cliente", "uf"});
     const char* const nomes[] = {"Ana", "Bruno", "Carla", "Diego", "Elaine", "Fábio", "Gisele", "Hélio", "Íris",
                                  "João"};
     const char* const sobrenomes[] = {"Silva", "Souza", "Oliveira", "Conceição", "Araújo", "Pereira"};
@@ -181,7 +185,10 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
                         std::string(nomes[i % 10]) + " " + sobrenomes[i % 6] + " " + std::to_string(i),
                         std::to_string(10000000000LL + i * 7919LL), "Rua " + std::to_string(i) + ", Centro",
                         i % 17 == 0 ? 1LL : 0LL, 1LL, 1LL});
+    for (int i = 1; i <= o.clientes; ++i)
+        estados.Linha({e, static_cast<long long>(i), std::string(i % 5 == 0 ? "SC" : "SP")});
     clientes.Descarrega();
+    estados.Descarrega();
     CLote vendedores(s, "vendedor", {"empresa", "ponteiro", "codigo", "nome"});
     for (int i = 1; i <= 5; ++i)
         vendedores.Linha({e, static_cast<long long>(i), "V" + std::to_string(i),

@@ -144,8 +144,10 @@ bool Emissores(CConexaoRostal& c, const std::string& arqECF, const std::string& 
 bool Clientes(CConexaoRostal& c, const std::string& arqClientes) {
     std::vector<REG_DPL_CLIENTES> clientes;
     for (const soci::row& r :
-         Consulta(c, "SELECT ponteiro, codigo, nome, cpf_cnpj, endereco, bloqueado, tab_preco_produto,"
-                     " tab_preco_servico, forma_pgto, cond_pgto FROM cliente WHERE empresa = :e ORDER BY ponteiro")) {
+         Consulta(c, "SELECT c.ponteiro, c.codigo, c.nome, c.cpf_cnpj, c.endereco, c.bloqueado, c.tab_preco_produto,"
+                     " c.tab_preco_servico, c.forma_pgto, c.cond_pgto, COALESCE(u.uf, '') FROM cliente c"
+                     " LEFT JOIN cliente_uf u ON u.empresa = c.empresa AND u.cliente = c.ponteiro"
+                     " WHERE c.empresa = :e ORDER BY c.ponteiro")) {
         REG_DPL_CLIENTES k{};
         k.lPonteiroCliente = static_cast<uint32_t>(ZtInteiro(r, 0));
         ROSTAL_TEXTO(k.cCodigo, r, 1);
@@ -157,6 +159,7 @@ bool Clientes(CConexaoRostal& c, const std::string& arqClientes) {
         k.lTabPrecoServico = static_cast<uint32_t>(ZtInteiro(r, 7));
         k.iFormaPgto = static_cast<uint16_t>(ZtInteiro(r, 8));
         k.iCondicaoPgto = static_cast<uint16_t>(ZtInteiro(r, 9));
+        ROSTAL_TEXTO(k.cUF, r, 10);
         clientes.push_back(k);
     }
     CArquivosNovos novos;

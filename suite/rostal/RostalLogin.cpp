@@ -80,6 +80,19 @@ bool RostalPreencheEmpresa(CBaseCentral& base, const std::string& empresa, int f
         RostalCopiaTexto(c->cContato, sizeof c->cContato, ZtTexto(r, 12));
     }
     if (!achou) return false;
+    // The settings of the company's tills; a company without them keeps zeros.
+    soci::rowset<soci::row> config =
+        (base.Sessao().prepare << "SELECT chave_aliquota_servico, exige_item_grade, programa_credito_estadual,"
+                                  " identifica_consumidor_sc FROM empresa_config_caixa WHERE empresa = :e",
+         soci::use(e));
+    c->iChaveAliqServico = 0;
+    c->cExigeItemGrade = c->cProgramaCreditoEstadual = c->cIdentificaConsumidorSC = 0;
+    for (const soci::row& r : config) {
+        c->iChaveAliqServico = static_cast<uint16_t>(ZtInteiro(r, 0));
+        c->cExigeItemGrade = static_cast<uint8_t>(ZtInteiro(r, 1) != 0);
+        c->cProgramaCreditoEstadual = static_cast<uint8_t>(ZtInteiro(r, 2) != 0);
+        c->cIdentificaConsumidorSC = static_cast<uint8_t>(ZtInteiro(r, 3) != 0);
+    }
     if (filial > 0) {
         const long long f = filial;
         soci::rowset<soci::row> filiais =

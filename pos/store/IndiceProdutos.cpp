@@ -1,0 +1,289 @@
+#include "pos/store/IndiceProdutos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <unordered_set>
+
+#include "contracts/local/RegistrosDPL.h"
+#include "foundation/files/ZTArqEx.h"
+#include "foundation/text/Texto.h"
+#include "pos/store/ArquivoLocal.h"
+#include "pos/store/DadosCupomFiscal.h"
+#include "pos/store/LeituraCadastro.h"
+
+namespace {
+
+constexpr char kAssinatura[8] = {'Z', 'T', 'I', 'D', 'X', 'P', '0', '1'};
+constexpr size_t kTamanhoChave = 24;
+
+#pragma pack(push, 1)
+struct Cabecalho {
+    char cAssinatura[8];
+    uint64_t dispositivo;
+    uint64_t inode;
+    uint64_t tamanho;
+    int64_t modificacaoNs;
+    uint32_t qtdPonteiros;
+    uint32_t qtdCodigos;
+    uint64_t verificacao;   // of the bytes above
+    uint8_t reservado[8];
+};
+static_assert(sizeof(Cabecalho) == 64);
+
+struct EntradaPonteiro {
+    uint32_t ponteiro;
+    int32_t registro;
+    uint32_t verificacao;   // ties the entry to the product file's identity
+    uint32_t reservado;
+};
+static_assert(sizeof(EntradaPonteiro) == 16);
+
+struct EntradaCodigo {
+    char chave[kTamanhoChave];
+    int32_t registro;
+    uint32_t verificacao;
+};
+static_assert(sizeof(EntradaCodigo) == 32);
+#pragma pack(pop)
+
+uint64_t Fnv(const void* dados, size_t n, uint64_t h = 1469598103934665603ull) {
+    const auto* p = static_cast<const unsigned char*>(dados);
+    for (size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+uint64_t SementeIdentidade(const ZtIdentidadeArquivo& id) {
+    uint64_t h = Fnv(&id.dispositivo, sizeof id.dispositivo);
+    h = Fnv(&id.inode, sizeof id.inode, h);
+    h = Fnv(&id.tamanho, sizeof id.tamanho, h);
+    return Fnv(&id.modificacaoNs, sizeof id.modificacaoNs, h);
+}
+
+uint32_t VerificaEntrada(uint64_t semente, const void* entrada, size_t semVerificacao) {
+    return static_cast<uint32_t>(Fnv(entrada, semVerificacao, semente));
+}
+
+uint64_t VerificaCabecalho(const Cabecalho& c) { return Fnv(&c, offsetof(Cabecalho, verificacao)); }
+
+bool ChaveCabe(const std::string& chave) { return chave.size() < kTamanhoChave; }
+
+}  // namespace
+
+bool ZtIdentidadeCaminho(const std::string& caminho, ZtIdentidadeArquivo* identidade) {
+    struct stat st {};
+    if (::stat(caminho.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    identidade->dispositivo = static_cast<uint64_t>(st.st_dev);
+    identidade->inode = static_cast<uint64_t>(st.st_ino);
+    identidade->tamanho = static_cast<uint64_t>(st.st_size);
+    identidade->modificacaoNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+std::string ZtCaminhoIndiceProdutos(const std::string& caminhoProdutos) { return caminhoProdutos + ".IDX"; }
+
+std::string ZtChaveCodigoProduto(const std::string& codigo) { return ParaMaiusculas(ZtAparaTexto(codigo)); }
+
+CZTIndiceProdutos::~CZTIndiceProdutos() { Libera(); }
+
+void CZTIndiceProdutos::Libera() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_construido.clear();
+    m_tamanhoDados = 0;
+    m_pronto = false;
+}
+
+bool CZTIndiceProdutos::Le(uint64_t posicao, void* destino, size_t n) const {
+    if (!m_pronto || posicao + n > m_tamanhoDados) return false;
+    if (m_fd < 0) {
+        std::memcpy(destino, m_construido.data() + posicao, n);
+        return true;
+    }
+    return ::pread(m_fd, destino, n, static_cast<off_t>(posicao)) == static_cast<ssize_t>(n);
+}
+
+bool CZTIndiceProdutos::Prepara(const std::string& caminhoProdutos, const ZtIdentidadeArquivo& identidade,
+                                CZTArqEx& aberto) {
+    Libera();
+    m_identidade = identidade;
+    m_reconstruido = false;
+    const std::string caminhoIndice = ZtCaminhoIndiceProdutos(caminhoProdutos);
+    if (Mapeia(caminhoIndice, identidade)) return true;
+    m_reconstruido = true;
+    return Constroi(caminhoIndice, identidade, aberto);
+}
+
+namespace {
+
+// A header and tables that hang together and name `identidade`.
+bool IndiceValido(const Cabecalho& c, uint64_t tamanho, const ZtIdentidadeArquivo& identidade) {
+    if (tamanho < sizeof(Cabecalho)) return false;
+    if (std::memcmp(c.cAssinatura, kAssinatura, sizeof kAssinatura) != 0) return false;
+    if (c.verificacao != VerificaCabecalho(c)) return false;
+    if (c.dispositivo != identidade.dispositivo || c.inode != identidade.inode || c.tamanho != identidade.tamanho ||
+        c.modificacaoNs != identidade.modificacaoNs)
+        return false;
+    const uint64_t esperado = sizeof(Cabecalho) + uint64_t{c.qtdPonteiros} * sizeof(EntradaPonteiro) +
+                              uint64_t{c.qtdCodigos} * sizeof(EntradaCodigo);
+    return esperado == tamanho;
+}
+
+}  // namespace
+
+bool CZTIndiceProdutos::Mapeia(const std::string& caminhoIndice, const ZtIdentidadeArquivo& identidade) {
+    // Read with a few small reads per lookup: mapping and unmapping the whole
+    // index would cost more than the lookup itself.
+    const int fd = ::open(caminhoIndice.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    Cabecalho c{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::pread(fd, &c, sizeof c, 0) != static_cast<ssize_t>(sizeof c) ||
+        !IndiceValido(c, static_cast<uint64_t>(st.st_size), identidade)) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_tamanhoDados = static_cast<uint64_t>(st.st_size);
+    m_pronto = true;
+    return true;
+}
+
+bool CZTIndiceProdutos::Constroi(const std::string& caminhoIndice, const ZtIdentidadeArquivo& identidade,
+                                 CZTArqEx& aberto) {
+    const uint64_t semente = SementeIdentidade(identidade);
+    std::vector<EntradaPonteiro> ponteiros;
+    std::vector<EntradaCodigo> codigos;
+    std::unordered_set<uint32_t> vistosPonteiros;
+    std::unordered_set<std::string> vistosCodigos;
+    const int n = ZtQuantidadeRegistros(aberto);
+    if (static_cast<uint64_t>(n) * sizeof(REG_DPL_PRODUTOS) > identidade.tamanho) return false;
+    for (int r = 1; r <= n; ++r) {
+        REG_DPL_PRODUTOS p{};
+        if (aberto.LeRegistro(r, &p) != 0) return false;
+        if (vistosPonteiros.insert(p.lPonteiroProduto).second) {
+            EntradaPonteiro e{p.lPonteiroProduto, r, 0, 0};
+            e.verificacao = VerificaEntrada(semente, &e, offsetof(EntradaPonteiro, verificacao));
+            ponteiros.push_back(e);
+        }
+        const std::string chave = ZtChaveCodigoProduto(ZtTextoCampo(p.cCodigo, sizeof p.cCodigo));
+        if (ChaveCabe(chave) && vistosCodigos.insert(chave).second) {
+            EntradaCodigo e{};
+            std::memcpy(e.chave, chave.data(), chave.size());
+            e.registro = r;
+            e.verificacao = VerificaEntrada(semente, &e, offsetof(EntradaCodigo, verificacao));
+            codigos.push_back(e);
+        }
+    }
+    std::sort(ponteiros.begin(), ponteiros.end(),
+              [](const EntradaPonteiro& a, const EntradaPonteiro& b) { return a.ponteiro < b.ponteiro; });
+    std::sort(codigos.begin(), codigos.end(), [](const EntradaCodigo& a, const EntradaCodigo& b) {
+        return std::memcmp(a.chave, b.chave, kTamanhoChave) < 0;
+    });
+
+    Cabecalho c{};
+    std::memcpy(c.cAssinatura, kAssinatura, sizeof kAssinatura);
+    c.dispositivo = identidade.dispositivo;
+    c.inode = identidade.inode;
+    c.tamanho = identidade.tamanho;
+    c.modificacaoNs = identidade.modificacaoNs;
+    c.qtdPonteiros = static_cast<uint32_t>(ponteiros.size());
+    c.qtdCodigos = static_cast<uint32_t>(codigos.size());
+    c.verificacao = VerificaCabecalho(c);
+    m_construido.resize(sizeof c + ponteiros.size() * sizeof(EntradaPonteiro) + codigos.size() * sizeof(EntradaCodigo));
+    unsigned char* destino = m_construido.data();
+    std::memcpy(destino, &c, sizeof c);
+    destino += sizeof c;
+    if (!ponteiros.empty()) std::memcpy(destino, ponteiros.data(), ponteiros.size() * sizeof(EntradaPonteiro));
+    destino += ponteiros.size() * sizeof(EntradaPonteiro);
+    if (!codigos.empty()) std::memcpy(destino, codigos.data(), codigos.size() * sizeof(EntradaCodigo));
+    m_tamanhoDados = m_construido.size();
+    m_pronto = true;
+
+    // Written under a name of its own, then renamed over the old index, so
+    // that a reader only ever maps a whole index. A failure here only costs
+    // the next call another build.
+    static std::atomic<unsigned> contador{0};
+    const std::string temporario =
+        caminhoIndice + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(contador.fetch_add(1));
+    const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return true;
+    size_t escrito = 0;
+    while (escrito < m_construido.size()) {
+        const ssize_t k = ::write(fd, m_construido.data() + escrito, m_construido.size() - escrito);
+        if (k <= 0) break;
+        escrito += static_cast<size_t>(k);
+    }
+    const bool ok = escrito == m_construido.size() && ::close(fd) == 0;
+    if (!ok || ::rename(temporario.c_str(), caminhoIndice.c_str()) != 0) ::unlink(temporario.c_str());
+    return true;
+}
+
+ZtRespostaIndice CZTIndiceProdutos::ProcuraPonteiro(uint32_t ponteiro, int32_t* registro) const {
+    Cabecalho c;
+    if (!Le(0, &c, sizeof c)) return ZtRespostaIndice::duvida;
+    const uint64_t base = sizeof c;
+    size_t baixo = 0, alto = c.qtdPonteiros;
+    while (baixo < alto) {
+        const size_t meio = baixo + (alto - baixo) / 2;
+        EntradaPonteiro e;
+        if (!Le(base + meio * sizeof e, &e, sizeof e)) return ZtRespostaIndice::duvida;
+        if (e.ponteiro < ponteiro) {
+            baixo = meio + 1;
+        } else if (e.ponteiro > ponteiro) {
+            alto = meio;
+        } else {
+            if (e.verificacao != VerificaEntrada(SementeIdentidade(m_identidade), &e,
+                                                 offsetof(EntradaPonteiro, verificacao)) ||
+                e.registro < 1)
+                return ZtRespostaIndice::duvida;
+            *registro = e.registro;
+            return ZtRespostaIndice::registro;
+        }
+    }
+    return ZtRespostaIndice::duvida;
+}
+
+ZtRespostaIndice CZTIndiceProdutos::ProcuraCodigo(const std::string& chave, int32_t* registro) const {
+    Cabecalho c;
+    if (!ChaveCabe(chave) || !Le(0, &c, sizeof c)) return ZtRespostaIndice::duvida;
+    const uint64_t base = sizeof c + uint64_t{c.qtdPonteiros} * sizeof(EntradaPonteiro);
+    char procurada[kTamanhoChave] = {};
+    std::memcpy(procurada, chave.data(), chave.size());
+    size_t baixo = 0, alto = c.qtdCodigos;
+    while (baixo < alto) {
+        const size_t meio = baixo + (alto - baixo) / 2;
+        EntradaCodigo e;
+        if (!Le(base + meio * sizeof e, &e, sizeof e)) return ZtRespostaIndice::duvida;
+        const int cmp = std::memcmp(e.chave, procurada, kTamanhoChave);
+        if (cmp < 0) {
+            baixo = meio + 1;
+        } else if (cmp > 0) {
+            alto = meio;
+        } else {
+            if (e.verificacao != VerificaEntrada(SementeIdentidade(m_identidade), &e,
+                                                 offsetof(EntradaCodigo, verificacao)) ||
+                e.registro < 1)
+                return ZtRespostaIndice::duvida;
+            *registro = e.registro;
+            return ZtRespostaIndice::registro;
+        }
+    }
+    return ZtRespostaIndice::duvida;
+}
+
+namespace {
+std::atomic<bool> g_indiceAtivo{true};
+}
+
+void ZtSetIndiceProdutosAtivo(bool ativo) { g_indiceAtivo = ativo; }
+bool ZtIndiceProdutosAtivo() { return g_indiceAtivo; }
