@@ -339,7 +339,7 @@ bool CVendaroTEF::LeResposta(const std::string& identificacao, bool& comprovante
     m_vDescontoImediato = 0;
     comprovante = false;
     const std::string id = Apara(identificacao);
-    const std::string msg261 = CarregaMensagem(261, "JQ");
+    const auto msg261 = [] { return CarregaMensagem(261, "JQ"); };
     int32_t acumulado = 0;
     int ilegiveis = 0;
     std::string ultimaIlegivel;
@@ -354,7 +354,7 @@ bool CVendaroTEF::LeResposta(const std::string& identificacao, bool& comprovante
         if (fd >= 0) ::close(fd);
         PontoMorteTEF("resposta");
         if (!CopiaAtomico(m_sArqResposta, m_sArqBackup)) {
-            MensagemRetorno(msg261);
+            MensagemRetorno(msg261());
             return false;
         }
         PontoMorteTEF("bkp");
@@ -367,7 +367,7 @@ bool CVendaroTEF::LeResposta(const std::string& identificacao, bool& comprovante
             ilegiveis = conteudo == ultimaIlegivel ? ilegiveis + 1 : 1;
             ultimaIlegivel = conteudo;
             if (ilegiveis >= kLeiturasIlegiveis) {
-                MensagemRetorno(msg261);
+                MensagemRetorno(msg261());
                 return false;
             }
             if (!EsperaGerenciador(kPasso, acumulado)) return false;
@@ -383,12 +383,12 @@ bool CVendaroTEF::LeResposta(const std::string& identificacao, bool& comprovante
         m_bRespostaTratada = true;
 
         if (!GravaSimples(m_sArqEmOperTEF, "")) {
-            MensagemRetorno(msg261);
+            MensagemRetorno(msg261());
             return false;
         }
         std::string conteudo;
         if (!LeArquivo(m_sArqBackup, conteudo)) {
-            MensagemRetorno(msg261);
+            MensagemRetorno(msg261());
             return false;
         }
         std::string respostaInteira;
