@@ -43,6 +43,18 @@ bool GravaSincronizado(const std::string& caminho, const std::string& conteudo, 
 
 std::string Temporario(const std::string& resposta) { return resposta + "IntPos.tefsim.tmp"; }
 
+// The request is removed only while it is still the file that was read: the
+// till may already have placed its next request under the same name.
+void RemoveSeForOMesmo(const std::string& caminho, ino_t lido) {
+    struct stat st {};
+    if (::stat(caminho.c_str(), &st) == 0 && st.st_ino == lido) std::remove(caminho.c_str());
+}
+
+ino_t Inode(const std::string& caminho) {
+    struct stat st {};
+    return ::stat(caminho.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 bool Publica(const std::string& pasta, const std::string& nome, const std::string& conteudo) {
     const std::string tmp = Temporario(pasta);
     if (!GravaSincronizado(tmp, conteudo, O_TRUNC)) return false;
@@ -214,19 +226,20 @@ bool CGerenciadorTEFSimulado::Trata(const Par& par) {
         ConsomeLinhaControle();
     }
     const std::string pedido = par.requisicao + "IntPos.001";
+    const ino_t lido = Inode(pedido);
     std::string conteudo;
-    if (!Le(pedido, conteudo)) return false;
+    if (!lido || !Le(pedido, conteudo) || Inode(pedido) != lido) return false;
     const auto campos = Campos(conteudo);
     const std::string operacao = campos.count(0) ? campos.at(0) : std::string();
 
     if (operacao == "ATV") {
         Publica(par.resposta, "IntPos.sts", conteudo);
-        std::remove(pedido.c_str());
+        RemoveSeForOMesmo(pedido, lido);
         return true;
     }
     if (operacao == "CNF" || operacao == "NCN") {
         Liquida(campos, operacao == "CNF");
-        std::remove(pedido.c_str());
+        RemoveSeForOMesmo(pedido, lido);
         return true;
     }
     // A transaction (CRT, CHQ, ADM, or a bill payment without 000-000): the
@@ -237,14 +250,14 @@ bool CGerenciadorTEFSimulado::Trata(const Par& par) {
     bool gravar = true;
     const std::string resposta = Responde(campos, operacao, cmd, linha, par, gravar);
     if (cmd == "crash") {
-        std::remove(pedido.c_str());
+        RemoveSeForOMesmo(pedido, lido);
         GravaSincronizado(Temporario(par.resposta), resposta.substr(0, resposta.size() / 2), O_TRUNC);
         if (m_processo) ::_exit(3);
         m_morto = true;
         return true;
     }
     if (gravar) Publica(par.resposta, "IntPos.001", resposta);
-    std::remove(pedido.c_str());
+    RemoveSeForOMesmo(pedido, lido);
     return true;
 }
 

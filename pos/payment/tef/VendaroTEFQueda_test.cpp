@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -73,6 +75,7 @@ const Caso kCasos[] = {
 };
 
 void RodaMatriz(bool umaRede) {
+    using ::testing::Test;
     const int modulo = umaRede ? 1 : 2;
     for (const auto& c : kCasos) {
         SCOPED_TRACE(c.ponto);
@@ -98,6 +101,10 @@ void RodaMatriz(bool umaRede) {
         kill(gp, SIGTERM);
         Espera(gp);
 
+        if (Test::HasFailure()) ADD_FAILURE() << "razao:\n" << [] {
+            std::ifstream e(CGerenciadorTEFSimulado::CaminhoRazao());
+            return std::string((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
+        }();
         std::map<std::string, std::vector<std::string>> fins;   // by NSU
         int aprovadas = 0;
         for (const auto& l : CGerenciadorTEFSimulado::LeRazao()) {
