@@ -186,17 +186,19 @@ TEST_F(TesteTEF, RespostaDeOutroPedidoEApagadaEAEsperaContinua) {
     Controle("outroid\n");
     CVendaroTEF tef(&m_tela, 2);
     bool comprovante = false;
-    bool viuOutra = false;
+    int esperasSemResposta = 0;
     m_aoEsperar = [&] {
-        const std::string r = Le(tef.GetArqResposta());
-        if (r.find("001-000 = 0000000000") != std::string::npos || r.find("001-000 = 1111111111") != std::string::npos)
-            viuOutra = true;
+        // Between the wrong answer's removal and the right one: neither answer nor backup.
+        if (!Existe(tef.GetArqResposta()) && Razao().size() == 1) {
+            ++esperasSemResposta;
+            EXPECT_FALSE(Existe(tef.GetArqBackup()));
+        }
     };
     EXPECT_TRUE(tef.EnviaRequisicaoCartao("1000", "1", comprovante));
     EXPECT_TRUE(comprovante);
+    EXPECT_GE(esperasSemResposta, 1);
     EXPECT_NE(Le(tef.GetArqResposta()).find("001-000 = " + Id(Pedido("CRT"))), std::string::npos);
     EXPECT_NE(Le(tef.GetArqBackup()).find("001-000 = " + Id(Pedido("CRT"))), std::string::npos);
-    (void)viuOutra;
 }
 
 TEST_F(TesteTEF, RespostaMeioEscritaCompletadaDepoisELida) {
@@ -339,4 +341,25 @@ TEST_F(TesteTEF, RecuperacaoQueNaoEnviaGuardaOEstado) {
     EXPECT_FALSE(tef.RecuperaPendentes(true));
     EXPECT_EQ(RecuperaTEFRegistry("QtdTEF", 0), "1");
     EXPECT_EQ(Razao(), std::vector<std::string>{"APROVADA"});
+}
+
+TEST_F(TesteTEF, GravacaoDoPedidoDeixaRastro) {
+    m_gpLigado = false;
+    CVendaroTEF tef(&m_tela, 2);
+    ASSERT_TRUE(tef.GravaRequisicao("X"));
+    EXPECT_EQ(Le(m_raiz.path() + "log/quelmo.log"),
+              "Começa processo de criação do arquivo de requisição...\nArquivo de requisição criado.\n"
+              "Aguardando o processamento do arquivo de requisição...\nArquivo processado.\n");
+}
+
+TEST_F(TesteTEF, AdministrativoSemImpressoraNaoConfirma) {
+    Controle("aprova\n");
+    SalvaTEFRegistry("ModuloTEF", "2");
+    CVendaroTEF tef(&m_tela, 2);
+    EXPECT_TRUE(tef.ExecutaAdministrativo());
+    EXPECT_NE(Pedido("ADM"), "");
+    EXPECT_EQ(Razao(), (std::vector<std::string>{"APROVADA", "DESFEITA"}));
+    EXPECT_EQ(RecuperaTEFRegistry("QtdTEF", 0), "0");
+    EXPECT_EQ(RecuperaTEFRegistry("ModuloTEF", 0), "0");
+    EXPECT_TRUE(m_tela.Chamadas("RegistraLogCOO").empty());
 }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -38,18 +39,27 @@ int main(int argc, char** argv) {
     const char modulo = static_cast<char>(std::atoi(argv[2]));
     AfxSetRegistryKey("ZT Rezoruvi");
     AfxSetProfileName("Vendaro");
-    CAguardaSubstituta aguarda([](WORD) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
-    CEsperaSubstituta espera([](DWORD ms) {
-        if (ms != 1000) return;
-        for (int i = 0; i < 10000 && !StatusPresente(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
+    // The long waits (the manager check's 3000 ms, the printer layer's
+    // 1000 ms steps) last until the manager has answered, within a generous
+    // bound; the polls of 300 ms take a millisecond.
+    const auto espera = [](DWORD ms) {
+        if (ms < 1000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return;
+        }
+        for (int i = 0; i < 20000 && !StatusPresente(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    CAguardaSubstituta aguarda([&](WORD ms) { espera(ms); });
+    CEsperaSubstituta esperaLumeta([&](DWORD ms) { espera(ms); });
     CTelaVendaFalsa tela;
 
     if (passo == "inicio") {
         REG_DPL_CONTROLE controle{};
         controle.cModuloTEF = static_cast<uint8_t>(modulo);
         CVendaroPagamento pagamento(tela, controle);
-        return pagamento.VerificaTEFPendente() ? 0 : 1;
+        if (pagamento.VerificaTEFPendente()) return 0;
+        for (const auto& c : tela.Chamadas()) std::fprintf(stderr, "tela: %s\n", c.c_str());
+        return 1;
     }
     CVendaroTEF tef(&tela, modulo);
     bool comprovante = false;
