@@ -23,14 +23,22 @@ if [ -x "$bin/zt-centraldb-demo" ] && [ ! -e "$root/centraldb/central.db" ]; the
   "$bin/zt-centraldb-demo" "$here/data/demo/usuarios.txt"
 fi
 
+# The back-office master-data server, registered so clients start it on demand.
+"$here/scripts/registra-tabrin" "$bin"
+
+# The simulated TEF payment manager runs (approving) while the till runs.
+"$here/scripts/tefsim-demo" start
+trap '"$here/scripts/tefsim-demo" stop' EXIT
+
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   echo "Starting the till (Vendaro /EDEMO) on this display ..."
-  exec "$bin/Vendaro" /EDEMO
+  "$bin/Vendaro" /EDEMO
+  exit $?
 fi
 
 # No display: a VNC X server on loopback only.
 read -r display port pid < <("$here/scripts/vnc-display" "$root")
-trap 'kill "$pid" 2>/dev/null || true' EXIT
+trap 'kill "$pid" 2>/dev/null || true; "$here/scripts/tefsim-demo" stop' EXIT
 cat <<INFO
 
 No display: the till runs on a VNC display of its own.

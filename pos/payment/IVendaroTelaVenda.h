@@ -1,0 +1,94 @@
+#pragma once
+// What the payment logic reaches of the sales screen: the sale in progress and
+// its flags, the saving of the sale into the profile, the COO log, the tape,
+// the screen's controls by number and the four dialogs the payment opens. The
+// Qt sales screen implements it; tests use CTelaVendaFalsa, which records
+// every call. Nothing here includes Qt.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "contracts/local/RegistrosDPL.h"
+#include "platform/win/WinTypes.h"
+
+// The sale in progress and the screen's flags that the payment reads or writes.
+struct CVendaEmCurso {
+    REG_DPL_CX_CC cupom{};                        // header of the current coupon
+    std::vector<REG_DPL_CX_CI> itens;
+    std::vector<REG_DPL_CX_CP> parcelas;
+    std::vector<REG_DPL_CX_CP_CHQ> cheques;
+    std::string textoCupom;
+    bool cupomAberto = false;
+    BYTE bloqueado = 0;                           // the byte copied from the till's ECF record
+    bool ultimoCupomCancelado = false;
+    bool limiteCreditoAvisado = false;
+    WORD preVenda = 0;                            // 1 when the coupon comes from a pre-sale
+    int32_t numeroPreVenda = 0;
+    std::vector<BYTE> registroPreVenda = std::vector<BYTE>(608);
+    WORD diaEmissaoPreVenda = 0;
+    WORD acaoPainel = 0;                          // control panel: 1 cancel an item, 2 cancel the coupon
+    WORD itemCancelar = 0;
+    WORD tabelaPrecoPadrao = 0;
+    int32_t condicaoPagamentoPadrao = 0;
+    int32_t formaPagamentoPadrao = 0;
+    bool descontoEspecial1 = false;
+    bool descontoEspecial2 = false;
+    bool descontoEspecialValor = false;           // value (true) or percentage
+    bool fechamentoBloqueado = false;
+    int64_t valorLimiteCredito = 0;               // four implied decimals
+};
+
+// Control numbers of the sales screen that the payment touches.
+inline constexpr int kCtrlCliente = 1004, kCtrlVendedor = 1006, kCtrlProduto = 1012, kCtrlTabelaPreco = 1014,
+                     kCtrlSubTotal = 1034, kCtrlFaixa = 1035, kCtrlLimiteCredito = 1208, kCtrlSaldo = 1209;
+
+class IVendaroTelaVenda {
+public:
+    virtual ~IVendaroTelaVenda() = default;
+
+    // The window that owns message boxes opened on the screen's behalf.
+    virtual HWND GetJanela() = 0;
+
+    virtual CVendaEmCurso& GetVenda() = 0;
+    virtual const std::string& GetQuebraLinha() const = 0;   // "\n\r"
+    virtual std::string GetMD5ListaProgramas() = 0;
+
+    virtual void GravaCupomCabecalho() = 0;
+    virtual void GravaCupomItens() = 0;
+    virtual void GravaCupomParcelas() = 0;
+    virtual void GravaCupomCheques() = 0;
+    virtual void GravaCupomFitaDetalhe() = 0;
+
+    virtual void RegistraLogCOO(WORD tipoDocumento) = 0;
+
+    virtual void AcumulaLinhaFita(const std::string& texto) = 0;
+    virtual void DescarregaLinhasFita() = 0;
+    virtual void AdicionaLinhaFitaDetalhe(const std::string& texto) = 0;
+
+    virtual void ExibeLimiteCredito() = 0;
+    virtual void HabilitaControles(bool habilita, int reservado) = 0;
+    virtual bool VerificaServico() = 0;
+    virtual void LimpaCamposItem(bool modoProduto) = 0;
+    virtual bool VerificaPermissaoUsuario(int32_t direito) = 0;
+    virtual void CancelaItemCupom(WORD item) = 0;
+    virtual void OnLimparTela() = 0;
+    virtual void OnKillFocusTabPrecoProduto() = 0;
+
+    // Controls by number.
+    virtual std::string GetTextoControle(int controle) = 0;
+    virtual void SetTextoControle(int controle, const std::string& texto) = 0;
+    virtual void HabilitaControle(int controle, bool habilita) = 0;
+    virtual void MostraControle(int controle, bool mostra) = 0;
+    virtual void FocaControle(int controle) = 0;
+
+    // The four dialogs; each answers false when the operator cancels it.
+    virtual bool SolicitaOperadora(int32_t& administradora, BYTE& creditoDebito) = 0;
+    virtual bool LeCheques(std::string& banco, std::string& agencia, std::string& conta, std::string& compensacao,
+                           std::string& numeroCheque) = 0;
+    virtual bool ControleAuxiliar(const std::string& rotulo, const std::string& valorInicial, std::string& valor) = 0;
+    virtual bool Autorizacao(int32_t& codigoUsuario) = 0;
+
+    // The TEF manager's text for the operator, from an answer that carries a
+    // receipt: shown without blocking (the timed message window) for that long.
+    virtual void ExibeTextoOperadorTEF(const std::string& texto, DWORD milissegundos) = 0;
+};

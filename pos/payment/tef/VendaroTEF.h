@@ -1,0 +1,96 @@
+#pragma once
+// The till's client of the TEF payment manager: one object per transaction or
+// check. It writes request files into the manager's request folder, waits for
+// the answer in the answer folder, keeps the pending transaction in the
+// profile section "Cupom" and confirms, undoes or recovers it.
+//
+// The drive root of the exchange ("\EMOPERTEF.TXT", "\TEFTEMP.TXT",
+// "\IntPos.BKP", and "IntPos.001" of a folder left empty) is $ZT_ROOT/c/.
+#include <cstdint>
+#include <string>
+
+#include "contracts/local/RegistrosDPL.h"
+#include "platform/win/WinTypes.h"
+
+class IVendaroTelaVenda;
+
+// What a confirmation or non-confirmation came to.
+enum class EResultadoConfirmacao {
+    Enviada,        // the CNF or NCN file was placed and the manager took it
+    Desnecessaria,  // nothing had to be sent (cancelled, status FF, nothing to undo)
+    Falhou,         // nothing could be sent: the state is kept for the recovery
+};
+
+// HKLM value names under the TEF key.
+inline constexpr const char* kValorEmpresaTEF = "Empresa";            // field 716-000
+inline constexpr const char* kValorAvisoGerenciador = "AvisoGerenciador";  // seconds between questions (60)
+
+class CVendaroTEF {
+public:
+    CVendaroTEF(IVendaroTelaVenda* dono, char modulo);
+    ~CVendaroTEF();
+    CVendaroTEF(const CVendaroTEF&) = delete;
+    CVendaroTEF& operator=(const CVendaroTEF&) = delete;
+
+    static std::string MontaCabecalho(WORD operacao);
+    static std::string MontaCampo(WORD campo, const std::string& valor);
+    static std::string MontaFim();
+    static std::string FimDeLinha();
+    // Ten random digits (std::random_device), as the text of every new identification.
+    static std::string GeraNumeroAleatorio();
+
+    bool GravaRequisicao(const std::string& requisicao);
+    bool LeResposta(const std::string& identificacao, bool& comprovante);
+    static void Aguarda(WORD milissegundos);
+
+    bool VerificaGerenciadorAtivo(bool exibeMensagem);
+    bool EnviaRequisicaoSimples(WORD operacao, char modulo, std::string& identificacao);
+    bool EnviaRequisicaoCartao(const std::string& valor, const std::string& documento, bool& comprovante);
+    bool EnviaRequisicaoCheque(const REG_DPL_CX_CP_CHQ& cheque, const std::string& documento, bool& comprovante);
+    bool EnviaRequisicaoContas(const std::string& valor, const std::string& documento, bool& comprovante);
+    EResultadoConfirmacao ConfirmaTransacao(bool confirma, bool forca, bool restaura);
+    bool RecuperaPendentes(bool restaura);
+    bool ExecutaAdministrativo();
+
+    // The printer layer's activity check, once the manager has taken any
+    // request still in its folder (the check deletes a request left there).
+    bool GerenciadorAtivo(char modulo);
+    // A transaction is pending: "QtdTEF" is not 0, or an answer lies in this
+    // client's answer folder.
+    bool HaPendente() const;
+    // Waits, bounded as every wait on the manager, until the request folder is empty.
+    bool AguardaRequisicaoTomada();
+
+    int64_t GetDescontoImediato() const { return m_vDescontoImediato; }
+    const std::string& GetPastaRequisicao() const { return m_sPastaRequisicao; }
+    const std::string& GetPastaResposta() const { return m_sPastaResposta; }
+    const std::string& GetArqEmOperTEF() const { return m_sArqEmOperTEF; }
+    const std::string& GetArqRequisicao() const { return m_sArqRequisicao; }
+    const std::string& GetArqBackup() const { return m_sArqBackup; }
+    const std::string& GetArqTemporario() const { return m_sArqTemporario; }
+    const std::string& GetArqResposta() const { return m_sArqResposta; }
+
+private:
+    EResultadoConfirmacao Confirma(bool confirma, bool forca, bool restaura);
+    bool EsperaGerenciador(WORD milissegundos, int32_t& acumulado);
+    bool VerificaGerenciadorAteResponder();
+    void MensagemRetorno(const std::string& texto);
+    void ZeraPendente();
+
+    IVendaroTelaVenda* m_pDono = nullptr;
+    HWND m_hDono = nullptr;
+    std::string m_sPastaRequisicao;
+    std::string m_sPastaResposta;
+    int64_t m_vDescontoImediato = 0;   // four implied decimals
+    std::string m_sArqEmOperTEF;
+    std::string m_sArqRequisicao;
+    std::string m_sArqBackup;
+    std::string m_sArqTemporario;
+    std::string m_sArqResposta;
+    std::string m_sUltimaMensagemCancelamento;
+    bool m_bTodasPastas = false;
+    bool m_bRespostaTratada = false;
+};
+
+// The till's sleep (pos/payment/tef/Aguarda.h holds the free function).
+void Aguarda(WORD milissegundos);

@@ -1,0 +1,132 @@
+// Crash matrix: a till process killed at each named point of a card sale, the
+// simulated manager in its own process, then the start-up check in a fresh
+// process. Every approval must end exactly once in the manager's ledger.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "devices/tef/GerenciadorTEFSimulado.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/Profile.h"
+#include "pos/payment/tef/VendaroTEF.h"
+#include "printer/core/Lumeta.h"
+
+extern char** environ;
+
+namespace {
+
+pid_t Inicia(const std::vector<std::string>& argumentos) {
+    std::vector<char*> argv;
+    for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
+// The exit code, or 128 + the signal that ended it.
+int Espera(pid_t pid) {
+    int estado = 0;
+    if (waitpid(pid, &estado, 0) != pid) return -1;
+    return WIFSIGNALED(estado) ? 128 + WTERMSIG(estado) : WEXITSTATUS(estado);
+}
+
+int Roda(const std::string& passo, int modulo, const std::string& ponto) {
+    if (ponto.empty())
+        unsetenv("ZT_TEF_PONTO_MORTE");
+    else
+        setenv("ZT_TEF_PONTO_MORTE", ponto.c_str(), 1);
+    const int r = Espera(Inicia({ZtBinDir() + "zt_tef_caixa_ajudante", passo, std::to_string(modulo)}));
+    unsetenv("ZT_TEF_PONTO_MORTE");
+    return r;
+}
+
+bool VaziaDeArquivosTEF(const std::string& pasta) {
+    if (!std::filesystem::exists(pasta)) return true;
+    for (const auto& e : std::filesystem::directory_iterator(pasta))
+        if (e.path().filename().string().rfind("IntPos", 0) == 0) return false;
+    return true;
+}
+
+struct Caso {
+    const char* ponto;
+    const char* passo;
+    const char* fim;   // how the approval ends; "" none was made
+};
+
+const Caso kCasos[] = {
+    {"teftemp", "venda", ""},
+    {"copia", "venda", "DESFEITA"},
+    {"resposta", "venda", "DESFEITA"},
+    {"bkp", "venda", "DESFEITA"},
+    {"emopertef", "venda", "DESFEITA"},
+    {"qtdtef", "venda", "DESFEITA"},
+    {"ncn-apagada", "venda-ncn", "DESFEITA"},
+    {"tef-confirmando", "venda", "CONFIRMADA"},
+    {"cnf-colocado", "venda", "CONFIRMADA"},
+    {"antes-limpar", "venda", "CONFIRMADA"},
+};
+
+void RodaMatriz(bool umaRede) {
+    using ::testing::Test;
+    const int modulo = umaRede ? 1 : 2;
+    for (const auto& c : kCasos) {
+        SCOPED_TRACE(c.ponto);
+        ZtTempRoot raiz;
+        AfxSetRegistryKey("ZT Rezoruvi");
+        AfxSetProfileName("Vendaro");
+        if (umaRede) {
+            const std::string chave = std::string(kChaveTEF) + kSubchaveDiretoriosTEF;
+            SetInfRegHKey(HKEY_LOCAL_MACHINE, chave, "DirReq_V_A_R", "c:\\tef_dial\\req");
+            SetInfRegHKey(HKEY_LOCAL_MACHINE, chave, "DirRes_V_A_R", "c:\\tef_dial\\resp");
+        } else {
+            CAcessaRegistry().SetDirTEFRegistry(kSubchaveDiretoriosTEF, "", "", "", "", "", "", "", "", true);
+        }
+        const std::string req = raiz.path() + (umaRede ? "c/tef_dial/req/" : "c/tef_disc/req/");
+        const std::string res = raiz.path() + (umaRede ? "c/tef_dial/resp/" : "c/tef_disc/resp/");
+
+        const pid_t gp = Inicia({ZtBinDir() + "tefsim", "--intervalo", "2"});
+        ASSERT_GT(gp, 0);
+        EXPECT_EQ(Roda(c.passo, modulo, c.ponto), 128 + SIGKILL);
+        EXPECT_EQ(Roda("inicio", modulo, ""), 0);
+        // A new sale afterwards takes only its own answer.
+        EXPECT_EQ(Roda("venda", modulo, ""), 0);
+        kill(gp, SIGTERM);
+        Espera(gp);
+
+        if (Test::HasFailure()) ADD_FAILURE() << "razao:\n" << [] {
+            std::ifstream e(CGerenciadorTEFSimulado::CaminhoRazao());
+            return std::string((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
+        }();
+        std::map<std::string, std::vector<std::string>> fins;   // by NSU
+        int aprovadas = 0;
+        for (const auto& l : CGerenciadorTEFSimulado::LeRazao()) {
+            if (l.tipo == "APROVADA") ++aprovadas, fins[l.campos.at("nsu")];
+            else fins[l.campos.at("nsu")].push_back(l.tipo);
+        }
+        ASSERT_EQ(aprovadas, *c.fim ? 2 : 1);
+        int n = 0;
+        for (const auto& [nsu, lista] : fins) {
+            SCOPED_TRACE(nsu);
+            const std::string esperado = ++n == 1 && *c.fim ? c.fim : "CONFIRMADA";
+            EXPECT_EQ(lista, std::vector<std::string>{esperado});
+        }
+        EXPECT_TRUE(VaziaDeArquivosTEF(req));
+        EXPECT_TRUE(VaziaDeArquivosTEF(res));
+        EXPECT_FALSE(std::filesystem::exists(raiz.path() + "c/IntPos.BKP"));
+        EXPECT_EQ(RecuperaTEFRegistry("QtdTEF", 0), "0");
+    }
+}
+
+}  // namespace
+
+TEST(VendaroTEFQueda, CadaAprovacaoTerminaUmaVez) { RodaMatriz(false); }
+
+TEST(VendaroTEFQueda, CadaAprovacaoTerminaUmaVezComUmaRedeSo) { RodaMatriz(true); }

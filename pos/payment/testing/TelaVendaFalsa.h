@@ -1,0 +1,76 @@
+#pragma once
+// A sales screen for the payment logic's tests: keeps the sale in memory and
+// records every call as one line ("RegistraLogCOO 7", "ExibeTextoOperadorTEF
+// 7000 texto") in the order made. Dialog answers are set beforehand.
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "pos/payment/IVendaroTelaVenda.h"
+
+class CTelaVendaFalsa : public IVendaroTelaVenda {
+public:
+    std::vector<std::string> Chamadas() const;
+    // The calls whose line begins with `nome`.
+    std::vector<std::string> Chamadas(const std::string& nome) const;
+
+    // Dialog answers.
+    bool respostaDialogo = true;
+    int32_t administradora = 0;
+    BYTE creditoDebito = 0;
+    std::string banco, agencia, conta, compensacao, numeroCheque, valorAuxiliar;
+    int32_t codigoUsuario = 0;
+    bool permissao = true;
+    bool servico = false;
+
+    HWND GetJanela() override { return nullptr; }
+    CVendaEmCurso& GetVenda() override { return m_venda; }
+    const std::string& GetQuebraLinha() const override { return m_quebra; }
+    std::string GetMD5ListaProgramas() override { return {}; }
+
+    void GravaCupomCabecalho() override { Registra("GravaCupomCabecalho"); }
+    void GravaCupomItens() override { Registra("GravaCupomItens"); }
+    void GravaCupomParcelas() override { Registra("GravaCupomParcelas"); }
+    void GravaCupomCheques() override { Registra("GravaCupomCheques"); }
+    void GravaCupomFitaDetalhe() override { Registra("GravaCupomFitaDetalhe"); }
+    void RegistraLogCOO(WORD tipo) override { Registra("RegistraLogCOO " + std::to_string(tipo)); }
+    void AcumulaLinhaFita(const std::string& texto) override { Registra("AcumulaLinhaFita " + texto); }
+    void DescarregaLinhasFita() override { Registra("DescarregaLinhasFita"); }
+    void AdicionaLinhaFitaDetalhe(const std::string& texto) override { Registra("AdicionaLinhaFitaDetalhe " + texto); }
+    void ExibeLimiteCredito() override { Registra("ExibeLimiteCredito"); }
+    void HabilitaControles(bool habilita, int) override { Registra(std::string("HabilitaControles ") + (habilita ? "1" : "0")); }
+    bool VerificaServico() override { Registra("VerificaServico"); return servico; }
+    void LimpaCamposItem(bool modoProduto) override { Registra(std::string("LimpaCamposItem ") + (modoProduto ? "1" : "0")); }
+    bool VerificaPermissaoUsuario(int32_t direito) override {
+        Registra("VerificaPermissaoUsuario " + std::to_string(direito));
+        return permissao;
+    }
+    void CancelaItemCupom(WORD item) override { Registra("CancelaItemCupom " + std::to_string(item)); }
+    void OnLimparTela() override { Registra("OnLimparTela"); }
+    void OnKillFocusTabPrecoProduto() override { Registra("OnKillFocusTabPrecoProduto"); }
+
+    std::string GetTextoControle(int controle) override;
+    void SetTextoControle(int controle, const std::string& texto) override;
+    void HabilitaControle(int controle, bool habilita) override;
+    void MostraControle(int controle, bool mostra) override;
+    void FocaControle(int controle) override;
+
+    bool SolicitaOperadora(int32_t& adm, BYTE& cd) override;
+    bool LeCheques(std::string& b, std::string& a, std::string& c, std::string& comp, std::string& n) override;
+    bool ControleAuxiliar(const std::string& rotulo, const std::string& inicial, std::string& valor) override;
+    bool Autorizacao(int32_t& codigo) override;
+
+    void ExibeTextoOperadorTEF(const std::string& texto, DWORD ms) override {
+        Registra("ExibeTextoOperadorTEF " + std::to_string(ms) + " " + texto);
+    }
+
+private:
+    void Registra(const std::string& chamada);
+
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_chamadas;
+    std::map<int, std::string> m_textos;
+    CVendaEmCurso m_venda;
+    std::string m_quebra = "\n\r";
+};
