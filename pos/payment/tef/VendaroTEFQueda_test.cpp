@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/tef/GerenciadorTEFSimulado.h"
+#include "devices/tef/testing/GerenciadorTEFTeste.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
 #include "pos/payment/tef/VendaroTEF.h"
@@ -101,13 +101,10 @@ void RodaMatriz(bool umaRede) {
         kill(gp, SIGTERM);
         Espera(gp);
 
-        if (Test::HasFailure()) ADD_FAILURE() << "razao:\n" << [] {
-            std::ifstream e(CGerenciadorTEFSimulado::CaminhoRazao());
-            return std::string((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
-        }();
+        if (Test::HasFailure()) ADD_FAILURE() << "razao:\n" << CGerenciadorTEFTeste::TextoRazao();
         std::map<std::string, std::vector<std::string>> fins;   // by NSU
         int aprovadas = 0;
-        for (const auto& l : CGerenciadorTEFSimulado::LeRazao()) {
+        for (const auto& l : CGerenciadorTEFTeste::LeRazao()) {
             if (l.tipo == "APROVADA") ++aprovadas, fins[l.campos.at("nsu")];
             else fins[l.campos.at("nsu")].push_back(l.tipo);
         }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/tef/GerenciadorTEFSimulado.h"
+#include "devices/tef/testing/GerenciadorTEFTeste.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ScriptedMessageBox.h"
@@ -71,7 +71,7 @@ protected:
         SetInfRegHKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi", "Mensagens", mensagens);
         m_caixas = std::make_shared<tef_teste::CaixasTeste>();
         m_backend = std::make_unique<ScopedMessageBoxBackend>(m_caixas);
-        m_gp = std::make_unique<CGerenciadorTEFSimulado>();
+        m_gp = std::make_unique<CGerenciadorTEFTeste>();
         m_req = PastaTEFLocal(PastasTEFPadrao()[4]);
         m_res = PastaTEFLocal(PastasTEFPadrao()[5]);
         m_aguarda = std::make_unique<CAguardaSubstituta>([this](WORD ms) { Passo(ms); });
@@ -98,12 +98,10 @@ protected:
     }
 
     void Controle(const std::string& linhas) {
-        tef_teste::Grava(CGerenciadorTEFSimulado::CaminhoControle(), linhas);
+        CGerenciadorTEFTeste::Controle(linhas);
     }
     std::vector<std::string> Razao() const {
-        std::vector<std::string> linhas;
-        for (const auto& l : CGerenciadorTEFSimulado::LeRazao()) linhas.push_back(l.tipo);
-        return linhas;
+        return CGerenciadorTEFTeste::TiposRazao();
     }
     // The last request of that operation the manager found ("CRT", "CNF" ...).
     std::string Pedido(const std::string& operacao) const {
@@ -120,7 +118,7 @@ protected:
     ZtTempRoot m_raiz;
     std::shared_ptr<tef_teste::CaixasTeste> m_caixas;
     std::unique_ptr<ScopedMessageBoxBackend> m_backend;
-    std::unique_ptr<CGerenciadorTEFSimulado> m_gp;
+    std::unique_ptr<CGerenciadorTEFTeste> m_gp;
     std::unique_ptr<CAguardaSubstituta> m_aguarda;
     std::unique_ptr<CEsperaSubstituta> m_espera;
     std::function<void()> m_aoEsperar;
