@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "foundation/registry/Aplicativo.h"
 #include "servers/master/testing/TabrinTeste.h"
 #include "servers/master/ZTJQ_Mestre.h"
+#include "suite/nuvrel/Nuvrel.h"
 
 namespace {
 
@@ -273,21 +275,30 @@ TEST_F(MestreBase, OitoProcessosCinquentaFalhasCadaUmLinhasInteiras) {
     EXPECT_EQ(linhas, 400u);
 }
 
-TEST_F(MestreBase, SemRotinaDeDigestOResumoFicaZerado) {
-    // nuvrel.dll hidden: no library on the search path of this test.
-    setenv("ZT_LIB_PATH", m_root.path().c_str(), 1);
+TEST_F(MestreBase, DigestPelaRotinaDaBibliotecaOuZeradoSemEla) {
+    const struct {
+        const char* texto;
+        const char* md5;
+    } casos[] = {{"", "d41d8cd98f00b204e9800998ecf8427e"}, {"abc", "900150983cd24fb0d6963f7d28e17f72"}};
+    {
+        CMestreBase base;
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.texto);
+            char saida[33];
+            std::memset(saida, 'z', sizeof saida);
+            base.GeraDigestMD5(c.texto, saida);
+            EXPECT_EQ(std::string(saida, 32), c.md5);
+            EXPECT_EQ(saida[32], 0);
+        }
+    }
+    // The library's routine hidden: the digest is 33 zero bytes.
+    { std::ofstream(m_root.path() + kNuvrelOcultaMD5String); }
     CMestreBase base;
     char saida[33];
     std::memset(saida, 'z', sizeof saida);
     base.GeraDigestMD5("abc", saida);
-    if (saida[0] != 0) {
-        // The library is built: its digest is the MD5 of the text.
-        EXPECT_EQ(std::string(saida, 32), "900150983cd24fb0d6963f7d28e17f72");
-        EXPECT_EQ(saida[32], 0);
-    } else {
-        for (char c : saida) EXPECT_EQ(c, 0);
-    }
-    unsetenv("ZT_LIB_PATH");
+    for (char c : saida) EXPECT_EQ(c, 0);
+
     EXPECT_TRUE(CMestreBase::DigestConfere("ABCdef", "abcDEF", 6));
     EXPECT_FALSE(CMestreBase::DigestConfere("abc", "abd", 3));
     const char vazio[33] = {};
