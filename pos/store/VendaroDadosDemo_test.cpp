@@ -48,18 +48,10 @@ protected:
     CVendaroDados m_dados;
 };
 
-#define PREPARA()                                       \
-    do {                                                \
-        if (!Prepara()) {                               \
-            if (HasFailure()) return;                   \
-            GTEST_SKIP() << "PostgreSQL not available"; \
-        }                                               \
-    } while (0)
-
 }  // namespace
 
 TEST_P(VendaroDadosDemoTest, LeitoresSobreOsArquivosDaPonte) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     using Op = bool (CVendaroDados::*)(const std::string&, uint16_t, int32_t);
     for (Op op : {&CVendaroDados::AtualizaCadClientes, &CVendaroDados::AtualizaCadVendedores,
                   &CVendaroDados::AtualizaCadFormaPgto, &CVendaroDados::AtualizaCadCondPgto,
@@ -142,7 +134,7 @@ TEST_P(VendaroDadosDemoTest, LeitoresSobreOsArquivosDaPonte) {
 
 // A long address is cut to its field and the customer's state lands at 214.
 TEST_P(VendaroDadosDemoTest, EnderecoLongoEEstadoDoCliente) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     const std::string endereco(150, 'R');
     m_base.Sessao() << "UPDATE cliente SET endereco = :a WHERE empresa = 'DEMO' AND ponteiro = 2",
         soci::use(endereco);
@@ -160,7 +152,7 @@ TEST_P(VendaroDadosDemoTest, EnderecoLongoEEstadoDoCliente) {
 
 // The company opening fills the settings of the company's tills.
 TEST_P(VendaroDadosDemoTest, AberturaPreencheOsAjustesDoCaixa) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     HMODULE ponte = LoadLibraryA(kBibliotecaRostal);
     ASSERT_TRUE(ponte);
     auto abre = reinterpret_cast<RostalEmpresaFn>(

@@ -474,16 +474,8 @@ protected:
     int32_t m_sessao = 0;
 };
 
-#define PREPARA()                                           \
-    do {                                                    \
-        if (!Prepara()) {                                   \
-            if (HasFailure()) return;                       \
-            GTEST_SKIP() << "PostgreSQL not available";     \
-        }                                                   \
-    } while (0)
-
 TEST_P(EnvioMovimentosCentral, DuasPassagensGuardamCadaCupomUmaVez) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     GravaTresCupons();
     GravaMapa();
     ASSERT_TRUE(m_dados.AtualizaMovimentosECF(kDemo, 1, m_sessao, true));
@@ -543,7 +535,7 @@ TEST_P(EnvioMovimentosCentral, DuasPassagensGuardamCadaCupomUmaVez) {
 }
 
 TEST_P(EnvioMovimentosCentral, LogCOOAntesEDepoisDoEnvio) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     GravaTresCupons();
     GravaLog(Log(16, 100), true);   // the binding's copy
     ASSERT_TRUE(m_dados.AtualizaMovimentosECF(kDemo, 1, m_sessao, false));
@@ -588,7 +580,7 @@ TEST_P(EnvioMovimentosCentral, LogCOOAntesEDepoisDoEnvio) {
 }
 
 TEST_P(EnvioMovimentosCentral, PrimeiraEntradaDeArquivoNovoChegaAoCentral) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     GravaLog(Log(5, 300), false);   // a day opening after the file was removed
     ASSERT_TRUE(m_dados.AtualizaMovimentosECF(kDemo, 1, m_sessao, false));
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM log_coo WHERE tipo = 5 AND coo = 300"), 1);
@@ -600,7 +592,7 @@ TEST_P(EnvioMovimentosCentral, PrimeiraEntradaDeArquivoNovoChegaAoCentral) {
 }
 
 TEST_P(EnvioMovimentosCentral, SemEntradaDoECFNenhumaEntradaEscrita) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     GravaTresCupons();
     GravaLog(Log(5, 300, /*ecf=*/9), true);
     const auto antes = LeBytes(Caminho(ARQ_DPL_LOGCOO, kDemo));
@@ -613,7 +605,7 @@ TEST_P(EnvioMovimentosCentral, SemEntradaDoECFNenhumaEntradaEscrita) {
 // After an operator change the till keeps its session number and runs as the
 // incoming user of the same company.
 TEST_P(EnvioMovimentosCentral, DepoisDaTrocaDeOperadorOEnvioPassa) {
-    PREPARA();
+    ZT_PREPARA(Prepara());
     if (!SessaoValida(m_base, m_sessao, kDemo, 2))
         GTEST_SKIP() << "the central session does not yet serve every active user of its company";
     PreparaSessao(2, m_sessao);
