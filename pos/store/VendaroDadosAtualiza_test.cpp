@@ -20,21 +20,12 @@ protected:
 
     bool Prepara() {
         if (!m_teste.Prepara(GetParam())) return false;
-        std::string erro;
-        if (!m_base.Abre(&erro)) {
-            ADD_FAILURE() << erro;
-            return false;
-        }
         OpcoesDemo opcoes;
         opcoes.produtos = 40;
         opcoes.servicos = 6;
         opcoes.clientes = 8;
         opcoes.usuarios = {{1, "Gerente", "Abc-123", true, std::string(33, '0')}};
-        if (!CarregaDemo(m_base, opcoes, &erro)) {
-            ADD_FAILURE() << erro;
-            return false;
-        }
-        m_sessao = CriaSessao(m_base, kDemo, 1);
+        m_sessao = ZtCarregaBaseDemo(m_base, opcoes, kDemo);
         return m_sessao != 0;
     }
 

@@ -423,26 +423,14 @@ class EnvioMovimentosCentral : public EnvioMovimentos, public ::testing::WithPar
 protected:
     bool Prepara() {
         if (!m_teste.Prepara(GetParam())) return false;
-        std::string erro;
-        if (!m_base.Abre(&erro)) {
-            ADD_FAILURE() << erro;
-            return false;
-        }
         OpcoesDemo opcoes;
         opcoes.produtos = 10;
         opcoes.servicos = 4;
         opcoes.clientes = 4;
         opcoes.usuarios = {{1, "Gerente", "Abc-123", true, std::string(33, '0')},
                            {2, "Caixa", "Caixa-456", false, std::string(33, '0')}};
-        if (!CarregaDemo(m_base, opcoes, &erro)) {
-            ADD_FAILURE() << erro;
-            return false;
-        }
-        m_sessao = CriaSessao(m_base, kDemo, 1);
-        if (m_sessao == 0) {
-            ADD_FAILURE() << "no session";
-            return false;
-        }
+        m_sessao = ZtCarregaBaseDemo(m_base, opcoes, kDemo);
+        if (m_sessao == 0) return false;
         PreparaSessao(1, m_sessao);
         EscreveCadastros();
         return !HasFailure();

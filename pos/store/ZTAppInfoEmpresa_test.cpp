@@ -42,17 +42,12 @@ protected:
 
     bool Prepara(bool comModelo = true) {
         if (!m_teste.Prepara(GetParam())) return false;
-        std::string erro;
         OpcoesDemo opcoes;
         opcoes.produtos = 5;
         opcoes.servicos = 2;
         opcoes.clientes = 2;
         opcoes.usuarios = {{1, "Gerente", "Abc-123", true, std::string(33, '0')}};
-        if (!m_base.Abre(&erro) || !CarregaDemo(m_base, opcoes, &erro)) {
-            ADD_FAILURE() << erro;
-            return false;
-        }
-        m_sessao = CriaSessao(m_base, kEmpresaDemo, 1);
+        m_sessao = ZtCarregaBaseDemo(m_base, opcoes, kEmpresaDemo);
         // A model without a driver: the printer layer does not start, which
         // is no failure of the opening.
         if (comModelo)

@@ -15,6 +15,8 @@
 
 #include "foundation/registry/ZTRegistry.h"
 #include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/SementeDemo.h"
+#include "suite/centraldb/UsuariosCentral.h"
 
 enum class ZtBackendTeste { sqlite, postgresql };
 
@@ -91,3 +93,17 @@ private:
 
 // In a test body: prepares the backend or leaves the test.
 #define ZT_PREPARA_BASE(teste, backend) ZT_PREPARA((teste).Prepara(backend))
+
+// Opens the prepared backend's central database, loads a demo company into it
+// and opens a session for user 1 of `empresa`: that session, or 0 after
+// reporting a test failure.
+inline int32_t ZtCarregaBaseDemo(CBaseCentral& base, const OpcoesDemo& opcoes, const std::string& empresa) {
+    std::string erro;
+    if (!base.Abre(&erro) || !CarregaDemo(base, opcoes, &erro)) {
+        ADD_FAILURE() << erro;
+        return 0;
+    }
+    const int32_t sessao = CriaSessao(base, empresa, 1);
+    if (sessao == 0) ADD_FAILURE() << "no session for user 1 of " << empresa;
+    return sessao;
+}
