@@ -16,7 +16,9 @@
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/Modulos.h"
 #include "platform/testing/ZtTestRoot.h"
+#include "platform/win/ScriptedMessageBox.h"
 #include "pos/store/ArquivoLocal.h"
+#include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 
 class LojaLocalTeste : public ZtRootTest {
@@ -70,4 +72,22 @@ protected:
 
     std::string m_instalacao;
     std::unique_ptr<CZTAppInfo> m_app;
+};
+
+// The store's readers over the local files, with every message box answered
+// by a script that the test reads back.
+class LeitoresLojaTeste : public LojaLocalTeste {
+protected:
+    void SetUp() override {
+        LojaLocalTeste::SetUp();
+        m_caixa = std::make_shared<ScriptedMessageBox>();
+        m_escopo = std::make_unique<ScopedMessageBoxBackend>(m_caixa);
+    }
+    void TearDown() override {
+        m_escopo.reset();
+        LojaLocalTeste::TearDown();
+    }
+    CVendaroDados m_dados;
+    std::shared_ptr<ScriptedMessageBox> m_caixa;
+    std::unique_ptr<ScopedMessageBoxBackend> m_escopo;
 };

@@ -23,21 +23,7 @@ REG_DPL_FORMAPGTO Forma(uint16_t ponteiro, const char* nome, const char* texto2)
     return f;
 }
 
-class Pagamento : public LojaLocalTeste {
-protected:
-    void SetUp() override {
-        LojaLocalTeste::SetUp();
-        m_caixa = std::make_shared<ScriptedMessageBox>();
-        m_escopo = std::make_unique<ScopedMessageBoxBackend>(m_caixa);
-    }
-    void TearDown() override {
-        m_escopo.reset();
-        LojaLocalTeste::TearDown();
-    }
-    CVendaroDados m_dados;
-    std::shared_ptr<ScriptedMessageBox> m_caixa;
-    std::unique_ptr<ScopedMessageBoxBackend> m_escopo;
-};
+using Pagamento = LeitoresLojaTeste;
 
 }  // namespace
 

@@ -41,21 +41,7 @@ REG_DPL_USUARIOS Usuario(uint32_t codigo, const char* nome, const char* senha) {
     return u;
 }
 
-class Pessoas : public LojaLocalTeste {
-protected:
-    void SetUp() override {
-        LojaLocalTeste::SetUp();
-        m_caixa = std::make_shared<ScriptedMessageBox>();
-        m_escopo = std::make_unique<ScopedMessageBoxBackend>(m_caixa);
-    }
-    void TearDown() override {
-        m_escopo.reset();
-        LojaLocalTeste::TearDown();
-    }
-    CVendaroDados m_dados;
-    std::shared_ptr<ScriptedMessageBox> m_caixa;
-    std::unique_ptr<ScopedMessageBoxBackend> m_escopo;
-};
+using Pessoas = LeitoresLojaTeste;
 
 }  // namespace
 

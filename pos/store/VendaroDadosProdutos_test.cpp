@@ -35,26 +35,14 @@ REG_DPL_PRODUTOS_ALIQUOTAS Aliq(uint16_t aliquota, uint16_t filial, const char* 
     return a;
 }
 
-class Produtos : public LojaLocalTeste {
+class Produtos : public LeitoresLojaTeste {
 protected:
-    void SetUp() override {
-        LojaLocalTeste::SetUp();
-        m_caixa = std::make_shared<ScriptedMessageBox>();
-        m_escopo = std::make_unique<ScopedMessageBoxBackend>(m_caixa);
-    }
-    void TearDown() override {
-        m_escopo.reset();
-        LojaLocalTeste::TearDown();
-    }
     // Product 5 with its rate records 1..n of file 23.
     void ProdutoComAliquotas(const std::vector<REG_DPL_PRODUTOS_ALIQUOTAS>& aliquotas) {
         EscreveArquivo(Caminho(ARQ_DPL_PRODUTOS),
                        std::vector<REG_DPL_PRODUTOS>{Produto(5, "P5", 1, static_cast<uint16_t>(aliquotas.size()))});
         EscreveArquivo(Caminho(ARQ_DPL_PRODUTOS_ALIQUOTAS), aliquotas);
     }
-    CVendaroDados m_dados;
-    std::shared_ptr<ScriptedMessageBox> m_caixa;
-    std::unique_ptr<ScopedMessageBoxBackend> m_escopo;
 };
 
 }  // namespace
