@@ -1,8 +1,6 @@
 #include "pos/front/Instalador.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include "foundation/text/Modulos.h"
 #include "platform/win/IniFile.h"
 #include "platform/win/ZtRoot.h"
+#include "suite/nuvrel/Nuvrel.h"
 
 namespace fs = std::filesystem;
 
@@ -80,30 +79,6 @@ bool Grava(const char* chave, const char* nome, const std::string& valor, std::s
 
 }  // namespace
 
-bool CriaChaveAssinatura(const std::string& caminho, std::string* erro) {
-    if (fs::exists(caminho)) return true;
-    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr),
-                                                                    EVP_PKEY_CTX_free);
-    EVP_PKEY* chave = nullptr;
-    if (!ctx || EVP_PKEY_keygen_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_rsa_keygen_bits(ctx.get(), 2048) <= 0 ||
-        EVP_PKEY_generate(ctx.get(), &chave) <= 0) {
-        *erro = "não foi possível gerar a chave de assinatura";
-        return false;
-    }
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> guarda(chave, EVP_PKEY_free);
-    std::unique_ptr<BIO, decltype(&BIO_free)> memoria(BIO_new(BIO_s_mem()), BIO_free);
-    if (!memoria || PEM_write_bio_PrivateKey(memoria.get(), chave, nullptr, nullptr, 0, nullptr, nullptr) != 1) {
-        *erro = "não foi possível gravar a chave de assinatura";
-        return false;
-    }
-    char* dados = nullptr;
-    const long tamanho = BIO_get_mem_data(memoria.get(), &dados);
-    std::string pem(dados, static_cast<size_t>(tamanho));
-    const bool ok = GravaPrivado(caminho, pem, erro);
-    OPENSSL_cleanse(pem.data(), pem.size());
-    return ok;
-}
-
 bool CriaSenhaTela(const std::string& caminho, std::string* erro) {
     if (fs::exists(caminho)) return true;
     static const char kLetras[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
@@ -122,6 +97,7 @@ ResultadoInstalacao InstalaTovra(const std::string& pastaDados) {
     const std::string raiz = ComBarra(ZtPath("c/ZT Rezoruvi"));
     const std::string mensagens = raiz + "Mensagens/";
     const std::string ajuda = raiz + "Ajuda/";
+    const std::string feriados = raiz + "Feriados/";
     r.pastaInstalacao = raiz + "Tovra ECF/";
     const fs::path dados(pastaDados);
     if (!fs::is_directory(dados / "Mensagens") || !fs::is_directory(dados / "Ajuda")) {
@@ -141,6 +117,13 @@ ResultadoInstalacao InstalaTovra(const std::string& pastaDados) {
         return r;
     r.feito.push_back("Mensagens: " + mensagens);
     r.feito.push_back("Ajuda: " + ajuda);
+    // The companies' holiday calendars, when the data brings them.
+    if (fs::is_directory(dados / "Feriados")) {
+        if (!CopiaPasta(dados / "Feriados", feriados, &r.erro) ||
+            !Grava(kChaveSuiteInstalacao, "Feriados", feriados, &r.erro))
+            return r;
+        r.feito.push_back("Feriados: " + feriados);
+    }
 
     const std::string chaveModulo = std::string(kChaveSuiteInstalacao) + "\\" + PegaNomeModulo(kModuloCaixa);
     if (!Grava(chaveModulo.c_str(), "Path", r.pastaInstalacao, &r.erro)) return r;
@@ -167,8 +150,10 @@ ResultadoInstalacao InstalaTovra(const std::string& pastaDados) {
     // The utility library's signing key, outside the registry and the sources.
     const std::string chaveGravada = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveTovra, "ChaveAssinatura", "");
     r.chaveAssinatura = chaveGravada.empty() ? r.pastaInstalacao + "assinatura.pem" : chaveGravada;
-    if (!CriaChaveAssinatura(r.chaveAssinatura, &r.erro)) return r;
-    if (chaveGravada.empty() && !Grava(kChaveTovra, "ChaveAssinatura", r.chaveAssinatura, &r.erro)) return r;
+    if (!JQLGaranteChaveAssinatura(r.chaveAssinatura)) {
+        r.erro = "não foi possível preparar a chave de assinatura " + r.chaveAssinatura;
+        return r;
+    }
     r.feito.push_back("Chave de assinatura: " + r.chaveAssinatura);
 
     const std::string pastaTela = ZtPath("vnc");

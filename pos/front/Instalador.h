@@ -25,9 +25,6 @@ struct ResultadoInstalacao {
 // `pastaDados` holds "Mensagens" and "Ajuda" (the repository's data folder).
 ResultadoInstalacao InstalaTovra(const std::string& pastaDados);
 
-// A new RSA-2048 private key in PEM at `caminho`, mode 0600, unless a file is
-// already there. True when the file exists afterwards.
-bool CriaChaveAssinatura(const std::string& caminho, std::string* erro);
 // A random password of 8 letters and digits in `caminho`, mode 0600, unless a
 // file is already there.
 bool CriaSenhaTela(const std::string& caminho, std::string* erro);

@@ -40,6 +40,7 @@ std::map<std::string, std::string> Valores() {
     return {
         {"Mensagens", LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveSuiteInstalacao, "Mensagens", "")},
         {"Ajuda", LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveSuiteInstalacao, "Ajuda", "")},
+        {"Feriados", LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveSuiteInstalacao, "Feriados", "")},
         {"Path", LeStringRegistry(HKEY_LOCAL_MACHINE, modulo, "Path", "")},
         {"Modelo", LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveImpressoraInstalacao, "Modelo", "")},
         {"Cheque", LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveImpressoraInstalacao, "Cheque", "")},
@@ -63,6 +64,7 @@ TEST_F(InstaladorTeste, SecondRunChangesNothing) {
     EXPECT_EQ(PegaDiretorioMensagens(), valores.at("Mensagens"));
     EXPECT_TRUE(fs::exists(PegaDiretorioMensagens() + "ZTJQMens.txt"));
     EXPECT_TRUE(fs::exists(PegaDiretorioAjuda() + "JQ.ContextHelp"));
+    EXPECT_TRUE(fs::exists(valores.at("Feriados") + "DEMO.txt"));
     EXPECT_EQ(PegaDiretorioInstalacao(kModuloCaixa), primeira.pastaInstalacao);
     EXPECT_EQ(valores.at("Modelo"), kModeloSimulado);
     EXPECT_TRUE(fs::exists(primeira.pastaInstalacao + "BemaFI32.ini"));
