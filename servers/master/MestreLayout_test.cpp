@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/dates/ZTClockOverride.h"
+#include "platform/com/ComWire.h"
 #include "servers/master/MestreBase.h"
 #include "servers/master/testing/TabrinTeste.h"
 
@@ -139,6 +140,20 @@ TEST_F(MestreLayout, LinhasDeExportacaoPorModelo) {
     nova.iQtd = 2;
     EXPECT_EQ(m_base.GravaLayoutExportacao(&nova), static_cast<HRESULT>(0x8004081Au));
     EXPECT_EQ(m_base.GravaLayoutExportacao(nullptr), static_cast<HRESULT>(0x80040858u));
+}
+
+// The header crosses the process boundary with its items.
+TEST_F(MestreLayout, CabecalhoComItensAtravessaOFio) {
+    const tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS cab = Cabecalho(3, 4, 2, "Fio", 3);
+    CZtComEscrita escrita;
+    ZtComEscreve(escrita, cab);
+    CZtComLeitura leitura(escrita.Dados());
+    tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS lido;
+    ZtComLe(leitura, lido);
+    ASSERT_TRUE(leitura.Fim());
+    EXPECT_EQ(std::memcmp(lido.cDados, cab.cDados, sizeof cab.cDados), 0);
+    ASSERT_EQ(lido.itens.size(), 3u);
+    EXPECT_EQ(std::memcmp(lido.itens[2].cDados, cab.itens[2].cDados, 128), 0);
 }
 
 }  // namespace
