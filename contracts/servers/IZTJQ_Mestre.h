@@ -126,7 +126,7 @@ struct tagREG_POS_FIN_DPL_CLI : ZtRegistroOpaco<96> {};
 struct tagREG_POS_FIN_DPL_CX : ZtRegistroOpaco<32> {};
 struct tagREG_ECF_CLIENTES : ZtRegistroOpaco<224> {};
 struct tagREG_JQ_LAYOUT_EXPORTACAO : ZtRegistroOpaco<96> {};
-struct tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS : ZtRegistroOpaco<294> {};
+struct tagREG_JQ_LAYOUT_EXPORTACAO_ITENSPS : ZtRegistroOpaco<128> {};
 struct tagREG_JQ_FECHA_RESUMIDO_FPGTOPS : ZtRegistroOpaco<8> {};
 struct tagREG_JQ_ITENS_CARTAOPS : ZtRegistroOpaco<8> {};
 struct tagREG_JQ_FECHA_RESUMIDO_CNDPGTOPS : ZtRegistroOpaco<16> {};
@@ -153,6 +153,12 @@ struct tagREG_TAB_JQ_ITENS_CARTAOPS : ZtListaRegistros<tagREG_JQ_ITENS_CARTAOPS>
 struct tagREG_TAB_JQ_TROCA_OPERADORPS : ZtListaRegistros<tagREG_JQ_TROCA_OPERADORPS> {};
 struct tagREG_TAB_LINHA_SINTEGRAPS : ZtListaRegistros<tagREG_LINHA_SINTEGRAPS> {};
 struct tagREG_TAB_DIAS_SINTEGRAPS : ZtListaRegistros<tagREG_DIA_SINTEGRAPS> {};
+// A layout header: its 290 bytes (the 280 of the file and the interface's
+// reserved tail), and its items in place of the items pointer.
+struct tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS {
+    uint8_t cDados[290] = {};
+    std::vector<tagREG_JQ_LAYOUT_EXPORTACAO_ITENSPS> itens;
+};
 // The COO log's day numbers and record positions, entry by entry.
 struct tagREG_PTRS_JQ_LOGCOOPS {
     int32_t lQtd = 0;
@@ -175,6 +181,11 @@ ZT_CAMPOS_LISTA(tagREG_TAB_JQ_ITENS_CARTAOPS);
 ZT_CAMPOS_LISTA(tagREG_TAB_JQ_TROCA_OPERADORPS);
 ZT_CAMPOS_LISTA(tagREG_TAB_LINHA_SINTEGRAPS);
 ZT_CAMPOS_LISTA(tagREG_TAB_DIAS_SINTEGRAPS);
+template <>
+struct ZtComCampos<tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS> {
+    static constexpr auto campos = std::make_tuple(&tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS::cDados,
+                                                   &tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS::itens);
+};
 #undef ZT_CAMPOS_LISTA
 template <>
 struct ZtComCampos<tagREG_PTRS_JQ_LOGCOOPS> {

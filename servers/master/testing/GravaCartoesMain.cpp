@@ -1,0 +1,21 @@
+// Writes a card list of the short closing for company LOJA (the folder comes
+// from ZT_ROOT's registry): arguments are the card payment forms. Runs under
+// the kill shim in the tests that crash the writer.
+#include <cstdlib>
+
+#include "servers/master/MestreBase.h"
+
+int main(int argc, char** argv) {
+    CMestreBase base;
+    base.Inicializa("LOJA", 1, 1, kCompilacaoMestre);
+    tagREG_TAB_JQ_ITENS_CARTAOPS tabela;
+    for (int i = 1; i < argc; ++i) {
+        tagREG_JQ_ITENS_CARTAOPS item{};
+        const uint16_t forma = static_cast<uint16_t>(std::atoi(argv[i]));
+        item.cDados[0] = static_cast<uint8_t>(forma & 0xFF);
+        item.cDados[1] = static_cast<uint8_t>(forma >> 8);
+        tabela.registros.push_back(item);
+    }
+    tabela.iQtd = static_cast<int32_t>(tabela.registros.size());
+    return base.GravaFormaPagtoFechaResumidoItensCartao(tabela) == S_OK ? 0 : 1;
+}
