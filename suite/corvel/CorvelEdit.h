@@ -12,8 +12,8 @@
 // as a base: SetCasasDecimais, SetValor/GetValor, SetOpcao, SetModo,
 // EmModoPercentual, GetTexto/SetTexto. The window shows GetTexto() after every
 // change made through these calls (so textChanged fires, as the sales screen's
-// "on change" handlers need); what the operator types is read on every edit
-// and the text is rewritten in the field's format when the field loses the
+// "on change" handlers need); what the operator types, or a caller puts with
+// setText, is read on every change and the text is rewritten in the field's format when the field loses the
 // focus or Enter is pressed. A typed text that does not read as a value keeps
 // the last good value and is rewritten.
 #include <QLineEdit>
@@ -51,6 +51,7 @@ protected:
 private:
     void Reescreve();
     bool m_lendo = false;
+    bool m_escrevendo = false;
 };
 
 class CZTEditValorEx : public CZTEditValor {

@@ -21,7 +21,9 @@ void CBaseEditExHV::keyPressEvent(QKeyEvent* evento) {
 CZTEditValor::CZTEditValor(int escala, QWidget* pai) : CBaseEditExHV(pai), CZTEditValorLogica(escala) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setText(QString::fromStdString(GetTexto()));
-    QObject::connect(this, &QLineEdit::textEdited, this, [this](const QString& texto) {
+    // Typed or set with setText: either way the value follows the text.
+    QObject::connect(this, &QLineEdit::textChanged, this, [this](const QString& texto) {
+        if (m_escrevendo) return;
         m_lendo = true;
         SetTexto(Utf8ToCp1252(texto.toStdString()));
         m_lendo = false;
@@ -35,7 +37,10 @@ void CZTEditValor::Atualizado() {
 
 void CZTEditValor::Reescreve() {
     const QString texto = QString::fromStdString(Cp1252ToUtf8(GetTexto()));
-    if (text() != texto) setText(texto);
+    if (text() == texto) return;
+    m_escrevendo = true;
+    setText(texto);
+    m_escrevendo = false;
 }
 
 void CZTEditValor::focusOutEvent(QFocusEvent* evento) {

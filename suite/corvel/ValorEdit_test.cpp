@@ -122,6 +122,9 @@ TEST(CZTEditValorQt, MostraOValorEReescreveAoSair) {
     EXPECT_EQ(quantidade->GetValor(), 25000);
     QTest::keyClick(quantidade, Qt::Key_Return);
     EXPECT_EQ(quantidade->text(), QStringLiteral("2,500"));
+    // A text put by the window is read too.
+    quantidade->setText(QStringLiteral("3"));
+    EXPECT_EQ(quantidade->GetValor(), 30000);
 }
 
 TEST(CBaseEditExHVQt, SemF6ATeclaChegaAJanela) {

@@ -7,13 +7,19 @@ QString Texto(const std::string& cp1252) { return QString::fromStdString(Cp1252T
 }  // namespace
 
 CZTJQBaseEdit::CZTJQBaseEdit(QWidget* pai) : CBaseEditExHV(pai) {
-    QObject::connect(this, &QLineEdit::textEdited, this,
-                     [this](const QString& texto) { Digitado(Utf8ToCp1252(texto.toStdString())); });
+    // Typed or set with setText by the window: the logic keeps the text.
+    QObject::connect(this, &QLineEdit::textChanged, this, [this](const QString& texto) {
+        if (!m_mostrando) Digitado(Utf8ToCp1252(texto.toStdString()));
+    });
 }
 
 void CZTJQBaseEdit::Mostra(const std::string& codigo, const std::string& nome) {
     const QString texto = Texto(codigo);
-    if (text() != texto) setText(texto);
+    if (text() != texto) {
+        m_mostrando = true;
+        setText(texto);
+        m_mostrando = false;
+    }
     if (m_static) m_static->setText(Texto(nome));
 }
 

@@ -11,7 +11,8 @@
 //   SetUtilizarF6(bool)             from CBaseEditExHV (Corvel): a control
 //                                   without F6 lets the key reach the window.
 //   The control's text becomes the record's code when a position is set; what
-//   the operator types is handed to SetTextoDigitado.
+//   the operator types, or the window puts with setText, is handed to
+//   SetTextoDigitado (a code shown by the control is not).
 //   CEditProdutoDpl::SetaGrade(grade1, grade2, grade3, name label, grade
 //   labels 1-3): the grade edits whose choices GetProduto reports, the
 //   product-name label, and the grade captions, enabled while the product
@@ -36,6 +37,7 @@ protected:
 
 private:
     QPointer<QLabel> m_static;
+    bool m_mostrando = false;
 };
 
 template <class Logica>
@@ -80,6 +82,7 @@ public:
 class CEditProdutoDpl : public TZTEditDpl<CEditProdutoDplLogica> {
 public:
     using TZTEditDpl::TZTEditDpl;
+    using CEditProdutoDplLogica::SetaGrade;
     void SetaGrade(CEditGradeProItensDpl* grade1, CEditGradeProItensDpl* grade2, CEditGradeProItensDpl* grade3,
                    QLabel* nome, QLabel* rotulo1, QLabel* rotulo2, QLabel* rotulo3);
     CEditGradeProItensDpl* GetEditGrade(int n) const;

@@ -268,8 +268,12 @@ TEST_F(Rubesk, EditsQtMostramCodigoENomeNoRotulo) {
     cliente->setFocus();
     QTest::keyClicks(cliente, "Jo");
     EXPECT_EQ(cliente->GetTextoDigitado(), "Jo");
-    emit cliente->textEdited(QStringLiteral("Joã"));  // reaches the logic as CP1252
+    cliente->setText(QStringLiteral("Joã"));  // reaches the logic as CP1252
     EXPECT_EQ(cliente->GetTextoDigitado(), "Joã");
+    cliente->setText(QString());
+    EXPECT_EQ(cliente->GetTextoDigitado(), "");
+    cliente->SetPosicaoCli(7);  // the control's own code is not typed text
+    EXPECT_EQ(cliente->GetTextoDigitado(), "");
 
     auto* produto = new CEditProdutoDpl(&janela);
     CEditGradeProItensDpl* grades[3] = {new CEditGradeProItensDpl(&janela), new CEditGradeProItensDpl(&janela),
