@@ -1,0 +1,227 @@
+#include "suite/rubesk/Rubesk.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "contracts/local/RegistrosDPL.h"
+
+void CZTJQBaseEditLogica::Inicializa(const std::string& empresa, uint16_t usuario, uint32_t sessao) {
+    m_empresa = empresa;
+    m_usuario = usuario;
+    m_sessao = sessao;
+}
+
+void CZTJQBaseEditLogica::DefineArquivos(std::vector<std::string> arquivos) { m_arquivos = std::move(arquivos); }
+
+void CZTJQBaseEditLogica::DefineRegistro(std::string codigo, std::string nome) {
+    m_codigo = std::move(codigo);
+    m_nome = std::move(nome);
+    Atualizado();
+}
+
+std::string CZTJQBaseEditLogica::TextoCampo(const char* campo, size_t tamanho) {
+    size_t n = 0;
+    while (n < tamanho && campo[n] != '\0') ++n;
+    while (n > 0 && (campo[n - 1] == ' ' || campo[n - 1] == '\t')) --n;
+    return std::string(campo, n);
+}
+
+bool CZTJQBaseEditLogica::LeRegistro(const std::string& arquivo, uint32_t numero, void* registro, size_t tamanho) {
+    std::memset(registro, 0, tamanho);
+    if (numero == 0 || arquivo.empty()) return false;
+    const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const ssize_t lidos =
+        ::pread(fd, registro, tamanho, static_cast<off_t>(numero - 1) * static_cast<off_t>(tamanho));
+    ::close(fd);
+    if (lidos != static_cast<ssize_t>(tamanho)) {
+        std::memset(registro, 0, tamanho);
+        return false;
+    }
+    return true;
+}
+
+std::vector<char> CZTJQBaseEditLogica::LeArquivo(const std::string& arquivo) {
+    std::vector<char> bytes;
+    if (arquivo.empty()) return bytes;
+    const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    char bloco[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, bloco, sizeof bloco);
+        if (n <= 0) break;
+        bytes.insert(bytes.end(), bloco, bloco + n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+namespace {
+
+std::string Numero(uint32_t n) { return std::to_string(n); }
+
+}  // namespace
+
+// Customers ------------------------------------------------------------------
+
+void CEditClienteDplLogica::SetNomeArqClientes(const std::string& clientes) { DefineArquivos({clientes}); }
+
+bool CEditClienteDplLogica::SetPosicaoCli(uint32_t ponteiro) {
+    m_posicao = ponteiro;
+    if (ponteiro != 0 && !GetArquivos().empty())
+        for (const auto& r : LeRegistros<REG_DPL_CLIENTES>(GetArquivos()[0]))
+            if (r.lPonteiroCliente == ponteiro) {
+                DefineRegistro(TextoCampo(r.cCodigo, sizeof r.cCodigo), TextoCampo(r.cNome, sizeof r.cNome));
+                return true;
+            }
+    DefineRegistro({}, {});
+    return ponteiro == 0;
+}
+
+// Sellers --------------------------------------------------------------------
+
+void CEditVendedorDplLogica::SetNomeArqVendedores(const std::string& vendedores) { DefineArquivos({vendedores}); }
+
+bool CEditVendedorDplLogica::SetPosicaoVend(uint16_t ponteiro) {
+    m_posicao = ponteiro;
+    if (ponteiro != 0 && !GetArquivos().empty())
+        for (const auto& r : LeRegistros<REG_DPL_VENDEDORES>(GetArquivos()[0]))
+            if (r.iPonteiroVendedor == ponteiro) {
+                DefineRegistro(TextoCampo(r.cCodigo, sizeof r.cCodigo), TextoCampo(r.cNome, sizeof r.cNome));
+                return true;
+            }
+    DefineRegistro({}, {});
+    return ponteiro == 0;
+}
+
+// Price tables ---------------------------------------------------------------
+
+void CEditTabPrecoDplLogica::SetNomeArqTabPreco(const std::string& tabelas) { DefineArquivos({tabelas}); }
+
+bool CEditTabPrecoDplLogica::DefinePosicao(uint16_t codigo) {
+    m_posicao = codigo;
+    m_ipiNoPreco = false;
+    if (codigo != 0 && !GetArquivos().empty())
+        for (const auto& r : LeRegistros<REG_DPL_TAB_PRECO>(GetArquivos()[0]))
+            if (r.iPonteiroTabela == codigo) {
+                m_ipiNoPreco = r.cIPINoPreco == 1;
+                DefineRegistro(Numero(codigo), TextoCampo(r.cDescricao, sizeof r.cDescricao));
+                return true;
+            }
+    DefineRegistro(codigo ? Numero(codigo) : std::string(), {});
+    return codigo == 0;
+}
+
+// Grade items ----------------------------------------------------------------
+
+void CEditGradeProItensDplLogica::SetNomeArqGradeProItens(const std::string& itens, const std::string& grades) {
+    DefineArquivos({itens, grades});
+}
+
+void CEditGradeProItensDplLogica::SetGradePro(uint16_t grade) {
+    if (grade != m_grade) {
+        m_grade = grade;
+        m_posicao = 0;
+        DefineRegistro({}, {});
+    }
+}
+
+bool CEditGradeProItensDplLogica::SetPosicaoGradeProItem(uint16_t ponteiro) {
+    m_posicao = ponteiro;
+    if (ponteiro != 0 && m_grade != 0 && GetArquivos().size() == 2) {
+        REG_DPL_GRADES_PRO grade{};
+        if (LeRegistro(GetArquivos()[1], m_grade, &grade, sizeof grade) && grade.lPonteiroItens > 0) {
+            for (uint32_t i = 0; i < grade.iQtdItens; ++i) {
+                REG_DPL_GRADES_PRO_ITENS item{};
+                if (!LeRegistro(GetArquivos()[0], static_cast<uint32_t>(grade.lPonteiroItens) + i, &item, sizeof item))
+                    break;
+                if (item.iPonteiroItem == ponteiro) {
+                    DefineRegistro(Numero(ponteiro), TextoCampo(item.cDescricao, sizeof item.cDescricao));
+                    return true;
+                }
+            }
+        }
+    }
+    DefineRegistro(ponteiro ? Numero(ponteiro) : std::string(), {});
+    return ponteiro == 0;
+}
+
+// Products -------------------------------------------------------------------
+
+void CEditProdutoDplLogica::SetNomeArqProduto(const std::string& produtos, const std::string& referencias,
+                                              const std::string& referenciasGrade, const std::string& aliquotas,
+                                              const std::string& tabelas, const std::string& itensTabela,
+                                              const std::string& controle) {
+    DefineArquivos({produtos, referencias, referenciasGrade, aliquotas, tabelas, itensTabela, controle});
+}
+
+void CEditProdutoDplLogica::SetaGrade(CEditGradeProItensDplLogica* grade1, CEditGradeProItensDplLogica* grade2,
+                                      CEditGradeProItensDplLogica* grade3) {
+    m_grades[0] = grade1;
+    m_grades[1] = grade2;
+    m_grades[2] = grade3;
+}
+
+bool CEditProdutoDplLogica::SetPosicaoPro(uint32_t ponteiro) {
+    m_posicao = ponteiro;
+    m_modoBarras = false;
+    for (int i = 0; i < 3; ++i) m_codigosGrade[i] = m_posicoesBarras[i] = 0;
+    if (ponteiro != 0 && !GetArquivos().empty())
+        for (const auto& r : LeRegistros<REG_DPL_PRODUTOS>(GetArquivos()[0]))
+            if (r.lPonteiroProduto == ponteiro) {
+                m_codigosGrade[0] = r.iGrade1;
+                m_codigosGrade[1] = r.iGrade2;
+                m_codigosGrade[2] = r.iGrade3;
+                DefineRegistro(TextoCampo(r.cCodigo, sizeof r.cCodigo), TextoCampo(r.cDescricao, sizeof r.cDescricao));
+                return true;
+            }
+    DefineRegistro({}, {});
+    return ponteiro == 0;
+}
+
+void CEditProdutoDplLogica::GetProduto(_REG_POSICAO_PRODUTOPS& produto) const {
+    produto = {};
+    produto.lPonteiroProduto = m_posicao;
+    produto.iPonteiroItemGrade1 = m_grades[0] ? m_grades[0]->GetPosicaoGradeProItem() : 0;
+    produto.iPonteiroItemGrade2 = m_grades[1] ? m_grades[1]->GetPosicaoGradeProItem() : 0;
+    produto.iPonteiroItemGrade3 = m_grades[2] ? m_grades[2]->GetPosicaoGradeProItem() : 0;
+}
+
+void CEditProdutoDplLogica::GetGradesPro(_REG_POSICAO_PRODUTOPS& produto) const {
+    produto = {};
+    produto.lPonteiroProduto = m_posicao;
+    produto.iPonteiroItemGrade1 = m_codigosGrade[0];
+    produto.iPonteiroItemGrade2 = m_codigosGrade[1];
+    produto.iPonteiroItemGrade3 = m_codigosGrade[2];
+}
+
+void CEditProdutoDplLogica::GetPosicaoGrades(_REG_POSICAO_PRODUTOPS& produto) const {
+    produto = {};
+    produto.lPonteiroProduto = m_posicao;
+    produto.iPonteiroItemGrade1 = m_posicoesBarras[0];
+    produto.iPonteiroItemGrade2 = m_posicoesBarras[1];
+    produto.iPonteiroItemGrade3 = m_posicoesBarras[2];
+}
+
+// Services -------------------------------------------------------------------
+
+void CEditServicoDplLogica::SetNomeArqServico(const std::string& servicos) { DefineArquivos({servicos}); }
+
+bool CEditServicoDplLogica::SetPosicaoSer(uint32_t registro) {
+    m_posicao = registro;
+    REG_DPL_SERVICOS r{};
+    if (registro != 0 && !GetArquivos().empty() && LeRegistro(GetArquivos()[0], registro, &r, sizeof r)) {
+        DefineRegistro(TextoCampo(r.cCodigo, sizeof r.cCodigo), TextoCampo(r.cDescricao, sizeof r.cDescricao));
+        return true;
+    }
+    DefineRegistro({}, {});
+    return registro == 0;
+}
+
+// Pre-sales ------------------------------------------------------------------
+
+void CEditAPLDplLogica::SetNomeArqPreVenda(const std::string& clientes, const std::string& vendedores) {
+    DefineArquivos({clientes, vendedores});
+}
