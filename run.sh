@@ -26,13 +26,17 @@ fi
 # The back-office master-data server, registered so clients start it on demand.
 "$here/scripts/registra-tabrin" "$bin"
 
+# While no company is open, the demo company is opened for the till as the
+# back office's launcher does (session, bridge, master data, control file).
+"$bin/zt-demo-prepara"
+
 # The simulated TEF payment manager runs (approving) while the till runs.
 "$here/scripts/tefsim-demo" start
 trap '"$here/scripts/tefsim-demo" stop' EXIT
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  echo "Starting the till (Vendaro /EDEMO) on this display ..."
-  "$bin/Vendaro" /EDEMO
+  echo "Starting the till (Vendaro) on this display ..."
+  "$bin/Vendaro"
   exit $?
 fi
 
@@ -50,4 +54,4 @@ No display: the till runs on a VNC display of its own.
 Close the till to stop the VNC server.
 
 INFO
-DISPLAY="$display" "$bin/Vendaro" /EDEMO
+DISPLAY="$display" "$bin/Vendaro"

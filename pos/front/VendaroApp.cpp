@@ -160,6 +160,7 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
 
     if (m_appInfo.EmpresaAberta()) {
         AguardaImpressora();
+        m_ambiente->RepeteReinicioCupom();
         m_ambiente->MaximizaJanelaPrincipal();
         if (!ConfereArquivosCadastro()) return false;
         m_ambiente->HabilitaControles(true);

@@ -1,14 +1,35 @@
 #pragma once
-// The sales screen. So far it holds only the logo window (control 1031),
-// created with the class "ZTDIBWND" when the first logo is shown.
+// The sales screen: form 101 with its controls named by their numbers, the
+// logo window (control 1031, class "ZTDIBWND", created when the first logo
+// is shown) and the tape list. What the screen does lives in
+// CVendaroFormViewLogica; this class draws the form, implements the screen
+// interface for it and forwards keys, buttons and size changes.
 #include <QWidget>
+#include <map>
+#include <memory>
 #include <string>
 
-class CDibWnd;
+#include "pos/front/VendaroFormViewLogica.h"
 
-class CVendaroFormView : public QWidget {
+class CDibWnd;
+class QTreeWidget;
+class QLineEdit;
+
+// The lookup edits of the form (customer, seller, pre-sale, price tables,
+// product, service, grades): plain line edits named by their control number
+// until the suite's lookup controls take their place.
+QLineEdit* CriaControleBusca(int controle, QWidget* pai);
+// The value edits (quantity, unit value, unit discount, totals, credit).
+QLineEdit* CriaControleValor(int controle, QWidget* pai);
+
+class CVendaroFormView : public QWidget, public ITelaFormulario101 {
 public:
-    explicit CVendaroFormView(QWidget* pai = nullptr);
+    // With no application info the current application's is used; with no
+    // neighbours or printer, the default ones.
+    explicit CVendaroFormView(QWidget* pai = nullptr, CZTAppInfo* appInfo = nullptr,
+                              IVendaroVizinhos* vizinhos = nullptr, CImpressoraTela* impressora = nullptr);
+    ~CVendaroFormView() override;
+
     // Shows the company's logo ("__ECFDPL-<code>-LOGOTIPO.BMP" in the base
     // folder); a missing or empty file, or a code that could leave the
     // folder, changes nothing.
@@ -16,8 +37,55 @@ public:
     // Enables the screen's controls for an open company.
     void HabilitaControles(bool habilita);
     CDibWnd* Logotipo() const { return m_logotipo; }
+    CVendaroFormViewLogica& Logica() { return *m_logica; }
+    QWidget* Controle(int id) const;
+
+    // The start of the screen (the wait and the end of the program are injected).
+    void OnInitialUpdate(const CVendaroFormViewLogica::Espera& espera);
+
+    // ITelaFormulario101
+    void SetTexto(int controle, const std::string& texto) override;
+    std::string GetTexto(int controle) override;
+    void Habilita(int controle, bool habilita) override;
+    void Mostra(int controle, bool mostra) override;
+    void Foca(int controle) override;
+    bool Marcado(int controle) override;
+    void Marca(int controle, bool marcado) override;
+    void SetValor(int controle, int64_t valor8, int casas) override;
+    int64_t GetValor(int controle) override;
+    int GetCasas(int controle) override;
+    void SetModoDesconto(bool percentual) override;
+    bool EmModoPercentual() override;
+    void AdicionaLinhaLista(const std::string& texto) override;
+    void LimpaLista() override;
+    void SetFonteFita(int altura, int largura) override;
+    void SetLarguraColunaFita(int largura) override;
+    void SetEmpresaBusca(int controle, const std::string& empresa, int32_t usuario, int32_t sessao) override;
+    void SetArquivosBusca(int controle, const std::vector<std::string>& arquivos) override;
+    void SetValorBusca(int controle, const std::string& nome, int32_t valor) override;
+    void SetPosicaoBusca(int controle, int32_t posicao) override;
+    void SetFiltroPreVenda(const tagREG_FITLRO_JQ_APLPS& filtro) override;
+    void SetUtilizarF6(int controle, bool utilizar) override;
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+    void resizeEvent(QResizeEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
 
 private:
+    void Monta();
+    void Registra(int id, QWidget* w);
+
+    std::unique_ptr<IVendaroVizinhos> m_vizinhosProprios;
+    std::unique_ptr<CImpressoraTela> m_impressoraPropria;
+    std::unique_ptr<CZTAppInfo> m_appInfoProprio;
+    std::unique_ptr<CVendaroFormViewLogica> m_logica;
+    std::map<int, QWidget*> m_controles;
+    std::map<int, int64_t> m_valores;
+    std::map<int, int> m_casas;
+    bool m_percentual = false;
+    bool m_gravandoValor = false;
     QWidget* m_controle1031 = nullptr;
     CDibWnd* m_logotipo = nullptr;
+    QTreeWidget* m_fita = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "pos/front/VendaroApp.h"
+#include "pos/front/VendaroFormViewLogica.h"
 
 class CMainFrame;
 class CVendaroFormView;
@@ -19,6 +20,15 @@ public:
     void AtualizaTitulo() override;
     void HabilitaControles(bool habilita) override;
     void MostraSobre() override;
+    bool CupomAberto() override;
+    void CalculaTotalCupom() override;
+    void RepeteReinicioCupom() override;
+
+    // The sales screen's printer and neighbours (null: the defaults) and its
+    // wait between tries of the pending-TEF check.
+    virtual CImpressoraTela* ImpressoraTela() { return nullptr; }
+    virtual IVendaroVizinhos* Vizinhos() { return nullptr; }
+    virtual void Aguarda(int milissegundos);
 
     CMainFrame* Frame() const { return m_frame.get(); }
     CVendaroFormView* Tela() const { return m_tela; }
@@ -26,4 +36,5 @@ public:
 private:
     std::unique_ptr<CMainFrame> m_frame;
     CVendaroFormView* m_tela = nullptr;
+    bool m_reinicioPendente = false;
 };

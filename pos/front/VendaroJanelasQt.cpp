@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenuBar>
+#include <QThread>
 
 #include "pos/front/MainFrame.h"
 #include "pos/front/SuiteFront.h"
@@ -13,7 +14,8 @@ CAmbienteJanelas::~CAmbienteJanelas() = default;
 bool CAmbienteJanelas::CriaJanelaPrincipal() {
     auto frame = std::make_unique<CMainFrame>();
     if (frame->OnCreate() != 0) return false;
-    m_tela = new CVendaroFormView(frame.get());
+    CVendaroApp* atual = CVendaroApp::GetAtual();
+    m_tela = new CVendaroFormView(frame.get(), atual ? atual->GetAppInfo() : nullptr, Vizinhos(), ImpressoraTela());
     frame->setCentralWidget(m_tela);
     auto* ajuda = frame->menuBar()->addMenu(QStringLiteral("Aj&uda"));
     QAction* sobre = ajuda->addAction(QString::fromUtf8("&Sobre Tovra ECF..."));
@@ -22,8 +24,29 @@ bool CAmbienteJanelas::CriaJanelaPrincipal() {
         if (CVendaroApp* app = CVendaroApp::GetAtual()) app->OnAppAbout();
     });
     m_frame = std::move(frame);
-    return true;
+    bool encerrado = false;
+    m_tela->OnInitialUpdate({[this](int ms) { Aguarda(ms); },
+                             [this, &encerrado](int codigo) {
+                                 encerrado = true;
+                                 Encerra(codigo);
+                             }});
+    m_reinicioPendente = m_tela->Logica().UltimoReinicio() == EReinicioCupom::PerguntaFalhou;
+    return !encerrado;
 }
+
+bool CAmbienteJanelas::CupomAberto() { return m_tela && m_tela->Logica().cupomAberto; }
+
+void CAmbienteJanelas::CalculaTotalCupom() {
+    if (m_tela) m_tela->Logica().CalculaTotalCupom();
+}
+
+void CAmbienteJanelas::RepeteReinicioCupom() {
+    if (!m_tela || !m_reinicioPendente) return;
+    m_reinicioPendente = false;
+    m_tela->Logica().ReiniciaCupom();
+}
+
+void CAmbienteJanelas::Aguarda(int milissegundos) { QThread::msleep(static_cast<unsigned long>(milissegundos)); }
 
 void CAmbienteJanelas::MostraJanelaPrincipal() {
     if (m_frame) m_frame->show();

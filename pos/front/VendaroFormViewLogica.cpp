@@ -1,0 +1,502 @@
+#include "pos/front/VendaroFormViewLogica.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/dates/DMA.h"
+#include "foundation/money/ZTCurrencyEx.h"
+#include "foundation/money/ZTCurrencyEx8.h"
+#include "platform/win/MessageBox.h"
+#include "pos/front/CupomPerfil.h"
+#include "pos/store/VendaroDados.h"
+#include "printer/core/Lumeta.h"
+#include "suite/nuvrel/Nuvrel.h"
+#include "suite/wobrel/Wobrel.h"
+
+bool CImpressoraTela::TemCupomAberto(bool* aberto) { return ::TemCupomAberto(aberto); }
+bool CImpressoraTela::NumeroCupom(char* numero) { return ::NumeroCupom(numero); }
+bool CImpressoraTela::ContadorCupomFiscal(char* contador) { return ::ContadorCupomFiscal(contador); }
+bool CImpressoraTela::SubTotal(CY& subtotal) { return ::SubTotal(subtotal); }
+bool CImpressoraTela::DataMovimento(WORD& data) { return ::DataMovimento(data); }
+bool CImpressoraTela::VerificaTruncamento(bool& trunca) { return ::VerificaTruncamento(trunca); }
+bool CImpressoraTela::DataUltimaReducaoZ(char* data) { return ::DataUltimaReducaoZ(data); }
+bool CImpressoraTela::DataHoraReducao(WORD& data, int32_t& hora) { return ::DataHoraReducao(data, hora); }
+bool CImpressoraTela::DataHoraImpressora(WORD& data, DWORD& hora) { return ::DataHoraImpressora(data, hora); }
+
+namespace {
+
+constexpr int64_t kUm8 = 100000000;   // 1 in 8 implied decimals
+constexpr int kBuscas[] = {ctl::Cliente, ctl::Vendedor, ctl::PreVenda, ctl::TabPrecoProduto, ctl::Produto,
+                           ctl::Grade1, ctl::Grade2, ctl::Grade3, ctl::TabPrecoServico, ctl::Servico};
+
+std::string Aparado(const char* texto, size_t tamanho) {
+    std::string s(texto, strnlen(texto, tamanho));
+    const auto inicio = s.find_first_not_of(' ');
+    if (inicio == std::string::npos) return {};
+    return s.substr(inicio, s.find_last_not_of(' ') - inicio + 1);
+}
+
+}  // namespace
+
+CVendaroFormViewLogica::CVendaroFormViewLogica(ITelaFormulario101& tela, IVendaroVizinhos& vizinhos,
+                                               CImpressoraTela& impressora, CZTAppInfo& appInfo)
+    : m_tela(tela), m_vizinhos(vizinhos), m_impressora(impressora), m_appInfo(appInfo) {}
+
+BYTE CVendaroFormViewLogica::ByteControle(size_t deslocamento) const {
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    if (deslocamento >= sizeof controle) return 0;
+    return reinterpret_cast<const BYTE*>(&controle)[deslocamento];
+}
+
+// ---------------------------------------------------------------- keys
+
+bool CVendaroFormViewLogica::Tecla(ETeclaTela tecla) {
+    switch (tecla) {
+    case ETeclaTela::F7: OnLimparTela(); return true;
+    case ETeclaTela::F6: OnFinalizaResumido(); return true;
+    case ETeclaTela::F8: OnPainelControle(); return true;
+    case ETeclaTela::F9:
+    case ETeclaTela::Insert: OnVenderItem(); return true;
+    case ETeclaTela::F12: OnVendaBalanca(); return true;
+    default: return false;
+    }
+}
+
+void CVendaroFormViewLogica::OnVendaBalanca() {
+    if (bloqueado) {
+        ZTMensagem(161, "JQ");
+        return;
+    }
+    // The scale dialog comes with the sale with scales.
+}
+
+// ---------------------------------------------------------------- start
+
+void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
+    const bool aberta = m_appInfo.EmpresaAberta();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+    REG_DPL_MESTRE_ECF mestre{};
+    if (aberta) dados.LeMestreECF(empresa, &mestre);
+    modoDesconto = reinterpret_cast<const BYTE*>(&mestre)[33] == 1;
+    pularConfirmacao = reinterpret_cast<const BYTE*>(&mestre)[34] == 1;
+    if (aberta) {
+        m_vizinhos.CarregaDadosECF();
+        REG_DPL_ECF ecf{};
+        if (!dados.LeEmissor(empresa, m_appInfo.GetControle().iPonteiroECF, &ecf)) ecf = REG_DPL_ECF{};
+        m_vizinhos.ConfereTruncamento(*this, ecf);
+        InicializaControlesEmpresa();
+    }
+    for (int busca : kBuscas)
+        if (busca != ctl::PreVenda) m_tela.SetUtilizarF6(busca, false);
+    m_tela.SetValor(ctl::ValorUnitario, 0, 2);
+    m_tela.SetValor(ctl::Quantidade, kUm8, 3);
+    m_tela.SetModoDesconto(modoDesconto);
+    m_tela.SetValor(ctl::DescontoUnitario, 0, 2);
+    m_tela.SetValor(ctl::TotalItem, 0, 2);
+    m_tela.SetValor(ctl::LimiteCredito, 0, 2);
+    m_tela.SetValor(ctl::Saldo, 0, 2);
+    m_tela.SetTexto(ctl::PreVenda, FormataChaveMA(0));
+    const bool preVenda = ByteControle(1494) == 'S';
+    m_tela.Mostra(ctl::PreVenda, preVenda);
+    m_tela.Mostra(ctl::RotuloPreVenda, preVenda);
+    m_vizinhos.ExibeLimiteCredito(*this);
+    m_tela.SetTexto(ctl::LegendaSubTotal, "Subtotal");
+    m_tela.SetValor(ctl::SubTotal, 0, 2);
+    m_tela.SetTexto(ctl::Mensagem, kTextoCaixaLivre);
+    LimpaCamposItem(true);
+    m_tela.Mostra(ctl::LimparTela, false);
+    HabilitaControles(aberta);
+    m_quebraLinha = "\n\r";
+
+    // No sale while a TEF transaction may be pending: wait for the manager,
+    // asking the operator after every failed try.
+    while (!m_vizinhos.VerificaTEFPendente()) {
+        if (MessageBoxA(nullptr, "O Gerenciador Padrão de TEF não responde. Continuar aguardando?", kLegendaTela,
+                        MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            if (espera.encerra) espera.encerra(0);
+            return;
+        }
+        if (espera.aguarda) espera.aguarda(1000);
+    }
+
+    EsvaziaVenda();
+    m_tela.LimpaLista();
+    if (aberta && m_vizinhos.GetMD5ListaProgramas().empty()) {
+        ZTMensagem(136, "JQ");
+        m_appInfo.FechaEmpresa();
+        HabilitaControles(false);
+        return;
+    }
+    ReiniciaCupom();
+    bool trunca = false;
+    if (m_impressora.VerificaTruncamento(trunca)) impressoraTrunca = trunca;
+    LimpaCamposItem(true);
+}
+
+// ---------------------------------------------------------------- enabling
+
+bool CVendaroFormViewLogica::HabilitaControles(bool habilita, int controleFoco) {
+    const bool e = habilita && !bloqueado;
+    const bool servico = tipoItem == 1;
+    for (int c : {ctl::Logotipo, ctl::Fita, ctl::LegendaSubTotal, ctl::SubTotal}) m_tela.Habilita(c, habilita);
+    m_tela.Habilita(ctl::Mensagem, true);
+    for (int c : {ctl::Cliente, ctl::Vendedor, ctl::PreVenda, ctl::Produto, ctl::Grade1, ctl::Grade2, ctl::Grade3,
+                  ctl::Quantidade, ctl::ValorUnitario, ctl::DescontoUnitario, ctl::TotalItem, ctl::LimparTela,
+                  ctl::PainelControle, ctl::VenderItem, ctl::FinalizaResumido, ctl::RadioProduto,
+                  ctl::RadioServico})
+        m_tela.Habilita(c, e);
+    m_tela.Habilita(ctl::TabPrecoProduto, e && !servico);
+    m_tela.Habilita(ctl::TabPrecoServico, e && servico);
+    if (habilita) {
+        if (controleFoco > 0) m_tela.Foca(controleFoco);
+        if (ByteControle(1465) == 0) {
+            m_tela.Habilita(ctl::TabPrecoProduto, false);
+            m_tela.Habilita(ctl::TabPrecoServico, false);
+        }
+        m_tela.Foca(ctl::Produto);
+    }
+    if (cupomAberto) {
+        if (m_cabecalho.lPonteiroCliente > 0) m_tela.Habilita(ctl::Cliente, false);
+        if (m_cabecalho.iPonteiroVendedor > 0) m_tela.Habilita(ctl::Vendedor, false);
+    }
+    if (ByteControle(71) != 1) m_tela.Habilita(ctl::FinalizaResumido, false);
+    if (m_vizinhos.TemNuvrel()) {
+        const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+        m_vizinhos.InicializaNuvrel(m_appInfo.GetCodigoEmpresa(), controle.iUsuario, controle.lSessao);
+    }
+    m_vizinhos.LePesoBalanca();
+    return true;
+}
+
+bool CVendaroFormViewLogica::VerificaServico() {
+    tipoItem = m_tela.Marcado(ctl::RadioServico) ? 1 : 0;
+    return tipoItem == 1;
+}
+
+void CVendaroFormViewLogica::SetProdutoServico(int valor) {
+    tipoItem = valor;
+    m_tela.Marca(ctl::RadioProduto, valor == 0);
+    m_tela.Marca(ctl::RadioServico, valor == 1);
+    OnProdutoServico();
+}
+
+void CVendaroFormViewLogica::OnProdutoServico() {
+    if (VerificaServico()) {
+        LimpaCamposItem(false);
+        m_tela.Habilita(ctl::DescontoUnitario, ByteControle(1466) != 0);
+        m_tela.Foca(ctl::Servico);
+    } else {
+        LimpaCamposItem(true);
+        m_tela.Habilita(ctl::DescontoUnitario, true);
+        m_tela.Foca(ctl::Produto);
+    }
+}
+
+void CVendaroFormViewLogica::LimpaCamposItem(bool modoProduto) {
+    m_tela.SetValor(ctl::ValorUnitario, 0, m_tela.GetCasas(ctl::ValorUnitario));
+    m_tela.SetValor(ctl::Quantidade, kUm8, 3);
+    m_tela.SetValor(ctl::DescontoUnitario, 0, m_tela.GetCasas(ctl::DescontoUnitario));
+    m_tela.SetValor(ctl::TotalItem, 0, 2);
+    m_tela.SetTexto(ctl::PreVenda, FormataChaveMA(0));
+    m_tela.SetModoDesconto(modoDesconto);
+    m_tela.SetTexto(ctl::Mensagem, cupomAberto ? "" : kTextoCaixaLivre);
+    for (int c : {ctl::TabPrecoProduto, ctl::TabPrecoServico, ctl::Servico, ctl::Produto, ctl::Grade1, ctl::Grade2,
+                  ctl::Grade3})
+        m_tela.SetPosicaoBusca(c, 0);
+    const bool p = ByteControle(1465) != 0 && !bloqueado;
+    m_tela.Habilita(ctl::TabPrecoProduto, p && modoProduto);
+    m_tela.Habilita(ctl::TabPrecoServico, p && !modoProduto);
+    m_tela.Habilita(ctl::Servico, !bloqueado && !modoProduto);
+    m_tela.Habilita(ctl::Produto, !bloqueado && modoProduto);
+    for (int c : {ctl::Grade1, ctl::Grade2, ctl::Grade3}) m_tela.Habilita(c, false);
+    if (!modoProduto) {
+        m_tela.SetValorBusca(ctl::Servico, "TabPreco", tabPrecoServico);
+        m_tela.SetPosicaoBusca(ctl::TabPrecoServico, tabPrecoServico);
+        m_tela.Foca(ctl::Servico);
+    } else {
+        m_tela.SetValorBusca(ctl::Produto, "TabPreco", tabPrecoProduto);
+        m_tela.SetPosicaoBusca(ctl::TabPrecoProduto, tabPrecoProduto);
+        m_tela.Foca(ctl::Produto);
+    }
+}
+
+// ---------------------------------------------------------------- value checks
+
+bool CVendaroFormViewLogica::ValidaValorUnitario(bool foca) {
+    if (m_tela.GetValor(ctl::ValorUnitario) > 0) return true;
+    m_tela.SetValor(ctl::ValorUnitario, 0, m_tela.GetCasas(ctl::ValorUnitario));
+    m_tela.SetValor(ctl::Quantidade, kUm8, m_tela.GetCasas(ctl::Quantidade));
+    MessageBoxA(nullptr, kTextoValorUnitarioInvalido, kLegendaTela, MB_ICONERROR | MB_SYSTEMMODAL);
+    if (foca) m_tela.Foca(ctl::Produto);
+    return false;
+}
+
+bool CVendaroFormViewLogica::ValidaQuantidade() {
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const bool bematech = Aparado(controle.cModeloImpressora, sizeof controle.cModeloImpressora).find("Bematech") !=
+                          std::string::npos;
+    const int inteiro = bematech ? 9999 : 999;
+    const int64_t maximo = (static_cast<int64_t>(inteiro) * 1000 + 999) * (kUm8 / 1000);
+    if (m_tela.GetValor(ctl::Quantidade) <= maximo) return true;
+    char texto[160];
+    std::snprintf(texto, sizeof texto, "Quantidade inválida, informe uma quantidade de \"1,000\" até \"%d,999\".",
+                  inteiro);
+    AfxMessageBox(texto);
+    return false;
+}
+
+bool CVendaroFormViewLogica::ValidaDescontoUnitario(bool foca) {
+    if (!ValidaValorUnitario(true)) return false;
+    const int64_t desconto = m_tela.GetValor(ctl::DescontoUnitario);
+    const int64_t unitario = m_tela.GetValor(ctl::ValorUnitario);
+    const bool percentual = m_tela.EmModoPercentual();
+    const auto recusa = [&](const char* texto) {
+        MessageBoxA(nullptr, texto, kLegendaTela, MB_ICONERROR | MB_SYSTEMMODAL);
+        m_tela.SetValor(ctl::DescontoUnitario, 0, m_tela.GetCasas(ctl::DescontoUnitario));
+        if (foca) m_tela.Foca(ctl::DescontoUnitario);
+        return false;
+    };
+    const bool dentro = desconto >= 0 && (percentual ? desconto <= 9999999999LL : desconto < unitario);
+    if (!dentro) return recusa(kTextoDescontoInvalido);
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    CURRENCY quantidade{}, desconto4{}, maximo{};
+    quantidade.int64 = m_tela.GetValor(ctl::Quantidade) / 10000;
+    desconto4.int64 = desconto / 10000;
+    maximo.int64 = controle.vDescontoMaximo;
+    if (!CJQLCalculo::ValidarDesconto(CZTCurrencyEx8(static_cast<LONGLONG>(unitario)), CZTCurrencyEx(quantidade),
+                                      CZTCurrencyEx(desconto4), CZTCurrencyEx(maximo), percentual,
+                                      ByteControle(70) == 1))
+        return recusa(kTextoLimiteDesconto);
+    return true;
+}
+
+void CVendaroFormViewLogica::OnSize(int largura, int altura) {
+    m_tela.SetFonteFita(altura / 25, largura / 90);
+    m_tela.SetLarguraColunaFita(largura - 234);
+}
+
+void CVendaroFormViewLogica::OnClose() {
+    if (portaBalancaAberta) {
+        m_vizinhos.Rastro(std::string("hNUVREL: ") + (m_vizinhos.TemNuvrel() ? "Instanciada" : "Nula") + "\n");
+        m_vizinhos.FechaPortaSerial();
+    }
+    m_vizinhos.FinalizaBalanca();
+    portaBalancaAberta = false;
+}
+
+// ---------------------------------------------------------------- lookups
+
+void CVendaroFormViewLogica::InicializaControlesEmpresa() {
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    for (int busca : kBuscas) m_tela.SetEmpresaBusca(busca, empresa, controle.iUsuario, controle.lSessao);
+    DefineArquivosControles();
+}
+
+void CVendaroFormViewLogica::DefineArquivosControles() {
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    const auto arquivos = [&](std::initializer_list<uint16_t> numeros) {
+        std::vector<std::string> nomes;
+        for (uint16_t n : numeros) nomes.push_back(m_appInfo.GetNomeArquivo(n, empresa));
+        return nomes;
+    };
+    m_tela.SetArquivosBusca(ctl::PreVenda, arquivos({14, 15}));
+    m_tela.SetArquivosBusca(ctl::Cliente, arquivos({14}));
+    m_tela.SetArquivosBusca(ctl::Vendedor, arquivos({15}));
+    m_tela.SetArquivosBusca(ctl::TabPrecoProduto, arquivos({26}));
+    m_tela.SetArquivosBusca(ctl::TabPrecoServico, arquivos({31}));
+    std::vector<std::string> produto = arquivos({20, 21, 22, 23, 26, 27});
+    produto.push_back(m_appInfo.GetNomeArquivoControle());
+    m_tela.SetArquivosBusca(ctl::Produto, produto);
+    m_tela.SetValorBusca(ctl::Produto, "CodigoCliente", static_cast<int32_t>(controle.lCodigoCliente));
+    m_tela.SetArquivosBusca(ctl::Servico, arquivos({28}));
+    for (int grade : {ctl::Grade1, ctl::Grade2, ctl::Grade3}) m_tela.SetArquivosBusca(grade, arquivos({34, 33}));
+
+    tabPrecoProduto = controle.iTabPrecoProduto;
+    tabPrecoServico = controle.iTabPrecoServico;
+    condicaoPagamento = controle.iCondicaoPgto;
+    formaPagamento = controle.iFormaPgto;
+
+    m_tela.SetValorBusca(ctl::Vendedor, "Filial", controle.iFilial);
+    m_tela.SetValorBusca(ctl::TabPrecoProduto, "Posicao", tabPrecoProduto);
+    m_tela.SetValorBusca(ctl::Produto, "TabPreco", tabPrecoProduto);
+    m_tela.SetValorBusca(ctl::TabPrecoServico, "Posicao", tabPrecoServico);
+    m_tela.SetValorBusca(ctl::Servico, "TabPreco", tabPrecoServico);
+
+    tagREG_FITLRO_JQ_APLPS filtro{};
+    filtro.iPonteiroECF = controle.iPonteiroECF;
+    char texto[64] = {};
+    if (m_impressora.DataUltimaReducaoZ(texto)) {
+        filtro.usDataInicial = TextoParaDMA(texto);
+        if (filtro.usDataInicial == 0) {
+            WORD data = 0;
+            int32_t hora = 0;
+            if (m_impressora.DataHoraReducao(data, hora)) filtro.usDataInicial = data;
+        }
+    }
+    WORD movimento = 0;
+    if (m_impressora.DataMovimento(movimento)) {
+        if (movimento == 0) {
+            WORD data = 0;
+            DWORD hora = 0;
+            if (m_impressora.DataHoraImpressora(data, hora)) movimento = data;
+        }
+        filtro.usDataFinal = movimento;
+    }
+    m_tela.SetUtilizarF6(ctl::PreVenda, false);
+    m_tela.SetFiltroPreVenda(filtro);
+    m_tela.SetTexto(ctl::PreVenda, FormataChaveMA(0));
+    const bool preVenda = ByteControle(1494) == 'S';
+    m_tela.Mostra(ctl::PreVenda, preVenda);
+    m_tela.Mostra(ctl::RotuloPreVenda, preVenda);
+}
+
+// ---------------------------------------------------------------- tape
+
+void CVendaroFormViewLogica::AdicionaLinhaFitaDetalhe(const std::string& texto) {
+    if (texto.empty()) return;
+    m_tela.AdicionaLinhaLista(texto);
+    m_fita.push_back(MontaRegistroLinhaFita(texto));
+    GravaCupomFitaDetalhe();
+    GravaCupomCabecalho();
+    GravaCupomItens();
+}
+
+bool CVendaroFormViewLogica::AcumulaLinhaFita(const std::string& texto) {
+    m_pendentes.push_back(MontaRegistroLinhaFita(texto));
+    return true;
+}
+
+bool CVendaroFormViewLogica::DescarregaLinhasFita() {
+    const std::vector<_tagRegLinhaFitaDelhate> pendentes = std::move(m_pendentes);
+    m_pendentes.clear();
+    for (const auto& linha : pendentes) AdicionaLinhaFitaDetalhe(linha.cLinha);
+    return true;
+}
+
+void CVendaroFormViewLogica::MontaLinhasItemFita(WORD numeroItem, const _REG_JQIMP_ITEM_CUPOM& item) {
+    for (const std::string& linha : ::MontaLinhasItemFita(numeroItem, item)) AdicionaLinhaFitaDetalhe(linha);
+}
+
+void CVendaroFormViewLogica::MontaLinhasItemBalanca(const REG_ITEM_VENDA_TEXTO& texto, const REG_DPL_CX_CI& item) {
+    for (const std::string& linha : ::MontaLinhasItemBalanca(m_itens.size(), texto, item, impressoraTrunca))
+        AdicionaLinhaFitaDetalhe(linha);
+    CalculaTotalCupom();
+}
+
+bool CVendaroFormViewLogica::CalculaTotalItem() {
+    CCamposValorItem campos;
+    campos.valorUnitario8 = m_tela.GetValor(ctl::ValorUnitario);
+    campos.casasValorUnitario = m_tela.GetCasas(ctl::ValorUnitario);
+    campos.desconto8 = m_tela.GetValor(ctl::DescontoUnitario);
+    campos.descontoPercentual = m_tela.EmModoPercentual();
+    campos.quantidade4 = m_tela.GetValor(ctl::Quantidade) / 10000;
+    campos.casasQuantidade = m_tela.GetCasas(ctl::Quantidade);
+    m_tela.SetValor(ctl::TotalItem, ::CalculaTotalItem(campos, impressoraTrunca) * 10000, 2);
+    return true;
+}
+
+void CVendaroFormViewLogica::CalculaTotalCupom() {
+    ::CalculaTotalCupom(m_cabecalho, m_itens);
+    m_tela.SetValor(ctl::SubTotal, m_cabecalho.vValorTotal * 10000, 2);
+}
+
+void CVendaroFormViewLogica::AdicionaItemCupom(REG_DPL_CX_CI item) {
+    m_itens.push_back(item);
+    m_cabecalho.iQtdItens = static_cast<uint16_t>(m_itens.size());
+    CalculaTotalCupom();
+}
+
+void CVendaroFormViewLogica::OnLimparTela() {
+    if (cupomAberto) return;
+    m_tela.SetPosicaoBusca(ctl::Cliente, 0);
+    m_tela.SetValor(ctl::LimiteCredito, 0, 2);
+    m_tela.SetValor(ctl::Saldo, 0, 2);
+    m_fita.clear();
+    m_itens.clear();
+    m_parcelas.clear();
+    m_cheques.clear();
+    m_pendentes.clear();
+    m_nomeConsumidor.clear();
+    m_cabecalho = REG_DPL_CX_CC{};
+    LimpaCamposItem(true);
+    m_tela.SetValor(ctl::SubTotal, 0, 2);
+    m_tela.SetTexto(ctl::Mensagem, "");
+    m_tela.LimpaLista();
+    m_tela.Foca(ctl::Produto);
+    m_tela.Mostra(ctl::LimparTela, false);
+    m_tela.SetTexto(ctl::Mensagem, kTextoCaixaLivre);
+    produtoVendido = false;
+    servicoVendido = false;
+}
+
+// ---------------------------------------------------------------- sale in progress
+
+bool CVendaroFormViewLogica::GravaCupomFitaDetalhe() { return ::GravaCupomFitaDetalhe(m_fita); }
+bool CVendaroFormViewLogica::GravaCupomCabecalho() { return ::GravaCupomCabecalho(m_cabecalho); }
+bool CVendaroFormViewLogica::GravaCupomItens() { return ::GravaCupomItens(m_itens); }
+bool CVendaroFormViewLogica::GravaCupomParcelas() { return ::GravaCupomParcelas(m_parcelas); }
+bool CVendaroFormViewLogica::GravaCupomCheques() { return ::GravaCupomCheques(m_cheques); }
+
+void CVendaroFormViewLogica::GravaCupomTudo() {
+    GravaCupomFitaDetalhe();
+    GravaCupomCabecalho();
+    GravaCupomItens();
+    GravaCupomParcelas();
+    GravaCupomCheques();
+}
+
+void CVendaroFormViewLogica::EsvaziaVenda() {
+    m_cabecalho = REG_DPL_CX_CC{};
+    m_itens.clear();
+    m_parcelas.clear();
+    m_cheques.clear();
+    m_fita.clear();
+    m_textoCupom.clear();
+}
+
+EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
+    bool aberto = false;
+    if (!m_impressora.TemCupomAberto(&aberto)) {
+        // Without an answer the mirror may still hold what a cancellation
+        // must undo: keep it and the flag as they are.
+        if (++m_tentativasReinicio >= 2) ZTMensagem(134, "JQ");
+        return m_ultimoReinicio = EReinicioCupom::PerguntaFalhou;
+    }
+    m_tentativasReinicio = 0;
+    m_ultimoReinicio = EReinicioCupom::Feito;
+    cupomAberto = aberto;
+    if (aberto) {
+        m_cabecalho = LeCupomCabecalho();
+        char numero[32] = {};
+        m_impressora.NumeroCupom(numero);
+        const auto coo = static_cast<int32_t>(std::strtol(numero, nullptr, 10));
+        if (m_cabecalho.lNumeroCupom == coo) {
+            m_itens = LeCupomItens();
+            m_parcelas = LeCupomParcelas();
+            m_cheques = LeCupomCheques();
+            m_fita = LeCupomFitaDetalhe();
+        } else {
+            m_cabecalho = REG_DPL_CX_CC{};
+            WORD movimento = 0;
+            if (m_impressora.DataMovimento(movimento)) m_cabecalho.iDataEmissao = movimento;
+            char ccf[32] = {};
+            if (m_impressora.ContadorCupomFiscal(ccf))
+                m_cabecalho.lNumeroCCF = static_cast<int32_t>(std::strtol(ccf, nullptr, 10));
+            CY subtotal{};
+            if (m_impressora.SubTotal(subtotal)) m_cabecalho.vValorTotal = subtotal.int64;
+            m_cabecalho.iPonteiroECF = m_appInfo.GetControle().iPonteiroECF;
+            m_cabecalho.lNumeroCupom = coo;
+        }
+        if (m_vizinhos.CancelaCupomFiscal(*this)) {
+            EsvaziaVenda();
+            GravaCupomTudo();
+            cupomAberto = false;
+            OnLimparTela();
+        }
+    }
+    GravaCupomTudo();
+    return EReinicioCupom::Feito;
+}

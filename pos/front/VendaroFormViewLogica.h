@@ -1,0 +1,200 @@
+#pragma once
+// The sales screen's logic, with no window: it speaks to form 101 through
+// ITelaFormulario101 (controls by number), to the printer through
+// CImpressoraTela and to its neighbours through IVendaroVizinhos. It owns the
+// sale in progress (header, items, instalments, cheques, tape lines), mirrors
+// it into the profile and holds the screen's flags. The Qt form
+// (CVendaroFormView) implements the screen interface and forwards its keys,
+// buttons and size changes here.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "contracts/local/RegistrosDPL.h"
+#include "contracts/servers/FiltroPreVenda.h"
+#include "platform/win/WinTypes.h"
+#include "pos/front/FitaDetalhe.h"
+#include "pos/front/VendaroVizinhos.h"
+#include "pos/store/ZTAppInfo.h"
+
+inline constexpr const char* kTextoCaixaLivre = "* * * * *  Caixa Livre  * * * * *";
+inline constexpr const char* kLegendaTela = "Tovra ECF - Duplano";
+inline constexpr const char* kTextoValorUnitarioInvalido =
+    "Valor unitário inválido.\n\nValor unitário deve estar entre 0,001 - 999.999,999.";
+inline constexpr const char* kTextoDescontoInvalido =
+    "Desconto unitário inválido.\n\nDesconto unitário deve estar entre 0,01% e 99,99%, ou ser inferior ao "
+    "valor unitário.";
+inline constexpr const char* kTextoLimiteDesconto = "Desconto inválido. O limite de desconto máximo foi ultrapassado.";
+
+// Control numbers of form 101.
+namespace ctl {
+inline constexpr int Figura = 1029, Logotipo = 1031, Fita = 1032, LegendaSubTotal = 1033, SubTotal = 1034,
+                     Mensagem = 1035, Cliente = 1004, Vendedor = 1006, RotuloPreVenda = 1292, PreVenda = 1290,
+                     Produto = 1012, NomeProduto = 1013, TabPrecoProduto = 1014, Grade1 = 1020, Grade2 = 1022,
+                     Grade3 = 1023, TabPrecoServico = 1100, Servico = 1098, RadioProduto = 1036,
+                     RadioServico = 1037, Quantidade = 1038, ValorUnitario = 1026, DescontoUnitario = 1039,
+                     TotalItem = 1040, LimiteCredito = 1208, Saldo = 1209, LimparTela = 1094,
+                     FinalizaResumido = 1281, PainelControle = 1042, VenderItem = 1041;
+}
+
+// Form 101 as the logic sees it. Value fields hold 8-decimal money and show
+// a number of decimals; lookups take their company, files and positions.
+class ITelaFormulario101 {
+public:
+    virtual ~ITelaFormulario101() = default;
+    virtual void SetTexto(int controle, const std::string& texto) = 0;
+    virtual std::string GetTexto(int controle) = 0;
+    virtual void Habilita(int controle, bool habilita) = 0;
+    virtual void Mostra(int controle, bool mostra) = 0;
+    virtual void Foca(int controle) = 0;
+    virtual bool Marcado(int controle) = 0;
+    virtual void Marca(int controle, bool marcado) = 0;
+
+    virtual void SetValor(int controle, int64_t valor8, int casas) = 0;
+    virtual int64_t GetValor(int controle) = 0;       // 8 implied decimals
+    virtual int GetCasas(int controle) = 0;
+    // Unit discount: percentage mode (the value control's mode of the form's start).
+    virtual void SetModoDesconto(bool percentual) = 0;
+    virtual bool EmModoPercentual() = 0;
+
+    // The tape list 1032.
+    virtual void AdicionaLinhaLista(const std::string& texto) = 0;
+    virtual void LimpaLista() = 0;
+    virtual void SetFonteFita(int altura, int largura) = 0;
+    virtual void SetLarguraColunaFita(int largura) = 0;
+
+    // Lookups (Rubesk's calls).
+    virtual void SetEmpresaBusca(int controle, const std::string& empresa, int32_t usuario, int32_t sessao) = 0;
+    virtual void SetArquivosBusca(int controle, const std::vector<std::string>& arquivos) = 0;
+    // A named value of a lookup: "CodigoCliente", "Filial", "Posicao", "TabPreco".
+    virtual void SetValorBusca(int controle, const std::string& nome, int32_t valor) = 0;
+    virtual void SetPosicaoBusca(int controle, int32_t posicao) = 0;
+    virtual void SetFiltroPreVenda(const tagREG_FITLRO_JQ_APLPS& filtro) = 0;
+    virtual void SetUtilizarF6(int controle, bool utilizar) = 0;
+};
+
+// The printer calls of the screen (default: the printer library).
+class CImpressoraTela {
+public:
+    virtual ~CImpressoraTela() = default;
+    virtual bool TemCupomAberto(bool* aberto);
+    virtual bool NumeroCupom(char* numero);
+    virtual bool ContadorCupomFiscal(char* contador);
+    virtual bool SubTotal(CY& subtotal);
+    virtual bool DataMovimento(WORD& data);
+    virtual bool VerificaTruncamento(bool& trunca);
+    virtual bool DataUltimaReducaoZ(char* data);
+    virtual bool DataHoraReducao(WORD& data, int32_t& hora);
+    virtual bool DataHoraImpressora(WORD& data, DWORD& hora);
+};
+
+enum class ETeclaTela { F6, F7, F8, F9, F12, Insert, Outra };
+
+// Outcome of the restart of the sale in progress.
+enum class EReinicioCupom { Feito, PerguntaFalhou };
+
+class CVendaroFormViewLogica {
+public:
+    CVendaroFormViewLogica(ITelaFormulario101& tela, IVendaroVizinhos& vizinhos, CImpressoraTela& impressora,
+                           CZTAppInfo& appInfo);
+
+    // Key map: true when the key was consumed.
+    bool Tecla(ETeclaTela tecla);
+    void OnVendaBalanca();
+    void OnFinalizaResumido() { m_vizinhos.OnFinalizaResumido(*this); }
+    void OnPainelControle() { m_vizinhos.OnPainelControle(*this); }
+    void OnVenderItem() { m_vizinhos.OnVenderItem(*this); }
+
+    // Start of the screen after the window exists. `aguarda` is called
+    // between tries of the pending-TEF check; `continuaAguardando` asks the
+    // operator after each failed try (false ends the program).
+    struct Espera {
+        std::function<void(int)> aguarda;
+        std::function<void(int)> encerra;
+    };
+    void OnInitialUpdate(const Espera& espera);
+
+    bool HabilitaControles(bool habilita, int controleFoco = 0);
+    void OnProdutoServico();
+    bool VerificaServico();
+    void SetProdutoServico(int valor);
+    void LimpaCamposItem(bool modoProduto);
+    bool ValidaValorUnitario(bool foca);
+    bool ValidaQuantidade();
+    bool ValidaDescontoUnitario(bool foca);
+    // The tape's font and column for a client area.
+    void OnSize(int largura, int altura);
+    void OnClose();
+
+    void InicializaControlesEmpresa();
+    void DefineArquivosControles();
+
+    // Tape and totals.
+    void AdicionaLinhaFitaDetalhe(const std::string& texto);
+    bool AcumulaLinhaFita(const std::string& texto);
+    bool DescarregaLinhasFita();
+    void MontaLinhasItemFita(WORD numeroItem, const _REG_JQIMP_ITEM_CUPOM& item);
+    void MontaLinhasItemBalanca(const REG_ITEM_VENDA_TEXTO& texto, const REG_DPL_CX_CI& item);
+    bool CalculaTotalItem();
+    void CalculaTotalCupom();
+    void AdicionaItemCupom(REG_DPL_CX_CI item);
+    void OnLimparTela();
+
+    // Sale in progress and its mirror.
+    bool GravaCupomFitaDetalhe();
+    bool GravaCupomCabecalho();
+    bool GravaCupomItens();
+    bool GravaCupomParcelas();
+    bool GravaCupomCheques();
+    void GravaCupomTudo();
+    void EsvaziaVenda();
+    // The restart: a coupon the printer still holds open is rebuilt from the
+    // mirror (or from the printer) and cancelled. When the printer does not
+    // answer, the mirror and the flag are left alone.
+    EReinicioCupom ReiniciaCupom();
+    EReinicioCupom UltimoReinicio() const { return m_ultimoReinicio; }
+
+    // State.
+    REG_DPL_CX_CC& Cabecalho() { return m_cabecalho; }
+    std::vector<REG_DPL_CX_CI>& Itens() { return m_itens; }
+    std::vector<REG_DPL_CX_CP>& Parcelas() { return m_parcelas; }
+    std::vector<REG_DPL_CX_CP_CHQ>& Cheques() { return m_cheques; }
+    std::vector<_tagRegLinhaFitaDelhate>& Fita() { return m_fita; }
+    std::vector<_tagRegLinhaFitaDelhate>& Pendentes() { return m_pendentes; }
+    std::string& TextoCupom() { return m_textoCupom; }
+    std::string& NomeConsumidor() { return m_nomeConsumidor; }
+    bool cupomAberto = false;
+    bool impressoraTrunca = false;
+    bool produtoVendido = false;
+    bool servicoVendido = false;
+    bool modoDesconto = false;
+    bool pularConfirmacao = false;
+    bool bloqueado = false;
+    bool portaBalancaAberta = false;
+    int tipoItem = 0;             // 0 product, 1 service
+    WORD tabPrecoProduto = 0, tabPrecoServico = 0, formaPagamento = 0, condicaoPagamento = 0;
+    const std::string& QuebraLinha() const { return m_quebraLinha; }
+    ITelaFormulario101& Tela() { return m_tela; }
+    CZTAppInfo& AppInfo() { return m_appInfo; }
+    CImpressoraTela& Impressora() { return m_impressora; }
+
+private:
+    BYTE ByteControle(size_t deslocamento) const;
+
+    ITelaFormulario101& m_tela;
+    IVendaroVizinhos& m_vizinhos;
+    CImpressoraTela& m_impressora;
+    CZTAppInfo& m_appInfo;
+    REG_DPL_CX_CC m_cabecalho{};
+    std::vector<REG_DPL_CX_CI> m_itens;
+    std::vector<REG_DPL_CX_CP> m_parcelas;
+    std::vector<REG_DPL_CX_CP_CHQ> m_cheques;
+    std::vector<_tagRegLinhaFitaDelhate> m_fita;
+    std::vector<_tagRegLinhaFitaDelhate> m_pendentes;
+    std::string m_textoCupom;
+    std::string m_nomeConsumidor;
+    std::string m_quebraLinha;
+    int m_tentativasReinicio = 0;
+    EReinicioCupom m_ultimoReinicio = EReinicioCupom::Feito;
+};

@@ -1,0 +1,451 @@
+#include "pos/front/VendaroFormViewLogica.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "foundation/dates/DMA.h"
+#include "foundation/errors/ZTMensagem.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/Profile.h"
+#include "platform/win/ScriptedMessageBox.h"
+#include "pos/front/CupomPerfil.h"
+#include "pos/front/testing/TelaVendaFalsa.h"
+
+namespace {
+
+constexpr int64_t kUm8 = 100000000;
+
+class FormViewLogicaTeste : public ZtRootTest {
+protected:
+    void SetUp() override {
+        AfxSetRegistryKey("ZT Rezoruvi");
+        InstalaMensagensTeste(m_root.path());
+        std::strcpy(m_app.GetControle().cCodigoEmpresa, "LOJA1");
+        m_app.GetControle().lSessao = 5;
+    }
+    void TearDown() override { AfxSetRegistryKey(nullptr); }
+
+    BYTE& Byte(size_t deslocamento) { return reinterpret_cast<BYTE*>(&m_app.GetControle())[deslocamento]; }
+
+    std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend m_escopo{m_caixas};
+    CZTAppInfo m_app;
+    CTelaFormularioFalsa m_tela;
+    CVizinhosFalsos m_vizinhos;
+    CImpressoraTelaFalsa m_impressora;
+    CVendaroFormViewLogica m_logica{m_tela, m_vizinhos, m_impressora, m_app};
+};
+
+REG_DPL_CX_CI Item(int64_t final4) {
+    REG_DPL_CX_CI item{};
+    item.vQuantidade = 10000;
+    item.vValorUnitario = final4;
+    item.vValorFinalVenda = final4;
+    return item;
+}
+
+}  // namespace
+
+TEST_F(FormViewLogicaTeste, KeyMap) {
+    EXPECT_TRUE(m_logica.Tecla(ETeclaTela::F9));
+    EXPECT_TRUE(m_logica.Tecla(ETeclaTela::Insert));
+    EXPECT_TRUE(m_logica.Tecla(ETeclaTela::F6));
+    EXPECT_TRUE(m_logica.Tecla(ETeclaTela::F8));
+    EXPECT_FALSE(m_logica.Tecla(ETeclaTela::Outra));
+    EXPECT_EQ(m_vizinhos.chamadas, (std::vector<std::string>{"OnVenderItem", "OnVenderItem", "OnFinalizaResumido",
+                                                               "OnPainelControle"}));
+}
+
+TEST_F(FormViewLogicaTeste, ScalesWhileBlockedShowMessage161Only) {
+    m_logica.bloqueado = true;
+    EXPECT_TRUE(m_logica.Tecla(ETeclaTela::F12));
+    ASSERT_EQ(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->last().text, CarregaMensagem(161, "JQ"));
+    m_logica.bloqueado = false;
+    m_logica.Tecla(ETeclaTela::F12);
+    EXPECT_EQ(m_caixas->count(), 1u);
+}
+
+TEST_F(FormViewLogicaTeste, ClearScreenWithCouponOpenChangesNothing) {
+    m_logica.AdicionaItemCupom(Item(50000));
+    m_logica.AdicionaLinhaFitaDetalhe("linha");
+    m_logica.cupomAberto = true;
+    m_tela.textos[ctl::Mensagem] = "ARROZ";
+    EXPECT_TRUE(m_logica.Tecla(ETeclaTela::F7));
+    EXPECT_EQ(m_logica.Itens().size(), 1u);
+    EXPECT_EQ(m_logica.Fita().size(), 1u);
+    EXPECT_EQ(m_tela.lista.size(), 1u);
+    EXPECT_EQ(m_tela.textos[ctl::Mensagem], "ARROZ");
+
+    m_logica.cupomAberto = false;
+    m_logica.Parcelas().resize(2);
+    m_logica.Cheques().resize(1);
+    m_logica.AcumulaLinhaFita("pendente");
+    m_logica.Tecla(ETeclaTela::F7);
+    EXPECT_TRUE(m_logica.Itens().empty());
+    EXPECT_TRUE(m_logica.Fita().empty());
+    EXPECT_TRUE(m_logica.Parcelas().empty());
+    EXPECT_TRUE(m_logica.Cheques().empty());
+    EXPECT_TRUE(m_logica.Pendentes().empty());
+    EXPECT_TRUE(m_tela.lista.empty());
+    EXPECT_EQ(m_logica.Cabecalho().iQtdItens, 0);
+    EXPECT_EQ(m_tela.textos[ctl::Mensagem], kTextoCaixaLivre);
+    EXPECT_FALSE(m_tela.visiveis[ctl::LimparTela]);
+    EXPECT_EQ(m_tela.focos.back(), ctl::Produto);
+}
+
+TEST_F(FormViewLogicaTeste, TapeFontFollowsTheClientArea) {
+    m_logica.OnSize(1000, 500);
+    EXPECT_EQ(m_tela.fonteAltura, 20);
+    EXPECT_EQ(m_tela.fonteLargura, 11);
+    EXPECT_EQ(m_tela.larguraColuna, 766);
+}
+
+TEST_F(FormViewLogicaTeste, EnablingTable) {
+    struct Caso {
+        bool habilita, bloqueado, servico;
+        BYTE b1465, b71;
+        int32_t cliente;
+        uint16_t vendedor;
+    } casos[] = {
+        {true, false, false, 1, 1, 0, 0}, {true, false, true, 1, 0, 0, 0}, {true, true, false, 1, 1, 0, 0},
+        {false, false, false, 1, 1, 0, 0}, {true, false, false, 0, 1, 7, 3},
+    };
+    for (const Caso& c : casos) {
+        m_tela = CTelaFormularioFalsa{};
+        m_logica.bloqueado = c.bloqueado;
+        m_logica.tipoItem = c.servico ? 1 : 0;
+        Byte(1465) = c.b1465;
+        Byte(71) = c.b71;
+        m_logica.cupomAberto = c.cliente > 0;
+        m_logica.Cabecalho().lPonteiroCliente = c.cliente;
+        m_logica.Cabecalho().iPonteiroVendedor = c.vendedor;
+        m_logica.HabilitaControles(c.habilita, ctl::Quantidade);
+        const bool e = c.habilita && !c.bloqueado;
+        for (int id : {ctl::Logotipo, ctl::Fita, ctl::LegendaSubTotal, ctl::SubTotal})
+            EXPECT_EQ(m_tela.habilitados[id], c.habilita) << id;
+        EXPECT_TRUE(m_tela.habilitados[ctl::Mensagem]);
+        for (int id : {ctl::PreVenda, ctl::Produto, ctl::Grade1, ctl::Grade2, ctl::Grade3, ctl::Quantidade,
+                       ctl::ValorUnitario, ctl::DescontoUnitario, ctl::TotalItem, ctl::LimparTela,
+                       ctl::PainelControle, ctl::VenderItem, ctl::RadioProduto, ctl::RadioServico})
+            EXPECT_EQ(m_tela.habilitados[id], e) << id;
+        EXPECT_EQ(m_tela.habilitados[ctl::Cliente], e && c.cliente == 0);
+        EXPECT_EQ(m_tela.habilitados[ctl::Vendedor], e && c.vendedor == 0);
+        const bool tabelas = e && (c.b1465 != 0 || !c.habilita);
+        EXPECT_EQ(m_tela.habilitados[ctl::TabPrecoProduto], tabelas && !c.servico);
+        EXPECT_EQ(m_tela.habilitados[ctl::TabPrecoServico], tabelas && c.servico);
+        EXPECT_EQ(m_tela.habilitados[ctl::FinalizaResumido], e && c.b71 == 1);
+        if (c.habilita) {
+            ASSERT_EQ(m_tela.focos.size(), 2u);
+            EXPECT_EQ(m_tela.focos.front(), ctl::Quantidade);
+            EXPECT_EQ(m_tela.focos.back(), ctl::Produto);
+        } else {
+            EXPECT_TRUE(m_tela.focos.empty());
+        }
+    }
+}
+
+TEST_F(FormViewLogicaTeste, QuantityCheck) {
+    struct Caso {
+        const char* modelo;
+        int64_t quantidade8;
+        bool aceita;
+    } casos[] = {
+        {"Daruma FS600", 999999 * (kUm8 / 1000), true}, {"Daruma FS600", 1000 * kUm8, false},
+        {" Bematech MP-4000 ", 1000 * kUm8, true},      {"Bematech MP-4000", 9999999 * (kUm8 / 1000), true},
+        {"Bematech MP-4000", 10000 * kUm8, false},      {"bematech", 1000 * kUm8, false},
+    };
+    for (const Caso& c : casos) {
+        std::memset(m_app.GetControle().cModeloImpressora, 0, sizeof m_app.GetControle().cModeloImpressora);
+        std::strcpy(m_app.GetControle().cModeloImpressora, c.modelo);
+        m_tela.valores[ctl::Quantidade] = c.quantidade8;
+        m_caixas->Clear();
+        EXPECT_EQ(m_logica.ValidaQuantidade(), c.aceita) << c.modelo << " " << c.quantidade8;
+        if (!c.aceita) {
+            const bool bematech = std::string(c.modelo).find("Bematech") != std::string::npos;
+            EXPECT_EQ(m_caixas->last().text, std::string("Quantidade inválida, informe uma quantidade de \"1,000\" "
+                                                         "até \"") + (bematech ? "9999" : "999") + ",999\".");
+        }
+    }
+}
+
+TEST_F(FormViewLogicaTeste, UnitValueAndDiscountChecks) {
+    m_tela.valores[ctl::ValorUnitario] = 0;
+    m_tela.valores[ctl::Quantidade] = 5 * kUm8;
+    EXPECT_FALSE(m_logica.ValidaValorUnitario(true));
+    EXPECT_EQ(m_caixas->last().text, kTextoValorUnitarioInvalido);
+    EXPECT_EQ(m_caixas->last().caption, kLegendaTela);
+    EXPECT_EQ(m_tela.valores[ctl::Quantidade], kUm8);
+    EXPECT_EQ(m_tela.focos.back(), ctl::Produto);
+
+    m_app.GetControle().vDescontoMaximo = 1000000;   // 100 %
+    Byte(70) = 1;
+    struct Caso {
+        bool percentual;
+        int64_t desconto8;
+        bool aceita;
+    } casos[] = {
+        {true, 100 * kUm8, false}, {true, 9999000000LL, true}, {false, 10 * kUm8, false},
+        {false, 9 * kUm8, true},   {false, -1, false},
+    };
+    for (const Caso& c : casos) {
+        m_tela.valores[ctl::ValorUnitario] = 10 * kUm8;
+        m_tela.valores[ctl::DescontoUnitario] = c.desconto8;
+        m_tela.percentual = c.percentual;
+        m_caixas->Clear();
+        EXPECT_EQ(m_logica.ValidaDescontoUnitario(true), c.aceita) << c.desconto8;
+        if (!c.aceita) {
+            EXPECT_EQ(m_caixas->last().text, kTextoDescontoInvalido);
+            EXPECT_EQ(m_tela.valores[ctl::DescontoUnitario], 0);
+            EXPECT_EQ(m_tela.focos.back(), ctl::DescontoUnitario);
+        }
+    }
+}
+
+TEST_F(FormViewLogicaTeste, BindingFollowsTheLastCompany) {
+    std::strcpy(m_app.GetControle().cCodigoEmpresa, "EMPA");
+    m_app.GetControle().lCodigoCliente = 77;
+    m_logica.InicializaControlesEmpresa();
+    std::strcpy(m_app.GetControle().cCodigoEmpresa, "EMPB");
+    m_app.GetControle().lCodigoCliente = 88;
+    m_tela.chamadas.clear();
+    m_logica.InicializaControlesEmpresa();
+    const std::vector<std::string> ordem = {
+        "empresa 1004", "empresa 1006", "empresa 1290", "empresa 1014", "empresa 1012", "empresa 1020",
+        "empresa 1022", "empresa 1023", "empresa 1100", "empresa 1098", "arquivos 1290", "arquivos 1004",
+        "arquivos 1006", "arquivos 1014", "arquivos 1100", "arquivos 1012", "arquivos 1098", "arquivos 1020",
+        "arquivos 1022", "arquivos 1023"};
+    EXPECT_EQ(m_tela.chamadas, ordem);
+    for (const auto& [controle, nomes] : m_tela.arquivos) {
+        for (const std::string& nome : nomes) {
+            EXPECT_EQ(nome.find("EMPA"), std::string::npos) << nome;
+            if (nome != m_app.GetNomeArquivoControle()) {
+                EXPECT_NE(nome.find("EMPB"), std::string::npos) << nome;
+            }
+        }
+    }
+    ASSERT_EQ(m_tela.arquivos[ctl::Produto].size(), 7u);
+    EXPECT_EQ(m_tela.arquivos[ctl::Produto].back(), m_app.GetNomeArquivoControle());
+    EXPECT_EQ(m_tela.arquivos[ctl::Produto][0], m_app.GetNomeArquivo(20, "EMPB"));
+    EXPECT_EQ((m_tela.arquivos[ctl::Grade1]),
+              (std::vector<std::string>{m_app.GetNomeArquivo(34, "EMPB"), m_app.GetNomeArquivo(33, "EMPB")}));
+    EXPECT_EQ((m_tela.valoresBusca[{ctl::Produto, "CodigoCliente"}]), 88);
+    EXPECT_EQ(m_tela.empresas[ctl::Servico].substr(0, 5), "EMPB/");
+}
+
+TEST_F(FormViewLogicaTeste, PreSaleFilterDates) {
+    m_app.GetControle().iPonteiroECF = 4;
+    struct Caso {
+        const char* ultimaZ;
+        bool falhaZ;
+        WORD movimento;
+        WORD inicialEsperada, finalEsperada;
+    } casos[] = {
+        {"10/12/26", false, 0, TextoParaDMA("10/12/26"), 900},    // no open day: the printer's date
+        {"10/12/26", false, 850, TextoParaDMA("10/12/26"), 850},
+        {"xx", false, 850, 700, 850},                              // unreadable: DataHoraReducao
+        {"10/12/26", true, 850, 0, 850},                           // failing: 0
+    };
+    for (const Caso& c : casos) {
+        m_impressora.ultimaZ = c.ultimaZ;
+        m_impressora.ultimaZFalha = c.falhaZ;
+        m_impressora.movimento = c.movimento;
+        m_impressora.dataReducao = 700;
+        m_impressora.dataImpressora = 900;
+        m_logica.DefineArquivosControles();
+        EXPECT_EQ(m_tela.filtro.iPonteiroECF, 4);
+        EXPECT_EQ(m_tela.filtro.usDataInicial, c.inicialEsperada) << c.ultimaZ;
+        EXPECT_EQ(m_tela.filtro.usDataFinal, c.finalEsperada);
+        EXPECT_EQ(m_tela.filtro.lChavePedido, 0u);
+        EXPECT_FALSE(m_tela.f6[ctl::PreVenda]);
+    }
+}
+
+TEST_F(FormViewLogicaTeste, PreSaleFieldOnlyWithOptionS) {
+    for (const auto& [opcao, mostra] : std::vector<std::pair<BYTE, bool>>{{'S', true}, {'s', false}, {'N', false},
+                                                                          {0, false}}) {
+        Byte(1494) = opcao;
+        m_logica.DefineArquivosControles();
+        EXPECT_EQ(m_tela.visiveis[ctl::PreVenda], mostra) << int(opcao);
+        EXPECT_EQ(m_tela.visiveis[ctl::RotuloPreVenda], mostra) << int(opcao);
+    }
+}
+
+TEST_F(FormViewLogicaTeste, EmptyTapeLineChangesNothing) {
+    m_logica.AdicionaLinhaFitaDetalhe("");
+    EXPECT_TRUE(m_tela.lista.empty());
+    std::vector<BYTE> dados;
+    EXPECT_FALSE(GetProfileBinary(kSecaoCupomVenda, "FitaDetalhe", dados));
+    m_logica.AdicionaLinhaFitaDetalhe(std::string(300, 'z'));
+    ASSERT_EQ(m_tela.lista.size(), 1u);
+    EXPECT_EQ(m_tela.lista[0].size(), 300u);   // the list shows it whole
+    ASSERT_EQ(LeCupomFitaDetalhe().size(), 1u);
+    EXPECT_EQ(std::strlen(LeCupomFitaDetalhe()[0].cLinha), 255u);
+}
+
+TEST_F(FormViewLogicaTeste, PendingLinesReachTheTapeInOrder) {
+    m_logica.AcumulaLinhaFita("um");
+    m_logica.AcumulaLinhaFita("dois");
+    EXPECT_TRUE(m_tela.lista.empty());
+    m_logica.DescarregaLinhasFita();
+    EXPECT_EQ(m_tela.lista, (std::vector<std::string>{"um", "dois"}));
+    EXPECT_TRUE(m_logica.Pendentes().empty());
+}
+
+TEST_F(FormViewLogicaTeste, CancelledItemCountsButAddsNothing) {
+    m_logica.AdicionaItemCupom(Item(50000));
+    REG_DPL_CX_CI cancelado = Item(30000);
+    cancelado.cCancelado = 1;
+    m_logica.AdicionaItemCupom(cancelado);
+    EXPECT_EQ(m_logica.Cabecalho().iQtdItens, 2);
+    EXPECT_EQ(m_logica.Cabecalho().vValorTotal, 50000);
+    EXPECT_EQ(m_tela.valores[ctl::SubTotal], 50000 * 10000LL);
+}
+
+TEST_F(FormViewLogicaTeste, ItemTotalIsShown) {
+    m_tela.valores[ctl::ValorUnitario] = 100500000;
+    m_tela.casas[ctl::ValorUnitario] = 3;
+    m_tela.valores[ctl::Quantidade] = 3 * kUm8;
+    m_tela.casas[ctl::Quantidade] = 3;
+    m_logica.CalculaTotalItem();
+    EXPECT_EQ(m_tela.valores[ctl::TotalItem], 302 * 1000000LL);
+}
+
+// ---------------------------------------------------------------- restart
+
+namespace {
+
+class ReinicioTeste : public FormViewLogicaTeste {
+protected:
+    // A mirror of coupon 123 with three items, two instalments, one cheque and three lines.
+    void GravaEspelho() {
+        REG_DPL_CX_CC cabecalho{};
+        cabecalho.lNumeroCupom = 123;
+        cabecalho.iQtdItens = 3;
+        ASSERT_TRUE(GravaCupomCabecalho(cabecalho));
+        ASSERT_TRUE(GravaCupomItens(std::vector<REG_DPL_CX_CI>(3)));
+        ASSERT_TRUE(GravaCupomParcelas(std::vector<REG_DPL_CX_CP>(2)));
+        ASSERT_TRUE(GravaCupomCheques(std::vector<REG_DPL_CX_CP_CHQ>(1)));
+        ASSERT_TRUE(GravaCupomFitaDetalhe({MontaRegistroLinhaFita("a"), MontaRegistroLinhaFita("b"),
+                                           MontaRegistroLinhaFita("c")}));
+    }
+    std::vector<BYTE> Valor(const char* nome) {
+        std::vector<BYTE> dados;
+        GetProfileBinary(kSecaoCupomVenda, nome, dados);
+        return dados;
+    }
+};
+
+}  // namespace
+
+TEST_F(ReinicioTeste, NoCouponWritesFiveEmptyValues) {
+    GravaEspelho();
+    EXPECT_EQ(m_logica.ReiniciaCupom(), EReinicioCupom::Feito);
+    EXPECT_FALSE(m_logica.cupomAberto);
+    EXPECT_EQ(Valor("Cabecalho"), std::vector<BYTE>(124, 0));
+    for (const char* nome : {"ItensCupom", "Parcelas", "Cheques", "FitaDetalhe"}) EXPECT_TRUE(Valor(nome).empty());
+    EXPECT_TRUE(m_vizinhos.chamadas.empty());
+}
+
+TEST_F(ReinicioTeste, MatchingCouponIsRestoredAndCancelled) {
+    GravaEspelho();
+    m_impressora.aberto = true;
+    m_impressora.numero = "000123";
+    EXPECT_EQ(m_logica.ReiniciaCupom(), EReinicioCupom::Feito);
+    EXPECT_EQ(m_vizinhos.itensNoCancelamento, 3u);
+    EXPECT_FALSE(m_logica.cupomAberto);
+    EXPECT_TRUE(m_logica.Itens().empty());
+    EXPECT_EQ(m_tela.textos[ctl::Mensagem], kTextoCaixaLivre);
+    EXPECT_EQ(Valor("Cabecalho"), std::vector<BYTE>(124, 0));
+    EXPECT_TRUE(Valor("ItensCupom").empty());
+}
+
+TEST_F(ReinicioTeste, OtherCouponIsRebuiltFromThePrinter) {
+    GravaEspelho();
+    m_app.GetControle().iPonteiroECF = 6;
+    m_impressora.aberto = true;
+    m_impressora.numero = "000124";
+    m_impressora.ccf = "000077";
+    m_impressora.subtotal = 123400;
+    m_impressora.movimento = 9000;
+    m_vizinhos.cancelamentoOk = false;
+    m_logica.ReiniciaCupom();
+    EXPECT_TRUE(m_logica.cupomAberto);
+    EXPECT_EQ(m_logica.Cabecalho().lNumeroCupom, 124);
+    EXPECT_EQ(m_logica.Cabecalho().lNumeroCCF, 77);
+    EXPECT_EQ(m_logica.Cabecalho().vValorTotal, 123400);
+    EXPECT_EQ(m_logica.Cabecalho().iDataEmissao, 9000);
+    EXPECT_EQ(m_logica.Cabecalho().iPonteiroECF, 6);
+    EXPECT_TRUE(m_logica.Itens().empty());
+    EXPECT_EQ(m_vizinhos.itensNoCancelamento, 0u);
+}
+
+TEST_F(ReinicioTeste, FailedCancellationKeepsTheSale) {
+    GravaEspelho();
+    m_impressora.aberto = true;
+    m_impressora.numero = "123";
+    m_vizinhos.cancelamentoOk = false;
+    m_logica.ReiniciaCupom();
+    EXPECT_TRUE(m_logica.cupomAberto);
+    EXPECT_EQ(m_logica.Itens().size(), 3u);
+    EXPECT_EQ(m_logica.Parcelas().size(), 2u);
+    EXPECT_EQ(m_logica.Cheques().size(), 1u);
+    EXPECT_EQ(m_logica.Fita().size(), 3u);
+    EXPECT_TRUE(m_tela.lista.empty());
+    EXPECT_EQ(LeCupomItens().size(), 3u);
+}
+
+TEST_F(ReinicioTeste, SilentPrinterKeepsTheMirrorUntilItAnswers) {
+    GravaEspelho();
+    const auto antes = Valor("ItensCupom");
+    const auto cabecalhoAntes = Valor("Cabecalho");
+    m_impressora.falhasPergunta = 1;
+    m_impressora.aberto = true;
+    m_impressora.numero = "123";
+    EXPECT_EQ(m_logica.ReiniciaCupom(), EReinicioCupom::PerguntaFalhou);
+    EXPECT_EQ(Valor("ItensCupom"), antes);
+    EXPECT_EQ(Valor("Cabecalho"), cabecalhoAntes);
+    EXPECT_EQ(m_caixas->count(), 0u);
+    EXPECT_EQ(m_logica.ReiniciaCupom(), EReinicioCupom::Feito);
+    EXPECT_EQ(m_vizinhos.itensNoCancelamento, 3u);
+}
+
+TEST_F(ReinicioTeste, SecondFailureShowsMessage134AndKeepsTheMirror) {
+    GravaEspelho();
+    const auto antes = Valor("ItensCupom");
+    m_impressora.falhasPergunta = 2;
+    m_logica.ReiniciaCupom();
+    EXPECT_EQ(m_logica.ReiniciaCupom(), EReinicioCupom::PerguntaFalhou);
+    EXPECT_EQ(m_caixas->last().text, CarregaMensagem(134, "JQ"));
+    EXPECT_EQ(Valor("ItensCupom"), antes);
+}
+
+TEST_F(ReinicioTeste, StartWaitsForTheTEFManagerAndAsks) {
+    m_vizinhos.falhasTEF = 2;
+    m_caixas->QueueAnswer(IDYES);
+    m_caixas->QueueAnswer(IDYES);
+    int esperas = 0;
+    int encerrado = -1;
+    m_logica.OnInitialUpdate({[&](int ms) { esperas += ms; }, [&](int c) { encerrado = c; }});
+    EXPECT_EQ(esperas, 2000);
+    EXPECT_EQ(encerrado, -1);
+    EXPECT_EQ(m_tela.textos[ctl::Mensagem], kTextoCaixaLivre);
+    EXPECT_EQ(m_tela.focos.back(), ctl::Produto);
+
+    m_vizinhos.falhasTEF = 1;
+    m_caixas->QueueAnswer(IDNO);
+    m_logica.OnInitialUpdate({[&](int ms) { esperas += ms; }, [&](int c) { encerrado = c; }});
+    EXPECT_EQ(encerrado, 0);
+    EXPECT_EQ(m_caixas->last().text, "O Gerenciador Padrão de TEF não responde. Continuar aguardando?");
+    EXPECT_EQ(m_caixas->last().caption, kLegendaTela);
+}
+
+TEST_F(ReinicioTeste, MissingProgramDigestClosesTheCompany) {
+    m_vizinhos.md5.clear();
+    m_logica.OnInitialUpdate({});
+    EXPECT_EQ(m_caixas->last().text, CarregaMensagem(136, "JQ"));
+    EXPECT_FALSE(m_app.EmpresaAberta());
+    EXPECT_FALSE(m_tela.habilitados[ctl::Produto]);
+}

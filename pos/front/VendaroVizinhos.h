@@ -1,0 +1,43 @@
+#pragma once
+// What the sales screen asks of its neighbours: the payment panel, the
+// document's ECF reload, the customer entry, the scales and the item sale.
+// The default implementation (CVendaroVizinhosPadrao) is provisional: each
+// entry is replaced when its neighbour lands. Tests use a recording fake.
+#include <string>
+
+#include "contracts/local/RegistrosDPL.h"
+#include "platform/win/WinTypes.h"
+
+class CVendaroFormViewLogica;
+
+class IVendaroVizinhos {
+public:
+    virtual ~IVendaroVizinhos() = default;
+    // Payment panel.
+    virtual bool VerificaTEFPendente() = 0;
+    // Cancels the open coupon on the printer and stores it cancelled; true on success.
+    virtual bool CancelaCupomFiscal(CVendaroFormViewLogica& tela) = 0;
+    virtual void OnFinalizaResumido(CVendaroFormViewLogica& tela) = 0;
+    virtual void OnPainelControle(CVendaroFormViewLogica& tela) = 0;
+    // Document.
+    virtual bool CarregaDadosECF() = 0;
+    virtual bool LeECFPorNumeroSerie() = 0;
+    // Applies the till's ECF record (blocked till, truncation).
+    virtual void ConfereTruncamento(CVendaroFormViewLogica& tela, const REG_DPL_ECF& ecf) = 0;
+    virtual bool TesteConexaoBaseCentral() = 0;
+    // The utility library of the document: whether it is loaded, and its
+    // "_JQL_Inicializa" when present.
+    virtual bool TemNuvrel() = 0;
+    virtual void InicializaNuvrel(const std::string& empresa, uint16_t usuario, int32_t sessao) = 0;
+    // One formatted line of the suite's trace output.
+    virtual void Rastro(const std::string& linha) = 0;
+    virtual std::string GetMD5ListaProgramas() = 0;
+    // Customer entry.
+    virtual void ExibeLimiteCredito(CVendaroFormViewLogica& tela) = 0;
+    // Scales.
+    virtual void LePesoBalanca() = 0;
+    virtual bool FechaPortaSerial() = 0;
+    virtual bool FinalizaBalanca() = 0;
+    // Item sale.
+    virtual void OnVenderItem(CVendaroFormViewLogica& tela) = 0;
+};

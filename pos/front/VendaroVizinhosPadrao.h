@@ -1,0 +1,39 @@
+#pragma once
+// The sales screen's neighbours until each lands with its own part of the
+// till: the pending-TEF check, the coupon cancellation, the document's ECF
+// reload and central-database test, the utility library, the program-list
+// digest, the scales and the item sale, in their smallest sound form.
+#include <string>
+
+#include "pos/front/VendaroVizinhos.h"
+
+class CZTAppInfo;
+
+class CVendaroVizinhosPadrao : public IVendaroVizinhos {
+public:
+    explicit CVendaroVizinhosPadrao(CZTAppInfo* appInfo = nullptr) : m_appInfo(appInfo) {}
+    bool VerificaTEFPendente() override;
+    bool CancelaCupomFiscal(CVendaroFormViewLogica& tela) override;
+    void OnFinalizaResumido(CVendaroFormViewLogica& tela) override;
+    void OnPainelControle(CVendaroFormViewLogica& tela) override;
+    bool CarregaDadosECF() override { return true; }
+    bool LeECFPorNumeroSerie() override { return true; }
+    void ConfereTruncamento(CVendaroFormViewLogica& tela, const REG_DPL_ECF& ecf) override;
+    bool TesteConexaoBaseCentral() override;
+    bool TemNuvrel() override { return false; }
+    void InicializaNuvrel(const std::string&, uint16_t, int32_t) override {}
+    void Rastro(const std::string&) override {}
+    // MD5 of the running program file, in hex; empty when it cannot be read.
+    std::string GetMD5ListaProgramas() override;
+    void ExibeLimiteCredito(CVendaroFormViewLogica& tela) override;
+    void LePesoBalanca() override {}
+    bool FechaPortaSerial() override { return true; }
+    bool FinalizaBalanca() override { return true; }
+    void OnVenderItem(CVendaroFormViewLogica&) override {}
+
+private:
+    CZTAppInfo* m_appInfo;
+};
+
+// MD5 of a file in lower-case hex; empty on failure.
+std::string MD5Arquivo(const std::string& caminho);
