@@ -1,7 +1,11 @@
 #pragma once
 // The payment logic of the till, apart from any window: it reaches the sales
 // screen only through IVendaroTelaVenda.
+#include <string>
+#include <vector>
+
 #include "contracts/local/RegistrosDPL.h"
+#include "platform/win/WinTypes.h"
 
 class IVendaroTelaVenda;
 
@@ -15,7 +19,29 @@ public:
     // screen calls again after 1000 ms).
     bool VerificaTEFPendente();
 
+    // The free text at the foot of the coupon being closed (at most 1048
+    // characters); with a seller found by the seller field, the header's seller
+    // is set. `formaTEFPaga`: a form with the TEF flag was paid in this closing.
+    std::string MontaTextoFechamento(bool formaTEFPaga);
+    // ICMS and ISS totals of the sale's items by rate.
+    void TotalizaAliquotas(CURRENCY& icms, CURRENCY& iss);
+    // "Total aprox. de impostos: R$ %s\n".
+    std::string ImprimeTributosAproximados();
+
+    // Writes the sale into the export folder as "<serial>-<COO>[-C].txt"
+    // (header, item and instalment lines of quoted fields, CR LF). A normal
+    // export first asks for the control letter and number, remembered per
+    // user. False only when there is no export folder.
+    bool ExportaVenda(REG_DPL_CX_CC cupom, const std::vector<REG_DPL_CX_CI>& itens,
+                      const std::vector<REG_DPL_CX_CP>& parcelas, bool cancelado);
+    // The text between double quotes; inner quotes doubled, CR and LF blanked.
+    static std::string AspasCampo(const std::string& texto);
+
 private:
+    std::string MontaTextoExportacao(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CI>& itens,
+                                     const std::vector<REG_DPL_CX_CP>& parcelas, bool cancelado,
+                                     const std::string& controle, std::string* serie);
+
     IVendaroTelaVenda& m_tela;
     REG_DPL_CONTROLE& m_controle;
 };
