@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "contracts/bridge/Rostal.h"
 #include "contracts/local/RegistrosDPL.h"
+#include "contracts/servers/RegistrosAPL.h"
 #include "platform/win/WinTypes.h"
 
 class IVendaroTelaVenda;
@@ -37,6 +39,17 @@ public:
     // The text between double quotes; inner quotes doubled, CR and LF blanked.
     static std::string AspasCampo(const std::string& texto);
 
+    // The pre-sale exchange with the central database through the bridge
+    // ("rostal.dll", loaded per call): the pre-sale of a month key
+    // (MontaChaveMA) read whole with its lists, rewritten, and its order
+    // marked cancelled. False when the library or its entry is missing or the
+    // entry refuses; nothing is shown.
+    bool LePreVendaECF(int32_t chave, tagREG_JQ_APLPS* registro);
+    bool GravaPreVendaECF(tagREG_JQ_APLPS registro);
+    bool AtualizaPedidoCancelado(tagREG_JQ_APLPS registro);
+    // The library the pre-sale exchange loads (tests point it elsewhere).
+    void SetBibliotecaRostal(const std::string& nome) { m_bibliotecaRostal = nome; }
+
 private:
     std::string MontaTextoExportacao(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CI>& itens,
                                      const std::vector<REG_DPL_CX_CP>& parcelas, bool cancelado,
@@ -44,4 +57,5 @@ private:
 
     IVendaroTelaVenda& m_tela;
     REG_DPL_CONTROLE& m_controle;
+    std::string m_bibliotecaRostal = kBibliotecaRostal;
 };
