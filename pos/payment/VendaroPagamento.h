@@ -47,6 +47,11 @@ public:
     bool LePreVendaECF(int32_t chave, tagREG_JQ_APLPS* registro);
     bool GravaPreVendaECF(tagREG_JQ_APLPS registro);
     bool AtualizaPedidoCancelado(tagREG_JQ_APLPS registro);
+    // Offers and prints a promissory note for each instalment of a note form
+    // (not TEF) of the coupon of this COO, ECF and issue day (0: any day).
+    // False when the COO is below 1 or the customer cannot be read.
+    bool ImprimeNotaPromissoria(WORD ecf, WORD dia, int32_t coo);
+
     // The library the pre-sale exchange loads (tests point it elsewhere).
     void SetBibliotecaRostal(const std::string& nome) { m_bibliotecaRostal = nome; }
 
