@@ -1,7 +1,13 @@
 #pragma once
 // The payment logic of the till, apart from any window: it reaches the sales
 // screen only through IVendaroTelaVenda.
+#include <string>
+#include <vector>
+
+#include "contracts/bridge/Rostal.h"
 #include "contracts/local/RegistrosDPL.h"
+#include "contracts/servers/RegistrosAPL.h"
+#include "platform/win/WinTypes.h"
 
 class IVendaroTelaVenda;
 
@@ -15,7 +21,46 @@ public:
     // screen calls again after 1000 ms).
     bool VerificaTEFPendente();
 
+    // The free text at the foot of the coupon being closed (at most 1048
+    // characters); with a seller found by the seller field, the header's seller
+    // is set. `formaTEFPaga`: a form with the TEF flag was paid in this closing.
+    std::string MontaTextoFechamento(bool formaTEFPaga);
+    // ICMS and ISS totals of the sale's items by rate.
+    void TotalizaAliquotas(CURRENCY& icms, CURRENCY& iss);
+    // "Total aprox. de impostos: R$ %s\n".
+    std::string ImprimeTributosAproximados();
+
+    // Writes the sale into the export folder as "<serial>-<COO>[-C].txt"
+    // (header, item and instalment lines of quoted fields, CR LF). A normal
+    // export first asks for the control letter and number, remembered per
+    // user. False only when there is no export folder.
+    bool ExportaVenda(REG_DPL_CX_CC cupom, const std::vector<REG_DPL_CX_CI>& itens,
+                      const std::vector<REG_DPL_CX_CP>& parcelas, bool cancelado);
+    // The text between double quotes; inner quotes doubled, CR and LF blanked.
+    static std::string AspasCampo(const std::string& texto);
+
+    // The pre-sale exchange with the central database through the bridge
+    // ("rostal.dll", loaded per call): the pre-sale of a month key
+    // (MontaChaveMA) read whole with its lists, rewritten, and its order
+    // marked cancelled. False when the library or its entry is missing or the
+    // entry refuses; nothing is shown.
+    bool LePreVendaECF(int32_t chave, tagREG_JQ_APLPS* registro);
+    bool GravaPreVendaECF(tagREG_JQ_APLPS registro);
+    bool AtualizaPedidoCancelado(tagREG_JQ_APLPS registro);
+    // Offers and prints a promissory note for each instalment of a note form
+    // (not TEF) of the coupon of this COO, ECF and issue day (0: any day).
+    // False when the COO is below 1 or the customer cannot be read.
+    bool ImprimeNotaPromissoria(WORD ecf, WORD dia, int32_t coo);
+
+    // The library the pre-sale exchange loads (tests point it elsewhere).
+    void SetBibliotecaRostal(const std::string& nome) { m_bibliotecaRostal = nome; }
+
 private:
+    std::string MontaTextoExportacao(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CI>& itens,
+                                     const std::vector<REG_DPL_CX_CP>& parcelas, bool cancelado,
+                                     const std::string& controle, std::string* serie);
+
     IVendaroTelaVenda& m_tela;
     REG_DPL_CONTROLE& m_controle;
+    std::string m_bibliotecaRostal = kBibliotecaRostal;
 };

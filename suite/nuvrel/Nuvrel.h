@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/money/ZTCurrencyEx.h"
 #include "foundation/money/ZTCurrencyEx8.h"
@@ -46,6 +47,27 @@ static_assert(offsetof(REG_JQLCALCULO_VALOR_ITEM_CUPOM, vValorTotal) == 48);
 static_assert(offsetof(REG_JQLCALCULO_VALOR_ITEM_CUPOM, vValorTotalIPI) == 64);
 static_assert(offsetof(REG_JQLCALCULO_VALOR_ITEM_CUPOM, iAliquotaIPI) == 72);
 static_assert(offsetof(REG_JQLCALCULO_VALOR_ITEM_CUPOM, cIPIPorAliquota) == 78);
+
+// One item of the approximate taxes of a coupon (CJQLCalculo::CalcularImpostosAproxCupom).
+struct REG_JQLCALCULO_IMPOSTOS_ITEM {
+    int64_t vValor;                   // 0: the item's final value, money
+    int64_t vValorAdicional;          // 8: an amount taken as it stands (the item's IPI), money
+    uint16_t iAliquota;               // 16: the item's rate, hundredths of a percent
+    uint16_t iAliquotaPIS;            // 18: hundredths of a percent
+    uint16_t iAliquotaCOFINS;         // 20: hundredths of a percent
+    uint16_t iReservado22;            // 22
+};
+static_assert(sizeof(REG_JQLCALCULO_IMPOSTOS_ITEM) == 24);
+static_assert(offsetof(REG_JQLCALCULO_IMPOSTOS_ITEM, iAliquotaCOFINS) == 20);
+
+// The four approximate tax amounts of a coupon, money each.
+struct REG_JQLCALCULO_IMPOSTOS_CUPOM {
+    int64_t vImposto;                 // 0: by the items' rates
+    int64_t vPIS;                     // 8
+    int64_t vCOFINS;                  // 16
+    int64_t vAdicional;               // 24: the items' amounts at 8
+};
+static_assert(sizeof(REG_JQLCALCULO_IMPOSTOS_CUPOM) == 32);
 
 // ---------------------------------------------------------------- imported
 
@@ -88,6 +110,13 @@ public:
     // fields of the record (see Nuvrel.cpp for the arithmetic). False on a
     // null record or a negative price or quantity (out fields then 0).
     static bool CalcularValoresItemCupom(REG_JQLCALCULO_VALOR_ITEM_CUPOM* calculo);
+
+    // The approximate taxes of a coupon: for each item, value x rate / 10000
+    // for the item's rate, the PIS rate and the COFINS rate, and the amount at
+    // 8 as it stands; each of the four sums is rounded to cents (half away
+    // from zero) at the end. False (result zeroed) on a null result.
+    static bool CalcularImpostosAproxCupom(const std::vector<REG_JQLCALCULO_IMPOSTOS_ITEM>& itens,
+                                           REG_JQLCALCULO_IMPOSTOS_CUPOM* resultado);
 
     // The discount of the whole item, in ten-thousandths (a multiple of 100).
     static int64_t DescontoItem(int64_t precoUnitario4, int64_t quantidade4, int64_t descontoUnitario4,

@@ -144,3 +144,30 @@ bool CJQLCalculo::CalcularValoresItemCupom(REG_JQLCALCULO_VALOR_ITEM_CUPOM* c) {
     c->vValorTotalIPI = ipi4;
     return true;
 }
+
+namespace {
+// ten-thousandths to cents, half away from zero, back in ten-thousandths.
+int64_t ArredondaCentavos(int64_t v) {
+    const int64_t q = v / 100, r = v % 100;
+    if (r >= 50) return (q + 1) * 100;
+    if (r <= -50) return (q - 1) * 100;
+    return q * 100;
+}
+}  // namespace
+
+bool CJQLCalculo::CalcularImpostosAproxCupom(const std::vector<REG_JQLCALCULO_IMPOSTOS_ITEM>& itens,
+                                             REG_JQLCALCULO_IMPOSTOS_CUPOM* resultado) {
+    if (resultado == nullptr) return false;
+    *resultado = {};
+    for (const auto& item : itens) {
+        resultado->vImposto += item.vValor * item.iAliquota / 10000;
+        resultado->vPIS += item.vValor * item.iAliquotaPIS / 10000;
+        resultado->vCOFINS += item.vValor * item.iAliquotaCOFINS / 10000;
+        resultado->vAdicional += item.vValorAdicional;
+    }
+    resultado->vImposto = ArredondaCentavos(resultado->vImposto);
+    resultado->vPIS = ArredondaCentavos(resultado->vPIS);
+    resultado->vCOFINS = ArredondaCentavos(resultado->vCOFINS);
+    resultado->vAdicional = ArredondaCentavos(resultado->vAdicional);
+    return true;
+}

@@ -54,6 +54,13 @@ bool CTelaVendaFalsa::LeCheques(std::string& b, std::string& a, std::string& c, 
 
 bool CTelaVendaFalsa::ControleAuxiliar(const std::string& rotulo, const std::string& inicial, std::string& valor) {
     Registra("ControleAuxiliar " + rotulo);
+    valoresPropostos.push_back(inicial);
+    if (!respostasAuxiliar.empty()) {
+        const auto resposta = respostasAuxiliar.front();
+        respostasAuxiliar.erase(respostasAuxiliar.begin());
+        valor = resposta.second;
+        return resposta.first;
+    }
     valor = valorAuxiliar;
     return respostaDialogo;
 }

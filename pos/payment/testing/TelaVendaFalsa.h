@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pos/payment/IVendaroTelaVenda.h"
@@ -20,6 +21,11 @@ public:
     int32_t administradora = 0;
     BYTE creditoDebito = 0;
     std::string banco, agencia, conta, compensacao, numeroCheque, valorAuxiliar;
+    // When not empty, the auxiliary control dialogs answer from here in turn
+    // (confirmed?, value typed) instead of respostaDialogo/valorAuxiliar; the
+    // values they proposed are kept in valoresPropostos.
+    std::vector<std::pair<bool, std::string>> respostasAuxiliar;
+    std::vector<std::string> valoresPropostos;
     int32_t codigoUsuario = 0;
     bool permissao = true;
     bool servico = false;

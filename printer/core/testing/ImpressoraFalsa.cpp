@@ -87,7 +87,10 @@ int32_t CImpressoraFalsa::VerificaStatusCheque(int status) { return Responde(38)
 int32_t CImpressoraFalsa::CadastraRelatorioGerencial(std::string nome, BYTE& indice) { return Responde(39); }
 int32_t CImpressoraFalsa::CadastraRelatorioGerencial(BYTE indice, std::string nome) { return Responde(40); }
 int32_t CImpressoraFalsa::RetornaRelatoriosGerenciais(std::vector<std::string>& nomes) { return Responde(41); }
-int32_t CImpressoraFalsa::BuscaIndiceRelatorioGerencial(std::string nome, BYTE& indice) { return Responde(42); }
+int32_t CImpressoraFalsa::BuscaIndiceRelatorioGerencial(std::string nome, BYTE& indice) {
+    m_nomesRelatorio.push_back(nome);
+    return Responde(42);
+}
 int32_t CImpressoraFalsa::AbreRelatorioGerencial(BYTE indice) { return Responde(43); }
 int32_t CImpressoraFalsa::VerificaImpressoraLigada() { return Responde(44); }
 int32_t CImpressoraFalsa::RetornoImpressora(std::string* retorno) { return Responde(45); }
@@ -166,7 +169,10 @@ int32_t CImpressoraFalsa::ReducaoZ(char* data, char* hora) {
 
 int32_t CImpressoraFalsa::MapaResumo() { return Responde(73); }
 int32_t CImpressoraFalsa::InicioFimCOOsMFD(char* primeiro, char* ultimo) { return Responde(74); }
-int32_t CImpressoraFalsa::RelatorioGerencial(char* texto) { return Responde(75); }
+int32_t CImpressoraFalsa::RelatorioGerencial(char* texto) {
+    m_textosRelatorio.push_back(texto ? texto : "");
+    return Responde(75);
+}
 int32_t CImpressoraFalsa::FechaRelatorioGerencial() { return Responde(76); }
 int32_t CImpressoraFalsa::GrandeTotal(char* valor) { return Responde(77); }
 int32_t CImpressoraFalsa::VendaBruta(char* valor) { return Responde(78); }

@@ -31,6 +31,10 @@ public:
     std::string m_ultimoArquivo;  // what slot 69 received
     std::function<void(const std::string&)> m_aoLerMemoria;   // slot 69 with a file
     bool m_travaNoTEF = false;
+    // The texts given to the managerial report (slot 75) and the names looked
+    // up among the managerial reports (slot 42), in order.
+    std::vector<std::string> m_textosRelatorio;
+    std::vector<std::string> m_nomesRelatorio;
     // Runs when the object is destroyed.
     std::function<void()> m_aoDestruir;
 

@@ -1,0 +1,225 @@
+// The per-sale text export: one comma-separated file per closed or cancelled
+// coupon in the export folder, written under a temporary name and renamed.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "foundation/dates/DMA.h"
+#include "foundation/text/MoedaTexto.h"
+#include "pos/payment/IVendaroTelaVenda.h"
+#include "pos/payment/VendaroPagamento.h"
+#include "pos/store/VendaroDados.h"
+#include "pos/store/ZTAppInfo.h"
+#include "printer/core/Lumeta.h"
+
+namespace {
+
+constexpr const char* kChaveControleVendas = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Controle de Vendas\\";
+
+CURRENCY Cy(int64_t v) {
+    CURRENCY c;
+    c.int64 = v;
+    return c;
+}
+
+// A text field of a record, up to its first NUL and never past the record.
+template <typename R>
+std::string Texto(const R& registro, size_t deslocamento) {
+    const char* p = reinterpret_cast<const char*>(&registro) + deslocamento;
+    return std::string(p, ::strnlen(p, sizeof(R) - deslocamento));
+}
+
+template <typename T, typename R>
+T Numero(const R& registro, size_t deslocamento) {
+    T v{};
+    std::memcpy(&v, reinterpret_cast<const char*>(&registro) + deslocamento, sizeof v);
+    return v;
+}
+
+std::string Dia(uint16_t dma) {
+    char buf[32] = {};
+    FormataDMAAno2(dma, buf);
+    return buf;
+}
+
+std::string SituacaoTributaria(char letra) {
+    switch (letra) {
+        case 'T': return "Tributada";
+        case 'D': return "Diferimento";
+        case 'S': return "Suspensão";
+        case 'R': return "Redução da Base de Cálculo";
+        case 'F': return "Substituição Tributária";
+        case 'I': return "Isenta";
+        case 'N': return "Não Tributada";
+        default: return {};
+    }
+}
+
+// A text that, joined to a folder or a registry key, could leave it.
+bool SaiDaPasta(const std::string& texto) {
+    return texto.find('/') != std::string::npos || texto.find('\\') != std::string::npos ||
+           texto.find("..") != std::string::npos;
+}
+
+void Registra(const std::string& texto) { std::cerr << "ExportaVenda: " << texto << '\n'; }
+
+class Linha {
+public:
+    Linha& operator<<(const std::string& campo) {
+        if (!m_texto.empty()) m_texto += ',';
+        m_texto += CVendaroPagamento::AspasCampo(campo);
+        return *this;
+    }
+    std::string Fecha() const { return m_texto + "\r\n"; }
+
+private:
+    std::string m_texto;
+};
+
+}  // namespace
+
+std::string CVendaroPagamento::AspasCampo(const std::string& texto) {
+    std::string r = "\"";
+    for (char c : texto) {
+        if (c == '"') r += "\"\"";
+        else if (c == '\r' || c == '\n') r += ' ';
+        else r += c;
+    }
+    return r + "\"";
+}
+
+std::string CVendaroPagamento::MontaTextoExportacao(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CI>& itens,
+                                                    const std::vector<REG_DPL_CX_CP>& parcelas, bool cancelado,
+                                                    const std::string& controle, std::string* serie) {
+    const std::string empresa = Texto(m_controle, offsetof(REG_DPL_CONTROLE, cCodigoEmpresa));
+    CVendaroDados dados;
+
+    REG_DPL_CLIENTES cliente{};
+    if (cupom.lPonteiroCliente != 0) dados.LeCliente(empresa, cupom.lPonteiroCliente, &cliente);
+    REG_DPL_VENDEDORES vendedor{};
+    if (cupom.iPonteiroVendedor != 0) dados.LeVendedor(empresa, cupom.iPonteiroVendedor, &vendedor);
+    REG_DPL_ECF ecf{};
+    if (cupom.iPonteiroECF > 0) dados.LeEmissor(empresa, cupom.iPonteiroECF, &ecf);
+    REG_DPL_CONDPGTO condicao{};
+    if (cupom.iPonteiroCondicoesPgto > 0) dados.LocalizaCondicaoPagamento(empresa, cupom.iPonteiroCondicoesPgto, &condicao);
+    *serie = Texto(ecf, 82);
+
+    char hora[16];
+    std::snprintf(hora, sizeof hora, "%06d", cupom.lHoraEmissao);
+    const std::string textoHora = std::string(hora, 2) + ":" + std::string(hora + 2, 2) + ":" + std::string(hora + 4);
+
+    std::string texto;
+    Linha cabecalho;
+    if (!cancelado) cabecalho << controle;
+    cabecalho << Dia(cupom.iDataEmissao) << textoHora << std::to_string(cupom.lNumeroCupom) << Texto(cliente, 28)
+              << Texto(cliente, 40) << Texto(cliente, 92) << Texto(vendedor, 10) << Texto(vendedor, 22)
+              << FormataCYCasas(Cy(cupom.vValorTotal), 2) << FormataCYCasas(Cy(cupom.vValorAcrescimos), 2)
+              << FormataCYCasas(Cy(cupom.vValorDescItens), 2) << FormataCYCasas(Cy(cupom.vValorDescEspeciais), 2)
+              << FormataCYCasas(Cy(cupom.vValorRecebido), 2) << std::to_string(itens.size())
+              << (static_cast<int8_t>(cupom.cStatus) == 0 ? "Normal" : "Cancelado") << *serie << Texto(condicao, 8)
+              << Texto(condicao, 8) << std::to_string(parcelas.size());
+    texto += cabecalho.Fecha();
+
+    int n = 0;
+    for (const auto& item : itens) {
+        Linha l;
+        l << std::to_string(++n);
+        if (item.cTipo != 0) {
+            REG_DPL_SERVICOS servico{};
+            dados.LeServico(empresa, item.lPonteiroProduto, &servico);
+            l << "Serviço" << Texto(servico, 20) << Texto(servico, 42);
+            for (int i = 0; i < 6; ++i) l << "";
+        } else {
+            REG_DPL_PRODUTOS produto{};
+            dados.LeProduto(empresa, item.lPonteiroProduto, &produto);
+            l << "Produto" << Texto(produto, 42) << Texto(produto, 64);
+            for (uint16_t codigo : {item.iPonteiroItemGrade1, item.iPonteiroItemGrade2, item.iPonteiroItemGrade3}) {
+                REG_DPL_GRADES_PRO grade{};
+                if (codigo != 0) dados.LocalizaGrade(empresa, codigo, &grade);
+                l << std::to_string(Numero<uint16_t>(grade, 8)) << Texto(grade, 10);
+            }
+        }
+        REG_DPL_TAB_PRECO tabela{};
+        if (item.iPonteiroTabelaPrecos != 0) dados.LeTabelaPrecoProduto(empresa, item.iPonteiroTabelaPrecos, &tabela);
+        l << Texto(tabela, 66) << Texto(tabela, 14) << FormataCYCasas(Cy(item.vValorUnitario), 2)
+          << FormataCYCasas(Cy(item.vValorDescUnit), 2) << FormataCYCasas(Cy(item.vQuantidade), 3)
+          << FormataCYCasas(Cy(item.vValorFinalVenda), 2) << FormataCYCasas(Cy(item.vAliquota * 100), 2)
+          << SituacaoTributaria(item.cSitTributariaECF) << (item.cCancelado != 0 ? "Cancelado" : "Normal");
+        texto += l.Fecha();
+    }
+    n = 0;
+    for (const auto& parcela : parcelas) {
+        REG_DPL_FORMAPGTO forma{};
+        dados.LeFormaPagamento(empresa, parcela.iPonteiroFormaPgto, &forma);
+        Linha l;
+        l << std::to_string(++n) << Dia(parcela.iDataVencimento) << FormataCYCasas(Cy(parcela.vValorParcela), 2)
+          << FormataCYCasas(Cy(parcela.vValorRecebido), 2) << Texto(forma, 54) << Texto(forma, 2);
+        texto += l.Fecha();
+    }
+    return texto;
+}
+
+bool CVendaroPagamento::ExportaVenda(REG_DPL_CX_CC cupom, const std::vector<REG_DPL_CX_CI>& itens,
+                                     const std::vector<REG_DPL_CX_CP>& parcelas, bool cancelado) {
+    const CZTAppInfo* app = CZTAppInfo::GetAtual();
+    if (app == nullptr || app->GetPastaExportacao().empty()) return false;
+    std::string pasta = app->GetPastaExportacao();
+    if (pasta.back() != '/') pasta += '/';
+
+    const std::string usuario = Texto(m_controle, offsetof(REG_DPL_CONTROLE, cNomeUsuario));
+    const std::string empresa = Texto(m_controle, offsetof(REG_DPL_CONTROLE, cCodigoEmpresa));
+    REG_DPL_ECF ecf{};
+    if (cupom.iPonteiroECF > 0) CVendaroDados().LeEmissor(empresa, cupom.iPonteiroECF, &ecf);
+    const std::string serie = Texto(ecf, 82);
+    if (SaiDaPasta(usuario) || SaiDaPasta(serie)) {
+        Registra("the user's name or the printer's serial could leave the export folder or key; nothing exported");
+        m_tela.ExibeTextoOperadorTEF("Venda não exportada: nome de usuário ou série do ECF inválidos.", 3000);
+        return true;
+    }
+
+    std::string controle;
+    if (!cancelado) {
+        const std::string chave = kChaveControleVendas + usuario;
+        std::string letra, numero, digitado;
+        if (!GetInfRegHKey(HKEY_LOCAL_MACHINE, chave, "Letra", &letra) || letra.empty()) letra = "A";
+        if (m_tela.ControleAuxiliar("Letra de Controle:", letra, digitado)) {
+            SetInfRegHKey(HKEY_LOCAL_MACHINE, chave, "Letra", digitado);
+            controle = digitado;
+        }
+        if (!GetInfRegHKey(HKEY_LOCAL_MACHINE, chave, "Numero", &numero) || numero.empty()) numero = "0";
+        const std::string proposto = std::to_string(std::atol(numero.c_str()) + 1);
+        digitado.clear();
+        if (m_tela.ControleAuxiliar("Número de Controle:", proposto, digitado)) {
+            SetInfRegHKey(HKEY_LOCAL_MACHINE, chave, "Numero", digitado);
+            controle += "-" + digitado;
+        }
+    }
+
+    std::string serieLida;
+    const std::string texto = MontaTextoExportacao(cupom, itens, parcelas, cancelado, controle, &serieLida);
+    char nome[128];
+    std::snprintf(nome, sizeof nome, "%s-%i%s.txt", serie.c_str(), cupom.lNumeroCupom, cancelado ? "-C" : "");
+    const std::string destino = pasta + nome;
+    const std::string temporario = pasta + "." + nome + ".tmp";
+
+    bool gravado = false;
+    if (FILE* f = std::fopen(temporario.c_str(), "wb")) {
+        gravado = std::fwrite(texto.data(), 1, texto.size(), f) == texto.size();
+        gravado = (std::fflush(f) == 0) && gravado;
+        gravado = (::fsync(::fileno(f)) == 0) && gravado;
+        gravado = (std::fclose(f) == 0) && gravado;
+        gravado = gravado && std::rename(temporario.c_str(), destino.c_str()) == 0;
+        if (!gravado) std::remove(temporario.c_str());
+    }
+    if (!gravado) {
+        Registra("could not write " + destino + ": " + std::strerror(errno));
+        m_tela.ExibeTextoOperadorTEF("Não foi possível gravar o arquivo de exportação da venda.", 3000);
+    }
+    return true;
+}

@@ -1,0 +1,113 @@
+// Promissory notes for the instalments a customer owes on a closed coupon, one
+// managerial report "PROMISSÓRIA" per note.
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/text/Extenso.h"
+#include "foundation/text/MoedaTexto.h"
+#include "platform/win/MessageBox.h"
+#include "pos/payment/IVendaroTelaVenda.h"
+#include "pos/payment/VendaroPagamento.h"
+#include "pos/store/VendaroDados.h"
+#include "printer/core/Lumeta.h"
+#include "suite/nuvrel/Nuvrel.h"
+#include "suite/wobrel/Wobrel.h"
+
+namespace {
+
+constexpr size_t kTamanhoLinhaRelatorio = 259;
+
+template <typename R>
+std::string Texto(const R& registro, size_t deslocamento) {
+    const char* p = reinterpret_cast<const char*>(&registro) + deslocamento;
+    return std::string(p, ::strnlen(p, sizeof(R) - deslocamento));
+}
+
+template <typename T, typename R>
+T Numero(const R& registro, size_t deslocamento) {
+    T v{};
+    std::memcpy(&v, reinterpret_cast<const char*>(&registro) + deslocamento, sizeof v);
+    return v;
+}
+
+void Imprime(std::string texto) {
+    if (texto.size() > kTamanhoLinhaRelatorio) texto.resize(kTamanhoLinhaRelatorio);
+    RelatorioGerencial(texto.data());
+}
+
+}  // namespace
+
+bool CVendaroPagamento::ImprimeNotaPromissoria(WORD ecf, WORD dia, int32_t coo) {
+    FechaRelatorioGerencial();
+    if (coo < 1) return false;
+    const std::string empresa = Texto(m_controle, offsetof(REG_DPL_CONTROLE, cCodigoEmpresa));
+    CVendaroDados dados;
+
+    // The coupon is the one of this COO printed by this ECF (on that day when
+    // given): COOs repeat across printers and after the counter turns. The
+    // newest such coupon wins.
+    int32_t achado = 0;
+    if (ecf != 0) {
+        REG_DPL_CX_CC cab{};
+        for (int32_t r = 1; dados.LeCupomFiscal(empresa, r, &cab); ++r)
+            if (cab.lNumeroCupom == coo && cab.iPonteiroECF == ecf && (dia == 0 || cab.iDataEmissao == dia)) achado = r;
+    }
+    if (achado == 0) return true;
+    REG_DPL_CX_CC cupom{};
+    std::vector<REG_DPL_CX_CI> itens;
+    std::vector<REG_DPL_CX_CP> parcelas;
+    std::vector<REG_DPL_CX_CP_CHQ> cheques;
+    if (!dados.LeCupomFiscalCompleto(empresa, achado, &cupom, &itens, &parcelas, &cheques)) return true;
+    if (cupom.lPonteiroCliente == 0) return true;
+
+    for (size_t i = 0; i < parcelas.size(); ++i) {
+        const auto& parcela = parcelas[i];
+        REG_DPL_FORMAPGTO forma{};
+        if (!dados.LeFormaPagamento(empresa, parcela.iPonteiroFormaPgto, &forma)) continue;
+        if (forma.cConfig74 == 0 || forma.cTEF != 0) continue;
+
+        char pergunta[128];
+        std::snprintf(pergunta, sizeof pergunta, "Deseja imprimir a nota promissória referente à %iª parcela?",
+                      static_cast<int>(i + 1));
+        if (MessageBoxA(m_tela.GetJanela(), pergunta, "Tovra ECF", MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES)
+            continue;
+
+        REG_DPL_CLIENTES cliente{};
+        int32_t registroCliente = 0;
+        if (!dados.LeClientePosicao(empresa, cupom.lPonteiroCliente, &cliente, &registroCliente)) {
+            ZTMensagem(141, "JQ");
+            return false;
+        }
+        REG_DPL_ECF registroECF{};
+        dados.LeEmissor(empresa, m_controle.iPonteiroECF, &registroECF);
+        const WORD codigoMensagem = Numero<WORD>(registroECF, 140);
+        REG_DPL_MENSAGENS mensagem{};
+        if (codigoMensagem > 0) dados.LeMensagem(empresa, codigoMensagem, &mensagem);
+
+        BYTE indice = 0;
+        BuscaIndiceRelatorioGerencial("PROMISSÓRIA", indice);
+        AbreRelatorioGerencial(indice);
+
+        CURRENCY valor;
+        valor.int64 = parcela.vValorParcela;
+        char texto[1024];
+        std::snprintf(texto, sizeof texto,
+                      "\n\nCOO do Cupom Fiscal:          %.6i\nData de Emissão....:          %s\nData de "
+                      "Vencimento.:          %s\nValor a Pagar......:          R$ %s\n\n",
+                      cupom.lNumeroCupom, MontaData(cupom.iDataEmissao, false).c_str(),
+                      MontaData(parcela.iDataVencimento, false).c_str(), FormataCYCasas(valor, 2).c_str());
+        Imprime(texto);
+        if (Numero<BYTE>(registroECF, 125) != 0) Imprime("(" + ValorPorExtenso(valor) + ")\n\n");
+        if (codigoMensagem > 0) Imprime(Texto(mensagem, 16) + "\n\n");
+        std::snprintf(texto, sizeof texto,
+                      "Assinatura:______________________________\nNome......: %s\nCódigo....: %s\nCPF/CNPJ..: "
+                      "%s\nEndereço..: %s, %i - %s/%s\n",
+                      Texto(cliente, 40).c_str(), Texto(cliente, 28).c_str(), Texto(cliente, 92).c_str(),
+                      std::string(cliente.cEndereco, ::strnlen(cliente.cEndereco, 40)).c_str(),
+                      Numero<int32_t>(cliente, 8), Texto(cliente, 172).substr(0, 42).c_str(), Texto(cliente, 214).c_str());
+        Imprime(texto);
+        FechaRelatorioGerencial();
+        m_tela.RegistraLogCOO(20);
+    }
+    return true;
+}
