@@ -2,6 +2,7 @@
 // The payment logic of the till, apart from any window: it reaches the sales
 // screen only through IVendaroTelaVenda.
 #include "contracts/local/RegistrosDPL.h"
+#include "foundation/money/ZTCurrencyEx.h"
 
 class IVendaroTelaVenda;
 
@@ -14,6 +15,12 @@ public:
     // false only when one is pending and the manager does not answer (the
     // screen calls again after 1000 ms).
     bool VerificaTEFPendente();
+
+    // A bill payment through the TEF manager (module 2), its receipt printed
+    // twice in a managerial report: true when printed and confirmed, or when
+    // `executa` is false (the printer check only); false on any failure, the
+    // approval then undone.
+    bool RecebimentoContasTEF(CZTCurrencyEx valor, bool executa);
 
 private:
     IVendaroTelaVenda& m_tela;
