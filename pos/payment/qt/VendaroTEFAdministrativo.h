@@ -58,3 +58,9 @@ private:
     QPushButton* m_cancelar = nullptr;
     std::unique_ptr<CTEFAdministrativo> m_logica;
 };
+
+// The menu command "Funções Administrativas TEF..." (32785) of the till's
+// document: numbered message 161 when the sales screen is blocked, else the
+// dialog, without parent, run modally (its result is not used).
+void OnMenuFuncoesAdministrativasTEF(IVendaroTelaVenda& tela, BYTE moduloTEF, bool bloqueado,
+                                     std::function<bool()> recebimentoContas);

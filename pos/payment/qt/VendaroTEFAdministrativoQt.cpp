@@ -10,6 +10,7 @@
 
 #include "platform/win/CodePage.h"
 #include "pos/payment/qt/VendaroTEFAdministrativo.h"
+#include "suite/wobrel/Wobrel.h"
 
 namespace {
 
@@ -138,3 +139,13 @@ void CVendaroTEFAdministrativo::OnMensagemTEF(int wParam, QByteArray texto, quin
 }
 
 void CVendaroTEFAdministrativo::OnOK() { m_logica->OnOK(); }
+
+void OnMenuFuncoesAdministrativasTEF(IVendaroTelaVenda& tela, BYTE moduloTEF, bool bloqueado,
+                                     std::function<bool()> recebimentoContas) {
+    if (bloqueado) {
+        ZTMensagem(161, "JQ");
+        return;
+    }
+    CVendaroTEFAdministrativo dialogo(tela, moduloTEF, std::move(recebimentoContas));
+    dialogo.exec();
+}

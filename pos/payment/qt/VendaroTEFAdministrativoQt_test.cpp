@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/testing/ZtTestRoot.h"
+#include "platform/win/CodePage.h"
 #include "pos/payment/qt/VendaroTEFAdministrativo.h"
 #include "pos/payment/testing/TesteImpressoraTEF.h"
 #include "printer/core/testing/JanelasGravadas.h"
@@ -29,7 +30,7 @@ protected:
         return d;
     }
     template <class T>
-    static T* Controle(QWidget& d, int numero) {
+    static T* Widget(QWidget& d, int numero) {
         return d.findChild<T*>(QString::number(numero));
     }
     // Runs the user-interface thread until the dialog has ended.
@@ -49,37 +50,37 @@ TEST_F(TEFAdministrativoQt, RadiosPelaConfiguracao) {
     auto d = Abre(7);
     EXPECT_EQ(d->objectName(), "107");
     EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Tovra ECF - Duplano - TEF"));
-    auto* cielo = Controle<QRadioButton>(*d, 1106);
-    auto* tecban = Controle<QRadioButton>(*d, 1107);
-    auto* hiper = Controle<QRadioButton>(*d, 1124);
+    auto* cielo = Widget<QRadioButton>(*d, 1106);
+    auto* tecban = Widget<QRadioButton>(*d, 1107);
+    auto* hiper = Widget<QRadioButton>(*d, 1124);
     ASSERT_TRUE(cielo && tecban && hiper);
-    EXPECT_EQ(tecban->text(), QString::fromUtf8("TECBAN (Tecnologia Bancária) - BanriSul"));
+    EXPECT_EQ(tecban->text(), QString::fromStdString(Cp1252ToUtf8("TECBAN (Tecnologia Bancária) - BanriSul")));
     EXPECT_FALSE(cielo->isEnabled());
     EXPECT_TRUE(tecban->isEnabled() && tecban->isChecked());
     EXPECT_TRUE(hiper->isEnabled() && !hiper->isChecked());
 
     auto nenhum = Abre(0);
     for (int r : {1106, 1107, 1124}) {
-        EXPECT_FALSE(Controle<QRadioButton>(*nenhum, r)->isEnabled()) << r;
-        EXPECT_FALSE(Controle<QRadioButton>(*nenhum, r)->isChecked()) << r;
+        EXPECT_FALSE(Widget<QRadioButton>(*nenhum, r)->isEnabled()) << r;
+        EXPECT_FALSE(Widget<QRadioButton>(*nenhum, r)->isChecked()) << r;
     }
 }
 
 TEST_F(TEFAdministrativoQt, NaoAPerguntaDeixaTudoComoEstava) {
     auto d = Abre(1);
     m_caixas->respostas = {IDNO};
-    QTest::mouseClick(Controle<QPushButton>(*d, 1), Qt::LeftButton);
+    QTest::mouseClick(Widget<QPushButton>(*d, 1), Qt::LeftButton);
     EXPECT_TRUE(d->isVisible());
-    EXPECT_TRUE(Controle<QPushButton>(*d, 1)->isEnabled());
-    EXPECT_TRUE(Controle<QPushButton>(*d, 2)->isEnabled());
+    EXPECT_TRUE(Widget<QPushButton>(*d, 1)->isEnabled());
+    EXPECT_TRUE(Widget<QPushButton>(*d, 2)->isEnabled());
 }
 
 TEST_F(TEFAdministrativoQt, AdministrativoComReciboETextoDoOperador) {
     Controle("aprova texto=SENHA ACEITA\n");
     auto d = Abre(1);
     m_caixas->respostas = {IDYES};
-    QTest::mouseClick(Controle<QPushButton>(*d, 1), Qt::LeftButton);
-    EXPECT_FALSE(Controle<QPushButton>(*d, 1)->isEnabled());
+    QTest::mouseClick(Widget<QPushButton>(*d, 1), Qt::LeftButton);
+    EXPECT_FALSE(Widget<QPushButton>(*d, 1)->isEnabled());
     AteEncerrar(*d);
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(d->result(), QDialog::Accepted);
@@ -97,10 +98,10 @@ TEST_F(TEFAdministrativoQt, AdministrativoComReciboETextoDoOperador) {
 }
 
 TEST_F(TEFAdministrativoQt, EscEFecharNaoEncerramDuranteOTrabalho) {
-    Controle("lento n=8\nrecusa\n");
+    Controle("ausente\n");   // the worker ends after asking whether to go on waiting
     auto d = Abre(1);
-    m_caixas->respostas = {IDYES};
-    QTest::mouseClick(Controle<QPushButton>(*d, 1), Qt::LeftButton);
+    m_caixas->respostas = {IDYES, IDNO};
+    QTest::mouseClick(Widget<QPushButton>(*d, 1), Qt::LeftButton);
     // The end arrives as a queued message: until events are processed the worker is still the owner.
     ASSERT_TRUE(d->Executando());
     QTest::keyClick(d.get(), Qt::Key_Escape);
