@@ -8,6 +8,7 @@
 #include "contracts/local/RegistrosDPL.h"
 #include "contracts/servers/RegistrosAPL.h"
 #include "platform/win/WinTypes.h"
+#include "foundation/money/ZTCurrencyEx.h"
 
 class IVendaroTelaVenda;
 
@@ -54,6 +55,11 @@ public:
 
     // The library the pre-sale exchange loads (tests point it elsewhere).
     void SetBibliotecaRostal(const std::string& nome) { m_bibliotecaRostal = nome; }
+    // A bill payment through the TEF manager (module 2), its receipt printed
+    // twice in a managerial report: true when printed and confirmed, or when
+    // `executa` is false (the printer check only); false on any failure, the
+    // approval then undone.
+    bool RecebimentoContasTEF(CZTCurrencyEx valor, bool executa);
 
 private:
     std::string MontaTextoExportacao(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CI>& itens,

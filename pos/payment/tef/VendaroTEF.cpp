@@ -653,7 +653,13 @@ bool CVendaroTEF::ExecutaAdministrativo() {
         char forma[] = "Cartão TEF";
         char valor[] = "0,00";
         EResultadoConfirmacao r;
-        if (ImprimeTEF(m_hDono, m, arquivo.data(), forma, true, valor)) {
+        bool impresso = false;
+        const auto imprime = [&] { impresso = ImprimeTEF(m_hDono, m, arquivo.data(), forma, true, valor); };
+        if (m_naInterface)
+            m_naInterface(imprime);
+        else
+            imprime();
+        if (impresso) {
             VerificaGerenciadorAtivo(true);
             r = ConfirmaTransacao(true, false, true);
             SalvaTEFRegistry("TEF-Impressao-1", "");

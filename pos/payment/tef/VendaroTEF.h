@@ -7,6 +7,7 @@
 // The drive root of the exchange ("\EMOPERTEF.TXT", "\TEFTEMP.TXT",
 // "\IntPos.BKP", and "IntPos.001" of a folder left empty) is $ZT_ROOT/c/.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "contracts/local/RegistrosDPL.h"
@@ -52,6 +53,11 @@ public:
     bool RecuperaPendentes(bool restaura);
     bool ExecutaAdministrativo();
 
+    // A client run on a worker thread prints through this, which runs the
+    // printing on the user-interface thread and waits for it.
+    using FuncaoNaInterface = std::function<void(const std::function<void()>&)>;
+    void DefineFilaInterface(FuncaoNaInterface naInterface) { m_naInterface = std::move(naInterface); }
+
     // The printer layer's activity check, once the manager has taken any
     // request still in its folder (the check deletes a request left there).
     bool GerenciadorAtivo(char modulo);
@@ -90,6 +96,7 @@ private:
     std::string m_sUltimaMensagemCancelamento;
     bool m_bTodasPastas = false;
     bool m_bRespostaTratada = false;
+    FuncaoNaInterface m_naInterface;
 };
 
 // The till's sleep (pos/payment/tef/Aguarda.h holds the free function).
