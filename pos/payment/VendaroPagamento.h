@@ -7,8 +7,8 @@
 #include "contracts/bridge/Rostal.h"
 #include "contracts/local/RegistrosDPL.h"
 #include "contracts/servers/RegistrosAPL.h"
-#include "platform/win/WinTypes.h"
 #include "foundation/money/ZTCurrencyEx.h"
+#include "platform/win/WinTypes.h"
 
 class IVendaroTelaVenda;
 
