@@ -1,4 +1,8 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <memory>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "servers/master/MestreCampos.h"
 #include "servers/master/testing/CaixaFalso.h"
 #include "servers/master/testing/TabrinTeste.h"
+#include "servers/master/TabrinNomesArquivos.h"
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/UsuariosCentral.h"
 
@@ -232,6 +237,199 @@ TEST_F(MestreLojas, ConverterCOOSoNasVersoesAntigas) {
     EXPECT_EQ(Arquivo("JQMAPRES.DAT"), ecf300);
     std::remove((m_pasta + "JQMAPRES.DAT").c_str());
     EXPECT_EQ(m_base.ConverterCOO(), S_OK);
+}
+
+_REG_JQ_CHAVES_INTEGRACAOPS Chave(int32_t cupom, uint16_t dia, uint16_t ecf) {
+    _REG_JQ_CHAVES_INTEGRACAOPS c{};
+    PoeCampoRegistro(c.cDados, 0, cupom);
+    PoeCampoRegistro<int32_t>(c.cDados, 8, 999);   // not stored
+    PoeCampoRegistro(c.cDados, 12, dia);
+    PoeCampoRegistro(c.cDados, 14, ecf);
+    c.cDados[20] = 1;
+    return c;
+}
+
+TEST_F(MestreLojas, ChaveDeIntegracaoAchadaPeloDiaEPelaPosicao) {
+    int32_t pos = 0;
+    ASSERT_EQ(m_base.GravaCHVIntegracao(0, Chave(11, MontaDMA(9, 3, 2025), 1), 0, &pos), S_OK);
+    ASSERT_EQ(m_base.GravaCHVIntegracao(0, Chave(12, MontaDMA(10, 3, 2025), 1), 0, &pos), S_OK);
+    EXPECT_EQ(pos, 2);
+    EXPECT_EQ(Arquivo("CVIN0325.DAT").size(), 32u * 3);
+    _REG_JQ_CHAVES_INTEGRACAOPS lida;
+    ASSERT_EQ(m_base.LeCHVIntegracaoQuemGerou(MontaDMA(1, 3, 2025), pos, &lida), S_OK);
+    EXPECT_EQ(LeCampoRegistro<int32_t>(lida.cDados, 0), 12);
+    EXPECT_EQ(LeCampoRegistro<int32_t>(lida.cDados, 8), pos);
+    EXPECT_EQ(lida.cDados[20], 1);
+    ASSERT_EQ(m_base.LeCHVIntegracaoQuemGerou(MontaDMA(1, 3, 2025), pos + 1, &lida), S_OK);
+    EXPECT_EQ(LeCampoRegistro<int32_t>(lida.cDados, 0), 0);
+    EXPECT_EQ(m_base.LeCHVIntegracaoQuemGerou(MontaDMA(1, 4, 2025), pos, &lida), static_cast<HRESULT>(0x80043EB7u));
+    EXPECT_NE(ConteudoArquivo(m_pasta + "JQMESLOG.DAT").find("Falha ao abrir arquivo: " + m_pasta + "CVIN0425.DAT, Erro: 16055"),
+              std::string::npos);
+    EXPECT_EQ(m_base.LeCHVIntegracaoQuemGerou(MontaDMA(1, 3, 2025), 0, &lida), kArgumento);
+
+    tagREG_TAB_JQ_CHAVES_INTEGRACAOPS lista;
+    ASSERT_EQ(m_base.LeCHVIntegracao(MontaDMA(10, 3, 2025), 1, &lista), S_OK);
+    ASSERT_EQ(lista.iQtd, 1);
+    EXPECT_EQ(LeCampoRegistro<int32_t>(lista.registros[0].cDados, 8), 2);
+    // Day 0 names no month: 2074, no file.
+    EXPECT_EQ(m_base.GravaCHVIntegracao(0, Chave(1, 0, 1), 0, &pos), kArgumento);
+    EXPECT_EQ(ConteudoArquivo(m_pasta + "CVIN0000.DAT"), "");
+}
+
+_REG_JQ_VLRS_FPGTO Vlrs(int64_t acumulado, uint16_t ecf, uint16_t forma) {
+    _REG_JQ_VLRS_FPGTO v{};
+    PoeCampoRegistro(v.cDados, 0, acumulado);
+    PoeCampoRegistro(v.cDados, 32, ecf);
+    PoeCampoRegistro(v.cDados, 34, forma);
+    v.cDados[20] = 7;   // filler: stored as zero
+    return v;
+}
+
+TEST_F(MestreLojas, TotaisPorFormaDePagamento) {
+    const uint16_t dia = MontaDMA(14, 12, 2026);
+    ASSERT_EQ(m_base.GravaVlrsFPagto(dia, Vlrs(100, 1, 0), 0), S_OK);
+    ASSERT_EQ(m_base.GravaVlrsFPagto(dia, Vlrs(200, 1, 3), 0), S_OK);
+    ASSERT_EQ(m_base.GravaVlrsFPagto(dia, Vlrs(300, 2, 3), 0), S_OK);
+    _REG_JQ_VLRS_FPGTO v;
+    int32_t pos = 0;
+    ASSERT_EQ(m_base.LeVlrsFPagto(dia, 1, 0, &v, &pos), S_OK);
+    EXPECT_EQ(pos, 1);
+    EXPECT_EQ(LeCampoRegistro<int64_t>(v.cDados, 0), 100);
+    EXPECT_EQ(v.cDados[20], 0);
+    ASSERT_EQ(m_base.GravaVlrsFPagto(dia, Vlrs(250, 1, 3), 2), S_OK);
+    _REG_JQ_LISTA_VLRS_FPGTOPS lista;
+    ASSERT_EQ(m_base.BuscaListaVlrsFPagto(dia, 1, &lista), S_OK);
+    ASSERT_EQ(lista.iQtd, 2);
+    EXPECT_EQ(LeCampoRegistro<int64_t>(lista.registros[1].cDados, 0), 250);
+    EXPECT_EQ(m_base.BuscaListaVlrsFPagto(dia, 65536 + 1, &lista), kArgumento);
+    EXPECT_EQ(m_base.GravaVlrsFPagto(0, Vlrs(1, 1, 1), 0), kArgumento);
+    // A day file that cannot be written: the failure, with a log line.
+    const std::string caminho = m_pasta + CTabrinNomesArquivos::NomeArquivoDia(dia, "AV");
+    ASSERT_EQ(::chmod(caminho.c_str(), 0444), 0);
+    if (::access(caminho.c_str(), W_OK) != 0) {   // not when the tests run with every right
+        EXPECT_TRUE(FAILED(m_base.GravaVlrsFPagto(dia, Vlrs(1, 1, 1), 0)));
+        EXPECT_NE(ConteudoArquivo(m_pasta + "JQMESLOG.DAT").find(caminho), std::string::npos);
+    }
+    ::chmod(caminho.c_str(), 0644);
+    // A directory in the file's place fails for everyone.
+    const uint16_t outro = MontaDMA(15, 12, 2026);
+    ::mkdir((m_pasta + CTabrinNomesArquivos::NomeArquivoDia(outro, "AV")).c_str(), 0755);
+    EXPECT_TRUE(FAILED(m_base.GravaVlrsFPagto(outro, Vlrs(1, 1, 1), 0)));
+    EXPECT_NE(ConteudoArquivo(m_pasta + "JQMESLOG.DAT").find(CTabrinNomesArquivos::NomeArquivoDia(outro, "AV")),
+              std::string::npos);
+}
+
+TEST_F(MestreLojas, EstadoDaFilialGuardadoNaPrimeiraPergunta) {
+    REG_JQ_FILIAL_ESTADO_PS e;
+    ASSERT_EQ(m_base.LeRelacaoFilialEstado(1, &e), S_OK);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(e.cDados + 2)), "SP");
+    const size_t antes = Arquivo("JQFILUF.DAT").size();
+    ASSERT_EQ(m_base.LeRelacaoFilialEstado(2, &e), S_OK);
+    EXPECT_EQ(Arquivo("JQFILUF.DAT").size(), antes + 20);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(e.cDados + 2)), "AM");
+    EXPECT_EQ(e.cDados[5] + e.cDados[6], 0);
+    {
+        CBaseCentral base;
+        ASSERT_TRUE(base.Abre());
+        base.Sessao() << "UPDATE filial SET uf = 'RJ' WHERE codigo = 2";
+    }
+    ASSERT_EQ(m_base.LeRelacaoFilialEstado(2, &e), S_OK);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(e.cDados + 2)), "AM");
+    // A branch the database does not have: its failure, nothing added.
+    const std::string arquivo = Arquivo("JQFILUF.DAT");
+    EXPECT_EQ(m_base.LeRelacaoFilialEstado(9, &e), kPradexNaoEncontrado);
+    EXPECT_EQ(Arquivo("JQFILUF.DAT"), arquivo);
+    EXPECT_EQ(m_base.LeRelacaoFilialEstado(0, &e), kArgumento);
+}
+
+tagREG_JQ_TROCA_OPERADORPS Troca(uint16_t dia, uint16_t ecf, uint16_t operador, std::vector<uint16_t> formas) {
+    tagREG_JQ_TROCA_OPERADORPS t{};
+    PoeCampoRegistro<int64_t>(t.cDados, 0, 5000);
+    PoeCampoRegistro<int32_t>(t.cDados, 64, 77);    // COO
+    PoeCampoRegistro<int32_t>(t.cDados, 76, 3);     // MDV
+    PoeCampoRegistro<uint16_t>(t.cDados, 80, static_cast<uint16_t>(formas.size()));
+    PoeCampoRegistro(t.cDados, 82, dia);
+    PoeCampoRegistro(t.cDados, 84, ecf);
+    PoeCampoRegistro(t.cDados, 86, operador);
+    for (uint16_t f : formas) {
+        tagREG_JQ_TROCA_OPERADOR_FORMA_PGTOPS r{};
+        PoeCampoRegistro<int64_t>(r.cDados, 0, f * 100);
+        PoeCampoRegistro<uint16_t>(r.cDados, 16, f);
+        t.RegItensTrocaOperadorFPgtoPs.push_back(r);
+    }
+    return t;
+}
+
+TEST_F(MestreLojas, TrocasDeOperadorComFormasEMDV) {
+    const uint16_t hoje = MontaDMA(14, 12, 2026);
+    ASSERT_EQ(m_base.GravaTrocaOperador(Troca(hoje - 1, 1, 5, {})), S_OK);
+    ASSERT_EQ(m_base.GravaTrocaOperador(Troca(hoje, 1, 6, {4, 2, 9})), S_OK);
+    ASSERT_EQ(m_base.GravaTrocaOperador(Troca(hoje, 2, 6, {1})), S_OK);
+    tagREG_TAB_JQ_TROCA_OPERADORPS tab;
+    ASSERT_EQ(m_base.LeTrocaOperador(1, 0, 0, 0, &tab), S_OK);
+    ASSERT_EQ(tab.iQtd, 1);
+    tagREG_JQ_TROCA_OPERADORPS t = tab.registros[0];
+    EXPECT_EQ(LeCampoRegistro<int32_t>(t.cDados, 60), 2);
+    ASSERT_EQ(t.RegItensTrocaOperadorFPgtoPs.size(), 3u);
+    EXPECT_EQ(LeCampoRegistro<uint16_t>(t.cDados, 80), 3);
+    EXPECT_EQ(LeCampoRegistro<uint16_t>(t.RegItensTrocaOperadorFPgtoPs[0].cDados, 16), 4);
+    EXPECT_EQ(LeCampoRegistro<uint16_t>(t.RegItensTrocaOperadorFPgtoPs[2].cDados, 16), 9);
+    ASSERT_EQ(m_base.LeTrocaOperador(1, 0, hoje - 1, hoje, &tab), S_OK);
+    EXPECT_EQ(tab.iQtd, 2);
+    ASSERT_EQ(m_base.LeTrocaOperador(1, 5, hoje - 1, hoje, &tab), S_OK);
+    EXPECT_EQ(tab.iQtd, 1);
+    EXPECT_EQ(m_base.LeTrocaOperador(1, 0, hoje, hoje - 1, &tab), kArgumento);
+
+    // The MDV written at that position with a zeroed link keeps the forms.
+    PoeCampoRegistro<int32_t>(t.cDados, 76, 4242);
+    PoeCampoRegistro<int32_t>(t.cDados, 72, 0);
+    PoeCampoRegistro<uint16_t>(t.cDados, 80, 0);
+    ASSERT_EQ(m_base.GravaMDV(t), S_OK);
+    tagREG_JQ_TROCA_OPERADORPS lida;
+    ASSERT_EQ(m_base.LeTrocaOperadorPosicao(2, &lida), S_OK);
+    EXPECT_EQ(LeCampoRegistro<int32_t>(lida.cDados, 76), 4242);
+    EXPECT_EQ(LeCampoRegistro<int32_t>(lida.cDados, 60), 2);
+    EXPECT_EQ(lida.RegItensTrocaOperadorFPgtoPs.size(), 3u);
+    // An append stores no link.
+    PoeCampoRegistro<int32_t>(t.cDados, 60, 0);
+    PoeCampoRegistro<int32_t>(t.cDados, 72, 1);
+    PoeCampoRegistro<uint16_t>(t.cDados, 80, 3);
+    ASSERT_EQ(m_base.GravaMDV(t), S_OK);
+    ASSERT_EQ(m_base.LeTrocaOperadorPosicao(4, &lida), S_OK);
+    EXPECT_EQ(lida.RegItensTrocaOperadorFPgtoPs.size(), 0u);
+    EXPECT_EQ(Arquivo("JQTROPCX.DAT").size(), 112u * 5);
+    ASSERT_EQ(m_base.LeTrocaOperadorPosicao(9, &lida), S_OK);
+    EXPECT_EQ(LeCampoRegistro<int32_t>(lida.cDados, 60), 0);
+    // A form count that differs from the list: 2074.
+    tagREG_JQ_TROCA_OPERADORPS errada = Troca(hoje, 1, 6, {1, 2});
+    PoeCampoRegistro<uint16_t>(errada.cDados, 80, 5);
+    EXPECT_EQ(m_base.GravaTrocaOperador(errada), kArgumento);
+}
+
+// The clock read once per answer: at midnight never day D with 00:00:00.
+class RelogioServidor : public ZtRootTest {};
+
+TEST_F(RelogioServidor, UmaLeituraSoDoRelogio) {
+    const ULONGLONG inicio = Helper_SystemTimeToFileTime(MontaSystemTime(14, 12, 2026, 23, 59, 59)) + 9990000;
+    auto leituras = std::make_shared<ULONGLONG>(0);
+    FonteHoraReal anterior = DefineFonteHoraReal([inicio, leituras] { return inicio + 10000 * (*leituras)++; });
+    RegistraEmpresa(m_root.path(), "LOJA");
+    CMestreBase base;
+    uint16_t dia = 0;
+    int32_t hora = -1;
+    ASSERT_EQ(base.DataHoraServidor(&dia, &hora), S_OK);
+    DefineFonteHoraReal(anterior);
+    const uint16_t d = MontaDMA(14, 12, 2026);
+    EXPECT_TRUE((dia == d && hora == 235959) || (dia == d + 1 && hora == 0)) << dia << " " << hora;
+    EXPECT_EQ(base.DataHoraServidor(nullptr, &hora), static_cast<HRESULT>(0x80040858u));
+}
+
+TEST_F(MestreLojas, PeriodoDeIntegracaoDaFilial) {
+    uint16_t a = 1, b = 1;
+    ASSERT_EQ(m_base.GetPeriodoIntegracao(&a, &b), S_OK);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(m_base.GetPeriodoIntegracao(nullptr, &b), static_cast<HRESULT>(0x80040858u));
 }
 
 }  // namespace
