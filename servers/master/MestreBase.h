@@ -55,22 +55,22 @@ public:
     HRESULT GravaVlrsFPagto(uint16_t iDMA, const _REG_JQ_VLRS_FPGTO& pregVlrsFPagtoPS, int32_t lPosicaoIn);
     HRESULT LeVlrsFPagto(uint16_t iDMA, uint16_t iPonteiroECF, uint16_t iPonteiroFormaPgto, _REG_JQ_VLRS_FPGTO* pregVlrsFPagtoPS, int32_t* lPosicaoOut);
     HRESULT BuscaListaVlrsFPagto(uint16_t iDMA, int32_t lPonteiroECF, _REG_JQ_LISTA_VLRS_FPGTOPS* pregListaps);
-    HRESULT GravaLogCOO(int32_t lPosicao, const _REG_JQ_LOGCOO& regLogCOOPS, int32_t* lPosicaoOut) { return E_NOTIMPL; }
-    HRESULT LeListaLogCOO(uint16_t iDMAInicial, uint16_t iDMAFinal, tagREG_TAB_JQ_LOGCOOPS* pListaRegLogCOO) { return E_NOTIMPL; }
-    HRESULT BuscaPonteirosLogCOO(uint16_t iDataIni, uint16_t iDataFin, tagREG_PTRS_JQ_LOGCOOPS* regPonteirosLogCOOPS) { return E_NOTIMPL; }
-    HRESULT BuscaRegistrosLogCOO(const tagREG_PTRS_JQ_LOGCOOPS& RegPtrsPs, tagREG_TAB_JQ_LOGCOOPS* RegTabLogCOOps) { return E_NOTIMPL; }
+    HRESULT GravaLogCOO(int32_t lPosicao, const _REG_JQ_LOGCOO& regLogCOOPS, int32_t* lPosicaoOut);
+    HRESULT LeListaLogCOO(uint16_t iDMAInicial, uint16_t iDMAFinal, tagREG_TAB_JQ_LOGCOOPS* pListaRegLogCOO);
+    HRESULT BuscaPonteirosLogCOO(uint16_t iDataIni, uint16_t iDataFin, tagREG_PTRS_JQ_LOGCOOPS* regPonteirosLogCOOPS);
+    HRESULT BuscaRegistrosLogCOO(const tagREG_PTRS_JQ_LOGCOOPS& RegPtrsPs, tagREG_TAB_JQ_LOGCOOPS* RegTabLogCOOps);
     HRESULT GeraRelatorioLogCOO(uint16_t iDataIni, uint16_t iDataFin, uint16_t iPonteiroECF, uint8_t cCriptografado, const std::string& bArquivoTmp, const std::string& bRelatorio, const std::string& bRazaoSocial) { return E_NOTIMPL; }
-    HRESULT LeUltimoLogCOO(int32_t iPonteiroECF, _REG_JQ_LOGCOO* RegJQ_LOGCOOPs) { return E_NOTIMPL; }
-    HRESULT RepeteUltimoLogCOO(int32_t iPonteiroECF, uint8_t cTipoOperacao) { return E_NOTIMPL; }
-    HRESULT LimparFiltroLogCOO() { return E_NOTIMPL; }
-    HRESULT SetFiltroLogCOO(const _REG_JQ_FILTRO_LOG_COOPS& regFiltroLogCOOPS) { return E_NOTIMPL; }
-    HRESULT GetModoOperacao(uint16_t usPonteiroECF, uint8_t* pucModoOperacao) { return E_NOTIMPL; }
+    HRESULT LeUltimoLogCOO(int32_t iPonteiroECF, _REG_JQ_LOGCOO* RegJQ_LOGCOOPs);
+    HRESULT RepeteUltimoLogCOO(int32_t iPonteiroECF, uint8_t cTipoOperacao);
+    HRESULT LimparFiltroLogCOO();
+    HRESULT SetFiltroLogCOO(const _REG_JQ_FILTRO_LOG_COOPS& regFiltroLogCOOPS);
+    HRESULT GetModoOperacao(uint16_t usPonteiroECF, uint8_t* pucModoOperacao);
     HRESULT LeCHVIntegracaoQuemGerou(uint16_t iData, int32_t lCHQuemGerou, _REG_JQ_CHAVES_INTEGRACAOPS* RegChvIntegracaoPS);
     HRESULT LeCHVIntegracao(uint16_t iDataEmissao, uint16_t iPonteiroECF, tagREG_TAB_JQ_CHAVES_INTEGRACAOPS* RegTabChvIntegracaoPS);
     HRESULT GravaCHVIntegracao(int32_t lPosicaoIn, const _REG_JQ_CHAVES_INTEGRACAOPS& pregChvIntegracaoPS, int32_t lNumeroSessao, int32_t* lPosicaoOut);
     HRESULT DataHoraServidor(uint16_t* iDMA, int32_t* lHora);
     HRESULT ConverterCOO();
-    HRESULT ConverteLogCOO() { return E_NOTIMPL; }
+    HRESULT ConverteLogCOO();
     HRESULT LeTodosClientesECFDuplano(tagREG_LISTA_ECF_CLIENTES* pRegListaClientes) { return E_NOTIMPL; }
     HRESULT BuscaPosFinCliente(int32_t lPtrCFRT, tagREG_POS_FIN_DPL_CLI* RegPosFinDplCliPS, tagREG_LISTA_POS_FIN_DPL_CX* ListaRegPosFinDplCXPS) { return E_NOTIMPL; }
     HRESULT IncluiCXPosFinCliente(int32_t lPtrCFRT, const tagREG_POS_FIN_DPL_CX& RegPosFinDPLCXps) { return E_NOTIMPL; }
@@ -121,6 +121,14 @@ public:
     static void ConverteTrocaOperadorGravacao(const tagREG_JQ_TROCA_OPERADORPS& in, uint8_t* disco112);
     static void ConverteTrocaOperadorLeitura(const uint8_t* disco112, tagREG_JQ_TROCA_OPERADORPS* out);
     HRESULT LeFormasTrocaOperador(tagREG_JQ_TROCA_OPERADORPS* reg, const uint8_t* disco112);
+    // COO log: interface (160) <-> disk (208) with the texts masked and the
+    // digest put in or compared; whether a record passes the client's filter.
+    void ConverteLogCOOGravacao(const _REG_JQ_LOGCOO& in, uint8_t* disco208) const;
+    void ConverteLogCOOLeitura(const uint8_t* disco208, _REG_JQ_LOGCOO* out) const;
+    bool FiltroLogCOOAceita(const _REG_JQ_LOGCOO& reg) const;
+    // The selected records of a day range, with their day and position.
+    HRESULT SelecionaLogCOO(uint16_t dia1, uint16_t dia2, bool registraFalhas,
+                            const std::function<bool(uint16_t, int32_t, const _REG_JQ_LOGCOO&)>& visita);
     // The data version stored in the master record.
     HRESULT LeVersaoDados(uint16_t* versao);
 
