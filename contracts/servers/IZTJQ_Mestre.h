@@ -115,7 +115,8 @@ template <size_t N>
 struct ZtRegistroOpaco {
     uint8_t cDados[N];
 };
-struct _REG_JQ_MAPA_RESUMOPS : ZtRegistroOpaco<140> {};
+struct _REG_JQ_MAPA_RESUMOPS_FIXO : ZtRegistroOpaco<140> {};
+struct _REG_JQ_MAPA_RESUMO_ALIQPS : ZtRegistroOpaco<16> {};
 struct _REG_JQ_MAPA_RESUMO_CTRL : ZtRegistroOpaco<32> {};
 struct _REG_JQ_VLRS_FPGTO : ZtRegistroOpaco<64> {};
 struct _REG_JQ_LOGCOO : ZtRegistroOpaco<160> {};
@@ -130,12 +131,42 @@ struct tagREG_JQ_LAYOUT_EXPORTACAO_ITENSPS : ZtRegistroOpaco<128> {};
 struct tagREG_JQ_FECHA_RESUMIDO_FPGTOPS : ZtRegistroOpaco<8> {};
 struct tagREG_JQ_ITENS_CARTAOPS : ZtRegistroOpaco<8> {};
 struct tagREG_JQ_FECHA_RESUMIDO_CNDPGTOPS : ZtRegistroOpaco<16> {};
-struct tagREG_JQ_TROCA_OPERADORPS : ZtRegistroOpaco<100> {};
+struct tagREG_JQ_TROCA_OPERADORPS_FIXO : ZtRegistroOpaco<100> {};
+struct tagREG_JQ_TROCA_OPERADOR_FORMA_PGTOPS : ZtRegistroOpaco<32> {};
 struct tagREG_JQ_FILTRO_TROCA_OPERADOR : ZtRegistroOpaco<6> {};
 struct tagREG_LINHA_SINTEGRAPS : ZtRegistroOpaco<256> {};
 struct tagREG_DIA_SINTEGRAPS : ZtRegistroOpaco<2> {};
 
 #pragma pack(pop)
+
+// A summary with its rate lines (the pointer at 136 of the fixed bytes is not
+// used: the lines travel in the vector; iQtdAliq at 108 still counts them).
+struct _REG_JQ_MAPA_RESUMOPS : _REG_JQ_MAPA_RESUMOPS_FIXO {
+    std::vector<_REG_JQ_MAPA_RESUMO_ALIQPS> pRegAliquotasps;
+};
+// An operator change with its payment forms (the pointer at 96 is not used;
+// iQtdFPgto at 80 still counts them).
+struct tagREG_JQ_TROCA_OPERADORPS : tagREG_JQ_TROCA_OPERADORPS_FIXO {
+    std::vector<tagREG_JQ_TROCA_OPERADOR_FORMA_PGTOPS> RegItensTrocaOperadorFPgtoPs;
+};
+template <>
+inline void ZtComEscreve<_REG_JQ_MAPA_RESUMOPS>(CZtComEscrita& w, const _REG_JQ_MAPA_RESUMOPS& v) {
+    ZtComEscreve(w, static_cast<const _REG_JQ_MAPA_RESUMOPS_FIXO&>(v));
+    ZtComEscreve(w, v.pRegAliquotasps);
+}
+template <>
+inline bool ZtComLe<_REG_JQ_MAPA_RESUMOPS>(CZtComLeitura& r, _REG_JQ_MAPA_RESUMOPS& v) {
+    return ZtComLe(r, static_cast<_REG_JQ_MAPA_RESUMOPS_FIXO&>(v)) && ZtComLe(r, v.pRegAliquotasps);
+}
+template <>
+inline void ZtComEscreve<tagREG_JQ_TROCA_OPERADORPS>(CZtComEscrita& w, const tagREG_JQ_TROCA_OPERADORPS& v) {
+    ZtComEscreve(w, static_cast<const tagREG_JQ_TROCA_OPERADORPS_FIXO&>(v));
+    ZtComEscreve(w, v.RegItensTrocaOperadorFPgtoPs);
+}
+template <>
+inline bool ZtComLe<tagREG_JQ_TROCA_OPERADORPS>(CZtComLeitura& r, tagREG_JQ_TROCA_OPERADORPS& v) {
+    return ZtComLe(r, static_cast<tagREG_JQ_TROCA_OPERADORPS_FIXO&>(v)) && ZtComLe(r, v.RegItensTrocaOperadorFPgtoPs);
+}
 
 // Lists: the count the record names, and the entries.
 template <class T>

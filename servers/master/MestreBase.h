@@ -46,41 +46,69 @@ public:
 
     // Methods of the later stores: not served yet.
     HRESULT AtualizaVersoes(uint16_t usVSistema, uint16_t usVDados, uint16_t usDataInicialsistema) { return E_NOTIMPL; }
-    HRESULT GravaMapaResumo(int32_t lPosicaoIn, const _REG_JQ_MAPA_RESUMOPS& pregMapaResumoPS, int32_t lNumeroSessao, int32_t* lPosicaoOut) { return E_NOTIMPL; }
-    HRESULT LeMapaResumo(int32_t lPonteiroECF, uint16_t iDMA, _REG_JQ_MAPA_RESUMOPS* pregMapaResumoPS, int32_t* lPosicaoOut) { return E_NOTIMPL; }
-    HRESULT LeUltimoMapaResumo(int32_t lPonteiroECF, _REG_JQ_MAPA_RESUMOPS* pregMapaResumoPS, int32_t* lPosicaoOut) { return E_NOTIMPL; }
-    HRESULT LeMapaResumoCtrl(uint16_t iFilial, uint16_t iDMA, _REG_JQ_MAPA_RESUMO_CTRL* pregMapaResumoCtrlPS, int32_t* lPosicaoOut) { return E_NOTIMPL; }
-    HRESULT GravaMapaResumoCtrl(int32_t lPosicaoIn, const _REG_JQ_MAPA_RESUMO_CTRL& pregMapaResumoCtrlPS, int32_t lNumeroSessao, int32_t* lPosicaoOut) { return E_NOTIMPL; }
+    HRESULT GravaMapaResumo(int32_t lPosicaoIn, const _REG_JQ_MAPA_RESUMOPS& pregMapaResumoPS, int32_t lNumeroSessao, int32_t* lPosicaoOut);
+    HRESULT LeMapaResumo(int32_t lPonteiroECF, uint16_t iDMA, _REG_JQ_MAPA_RESUMOPS* pregMapaResumoPS, int32_t* lPosicaoOut);
+    HRESULT LeUltimoMapaResumo(int32_t lPonteiroECF, _REG_JQ_MAPA_RESUMOPS* pregMapaResumoPS, int32_t* lPosicaoOut);
+    HRESULT LeMapaResumoCtrl(uint16_t iFilial, uint16_t iDMA, _REG_JQ_MAPA_RESUMO_CTRL* pregMapaResumoCtrlPS, int32_t* lPosicaoOut);
+    HRESULT GravaMapaResumoCtrl(int32_t lPosicaoIn, const _REG_JQ_MAPA_RESUMO_CTRL& pregMapaResumoCtrlPS, int32_t lNumeroSessao, int32_t* lPosicaoOut);
     HRESULT GeraRelMapaResumo(int32_t lFilial, uint16_t iPonteiroECF, uint16_t iDataInicial, uint16_t iDataFinal, const std::string& bsRazaoSocial, const std::string& bsArquivoTmp, const std::string& bsRelatorio) { return E_NOTIMPL; }
-    HRESULT LeDataProxMapaResumo(uint16_t iDMAUltimoMapaResumo, uint16_t* iDMAProxMapaResumo) { return E_NOTIMPL; }
-    HRESULT GravaVlrsFPagto(uint16_t iDMA, const _REG_JQ_VLRS_FPGTO& pregVlrsFPagtoPS, int32_t lPosicaoIn) { return E_NOTIMPL; }
-    HRESULT LeVlrsFPagto(uint16_t iDMA, uint16_t iPonteiroECF, uint16_t iPonteiroFormaPgto, _REG_JQ_VLRS_FPGTO* pregVlrsFPagtoPS, int32_t* lPosicaoOut) { return E_NOTIMPL; }
-    HRESULT BuscaListaVlrsFPagto(uint16_t iDMA, int32_t lPonteiroECF, _REG_JQ_LISTA_VLRS_FPGTOPS* pregListaps) { return E_NOTIMPL; }
-    HRESULT GravaLogCOO(int32_t lPosicao, const _REG_JQ_LOGCOO& regLogCOOPS, int32_t* lPosicaoOut) { return E_NOTIMPL; }
-    HRESULT LeListaLogCOO(uint16_t iDMAInicial, uint16_t iDMAFinal, tagREG_TAB_JQ_LOGCOOPS* pListaRegLogCOO) { return E_NOTIMPL; }
-    HRESULT BuscaPonteirosLogCOO(uint16_t iDataIni, uint16_t iDataFin, tagREG_PTRS_JQ_LOGCOOPS* regPonteirosLogCOOPS) { return E_NOTIMPL; }
-    HRESULT BuscaRegistrosLogCOO(const tagREG_PTRS_JQ_LOGCOOPS& RegPtrsPs, tagREG_TAB_JQ_LOGCOOPS* RegTabLogCOOps) { return E_NOTIMPL; }
+    HRESULT LeDataProxMapaResumo(uint16_t iDMAUltimoMapaResumo, uint16_t* iDMAProxMapaResumo);
+    HRESULT GravaVlrsFPagto(uint16_t iDMA, const _REG_JQ_VLRS_FPGTO& pregVlrsFPagtoPS, int32_t lPosicaoIn);
+    HRESULT LeVlrsFPagto(uint16_t iDMA, uint16_t iPonteiroECF, uint16_t iPonteiroFormaPgto, _REG_JQ_VLRS_FPGTO* pregVlrsFPagtoPS, int32_t* lPosicaoOut);
+    HRESULT BuscaListaVlrsFPagto(uint16_t iDMA, int32_t lPonteiroECF, _REG_JQ_LISTA_VLRS_FPGTOPS* pregListaps);
+    HRESULT GravaLogCOO(int32_t lPosicao, const _REG_JQ_LOGCOO& regLogCOOPS, int32_t* lPosicaoOut);
+    HRESULT LeListaLogCOO(uint16_t iDMAInicial, uint16_t iDMAFinal, tagREG_TAB_JQ_LOGCOOPS* pListaRegLogCOO);
+    HRESULT BuscaPonteirosLogCOO(uint16_t iDataIni, uint16_t iDataFin, tagREG_PTRS_JQ_LOGCOOPS* regPonteirosLogCOOPS);
+    HRESULT BuscaRegistrosLogCOO(const tagREG_PTRS_JQ_LOGCOOPS& RegPtrsPs, tagREG_TAB_JQ_LOGCOOPS* RegTabLogCOOps);
     HRESULT GeraRelatorioLogCOO(uint16_t iDataIni, uint16_t iDataFin, uint16_t iPonteiroECF, uint8_t cCriptografado, const std::string& bArquivoTmp, const std::string& bRelatorio, const std::string& bRazaoSocial) { return E_NOTIMPL; }
-    HRESULT LeUltimoLogCOO(int32_t iPonteiroECF, _REG_JQ_LOGCOO* RegJQ_LOGCOOPs) { return E_NOTIMPL; }
-    HRESULT RepeteUltimoLogCOO(int32_t iPonteiroECF, uint8_t cTipoOperacao) { return E_NOTIMPL; }
-    HRESULT LimparFiltroLogCOO() { return E_NOTIMPL; }
-    HRESULT SetFiltroLogCOO(const _REG_JQ_FILTRO_LOG_COOPS& regFiltroLogCOOPS) { return E_NOTIMPL; }
-    HRESULT GetModoOperacao(uint16_t usPonteiroECF, uint8_t* pucModoOperacao) { return E_NOTIMPL; }
-    HRESULT LeCHVIntegracaoQuemGerou(uint16_t iData, int32_t lCHQuemGerou, _REG_JQ_CHAVES_INTEGRACAOPS* RegChvIntegracaoPS) { return E_NOTIMPL; }
-    HRESULT LeCHVIntegracao(uint16_t iDataEmissao, uint16_t iPonteiroECF, tagREG_TAB_JQ_CHAVES_INTEGRACAOPS* RegTabChvIntegracaoPS) { return E_NOTIMPL; }
-    HRESULT GravaCHVIntegracao(int32_t lPosicaoIn, const _REG_JQ_CHAVES_INTEGRACAOPS& pregChvIntegracaoPS, int32_t lNumeroSessao, int32_t* lPosicaoOut) { return E_NOTIMPL; }
-    HRESULT DataHoraServidor(uint16_t* iDMA, int32_t* lHora) { return E_NOTIMPL; }
-    HRESULT ConverterCOO() { return E_NOTIMPL; }
-    HRESULT ConverteLogCOO() { return E_NOTIMPL; }
+    HRESULT LeUltimoLogCOO(int32_t iPonteiroECF, _REG_JQ_LOGCOO* RegJQ_LOGCOOPs);
+    HRESULT RepeteUltimoLogCOO(int32_t iPonteiroECF, uint8_t cTipoOperacao);
+    HRESULT LimparFiltroLogCOO();
+    HRESULT SetFiltroLogCOO(const _REG_JQ_FILTRO_LOG_COOPS& regFiltroLogCOOPS);
+    HRESULT GetModoOperacao(uint16_t usPonteiroECF, uint8_t* pucModoOperacao);
+    HRESULT LeCHVIntegracaoQuemGerou(uint16_t iData, int32_t lCHQuemGerou, _REG_JQ_CHAVES_INTEGRACAOPS* RegChvIntegracaoPS);
+    HRESULT LeCHVIntegracao(uint16_t iDataEmissao, uint16_t iPonteiroECF, tagREG_TAB_JQ_CHAVES_INTEGRACAOPS* RegTabChvIntegracaoPS);
+    HRESULT GravaCHVIntegracao(int32_t lPosicaoIn, const _REG_JQ_CHAVES_INTEGRACAOPS& pregChvIntegracaoPS, int32_t lNumeroSessao, int32_t* lPosicaoOut);
+    HRESULT DataHoraServidor(uint16_t* iDMA, int32_t* lHora);
+    HRESULT ConverterCOO();
+    HRESULT ConverteLogCOO();
     HRESULT LeTodosClientesECFDuplano(tagREG_LISTA_ECF_CLIENTES* pRegListaClientes) { return E_NOTIMPL; }
     HRESULT BuscaPosFinCliente(int32_t lPtrCFRT, tagREG_POS_FIN_DPL_CLI* RegPosFinDplCliPS, tagREG_LISTA_POS_FIN_DPL_CX* ListaRegPosFinDplCXPS) { return E_NOTIMPL; }
-    HRESULT GetPeriodoIntegracao(uint16_t* pusDataInicial, uint16_t* pusDataFinal) { return E_NOTIMPL; }
-    HRESULT GravaTrocaOperador(const tagREG_JQ_TROCA_OPERADORPS& RegTrocaOperadorPs) { return E_NOTIMPL; }
-    HRESULT LeTrocaOperador(uint16_t iPtrECF, uint16_t iPtrOperador, uint16_t iDataIni, uint16_t iDataFin, tagREG_TAB_JQ_TROCA_OPERADORPS* RegTabTrocaOperadorPs) { return E_NOTIMPL; }
-    HRESULT GravaMDV(const tagREG_JQ_TROCA_OPERADORPS& RegTrocaOperadorPs) { return E_NOTIMPL; }
+    HRESULT GetPeriodoIntegracao(uint16_t* pusDataInicial, uint16_t* pusDataFinal);
+    HRESULT GravaTrocaOperador(const tagREG_JQ_TROCA_OPERADORPS& RegTrocaOperadorPs);
+    HRESULT LeTrocaOperador(uint16_t iPtrECF, uint16_t iPtrOperador, uint16_t iDataIni, uint16_t iDataFin, tagREG_TAB_JQ_TROCA_OPERADORPS* RegTabTrocaOperadorPs);
+    HRESULT GravaMDV(const tagREG_JQ_TROCA_OPERADORPS& RegTrocaOperadorPs);
     HRESULT GeraRelatorioTrocaOperador(const tagREG_JQ_FILTRO_TROCA_OPERADOR& RegFiltroTrocaOperador, const std::string& bArquivoTmp, const std::string& bRelatorio, const std::string& bRazaoSocial) { return E_NOTIMPL; }
-    HRESULT LeTrocaOperadorPosicao(uint32_t lPosicao, tagREG_JQ_TROCA_OPERADORPS* RegTrocaOperadorPs) { return E_NOTIMPL; }
-    HRESULT LeRelacaoFilialEstado(uint16_t iFilial, REG_JQ_FILIAL_ESTADO_PS* regFilialEstado) { return E_NOTIMPL; }
+    HRESULT LeTrocaOperadorPosicao(uint32_t lPosicao, tagREG_JQ_TROCA_OPERADORPS* RegTrocaOperadorPs);
+    HRESULT LeRelacaoFilialEstado(uint16_t iFilial, REG_JQ_FILIAL_ESTADO_PS* regFilialEstado);
+
+    // Mapa Resumo: interface <-> disk (200 and 48 bytes) with the digest put in
+    // or compared; the rate lines of a summary appended or read back.
+    void ConverteMapaResumoGravacao(const _REG_JQ_MAPA_RESUMOPS& in, uint8_t* disco200) const;
+    void ConverteMapaResumoLeitura(const uint8_t* disco200, _REG_JQ_MAPA_RESUMOPS* out) const;
+    void ConverteAliquotaGravacao(const _REG_JQ_MAPA_RESUMO_ALIQPS& in, uint8_t* disco48) const;
+    void ConverteAliquotaLeitura(const uint8_t* disco48, _REG_JQ_MAPA_RESUMO_ALIQPS* out) const;
+    HRESULT GravaAliquotasMapaResumo(const _REG_JQ_MAPA_RESUMOPS& in, uint8_t* disco200);
+    HRESULT LeAliquotasMapaResumo(_REG_JQ_MAPA_RESUMOPS* reg);
+    // Integration keys and payment-form totals, interface <-> disk.
+    static void ConverteChaveIntegracaoGravacao(const _REG_JQ_CHAVES_INTEGRACAOPS& in, uint8_t* disco32);
+    static void ConverteChaveIntegracaoLeitura(const uint8_t* disco32, _REG_JQ_CHAVES_INTEGRACAOPS* out);
+    static void ConverteVlrsFPagtoGravacao(const _REG_JQ_VLRS_FPGTO& in, uint8_t* disco64);
+    static void ConverteVlrsFPagtoLeitura(const uint8_t* disco64, _REG_JQ_VLRS_FPGTO* out);
+    // Operator changes: the change (112 bytes on disk) and its forms (32).
+    static void ConverteTrocaOperadorGravacao(const tagREG_JQ_TROCA_OPERADORPS& in, uint8_t* disco112);
+    static void ConverteTrocaOperadorLeitura(const uint8_t* disco112, tagREG_JQ_TROCA_OPERADORPS* out);
+    HRESULT LeFormasTrocaOperador(tagREG_JQ_TROCA_OPERADORPS* reg, const uint8_t* disco112);
+    // COO log: interface (160) <-> disk (208) with the texts masked and the
+    // digest put in or compared; whether a record passes the client's filter.
+    void ConverteLogCOOGravacao(const _REG_JQ_LOGCOO& in, uint8_t* disco208) const;
+    void ConverteLogCOOLeitura(const uint8_t* disco208, _REG_JQ_LOGCOO* out) const;
+    bool FiltroLogCOOAceita(const _REG_JQ_LOGCOO& reg) const;
+    // The selected records of a day range, with their day and position.
+    HRESULT SelecionaLogCOO(uint16_t dia1, uint16_t dia2, bool registraFalhas,
+                            const std::function<bool(uint16_t, int32_t, const _REG_JQ_LOGCOO&)>& visita);
+    // The data version stored in the master record.
+    HRESULT LeVersaoDados(uint16_t* versao);
 
     HRESULT IncluiCXPosFinCliente(int32_t lPtrCFRT, const tagREG_POS_FIN_DPL_CX& RegPosFinDPLCXps);
     HRESULT ExcluiCXPosFinCliente(int32_t lPtrCFRT, const tagREG_POS_FIN_DPL_CX& RegPosFinDPLCXps);

@@ -109,13 +109,9 @@ TEST_F(ZTJQ_Mestre, QuantidadeDeECFsDaBaseCentral) {
 
 TEST_F(ZTJQ_Mestre, MetodosDasProximasEtapasAindaNaoServidos) {
     CZTJQ_Mestre objeto;
-    uint16_t dma = 0;
-    int32_t hora = 0;
-    EXPECT_EQ(objeto.LeDataProxMapaResumo(1, &dma), E_NOTIMPL);
-    EXPECT_EQ(objeto.DataHoraServidor(&dma, &hora), E_NOTIMPL);
-    EXPECT_EQ(objeto.ConverterCOO(), E_NOTIMPL);
-    REG_JQ_FILIAL_ESTADO_PS fe{};
-    EXPECT_EQ(objeto.LeRelacaoFilialEstado(1, &fe), E_NOTIMPL);
+    EXPECT_EQ(objeto.AtualizaVersoes(1, 1, 1), E_NOTIMPL);
+    tagREG_LISTA_ECF_CLIENTES clientes{};
+    EXPECT_EQ(objeto.LeTodosClientesECFDuplano(&clientes), E_NOTIMPL);
 }
 
 // The program Tabrin, started on demand by the client's activation.

@@ -21,6 +21,7 @@ struct CupomFalso {
     uint16_t ecf = 0;
     uint32_t coo = 0;
     int64_t total = 0;
+    int origem = 0;
 };
 
 struct Roteiro {
@@ -39,7 +40,10 @@ Roteiro LeRoteiro() {
         if (tipo == "cupom") {
             CupomFalso c;
             in >> c.dma >> c.ecf >> c.coo >> c.total;
-            if (in) r.cupons.push_back(c);
+            if (!in) continue;
+            int origem = 0;
+            if (in >> origem) c.origem = origem;
+            r.cupons.push_back(c);
         } else if (tipo == "hr") {
             std::string metodo;
             uint32_t hr = 0;
@@ -185,6 +189,7 @@ private:
         r.iPonteiroECF = c.ecf;
         r.lNumeroCupom = c.coo;
         r.vValorTotal = c.total;
+        r.cOrigem = static_cast<uint8_t>(c.origem);
         return r;
     }
 

@@ -4,7 +4,7 @@
 // Bolvar's class id. It answers from a script in the test's ZT_ROOT,
 // "caixa_falso.txt", one entry a line:
 //
-//   cupom <iDMA> <iPonteiroECF> <lNumeroCupom> <vValorTotal em décimos de milésimo>
+//   cupom <iDMA> <iPonteiroECF> <lNumeroCupom> <vValorTotal em décimos de milésimo> [cOrigem]
 //   hr <Metodo> <HRESULT em hexadecimal>      (that method answers it)
 //
 // Every call is counted: in this process (ChamadasCaixaFalso) and, one line
