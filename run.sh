@@ -25,6 +25,7 @@ fi
 
 # The back-office master-data server, registered so clients start it on demand.
 "$here/scripts/registra-tabrin" "$bin"
+"$here/scripts/registra-bolvar" "$bin"
 
 # The simulated TEF payment manager runs (approving) while the till runs.
 "$here/scripts/tefsim-demo" start

@@ -13,6 +13,7 @@
 #include "servers/master/testing/TabrinTeste.h"
 #include "servers/movement/cash/CaixaBase.h"
 #include "servers/movement/cash/ZTJQ_Caixa.h"
+#include "servers/shell/ServidorLocal.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/pradex/ServicoNotas.h"
 
@@ -477,6 +478,58 @@ TEST_F(Caixa, NenhumArquivoFicaAberto) {
         EXPECT_FALSE(f->EstaAberto());
     EXPECT_EQ(cx.LeCX(1, 1, nullptr), E_NOTIMPL);
     EXPECT_EQ(cx.Finaliza(), S_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// The program Bolvar, started on demand by the client's activation.
+class Bolvar : public Caixa {
+protected:
+    void SetUp() override {
+        Caixa::SetUp();
+        setenv("ZT_COM_IDLE_MS", "300", 1);
+        setenv("ZT_COM_EXIT_PAUSE_MS", "0", 1);
+        ASSERT_EQ(RegistraServidor(InfoBolvar(), ZtBinDir() + "Bolvar"), S_OK);
+    }
+    void TearDown() override {
+        unsetenv("ZT_COM_IDLE_MS");
+        unsetenv("ZT_COM_EXIT_PAUSE_MS");
+        Caixa::TearDown();
+    }
+};
+
+TEST_F(Bolvar, PeloSocketComoNoProcesso) {
+    std::unique_ptr<IZTJQ_Caixa> cx;
+    ASSERT_EQ(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &cx), S_OK);
+    int32_t pos = 0;
+    EXPECT_EQ(cx->GravaCX(0, Cupom(), 1, &pos), kSemEmpresa);
+    EXPECT_EQ(cx->Inicializa("LOJA", 1, 1, 1306), static_cast<HRESULT>(0x8004075Du));
+    ASSERT_EQ(cx->Inicializa("LOJA", 1, 1, kCompilacaoCaixa), S_OK);
+    tagREG_JQ_CX_CCPS c = Cupom();
+    c.pRegItensCXps = {Item(42, 250000000, "A")};
+    c.iQtdItens = 1;
+    ASSERT_EQ(cx->GravaCX(0, c, 1, &pos), S_OK);
+    EXPECT_EQ(pos, 1);
+    EXPECT_EQ(cx->GravaCX(-1, c, 1, &pos), kArgumento);
+    const std::string cc = Arquivo("140305CC.DAT");
+    ASSERT_EQ(cc.size(), 416u);
+
+    // The same coupon in process gives the same header, digest included.
+    CZTJQ_Caixa local;
+    Liga(local);
+    c.iDataMovimento = c.iDataEmissao = MontaDMA(6, 3, 2014);
+    ASSERT_EQ(local.GravaCX(0, c, 1, &pos), S_OK);
+    std::string outro = Arquivo("140306CC.DAT");
+    Poe<uint16_t>(outro, 208 + 98, MontaDMA(5, 3, 2014));
+    EXPECT_EQ(outro, cc);
+    KEY_PIS_COFINS k{};
+    REG_JQ_PIS_COFINS_ITEM_PS par{};
+    ASSERT_EQ(cx->GravaPisCofins(KEY_PIS_COFINS{MontaDMA(5, 3, 2014), 0}, par, &k), S_OK);
+    EXPECT_EQ(k.lPos, 3u);
+    EXPECT_EQ(cx->LeCX(1, 1, nullptr), E_NOTIMPL);
+    EXPECT_EQ(cx->Finaliza(), S_OK);
 }
 
 }  // namespace
