@@ -533,3 +533,29 @@ TEST_F(Bolvar, PeloSocketComoNoProcesso) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Caixa, CaudaRasgadaNaoDesalinhaOsRegistros) {
+    CZTJQ_Caixa cx;
+    Liga(cx);
+    tagREG_JQ_CX_CCPS c = Cupom();
+    c.pRegItensCXps = {Item(1, 100000000)};
+    c.iQtdItens = 1;
+    int32_t pos = 0;
+    ASSERT_EQ(cx.GravaCX(0, c, 1, &pos), S_OK);
+    for (const char* nome : {"140305CC.DAT", "140305CI.DAT"}) {
+        std::ofstream f(m_pasta + nome, std::ios::app | std::ios::binary);
+        f << std::string(100, 'x');
+    }
+    ASSERT_EQ(cx.GravaCX(0, c, 1, &pos), S_OK);
+    EXPECT_EQ(pos, 2);
+    const std::string cc = Arquivo("140305CC.DAT");
+    const std::string ci = Arquivo("140305CI.DAT");
+    EXPECT_EQ(cc.size(), 3 * 208u);
+    EXPECT_EQ(ci.size(), 3 * 208u);
+    EXPECT_EQ(LeCampo<uint32_t>(cc, 2 * 208 + 60), 2u);
+    EXPECT_EQ(LeCampo<uint32_t>(ci, 2 * 208 + 68), 1u);
+}
+
+}  // namespace
