@@ -2,8 +2,8 @@
 // The cash server's interface IZTJQ_Caixa (Bolvar): its identifiers, the
 // coupon records that the master-data server reads, and its 26 methods in the
 // order of its function table. The records of the sales history, the invoice
-// report and the manual-sale and PIS/COFINS stores are kept at their sizes as
-// opaque bytes until the cash server lays them out.
+// report are kept at their sizes as opaque bytes until the cash server lays
+// them out.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -196,13 +196,44 @@ struct tagREG_HV_HISTORICO_VENDAS_FILTRO_ECFPS { uint8_t cDados[12]; };
 struct tagREG_HV_HISTORICO_VENDAS_ECFPS { uint8_t cDados[24]; };
 struct tagREG_REL_NOTA_FISCALPS { uint8_t cDados[912]; };
 struct tagREG_HV_REL_NOTA_FISCAL_TAB_CHAVES_PS { uint8_t cDados[8]; };
-struct REG_JQ_CX_INFO_RVM_PS { uint8_t cDados[34]; };
+// Manual-sale information of a coupon (34 bytes).
+struct REG_JQ_CX_INFO_RVM_PS {
+    uint32_t lPonteiroCupom;       // 0
+    uint32_t lNumeroInicial;       // 4
+    uint32_t lNumeroFinal;         // 8
+    uint16_t iPonteiroDocumento;   // 12
+    uint16_t iDataNota;            // 14
+    uint8_t cSituacao;             // 16
+    uint8_t cFiller[17];           // 17
+};
+static_assert(sizeof(REG_JQ_CX_INFO_RVM_PS) == 34);
+static_assert(offsetof(REG_JQ_CX_INFO_RVM_PS, iDataNota) == 14);
+static_assert(offsetof(REG_JQ_CX_INFO_RVM_PS, cSituacao) == 16);
 struct KEY_PIS_COFINS {
     uint16_t iDMA;   // 0
     uint32_t lPos;   // 2
 };
 static_assert(sizeof(KEY_PIS_COFINS) == 6);
-struct REG_JQ_PIS_COFINS_ITEM_PS { uint8_t cDados[72]; };
+// One half of an item's PIS/COFINS pair (36 bytes).
+struct REG_JQ_PIS_COFINS_PS {
+    int64_t vImposto;              // 0
+    int64_t vBaseCalculo;          // 8
+    uint32_t lConta;               // 16
+    uint16_t iAliquota;            // 20 hundredths of a percent
+    uint16_t iCST;                 // 22
+    uint8_t bPisOuCofins;          // 24 0 PIS, 1 COFINS
+    uint8_t filler[11];            // 25
+};
+static_assert(sizeof(REG_JQ_PIS_COFINS_PS) == 36);
+static_assert(offsetof(REG_JQ_PIS_COFINS_PS, iAliquota) == 20);
+static_assert(offsetof(REG_JQ_PIS_COFINS_PS, bPisOuCofins) == 24);
+// The PIS and COFINS of one item (72 bytes).
+struct REG_JQ_PIS_COFINS_ITEM_PS {
+    REG_JQ_PIS_COFINS_PS pis;      // 0
+    REG_JQ_PIS_COFINS_PS cofins;   // 36
+};
+static_assert(sizeof(REG_JQ_PIS_COFINS_ITEM_PS) == 72);
+static_assert(offsetof(REG_JQ_PIS_COFINS_ITEM_PS, cofins) == 36);
 
 #pragma pack(pop)
 

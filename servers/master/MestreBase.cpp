@@ -133,9 +133,14 @@ void CMestreBase::GravaLog(const char* formato, ...) {
     if (FAILED(PastaDados(&pasta))) return;
     va_list args;
     va_start(args, formato);
+    AnexaLinhaLog(CTabrinNomesArquivos::CaminhoLog(m_empresa), formato, args);
+    va_end(args);
+}
+
+void CMestreBase::AnexaLinhaLog(const std::string& caminho, const char* formato, va_list args) {
+    if (caminho.empty()) return;
     char mensagem[2048];
     const int n = std::vsnprintf(mensagem, sizeof mensagem, formato, args);
-    va_end(args);
     if (n < 0) return;
     const SYSTEMTIME agora = GetCurrentTime_LocalTime();
     char prefixo[32];
@@ -143,7 +148,6 @@ void CMestreBase::GravaLog(const char* formato, ...) {
                   unsigned(agora.wYear % 100), unsigned(agora.wHour), unsigned(agora.wMinute));
     // One line is one append: lines of several clients never split each other.
     const std::string linha = std::string(prefixo) + mensagem + "\r\n";
-    const std::string caminho = CTabrinNomesArquivos::CaminhoLog(m_empresa);
     const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return;
     const ssize_t escrito = ::write(fd, linha.data(), linha.size());

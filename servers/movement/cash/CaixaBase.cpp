@@ -1,0 +1,374 @@
+#include "servers/movement/cash/CaixaBase.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/registry/Caminhos.h"
+#include "servers/master/MestreBase.h"
+
+namespace {
+
+// Copies at most `n` characters of a text that may fill its field without a zero.
+void CopiaTexto(char* destino, const char* origem, size_t larguraOrigem, size_t n) {
+    const size_t tamanho = strnlen(origem, std::min(larguraOrigem, n));
+    std::memcpy(destino, origem, tamanho);
+}
+
+int32_t Baixo(int64_t v) { return static_cast<int32_t>(static_cast<uint64_t>(v) & 0xFFFFFFFFu); }
+int32_t Alto(int64_t v) { return static_cast<int32_t>(static_cast<uint64_t>(v) >> 32); }
+
+// a / b rounded half to even (b > 0).
+__int128 DivideParaPar(__int128 a, __int128 b) {
+    __int128 q = a / b;
+    __int128 r = a % b;
+    if (r < 0) {
+        r += b;
+        q -= 1;
+    }
+    const __int128 dobro = 2 * r;
+    if (dobro > b || (dobro == b && (q % 2 != 0))) q += 1;
+    return q;
+}
+
+}  // namespace
+
+CCaixaBase::CCaixaBase() {
+    // Without the product service the rates are zero.
+    m_consultaPisCofins = [](bool, const uint8_t*, uint8_t*) { return S_OK; };
+}
+
+CCaixaBase::~CCaixaBase() { Finaliza(); }
+
+HRESULT CCaixaBase::Inicializa(const std::string& empresa, uint16_t usuario, int32_t sessao) {
+    m_empresa = empresa;
+    m_usuario = usuario;
+    m_sessao = sessao;
+    if (!m_nuvrel) m_nuvrel = LoadLibraryA("nuvrel.dll");
+    if (m_nuvrel)
+        m_geraMD5 = reinterpret_cast<void (*)(const char*, char*)>(GetProcAddress(m_nuvrel, "_JQL_GerarMD5_String"));
+    m_lerFilial = 0;
+    m_inicializado = false;
+    const int r = m_arquivos.DefinePasta(empresa);
+    if (r != 0) return CMestreBase::GeraHResultErro(r);
+    m_inicializado = true;
+    return S_OK;
+}
+
+HRESULT CCaixaBase::Finaliza() {
+    const int r = m_arquivos.Libera();
+    if (r != 0) return CMestreBase::GeraHResultErro(r);
+    m_inicializado = false;
+    if (m_nuvrel) {
+        FreeLibrary(m_nuvrel);
+        m_nuvrel = nullptr;
+        m_geraMD5 = nullptr;
+    }
+    return S_OK;
+}
+
+HRESULT CCaixaBase::SetLerFilial(int32_t flag) {
+    m_lerFilial = flag;
+    return S_OK;
+}
+
+void CCaixaBase::GravaLog(const char* formato, ...) {
+    if (m_arquivos.Pasta().empty()) return;
+    va_list args;
+    va_start(args, formato);
+    CMestreBase::AnexaLinhaLog(ConcatenaCaminho(m_arquivos.Pasta(), std::string("JQCXLog.dat")), formato, args);
+    va_end(args);
+}
+
+void CCaixaBase::GeraDigestMD5(const char* texto, char* saida33) const {
+    if (!saida33 || !texto || !m_geraMD5) return;
+    m_geraMD5(texto, saida33);
+}
+
+std::string CCaixaBase::Caminho(CJQArquivo& a) const {
+    std::string c;
+    a.CaminhoCompleto(&c);
+    return c;
+}
+
+bool CCaixaBase::AtualizacaoPendente() const {
+    struct stat st {};
+    return ::stat(ConcatenaCaminho(m_arquivos.Pasta(), std::string("JQATUVER.DAT")).c_str(), &st) == 0;
+}
+
+// ---------------------------------------------------------------- digests
+
+std::string CCaixaBase::ChaveCabecalho(const REG_CX_CC_DISCO& d) {
+    char t[96];
+    std::snprintf(t, sizeof t, "%.6i%.6i%.6i%.14i%i", static_cast<int>(d.lNumeroCCF), static_cast<int>(d.lNumeroCupom),
+                  static_cast<int>(d.lNumeroGNF), Baixo(d.vValorTotal), Alto(d.vValorTotal));
+    return t;
+}
+
+std::string CCaixaBase::ChaveItem(const REG_CX_CI_DISCO& d) {
+    char t[128];
+    std::snprintf(t, sizeof t, "%.6i%.14i%.14i%.14i%.14i%i", static_cast<int>(d.lPonteiroProduto), Baixo(d.vQuantidade),
+                  Alto(d.vQuantidade), Baixo(d.vValorUnitario), Alto(d.vValorUnitario), Baixo(d.vValorFinalVenda));
+    return t;
+}
+
+std::string CCaixaBase::ChaveCabecalhoAtualizacao(const REG_CX_CC_DISCO& d) {
+    char t[96] = {};
+    std::snprintf(t, sizeof t, "%06d%06d%014d%c", static_cast<int>(d.lNumeroCCF), static_cast<int>(d.lNumeroCupom),
+                  Baixo(d.vValorTotal), static_cast<char>(Alto(d.vValorTotal) & 0xFF));
+    return std::string(t);  // a zero character ends the text
+}
+
+std::string CCaixaBase::ChaveItemAtualizacao(const REG_CX_CI_DISCO& d) {
+    char t[128] = {};
+    std::snprintf(t, sizeof t, "%06d%014d%014d%014d%014d%c", static_cast<int>(d.lPonteiroProduto), Baixo(d.vQuantidade),
+                  Alto(d.vQuantidade), Baixo(d.vValorUnitario), Alto(d.vValorUnitario),
+                  static_cast<char>(d.vValorFinalVenda & 0xFF));
+    return std::string(t);
+}
+
+bool CCaixaBase::DigestValido(const char* guardado, size_t largura, size_t minimo, const std::string& chave,
+                              const std::string& chaveAtualizacao) const {
+    const size_t n = strnlen(guardado, largura);
+    if (!m_geraMD5) return n == 0;
+    if (n < minimo) return false;
+    for (const std::string* k : {&chave, &chaveAtualizacao}) {
+        char calculado[33] = {};
+        GeraDigestMD5(k->c_str(), calculado);
+        bool igual = true;
+        for (size_t i = 0; i < n && igual; ++i)
+            igual = std::tolower(static_cast<unsigned char>(guardado[i])) ==
+                    std::tolower(static_cast<unsigned char>(calculado[i]));
+        if (igual) return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- converters
+
+void CCaixaBase::ConverteCabecalhoGravacao(const tagREG_JQ_CX_CCPS* in, REG_CX_CC_DISCO* out) const {
+    if (!out) return;
+    std::memset(out, 0, sizeof *out);
+    if (!in) return;
+    std::memcpy(out, static_cast<const tagREG_JQ_CX_CCPS_FIXO*>(in), 80);
+    out->lNrSeqUnico = in->lNrSeqUnico;
+    out->lPonteiroCliente = in->lPonteiroCliente;
+    out->iDataChave = in->iDataChave;
+    out->iDataEmissao = in->iDataEmissao;
+    out->iPonteiroVendedor = in->iPonteiroVendedor;
+    out->iPonteiroECF = in->iPonteiroECF;
+    out->iPonteiroCondicoesPgto = in->iPonteiroCondicoesPgto;
+    out->iQtdItens = in->iQtdItens;
+    out->iQtdParcelas = in->iQtdParcelas;
+    out->cStatus = in->cStatus;
+    out->cOrigem = in->cOrigem;
+    out->cEmitiuNotaFiscal = in->cEmitiuNotaFiscal;
+    out->cIntegrouFinanceiro = in->cIntegrouFinanceiro;
+    out->cPessoaFisJur = in->cPessoaFisJur;
+    out->lPonteiroInfoRVM = in->lPonteiroInfoRVM;
+    CopiaTexto(out->cCPF_CNPJ, in->cCPF_CNPJ, sizeof in->cCPF_CNPJ, 19);
+    CopiaTexto(out->szNomeConsumidor, in->szNomeConsumidor, sizeof in->szNomeConsumidor, 21);
+    char digest[33] = {};
+    GeraDigestMD5(ChaveCabecalho(*out).c_str(), digest);
+    std::memcpy(out->cChaveMD5, digest, 32);
+}
+
+void CCaixaBase::ConverteCabecalhoLeitura(const REG_CX_CC_DISCO* in, tagREG_JQ_CX_CCPS* out) const {
+    if (!out) return;
+    *out = tagREG_JQ_CX_CCPS{};
+    std::memset(static_cast<tagREG_JQ_CX_CCPS_FIXO*>(out), 0, sizeof(tagREG_JQ_CX_CCPS_FIXO));
+    if (!in) return;
+    std::memcpy(static_cast<tagREG_JQ_CX_CCPS_FIXO*>(out), in, 80);
+    out->lNrSeqUnico = in->lNrSeqUnico;
+    out->lPonteiroCliente = in->lPonteiroCliente;
+    out->iDataChave = in->iDataChave;
+    out->iDataEmissao = in->iDataEmissao;
+    out->iDataMovimento = in->iDataEmissao;
+    out->iPonteiroVendedor = in->iPonteiroVendedor;
+    out->iPonteiroECF = in->iPonteiroECF;
+    out->iPonteiroCondicoesPgto = in->iPonteiroCondicoesPgto;
+    out->iQtdItens = in->iQtdItens;
+    out->iQtdParcelas = in->iQtdParcelas;
+    out->cStatus = in->cStatus;
+    out->cOrigem = in->cOrigem;
+    out->cEmitiuNotaFiscal = in->cEmitiuNotaFiscal;
+    out->cIntegrouFinanceiro = in->cIntegrouFinanceiro;
+    out->cPessoaFisJur = in->cPessoaFisJur;
+    out->lPonteiroInfoRVM = in->lPonteiroInfoRVM;
+    CopiaTexto(out->cCPF_CNPJ, in->cCPF_CNPJ, sizeof in->cCPF_CNPJ, 19);
+    CopiaTexto(out->szNomeConsumidor, in->szNomeConsumidor, sizeof in->szNomeConsumidor, 20);
+    out->cChaveMD5EhValida =
+        DigestValido(in->cChaveMD5, 32, 32, ChaveCabecalho(*in), ChaveCabecalhoAtualizacao(*in)) ? 1 : 0;
+}
+
+void CCaixaBase::ConverteItemGravacao(const tagREG_JQ_CX_CIPS* in, REG_CX_CI_DISCO* out) const {
+    if (!out) return;
+    std::memset(out, 0, sizeof *out);
+    if (!in) return;
+    std::memcpy(out, in, 56);
+    out->vPIUnitaria = in->vPIUnitaria;
+    out->lPonteiroCupom = in->lPonteiroCupom;
+    out->lPonteiroProduto = in->regPosProduto.lPonteiroProduto;
+    out->lPonteiroProdutoKit = in->lPonteiroProdutoKit;
+    out->lPonteiroLoteES = in->lPonteiroLoteES;
+    out->lPonteiroForLote = in->lPonteiroForLote;
+    out->lPonteiroPisCofins = in->lPonteiroPisCofins;
+    out->iPonteiroItemGrade1 = in->regPosProduto.iPonteiroItemGrade1;
+    out->iPonteiroItemGrade2 = in->regPosProduto.iPonteiroItemGrade2;
+    out->iPonteiroItemGrade3 = in->regPosProduto.iPonteiroItemGrade3;
+    out->iPonteiroTabelaPrecos = in->iPonteiroTabelaPrecos;
+    out->iPonteiroLocalEstocagem = in->iPonteiroLocalEstocagem;
+    out->cTipoProducao = in->cTipoProducao;
+    out->cTipoAliquota = in->cTipoAliquota;
+    out->cSitTributariaECF = in->cSitTributariaECF;
+    out->cStatus = in->cStatus;
+    out->cDescontoEmPercentual = in->cDescontoEmPercentual;
+    out->cIntegrouEstoque = in->cIntegrouEstoque;
+    out->cTipo = in->cTipo;
+    out->ucConteudoImportado = in->ucConteudoImportado;
+    out->lPonteiroControleFCI = in->lPonteiroControleFCI;
+    CopiaTexto(out->cComplemento, in->cComplemento, sizeof in->cComplemento, 15);
+    char digest[33] = {};
+    GeraDigestMD5(ChaveItem(*out).c_str(), digest);
+    std::memcpy(out->cChaveMD5, digest, 31);
+}
+
+void CCaixaBase::ConverteItemLeitura(const REG_CX_CI_DISCO* in, tagREG_JQ_CX_CIPS* out) const {
+    if (!out) return;
+    std::memset(out, 0, sizeof *out);
+    if (!in) return;
+    std::memcpy(out, in, 56);
+    out->vPIUnitaria = in->vPIUnitaria;
+    out->lPonteiroCupom = in->lPonteiroCupom;
+    out->regPosProduto.lPonteiroProduto = in->lPonteiroProduto;
+    out->lPonteiroProdutoKit = in->lPonteiroProdutoKit;
+    out->lPonteiroLoteES = in->lPonteiroLoteES;
+    out->lPonteiroForLote = in->lPonteiroForLote;
+    out->lPonteiroPisCofins = in->lPonteiroPisCofins;
+    out->regPosProduto.iPonteiroItemGrade1 = in->iPonteiroItemGrade1;
+    out->regPosProduto.iPonteiroItemGrade2 = in->iPonteiroItemGrade2;
+    out->regPosProduto.iPonteiroItemGrade3 = in->iPonteiroItemGrade3;
+    out->iPonteiroTabelaPrecos = in->iPonteiroTabelaPrecos;
+    out->iPonteiroLocalEstocagem = in->iPonteiroLocalEstocagem;
+    out->cTipoProducao = in->cTipoProducao;
+    out->cTipoAliquota = in->cTipoAliquota;
+    out->cSitTributariaECF = in->cSitTributariaECF;
+    out->cStatus = in->cStatus;
+    out->cDescontoEmPercentual = in->cDescontoEmPercentual;
+    out->cIntegrouEstoque = in->cIntegrouEstoque;
+    out->cTipo = in->cTipo;
+    out->ucConteudoImportado = in->ucConteudoImportado;
+    out->lPonteiroControleFCI = in->lPonteiroControleFCI;
+    CopiaTexto(out->cComplemento, in->cComplemento, sizeof in->cComplemento, 15);
+    out->cChaveMD5EhValida = DigestValido(in->cChaveMD5, 32, 31, ChaveItem(*in), ChaveItemAtualizacao(*in)) ? 1 : 0;
+}
+
+void CCaixaBase::ConverteParcelaGravacao(const tagREG_JQ_CX_CPPS* in, REG_CX_CP_DISCO* out) {
+    if (!out) return;
+    std::memset(out, 0, sizeof *out);
+    if (!in) return;
+    out->vValorParcela = in->vValorParcela;
+    out->vValorRecebido = in->vValorRecebido;
+    out->lPonteiroCupom = in->lPonteiroCupom;
+    out->lPonteiroCHQ = in->lPonteiroCHQ;
+    out->iQtdCHQ = in->iQtdCHQ;
+    out->iPonteiroFormaPgto = in->iPonteiroFormaPgto;
+    out->iDataVencimento = in->iDataVencimento;
+    out->cIntegrouFinanceiro = in->cIntegrouFinanceiro;
+    out->cCreditoDebito = in->cCreditoDebito;
+    out->lPonteiroOperadora = in->lPonteiroOperadora;
+}
+
+void CCaixaBase::ConverteParcelaLeitura(const REG_CX_CP_DISCO* in, tagREG_JQ_CX_CPPS* out) {
+    if (!out) return;
+    *out = tagREG_JQ_CX_CPPS{};
+    std::memset(static_cast<tagREG_JQ_CX_CPPS_FIXO*>(out), 0, sizeof(tagREG_JQ_CX_CPPS_FIXO));
+    if (!in) return;
+    out->vValorParcela = in->vValorParcela;
+    out->vValorRecebido = in->vValorRecebido;
+    out->lPonteiroCupom = in->lPonteiroCupom;
+    out->lPonteiroCHQ = in->lPonteiroCHQ;
+    out->iQtdCHQ = in->iQtdCHQ;
+    out->iPonteiroFormaPgto = in->iPonteiroFormaPgto;
+    out->iDataVencimento = in->iDataVencimento;
+    out->cIntegrouFinanceiro = in->cIntegrouFinanceiro;
+    out->cCreditoDebito = in->cCreditoDebito;
+    out->lPonteiroOperadora = in->lPonteiroOperadora;
+}
+
+#define ZT_CHEQUE_TEXTOS(X) \
+    X(cCidade) X(cMensagem) X(cCodBanco) X(cAgencia) X(cConta) X(cSerie) X(cNrCheque) X(cTitular) X(cCNPJ_CPF) X(cTelefone)
+
+void CCaixaBase::ConverteChequeGravacao(const tagREG_JQ_CX_CP_CHQPS* in, REG_CX_CQ_DISCO* out) {
+    if (!out) return;
+    std::memset(out, 0, sizeof *out);
+    if (!in) return;
+    out->vValorCheque = in->vValorCheque;
+    out->lPonteiroParcela = in->lPonteiroParcela;
+    out->iDataDisponivel = in->iDataDisponivel;
+#define X(c) CopiaTexto(out->c, in->c, sizeof in->c, sizeof out->c - 1);
+    ZT_CHEQUE_TEXTOS(X)
+#undef X
+    out->cIntegrouFinanceiro = in->cIntegrouFinanceiro;
+}
+
+void CCaixaBase::ConverteChequeLeitura(const REG_CX_CQ_DISCO* in, tagREG_JQ_CX_CP_CHQPS* out) {
+    if (!out) return;
+    std::memset(out, 0, sizeof *out);
+    if (!in) return;
+    out->vValorCheque = in->vValorCheque;
+    out->lPonteiroParcela = in->lPonteiroParcela;
+    out->iDataDisponivel = in->iDataDisponivel;
+#define X(c) CopiaTexto(out->c, in->c, sizeof in->c, sizeof in->c - 1);
+    ZT_CHEQUE_TEXTOS(X)
+#undef X
+    out->cIntegrouFinanceiro = in->cIntegrouFinanceiro;
+}
+
+void CCaixaBase::ConvertePisCofinsGravacao(const REG_JQ_PIS_COFINS_PS* in, REG_CX_PC_DISCO* out) {
+    if (!out) return;
+    std::memset(out, 0, sizeof *out);
+    if (!in) return;
+    out->vImposto = in->vImposto;
+    out->vBaseCalculo = in->vBaseCalculo;
+    out->lConta = in->lConta;
+    out->iAliquota = in->iAliquota;
+    out->iCST = in->iCST;
+    out->bPisOuCofins = in->bPisOuCofins & 1u;
+}
+
+void CCaixaBase::ConvertePisCofinsLeitura(const REG_CX_PC_DISCO* in, REG_JQ_PIS_COFINS_PS* out) {
+    if (!out) return;
+    std::memset(out, 0, sizeof *out);
+    if (!in) return;
+    out->vImposto = in->vImposto;
+    out->vBaseCalculo = in->vBaseCalculo;
+    out->lConta = in->lConta;
+    out->iAliquota = in->iAliquota;
+    out->iCST = in->iCST;
+    out->bPisOuCofins = in->bPisOuCofins & 1u;
+}
+
+void CCaixaBase::CopiaInfoRVM(const REG_JQ_CX_INFO_RVM_PS* in, REG_JQ_CX_INFO_RVM_PS* out) {
+    if (!out) return;
+    std::memset(out, 0, sizeof *out);
+    if (!in) return;
+    out->lPonteiroCupom = in->lPonteiroCupom;
+    out->lNumeroInicial = in->lNumeroInicial;
+    out->lNumeroFinal = in->lNumeroFinal;
+    out->iPonteiroDocumento = in->iPonteiroDocumento;
+    out->iDataNota = in->iDataNota;
+    out->cSituacao = in->cSituacao;
+}
+
+// ---------------------------------------------------------------- taxes
+
+uint16_t CCaixaBase::AliquotaCentesimos(int64_t taxaCY) { return static_cast<uint16_t>(taxaCY / 100); }
+
+int64_t CCaixaBase::CalculaImposto(int64_t valor8, uint16_t aliquota) {
+    const __int128 base4 = DivideParaPar(valor8, 10000);
+    return static_cast<int64_t>(DivideParaPar(base4 * aliquota, 10000));
+}

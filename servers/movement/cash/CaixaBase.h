@@ -1,0 +1,111 @@
+#pragma once
+// The store object of one client of the cash server Bolvar: the company it is
+// bound to, its six file objects, the digest routine, and the writers of
+// coupons, manual-sale records and PIS/COFINS pairs.
+#include <cstdarg>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "contracts/servers/IZTJQ_Caixa.h"
+#include "platform/win/Library.h"
+#include "servers/movement/cash/CaixaArquivos.h"
+
+// The build number that a client of this server must hand to Inicializa.
+constexpr uint16_t kCompilacaoCaixa = 1307;
+// Error numbers of this server beyond the file layer's.
+enum : int {
+    ERRO_CX_COMPILACAO = 1885,   // 0x8004075D
+    ERRO_CX_ATUALIZANDO = 2081,  // the data-version upgrade is under way
+};
+
+// The PIS/COFINS query of the product service: product flag, the 18-byte
+// request, the 100-byte answer (zeroed by the caller).
+using ConsultaPisCofinsFn = std::function<HRESULT(bool produto, const uint8_t* pedido18, uint8_t* resposta100)>;
+
+class CCaixaBase {
+public:
+    CCaixaBase();
+    virtual ~CCaixaBase();
+    CCaixaBase(const CCaixaBase&) = delete;
+    CCaixaBase& operator=(const CCaixaBase&) = delete;
+
+    HRESULT Inicializa(const std::string& empresa, uint16_t usuario, int32_t sessao);
+    HRESULT Finaliza();
+    HRESULT SetLerFilial(int32_t flag);
+    bool Inicializado() const { return m_inicializado; }
+
+    HRESULT GravaCX(int32_t lPosicaoIn, const tagREG_JQ_CX_CCPS& reg, int32_t lNumeroSessao, int32_t* lPosicaoOut);
+    HRESULT LeInfoRVM(uint32_t lPos, REG_JQ_CX_INFO_RVM_PS* saida);
+    HRESULT GravaInfoRVM(uint32_t lPosIn, const REG_JQ_CX_INFO_RVM_PS& reg, uint32_t* lPosOut);
+    HRESULT LePisCofins(const KEY_PIS_COFINS& chave, REG_JQ_PIS_COFINS_ITEM_PS* saida);
+    // Through the interface: takes the folder mark of kind 4 itself.
+    HRESULT GravaPisCofins(const KEY_PIS_COFINS& chave, const REG_JQ_PIS_COFINS_ITEM_PS& reg, KEY_PIS_COFINS* chaveOut);
+
+    CBolvarControleArquivo& Arquivos() { return m_arquivos; }
+    void GravaLog(const char* formato, ...);
+    void GeraDigestMD5(const char* texto, char* saida33) const;
+    bool TemRotinaDigest() const { return m_geraMD5 != nullptr; }
+
+    // Converters between interface and disk records.
+    void ConverteCabecalhoGravacao(const tagREG_JQ_CX_CCPS* in, REG_CX_CC_DISCO* out) const;
+    void ConverteCabecalhoLeitura(const REG_CX_CC_DISCO* in, tagREG_JQ_CX_CCPS* out) const;
+    void ConverteItemGravacao(const tagREG_JQ_CX_CIPS* in, REG_CX_CI_DISCO* out) const;
+    void ConverteItemLeitura(const REG_CX_CI_DISCO* in, tagREG_JQ_CX_CIPS* out) const;
+    static void ConverteParcelaGravacao(const tagREG_JQ_CX_CPPS* in, REG_CX_CP_DISCO* out);
+    static void ConverteParcelaLeitura(const REG_CX_CP_DISCO* in, tagREG_JQ_CX_CPPS* out);
+    static void ConverteChequeGravacao(const tagREG_JQ_CX_CP_CHQPS* in, REG_CX_CQ_DISCO* out);
+    static void ConverteChequeLeitura(const REG_CX_CQ_DISCO* in, tagREG_JQ_CX_CP_CHQPS* out);
+    static void ConvertePisCofinsGravacao(const REG_JQ_PIS_COFINS_PS* in, REG_CX_PC_DISCO* out);
+    static void ConvertePisCofinsLeitura(const REG_CX_PC_DISCO* in, REG_JQ_PIS_COFINS_PS* out);
+    static void CopiaInfoRVM(const REG_JQ_CX_INFO_RVM_PS* in, REG_JQ_CX_INFO_RVM_PS* out);
+
+    // Key texts of the digests, exactly as formatted.
+    static std::string ChaveCabecalho(const REG_CX_CC_DISCO& d);
+    static std::string ChaveItem(const REG_CX_CI_DISCO& d);
+    // The same records' key texts of the data-version upgrade (ending at a zero character).
+    static std::string ChaveCabecalhoAtualizacao(const REG_CX_CC_DISCO& d);
+    static std::string ChaveItemAtualizacao(const REG_CX_CI_DISCO& d);
+    // Whether a stored digest is genuine: whole, and equal (case ignored) to
+    // the digest of the key text or of the upgrade's; without the routine
+    // only an empty stored digest is.
+    bool DigestValido(const char* guardado, size_t largura, size_t minimo, const std::string& chave,
+                      const std::string& chaveAtualizacao) const;
+
+    // The tax of a base (8 decimals) at a rate in hundredths of a percent:
+    // the base kept at 4 decimals, the tax at 4 decimals, both half to even.
+    static int64_t CalculaImposto(int64_t valor8, uint16_t aliquota);
+    static uint16_t AliquotaCentesimos(int64_t taxaCY);
+
+    // The product service's PIS/COFINS query (tests and the program set it).
+    void DefineConsultaPisCofins(ConsultaPisCofinsFn f) { m_consultaPisCofins = std::move(f); }
+
+private:
+    HRESULT GravaCXMarcado(int32_t lPosicaoIn, const tagREG_JQ_CX_CCPS& reg, int32_t* lPosicaoOut);
+    HRESULT GravaItensCX(const tagREG_JQ_CX_CCPS* reg, REG_CX_CC_DISCO* disco, uint16_t dma,
+                         const std::set<int32_t>& paresDoCupom);
+    HRESULT GravaParcelasCX(const tagREG_JQ_CX_CCPS* reg, REG_CX_CC_DISCO* disco, uint16_t dma);
+    HRESULT GravaChequesCX(const tagREG_JQ_CX_CPPS* parcela, REG_CX_CP_DISCO* disco, uint16_t dma);
+    // Assumes the folder mark of kind 4 is held.
+    HRESULT GravaPisCofinsMarcado(const KEY_PIS_COFINS& chave, const REG_JQ_PIS_COFINS_ITEM_PS& reg,
+                                  KEY_PIS_COFINS* chaveOut);
+    HRESULT SolicitaNSU(int32_t posicaoPrevista, const REG_CX_CC_DISCO& disco, uint16_t filial, uint32_t* nsu);
+    bool AtualizacaoPendente() const;
+    std::string Caminho(CJQArquivo& a) const;
+
+    std::string m_empresa;
+    int32_t m_sessao = 0;
+    uint16_t m_usuario = 0;
+    HMODULE m_nuvrel = nullptr;
+    void (*m_geraMD5)(const char*, char*) = nullptr;
+    int32_t m_lerFilial = 0;
+    bool m_inicializado = false;
+    CBolvarControleArquivo m_arquivos;
+    ConsultaPisCofinsFn m_consultaPisCofins;
+};
+
+// SEV, FAC and COD of an HRESULT, as the log lines give them.
+inline int SevHR(HRESULT hr) { return static_cast<int>((static_cast<uint32_t>(hr) >> 31) & 1u); }
+inline int FacHR(HRESULT hr) { return static_cast<int>((static_cast<uint32_t>(hr) >> 16) & 0x1FFFu); }
+inline int CodHR(HRESULT hr) { return static_cast<int>(static_cast<uint32_t>(hr) & 0xFFFFu); }

@@ -1,0 +1,423 @@
+// The writers of the cash server: coupons with their items, PIS/COFINS
+// pairs, instalments and cheques; manual-sale records; PIS/COFINS pairs.
+#include <cstring>
+#include <memory>
+
+#include "foundation/dates/Relogio.h"
+#include "foundation/files/ZTArqMarca.h"
+#include "platform/com/ComAtivacao.h"
+#include "servers/master/MestreBase.h"
+#include "servers/movement/cash/CaixaBase.h"
+#include "suite/pradex/ServicoNotas.h"
+
+namespace {
+
+constexpr BYTE kMarcaCaixa = 4;
+constexpr uint32_t kModuloTovra = 12;
+
+HRESULT HR(int n) { return CMestreBase::GeraHResultErro(n); }
+
+// Whether the client's counts match its lists: no count is taken on trust.
+bool ContagensConferem(const tagREG_JQ_CX_CCPS& reg) {
+    if (reg.iQtdItens != reg.pRegItensCXps.size()) return false;
+    if (reg.iQtdParcelas != reg.pRegParcelasCXps.size()) return false;
+    for (const tagREG_JQ_CX_CPPS& p : reg.pRegParcelasCXps)
+        if (p.iQtdCHQ != p.pRegChequesParcelasCXps.size()) return false;
+    return true;
+}
+
+}  // namespace
+
+HRESULT CCaixaBase::GravaCX(int32_t lPosicaoIn, const tagREG_JQ_CX_CCPS& reg, int32_t, int32_t* lPosicaoOut) {
+    if (!lPosicaoOut) {
+        GravaLog("CCaixaBase::GravaCX: ponteiro posição nulo.");
+        return HR(ERRO_CX_PONTEIRO);
+    }
+    *lPosicaoOut = 0;
+    if (!m_inicializado) return HR(ERRO_CX_SEM_EMPRESA);
+    if (lPosicaoIn < 0 || !ContagensConferem(reg)) return HR(ERRO_CX_ARGUMENTO);
+
+    const std::string pasta = m_arquivos.Pasta();
+    CZTArqMarca marca;
+    const int r = marca.Marca(pasta.c_str(), kMarcaCaixa, m_usuario, "JQ");
+    if (r != 0) {
+        GravaLog("CCaixaBase::GravaCX: erro bloqueio diretório. Erro=%i, Dir=%s", r, pasta.c_str());
+        return HR(r);
+    }
+    if (AtualizacaoPendente()) return HR(ERRO_CX_ATUALIZANDO);
+    return GravaCXMarcado(lPosicaoIn, reg, lPosicaoOut);
+}
+
+HRESULT CCaixaBase::GravaCXMarcado(int32_t lPosicaoIn, const tagREG_JQ_CX_CCPS& reg, int32_t* lPosicaoOut) {
+    const uint16_t dma = reg.iDataMovimento ? reg.iDataMovimento : PegaDMAHoje();
+    CJQArqCupomCabecalho& cc = *m_arquivos.Cabecalho();
+    int r = cc.Reabre('G', 1, dma);
+    if (r != 0) {
+        GravaLog("CCaixaBase::GravaCX: erro abrir arquivo. Erro=%i, Arq=%s", r, Caminho(cc).c_str());
+        return HR(r);
+    }
+    const int quantidade = cc.QtdRegistros();
+    // A rewrite names a stored header of the same coupon; nothing is written otherwise.
+    if (lPosicaoIn < 0 || lPosicaoIn > quantidade) return HR(ERRO_CX_ARGUMENTO);
+    std::set<int32_t> paresDoCupom;
+    if (lPosicaoIn > 0) {
+        REG_CX_CC_DISCO guardado;
+        r = cc.Le(lPosicaoIn, &guardado);
+        if (r != 0) return HR(r);
+        if (guardado.lNumeroCupom != reg.lNumeroCupom || guardado.iPonteiroECF != reg.iPonteiroECF)
+            return HR(ERRO_CX_ARGUMENTO);
+        if (guardado.iQtdItens > 0 && guardado.lPonteiroItens > 0) {
+            CJQArqCupomItem& ci = *m_arquivos.Item();
+            r = ci.Reabre('G', 0, dma);
+            if (r != 0) return HR(r);
+            for (uint32_t k = 0; k < guardado.iQtdItens; ++k) {
+                REG_CX_CI_DISCO item;
+                if (ci.Le(static_cast<int>(guardado.lPonteiroItens + k), &item) == 0 && item.lPonteiroPisCofins > 0)
+                    paresDoCupom.insert(item.lPonteiroPisCofins);
+            }
+        }
+    }
+
+    REG_CX_CC_DISCO disco;
+    ConverteCabecalhoGravacao(&reg, &disco);
+    const int32_t prevista = lPosicaoIn ? lPosicaoIn : quantidade + 1;
+
+    HRESULT hr = GravaItensCX(&reg, &disco, dma, paresDoCupom);
+    if (FAILED(hr)) {
+        GravaLog("CCaixaBase::GravaCX: erro gravar itens. SEV=%d, FAC=%d, COD=%d", SevHR(hr), FacHR(hr), CodHR(hr));
+        return hr;
+    }
+    hr = GravaParcelasCX(&reg, &disco, dma);
+    if (FAILED(hr)) {
+        GravaLog("CCaixaBase::GravaCX: erro gravar parcelas. SEV=%d, FAC=%d, COD=%d", SevHR(hr), FacHR(hr), CodHR(hr));
+        return hr;
+    }
+    // The NSU is asked for last, so a failed coupon never uses one up (the
+    // digest does not cover it).
+    if (disco.lNrSeqUnico == 0 && reg.cGerarNSU == 1) {
+        uint32_t nsu = 0;
+        hr = SolicitaNSU(prevista, disco, reg.iPonteiroFilial, &nsu);
+        if (FAILED(hr)) return hr;
+        disco.lNrSeqUnico = nsu;
+    }
+    r = cc.Reabre('G', 1, dma);
+    int posicao = lPosicaoIn;
+    if (r == 0) r = cc.Grava(&disco, &posicao);
+    if (r != 0) {
+        GravaLog("CCaixaBase::GravaCX: erro gravar cupom. Erro=%i, Arq=%s", r, Caminho(cc).c_str());
+        return HR(r);
+    }
+    *lPosicaoOut = posicao;
+    return S_OK;
+}
+
+HRESULT CCaixaBase::SolicitaNSU(int32_t prevista, const REG_CX_CC_DISCO& disco, uint16_t filial, uint32_t* nsu) {
+    std::unique_ptr<IZTServicoNotas> servico;
+    HRESULT hr = CoCreateInstance<IZTServicoNotas>(CLSID_ZTServicoNotas, nullptr, CLSCTX_ALL, &servico);
+    if (FAILED(hr)) {
+        GravaLog("CCaixaBase::GravaCX: erro instanciar servidor notas fiscais. SEV=%d, FAC=%d, COD=%d", SevHR(hr),
+                 FacHR(hr), CodHR(hr));
+        return hr;
+    }
+    REG_NOTAS_INICIALIZACAO ini;
+    std::memset(&ini, 0, sizeof ini);
+    std::memcpy(ini.cEmpresa, m_empresa.data(), std::min<size_t>(m_empresa.size(), 27));
+    ini.iUsuario = m_usuario;
+    ini.lSessao = m_sessao;
+    hr = servico->Inicializa(ini);
+    if (FAILED(hr)) {
+        GravaLog("CCaixaBase::GravaCX: erro inicializar servidor notas fiscais. SEV=%d, FAC=%d, COD=%d", SevHR(hr),
+                 FacHR(hr), CodHR(hr));
+        return hr;
+    }
+    REG_NOTAS_PEDIDO_NSU pedido;
+    std::memset(&pedido, 0, sizeof pedido);
+    pedido.lChaveIntegracao = (static_cast<uint32_t>(prevista) << 8) | kModuloTovra;
+    pedido.iDataEmissao = disco.iDataEmissao;
+    pedido.iPonteiroFilial = filial;
+    REG_NOTAS_RESPOSTA_NSU resposta;
+    std::memset(&resposta, 0, sizeof resposta);
+    hr = servico->SolicitaNSU(pedido, &resposta);
+    if (FAILED(hr)) {
+        GravaLog("CCaixaBase::GravaCX: erro solicitar NSU. SEV=%d, FAC=%d, COD=%d", SevHR(hr), FacHR(hr), CodHR(hr));
+        return hr;
+    }
+    *nsu = resposta.lNSU;
+    return S_OK;
+}
+
+HRESULT CCaixaBase::GravaItensCX(const tagREG_JQ_CX_CCPS* reg, REG_CX_CC_DISCO* disco, uint16_t dma,
+                                 const std::set<int32_t>& paresDoCupom) {
+    if (!disco) {
+        GravaLog("CCaixaBase::GravaItensCX: ponteiro cupom gravação nulo.");
+        return HR(ERRO_CX_PONTEIRO);
+    }
+    disco->lPonteiroItens = 0;
+    disco->iQtdItens = 0;
+    if (!reg) {
+        GravaLog("CCaixaBase::GravaItensCX: ponteiro cupom nulo.");
+        return HR(ERRO_CX_PONTEIRO);
+    }
+    if (dma == 0) {
+        GravaLog("CCaixaBase::GravaItensCX: data inválida.");
+        return HR(ERRO_CX_ARGUMENTO);
+    }
+    if (reg->pRegItensCXps.empty() || reg->iQtdItens == 0) return S_OK;
+    CJQArqCupomItem& ci = *m_arquivos.Item();
+    int r = ci.Reabre('G', 1, dma);
+    if (r != 0) {
+        GravaLog("CCaixaBase::GravaItensCX: erro abrir arquivo. Erro=%i, Arq=%s", r, Caminho(ci).c_str());
+        return HR(r);
+    }
+    HRESULT hr = S_OK;
+    for (const tagREG_JQ_CX_CIPS& item : reg->pRegItensCXps) {
+        REG_CX_CI_DISCO d;
+        ConverteItemGravacao(&item, &d);
+
+        uint8_t pedido[18] = {};
+        const uint32_t tipo = 3;
+        std::memcpy(pedido + 0, &tipo, 4);
+        std::memcpy(pedido + 4, &item.regPosProduto.lPonteiroProduto, 4);
+        std::memcpy(pedido + 8, &reg->iPonteiroFilial, 2);
+        std::memcpy(pedido + 10, &dma, 2);
+        uint8_t resposta[100] = {};
+        hr = m_consultaPisCofins(item.cTipo == 0, pedido, resposta);
+        if (FAILED(hr)) {
+            GravaLog("CCaixaBase::GravaItensCX: erro buscar Pis/Cofins. SEV=%d, FAC=%d, COD=%d", SevHR(hr), FacHR(hr),
+                     CodHR(hr));
+            return hr;
+        }
+        int64_t taxaPis = 0, taxaCofins = 0;
+        uint16_t cstPis = 0, cstCofins = 0;
+        std::memcpy(&taxaPis, resposta + 16, 8);
+        std::memcpy(&cstPis, resposta + 36, 2);
+        std::memcpy(&taxaCofins, resposta + 52, 8);
+        std::memcpy(&cstCofins, resposta + 72, 2);
+
+        REG_JQ_PIS_COFINS_ITEM_PS par;
+        std::memset(&par, 0, sizeof par);
+        par.pis.iAliquota = AliquotaCentesimos(taxaPis);
+        par.pis.vImposto = CalculaImposto(item.vValorFinalVenda, par.pis.iAliquota);
+        par.pis.vBaseCalculo = item.vValorFinalVenda;
+        par.pis.iCST = cstPis;
+        par.pis.bPisOuCofins = 0;
+        par.cofins.iAliquota = AliquotaCentesimos(taxaCofins);
+        par.cofins.vImposto = CalculaImposto(item.vValorFinalVenda, par.cofins.iAliquota);
+        par.cofins.vBaseCalculo = item.vValorFinalVenda;
+        par.cofins.iCST = cstCofins;
+        par.cofins.bPisOuCofins = 1;
+        // A pair is rewritten only when it belongs to the stored coupon.
+        KEY_PIS_COFINS chave{dma, 0};
+        if (item.lPonteiroPisCofins > 0 && paresDoCupom.count(item.lPonteiroPisCofins))
+            chave.lPos = static_cast<uint32_t>(item.lPonteiroPisCofins);
+        KEY_PIS_COFINS saida{};
+        hr = GravaPisCofinsMarcado(chave, par, &saida);
+        if (FAILED(hr)) {
+            GravaLog("CCaixaBase::GravaItensCX: erro gravar Pis/Cofins. SEV=%d, FAC=%d, COD=%d", SevHR(hr), FacHR(hr),
+                     CodHR(hr));
+            return hr;
+        }
+        d.lPonteiroPisCofins = static_cast<int32_t>(saida.lPos);
+
+        r = ci.Reabre('G', 1, dma);
+        int posicao = 0;
+        if (r == 0) r = ci.Grava(&d, &posicao);
+        if (r != 0) {
+            GravaLog("CCaixaBase::GravaItensCX: erro gravar item. Erro=%i, Arq=%s", r, Caminho(ci).c_str());
+            return HR(r);
+        }
+        ++disco->iQtdItens;
+        if (disco->lPonteiroItens == 0) disco->lPonteiroItens = static_cast<uint32_t>(posicao);
+    }
+    return hr;
+}
+
+HRESULT CCaixaBase::GravaParcelasCX(const tagREG_JQ_CX_CCPS* reg, REG_CX_CC_DISCO* disco, uint16_t dma) {
+    if (!disco) {
+        GravaLog("CCaixaBase::GravaParcelasCX: ponteiro cupom gravação nulo.");
+        return HR(ERRO_CX_PONTEIRO);
+    }
+    disco->lPonteiroParcelas = 0;
+    disco->iQtdParcelas = 0;
+    if (!reg) {
+        GravaLog("CCaixaBase::GravaParcelasCX: ponteiro cupom nulo.");
+        return HR(ERRO_CX_PONTEIRO);
+    }
+    if (dma == 0) {
+        GravaLog("CCaixaBase::GravaParcelasCX: data inválida.");
+        return HR(ERRO_CX_ARGUMENTO);
+    }
+    if (reg->pRegParcelasCXps.empty() || reg->iQtdParcelas == 0) return S_OK;
+    CJQArqCupomParcela& cp = *m_arquivos.Parcela();
+    int r = cp.Reabre('G', 1, dma);
+    if (r != 0) {
+        GravaLog("CCaixaBase::GravaParcelasCX: erro abrir arquivo. Erro=%i, Arq=%s", r, Caminho(cp).c_str());
+        return HR(r);
+    }
+    for (const tagREG_JQ_CX_CPPS& parcela : reg->pRegParcelasCXps) {
+        REG_CX_CP_DISCO d;
+        ConverteParcelaGravacao(&parcela, &d);
+        const HRESULT hr = GravaChequesCX(&parcela, &d, dma);
+        if (FAILED(hr)) {
+            GravaLog("CCaixaBase::GravaParcelasCX: erro gravar cheques. SEV=%d, FAC=%d, COD=%d", SevHR(hr), FacHR(hr),
+                     CodHR(hr));
+            return hr;
+        }
+        int posicao = 0;
+        r = cp.Grava(&d, &posicao);
+        if (r != 0) {
+            GravaLog("CCaixaBase::GravaParcelasCX: erro gravar parcela. Erro=%i, Arq=%s", r, Caminho(cp).c_str());
+            return HR(r);
+        }
+        ++disco->iQtdParcelas;
+        if (disco->lPonteiroParcelas == 0) disco->lPonteiroParcelas = static_cast<uint32_t>(posicao);
+    }
+    return S_OK;
+}
+
+HRESULT CCaixaBase::GravaChequesCX(const tagREG_JQ_CX_CPPS* parcela, REG_CX_CP_DISCO* disco, uint16_t dma) {
+    if (!disco) {
+        GravaLog("CCaixaBase::GravaChequesCX: ponteiro parcela gravação nulo.");
+        return HR(ERRO_CX_PONTEIRO);
+    }
+    disco->lPonteiroCHQ = 0;
+    disco->iQtdCHQ = 0;
+    if (!parcela) {
+        GravaLog("CCaixaBase::GravaChequesCX: ponteiro parcela nulo.");
+        return HR(ERRO_CX_PONTEIRO);
+    }
+    if (dma == 0) {
+        GravaLog("CCaixaBase::GravaChequesCX: data inválida.");
+        return HR(ERRO_CX_ARGUMENTO);
+    }
+    if (parcela->pRegChequesParcelasCXps.empty() || parcela->iQtdCHQ == 0) return S_OK;
+    CJQArqCupomCheque& cq = *m_arquivos.Cheque();
+    int r = cq.Reabre('G', 1, dma);
+    if (r != 0) {
+        GravaLog("CCaixaBase::GravaChequesCX: erro abrir arquivo. Erro=%i, Arq=%s", r, Caminho(cq).c_str());
+        return HR(r);
+    }
+    for (const tagREG_JQ_CX_CP_CHQPS& cheque : parcela->pRegChequesParcelasCXps) {
+        REG_CX_CQ_DISCO d;
+        ConverteChequeGravacao(&cheque, &d);
+        int posicao = 0;
+        r = cq.Grava(&d, &posicao);
+        if (r != 0) {
+            GravaLog("CCaixaBase::GravaChequesCX: erro gravar cheque. Erro=%i, Arq=%s", r, Caminho(cq).c_str());
+            return HR(r);
+        }
+        ++disco->iQtdCHQ;
+        if (disco->lPonteiroCHQ == 0) disco->lPonteiroCHQ = static_cast<uint32_t>(posicao);
+    }
+    return S_OK;
+}
+
+// ---------------------------------------------------------------- PIS/COFINS
+
+HRESULT CCaixaBase::LePisCofins(const KEY_PIS_COFINS& chave, REG_JQ_PIS_COFINS_ITEM_PS* saida) {
+    if (!saida) return HR(ERRO_CX_PONTEIRO);
+    std::memset(saida, 0, sizeof *saida);
+    if (!m_inicializado) return HR(ERRO_CX_SEM_EMPRESA);
+    CJQArqCupomPisCofins& pc = *m_arquivos.PisCofins();
+    int r = pc.Reabre('L', 0, chave.iDMA);
+    if (r != 0) return HR(r);
+    REG_CX_PC_DISCO d;
+    r = pc.Le(static_cast<int>(chave.lPos), &d);
+    if (r != 0) return HR(r);
+    ConvertePisCofinsLeitura(&d, &saida->pis);
+    r = pc.Le(static_cast<int>(chave.lPos) + 1, &d);
+    if (r != 0) return HR(r);
+    ConvertePisCofinsLeitura(&d, &saida->cofins);
+    return S_OK;
+}
+
+HRESULT CCaixaBase::GravaPisCofins(const KEY_PIS_COFINS& chave, const REG_JQ_PIS_COFINS_ITEM_PS& reg,
+                                   KEY_PIS_COFINS* chaveOut) {
+    if (!chaveOut) return HR(ERRO_CX_PONTEIRO);
+    std::memset(chaveOut, 0, sizeof *chaveOut);
+    if (!m_inicializado) return HR(ERRO_CX_SEM_EMPRESA);
+    CZTArqMarca marca;
+    const int r = marca.Marca(m_arquivos.Pasta().c_str(), kMarcaCaixa, m_usuario, "JQ");
+    if (r != 0) return HR(r);
+    if (AtualizacaoPendente()) return HR(ERRO_CX_ATUALIZANDO);
+    return GravaPisCofinsMarcado(chave, reg, chaveOut);
+}
+
+HRESULT CCaixaBase::GravaPisCofinsMarcado(const KEY_PIS_COFINS& chave, const REG_JQ_PIS_COFINS_ITEM_PS& reg,
+                                          KEY_PIS_COFINS* chaveOut) {
+    if (!chaveOut) return HR(ERRO_CX_PONTEIRO);
+    std::memset(chaveOut, 0, sizeof *chaveOut);
+    CJQArqCupomPisCofins& pc = *m_arquivos.PisCofins();
+    int r = pc.Reabre('G', 1, chave.iDMA);
+    if (r != 0) return HR(r);
+    if (chave.lPos != 0 && static_cast<int64_t>(chave.lPos) + 1 > pc.QtdRegistros()) return HR(ERRO_CX_ARGUMENTO);
+    REG_CX_PC_DISCO dois[2];
+    ConvertePisCofinsGravacao(&reg.pis, &dois[0]);
+    ConvertePisCofinsGravacao(&reg.cofins, &dois[1]);
+    if (chave.lPos == 0) {
+        // A new pair is one append: a torn write never splits it from its half.
+        int posicao = 0;
+        r = pc.GravaPar(dois, &posicao);
+        if (r != 0) return HR(r);
+        chaveOut->iDMA = chave.iDMA;
+        chaveOut->lPos = static_cast<uint32_t>(posicao);
+        return S_OK;
+    }
+    int posicao = static_cast<int>(chave.lPos);
+    r = pc.Grava(&dois[0], &posicao);
+    if (r != 0) return HR(r);
+    chaveOut->iDMA = chave.iDMA;
+    chaveOut->lPos = static_cast<uint32_t>(posicao);
+    posicao = static_cast<int>(chave.lPos) + 1;
+    r = pc.Grava(&dois[1], &posicao);
+    return r ? HR(r) : S_OK;
+}
+
+// ---------------------------------------------------------------- manual sale
+
+HRESULT CCaixaBase::LeInfoRVM(uint32_t lPos, REG_JQ_CX_INFO_RVM_PS* saida) {
+    if (!saida) return HR(ERRO_CX_PONTEIRO);
+    std::memset(saida, 0, sizeof *saida);
+    if (!m_inicializado) return HR(ERRO_CX_SEM_EMPRESA);
+    if (lPos == 0) return S_OK;
+    CJQArqCupomInfoRVM& rvm = *m_arquivos.InfoRVM();
+    int r = rvm.Reabre('L', 0, 0);
+    if (r != 0) return HR(r);
+    REG_JQ_CX_INFO_RVM_PS d;
+    r = rvm.Le(static_cast<int>(lPos), &d);
+    if (r != 0) return HR(r);
+    CopiaInfoRVM(&d, saida);
+    return S_OK;
+}
+
+HRESULT CCaixaBase::GravaInfoRVM(uint32_t lPosIn, const REG_JQ_CX_INFO_RVM_PS& reg, uint32_t* lPosOut) {
+    if (!lPosOut) return HR(ERRO_CX_PONTEIRO);
+    *lPosOut = 0;
+    if (!m_inicializado) return HR(ERRO_CX_SEM_EMPRESA);
+    if (reg.iDataNota == 0 || reg.lPonteiroCupom == 0) return HR(ERRO_CX_ARGUMENTO);
+    CZTArqMarca marca;
+    int r = marca.Marca(m_arquivos.Pasta().c_str(), kMarcaCaixa, m_usuario, "JQ");
+    if (r != 0) return HR(r);
+    if (AtualizacaoPendente()) return HR(ERRO_CX_ATUALIZANDO);
+    CJQArqCupomInfoRVM& rvm = *m_arquivos.InfoRVM();
+    r = rvm.Reabre('G', 1, 0);
+    if (r != 0) return HR(r);
+    if (static_cast<int64_t>(lPosIn) > static_cast<int64_t>(rvm.QtdRegistros()) + 1) return HR(ERRO_CX_ARGUMENTO);
+    REG_JQ_CX_INFO_RVM_PS d;
+    CopiaInfoRVM(&reg, &d);
+    int posicao = static_cast<int>(lPosIn);
+    r = rvm.Grava(&d, &posicao);
+    if (r != 0) return HR(r);
+    *lPosOut = static_cast<uint32_t>(posicao);
+
+    CJQArqCupomCabecalho& cc = *m_arquivos.Cabecalho();
+    r = cc.Reabre('G', 0, reg.iDataNota);
+    if (r != 0) return HR(r);
+    REG_CX_CC_DISCO cab;
+    r = cc.Le(static_cast<int>(reg.lPonteiroCupom), &cab);
+    if (r != 0) return HR(r);
+    cab.lPonteiroInfoRVM = static_cast<uint32_t>(posicao);
+    int posCab = static_cast<int>(reg.lPonteiroCupom);
+    r = cc.Grava(&cab, &posCab);
+    return r ? HR(r) : S_OK;
+}

@@ -1,0 +1,111 @@
+#include "servers/movement/cash/ZTJQ_Caixa.h"
+
+#include <new>
+
+#include "foundation/errors/ZTException.h"
+#include "platform/com/ComAtivacao.h"
+#include "servers/master/MestreBase.h"
+
+HRESULT CZTJQ_Caixa::Chama(const std::function<HRESULT()>& metodo) {
+    std::lock_guard trava(m_mutex);
+    if (!m_base.Inicializado()) return CMestreBase::GeraHResultErro(ERRO_CX_SEM_EMPRESA);
+    HRESULT hr = E_UNEXPECTED;
+    try {
+        hr = metodo();
+    } catch (const CZTException& e) {
+        m_base.GravaLog("Excecao %d no servidor de caixa", static_cast<int>(e.GetNumero()));
+        hr = CMestreBase::GeraHResultErro(static_cast<int>(e.GetNumero()));
+    } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+    } catch (const std::exception& e) {
+        m_base.GravaLog("Excecao no servidor de caixa: %s", e.what());
+        hr = E_UNEXPECTED;
+    }
+    m_base.Arquivos().FechaTodos();
+    return hr;
+}
+
+HRESULT CZTJQ_Caixa::Inicializa(const std::string& empresa, uint16_t usuario, int32_t sessao, uint16_t compilacao) {
+    if (compilacao != kCompilacaoCaixa) return CMestreBase::GeraHResultErro(ERRO_CX_COMPILACAO);
+    std::lock_guard trava(m_mutex);
+    return m_base.Inicializa(empresa, usuario, sessao);
+}
+
+HRESULT CZTJQ_Caixa::Finaliza() {
+    std::lock_guard trava(m_mutex);
+    m_base.Finaliza();
+    return S_OK;
+}
+
+HRESULT CZTJQ_Caixa::GravaCX(int32_t p, const tagREG_JQ_CX_CCPS& r, int32_t s, int32_t* po) {
+    return Chama([&] { return m_base.GravaCX(p, r, s, po); });
+}
+
+// Methods of the later stores: not served yet.
+#define ZT_AINDA_NAO return Chama([] { return E_NOTIMPL; })
+HRESULT CZTJQ_Caixa::LeCXNrCupom(int32_t, uint16_t, uint16_t, tagREG_JQ_CX_CCPS*) { ZT_AINDA_NAO; }
+HRESULT CZTJQ_Caixa::LeCXCHVQuemGerou(int32_t, tagREG_JQ_CX_CCPS*) { ZT_AINDA_NAO; }
+HRESULT CZTJQ_Caixa::LeCX(int32_t, uint16_t, tagREG_JQ_CX_CCPS*) { ZT_AINDA_NAO; }
+HRESULT CZTJQ_Caixa::LeCXFisco(int32_t, uint16_t, tagREG_JQ_CX_CCPS*) { ZT_AINDA_NAO; }
+HRESULT CZTJQ_Caixa::BuscaCuponsPeriodo(const tagREG_FITLRO_JQ_CX_CCPS&, tagREG_TAB_JQ_CX_CCPS*) { ZT_AINDA_NAO; }
+HRESULT CZTJQ_Caixa::BuscaPonteiros(const tagREG_FITLRO_JQ_CX_CCPS&, tagREG_PTRS_JQ_CXCCPS*) { ZT_AINDA_NAO; }
+HRESULT CZTJQ_Caixa::BuscaPonteirosFisco(const tagREG_FITLRO_JQ_CX_CCPS&, tagREG_PTRS_JQ_CXCCPS*) { ZT_AINDA_NAO; }
+HRESULT CZTJQ_Caixa::BuscaRegistros(uint16_t, const tagREG_PTRS_JQ_CXCCPS&, tagREG_TAB_JQ_CX_CCPS*) { ZT_AINDA_NAO; }
+HRESULT CZTJQ_Caixa::BuscaRegistrosFisco(uint16_t, const tagREG_PTRS_JQ_CXCCPS&, tagREG_TAB_JQ_CX_CCPS*) {
+    ZT_AINDA_NAO;
+}
+HRESULT CZTJQ_Caixa::GeraRelatorioCaixa(const std::string&, const std::string&, const std::string&,
+                                        const tagREG_FITLRO_JQ_CX_CCPS&) {
+    ZT_AINDA_NAO;
+}
+HRESULT CZTJQ_Caixa::GeraRelatorioVendas(const std::string&, const std::string&, const std::string&,
+                                         const tagREG_FITLRO_JQ_CX_CCPS&) {
+    ZT_AINDA_NAO;
+}
+HRESULT CZTJQ_Caixa::GeraRelatorioVendasQuantidade(const std::string&, const std::string&, const std::string&,
+                                                   const tagREG_FITLRO_JQ_CX_CCPS&) {
+    ZT_AINDA_NAO;
+}
+HRESULT CZTJQ_Caixa::MarcarCupomIntegradoFN(uint16_t, int32_t, int32_t, int32_t) { ZT_AINDA_NAO; }
+HRESULT CZTJQ_Caixa::CancelarCX(uint16_t, int32_t, int32_t, int32_t, int32_t*) { ZT_AINDA_NAO; }
+HRESULT CZTJQ_Caixa::RetirarChequeCX(uint16_t, const tagREG_JQ_CX_CP_CHQPS&) { ZT_AINDA_NAO; }
+HRESULT CZTJQ_Caixa::VerificaIntegracoesES(const tagREG_FITLRO_JQ_CX_CCPS&, tagREG_FITLRO_JQ_CX_CCPS*) { ZT_AINDA_NAO; }
+HRESULT CZTJQ_Caixa::LeHistoricoVendas(const tagREG_HV_HISTORICO_VENDAS_FILTRO_ECFPS&,
+                                       tagREG_HV_HISTORICO_VENDAS_ECFPS*) {
+    ZT_AINDA_NAO;
+}
+HRESULT CZTJQ_Caixa::BuscaPonteirosRelatorioNF(const tagREG_REL_NOTA_FISCALPS&,
+                                               tagREG_HV_REL_NOTA_FISCAL_TAB_CHAVES_PS*) {
+    ZT_AINDA_NAO;
+}
+#undef ZT_AINDA_NAO
+
+HRESULT CZTJQ_Caixa::SetLerFilial(int32_t b) {
+    return Chama([&] { return m_base.SetLerFilial(b); });
+}
+HRESULT CZTJQ_Caixa::LeInfoRVM(uint32_t p, REG_JQ_CX_INFO_RVM_PS* r) {
+    return Chama([&] { return m_base.LeInfoRVM(p, r); });
+}
+HRESULT CZTJQ_Caixa::GravaInfoRVM(uint32_t p, const REG_JQ_CX_INFO_RVM_PS& r, uint32_t* po) {
+    return Chama([&] { return m_base.GravaInfoRVM(p, r, po); });
+}
+HRESULT CZTJQ_Caixa::LePisCofins(const KEY_PIS_COFINS& k, REG_JQ_PIS_COFINS_ITEM_PS* r) {
+    return Chama([&] { return m_base.LePisCofins(k, r); });
+}
+HRESULT CZTJQ_Caixa::GravaPisCofins(const KEY_PIS_COFINS& k, const REG_JQ_PIS_COFINS_ITEM_PS& r, KEY_PIS_COFINS* ko) {
+    return Chama([&] { return m_base.GravaPisCofins(k, r, ko); });
+}
+
+ZtServidorInfo InfoBolvar() {
+    ZtServidorInfo info;
+    info.projeto = "BOLVAR";
+    info.classe = "ZTJQ_Caixa";
+    info.interfaceNome = "IZTJQ_Caixa";
+    info.clsid = CLSID_ZTJQ_Caixa;
+    info.iid = IID_IZTJQ_Caixa;
+    info.libid = LIBID_BOLVARLib;
+    info.appid = APPID_BOLVAR;
+    info.ativacaoRemota = true;
+    info.registraClasses = [] { ZtComRegistraClasse<IZTJQ_Caixa, CZTJQ_Caixa>(CLSID_ZTJQ_Caixa); };
+    return info;
+}
