@@ -15,10 +15,12 @@ if(ZT_SANITIZE)
   target_link_options(zt_flags INTERFACE -fsanitize=${ZT_SANITIZE})
 endif()
 
-# zt_test(<name> SOURCES ... LIBS ... [QT])
+# zt_test(<name> SOURCES ... LIBS ... [QT] [SERIAL])
 # One test executable per folder; CTest learns its cases at test time.
+# SERIAL: its cases run alone, never beside other tests (cases whose
+# processes answer each other within real time limits).
 function(zt_test name)
-  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_QT)
     target_link_libraries(${name} PRIVATE zt_testing_qt_main)
@@ -26,10 +28,14 @@ function(zt_test name)
     target_link_libraries(${name} PRIVATE zt_testing_main)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} zt_testing zt_flags GTest::gmock)
+  set(serial)
+  if(T_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${ZT_OUT}
-    PROPERTIES ENVIRONMENT "ZT_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZT_BIN_DIR=${ZT_OUT}")
+    PROPERTIES ENVIRONMENT "ZT_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZT_BIN_DIR=${ZT_OUT}" ${serial})
 endfunction()
 
 # zt_folder_sources(<out-var> <folder>): the folder's .cpp files that are
