@@ -57,8 +57,8 @@ std::vector<int64_t> Percentuais(const CCondicaoPagamento& c) {
 }
 
 // One row of the edge table: a condition on a sale, optionally one instalment
-// changed by hand, and what the condition then holds (amounts as the Part
-// writes them).
+// changed by hand, and what the condition then holds (amounts written as
+// decimal texts).
 struct Alteracao {
     int16_t indice;
     const char* valor;
