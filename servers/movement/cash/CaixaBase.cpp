@@ -328,7 +328,11 @@ void CCaixaBase::ConverteChequeLeitura(const REG_CX_CQ_DISCO* in, tagREG_JQ_CX_C
     out->cIntegrouFinanceiro = in->cIntegrouFinanceiro;
 }
 
-void CCaixaBase::ConvertePisCofinsGravacao(const REG_JQ_PIS_COFINS_PS* in, REG_CX_PC_DISCO* out) {
+namespace {
+// The PIS/COFINS record holds the same fields in the interface and on disk;
+// only the flag's bit 0 is kept.
+template <typename De, typename Para>
+void CopiaPisCofins(const De* in, Para* out) {
     if (!out) return;
     std::memset(out, 0, sizeof *out);
     if (!in) return;
@@ -339,17 +343,14 @@ void CCaixaBase::ConvertePisCofinsGravacao(const REG_JQ_PIS_COFINS_PS* in, REG_C
     out->iCST = in->iCST;
     out->bPisOuCofins = in->bPisOuCofins & 1u;
 }
+}  // namespace
+
+void CCaixaBase::ConvertePisCofinsGravacao(const REG_JQ_PIS_COFINS_PS* in, REG_CX_PC_DISCO* out) {
+    CopiaPisCofins(in, out);
+}
 
 void CCaixaBase::ConvertePisCofinsLeitura(const REG_CX_PC_DISCO* in, REG_JQ_PIS_COFINS_PS* out) {
-    if (!out) return;
-    std::memset(out, 0, sizeof *out);
-    if (!in) return;
-    out->vImposto = in->vImposto;
-    out->vBaseCalculo = in->vBaseCalculo;
-    out->lConta = in->lConta;
-    out->iAliquota = in->iAliquota;
-    out->iCST = in->iCST;
-    out->bPisOuCofins = in->bPisOuCofins & 1u;
+    CopiaPisCofins(in, out);
 }
 
 void CCaixaBase::CopiaInfoRVM(const REG_JQ_CX_INFO_RVM_PS* in, REG_JQ_CX_INFO_RVM_PS* out) {
