@@ -91,4 +91,10 @@ public:
     // The TEF manager's text for the operator, from an answer that carries a
     // receipt: shown without blocking (the timed message window) for that long.
     virtual void ExibeTextoOperadorTEF(const std::string& texto, DWORD milissegundos) = 0;
+
+    // Coupon cancellation: a lookup field (customer 1004, seller 1006, price
+    // table 1014) set to the record at that position (0: none), and the
+    // document's reload of the till's ECF data.
+    virtual void SetPosicaoControle(int controle, int32_t posicao) = 0;
+    virtual void CarregaDadosECF() = 0;
 };

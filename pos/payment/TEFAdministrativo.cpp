@@ -84,6 +84,8 @@ public:
     void ExibeTextoOperadorTEF(const std::string& texto, DWORD milissegundos) override {
         m_janela.PostaMensagemTEF(1, texto, milissegundos);
     }
+    void SetPosicaoControle(int c, int32_t p) override { Faz([&] { m_tela.SetPosicaoControle(c, p); }); }
+    void CarregaDadosECF() override { Faz([&] { m_tela.CarregaDadosECF(); }); }
 
 private:
     IJanelaTEFAdministrativo& m_janela;

@@ -53,7 +53,17 @@ public:
     // False when the COO is below 1 or the customer cannot be read.
     bool ImprimeNotaPromissoria(WORD ecf, WORD dia, int32_t coo);
 
-    // The library the pre-sale exchange loads (tests point it elsewhere).
+    // Coupon cancellation: the coupon open on the screen, or else the last
+    // coupon this till closed, cancelled on the printer, in the local store,
+    // in the export folder and, for the last coupon, in the central database
+    // (its pre-sale, the instalments posted to the customer and the coupon).
+    // With `pergunta`, the operator confirms first; No answers true and
+    // changes nothing. True once the printer and the local store hold the
+    // cancellation; false when a step before that failed.
+    bool CancelaCupomFiscal(bool pergunta);
+
+    // The bridge library the pre-sale exchange and the cancellation load
+    // (tests point it elsewhere).
     void SetBibliotecaRostal(const std::string& nome) { m_bibliotecaRostal = nome; }
     // A bill payment through the TEF manager (module 2), its receipt printed
     // twice in a managerial report: true when printed and confirmed, or when
@@ -62,6 +72,12 @@ public:
     bool RecebimentoContasTEF(CZTCurrencyEx valor, bool executa);
 
 private:
+    bool CancelaCupomAberto();
+    bool CancelaUltimoCupomFiscal();
+    void CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom);
+    void ExcluiPosicaoFinanceira(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CP>& parcelas);
+    void CancelaCupomBaseCentral(const REG_DPL_CX_CC& cupom);
+
     std::string MontaTextoExportacao(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CI>& itens,
                                      const std::vector<REG_DPL_CX_CP>& parcelas, bool cancelado,
                                      const std::string& controle, std::string* serie);

@@ -427,6 +427,9 @@ bool CVendaroDados::CancelaUltimoCupom(const std::string& empresa, int32_t ecf, 
         }
     }
     cab.cStatus = 1;
+    // Sent before, the coupon must go again: the central copy learns the
+    // cancellation only from the next upload.
+    cab.cEnviado = 0;
     int pos = ultimo;
     return ZtGravaRegistroLocal(arqCupons, &cab, &pos) == 0;
 }

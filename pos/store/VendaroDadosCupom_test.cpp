@@ -260,11 +260,16 @@ TEST_F(MovimentoCupons, CancelaUltimoCupomDoProprioECFComDoisECFsNoArquivo) {
     ASSERT_TRUE(Grava(CupomDeExemplo(901, 4)));   // the file's last record is the other ECF's
 
     EXPECT_TRUE(m_dados.UltimoCupomPodeCancelar(kEmpresa, 3));
+    ASSERT_TRUE(m_dados.MarcaCupomEnviado(kEmpresa, 1));
+    ASSERT_TRUE(m_dados.MarcaCupomEnviado(kEmpresa, 2));
     ASSERT_TRUE(m_dados.CancelaUltimoCupom(kEmpresa, 3, &registro));
     EXPECT_EQ(registro, 2);
     const auto cabs = LeTodos<REG_DPL_CX_CC>(Caminho(ARQ_DPL_CX_CC));
     EXPECT_EQ(cabs[1].cStatus, 0);
     EXPECT_EQ(cabs[2].cStatus, 1);
+    // The cancelled coupon is pending again; the one before stays sent.
+    EXPECT_EQ(cabs[1].cEnviado, 1);
+    EXPECT_EQ(cabs[2].cEnviado, 0);
     EXPECT_EQ(cabs[3].cStatus, 0);
     const auto itens = LeTodos<REG_DPL_CX_CI>(Caminho(ARQ_DPL_CX_CI));
     for (int i = 1; i <= 9; ++i) EXPECT_EQ(itens[i].cCancelado, (i >= 4 && i <= 6) ? 1 : 0) << i;

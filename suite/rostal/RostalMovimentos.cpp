@@ -1,7 +1,8 @@
 // Movement entries: what the till uploads is stored once. A coupon is known by
 // company, ECF, day and COO; sent again it is answered as stored and nothing
-// changes. Records are kept whole (hexadecimal) beside the columns the back
-// office queries.
+// changes but a cancellation made at the till since (status 1 and the items'
+// cancelled marks over a normal coupon). Records are kept whole (hexadecimal)
+// beside the columns the back office queries.
 #include <soci/soci.h>
 
 #include <string>
@@ -21,6 +22,45 @@ bool InsereSeNovo(soci::session& s, const std::string& sql, Usos&&... usos) {
     soci::statement st = preparo;
     st.execute(true);
     return st.get_affected_rows() == 1;
+}
+
+// A coupon cancelled at the till after its first upload: status 1 goes over a
+// stored 0 (never over 2, never back), and each item cancelled at the till
+// is marked cancelled; the stored records keep every other byte.
+void AplicaCancelamento(soci::session& s, const std::string& e, long long ecf, long long data, long long coo,
+                        const std::vector<REG_DPL_CX_CI>* itens) {
+    std::string registro;
+    soci::indicator ind = soci::i_ok;
+    s << "SELECT registro FROM cupom WHERE empresa = :e AND ecf = :ecf AND data = :d AND coo = :coo AND status = 0",
+        soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo), soci::into(registro, ind);
+    if (!s.got_data()) return;
+    REG_DPL_CX_CC guardado{};
+    if (ind == soci::i_ok && DeHex(registro, &guardado, sizeof guardado)) {
+        guardado.cStatus = 1;
+        registro = ParaHex(&guardado, sizeof guardado);
+    }
+    s << "UPDATE cupom SET status = 1, registro = :r WHERE empresa = :e AND ecf = :ecf AND data = :d AND coo = :coo"
+         " AND status = 0",
+        soci::use(registro), soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo);
+    long long ordem = 0;
+    for (const REG_DPL_CX_CI& i : itens ? *itens : std::vector<REG_DPL_CX_CI>{}) {
+        ++ordem;
+        if (i.cCancelado != 1) continue;
+        std::string r;
+        soci::indicator indItem = soci::i_ok;
+        s << "SELECT registro FROM cupom_item WHERE empresa = :e AND ecf = :ecf AND data = :d AND coo = :coo"
+             " AND ordem = :o AND cancelado = 0",
+            soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo), soci::use(ordem), soci::into(r, indItem);
+        if (!s.got_data()) continue;
+        REG_DPL_CX_CI item{};
+        if (indItem == soci::i_ok && DeHex(r, &item, sizeof item)) {
+            item.cCancelado = 1;
+            r = ParaHex(&item, sizeof item);
+        }
+        s << "UPDATE cupom_item SET cancelado = 1, registro = :r WHERE empresa = :e AND ecf = :ecf AND data = :d"
+             " AND coo = :coo AND ordem = :o",
+            soci::use(r), soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo), soci::use(ordem);
+    }
 }
 
 }  // namespace
@@ -49,7 +89,13 @@ ROSTAL_ENTRADA(OnAtuMovECF_CuponsFiscais)(uint16_t filial, std::string empresa, 
                           soci::use(usu), soci::use(ses), soci::use(ccf), soci::use(hora), soci::use(total),
                           soci::use(status), soci::use(cliente), soci::use(vendedor), soci::use(textoBase),
                           soci::use(registro)))
-            return true;   // stored before: the first copy stands
+        {
+            // Stored before: the first copy stands, except that a cancellation
+            // made at the till after that upload reaches it.
+            if (cupom->cStatus == 1) AplicaCancelamento(s, e, ecf, data, coo, itens);
+            tr.commit();
+            return true;
+        }
         long long ordem = 0;
         for (const REG_DPL_CX_CI& i : itens ? *itens : std::vector<REG_DPL_CX_CI>{}) {
             ++ordem;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "suite/centraldb/LinhaBase.h"
 #include "suite/rostal/RostalTeste.h"
 
 namespace {
@@ -134,6 +135,65 @@ TEST_P(RostalMovimentosTest, CancelarCXMarcaOCupomGuardado) {
     long long status = 0;
     m_base.Sessao() << "SELECT status FROM cupom WHERE coo = 40", soci::into(status);
     EXPECT_EQ(status, 1);
+}
+
+TEST_P(RostalMovimentosTest, CupomCanceladoDepoisDeEnviadoChegaNoReenvio) {
+    ZT_PREPARA(Prepara());
+    auto envia = Entrada<RostalCuponsFiscaisFn>("OnAtuMovECF_CuponsFiscais");
+    REG_DPL_CX_CC cupom = Cupom(70);
+    std::vector<REG_DPL_CX_CI> itens(2);
+    itens[0].lPonteiroProduto = 1;
+    itens[1].lPonteiroProduto = 2;
+    itens[1].cCancelado = 1;   // cancelled during the sale
+    ASSERT_TRUE(envia(1, kEmpresaDemo, kGerente, m_sessao, &cupom, &itens, nullptr, nullptr, ""));
+    REG_DPL_CX_CC notaEmitida = Cupom(71);
+    notaEmitida.cStatus = 2;
+    ASSERT_TRUE(envia(1, kEmpresaDemo, kGerente, m_sessao, &notaEmitida, &itens, nullptr, nullptr, ""));
+
+    const auto status = [&](int coo) {
+        long long st = -1;
+        std::string registro;
+        m_base.Sessao() << "SELECT status, registro FROM cupom WHERE coo = :c", soci::use(coo), soci::into(st),
+            soci::into(registro);
+        REG_DPL_CX_CC r{};
+        EXPECT_TRUE(DeHex(registro, &r, sizeof r));
+        EXPECT_EQ(r.cStatus, st) << coo;
+        return st;
+    };
+    const auto cancelados = [&](int coo) {
+        std::vector<long long> v;
+        soci::rowset<soci::row> linhas = (m_base.Sessao().prepare << "SELECT cancelado, registro FROM cupom_item"
+                                                                    " WHERE coo = :c ORDER BY ordem",
+                                          soci::use(coo));
+        for (const soci::row& l : linhas) {
+            REG_DPL_CX_CI r{};
+            EXPECT_TRUE(DeHex(ZtTextoBruto(l, 1), &r, sizeof r));
+            EXPECT_EQ(r.cCancelado, ZtInteiro(l, 0));
+            v.push_back(ZtInteiro(l, 0));
+        }
+        return v;
+    };
+
+    // Cancelled at the till afterwards: the next upload carries it.
+    cupom.cStatus = 1;
+    cupom.cEnviado = 0;
+    for (auto& i : itens) i.cCancelado = 1;
+    ASSERT_TRUE(envia(1, kEmpresaDemo, kGerente, m_sessao, &cupom, &itens, nullptr, nullptr, ""));
+    EXPECT_EQ(status(70), 1);
+    EXPECT_EQ(cancelados(70), (std::vector<long long>{1, 1}));
+    // Never the reverse, and a coupon turned into a note stays one.
+    cupom.cStatus = 0;
+    for (auto& i : itens) i.cCancelado = 0;
+    ASSERT_TRUE(envia(1, kEmpresaDemo, kGerente, m_sessao, &cupom, &itens, nullptr, nullptr, ""));
+    EXPECT_EQ(status(70), 1);
+    EXPECT_EQ(cancelados(70), (std::vector<long long>{1, 1}));
+    notaEmitida.cStatus = 1;
+    for (auto& i : itens) i.cCancelado = 1;
+    ASSERT_TRUE(envia(1, kEmpresaDemo, kGerente, m_sessao, &notaEmitida, &itens, nullptr, nullptr, ""));
+    EXPECT_EQ(status(71), 2);
+    EXPECT_EQ(cancelados(71), (std::vector<long long>{0, 1}));
+    EXPECT_EQ(Conta(m_base, "cupom"), 2);
+    EXPECT_EQ(Conta(m_base, "cupom_item"), 4);
 }
 
 TEST_P(RostalMovimentosTest, NotaFiscalPedidaUmaVezPorCupomEMarcaOCupom) {

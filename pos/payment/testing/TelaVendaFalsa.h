@@ -71,6 +71,12 @@ public:
         Registra("ExibeTextoOperadorTEF " + std::to_string(ms) + " " + texto);
     }
 
+    // Coupon cancellation.
+    void SetPosicaoControle(int controle, int32_t posicao) override {
+        Registra("SetPosicaoControle " + std::to_string(controle) + " " + std::to_string(posicao));
+    }
+    void CarregaDadosECF() override { Registra("CarregaDadosECF"); }
+
 private:
     void Registra(const std::string& chamada);
 

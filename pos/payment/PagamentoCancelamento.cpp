@@ -1,0 +1,229 @@
+// The cancellation of a fiscal coupon: the one open on the sales screen, or
+// else the last one this till closed. The printer comes first; once it has
+// cancelled, the local store must hold the cancellation too, and what the
+// central database and the export folder need follows from there.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "contracts/bridge/Rostal.h"
+#include "foundation/dates/DMA.h"
+#include "platform/win/Library.h"
+#include "platform/win/MessageBox.h"
+#include "pos/payment/IVendaroTelaVenda.h"
+#include "pos/payment/VendaroPagamento.h"
+#include "pos/store/VendaroDados.h"
+#include "printer/core/Lumeta.h"
+#include "suite/wobrel/Wobrel.h"
+
+namespace {
+
+constexpr const char* kTitulo = "Tovra ECF - Duplano";
+constexpr const char* kTituloPreVenda = "Cupom Fiscal - Pré-Venda";
+constexpr const char* kCaixaLivre = "* * * * *  Caixa Livre  * * * * *";
+
+// The bridge library for one step, freed on every way out.
+class Biblioteca {
+public:
+    explicit Biblioteca(const std::string& nome) : m_modulo(LoadLibraryA(nome.c_str())) {}
+    ~Biblioteca() {
+        if (m_modulo) FreeLibrary(m_modulo);
+    }
+    Biblioteca(const Biblioteca&) = delete;
+    Biblioteca& operator=(const Biblioteca&) = delete;
+    bool Carregada() const { return m_modulo != nullptr; }
+    template <typename F>
+    F Entrada(const char* nome) const {
+        if (!m_modulo) return nullptr;
+        return reinterpret_cast<F>(GetProcAddress(m_modulo, (std::string(kPrefixoRostal) + nome).c_str()));
+    }
+
+private:
+    HMODULE m_modulo;
+};
+
+std::string Empresa(const REG_DPL_CONTROLE& c) {
+    return std::string(c.cCodigoEmpresa, ::strnlen(c.cCodigoEmpresa, sizeof c.cCodigoEmpresa));
+}
+
+void Registra(const std::string& texto) { std::cerr << "CancelaCupomFiscal: " << texto << '\n'; }
+
+}  // namespace
+
+bool CVendaroPagamento::CancelaCupomFiscal(bool pergunta) {
+    if (pergunta && MessageBoxA(m_tela.GetJanela(), "Tem certeza que deseja cancelar o Cupom Fiscal?\n", kTitulo,
+                                MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return true;
+    return m_tela.GetVenda().cupomAberto ? CancelaCupomAberto() : CancelaUltimoCupomFiscal();
+}
+
+bool CVendaroPagamento::CancelaCupomAberto() {
+    CVendaEmCurso& venda = m_tela.GetVenda();
+    if (!CancelaCupom()) {
+        MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", kTitulo, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    // The printer holds no open coupon any more, whatever the store does next.
+    venda.cupomAberto = false;
+    venda.cupom.cStatus = 1;
+    for (REG_DPL_CX_CI& item : venda.itens) item.cCancelado = 1;
+
+    // The cancelled coupon must reach the store: it is the only record of the
+    // sale. The operator may retry; a No keeps it in the profile copy of the
+    // sale, from which the next start stores it.
+    CVendaroDados dados;
+    const std::string empresa = Empresa(m_controle);
+    while (!dados.GravaCupomFiscal(empresa, venda.cupom, &venda.itens, &venda.parcelas, &venda.cheques,
+                                   venda.textoCupom)) {
+        if (ZTConfirmacao("Não foi possível gravar o Cupom Fiscal cancelado. Tentar novamente?", "Tovra ECF") != IDYES) {
+            m_tela.GravaCupomCabecalho();
+            m_tela.GravaCupomItens();
+            m_tela.GravaCupomParcelas();
+            m_tela.GravaCupomCheques();
+            return false;
+        }
+    }
+
+    ExportaVenda(venda.cupom, venda.itens, venda.parcelas, false);
+    m_tela.RegistraLogCOO(10);
+
+    m_tela.OnLimparTela();
+    m_tela.HabilitaControles(true, 0);
+    m_tela.SetPosicaoControle(kCtrlCliente, 0);
+    m_tela.SetPosicaoControle(kCtrlVendedor, 0);
+    char linha[96];
+    std::snprintf(linha, sizeof linha, "***** Cupom Fiscal Nº %.6d Cancelado *****", venda.cupom.lNumeroCupom);
+    m_tela.AdicionaLinhaFitaDetalhe(linha);
+    venda.ultimoCupomCancelado = true;
+
+    venda.cupom = REG_DPL_CX_CC{};
+    venda.itens.clear();
+    venda.parcelas.clear();
+    venda.cheques.clear();
+    venda.textoCupom.clear();
+    m_tela.GravaCupomCabecalho();
+    m_tela.GravaCupomItens();
+    m_tela.GravaCupomParcelas();
+    m_tela.GravaCupomCheques();
+
+    m_tela.SetTextoControle(kCtrlFaixa, kCaixaLivre);
+    m_tela.FocaControle(kCtrlProduto);
+    m_tela.CarregaDadosECF();
+    m_tela.SetPosicaoControle(kCtrlTabelaPreco, venda.tabelaPrecoPadrao);
+    m_tela.OnKillFocusTabPrecoProduto();
+    return true;
+}
+
+bool CVendaroPagamento::CancelaUltimoCupomFiscal() {
+    CVendaEmCurso& venda = m_tela.GetVenda();
+    CVendaroDados dados;
+    const std::string empresa = Empresa(m_controle);
+    const int32_t ecf = m_controle.iPonteiroECF;
+    if (!dados.UltimoCupomPodeCancelar(empresa, ecf)) {
+        MessageBoxA(m_tela.GetJanela(), "Não é possível cancelar o Cupom Fiscal.", kTitulo, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (!CancelaCupom()) {
+        MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", kTitulo, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    int32_t registro = 0;
+    if (!dados.CancelaUltimoCupom(empresa, ecf, &registro)) return false;
+
+    // From here the printer and the store hold the cancellation: what follows
+    // reports its own failures and the answer stays true.
+    if (dados.LeCupomFiscalCompleto(empresa, registro, &venda.cupom, &venda.itens, &venda.parcelas, &venda.cheques)) {
+        CancelaPreVendaDoCupom(venda.cupom);
+        if (venda.cupom.lPonteiroCliente > 0) ExcluiPosicaoFinanceira(venda.cupom, venda.parcelas);
+        // Unreachable now, the central copy learns the cancellation from the
+        // next upload (the store marked the coupon to be sent again).
+        if (m_controle.cTestaConexao) CancelaCupomBaseCentral(venda.cupom);
+        ExportaVenda(venda.cupom, venda.itens, venda.parcelas, true);
+    } else {
+        // A coupon just rewritten that cannot be read back leaves nothing to
+        // send or export; acting on an empty header would name no coupon.
+        Registra("the cancelled coupon could not be read back from record " + std::to_string(registro));
+    }
+
+    m_tela.RegistraLogCOO(9);
+    venda.cupomAberto = false;
+    m_tela.OnLimparTela();
+    m_tela.AdicionaLinhaFitaDetalhe("***** Cupom Fiscal Anterior Cancelado *****");
+    m_tela.SetTextoControle(kCtrlFaixa, kCaixaLivre);
+    m_tela.FocaControle(kCtrlProduto);
+    return true;
+}
+
+void CVendaroPagamento::CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom) {
+    if (cupom.lSeqPreVenda <= 0 || cupom.iMAPreVenda <= 0) return;
+    tagREG_JQ_APLPS preVenda{};
+    if (!LePreVendaECF(static_cast<int32_t>(MontaChaveMA(cupom.iMAPreVenda, static_cast<uint32_t>(cupom.lSeqPreVenda))),
+                       &preVenda))
+        return;
+    preVenda.cECFNF = 1;
+    preVenda.cStatus = 2;
+    const HWND janela = m_tela.GetJanela();
+    if (!GravaPreVendaECF(preVenda))
+        MessageBoxA(janela, "Erro ao regravar a pré-venda", kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
+    if (!AtualizaPedidoCancelado(preVenda))
+        MessageBoxA(janela, "Erro ao atualizar o cadastro de pedidos", kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
+    MessageBoxA(janela,
+                "O Cupom Fiscal cancelado teve origem em uma Pré-Venda,\nconseqüentemente a Pré-Venda também foi "
+                "cancelada.",
+                kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
+}
+
+void CVendaroPagamento::ExcluiPosicaoFinanceira(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CP>& parcelas) {
+    Biblioteca biblioteca(m_bibliotecaRostal);
+    const auto testa = biblioteca.Entrada<RostalTesteConexaoFn>("OnTesteConexaoBaseCentral");
+    const auto exclui = biblioteca.Entrada<RostalPosFinCXFn>("ExcluiCXPosFinCliente");
+    if (testa == nullptr || exclui == nullptr) return;
+    if (!testa()) {
+        ExibeMensagem("Servidor Indisponível - Atualização Financeira do Cliente!", 3000);
+        return;
+    }
+    CVendaroDados dados;
+    const std::string empresa = Empresa(m_controle);
+    for (size_t i = 0; i < parcelas.size(); ++i) {
+        const REG_DPL_CX_CP& parcela = parcelas[i];
+        REG_DPL_FORMAPGTO forma{};
+        if (!dados.LeFormaPagamento(empresa, parcela.iPonteiroFormaPgto, &forma)) continue;
+        if (forma.cTEF != 0 || forma.cTipo == 1) continue;
+        // The removal names the instalment counted from 0 (the posting from 1).
+        REG_DPL_POS_FIN_CX registro{};
+        registro.vVlrParcela = parcela.vValorParcela;
+        registro.lPtrCliente = static_cast<uint32_t>(cupom.lPonteiroCliente);
+        registro.lNrCupom = cupom.lNumeroCupom;
+        registro.iPtrFormaPgto = parcela.iPonteiroFormaPgto;
+        registro.iPtrECF = cupom.iPonteiroECF;
+        registro.iDataCupom = cupom.iDataEmissao;
+        registro.iDataParcela = parcela.iDataVencimento;
+        registro.iNrParcela = static_cast<uint16_t>(i);
+        if (!exclui(empresa, m_controle.iUsuario, m_controle.lSessao, &registro))
+            ExibeMensagem("Não foi possivel cadastrar essas parcelas na Posição Financeira", 1000);
+    }
+}
+
+void CVendaroPagamento::CancelaCupomBaseCentral(const REG_DPL_CX_CC& cupom) {
+    Biblioteca biblioteca(m_bibliotecaRostal);
+    if (!biblioteca.Carregada()) {
+        ZTMensagem(120, "JQ");
+        return;
+    }
+    const auto testa = biblioteca.Entrada<RostalTesteConexaoFn>("OnTesteConexaoBaseCentral");
+    if (testa == nullptr) {
+        ZTMensagem(132, "JQ");
+        return;
+    }
+    if (!testa()) {
+        ExibeMensagem("Servidor Indisponível - Cancelamento de Cupom Fiscal!", 3000);
+        return;
+    }
+    const auto cancela = biblioteca.Entrada<RostalCancelarCXFn>("CancelarCX");
+    if (cancela == nullptr) return;
+    int32_t resultado = 0;
+    if (!cancela(Empresa(m_controle), m_controle.iUsuario, m_controle.lSessao, cupom.iDataEmissao, cupom.iPonteiroECF,
+                 cupom.lNumeroCupom, &resultado))
+        ExibeMensagem("Não foi possivel cancelar o Cupom Fiscal", 1000);
+}
