@@ -241,7 +241,8 @@ TEST_P(CancelamentoBaseTeste, UltimoCupomDePreVendaComClienteDesfazTudoNaBaseCen
 
 TEST_P(CancelamentoBaseTeste, BaseCentralInalcancavelCancelaLocalmenteEOEnvioSeguinteLeva) {
     ZT_PREPARA(Prepara());
-    GravaCupom(0, false, {kDinheiro});
+    GravaCupom(kCliente, false, {kCarne, kDinheiro});
+    PostaComoOFechamento();
     ASSERT_TRUE(Envia());
     ASSERT_EQ(StatusCentral(), 0);
 
@@ -253,7 +254,8 @@ TEST_P(CancelamentoBaseTeste, BaseCentralInalcancavelCancelaLocalmenteEOEnvioSeg
     CVendaroPagamento pagamento(m_tela, m_app->GetControle());
     EXPECT_TRUE(pagamento.CancelaCupomFiscal(false));
     EXPECT_EQ(m_janelas->Eventos(),
-              (std::vector<std::string>{"modal 3000: Servidor Indisponível - Cancelamento de Cupom Fiscal!"}));
+              (std::vector<std::string>{"modal 3000: Servidor Indisponível - Atualização Financeira do Cliente!",
+                                        "modal 3000: Servidor Indisponível - Cancelamento de Cupom Fiscal!"}));
     EXPECT_TRUE(std::filesystem::exists(m_pasta + "BESIM000001-123-C.txt"));
     EXPECT_EQ(m_tela.Chamadas("RegistraLogCOO"), (std::vector<std::string>{"RegistraLogCOO 9"}));
     EXPECT_EQ(m_tela.Chamadas("AdicionaLinhaFitaDetalhe"),
@@ -266,6 +268,8 @@ TEST_P(CancelamentoBaseTeste, BaseCentralInalcancavelCancelaLocalmenteEOEnvioSeg
     ASSERT_TRUE(Envia());
     EXPECT_EQ(StatusCentral(), 1);
     EXPECT_EQ(ItensCanceladosCentral(), (std::vector<long long>{1, 1}));
+    // The customer's postings wait for the back office: the till never retries them.
+    EXPECT_EQ(Postagens(), (std::vector<std::pair<int32_t, int>>{{kCOO - 1, 1}, {kCOO, 1}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CancelamentoBaseTeste,
