@@ -51,6 +51,10 @@ void CVendaroVizinhosPadrao::ConfereTruncamento(CVendaroFormViewLogica& tela, co
 
 bool CVendaroVizinhosPadrao::TesteConexaoBaseCentral() { return true; }
 
+void CVendaroVizinhosPadrao::OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica& tela) {
+    if (tela.bloqueado) ZTMensagem(161, "JQ");
+}
+
 void CVendaroVizinhosPadrao::ExibeLimiteCredito(CVendaroFormViewLogica& tela) {
     for (int c : {ctl::LimiteCredito, ctl::Saldo, 1210, 1211}) tela.Tela().Mostra(c, false);
 }

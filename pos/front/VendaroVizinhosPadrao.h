@@ -30,6 +30,10 @@ public:
     bool FechaPortaSerial() override { return true; }
     bool FinalizaBalanca() override { return true; }
     void OnVenderItem(CVendaroFormViewLogica&) override {}
+    // TEF bill payment and the TEF administrative functions (document):
+    // without the payment module, no bill payment; the menu refuses while blocked.
+    bool RecebimentoContasTEF(CVendaroFormViewLogica&) override { return false; }
+    void OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica& tela) override;
 
 private:
     CZTAppInfo* m_appInfo;
