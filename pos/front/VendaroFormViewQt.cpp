@@ -165,8 +165,10 @@ void CVendaroFormView::Monta() {
         return l;
     };
     const auto busca = [&](int idRotulo, const char* texto, int id, int idNome, const char* nome) {
-        direita->addWidget(rotulo(idRotulo, texto), linha, 0);
+        QLabel* legenda = rotulo(idRotulo, texto);
+        direita->addWidget(legenda, linha, 0);
         QLineEdit* edit = CriaControleBusca(id, this);
+        legenda->setBuddy(edit);   // the caption's "&" letter reaches the field
         Registra(id, edit);
         direita->addWidget(edit, linha, 1);
         if (idNome) direita->addWidget(rotulo(idNome, nome), linha, 2);
@@ -190,8 +192,10 @@ void CVendaroFormView::Monta() {
     busca(1105, "Ta&b. Preços:", ctl::TabPrecoServico, 1101, "Tabela Serviços");
     busca(1102, "S&erviço:", ctl::Servico, 1099, "Nome do Serviço");
     const auto valor = [&](int idRotulo, const char* texto, int id, bool leitura) {
-        direita->addWidget(rotulo(idRotulo, texto), linha, 0);
+        QLabel* legenda = rotulo(idRotulo, texto);
+        direita->addWidget(legenda, linha, 0);
         QLineEdit* edit = CriaControleValor(id, this);
+        legenda->setBuddy(edit);
         edit->setReadOnly(leitura);
         Registra(id, edit);
         direita->addWidget(edit, linha++, 1);

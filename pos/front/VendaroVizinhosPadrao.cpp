@@ -49,8 +49,6 @@ void CVendaroVizinhosPadrao::ConfereTruncamento(CVendaroFormViewLogica& tela, co
     tela.bloqueado = reinterpret_cast<const BYTE*>(&ecf)[181] == 1;
 }
 
-bool CVendaroVizinhosPadrao::TesteConexaoBaseCentral() { return true; }
-
 void CVendaroVizinhosPadrao::OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica& tela) {
     if (tela.bloqueado) ZTMensagem(161, "JQ");
 }
