@@ -2,6 +2,23 @@
 
 #include "printer/core/Lumeta.h"
 
+void CTelaVendaAdaptador::Entra() {
+    if (m_operacoes++ == 0) CarregaVenda();
+}
+
+void CTelaVendaAdaptador::Sai() {
+    if (m_operacoes > 0 && --m_operacoes == 0) DevolveVenda();
+}
+
+CVendaEmCurso& CTelaVendaAdaptador::GetVenda() {
+    if (m_operacoes == 0) CarregaVenda();
+    return m_venda;
+}
+
+void CTelaVendaAdaptador::Sincroniza() {
+    if (m_operacoes > 0) DevolveVenda();
+}
+
 void CTelaVendaAdaptador::CarregaVenda() {
     m_venda.cupom = m_tela.Cabecalho();
     m_venda.itens = m_tela.Itens();
@@ -28,27 +45,27 @@ void CTelaVendaAdaptador::DevolveVenda() {
 std::string CTelaVendaAdaptador::GetMD5ListaProgramas() { return m_tela.Vizinhos().GetMD5ListaProgramas(); }
 
 void CTelaVendaAdaptador::GravaCupomCabecalho() {
-    DevolveVenda();
+    Sincroniza();
     m_tela.GravaCupomCabecalho();
 }
 
 void CTelaVendaAdaptador::GravaCupomItens() {
-    DevolveVenda();
+    Sincroniza();
     m_tela.GravaCupomItens();
 }
 
 void CTelaVendaAdaptador::GravaCupomParcelas() {
-    DevolveVenda();
+    Sincroniza();
     m_tela.GravaCupomParcelas();
 }
 
 void CTelaVendaAdaptador::GravaCupomCheques() {
-    DevolveVenda();
+    Sincroniza();
     m_tela.GravaCupomCheques();
 }
 
 void CTelaVendaAdaptador::GravaCupomFitaDetalhe() {
-    DevolveVenda();
+    Sincroniza();
     m_tela.GravaCupomFitaDetalhe();
 }
 
@@ -58,19 +75,19 @@ void CTelaVendaAdaptador::RegistraLogCOO(WORD) {}
 
 // The tape also saves the header and items: the payment's edits go first.
 void CTelaVendaAdaptador::DescarregaLinhasFita() {
-    DevolveVenda();
+    Sincroniza();
     m_tela.DescarregaLinhasFita();
 }
 
 void CTelaVendaAdaptador::AdicionaLinhaFitaDetalhe(const std::string& texto) {
-    DevolveVenda();
+    Sincroniza();
     m_tela.AdicionaLinhaFitaDetalhe(texto);
 }
 
 void CTelaVendaAdaptador::ExibeLimiteCredito() { m_tela.Vizinhos().ExibeLimiteCredito(m_tela); }
 
 void CTelaVendaAdaptador::HabilitaControles(bool habilita, int reservado) {
-    DevolveVenda();
+    Sincroniza();
     m_tela.HabilitaControles(habilita, reservado);
 }
 
@@ -81,9 +98,9 @@ bool CTelaVendaAdaptador::VerificaPermissaoUsuario(int32_t) { return false; }
 void CTelaVendaAdaptador::CancelaItemCupom(WORD) {}
 
 void CTelaVendaAdaptador::OnLimparTela() {
-    DevolveVenda();
+    Sincroniza();
     m_tela.OnLimparTela();
-    CarregaVenda();
+    if (m_operacoes > 0) CarregaVenda();
 }
 
 // Provisional: the price-table field's handler lands with the product entry.

@@ -1,8 +1,11 @@
 #pragma once
 // The sales screen as the payment sees it: IVendaroTelaVenda over the
-// screen's logic. The payment edits a copy of the sale in progress
-// (GetVenda); every save it asks for, and the end of each payment
-// operation (COperacaoPagamento), hands the copy back to the screen first.
+// screen's logic. Within a payment operation (COperacaoPagamento, which may
+// nest) the payment edits a copy of the sale in progress (GetVenda); every
+// save, tape line or enabling it asks for, and the end of the outermost
+// operation, hands the copy back to the screen first. Outside an operation
+// GetVenda gives a fresh copy and nothing is handed back, so a stale copy
+// never overwrites the screen's sale.
 //
 // Entries whose owner lands later answer in their smallest sound form and
 // say so: the COO log, a right asked for (refused), the item cancellation,
@@ -16,12 +19,14 @@ class CTelaVendaAdaptador : public IVendaroTelaVenda {
 public:
     CTelaVendaAdaptador(CVendaroFormViewLogica& tela, HWND janela = nullptr) : m_tela(tela), m_janela(janela) {}
 
-    // The screen's sale copied into the payment's view of it, and back.
-    void CarregaVenda();
-    void DevolveVenda();
+    // A payment operation begins (the outermost copies the screen's sale)
+    // and ends (the outermost hands the copy back).
+    void Entra();
+    void Sai();
+    bool EmOperacao() const { return m_operacoes > 0; }
 
     HWND GetJanela() override { return m_janela; }
-    CVendaEmCurso& GetVenda() override { return m_venda; }
+    CVendaEmCurso& GetVenda() override;
     const std::string& GetQuebraLinha() const override { return m_tela.QuebraLinha(); }
     std::string GetMD5ListaProgramas() override;
 
@@ -61,17 +66,23 @@ public:
     void ExibeTextoOperadorTEF(const std::string& texto, DWORD milissegundos) override;
 
 private:
+    void CarregaVenda();
+    void DevolveVenda();
+    // Within an operation: the payment's copy back to the screen.
+    void Sincroniza();
+
     CVendaroFormViewLogica& m_tela;
     HWND m_janela;
     CVendaEmCurso m_venda;
+    int m_operacoes = 0;
 };
 
 // One payment operation: the sale is copied for the payment at its start and
 // handed back to the screen at its end.
 class COperacaoPagamento {
 public:
-    explicit COperacaoPagamento(CTelaVendaAdaptador& adaptador) : m_adaptador(adaptador) { adaptador.CarregaVenda(); }
-    ~COperacaoPagamento() { m_adaptador.DevolveVenda(); }
+    explicit COperacaoPagamento(CTelaVendaAdaptador& adaptador) : m_adaptador(adaptador) { adaptador.Entra(); }
+    ~COperacaoPagamento() { m_adaptador.Sai(); }
     COperacaoPagamento(const COperacaoPagamento&) = delete;
     COperacaoPagamento& operator=(const COperacaoPagamento&) = delete;
 

@@ -43,6 +43,7 @@ bool CVendaroVizinhosApp::RecebimentoContasTEF(CVendaroFormViewLogica& tela) {
 void CVendaroVizinhosApp::OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica& tela) {
     if (!m_adaptador || !m_executorTEF) return CVendaroVizinhosPadrao::OnMenuFuncoesAdministrativasTEF(tela);
     const BYTE modulo = m_appInfo.GetControle().cModuloTEF;
+    COperacaoPagamento operacao(*m_adaptador);
     m_executorTEF(*m_adaptador, modulo, tela.bloqueado, [this, &tela] { return RecebimentoContasTEF(tela); });
 }
 

@@ -93,6 +93,25 @@ TEST_F(VizinhosAppTeste, PaymentEditsReachTheScreenAndTheProfile) {
     }
     EXPECT_FALSE(m_logica.cupomAberto);
     EXPECT_EQ(m_logica.Itens().size(), 1u);
+    // Outside an operation a save hands nothing back: a stale copy never
+    // overwrites the screen's sale.
+    adaptador.GetVenda().cupom.lNumeroCupom = 99;
+    m_logica.Cabecalho().lNumeroCupom = 43;
+    adaptador.GravaCupomCabecalho();
+    EXPECT_EQ(m_logica.Cabecalho().lNumeroCupom, 43);
+    EXPECT_EQ(LeCupomCabecalho().lNumeroCupom, 43);
+    EXPECT_EQ(adaptador.GetVenda().cupom.lNumeroCupom, 43);
+    // Nested operations hand the copy back once, at the end of the outermost.
+    {
+        COperacaoPagamento externa(adaptador);
+        {
+            COperacaoPagamento interna(adaptador);
+            adaptador.GetVenda().cupom.lNumeroCupom = 44;
+        }
+        EXPECT_EQ(adaptador.GetVenda().cupom.lNumeroCupom, 44);
+        adaptador.GetVenda().cupom.lNumeroCupom = 45;
+    }
+    EXPECT_EQ(m_logica.Cabecalho().lNumeroCupom, 45);
     // The screen's controls by number.
     adaptador.SetTextoControle(kCtrlFaixa, "ABC");
     EXPECT_EQ(m_tela.textos[1035], "ABC");

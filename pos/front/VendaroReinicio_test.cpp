@@ -54,13 +54,16 @@ protected:
     void SetUp() override {
         AfxSetRegistryKey("ZT Rezoruvi");
         ASSERT_TRUE(InstalaTovra(ZtSourceDir() + "data").ok);
+        // Made after the installation, so the company's files lie in it.
+        m_app = std::make_unique<CZTAppInfo>();
+        m_vizinhos = std::make_unique<VizinhosContados>(m_app.get());
         InstalaMensagensTeste(m_root.path());
         ::mkdir(ZtPath("ecfsim").c_str(), 0755);
         Controle("");
-        std::strcpy(m_app.GetControle().cCodigoEmpresa, kEmpresa);
-        m_app.GetControle().iPonteiroECF = 1;
+        std::strcpy(m_app->GetControle().cCodigoEmpresa, kEmpresa);
+        m_app->GetControle().iPonteiroECF = 1;
         std::filesystem::create_directories(
-            std::filesystem::path(m_app.GetNomeArquivo(1, kEmpresa)).parent_path());
+            std::filesystem::path(m_app->GetNomeArquivo(1, kEmpresa)).parent_path());
         ASSERT_TRUE(InicializaImpressoraFiscal());
     }
     void TearDown() override {
@@ -111,18 +114,18 @@ protected:
 
     std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
     ScopedMessageBoxBackend m_escopo{m_caixas};
-    CZTAppInfo m_app;
+    std::unique_ptr<CZTAppInfo> m_app;
     CTelaFormularioFalsa m_tela;
     CImpressoraTela m_impressora;
-    VizinhosContados m_vizinhos{&m_app};
+    std::unique_ptr<VizinhosContados> m_vizinhos;
 };
 
 }  // namespace
 
 TEST_F(ReinicioImpressoraTeste, NoCouponLeavesFiveEmptyValues) {
-    CVendaroFormViewLogica logica(m_tela, m_vizinhos, m_impressora, m_app);
+    CVendaroFormViewLogica logica(m_tela, *m_vizinhos, m_impressora, *m_app);
     EXPECT_EQ(logica.ReiniciaCupom(), EReinicioCupom::Feito);
-    EXPECT_EQ(m_vizinhos.cancelamentos, 0);
+    EXPECT_EQ(m_vizinhos->cancelamentos, 0);
     EXPECT_FALSE(logica.cupomAberto);
     EXPECT_EQ(Valor("Cabecalho"), std::vector<BYTE>(124, 0));
     for (const char* nome : {"ItensCupom", "Parcelas", "Cheques", "FitaDetalhe"}) EXPECT_TRUE(Valor(nome).empty());
@@ -131,15 +134,15 @@ TEST_F(ReinicioImpressoraTeste, NoCouponLeavesFiveEmptyValues) {
 TEST_F(ReinicioImpressoraTeste, MatchingCouponIsRestoredAndCancelled) {
     const int32_t coo = COO() + 1;
     {
-        CVendaroFormViewLogica venda(m_tela, m_vizinhos, m_impressora, m_app);
+        CVendaroFormViewLogica venda(m_tela, *m_vizinhos, m_impressora, *m_app);
         VendeItens(venda, 3, coo);
     }
     ASSERT_EQ(COO(), coo);
     CTelaFormularioFalsa tela;
-    CVendaroFormViewLogica logica(tela, m_vizinhos, m_impressora, m_app);
+    CVendaroFormViewLogica logica(tela, *m_vizinhos, m_impressora, *m_app);
     EXPECT_EQ(logica.ReiniciaCupom(), EReinicioCupom::Feito);
-    EXPECT_EQ(m_vizinhos.cancelamentos, 1);
-    EXPECT_EQ(m_vizinhos.itens, 3u);
+    EXPECT_EQ(m_vizinhos->cancelamentos, 1);
+    EXPECT_EQ(m_vizinhos->itens, 3u);
     EXPECT_FALSE(logica.cupomAberto);
     EXPECT_TRUE(tela.lista.empty());
     EXPECT_NE(Fita().find("CUPOM CANCELADO"), std::string::npos);
@@ -162,20 +165,20 @@ TEST_F(ReinicioImpressoraTeste, MatchingCouponIsRestoredAndCancelled) {
 TEST_F(ReinicioImpressoraTeste, OtherCouponIsRebuiltFromThePrinter) {
     const int32_t coo = COO() + 1;
     {
-        CVendaroFormViewLogica venda(m_tela, m_vizinhos, m_impressora, m_app);
+        CVendaroFormViewLogica venda(m_tela, *m_vizinhos, m_impressora, *m_app);
         VendeItens(venda, 2, coo - 5);   // the mirror names another coupon
     }
     CY subtotal{};
     ASSERT_TRUE(SubTotal(subtotal));
     ASSERT_GT(subtotal.int64, 0);
     CTelaFormularioFalsa tela;
-    CVendaroFormViewLogica logica(tela, m_vizinhos, m_impressora, m_app);
+    CVendaroFormViewLogica logica(tela, *m_vizinhos, m_impressora, *m_app);
     logica.ReiniciaCupom();
-    EXPECT_EQ(m_vizinhos.cancelamentos, 1);
-    EXPECT_EQ(m_vizinhos.itens, 0u);
+    EXPECT_EQ(m_vizinhos->cancelamentos, 1);
+    EXPECT_EQ(m_vizinhos->itens, 0u);
     EXPECT_NE(Fita().find("CUPOM CANCELADO"), std::string::npos);
     // The header the cancellation got is the printer's.
-    const REG_DPL_CX_CC& cabecalho = m_vizinhos.cabecalho;
+    const REG_DPL_CX_CC& cabecalho = m_vizinhos->cabecalho;
     EXPECT_EQ(cabecalho.lNumeroCupom, coo);
     EXPECT_EQ(cabecalho.vValorTotal, subtotal.int64);
     EXPECT_EQ(cabecalho.iPonteiroECF, 1);
@@ -191,14 +194,14 @@ TEST_F(ReinicioImpressoraTeste, OtherCouponIsRebuiltFromThePrinter) {
 TEST_F(ReinicioImpressoraTeste, FailedCancellationKeepsTheSale) {
     const int32_t coo = COO() + 1;
     {
-        CVendaroFormViewLogica venda(m_tela, m_vizinhos, m_impressora, m_app);
+        CVendaroFormViewLogica venda(m_tela, *m_vizinhos, m_impressora, *m_app);
         VendeItens(venda, 3, coo);
     }
     Controle("fail Bematech_FI_CancelaCupom 0\n");
     CTelaFormularioFalsa tela;
-    CVendaroFormViewLogica logica(tela, m_vizinhos, m_impressora, m_app);
+    CVendaroFormViewLogica logica(tela, *m_vizinhos, m_impressora, *m_app);
     logica.ReiniciaCupom();
-    EXPECT_EQ(m_vizinhos.cancelamentos, 1);
+    EXPECT_EQ(m_vizinhos->cancelamentos, 1);
     EXPECT_TRUE(logica.cupomAberto);
     EXPECT_EQ(logica.Itens().size(), 3u);
     EXPECT_EQ(logica.Fita().size(), 3u);
@@ -209,7 +212,7 @@ TEST_F(ReinicioImpressoraTeste, FailedCancellationKeepsTheSale) {
 TEST_F(ReinicioImpressoraTeste, SilentPrinterKeepsTheMirrorUntilItAnswers) {
     const int32_t coo = COO() + 1;
     {
-        CVendaroFormViewLogica venda(m_tela, m_vizinhos, m_impressora, m_app);
+        CVendaroFormViewLogica venda(m_tela, *m_vizinhos, m_impressora, *m_app);
         VendeItens(venda, 3, coo);
     }
     const auto antes = Valor("ItensCupom");
@@ -217,15 +220,15 @@ TEST_F(ReinicioImpressoraTeste, SilentPrinterKeepsTheMirrorUntilItAnswers) {
     ASSERT_EQ(antes.size(), 3 * sizeof(REG_DPL_CX_CI));
     Controle("silent\n");
     CTelaFormularioFalsa tela;
-    CVendaroFormViewLogica logica(tela, m_vizinhos, m_impressora, m_app);
+    CVendaroFormViewLogica logica(tela, *m_vizinhos, m_impressora, *m_app);
     EXPECT_EQ(logica.ReiniciaCupom(), EReinicioCupom::PerguntaFalhou);
     EXPECT_EQ(Valor("ItensCupom"), antes);
     EXPECT_EQ(Valor("Cabecalho"), cabecalhoAntes);
-    EXPECT_EQ(m_vizinhos.cancelamentos, 0);
+    EXPECT_EQ(m_vizinhos->cancelamentos, 0);
     Controle("");
     EXPECT_EQ(logica.ReiniciaCupom(), EReinicioCupom::Feito);
-    EXPECT_EQ(m_vizinhos.cancelamentos, 1);
-    EXPECT_EQ(m_vizinhos.itens, 3u);
+    EXPECT_EQ(m_vizinhos->cancelamentos, 1);
+    EXPECT_EQ(m_vizinhos->itens, 3u);
 }
 
 // A till killed in the middle of a sale: what it mirrored up to its third
@@ -242,7 +245,7 @@ TEST_F(ReinicioImpressoraTeste, KilledAfterTheThirdTapeLineRestoresAndCancels) {
         AfxSetRegistryKey("ZT Rezoruvi");
         if (!InicializaImpressoraFiscal()) ::_exit(2);
         CTelaFormularioFalsa tela;
-        CVendaroFormViewLogica venda(tela, m_vizinhos, m_impressora, m_app);
+        CVendaroFormViewLogica venda(tela, *m_vizinhos, m_impressora, *m_app);
         char coo[16] = {};
         NumeroCupom(coo);
         VendeItens(venda, 3, std::atoi(coo) + 1);
@@ -261,10 +264,10 @@ TEST_F(ReinicioImpressoraTeste, KilledAfterTheThirdTapeLineRestoresAndCancels) {
 
     ASSERT_TRUE(InicializaImpressoraFiscal());
     CTelaFormularioFalsa tela;
-    CVendaroFormViewLogica logica(tela, m_vizinhos, m_impressora, m_app);
+    CVendaroFormViewLogica logica(tela, *m_vizinhos, m_impressora, *m_app);
     EXPECT_EQ(logica.ReiniciaCupom(), EReinicioCupom::Feito);
-    EXPECT_EQ(m_vizinhos.cancelamentos, 1);
-    EXPECT_EQ(m_vizinhos.itens, 3u);
+    EXPECT_EQ(m_vizinhos->cancelamentos, 1);
+    EXPECT_EQ(m_vizinhos->itens, 3u);
     EXPECT_NE(Fita().find("CUPOM CANCELADO"), std::string::npos);
     EXPECT_FALSE(logica.cupomAberto);
 }
