@@ -4,6 +4,7 @@
 // is shown) and the tape list. What the screen does lives in
 // CVendaroFormViewLogica; this class draws the form, implements the screen
 // interface for it and forwards keys, buttons and size changes.
+#include <QPixmap>
 #include <QWidget>
 #include <map>
 #include <memory>
@@ -12,15 +13,21 @@
 #include "pos/front/VendaroFormViewLogica.h"
 
 class CDibWnd;
+class CZTEnter;
 class QTreeWidget;
 class QLineEdit;
 
 // The lookup edits of the form (customer, seller, pre-sale, price tables,
-// product, service, grades): plain line edits named by their control number
-// until the suite's lookup controls take their place.
+// product, service, grades): the suite's lookup controls (Rubesk), named by
+// their control number; a plain edit for any other number.
 QLineEdit* CriaControleBusca(int controle, QWidget* pai);
-// The value edits (quantity, unit value, unit discount, totals, credit).
+// The value edits (quantity, unit value, unit discount, totals, credit,
+// subtotal): the suite's value controls (Corvel), 8 decimals for the unit
+// value and discount.
 QLineEdit* CriaControleValor(int controle, QWidget* pai);
+
+// The picture of control 1029 (bitmap 156).
+QPixmap CriaBitmap156();
 
 class CVendaroFormView : public QWidget, public ITelaFormulario101 {
 public:
@@ -39,6 +46,8 @@ public:
     CDibWnd* Logotipo() const { return m_logotipo; }
     CVendaroFormViewLogica& Logica() { return *m_logica; }
     QWidget* Controle(int id) const;
+    // Enter as Tab (control-record byte 1459 is 1), set at the start.
+    CZTEnter* Enter() const { return m_enter.get(); }
 
     // The start of the screen (the wait and the end of the program are injected).
     void OnInitialUpdate(const CVendaroFormViewLogica::Espera& espera);
@@ -75,15 +84,16 @@ protected:
 private:
     void Monta();
     void Registra(int id, QWidget* w);
+    // The text colours of the subtotal, item total, discount, message line
+    // and the customer's credit fields (red above zero, else blue).
+    void AplicaCores();
 
     std::unique_ptr<IVendaroVizinhos> m_vizinhosProprios;
     std::unique_ptr<CImpressoraTela> m_impressoraPropria;
     std::unique_ptr<CZTAppInfo> m_appInfoProprio;
     std::unique_ptr<CVendaroFormViewLogica> m_logica;
+    std::unique_ptr<CZTEnter> m_enter;
     std::map<int, QWidget*> m_controles;
-    std::map<int, int64_t> m_valores;
-    std::map<int, int> m_casas;
-    bool m_percentual = false;
     bool m_gravandoValor = false;
     QWidget* m_controle1031 = nullptr;
     CDibWnd* m_logotipo = nullptr;

@@ -105,6 +105,10 @@ public:
     void OnFinalizaResumido() { m_vizinhos.OnFinalizaResumido(*this); }
     void OnPainelControle() { m_vizinhos.OnPainelControle(*this); }
     void OnVenderItem() { m_vizinhos.OnVenderItem(*this); }
+    // TEF bill payment and the TEF administrative functions (document).
+    bool RecebimentoContasTEF() { return m_vizinhos.RecebimentoContasTEF(*this); }
+    void OnMenuFuncoesAdministrativasTEF() { m_vizinhos.OnMenuFuncoesAdministrativasTEF(*this); }
+    IVendaroVizinhos& Vizinhos() { return m_vizinhos; }
 
     // Start of the screen after the window exists. `aguarda` is called
     // between tries of the pending-TEF check; `continuaAguardando` asks the

@@ -5,19 +5,22 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <sys/stat.h>
 
-#include "foundation/money/ZTCurrencyEx.h"
-#include "foundation/text/MoedaTexto.h"
 #include "platform/win/CodePage.h"
+#include "foundation/ui/ZTEnter.h"
 #include "pos/front/DibWnd.h"
 #include "pos/front/VendaroApp.h"
 #include "pos/front/VendaroFormView.h"
 #include "pos/front/VendaroVizinhosPadrao.h"
+#include "suite/corvel/CorvelEdit.h"
+#include "suite/rubesk/RubeskQt.h"
 
 namespace {
 
@@ -27,16 +30,46 @@ std::string Cp(const QString& texto) { return Utf8ToCp1252(texto.toStdString());
 
 }  // namespace
 
+QPixmap CriaBitmap156() {
+    // The suite's product picture: a parcel on the window colour.
+    QPixmap figura(78, 78);
+    figura.fill(Qt::transparent);
+    QPainter pintor(&figura);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setPen(QPen(QColor(0, 0, 128), 2));
+    pintor.setBrush(QColor(222, 184, 135));
+    pintor.drawRect(14, 26, 50, 40);
+    pintor.drawPolygon(QPolygon({QPoint(14, 26), QPoint(26, 12), QPoint(76 - 12, 12), QPoint(64, 26)}));
+    pintor.drawLine(39, 26, 39, 66);
+    return figura;
+}
+
 QLineEdit* CriaControleBusca(int controle, QWidget* pai) {
-    auto* edit = new QLineEdit(pai);
+    QLineEdit* edit = nullptr;
+    switch (controle) {
+    case ctl::Cliente: edit = new CEditClienteDpl(pai); break;
+    case ctl::Vendedor: edit = new CEditVendedorDpl(pai); break;
+    case ctl::PreVenda: edit = new CEditAPLDpl(pai); break;
+    case ctl::TabPrecoProduto: edit = new CEditTabPrecoProDpl(pai); break;
+    case ctl::TabPrecoServico: edit = new CEditTabPrecoSerDpl(pai); break;
+    case ctl::Produto: edit = new CEditProdutoDpl(pai); break;
+    case ctl::Servico: edit = new CEditServicoDpl(pai); break;
+    case ctl::Grade1:
+    case ctl::Grade2:
+    case ctl::Grade3: edit = new CEditGradeProItensDpl(pai); break;
+    default: edit = new QLineEdit(pai); break;
+    }
     edit->setObjectName(QString::number(controle));
     return edit;
 }
 
 QLineEdit* CriaControleValor(int controle, QWidget* pai) {
-    auto* edit = new QLineEdit(pai);
+    // Unit value and unit discount carry 8 decimals; the others are money.
+    QLineEdit* edit = nullptr;
+    if (controle == ctl::ValorUnitario || controle == ctl::DescontoUnitario) edit = new CZTEditValorEx(pai);
+    else edit = new CZTEditValor(pai);
     edit->setObjectName(QString::number(controle));
-    edit->setAlignment(Qt::AlignRight);
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return edit;
 }
 
@@ -62,6 +95,7 @@ CVendaroFormView::CVendaroFormView(QWidget* pai, CZTAppInfo* appInfo, IVendaroVi
     }
     m_logica = std::make_unique<CVendaroFormViewLogica>(*this, *vizinhos, *impressora, *appInfo);
     Monta();
+    AplicaCores();
     setEnabled(false);
 }
 
@@ -91,6 +125,7 @@ void CVendaroFormView::Monta() {
     Registra(ctl::Logotipo, m_controle1031);
     auto* figura = new QLabel(this);
     figura->setMinimumSize(78, 78);
+    figura->setPixmap(CriaBitmap156());
     Registra(ctl::Figura, figura);
     m_fita = new QTreeWidget(this);
     m_fita->setColumnCount(1);
@@ -102,12 +137,11 @@ void CVendaroFormView::Monta() {
     m_fita->setColumnWidth(0, 554);
     Registra(ctl::Fita, m_fita);
     for (int id : {ctl::LegendaSubTotal, ctl::SubTotal, ctl::Mensagem}) {
-        auto* edit = new QLineEdit(this);
+        QLineEdit* edit = id == ctl::SubTotal ? CriaControleValor(id, this) : new QLineEdit(this);
         edit->setReadOnly(true);
         edit->setFont(fonteGrande);
         Registra(id, edit);
     }
-    static_cast<QLineEdit*>(Controle(ctl::SubTotal))->setAlignment(Qt::AlignRight);
 
     auto* esquerda = new QVBoxLayout;
     auto* topo = new QHBoxLayout;
@@ -131,8 +165,10 @@ void CVendaroFormView::Monta() {
         return l;
     };
     const auto busca = [&](int idRotulo, const char* texto, int id, int idNome, const char* nome) {
-        direita->addWidget(rotulo(idRotulo, texto), linha, 0);
+        QLabel* legenda = rotulo(idRotulo, texto);
+        direita->addWidget(legenda, linha, 0);
         QLineEdit* edit = CriaControleBusca(id, this);
+        legenda->setBuddy(edit);   // the caption's "&" letter reaches the field
         Registra(id, edit);
         direita->addWidget(edit, linha, 1);
         if (idNome) direita->addWidget(rotulo(idNome, nome), linha, 2);
@@ -156,8 +192,10 @@ void CVendaroFormView::Monta() {
     busca(1105, "Ta&b. Preços:", ctl::TabPrecoServico, 1101, "Tabela Serviços");
     busca(1102, "S&erviço:", ctl::Servico, 1099, "Nome do Serviço");
     const auto valor = [&](int idRotulo, const char* texto, int id, bool leitura) {
-        direita->addWidget(rotulo(idRotulo, texto), linha, 0);
+        QLabel* legenda = rotulo(idRotulo, texto);
+        direita->addWidget(legenda, linha, 0);
         QLineEdit* edit = CriaControleValor(id, this);
+        legenda->setBuddy(edit);
         edit->setReadOnly(leitura);
         Registra(id, edit);
         direita->addWidget(edit, linha++, 1);
@@ -187,18 +225,37 @@ void CVendaroFormView::Monta() {
     connect(vender, &QPushButton::clicked, this, [this] { m_logica->OnVenderItem(); });
     connect(radioProduto, &QRadioButton::clicked, this, [this] { m_logica->OnProdutoServico(); });
     connect(radioServico, &QRadioButton::clicked, this, [this] { m_logica->OnProdutoServico(); });
+    // The value edits read what is typed themselves; any change of their
+    // text recomputes the item total.
     for (int id : {ctl::Quantidade, ctl::ValorUnitario, ctl::DescontoUnitario}) {
         auto* edit = static_cast<QLineEdit*>(Controle(id));
-        connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& texto) {
-            CZTCurrencyEx valor4;
-            valor4.SetValor(ConverteTextoParaCY(Cp(texto)));
-            m_valores[id] = valor4.GetValor() * 10000;
-            m_logica->CalculaTotalItem();
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            if (!m_gravandoValor) m_logica->CalculaTotalItem();
         });
     }
+
+    // Each lookup shows its record's name in its label; the product lookup
+    // drives the three grade fields and their captions.
+    const auto rotuloDe = [this](int id) { return qobject_cast<QLabel*>(Controle(id)); };
+    const std::pair<int, int> nomes[] = {{ctl::Cliente, 1005},         {ctl::Vendedor, 1007},
+                                         {ctl::TabPrecoProduto, 1016}, {ctl::TabPrecoServico, 1101},
+                                         {ctl::Servico, 1099},         {ctl::Grade1, 1021},
+                                         {ctl::Grade2, 1025},          {ctl::Grade3, 1024}};
+    for (const auto& [id, rotuloNome] : nomes)
+        if (auto* edit = dynamic_cast<CZTJQBaseEdit*>(Controle(id))) edit->SetStatic(rotuloDe(rotuloNome));
+    if (auto* produto = dynamic_cast<CEditProdutoDpl*>(Controle(ctl::Produto)))
+        produto->SetaGrade(dynamic_cast<CEditGradeProItensDpl*>(Controle(ctl::Grade1)),
+                           dynamic_cast<CEditGradeProItensDpl*>(Controle(ctl::Grade2)),
+                           dynamic_cast<CEditGradeProItensDpl*>(Controle(ctl::Grade3)), rotuloDe(ctl::NomeProduto),
+                           rotuloDe(1053), rotuloDe(1054), rotuloDe(1055));
 }
 
 void CVendaroFormView::OnInitialUpdate(const CVendaroFormViewLogica::Espera& espera) {
+    // Every key goes first to the Enter-as-Tab object.
+    m_enter = std::make_unique<CZTEnter>();
+    m_enter->Inicializa(this);
+    const REG_DPL_CONTROLE& controle = m_logica->AppInfo().GetControle();
+    m_enter->SetEnterComoTab(reinterpret_cast<const BYTE*>(&controle)[1459] == 1);
     m_logica->OnInitialUpdate(espera);
 }
 
@@ -271,27 +328,58 @@ void CVendaroFormView::Marca(int controle, bool marcado) {
 }
 
 void CVendaroFormView::SetValor(int controle, int64_t valor8, int casas) {
-    m_valores[controle] = valor8;
-    m_casas[controle] = casas;
-    if (auto* edit = qobject_cast<QLineEdit*>(Controle(controle))) {
-        CURRENCY cy{};
-        cy.int64 = valor8 / 10000;
-        edit->setText(Q(FormataCYCasas(cy, casas)));
-    }
+    auto* valor = dynamic_cast<CZTEditValorLogica*>(Controle(controle));
+    if (!valor) return;
+    // The item total follows the fields' texts; one change at a time.
+    const bool antes = m_gravandoValor;
+    m_gravandoValor = true;
+    valor->SetCasasDecimais(casas);
+    valor->SetValor(valor->GetEscala() == 8 ? valor8 : valor8 / 10000);
+    m_gravandoValor = antes;
+    if (controle == ctl::LimiteCredito || controle == ctl::Saldo) AplicaCores();
+}
+
+void CVendaroFormView::AplicaCores() {
+    const QColor azul(0, 0, 255), vermelho(255, 0, 0), verdeAzulado(0, 100, 100);
+    const auto pinta = [this](int id, const QColor& cor) {
+        if (QWidget* w = Controle(id)) {
+            QPalette paleta = w->palette();
+            paleta.setColor(QPalette::Text, cor);
+            paleta.setColor(QPalette::WindowText, cor);
+            w->setPalette(paleta);
+        }
+    };
+    pinta(ctl::SubTotal, azul);
+    pinta(ctl::TotalItem, azul);
+    pinta(ctl::LegendaSubTotal, vermelho);
+    pinta(ctl::DescontoUnitario, vermelho);
+    pinta(ctl::Mensagem, verdeAzulado);
+    for (int id : {ctl::LimiteCredito, ctl::Saldo}) pinta(id, GetValor(id) > 0 ? vermelho : azul);
 }
 
 int64_t CVendaroFormView::GetValor(int controle) {
-    const auto it = m_valores.find(controle);
-    return it == m_valores.end() ? 0 : it->second;
+    const auto* valor = dynamic_cast<const CZTEditValorLogica*>(Controle(controle));
+    if (!valor) return 0;
+    return valor->GetEscala() == 8 ? valor->GetValor() : valor->GetValor() * 10000;
 }
 
 int CVendaroFormView::GetCasas(int controle) {
-    const auto it = m_casas.find(controle);
-    return it == m_casas.end() ? 2 : it->second;
+    const auto* valor = dynamic_cast<const CZTEditValorLogica*>(Controle(controle));
+    return valor ? valor->GetCasasDecimais() : 2;
 }
 
-void CVendaroFormView::SetModoDesconto(bool percentual) { m_percentual = percentual; }
-bool CVendaroFormView::EmModoPercentual() { return m_percentual; }
+// The unit discount may hold a percentage; its mode shows the sign.
+void CVendaroFormView::SetModoDesconto(bool percentual) {
+    if (auto* desconto = dynamic_cast<CZTEditValorLogica*>(Controle(ctl::DescontoUnitario))) {
+        desconto->SetOpcao(1, 0, 0);
+        desconto->SetModo(percentual ? 1 : 0, 1, 0);
+    }
+}
+
+bool CVendaroFormView::EmModoPercentual() {
+    const auto* desconto = dynamic_cast<const CZTEditValorLogica*>(Controle(ctl::DescontoUnitario));
+    return desconto && desconto->EmModoPercentual();
+}
 
 void CVendaroFormView::AdicionaLinhaLista(const std::string& texto) {
     auto* item = new QTreeWidgetItem(m_fita, QStringList{Q(texto)});
@@ -312,43 +400,60 @@ void CVendaroFormView::SetFonteFita(int altura, int largura) {
 void CVendaroFormView::SetLarguraColunaFita(int largura) { m_fita->setColumnWidth(0, largura); }
 
 void CVendaroFormView::SetEmpresaBusca(int controle, const std::string& empresa, int32_t usuario, int32_t sessao) {
-    if (QWidget* w = Controle(controle)) {
-        w->setProperty("empresa", Q(empresa));
-        w->setProperty("usuario", usuario);
-        w->setProperty("sessao", sessao);
-    }
+    if (auto* busca = dynamic_cast<CZTJQBaseEditLogica*>(Controle(controle)))
+        busca->Inicializa(empresa, static_cast<uint16_t>(usuario), static_cast<uint32_t>(sessao));
 }
 
 void CVendaroFormView::SetArquivosBusca(int controle, const std::vector<std::string>& arquivos) {
-    if (QWidget* w = Controle(controle)) {
-        QStringList nomes;
-        for (const std::string& a : arquivos) nomes << QString::fromStdString(a);
-        w->setProperty("arquivos", nomes);
-    }
+    const auto arquivo = [&](size_t i) { return i < arquivos.size() ? arquivos[i] : std::string(); };
+    QWidget* w = Controle(controle);
+    if (auto* cliente = dynamic_cast<CEditClienteDpl*>(w)) cliente->SetNomeArqClientes(arquivo(0));
+    else if (auto* vendedor = dynamic_cast<CEditVendedorDpl*>(w)) vendedor->SetNomeArqVendedores(arquivo(0));
+    else if (auto* tabela = dynamic_cast<CEditTabPrecoDplLogica*>(w)) tabela->SetNomeArqTabPreco(arquivo(0));
+    else if (auto* servico = dynamic_cast<CEditServicoDpl*>(w)) servico->SetNomeArqServico(arquivo(0));
+    else if (auto* grade = dynamic_cast<CEditGradeProItensDpl*>(w))
+        grade->SetNomeArqGradeProItens(arquivo(0), arquivo(1));
+    else if (auto* apl = dynamic_cast<CEditAPLDpl*>(w)) apl->SetNomeArqPreVenda(arquivo(0), arquivo(1));
+    else if (auto* produto = dynamic_cast<CEditProdutoDpl*>(w))
+        produto->SetNomeArqProduto(arquivo(0), arquivo(1), arquivo(2), arquivo(3), arquivo(4), arquivo(5),
+                                   arquivo(6));
 }
 
 void CVendaroFormView::SetValorBusca(int controle, const std::string& nome, int32_t valor) {
-    if (QWidget* w = Controle(controle)) w->setProperty(nome.c_str(), valor);
+    QWidget* w = Controle(controle);
+    const auto v16 = static_cast<uint16_t>(valor);
+    if (nome == "CodigoCliente") {
+        if (auto* produto = dynamic_cast<CEditProdutoDpl*>(w)) produto->SetCodigoCliente(static_cast<uint32_t>(valor));
+    } else if (nome == "Filial") {
+        if (auto* vendedor = dynamic_cast<CEditVendedorDpl*>(w)) vendedor->SetFilial(v16);
+    } else if (nome == "TabPreco") {
+        if (auto* produto = dynamic_cast<CEditProdutoDpl*>(w)) produto->SetTabPreco(v16);
+        else if (auto* servico = dynamic_cast<CEditServicoDpl*>(w)) servico->SetTabPreco(v16);
+    } else if (nome == "Posicao") {
+        SetPosicaoBusca(controle, valor);
+    }
 }
 
 void CVendaroFormView::SetPosicaoBusca(int controle, int32_t posicao) {
-    if (QWidget* w = Controle(controle)) {
-        w->setProperty("posicao", posicao);
-        if (posicao == 0)
-            if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->clear();
-    }
+    QWidget* w = Controle(controle);
+    const auto p16 = static_cast<uint16_t>(posicao);
+    const auto p32 = static_cast<uint32_t>(posicao);
+    if (auto* cliente = dynamic_cast<CEditClienteDpl*>(w)) cliente->SetPosicaoCli(p32);
+    else if (auto* vendedor = dynamic_cast<CEditVendedorDpl*>(w)) vendedor->SetPosicaoVend(p16);
+    else if (auto* tabPro = dynamic_cast<CEditTabPrecoProDpl*>(w)) tabPro->SetPosicaoTabPrePro(p16);
+    else if (auto* tabSer = dynamic_cast<CEditTabPrecoSerDpl*>(w)) tabSer->SetPosicaoTabPreSer(p16);
+    else if (auto* servico = dynamic_cast<CEditServicoDpl*>(w)) servico->SetPosicaoSer(p32);
+    else if (auto* grade = dynamic_cast<CEditGradeProItensDpl*>(w)) grade->SetPosicaoGradeProItem(p16);
+    else if (auto* apl = dynamic_cast<CEditAPLDpl*>(w)) apl->SetPosicaoAPL(p32);
+    else if (auto* produto = dynamic_cast<CEditProdutoDpl*>(w)) produto->SetPosicaoPro(p32);
 }
 
 void CVendaroFormView::SetFiltroPreVenda(const tagREG_FITLRO_JQ_APLPS& filtro) {
-    if (QWidget* w = Controle(ctl::PreVenda)) {
-        w->setProperty("dataInicial", filtro.usDataInicial);
-        w->setProperty("dataFinal", filtro.usDataFinal);
-        w->setProperty("ponteiroECF", filtro.iPonteiroECF);
-    }
+    if (auto* apl = dynamic_cast<CEditAPLDpl*>(Controle(ctl::PreVenda))) apl->SetFiltro(filtro);
 }
 
 void CVendaroFormView::SetUtilizarF6(int controle, bool utilizar) {
-    if (QWidget* w = Controle(controle)) w->setProperty("utilizarF6", utilizar);
+    if (auto* edit = dynamic_cast<CBaseEditExHV*>(Controle(controle))) edit->SetUtilizarF6(utilizar);
 }
 
 // ---------------------------------------------------------------- logo

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
@@ -12,6 +13,9 @@
 #include "platform/win/ScriptedMessageBox.h"
 #include "pos/front/VendaroFormView.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
+#include "foundation/ui/ZTEnter.h"
+#include "suite/corvel/CorvelEdit.h"
+#include "suite/rubesk/RubeskQt.h"
 
 namespace {
 
@@ -93,4 +97,107 @@ TEST_F(FormViewQtTeste, StartShowsCaixaLivreWithFocusOnProduct) {
     quantidade->clear();
     QTest::keyClicks(quantidade, "3");
     EXPECT_EQ(m_tela->GetTexto(ctl::TotalItem), "3,02");
+}
+
+namespace {
+
+// The files a lookup of the form was last given.
+std::vector<std::string> ArquivosDe(CVendaroFormView& tela, int controle) {
+    auto* busca = dynamic_cast<CZTJQBaseEditLogica*>(tela.Controle(controle));
+    return busca ? busca->GetArquivos() : std::vector<std::string>{};
+}
+
+}  // namespace
+
+TEST_F(FormViewQtTeste, LookupsAreTheSuiteControlsBoundToTheLastCompany) {
+    m_app.GetControle().lCodigoCliente = 77;
+    m_app.GetControle().iFilial = 3;
+    m_tela->Logica().InicializaControlesEmpresa();
+    std::strcpy(m_app.GetControle().cCodigoEmpresa, "LOJA2");
+    m_tela->Logica().InicializaControlesEmpresa();
+    const auto nomes = [&](std::initializer_list<uint16_t> numeros) {
+        std::vector<std::string> r;
+        for (uint16_t n : numeros) r.push_back(m_app.GetNomeArquivo(n, "LOJA2"));
+        return r;
+    };
+    const std::pair<int, std::vector<std::string>> tabela[] = {
+        {ctl::Cliente, nomes({14})},          {ctl::Vendedor, nomes({15})},
+        {ctl::PreVenda, nomes({14, 15})},     {ctl::TabPrecoProduto, nomes({26})},
+        {ctl::TabPrecoServico, nomes({31})},  {ctl::Servico, nomes({28})},
+        {ctl::Grade1, nomes({34, 33})},       {ctl::Grade2, nomes({34, 33})},
+        {ctl::Grade3, nomes({34, 33})},
+    };
+    for (const auto& [controle, esperados] : tabela) {
+        EXPECT_EQ(ArquivosDe(*m_tela, controle), esperados) << controle;
+        auto* busca = dynamic_cast<CZTJQBaseEditLogica*>(m_tela->Controle(controle));
+        ASSERT_NE(busca, nullptr) << controle;
+        EXPECT_EQ(busca->GetEmpresa(), "LOJA2") << controle;
+        EXPECT_EQ(busca->GetSessao(), 5u) << controle;
+        EXPECT_FALSE(dynamic_cast<CBaseEditExHV*>(m_tela->Controle(controle))->GetUtilizarF6()) << controle;
+    }
+    std::vector<std::string> produto = nomes({20, 21, 22, 23, 26, 27});
+    produto.push_back(m_app.GetNomeArquivoControle());
+    EXPECT_EQ(ArquivosDe(*m_tela, ctl::Produto), produto);
+    auto* edit = dynamic_cast<CEditProdutoDpl*>(m_tela->Controle(ctl::Produto));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetCodigoCliente(), 77u);
+    EXPECT_EQ(edit->GetEditGrade(2), m_tela->Controle(ctl::Grade2));
+    EXPECT_EQ(edit->GetStatic(), m_tela->Controle(ctl::NomeProduto));
+    EXPECT_EQ(dynamic_cast<CEditVendedorDpl*>(m_tela->Controle(ctl::Vendedor))->GetFilial(), 3);
+    EXPECT_EQ(dynamic_cast<CZTJQBaseEdit*>(m_tela->Controle(ctl::Cliente))->GetStatic(), m_tela->Controle(1005));
+}
+
+TEST_F(FormViewQtTeste, ValueFieldsAreTheSuiteValueControls) {
+    auto* unitario = dynamic_cast<CZTEditValorEx*>(m_tela->Controle(ctl::ValorUnitario));
+    auto* quantidade = dynamic_cast<CZTEditValor*>(m_tela->Controle(ctl::Quantidade));
+    ASSERT_NE(unitario, nullptr);
+    ASSERT_NE(quantidade, nullptr);
+    ASSERT_NE(dynamic_cast<CZTEditValor*>(m_tela->Controle(ctl::SubTotal)), nullptr);
+    m_tela->SetValor(ctl::ValorUnitario, 123456789, 3);
+    EXPECT_EQ(unitario->GetValor(), 123456789);
+    EXPECT_EQ(m_tela->GetTexto(ctl::ValorUnitario), "1,234");
+    EXPECT_EQ(m_tela->GetValor(ctl::Quantidade), 100000000);
+    EXPECT_EQ(m_tela->GetCasas(ctl::Quantidade), 3);
+    // The discount in percentage mode shows its sign.
+    m_tela->SetModoDesconto(true);
+    m_tela->SetValor(ctl::DescontoUnitario, 1000000000, 2);
+    EXPECT_TRUE(m_tela->EmModoPercentual());
+    EXPECT_EQ(m_tela->GetTexto(ctl::DescontoUnitario), "10,00 %");
+    m_tela->SetModoDesconto(false);
+    EXPECT_FALSE(m_tela->EmModoPercentual());
+}
+
+TEST_F(FormViewQtTeste, TefMenuWhileBlockedReachesTheNeighbours) {
+    m_vizinhos.chamadas.clear();
+    m_tela->Logica().OnMenuFuncoesAdministrativasTEF();
+    EXPECT_TRUE(m_tela->Logica().RecebimentoContasTEF());
+    EXPECT_EQ(m_vizinhos.chamadas,
+              (std::vector<std::string>{"OnMenuFuncoesAdministrativasTEF", "RecebimentoContasTEF"}));
+}
+
+TEST_F(FormViewQtTeste, ColoursFollowTheFieldsAndTheCreditValues) {
+    const auto cor = [&](int id) { return m_tela->Controle(id)->palette().color(QPalette::Text); };
+    EXPECT_EQ(cor(ctl::SubTotal), QColor(0, 0, 255));
+    EXPECT_EQ(cor(ctl::TotalItem), QColor(0, 0, 255));
+    EXPECT_EQ(cor(ctl::LegendaSubTotal), QColor(255, 0, 0));
+    EXPECT_EQ(cor(ctl::DescontoUnitario), QColor(255, 0, 0));
+    EXPECT_EQ(cor(ctl::Mensagem), QColor(0, 100, 100));
+    EXPECT_EQ(cor(ctl::Saldo), QColor(0, 0, 255));
+    m_tela->SetValor(ctl::Saldo, 100000000, 2);
+    EXPECT_EQ(cor(ctl::Saldo), QColor(255, 0, 0));
+    EXPECT_EQ(cor(ctl::LimiteCredito), QColor(0, 0, 255));
+}
+
+TEST_F(FormViewQtTeste, EnterActsAsTabOnlyWithByte1459) {
+    ASSERT_NE(m_tela->Enter(), nullptr);
+    EXPECT_FALSE(m_tela->Enter()->GetEnterComoTab());
+    reinterpret_cast<BYTE*>(&m_app.GetControle())[1459] = 1;
+    m_tela->OnInitialUpdate({});
+    EXPECT_TRUE(m_tela->Enter()->GetEnterComoTab());
+}
+
+TEST_F(FormViewQtTeste, PictureShowsBitmap156) {
+    auto* figura = qobject_cast<QLabel*>(m_tela->Controle(ctl::Figura));
+    ASSERT_NE(figura, nullptr);
+    EXPECT_EQ(figura->pixmap().size(), QSize(78, 78));
 }

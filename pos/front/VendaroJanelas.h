@@ -28,6 +28,8 @@ public:
     // wait between tries of the pending-TEF check.
     virtual CImpressoraTela* ImpressoraTela() { return nullptr; }
     virtual IVendaroVizinhos* Vizinhos() { return nullptr; }
+    // Called once the sales screen exists, before its start.
+    virtual void TelaCriada(CVendaroFormView&) {}
     virtual void Aguarda(int milissegundos);
 
     CMainFrame* Frame() const { return m_frame.get(); }

@@ -17,6 +17,14 @@ bool CAmbienteJanelas::CriaJanelaPrincipal() {
     CVendaroApp* atual = CVendaroApp::GetAtual();
     m_tela = new CVendaroFormView(frame.get(), atual ? atual->GetAppInfo() : nullptr, Vizinhos(), ImpressoraTela());
     frame->setCentralWidget(m_tela);
+    TelaCriada(*m_tela);
+    // The document's "Arquivo" menu: the TEF administrative functions.
+    auto* arquivo = frame->menuBar()->addMenu(QStringLiteral("&Arquivo"));
+    QAction* tef = arquivo->addAction(QString::fromUtf8("Funções Administrativas &TEF..."));
+    tef->setObjectName(QStringLiteral("32785"));
+    QObject::connect(tef, &QAction::triggered, [this] {
+        if (m_tela) m_tela->Logica().OnMenuFuncoesAdministrativasTEF();
+    });
     auto* ajuda = frame->menuBar()->addMenu(QStringLiteral("Aj&uda"));
     QAction* sobre = ajuda->addAction(QString::fromUtf8("&Sobre Tovra ECF..."));
     sobre->setObjectName(QStringLiteral("57664"));

@@ -40,4 +40,9 @@ public:
     virtual bool FinalizaBalanca() = 0;
     // Item sale.
     virtual void OnVenderItem(CVendaroFormViewLogica& tela) = 0;
+    // TEF bill payment and the TEF administrative functions (document).
+    // The bill payment with a zero amount, for the administrative dialog.
+    virtual bool RecebimentoContasTEF(CVendaroFormViewLogica& tela) = 0;
+    // Menu command 32785: message 161 while blocked, else the dialog.
+    virtual void OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica& tela) = 0;
 };

@@ -49,7 +49,9 @@ void CVendaroVizinhosPadrao::ConfereTruncamento(CVendaroFormViewLogica& tela, co
     tela.bloqueado = reinterpret_cast<const BYTE*>(&ecf)[181] == 1;
 }
 
-bool CVendaroVizinhosPadrao::TesteConexaoBaseCentral() { return true; }
+void CVendaroVizinhosPadrao::OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica& tela) {
+    if (tela.bloqueado) ZTMensagem(161, "JQ");
+}
 
 void CVendaroVizinhosPadrao::ExibeLimiteCredito(CVendaroFormViewLogica& tela) {
     for (int c : {ctl::LimiteCredito, ctl::Saldo, 1210, 1211}) tela.Tela().Mostra(c, false);

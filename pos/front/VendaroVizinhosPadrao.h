@@ -16,9 +16,13 @@ public:
     bool CancelaCupomFiscal(CVendaroFormViewLogica& tela) override;
     void OnFinalizaResumido(CVendaroFormViewLogica& tela) override;
     void OnPainelControle(CVendaroFormViewLogica& tela) override;
-    bool CarregaDadosECF() override { return true; }
+    // The master ECF record, the attached ECF (LeECFPorNumeroSerie: message
+    // 122 when it fails) and the logged-in user copied into the control
+    // record; false at the first failing read.
+    bool CarregaDadosECF() override;
     bool LeECFPorNumeroSerie() override { return true; }
     void ConfereTruncamento(CVendaroFormViewLogica& tela, const REG_DPL_ECF& ecf) override;
+    // The bridge's connection test; on failure the timed message for 5 s.
     bool TesteConexaoBaseCentral() override;
     bool TemNuvrel() override { return false; }
     void InicializaNuvrel(const std::string&, uint16_t, int32_t) override {}
@@ -30,10 +34,19 @@ public:
     bool FechaPortaSerial() override { return true; }
     bool FinalizaBalanca() override { return true; }
     void OnVenderItem(CVendaroFormViewLogica&) override {}
+    // TEF bill payment and the TEF administrative functions (document):
+    // without the payment module, no bill payment; the menu refuses while blocked.
+    bool RecebimentoContasTEF(CVendaroFormViewLogica&) override { return false; }
+    void OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica& tela) override;
 
 private:
     CZTAppInfo* m_appInfo;
 };
+
+// The fields the ECF reload takes from the master ECF record and from the
+// logged-in user's record, into the control record.
+void CopiaMestreECF(REG_DPL_CONTROLE& controle, const REG_DPL_MESTRE_ECF& mestre);
+void CopiaUsuario(REG_DPL_CONTROLE& controle, const REG_DPL_USUARIOS& usuario);
 
 // MD5 of a file in lower-case hex; empty on failure.
 std::string MD5Arquivo(const std::string& caminho);

@@ -189,4 +189,12 @@ public:
         return true;
     }
     void OnVenderItem(CVendaroFormViewLogica&) override { chamadas.push_back("OnVenderItem"); }
+    // TEF bill payment and the TEF administrative functions.
+    bool RecebimentoContasTEF(CVendaroFormViewLogica&) override {
+        chamadas.push_back("RecebimentoContasTEF");
+        return true;
+    }
+    void OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica&) override {
+        chamadas.push_back("OnMenuFuncoesAdministrativasTEF");
+    }
 };

@@ -1,0 +1,121 @@
+// The demo as ./run.sh brings it up: installation, demo seed, master-data
+// server, demo preparation, then the till itself on the open company,
+// offscreen. It writes a picture of the sales screen into the build folder.
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/dates/ZTClockOverride.h"
+#include "foundation/errors/ZTMensagem.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/ScriptedMessageBox.h"
+#include "platform/win/ZtRoot.h"
+#include "pos/app/AmbienteApp.h"
+#include "pos/front/MainFrame.h"
+#include "pos/front/VendaroFormView.h"
+#include "printer/core/Lumeta.h"
+#include "printer/core/testing/JanelasGravadas.h"
+
+namespace {
+
+// Runs a program of the build with its arguments; its exit code, or -1.
+int Executa(const std::string& programa, const std::vector<std::string>& argumentos) {
+    const std::string caminho = ZtBinDir() + programa;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(caminho.c_str()));
+    for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t filho = ::fork();
+    if (filho < 0) return -1;
+    if (filho == 0) {
+        ::execv(caminho.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int estado = 0;
+    if (::waitpid(filho, &estado, 0) != filho || !WIFEXITED(estado)) return -1;
+    return WEXITSTATUS(estado);
+}
+
+// The program's environment with no other copy running, the TEF manager
+// answering and no real wait.
+class AmbienteDemo : public CAmbienteApp {
+public:
+    WORD ContaProcessos(const std::string&) override { return 1; }
+    bool GerenciadorTEFAtivo(char) override { return true; }
+    void Aguarda(int) override {}
+    void Encerra(int codigo) override { encerrado = codigo; }
+    int encerrado = -1;
+};
+
+class DemoVendaroTeste : public ZtRootTest {
+protected:
+    void TearDown() override { FinalizaImpressoraFiscal(); }
+};
+
+}  // namespace
+
+TEST_F(DemoVendaroTeste, PreparedDemoStartsAtCaixaLivre) {
+    ZTClockOverrideRegistro relogio(14, 12, 2026, 10, 0, 0);
+    const std::string dados = ZtSourceDir() + "data";
+    ASSERT_EQ(Executa("zt-instala", {dados}), 0);
+    ASSERT_EQ(Executa("zt-centraldb-demo", {dados + "/demo/usuarios.txt"}), 0);
+    ASSERT_EQ(Executa("Tabrin", {"-RegServer"}), 0);
+    ASSERT_EQ(Executa("zt-tabrin-pasta-demo", {}), 0);
+    ASSERT_EQ(Executa("zt-demo-prepara", {}), 0);
+
+    auto janelas = std::make_shared<CJanelasGravadas>();
+    CJanelasSubstitutas usoJanelas(janelas);
+    auto caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend usoCaixas(caixas);
+    auto ambiente = std::make_shared<AmbienteDemo>();
+    CVendaroApp app(ambiente);
+    const char* args[] = {"Vendaro"};
+    ASSERT_TRUE(app.InitInstance(1, args));
+    for (const auto& caixa : caixas->shown()) ADD_FAILURE() << Cp1252ToUtf8(caixa.text);
+    EXPECT_EQ(ambiente->encerrado, -1);
+    EXPECT_STREQ(app.GetAppInfo()->GetControle().cCodigoEmpresa, "DEMO");
+
+    CMainFrame* frame = ambiente->Frame();
+    CVendaroFormView* tela = ambiente->Tela();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(tela, nullptr);
+    frame->resize(1024, 700);
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QApplication::processEvents();
+
+    EXPECT_EQ(tela->GetTexto(ctl::Mensagem), kTextoCaixaLivre);
+    // The literal is in the system's code page, as every text of the program.
+    EXPECT_EQ(frame->windowTitle().toStdString(), Cp1252ToUtf8("Tovra ECF - Duplano - Tovra Demonstração Comércio Ltda"));
+    EXPECT_EQ(QApplication::focusWidget(), tela->Controle(ctl::Produto));
+    EXPECT_FALSE(tela->Controle(ctl::LimparTela)->isVisible());
+    EXPECT_TRUE(tela->Controle(ctl::Produto)->isEnabled());
+    // The neighbours are the program's, bound to this screen.
+    ASSERT_NE(ambiente->VizinhosApp(), nullptr);
+    EXPECT_NE(ambiente->VizinhosApp()->Adaptador(), nullptr);
+
+    const std::string imagem = ZtBinDir() + "../vendaro-caixa-livre.png";
+    EXPECT_TRUE(frame->grab().save(QString::fromStdString(imagem), "PNG")) << imagem;
+
+    // The menu's TEF administrative functions while the till is blocked: 161 only.
+    auto* menuTEF = frame->findChild<QAction*>(QStringLiteral("32785"));
+    ASSERT_NE(menuTEF, nullptr);
+    tela->Logica().bloqueado = true;
+    caixas->Clear();
+    menuTEF->trigger();
+    ASSERT_EQ(caixas->count(), 1u);
+    EXPECT_EQ(caixas->last().text, CarregaMensagem(161, "JQ"));
+    app.ExitInstance();
+}

@@ -1,0 +1,120 @@
+#include "pos/app/TelaVendaAdaptador.h"
+
+#include "printer/core/Lumeta.h"
+
+void CTelaVendaAdaptador::Entra() {
+    if (m_operacoes++ == 0) CarregaVenda();
+}
+
+void CTelaVendaAdaptador::Sai() {
+    if (m_operacoes > 0 && --m_operacoes == 0) DevolveVenda();
+}
+
+CVendaEmCurso& CTelaVendaAdaptador::GetVenda() {
+    if (m_operacoes == 0) CarregaVenda();
+    return m_venda;
+}
+
+void CTelaVendaAdaptador::Sincroniza() {
+    if (m_operacoes > 0) DevolveVenda();
+}
+
+void CTelaVendaAdaptador::CarregaVenda() {
+    m_venda.cupom = m_tela.Cabecalho();
+    m_venda.itens = m_tela.Itens();
+    m_venda.parcelas = m_tela.Parcelas();
+    m_venda.cheques = m_tela.Cheques();
+    m_venda.textoCupom = m_tela.TextoCupom();
+    m_venda.cupomAberto = m_tela.cupomAberto;
+    m_venda.bloqueado = m_tela.bloqueado ? 1 : 0;
+    m_venda.tabelaPrecoPadrao = m_tela.tabPrecoProduto;
+    m_venda.condicaoPagamentoPadrao = m_tela.condicaoPagamento;
+    m_venda.formaPagamentoPadrao = m_tela.formaPagamento;
+}
+
+void CTelaVendaAdaptador::DevolveVenda() {
+    m_tela.Cabecalho() = m_venda.cupom;
+    m_tela.Itens() = m_venda.itens;
+    m_tela.Parcelas() = m_venda.parcelas;
+    m_tela.Cheques() = m_venda.cheques;
+    m_tela.TextoCupom() = m_venda.textoCupom;
+    m_tela.cupomAberto = m_venda.cupomAberto;
+    m_tela.bloqueado = m_venda.bloqueado == 1;
+}
+
+std::string CTelaVendaAdaptador::GetMD5ListaProgramas() { return m_tela.Vizinhos().GetMD5ListaProgramas(); }
+
+void CTelaVendaAdaptador::GravaCupomCabecalho() {
+    Sincroniza();
+    m_tela.GravaCupomCabecalho();
+}
+
+void CTelaVendaAdaptador::GravaCupomItens() {
+    Sincroniza();
+    m_tela.GravaCupomItens();
+}
+
+void CTelaVendaAdaptador::GravaCupomParcelas() {
+    Sincroniza();
+    m_tela.GravaCupomParcelas();
+}
+
+void CTelaVendaAdaptador::GravaCupomCheques() {
+    Sincroniza();
+    m_tela.GravaCupomCheques();
+}
+
+void CTelaVendaAdaptador::GravaCupomFitaDetalhe() {
+    Sincroniza();
+    m_tela.GravaCupomFitaDetalhe();
+}
+
+// Provisional: the COO log entry of the sales screen lands with the
+// printer identification; until then nothing is recorded.
+void CTelaVendaAdaptador::RegistraLogCOO(WORD) {}
+
+// The tape also saves the header and items: the payment's edits go first.
+void CTelaVendaAdaptador::DescarregaLinhasFita() {
+    Sincroniza();
+    m_tela.DescarregaLinhasFita();
+}
+
+void CTelaVendaAdaptador::AdicionaLinhaFitaDetalhe(const std::string& texto) {
+    Sincroniza();
+    m_tela.AdicionaLinhaFitaDetalhe(texto);
+}
+
+void CTelaVendaAdaptador::ExibeLimiteCredito() { m_tela.Vizinhos().ExibeLimiteCredito(m_tela); }
+
+void CTelaVendaAdaptador::HabilitaControles(bool habilita, int reservado) {
+    Sincroniza();
+    m_tela.HabilitaControles(habilita, reservado);
+}
+
+// Provisional: with no supervisor dialog yet a right asked for is refused.
+bool CTelaVendaAdaptador::VerificaPermissaoUsuario(int32_t) { return false; }
+
+// Provisional: the item cancellation lands with the control panel.
+void CTelaVendaAdaptador::CancelaItemCupom(WORD) {}
+
+void CTelaVendaAdaptador::OnLimparTela() {
+    Sincroniza();
+    m_tela.OnLimparTela();
+    if (m_operacoes > 0) CarregaVenda();
+}
+
+// Provisional: the price-table field's handler lands with the product entry.
+void CTelaVendaAdaptador::OnKillFocusTabPrecoProduto() {}
+
+// Provisional: the four payment dialogs land with the sale closing; until
+// then each answers as cancelled by the operator.
+bool CTelaVendaAdaptador::SolicitaOperadora(int32_t&, BYTE&) { return false; }
+bool CTelaVendaAdaptador::LeCheques(std::string&, std::string&, std::string&, std::string&, std::string&) {
+    return false;
+}
+bool CTelaVendaAdaptador::ControleAuxiliar(const std::string&, const std::string&, std::string&) { return false; }
+bool CTelaVendaAdaptador::Autorizacao(int32_t&) { return false; }
+
+void CTelaVendaAdaptador::ExibeTextoOperadorTEF(const std::string& texto, DWORD milissegundos) {
+    ExibeMensagem(texto, static_cast<WORD>(milissegundos > 0xFFFF ? 0xFFFF : milissegundos));
+}

@@ -1,0 +1,62 @@
+#include "pos/app/VendaroVizinhosApp.h"
+
+#include "foundation/money/ZTCurrencyEx.h"
+#include "pos/payment/qt/VendaroTEFAdministrativo.h"
+
+CVendaroVizinhosApp::CVendaroVizinhosApp(CZTAppInfo& appInfo)
+    : CVendaroVizinhosPadrao(&appInfo), m_appInfo(appInfo), m_executorTEF(::OnMenuFuncoesAdministrativasTEF) {}
+
+CVendaroVizinhosApp::~CVendaroVizinhosApp() = default;
+
+void CVendaroVizinhosApp::Liga(CVendaroFormViewLogica& tela, HWND janela) {
+    m_adaptador = std::make_unique<CTelaVendaAdaptador>(tela, janela);
+    m_pagamento = std::make_unique<CVendaroPagamento>(*m_adaptador, m_appInfo.GetControle());
+}
+
+// ---------------------------------------------------------------- payment
+
+bool CVendaroVizinhosApp::VerificaTEFPendente() {
+    if (!m_pagamento) return CVendaroVizinhosPadrao::VerificaTEFPendente();
+    COperacaoPagamento operacao(*m_adaptador);
+    return m_pagamento->VerificaTEFPendente();
+}
+
+bool CVendaroVizinhosApp::CancelaCupomFiscal(CVendaroFormViewLogica& tela) {
+    return CVendaroVizinhosPadrao::CancelaCupomFiscal(tela);  // provisional: the payment's coupon cancellation
+}
+
+void CVendaroVizinhosApp::OnFinalizaResumido(CVendaroFormViewLogica& tela) {
+    CVendaroVizinhosPadrao::OnFinalizaResumido(tela);  // provisional: the payment's sale closing
+}
+
+void CVendaroVizinhosApp::OnPainelControle(CVendaroFormViewLogica& tela) {
+    CVendaroVizinhosPadrao::OnPainelControle(tela);  // provisional: the payment's control panel
+}
+
+// The document's bill payment: a zero amount, run at once.
+bool CVendaroVizinhosApp::RecebimentoContasTEF(CVendaroFormViewLogica& tela) {
+    if (!m_pagamento) return CVendaroVizinhosPadrao::RecebimentoContasTEF(tela);
+    COperacaoPagamento operacao(*m_adaptador);
+    return m_pagamento->RecebimentoContasTEF(CZTCurrencyEx(), true);
+}
+
+void CVendaroVizinhosApp::OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica& tela) {
+    if (!m_adaptador || !m_executorTEF) return CVendaroVizinhosPadrao::OnMenuFuncoesAdministrativasTEF(tela);
+    const BYTE modulo = m_appInfo.GetControle().cModuloTEF;
+    COperacaoPagamento operacao(*m_adaptador);
+    m_executorTEF(*m_adaptador, modulo, tela.bloqueado, [this, &tela] { return RecebimentoContasTEF(tela); });
+}
+
+// ---------------------------------------------------------------- front
+
+bool CVendaroVizinhosApp::LeECFPorNumeroSerie() {
+    return CVendaroVizinhosPadrao::LeECFPorNumeroSerie();  // provisional: the printer identification
+}
+
+void CVendaroVizinhosApp::ExibeLimiteCredito(CVendaroFormViewLogica& tela) {
+    CVendaroVizinhosPadrao::ExibeLimiteCredito(tela);  // provisional: the customer entry
+}
+
+void CVendaroVizinhosApp::OnVenderItem(CVendaroFormViewLogica& tela) {
+    CVendaroVizinhosPadrao::OnVenderItem(tela);  // provisional: the item sale
+}

@@ -1,0 +1,273 @@
+// The restart of a sale left open, against the simulated Bematech printer
+// of the installation (COM1): the printer's coupon, the profile's mirror,
+// the cancellation on the printer and the local coupon stored cancelled.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "foundation/errors/ZTMensagem.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/Profile.h"
+#include "platform/win/ScriptedMessageBox.h"
+#include "platform/win/ZtRoot.h"
+#include "pos/front/CupomPerfil.h"
+#include "pos/front/Instalador.h"
+#include "pos/front/VendaroVizinhosPadrao.h"
+#include "pos/front/testing/TelaVendaFalsa.h"
+#include "pos/store/VendaroDados.h"
+#include "printer/core/Lumeta.h"
+#include "printer/core/Registros.h"
+
+namespace {
+
+constexpr const char* kEmpresa = "LOJA1";
+
+// Counts the calls of the default neighbours' cancellation and the items it saw.
+class VizinhosContados : public CVendaroVizinhosPadrao {
+public:
+    using CVendaroVizinhosPadrao::CVendaroVizinhosPadrao;
+    bool CancelaCupomFiscal(CVendaroFormViewLogica& tela) override {
+        ++cancelamentos;
+        itens = tela.Itens().size();
+        cabecalho = tela.Cabecalho();
+        return CVendaroVizinhosPadrao::CancelaCupomFiscal(tela);
+    }
+    int cancelamentos = 0;
+    size_t itens = 0;
+    REG_DPL_CX_CC cabecalho{};
+};
+
+class ReinicioImpressoraTeste : public ZtRootTest {
+protected:
+    void SetUp() override {
+        AfxSetRegistryKey("ZT Rezoruvi");
+        ASSERT_TRUE(InstalaTovra(ZtSourceDir() + "data").ok);
+        // Made after the installation, so the company's files lie in it.
+        m_app = std::make_unique<CZTAppInfo>();
+        m_vizinhos = std::make_unique<VizinhosContados>(m_app.get());
+        InstalaMensagensTeste(m_root.path());
+        ::mkdir(ZtPath("ecfsim").c_str(), 0755);
+        Controle("");
+        std::strcpy(m_app->GetControle().cCodigoEmpresa, kEmpresa);
+        m_app->GetControle().iPonteiroECF = 1;
+        std::filesystem::create_directories(
+            std::filesystem::path(m_app->GetNomeArquivo(1, kEmpresa)).parent_path());
+        ASSERT_TRUE(InicializaImpressoraFiscal());
+    }
+    void TearDown() override {
+        FinalizaImpressoraFiscal();
+        AfxSetRegistryKey(nullptr);
+    }
+    static void Controle(const std::string& linhas) {
+        std::ofstream(ZtPath("ecfsim/control")) << "clock 2026-12-14 10:20:30\n" << linhas;
+    }
+    static std::string Fita() {
+        std::ifstream f(ZtPath("ecfsim/bematech-COM1/tape.txt"), std::ios::binary);
+        return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    }
+    static std::vector<BYTE> Valor(const char* nome) {
+        std::vector<BYTE> dados;
+        GetProfileBinary(kSecaoCupomVenda, nome, dados);
+        return dados;
+    }
+    static int32_t COO() {
+        char coo[16] = {};
+        return NumeroCupom(coo) ? std::atoi(coo) : -1;
+    }
+    // Opens a coupon on the printer and sells `n` items, each mirrored by the
+    // screen as the sale does (item, tape line, profile).
+    static void VendeItens(CVendaroFormViewLogica& logica, int n, int32_t coo) {
+        ASSERT_TRUE(AbreCupom("", "", ""));
+        logica.cupomAberto = true;
+        logica.Cabecalho().lNumeroCupom = coo;
+        logica.Cabecalho().iDataEmissao = 9479;
+        logica.Cabecalho().iPonteiroECF = 1;
+        for (int i = 1; i <= n; ++i) {
+            _REG_JQIMP_ITEM_CUPOM item{};
+            item.vPrecoUnitario.int64 = 10000 * i;
+            item.vQuantidade.int64 = 10000;
+            std::snprintf(item.cCodigo, sizeof item.cCodigo, "%d", i);
+            std::snprintf(item.cDescricao, sizeof item.cDescricao, "ITEM %d", i);
+            std::strcpy(item.cUnidade, "UN");
+            std::strcpy(item.cAliquota, "FF");
+            ASSERT_TRUE(VendeItem(item));
+            REG_DPL_CX_CI registro{};
+            registro.vQuantidade = 10000;
+            registro.vValorUnitario = 10000 * i;
+            registro.vValorFinalVenda = 10000 * i;
+            logica.AdicionaItemCupom(registro);
+            logica.AdicionaLinhaFitaDetalhe("00" + std::to_string(i) + " ITEM " + std::to_string(i));
+        }
+    }
+
+    std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend m_escopo{m_caixas};
+    std::unique_ptr<CZTAppInfo> m_app;
+    CTelaFormularioFalsa m_tela;
+    CImpressoraTela m_impressora;
+    std::unique_ptr<VizinhosContados> m_vizinhos;
+};
+
+}  // namespace
+
+TEST_F(ReinicioImpressoraTeste, NoCouponLeavesFiveEmptyValues) {
+    CVendaroFormViewLogica logica(m_tela, *m_vizinhos, m_impressora, *m_app);
+    EXPECT_EQ(logica.ReiniciaCupom(), EReinicioCupom::Feito);
+    EXPECT_EQ(m_vizinhos->cancelamentos, 0);
+    EXPECT_FALSE(logica.cupomAberto);
+    EXPECT_EQ(Valor("Cabecalho"), std::vector<BYTE>(124, 0));
+    for (const char* nome : {"ItensCupom", "Parcelas", "Cheques", "FitaDetalhe"}) EXPECT_TRUE(Valor(nome).empty());
+}
+
+TEST_F(ReinicioImpressoraTeste, MatchingCouponIsRestoredAndCancelled) {
+    const int32_t coo = COO() + 1;
+    {
+        CVendaroFormViewLogica venda(m_tela, *m_vizinhos, m_impressora, *m_app);
+        VendeItens(venda, 3, coo);
+    }
+    ASSERT_EQ(COO(), coo);
+    CTelaFormularioFalsa tela;
+    CVendaroFormViewLogica logica(tela, *m_vizinhos, m_impressora, *m_app);
+    EXPECT_EQ(logica.ReiniciaCupom(), EReinicioCupom::Feito);
+    EXPECT_EQ(m_vizinhos->cancelamentos, 1);
+    EXPECT_EQ(m_vizinhos->itens, 3u);
+    EXPECT_FALSE(logica.cupomAberto);
+    EXPECT_TRUE(tela.lista.empty());
+    EXPECT_NE(Fita().find("CUPOM CANCELADO"), std::string::npos);
+    bool aberto = true;
+    ASSERT_TRUE(TemCupomAberto(&aberto));
+    EXPECT_FALSE(aberto);
+    CVendaroDados dados;
+    REG_DPL_CX_CC cabecalho{};
+    std::vector<REG_DPL_CX_CI> itens;
+    std::vector<REG_DPL_CX_CP> parcelas;
+    std::vector<REG_DPL_CX_CP_CHQ> cheques;
+    ASSERT_TRUE(dados.LeCupomFiscalCompleto(kEmpresa, 1, &cabecalho, &itens, &parcelas, &cheques));
+    EXPECT_EQ(cabecalho.lNumeroCupom, coo);
+    EXPECT_EQ(cabecalho.cStatus, 1);
+    ASSERT_EQ(itens.size(), 3u);
+    for (const auto& item : itens) EXPECT_EQ(item.cCancelado, 1);
+    EXPECT_TRUE(LeCupomItens().empty());
+}
+
+TEST_F(ReinicioImpressoraTeste, OtherCouponIsRebuiltFromThePrinter) {
+    const int32_t coo = COO() + 1;
+    {
+        CVendaroFormViewLogica venda(m_tela, *m_vizinhos, m_impressora, *m_app);
+        VendeItens(venda, 2, coo - 5);   // the mirror names another coupon
+    }
+    CY subtotal{};
+    ASSERT_TRUE(SubTotal(subtotal));
+    ASSERT_GT(subtotal.int64, 0);
+    CTelaFormularioFalsa tela;
+    CVendaroFormViewLogica logica(tela, *m_vizinhos, m_impressora, *m_app);
+    logica.ReiniciaCupom();
+    EXPECT_EQ(m_vizinhos->cancelamentos, 1);
+    EXPECT_EQ(m_vizinhos->itens, 0u);
+    EXPECT_NE(Fita().find("CUPOM CANCELADO"), std::string::npos);
+    // The header the cancellation got is the printer's.
+    const REG_DPL_CX_CC& cabecalho = m_vizinhos->cabecalho;
+    EXPECT_EQ(cabecalho.lNumeroCupom, coo);
+    EXPECT_EQ(cabecalho.vValorTotal, subtotal.int64);
+    EXPECT_EQ(cabecalho.iPonteiroECF, 1);
+    EXPECT_NE(cabecalho.iDataEmissao, 0);
+    EXPECT_GT(cabecalho.lNumeroCCF, 0);
+    CVendaroDados dados;
+    REG_DPL_CX_CC guardado{};
+    ASSERT_TRUE(dados.LeCupomFiscal(kEmpresa, 1, &guardado));
+    EXPECT_EQ(guardado.lNumeroCupom, coo);
+    EXPECT_EQ(guardado.cStatus, 1);
+}
+
+TEST_F(ReinicioImpressoraTeste, FailedCancellationKeepsTheSale) {
+    const int32_t coo = COO() + 1;
+    {
+        CVendaroFormViewLogica venda(m_tela, *m_vizinhos, m_impressora, *m_app);
+        VendeItens(venda, 3, coo);
+    }
+    Controle("fail Bematech_FI_CancelaCupom 0\n");
+    CTelaFormularioFalsa tela;
+    CVendaroFormViewLogica logica(tela, *m_vizinhos, m_impressora, *m_app);
+    logica.ReiniciaCupom();
+    EXPECT_EQ(m_vizinhos->cancelamentos, 1);
+    EXPECT_TRUE(logica.cupomAberto);
+    EXPECT_EQ(logica.Itens().size(), 3u);
+    EXPECT_EQ(logica.Fita().size(), 3u);
+    EXPECT_TRUE(tela.lista.empty());
+    EXPECT_EQ(LeCupomItens().size(), 3u);
+}
+
+TEST_F(ReinicioImpressoraTeste, SilentPrinterKeepsTheMirrorUntilItAnswers) {
+    const int32_t coo = COO() + 1;
+    {
+        CVendaroFormViewLogica venda(m_tela, *m_vizinhos, m_impressora, *m_app);
+        VendeItens(venda, 3, coo);
+    }
+    const auto antes = Valor("ItensCupom");
+    const auto cabecalhoAntes = Valor("Cabecalho");
+    ASSERT_EQ(antes.size(), 3 * sizeof(REG_DPL_CX_CI));
+    Controle("silent\n");
+    CTelaFormularioFalsa tela;
+    CVendaroFormViewLogica logica(tela, *m_vizinhos, m_impressora, *m_app);
+    EXPECT_EQ(logica.ReiniciaCupom(), EReinicioCupom::PerguntaFalhou);
+    EXPECT_EQ(Valor("ItensCupom"), antes);
+    EXPECT_EQ(Valor("Cabecalho"), cabecalhoAntes);
+    EXPECT_EQ(m_vizinhos->cancelamentos, 0);
+    Controle("");
+    EXPECT_EQ(logica.ReiniciaCupom(), EReinicioCupom::Feito);
+    EXPECT_EQ(m_vizinhos->cancelamentos, 1);
+    EXPECT_EQ(m_vizinhos->itens, 3u);
+}
+
+// A till killed in the middle of a sale: what it mirrored up to its third
+// tape line is what the next start restores and cancels.
+TEST_F(ReinicioImpressoraTeste, KilledAfterTheThirdTapeLineRestoresAndCancels) {
+    FinalizaImpressoraFiscal();
+    int canal[2];
+    ASSERT_EQ(::pipe(canal), 0);
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        ::close(canal[0]);
+        // The profile's key is the process's own: the child names it again.
+        AfxSetRegistryKey("ZT Rezoruvi");
+        if (!InicializaImpressoraFiscal()) ::_exit(2);
+        CTelaFormularioFalsa tela;
+        CVendaroFormViewLogica venda(tela, *m_vizinhos, m_impressora, *m_app);
+        char coo[16] = {};
+        NumeroCupom(coo);
+        VendeItens(venda, 3, std::atoi(coo) + 1);
+        const char pronto = 'k';
+        if (::write(canal[1], &pronto, 1) != 1) ::_exit(3);
+        for (;;) ::pause();
+    }
+    ::close(canal[1]);
+    char lido = 0;
+    ASSERT_EQ(::read(canal[0], &lido, 1), 1);
+    ::close(canal[0]);
+    ::kill(filho, SIGKILL);
+    int estado = 0;
+    ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+    ASSERT_TRUE(WIFSIGNALED(estado));
+
+    ASSERT_TRUE(InicializaImpressoraFiscal());
+    CTelaFormularioFalsa tela;
+    CVendaroFormViewLogica logica(tela, *m_vizinhos, m_impressora, *m_app);
+    EXPECT_EQ(logica.ReiniciaCupom(), EReinicioCupom::Feito);
+    EXPECT_EQ(m_vizinhos->cancelamentos, 1);
+    EXPECT_EQ(m_vizinhos->itens, 3u);
+    EXPECT_NE(Fita().find("CUPOM CANCELADO"), std::string::npos);
+    EXPECT_FALSE(logica.cupomAberto);
+}
