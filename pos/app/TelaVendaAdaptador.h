@@ -65,6 +65,9 @@ public:
 
     void ExibeTextoOperadorTEF(const std::string& texto, DWORD milissegundos) override;
 
+    void SetPosicaoControle(int controle, int32_t posicao) override { m_tela.Tela().SetPosicaoBusca(controle, posicao); }
+    void CarregaDadosECF() override { m_tela.Vizinhos().CarregaDadosECF(); }
+
 private:
     void CarregaVenda();
     void DevolveVenda();

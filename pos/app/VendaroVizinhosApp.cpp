@@ -21,8 +21,11 @@ bool CVendaroVizinhosApp::VerificaTEFPendente() {
     return m_pagamento->VerificaTEFPendente();
 }
 
+// The restart's cancellation of a coupon left open: without asking.
 bool CVendaroVizinhosApp::CancelaCupomFiscal(CVendaroFormViewLogica& tela) {
-    return CVendaroVizinhosPadrao::CancelaCupomFiscal(tela);  // provisional: the payment's coupon cancellation
+    if (!m_pagamento) return CVendaroVizinhosPadrao::CancelaCupomFiscal(tela);
+    COperacaoPagamento operacao(*m_adaptador);
+    return m_pagamento->CancelaCupomFiscal(false);
 }
 
 void CVendaroVizinhosApp::OnFinalizaResumido(CVendaroFormViewLogica& tela) {
