@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -238,6 +239,52 @@ TEST_F(CaixaProcessos, MortoNoMeioDeUmCupom) {
     EXPECT_EQ(posicao, 2);
     for (int pos = 1; pos <= 2; ++pos) EXPECT_EQ(ConfereCupom(m_base, dia, pos), "");
     m_base.Arquivos().FechaTodos();
+}
+
+// Bolvar itself killed at its n-th write since it started, for every n of
+// its first coupon (one with items, instalments and cheques): the coupon is
+// whole or has no header, and the next lands on whole records.
+TEST_F(CaixaProcessos, BolvarMortoNoMeioDeUmCupom) {
+    int outro = 0;
+    for (;; ++outro) {
+        const tagREG_JQ_CX_CCPS c = CupomDeTeste(outro, 0, 1, false);
+        if (c.iQtdItens >= 2 && c.iQtdParcelas >= 1 && !c.pRegParcelasCXps[0].pRegChequesParcelasCXps.empty()) break;
+    }
+    CZTJQ_Caixa depois;
+    ASSERT_EQ(depois.Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK);
+    bool terminou = false;
+    int mortes = 0;
+    for (int n = 1; n <= 40 && !terminou; ++n) {
+        const uint16_t dia = static_cast<uint16_t>(MontaDMA(1, 8, 2014) + n);
+        std::vector<std::string> args = Cliente("socket", outro, 0, dia, false);
+        args.push_back("write");
+        const pid_t pid = Inicia(args, {"ZT_SHIM_BOLVAR=" + ZtBinDir() + "libzt_shim_morte.so",
+                                        "ZT_SHIM_MORTE_N=" + std::to_string(n), "ZT_SHIM_MORTE_BYTES=100"});
+        ASSERT_GT(pid, 0);
+        const int estado = Espera(pid);
+        ASSERT_TRUE(WIFEXITED(estado)) << n << " " << estado;
+        // 3 and 4: the server died before it served (activation, Inicializa).
+        const int saida = WEXITSTATUS(estado);
+        int confirmados = 1;
+        if (saida == 0)
+            terminou = true;
+        else
+            confirmados = saida == 3 || saida == 4 ? 0 : saida - 20;
+        mortes += saida == 0 ? 0 : 1;
+        ASSERT_TRUE(confirmados == 0 || confirmados == 1) << n << " " << saida;
+        const int inteiros = std::max(Cabecalhos(m_base, dia), 0);
+        ASSERT_TRUE(inteiros == confirmados || inteiros == confirmados + 1) << n << " " << inteiros;
+        for (int pos = 1; pos <= inteiros; ++pos) ASSERT_EQ(ConfereCupom(m_base, dia, pos), "") << n;
+        m_base.Arquivos().FechaTodos();
+        int32_t posicao = 0;
+        ASSERT_EQ(depois.GravaCX(0, CupomDeTeste(outro, 3, dia, false), 1, &posicao), S_OK)
+            << n << ConteudoArquivo(m_pasta + "JQCXLog.dat");
+        EXPECT_EQ(posicao, inteiros + 1);
+        for (int pos = 1; pos <= posicao; ++pos) ASSERT_EQ(ConfereCupom(m_base, dia, pos), "") << n;
+        m_base.Arquivos().FechaTodos();
+    }
+    EXPECT_TRUE(terminou);
+    EXPECT_GE(mortes, 8);
 }
 
 }  // namespace

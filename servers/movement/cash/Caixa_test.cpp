@@ -109,6 +109,32 @@ protected:
         return c;
     }
 
+    // Cupom() with items of products 42 (2.50) and 43 (10.00), one instalment
+    // of 12.50 paid by two cheques, and a consumer name of 25 characters,
+    // of which the interface field holds 21.
+    static tagREG_JQ_CX_CCPS CupomCompleto() {
+        tagREG_JQ_CX_CCPS c = Cupom();
+        const std::string nome = "ABCDEFGHIJKLMNOPQRSTUVWXY";
+        std::memcpy(c.szNomeConsumidor, nome.data(), sizeof c.szNomeConsumidor);
+        c.pRegItensCXps = {Item(42, 250000000, "A"), Item(43, 1000000000, "B")};
+        c.iQtdItens = 2;
+        tagREG_JQ_CX_CPPS p;
+        std::memset(static_cast<tagREG_JQ_CX_CPPS_FIXO*>(&p), 0, sizeof(tagREG_JQ_CX_CPPS_FIXO));
+        p.vValorParcela = 125000;
+        p.iPonteiroFormaPgto = 3;
+        tagREG_JQ_CX_CP_CHQPS q;
+        std::memset(&q, 0, sizeof q);
+        q.vValorCheque = 60000;
+        std::strcpy(q.cCidade, "Curitiba");
+        tagREG_JQ_CX_CP_CHQPS q2 = q;
+        q2.vValorCheque = 65000;
+        std::strcpy(q2.cNrCheque, "000123");
+        p.pRegChequesParcelasCXps = {q, q2};
+        p.iQtdCHQ = 2;
+        c.pRegParcelasCXps = {p};
+        c.iQtdParcelas = 1;
+        return c;
+    }
     // The header record of Cupom() with two items and one instalment, its
     // name the 21 characters "ABCDEFGHIJKLMNOPQRSTU", the digest in small letters.
     static std::string CabecalhoEsperado() {
@@ -177,22 +203,7 @@ TEST_F(Caixa, ChaveDoCabecalhoEDoItem) {
 TEST_F(Caixa, ImagemDeUmCupom) {
     CZTJQ_Caixa cx;
     Liga(cx);
-    tagREG_JQ_CX_CCPS c = Cupom();
-    std::strcpy(c.szNomeConsumidor, "");
-    std::memcpy(c.szNomeConsumidor, "ABCDEFGHIJKLMNOPQRSTU", 21);  // 21 without a zero
-    c.pRegItensCXps = {Item(42, 250000000, "A"), Item(43, 1000000000, "B")};
-    c.iQtdItens = 2;
-    tagREG_JQ_CX_CPPS p;
-    std::memset(static_cast<tagREG_JQ_CX_CPPS_FIXO*>(&p), 0, sizeof(tagREG_JQ_CX_CPPS_FIXO));
-    p.vValorParcela = 125000;
-    tagREG_JQ_CX_CP_CHQPS q;
-    std::memset(&q, 0, sizeof q);
-    q.vValorCheque = 60000;
-    std::strcpy(q.cCidade, "Curitiba");
-    p.pRegChequesParcelasCXps = {q, q};
-    p.iQtdCHQ = 2;
-    c.pRegParcelasCXps = {p};
-    c.iQtdParcelas = 1;
+    tagREG_JQ_CX_CCPS c = CupomCompleto();
     cx.Base().DefineConsultaPisCofins([](bool, const uint8_t*, uint8_t* r) {
         const int64_t pis = 16500, cofins = 76000;
         const uint16_t cstPis = 1, cstCofins = 2;
@@ -625,27 +636,8 @@ TEST_F(Bolvar, ImagemDosCincoArquivos) {
     std::unique_ptr<IZTJQ_Caixa> cx;
     ASSERT_EQ(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &cx), S_OK);
     ASSERT_EQ(cx->Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK);
-    tagREG_JQ_CX_CCPS c = Cupom();
+    tagREG_JQ_CX_CCPS c = CupomCompleto();
     c.iPonteiroFilial = 1;
-    const std::string nome = "ABCDEFGHIJKLMNOPQRSTUVWXY";   // 25 characters: the field holds 21
-    std::memcpy(c.szNomeConsumidor, nome.data(), sizeof c.szNomeConsumidor);
-    c.pRegItensCXps = {Item(42, 250000000, "A"), Item(43, 1000000000, "B")};
-    c.iQtdItens = 2;
-    tagREG_JQ_CX_CPPS p;
-    std::memset(static_cast<tagREG_JQ_CX_CPPS_FIXO*>(&p), 0, sizeof(tagREG_JQ_CX_CPPS_FIXO));
-    p.vValorParcela = 125000;
-    p.iPonteiroFormaPgto = 3;
-    tagREG_JQ_CX_CP_CHQPS q;
-    std::memset(&q, 0, sizeof q);
-    q.vValorCheque = 60000;
-    std::strcpy(q.cCidade, "Curitiba");
-    tagREG_JQ_CX_CP_CHQPS q2 = q;
-    q2.vValorCheque = 65000;
-    std::strcpy(q2.cNrCheque, "000123");
-    p.pRegChequesParcelasCXps = {q, q2};
-    p.iQtdCHQ = 2;
-    c.pRegParcelasCXps = {p};
-    c.iQtdParcelas = 1;
     int32_t pos = 0;
     ASSERT_EQ(cx->GravaCX(0, c, m_sessao, &pos), S_OK);
     EXPECT_EQ(pos, 1);

@@ -4,8 +4,12 @@
 // kill this process.
 //   zt_bolvar_cliente <socket|local> <program> <coupons> <company> <user>
 //                     <session> <day> <nsu 0|1> [<kill operation>]
-// Exit 0 when every coupon was acknowledged; with a kill operation the last
-// coupon runs with ZT_SHIM_MORTE_OPERACAO set to it (counting from there).
+// Exit 0 when every coupon was acknowledged, else 20 + the number that were.
+// With a kill operation one more coupon follows: with an object of this
+// process it runs with ZT_SHIM_MORTE_OPERACAO set to the operation (writes
+// counted from there; the test preloads the library into this program);
+// through Bolvar the server started for this client runs under the library
+// named by ZT_SHIM_BOLVAR, counting its writes from its own start.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -28,7 +32,14 @@ int main(int argc, char** argv) {
     const auto dia = static_cast<uint16_t>(std::atoi(argv[7]));
     const bool nsu = std::atoi(argv[8]) != 0;
 
+    const bool morte = argc == 10;
     std::unique_ptr<IZTJQ_Caixa> caixa;
+    if (modo == "socket" && morte) {
+        const char* shim = std::getenv("ZT_SHIM_BOLVAR");
+        if (!shim) return 2;
+        setenv("LD_PRELOAD", shim, 1);
+        setenv("ZT_SHIM_MORTE_OPERACAO", argv[9], 1);
+    }
     if (modo == "socket") {
         if (FAILED(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &caixa))) return 3;
     } else {
@@ -36,19 +47,15 @@ int main(int argc, char** argv) {
         caixa = std::make_unique<CZTJQ_Caixa>();
     }
     if (caixa->Inicializa(empresa, usuario, sessao, kCompilacaoCaixa) != S_OK) return 4;
-    for (int i = 0; i < cupons; ++i) {
+    const int total = morte ? cupons + 1 : cupons;
+    for (int i = 0; i < total; ++i) {
+        if (morte && i == cupons && modo != "socket") setenv("ZT_SHIM_MORTE_OPERACAO", argv[9], 1);
         int32_t posicao = 0;
         const HRESULT hr = caixa->GravaCX(0, CupomDeTeste(programa, i, dia, nsu), sessao, &posicao);
         if (hr != S_OK) {
             std::fprintf(stderr, "coupon %d: 0x%08X\n", i, static_cast<unsigned>(hr));
-            return 5;
+            return 20 + i;
         }
-    }
-    if (argc == 10) {
-        setenv("ZT_SHIM_MORTE_OPERACAO", argv[9], 1);
-        int32_t posicao = 0;
-        if (caixa->GravaCX(0, CupomDeTeste(programa, cupons, dia, nsu), sessao, &posicao) != S_OK) return 6;
-        unsetenv("ZT_SHIM_MORTE_OPERACAO");
     }
     caixa->Finaliza();
     return 0;
