@@ -35,7 +35,10 @@ function(zt_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${ZT_OUT}
-    PROPERTIES ENVIRONMENT "ZT_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZT_BIN_DIR=${ZT_OUT}" ${serial})
+    # One value per property: gtest_discover_tests flattens a list value, which
+    # shifted every later name and value (RUN_SERIAL was lost). Tests find the
+    # build's bin folder from their own program's place.
+    PROPERTIES ENVIRONMENT "ZT_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${serial})
 endfunction()
 
 # zt_folder_sources(<out-var> <folder>): the folder's .cpp files that are

@@ -722,10 +722,13 @@ int CZTArqEx::CatalogaCriaArquivo(const char* /*path*/, char mode, int recordLen
             }
         }
         int posicao = n;
-        r = catalogo.GravaRegistro(entrada.data(), &posicao);
-        // The file is made while the catalogue is still held, so another
-        // program never finds the name listed before the file exists.
-        if (r == 0) r = CriaExclusivo(m_caminho, recordLength);
+        // The file is made before its name is listed, both while the catalogue
+        // is held: another program never finds the name listed before the file
+        // exists, and a program killed in between leaves a file not yet listed
+        // (listed by the next creator that finds it) instead of a listed name
+        // with no file, which would refuse that file for ever.
+        r = Existe(m_caminho) ? 0 : CriaExclusivo(m_caminho, recordLength);
+        if (r == 0) r = catalogo.GravaRegistro(entrada.data(), &posicao);
         catalogo.Fecha();
         catalogo.LimpaCache();
         if (r) return r;

@@ -181,6 +181,24 @@ const std::vector<std::vector<std::string>>& Passos() {
             "CREATE TABLE IF NOT EXISTS cliente_uf (empresa TEXT NOT NULL, cliente BIGINT NOT NULL, uf" T
             ", PRIMARY KEY (empresa, cliente))",
         },
+        // 6: the PIS/COFINS rows keep PIS and COFINS of one start day apart (the contribution kind joins
+        // the key) and carry their tax situation code (cst), which the cash server stores with each item;
+        // the notes-number service's counter of each company and branch. Self-contained: it may run after
+        // any other step.
+        {
+            "DROP TABLE IF EXISTS pis_cofins_6",
+            "CREATE TABLE pis_cofins_6 (empresa TEXT NOT NULL, tipo TEXT NOT NULL, ponteiro BIGINT NOT NULL,"
+            " filial BIGINT NOT NULL, data_inicio BIGINT NOT NULL, tipo_contribuicao BIGINT NOT NULL DEFAULT 0,"
+            " data_fim" I ", aliquota" I ", cst" I
+            ", PRIMARY KEY (empresa, tipo, ponteiro, filial, data_inicio, tipo_contribuicao))",
+            "INSERT INTO pis_cofins_6 (empresa, tipo, ponteiro, filial, data_inicio, tipo_contribuicao, data_fim,"
+            " aliquota) SELECT empresa, tipo, ponteiro, filial, data_inicio, tipo_contribuicao, data_fim, aliquota"
+            " FROM pis_cofins",
+            "DROP TABLE pis_cofins",
+            "ALTER TABLE pis_cofins_6 RENAME TO pis_cofins",
+            "CREATE TABLE IF NOT EXISTS nsu_filial (empresa TEXT NOT NULL, filial BIGINT NOT NULL, ultimo" I
+            ", PRIMARY KEY (empresa, filial))",
+        },
     };
     return passos;
 }

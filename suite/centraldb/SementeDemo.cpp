@@ -222,7 +222,7 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
     CLote precos(s, "tabela_preco_item", {"empresa", "tipo", "tabela", "item", "grade1", "grade2", "grade3",
                                           "preco8"});
     CLote pis(s, "pis_cofins", {"empresa", "tipo", "ponteiro", "filial", "data_inicio", "data_fim", "aliquota",
-                                "tipo_contribuicao"});
+                                "tipo_contribuicao", "cst"});
     CLote ipi(s, "produto_ipi", {"empresa", "produto", "filial", "aliquota", "valor_fixo", "usa_aliquota"});
     CLote kits(s, "kit_componente", {"empresa", "kit", "ordem", "produto", "quantidade"});
     const long long aliquotasICMS[] = {1800, 1200, 700, 2500};
@@ -243,7 +243,7 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
         const long long preco = (150 + (i * 37) % 4850) * 1000000LL;   // 1,50 .. 49,99
         precos.Linha({e, std::string("P"), 1LL, p, 0LL, 0LL, 0LL, preco});
         precos.Linha({e, std::string("P"), 2LL, p, 0LL, 0LL, 0LL, preco * 9 / 10});
-        pis.Linha({e, std::string("P"), p, 1LL, 59172LL, 65380LL, 165LL, 1LL});
+        pis.Linha({e, std::string("P"), p, 1LL, 59172LL, 65380LL, 165LL, 0LL, 1LL});   // PIS 1,65 %, CST 01
         if (i % 10 == 0) ipi.Linha({e, p, 1LL, 500LL, 0LL, 1LL});
         if (kit) {
             kits.Linha({e, p, 1LL, p - 1, 10000LL});
@@ -269,7 +269,7 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
                         std::string("UN"), preco});
         aliqServicos.Linha({e, p, 1LL, 500LL, 5LL});
         precos.Linha({e, std::string("S"), 1LL, p, 0LL, 0LL, 0LL, preco});
-        pis.Linha({e, std::string("S"), p, 1LL, 59172LL, 65380LL, 165LL, 1LL});
+        pis.Linha({e, std::string("S"), p, 1LL, 59172LL, 65380LL, 165LL, 0LL, 1LL});   // PIS 1,65 %, CST 01
     }
     servicos.Descarrega();
     aliqServicos.Descarrega();

@@ -36,10 +36,7 @@ __int128 DivideParaPar(__int128 a, __int128 b) {
 
 }  // namespace
 
-CCaixaBase::CCaixaBase() {
-    // Without the product service the rates are zero.
-    m_consultaPisCofins = [](bool, const uint8_t*, uint8_t*) { return S_OK; };
-}
+CCaixaBase::CCaixaBase() = default;
 
 CCaixaBase::~CCaixaBase() { Finaliza(); }
 
@@ -54,14 +51,30 @@ HRESULT CCaixaBase::Inicializa(const std::string& empresa, uint16_t usuario, int
     m_inicializado = false;
     const int r = m_arquivos.DefinePasta(empresa);
     if (r != 0) return CMestreBase::GeraHResultErro(r);
+    HRESULT hr = m_emissora.Inicializa(empresa, usuario, sessao);
+    if (FAILED(hr)) return hr;
+    m_produto.SetTrataErros(false);
+    m_produto.SetTratarMensagens(false);
+    hr = m_produto.Inicializa(empresa, usuario, sessao);
+    if (FAILED(hr)) return hr;
     m_inicializado = true;
     return S_OK;
+}
+
+HRESULT CCaixaBase::ConsultaPisCofins(bool produto, const uint8_t* pedido18, uint8_t* resposta100) {
+    if (m_consultaPisCofins) return m_consultaPisCofins(produto, pedido18, resposta100);
+    IZTHV_Produto* p = m_produto.GetInterface();
+    if (!p) return kPradexNaoAberta;
+    REG_HV_PIS_COFINS_PEDIDO pedido;
+    std::memcpy(&pedido, pedido18, sizeof pedido);
+    return p->LePisCofins(produto, pedido, reinterpret_cast<REG_HV_PIS_COFINS_RESPOSTA*>(resposta100));
 }
 
 HRESULT CCaixaBase::Finaliza() {
     const int r = m_arquivos.Libera();
     if (r != 0) return CMestreBase::GeraHResultErro(r);
     m_inicializado = false;
+    if (m_emissora.GetInterface()) m_emissora.Finaliza();
     if (m_nuvrel) {
         FreeLibrary(m_nuvrel);
         m_nuvrel = nullptr;

@@ -11,6 +11,8 @@
 #include "contracts/servers/IZTJQ_Caixa.h"
 #include "platform/win/Library.h"
 #include "servers/movement/cash/CaixaArquivos.h"
+#include "suite/pradex/ConexaoPradex.h"
+#include "suite/pradex/ConexaoProduto.h"
 
 // The build number that a client of this server must hand to Inicializa.
 constexpr uint16_t kCompilacaoCaixa = 1307;
@@ -78,7 +80,8 @@ public:
     static int64_t CalculaImposto(int64_t valor8, uint16_t aliquota);
     static uint16_t AliquotaCentesimos(int64_t taxaCY);
 
-    // The product service's PIS/COFINS query (tests and the program set it).
+    // In place of the product connection's PIS/COFINS query (tests); an
+    // empty function goes back to the connection.
     void DefineConsultaPisCofins(ConsultaPisCofinsFn f) { m_consultaPisCofins = std::move(f); }
 
 private:
@@ -92,6 +95,7 @@ private:
                                   KEY_PIS_COFINS* chaveOut);
     HRESULT SolicitaNSU(int32_t posicaoPrevista, const REG_CX_CC_DISCO& disco, uint16_t filial, uint32_t* nsu);
     bool AtualizacaoPendente() const;
+    HRESULT ConsultaPisCofins(bool produto, const uint8_t* pedido18, uint8_t* resposta100);
     std::string Caminho(CJQArquivo& a) const;
 
     std::string m_empresa;
@@ -102,6 +106,8 @@ private:
     int32_t m_lerFilial = 0;
     bool m_inicializado = false;
     CBolvarControleArquivo m_arquivos;
+    CConexaoEmissora m_emissora;
+    CConexaoProduto m_produto;
     ConsultaPisCofinsFn m_consultaPisCofins;
 };
 

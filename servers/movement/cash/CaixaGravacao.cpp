@@ -181,7 +181,7 @@ HRESULT CCaixaBase::GravaItensCX(const tagREG_JQ_CX_CCPS* reg, REG_CX_CC_DISCO* 
         std::memcpy(pedido + 8, &reg->iPonteiroFilial, 2);
         std::memcpy(pedido + 10, &dma, 2);
         uint8_t resposta[100] = {};
-        hr = m_consultaPisCofins(item.cTipo == 0, pedido, resposta);
+        hr = ConsultaPisCofins(item.cTipo == 0, pedido, resposta);
         if (FAILED(hr)) {
             GravaLog("CCaixaBase::GravaItensCX: erro buscar Pis/Cofins. SEV=%d, FAC=%d, COD=%d", SevHR(hr), FacHR(hr),
                      CodHR(hr));

@@ -1,5 +1,6 @@
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -14,8 +15,10 @@
 #include "servers/movement/cash/CaixaBase.h"
 #include "servers/movement/cash/ZTJQ_Caixa.h"
 #include "servers/shell/ServidorLocal.h"
+#include "suite/centraldb/BaseCentralTeste.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/pradex/ServicoNotas.h"
+#include "suite/pradex/testing/PradexTeste.h"
 
 namespace {
 
@@ -68,6 +71,9 @@ class Caixa : public ZtRootTest {
 protected:
     void SetUp() override {
         m_pasta = RegistraEmpresa(m_root.path(), "LOJA");
+        ASSERT_TRUE(m_central.Prepara(ZtBackendTeste::sqlite));
+        m_sessao = PreparaEmpresaComSessao("LOJA", {3, 1});
+        ASSERT_NE(m_sessao, 0);
         g_notas.proximo = 1;
         g_notas.criados = 0;
         g_notas.falhaNSU = S_OK;
@@ -77,7 +83,7 @@ protected:
     }
     void TearDown() override { ZtComRemoveClasse(CLSID_ZTServicoNotas); }
 
-    void Liga(CZTJQ_Caixa& cx) { ASSERT_EQ(cx.Inicializa("LOJA", 3, 77, kCompilacaoCaixa), S_OK); }
+    void Liga(CZTJQ_Caixa& cx) { ASSERT_EQ(cx.Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK); }
     std::string Arquivo(const std::string& nome) { return ConteudoArquivo(m_pasta + nome); }
 
     static tagREG_JQ_CX_CIPS Item(uint32_t produto, int64_t final8, const char* tag = "") {
@@ -103,7 +109,53 @@ protected:
         return c;
     }
 
+    // Cupom() with items of products 42 (2.50) and 43 (10.00), one instalment
+    // of 12.50 paid by two cheques, and a consumer name of 25 characters,
+    // of which the interface field holds 21.
+    static tagREG_JQ_CX_CCPS CupomCompleto() {
+        tagREG_JQ_CX_CCPS c = Cupom();
+        const std::string nome = "ABCDEFGHIJKLMNOPQRSTUVWXY";
+        std::memcpy(c.szNomeConsumidor, nome.data(), sizeof c.szNomeConsumidor);
+        c.pRegItensCXps = {Item(42, 250000000, "A"), Item(43, 1000000000, "B")};
+        c.iQtdItens = 2;
+        tagREG_JQ_CX_CPPS p;
+        std::memset(static_cast<tagREG_JQ_CX_CPPS_FIXO*>(&p), 0, sizeof(tagREG_JQ_CX_CPPS_FIXO));
+        p.vValorParcela = 125000;
+        p.iPonteiroFormaPgto = 3;
+        tagREG_JQ_CX_CP_CHQPS q;
+        std::memset(&q, 0, sizeof q);
+        q.vValorCheque = 60000;
+        std::strcpy(q.cCidade, "Curitiba");
+        tagREG_JQ_CX_CP_CHQPS q2 = q;
+        q2.vValorCheque = 65000;
+        std::strcpy(q2.cNrCheque, "000123");
+        p.pRegChequesParcelasCXps = {q, q2};
+        p.iQtdCHQ = 2;
+        c.pRegParcelasCXps = {p};
+        c.iQtdParcelas = 1;
+        return c;
+    }
+    // The header record of Cupom() with two items and one instalment, its
+    // name the 21 characters "ABCDEFGHIJKLMNOPQRSTU", the digest in small letters.
+    static std::string CabecalhoEsperado() {
+        std::string r(208, '\0');
+        Poe<int64_t>(r, 24, 125000);
+        Poe<uint32_t>(r, 48, 1234);
+        Poe<uint32_t>(r, 52, 7);
+        Poe<uint32_t>(r, 60, 1);  // first item
+        Poe<uint32_t>(r, 64, 1);  // first instalment
+        Poe<uint16_t>(r, 98, MontaDMA(5, 3, 2014));
+        Poe<uint16_t>(r, 102, 2);
+        Poe<uint16_t>(r, 106, 2);
+        Poe<uint16_t>(r, 108, 1);
+        std::memcpy(r.data() + 137, "3a78f5c9915fcd2749e950778f2cccff", 32);
+        std::memcpy(r.data() + 176, "ABCDEFGHIJKLMNOPQRSTU", 21);
+        return r;
+    }
+
     ZTClockOverride m_relogio{14, 12, 2026, 9, 5};
+    ZtBaseTeste m_central;
+    int32_t m_sessao = 0;
     std::string m_pasta;
 };
 
@@ -151,22 +203,7 @@ TEST_F(Caixa, ChaveDoCabecalhoEDoItem) {
 TEST_F(Caixa, ImagemDeUmCupom) {
     CZTJQ_Caixa cx;
     Liga(cx);
-    tagREG_JQ_CX_CCPS c = Cupom();
-    std::strcpy(c.szNomeConsumidor, "");
-    std::memcpy(c.szNomeConsumidor, "ABCDEFGHIJKLMNOPQRSTU", 21);  // 21 without a zero
-    c.pRegItensCXps = {Item(42, 250000000, "A"), Item(43, 1000000000, "B")};
-    c.iQtdItens = 2;
-    tagREG_JQ_CX_CPPS p;
-    std::memset(static_cast<tagREG_JQ_CX_CPPS_FIXO*>(&p), 0, sizeof(tagREG_JQ_CX_CPPS_FIXO));
-    p.vValorParcela = 125000;
-    tagREG_JQ_CX_CP_CHQPS q;
-    std::memset(&q, 0, sizeof q);
-    q.vValorCheque = 60000;
-    std::strcpy(q.cCidade, "Curitiba");
-    p.pRegChequesParcelasCXps = {q, q};
-    p.iQtdCHQ = 2;
-    c.pRegParcelasCXps = {p};
-    c.iQtdParcelas = 1;
+    tagREG_JQ_CX_CCPS c = CupomCompleto();
     cx.Base().DefineConsultaPisCofins([](bool, const uint8_t*, uint8_t* r) {
         const int64_t pis = 16500, cofins = 76000;
         const uint16_t cstPis = 1, cstCofins = 2;
@@ -183,18 +220,7 @@ TEST_F(Caixa, ImagemDeUmCupom) {
     const std::string cc = Arquivo("140305CC.DAT");
     ASSERT_EQ(cc.size(), 416u);
     EXPECT_EQ(cc.substr(0, 208), std::string(208, '\0'));
-    std::string esperado(208, '\0');
-    Poe<int64_t>(esperado, 24, 125000);
-    Poe<uint32_t>(esperado, 48, 1234);
-    Poe<uint32_t>(esperado, 52, 7);
-    Poe<uint32_t>(esperado, 60, 1);  // first item
-    Poe<uint32_t>(esperado, 64, 1);  // first instalment
-    Poe<uint16_t>(esperado, 98, MontaDMA(5, 3, 2014));
-    Poe<uint16_t>(esperado, 102, 2);
-    Poe<uint16_t>(esperado, 106, 2);
-    Poe<uint16_t>(esperado, 108, 1);
-    std::memcpy(esperado.data() + 137, "3a78f5c9915fcd2749e950778f2cccff", 32);
-    std::memcpy(esperado.data() + 176, "ABCDEFGHIJKLMNOPQRSTU", 21);
+    const std::string esperado = CabecalhoEsperado();
     const std::string registro = cc.substr(208);
     // The digest comes from nuvrel.dll; the case of its letters is its own.
     std::string digest = registro.substr(137, 32);
@@ -252,7 +278,7 @@ TEST_F(Caixa, ImagemDeUmCupom) {
 
 TEST_F(Caixa, VereditosDoDigest) {
     CCaixaBase base;
-    ASSERT_EQ(base.Inicializa("LOJA", 1, 1), S_OK);
+    ASSERT_EQ(base.Inicializa("LOJA", 1, m_sessao), S_OK);
     ASSERT_TRUE(base.TemRotinaDigest());
     tagREG_JQ_CX_CCPS c = Cupom();
     REG_CX_CC_DISCO d;
@@ -301,7 +327,7 @@ TEST_F(Caixa, VereditosDoDigest) {
     base.Finaliza();
     std::ofstream(m_root.path() + kNuvrelOcultaMD5String) << "x";
     CCaixaBase semRotina;
-    ASSERT_EQ(semRotina.Inicializa("LOJA", 1, 1), S_OK);
+    ASSERT_EQ(semRotina.Inicializa("LOJA", 1, m_sessao), S_OK);
     ASSERT_FALSE(semRotina.TemRotinaDigest());
     semRotina.ConverteCabecalhoLeitura(&vazio, &lido);
     EXPECT_EQ(lido.cChaveMD5EhValida, 1);
@@ -469,14 +495,42 @@ TEST_F(Caixa, RegravacaoReusaSoParesDoCupom) {
 TEST_F(Caixa, NenhumArquivoFicaAberto) {
     CZTJQ_Caixa cx;
     Liga(cx);
+    const uint16_t dia = MontaDMA(5, 3, 2014);
+    const HRESULT kAlemDoFim = static_cast<HRESULT>(0x80043E95u);
     int32_t pos = 0;
-    ASSERT_EQ(cx.GravaCX(0, Cupom(), 1, &pos), S_OK);
-    EXPECT_EQ(cx.GravaCX(-1, Cupom(), 1, &pos), kArgumento);
+    uint32_t p = 0;
+    KEY_PIS_COFINS k{};
+    REG_JQ_PIS_COFINS_ITEM_PS par{};
+    REG_JQ_CX_INFO_RVM_PS rvm{};
+    REG_JQ_CX_INFO_RVM_PS longe{};
+    longe.iDataNota = dia;
+    longe.lPonteiroCupom = 9;
+    tagREG_JQ_CX_CCPS comItens = Cupom();
+    comItens.pRegItensCXps = {Item(1, 100000000)};
+    comItens.iQtdItens = 1;
+    struct Caso {
+        const char* nome;
+        std::function<HRESULT()> chamada;
+        HRESULT esperado;
+    } casos[] = {
+        {"coupon", [&] { return cx.GravaCX(0, comItens, 1, &pos); }, S_OK},
+        {"bad position", [&] { return cx.GravaCX(-1, Cupom(), 1, &pos); }, kArgumento},
+        {"pair", [&] { return cx.GravaPisCofins(KEY_PIS_COFINS{dia, 0}, par, &k); }, S_OK},
+        {"pair past the end", [&] { return cx.GravaPisCofins(KEY_PIS_COFINS{dia, 50}, par, &k); }, kArgumento},
+        {"read pair", [&] { return cx.LePisCofins(KEY_PIS_COFINS{dia, 1}, &par); }, S_OK},
+        {"read past the end", [&] { return cx.LePisCofins(KEY_PIS_COFINS{dia, 90}, &par); }, kAlemDoFim},
+        {"manual sale of no header", [&] { return cx.GravaInfoRVM(0, longe, &p); }, kAlemDoFim},
+        {"read manual sale", [&] { return cx.LeInfoRVM(1, &rvm); }, S_OK},
+        {"branch flag", [&] { return cx.SetLerFilial(1); }, S_OK},
+        {"not built yet", [&] { return cx.LeCX(1, 1, nullptr); }, E_NOTIMPL},
+    };
     CBolvarControleArquivo& a = cx.Base().Arquivos();
-    for (CJQArquivo* f : std::initializer_list<CJQArquivo*>{a.Cabecalho(), a.Item(), a.Parcela(), a.Cheque(),
-                                                            a.PisCofins(), a.InfoRVM()})
-        EXPECT_FALSE(f->EstaAberto());
-    EXPECT_EQ(cx.LeCX(1, 1, nullptr), E_NOTIMPL);
+    for (const Caso& c : casos) {
+        EXPECT_EQ(c.chamada(), c.esperado) << c.nome;
+        for (CJQArquivo* f : std::initializer_list<CJQArquivo*>{a.Cabecalho(), a.Item(), a.Parcela(), a.Cheque(),
+                                                                a.PisCofins(), a.InfoRVM()})
+            EXPECT_FALSE(f->EstaAberto()) << c.nome;
+    }
     EXPECT_EQ(cx.Finaliza(), S_OK);
 }
 
@@ -506,7 +560,7 @@ TEST_F(Bolvar, PeloSocketComoNoProcesso) {
     int32_t pos = 0;
     EXPECT_EQ(cx->GravaCX(0, Cupom(), 1, &pos), kSemEmpresa);
     EXPECT_EQ(cx->Inicializa("LOJA", 1, 1, 1306), static_cast<HRESULT>(0x8004075Du));
-    ASSERT_EQ(cx->Inicializa("LOJA", 1, 1, kCompilacaoCaixa), S_OK);
+    ASSERT_EQ(cx->Inicializa("LOJA", 1, m_sessao, kCompilacaoCaixa), S_OK);
     tagREG_JQ_CX_CCPS c = Cupom();
     c.pRegItensCXps = {Item(42, 250000000, "A")};
     c.iQtdItens = 1;
@@ -556,6 +610,112 @@ TEST_F(Caixa, CaudaRasgadaNaoDesalinhaOsRegistros) {
     EXPECT_EQ(ci.size(), 3 * 208u);
     EXPECT_EQ(LeCampo<uint32_t>(cc, 2 * 208 + 60), 2u);
     EXPECT_EQ(LeCampo<uint32_t>(ci, 2 * 208 + 68), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The byte image of the five day files of one coupon written by this process
+// through Bolvar, with the product rates that Bolvar reads from the central
+// database.
+TEST_F(Bolvar, ImagemDosCincoArquivos) {
+    {
+        CBaseCentral base;
+        ASSERT_TRUE(base.Abre());
+        for (int produto : {42, 43}) {
+            const long long p = produto;
+            base.Sessao() << "INSERT INTO pis_cofins (empresa, tipo, ponteiro, filial, data_inicio, data_fim,"
+                             " tipo_contribuicao, aliquota, cst) VALUES ('LOJA', 'P', :p, 0, 0, 0, 0, 165, 1)",
+                soci::use(p);
+            base.Sessao() << "INSERT INTO pis_cofins (empresa, tipo, ponteiro, filial, data_inicio, data_fim,"
+                             " tipo_contribuicao, aliquota, cst) VALUES ('LOJA', 'P', :p, 1, 0, 0, 1, 760, 2)",
+                soci::use(p);
+        }
+    }
+    std::unique_ptr<IZTJQ_Caixa> cx;
+    ASSERT_EQ(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &cx), S_OK);
+    ASSERT_EQ(cx->Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK);
+    tagREG_JQ_CX_CCPS c = CupomCompleto();
+    c.iPonteiroFilial = 1;
+    int32_t pos = 0;
+    ASSERT_EQ(cx->GravaCX(0, c, m_sessao, &pos), S_OK);
+    EXPECT_EQ(pos, 1);
+    EXPECT_EQ(cx->Finaliza(), S_OK);
+    cx.reset();
+
+    // The digests come from nuvrel.dll; the case of their letters is its own.
+    auto minusculas = [](std::string s, size_t de, size_t n) {
+        for (size_t k = de; k < de + n; ++k) s[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[k])));
+        return s;
+    };
+    EXPECT_EQ(minusculas(Arquivo("140305CC.DAT"), 208 + 137, 32), std::string(208, '\0') + CabecalhoEsperado());
+
+    std::string ci(3 * 208, '\0');
+    struct {
+        uint32_t produto;
+        int64_t valor8;
+        int32_t par;
+        const char* complemento;
+        const char* digest31;
+    } itens[] = {{42, 250000000, 1, "A", "178a1c168218c81659864e1768aa4c4"},
+                 {43, 1000000000, 3, "B", "8b014db10fdd7695098705c54bacec8"}};
+    for (size_t k = 0; k < 2; ++k) {
+        const size_t b = (k + 1) * 208;
+        Poe<int64_t>(ci, b + 0, 10000);
+        Poe<int64_t>(ci, b + 8, itens[k].valor8);
+        Poe<int64_t>(ci, b + 32, itens[k].valor8);
+        Poe<uint32_t>(ci, b + 68, itens[k].produto);
+        Poe<int32_t>(ci, b + 84, itens[k].par);
+        ci[b + 120] = itens[k].complemento[0];
+        std::memcpy(ci.data() + b + 136, itens[k].digest31, 31);
+    }
+    EXPECT_EQ(minusculas(minusculas(Arquivo("140305CI.DAT"), 208 + 136, 31), 416 + 136, 31), ci);
+
+    // 2.5 at 1.65 % is 0.04125: 0.0412 (half to even); at 7.6 % 0.19.
+    std::string pc(5 * 44, '\0');
+    struct {
+        int64_t imposto, base;
+        uint16_t aliquota, cst;
+        uint8_t cofins;
+    } pares[] = {{412, 250000000, 165, 1, 0},
+                 {1900, 250000000, 760, 2, 1},
+                 {1650, 1000000000, 165, 1, 0},
+                 {7600, 1000000000, 760, 2, 1}};
+    for (size_t k = 0; k < 4; ++k) {
+        const size_t b = (k + 1) * 44;
+        Poe<int64_t>(pc, b + 0, pares[k].imposto);
+        Poe<int64_t>(pc, b + 8, pares[k].base);
+        Poe<uint16_t>(pc, b + 20, pares[k].aliquota);
+        Poe<uint16_t>(pc, b + 22, pares[k].cst);
+        pc[b + 24] = static_cast<char>(pares[k].cofins);
+    }
+    EXPECT_EQ(Arquivo("140305PC.DAT"), pc);
+
+    std::string cp(2 * 64, '\0');
+    Poe<int64_t>(cp, 64 + 0, 125000);
+    Poe<uint32_t>(cp, 64 + 20, 1);
+    Poe<uint16_t>(cp, 64 + 24, 2);
+    Poe<uint16_t>(cp, 64 + 26, 3);
+    EXPECT_EQ(Arquivo("140305CP.DAT"), cp);
+
+    std::string cq(3 * 352, '\0');
+    Poe<int64_t>(cq, 352 + 0, 60000);
+    std::memcpy(cq.data() + 352 + 14, "Curitiba", 8);
+    Poe<int64_t>(cq, 704 + 0, 65000);
+    std::memcpy(cq.data() + 704 + 14, "Curitiba", 8);
+    std::memcpy(cq.data() + 704 + 212, "000123", 6);
+    EXPECT_EQ(Arquivo("140305CQ.DAT"), cq);
+
+    // Read back: the name with 20 characters, the digest genuine.
+    REG_CX_CC_DISCO d;
+    std::memcpy(&d, Arquivo("140305CC.DAT").data() + 208, 208);
+    CCaixaBase base;
+    ASSERT_EQ(base.Inicializa("LOJA", 3, m_sessao), S_OK);
+    tagREG_JQ_CX_CCPS lido;
+    base.ConverteCabecalhoLeitura(&d, &lido);
+    EXPECT_EQ(std::string(lido.szNomeConsumidor), "ABCDEFGHIJKLMNOPQRST");
+    EXPECT_EQ(lido.cChaveMD5EhValida, 1);
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+// A client of the cash server for the multi-process tests: writes the test
+// coupons of one program, through a Bolvar program or with an object of its
+// own, then (when asked) one more coupon during which a preload library may
+// kill this process.
+//   zt_bolvar_cliente <socket|local> <program> <coupons> <company> <user>
+//                     <session> <day> <nsu 0|1> [<kill operation>]
+// Exit 0 when every coupon was acknowledged, else 20 + the number that were.
+// With a kill operation one more coupon follows: with an object of this
+// process it runs with ZT_SHIM_MORTE_OPERACAO set to the operation (writes
+// counted from there; the test preloads the library into this program);
+// through Bolvar the server started for this client runs under the library
+// named by ZT_SHIM_BOLVAR, counting its writes from its own start.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/com/ComAtivacao.h"
+#include "servers/movement/cash/CaixaBase.h"
+#include "servers/movement/cash/ZTJQ_Caixa.h"
+#include "servers/movement/cash/testing/CupomTeste.h"
+#include "suite/pradex/ServicoNotasCentral.h"
+
+int main(int argc, char** argv) {
+    if (argc != 9 && argc != 10) return 2;
+    const std::string modo = argv[1];
+    const int programa = std::atoi(argv[2]);
+    const int cupons = std::atoi(argv[3]);
+    const std::string empresa = argv[4];
+    const auto usuario = static_cast<uint16_t>(std::atoi(argv[5]));
+    const auto sessao = static_cast<int32_t>(std::atol(argv[6]));
+    const auto dia = static_cast<uint16_t>(std::atoi(argv[7]));
+    const bool nsu = std::atoi(argv[8]) != 0;
+
+    const bool morte = argc == 10;
+    std::unique_ptr<IZTJQ_Caixa> caixa;
+    if (modo == "socket" && morte) {
+        const char* shim = std::getenv("ZT_SHIM_BOLVAR");
+        if (!shim) return 2;
+        setenv("LD_PRELOAD", shim, 1);
+        setenv("ZT_SHIM_MORTE_OPERACAO", argv[9], 1);
+    }
+    if (modo == "socket") {
+        if (FAILED(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &caixa))) return 3;
+    } else {
+        RegistraServicoNotas();
+        caixa = std::make_unique<CZTJQ_Caixa>();
+    }
+    if (caixa->Inicializa(empresa, usuario, sessao, kCompilacaoCaixa) != S_OK) return 4;
+    const int total = morte ? cupons + 1 : cupons;
+    for (int i = 0; i < total; ++i) {
+        if (morte && i == cupons && modo != "socket") setenv("ZT_SHIM_MORTE_OPERACAO", argv[9], 1);
+        int32_t posicao = 0;
+        const HRESULT hr = caixa->GravaCX(0, CupomDeTeste(programa, i, dia, nsu), sessao, &posicao);
+        if (hr != S_OK) {
+            std::fprintf(stderr, "coupon %d: 0x%08X\n", i, static_cast<unsigned>(hr));
+            return 20 + i;
+        }
+    }
+    caixa->Finaliza();
+    return 0;
+}
