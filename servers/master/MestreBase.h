@@ -204,7 +204,6 @@ public:
     void MontaLinhaLogCOO(const _REG_JQ_LOGCOO& reg, uint8_t cCriptografado);
     void MontaLinhaTrocaOperador(const tagREG_JQ_TROCA_OPERADORPS& reg, bool primeira);
     void MontaLinhaFormaPgtoTrocaOperador(const tagREG_JQ_TROCA_OPERADOR_FORMA_PGTOPS& forma, bool primeira);
-    CMontaRelatorio& GetMontaRelatorio() { return m_relatorio; }
 
 private:
     HRESULT MontaLinhaMapaResumo(const _REG_JQ_MAPA_RESUMOPS& reg, const tagREG_EMISSORPS* ecf);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <thread>
 
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ZtTestRoot.h"
@@ -268,6 +269,22 @@ TEST_F(MontaRelatorioTeste, PdfComUmaPaginaPorPaginaDoTexto) {
     for (size_t p = pdf.find("/Type /Page"); p != std::string::npos; p = pdf.find("/Type /Page", p + 1))
         if (pdf.compare(p, 12, "/Type /Pages") != 0) ++paginas;
     EXPECT_EQ(paginas, paginasTexto);
+}
+
+TEST_F(MontaRelatorioTeste, PdfDesenhadoEmOutraThread) {
+    // A server builds its reports on the threads that serve its clients.
+    const std::string arquivo = m_saida + "t.pdf";
+    HRESULT hr = E_FAIL;
+    std::thread t([&] {
+        CMontaRelatorio r;
+        hr = r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "R", 0);
+        if (FAILED(hr)) return;
+        Preenche(r);
+        hr = r.GeraRelatorio();
+    });
+    t.join();
+    ASSERT_EQ(hr, S_OK);
+    EXPECT_EQ(Le(arquivo).substr(0, 5), "%PDF-");
 }
 
 TEST_F(MontaRelatorioTeste, FalhaDeGravacaoDeixaOArquivoAntigo) {
