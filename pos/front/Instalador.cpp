@@ -124,6 +124,14 @@ ResultadoInstalacao InstalaTovra(const std::string& pastaDados) {
             return r;
         r.feito.push_back("Feriados: " + feriados);
     }
+    // The servers' report field catalogue, when the data brings it.
+    if (fs::is_directory(dados / "Relatorios")) {
+        const std::string relatorios = raiz + "Relatorios/";
+        if (!CopiaPasta(dados / "Relatorios", relatorios, &r.erro) ||
+            !Grava(kChaveSuiteInstalacao, "Relatorios", relatorios, &r.erro))
+            return r;
+        r.feito.push_back("Relatorios: " + relatorios);
+    }
 
     const std::string chaveModulo = std::string(kChaveSuiteInstalacao) + "\\" + PegaNomeModulo(kModuloCaixa);
     if (!Grava(chaveModulo.c_str(), "Path", r.pastaInstalacao, &r.erro)) return r;

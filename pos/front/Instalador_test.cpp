@@ -65,6 +65,7 @@ TEST_F(InstaladorTeste, SecondRunChangesNothing) {
     EXPECT_TRUE(fs::exists(PegaDiretorioMensagens() + "ZTJQMens.txt"));
     EXPECT_TRUE(fs::exists(PegaDiretorioAjuda() + "JQ.ContextHelp"));
     EXPECT_TRUE(fs::exists(valores.at("Feriados") + "DEMO.txt"));
+    EXPECT_TRUE(fs::exists(PegaDiretorioRelatorios() + "JQCampos.txt"));
     EXPECT_EQ(PegaDiretorioInstalacao(kModuloCaixa), primeira.pastaInstalacao);
     EXPECT_EQ(valores.at("Modelo"), kModeloSimulado);
     EXPECT_TRUE(fs::exists(primeira.pastaInstalacao + "BemaFI32.ini"));

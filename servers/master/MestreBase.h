@@ -14,6 +14,9 @@
 #include "platform/win/Library.h"
 #include "suite/dunmar/ConexaoBolvar.h"
 #include "suite/pradex/ConexaoPradex.h"
+#include "suite/felvor/MontaRelatorio.h"
+#include "suite/pradex/ConexaoFormaPagamento.h"
+#include "suite/pradex/ConexaoUsuario.h"
 
 // Error numbers of the servers (the HRESULT is the number | 0x80040000).
 enum : int {
@@ -51,7 +54,7 @@ public:
     HRESULT LeUltimoMapaResumo(int32_t lPonteiroECF, _REG_JQ_MAPA_RESUMOPS* pregMapaResumoPS, int32_t* lPosicaoOut);
     HRESULT LeMapaResumoCtrl(uint16_t iFilial, uint16_t iDMA, _REG_JQ_MAPA_RESUMO_CTRL* pregMapaResumoCtrlPS, int32_t* lPosicaoOut);
     HRESULT GravaMapaResumoCtrl(int32_t lPosicaoIn, const _REG_JQ_MAPA_RESUMO_CTRL& pregMapaResumoCtrlPS, int32_t lNumeroSessao, int32_t* lPosicaoOut);
-    HRESULT GeraRelMapaResumo(int32_t lFilial, uint16_t iPonteiroECF, uint16_t iDataInicial, uint16_t iDataFinal, const std::string& bsRazaoSocial, const std::string& bsArquivoTmp, const std::string& bsRelatorio) { return E_NOTIMPL; }
+    HRESULT GeraRelMapaResumo(int32_t lFilial, uint16_t iPonteiroECF, uint16_t iDataInicial, uint16_t iDataFinal, const std::string& bsRazaoSocial, const std::string& bsArquivoTmp, const std::string& bsRelatorio);
     HRESULT LeDataProxMapaResumo(uint16_t iDMAUltimoMapaResumo, uint16_t* iDMAProxMapaResumo);
     HRESULT GravaVlrsFPagto(uint16_t iDMA, const _REG_JQ_VLRS_FPGTO& pregVlrsFPagtoPS, int32_t lPosicaoIn);
     HRESULT LeVlrsFPagto(uint16_t iDMA, uint16_t iPonteiroECF, uint16_t iPonteiroFormaPgto, _REG_JQ_VLRS_FPGTO* pregVlrsFPagtoPS, int32_t* lPosicaoOut);
@@ -60,7 +63,7 @@ public:
     HRESULT LeListaLogCOO(uint16_t iDMAInicial, uint16_t iDMAFinal, tagREG_TAB_JQ_LOGCOOPS* pListaRegLogCOO);
     HRESULT BuscaPonteirosLogCOO(uint16_t iDataIni, uint16_t iDataFin, tagREG_PTRS_JQ_LOGCOOPS* regPonteirosLogCOOPS);
     HRESULT BuscaRegistrosLogCOO(const tagREG_PTRS_JQ_LOGCOOPS& RegPtrsPs, tagREG_TAB_JQ_LOGCOOPS* RegTabLogCOOps);
-    HRESULT GeraRelatorioLogCOO(uint16_t iDataIni, uint16_t iDataFin, uint16_t iPonteiroECF, uint8_t cCriptografado, const std::string& bArquivoTmp, const std::string& bRelatorio, const std::string& bRazaoSocial) { return E_NOTIMPL; }
+    HRESULT GeraRelatorioLogCOO(uint16_t iDataIni, uint16_t iDataFin, uint16_t iPonteiroECF, uint8_t cCriptografado, const std::string& bArquivoTmp, const std::string& bRelatorio, const std::string& bRazaoSocial);
     HRESULT LeUltimoLogCOO(int32_t iPonteiroECF, _REG_JQ_LOGCOO* RegJQ_LOGCOOPs);
     HRESULT RepeteUltimoLogCOO(int32_t iPonteiroECF, uint8_t cTipoOperacao);
     HRESULT LimparFiltroLogCOO();
@@ -78,7 +81,7 @@ public:
     HRESULT GravaTrocaOperador(const tagREG_JQ_TROCA_OPERADORPS& RegTrocaOperadorPs);
     HRESULT LeTrocaOperador(uint16_t iPtrECF, uint16_t iPtrOperador, uint16_t iDataIni, uint16_t iDataFin, tagREG_TAB_JQ_TROCA_OPERADORPS* RegTabTrocaOperadorPs);
     HRESULT GravaMDV(const tagREG_JQ_TROCA_OPERADORPS& RegTrocaOperadorPs);
-    HRESULT GeraRelatorioTrocaOperador(const tagREG_JQ_FILTRO_TROCA_OPERADOR& RegFiltroTrocaOperador, const std::string& bArquivoTmp, const std::string& bRelatorio, const std::string& bRazaoSocial) { return E_NOTIMPL; }
+    HRESULT GeraRelatorioTrocaOperador(const tagREG_JQ_FILTRO_TROCA_OPERADOR& RegFiltroTrocaOperador, const std::string& bArquivoTmp, const std::string& bRelatorio, const std::string& bRazaoSocial);
     HRESULT LeTrocaOperadorPosicao(uint32_t lPosicao, tagREG_JQ_TROCA_OPERADORPS* RegTrocaOperadorPs);
     HRESULT LeRelacaoFilialEstado(uint16_t iFilial, REG_JQ_FILIAL_ESTADO_PS* regFilialEstado);
 
@@ -194,4 +197,19 @@ private:
     CConexaoBolvar m_caixa;
     HMODULE m_nuvrel = nullptr;
     void (*m_geraMD5)(const char*, char*) = nullptr;
+
+    // Master reports: the line builders, the report builder with its first-line flag, and the
+    // connections that give the names of ECFs, operators and payment forms.
+public:
+    void MontaLinhaLogCOO(const _REG_JQ_LOGCOO& reg, uint8_t cCriptografado);
+    void MontaLinhaTrocaOperador(const tagREG_JQ_TROCA_OPERADORPS& reg, bool primeira);
+    void MontaLinhaFormaPgtoTrocaOperador(const tagREG_JQ_TROCA_OPERADOR_FORMA_PGTOPS& forma, bool primeira);
+
+private:
+    HRESULT MontaLinhaMapaResumo(const _REG_JQ_MAPA_RESUMOPS& reg, const tagREG_EMISSORPS* ecf);
+    CMontaRelatorio m_relatorio;
+    bool m_primeiraLinha = false;
+    CConexaoUsuario m_usuarios;
+    CConexaoFormaPagamento m_formasPagamento;
+    std::vector<tagREG_EMISSORPS> m_ecfsRelatorio;
 };

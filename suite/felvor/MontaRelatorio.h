@@ -1,0 +1,137 @@
+#pragma once
+// Felvor: the servers' report builder. A report is opened with its company,
+// module and report id, the output file and its name; the caller asks which
+// fields the user chose (HKCU "Software\ZT Rezoruvi\Relatorios\<module>\<id>",
+// value "Campos", e.g. "605,601"; without it every field of the module's
+// catalogue in order), declares the columns with the first line, hands over
+// one text per chosen field and line, and GeraRelatorio writes the document.
+//
+// The document follows the output file's name: ".csv" a CSV for a
+// spreadsheet, ".pdf" a PDF of the text pages (Qt's PDF writer: needs the
+// program's QGuiApplication), anything else plain text (Windows-1252, CR LF,
+// pages with a heading). It is written to "<file>.tmp" and renamed over the
+// file, so a failed report leaves the old file as it was.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/dates/DMA.h"
+#include "platform/win/WinTypes.h"
+#include "suite/felvor/CatalogoCampos.h"
+
+// Column kinds.
+enum : int32_t {
+    kRelTipoTexto = 1,
+    kRelTipoValor = 32,
+    kRelTipoQuantidade = 33,
+    kRelTipoDesconto = 34,
+};
+
+// Control bytes at the start of a text line: 254 starts a page; 250 and 253
+// mean nothing to this builder and are dropped.
+inline constexpr unsigned char kRelNovaPagina = 254;
+
+class CMontaRelatorio {
+public:
+    // One column declaration.
+    struct Coluna {
+        int32_t campo = 0;
+        int32_t tipo = kRelTipoTexto;
+        int32_t largura = 0;
+        std::string titulo;
+    };
+    // One body line: a main line, a subordinate line, or a whole text line.
+    struct Linha {
+        enum class Tipo { principal, subordinada, texto } tipo = Tipo::principal;
+        std::vector<std::pair<std::string, int32_t>> celulas;   // text and width
+        std::string texto;
+    };
+    enum class Formato { texto, csv, pdf };
+
+    CMontaRelatorio();
+    virtual ~CMontaRelatorio();
+    CMontaRelatorio(const CMontaRelatorio&) = delete;
+    CMontaRelatorio& operator=(const CMontaRelatorio&) = delete;
+
+    // Opens a report. E_INVALIDARG for an empty or relative path, a path in
+    // the company's data folder, a parent folder that does not exist, a
+    // folder as the file, or a report id that the module's catalogue does
+    // not know; the catalogue's own failure when it cannot be read. Nothing
+    // is written before GeraRelatorio.
+    virtual HRESULT Inicializa(const std::string& empresa, uint16_t usuario, int32_t sessao,
+                               const std::string& razaoSocial, const std::string& modulo,
+                               const std::string& idRelatorio, const std::string& arquivo,
+                               const std::string& nomeRelatorio, int32_t opcoes);
+    // Forgets the report (nothing is written).
+    virtual void Finaliza();
+
+    // The period of the heading; formato 1 shows four-digit years.
+    void SetCabecalhoPeriodo(DMA inicio, DMA fim, int32_t formato);
+    void SetCabecalhoAdicional(const std::string& texto);
+
+    int32_t GetQtdeCampos() const;
+    // The field number chosen at that index (from 0); E_INVALIDARG outside.
+    HRESULT GetCampoEscolhido(int32_t indice, int32_t* campo) const;
+
+    void InicializaLinha();
+    void Adiciona(const std::string& texto, int32_t largura);
+    void FinalizaLinha();
+    void InicializaLinhaSubordinada();
+    void AdicionaSubordinada(const std::string& texto, int32_t largura);
+    void FinalizaLinhaSubordinada();
+
+    // Column declarations, in the order of the chosen fields. An empty title
+    // takes the catalogue's.
+    void AdicionaDetalhe(int32_t campo, int32_t tipo, int32_t largura, int32_t casas, const std::string& titulo,
+                         bool visivel);
+    void AdicionaDetalheSubordinada(int32_t campo, int32_t tipo, int32_t largura, int32_t casas, bool visivel);
+
+    void AdicionaLinha(const std::string& texto);
+    void AdicionaLinhaPaginaFinal(const std::string& texto);
+
+    // Writes the document; E_UNEXPECTED when no report is open, the file
+    // system's failure (the old file untouched) otherwise.
+    HRESULT GeraRelatorio();
+
+    // The document's bytes as GeraRelatorio would write them (PDF: empty when
+    // the program has no QGuiApplication).
+    std::string Conteudo(Formato formato) const;
+    // The text pages, each a list of lines without line ends.
+    std::vector<std::vector<std::string>> Paginas() const;
+    static Formato FormatoDoArquivo(const std::string& arquivo);
+
+    // Lines per page of the text and the PDF, heading included.
+    static constexpr int kLinhasPagina = 64;
+    // Indent of subordinate lines.
+    static constexpr int kRecuoSubordinada = 4;
+
+private:
+    static void Declara(std::vector<Coluna>& colunas, size_t* indice, Coluna coluna);
+    std::vector<Coluna> ColunasPrincipais() const;
+    std::string Csv() const;
+    std::string Texto() const;
+
+    bool m_aberto = false;
+    std::string m_razaoSocial;
+    std::string m_nomeRelatorio;
+    std::string m_arquivo;
+    DMA m_inicio = 0;
+    DMA m_fim = 0;
+    bool m_temPeriodo = false;
+    bool m_anoQuatro = true;
+    std::vector<std::string> m_adicionais;
+    CCatalogoCampos m_catalogo;
+    std::vector<int32_t> m_escolhidos;
+    std::vector<Coluna> m_colunas;
+    std::vector<Coluna> m_colunasSubordinadas;
+    std::vector<Linha> m_linhas;
+    std::vector<std::string> m_final;
+    Linha m_atual;
+    bool m_linhaAberta = false;
+    size_t m_detalhe = 0;
+    size_t m_detalheSubordinada = 0;
+};
+
+// The PDF of text pages (Windows-1252 lines, one PDF page per text page);
+// empty without a QGuiApplication.
+std::string GeraPdfPaginas(const std::vector<std::vector<std::string>>& paginas, const std::string& titulo);

@@ -1,0 +1,366 @@
+#include "suite/felvor/MontaRelatorio.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <thread>
+
+#include "foundation/registry/ZTRegistry.h"
+#include "platform/testing/ZtTestRoot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Le(const std::string& caminho) {
+    std::ifstream f(caminho, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void Escreve(const std::string& caminho, const std::string& conteudo) {
+    std::ofstream(caminho, std::ios::binary) << conteudo;
+}
+
+std::set<std::string> Arquivos(const std::string& pasta) {
+    std::set<std::string> s;
+    for (const auto& e : fs::recursive_directory_iterator(pasta))
+        if (e.is_regular_file()) s.insert(e.path().string());
+    return s;
+}
+
+std::vector<std::string> Linhas(const std::string& texto) {
+    std::vector<std::string> v;
+    size_t i = 0;
+    while (i < texto.size()) {
+        const size_t f = texto.find("\r\n", i);
+        if (f == std::string::npos) break;
+        v.push_back(texto.substr(i, f - i));
+        i = f + 2;
+    }
+    return v;
+}
+
+// Splits CSV text back into rows and fields (quotes doubled inside quoted fields).
+std::vector<std::vector<std::string>> LeCsv(const std::string& t) {
+    std::vector<std::vector<std::string>> linhas(1, std::vector<std::string>(1));
+    bool aspas = false;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (aspas) {
+            if (c == '"' && i + 1 < t.size() && t[i + 1] == '"') {
+                linhas.back().back() += '"';
+                ++i;
+            } else if (c == '"') {
+                aspas = false;
+            } else {
+                linhas.back().back() += c;
+            }
+        } else if (c == '"') {
+            aspas = true;
+        } else if (c == ';') {
+            linhas.back().emplace_back();
+        } else if (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n') {
+            linhas.emplace_back(1);
+            ++i;
+        } else {
+            linhas.back().back() += c;
+        }
+    }
+    linhas.pop_back();   // after the last CR LF
+    return linhas;
+}
+
+// A catalogue of module TS (report "Teste": fields 1 name, 2 value, 3
+// quantity) beside the installed JQ one, and company EMP with its data folder.
+class MontaRelatorioTeste : public ZtRootTest {
+protected:
+    void SetUp() override {
+        m_relatorios = m_root.path() + "Relatorios/";
+        fs::create_directories(m_relatorios);
+        fs::copy_file(ZtSourceDir() + "data/Relatorios/JQCampos.txt", m_relatorios + "JQCampos.txt");
+        Escreve(m_relatorios + "TSCampos.txt", "# teste\r\nTeste;1;Nome\r\nTeste;2;Valor\r\nTeste;3;Qtde\r\n");
+        GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi", "Relatorios", m_relatorios);
+        m_dados = m_root.path() + "dados/EMP/";
+        fs::create_directories(m_dados);
+        GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Empresas\\EMP", "JQ", m_dados);
+        m_saida = m_root.path() + "saida/";
+        fs::create_directories(m_saida);
+    }
+
+    // Three main lines, the second with two subordinate lines, and text lines.
+    void Preenche(CMontaRelatorio& r) {
+        r.SetCabecalhoPeriodo(MontaDMA(1, 12, 2026), MontaDMA(14, 12, 2026), 1);
+        const char* nomes[] = {"Ana", "Bruno; \"o Grande\"", "Célia"};
+        for (int i = 0; i < 3; ++i) {
+            r.InicializaLinha();
+            if (i == 0) {
+                r.AdicionaDetalhe(1, kRelTipoTexto, 20, 0, "", true);
+                r.AdicionaDetalhe(2, kRelTipoValor, 10, 0, "", true);
+                r.AdicionaDetalhe(3, kRelTipoQuantidade, 6, 0, "Quant.", true);
+            }
+            r.Adiciona(nomes[i], 20);
+            r.Adiciona(std::to_string(i + 1) + ",00", 10);
+            r.Adiciona(std::to_string(10 * i), 6);
+            r.FinalizaLinha();
+            if (i == 1)
+                for (int k = 0; k < 2; ++k) {
+                    r.InicializaLinhaSubordinada();
+                    if (k == 0) r.AdicionaDetalheSubordinada(2, kRelTipoValor, 8, 0, true);
+                    r.AdicionaSubordinada(k == 0 ? "0,50" : "0,25", 8);
+                    r.FinalizaLinhaSubordinada();
+                }
+        }
+        r.AdicionaLinha(std::string(1, '\xFD') + "Total");
+        r.AdicionaLinha(std::string(1, '\xFE') + "Resumo");
+        r.AdicionaLinhaPaginaFinal(std::string(1, '\xFA') + "Fim");
+    }
+
+    std::string m_relatorios, m_dados, m_saida;
+};
+
+TEST_F(MontaRelatorioTeste, AberturaRecusaCaminhosERelatoriosInvalidos) {
+    struct Caso {
+        const char* nome;
+        std::string arquivo;
+        std::string id;
+    } casos[] = {
+        {"vazio", "", "Teste"},
+        {"relativo", "saida/r.txt", "Teste"},
+        {"pasta de dados", m_dados + "r.txt", "Teste"},
+        {"dentro da pasta de dados", m_dados + "sub/../r.txt", "Teste"},
+        {"pasta de dados por outro caminho", m_saida + "../dados/EMP/JQMESTRE.DAT", "Teste"},
+        {"sem pasta", m_saida + "nao/existe/r.txt", "Teste"},
+        {"uma pasta", m_saida, "Teste"},
+        {"relatório desconhecido", m_saida + "r.txt", "Outro"},
+    };
+    const auto antes = Arquivos(m_root.path());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        CMontaRelatorio r;
+        const std::string modulo = c.id == "Outro" ? "TS" : "JQ";
+        const std::string id = modulo == "JQ" ? "MapRes" : c.id;
+        EXPECT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", modulo, id, c.arquivo, "R", 0), E_INVALIDARG);
+        EXPECT_EQ(r.GeraRelatorio(), E_UNEXPECTED);
+    }
+    fs::create_directories(m_dados + "sub");
+    CMontaRelatorio r;
+    EXPECT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "JQ", "MapRes", m_dados + "sub/r.txt", "R", 0), E_INVALIDARG);
+    fs::remove(m_dados + "sub");
+    EXPECT_EQ(Arquivos(m_root.path()), antes);
+    // Without the module's catalogue the report cannot be opened either.
+    EXPECT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "XX", "Teste", m_saida + "r.txt", "R", 0),
+              HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(MontaRelatorioTeste, CamposEscolhidosNaOrdemDoUsuarioSemOsDesconhecidos) {
+    const std::string chave = "Software\\ZT Rezoruvi\\Relatorios\\TS\\Teste";
+    struct Caso {
+        const char* valor;
+        std::vector<int32_t> campos;
+    } casos[] = {
+        {nullptr, {1, 2, 3}},
+        {"3,1", {3, 1}},
+        {" 2 , 99,x,2,1", {2, 1}},
+        {"99", {1, 2, 3}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.valor ? c.valor : "(sem valor)");
+        if (c.valor) GravaStringRegistry(HKEY_CURRENT_USER, chave, "Campos", c.valor);
+        CMontaRelatorio r;
+        ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", m_saida + "r.txt", "R", 0), S_OK);
+        std::vector<int32_t> lidos;
+        for (int32_t i = 0; i < r.GetQtdeCampos(); ++i) {
+            int32_t campo = 0;
+            ASSERT_EQ(r.GetCampoEscolhido(i, &campo), S_OK);
+            lidos.push_back(campo);
+        }
+        EXPECT_EQ(lidos, c.campos);
+        int32_t campo = 7;
+        EXPECT_EQ(r.GetCampoEscolhido(r.GetQtdeCampos(), &campo), E_INVALIDARG);
+        EXPECT_EQ(campo, 0);
+    }
+}
+
+TEST_F(MontaRelatorioTeste, TextoEmColunasComCabecalhoEPaginas) {
+    CMontaRelatorio r;
+    const std::string arquivo = m_saida + "r.txt";
+    ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa Teste Ltda", "TS", "Teste", arquivo, "Relatório X", 0), S_OK);
+    Preenche(r);
+    ASSERT_EQ(r.GeraRelatorio(), S_OK);
+    const std::string texto = Le(arquivo);
+    EXPECT_FALSE(fs::exists(arquivo + ".tmp"));
+    const auto linhas = Linhas(texto);
+    ASSERT_GE(linhas.size(), 12u);
+    EXPECT_EQ(linhas[0].substr(0, 18), "Empresa Teste Ltda");
+    EXPECT_EQ(linhas[0].substr(linhas[0].size() - 9), "Página: 1");
+    EXPECT_EQ(linhas[0].size(), 80u);
+    EXPECT_EQ(linhas[1], "Relatório X");
+    EXPECT_EQ(linhas[2], "Período: 01/12/2026 a 14/12/2026");
+    // Titles: text left, numbers right, each at its declared width.
+    EXPECT_EQ(linhas[3], "Nome                      Valor Quant.");
+    EXPECT_EQ(linhas[4], "       Valor");
+    EXPECT_EQ(linhas[5], std::string(80, '-'));
+    EXPECT_EQ(linhas[6], "Ana                        1,00      0");
+    EXPECT_EQ(linhas[7], "Bruno; \"o Grande\"          2,00     10");
+    EXPECT_EQ(linhas[8], "        0,50");
+    EXPECT_EQ(linhas[9], "        0,25");
+    EXPECT_EQ(linhas[10], "Célia                      3,00     20");
+    EXPECT_EQ(linhas[11], "Total");
+    // The 254 line starts page 2 with its heading; the final line follows.
+    ASSERT_EQ(linhas.size(), 20u);
+    EXPECT_EQ(linhas[12].substr(0, 19), "\fEmpresa Teste Ltda");
+    EXPECT_EQ(linhas[12].substr(linhas[12].size() - 9), "Página: 2");
+    EXPECT_EQ(linhas[18], "Resumo");
+    EXPECT_EQ(linhas[19], "Fim");
+    EXPECT_EQ(texto.find('\n') - 1, texto.find('\r'));
+}
+
+TEST_F(MontaRelatorioTeste, PaginaCheiaComecaOutra) {
+    CMontaRelatorio r;
+    ASSERT_EQ(r.Inicializa("EMP", 1, 1, "E", "TS", "Teste", m_saida + "r.txt", "R", 0), S_OK);
+    for (int i = 0; i < 200; ++i) r.AdicionaLinha("linha " + std::to_string(i));
+    const auto paginas = r.Paginas();
+    ASSERT_EQ(paginas.size(), 4u);   // 60 body lines a page under a 4-line heading
+    for (const auto& p : paginas) EXPECT_LE(p.size(), static_cast<size_t>(CMontaRelatorio::kLinhasPagina));
+    EXPECT_EQ(paginas[0].size(), static_cast<size_t>(CMontaRelatorio::kLinhasPagina));
+    EXPECT_EQ(paginas[3].back(), "linha 199");
+}
+
+TEST_F(MontaRelatorioTeste, CsvVoltaCampoACampo) {
+    CMontaRelatorio r;
+    const std::string arquivo = m_saida + "r.CSV";
+    ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "R", 0), S_OK);
+    Preenche(r);
+    ASSERT_EQ(r.GeraRelatorio(), S_OK);
+    const std::vector<std::vector<std::string>> esperado = {
+        {"Linha", "Nome", "Valor", "Quant."},
+        {"P", "Ana", "1,00", "0"},
+        {"P", "Bruno; \"o Grande\"", "2,00", "10"},
+        {"S", "0,50"},
+        {"S", "0,25"},
+        {"P", "Célia", "3,00", "20"},
+        {"T", "Total"},
+        {"T", "Resumo"},
+        {"T", "Fim"},
+    };
+    const std::string csv = Le(arquivo);
+    EXPECT_EQ(LeCsv(csv), esperado);
+    EXPECT_NE(csv.find("\"Bruno; \"\"o Grande\"\"\""), std::string::npos);
+}
+
+TEST_F(MontaRelatorioTeste, PdfComUmaPaginaPorPaginaDoTexto) {
+    CMontaRelatorio r;
+    const std::string arquivo = m_saida + "r.pdf";
+    ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "R", 0), S_OK);
+    Preenche(r);
+    for (int i = 0; i < 70; ++i) r.AdicionaLinha("mais " + std::to_string(i));
+    const size_t paginasTexto = r.Paginas().size();
+    ASSERT_EQ(paginasTexto, 3u);
+    ASSERT_EQ(r.GeraRelatorio(), S_OK);
+    const std::string pdf = Le(arquivo);
+    ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
+    size_t paginas = 0;
+    for (size_t p = pdf.find("/Type /Page"); p != std::string::npos; p = pdf.find("/Type /Page", p + 1))
+        if (pdf.compare(p, 12, "/Type /Pages") != 0) ++paginas;
+    EXPECT_EQ(paginas, paginasTexto);
+}
+
+TEST_F(MontaRelatorioTeste, PdfDesenhadoEmOutraThread) {
+    // A server builds its reports on the threads that serve its clients.
+    const std::string arquivo = m_saida + "t.pdf";
+    HRESULT hr = E_FAIL;
+    std::thread t([&] {
+        CMontaRelatorio r;
+        hr = r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "R", 0);
+        if (FAILED(hr)) return;
+        Preenche(r);
+        hr = r.GeraRelatorio();
+    });
+    t.join();
+    ASSERT_EQ(hr, S_OK);
+    EXPECT_EQ(Le(arquivo).substr(0, 5), "%PDF-");
+}
+
+TEST_F(MontaRelatorioTeste, FalhaDeGravacaoDeixaOArquivoAntigo) {
+    const std::string arquivo = m_saida + "r.txt";
+    Escreve(arquivo, "VELHO");
+    CMontaRelatorio r;
+    ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "R", 0), S_OK);
+    Preenche(r);
+    // The temporary name is taken by a folder: the write fails.
+    fs::create_directories(arquivo + ".tmp");
+    EXPECT_TRUE(FAILED(r.GeraRelatorio()));
+    EXPECT_EQ(Le(arquivo), "VELHO");
+    fs::remove(arquivo + ".tmp");
+    // A link planted under the temporary name is not followed.
+    Escreve(m_saida + "alvo", "ALVO");
+    fs::create_symlink(m_saida + "alvo", arquivo + ".tmp");
+    EXPECT_TRUE(FAILED(r.GeraRelatorio()));
+    EXPECT_EQ(Le(m_saida + "alvo"), "ALVO");
+    EXPECT_EQ(Le(arquivo), "VELHO");
+}
+
+// Runs zt_felvor_gera under the kill shim; its wait status.
+int GeraComMorte(const std::string& arquivo, const char* operacao, int n) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (operacao) {
+            const std::string shim = ZtBinDir() + "libzt_shim_morte.so";
+            setenv("LD_PRELOAD", shim.c_str(), 1);
+            setenv("ZT_SHIM_MORTE_OPERACAO", operacao, 1);
+            setenv("ZT_SHIM_MORTE_N", std::to_string(n).c_str(), 1);
+            setenv("ZT_SHIM_MORTE_BYTES", "7", 1);
+        }
+        const std::string programa = ZtBinDir() + "zt_felvor_gera";
+        execl(programa.c_str(), programa.c_str(), arquivo.c_str(), "300", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+TEST_F(MontaRelatorioTeste, QuedaAntesOuDepoisDaTrocaDeixaOAntigoOuONovoInteiro) {
+    const std::string arquivo = m_saida + "r.txt";
+    ASSERT_EQ(GeraComMorte(arquivo, nullptr, 0), 0);
+    const std::string completo = Le(arquivo);
+    ASSERT_GT(completo.size(), 1000u);
+    enum class Resta { antigo, novo };
+    struct Caso {
+        const char* operacao;
+        int n;
+        Resta resta;
+    } casos[] = {
+        {"write", 1, Resta::antigo},    // the first bytes of the temporary file
+        {"fsync", 1, Resta::antigo},    // the temporary file is whole, not yet renamed
+        {"rename", 1, Resta::antigo},
+        {"fsync", 2, Resta::novo},      // the folder, after the rename
+    };
+    for (bool comAntigo : {true, false}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.operacao) + " " + std::to_string(c.n) + (comAntigo ? " com antigo" : ""));
+            fs::remove(arquivo);
+            if (comAntigo) Escreve(arquivo, "VELHO");
+            const int status = GeraComMorte(arquivo, c.operacao, c.n);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            if (c.resta == Resta::novo)
+                EXPECT_EQ(Le(arquivo), completo);
+            else if (comAntigo)
+                EXPECT_EQ(Le(arquivo), "VELHO");
+            else
+                EXPECT_FALSE(fs::exists(arquivo));
+        }
+    }
+    // The next report replaces what a crash left under the temporary name.
+    ASSERT_EQ(GeraComMorte(arquivo, nullptr, 0), 0);
+    EXPECT_EQ(Le(arquivo), completo);
+    EXPECT_FALSE(fs::exists(arquivo + ".tmp"));
+}
+
+}  // namespace

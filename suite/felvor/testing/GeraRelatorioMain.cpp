@@ -1,0 +1,25 @@
+// Writes a text report of n numbered lines to a file, for the tests that
+// end the builder midway: zt_felvor_gera <file> <n> [<module> <report id>].
+// The catalogue and the registry come from the caller's ZT_ROOT.
+#include <cstdlib>
+#include <string>
+
+#include "suite/felvor/MontaRelatorio.h"
+
+int main(int argc, char** argv) {
+    if (argc < 3) return 2;
+    const std::string modulo = argc > 4 ? argv[3] : "TS";
+    const std::string id = argc > 4 ? argv[4] : "Teste";
+    CMontaRelatorio r;
+    if (FAILED(r.Inicializa("EMPRESA", 1, 1, "Empresa Teste", modulo, id, argv[1], "Relatório de teste", 0))) return 3;
+    const int n = std::atoi(argv[2]);
+    for (int i = 0; i < n; ++i) {
+        r.InicializaLinha();
+        if (i == 0) r.AdicionaDetalhe(1, kRelTipoTexto, 12, 0, "", true);
+        r.Adiciona("linha " + std::to_string(i + 1), 12);
+        r.FinalizaLinha();
+    }
+    const HRESULT hr = r.GeraRelatorio();
+    r.Finaliza();
+    return FAILED(hr) ? 4 : 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Pradex: the document service IZTHV_Documento of the central database
+// (CConexaoQuorvo), and its payment-form connection: the company's payment
+// forms by position.
+#include <cstddef>
+#include <cstdint>
+
+#include "suite/pradex/ConexaoPradex.h"
+
+#pragma pack(push, 1)
+// A payment form (280 bytes): named offsets filled, the rest zero.
+struct tagREG_FORMA_PAGAMENTOPS {
+    uint8_t cDados[280];
+};
+static_assert(sizeof(tagREG_FORMA_PAGAMENTOPS) == 280);
+inline constexpr size_t kFormaPagamentoPosicao = 0;   // i32 the form's position
+inline constexpr size_t kFormaPagamentoNome = 8;      // 30 characters, the name
+inline constexpr size_t kFormaPagamentoTamanhoNome = 30;
+#pragma pack(pop)
+
+class IZTHV_Documento {
+public:
+    virtual ~IZTHV_Documento() = default;
+    // The company's payment form at that position; kPradexNaoEncontrado when
+    // there is none.
+    virtual HRESULT LeFormaPagamento(int32_t posicao, tagREG_FORMA_PAGAMENTOPS* forma) = 0;
+};
+
+class CConexaoQuorvo : public CConexaoPradex, public IZTHV_Documento {
+public:
+    using CConexaoPradex::Inicializa;
+    IZTHV_Documento* GetInterface() { return EstaAberta() ? this : nullptr; }
+
+    HRESULT LeFormaPagamento(int32_t posicao, tagREG_FORMA_PAGAMENTOPS* forma) override;
+};
+
+class CConexaoFormaPagamento : public CConexaoQuorvo {};
