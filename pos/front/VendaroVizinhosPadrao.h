@@ -17,15 +17,12 @@ public:
     void OnFinalizaResumido(CVendaroFormViewLogica& tela) override;
     void OnPainelControle(CVendaroFormViewLogica& tela) override;
     bool CarregaDadosECF() override { return true; }
-    bool LeECFPorNumeroSerie() override { return true; }
-    void ConfereTruncamento(CVendaroFormViewLogica& tela, const REG_DPL_ECF& ecf) override;
     bool TesteConexaoBaseCentral() override;
     bool TemNuvrel() override { return false; }
     void InicializaNuvrel(const std::string&, uint16_t, int32_t) override {}
     void Rastro(const std::string&) override {}
     // MD5 of the running program file, in hex; empty when it cannot be read.
     std::string GetMD5ListaProgramas() override;
-    void ExibeLimiteCredito(CVendaroFormViewLogica& tela) override;
     void LePesoBalanca() override {}
     bool FechaPortaSerial() override { return true; }
     bool FinalizaBalanca() override { return true; }
