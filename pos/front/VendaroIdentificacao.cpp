@@ -301,12 +301,12 @@ bool CVendaroFormViewLogica::VerificaFechamentoPendente(bool permitirPendente) {
         ZTMensagem(130, "JQ");
         return false;
     }
-    char texto[11] = {};
+    char texto[32] = {};
     if (!m_impressora.DataUltimaReducaoZ(texto)) {
         ZTMensagem(124, "JQ");
         return false;
     }
-    texto[10] = 0;
+    texto[10] = 0;   // the date is 10 characters at most
     WORD reducao = TextoParaDMA(texto);
     if (reducao == 0) {
         int32_t hora = 0;

@@ -21,6 +21,7 @@
 #include "foundation/errors/ZTMensagem.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ZtTestRoot.h"
+#include "platform/win/FileShare.h"
 #include "platform/win/IniFile.h"
 #include "platform/win/Library.h"
 #include "platform/win/Profile.h"
@@ -395,6 +396,97 @@ TEST_F(IdentificacaoTeste, CooLogFailingCounterGivesZeroAndTheRecordIsWritten) {
     const auto logs = LogsLocais();
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].lCOO, 0u);
+}
+
+// ---------------------------------------------------------------- pending closing and collection
+
+TEST_F(IdentificacaoTeste, DayBegunYesterdayIsPendingUnlessTheCallerAllowsIt) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    Controle("clock 2026-12-13 18:00:00\n");
+    ASSERT_TRUE(AberturaDoDia());
+    EXPECT_TRUE(m_logica->VerificaFechamentoPendente(false));   // same day: nothing pending
+    EXPECT_EQ(m_caixas->count(), 0u);
+    Controle("clock 2026-12-14 08:00:00\n");
+    EXPECT_FALSE(m_logica->VerificaFechamentoPendente(false));
+    ASSERT_EQ(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->last().text,
+              "Fechamento do Dia Pendente\n\nData do Movimento Atual: 13/12/2026\nData da Impressora:      14/12/2026");
+    EXPECT_EQ(m_caixas->last().caption, "Tovra ECF");
+    EXPECT_TRUE(m_logica->VerificaFechamentoPendente(true));
+    // The identification stops there too, before any binding question.
+    EXPECT_FALSE(m_logica->IdentificaImpressora(false));
+    EXPECT_EQ(m_caixas->count(), 3u);
+}
+
+TEST_F(IdentificacaoTeste, CollectionAfterASaleWithChangeStoresTheXReading) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    REG_DPL_CONTROLE& c = m_app->GetControle();
+    c.iPonteiroECF = 1;
+    c.cColetaLeituraX = 1;
+    ASSERT_TRUE(AberturaDoDia());
+    ASSERT_TRUE(AbreCupom("", "", ""));
+    _REG_JQIMP_ITEM_CUPOM item{};
+    item.vPrecoUnitario.int64 = 100000;
+    item.vQuantidade.int64 = 10000;
+    std::strcpy(item.cCodigo, "1");
+    std::strcpy(item.cDescricao, "ARROZ");
+    std::strcpy(item.cUnidade, "UN");
+    std::strcpy(item.cAliquota, "01");
+    ASSERT_TRUE(VendeItem(item));
+    ASSERT_TRUE(IniciaFechamentoCupom(false, true, CY{.int64 = 0}));
+    char forma[] = "Dinheiro", valor[] = "2500", descricao[] = "", mensagem[] = "";
+    ASSERT_TRUE(EfetuaFormaPagamentoDescricaoForma(forma, valor, descricao));
+    ASSERT_TRUE(TerminaFechamentoCupom(mensagem));
+    tagREG_REL_TROCA_OPERADOR x{};
+    ASSERT_TRUE(LeituraXSerial(&x));
+    ASSERT_EQ(x.vTroco.int64, 150000);
+
+    m_logica->ColetaDadosImpressora(2);
+    REG_DPL_TROCA_OPERADOR troca{};
+    std::vector<REG_DPL_TROCA_OPERADOR_FORMA_PGTO> formas;
+    ASSERT_TRUE(CVendaroDados().LeTrocaOperador(kEmpresaDemo, 1, &troca, &formas));
+    EXPECT_EQ(troca.vGrandeTotal, x.vGrandeTotal.int64);
+    EXPECT_EQ(troca.vVendaBruta, x.vVendaBruta.int64);
+    EXPECT_EQ(troca.vVendaLiquida, x.vVendaLiquida.int64);
+    EXPECT_EQ(troca.vSangria, x.vSangria.int64);
+    EXPECT_EQ(troca.vSuprimento, x.vSuprimento.int64);
+    EXPECT_EQ(troca.vTroco, x.vTroco.int64);
+    EXPECT_EQ(troca.lCOO, static_cast<uint32_t>(x.lCOO));
+    EXPECT_EQ(troca.lHora, x.lHora);
+    EXPECT_EQ(troca.iData, x.iData);
+    EXPECT_EQ(troca.iPonteiroECF, 1);
+    EXPECT_EQ(troca.iUsuario, c.iUsuario);
+    EXPECT_EQ(troca.cTipo, 2);
+    EXPECT_EQ(troca.cEnviado, 0);
+    const auto dinheiro = std::find_if(formas.begin(), formas.end(),
+                                       [](const REG_DPL_TROCA_OPERADOR_FORMA_PGTO& f) { return f.iPtrFPgto == 1; });
+    ASSERT_NE(dinheiro, formas.end());
+    EXPECT_EQ(dinheiro->vVlrFPgto, 100000);   // 25,00 paid less 15,00 change
+    const auto eventos = m_janelas->Eventos();
+    EXPECT_EQ(eventos.back(), "modal 4000: Informações coletadas com sucesso");
+}
+
+TEST_F(IdentificacaoTeste, CollectionOffDoesNothingAndAStoreRefusalIsNoSuccess) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    REG_DPL_CONTROLE& c = m_app->GetControle();
+    c.iPonteiroECF = 1;
+    m_logica->ColetaDadosImpressora(1);
+    EXPECT_TRUE(m_janelas->Eventos().empty());
+
+    c.cColetaLeituraX = 1;
+    // File 9 held open by another holder that denies writing (sharing
+    // modes are OFD locks, which conflict as between two processes).
+    const std::string arquivo9 = Arquivo(ARQ_DPL_TROCA_OPERADOR);
+    SharedFile outro = SharedFile::Open(arquivo9, GENERIC_READ, FILE_SHARE_READ, OPEN_ALWAYS);
+    ASSERT_TRUE(outro.valid());
+    m_logica->ColetaDadosImpressora(1);
+    const auto eventos = m_janelas->Eventos();
+    ASSERT_FALSE(eventos.empty());
+    EXPECT_EQ(std::count(eventos.begin(), eventos.end(), "modal 4000: Informações coletadas com sucesso"), 0);
+    EXPECT_EQ(eventos.back(), "modal 4000: Não foi possível gravar as informações coletadas da Impressora");
 }
 
 // ---------------------------------------------------------------- rights
