@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "foundation/errors/ZTMensagem.h"
 #include "platform/testing/ZtTestRoot.h"
@@ -16,6 +18,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/ScriptedMessageBox.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
+#include "pos/store/LojaLocalTeste.h"
 #include "suite/corvel/CorvelMascara.h"
 
 namespace {
@@ -135,6 +138,31 @@ TEST_F(DialogosQtTeste, CardAdministratorStaysOpenOnCancelEscapeAndCloseBox) {
     EXPECT_EQ(m_caixas->last().text, "Informe administradora do Cartão.");
     EXPECT_EQ(m_caixas->last().caption, "Cartão");
     dialogo.hide();
+}
+
+}  // namespace
+
+namespace {
+
+class OperadoraTeste : public LeitoresLojaTeste {};
+
+TEST_F(OperadoraTeste, FoundAdministratorWithDebitReturnsPointerAndChoiceTwo) {
+    REG_DPL_CLIENTES cliente{};
+    cliente.lPonteiroCliente = 77;
+    std::strcpy(cliente.cCodigo, "ADM01");
+    std::strcpy(cliente.cNome, "REDE CARTOES");
+    EscreveArquivo(Caminho(ARQ_DPL_CLIENTES), std::vector<REG_DPL_CLIENTES>{cliente});
+    CVendaroSolicitaOperadora dialogo(nullptr, kEmpresa);
+    Controle<QLineEdit>(dialogo, 1294)->setText("ADM01");
+    Controle<QRadioButton>(dialogo, 1296)->click();
+    EXPECT_FALSE(Controle<QRadioButton>(dialogo, 1295)->isChecked());
+    dialogo.accept();
+    EXPECT_EQ(dialogo.result(), QDialog::Accepted);
+    int32_t ponteiro = 0;
+    BYTE escolha = 0;
+    ASSERT_TRUE(dialogo.GetAdministradora(ponteiro, escolha));
+    EXPECT_EQ(ponteiro, 77);
+    EXPECT_EQ(escolha, 2);
 }
 
 }  // namespace
