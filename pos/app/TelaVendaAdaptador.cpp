@@ -69,9 +69,7 @@ void CTelaVendaAdaptador::GravaCupomFitaDetalhe() {
     m_tela.GravaCupomFitaDetalhe();
 }
 
-// Provisional: the COO log entry of the sales screen lands with the
-// printer identification; until then nothing is recorded.
-void CTelaVendaAdaptador::RegistraLogCOO(WORD) {}
+void CTelaVendaAdaptador::RegistraLogCOO(WORD tipoDocumento) { m_tela.RegistraLogCOO(static_cast<BYTE>(tipoDocumento)); }
 
 // The tape also saves the header and items: the payment's edits go first.
 void CTelaVendaAdaptador::DescarregaLinhasFita() {
@@ -84,15 +82,20 @@ void CTelaVendaAdaptador::AdicionaLinhaFitaDetalhe(const std::string& texto) {
     m_tela.AdicionaLinhaFitaDetalhe(texto);
 }
 
-void CTelaVendaAdaptador::ExibeLimiteCredito() { m_tela.Vizinhos().ExibeLimiteCredito(m_tela); }
+void CTelaVendaAdaptador::ExibeLimiteCredito() {
+    Sincroniza();
+    m_tela.ExibeLimiteCredito();
+}
 
 void CTelaVendaAdaptador::HabilitaControles(bool habilita, int reservado) {
     Sincroniza();
     m_tela.HabilitaControles(habilita, reservado);
 }
 
-// Provisional: with no supervisor dialog yet a right asked for is refused.
-bool CTelaVendaAdaptador::VerificaPermissaoUsuario(int32_t) { return false; }
+// The right on a copy of the session record (a supervisor may grant it).
+bool CTelaVendaAdaptador::VerificaPermissaoUsuario(int32_t direito) {
+    return direito >= 0 && direito <= 0xFFFF && m_tela.VerificaPermissaoUsuario(static_cast<WORD>(direito));
+}
 
 // Provisional: the item cancellation lands with the control panel.
 void CTelaVendaAdaptador::CancelaItemCupom(WORD) {}
@@ -103,8 +106,7 @@ void CTelaVendaAdaptador::OnLimparTela() {
     if (m_operacoes > 0) CarregaVenda();
 }
 
-// Provisional: the price-table field's handler lands with the product entry.
-void CTelaVendaAdaptador::OnKillFocusTabPrecoProduto() {}
+void CTelaVendaAdaptador::OnKillFocusTabPrecoProduto() { m_tela.OnKillFocusTabPrecoProduto(); }
 
 // Provisional: the four payment dialogs land with the sale closing; until
 // then each answers as cancelled by the operator.

@@ -8,8 +8,7 @@
 // never overwrites the screen's sale.
 //
 // Entries whose owner lands later answer in their smallest sound form and
-// say so: the COO log, a right asked for (refused), the item cancellation,
-// the price-table field and the four payment dialogs (cancelled).
+// say so: the item cancellation and the four payment dialogs (cancelled).
 #include <string>
 
 #include "pos/front/VendaroFormViewLogica.h"

@@ -52,14 +52,6 @@ void CVendaroVizinhosApp::OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica
 
 // ---------------------------------------------------------------- front
 
-bool CVendaroVizinhosApp::LeECFPorNumeroSerie() {
-    return CVendaroVizinhosPadrao::LeECFPorNumeroSerie();  // provisional: the printer identification
-}
-
-void CVendaroVizinhosApp::ExibeLimiteCredito(CVendaroFormViewLogica& tela) {
-    CVendaroVizinhosPadrao::ExibeLimiteCredito(tela);  // provisional: the customer entry
-}
-
 void CVendaroVizinhosApp::OnVenderItem(CVendaroFormViewLogica& tela) {
     CVendaroVizinhosPadrao::OnVenderItem(tela);  // provisional: the item sale
 }

@@ -33,9 +33,7 @@ public:
     void OnPainelControle(CVendaroFormViewLogica& tela) override;
     bool RecebimentoContasTEF(CVendaroFormViewLogica& tela) override;
     void OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica& tela) override;
-    // Product and customer entry, printer identification.
-    bool LeECFPorNumeroSerie() override;
-    void ExibeLimiteCredito(CVendaroFormViewLogica& tela) override;
+    // Item sale.
     void OnVenderItem(CVendaroFormViewLogica& tela) override;
 
 private:

@@ -75,6 +75,8 @@ public:
     void SetPosicaoBusca(int controle, int32_t posicao) override;
     void SetFiltroPreVenda(const tagREG_FITLRO_JQ_APLPS& filtro) override;
     void SetUtilizarF6(int controle, bool utilizar) override;
+    // Supervisor authorisation: dialog 124 over the record (VendaroDialogosQt.cpp).
+    bool ExecutaAutorizacao(REG_DPL_CONTROLE& registro, uint16_t& codigo) override;
 
 protected:
     bool eventFilter(QObject* alvo, QEvent* evento) override;

@@ -84,7 +84,7 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
         m_vizinhos.CarregaDadosECF();
         REG_DPL_ECF ecf{};
         if (!dados.LeEmissor(empresa, m_appInfo.GetControle().iPonteiroECF, &ecf)) ecf = REG_DPL_ECF{};
-        m_vizinhos.ConfereTruncamento(*this, ecf);
+        ConfereTruncamento(ecf);
         InicializaControlesEmpresa();
     }
     for (int busca : kBuscas)
@@ -100,7 +100,7 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
     const bool preVenda = ByteControle(1494) == 'S';
     m_tela.Mostra(ctl::PreVenda, preVenda);
     m_tela.Mostra(ctl::RotuloPreVenda, preVenda);
-    m_vizinhos.ExibeLimiteCredito(*this);
+    ExibeLimiteCredito();
     m_tela.SetTexto(ctl::LegendaSubTotal, "Subtotal");
     m_tela.SetValor(ctl::SubTotal, 0, 2);
     m_tela.SetTexto(ctl::Mensagem, kTextoCaixaLivre);
@@ -450,6 +450,7 @@ void CVendaroFormViewLogica::GravaCupomTudo() {
 
 void CVendaroFormViewLogica::EsvaziaVenda() {
     m_cabecalho = REG_DPL_CX_CC{};
+    clienteAceito = 0;
     m_itens.clear();
     m_parcelas.clear();
     m_cheques.clear();

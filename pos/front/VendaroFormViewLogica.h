@@ -72,6 +72,11 @@ public:
     virtual void SetPosicaoBusca(int controle, int32_t posicao) = 0;
     virtual void SetFiltroPreVenda(const tagREG_FITLRO_JQ_APLPS& filtro) = 0;
     virtual void SetUtilizarF6(int controle, bool utilizar) = 0;
+    // The form's Enter-as-Tab handling (CZTEnter) on or off.
+    virtual void SetEnterComoTab(bool) {}
+    // Runs the supervisor authorisation (dialog 124) over `registro`: true
+    // with the accepted user's code when one was accepted.
+    virtual bool ExecutaAutorizacao(REG_DPL_CONTROLE& /*registro*/, uint16_t& /*codigo*/) { return false; }
 };
 
 // The printer calls of the screen (default: the printer library).
@@ -90,6 +95,8 @@ public:
 };
 
 enum class ETeclaTela { F6, F7, F8, F9, F12, Insert, Outra };
+
+class IControlesItem;
 
 // Outcome of the restart of the sale in progress.
 enum class EReinicioCupom { Feito, PerguntaFalhou };
@@ -183,8 +190,56 @@ public:
     CZTAppInfo& AppInfo() { return m_appInfo; }
     CImpressoraTela& Impressora() { return m_impressora; }
 
+    // Printer identification, COO log, pending closing and operator data.
+    // IdentificaImpressora: true when the attached printer is the one this
+    // base is bound to (binding it on the operator's Yes when none is).
+    bool IdentificaImpressora(bool permitirPendente);
+    // Appends one COO log record of kind `tipo` to file 8, or shows the
+    // numbered message of the printer call that failed and writes nothing.
+    void RegistraLogCOO(BYTE tipo);
+    // The printer's serial, trimmed, and the ECF record with that serial
+    // (zeroed when none); false when the serial cannot be read.
+    bool LeECFPorNumeroSerie(std::string& serie, REG_DPL_ECF& ecf) { return LeECFPorNumeroSerie(m_appInfo, serie, ecf); }
+    static bool LeECFPorNumeroSerie(CZTAppInfo& appInfo, std::string& serie, REG_DPL_ECF& ecf);
+    // Takes the ECF record's settings into the control record, sets the
+    // blocked flag and reads the truncation setting (its result).
+    bool ConfereTruncamento(const REG_DPL_ECF& ecf);
+    bool VerificaFechamentoPendente(bool permitirPendente);
+    // Stores the X reading's totals as an operator change (1 entry, 2 exit)
+    // when the ECF collects them.
+    void ColetaDadosImpressora(BYTE tipo);
+
+    // Customer entry: true when the credit fields are hidden (the sale is
+    // within the customer's limit).
+    bool ExibeLimiteCredito();
+    void OnKillFocusCliente();
+    // The customer accepted at 1004 (not blocked, exempt, or granted right
+    // 12): the coupon openings take it even when its sale-blocked byte is set.
+    // Kept until the field is left again or the sale is emptied.
+    uint32_t clienteAceito = 0;
+    // Right `direito` of the logged-in user, or of a supervisor who
+    // authorises it on a copy of the session record (the session user stays).
+    bool VerificaPermissaoUsuario(WORD direito);
+
+    // Product, service, price-table and grade entry. Without controlesItem
+    // (no lookup controls) the handlers do nothing.
+    IControlesItem* controlesItem = nullptr;
+    int64_t ipiUnitario = 0;   // IPI of one unit of the current product, 4 decimals
+    void OnKillFocusTabPrecoProduto();
+    void OnKillFocusProduto();
+    void LeProduto();
+    void OnKillFocusGrade1() { LeProduto(); }
+    void OnKillFocusGrade2() { LeProduto(); }
+    void OnKillFocusGrade3() { LeProduto(); }
+    void OnKillFocusTabPrecoServico();
+    void OnKillFocusServico() { LeServico(); }
+    void LeServico();
+
 private:
     BYTE ByteControle(size_t deslocamento) const;
+    // Registers a new binding in the central database and collects the
+    // operator's entry data when that worked.
+    void RegistraVinculoImpressora();
 
     ITelaFormulario101& m_tela;
     IVendaroVizinhos& m_vizinhos;

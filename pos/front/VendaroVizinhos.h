@@ -1,6 +1,6 @@
 #pragma once
 // What the sales screen asks of its neighbours: the payment panel, the
-// document's ECF reload, the customer entry, the scales and the item sale.
+// document's ECF reload, the scales and the item sale.
 // The default implementation (CVendaroVizinhosPadrao) is provisional: each
 // entry is replaced when its neighbour lands. Tests use a recording fake.
 #include <string>
@@ -21,9 +21,6 @@ public:
     virtual void OnPainelControle(CVendaroFormViewLogica& tela) = 0;
     // Document.
     virtual bool CarregaDadosECF() = 0;
-    virtual bool LeECFPorNumeroSerie() = 0;
-    // Applies the till's ECF record (blocked till, truncation).
-    virtual void ConfereTruncamento(CVendaroFormViewLogica& tela, const REG_DPL_ECF& ecf) = 0;
     virtual bool TesteConexaoBaseCentral() = 0;
     // The utility library of the document: whether it is loaded, and its
     // "_JQL_Inicializa" when present.
@@ -32,8 +29,6 @@ public:
     // One formatted line of the suite's trace output.
     virtual void Rastro(const std::string& linha) = 0;
     virtual std::string GetMD5ListaProgramas() = 0;
-    // Customer entry.
-    virtual void ExibeLimiteCredito(CVendaroFormViewLogica& tela) = 0;
     // Scales.
     virtual void LePesoBalanca() = 0;
     virtual bool FechaPortaSerial() = 0;

@@ -3,6 +3,7 @@
 // into the control record, and the bridge's connection test.
 #include <cstring>
 
+#include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroVizinhosPadrao.h"
 #include "pos/store/BibliotecaRostal.h"
 #include "pos/store/VendaroDados.h"
@@ -58,7 +59,9 @@ bool CVendaroVizinhosPadrao::CarregaDadosECF() {
     REG_DPL_MESTRE_ECF mestre{};
     if (!dados.LeMestreECF(empresa, &mestre)) return false;
     CopiaMestreECF(controle, mestre);
-    if (!LeECFPorNumeroSerie()) {
+    std::string serie;
+    REG_DPL_ECF ecf{};
+    if (!CVendaroFormViewLogica::LeECFPorNumeroSerie(*m_appInfo, serie, ecf)) {
         ZTMensagem(122, "JQ");
         return false;
     }

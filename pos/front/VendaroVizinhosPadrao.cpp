@@ -45,16 +45,8 @@ void CVendaroVizinhosPadrao::OnPainelControle(CVendaroFormViewLogica& tela) {
     if (tela.bloqueado) ZTMensagem(161, "JQ");
 }
 
-void CVendaroVizinhosPadrao::ConfereTruncamento(CVendaroFormViewLogica& tela, const REG_DPL_ECF& ecf) {
-    tela.bloqueado = reinterpret_cast<const BYTE*>(&ecf)[181] == 1;
-}
-
 void CVendaroVizinhosPadrao::OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica& tela) {
     if (tela.bloqueado) ZTMensagem(161, "JQ");
-}
-
-void CVendaroVizinhosPadrao::ExibeLimiteCredito(CVendaroFormViewLogica& tela) {
-    for (int c : {ctl::LimiteCredito, ctl::Saldo, 1210, 1211}) tela.Tela().Mostra(c, false);
 }
 
 std::string CVendaroVizinhosPadrao::GetMD5ListaProgramas() { return MD5Arquivo("/proc/self/exe"); }

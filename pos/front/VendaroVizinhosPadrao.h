@@ -20,8 +20,6 @@ public:
     // 122 when it fails) and the logged-in user copied into the control
     // record; false at the first failing read.
     bool CarregaDadosECF() override;
-    bool LeECFPorNumeroSerie() override { return true; }
-    void ConfereTruncamento(CVendaroFormViewLogica& tela, const REG_DPL_ECF& ecf) override;
     // The bridge's connection test; on failure the timed message for 5 s.
     bool TesteConexaoBaseCentral() override;
     bool TemNuvrel() override { return false; }
@@ -29,7 +27,6 @@ public:
     void Rastro(const std::string&) override {}
     // MD5 of the running program file, in hex; empty when it cannot be read.
     std::string GetMD5ListaProgramas() override;
-    void ExibeLimiteCredito(CVendaroFormViewLogica& tela) override;
     void LePesoBalanca() override {}
     bool FechaPortaSerial() override { return true; }
     bool FinalizaBalanca() override { return true; }

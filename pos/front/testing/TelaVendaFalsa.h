@@ -169,16 +169,11 @@ public:
         chamadas.push_back("CarregaDadosECF");
         return true;
     }
-    bool LeECFPorNumeroSerie() override { return true; }
-    void ConfereTruncamento(CVendaroFormViewLogica&, const REG_DPL_ECF&) override {
-        chamadas.push_back("ConfereTruncamento");
-    }
     bool TesteConexaoBaseCentral() override { return true; }
     bool TemNuvrel() override { return false; }
     void InicializaNuvrel(const std::string&, uint16_t, int32_t) override {}
     void Rastro(const std::string& l) override { chamadas.push_back("Rastro " + l); }
     std::string GetMD5ListaProgramas() override { return md5; }
-    void ExibeLimiteCredito(CVendaroFormViewLogica&) override { chamadas.push_back("ExibeLimiteCredito"); }
     void LePesoBalanca() override {}
     bool FechaPortaSerial() override {
         chamadas.push_back("FechaPortaSerial");

@@ -1,0 +1,138 @@
+// The sales screen's customer entry: the customer's tables, financial
+// position and sale block, the credit fields and the right check.
+#include "pos/front/VendaroFormViewLogica.h"
+
+#include <string>
+#include <vector>
+
+#include "contracts/bridge/Rostal.h"
+#include "foundation/registry/ZTRegistry.h"
+#include "platform/win/Library.h"
+#include "platform/win/Registry.h"
+#include "platform/win/MessageBox.h"
+#include "pos/store/VendaroDados.h"
+#include "printer/core/Lumeta.h"
+
+namespace {
+
+constexpr const char* kChaveIsento = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF";
+constexpr const char* kValorIsento = "CodigoClienteIsento";
+
+// The installation's exempt customer code; false when the setting is absent.
+bool CodigoClienteIsento(uint32_t* codigo) {
+    DWORD tipo = 0, tamanho = sizeof(DWORD);
+    DWORD valor = 0;
+    if (!LeRegistro(HKEY_LOCAL_MACHINE, kChaveIsento, kValorIsento, &tipo, reinterpret_cast<BYTE*>(&valor), &tamanho) ||
+        tipo != REG_DWORD || tamanho != sizeof(DWORD))
+        return false;
+    *codigo = valor;
+    return true;
+}
+
+}  // namespace
+
+void CVendaroFormViewLogica::OnKillFocusCliente() {
+    const std::string texto = m_tela.GetTexto(ctl::Cliente);
+    m_cabecalho.lPonteiroCliente = 0;
+    clienteAceito = 0;
+    int64_t credito = 0, disponivel = 0;
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+    REG_DPL_CLIENTES cliente{};
+    const bool achou = dados.LocalizaClientePorTexto(empresa, texto, &cliente);
+    if (!achou) cliente = REG_DPL_CLIENTES{};
+    if (achou) m_cabecalho.lPonteiroCliente = static_cast<int32_t>(cliente.lPonteiroCliente);
+    condicaoPagamento = achou && cliente.iCondicaoPgto > 0 ? cliente.iCondicaoPgto : controle.iCondicaoPgto;
+    formaPagamento = achou && cliente.iFormaPgto > 0 ? cliente.iFormaPgto : controle.iFormaPgto;
+    tabPrecoProduto = achou && cliente.lTabPrecoProduto > 0 ? static_cast<WORD>(cliente.lTabPrecoProduto)
+                                                            : controle.iTabPrecoProduto;
+    tabPrecoServico = achou && cliente.lTabPrecoServico > 0 ? static_cast<WORD>(cliente.lTabPrecoServico)
+                                                            : controle.iTabPrecoServico;
+    m_tela.SetPosicaoBusca(ctl::TabPrecoProduto, tabPrecoProduto);
+    m_tela.SetValorBusca(ctl::Produto, "TabPreco", tabPrecoProduto);
+    m_tela.SetPosicaoBusca(ctl::TabPrecoServico, tabPrecoServico);
+    m_tela.SetValorBusca(ctl::Servico, "TabPreco", tabPrecoServico);
+
+    if (achou) {
+        if (HMODULE rostal = LoadLibraryA(kBibliotecaRostal)) {
+            auto testa = reinterpret_cast<RostalTesteConexaoFn>(
+                GetProcAddress(rostal, (std::string(kPrefixoRostal) + "OnTesteConexaoBaseCentral").c_str()));
+            if (testa) {
+                if (!testa()) {
+                    ::ExibeMensagem("Servidor Indisponível - Posição Financeira do Cliente!", 3000);
+                } else {
+                    auto busca = reinterpret_cast<RostalBuscaPosFinCliFn>(
+                        GetProcAddress(rostal, (std::string(kPrefixoRostal) + "BuscaPosFinCli").c_str()));
+                    const REG_DPL_TIPOS_SISTEMAS sistemas = m_appInfo.GetTiposSistemas();
+                    const BYTE* tipos = reinterpret_cast<const BYTE*>(&sistemas);
+                    if (tipos[1] != 0 && busca) {
+                        REG_DPL_POS_FIN_CLI posicao{};
+                        std::vector<REG_DPL_POS_FIN_CX> parcelas;
+                        busca(empresa, controle.iUsuario, controle.lSessao,
+                              static_cast<int32_t>(cliente.lPonteiroCliente), &posicao, &parcelas);
+                        credito = posicao.vVlrCredito;
+                        disponivel = posicao.vVlrDisponivel;
+                        for (const REG_DPL_POS_FIN_CX& parcela : parcelas) disponivel -= parcela.vVlrParcela;
+                        m_tela.SetValor(ctl::LimiteCredito, disponivel * 10000, 2);
+                        ExibeLimiteCredito();
+                    }
+                }
+            }
+            FreeLibrary(rostal);
+        }
+    }
+
+    bool recusado = false;
+    uint32_t isento = 0;
+    const bool temIsento = CodigoClienteIsento(&isento);
+    if (!(temIsento && controle.lCodigoCliente == isento)) {
+        const bool bloqueada = (cliente.cBloqueado == 1 || disponivel < 0) && credito != 0;
+        if (bloqueada) {
+            MessageBoxA(nullptr, "Prezado usuário.\nA venda para esse cliente está bloqueada pelo sistema financeiro.",
+                        "Tovra ECF - Duplano", MB_OK | MB_ICONINFORMATION);
+            if (!VerificaPermissaoUsuario(12)) {
+                recusado = true;
+                m_cabecalho.lPonteiroCliente = 0;
+                m_tela.SetPosicaoBusca(ctl::Cliente, 0);
+                m_tela.Foca(ctl::Cliente);
+                m_tela.SetValor(ctl::LimiteCredito, 0, 2);
+                ExibeLimiteCredito();
+            }
+        } else {
+            m_tela.SetValor(ctl::LimiteCredito, 0, 2);
+            m_tela.SetValor(ctl::Saldo, 0, 2);
+            ExibeLimiteCredito();
+        }
+    }
+    clienteAceito = static_cast<uint32_t>(m_cabecalho.lPonteiroCliente);
+    LimpaCamposItem(m_tela.Marcado(ctl::RadioProduto));
+    // A refused customer leaves the operator on the emptied customer field.
+    m_tela.Foca(recusado ? ctl::Cliente : ctl::Vendedor);
+}
+
+bool CVendaroFormViewLogica::ExibeLimiteCredito() {
+    bool mostra = false;
+    const int64_t limite = m_tela.GetValor(ctl::LimiteCredito);
+    if (limite != 0) {
+        const int64_t saldo = limite - m_tela.GetValor(ctl::SubTotal);
+        m_tela.SetValor(ctl::Saldo, saldo, 2);
+        mostra = saldo < 0;
+    }
+    for (int c : {ctl::LimiteCredito, ctl::Saldo, 1210, 1211}) m_tela.Mostra(c, mostra);
+    return !mostra;
+}
+
+bool CVendaroFormViewLogica::VerificaPermissaoUsuario(WORD direito) {
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    if (controle.cTodosDireitos != 0) return true;
+    CVendaroDados dados;
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    if (dados.UsuarioTemPermissao(empresa, controle.iUsuario, direito)) return true;
+    // The supervisor is checked on a copy: the session user, its name and
+    // flags, and a printer binding held only in memory, stay as they are.
+    REG_DPL_CONTROLE copia = controle;
+    uint16_t codigo = 0;
+    if (!m_tela.ExecutaAutorizacao(copia, codigo)) return false;
+    return dados.UsuarioTemPermissao(empresa, copia.iUsuario, direito);
+}

@@ -1,0 +1,168 @@
+// The prompt dialogs offscreen: controls by number, what OK keeps and refuses.
+#include "pos/front/VendaroDialogosQt.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "foundation/errors/ZTMensagem.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/Profile.h"
+#include "platform/win/ScriptedMessageBox.h"
+#include "pos/front/testing/TelaVendaFalsa.h"
+#include "pos/store/LojaLocalTeste.h"
+#include "suite/corvel/CorvelMascara.h"
+
+namespace {
+
+template <typename W>
+W* Controle(QWidget& dialogo, int id) {
+    return dialogo.findChild<W*>(QString::number(id));
+}
+
+class DialogosQtTeste : public ZtRootTest {
+protected:
+    void SetUp() override {
+        AfxSetRegistryKey("ZT Rezoruvi");
+        InstalaMensagensTeste(m_root.path());
+    }
+    void TearDown() override { AfxSetRegistryKey(nullptr); }
+    std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend m_escopo{m_caixas};
+};
+
+void Digita(QLineEdit* edit, const char* texto) {
+    edit->setFocus();
+    edit->home(false);
+    QTest::keyClicks(edit, texto);
+}
+
+TEST_F(DialogosQtTeste, ConsumerDocumentAndNameChecks) {
+    CVendaroConsumidor dialogo;
+    dialogo.SetNomeObrigatorio(1);
+    auto* tipo = Controle<QComboBox>(dialogo, 1140);
+    auto* documento = Controle<CZTEditMascara>(dialogo, 1141);
+    auto* nome = Controle<QLineEdit>(dialogo, 1300);
+    ASSERT_TRUE(tipo && documento && nome && Controle<QLineEdit>(dialogo, 1303));
+    EXPECT_EQ(documento->GetMascara(), "111.111.111-11");
+    EXPECT_FALSE(documento->GetMostrarMensagem());
+    EXPECT_EQ(nome->maxLength(), 30);
+    EXPECT_EQ(Controle<QLineEdit>(dialogo, 1303)->maxLength(), 80);
+    EXPECT_EQ(Controle<QLabel>(dialogo, 1142)->text(), "CPF:");
+
+    Digita(documento, "52998224726");
+    dialogo.accept();
+    ASSERT_EQ(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->last().text, "CPF inválido.");
+    EXPECT_NE(dialogo.result(), QDialog::Accepted);
+
+    tipo->setCurrentIndex(1);
+    EXPECT_TRUE(documento->text().remove('.').remove('/').remove('-').isEmpty());
+    EXPECT_EQ(Utf8ToCp1252(Controle<QLabel>(dialogo, 1301)->text().toStdString()), "Razão Social:");
+    EXPECT_EQ(dialogo.GetJuridica(), 1);
+    Digita(documento, "11222333000181");
+    dialogo.accept();
+    EXPECT_EQ(m_caixas->last().text, "Razão Social deve ser informada");
+    nome->setText("Loja Exemplo");
+    dialogo.accept();
+    EXPECT_EQ(dialogo.result(), QDialog::Accepted);
+    EXPECT_EQ(dialogo.GetCPF_CNPJ(), "11.222.333/0001-81");
+    EXPECT_EQ(dialogo.GetNome(), "Loja Exemplo");
+}
+
+TEST_F(DialogosQtTeste, ConsumerAddressWithoutNameShowsMessage117) {
+    CVendaroConsumidor dialogo;
+    Controle<QLineEdit>(dialogo, 1303)->setText("Rua A, 1");
+    dialogo.accept();
+    ASSERT_EQ(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->last().text, CarregaMensagem(117, "JQ"));
+}
+
+TEST_F(DialogosQtTeste, AuthorisationEditsTakeFifteenCharactersInUpperCase) {
+    REG_DPL_CONTROLE registro{};
+    CVendaroAutorizacao dialogo(nullptr, registro);
+    auto* usuario = Controle<QLineEdit>(dialogo, 1264);
+    auto* senha = Controle<QLineEdit>(dialogo, 1265);
+    ASSERT_TRUE(usuario && senha);
+    Digita(usuario, "supervisor123456");
+    EXPECT_EQ(usuario->text(), "SUPERVISOR12345");
+    EXPECT_EQ(senha->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(senha->maxLength(), 15);
+}
+
+TEST_F(DialogosQtTeste, ChequeLineSplitOnConfirm) {
+    CVendaroLeCheques dialogo;
+    Controle<QLineEdit>(dialogo, 1133)->setText("<237 12345< 018 000567 8012> 34567890 1:");
+    dialogo.accept();
+    std::string banco, agencia, conta, compensacao, numero;
+    ASSERT_TRUE(dialogo.GetDadosCheque(banco, agencia, conta, compensacao, numero));
+    EXPECT_EQ(banco, "237");
+    EXPECT_EQ(agencia, "1234-5");
+    EXPECT_EQ(conta, "3456789-000");
+    EXPECT_EQ(compensacao, "018");
+    EXPECT_EQ(numero, "000567");
+}
+
+TEST_F(DialogosQtTeste, AuxiliaryValueShowsLabelAndKeepsValue) {
+    CVendaroControleAuxiliar dialogo;
+    dialogo.SetRotuloValor("Letra de Controle:", "A");
+    EXPECT_EQ(Controle<QLabel>(dialogo, 1289)->text(), "Letra de Controle:");
+    Controle<QLineEdit>(dialogo, 1288)->setText("B");
+    dialogo.accept();
+    EXPECT_EQ(dialogo.GetValor(), "B");
+}
+
+TEST_F(DialogosQtTeste, CardAdministratorStaysOpenOnCancelEscapeAndCloseBox) {
+    CVendaroSolicitaOperadora dialogo(nullptr, "LOJA1");
+    dialogo.show();
+    dialogo.reject();
+    EXPECT_TRUE(dialogo.isVisible());
+    QTest::keyClick(&dialogo, Qt::Key_Escape);
+    EXPECT_TRUE(dialogo.isVisible());
+    dialogo.close();
+    EXPECT_TRUE(dialogo.isVisible());
+    EXPECT_TRUE(Controle<QRadioButton>(dialogo, 1295)->isChecked());
+    // No such customer: the box, and the dialog stays.
+    Controle<QLineEdit>(dialogo, 1294)->setText("999");
+    dialogo.accept();
+    EXPECT_TRUE(dialogo.isVisible());
+    ASSERT_EQ(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->last().text, "Informe administradora do Cartão.");
+    EXPECT_EQ(m_caixas->last().caption, "Cartão");
+    dialogo.hide();
+}
+
+}  // namespace
+
+namespace {
+
+class OperadoraTeste : public LeitoresLojaTeste {};
+
+TEST_F(OperadoraTeste, FoundAdministratorWithDebitReturnsPointerAndChoiceTwo) {
+    REG_DPL_CLIENTES cliente{};
+    cliente.lPonteiroCliente = 77;
+    std::strcpy(cliente.cCodigo, "ADM01");
+    std::strcpy(cliente.cNome, "REDE CARTOES");
+    EscreveArquivo(Caminho(ARQ_DPL_CLIENTES), std::vector<REG_DPL_CLIENTES>{cliente});
+    CVendaroSolicitaOperadora dialogo(nullptr, kEmpresa);
+    Controle<QLineEdit>(dialogo, 1294)->setText("ADM01");
+    Controle<QRadioButton>(dialogo, 1296)->click();
+    EXPECT_FALSE(Controle<QRadioButton>(dialogo, 1295)->isChecked());
+    dialogo.accept();
+    EXPECT_EQ(dialogo.result(), QDialog::Accepted);
+    int32_t ponteiro = 0;
+    BYTE escolha = 0;
+    ASSERT_TRUE(dialogo.GetAdministradora(ponteiro, escolha));
+    EXPECT_EQ(ponteiro, 77);
+    EXPECT_EQ(escolha, 2);
+}
+
+}  // namespace

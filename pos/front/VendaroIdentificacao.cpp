@@ -1,0 +1,376 @@
+// The sales screen's printer identification and binding, the COO log writer,
+// the pending-closing check and the collection of the X reading's totals.
+#include "pos/front/VendaroIdentificacao.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "contracts/bridge/Rostal.h"
+#include "foundation/dates/DMA.h"
+#include "foundation/dates/Relogio.h"
+#include "foundation/text/MoedaTexto.h"
+#include "foundation/text/Texto.h"
+#include "platform/win/Library.h"
+#include "platform/win/MessageBox.h"
+#include "pos/front/VendaroFormViewLogica.h"
+#include "pos/store/VendaroDados.h"
+#include "printer/core/Lumeta.h"
+#include "suite/nuvrel/Nuvrel.h"
+#include "suite/wobrel/Wobrel.h"
+
+namespace {
+
+constexpr const char* kLegendaDuplano = "Tovra ECF - Duplano";
+constexpr const char* kTextoSerieIlegivel =
+    "Erro de comunicação.\n\nNão foi possível determinar o número de série da Impressora Fiscal conectada.";
+constexpr const char* kTextoSerieNaoCadastrada =
+    "Erro de comunicação.\n\nA impressora fiscal com número serial Nº >%s< não está cadastrada no Tovra ECF.";
+constexpr const char* kTextoEmulador =
+    "A emissão de cupons fiscais com EMULADOR somente é permitida usando-se a base de dados de demonstração, "
+    "fornecida pelo suporte técnico da ZT Rezoruvi.";
+constexpr const char* kTextoOutraImpressora =
+    "Identificação de impressora.\n\nA impressora fiscal conectada nesse computador não está sincronizada com a "
+    "base local.\nPara utilizá-la nesse computador é necessário sincronizar a base de dados local com a base de "
+    "dados central.";
+constexpr const char* kTextoVincula =
+    "Identificação de impressora.\n\nA impressora fiscal conectada nesse computador não está sincronizada para uso "
+    "nessa base local.\nDeseja utilizar essa impressora nesse computador a partir deste momento?";
+constexpr const char* kTextoConfereFalhou =
+    "Não foi possível atualizar internamente as informações referentes à impressora fiscal.";
+constexpr const char* kTextoPendente = "Fechamento do Dia Pendente\n\nData do Movimento Atual: %s\nData da Impressora:      %s";
+
+bool SerieEmulador(const std::string& serie) {
+    const std::string s = TextoAparado(serie);
+    for (const char* emulador : {"EMULADOR", "999999999", "EPMM0400000000000001"})
+        if (IguaisSemCaixa(s, emulador)) return true;
+    return false;
+}
+
+std::string Campo(const char* campo, size_t largura) { return std::string(campo, strnlen(campo, largura)); }
+
+uint32_t Contador(const char* texto) {
+    const std::string digitos = SomenteDigitosStr(texto);
+    return digitos.empty() ? 0u : static_cast<uint32_t>(std::strtoul(digitos.c_str(), nullptr, 10));
+}
+
+std::string Formata(const char* modelo, const std::string& a, const std::string& b = {}) {
+    std::vector<char> buffer(std::strlen(modelo) + a.size() + b.size() + 1);
+    std::snprintf(buffer.data(), buffer.size(), modelo, a.c_str(), b.c_str());
+    return buffer.data();
+}
+
+}  // namespace
+
+int64_t ValorTotalImpressora(const char* texto) {
+    std::string t = texto ? texto : "";
+    if (t.find(',') == std::string::npos) {
+        if (t.size() < 2) t.insert(0, 2 - t.size(), '0');
+        t.insert(t.size() - 2, ",");
+    }
+    return ConverteTextoParaCY(t).int64;
+}
+
+// ---------------------------------------------------------------- the document's ECF
+
+bool CVendaroFormViewLogica::LeECFPorNumeroSerie(CZTAppInfo& appInfo, std::string& serie, REG_DPL_ECF& ecf) {
+    serie.clear();
+    ecf = REG_DPL_ECF{};
+    char numero[260] = {};
+    if (!::PegaNumeroSerie(numero)) return false;
+    serie = TextoAparado(numero);
+    CVendaroDados dados;
+    REG_DPL_ECF lido{};
+    if (dados.LeEmissorPorSerie(appInfo.GetCodigoEmpresa(), serie, &lido)) ecf = lido;
+    return true;
+}
+
+bool CVendaroFormViewLogica::ConfereTruncamento(const REG_DPL_ECF& ecf) {
+    REG_DPL_CONTROLE& c = m_appInfo.GetControle();
+    if (ecf.vDescontoMaximo > 0) {
+        c.vDescontoMaximo = ecf.vDescontoMaximo;
+        c.cTipoDescontoMaximo = 1;
+    }
+    c.vValor8 = ecf.vValor8;
+    if (ecf.iTabPrecoProduto > 0) c.iTabPrecoProduto = ecf.iTabPrecoProduto;
+    c.iMensagemCupom = ecf.iMensagemCupom;
+    c.iPonteiroECF = static_cast<uint16_t>(ecf.lPonteiroECF);
+    c.iFilial = ecf.iFilial;
+    c.iCodigoNF = ecf.iCodigoNF;
+    c.iOperacaoNFDentroUF = ecf.iOperacaoNFDentroUF;
+    c.iOperacaoNFForaUF = ecf.iOperacaoNFForaUF;
+    c.iValor68 = ecf.iValor144;
+    CopiaParaCampo(c.cNumeroSerie, sizeof c.cNumeroSerie, Campo(ecf.cNumeroSerie, 31));
+    c.cMFD = ecf.cMFD;
+    c.cVerificaGaveta = ecf.cVerificaGaveta;
+    c.cModuloTEF = ecf.cModuloTEF;
+    c.cFlag1470 = ecf.cFlag122;
+    c.cFlag1471 = ecf.cFlag121;
+    std::memcpy(c.cTexto16, ecf.cTexto16, sizeof c.cTexto16);
+    c.cTestaConexao = ecf.cTestaConexao;
+    c.cColetaLeituraX = ecf.cColetaLeituraX;
+    c.cFlag1496 = ecf.cFlag180;
+    c.lCodigo1498 = ecf.lCodigo156;
+    bloqueado = ecf.cBloqueado == 1;
+    impressoraTrunca = false;
+    bool trunca = false;
+    const bool ok = m_impressora.VerificaTruncamento(trunca);
+    if (ok) impressoraTrunca = trunca;
+    return ok;
+}
+
+// ---------------------------------------------------------------- identification
+
+bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente) {
+    if (!::VerificaImpressoraLigada()) {
+        ZTMensagem(205, "JQ");
+        return false;
+    }
+    std::string serie;
+    REG_DPL_ECF ecf{};
+    if (!LeECFPorNumeroSerie(serie, ecf)) {
+        MessageBoxA(nullptr, kTextoSerieIlegivel, kLegendaDuplano, MB_OK | MB_SYSTEMMODAL | MB_ICONERROR);
+        return false;
+    }
+    if (ecf.lPonteiroECF == 0) {
+        MessageBoxA(nullptr, Formata(kTextoSerieNaoCadastrada, serie).c_str(), kLegendaDuplano,
+                    MB_OK | MB_SYSTEMMODAL | MB_ICONERROR);
+        return false;
+    }
+    REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    if (SerieEmulador(serie) && controle.lCodigoCliente != 0 && m_appInfo.GetEmulador() == 0) {
+        MessageBoxA(nullptr, kTextoEmulador, "Tovra ECF - Emissão de Cupom Fiscal", MB_OK | MB_SYSTEMMODAL | MB_ICONERROR);
+        return false;
+    }
+    if (!VerificaFechamentoPendente(permitirPendente)) return false;
+
+    const std::string vinculada = TextoAparado(Campo(controle.cNumeroSerie, sizeof controle.cNumeroSerie));
+    if (!vinculada.empty()) {
+        if (!IguaisSemCaixa(vinculada, serie)) {
+            MessageBoxA(nullptr, kTextoOutraImpressora, kLegendaDuplano, MB_OK | MB_SYSTEMMODAL | MB_ICONWARNING);
+            return false;
+        }
+        if (!ConfereTruncamento(ecf)) {
+            AfxMessageBox(kTextoConfereFalhou, MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        return true;
+    }
+
+    if (MessageBoxA(nullptr, kTextoVincula, kLegendaDuplano, MB_YESNO | MB_SYSTEMMODAL | MB_ICONQUESTION) != IDYES)
+        return false;
+    // A binding whose settings could not be taken over is no binding: the
+    // record goes back as it was, so the next command asks again.
+    const REG_DPL_CONTROLE anterior = controle;
+    const bool bloqueadoAntes = bloqueado;
+    if (!ConfereTruncamento(ecf)) {
+        controle = anterior;
+        bloqueado = bloqueadoAntes;
+        AfxMessageBox(kTextoConfereFalhou, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    m_tela.SetEnterComoTab(false);
+    if (controle.cEnterComoTab == 1) m_tela.SetEnterComoTab(true);
+    RegistraVinculoImpressora();
+    return true;
+}
+
+void CVendaroFormViewLogica::RegistraVinculoImpressora() {
+    HMODULE rostal = LoadLibraryA(kBibliotecaRostal);
+    if (!rostal) return;
+    REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+    bool registrado = true;
+
+    auto buscaDados = reinterpret_cast<RostalBuscaDadosEmpFilFn>(
+        GetProcAddress(rostal, (std::string(kPrefixoRostal) + "BuscaDadosEmpFil").c_str()));
+    REG_DPL_CONTROLE preenchido = controle;
+    if (buscaDados && buscaDados(empresa, controle.iUsuario, controle.lSessao, controle.iFilial, &preenchido)) {
+        controle = preenchido;
+        dados.GravaControle(controle);
+    } else {
+        registrado = false;
+    }
+
+    auto leUltimo = reinterpret_cast<RostalLogCOOEcfFn>(
+        GetProcAddress(rostal, (std::string(kPrefixoRostal) + "LeUltimoLogCOO").c_str()));
+    if (leUltimo) {
+        REG_DPL_LOGCOO log{};
+        if (!leUltimo(empresa, controle.iUsuario, controle.lSessao, controle.iPonteiroECF, &log)) {
+            registrado = false;
+        } else {
+            auto grava = reinterpret_cast<RostalLogCOOEcfFn>(
+                GetProcAddress(rostal, (std::string(kPrefixoRostal) + "GravaLogCOO").c_str()));
+            if (!grava) {
+                registrado = false;
+            } else {
+                log.cTipoOperacao = 16;
+                log.lHora = static_cast<int32_t>(PegaHoraHHMMSS());
+                log.iData = PegaDMAHoje();
+                if (!grava(empresa, controle.iUsuario, controle.lSessao, controle.iPonteiroECF, &log))
+                    registrado = false;
+                else {
+                    int32_t posicao = 0;
+                    dados.GravaLogCOO(empresa, log, &posicao, TRUE);
+                }
+            }
+        }
+    }
+    FreeLibrary(rostal);
+    if (registrado) ColetaDadosImpressora(1);
+}
+
+// ---------------------------------------------------------------- COO log
+
+void CVendaroFormViewLogica::RegistraLogCOO(BYTE tipo) {
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    REG_DPL_LOGCOO log{};
+    log.cTipoOperacao = tipo;
+    log.iPonteiroECF = controle.iPonteiroECF;
+
+    char data[32] = {}, hora[32] = {};
+    if (!::DataHoraImpressora(data, hora)) {
+        ZTMensagem(123, "JQ");
+        return;
+    }
+    log.iData = TextoParaDMA(data);
+    log.lHora = static_cast<int32_t>(Contador(hora));
+
+    char total[64] = {};
+    if (!::GrandeTotal(total)) {
+        ZTMensagem(129, "JQ");
+        return;
+    }
+    log.vGrandeTotal = ValorTotalImpressora(total);
+    char bruta[64] = {};
+    if (!::VendaBruta(bruta)) {
+        ZTMensagem(128, "JQ");
+        return;
+    }
+    log.vVendaBrutaDia = ValorTotalImpressora(bruta);
+
+    _REG_JQIMP_DADOS_REDUCAO_Z reducao{};
+    if (!::DadosUltimaReducaoZ(reducao)) {
+        ZTMensagem(167, "JQ");
+        return;
+    }
+    log.vVendaBrutaUltimaZ = reducao.vVendaBruta.int64;
+
+    char coo[32] = {}, ccf[32] = {}, gnf[32] = {}, crg[32] = {};
+    ::NumeroCupom(coo);
+    ::ContadorCupomFiscal(ccf);
+    ::NumeroOperacoesNaoFiscais(gnf);
+    ::ContadorRelatoriosGerenciais(crg);
+    log.lCOO = Contador(coo);
+    log.lCCF = static_cast<int32_t>(Contador(ccf));
+    log.lGNF = static_cast<int32_t>(Contador(gnf));
+    log.lCRG = Contador(crg);
+
+    char serie[260] = {};
+    if (!::PegaNumeroSerie(serie)) {
+        ZTMensagem(168, "JQ");
+        return;
+    }
+    serie[259] = 0;
+    CopiaParaCampo(log.cNumeroSerie, sizeof log.cNumeroSerie, Campo(serie, 31));
+
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+    REG_DPL_USUARIOS usuario{};
+    if (dados.LeUsuario(empresa, controle.iUsuario, &usuario))
+        CopiaParaCampo(log.cUsuario, sizeof log.cUsuario, Campo(usuario.cNome, sizeof usuario.cNome));
+    CopiaParaCampo(log.cComputador, sizeof log.cComputador, TextoAparado(::PegaNomeComputador()));
+    int32_t posicao = 0;
+    dados.GravaLogCOO(empresa, log, &posicao, TRUE);
+}
+
+// ---------------------------------------------------------------- pending closing
+
+bool CVendaroFormViewLogica::VerificaFechamentoPendente(bool permitirPendente) {
+    WORD dataImpressora = 0;
+    DWORD horaImpressora = 0;
+    if (!m_impressora.DataHoraImpressora(dataImpressora, horaImpressora)) {
+        ::ExibeMensagem("Não foi possivel acessar a data e hora da impressora.", 2000);
+        return false;
+    }
+    WORD movimento = 0;
+    if (!m_impressora.DataMovimento(movimento)) {
+        ZTMensagem(130, "JQ");
+        return false;
+    }
+    char texto[32] = {};
+    if (!m_impressora.DataUltimaReducaoZ(texto)) {
+        ZTMensagem(124, "JQ");
+        return false;
+    }
+    texto[10] = 0;   // the date is 10 characters at most
+    WORD reducao = TextoParaDMA(texto);
+    if (reducao == 0) {
+        int32_t hora = 0;
+        if (!m_impressora.DataHoraReducao(reducao, hora)) {
+            ZTMensagem(126, "JQ");
+            return false;
+        }
+    }
+    if (reducao < movimento && movimento < dataImpressora) {
+        MessageBoxA(nullptr, Formata(kTextoPendente, MontaData(movimento), MontaData(dataImpressora)).c_str(),
+                    "Tovra ECF", MB_OK | MB_ICONWARNING);
+        return permitirPendente;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- operator data
+
+void CVendaroFormViewLogica::ColetaDadosImpressora(BYTE tipo) {
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    if (controle.cColetaLeituraX == 0) return;
+    ::ExibeMensagem("Aguarde, coletando informações da Impressora.", 2000);
+    tagREG_REL_TROCA_OPERADOR leitura{};
+    if (!::LeituraXSerial(&leitura)) {
+        ::ExibeMensagem("Falha ao coletar informações da Impressora", 4000);
+        return;
+    }
+    REG_DPL_TROCA_OPERADOR troca{};
+    troca.vGrandeTotal = leitura.vGrandeTotal.int64;
+    troca.vVendaBruta = leitura.vVendaBruta.int64;
+    troca.vVendaLiquida = leitura.vVendaLiquida.int64;
+    troca.vSangria = leitura.vSangria.int64;
+    troca.vSuprimento = leitura.vSuprimento.int64;
+    troca.vTroco = leitura.vTroco.int64;
+    troca.lCOO = static_cast<uint32_t>(leitura.lCOO);
+    troca.lHora = leitura.lHora;
+    troca.iData = static_cast<uint16_t>(leitura.iData);
+    troca.iPonteiroECF = controle.iPonteiroECF;
+    troca.iUsuario = controle.iUsuario;
+    troca.cTipo = tipo;
+
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+    std::vector<REG_DPL_FORMAPGTO> formas;
+    dados.ListaFormasPagamento(empresa, &formas);
+    std::vector<REG_DPL_TROCA_OPERADOR_FORMA_PGTO> valores;
+    for (const REG_DPL_FORMAPGTO& forma : formas) {
+        if (forma.cColetaTotal == 0) continue;
+        const std::string nome = Campo(forma.cNome, sizeof forma.cNome);
+        char valor[260] = {};
+        if (!::ValorFormaPagamento(nome, valor)) continue;
+        valor[259] = 0;
+        std::string t = valor;
+        if (t.size() < 2) t.insert(0, 2 - t.size(), '0');
+        t.insert(t.size() - 2, ",");
+        REG_DPL_TROCA_OPERADOR_FORMA_PGTO registro{};
+        registro.vVlrFPgto = ConverteTextoParaCY(t).int64;
+        if (IguaisSemCaixa(TextoAparado(nome), "dinheiro")) registro.vVlrFPgto -= leitura.vTroco.int64;
+        registro.iPtrFPgto = forma.iPonteiroFormaPgto;
+        valores.push_back(registro);
+    }
+    if (!dados.GravaTrocaOperador(empresa, troca, &valores)) {
+        ::ExibeMensagem("Não foi possível gravar as informações coletadas da Impressora", 4000);
+        return;
+    }
+    ::ExibeMensagem("Informações coletadas com sucesso", 4000);
+}

@@ -1,0 +1,78 @@
+// The pending-closing check's table over a scripted printer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "foundation/dates/DMA.h"
+#include "foundation/errors/ZTMensagem.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/Profile.h"
+#include "platform/win/ScriptedMessageBox.h"
+#include "pos/front/VendaroFormViewLogica.h"
+#include "pos/front/testing/TelaVendaFalsa.h"
+
+namespace {
+
+struct CasoPendente {
+    const char* nome;
+    int movimento, impressora;   // days after 1 Dec 2026 (0 = no movement date)
+    const char* ultimaZ;         // text of the last reduction's date
+    int reducao;                 // DataHoraReducao's day (fallback)
+    bool pendente;
+};
+
+class PendenteTeste : public ZtRootTest {
+protected:
+    void SetUp() override {
+        AfxSetRegistryKey("ZT Rezoruvi");
+        InstalaMensagensTeste(m_root.path());
+        std::strcpy(m_app.GetControle().cCodigoEmpresa, "LOJA1");
+    }
+    void TearDown() override { AfxSetRegistryKey(nullptr); }
+    static WORD Dia(int n) { return n == 0 ? 0 : static_cast<WORD>(MontaDMA(1, 12, 2026) + n); }
+
+    std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend m_escopo{m_caixas};
+    CZTAppInfo m_app;
+    CTelaFormularioFalsa m_tela;
+    CVizinhosFalsos m_vizinhos;
+    CImpressoraTelaFalsa m_impressora;
+    CVendaroFormViewLogica m_logica{m_tela, m_vizinhos, m_impressora, m_app};
+};
+
+class TabelaPendente : public PendenteTeste, public ::testing::WithParamInterface<CasoPendente> {};
+
+TEST_P(TabelaPendente, PendingOnlyWhenTheDayLiesBetweenLastReductionAndPrinterDate) {
+    const CasoPendente& caso = GetParam();
+    m_impressora.movimento = Dia(caso.movimento);
+    m_impressora.dataImpressora = Dia(caso.impressora);
+    m_impressora.ultimaZ = caso.ultimaZ;
+    m_impressora.dataReducao = Dia(caso.reducao);
+    EXPECT_EQ(m_logica.VerificaFechamentoPendente(false), !caso.pendente);
+    EXPECT_TRUE(m_logica.VerificaFechamentoPendente(true));
+    EXPECT_EQ(m_caixas->count(), caso.pendente ? 2u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, TabelaPendente,
+    ::testing::Values(CasoPendente{"MovimentoIgualAImpressora", 10, 10, "05/12/2026", 0, false},
+                      CasoPendente{"MovimentoDiaAnterior", 9, 10, "05/12/2026", 0, true},
+                      CasoPendente{"ReducaoNoProprioMovimento", 9, 10, "10/12/2026", 0, false},
+                      CasoPendente{"SemMovimento", 0, 10, "05/12/2026", 0, false},
+                      CasoPendente{"TextoSemDataUsaAReducao", 9, 10, "", 9, false},
+                      CasoPendente{"TextoSemDataReducaoAntiga", 9, 10, "xx", 3, true}),
+    [](const ::testing::TestParamInfo<CasoPendente>& caso) { return std::string(caso.param.nome); });
+
+TEST_F(PendenteTeste, UnreadableDatesShowTheirMessages) {
+    m_impressora.movimentoFalha = true;
+    EXPECT_FALSE(m_logica.VerificaFechamentoPendente(true));
+    ASSERT_EQ(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->last().text, CarregaMensagem(130, "JQ"));
+    m_impressora.movimentoFalha = false;
+    m_impressora.ultimaZFalha = true;
+    EXPECT_FALSE(m_logica.VerificaFechamentoPendente(true));
+    EXPECT_EQ(m_caixas->last().text, CarregaMensagem(124, "JQ"));
+}
+
+}  // namespace
