@@ -72,8 +72,8 @@ public:
     HRESULT DataHoraServidor(uint16_t* iDMA, int32_t* lHora);
     HRESULT ConverterCOO();
     HRESULT ConverteLogCOO();
-    HRESULT LeTodosClientesECFDuplano(tagREG_LISTA_ECF_CLIENTES* pRegListaClientes) { return E_NOTIMPL; }
-    HRESULT BuscaPosFinCliente(int32_t lPtrCFRT, tagREG_POS_FIN_DPL_CLI* RegPosFinDplCliPS, tagREG_LISTA_POS_FIN_DPL_CX* ListaRegPosFinDplCXPS) { return E_NOTIMPL; }
+    HRESULT LeTodosClientesECFDuplano(tagREG_LISTA_ECF_CLIENTES* pRegListaClientes);
+    HRESULT BuscaPosFinCliente(int32_t lPtrCFRT, tagREG_POS_FIN_DPL_CLI* RegPosFinDplCliPS, tagREG_LISTA_POS_FIN_DPL_CX* ListaRegPosFinDplCXPS);
     HRESULT GetPeriodoIntegracao(uint16_t* pusDataInicial, uint16_t* pusDataFinal);
     HRESULT GravaTrocaOperador(const tagREG_JQ_TROCA_OPERADORPS& RegTrocaOperadorPs);
     HRESULT LeTrocaOperador(uint16_t iPtrECF, uint16_t iPtrOperador, uint16_t iDataIni, uint16_t iDataFin, tagREG_TAB_JQ_TROCA_OPERADORPS* RegTabTrocaOperadorPs);
@@ -110,6 +110,8 @@ public:
     // The data version stored in the master record.
     HRESULT LeVersaoDados(uint16_t* versao);
 
+    // Customers' financial position: the financial service's A, B and C of a customer.
+    HRESULT ConsultaServicoFinanceiro(int32_t cliente, int64_t* a, int64_t* b, int64_t* c);
     HRESULT IncluiCXPosFinCliente(int32_t lPtrCFRT, const tagREG_POS_FIN_DPL_CX& RegPosFinDPLCXps);
     HRESULT ExcluiCXPosFinCliente(int32_t lPtrCFRT, const tagREG_POS_FIN_DPL_CX& RegPosFinDPLCXps);
     // Sintegra month files, export layouts and the short closing's settings:
