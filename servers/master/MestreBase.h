@@ -15,6 +15,9 @@
 #include "suite/dunmar/ConexaoBolvar.h"
 #include "suite/pradex/ConexaoPradex.h"
 
+class CZTArqEx;
+class CZTArqMarca;
+
 // Error numbers of the servers (the HRESULT is the number | 0x80040000).
 enum : int {
     ERRO_COMPILACAO_MESTRE = 1732,
@@ -161,6 +164,16 @@ public:
     // 1..count+1 else 2074); the position written comes back.
     HRESULT GravaRegistroGuardado(const std::string& caminho, int tamanho, const void* registro, int32_t posicao,
                                   int32_t* posicaoOut);
+    // The step every writer shares: the folder mark of kind 1 on the data
+    // folder `pasta`, then `caminho` opened under it (mode, record length,
+    // create when missing). A mark failure is logged as "Falha ao marcar
+    // arquivo : <caminho>, Erro: n" when `registraMarca`; an open failure goes
+    // through `traduz` when given and is logged with `logAbertura` (a format
+    // of the path and the error) when given. S_OK with both held by the
+    // caller's objects, or the failure's HRESULT.
+    HRESULT MarcaEAbre(CZTArqMarca* marca, CZTArqEx* arq, const std::string& pasta, const std::string& caminho,
+                       char modo, int tamanho, int cria, bool registraMarca, const char* logAbertura,
+                       int (*traduz)(int) = nullptr);
     // The shared read: a missing file is an empty answer; otherwise every
     // record from position 1 goes to `visita` until it answers false.
     HRESULT LeRegistros(const std::string& caminho, int tamanho,

@@ -202,13 +202,12 @@ HRESULT CMestreBase::BuscaPosFinCliente(int32_t cliente, tagREG_POS_FIN_DPL_CLI*
     if (FAILED(hr)) return hr;
     // Held for the whole call, the central database's and the financial
     // service's questions included.
-    int r = 0;
-    CZTArqMarca marca(&r, pasta.c_str(), 1);
-    if (r != 0) return GeraHResultErro(r);
     const std::string caminho = CTabrinNomesArquivos::CaminhoPosFinClientes(m_empresa);
+    CZTArqMarca marca;
     CZTArqEx cache;
-    r = cache.Abre(caminho.c_str(), 'G', kTamanhoPosicao, 1, 1);
-    if (r != 0) return GeraHResultErro(r);
+    hr = MarcaEAbre(&marca, &cache, pasta, caminho, 'G', kTamanhoPosicao, 1, false, nullptr);
+    if (FAILED(hr)) return hr;
+    int r = 0;
     const int quantidade = cache.GetQuantidadeRegistros();
     int k = 0;
     uint8_t guardado[kTamanhoPosicao] = {};
