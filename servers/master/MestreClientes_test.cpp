@@ -6,6 +6,7 @@
 #include <soci/soci.h>
 
 #include "foundation/dates/ZTClockOverride.h"
+#include "foundation/files/ZTArqMarca.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/com/ComAtivacao.h"
 #include "servers/master/MestreBase.h"
@@ -233,6 +234,74 @@ TEST_F(MestreClientes, BaseForaDaAsUltimasCifrasGuardadas) {
     ASSERT_EQ(l.registros.size(), 2u);
     EXPECT_EQ(Em<int64_t>(l.registros[0].cDados, 0), 100);
     EXPECT_EQ(Cache(), cache);
+}
+
+TEST_F(MestreClientes, ParcelasRemovidasNaoSaoListadas) {
+    Insere(Cliente{1, "C1", "Ana"});
+    tagREG_POS_FIN_DPL_CLI p;
+    tagREG_LISTA_POS_FIN_DPL_CX l;
+    ASSERT_EQ(m_base.BuscaPosFinCliente(1, &p, &l), S_OK);
+    const int32_t cliente = 1, cupom = 55;
+    const uint16_t ecf = 2, dia = 9000;
+    for (uint16_t n = 1; n <= 3; ++n) {
+        tagREG_POS_FIN_DPL_CX m{};
+        std::memcpy(m.cDados + 8, &cliente, 4);
+        std::memcpy(m.cDados + 12, &cupom, 4);
+        std::memcpy(m.cDados + 18, &ecf, 2);
+        std::memcpy(m.cDados + 20, &dia, 2);
+        std::memcpy(m.cDados + 24, &n, 2);
+        ASSERT_EQ(m_base.IncluiCXPosFinCliente(cliente, m), S_OK);
+    }
+    ASSERT_EQ(m_base.BuscaPosFinCliente(1, &p, &l), S_OK);
+    ASSERT_EQ(l.iQtd, 3);
+    EXPECT_EQ(Em<uint16_t>(l.registros[2].cDados, 24), 3);
+    tagREG_POS_FIN_DPL_CX remocao{};
+    std::memcpy(remocao.cDados + 8, &cliente, 4);
+    std::memcpy(remocao.cDados + 12, &cupom, 4);
+    std::memcpy(remocao.cDados + 18, &ecf, 2);
+    std::memcpy(remocao.cDados + 20, &dia, 2);
+    for (int vez = 0; vez < 3; ++vez) ASSERT_EQ(m_base.ExcluiCXPosFinCliente(cliente, remocao), S_OK);
+    ASSERT_EQ(m_base.BuscaPosFinCliente(1, &p, &l), S_OK);
+    EXPECT_EQ(l.iQtd, 0);
+    EXPECT_TRUE(l.registros.empty());
+    const std::string movimentos = ConteudoArquivo(m_pasta + "PFNDPLT.DAT");
+    EXPECT_EQ(m_base.ExcluiCXPosFinCliente(cliente, remocao), S_OK);
+    EXPECT_EQ(ConteudoArquivo(m_pasta + "PFNDPLT.DAT"), movimentos);
+}
+
+// A financial service that looks, while it is asked, whether a writer of the
+// data folder could take the folder mark of kind 1.
+std::string g_pastaMarcada;
+int g_marcaDuranteConsulta = -1;
+
+class CServicoFinanceiroEspiao final : public IZTServicoFinanceiro {
+public:
+    HRESULT Inicializa(const std::string&, uint16_t, int32_t) override { return S_OK; }
+    HRESULT ConsultaPosicao(const REG_FIN_CONSULTA_POSICAO&, REG_FIN_POSICAO* r) override {
+        std::memset(r->cDados, 0, sizeof r->cDados);
+        CZTArqMarca outra(&g_marcaDuranteConsulta, g_pastaMarcada.c_str(), 1);
+        return S_OK;
+    }
+};
+
+TEST_F(MestreClientes, MarcaDaPastaSeguraDuranteAsPerguntas) {
+    Insere(Cliente{1, "C1", "Ana"});
+    GravaDWordRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Arquivos", "TempoMarca", 30);
+    ZtComRemoveClasse(CLSID_ZTServicoFinanceiro);
+    ZtComRegistraClasse<IZTServicoFinanceiro, CServicoFinanceiroEspiao>(CLSID_ZTServicoFinanceiro);
+    g_pastaMarcada = m_pasta;
+    tagREG_POS_FIN_DPL_CLI p;
+    tagREG_LISTA_POS_FIN_DPL_CX l;
+    for (int vez = 0; vez < 2; ++vez) {   // uncached, then cached
+        g_marcaDuranteConsulta = -1;
+        ASSERT_EQ(m_base.BuscaPosFinCliente(1, &p, &l), S_OK);
+        EXPECT_NE(g_marcaDuranteConsulta, -1);
+        EXPECT_NE(g_marcaDuranteConsulta, 0) << "another writer took the mark during the question";
+    }
+    // Free again after the call.
+    int r = -1;
+    CZTArqMarca depois(&r, m_pasta.c_str(), 1);
+    EXPECT_EQ(r, 0);
 }
 
 TEST_F(MestreClientes, SemServicoFinanceiro) {
