@@ -239,18 +239,11 @@ HRESULT CMestreBase::Grava(const _REG_JQ_MESTREPS& registro) {
     HRESULT hr = PastaDados(&pasta);
     if (FAILED(hr)) return hr;
     const std::string caminho = CTabrinNomesArquivos::CaminhoMestre(m_empresa);
-    int r = 0;
-    CZTArqMarca marca(&r, pasta.c_str(), 1);
-    if (r != 0) {
-        GravaLog("Falha ao marcar arquivo : %s, Erro: %d", caminho.c_str(), r);
-        return GeraHResultErro(r);
-    }
+    CZTArqMarca marca;
     CZTArqEx arq;
-    r = arq.Abre(caminho.c_str(), 'G', kTamanhoMestreDisco, 1, 1);
-    if (r != 0) {
-        GravaLog("Falha ao abrir arquivo : %s, Erro: %d", caminho.c_str(), r);
-        return GeraHResultErro(r);
-    }
+    hr = MarcaEAbre(&marca, &arq, pasta, caminho, 'G', kTamanhoMestreDisco, 1, true, "Falha ao abrir arquivo : %s, Erro: %d");
+    if (FAILED(hr)) return hr;
+    int r = 0;
     // The data version is the stored one (a new file's record 0 is zeros: this
     // build's version): a client's record never changes what the upgrade trusts.
     uint8_t atual[kTamanhoMestreDisco] = {};
@@ -301,18 +294,11 @@ HRESULT CMestreBase::GravaDataInicialHoje() {
     HRESULT hr = PastaDados(&pasta);
     if (FAILED(hr)) return hr;
     const std::string caminho = CTabrinNomesArquivos::CaminhoMestre(m_empresa);
-    int r = 0;
-    CZTArqMarca marca(&r, pasta.c_str(), 1);
-    if (r != 0) {
-        GravaLog("Falha ao marcar arquivo : %s, Erro: %d", caminho.c_str(), r);
-        return GeraHResultErro(r);
-    }
+    CZTArqMarca marca;
     CZTArqEx arq;
-    r = arq.Abre(caminho.c_str(), 'G', kTamanhoMestreDisco, 0, 1);
-    if (r != 0) {
-        GravaLog("Falha ao abrir arquivo : %s, Erro: %d", caminho.c_str(), r);
-        return GeraHResultErro(r);
-    }
+    hr = MarcaEAbre(&marca, &arq, pasta, caminho, 'G', kTamanhoMestreDisco, 0, true, "Falha ao abrir arquivo : %s, Erro: %d");
+    if (FAILED(hr)) return hr;
+    int r = 0;
     uint8_t disco[kTamanhoMestreDisco];
     r = arq.LeRegistro(0, disco);
     if (r != 0) {
@@ -402,18 +388,11 @@ HRESULT CMestreBase::GravaRegistroGuardado(const std::string& caminho, int taman
     HRESULT hr = PastaDados(&pasta);
     if (FAILED(hr)) return hr;
     if (posicao < 0) return GeraHResultErro(ERRO_ARGUMENTO);
-    int r = 0;
-    CZTArqMarca marca(&r, pasta.c_str(), 1);
-    if (r != 0) {
-        GravaLog("Falha ao marcar arquivo : %s, Erro: %d", caminho.c_str(), r);
-        return GeraHResultErro(r);
-    }
+    CZTArqMarca marca;
     CZTArqEx arq;
-    r = arq.Abre(caminho.c_str(), 'G', tamanho, 1, 1);
-    if (r != 0) {
-        GravaLog("Falha ao abrir arquivo : %s, Erro: %d", caminho.c_str(), r);
-        return GeraHResultErro(r);
-    }
+    hr = MarcaEAbre(&marca, &arq, pasta, caminho, 'G', tamanho, 1, true, "Falha ao abrir arquivo : %s, Erro: %d");
+    if (FAILED(hr)) return hr;
+    int r = 0;
     // A position beyond the next free record would leave a hole (a huge one a
     // sparse file): only 0 (append) or 1..count+1.
     if (posicao > 0) {

@@ -18,6 +18,9 @@
 #include "suite/pradex/ConexaoFormaPagamento.h"
 #include "suite/pradex/ConexaoUsuario.h"
 
+class CZTArqEx;
+class CZTArqMarca;
+
 // Error numbers of the servers (the HRESULT is the number | 0x80040000).
 enum : int {
     ERRO_COMPILACAO_MESTRE = 1732,
@@ -75,8 +78,8 @@ public:
     HRESULT DataHoraServidor(uint16_t* iDMA, int32_t* lHora);
     HRESULT ConverterCOO();
     HRESULT ConverteLogCOO();
-    HRESULT LeTodosClientesECFDuplano(tagREG_LISTA_ECF_CLIENTES* pRegListaClientes) { return E_NOTIMPL; }
-    HRESULT BuscaPosFinCliente(int32_t lPtrCFRT, tagREG_POS_FIN_DPL_CLI* RegPosFinDplCliPS, tagREG_LISTA_POS_FIN_DPL_CX* ListaRegPosFinDplCXPS) { return E_NOTIMPL; }
+    HRESULT LeTodosClientesECFDuplano(tagREG_LISTA_ECF_CLIENTES* pRegListaClientes);
+    HRESULT BuscaPosFinCliente(int32_t lPtrCFRT, tagREG_POS_FIN_DPL_CLI* RegPosFinDplCliPS, tagREG_LISTA_POS_FIN_DPL_CX* ListaRegPosFinDplCXPS);
     HRESULT GetPeriodoIntegracao(uint16_t* pusDataInicial, uint16_t* pusDataFinal);
     HRESULT GravaTrocaOperador(const tagREG_JQ_TROCA_OPERADORPS& RegTrocaOperadorPs);
     HRESULT LeTrocaOperador(uint16_t iPtrECF, uint16_t iPtrOperador, uint16_t iDataIni, uint16_t iDataFin, tagREG_TAB_JQ_TROCA_OPERADORPS* RegTabTrocaOperadorPs);
@@ -113,6 +116,8 @@ public:
     // The data version stored in the master record.
     HRESULT LeVersaoDados(uint16_t* versao);
 
+    // Customers' financial position: the financial service's A, B and C of a customer.
+    HRESULT ConsultaServicoFinanceiro(int32_t cliente, int64_t* a, int64_t* b, int64_t* c);
     HRESULT IncluiCXPosFinCliente(int32_t lPtrCFRT, const tagREG_POS_FIN_DPL_CX& RegPosFinDPLCXps);
     HRESULT ExcluiCXPosFinCliente(int32_t lPtrCFRT, const tagREG_POS_FIN_DPL_CX& RegPosFinDPLCXps);
     // Sintegra month files, export layouts and the short closing's settings:
@@ -162,6 +167,16 @@ public:
     // 1..count+1 else 2074); the position written comes back.
     HRESULT GravaRegistroGuardado(const std::string& caminho, int tamanho, const void* registro, int32_t posicao,
                                   int32_t* posicaoOut);
+    // The step every writer shares: the folder mark of kind 1 on the data
+    // folder `pasta`, then `caminho` opened under it (mode, record length,
+    // create when missing). A mark failure is logged as "Falha ao marcar
+    // arquivo : <caminho>, Erro: n" when `registraMarca`; an open failure goes
+    // through `traduz` when given and is logged with `logAbertura` (a format
+    // of the path and the error) when given. S_OK with both held by the
+    // caller's objects, or the failure's HRESULT.
+    HRESULT MarcaEAbre(CZTArqMarca* marca, CZTArqEx* arq, const std::string& pasta, const std::string& caminho,
+                       char modo, int tamanho, int cria, bool registraMarca, const char* logAbertura,
+                       int (*traduz)(int) = nullptr);
     // The shared read: a missing file is an empty answer; otherwise every
     // record from position 1 goes to `visita` until it answers false.
     HRESULT LeRegistros(const std::string& caminho, int tamanho,

@@ -170,12 +170,11 @@ HRESULT CMestreBase::LeRelacaoFilialEstado(uint16_t filial, REG_JQ_FILIAL_ESTADO
     if (FAILED(hr)) return hr;
     const std::string caminho = CTabrinNomesArquivos::CaminhoFilialEstado(GetEmpresa());
     // Held across the central database's answer: one record per branch.
-    int r = 0;
-    CZTArqMarca marca(&r, pasta.c_str(), 1);
-    if (r != 0) return GeraHResultErro(r);
+    CZTArqMarca marca;
     CZTArqEx arq;
-    r = arq.Abre(caminho.c_str(), 'G', kTamanhoFilialEstado, 1, 1);
-    if (r != 0) return GeraHResultErro(r);
+    hr = MarcaEAbre(&marca, &arq, pasta, caminho, 'G', kTamanhoFilialEstado, 1, false, nullptr);
+    if (FAILED(hr)) return hr;
+    int r = 0;
     const int quantidade = arq.GetQuantidadeRegistros();
     for (int pos = 1; pos <= quantidade; ++pos) {
         uint8_t d[kTamanhoFilialEstado];

@@ -74,19 +74,11 @@ HRESULT CMestreBase::GravaFormaPagtoFechaResumido(const tagREG_JQ_FECHA_RESUMIDO
     HRESULT hr = PastaDados(&pasta);
     if (FAILED(hr)) return hr;
     const std::string caminho = CTabrinNomesArquivos::CaminhoFechaResumido(m_empresa);
-    int r = 0;
-    CZTArqMarca marca(&r, pasta.c_str(), 1);
-    if (r != 0) {
-        GravaLog("Falha ao marcar arquivo : %s, Erro: %d", caminho.c_str(), r);
-        return GeraHResultErro(r);
-    }
+    CZTArqMarca marca;
     CZTArqEx arq;
-    r = arq.Abre(caminho.c_str(), 'G', kTamanhoFormas, 1, 1);
-    if (r != 0) {
-        r = ErroAbertura(r);
-        GravaLog("Falha ao abrir arquivo : %s, Erro: %d", caminho.c_str(), r);
-        return GeraHResultErro(r);
-    }
+    hr = MarcaEAbre(&marca, &arq, pasta, caminho, 'G', kTamanhoFormas, 1, true, "Falha ao abrir arquivo : %s, Erro: %d", ErroAbertura);
+    if (FAILED(hr)) return hr;
+    int r = 0;
     uint8_t registro[kTamanhoFormas] = {};
     std::memcpy(registro, entrada.cDados, 8);
     int posicao = 1;
@@ -212,19 +204,11 @@ HRESULT CMestreBase::GravaFormaPagtoFechaResumidoCondPagto(const tagREG_JQ_FECHA
     HRESULT hr = PastaDados(&pasta);
     if (FAILED(hr)) return hr;
     const std::string caminho = CTabrinNomesArquivos::CaminhoFechaResumidoCondPagto(m_empresa);
-    int r = 0;
-    CZTArqMarca marca(&r, pasta.c_str(), 1);
-    if (r != 0) {
-        GravaLog("Falha ao marcar arquivo : %s, Erro: %d", caminho.c_str(), r);
-        return GeraHResultErro(r);
-    }
+    CZTArqMarca marca;
     CZTArqEx arq;
-    r = arq.Abre(caminho.c_str(), 'G', kTamanhoCondicoes, 1, 1);
-    if (r != 0) {
-        r = ErroAbertura(r);
-        GravaLog("Falha ao abrir arquivo : %s, Erro: %d", caminho.c_str(), r);
-        return GeraHResultErro(r);
-    }
+    hr = MarcaEAbre(&marca, &arq, pasta, caminho, 'G', kTamanhoCondicoes, 1, true, "Falha ao abrir arquivo : %s, Erro: %d", ErroAbertura);
+    if (FAILED(hr)) return hr;
+    int r = 0;
     uint8_t registro[kTamanhoCondicoes] = {};
     std::memcpy(registro, entrada.cDados, 10);
     r = arq.GravaRegistroZero(registro, kTamanhoCondicoes);

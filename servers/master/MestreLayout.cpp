@@ -122,15 +122,11 @@ HRESULT CMestreBase::GravaLayoutExportacao(const tagREG_LISTA_LAYOUT_EXPORTACAO*
     HRESULT hr = PastaDados(&pasta);
     if (FAILED(hr)) return hr;
     const std::string caminho = CTabrinNomesArquivos::CaminhoLayoutExportacao(m_empresa);
-    int r = 0;
-    CZTArqMarca marca(&r, pasta.c_str(), 1);
-    if (r != 0) {
-        GravaLog("Falha ao marcar arquivo : %s, Erro: %d", caminho.c_str(), r);
-        return GeraHResultErro(r);
-    }
+    CZTArqMarca marca;
     CZTArqEx arq;
-    r = arq.Abre(caminho.c_str(), 'G', kTamanhoLinha, 1, 1);
-    if (r != 0) return GeraHResultErro(r);
+    hr = MarcaEAbre(&marca, &arq, pasta, caminho, 'G', kTamanhoLinha, 1, true, nullptr);
+    if (FAILED(hr)) return hr;
+    int r = 0;
     for (int i = 0; i < quantidade; ++i) {
         uint8_t disco[kTamanhoLinha] = {};
         CopiaLinha(disco, lista->registros[static_cast<size_t>(i)].cDados);
@@ -158,15 +154,11 @@ HRESULT CMestreBase::GravaLayoutExportacaoCabecalho(int32_t posicaoIn, const tag
     HRESULT hr = PastaDados(&pasta);
     if (FAILED(hr)) return hr;
     const std::string caminho = CTabrinNomesArquivos::CaminhoLayoutCabecalho(m_empresa);
-    int r = 0;
-    CZTArqMarca marca(&r, pasta.c_str(), 1);
-    if (r != 0) {
-        GravaLog("Falha ao marcar arquivo : %s, Erro: %d", caminho.c_str(), r);
-        return GeraHResultErro(r);
-    }
+    CZTArqMarca marca;
     CZTArqEx arq;
-    r = arq.Abre(caminho.c_str(), 'G', kTamanhoCabecalho, 1, 1);
-    if (r != 0) return GeraHResultErro(r);
+    hr = MarcaEAbre(&marca, &arq, pasta, caminho, 'G', kTamanhoCabecalho, 1, true, nullptr);
+    if (FAILED(hr)) return hr;
+    int r = 0;
     // Only an append or a rewrite of a record that exists (or the next one):
     // a far position would leave a hole of zero records.
     if (posicaoIn > arq.GetQuantidadeRegistros() + 1) return GeraHResultErro(ERRO_ARGUMENTO);

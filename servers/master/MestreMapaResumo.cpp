@@ -169,18 +169,11 @@ HRESULT CMestreBase::GravaMapaResumo(int32_t posicaoIn, const _REG_JQ_MAPA_RESUM
     if (posicaoIn < 0 || (!mapa.pRegAliquotasps.empty() && mapa.pRegAliquotasps.size() != qtdAliq))
         return GeraHResultErro(ERRO_ARGUMENTO);
     const std::string caminho = CTabrinNomesArquivos::CaminhoMapaResumo(GetEmpresa());
-    int r = 0;
-    CZTArqMarca marca(&r, pasta.c_str(), 1);
-    if (r != 0) {
-        GravaLog("Falha ao marcar arquivo : %s, Erro: %d", caminho.c_str(), r);
-        return GeraHResultErro(r);
-    }
+    CZTArqMarca marca;
     CZTArqEx arq;
-    r = arq.Abre(caminho.c_str(), 'G', kTamanhoMapa, 1, 1);
-    if (r != 0) {
-        GravaLog("Tentativa de abrir o arquivo: %s, Erro: %d", caminho.c_str(), r);
-        return GeraHResultErro(r);
-    }
+    hr = MarcaEAbre(&marca, &arq, pasta, caminho, 'G', kTamanhoMapa, 1, true, "Tentativa de abrir o arquivo: %s, Erro: %d");
+    if (FAILED(hr)) return hr;
+    int r = 0;
     const int quantidade = arq.GetQuantidadeRegistros();
     int32_t posicao = posicaoIn;
     if (posicao > quantidade + 1) return GeraHResultErro(ERRO_ARGUMENTO);
@@ -360,15 +353,11 @@ HRESULT CMestreBase::GravaMapaResumoCtrl(int32_t posicaoIn, const _REG_JQ_MAPA_R
     if (FAILED(hr)) return hr;
     if (posicaoIn < 0) return GeraHResultErro(ERRO_ARGUMENTO);
     const std::string caminho = CTabrinNomesArquivos::CaminhoMapaResumoCtrl(GetEmpresa());
-    int r = 0;
-    CZTArqMarca marca(&r, pasta.c_str(), 1);
-    if (r != 0) {
-        GravaLog("Falha ao marcar arquivo : %s, Erro: %d", caminho.c_str(), r);
-        return GeraHResultErro(r);
-    }
+    CZTArqMarca marca;
     CZTArqEx arq;
-    r = arq.Abre(caminho.c_str(), 'G', kTamanhoCtrl, 1, 1);
-    if (r != 0) return GeraHResultErro(r);
+    hr = MarcaEAbre(&marca, &arq, pasta, caminho, 'G', kTamanhoCtrl, 1, true, nullptr);
+    if (FAILED(hr)) return hr;
+    int r = 0;
     const int quantidade = arq.GetQuantidadeRegistros();
     if (posicaoIn > quantidade + 1) return GeraHResultErro(ERRO_ARGUMENTO);
     const int32_t numero = LeCampoRegistro<int32_t>(ctrl.cDados, 0);

@@ -13,6 +13,7 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/dates/Relogio.h"
 #include "foundation/dates/ZTClockOverride.h"
+#include "foundation/registry/ZTRegistry.h"
 #include "platform/com/ComAtivacao.h"
 #include "servers/master/MestreBase.h"
 #include "servers/master/MestreCampos.h"
@@ -340,6 +341,14 @@ TEST_F(MestreLojas, EstadoDaFilialGuardadoNaPrimeiraPergunta) {
     EXPECT_EQ(m_base.LeRelacaoFilialEstado(9, &e), kPradexNaoEncontrado);
     EXPECT_EQ(Arquivo("JQFILUF.DAT"), arquivo);
     EXPECT_EQ(m_base.LeRelacaoFilialEstado(0, &e), kArgumento);
+    // The database down: a new branch gets the failure and nothing is added;
+    // a stored one is still answered.
+    GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
+                        "host=/zt-nenhum-servidor dbname=zt connect_timeout=1");
+    EXPECT_EQ(m_base.LeRelacaoFilialEstado(3, &e), kPradexBaseIndisponivel);
+    EXPECT_EQ(Arquivo("JQFILUF.DAT"), arquivo);
+    ASSERT_EQ(m_base.LeRelacaoFilialEstado(2, &e), S_OK);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(e.cDados + 2)), "AM");
 }
 
 tagREG_JQ_TROCA_OPERADORPS Troca(uint16_t dia, uint16_t ecf, uint16_t operador, std::vector<uint16_t> formas) {

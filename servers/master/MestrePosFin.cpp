@@ -36,15 +36,11 @@ HRESULT CMestreBase::IncluiCXPosFinCliente(int32_t cliente, const tagREG_POS_FIN
     HRESULT hr = PastaDados(&pasta);
     if (FAILED(hr)) return hr;
     const std::string caminho = CTabrinNomesArquivos::CaminhoPosFinMovimentos(m_empresa);
-    int r = 0;
-    CZTArqMarca marca(&r, pasta.c_str(), 1);
-    if (r != 0) {
-        GravaLog("Falha ao marcar arquivo : %s, Erro: %d", caminho.c_str(), r);
-        return GeraHResultErro(r);
-    }
+    CZTArqMarca marca;
     CZTArqEx arq;
-    r = arq.Abre(caminho.c_str(), 'G', kTamanhoMovimento, 1, 1);
-    if (r != 0) return GeraHResultErro(r);
+    hr = MarcaEAbre(&marca, &arq, pasta, caminho, 'G', kTamanhoMovimento, 1, true, nullptr);
+    if (FAILED(hr)) return hr;
+    int r = 0;
     uint8_t registro[kTamanhoMovimento] = {};
     std::memcpy(registro, movimento.cDados, M_FIM_CAMPOS);
     int posicao = 0;
@@ -66,12 +62,11 @@ HRESULT CMestreBase::ExcluiCXPosFinCliente(int32_t cliente, const tagREG_POS_FIN
     if (FAILED(hr)) return hr;
     const std::string caminho = CTabrinNomesArquivos::CaminhoPosFinMovimentos(m_empresa);
     if (::access(caminho.c_str(), F_OK) != 0) return S_OK;
-    int r = 0;
-    CZTArqMarca marca(&r, pasta.c_str(), 1);
-    if (r != 0) return GeraHResultErro(r);
+    CZTArqMarca marca;
     CZTArqEx arq;
-    r = arq.Abre(caminho.c_str(), 'G', kTamanhoMovimento, 0, 1);
-    if (r != 0) return GeraHResultErro(r);
+    hr = MarcaEAbre(&marca, &arq, pasta, caminho, 'G', kTamanhoMovimento, 0, false, nullptr);
+    if (FAILED(hr)) return hr;
+    int r = 0;
     const int32_t cupom = Campo<int32_t>(movimento.cDados, M_CUPOM);
     const uint16_t ecf = Campo<uint16_t>(movimento.cDados, M_ECF);
     const uint16_t dataCupom = Campo<uint16_t>(movimento.cDados, M_DATA_CUPOM);

@@ -72,15 +72,11 @@ HRESULT CMestreBase::GravaTrocaOperador(const tagREG_JQ_TROCA_OPERADORPS& troca)
     if (!troca.RegItensTrocaOperadorFPgtoPs.empty() && troca.RegItensTrocaOperadorFPgtoPs.size() != qtd)
         return GeraHResultErro(ERRO_ARGUMENTO);
     const std::string caminho = CTabrinNomesArquivos::CaminhoTrocaOperador(GetEmpresa());
-    int r = 0;
-    CZTArqMarca marca(&r, pasta.c_str(), 1);
-    if (r != 0) {
-        GravaLog("Falha ao marcar arquivo : %s, Erro: %d", caminho.c_str(), r);
-        return GeraHResultErro(r);
-    }
+    CZTArqMarca marca;
     CZTArqEx arq;
-    r = arq.Abre(caminho.c_str(), 'G', kTamanhoTroca, 1, 1);
-    if (r != 0) return GeraHResultErro(r);
+    hr = MarcaEAbre(&marca, &arq, pasta, caminho, 'G', kTamanhoTroca, 1, true, nullptr);
+    if (FAILED(hr)) return hr;
+    int r = 0;
     uint8_t disco[kTamanhoTroca];
     ConverteTrocaOperadorGravacao(troca, disco);
     PoeCampoRegistro<int32_t>(disco, DT_PTR_FPGTO, 0);
@@ -118,15 +114,11 @@ HRESULT CMestreBase::GravaMDV(const tagREG_JQ_TROCA_OPERADORPS& troca) {
     const int32_t posicao = LeCampoRegistro<int32_t>(troca.cDados, T_POSICAO);
     if (posicao < 0) return GeraHResultErro(ERRO_ARGUMENTO);
     const std::string caminho = CTabrinNomesArquivos::CaminhoTrocaOperador(GetEmpresa());
-    int r = 0;
-    CZTArqMarca marca(&r, pasta.c_str(), 1);
-    if (r != 0) {
-        GravaLog("Falha ao marcar arquivo : %s, Erro: %d", caminho.c_str(), r);
-        return GeraHResultErro(r);
-    }
+    CZTArqMarca marca;
     CZTArqEx arq;
-    r = arq.Abre(caminho.c_str(), 'G', kTamanhoTroca, 1, 1);
-    if (r != 0) return GeraHResultErro(r);
+    hr = MarcaEAbre(&marca, &arq, pasta, caminho, 'G', kTamanhoTroca, 1, true, nullptr);
+    if (FAILED(hr)) return hr;
+    int r = 0;
     const int quantidade = arq.GetQuantidadeRegistros();
     if (posicao > quantidade + 1) return GeraHResultErro(ERRO_ARGUMENTO);
     uint8_t disco[kTamanhoTroca];

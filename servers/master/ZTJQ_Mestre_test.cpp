@@ -110,8 +110,9 @@ TEST_F(ZTJQ_Mestre, QuantidadeDeECFsDaBaseCentral) {
 TEST_F(ZTJQ_Mestre, MetodosDasProximasEtapasAindaNaoServidos) {
     CZTJQ_Mestre objeto;
     EXPECT_EQ(objeto.AtualizaVersoes(1, 1, 1), E_NOTIMPL);
+    // Served: an object bound to no company is refused by the central database.
     tagREG_LISTA_ECF_CLIENTES clientes{};
-    EXPECT_EQ(objeto.LeTodosClientesECFDuplano(&clientes), E_NOTIMPL);
+    EXPECT_EQ(objeto.LeTodosClientesECFDuplano(&clientes), kPradexSessaoRecusada);
 }
 
 // The program Tabrin, started on demand by the client's activation.

@@ -199,6 +199,18 @@ const std::vector<std::vector<std::string>>& Passos() {
             "CREATE TABLE IF NOT EXISTS nsu_filial (empresa TEXT NOT NULL, filial BIGINT NOT NULL, ultimo" I
             ", PRIMARY KEY (empresa, filial))",
         },
+        // 7: what the master-data server reads of a customer besides the customer row, the credit and the
+        // state: the account's kind, its enabling flag and two marks, the registration pointer, the parts of
+        // the address and the key of the extra information (whose text is credito_cliente.informacao). A
+        // customer without a row reads kind "A", flag "S", marks 0, its own position as registration
+        // pointer and information key, and empty address parts. Self-contained: it may run after any other
+        // step.
+        {
+            "CREATE TABLE IF NOT EXISTS cliente_ficha (empresa TEXT NOT NULL, cliente BIGINT NOT NULL,"
+            " cadastro BIGINT NOT NULL, tipo_conta TEXT NOT NULL DEFAULT 'A', habilitada TEXT NOT NULL DEFAULT 'S',"
+            " marca1" I ", marca2" I ", numero" I ", caixa_postal" I ", cep" I ", bairro" T ", bairro2" T
+            ", cidade" T ", chave_informacao BIGINT NOT NULL, PRIMARY KEY (empresa, cliente))",
+        },
     };
     return passos;
 }

@@ -2,6 +2,7 @@
 
 #include <soci/soci.h>
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <string>
@@ -189,6 +190,15 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
         estados.Linha({e, static_cast<long long>(i), std::string(i % 5 == 0 ? "SC" : "SP")});
     clientes.Descarrega();
     estados.Descarrega();
+    // The first customers' address parts, read by the master-data server; the third is a summary
+    // account (kind "S").
+    CLote fichas(s, "cliente_ficha", {"empresa", "cliente", "cadastro", "tipo_conta", "numero", "cep", "bairro",
+                                      "cidade", "chave_informacao"});
+    for (int i = 1; i <= std::min(o.clientes, 4); ++i)
+        fichas.Linha({e, static_cast<long long>(i), static_cast<long long>(i), std::string(i == 3 ? "S" : "A"),
+                      100LL * i, 1310100LL + i, std::string("Centro"), std::string("São Paulo"),
+                      static_cast<long long>(i)});
+    fichas.Descarrega();
     CLote vendedores(s, "vendedor", {"empresa", "ponteiro", "codigo", "nome"});
     for (int i = 1; i <= 5; ++i)
         vendedores.Linha({e, static_cast<long long>(i), "V" + std::to_string(i),

@@ -67,6 +67,8 @@ public:
     bool EstaAberta() const { return m_base != nullptr; }
 
 protected:
+    // Customers' chart: read over the connection that holds it.
+    friend class CPlanoClientes;
     std::unique_ptr<CBaseCentral> m_base;
     std::string m_empresa;
 };

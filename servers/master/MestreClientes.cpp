@@ -1,0 +1,291 @@
+// The customers of the edition whose tills work on a local replica: the list
+// of those an ECF may sell to, and a customer's financial position, computed
+// from the central database and the financial service and cached in
+// PFNDPLC.DAT so that the last known figures are still given while the
+// central database is away.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "foundation/files/ZTArqEx.h"
+#include "foundation/files/ZTArqMarca.h"
+#include "platform/com/ComAtivacao.h"
+#include "servers/master/MestreBase.h"
+#include "servers/master/TabrinNomesArquivos.h"
+#include "suite/pradex/ConexaoCliente.h"
+#include "suite/pradex/ServicoFinanceiro.h"
+
+namespace {
+
+constexpr int kTamanhoPosicao = 24;
+constexpr int kTamanhoMovimento = 32;
+
+// tagREG_ECF_CLIENTES offsets.
+enum : size_t {
+    EC_PONTEIRO = 0, EC_CADASTRO = 4, EC_NUMERO = 8, EC_CAIXA_POSTAL = 12, EC_CEP = 16, EC_TAB_PRODUTO = 20,
+    EC_TAB_SERVICO = 24, EC_COND = 28, EC_FORMA = 30, EC_CODIGO = 32, EC_NOME = 44, EC_CGC = 96, EC_ENDERECO = 116,
+    EC_BAIRRO = 156, EC_CIDADE = 176, EC_ESTADO = 218, EC_BLOQUEADA = 222,
+};
+
+// Position offsets (the first 24 bytes are the cached record).
+enum : size_t {
+    P_CLIENTE = 0, P_CREDITO = 4, P_DISPONIVEL = 12, P_DATA_CLIENTE = 20, P_DATA_LIMITE = 22, P_BLOQUEADA = 24,
+    P_INF_EXTRA = 25,
+};
+constexpr size_t kInfExtraUsada = 61;
+
+// Movement offsets.
+enum : size_t { M_CLIENTE = 8, M_EXCLUIDO = 26, M_FIM_CAMPOS = 27 };
+
+template <class T>
+T Campo(const uint8_t* d, size_t o) {
+    T v{};
+    std::memcpy(&v, d + o, sizeof v);
+    return v;
+}
+
+template <class T>
+void Poe(uint8_t* d, size_t o, T v) {
+    std::memcpy(d + o, &v, sizeof v);
+}
+
+// The text of a field, up to its first zero.
+std::string Texto(const uint8_t* d, size_t o, size_t largura) {
+    const char* p = reinterpret_cast<const char*>(d + o);
+    return std::string(p, strnlen(p, largura));
+}
+
+void CopiaTexto(uint8_t* destino, size_t o, const std::string& texto, size_t maximo) {
+    std::memcpy(destino + o, texto.data(), std::min(texto.size(), maximo));
+}
+
+// The district shown at the till: both joined when they fit, else the first.
+std::string Bairro(const std::string& d1, const std::string& d2) {
+    std::string b;
+    if (d1.empty())
+        b = d2;
+    else if (d1.size() + d2.size() + 3 < 22)
+        b = d1 + " - " + d2;
+    else
+        b = d1;
+    return b.substr(0, 19);
+}
+
+// The extra information of the customer at an account position, into the
+// position's text; false when any step fails.
+bool LeInformacaoExtra(CConexaoCliente& conexao, int32_t cliente, uint8_t* posicao96) {
+    IZTHV_Plano* plano = conexao.GetInterfacePlano();
+    IZTHV_CFRT* cfrt = conexao.GetInterface();
+    if (!plano || !cfrt) return false;
+    tagREG_PLANOPS conta;
+    if (FAILED(plano->LeConta(cliente, &conta))) return false;
+    tagREG_CFRTPS cadastro;
+    if (FAILED(cfrt->LeCadastro(Campo<int32_t>(conta.cDados, kPlanoCadastro), &cadastro, 0))) return false;
+    tagREG_CFRT_INFOPS info;
+    if (FAILED(cfrt->LeInformacaoExtra(Campo<int32_t>(cadastro.cDados, kCadastroChaveInformacao), &info))) return false;
+    CopiaTexto(posicao96, P_INF_EXTRA, Texto(info.cDados, 0, sizeof info.cDados), kInfExtraUsada);
+    return true;
+}
+
+// The account and the registration record of the customer at an account position.
+HRESULT LeCadastroCliente(CConexaoCliente& conexao, int32_t cliente, tagREG_CFRTPS* cadastro) {
+    IZTHV_Plano* plano = conexao.GetInterfacePlano();
+    IZTHV_CFRT* cfrt = conexao.GetInterface();
+    if (!plano || !cfrt) return kPradexNaoAberta;
+    tagREG_PLANOPS conta;
+    HRESULT hr = plano->LeConta(cliente, &conta);
+    if (FAILED(hr)) return hr;
+    return cfrt->LeCadastro(Campo<int32_t>(conta.cDados, kPlanoCadastro), cadastro, 0);
+}
+
+}  // namespace
+
+HRESULT CMestreBase::LeTodosClientesECFDuplano(tagREG_LISTA_ECF_CLIENTES* lista) {
+    if (!lista) return GeraHResultErro(ERRO_PONTEIRO);
+    lista->iQtd = 0;
+    lista->registros.clear();
+    CConexaoPlano plano;
+    HRESULT hr = plano.Inicializa(m_empresa, m_usuario, m_sessao, "C", "0", "0");
+    if (FAILED(hr)) return hr;
+    CConexaoCliente clientes;
+    hr = clientes.Inicializa(m_empresa, m_usuario, m_sessao);
+    if (FAILED(hr)) return hr;
+    IZTHV_Plano* iplano = plano.GetInterface();
+    IZTHV_CFRT* cfrt = clientes.GetInterface();
+    int32_t quantidade = 0;
+    hr = iplano->QuantidadeIndice("X", 0, &quantidade);
+    if (FAILED(hr)) return hr;
+    if (quantidade <= 0) return S_OK;
+    std::vector<_REGCON_INDEXPS> entradas;
+    hr = iplano->LeIndice("X", quantidade, &entradas);
+    if (FAILED(hr)) return hr;
+    std::vector<tagREG_ECF_CLIENTES> saida;
+    for (const _REGCON_INDEXPS& entrada : entradas) {
+        const int32_t posicao = static_cast<int32_t>(entrada.ulPosicao & 0xFFFFFFu);
+        tagREG_PLANOPS conta;
+        hr = iplano->LeConta(posicao, &conta);
+        if (FAILED(hr)) return hr;
+        const uint8_t* c = conta.cDados;
+        const int32_t ponteiroCadastro = Campo<int32_t>(c, kPlanoCadastro);
+        if (c[kPlanoHabilitada] != 'S' || (c[kPlanoTipo] != 'A' && c[kPlanoTipo] != 'S') || ponteiroCadastro < 1 ||
+            c[kPlanoMarca1] != 0 || c[kPlanoMarca2] != 0)
+            continue;
+        tagREG_CFRTPS cadastro;
+        hr = cfrt->LeCadastro(ponteiroCadastro, &cadastro, 0);
+        if (FAILED(hr)) return hr;
+        tagREG_CFRT_ENDERECOPS endereco;
+        hr = cfrt->LeEndereco(0, &endereco);
+        if (FAILED(hr)) return hr;
+        const uint8_t* cad = cadastro.cDados;
+        const uint8_t* end = endereco.cDados;
+        tagREG_ECF_CLIENTES r{};
+        uint8_t* d = r.cDados;
+        Poe<int32_t>(d, EC_PONTEIRO, posicao);
+        Poe<int32_t>(d, EC_CADASTRO, ponteiroCadastro);
+        Poe<uint32_t>(d, EC_NUMERO, Campo<uint32_t>(end, kEnderecoNumero));
+        Poe<uint32_t>(d, EC_CAIXA_POSTAL, Campo<uint32_t>(end, kEnderecoCaixaPostal));
+        Poe<uint32_t>(d, EC_CEP, Campo<uint32_t>(end, kEnderecoCEP));
+        Poe<uint32_t>(d, EC_TAB_PRODUTO, Campo<uint16_t>(cad, kCadastroTabProduto));
+        Poe<uint32_t>(d, EC_TAB_SERVICO, Campo<uint16_t>(cad, kCadastroTabServico));
+        Poe<uint16_t>(d, EC_COND, Campo<uint16_t>(cad, kCadastroCondPagto));
+        Poe<uint16_t>(d, EC_FORMA, Campo<uint16_t>(cad, kCadastroFormaPagto));
+        CopiaTexto(d, EC_CODIGO, Texto(c, kPlanoCodigo, 12), 11);
+        CopiaTexto(d, EC_NOME, Texto(c, kPlanoNome, 52), 51);
+        CopiaTexto(d, EC_CGC, Texto(c, kPlanoCgcCpf, 20), 19);
+        CopiaTexto(d, EC_ENDERECO, Texto(end, kEnderecoRua, kEnderecoTamanhoTexto), 39);
+        CopiaTexto(d, EC_BAIRRO,
+                   Bairro(Texto(end, kEnderecoBairro1, kEnderecoTamanhoBairro),
+                          Texto(end, kEnderecoBairro2, kEnderecoTamanhoBairro)),
+                   19);
+        CopiaTexto(d, EC_CIDADE, Texto(end, kEnderecoCidade, kEnderecoTamanhoCidade), 41);
+        CopiaTexto(d, EC_ESTADO, Texto(end, kEnderecoEstado, 2), 3);
+        d[EC_BLOQUEADA] = (cad[kCadastroSituacao] & kCadastroVendaBloqueada) ? 1 : 0;
+        saida.push_back(r);
+    }
+    lista->registros = std::move(saida);
+    lista->iQtd = static_cast<int32_t>(lista->registros.size());
+    return S_OK;
+}
+
+// The financial service's figures of a customer: A at 0, B at 16, C at 96.
+HRESULT CMestreBase::ConsultaServicoFinanceiro(int32_t cliente, int64_t* a, int64_t* b, int64_t* c) {
+    std::unique_ptr<IZTServicoFinanceiro> servico;
+    HRESULT hr = CoCreateInstance<IZTServicoFinanceiro>(CLSID_ZTServicoFinanceiro, nullptr,
+                                                        CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, &servico);
+    if (FAILED(hr)) return hr;
+    hr = servico->Inicializa(m_empresa, m_usuario, m_sessao);
+    if (FAILED(hr)) return hr;
+    // The whole account position travels: a customer past 65,535 is not another one.
+    REG_FIN_CONSULTA_POSICAO consulta{};
+    Poe<int32_t>(consulta.cDados, kConsultaCliente, cliente);
+    consulta.cDados[kConsultaTipo] = 'S';
+    REG_FIN_POSICAO resposta{};
+    hr = servico->ConsultaPosicao(consulta, &resposta);
+    if (FAILED(hr)) return hr;
+    *a = Campo<int64_t>(resposta.cDados, kPosicaoParcelasAbertas);
+    *b = Campo<int64_t>(resposta.cDados, kPosicaoValorB);
+    *c = Campo<int64_t>(resposta.cDados, kPosicaoValorC);
+    return S_OK;
+}
+
+HRESULT CMestreBase::BuscaPosFinCliente(int32_t cliente, tagREG_POS_FIN_DPL_CLI* posicao,
+                                        tagREG_LISTA_POS_FIN_DPL_CX* lista) {
+    if (!posicao || !lista) return GeraHResultErro(ERRO_PONTEIRO);
+    std::memset(posicao->cDados, 0, sizeof posicao->cDados);
+    lista->iQtd = 0;
+    lista->registros.clear();
+    std::string pasta;
+    HRESULT hr = PastaDados(&pasta);
+    if (FAILED(hr)) return hr;
+    // Held for the whole call, the central database's and the financial
+    // service's questions included.
+    const std::string caminho = CTabrinNomesArquivos::CaminhoPosFinClientes(m_empresa);
+    CZTArqMarca marca;
+    CZTArqEx cache;
+    hr = MarcaEAbre(&marca, &cache, pasta, caminho, 'G', kTamanhoPosicao, 1, false, nullptr);
+    if (FAILED(hr)) return hr;
+    int r = 0;
+    const int quantidade = cache.GetQuantidadeRegistros();
+    int k = 0;
+    uint8_t guardado[kTamanhoPosicao] = {};
+    for (int pos = 1; pos <= quantidade; ++pos) {
+        r = cache.LeRegistro(pos, guardado);
+        if (r != 0) {
+            GravaLog("Falha ao ler arquivo : %s, Erro: %d", caminho.c_str(), r);
+            return GeraHResultErro(r);
+        }
+        // Only the customer's own record reaches the answer.
+        if (Campo<int32_t>(guardado, 0) == cliente) {
+            k = pos;
+            break;
+        }
+    }
+    uint8_t* p = posicao->cDados;
+    int64_t a = 0, b = 0, c = 0;
+    tagREG_CFRTPS cadastro;
+    if (k != 0) {
+        std::memcpy(p, guardado, kTamanhoPosicao);
+        {
+            CConexaoCliente conexao;
+            if (SUCCEEDED(conexao.Inicializa(m_empresa, m_usuario, m_sessao)))
+                LeInformacaoExtra(conexao, cliente, p);
+        }
+        const std::string caminhoMov = CTabrinNomesArquivos::CaminhoPosFinMovimentos(m_empresa);
+        if (::access(caminhoMov.c_str(), F_OK) == 0) {
+            CZTArqEx movimentos;
+            r = movimentos.Abre(caminhoMov.c_str(), 'L', kTamanhoMovimento, 0, 1);
+            if (r != 0) return GeraHResultErro(r);
+            const int n = movimentos.GetQuantidadeRegistros();
+            uint8_t mov[kTamanhoMovimento];
+            for (int pos = 1; pos <= n; ++pos) {
+                r = movimentos.LeRegistro(pos, mov);
+                if (r != 0) {
+                    GravaLog("Falha ao ler arquivo : %s, Erro: %d", caminhoMov.c_str(), r);
+                    return GeraHResultErro(r);
+                }
+                if (Campo<int32_t>(mov, M_CLIENTE) != cliente || mov[M_EXCLUIDO] != 0) continue;
+                tagREG_POS_FIN_DPL_CX item{};
+                std::memcpy(item.cDados, mov, M_FIM_CAMPOS);
+                lista->registros.push_back(item);
+            }
+            lista->iQtd = static_cast<int32_t>(lista->registros.size());
+        }
+        // Refresh; any failure leaves the cached figures as the answer.
+        CConexaoCliente conexao;
+        if (FAILED(conexao.Inicializa(m_empresa, m_usuario, m_sessao))) return S_OK;
+        if (FAILED(LeCadastroCliente(conexao, cliente, &cadastro))) return S_OK;
+        p[P_BLOQUEADA] = (cadastro.cDados[kCadastroSituacao] & kCadastroVendaBloqueada) ? 1 : 0;
+        if (FAILED(ConsultaServicoFinanceiro(cliente, &a, &b, &c))) return S_OK;
+    } else {
+        CConexaoCliente conexao;
+        hr = conexao.Inicializa(m_empresa, m_usuario, m_sessao);
+        if (SUCCEEDED(hr)) hr = LeCadastroCliente(conexao, cliente, &cadastro);
+        if (FAILED(hr)) return hr;
+        LeInformacaoExtra(conexao, cliente, p);
+        p[P_BLOQUEADA] = (cadastro.cDados[kCadastroSituacao] & kCadastroVendaBloqueada) ? 1 : 0;
+        hr = ConsultaServicoFinanceiro(cliente, &a, &b, &c);
+        if (FAILED(hr)) {
+            std::memset(posicao->cDados, 0, sizeof posicao->cDados);
+            return hr;
+        }
+    }
+    uint8_t novo[kTamanhoPosicao] = {};
+    const int64_t credito = Campo<int64_t>(cadastro.cDados, kCadastroCredito);
+    Poe<int32_t>(novo, P_CLIENTE, cliente);
+    Poe<int64_t>(novo, P_CREDITO, credito);
+    Poe<int64_t>(novo, P_DISPONIVEL, credito - a - b + c);
+    Poe<uint16_t>(novo, P_DATA_CLIENTE, Campo<uint16_t>(cadastro.cDados, kCadastroDataCliente));
+    Poe<uint16_t>(novo, P_DATA_LIMITE, Campo<uint16_t>(cadastro.cDados, kCadastroDataLimite));
+    int gravada = k;
+    r = cache.GravaRegistro(novo, &gravada);
+    if (r != 0) {
+        GravaLog("Falha ao gravar arquivo : %s, Erro: %d", caminho.c_str(), r);
+        if (k == 0) std::memset(posicao->cDados, 0, sizeof posicao->cDados);
+        return GeraHResultErro(r);
+    }
+    std::memcpy(p, novo, kTamanhoPosicao);
+    return S_OK;
+}
