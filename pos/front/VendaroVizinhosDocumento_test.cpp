@@ -8,6 +8,7 @@
 #include "pos/front/VendaroVizinhosPadrao.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/LojaLocalTeste.h"
+#include "printer/core/testing/ImpressoraFalsaInstalada.h"
 
 namespace {
 
@@ -53,7 +54,20 @@ TEST(CarregaDadosECF, UserRightsAndNameReachTheControlRecord) {
     EXPECT_STREQ(reinterpret_cast<const char*>(&controle) + 290, "OPERADORA DE CAIX");
 }
 
-class CarregaDadosECFLoja : public LojaLocalTeste {};
+// The attached printer answers its serial (a recording printer).
+class CarregaDadosECFLoja : public LojaLocalTeste {
+protected:
+    void SetUp() override {
+        LojaLocalTeste::SetUp();
+        m_impressora = std::make_unique<ImpressoraFalsaInstalada>();
+        ASSERT_TRUE(InicializaImpressoraFiscal());
+    }
+    void TearDown() override {
+        m_impressora.reset();
+        LojaLocalTeste::TearDown();
+    }
+    std::unique_ptr<ImpressoraFalsaInstalada> m_impressora;
+};
 
 TEST_F(CarregaDadosECFLoja, ReadsMasterAndUserAndStopsAtTheFirstFailure) {
     std::strcpy(m_app->GetControle().cCodigoEmpresa, kEmpresa);
