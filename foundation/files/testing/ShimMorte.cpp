@@ -4,6 +4,9 @@
 //   ZT_SHIM_MORTE_OPERACAO  write, rename, link, unlink, ftruncate or fsync
 //   ZT_SHIM_MORTE_N         the n-th call of that operation dies (1 = first)
 //   ZT_SHIM_MORTE_BYTES     for write: bytes that reach the file first (0 default)
+//   ZT_SHIM_MORTE_FSYNC_VAZIO  1: fsync is counted but does not wait for the
+//                           disk (a killed process loses nothing the kernel
+//                           holds, so long crash sweeps need not pay for it)
 //
 // Writes to the standard streams (descriptors 0-2) are never counted.
 #include <dlfcn.h>
@@ -87,6 +90,7 @@ int ftruncate(int fd, off_t tamanho) {
 int fsync(int fd) {
     static auto original = Original<int (*)(int)>("fsync");
     if (ChegouAVez("fsync")) Morre();
+    if (Numero("ZT_SHIM_MORTE_FSYNC_VAZIO") == 1) return 0;
     return original(fd);
 }
 

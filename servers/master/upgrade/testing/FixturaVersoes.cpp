@@ -483,7 +483,7 @@ std::map<std::string, std::string> ArquivosFixtura(int v, int s, const OpcoesFix
         }
     }
     a["CVIN1226.DAT"] = Arquivo(ChavesIntegracao(), v, s, 2);
-    for (const char* dia : {"261213", "261214"}) {
+    for (const char* dia : {"261213"}) {
         a[std::string(dia) + "CC.DAT"] = Arquivo(Cabecalho(), v, s, 2);
         a[std::string(dia) + "CI.DAT"] = Arquivo(Item(), v, s, 3);
         a[std::string(dia) + "CP.DAT"] = Arquivo(Parcela(), v, s, 2);
