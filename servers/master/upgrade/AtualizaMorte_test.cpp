@@ -157,4 +157,83 @@ TEST_F(AtualizaMorte, SemFtruncateASequenciaTerminaInteira) {
     EXPECT_TRUE(Dados() == Fixtura(10, 1));
 }
 
+// ---------------------------------------------------------------- the cash writer
+
+// Starts the stand-in writer; its standard output comes through `saida`.
+pid_t IniciaEscritor(const std::string& pasta, const std::string& arquivo, int* saida) {
+    int canal[2];
+    if (pipe(canal) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(canal[1], 1);
+        close(canal[0]);
+        close(canal[1]);
+        const std::string programa = ZtBinDir() + "zt_atualiza_escritor";
+        execl(programa.c_str(), programa.c_str(), pasta.c_str(), arquivo.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(canal[1]);
+    *saida = canal[0];
+    return pid;
+}
+
+std::string LeLinha(int fd) {
+    std::string linha;
+    char c;
+    while (read(fd, &c, 1) == 1 && c != '\n') linha += c;
+    return linha;
+}
+
+TEST_F(AtualizaMorte, EscritorDoCaixaIniciadoNoMeioEsperaEGravaNoLayoutNovo) {
+    EscreveFixtura(m_pasta, 1, 1);
+    // The upgrade stops itself at its first rename, its four marks held.
+    const pid_t atualiza = fork();
+    if (atualiza == 0) {
+        setenv("ZT_SHIM_MORTE_OPERACAO", "rename", 1);
+        setenv("ZT_SHIM_MORTE_N", "1", 1);
+        setenv("ZT_SHIM_MORTE_PARA", "1", 1);
+        CMestreBase base;
+        base.Inicializa("LOJA", 1, 1, kCompilacaoMestre);
+        _exit(base.AtualizaVersoes(10, 1, 0) == S_OK ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(atualiza, &status, WUNTRACED), atualiza);
+    ASSERT_TRUE(WIFSTOPPED(status));
+
+    int saida = -1;
+    const pid_t escritor = IniciaEscritor(m_pasta, "261213CC.DAT", &saida);
+    ASSERT_GT(escritor, 0);
+    EXPECT_EQ(LeLinha(saida), "iniciado");
+    close(saida);
+    // The mark is the upgrade's: the writer cannot have finished.
+    EXPECT_EQ(waitpid(escritor, &status, WNOHANG), 0);
+
+    kill(atualiza, SIGCONT);
+    ASSERT_EQ(waitpid(atualiza, &status, 0), atualiza);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(waitpid(escritor, &status, 0), escritor);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    // The day file at version 10 with the writer's header after its records.
+    auto esperado = Fixtura(10, 1);
+    std::string cabecalho(208, '\0');
+    const int32_t coo = 777;
+    std::memcpy(&cabecalho[48], &coo, 4);
+    esperado["261213CC.DAT"] += cabecalho;
+    EXPECT_TRUE(Dados() == esperado);
+}
+
+TEST_F(AtualizaMorte, EscritorDoCaixaRecusaComPassoConfirmadoPendente) {
+    EscreveFixtura(m_pasta, 10, 10);
+    std::ofstream(m_pasta + kNomeJornalAtualizacao) << "ZTATUVER\nFIM\n";
+    int saida = -1;
+    const pid_t escritor = IniciaEscritor(m_pasta, "261213CC.DAT", &saida);
+    EXPECT_EQ(LeLinha(saida), "iniciado");
+    close(saida);
+    int status = 0;
+    ASSERT_EQ(waitpid(escritor, &status, 0), escritor);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 81) << status;
+    EXPECT_EQ(ConteudoArquivo(m_pasta + "261213CC.DAT"), Fixtura(10, 10).at("261213CC.DAT"));
+}
+
 }  // namespace

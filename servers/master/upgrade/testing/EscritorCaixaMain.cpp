@@ -1,24 +1,24 @@
-// A stand-in of the cash server's coupon writer: leaves a sign that it has
-// started, takes the cash mark (kind 4), refuses while an upgrade step waits
+// A stand-in of the cash server's coupon writer: says "iniciado" on its
+// standard output, takes the cash mark (kind 4), refuses while an upgrade step waits
 // (exit 81, the 2081 of the servers), and appends one version-10 coupon
 // header (COO 777) to the given day file.
-//   zt_atualiza_escritor <data folder/> <day file> <start sign path>
+//   zt_atualiza_escritor <data folder/> <day file>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "contracts/servers/AtualizacaoVersao.h"
 #include "foundation/files/ZTArqMarca.h"
 
 int main(int argc, char** argv) {
-    if (argc < 4) return 2;
+    if (argc < 3) return 2;
     const std::string pasta = argv[1];
-    std::ofstream(argv[3]) << "iniciado";
+    const char sinal[] = "iniciado\n";
+    if (::write(1, sinal, sizeof sinal - 1) != static_cast<ssize_t>(sizeof sinal - 1)) return 2;
     int r = 0;
     CZTArqMarca marca(&r, pasta.c_str(), 4);
     if (r != 0) return 4;
