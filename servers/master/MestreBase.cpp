@@ -331,9 +331,11 @@ HRESULT CMestreBase::Inicializa(const std::string& empresa, uint16_t usuario, in
     m_sessao = sessao;
     m_inicializado = true;
 
+    HRESULT hr = TerminaAtualizacaoInterrompida();
+    if (FAILED(hr)) return hr;
     uint8_t disco[kTamanhoMestreDisco];
     std::string caminho;
-    HRESULT hr = LeDisco(disco, &caminho);
+    hr = LeDisco(disco, &caminho);
     if (FAILED(hr)) return hr;
     hr = m_caixa.Inicializa(empresa, usuario, sessao);
     if (FAILED(hr)) return hr;
@@ -354,9 +356,11 @@ HRESULT CMestreBase::GetVersoes(uint16_t* vSistema, uint16_t* vDados, uint16_t* 
     *vSistema = kVersaoDadosMestre;
     *vDados = 0;
     *dataInicial = 0;
+    HRESULT hr = TerminaAtualizacaoInterrompida();
+    if (FAILED(hr)) return hr;
     uint8_t disco[kTamanhoMestreDisco];
     std::string caminho;
-    const HRESULT hr = LeDisco(disco, &caminho);
+    hr = LeDisco(disco, &caminho);
     if (FAILED(hr)) return hr;
     _REG_JQ_MESTREPS r;
     ConverteMestreLeitura(disco, &r);

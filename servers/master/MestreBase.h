@@ -51,7 +51,20 @@ public:
     HRESULT Le(_REG_JQ_MESTREPS* pregMestrePS);
 
     // Methods of the later stores: not served yet.
-    HRESULT AtualizaVersoes(uint16_t usVSistema, uint16_t usVDados, uint16_t usDataInicialsistema) { return E_NOTIMPL; }
+    // Data-version upgrade (servers/master/upgrade/): the chain from the stored
+    // version to this build's, one step per version, and the finishing of a
+    // step that a crash interrupted after its journal was committed.
+    HRESULT AtualizaVersoes(uint16_t usVSistema, uint16_t usVDados, uint16_t usDataInicialsistema);
+    HRESULT AtualizaV1ParaV2();
+    HRESULT AtualizaV2ParaV3();
+    HRESULT AtualizaV3ParaV4();
+    HRESULT AtualizaV4ParaV5();
+    HRESULT AtualizaV5ParaV6();
+    HRESULT AtualizaV6ParaV7();
+    HRESULT AtualizaV7ParaV8();
+    HRESULT AtualizaV8ParaV9();
+    HRESULT AtualizaV9ParaV10();
+    HRESULT TerminaAtualizacaoInterrompida();
     HRESULT GravaMapaResumo(int32_t lPosicaoIn, const _REG_JQ_MAPA_RESUMOPS& pregMapaResumoPS, int32_t lNumeroSessao, int32_t* lPosicaoOut);
     HRESULT LeMapaResumo(int32_t lPonteiroECF, uint16_t iDMA, _REG_JQ_MAPA_RESUMOPS* pregMapaResumoPS, int32_t* lPosicaoOut);
     HRESULT LeUltimoMapaResumo(int32_t lPonteiroECF, _REG_JQ_MAPA_RESUMOPS* pregMapaResumoPS, int32_t* lPosicaoOut);

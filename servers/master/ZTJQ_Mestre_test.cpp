@@ -109,7 +109,8 @@ TEST_F(ZTJQ_Mestre, QuantidadeDeECFsDaBaseCentral) {
 
 TEST_F(ZTJQ_Mestre, MetodosDasProximasEtapasAindaNaoServidos) {
     CZTJQ_Mestre objeto;
-    EXPECT_EQ(objeto.AtualizaVersoes(1, 1, 1), E_NOTIMPL);
+    // The upgrade is served: before Inicializa it has no folder (2075).
+    EXPECT_EQ(objeto.AtualizaVersoes(1, 1, 1), static_cast<HRESULT>(0x8004081Bu));
     // Served: an object bound to no company is refused by the central database.
     tagREG_LISTA_ECF_CLIENTES clientes{};
     EXPECT_EQ(objeto.LeTodosClientesECFDuplano(&clientes), kPradexSessaoRecusada);

@@ -4,6 +4,11 @@
 //   ZT_SHIM_MORTE_OPERACAO  write, rename, link, unlink, ftruncate or fsync
 //   ZT_SHIM_MORTE_N         the n-th call of that operation dies (1 = first)
 //   ZT_SHIM_MORTE_BYTES     for write: bytes that reach the file first (0 default)
+//   ZT_SHIM_MORTE_PARA      1: the chosen call stops the process (SIGSTOP)
+//                           instead; continued, it goes on as if nothing happened
+//   ZT_SHIM_MORTE_FSYNC_VAZIO  1: fsync is counted but does not wait for the
+//                           disk (a killed process loses nothing the kernel
+//                           holds, so long crash sweeps need not pay for it)
 //
 // Writes to the standard streams (descriptors 0-2) are never counted.
 #include <dlfcn.h>
@@ -35,7 +40,12 @@ bool ChegouAVez(const char* op) {
     return n > 0 && ++g_chamadas == n;
 }
 
-[[noreturn]] void Morre() {
+// Kills the process, or stops it until a SIGCONT when it is to pause.
+void Morre() {
+    if (Numero("ZT_SHIM_MORTE_PARA") == 1) {
+        ::raise(SIGSTOP);
+        return;
+    }
     ::kill(::getpid(), SIGKILL);
     for (;;) ::pause();
 }
@@ -54,6 +64,10 @@ ssize_t write(int fd, const void* buf, size_t n) {
     if (fd > 2 && ChegouAVez("write")) {
         size_t k = static_cast<size_t>(Numero("ZT_SHIM_MORTE_BYTES"));
         if (k > n) k = n;
+        if (Numero("ZT_SHIM_MORTE_PARA") == 1) {
+            Morre();
+            return original(fd, buf, n);
+        }
         if (k > 0) original(fd, buf, k);
         Morre();
     }
@@ -87,6 +101,7 @@ int ftruncate(int fd, off_t tamanho) {
 int fsync(int fd) {
     static auto original = Original<int (*)(int)>("fsync");
     if (ChegouAVez("fsync")) Morre();
+    if (Numero("ZT_SHIM_MORTE_FSYNC_VAZIO") == 1) return 0;
     return original(fd);
 }
 
