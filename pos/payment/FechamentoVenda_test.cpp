@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "pos/payment/testing/TesteFechamento.h"
+#include "pos/store/ArquivoLocal.h"
+#include "pos/store/ZTAppInfoEmpresa.h"
 
 using namespace fechamento_teste;
 
@@ -53,7 +55,7 @@ TEST_F(FechamentoVenda, OrdemNaImpressoraNoRegistroENoGerenciador) {
         SCOPED_TRACE(c.nome);
         Controle(c.controleTEF);
         AbreVenda(c.itens);
-        auto& venda = m_tela.GetVenda();
+        auto& venda = m_telaPerfil.GetVenda();
         if (c.totalAPagar >= 0) venda.cupom.vValorTotal = c.totalAPagar;
         for (const auto& [forma, valor, recebido] : c.parcelas) Parcela(forma, valor, recebido);
         const int32_t coo = venda.cupom.lNumeroCupom;
@@ -76,7 +78,7 @@ TEST_F(FechamentoVenda, OrdemNaImpressoraNoRegistroENoGerenciador) {
         const auto razao = Razao();
         EXPECT_EQ(std::vector<std::string>(razao.begin() + static_cast<long>(razaoAntes), razao.end()), c.razao);
         std::string linhas;
-        for (const auto& l : m_tela.Chamadas("AcumulaLinhaFita")) linhas += l + "\n";
+        for (const auto& l : m_telaPerfil.Chamadas("AcumulaLinhaFita")) linhas += l + "\n";
         for (const auto& l : c.linhasTela) EXPECT_NE(linhas.find(l), std::string::npos) << l << "\n" << linhas;
         // The sale, its mirror and the closing record are empty.
         EXPECT_EQ(venda.cupom.lNumeroCupom, 0);
@@ -89,7 +91,7 @@ TEST_F(FechamentoVenda, OrdemNaImpressoraNoRegistroENoGerenciador) {
 TEST_F(FechamentoVenda, CupomJaFinalizadoNaoIniciaNada) {
     AbreVenda({100000});
     Parcela(kCartao, 100000);
-    m_tela.GetVenda().cupomAberto = false;
+    m_telaPerfil.GetVenda().cupomAberto = false;
     EXPECT_FALSE(Pagamento().FechaCupomFiscal());
     EXPECT_NE(m_caixas->Textos().find("Cupom Fiscal já está finalizado."), std::string::npos);
     EXPECT_TRUE(Razao().empty());
@@ -105,4 +107,94 @@ TEST_F(FechamentoVenda, SegundaParcelaTEFRecusadaAntesDeImprimir) {
     EXPECT_NE(m_caixas->Textos().find("Já foi informada uma parcela com pagamento por TEF."), std::string::npos);
     EXPECT_TRUE(Razao().empty());
     EXPECT_EQ(Fita().size(), antes);
+}
+
+// Every failure of a closing with a card approved, under each TEF setting:
+// afterwards (and after the next start when the till ended) no approval is
+// left open, a COO is stored at most once, and the mirror is empty only when
+// the coupon was stored.
+TEST_F(FechamentoVenda, FalhasNaoDeixamAprovacaoAbertaNemCupomDobrado) {
+    struct Caso {
+        const char* nome;
+        std::string impressora;        // control lines of the simulated printer
+        bool falhaGravacao;
+        bool gravado;                  // a coupon of the COO is stored
+        uint8_t status;                // its status
+        bool aberto;                   // the coupon still open on the printer
+        bool exportadoC;               // a "-C" export
+    };
+    const Caso casos[] = {
+        {"pagamento recusado", "fail Bematech_FI_EfetuaFormaPagamentoDescricaoForma -2 always\n", false, true, 1,
+         false, false},
+        {"fim recusado", "fail Bematech_FI_TerminaFechamentoCupom -2 always\n", false, true, 1, false, false},
+        {"inicio recusado", "fail Bematech_FI_IniciaFechamentoCupom -2 always\n",
+         false, false, 0, true, false},
+        {"gravacao falha", "", true, true, 1, false, true},
+        {"comprovante nao impresso", "fail Bematech_FI_AbreComprovanteNaoFiscalVinculado -2 always\n", false, true, 1,
+         false, true},
+    };
+    for (uint8_t modulo = 1; modulo <= 7; ++modulo) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(c.nome) + " modulo " + std::to_string(modulo));
+            m_controle.cModuloTEF = modulo;
+            Controle("aprova\n");
+            AbreVenda({300000, 123000});
+            Parcela(kCartao, 423000);
+            const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+            const size_t razaoAntes = Razao().size();
+            ImpressoraControle(c.impressora);
+            m_caixas->respostas = {IDNO};
+            int encerrou = 0;
+            if (c.falhaGravacao) {
+                ZtSetInjetorGravacaoLocal([] { return ZtFalhaGravacaoLocal::falha; });
+                ZtDefineEncerraPrograma([&](int) {
+                    ++encerrou;
+                    ZtSetInjetorGravacaoLocal({});
+                });
+            }
+            EXPECT_FALSE(Pagamento().FechaCupomFiscal());
+            ImpressoraControle("");
+            if (c.falhaGravacao) {
+                EXPECT_EQ(encerrou, 1);
+                ZtDefineEncerraPrograma({});
+                EXPECT_TRUE(Gravados(coo).empty());
+                EXPECT_FALSE(EspelhoVazio());
+                ProximoInicio();
+            }
+            const auto razao = Razao();
+            EXPECT_EQ(std::vector<std::string>(razao.begin() + static_cast<long>(razaoAntes), razao.end()),
+                      (std::vector<std::string>{"APROVADA", "DESFEITA"}));
+            const auto gravados = Gravados(coo);
+            EXPECT_EQ(gravados.size(), c.gravado ? 1u : 0u);
+            if (!gravados.empty()) EXPECT_EQ(gravados[0].cStatus, c.status);
+            EXPECT_EQ(CupomAberto(), c.aberto);
+            EXPECT_EQ(Exportado(coo, true), c.exportadoC);
+            EXPECT_EQ(EspelhoVazio(), c.gravado);
+            EXPECT_FALSE(LeEtapaFechamento().has_value());
+            if (CupomAberto()) {
+                m_telaPerfil.GetVenda().cupomAberto = true;
+                ASSERT_TRUE(Pagamento().CancelaCupomAbertoFechamento());
+            }
+            m_caixas->respostas.clear();
+        }
+    }
+}
+
+// A start of the closing refused after the card was approved undoes the
+// approval at once; the next try asks a new one.
+TEST_F(FechamentoVenda, InicioRecusadoDesfazAntesDoProximoPedido) {
+    Controle("aprova\naprova\n");
+    AbreVenda({300000});
+    Parcela(kCartao, 300000);
+    ImpressoraControle("fail Bematech_FI_IniciaFechamentoCupom -2 once\n");
+    const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+    EXPECT_FALSE(Pagamento().FechaCupomFiscal());
+    EXPECT_EQ(Razao(), (std::vector<std::string>{"APROVADA", "DESFEITA"}));
+    EXPECT_TRUE(CupomAberto());
+    ImpressoraControle("");
+    m_telaPerfil.GetVenda().cupomAberto = true;
+    EXPECT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Textos();
+    EXPECT_EQ(Razao(), (std::vector<std::string>{"APROVADA", "DESFEITA", "APROVADA", "CONFIRMADA"}));
+    EXPECT_EQ(Gravados(coo).size(), 1u);
+    EXPECT_FALSE(CupomAberto());
 }

@@ -75,12 +75,14 @@ public:
     // the coupon cancelled.
     using FuncaoCancelaCupom = std::function<bool(bool pergunta)>;
     void DefineCancelaCupomFiscal(FuncaoCancelaCupom cancela);
+    // That default: the open coupon cancelled on the printer, stored
+    // cancelled, exported and logged (kind 10), the sale emptied.
+    bool CancelaCupomAbertoFechamento();
 
 private:
     bool LeFormaParcela(const REG_DPL_CX_CP& parcela, REG_DPL_FORMAPGTO* forma);
     int ContaParcelasTEF(const std::vector<REG_DPL_CX_CP>& parcelas);
     bool CancelaCupomFiscalFechamento(bool pergunta);
-    bool CancelaCupomAbertoFechamento();
     void EsvaziaVendaFechamento();
     void RateiaDescontoItens(int64_t desconto);
     bool GravaReciboTEF(CVendaroTEF& tef, const std::vector<REG_DPL_CX_CP>& parcelas);

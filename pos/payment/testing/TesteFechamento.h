@@ -34,6 +34,55 @@ inline size_t Ocorrencias(const std::string& texto, const std::string& parte) {
     return n;
 }
 
+// A sales screen whose saves reach the profile's mirror, as the till's do.
+class TelaVendaPerfil : public CTelaVendaFalsa {
+public:
+    void GravaCupomCabecalho() override {
+        CTelaVendaFalsa::GravaCupomCabecalho();
+        Grava("Cabecalho", std::vector<REG_DPL_CX_CC>{GetVenda().cupom});
+    }
+    void GravaCupomItens() override {
+        CTelaVendaFalsa::GravaCupomItens();
+        Grava("ItensCupom", GetVenda().itens);
+    }
+    void GravaCupomParcelas() override {
+        CTelaVendaFalsa::GravaCupomParcelas();
+        Grava("Parcelas", GetVenda().parcelas);
+    }
+    void GravaCupomCheques() override {
+        CTelaVendaFalsa::GravaCupomCheques();
+        Grava("Cheques", GetVenda().cheques);
+    }
+
+    // The sale of the mirror, as the restart reads it back.
+    void LeEspelho() {
+        auto& v = GetVenda();
+        const auto cab = Le<REG_DPL_CX_CC>("Cabecalho");
+        v.cupom = cab.size() == 1 ? cab.front() : REG_DPL_CX_CC{};
+        v.itens = Le<REG_DPL_CX_CI>("ItensCupom");
+        v.parcelas = Le<REG_DPL_CX_CP>("Parcelas");
+        v.cheques = Le<REG_DPL_CX_CP_CHQ>("Cheques");
+    }
+    template <typename T>
+    static std::vector<T> Le(const char* valor) {
+        std::vector<BYTE> dados;
+        std::vector<T> r;
+        if (!GetProfileBinary("Cupom", valor, dados)) return r;
+        r.resize(dados.size() / sizeof(T));
+        if (!r.empty()) std::memcpy(static_cast<void*>(r.data()), dados.data(), r.size() * sizeof(T));
+        return r;
+    }
+
+private:
+    template <typename T>
+    static void Grava(const char* valor, const std::vector<T>& registros) {
+        static const BYTE vazio = 0;
+        WriteProfileBinary("Cupom", valor,
+                           registros.empty() ? &vazio : reinterpret_cast<const BYTE*>(registros.data()),
+                           static_cast<UINT>(registros.size() * sizeof(T)));
+    }
+};
+
 }  // namespace fechamento_teste
 
 class TesteFechamento : public TesteImpressoraTEF {
@@ -93,7 +142,7 @@ protected:
     // the printer; the sale on the screen holds them, the subtotal field their sum.
     void AbreVenda(const std::vector<int64_t>& valores) {
         ASSERT_TRUE(AbreCupom("", "", ""));
-        auto& venda = m_tela.GetVenda();
+        auto& venda = m_telaPerfil.GetVenda();
         venda = CVendaEmCurso{};
         int64_t soma = 0;
         int n = 0;
@@ -123,11 +172,11 @@ protected:
         venda.cupom.vValorTotal = soma;
         venda.cupom.iQtdItens = static_cast<uint16_t>(valores.size());
         venda.cupomAberto = true;
-        m_tela.SetTextoControle(kCtrlSubTotal, fechamento_teste::Moeda(soma));
+        m_telaPerfil.SetTextoControle(kCtrlSubTotal, fechamento_teste::Moeda(soma));
     }
 
     void Parcela(WORD forma, int64_t valor, int64_t recebido = -1) {
-        auto& venda = m_tela.GetVenda();
+        auto& venda = m_telaPerfil.GetVenda();
         REG_DPL_CX_CP p{};
         p.iPonteiroFormaPgto = forma;
         p.vValorParcela = valor;
@@ -170,10 +219,28 @@ protected:
     }
 
     CVendaroPagamento& Pagamento() {
-        if (!m_pagamento) m_pagamento = std::make_unique<CVendaroPagamento>(m_tela, m_controle);
+        if (!m_pagamento) m_pagamento = std::make_unique<CVendaroPagamento>(m_telaPerfil, m_controle);
         return *m_pagamento;
     }
 
+    // The next start of the till, as a fresh payment object sees it: the
+    // interrupted closing ended, the pending TEF settled, and a coupon left
+    // open cancelled with the mirror's sale.
+    void ProximoInicio() {
+        m_pagamento.reset();
+        m_telaPerfil.GetVenda() = CVendaEmCurso{};
+        EXPECT_TRUE(Pagamento().RetomaFechamentoInterrompido());
+        EXPECT_TRUE(Pagamento().VerificaTEFPendente());
+        if (CupomAberto()) {
+            m_telaPerfil.LeEspelho();
+            m_telaPerfil.GetVenda().cupomAberto = true;
+            EXPECT_TRUE(Pagamento().CancelaCupomAbertoFechamento());
+        }
+    }
+    bool EspelhoVazio() { return fechamento_teste::TelaVendaPerfil::Le<REG_DPL_CX_CC>("Cabecalho").empty() ||
+                                 fechamento_teste::TelaVendaPerfil::Le<REG_DPL_CX_CC>("Cabecalho")[0].lNumeroCupom == 0; }
+
+    fechamento_teste::TelaVendaPerfil m_telaPerfil;
     std::unique_ptr<CZTAppInfo> m_app;
     std::unique_ptr<CVendaroPagamento> m_pagamento;
     std::string m_exporta;
