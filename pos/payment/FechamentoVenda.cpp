@@ -564,6 +564,9 @@ bool CVendaroPagamento::FechaCupomFiscal() {
                              EEtapaFechamento::Confirmado);
         PontoMorteTEF("fechamento-23-5");
         if (confirmada) {
+            // A confirmed answer is finished: left in its folder it would be
+            // taken for one to undo.
+            std::remove(tef->GetArqResposta().c_str());
             const int n = std::atoi(RecuperaTEFRegistry("QtdTEF", static_cast<char>(m_controle.cModuloTEF)).c_str());
             for (int i = 1; i <= n; ++i) {
                 SalvaTEFRegistry("TEF-Impressao-" + std::to_string(i), "");
