@@ -38,6 +38,29 @@ int Executa(const std::string& passo, const std::string& pontoMorte) {
     return status;
 }
 
+// Runs the helper until the simulated printer stops inside the commit that
+// follows the named point, and kills it there.
+bool MataDentroDoComando(const std::string& ponto, const std::string& marca) {
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        ::unsetenv("ZT_TEF_PONTO_MORTE");
+        ::setenv("ZT_FECHA_PAUSA_EM", ponto.c_str(), 1);
+        ::setenv("ZT_FECHA_PAUSA_ARQ", marca.c_str(), 1);
+        const std::string programa = Ajudante();
+        ::execl(programa.c_str(), programa.c_str(), "fecha", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    bool parou = false;
+    for (int i = 0; i < 3000 && !parou; ++i) {
+        parou = std::filesystem::exists(marca);
+        if (!parou) ::usleep(10000);
+    }
+    ::kill(filho, SIGKILL);
+    int status = 0;
+    ::waitpid(filho, &status, 0);
+    return parou;
+}
+
 }  // namespace
 
 class FechamentoQueda : public TesteFechamento {
@@ -135,5 +158,36 @@ TEST_F(FechamentoQueda, MortoEmCadaPontoOProximoInicioTerminaOFechamento) {
             EXPECT_EQ(razao, (std::vector<std::string>{"APROVADA", "CONFIRMADA"}));
             break;
         }
+    }
+}
+
+// Killed inside the printer's commands: the start of the closing (the
+// coupon stays open and the restart cancels it) and its end (the printer
+// either ended the coupon or not; either way it is stored once).
+TEST_F(FechamentoQueda, MortoDentroDoComandoDaImpressora) {
+    struct Caso {
+        const char* ponto;     // the printer stops in the commit after this point
+        uint8_t status;
+    };
+    const Caso casos[] = {{"fechamento-1", 1}, {"fechamento-19-antes", 1}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ponto);
+        Controle("aprova\n");
+        Prepara(true);
+        const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+        const std::string marca = m_raiz.path() + "pausa-" + c.ponto;
+        ASSERT_TRUE(MataDentroDoComando(c.ponto, marca));
+        ImpressoraControle("");
+        const int inicio = Executa("inicio", "");
+        ASSERT_TRUE(WIFEXITED(inicio)) << inicio;
+        EXPECT_EQ(WEXITSTATUS(inicio), 0);
+        const auto gravados = Gravados(coo);
+        ASSERT_EQ(gravados.size(), 1u);
+        EXPECT_EQ(gravados[0].cStatus, c.status);
+        EXPECT_FALSE(CupomAberto());
+        EXPECT_FALSE(LeEtapaFechamento().has_value());
+        EXPECT_NE(RecuperaTEFRegistry("QtdTEF", 0), "1");
+        const auto razao = Razao();
+        EXPECT_EQ(razao.back(), "DESFEITA");
     }
 }

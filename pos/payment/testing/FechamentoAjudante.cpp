@@ -4,7 +4,9 @@
 //   zt_fechamento_ajudante inicio    the next start: the interrupted closing
 //                                    ended, the pending TEF settled, a coupon
 //                                    left open cancelled with the mirror's sale
-// ZT_TEF_PONTO_MORTE names the point where it kills itself. The simulated TEF
+// ZT_TEF_PONTO_MORTE names the point where it kills itself; ZT_FECHA_PAUSA_EM
+// names one where it arms the simulated printer to stop inside its next
+// commit (creating ZT_FECHA_PAUSA_ARQ there), for the test to kill it. The simulated TEF
 // manager runs in this process, one pass at each wait of the till.
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +88,14 @@ int main(int argc, char** argv) {
     CZTAppInfo app;
     app.SetPastaExportacao(ZtPath("exporta/"));
     if (!InicializaImpressoraFiscal()) return 66;
+
+    const char* pausaEm = std::getenv("ZT_FECHA_PAUSA_EM");
+    const char* pausaArq = std::getenv("ZT_FECHA_PAUSA_ARQ");
+    if (pausaEm && pausaArq)
+        DefineObservadorPontoMorte([=](const char* nome) {
+            if (std::strcmp(nome, pausaEm) != 0) return;
+            std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "pause-commit " << pausaArq << "\n";
+        });
 
     Tela tela;
     CVendaroPagamento pagamento(tela, controle);
