@@ -21,6 +21,13 @@ bool CVendaroVizinhosApp::VerificaTEFPendente() {
     return m_pagamento->VerificaTEFPendente();
 }
 
+// A closing a crash cut short works on the profile's copy of the sale, not on
+// the screen's: no payment operation hands anything back.
+bool CVendaroVizinhosApp::RetomaFechamentoInterrompido() {
+    if (!m_pagamento) return CVendaroVizinhosPadrao::RetomaFechamentoInterrompido();
+    return m_pagamento->RetomaFechamentoInterrompido();
+}
+
 // The restart's cancellation of a coupon left open: without asking.
 bool CVendaroVizinhosApp::CancelaCupomFiscal(CVendaroFormViewLogica& tela) {
     if (!m_pagamento) return CVendaroVizinhosPadrao::CancelaCupomFiscal(tela);

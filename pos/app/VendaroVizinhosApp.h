@@ -28,6 +28,7 @@ public:
 
     // Payment.
     bool VerificaTEFPendente() override;
+    bool RetomaFechamentoInterrompido() override;
     bool CancelaCupomFiscal(CVendaroFormViewLogica& tela) override;
     void OnFinalizaResumido(CVendaroFormViewLogica& tela) override;
     void OnPainelControle(CVendaroFormViewLogica& tela) override;

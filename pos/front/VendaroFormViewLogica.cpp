@@ -111,6 +111,7 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
 
     // No sale while a TEF transaction may be pending: wait for the manager,
     // asking the operator after every failed try.
+    m_vizinhos.RetomaFechamentoInterrompido();
     while (!m_vizinhos.VerificaTEFPendente()) {
         if (MessageBoxA(nullptr, "O Gerenciador Padrão de TEF não responde. Continuar aguardando?", kLegendaTela,
                         MB_YESNO | MB_ICONQUESTION) != IDYES) {

@@ -15,6 +15,10 @@ public:
     virtual ~IVendaroVizinhos() = default;
     // Payment panel.
     virtual bool VerificaTEFPendente() = 0;
+    // Sale closing: ends a closing that a crash cut short (the coupon stored
+    // once, its TEF transaction settled) while the profile still mirrors the
+    // sale; called at the start just before the pending-TEF check.
+    virtual bool RetomaFechamentoInterrompido() { return true; }
     // Cancels the open coupon on the printer and stores it cancelled; true on success.
     virtual bool CancelaCupomFiscal(CVendaroFormViewLogica& tela) = 0;
     virtual void OnFinalizaResumido(CVendaroFormViewLogica& tela) = 0;

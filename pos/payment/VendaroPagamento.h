@@ -1,6 +1,7 @@
 #pragma once
 // The payment logic of the till, apart from any window: it reaches the sales
 // screen only through IVendaroTelaVenda.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/win/WinTypes.h"
 
 class IVendaroTelaVenda;
+class CVendaroTEF;
 
 class CVendaroPagamento {
 public:
@@ -71,12 +73,42 @@ public:
     // approval then undone.
     bool RecebimentoContasTEF(CZTCurrencyEx valor, bool executa);
 
+    // Sale closing (crash-safe): the entry, the procedure (true when it ran
+    // to its end) and, at the next start, the end of a closing that a crash
+    // cut short (called while the profile still mirrors the sale, before the
+    // pending-TEF check; false when a coupon it must store could not be).
+    void FinalizaVenda();
+    bool FechaCupomFiscal();
+    bool RetomaFechamentoInterrompido();
+    // The open-coupon cancellation the closing calls (argument: ask first);
+    // by default the closing's own, which cancels on the printer and stores
+    // the coupon cancelled.
+    using FuncaoCancelaCupom = std::function<bool(bool pergunta)>;
+    void DefineCancelaCupomFiscal(FuncaoCancelaCupom cancela);
+    // That default: the open coupon cancelled on the printer, stored
+    // cancelled, exported and logged (kind 10), the sale emptied.
+    bool CancelaCupomAbertoFechamento();
+
 private:
     bool CancelaCupomAberto();
     bool CancelaUltimoCupomFiscal();
     void CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom);
     void ExcluiPosicaoFinanceira(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CP>& parcelas);
     void CancelaCupomBaseCentral(const REG_DPL_CX_CC& cupom);
+    bool LeFormaParcela(const REG_DPL_CX_CP& parcela, REG_DPL_FORMAPGTO* forma);
+    int ContaParcelasTEF(const std::vector<REG_DPL_CX_CP>& parcelas);
+    bool CancelaCupomFiscalFechamento(bool pergunta);
+    void EsvaziaVendaFechamento();
+    void RateiaDescontoItens(int64_t desconto);
+    bool GravaReciboTEF(CVendaroTEF& tef, const std::vector<REG_DPL_CX_CP>& parcelas);
+    void PostaParcelas(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CP>& parcelas);
+    bool CancelaCupomFechado(REG_DPL_CX_CC cupom, std::vector<REG_DPL_CX_CI> itens,
+                             const std::vector<REG_DPL_CX_CP>& parcelas, const std::string& texto);
+    void MarcaCupomCancelado(REG_DPL_CX_CC cupom, std::vector<REG_DPL_CX_CI> itens,
+                             const std::vector<REG_DPL_CX_CP>& parcelas);
+    int32_t LocalizaCupomFechamento(int32_t coo, WORD ecf, WORD dia);
+    bool CaudaFechamento(int& qtdTEF, WORD ecf, WORD dia, const std::string& coo, bool resultado);
+    FuncaoCancelaCupom m_cancelaCupom;
 
     std::string MontaTextoExportacao(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CI>& itens,
                                      const std::vector<REG_DPL_CX_CP>& parcelas, bool cancelado,

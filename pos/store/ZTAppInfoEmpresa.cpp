@@ -54,6 +54,8 @@ void ZtDefineEncerraPrograma(std::function<void(int)> encerra) {
     Encerra() = encerra ? std::move(encerra) : [](int codigo) { std::exit(codigo); };
 }
 
+void ZtEncerraPrograma(int codigo) { Encerra()(codigo); }
+
 void ZtDefineAtualizaTitulo(std::function<void()> atualiza) { AtualizaTitulo() = std::move(atualiza); }
 
 bool CZTAppInfo::AbreEmpresa() {

@@ -6,5 +6,7 @@
 
 // Default: std::exit. When a replacement returns, the opening stops with false.
 void ZtDefineEncerraPrograma(std::function<void(int)> encerra);
+// Ends the program through the function installed (returns only when a replacement does).
+void ZtEncerraPrograma(int codigo);
 // Default: nothing (no main window).
 void ZtDefineAtualizaTitulo(std::function<void()> atualiza);

@@ -16,6 +16,8 @@
 #include "foundation/money/ZTCurrencyEx8.h"
 #include "platform/win/WinTypes.h"
 
+struct tagREG_JQ_CX_CIPS;   // contracts/servers/IZTJQ_Caixa.h
+
 #define NUVREL_API extern "C" __attribute__((visibility("default")))
 
 // ---------------------------------------------------------------- records
@@ -117,6 +119,17 @@ public:
     // from zero) at the end. False (result zeroed) on a null result.
     static bool CalcularImpostosAproxCupom(const std::vector<REG_JQLCALCULO_IMPOSTOS_ITEM>& itens,
                                            REG_JQLCALCULO_IMPOSTOS_CUPOM* resultado);
+
+    // Coupon discount apportioning: spreads `desconto` (a surcharge when
+    // negative) over the items whose cStatus is 0, in proportion to their
+    // vValorFinalVenda, each share in whole cents (half away from zero), the
+    // rest on the last such item; each vValorFinalVenda loses its share, so
+    // the items still sum to their old total minus the discount exactly.
+    // `noSubtotal` (the discount was given on the subtotal rather than on the
+    // products) leaves the split as it is. False, nothing changed, without
+    // items to spread over or with a null array.
+    static bool RatearDescontoCupom(tagREG_JQ_CX_CIPS* itens, int quantidade, const CZTCurrencyEx8& desconto,
+                                    bool noSubtotal);
 
     // The discount of the whole item, in ten-thousandths (a multiple of 100).
     static int64_t DescontoItem(int64_t precoUnitario4, int64_t quantidade4, int64_t descontoUnitario4,

@@ -9,6 +9,7 @@
 namespace {
 std::mutex g_mutex;
 FuncaoAguarda g_espera;
+FuncaoPontoMorte g_observador;
 }  // namespace
 
 void Aguarda(WORD milissegundos) {
@@ -29,7 +30,19 @@ FuncaoAguarda DefineAguarda(FuncaoAguarda espera) {
     return espera;
 }
 
+FuncaoPontoMorte DefineObservadorPontoMorte(FuncaoPontoMorte observador) {
+    std::scoped_lock trava(g_mutex);
+    std::swap(g_observador, observador);
+    return observador;
+}
+
 void PontoMorteTEF(const char* nome) {
+    FuncaoPontoMorte observador;
+    {
+        std::scoped_lock trava(g_mutex);
+        observador = g_observador;
+    }
+    if (observador) observador(nome);
     const char* ponto = std::getenv("ZT_TEF_PONTO_MORTE");
     if (ponto && nome && std::strcmp(ponto, nome) == 0) std::raise(SIGKILL);
 }

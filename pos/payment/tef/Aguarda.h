@@ -28,3 +28,7 @@ private:
 // Kills the process at once (SIGKILL) when the environment variable
 // ZT_TEF_PONTO_MORTE names this point; otherwise does nothing.
 void PontoMorteTEF(const char* nome);
+// A test's observer of every named point passed (empty: none), e.g. to arm a
+// simulated device just before the next command; returns the one before.
+using FuncaoPontoMorte = std::function<void(const char* nome)>;
+FuncaoPontoMorte DefineObservadorPontoMorte(FuncaoPontoMorte observador);

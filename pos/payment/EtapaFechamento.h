@@ -1,0 +1,42 @@
+#pragma once
+// The closing record: how far the closing of a coupon got, kept in the
+// profile section "Cupom" beside the sale's mirror, so that the next start can
+// finish a closing that a crash cut short (store the coupon once, export it,
+// settle its TEF transaction).
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/win/WinTypes.h"
+
+enum class EEtapaFechamento : uint8_t {
+    Encerrando = 1,           // the coupon is being ended on the printer; the mirror holds the closed sale
+    Gravado = 2,              // stored in the local movement files
+    Exportado = 3,            // exported
+    Confirmado = 4,           // its TEF transaction confirmed
+    Cancelando = 5,           // being cancelled on the printer (open coupon, or the receipt not printed)
+    CanceladoImpressora = 6,  // the printer cancelled it; the local copy is not marked yet
+};
+
+#pragma pack(push, 1)
+struct REG_ETAPA_FECHAMENTO {
+    int32_t lNumeroCupom;     // 0 COO
+    uint16_t iPonteiroECF;    // 4
+    uint16_t iDataEmissao;    // 6
+    uint8_t cEtapa;           // 8 EEtapaFechamento
+    uint8_t cReservado[7];    // 9
+};
+#pragma pack(pop)
+static_assert(sizeof(REG_ETAPA_FECHAMENTO) == 16);
+
+inline constexpr const char* kValorEtapaFechamento = "EtapaFechamento";
+// The coupon's free text, which the mirror does not hold.
+inline constexpr const char* kValorTextoFechamento = "EtapaFechamentoTexto";
+
+// Writes the record (and, when given, the coupon text); false when the profile refuses.
+bool GravaEtapaFechamento(const REG_ETAPA_FECHAMENTO& etapa, const std::string* texto = nullptr);
+bool GravaEtapaFechamento(int32_t coo, WORD ecf, WORD dia, EEtapaFechamento etapa, const std::string* texto = nullptr);
+// The record, when one of the right length with a known step is kept.
+std::optional<REG_ETAPA_FECHAMENTO> LeEtapaFechamento();
+std::string LeTextoFechamento();
+void LimpaEtapaFechamento();

@@ -1,0 +1,200 @@
+// The sale closing on the simulated Bematech printer, the fake sales screen
+// and the simulated TEF manager.
+#include <cctype>
+
+#include "pos/payment/testing/TesteFechamento.h"
+#include "pos/store/ArquivoLocal.h"
+#include "pos/store/ZTAppInfoEmpresa.h"
+
+using namespace fechamento_teste;
+
+namespace {
+
+// Positions of the parts in the text, each after the one before; npos when missing.
+std::vector<size_t> Ordem(const std::string& texto, const std::vector<std::string>& partes) {
+    std::vector<size_t> r;
+    size_t p = 0;
+    for (const auto& parte : partes) {
+        p = texto.find(parte, p);
+        r.push_back(p);
+        if (p == std::string::npos) break;
+        p += parte.size();
+    }
+    return r;
+}
+
+}  // namespace
+
+class FechamentoVenda : public TesteFechamento {};
+
+TEST_F(FechamentoVenda, OrdemNaImpressoraNoRegistroENoGerenciador) {
+    struct Caso {
+        const char* nome;
+        std::vector<int64_t> itens;
+        int64_t totalAPagar;                 // -1: the items' sum
+        std::vector<std::tuple<WORD, int64_t, int64_t>> parcelas;   // form, value, received
+        std::string controleTEF;
+        std::vector<std::string> fita;       // in order on the printer's journal
+        std::vector<std::string> linhasTela; // among the screen's tape lines
+        int64_t totalGravado;
+        std::vector<std::string> razao;
+    };
+    const Caso casos[] = {
+        {"sem TEF, troco", {300000, 123000}, -1, {{kDinheiro, 423000, 500000}}, "",
+         {"TOTAL R$", "DINHEIRO", "TROCO R$", "MD-5"}, {"--->Troco ", "7,70"}, 423000, {}},
+        {"desconto no subtotal", {300000, 123000}, 400000, {{kDinheiro, 400000, 400000}}, "",
+         {"DESCONTO R$", "TOTAL R$", "DINHEIRO", "MD-5"}, {"Desconto (Produtos):", "-5,43% 2,30", "Total a Pagar:                     40,00"}, 400000, {}},
+        {"acrescimo", {300000, 123000}, 450000, {{kDinheiro, 450000, 450000}}, "",
+         {"SUBTOTAL R$", "TOTAL R$                                   45,00", "DINHEIRO", "MD-5"}, {"Acréscimo:", "6,38% 2,70"}, 450000, {}},
+        {"cartao com desconto imediato", {300000, 323000}, -1,
+         {{kDinheiro, 423000, 500000}, {kCartao, 200000, 200000}}, "aprova desconto=250\n",
+         {"DESCONTO R$", "DINHEIRO", "CARTAO", "MD-5", "COMPROVANTE TEF SIMULADO"}, {"--->Troco "}, 598000,
+         {"APROVADA", "CONFIRMADA"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Controle(c.controleTEF);
+        AbreVenda(c.itens);
+        auto& venda = m_telaPerfil.GetVenda();
+        if (c.totalAPagar >= 0) venda.cupom.vValorTotal = c.totalAPagar;
+        for (const auto& [forma, valor, recebido] : c.parcelas) Parcela(forma, valor, recebido);
+        const int32_t coo = venda.cupom.lNumeroCupom;
+        const size_t antes = Fita().size();
+        const size_t razaoAntes = Razao().size();
+
+        EXPECT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Textos();
+
+        std::string fita = Fita().substr(antes);
+        for (char& ch : fita) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        const auto ordem = Ordem(fita, c.fita);
+        ASSERT_EQ(ordem.size(), c.fita.size()) << fita;
+        EXPECT_NE(ordem.back(), std::string::npos) << fita;
+        EXPECT_FALSE(CupomAberto());
+        const auto gravados = Gravados(coo);
+        ASSERT_EQ(gravados.size(), 1u);
+        EXPECT_EQ(gravados[0].vValorTotal, c.totalGravado);
+        EXPECT_EQ(gravados[0].cStatus, 0);
+        EXPECT_TRUE(Exportado(coo, false));
+        const auto razao = Razao();
+        EXPECT_EQ(std::vector<std::string>(razao.begin() + static_cast<long>(razaoAntes), razao.end()), c.razao);
+        std::string linhas;
+        for (const auto& l : m_telaPerfil.Chamadas("AcumulaLinhaFita")) linhas += l + "\n";
+        for (const auto& l : c.linhasTela) EXPECT_NE(linhas.find(l), std::string::npos) << l << "\n" << linhas;
+        // The sale, its mirror and the closing record are empty.
+        EXPECT_EQ(venda.cupom.lNumeroCupom, 0);
+        EXPECT_TRUE(venda.itens.empty());
+        EXPECT_FALSE(LeEtapaFechamento().has_value());
+        EXPECT_EQ(RecuperaTEFRegistry("QtdTEF", 0), "0");
+    }
+}
+
+TEST_F(FechamentoVenda, CupomJaFinalizadoNaoIniciaNada) {
+    AbreVenda({100000});
+    Parcela(kCartao, 100000);
+    m_telaPerfil.GetVenda().cupomAberto = false;
+    EXPECT_FALSE(Pagamento().FechaCupomFiscal());
+    EXPECT_NE(m_caixas->Textos().find("Cupom Fiscal já está finalizado."), std::string::npos);
+    EXPECT_TRUE(Razao().empty());
+    EXPECT_TRUE(CupomAberto());
+}
+
+TEST_F(FechamentoVenda, SegundaParcelaTEFRecusadaAntesDeImprimir) {
+    AbreVenda({100000});
+    Parcela(kCartao, 50000);
+    Parcela(kCartao, 50000);
+    const size_t antes = Fita().size();
+    EXPECT_FALSE(Pagamento().FechaCupomFiscal());
+    EXPECT_NE(m_caixas->Textos().find("Já foi informada uma parcela com pagamento por TEF."), std::string::npos);
+    EXPECT_TRUE(Razao().empty());
+    EXPECT_EQ(Fita().size(), antes);
+}
+
+// Every failure of a closing with a card approved, under each TEF setting:
+// afterwards (and after the next start when the till ended) no approval is
+// left open, a COO is stored at most once, and the mirror is empty only when
+// the coupon was stored.
+TEST_F(FechamentoVenda, FalhasNaoDeixamAprovacaoAbertaNemCupomDobrado) {
+    struct Caso {
+        const char* nome;
+        std::string impressora;        // control lines of the simulated printer
+        bool falhaGravacao;
+        bool gravado;                  // a coupon of the COO is stored
+        uint8_t status;                // its status
+        bool aberto;                   // the coupon still open on the printer
+        bool exportadoC;               // a "-C" export
+    };
+    const Caso casos[] = {
+        {"pagamento recusado", "fail Bematech_FI_EfetuaFormaPagamentoDescricaoForma -2 always\n", false, true, 1,
+         false, false},
+        {"fim recusado", "fail Bematech_FI_TerminaFechamentoCupom -2 always\n", false, true, 1, false, false},
+        {"inicio recusado", "fail Bematech_FI_IniciaFechamentoCupom -2 always\n",
+         false, false, 0, true, false},
+        {"gravacao falha", "", true, true, 1, false, true},
+        {"comprovante nao impresso", "fail Bematech_FI_AbreComprovanteNaoFiscalVinculado -2 always\n", false, true, 1,
+         false, true},
+    };
+    for (uint8_t modulo = 1; modulo <= 7; ++modulo) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(c.nome) + " modulo " + std::to_string(modulo));
+            m_controle.cModuloTEF = modulo;
+            Controle("aprova\n");
+            AbreVenda({300000, 123000});
+            Parcela(kCartao, 423000);
+            const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+            const size_t razaoAntes = Razao().size();
+            ImpressoraControle(c.impressora);
+            m_caixas->respostas = {IDNO};
+            int encerrou = 0;
+            if (c.falhaGravacao) {
+                ZtSetInjetorGravacaoLocal([] { return ZtFalhaGravacaoLocal::falha; });
+                ZtDefineEncerraPrograma([&](int) {
+                    ++encerrou;
+                    ZtSetInjetorGravacaoLocal({});
+                });
+            }
+            EXPECT_FALSE(Pagamento().FechaCupomFiscal());
+            ImpressoraControle("");
+            if (c.falhaGravacao) {
+                EXPECT_EQ(encerrou, 1);
+                ZtDefineEncerraPrograma({});
+                EXPECT_TRUE(Gravados(coo).empty());
+                EXPECT_FALSE(EspelhoVazio());
+                ProximoInicio();
+            }
+            const auto razao = Razao();
+            EXPECT_EQ(std::vector<std::string>(razao.begin() + static_cast<long>(razaoAntes), razao.end()),
+                      (std::vector<std::string>{"APROVADA", "DESFEITA"}));
+            const auto gravados = Gravados(coo);
+            EXPECT_EQ(gravados.size(), c.gravado ? 1u : 0u);
+            if (!gravados.empty()) EXPECT_EQ(gravados[0].cStatus, c.status);
+            EXPECT_EQ(CupomAberto(), c.aberto);
+            EXPECT_EQ(Exportado(coo, true), c.exportadoC);
+            EXPECT_EQ(EspelhoVazio(), c.gravado);
+            EXPECT_FALSE(LeEtapaFechamento().has_value());
+            if (CupomAberto()) {
+                m_telaPerfil.GetVenda().cupomAberto = true;
+                ASSERT_TRUE(Pagamento().CancelaCupomAbertoFechamento());
+            }
+            m_caixas->respostas.clear();
+        }
+    }
+}
+
+// A start of the closing refused after the card was approved undoes the
+// approval at once; the next try asks a new one.
+TEST_F(FechamentoVenda, InicioRecusadoDesfazAntesDoProximoPedido) {
+    Controle("aprova\naprova\n");
+    AbreVenda({300000});
+    Parcela(kCartao, 300000);
+    ImpressoraControle("fail Bematech_FI_IniciaFechamentoCupom -2 once\n");
+    const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+    EXPECT_FALSE(Pagamento().FechaCupomFiscal());
+    EXPECT_EQ(Razao(), (std::vector<std::string>{"APROVADA", "DESFEITA"}));
+    EXPECT_TRUE(CupomAberto());
+    ImpressoraControle("");
+    m_telaPerfil.GetVenda().cupomAberto = true;
+    EXPECT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Textos();
+    EXPECT_EQ(Razao(), (std::vector<std::string>{"APROVADA", "DESFEITA", "APROVADA", "CONFIRMADA"}));
+    EXPECT_EQ(Gravados(coo).size(), 1u);
+    EXPECT_FALSE(CupomAberto());
+}

@@ -1,0 +1,165 @@
+// The end of a closing that a crash cut short, at the next start, from the
+// closing record and the sale's mirror in the profile section "Cupom": the
+// coupon stored once, exported, and its TEF transaction either left to be
+// confirmed (decided) or cancelled with the coupon (undecided: the pending-TEF
+// check then undoes it).
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/win/MessageBox.h"
+#include "platform/win/Profile.h"
+#include "pos/payment/EtapaFechamento.h"
+#include "pos/payment/IVendaroTelaVenda.h"
+#include "pos/payment/VendaroPagamento.h"
+#include "pos/payment/tef/Aguarda.h"
+#include "pos/store/VendaroDados.h"
+#include "printer/core/Lumeta.h"
+
+namespace {
+
+constexpr const char* kSecao = "Cupom";
+
+std::string Empresa(const REG_DPL_CONTROLE& c) {
+    return std::string(c.cCodigoEmpresa, ::strnlen(c.cCodigoEmpresa, sizeof c.cCodigoEmpresa));
+}
+
+template <typename T>
+std::vector<T> LeEspelho(const char* valor) {
+    std::vector<BYTE> dados;
+    std::vector<T> registros;
+    if (!GetProfileBinary(kSecao, valor, dados)) return registros;
+    registros.resize(dados.size() / sizeof(T));
+    if (!registros.empty()) std::memcpy(static_cast<void*>(registros.data()), dados.data(), registros.size() * sizeof(T));
+    return registros;
+}
+
+void EsvaziaEspelho() {
+    static const BYTE vazio = 0;
+    const REG_DPL_CX_CC cabecalho{};
+    WriteProfileBinary(kSecao, "Cabecalho", reinterpret_cast<const BYTE*>(&cabecalho), sizeof cabecalho);
+    for (const char* valor : {"ItensCupom", "Parcelas", "Cheques"}) WriteProfileBinary(kSecao, valor, &vazio, 0);
+}
+
+}  // namespace
+
+int32_t CVendaroPagamento::LocalizaCupomFechamento(int32_t coo, WORD ecf, WORD dia) {
+    const std::string empresa = Empresa(m_controle);
+    CVendaroDados dados;
+    REG_DPL_CX_CC cabecalho{};
+    int32_t achado = 0;
+    for (int32_t r = 1; dados.LeCupomFiscal(empresa, r, &cabecalho); ++r)
+        if (cabecalho.lNumeroCupom == coo && cabecalho.iPonteiroECF == ecf && cabecalho.iDataEmissao == dia) achado = r;
+    return achado;
+}
+
+bool CVendaroPagamento::RetomaFechamentoInterrompido() {
+    const auto registroEtapa = LeEtapaFechamento();
+    if (!registroEtapa) return true;
+    const REG_ETAPA_FECHAMENTO etapa = *registroEtapa;
+    const auto passo = static_cast<EEtapaFechamento>(etapa.cEtapa);
+
+    // What the TEF printing may have left open goes first.
+    FechaComprovanteNaoFiscalVinculado();
+    FechaRelatorioGerencial();
+    bool aberto = false;
+    if (!TemCupomAberto(&aberto)) return false;   // the printer does not answer: the record waits
+    if (aberto) {
+        // Not ended on the printer: the restart cancels it with the mirror.
+        LimpaEtapaFechamento();
+        return true;
+    }
+
+    const std::string empresa = Empresa(m_controle);
+    CVendaroDados dados;
+    REG_DPL_CX_CC cupom{};
+    std::vector<REG_DPL_CX_CI> itens;
+    std::vector<REG_DPL_CX_CP> parcelas;
+    std::vector<REG_DPL_CX_CP_CHQ> cheques;
+    std::string texto;
+
+    int32_t registro = LocalizaCupomFechamento(etapa.lNumeroCupom, etapa.iPonteiroECF, etapa.iDataEmissao);
+    const bool jaGravado = registro > 0;
+    if (jaGravado) {
+        if (!dados.LeCupomFiscalCompleto(empresa, registro, &cupom, &itens, &parcelas, &cheques, &texto)) return false;
+    } else {
+        const auto cabecalhos = LeEspelho<REG_DPL_CX_CC>("Cabecalho");
+        if (cabecalhos.size() != 1) {
+            LimpaEtapaFechamento();
+            return true;
+        }
+        cupom = cabecalhos.front();
+        // Only the coupon the record names, and never one without its COO and day.
+        if (etapa.lNumeroCupom == 0 || etapa.iDataEmissao == 0 || cupom.lNumeroCupom != etapa.lNumeroCupom ||
+            cupom.iPonteiroECF != etapa.iPonteiroECF || cupom.iDataEmissao != etapa.iDataEmissao) {
+            LimpaEtapaFechamento();
+            return true;
+        }
+        itens = LeEspelho<REG_DPL_CX_CI>("ItensCupom");
+        parcelas = LeEspelho<REG_DPL_CX_CP>("Parcelas");
+        cheques = LeEspelho<REG_DPL_CX_CP_CHQ>("Cheques");
+        texto = LeTextoFechamento();
+        cupom.lPosFisica = 0;
+        if (passo == EEtapaFechamento::Cancelando || passo == EEtapaFechamento::CanceladoImpressora) {
+            // The printer cancelled the open coupon before it was stored.
+            cupom.cStatus = 1;
+            for (auto& item : itens) item.cCancelado = 1;
+        }
+        if (!dados.GravaCupomFiscal(empresa, cupom, &itens, &parcelas, &cheques, texto)) {
+            MessageBoxA(m_tela.GetJanela(), "Não foi possível gravar o Cupom Fiscal.", "Tovra ECF - Duplano",
+                        MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+        PontoMorteTEF("retoma-gravado");
+        if (cupom.cStatus == 1) {
+            ExportaVenda(cupom, itens, parcelas, false);
+            m_tela.RegistraLogCOO(10);
+            LimpaEtapaFechamento();
+            EsvaziaEspelho();
+            return true;
+        }
+    }
+
+    switch (passo) {
+    case EEtapaFechamento::Cancelando:
+        // A stored coupon whose cancellation (receipt not printed) was cut short.
+        if (cupom.cStatus == 0) {
+            if (CancelaCupom())
+                MarcaCupomCancelado(cupom, itens, parcelas);
+            else
+                MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", "Tovra ECF - Duplano",
+                            MB_OK | MB_ICONERROR);
+        }
+        break;
+    case EEtapaFechamento::CanceladoImpressora:
+        if (cupom.cStatus == 0) MarcaCupomCancelado(cupom, itens, parcelas);
+        break;
+    default: {
+        if (passo < EEtapaFechamento::Exportado) ExportaVenda(cupom, itens, parcelas, false);
+        PontoMorteTEF("retoma-exportado");
+        const bool temTEF = ContaParcelasTEF(parcelas) > 0;
+        const bool decidida =
+            passo == EEtapaFechamento::Confirmado || RecuperaTEFRegistry("TEF-Confirmando", 0) == "1";
+        if (temTEF && !decidida) {
+            // The receipt was never confirmed: the coupon goes, the
+            // pending-TEF check undoes the transaction.
+            GravaEtapaFechamento(etapa.lNumeroCupom, etapa.iPonteiroECF, etapa.iDataEmissao,
+                                 EEtapaFechamento::Cancelando);
+            if (CancelaCupom()) {
+                GravaEtapaFechamento(etapa.lNumeroCupom, etapa.iPonteiroECF, etapa.iDataEmissao,
+                                     EEtapaFechamento::CanceladoImpressora);
+                MarcaCupomCancelado(cupom, itens, parcelas);
+            } else {
+                MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", "Tovra ECF - Duplano",
+                            MB_OK | MB_ICONERROR);
+            }
+        } else {
+            PostaParcelas(cupom, parcelas);
+        }
+        break;
+    }
+    }
+    LimpaEtapaFechamento();
+    EsvaziaEspelho();
+    return true;
+}
