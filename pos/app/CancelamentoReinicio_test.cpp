@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "foundation/dates/DMA.h"
+#include "platform/win/Profile.h"
 #include "platform/win/ScriptedMessageBox.h"
 #include "pos/app/VendaroVizinhosApp.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
