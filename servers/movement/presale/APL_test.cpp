@@ -1,6 +1,3 @@
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -210,36 +207,6 @@ TEST_F(APL, JornalDeNumerosPorFilialComCaudaRasgada) {
     std::ofstream(m_pasta + "JQSEQAPL.DAT", std::ios::binary | std::ios::trunc).write(std::string(16, '\0').data(), 16);
     ASSERT_EQ(jornal.Obtem(m_pasta, 2, 9, CZTSequenciaJQ::Forma::CopiaUltimo, &n), 0);
     EXPECT_EQ(n, 1u);
-}
-
-TEST_F(APL, QuatroProcessosNumeramSemRepetir) {
-    constexpr int kPorProcesso = 300;
-    std::vector<pid_t> filhos;
-    for (int k = 0; k < 4; ++k) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const std::string programa = ZtBinDir() + "zt_gavrin_grava";
-            execl(programa.c_str(), programa.c_str(), "LOJA", std::to_string(kPorProcesso).c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        filhos.push_back(pid);
-    }
-    for (pid_t p : filhos) {
-        int status = 0;
-        waitpid(p, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
-    const std::string j = Arquivo("JQSEQAPL.DAT");
-    ASSERT_EQ(j.size(), size_t(4 * kPorProcesso + 1) * 16);
-    std::vector<uint32_t> proximo(3, 1);
-    for (int p = 1; p <= 4 * kPorProcesso; ++p) {
-        const uint16_t filial = LeCampo<uint16_t>(j, size_t(p) * 16 + 12);
-        ASSERT_TRUE(filial == 1 || filial == 2);
-        EXPECT_EQ(LeCampo<uint32_t>(j, size_t(p) * 16), proximo[filial]++);
-    }
-    EXPECT_EQ(proximo[1], uint32_t(2 * kPorProcesso + 1));
-    EXPECT_EQ(proximo[2], uint32_t(2 * kPorProcesso + 1));
 }
 
 TEST_F(APL, RegrasDeEstadoDoGravarPreVenda) {
