@@ -26,6 +26,7 @@ fi
 # The back-office master-data server, registered so clients start it on demand.
 "$here/scripts/registra-tabrin" "$bin"
 "$here/scripts/registra-bolvar" "$bin"
+"$here/scripts/registra-gavrin" "$bin"
 
 # While no company is open, the demo company is opened for the till as the
 # back office's launcher does (session, bridge, master data, control file).

@@ -1,0 +1,145 @@
+// The program Gavrin, started on demand, with the master-data server Tabrin
+// (and a fake cash server behind it) and the embedded central database.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <soci/soci.h>
+
+#include "foundation/dates/DMA.h"
+#include "foundation/dates/ZTClockOverride.h"
+#include "platform/com/ComAtivacao.h"
+#include "servers/master/ZTJQ_Mestre.h"
+#include "servers/master/testing/CaixaFalso.h"
+#include "servers/master/testing/TabrinTeste.h"
+#include "servers/movement/presale/APLBase.h"
+#include "servers/movement/presale/ZTJQ_APL.h"
+#include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/UsuariosCentral.h"
+#include "suite/dunmar/ConexaoGavrin.h"
+
+namespace {
+
+class Gavrin : public ZtRootTest {
+protected:
+    void SetUp() override {
+        m_pasta = RegistraEmpresa(m_root.path(), "LOJA");
+        CBaseCentral base;
+        ASSERT_TRUE(base.Abre());
+        base.Sessao() << "INSERT INTO empresa (codigo) VALUES ('LOJA')";
+        base.Sessao() << "INSERT INTO filial (empresa, codigo, nome, uf) VALUES ('LOJA', 1, 'Matriz', 'SP')";
+        base.Sessao() << "INSERT INTO filial_periodo (empresa, filial, periodo_inicial, periodo_final)"
+                         " VALUES ('LOJA', 1, 9500, 9600)";
+        UsuarioCentral u;
+        u.codigo = 1;
+        u.nome = "CAIXA";
+        ASSERT_TRUE(GravaUsuarioCentral(base, u));
+        ASSERT_TRUE(LiberaEmpresaUsuario(base, 1, "LOJA"));
+        m_sessao = CriaSessao(base, "LOJA", 1);
+        ASSERT_NE(m_sessao, 0);
+        setenv("ZT_COM_IDLE_MS", "300", 1);
+        setenv("ZT_COM_EXIT_PAUSE_MS", "0", 1);
+        ASSERT_EQ(RegistraServidor(InfoCaixaFalso(), ProgramaCaixaFalso()), S_OK);
+        ASSERT_EQ(RegistraServidor(InfoTabrin(), ZtBinDir() + "Tabrin"), S_OK);
+        ASSERT_EQ(RegistraServidor(InfoGavrin(), ZtBinDir() + "Gavrin"), S_OK);
+        // The master record: start of the system and default payment form.
+        std::unique_ptr<IZTJQ_Mestre> mestre;
+        ASSERT_EQ(CoCreateInstance<IZTJQ_Mestre>(CLSID_ZTJQ_Mestre, nullptr, CLSCTX_LOCAL_SERVER, &mestre), S_OK);
+        mestre->Inicializa("LOJA", 1, m_sessao, kCompilacaoMestre);
+        _REG_JQ_MESTREPS r{};
+        r.iDataInicialSistema = MontaDMA(1, 6, 2014);
+        r.iPonteiroFormaPgtoPadrao = 6;
+        ASSERT_EQ(mestre->Grava(r), S_OK);
+    }
+    void TearDown() override {
+        unsetenv("ZT_COM_IDLE_MS");
+        unsetenv("ZT_COM_EXIT_PAUSE_MS");
+    }
+
+    ZTClockOverrideRegistro m_relogio{31, 7, 2014, 10, 0};
+    std::string m_pasta;
+    int32_t m_sessao = 0;
+};
+
+TEST_F(Gavrin, ClienteIniciaOServidorPelaConexao) {
+    {
+        std::unique_ptr<IZTJQ_APL> apl;
+        ASSERT_EQ(CoCreateInstance<IZTJQ_APL>(CLSID_ZTJQ_APL, nullptr, CLSCTX_LOCAL_SERVER, &apl), S_OK);
+        EXPECT_EQ(apl->Inicializa("LOJA", 1, m_sessao, 1306), static_cast<HRESULT>(0x8004075Eu));
+        tagREG_JQ_APLPS r{};
+        EXPECT_EQ(apl->LerPreVenda(1, &r), static_cast<HRESULT>(0x8004081Bu));
+        EXPECT_EQ(apl->Inicializa("LOJA", 1, m_sessao + 1, kCompilacaoAPL), static_cast<HRESULT>(0x80070005u));
+    }
+    CConexaoGavrin conexao;
+    ASSERT_EQ(conexao.Inicializa("LOJA", 1, m_sessao), S_OK);
+    IZTJQ_APL* apl = conexao.GetInterface();
+    tagREG_JQ_APLPS r{};
+    r.iPonteiroFilial = 1;
+    r.iPonteiroECF = 2;
+    r.iQtdItens = 1;
+    r.pRegItensAPLps.resize(1);
+    r.pRegItensAPLps[0].vQuantidade = 10000;
+    uint32_t chave = 0;
+    ASSERT_EQ(apl->GravarPreVenda(0, r, &chave), S_OK);
+    EXPECT_EQ(chave & 0xFFFu, MontaMA(7, 2014));
+    tagREG_JQ_APLPS lido{};
+    ASSERT_EQ(apl->LerPreVenda(chave, &lido), S_OK);
+    EXPECT_EQ(lido.lNumeroSeqAPL, 1u);
+    ASSERT_EQ(lido.pRegItensAPLps.size(), 1u);
+    EXPECT_EQ(lido.pRegItensAPLps[0].lPonteiroAPL, 1);
+    // The search starts at the master record's first day.
+    tagREG_JQ_CHAVESPS chaves;
+    ASSERT_EQ(apl->BuscarChaves(&chaves), S_OK);
+    EXPECT_EQ(chaves.pulChaves, std::vector<uint32_t>{chave});
+    std::vector<tagREG_JQ_APLPS> varios;
+    EXPECT_EQ(apl->LerChaves(2, {chave}, &varios), static_cast<HRESULT>(0x8004081Au));
+    ASSERT_EQ(apl->LerChaves(1, {chave}, &varios), S_OK);
+    EXPECT_EQ(varios.size(), 1u);
+    EXPECT_EQ(apl->CancelarPreVenda(chave), S_OK);
+    ASSERT_EQ(apl->LerPreVenda(chave, &lido), S_OK);
+    EXPECT_EQ(lido.cStatus, 2);
+}
+
+// Two clients through Gavrin and two with store objects of their own number
+// pre-sales of branches 1 and 2 at the same time.
+TEST_F(Gavrin, QuatroProcessosDoisPeloServidor) {
+    constexpr int kPorProcesso = 300;
+    std::vector<pid_t> filhos;
+    for (int k = 0; k < 4; ++k) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const std::string programa = ZtBinDir() + "zt_gavrin_grava";
+            const std::string n = std::to_string(kPorProcesso), sessao = std::to_string(m_sessao);
+            if (k < 2)
+                execl(programa.c_str(), programa.c_str(), "LOJA", n.c_str(), sessao.c_str(), static_cast<char*>(nullptr));
+            else
+                execl(programa.c_str(), programa.c_str(), "LOJA", n.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        filhos.push_back(pid);
+    }
+    for (pid_t p : filhos) {
+        int status = 0;
+        waitpid(p, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const std::string j = ConteudoArquivo(m_pasta + "JQSEQAPL.DAT");
+    ASSERT_EQ(j.size(), size_t(4 * kPorProcesso + 1) * 16);
+    std::vector<uint32_t> proximo(3, 1);
+    for (int p = 1; p <= 4 * kPorProcesso; ++p) {
+        const uint16_t filial = LeCampo<uint16_t>(j, size_t(p) * 16 + 12);
+        ASSERT_TRUE(filial == 1 || filial == 2);
+        EXPECT_EQ(LeCampo<uint32_t>(j, size_t(p) * 16), proximo[filial]++);
+    }
+    EXPECT_EQ(proximo[1], uint32_t(2 * kPorProcesso + 1));
+    EXPECT_EQ(proximo[2], uint32_t(2 * kPorProcesso + 1));
+    // Every header holds one of those numbers.
+    EXPECT_EQ(ConteudoArquivo(m_pasta + "JQAP0714.DAT").size(), size_t(4 * kPorProcesso + 1) * 168);
+}
+
+}  // namespace
