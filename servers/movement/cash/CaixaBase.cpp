@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "contracts/servers/AtualizacaoVersao.h"
 #include "foundation/registry/Caminhos.h"
 #include "servers/master/MestreBase.h"
 
@@ -107,10 +108,7 @@ std::string CCaixaBase::Caminho(CJQArquivo& a) const {
     return c;
 }
 
-bool CCaixaBase::AtualizacaoPendente() const {
-    struct stat st {};
-    return ::stat(ConcatenaCaminho(m_arquivos.Pasta(), std::string("JQATUVER.DAT")).c_str(), &st) == 0;
-}
+bool CCaixaBase::AtualizacaoPendente() const { return AtualizacaoVersaoPendente(m_arquivos.Pasta()); }
 
 // ---------------------------------------------------------------- digests
 

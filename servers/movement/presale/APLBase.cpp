@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "contracts/servers/AtualizacaoVersao.h"
 #include "foundation/dates/DMA.h"
 #include "foundation/dates/Relogio.h"
 #include "foundation/registry/Caminhos.h"
@@ -63,10 +64,7 @@ void CAPLBase::GravaLog(const char* formato, ...) {
     va_end(args);
 }
 
-bool CAPLBase::AtualizacaoPendente() const {
-    struct stat st {};
-    return ::stat(ConcatenaCaminho(m_pasta, std::string("JQATUVER.DAT")).c_str(), &st) == 0;
-}
+bool CAPLBase::AtualizacaoPendente() const { return AtualizacaoVersaoPendente(m_pasta); }
 
 // ---------------------------------------------------------------- converters
 
