@@ -42,6 +42,8 @@ protected:
         m_vizinhos = std::make_unique<CVendaroVizinhosApp>(*m_app);
         m_logica = std::make_unique<CVendaroFormViewLogica>(m_tela, *m_vizinhos, m_impressoraTela, *m_app);
         m_vizinhos->Liga(*m_logica, nullptr);
+        // The export's control prompts answer as cancelled: no modal dialog runs.
+        m_vizinhos->Adaptador()->SetDialogos({});
     }
     void TearDown() override {
         m_logica.reset();

@@ -108,14 +108,33 @@ void CTelaVendaAdaptador::OnLimparTela() {
 
 void CTelaVendaAdaptador::OnKillFocusTabPrecoProduto() { m_tela.OnKillFocusTabPrecoProduto(); }
 
-// Provisional: the four payment dialogs land with the sale closing; until
-// then each answers as cancelled by the operator.
-bool CTelaVendaAdaptador::SolicitaOperadora(int32_t&, BYTE&) { return false; }
-bool CTelaVendaAdaptador::LeCheques(std::string&, std::string&, std::string&, std::string&, std::string&) {
-    return false;
+bool CTelaVendaAdaptador::SolicitaOperadora(int32_t& administradora, BYTE& creditoDebito) {
+    if (!m_dialogos.solicitaOperadora) return false;
+    return m_dialogos.solicitaOperadora(m_tela.AppInfo().GetCodigoEmpresa(), administradora, creditoDebito);
 }
-bool CTelaVendaAdaptador::ControleAuxiliar(const std::string&, const std::string&, std::string&) { return false; }
-bool CTelaVendaAdaptador::Autorizacao(int32_t&) { return false; }
+
+bool CTelaVendaAdaptador::LeCheques(std::string& banco, std::string& agencia, std::string& conta,
+                                    std::string& compensacao, std::string& numeroCheque) {
+    if (!m_dialogos.leCheques) return false;
+    return m_dialogos.leCheques(banco, agencia, conta, compensacao, numeroCheque);
+}
+
+bool CTelaVendaAdaptador::ControleAuxiliar(const std::string& rotulo, const std::string& valorInicial,
+                                           std::string& valor) {
+    if (!m_dialogos.controleAuxiliar) return false;
+    return m_dialogos.controleAuxiliar(rotulo, valorInicial, valor);
+}
+
+// The supervisor is checked on a copy of the session record: the session
+// user, its name and flags stay as they are.
+bool CTelaVendaAdaptador::Autorizacao(int32_t& codigoUsuario) {
+    if (!m_dialogos.autorizacao) return false;
+    REG_DPL_CONTROLE copia = m_tela.AppInfo().GetControle();
+    uint16_t codigo = 0;
+    if (!m_dialogos.autorizacao(copia, codigo)) return false;
+    codigoUsuario = codigo;
+    return true;
+}
 
 void CTelaVendaAdaptador::ExibeTextoOperadorTEF(const std::string& texto, DWORD milissegundos) {
     ExibeMensagem(texto, static_cast<WORD>(milissegundos > 0xFFFF ? 0xFFFF : milissegundos));

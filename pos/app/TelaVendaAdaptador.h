@@ -7,16 +7,23 @@
 // GetVenda gives a fresh copy and nothing is handed back, so a stale copy
 // never overwrites the screen's sale.
 //
-// Entries whose owner lands later answer in their smallest sound form and
-// say so: the item cancellation and the four payment dialogs (cancelled).
+// The four payment dialogs run through SDialogosPagamento (the Qt dialogs
+// unless SetDialogos gives others). The item cancellation, whose owner lands
+// later, answers in its smallest sound form and says so.
 #include <string>
+#include <utility>
 
+#include "pos/app/DialogosPagamento.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/payment/IVendaroTelaVenda.h"
 
 class CTelaVendaAdaptador : public IVendaroTelaVenda {
 public:
-    CTelaVendaAdaptador(CVendaroFormViewLogica& tela, HWND janela = nullptr) : m_tela(tela), m_janela(janela) {}
+    CTelaVendaAdaptador(CVendaroFormViewLogica& tela, HWND janela = nullptr)
+        : m_tela(tela), m_janela(janela), m_dialogos(DialogosPagamentoQt(janela)) {}
+
+    // Replaces how the four dialogs run (a runner left empty answers cancelled).
+    void SetDialogos(SDialogosPagamento dialogos) { m_dialogos = std::move(dialogos); }
 
     // A payment operation begins (the outermost copies the screen's sale)
     // and ends (the outermost hands the copy back).
@@ -75,6 +82,7 @@ private:
 
     CVendaroFormViewLogica& m_tela;
     HWND m_janela;
+    SDialogosPagamento m_dialogos;
     CVendaEmCurso m_venda;
     int m_operacoes = 0;
 };

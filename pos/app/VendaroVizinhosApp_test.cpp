@@ -24,6 +24,7 @@ protected:
         InstalaMensagensTeste(m_root.path());
         std::strcpy(m_app.GetControle().cCodigoEmpresa, "LOJA1");
         m_vizinhos.Liga(m_logica, nullptr);
+        m_vizinhos.Adaptador()->SetDialogos({});   // no modal dialog runs in a test
     }
     void TearDown() override { AfxSetRegistryKey(nullptr); }
 

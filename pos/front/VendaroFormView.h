@@ -12,6 +12,7 @@
 
 #include "pos/front/VendaroFormViewLogica.h"
 
+class CControlesItemQt;
 class CDibWnd;
 class CZTEnter;
 class QTreeWidget;
@@ -75,6 +76,8 @@ public:
     void SetPosicaoBusca(int controle, int32_t posicao) override;
     void SetFiltroPreVenda(const tagREG_FITLRO_JQ_APLPS& filtro) override;
     void SetUtilizarF6(int controle, bool utilizar) override;
+    // Enter as Tab on or off (the Enter-as-Tab object is made on first use).
+    void SetEnterComoTab(bool ligado) override;
     // Supervisor authorisation: dialog 124 over the record (VendaroDialogosQt.cpp).
     bool ExecutaAutorizacao(REG_DPL_CONTROLE& registro, uint16_t& codigo) override;
 
@@ -89,12 +92,16 @@ private:
     // The text colours of the subtotal, item total, discount, message line
     // and the customer's credit fields (red above zero, else blue).
     void AplicaCores();
+    // Leaving a field of the item area runs its entry handler.
+    void SaiuDoCampo(int controle);
 
     std::unique_ptr<IVendaroVizinhos> m_vizinhosProprios;
     std::unique_ptr<CImpressoraTela> m_impressoraPropria;
     std::unique_ptr<CZTAppInfo> m_appInfoProprio;
     std::unique_ptr<CVendaroFormViewLogica> m_logica;
     std::unique_ptr<CZTEnter> m_enter;
+    std::unique_ptr<CControlesItemQt> m_controlesItem;
+    bool m_saindoDoCampo = false;
     std::map<int, QWidget*> m_controles;
     bool m_gravandoValor = false;
     QWidget* m_controle1031 = nullptr;

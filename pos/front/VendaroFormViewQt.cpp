@@ -1,4 +1,5 @@
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 
 #include "platform/win/CodePage.h"
 #include "foundation/ui/ZTEnter.h"
+#include "pos/front/ControlesItemQt.h"
 #include "pos/front/DibWnd.h"
 #include "pos/front/VendaroApp.h"
 #include "pos/front/VendaroFormView.h"
@@ -96,10 +98,23 @@ CVendaroFormView::CVendaroFormView(QWidget* pai, CZTAppInfo* appInfo, IVendaroVi
     m_logica = std::make_unique<CVendaroFormViewLogica>(*this, *vizinhos, *impressora, *appInfo);
     Monta();
     AplicaCores();
+    // The product and service entry works on the form's lookup controls.
+    CControlesItemQt::Controles controles;
+    controles.tabPrecoProduto = dynamic_cast<CEditTabPrecoProDpl*>(Controle(ctl::TabPrecoProduto));
+    controles.tabPrecoServico = dynamic_cast<CEditTabPrecoSerDpl*>(Controle(ctl::TabPrecoServico));
+    controles.produto = dynamic_cast<CEditProdutoDpl*>(Controle(ctl::Produto));
+    const int grades[] = {ctl::Grade1, ctl::Grade2, ctl::Grade3};
+    for (int n = 0; n < 3; ++n) controles.grades[n] = dynamic_cast<CEditGradeProItensDpl*>(Controle(grades[n]));
+    controles.servico = dynamic_cast<CEditServicoDpl*>(Controle(ctl::Servico));
+    m_controlesItem = std::make_unique<CControlesItemQt>(controles);
+    m_logica->controlesItem = m_controlesItem.get();
     setEnabled(false);
 }
 
-CVendaroFormView::~CVendaroFormView() = default;
+CVendaroFormView::~CVendaroFormView() {
+    m_saindoDoCampo = true;   // the controls going away leave no field
+    if (m_logica) m_logica->controlesItem = nullptr;
+}
 
 void CVendaroFormView::Registra(int id, QWidget* w) {
     if (w->objectName().isEmpty()) w->setObjectName(QString::number(id));
@@ -252,8 +267,10 @@ void CVendaroFormView::Monta() {
 
 void CVendaroFormView::OnInitialUpdate(const CVendaroFormViewLogica::Espera& espera) {
     // Every key goes first to the Enter-as-Tab object.
-    m_enter = std::make_unique<CZTEnter>();
-    m_enter->Inicializa(this);
+    if (!m_enter) {
+        m_enter = std::make_unique<CZTEnter>();
+        m_enter->Inicializa(this);
+    }
     const REG_DPL_CONTROLE& controle = m_logica->AppInfo().GetControle();
     m_enter->SetEnterComoTab(reinterpret_cast<const BYTE*>(&controle)[1459] == 1);
     m_logica->OnInitialUpdate(espera);
@@ -264,7 +281,44 @@ void CVendaroFormView::HabilitaControles(bool habilita) {
     m_logica->HabilitaControles(habilita);
 }
 
+void CVendaroFormView::SetEnterComoTab(bool ligado) {
+    if (!m_enter) {
+        m_enter = std::make_unique<CZTEnter>();
+        m_enter->Inicializa(this);
+    }
+    m_enter->SetEnterComoTab(ligado);
+}
+
+void CVendaroFormView::SaiuDoCampo(int controle) {
+    // A handler that moves the focus itself does not run the next one.
+    if (m_saindoDoCampo) return;
+    m_saindoDoCampo = true;
+    switch (controle) {
+    case ctl::TabPrecoProduto: m_logica->OnKillFocusTabPrecoProduto(); break;
+    case ctl::Produto: m_logica->OnKillFocusProduto(); break;
+    case ctl::Grade1: m_logica->OnKillFocusGrade1(); break;
+    case ctl::Grade2: m_logica->OnKillFocusGrade2(); break;
+    case ctl::Grade3: m_logica->OnKillFocusGrade3(); break;
+    case ctl::TabPrecoServico: m_logica->OnKillFocusTabPrecoServico(); break;
+    case ctl::Servico: m_logica->OnKillFocusServico(); break;
+    default: break;
+    }
+    m_saindoDoCampo = false;
+}
+
 bool CVendaroFormView::eventFilter(QObject* alvo, QEvent* evento) {
+    if (evento->type() == QEvent::FocusOut) {
+        // Another window taking the focus (a message box, a dialog) does not
+        // leave the field.
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
+        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason) {
+            for (const auto& [id, w] : m_controles)
+                if (w == alvo) {
+                    SaiuDoCampo(id);
+                    break;
+                }
+        }
+    }
     if (evento->type() == QEvent::KeyPress) {
         ETeclaTela tecla = ETeclaTela::Outra;
         switch (static_cast<QKeyEvent*>(evento)->key()) {
