@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "contracts/bridge/Rostal.h"
 #include "contracts/local/RegistrosDPL.h"
 
 void CZTJQBaseEditLogica::Inicializa(const std::string& empresa, uint16_t usuario, uint32_t sessao) {
@@ -16,9 +17,42 @@ void CZTJQBaseEditLogica::Inicializa(const std::string& empresa, uint16_t usuari
 void CZTJQBaseEditLogica::DefineArquivos(std::vector<std::string> arquivos) { m_arquivos = std::move(arquivos); }
 
 void CZTJQBaseEditLogica::DefineRegistro(std::string codigo, std::string nome) {
+    m_pendente = false;
     m_codigo = std::move(codigo);
     m_nome = std::move(nome);
     Atualizado();
+}
+
+std::string CZTJQBaseEditLogica::CodigoNormalizado(const std::string& texto) {
+    size_t inicio = 0, fim = texto.size();
+    while (inicio < fim && (texto[inicio] == ' ' || texto[inicio] == '\t')) ++inicio;
+    while (fim > inicio && (texto[fim - 1] == ' ' || texto[fim - 1] == '\t')) --fim;
+    std::string codigo = texto.substr(inicio, fim - inicio);
+    for (char& ch : codigo) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 'a' && c <= 'z')
+            ch = static_cast<char>(c - 0x20);
+        else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)  // accented letters
+            ch = static_cast<char>(c - 0x20);
+        else if (c == 0x9A || c == 0x9C || c == 0x9E)  // š œ ž
+            ch = static_cast<char>(c - 0x10);
+        else if (c == 0xFF)  // ÿ
+            ch = static_cast<char>(0x9F);
+    }
+    return codigo;
+}
+
+bool CZTJQBaseEditLogica::TomaDigitado(std::string& codigo) {
+    if (!m_pendente) return false;
+    m_pendente = false;
+    codigo = CodigoNormalizado(m_digitado);
+    return true;
+}
+
+void CZTJQBaseEditLogica::NaoEncontrado() {
+    m_mantemTexto = true;
+    DefineRegistro({}, {});
+    m_mantemTexto = false;
 }
 
 std::string CZTJQBaseEditLogica::TextoCampo(const char* campo, size_t tamanho) {
@@ -80,6 +114,22 @@ bool CEditClienteDplLogica::SetPosicaoCli(uint32_t ponteiro) {
     return ponteiro == 0;
 }
 
+void CEditClienteDplLogica::ResolveDigitado() {
+    std::string codigo;
+    if (!TomaDigitado(codigo)) return;
+    if (!codigo.empty() && !GetArquivos().empty())
+        for (const auto& r : LeRegistros<REG_DPL_CLIENTES>(GetArquivos()[0]))
+            if (r.lPonteiroCliente != 0 && TextoCampo(r.cCodigo, sizeof r.cCodigo) == codigo) {
+                SetPosicaoCli(r.lPonteiroCliente);
+                return;
+            }
+    m_posicao = 0;
+    if (codigo.empty())
+        DefineRegistro({}, {});
+    else
+        NaoEncontrado();
+}
+
 // Sellers --------------------------------------------------------------------
 
 void CEditVendedorDplLogica::SetNomeArqVendedores(const std::string& vendedores) { DefineArquivos({vendedores}); }
@@ -94,6 +144,22 @@ bool CEditVendedorDplLogica::SetPosicaoVend(uint16_t ponteiro) {
             }
     DefineRegistro({}, {});
     return ponteiro == 0;
+}
+
+void CEditVendedorDplLogica::ResolveDigitado() {
+    std::string codigo;
+    if (!TomaDigitado(codigo)) return;
+    if (!codigo.empty() && !GetArquivos().empty())
+        for (const auto& r : LeRegistros<REG_DPL_VENDEDORES>(GetArquivos()[0]))
+            if (r.iPonteiroVendedor != 0 && TextoCampo(r.cCodigo, sizeof r.cCodigo) == codigo) {
+                SetPosicaoVend(r.iPonteiroVendedor);
+                return;
+            }
+    m_posicao = 0;
+    if (codigo.empty())
+        DefineRegistro({}, {});
+    else
+        NaoEncontrado();
 }
 
 // Price tables ---------------------------------------------------------------
@@ -179,6 +245,54 @@ bool CEditProdutoDplLogica::SetPosicaoPro(uint32_t ponteiro) {
             }
     DefineRegistro({}, {});
     return ponteiro == 0;
+}
+
+void CEditProdutoDplLogica::ResolveDigitado() {
+    std::string codigo;
+    if (!TomaDigitado(codigo)) return;
+    const std::vector<std::string>& arquivos = GetArquivos();
+    if (!codigo.empty() && !arquivos.empty()) {
+        // The product's own code first.
+        const std::vector<REG_DPL_PRODUTOS> produtos = LeRegistros<REG_DPL_PRODUTOS>(arquivos[0]);
+        for (const auto& r : produtos)
+            if (r.lPonteiroProduto != 0 && TextoCampo(r.cCodigo, sizeof r.cCodigo) == codigo) {
+                SetPosicaoPro(r.lPonteiroProduto);
+                return;
+            }
+        // Then a barcode of a product that exists: one naming the grade
+        // items first, then the product's own.
+        const auto existe = [&produtos](uint32_t ponteiro) {
+            for (const auto& p : produtos)
+                if (p.lPonteiroProduto == ponteiro) return true;
+            return false;
+        };
+        if (arquivos.size() >= 3) {
+            for (const auto& r : LeRegistros<REG_ROSTAL_PRODUTO_REFERENCIA_GRADE>(arquivos[2]))
+                if (r.lPonteiroProduto != 0 && TextoCampo(r.cReferencia, sizeof r.cReferencia) == codigo &&
+                    existe(r.lPonteiroProduto)) {
+                    SetPosicaoPro(r.lPonteiroProduto);
+                    m_modoBarras = true;
+                    m_posicoesBarras[0] = r.iGrade1;
+                    m_posicoesBarras[1] = r.iGrade2;
+                    m_posicoesBarras[2] = r.iGrade3;
+                    return;
+                }
+            for (const auto& r : LeRegistros<REG_ROSTAL_PRODUTO_REFERENCIA>(arquivos[1]))
+                if (r.lPonteiroProduto != 0 && TextoCampo(r.cReferencia, sizeof r.cReferencia) == codigo &&
+                    existe(r.lPonteiroProduto)) {
+                    SetPosicaoPro(r.lPonteiroProduto);
+                    m_modoBarras = true;
+                    return;
+                }
+        }
+    }
+    m_posicao = 0;
+    m_modoBarras = false;
+    for (int i = 0; i < 3; ++i) m_codigosGrade[i] = m_posicoesBarras[i] = 0;
+    if (codigo.empty())
+        DefineRegistro({}, {});
+    else
+        NaoEncontrado();
 }
 
 void CEditProdutoDplLogica::GetProduto(_REG_POSICAO_PRODUTOPS& produto) const {

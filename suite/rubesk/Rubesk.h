@@ -21,7 +21,13 @@
 //   CEditAPLDpl            pre-sale key (MMYY and number, 32-bit)
 //
 // The Qt edits (RubeskQt.h) derive from these classes; the operator's typed
-// text reaches the logic through SetTextoDigitado.
+// text reaches the logic through SetTextoDigitado, and ResolveDigitado (run
+// when the operator leaves the field) turns it into a position: the text,
+// trimmed and in capitals, is looked up as a record's code text (product,
+// customer, seller); for a product, else as a barcode (file 22, a reference
+// naming the grade items, then file 21), which puts the control in barcode
+// mode. Nothing found: position 0, the typed text stays in the field. Empty
+// text: position 0. Controls without a resolution leave the position alone.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -48,8 +54,21 @@ public:
     const std::string& GetNome() const { return m_nome; }
 
     // What the operator typed, as the window last reported it (CP1252).
-    void SetTextoDigitado(const std::string& texto) { m_digitado = texto; }
+    void SetTextoDigitado(const std::string& texto) {
+        m_digitado = texto;
+        m_pendente = true;
+    }
     const std::string& GetTextoDigitado() const { return m_digitado; }
+    // True while typed text waits for ResolveDigitado (a position set since
+    // then replaces it).
+    bool TemDigitadoPendente() const { return m_pendente; }
+    // Resolves the typed text, if any is pending, into the control's position.
+    virtual void ResolveDigitado() { m_pendente = false; }
+    // True while a typed text that found nothing is being kept on screen.
+    bool MantemTexto() const { return m_mantemTexto; }
+    // Trimmed (blanks and tabs) and in capitals (CP1252 letters, accented
+    // ones included): the form a typed code is looked up in.
+    static std::string CodigoNormalizado(const std::string& texto);
 
     // Reads record `numero` (1-based) of `arquivo` into `registro`, whole
     // records only. False (record zeroed) when missing or short.
@@ -71,6 +90,11 @@ protected:
     void DefineRegistro(std::string codigo, std::string nome);
     // Called after the code and name change, so the window shows them.
     virtual void Atualizado() {}
+    // Takes the pending typed text in its normalized form; false (nothing to
+    // do) when none is pending.
+    bool TomaDigitado(std::string& codigo);
+    // Nothing found for the typed text: code and name emptied, text kept.
+    void NaoEncontrado();
 
 private:
     static std::vector<char> LeArquivo(const std::string& arquivo);
@@ -82,6 +106,8 @@ private:
     std::string m_codigo;
     std::string m_nome;
     std::string m_digitado;
+    bool m_pendente = false;
+    bool m_mantemTexto = false;
 };
 
 // 1004 and the card administrator: customers (file 14).
@@ -91,6 +117,7 @@ public:
     // True when the customer was found (position 0: true, forgotten).
     bool SetPosicaoCli(uint32_t ponteiro);
     uint32_t GetPosicaoCli() const { return m_posicao; }
+    void ResolveDigitado() override;
 
 private:
     uint32_t m_posicao = 0;
@@ -104,6 +131,7 @@ public:
     uint16_t GetFilial() const { return m_filial; }
     bool SetPosicaoVend(uint16_t ponteiro);
     uint16_t GetPosicaoVend() const { return m_posicao; }
+    void ResolveDigitado() override;
 
 private:
     uint16_t m_filial = 0;
@@ -175,6 +203,7 @@ public:
 
     bool SetPosicaoPro(uint32_t ponteiro);
     uint32_t GetPosicaoPro() const { return m_posicao; }
+    void ResolveDigitado() override;
     // The product pointer and the grade-item pointers chosen in the bound
     // grade fields (0 for a grade without a field or a choice).
     void GetProduto(_REG_POSICAO_PRODUTOPS& produto) const;

@@ -1,5 +1,7 @@
 #include "suite/rubesk/RubeskQt.h"
 
+#include <QFocusEvent>
+
 namespace {
 
 QString Texto(const std::string& cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }
@@ -11,11 +13,29 @@ CZTJQBaseEdit::CZTJQBaseEdit(QWidget* pai) : CBaseEditExHV(pai) {
     QObject::connect(this, &QLineEdit::textChanged, this, [this](const QString& texto) {
         if (!m_mostrando) Digitado(Utf8ToCp1252(texto.toStdString()));
     });
+    // Enter resolves too (a window that turns Enter into Tab leaves the field).
+    QObject::connect(this, &QLineEdit::returnPressed, this, [this] { Resolve(); });
+    installEventFilter(this);
 }
 
-void CZTJQBaseEdit::Mostra(const std::string& codigo, const std::string& nome) {
+void CZTJQBaseEdit::focusInEvent(QFocusEvent* evento) {
+    // Filters installed last run first: stay ahead of the window's, so it
+    // reads the resolved position when the field is left.
+    installEventFilter(this);
+    CBaseEditExHV::focusInEvent(evento);
+}
+
+bool CZTJQBaseEdit::eventFilter(QObject* alvo, QEvent* evento) {
+    if (alvo == this && evento->type() == QEvent::FocusOut) {
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
+        if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason) Resolve();
+    }
+    return CBaseEditExHV::eventFilter(alvo, evento);
+}
+
+void CZTJQBaseEdit::Mostra(const std::string& codigo, const std::string& nome, bool mantemTexto) {
     const QString texto = Texto(codigo);
-    if (text() != texto) {
+    if (!mantemTexto && text() != texto) {
         m_mostrando = true;
         setText(texto);
         m_mostrando = false;

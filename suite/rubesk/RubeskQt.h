@@ -12,7 +12,11 @@
 //                                   without F6 lets the key reach the window.
 //   The control's text becomes the record's code when a position is set; what
 //   the operator types, or the window puts with setText, is handed to
-//   SetTextoDigitado (a code shown by the control is not).
+//   SetTextoDigitado (a code shown by the control is not). When the operator
+//   leaves the field (focus out, other than to a popup or another window) or
+//   presses Enter, the control resolves that text (ResolveDigitado) before
+//   the window's own event filters see the focus-out: the control keeps its
+//   own filter first by installing it again each time it takes the focus.
 //   CEditProdutoDpl::SetaGrade(grade1, grade2, grade3, name label, grade
 //   labels 1-3): the grade edits whose choices GetProduto reports, the
 //   product-name label, and the grade captions, enabled while the product
@@ -30,10 +34,15 @@ public:
     void SetStatic(QLabel* rotulo) { m_static = rotulo; }
     QLabel* GetStatic() const { return m_static; }
 
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+
 protected:
-    // Shows a record's code in the edit and its name in the label.
-    void Mostra(const std::string& codigo, const std::string& nome);
+    // Shows a record's code in the edit (unless the typed text is kept) and
+    // its name in the label.
+    void Mostra(const std::string& codigo, const std::string& nome, bool mantemTexto = false);
     virtual void Digitado(const std::string& texto) = 0;
+    virtual void Resolve() = 0;
+    void focusInEvent(QFocusEvent* evento) override;
 
 private:
     QPointer<QLabel> m_static;
@@ -46,8 +55,9 @@ public:
     explicit TZTEditDpl(QWidget* pai = nullptr) : CZTJQBaseEdit(pai) {}
 
 protected:
-    void Atualizado() override { Mostra(Logica::GetCodigo(), Logica::GetNome()); }
+    void Atualizado() override { Mostra(Logica::GetCodigo(), Logica::GetNome(), Logica::MantemTexto()); }
     void Digitado(const std::string& texto) override { Logica::SetTextoDigitado(texto); }
+    void Resolve() override { Logica::ResolveDigitado(); }
 };
 
 class CEditClienteDpl : public TZTEditDpl<CEditClienteDplLogica> {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "contracts/bridge/Rostal.h"
 #include "contracts/local/RegistrosDPL.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "suite/rubesk/RubeskQt.h"
@@ -292,6 +293,175 @@ TEST_F(Rubesk, EditsQtMostramCodigoENomeNoRotulo) {
     EXPECT_TRUE(rotulos[0]->isEnabled());
     EXPECT_FALSE(rotulos[1]->isEnabled());
     EXPECT_TRUE(rotulos[2]->isEnabled());
+}
+
+REG_ROSTAL_PRODUTO_REFERENCIA Referencia(uint32_t produto, const char* referencia) {
+    REG_ROSTAL_PRODUTO_REFERENCIA r{};
+    r.lPonteiroProduto = produto;
+    Copia(r.cReferencia, referencia);
+    return r;
+}
+
+REG_ROSTAL_PRODUTO_REFERENCIA_GRADE ReferenciaGrade(uint32_t produto, uint16_t g1, uint16_t g2, uint16_t g3,
+                                                    const char* referencia) {
+    REG_ROSTAL_PRODUTO_REFERENCIA_GRADE r{};
+    r.lPonteiroProduto = produto;
+    r.iGrade1 = g1;
+    r.iGrade2 = g2;
+    r.iGrade3 = g3;
+    Copia(r.cReferencia, referencia);
+    return r;
+}
+
+// Products 100 (code 789001) and 200 (CAMISA), the barcode of 100 in file
+// 21, one of a missing product, and a grade barcode of 200 in file 22.
+void GravaProdutos(const std::string& pasta) {
+    Grava(pasta + "20.dat", std::vector{Produto(100, "789001", "ARROZ TIPO 1 5KG", 0, 0, 0),
+                                        Produto(200, "CAMISA", "CAMISA POLO", 1, 0, 2)});
+    Grava(pasta + "21.dat", std::vector{Referencia(100, "7891234567895"), Referencia(999, "7899999999999")});
+    Grava(pasta + "22.dat", std::vector{ReferenciaGrade(200, 12, 0, 31, "7890000000017")});
+}
+
+TEST_F(Rubesk, ProdutoDigitadoResolvidoPorCodigoOuCodigoDeBarras) {
+    GravaProdutos(m_root.path());
+    struct Caso {
+        const char* digitado;
+        uint32_t posicao;
+        bool barras;
+        const char* codigo;
+        const char* nome;
+        uint16_t grades[3];
+    };
+    const Caso casos[] = {
+        {"CAMISA", 200, false, "CAMISA", "CAMISA POLO", {0, 0, 0}},
+        {"  camisa \t", 200, false, "CAMISA", "CAMISA POLO", {0, 0, 0}},
+        {"789001", 100, false, "789001", "ARROZ TIPO 1 5KG", {0, 0, 0}},
+        {"7891234567895", 100, true, "789001", "ARROZ TIPO 1 5KG", {0, 0, 0}},
+        {" 7890000000017 ", 200, true, "CAMISA", "CAMISA POLO", {12, 0, 31}},
+        {"7899999999999", 0, false, "", "", {0, 0, 0}},  // barcode of a missing product
+        {"CAMIS", 0, false, "", "", {0, 0, 0}},
+        {"", 0, false, "", "", {0, 0, 0}},
+        {"   ", 0, false, "", "", {0, 0, 0}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        CEditProdutoDplLogica p;
+        p.SetNomeArqProduto(Arq("20.dat"), Arq("21.dat"), Arq("22.dat"), "", "", "", "");
+        ASSERT_TRUE(p.SetPosicaoPro(100));
+        p.SetTextoDigitado(c.digitado);
+        EXPECT_TRUE(p.TemDigitadoPendente());
+        p.ResolveDigitado();
+        EXPECT_FALSE(p.TemDigitadoPendente());
+        EXPECT_EQ(p.GetPosicaoPro(), c.posicao);
+        EXPECT_EQ(p.IsModoCodigoBarras(), c.barras);
+        EXPECT_EQ(p.GetCodigo(), c.codigo);
+        EXPECT_EQ(p.GetNome(), c.nome);
+        EXPECT_EQ(p.GetTextoDigitado(), c.digitado);
+        _REG_POSICAO_PRODUTOPS pos{};
+        p.GetPosicaoGrades(pos);
+        EXPECT_EQ(pos.iPonteiroItemGrade1, c.grades[0]);
+        EXPECT_EQ(pos.iPonteiroItemGrade2, c.grades[1]);
+        EXPECT_EQ(pos.iPonteiroItemGrade3, c.grades[2]);
+    }
+}
+
+TEST_F(Rubesk, SemTextoDigitadoAPosicaoFica) {
+    GravaProdutos(m_root.path());
+    CEditProdutoDplLogica p;
+    p.SetNomeArqProduto(Arq("20.dat"), Arq("21.dat"), Arq("22.dat"), "", "", "", "");
+    p.SetTextoDigitado("7891234567895");
+    ASSERT_TRUE(p.SetPosicaoPro(200));  // a position set replaces what was typed
+    EXPECT_FALSE(p.TemDigitadoPendente());
+    p.ResolveDigitado();
+    EXPECT_EQ(p.GetPosicaoPro(), 200u);
+    EXPECT_FALSE(p.IsModoCodigoBarras());
+    // Controls without a resolution keep their position.
+    CEditServicoDplLogica s;
+    s.SetPosicaoSer(3);
+    s.SetTextoDigitado("X");
+    s.ResolveDigitado();
+    EXPECT_EQ(s.GetPosicaoSer(), 3u);
+}
+
+TEST_F(Rubesk, ClienteEVendedorDigitadosResolvidosPeloCodigo) {
+    Grava(Arq("14.dat"), std::vector{Cliente(7, "C007", "Maria"), Cliente(9, "ÉDSON", "Edson")});
+    REG_DPL_VENDEDORES v{};
+    v.iPonteiroVendedor = 12;
+    Copia(v.cCodigo, "V12");
+    Copia(v.cNome, "Ana");
+    Grava(Arq("15.dat"), std::vector{v});
+    struct Caso {
+        const char* digitado;
+        uint32_t cliente;
+        uint16_t vendedor;
+    };
+    const Caso casos[] = {
+        {"C007", 7, 0}, {" c007  ", 7, 0}, {"édson", 9, 0}, {"v12", 0, 12}, {"C0", 0, 0}, {"", 0, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        CEditClienteDplLogica cli;
+        cli.SetNomeArqClientes(Arq("14.dat"));
+        cli.SetPosicaoCli(9);
+        cli.SetTextoDigitado(c.digitado);
+        cli.ResolveDigitado();
+        EXPECT_EQ(cli.GetPosicaoCli(), c.cliente);
+        EXPECT_EQ(cli.GetNome().empty(), c.cliente == 0);
+        CEditVendedorDplLogica vend;
+        vend.SetNomeArqVendedores(Arq("15.dat"));
+        vend.SetPosicaoVend(12);
+        vend.SetTextoDigitado(c.digitado);
+        vend.ResolveDigitado();
+        EXPECT_EQ(vend.GetPosicaoVend(), c.vendedor);
+        EXPECT_EQ(vend.GetCodigo(), c.vendedor ? "V12" : "");
+    }
+}
+
+// The window's filter, installed after the control, already reads the
+// resolved position when the field is left.
+TEST_F(Rubesk, EditQtResolveAntesDoFiltroDaJanela) {
+    GravaProdutos(m_root.path());
+    struct Janela : QWidget {
+        CEditProdutoDpl* produto = nullptr;
+        std::vector<uint32_t> lidas;
+        bool eventFilter(QObject* alvo, QEvent* e) override {
+            if (alvo == produto && e->type() == QEvent::FocusOut) lidas.push_back(produto->GetPosicaoPro());
+            return QWidget::eventFilter(alvo, e);
+        }
+    } janela;
+    janela.produto = new CEditProdutoDpl(&janela);
+    auto* nome = new QLabel(&janela);
+    janela.produto->SetNomeArqProduto(Arq("20.dat"), Arq("21.dat"), Arq("22.dat"), "", "", "", "");
+    janela.produto->SetStatic(nome);
+    janela.produto->installEventFilter(&janela);
+    auto sai = [&](Qt::FocusReason motivo) {
+        QFocusEvent entra(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(janela.produto, &entra);
+        QFocusEvent saida(QEvent::FocusOut, motivo);
+        QApplication::sendEvent(janela.produto, &saida);
+    };
+    janela.produto->setText(QStringLiteral("  camisa"));
+    sai(Qt::TabFocusReason);
+    EXPECT_EQ(janela.lidas, std::vector<uint32_t>{200});
+    EXPECT_EQ(janela.produto->text(), QStringLiteral("CAMISA"));
+    EXPECT_EQ(nome->text(), QStringLiteral("CAMISA POLO"));
+
+    // Unknown: position 0, name cleared, the typed text stays.
+    janela.produto->setText(QStringLiteral("nada"));
+    sai(Qt::TabFocusReason);
+    EXPECT_EQ(janela.lidas.back(), 0u);
+    EXPECT_EQ(janela.produto->text(), QStringLiteral("nada"));
+    EXPECT_EQ(nome->text(), QString());
+
+    // Another window taking the focus does not leave the field.
+    janela.produto->setText(QStringLiteral("7891234567895"));
+    sai(Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(janela.produto->GetPosicaoPro(), 0u);
+    // Enter resolves as well.
+    QTest::keyClick(janela.produto, Qt::Key_Return);
+    EXPECT_EQ(janela.produto->GetPosicaoPro(), 100u);
+    EXPECT_TRUE(janela.produto->IsModoCodigoBarras());
+    EXPECT_EQ(janela.produto->text(), QStringLiteral("789001"));
 }
 
 TEST_F(Rubesk, LookupSemF6DeixaATeclaParaAJanela) {
