@@ -19,12 +19,14 @@
 #include "foundation/text/MoedaTexto.h"
 #include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
+#include "pos/payment/EmpresaControle.h"
 #include "pos/payment/EtapaFechamento.h"
 #include "pos/payment/IVendaroTelaVenda.h"
 #include "pos/payment/PagamentoTextos.h"
 #include "pos/payment/VendaroPagamento.h"
 #include "pos/payment/tef/Aguarda.h"
 #include "pos/payment/tef/VendaroTEF.h"
+#include "pos/store/BibliotecaRostal.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfoEmpresa.h"
 #include "printer/core/Lumeta.h"
@@ -39,10 +41,6 @@ constexpr const char* kCancelamentosPergunta = "Não foi possivel efetuar os can
 constexpr const char* kGerenciadorInativo = "Gerenciador padrão não está ativo!";
 constexpr const char* kGerenciadorInativoPergunta = "Gerenciador padrão não está ativo! Tentar novamente?";
 constexpr int kCtrlLimparTela = 1094;
-
-std::string Empresa(const REG_DPL_CONTROLE& c) {
-    return std::string(c.cCodigoEmpresa, ::strnlen(c.cCodigoEmpresa, sizeof c.cCodigoEmpresa));
-}
 
 // Money as digits of centavos: exactly two decimals, whatever the value holds.
 std::string DigitosCentavos(int64_t valor4) {
@@ -83,25 +81,6 @@ char ModuloDoTipo(uint8_t tipo) {
     default: return static_cast<char>(tipo);
     }
 }
-
-// The bridge for one step: loaded, one entry found by name, freed after.
-class Ponte {
-public:
-    explicit Ponte(const std::string& nome) : m_modulo(LoadLibraryA(nome.c_str())) {}
-    ~Ponte() {
-        if (m_modulo) FreeLibrary(m_modulo);
-    }
-    Ponte(const Ponte&) = delete;
-    Ponte& operator=(const Ponte&) = delete;
-    template <typename F>
-    F Entrada(const char* nome) const {
-        if (!m_modulo) return nullptr;
-        return reinterpret_cast<F>(GetProcAddress(m_modulo, (std::string(kPrefixoRostal) + nome).c_str()));
-    }
-
-private:
-    HMODULE m_modulo;
-};
 
 }  // namespace
 
@@ -652,7 +631,7 @@ bool CVendaroPagamento::GravaReciboTEF(CVendaroTEF& tef, const std::vector<REG_D
 // customer's financial position (the bridge keeps a posting once).
 void CVendaroPagamento::PostaParcelas(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CP>& parcelas) {
     if (cupom.lPonteiroCliente == 0) return;
-    Ponte ponte(m_bibliotecaRostal);
+    CBibliotecaRostal ponte(m_bibliotecaRostal);
     const auto testa = ponte.Entrada<RostalTesteConexaoFn>("OnTesteConexaoBaseCentral");
     if (testa == nullptr) return;
     if (!testa()) {
@@ -717,7 +696,7 @@ bool CVendaroPagamento::CaudaFechamento(int& qtdTEF, WORD ecf, WORD dia, const s
     ImprimeNotaPromissoria(ecf, dia, std::atoi(coo.c_str()));
     PontoMorteTEF("fechamento-27-3");
     if (m_controle.cTestaConexao) {
-        Ponte ponte(m_bibliotecaRostal);
+        CBibliotecaRostal ponte(m_bibliotecaRostal);
         const auto testa = ponte.Entrada<RostalTesteConexaoFn>("OnTesteConexaoBaseCentralFinalizaCupom");
         if (testa != nullptr && testa())
             CVendaroDados().AtualizaMovimentosECF(Empresa(m_controle), m_controle.iUsuario, m_controle.lSessao, true);

@@ -11,8 +11,10 @@
 #include "foundation/dates/DMA.h"
 #include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
+#include "pos/payment/EmpresaControle.h"
 #include "pos/payment/IVendaroTelaVenda.h"
 #include "pos/payment/VendaroPagamento.h"
+#include "pos/store/BibliotecaRostal.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "suite/wobrel/Wobrel.h"
@@ -22,30 +24,6 @@ namespace {
 constexpr const char* kTitulo = "Tovra ECF - Duplano";
 constexpr const char* kTituloPreVenda = "Cupom Fiscal - Pré-Venda";
 constexpr const char* kCaixaLivre = "* * * * *  Caixa Livre  * * * * *";
-
-// The bridge library for one step, freed on every way out.
-class Biblioteca {
-public:
-    explicit Biblioteca(const std::string& nome) : m_modulo(LoadLibraryA(nome.c_str())) {}
-    ~Biblioteca() {
-        if (m_modulo) FreeLibrary(m_modulo);
-    }
-    Biblioteca(const Biblioteca&) = delete;
-    Biblioteca& operator=(const Biblioteca&) = delete;
-    bool Carregada() const { return m_modulo != nullptr; }
-    template <typename F>
-    F Entrada(const char* nome) const {
-        if (!m_modulo) return nullptr;
-        return reinterpret_cast<F>(GetProcAddress(m_modulo, (std::string(kPrefixoRostal) + nome).c_str()));
-    }
-
-private:
-    HMODULE m_modulo;
-};
-
-std::string Empresa(const REG_DPL_CONTROLE& c) {
-    return std::string(c.cCodigoEmpresa, ::strnlen(c.cCodigoEmpresa, sizeof c.cCodigoEmpresa));
-}
 
 void Registra(const std::string& texto) { std::cerr << "CancelaCupomFiscal: " << texto << '\n'; }
 
@@ -175,7 +153,7 @@ void CVendaroPagamento::CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom) {
 }
 
 void CVendaroPagamento::ExcluiPosicaoFinanceira(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CP>& parcelas) {
-    Biblioteca biblioteca(m_bibliotecaRostal);
+    CBibliotecaRostal biblioteca(m_bibliotecaRostal);
     const auto testa = biblioteca.Entrada<RostalTesteConexaoFn>("OnTesteConexaoBaseCentral");
     const auto exclui = biblioteca.Entrada<RostalPosFinCXFn>("ExcluiCXPosFinCliente");
     if (testa == nullptr || exclui == nullptr) return;
@@ -206,7 +184,7 @@ void CVendaroPagamento::ExcluiPosicaoFinanceira(const REG_DPL_CX_CC& cupom, cons
 }
 
 void CVendaroPagamento::CancelaCupomBaseCentral(const REG_DPL_CX_CC& cupom) {
-    Biblioteca biblioteca(m_bibliotecaRostal);
+    CBibliotecaRostal biblioteca(m_bibliotecaRostal);
     if (!biblioteca.Carregada()) {
         ZTMensagem(120, "JQ");
         return;

@@ -4,6 +4,7 @@
 #include "foundation/dates/DMA.h"
 #include "platform/win/ScriptedMessageBox.h"
 #include "pos/payment/VendaroPagamento.h"
+#include "pos/payment/testing/DadosPromissoria.h"
 #include "pos/payment/testing/TelaVendaFalsa.h"
 #include "pos/store/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
@@ -22,24 +23,8 @@ protected:
         std::strcpy(m_controle.cCodigoEmpresa, kEmpresa);
         m_controle.iPonteiroECF = kECF;
 
-        REG_DPL_FORMAPGTO nota{}, dinheiro{}, cartao{};
-        std::strcpy(nota.cNome, "CARNE");
-        nota.cConfig74 = 1;
-        std::strcpy(dinheiro.cNome, "DINHEIRO");
-        cartao = nota;
-        cartao.cTEF = 1;
-        EscreveArquivo(Caminho(ARQ_DPL_FORMAPGTO), std::vector<REG_DPL_FORMAPGTO>{nota, dinheiro, cartao});
-        REG_DPL_CLIENTES cliente{};
-        cliente.lPonteiroCliente = 7;
-        std::strcpy(cliente.cCodigo, "C7");
-        std::strcpy(cliente.cNome, "MARIA");
-        std::strcpy(cliente.cCPF_CNPJ, "123.456.789-01");
-        std::strcpy(cliente.cEndereco, "RUA B");
-        const int32_t numero = 40;
-        std::memcpy(reinterpret_cast<char*>(&cliente) + 8, &numero, 4);
-        std::strcpy(reinterpret_cast<char*>(&cliente) + 172, "BELO HORIZONTE");
-        std::strcpy(cliente.cUF, "MG");
-        EscreveArquivo(Caminho(ARQ_DPL_CLIENTES), std::vector<REG_DPL_CLIENTES>{cliente});
+        EscreveArquivo(Caminho(ARQ_DPL_FORMAPGTO), FormasPromissoria());
+        EscreveArquivo(Caminho(ARQ_DPL_CLIENTES), std::vector<REG_DPL_CLIENTES>{ClientePromissoria()});
         REG_DPL_ECF ecf{};
         ecf.lPonteiroECF = kECF;
         reinterpret_cast<uint8_t*>(&ecf)[125] = 1;

@@ -9,6 +9,7 @@
 
 #include "platform/win/MessageBox.h"
 #include "platform/win/Profile.h"
+#include "pos/payment/EmpresaControle.h"
 #include "pos/payment/EtapaFechamento.h"
 #include "pos/payment/IVendaroTelaVenda.h"
 #include "pos/payment/VendaroPagamento.h"
@@ -19,10 +20,6 @@
 namespace {
 
 constexpr const char* kSecao = "Cupom";
-
-std::string Empresa(const REG_DPL_CONTROLE& c) {
-    return std::string(c.cCodigoEmpresa, ::strnlen(c.cCodigoEmpresa, sizeof c.cCodigoEmpresa));
-}
 
 template <typename T>
 std::vector<T> LeEspelho(const char* valor) {

@@ -1,7 +1,8 @@
 #pragma once
 // The bridge library for one operation of the local store: loaded by name
 // ("rostal.dll") when built, freed on every way out. An entry is looked up
-// under the bridge's prefix; a library that did not load has no entries.
+// under the bridge's prefix; a library that did not load has no entries. A
+// caller that was given another file name for the bridge loads that one.
 #include <string>
 
 #include "contracts/bridge/Rostal.h"
@@ -10,6 +11,7 @@
 class CBibliotecaRostal {
 public:
     CBibliotecaRostal() : m_modulo(LoadLibraryA(kBibliotecaRostal)) {}
+    explicit CBibliotecaRostal(const std::string& nome) : m_modulo(LoadLibraryA(nome.c_str())) {}
     ~CBibliotecaRostal() {
         if (m_modulo) FreeLibrary(m_modulo);
     }

@@ -11,6 +11,7 @@
 #include "platform/com/ComAtivacao.h"
 #include "servers/master/MestreBase.h"
 #include "servers/master/testing/CaixaFalso.h"
+#include "servers/master/testing/SessaoCaixaTeste.h"
 #include "servers/master/testing/TabrinTeste.h"
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/UsuariosCentral.h"
@@ -40,13 +41,7 @@ protected:
         CBaseCentral base;
         ASSERT_TRUE(base.Abre());
         base.Sessao() << "INSERT INTO empresa (codigo) VALUES ('LOJA')";
-        UsuarioCentral u;
-        u.codigo = 1;
-        u.nome = "CAIXA";
-        ASSERT_TRUE(GravaUsuarioCentral(base, u));
-        ASSERT_TRUE(LiberaEmpresaUsuario(base, 1, "LOJA"));
-        m_sessao = CriaSessao(base, "LOJA", 1);
-        ASSERT_NE(m_sessao, 0);
+        ASSERT_NO_FATAL_FAILURE(AbreSessaoCaixa(base, "LOJA", &m_sessao));
         RegistraCaixaFalso();
         m_base.Inicializa("LOJA", 1, m_sessao, kCompilacaoMestre);
         _REG_JQ_MESTREPS r{};

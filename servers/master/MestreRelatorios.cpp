@@ -109,6 +109,26 @@ std::string NomeOperacaoLogCOO(int tipo) {
     return "COO - Não identificado";
 }
 
+// One report line of the chosen fields. campo fills a field's text, width and
+// type, starting from the line's defaults, and answers false for a field the
+// line leaves out; the first line also describes its fields.
+template <typename Campo>
+void MontaLinhaCampos(CMontaRelatorio& relatorio, bool primeira, int32_t larguraPadrao, int32_t tipoPadrao,
+                      Campo&& campo) {
+    relatorio.InicializaLinha();
+    for (int32_t i = 0; i < relatorio.GetQtdeCampos(); ++i) {
+        int32_t escolhido = 0;
+        relatorio.GetCampoEscolhido(i, &escolhido);
+        std::string texto;
+        int32_t largura = larguraPadrao;
+        int32_t tipo = tipoPadrao;
+        if (!campo(escolhido, texto, largura, tipo)) continue;
+        if (primeira) relatorio.AdicionaDetalhe(escolhido, tipo, largura, 0, "", true);
+        relatorio.Adiciona(texto, largura);
+    }
+    relatorio.FinalizaLinha();
+}
+
 }  // namespace
 
 HRESULT CMestreBase::MontaLinhaMapaResumo(const _REG_JQ_MAPA_RESUMOPS& reg, const tagREG_EMISSORPS* ecf) {
@@ -128,13 +148,8 @@ HRESULT CMestreBase::MontaLinhaMapaResumo(const _REG_JQ_MAPA_RESUMOPS& reg, cons
             if (posicao > 0) numeroMapa = LeCampoRegistro<int32_t>(ctrl.cDados, 0);
         }
     }
-    m_relatorio.InicializaLinha();
-    for (int32_t i = 0; i < m_relatorio.GetQtdeCampos(); ++i) {
-        int32_t campo = 0;
-        m_relatorio.GetCampoEscolhido(i, &campo);
-        std::string texto;
-        int32_t largura = 24;
-        int32_t tipo = kRelTipoValor;
+    MontaLinhaCampos(m_relatorio, m_primeiraLinha, 24, kRelTipoValor,
+                     [&](int32_t campo, std::string& texto, int32_t& largura, int32_t& tipo) {
         switch (campo) {
         case 601: texto = Data(dia, true), largura = 10, tipo = kRelTipoTexto; break;
         case 602:
@@ -159,12 +174,10 @@ HRESULT CMestreBase::MontaLinhaMapaResumo(const _REG_JQ_MAPA_RESUMOPS& reg, cons
         case 610: texto = Dinheiro(d, M_IMPOSTO); break;
         case 611: texto = Seis(numeroMapa), largura = 8, tipo = kRelTipoTexto; break;
         case 612: texto = Seis(LeCampoRegistro<uint16_t>(d, M_CRO)), largura = 8, tipo = kRelTipoTexto; break;
-        default: continue;
+        default: return false;
         }
-        if (m_primeiraLinha) m_relatorio.AdicionaDetalhe(campo, tipo, largura, 0, "", true);
-        m_relatorio.Adiciona(texto, largura);
-    }
-    m_relatorio.FinalizaLinha();
+        return true;
+    });
     m_primeiraLinha = false;
     return S_OK;
 }
@@ -233,12 +246,8 @@ HRESULT CMestreBase::GeraRelMapaResumo(int32_t lFilial, uint16_t iPonteiroECF, u
 
 void CMestreBase::MontaLinhaLogCOO(const _REG_JQ_LOGCOO& reg, uint8_t cCriptografado) {
     const uint8_t* d = reg.cDados;
-    m_relatorio.InicializaLinha();
-    for (int32_t i = 0; i < m_relatorio.GetQtdeCampos(); ++i) {
-        int32_t campo = 0;
-        m_relatorio.GetCampoEscolhido(i, &campo);
-        std::string texto;
-        int32_t largura = 0;
+    MontaLinhaCampos(m_relatorio, m_primeiraLinha, 0, kRelTipoTexto,
+                     [&](int32_t campo, std::string& texto, int32_t& largura, int32_t&) {
         switch (campo) {
         case 301: texto = Data(LeCampoRegistro<uint16_t>(d, L_DATA), true), largura = 10; break;
         case 302: {
@@ -256,12 +265,10 @@ void CMestreBase::MontaLinhaLogCOO(const _REG_JQ_LOGCOO& reg, uint8_t cCriptogra
         case 306: texto = TextoCampo(d, L_COMPUTADOR, 32), largura = 50; break;
         case 307: texto = cCriptografado != 0 ? "<Criptografado>" : TextoCampo(d, L_SERIE, 32), largura = 22; break;
         case 308: texto = NomeOperacaoLogCOO(static_cast<int8_t>(d[L_TIPO])), largura = 50; break;
-        default: continue;
+        default: return false;
         }
-        if (m_primeiraLinha) m_relatorio.AdicionaDetalhe(campo, kRelTipoTexto, largura, 0, "", true);
-        m_relatorio.Adiciona(texto, largura);
-    }
-    m_relatorio.FinalizaLinha();
+        return true;
+    });
     m_primeiraLinha = false;
 }
 
@@ -294,13 +301,8 @@ void CMestreBase::MontaLinhaTrocaOperador(const tagREG_JQ_TROCA_OPERADORPS& reg,
     const uint8_t* d = reg.cDados;
     const tagREG_JQ_TROCA_OPERADOR_FORMA_PGTOPS* forma =
         reg.RegItensTrocaOperadorFPgtoPs.empty() ? nullptr : &reg.RegItensTrocaOperadorFPgtoPs.front();
-    m_relatorio.InicializaLinha();
-    for (int32_t i = 0; i < m_relatorio.GetQtdeCampos(); ++i) {
-        int32_t campo = 0;
-        m_relatorio.GetCampoEscolhido(i, &campo);
-        std::string texto;
-        int32_t largura = 13;
-        int32_t tipo = kRelTipoTexto;
+    MontaLinhaCampos(m_relatorio, primeira, 13, kRelTipoTexto,
+                     [&](int32_t campo, std::string& texto, int32_t& largura, int32_t& tipo) {
         switch (campo) {
         case 901: texto = Data(LeCampoRegistro<uint16_t>(d, T_DATA), false), largura = 10; break;
         case 902: {
@@ -352,10 +354,8 @@ void CMestreBase::MontaLinhaTrocaOperador(const tagREG_JQ_TROCA_OPERADORPS& reg,
             break;
         default: largura = 1; break;
         }
-        if (primeira) m_relatorio.AdicionaDetalhe(campo, tipo, largura, 0, "", true);
-        m_relatorio.Adiciona(texto, largura);
-    }
-    m_relatorio.FinalizaLinha();
+        return true;
+    });
 }
 
 void CMestreBase::MontaLinhaFormaPgtoTrocaOperador(const tagREG_JQ_TROCA_OPERADOR_FORMA_PGTOPS& forma,

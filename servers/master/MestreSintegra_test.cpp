@@ -15,6 +15,7 @@
 #include "foundation/dates/ZTClockOverride.h"
 #include "platform/win/FileShare.h"
 #include "servers/master/MestreBase.h"
+#include "servers/master/testing/SessaoCaixaTeste.h"
 #include "servers/master/testing/TabrinTeste.h"
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/UsuariosCentral.h"
@@ -38,13 +39,7 @@ protected:
         base.Sessao() << "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie) VALUES ('LOJA', 1, 1, 'BE0512')";
         base.Sessao() << "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie) VALUES ('LOJA', 2, 1, 'A\\B/C')";
         base.Sessao() << "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie) VALUES ('LOJA', 3, 1, '')";
-        UsuarioCentral u;
-        u.codigo = 1;
-        u.nome = "CAIXA";
-        ASSERT_TRUE(GravaUsuarioCentral(base, u));
-        ASSERT_TRUE(LiberaEmpresaUsuario(base, 1, "LOJA"));
-        m_sessao = CriaSessao(base, "LOJA", 1);
-        ASSERT_NE(m_sessao, 0);
+        ASSERT_NO_FATAL_FAILURE(AbreSessaoCaixa(base, "LOJA", &m_sessao));
         mkdir((m_pasta + "Arquivos-Eletronicos").c_str(), 0755);
         // Without a master record Inicializa fails (and logs it), yet the company stays bound.
         m_base.Inicializa("LOJA", 1, m_sessao, kCompilacaoMestre);

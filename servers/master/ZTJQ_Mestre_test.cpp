@@ -10,6 +10,7 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/dates/ZTClockOverride.h"
 #include "platform/com/ComAtivacao.h"
+#include "servers/master/testing/SessaoCaixaTeste.h"
 #include "servers/master/testing/TabrinTeste.h"
 #include "servers/master/testing/CaixaFalso.h"
 #include "suite/centraldb/BaseCentral.h"
@@ -29,13 +30,7 @@ protected:
         base.Sessao() << "INSERT INTO filial (empresa, codigo, nome, uf) VALUES ('LOJA', 1, 'Matriz', 'SP')";
         base.Sessao() << "INSERT INTO filial_periodo (empresa, filial, periodo_inicial, periodo_final)"
                          " VALUES ('LOJA', 1, 9500, 9600)";
-        UsuarioCentral u;
-        u.codigo = 1;
-        u.nome = "CAIXA";
-        ASSERT_TRUE(GravaUsuarioCentral(base, u));
-        ASSERT_TRUE(LiberaEmpresaUsuario(base, 1, "LOJA"));
-        m_sessao = CriaSessao(base, "LOJA", 1);
-        ASSERT_NE(m_sessao, 0);
+        ASSERT_NO_FATAL_FAILURE(AbreSessaoCaixa(base, "LOJA", &m_sessao));
     }
     void TearDown() override {
         ZtComRemoveClasse(CLSID_ZTJQ_Caixa);

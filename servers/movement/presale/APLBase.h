@@ -14,6 +14,8 @@
 #include "servers/movement/presale/APLArquivos.h"
 #include "servers/movement/presale/SequenciaJQ.h"
 
+class CZTArqMarca;
+
 // The build number that a client of this server must hand to Inicializa.
 constexpr uint16_t kCompilacaoAPL = 1307;
 // Error numbers of this server beyond the file layer's.
@@ -111,6 +113,11 @@ private:
     HRESULT GravaAPLMarcado(int32_t lPosicaoIn, tagREG_JQ_APLPS reg, int32_t* lPosicaoOut);
     HRESULT RecalculaItensPedido(tagREG_JQ_APLPS* reg, REG_AP_DISCO* disco);
     HRESULT LeCabecalho(CZTArqEx& arquivo, int32_t posicao, REG_AP_DISCO* disco);
+    // Takes the folder mark of kind 2 (held by the caller's marca), refuses
+    // while a version upgrade is pending, opens the month's header file for
+    // writing and reads the header at posicao.
+    HRESULT LeCabecalhoMarcado(CZTArqMarca& marca, const std::string& caminho, int32_t posicao, CZTArqEx& arquivo,
+                               REG_AP_DISCO* disco);
     HRESULT LeAPLAberto(CZTArqEx& arquivo, int32_t posicao, tagREG_JQ_APLPS* registro);
     bool AtualizacaoPendente() const;
     bool AtendeFiltro(const REG_AP_DISCO& d) const;

@@ -439,6 +439,16 @@ struct CabecalhoMarcado {
 
 }  // namespace
 
+HRESULT CAPLBase::LeCabecalhoMarcado(CZTArqMarca& marca, const std::string& caminho, int32_t posicao,
+                                     CZTArqEx& arquivo, REG_AP_DISCO* disco) {
+    int r = marca.Marca(m_pasta.c_str(), kMarcaAPL, m_usuario, "JQ");
+    if (r != 0) return HR(r);
+    if (AtualizacaoPendente()) return HR(ERRO_APL_ESTADO);
+    r = arquivo.Abre(caminho.c_str(), 'G', sizeof(REG_AP_DISCO), 0, 1);
+    if (r != 0) return HR(r);
+    return LeCabecalho(arquivo, posicao, disco);
+}
+
 HRESULT CAPLBase::CancelarPreVenda(uint32_t ulChave) {
     if (ulChave == 0) return HR(ERRO_APL_ARGUMENTO);
     MA ma = 0;
@@ -448,14 +458,9 @@ HRESULT CAPLBase::CancelarPreVenda(uint32_t ulChave) {
     const std::string caminho = CaminhoMes("JQAP", ma);
     if (caminho.empty()) return HR(ERRO_APL_ESTADO);
     CZTArqMarca marca;
-    int r = marca.Marca(m_pasta.c_str(), kMarcaAPL, m_usuario, "JQ");
-    if (r != 0) return HR(r);
-    if (AtualizacaoPendente()) return HR(ERRO_APL_ESTADO);
     // The header read under the mark: an edit saved a moment ago stays.
     CabecalhoMarcado c;
-    r = c.arquivo.Abre(caminho.c_str(), 'G', sizeof(REG_AP_DISCO), 0, 1);
-    if (r != 0) return HR(r);
-    HRESULT hr = LeCabecalho(c.arquivo, static_cast<int32_t>(posicao), &c.disco);
+    const HRESULT hr = LeCabecalhoMarcado(marca, caminho, static_cast<int32_t>(posicao), c.arquivo, &c.disco);
     if (FAILED(hr)) return hr;
     if (c.disco.cStatus == 1) return HR(ERRO_APL_EXCLUIDA);
     if (c.disco.cStatus == 2) return S_OK;
@@ -463,7 +468,7 @@ HRESULT CAPLBase::CancelarPreVenda(uint32_t ulChave) {
     c.disco.cStatus = 2;
     c.disco.iDataUltimaAlteracao = PegaDMAHoje();
     int escrito = static_cast<int>(posicao);
-    r = c.arquivo.GravaRegistro(&c.disco, &escrito);
+    const int r = c.arquivo.GravaRegistro(&c.disco, &escrito);
     return r ? HR(r) : S_OK;
 }
 
@@ -472,19 +477,14 @@ HRESULT CAPLBase::MarcaImpressao(int32_t lPonteiroAPL, uint16_t iMA) {
     const std::string caminho = CaminhoMes("JQAP", iMA);
     if (caminho.empty()) return HR(ERRO_APL_ARGUMENTO);
     CZTArqMarca marca;
-    int r = marca.Marca(m_pasta.c_str(), kMarcaAPL, m_usuario, "JQ");
-    if (r != 0) return HR(r);
-    if (AtualizacaoPendente()) return HR(ERRO_APL_ESTADO);
     CabecalhoMarcado c;
-    r = c.arquivo.Abre(caminho.c_str(), 'G', sizeof(REG_AP_DISCO), 0, 1);
-    if (r != 0) return HR(r);
-    const HRESULT hr = LeCabecalho(c.arquivo, lPonteiroAPL, &c.disco);
+    const HRESULT hr = LeCabecalhoMarcado(marca, caminho, lPonteiroAPL, c.arquivo, &c.disco);
     if (FAILED(hr)) return hr;
     if (c.disco.iDataImpressao != 0) return S_OK;
     c.disco.iDataImpressao = PegaDMAHoje();
     c.disco.iDataUltimaAlteracao = c.disco.iDataImpressao;
     int escrito = lPonteiroAPL;
-    r = c.arquivo.GravaRegistro(&c.disco, &escrito);
+    const int r = c.arquivo.GravaRegistro(&c.disco, &escrito);
     return r ? HR(r) : S_OK;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/com/ComAtivacao.h"
 #include "servers/master/ZTJQ_Mestre.h"
 #include "servers/master/testing/CaixaFalso.h"
+#include "servers/master/testing/SessaoCaixaTeste.h"
 #include "servers/master/testing/TabrinTeste.h"
 #include "servers/movement/presale/APLBase.h"
 #include "servers/movement/presale/ZTJQ_APL.h"
@@ -35,13 +36,7 @@ protected:
         base.Sessao() << "INSERT INTO filial (empresa, codigo, nome, uf) VALUES ('LOJA', 1, 'Matriz', 'SP')";
         base.Sessao() << "INSERT INTO filial_periodo (empresa, filial, periodo_inicial, periodo_final)"
                          " VALUES ('LOJA', 1, 9500, 9600)";
-        UsuarioCentral u;
-        u.codigo = 1;
-        u.nome = "CAIXA";
-        ASSERT_TRUE(GravaUsuarioCentral(base, u));
-        ASSERT_TRUE(LiberaEmpresaUsuario(base, 1, "LOJA"));
-        m_sessao = CriaSessao(base, "LOJA", 1);
-        ASSERT_NE(m_sessao, 0);
+        ASSERT_NO_FATAL_FAILURE(AbreSessaoCaixa(base, "LOJA", &m_sessao));
         setenv("ZT_COM_IDLE_MS", "300", 1);
         setenv("ZT_COM_EXIT_PAUSE_MS", "0", 1);
         ASSERT_EQ(RegistraServidor(InfoCaixaFalso(), ProgramaCaixaFalso()), S_OK);
