@@ -117,17 +117,12 @@ bool CEditClienteDplLogica::SetPosicaoCli(uint32_t ponteiro) {
 void CEditClienteDplLogica::ResolveDigitado() {
     std::string codigo;
     if (!TomaDigitado(codigo)) return;
-    if (!codigo.empty() && !GetArquivos().empty())
-        for (const auto& r : LeRegistros<REG_DPL_CLIENTES>(GetArquivos()[0]))
-            if (r.lPonteiroCliente != 0 && TextoCampo(r.cCodigo, sizeof r.cCodigo) == codigo) {
-                SetPosicaoCli(r.lPonteiroCliente);
-                return;
-            }
+    if (const auto ponteiro = PonteiroPorCodigo(codigo, &REG_DPL_CLIENTES::lPonteiroCliente)) {
+        SetPosicaoCli(ponteiro);
+        return;
+    }
     m_posicao = 0;
-    if (codigo.empty())
-        DefineRegistro({}, {});
-    else
-        NaoEncontrado();
+    SemRegistro(codigo);
 }
 
 // Sellers --------------------------------------------------------------------
@@ -149,17 +144,12 @@ bool CEditVendedorDplLogica::SetPosicaoVend(uint16_t ponteiro) {
 void CEditVendedorDplLogica::ResolveDigitado() {
     std::string codigo;
     if (!TomaDigitado(codigo)) return;
-    if (!codigo.empty() && !GetArquivos().empty())
-        for (const auto& r : LeRegistros<REG_DPL_VENDEDORES>(GetArquivos()[0]))
-            if (r.iPonteiroVendedor != 0 && TextoCampo(r.cCodigo, sizeof r.cCodigo) == codigo) {
-                SetPosicaoVend(r.iPonteiroVendedor);
-                return;
-            }
+    if (const auto ponteiro = PonteiroPorCodigo(codigo, &REG_DPL_VENDEDORES::iPonteiroVendedor)) {
+        SetPosicaoVend(ponteiro);
+        return;
+    }
     m_posicao = 0;
-    if (codigo.empty())
-        DefineRegistro({}, {});
-    else
-        NaoEncontrado();
+    SemRegistro(codigo);
 }
 
 // Price tables ---------------------------------------------------------------
@@ -289,10 +279,7 @@ void CEditProdutoDplLogica::ResolveDigitado() {
     m_posicao = 0;
     m_modoBarras = false;
     for (int i = 0; i < 3; ++i) m_codigosGrade[i] = m_posicoesBarras[i] = 0;
-    if (codigo.empty())
-        DefineRegistro({}, {});
-    else
-        NaoEncontrado();
+    SemRegistro(codigo);
 }
 
 void CEditProdutoDplLogica::GetProduto(_REG_POSICAO_PRODUTOPS& produto) const {

@@ -95,6 +95,18 @@ protected:
     bool TomaDigitado(std::string& codigo);
     // Nothing found for the typed text: code and name emptied, text kept.
     void NaoEncontrado();
+    // A typed text that found no record: an empty one forgets the record,
+    // any other is kept in the field.
+    void SemRegistro(const std::string& codigo) { codigo.empty() ? DefineRegistro({}, {}) : NaoEncontrado(); }
+    // The pointer (field `ponteiro`) of the first record of the control's
+    // first file whose code text is `codigo`; 0 when none.
+    template <class R, class P>
+    P PonteiroPorCodigo(const std::string& codigo, P R::*ponteiro) const {
+        if (codigo.empty() || m_arquivos.empty()) return 0;
+        for (const R& r : LeRegistros<R>(m_arquivos[0]))
+            if (r.*ponteiro != 0 && TextoCampo(r.cCodigo, sizeof r.cCodigo) == codigo) return r.*ponteiro;
+        return 0;
+    }
 
 private:
     static std::vector<char> LeArquivo(const std::string& arquivo);
