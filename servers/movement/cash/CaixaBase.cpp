@@ -160,6 +160,62 @@ bool CCaixaBase::DigestValido(const char* guardado, size_t largura, size_t minim
 
 // ---------------------------------------------------------------- converters
 
+namespace {
+// The fields a record holds under the same name in the interface and on
+// disk, copied either way; each converter adds what differs.
+template <typename De, typename Para>
+void CopiaCamposCabecalho(const De& in, Para& out) {
+    out.iPonteiroVendedor = in.iPonteiroVendedor;
+    out.iPonteiroECF = in.iPonteiroECF;
+    out.iPonteiroCondicoesPgto = in.iPonteiroCondicoesPgto;
+    out.iQtdItens = in.iQtdItens;
+    out.iQtdParcelas = in.iQtdParcelas;
+    out.cStatus = in.cStatus;
+    out.cOrigem = in.cOrigem;
+    out.cEmitiuNotaFiscal = in.cEmitiuNotaFiscal;
+    out.cIntegrouFinanceiro = in.cIntegrouFinanceiro;
+    out.cPessoaFisJur = in.cPessoaFisJur;
+    out.lPonteiroInfoRVM = in.lPonteiroInfoRVM;
+    CopiaTexto(out.cCPF_CNPJ, in.cCPF_CNPJ, sizeof in.cCPF_CNPJ, 19);
+}
+
+template <typename De, typename Para>
+void CopiaCamposItem(const De& in, Para& out) {
+    out.vPIUnitaria = in.vPIUnitaria;
+    out.lPonteiroCupom = in.lPonteiroCupom;
+    out.lPonteiroProdutoKit = in.lPonteiroProdutoKit;
+    out.lPonteiroLoteES = in.lPonteiroLoteES;
+    out.lPonteiroForLote = in.lPonteiroForLote;
+    out.lPonteiroPisCofins = in.lPonteiroPisCofins;
+    out.iPonteiroTabelaPrecos = in.iPonteiroTabelaPrecos;
+    out.iPonteiroLocalEstocagem = in.iPonteiroLocalEstocagem;
+    out.cTipoProducao = in.cTipoProducao;
+    out.cTipoAliquota = in.cTipoAliquota;
+    out.cSitTributariaECF = in.cSitTributariaECF;
+    out.cStatus = in.cStatus;
+    out.cDescontoEmPercentual = in.cDescontoEmPercentual;
+    out.cIntegrouEstoque = in.cIntegrouEstoque;
+    out.cTipo = in.cTipo;
+    out.ucConteudoImportado = in.ucConteudoImportado;
+    out.lPonteiroControleFCI = in.lPonteiroControleFCI;
+    CopiaTexto(out.cComplemento, in.cComplemento, sizeof in.cComplemento, 15);
+}
+
+template <typename De, typename Para>
+void CopiaCamposParcela(const De& in, Para& out) {
+    out.vValorParcela = in.vValorParcela;
+    out.vValorRecebido = in.vValorRecebido;
+    out.lPonteiroCupom = in.lPonteiroCupom;
+    out.lPonteiroCHQ = in.lPonteiroCHQ;
+    out.iQtdCHQ = in.iQtdCHQ;
+    out.iPonteiroFormaPgto = in.iPonteiroFormaPgto;
+    out.iDataVencimento = in.iDataVencimento;
+    out.cIntegrouFinanceiro = in.cIntegrouFinanceiro;
+    out.cCreditoDebito = in.cCreditoDebito;
+    out.lPonteiroOperadora = in.lPonteiroOperadora;
+}
+}  // namespace
+
 void CCaixaBase::ConverteCabecalhoGravacao(const tagREG_JQ_CX_CCPS* in, REG_CX_CC_DISCO* out) const {
     if (!out) return;
     std::memset(out, 0, sizeof *out);
@@ -169,18 +225,7 @@ void CCaixaBase::ConverteCabecalhoGravacao(const tagREG_JQ_CX_CCPS* in, REG_CX_C
     out->lPonteiroCliente = in->lPonteiroCliente;
     out->iDataChave = in->iDataChave;
     out->iDataEmissao = in->iDataEmissao;
-    out->iPonteiroVendedor = in->iPonteiroVendedor;
-    out->iPonteiroECF = in->iPonteiroECF;
-    out->iPonteiroCondicoesPgto = in->iPonteiroCondicoesPgto;
-    out->iQtdItens = in->iQtdItens;
-    out->iQtdParcelas = in->iQtdParcelas;
-    out->cStatus = in->cStatus;
-    out->cOrigem = in->cOrigem;
-    out->cEmitiuNotaFiscal = in->cEmitiuNotaFiscal;
-    out->cIntegrouFinanceiro = in->cIntegrouFinanceiro;
-    out->cPessoaFisJur = in->cPessoaFisJur;
-    out->lPonteiroInfoRVM = in->lPonteiroInfoRVM;
-    CopiaTexto(out->cCPF_CNPJ, in->cCPF_CNPJ, sizeof in->cCPF_CNPJ, 19);
+    CopiaCamposCabecalho(*in, *out);
     CopiaTexto(out->szNomeConsumidor, in->szNomeConsumidor, sizeof in->szNomeConsumidor, 21);
     char digest[33] = {};
     GeraDigestMD5(ChaveCabecalho(*out).c_str(), digest);
@@ -198,18 +243,7 @@ void CCaixaBase::ConverteCabecalhoLeitura(const REG_CX_CC_DISCO* in, tagREG_JQ_C
     out->iDataChave = in->iDataChave;
     out->iDataEmissao = in->iDataEmissao;
     out->iDataMovimento = in->iDataEmissao;
-    out->iPonteiroVendedor = in->iPonteiroVendedor;
-    out->iPonteiroECF = in->iPonteiroECF;
-    out->iPonteiroCondicoesPgto = in->iPonteiroCondicoesPgto;
-    out->iQtdItens = in->iQtdItens;
-    out->iQtdParcelas = in->iQtdParcelas;
-    out->cStatus = in->cStatus;
-    out->cOrigem = in->cOrigem;
-    out->cEmitiuNotaFiscal = in->cEmitiuNotaFiscal;
-    out->cIntegrouFinanceiro = in->cIntegrouFinanceiro;
-    out->cPessoaFisJur = in->cPessoaFisJur;
-    out->lPonteiroInfoRVM = in->lPonteiroInfoRVM;
-    CopiaTexto(out->cCPF_CNPJ, in->cCPF_CNPJ, sizeof in->cCPF_CNPJ, 19);
+    CopiaCamposCabecalho(*in, *out);
     CopiaTexto(out->szNomeConsumidor, in->szNomeConsumidor, sizeof in->szNomeConsumidor, 20);
     out->cChaveMD5EhValida =
         DigestValido(in->cChaveMD5, 32, 32, ChaveCabecalho(*in), ChaveCabecalhoAtualizacao(*in)) ? 1 : 0;
@@ -220,28 +254,11 @@ void CCaixaBase::ConverteItemGravacao(const tagREG_JQ_CX_CIPS* in, REG_CX_CI_DIS
     std::memset(out, 0, sizeof *out);
     if (!in) return;
     std::memcpy(out, in, 56);
-    out->vPIUnitaria = in->vPIUnitaria;
-    out->lPonteiroCupom = in->lPonteiroCupom;
+    CopiaCamposItem(*in, *out);
     out->lPonteiroProduto = in->regPosProduto.lPonteiroProduto;
-    out->lPonteiroProdutoKit = in->lPonteiroProdutoKit;
-    out->lPonteiroLoteES = in->lPonteiroLoteES;
-    out->lPonteiroForLote = in->lPonteiroForLote;
-    out->lPonteiroPisCofins = in->lPonteiroPisCofins;
     out->iPonteiroItemGrade1 = in->regPosProduto.iPonteiroItemGrade1;
     out->iPonteiroItemGrade2 = in->regPosProduto.iPonteiroItemGrade2;
     out->iPonteiroItemGrade3 = in->regPosProduto.iPonteiroItemGrade3;
-    out->iPonteiroTabelaPrecos = in->iPonteiroTabelaPrecos;
-    out->iPonteiroLocalEstocagem = in->iPonteiroLocalEstocagem;
-    out->cTipoProducao = in->cTipoProducao;
-    out->cTipoAliquota = in->cTipoAliquota;
-    out->cSitTributariaECF = in->cSitTributariaECF;
-    out->cStatus = in->cStatus;
-    out->cDescontoEmPercentual = in->cDescontoEmPercentual;
-    out->cIntegrouEstoque = in->cIntegrouEstoque;
-    out->cTipo = in->cTipo;
-    out->ucConteudoImportado = in->ucConteudoImportado;
-    out->lPonteiroControleFCI = in->lPonteiroControleFCI;
-    CopiaTexto(out->cComplemento, in->cComplemento, sizeof in->cComplemento, 15);
     char digest[33] = {};
     GeraDigestMD5(ChaveItem(*out).c_str(), digest);
     std::memcpy(out->cChaveMD5, digest, 31);
@@ -252,28 +269,11 @@ void CCaixaBase::ConverteItemLeitura(const REG_CX_CI_DISCO* in, tagREG_JQ_CX_CIP
     std::memset(out, 0, sizeof *out);
     if (!in) return;
     std::memcpy(out, in, 56);
-    out->vPIUnitaria = in->vPIUnitaria;
-    out->lPonteiroCupom = in->lPonteiroCupom;
+    CopiaCamposItem(*in, *out);
     out->regPosProduto.lPonteiroProduto = in->lPonteiroProduto;
-    out->lPonteiroProdutoKit = in->lPonteiroProdutoKit;
-    out->lPonteiroLoteES = in->lPonteiroLoteES;
-    out->lPonteiroForLote = in->lPonteiroForLote;
-    out->lPonteiroPisCofins = in->lPonteiroPisCofins;
     out->regPosProduto.iPonteiroItemGrade1 = in->iPonteiroItemGrade1;
     out->regPosProduto.iPonteiroItemGrade2 = in->iPonteiroItemGrade2;
     out->regPosProduto.iPonteiroItemGrade3 = in->iPonteiroItemGrade3;
-    out->iPonteiroTabelaPrecos = in->iPonteiroTabelaPrecos;
-    out->iPonteiroLocalEstocagem = in->iPonteiroLocalEstocagem;
-    out->cTipoProducao = in->cTipoProducao;
-    out->cTipoAliquota = in->cTipoAliquota;
-    out->cSitTributariaECF = in->cSitTributariaECF;
-    out->cStatus = in->cStatus;
-    out->cDescontoEmPercentual = in->cDescontoEmPercentual;
-    out->cIntegrouEstoque = in->cIntegrouEstoque;
-    out->cTipo = in->cTipo;
-    out->ucConteudoImportado = in->ucConteudoImportado;
-    out->lPonteiroControleFCI = in->lPonteiroControleFCI;
-    CopiaTexto(out->cComplemento, in->cComplemento, sizeof in->cComplemento, 15);
     out->cChaveMD5EhValida = DigestValido(in->cChaveMD5, 32, 31, ChaveItem(*in), ChaveItemAtualizacao(*in)) ? 1 : 0;
 }
 
@@ -281,16 +281,7 @@ void CCaixaBase::ConverteParcelaGravacao(const tagREG_JQ_CX_CPPS* in, REG_CX_CP_
     if (!out) return;
     std::memset(out, 0, sizeof *out);
     if (!in) return;
-    out->vValorParcela = in->vValorParcela;
-    out->vValorRecebido = in->vValorRecebido;
-    out->lPonteiroCupom = in->lPonteiroCupom;
-    out->lPonteiroCHQ = in->lPonteiroCHQ;
-    out->iQtdCHQ = in->iQtdCHQ;
-    out->iPonteiroFormaPgto = in->iPonteiroFormaPgto;
-    out->iDataVencimento = in->iDataVencimento;
-    out->cIntegrouFinanceiro = in->cIntegrouFinanceiro;
-    out->cCreditoDebito = in->cCreditoDebito;
-    out->lPonteiroOperadora = in->lPonteiroOperadora;
+    CopiaCamposParcela(*in, *out);
 }
 
 void CCaixaBase::ConverteParcelaLeitura(const REG_CX_CP_DISCO* in, tagREG_JQ_CX_CPPS* out) {
@@ -298,16 +289,7 @@ void CCaixaBase::ConverteParcelaLeitura(const REG_CX_CP_DISCO* in, tagREG_JQ_CX_
     *out = tagREG_JQ_CX_CPPS{};
     std::memset(static_cast<tagREG_JQ_CX_CPPS_FIXO*>(out), 0, sizeof(tagREG_JQ_CX_CPPS_FIXO));
     if (!in) return;
-    out->vValorParcela = in->vValorParcela;
-    out->vValorRecebido = in->vValorRecebido;
-    out->lPonteiroCupom = in->lPonteiroCupom;
-    out->lPonteiroCHQ = in->lPonteiroCHQ;
-    out->iQtdCHQ = in->iQtdCHQ;
-    out->iPonteiroFormaPgto = in->iPonteiroFormaPgto;
-    out->iDataVencimento = in->iDataVencimento;
-    out->cIntegrouFinanceiro = in->cIntegrouFinanceiro;
-    out->cCreditoDebito = in->cCreditoDebito;
-    out->lPonteiroOperadora = in->lPonteiroOperadora;
+    CopiaCamposParcela(*in, *out);
 }
 
 #define ZT_CHEQUE_TEXTOS(X) \
