@@ -204,6 +204,10 @@ public:
     const uint8_t* GetPeriodoIntegracao() const { return m_periodoIntegracao; }
 
 private:
+    // The first export-layout header record that `aceita` takes, read into
+    // `disco` (its position in `posicao`; 0 when none, or no file yet).
+    HRESULT ProcuraCabecalhoLayout(const std::function<bool(const uint8_t*)>& aceita, uint8_t* disco,
+                                   int32_t* posicao);
     // The serial number of an ECF and the lines of its Sintegra month file;
     // *codigo -2 (no such ECF or no serial) or -3 (no file) with 0x80040001.
     HRESULT LeArquivoSintegra(uint16_t ma, uint16_t ptrECF, std::string* serie, std::vector<std::string>* linhas,

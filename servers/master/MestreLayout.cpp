@@ -217,12 +217,9 @@ static HRESULT PreencheCabecalho(const std::string& caminhoItens, const uint8_t*
     return S_OK;
 }
 
-HRESULT CMestreBase::LeLayoutExportacaoCabecalhoECF(uint16_t filial, uint16_t ecf, uint16_t modelo,
-                                                    tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS* cab, int32_t* posicaoOut) {
-    if (!cab || !posicaoOut) return GeraHResultErro(ERRO_PONTEIRO);
-    *cab = {};
-    *posicaoOut = 0;
-    if (filial == 0 || ecf == 0 || modelo < 1 || modelo > 4) return GeraHResultErro(ERRO_ARGUMENTO);
+HRESULT CMestreBase::ProcuraCabecalhoLayout(const std::function<bool(const uint8_t*)>& aceita, uint8_t* disco,
+                                            int32_t* posicao) {
+    *posicao = 0;
     std::string pasta;
     HRESULT hr = PastaDados(&pasta);
     if (FAILED(hr)) return hr;
@@ -232,18 +229,36 @@ HRESULT CMestreBase::LeLayoutExportacaoCabecalhoECF(uint16_t filial, uint16_t ec
     int r = arq.Abre(caminho.c_str(), 'L', kTamanhoCabecalho, 0, 1);
     if (r != 0) return GeraHResultErro(r);
     const int quantidade = arq.GetQuantidadeRegistros();
-    uint8_t disco[kTamanhoCabecalho];
     for (int pos = 1; pos <= quantidade; ++pos) {
         r = arq.LeRegistro(pos, disco);
         if (r != 0) {
             GravaLog("Tentativa de ler: %s, Erro: %d", caminho.c_str(), r);
             return GeraHResultErro(r);
         }
-        if (U16(disco, C_FILIAL) != filial || U16(disco, C_ECF) != ecf || U16(disco, C_MODELO) != modelo) continue;
-        *posicaoOut = pos;
-        return PreencheCabecalho(CTabrinNomesArquivos::CaminhoLayoutItens(m_empresa), disco, cab);
+        if (aceita(disco)) {
+            *posicao = pos;
+            break;
+        }
     }
     return S_OK;
+}
+
+HRESULT CMestreBase::LeLayoutExportacaoCabecalhoECF(uint16_t filial, uint16_t ecf, uint16_t modelo,
+                                                    tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS* cab, int32_t* posicaoOut) {
+    if (!cab || !posicaoOut) return GeraHResultErro(ERRO_PONTEIRO);
+    *cab = {};
+    *posicaoOut = 0;
+    if (filial == 0 || ecf == 0 || modelo < 1 || modelo > 4) return GeraHResultErro(ERRO_ARGUMENTO);
+    uint8_t disco[kTamanhoCabecalho];
+    int32_t posicao = 0;
+    const HRESULT hr = ProcuraCabecalhoLayout(
+        [&](const uint8_t* d) {
+            return U16(d, C_FILIAL) == filial && U16(d, C_ECF) == ecf && U16(d, C_MODELO) == modelo;
+        },
+        disco, &posicao);
+    if (FAILED(hr) || posicao == 0) return hr;
+    *posicaoOut = posicao;
+    return PreencheCabecalho(CTabrinNomesArquivos::CaminhoLayoutItens(m_empresa), disco, cab);
 }
 
 HRESULT CMestreBase::LeLayoutExportacaoCabecalho(uint16_t posicao, tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS* cab,
@@ -274,29 +289,13 @@ HRESULT CMestreBase::ExisteLayout(const std::string& nome, int32_t* posicaoOut) 
     if (!posicaoOut) return GeraHResultErro(ERRO_PONTEIRO);
     *posicaoOut = 0;
     const std::string procurado = Apara(nome);
-    std::string pasta;
-    HRESULT hr = PastaDados(&pasta);
-    if (FAILED(hr)) return hr;
-    const std::string caminho = CTabrinNomesArquivos::CaminhoLayoutCabecalho(m_empresa);
-    if (!Existe(caminho)) return S_OK;
-    CZTArqEx arq;
-    int r = arq.Abre(caminho.c_str(), 'L', kTamanhoCabecalho, 0, 1);
-    if (r != 0) return GeraHResultErro(r);
-    const int quantidade = arq.GetQuantidadeRegistros();
     uint8_t disco[kTamanhoCabecalho];
-    for (int pos = 1; pos <= quantidade; ++pos) {
-        r = arq.LeRegistro(pos, disco);
-        if (r != 0) {
-            GravaLog("Tentativa de ler: %s, Erro: %d", caminho.c_str(), r);
-            return GeraHResultErro(r);
-        }
-        const char* texto = reinterpret_cast<const char*>(disco + C_NOME);
-        if (IguaisSemCaixa(procurado, std::string(texto, strnlen(texto, 50)))) {
-            *posicaoOut = pos;
-            break;
-        }
-    }
-    return S_OK;
+    return ProcuraCabecalhoLayout(
+        [&](const uint8_t* d) {
+            const char* texto = reinterpret_cast<const char*>(d + C_NOME);
+            return IguaisSemCaixa(procurado, std::string(texto, strnlen(texto, 50)));
+        },
+        disco, posicaoOut);
 }
 
 HRESULT CMestreBase::PegaQtdRegCabecalho(int32_t* quantidade) {
