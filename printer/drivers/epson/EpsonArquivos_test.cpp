@@ -188,8 +188,10 @@ protected:
             const std::string status = ZtPath("c/tef_disc/resp/IntPos.sts");
             while (m_gerenciadorAtivo) {
                 if (Existe(pedido) && !Existe(status)) {
-                    GravaArquivo(status, "000-000 = ATV\r\n999-999 = 0\r\n");
+                    // Counted before the answer exists, so a caller that saw the
+                    // answer also sees the count.
                     ++m_respostas;
+                    GravaArquivo(status, "000-000 = ATV\r\n999-999 = 0\r\n");
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
