@@ -133,9 +133,11 @@ TEST(Numeros, TextoDeOitoCasas) {
         {INT64_MAX, 0, "92.233.720.368"},
         {100000000000, 0, "1.000"},
         {10000000000, 0, "100"},
+        {1234567800000000, 2, "12.345.678,00"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
         EXPECT_EQ(FormataValor8Casas(c.valor, c.n), c.texto);
+        EXPECT_EQ(FormataValor8Decimais(c.valor, c.n), c.texto);
     }
 }

@@ -4,6 +4,7 @@
 // install a wait of their own instead of sleeping.
 #include <functional>
 
+#include "foundation/errors/PontoMorte.h"
 #include "platform/win/WinTypes.h"
 
 using FuncaoAguarda = std::function<void(WORD milissegundos)>;
@@ -26,9 +27,6 @@ private:
 };
 
 // Kills the process at once (SIGKILL) when the environment variable
-// ZT_TEF_PONTO_MORTE names this point; otherwise does nothing.
-void PontoMorteTEF(const char* nome);
-// A test's observer of every named point passed (empty: none), e.g. to arm a
-// simulated device just before the next command; returns the one before.
-using FuncaoPontoMorte = std::function<void(const char* nome)>;
-FuncaoPontoMorte DefineObservadorPontoMorte(FuncaoPontoMorte observador);
+// ZT_TEF_PONTO_MORTE names this point; otherwise does nothing (the observer of
+// foundation/errors/PontoMorte.h sees it too).
+inline void PontoMorteTEF(const char* nome) { PontoMorte(nome, "ZT_TEF_PONTO_MORTE"); }
