@@ -295,6 +295,11 @@ void CVendaroFormViewLogica::InicializaControlesEmpresa() {
     DefineArquivosControles();
 }
 
+void CVendaroFormViewLogica::EsqueceRegistrosEmpresa() {
+    for (int busca : {ctl::Cliente, ctl::Vendedor, ctl::TabPrecoProduto, ctl::TabPrecoServico})
+        m_tela.SetPosicaoBusca(busca, 0);
+}
+
 void CVendaroFormViewLogica::DefineArquivosControles() {
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     const std::string empresa = m_appInfo.GetCodigoEmpresa();

@@ -139,6 +139,9 @@ public:
     void OnClose();
 
     void InicializaControlesEmpresa();
+    // The customer, seller and both price-table lookups forget their record
+    // (the company was closed).
+    void EsqueceRegistrosEmpresa();
     void DefineArquivosControles();
 
     // Tape and totals.

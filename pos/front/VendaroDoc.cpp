@@ -1,0 +1,246 @@
+#include "pos/front/VendaroDoc.h"
+
+#include <cstdio>
+
+#include "foundation/dates/Relogio.h"
+#include "platform/win/MessageBox.h"
+#include "pos/front/VendaroFormViewLogica.h"
+#include "pos/store/BibliotecaRostal.h"
+#include "pos/store/VendaroDados.h"
+#include "pos/store/ZTAppInfo.h"
+#include "printer/core/Lumeta.h"
+#include "suite/wobrel/Wobrel.h"
+
+namespace {
+
+constexpr const char* kArquivo = "&Arquivo";
+constexpr const char* kExibir = "&Exibir";
+constexpr const char* kMovimentos = "&Movimentos";
+constexpr const char* kFiscal = "Menu &Fiscal";
+constexpr const char* kRelatorios = "&Relatórios";
+constexpr const char* kAjuda = "A&juda";
+
+constexpr uint32_t S = SemCupom, B = NaoBloqueado;
+
+const std::vector<SComandoMenu> kMenu = {
+    {cmd::AbrirEmpresa, kArquivo, "&Abrir Empresa...", SemEmpresa, false, 0, false},
+    {cmd::FecharEmpresa, kArquivo, "&Fechar Empresa", S, false, -1, false},
+    {cmd::AbrirGaveta, kArquivo, "Abrir &Gaveta", S, false, 0, false},
+    {cmd::ConfigurarImpressoraFiscal, kArquivo, "&Configurar Impressora Fiscal...", DireitoConfiguracao | S, false, 0,
+     false},
+    {cmd::FuncoesAdministrativasTEF, kArquivo, "Funções Administrativas &TEF...", ModuloTEF | TodosDireitos | B | S,
+     true, -1, false},
+    {cmd::Sair, kArquivo, "&Sair", Sempre, false, -1, false},
+    {cmd::BarraFerramentas, kExibir, "Barra de &Ferramentas", Sempre, false, -1, false},
+    {cmd::BarraStatus, kExibir, "Barra de &Status", Sempre, false, -1, false},
+    {cmd::VendaBalanca, kExibir, "Venda com &Balança...", RegraDaTela, false, -1, false},
+    {cmd::InformacoesImpressora, kExibir, "Informações Impressora...", S, false, 0, false},
+    {cmd::CuponsFiscaisEmitidos, kExibir, "&Cupons Fiscais Emitidos...", S, false, 0, false},
+    {cmd::MapaResumo, kExibir, "&Mapa Resumo...", S, false, 0, false},
+    {cmd::LogCOO, kExibir, "&Log COO...", S, false, 0, false},
+    {cmd::AberturaDia, kMovimentos, "&Abertura do Dia...", DireitoDia | B | S, true, 0, false},
+    {cmd::FechamentoDia, kMovimentos, "&Fechamento do Dia...", DireitoDia | B | S, true, 1, false},
+    {cmd::Sangrias, kMovimentos, "Sa&ngrias...", DireitoCaixa | B | S, true, -1, false},
+    {cmd::Suprimentos, kMovimentos, "&Suprimentos...", DireitoCaixa | B | S, true, -1, false},
+    {cmd::TrocaOperador, kMovimentos, "&Troca de Operador...", B | S, true, 1, false},
+    {cmd::Sincronizar, kMovimentos, "Sincronizar &Bases de Dados...", S, false, -1, false},
+    {cmd::IntegracaoComercial, kMovimentos, "Integração &Comercial...", B | S, true, -1, false},
+    {cmd::LeituraX, kFiscal, "&LX - Leitura X", B, true, 0, false},
+    {cmd::LMFC, kFiscal, "L&MFC - Leitura Memória Fiscal Completa...", B, true, 0, false},
+    {cmd::LMFS, kFiscal, "LM&FS - Leitura Memória Fiscal Simplificada...", B, true, 0, false},
+    {cmd::EspelhoMFD, kFiscal, "&Espelho MFD...", 0, false, 0, false},
+    {cmd::ArqMFD, kFiscal, "&Arq. MFD...", 0, false, 0, false},
+    {cmd::TabelaProdutos, kFiscal, "&Tabela Produtos...", 0, false, 0, true},
+    {cmd::Estoque, kFiscal, "&Estoque...", 0, false, 0, true},
+    {cmd::DAVEmitidos, kFiscal, "DAV Emitidos...", B, true, 0, true},
+    {cmd::MovimentosECF, kFiscal, "&Movimentos por ECF...", 0, false, 0, true},
+    {cmd::MeiosPagamento, kFiscal, "&Meios de &Pagamento...", B, true, 0, true},
+    {cmd::IdentificacaoPAFECF, kFiscal, "&Identificação do PAF-ECF", B, true, 0, true},
+    {cmd::VendasPeriodo, kFiscal, "&Vendas do Período...", 0, false, 0, true},
+    {cmd::IndiceTecnicoProducao, kFiscal, "Tab. &Índice Técnico Produção...", 0, false, 0, true},
+    {cmd::ParametrosConfiguracao, kFiscal, "Parâmetros de Configuração", B | S, true, -1, false},
+    {cmd::RelatorioInformacoesImpressora, kRelatorios, "&Informações Impressora", DireitoConfiguracao | B | S, true, 0,
+     false},
+    {cmd::NotaPromissoria, kRelatorios, "Nota &Promissória...", B | S, true, 0, false},
+    {cmd::Sintegra, kRelatorios, "&Arquivos Magnéticos - SINTEGRA", ImpressoraMFD, false, 0, false},
+    {cmd::DownloadMemoriaFiscal, kRelatorios, "Download &Memória Fiscal...", ImpressoraMFD | TodosDireitos | S, false,
+     -1, false},
+    {cmd::Ajuda, kAjuda, "&Ajuda do Tovra", Sempre, false, -1, false},
+    {cmd::ConteudoIndice, kAjuda, "&Conteúdo e Índice", Sempre, false, -1, false},
+    {cmd::Sobre, kAjuda, "&Sobre Tovra ECF Duplano", Sempre, false, -1, false},
+};
+
+constexpr const char* kTextoAguardeSaida = "Aguarde... Processando dados da Leitura X (Saída)";
+
+// Control-record byte at `deslocamento`.
+BYTE Byte(const REG_DPL_CONTROLE& controle, size_t deslocamento) {
+    return reinterpret_cast<const BYTE*>(&controle)[deslocamento];
+}
+
+}  // namespace
+
+const std::vector<SComandoMenu>& TabelaMenu() { return kMenu; }
+
+const SComandoMenu* ComandoMenu(int id) {
+    for (const SComandoMenu& c : kMenu)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+bool ComandoHabilitado(int id, const SEstadoMenu& e) {
+    const SComandoMenu* c = ComandoMenu(id);
+    if (!c) return false;
+    const uint32_t r = c->regra;
+    if (r & Sempre) return true;
+    if (r & SemEmpresa) return !e.empresaAberta;
+    if (!e.empresaAberta) return false;
+    if ((r & SemCupom) && e.cupomAberto) return false;
+    if ((r & NaoBloqueado) && e.bloqueado) return false;
+    if ((r & DireitoConfiguracao) && !e.direitoConfiguracao) return false;
+    if ((r & DireitoCaixa) && !e.direitoCaixa) return false;
+    if ((r & DireitoDia) && !e.direitoDia) return false;
+    if ((r & TodosDireitos) && !e.todosDireitos) return false;
+    if ((r & ModuloTEF) && !e.moduloTEF) return false;
+    if ((r & ImpressoraMFD) && !e.impressoraMFD) return false;
+    if ((r & RegraDaTela) && !e.vendaBalanca) return false;
+    return true;
+}
+
+std::string TextoMovimentosPendentes(const REG_DPL_CONTAGEM_MOVIMENTOS& c, bool quatroLinhas) {
+    struct SLinha {
+        const char* rotulo;
+        const uint16_t* n;
+    };
+    std::vector<SLinha> linhas = {{"Cupons Fiscais Emitidos : ", c.iCupons},
+                                  {"Fechamento do dia(Red.Z): ", c.iMapaResumo},
+                                  {"Contador Ordem Operação : ", c.iLogCOO}};
+    if (quatroLinhas) linhas.push_back({"Troca de Operadores     : ", c.iTrocaOperador});
+    std::string texto = std::string("Existem movimentações na Base de Dados Local (Filial) que ainda") + "\n" +
+                        "não foram atualizadas na Base de Dados Central (Matriz)." + "\n\n" +
+                        "A emissão de Cupom Fiscal na Base de Dados Local (Filial)," + "\n" +
+                        "permanecerá em aberto até que seja realizado o fechamento" + "\n" +
+                        "da empresa do ECF Duplano." + "\n\n" +
+                        "Selecione a opção de sincronizar a movimentação Local (Filial) com" + "\n" +
+                        "a base de dados Central (Matriz) ao fechar a empresa ou sair do" + "\n" + "ECF Duplano." +
+                        "\n\n" + "Situação atual das movimentações: " + "\n\n";
+    for (const SLinha& l : linhas) {
+        char linha[160];
+        std::snprintf(linha, sizeof linha, "%s\t%d\t%s%d\t%s%d\t%s%d\n", l.rotulo, l.n[0], " Local: ", l.n[1],
+                      " Central: ", l.n[2], " Inválidos: ", l.n[3]);
+        texto += linha;
+    }
+    return texto;
+}
+
+CVendaroDoc::CVendaroDoc(CZTAppInfo& appInfo) : m_appInfo(appInfo) {
+    m_nuvrel = AfxLoadLibrary("nuvrel.dll");
+    if (!m_nuvrel) ZTMensagem(118, "JQ");
+}
+
+CVendaroDoc::~CVendaroDoc() {
+    if (m_nuvrel) AfxFreeLibrary(m_nuvrel);
+}
+
+SEstadoMenu CVendaroDoc::EstadoMenu() const {
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    SEstadoMenu e;
+    e.empresaAberta = m_appInfo.EmpresaAberta();
+    if (m_tela) {
+        e.cupomAberto = m_tela->cupomAberto;
+        e.bloqueado = m_tela->bloqueado;
+    }
+    e.impressoraMFD = Byte(controle, 1454);
+    e.todosDireitos = Byte(controle, 1460);
+    e.moduloTEF = Byte(controle, 1461);
+    e.direitoConfiguracao = Byte(controle, 1462);
+    e.direitoCaixa = Byte(controle, 1463);
+    e.direitoDia = Byte(controle, 1464);
+    return e;
+}
+
+bool CVendaroDoc::IniciaComando(int id) {
+    const SComandoMenu* c = ComandoMenu(id);
+    if (!c) return true;
+    if (c->bloqueio161 && m_tela && m_tela->bloqueado) {
+        ZTMensagem(161, "JQ");
+        return false;
+    }
+    if (c->central && !TesteConexaoBaseCentral()) return false;
+    if (c->identificacao >= 0 && m_tela && !m_tela->IdentificaImpressora(c->identificacao != 0)) return false;
+    return true;
+}
+
+void CVendaroDoc::FechaDocumento() {
+    m_fechado = true;
+    if (m_fechaDocumento) m_fechaDocumento();
+}
+
+bool CVendaroDoc::TesteConexaoBaseCentral() {
+    CBibliotecaRostal rostal;
+    const auto testa = rostal.Entrada<RostalTesteConexaoFn>("OnTesteConexaoBaseCentral");
+    if (testa && testa()) return true;
+    ExibeMensagem("Não foi possivel estabelcer conexão com servidores da base central", 5000);
+    return false;
+}
+
+bool CVendaroDoc::SincronizaMovimentos(bool semPergunta, bool fechamentoDia) {
+    if (m_tela) m_tela->IdentificaImpressora(false);
+    if (!m_appInfo.EmpresaAberta()) return true;
+    if (!semPergunta &&
+        MessageBoxA(nullptr,
+                    "Deseja atualizar as movimentações da base de dados local (Filial) com a base de dados central "
+                    "(Matriz)?",
+                    "Tovra ECF - Duplano", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    const uint16_t u = controle.iUsuario;
+    const int32_t l = controle.lSessao;
+    if (m_tela) {
+        WORD data = 0;
+        if (m_tela->Impressora().DataMovimento(data) && data != 0 && Byte(controle, 1493)) {
+            ExibeMensagem(kTextoAguardeSaida, 2000);
+            m_tela->ColetaDadosImpressora(2);
+            m_tela->RegistraLogCOO(31);
+        }
+    }
+    ExibeMensagem("Atualizando movimentação do Tovra ECF", 2000);
+    CVendaroDados dados;
+    if (!dados.AtualizaMovimentosECF(empresa, u, l, false)) return false;
+    if (!dados.RemoveArquivosCupons(empresa, u, l)) return false;
+    if (!fechamentoDia) dados.RemoveArquivosCadastros(empresa, u, l);
+    if (!dados.RemoveArquivosMapaResumo(empresa, u, l)) return false;
+    if (!dados.RemoveArquivosTrocaOperador(empresa, u, l)) return false;
+    if (fechamentoDia) return true;
+
+    REG_DPL_LOGCOO log{};
+    if (!dados.LeLogCOO(empresa, controle.iPonteiroECF, &log)) return true;
+    CBibliotecaRostal rostal;
+    const auto grava = rostal.Entrada<RostalLogCOOEcfFn>("GravaLogCOO");
+    if (!grava) return false;
+    log.lHora = static_cast<int32_t>(PegaHoraHHMMSS());
+    log.iData = PegaDMAHoje();
+    if (!grava(empresa, u, l, log.iPonteiroECF, &log)) return false;
+    return dados.RemoveArquivoLogCOO(empresa, u, l);
+}
+
+void CVendaroDoc::MostraMovimentosPendentes(bool quatroLinhas, const std::string& legenda, UINT estilo) {
+    REG_DPL_CONTAGEM_MOVIMENTOS contagem{};
+    CVendaroDados().ContaMovimentos(m_appInfo.GetCodigoEmpresa(), &contagem);
+    MessageBoxA(nullptr, TextoMovimentosPendentes(contagem, quatroLinhas).c_str(), legenda.c_str(), estilo);
+}
+
+void CVendaroDoc::RelatorioSincronizacao(bool semPergunta, bool fechamentoDia) {
+    if (SincronizaMovimentos(semPergunta, fechamentoDia)) {
+        if (!fechamentoDia) m_appInfo.FechaEmpresa();
+        if (m_tela) m_tela->EsqueceRegistrosEmpresa();
+        MessageBoxA(nullptr,
+                    "As movimentações realizadas na base de dados local (Filial), foram atualizadas para a base de "
+                    "dados central (Matriz) com sucesso!\n\nA emissão de cupom fiscal na base de dados local "
+                    "(Filial), também foi finalizada pelo ECF Duplano.",
+                    "Tovra ECF Duplano", MB_OK | MB_ICONINFORMATION);
+    } else {
+        MostraMovimentosPendentes(true, "Tovra ECF Duplano", MB_OK | MB_ICONINFORMATION);
+    }
+    FechaDocumento();
+}

@@ -1,0 +1,148 @@
+#pragma once
+// The till's document: the target of the main menu (menu 128). It keeps the
+// utility library's handle and the digest of the installed-files list, and
+// carries the operations on the open company that several screens share:
+// the upload of movements with its report, the operator change, the
+// company's data reload and the central-database test.
+//
+// Which menu entries are enabled is one pure function of the document's
+// state over the menu table below (kept as data). Every command handler runs
+// its prelude in the table's order: the block test (message 161), the
+// central-database test, the printer identification; then its action.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "contracts/local/RegistrosDPL.h"
+#include "platform/win/Library.h"
+#include "platform/win/WinTypes.h"
+
+class CVendaroFormViewLogica;
+class CZTAppInfo;
+
+// Command numbers of menu 128.
+namespace cmd {
+inline constexpr int AbrirEmpresa = 32774, FecharEmpresa = 32775, AbrirGaveta = 32792,
+                     ConfigurarImpressoraFiscal = 32781, FuncoesAdministrativasTEF = 32785, Sair = 57665,
+                     BarraFerramentas = 59392, BarraStatus = 59393, VendaBalanca = 32786,
+                     InformacoesImpressora = 32800, CuponsFiscaisEmitidos = 32804, MapaResumo = 32805,
+                     LogCOO = 32832, AberturaDia = 32783, FechamentoDia = 32784, Sangrias = 32778,
+                     Suprimentos = 32777, TrocaOperador = 32834, Sincronizar = 32776, IntegracaoComercial = 32790,
+                     LeituraX = 32808, LMFC = 32810, LMFS = 32811, EspelhoMFD = 32812, ArqMFD = 32813,
+                     TabelaProdutos = 32815, Estoque = 32816, DAVEmitidos = 32818, MovimentosECF = 32820,
+                     MeiosPagamento = 32822, IdentificacaoPAFECF = 32824, VendasPeriodo = 32829,
+                     IndiceTecnicoProducao = 32831, ParametrosConfiguracao = 32836,
+                     RelatorioInformacoesImpressora = 32779, NotaPromissoria = 32802, Sintegra = 32797,
+                     DownloadMemoriaFiscal = 32803, Ajuda = 57670, ConteudoIndice = 57666, Sobre = 57664;
+}
+
+// What the enable rules read: the company, the sales screen's flags and the
+// control record's bytes (a right grants when not 0).
+struct SEstadoMenu {
+    bool empresaAberta = false;
+    bool cupomAberto = false;
+    bool bloqueado = false;
+    // The sales screen's own rule for the scale sale.
+    bool vendaBalanca = false;
+    BYTE impressoraMFD = 0;          // 1454
+    BYTE todosDireitos = 0;          // 1460
+    BYTE moduloTEF = 0;              // 1461
+    BYTE direitoConfiguracao = 0;    // 1462
+    BYTE direitoCaixa = 0;           // 1463
+    BYTE direitoDia = 0;             // 1464
+};
+
+// The conditions of an entry's rule; every rule but `SemEmpresa` and
+// `Sempre` also needs an open company.
+enum ERegraMenu : uint32_t {
+    Sempre = 1u << 0,               // enabled whatever the state
+    SemEmpresa = 1u << 1,           // only while no company is open
+    SemCupom = 1u << 2,
+    NaoBloqueado = 1u << 3,
+    DireitoConfiguracao = 1u << 4,
+    DireitoCaixa = 1u << 5,
+    DireitoDia = 1u << 6,
+    TodosDireitos = 1u << 7,
+    ModuloTEF = 1u << 8,
+    ImpressoraMFD = 1u << 9,
+    RegraDaTela = 1u << 10,         // decided by the sales screen (vendaBalanca)
+};
+
+// One entry of menu 128.
+struct SComandoMenu {
+    int id;
+    const char* popup;
+    const char* texto;
+    uint32_t regra;          // ERegraMenu bits
+    bool bloqueio161;        // answers message 161 while the ECF is blocked
+    int identificacao;       // printer identification argument, -1 for none
+    bool central;            // tests the central database first
+};
+
+// The menu table in menu order.
+const std::vector<SComandoMenu>& TabelaMenu();
+// The entry of command `id`, null when the table has none.
+const SComandoMenu* ComandoMenu(int id);
+// The enable rule of command `id` in state `estado` (false for an unknown id).
+bool ComandoHabilitado(int id, const SEstadoMenu& estado);
+
+// The pending-movements report over the store's counts: the four-row form
+// (with the operator changes) or the three-row form.
+std::string TextoMovimentosPendentes(const REG_DPL_CONTAGEM_MOVIMENTOS& contagem, bool quatroLinhas);
+
+class CVendaroDoc {
+public:
+    explicit CVendaroDoc(CZTAppInfo& appInfo);
+    ~CVendaroDoc();
+    CVendaroDoc(const CVendaroDoc&) = delete;
+    CVendaroDoc& operator=(const CVendaroDoc&) = delete;
+
+    void SetFormView(CVendaroFormViewLogica* tela) { m_tela = tela; }
+    CVendaroFormViewLogica* GetFormView() const { return m_tela; }
+    CZTAppInfo& AppInfo() { return m_appInfo; }
+    HMODULE Nuvrel() const { return m_nuvrel; }
+    const std::string& DigestoLista() const { return m_digestoLista; }
+
+    // The state the enable rules read, from the control record and the sales screen.
+    SEstadoMenu EstadoMenu() const;
+    bool Habilitado(int id) const { return ComandoHabilitado(id, EstadoMenu()); }
+    // The prelude of command `id`: message 161 while blocked (marked
+    // commands), the central-database test, the printer identification.
+    // False when the command must stop.
+    bool IniciaComando(int id);
+
+    // What closes the document (and so ends the program): the main window
+    // installs it; without one the document only records that it was closed.
+    void SetFechaDocumento(std::function<void()> fecha) { m_fechaDocumento = std::move(fecha); }
+    void FechaDocumento();
+    bool Fechado() const { return m_fechado; }
+
+    // The central-database test through the bridge; false shows the timed
+    // message of the failure.
+    bool TesteConexaoBaseCentral();
+
+    // Upload of the movements (steps of the synchronisation) and the upload
+    // with its report, which then closes the document.
+    bool SincronizaMovimentos(bool semPergunta, bool fechamentoDia);
+    void RelatorioSincronizacao(bool semPergunta, bool fechamentoDia);
+    // The pending-movements report of the store's counts in a message box.
+    void MostraMovimentosPendentes(bool quatroLinhas, const std::string& legenda, UINT estilo);
+
+    // ---- Company opening and closing, operator change, printer configuration,
+    // ---- reports, X reading, drawer, help and the PAF-ECF list (company and menus)
+
+    // ---- Fiscal day: day opening and closing, supply and withdrawal, printer
+    // ---- information, Mapa Resumo
+
+    // ---- Queries and documents: movements, COO log, promissory note,
+    // ---- Sintegra, commercial integration
+
+private:
+    CZTAppInfo& m_appInfo;
+    CVendaroFormViewLogica* m_tela = nullptr;
+    HMODULE m_nuvrel = nullptr;
+    std::string m_digestoLista;
+    std::function<void()> m_fechaDocumento;
+    bool m_fechado = false;
+};
