@@ -37,7 +37,7 @@ protected:
             return S_OK;
         };
         s.verificaFilialUsuario = [](const std::string&, uint16_t, int32_t) { return S_OK; };
-        s.abreProdutos = [] { return S_OK; };
+        s.abreProdutos = [](const std::string&, uint16_t, int32_t) { return S_OK; };
         s.leTabelaPreco = [this](uint16_t, uint8_t* r) {
             r[kTabelaPrecoIPI] = m_produtos.ipi;
             return S_OK;
