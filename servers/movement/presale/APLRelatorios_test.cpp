@@ -364,3 +364,94 @@ TEST_F(APLRelatorios, ListagemSoDasCanceladasSemDocumentoFiscal) {
 }
 
 }  // namespace
+
+namespace {
+
+// An order pre-sale through the program's services: the price table and the
+// IPI come from the central database's product service.
+TEST_F(APLRelatorios, CaminhoDoPedidoPeloServicoDeProdutos) {
+    {
+        CBaseCentral base;
+        ASSERT_TRUE(base.Abre());
+        auto& s = base.Sessao();
+        s << "INSERT INTO tabela_preco (empresa, tipo, ponteiro, descricao, ipi_no_preco) VALUES"
+             " ('LOJA', 'P', 1, 'VAREJO', 0)";
+        s << "INSERT INTO tabela_preco (empresa, tipo, ponteiro, descricao, ipi_no_preco) VALUES"
+             " ('LOJA', 'P', 2, 'COM IPI', 1)";
+        // Product 40: 1,0000 per unit in branch 1; product 41: 10,00 % in every branch.
+        s << "INSERT INTO produto_ipi (empresa, produto, filial, aliquota, valor_fixo, usa_aliquota) VALUES"
+             " ('LOJA', 40, 1, 0, 10000, 0)";
+        s << "INSERT INTO produto_ipi (empresa, produto, filial, aliquota, valor_fixo, usa_aliquota) VALUES"
+             " ('LOJA', 41, 0, 1000, 0, 1)";
+    }
+    CAPLBase programa;
+    ServicosAPL servicos = ServicosAPLPadrao();
+    servicos.leMestre = [](const std::string&, uint16_t, int32_t, _REG_JQ_MESTREPS* m) {
+        m->iPonteiroFormaPgtoPadrao = 5;
+        m->iDataInicialSistema = MontaDMA(1, 1, 2014);
+        return S_OK;
+    };
+    programa.DefineServicos(servicos);
+    // The branch and user reads of the central database.
+    ASSERT_EQ(programa.Inicializa("LOJA", 1, m_sessao), S_OK);
+
+    struct Caso {
+        const char* nome;
+        uint16_t tabela;
+        uint32_t produto;
+        int64_t unitario8, final4, totalIPI4;
+    } casos[] = {
+        {"table without IPI", 1, 40, 1000000000, 189900, 0},
+        {"value 1,0000 per unit", 2, 40, 1100000000, 209900, 20000},
+        {"rate 10,00 %", 2, 41, 1100000000, 209900, 20000},
+        {"no IPI row", 2, 42, 1000000000, 189900, 0},
+    };
+    // Unit 10,00, discount 0,50501234 per unit kept as 0,5050, quantity 2.
+    for (const Caso& c : casos) {
+        tagREG_JQ_APLPS r{};
+        r.iDataEmissao = kHoje;
+        r.iPonteiroFilial = 1;
+        r.iPonteiroECF = 3;
+        r.lChavePedido = 77;
+        tagREG_JQ_ITENS_APLPS i{};
+        i.vQuantidade = 20000;
+        i.vValorUnitario = 1000000000;
+        i.vValorDescUnit = 50501234;
+        i.iTabPreco = c.tabela;
+        i.regPosProduto.lPonteiroProduto = c.produto;
+        r.pRegItensAPLps = {i};
+        r.iQtdItens = 1;
+        int32_t pos = 0;
+        ASSERT_EQ(programa.GravaAPL(0, r, &pos), S_OK) << c.nome;
+        tagREG_JQ_APLPS lido;
+        ASSERT_EQ(programa.LeAPL(pos, MontaMA(7, 2014), &lido), S_OK) << c.nome;
+        ASSERT_EQ(lido.pRegItensAPLps.size(), 1u);
+        const auto& item = lido.pRegItensAPLps[0];
+        EXPECT_EQ(item.vValorUnitario, c.unitario8) << c.nome;
+        EXPECT_EQ(item.vValorFinalVenda, c.final4) << c.nome;
+        EXPECT_EQ(item.vValorTotalIPI, c.totalIPI4) << c.nome;
+        EXPECT_EQ(lido.vValorDescItens, 10100) << c.nome;
+        EXPECT_EQ(lido.vValorTotal, c.final4) << c.nome;
+        ASSERT_EQ(lido.pRegParcelasAPLps.size(), 1u) << c.nome;
+        EXPECT_EQ(lido.pRegParcelasAPLps[0].vValorParcela, c.final4) << c.nome;
+        EXPECT_EQ(lido.pRegParcelasAPLps[0].iPonteiroFormaPgto, 5) << c.nome;
+        EXPECT_EQ(lido.pRegParcelasAPLps[0].iDataVencimento, kHoje) << c.nome;
+        EXPECT_NE(lido.lNumeroSeqAPL, 0u) << c.nome;
+    }
+    // A price table the central database does not have: its answer, nothing written.
+    tagREG_JQ_APLPS r{};
+    r.iDataEmissao = kHoje;
+    r.iPonteiroFilial = 1;
+    r.lChavePedido = 78;
+    tagREG_JQ_ITENS_APLPS i{};
+    i.vQuantidade = 10000;
+    i.iTabPreco = 9;
+    r.pRegItensAPLps = {i};
+    r.iQtdItens = 1;
+    const int32_t antes = Registros(m_pasta + "JQAP0714.DAT", 168);
+    int32_t pos = 0;
+    EXPECT_EQ(programa.GravaAPL(0, r, &pos), kPradexNaoEncontrado);
+    EXPECT_EQ(Registros(m_pasta + "JQAP0714.DAT", 168), antes);
+}
+
+}  // namespace
