@@ -261,10 +261,11 @@ TEST_F(APLRelatorios, ImpressaoMarcaODiaSemCopiar) {
     ASSERT_EQ(m_base.LeAPL(pos, MontaMA(7, 2014), &lido), S_OK);
     EXPECT_EQ(lido.iDataImpressao, MontaDMA(2, 8, 2014));
     EXPECT_EQ(Registros(m_pasta + "JQAP0714.DAT", 168), antes);
-    // The additional heading of the text document.
+    // The additional heading of the text document, without its control byte.
     std::ifstream f(m_saida + "b.txt", std::ios::binary);
     const std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_NE(texto.find("NÃO É DOCUMENTO FISCAL"), std::string::npos);
+    EXPECT_EQ(texto.find('\xFD'), std::string::npos);
 }
 
 TEST_F(APLRelatorios, FalhaDevolveOHResultENaoDeixaArquivo) {
