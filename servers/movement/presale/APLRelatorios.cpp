@@ -260,6 +260,9 @@ HRESULT CAPLBase::GeraRelatorioAPL(const std::string& bArquivoTmp, const std::st
     tagREG_JQ_APLPS reg;
     hr = LeAPL(lChave, iMesAno, &reg);
     if (FAILED(hr)) return hr;
+    // A position holding no pre-sale (never written, or deleted before its
+    // first print) reads as a zero header: nothing to print or stamp.
+    if (reg.iDataEmissao == 0) return HR(ERRO_APL_ARGUMENTO);
     if (reg.iDataImpressao == 0) {
         // The first print stamps the print day in place; printing never
         // copies a pre-sale.

@@ -281,6 +281,19 @@ TEST_F(APLRelatorios, FalhaDevolveOHResultENaoDeixaArquivo) {
     // answer comes back unchanged, and no file.
     EXPECT_TRUE(FAILED(m_base.GeraRelatorioAPL(arquivo, "Pre-venda", "Loja", MontaMA(7, 2014), 99)));
     EXPECT_FALSE(fs::exists(arquivo));
+    // A month without files and a pre-sale deleted before its first print:
+    // no pre-sale there, nothing stamped or created.
+    EXPECT_EQ(m_base.GeraRelatorioAPL(arquivo, "Pre-venda", "Loja", MontaMA(8, 2014), 1),
+              static_cast<HRESULT>(0x8004081Au));
+    EXPECT_FALSE(fs::exists(m_pasta + "JQAP0814.DAT"));
+    const int32_t excluida = Grava(PreVenda());
+    ASSERT_EQ(m_base.ExcluiAPL(excluida, MontaMA(7, 2014)), S_OK);
+    EXPECT_EQ(m_base.GeraRelatorioAPL(arquivo, "Pre-venda", "Loja", MontaMA(7, 2014), excluida),
+              static_cast<HRESULT>(0x8004081Au));
+    tagREG_JQ_APLPS zero;
+    ASSERT_EQ(m_base.LeAPL(excluida, MontaMA(7, 2014), &zero), S_OK);
+    EXPECT_EQ(zero.iDataImpressao, 0);
+    EXPECT_FALSE(fs::exists(arquivo));
     m_falhaMestre = static_cast<HRESULT>(0x80040999u);
     EXPECT_EQ(m_base.GeraRelatorioAPL(arquivo, "Pre-venda", "Loja", MontaMA(7, 2014), pos), m_falhaMestre);
     EXPECT_FALSE(fs::exists(arquivo));
