@@ -122,9 +122,6 @@ public:
     // One line of the chosen columns 101 to 115 from the item line record;
     // the first line after the heading flag was set also defines them.
     void EmiteCamposItem();
-    REG_LINHA_ITEM_APL& LinhaItem() { return m_linhaItem; }
-    void PedeCabecalhoColunas() { m_cabecalhoColunas = true; }
-    CMontaRelatorio& Relatorio() { return m_relatorio; }
 
     // Converters between interface and disk records.
     static void ConverteCabecalhoLeitura(const REG_AP_DISCO& in, tagREG_JQ_APLPS* out);
