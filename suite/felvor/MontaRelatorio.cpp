@@ -196,7 +196,12 @@ void CMontaRelatorio::SetCabecalhoPeriodo(DMA inicio, DMA fim, int32_t formato) 
     m_anoQuatro = formato == 1;
 }
 
-void CMontaRelatorio::SetCabecalhoAdicional(const std::string& texto) { m_adicionais.push_back(texto); }
+// A heading line drops the control bytes at its start as a body line does
+// (a page break means nothing there).
+void CMontaRelatorio::SetCabecalhoAdicional(const std::string& texto) {
+    bool quebra = false;
+    m_adicionais.push_back(SemControle(texto, &quebra));
+}
 
 int32_t CMontaRelatorio::GetQtdeCampos() const { return static_cast<int32_t>(m_escolhidos.size()); }
 

@@ -221,6 +221,18 @@ TEST_F(MontaRelatorioTeste, TextoEmColunasComCabecalhoEPaginas) {
     EXPECT_EQ(texto.find('\n') - 1, texto.find('\r'));
 }
 
+TEST_F(MontaRelatorioTeste, CabecalhoAdicionalSemBytesDeControle) {
+    CMontaRelatorio r;
+    const std::string arquivo = m_saida + "c.txt";
+    ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "Relatório", 0), S_OK);
+    r.SetCabecalhoAdicional(std::string(1, '\xFD') + "Aviso");
+    r.AdicionaLinha("Corpo");
+    ASSERT_EQ(r.GeraRelatorio(), S_OK);
+    const auto linhas = Linhas(Le(arquivo));
+    ASSERT_GE(linhas.size(), 3u);
+    EXPECT_EQ(linhas[2], "Aviso");
+}
+
 TEST_F(MontaRelatorioTeste, PaginaCheiaComecaOutra) {
     CMontaRelatorio r;
     ASSERT_EQ(r.Inicializa("EMP", 1, 1, "E", "TS", "Teste", m_saida + "r.txt", "R", 0), S_OK);
