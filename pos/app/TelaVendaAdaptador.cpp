@@ -97,8 +97,12 @@ bool CTelaVendaAdaptador::VerificaPermissaoUsuario(int32_t direito) {
     return direito >= 0 && direito <= 0xFFFF && m_tela.VerificaPermissaoUsuario(static_cast<WORD>(direito));
 }
 
-// Provisional: the item cancellation lands with the control panel.
-void CTelaVendaAdaptador::CancelaItemCupom(WORD) {}
+// The screen's item cancellation, on the sale as the payment left it.
+void CTelaVendaAdaptador::CancelaItemCupom(WORD item) {
+    Sincroniza();
+    m_tela.CancelaItemCupom(item);
+    if (m_operacoes > 0) CarregaVenda();
+}
 
 void CTelaVendaAdaptador::OnLimparTela() {
     Sincroniza();

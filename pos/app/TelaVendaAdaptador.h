@@ -8,8 +8,7 @@
 // never overwrites the screen's sale.
 //
 // The four payment dialogs run through SDialogosPagamento (the Qt dialogs
-// unless SetDialogos gives others). The item cancellation, whose owner lands
-// later, answers in its smallest sound form and says so.
+// unless SetDialogos gives others).
 #include <string>
 #include <utility>
 

@@ -57,8 +57,3 @@ void CVendaroVizinhosApp::OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica
     m_executorTEF(*m_adaptador, modulo, tela.bloqueado, [this, &tela] { return RecebimentoContasTEF(tela); });
 }
 
-// ---------------------------------------------------------------- front
-
-void CVendaroVizinhosApp::OnVenderItem(CVendaroFormViewLogica& tela) {
-    CVendaroVizinhosPadrao::OnVenderItem(tela);  // provisional: the item sale
-}

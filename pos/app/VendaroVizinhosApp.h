@@ -34,8 +34,6 @@ public:
     void OnPainelControle(CVendaroFormViewLogica& tela) override;
     bool RecebimentoContasTEF(CVendaroFormViewLogica& tela) override;
     void OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica& tela) override;
-    // Item sale.
-    void OnVenderItem(CVendaroFormViewLogica& tela) override;
 
 private:
     CZTAppInfo& m_appInfo;

@@ -13,6 +13,7 @@
 
 #include "contracts/local/RegistrosDPL.h"
 #include "contracts/servers/FiltroPreVenda.h"
+#include "foundation/dates/DMA.h"
 #include "platform/win/WinTypes.h"
 #include "pos/front/FitaDetalhe.h"
 #include "pos/front/VendaroVizinhos.h"
@@ -109,9 +110,10 @@ public:
     // Key map: true when the key was consumed.
     bool Tecla(ETeclaTela tecla);
     void OnVendaBalanca();
-    void OnFinalizaResumido() { m_vizinhos.OnFinalizaResumido(*this); }
+    void OnFinalizaResumido() {
+        if (!RecusaImpressoraAdiantada()) m_vizinhos.OnFinalizaResumido(*this);
+    }
     void OnPainelControle() { m_vizinhos.OnPainelControle(*this); }
-    void OnVenderItem() { m_vizinhos.OnVenderItem(*this); }
     // TEF bill payment and the TEF administrative functions (document).
     bool RecebimentoContasTEF() { return m_vizinhos.RecebimentoContasTEF(*this); }
     void OnMenuFuncoesAdministrativasTEF() { m_vizinhos.OnMenuFuncoesAdministrativasTEF(*this); }
@@ -237,6 +239,40 @@ public:
     void OnKillFocusTabPrecoServico();
     void OnKillFocusServico() { LeServico(); }
     void LeServico();
+
+    // ---- Coupon opening, item sale and item cancellation
+    // The consumer's identification as the consumer dialog returns it.
+    struct DadosConsumidor {
+        bool juridica = false;
+        std::string documento, nome, endereco;
+    };
+    // Runs the consumer dialog (no parent, `nomeObrigatorio` as its
+    // name-required flag) over `dados`: true on OK. Unset: no dialog.
+    std::function<bool(bool nomeObrigatorio, DadosConsumidor& dados)> executaConsumidor;
+    // The pre-sale being imported: its total value (4 decimals).
+    int64_t valorPreVenda = 0;
+    // Opens a fiscal coupon for the item sale (chave 0) or a pre-sale; true
+    // when a coupon is open on the printer at the end.
+    bool AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVenda);
+    // The scale sale's opening.
+    bool IniciaVenda();
+    // F9, Insert and button 1041: the item of the screen into the coupon.
+    void OnVenderItem();
+    bool VendeItemCupom(REG_DPL_CX_CI& item);
+    bool PreparaItemVenda(REG_DPL_CX_CI& item);
+    void MontaErroVendaItem(_REG_JQIMP_ITEM_CUPOM item);
+    bool VerificaGradesInformadas();
+    bool CancelaItemCupom(int numero);
+    // After the printer refused an item it had printed, the coupon can only
+    // be cancelled: the sale, the item cancellation and the closing keys show
+    // the text and refuse (true) until a new coupon is opened.
+    bool impressoraAdiantada = false;
+    bool RecusaImpressoraAdiantada();
+    // Day, time, COO and CCF of the coupon just opened, read again while the
+    // operator asks; false when the coupon was given up (cancelled, or left
+    // open for the next sale to read again). `hojeSeFalhar`: an unreadable
+    // printer clock gives today's date.
+    bool LeContadoresCupomAberto(bool hojeSeFalhar);
 
 private:
     BYTE ByteControle(size_t deslocamento) const;

@@ -54,8 +54,10 @@ TEST_F(FormViewLogicaTeste, KeyMap) {
     EXPECT_TRUE(m_logica.Tecla(ETeclaTela::F6));
     EXPECT_TRUE(m_logica.Tecla(ETeclaTela::F8));
     EXPECT_FALSE(m_logica.Tecla(ETeclaTela::Outra));
-    EXPECT_EQ(m_vizinhos.chamadas, (std::vector<std::string>{"OnVenderItem", "OnVenderItem", "OnFinalizaResumido",
-                                                               "OnPainelControle"}));
+    EXPECT_EQ(m_vizinhos.chamadas, (std::vector<std::string>{"OnFinalizaResumido", "OnPainelControle"}));
+    // F9 and Insert sell the item of the screen: without a price table, message 169 each.
+    ASSERT_EQ(m_caixas->count(), 2u);
+    EXPECT_EQ(m_caixas->last().text, CarregaMensagem(169, "JQ"));
 }
 
 TEST_F(FormViewLogicaTeste, ScalesWhileBlockedShowMessage161Only) {

@@ -19,6 +19,7 @@
 #include "pos/front/ControlesItemQt.h"
 #include "pos/front/DibWnd.h"
 #include "pos/front/VendaroApp.h"
+#include "pos/front/VendaroDialogosQt.h"
 #include "pos/front/VendaroFormView.h"
 #include "pos/front/VendaroVizinhosPadrao.h"
 #include "suite/corvel/CorvelEdit.h"
@@ -108,6 +109,17 @@ CVendaroFormView::CVendaroFormView(QWidget* pai, CZTAppInfo* appInfo, IVendaroVi
     controles.servico = dynamic_cast<CEditServicoDpl*>(Controle(ctl::Servico));
     m_controlesItem = std::make_unique<CControlesItemQt>(controles);
     m_logica->controlesItem = m_controlesItem.get();
+    // Coupon opening: the consumer's identification.
+    m_logica->executaConsumidor = [](bool nomeObrigatorio, CVendaroFormViewLogica::DadosConsumidor& dados) {
+        CVendaroConsumidor dialogo(nullptr);
+        dialogo.SetNomeObrigatorio(nomeObrigatorio ? 1 : 0);
+        if (dialogo.exec() != QDialog::Accepted) return false;
+        dados.juridica = dialogo.GetJuridica() != 0;
+        dados.documento = dialogo.GetCPF_CNPJ();
+        dados.nome = dialogo.GetNome();
+        dados.endereco = dialogo.GetEndereco();
+        return true;
+    };
     setEnabled(false);
 }
 

@@ -49,9 +49,13 @@ protected:
 
 TEST_F(FormViewQtTeste, F9AndInsertSellTheItem) {
     m_vizinhos.chamadas.clear();
+    m_caixas->Clear();
     Tecla(Qt::Key_F9);
     Tecla(Qt::Key_Insert);
-    EXPECT_EQ(m_vizinhos.chamadas, (std::vector<std::string>{"OnVenderItem", "OnVenderItem"}));
+    // The screen's own sale: without a price table, message 169 each time.
+    EXPECT_TRUE(m_vizinhos.chamadas.empty());
+    ASSERT_EQ(m_caixas->count(), 2u);
+    EXPECT_EQ(m_caixas->last().text, CarregaMensagem(169, "JQ"));
 }
 
 TEST_F(FormViewQtTeste, F12WhileBlockedShows161AndNoDialog) {

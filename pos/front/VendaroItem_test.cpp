@@ -187,18 +187,21 @@ TEST_F(EntradaItem, GradesFiveZeroSevenEnableFirstAndThird) {
 
 TEST_F(EntradaItem, ScannedBarcodeSellsOnceUnlessLeftWithF4) {
     Produtos(0, 0);
+    // A coupon the printer got ahead of: every sale attempt shows its box.
+    m_logica->cupomAberto = true;
+    m_logica->impressoraAdiantada = true;
     m_controles.barras = true;
     m_controles.lidas.iPonteiroItemGrade2 = 4;
+    const size_t antes = m_caixas->count();
     m_logica->OnKillFocusProduto();
     EXPECT_EQ(m_tela.textos[ctl::Produto], "");
-    EXPECT_EQ(m_vizinhos.chamadas, std::vector<std::string>{"OnVenderItem"});
+    EXPECT_EQ(m_caixas->count(), antes + 1);
     EXPECT_EQ(m_controles.itens[1], 4);
 
-    m_vizinhos.chamadas.clear();
     m_tela.textos[ctl::Produto] = "7891234567895";
     m_controles.f4 = true;
     m_logica->OnKillFocusProduto();
-    EXPECT_TRUE(m_vizinhos.chamadas.empty());
+    EXPECT_EQ(m_caixas->count(), antes + 1);
     EXPECT_EQ(m_tela.textos[ctl::Produto], "7891234567895");
     EXPECT_FALSE(m_controles.f4);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // What the sales screen asks of its neighbours: the payment panel, the
-// document's ECF reload, the scales and the item sale.
+// document's ECF reload and the scales.
 // The default implementation (CVendaroVizinhosPadrao) is provisional: each
 // entry is replaced when its neighbour lands. Tests use a recording fake.
 #include <string>
@@ -37,8 +37,6 @@ public:
     virtual void LePesoBalanca() = 0;
     virtual bool FechaPortaSerial() = 0;
     virtual bool FinalizaBalanca() = 0;
-    // Item sale.
-    virtual void OnVenderItem(CVendaroFormViewLogica& tela) = 0;
     // TEF bill payment and the TEF administrative functions (document).
     // The bill payment with a zero amount, for the administrative dialog.
     virtual bool RecebimentoContasTEF(CVendaroFormViewLogica& tela) = 0;

@@ -30,7 +30,6 @@ public:
     void LePesoBalanca() override {}
     bool FechaPortaSerial() override { return true; }
     bool FinalizaBalanca() override { return true; }
-    void OnVenderItem(CVendaroFormViewLogica&) override {}
     // TEF bill payment and the TEF administrative functions (document):
     // without the payment module, no bill payment; the menu refuses while blocked.
     bool RecebimentoContasTEF(CVendaroFormViewLogica&) override { return false; }

@@ -183,7 +183,6 @@ public:
         chamadas.push_back("FinalizaBalanca");
         return true;
     }
-    void OnVenderItem(CVendaroFormViewLogica&) override { chamadas.push_back("OnVenderItem"); }
     // TEF bill payment and the TEF administrative functions.
     bool RecebimentoContasTEF(CVendaroFormViewLogica&) override {
         chamadas.push_back("RecebimentoContasTEF");

@@ -1,0 +1,237 @@
+// The item sale killed at each named point, in a process of its own, with
+// the simulated printer living on; the sales screen's start then runs in a
+// fresh process. No coupon stays open, every opened one is cancelled once
+// and stored at most once, cancelled; the mirror ends empty; a second start
+// changes nothing.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/IniFile.h"
+#include "platform/win/Profile.h"
+#include "platform/win/ZtRoot.h"
+#include "pos/front/CupomPerfil.h"
+#include "pos/front/Instalador.h"
+#include "pos/store/VendaroDados.h"
+#include "pos/store/ZTAppInfo.h"
+#include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/SementeDemo.h"
+
+namespace {
+
+std::string Ajudante() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "zt_venda_ajudante").string();
+}
+
+std::string Le(const std::string& caminho) {
+    std::ifstream e(caminho, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+}
+
+// Runs the helper; the status as waitpid gives it.
+int Executa(const std::string& passo, const std::string& pontoMorte) {
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        if (pontoMorte.empty())
+            ::unsetenv("ZT_PONTO_MORTE");
+        else
+            ::setenv("ZT_PONTO_MORTE", pontoMorte.c_str(), 1);
+        const std::string programa = Ajudante();
+        ::execl(programa.c_str(), programa.c_str(), passo.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(filho, &status, 0);
+    return status;
+}
+
+// Runs the sale until the simulated printer stops inside the commit that
+// follows the named point, and kills it there.
+bool MataDentroDoComando(const std::string& ponto, const std::string& marca) {
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        ::unsetenv("ZT_PONTO_MORTE");
+        ::setenv("ZT_VENDA_PAUSA_EM", ponto.c_str(), 1);
+        ::setenv("ZT_VENDA_PAUSA_ARQ", marca.c_str(), 1);
+        const std::string programa = Ajudante();
+        ::execl(programa.c_str(), programa.c_str(), "vende", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    bool parou = false;
+    for (int i = 0; i < 3000 && !parou; ++i) {
+        parou = std::filesystem::exists(marca);
+        if (!parou) ::usleep(10000);
+    }
+    ::kill(filho, SIGKILL);
+    int status = 0;
+    ::waitpid(filho, &status, 0);
+    // The printer lives on without the pause.
+    std::ofstream(ZtPath("ecfsim/control")) << "clock 2026-12-14 10:20:30\n";
+    return parou;
+}
+
+struct CasoQueda {
+    const char* nome;
+    const char* ponto;
+    bool dentroDoComando;   // the point arms the printer's pause instead
+};
+
+class VendaQuedaTeste : public ZtRootTest, public ::testing::WithParamInterface<CasoQueda> {
+protected:
+    void SetUp() override {
+        AfxSetRegistryKey("ZT Rezoruvi");
+        AfxSetProfileName("Vendaro");
+        const ResultadoInstalacao instalacao = InstalaTovra(ZtSourceDir() + "data");
+        ASSERT_TRUE(instalacao.ok);
+        const std::string arquivos = ZtPath("bema/");
+        ::mkdir(arquivos.c_str(), 0755);
+        ASSERT_TRUE(WritePrivateProfileStringA("Sistema", "Path", arquivos.c_str(),
+                                               (instalacao.pastaInstalacao + "BemaFI32.ini").c_str()));
+        ::mkdir(ZtPath("ecfsim").c_str(), 0755);
+        ::mkdir(ZtPath("exporta").c_str(), 0755);
+        std::ofstream(ZtPath("ecfsim/control")) << "clock 2026-12-14 10:20:30\n";
+        ASSERT_TRUE(m_baseTeste.Prepara(ZtBackendTeste::sqlite));
+        int32_t sessao = 0;
+        {
+            CBaseCentral base;
+            OpcoesDemo opcoes;
+            opcoes.produtos = 4;
+            opcoes.servicos = 1;
+            opcoes.clientes = 1;
+            opcoes.usuarios = {{1, "SUPERVISOR", "Senha-Sup1", true, std::string(33, '1')}};
+            sessao = ZtCarregaBaseDemo(base, opcoes, kEmpresaDemo);
+            ASSERT_NE(sessao, 0);
+        }
+        m_app = std::make_unique<CZTAppInfo>();
+        REG_DPL_CONTROLE& c = m_app->GetControle();
+        std::strcpy(c.cCodigoEmpresa, kEmpresaDemo);
+        c.iUsuario = 1;
+        c.lSessao = sessao;
+        c.cEmpresaLinhaComando = 1;
+        ASSERT_TRUE(m_app->AbreEmpresa());
+        CVendaroDados dados;
+        const std::string e = m_app->GetCodigoEmpresa();
+        ASSERT_TRUE(dados.AtualizaMestreECF(e, c.iUsuario, c.lSessao));
+        ASSERT_TRUE(dados.AtualizaCadEmissores(e, c.iUsuario, c.lSessao));
+        ASSERT_TRUE(dados.AtualizaCadUsuarios(e, c.iUsuario, c.lSessao));
+        ASSERT_TRUE(dados.AtualizaCadFormaPgto(e, c.iUsuario, c.lSessao));
+        ASSERT_TRUE(dados.AtualizaCadProdutos(e, c.iUsuario, c.lSessao));
+        ASSERT_TRUE(dados.AtualizaCadTabPrePro(e, c.iUsuario, c.lSessao));
+        ASSERT_TRUE(dados.AtualizaCadAliqFil(e, c.iUsuario, c.lSessao));
+        std::strcpy(c.cNumeroSerie, "BESIM000001");
+        c.iPonteiroECF = 1;
+        c.iFilial = 1;
+        std::strcpy(c.cUF, "SP");
+        ASSERT_TRUE(dados.GravaControle(c));
+        std::ofstream(ZtPath("controle.bin"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(&c), sizeof c);
+    }
+    void TearDown() override {
+        m_app.reset();
+        AfxSetRegistryKey(nullptr);
+    }
+
+    std::string Estado() const { return Le(ZtPath("ecfsim/bematech-COM1/state")); }
+    // The simulator's COO counter and whether a coupon is open.
+    int32_t Coo() const {
+        const std::string s = Estado();
+        const auto p = s.find("\ncounters\t");
+        return p == std::string::npos ? 0 : std::atoi(s.c_str() + p + 10);
+    }
+    bool CupomAberto() const { return Estado().find("\ncoupon\topen") != std::string::npos; }
+    // Journal blocks of fiscal coupons cancelled with COO `coo`.
+    int CancelamentosNoJornal(int32_t coo) const {
+        const std::string j = Le(ZtPath("ecfsim/bematech-COM1/mfd.txt"));
+        const std::string cabeca = "@DOC CF " + std::to_string(coo) + " ";
+        int n = 0;
+        for (size_t p = j.find(cabeca); p != std::string::npos; p = j.find(cabeca, p + 1)) {
+            const size_t fim = j.find("@END", p);
+            if (j.substr(p, fim - p).find("CUPOM CANCELADO") != std::string::npos) ++n;
+        }
+        return n;
+    }
+    std::vector<REG_DPL_CX_CC> CuponsGravados() const {
+        const std::string bruto = Le(m_app->GetNomeArquivo(ARQ_DPL_CX_CC, kEmpresaDemo));
+        std::vector<REG_DPL_CX_CC> r(bruto.size() / sizeof(REG_DPL_CX_CC));
+        if (!r.empty()) std::memcpy(static_cast<void*>(r.data()), bruto.data(), r.size() * sizeof(REG_DPL_CX_CC));
+        return r;
+    }
+    std::string Arquivos() const {
+        std::string r;
+        for (uint16_t n = 1; n <= 5; ++n) r += Le(m_app->GetNomeArquivo(n, kEmpresaDemo)) + "|";
+        return r;
+    }
+
+    ZtBaseTeste m_baseTeste;
+    std::unique_ptr<CZTAppInfo> m_app;
+};
+
+TEST_P(VendaQuedaTeste, NextStartLeavesPrinterAndFilesConsistent) {
+    const CasoQueda& caso = GetParam();
+    const int32_t cooAntes = Coo();
+    if (caso.dentroDoComando) {
+        ASSERT_TRUE(MataDentroDoComando(caso.ponto, ZtPath("parado")));
+    } else {
+        const int status = Executa("vende", caso.ponto);
+        if (*caso.ponto)
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        else
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    const int32_t cooVenda = Coo();
+    const bool abriu = cooVenda > cooAntes;
+    if (std::string(caso.ponto) != "venda-antes-abrecupom") EXPECT_TRUE(abriu);
+    if (abriu) EXPECT_TRUE(CupomAberto());
+
+    const int status = Executa("inicio", "");
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(CupomAberto());
+    if (abriu) EXPECT_EQ(CancelamentosNoJornal(cooVenda), 1);
+    int registros = 0;
+    for (const REG_DPL_CX_CC& c : CuponsGravados()) {
+        if (c.lNumeroCupom != cooVenda || cooVenda == 0) continue;
+        ++registros;
+        EXPECT_EQ(c.cStatus, 1);
+    }
+    EXPECT_LE(registros, 1);
+    const REG_DPL_CX_CC espelho = LeCupomCabecalho();
+    EXPECT_EQ(espelho.lNumeroCupom, 0);
+    EXPECT_TRUE(LeCupomItens().empty());
+    EXPECT_TRUE(LeCupomFitaDetalhe().empty());
+
+    const std::string estado = Estado(), arquivos = Arquivos();
+    const int denovo = Executa("inicio", "");
+    ASSERT_TRUE(WIFEXITED(denovo));
+    EXPECT_EQ(WEXITSTATUS(denovo), 0);
+    EXPECT_EQ(Estado(), estado);
+    EXPECT_EQ(Arquivos(), arquivos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pontos, VendaQuedaTeste,
+    ::testing::Values(CasoQueda{"SemQueda", "", false},
+                      CasoQueda{"AntesDeAbrir", "venda-antes-abrecupom", false},
+                      CasoQueda{"DepoisDeAbrir", "venda-apos-abrecupom", false},
+                      CasoQueda{"DepoisDoLogCOO", "venda-apos-logcoo", false},
+                      CasoQueda{"DepoisDoCabecalho", "venda-apos-cabecalho", false},
+                      CasoQueda{"DepoisDoVendeItem", "venda-apos-vendeitem", false},
+                      CasoQueda{"DepoisDaGravacao", "venda-apos-gravacao", false},
+                      CasoQueda{"DepoisDoCancelaItem", "venda-apos-cancelaitem", false},
+                      CasoQueda{"DentroDoComandoDaImpressora", "venda-apos-cabecalho", true}),
+    [](const ::testing::TestParamInfo<CasoQueda>& i) { return std::string(i.param.nome); });
+
+}  // namespace

@@ -1,0 +1,118 @@
+// A till for the item sale's crash tests, run as its own process on the
+// ZT_ROOT the test prepared (installation, company files, simulated printer,
+// the control record in controle.bin):
+//   zt_venda_ajudante vende    sells product 4 twice, cancels item 1, sells again
+//   zt_venda_ajudante inicio   the sales screen's start: a coupon left open is
+//                              rebuilt from the mirror and cancelled
+// ZT_PONTO_MORTE names the point where it kills itself; ZT_VENDA_PAUSA_EM
+// names one where it arms the simulated printer to stop inside its next
+// commit (creating ZT_VENDA_PAUSA_ARQ there), for the test to kill it.
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "foundation/errors/PontoMorte.h"
+#include "platform/win/Profile.h"
+#include "platform/win/ScriptedMessageBox.h"
+#include "platform/win/ZtRoot.h"
+#include "pos/app/VendaroVizinhosApp.h"
+#include "pos/front/VendaroItem.h"
+#include "pos/front/testing/TelaVendaFalsa.h"
+#include "pos/store/ZTAppInfo.h"
+#include "printer/core/Espera.h"
+#include "printer/core/Lumeta.h"
+
+namespace {
+
+class Controles : public IControlesItem {
+public:
+    uint16_t GetCodigoTabPrecoProduto() override { return 1; }
+    uint16_t GetCodigoTabPrecoServico() override { return 1; }
+    bool GetConsiderarIPIPrecoVenda() override { return false; }
+    uint16_t GetTabPreco() override { return 1; }
+    void SetTabPreco(uint16_t) override {}
+    void SetPosicaoPro(uint32_t) override {}
+    void GetGradesPro(_REG_POSICAO_PRODUTOPS& p) override {
+        p = {};
+        p.lPonteiroProduto = 4;
+    }
+    bool IsModoCodigoBarras() override { return false; }
+    void GetPosicaoGrades(_REG_POSICAO_PRODUTOPS& p) override { GetGradesPro(p); }
+    bool GetTeclouF4() override { return false; }
+    void SetTeclouF4(bool) override {}
+    void SetGradePro(int, uint16_t) override {}
+    void SetPosicaoGradeProItem(int, uint16_t) override {}
+    uint16_t GetPosicaoGradeProItem(int) override { return 0; }
+    uint16_t GetTabPrecoSer() override { return 1; }
+    void SetTabPrecoSer(uint16_t) override {}
+    uint32_t GetPosicaoSer() override { return 0; }
+    void SetPosicaoSer(uint32_t) override {}
+};
+
+std::string Le(const std::string& caminho) {
+    std::ifstream e(caminho, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 64;
+    const std::string passo = argv[1];
+    AfxSetRegistryKey("ZT Rezoruvi");
+    AfxSetProfileName("Vendaro");
+    auto caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend backend(caixas);
+    DefineEsperaLumeta([](DWORD) {});
+
+    const std::string bruto = Le(ZtPath("controle.bin"));
+    CZTAppInfo app;
+    if (bruto.size() != sizeof(REG_DPL_CONTROLE)) return 65;
+    std::memcpy(&app.GetControle(), bruto.data(), sizeof(REG_DPL_CONTROLE));
+    app.SetPastaExportacao(ZtPath("exporta/"));
+    if (!InicializaImpressoraFiscal()) return 66;
+
+    const char* pausaEm = std::getenv("ZT_VENDA_PAUSA_EM");
+    const char* pausaArq = std::getenv("ZT_VENDA_PAUSA_ARQ");
+    if (pausaEm && pausaArq)
+        DefineObservadorPontoMorte([=](const char* nome) {
+            if (std::strcmp(nome, pausaEm) != 0) return;
+            std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "pause-commit " << pausaArq << "\n";
+        });
+
+    CTelaFormularioFalsa tela;
+    CImpressoraTela impressora;
+    CVendaroVizinhosApp vizinhos(app);
+    CVendaroFormViewLogica logica(tela, vizinhos, impressora, app);
+    vizinhos.Liga(logica, nullptr);
+    vizinhos.Adaptador()->SetDialogos({});
+    Controles controles;
+    logica.controlesItem = &controles;
+    int resultado = 0;
+    if (passo == "vende") {
+        const auto item = [&] {
+            tela.valores[ctl::Quantidade] = 100000000;
+            tela.casas[ctl::Quantidade] = 3;
+            tela.valores[ctl::ValorUnitario] = 298000000;
+            tela.casas[ctl::ValorUnitario] = 2;
+            tela.valores[ctl::DescontoUnitario] = 0;
+            logica.OnVenderItem();
+        };
+        item();
+        item();
+        if (!logica.CancelaItemCupom(1)) resultado = 2;
+        item();
+        if (logica.Itens().size() != 3) resultado = 3;
+    } else if (passo == "inicio") {
+        logica.ReiniciaCupom();
+        resultado = logica.cupomAberto ? 4 : 0;
+    } else {
+        resultado = 64;
+    }
+    logica.controlesItem = nullptr;
+    FinalizaImpressoraFiscal();
+    return resultado;
+}

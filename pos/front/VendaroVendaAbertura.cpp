@@ -1,0 +1,285 @@
+// The sales screen's coupon openings: the item and pre-sale sale
+// (AbreCupomFiscal) and the scale sale (IniciaVenda).
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "foundation/dates/Relogio.h"
+#include "foundation/errors/PontoMorte.h"
+#include "foundation/errors/ZTMensagem.h"
+#include "platform/win/MessageBox.h"
+#include "pos/front/VendaroFormViewLogica.h"
+#include "pos/store/VendaroDados.h"
+#include "printer/core/Lumeta.h"
+#include "suite/nuvrel/Nuvrel.h"
+#include "suite/wobrel/Wobrel.h"
+
+namespace {
+
+constexpr const char* kTextoClienteBloqueado =
+    "A venda para o cliente informado está bloqueada pelo Tovra Financeiro.";
+constexpr const char* kTextoImpressoraNaoResponde = "Impressora não responde. Tentar novamente?";
+constexpr const char* kLegendaSemHifen = "Tovra ECF Duplano";
+
+std::string Campo(const char* texto, size_t tamanho) { return std::string(texto, strnlen(texto, tamanho)); }
+
+std::string Separador() { return std::string(67, '-'); }
+std::string Titulo() { return std::string(19, ' ') + "***** CUPOM FISCAL *****"; }
+std::string LinhaColunas() {
+    return "Item/Código/Descrição" + std::string(14, ' ') + "Qtd/Un x Vlr Unit." + std::string(6, ' ') + "Vlr Item";
+}
+
+bool EstadoSC(const REG_DPL_CONTROLE& controle) {
+    const std::string uf = Campo(controle.cUF, sizeof controle.cUF);
+    return uf.size() >= 2 && std::toupper(static_cast<unsigned char>(uf[0])) == 'S' &&
+           std::toupper(static_cast<unsigned char>(uf[1])) == 'C' && uf.find_first_not_of(' ', 2) == std::string::npos;
+}
+
+int32_t Numero(const char* texto) { return static_cast<int32_t>(std::strtoul(texto, nullptr, 10)); }
+
+}  // namespace
+
+bool CVendaroFormViewLogica::LeContadoresCupomAberto(bool hojeSeFalhar) {
+    for (;;) {
+        WORD dia = 0;
+        DWORD hora = 0;
+        bool ok = m_impressora.DataHoraImpressora(dia, hora);
+        if (!ok && hojeSeFalhar) {
+            dia = PegaDMAHoje();
+            hora = static_cast<DWORD>(m_cabecalho.lHoraEmissao);
+            ok = true;
+        }
+        char ccf[32] = {}, coo[32] = {};
+        ok = ok && m_impressora.ContadorCupomFiscal(ccf);
+        ok = ok && m_impressora.NumeroCupom(coo);
+        if (ok && dia != 0 && Numero(coo) != 0) {
+            m_cabecalho.iDataEmissao = dia;
+            m_cabecalho.lHoraEmissao = static_cast<int32_t>(hora);
+            m_cabecalho.lNumeroCCF = Numero(ccf);
+            m_cabecalho.lNumeroCupom = Numero(coo);
+            return true;
+        }
+        // A coupon without its day and COO would collide with another on
+        // the central key: read again, or give the coupon up.
+        if (MessageBoxA(nullptr, kTextoImpressoraNaoResponde, kLegendaTela, MB_YESNO | MB_ICONQUESTION) == IDYES)
+            continue;
+        if (!::CancelaCupom()) {
+            // Still open: the flag stays, and the next sale reads again.
+            ZTMensagem(206, "JQ");
+            return false;
+        }
+        cupomAberto = false;
+        EsvaziaVenda();
+        m_nomeConsumidor.clear();
+        return false;
+    }
+}
+
+bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVenda) {
+    const bool preVenda = chave != 0;
+    bool aberto = false;
+    if (!m_impressora.TemCupomAberto(&aberto)) {
+        ZTMensagem(134, "JQ");
+        return false;
+    }
+    if (aberto) {
+        cupomAberto = true;
+        return true;
+    }
+    if (!IdentificaImpressora(false)) return false;
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+
+    const auto pergunta = [&](int numero, int campo) {
+        if (MessageBoxA(nullptr, CarregaMensagem(numero, 12).c_str(), kLegendaTela,
+                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+            return false;
+        m_tela.Foca(campo);
+        return true;
+    };
+    if (m_cabecalho.lPonteiroCliente == 0 && ByteControle(1467) == 1 && !preVenda &&
+        pergunta(171, ctl::Cliente))
+        return false;
+    REG_DPL_CLIENTES cliente{};
+    if (m_cabecalho.lPonteiroCliente != 0) {
+        int32_t registro = 0;
+        if (!dados.LeClientePosicao(empresa, m_cabecalho.lPonteiroCliente, &cliente, &registro)) {
+            ZTMensagem(141, "JQ");
+            return false;
+        }
+        // Only the customer accepted at 1004 for this sale (granted right
+        // 12 there) passes the financial module's block.
+        if (cliente.cBloqueado != 0 && cliente.lPonteiroCliente != clienteAceito) {
+            AfxMessageBox(kTextoClienteBloqueado, MB_OK | MB_ICONWARNING);
+            return false;
+        }
+    }
+    if (m_cabecalho.iPonteiroVendedor == 0 && ByteControle(1491) == 1 && !preVenda &&
+        pergunta(172, ctl::Vendedor))
+        return false;
+    if (ByteControle(1468) == 1 && !preVenda &&
+        MessageBoxA(nullptr, "Deseja abrir um cupom fiscal?", kLegendaTela, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+
+    DadosConsumidor consumidor;
+    if (m_cabecalho.lPonteiroCliente != 0) {
+        consumidor.documento = Campo(cliente.cCPF_CNPJ, sizeof cliente.cCPF_CNPJ);
+        consumidor.nome = Campo(cliente.cNome, sizeof cliente.cNome);
+        consumidor.endereco = Campo(cliente.cEndereco, sizeof cliente.cEndereco);
+    } else {
+        const bool obrigatorio = preVenda && EstadoSC(controle) && ByteControle(1503) == 1 &&
+                                 valorPreVenda > 2000000;
+        if (ByteControle(1469) == 1 || obrigatorio) {
+            do {
+                if (obrigatorio) ZTMensagem(143, "JQ");
+                DadosConsumidor resposta = consumidor;
+                if (executaConsumidor && executaConsumidor(obrigatorio, resposta)) consumidor = resposta;
+                if (!executaConsumidor) break;
+            } while (obrigatorio && (consumidor.documento.empty() || consumidor.nome.empty()));
+        }
+    }
+
+    PontoMorte("venda-antes-abrecupom");
+    if (!::AbreCupom(consumidor.documento, consumidor.nome, consumidor.endereco)) {
+        ZTMensagem(206, "JQ");
+        return false;
+    }
+    PontoMorte("venda-apos-abrecupom");
+    cupomAberto = true;
+    impressoraAdiantada = false;
+    RegistraLogCOO(preVenda ? 19 : 5);
+    PontoMorte("venda-apos-logcoo");
+    if (!LeContadoresCupomAberto(false)) return false;
+    m_cabecalho.cPessoaFisJur = consumidor.juridica ? 1 : 0;
+    m_nomeConsumidor = consumidor.nome;
+    std::memset(m_cabecalho.cCPF_CNPJ, 0, sizeof m_cabecalho.cCPF_CNPJ);
+    std::memcpy(m_cabecalho.cCPF_CNPJ, consumidor.documento.data(), std::min<size_t>(19, consumidor.documento.size()));
+
+    m_tela.SetValor(ctl::SubTotal, 0, 2);
+    m_tela.LimpaLista();
+    m_fita.clear();
+    for (int c : {ctl::PreVenda, ctl::Cliente, ctl::Vendedor}) m_tela.Habilita(c, false);
+
+    char linha[300];
+    if (preVenda) {
+        std::snprintf(linha, sizeof linha, "Pré-Venda: %s  Número: %d", FormataChaveMA(chave).c_str(), numeroPreVenda);
+        AdicionaLinhaFitaDetalhe(linha);
+    }
+    std::snprintf(linha, sizeof linha, "%s %s  COO: %.6d", MontaData(m_cabecalho.iDataEmissao, false).c_str(),
+                  MontaHora(m_cabecalho.lHoraEmissao, true).c_str(), m_cabecalho.lNumeroCupom);
+    AdicionaLinhaFitaDetalhe(linha);
+    if (!consumidor.documento.empty()) AdicionaLinhaFitaDetalhe("CPF/CNPJ: " + consumidor.documento);
+    if (!consumidor.nome.empty()) AdicionaLinhaFitaDetalhe("Nome/Razão Social: " + consumidor.nome);
+    if (!consumidor.endereco.empty()) AdicionaLinhaFitaDetalhe("Endereço: " + consumidor.endereco);
+    for (const std::string& l : {Separador(), Titulo(), Separador(), LinhaColunas(), Separador()})
+        AdicionaLinhaFitaDetalhe(l);
+    PontoMorte("venda-apos-cabecalho");
+    return true;
+}
+
+bool CVendaroFormViewLogica::IniciaVenda() {
+    if (cupomAberto) {
+        m_tela.Mostra(ctl::LimparTela, false);
+        return true;
+    }
+    if (!IdentificaImpressora(false)) return false;
+    m_tela.LimpaLista();
+    m_fita.clear();
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+    if (ByteControle(1468) == 1 &&
+        ZTConfirmacao("Deseja abrir o Cupom Fiscal para iniciar esta venda?", kLegendaTela) != IDYES)
+        return false;
+    if (ByteControle(1457) == 1) {
+        bool gaveta = false;
+        if (::VerificaEstadoGaveta(gaveta) && gaveta) {
+            MessageBoxA(nullptr, "Feche a gaveta antes de iniciar a próxima venda!", kLegendaSemHifen,
+                        MB_ICONERROR | MB_SYSTEMMODAL);
+            return false;
+        }
+    }
+    const std::string textoCliente = m_tela.GetTexto(ctl::Cliente);
+    REG_DPL_CLIENTES cliente{};
+    bool temCliente = false;
+    if (textoCliente.empty()) {
+        if (ByteControle(1467) == 1 &&
+            ZTConfirmacao("Deseja informar o cliente para esta venda?", kLegendaTela) == IDYES) {
+            m_tela.Habilita(ctl::Cliente, true);
+            m_tela.Foca(ctl::Cliente);
+            return false;
+        }
+    } else if (!dados.LocalizaClientePorTexto(empresa, textoCliente, &cliente)) {
+        MessageBoxA(nullptr, "Não foi possivel acessar os dados cadastrais do cliente!", kLegendaSemHifen,
+                    MB_ICONERROR | MB_SYSTEMMODAL);
+    } else {
+        // The text typed at the scale sale is not an accepted customer.
+        if (cliente.cBloqueado != 0 && cliente.lPonteiroCliente != clienteAceito) {
+            AfxMessageBox(kTextoClienteBloqueado, MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        temCliente = true;
+        m_cabecalho.lPonteiroCliente = static_cast<int32_t>(cliente.lPonteiroCliente);
+        m_tela.Habilita(ctl::Cliente, false);
+    }
+    const std::string textoVendedor = m_tela.GetTexto(ctl::Vendedor);
+    if (!textoVendedor.empty()) {
+        REG_DPL_VENDEDORES vendedor{};
+        if (!dados.LocalizaVendedorPorTexto(empresa, textoVendedor, &vendedor)) {
+            MessageBoxA(nullptr, "Não foi possivel acessar os dados cadastrais do vendedor!", kLegendaSemHifen,
+                        MB_ICONERROR | MB_SYSTEMMODAL);
+            m_tela.Habilita(ctl::Vendedor, true);
+            m_tela.Foca(ctl::Vendedor);
+            return false;
+        }
+        m_cabecalho.iPonteiroVendedor = vendedor.iPonteiroVendedor;
+        m_tela.Habilita(ctl::Vendedor, false);
+    }
+    m_tela.Habilita(ctl::PreVenda, false);
+    m_cabecalho.iPonteiroECF = controle.iPonteiroECF;
+
+    DadosConsumidor consumidor;
+    if (temCliente && cliente.lPonteiroCliente > 0) {
+        consumidor.documento = Campo(cliente.cCPF_CNPJ, sizeof cliente.cCPF_CNPJ);
+        consumidor.nome = Campo(cliente.cNome, sizeof cliente.cNome);
+        consumidor.endereco = Campo(cliente.cEndereco, sizeof cliente.cEndereco);
+    } else if (ByteControle(1469) != 0 && executaConsumidor) {
+        DadosConsumidor resposta;
+        if (executaConsumidor(false, resposta)) {
+            consumidor = resposta;
+            m_cabecalho.cPessoaFisJur = consumidor.juridica ? 1 : 0;
+        }
+    }
+    std::memset(m_cabecalho.cCPF_CNPJ, 0, sizeof m_cabecalho.cCPF_CNPJ);
+    std::memcpy(m_cabecalho.cCPF_CNPJ, consumidor.documento.data(), std::min<size_t>(19, consumidor.documento.size()));
+    m_nomeConsumidor = consumidor.nome;
+
+    PontoMorte("venda-antes-abrecupom");
+    if (!::AbreCupom(consumidor.documento.substr(0, 30), consumidor.nome.substr(0, 30),
+                     consumidor.endereco.substr(0, 80)))
+        return false;
+    PontoMorte("venda-apos-abrecupom");
+    cupomAberto = true;
+    impressoraAdiantada = false;
+    // The day falls back to the system clock; the COO and CCF must be read.
+    if (!LeContadoresCupomAberto(true)) return false;
+
+    char linha[300];
+    std::snprintf(linha, sizeof linha, "%s  %s  COO: %.6i", MontaData(m_cabecalho.iDataEmissao, false).c_str(),
+                  MontaHora(m_cabecalho.lHoraEmissao, false).c_str(), m_cabecalho.lNumeroCupom);
+    AdicionaLinhaFitaDetalhe(linha);
+    AdicionaLinhaFitaDetalhe(Separador());
+    AdicionaLinhaFitaDetalhe(Titulo());
+    if (!consumidor.documento.empty()) AdicionaLinhaFitaDetalhe("CPF: " + consumidor.documento);
+    for (const std::string& l : {Separador(), LinhaColunas(), Separador()}) AdicionaLinhaFitaDetalhe(l);
+    PontoMorte("venda-apos-cabecalho");
+    RegistraLogCOO(5);
+    PontoMorte("venda-apos-logcoo");
+    m_tela.Mostra(ctl::LimparTela, false);
+    m_tela.Habilita(ctl::Cliente, false);
+    return true;
+}

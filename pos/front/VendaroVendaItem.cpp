@@ -1,0 +1,497 @@
+// The sales screen's item sale: F9 (OnVenderItem), one item record on the
+// printer (VendeItemCupom), a kit as its components (PreparaItemVenda), the
+// printer's refusal (MontaErroVendaItem) and the scale sale's grade check.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/errors/PontoMorte.h"
+#include "foundation/money/ZTCurrencyEx.h"
+#include "foundation/money/ZTCurrencyEx8.h"
+#include "foundation/text/MoedaTexto.h"
+#include "platform/win/MessageBox.h"
+#include "pos/front/VendaroFormViewLogica.h"
+#include "pos/front/VendaroItem.h"
+#include "pos/store/VendaroDados.h"
+#include "printer/core/Lumeta.h"
+#include "suite/nuvrel/Nuvrel.h"
+#include "suite/wobrel/Wobrel.h"
+
+namespace {
+
+constexpr const char* kTextoLimiteDescontoUnitario =
+    "O desconto unitário informado ultrapassa o limite de desconto configurado.";
+constexpr const char* kTextoSemDireitoDesconto =
+    "O usuário informado não possui permissão para conceder desconto unitário.";
+constexpr const char* kTextoFalhaAliquota =
+    "Não foi possível verificar se a alíquota do produto/serviço está cadastrada na impressora fiscal.";
+constexpr const char* kTextoAliquotaAusente = "Alíquota não cadastrada na impressora fiscal.";
+constexpr const char* kTextoImpressoraAdiantada =
+    "A impressora registrou um item sem confirmar a venda. Cancele o cupom fiscal.";
+
+std::string Campo(const char* texto, size_t tamanho) { return std::string(texto, strnlen(texto, tamanho)); }
+
+// numerador / divisor rounded half to even.
+int64_t DivideParEven(__int128 numerador, __int128 divisor) {
+    if (divisor < 0) {
+        numerador = -numerador;
+        divisor = -divisor;
+    }
+    __int128 q = numerador / divisor;
+    __int128 r = numerador % divisor;
+    if (r < 0) {
+        r += divisor;
+        --q;
+    }
+    if (r * 2 > divisor || (r * 2 == divisor && q % 2 != 0)) ++q;
+    return static_cast<int64_t>(q);
+}
+
+// Money of 4 decimals kept at 2: half to even, or truncated.
+int64_t Par2(int64_t valor4) { return DivideParEven(valor4, 100) * 100; }
+int64_t Trunca2(int64_t valor4) { return valor4 / 100 * 100; }
+// Kept as a CZTCurrencyEx of `casas` decimals keeps it: 0 none, 1 or 2 two,
+// else all four; truncated.
+int64_t TruncaCasas4(int64_t valor4, int casas) {
+    if (casas <= 0) return valor4 / 10000 * 10000;
+    if (casas <= 2) return Trunca2(valor4);
+    return valor4;
+}
+
+bool EstadoSC(const REG_DPL_CONTROLE& controle) {
+    const std::string uf = Campo(controle.cUF, sizeof controle.cUF);
+    return uf.size() >= 2 && std::toupper(static_cast<unsigned char>(uf[0])) == 'S' &&
+           std::toupper(static_cast<unsigned char>(uf[1])) == 'C' && uf.find_first_not_of(' ', 2) == std::string::npos;
+}
+
+void Copia(char* destino, size_t tamanho, const std::string& texto, size_t maximo) {
+    std::memset(destino, 0, tamanho);
+    std::memcpy(destino, texto.data(), std::min({texto.size(), maximo, tamanho - 1}));
+}
+
+}  // namespace
+
+bool CVendaroFormViewLogica::RecusaImpressoraAdiantada() {
+    if (!impressoraAdiantada || !cupomAberto) return false;
+    AfxMessageBox(kTextoImpressoraAdiantada, MB_OK | MB_ICONWARNING);
+    return true;
+}
+
+void CVendaroFormViewLogica::OnVenderItem() {
+    if (RecusaImpressoraAdiantada()) return;
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+
+    const bool servico = VerificaServico();
+    const int campoTabela = servico ? ctl::TabPrecoServico : ctl::TabPrecoProduto;
+    uint16_t tabela = servico ? tabPrecoServico : tabPrecoProduto;
+    if (controlesItem)
+        tabela = servico ? controlesItem->GetCodigoTabPrecoServico() : controlesItem->GetCodigoTabPrecoProduto();
+    if (tabela == 0) {
+        ZTMensagem(169, "JQ");
+        m_tela.Foca(campoTabela);
+        return;
+    }
+    _REG_POSICAO_PRODUTOPS posicao{};
+    if (servico) {
+        REG_DPL_SERVICOS s{};
+        const int32_t registro = controlesItem ? static_cast<int32_t>(controlesItem->GetPosicaoSer()) : 0;
+        if (!dados.LeServicoRegistro(empresa, registro, &s)) {
+            ZTMensagem(174, "JQ");
+            return;
+        }
+        posicao.lPonteiroProduto = s.lPonteiroServico;
+    } else if (controlesItem) {
+        controlesItem->GetGradesPro(posicao);
+        for (int n = 1; n <= 3; ++n) {
+            uint16_t& g = n == 1 ? posicao.iPonteiroItemGrade1
+                        : n == 2 ? posicao.iPonteiroItemGrade2
+                                 : posicao.iPonteiroItemGrade3;
+            if (g != 0) g = controlesItem->GetPosicaoGradeProItem(n);
+        }
+    }
+    if (posicao.lPonteiroProduto == 0) {
+        ZTMensagem(101, "JQ");
+        m_tela.Foca(servico ? ctl::Servico : ctl::Produto);
+        return;
+    }
+    const int64_t unitario8 = TruncaCasas8(m_tela.GetValor(ctl::ValorUnitario), m_tela.GetCasas(ctl::ValorUnitario));
+    if (unitario8 <= 0) {
+        ZTMensagem(170, "JQ");
+        m_tela.Foca(ctl::ValorUnitario);
+        return;
+    }
+    const int64_t quantidade8 = TruncaCasas8(m_tela.GetValor(ctl::Quantidade), m_tela.GetCasas(ctl::Quantidade));
+    if (quantidade8 <= 0) {
+        ZTMensagem(102, "JQ");
+        m_tela.Foca(ctl::Quantidade);
+        return;
+    }
+    const int64_t desconto8 =
+        ArredondaParCasas8(m_tela.GetValor(ctl::DescontoUnitario), 1, m_tela.GetCasas(ctl::DescontoUnitario));
+    const bool percentual = m_tela.EmModoPercentual();
+    if (desconto8 > 0) {
+        CURRENCY quantidade{}, desconto{}, maximo{};
+        quantidade.int64 = quantidade8 / 10000;
+        desconto.int64 = desconto8 / 10000;
+        maximo.int64 = controle.vDescontoMaximo;
+        if (!CJQLCalculo::ValidarDesconto(CZTCurrencyEx8(static_cast<LONGLONG>(unitario8)), CZTCurrencyEx(quantidade),
+                                          CZTCurrencyEx(desconto), CZTCurrencyEx(maximo), percentual,
+                                          ByteControle(70) == 1)) {
+            AfxMessageBox(kTextoLimiteDescontoUnitario, MB_OK | MB_ICONWARNING);
+            return;
+        }
+        if (!dados.UsuarioTemPermissao(empresa, controle.iUsuario, 16)) {
+            // The supervisor authorises on a copy: the session user stays.
+            REG_DPL_CONTROLE copia = controle;
+            uint16_t codigo = 0;
+            if (!m_tela.ExecutaAutorizacao(copia, codigo)) return;
+            if (!dados.UsuarioTemPermissao(empresa, codigo, 16)) {
+                AfxMessageBox(kTextoSemDireitoDesconto, MB_OK | MB_ICONWARNING);
+                return;
+            }
+        }
+    }
+    bool kit = false;
+    if (!servico) {
+        REG_DPL_PRODUTOS produto{};
+        if (!dados.LeProdutoCompleto(empresa, static_cast<int32_t>(posicao.lPonteiroProduto), &produto)) {
+            ZTMensagem(174, "JQ");
+            return;
+        }
+        kit = produto.cKit == 1;
+    }
+    if (!cupomAberto) {
+        m_cabecalho = REG_DPL_CX_CC{};
+        m_nomeConsumidor.clear();
+        m_itens.clear();
+        m_parcelas.clear();
+        m_cabecalho.iPonteiroCondicoesPgto = condicaoPagamento;
+        m_cabecalho.iPonteiroECF = controle.iPonteiroECF;
+        m_cabecalho.lPonteiroMensagem = controle.iMensagemCupom;
+        const std::string vendedor = m_tela.GetTexto(ctl::Vendedor);
+        REG_DPL_VENDEDORES v{};
+        if (!vendedor.empty() && dados.LocalizaVendedorPorTexto(empresa, vendedor, &v))
+            m_cabecalho.iPonteiroVendedor = v.iPonteiroVendedor;
+        const std::string cliente = m_tela.GetTexto(ctl::Cliente);
+        REG_DPL_CLIENTES c{};
+        if (!cliente.empty() && dados.LocalizaClientePorTexto(empresa, cliente, &c))
+            m_cabecalho.lPonteiroCliente = static_cast<int32_t>(c.lPonteiroCliente);
+        if (!AbreCupomFiscal(0, 0)) return;
+    } else if (m_cabecalho.lNumeroCupom == 0 || m_cabecalho.iDataEmissao == 0) {
+        // A coupon whose counters could not be read when it was opened.
+        if (!LeContadoresCupomAberto(false)) return;
+    }
+    REG_DPL_CX_CI item{};
+    item.cDescontoEmPercentual = percentual ? 1 : 0;
+    item.cTipo = servico ? 1 : 0;
+    item.iPonteiroTabelaPrecos = tabela;
+    item.vQuantidade = quantidade8 / 10000;
+    item.vValorDescUnit = desconto8 / 10000;
+    if (!kit) {
+        item.lPonteiroProduto = static_cast<int32_t>(posicao.lPonteiroProduto);
+        item.iPonteiroItemGrade1 = posicao.iPonteiroItemGrade1;
+        item.iPonteiroItemGrade2 = posicao.iPonteiroItemGrade2;
+        item.iPonteiroItemGrade3 = posicao.iPonteiroItemGrade3;
+        item.vValorUnitario = unitario8 / 10000;
+        VendeItemCupom(item);
+    } else {
+        item.lPonteiroProdutoKit = static_cast<int32_t>(posicao.lPonteiroProduto);
+        PreparaItemVenda(item);
+    }
+    ExibeLimiteCredito();
+}
+
+bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item) {
+    if (!::VerificaImpressoraLigada()) {
+        ZTMensagem(205, "JQ");
+        return false;
+    }
+    if (ByteControle(1457) == 1) {
+        bool aberta = false;
+        if (!::VerificaEstadoGaveta(aberta)) {
+            ZTMensagem(181, "JQ");
+            return false;
+        }
+        if (aberta) {
+            ZTMensagem(265, "JQ");
+            return false;
+        }
+    }
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+    _REG_JQIMP_ITEM_CUPOM impressora{};
+    impressora.cDescontoPercentual = item.cDescontoEmPercentual;
+    int casasQuantidade = 3, casasPreco = 2;
+    char letra = 0;
+    uint16_t aliquota = 0;
+    std::string descricao;
+    const bool servico = item.cTipo == 1;
+    if (servico) {
+        servicoVendido = true;
+        item.iCampo84 = 0;
+        item.cCampo86 = 0;
+        REG_DPL_SERVICOS s{};
+        if (!dados.LeServico(empresa, item.lPonteiroProduto, &s)) {
+            ZTMensagem(174, "JQ");
+            return false;
+        }
+        descricao = Campo(s.cDescricao, sizeof s.cDescricao);
+        casasPreco = s.iIndicadorDecimais > 2 ? 3 : 2;
+        casasQuantidade = std::min<int>(s.cDecimaisQuantidade, 3);
+        Copia(impressora.cCodigo, sizeof impressora.cCodigo, Campo(s.cCodigo, sizeof s.cCodigo), 20);
+        Copia(impressora.cUnidade, sizeof impressora.cUnidade, Campo(s.cUnidade, sizeof s.cUnidade), 3);
+        REG_DPL_SERVICOS_ALIQUOTAS a{};
+        if (!dados.LeAliquotaServico(empresa, item.lPonteiroProduto, controle.iChaveAliqServico, &a)) {
+            ZTMensagem(178, "JQ");
+            return false;
+        }
+        letra = a.iAliquota > 0 ? 'S' : 'I';
+        aliquota = a.iAliquota > 0 ? a.iAliquota : 0;
+    } else {
+        produtoVendido = true;
+        REG_DPL_PRODUTOS p{};
+        if (!dados.LeProdutoCompleto(empresa, item.lPonteiroProduto, &p)) {
+            ZTMensagem(174, "JQ");
+            return false;
+        }
+        descricao = Campo(p.cDescricao, sizeof p.cDescricao);
+        casasPreco = p.iIndicadorDecimais > 2 ? 3 : 2;
+        casasQuantidade = std::min<int>(p.cDecimaisQuantidade, 3);
+        Copia(impressora.cCodigo, sizeof impressora.cCodigo, Campo(p.cCodigo, sizeof p.cCodigo), 20);
+        Copia(impressora.cUnidade, sizeof impressora.cUnidade, Campo(p.cUnidade, sizeof p.cUnidade), 3);
+        const uint16_t grades[3] = {p.iGrade1, p.iGrade2, p.iGrade3};
+        const uint16_t itensGrade[3] = {item.iPonteiroItemGrade1, item.iPonteiroItemGrade2, item.iPonteiroItemGrade3};
+        for (int n = 0; n < 3; ++n) {
+            if (grades[n] == 0 || itensGrade[n] == 0) continue;
+            REG_DPL_GRADES_PRO_ITENS g{};
+            if (!dados.LeItemGrade(empresa, grades[n], itensGrade[n], &g)) {
+                ZTMensagem(176, "JQ");
+                return false;
+            }
+            descricao += " - " + Campo(g.cDescricao, sizeof g.cDescricao);
+        }
+        REG_DPL_PRODUTOS_ALIQUOTAS a{};
+        if (!dados.LeAliquotaProduto(empresa, item.lPonteiroProduto, controle.iFilial,
+                                     Campo(controle.cUF, sizeof controle.cUF), 0, &a)) {
+            ZTMensagem(177, "JQ");
+            return false;
+        }
+        letra = static_cast<char>(std::toupper(static_cast<unsigned char>(a.cSitTributaria)));
+        if (letra == 'T') {
+            aliquota = a.iAliquota;
+        } else if (a.iPercentual != 0) {
+            const int64_t parte = DivideParEven(static_cast<int64_t>(a.iAliquota) * a.iPercentual, 10000);
+            aliquota = static_cast<uint16_t>(a.cAumenta ? a.iAliquota + parte : a.iAliquota - parte);
+        }
+    }
+    Copia(impressora.cDescricao, sizeof impressora.cDescricao, descricao, 250);
+
+    REG_DPL_ECF ecf{};
+    std::vector<REG_DPL_ECF_ALIQ> aliquotasECF;
+    if (!dados.LeEmissor(empresa, controle.iPonteiroECF, &ecf, &aliquotasECF)) {
+        ZTMensagem(238, "JQ");
+        return false;
+    }
+    std::string codigo;
+    switch (letra) {
+    case 'D':
+    case 'I': codigo = servico ? "IS" : "II"; break;
+    case 'F': codigo = servico ? "FS" : "FF"; break;
+    case 'N': codigo = servico ? "NS" : "NN"; break;
+    case 'T':
+    case 'R':
+    case 'S': {
+        if (letra == 'T' && aliquota == 0) {
+            REG_DPL_ALIQ_PADRAO_FILIAL padrao{};
+            if (!dados.LeAliquotaPadraoFilial(empresa, controle.iFilial, &padrao)) return false;
+            aliquota = padrao.iAliquota;
+        }
+        if (aliquota < 1 || aliquota > 9999) {
+            ZTMensagem(253, "JQ");
+            return false;
+        }
+        for (const REG_DPL_ECF_ALIQ& e : aliquotasECF)
+            if (e.vAliquota / 100 == aliquota && e.cISS == item.cTipo) {
+                codigo = Campo(e.cCodigo, sizeof e.cCodigo);
+                break;
+            }
+        _REG_JQIMP_ALIQUOTA pedida{};
+        pedida.iAliquota = aliquota;
+        pedida.cEhICMS = servico ? 0 : 1;
+        bool cadastrada = false;
+        if (!::AliquotaEstaCadastrada(pedida, cadastrada)) {
+            AfxMessageBox(kTextoFalhaAliquota, MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        if (!cadastrada) {
+            AfxMessageBox(kTextoAliquotaAusente, MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        break;
+    }
+    default: ZTMensagem(179, "JQ"); return false;
+    }
+    item.cSitTributariaECF = letra;
+    item.vAliquota = static_cast<int64_t>(aliquota) * 100;
+    Copia(impressora.cAliquota, sizeof impressora.cAliquota, codigo, 5);
+
+    const int64_t quantidade = TruncaCasas4(item.vQuantidade, casasQuantidade);
+    const int64_t preco = TruncaCasas4(item.vValorUnitario, casasPreco);
+    impressora.vPrecoUnitario.int64 = preco;
+    impressora.vQuantidade.int64 = quantidade;
+    impressora.cPreco3Decimais = casasPreco > 2 ? 1 : 0;
+    impressora.cQtdFracionada = casasQuantidade > 0 ? 1 : 0;
+    const int64_t descontoUnitario = Par2(item.vValorDescUnit);
+    int64_t porUnidade = descontoUnitario;
+    if (item.cDescontoEmPercentual) {
+        const auto taxa = static_cast<uint16_t>(descontoUnitario / 100);   // hundredths of a percent
+        porUnidade = Par2(DivideParEven(static_cast<__int128>(preco) * taxa, 10000));
+    }
+    impressora.vDesconto.int64 = Par2(DivideParEven(static_cast<__int128>(porUnidade) * quantidade, 10000));
+
+    if (!::VendeItem(impressora)) {
+        MontaErroVendaItem(impressora);
+        // A printer that printed the item and still answered no is one item
+        // ahead of the sale: the numbers would no longer match.
+        WORD ultimo = 0;
+        if (::UltimoItemVendido(ultimo) && ultimo > m_itens.size()) {
+            impressoraAdiantada = true;
+            AfxMessageBox(kTextoImpressoraAdiantada, MB_OK | MB_ICONWARNING);
+        }
+        return false;
+    }
+    PontoMorte("venda-apos-vendeitem");
+    item.vQuantidade = quantidade;
+    item.vValorUnitario = preco;
+    item.vValorDescUnit = descontoUnitario;
+    item.vValorFinalVenda = impressora.vTotalItem.int64;
+    if (item.vValorTotalIPI == 0) item.vValorTotalIPI = Trunca2(ipiUnitario * quantidade / 10000);
+    // The item joins the sale unmarked: only the printer's cancellation marks it.
+    const bool cancelar = item.cCancelado > 0;
+    item.cCancelado = 0;
+    AdicionaItemCupom(item);
+    WORD numero = 0;
+    ::UltimoItemVendido(numero);
+    MontaLinhasItemFita(numero, impressora);
+    PontoMorte("venda-apos-gravacao");
+    if (cancelar && CancelaItemCupom(numero)) CalculaTotalCupom();
+    LimpaCamposItem(!m_tela.Marcado(ctl::RadioServico));
+    if (EstadoSC(controle) && ByteControle(1503) == 1 && m_cabecalho.vValorTotal > 2000000 &&
+        (m_cabecalho.cCPF_CNPJ[0] == 0 || m_nomeConsumidor.empty())) {
+        ZTMensagem(143, "JQ");
+        m_vizinhos.CancelaCupomFiscal(*this);
+        return false;
+    }
+    return true;
+}
+
+void CVendaroFormViewLogica::MontaErroVendaItem(_REG_JQIMP_ITEM_CUPOM item) {
+    const int casas = item.cPreco3Decimais ? 3 : 2;
+    char texto[1024];
+    std::snprintf(texto, sizeof texto,
+                  "Erro ao vender item:\nCód.: %s\nDesc.: %s\nAlíq.: %s\nQtde: %s\nFracionário: %s\nCasas Decimais: "
+                  "%i\nValor Unit.: %s\nDesconto (valor/perc.): %s\nDesconto/Acréscimo: %s",
+                  item.cCodigo, item.cDescricao, item.cAliquota,
+                  FormataCYCasas(item.vQuantidade, item.cQtdFracionada ? 3 : 0).c_str(),
+                  item.cQtdFracionada ? "Sim" : "Não", casas, FormataCYCasas(item.vPrecoUnitario, casas).c_str(),
+                  item.cDescontoPercentual ? "Percentual" : "Valor", FormataCYCasas(item.vDesconto, 2).c_str());
+    AfxMessageBox(texto, MB_OK | MB_ICONERROR);
+}
+
+bool CVendaroFormViewLogica::PreparaItemVenda(REG_DPL_CX_CI& kit) {
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+    REG_DPL_TAB_PRECO tabela{};
+    if (!dados.LeTabelaPrecoProdutoRegistro(empresa, kit.iPonteiroTabelaPrecos, &tabela)) {
+        ZTMensagem(182, "JQ");
+        return false;
+    }
+    const bool ipiNoPreco = reinterpret_cast<const BYTE*>(&tabela)[78] == 1;
+    std::vector<REG_DPL_COMP_KIT_PRODUTOS> componentes;
+    if (!dados.ListaComposicaoKit(empresa, kit.lPonteiroProdutoKit, &componentes)) {
+        ZTMensagem(180, "JQ");
+        return false;
+    }
+    for (const REG_DPL_COMP_KIT_PRODUTOS& c : componentes) {
+        ipiUnitario = 0;
+        REG_DPL_CX_CI item = kit;
+        item.lPonteiroProduto = static_cast<int32_t>(c.lPonteiroProduto);
+        item.iPonteiroItemGrade1 = c.iGrade1;
+        item.iPonteiroItemGrade2 = c.iGrade2;
+        item.iPonteiroItemGrade3 = c.iGrade3;
+        REG_DPL_PRODUTOS p{};
+        if (!dados.LeProdutoCompleto(empresa, item.lPonteiroProduto, &p)) {
+            ZTMensagem(174, "JQ");
+            return false;
+        }
+        const int casasPreco = p.iIndicadorDecimais > 2 ? 3 : 2;
+        const int casasQuantidade = std::min<int>(p.cDecimaisQuantidade, 3);
+        _REG_POSICAO_PRODUTOPS posicao{};
+        posicao.lPonteiroProduto = c.lPonteiroProduto;
+        posicao.iPonteiroItemGrade1 = c.iGrade1;
+        posicao.iPonteiroItemGrade2 = c.iGrade2;
+        posicao.iPonteiroItemGrade3 = c.iGrade3;
+        REG_DPL_TAB_PRECO_PRO_ITENS preco{};
+        if (!dados.BuscaPrecoProduto(empresa, kit.iPonteiroTabelaPrecos, posicao, &preco)) {
+            ZTMensagem(183, "JQ");
+            return false;
+        }
+        int64_t unitario = TruncaCasas4(preco.vPreco8 / 10000, casasPreco);
+        const int64_t porKit = TruncaCasas4(c.vQuantidade, casasQuantidade);
+        item.vQuantidade = TruncaCasas4(porKit * kit.vQuantidade / 10000, casasQuantidade);
+        REG_DPL_PRODUTOS_IPI ipi{};
+        if (!dados.LeProdutoIPI(empresa, item.lPonteiroProduto, controle.iFilial, &ipi)) {
+            ZTMensagem(147, "JQ");
+            return false;
+        }
+        if (ipi.lPonteiroProduto > 0) {
+            const int64_t porUnidade = ipi.cUsaAliquota != 0
+                                           ? Par2(DivideParEven(static_cast<__int128>(unitario) * ipi.iAliquota, 10000))
+                                           : Par2(ipi.vValorFixo);
+            ipiUnitario = porUnidade;
+            if (ipiNoPreco) unitario += porUnidade;
+        }
+        item.vValorUnitario = unitario;
+        if (!VendeItemCupom(item)) return false;
+    }
+    return true;
+}
+
+bool CVendaroFormViewLogica::VerificaGradesInformadas() {
+    if (ByteControle(1497) == 0) return true;
+    if (!controlesItem) return true;
+    _REG_POSICAO_PRODUTOPS grades{};
+    controlesItem->GetGradesPro(grades);
+    const uint16_t codigos[3] = {grades.iPonteiroItemGrade1, grades.iPonteiroItemGrade2, grades.iPonteiroItemGrade3};
+    for (int nivel = 3; nivel >= 1; --nivel)
+        if (codigos[nivel - 1] != 0 && controlesItem->GetPosicaoGradeProItem(nivel) == 0) return false;
+    return true;
+}
+
+bool CVendaroFormViewLogica::CancelaItemCupom(int numero) {
+    if (RecusaImpressoraAdiantada()) return false;
+    if (numero < 1 || static_cast<size_t>(numero) > m_itens.size()) {
+        AfxMessageBox("Nº do Item a ser cancelado, fora da quantidade de itens emitidos nesse cupom.",
+                      MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (!::CancelaItem(static_cast<WORD>(numero))) {
+        AfxMessageBox("Não foi possivel cancelar o item.", MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    PontoMorte("venda-apos-cancelaitem");
+    m_itens[static_cast<size_t>(numero) - 1].cCancelado = 1;
+    char linha[64];
+    std::snprintf(linha, sizeof linha, "*** Item %.3i cancelado ***", numero);
+    AdicionaLinhaFitaDetalhe(linha);
+    CalculaTotalCupom();
+    ExibeLimiteCredito();
+    return true;
+}
