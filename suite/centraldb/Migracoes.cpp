@@ -211,6 +211,16 @@ const std::vector<std::vector<std::string>>& Passos() {
             " marca1" I ", marca2" I ", numero" I ", caixa_postal" I ", cep" I ", bairro" T ", bairro2" T
             ", cidade" T ", chave_informacao BIGINT NOT NULL, PRIMARY KEY (empresa, cliente))",
         },
+        // 8: what the reports name besides the registers' own rows: a product's three extra texts, the units
+        // of measure and the unit of each service. Self-contained: it may run after any other step.
+        {
+            "CREATE TABLE IF NOT EXISTS produto_texto (empresa TEXT NOT NULL, produto BIGINT NOT NULL, texto1" T
+            ", texto2" T ", texto3" T ", PRIMARY KEY (empresa, produto))",
+            "CREATE TABLE IF NOT EXISTS unidade_medida (empresa TEXT NOT NULL, ponteiro BIGINT NOT NULL, sigla" T
+            ", PRIMARY KEY (empresa, ponteiro))",
+            "CREATE TABLE IF NOT EXISTS servico_unidade (empresa TEXT NOT NULL, servico BIGINT NOT NULL, unidade" I
+            ", PRIMARY KEY (empresa, servico))",
+        },
     };
     return passos;
 }

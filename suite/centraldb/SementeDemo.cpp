@@ -285,6 +285,22 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
     aliqServicos.Descarrega();
     precos.Descarrega();
     pis.Descarrega();
+
+    // What the reports name: the extra texts of the clothes, the units of measure and the services' unit.
+    CLote textos(s, "produto_texto", {"empresa", "produto", "texto1", "texto2", "texto3"});
+    for (int i = 1; i <= o.produtos; ++i)
+        if ((i - 1) % 20 == 14 || (i - 1) % 20 == 15)
+            textos.Linha({e, static_cast<long long>(i), std::string("100% algodão"),
+                          std::string("Lavar à mão"), std::string("Fabricado no Brasil")});
+    textos.Descarrega();
+    CLote unidades(s, "unidade_medida", {"empresa", "ponteiro", "sigla"});
+    unidades.Linha({e, 1LL, std::string("UN")});
+    unidades.Linha({e, 2LL, std::string("HORA")});
+    unidades.Descarrega();
+    CLote unidadesServico(s, "servico_unidade", {"empresa", "servico", "unidade"});
+    for (int i = 1; i <= o.servicos; ++i)
+        unidadesServico.Linha({e, static_cast<long long>(i), (i - 1) % 6 == 3 ? 2LL : 1LL});
+    unidadesServico.Descarrega();
 }
 
 }  // namespace

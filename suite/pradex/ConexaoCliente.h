@@ -78,6 +78,28 @@ struct tagREG_CFRT_INFOPS {
     uint8_t cDados[252];
 };
 static_assert(sizeof(tagREG_CFRT_INFOPS) == 252);
+
+// --- A customer's whole record as the reports read it
+// A customer with its address (3578 bytes).
+struct ZTCFRT {
+    uint8_t cDados[3578];
+};
+static_assert(sizeof(ZTCFRT) == 3578);
+inline constexpr size_t kCfrtNome = 984;           // 51 characters
+inline constexpr size_t kCfrtTamanhoNome = 51;
+inline constexpr size_t kCfrtCodigo = 1068;        // 31 characters
+inline constexpr size_t kCfrtTamanhoCodigo = 31;
+inline constexpr size_t kCfrtCnpjCpf = 1184;       // 19 characters
+inline constexpr size_t kCfrtTamanhoCnpjCpf = 19;
+inline constexpr size_t kCfrtNumero = 2584;        // i32 house number (0: none)
+inline constexpr size_t kCfrtEndereco = 2610;      // 41 characters
+inline constexpr size_t kCfrtTamanhoEndereco = 41;
+inline constexpr size_t kCfrtCidade = 2652;        // 39 characters
+inline constexpr size_t kCfrtTamanhoCidade = 39;
+inline constexpr size_t kCfrtBairro = 2938;        // 21 characters
+inline constexpr size_t kCfrtTamanhoBairro = 21;
+inline constexpr size_t kCfrtEstado = 3058;        // 2 characters, the state (UF)
+// --- end of a customer's whole record
 #pragma pack(pop)
 
 class IZTHV_Plano {
@@ -135,6 +157,8 @@ public:
     HRESULT LeCadastro(int32_t ponteiro, tagREG_CFRTPS* cadastro, int32_t reservado) override;
     HRESULT LeEndereco(int32_t reservado, tagREG_CFRT_ENDERECOPS* endereco) override;
     HRESULT LeInformacaoExtra(int32_t chave, tagREG_CFRT_INFOPS* informacao) override;
+    // --- A customer's whole record as the reports read it: by the customer's pointer; `reservado` must be 0.
+    HRESULT Le(int32_t ponteiro, ZTCFRT* cliente, int32_t reservado);
 
 private:
     CPlanoClientes m_plano{*this};

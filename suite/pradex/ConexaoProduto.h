@@ -27,6 +27,64 @@ struct REG_HV_PIS_COFINS_RESPOSTA {
 static_assert(sizeof(REG_HV_PIS_COFINS_RESPOSTA) == 100);
 #pragma pack(pop)
 
+// --- Product records of the reports and the order prices (price table, IPI, units)
+#pragma pack(push, 1)
+// A price table (102 bytes).
+struct REG_HV_TABELA_PRECOPS {
+    uint8_t cDados[102];
+};
+static_assert(sizeof(REG_HV_TABELA_PRECOPS) == 102);
+inline constexpr size_t kTabelaPrecoNome = 4;         // 51 characters
+inline constexpr size_t kTabelaPrecoCodigo = 56;      // 11 characters: the table's pointer in decimal
+inline constexpr size_t kTabelaPrecoComIPI = 93;      // u8 not 0: the table's prices take IPI on top
+
+// The IPI query (22 bytes, by value): query kind 0, product, branch.
+struct REG_HV_IPI_PEDIDO {
+    uint32_t lConsulta;
+    uint32_t lPonteiroProduto;
+    uint16_t iFilial;
+    uint8_t cZeros[12];
+};
+static_assert(sizeof(REG_HV_IPI_PEDIDO) == 22);
+// The answer (32 bytes): the IPI of one unit as a value or as a rate.
+struct REG_HV_IPI_RESPOSTA {
+    uint8_t cDados[32];
+};
+static_assert(sizeof(REG_HV_IPI_RESPOSTA) == 32);
+inline constexpr size_t kIPIRespostaValor = 0;        // i64 value per unit, 4 decimals (0: none)
+inline constexpr size_t kIPIRespostaAliquota = 10;    // u16 rate in hundredths of a percent (0: none)
+
+// A unit of measure (76 bytes).
+struct REG_HV_UNIDADEPS {
+    uint8_t cDados[76];
+};
+static_assert(sizeof(REG_HV_UNIDADEPS) == 76);
+inline constexpr size_t kUnidadeSigla = 42;           // 11 characters
+
+// A product, light (400 bytes).
+struct _REG_PRODUTOLITEPS {
+    uint8_t cDados[400];
+};
+static_assert(sizeof(_REG_PRODUTOLITEPS) == 400);
+inline constexpr size_t kProdutoLiteGrade1 = 68;      // u16 grid numbers of levels 1 to 3 (0: none)
+inline constexpr size_t kProdutoLiteGrade2 = 70;
+inline constexpr size_t kProdutoLiteGrade3 = 72;
+inline constexpr size_t kProdutoLiteDescricao = 80;   // 121 characters
+inline constexpr size_t kProdutoLiteCodigo = 232;     // 19 characters
+inline constexpr size_t kProdutoLiteUnidade = 356;    // 11 characters
+
+// A product, full record (984 bytes).
+struct _REG_PRODUTOPS {
+    uint8_t cDados[984];
+};
+static_assert(sizeof(_REG_PRODUTOPS) == 984);
+inline constexpr size_t kProdutoTexto1 = 687;         // three extra texts of 61 characters
+inline constexpr size_t kProdutoTexto2 = 749;
+inline constexpr size_t kProdutoTexto3 = 811;
+inline constexpr size_t kProdutoTamanhoTexto = 61;
+#pragma pack(pop)
+// --- end of the product records of the reports and the order prices
+
 inline constexpr uint32_t kConsultaPisCofins = 3;
 inline constexpr size_t kPisCofinsFilialPis = 0;          // u16 branch of the PIS row (0 every branch)
 inline constexpr size_t kPisCofinsInicioPis = 2;          // u16 first day of the PIS row
@@ -47,6 +105,17 @@ public:
     // kConsultaPisCofins answers E_INVALIDARG.
     virtual HRESULT LePisCofins(bool produto, const REG_HV_PIS_COFINS_PEDIDO& pedido,
                                 REG_HV_PIS_COFINS_RESPOSTA* resposta) = 0;
+    // --- Price tables, IPI and units
+    // A price table of products (produto) or of services.
+    virtual HRESULT LeTabelaPreco(bool produto, uint16_t tabela, REG_HV_TABELA_PRECOPS* registro) = 0;
+    // The IPI of a product in a branch: the branch's own row, else the row of
+    // every branch (branch 0); a row that uses its rate answers the rate, any
+    // other its value; no row answers zeros. A query kind other than 0
+    // answers E_INVALIDARG.
+    virtual HRESULT ConsultaIPI(REG_HV_IPI_PEDIDO pedido, REG_HV_IPI_RESPOSTA* resposta) = 0;
+    // A unit of measure by its number.
+    virtual HRESULT LeUnidade(uint16_t unidade, REG_HV_UNIDADEPS* registro) = 0;
+    // --- end of price tables, IPI and units
 };
 
 class CConexaoProduto : public CConexaoPradex, public IZTHV_Produto {
@@ -62,6 +131,14 @@ public:
 
     HRESULT LePisCofins(bool produto, const REG_HV_PIS_COFINS_PEDIDO& pedido,
                         REG_HV_PIS_COFINS_RESPOSTA* resposta) override;
+    // --- Price tables, IPI, units and the product records of the reports
+    HRESULT LeTabelaPreco(bool produto, uint16_t tabela, REG_HV_TABELA_PRECOPS* registro) override;
+    HRESULT ConsultaIPI(REG_HV_IPI_PEDIDO pedido, REG_HV_IPI_RESPOSTA* resposta) override;
+    HRESULT LeUnidade(uint16_t unidade, REG_HV_UNIDADEPS* registro) override;
+    // The price table changes none of the bytes filled.
+    HRESULT LeLight(int32_t ponteiro, uint16_t tabelaPreco, _REG_PRODUTOLITEPS* produto);
+    HRESULT Le(int32_t ponteiro, _REG_PRODUTOPS* produto, uint16_t tabelaPreco);
+    // --- end of price tables, IPI, units and the product records of the reports
 
 private:
     bool m_trataErros = true;

@@ -4,6 +4,7 @@
 // search filter, and the operations on the month files (converters, readers,
 // writers, searches, cancellation, deletion and printing).
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,8 +14,35 @@
 #include "contracts/servers/IZTJQ_Mestre.h"
 #include "servers/movement/presale/APLArquivos.h"
 #include "servers/movement/presale/SequenciaJQ.h"
+#include "suite/felvor/MontaRelatorio.h"
 
 class CZTArqMarca;
+
+#pragma pack(push, 1)
+// One item line of the single pre-sale print (622 bytes): the texts of the
+// columns 101 to 115, each zero-padded to its width.
+struct REG_LINHA_ITEM_APL {
+    char cCodigo[12];          // 0    101
+    char cDescricao[122];      // 12   102
+    char cGrade1[62];          // 134  109
+    char cGrade2[62];          // 196  110
+    char cGrade3[62];          // 258  111
+    char cTexto1[62];          // 320  112
+    char cTexto2[62];          // 382  113
+    char cTexto3[62];          // 444  114
+    char cComplemento[16];     // 506  115
+    char cFiller[12];          // 522
+    char cQuantidade[10];      // 534  103
+    char cValorUnitario[20];   // 544  104
+    char cValorFinal[20];      // 564  105
+    char cDescontoUnitario[20];// 584  107
+    char cUnidade[10];         // 604  106
+    char cTipo[8];             // 614  108
+};
+static_assert(sizeof(REG_LINHA_ITEM_APL) == 622);
+static_assert(offsetof(REG_LINHA_ITEM_APL, cQuantidade) == 534);
+static_assert(offsetof(REG_LINHA_ITEM_APL, cTipo) == 614);
+#pragma pack(pop)
 
 // The build number that a client of this server must hand to Inicializa.
 constexpr uint16_t kCompilacaoAPL = 1307;
@@ -47,7 +75,7 @@ struct ServicosAPL {
     // The branch and user checks of the central database; only success matters.
     std::function<HRESULT(const std::string& empresa, uint16_t usuario, int32_t sessao)> verificaFilialUsuario;
     // The product service, open for one order recomputation.
-    std::function<HRESULT()> abreProdutos;
+    std::function<HRESULT(const std::string& empresa, uint16_t usuario, int32_t sessao)> abreProdutos;
     std::function<HRESULT(uint16_t tabela, uint8_t* registro102)> leTabelaPreco;
     std::function<HRESULT(const uint8_t* pedido22, uint8_t* resposta32)> consultaIPI;
     std::function<void()> fechaProdutos;
@@ -83,6 +111,20 @@ public:
     // The first print of a pre-sale stamps today's print day in place; a
     // later print changes nothing.
     HRESULT MarcaImpressao(int32_t lPonteiroAPL, uint16_t iMA);
+
+    // The reports: one pre-sale for the customer ("APL") and the listing of
+    // the period's cancelled pre-sales ("PreVen").
+    HRESULT GeraRelatorioAPL(const std::string& bArquivoTmp, const std::string& bRelatorio,
+                             const std::string& bRazaoSocial, uint16_t iMesAno, int32_t lChave);
+    HRESULT GeraRelatorioPreVendas(uint16_t usDataIni, uint16_t usDataFin, uint16_t usPonteiroECF,
+                                   const std::string& bsArquivoTmp, const std::string& bsRelatorio,
+                                   const std::string& bsRazaoSocial);
+    // One line of the chosen columns 101 to 115 from the item line record;
+    // the first line after the heading flag was set also defines them.
+    void EmiteCamposItem();
+    REG_LINHA_ITEM_APL& LinhaItem() { return m_linhaItem; }
+    void PedeCabecalhoColunas() { m_cabecalhoColunas = true; }
+    CMontaRelatorio& Relatorio() { return m_relatorio; }
 
     // Converters between interface and disk records.
     static void ConverteCabecalhoLeitura(const REG_AP_DISCO& in, tagREG_JQ_APLPS* out);
@@ -122,6 +164,9 @@ private:
     bool AtualizacaoPendente() const;
     bool AtendeFiltro(const REG_AP_DISCO& d) const;
 
+    CMontaRelatorio m_relatorio;
+    REG_LINHA_ITEM_APL m_linhaItem{};
+    bool m_cabecalhoColunas = false;
     std::string m_empresa;
     std::string m_pasta;
     int32_t m_sessao = 0;

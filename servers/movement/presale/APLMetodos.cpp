@@ -268,7 +268,7 @@ HRESULT CAPLBase::GravaAPLMarcado(int32_t lPosicaoIn, tagREG_JQ_APLPS reg, int32
 
 HRESULT CAPLBase::RecalculaItensPedido(tagREG_JQ_APLPS* reg, REG_AP_DISCO* disco) {
     if (!m_servicos.abreProdutos || !m_servicos.leTabelaPreco || !m_servicos.consultaIPI) return E_UNEXPECTED;
-    HRESULT hr = m_servicos.abreProdutos();
+    HRESULT hr = m_servicos.abreProdutos(m_empresa, m_usuario, m_sessao);
     if (FAILED(hr)) return hr;
     disco->vValorDescItens = 0;
     disco->vValorTotal = 0;

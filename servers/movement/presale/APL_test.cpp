@@ -1,8 +1,10 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,10 @@ protected:
         Liga(m_base);
     }
     void Liga(CAPLBase& base) {
+        base.DefineServicos(Servicos());
+        ASSERT_EQ(base.Inicializa("LOJA", 1, 1), S_OK);
+    }
+    ServicosAPL Servicos() {
         ServicosAPL s;
         s.leMestre = [](const std::string&, uint16_t, int32_t, _REG_JQ_MESTREPS* m) {
             m->iPonteiroFormaPgtoPadrao = 5;
@@ -37,7 +43,7 @@ protected:
             return S_OK;
         };
         s.verificaFilialUsuario = [](const std::string&, uint16_t, int32_t) { return S_OK; };
-        s.abreProdutos = [] { return S_OK; };
+        s.abreProdutos = [](const std::string&, uint16_t, int32_t) { return S_OK; };
         s.leTabelaPreco = [this](uint16_t, uint8_t* r) {
             r[kTabelaPrecoIPI] = m_produtos.ipi;
             return S_OK;
@@ -48,8 +54,7 @@ protected:
             return S_OK;
         };
         s.fechaProdutos = [] {};
-        base.DefineServicos(s);
-        ASSERT_EQ(base.Inicializa("LOJA", 1, 1), S_OK);
+        return s;
     }
     // Emitted today (31/07/2014), as a client that read it writes it back.
     static tagREG_JQ_APLPS PreVenda(int itens = 2, int parcelas = 1) {
@@ -341,27 +346,39 @@ TEST_F(APL, CancelamentoNaoDesfazEdicaoConcorrente) {
     constexpr int kN = 100;
     std::vector<uint32_t> chaves;
     for (int k = 0; k < kN; ++k) chaves.push_back(Grava(PreVenda(1, 0)));
-    CAPLBase a, b;
-    Liga(a);
-    Liga(b);
-    std::thread editor([&] {
+    // Process A cancels, process B saves edited items, each with its own store object.
+    auto processo = [this](auto corpo) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            CAPLBase base;
+            base.DefineServicos(Servicos());
+            _exit(base.Inicializa("LOJA", 1, 1) == S_OK && corpo(base) ? 0 : 1);
+        }
+        return pid;
+    };
+    const pid_t editor = processo([&](CAPLBase& b) {
         for (uint32_t chave : chaves) {
             tagREG_JQ_APLPS r = PreVenda(3, 0);
             for (auto& i : r.pRegItensAPLps) i.vValorUnitario = 777;
             uint32_t saida = 0;
             // A cancel that came first makes the edit a status change the rules refuse.
-            const HRESULT hr = b.GravarPreVenda(chave, &r, &saida);
-            if (FAILED(hr)) {
+            if (FAILED(b.GravarPreVenda(chave, &r, &saida))) {
                 r.cStatus = 2;
-                ASSERT_EQ(b.GravarPreVenda(chave, &r, &saida), S_OK);
+                if (b.GravarPreVenda(chave, &r, &saida) != S_OK) return false;
             }
         }
+        return true;
     });
-    std::thread cancelador([&] {
-        for (uint32_t chave : chaves) ASSERT_EQ(a.CancelarPreVenda(chave), S_OK);
+    const pid_t cancelador = processo([&](CAPLBase& a) {
+        for (uint32_t chave : chaves)
+            if (a.CancelarPreVenda(chave) != S_OK) return false;
+        return true;
     });
-    editor.join();
-    cancelador.join();
+    for (pid_t pid : {editor, cancelador}) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
     for (uint32_t chave : chaves) {
         tagREG_JQ_APLPS lido{};
         ASSERT_EQ(m_base.LerChaves(1, &chave, 1, &lido), S_OK);

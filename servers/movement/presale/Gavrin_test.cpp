@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 
 #include "foundation/dates/DMA.h"
 #include "foundation/dates/ZTClockOverride.h"
+#include "foundation/registry/ZTRegistry.h"
 #include "platform/com/ComAtivacao.h"
 #include "servers/master/ZTJQ_Mestre.h"
 #include "servers/master/testing/CaixaFalso.h"
@@ -135,6 +137,46 @@ TEST_F(Gavrin, QuatroProcessosDoisPeloServidor) {
     EXPECT_EQ(proximo[2], uint32_t(2 * kPorProcesso + 1));
     // Every header holds one of those numbers.
     EXPECT_EQ(ConteudoArquivo(m_pasta + "JQAP0714.DAT").size(), size_t(4 * kPorProcesso + 1) * 168);
+}
+
+}  // namespace
+
+namespace {
+
+// The reports through the program: the PDF needs the program's own Qt
+// application object.
+TEST_F(Gavrin, RelatoriosPeloServidor) {
+    GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi", "Relatorios", ZtSourceDir() + "data/Relatorios/");
+    const std::string saida = m_root.path() + "saida/";
+    std::filesystem::create_directories(saida);
+    {
+        CBaseCentral base;
+        ASSERT_TRUE(base.Abre());
+        base.Sessao() << "INSERT INTO produto (empresa, ponteiro, codigo, descricao, unidade) VALUES"
+                         " ('LOJA', 40, '1040', 'Camiseta', 'UN')";
+    }
+    CConexaoGavrin conexao;
+    ASSERT_EQ(conexao.Inicializa("LOJA", 1, m_sessao), S_OK);
+    IZTJQ_APL* apl = conexao.GetInterface();
+    tagREG_JQ_APLPS r{};
+    r.iPonteiroFilial = 1;
+    r.iPonteiroECF = 2;
+    r.iQtdItens = 1;
+    r.pRegItensAPLps.resize(1);
+    r.pRegItensAPLps[0].vQuantidade = 10000;
+    r.pRegItensAPLps[0].regPosProduto.lPonteiroProduto = 40;
+    uint32_t chave = 0;
+    ASSERT_EQ(apl->GravarPreVenda(0, r, &chave), S_OK);
+    const int32_t posicao = static_cast<int32_t>(NumeroDaChaveMA(chave));
+    ASSERT_EQ(apl->GeraRelatorioAPL(saida + "apl.pdf", "Pre-venda", "Loja", MontaMA(7, 2014), posicao), S_OK);
+    EXPECT_EQ(ConteudoArquivo(saida + "apl.pdf").rfind("%PDF", 0), 0u);
+    tagREG_JQ_APLPS lido{};
+    ASSERT_EQ(apl->LerPreVenda(chave, &lido), S_OK);
+    EXPECT_EQ(lido.iDataImpressao, MontaDMA(31, 7, 2014));
+    ASSERT_EQ(apl->CancelarPreVenda(chave), S_OK);
+    const DMA dia = MontaDMA(31, 7, 2014);
+    ASSERT_EQ(apl->GeraRelatorioPreVendas(dia, dia, 0, saida + "l.csv", "Canceladas", "Loja"), S_OK);
+    EXPECT_NE(ConteudoArquivo(saida + "l.csv").find("Camiseta"), std::string::npos);
 }
 
 }  // namespace

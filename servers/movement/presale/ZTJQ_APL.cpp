@@ -63,13 +63,13 @@ HRESULT CZTJQ_APL::CancelarPreVenda(uint32_t k) {
 HRESULT CZTJQ_APL::ExcluiAPL(int32_t p, uint16_t ma) {
     return Chama([&] { return m_base.ExcluiAPL(p, ma); });
 }
-// The reports come with the report builder.
-HRESULT CZTJQ_APL::GeraRelatorioAPL(const std::string&, const std::string&, const std::string&, uint16_t, int32_t) {
-    return Chama([] { return E_NOTIMPL; });
+HRESULT CZTJQ_APL::GeraRelatorioAPL(const std::string& arquivo, const std::string& relatorio,
+                                    const std::string& razaoSocial, uint16_t ma, int32_t chave) {
+    return Chama([&] { return m_base.GeraRelatorioAPL(arquivo, relatorio, razaoSocial, ma, chave); });
 }
-HRESULT CZTJQ_APL::GeraRelatorioPreVendas(uint16_t, uint16_t, uint16_t, const std::string&, const std::string&,
-                                          const std::string&) {
-    return Chama([] { return E_NOTIMPL; });
+HRESULT CZTJQ_APL::GeraRelatorioPreVendas(uint16_t inicio, uint16_t fim, uint16_t ecf, const std::string& arquivo,
+                                          const std::string& relatorio, const std::string& razaoSocial) {
+    return Chama([&] { return m_base.GeraRelatorioPreVendas(inicio, fim, ecf, arquivo, relatorio, razaoSocial); });
 }
 
 ZtServidorInfo InfoGavrin() {

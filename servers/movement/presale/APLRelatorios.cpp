@@ -1,0 +1,489 @@
+// The pre-sale server's reports through the report builder: one pre-sale for
+// the customer ("APL") and the listing of a period's cancelled pre-sales
+// without a fiscal document ("PreVen"). Names come from the central database.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "foundation/dates/DMA.h"
+#include "foundation/money/Numeros.h"
+#include "foundation/text/MoedaTexto.h"
+#include "servers/movement/presale/APLBase.h"
+#include "suite/pradex/ConexaoCadastros.h"
+#include "suite/pradex/ConexaoCliente.h"
+#include "suite/pradex/ConexaoFormaPagamento.h"
+#include "suite/pradex/ConexaoProduto.h"
+
+namespace {
+
+const std::string k253(1, static_cast<char>(253));
+const std::string k254(1, static_cast<char>(254));
+const std::string k250(1, static_cast<char>(250));
+
+// A column of the item line record: field, offset, width.
+struct CampoLinha {
+    int32_t campo;
+    size_t offset;
+    int32_t largura;
+};
+constexpr CampoLinha kCamposLinha[] = {
+    {101, offsetof(REG_LINHA_ITEM_APL, cCodigo), 12},
+    {102, offsetof(REG_LINHA_ITEM_APL, cDescricao), 122},
+    {103, offsetof(REG_LINHA_ITEM_APL, cQuantidade), 10},
+    {104, offsetof(REG_LINHA_ITEM_APL, cValorUnitario), 20},
+    {105, offsetof(REG_LINHA_ITEM_APL, cValorFinal), 20},
+    {106, offsetof(REG_LINHA_ITEM_APL, cUnidade), 10},
+    {107, offsetof(REG_LINHA_ITEM_APL, cDescontoUnitario), 20},
+    {108, offsetof(REG_LINHA_ITEM_APL, cTipo), 8},
+    {109, offsetof(REG_LINHA_ITEM_APL, cGrade1), 62},
+    {110, offsetof(REG_LINHA_ITEM_APL, cGrade2), 62},
+    {111, offsetof(REG_LINHA_ITEM_APL, cGrade3), 62},
+    {112, offsetof(REG_LINHA_ITEM_APL, cTexto1), 62},
+    {113, offsetof(REG_LINHA_ITEM_APL, cTexto2), 62},
+    {114, offsetof(REG_LINHA_ITEM_APL, cTexto3), 62},
+    {115, offsetof(REG_LINHA_ITEM_APL, cComplemento), 16},
+};
+
+// Widths of the listing's item columns 501 to 515.
+constexpr int32_t kLargurasListagem[] = {7, 31, 8, 21, 15, 15, 15, 8, 31, 31, 31, 61, 61, 61, 16};
+
+std::string Campo(const void* base, size_t offset, size_t largura) {
+    const char* p = static_cast<const char*>(base) + offset;
+    return std::string(p, strnlen(p, largura));
+}
+
+void Poe(char* campo, size_t largura, const std::string& texto) {
+    std::memcpy(campo, texto.data(), std::min(texto.size(), largura));
+}
+template <size_t N>
+void Poe(char (&campo)[N], const std::string& texto) {
+    Poe(campo, N, texto);
+}
+
+std::string Milhar(int64_t valor) {
+    CURRENCY v;
+    v.int64 = valor;
+    return FormataCYMilhar(v);
+}
+
+std::string DuasCasas(int64_t valor) {
+    CURRENCY v;
+    v.int64 = valor;
+    return FormataCYCasas(v, 2);
+}
+
+std::string Data(uint16_t dma) {
+    char b[16] = {};
+    DMAParaTexto(dma, b, false);
+    return b;
+}
+
+std::string Chave(uint16_t ma, uint32_t posicao) {
+    uint16_t mes = 0, ano = 0;
+    DesmontaMA(ma, &mes, &ano);
+    char b[32];
+    std::snprintf(b, sizeof b, "%02u%02u-%06u", unsigned(mes) % 100, unsigned(ano) % 100, posicao);
+    return b;
+}
+
+std::string Numero13(uint32_t n) {
+    char b[24];
+    std::snprintf(b, sizeof b, "%013u", n);
+    return b;
+}
+
+const char* PalavraStatus(uint8_t status) {
+    switch (status) {
+        case 1: return "Pré-Venda excluída";
+        case 2: return "Pré-Venda Cancelada";
+        case 3: return "Pré-Venda Cancelada através da Redução Z";
+        default: return "";
+    }
+}
+
+// The connections of both reports, opened in order; a failure closes those
+// already open. All are closed when the report ends.
+struct ConexoesRelatorio {
+    CConexaoVendedor vendedores;
+    CConexaoCliente clientes;
+    CConexaoQuorvo formas;
+    CConexaoCondicaoPagamento condicoes;
+    CConexaoProduto produtos;
+    CConexaoGradesProduto grades;
+    CConexaoServico servicos;
+
+    HRESULT Abre(const std::string& empresa, uint16_t usuario, int32_t sessao) {
+        CConexaoPradex* todas[] = {&vendedores, &clientes, &formas, &condicoes, &produtos, &grades, &servicos};
+        produtos.SetTrataErros(false);
+        produtos.SetTratarMensagens(false);
+        for (CConexaoPradex* c : todas) {
+            const HRESULT hr = c->Inicializa(empresa, usuario, sessao);
+            if (FAILED(hr)) {
+                Fecha();
+                return hr;
+            }
+        }
+        return S_OK;
+    }
+    void Fecha() {
+        CConexaoPradex* todas[] = {&vendedores, &clientes, &formas, &condicoes, &produtos, &grades, &servicos};
+        for (CConexaoPradex* c : todas) c->Finaliza();
+    }
+    ~ConexoesRelatorio() { Fecha(); }
+
+    HRESULT NomeVendedor(uint16_t ponteiro, std::string* nome) {
+        ZT_VENDEDOR v;
+        const HRESULT hr = vendedores.Le(ponteiro, &v);
+        if (SUCCEEDED(hr)) *nome = Campo(v.cDados, kVendedorNome, kVendedorTamanhoNome);
+        return hr;
+    }
+    HRESULT NomeCondicao(uint16_t ponteiro, std::string* nome) {
+        _REG_COND_PAGTOPS c;
+        const HRESULT hr = condicoes.Le(ponteiro, &c);
+        if (SUCCEEDED(hr)) *nome = Campo(c.cDados, kCondicaoNome, kCondicaoTamanhoNome);
+        return hr;
+    }
+    HRESULT NomeForma(uint16_t ponteiro, std::string* nome) {
+        tagREG_FORMA_PAGAMENTOPS f;
+        const HRESULT hr = formas.LeFormaPagamento(ponteiro, &f);
+        if (SUCCEEDED(hr)) *nome = Campo(f.cDados, kFormaPagamentoNome, kFormaPagamentoTamanhoNome);
+        return hr;
+    }
+};
+
+// What an item shows besides its values.
+struct TextosItem {
+    std::string codigo, descricao, unidade, tipo;
+    std::string grades[3], textos[3];
+};
+
+HRESULT LeTextosItem(ConexoesRelatorio& c, const tagREG_JQ_ITENS_APLPS& item, TextosItem* t) {
+    const int32_t ponteiro = static_cast<int32_t>(item.regPosProduto.lPonteiroProduto);
+    if (item.cTipo != 0) {
+        _REG_SERVICOSPS s;
+        HRESULT hr = c.servicos.Le(ponteiro, &s, item.iPonteiroTabelaPrecos);
+        if (FAILED(hr)) return hr;
+        t->tipo = "Serviço";
+        t->codigo = Campo(s.cDados, kServicoCodigo, kServicoTamanhoCodigo);
+        t->descricao = Campo(s.cDados, kServicoDescricao, kServicoTamanhoDescricao);
+        uint16_t unidade = 0;
+        std::memcpy(&unidade, s.cDados + kServicoUnidade, sizeof unidade);
+        REG_HV_UNIDADEPS u;
+        hr = c.produtos.LeUnidade(unidade, &u);
+        if (FAILED(hr)) return hr;
+        t->unidade = Campo(u.cDados, kUnidadeSigla, 11);
+        return S_OK;
+    }
+    _REG_PRODUTOLITEPS p;
+    HRESULT hr = c.produtos.LeLight(ponteiro, item.iPonteiroTabelaPrecos, &p);
+    if (FAILED(hr)) return hr;
+    t->tipo = "Produto";
+    t->codigo = Campo(p.cDados, kProdutoLiteCodigo, 19);
+    t->descricao = Campo(p.cDados, kProdutoLiteDescricao, 121);
+    t->unidade = Campo(p.cDados, kProdutoLiteUnidade, 11);
+    const size_t gradesProduto[] = {kProdutoLiteGrade1, kProdutoLiteGrade2, kProdutoLiteGrade3};
+    const uint16_t itensGrade[] = {item.regPosProduto.iPonteiroItemGrade1, item.regPosProduto.iPonteiroItemGrade2,
+                                   item.regPosProduto.iPonteiroItemGrade3};
+    for (int k = 0; k < 3; ++k) {
+        uint16_t grade = 0;
+        std::memcpy(&grade, p.cDados + gradesProduto[k], sizeof grade);
+        if (grade == 0 || itensGrade[k] == 0) continue;
+        _REG_ITENS_GRADE_PRODUTOPS g;
+        hr = c.grades.LeItemGrade(grade, itensGrade[k], &g);
+        if (FAILED(hr)) return hr;
+        t->grades[k] = Campo(g.cDados, kItemGradeDescricao, kItemGradeTamanhoDescricao);
+    }
+    _REG_PRODUTOPS completo;
+    hr = c.produtos.Le(ponteiro, &completo, item.iPonteiroTabelaPrecos);
+    if (FAILED(hr)) return hr;
+    const size_t textos[] = {kProdutoTexto1, kProdutoTexto2, kProdutoTexto3};
+    for (int k = 0; k < 3; ++k) t->textos[k] = Campo(completo.cDados, textos[k], kProdutoTamanhoTexto);
+    return S_OK;
+}
+
+std::string DescontoUnitario(const tagREG_JQ_ITENS_APLPS& item) {
+    std::string texto = FormataValor8Decimais(item.vValorDescUnit, 2);
+    if (item.cDescontoEmPercentual != 0) texto += " %";
+    return texto;
+}
+
+std::string Complemento(const tagREG_JQ_ITENS_APLPS& item) {
+    return Campo(item.cComplemento, 0, sizeof item.cComplemento);
+}
+
+// Closes the builder on every way out of a report.
+struct FechaRelatorio {
+    CMontaRelatorio& relatorio;
+    ~FechaRelatorio() { relatorio.Finaliza(); }
+};
+
+}  // namespace
+
+void CAPLBase::EmiteCamposItem() {
+    m_relatorio.InicializaLinha();
+    for (int32_t i = 0; i < m_relatorio.GetQtdeCampos(); ++i) {
+        int32_t campo = 0;
+        m_relatorio.GetCampoEscolhido(i, &campo);
+        const CampoLinha* c = std::find_if(std::begin(kCamposLinha), std::end(kCamposLinha),
+                                           [campo](const CampoLinha& l) { return l.campo == campo; });
+        if (c == std::end(kCamposLinha)) continue;
+        const std::string texto = Campo(&m_linhaItem, c->offset, static_cast<size_t>(c->largura));
+        if (m_cabecalhoColunas) {
+            if (campo == 102)
+                m_relatorio.AdicionaDetalhe(campo, 7, 4, 0, "", true);
+            else
+                m_relatorio.AdicionaDetalhe(campo, 1, c->largura, 0, "", true);
+        }
+        m_relatorio.Adiciona(texto, campo == 102 ? 0 : c->largura);
+    }
+    m_relatorio.FinalizaLinha();
+    m_cabecalhoColunas = false;
+}
+
+HRESULT CAPLBase::GeraRelatorioAPL(const std::string& bArquivoTmp, const std::string& bRelatorio,
+                                   const std::string& bRazaoSocial, uint16_t iMesAno, int32_t lChave) {
+    ConexoesRelatorio c;
+    HRESULT hr = c.Abre(m_empresa, m_usuario, m_sessao);
+    if (FAILED(hr)) return hr;
+    _REG_JQ_MESTREPS mestre{};
+    hr = m_servicos.leMestre ? m_servicos.leMestre(m_empresa, m_usuario, m_sessao, &mestre) : E_UNEXPECTED;
+    if (FAILED(hr)) return hr;
+    m_mestre = mestre;
+
+    hr = m_relatorio.Inicializa(m_empresa, m_usuario, m_sessao, bRazaoSocial, "JQ", "APL", bArquivoTmp, bRelatorio, 0);
+    if (FAILED(hr)) return hr;
+    FechaRelatorio fecha{m_relatorio};
+    m_relatorio.SetCabecalhoAdicional(
+        k253 + "NÃO É DOCUMENTO FISCAL - NÃO É VÁLIDO COMO GARANTIA DE MERCADORIA - NÃO COMPROVA PAGAMENTO");
+
+    tagREG_JQ_APLPS reg;
+    hr = LeAPL(lChave, iMesAno, &reg);
+    if (FAILED(hr)) return hr;
+    if (reg.iDataImpressao == 0) {
+        // The first print stamps the print day in place; printing never
+        // copies a pre-sale.
+        hr = MarcaImpressao(lChave, iMesAno);
+        if (FAILED(hr)) {
+            GravaLog("Tentativa de regravar Apl: %s, Posicao: %d - %d, Erro: %d",
+                     CaminhoMes("JQAP", DMAParaMA(reg.iDataEmissao)).c_str(), lChave, lChave, int(hr));
+            return hr;
+        }
+    }
+
+    m_cabecalhoColunas = true;
+    for (const tagREG_JQ_ITENS_APLPS& item : reg.pRegItensAPLps) {
+        m_linhaItem = REG_LINHA_ITEM_APL{};
+        TextosItem t;
+        hr = LeTextosItem(c, item, &t);
+        if (FAILED(hr)) return hr;
+        REG_LINHA_ITEM_APL& l = m_linhaItem;
+        Poe(l.cTipo, t.tipo);
+        Poe(l.cCodigo, t.codigo);
+        Poe(l.cDescricao, t.descricao);
+        Poe(l.cUnidade, t.unidade);
+        if (item.cTipo == 0) {
+            Poe(l.cGrade1, t.grades[0]);
+            Poe(l.cGrade2, t.grades[1]);
+            Poe(l.cGrade3, t.grades[2]);
+            Poe(l.cTexto1, t.textos[0]);
+            Poe(l.cTexto2, t.textos[1]);
+            Poe(l.cTexto3, t.textos[2]);
+        }
+        Poe(l.cQuantidade, Milhar(item.vQuantidade));
+        Poe(l.cValorUnitario, FormataValor8Decimais(item.vValorUnitario, 2));
+        Poe(l.cValorFinal, DuasCasas(item.vValorFinalVenda));
+        Poe(l.cDescontoUnitario, DescontoUnitario(item));
+        Poe(l.cComplemento, Complemento(item));
+        EmiteCamposItem();
+    }
+    if (reg.vValorDescItens != 0) {
+        m_linhaItem = REG_LINHA_ITEM_APL{};
+        EmiteCamposItem();
+        Poe(m_linhaItem.cDescricao, "Descontos Itens");
+        Poe(m_linhaItem.cDescontoUnitario, Milhar(reg.vValorDescItens));
+        EmiteCamposItem();
+    }
+    if (reg.vValorDescEspeciais != 0) {
+        m_linhaItem = REG_LINHA_ITEM_APL{};
+        Poe(m_linhaItem.cDescricao, "Descontos Especiais");
+        Poe(m_linhaItem.cValorFinal, Milhar(reg.vValorDescEspeciais));
+        EmiteCamposItem();
+    }
+    m_linhaItem = REG_LINHA_ITEM_APL{};
+    EmiteCamposItem();
+    Poe(m_linhaItem.cDescricao, "Total");
+    Poe(m_linhaItem.cValorFinal, Milhar(reg.vValorTotal));
+    EmiteCamposItem();
+
+    m_relatorio.AdicionaLinhaPaginaFinal(k253);
+    m_relatorio.AdicionaLinhaPaginaFinal(k253 + "Chave: " + Chave(iMesAno, reg.lPosFisica) +
+                                         " Número: " + Numero13(reg.lNumeroSeqAPL));
+    if (reg.lPonteiroCliente != 0) {
+        ZTCFRT cli;
+        hr = c.clientes.Le(static_cast<int32_t>(reg.lPonteiroCliente), &cli, 0);
+        if (FAILED(hr)) return hr;
+        const uint8_t* d = cli.cDados;
+        std::string linha = k253 + "Cliente: " + Campo(d, kCfrtNome, kCfrtTamanhoNome) +
+                            " - Endereço: " + Campo(d, kCfrtEndereco, kCfrtTamanhoEndereco);
+        int32_t numero = 0;
+        std::memcpy(&numero, d + kCfrtNumero, sizeof numero);
+        if (numero > 0) linha += ", - " + std::to_string(numero);
+        const std::string bairro = Campo(d, kCfrtBairro, kCfrtTamanhoBairro);
+        if (!bairro.empty()) linha += " - Bairro: " + bairro;
+        const std::string cidade = Campo(d, kCfrtCidade, kCfrtTamanhoCidade);
+        if (!cidade.empty()) linha += " - " + cidade;
+        const std::string estado = Campo(d, kCfrtEstado, 2);
+        if (!estado.empty()) linha += " / " + estado;
+        linha += " - CNPJ/CPF: " + Campo(d, kCfrtCnpjCpf, kCfrtTamanhoCnpjCpf);
+        m_relatorio.AdicionaLinhaPaginaFinal(linha);
+    }
+    if (reg.iPonteiroVendedor != 0) {
+        std::string nome;
+        hr = c.NomeVendedor(reg.iPonteiroVendedor, &nome);
+        if (FAILED(hr)) return hr;
+        m_relatorio.AdicionaLinhaPaginaFinal(k253 + "Vendedor: " + nome);
+    }
+    if (reg.iPonteiroCondPgto != 0) {
+        std::string nome;
+        hr = c.NomeCondicao(reg.iPonteiroCondPgto, &nome);
+        if (FAILED(hr)) return hr;
+        m_relatorio.AdicionaLinhaPaginaFinal("Condições de pagamento: " + nome);
+        std::string parcelas = k253 + "Parcelamentos:     ";
+        bool primeira = true;
+        for (const tagREG_JQ_PARCELAS_APLPS& p : reg.pRegParcelasAPLps) {
+            std::string forma;
+            hr = c.NomeForma(p.iPonteiroFormaPgto, &forma);
+            if (FAILED(hr)) return hr;
+            if (!primeira) parcelas += "     -     ";
+            primeira = false;
+            parcelas += Data(p.iDataVencimento) + "     " + DuasCasas(p.vValorParcela) + "     " + forma;
+        }
+        m_relatorio.AdicionaLinhaPaginaFinal(parcelas);
+    }
+    const std::string mensagem = Campo(reg.cMensagemVendedor, 0, kMaximoMensagem);
+    if (!mensagem.empty()) {
+        m_relatorio.AdicionaLinhaPaginaFinal(k253);
+        m_relatorio.AdicionaLinhaPaginaFinal(k253 + "Mensagem: " + mensagem);
+    }
+    m_relatorio.AdicionaLinhaPaginaFinal(k253);
+    m_relatorio.AdicionaLinhaPaginaFinal("  *** É vedada a autenticação deste documento. ***");
+
+    hr = m_relatorio.GeraRelatorio();
+    return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT CAPLBase::GeraRelatorioPreVendas(uint16_t usDataIni, uint16_t usDataFin, uint16_t usPonteiroECF,
+                                         const std::string& bsArquivoTmp, const std::string& bsRelatorio,
+                                         const std::string& bsRazaoSocial) {
+    ConexoesRelatorio c;
+    HRESULT hr = c.Abre(m_empresa, m_usuario, m_sessao);
+    if (FAILED(hr)) return hr;
+    hr = m_relatorio.Inicializa(m_empresa, m_usuario, m_sessao, bsRazaoSocial, "JQ", "PreVen", bsArquivoTmp,
+                                bsRelatorio, 0);
+    if (FAILED(hr)) return hr;
+    FechaRelatorio fecha{m_relatorio};
+    m_relatorio.SetCabecalhoPeriodo(usDataIni, usDataFin, 1);
+
+    // The listing's filter replaces the client's and stays set.
+    tagREG_FITLRO_JQ_APLPS filtro{};
+    filtro.iPonteiroECF = usPonteiroECF;
+    filtro.usDataInicial = usDataIni;
+    filtro.usDataFinal = usDataFin;
+    filtro.cStatus = 2;
+    m_filtro = filtro;
+    tagREG_JQ_CHAVESPS chaves;
+    hr = BuscarChaves(&chaves);
+    if (FAILED(hr)) return hr;
+    std::vector<tagREG_JQ_APLPS> lidos(chaves.pulChaves.size());
+    if (!lidos.empty()) {
+        hr = LerChaves(static_cast<uint32_t>(lidos.size()), chaves.pulChaves.data(), chaves.pulChaves.size(),
+                       lidos.data());
+        if (FAILED(hr)) return hr;
+    }
+
+    // Column headings: one empty line defining the chosen columns 501 to 515.
+    m_relatorio.InicializaLinha();
+    for (int32_t i = 0; i < m_relatorio.GetQtdeCampos(); ++i) {
+        int32_t campo = 0;
+        m_relatorio.GetCampoEscolhido(i, &campo);
+        if (campo < 501 || campo > 515) continue;
+        const int32_t largura = kLargurasListagem[campo - 501];
+        m_relatorio.AdicionaDetalhe(campo, 1, largura, 0, "", true);
+        m_relatorio.Adiciona("", largura);
+    }
+    m_relatorio.FinalizaLinha();
+
+    for (size_t k = 0; k < lidos.size(); ++k) {
+        const tagREG_JQ_APLPS& reg = lidos[k];
+        if (reg.iDataEmissao < usDataIni || reg.iDataEmissao > usDataFin) continue;
+        const uint32_t chave = chaves.pulChaves[k];
+        m_relatorio.AdicionaLinha(k253 + k254 + "Pré-Venda: " + Chave(PegaMADaChave(chave), NumeroDaChaveMA(chave)) +
+                                  " Número: " + Numero13(reg.lNumeroSeqAPL) + " Data Emissão: " +
+                                  Data(reg.iDataEmissao) + " Data última Alteração: " +
+                                  Data(reg.iDataUltimaAlteracao));
+        m_relatorio.AdicionaLinha(k253 + "Cupom Fiscal: " +
+                                  (reg.lNumeroCupom == 0 ? std::string("<ainda não emitiu>")
+                                                         : std::to_string(reg.lNumeroCupom) + " Data: " +
+                                                               Data(reg.iDataEmissaoCupom)));
+        std::string cliente;
+        if (reg.lPonteiroCliente != 0) {
+            ZTCFRT cli;
+            hr = c.clientes.Le(static_cast<int32_t>(reg.lPonteiroCliente), &cli, 0);
+            if (FAILED(hr)) return hr;
+            cliente = Campo(cli.cDados, kCfrtNome, kCfrtTamanhoNome);
+        }
+        m_relatorio.AdicionaLinha(k253 + "Cliente: " + cliente);
+        std::string vendedor;
+        if (reg.iPonteiroVendedor != 0) {
+            hr = c.NomeVendedor(reg.iPonteiroVendedor, &vendedor);
+            if (FAILED(hr)) return hr;
+        }
+        m_relatorio.AdicionaLinha(k253 + "Vendedor: " + vendedor);
+        m_relatorio.AdicionaLinha(k253 + "Mensagem: " + Campo(reg.cMensagemVendedor, 0, kMaximoMensagem));
+        m_relatorio.AdicionaLinha(k253 + "Acréscimos: " + Milhar(reg.vValorAcrescimos) +
+                                  "       Descontos Itens: " + Milhar(reg.vValorDescItens) +
+                                  "       Descontos Especiais: " + Milhar(reg.vValorDescEspeciais) +
+                                  "       Valor Total: " + Milhar(reg.vValorTotal));
+        m_relatorio.AdicionaLinha(k253 + "Situação: " + PalavraStatus(reg.cStatus));
+        std::string pagamento = k253 + k250 + "Condições de Pgto: ";
+        if (reg.iPonteiroCondPgto != 0) {
+            std::string nome;
+            hr = c.NomeCondicao(reg.iPonteiroCondPgto, &nome);
+            if (FAILED(hr)) return hr;
+            pagamento += nome;
+            for (const tagREG_JQ_PARCELAS_APLPS& p : reg.pRegParcelasAPLps) {
+                std::string forma;
+                hr = c.NomeForma(p.iPonteiroFormaPgto, &forma);
+                if (FAILED(hr)) return hr;
+                pagamento += "  " + Data(p.iDataVencimento) + "  " + DuasCasas(p.vValorParcela) + "  " + forma;
+            }
+        }
+        m_relatorio.AdicionaLinha(pagamento);
+        for (const tagREG_JQ_ITENS_APLPS& item : reg.pRegItensAPLps) {
+            TextosItem t;
+            hr = LeTextosItem(c, item, &t);
+            if (FAILED(hr)) return hr;
+            const std::string textos[] = {
+                t.codigo, t.descricao, Milhar(item.vQuantidade), t.unidade,
+                FormataValor8Decimais(item.vValorUnitario, 2), FormataValor8Decimais(item.vValorDescUnit, 2),
+                Milhar(item.vValorFinalVenda), t.tipo, t.grades[0], t.grades[1], t.grades[2],
+                t.textos[0], t.textos[1], t.textos[2], Complemento(item),
+            };
+            m_relatorio.InicializaLinha();
+            for (int32_t i = 0; i < m_relatorio.GetQtdeCampos(); ++i) {
+                int32_t campo = 0;
+                m_relatorio.GetCampoEscolhido(i, &campo);
+                if (campo < 501 || campo > 515) continue;
+                const int n = campo - 501;
+                m_relatorio.Adiciona(textos[n].substr(0, static_cast<size_t>(kLargurasListagem[n])),
+                                     kLargurasListagem[n]);
+            }
+            m_relatorio.FinalizaLinha();
+        }
+        m_relatorio.AdicionaLinha(k253);
+        m_relatorio.AdicionaLinha(k253);
+    }
+    hr = m_relatorio.GeraRelatorio();
+    return FAILED(hr) ? hr : S_OK;
+}
