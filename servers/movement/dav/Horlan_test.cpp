@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,6 +18,7 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/dates/ZTClockOverride.h"
 #include "platform/com/ComAtivacao.h"
+#include "foundation/registry/ZTRegistry.h"
 #include "platform/win/Registry.h"
 #include "servers/master/testing/SessaoCaixaTeste.h"
 #include "servers/master/testing/TabrinTeste.h"
@@ -160,6 +162,34 @@ TEST_F(Horlan, ClienteIniciaOServidor) {
     ASSERT_EQ(tab.iQtd, 1);
     EXPECT_EQ(tab.RegDAVps[0].pRegItensDAVps[0].cCancelado, 1);
     EXPECT_EQ(dav->Finaliza(), S_OK);
+}
+
+// The listing through the program, as a PDF (the program's offscreen Qt application
+// draws it) with the installed field catalogue and the central database's reads.
+TEST_F(Horlan, ListagemEmPdfPeloPrograma) {
+    Registra();
+    const std::string relatorios = m_root.path() + "Relatorios/";
+    std::filesystem::create_directories(relatorios);
+    std::filesystem::copy_file(ZtSourceDir() + "data/Relatorios/JQCampos.txt", relatorios + "JQCampos.txt");
+    GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi", "Relatorios", relatorios);
+    std::unique_ptr<IZTJQ_DAV> dav;
+    ASSERT_EQ(CoCreateInstance<IZTJQ_DAV>(CLSID_ZTJQ_DAV, nullptr, CLSCTX_LOCAL_SERVER, &dav), S_OK);
+    ASSERT_EQ(dav->Inicializa("LOJA", 1, m_sessao, kCompilacaoDAV), S_OK);
+    tagREG_JQ_DAVPS r{};
+    std::memset(&r.Fixo(), 0, sizeof(tagREG_JQ_DAVPS_FIXO));
+    r.iDataEmissao = MontaDMA(10, 6, 2014);
+    r.vValorTotal = 990000;
+    int32_t p = 0;
+    ASSERT_EQ(dav->GravaDAV(0, r, &p), S_OK);
+    const std::string pdf = m_root.path() + "davs.pdf";
+    ASSERT_EQ(dav->GeraRelatorioDocAuxiliarVendas(MontaDMA(1, 6, 2014), MontaDMA(30, 6, 2014), 0, pdf, "DAVs",
+                                                  "Loja", 1),
+              S_OK);
+    EXPECT_EQ(ConteudoArquivo(pdf).substr(0, 5), "%PDF-");
+    // A failing opening comes back unchanged; no file is written.
+    EXPECT_EQ(dav->GeraRelatorioDocAuxiliarVendas(MontaDMA(1, 6, 2014), MontaDMA(30, 6, 2014), 0, "relativo.pdf",
+                                                  "DAVs", "Loja", 1),
+              E_INVALIDARG);
 }
 
 // Three processes, one through Horlan, number new DAVs of branches 0 and 1 at once.
