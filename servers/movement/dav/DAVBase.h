@@ -89,6 +89,8 @@ public:
     bool TemRotinaDigest() const { return m_geraMD5 != nullptr; }
     void DefineLeitores(LeitoresDAV l) { m_leitores = std::move(l); }
     void DefineVerificacao(VerificaSessaoDAV v) { m_verificaSessao = std::move(v); }
+    // Tests: runs each time a writer has taken the folder mark, before it reads anything.
+    void DefineAoMarcar(std::function<void()> f) { m_aoMarcar = std::move(f); }
 
     HRESULT Inicializa(const std::string& empresa, uint16_t usuario, int32_t sessao);
     HRESULT Finaliza();
@@ -158,6 +160,7 @@ private:
     CZTSequenciaJQ m_sequencia{"JQSEQDAV.DAT"};
     LeitoresDAV m_leitores;
     VerificaSessaoDAV m_verificaSessao;
+    std::function<void()> m_aoMarcar;
     CMontaRelatorio m_relatorio;
     uint8_t m_linhaItem[kLinhaItemDAV] = {};
     bool m_cabecalhoColunas = false;

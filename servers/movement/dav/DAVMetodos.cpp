@@ -47,6 +47,7 @@ HRESULT CDAVBase::Marca(CZTArqMarca& marca, const std::string& caminho) {
         GravaLog("Falha ao marcar arquivo : %s, Erro: %d", caminho.c_str(), r);
         return HR(r);
     }
+    if (m_aoMarcar) m_aoMarcar();
     // A committed step of the data-version upgrade not yet applied: hands off.
     if (AtualizacaoVersaoPendente(m_pasta)) return HR(ERRO_DAV_ESTADO);
     return S_OK;

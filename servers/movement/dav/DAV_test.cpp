@@ -141,6 +141,10 @@ TEST_F(DAV, QuatroArquivosDoMesEPosicaoDoCabecalho) {
     EXPECT_EQ(m_base.LeDAV(0, m_ma, &lido), E(2074));
     EXPECT_EQ(m_base.LeDAV(1, 0, &lido), E(2074));
     EXPECT_EQ(m_base.LeDAV(1, m_ma, nullptr), E(2136));
+    // A position past the end: the failed read is logged in the data folder.
+    EXPECT_TRUE(FAILED(m_base.LeDAV(50, m_ma, &lido)));
+    const std::string log = Arquivo("JQDAVLog.dat");
+    EXPECT_NE(log.find("Tentativa de ler: " + m_pasta + "JQDV1407.DAT, Posicao 50, Erro: "), std::string::npos) << log;
 }
 
 TEST_F(DAV, NomesDosArquivosAnoAntesDoMes) {
@@ -301,6 +305,60 @@ TEST_F(DAV, GravaDAVComCupomAcrescentaCopiaComOMesmoNumero) {
     // An open DAV is written in place.
     b.iPonteiroVendedor = 6;
     ASSERT_EQ(Grava(b, 3), 3);
+}
+
+// Another writer turns the DAV into a coupon just as this one takes the mark:
+// the stored DAV read under the mark decides, so the conversion stays.
+TEST_F(DAV, ConversaoFeitaAntesDaMarcaPrevalece) {
+    ASSERT_EQ(Grava(Dav()), 1);
+    tagREG_JQ_DAVPS copia;
+    ASSERT_EQ(m_base.LeDAV(1, m_ma, &copia), S_OK);
+    // What the other writer leaves on disk: coupon 777 in header 1, digest renewed.
+    auto converte = [this] {
+        const std::string caminho = m_pasta + "JQDV1407.DAT";
+        std::string dv = ConteudoArquivo(caminho);
+        REG_DV_DISCO d;
+        std::memcpy(&d, dv.data() + 208, sizeof d);
+        d.lNumeroCupom = 777;
+        d.cECFNF = 1;
+        m_base.GravaDigest(&d);
+        std::memcpy(dv.data() + 208, &d, sizeof d);
+        std::ofstream(caminho, std::ios::binary | std::ios::trunc) << dv;
+    };
+    bool primeira = true;
+    m_base.DefineAoMarcar([&] {
+        if (primeira) converte();
+        primeira = false;
+    });
+    copia.iPonteiroVendedor = 9;
+    ASSERT_EQ(Grava(copia, 1), 2);
+    tagREG_JQ_DAVPS a, b;
+    ASSERT_EQ(m_base.LeDAV(1, m_ma, &a), S_OK);
+    ASSERT_EQ(m_base.LeDAV(2, m_ma, &b), S_OK);
+    EXPECT_EQ(a.lNumeroCupom, 777u);
+    EXPECT_EQ(a.iPonteiroVendedor, 0);
+    EXPECT_EQ(a.cChaveMD5EhValida, 1);
+    EXPECT_EQ(b.iPonteiroVendedor, 9);
+    EXPECT_EQ(b.lNumeroCupom, 0u);
+    EXPECT_EQ(b.lNumeroSeqDAV, a.lNumeroSeqDAV);
+
+    // Item cancellation likewise checks the DAV it reads under the mark.
+    ASSERT_EQ(Grava(Dav()), 3);
+    primeira = true;
+    m_base.DefineAoMarcar([&] {
+        if (!primeira) return;
+        primeira = false;
+        const std::string caminho = m_pasta + "JQDV1407.DAT";
+        std::string dv = ConteudoArquivo(caminho);
+        dv[3 * 208 + 88] = 1;  // cECFNF
+        std::ofstream(caminho, std::ios::binary | std::ios::trunc) << dv;
+    });
+    EXPECT_EQ(m_base.CancelarItensDAV(3, m_ma), E(2081));
+    m_base.DefineAoMarcar(nullptr);
+    tagREG_JQ_DAVPS c;
+    ASSERT_EQ(m_base.LeDAV(3, m_ma, &c), S_OK);
+    EXPECT_EQ(c.pRegItensDAVps[0].cCancelado, 0);
+    EXPECT_EQ(c.iQtdParcelas, 1);
 }
 
 TEST_F(DAV, CancelarItens) {
