@@ -27,6 +27,7 @@ fi
 "$here/scripts/registra-tabrin" "$bin"
 "$here/scripts/registra-bolvar" "$bin"
 "$here/scripts/registra-gavrin" "$bin"
+"$here/scripts/registra-horlan" "$bin"
 
 # While no company is open, the demo company is opened for the till as the
 # back office's launcher does (session, bridge, master data, control file).

@@ -84,14 +84,14 @@ HRESULT RegistraServidor(const ZtServidorInfo& info, const std::string& programa
     Acumula(r, EscreveChave(progId1 + "\\CLSID", clsid.c_str()));
     Acumula(r, EscreveChave(progId, descricao.c_str()));
     Acumula(r, EscreveChave(progId + "\\CLSID", clsid.c_str()));
-    Acumula(r, EscreveChave(progId + "\\CurVer", progId1.c_str()));
+    if (info.chavesClasseCompletas) Acumula(r, EscreveChave(progId + "\\CurVer", progId1.c_str()));
     Acumula(r, EscreveChave(chaveClasse, descricao.c_str()));
     Acumula(r, EscreveChave(chaveClasse + "\\ProgID", progId1.c_str()));
     Acumula(r, EscreveChave(chaveClasse + "\\VersionIndependentProgID", progId.c_str()));
-    Acumula(r, EscreveChave(chaveClasse + "\\Programmable", nullptr));
+    if (info.chavesClasseCompletas) Acumula(r, EscreveChave(chaveClasse + "\\Programmable", nullptr));
     Acumula(r, EscreveChave(chaveClasse + "\\LocalServer32", programa.c_str()));
     Acumula(r, EscreveValor(chaveClasse, "AppID", GuidParaTexto(info.appid)));
-    Acumula(r, EscreveChave(chaveClasse + "\\TypeLib", libid.c_str()));
+    if (info.chavesClasseCompletas) Acumula(r, EscreveChave(chaveClasse + "\\TypeLib", libid.c_str()));
     // The type library and the interface it describes.
     const std::string chaveLib = "TypeLib\\" + libid + "\\1.0";
     Acumula(r, EscreveChave(chaveLib, (info.projeto + " 1.0 Type Library").c_str()));

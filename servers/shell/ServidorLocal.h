@@ -32,6 +32,8 @@ struct ZtServidorInfo {
     GUID appid{};
     // Local and remote activation (master and cash servers) or local only.
     bool ativacaoRemota = true;
+    // The class's CurVer, 'Programmable' and TypeLib entries (false: the DAV server's script writes none).
+    bool chavesClasseCompletas = true;
     // Puts the served class in this process's class table.
     std::function<void()> registraClasses;
 };
