@@ -25,6 +25,12 @@
 #include "platform/win/CodePage.h"
 #include "pos/payment/IVendaroTelaVenda.h"
 #include "pos/payment/qt/VendaroFechamento.h"
+#include "suite/corvel/CorvelData.h"
+#include "suite/corvel/CorvelMascara.h"
+#include "suite/corvel/CorvelTab.h"
+#include "suite/rubesk/RubeskPagamentoQt.h"
+#include "pos/payment/EmpresaControle.h"
+#include "pos/store/ZTAppInfo.h"
 
 namespace {
 
@@ -85,6 +91,15 @@ QWidget* CControlesQt::Controle(int controle) const {
 std::string CControlesQt::GetTexto(int controle) {
     QWidget* w = Controle(controle);
     std::string texto;
+    if (auto* d = dynamic_cast<CZTEditData*>(w)) return std::to_string(d->GetDataComoNumero());
+    if (auto* c = dynamic_cast<CEditCondPgtoDpl*>(w)) {
+        c->ResolveDigitado();
+        return std::to_string(c->GetPosicaoCondPgto());
+    }
+    if (auto* f = dynamic_cast<CEditFormaPgtoDpl*>(w)) {
+        f->ResolveDigitado();
+        return std::to_string(f->GetPosicaoFormaPgto());
+    }
     if (auto* e = qobject_cast<QLineEdit*>(w))
         texto = Cp(e->text());
     else if (auto* r = qobject_cast<QRadioButton*>(w))
@@ -101,6 +116,19 @@ void CControlesQt::SetTexto(int controle, const std::string& texto) {
     QWidget* w = Controle(controle);
     if (!w) return;
     QSignalBlocker bloqueio(w);
+    const auto numero = static_cast<uint16_t>(std::strtoul(texto.c_str(), nullptr, 10));
+    if (auto* d = dynamic_cast<CZTEditData*>(w)) {
+        d->SetDataComoNumero(numero);
+        return;
+    }
+    if (auto* c = dynamic_cast<CEditCondPgtoDpl*>(w)) {
+        c->SetPosicaoCondPgto(numero);
+        return;
+    }
+    if (auto* f = dynamic_cast<CEditFormaPgtoDpl*>(w)) {
+        f->SetPosicaoFormaPgto(numero);
+        return;
+    }
     std::string t = texto;
     if (m_datas.count(controle)) {
         char data[16] = {};
@@ -239,17 +267,19 @@ CVendaroPainelControle::CVendaroPainelControle(IVendaroTelaVenda& tela, const RE
     : QDialog(pai), m_painel(*this, tela) {
     setObjectName(QStringLiteral("102"));
     setWindowTitle(Texto("Tovra ECF - Duplano - Painel de Controle"));
-    m_abas = new QTabWidget(this);
+    auto* abas = new CZTTabCtrl(this);
+    m_abas = abas;
     m_abas->setObjectName(QString::number(kCtrlTabPainel));
     (new QVBoxLayout(this))->addWidget(m_abas);
     m_principal = new CVendaroTabPrincipal(m_painel, controle, m_abas);
     m_cancelamentos = new CVendaroTabCancelamentos(m_painel, controle, m_abas);
     m_parcelas = new CVendaroTabParcelas(m_painel, controle, std::move(finalizaVenda), m_abas);
     m_cheques = new CVendaroTabCheques(m_painel, controle, m_parcelas->Logica(), m_abas);
-    m_abas->addTab(m_principal, Texto("Principal (F7)"));
-    m_abas->addTab(m_cancelamentos, Texto("Cancelamentos (F8)"));
-    m_abas->addTab(m_parcelas, Texto("Parcelas (F9)"));
-    m_abas->addTab(m_cheques, Texto("Cheques (F12)"));
+    abas->DeleteAllItems();
+    abas->InsertItem(kPagPrincipal, Texto("Principal (F7)"), m_principal);
+    abas->InsertItem(kPagCancelamentos, Texto("Cancelamentos (F8)"), m_cancelamentos);
+    abas->InsertItem(kPagParcelas, Texto("Parcelas (F9)"), m_parcelas);
+    abas->InsertItem(kPagCheques, Texto("Cheques (F12)"), m_cheques);
     const std::pair<Qt::Key, ETeclaPainel> teclas[] = {
         {Qt::Key_F7, ETeclaPainel::F7}, {Qt::Key_F8, ETeclaPainel::F8}, {Qt::Key_F9, ETeclaPainel::F9},
         {Qt::Key_F12, ETeclaPainel::F12}};
@@ -415,9 +445,18 @@ CVendaroTabParcelas::CVendaroTabParcelas(CPainelControle& painel, const REG_DPL_
         e->setAlignment(Qt::AlignRight);
         topo->addWidget(e, 1, coluna++);
     }
+    const std::string empresa = Empresa(controle);
+    CZTAppInfo arquivos;
+    auto* condicao = new CEditCondPgtoDpl(this);
+    condicao->setObjectName(QString::number(kParCondicao));
+    condicao->Inicializa(empresa, controle.iUsuario, static_cast<uint32_t>(controle.lSessao));
+    condicao->SetNomeArqCondPgto(arquivos.GetNomeArquivo(ARQ_DPL_CONDPGTO, empresa));
+    condicao->SetUtilizarF6(false);
+    auto* nomeCondicao = Rotulo(kParNomeCondicao, "", this);
+    condicao->SetStatic(nomeCondicao);
     topo->addWidget(Rotulo(0, "&Condições:", this), 2, 0);
-    topo->addWidget(Campo(kParCondicao, this), 2, 1);
-    topo->addWidget(Rotulo(kParNomeCondicao, "", this), 2, 2, 1, 2);
+    topo->addWidget(condicao, 2, 1);
+    topo->addWidget(nomeCondicao, 2, 2, 1, 2);
     m_lista = Lista(kParLista, {{"Parcela", 60}, {"Vencimento", 70}, {"Valor", 80}, {"Forma de Pagamento", 210}},
                     this);
     auto* edicao = new QGridLayout;
@@ -428,9 +467,24 @@ CVendaroTabParcelas::CVendaroTabParcelas(CPainelControle& painel, const REG_DPL_
     coluna = 0;
     for (const auto& [c, r, ro] : linhaCampos) {
         edicao->addWidget(Rotulo(0, r, this), 0, coluna);
-        edicao->addWidget(Campo(c, this, ro), 1, coluna++);
+        if (c == kParVencimento) {
+            auto* d = new CZTEditData(this);
+            d->setObjectName(QString::number(c));
+            edicao->addWidget(d, 1, coluna++);
+        } else if (c == kParForma) {
+            auto* forma = new CEditFormaPgtoDpl(this);
+            forma->setObjectName(QString::number(c));
+            forma->Inicializa(empresa, controle.iUsuario, static_cast<uint32_t>(controle.lSessao));
+            forma->SetNomeArqFormaPgto(arquivos.GetNomeArquivo(ARQ_DPL_FORMAPGTO, empresa));
+            forma->SetUtilizarF6(false);
+            edicao->addWidget(forma, 1, coluna++);
+        } else {
+            edicao->addWidget(Campo(c, this, ro), 1, coluna++);
+        }
     }
-    edicao->addWidget(Rotulo(kParNomeForma, "", this), 1, coluna++);
+    auto* nomeForma = Rotulo(kParNomeForma, "", this);
+    findChild<CEditFormaPgtoDpl*>(QString::number(kParForma))->SetStatic(nomeForma);
+    edicao->addWidget(nomeForma, 1, coluna++);
     edicao->addWidget(Botao(kParAlterar, "&Alterar", this), 1, coluna);
     edicao->addWidget(Rotulo(1076, "&Recebido:", this), 2, 0);
     auto* recebido = Campo(kParRecebido, this);
@@ -536,9 +590,13 @@ CVendaroTabCheques::CVendaroTabCheques(CPainelControle& painel, const REG_DPL_CO
     auto* form = new QGridLayout;
     form->addWidget(Rotulo(0, "Banco:", this), 0, 0);
     form->addWidget(banco, 0, 1);
-    auto mascara = [this](int c, const char* m) {
-        auto* e = Campo(c, this);
-        e->setInputMask(QString::fromLatin1(m).replace('#', '9'));
+    auto mascara = [this](int c, std::string m) {
+        auto* e = new CZTEditMascara(this);
+        e->setObjectName(QString::number(c));
+        for (char& ch : m)
+            if (ch == '#') ch = '1';   // a digit
+        e->SetMascara(m);
+        e->SetMostrarMensagem(false);
         return e;
     };
     form->addWidget(Rotulo(0, "Agência", this), 0, 2);
@@ -555,7 +613,17 @@ CVendaroTabCheques::CVendaroTabCheques(CPainelControle& painel, const REG_DPL_CO
     int i = 0;
     for (const auto& [c, r] : campos) {
         form->addWidget(Rotulo(0, r, this), 1 + i / 4, (i % 4) * 2);
-        form->addWidget(Campo(c, this, c == kChqResidual), 1 + i / 4, (i % 4) * 2 + 1);
+        QWidget* campo = nullptr;
+        if (c == kChqData) {
+            auto* d = new CZTEditData(this);
+            d->setObjectName(QString::number(c));
+            d->SetTipoData(0);
+            d->SetHoje();
+            campo = d;
+        } else {
+            campo = Campo(c, this, c == kChqResidual);
+        }
+        form->addWidget(campo, 1 + i / 4, (i % 4) * 2 + 1);
         ++i;
     }
     auto* botoes = new QHBoxLayout;
