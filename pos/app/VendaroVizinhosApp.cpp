@@ -1,6 +1,7 @@
 #include "pos/app/VendaroVizinhosApp.h"
 
 #include "foundation/money/ZTCurrencyEx.h"
+#include "pos/payment/qt/VendaroFechamento.h"
 #include "pos/payment/qt/VendaroTEFAdministrativo.h"
 
 CVendaroVizinhosApp::CVendaroVizinhosApp(CZTAppInfo& appInfo)
@@ -35,12 +36,29 @@ bool CVendaroVizinhosApp::CancelaCupomFiscal(CVendaroFormViewLogica& tela) {
     return m_pagamento->CancelaCupomFiscal(false);
 }
 
+// F6: the summary closing's checks, its dialog, then the sale closing.
 void CVendaroVizinhosApp::OnFinalizaResumido(CVendaroFormViewLogica& tela) {
-    CVendaroVizinhosPadrao::OnFinalizaResumido(tela);  // provisional: the payment's sale closing
+    if (!m_pagamento) return CVendaroVizinhosPadrao::OnFinalizaResumido(tela);
+    COperacaoPagamento operacao(*m_adaptador);
+    m_pagamento->OnFinalizaResumido([this] {
+        if (m_executorResumido) return m_executorResumido(*m_adaptador);
+        CVendaroFinalizaResumido dialogo(*m_adaptador, m_appInfo.GetControle(),
+                                         reinterpret_cast<QWidget*>(m_adaptador->GetJanela()));
+        return dialogo.exec() == QDialog::Accepted;
+    });
 }
 
+// F8: the control panel; its instalments page closes the sale itself, its
+// cancellations page leaves the action the payment then carries out.
 void CVendaroVizinhosApp::OnPainelControle(CVendaroFormViewLogica& tela) {
-    CVendaroVizinhosPadrao::OnPainelControle(tela);  // provisional: the payment's control panel
+    if (!m_pagamento) return CVendaroVizinhosPadrao::OnPainelControle(tela);
+    COperacaoPagamento operacao(*m_adaptador);
+    m_pagamento->OnPainelControle([this] {
+        if (m_executorPainel) return m_executorPainel(*m_adaptador);
+        CVendaroPainelControle painel(*m_adaptador, m_appInfo.GetControle(), [this] { m_pagamento->FinalizaVenda(); },
+                                      reinterpret_cast<QWidget*>(m_adaptador->GetJanela()));
+        return painel.exec() == QDialog::Accepted;
+    });
 }
 
 // The document's bill payment: a zero amount, run at once.

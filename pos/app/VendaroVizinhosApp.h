@@ -25,6 +25,11 @@ public:
     CTelaVendaAdaptador* Adaptador() { return m_adaptador.get(); }
     CVendaroPagamento* Pagamento() { return m_pagamento.get(); }
     void SetExecutorTEFAdministrativo(ExecutorTEFAdministrativo executor) { m_executorTEF = std::move(executor); }
+    // How the summary closing and the control panel are run (tests replace
+    // them): true when the dialog ended with OK.
+    using ExecutorDialogo = std::function<bool(IVendaroTelaVenda&)>;
+    void SetExecutorResumido(ExecutorDialogo executor) { m_executorResumido = std::move(executor); }
+    void SetExecutorPainel(ExecutorDialogo executor) { m_executorPainel = std::move(executor); }
 
     // Payment.
     bool VerificaTEFPendente() override;
@@ -40,4 +45,5 @@ private:
     std::unique_ptr<CTelaVendaAdaptador> m_adaptador;
     std::unique_ptr<CVendaroPagamento> m_pagamento;
     ExecutorTEFAdministrativo m_executorTEF;
+    ExecutorDialogo m_executorResumido, m_executorPainel;
 };

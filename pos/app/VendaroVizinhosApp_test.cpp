@@ -118,3 +118,31 @@ TEST_F(VizinhosAppTeste, PaymentEditsReachTheScreenAndTheProfile) {
     EXPECT_EQ(m_tela.textos[1035], "ABC");
     EXPECT_EQ(adaptador.GetQuebraLinha(), m_logica.QuebraLinha());
 }
+
+TEST_F(VizinhosAppTeste, F6GoesThroughThePaymentsChecks) {
+    int dialogos = 0;
+    m_vizinhos.SetExecutorResumido([&](IVendaroTelaVenda&) { return ++dialogos, false; });
+    m_logica.bloqueado = true;
+    m_logica.OnFinalizaResumido();
+    ASSERT_EQ(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->last().text, CarregaMensagem(161, "JQ"));
+    m_logica.bloqueado = false;
+    m_logica.OnFinalizaResumido();
+    EXPECT_EQ(m_caixas->last().text,
+              "Finalização da Venda Resumido.\n\nRecurso bloqueado pelas propriedades do sistema!");
+    m_app.GetControle().cFechamentoResumido = 1;
+    m_logica.OnFinalizaResumido();
+    EXPECT_EQ(m_caixas->last().text, "Cupom Fiscal já está finalizado.");
+    EXPECT_EQ(dialogos, 0);
+}
+
+TEST_F(VizinhosAppTeste, F8RunsThePanelOnTheAdapter) {
+    IVendaroTelaVenda* tela = nullptr;
+    m_vizinhos.SetExecutorPainel([&](IVendaroTelaVenda& t) {
+        tela = &t;
+        return false;
+    });
+    m_logica.OnPainelControle();
+    EXPECT_EQ(tela, m_vizinhos.Adaptador());
+    EXPECT_EQ(m_caixas->count(), 0u);
+}

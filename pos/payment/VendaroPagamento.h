@@ -89,6 +89,14 @@ public:
     // cancelled, exported and logged (kind 10), the sale emptied.
     bool CancelaCupomAbertoFechamento();
 
+    // The closing keys of the sales screen. F6: the checks of the summary
+    // closing, then `executaResumido` runs its dialog (true: ended with OK),
+    // then the sale closing. F8: the control panel run by `executaPainel`
+    // (true: ended with OK), then the item or coupon cancellation it chose,
+    // and the focus back on the product field.
+    void OnFinalizaResumido(const std::function<bool()>& executaResumido);
+    void OnPainelControle(const std::function<bool()>& executaPainel);
+
 private:
     bool CancelaCupomAberto();
     bool CancelaUltimoCupomFiscal();

@@ -1,0 +1,276 @@
+// The instalments page over the fake screen, the local store and the
+// simulated printer: its refusals, the special discount and its limit, the
+// replay of stored instalments, the hand-off to the cheques page and OK.
+#include "pos/payment/TabParcelas.h"
+
+#include "pos/payment/TabCheques.h"
+#include "pos/payment/testing/JanelaPainelFalsa.h"
+#include "pos/payment/testing/TesteResumido.h"
+
+using namespace resumido_teste;
+
+namespace {
+constexpr WORD kAVista = 21, kTrintaSessenta = 20, kDesconto = 22;
+}
+
+class TabParcelasTeste : public TesteResumido {
+protected:
+    void SetUp() override {
+        TesteResumido::SetUp();
+        std::vector<REG_DPL_CONDPGTO> condicoes(3);
+        condicoes[0].iPonteiroCondPgto = kTrintaSessenta;
+        condicoes[0].iPonteiroItens = 1;
+        condicoes[0].cQtdItens = 2;
+        std::strcpy(condicoes[0].cTexto20, "30/60");
+        condicoes[1].iPonteiroCondPgto = kAVista;
+        condicoes[1].iPonteiroItens = 3;
+        condicoes[1].cQtdItens = 1;
+        std::strcpy(condicoes[1].cTexto20, "A VISTA");
+        condicoes[2].iPonteiroCondPgto = kDesconto;   // 5 % off, one instalment
+        condicoes[2].iPonteiroItens = 3;
+        condicoes[2].cQtdItens = 1;
+        condicoes[2].iValor4 = 500;
+        condicoes[2].cConfig135 = 2;
+        std::strcpy(condicoes[2].cTexto20, "A VISTA 5%");
+        Escreve(ARQ_DPL_CONDPGTO, condicoes);
+        std::vector<REG_DPL_CONDPGTO_ITENS> itens(3);
+        itens[0] = {5000, 30, {}};
+        itens[1] = {5000, 60, {}};
+        itens[2] = {10000, 0, {}};
+        Escreve(ARQ_DPL_CONDPGTO_ITENS, itens);
+        AbreVenda({1000000});
+        auto& venda = m_telaPerfil.GetVenda();
+        venda.cupom.iPonteiroCondicoesPgto = 0;
+        venda.condicaoPagamentoPadrao = kAVista;
+        venda.formaPagamentoPadrao = kCarne;
+        venda.descontoEspecial1 = true;
+        venda.descontoEspecialValor = true;
+    }
+    CTabParcelas& Pagina() {
+        if (!m_pagina)
+            m_pagina = std::make_unique<CTabParcelas>(m_janela, m_painel, m_controle, [this] { ++m_fechamentos; });
+        return *m_pagina;
+    }
+    void Abre() {
+        m_pagina.reset();
+        Pagina().OnInitDialog();
+    }
+    size_t Caixas() const { return m_caixas->shown().size(); }
+    void Prepara(int caso);
+
+    CJanelaPainelFalsa m_janelaPainel;
+    CPainelControle m_painel{m_janelaPainel, m_telaPerfil};
+    std::unique_ptr<CTabParcelas> m_pagina;
+    int m_fechamentos = 0;
+};
+
+TEST_F(TabParcelasTeste, AVistaNoCarneFechaAVenda) {
+    Abre();
+    ASSERT_EQ(Pagina().Linhas().size(), 1u);
+    EXPECT_EQ(Pagina().Linhas()[0].valor, "100,00");
+    EXPECT_EQ(Pagina().Linhas()[0].forma, "CARNE");
+    EXPECT_EQ(m_janela.GetTexto(kParSubtotal), "100,00");
+    EXPECT_EQ(m_janela.GetTexto(kParNomeCondicao), "A VISTA");
+    ASSERT_TRUE(Pagina().OnOK()) << m_caixas->Textos();
+    const auto& venda = m_telaPerfil.GetVenda();
+    EXPECT_EQ(m_fechamentos, 1);
+    EXPECT_EQ(m_janelaPainel.resultado, 1);
+    EXPECT_EQ(venda.cupom.iPonteiroCondicoesPgto, kAVista);
+    EXPECT_EQ(venda.cupom.vValorTotal, 1000000);
+    EXPECT_EQ(venda.cupom.vValorRecebido, 1000000);
+    EXPECT_EQ(venda.cupom.vValorDescEspeciais, 0);
+    EXPECT_EQ(venda.cupom.vValorAcrescimos, 0);
+    ASSERT_EQ(venda.parcelas.size(), 1u);
+    EXPECT_EQ(venda.parcelas[0].iPonteiroFormaPgto, kCarne);
+    EXPECT_EQ(venda.parcelas[0].cTipoFormaPgto, 0);
+    EXPECT_EQ(venda.parcelas[0].cFormaPgtoTEF, 0);
+}
+
+void TabParcelasTeste::Prepara(int caso) {
+    switch (caso) {
+    case 0: m_telaPerfil.GetVenda().cupomAberto = false; break;
+    case 1:
+        m_janela.SetTexto(kParCondicao, "0");
+        Pagina().OnKillFocusCondicao();
+        break;
+    case 2: m_janela.SetTexto(kParVencimento, std::to_string(m_telaPerfil.GetVenda().cupom.iDataEmissao - 1)); break;
+    case 3:
+        m_janela.SetTexto(kParCondicao, std::to_string(kTrintaSessenta));
+        Pagina().OnKillFocusCondicao();
+        m_janela.SetTexto(kParForma, std::to_string(kDinheiro));
+        Pagina().OnAlterarParcela();
+        Pagina().OnItemChanged(1);
+        m_janela.SetTexto(kParForma, std::to_string(kDinheiro));
+        break;
+    case 4: m_janela.SetTexto(kParValor, "0,00"); break;
+    case 5: m_janela.SetTexto(kParForma, "0"); break;
+    }
+}
+
+TEST_F(TabParcelasTeste, RecusasDoOKEmOrdem) {
+    const std::pair<const char*, std::string> casos[] = {
+        {"sem cupom", "Cupom Fiscal já está finalizado."},
+        {"sem condicao", "Condição de pagamento deve ser informada"},
+        {"vencimento antes da emissao", "Data de vencimento inferior à data de emissão do cupom fiscal."},
+        {"dois em dinheiro", "Já foi informada uma parcela com pagamento em dinheiro."},
+        {"valor zero", "O valor da parcela deve ser maior que zero."},
+        {"sem forma", "150"},
+    };
+    int indice = 0;
+    for (const auto& [nome, mensagem] : casos) {
+        SCOPED_TRACE(nome);
+        m_telaPerfil.GetVenda().cupomAberto = true;
+        m_janela = CJanelaControlesFalsa{};
+        Abre();
+        Prepara(indice++);
+        const size_t antes = Caixas();
+        EXPECT_FALSE(Pagina().OnOK());
+        ASSERT_GT(Caixas(), antes);
+        if (mensagem == "150")
+            EXPECT_NE(UltimaCaixa().find("forma de pagamento"), std::string::npos) << UltimaCaixa();
+        else
+            EXPECT_EQ(UltimaCaixa(), mensagem);
+        EXPECT_EQ(m_fechamentos, 0);
+        EXPECT_TRUE(m_telaPerfil.GetVenda().parcelas.empty());
+    }
+}
+
+TEST_F(TabParcelasTeste, DuasParcelasTEFRecusadasNoOK) {
+    m_janela.SetTexto(kParCondicao, std::to_string(kTrintaSessenta));
+    Abre();
+    m_janela.SetTexto(kParCondicao, std::to_string(kTrintaSessenta));
+    Pagina().OnKillFocusCondicao();
+    ASSERT_EQ(Pagina().Linhas().size(), 2u);
+    m_caixas->respostas = {IDNO};
+    m_janela.SetTexto(kParForma, std::to_string(kCartao));
+    ASSERT_TRUE(Pagina().OnAlterarParcela());
+    Pagina().OnItemChanged(1);
+    m_janela.SetTexto(kParForma, std::to_string(kChequeTEF));
+    EXPECT_FALSE(Pagina().OnOK());
+    EXPECT_EQ(UltimaCaixa(), "Já foi informada uma parcela com pagamento por TEF.");
+}
+
+TEST_F(TabParcelasTeste, DescontoEspecialNaDigitacaoENoLimite) {
+    Abre();
+    // The whole subtotal, or 100 % in percent mode, refused on typing.
+    m_janela.SetTexto(kParDescontoEspecial, "100,00");
+    Pagina().OnChangeDescontoEspecial();
+    EXPECT_NE(UltimaCaixa().find("Desconto inválido."), std::string::npos);
+    EXPECT_EQ(m_janela.GetTexto(kParDescontoEspecial), "0,00");
+    m_telaPerfil.GetVenda().descontoEspecialValor = false;
+    Abre();
+    const size_t antes = Caixas();
+    m_janela.SetTexto(kParDescontoEspecial, "100,00");
+    Pagina().OnChangeDescontoEspecial();
+    EXPECT_EQ(Caixas(), antes + 1);
+    // 10,00 with an items discount of 5,00 over a 10 % limit of the gross 100,00.
+    m_telaPerfil.GetVenda().descontoEspecialValor = true;
+    m_telaPerfil.GetVenda().cupom.vValorDescItens = 50000;
+    m_telaPerfil.GetVenda().cupom.vValorTotal = 950000;
+    Abre();
+    m_janela.SetTexto(kParDescontoEspecial, "10,00");
+    Pagina().OnChangeDescontoEspecial();
+    EXPECT_FALSE(Pagina().AplicaDescontoEspecial());
+    EXPECT_EQ(UltimaCaixa(), "Valor total de descontos superior ao limite de descontos.");
+    EXPECT_EQ(m_janela.GetTexto(kParDescontoEspecial), "0,00");
+    // 5,00 fits: the condition's value is 90,00.
+    m_janela.SetTexto(kParDescontoEspecial, "5,00");
+    EXPECT_TRUE(Pagina().AplicaDescontoEspecial());
+    EXPECT_EQ(m_janela.GetTexto(kParTotalDescontos), "90,00");
+    EXPECT_EQ(Pagina().Linhas()[0].valor, "90,00");
+}
+
+TEST_F(TabParcelasTeste, PercentualMeioPar) {
+    m_telaPerfil.GetVenda().descontoEspecialValor = false;
+    m_telaPerfil.GetVenda().cupom.vValorTotal = 12500;   // 1,25
+    m_controle.vDescontoMaximo = 1000000;
+    Abre();
+    m_janela.SetTexto(kParDescontoEspecial, "10,00");   // 0,125 -> 0,12
+    Pagina().OnChangeDescontoEspecial();
+    EXPECT_EQ(m_janela.GetTexto(kParTotalDescontos), "1,13");
+}
+
+TEST_F(TabParcelasTeste, UnicaParcelaBaixadaPedeDireitoOito) {
+    Abre();
+    m_telaPerfil.respostaDialogo = false;   // no supervisor
+    m_janela.SetTexto(kParValor, "90,00");
+    m_janela.SetTexto(kParRecebido, "90,00");
+    EXPECT_FALSE(Pagina().OnOK());
+    EXPECT_EQ(m_fechamentos, 0);
+    EXPECT_EQ(m_telaPerfil.Chamadas("Autorizacao").size(), 1u);
+    // A supervisor with right 8 lets it through within the limit.
+    m_telaPerfil.respostaDialogo = true;
+    m_telaPerfil.codigoUsuario = 2;
+    Abre();
+    m_janela.SetTexto(kParValor, "95,00");
+    m_janela.SetTexto(kParRecebido, "95,00");
+    EXPECT_TRUE(Pagina().OnOK()) << m_caixas->Textos();
+    EXPECT_EQ(m_telaPerfil.GetVenda().cupom.vValorTotal, 950000);
+    EXPECT_EQ(m_controle.iUsuario, 1);
+}
+
+TEST_F(TabParcelasTeste, DescontoDaPropriaCondicaoNaoPedeDireito) {
+    m_telaPerfil.GetVenda().condicaoPagamentoPadrao = kDesconto;
+    Abre();
+    EXPECT_EQ(m_janela.GetTexto(kParDescontos), "5,00");
+    EXPECT_TRUE(Pagina().OnOK()) << m_caixas->Textos();
+    EXPECT_TRUE(m_telaPerfil.Chamadas("Autorizacao").empty());
+    EXPECT_EQ(m_telaPerfil.GetVenda().cupom.vValorTotal, 950000);
+}
+
+TEST_F(TabParcelasTeste, ParcelasGuardadasRepetidasOuRecalculadas) {
+    auto& venda = m_telaPerfil.GetVenda();
+    venda.cupom.iPonteiroCondicoesPgto = kTrintaSessenta;
+    REG_DPL_CX_CP p{};
+    p.vValorParcela = p.vValorRecebido = 300000;
+    p.iPonteiroFormaPgto = kCarne;
+    p.iDataVencimento = static_cast<uint16_t>(venda.cupom.iDataEmissao + 10);
+    venda.parcelas = {p, p};
+    venda.parcelas[1].vValorParcela = 700000;
+    venda.parcelas[1].iDataVencimento = static_cast<uint16_t>(venda.cupom.iDataEmissao + 40);
+    Abre();
+    ASSERT_EQ(Pagina().Registros().size(), 2u);
+    EXPECT_EQ(Pagina().Registros()[0].vValorParcela, 300000);
+    EXPECT_EQ(Pagina().Registros()[0].iDataVencimento, venda.cupom.iDataEmissao + 10);
+    EXPECT_EQ(Pagina().Registros()[1].vValorParcela, 700000);
+    venda.parcelas.pop_back();
+    Abre();
+    EXPECT_EQ(Pagina().Registros()[0].vValorParcela, 500000);
+    EXPECT_EQ(Pagina().Registros()[1].vValorParcela, 500000);
+}
+
+TEST_F(TabParcelasTeste, FormaDeChequeLevaAosChequesDepoisFecha) {
+    Abre();
+    m_janela.SetTexto(kParForma, std::to_string(kCheque));
+    EXPECT_FALSE(Pagina().OnOK());
+    EXPECT_EQ(m_fechamentos, 0);
+    EXPECT_TRUE(m_janelaPainel.PaginaHabilitada(kPagCheques));
+    EXPECT_EQ(m_janelaPainel.pagina, kPagCheques);
+    EXPECT_NE(UltimaCaixa().find("certifique-se que esses cheques"), std::string::npos);
+    const auto& venda = m_telaPerfil.GetVenda();
+    EXPECT_EQ(venda.cupom.iPonteiroCondicoesPgto, kAVista);
+    EXPECT_EQ(venda.cupom.vValorTotal, 1000000);
+    ASSERT_EQ(venda.parcelas.size(), 1u);
+    EXPECT_EQ(venda.parcelas[0].cTipoFormaPgto, 2);
+
+    CJanelaControlesFalsa janelaCheques;
+    CTabCheques cheques(janelaCheques, m_painel, m_controle, [this] { Pagina().ConfirmaCheques(); }, [] {});
+    cheques.OnInitDialog();
+    const auto linhas = cheques.OnShowWindow();
+    ASSERT_EQ(linhas.size(), 1u);
+    janelaCheques.SetTexto(kChqValor, "100,00");
+    janelaCheques.SetTexto(kChqData, std::to_string(PegaDMAHoje()));
+    cheques.OnAdicionar(linhas[0].indice);
+    EXPECT_TRUE(cheques.OnOK());
+    EXPECT_EQ(m_fechamentos, 1);
+    EXPECT_EQ(m_janelaPainel.resultado, 1);
+}
+
+TEST_F(TabParcelasTeste, MensagensDeErroDaParcela) {
+    const std::pair<int16_t, const char*> tabela[] = {
+        {5, "Parcela já existe."}, {6, "Valor da parcela é maior que o valor total."},
+        {7, "Não é possível ratear o valor da venda."}, {9, "Valor da parcela é menor/igual a zero."},
+        {10, "Data de vencimento inválida."}, {8, "Não foi possível alterar a parcela selecionada."},
+        {42, "Não foi possível alterar a parcela selecionada."}};
+    for (const auto& [codigo, texto] : tabela) EXPECT_EQ(CTabParcelas::MensagemErroParcela(codigo), texto);
+}

@@ -1,0 +1,691 @@
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <cstdlib>
+#include <map>
+
+#include "foundation/dates/DMA.h"
+#include "platform/win/CodePage.h"
+#include "pos/payment/IVendaroTelaVenda.h"
+#include "pos/payment/qt/VendaroFechamento.h"
+#include "suite/corvel/CorvelData.h"
+#include "suite/corvel/CorvelMascara.h"
+#include "suite/corvel/CorvelTab.h"
+#include "suite/rubesk/RubeskPagamentoQt.h"
+#include "pos/payment/EmpresaControle.h"
+#include "pos/store/ZTAppInfo.h"
+
+namespace {
+
+QString Texto(const std::string& cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }
+std::string Cp(const QString& texto) { return Utf8ToCp1252(texto.toStdString()); }
+
+QLineEdit* Campo(int controle, QWidget* pai, bool somenteLeitura = false, int maximo = 0) {
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(QString::number(controle));
+    e->setReadOnly(somenteLeitura);
+    if (maximo > 0) e->setMaxLength(maximo);
+    return e;
+}
+
+QPushButton* Botao(int controle, const char* texto, QWidget* pai) {
+    auto* b = new QPushButton(Texto(texto), pai);
+    b->setObjectName(QString::number(controle));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* Rotulo(int controle, const char* texto, QWidget* pai) {
+    auto* l = new QLabel(Texto(texto).remove(QLatin1Char('&')), pai);
+    if (controle) l->setObjectName(QString::number(controle));
+    return l;
+}
+
+QTreeWidget* Lista(int controle, const std::vector<std::pair<const char*, int>>& colunas, QWidget* pai) {
+    auto* t = new QTreeWidget(pai);
+    t->setObjectName(QString::number(controle));
+    t->setRootIsDecorated(false);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSortingEnabled(false);
+    QStringList rotulos;
+    for (const auto& [nome, largura] : colunas) rotulos << Texto(nome);
+    t->setHeaderLabels(rotulos);
+    for (int i = 0; i < static_cast<int>(colunas.size()); ++i) t->setColumnWidth(i, colunas[i].second);
+    return t;
+}
+
+void Cor(QWidget* w, int32_t rgb) {
+    if (!w || rgb < 0) return;
+    QPalette p = w->palette();
+    p.setColor(QPalette::Text, QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+    p.setColor(QPalette::WindowText, p.color(QPalette::Text));
+    w->setPalette(p);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- controls by number
+
+QWidget* CControlesQt::Controle(int controle) const {
+    return m_raiz->findChild<QWidget*>(QString::number(controle));
+}
+
+std::string CControlesQt::GetTexto(int controle) {
+    QWidget* w = Controle(controle);
+    std::string texto;
+    if (auto* d = dynamic_cast<CZTEditData*>(w)) return std::to_string(d->GetDataComoNumero());
+    if (auto* c = dynamic_cast<CEditCondPgtoDpl*>(w)) {
+        c->ResolveDigitado();
+        return std::to_string(c->GetPosicaoCondPgto());
+    }
+    if (auto* f = dynamic_cast<CEditFormaPgtoDpl*>(w)) {
+        f->ResolveDigitado();
+        return std::to_string(f->GetPosicaoFormaPgto());
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        texto = Cp(e->text());
+    else if (auto* r = qobject_cast<QRadioButton*>(w))
+        texto = r->isChecked() ? "1" : "0";
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        texto = Cp(c->currentText());
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        texto = Cp(l->text());
+    if (m_datas.count(controle)) return std::to_string(TextoParaDMA(texto));
+    return texto;
+}
+
+void CControlesQt::SetTexto(int controle, const std::string& texto) {
+    QWidget* w = Controle(controle);
+    if (!w) return;
+    QSignalBlocker bloqueio(w);
+    const auto numero = static_cast<uint16_t>(std::strtoul(texto.c_str(), nullptr, 10));
+    if (auto* d = dynamic_cast<CZTEditData*>(w)) {
+        d->SetDataComoNumero(numero);
+        return;
+    }
+    if (auto* c = dynamic_cast<CEditCondPgtoDpl*>(w)) {
+        c->SetPosicaoCondPgto(numero);
+        return;
+    }
+    if (auto* f = dynamic_cast<CEditFormaPgtoDpl*>(w)) {
+        f->SetPosicaoFormaPgto(numero);
+        return;
+    }
+    std::string t = texto;
+    if (m_datas.count(controle)) {
+        char data[16] = {};
+        DMAParaTexto(static_cast<DMA>(std::strtoul(texto.c_str(), nullptr, 10)), data, true);
+        t = data;
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setText(Texto(t));
+        e->setCursorPosition(static_cast<int>(e->text().size()));
+    } else if (auto* r = qobject_cast<QRadioButton*>(w)) {
+        r->setAutoExclusive(false);
+        r->setChecked(t == "1");
+        r->setAutoExclusive(true);
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        const int i = c->findText(Texto(t));
+        if (i >= 0) c->setCurrentIndex(i); else c->setEditText(Texto(t));
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
+        l->setText(Texto(t));
+    }
+}
+
+void CControlesQt::Habilita(int controle, bool habilita) {
+    if (QWidget* w = Controle(controle)) w->setEnabled(habilita);
+}
+
+bool CControlesQt::Habilitado(int controle) {
+    QWidget* w = Controle(controle);
+    return w && w->isEnabled();
+}
+
+void CControlesQt::Foca(int controle) {
+    if (QWidget* w = Controle(controle)) w->setFocus();
+}
+
+void CControlesQt::Encerra(bool confirmado) {
+    if (aoEncerrar) aoEncerrar(confirmado);
+}
+
+// ---------------------------------------------------------------- card choice (171)
+
+CVendaroFinalizaResumidoCartoes::CVendaroFinalizaResumidoCartoes(IVendaroTelaVenda& tela,
+                                                                 const REG_DPL_CONTROLE& controle, QWidget* pai)
+    : QDialog(pai) {
+    setObjectName(QStringLiteral("171"));
+    setWindowTitle(Texto("Pagamentos com Cartão de Crédito"));
+    auto* grupo = new QGroupBox(Texto("Selecione o Cartão"), this);
+    m_lista = new QListWidget(grupo);
+    m_lista->setObjectName(QString::number(kCarListaCartoes));
+    (new QVBoxLayout(grupo))->addWidget(m_lista);
+    auto* confirmar = Botao(kCarConfirmar, "&Confirmar (F8)", this);
+    confirmar->setDefault(true);
+    auto* cancelar = Botao(kCarCancelar, "C&ancelar (ESC)", this);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(confirmar);
+    botoes->addWidget(cancelar);
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addWidget(grupo);
+    tudo->addLayout(botoes);
+    m_controles.aoEncerrar = [this](bool ok) { ok ? accept() : reject(); };
+    m_logica = std::make_unique<CFinalizaResumidoCartoes>(m_controles, tela, controle);
+    for (const auto& nome : m_logica->OnInitDialog()) m_lista->addItem(Texto(nome));
+    auto confirma = [this] { m_logica->OnConfirmar(m_lista->currentRow()); };
+    connect(confirmar, &QPushButton::clicked, this, confirma);
+    connect(new QShortcut(QKeySequence(Qt::Key_F8), this), &QShortcut::activated, this, confirma);
+    // The cancel button leaves as Esc does.
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+// ---------------------------------------------------------------- summary closing (125)
+
+CVendaroFinalizaResumido::CVendaroFinalizaResumido(IVendaroTelaVenda& tela, const REG_DPL_CONTROLE& controle,
+                                                   QWidget* pai)
+    : QDialog(pai) {
+    setObjectName(QStringLiteral("125"));
+    setWindowTitle(Texto("Finalização da Venda - Resumido"));
+    auto* grade = new QGridLayout;
+    const std::pair<int, const char*> totais[] = {{kResTotalPagar, "Total a Pagar:"}, {kResTotalPago, "Total Pago:"},
+                                                  {kResFalta, "Falta:"}, {kResTroco, "Troco:"}};
+    int linha = 0;
+    for (const auto& [controle, rotulo] : totais) {
+        grade->addWidget(Rotulo(0, rotulo, this), linha, 0);
+        auto* e = Campo(controle, this, true);
+        e->setAlignment(Qt::AlignRight);
+        Cor(e, CFinalizaResumido::CorTexto(controle));
+        grade->addWidget(e, linha++, 1);
+    }
+    grade->addWidget(Rotulo(0, "Valor:", this), linha, 0);
+    auto* valor = Campo(kResValor, this, false, 10);
+    valor->setAlignment(Qt::AlignRight);
+    grade->addWidget(valor, linha++, 1);
+    const std::tuple<int, const char*, const char*> tipos[] = {
+        {kResDinheiro, "D", "Dinheiro:"}, {kResCheque, "C", "Cheque:"}, {kResCartao, "R", "Cartão"},
+        {kResTicket, "T", "Ticket:"},     {kResVale, "V", "Vale:"},     {kResDesconto, "S", "Desconto:"}};
+    for (const auto& [controle, letra, rotulo] : tipos) {
+        grade->addWidget(Rotulo(0, letra, this), linha, 2);
+        grade->addWidget(Rotulo(controle == kResVale ? kResRotuloVale : 0, rotulo, this), linha, 3);
+        auto* e = Campo(controle, this, true);
+        e->setAlignment(Qt::AlignRight);
+        grade->addWidget(e, linha++, 4);
+        if (controle == kResCartao) grade->addWidget(Rotulo(kResNomeCartao, "", this), linha++, 4);
+    }
+    auto* finaliza = Botao(kResFinaliza, "Finaliza (F9)", this);
+    finaliza->setDefault(true);
+    auto* cancelar = Botao(2, "Cancelar (ESC)", this);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(finaliza);
+    botoes->addWidget(cancelar);
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addLayout(grade);
+    tudo->addLayout(botoes);
+
+    m_controles.aoEncerrar = [this](bool ok) { ok ? accept() : reject(); };
+    m_escolhe = [this, &tela, &controle](int32_t& codigo) {
+        CVendaroFinalizaResumidoCartoes cartoes(tela, controle, this);
+        if (cartoes.exec() != QDialog::Accepted) return false;
+        codigo = cartoes.GetFormaSelecionada();
+        return true;
+    };
+    m_logica = std::make_unique<CFinalizaResumido>(m_controles, tela, controle,
+                                                   [this](int32_t& codigo) { return m_escolhe && m_escolhe(codigo); });
+    connect(valor, &QLineEdit::textChanged, this, [this] { m_logica->OnChangeValor(); });
+    connect(finaliza, &QPushButton::clicked, this, [this] { m_logica->OnFinaliza(); });
+    connect(new QShortcut(QKeySequence(Qt::Key_F9), this), &QShortcut::activated, this,
+            [this] { m_logica->OnFinaliza(); });
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    m_logica->OnInitDialog();
+    valor->setFocus();
+}
+
+// ---------------------------------------------------------------- control panel (102)
+
+CVendaroPainelControle::CVendaroPainelControle(IVendaroTelaVenda& tela, const REG_DPL_CONTROLE& controle,
+                                               std::function<void()> finalizaVenda, QWidget* pai)
+    : QDialog(pai), m_painel(*this, tela) {
+    setObjectName(QStringLiteral("102"));
+    setWindowTitle(Texto("Tovra ECF - Duplano - Painel de Controle"));
+    auto* abas = new CZTTabCtrl(this);
+    m_abas = abas;
+    m_abas->setObjectName(QString::number(kCtrlTabPainel));
+    (new QVBoxLayout(this))->addWidget(m_abas);
+    m_principal = new CVendaroTabPrincipal(m_painel, controle, m_abas);
+    m_cancelamentos = new CVendaroTabCancelamentos(m_painel, controle, m_abas);
+    m_parcelas = new CVendaroTabParcelas(m_painel, controle, std::move(finalizaVenda), m_abas);
+    m_cheques = new CVendaroTabCheques(m_painel, controle, m_parcelas->Logica(), m_abas);
+    abas->DeleteAllItems();
+    abas->InsertItem(kPagPrincipal, Texto("Principal (F7)"), m_principal);
+    abas->InsertItem(kPagCancelamentos, Texto("Cancelamentos (F8)"), m_cancelamentos);
+    abas->InsertItem(kPagParcelas, Texto("Parcelas (F9)"), m_parcelas);
+    abas->InsertItem(kPagCheques, Texto("Cheques (F12)"), m_cheques);
+    const std::pair<Qt::Key, ETeclaPainel> teclas[] = {
+        {Qt::Key_F7, ETeclaPainel::F7}, {Qt::Key_F8, ETeclaPainel::F8}, {Qt::Key_F9, ETeclaPainel::F9},
+        {Qt::Key_F12, ETeclaPainel::F12}};
+    for (const auto& [tecla, t] : teclas) {
+        auto* atalho = new QShortcut(QKeySequence(tecla), this);
+        atalho->setContext(Qt::WindowShortcut);
+        const ETeclaPainel qual = t;
+        connect(atalho, &QShortcut::activated, this, [this, qual] { m_painel.TeclaPainel(qual); });
+    }
+    resize(760, 560);
+    m_painel.OnInitDialog([this] { m_parcelas->Logica().RecalculaParcelas(); m_parcelas->Preenche(); });
+}
+
+CVendaroPainelControle::~CVendaroPainelControle() = default;
+
+void CVendaroPainelControle::SelecionaPagina(int pagina) { m_abas->setCurrentIndex(pagina); }
+void CVendaroPainelControle::HabilitaPagina(int pagina, bool habilita) { m_abas->setTabEnabled(pagina, habilita); }
+bool CVendaroPainelControle::PaginaHabilitada(int pagina) { return m_abas->isTabEnabled(pagina); }
+
+void CVendaroPainelControle::FocaControlePagina(int pagina, int controle) {
+    if (QWidget* p = m_abas->widget(pagina))
+        if (auto* w = p->findChild<QWidget*>(QString::number(controle))) w->setFocus();
+}
+
+void CVendaroPainelControle::Encerra(bool confirmado) {
+    m_encerrando = true;
+    confirmado ? QDialog::accept() : QDialog::reject();
+}
+
+void CVendaroPainelControle::reject() {
+    if (m_encerrando) return QDialog::reject();
+    m_painel.TeclaPainel(ETeclaPainel::Esc);
+}
+
+void CVendaroPainelControle::closeEvent(QCloseEvent* evento) {
+    if (m_encerrando) return QDialog::closeEvent(evento);
+    evento->ignore();
+    m_painel.OnClose();
+}
+
+bool CVendaroPainelControle::eventFilter(QObject* alvo, QEvent* evento) { return QDialog::eventFilter(alvo, evento); }
+
+// ---------------------------------------------------------------- Principal (116)
+
+CVendaroTabPrincipal::CVendaroTabPrincipal(CPainelControle& painel, const REG_DPL_CONTROLE& controle, QWidget* pai)
+    : QWidget(pai) {
+    setObjectName(QStringLiteral("116"));
+    auto* cliente = new QGroupBox(Texto("Informações adicionais Cliente"), this);
+    auto* fc = new QFormLayout(cliente);
+    const std::pair<int, const char*> campos[] = {
+        {kPriNome, "Nome:"}, {kPriEndereco, "Endereço:"}, {kPriCPF, "CPF:"}, {kPriBairro, "Bairro:"},
+        {kPriCEP, "CEP:"}, {kPriCidade, "Cidade:"}, {kPriEstado, "Estado:"}, {kPriClienteDesde, "Cliente desde:"},
+        {kPriInfExtra, "Inf. Extra 1:"}};
+    for (const auto& [c, r] : campos) fc->addRow(Rotulo(0, r, cliente), Campo(c, cliente, true));
+    auto* posicao = new QGroupBox(Texto("Posição Financeira"), this);
+    auto* fp = new QGridLayout(posicao);
+    fp->addWidget(Rotulo(0, "Validade Limite:", posicao), 0, 0);
+    fp->addWidget(Campo(kPriValidade, posicao, true), 0, 1);
+    fp->addWidget(Rotulo(0, "Limite Crédito:", posicao), 0, 2);
+    fp->addWidget(Campo(kPriLimite, posicao, true), 0, 3);
+    fp->addWidget(Rotulo(0, "Valor Disponível", posicao), 0, 4);
+    fp->addWidget(Campo(kPriDisponivel, posicao, true), 0, 5);
+    m_lista = Lista(kPriLista, {{"Filial/Caixa", 80}, {"Data", 60}, {"Nº Cupom", 60}, {"Nº Parcela", 64},
+                                {"Valor", 60}, {"Vencimento", 70}, {"Forma Pgto", 120}}, posicao);
+    fp->addWidget(m_lista, 1, 0, 1, 6);
+    fp->addWidget(Rotulo(0, "Valor Parcial:", posicao), 2, 4);
+    fp->addWidget(Campo(kPriParcial, posicao, true), 2, 5);
+    auto* atualizar = Botao(kPriAtualizar, "&Atualizar", this);
+    auto* cancelar = Botao(2, "Cancelar", this);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(atualizar);
+    botoes->addWidget(cancelar);
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addWidget(cliente);
+    tudo->addWidget(posicao);
+    tudo->addLayout(botoes);
+    m_logica = std::make_unique<CTabPrincipal>(m_controles, painel, controle);
+    connect(atualizar, &QPushButton::clicked, this, [this] { Atualizar(); });
+    connect(cancelar, &QPushButton::clicked, this, [this] { m_logica->OnCancel(); });
+    if (!m_logica->OnInitDialog()) m_lista->setColumnCount(0);
+    Cores();
+}
+
+void CVendaroTabPrincipal::Atualizar() {
+    const auto linhas = m_logica->OnAtualizar();
+    if (!linhas.empty()) {
+        m_lista->clear();
+        for (const auto& l : linhas) {
+            QStringList colunas;
+            for (const auto& c : l) colunas << Texto(c);
+            auto* item = new QTreeWidgetItem(m_lista, colunas);
+            item->setTextAlignment(3, Qt::AlignCenter);
+            item->setTextAlignment(4, Qt::AlignRight);
+        }
+        m_lista->setCurrentItem(m_lista->topLevelItem(0));
+    }
+    Cores();
+}
+
+void CVendaroTabPrincipal::Cores() {
+    for (int c : {kPriLimite, kPriDisponivel, kPriParcial})
+        Cor(findChild<QWidget*>(QString::number(c)), m_logica->CorTexto(c));
+}
+
+// ---------------------------------------------------------------- Cancelamentos (158)
+
+CVendaroTabCancelamentos::CVendaroTabCancelamentos(CPainelControle& painel, const REG_DPL_CONTROLE& controle,
+                                                   QWidget* pai)
+    : QWidget(pai) {
+    setObjectName(QStringLiteral("158"));
+    m_lista = Lista(kCanLista, {{"Item", 42}, {"Descrição", 234}, {"Quantidade", 74}, {"Valor Total", 74}}, this);
+    auto* item = new QRadioButton(Texto("&Item"), this);
+    item->setObjectName(QString::number(kCanItem));
+    auto* cupom = new QRadioButton(Texto("&Cupom"), this);
+    cupom->setObjectName(QString::number(kCanCupom));
+    auto* numero = Campo(kCanNumero, this, false, 6);
+    numero->setAlignment(Qt::AlignRight);
+    auto* ok = Botao(kCanOK, "OK", this);
+    auto* cancelar = Botao(2, "Cancelar", this);
+    auto* linha = new QHBoxLayout;
+    linha->addWidget(item);
+    linha->addWidget(cupom);
+    linha->addWidget(Rotulo(0, "Número:", this));
+    linha->addWidget(numero);
+    linha->addStretch();
+    linha->addWidget(ok);
+    linha->addWidget(cancelar);
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addWidget(m_lista);
+    tudo->addLayout(linha);
+    m_logica = std::make_unique<CTabCancelamentos>(m_controles, painel, controle);
+    for (const auto& l : m_logica->OnInitDialog()) {
+        auto* i = new QTreeWidgetItem(m_lista, {Texto(l.item), Texto(l.descricao), Texto(l.quantidade), Texto(l.valor)});
+        i->setTextAlignment(2, Qt::AlignRight);
+        i->setTextAlignment(3, Qt::AlignRight);
+        if (l.icone) i->setIcon(0, style()->standardIcon(QStyle::SP_DialogCancelButton));
+        m_lista->scrollToItem(i);
+    }
+    connect(item, &QRadioButton::clicked, this, [this] { m_logica->OnItem(m_lista->indexOfTopLevelItem(m_lista->currentItem())); });
+    connect(cupom, &QRadioButton::clicked, this, [this] { m_logica->OnCupom(); });
+    connect(m_lista, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* atual) {
+        if (atual) m_logica->OnItemChanged(m_lista->indexOfTopLevelItem(atual), true);
+    });
+    connect(ok, &QPushButton::clicked, this, [this] { m_logica->OnOK(); });
+    connect(cancelar, &QPushButton::clicked, this, [this] { m_logica->OnCancelar(); });
+}
+
+// ---------------------------------------------------------------- Parcelas (103)
+
+CVendaroTabParcelas::CVendaroTabParcelas(CPainelControle& painel, const REG_DPL_CONTROLE& controle,
+                                         std::function<void()> finaliza, QWidget* pai)
+    : QWidget(pai) {
+    setObjectName(QStringLiteral("103"));
+    auto* topo = new QGridLayout;
+    const std::tuple<int, const char*, bool> campos[] = {
+        {kParDescontoItens, "Desconto Itens:", true}, {kParSubtotal, "Subtotal:", true},
+        {kParDescontoEspecial, "&Desconto Especial:", false}, {kParTotalDescontos, "Total com Descontos:", true}};
+    int coluna = 0;
+    for (const auto& [c, r, ro] : campos) {
+        topo->addWidget(Rotulo(0, r, this), 0, coluna);
+        auto* e = Campo(c, this, ro);
+        e->setAlignment(Qt::AlignRight);
+        topo->addWidget(e, 1, coluna++);
+    }
+    const std::string empresa = Empresa(controle);
+    CZTAppInfo arquivos;
+    auto* condicao = new CEditCondPgtoDpl(this);
+    condicao->setObjectName(QString::number(kParCondicao));
+    condicao->Inicializa(empresa, controle.iUsuario, static_cast<uint32_t>(controle.lSessao));
+    condicao->SetNomeArqCondPgto(arquivos.GetNomeArquivo(ARQ_DPL_CONDPGTO, empresa));
+    condicao->SetUtilizarF6(false);
+    auto* nomeCondicao = Rotulo(kParNomeCondicao, "", this);
+    condicao->SetStatic(nomeCondicao);
+    topo->addWidget(Rotulo(0, "&Condições:", this), 2, 0);
+    topo->addWidget(condicao, 2, 1);
+    topo->addWidget(nomeCondicao, 2, 2, 1, 2);
+    m_lista = Lista(kParLista, {{"Parcela", 60}, {"Vencimento", 70}, {"Valor", 80}, {"Forma de Pagamento", 210}},
+                    this);
+    auto* edicao = new QGridLayout;
+    const std::tuple<int, const char*, bool> linhaCampos[] = {{kParNumero, "Nº Parcela:", true},
+                                                             {kParVencimento, "&Vencimento:", false},
+                                                             {kParValor, "V&alor:", false},
+                                                             {kParForma, "&Forma Pgto:", false}};
+    coluna = 0;
+    for (const auto& [c, r, ro] : linhaCampos) {
+        edicao->addWidget(Rotulo(0, r, this), 0, coluna);
+        if (c == kParVencimento) {
+            auto* d = new CZTEditData(this);
+            d->setObjectName(QString::number(c));
+            edicao->addWidget(d, 1, coluna++);
+        } else if (c == kParForma) {
+            auto* forma = new CEditFormaPgtoDpl(this);
+            forma->setObjectName(QString::number(c));
+            forma->Inicializa(empresa, controle.iUsuario, static_cast<uint32_t>(controle.lSessao));
+            forma->SetNomeArqFormaPgto(arquivos.GetNomeArquivo(ARQ_DPL_FORMAPGTO, empresa));
+            forma->SetUtilizarF6(false);
+            edicao->addWidget(forma, 1, coluna++);
+        } else {
+            edicao->addWidget(Campo(c, this, ro), 1, coluna++);
+        }
+    }
+    auto* nomeForma = Rotulo(kParNomeForma, "", this);
+    findChild<CEditFormaPgtoDpl*>(QString::number(kParForma))->SetStatic(nomeForma);
+    edicao->addWidget(nomeForma, 1, coluna++);
+    edicao->addWidget(Botao(kParAlterar, "&Alterar", this), 1, coluna);
+    edicao->addWidget(Rotulo(1076, "&Recebido:", this), 2, 0);
+    auto* recebido = Campo(kParRecebido, this);
+    Cor(recebido, 0x0000FF);
+    edicao->addWidget(recebido, 2, 1);
+    edicao->addWidget(Rotulo(1077, "Troco:", this), 2, 2);
+    auto* troco = Campo(kParTroco, this, true);
+    Cor(troco, 0xFF0000);
+    edicao->addWidget(troco, 2, 3);
+    auto* totais = new QHBoxLayout;
+    const std::pair<int, const char*> rodape[] = {
+        {kParAcrescimos, "Acréscimos:"}, {kParDescontos, "Descontos:"}, {kParTotalPagar, "Total a Pagar:"}};
+    for (const auto& [c, r] : rodape) {
+        totais->addWidget(Rotulo(0, r, this));
+        auto* e = Campo(c, this, true);
+        e->setAlignment(Qt::AlignRight);
+        totais->addWidget(e);
+    }
+    totais->addStretch();
+    auto* ok = Botao(kParOK, "OK", this);
+    auto* cancelar = Botao(2, "Cancelar", this);
+    totais->addWidget(ok);
+    totais->addWidget(cancelar);
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addLayout(topo);
+    tudo->addWidget(m_lista);
+    tudo->addLayout(edicao);
+    tudo->addLayout(totais);
+
+    m_logica = std::make_unique<CTabParcelas>(m_controles, painel, controle, std::move(finaliza));
+    m_logica->OnInitDialog();
+    Preenche();
+    auto* desconto = findChild<QLineEdit*>(QString::number(kParDescontoEspecial));
+    connect(desconto, &QLineEdit::textEdited, this, [this] { m_logica->OnChangeDescontoEspecial(); });
+    connect(findChild<QLineEdit*>(QString::number(kParValor)), &QLineEdit::textEdited, this,
+            [this] { m_logica->OnChangeValor(); });
+    connect(recebido, &QLineEdit::textEdited, this, [this] { m_logica->OnChangeRecebido(); });
+    for (int c : {kParDescontoEspecial, kParCondicao, kParRecebido})
+        findChild<QLineEdit*>(QString::number(c))->installEventFilter(this);
+    connect(findChild<QPushButton*>(QString::number(kParAlterar)), &QPushButton::clicked, this, [this] {
+        m_logica->OnAlterarParcela();
+        Preenche();
+    });
+    connect(m_lista, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* atual) {
+        if (atual) m_logica->OnItemChanged(m_lista->indexOfTopLevelItem(atual));
+    });
+    connect(ok, &QPushButton::clicked, this, [this] {
+        m_logica->OnOK();
+        if (isVisible()) Preenche();
+    });
+    connect(cancelar, &QPushButton::clicked, this, [this] { m_logica->OnCancel(); });
+}
+
+void CVendaroTabParcelas::Preenche() {
+    QSignalBlocker bloqueio(m_lista);
+    m_lista->clear();
+    for (const auto& l : m_logica->Linhas()) {
+        auto* i = new QTreeWidgetItem(m_lista, {Texto(l.parcela), Texto(l.vencimento), Texto(l.valor), Texto(l.forma)});
+        i->setTextAlignment(0, Qt::AlignRight);
+        i->setTextAlignment(1, Qt::AlignCenter);
+        i->setTextAlignment(2, Qt::AlignRight);
+    }
+    if (m_logica->ParcelaSelecionada() >= 0)
+        m_lista->setCurrentItem(m_lista->topLevelItem(m_logica->ParcelaSelecionada()));
+}
+
+bool CVendaroTabParcelas::eventFilter(QObject* alvo, QEvent* evento) {
+    if (evento->type() == QEvent::FocusOut && !m_emMensagem) {
+        m_emMensagem = true;   // a message box opened below takes the focus again
+        const int c = alvo->objectName().toInt();
+        if (c == kParDescontoEspecial) {
+            m_logica->OnKillFocusDescontoEspecial();
+            Preenche();
+        } else if (c == kParCondicao) {
+            m_logica->OnKillFocusCondicao();
+            Preenche();
+        } else if (c == kParRecebido) {
+            m_logica->OnKillFocusRecebido();
+        }
+        m_emMensagem = false;
+    }
+    return QWidget::eventFilter(alvo, evento);
+}
+
+// ---------------------------------------------------------------- Cheques (104)
+
+CVendaroTabCheques::CVendaroTabCheques(CPainelControle& painel, const REG_DPL_CONTROLE& controle,
+                                       CTabParcelas& parcelas, QWidget* pai)
+    : QWidget(pai) {
+    setObjectName(QStringLiteral("104"));
+    m_parcelas = Lista(kChqParcelas, {{"Parcela", 50}, {"Vencimento", 70}, {"Valor", 70}}, this);
+    m_cheques = Lista(kChqCheques, {{"Data", 70}, {"Valor", 65}, {"Banco", 50}, {"Agência", 60}, {"Conta", 60},
+                                    {"Série", 60}, {"Nº Cheque", 80}, {"Titular", 150}, {"CNPJ/CPF", 90},
+                                    {"Telefone", 90}, {"Cidade", 150}, {"Mensagem", 250}},
+                      this);
+    auto* listas = new QHBoxLayout;
+    listas->addWidget(m_parcelas, 1);
+    listas->addWidget(m_cheques, 3);
+    auto* banco = new QComboBox(this);
+    banco->setObjectName(QString::number(kChqBanco));
+    for (const auto& b : BancosCheque()) banco->addItem(Texto(b));
+    banco->setEditable(true);
+    auto* form = new QGridLayout;
+    form->addWidget(Rotulo(0, "Banco:", this), 0, 0);
+    form->addWidget(banco, 0, 1);
+    auto mascara = [this](int c, std::string m) {
+        auto* e = new CZTEditMascara(this);
+        e->setObjectName(QString::number(c));
+        for (char& ch : m)
+            if (ch == '#') ch = '1';   // a digit
+        e->SetMascara(m);
+        e->SetMostrarMensagem(false);
+        return e;
+    };
+    form->addWidget(Rotulo(0, "Agência", this), 0, 2);
+    form->addWidget(mascara(kChqAgencia, "#####-#"), 0, 3);
+    form->addWidget(Rotulo(0, "Conta:", this), 0, 4);
+    form->addWidget(mascara(kChqConta, "#######-###"), 0, 5);
+    form->addWidget(Rotulo(0, "Número", this), 0, 6);
+    form->addWidget(mascara(kChqNumero, "######"), 0, 7);
+    const std::pair<int, const char*> campos[] = {
+        {kChqSerie, "Série:"},     {kChqData, "Data:"},       {kChqValor, "Valor:"},
+        {kChqResidual, "Valor Residual:"}, {kChqFone, "Fone:"}, {kChqCidade, "Cidade:"},
+        {kChqFavorecido, "Favorecido:"}, {kChqTitular, "Titular:"}, {kChqCPF, "CPF/CNPJ:"},
+        {kChqMensagem, "Mensagem:"}};
+    int i = 0;
+    for (const auto& [c, r] : campos) {
+        form->addWidget(Rotulo(0, r, this), 1 + i / 4, (i % 4) * 2);
+        QWidget* campo = nullptr;
+        if (c == kChqData) {
+            auto* d = new CZTEditData(this);
+            d->setObjectName(QString::number(c));
+            d->SetTipoData(0);
+            d->SetHoje();
+            campo = d;
+        } else {
+            campo = Campo(c, this, c == kChqResidual);
+        }
+        form->addWidget(campo, 1 + i / 4, (i % 4) * 2 + 1);
+        ++i;
+    }
+    auto* botoes = new QHBoxLayout;
+    const std::pair<int, const char*> nomes[] = {{kChqLeitura, "Leitura de Cheques"}, {kChqImprimir, "&Imprimir"},
+                                                 {kChqAdicionar, "&Adicionar"}, {kChqAlterar, "&Alterar"},
+                                                 {kChqRemover, "&Remover"}, {kChqOK, "OK"}, {2, "Cancelar"}};
+    std::map<int, QPushButton*> b;
+    for (const auto& [c, r] : nomes) botoes->addWidget(b[c] = Botao(c, r, this));
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addLayout(listas);
+    tudo->addLayout(form);
+    tudo->addLayout(botoes);
+
+    m_logica = std::make_unique<CTabCheques>(m_controles, painel, controle, [&parcelas] { parcelas.ConfirmaCheques(); },
+                                             [&parcelas] { parcelas.OnCancel(); });
+    m_logica->OnInitDialog();
+    auto atual = [this] {
+        QTreeWidgetItem* i = m_parcelas->currentItem();
+        return i ? i->data(0, Qt::UserRole).toInt() : -1;
+    };
+    connect(m_parcelas, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* i) {
+        if (!i) return;
+        m_logica->MostraCheques(i->data(0, Qt::UserRole).toInt());
+        PreencheCheques();
+    });
+    connect(m_cheques, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* i) {
+        if (i) m_logica->OnChequeChanged(m_cheques->indexOfTopLevelItem(i));
+    });
+    connect(b[kChqAdicionar], &QPushButton::clicked, this, [this, atual] { m_logica->OnAdicionar(atual()); PreencheCheques(); });
+    connect(b[kChqAlterar], &QPushButton::clicked, this, [this] { m_logica->OnAlterar(); PreencheCheques(); });
+    connect(b[kChqRemover], &QPushButton::clicked, this, [this] { m_logica->OnRemover(); PreencheCheques(); });
+    connect(b[kChqLeitura], &QPushButton::clicked, this, [this] { m_logica->OnLeituraCheques(); });
+    connect(b[kChqImprimir], &QPushButton::clicked, this, [this] { m_logica->OnImprimirCheque(); });
+    connect(b[kChqOK], &QPushButton::clicked, this, [this] { m_logica->OnOK(); });
+    connect(b[2], &QPushButton::clicked, this, [this] { m_logica->OnCancel(); });
+}
+
+void CVendaroTabCheques::showEvent(QShowEvent* evento) {
+    QWidget::showEvent(evento);
+    Mostra();
+}
+
+void CVendaroTabCheques::Mostra() {
+    QSignalBlocker bloqueio(m_parcelas);
+    m_parcelas->clear();
+    m_linhas = m_logica->OnShowWindow();
+    for (const auto& l : m_linhas) {
+        auto* i = new QTreeWidgetItem(m_parcelas, {Texto(l.parcela), Texto(l.vencimento), Texto(l.valor)});
+        i->setData(0, Qt::UserRole, l.indice);
+        i->setTextAlignment(2, Qt::AlignRight);
+    }
+    if (!m_linhas.empty()) m_parcelas->setCurrentItem(m_parcelas->topLevelItem(0));
+    PreencheCheques();
+}
+
+void CVendaroTabCheques::PreencheCheques() {
+    QSignalBlocker bloqueio(m_cheques);
+    m_cheques->clear();
+    for (const auto& l : m_logica->LinhasCheques()) {
+        QStringList colunas;
+        for (const auto& c : l) colunas << Texto(c);
+        auto* i = new QTreeWidgetItem(m_cheques, colunas);
+        i->setTextAlignment(1, Qt::AlignRight);
+    }
+}
