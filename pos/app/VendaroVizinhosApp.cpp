@@ -62,3 +62,12 @@ void CVendaroVizinhosApp::OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica
 void CVendaroVizinhosApp::OnVenderItem(CVendaroFormViewLogica& tela) {
     CVendaroVizinhosPadrao::OnVenderItem(tela);  // provisional: the item sale
 }
+
+// ---------------------------------------------------------------- promissory note reprint
+
+bool CVendaroVizinhosApp::ImprimeNotaPromissoria(CVendaroFormViewLogica& tela, WORD ecf, WORD dia, int32_t coo) {
+    if (!m_pagamento) return CVendaroVizinhosPadrao::ImprimeNotaPromissoria(tela, ecf, dia, coo);
+    COperacaoPagamento operacao(*m_adaptador);
+    return m_pagamento->ImprimeNotaPromissoria(ecf, dia, coo);
+}
+

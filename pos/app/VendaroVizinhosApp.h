@@ -36,6 +36,8 @@ public:
     void OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica& tela) override;
     // Item sale.
     void OnVenderItem(CVendaroFormViewLogica& tela) override;
+    // ---- Promissory note reprint (queries and documents).
+    bool ImprimeNotaPromissoria(CVendaroFormViewLogica& tela, WORD ecf, WORD dia, int32_t coo) override;
 
 private:
     CZTAppInfo& m_appInfo;

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include <cctype>
 
 #include "foundation/dates/DMA.h"
+#include "foundation/ui/AjudaContexto.h"
 #include "platform/win/CodePage.h"
 #include "suite/corvel/CorvelArquivo.h"
 #include "suite/corvel/CorvelEdit.h"
@@ -332,6 +334,14 @@ bool CDialogoConsultaQt::eventFilter(QObject* alvo, QEvent* evento) {
     if (evento->type() == QEvent::FocusOut && alvo == Controle(ctlcnf::Data) && !m_fechando)
         if (auto* d = dynamic_cast<CVendaroCNFVinculado*>(&m_logica)) d->OnSaiData();
     return QDialog::eventFilter(alvo, evento);
+}
+
+void CDialogoConsultaQt::keyPressEvent(QKeyEvent* evento) {
+    if (evento->key() == Qt::Key_F1 && m_logica.Recurso() == 122) {
+        MostraAjudaContexto(focusWidget() ? focusWidget() : this, "JQ");
+        return;
+    }
+    QDialog::keyPressEvent(evento);
 }
 
 int ExecutaDialogoConsulta(CVendaroDialogoLogica& logica, QWidget* pai) {

@@ -39,6 +39,8 @@ public:
 
 protected:
     bool eventFilter(QObject* alvo, QEvent* evento) override;
+    // F1 in the pending-coupon query: the context help of module "JQ".
+    void keyPressEvent(QKeyEvent* evento) override;
 
 private:
     template <class W>
