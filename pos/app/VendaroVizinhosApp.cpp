@@ -75,3 +75,11 @@ void CVendaroVizinhosApp::OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica
     m_executorTEF(*m_adaptador, modulo, tela.bloqueado, [this, &tela] { return RecebimentoContasTEF(tela); });
 }
 
+// ---------------------------------------------------------------- promissory note reprint
+
+bool CVendaroVizinhosApp::ImprimeNotaPromissoria(CVendaroFormViewLogica& tela, WORD ecf, WORD dia, int32_t coo) {
+    if (!m_pagamento) return CVendaroVizinhosPadrao::ImprimeNotaPromissoria(tela, ecf, dia, coo);
+    COperacaoPagamento operacao(*m_adaptador);
+    return m_pagamento->ImprimeNotaPromissoria(ecf, dia, coo);
+}
+

@@ -39,6 +39,8 @@ public:
     void OnPainelControle(CVendaroFormViewLogica& tela) override;
     bool RecebimentoContasTEF(CVendaroFormViewLogica& tela) override;
     void OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica& tela) override;
+    // ---- Promissory note reprint (queries and documents).
+    bool ImprimeNotaPromissoria(CVendaroFormViewLogica& tela, WORD ecf, WORD dia, int32_t coo) override;
 
 private:
     CZTAppInfo& m_appInfo;

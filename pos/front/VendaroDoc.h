@@ -18,6 +18,7 @@
 #include "platform/win/Library.h"
 #include "platform/win/WinTypes.h"
 
+class CVendaroDialogoLogica;
 class CVendaroFormViewLogica;
 class CZTAppInfo;
 
@@ -137,6 +138,20 @@ public:
 
     // ---- Queries and documents: movements, COO log, promissory note,
     // ---- Sintegra, commercial integration
+    // How the query and document dialogs are shown (modal; the result): the
+    // main window installs the windows' runner, tests their own. Without one
+    // a command ends after its prelude.
+    using ExecutorDialogo = std::function<int(CVendaroDialogoLogica&)>;
+    void SetExecutorDialogo(ExecutorDialogo executor) { m_executorDialogo = std::move(executor); }
+    int ExecutaDialogo(CVendaroDialogoLogica& dialogo);
+    void OnMenuCuponsFiscaisEmitidos();
+    void OnMenuLogCOO();
+    void OnMenuNotaPromissoria();
+    void OnMenuSintegra();
+    void OnMenuIntegracaoComercial();
+
+private:
+    ExecutorDialogo m_executorDialogo;
 
 private:
     CZTAppInfo& m_appInfo;

@@ -42,4 +42,10 @@ public:
     virtual bool RecebimentoContasTEF(CVendaroFormViewLogica& tela) = 0;
     // Menu command 32785: message 161 while blocked, else the dialog.
     virtual void OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica& tela) = 0;
+    // ---- Promissory note reprint (queries and documents): the payment's
+    // ---- printing of a stored coupon's notes (ECF pointer, day, COO).
+    virtual bool ImprimeNotaPromissoria(CVendaroFormViewLogica& tela, WORD ecf, WORD dia, int32_t coo) {
+        (void)tela, (void)ecf, (void)dia, (void)coo;
+        return false;
+    }
 };

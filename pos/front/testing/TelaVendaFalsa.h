@@ -191,4 +191,10 @@ public:
     void OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica&) override {
         chamadas.push_back("OnMenuFuncoesAdministrativasTEF");
     }
+    // ---- Promissory note reprint (queries and documents).
+    bool ImprimeNotaPromissoria(CVendaroFormViewLogica&, WORD ecf, WORD dia, int32_t coo) override {
+        chamadas.push_back("ImprimeNotaPromissoria " + std::to_string(ecf) + " " + std::to_string(dia) + " " +
+                           std::to_string(coo));
+        return true;
+    }
 };
