@@ -806,7 +806,10 @@ TEST_F(FechamentoTeste, MapaResumoOfAPastDayWithCouponsIsTypedAndAWriteDeniedFil
     REG_DPL_CX_CC cupom{};
     cupom.iDataEmissao = TextoParaDMA("12/12/2026");
     cupom.iPonteiroECF = 1;
-    ASSERT_TRUE(CVendaroDados().GravaCupomFiscal(kEmpresaDemo, cupom, nullptr, nullptr, nullptr, ""));
+    const std::vector<REG_DPL_CX_CI> itens;
+    const std::vector<REG_DPL_CX_CP> parcelas;
+    const std::vector<REG_DPL_CX_CP_CHQ> cheques;
+    ASSERT_TRUE(CVendaroDados().GravaCupomFiscal(kEmpresaDemo, cupom, &itens, &parcelas, &cheques, ""));
     CVendaroMapaResumo dialogo(*m_logica);
     dialogo.SetDataInicial(TextoParaDMA("12/12/2026"));
     {
@@ -850,6 +853,7 @@ protected:
         const pid_t filho = fork();
         ASSERT_GE(filho, 0);
         if (filho == 0) {
+            AfxSetRegistryKey("ZT Rezoruvi");   // the program's own setting, as a new process makes it
             if (pausa) {
                 DefineObservadorPontoMorte([this, marcaPausa](const char* nome) {
                     if (std::string(nome) == "dia-antes-z") Controle("pause-commit " + marcaPausa + "\n");
@@ -870,9 +874,11 @@ protected:
         ASSERT_EQ(waitpid(filho, &estado, 0), filho);
         ASSERT_TRUE(WIFSIGNALED(estado));
         EXPECT_EQ(WTERMSIG(estado), SIGKILL);
+        // The rerun as a new program: the printer layer started again, input free.
         FinalizaImpressoraFiscal();
         Controle("");
-        BlockInput(FALSE);   // a new process starts unlocked
+        ASSERT_TRUE(InicializaImpressoraFiscal());
+        BlockInput(FALSE);
         m_caixas->Clear();
         NovaLogica();
     }
@@ -915,6 +921,7 @@ TEST_F(MorteTeste, KilledAfterTheZTheRerunFindsNoMovementAndTheNextStartStoresOn
     ASSERT_EQ(m_caixas->count(), 1u);
     EXPECT_EQ(m_caixas->last().text, kTextoSemMovimento);
     EXPECT_TRUE(Mapas().empty());
+    EXPECT_EQ(MarcaFechamentoDia(), TextoParaDMA("14/12/2026"));
     m_logica->RecuperaMapaResumo();
     const auto mapas = Mapas();
     ASSERT_EQ(mapas.size(), 1u);
