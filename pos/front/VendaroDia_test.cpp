@@ -412,6 +412,27 @@ TEST_F(DiaFiscalTeste, AFailedOpeningSupplyIsRetriedAloneByTheSecondOK) {
     EXPECT_EQ(m_caixas->shown()[0].text, CarregaMensagem(222, "JQ"));
 }
 
+TEST_F(DiaFiscalTeste, OpeningOnTheDaylightSavingStartOffersTheChangeAndYesProgramsIt) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    REG_DPL_CONTROLE& c = m_app->GetControle();
+    c.iInicioHorarioVerao = TextoParaDMA("14/12/2026");
+    c.iFimHorarioVerao = TextoParaDMA("20/12/2026");
+    m_executor.acoes = {OK("0,00")};
+    CVendaroAberturaDia dialogo(*m_logica, m_logica->executaDialogoDia);
+    EXPECT_EQ(dialogo.Executa(), IDOK);
+    ASSERT_GE(m_caixas->count(), 1u);
+    const auto caixa = m_caixas->shown()[0];
+    EXPECT_EQ(caixa.text,
+              "Prezado usuário.\n\nO sistema está programado para entrar no horário de verão a partir desta data."
+              "Data e Hora atual da Impressora: 14/12/2026 - 10:20:30\n\nDeseja proceder com a mudança agora?");
+    EXPECT_EQ(caixa.caption, "Tovra ECF - Horário de Verão");
+    bool verao = false;
+    ASSERT_TRUE(VerificaImpHorVerao(&verao));
+    EXPECT_TRUE(verao);
+    EXPECT_EQ(TiposLog(), (std::vector<int>{2, 1}));
+}
+
 // ---------------------------------------------------------------- supply and withdrawal
 
 TEST_F(DiaFiscalTeste, SupplyOfOneCentIsAcceptedAndZeroRefusedUntouched) {
@@ -930,6 +951,52 @@ TEST_F(MorteTeste, KilledAfterTheZTheRerunFindsNoMovementAndTheNextStartStoresOn
     m_logica->RecuperaMapaResumo();
     EXPECT_EQ(Mapas().size(), 1u);
     EXPECT_EQ(ReducoesFeitas(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the document's commands
+
+TEST_F(DiaFiscalTeste, TheDocumentOpensEachDialogAfterItsPreludeAndABlockedEcfAnswers161) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(AberturaDoDia());
+    CVendaroDoc doc(*m_app);
+    doc.SetFormView(m_logica.get());
+    doc.OnMenuSuprimentos();
+    doc.OnMenuSangrias();
+    doc.OnMenuInformacoesImpressora();
+    doc.OnMenuMapaResumo();
+    EXPECT_EQ(m_executor.ids, (std::vector<int>{105, 106, 117, 123}));
+    doc.OnMenuAberturaDia();   // the day is open: its box, no dialog
+    EXPECT_EQ(m_executor.ids.size(), 4u);
+    EXPECT_EQ(m_caixas->last().caption, "Tovra ECF - Duplano - Abertura do Dia.");
+
+    m_logica->bloqueado = true;
+    m_caixas->Clear();
+    doc.OnMenuAberturaDia();
+    doc.OnMenuFechamentoDia();
+    doc.OnMenuSuprimentos();
+    doc.OnMenuSangrias();
+    EXPECT_EQ(m_executor.ids.size(), 4u);
+    ASSERT_EQ(m_caixas->count(), 4u);
+    for (const auto& c : m_caixas->shown()) EXPECT_EQ(c.text, CarregaMensagem(161, "JQ"));
+    EXPECT_FALSE(doc.Fechado());
+}
+
+TEST_F(DiaFiscalTeste, ADayOpeningFromTheDocumentOnAClosedDayOpensIt) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    m_executor.acoes = {OK("0,00")};
+    CVendaroDoc doc(*m_app);
+    doc.SetFormView(m_logica.get());
+    doc.OnMenuAberturaDia();
+    EXPECT_EQ(m_executor.ids, std::vector<int>{108});
+    WORD movimento = 0;
+    ASSERT_TRUE(DataMovimento(movimento));
+    EXPECT_EQ(movimento, TextoParaDMA("14/12/2026"));
 }
 
 }  // namespace
