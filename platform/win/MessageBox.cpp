@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/win/BlockInput.h"
 #include "platform/win/CodePage.h"
 
 namespace {
@@ -76,6 +77,16 @@ int DefaultMessageBoxAnswer(UINT type) {
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     const std::string body = text ? text : "";
     const std::string title = caption ? caption : "Erro";
+    // Nobody could answer a box while input is locked: the lock is let go
+    // for the box and taken again after it.
+    const bool bloqueada = InputBlocked();
+    if (bloqueada) BlockInput(FALSE);
+    struct Retrava {
+        bool ativa;
+        ~Retrava() {
+            if (ativa) BlockInput(TRUE);
+        }
+    } retrava{bloqueada};
     if (auto backend = GetMessageBoxBackend()) return backend->Show(body, title, type);
     // Nobody to ask: the box goes to the log and its default button answers.
     const int answer = DefaultMessageBoxAnswer(type);

@@ -1,5 +1,7 @@
 #include "platform/win/ScriptedMessageBox.h"
 
+#include "platform/win/BlockInput.h"
+
 void ScriptedMessageBox::QueueAnswer(int answer) {
     std::scoped_lock lock(m_mutex);
     m_answers.push_back(answer);
@@ -33,7 +35,7 @@ void ScriptedMessageBox::Clear() {
 
 int ScriptedMessageBox::Show(const std::string& text, const std::string& caption, UINT type) {
     std::scoped_lock lock(m_mutex);
-    m_shown.push_back({text, caption, type});
+    m_shown.push_back({text, caption, type, InputBlocked()});
     if (m_answers.empty()) return DefaultMessageBoxAnswer(type);
     const int answer = m_answers.front();
     m_answers.pop_front();

@@ -15,6 +15,7 @@ public:
         std::string text;      // CP1252, as the caller gave it
         std::string caption;
         UINT type = 0;
+        bool inputBlocked = false;   // input was locked while it showed
     };
 
     // The answer of the next box still to come (IDYES, IDNO ...).

@@ -135,6 +135,15 @@ public:
 
     // ---- Fiscal day: day opening and closing, supply and withdrawal, printer
     // ---- information, Mapa Resumo
+    // The handlers of 32783, 32784, 32778, 32777, 32800 and 32805: the
+    // command prelude, then the dialog (through the sales screen's runner)
+    // or the day closing, which ends with the upload and its report.
+    void OnMenuAberturaDia();
+    void OnMenuFechamentoDia();
+    void OnMenuSangrias();
+    void OnMenuSuprimentos();
+    void OnMenuInformacoesImpressora();
+    void OnMenuMapaResumo();
 
     // ---- Queries and documents: movements, COO log, promissory note,
     // ---- Sintegra, commercial integration

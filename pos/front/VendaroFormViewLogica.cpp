@@ -130,6 +130,8 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
         return;
     }
     ReiniciaCupom();
+    // A day closing cut short left its day in the recovery mark.
+    if (aberta) RecuperaMapaResumo();
     bool trunca = false;
     if (m_impressora.VerificaTruncamento(trunca)) impressoraTrunca = trunca;
     LimpaCamposItem(true);

@@ -98,6 +98,7 @@ public:
 enum class ETeclaTela { F6, F7, F8, F9, F12, Insert, Outra };
 
 class IControlesItem;
+class CDialogoDia;   // fiscal day's dialogs (VendaroDia.h)
 
 // Outcome of the restart of the sale in progress.
 enum class EReinicioCupom { Feito, PerguntaFalhou };
@@ -273,6 +274,17 @@ public:
     // open for the next sale to read again). `hojeSeFalhar`: an unreadable
     // printer clock gives today's date.
     bool LeContadoresCupomAberto(bool hojeSeFalhar);
+    // ---- Fiscal day: day closing with its Z reduction, the Mapa Resumo
+    // ---- recovery mark and the runner of the fiscal day's dialogs
+    // Closes the fiscal day (Z reduction, Mapa Resumo stored, dialog 123):
+    // true once the Mapa Resumo is stored and its dialog was shown.
+    bool EfetuaFechamentoDia();
+    // A closing left a movement day in the recovery mark: read the printer's
+    // last Z and store its Mapa Resumo when none is stored for that day.
+    void RecuperaMapaResumo();
+    // Runs the fiscal day's dialogs modally (the window's runner; none: the
+    // dialog is not shown and answers IDCANCEL).
+    std::function<int(CDialogoDia&)> executaDialogoDia;
 
 private:
     BYTE ByteControle(size_t deslocamento) const;

@@ -16,6 +16,7 @@
 
 #include "platform/win/CodePage.h"
 #include "foundation/ui/ZTEnter.h"
+#include "pos/front/VendaroDiaQt.h"
 #include "pos/front/ControlesItemQt.h"
 #include "pos/front/DibWnd.h"
 #include "pos/front/VendaroApp.h"
@@ -97,6 +98,7 @@ CVendaroFormView::CVendaroFormView(QWidget* pai, CZTAppInfo* appInfo, IVendaroVi
         impressora = m_impressoraPropria.get();
     }
     m_logica = std::make_unique<CVendaroFormViewLogica>(*this, *vizinhos, *impressora, *appInfo);
+    m_logica->executaDialogoDia = ExecutaDialogoDiaQt;   // fiscal day's dialogs
     Monta();
     AplicaCores();
     // The product and service entry works on the form's lookup controls.

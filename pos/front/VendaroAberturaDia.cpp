@@ -1,0 +1,127 @@
+// The day opening (dialog 108): refuses an open day, offers the
+// daylight-saving change, runs the opening reading and puts the opening cash
+// into the drawer as a supply.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "foundation/dates/DMA.h"
+#include "foundation/text/MoedaTexto.h"
+#include "foundation/text/Texto.h"
+#include "platform/win/MessageBox.h"
+#include "pos/front/VendaroDia.h"
+#include "pos/front/VendaroFormViewLogica.h"
+#include "printer/core/Lumeta.h"
+#include "suite/nuvrel/Nuvrel.h"
+#include "suite/wobrel/Wobrel.h"
+
+namespace {
+
+constexpr const char* kTextoDiaAberto =
+    "Data do Movimento: %s\n\nNão é possivel efetuar abertura do dia, pois já existem movimentos nesse ECF para "
+    "esse dia.";
+constexpr const char* kTextoSairVerao =
+    "Prezado usuário.\n\nO sistema está programado para sair do horário de verão a partir desta data.";
+constexpr const char* kTextoEntrarVerao =
+    "Prezado usuário.\n\nO sistema está programado para entrar no horário de verão a partir desta data.";
+constexpr const char* kLegendaVerao = "Tovra ECF - Horário de Verão";
+
+}  // namespace
+
+int64_t ValorDoTexto(const std::string& texto) { return ConverteTextoParaCY(texto).int64; }
+
+std::string TextoDoValor(int64_t valor4, int casas) {
+    CURRENCY v{};
+    v.int64 = valor4;
+    return FormataCYCasas(v, casas);
+}
+
+int64_t ValorTextoImpressora(const std::string& texto) { return ConverteTextoParaCY(texto).int64; }
+
+int PerguntaHorarioVerao(bool emHorarioVerao, WORD data, WORD inicio, WORD fim) {
+    if (emHorarioVerao && data >= fim) return 1;
+    if (!emHorarioVerao && data >= inicio && data < fim) return 2;
+    return 0;
+}
+
+int CVendaroAberturaDia::Executa() {
+    if (!::VerificaImpressoraLigada()) ZTMensagem(205, "JQ");
+    WORD movimento = 0;
+    if (!m_vista.Impressora().DataMovimento(movimento)) {
+        ZTMensagem(130, "JQ");
+        return 2;
+    }
+    if (movimento != 0) {
+        std::vector<char> texto(std::strlen(kTextoDiaAberto) + 32);
+        std::snprintf(texto.data(), texto.size(), kTextoDiaAberto, MontaData(movimento).c_str());
+        MessageBoxA(nullptr, texto.data(), "Tovra ECF - Duplano - Abertura do Dia.",
+                    MB_OK | MB_SYSTEMMODAL | MB_ICONWARNING);
+        return 1;
+    }
+    if (!m_executa) return IDCANCEL;
+    return m_executa(*this);
+}
+
+void CVendaroAberturaDia::OnOK() {
+    if (!m_vista.IdentificaImpressora(false)) {
+        EndDialog(IDOK);
+        return;
+    }
+    while (!::VerificaImpressoraLigada())
+        if (ZTConfirmacao(kTextoImpressoraNaoResponde, "Tovra ECF - Duplano") == 7) return;
+
+    // The day this dialog opened stays open when only its opening cash
+    // failed: OK then retries the supply alone, never a second opening.
+    WORD movimento = 0;
+    const bool soSuprimento = m_abriuDia && m_vista.Impressora().DataMovimento(movimento) && movimento != 0;
+    if (!soSuprimento) {
+        bool verao = false;
+        if (::VerificaImpHorVerao(&verao)) {
+            char data[32] = {}, hora[32] = {};
+            if (!::DataHoraImpressora(data, hora)) {
+                ZTMensagem(123, "JQ");
+                return;
+            }
+            const WORD dia = TextoParaDMA(data);
+            const int32_t hhmmss = static_cast<int32_t>(std::strtol(SomenteDigitosStr(hora).c_str(), nullptr, 10));
+            const REG_DPL_CONTROLE& controle = m_vista.AppInfo().GetControle();
+            const int pergunta =
+                PerguntaHorarioVerao(verao, dia, controle.iInicioHorarioVerao, controle.iFimHorarioVerao);
+            if (pergunta != 0) {
+                std::string texto = pergunta == 1 ? kTextoSairVerao : kTextoEntrarVerao;
+                texto += "Data e Hora atual da Impressora: " + MontaData(dia) + " - " + MontaHora(hhmmss, true) +
+                         "\n\nDeseja proceder com a mudança agora?";
+                if (MessageBoxA(nullptr, texto.c_str(), kLegendaVerao, MB_YESNO | MB_SYSTEMMODAL | MB_ICONQUESTION) ==
+                        IDYES &&
+                    !::ProgramaHorarioVerao())
+                    MessageBoxA(nullptr, "Não foi possivel programar ou desprogramar o horário de verão.",
+                                kLegendaVerao, MB_OK | MB_SYSTEMMODAL | MB_ICONWARNING);
+            }
+        }
+        ::ExibeMensagem("Processando dados da Abertura do Dia.", 5000);
+        char nome[1024] = {};
+        std::snprintf(nome, sizeof nome, "Tovra ECF %i.%i - ERP %i.%i", 5, 2, 5, 27);
+        ::NomeAplicativo(nome);
+        ::CadastrarTodosRelatorioGerenciais();
+        if (!::AberturaDoDia()) {
+            ZTMensagem(226, "JQ");
+            return;
+        }
+        m_abriuDia = true;
+        ::ExibeMensagem("Processando dados da Abertura do Dia...", 5000);
+        m_vista.RegistraLogCOO(2);
+        m_vista.RegistraLogCOO(1);
+    }
+    const int64_t valor = ValorDoTexto(Tela().GetTexto(ctlDia::Valor));
+    if (valor > 0) {
+        CY cy{};
+        cy.int64 = valor;
+        if (!::Suprimento(cy, "Dinheiro")) {
+            ZTMensagem(222, "JQ");
+            return;
+        }
+        m_vista.RegistraLogCOO(3);
+    }
+    EndDialog(IDOK);
+}

@@ -1,0 +1,1002 @@
+// The fiscal day against the simulated Bematech printer on COM1 and the
+// bridge over an embedded central database: day opening, supply and
+// withdrawal, printer information, the day closing with its Mapa Resumo, the
+// recovery mark and the input lock.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "foundation/dates/DMA.h"
+#include "foundation/dates/ZTClockOverride.h"
+#include "foundation/errors/PontoMorte.h"
+#include "foundation/errors/ZTMensagem.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/BlockInput.h"
+#include "platform/win/FileShare.h"
+#include "platform/win/IniFile.h"
+#include "platform/win/Profile.h"
+#include "platform/win/Registry.h"
+#include "platform/win/ScriptedMessageBox.h"
+#include "platform/win/ZtRoot.h"
+#include "pos/front/Instalador.h"
+#include "pos/front/VendaroDia.h"
+#include "pos/front/VendaroDoc.h"
+#include "pos/front/VendaroFormViewLogica.h"
+#include "pos/front/testing/TelaVendaFalsa.h"
+#include "pos/store/VendaroDados.h"
+#include "printer/core/Espera.h"
+#include "printer/core/Lumeta.h"
+#include "printer/core/testing/JanelasGravadas.h"
+#include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/SementeDemo.h"
+
+namespace {
+
+constexpr const char* kSerieSimulada = "BESIM000001";
+
+// A dialog's window as maps by control number.
+class CTelaDialogoFalsa : public ITelaDialogoDia {
+public:
+    std::map<int, std::string> textos;
+    std::map<int, bool> habilitados;
+    std::vector<std::vector<std::string>> linhas;
+    int selecionada = -1;
+    bool fechado = false;
+    int resultado = 0;
+
+    void SetTexto(int c, const std::string& t) override { textos[c] = t; }
+    std::string GetTexto(int c) override { return textos[c]; }
+    void Habilita(int c, bool h) override { habilitados[c] = h; }
+    void LimpaLista(int) override { linhas.clear(); }
+    void AdicionaLinha(int, const std::vector<std::string>& l) override { linhas.push_back(l); }
+    std::vector<std::vector<std::string>> Linhas(int) override { return linhas; }
+    int LinhaSelecionada(int) override { return selecionada; }
+    void SetLinha(int, int i, const std::vector<std::string>& l) override { linhas[static_cast<size_t>(i)] = l; }
+    void Fecha(int r) override {
+        fechado = true;
+        resultado = r;
+    }
+};
+
+// Runs each dialog on a fake window: OnInitDialog, then the scripted
+// actions in order until one closes it.
+struct CExecutorFalso {
+    using Acao = std::function<void(CDialogoDia&, CTelaDialogoFalsa&)>;
+    std::vector<Acao> acoes;
+    std::vector<int> ids;
+    CTelaDialogoFalsa tela;
+
+    int Executa(CDialogoDia& d) {
+        ids.push_back(d.Id());
+        tela = CTelaDialogoFalsa{};
+        d.SetTela(&tela);
+        d.OnInitDialog();
+        for (const Acao& a : acoes) {
+            if (tela.fechado) break;
+            a(d, tela);
+        }
+        d.SetTela(nullptr);
+        return tela.fechado ? tela.resultado : IDCANCEL;
+    }
+};
+
+CExecutorFalso::Acao OK(const std::string& valor) {
+    return [valor](CDialogoDia& d, CTelaDialogoFalsa& t) {
+        t.textos[ctlDia::Valor] = valor;
+        d.OnOK();
+    };
+}
+
+// Timed windows with whether input was locked while each showed.
+class CJanelasComTrava : public CJanelasGravadas {
+public:
+    int ExecutaModal(const std::string& texto, DWORD ms) override {
+        travadas.push_back({texto, InputBlocked()});
+        if (aoMostrar) aoMostrar(texto);
+        return CJanelasGravadas::ExecutaModal(texto, ms);
+    }
+    std::vector<std::pair<std::string, bool>> travadas;
+    std::function<void(const std::string&)> aoMostrar;
+};
+
+std::string Le(const std::string& caminho) {
+    std::ifstream f(caminho, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+size_t Conta(const std::string& texto, const std::string& parte) {
+    size_t n = 0;
+    for (size_t p = texto.find(parte); p != std::string::npos; p = texto.find(parte, p + 1)) ++n;
+    return n;
+}
+
+// Scripted boxes that answer some texts always the same way (the retry
+// questions No, so no test loops), the others from the queue.
+class CaixasPorTexto : public ScriptedMessageBox {
+public:
+    std::map<std::string, int> respostas;
+    int Show(const std::string& texto, const std::string& legenda, UINT tipo) override {
+        const auto r = respostas.find(texto);
+        if (r == respostas.end()) return ScriptedMessageBox::Show(texto, legenda, tipo);
+        ScriptedMessageBox::Show(texto, legenda, MB_OK);   // recorded, its queued answer untouched
+        return r->second;
+    }
+};
+
+class DiaFiscalTeste : public ZtRootTest {
+protected:
+    void SetUp() override {
+        AfxSetRegistryKey("ZT Rezoruvi");
+        const ResultadoInstalacao instalacao = InstalaTovra(ZtSourceDir() + "data");
+        ASSERT_TRUE(instalacao.ok);
+        const std::string arquivos = ZtPath("bema/");
+        ::mkdir(arquivos.c_str(), 0755);
+        ASSERT_TRUE(WritePrivateProfileStringA("Sistema", "Path", arquivos.c_str(),
+                                               (instalacao.pastaInstalacao + "BemaFI32.ini").c_str()));
+        m_esperaAnterior = DefineEsperaLumeta([](DWORD) {});
+        ::mkdir(ZtPath("ecfsim").c_str(), 0755);
+        Controle("");
+    }
+    void TearDown() override {
+        m_logica.reset();
+        FinalizaImpressoraFiscal();
+        DefineEsperaLumeta(m_esperaAnterior);
+        m_app.reset();
+        BlockInput(FALSE);
+        AfxSetRegistryKey(nullptr);
+    }
+
+    // The printer's clock and any further control lines.
+    void Controle(const std::string& linhas) {
+        std::ofstream(ZtPath("ecfsim/control")) << "clock 2026-12-14 10:20:30\n" << linhas;
+    }
+
+    // The demo company open for the till, bound to the simulated printer.
+    void Prepara() {
+        ASSERT_TRUE(m_baseTeste.Prepara(ZtBackendTeste::sqlite));
+        int32_t sessao = 0;
+        {
+            CBaseCentral base;
+            OpcoesDemo opcoes;
+            opcoes.produtos = 4;
+            opcoes.servicos = 2;
+            opcoes.clientes = 3;
+            opcoes.numeroSerieECF = kSerieSimulada;
+            opcoes.usuarios = {{1, "SUPERVISOR", "Senha-Sup1", true, std::string(33, '1')}};
+            sessao = ZtCarregaBaseDemo(base, opcoes, kEmpresaDemo);
+            ASSERT_NE(sessao, 0);
+        }
+        m_app = std::make_unique<CZTAppInfo>();
+        REG_DPL_CONTROLE& c = m_app->GetControle();
+        std::strcpy(c.cCodigoEmpresa, kEmpresaDemo);
+        c.iUsuario = 1;
+        c.lSessao = sessao;
+        c.cEmpresaLinhaComando = 1;
+        ASSERT_TRUE(m_app->AbreEmpresa());
+        CVendaroDados dados;
+        const std::string e = m_app->GetCodigoEmpresa();
+        ASSERT_TRUE(dados.AtualizaMestreECF(e, c.iUsuario, c.lSessao));
+        ASSERT_TRUE(dados.AtualizaCadEmissores(e, c.iUsuario, c.lSessao));
+        ASSERT_TRUE(dados.AtualizaCadUsuarios(e, c.iUsuario, c.lSessao));
+        ASSERT_TRUE(dados.AtualizaCadFormaPgto(e, c.iUsuario, c.lSessao));
+        std::strcpy(c.cNumeroSerie, kSerieSimulada);
+        std::strcpy(c.cModeloImpressora, "Bematech");
+        c.iPonteiroECF = 1;
+        c.cColetaLeituraX = 0;
+        ASSERT_TRUE(dados.GravaControle(c));
+        NovaLogica();
+    }
+    void NovaLogica() {
+        m_logica = std::make_unique<CVendaroFormViewLogica>(m_tela, m_vizinhos, m_impressora, *m_app);
+        m_logica->executaDialogoDia = [this](CDialogoDia& d) { return m_executor.Executa(d); };
+    }
+
+    std::string Arquivo(uint16_t numero) const { return m_app->GetNomeArquivo(numero, kEmpresaDemo); }
+    std::string Fita() const { return Le(ZtPath("ecfsim/bematech-COM1/tape.txt")); }
+    std::vector<int> TiposLog() {
+        std::vector<REG_DPL_LOGCOO> logs;
+        CVendaroDados().ListaLogCOO(kEmpresaDemo, &logs);
+        std::vector<int> tipos;
+        for (const auto& l : logs) tipos.push_back(l.cTipoOperacao);
+        return tipos;
+    }
+    std::vector<REG_DPL_MAPA_RESUMO> Mapas() {
+        uint16_t n = 0;
+        std::vector<REG_DPL_MAPA_RESUMO> mapas;
+        std::vector<REG_DPL_MR_ALIQ> aliquotas;
+        CVendaroDados().ListaMapasResumoECF(kEmpresaDemo, 1, &n, &mapas, &aliquotas);
+        return mapas;
+    }
+    void BaseCentralInalcancavel() {
+        ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
+                                      "host=127.0.0.1 port=1 dbname=nada connect_timeout=2"),
+                  ERROR_SUCCESS);
+    }
+    // Every box shown so far came up with input free.
+    void CaixasDestravadas() {
+        for (const auto& c : m_caixas->shown()) EXPECT_FALSE(c.inputBlocked) << c.text;
+    }
+
+    // One coupon: 10,00 at 18 % ICMS, 3,33 at 12 % ICMS and 7,77 at 5 % ISS, paid in cash.
+    void VendaTresAliquotas() {
+        ASSERT_TRUE(AbreCupom("", "", ""));
+        const std::pair<const char*, int64_t> itens[] = {{"01", 100000}, {"02", 33300}, {"05", 77700}};
+        int codigo = 1;
+        for (const auto& [aliquota, preco] : itens) {
+            _REG_JQIMP_ITEM_CUPOM item{};
+            item.vPrecoUnitario.int64 = preco;
+            item.vQuantidade.int64 = 10000;
+            std::snprintf(item.cCodigo, sizeof item.cCodigo, "%d", codigo++);
+            std::strcpy(item.cDescricao, "ITEM");
+            std::strcpy(item.cUnidade, "UN");
+            std::strcpy(item.cAliquota, aliquota);
+            ASSERT_TRUE(VendeItem(item));
+        }
+        ASSERT_TRUE(IniciaFechamentoCupom(false, true, CY{.int64 = 0}));
+        char forma[] = "Dinheiro", valor[] = "3000", descricao[] = "", mensagem[] = "";
+        ASSERT_TRUE(EfetuaFormaPagamentoDescricaoForma(forma, valor, descricao));
+        ASSERT_TRUE(TerminaFechamentoCupom(mensagem));
+    }
+
+    std::shared_ptr<CaixasPorTexto> m_caixas = [] {
+        auto c = std::make_shared<CaixasPorTexto>();
+        c->respostas[kTextoImpressoraNaoResponde] = IDNO;
+        c->respostas["Não foi possível gravar o Mapa Resumo na base de dados Local.\n\nTentar novamente?"] = IDNO;
+        return c;
+    }();
+    ScopedMessageBoxBackend m_escopo{m_caixas};
+    std::shared_ptr<CJanelasComTrava> m_janelas = std::make_shared<CJanelasComTrava>();
+    CJanelasSubstitutas m_usoJanelas{m_janelas};
+    FuncaoEspera m_esperaAnterior;
+    ZtBaseTeste m_baseTeste;
+    std::unique_ptr<CZTAppInfo> m_app;
+    CTelaFormularioFalsa m_tela;
+    CVizinhosFalsos m_vizinhos;
+    CImpressoraTela m_impressora;
+    CExecutorFalso m_executor;
+    std::unique_ptr<CVendaroFormViewLogica> m_logica;
+    ZTClockOverride m_relogio{14, 12, 2026, 10, 20, 30};
+};
+
+// ---------------------------------------------------------------- rules without a printer
+
+TEST(RegraRelogioTeste, QuestionAndWaitFollowDateAndMinutes) {
+    struct Caso {
+        WORD dataImp;
+        uint32_t minImp;
+        WORD dataPC;
+        uint32_t minPC;
+        bool pergunta, aguarda;
+    } casos[] = {
+        {100, 600, 100, 605, false, false},   // 5 minutes apart
+        {100, 606, 100, 600, true, true},     // 6 minutes, printer ahead
+        {100, 600, 101, 600, true, false},    // same minutes, other date
+        {101, 597, 100, 600, true, false},    // printer 3 minutes behind, other date
+        {100, 600, 100, 594, true, true},     // printer ahead
+    };
+    for (const Caso& c : casos) {
+        const SRegraRelogio r = RegraRelogio(c.dataImp, c.minImp, c.dataPC, c.minPC);
+        EXPECT_EQ(r.pergunta, c.pergunta) << c.minImp << " " << c.minPC;
+        EXPECT_EQ(r.aguarda, c.aguarda) << c.minImp << " " << c.minPC;
+    }
+}
+
+TEST(HorarioVeraoTeste, TheDaylightSavingQuestionOfEachDate) {
+    const WORD inicio = 200, fim = 300;
+    EXPECT_EQ(PerguntaHorarioVerao(true, fim, inicio, fim), 1);        // in it, on the end date: leave
+    EXPECT_EQ(PerguntaHorarioVerao(false, inicio, inicio, fim), 2);    // out of it, on the start date: enter
+    EXPECT_EQ(PerguntaHorarioVerao(false, fim, inicio, fim), 0);       // out of it, on the end date: none
+    EXPECT_EQ(PerguntaHorarioVerao(true, fim - 1, inicio, fim), 0);
+    EXPECT_EQ(PerguntaHorarioVerao(false, inicio - 1, inicio, fim), 0);
+}
+
+TEST(MontaMapaResumoTeste, RatesMatchByValueAndKindIssIsSummedIcmsTaxIsCut) {
+    _REG_JQIMP_DADOS_REDUCAO_Z z{};
+    z.vValorContabil.int64 = 500000;
+    z.vSubstituicaoISS.int64 = 10000;
+    z.vIsentoISS.int64 = 20000;
+    z.vNaoIncidenciaISS.int64 = 30000;
+    z.iDataMovimento = 345;
+    z.iContador1 = 1;
+    z.iContador2 = 7;
+    z.iContador4 = 9;
+    z.aAliquotas[0] = {CY{.int64 = 44400}, 1800, 1, 0, {}};    // 18 % ISS first
+    z.aAliquotas[1] = {CY{.int64 = 100099}, 1800, 2, 1, {}};   // 18 % ICMS
+    z.aAliquotas[2] = {CY{.int64 = 33300}, 1200, 3, 1, {}};
+    std::vector<REG_DPL_ECF_ALIQ> ecf(4);
+    ecf[0].vAliquota = 180000;
+    ecf[1].vAliquota = 120000;
+    ecf[2].vAliquota = 180000;
+    ecf[2].cISS = 1;
+    ecf[3].vAliquota = 70000;
+    REG_DPL_MAPA_RESUMO mapa{};
+    std::vector<REG_DPL_MR_ALIQ> aliquotas;
+    MontaMapaResumo(z, ecf, 11, 22, true, 1, mapa, aliquotas);
+    ASSERT_EQ(aliquotas.size(), 4u);
+    EXPECT_EQ(aliquotas[0].vValorAliq, 100099);
+    EXPECT_EQ(aliquotas[0].cEhAliquotaDeICMS, 1);
+    EXPECT_EQ(aliquotas[1].vValorAliq, 33300);
+    EXPECT_EQ(aliquotas[2].vValorAliq, 44400);
+    EXPECT_EQ(aliquotas[2].cEhAliquotaDeICMS, 0);
+    EXPECT_EQ(aliquotas[3].vValorAliq, 0);   // no Z rate: stays 0
+    EXPECT_EQ(mapa.vValorISSQN, 60000 + 44400);
+    // 10,00 (cut from 10,0099) x 18 % = 1,80; 3,33 x 12 % = 0,3996 cut to 0,39.
+    EXPECT_EQ(mapa.vValorImpostoDebitado, 21900);
+    EXPECT_EQ(mapa.iQtdAliq, 4);
+    EXPECT_EQ(mapa.lCOOInicial, 11);
+    EXPECT_EQ(mapa.lCOOFinal, 22);
+    EXPECT_EQ(mapa.cTruncamento, 1);
+    EXPECT_EQ(mapa.iDataMovimento, 345);
+    EXPECT_EQ(mapa.iContReducaoZ, 7);
+    EXPECT_EQ(mapa.iContador112, 9);
+    EXPECT_EQ(mapa.iContador114, 1);
+}
+
+// ---------------------------------------------------------------- day opening
+
+TEST_F(DiaFiscalTeste, OpeningADayAlreadyOpenShowsItsDateAndPrintsNothing) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(AberturaDoDia());
+    char antes[8] = {}, depois[8] = {};
+    ASSERT_TRUE(NumeroCupom(antes));
+    CVendaroAberturaDia dialogo(*m_logica, m_logica->executaDialogoDia);
+    EXPECT_EQ(dialogo.Executa(), 1);
+    EXPECT_TRUE(m_executor.ids.empty());
+    ASSERT_EQ(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->last().text,
+              "Data do Movimento: 14/12/2026\n\nNão é possivel efetuar abertura do dia, pois já existem movimentos "
+              "nesse ECF para esse dia.");
+    EXPECT_EQ(m_caixas->last().caption, "Tovra ECF - Duplano - Abertura do Dia.");
+    ASSERT_TRUE(NumeroCupom(depois));
+    EXPECT_STREQ(antes, depois);
+}
+
+TEST_F(DiaFiscalTeste, OpeningWithCashPrintsTheReadingThenTheSupply) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    m_executor.acoes = {OK("50,00")};
+    CVendaroAberturaDia dialogo(*m_logica, m_logica->executaDialogoDia);
+    EXPECT_EQ(dialogo.Executa(), IDOK);
+    const std::string fita = Fita();
+    const size_t x = fita.find("LEITURA X"), s = fita.find("SUPRIMENTO");
+    ASSERT_NE(x, std::string::npos);
+    ASSERT_NE(s, std::string::npos);
+    EXPECT_LT(x, s);
+    EXPECT_EQ(TiposLog(), (std::vector<int>{2, 1, 3}));
+    CaixasDestravadas();
+}
+
+TEST_F(DiaFiscalTeste, OpeningWithoutCashHasNoSupply) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    m_executor.acoes = {OK("0,00")};
+    CVendaroAberturaDia dialogo(*m_logica, m_logica->executaDialogoDia);
+    EXPECT_EQ(dialogo.Executa(), IDOK);
+    EXPECT_EQ(Conta(Fita(), "SUPRIMENTO"), 0u);
+    EXPECT_EQ(TiposLog(), (std::vector<int>{2, 1}));
+}
+
+TEST_F(DiaFiscalTeste, AFailedOpeningSupplyIsRetriedAloneByTheSecondOK) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    Controle("fail Bematech_FI_Suprimento 0 once\n");
+    m_executor.acoes = {OK("50,00"), OK("50,00")};
+    CVendaroAberturaDia dialogo(*m_logica, m_logica->executaDialogoDia);
+    EXPECT_EQ(dialogo.Executa(), IDOK);
+    const std::string fita = Fita();
+    EXPECT_EQ(Conta(fita, "LEITURA X"), 1u);
+    EXPECT_EQ(Conta(fita, "SUPRIMENTO"), 1u);
+    EXPECT_EQ(TiposLog(), (std::vector<int>{2, 1, 3}));
+    ASSERT_GE(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->shown()[0].text, CarregaMensagem(222, "JQ"));
+}
+
+TEST_F(DiaFiscalTeste, OpeningOnTheDaylightSavingStartOffersTheChangeAndYesProgramsIt) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    REG_DPL_CONTROLE& c = m_app->GetControle();
+    c.iInicioHorarioVerao = TextoParaDMA("14/12/2026");
+    c.iFimHorarioVerao = TextoParaDMA("20/12/2026");
+    m_executor.acoes = {OK("0,00")};
+    CVendaroAberturaDia dialogo(*m_logica, m_logica->executaDialogoDia);
+    EXPECT_EQ(dialogo.Executa(), IDOK);
+    ASSERT_GE(m_caixas->count(), 1u);
+    const auto caixa = m_caixas->shown()[0];
+    EXPECT_EQ(caixa.text,
+              "Prezado usuário.\n\nO sistema está programado para entrar no horário de verão a partir desta data."
+              "Data e Hora atual da Impressora: 14/12/2026 - 10:20:30\n\nDeseja proceder com a mudança agora?");
+    EXPECT_EQ(caixa.caption, "Tovra ECF - Horário de Verão");
+    bool verao = false;
+    ASSERT_TRUE(VerificaImpHorVerao(&verao));
+    EXPECT_TRUE(verao);
+    EXPECT_EQ(TiposLog(), (std::vector<int>{2, 1}));
+}
+
+// ---------------------------------------------------------------- supply and withdrawal
+
+TEST_F(DiaFiscalTeste, SupplyOfOneCentIsAcceptedAndZeroRefusedUntouched) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(AberturaDoDia());
+    const std::string antes = Fita();
+    {
+        m_executor.acoes = {OK("0,00")};
+        CVendaroSuprimento dialogo(*m_logica);
+        EXPECT_EQ(m_executor.Executa(dialogo), IDCANCEL);
+        ASSERT_EQ(m_caixas->count(), 1u);
+        EXPECT_EQ(m_caixas->last().text, CarregaMensagem(223, "JQ"));
+        EXPECT_EQ(Fita(), antes);
+    }
+    m_executor.acoes = {OK("0,01")};
+    CVendaroSuprimento dialogo(*m_logica);
+    EXPECT_EQ(m_executor.Executa(dialogo), IDOK);
+    EXPECT_EQ(Conta(Fita(), "SUPRIMENTO"), 1u);
+    EXPECT_EQ(TiposLog(), (std::vector<int>{3}));
+}
+
+TEST_F(DiaFiscalTeste, WithdrawalShowsCashLessChangeLessWithdrawalsAndAFailureKeepsItOpen) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(AberturaDoDia());
+    ASSERT_TRUE(Suprimento(CY{.int64 = 500000}, "Dinheiro"));   // 50,00
+    VendaTresAliquotas();                                        // 30,00 paid, 8,90 change
+    ASSERT_TRUE(Sangria(CY{.int64 = 100000}));                   // 10,00
+    char dinheiro[64] = {}, troco[64] = {};
+    ASSERT_TRUE(ValorFormaPagamento("Dinheiro", dinheiro));
+    // The simulated printer has no form "Troco": unreadable, it counts 0.
+    const int64_t trocado = ValorFormaPagamento("Troco", troco) ? ValorTextoImpressora(troco) : 0;
+    const int64_t esperado = ValorTextoImpressora(dinheiro) - trocado - 100000;
+    EXPECT_GT(esperado, 0);
+
+    Controle("fail Bematech_FI_Sangria 0\n");
+    m_executor.acoes = {OK("5,00")};
+    CVendaroSangria dialogo(*m_logica);
+    EXPECT_EQ(m_executor.Executa(dialogo), IDCANCEL);
+    EXPECT_EQ(m_executor.tela.textos[ctlDia::Disponivel], TextoDoValor(esperado));
+    ASSERT_EQ(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->last().text, CarregaMensagem(221, "JQ"));
+    EXPECT_EQ(TiposLog(), std::vector<int>{});
+
+    m_executor.acoes = {OK("5,00")};
+    CVendaroSangria outra(*m_logica);
+    EXPECT_EQ(m_executor.Executa(outra), IDOK);
+    EXPECT_EQ(TiposLog(), (std::vector<int>{4}));
+}
+
+// ---------------------------------------------------------------- printer information
+
+TEST_F(DiaFiscalTeste, InformationOfASilentPrinterIsEmptyWithErrorForTruncation) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(AberturaDoDia());
+    Controle("silent\n");
+    CVendaroInfImpres dialogo(*m_logica, nullptr);
+    m_executor.Executa(dialogo);
+    auto& t = m_executor.tela.textos;
+    EXPECT_FALSE(t[ctlDia::Impressora].empty());
+    EXPECT_EQ(t[ctlDia::Truncamento], "<erro>");
+    for (int c : {ctlDia::Serie, ctlDia::Firmware, ctlDia::Caixa, ctlDia::Loja, ctlDia::HorarioVerao,
+                  ctlDia::DataHoraAtual, ctlDia::DataUltimaZ})
+        EXPECT_EQ(t[c], "") << c;
+    EXPECT_EQ(m_caixas->count(), 0u);
+}
+
+TEST_F(DiaFiscalTeste, InformationWithPrinterAnsweringShowsItsIdentityAndLastCooEntry) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(AberturaDoDia());
+    m_logica->RegistraLogCOO(2);
+    CVendaroInfImpres dialogo(*m_logica, nullptr);
+    m_executor.Executa(dialogo);
+    auto& t = m_executor.tela.textos;
+    EXPECT_EQ(t[ctlDia::Serie], kSerieSimulada);
+    EXPECT_EQ(t[ctlDia::Firmware], "01.00.02");
+    EXPECT_EQ(t[ctlDia::DataHoraAtual], "14/12/2026 10:20:30");
+    EXPECT_EQ(t[ctlDia::UltimoCOO].substr(0, 19), "14/12/2026 10:20:30");
+    EXPECT_EQ(t[ctlDia::DescricaoUltimoCOO], "");   // no utility library given
+}
+
+TEST_F(DiaFiscalTeste, InformationWithoutAConfiguredModelSaysSoForThreeSeconds) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveImpressoraInstalacao, "Modelo", ""), ERROR_SUCCESS);
+    CVendaroInfImpres dialogo(*m_logica, nullptr);
+    m_executor.Executa(dialogo);
+    EXPECT_TRUE(m_executor.tela.textos.empty());
+    const auto eventos = m_janelas->Eventos();
+    EXPECT_EQ(eventos.back(), "modal 3000: Impressora ainda não configurada!");
+}
+
+// ---------------------------------------------------------------- day closing
+
+class FechamentoTeste : public DiaFiscalTeste {
+protected:
+    void Abre() {
+        Prepara();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(AberturaDoDia());
+        VendaTresAliquotas();
+    }
+    // The Mapa Resumo the printer's last Z gives for the demo ECF.
+    REG_DPL_MAPA_RESUMO MapaDaImpressora(std::vector<REG_DPL_MR_ALIQ>& aliquotas) {
+        _REG_JQIMP_DADOS_REDUCAO_Z z{};
+        EXPECT_TRUE(DadosUltimaReducaoZ(z));
+        REG_DPL_ECF ecf{};
+        std::vector<REG_DPL_ECF_ALIQ> aliquotasECF;
+        EXPECT_TRUE(CVendaroDados().LeEmissor(kEmpresaDemo, 1, &ecf, &aliquotasECF));
+        char primeiro[8] = {}, ultimo[8] = {};
+        EXPECT_TRUE(InicioFimCOOsMFD(primeiro, ultimo));
+        REG_DPL_MAPA_RESUMO mapa{};
+        MontaMapaResumo(z, aliquotasECF, std::atoi(primeiro), std::atoi(ultimo), false, 1, mapa, aliquotas);
+        return mapa;
+    }
+    void ComparaComImpressora(const REG_DPL_MAPA_RESUMO& lido) {
+        std::vector<REG_DPL_MR_ALIQ> esperadas;
+        const REG_DPL_MAPA_RESUMO esperado = MapaDaImpressora(esperadas);
+        EXPECT_EQ(lido.vValorContabil, esperado.vValorContabil);
+        EXPECT_EQ(lido.vValorVendaBruta, esperado.vValorVendaBruta);
+        EXPECT_EQ(lido.vValorGrandeTotal, esperado.vValorGrandeTotal);
+        EXPECT_EQ(lido.vValorISSQN, esperado.vValorISSQN);
+        EXPECT_EQ(lido.vValorImpostoDebitado, esperado.vValorImpostoDebitado);
+        EXPECT_EQ(lido.lCOOInicial, esperado.lCOOInicial);
+        EXPECT_EQ(lido.lCOOFinal, esperado.lCOOFinal);
+        EXPECT_EQ(lido.iContReducaoZ, esperado.iContReducaoZ);
+        EXPECT_EQ(lido.iDataMovimento, TextoParaDMA("14/12/2026"));
+        std::vector<REG_DPL_MR_ALIQ> aliquotas;
+        ASSERT_TRUE(CVendaroDados().LeAliquotasMapaResumo(kEmpresaDemo, lido, &aliquotas));
+        ASSERT_EQ(aliquotas.size(), esperadas.size());
+        for (size_t i = 0; i < aliquotas.size(); ++i) {
+            EXPECT_EQ(aliquotas[i].vValorAliq, esperadas[i].vValorAliq) << i;
+            EXPECT_EQ(aliquotas[i].iAliq, esperadas[i].iAliq) << i;
+            EXPECT_EQ(aliquotas[i].cEhAliquotaDeICMS, esperadas[i].cEhAliquotaDeICMS) << i;
+        }
+    }
+};
+
+TEST_F(FechamentoTeste, ClosingStoresTheZDataAndTheDocumentUploadsAndEnds) {
+    Abre();
+    if (HasFatalFailure()) return;
+    // What the local files hold while the Mapa Resumo dialog shows (the
+    // upload that follows empties them).
+    std::vector<REG_DPL_MAPA_RESUMO> mapas;
+    std::vector<int> tipos;
+    m_executor.acoes = {[&](CDialogoDia&, CTelaDialogoFalsa&) {
+        mapas = Mapas();
+        tipos = TiposLog();
+        if (!mapas.empty()) ComparaComImpressora(mapas[0]);
+    }};
+    CVendaroDoc doc(*m_app);
+    doc.SetFormView(m_logica.get());
+    doc.OnMenuFechamentoDia();
+    EXPECT_FALSE(InputBlocked());
+    CaixasDestravadas();
+    ASSERT_EQ(mapas.size(), 1u) << ::testing::PrintToString(m_janelas->Eventos());
+    // 18 % on 10,00 and 12 % on 3,33 cut at each step; 7,77 of ISS.
+    EXPECT_EQ(mapas[0].vValorImpostoDebitado, 18000 + 3900);
+    EXPECT_EQ(mapas[0].vValorISSQN, 77700);
+    EXPECT_EQ(tipos, (std::vector<int>{21, 23, 8}));
+    EXPECT_EQ(m_executor.ids, std::vector<int>{123});
+    EXPECT_EQ(MarcaFechamentoDia(), 0);
+    EXPECT_TRUE(doc.Fechado());
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    int n = 0;
+    base.Sessao() << "SELECT COUNT(*) FROM mapa_resumo", soci::into(n);
+    EXPECT_EQ(n, 1);
+}
+
+TEST_F(FechamentoTeste, WithTheBridgeDownTheFourRowReportShowsAndTheProgramEnds) {
+    Abre();
+    if (HasFatalFailure()) return;
+    BaseCentralInalcancavel();
+    CVendaroDoc doc(*m_app);
+    doc.SetFormView(m_logica.get());
+    doc.OnMenuFechamentoDia();
+    EXPECT_TRUE(doc.Fechado());
+    REG_DPL_CONTAGEM_MOVIMENTOS contagem{};
+    ASSERT_TRUE(CVendaroDados().ContaMovimentos(kEmpresaDemo, &contagem));
+    EXPECT_EQ(contagem.iMapaResumo[0], 1);
+    EXPECT_EQ(m_caixas->last().text, TextoMovimentosPendentes(contagem, true));
+    EXPECT_EQ(m_caixas->last().caption, "Tovra ECF Duplano");
+}
+
+TEST_F(FechamentoTeste, PrinterAheadWaitsSixMinutesLockedThenReducesAdjusted) {
+    Abre();
+    if (HasFatalFailure()) return;
+    Controle("");
+    m_relogio.Avanca(-10 * 60 * 1000);   // computer 10 minutes behind the printer
+    EXPECT_TRUE(m_logica->EfetuaFechamentoDia());
+    std::vector<std::pair<std::string, bool>> avisos;
+    for (const auto& j : m_janelas->travadas)
+        if (j.first.rfind("Aguarde! Ajustando", 0) == 0) avisos.push_back(j);
+    ASSERT_EQ(avisos.size(), 6u);
+    EXPECT_EQ(avisos.front().first, "Aguarde! Ajustando horário na Impressora Fiscal - Restando 6 minutos");
+    EXPECT_EQ(avisos.back().first, "Aguarde! Ajustando horário na Impressora Fiscal - Restando 1 minuto");
+    for (const auto& a : avisos) EXPECT_TRUE(a.second);
+    EXPECT_FALSE(InputBlocked());
+    CaixasDestravadas();
+    EXPECT_EQ(Mapas().size(), 1u);
+}
+
+struct CasoRelogio {
+    const char* nome;
+    int minutosComputador;   // computer's clock moved by this from the printer's
+    bool pergunta;
+};
+
+class RelogioTeste : public FechamentoTeste, public ::testing::WithParamInterface<CasoRelogio> {};
+
+TEST_P(RelogioTeste, TheAdjustmentQuestionAndNoWait) {
+    Abre();
+    if (HasFatalFailure()) return;
+    m_relogio.Avanca(static_cast<int64_t>(GetParam().minutosComputador) * 60 * 1000);
+    EXPECT_TRUE(m_logica->EfetuaFechamentoDia());
+    bool perguntou = false;
+    for (const auto& c : m_caixas->shown())
+        if (c.text.rfind("Há uma diferença", 0) == 0) perguntou = true;
+    EXPECT_EQ(perguntou, GetParam().pergunta);
+    for (const auto& j : m_janelas->travadas) EXPECT_EQ(j.first.rfind("Aguarde! Ajustando", 0), std::string::npos);
+    EXPECT_EQ(Mapas().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, RelogioTeste,
+                         ::testing::Values(CasoRelogio{"CincoMinutos", 5, false}, CasoRelogio{"SeisMinutos", 6, true},
+                                           CasoRelogio{"OutraData", 24 * 60, true},
+                                           CasoRelogio{"ImpressoraAtrasada", 24 * 60 + 3, true}),
+                         [](const ::testing::TestParamInfo<CasoRelogio>& c) { return std::string(c.param.nome); });
+
+struct CasoFalha {
+    const char* nome;
+    const char* controle;
+    bool aoTravar;   // the fault is set when the lock is announced
+    bool reduz;      // the Z is made on the printer
+};
+
+class FalhaTeste : public FechamentoTeste, public ::testing::WithParamInterface<CasoFalha> {};
+
+TEST_P(FalhaTeste, EveryFailureEndsUnlockedWithBoxesShownUnlocked) {
+    Abre();
+    if (HasFatalFailure()) return;
+    const CasoFalha caso = GetParam();
+    if (caso.aoTravar)
+        m_janelas->aoMostrar = [this, caso](const std::string& texto) {
+            if (texto.rfind("Teclado e Mouse", 0) == 0) Controle(caso.controle);
+        };
+    else
+        Controle(caso.controle);
+    EXPECT_FALSE(m_logica->EfetuaFechamentoDia());
+    EXPECT_FALSE(InputBlocked());
+    EXPECT_GE(m_caixas->count(), 2u);
+    CaixasDestravadas();
+    EXPECT_TRUE(Mapas().empty());
+    WORD movimento = 1;
+    Controle("");
+    ASSERT_TRUE(DataMovimento(movimento));
+    EXPECT_EQ(movimento == 0, caso.reduz);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, FalhaTeste,
+    ::testing::Values(CasoFalha{"ReducaoZ", "fail Bematech_FI_ReducaoZ 0 always\n", false, false},
+                      CasoFalha{"COOs", "fail Bematech_FI_InicioFimCOOsMFD 0 always\n", false, true},
+                      // the COO log entry 21 and the second reading of the clock
+                      CasoFalha{"SegundaDataHora", "fail Bematech_FI_DataHoraImpressora 0 2\n", true, false},
+                      CasoFalha{"DadosZ", "fail Bematech_FI_DadosUltimaReducaoMFD 0 always\n", false, true}),
+    [](const ::testing::TestParamInfo<CasoFalha>& c) { return std::string(c.param.nome); });
+
+// A box that throws: the numbered message of a COO log entry raised while locked.
+class CaixasQueLancam : public ScriptedMessageBox {
+public:
+    int Show(const std::string& texto, const std::string& legenda, UINT tipo) override {
+        ScriptedMessageBox::Show(texto, legenda, tipo);
+        if (texto == lanca) throw std::runtime_error("caixa");
+        return tipo == (MB_YESNO | MB_ICONWARNING) ? IDYES : IDOK;
+    }
+    std::string lanca;
+};
+
+TEST_F(FechamentoTeste, AnExceptionFromALogEntryLeavesInputFree) {
+    Abre();
+    if (HasFatalFailure()) return;
+    auto caixas = std::make_shared<CaixasQueLancam>();
+    caixas->lanca = CarregaMensagem(123, "JQ");
+    ScopedMessageBoxBackend uso(caixas);
+    m_janelas->aoMostrar = [this](const std::string& texto) {
+        if (texto.rfind("Teclado e Mouse", 0) == 0) Controle("fail Bematech_FI_DataHoraImpressora 0 once\n");
+    };
+    EXPECT_THROW(m_logica->EfetuaFechamentoDia(), std::runtime_error);
+    EXPECT_FALSE(InputBlocked());
+    ASSERT_GE(caixas->count(), 1u);
+    for (const auto& c : caixas->shown()) EXPECT_FALSE(c.inputBlocked) << c.text;
+}
+
+TEST_F(FechamentoTeste, NoEcfRecordLogsKind32AndEndsUnlocked) {
+    Abre();
+    if (HasFatalFailure()) return;
+    std::strcpy(m_app->GetControle().cNumeroSerie, "OUTRA");
+    EXPECT_FALSE(m_logica->EfetuaFechamentoDia());
+    EXPECT_FALSE(InputBlocked());
+    CaixasDestravadas();
+    EXPECT_EQ(TiposLog(), (std::vector<int>{21, 32}));
+}
+
+TEST_F(FechamentoTeste, UnreadableZDataKeepsTheMarkAndTheNextStartStoresItOnce) {
+    Abre();
+    if (HasFatalFailure()) return;
+    Controle("fail Bematech_FI_DadosUltimaReducaoMFD 0 always\n");
+    EXPECT_FALSE(m_logica->EfetuaFechamentoDia());
+    EXPECT_TRUE(Mapas().empty());
+    EXPECT_EQ(MarcaFechamentoDia(), TextoParaDMA("14/12/2026"));
+    EXPECT_EQ(m_caixas->last().text, CarregaMensagem(167, "JQ"));
+
+    Controle("");
+    NovaLogica();
+    m_logica->RecuperaMapaResumo();
+    auto mapas = Mapas();
+    ASSERT_EQ(mapas.size(), 1u);
+    ComparaComImpressora(mapas[0]);
+    EXPECT_EQ(TiposLog().back(), 8);
+    EXPECT_EQ(MarcaFechamentoDia(), 0);
+
+    m_logica->RecuperaMapaResumo();
+    EXPECT_EQ(Mapas().size(), 1u);
+}
+
+TEST_F(FechamentoTeste, AStoreFailureAsksAgainAndNoKeepsTheMark) {
+    Abre();
+    if (HasFatalFailure()) return;
+    // Another process holds the Mapa Resumo file write-denied.
+    SharedFile trava = SharedFile::Open(Arquivo(ARQ_DPL_MAPA_RESUMO), GENERIC_READ, 0, OPEN_ALWAYS);
+    ASSERT_TRUE(trava.valid());
+    EXPECT_FALSE(m_logica->EfetuaFechamentoDia());
+    EXPECT_FALSE(InputBlocked());
+    CaixasDestravadas();
+    EXPECT_EQ(m_caixas->last().text, "Não foi possível gravar o Mapa Resumo na base de dados Local.\n\nTentar novamente?");
+    EXPECT_NE(MarcaFechamentoDia(), 0);
+    EXPECT_TRUE(m_executor.ids.empty());
+}
+
+TEST_F(FechamentoTeste, AClosedDayAnswersThatThereIsNoOpenMovement) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(m_logica->EfetuaFechamentoDia());
+    ASSERT_EQ(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->last().text, kTextoSemMovimento);
+}
+
+// ---------------------------------------------------------------- Mapa Resumo dialog
+
+TEST_F(FechamentoTeste, MapaResumoDialogStoredReadOnlyOpenDayAndEmptyDayReadOnly) {
+    Abre();
+    if (HasFatalFailure()) return;
+    {
+        // The open day: empty and read-only.
+        CVendaroMapaResumo dialogo(*m_logica);
+        dialogo.SetDataInicial(TextoParaDMA("14/12/2026"));
+        m_executor.Executa(dialogo);
+        EXPECT_FALSE(dialogo.Editavel());
+        EXPECT_TRUE(m_executor.tela.linhas.empty());
+    }
+    ASSERT_TRUE(m_logica->EfetuaFechamentoDia());
+    {
+        CVendaroMapaResumo dialogo(*m_logica);
+        dialogo.SetDataInicial(TextoParaDMA("14/12/2026"));
+        m_executor.Executa(dialogo);
+        EXPECT_FALSE(dialogo.Editavel());
+        EXPECT_NE(dialogo.Registro(), 0);
+        ASSERT_EQ(m_executor.tela.linhas.size(), 5u);
+        EXPECT_EQ(m_executor.tela.linhas[0], (std::vector<std::string>{"18,00", "10,00", "ICMS"}));
+        EXPECT_EQ(m_executor.tela.linhas[4], (std::vector<std::string>{"5,00", "7,77", "ISS"}));
+        EXPECT_EQ(m_executor.tela.textos[ctlDia::ImpostoICMS], "2,19");
+        EXPECT_FALSE(m_executor.tela.habilitados[ctlDia::OK]);
+    }
+    {
+        // A past day without coupons.
+        CVendaroMapaResumo dialogo(*m_logica);
+        dialogo.SetDataInicial(TextoParaDMA("10/12/2026"));
+        m_executor.Executa(dialogo);
+        EXPECT_FALSE(dialogo.Editavel());
+    }
+}
+
+TEST_F(FechamentoTeste, MapaResumoOfAPastDayWithCouponsIsTypedAndAWriteDeniedFileKeepsItOpen) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    // A coupon of 12/12 stored locally, no Mapa Resumo for that day.
+    REG_DPL_CX_CC cupom{};
+    cupom.iDataEmissao = TextoParaDMA("12/12/2026");
+    cupom.iPonteiroECF = 1;
+    const std::vector<REG_DPL_CX_CI> itens;
+    const std::vector<REG_DPL_CX_CP> parcelas;
+    const std::vector<REG_DPL_CX_CP_CHQ> cheques;
+    ASSERT_TRUE(CVendaroDados().GravaCupomFiscal(kEmpresaDemo, cupom, &itens, &parcelas, &cheques, ""));
+    CVendaroMapaResumo dialogo(*m_logica);
+    dialogo.SetDataInicial(TextoParaDMA("12/12/2026"));
+    {
+        SharedFile trava = SharedFile::Open(Arquivo(ARQ_DPL_MAPA_RESUMO), GENERIC_READ, 0, OPEN_ALWAYS);
+        ASSERT_TRUE(trava.valid());
+        m_executor.acoes = {[](CDialogoDia& d, CTelaDialogoFalsa& t) {
+            t.textos[ctlDia::VendaLiquida] = "21,10";
+            t.selecionada = 0;
+            static_cast<CVendaroMapaResumo&>(d).OnSelecionaLinha();
+            t.textos[ctlDia::Valor] = "10,00";
+            static_cast<CVendaroMapaResumo&>(d).OnAlterar();
+            d.OnOK();
+        }};
+        EXPECT_EQ(m_executor.Executa(dialogo), IDCANCEL);
+        EXPECT_TRUE(dialogo.Editavel());
+        EXPECT_EQ(m_executor.tela.linhas[0], (std::vector<std::string>{"18,00", "10,00", "ICMS"}));
+        EXPECT_EQ(m_caixas->last().text, "Não foi possível gravar o Mapa Resumo na base de dados Local.");
+        EXPECT_TRUE(Mapas().empty());
+    }
+    m_executor.acoes = {[](CDialogoDia& d, CTelaDialogoFalsa& t) {
+        t.textos[ctlDia::VendaLiquida] = "21,10";
+        d.OnOK();
+    }};
+    EXPECT_EQ(m_executor.Executa(dialogo), IDOK);
+    const auto mapas = Mapas();
+    ASSERT_EQ(mapas.size(), 1u);
+    EXPECT_EQ(mapas[0].vValorContabil, 211000);
+    EXPECT_EQ(mapas[0].iDataMovimento, TextoParaDMA("12/12/2026"));
+    EXPECT_EQ(mapas[0].iQtdAliq, 5);
+}
+
+// ---------------------------------------------------------------- killed closings
+
+class MorteTeste : public FechamentoTeste {
+protected:
+    // Runs the closing in a child killed at kill point `ponto`; with
+    // `pausa`, the child is killed inside the printer's next commit once the
+    // point is passed.
+    void FechaEMorre(const char* ponto, bool pausa = false) {
+        const std::string marcaPausa = ZtPath("pausa");
+        const pid_t filho = fork();
+        ASSERT_GE(filho, 0);
+        if (filho == 0) {
+            AfxSetRegistryKey("ZT Rezoruvi");   // the program's own setting, as a new process makes it
+            if (pausa) {
+                DefineObservadorPontoMorte([this, marcaPausa](const char* nome) {
+                    if (std::string(nome) == "dia-antes-z") Controle("pause-commit " + marcaPausa + "\n");
+                });
+            } else {
+                setenv("ZT_PONTO_MORTE", ponto, 1);
+            }
+            m_logica->EfetuaFechamentoDia();
+            _exit(0);
+        }
+        if (pausa) {
+            for (int i = 0; i < 3000 && !std::filesystem::exists(marcaPausa); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_TRUE(std::filesystem::exists(marcaPausa));
+            kill(filho, SIGKILL);
+        }
+        int estado = 0;
+        ASSERT_EQ(waitpid(filho, &estado, 0), filho);
+        ASSERT_TRUE(WIFSIGNALED(estado));
+        EXPECT_EQ(WTERMSIG(estado), SIGKILL);
+        // The rerun as a new program: the printer layer started again, input free.
+        FinalizaImpressoraFiscal();
+        Controle("");
+        ASSERT_TRUE(InicializaImpressoraFiscal());
+        BlockInput(FALSE);
+        m_caixas->Clear();
+        NovaLogica();
+    }
+    uint16_t ReducoesFeitas() {
+        _REG_JQIMP_DADOS_REDUCAO_Z z{};
+        return DadosUltimaReducaoZ(z) ? z.iContador2 : 0;
+    }
+};
+
+TEST_F(MorteTeste, KilledBeforeTheZTheDayStaysOpenAndARerunClosesIt) {
+    Abre();
+    if (HasFatalFailure()) return;
+    FechaEMorre("dia-antes-z");
+    if (HasFatalFailure()) return;
+    WORD movimento = 0;
+    ASSERT_TRUE(DataMovimento(movimento));
+    EXPECT_NE(movimento, 0);
+    EXPECT_TRUE(m_logica->EfetuaFechamentoDia());
+    EXPECT_EQ(Mapas().size(), 1u);
+    EXPECT_EQ(ReducoesFeitas(), 1);
+    EXPECT_EQ(MarcaFechamentoDia(), 0);
+}
+
+TEST_F(MorteTeste, KilledInsideTheZCommitTheRerunMakesOneZ) {
+    Abre();
+    if (HasFatalFailure()) return;
+    FechaEMorre("", true);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(m_logica->EfetuaFechamentoDia());
+    EXPECT_EQ(ReducoesFeitas(), 1);
+    EXPECT_EQ(Mapas().size(), 1u);
+}
+
+TEST_F(MorteTeste, KilledAfterTheZTheRerunFindsNoMovementAndTheNextStartStoresOnce) {
+    Abre();
+    if (HasFatalFailure()) return;
+    FechaEMorre("dia-depois-z");
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(m_logica->EfetuaFechamentoDia());
+    ASSERT_EQ(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->last().text, kTextoSemMovimento);
+    EXPECT_TRUE(Mapas().empty());
+    EXPECT_EQ(MarcaFechamentoDia(), TextoParaDMA("14/12/2026"));
+    m_logica->RecuperaMapaResumo();
+    const auto mapas = Mapas();
+    ASSERT_EQ(mapas.size(), 1u);
+    ComparaComImpressora(mapas[0]);
+    NovaLogica();
+    m_logica->RecuperaMapaResumo();
+    EXPECT_EQ(Mapas().size(), 1u);
+    EXPECT_EQ(ReducoesFeitas(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- the document's commands
+
+TEST_F(DiaFiscalTeste, TheDocumentOpensEachDialogAfterItsPreludeAndABlockedEcfAnswers161) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(AberturaDoDia());
+    CVendaroDoc doc(*m_app);
+    doc.SetFormView(m_logica.get());
+    doc.OnMenuSuprimentos();
+    doc.OnMenuSangrias();
+    doc.OnMenuInformacoesImpressora();
+    doc.OnMenuMapaResumo();
+    EXPECT_EQ(m_executor.ids, (std::vector<int>{105, 106, 117, 123}));
+    doc.OnMenuAberturaDia();   // the day is open: its box, no dialog
+    EXPECT_EQ(m_executor.ids.size(), 4u);
+    EXPECT_EQ(m_caixas->last().caption, "Tovra ECF - Duplano - Abertura do Dia.");
+
+    m_logica->bloqueado = true;
+    m_caixas->Clear();
+    doc.OnMenuAberturaDia();
+    doc.OnMenuFechamentoDia();
+    doc.OnMenuSuprimentos();
+    doc.OnMenuSangrias();
+    EXPECT_EQ(m_executor.ids.size(), 4u);
+    ASSERT_EQ(m_caixas->count(), 4u);
+    for (const auto& c : m_caixas->shown()) EXPECT_EQ(c.text, CarregaMensagem(161, "JQ"));
+    EXPECT_FALSE(doc.Fechado());
+}
+
+TEST_F(DiaFiscalTeste, ADayOpeningFromTheDocumentOnAClosedDayOpensIt) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    m_executor.acoes = {OK("0,00")};
+    CVendaroDoc doc(*m_app);
+    doc.SetFormView(m_logica.get());
+    doc.OnMenuAberturaDia();
+    EXPECT_EQ(m_executor.ids, std::vector<int>{108});
+    WORD movimento = 0;
+    ASSERT_TRUE(DataMovimento(movimento));
+    EXPECT_EQ(movimento, TextoParaDMA("14/12/2026"));
+}
+
+}  // namespace

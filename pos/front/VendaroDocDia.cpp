@@ -1,0 +1,49 @@
+// The document's fiscal-day commands: day opening and closing, supply and
+// withdrawal, printer information and the Mapa Resumo.
+#include "pos/front/VendaroDia.h"
+#include "pos/front/VendaroDoc.h"
+#include "pos/front/VendaroFormViewLogica.h"
+
+namespace {
+
+int Executa(CVendaroFormViewLogica& tela, CDialogoDia& dialogo) {
+    return tela.executaDialogoDia ? tela.executaDialogoDia(dialogo) : IDCANCEL;
+}
+
+}  // namespace
+
+void CVendaroDoc::OnMenuAberturaDia() {
+    if (!IniciaComando(cmd::AberturaDia) || !m_tela) return;
+    CVendaroAberturaDia dialogo(*m_tela, m_tela->executaDialogoDia);
+    dialogo.Executa();
+}
+
+void CVendaroDoc::OnMenuFechamentoDia() {
+    if (!IniciaComando(cmd::FechamentoDia) || !m_tela) return;
+    if (m_tela->EfetuaFechamentoDia()) RelatorioSincronizacao(false, true);
+}
+
+void CVendaroDoc::OnMenuSangrias() {
+    if (!IniciaComando(cmd::Sangrias) || !m_tela) return;
+    CVendaroSangria dialogo(*m_tela);
+    Executa(*m_tela, dialogo);
+}
+
+void CVendaroDoc::OnMenuSuprimentos() {
+    if (!IniciaComando(cmd::Suprimentos) || !m_tela) return;
+    CVendaroSuprimento dialogo(*m_tela);
+    Executa(*m_tela, dialogo);
+}
+
+void CVendaroDoc::OnMenuInformacoesImpressora() {
+    if (!IniciaComando(cmd::InformacoesImpressora) || !m_tela) return;
+    CVendaroInfImpres dialogo(*m_tela, m_nuvrel);
+    Executa(*m_tela, dialogo);
+}
+
+void CVendaroDoc::OnMenuMapaResumo() {
+    if (!IniciaComando(cmd::MapaResumo) || !m_tela) return;
+    CVendaroMapaResumo dialogo(*m_tela);
+    dialogo.SetDataInicial(0);
+    Executa(*m_tela, dialogo);
+}

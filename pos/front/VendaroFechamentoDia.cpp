@@ -1,0 +1,341 @@
+// The day closing: the Z reduction under the clock rule, its data read back
+// into the day's Mapa Resumo, stored locally, and the recovery of a Mapa
+// Resumo that a closing cut short left unstored.
+//
+// Input stays locked from the announcement to the end of the closing, except
+// while the operator is asked something; the lock lives in a guard, so no
+// return or exception leaves it held.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/dates/Relogio.h"
+#include "foundation/errors/PontoMorte.h"
+#include "foundation/text/Texto.h"
+#include "platform/win/BlockInput.h"
+#include "platform/win/MessageBox.h"
+#include "platform/win/Profile.h"
+#include "pos/front/VendaroDia.h"
+#include "pos/front/VendaroFormViewLogica.h"
+#include "pos/store/VendaroDados.h"
+#include "printer/core/Lumeta.h"
+#include "suite/nuvrel/Nuvrel.h"
+#include "suite/wobrel/Wobrel.h"
+
+namespace {
+
+constexpr const char* kLegendaDuplano = "Tovra ECF - Duplano";
+constexpr const char* kSecaoMarca = "FechamentoDia";
+constexpr const char* kValorMarca = "DataMovimento";
+constexpr const char* kTextoConfirma =
+    "Data/Hora da Impressora Fiscal:\t%s - %s\nData/Hora do Último Fechamento:\t%s - %s\nData do Movimento Atual:    "
+    "   \t%s\n\nAtenção! Após efetuar o fechamento do dia (Redução Z), todas as novas vendas serão lançadas na data "
+    "do dia seguinte ao fechamento,ou o Emissor de Cupom Fiscal poderá ficar bloqueado até o dia seguinte.\n\n"
+    "Confirma fechamento do dia?";
+constexpr const char* kTextoAjuste =
+    "Há uma diferença entre os horários da impressora fiscal e do computador local. O limite diário para ajustes "
+    "durante o fechamento do dia é de 5 minutos. O sistema ficará INOPERANTE por no máximo 6 minutos para realizar "
+    "esse ajuste.\n\nDeseja realizar o ajuste hoje?";
+constexpr const char* kTextoFalhaGravacao = "Não foi possível gravar o Mapa Resumo na base de dados Local.";
+constexpr const char* kTextoConferencia =
+    "Conferência das informações constantes na Redução Z\n\nCaso estejam zeradas, por favor informe todos os valores "
+    "\nna tela de Mapa Resumo, constantes na Redução Z \nimpressa pela Impressora Fiscal.\n";
+
+int64_t Corta2(int64_t valor4) { return valor4 - valor4 % 100; }
+
+uint32_t Numero(const char* texto) {
+    const std::string d = SomenteDigitosStr(texto);
+    return d.empty() ? 0u : static_cast<uint32_t>(std::strtoul(d.c_str(), nullptr, 10));
+}
+
+// The day's first and last COO (step 16).
+bool LeCOOsDoDia(uint32_t& inicial, uint32_t& final) {
+    char primeiro[8] = {}, ultimo[8] = {};
+    if (!::InicioFimCOOsMFD(primeiro, ultimo)) return false;
+    primeiro[7] = ultimo[7] = 0;
+    inicial = Numero(primeiro);
+    final = Numero(ultimo);
+    return true;
+}
+
+// The Z data of the reduction of `movimento` (step 17): false when the
+// printer does not answer or its last reduction is of another day.
+bool LeDadosReducao(WORD movimento, _REG_JQIMP_DADOS_REDUCAO_Z& z, WORD& dia) {
+    z = _REG_JQIMP_DADOS_REDUCAO_Z{};
+    if (!::DadosUltimaReducaoZ(z)) return false;
+    dia = z.iDataMovimento;
+    if (dia == 0) {
+        int32_t hora = 0;
+        if (!::DataHoraReducao(dia, hora)) return false;
+        return true;   // the printer does not tell the movement day: taken as the reduction's
+    }
+    return dia == movimento;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- helpers
+
+CTravaEntrada::~CTravaEntrada() {
+    if (InputBlocked()) Libera();
+}
+
+void CTravaEntrada::Trava() {
+    ::TravarTeclado(true);
+    if (!InputBlocked()) BlockInput(TRUE);
+}
+
+void CTravaEntrada::Libera() {
+    ::TravarTeclado(false);
+    if (InputBlocked()) BlockInput(FALSE);
+}
+
+SRegraRelogio RegraRelogio(WORD dataImpressora, uint32_t minutosImpressora, WORD dataComputador,
+                           uint32_t minutosComputador) {
+    SRegraRelogio r;
+    const uint32_t diferenca = minutosImpressora > minutosComputador ? minutosImpressora - minutosComputador
+                                                                     : minutosComputador - minutosImpressora;
+    r.pergunta = dataImpressora != dataComputador || diferenca > 5;
+    r.aguarda = minutosImpressora > minutosComputador;
+    return r;
+}
+
+void MontaMapaResumo(const _REG_JQIMP_DADOS_REDUCAO_Z& z, const std::vector<REG_DPL_ECF_ALIQ>& aliquotasECF,
+                     uint32_t cooInicial, uint32_t cooFinal, bool trunca, uint16_t ponteiroECF,
+                     REG_DPL_MAPA_RESUMO& mapa, std::vector<REG_DPL_MR_ALIQ>& aliquotas) {
+    mapa = REG_DPL_MAPA_RESUMO{};
+    aliquotas.clear();
+    for (const REG_DPL_ECF_ALIQ& a : aliquotasECF) {
+        REG_DPL_MR_ALIQ r{};
+        r.iAliq = static_cast<uint16_t>(a.vAliquota / 100);   // percent (4 decimals) to hundredths, cut
+        r.cEhAliquotaDeICMS = a.cISS == 0 ? 1 : 0;
+        aliquotas.push_back(r);
+    }
+    mapa.iQtdAliq = static_cast<uint16_t>(aliquotas.size());
+    mapa.iPonteiroECF = ponteiroECF;
+    mapa.cTruncamento = trunca ? 1 : 0;
+    mapa.lCOOInicial = static_cast<int32_t>(cooInicial);
+    mapa.lCOOFinal = static_cast<int32_t>(cooFinal);
+    mapa.vValorDescontos = z.vDescontoICMS.int64;
+    mapa.vValorAcrescimos = z.vAcrescimoICMS.int64;
+    mapa.vValorContabil = z.vValorContabil.int64;
+    mapa.vValorIsenta = z.vIsentoICMS.int64;
+    mapa.vValorNaoIncidencia = z.vNaoIncidenciaICMS.int64;
+    mapa.vValorSubTribut = z.vSubstituicaoICMS.int64;
+    mapa.vValorVendaBruta = z.vVendaBruta.int64;
+    mapa.vValorGrandeTotal = z.vGrandeTotal.int64;
+    mapa.vValorCancel = z.vCancelamentoICMS.int64;
+    mapa.vValorISSQN = z.vSubstituicaoISS.int64 + z.vIsentoISS.int64 + z.vNaoIncidenciaISS.int64;
+    mapa.iDataMovimento = z.iDataMovimento;
+    mapa.iContReducaoZ = z.iContador2;
+    mapa.iContador112 = z.iContador4;
+    mapa.iContador114 = z.iContador1;
+    for (REG_DPL_MR_ALIQ& r : aliquotas) {
+        for (const _REG_JQIMP_ALIQUOTA& a : z.aAliquotas) {
+            if (a.iAliquota == 0) continue;
+            const bool icms = a.cEhICMS != 0;
+            if (a.iAliquota == r.iAliq && icms == (r.cEhAliquotaDeICMS != 0)) {
+                r.vValorAliq = a.vValorAliquota.int64;
+                if (!icms) mapa.vValorISSQN += r.vValorAliq;
+                break;
+            }
+        }
+    }
+    int64_t imposto = 0;
+    for (const REG_DPL_MR_ALIQ& r : aliquotas)
+        if (r.cEhAliquotaDeICMS) imposto = Corta2(imposto + Corta2(Corta2(r.vValorAliq) * r.iAliq / 10000));
+    mapa.vValorImpostoDebitado = imposto;
+}
+
+WORD MarcaFechamentoDia() { return static_cast<WORD>(GetProfileIntA(kSecaoMarca, kValorMarca, 0)); }
+
+void GravaMarcaFechamentoDia(WORD dia) { WriteProfileInt(kSecaoMarca, kValorMarca, dia); }
+
+// ---------------------------------------------------------------- recovery
+
+void CVendaroFormViewLogica::RecuperaMapaResumo() {
+    const WORD marca = MarcaFechamentoDia();
+    if (marca == 0) return;
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    const uint16_t ponteiro = m_appInfo.GetControle().iPonteiroECF;
+    _REG_JQIMP_DADOS_REDUCAO_Z z{};
+    if (!::DadosUltimaReducaoZ(z)) return;   // the printer does not answer: the next start tries again
+    CVendaroDados dados;
+    if (z.iDataMovimento == marca) {
+        REG_DPL_MAPA_RESUMO existente{};
+        if (dados.LocalizaMapaResumo(empresa, ponteiro, marca, &existente)) {
+            GravaMarcaFechamentoDia(0);
+            return;
+        }
+        uint32_t inicial = 0, final = 0;
+        if (!LeCOOsDoDia(inicial, final)) return;
+        REG_DPL_ECF ecf{};
+        std::vector<REG_DPL_ECF_ALIQ> aliquotasECF;
+        if (!dados.LeEmissor(empresa, ponteiro, &ecf, &aliquotasECF) || ecf.lPonteiroECF == 0) return;
+        bool trunca = false;
+        ::VerificaTruncamento(trunca);
+        REG_DPL_MAPA_RESUMO mapa{};
+        std::vector<REG_DPL_MR_ALIQ> aliquotas;
+        MontaMapaResumo(z, aliquotasECF, inicial, final, trunca, ponteiro, mapa, aliquotas);
+        if (!dados.GravaMapaResumo(empresa, 0, mapa, &aliquotas)) return;
+        RegistraLogCOO(8);
+        GravaMarcaFechamentoDia(0);
+        return;
+    }
+    WORD movimento = 0;
+    if (!m_impressora.DataMovimento(movimento)) return;
+    // No reduction of that day was made (its day is still the printer's
+    // movement), or a later one was: nothing is left to read back.
+    if (movimento == marca || z.iDataMovimento > marca) GravaMarcaFechamentoDia(0);
+}
+
+// ---------------------------------------------------------------- day closing
+
+bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
+    WORD movimento = 0;
+    if (!m_impressora.DataMovimento(movimento)) {
+        ZTMensagem(130, "JQ");
+        return false;
+    }
+    if (movimento == 0) {
+        MessageBoxA(nullptr, kTextoSemMovimento, kLegendaDuplano, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    // A closing cut short before: its Mapa Resumo first.
+    RecuperaMapaResumo();
+
+    WORD dataImpressora = 0;
+    DWORD horaImpressora = 0;
+    if (!m_impressora.DataHoraImpressora(dataImpressora, horaImpressora)) {
+        ZTMensagem(123, "JQ");
+        return false;
+    }
+    WORD dataReducao = 0;
+    int32_t horaReducao = 0;
+    if (!m_impressora.DataHoraReducao(dataReducao, horaReducao)) {
+        ZTMensagem(126, "JQ");
+        return false;
+    }
+    {
+        std::vector<char> texto(std::strlen(kTextoConfirma) + 128);
+        std::snprintf(texto.data(), texto.size(), kTextoConfirma, MontaData(dataImpressora).c_str(),
+                      MontaHora(static_cast<int32_t>(horaImpressora), true).c_str(), MontaData(dataReducao).c_str(),
+                      MontaHora(horaReducao, true).c_str(), MontaData(movimento).c_str());
+        if (MessageBoxA(nullptr, texto.data(), kLegendaFechamento, MB_YESNO | MB_ICONWARNING) != IDYES) return false;
+    }
+    ColetaDadosImpressora(2);
+
+    CTravaEntrada trava;
+    ::ExibeMensagem("Teclado e Mouse serão bloqueados até o final do processo de Fechamento do Dia...", 3000);
+    trava.Trava();
+    RegistraLogCOO(21);
+
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+    std::string serie;
+    REG_DPL_ECF ecf{};
+    std::vector<REG_DPL_ECF_ALIQ> aliquotasECF;
+    {
+        char numero[260] = {};
+        const std::string vinculada =
+            TextoAparado(std::string(m_appInfo.GetControle().cNumeroSerie,
+                                     strnlen(m_appInfo.GetControle().cNumeroSerie,
+                                             sizeof m_appInfo.GetControle().cNumeroSerie)));
+        serie = vinculada.empty() && ::PegaNumeroSerie(numero) ? TextoAparado(numero) : vinculada;
+    }
+    if (serie.empty() || !dados.LeEmissorPorSerie(empresa, serie, &ecf, &aliquotasECF) || ecf.lPonteiroECF == 0) {
+        trava.Libera();
+        RegistraLogCOO(32);
+        return false;
+    }
+
+    if (!m_impressora.DataHoraImpressora(dataImpressora, horaImpressora)) {
+        trava.Libera();
+        ZTMensagem(123, "JQ");
+        return false;
+    }
+    const uint32_t minutosImpressora = ConverteHoraLongParaUSHORT(static_cast<int32_t>(horaImpressora));
+    ::ExibeMensagem("Iniciando o processo de fechamento do dia...", 1000);
+
+    char numero[260] = {};
+    const bool emulador = ::PegaNumeroSerie(numero) && std::string(numero) == "999999999";
+    bool ajusta = false;
+    if (!emulador) {
+        const SRegraRelogio regra = RegraRelogio(dataImpressora, minutosImpressora, PegaDMAHoje(), PegaMinutosAgora());
+        if (regra.pergunta) {
+            trava.Libera();
+            if (MessageBoxA(nullptr, kTextoAjuste, kLegendaFechamento, MB_YESNO | MB_ICONWARNING) == IDYES) {
+                ajusta = true;
+                if (regra.aguarda) {
+                    trava.Trava();
+                    for (int n = 6; n >= 1; --n) {
+                        char aviso[128];
+                        std::snprintf(aviso, sizeof aviso, "Aguarde! Ajustando horário na Impressora Fiscal - Restando %i %s",
+                                      n, n == 1 ? "minuto" : "minutos");
+                        ::ExibeMensagem(aviso, 60000);
+                    }
+                    trava.Libera();
+                }
+            }
+        }
+    }
+
+    trava.Trava();
+    // From here the day is being closed: a restart reads its Z back.
+    GravaMarcaFechamentoDia(movimento);
+    PontoMorte("dia-antes-z");
+    bool reduzido = ::FechamentoDoDia(ajusta);
+    PontoMorte("dia-depois-z");
+    if (emulador) reduzido = true;
+    if (!reduzido) {
+        RegistraLogCOO(22);
+        trava.Libera();
+        MessageBoxA(nullptr, "Ocorreu um erro ao realizar o Fechamento do dia.", kLegendaDuplano, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    RegistraLogCOO(23);
+    ::ExibeMensagem("Aguarde... Buscando dados da Redução Z...", 3000);
+
+    uint32_t cooInicial = 0, cooFinal = 0;
+    if (!LeCOOsDoDia(cooInicial, cooFinal)) {
+        trava.Libera();
+        ZTMensagem(166, "JQ");
+        return false;
+    }
+    // Only a reading of the reduction just made becomes the day's Mapa
+    // Resumo; when the printer does not give it, the recovery mark stays.
+    _REG_JQIMP_DADOS_REDUCAO_Z z{};
+    WORD diaZ = 0;
+    while (!LeDadosReducao(movimento, z, diaZ)) {
+        trava.Libera();
+        if (ZTConfirmacao(kTextoImpressoraNaoResponde, kLegendaDuplano) != 6) {
+            ZTMensagem(167, "JQ");
+            return false;
+        }
+        trava.Trava();
+    }
+    REG_DPL_MAPA_RESUMO mapa{};
+    std::vector<REG_DPL_MR_ALIQ> aliquotas;
+    MontaMapaResumo(z, aliquotasECF, cooInicial, cooFinal, impressoraTrunca, m_appInfo.GetControle().iPonteiroECF,
+                    mapa, aliquotas);
+    mapa.iDataMovimento = diaZ;
+    PontoMorte("dia-antes-gravacao");
+    while (!dados.GravaMapaResumo(empresa, 0, mapa, &aliquotas)) {
+        trava.Libera();
+        if (ZTConfirmacao(std::string(kTextoFalhaGravacao) + "\n\nTentar novamente?", kLegendaDuplano) != 6)
+            return false;
+        trava.Trava();
+    }
+    RegistraLogCOO(8);
+    GravaMarcaFechamentoDia(0);
+    trava.Libera();
+    MessageBoxA(nullptr, kTextoConferencia, kLegendaDuplano, MB_OK | MB_ICONWARNING);
+    if (executaDialogoDia) {
+        CVendaroMapaResumo dialogo(*this);
+        dialogo.SetDataInicial(movimento);
+        executaDialogoDia(dialogo);
+    }
+    return true;
+}

@@ -1,0 +1,75 @@
+// Cash supply (dialog 105) and withdrawal (106) as non-fiscal operations of
+// the printer in the payment form "Dinheiro".
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/text/Texto.h"
+#include "pos/front/VendaroDia.h"
+#include "pos/front/VendaroFormViewLogica.h"
+#include "printer/core/Lumeta.h"
+#include "suite/wobrel/Wobrel.h"
+
+namespace {
+
+// The common OK: value check, identification, a printer that answers, the
+// operation, its COO log entry. `opera` runs the printer's operation.
+template <typename Opera>
+void ConfirmaOperacao(CDialogoDia& dialogo, CVendaroFormViewLogica& vista, int mensagemValor, int mensagemFalha,
+                      BYTE tipoLog, Opera opera, const std::function<void(int)>& fecha) {
+    const int64_t valor = ValorDoTexto(dialogo.Tela().GetTexto(ctlDia::Valor));
+    if (valor <= 0) {
+        ZTMensagem(mensagemValor, "JQ");
+        return;
+    }
+    if (!vista.IdentificaImpressora(false)) {
+        fecha(IDOK);
+        return;
+    }
+    while (!::VerificaImpressoraLigada())
+        if (ZTConfirmacao(kTextoImpressoraNaoResponde, "Tovra ECF - Duplano") == 7) return;
+    CY cy{};
+    cy.int64 = valor;
+    if (!opera(cy)) {
+        ZTMensagem(mensagemFalha, "JQ");
+        return;
+    }
+    vista.RegistraLogCOO(tipoLog);
+    fecha(IDOK);
+}
+
+}  // namespace
+
+void CVendaroSuprimento::OnOK() {
+    ConfirmaOperacao(*this, m_vista, 223, 222, 3, [](CY v) { return ::Suprimento(v, "Dinheiro"); },
+                     [this](int r) { EndDialog(r); });
+}
+
+void CVendaroSangria::OnOK() {
+    ConfirmaOperacao(*this, m_vista, 220, 221, 4, [](CY v) { return ::Sangria(v); },
+                     [this](int r) { EndDialog(r); });
+}
+
+void CVendaroSangria::OnInitDialog() {
+    char data[32] = {}, hora[32] = {};
+    if (!::DataHoraImpressora(data, hora)) {
+        ZTMensagem(123, "JQ");
+        return;
+    }
+    int64_t sangrias = 0;
+    std::vector<_REG_JQIMP_TOTALIZADOR_NAO_FISCAL> totais;
+    if (::RetornaTotalizadoresNaoFiscais(totais))
+        for (const auto& t : totais)
+            if (IguaisSemCaixa(TextoAparado(std::string(t.cDescricao, strnlen(t.cDescricao, sizeof t.cDescricao))),
+                               "Sangria")) {
+                sangrias = t.vValor.int64;
+                break;
+            }
+    int64_t formas[2] = {0, 0};
+    const char* nomes[2] = {"Dinheiro", "Troco"};
+    for (int i = 0; i < 2; ++i) {
+        char valor[64] = {};
+        if (::ValorFormaPagamento(nomes[i], valor)) formas[i] = ValorTextoImpressora(valor);
+    }
+    Tela().SetTexto(ctlDia::Disponivel, TextoDoValor(formas[0] - formas[1] - sangrias, 2));
+}
