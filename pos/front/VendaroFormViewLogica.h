@@ -97,6 +97,8 @@ public:
 enum class ETeclaTela { F6, F7, F8, F9, F12, Insert, Outra };
 
 class IControlesItem;
+class CVendaroDoc;
+class CVendaroSincroniza;
 
 // Outcome of the restart of the sale in progress.
 enum class EReinicioCupom { Feito, PerguntaFalhou };
@@ -237,6 +239,20 @@ public:
     void OnKillFocusTabPrecoServico();
     void OnKillFocusServico() { LeServico(); }
     void LeServico();
+
+    // ---- Synchronisation with the central database (menu 32776, company opening)
+    // The document (its central-database test and the open ECF's reload).
+    CVendaroDoc* documento = nullptr;
+    // The eight group flags, in the order of dialog 109's table.
+    BYTE gruposSincronizacao[8] = {};
+    // Runs dialog 109 over its logic: true when it closed with OK. Without
+    // one the choice counts as cancelled.
+    std::function<bool(CVendaroSincroniza&)> executaSincroniza;
+    // Reloads the company logo on the window (the form installs it).
+    std::function<void(const std::string&)> carregaLogotipo;
+    void OnSincronizar();
+    bool SincronizaComRepeticao(bool escolher);
+    bool SincronizaBases(const std::string& empresa, uint16_t usuario, int32_t sessao, bool escolher);
 
 private:
     BYTE ByteControle(size_t deslocamento) const;
