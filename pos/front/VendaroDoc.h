@@ -175,6 +175,10 @@ public:
     // The rates and payment-forms report texts of a managerial report.
     static std::string TextoAliquotas(const std::vector<_REG_JQIMP_ALIQUOTA>& aliquotas);
     static std::string TextoFormasPagamento(const std::vector<_REG_JQIMP_MEIO_PAGAMENTO>& formas);
+    // Enables or disables the sales screen (the window installs its own,
+    // which also enables the form itself); without one, the screen's logic.
+    std::function<void(bool)> habilitaControles;
+    void HabilitaTela(bool habilita);
     // What refreshes the main window's title (the main frame installs it).
     std::function<void()> atualizaTitulo;
     // What shows the help pages (default: the foundation's help); tests replace it.

@@ -57,6 +57,13 @@ void CVendaroDoc::Executa(int id) {
     }
 }
 
+void CVendaroDoc::HabilitaTela(bool habilita) {
+    if (habilitaControles)
+        habilitaControles(habilita);
+    else if (m_tela)
+        m_tela->HabilitaControles(habilita, 0);
+}
+
 bool CVendaroDoc::CanCloseFrame() {
     if (m_tela && m_tela->cupomAberto) {
         MessageBoxA(nullptr, "Cupom Fiscal aberto. \n\n\nFinalize a venda antes de sair.", kLegenda,
@@ -79,7 +86,7 @@ bool CVendaroDoc::AbreEmpresa() {
         if (!CarregaDadosECF()) {
             MessageBoxA(nullptr, kTextoNaoAtualizou, kLegenda, MB_OK | MB_ICONWARNING);
         } else if (m_tela->IdentificaImpressora(false)) {
-            m_tela->HabilitaControles(true, 0);
+            HabilitaTela(true);
             m_tela->InicializaControlesEmpresa();
             aberta = GeraArquivoPAF();
         }
@@ -87,7 +94,7 @@ bool CVendaroDoc::AbreEmpresa() {
     if (aberta) return true;
     ZTMensagem(136, "JQ");
     m_appInfo.FechaEmpresa();
-    if (m_tela) m_tela->HabilitaControles(false, 0);
+    HabilitaTela(false);
     return false;
 }
 
@@ -96,8 +103,8 @@ void CVendaroDoc::OnMenuFecharEmpresa() {
         m_appInfo.FechaEmpresa();
         if (m_tela) {
             m_tela->EsqueceRegistrosEmpresa();
-            m_tela->HabilitaControles(false, 0);
         }
+        HabilitaTela(false);
         return;
     }
     MostraMovimentosPendentes(false, kLegenda, MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);

@@ -31,6 +31,7 @@ bool CAmbienteJanelas::CriaJanelaPrincipal() {
         logica.carregaLogotipo = [tela](const std::string& empresa) { tela->CarregaLogotipo(empresa); };
         CMainFrame* janela = frame.get();
         m_documento->atualizaTitulo = [janela] { janela->AtualizaTitulo(); };
+        m_documento->habilitaControles = [tela](bool habilita) { tela->HabilitaControles(habilita); };
         m_documento->SetFechaDocumento([janela] { janela->FechaSemPerguntar(); });
         janela->podeFechar = [this] { return m_documento->CanCloseFrame(); };
         janela->CriaMenu(*m_documento);
