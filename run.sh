@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, installs the till in ZT_ROOT on the
 # embedded defaults (message texts, the simulated Bematech printer on COM1, the
-# demo company in the embedded central database) and starts the till on the
-# demo company: on this display, or, without one, on a VNC display of its own
+# demo company in the embedded central database) and starts the till, where
+# "Arquivo > Abrir Empresa..." opens the demo company: on this display, or, without one, on a VNC display of its own
 # that listens on loopback only and asks for the password made at installation.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,10 +28,6 @@ fi
 "$here/scripts/registra-bolvar" "$bin"
 "$here/scripts/registra-gavrin" "$bin"
 "$here/scripts/registra-horlan" "$bin"
-
-# While no company is open, the demo company is opened for the till as the
-# back office's launcher does (session, bridge, master data, control file).
-"$bin/zt-demo-prepara"
 
 # The simulated TEF payment manager runs (approving) while the till runs.
 "$here/scripts/tefsim-demo" start

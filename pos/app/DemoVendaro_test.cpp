@@ -1,12 +1,14 @@
 // The demo as ./run.sh brings it up: installation, demo seed, master-data
-// server, demo preparation, then the till itself on the open company,
-// offscreen. It writes a picture of the sales screen into the build folder.
+// server, then the till itself, offscreen, where the operator opens the demo
+// company from the menu (the bridge's login answered by a script). It writes
+// a picture of the sales screen into the build folder.
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,15 +19,22 @@
 
 #include "foundation/dates/ZTClockOverride.h"
 #include "foundation/errors/ZTMensagem.h"
+#include "foundation/registry/Diretorios.h"
+#include "foundation/registry/ZTRegistry.h"
+#include "foundation/text/Modulos.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/app/AmbienteApp.h"
+#include "pos/front/Instalador.h"
 #include "pos/front/MainFrame.h"
+#include "pos/front/VendaroArquivoPAF.h"
+#include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormView.h"
 #include "printer/core/Lumeta.h"
 #include "printer/core/testing/JanelasGravadas.h"
+#include "suite/rostal/RostalLogin.h"
 
 namespace {
 
@@ -58,6 +67,17 @@ public:
     int encerrado = -1;
 };
 
+// The bridge's login answered as the demo manager would.
+class LoginDemo : public IRostalPedeLogin {
+public:
+    bool Pede(RostalDadosLogin* dados, const std::string&) override {
+        dados->empresa = "DEMO";
+        dados->usuario = "GERENTE";
+        dados->senha = "gerente123";
+        return true;
+    }
+};
+
 class DemoVendaroTeste : public ZtRootTest {
 protected:
     void TearDown() override { FinalizaImpressoraFiscal(); }
@@ -65,14 +85,13 @@ protected:
 
 }  // namespace
 
-TEST_F(DemoVendaroTeste, PreparedDemoStartsAtCaixaLivre) {
+TEST_F(DemoVendaroTeste, DemoCompanyOpenedFromTheMenuStartsAtCaixaLivre) {
     ZTClockOverrideRegistro relogio(14, 12, 2026, 10, 0, 0);
     const std::string dados = ZtSourceDir() + "data";
     ASSERT_EQ(Executa("zt-instala", {dados}), 0);
     ASSERT_EQ(Executa("zt-centraldb-demo", {dados + "/demo/usuarios.txt"}), 0);
     ASSERT_EQ(Executa("Tabrin", {"-RegServer"}), 0);
     ASSERT_EQ(Executa("zt-tabrin-pasta-demo", {}), 0);
-    ASSERT_EQ(Executa("zt-demo-prepara", {}), 0);
 
     auto janelas = std::make_shared<CJanelasGravadas>();
     CJanelasSubstitutas usoJanelas(janelas);
@@ -84,12 +103,33 @@ TEST_F(DemoVendaroTeste, PreparedDemoStartsAtCaixaLivre) {
     ASSERT_TRUE(app.InitInstance(1, args));
     for (const auto& caixa : caixas->shown()) ADD_FAILURE() << Cp1252ToUtf8(caixa.text);
     EXPECT_EQ(ambiente->encerrado, -1);
-    EXPECT_STREQ(app.GetAppInfo()->GetControle().cCodigoEmpresa, "DEMO");
+    EXPECT_FALSE(app.GetAppInfo()->EmpresaAberta());
 
     CMainFrame* frame = ambiente->Frame();
     CVendaroFormView* tela = ambiente->Tela();
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(tela, nullptr);
+    ASSERT_NE(ambiente->Documento(), nullptr);
+
+    // The company opening from the menu: login, start-of-use question (Yes),
+    // every group refreshed, the printer bound (Yes), the list signed.
+    LoginDemo login;
+    IRostalPedeLogin* loginAnterior = RostalDefinePedeLogin(&login);
+    auto* abrir = frame->findChild<QAction*>(QStringLiteral("32774"));
+    ASSERT_NE(abrir, nullptr);
+    EXPECT_TRUE(ambiente->Documento()->Habilitado(cmd::AbrirEmpresa));
+    abrir->trigger();
+    RostalDefinePedeLogin(loginAnterior);
+    EXPECT_STREQ(app.GetAppInfo()->GetControle().cCodigoEmpresa, "DEMO");
+    EXPECT_FALSE(ambiente->Documento()->DigestoLista().empty());
+    for (const auto& caixa : caixas->shown()) EXPECT_NE(caixa.text, CarregaMensagem(136, "JQ"));
+    const std::string pasta = PegaDiretorioInstalacao(kModuloCaixa, "");
+    EXPECT_EQ(caixas->last().text, "Arquivo MD-5 gerado em '" + pasta + kArquivoListaPAF + "'.");
+    const std::string chave = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveTovra, "ChaveAssinatura", "");
+    struct stat st {};
+    ASSERT_EQ(::stat(chave.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(chave.find("PRIVATE"), std::string::npos);
     frame->resize(1024, 700);
     frame->show();
     frame->activateWindow();

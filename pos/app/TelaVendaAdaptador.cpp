@@ -1,5 +1,7 @@
 #include "pos/app/TelaVendaAdaptador.h"
 
+#include "pos/front/VendaroDoc.h"
+
 #include "printer/core/Lumeta.h"
 
 void CTelaVendaAdaptador::Entra() {
@@ -40,6 +42,11 @@ void CTelaVendaAdaptador::DevolveVenda() {
     m_tela.TextoCupom() = m_venda.textoCupom;
     m_tela.cupomAberto = m_venda.cupomAberto;
     m_tela.bloqueado = m_venda.bloqueado == 1;
+}
+
+// The open ECF's reload is the document's.
+void CTelaVendaAdaptador::CarregaDadosECF() {
+    if (m_tela.documento) m_tela.documento->CarregaDadosECF();
 }
 
 std::string CTelaVendaAdaptador::GetMD5ListaProgramas() { return m_tela.Vizinhos().GetMD5ListaProgramas(); }

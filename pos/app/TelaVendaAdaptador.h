@@ -71,7 +71,7 @@ public:
     void ExibeTextoOperadorTEF(const std::string& texto, DWORD milissegundos) override;
 
     void SetPosicaoControle(int controle, int32_t posicao) override { m_tela.Tela().SetPosicaoBusca(controle, posicao); }
-    void CarregaDadosECF() override { m_tela.Vizinhos().CarregaDadosECF(); }
+    void CarregaDadosECF() override;
 
 private:
     void CarregaVenda();

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
         else
             dados = argv[i];
     }
-    const ResultadoInstalacao r = InstalaTovra(dados);
+    // The till and its libraries are built beside the installer.
+    const ResultadoInstalacao r = InstalaTovra(dados, PastaProgramaAtual());
     for (const auto& linha : r.feito) Escreve(linha);
     if (!r.ok) {
         Escreve("Instalação interrompida: " + r.erro);

@@ -15,6 +15,7 @@
 #include "foundation/text/Modulos.h"
 #include "platform/win/IniFile.h"
 #include "platform/win/ZtRoot.h"
+#include "pos/front/VendaroArquivoPAF.h"
 #include "suite/nuvrel/Nuvrel.h"
 
 namespace fs = std::filesystem;
@@ -52,6 +53,43 @@ bool CopiaPasta(const fs::path& origem, const fs::path& destino, std::string* er
     }
     if (ec) *erro = "não foi possível copiar " + origem.string() + ": " + ec.message();
     return !ec;
+}
+
+// The installed-files list and the files it names, from the program folder
+// into the installation folder. A name that is not a plain file name fails
+// the installation; a named file the program folder lacks is reported and
+// left out (the company opening then refuses the list).
+bool InstalaArquivosPAF(const fs::path& dados, const std::string& pastaProgramas, ResultadoInstalacao& r) {
+    const fs::path origemLista = dados / "Instalacao" / kListaArquivosPAF;
+    if (!fs::exists(origemLista)) return true;
+    std::vector<std::string> nomes;
+    if (!LeListaArquivosPAF(origemLista.string(), nomes)) {
+        r.erro = "lista de arquivos inválida: " + origemLista.string();
+        return false;
+    }
+    std::error_code ec;
+    const fs::path destinoLista = fs::path(r.pastaInstalacao) / kListaArquivosPAF;
+    fs::copy_file(origemLista, destinoLista, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        r.erro = "não foi possível copiar " + origemLista.string();
+        return false;
+    }
+    if (pastaProgramas.empty()) return true;
+    const fs::path programas = pastaProgramas;
+    for (const std::string& nome : nomes) {
+        const fs::path origem = programas / nome, destino = fs::path(r.pastaInstalacao) / nome;
+        if (!fs::is_regular_file(origem)) {
+            r.feito.push_back("Arquivo ausente: " + origem.string());
+            continue;
+        }
+        fs::copy_file(origem, destino, fs::copy_options::update_existing, ec);
+        if (ec) {
+            r.erro = "não foi possível copiar " + origem.string();
+            return false;
+        }
+    }
+    r.feito.push_back("Arquivos do PAF-ECF: " + std::to_string(nomes.size()));
+    return true;
 }
 
 // A new file of mode 0600 with the content; false when it exists or fails.
@@ -92,7 +130,13 @@ bool CriaSenhaTela(const std::string& caminho, std::string* erro) {
     return GravaPrivado(caminho, senha + "\n", erro);
 }
 
-ResultadoInstalacao InstalaTovra(const std::string& pastaDados) {
+std::string PastaProgramaAtual() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+}
+
+ResultadoInstalacao InstalaTovra(const std::string& pastaDados, const std::string& pastaProgramas) {
     ResultadoInstalacao r;
     const std::string raiz = ComBarra(ZtPath("c/ZT Rezoruvi"));
     const std::string mensagens = raiz + "Mensagens/";
@@ -132,6 +176,8 @@ ResultadoInstalacao InstalaTovra(const std::string& pastaDados) {
             return r;
         r.feito.push_back("Relatorios: " + relatorios);
     }
+
+    if (!InstalaArquivosPAF(dados, pastaProgramas, r)) return r;
 
     const std::string chaveModulo = std::string(kChaveSuiteInstalacao) + "\\" + PegaNomeModulo(kModuloCaixa);
     if (!Grava(chaveModulo.c_str(), "Path", r.pastaInstalacao, &r.erro)) return r;

@@ -23,7 +23,11 @@ struct ResultadoInstalacao {
 };
 
 // `pastaDados` holds "Mensagens" and "Ajuda" (the repository's data folder).
-ResultadoInstalacao InstalaTovra(const std::string& pastaDados);
+// With `pastaProgramas`, the files the installed-files list names are copied
+// from there into the installation folder (the list itself always is).
+ResultadoInstalacao InstalaTovra(const std::string& pastaDados, const std::string& pastaProgramas = "");
+// The folder of the running program.
+std::string PastaProgramaAtual();
 
 // A random password of 8 letters and digits in `caminho`, mode 0600, unless a
 // file is already there.

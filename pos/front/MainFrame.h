@@ -5,9 +5,12 @@
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QToolBar>
+#include <functional>
 #include <map>
 
 class QLabel;
+class QMenu;
+class CVendaroDoc;
 
 class CMainFrame : public QMainWindow {
 public:
@@ -21,8 +24,25 @@ public:
     QLabel* Painel(int id) const;
     QToolBar* BarraFerramentas() const { return m_barra; }
 
+    // Menu 128 from the document's table: one QAction per entry, named by
+    // its command number, enabled by the document's rule each time its menu
+    // is shown; the exit and the two bars are the frame's, every other
+    // entry runs the document's dispatch.
+    void CriaMenu(CVendaroDoc& documento);
+    // Enables every entry of `menu` by the document's rule.
+    void AtualizaMenu(QMenu* menu);
+    // Asked before the window closes (the document's exit prompt); without
+    // one the window closes. Closing without asking: FechaSemPerguntar.
+    std::function<bool()> podeFechar;
+    void FechaSemPerguntar();
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+
 private:
     QToolBar* m_barra = nullptr;
     QStatusBar* m_status = nullptr;
     std::map<int, QLabel*> m_paineis;
+    CVendaroDoc* m_documento = nullptr;
+    bool m_semPerguntar = false;
 };

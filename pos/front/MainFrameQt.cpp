@@ -1,9 +1,14 @@
+#include <QAction>
+#include <QCloseEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 
 #include "platform/win/CodePage.h"
 #include "pos/front/MainFrame.h"
 #include "pos/front/SuiteFront.h"
 #include "pos/front/VendaroApp.h"
+#include "pos/front/VendaroDoc.h"
 #include "suite/corvel/Corvel.h"
 
 namespace {
@@ -45,4 +50,55 @@ void CMainFrame::AtualizaTitulo() {
     const REG_DPL_CONTROLE& controle = app->GetAppInfo()->GetControle();
     setWindowTitle(Texto(MontaTituloJanela(controle)));
     if (QLabel* painel = Painel(59144)) painel->setText(Texto(MontaPainelUsuario(controle)));
+}
+
+void CMainFrame::CriaMenu(CVendaroDoc& documento) {
+    m_documento = &documento;
+    std::map<std::string, QMenu*> menus;
+    for (const SComandoMenu& comando : TabelaMenu()) {
+        QMenu*& menu = menus[comando.popup];
+        if (!menu) {
+            menu = menuBar()->addMenu(Texto(comando.popup));
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { AtualizaMenu(menu); });
+        }
+        QAction* acao = menu->addAction(Texto(comando.texto));
+        acao->setObjectName(QString::number(comando.id));
+        const int id = comando.id;
+        connect(acao, &QAction::triggered, this, [this, id] {
+            switch (id) {
+                case cmd::Sair: close(); break;
+                case cmd::BarraFerramentas:
+                    if (m_barra) m_barra->setVisible(!m_barra->isVisible());
+                    break;
+                case cmd::BarraStatus:
+                    if (m_status) m_status->setVisible(!m_status->isVisible());
+                    break;
+                default:
+                    if (m_documento) m_documento->Executa(id);
+                    break;
+            }
+        });
+    }
+}
+
+void CMainFrame::AtualizaMenu(QMenu* menu) {
+    if (!m_documento || !menu) return;
+    for (QAction* acao : menu->actions()) {
+        bool numero = false;
+        const int id = acao->objectName().toInt(&numero);
+        if (numero) acao->setEnabled(m_documento->Habilitado(id));
+    }
+}
+
+void CMainFrame::FechaSemPerguntar() {
+    m_semPerguntar = true;
+    close();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* evento) {
+    if (!m_semPerguntar && podeFechar && !podeFechar()) {
+        evento->ignore();
+        return;
+    }
+    evento->accept();
 }

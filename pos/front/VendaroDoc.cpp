@@ -135,6 +135,7 @@ std::string TextoMovimentosPendentes(const REG_DPL_CONTAGEM_MOVIMENTOS& c, bool 
 CVendaroDoc::CVendaroDoc(CZTAppInfo& appInfo) : m_appInfo(appInfo) {
     m_nuvrel = AfxLoadLibrary("nuvrel.dll");
     if (!m_nuvrel) ZTMensagem(118, "JQ");
+    if (m_appInfo.EmpresaAberta()) GeraArquivoPAF();
 }
 
 CVendaroDoc::~CVendaroDoc() {

@@ -17,6 +17,7 @@
 #include "contracts/local/RegistrosDPL.h"
 #include "platform/win/Library.h"
 #include "platform/win/WinTypes.h"
+#include "printer/core/Registros.h"
 
 class CVendaroDialogoLogica;
 class CVendaroFormViewLogica;
@@ -95,7 +96,7 @@ std::string TextoMovimentosPendentes(const REG_DPL_CONTAGEM_MOVIMENTOS& contagem
 class CVendaroDoc {
 public:
     explicit CVendaroDoc(CZTAppInfo& appInfo);
-    ~CVendaroDoc();
+    virtual ~CVendaroDoc();
     CVendaroDoc(const CVendaroDoc&) = delete;
     CVendaroDoc& operator=(const CVendaroDoc&) = delete;
 
@@ -132,6 +133,57 @@ public:
 
     // ---- Company opening and closing, operator change, printer configuration,
     // ---- reports, X reading, drawer, help and the PAF-ECF list (company and menus)
+    // Runs command `id` of menu 128 (its handler, which runs the prelude
+    // itself); an id without a handler here does nothing.
+    void Executa(int id);
+    // Exit prompt: refuses while a coupon is open, else asks.
+    bool CanCloseFrame();
+    void OnMenuAbrirEmpresa();
+    void OnMenuFecharEmpresa();
+    void OnMenuAbrirGaveta();
+    void OnMenuConfigurarImpressoraFiscal();
+    void OnMenuTrocaOperador();
+    void OnMenuLeituraX();
+    void OnMenuRelatorioInformacoesImpressora();
+    void OnMenuAjuda();
+    void OnMenuConteudoIndice();
+    // Menu Fiscal: each hands its work to one entry of the utility library.
+    void OnMenuLMFC();
+    void OnMenuLMFS();
+    void OnMenuEspelhoMFD();
+    void OnMenuArqMFD();
+    void OnMenuTabelaProdutos();
+    void OnMenuEstoque();
+    void OnMenuDAVEmitidos();
+    void OnMenuMovimentosECF();
+    void OnMenuMeiosPagamento();
+    void OnMenuIdentificacaoPAFECF();
+    void OnMenuVendasPeriodo();
+    void OnMenuIndiceTecnicoProducao();
+    void OnMenuParametrosConfiguracao();
+    void OnMenuDownloadMemoriaFiscal();
+    // The company opening: the bridge's opening, the start-of-use question,
+    // the synchronisation of every group, the data reload, the printer
+    // identification and the installed-files list; false leaves no company open.
+    bool AbreEmpresa();
+    // The operator change with its intermediate X reading.
+    virtual void TrocaOperador();
+    // The open company's data (ECF master record, the attached ECF, the
+    // logged-in user, the system types) into the control record.
+    bool CarregaDadosECF();
+    // The installed-files list: written, signed and digested.
+    bool GeraArquivoPAF();
+    // The rates and payment-forms report texts of a managerial report.
+    static std::string TextoAliquotas(const std::vector<_REG_JQIMP_ALIQUOTA>& aliquotas);
+    static std::string TextoFormasPagamento(const std::vector<_REG_JQIMP_MEIO_PAGAMENTO>& formas);
+    // Enables or disables the sales screen (the window installs its own,
+    // which also enables the form itself); without one, the screen's logic.
+    std::function<void(bool)> habilitaControles;
+    void HabilitaTela(bool habilita);
+    // What refreshes the main window's title (the main frame installs it).
+    std::function<void()> atualizaTitulo;
+    // What shows the help pages (default: the foundation's help); tests replace it.
+    std::function<void(bool principal)> mostraAjuda;
 
     // ---- Fiscal day: day opening and closing, supply and withdrawal, printer
     // ---- information, Mapa Resumo

@@ -8,6 +8,7 @@
 #include "foundation/money/ZTCurrencyEx8.h"
 #include "platform/win/MessageBox.h"
 #include "pos/front/CupomPerfil.h"
+#include "pos/front/VendaroDoc.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
@@ -81,7 +82,7 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
     modoDesconto = reinterpret_cast<const BYTE*>(&mestre)[33] == 1;
     pularConfirmacao = reinterpret_cast<const BYTE*>(&mestre)[34] == 1;
     if (aberta) {
-        m_vizinhos.CarregaDadosECF();
+        if (documento) documento->CarregaDadosECF();
         REG_DPL_ECF ecf{};
         if (!dados.LeEmissor(empresa, m_appInfo.GetControle().iPonteiroECF, &ecf)) ecf = REG_DPL_ECF{};
         ConfereTruncamento(ecf);

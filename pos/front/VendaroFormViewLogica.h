@@ -99,6 +99,8 @@ enum class ETeclaTela { F6, F7, F8, F9, F12, Insert, Outra };
 
 class IControlesItem;
 class CDialogoDia;   // fiscal day's dialogs (VendaroDia.h)
+class CVendaroDoc;
+class CVendaroSincroniza;
 
 // Outcome of the restart of the sale in progress.
 enum class EReinicioCupom { Feito, PerguntaFalhou };
@@ -285,6 +287,19 @@ public:
     // Runs the fiscal day's dialogs modally (the window's runner; none: the
     // dialog is not shown and answers IDCANCEL).
     std::function<int(CDialogoDia&)> executaDialogoDia;
+    // ---- Synchronisation with the central database (menu 32776, company opening)
+    // The document (its central-database test and the open ECF's reload).
+    CVendaroDoc* documento = nullptr;
+    // The eight group flags, in the order of dialog 109's table.
+    BYTE gruposSincronizacao[8] = {};
+    // Runs dialog 109 over its logic: true when it closed with OK. Without
+    // one the choice counts as cancelled.
+    std::function<bool(CVendaroSincroniza&)> executaSincroniza;
+    // Reloads the company logo on the window (the form installs it).
+    std::function<void(const std::string&)> carregaLogotipo;
+    void OnSincronizar();
+    bool SincronizaComRepeticao(bool escolher);
+    bool SincronizaBases(const std::string& empresa, uint16_t usuario, int32_t sessao, bool escolher);
 
 private:
     BYTE ByteControle(size_t deslocamento) const;

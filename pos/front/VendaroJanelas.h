@@ -7,6 +7,7 @@
 #include "pos/front/VendaroFormViewLogica.h"
 
 class CMainFrame;
+class CVendaroDoc;
 class CVendaroFormView;
 
 class CAmbienteJanelas : public CAmbienteVendaro {
@@ -34,9 +35,12 @@ public:
 
     CMainFrame* Frame() const { return m_frame.get(); }
     CVendaroFormView* Tela() const { return m_tela; }
+    // The document: the target of menu 128, made with the main window.
+    CVendaroDoc* Documento() const { return m_documento.get(); }
 
 private:
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<CVendaroDoc> m_documento;
     CVendaroFormView* m_tela = nullptr;
     bool m_reinicioPendente = false;
 };

@@ -6,7 +6,9 @@
 
 #include "pos/front/MainFrame.h"
 #include "pos/front/SuiteFront.h"
+#include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormView.h"
+#include "pos/front/VendaroSincroniza.h"
 
 CAmbienteJanelas::CAmbienteJanelas() = default;
 CAmbienteJanelas::~CAmbienteJanelas() = default;
@@ -18,19 +20,22 @@ bool CAmbienteJanelas::CriaJanelaPrincipal() {
     m_tela = new CVendaroFormView(frame.get(), atual ? atual->GetAppInfo() : nullptr, Vizinhos(), ImpressoraTela());
     frame->setCentralWidget(m_tela);
     TelaCriada(*m_tela);
-    // The document's "Arquivo" menu: the TEF administrative functions.
-    auto* arquivo = frame->menuBar()->addMenu(QStringLiteral("&Arquivo"));
-    QAction* tef = arquivo->addAction(QString::fromUtf8("Funções Administrativas &TEF..."));
-    tef->setObjectName(QStringLiteral("32785"));
-    QObject::connect(tef, &QAction::triggered, [this] {
-        if (m_tela) m_tela->Logica().OnMenuFuncoesAdministrativasTEF();
-    });
-    auto* ajuda = frame->menuBar()->addMenu(QStringLiteral("Aj&uda"));
-    QAction* sobre = ajuda->addAction(QString::fromUtf8("&Sobre Tovra ECF..."));
-    sobre->setObjectName(QStringLiteral("57664"));
-    QObject::connect(sobre, &QAction::triggered, [] {
-        if (CVendaroApp* app = CVendaroApp::GetAtual()) app->OnAppAbout();
-    });
+    // The document, target of menu 128, bound to the sales screen.
+    if (atual) {
+        m_documento = std::make_unique<CVendaroDoc>(*atual->GetAppInfo());
+        CVendaroFormViewLogica& logica = m_tela->Logica();
+        m_documento->SetFormView(&logica);
+        logica.documento = m_documento.get();
+        CVendaroFormView* tela = m_tela;
+        logica.executaSincroniza = [tela](CVendaroSincroniza& dialogo) { return ExecutaSincronizaQt(dialogo, tela); };
+        logica.carregaLogotipo = [tela](const std::string& empresa) { tela->CarregaLogotipo(empresa); };
+        CMainFrame* janela = frame.get();
+        m_documento->atualizaTitulo = [janela] { janela->AtualizaTitulo(); };
+        m_documento->habilitaControles = [tela](bool habilita) { tela->HabilitaControles(habilita); };
+        m_documento->SetFechaDocumento([janela] { janela->FechaSemPerguntar(); });
+        janela->podeFechar = [this] { return m_documento->CanCloseFrame(); };
+        janela->CriaMenu(*m_documento);
+    }
     m_frame = std::move(frame);
     bool encerrado = false;
     m_tela->OnInitialUpdate({[this](int ms) { Aguarda(ms); },

@@ -1,6 +1,6 @@
 #pragma once
 // What the sales screen asks of its neighbours: the payment panel, the
-// document's ECF reload and the scales.
+// utility library and the scales.
 // The default implementation (CVendaroVizinhosPadrao) is provisional: each
 // entry is replaced when its neighbour lands. Tests use a recording fake.
 #include <string>
@@ -24,8 +24,6 @@ public:
     virtual void OnFinalizaResumido(CVendaroFormViewLogica& tela) = 0;
     virtual void OnPainelControle(CVendaroFormViewLogica& tela) = 0;
     // Document.
-    virtual bool CarregaDadosECF() = 0;
-    virtual bool TesteConexaoBaseCentral() = 0;
     // The utility library of the document: whether it is loaded, and its
     // "_JQL_Inicializa" when present.
     virtual bool TemNuvrel() = 0;

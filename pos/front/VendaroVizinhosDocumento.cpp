@@ -1,6 +1,5 @@
-// The document's ECF reload and central-database test, in the default
-// neighbours: the master ECF record and the logged-in user's record copied
-// into the control record, and the bridge's connection test.
+// The fields the document's ECF reload copies into the control record from
+// the master ECF record and from the logged-in user's record.
 #include <cstring>
 
 #include "pos/front/VendaroFormViewLogica.h"
@@ -49,35 +48,4 @@ void CopiaUsuario(REG_DPL_CONTROLE& controle, const REG_DPL_USUARIOS& usuario) {
     for (const auto& [origem, destino] : kCopiasUsuario) c[destino] = u[origem];
     std::memset(c + 290, 0, 18);
     std::memcpy(c + 290, u + 4, strnlen(reinterpret_cast<const char*>(u + 4), 17));
-}
-
-bool CVendaroVizinhosPadrao::CarregaDadosECF() {
-    if (!m_appInfo) return false;
-    REG_DPL_CONTROLE& controle = m_appInfo->GetControle();
-    const std::string empresa = m_appInfo->GetCodigoEmpresa();
-    CVendaroDados dados;
-    REG_DPL_MESTRE_ECF mestre{};
-    if (!dados.LeMestreECF(empresa, &mestre)) return false;
-    CopiaMestreECF(controle, mestre);
-    std::string serie;
-    REG_DPL_ECF ecf{};
-    if (!CVendaroFormViewLogica::LeECFPorNumeroSerie(*m_appInfo, serie, ecf)) {
-        ZTMensagem(122, "JQ");
-        return false;
-    }
-    REG_DPL_USUARIOS usuario{};
-    if (!dados.LeUsuario(empresa, controle.iUsuario, &usuario)) return false;
-    CopiaUsuario(controle, usuario);
-    REG_DPL_TIPOS_SISTEMAS tipos{};
-    const bool lidos = dados.LeTiposSistemas(empresa, &tipos);
-    m_appInfo->SetTiposSistemas(tipos);
-    return lidos;
-}
-
-bool CVendaroVizinhosPadrao::TesteConexaoBaseCentral() {
-    CBibliotecaRostal rostal;
-    const auto testa = rostal.Entrada<RostalTesteConexaoFn>("OnTesteConexaoBaseCentral");
-    if (testa && testa()) return true;
-    ExibeMensagem("Não foi possivel estabelcer conexão com servidores da base central", 5000);
-    return false;
 }

@@ -5,6 +5,7 @@
 
 #include "foundation/errors/ZTMensagem.h"
 #include "platform/win/Profile.h"
+#include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroVizinhosPadrao.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/LojaLocalTeste.h"
@@ -72,7 +73,7 @@ protected:
 TEST_F(CarregaDadosECFLoja, ReadsMasterAndUserAndStopsAtTheFirstFailure) {
     std::strcpy(m_app->GetControle().cCodigoEmpresa, kEmpresa);
     m_app->GetControle().iUsuario = 1;
-    CVendaroVizinhosPadrao vizinhos(m_app.get());
+    CVendaroDoc vizinhos(*m_app);   // the document's reload
     // No master record: nothing copied.
     EXPECT_FALSE(vizinhos.CarregaDadosECF());
     EXPECT_EQ(Byte(&m_app->GetControle(), 1494), 0);

@@ -1,7 +1,6 @@
 #pragma once
 // The sales screen's neighbours until each lands with its own part of the
-// till: the pending-TEF check, the coupon cancellation, the document's ECF
-// reload and central-database test, the utility library, the program-list
+// till: the pending-TEF check, the coupon cancellation, the utility library, the program-list
 // digest, the scales and the item sale, in their smallest sound form.
 #include <string>
 
@@ -16,12 +15,6 @@ public:
     bool CancelaCupomFiscal(CVendaroFormViewLogica& tela) override;
     void OnFinalizaResumido(CVendaroFormViewLogica& tela) override;
     void OnPainelControle(CVendaroFormViewLogica& tela) override;
-    // The master ECF record, the attached ECF (LeECFPorNumeroSerie: message
-    // 122 when it fails) and the logged-in user copied into the control
-    // record; false at the first failing read.
-    bool CarregaDadosECF() override;
-    // The bridge's connection test; on failure the timed message for 5 s.
-    bool TesteConexaoBaseCentral() override;
     bool TemNuvrel() override { return false; }
     void InicializaNuvrel(const std::string&, uint16_t, int32_t) override {}
     void Rastro(const std::string&) override {}

@@ -165,11 +165,6 @@ public:
     }
     void OnFinalizaResumido(CVendaroFormViewLogica&) override { chamadas.push_back("OnFinalizaResumido"); }
     void OnPainelControle(CVendaroFormViewLogica&) override { chamadas.push_back("OnPainelControle"); }
-    bool CarregaDadosECF() override {
-        chamadas.push_back("CarregaDadosECF");
-        return true;
-    }
-    bool TesteConexaoBaseCentral() override { return true; }
     bool TemNuvrel() override { return false; }
     void InicializaNuvrel(const std::string&, uint16_t, int32_t) override {}
     void Rastro(const std::string& l) override { chamadas.push_back("Rastro " + l); }

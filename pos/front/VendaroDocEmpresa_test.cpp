@@ -1,0 +1,462 @@
+// The document's company operations and the synchronisation against the
+// simulated Bematech printer on COM1 and the bridge over an embedded central
+// database in the test's root.
+#include <gtest/gtest.h>
+#include <soci/soci.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/dates/Relogio.h"
+#include "foundation/errors/ZTMensagem.h"
+#include "foundation/registry/ZTRegistry.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/IniFile.h"
+#include "platform/win/Profile.h"
+#include "platform/win/ScriptedMessageBox.h"
+#include "platform/win/ZtRoot.h"
+#include "pos/front/Instalador.h"
+#include "pos/front/VendaroArquivoPAF.h"
+#include "pos/front/VendaroDialogos.h"
+#include "pos/front/VendaroDoc.h"
+#include "pos/front/VendaroFormViewLogica.h"
+#include "pos/front/VendaroSincroniza.h"
+#include "pos/front/testing/TelaVendaFalsa.h"
+#include "pos/store/VendaroDados.h"
+#include "printer/core/Espera.h"
+#include "printer/core/Lumeta.h"
+#include "printer/core/testing/JanelasGravadas.h"
+#include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/SementeDemo.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSerie = "BESIM000001";
+
+class TelaAutoriza : public CTelaFormularioFalsa {
+public:
+    bool ExecutaAutorizacao(REG_DPL_CONTROLE& registro, uint16_t& codigo) override {
+        return ConfirmaAutorizacao(usuario, senha, registro, codigo);
+    }
+    std::string usuario, senha;
+};
+
+std::string Bytes(const std::string& caminho) {
+    std::ifstream f(caminho, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// Every file under `pasta` with its bytes.
+std::map<std::string, std::string> Arvore(const std::string& pasta) {
+    std::map<std::string, std::string> arquivos;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(pasta, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file()) arquivos[it->path().string()] = Bytes(it->path().string());
+    return arquivos;
+}
+
+class SincronizaTest : public ZtRootTest {
+protected:
+    void SetUp() override {
+        AfxSetRegistryKey("ZT Rezoruvi");
+        const ResultadoInstalacao instalacao = InstalaTovra(ZtSourceDir() + "data");
+        ASSERT_TRUE(instalacao.ok);
+        m_pasta = instalacao.pastaInstalacao;
+        const std::string arquivos = ZtPath("bema/");
+        ::mkdir(arquivos.c_str(), 0755);
+        ASSERT_TRUE(WritePrivateProfileStringA("Sistema", "Path", arquivos.c_str(),
+                                               (instalacao.pastaInstalacao + "BemaFI32.ini").c_str()));
+        m_esperaAnterior = DefineEsperaLumeta([](DWORD) {});
+        ::mkdir(ZtPath("ecfsim").c_str(), 0755);
+        Controle("clock 2026-12-14 10:20:30\n");
+        // The installed files the list names: the test's own.
+        std::ofstream lista(m_pasta + kListaArquivosPAF, std::ios::trunc);
+        for (const char* nome : {"Vendaro", "libnuvrel.so"}) {
+            lista << nome << "\n";
+            std::ofstream(m_pasta + nome, std::ios::trunc) << nome;
+        }
+    }
+    void TearDown() override {
+        m_doc.reset();
+        m_logica.reset();
+        FinalizaImpressoraFiscal();
+        DefineEsperaLumeta(m_esperaAnterior);
+        m_app.reset();
+        AfxSetRegistryKey(nullptr);
+    }
+
+    void Controle(const std::string& linhas) { std::ofstream(ZtPath("ecfsim/control")) << linhas; }
+
+    // The demo company in the central database and a till whose launcher
+    // gave company, user `usuario` and session; `abre` opens it and
+    // refreshes what the sales screen reads, bound to the simulated printer.
+    void Prepara(uint16_t usuario, bool abre) {
+        ASSERT_TRUE(m_baseTeste.Prepara(ZtBackendTeste::sqlite));
+        {
+            CBaseCentral base;
+            OpcoesDemo opcoes;
+            opcoes.produtos = 4;
+            opcoes.servicos = 2;
+            opcoes.clientes = 3;
+            opcoes.usuarios = {{1, "SUPERVISOR", "Senha-Sup1", true, std::string(33, '1')},
+                               {2, "CAIXA", "caixa", false, std::string(33, '0')}};
+            m_sessao = ZtCarregaBaseDemo(base, opcoes, kEmpresaDemo);
+            ASSERT_NE(m_sessao, 0);
+        }
+        m_app = std::make_unique<CZTAppInfo>();
+        REG_DPL_CONTROLE& c = m_app->GetControle();
+        std::strcpy(c.cCodigoEmpresa, kEmpresaDemo);
+        c.iUsuario = usuario;
+        c.lSessao = m_sessao;
+        c.cEmpresaLinhaComando = 1;
+        m_logica = std::make_unique<CVendaroFormViewLogica>(m_tela, m_vizinhos, m_impressora, *m_app);
+        m_doc = std::make_unique<CVendaroDoc>(*m_app);
+        m_doc->SetFormView(m_logica.get());
+        m_logica->documento = m_doc.get();
+        if (!abre) return;
+        ASSERT_TRUE(m_app->AbreEmpresa());
+        ASSERT_TRUE(m_logica->SincronizaBases(kEmpresaDemo, c.iUsuario, c.lSessao, false));
+        std::strcpy(c.cNumeroSerie, kSerie);
+        ASSERT_TRUE(m_doc->CarregaDadosECF());
+        ASSERT_TRUE(m_logica->IdentificaImpressora(false));
+        ASSERT_TRUE(CVendaroDados().GravaControle(c));
+        m_tela.lista.clear();
+        m_caixas->Clear();
+    }
+    // A pending coupon of one product paid in the form at record 3 of file 16.
+    void GravaCupomPendente(uint32_t coo) {
+        REG_DPL_CX_CC cupom{};
+        cupom.iDataEmissao = PegaDMAHoje();
+        cupom.iPonteiroECF = m_app->GetControle().iPonteiroECF;
+        cupom.lNumeroCupom = coo;
+        cupom.vValorTotal = 25000;
+        REG_DPL_CX_CI item{};
+        item.lPonteiroProduto = 1;
+        item.vQuantidade = 10000;
+        item.vValorUnitario = 25000;
+        REG_DPL_CX_CP parcela{};
+        parcela.iPonteiroFormaPgto = 3;
+        parcela.vValorParcela = 25000;
+        parcela.iDataVencimento = cupom.iDataEmissao;
+        const std::vector<REG_DPL_CX_CI> itens = {item};
+        const std::vector<REG_DPL_CX_CP> parcelas = {parcela};
+        const std::vector<REG_DPL_CX_CP_CHQ> cheques;
+        ASSERT_TRUE(CVendaroDados().GravaCupomFiscal(kEmpresaDemo, cupom, &itens, &parcelas, &cheques, ""));
+    }
+    void BaseCentralInalcancavel() {
+        ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
+                                      "host=127.0.0.1 port=1 dbname=nada connect_timeout=2"),
+                  ERROR_SUCCESS);
+    }
+    std::vector<REG_DPL_LOGCOO> Logs() {
+        std::vector<REG_DPL_LOGCOO> logs;
+        CVendaroDados().ListaLogCOO(kEmpresaDemo, &logs);
+        return logs;
+    }
+
+    std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend m_escopo{m_caixas};
+    std::shared_ptr<CJanelasGravadas> m_janelas = std::make_shared<CJanelasGravadas>();
+    CJanelasSubstitutas m_usoJanelas{m_janelas};
+    FuncaoEspera m_esperaAnterior;
+    ZtBaseTeste m_baseTeste;
+    std::string m_pasta;
+    int32_t m_sessao = 0;
+    std::unique_ptr<CZTAppInfo> m_app;
+    TelaAutoriza m_tela;
+    CVizinhosFalsos m_vizinhos;
+    CImpressoraTela m_impressora;
+    std::unique_ptr<CVendaroFormViewLogica> m_logica;
+    std::unique_ptr<CVendaroDoc> m_doc;
+};
+
+const std::vector<std::string> kInicio = {
+    "*** Atualização/Sincronismo de Dados ***",
+    "Cadastros Obrigatórios (ECF, Mestre, Empresa, Usuários)",
+    "Sincronizando Cadastro Mestre do ECF - OK",
+    "Sincronizando Logotipo da Empresa - OK",
+    "Sincronizando Cadastro de Usuários - OK",
+    "Cadastros Opcionais ...",
+};
+const std::vector<std::string> kOpcionais = {
+    "Sincronizando Cadastro de Produtos - OK",
+    "Sincronizando Cadastro de Grades de Produtos - OK",
+    "Sincronizando Cadastro de Tabelas de Preços de Produtos - OK",
+    "Sincronizando Cadastro de Aliquotas padrões por filial - OK",
+    "Sincronizando Cadastro de Serviços - OK",
+    "Sincronizando Cadastro de Tabelas de Preços de Serviços - OK",
+    "Sincronizando Cadastro de Clientes - OK",
+    "Sincronizando Cadastro de Condições de Pagamento - OK",
+    "Sincronizando Cadastro de Formas de Pagamento - OK",
+    "Sincronizando Cadastro de Vendedores - OK",
+    "Sincronizando Cadastro de Mensagens - OK",
+    "Sincronizando Cadastro de Emissores - OK",
+};
+const std::vector<std::string> kFim = {"Sincronizando Movimentos ECF - OK", "Fim do Processo..."};
+
+std::vector<std::string> Junta(std::vector<std::vector<std::string>> partes) {
+    std::vector<std::string> todas;
+    for (auto& p : partes) todas.insert(todas.end(), p.begin(), p.end());
+    return todas;
+}
+
+// Dialog 109's logic over a window of check boxes kept in a map.
+class TelaSincronizaFalsa : public ITelaSincroniza {
+public:
+    bool Marcado(int c) override { return marcados[c]; }
+    void Marca(int c, bool m) override { marcados[c] = m; }
+    std::map<int, bool> marcados;
+};
+
+TEST(SincronizaDialogoTest, MarkAllTicksTheEighthThenClearsAll) {
+    TelaSincronizaFalsa tela;
+    CVendaroSincroniza dialogo;
+    tela.marcados[1125] = true;
+    dialogo.OnInitDialog(tela);
+    for (int c : kCaixasSincroniza) EXPECT_FALSE(tela.marcados[c]);
+    for (int i = 0; i < 7; ++i) tela.marcados[kCaixasSincroniza[i]] = true;
+    dialogo.OnMarcarTodos(tela);
+    for (int c : kCaixasSincroniza) EXPECT_TRUE(tela.marcados[c]) << c;
+    dialogo.OnMarcarTodos(tela);
+    for (int c : kCaixasSincroniza) EXPECT_FALSE(tela.marcados[c]) << c;
+    // OK stores the boxes in the flags' order: 1130 is flag 4, 1129 flag 5.
+    tela.marcados[1130] = true;
+    dialogo.OnOK(tela);
+    EXPECT_EQ(std::vector<BYTE>(dialogo.grupos, dialogo.grupos + 8), (std::vector<BYTE>{0, 0, 0, 0, 1, 0, 0, 0}));
+}
+
+TEST_F(SincronizaTest, CompanyOpeningRefreshesEveryGroupAndBuildsTheList) {
+    Prepara(1, false);
+    if (HasFatalFailure()) return;
+    std::strcpy(m_app->GetControle().cNumeroSerie, kSerie);
+    EXPECT_TRUE(m_doc->AbreEmpresa());
+    EXPECT_EQ(m_tela.lista, Junta({kInicio, kOpcionais, kFim}));
+    EXPECT_TRUE(m_app->EmpresaAberta());
+    EXPECT_FALSE(m_doc->DigestoLista().empty());
+    EXPECT_TRUE(fs::is_regular_file(m_pasta + kArquivoListaPAF));
+    EXPECT_TRUE(m_tela.habilitados[ctl::Produto]);
+}
+
+TEST_F(SincronizaTest, CompanyOpeningAnsweredNoGives136AndClosesTheCompany) {
+    Prepara(1, false);
+    if (HasFatalFailure()) return;
+    m_caixas->QueueAnswer(IDNO);
+    EXPECT_FALSE(m_doc->AbreEmpresa());
+    EXPECT_EQ(m_caixas->last().text, CarregaMensagem(136, "JQ"));
+    EXPECT_FALSE(m_app->EmpresaAberta());
+    EXPECT_FALSE(m_tela.habilitados[ctl::Produto]);
+    EXPECT_TRUE(m_tela.lista.empty());
+}
+
+TEST_F(SincronizaTest, OpeningFailsWhenAListedFileIsMissing) {
+    Prepara(1, false);
+    if (HasFatalFailure()) return;
+    std::strcpy(m_app->GetControle().cNumeroSerie, kSerie);
+    fs::remove(m_pasta + "libnuvrel.so");
+    EXPECT_FALSE(m_doc->AbreEmpresa());
+    EXPECT_EQ(m_caixas->last().text, CarregaMensagem(136, "JQ"));
+    EXPECT_FALSE(m_app->EmpresaAberta());
+    EXPECT_TRUE(m_doc->DigestoLista().empty());
+}
+
+TEST_F(SincronizaTest, MenuPassWithNoBoxTickedRefreshesTheMandatoryFilesAndUploads) {
+    Prepara(1, true);
+    if (HasFatalFailure()) return;
+    int dialogos = 0;
+    m_logica->executaSincroniza = [&](CVendaroSincroniza&) { return ++dialogos, true; };
+    const REG_DPL_CONTROLE& c = m_app->GetControle();
+    EXPECT_TRUE(m_logica->SincronizaBases(kEmpresaDemo, c.iUsuario, c.lSessao, true));
+    EXPECT_EQ(dialogos, 1);
+    EXPECT_EQ(m_tela.lista, Junta({kInicio, kFim}));
+    EXPECT_EQ(m_tela.textos[ctl::Mensagem], kTextoCaixaLivre);
+    EXPECT_FALSE(m_tela.visiveis[ctl::LimparTela]);
+}
+
+TEST_F(SincronizaTest, CancelledChoiceRefreshesNothingAndFreesTheTill) {
+    Prepara(1, true);
+    if (HasFatalFailure()) return;
+    m_logica->executaSincroniza = [](CVendaroSincroniza&) { return false; };
+    const std::string produtos = Bytes(m_app->GetNomeArquivo(20, kEmpresaDemo));
+    EXPECT_TRUE(m_logica->SincronizaComRepeticao(true));
+    EXPECT_TRUE(m_tela.lista.empty());
+    EXPECT_EQ(m_tela.textos[ctl::Mensagem], kTextoCaixaLivre);
+    EXPECT_EQ(Bytes(m_app->GetNomeArquivo(20, kEmpresaDemo)), produtos);
+}
+
+TEST_F(SincronizaTest, CentralDownAndNoEndsFalseWithTheLocalFilesUntouched) {
+    Prepara(1, true);
+    if (HasFatalFailure()) return;
+    BaseCentralInalcancavel();
+    const auto antes = Arvore(m_app->GetDiretorioBase());
+    m_caixas->QueueAnswer(IDYES);   // one more pass
+    m_caixas->QueueAnswer(IDNO);
+    EXPECT_FALSE(m_logica->SincronizaComRepeticao(false));
+    ASSERT_EQ(m_caixas->count(), 2u);
+    EXPECT_EQ(m_caixas->last().text, "Não foi possivel atualizar os cadastros locais, tentar novamente?");
+    EXPECT_TRUE(m_tela.lista.empty());
+    EXPECT_EQ(Arvore(m_app->GetDiretorioBase()), antes);
+}
+
+TEST_F(SincronizaTest, ClosingWithTheBridgeDownKeepsTheCompanyAndShowsThreeRows) {
+    Prepara(1, true);
+    GravaCupomPendente(101);
+    if (HasFatalFailure()) return;
+    BaseCentralInalcancavel();
+    m_doc->Executa(cmd::FecharEmpresa);
+    EXPECT_TRUE(m_app->EmpresaAberta());
+    REG_DPL_CONTAGEM_MOVIMENTOS contagem{};
+    CVendaroDados().ContaMovimentos(kEmpresaDemo, &contagem);
+    EXPECT_EQ(m_caixas->last().text, TextoMovimentosPendentes(contagem, false));
+    EXPECT_EQ(m_caixas->last().caption, "Tovra ECF - Duplano");
+    EXPECT_NE(m_caixas->last().type & MB_ICONSTOP, 0u);
+}
+
+TEST_F(SincronizaTest, BlockedCommandsAnswer161WhenCalledDirectly) {
+    Prepara(1, true);
+    if (HasFatalFailure()) return;
+    m_logica->bloqueado = true;
+    for (const SComandoMenu& c : TabelaMenu()) {
+        if (!c.bloqueio161 || c.id == cmd::FuncoesAdministrativasTEF) continue;
+        m_caixas->Clear();
+        m_doc->Executa(c.id);
+        // Commands of other features have no case in this dispatch yet.
+        if (m_caixas->count() == 0) continue;
+        ASSERT_EQ(m_caixas->count(), 1u) << c.id;
+        EXPECT_EQ(m_caixas->last().text, CarregaMensagem(161, "JQ")) << c.id;
+    }
+    for (int id : {cmd::LeituraX, cmd::TrocaOperador, cmd::LMFC, cmd::MeiosPagamento, cmd::ParametrosConfiguracao,
+                   cmd::RelatorioInformacoesImpressora}) {
+        m_caixas->Clear();
+        m_doc->Executa(id);
+        ASSERT_EQ(m_caixas->count(), 1u) << id;
+        EXPECT_EQ(m_caixas->last().text, CarregaMensagem(161, "JQ")) << id;
+    }
+}
+
+TEST_F(SincronizaTest, ExitPromptRefusesWithACouponOpen) {
+    Prepara(1, false);
+    if (HasFatalFailure()) return;
+    m_logica->cupomAberto = true;
+    EXPECT_FALSE(m_doc->CanCloseFrame());
+    EXPECT_EQ(m_caixas->last().text, "Cupom Fiscal aberto. \n\n\nFinalize a venda antes de sair.");
+    m_logica->cupomAberto = false;
+    m_caixas->QueueAnswer(IDNO);
+    EXPECT_FALSE(m_doc->CanCloseFrame());
+    m_caixas->QueueAnswer(IDYES);
+    EXPECT_TRUE(m_doc->CanCloseFrame());
+    EXPECT_EQ(m_caixas->last().text, "Deseja sair da Emissão de Cupom Fiscal?");
+}
+
+// Two pending coupons paid in the form at record 3 of file 16; the central
+// payment forms lose their first one, so file 16 is rewritten shifted. The
+// upload runs before the payment-forms refresh and stores the form sold.
+TEST_F(SincronizaTest, UploadPrecedesThePaymentFormsRefresh) {
+    Prepara(1, true);
+    if (HasFatalFailure()) return;
+    std::vector<long long> formas(16);
+    {
+        CBaseCentral base;
+        ASSERT_TRUE(base.Abre(nullptr));
+        base.Sessao() << "SELECT ponteiro FROM forma_pgto WHERE empresa = 'DEMO' ORDER BY ponteiro",
+            soci::into(formas);
+        ASSERT_GE(formas.size(), 4u);
+    }
+    const REG_DPL_CONTROLE& c = m_app->GetControle();
+    GravaCupomPendente(101);
+    GravaCupomPendente(102);
+    if (HasFatalFailure()) return;
+    {
+        CBaseCentral base;
+        ASSERT_TRUE(base.Abre(nullptr));
+        base.Sessao() << "DELETE FROM forma_pgto WHERE empresa = 'DEMO' AND ponteiro = " +
+                             std::to_string(formas[0]);
+    }
+    m_logica->executaSincroniza = [](CVendaroSincroniza& dialogo) {
+        dialogo.grupos[4] = 1;   // "Formas de Pagamentos"
+        return true;
+    };
+    EXPECT_TRUE(m_logica->SincronizaBases(kEmpresaDemo, c.iUsuario, c.lSessao, true));
+    EXPECT_EQ(m_tela.lista, Junta({kInicio, {"Sincronizando Cadastro de Formas de Pagamento - OK"}, kFim}));
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre(nullptr));
+    for (int coo : {101, 102}) {
+        long long forma = 0;
+        base.Sessao() << "SELECT forma_pgto FROM cupom_parcela WHERE coo = " + std::to_string(coo),
+            soci::into(forma);
+        EXPECT_EQ(forma, formas[2]) << coo;
+    }
+}
+
+// ---------------------------------------------------------------- operator change
+
+TEST_F(SincronizaTest, OperatorChangeInstallsTheWholeIncomingUser) {
+    Prepara(2, true);
+    if (HasFatalFailure()) return;
+    REG_DPL_CONTROLE& c = m_app->GetControle();
+    ASSERT_STREQ(c.cNomeUsuario, "CAIXA");
+    EXPECT_FALSE(m_doc->Habilitado(cmd::Suprimentos));
+    const size_t logsAntes = Logs().size();
+    m_tela.usuario = "SUPERVISOR";
+    m_tela.senha = "Senha-Sup1";
+    m_doc->Executa(cmd::TrocaOperador);
+    REG_DPL_USUARIOS supervisor{};
+    ASSERT_TRUE(CVendaroDados().LeUsuario(kEmpresaDemo, 1, &supervisor));
+    REG_DPL_CONTROLE arquivo{};
+    ASSERT_TRUE(CVendaroDados().LeControle(&arquivo));
+    for (const REG_DPL_CONTROLE* r : {&c, &arquivo}) {
+        EXPECT_EQ(r->iUsuario, 1);
+        EXPECT_STREQ(r->cNomeUsuario, "SUPERVISOR");
+        EXPECT_EQ(r->cEnterComoTab, supervisor.cEnterComoTab);
+        EXPECT_EQ(r->cTodosDireitos, supervisor.cTodosDireitos);
+        EXPECT_EQ(r->cPodeConfigurarImpressora, supervisor.cPermissoes[5]);
+        EXPECT_EQ(r->cPodeSangriaSuprimento, supervisor.cPermissoes[6]);
+        EXPECT_EQ(r->cPodeAbrirFecharDia, supervisor.cPermissoes[4]);
+        EXPECT_EQ(r->lSessao, m_sessao);
+    }
+    EXPECT_TRUE(m_doc->Habilitado(cmd::Suprimentos));
+    EXPECT_EQ(Logs().size(), logsAntes + 3);
+    // The opening's session serves the incoming operator at the bridge.
+    m_tela.lista.clear();
+    EXPECT_TRUE(m_logica->SincronizaBases(kEmpresaDemo, c.iUsuario, c.lSessao, false));
+    EXPECT_EQ(m_tela.lista, Junta({kInicio, kOpcionais, kFim}));
+
+    // Back to CAIXA: without right 6 the cash entries grey.
+    m_tela.usuario = "CAIXA";
+    m_tela.senha = "caixa";
+    m_doc->Executa(cmd::TrocaOperador);
+    EXPECT_EQ(c.iUsuario, 2);
+    EXPECT_FALSE(m_doc->Habilitado(cmd::Suprimentos));
+    EXPECT_FALSE(m_doc->Habilitado(cmd::Sangrias));
+}
+
+TEST_F(SincronizaTest, FailedXReadingLeavesTheOutgoingOperatorWhole) {
+    Prepara(2, true);
+    if (HasFatalFailure()) return;
+    const REG_DPL_CONTROLE antes = m_app->GetControle();
+    const std::string arquivoAntes = Bytes(m_app->GetNomeArquivoControle());
+    const size_t logsAntes = Logs().size();
+    Controle("clock 2026-12-14 10:20:30\nfail Bematech_FI_LeituraX 0 always\n");
+    m_tela.usuario = "SUPERVISOR";
+    m_tela.senha = "Senha-Sup1";
+    m_doc->TrocaOperador();
+    EXPECT_EQ(std::memcmp(&m_app->GetControle(), &antes, sizeof antes), 0);
+    EXPECT_EQ(Bytes(m_app->GetNomeArquivoControle()), arquivoAntes);
+    const auto logs = Logs();
+    ASSERT_EQ(logs.size(), logsAntes + 1);
+    EXPECT_EQ(logs.back().cTipoOperacao, 31);
+    EXPECT_EQ(m_caixas->last().text.rfind("Não foi possível emitir a Leitura X para Troca de Operador", 0), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// The document's printer and fiscal-menu commands: drawer, printer
+// configuration with its rates report, printer information report, X
+// reading, help, and the fiscal menu's entries of the utility library.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "foundation/ui/AjudaContexto.h"
+#include "platform/win/Library.h"
+#include "platform/win/MessageBox.h"
+#include "pos/front/VendaroDoc.h"
+#include "pos/front/VendaroFormViewLogica.h"
+#include "pos/store/ZTAppInfo.h"
+#include "printer/core/Lumeta.h"
+#include "suite/nuvrel/Nuvrel.h"
+
+namespace {
+
+constexpr const char* kTovra = "Tovra ECF";
+
+// "1800" -> "18,00": the rate in hundredths, four digits, a comma before the last two.
+std::string TextoTaxa(uint16_t centesimos) {
+    char digitos[16];
+    std::snprintf(digitos, sizeof digitos, "%.4i", static_cast<int>(centesimos));
+    std::string texto = digitos;
+    texto.insert(texto.size() - 2, ",");
+    return texto;
+}
+
+}  // namespace
+
+std::string CVendaroDoc::TextoAliquotas(const std::vector<_REG_JQIMP_ALIQUOTA>& aliquotas) {
+    std::string texto = "\n--- Posições/Códigos Alíquotas ICMS ---\n";
+    char linha[64];
+    for (const auto& a : aliquotas) {
+        if (a.cEhICMS != 1) continue;
+        std::snprintf(linha, sizeof linha, "%.2i T%s%%\n", static_cast<int>(a.cIndice), TextoTaxa(a.iAliquota).c_str());
+        texto += linha;
+    }
+    texto += "\n--- Posições/Códigos Alíquotas ISS ---\n";
+    for (const auto& a : aliquotas) {
+        if (a.cEhICMS == 1) continue;
+        std::snprintf(linha, sizeof linha, "%.2i S%s%%\n", static_cast<int>(a.cIndice), TextoTaxa(a.iAliquota).c_str());
+        texto += linha;
+    }
+    return texto;
+}
+
+std::string CVendaroDoc::TextoFormasPagamento(const std::vector<_REG_JQIMP_MEIO_PAGAMENTO>& formas) {
+    std::string texto = "\n--- Descrição das Formas de Pagamento ---\n";
+    char linha[80];
+    for (const auto& f : formas) {
+        std::snprintf(linha, sizeof linha, "%.2i %.38s\n", static_cast<int>(f.cIndice), f.cDescricao);
+        texto += linha;
+    }
+    return texto;
+}
+
+namespace {
+
+// The rates report's text; empty when the printer cannot list its rates.
+std::string RelatorioAliquotas() {
+    std::vector<_REG_JQIMP_ALIQUOTA> aliquotas;
+    if (!RetornoAliquotas(aliquotas)) return {};
+    return CVendaroDoc::TextoAliquotas(aliquotas);
+}
+
+std::string RelatorioFormasPagamento() {
+    std::vector<_REG_JQIMP_MEIO_PAGAMENTO> formas;
+    if (!VerificaDescricaoFormasPagamento(formas)) return {};
+    return CVendaroDoc::TextoFormasPagamento(formas);
+}
+
+void Imprime(std::string texto) {
+    if (texto.empty()) return;
+    RelatorioGerencial(texto.data());
+}
+
+}  // namespace
+
+void CVendaroDoc::OnMenuAbrirGaveta() {
+    if (!IniciaComando(cmd::AbrirGaveta)) return;
+    bool aberta = true;
+    if (VerificaEstadoGaveta(aberta) && !aberta) AcionaGaveta();
+}
+
+void CVendaroDoc::OnMenuConfigurarImpressoraFiscal() {
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    if (!ConfiguraImpressoraFiscal(controle.cModuloTEF != 0)) return;
+    FinalizaImpressoraFiscal();
+    InicializaImpressoraFiscal();
+    if (!VerificaImpressoraLigada()) {
+        MessageBoxA(nullptr, "Erro de comunicação.\n\nA impressora fiscal está desligada ou desconectada.", kTovra,
+                    MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+        return;
+    }
+    std::string retorno;
+    RetornoImpressora(&retorno);
+    char texto[1024];
+    std::snprintf(texto, sizeof texto,
+                  "A conectividade com a impressora fiscal está OK.\n\n%s\n\nDeseja emitir uma Leitura X para "
+                  "conferir os índices das alíquotas e formas de pagamento no Tovra ECF?",
+                  retorno.c_str());
+    if (MessageBoxA(nullptr, texto, kTovra, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES) return;
+    if (!m_tela || !m_tela->IdentificaImpressora(false)) return;
+    Imprime(RelatorioAliquotas());
+    FechaRelatorioGerencial();
+    m_tela->RegistraLogCOO(6);
+}
+
+void CVendaroDoc::OnMenuRelatorioInformacoesImpressora() {
+    if (!IniciaComando(cmd::RelatorioInformacoesImpressora)) return;
+    if (!ImprimeConfiguracoesImpressora()) {
+        MessageBoxA(nullptr, "Não foi possivel emitir o relatório de informações da impressora.", kTovra,
+                    MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+        return;
+    }
+    if (m_tela) m_tela->RegistraLogCOO(6);
+    std::string retorno;
+    RetornoImpressora(&retorno);
+    char texto[1024];
+    std::snprintf(texto, sizeof texto,
+                  "Conectividade com a impressora fiscal está OK.\n\n%s\n\nDeseja emitir uma leitura X para "
+                  "configurar os índices das alíquotas e formas de pagamento no Tovra ECF?",
+                  retorno.c_str());
+    if (MessageBoxA(nullptr, texto, kTovra, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES) return;
+    if (!m_tela || !m_tela->IdentificaImpressora(false)) return;
+    Imprime(RelatorioAliquotas() + RelatorioFormasPagamento());
+    FechaRelatorioGerencial();
+    m_tela->RegistraLogCOO(6);
+}
+
+void CVendaroDoc::OnMenuLeituraX() {
+    if (!IniciaComando(cmd::LeituraX)) return;
+    if (::LeituraX()) {
+        if (m_tela) m_tela->RegistraLogCOO(2);
+        return;
+    }
+    MessageBoxA(nullptr, "Não foi possivel emitir a leitura X.", kTovra, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+}
+
+void CVendaroDoc::OnMenuAjuda() {
+    if (mostraAjuda)
+        mostraAjuda(true);
+    else
+        MostraAjudaPrincipal("JQ");
+}
+
+void CVendaroDoc::OnMenuConteudoIndice() {
+    if (mostraAjuda)
+        mostraAjuda(false);
+    else
+        MostraAjudaConteudo("JQ");
+}
+
+// ---------------------------------------------------------------- fiscal menu
+
+namespace {
+
+template <typename Fn>
+Fn EntradaNuvrel(HMODULE nuvrel, const char* nome) {
+    if (!nuvrel) return nullptr;
+    return reinterpret_cast<Fn>(GetProcAddress(nuvrel, nome));
+}
+
+}  // namespace
+
+// The prelude of `id`, then the report entry `nome`; true with its result.
+#define ZT_RELATORIO_NUVREL(id, nome)                                        \
+    if (!IniciaComando(id)) return;                                          \
+    const auto entrada = EntradaNuvrel<PFN_JQL_Relatorio>(m_nuvrel, nome); \
+    if (!entrada) return;
+
+void CVendaroDoc::OnMenuLMFC() {
+    if (!IniciaComando(cmd::LMFC)) return;
+    const auto lmf = EntradaNuvrel<PFN_JQL_LMF>(m_nuvrel, "_JQL_LMF");
+    if (lmf && lmf(1) && m_tela) m_tela->RegistraLogCOO(12);
+}
+
+void CVendaroDoc::OnMenuLMFS() {
+    if (!IniciaComando(cmd::LMFS)) return;
+    const auto lmf = EntradaNuvrel<PFN_JQL_LMF>(m_nuvrel, "_JQL_LMF");
+    if (lmf && lmf(0) && m_tela) m_tela->RegistraLogCOO(12);
+}
+
+void CVendaroDoc::OnMenuEspelhoMFD() {
+    ZT_RELATORIO_NUVREL(cmd::EspelhoMFD, "_JQL_EspelhoMFD")
+    entrada();
+}
+
+void CVendaroDoc::OnMenuArqMFD() {
+    ZT_RELATORIO_NUVREL(cmd::ArqMFD, "_JQL_ArqMFD")
+    entrada();
+}
+
+void CVendaroDoc::OnMenuTabelaProdutos() {
+    ZT_RELATORIO_NUVREL(cmd::TabelaProdutos, "_JQL_TabProdutos")
+    entrada();
+}
+
+void CVendaroDoc::OnMenuEstoque() {
+    ZT_RELATORIO_NUVREL(cmd::Estoque, "_JQL_Estoque")
+    entrada();
+}
+
+void CVendaroDoc::OnMenuDAVEmitidos() {
+    ZT_RELATORIO_NUVREL(cmd::DAVEmitidos, "_JQL_DAVs")
+    entrada();
+}
+
+void CVendaroDoc::OnMenuMovimentosECF() {
+    if (!IniciaComando(cmd::MovimentosECF)) return;
+    const auto movimentos = EntradaNuvrel<PFN_JQL_Movimentos>(m_nuvrel, "_JQL_Movimentos");
+    if (movimentos) movimentos(0, 0, 0, 0, 0);
+}
+
+void CVendaroDoc::OnMenuMeiosPagamento() {
+    ZT_RELATORIO_NUVREL(cmd::MeiosPagamento, "_JQL_MeiosPagamento")
+    if (entrada() && m_tela) m_tela->RegistraLogCOO(6);
+}
+
+void CVendaroDoc::OnMenuIdentificacaoPAFECF() {
+    ZT_RELATORIO_NUVREL(cmd::IdentificacaoPAFECF, "_JQL_IdentificacaoPAFECF")
+    if (entrada()) {
+        if (m_tela) m_tela->RegistraLogCOO(6);
+        return;
+    }
+    MessageBoxA(nullptr, "Não foi possível emitir a identificação do PAF-ECF.", "Tovra ECF - Duplano",
+                MB_OK | MB_ICONWARNING);
+}
+
+void CVendaroDoc::OnMenuVendasPeriodo() {
+    ZT_RELATORIO_NUVREL(cmd::VendasPeriodo, "_JQL_VendaPeriodo")
+    entrada();
+}
+
+void CVendaroDoc::OnMenuIndiceTecnicoProducao() {
+    ZT_RELATORIO_NUVREL(cmd::IndiceTecnicoProducao, "_JQL_TabIndiceTecnicoProducao")
+    entrada();
+}
+
+void CVendaroDoc::OnMenuParametrosConfiguracao() {
+    if (!IniciaComando(cmd::ParametrosConfiguracao)) return;
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    JQImprimeParametrizacao(controle.iFilial, controle.iPonteiroECF);
+    if (m_tela) m_tela->RegistraLogCOO(6);
+}
+
+void CVendaroDoc::OnMenuDownloadMemoriaFiscal() {
+    // The download runs the MFD mirror's entry; no printer identification.
+    ZT_RELATORIO_NUVREL(cmd::DownloadMemoriaFiscal, "_JQL_EspelhoMFD")
+    entrada();
+}
+
+#undef ZT_RELATORIO_NUVREL

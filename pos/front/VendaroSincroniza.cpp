@@ -1,0 +1,131 @@
+// The synchronisation with the central database: dialog 109's logic and the
+// sales screen's pass (connection test, mandatory refreshes, upload of the
+// movements, optional groups), one tape line per step.
+#include "pos/front/VendaroSincroniza.h"
+
+#include <cstdio>
+
+#include "platform/win/MessageBox.h"
+#include "pos/front/VendaroDoc.h"
+#include "pos/front/VendaroFormViewLogica.h"
+#include "pos/store/VendaroDados.h"
+
+void CVendaroSincroniza::OnInitDialog(ITelaSincroniza& tela) {
+    for (int caixa : kCaixasSincroniza) tela.Marca(caixa, false);
+}
+
+void CVendaroSincroniza::OnMarcarTodos(ITelaSincroniza& tela) {
+    bool todas = true;
+    for (int caixa : kCaixasSincroniza) todas = todas && tela.Marcado(caixa);
+    for (int caixa : kCaixasSincroniza) tela.Marca(caixa, !todas);
+}
+
+void CVendaroSincroniza::OnOK(ITelaSincroniza& tela) {
+    for (int i = 0; i < 8; ++i) grupos[i] = tela.Marcado(kCaixasSincroniza[i]) ? 1 : 0;
+}
+
+namespace {
+
+using Atualiza = bool (CVendaroDados::*)(const std::string&, uint16_t, int32_t);
+
+struct SPasso {
+    Atualiza atualiza;
+    const char* texto;
+};
+
+// The optional groups, in flag order, each with its refreshes in order.
+const std::vector<std::vector<SPasso>> kGrupos = {
+    {{&CVendaroDados::AtualizaCadProdutos, "Sincronizando Cadastro de Produtos - %s"},
+     {&CVendaroDados::AtualizaCadGradesPro, "Sincronizando Cadastro de Grades de Produtos - %s"},
+     {&CVendaroDados::AtualizaCadTabPrePro, "Sincronizando Cadastro de Tabelas de Preços de Produtos - %s"},
+     {&CVendaroDados::AtualizaCadAliqFil, "Sincronizando Cadastro de Aliquotas padrões por filial - %s"}},
+    {{&CVendaroDados::AtualizaCadServicos, "Sincronizando Cadastro de Serviços - %s"},
+     {&CVendaroDados::AtualizaCadTabPreSer, "Sincronizando Cadastro de Tabelas de Preços de Serviços - %s"}},
+    {{&CVendaroDados::AtualizaCadClientes, "Sincronizando Cadastro de Clientes - %s"}},
+    {{&CVendaroDados::AtualizaCadCondPgto, "Sincronizando Cadastro de Condições de Pagamento - %s"}},
+    {{&CVendaroDados::AtualizaCadFormaPgto, "Sincronizando Cadastro de Formas de Pagamento - %s"}},
+    {{&CVendaroDados::AtualizaCadVendedores, "Sincronizando Cadastro de Vendedores - %s"}},
+    {{&CVendaroDados::AtualizaCadMensagens, "Sincronizando Cadastro de Mensagens - %s"}},
+    {{&CVendaroDados::AtualizaCadEmissores, "Sincronizando Cadastro de Emissores - %s"}},
+};
+
+const SPasso kObrigatorios[] = {
+    {&CVendaroDados::AtualizaMestreECF, "Sincronizando Cadastro Mestre do ECF - %s"},
+    {&CVendaroDados::AtualizaLogoEmpresa, "Sincronizando Logotipo da Empresa - %s"},
+    {&CVendaroDados::AtualizaCadUsuarios, "Sincronizando Cadastro de Usuários - %s"},
+};
+
+std::string Linha(const char* formato, bool ok) {
+    char linha[256];
+    std::snprintf(linha, sizeof linha, formato, ok ? "OK" : "Erro");
+    return linha;
+}
+
+}  // namespace
+
+void CVendaroFormViewLogica::OnSincronizar() {
+    if (MessageBoxA(nullptr,
+                    "Prezado usuário.\n\nNesse procedimento o sistema irá realizar um sincronismo com a base de dados "
+                    "principal.\n\nDeseja prosseguir com a operação?",
+                    kLegendaTela, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES)
+        return;
+    if (SincronizaComRepeticao(true)) {
+        if (!documento || !documento->CarregaDadosECF()) {
+            MessageBoxA(nullptr, "Não foi possível atualizar internamente as informações da base de dados.",
+                        kLegendaTela, MB_OK | MB_ICONWARNING);
+        } else if (IdentificaImpressora(false)) {
+            CVendaroDados().GravaControle(m_appInfo.GetControle());
+        }
+    }
+    HabilitaControles(true, 0);
+}
+
+bool CVendaroFormViewLogica::SincronizaComRepeticao(bool escolher) {
+    for (;;) {
+        const REG_DPL_CONTROLE& c = m_appInfo.GetControle();
+        if (SincronizaBases(m_appInfo.GetCodigoEmpresa(), c.iUsuario, c.lSessao, escolher)) break;
+        if (MessageBoxA(nullptr, "Não foi possivel atualizar os cadastros locais, tentar novamente?", kLegendaTela,
+                        MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL) != IDYES)
+            return false;
+    }
+    if (m_appInfo.EmpresaAberta() && carregaLogotipo) carregaLogotipo(m_appInfo.GetCodigoEmpresa());
+    return true;
+}
+
+bool CVendaroFormViewLogica::SincronizaBases(const std::string& empresa, uint16_t usuario, int32_t sessao,
+                                             bool escolher) {
+    if (!documento || !documento->TesteConexaoBaseCentral()) return false;
+    OnLimparTela();
+    m_tela.SetTexto(ctl::Mensagem, "*** Aguarde - Atualizando Base de Dados ***");
+    if (escolher) {
+        IdentificaImpressora(false);
+        CVendaroSincroniza dialogo;
+        if (!executaSincroniza || !executaSincroniza(dialogo)) {
+            m_tela.SetTexto(ctl::Mensagem, kTextoCaixaLivre);
+            return true;
+        }
+        for (int i = 0; i < 8; ++i) gruposSincronizacao[i] = dialogo.grupos[i];
+    } else {
+        for (BYTE& grupo : gruposSincronizacao) grupo = 1;
+    }
+    AdicionaLinhaFitaDetalhe("*** Atualização/Sincronismo de Dados ***");
+    AdicionaLinhaFitaDetalhe("Cadastros Obrigatórios (ECF, Mestre, Empresa, Usuários)");
+    CVendaroDados dados;
+    for (const SPasso& passo : kObrigatorios)
+        AdicionaLinhaFitaDetalhe(Linha(passo.texto, (dados.*passo.atualiza)(empresa, usuario, sessao)));
+    // The upload runs before the optional groups: it turns each instalment's
+    // record number in file 16 into the form's code through the file the
+    // coupons were sold with, which the payment-forms group would rewrite.
+    const bool enviados = dados.AtualizaMovimentosECF(empresa, usuario, sessao, escolher);
+    AdicionaLinhaFitaDetalhe("Cadastros Opcionais ...");
+    for (size_t i = 0; i < kGrupos.size(); ++i) {
+        if (gruposSincronizacao[i] != 1) continue;
+        for (const SPasso& passo : kGrupos[i])
+            AdicionaLinhaFitaDetalhe(Linha(passo.texto, (dados.*passo.atualiza)(empresa, usuario, sessao)));
+    }
+    AdicionaLinhaFitaDetalhe(Linha("Sincronizando Movimentos ECF - %s", enviados));
+    AdicionaLinhaFitaDetalhe("Fim do Processo...");
+    m_tela.SetTexto(ctl::Mensagem, kTextoCaixaLivre);
+    m_tela.Mostra(ctl::LimparTela, false);
+    return true;
+}
