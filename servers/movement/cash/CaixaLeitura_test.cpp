@@ -4,6 +4,10 @@
 #include <fstream>
 #include <set>
 
+#include <soci/soci.h>
+
+#include "suite/centraldb/BaseCentral.h"
+
 #include "servers/movement/cash/CaixaIndiceCOO.h"
 #include "servers/movement/cash/testing/CaixaLeituraTeste.h"
 
@@ -355,6 +359,40 @@ TEST_F(CaixaLeitura, CupomDaChaveQuemGerou) {
         return static_cast<HRESULT>(0x80040859u);
     });
     EXPECT_EQ(m_cx.LeCXCHVQuemGerou(chave, &lido), kHrNaoEncontrado);
+}
+
+// With branch reading on, the branch comes from the ECF register (u16 at 92).
+TEST_F(CaixaLeitura, FilialDoRegistroDeECFs) {
+    {
+        CBaseCentral base;
+        ASSERT_TRUE(base.Abre());
+        base.Sessao() << "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie) VALUES ('LOJA', 1, 7, 'A1')";
+        base.Sessao() << "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie) VALUES ('LOJA', 2, 9, 'A2')";
+    }
+    GravaDiaDoFiltro();
+    Grava(Cupom(500, 3, kDia));   // an ECF the register does not know
+    tagREG_JQ_CX_CCPS lido;
+    ASSERT_EQ(m_cx.LeCX(1, kDia, &lido), S_OK);
+    EXPECT_EQ(lido.iPonteiroFilial, 0);
+    ASSERT_EQ(m_cx.SetLerFilial(1), S_OK);
+    ASSERT_EQ(m_cx.LeCX(1, kDia, &lido), S_OK);
+    EXPECT_EQ(lido.iPonteiroFilial, 7);
+    tagREG_PTRS_JQ_CXCCPS lista;
+    lista.iQtd = 2;
+    lista.pPonteiros = {2, 1};
+    tagREG_TAB_JQ_CX_CCPS tab;
+    ASSERT_EQ(m_cx.BuscaRegistros(kDia, lista, &tab), S_OK);
+    EXPECT_EQ(tab.RegCXCCPs.at(0).iPonteiroFilial, 9);
+    EXPECT_EQ(tab.RegCXCCPs.at(1).iPonteiroFilial, 7);
+    EXPECT_EQ(m_cx.LeCX(7, kDia, &lido), kHrNaoEncontrado);
+    // Neither the number reader nor the period search reads the branch.
+    ASSERT_EQ(m_cx.LeCXNrCupom(100, 1, kDia, &lido), S_OK);
+    EXPECT_EQ(lido.iPonteiroFilial, 0);
+    tagREG_FITLRO_JQ_CX_CCPS f = Filtro(0);
+    f.iDataInicial = f.iDataFinal = kDia;
+    ASSERT_EQ(m_cx.BuscaCuponsPeriodo(f, &tab), S_OK);
+    ASSERT_GT(tab.iQtd, 0);
+    EXPECT_EQ(tab.RegCXCCPs[0].iPonteiroFilial, 0);
 }
 
 }  // namespace
