@@ -395,4 +395,35 @@ TEST_F(CaixaLeitura, FilialDoRegistroDeECFs) {
     EXPECT_EQ(tab.RegCXCCPs[0].iPonteiroFilial, 0);
 }
 
+// A position list holds at most 32 767 positions of at most 65 535: a day
+// beyond that is refused, never listed cut or wrapped.
+TEST_F(CaixaLeitura, ListaDePosicoesNoLimite) {
+    const std::string caminho = m_pasta + NomeArquivoDiaCaixa(kDia, "CC");
+    auto escreve = [&](int cabecalhos, int ecfNaUltima) {
+        std::string cc(static_cast<size_t>(208) * static_cast<size_t>(cabecalhos + 1), '\0');
+        if (ecfNaUltima) {
+            const uint16_t ecf = static_cast<uint16_t>(ecfNaUltima);
+            std::memcpy(cc.data() + 208 * static_cast<size_t>(cabecalhos) + 102, &ecf, 2);
+        }
+        std::ofstream(caminho, std::ios::binary | std::ios::trunc) << cc;
+    };
+    tagREG_PTRS_JQ_CXCCPS p;
+    escreve(32767, 0);
+    ASSERT_EQ(m_cx.BuscaPonteiros(Filtro(), &p), S_OK);
+    EXPECT_EQ(p.iQtd, 32767);
+    EXPECT_EQ(p.pPonteiros.back(), 32767);
+    escreve(32768, 0);
+    EXPECT_EQ(m_cx.BuscaPonteiros(Filtro(), &p), kHrArgumento);
+    EXPECT_EQ(p.iQtd, 0);
+    EXPECT_TRUE(p.pPonteiros.empty());
+    tagREG_FITLRO_JQ_CX_CCPS f = Filtro();
+    f.iPonteiroECF = 5;
+    escreve(65535, 5);
+    ASSERT_EQ(m_cx.BuscaPonteiros(f, &p), S_OK);
+    EXPECT_EQ(p.pPonteiros, std::vector<uint16_t>{65535});
+    escreve(65536, 5);
+    EXPECT_EQ(m_cx.BuscaPonteiros(f, &p), kHrArgumento);
+    EXPECT_EQ(p.iQtd, 0);
+}
+
 }  // namespace
