@@ -7,6 +7,8 @@
 //   CaixaMarca_bench --benchmark_counters_tabular=true
 #include <stdlib.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,6 +41,12 @@ const Ambiente& Prepara() {
         Ambiente r;
         std::string base = fs::temp_directory_path().string() + "/zt-bench-XXXXXX";
         if (!mkdtemp(base.data())) std::abort();
+        static std::string raiz;
+        raiz = base;
+        std::atexit([] {
+            std::error_code erro;
+            fs::remove_all(raiz, erro);
+        });
         setenv("ZT_ROOT", base.c_str(), 1);
         r.pasta = base + "/dados/BENCH/";
         fs::create_directories(r.pasta);
