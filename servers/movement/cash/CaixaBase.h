@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "platform/win/Library.h"
 #include "servers/movement/cash/CaixaArquivos.h"
 #include "suite/pradex/ConexaoPradex.h"
+#include "suite/dunmar/ConexaoMestre.h"
 #include "suite/pradex/ConexaoProduto.h"
 
 // The build number that a client of this server must hand to Inicializa.
@@ -25,6 +27,8 @@ enum : int {
 // The PIS/COFINS query of the product service: product flag, the 18-byte
 // request, the 100-byte answer (zeroed by the caller).
 using ConsultaPisCofinsFn = std::function<HRESULT(bool produto, const uint8_t* pedido18, uint8_t* resposta100)>;
+// The master-data server's integration key at (day, position).
+using ConsultaChaveIntegracaoFn = std::function<HRESULT(uint16_t dia, int32_t posicao, _REG_JQ_CHAVES_INTEGRACAOPS*)>;
 
 class CCaixaBase {
 public:
@@ -84,6 +88,25 @@ public:
     // empty function goes back to the connection.
     void DefineConsultaPisCofins(ConsultaPisCofinsFn f) { m_consultaPisCofins = std::move(f); }
 
+    // --- Coupon reading, searches, cancellation, marks and cheque withdrawal
+    // Readers report as movement day the day of the file they read. The
+    // fiscal flag of the Fisco variants changes nothing.
+    HRESULT LeCX(int32_t posicao, uint16_t dia, tagREG_JQ_CX_CCPS* saida, int fisco = 0);
+    HRESULT LeCXNrCupom(int32_t numero, uint16_t ecf, uint16_t dia, tagREG_JQ_CX_CCPS* saida);
+    HRESULT LeCXCHVQuemGerou(int32_t chave, tagREG_JQ_CX_CCPS* saida);
+    HRESULT BuscaPonteiros(const tagREG_FITLRO_JQ_CX_CCPS& filtro, tagREG_PTRS_JQ_CXCCPS* saida, int fisco = 0);
+    HRESULT BuscaRegistros(uint16_t dia, const tagREG_PTRS_JQ_CXCCPS& lista, tagREG_TAB_JQ_CX_CCPS* saida,
+                           int fisco = 0);
+    HRESULT BuscaCuponsPeriodo(const tagREG_FITLRO_JQ_CX_CCPS& filtro, tagREG_TAB_JQ_CX_CCPS* saida);
+    bool AtendeFiltro(const tagREG_FITLRO_JQ_CX_CCPS& filtro, const REG_CX_CC_DISCO& cabecalho, uint16_t dia);
+    HRESULT CancelarCX(uint16_t dia, int32_t ecf, int32_t numero, int32_t sessao, int32_t* posicaoChave);
+    HRESULT MarcarCupomIntegradoFN(uint16_t dia, int32_t ecf, int32_t numero, int32_t sessao);
+    HRESULT RetirarChequeCX(uint16_t dia, const tagREG_JQ_CX_CP_CHQPS& cheque);
+    HRESULT VerificaIntegracoesES(const tagREG_FITLRO_JQ_CX_CCPS& filtro, tagREG_FITLRO_JQ_CX_CCPS* saida);
+    // In place of the master-data server (tests); empty goes back to the connection.
+    void DefineConsultaChaveIntegracao(ConsultaChaveIntegracaoFn f) { m_consultaChave = std::move(f); }
+    // --- end of coupon reading, searches, cancellation, marks and cheque withdrawal
+
 private:
     HRESULT GravaCXMarcado(int32_t lPosicaoIn, const tagREG_JQ_CX_CCPS& reg, int32_t* lPosicaoOut);
     HRESULT GravaItensCX(const tagREG_JQ_CX_CCPS* reg, REG_CX_CC_DISCO* disco, uint16_t dma,
@@ -97,6 +120,21 @@ private:
     bool AtualizacaoPendente() const;
     HRESULT ConsultaPisCofins(bool produto, const uint8_t* pedido18, uint8_t* resposta100);
     std::string Caminho(CJQArquivo& a) const;
+    // --- Coupon reading, searches, cancellation, marks and cheque withdrawal
+    HRESULT LeCXLido(int32_t posicao, uint16_t dia, tagREG_JQ_CX_CCPS* saida);
+    HRESULT LeCupomDoDisco(const REG_CX_CC_DISCO& disco, int32_t posicao, uint16_t dia, tagREG_JQ_CX_CCPS* saida);
+    HRESULT LeItensCX(const REG_CX_CC_DISCO* disco, tagREG_JQ_CX_CCPS* saida, uint16_t dia);
+    HRESULT LeParcelasCX(const REG_CX_CC_DISCO* disco, tagREG_JQ_CX_CCPS* saida, uint16_t dia);
+    HRESULT LeChequesCX(const REG_CX_CP_DISCO* disco, tagREG_JQ_CX_CPPS* saida, uint16_t dia);
+    HRESULT LeFilial(uint16_t ecf, uint16_t* filial);
+    HRESULT ConsultaChaveIntegracao(uint16_t dia, int32_t posicao, _REG_JQ_CHAVES_INTEGRACAOPS* chave);
+    // Rewrites a coupon read under the mark: its PIS/COFINS pairs and cheques stay in place.
+    HRESULT RegravaMarcado(const tagREG_JQ_CX_CCPS& cupom);
+    std::map<uint16_t, uint16_t> m_filiaisDaChamada;   // ECF -> branch, within one call
+    bool m_regravacaoNoLugar = false;
+    CConexaoMestre m_mestre;
+    ConsultaChaveIntegracaoFn m_consultaChave;
+    // --- end of coupon reading, searches, cancellation, marks and cheque withdrawal
 
     std::string m_empresa;
     int32_t m_sessao = 0;

@@ -173,51 +173,56 @@ HRESULT CCaixaBase::GravaItensCX(const tagREG_JQ_CX_CCPS* reg, REG_CX_CC_DISCO* 
     for (const tagREG_JQ_CX_CIPS& item : reg->pRegItensCXps) {
         REG_CX_CI_DISCO d;
         ConverteItemGravacao(&item, &d);
+        // A coupon rewritten under the mark keeps the pairs it has: its taxes
+        // stay those of its sale and no product query is made.
+        const bool manterPar =
+            m_regravacaoNoLugar && item.lPonteiroPisCofins > 0 && paresDoCupom.count(item.lPonteiroPisCofins);
+        if (!manterPar) {
+            uint8_t pedido[18] = {};
+            const uint32_t tipo = 3;
+            std::memcpy(pedido + 0, &tipo, 4);
+            std::memcpy(pedido + 4, &item.regPosProduto.lPonteiroProduto, 4);
+            std::memcpy(pedido + 8, &reg->iPonteiroFilial, 2);
+            std::memcpy(pedido + 10, &dma, 2);
+            uint8_t resposta[100] = {};
+            hr = ConsultaPisCofins(item.cTipo == 0, pedido, resposta);
+            if (FAILED(hr)) {
+                GravaLog("CCaixaBase::GravaItensCX: erro buscar Pis/Cofins. SEV=%d, FAC=%d, COD=%d", SevHR(hr), FacHR(hr),
+                         CodHR(hr));
+                return hr;
+            }
+            int64_t taxaPis = 0, taxaCofins = 0;
+            uint16_t cstPis = 0, cstCofins = 0;
+            std::memcpy(&taxaPis, resposta + 16, 8);
+            std::memcpy(&cstPis, resposta + 36, 2);
+            std::memcpy(&taxaCofins, resposta + 52, 8);
+            std::memcpy(&cstCofins, resposta + 72, 2);
 
-        uint8_t pedido[18] = {};
-        const uint32_t tipo = 3;
-        std::memcpy(pedido + 0, &tipo, 4);
-        std::memcpy(pedido + 4, &item.regPosProduto.lPonteiroProduto, 4);
-        std::memcpy(pedido + 8, &reg->iPonteiroFilial, 2);
-        std::memcpy(pedido + 10, &dma, 2);
-        uint8_t resposta[100] = {};
-        hr = ConsultaPisCofins(item.cTipo == 0, pedido, resposta);
-        if (FAILED(hr)) {
-            GravaLog("CCaixaBase::GravaItensCX: erro buscar Pis/Cofins. SEV=%d, FAC=%d, COD=%d", SevHR(hr), FacHR(hr),
-                     CodHR(hr));
-            return hr;
+            REG_JQ_PIS_COFINS_ITEM_PS par;
+            std::memset(&par, 0, sizeof par);
+            par.pis.iAliquota = AliquotaCentesimos(taxaPis);
+            par.pis.vImposto = CalculaImposto(item.vValorFinalVenda, par.pis.iAliquota);
+            par.pis.vBaseCalculo = item.vValorFinalVenda;
+            par.pis.iCST = cstPis;
+            par.pis.bPisOuCofins = 0;
+            par.cofins.iAliquota = AliquotaCentesimos(taxaCofins);
+            par.cofins.vImposto = CalculaImposto(item.vValorFinalVenda, par.cofins.iAliquota);
+            par.cofins.vBaseCalculo = item.vValorFinalVenda;
+            par.cofins.iCST = cstCofins;
+            par.cofins.bPisOuCofins = 1;
+            // A pair is rewritten only when it belongs to the stored coupon.
+            KEY_PIS_COFINS chave{dma, 0};
+            if (item.lPonteiroPisCofins > 0 && paresDoCupom.count(item.lPonteiroPisCofins))
+                chave.lPos = static_cast<uint32_t>(item.lPonteiroPisCofins);
+            KEY_PIS_COFINS saida{};
+            hr = GravaPisCofinsMarcado(chave, par, &saida);
+            if (FAILED(hr)) {
+                GravaLog("CCaixaBase::GravaItensCX: erro gravar Pis/Cofins. SEV=%d, FAC=%d, COD=%d", SevHR(hr), FacHR(hr),
+                         CodHR(hr));
+                return hr;
+            }
+            d.lPonteiroPisCofins = static_cast<int32_t>(saida.lPos);
         }
-        int64_t taxaPis = 0, taxaCofins = 0;
-        uint16_t cstPis = 0, cstCofins = 0;
-        std::memcpy(&taxaPis, resposta + 16, 8);
-        std::memcpy(&cstPis, resposta + 36, 2);
-        std::memcpy(&taxaCofins, resposta + 52, 8);
-        std::memcpy(&cstCofins, resposta + 72, 2);
-
-        REG_JQ_PIS_COFINS_ITEM_PS par;
-        std::memset(&par, 0, sizeof par);
-        par.pis.iAliquota = AliquotaCentesimos(taxaPis);
-        par.pis.vImposto = CalculaImposto(item.vValorFinalVenda, par.pis.iAliquota);
-        par.pis.vBaseCalculo = item.vValorFinalVenda;
-        par.pis.iCST = cstPis;
-        par.pis.bPisOuCofins = 0;
-        par.cofins.iAliquota = AliquotaCentesimos(taxaCofins);
-        par.cofins.vImposto = CalculaImposto(item.vValorFinalVenda, par.cofins.iAliquota);
-        par.cofins.vBaseCalculo = item.vValorFinalVenda;
-        par.cofins.iCST = cstCofins;
-        par.cofins.bPisOuCofins = 1;
-        // A pair is rewritten only when it belongs to the stored coupon.
-        KEY_PIS_COFINS chave{dma, 0};
-        if (item.lPonteiroPisCofins > 0 && paresDoCupom.count(item.lPonteiroPisCofins))
-            chave.lPos = static_cast<uint32_t>(item.lPonteiroPisCofins);
-        KEY_PIS_COFINS saida{};
-        hr = GravaPisCofinsMarcado(chave, par, &saida);
-        if (FAILED(hr)) {
-            GravaLog("CCaixaBase::GravaItensCX: erro gravar Pis/Cofins. SEV=%d, FAC=%d, COD=%d", SevHR(hr), FacHR(hr),
-                     CodHR(hr));
-            return hr;
-        }
-        d.lPonteiroPisCofins = static_cast<int32_t>(saida.lPos);
 
         r = ci.Reabre('G', 1, dma);
         int posicao = 0;
@@ -300,7 +305,9 @@ HRESULT CCaixaBase::GravaChequesCX(const tagREG_JQ_CX_CPPS* parcela, REG_CX_CP_D
     for (const tagREG_JQ_CX_CP_CHQPS& cheque : parcela->pRegChequesParcelasCXps) {
         REG_CX_CQ_DISCO d;
         ConverteChequeGravacao(&cheque, &d);
-        int posicao = 0;
+        // A coupon rewritten under the mark keeps its cheques where they are,
+        // so positions a client read before stay the live cheques.
+        int posicao = m_regravacaoNoLugar && cheque.lPosFisica > 0 ? cheque.lPosFisica : 0;
         r = cq.Grava(&d, &posicao);
         if (r != 0) {
             GravaLog("CCaixaBase::GravaChequesCX: erro gravar cheque. Erro=%i, Arq=%s", r, Caminho(cq).c_str());

@@ -508,6 +508,16 @@ TEST_F(Caixa, NenhumArquivoFicaAberto) {
     tagREG_JQ_CX_CCPS comItens = Cupom();
     comItens.pRegItensCXps = {Item(1, 100000000)};
     comItens.iQtdItens = 1;
+    const HRESULT kSemArquivo = static_cast<HRESULT>(0x80043EB7u);
+    const HRESULT kNaoPermitido = static_cast<HRESULT>(0x80040820u);
+    tagREG_JQ_CX_CCPS lido;
+    tagREG_FITLRO_JQ_CX_CCPS filtro{}, saidaFiltro{};
+    filtro.iDMA = filtro.iDataInicial = filtro.iDataFinal = dia;
+    filtro.iPonteiroECF = 2;
+    tagREG_PTRS_JQ_CXCCPS ponteiros;
+    tagREG_TAB_JQ_CX_CCPS tabela;
+    tagREG_JQ_CX_CP_CHQPS cheque{};
+    cheque.lPosFisica = 1;
     struct Caso {
         const char* nome;
         std::function<HRESULT()> chamada;
@@ -522,7 +532,17 @@ TEST_F(Caixa, NenhumArquivoFicaAberto) {
         {"manual sale of no header", [&] { return cx.GravaInfoRVM(0, longe, &p); }, kAlemDoFim},
         {"read manual sale", [&] { return cx.LeInfoRVM(1, &rvm); }, S_OK},
         {"branch flag", [&] { return cx.SetLerFilial(1); }, S_OK},
-        {"not built yet", [&] { return cx.LeCX(1, 1, nullptr); }, E_NOTIMPL},
+        {"branch flag off", [&] { return cx.SetLerFilial(0); }, S_OK},
+        {"read coupon", [&] { return cx.LeCX(1, dia, &lido); }, S_OK},
+        {"read past the last coupon", [&] { return cx.LeCX(9, dia, &lido); }, kAlemDoFim},
+        {"coupon by number", [&] { return cx.LeCXNrCupom(1234, 2, dia, &lido); }, S_OK},
+        {"positions", [&] { return cx.BuscaPonteiros(filtro, &ponteiros); }, S_OK},
+        {"coupons of positions", [&] { return cx.BuscaRegistros(dia, ponteiros, &tabela); }, S_OK},
+        {"period", [&] { return cx.BuscaCuponsPeriodo(filtro, &tabela); }, S_OK},
+        {"stock check", [&] { return cx.VerificaIntegracoesES(filtro, &saidaFiltro); }, S_OK},
+        {"withdraw a cheque of no day", [&] { return cx.RetirarChequeCX(dia + 1, cheque); }, kSemArquivo},
+        {"mark", [&] { return cx.MarcarCupomIntegradoFN(dia, 2, 1234, 1); }, S_OK},
+        {"cancel a marked coupon", [&] { return cx.CancelarCX(dia, 2, 1234, 1, &pos); }, kNaoPermitido},
     };
     CBolvarControleArquivo& a = cx.Base().Arquivos();
     for (const Caso& c : casos) {
@@ -582,7 +602,16 @@ TEST_F(Bolvar, PeloSocketComoNoProcesso) {
     REG_JQ_PIS_COFINS_ITEM_PS par{};
     ASSERT_EQ(cx->GravaPisCofins(KEY_PIS_COFINS{MontaDMA(5, 3, 2014), 0}, par, &k), S_OK);
     EXPECT_EQ(k.lPos, 3u);
-    EXPECT_EQ(cx->LeCX(1, 1, nullptr), E_NOTIMPL);
+    tagREG_JQ_CX_CCPS lido;
+    ASSERT_EQ(cx->LeCX(1, MontaDMA(5, 3, 2014), &lido), S_OK);
+    EXPECT_EQ(lido.lNumeroCupom, 1234u);
+    ASSERT_EQ(lido.pRegItensCXps.size(), 1u);
+    EXPECT_STREQ(lido.pRegItensCXps[0].cComplemento, "A");
+    tagREG_JQ_CX_CCPS porNumero;
+    ASSERT_EQ(cx->LeCXNrCupom(1234, 2, MontaDMA(5, 3, 2014), &porNumero), S_OK);
+    EXPECT_EQ(porNumero.lPosFisica, 1u);
+    tagREG_HV_HISTORICO_VENDAS_ECFPS historico{};
+    EXPECT_EQ(cx->LeHistoricoVendas({}, &historico), E_NOTIMPL);
     EXPECT_EQ(cx->Finaliza(), S_OK);
 }
 

@@ -41,19 +41,48 @@ HRESULT CZTJQ_Caixa::GravaCX(int32_t p, const tagREG_JQ_CX_CCPS& r, int32_t s, i
     return Chama([&] { return m_base.GravaCX(p, r, s, po); });
 }
 
+HRESULT CZTJQ_Caixa::LeCXNrCupom(int32_t n, uint16_t e, uint16_t d, tagREG_JQ_CX_CCPS* r) {
+    return Chama([&] { return m_base.LeCXNrCupom(n, e, d, r); });
+}
+HRESULT CZTJQ_Caixa::LeCXCHVQuemGerou(int32_t q, tagREG_JQ_CX_CCPS* r) {
+    return Chama([&] { return m_base.LeCXCHVQuemGerou(q, r); });
+}
+HRESULT CZTJQ_Caixa::LeCX(int32_t p, uint16_t d, tagREG_JQ_CX_CCPS* r) {
+    return Chama([&] { return m_base.LeCX(p, d, r); });
+}
+HRESULT CZTJQ_Caixa::LeCXFisco(int32_t p, uint16_t d, tagREG_JQ_CX_CCPS* r) {
+    return Chama([&] { return m_base.LeCX(p, d, r, 1); });
+}
+HRESULT CZTJQ_Caixa::BuscaCuponsPeriodo(const tagREG_FITLRO_JQ_CX_CCPS& f, tagREG_TAB_JQ_CX_CCPS* t) {
+    return Chama([&] { return m_base.BuscaCuponsPeriodo(f, t); });
+}
+HRESULT CZTJQ_Caixa::BuscaPonteiros(const tagREG_FITLRO_JQ_CX_CCPS& f, tagREG_PTRS_JQ_CXCCPS* p) {
+    return Chama([&] { return m_base.BuscaPonteiros(f, p); });
+}
+HRESULT CZTJQ_Caixa::BuscaPonteirosFisco(const tagREG_FITLRO_JQ_CX_CCPS& f, tagREG_PTRS_JQ_CXCCPS* p) {
+    return Chama([&] { return m_base.BuscaPonteiros(f, p, 1); });
+}
+HRESULT CZTJQ_Caixa::BuscaRegistros(uint16_t d, const tagREG_PTRS_JQ_CXCCPS& p, tagREG_TAB_JQ_CX_CCPS* t) {
+    return Chama([&] { return m_base.BuscaRegistros(d, p, t); });
+}
+HRESULT CZTJQ_Caixa::BuscaRegistrosFisco(uint16_t d, const tagREG_PTRS_JQ_CXCCPS& p, tagREG_TAB_JQ_CX_CCPS* t) {
+    return Chama([&] { return m_base.BuscaRegistros(d, p, t, 1); });
+}
+HRESULT CZTJQ_Caixa::MarcarCupomIntegradoFN(uint16_t d, int32_t e, int32_t n, int32_t s) {
+    return Chama([&] { return m_base.MarcarCupomIntegradoFN(d, e, n, s); });
+}
+HRESULT CZTJQ_Caixa::CancelarCX(uint16_t d, int32_t e, int32_t n, int32_t s, int32_t* p) {
+    return Chama([&] { return m_base.CancelarCX(d, e, n, s, p); });
+}
+HRESULT CZTJQ_Caixa::RetirarChequeCX(uint16_t d, const tagREG_JQ_CX_CP_CHQPS& c) {
+    return Chama([&] { return m_base.RetirarChequeCX(d, c); });
+}
+HRESULT CZTJQ_Caixa::VerificaIntegracoesES(const tagREG_FITLRO_JQ_CX_CCPS& f, tagREG_FITLRO_JQ_CX_CCPS* s) {
+    return Chama([&] { return m_base.VerificaIntegracoesES(f, s); });
+}
+
 // Methods of the later stores: not served yet.
 #define ZT_AINDA_NAO return Chama([] { return E_NOTIMPL; })
-HRESULT CZTJQ_Caixa::LeCXNrCupom(int32_t, uint16_t, uint16_t, tagREG_JQ_CX_CCPS*) { ZT_AINDA_NAO; }
-HRESULT CZTJQ_Caixa::LeCXCHVQuemGerou(int32_t, tagREG_JQ_CX_CCPS*) { ZT_AINDA_NAO; }
-HRESULT CZTJQ_Caixa::LeCX(int32_t, uint16_t, tagREG_JQ_CX_CCPS*) { ZT_AINDA_NAO; }
-HRESULT CZTJQ_Caixa::LeCXFisco(int32_t, uint16_t, tagREG_JQ_CX_CCPS*) { ZT_AINDA_NAO; }
-HRESULT CZTJQ_Caixa::BuscaCuponsPeriodo(const tagREG_FITLRO_JQ_CX_CCPS&, tagREG_TAB_JQ_CX_CCPS*) { ZT_AINDA_NAO; }
-HRESULT CZTJQ_Caixa::BuscaPonteiros(const tagREG_FITLRO_JQ_CX_CCPS&, tagREG_PTRS_JQ_CXCCPS*) { ZT_AINDA_NAO; }
-HRESULT CZTJQ_Caixa::BuscaPonteirosFisco(const tagREG_FITLRO_JQ_CX_CCPS&, tagREG_PTRS_JQ_CXCCPS*) { ZT_AINDA_NAO; }
-HRESULT CZTJQ_Caixa::BuscaRegistros(uint16_t, const tagREG_PTRS_JQ_CXCCPS&, tagREG_TAB_JQ_CX_CCPS*) { ZT_AINDA_NAO; }
-HRESULT CZTJQ_Caixa::BuscaRegistrosFisco(uint16_t, const tagREG_PTRS_JQ_CXCCPS&, tagREG_TAB_JQ_CX_CCPS*) {
-    ZT_AINDA_NAO;
-}
 HRESULT CZTJQ_Caixa::GeraRelatorioCaixa(const std::string&, const std::string&, const std::string&,
                                         const tagREG_FITLRO_JQ_CX_CCPS&) {
     ZT_AINDA_NAO;
@@ -66,10 +95,6 @@ HRESULT CZTJQ_Caixa::GeraRelatorioVendasQuantidade(const std::string&, const std
                                                    const tagREG_FITLRO_JQ_CX_CCPS&) {
     ZT_AINDA_NAO;
 }
-HRESULT CZTJQ_Caixa::MarcarCupomIntegradoFN(uint16_t, int32_t, int32_t, int32_t) { ZT_AINDA_NAO; }
-HRESULT CZTJQ_Caixa::CancelarCX(uint16_t, int32_t, int32_t, int32_t, int32_t*) { ZT_AINDA_NAO; }
-HRESULT CZTJQ_Caixa::RetirarChequeCX(uint16_t, const tagREG_JQ_CX_CP_CHQPS&) { ZT_AINDA_NAO; }
-HRESULT CZTJQ_Caixa::VerificaIntegracoesES(const tagREG_FITLRO_JQ_CX_CCPS&, tagREG_FITLRO_JQ_CX_CCPS*) { ZT_AINDA_NAO; }
 HRESULT CZTJQ_Caixa::LeHistoricoVendas(const tagREG_HV_HISTORICO_VENDAS_FILTRO_ECFPS&,
                                        tagREG_HV_HISTORICO_VENDAS_ECFPS*) {
     ZT_AINDA_NAO;

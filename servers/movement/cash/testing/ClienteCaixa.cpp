@@ -10,7 +10,17 @@
 // counted from there; the test preloads the library into this program);
 // through Bolvar the server started for this client runs under the library
 // named by ZT_SHIM_BOLVAR, counting its writes from its own start.
+//   zt_bolvar_cliente <cancelar|marcar> <program> <coupons> <company> <user>
+//                     <session> <day> <results file>
+// cancels or marks the program's test coupons 0..coupons-1 with an object of
+// its own and writes one line "index HRESULT" per coupon to the results file.
+// With ZT_CAIXA_LARGADA naming a FIFO, it starts only when the writer of the
+// FIFO closes it, so two clients can be started together.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -32,6 +42,30 @@ int main(int argc, char** argv) {
     const auto dia = static_cast<uint16_t>(std::atoi(argv[7]));
     const bool nsu = std::atoi(argv[8]) != 0;
 
+    if (modo == "cancelar" || modo == "marcar") {
+        if (argc != 9) return 2;
+        CZTJQ_Caixa caixa;
+        if (caixa.Inicializa(empresa, usuario, sessao, kCompilacaoCaixa) != S_OK) return 4;
+        if (const char* largada = std::getenv("ZT_CAIXA_LARGADA")) {
+            const int fd = ::open(largada, O_RDONLY | O_CLOEXEC);
+            if (fd < 0) return 6;
+            char c;
+            while (::read(fd, &c, 1) > 0) {
+            }
+            ::close(fd);
+        }
+        std::ofstream resultados(argv[8]);
+        const uint16_t ecf = static_cast<uint16_t>(programa + 1);
+        for (int i = 0; i < cupons; ++i) {
+            const int32_t coo = programa * 100000 + i + 1;
+            int32_t chave = 0;
+            const HRESULT hr = modo == "cancelar" ? caixa.CancelarCX(dia, ecf, coo, sessao, &chave)
+                                                  : caixa.MarcarCupomIntegradoFN(dia, ecf, coo, sessao);
+            resultados << i << ' ' << static_cast<unsigned>(hr) << '\n';
+        }
+        caixa.Finaliza();
+        return resultados.good() ? 0 : 5;
+    }
     const bool morte = argc == 10;
     std::unique_ptr<IZTJQ_Caixa> caixa;
     if (modo == "socket" && morte) {
