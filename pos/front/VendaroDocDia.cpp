@@ -6,7 +6,7 @@
 
 namespace {
 
-int Executa(CVendaroFormViewLogica& tela, CDialogoDia& dialogo) {
+int MostraDialogoDia(CVendaroFormViewLogica& tela, CDialogoDia& dialogo) {
     return tela.executaDialogoDia ? tela.executaDialogoDia(dialogo) : IDCANCEL;
 }
 
@@ -26,24 +26,24 @@ void CVendaroDoc::OnMenuFechamentoDia() {
 void CVendaroDoc::OnMenuSangrias() {
     if (!IniciaComando(cmd::Sangrias) || !m_tela) return;
     CVendaroSangria dialogo(*m_tela);
-    Executa(*m_tela, dialogo);
+    MostraDialogoDia(*m_tela, dialogo);
 }
 
 void CVendaroDoc::OnMenuSuprimentos() {
     if (!IniciaComando(cmd::Suprimentos) || !m_tela) return;
     CVendaroSuprimento dialogo(*m_tela);
-    Executa(*m_tela, dialogo);
+    MostraDialogoDia(*m_tela, dialogo);
 }
 
 void CVendaroDoc::OnMenuInformacoesImpressora() {
     if (!IniciaComando(cmd::InformacoesImpressora) || !m_tela) return;
     CVendaroInfImpres dialogo(*m_tela, m_nuvrel);
-    Executa(*m_tela, dialogo);
+    MostraDialogoDia(*m_tela, dialogo);
 }
 
 void CVendaroDoc::OnMenuMapaResumo() {
     if (!IniciaComando(cmd::MapaResumo) || !m_tela) return;
     CVendaroMapaResumo dialogo(*m_tela);
     dialogo.SetDataInicial(0);
-    Executa(*m_tela, dialogo);
+    MostraDialogoDia(*m_tela, dialogo);
 }

@@ -48,6 +48,17 @@ void CVendaroDoc::Executa(int id) {
         case cmd::ParametrosConfiguracao: OnMenuParametrosConfiguracao(); break;
         case cmd::RelatorioInformacoesImpressora: OnMenuRelatorioInformacoesImpressora(); break;
         case cmd::DownloadMemoriaFiscal: OnMenuDownloadMemoriaFiscal(); break;
+        case cmd::InformacoesImpressora: OnMenuInformacoesImpressora(); break;
+        case cmd::MapaResumo: OnMenuMapaResumo(); break;
+        case cmd::AberturaDia: OnMenuAberturaDia(); break;
+        case cmd::FechamentoDia: OnMenuFechamentoDia(); break;
+        case cmd::Sangrias: OnMenuSangrias(); break;
+        case cmd::Suprimentos: OnMenuSuprimentos(); break;
+        case cmd::CuponsFiscaisEmitidos: OnMenuCuponsFiscaisEmitidos(); break;
+        case cmd::LogCOO: OnMenuLogCOO(); break;
+        case cmd::NotaPromissoria: OnMenuNotaPromissoria(); break;
+        case cmd::Sintegra: OnMenuSintegra(); break;
+        case cmd::IntegracaoComercial: OnMenuIntegracaoComercial(); break;
         case cmd::Ajuda: OnMenuAjuda(); break;
         case cmd::ConteudoIndice: OnMenuConteudoIndice(); break;
         case cmd::Sobre:

@@ -331,8 +331,6 @@ TEST_F(SincronizaTest, BlockedCommandsAnswer161WhenCalledDirectly) {
         if (!c.bloqueio161 || c.id == cmd::FuncoesAdministrativasTEF) continue;
         m_caixas->Clear();
         m_doc->Executa(c.id);
-        // Commands of other features have no case in this dispatch yet.
-        if (m_caixas->count() == 0) continue;
         ASSERT_EQ(m_caixas->count(), 1u) << c.id;
         EXPECT_EQ(m_caixas->last().text, CarregaMensagem(161, "JQ")) << c.id;
     }

@@ -6,6 +6,7 @@
 
 #include "pos/front/MainFrame.h"
 #include "pos/front/SuiteFront.h"
+#include "pos/front/VendaroConsultasQt.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormView.h"
 #include "pos/front/VendaroSincroniza.h"
@@ -33,6 +34,8 @@ bool CAmbienteJanelas::CriaJanelaPrincipal() {
         m_documento->atualizaTitulo = [janela] { janela->AtualizaTitulo(); };
         m_documento->habilitaControles = [tela](bool habilita) { tela->HabilitaControles(habilita); };
         m_documento->SetFechaDocumento([janela] { janela->FechaSemPerguntar(); });
+        m_documento->SetExecutorDialogo(
+            [tela](CVendaroDialogoLogica& dialogo) { return ExecutaDialogoConsulta(dialogo, tela); });
         janela->podeFechar = [this] { return m_documento->CanCloseFrame(); };
         janela->CriaMenu(*m_documento);
     }
