@@ -20,6 +20,7 @@
 #include "foundation/ui/AjudaContexto.h"
 #include "platform/win/CodePage.h"
 #include "suite/corvel/CorvelArquivo.h"
+#include "suite/corvel/CorvelData.h"
 #include "suite/corvel/CorvelEdit.h"
 #include "suite/rubesk/RubeskQt.h"
 
@@ -133,7 +134,7 @@ void CDialogoConsultaQt::MontaConsultaLog() {
 void CDialogoConsultaQt::MontaCNFVinculado() {
     auto* principal = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    auto* data = Cria<QLineEdit>(ctlcnf::Data, this);   // date edit
+    auto* data = Cria<CZTEditData>(ctlcnf::Data, this);   // plain date (kind 0)
     data->installEventFilter(this);
     auto* numero = Cria<QLineEdit>(ctlcnf::Numero, this);
     form->addRow(Rotulo("Data:", this), data);
@@ -148,7 +149,9 @@ void CDialogoConsultaQt::MontaCNFVinculado() {
 void CDialogoConsultaQt::MontaSintegra() {
     auto* principal = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    form->addRow(Rotulo("Mês e Ano:", this), Cria<QLineEdit>(ctlsin::MesAno, this));   // date edit
+    auto* mesAno = Cria<CZTEditData>(ctlsin::MesAno, this);
+    mesAno->SetTipoData(3);   // month and year
+    form->addRow(Rotulo("Mês e Ano:", this), mesAno);
     form->addRow(Rotulo("Diretório Saída:", this), Cria<CZTArquivoEdit>(ctlsin::Pasta, this));
     const std::pair<int, const char*> textos[] = {
         {ctlsin::RazaoSocial, "Razão Social:"}, {ctlsin::Rua, "Rua:"},         {ctlsin::Numero, "Número"},

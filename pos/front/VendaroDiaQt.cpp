@@ -18,6 +18,7 @@
 
 #include "platform/win/BlockInput.h"
 #include "platform/win/CodePage.h"
+#include "suite/corvel/CorvelData.h"
 
 namespace {
 
@@ -149,8 +150,9 @@ private:
         modelo->setObjectName(QString::number(ctlDia::Modelo));
         m_controles[ctlDia::Modelo] = modelo;
         form->addRow(Q("Modelo Impressora:"), modelo);
-        // date edit
-        QLineEdit* data = Edit(ctlDia::DataMovimento);
+        auto* data = new CZTEditData(this);   // plain date (kind 0)
+        data->setObjectName(QString::number(ctlDia::DataMovimento));
+        m_controles[ctlDia::DataMovimento] = data;
         data->installEventFilter(this);
         form->addRow(Q("Data Movimento:"), data);
         const std::pair<int, const char*> campos[] = {
