@@ -24,6 +24,7 @@
 #include "pos/front/Instalador.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroItem.h"
+#include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Espera.h"
@@ -127,15 +128,8 @@ protected:
     void SetUp() override {
         AfxSetRegistryKey("ZT Rezoruvi");
         AfxSetProfileName("Vendaro");
-        const ResultadoInstalacao instalacao = InstalaTovra(ZtSourceDir() + "data");
-        ASSERT_TRUE(instalacao.ok);
-        const std::string arquivos = ZtPath("bema/");
-        ::mkdir(arquivos.c_str(), 0755);
-        ASSERT_TRUE(WritePrivateProfileStringA("Sistema", "Path", arquivos.c_str(),
-                                               (instalacao.pastaInstalacao + "BemaFI32.ini").c_str()));
+        ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada());
         m_esperaAnterior = DefineEsperaLumeta([](DWORD) {});
-        ::mkdir(ZtPath("ecfsim").c_str(), 0755);
-        Controle("clock 2026-12-14 10:20:30\n");
     }
     void TearDown() override {
         m_logica.reset();
@@ -148,45 +142,22 @@ protected:
     void Controle(const std::string& linhas) { std::ofstream(ZtPath("ecfsim/control")) << linhas; }
 
     void Prepara(const std::vector<std::string>& sql = {}) {
-        ASSERT_TRUE(m_baseTeste.Prepara(ZtBackendTeste::sqlite));
+        const OpcoesDemo opcoes = OpcoesDemoTeste(3, {SupervisorTeste(), CaixaTeste()});
         int32_t sessao = 0;
-        {
-            CBaseCentral base;
-            OpcoesDemo opcoes;
-            opcoes.produtos = 4;
-            opcoes.servicos = 2;
-            opcoes.clientes = 3;
-            opcoes.usuarios = {{1, "SUPERVISOR", "Senha-Sup1", true, std::string(33, '1')},
-                               {2, "CAIXA", "caixa", false, std::string(33, '0')}};
-            sessao = ZtCarregaBaseDemo(base, opcoes, kEmpresaDemo);
-            ASSERT_NE(sessao, 0);
-            for (const std::string& comando : sql) base.Sessao() << comando;
-        }
-        m_app = std::make_unique<CZTAppInfo>();
+        ASSERT_NO_FATAL_FAILURE(CarregaEmpresaDemo(m_baseTeste, opcoes, sessao, sql));
+        ASSERT_NO_FATAL_FAILURE(AbreEmpresaDemo(m_app, sessao));
+        ASSERT_NO_FATAL_FAILURE(AtualizaCadastros(
+            *m_app, {&CVendaroDados::AtualizaMestreECF, &CVendaroDados::AtualizaCadEmissores,
+                     &CVendaroDados::AtualizaCadUsuarios, &CVendaroDados::AtualizaCadClientes,
+                     &CVendaroDados::AtualizaCadProdutos, &CVendaroDados::AtualizaCadTabPrePro,
+                     &CVendaroDados::AtualizaCadServicos, &CVendaroDados::AtualizaCadTabPreSer,
+                     &CVendaroDados::AtualizaCadAliqFil}));
         REG_DPL_CONTROLE& c = m_app->GetControle();
-        std::strcpy(c.cCodigoEmpresa, kEmpresaDemo);
-        c.iUsuario = 1;
-        c.lSessao = sessao;
-        c.cEmpresaLinhaComando = 1;
-        ASSERT_TRUE(m_app->AbreEmpresa());
-        CVendaroDados dados;
-        const std::string e = m_app->GetCodigoEmpresa();
-        ASSERT_TRUE(dados.AtualizaMestreECF(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadEmissores(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadUsuarios(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadClientes(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadProdutos(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadTabPrePro(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadServicos(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadTabPreSer(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadAliqFil(e, c.iUsuario, c.lSessao));
-        std::strcpy(c.cNumeroSerie, "BESIM000001");
-        c.iPonteiroECF = 1;
         c.iFilial = 1;
         c.iChaveAliqServico = 5;
         std::strcpy(c.cUF, "SP");
         c.cTodosDireitos = 0;
-        ASSERT_TRUE(dados.GravaControle(c));
+        ASSERT_NO_FATAL_FAILURE(GravaVinculo(c, "BESIM000001"));
         m_logica = std::make_unique<CVendaroFormViewLogica>(m_tela, m_vizinhos, m_impressora, *m_app);
         m_logica->controlesItem = &m_controles;
         m_logica->executaConsumidor = [this](bool obrigatorio, CVendaroFormViewLogica::DadosConsumidor& d) {
