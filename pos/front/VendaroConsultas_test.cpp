@@ -30,6 +30,7 @@
 #include "pos/front/VendaroConsultas.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaDialogoFalsa.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/VendaroDados.h"
@@ -53,15 +54,8 @@ class ConsultasTeste : public ZtRootTest {
 protected:
     void SetUp() override {
         AfxSetRegistryKey("ZT Rezoruvi");
-        const ResultadoInstalacao instalacao = InstalaTovra(ZtSourceDir() + "data");
-        ASSERT_TRUE(instalacao.ok);
-        const std::string arquivos = ZtPath("bema/");
-        ::mkdir(arquivos.c_str(), 0755);
-        ASSERT_TRUE(WritePrivateProfileStringA("Sistema", "Path", arquivos.c_str(),
-                                               (instalacao.pastaInstalacao + "BemaFI32.ini").c_str()));
+        ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada());
         m_esperaAnterior = DefineEsperaLumeta([](DWORD) {});
-        ::mkdir(ZtPath("ecfsim").c_str(), 0755);
-        Controle("");
     }
     void TearDown() override {
         m_logica.reset();
@@ -78,42 +72,20 @@ protected:
     // The demo company opened for the till with its master files; the ECF
     // bound to `serieECF`.
     void Prepara(const std::string& serieECF = kSerie, const std::vector<std::string>& sql = {}) {
-        ASSERT_TRUE(m_baseTeste.Prepara(ZtBackendTeste::sqlite));
+        OpcoesDemo opcoes = OpcoesDemoTeste(6, {SupervisorTeste()});
+        opcoes.numeroSerieECF = serieECF;
         int32_t sessao = 0;
-        {
-            CBaseCentral base;
-            OpcoesDemo opcoes;
-            opcoes.produtos = 4;
-            opcoes.servicos = 2;
-            opcoes.clientes = 6;
-            opcoes.numeroSerieECF = serieECF;
-            opcoes.usuarios = {{1, "SUPERVISOR", "Senha-Sup1", true, std::string(33, '1')}};
-            sessao = ZtCarregaBaseDemo(base, opcoes, kEmpresaDemo);
-            ASSERT_NE(sessao, 0);
-            for (const std::string& comando : sql) base.Sessao() << comando;
-        }
-        m_app = std::make_unique<CZTAppInfo>();
+        ASSERT_NO_FATAL_FAILURE(CarregaEmpresaDemo(m_baseTeste, opcoes, sessao, sql));
+        ASSERT_NO_FATAL_FAILURE(AbreEmpresaDemo(m_app, sessao));
+        ASSERT_NO_FATAL_FAILURE(AtualizaCadastros(
+            *m_app, {&CVendaroDados::AtualizaMestreECF, &CVendaroDados::AtualizaCadEmissores,
+                     &CVendaroDados::AtualizaCadUsuarios, &CVendaroDados::AtualizaCadFormaPgto,
+                     &CVendaroDados::AtualizaCadCondPgto, &CVendaroDados::AtualizaCadClientes,
+                     &CVendaroDados::AtualizaCadProdutos, &CVendaroDados::AtualizaCadServicos}));
         REG_DPL_CONTROLE& c = m_app->GetControle();
-        std::strcpy(c.cCodigoEmpresa, kEmpresaDemo);
-        c.iUsuario = 1;
-        c.lSessao = sessao;
-        c.cEmpresaLinhaComando = 1;
-        ASSERT_TRUE(m_app->AbreEmpresa());
-        CVendaroDados dados;
-        const std::string e = m_app->GetCodigoEmpresa();
-        ASSERT_TRUE(dados.AtualizaMestreECF(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadEmissores(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadUsuarios(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadFormaPgto(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadCondPgto(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadClientes(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadProdutos(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadServicos(e, c.iUsuario, c.lSessao));
-        std::strcpy(c.cNumeroSerie, serieECF.c_str());
         std::strcpy(c.cModeloImpressora, "BEMATECH MP-4000 TH FI");
-        c.iPonteiroECF = 1;
         c.cColetaLeituraX = 0;
-        ASSERT_TRUE(dados.GravaControle(c));
+        ASSERT_NO_FATAL_FAILURE(GravaVinculo(c, serieECF));
         m_logica = std::make_unique<CVendaroFormViewLogica>(m_tela, m_vizinhos, m_impressora, *m_app);
     }
 
