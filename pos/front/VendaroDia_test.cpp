@@ -41,6 +41,7 @@
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Espera.h"
@@ -147,15 +148,8 @@ class DiaFiscalTeste : public ZtRootTest {
 protected:
     void SetUp() override {
         AfxSetRegistryKey("ZT Rezoruvi");
-        const ResultadoInstalacao instalacao = InstalaTovra(ZtSourceDir() + "data");
-        ASSERT_TRUE(instalacao.ok);
-        const std::string arquivos = ZtPath("bema/");
-        ::mkdir(arquivos.c_str(), 0755);
-        ASSERT_TRUE(WritePrivateProfileStringA("Sistema", "Path", arquivos.c_str(),
-                                               (instalacao.pastaInstalacao + "BemaFI32.ini").c_str()));
+        ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada());
         m_esperaAnterior = DefineEsperaLumeta([](DWORD) {});
-        ::mkdir(ZtPath("ecfsim").c_str(), 0755);
-        Controle("");
     }
     void TearDown() override {
         m_logica.reset();
@@ -173,37 +167,18 @@ protected:
 
     // The demo company open for the till, bound to the simulated printer.
     void Prepara() {
-        ASSERT_TRUE(m_baseTeste.Prepara(ZtBackendTeste::sqlite));
+        OpcoesDemo opcoes = OpcoesDemoTeste(3, {SupervisorTeste()});
+        opcoes.numeroSerieECF = kSerieSimulada;
         int32_t sessao = 0;
-        {
-            CBaseCentral base;
-            OpcoesDemo opcoes;
-            opcoes.produtos = 4;
-            opcoes.servicos = 2;
-            opcoes.clientes = 3;
-            opcoes.numeroSerieECF = kSerieSimulada;
-            opcoes.usuarios = {{1, "SUPERVISOR", "Senha-Sup1", true, std::string(33, '1')}};
-            sessao = ZtCarregaBaseDemo(base, opcoes, kEmpresaDemo);
-            ASSERT_NE(sessao, 0);
-        }
-        m_app = std::make_unique<CZTAppInfo>();
+        ASSERT_NO_FATAL_FAILURE(CarregaEmpresaDemo(m_baseTeste, opcoes, sessao));
+        ASSERT_NO_FATAL_FAILURE(AbreEmpresaDemo(m_app, sessao));
+        ASSERT_NO_FATAL_FAILURE(AtualizaCadastros(
+            *m_app, {&CVendaroDados::AtualizaMestreECF, &CVendaroDados::AtualizaCadEmissores,
+                     &CVendaroDados::AtualizaCadUsuarios, &CVendaroDados::AtualizaCadFormaPgto}));
         REG_DPL_CONTROLE& c = m_app->GetControle();
-        std::strcpy(c.cCodigoEmpresa, kEmpresaDemo);
-        c.iUsuario = 1;
-        c.lSessao = sessao;
-        c.cEmpresaLinhaComando = 1;
-        ASSERT_TRUE(m_app->AbreEmpresa());
-        CVendaroDados dados;
-        const std::string e = m_app->GetCodigoEmpresa();
-        ASSERT_TRUE(dados.AtualizaMestreECF(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadEmissores(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadUsuarios(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadFormaPgto(e, c.iUsuario, c.lSessao));
-        std::strcpy(c.cNumeroSerie, kSerieSimulada);
         std::strcpy(c.cModeloImpressora, "Bematech");
-        c.iPonteiroECF = 1;
         c.cColetaLeituraX = 0;
-        ASSERT_TRUE(dados.GravaControle(c));
+        ASSERT_NO_FATAL_FAILURE(GravaVinculo(c, kSerieSimulada));
         NovaLogica();
     }
     void NovaLogica() {
