@@ -31,6 +31,7 @@
 #include "pos/front/VendaroIdentificacao.h"
 #include "pos/front/VendaroDialogos.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Espera.h"
@@ -69,16 +70,8 @@ class IdentificacaoTeste : public ZtRootTest {
 protected:
     void SetUp() override {
         AfxSetRegistryKey("ZT Rezoruvi");
-        const ResultadoInstalacao instalacao = InstalaTovra(ZtSourceDir() + "data");
-        ASSERT_TRUE(instalacao.ok);
-        // The maker library's answer files go to a folder of the test's own.
-        const std::string arquivos = ZtPath("bema/");
-        ::mkdir(arquivos.c_str(), 0755);
-        ASSERT_TRUE(WritePrivateProfileStringA("Sistema", "Path", arquivos.c_str(),
-                                               (instalacao.pastaInstalacao + "BemaFI32.ini").c_str()));
+        ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada());
         m_esperaAnterior = DefineEsperaLumeta([](DWORD) {});
-        ::mkdir(ZtPath("ecfsim").c_str(), 0755);
-        Controle("clock 2026-12-14 10:20:30\n");
     }
     void TearDown() override {
         m_logica.reset();
@@ -94,40 +87,22 @@ protected:
     // the company opened for the till with its ECF, user and payment-form files.
     void Prepara(const std::string& serieECF = kSerieSimulada, bool coleta = false,
                  const std::vector<std::string>& sql = {}) {
-        ASSERT_TRUE(m_baseTeste.Prepara(ZtBackendTeste::sqlite));
+        OpcoesDemo opcoes = OpcoesDemoTeste(3, {SupervisorTeste(), CaixaTeste()});
+        opcoes.numeroSerieECF = serieECF;
+        std::vector<std::string> comandos;
+        if (coleta) comandos.push_back("UPDATE ecf SET coleta_leitura_x = 1");
+        comandos.insert(comandos.end(), sql.begin(), sql.end());
         int32_t sessao = 0;
-        {
-            CBaseCentral base;
-            OpcoesDemo opcoes;
-            opcoes.produtos = 4;
-            opcoes.servicos = 2;
-            opcoes.clientes = 3;
-            opcoes.numeroSerieECF = serieECF;
-            opcoes.usuarios = {{1, "SUPERVISOR", "Senha-Sup1", true, std::string(33, '1')},
-                               {2, "CAIXA", "caixa", false, std::string(33, '0')}};
-            sessao = ZtCarregaBaseDemo(base, opcoes, kEmpresaDemo);
-            ASSERT_NE(sessao, 0);
-            if (coleta) base.Sessao() << "UPDATE ecf SET coleta_leitura_x = 1";
-            for (const std::string& comando : sql) base.Sessao() << comando;
-        }
-        m_app = std::make_unique<CZTAppInfo>();
+        ASSERT_NO_FATAL_FAILURE(CarregaEmpresaDemo(m_baseTeste, opcoes, sessao, comandos));
+        ASSERT_NO_FATAL_FAILURE(AbreEmpresaDemo(m_app, sessao));
+        ASSERT_NO_FATAL_FAILURE(AtualizaCadastros(
+            *m_app, {&CVendaroDados::AtualizaMestreECF, &CVendaroDados::AtualizaCadEmissores,
+                     &CVendaroDados::AtualizaCadUsuarios, &CVendaroDados::AtualizaCadFormaPgto,
+                     &CVendaroDados::AtualizaCadClientes}));
+        // No printer bound yet.
         REG_DPL_CONTROLE& c = m_app->GetControle();
-        std::strcpy(c.cCodigoEmpresa, kEmpresaDemo);
-        c.iUsuario = 1;
-        c.lSessao = sessao;
-        c.cEmpresaLinhaComando = 1;
-        ASSERT_TRUE(m_app->AbreEmpresa());
-        CVendaroDados dados;
-        const std::string e = m_app->GetCodigoEmpresa();
-        ASSERT_TRUE(dados.AtualizaMestreECF(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadEmissores(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadUsuarios(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadFormaPgto(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadClientes(e, c.iUsuario, c.lSessao));
-        c.cNumeroSerie[0] = 0;
-        c.iPonteiroECF = 0;
         c.cColetaLeituraX = 0;
-        ASSERT_TRUE(dados.GravaControle(c));
+        ASSERT_NO_FATAL_FAILURE(GravaVinculo(c, "", 0));
         m_logica = std::make_unique<CVendaroFormViewLogica>(m_tela, m_vizinhos, m_impressora, *m_app);
     }
 
