@@ -29,6 +29,7 @@
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroSincroniza.h"
+#include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Espera.h"
@@ -71,16 +72,8 @@ class SincronizaTest : public ZtRootTest {
 protected:
     void SetUp() override {
         AfxSetRegistryKey("ZT Rezoruvi");
-        const ResultadoInstalacao instalacao = InstalaTovra(ZtSourceDir() + "data");
-        ASSERT_TRUE(instalacao.ok);
-        m_pasta = instalacao.pastaInstalacao;
-        const std::string arquivos = ZtPath("bema/");
-        ::mkdir(arquivos.c_str(), 0755);
-        ASSERT_TRUE(WritePrivateProfileStringA("Sistema", "Path", arquivos.c_str(),
-                                               (instalacao.pastaInstalacao + "BemaFI32.ini").c_str()));
+        ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada(&m_pasta));
         m_esperaAnterior = DefineEsperaLumeta([](DWORD) {});
-        ::mkdir(ZtPath("ecfsim").c_str(), 0755);
-        Controle("clock 2026-12-14 10:20:30\n");
         // The installed files the list names: the test's own.
         std::ofstream lista(m_pasta + kListaArquivosPAF, std::ios::trunc);
         for (const char* nome : {"Vendaro", "libnuvrel.so"}) {
@@ -103,24 +96,10 @@ protected:
     // gave company, user `usuario` and session; `abre` opens it and
     // refreshes what the sales screen reads, bound to the simulated printer.
     void Prepara(uint16_t usuario, bool abre) {
-        ASSERT_TRUE(m_baseTeste.Prepara(ZtBackendTeste::sqlite));
-        {
-            CBaseCentral base;
-            OpcoesDemo opcoes;
-            opcoes.produtos = 4;
-            opcoes.servicos = 2;
-            opcoes.clientes = 3;
-            opcoes.usuarios = {{1, "SUPERVISOR", "Senha-Sup1", true, std::string(33, '1')},
-                               {2, "CAIXA", "caixa", false, std::string(33, '0')}};
-            m_sessao = ZtCarregaBaseDemo(base, opcoes, kEmpresaDemo);
-            ASSERT_NE(m_sessao, 0);
-        }
-        m_app = std::make_unique<CZTAppInfo>();
+        const OpcoesDemo opcoes = OpcoesDemoTeste(3, {SupervisorTeste(), CaixaTeste()});
+        ASSERT_NO_FATAL_FAILURE(CarregaEmpresaDemo(m_baseTeste, opcoes, m_sessao));
+        m_app = AppEmpresaDemo(usuario, m_sessao);
         REG_DPL_CONTROLE& c = m_app->GetControle();
-        std::strcpy(c.cCodigoEmpresa, kEmpresaDemo);
-        c.iUsuario = usuario;
-        c.lSessao = m_sessao;
-        c.cEmpresaLinhaComando = 1;
         m_logica = std::make_unique<CVendaroFormViewLogica>(m_tela, m_vizinhos, m_impressora, *m_app);
         m_doc = std::make_unique<CVendaroDoc>(*m_app);
         m_doc->SetFormView(m_logica.get());
