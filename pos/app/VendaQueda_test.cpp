@@ -24,6 +24,7 @@
 #include "platform/win/ZtRoot.h"
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/Instalador.h"
+#include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "suite/centraldb/BaseCentral.h"
@@ -94,48 +95,21 @@ protected:
     void SetUp() override {
         AfxSetRegistryKey("ZT Rezoruvi");
         AfxSetProfileName("Vendaro");
-        const ResultadoInstalacao instalacao = InstalaTovra(ZtSourceDir() + "data");
-        ASSERT_TRUE(instalacao.ok);
-        const std::string arquivos = ZtPath("bema/");
-        ::mkdir(arquivos.c_str(), 0755);
-        ASSERT_TRUE(WritePrivateProfileStringA("Sistema", "Path", arquivos.c_str(),
-                                               (instalacao.pastaInstalacao + "BemaFI32.ini").c_str()));
-        ::mkdir(ZtPath("ecfsim").c_str(), 0755);
+        ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada());
         ::mkdir(ZtPath("exporta").c_str(), 0755);
-        std::ofstream(ZtPath("ecfsim/control")) << "clock 2026-12-14 10:20:30\n";
-        ASSERT_TRUE(m_baseTeste.Prepara(ZtBackendTeste::sqlite));
+        const OpcoesDemo opcoes = OpcoesDemoTeste(1, {SupervisorTeste()}, 1);
         int32_t sessao = 0;
-        {
-            CBaseCentral base;
-            OpcoesDemo opcoes;
-            opcoes.produtos = 4;
-            opcoes.servicos = 1;
-            opcoes.clientes = 1;
-            opcoes.usuarios = {{1, "SUPERVISOR", "Senha-Sup1", true, std::string(33, '1')}};
-            sessao = ZtCarregaBaseDemo(base, opcoes, kEmpresaDemo);
-            ASSERT_NE(sessao, 0);
-        }
-        m_app = std::make_unique<CZTAppInfo>();
+        ASSERT_NO_FATAL_FAILURE(CarregaEmpresaDemo(m_baseTeste, opcoes, sessao));
+        ASSERT_NO_FATAL_FAILURE(AbreEmpresaDemo(m_app, sessao));
+        ASSERT_NO_FATAL_FAILURE(AtualizaCadastros(
+            *m_app, {&CVendaroDados::AtualizaMestreECF, &CVendaroDados::AtualizaCadEmissores,
+                     &CVendaroDados::AtualizaCadUsuarios, &CVendaroDados::AtualizaCadFormaPgto,
+                     &CVendaroDados::AtualizaCadProdutos, &CVendaroDados::AtualizaCadTabPrePro,
+                     &CVendaroDados::AtualizaCadAliqFil}));
         REG_DPL_CONTROLE& c = m_app->GetControle();
-        std::strcpy(c.cCodigoEmpresa, kEmpresaDemo);
-        c.iUsuario = 1;
-        c.lSessao = sessao;
-        c.cEmpresaLinhaComando = 1;
-        ASSERT_TRUE(m_app->AbreEmpresa());
-        CVendaroDados dados;
-        const std::string e = m_app->GetCodigoEmpresa();
-        ASSERT_TRUE(dados.AtualizaMestreECF(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadEmissores(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadUsuarios(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadFormaPgto(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadProdutos(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadTabPrePro(e, c.iUsuario, c.lSessao));
-        ASSERT_TRUE(dados.AtualizaCadAliqFil(e, c.iUsuario, c.lSessao));
-        std::strcpy(c.cNumeroSerie, "BESIM000001");
-        c.iPonteiroECF = 1;
         c.iFilial = 1;
         std::strcpy(c.cUF, "SP");
-        ASSERT_TRUE(dados.GravaControle(c));
+        ASSERT_NO_FATAL_FAILURE(GravaVinculo(c, "BESIM000001"));
         std::ofstream(ZtPath("controle.bin"), std::ios::binary)
             .write(reinterpret_cast<const char*>(&c), sizeof c);
     }
