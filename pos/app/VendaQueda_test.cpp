@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/ProcessoFilho.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/IniFile.h"
 #include "platform/win/Profile.h"
@@ -44,41 +45,19 @@ std::string Le(const std::string& caminho) {
 
 // Runs the helper; the status as waitpid gives it.
 int Executa(const std::string& passo, const std::string& pontoMorte) {
-    const pid_t filho = ::fork();
-    if (filho == 0) {
-        if (pontoMorte.empty())
-            ::unsetenv("ZT_PONTO_MORTE");
-        else
-            ::setenv("ZT_PONTO_MORTE", pontoMorte.c_str(), 1);
-        const std::string programa = Ajudante();
-        ::execl(programa.c_str(), programa.c_str(), passo.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(filho, &status, 0);
-    return status;
+    SAmbienteFilho ambiente;
+    if (pontoMorte.empty())
+        ambiente.remover = {"ZT_PONTO_MORTE"};
+    else
+        ambiente.definir = {{"ZT_PONTO_MORTE", pontoMorte}};
+    return ExecutaFilho(Ajudante(), passo, ambiente);
 }
 
-// Runs the sale until the simulated printer stops inside the commit that
+// Runs the helper until the simulated printer stops inside the commit that
 // follows the named point, and kills it there.
 bool MataDentroDoComando(const std::string& ponto, const std::string& marca) {
-    const pid_t filho = ::fork();
-    if (filho == 0) {
-        ::unsetenv("ZT_PONTO_MORTE");
-        ::setenv("ZT_VENDA_PAUSA_EM", ponto.c_str(), 1);
-        ::setenv("ZT_VENDA_PAUSA_ARQ", marca.c_str(), 1);
-        const std::string programa = Ajudante();
-        ::execl(programa.c_str(), programa.c_str(), "vende", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    bool parou = false;
-    for (int i = 0; i < 3000 && !parou; ++i) {
-        parou = std::filesystem::exists(marca);
-        if (!parou) ::usleep(10000);
-    }
-    ::kill(filho, SIGKILL);
-    int status = 0;
-    ::waitpid(filho, &status, 0);
+    const SAmbienteFilho ambiente{{{"ZT_VENDA_PAUSA_EM", ponto}, {"ZT_VENDA_PAUSA_ARQ", marca}}, {"ZT_PONTO_MORTE"}};
+    const bool parou = MataFilhoNaMarca(Ajudante(), "vende", ambiente, marca);
     // The printer lives on without the pause.
     std::ofstream(ZtPath("ecfsim/control")) << "clock 2026-12-14 10:20:30\n";
     return parou;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/testing/ProcessoFilho.h"
 #include "pos/payment/testing/TesteFechamento.h"
 
 using namespace fechamento_teste;
@@ -23,41 +24,19 @@ std::string Ajudante() {
 
 // Runs the helper; the status as waitpid gives it.
 int Executa(const std::string& passo, const std::string& pontoMorte) {
-    const pid_t filho = ::fork();
-    if (filho == 0) {
-        if (pontoMorte.empty())
-            ::unsetenv("ZT_TEF_PONTO_MORTE");
-        else
-            ::setenv("ZT_TEF_PONTO_MORTE", pontoMorte.c_str(), 1);
-        const std::string programa = Ajudante();
-        ::execl(programa.c_str(), programa.c_str(), passo.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(filho, &status, 0);
-    return status;
+    SAmbienteFilho ambiente;
+    if (pontoMorte.empty())
+        ambiente.remover = {"ZT_TEF_PONTO_MORTE"};
+    else
+        ambiente.definir = {{"ZT_TEF_PONTO_MORTE", pontoMorte}};
+    return ExecutaFilho(Ajudante(), passo, ambiente);
 }
 
 // Runs the helper until the simulated printer stops inside the commit that
 // follows the named point, and kills it there.
 bool MataDentroDoComando(const std::string& ponto, const std::string& marca) {
-    const pid_t filho = ::fork();
-    if (filho == 0) {
-        ::unsetenv("ZT_TEF_PONTO_MORTE");
-        ::setenv("ZT_FECHA_PAUSA_EM", ponto.c_str(), 1);
-        ::setenv("ZT_FECHA_PAUSA_ARQ", marca.c_str(), 1);
-        const std::string programa = Ajudante();
-        ::execl(programa.c_str(), programa.c_str(), "fecha", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    bool parou = false;
-    for (int i = 0; i < 3000 && !parou; ++i) {
-        parou = std::filesystem::exists(marca);
-        if (!parou) ::usleep(10000);
-    }
-    ::kill(filho, SIGKILL);
-    int status = 0;
-    ::waitpid(filho, &status, 0);
+    const SAmbienteFilho ambiente{{{"ZT_FECHA_PAUSA_EM", ponto}, {"ZT_FECHA_PAUSA_ARQ", marca}}, {"ZT_TEF_PONTO_MORTE"}};
+    const bool parou = MataFilhoNaMarca(Ajudante(), "fecha", ambiente, marca);
     return parou;
 }
 
