@@ -16,42 +16,13 @@
 #include "servers/master/testing/TabrinTeste.h"
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/UsuariosCentral.h"
+#include "suite/felvor/testing/LeCsv.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const DMA kDia = MontaDMA(10, 12, 2026);
-
-// Splits CSV text into rows and fields (quoted fields with doubled quotes).
-std::vector<std::vector<std::string>> LeCsv(const std::string& t) {
-    std::vector<std::vector<std::string>> linhas(1, std::vector<std::string>(1));
-    bool aspas = false;
-    for (size_t i = 0; i < t.size(); ++i) {
-        const char c = t[i];
-        if (aspas) {
-            if (c == '"' && i + 1 < t.size() && t[i + 1] == '"') {
-                linhas.back().back() += '"';
-                ++i;
-            } else if (c == '"') {
-                aspas = false;
-            } else {
-                linhas.back().back() += c;
-            }
-        } else if (c == '"') {
-            aspas = true;
-        } else if (c == ';') {
-            linhas.back().emplace_back();
-        } else if (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n') {
-            linhas.emplace_back(1);
-            ++i;
-        } else {
-            linhas.back().back() += c;
-        }
-    }
-    linhas.pop_back();
-    return linhas;
-}
 
 // Company LOJA with ECF 1 (branch 3, cash 5), ECF 2 (branch 1, cash 2),
 // users 1 and 7, three payment forms; the installed field catalogue.

@@ -13,6 +13,7 @@
 
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ZtTestRoot.h"
+#include "suite/felvor/testing/LeCsv.h"
 
 namespace {
 
@@ -44,36 +45,6 @@ std::vector<std::string> Linhas(const std::string& texto) {
         i = f + 2;
     }
     return v;
-}
-
-// Splits CSV text back into rows and fields (quotes doubled inside quoted fields).
-std::vector<std::vector<std::string>> LeCsv(const std::string& t) {
-    std::vector<std::vector<std::string>> linhas(1, std::vector<std::string>(1));
-    bool aspas = false;
-    for (size_t i = 0; i < t.size(); ++i) {
-        const char c = t[i];
-        if (aspas) {
-            if (c == '"' && i + 1 < t.size() && t[i + 1] == '"') {
-                linhas.back().back() += '"';
-                ++i;
-            } else if (c == '"') {
-                aspas = false;
-            } else {
-                linhas.back().back() += c;
-            }
-        } else if (c == '"') {
-            aspas = true;
-        } else if (c == ';') {
-            linhas.back().emplace_back();
-        } else if (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n') {
-            linhas.emplace_back(1);
-            ++i;
-        } else {
-            linhas.back().back() += c;
-        }
-    }
-    linhas.pop_back();   // after the last CR LF
-    return linhas;
 }
 
 // A catalogue of module TS (report "Teste": fields 1 name, 2 value, 3
