@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
@@ -48,7 +49,11 @@ QMessageBox::Icon IconFor(UINT type) {
 
 int ShowOnThisThread(const std::string& text, const std::string& caption, UINT type) {
     auto box = QtMessageBoxBackend::Build(text, caption, type);
+    // A box shown under the wait cursor gets the arrow while it is open.
+    const bool waiting = QApplication::overrideCursor() != nullptr;
+    if (waiting) QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
     box->exec();
+    if (waiting) QApplication::restoreOverrideCursor();
     return QtMessageBoxBackend::AnswerFor(*box, type);
 }
 

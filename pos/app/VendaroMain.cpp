@@ -4,12 +4,14 @@
 
 #include "platform/win/MessageBox.h"
 #include "platform/win/MessageBoxQt.h"
+#include "platform/win/WaitCursorQt.h"
 #include "pos/app/AmbienteApp.h"
 #include "pos/front/VendaroDiaQt.h"
 
 int main(int argc, char** argv) {
     QApplication aplicacao(argc, argv);
     InstallQtMessageBoxBackend();
+    InstallQtWaitCursorBackend();
     // Keys and mouse to the till's windows are dropped while the lock is held.
     InstalaBloqueioEntrada();
     auto ambiente = std::make_shared<CAmbienteApp>();

@@ -10,6 +10,7 @@
 #include "foundation/text/MoedaTexto.h"
 #include "foundation/text/Texto.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/WaitCursor.h"
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "printer/core/Lumeta.h"
@@ -64,6 +65,7 @@ int CVendaroAberturaDia::Executa() {
 }
 
 void CVendaroAberturaDia::OnOK() {
+    CWaitCursor espera;
     if (!m_vista.IdentificaImpressora(false)) {
         EndDialog(IDOK);
         return;

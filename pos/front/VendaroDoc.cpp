@@ -4,6 +4,7 @@
 
 #include "foundation/dates/Relogio.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/WaitCursor.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/store/BibliotecaRostal.h"
 #include "pos/store/VendaroDados.h"
@@ -193,6 +194,7 @@ bool CVendaroDoc::SincronizaMovimentos(bool semPergunta, bool fechamentoDia) {
                     "(Matriz)?",
                     "Tovra ECF - Duplano", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
+    CWaitCursor espera;
     REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     const std::string empresa = m_appInfo.GetCodigoEmpresa();
     const uint16_t u = controle.iUsuario;

@@ -1,5 +1,6 @@
 // The document's fiscal-day commands: day opening and closing, supply and
 // withdrawal, printer information and the Mapa Resumo.
+#include "platform/win/WaitCursor.h"
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
@@ -19,8 +20,12 @@ void CVendaroDoc::OnMenuAberturaDia() {
 }
 
 void CVendaroDoc::OnMenuFechamentoDia() {
-    if (!IniciaComando(cmd::FechamentoDia) || !m_tela) return;
-    if (m_tela->EfetuaFechamentoDia()) RelatorioSincronizacao(false, true);
+    bool fechado = false;
+    {
+        CWaitCursor espera;
+        fechado = IniciaComando(cmd::FechamentoDia) && m_tela && m_tela->EfetuaFechamentoDia();
+    }
+    if (fechado) RelatorioSincronizacao(false, true);
 }
 
 void CVendaroDoc::OnMenuSangrias() {

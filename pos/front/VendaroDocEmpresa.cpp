@@ -5,6 +5,7 @@
 
 #include "contracts/local/RegistrosDPL.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/WaitCursor.h"
 #include "pos/front/VendaroApp.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
@@ -175,31 +176,38 @@ void CVendaroDoc::TrocaOperador() {
     REG_DPL_USUARIOS usuarioEntrada{};
     const bool lido = CVendaroDados().LeUsuario(m_appInfo.GetCodigoEmpresa(), entrada, &usuarioEntrada);
     const bool coleta = controle.cColetaLeituraX != 0;
-    if (coleta) {
-        m_tela->ColetaDadosImpressora(2);
-        ExibeMensagem("Aguarde... Processando dados da Leitura X (Saída)", 15000);
+    bool leituraX = false;
+    {
+        CWaitCursor espera;
+        if (coleta) {
+            m_tela->ColetaDadosImpressora(2);
+            ExibeMensagem("Aguarde... Processando dados da Leitura X (Saída)", 15000);
+        }
+        m_tela->RegistraLogCOO(31);
+        ExibeMensagem("Aguarde... Emitindo Leitura X Intermediária", 3000);
+        leituraX = ::LeituraX();
+        if (leituraX) {
+            m_tela->RegistraLogCOO(31);
+            controle.iUsuario = entrada;
+            if (lido) {
+                CopiaUsuario(controle, usuarioEntrada);
+            } else {
+                std::memcpy(controle.cNomeUsuario, aposDialogo.cNomeUsuario, sizeof controle.cNomeUsuario);
+            }
+            if (coleta) {
+                m_tela->ColetaDadosImpressora(1);
+                ExibeMensagem("Aguarde... Processando dados da Leitura X (Entrada)", 15000);
+            }
+            m_tela->RegistraLogCOO(31);
+            CVendaroDados().GravaControle(controle);
+        }
     }
-    m_tela->RegistraLogCOO(31);
-    ExibeMensagem("Aguarde... Emitindo Leitura X Intermediária", 3000);
-    if (!::LeituraX()) {
+    if (!leituraX) {
         MessageBoxA(nullptr,
                     "Não foi possível emitir a Leitura X para Troca de Operador, Verifique a conexão fisica com a "
                     "Impressora Fiscal ou configurações da Porta Serial",
                     kLegenda, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
         return;
     }
-    m_tela->RegistraLogCOO(31);
-    controle.iUsuario = entrada;
-    if (lido) {
-        CopiaUsuario(controle, usuarioEntrada);
-    } else {
-        std::memcpy(controle.cNomeUsuario, aposDialogo.cNomeUsuario, sizeof controle.cNomeUsuario);
-    }
-    if (coleta) {
-        m_tela->ColetaDadosImpressora(1);
-        ExibeMensagem("Aguarde... Processando dados da Leitura X (Entrada)", 15000);
-    }
-    m_tela->RegistraLogCOO(31);
-    CVendaroDados().GravaControle(controle);
     if (atualizaTitulo) atualizaTitulo();
 }

@@ -8,6 +8,7 @@
 #include "foundation/ui/AjudaContexto.h"
 #include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/WaitCursor.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/store/ZTAppInfo.h"
@@ -109,8 +110,13 @@ void CVendaroDoc::OnMenuConfigurarImpressoraFiscal() {
 }
 
 void CVendaroDoc::OnMenuRelatorioInformacoesImpressora() {
-    if (!IniciaComando(cmd::RelatorioInformacoesImpressora)) return;
-    if (!ImprimeConfiguracoesImpressora()) {
+    bool impresso = false;
+    {
+        CWaitCursor espera;
+        if (!IniciaComando(cmd::RelatorioInformacoesImpressora)) return;
+        impresso = ImprimeConfiguracoesImpressora();
+    }
+    if (!impresso) {
         MessageBoxA(nullptr, "Não foi possivel emitir o relatório de informações da impressora.", kTovra,
                     MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
         return;
@@ -132,7 +138,12 @@ void CVendaroDoc::OnMenuRelatorioInformacoesImpressora() {
 
 void CVendaroDoc::OnMenuLeituraX() {
     if (!IniciaComando(cmd::LeituraX)) return;
-    if (::LeituraX()) {
+    bool feita = false;
+    {
+        CWaitCursor espera;
+        feita = ::LeituraX();
+    }
+    if (feita) {
         if (m_tela) m_tela->RegistraLogCOO(2);
         return;
     }

@@ -6,6 +6,7 @@
 
 #include "foundation/text/Texto.h"
 #include "platform/win/Library.h"
+#include "platform/win/WaitCursor.h"
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/store/VendaroDados.h"
@@ -13,6 +14,7 @@
 #include "suite/nuvrel/Nuvrel.h"
 
 void CVendaroInfImpres::OnInitDialog() {
+    CWaitCursor espera;
     ITelaDialogoDia& tela = Tela();
     ::ExibeMensagem("Aguarde! Acessando Impressora Fiscal...", 1500);
     std::string modelo, porta, cheque;

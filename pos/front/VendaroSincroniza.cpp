@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/win/MessageBox.h"
+#include "platform/win/WaitCursor.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/store/VendaroDados.h"
@@ -108,6 +109,7 @@ bool CVendaroFormViewLogica::SincronizaBases(const std::string& empresa, uint16_
     } else {
         for (BYTE& grupo : gruposSincronizacao) grupo = 1;
     }
+    CWaitCursor espera;
     AdicionaLinhaFitaDetalhe("*** Atualização/Sincronismo de Dados ***");
     AdicionaLinhaFitaDetalhe("Cadastros Obrigatórios (ECF, Mestre, Empresa, Usuários)");
     CVendaroDados dados;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/text/Texto.h"
+#include "platform/win/WaitCursor.h"
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "printer/core/Lumeta.h"
@@ -17,6 +18,7 @@ namespace {
 template <typename Opera>
 void ConfirmaOperacao(CDialogoDia& dialogo, CVendaroFormViewLogica& vista, int mensagemValor, int mensagemFalha,
                       BYTE tipoLog, Opera opera, const std::function<void(int)>& fecha) {
+    CWaitCursor espera;
     const int64_t valor = ValorDoTexto(dialogo.Tela().GetTexto(ctlDia::Valor));
     if (valor <= 0) {
         ZTMensagem(mensagemValor, "JQ");

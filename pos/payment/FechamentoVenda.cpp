@@ -19,6 +19,7 @@
 #include "foundation/text/MoedaTexto.h"
 #include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/WaitCursor.h"
 #include "pos/payment/EmpresaControle.h"
 #include "pos/payment/EtapaFechamento.h"
 #include "pos/payment/IVendaroTelaVenda.h"
@@ -155,6 +156,7 @@ void CVendaroPagamento::EsvaziaVendaFechamento() {
 }
 
 void CVendaroPagamento::FinalizaVenda() {
+    CWaitCursor espera;
     m_tela.HabilitaControles(false, 0);
     FechaCupomFiscal();
     m_tela.HabilitaControles(true, 0);

@@ -8,6 +8,7 @@
 #include "foundation/dates/Relogio.h"
 #include "foundation/text/MoedaTexto.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/WaitCursor.h"
 #include "pos/payment/IVendaroTelaVenda.h"
 #include "pos/payment/JanelaControles.h"
 #include "pos/payment/PainelControle.h"
@@ -276,6 +277,7 @@ void CTabCheques::OnImprimirCheque() {
     };
     std::string b = campo(banco, 15), v = campo(valorTexto, 31), f = campo(m_janela.GetTexto(kChqFavorecido), 63),
                 c = campo(cidade, 31), d = campo(data, 15), m = campo(m_janela.GetTexto(kChqMensagem), 127);
+    CWaitCursor espera;
     ImprimeCheque(true, b.data(), v.data(), f.data(), c.data(), d.data(), m.data());
 }
 
