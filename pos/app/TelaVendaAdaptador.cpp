@@ -49,7 +49,11 @@ void CTelaVendaAdaptador::CarregaDadosECF() {
     if (m_tela.documento) m_tela.documento->CarregaDadosECF();
 }
 
-std::string CTelaVendaAdaptador::GetMD5ListaProgramas() { return m_tela.Vizinhos().GetMD5ListaProgramas(); }
+// The digest printed on the coupon is the installed-files list's, which the
+// document keeps since the company opened; empty without a document.
+std::string CTelaVendaAdaptador::GetMD5ListaProgramas() {
+    return m_tela.documento ? m_tela.documento->DigestoLista() : std::string();
+}
 
 void CTelaVendaAdaptador::GravaCupomCabecalho() {
     Sincroniza();
