@@ -8,9 +8,16 @@
 #include "contracts/bridge/Rostal.h"
 #include "platform/win/Library.h"
 
+// The bridge's file name in this process: "rostal.dll" unless a test named
+// another (by its full path) to run the till against a bridge of its own.
+inline std::string& NomeBibliotecaRostal() {
+    static std::string nome = kBibliotecaRostal;
+    return nome;
+}
+
 class CBibliotecaRostal {
 public:
-    CBibliotecaRostal() : m_modulo(LoadLibraryA(kBibliotecaRostal)) {}
+    CBibliotecaRostal() : m_modulo(LoadLibraryA(NomeBibliotecaRostal().c_str())) {}
     explicit CBibliotecaRostal(const std::string& nome) : m_modulo(LoadLibraryA(nome.c_str())) {}
     ~CBibliotecaRostal() {
         if (m_modulo) FreeLibrary(m_modulo);
