@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include "platform/win/CodePage.h"
+#include "foundation/ui/FontesTela.h"
 #include "foundation/ui/ZTEnter.h"
 #include "pos/front/VendaroDiaQt.h"
 #include "pos/front/ControlesItemQt.h"
@@ -145,8 +146,8 @@ void CVendaroFormView::Monta() {
     auto* grade = new QGridLayout(this);
     // The form takes the size its frame gives it, as a form view does.
     grade->setSizeConstraint(QLayout::SetNoConstraint);
-    QFont fonteGrande(QStringLiteral("Arial"));
-    fonteGrande.setPixelSize(40);
+    QFont fonteGrande(QString::fromLatin1(kFamiliaFonteTela));
+    fonteGrande.setPixelSize(kAlturaFonteGrande);
 
     // Left: logo, picture, tape, subtotal, message line.
     m_controle1031 = new QWidget(this);

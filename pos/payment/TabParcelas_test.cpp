@@ -135,6 +135,44 @@ TEST_F(TabParcelasTeste, RecusasDoOKEmOrdem) {
     }
 }
 
+// The two refusals that only OK makes, each at its place in the table: the
+// instalments' sum after the condition and before the rows' checks; a row
+// without a form after that row's other checks.
+TEST_F(TabParcelasTeste, SomaNaoPositivaRecusadaDepoisDaCondicaoAntesDasParcelas) {
+    auto& venda = m_telaPerfil.GetVenda();
+    venda.cupom.vValorTotal = 0;
+    Abre();
+    // A due date before the issue as well: the sum is refused first.
+    m_janela.SetTexto(kParVencimento, std::to_string(venda.cupom.iDataEmissao - 1));
+    EXPECT_FALSE(Pagina().OnOK());
+    EXPECT_EQ(UltimaCaixa(),
+              "Valor Total Inválido!\n\nPara finalizar a venda, o valor total deverá ser maior que R$ 0,00.");
+    // Without a condition that refusal comes before the sum's.
+    m_janela.SetTexto(kParCondicao, "0");
+    Pagina().OnKillFocusCondicao();
+    EXPECT_FALSE(Pagina().OnOK());
+    EXPECT_EQ(UltimaCaixa(), "Condição de pagamento deve ser informada");
+    EXPECT_EQ(m_fechamentos, 0);
+    EXPECT_TRUE(venda.parcelas.empty());
+}
+
+TEST_F(TabParcelasTeste, ParcelaSemFormaRecusadaNoOKAposAsOutrasConferencias) {
+    auto& venda = m_telaPerfil.GetVenda();
+    venda.formaPagamentoPadrao = 0;   // the rows keep no form
+    venda.condicaoPagamentoPadrao = kTrintaSessenta;
+    Abre();
+    ASSERT_EQ(Pagina().Linhas().size(), 2u);
+    // The first row gets one, not the next rows (asked twice: here and at OK).
+    m_caixas->respostas = {IDNO, IDNO};
+    m_janela.SetTexto(kParForma, std::to_string(kCarne));
+    ASSERT_TRUE(Pagina().OnAlterarParcela()) << m_caixas->Textos();
+    ASSERT_EQ(Pagina().Linhas()[1].forma, "");
+    EXPECT_FALSE(Pagina().OnOK());
+    EXPECT_EQ(UltimaCaixa(), "Forma de pagamento não foi informada para a 2ª parcela.");
+    EXPECT_EQ(m_fechamentos, 0);
+    EXPECT_TRUE(venda.parcelas.empty());
+}
+
 TEST_F(TabParcelasTeste, DuasParcelasTEFRecusadasNoOK) {
     m_janela.SetTexto(kParCondicao, std::to_string(kTrintaSessenta));
     Abre();

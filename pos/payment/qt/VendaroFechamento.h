@@ -116,8 +116,13 @@ public:
     CTabPrincipal& Logica() { return *m_logica; }
     void Atualizar();
 
+protected:
+    // Tab and Shift+Tab move to the next or previous tab stop of the panel.
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+
 private:
     void Cores();
+    void MoveFoco(QWidget* atual, bool proximo);
     CControlesQt m_controles{this};
     std::unique_ptr<CTabPrincipal> m_logica;
     QTreeWidget* m_lista = nullptr;
@@ -149,6 +154,11 @@ private:
     std::unique_ptr<CTabParcelas> m_logica;
     QTreeWidget* m_lista = nullptr;
     bool m_emMensagem = false;
+    // The received field (1073) takes the focus the first time it is drawn
+    // when the control record's byte 1472 is set.
+    QWidget* m_recebido = nullptr;
+    bool m_primeiraPintura = true;
+    bool m_focoNoRecebido = false;
 };
 
 class CVendaroTabCheques : public QWidget {

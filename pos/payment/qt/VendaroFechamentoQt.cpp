@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFont>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,11 +18,14 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 
 #include "foundation/dates/DMA.h"
+#include "foundation/ui/FontesTela.h"
 #include "platform/win/CodePage.h"
 #include "pos/payment/IVendaroTelaVenda.h"
 #include "pos/payment/qt/VendaroFechamento.h"
@@ -70,6 +74,18 @@ QTreeWidget* Lista(int controle, const std::vector<std::pair<const char*, int>>&
     t->setHeaderLabels(rotulos);
     for (int i = 0; i < static_cast<int>(colunas.size()); ++i) t->setColumnWidth(i, colunas[i].second);
     return t;
+}
+
+// The sales screen's large font, lent to the closing dialogs.
+QFont FonteGrande() {
+    QFont fonte(QString::fromLatin1(kFamiliaFonteTela));
+    fonte.setPixelSize(kAlturaFonteGrande);
+    return fonte;
+}
+
+void FonteGrande(QWidget* raiz, std::initializer_list<int> controles) {
+    for (int c : controles)
+        if (auto* w = raiz->findChild<QWidget*>(QString::number(c))) w->setFont(FonteGrande());
 }
 
 void Cor(QWidget* w, int32_t rgb) {
@@ -177,6 +193,7 @@ CVendaroFinalizaResumidoCartoes::CVendaroFinalizaResumidoCartoes(IVendaroTelaVen
     auto* grupo = new QGroupBox(Texto("Selecione o Cartão"), this);
     m_lista = new QListWidget(grupo);
     m_lista->setObjectName(QString::number(kCarListaCartoes));
+    m_lista->setFont(FonteGrande());
     (new QVBoxLayout(grupo))->addWidget(m_lista);
     auto* confirmar = Botao(kCarConfirmar, "&Confirmar (F8)", this);
     confirmar->setDefault(true);
@@ -241,6 +258,8 @@ CVendaroFinalizaResumido::CVendaroFinalizaResumido(IVendaroTelaVenda& tela, cons
     auto* tudo = new QVBoxLayout(this);
     tudo->addLayout(grade);
     tudo->addLayout(botoes);
+    FonteGrande(this, {kResTotalPagar, kResTotalPago, kResFalta, kResTroco, kResDinheiro, kResCheque, kResCartao,
+                       kResNomeCartao, kResTicket, kResVale, kResDesconto, kResValor});
 
     m_controles.aoEncerrar = [this](bool ok) { ok ? accept() : reject(); };
     m_escolhe = [this, &tela, &controle](int32_t& codigo) {
@@ -362,6 +381,31 @@ CVendaroTabPrincipal::CVendaroTabPrincipal(CPainelControle& painel, const REG_DP
     connect(cancelar, &QPushButton::clicked, this, [this] { m_logica->OnCancel(); });
     if (!m_logica->OnInitDialog()) m_lista->setColumnCount(0);
     Cores();
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+bool CVendaroTabPrincipal::eventFilter(QObject* alvo, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress) {
+        auto* tecla = static_cast<QKeyEvent*>(evento);
+        const bool tab = tecla->key() == Qt::Key_Tab || tecla->key() == Qt::Key_Backtab;
+        if (tab && alvo->isWidgetType()) {
+            const bool volta = tecla->key() == Qt::Key_Backtab || (tecla->modifiers() & Qt::ShiftModifier);
+            MoveFoco(static_cast<QWidget*>(alvo), !volta);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(alvo, evento);
+}
+
+void CVendaroTabPrincipal::MoveFoco(QWidget* atual, bool proximo) {
+    QWidget* janela = window();
+    for (QWidget* w = proximo ? atual->nextInFocusChain() : atual->previousInFocusChain(); w && w != atual;
+         w = proximo ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (!janela->isAncestorOf(w) || !w->isVisible() || !w->isEnabled()) continue;
+        if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
+        w->setFocus(proximo ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return;
+    }
 }
 
 void CVendaroTabPrincipal::Atualizar() {
@@ -514,6 +558,10 @@ CVendaroTabParcelas::CVendaroTabParcelas(CPainelControle& painel, const REG_DPL_
     tudo->addLayout(edicao);
     tudo->addLayout(totais);
 
+    FonteGrande(this, {1076, kParRecebido, 1077, kParTroco});
+    m_recebido = recebido;
+    m_focoNoRecebido = controle.cFlag1472 != 0;
+
     m_logica = std::make_unique<CTabParcelas>(m_controles, painel, controle, std::move(finaliza));
     m_logica->OnInitDialog();
     Preenche();
@@ -552,6 +600,10 @@ void CVendaroTabParcelas::Preenche() {
 }
 
 bool CVendaroTabParcelas::eventFilter(QObject* alvo, QEvent* evento) {
+    if (alvo == m_recebido && evento->type() == QEvent::Paint && m_primeiraPintura) {
+        m_primeiraPintura = false;
+        if (m_focoNoRecebido) QTimer::singleShot(0, m_recebido, [r = m_recebido] { r->setFocus(); });
+    }
     if (evento->type() == QEvent::FocusOut && !m_emMensagem) {
         m_emMensagem = true;   // a message box opened below takes the focus again
         const int c = alvo->objectName().toInt();

@@ -6,7 +6,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/win/CodePage.h"
@@ -91,10 +93,81 @@ TEST_F(FechamentoQt, PainelAbreNasParcelasETeclasMudamDePagina) {
     EXPECT_EQ(painel.result(), QDialog::Rejected);
 }
 
+TEST_F(FechamentoQt, FonteGrandeNosCamposDasJanelas) {
+    AbreVenda({100000});
+    CVendaroFinalizaResumido resumido(m_telaPerfil, m_controle);
+    for (int c : {kResTotalPagar, kResTotalPago, kResFalta, kResTroco, kResDinheiro, kResCheque, kResCartao,
+                  kResNomeCartao, kResTicket, kResVale, kResDesconto, kResValor}) {
+        QWidget* w = Widget<QWidget>(resumido, c);
+        ASSERT_NE(w, nullptr) << c;
+        EXPECT_EQ(w->font().pixelSize(), 40) << c;
+        EXPECT_EQ(w->font().family(), QStringLiteral("Arial")) << c;
+    }
+    EXPECT_NE(Widget<QWidget>(resumido, kResFinaliza)->font().pixelSize(), 40);
+    CVendaroFinalizaResumidoCartoes cartoes(m_telaPerfil, m_controle);
+    EXPECT_EQ(Widget<QWidget>(cartoes, kCarListaCartoes)->font().pixelSize(), 40);
+    CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
+    for (int c : {1076, kParRecebido, 1077, kParTroco}) {
+        QWidget* w = Widget<QWidget>(painel, c);
+        ASSERT_NE(w, nullptr) << c;
+        EXPECT_EQ(w->font().pixelSize(), 40) << c;
+    }
+    EXPECT_NE(Widget<QWidget>(painel, kParValor)->font().pixelSize(), 40);
+}
+
+// The received field takes the focus the first time it is drawn, only with
+// the control record's byte 1472 set.
+TEST_F(FechamentoQt, RecebidoTomaOFocoNaPrimeiraPinturaComOByte1472) {
+    AbreVenda({100000});
+    m_telaPerfil.GetVenda().condicaoPagamentoPadrao = 1;
+    for (BYTE flag : {BYTE{0}, BYTE{1}}) {
+        SCOPED_TRACE(static_cast<int>(flag));
+        m_controle.cFlag1472 = flag;
+        CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
+        painel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&painel));
+        QApplication::processEvents();
+        QWidget* recebido = Widget<QWidget>(painel, kParRecebido);
+        EXPECT_EQ(painel.focusWidget() == recebido, flag == 1);
+        painel.hide();
+    }
+}
+
+TEST_F(FechamentoQt, TabNaPaginaPrincipalPercorreAsParadas) {
+    AbreVenda({100000});
+    CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
+    painel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&painel));
+    painel.SelecionaPagina(kPagPrincipal);
+    QApplication::processEvents();
+    QWidget* nome = Widget<QWidget>(painel, kPriNome);
+    QWidget* endereco = Widget<QWidget>(painel, kPriEndereco);
+    nome->setFocus();
+    QTest::keyClick(nome, Qt::Key_Tab);
+    EXPECT_EQ(painel.focusWidget(), endereco);
+    QTest::keyClick(endereco, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(painel.focusWidget(), nome);
+    QTest::keyClick(nome, Qt::Key_Backtab);
+    EXPECT_NE(painel.focusWidget(), nome);
+    EXPECT_TRUE(painel.isVisible());   // Tab never closes or leaves the panel
+}
+
 TEST_F(FechamentoQt, FotosDasJanelas) {
     AbreVenda({1000000, 250000});
     auto& venda = m_telaPerfil.GetVenda();
-    venda.condicaoPagamentoPadrao = 1;
+    // A 30/60 condition, so the instalments page shows its rows.
+    std::vector<REG_DPL_CONDPGTO> condicoes(1);
+    condicoes[0].iPonteiroCondPgto = 20;
+    condicoes[0].iPonteiroItens = 1;
+    condicoes[0].cQtdItens = 2;
+    std::strcpy(condicoes[0].cTexto20, "30/60");
+    Escreve(ARQ_DPL_CONDPGTO, condicoes);
+    std::vector<REG_DPL_CONDPGTO_ITENS> itens(2);
+    itens[0] = {5000, 30, {}};
+    itens[1] = {5000, 60, {}};
+    Escreve(ARQ_DPL_CONDPGTO_ITENS, itens);
+    venda.cupom.iPonteiroCondicoesPgto = 0;
+    venda.condicaoPagamentoPadrao = 20;
     venda.formaPagamentoPadrao = kCheque;
     {
         CVendaroFinalizaResumido resumido(m_telaPerfil, m_controle);
@@ -107,6 +180,9 @@ TEST_F(FechamentoQt, FotosDasJanelas) {
     CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
     const char* nomes[] = {"TabPrincipal", "TabCancelamentos", "TabParcelas", "TabCheques"};
     painel.HabilitaPagina(kPagCheques, true);
+    auto* parcelas = Widget<QTreeWidget>(*painel.Parcelas(), kParLista);   // (the cheques page has a 1061 too)
+    ASSERT_NE(parcelas, nullptr);
+    EXPECT_EQ(parcelas->topLevelItemCount(), 2);
     for (int p = 0; p < 4; ++p) {
         painel.SelecionaPagina(p);
         Foto(painel, nomes[p]);
