@@ -99,6 +99,7 @@ enum class ETeclaTela { F6, F7, F8, F9, F12, Insert, Outra };
 
 class IControlesItem;
 class CDialogoDia;   // fiscal day's dialogs (VendaroDia.h)
+class CVendaroBalanca;   // scale dialog 163 (VendaroBalanca.h)
 class CVendaroDoc;
 class CVendaroSincroniza;
 
@@ -300,6 +301,18 @@ public:
     void OnSincronizar();
     bool SincronizaComRepeticao(bool escolher);
     bool SincronizaBases(const std::string& empresa, uint16_t usuario, int32_t sessao, bool escolher);
+
+    // ---- Scale: the port of the weighed sale and dialog 163 (VendaroBalanca*.cpp)
+    // Kesban's handle of the scale port; portaBalancaAberta says it is open.
+    void* balanca = nullptr;
+    // Opens the scale named by "Porta" (HKLM kChaveBalancaTovra) while it is
+    // closed: three failed openings ask the operator (No by default), a
+    // failed test reading asks at once. True when the scale is open.
+    bool LePesoBalanca();
+    // Runs dialog 163 over its logic: true when it closed with OK. Unset: no dialog.
+    std::function<bool(CVendaroBalanca&)> executaBalanca;
+    // Sells the weighed item the dialog returned. Unset: nothing is sold.
+    std::function<void(const REG_DPL_CX_CI&)> vendeItemBalanca;
 
 private:
     BYTE ByteControle(size_t deslocamento) const;
