@@ -181,10 +181,14 @@ bool CVendaroBalancaJanela::eventFilter(QObject* alvo, QEvent* evento) {
     if (evento->type() == QEvent::KeyPress) {
         const ETeclaBalanca tecla = TeclaDe(static_cast<QKeyEvent*>(evento)->key());
         if (tecla != ETeclaBalanca::Outra && !m_tratando) {
-            // Leaving the code field by a key still decodes it first, as its
-            // focus loss would.
-            if (alvo == Controle(ctlbal::RtgCodigo) && tecla != ETeclaBalanca::Esc)
+            // Selling by key from the label field decodes it first, as the
+            // focus loss of a click on the button would.
+            const bool vende = tecla == ETeclaBalanca::F9 || tecla == ETeclaBalanca::Insert;
+            if (vende && alvo == Controle(ctlbal::RtgCodigo)) {
+                m_tratando = true;
                 m_logica.Retaguarda().OnKillFocusCodigo();
+                m_tratando = false;
+            }
             if (m_logica.Tecla(tecla, PaginaDe(alvo))) return true;
         }
     }
