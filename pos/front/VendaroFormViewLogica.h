@@ -276,6 +276,13 @@ public:
     // open for the next sale to read again). `hojeSeFalhar`: an unreadable
     // printer clock gives today's date.
     bool LeContadoresCupomAberto(bool hojeSeFalhar);
+    // ---- Pre-sale sale by number and the scale item sale
+    // Field 1290 left: the pre-sale of the typed number is read from the
+    // central database and sold in one coupon, then the control panel closes it.
+    void OnKillFocusPreVenda();
+    // The scale dialog's item (quantity, unit value, total and product):
+    // sells it as product, service or kit through the printer's text form.
+    bool VendeItemBalanca(const REG_DPL_CX_CI& item);
     // ---- Fiscal day: day closing with its Z reduction, the Mapa Resumo
     // ---- recovery mark and the runner of the fiscal day's dialogs
     // Closes the fiscal day (Z reduction, Mapa Resumo stored, dialog 123):
