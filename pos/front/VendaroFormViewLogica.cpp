@@ -494,7 +494,10 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
             m_cabecalho.iPonteiroECF = m_appInfo.GetControle().iPonteiroECF;
             m_cabecalho.lNumeroCupom = coo;
         }
+        const REG_DPL_CX_CC cancelado = m_cabecalho;
         if (m_vizinhos.CancelaCupomFiscal(*this)) {
+            // A coupon sold from a pre-sale gives the pre-sale up with it.
+            CancelaPreVendaDoCupom(cancelado);
             EsvaziaVenda();
             GravaCupomTudo();
             cupomAberto = false;
