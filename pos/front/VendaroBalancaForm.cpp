@@ -75,5 +75,8 @@ void CVendaroFormViewLogica::OnVendaBalanca() {
     if (!executaBalanca || !executaBalanca(dialogo)) return;
     REG_DPL_CX_CI item{};
     if (!dialogo.GetItem(&item)) return;
-    if (vendeItemBalanca) vendeItemBalanca(item);
+    if (vendeItemBalanca)
+        vendeItemBalanca(item);
+    else
+        VendeItemBalanca(item);
 }

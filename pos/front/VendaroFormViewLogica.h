@@ -340,7 +340,7 @@ public:
     bool LePesoBalanca();
     // Runs dialog 163 over its logic: true when it closed with OK. Unset: no dialog.
     std::function<bool(CVendaroBalanca&)> executaBalanca;
-    // Sells the weighed item the dialog returned. Unset: nothing is sold.
+    // Sells the weighed item the dialog returned (tests replace the sale). Unset: VendeItemBalanca.
     std::function<void(const REG_DPL_CX_CI&)> vendeItemBalanca;
 
 private:
