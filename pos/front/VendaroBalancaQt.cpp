@@ -204,6 +204,15 @@ bool CVendaroBalancaJanela::eventFilter(QObject* alvo, QEvent* evento) {
     return QDialog::eventFilter(alvo, evento);
 }
 
+void CVendaroBalancaJanela::keyPressEvent(QKeyEvent* evento) {
+    const ETeclaBalanca tecla = TeclaDe(evento->key());
+    if (!m_tratando && tecla != ETeclaBalanca::Outra && m_logica.Tecla(tecla)) {
+        evento->accept();
+        return;
+    }
+    QDialog::keyPressEvent(evento);
+}
+
 void CVendaroBalancaJanela::reject() {
     if (m_logica.Resultado() == 0 && !m_tratando) {
         m_logica.OnCancelar();   // clears and closes through Fecha

@@ -40,6 +40,8 @@ public:
 
 protected:
     void reject() override;
+    // Keys that reach the dialog itself (no control of ours had the focus).
+    void keyPressEvent(QKeyEvent* evento) override;
 
 private:
     void Registra(int id, QWidget* w);

@@ -63,11 +63,12 @@ protected:
     CVendaroFormViewLogica m_logica{m_tela, m_vizinhos, m_impressora, m_app};
 };
 
-// Counts the openings of one file (inotify IN_OPEN).
+// Counts the openings of one file (inotify IN_OPEN; the closes in between keep
+// consecutive openings from being merged into one event).
 class ContaAberturas {
 public:
     explicit ContaAberturas(const std::string& caminho) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        if (m_fd >= 0) inotify_add_watch(m_fd, caminho.c_str(), IN_OPEN);
+        if (m_fd >= 0) inotify_add_watch(m_fd, caminho.c_str(), IN_OPEN | IN_CLOSE);
     }
     ~ContaAberturas() {
         if (m_fd >= 0) close(m_fd);
@@ -259,7 +260,7 @@ TEST_F(BalancaTeste, SemPortaCOMNaoTentaNada) {
     EXPECT_EQ(m_caixas->count(), 0u);
 }
 
-TEST_F(BalancaTeste, PortaSemDispositivoPerguntaApósTresAberturasComNaoPorPadrao) {
+TEST_F(BalancaTeste, DispositivoQueNaoAbrePerguntaAposTresAberturasComNaoPorPadrao) {
     // A device that opens but is not a terminal: every try is seen.
     const std::string arquivo = ZtPath("naoserial");
     std::ofstream(arquivo) << "x";
