@@ -31,7 +31,9 @@ fi
 
 # The simulated TEF payment manager runs (approving) while the till runs.
 "$here/scripts/tefsim-demo" start
-trap '"$here/scripts/tefsim-demo" stop' EXIT
+# The simulated scale on a pseudo-terminal, for the sale with scales (F12).
+"$here/scripts/balanca-demo" start
+trap '"$here/scripts/tefsim-demo" stop; "$here/scripts/balanca-demo" stop' EXIT
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   echo "Starting the till (Vendaro) on this display ..."
@@ -41,7 +43,7 @@ fi
 
 # No display: a VNC X server on loopback only.
 read -r display port pid < <("$here/scripts/vnc-display" "$root")
-trap 'kill "$pid" 2>/dev/null || true; "$here/scripts/tefsim-demo" stop' EXIT
+trap 'kill "$pid" 2>/dev/null || true; "$here/scripts/tefsim-demo" stop; "$here/scripts/balanca-demo" stop' EXIT
 cat <<INFO
 
 No display: the till runs on a VNC display of its own.

@@ -32,6 +32,10 @@ void CTelaVendaAdaptador::CarregaVenda() {
     m_venda.tabelaPrecoPadrao = m_tela.tabPrecoProduto;
     m_venda.condicaoPagamentoPadrao = m_tela.condicaoPagamento;
     m_venda.formaPagamentoPadrao = m_tela.formaPagamento;
+    // Pre-sale sale: its flag and day for the panel, the cancellation back.
+    m_venda.preVenda = m_tela.vendaPreVenda;
+    m_venda.diaEmissaoPreVenda = m_tela.diaEmissaoPreVenda;
+    m_venda.ultimoCupomCancelado = m_tela.cupomCancelado;
 }
 
 void CTelaVendaAdaptador::DevolveVenda() {
@@ -42,6 +46,7 @@ void CTelaVendaAdaptador::DevolveVenda() {
     m_tela.TextoCupom() = m_venda.textoCupom;
     m_tela.cupomAberto = m_venda.cupomAberto;
     m_tela.bloqueado = m_venda.bloqueado == 1;
+    m_tela.cupomCancelado = m_venda.ultimoCupomCancelado;
 }
 
 // The open ECF's reload is the document's.

@@ -150,6 +150,7 @@ SEstadoMenu CVendaroDoc::EstadoMenu() const {
     if (m_tela) {
         e.cupomAberto = m_tela->cupomAberto;
         e.bloqueado = m_tela->bloqueado;
+        e.vendaBalanca = !m_tela->bloqueado;   // the sale with scales' update handler
     }
     e.impressoraMFD = Byte(controle, 1454);
     e.todosDireitos = Byte(controle, 1460);

@@ -27,7 +27,7 @@ class CZTAppInfo;
 namespace cmd {
 inline constexpr int AbrirEmpresa = 32774, FecharEmpresa = 32775, AbrirGaveta = 32792,
                      ConfigurarImpressoraFiscal = 32781, FuncoesAdministrativasTEF = 32785, Sair = 57665,
-                     BarraFerramentas = 59392, BarraStatus = 59393, VendaBalanca = 32786,
+                     BarraFerramentas = 59392, BarraStatus = 59393, VendaBalanca = 32786, VendaBalancaAtalho = 32788,
                      InformacoesImpressora = 32800, CuponsFiscaisEmitidos = 32804, MapaResumo = 32805,
                      LogCOO = 32832, AberturaDia = 32783, FechamentoDia = 32784, Sangrias = 32778,
                      Suprimentos = 32777, TrocaOperador = 32834, Sincronizar = 32776, IntegracaoComercial = 32790,

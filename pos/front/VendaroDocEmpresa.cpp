@@ -62,6 +62,10 @@ void CVendaroDoc::Executa(int id) {
         case cmd::IntegracaoComercial: OnMenuIntegracaoComercial(); break;
         case cmd::Ajuda: OnMenuAjuda(); break;
         case cmd::ConteudoIndice: OnMenuConteudoIndice(); break;
+        case cmd::VendaBalanca:
+        case cmd::VendaBalancaAtalho:
+            if (m_tela) m_tela->OnVendaBalanca();
+            break;
         case cmd::Sobre:
             if (CVendaroApp* app = CVendaroApp::GetAtual()) app->OnAppAbout();
             break;

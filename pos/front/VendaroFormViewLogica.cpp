@@ -11,6 +11,7 @@
 #include "pos/front/VendaroDoc.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
+#include "suite/kesban/Kesban.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/wobrel/Wobrel.h"
 
@@ -61,14 +62,6 @@ bool CVendaroFormViewLogica::Tecla(ETeclaTela tecla) {
     case ETeclaTela::F12: OnVendaBalanca(); return true;
     default: return false;
     }
-}
-
-void CVendaroFormViewLogica::OnVendaBalanca() {
-    if (bloqueado) {
-        ZTMensagem(161, "JQ");
-        return;
-    }
-    // The scale dialog comes with the sale with scales.
 }
 
 // ---------------------------------------------------------------- start
@@ -169,7 +162,7 @@ bool CVendaroFormViewLogica::HabilitaControles(bool habilita, int controleFoco) 
         const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
         m_vizinhos.InicializaNuvrel(m_appInfo.GetCodigoEmpresa(), controle.iUsuario, controle.lSessao);
     }
-    m_vizinhos.LePesoBalanca();
+    LePesoBalanca();
     return true;
 }
 
@@ -283,9 +276,10 @@ void CVendaroFormViewLogica::OnSize(int largura, int altura) {
 void CVendaroFormViewLogica::OnClose() {
     if (portaBalancaAberta) {
         m_vizinhos.Rastro(std::string("hNUVREL: ") + (m_vizinhos.TemNuvrel() ? "Instanciada" : "Nula") + "\n");
-        m_vizinhos.FechaPortaSerial();
+        ::FechaPortaSerial(balanca);
     }
-    m_vizinhos.FinalizaBalanca();
+    ::FinalizaBalanca();
+    balanca = nullptr;
     portaBalancaAberta = false;
 }
 
@@ -500,7 +494,10 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
             m_cabecalho.iPonteiroECF = m_appInfo.GetControle().iPonteiroECF;
             m_cabecalho.lNumeroCupom = coo;
         }
+        const REG_DPL_CX_CC cancelado = m_cabecalho;
         if (m_vizinhos.CancelaCupomFiscal(*this)) {
+            // A coupon sold from a pre-sale gives the pre-sale up with it.
+            CancelaPreVendaDoCupom(cancelado);
             EsvaziaVenda();
             GravaCupomTudo();
             cupomAberto = false;

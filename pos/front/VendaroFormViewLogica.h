@@ -13,6 +13,7 @@
 
 #include "contracts/local/RegistrosDPL.h"
 #include "contracts/servers/FiltroPreVenda.h"
+#include "contracts/servers/RegistrosAPL.h"
 #include "foundation/dates/DMA.h"
 #include "platform/win/WinTypes.h"
 #include "pos/front/FitaDetalhe.h"
@@ -99,6 +100,7 @@ enum class ETeclaTela { F6, F7, F8, F9, F12, Insert, Outra };
 
 class IControlesItem;
 class CDialogoDia;   // fiscal day's dialogs (VendaroDia.h)
+class CVendaroBalanca;   // scale dialog 163 (VendaroBalanca.h)
 class CVendaroDoc;
 class CVendaroSincroniza;
 
@@ -276,6 +278,34 @@ public:
     // open for the next sale to read again). `hojeSeFalhar`: an unreadable
     // printer clock gives today's date.
     bool LeContadoresCupomAberto(bool hojeSeFalhar);
+    // ---- Pre-sale sale by number and the scale item sale
+    // Field 1290 left: the pre-sale of the typed number is read from the
+    // central database and sold in one coupon, then the control panel closes
+    // it. The pre-sale is marked issued (cECFNF 1, COO, day) right after the
+    // coupon opens, so a till that dies later cannot sell it again.
+    void OnKillFocusPreVenda();
+    // 1 while a pre-sale is being sold (the control panel reads it), with the
+    // pre-sale's emission day.
+    WORD vendaPreVenda = 0;
+    WORD diaEmissaoPreVenda = 0;
+    // Set when the open coupon was cancelled (the payment's cancellation);
+    // cleared before the pre-sale's control panel.
+    bool cupomCancelado = false;
+    // The central database's pre-sales: unset, the bridge library's entries.
+    std::function<bool(ChaveMA chave, tagREG_JQ_APLPS& registro)> lePreVenda;
+    std::function<bool(const tagREG_JQ_APLPS& registro)> gravaPreVenda;
+    std::function<bool(const tagREG_JQ_APLPS& registro)> atualizaPedidoCancelado;
+    bool LePreVendaECF(ChaveMA chave, tagREG_JQ_APLPS& registro);
+    bool GravaPreVendaECF(const tagREG_JQ_APLPS& registro);
+    bool AtualizaPedidoCancelado(const tagREG_JQ_APLPS& registro);
+    // A cancelled coupon whose header names a pre-sale (month code and
+    // position) writes that pre-sale back cancelled and updates its order.
+    void CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom);
+    // The credit warning of the scale sale, once per coupon.
+    bool limiteCreditoAvisado = false;
+    // The scale dialog's item (quantity, unit value, total and product):
+    // sells it as product, service or kit through the printer's text form.
+    bool VendeItemBalanca(const REG_DPL_CX_CI& item);
     // ---- Fiscal day: day closing with its Z reduction, the Mapa Resumo
     // ---- recovery mark and the runner of the fiscal day's dialogs
     // Closes the fiscal day (Z reduction, Mapa Resumo stored, dialog 123):
@@ -300,6 +330,18 @@ public:
     void OnSincronizar();
     bool SincronizaComRepeticao(bool escolher);
     bool SincronizaBases(const std::string& empresa, uint16_t usuario, int32_t sessao, bool escolher);
+
+    // ---- Scale: the port of the weighed sale and dialog 163 (VendaroBalanca*.cpp)
+    // Kesban's handle of the scale port; portaBalancaAberta says it is open.
+    void* balanca = nullptr;
+    // Opens the scale named by "Porta" (HKLM kChaveBalancaTovra) while it is
+    // closed: three failed openings ask the operator (No by default), a
+    // failed test reading asks at once. True when the scale is open.
+    bool LePesoBalanca();
+    // Runs dialog 163 over its logic: true when it closed with OK. Unset: no dialog.
+    std::function<bool(CVendaroBalanca&)> executaBalanca;
+    // Sells the weighed item the dialog returned (tests replace the sale). Unset: VendeItemBalanca.
+    std::function<void(const REG_DPL_CX_CI&)> vendeItemBalanca;
 
 private:
     BYTE ByteControle(size_t deslocamento) const;

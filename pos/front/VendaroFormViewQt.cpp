@@ -21,6 +21,7 @@
 #include "pos/front/ControlesItemQt.h"
 #include "pos/front/DibWnd.h"
 #include "pos/front/VendaroApp.h"
+#include "pos/front/VendaroBalancaQt.h"
 #include "pos/front/VendaroDialogosQt.h"
 #include "pos/front/VendaroFormView.h"
 #include "pos/front/VendaroVizinhosPadrao.h"
@@ -100,6 +101,7 @@ CVendaroFormView::CVendaroFormView(QWidget* pai, CZTAppInfo* appInfo, IVendaroVi
     }
     m_logica = std::make_unique<CVendaroFormViewLogica>(*this, *vizinhos, *impressora, *appInfo);
     m_logica->executaDialogoDia = ExecutaDialogoDiaQt;   // fiscal day's dialogs
+    m_logica->executaBalanca = [this](CVendaroBalanca& dialogo) { return ExecutaBalancaQt(dialogo, this); };
     Monta();
     AplicaCores();
     // The product and service entry works on the form's lookup controls.

@@ -1,6 +1,6 @@
 #pragma once
-// What the sales screen asks of its neighbours: the payment panel, the
-// utility library and the scales.
+// What the sales screen asks of its neighbours: the payment panel and the
+// utility library.
 // The default implementation (CVendaroVizinhosPadrao) is provisional: each
 // entry is replaced when its neighbour lands. Tests use a recording fake.
 #include <string>
@@ -31,10 +31,6 @@ public:
     // One formatted line of the suite's trace output.
     virtual void Rastro(const std::string& linha) = 0;
     virtual std::string GetMD5ListaProgramas() = 0;
-    // Scales.
-    virtual void LePesoBalanca() = 0;
-    virtual bool FechaPortaSerial() = 0;
-    virtual bool FinalizaBalanca() = 0;
     // TEF bill payment and the TEF administrative functions (document).
     // The bill payment with a zero amount, for the administrative dialog.
     virtual bool RecebimentoContasTEF(CVendaroFormViewLogica& tela) = 0;

@@ -20,9 +20,6 @@ public:
     void Rastro(const std::string&) override {}
     // MD5 of the running program file, in hex; empty when it cannot be read.
     std::string GetMD5ListaProgramas() override;
-    void LePesoBalanca() override {}
-    bool FechaPortaSerial() override { return true; }
-    bool FinalizaBalanca() override { return true; }
     // TEF bill payment and the TEF administrative functions (document):
     // without the payment module, no bill payment; the menu refuses while blocked.
     bool RecebimentoContasTEF(CVendaroFormViewLogica&) override { return false; }

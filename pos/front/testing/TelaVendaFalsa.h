@@ -169,15 +169,6 @@ public:
     void InicializaNuvrel(const std::string&, uint16_t, int32_t) override {}
     void Rastro(const std::string& l) override { chamadas.push_back("Rastro " + l); }
     std::string GetMD5ListaProgramas() override { return md5; }
-    void LePesoBalanca() override {}
-    bool FechaPortaSerial() override {
-        chamadas.push_back("FechaPortaSerial");
-        return true;
-    }
-    bool FinalizaBalanca() override {
-        chamadas.push_back("FinalizaBalanca");
-        return true;
-    }
     // TEF bill payment and the TEF administrative functions.
     bool RecebimentoContasTEF(CVendaroFormViewLogica&) override {
         chamadas.push_back("RecebimentoContasTEF");

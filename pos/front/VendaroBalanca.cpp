@@ -1,0 +1,369 @@
+#include "pos/front/VendaroBalanca.h"
+
+#include <cstring>
+
+#include "foundation/registry/ZTRegistry.h"
+#include "foundation/text/MoedaTexto.h"
+#include "platform/win/MessageBox.h"
+#include "pos/front/VendaroFormViewLogica.h"
+#include "pos/front/VendaroItem.h"
+#include "pos/store/VendaroDados.h"
+#include "suite/kesban/Kesban.h"
+
+namespace {
+
+constexpr int64_t kDe4Para8 = 10000;   // money (4 decimals) -> 8 decimals
+constexpr int kPaginaRetaguarda = 0, kPaginaFrenteCaixa = 1;
+constexpr int kTentativasLeitura = 6, kTentativaPergunta = 5;
+
+std::string Aparado(const std::string& s) {
+    const auto inicio = s.find_first_not_of(" \t");
+    if (inicio == std::string::npos) return {};
+    return s.substr(inicio, s.find_last_not_of(" \t") - inicio + 1);
+}
+
+std::string Minusculo(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string TextoFixo(const char* campo, size_t tamanho) { return std::string(campo, strnlen(campo, tamanho)); }
+
+// Clears one page's fields: code, description and total in the first
+// display font, value fields in the second; values 0.
+void LimpaCampos(ITelaBalanca& tela, int codigo, int descricao, int unitario, int quantidade, int total) {
+    for (int c : {codigo, descricao, total}) tela.SetFonte(c, 1);
+    for (int c : {unitario, quantidade}) tela.SetFonte(c, 2);
+    tela.SetTexto(codigo, "");
+    tela.SetTexto(descricao, "");
+    tela.SetValor(unitario, 0, 2);
+    tela.SetValor(total, 0, 2);
+    tela.SetValor(quantidade, 0, 3);
+}
+
+}  // namespace
+
+std::string TextoValorEtiqueta(const std::string& valor) {
+    std::string texto = valor;
+    texto.erase(0, texto.find_first_not_of('0') == std::string::npos ? texto.size() : texto.find_first_not_of('0'));
+    while (texto.size() <= 2) texto.insert(texto.begin(), '0');
+    texto.insert(texto.size() - 2, 1, ',');
+    return texto;
+}
+
+int64_t QuantidadePorValor(int64_t total8, int64_t preco8) {
+    if (preco8 == 0) return 0;
+    // total / price with 8 decimals, then half away from zero at the third.
+    const __int128 bruto = static_cast<__int128>(total8) * 100000000 / preco8;
+    constexpr __int128 passo = 100000;   // 1e-3 in 8 decimals
+    const __int128 metade = bruto < 0 ? -passo / 2 : passo / 2;
+    return static_cast<int64_t>((bruto + metade) / passo * passo);
+}
+
+std::string PesoComVirgula(const std::string& peso) {
+    if (peso.size() < 3) return "," + std::string(3 - peso.size(), '0') + peso;
+    return peso.substr(0, peso.size() - 3) + "," + peso.substr(peso.size() - 3);
+}
+
+// ---------------------------------------------------------------- dialog
+
+uint16_t CVendaroBalanca::TabelaPreco() const {
+    if (m_formulario.controlesItem) {
+        const uint16_t tabela = m_formulario.controlesItem->GetCodigoTabPrecoProduto();
+        if (tabela != 0) return tabela;
+    }
+    return m_formulario.tabPrecoProduto;
+}
+
+void CVendaroBalanca::OnInitDialog() {
+    m_resultado = 0;
+    m_tela->LimpaAbas();
+    m_tela->AdicionaAba(kPaginaRetaguarda, "Retaguarda");
+    m_tela->AdicionaAba(kPaginaFrenteCaixa, "Frente de Caixa");
+    m_fcx.OnInitDialog();
+    m_rtg.OnInitDialog();
+    const bool frenteCaixa = m_formulario.AppInfo().GetControle().cBalancaFrenteCaixa != 0;
+    m_tela->SelecionaAba(frenteCaixa ? kPaginaFrenteCaixa : kPaginaRetaguarda);
+    OnLimpaTela();
+    OnPaginaMostrada(m_tela->AbaSelecionada());
+}
+
+void CVendaroBalanca::OnVenderItem() {
+    const int pagina = m_tela->AbaSelecionada();
+    if (pagina == kPaginaRetaguarda || pagina == kPaginaFrenteCaixa) {
+        const bool rtg = pagina == kPaginaRetaguarda;
+        m_item.vQuantidade = m_tela->GetValor(rtg ? ctlbal::RtgQuantidade : ctlbal::FcxQuantidade) / kDe4Para8;
+        m_item.vValorUnitario = m_tela->GetValor(rtg ? ctlbal::RtgValorUnitario : ctlbal::FcxValorUnitario);
+        m_item.vValorFinalVenda = m_tela->GetValor(rtg ? ctlbal::RtgTotal : ctlbal::FcxTotal);
+    }
+    m_resultado = IDOK;
+    m_tela->Fecha(IDOK);
+}
+
+void CVendaroBalanca::OnLimpaTela() {
+    m_rtg.LimpaTela();
+    m_fcx.LimpaTela();
+}
+
+void CVendaroBalanca::OnTrocaBalanca() {
+    const int proxima = m_tela->AbaSelecionada() + 1;
+    m_tela->SelecionaAba(proxima < m_tela->QuantidadeAbas() ? proxima : 0);
+    OnPaginaMostrada(m_tela->AbaSelecionada());
+}
+
+void CVendaroBalanca::OnCancelar() {
+    OnLimpaTela();
+    m_resultado = IDCANCEL;
+    m_tela->Fecha(IDCANCEL);
+}
+
+void CVendaroBalanca::OnPaginaMostrada(int indice) {
+    if (indice == kPaginaRetaguarda) m_tela->Foca(ctlbal::RtgCodigo);
+    if (indice == kPaginaFrenteCaixa) m_tela->Foca(ctlbal::FcxCodigo);
+}
+
+bool CVendaroBalanca::Tecla(ETeclaBalanca tecla, int pagina) {
+    if (pagina == kPaginaRetaguarda) return m_rtg.Tecla(tecla);
+    if (pagina == kPaginaFrenteCaixa) return m_fcx.Tecla(tecla);
+    switch (tecla) {
+    case ETeclaBalanca::F9:
+    case ETeclaBalanca::Insert: OnVenderItem(); return true;
+    case ETeclaBalanca::F7: OnLimpaTela(); return true;
+    case ETeclaBalanca::F12: OnTrocaBalanca(); return true;
+    case ETeclaBalanca::Esc: OnCancelar(); return true;
+    default: return false;
+    }
+}
+
+bool CVendaroBalanca::GetItem(REG_DPL_CX_CI* item) const {
+    if (item) std::memcpy(item, &m_item, sizeof m_item);
+    return true;
+}
+
+// ---------------------------------------------------------------- pages' keys
+
+namespace {
+// F9/Insert, F12 and Esc act as the dialog's buttons; Enter does nothing.
+bool TeclaPagina(CVendaroBalanca& dialogo, ETeclaBalanca tecla) {
+    switch (tecla) {
+    case ETeclaBalanca::Enter: return true;
+    case ETeclaBalanca::F9:
+    case ETeclaBalanca::Insert: dialogo.OnVenderItem(); return true;
+    case ETeclaBalanca::F12: dialogo.OnTrocaBalanca(); return true;
+    case ETeclaBalanca::Esc: dialogo.OnCancelar(); return true;
+    default: return false;
+    }
+}
+}  // namespace
+
+bool CVendaroTabBalRTG::Tecla(ETeclaBalanca tecla) {
+    if (tecla == ETeclaBalanca::F7) {
+        LimpaTela();
+        return true;
+    }
+    return TeclaPagina(m_dialogo, tecla);
+}
+
+bool CVendaroTabBalFCX::Tecla(ETeclaBalanca tecla) {
+    if (tecla == ETeclaBalanca::F7) {
+        LimpaTela();
+        return true;
+    }
+    return TeclaPagina(m_dialogo, tecla);
+}
+
+// ---------------------------------------------------------------- "Retaguarda"
+
+void CVendaroTabBalRTG::LimpaTela() {
+    using namespace ctlbal;
+    LimpaCampos(m_dialogo.Tela(), RtgCodigo, RtgDescricao, RtgValorUnitario, RtgQuantidade, RtgTotal);
+    m_dialogo.Item() = REG_DPL_CX_CI{};
+}
+
+void CVendaroTabBalRTG::OnKillFocusCodigo() {
+    using namespace ctlbal;
+    ITelaBalanca& tela = m_dialogo.Tela();
+    std::string etiqueta = Aparado(tela.GetTexto(RtgCodigo));
+    if (etiqueta.size() > 13) etiqueta.erase(0, etiqueta.size() - 13);
+    tela.SetTexto(RtgCodigo, etiqueta);
+    if (etiqueta.empty()) return;
+    if (etiqueta.size() != 13) {
+        LimpaTela();
+        return;
+    }
+    const std::string codigo = etiqueta.substr(1, 6);
+    const std::string valor = etiqueta.substr(7, 5);
+
+    CVendaroFormViewLogica& formulario = m_dialogo.Formulario();
+    const std::string empresa = formulario.AppInfo().GetCodigoEmpresa();
+    CVendaroDados dados;
+    int32_t registro = 0;
+    REG_DPL_PRODUTOS produto{};
+    REG_DPL_TAB_PRECO_PRO_ITENS preco{};
+    bool achou = dados.LocalizaProdutoPorTexto(empresa, Aparado(codigo), &registro, &produto);
+    if (achou) {
+        _REG_POSICAO_PRODUTOPS posicao{};
+        posicao.lPonteiroProduto = produto.lPonteiroProduto;
+        achou = dados.BuscaPrecoProduto(empresa, m_dialogo.TabelaPreco(), posicao, &preco) &&
+                preco.lPonteiroProduto == produto.lPonteiroProduto;
+    }
+    if (!achou) {
+        tela.Foca(RtgCodigo);
+        tela.SetTexto(RtgCodigo, "");
+        tela.SetTexto(RtgDescricao, "");
+        tela.SetValor(RtgValorUnitario, 0, 2);
+        tela.SetValor(RtgQuantidade, 0, 3);
+        tela.SetValor(RtgTotal, 0, 2);
+        return;
+    }
+    REG_DPL_CX_CI& item = m_dialogo.Item();
+    tela.SetTexto(RtgDescricao, TextoFixo(produto.cDescricao, sizeof produto.cDescricao));
+    item.lPonteiroProduto = static_cast<int32_t>(produto.lPonteiroProduto);
+    item.iPonteiroItemGrade1 = item.iPonteiroItemGrade2 = item.iPonteiroItemGrade3 = 0;
+
+    const CURRENCY total = ConverteTextoParaCY(TextoValorEtiqueta(valor));
+    tela.SetValor(RtgTotal, total.int64 * kDe4Para8, 2);
+    item.vValorFinalVenda = total.int64 * kDe4Para8;
+
+    const int64_t quantidade = QuantidadePorValor(item.vValorFinalVenda, preco.vPreco8);
+    tela.SetValor(RtgValorUnitario, preco.vPreco8, 2);
+    tela.SetValor(RtgQuantidade, quantidade, 3);
+    item.vQuantidade = quantidade / kDe4Para8;
+    item.vValorUnitario = preco.vPreco8;
+    tela.Foca(RtgValorUnitario);
+}
+
+void CVendaroTabBalRTG::OnChangeValorUnitario() {
+    using namespace ctlbal;
+    ITelaBalanca& tela = m_dialogo.Tela();
+    const int64_t unitario = tela.GetValor(RtgValorUnitario);
+    if (unitario <= 0) return;
+    tela.SetValor(RtgQuantidade, QuantidadePorValor(m_dialogo.Item().vValorFinalVenda, unitario), 3);
+}
+
+// ---------------------------------------------------------------- "Frente de Caixa"
+
+void CVendaroTabBalFCX::OnInitDialog() {
+    CVendaroFormViewLogica& formulario = m_dialogo.Formulario();
+    CZTAppInfo& app = formulario.AppInfo();
+    const REG_DPL_CONTROLE& controle = app.GetControle();
+    ITelaBalanca::ConfigProduto config;
+    config.empresa = app.GetCodigoEmpresa();
+    config.usuario = controle.iUsuario;
+    config.sessao = controle.lSessao;
+    for (uint16_t n : {20, 21, 22, 23, 26, 27}) config.arquivos.push_back(app.GetNomeArquivo(n, config.empresa));
+    config.arquivos.push_back(app.GetNomeArquivoControle());
+    config.tabela = m_dialogo.TabelaPreco();
+    config.rotulo = ctlbal::FcxDescricao;
+    config.utilizarF6 = false;
+    m_dialogo.Tela().ConfiguraProduto(config);
+    LimpaTela();
+}
+
+void CVendaroTabBalFCX::LimpaTela() {
+    using namespace ctlbal;
+    ITelaBalanca& tela = m_dialogo.Tela();
+    LimpaCampos(tela, FcxCodigo, FcxDescricao, FcxValorUnitario, FcxQuantidade, FcxTotal);
+    tela.SetPosicaoProduto(0);
+    m_dialogo.Item() = REG_DPL_CX_CI{};
+}
+
+void CVendaroTabBalFCX::OnKillFocusCodigo() {
+    CVendaroFormViewLogica& formulario = m_dialogo.Formulario();
+    if (!formulario.portaBalancaAberta) return;
+    const uint32_t ponteiro = m_dialogo.Tela().GetPosicaoProduto();
+    if (ponteiro == 0) {
+        LimpaTela();
+        return;
+    }
+    REG_DPL_PRODUTOS produto{};
+    const bool lido = CVendaroDados().LeProduto(formulario.AppInfo().GetCodigoEmpresa(),
+                                                static_cast<int32_t>(ponteiro), &produto);
+    if (!lido || Minusculo(Aparado(TextoFixo(produto.cUnidade, sizeof produto.cUnidade))) != "kg") {
+        MessageBoxA(nullptr, kTextoUnidadeNaoKg, "Tovra ECF", MB_ICONWARNING | MB_SYSTEMMODAL);
+        LimpaTela();
+        return;
+    }
+    LeBalanca(ponteiro);
+    REG_DPL_CX_CI& item = m_dialogo.Item();
+    item.lPonteiroProduto = static_cast<int32_t>(ponteiro);
+    item.iPonteiroItemGrade1 = item.iPonteiroItemGrade2 = item.iPonteiroItemGrade3 = 0;
+}
+
+void CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
+    using namespace ctlbal;
+    CVendaroFormViewLogica& formulario = m_dialogo.Formulario();
+    ITelaBalanca& tela = m_dialogo.Tela();
+    const std::string empresa = formulario.AppInfo().GetCodigoEmpresa();
+    CVendaroDados dados;
+    _REG_POSICAO_PRODUTOPS posicao{};
+    posicao.lPonteiroProduto = ponteiro;
+    REG_DPL_TAB_PRECO_PRO_ITENS preco{};
+    if (!dados.BuscaPrecoProduto(empresa, m_dialogo.TabelaPreco(), posicao, &preco) ||
+        preco.lPonteiroProduto != ponteiro) {
+        // The product control's own sale price: the product as it chose it
+        // (with its grade items) in its price table.
+        REG_DPL_TAB_PRECO_PRO_ITENS proprio{};
+        int64_t precoVenda = 0;
+        if (formulario.controlesItem) formulario.controlesItem->GetGradesPro(posicao);
+        posicao.lPonteiroProduto = ponteiro;
+        if (dados.BuscaPrecoProduto(empresa, m_dialogo.TabelaPreco(), posicao, &proprio) &&
+            proprio.lPonteiroProduto == ponteiro)
+            precoVenda = proprio.vPreco8;
+        tela.SetValor(FcxValorUnitario, precoVenda, 2);
+        return;
+    }
+
+    std::string peso;
+    for (int tentativa = 1; tentativa <= kTentativasLeitura;) {
+        if (!formulario.portaBalancaAberta) {
+            if (!formulario.LePesoBalanca()) {
+                MessageBoxA(nullptr, kTextoBalancaInacessivel, "Tovra ECF", MB_ICONERROR);
+                break;
+            }
+            ++tentativa;
+            continue;
+        }
+        char lido[kKesbanTamanhoTexto] = {}, resposta[kKesbanTamanhoTexto] = {},
+             dispositivo[kKesbanTamanhoTexto] = {}, reservado[kKesbanTamanhoTexto] = {},
+             mensagem[kKesbanTamanhoTexto] = {};
+        if (!LeituraBalanca(formulario.balanca, lido, resposta, dispositivo, reservado, mensagem)) {
+            if (tentativa == kTentativaPergunta) {
+                const std::string pergunta = std::string(mensagem) + "\n\nTentar novamente?";
+                if (MessageBoxA(nullptr, pergunta.c_str(), kLegendaTela,
+                                MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) == IDYES) {
+                    formulario.portaBalancaAberta = false;
+                    tentativa = 1;
+                    continue;
+                }
+            }
+            ++tentativa;
+            continue;
+        }
+        peso = lido;
+        const std::string modelo = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Modelo");
+        if (modelo.find("BP") != std::string::npos) peso = PesoComVirgula(peso);
+        if (ConverteTextoParaCY(peso).int64 == 0) {
+            if (tentativa == kTentativaPergunta) {
+                MessageBoxA(nullptr, kTextoPesoZerado, "Tovra ECF", MB_ICONWARNING);
+                LimpaTela();
+                return;
+            }
+            peso.clear();
+            ++tentativa;
+            continue;
+        }
+        break;
+    }
+
+    const int64_t quantidade4 = ConverteTextoParaCY(peso).int64;
+    const int64_t unitario8 = preco.vPreco8 + [&] {
+        int64_t acrescimo = 0;
+        std::memcpy(&acrescimo, reinterpret_cast<const char*>(&preco) + 8, sizeof acrescimo);
+        return acrescimo;
+    }();
+    tela.SetValor(FcxQuantidade, quantidade4 * kDe4Para8, 3);
+    tela.SetValor(FcxValorUnitario, unitario8, 2);
+    tela.SetValor(FcxTotal, static_cast<int64_t>(static_cast<__int128>(unitario8) * quantidade4 / kDe4Para8), 2);
+}

@@ -1,0 +1,160 @@
+#pragma once
+// The scale dialog (dialog 163, "Tovra ECF - Duplano - Venda com Balança")
+// without a window: the page "Retaguarda" (118) decodes a back-office scale's
+// label barcode, the page "Frente de Caixa" (119) reads a product's weight
+// from the scale on the till's own serial port. Both turn their entry into
+// quantity, unit value and total; "Vender Item" closes with the item record
+// that the sales screen sells. The window (VendaroBalancaQt.cpp) implements
+// ITelaBalanca and forwards keys, focus losses and text changes here.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "contracts/local/RegistrosDPL.h"
+
+class CVendaroFormViewLogica;
+
+// The scale's installation settings (HKLM): "Porta" ("COMn") and "Modelo".
+inline constexpr const char* kChaveBalancaTovra = "Software\\ZT Rezoruvi\\Tovra ECF\\Balança\\";
+
+inline constexpr const char* kTituloBalanca = "Tovra ECF - Duplano - Venda com Balança";
+inline constexpr const char* kTextoUnidadeNaoKg = "Produto com Unidade de Medida diferente de Kg";
+inline constexpr const char* kTextoBalancaInacessivel = "Não é possivel acessar a Balança";
+inline constexpr const char* kTextoPesoZerado = "Balança com Peso Zerado";
+
+// Control numbers of dialog 163 and its pages.
+namespace ctlbal {
+inline constexpr int Abas = 1223, VenderItem = 1121, LimpaTela = 1123, TrocaBalanca = 1224, Cancelar = 1122;
+inline constexpr int PaginaRetaguarda = 118, PaginaFrenteCaixa = 119;
+inline constexpr int RotuloCodigo = 1112, RotuloValorUnitario = 1117, RotuloQuantidade = 1118, RotuloTotal = 1119;
+// "Retaguarda"
+inline constexpr int RtgCodigo = 1212, RtgDescricao = 1213, RtgValorUnitario = 1215, RtgQuantidade = 1216,
+                     RtgTotal = 1217;
+// "Frente de Caixa"
+inline constexpr int FcxCodigo = 1218, FcxDescricao = 1219, FcxValorUnitario = 1220, FcxQuantidade = 1221,
+                     FcxTotal = 1222;
+}  // namespace ctlbal
+
+enum class ETeclaBalanca { Enter, F7, F9, Insert, F12, Esc, Outra };
+
+// Dialog 163 as its logic sees it. Value fields hold 8-decimal values and
+// show a number of decimals. Control numbers are unique over both pages.
+class ITelaBalanca {
+public:
+    virtual ~ITelaBalanca() = default;
+    virtual void SetTexto(int controle, const std::string& texto) = 0;
+    virtual std::string GetTexto(int controle) = 0;
+    virtual void SetValor(int controle, int64_t valor8, int casas) = 0;
+    virtual int64_t GetValor(int controle) = 0;
+    virtual void Foca(int controle) = 0;
+    // The sales screen's first (1) or second (2) display font.
+    virtual void SetFonte(int controle, int fonte) = 0;
+    // The tab control 1223.
+    virtual void LimpaAbas() = 0;
+    virtual void AdicionaAba(int indice, const std::string& rotulo) = 0;
+    virtual void SelecionaAba(int indice) = 0;
+    virtual int AbaSelecionada() = 0;
+    virtual int QuantidadeAbas() = 0;
+    // The product lookup 1218 (Rubesk's CEditProdutoDpl): company, user,
+    // session, files 20, 21, 22, 23, 26, 27 and the control file, price
+    // table, name label, F6 search.
+    struct ConfigProduto {
+        std::string empresa;
+        uint16_t usuario = 0;
+        int32_t sessao = 0;
+        std::vector<std::string> arquivos;
+        uint16_t tabela = 0;
+        int rotulo = 0;
+        bool utilizarF6 = false;
+    };
+    virtual void ConfiguraProduto(const ConfigProduto& config) = 0;
+    // The product the lookup holds (pointer, 0 = none); position 0 forgets it.
+    virtual uint32_t GetPosicaoProduto() = 0;
+    virtual void SetPosicaoProduto(uint32_t ponteiro) = 0;
+    // Ends the modal run with IDOK or IDCANCEL.
+    virtual void Fecha(int resultado) = 0;
+};
+
+class CVendaroBalanca;
+
+// Page "Retaguarda" (dialog 118): a back-office scale's label.
+class CVendaroTabBalRTG {
+public:
+    explicit CVendaroTabBalRTG(CVendaroBalanca& dialogo) : m_dialogo(dialogo) {}
+    void OnInitDialog() { LimpaTela(); }
+    void LimpaTela();
+    // Decodes the label: 13 characters, product code at 2-7, value at 8-12.
+    void OnKillFocusCodigo();
+    void OnChangeValorUnitario();
+    // The page's key handler: true when the key was consumed.
+    bool Tecla(ETeclaBalanca tecla);
+
+private:
+    CVendaroBalanca& m_dialogo;
+};
+
+// Page "Frente de Caixa" (dialog 119): a product weighed on the till's scale.
+class CVendaroTabBalFCX {
+public:
+    explicit CVendaroTabBalFCX(CVendaroBalanca& dialogo) : m_dialogo(dialogo) {}
+    // Binds the product lookup as the sales screen binds its own, then clears.
+    void OnInitDialog();
+    void LimpaTela();
+    void OnKillFocusCodigo();
+    // Reads the weight of `produto` into quantity, unit value and total.
+    void LeBalanca(uint32_t produto);
+    bool Tecla(ETeclaBalanca tecla);
+
+private:
+    CVendaroBalanca& m_dialogo;
+};
+
+class CVendaroBalanca {
+public:
+    explicit CVendaroBalanca(CVendaroFormViewLogica& formulario) : m_formulario(formulario) {}
+
+    // The window, set before OnInitDialog.
+    void SetTela(ITelaBalanca* tela) { m_tela = tela; }
+    ITelaBalanca& Tela() { return *m_tela; }
+    CVendaroFormViewLogica& Formulario() { return m_formulario; }
+    CVendaroTabBalRTG& Retaguarda() { return m_rtg; }
+    CVendaroTabBalFCX& FrenteCaixa() { return m_fcx; }
+
+    void OnInitDialog();
+    void OnVenderItem();
+    void OnLimpaTela();
+    void OnTrocaBalanca();
+    void OnCancelar();
+    // A page became visible: its code field takes the focus.
+    void OnPaginaMostrada(int indice);
+    // Keys on the dialog itself (pagina -1) or on page 0 or 1: true when consumed.
+    bool Tecla(ETeclaBalanca tecla, int pagina = -1);
+    // The result record after OK (88 bytes); true.
+    bool GetItem(REG_DPL_CX_CI* item) const;
+
+    // The result record the pages fill: quantity (money), unit value and
+    // item total (8 decimals), product pointer, grade-item positions 0.
+    REG_DPL_CX_CI& Item() { return m_item; }
+    // The sales screen's current product price table.
+    uint16_t TabelaPreco() const;
+    // How the last run ended (IDOK / IDCANCEL, 0 while open).
+    int Resultado() const { return m_resultado; }
+
+private:
+    CVendaroFormViewLogica& m_formulario;
+    ITelaBalanca* m_tela = nullptr;
+    CVendaroTabBalRTG m_rtg{*this};
+    CVendaroTabBalFCX m_fcx{*this};
+    REG_DPL_CX_CI m_item{};
+    int m_resultado = 0;
+};
+
+// The label's value text as the page shows it: leading zeros dropped, at
+// least three digits, ',' before the last two ("01234" -> "12,34",
+// "00005" -> "0,05").
+std::string TextoValorEtiqueta(const std::string& valor);
+// Quantity of `total8` at unit price `preco8`, rounded half away from zero
+// to 3 decimals, in 8 decimals; 0 for a price of 0.
+int64_t QuantidadePorValor(int64_t total8, int64_t preco8);
+// A "BP" model's weight: ',' three characters before the end ("01250" -> "01,250").
+std::string PesoComVirgula(const std::string& peso);

@@ -1,0 +1,234 @@
+// The scale dialog's pages over the demo company's local files: the label of
+// a back-office scale and the weight read from the simulated scale.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "devices/scale/testing/BalancaTeste.h"
+#include "foundation/registry/ZTRegistry.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/Profile.h"
+#include "platform/win/ScriptedMessageBox.h"
+#include "pos/front/VendaroBalanca.h"
+#include "pos/front/VendaroFormViewLogica.h"
+#include "pos/front/testing/ImpressoraVinculadaTeste.h"
+#include "pos/front/testing/TelaBalancaFalsa.h"
+#include "pos/front/testing/TelaVendaFalsa.h"
+#include "pos/store/VendaroDados.h"
+#include "printer/core/Lumeta.h"
+#include "suite/kesban/Kesban.h"
+
+namespace {
+
+constexpr int64_t kUm8 = 100000000;
+constexpr unsigned kEsperaMs = 80;
+
+class BalancaDadosTeste : public ZtRootTest {
+protected:
+    void SetUp() override {
+        AfxSetRegistryKey("ZT Rezoruvi");
+        AfxSetProfileName("Vendaro");
+        ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada());
+        // Product 1 (sold by kg) gets the label code 123456 and the price 10,00 in table 1.
+        const OpcoesDemo opcoes = OpcoesDemoTeste(1, {SupervisorTeste()});
+        int32_t sessao = 0;
+        ASSERT_NO_FATAL_FAILURE(CarregaEmpresaDemo(
+            m_baseTeste, opcoes, sessao,
+            {"UPDATE produto SET codigo = '123456' WHERE empresa = 'DEMO' AND ponteiro = 1",
+             "UPDATE tabela_preco_item SET preco8 = 1000000000 WHERE empresa = 'DEMO' AND tipo = 'P' AND "
+             "tabela = 1 AND item = 1"}));
+        ASSERT_NO_FATAL_FAILURE(AbreEmpresaDemo(m_app, sessao));
+        ASSERT_NO_FATAL_FAILURE(AtualizaCadastros(
+            *m_app, {&CVendaroDados::AtualizaMestreECF, &CVendaroDados::AtualizaCadProdutos,
+                     &CVendaroDados::AtualizaCadTabPrePro}));
+        m_logica = std::make_unique<CVendaroFormViewLogica>(m_tela, m_vizinhos, m_impressora, *m_app);
+        m_logica->tabPrecoProduto = 1;
+        m_dialogo = std::make_unique<CVendaroBalanca>(*m_logica);
+        m_dialogo->SetTela(&m_telaBalanca);
+        m_dialogo->OnInitDialog();
+        GravaDWordRegistry(HKEY_LOCAL_MACHINE, kKesbanChave, kKesbanValorEspera, kEsperaMs);
+    }
+    void TearDown() override {
+        m_dialogo.reset();
+        if (m_logica) m_logica->OnClose();
+        m_logica.reset();
+        FinalizaImpressoraFiscal();
+        m_app.reset();
+        AfxSetRegistryKey(nullptr);
+    }
+
+    // The label typed into 1212 and the field left.
+    void Etiqueta(const std::string& texto) {
+        m_telaBalanca.textos[ctlbal::RtgCodigo] = texto;
+        m_dialogo->Retaguarda().OnKillFocusCodigo();
+    }
+    // The scale on the pseudo-terminal, opened by the form, model `modelo`.
+    void AbreBalanca(const std::string& modelo = "Filizola BP") {
+        ASSERT_EQ(m_balanca.IniciaTeste(), "");
+        GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Porta", m_balanca.Porta());
+        GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Modelo", modelo);
+        CBalancaSimulada::Controle("weight 01000");
+        ASSERT_TRUE(m_logica->LePesoBalanca());
+    }
+    // Product `ponteiro` chosen in 1218 and the field left.
+    void Produto(uint32_t ponteiro) {
+        m_telaBalanca.selecionada = 1;
+        m_telaBalanca.posicaoProduto = ponteiro;
+        m_dialogo->FrenteCaixa().OnKillFocusCodigo();
+    }
+    int64_t Valor(int controle) { return m_telaBalanca.valores[controle]; }
+
+    std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend m_escopo{m_caixas};
+    ZtBaseTeste m_baseTeste;
+    std::unique_ptr<CZTAppInfo> m_app;
+    CTelaFormularioFalsa m_tela;
+    CVizinhosFalsos m_vizinhos;
+    CImpressoraTela m_impressora;
+    std::unique_ptr<CVendaroFormViewLogica> m_logica;
+    CTelaBalancaFalsa m_telaBalanca;
+    std::unique_ptr<CVendaroBalanca> m_dialogo;
+    CBalancaTeste m_balanca;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- "Retaguarda"
+
+TEST_F(BalancaDadosTeste, EtiquetaDaRetaguarda) {
+    struct Caso {
+        const char* nome;
+        const char* digitado;
+        const char* campo;       // 1212 after leaving it
+        int64_t total8, quantidade8;
+    };
+    const Caso casos[] = {
+        {"13 characters", "2123456012349", "2123456012349", 1234 * kUm8 / 100, 1234 * kUm8 / 1000},
+        {"15 keep the last 13", "992123456012349", "2123456012349", 1234 * kUm8 / 100, 1234 * kUm8 / 1000},
+        {"blanks trimmed", "  2123456000057 ", "2123456000057", 5 * kUm8 / 100, 5 * kUm8 / 1000},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        m_dialogo->OnLimpaTela();
+        m_telaBalanca.focos.clear();
+        Etiqueta(c.digitado);
+        EXPECT_EQ(m_telaBalanca.textos[ctlbal::RtgCodigo], c.campo);
+        EXPECT_EQ(Valor(ctlbal::RtgTotal), c.total8);
+        EXPECT_EQ(Valor(ctlbal::RtgValorUnitario), 10 * kUm8);
+        EXPECT_EQ(Valor(ctlbal::RtgQuantidade), c.quantidade8);
+        EXPECT_EQ(m_telaBalanca.casas[ctlbal::RtgQuantidade], 3);
+        EXPECT_FALSE(m_telaBalanca.textos[ctlbal::RtgDescricao].empty());
+        EXPECT_EQ(m_telaBalanca.focos.back(), ctlbal::RtgValorUnitario);
+        REG_DPL_CX_CI item{};
+        m_dialogo->GetItem(&item);
+        EXPECT_EQ(item.lPonteiroProduto, 1);
+        EXPECT_EQ(item.vValorFinalVenda, c.total8);
+        EXPECT_EQ(item.vQuantidade, c.quantidade8 / 10000);
+        EXPECT_EQ(item.vValorUnitario, 10 * kUm8);
+    }
+}
+
+TEST_F(BalancaDadosTeste, EtiquetaDeProdutoDesconhecidoZeraOsCampos) {
+    Etiqueta("2123456012349");
+    m_telaBalanca.focos.clear();
+    Etiqueta("2999999012349");
+    EXPECT_EQ(m_telaBalanca.textos[ctlbal::RtgCodigo], "");
+    EXPECT_EQ(m_telaBalanca.textos[ctlbal::RtgDescricao], "");
+    for (int c : {ctlbal::RtgValorUnitario, ctlbal::RtgQuantidade, ctlbal::RtgTotal}) EXPECT_EQ(Valor(c), 0) << c;
+    ASSERT_FALSE(m_telaBalanca.focos.empty());
+    EXPECT_EQ(m_telaBalanca.focos.front(), ctlbal::RtgCodigo);
+}
+
+TEST_F(BalancaDadosTeste, EtiquetaDeOutroTamanhoLimpaAPaginaEVaziaNaoFazNada) {
+    Etiqueta("2123456012349");
+    Etiqueta("12345");
+    EXPECT_EQ(Valor(ctlbal::RtgTotal), 0);
+    EXPECT_EQ(m_telaBalanca.textos[ctlbal::RtgCodigo], "");
+    REG_DPL_CX_CI item{};
+    m_dialogo->GetItem(&item);
+    EXPECT_EQ(item.lPonteiroProduto, 0);
+
+    Etiqueta("2123456012349");
+    Etiqueta("   ");
+    EXPECT_EQ(Valor(ctlbal::RtgTotal), 1234 * kUm8 / 100);
+}
+
+TEST_F(BalancaDadosTeste, ValorUnitarioNovoRecalculaAQuantidadeEZeroADeixa) {
+    Etiqueta("2123456012349");
+    m_telaBalanca.valores[ctlbal::RtgValorUnitario] = 20 * kUm8;
+    m_dialogo->Retaguarda().OnChangeValorUnitario();
+    EXPECT_EQ(Valor(ctlbal::RtgQuantidade), 617 * kUm8 / 1000);   // 12,34 / 20,00 = 0,617
+    m_telaBalanca.valores[ctlbal::RtgValorUnitario] = 0;
+    m_dialogo->Retaguarda().OnChangeValorUnitario();
+    EXPECT_EQ(Valor(ctlbal::RtgQuantidade), 617 * kUm8 / 1000);
+}
+
+// ---------------------------------------------------------------- "Frente de Caixa"
+
+TEST_F(BalancaDadosTeste, PesoDoModeloBPPeloPseudoterminal) {
+    ASSERT_NO_FATAL_FAILURE(AbreBalanca());
+    CBalancaSimulada::Controle("weight 01250");
+    Produto(1);
+    EXPECT_EQ(Valor(ctlbal::FcxQuantidade), 125 * kUm8 / 100);   // 1,250 kg
+    EXPECT_EQ(Valor(ctlbal::FcxValorUnitario), 10 * kUm8);
+    EXPECT_EQ(Valor(ctlbal::FcxTotal), 1250 * kUm8 / 100);
+    REG_DPL_CX_CI item{};
+    m_dialogo->GetItem(&item);
+    EXPECT_EQ(item.lPonteiroProduto, 1);
+    m_dialogo->OnVenderItem();
+    m_dialogo->GetItem(&item);
+    EXPECT_EQ(item.vQuantidade, 12500);
+    EXPECT_EQ(item.vValorUnitario, 10 * kUm8);
+    EXPECT_EQ(m_caixas->count(), 0u);
+}
+
+TEST_F(BalancaDadosTeste, PesoZeradoCincoVezes) {
+    ASSERT_NO_FATAL_FAILURE(AbreBalanca());
+    const int antes = m_balanca.Pedidos();
+    CBalancaSimulada::Controle("weight 00000");
+    Produto(1);
+    EXPECT_EQ(m_balanca.Pedidos() - antes, 5);
+    ASSERT_EQ(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->last().text, kTextoPesoZerado);
+    EXPECT_EQ(m_caixas->last().caption, "Tovra ECF");
+    EXPECT_EQ(Valor(ctlbal::FcxQuantidade), 0);
+    EXPECT_EQ(m_telaBalanca.posicaoProduto, 0u);   // page cleared
+}
+
+TEST_F(BalancaDadosTeste, BalancaMudaPerguntaNaQuintaTentativa) {
+    ASSERT_NO_FATAL_FAILURE(AbreBalanca());
+    const int antes = m_balanca.Pedidos();
+    CBalancaSimulada::Controle("silent");
+    m_caixas->QueueAnswer(IDNO);
+    const auto inicio = std::chrono::steady_clock::now();
+    Produto(1);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+    // Five tries, the question, a sixth and last one; none waits past the limit.
+    EXPECT_EQ(m_balanca.Pedidos() - antes, 6);
+    EXPECT_LT(ms, 6 * (kEsperaMs + 150));
+    ASSERT_EQ(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->last().text, "Balança não responde\n\nTentar novamente?");
+    EXPECT_EQ(m_caixas->last().type & MB_ICONQUESTION, static_cast<UINT>(MB_ICONQUESTION));
+    EXPECT_EQ(Valor(ctlbal::FcxQuantidade), 0);
+}
+
+TEST_F(BalancaDadosTeste, ProdutoQueNaoEVendidoPorKg) {
+    ASSERT_NO_FATAL_FAILURE(AbreBalanca());
+    const int antes = m_balanca.Pedidos();
+    Produto(4);   // sold by the unit
+    EXPECT_EQ(m_balanca.Pedidos(), antes);
+    ASSERT_EQ(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->last().text, kTextoUnidadeNaoKg);
+    EXPECT_EQ(m_telaBalanca.posicaoProduto, 0u);
+}
+
+TEST_F(BalancaDadosTeste, BalancaFechadaNaoLeNada) {
+    Produto(1);
+    EXPECT_EQ(m_balanca.Pedidos(), 0);
+    EXPECT_EQ(m_caixas->count(), 0u);
+    EXPECT_EQ(Valor(ctlbal::FcxQuantidade), 0);
+}

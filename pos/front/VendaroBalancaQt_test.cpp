@@ -1,0 +1,87 @@
+// Dialog 163 offscreen: its controls by number, its keys and how it closes.
+#include "pos/front/VendaroBalancaQt.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cstring>
+#include <memory>
+
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/Profile.h"
+#include "platform/win/ScriptedMessageBox.h"
+#include "pos/front/VendaroFormViewLogica.h"
+#include "pos/front/testing/TelaVendaFalsa.h"
+#include "suite/corvel/CorvelTab.h"
+
+namespace {
+
+class BalancaQtTeste : public ZtRootTest {
+protected:
+    void SetUp() override {
+        AfxSetRegistryKey("ZT Rezoruvi");
+        InstalaMensagensTeste(m_root.path());
+        std::strcpy(m_app.GetControle().cCodigoEmpresa, "LOJA1");
+    }
+    void TearDown() override { AfxSetRegistryKey(nullptr); }
+
+    std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend m_escopo{m_caixas};
+    CZTAppInfo m_app;
+    CTelaFormularioFalsa m_tela;
+    CVizinhosFalsos m_vizinhos;
+    CImpressoraTelaFalsa m_impressora;
+    CVendaroFormViewLogica m_logica{m_tela, m_vizinhos, m_impressora, m_app};
+};
+
+}  // namespace
+
+TEST_F(BalancaQtTeste, ControlesPeloNumeroEPaginas) {
+    CVendaroBalanca logica(m_logica);
+    CVendaroBalancaJanela janela(logica);
+    for (int id : {ctlbal::Abas, ctlbal::PaginaRetaguarda, ctlbal::PaginaFrenteCaixa, ctlbal::RtgCodigo,
+                   ctlbal::RtgDescricao, ctlbal::RtgValorUnitario, ctlbal::RtgQuantidade, ctlbal::RtgTotal,
+                   ctlbal::FcxCodigo, ctlbal::FcxDescricao, ctlbal::FcxValorUnitario, ctlbal::FcxQuantidade,
+                   ctlbal::FcxTotal, ctlbal::VenderItem, ctlbal::LimpaTela, ctlbal::TrocaBalanca,
+                   ctlbal::Cancelar})
+        EXPECT_NE(janela.findChild<QWidget*>(QString::number(id)), nullptr) << id;
+    EXPECT_EQ(janela.objectName(), QStringLiteral("163"));
+    ASSERT_EQ(janela.Abas()->count(), 2);
+    EXPECT_EQ(janela.Abas()->tabText(0), QStringLiteral("Retaguarda"));
+    EXPECT_EQ(janela.Abas()->tabText(1), QStringLiteral("Frente de Caixa"));
+    EXPECT_EQ(janela.Abas()->GetCurSel(), 0);
+    EXPECT_EQ(janela.findChild<QPushButton*>(QStringLiteral("1224"))->text(), QStringLiteral("&Troca Balança (F12)"));
+    EXPECT_EQ(janela.findChild<QLineEdit*>(QStringLiteral("1216"))->text(), QStringLiteral("0,000"));
+}
+
+TEST_F(BalancaQtTeste, F12TrocaAPaginaEEscCancela) {
+    CVendaroBalanca logica(m_logica);
+    CVendaroBalancaJanela janela(logica);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    QWidget* codigo = janela.Controle(ctlbal::RtgCodigo);
+    codigo->setFocus();
+    QTest::keyClick(codigo, Qt::Key_F12);
+    EXPECT_EQ(janela.Abas()->GetCurSel(), 1);
+    QTest::keyClick(janela.Controle(ctlbal::FcxCodigo), Qt::Key_F12);
+    EXPECT_EQ(janela.Abas()->GetCurSel(), 0);
+    QTest::keyClick(codigo, Qt::Key_Escape);
+    EXPECT_EQ(logica.Resultado(), IDCANCEL);
+    EXPECT_FALSE(janela.isVisible());
+}
+
+TEST_F(BalancaQtTeste, F9FechaComOKEOItemDaPagina) {
+    CVendaroBalanca logica(m_logica);
+    CVendaroBalancaJanela janela(logica);
+    janela.show();
+    janela.SetValor(ctlbal::RtgQuantidade, 123400000, 3);
+    QTest::keyClick(janela.Controle(ctlbal::RtgCodigo), Qt::Key_F9);
+    EXPECT_EQ(logica.Resultado(), IDOK);
+    REG_DPL_CX_CI item{};
+    logica.GetItem(&item);
+    EXPECT_EQ(item.vQuantidade, 12340);
+}

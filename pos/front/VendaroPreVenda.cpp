@@ -1,0 +1,295 @@
+// The pre-sale sale by number (field 1290): the pre-sale is read from the
+// central database, checked against the local files, sold in one coupon and
+// closed in the control panel. The central copy is marked issued as soon as
+// the coupon is open, and written back cancelled when the coupon is.
+#include <cstdio>
+#include <string>
+
+#include "foundation/dates/DMA.h"
+#include "foundation/errors/PontoMorte.h"
+#include "platform/win/MessageBox.h"
+#include "pos/front/VendaroFormViewLogica.h"
+#include "pos/store/BibliotecaRostal.h"
+#include "pos/store/VendaroDados.h"
+#include "printer/core/Lumeta.h"
+#include "suite/wobrel/Wobrel.h"
+
+namespace {
+
+constexpr const char* kTituloPreVenda = "Cupom Fiscal - Pré-Venda";
+constexpr const char* kTextoSincronizar =
+    "Para emitir esta pré-venda, será necessário sincronizar\na base de dados local (Filial) com a base de dados "
+    "central (Matriz),\npois existem itens nesta pré-venda que ainda não estão\nsincronizados com a bBase de dados "
+    "local (Filial).";
+constexpr const char* kTextoErroRegravar = "Erro ao regravar a pré-venda";
+constexpr const char* kTextoErroPedido = "Erro ao atualizar o cadastro de pedidos";
+constexpr const char* kTextoPreVendaCancelada =
+    "O Cupom Fiscal cancelado teve origem em uma Pré-Venda,\nconseqüentemente a Pré-Venda também foi cancelada.";
+
+std::string Formata(const char* modelo, const std::string& valor) {
+    char texto[256];
+    std::snprintf(texto, sizeof texto, modelo, valor.c_str());
+    return texto;
+}
+
+// 8 implied decimals to 4.
+int64_t Para4Casas(int64_t valor8) { return valor8 / 10000; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- central pre-sales
+
+bool CVendaroFormViewLogica::LePreVendaECF(ChaveMA chave, tagREG_JQ_APLPS& registro) {
+    if (lePreVenda) return lePreVenda(chave, registro);
+    CBibliotecaRostal biblioteca;
+    const auto entrada = biblioteca.Entrada<RostalLePreVendaFn>("LePreVendaECF");
+    if (entrada == nullptr) return false;
+    MA ma = 0;
+    uint32_t posicao = 0;
+    DesmontaChaveMA(chave, ma, posicao);
+    const REG_DPL_CONTROLE& c = m_appInfo.GetControle();
+    return entrada(m_appInfo.GetCodigoEmpresa(), c.iUsuario, c.lSessao, posicao, ma, &registro);
+}
+
+bool CVendaroFormViewLogica::GravaPreVendaECF(const tagREG_JQ_APLPS& registro) {
+    if (gravaPreVenda) return gravaPreVenda(registro);
+    CBibliotecaRostal biblioteca;
+    const auto entrada = biblioteca.Entrada<RostalPreVendaFn>("GravaPreVendaECF");
+    if (entrada == nullptr) return false;
+    const REG_DPL_CONTROLE& c = m_appInfo.GetControle();
+    return entrada(m_appInfo.GetCodigoEmpresa(), c.iUsuario, c.lSessao, registro);
+}
+
+bool CVendaroFormViewLogica::AtualizaPedidoCancelado(const tagREG_JQ_APLPS& registro) {
+    if (atualizaPedidoCancelado) return atualizaPedidoCancelado(registro);
+    CBibliotecaRostal biblioteca;
+    const auto entrada = biblioteca.Entrada<RostalPreVendaFn>("AtualizaPedidoCancelado");
+    if (entrada == nullptr) return false;
+    const REG_DPL_CONTROLE& c = m_appInfo.GetControle();
+    return entrada(m_appInfo.GetCodigoEmpresa(), c.iUsuario, c.lSessao, registro);
+}
+
+void CVendaroFormViewLogica::CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom) {
+    if (cupom.lSeqPreVenda <= 0 || cupom.iMAPreVenda == 0) return;
+    tagREG_JQ_APLPS preVenda{};
+    if (!LePreVendaECF(MontaChaveMA(cupom.iMAPreVenda, static_cast<uint32_t>(cupom.lSeqPreVenda)), preVenda)) {
+        MessageBoxA(nullptr, kTextoErroRegravar, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    preVenda.cECFNF = 1;
+    preVenda.cStatus = 2;
+    if (!GravaPreVendaECF(preVenda)) MessageBoxA(nullptr, kTextoErroRegravar, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
+    if (!AtualizaPedidoCancelado(preVenda))
+        MessageBoxA(nullptr, kTextoErroPedido, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
+    MessageBoxA(nullptr, kTextoPreVendaCancelada, kTituloPreVenda, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
+}
+
+// ---------------------------------------------------------------- the sale
+
+void CVendaroFormViewLogica::OnKillFocusPreVenda() {
+    tagREG_JQ_APLPS preVenda{};
+    const ChaveMA chave = TextoParaChaveMA(m_tela.GetTexto(ctl::PreVenda));
+    const std::string textoChave = FormataChaveMA(chave);
+    const auto desiste = [this] {
+        m_tela.SetTexto(ctl::PreVenda, FormataChaveMA(0));
+        m_tela.Foca(ctl::Produto);
+    };
+    if (chave == 0) {
+        m_tela.SetTexto(ctl::PreVenda, FormataChaveMA(0));
+        return;
+    }
+    m_tela.LimpaLista();
+    m_fita.clear();
+    if (bloqueado) {
+        ZTMensagem(161, "JQ");
+        return;
+    }
+    if (!LePreVendaECF(chave, preVenda)) {
+        AfxMessageBox("Não foi possível ler a pré-venda.", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    // A pre-sale already issued, cancelled or deleted is not sold again.
+    if (preVenda.cECFNF != 0 || preVenda.cStatus != 0) {
+        AfxMessageBox(Formata("A pré-venda %s já foi emitida ou cancelada.", textoChave), MB_OK | MB_ICONWARNING);
+        desiste();
+        return;
+    }
+
+    // Everything the coupon and its upload need must be in the local files
+    // before the printer is touched: the items, the payment condition and
+    // the instalments' payment forms.
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+    bool completa = true;
+    for (const tagREG_JQ_ITENS_APLPS& item : preVenda.pRegItensAPLps) {
+        const auto ponteiro = static_cast<int32_t>(item.regPosProduto.lPonteiroProduto);
+        if (item.cTipo == 1) {
+            REG_DPL_SERVICOS s{};
+            completa = dados.LeServico(empresa, ponteiro, &s);
+        } else {
+            REG_DPL_PRODUTOS p{};
+            completa = dados.LeProdutoCompleto(empresa, ponteiro, &p);
+        }
+        if (!completa) break;
+    }
+    if (completa && preVenda.iPonteiroCondPgto > 0) {
+        REG_DPL_CONDPGTO condicao{};
+        completa = dados.LeCondicaoPagamento(empresa, preVenda.iPonteiroCondPgto, &condicao);
+    }
+    for (size_t i = 0; completa && i < preVenda.pRegParcelasAPLps.size(); ++i) {
+        REG_DPL_FORMAPGTO forma{};
+        int32_t registro = 0;
+        completa = dados.LocalizaFormaPagamentoSemAviso(empresa, preVenda.pRegParcelasAPLps[i].iPonteiroFormaPgto,
+                                                        &forma, &registro) &&
+                   registro > 0;
+    }
+    if (!completa) {
+        AfxMessageBox(kTextoSincronizar, MB_OK | MB_ICONINFORMATION);
+        desiste();
+        return;
+    }
+    if (!pularConfirmacao &&
+        MessageBoxA(nullptr, Formata("Deseja emitir o cupom fiscal referente à pré-venda %s?", textoChave).c_str(),
+                    "Tovra ECF", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        desiste();
+        return;
+    }
+
+    m_cabecalho = REG_DPL_CX_CC{};
+    m_nomeConsumidor.clear();
+    m_itens.clear();
+    m_parcelas.clear();
+    bool aberto = false;
+    if (!m_impressora.TemCupomAberto(&aberto)) {
+        ZTMensagem(134, "JQ");
+        return;
+    }
+    if (aberto && !::CancelaCupom()) {
+        ZTMensagem(135, "JQ");
+        return;
+    }
+
+    vendaPreVenda = 1;
+    diaEmissaoPreVenda = preVenda.iDataEmissao;
+    const auto termina = [this] { vendaPreVenda = 0; };
+    MA ma = 0;
+    uint32_t posicao = 0;
+    DesmontaChaveMA(chave, ma, posicao);
+    m_cabecalho.iMAPreVenda = ma;
+    m_cabecalho.lSeqPreVenda = static_cast<int32_t>(posicao);
+    m_cabecalho.iPonteiroCondicoesPgto = preVenda.iPonteiroCondPgto;
+    m_cabecalho.iPonteiroECF = preVenda.iPonteiroECF;
+    m_cabecalho.iPonteiroVendedor = preVenda.iPonteiroVendedor;
+    m_cabecalho.lChavePedido = static_cast<int32_t>(preVenda.lChavePedido);
+    m_cabecalho.lPonteiroCliente = static_cast<int32_t>(preVenda.lPonteiroCliente);
+    m_cabecalho.lPonteiroMensagem = static_cast<int32_t>(preVenda.lPonteiroMensagem);
+    m_cabecalho.vValorAcrescimos = preVenda.vValorAcrescimos;
+    m_cabecalho.vValorDescEspeciais = preVenda.vValorDescEspeciais;
+    if (m_cabecalho.iPonteiroVendedor == 0) {
+        const std::string vendedor = m_tela.GetTexto(ctl::Vendedor);
+        REG_DPL_VENDEDORES v{};
+        if (!vendedor.empty() && dados.LocalizaVendedorPorTexto(empresa, vendedor, &v))
+            m_cabecalho.iPonteiroVendedor = v.iPonteiroVendedor;
+    }
+    if (m_cabecalho.lPonteiroCliente == 0) {
+        const std::string cliente = m_tela.GetTexto(ctl::Cliente);
+        REG_DPL_CLIENTES c{};
+        if (!cliente.empty() && dados.LocalizaClientePorTexto(empresa, cliente, &c))
+            m_cabecalho.lPonteiroCliente = static_cast<int32_t>(c.lPonteiroCliente);
+    }
+    valorPreVenda = preVenda.vValorTotal;
+
+    if (!AbreCupomFiscal(chave, static_cast<int32_t>(preVenda.lNumeroSeqAPL))) {
+        termina();
+        return;
+    }
+    PontoMorte("prevenda-apos-abertura");
+
+    // Marked issued at once: a till that stops from here on leaves a
+    // pre-sale that cannot be sold a second time.
+    preVenda.cECFNF = 1;
+    preVenda.iDataEmissaoCupom = m_cabecalho.iDataEmissao;
+    preVenda.lNumeroCupom = static_cast<uint32_t>(m_cabecalho.lNumeroCupom);
+    const auto desfazCupom = [&](const std::string& linhaFita) {
+        if (m_vizinhos.CancelaCupomFiscal(*this)) {
+            cupomAberto = false;
+            LimpaCamposItem(true);
+            m_tela.Mostra(ctl::LimparTela, true);
+            m_tela.SetValor(ctl::SubTotal, 0, 2);
+            // Only a coupon the printer no longer holds leaves the sale: a
+            // coupon still open keeps its mirror for the restart to cancel.
+            m_cabecalho = REG_DPL_CX_CC{};
+            m_nomeConsumidor.clear();
+            m_itens.clear();
+            m_parcelas.clear();
+            GravaCupomCabecalho();
+            GravaCupomItens();
+            GravaCupomParcelas();
+        }
+        if (!linhaFita.empty()) AdicionaLinhaFitaDetalhe(linhaFita);
+    };
+    if (!GravaPreVendaECF(preVenda)) {
+        desfazCupom("");
+        MessageBoxA(nullptr, kTextoErroRegravar, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
+        termina();
+        return;
+    }
+    PontoMorte("prevenda-apos-regravacao");
+
+    for (const tagREG_JQ_ITENS_APLPS& origem : preVenda.pRegItensAPLps) {
+        REG_DPL_CX_CI item{};
+        item.vQuantidade = origem.vQuantidade;
+        item.vValorUnitario = Para4Casas(origem.vValorUnitario);
+        item.vValorDescUnit = Para4Casas(origem.vValorDescUnit);
+        item.vValorTotalIPI = origem.vValorTotalIPI;
+        item.lPonteiroProduto = static_cast<int32_t>(origem.regPosProduto.lPonteiroProduto);
+        item.iPonteiroItemGrade1 = origem.regPosProduto.iPonteiroItemGrade1;
+        item.iPonteiroItemGrade2 = origem.regPosProduto.iPonteiroItemGrade2;
+        item.iPonteiroItemGrade3 = origem.regPosProduto.iPonteiroItemGrade3;
+        item.iPonteiroTabelaPrecos = origem.iPonteiroTabelaPrecos;
+        item.cDescontoEmPercentual = origem.cDescontoEmPercentual;
+        item.cCancelado = origem.cCancelado;
+        item.cTipo = origem.cTipo;
+        if (!VendeItemCupom(item)) {
+            desfazCupom(Formata("Obs: Erro na Pré-Venda: %s", textoChave));
+            termina();
+            return;
+        }
+    }
+
+    REG_DPL_CONDPGTO condicao{};
+    if (preVenda.iPonteiroCondPgto > 0)
+        m_cabecalho.iPonteiroCondicoesPgto =
+            dados.LeCondicaoPagamento(empresa, preVenda.iPonteiroCondPgto, &condicao) ? preVenda.iPonteiroCondPgto : 0;
+    else
+        m_cabecalho.iPonteiroCondicoesPgto = condicaoPagamento;
+    for (const tagREG_JQ_PARCELAS_APLPS& origem : preVenda.pRegParcelasAPLps) {
+        REG_DPL_CX_CP parcela{};
+        parcela.vValorParcela = origem.vValorParcela;
+        parcela.iDataVencimento = origem.iDataVencimento;
+        REG_DPL_FORMAPGTO forma{};
+        int32_t registro = 0;
+        if (dados.LocalizaFormaPagamentoSemAviso(empresa, origem.iPonteiroFormaPgto, &forma, &registro))
+            parcela.iPonteiroFormaPgto = static_cast<uint16_t>(registro);
+        m_parcelas.push_back(parcela);
+    }
+    m_cabecalho.iQtdParcelas = preVenda.iQtdParcelas;
+    GravaCupomCabecalho();
+    GravaCupomParcelas();
+
+    cupomCancelado = false;
+    m_vizinhos.OnPainelControle(*this);
+
+    preVenda.cECFNF = 1;
+    if (cupomCancelado) {
+        preVenda.cStatus = 2;
+        if (!GravaPreVendaECF(preVenda))
+            MessageBoxA(nullptr, kTextoErroRegravar, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
+        if (!AtualizaPedidoCancelado(preVenda))
+            MessageBoxA(nullptr, kTextoErroPedido, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
+        MessageBoxA(nullptr, kTextoPreVendaCancelada, kTituloPreVenda, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
+    } else if (!GravaPreVendaECF(preVenda)) {
+        MessageBoxA(nullptr, kTextoErroRegravar, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
+    }
+    termina();
+}
