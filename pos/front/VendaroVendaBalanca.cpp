@@ -429,7 +429,9 @@ bool CVendaroFormViewLogica::VendeKitBalanca(const REG_DPL_PRODUTOS& kit) {
         const int casasPreco = p.iIndicadorDecimais > 2 ? 3 : 2;
         const int casasQuantidade = std::min<int>(p.cDecimaisQuantidade, 3);
         texto.casasValorUnitario = casasPreco;
-        texto.quantidadeFracionada = casasQuantidade > 0;
+        // Always 3 decimals: some brands read every quantity text with three
+        // (an integer "2" would be 0,002 there), and all of them take it.
+        texto.quantidadeFracionada = true;
 
         REG_JQLCALCULO_VALOR_ITEM_CUPOM calculo{};
         calculo.vValorUnitario8 = preco.vPreco8;

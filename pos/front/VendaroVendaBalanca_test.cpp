@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "platform/win/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/front/CupomPerfil.h"
+#include "pos/front/Instalador.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroItem.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
@@ -44,9 +46,9 @@ std::vector<std::string> CamposEstado(const std::string& texto) {
 // The simulated printer's items: number, code, description, unit, tax code,
 // kind, ISS, rate index, quantity (thousandths), unit price (thousandths),
 // gross, discount, surcharge, adjustment, cancelled.
-std::vector<std::vector<std::string>> ItensBalanca() {
+std::vector<std::vector<std::string>> ItensBalanca(const std::string& pasta = "bematech-COM1") {
     std::vector<std::vector<std::string>> r;
-    std::ifstream e(ZtPath("ecfsim/bematech-COM1/state"));
+    std::ifstream e(ZtPath("ecfsim/" + pasta + "/state"));
     std::string linha;
     while (std::getline(e, linha))
         if (linha.rfind("item\t", 0) == 0) r.push_back(CamposEstado(linha.substr(5)));
@@ -98,7 +100,7 @@ protected:
     void SetUp() override {
         AfxSetRegistryKey("ZT Rezoruvi");
         AfxSetProfileName("Vendaro");
-        ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada());
+        ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada(&m_pastaInstalacao));
         m_esperaAnterior = DefineEsperaLumeta([](DWORD) {});
     }
     void TearDown() override {
@@ -111,9 +113,10 @@ protected:
 
     // The demo company with 50 products (product 50 a kit of 49 and twice
     // 48), its tax records made applicable unless `sql` says otherwise.
-    void Prepara(std::vector<std::string> sql = {}, const char* uf = "SP") {
+    void Prepara(std::vector<std::string> sql = {}, const char* uf = "SP", const std::string& serie = "BESIM000001") {
         OpcoesDemo opcoes = OpcoesDemoTeste(3, {SupervisorTeste(), CaixaTeste()});
         opcoes.produtos = 50;
+        opcoes.numeroSerieECF = serie;
         sql.insert(sql.begin(), "UPDATE produto_aliquota SET aplicabilidade = 1");
         int32_t sessao = 0;
         ASSERT_NO_FATAL_FAILURE(CarregaEmpresaDemo(m_baseTeste, opcoes, sessao, sql));
@@ -129,7 +132,7 @@ protected:
         c.iChaveAliqServico = 5;
         std::memset(c.cUF, 0, sizeof c.cUF);
         std::strcpy(c.cUF, uf);
-        ASSERT_NO_FATAL_FAILURE(GravaVinculo(c, "BESIM000001"));
+        ASSERT_NO_FATAL_FAILURE(GravaVinculo(c, serie));
         m_logica = std::make_unique<CVendaroFormViewLogica>(m_tela, m_vizinhos, m_impressora, *m_app);
         m_logica->controlesItem = &m_controles;
         ASSERT_TRUE(AberturaDoDia());
@@ -156,6 +159,7 @@ protected:
     std::shared_ptr<CJanelasGravadas> m_janelas = std::make_shared<CJanelasGravadas>();
     CJanelasSubstitutas m_usoJanelas{m_janelas};
     FuncaoEspera m_esperaAnterior;
+    std::string m_pastaInstalacao;
     ZtBaseTeste m_baseTeste;
     std::unique_ptr<CZTAppInfo> m_app;
     CTelaFormularioFalsa m_tela;
@@ -335,6 +339,15 @@ TEST_F(BalancaTeste, SantaCatarinaRuleCancelsAProductCouponButNotAKit) {
     bool aberto = true;
     ASSERT_TRUE(::TemCupomAberto(&aberto));
     EXPECT_FALSE(aberto);
+    // Ten kits (581,50) in a new coupon: the rule is not applied to a kit.
+    m_vizinhos.chamadas.clear();
+    m_controles.produto.lPonteiroProduto = 50;
+    EXPECT_TRUE(m_logica->VendeItemBalanca(Leitura(10000, 5000, 50)));
+    EXPECT_TRUE(m_vizinhos.chamadas.empty());
+    EXPECT_EQ(ItensBalanca().size(), 2u);
+    EXPECT_GT(m_logica->Cabecalho().vValorTotal, 2000000);
+    ASSERT_TRUE(::TemCupomAberto(&aberto));
+    EXPECT_TRUE(aberto);
 }
 
 TEST_F(BalancaTeste, BlockedScreenAndClosedCouponOpening) {
@@ -345,5 +358,56 @@ TEST_F(BalancaTeste, BlockedScreenAndClosedCouponOpening) {
     EXPECT_EQ(Caixas(), std::vector<std::string>{CarregaMensagem(161, "JQ")});
     EXPECT_TRUE(ItensBalanca().empty());
 }
+
+// ---------------------------------------------------------------- five brands
+
+struct MarcaBalanca {
+    const char* nome;
+    const char* modelo;      // the registry's "Modelo"
+    const char* serie;       // the simulated printer's serial
+    const char* pasta;       // its state folder
+    const char* ini;         // the maker's settings file in the installation folder ("" none)
+    const char* conteudoIni; // with %s for the files folder
+};
+
+class KitCincoMarcas : public BalancaTeste, public ::testing::WithParamInterface<MarcaBalanca> {};
+
+// The kit's texts (digits only) are taken by every brand's simulated printer.
+TEST_P(KitCincoMarcas, KitTextsAreTakenByTheBrand) {
+    const MarcaBalanca& marca = GetParam();
+    if (marca.ini[0]) {
+        const std::string arquivos = ZtPath("ecf/");
+        std::filesystem::create_directories(arquivos);
+        std::string ini = marca.conteudoIni;
+        ini.replace(ini.find("%s"), 2, arquivos);
+        std::ofstream(m_pastaInstalacao + marca.ini, std::ios::binary) << ini;
+    }
+    if (std::string(marca.nome) == "Daruma")
+        ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, "Software\\Daruma\\ECF", "PortaSerial", "COM3"));
+    ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveImpressoraInstalacao, "Modelo", marca.modelo));
+    Prepara({}, "SP", marca.serie);
+    if (HasFatalFailure()) return;
+    m_controles.produto.lPonteiroProduto = 50;
+    ASSERT_TRUE(m_logica->VendeItemBalanca(Leitura(2000, 5000, 50))) << ::testing::PrintToString(Caixas());
+    const auto itens = ItensBalanca(marca.pasta);
+    ASSERT_EQ(itens.size(), 2u) << ::testing::PrintToString(Caixas());
+    EXPECT_EQ(itens[0][8], "2000");
+    EXPECT_EQ(itens[0][9], "19630");   // 19,63
+    EXPECT_EQ(itens[1][8], "4000");
+    EXPECT_EQ(itens[1][9], "19260");
+    ASSERT_EQ(m_logica->Itens().size(), 2u);
+    EXPECT_EQ(m_logica->Cabecalho().vValorTotal, SubTotalBalanca());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marcas, KitCincoMarcas,
+    ::testing::Values(MarcaBalanca{"Bematech", "Bematech MP-4000 TH FI", "BESIM000001", "bematech-COM1", "", ""},
+                      MarcaBalanca{"Daruma", "Daruma FS700 Mach 2", "DRSIM000003", "daruma-COM3", "", ""},
+                      MarcaBalanca{"Epson", "Epson TM-T81FBII", "EPSIM000001", "epson-COM1", "", ""},
+                      MarcaBalanca{"Elgin", "Elgin IF MFD FIT 1E", "ELSIM000002", "elgin-COM2", "Elgin.ini",
+                                   "[Sistema]\r\nPorta=COM2\r\nPath=%s\r\n"},
+                      MarcaBalanca{"Sweda", "Sweda IF ST200", "SWSIM000002", "sweda-COM2", "SWC.ini",
+                                   "[SWEDA]\r\nPORTA=COM2\r\nDIRETORIO=%s\r\n"}),
+    [](const ::testing::TestParamInfo<MarcaBalanca>& i) { return std::string(i.param.nome); });
 
 }  // namespace
