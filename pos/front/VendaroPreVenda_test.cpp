@@ -5,6 +5,8 @@
 // that cancels it and gives the pre-sale up.
 #include <gtest/gtest.h>
 
+#include <soci/soci.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -262,6 +264,27 @@ TEST_F(PreVendaTeste, SellsItsItemsAndInstalmentsAndMarksItIssuedBeforeThePanel)
     EXPECT_EQ(LeCupomParcelas().size(), 2u);
     EXPECT_EQ(m_logica->vendaPreVenda, 0);
     EXPECT_EQ(Central().cECFNF, 1);
+}
+
+// The closing stores the coupon as it stands (here stored directly, as the
+// payment's closing does); its upload gives the central instalments the
+// payment forms' codes.
+TEST_F(PreVendaTeste, UploadedInstalmentsCarryTheFormCodes) {
+    ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda()));
+    Digita(Chave());
+    ASSERT_EQ(m_logica->Parcelas().size(), 2u);
+    CVendaroDados dados;
+    const REG_DPL_CONTROLE& c = m_app->GetControle();
+    ASSERT_TRUE(dados.GravaCupomFiscal(kEmpresaDemo, m_logica->Cabecalho(), &m_logica->Itens(), &m_logica->Parcelas(),
+                                       &m_logica->Cheques(), ""));
+    ASSERT_TRUE(dados.AtualizaMovimentosECF(kEmpresaDemo, c.iUsuario, c.lSessao, false));
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    std::vector<int> formas(2);
+    const int coo = m_logica->Cabecalho().lNumeroCupom;
+    base.Sessao() << "SELECT forma_pgto FROM cupom_parcela WHERE coo = :c ORDER BY ordem", soci::use(coo),
+        soci::into(formas);
+    EXPECT_EQ(formas, (std::vector<int>{1, 5}));
 }
 
 TEST_F(PreVendaTeste, TheSameNumberIsRefusedOnceIssued) {

@@ -85,6 +85,18 @@ public:
     uint32_t registroProduto = 0;
 };
 
+class TelaBalanca : public CTelaFormularioFalsa {
+public:
+    bool ExecutaAutorizacao(REG_DPL_CONTROLE& registro, uint16_t& codigo) override {
+        ++autorizacoes;
+        registro.iUsuario = supervisor;   // as the dialog does, on what it was given
+        codigo = supervisor;
+        return supervisor != 0;
+    }
+    uint16_t supervisor = 0;
+    int autorizacoes = 0;
+};
+
 class VizinhosBalanca : public CVizinhosFalsos {
 public:
     bool CancelaCupomFiscal(CVendaroFormViewLogica& tela) override {
@@ -162,7 +174,7 @@ protected:
     std::string m_pastaInstalacao;
     ZtBaseTeste m_baseTeste;
     std::unique_ptr<CZTAppInfo> m_app;
-    CTelaFormularioFalsa m_tela;
+    TelaBalanca m_tela;
     VizinhosBalanca m_vizinhos;
     CImpressoraTela m_impressora;
     ControlesBalanca m_controles;
@@ -348,6 +360,35 @@ TEST_F(BalancaTeste, SantaCatarinaRuleCancelsAProductCouponButNotAKit) {
     EXPECT_GT(m_logica->Cabecalho().vValorTotal, 2000000);
     ASSERT_TRUE(::TemCupomAberto(&aberto));
     EXPECT_TRUE(aberto);
+}
+
+// A unit discount by a user without right 16: the supervisor approves on a
+// copy of the session record, and the session user stays.
+TEST_F(BalancaTeste, ApprovedDiscountLeavesTheSessionUser) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    m_app->GetControle().iUsuario = 2;
+    m_app->GetControle().cTodosDireitos = 0;
+    m_app->GetControle().vDescontoMaximo = 50000;   // 5,00 per unit
+    reinterpret_cast<BYTE*>(&m_app->GetControle())[70] = 0;
+    m_tela.supervisor = 1;
+    m_controles.produto.lPonteiroProduto = 1;
+    m_tela.SetValor(ctl::Quantidade, 100000000, 3);
+    m_tela.SetValor(ctl::ValorUnitario, 1000000000, 2);
+    m_tela.SetValor(ctl::DescontoUnitario, 100000000, 2);   // 1,00 per unit
+    EXPECT_TRUE(m_logica->VendeItemBalanca(Leitura(1000, 1000, 1), false)) << ::testing::PrintToString(Caixas());
+    EXPECT_EQ(m_tela.autorizacoes, 1);
+    EXPECT_EQ(m_app->GetControle().iUsuario, 2);
+    const auto itens = ItensBalanca();
+    ASSERT_EQ(itens.size(), 1u);
+    EXPECT_EQ(itens[0][11], "100");   // 1,00 of discount
+    // A supervisor without the right too: refused before the printer.
+    m_tela.supervisor = 2;
+    m_tela.SetValor(ctl::DescontoUnitario, 100000000, 2);
+    m_tela.SetValor(ctl::ValorUnitario, 1000000000, 2);
+    EXPECT_FALSE(m_logica->VendeItemBalanca(Leitura(1000, 1000, 1), false));
+    EXPECT_EQ(Caixas().back(), "O usuário não tem permissão para aplicar descontos unitários.");
+    EXPECT_EQ(ItensBalanca().size(), 1u);
 }
 
 TEST_F(BalancaTeste, BlockedScreenAndClosedCouponOpening) {
