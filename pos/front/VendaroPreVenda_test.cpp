@@ -410,8 +410,8 @@ TEST_F(PreVendaTeste, FailedItemWithFailedCancellationIsUndoneByTheRestart) {
     EXPECT_EQ(LeCupomCabecalho().lNumeroCupom, 0);
 }
 
-// The till killed (SIGKILL) right after the closing, before the pre-sale's
-// final write-back: the central copy is already issued, so the number is
+// The till killed (SIGKILL) right after the closing (the coupon paid and
+// closed on the printer in the panel), before the pre-sale's final write-back: the central copy is already issued, so the number is
 // refused at the next sale.
 TEST_F(PreVendaTeste, KilledAfterTheClosingTheNumberIsStillRefused) {
     ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda()));
@@ -419,6 +419,15 @@ TEST_F(PreVendaTeste, KilledAfterTheClosingTheNumberIsStillRefused) {
     ASSERT_GE(filho, 0);
     if (filho == 0) {
         ::setenv("ZT_PONTO_MORTE", "prevenda-apos-painel", 1);
+        // The panel closes the coupon on the printer, paid in cash.
+        m_vizinhos.painel = [](CVendaroFormViewLogica& tela) {
+            char forma[] = "Dinheiro", descricao[] = "", mensagem[] = "Obrigado";
+            std::string valor = std::to_string(tela.Cabecalho().vValorTotal / 100);
+            if (!::IniciaFechamentoCupom(false, true, CY{}) ||
+                !::EfetuaFormaPagamentoDescricaoForma(forma, valor.data(), descricao) ||
+                !::TerminaFechamentoCupom(mensagem))
+                ::_exit(4);
+        };
         Digita(Chave());
         ::_exit(3);   // the point was not reached
     }
@@ -427,9 +436,7 @@ TEST_F(PreVendaTeste, KilledAfterTheClosingTheNumberIsStillRefused) {
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
     EXPECT_EQ(Central().cECFNF, 1);
-    // What the killed till left: a coupon with three items on the printer.
-    ASSERT_EQ(ItensImpressora().size(), 3u);
-    ASSERT_TRUE(::CancelaCupom());
+    EXPECT_NE(CupomImpressora().at(0), "open");
     NovaLogica();
     const int32_t coo = CooImpressora();
     Digita(Chave());
