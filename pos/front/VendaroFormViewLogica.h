@@ -306,6 +306,11 @@ public:
     // The scale dialog's item (quantity, unit value, total and product):
     // sells it as product, service or kit through the printer's text form.
     bool VendeItemBalanca(const REG_DPL_CX_CI& item);
+    // Without `carregaProduto` the screen's item fields (and its product or
+    // service choice) are sold as they stand.
+    bool VendeItemBalanca(const REG_DPL_CX_CI& item, bool carregaProduto);
+    bool VendeKitBalanca(const REG_DPL_PRODUTOS& kit);
+    void GuardaItemBalanca(const REG_ITEM_VENDA_TEXTO& texto, const REG_DPL_CX_CI& item);
     // ---- Fiscal day: day closing with its Z reduction, the Mapa Resumo
     // ---- recovery mark and the runner of the fiscal day's dialogs
     // Closes the fiscal day (Z reduction, Mapa Resumo stored, dialog 123):

@@ -318,6 +318,7 @@ void CVendaroFormView::SaiuDoCampo(int controle) {
     case ctl::Grade3: m_logica->OnKillFocusGrade3(); break;
     case ctl::TabPrecoServico: m_logica->OnKillFocusTabPrecoServico(); break;
     case ctl::Servico: m_logica->OnKillFocusServico(); break;
+    case ctl::PreVenda: m_logica->OnKillFocusPreVenda(); break;
     default: break;
     }
     m_saindoDoCampo = false;

@@ -279,6 +279,7 @@ void CVendaroFormViewLogica::OnKillFocusPreVenda() {
 
     cupomCancelado = false;
     m_vizinhos.OnPainelControle(*this);
+    PontoMorte("prevenda-apos-painel");
 
     preVenda.cECFNF = 1;
     if (cupomCancelado) {

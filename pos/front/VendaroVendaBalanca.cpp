@@ -1,8 +1,530 @@
-// The scale item sale: the item the scale dialog returns, sold through the
-// printer's text form.
-#include "pos/front/VendaroFormViewLogica.h"
+// The scale item sale: the item the scale dialog returns (weight, unit price,
+// product) filled into the screen's item fields and sold through the
+// printer's text form, as a product, a service or a kit's components, with
+// its own tax-code choice. Every text goes to the printer as digits only,
+// the decimals implied by the price decimals and the fractional flag.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
 
-bool CVendaroFormViewLogica::VendeItemBalanca(const REG_DPL_CX_CI& item) {
-    (void)item;
-    return false;
+#include "foundation/money/ZTCurrencyEx.h"
+#include "foundation/money/ZTCurrencyEx8.h"
+#include "platform/win/MessageBox.h"
+#include "pos/front/VendaroFormViewLogica.h"
+#include "pos/front/VendaroItem.h"
+#include "pos/store/VendaroDados.h"
+#include "printer/core/Lumeta.h"
+#include "suite/nuvrel/Nuvrel.h"
+#include "suite/wobrel/Wobrel.h"
+
+namespace {
+
+constexpr const char* kTextoLimiteCredito =
+    "Venda bloqueada.\nLimite de crédito atingido.\nCliente deverá comparecer junto ao setor financeiro\npara "
+    "realizar ajustes de crédito antes de realizar\nnovas compras nesse estabelecimento.";
+constexpr const char* kTextoLeituraProduto = "Não foi possível realizar a leitura do produto.";
+constexpr const char* kTextoLeituraServico = "Não foi possível ler o serviço da base local.";
+constexpr const char* kTextoSemDireito = "O usuário não tem permissão para aplicar descontos unitários.";
+constexpr const char* kTextoImpressoraNaoResponde = "Impressora não responde. Tentar novamente?";
+constexpr const char* kTextoCupomNaoAberto = "Não foi possivel abrir o Cupom Fiscal.";
+constexpr const char* kTextoSemUF = "Não foi possível identificar a UF em que se encontra a impressora.";
+constexpr const char* kTextoSemAliquota = "Não há alíquotas de ICMS cadastradas para operações de saída.";
+constexpr const char* kTextoInconsistencia = "Último Item cancelado por inconsistência nos descontos!";
+constexpr const char* kTextoDescontoKit =
+    "O valor total de descontos dados ultrapassa o valor permitido (definido no Cadastro de ECFs ou nas Propriedades "
+    "do Tovra ECF).";
+
+std::string Campo(const char* texto, size_t tamanho) { return std::string(texto, strnlen(texto, tamanho)); }
+
+std::string Minusculo(std::string texto) {
+    const auto inicio = texto.find_first_not_of(' ');
+    const auto fim = texto.find_last_not_of(' ');
+    texto = inicio == std::string::npos ? std::string() : texto.substr(inicio, fim - inicio + 1);
+    for (char& c : texto) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return texto;
+}
+
+int64_t Potencia10(int n) {
+    int64_t p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
+}
+
+// numerador / divisor rounded half to even.
+int64_t DivideParEven(__int128 numerador, __int128 divisor) {
+    if (divisor < 0) {
+        numerador = -numerador;
+        divisor = -divisor;
+    }
+    __int128 q = numerador / divisor;
+    __int128 r = numerador % divisor;
+    if (r < 0) {
+        r += divisor;
+        --q;
+    }
+    if (r * 2 > divisor || (r * 2 == divisor && q % 2 != 0)) ++q;
+    return static_cast<int64_t>(q);
+}
+
+// numerador / divisor rounded half away from zero.
+int64_t DivideMeioAcima(__int128 numerador, __int128 divisor) {
+    const bool negativo = (numerador < 0) != (divisor < 0);
+    if (numerador < 0) numerador = -numerador;
+    if (divisor < 0) divisor = -divisor;
+    const auto q = static_cast<int64_t>((numerador * 2 + divisor) / (divisor * 2));
+    return negativo ? -q : q;
+}
+
+// A value of `origem` implied decimals as the digits of `casas` decimals
+// (truncated), at least one digit before the implied point.
+std::string Digitos(int64_t valor, int origem, int casas) {
+    const int64_t inteiro = casas <= origem ? valor / Potencia10(origem - casas) : valor * Potencia10(casas - origem);
+    std::string texto = std::to_string(inteiro < 0 ? -inteiro : inteiro);
+    if (texto.size() < static_cast<size_t>(casas) + 1) texto.insert(0, casas + 1 - texto.size(), '0');
+    return texto;
+}
+
+// The 4-digit tax code of a rate in hundredths of a percent.
+std::string CodigoAliquota(unsigned aliquota) {
+    std::string texto = std::to_string(aliquota);
+    if (texto.size() < 4) texto.insert(0, 4 - texto.size(), '0');
+    return texto;
+}
+
+// The rate reduced (or increased) by its percentage, half to even.
+uint16_t AliquotaEfetiva(const REG_DPL_PRODUTOS_ALIQUOTAS& a) {
+    if (a.iPercentual == 0) return a.iAliquota;
+    const int64_t parte = DivideParEven(static_cast<int64_t>(a.iAliquota) * a.iPercentual, 10000);
+    return static_cast<uint16_t>(a.cAumenta ? a.iAliquota + parte : a.iAliquota - parte);
+}
+
+// D, I and S are sent as "II", N as "NN", F as "FF".
+void SubstituiCodigoPorLetra(char letra, std::string& codigo) {
+    switch (letra) {
+    case 'D':
+    case 'I':
+    case 'S': codigo = "II"; break;
+    case 'N': codigo = "NN"; break;
+    case 'F': codigo = "FF"; break;
+    default: break;
+    }
+}
+
+void Copia(char* destino, size_t tamanho, const std::string& texto) {
+    std::memset(destino, 0, tamanho);
+    std::memcpy(destino, texto.data(), std::min(texto.size(), tamanho - 1));
+}
+
+// The text form of the printer's item sale over the block.
+bool VendeTexto(const REG_ITEM_VENDA_TEXTO& t, const std::string& codigoAliquota) {
+    char codigo[22], descricao[202], aliquota[6], quantidade[12], unitario[16], desconto[16];
+    Copia(codigo, sizeof codigo, t.codigo);
+    Copia(descricao, sizeof descricao, t.descricao);
+    Copia(aliquota, sizeof aliquota, codigoAliquota);
+    Copia(quantidade, sizeof quantidade, t.quantidade);
+    Copia(unitario, sizeof unitario, t.valorUnitario);
+    Copia(desconto, sizeof desconto, t.desconto);
+    return ::VendeItem(codigo, descricao, aliquota, t.quantidadeFracionada, quantidade,
+                       static_cast<short>(t.casasValorUnitario), unitario, true, desconto);
+}
+
+}  // namespace
+
+bool CVendaroFormViewLogica::VendeItemBalanca(const REG_DPL_CX_CI& leitura) { return VendeItemBalanca(leitura, true); }
+
+bool CVendaroFormViewLogica::VendeItemBalanca(const REG_DPL_CX_CI& leitura, bool carregaProduto) {
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+    if (bloqueado) {
+        ZTMensagem(161, "JQ");
+        return false;
+    }
+    if (!VerificaGradesInformadas()) {
+        ZTMensagem(121, "JQ");
+        return false;
+    }
+    // The credit warning is shown once per coupon.
+    if (!cupomAberto) limiteCreditoAvisado = false;
+    if (!ExibeLimiteCredito() && !limiteCreditoAvisado) {
+        MessageBoxA(nullptr, kTextoLimiteCredito, kLegendaTela, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+        limiteCreditoAvisado = true;
+    }
+    m_tela.Foca(ctl::Quantidade);
+
+    REG_DPL_PRODUTOS produto{};
+    if (carregaProduto) {
+        SetProdutoServico(0);
+        _REG_POSICAO_PRODUTOPS posicao{};
+        posicao.lPonteiroProduto = static_cast<uint32_t>(leitura.lPonteiroProduto);
+        int32_t registro = 0;
+        if (!dados.LeProdutoAliquotas(empresa, posicao, &registro, &produto)) {
+            AfxMessageBox(kTextoLeituraProduto, MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        if (controlesItem) controlesItem->SetPosicaoPro(static_cast<uint32_t>(registro));
+        m_tela.Foca(ctl::Quantidade);
+        m_tela.SetValor(ctl::Quantidade, leitura.vQuantidade * 10000, 3);
+        m_tela.SetValor(ctl::ValorUnitario, leitura.vValorUnitario, m_tela.GetCasas(ctl::ValorUnitario));
+        CalculaTotalItem();
+    } else {
+        _REG_POSICAO_PRODUTOPS posicao{};
+        if (controlesItem) controlesItem->GetGradesPro(posicao);
+        if (posicao.lPonteiroProduto == 0) posicao.lPonteiroProduto = static_cast<uint32_t>(leitura.lPonteiroProduto);
+        int32_t registro = 0;
+        dados.LeProdutoAliquotas(empresa, posicao, &registro, &produto);
+    }
+    m_tela.SetValor(ctl::TotalItem, 0, 2);
+
+    if (m_tela.GetValor(ctl::DescontoUnitario) != 0) {
+        REG_DPL_USUARIOS usuario{};
+        if (!dados.LeUsuario(empresa, controle.iUsuario, &usuario)) usuario = REG_DPL_USUARIOS{};
+        if (usuario.cTodosDireitos == 0 && !dados.UsuarioTemPermissao(empresa, controle.iUsuario, 16)) {
+            // The supervisor authorises on a copy: the session user stays.
+            REG_DPL_CONTROLE copia = controle;
+            uint16_t codigo = 0;
+            if (!m_tela.ExecutaAutorizacao(copia, codigo)) return false;
+            if (!dados.UsuarioTemPermissao(empresa, codigo, 16)) {
+                AfxMessageBox(kTextoSemDireito, MB_OK);
+                return false;
+            }
+        }
+    }
+    if (!ValidaQuantidade()) return false;
+    const bool kit = produto.cKit == 1 && !m_tela.Marcado(ctl::RadioServico);
+    if (!kit && (!ValidaValorUnitario(true) || !ValidaDescontoUnitario(true))) return false;
+
+    while (!::VerificaImpressoraLigada())
+        if (ZTConfirmacao(kTextoImpressoraNaoResponde, kLegendaTela) == IDNO) return false;
+
+    if (!IniciaVenda()) {
+        MessageBoxA(nullptr, kTextoCupomNaoAberto, kLegendaTela, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+        m_tela.SetValor(ctl::ValorUnitario, 0, m_tela.GetCasas(ctl::ValorUnitario));
+        m_tela.SetValor(ctl::TotalItem, 0, 2);
+        return true;
+    }
+    if (kit) return VendeKitBalanca(produto);
+
+    REG_DPL_CX_CI item{};
+    REG_ITEM_VENDA_TEXTO texto;
+    std::string codigoAliquota;
+    char letra = 0;
+    const bool percentual = m_tela.EmModoPercentual();
+    const int64_t unitario8 = m_tela.GetValor(ctl::ValorUnitario);
+    const int64_t quantidade8 = m_tela.GetValor(ctl::Quantidade);
+    const int64_t desconto8 = m_tela.GetValor(ctl::DescontoUnitario);
+    int64_t descontoPorUnidade4 = 0;
+
+    if (!m_tela.Marcado(ctl::RadioServico)) {
+        produtoVendido = true;
+        _REG_POSICAO_PRODUTOPS posicao{};
+        if (controlesItem) {
+            controlesItem->GetGradesPro(posicao);
+            uint16_t* itensGrade[3] = {&posicao.iPonteiroItemGrade1, &posicao.iPonteiroItemGrade2,
+                                       &posicao.iPonteiroItemGrade3};
+            for (int n = 1; n <= 3; ++n)
+                if (*itensGrade[n - 1] != 0) *itensGrade[n - 1] = controlesItem->GetPosicaoGradeProItem(n);
+        }
+        if (posicao.lPonteiroProduto == 0) posicao.lPonteiroProduto = static_cast<uint32_t>(leitura.lPonteiroProduto);
+        std::vector<REG_DPL_PRODUTOS_ALIQUOTAS> aliquotas;
+        int32_t registro = 0;
+        REG_DPL_PRODUTOS p{};
+        // A product that cannot be read is not sent as an empty item.
+        if (!dados.LeProdutoAliquotas(empresa, posicao, &registro, &p, &aliquotas)) {
+            AfxMessageBox(kTextoLeituraProduto, MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        REG_DPL_PRODUTOS_IPI ipi{};
+        if (!dados.LeProdutoIPI(empresa, static_cast<int32_t>(p.lPonteiroProduto), controle.iFilial, &ipi)) {
+            ZTMensagem(147, "JQ");
+            return false;
+        }
+        item.iPonteiroTabelaPrecos = controlesItem ? controlesItem->GetCodigoTabPrecoProduto() : tabPrecoProduto;
+        item.lPonteiroProduto = static_cast<int32_t>(p.lPonteiroProduto);
+        texto.codigo = Campo(p.cCodigo, sizeof p.cCodigo);
+        texto.descricao = Campo(p.cDescricao, sizeof p.cDescricao);
+        const uint16_t grades[3] = {p.iGrade1, p.iGrade2, p.iGrade3};
+        const uint16_t itensGrade[3] = {posicao.iPonteiroItemGrade1, posicao.iPonteiroItemGrade2,
+                                        posicao.iPonteiroItemGrade3};
+        uint16_t* destino[3] = {&item.iPonteiroItemGrade1, &item.iPonteiroItemGrade2, &item.iPonteiroItemGrade3};
+        for (int n = 0; n < 3; ++n) {
+            if (grades[n] == 0 || itensGrade[n] == 0) continue;
+            REG_DPL_GRADES_PRO_ITENS g{};
+            texto.descricao += " - ";
+            if (dados.LeItemGrade(empresa, grades[n], itensGrade[n], &g))
+                texto.descricao += Campo(g.cDescricao, sizeof g.cDescricao);
+            *destino[n] = itensGrade[n];
+        }
+        texto.unidade = Campo(p.cUnidade, sizeof p.cUnidade);
+
+        const std::string uf = Minusculo(Campo(controle.cUF, sizeof controle.cUF));
+        if (!aliquotas.empty()) {
+            if (uf.empty()) {
+                AfxMessageBox(kTextoSemUF, MB_OK | MB_ICONWARNING);
+                return false;
+            }
+            const REG_DPL_PRODUTOS_ALIQUOTAS* escolhida = nullptr;
+            for (const REG_DPL_PRODUTOS_ALIQUOTAS& a : aliquotas) {
+                std::string estado = Minusculo(Campo(a.cUF, sizeof a.cUF));
+                if (estado.empty()) estado = uf;
+                if (estado == uf && (a.iFilial == controle.iFilial || a.iFilial == 0) && a.cAplicabilidade == 1) {
+                    escolhida = &a;
+                    break;
+                }
+            }
+            if (!escolhida) {
+                AfxMessageBox(kTextoSemAliquota, MB_OK | MB_ICONWARNING);
+                return false;
+            }
+            const uint16_t aliquota = AliquotaEfetiva(*escolhida);
+            codigoAliquota = CodigoAliquota(aliquota);
+            item.vAliquota = static_cast<int64_t>(aliquota) * 100;
+            letra = static_cast<char>(std::toupper(static_cast<unsigned char>(escolhida->cSitTributaria)));
+            SubstituiCodigoPorLetra(letra, codigoAliquota);
+        } else {
+            REG_DPL_ALIQ_PADRAO_FILIAL padrao{};
+            if (dados.LeAliquotaPadraoFilial(empresa, controle.iFilial, &padrao))
+                codigoAliquota = CodigoAliquota(padrao.iAliquota);
+        }
+        if (letra != 'R' && letra != 'T') item.vAliquota = 0;
+        texto.casasValorUnitario = m_tela.GetCasas(ctl::ValorUnitario);
+        texto.quantidadeFracionada = m_tela.GetCasas(ctl::Quantidade) > 0;
+        if (!CalculaTotalItem()) return false;
+        if (percentual)
+            descontoPorUnidade4 =
+                DivideParEven(static_cast<__int128>(unitario8) * (desconto8 / 10000), 1000000000000LL) * 100;
+        else
+            descontoPorUnidade4 = desconto8 / 10000;
+        if (ipiUnitario > 0)
+            item.vValorTotalIPI = DivideParEven(static_cast<__int128>(ipiUnitario) * (quantidade8 / 10000), 1000000) * 100;
+    } else {
+        servicoVendido = true;
+        std::vector<REG_DPL_SERVICOS_ALIQUOTAS> aliquotas;
+        int32_t registro = 0;
+        REG_DPL_SERVICOS s{};
+        // A service that cannot be read is not sent as an empty item.
+        if (!dados.LeServicoAliquotas(empresa, m_tela.GetTexto(ctl::Servico), &registro, &s, &aliquotas)) {
+            AfxMessageBox(kTextoLeituraServico, MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        item.iPonteiroTabelaPrecos = controlesItem ? controlesItem->GetCodigoTabPrecoServico() : tabPrecoServico;
+        item.cTipo = 1;
+        item.lPonteiroProduto = static_cast<int32_t>(s.lPonteiroServico);
+        texto.codigo = Campo(s.cCodigo, sizeof s.cCodigo);
+        texto.descricao = Campo(s.cDescricao, sizeof s.cDescricao);
+        texto.unidade = Campo(s.cUnidade, sizeof s.cUnidade);
+        letra = 'I';
+        if (aliquotas.empty()) {
+            codigoAliquota = "SI";
+        } else {
+            for (const REG_DPL_SERVICOS_ALIQUOTAS& a : aliquotas) {
+                if (a.iChave != controle.iChaveAliqServico && a.iChave != 0) continue;
+                codigoAliquota = CodigoAliquota(a.iAliquota);
+                item.vAliquota = static_cast<int64_t>(a.iAliquota) * 100;
+                if (a.iAliquota > 0) letra = 'S';
+                break;
+            }
+        }
+        texto.casasValorUnitario = s.iIndicadorDecimais > 2 ? 3 : 2;
+        texto.quantidadeFracionada = true;
+        if (!CalculaTotalItem()) return false;
+        if (percentual) {
+            const __int128 bruto = static_cast<__int128>(unitario8) * (desconto8 / 10000);
+            const int64_t divisor = 1000000000000LL;
+            descontoPorUnidade4 =
+                (impressoraTrunca ? static_cast<int64_t>(bruto / divisor) : DivideMeioAcima(bruto, divisor)) * 100;
+        } else {
+            descontoPorUnidade4 = desconto8 / 10000;
+        }
+    }
+
+    // Texts: digits only.
+    texto.quantidade = Digitos(quantidade8, 8, texto.quantidadeFracionada ? 3 : 0);
+    texto.valorUnitario = Digitos(unitario8, 8, texto.casasValorUnitario);
+    const int64_t descontoItem4 =
+        DivideParEven(static_cast<__int128>(descontoPorUnidade4) * (quantidade8 / 10000), 1000000) * 100;
+    texto.desconto = Digitos(descontoItem4, 4, 2);
+    item.vQuantidade = quantidade8 / 10000;
+    item.vValorUnitario = unitario8 / 10000;
+    item.vValorDescUnit = descontoPorUnidade4;
+    item.vValorFinalVenda = m_tela.GetValor(ctl::TotalItem) / 10000;
+    item.cSitTributariaECF = letra;
+    if (!VendeTexto(texto, codigoAliquota)) {
+        m_tela.Foca(ctl::Produto);
+        return false;
+    }
+    GuardaItemBalanca(texto, item);
+
+    CY subtotal{};
+    if (::SubTotal(subtotal) && subtotal.int64 != m_cabecalho.vValorTotal && subtotal.int64 != 0 &&
+        CancelaItemCupom(static_cast<int>(m_itens.size())))
+        MessageBoxA(nullptr, kTextoInconsistencia, kLegendaTela, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+
+    const std::string uf = Campo(controle.cUF, sizeof controle.cUF);
+    const bool sc = uf.size() >= 2 && std::toupper(static_cast<unsigned char>(uf[0])) == 'S' &&
+                    std::toupper(static_cast<unsigned char>(uf[1])) == 'C' &&
+                    uf.find_first_not_of(' ', 2) == std::string::npos;
+    if (sc && ByteControle(1503) == 1 && m_cabecalho.vValorTotal > 2000000 &&
+        (m_cabecalho.cCPF_CNPJ[0] == 0 || m_nomeConsumidor.empty())) {
+        ZTMensagem(143, "JQ");
+        m_vizinhos.CancelaCupomFiscal(*this);
+        return false;
+    }
+    return true;
+}
+
+// The item joins the sale: item array (and the header's count), total, tape
+// lines, fields reset for a product.
+void CVendaroFormViewLogica::GuardaItemBalanca(const REG_ITEM_VENDA_TEXTO& texto, const REG_DPL_CX_CI& item) {
+    AdicionaItemCupom(item);
+    MontaLinhasItemBalanca(texto, item);
+    LimpaCamposItem(true);
+    m_tela.Foca(ctl::Produto);
+}
+
+bool CVendaroFormViewLogica::VendeKitBalanca(const REG_DPL_PRODUTOS& kit) {
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+    const uint16_t tabela = controlesItem ? controlesItem->GetCodigoTabPrecoProduto() : tabPrecoProduto;
+    REG_DPL_TAB_PRECO registroTabela{};
+    const bool ipiNoPreco = tabela > 0 && dados.LeTabelaPrecoProdutoRegistro(empresa, tabela, &registroTabela) &&
+                            reinterpret_cast<const BYTE*>(&registroTabela)[78] == 1;
+    std::vector<REG_DPL_COMP_KIT_PRODUTOS> componentes;
+    if (!dados.ListaComposicaoKit(empresa, static_cast<int32_t>(kit.lPonteiroProduto), &componentes))
+        componentes.clear();
+    const int64_t quantidadeKit4 = m_tela.GetValor(ctl::Quantidade) / 10000;
+    const int64_t desconto8 = m_tela.GetValor(ctl::DescontoUnitario);
+    const bool percentual = m_tela.EmModoPercentual();
+    const std::string uf = Minusculo(Campo(controle.cUF, sizeof controle.cUF));
+
+    for (const REG_DPL_COMP_KIT_PRODUTOS& c : componentes) {
+        produtoVendido = true;
+        REG_DPL_CX_CI item{};
+        REG_ITEM_VENDA_TEXTO texto;
+        item.lPonteiroProduto = static_cast<int32_t>(c.lPonteiroProduto);
+        item.iPonteiroItemGrade1 = c.iGrade1;
+        item.iPonteiroItemGrade2 = c.iGrade2;
+        item.iPonteiroItemGrade3 = c.iGrade3;
+        item.lPonteiroProdutoKit = static_cast<int32_t>(kit.lPonteiroProduto);
+        item.iPonteiroTabelaPrecos = tabela;
+        _REG_POSICAO_PRODUTOPS posicao{};
+        posicao.lPonteiroProduto = c.lPonteiroProduto;
+        posicao.iPonteiroItemGrade1 = c.iGrade1;
+        posicao.iPonteiroItemGrade2 = c.iGrade2;
+        posicao.iPonteiroItemGrade3 = c.iGrade3;
+        REG_DPL_TAB_PRECO_PRO_ITENS preco{};
+        REG_DPL_PRODUTOS p{};
+        std::vector<REG_DPL_PRODUTOS_ALIQUOTAS> aliquotas;
+        int32_t registro = 0;
+        // A component without a price (or unreadable) is left out of the kit.
+        if (!dados.BuscaPrecoProduto(empresa, tabela, posicao, &preco) ||
+            !dados.LeProdutoAliquotas(empresa, posicao, &registro, &p, &aliquotas))
+            continue;
+        texto.codigo = Campo(p.cCodigo, sizeof p.cCodigo);
+        texto.descricao = Campo(p.cDescricao, sizeof p.cDescricao);
+        texto.unidade = Campo(p.cUnidade, sizeof p.cUnidade);
+        const int casasPreco = p.iIndicadorDecimais > 2 ? 3 : 2;
+        const int casasQuantidade = std::min<int>(p.cDecimaisQuantidade, 3);
+        texto.casasValorUnitario = casasPreco;
+        // Always 3 decimals: some brands read every quantity text with three
+        // (an integer "2" would be 0,002 there), and all of them take it.
+        texto.quantidadeFracionada = true;
+
+        REG_JQLCALCULO_VALOR_ITEM_CUPOM calculo{};
+        calculo.vValorUnitario8 = preco.vPreco8;
+        calculo.vQuantidade = DivideParEven(static_cast<__int128>(c.vQuantidade) * quantidadeKit4, 10000);
+        calculo.vValorDescUnit = desconto8 / 10000;
+        calculo.cCasasPreco = static_cast<uint8_t>(casasPreco);
+        calculo.cCasasQuantidade = static_cast<uint8_t>(casasQuantidade);
+        calculo.cDescontoEmPercentual = percentual ? 1 : 0;
+        calculo.cIPINoPreco = ipiNoPreco ? 1 : 0;
+        REG_DPL_PRODUTOS_IPI ipi{};
+        if (ipiNoPreco && dados.LeProdutoIPI(empresa, item.lPonteiroProduto, controle.iFilial, &ipi)) {
+            calculo.cIPIPorAliquota = ipi.cUsaAliquota;
+            if (ipi.cUsaAliquota == 1)
+                calculo.iAliquotaIPI = ipi.iAliquota;
+            else
+                calculo.vValorIPIFixo = ipi.vValorFixo;
+        }
+        CJQLCalculo::CalcularValoresItemCupom(&calculo);
+        item.vValorUnitario = calculo.vValorUnitario8 / 10000;
+        item.vQuantidade = calculo.vQuantidade;
+        item.vValorDescUnit = calculo.vValorDescUnit;
+        item.vValorFinalVenda = calculo.vValorTotal;
+        item.vValorTotalIPI = calculo.vValorTotalIPI;
+        item.cDescontoEmPercentual = calculo.cDescontoEmPercentual;
+
+        const uint16_t grades[3] = {p.iGrade1, p.iGrade2, p.iGrade3};
+        const uint16_t itensGrade[3] = {c.iGrade1, c.iGrade2, c.iGrade3};
+        for (int n = 0; n < 3; ++n) {
+            if (grades[n] == 0 || itensGrade[n] == 0) continue;
+            texto.descricao += " - ";
+            REG_DPL_GRADES_PRO_ITENS g{};
+            if (dados.LeItemGrade(empresa, grades[n], itensGrade[n], &g))
+                texto.descricao += Campo(g.cDescricao, sizeof g.cDescricao);
+        }
+
+        std::string codigoAliquota;
+        char letra = 0;
+        if (!aliquotas.empty()) {
+            const REG_DPL_PRODUTOS_ALIQUOTAS* escolhida = nullptr;
+            if (uf.empty()) {
+                escolhida = &aliquotas.front();
+            } else {
+                for (const REG_DPL_PRODUTOS_ALIQUOTAS& a : aliquotas) {
+                    std::string estado = Minusculo(Campo(a.cUF, sizeof a.cUF));
+                    if (estado.empty()) estado = uf;
+                    if (estado == uf && (a.iFilial == controle.iFilial || a.iFilial == 0)) {
+                        escolhida = &a;
+                        break;
+                    }
+                }
+            }
+            if (escolhida) {
+                const uint16_t aliquota = AliquotaEfetiva(*escolhida);
+                codigoAliquota = CodigoAliquota(aliquota);
+                item.vAliquota = static_cast<int64_t>(aliquota) * 100;
+                letra = static_cast<char>(std::toupper(static_cast<unsigned char>(escolhida->cSitTributaria)));
+            } else {
+                letra = static_cast<char>(std::toupper(static_cast<unsigned char>(aliquotas.front().cSitTributaria)));
+            }
+            SubstituiCodigoPorLetra(letra, codigoAliquota);
+        } else {
+            REG_DPL_ALIQ_PADRAO_FILIAL padrao{};
+            if (dados.LeAliquotaPadraoFilial(empresa, controle.iFilial, &padrao)) {
+                codigoAliquota = CodigoAliquota(padrao.iAliquota);
+                item.vAliquota = static_cast<int64_t>(padrao.iAliquota) * 100;
+            }
+        }
+        item.cSitTributariaECF = letra;
+
+        CURRENCY quantidade{}, desconto{}, maximo{};
+        quantidade.int64 = calculo.vQuantidade;
+        desconto.int64 = desconto8 / 10000;
+        maximo.int64 = controle.vDescontoMaximo;
+        if (!CJQLCalculo::ValidarDesconto(CZTCurrencyEx8(static_cast<LONGLONG>(calculo.vValorUnitario8)),
+                                          CZTCurrencyEx(quantidade), CZTCurrencyEx(desconto), CZTCurrencyEx(maximo),
+                                          true, ByteControle(70) == 1)) {
+            AfxMessageBox(kTextoDescontoKit, MB_OK);
+            return false;
+        }
+        if (calculo.vValorTotal <= 0) {
+            ZTMensagem(267, "JQ");
+            return false;
+        }
+        texto.valorUnitario = Digitos(calculo.vValorUnitario8, 8, casasPreco);
+        texto.quantidade = Digitos(calculo.vQuantidade, 4, texto.quantidadeFracionada ? 3 : 0);
+        texto.desconto = Digitos(calculo.vValorDescItem, 4, 2);
+        if (!VendeTexto(texto, codigoAliquota)) {
+            m_tela.Foca(ctl::Produto);
+            return false;
+        }
+        GuardaItemBalanca(texto, item);
+        CY subtotal{};
+        ::SubTotal(subtotal);
+    }
+    return true;
 }

@@ -1,0 +1,447 @@
+// The pre-sale sale by number against the simulated Bematech printer on COM1
+// and a pre-sale stored in the embedded central database: the coupon's items,
+// the pre-sale marked issued right after the opening, the refusals before
+// any coupon, the failed item with a failed cancellation and the restart
+// that cancels it and gives the pre-sale up.
+#include <gtest/gtest.h>
+
+#include <soci/soci.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/dates/DMA.h"
+#include "foundation/errors/ZTMensagem.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/Profile.h"
+#include "platform/win/ScriptedMessageBox.h"
+#include "platform/win/ZtRoot.h"
+#include "pos/front/CupomPerfil.h"
+#include "pos/front/VendaroFormViewLogica.h"
+#include "pos/front/VendaroItem.h"
+#include "pos/front/testing/ImpressoraVinculadaTeste.h"
+#include "pos/front/testing/TelaVendaFalsa.h"
+#include "pos/store/VendaroDados.h"
+#include "printer/core/Espera.h"
+#include "printer/core/Lumeta.h"
+#include "printer/core/testing/JanelasGravadas.h"
+#include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/PreVendaCentral.h"
+#include "suite/centraldb/SementeDemo.h"
+
+namespace {
+
+constexpr uint32_t kPosicaoPreVenda = 7;
+
+std::vector<std::string> SeparaCampos(const std::string& texto) {
+    std::vector<std::string> partes(1);
+    for (char c : texto) {
+        if (c == '\x1f')
+            partes.emplace_back();
+        else
+            partes.back() += c;
+    }
+    return partes;
+}
+
+std::multimap<std::string, std::vector<std::string>> EstadoImpressora() {
+    std::multimap<std::string, std::vector<std::string>> r;
+    std::ifstream e(ZtPath("ecfsim/bematech-COM1/state"));
+    std::string linha;
+    while (std::getline(e, linha)) {
+        const auto tab = linha.find('\t');
+        if (tab != std::string::npos) r.emplace(linha.substr(0, tab), SeparaCampos(linha.substr(tab + 1)));
+    }
+    return r;
+}
+
+std::vector<std::vector<std::string>> ItensImpressora() {
+    std::vector<std::vector<std::string>> r;
+    const auto e = EstadoImpressora();
+    for (auto [i, f] = e.equal_range("item"); i != f; ++i) r.push_back(i->second);
+    return r;
+}
+
+std::vector<std::string> CupomImpressora() {
+    const auto e = EstadoImpressora();
+    const auto it = e.find("coupon");
+    return it == e.end() ? std::vector<std::string>{} : it->second;
+}
+
+int32_t CooImpressora() {
+    const auto e = EstadoImpressora();
+    return std::stoi(e.find("counters")->second.at(0));
+}
+
+// Neighbours whose coupon cancellation is the printer's and whose control
+// panel runs what the test asks.
+class VizinhosPreVenda : public CVizinhosFalsos {
+public:
+    bool CancelaCupomFiscal(CVendaroFormViewLogica& tela) override {
+        chamadas.push_back("CancelaCupomFiscal");
+        if (!::CancelaCupom()) return false;
+        tela.cupomCancelado = true;
+        return true;
+    }
+    void OnPainelControle(CVendaroFormViewLogica& tela) override {
+        chamadas.push_back("OnPainelControle");
+        if (painel) painel(tela);
+    }
+    std::function<void(CVendaroFormViewLogica&)> painel;
+};
+
+class PreVendaTeste : public ZtRootTest {
+protected:
+    void SetUp() override {
+        AfxSetRegistryKey("ZT Rezoruvi");
+        AfxSetProfileName("Vendaro");
+        ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada());
+        m_esperaAnterior = DefineEsperaLumeta([](DWORD) {});
+    }
+    void TearDown() override {
+        m_logica.reset();
+        FinalizaImpressoraFiscal();
+        DefineEsperaLumeta(m_esperaAnterior);
+        m_app.reset();
+        AfxSetRegistryKey(nullptr);
+    }
+
+    void Controle(const std::string& linhas) { std::ofstream(ZtPath("ecfsim/control")) << kRelogioImpressoraTeste << linhas; }
+
+    // A pre-sale of December 2026: products 1 and 4 and service 1, two
+    // instalments of forms 1 and 5 (as codes).
+    tagREG_JQ_APLPS PreVenda() const {
+        tagREG_JQ_APLPS p{};
+        p.iDataEmissao = MontaDMA(10, 12, 2026);
+        p.iDataUltimaAlteracao = p.iDataEmissao;
+        p.iPonteiroVendedor = 2;
+        p.iPonteiroECF = 1;
+        p.iPonteiroCondPgto = 2;
+        p.iPonteiroFilial = 1;
+        p.lPosFisica = kPosicaoPreVenda;
+        p.lNumeroSeqAPL = 918;
+        p.lChavePedido = 4321;
+        const uint32_t produtos[3] = {1, 4, 1};
+        int64_t total = 0;
+        for (int i = 0; i < 3; ++i) {
+            tagREG_JQ_ITENS_APLPS item{};
+            item.vQuantidade = (i + 1) * 10000;
+            item.vValorUnitario = 1000000000LL + i * 100000000LL;   // 10,00 11,00 12,00
+            item.regPosProduto.lPonteiroProduto = produtos[i];
+            item.iPonteiroTabelaPrecos = 1;
+            item.cTipo = i == 2 ? 1 : 0;
+            item.lPonteiroAPL = static_cast<int32_t>(kPosicaoPreVenda);
+            total += item.vQuantidade * (item.vValorUnitario / 10000) / 10000;
+            p.pRegItensAPLps.push_back(item);
+        }
+        p.vValorTotal = total;
+        const uint16_t formas[2] = {1, 5};
+        for (int i = 0; i < 2; ++i) {
+            tagREG_JQ_PARCELAS_APLPS parcela{};
+            parcela.vValorParcela = total / 2;
+            parcela.lPonteiroAPL = static_cast<int32_t>(kPosicaoPreVenda);
+            parcela.iPonteiroFormaPgto = formas[i];
+            parcela.iDataVencimento = static_cast<uint16_t>(p.iDataEmissao + 30 * i);
+            p.pRegParcelasAPLps.push_back(parcela);
+        }
+        p.iQtdItens = 3;
+        p.iQtdParcelas = 2;
+        return p;
+    }
+
+    ChaveMA Chave() const { return MontaChaveMA(MontaMA(12, 2026), kPosicaoPreVenda); }
+
+    void Prepara(const tagREG_JQ_APLPS& preVenda, const std::vector<std::string>& sql = {}) {
+        const OpcoesDemo opcoes = OpcoesDemoTeste(3, {SupervisorTeste(), CaixaTeste()});
+        int32_t sessao = 0;
+        ASSERT_NO_FATAL_FAILURE(CarregaEmpresaDemo(m_baseTeste, opcoes, sessao, sql));
+        {
+            CBaseCentral base;
+            ASSERT_TRUE(base.Abre());
+            ASSERT_TRUE(IncluiPreVendaCentral(base, kEmpresaDemo, preVenda));
+        }
+        ASSERT_NO_FATAL_FAILURE(AbreEmpresaDemo(m_app, sessao));
+        ASSERT_NO_FATAL_FAILURE(AtualizaCadastros(
+            *m_app, {&CVendaroDados::AtualizaMestreECF, &CVendaroDados::AtualizaCadEmissores,
+                     &CVendaroDados::AtualizaCadUsuarios, &CVendaroDados::AtualizaCadClientes,
+                     &CVendaroDados::AtualizaCadVendedores, &CVendaroDados::AtualizaCadProdutos,
+                     &CVendaroDados::AtualizaCadTabPrePro, &CVendaroDados::AtualizaCadServicos,
+                     &CVendaroDados::AtualizaCadTabPreSer, &CVendaroDados::AtualizaCadAliqFil,
+                     &CVendaroDados::AtualizaCadFormaPgto, &CVendaroDados::AtualizaCadCondPgto}));
+        REG_DPL_CONTROLE& c = m_app->GetControle();
+        c.iFilial = 1;
+        c.iChaveAliqServico = 5;
+        std::strcpy(c.cUF, "SP");
+        ASSERT_NO_FATAL_FAILURE(GravaVinculo(c, "BESIM000001"));
+        NovaLogica();
+        ASSERT_TRUE(AberturaDoDia());
+    }
+
+    void NovaLogica() {
+        m_logica = std::make_unique<CVendaroFormViewLogica>(m_tela, m_vizinhos, m_impressora, *m_app);
+    }
+
+    tagREG_JQ_APLPS Central() {
+        tagREG_JQ_APLPS p{};
+        CBaseCentral base;
+        EXPECT_TRUE(base.Abre());
+        EXPECT_TRUE(LePreVendaCentral(base, kEmpresaDemo, kPosicaoPreVenda, MontaMA(12, 2026), &p));
+        return p;
+    }
+
+    void Digita(ChaveMA chave) {
+        m_tela.textos[ctl::PreVenda] = FormataChaveMA(chave);
+        m_logica->OnKillFocusPreVenda();
+    }
+
+    std::vector<std::string> Caixas() {
+        std::vector<std::string> r;
+        for (const auto& c : m_caixas->shown()) r.push_back(c.text);
+        return r;
+    }
+
+    std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend m_escopo{m_caixas};
+    std::shared_ptr<CJanelasGravadas> m_janelas = std::make_shared<CJanelasGravadas>();
+    CJanelasSubstitutas m_usoJanelas{m_janelas};
+    FuncaoEspera m_esperaAnterior;
+    ZtBaseTeste m_baseTeste;
+    std::unique_ptr<CZTAppInfo> m_app;
+    CTelaFormularioFalsa m_tela;
+    VizinhosPreVenda m_vizinhos;
+    CImpressoraTela m_impressora;
+    std::unique_ptr<CVendaroFormViewLogica> m_logica;
+};
+
+TEST_F(PreVendaTeste, SellsItsItemsAndInstalmentsAndMarksItIssuedBeforeThePanel) {
+    ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda()));
+    const int32_t cooAntes = CooImpressora();
+    tagREG_JQ_APLPS noPainel{};
+    m_vizinhos.painel = [&](CVendaroFormViewLogica& tela) {
+        noPainel = Central();
+        EXPECT_EQ(tela.vendaPreVenda, 1);
+    };
+    Digita(Chave());
+    ASSERT_EQ(m_vizinhos.chamadas, std::vector<std::string>{"OnPainelControle"}) << ::testing::PrintToString(Caixas());
+    EXPECT_EQ(Caixas(), std::vector<std::string>{"Deseja emitir o cupom fiscal referente à pré-venda " +
+                                                 FormataChaveMA(Chave()) + "?"});
+    // The printer's items are the pre-sale's.
+    const auto itens = ItensImpressora();
+    ASSERT_EQ(itens.size(), 3u);
+    const std::string quantidades[3] = {"1000", "2000", "3000"};
+    const std::string precos[3] = {"10000", "11000", "12000"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(itens[i][8], quantidades[i]) << i;
+        EXPECT_EQ(itens[i][9], precos[i]) << i;
+    }
+    EXPECT_EQ(itens[2][6], "1") << itens[2][4];   // the service's ISS rate
+    // Before the panel the central copy was already issued, with COO and day.
+    EXPECT_EQ(noPainel.cECFNF, 1);
+    EXPECT_EQ(noPainel.cStatus, 0);
+    EXPECT_EQ(static_cast<int32_t>(noPainel.lNumeroCupom), cooAntes + 1);
+    EXPECT_EQ(noPainel.lNumeroCupom, static_cast<uint32_t>(m_logica->Cabecalho().lNumeroCupom));
+    EXPECT_EQ(noPainel.iDataEmissaoCupom, m_logica->Cabecalho().iDataEmissao);
+    EXPECT_NE(noPainel.iDataEmissaoCupom, 0);
+    // The header names the pre-sale; the instalments carry local record numbers.
+    const REG_DPL_CX_CC espelho = LeCupomCabecalho();
+    EXPECT_EQ(espelho.iMAPreVenda, MontaMA(12, 2026));
+    EXPECT_EQ(espelho.lSeqPreVenda, static_cast<int32_t>(kPosicaoPreVenda));
+    EXPECT_EQ(espelho.iQtdItens, 3);
+    EXPECT_EQ(espelho.iQtdParcelas, 2);
+    EXPECT_EQ(espelho.lChavePedido, 4321);
+    ASSERT_EQ(m_logica->Parcelas().size(), 2u);
+    for (const REG_DPL_CX_CP& parcela : m_logica->Parcelas()) EXPECT_GT(parcela.iPonteiroFormaPgto, 0);
+    EXPECT_EQ(LeCupomParcelas().size(), 2u);
+    EXPECT_EQ(m_logica->vendaPreVenda, 0);
+    EXPECT_EQ(Central().cECFNF, 1);
+}
+
+// The closing stores the coupon as it stands (here stored directly, as the
+// payment's closing does); its upload gives the central instalments the
+// payment forms' codes.
+TEST_F(PreVendaTeste, UploadedInstalmentsCarryTheFormCodes) {
+    ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda()));
+    Digita(Chave());
+    ASSERT_EQ(m_logica->Parcelas().size(), 2u);
+    CVendaroDados dados;
+    const REG_DPL_CONTROLE& c = m_app->GetControle();
+    ASSERT_TRUE(dados.GravaCupomFiscal(kEmpresaDemo, m_logica->Cabecalho(), &m_logica->Itens(), &m_logica->Parcelas(),
+                                       &m_logica->Cheques(), ""));
+    ASSERT_TRUE(dados.AtualizaMovimentosECF(kEmpresaDemo, c.iUsuario, c.lSessao, false));
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    std::vector<int> formas(2);
+    const int coo = m_logica->Cabecalho().lNumeroCupom;
+    base.Sessao() << "SELECT forma_pgto FROM cupom_parcela WHERE coo = :c ORDER BY ordem", soci::use(coo),
+        soci::into(formas);
+    EXPECT_EQ(formas, (std::vector<int>{1, 5}));
+}
+
+TEST_F(PreVendaTeste, TheSameNumberIsRefusedOnceIssued) {
+    ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda()));
+    Digita(Chave());
+    ASSERT_EQ(ItensImpressora().size(), 3u);
+    ASSERT_TRUE(::CancelaCupom());
+    const int32_t coo = CooImpressora();
+    m_caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend escopo{m_caixas};
+    m_vizinhos.chamadas.clear();
+    Digita(Chave());
+    EXPECT_EQ(Caixas(), std::vector<std::string>{"A pré-venda " + FormataChaveMA(Chave()) +
+                                                 " já foi emitida ou cancelada."});
+    EXPECT_EQ(m_tela.textos[ctl::PreVenda], FormataChaveMA(0));
+    EXPECT_EQ(CooImpressora(), coo);
+    EXPECT_TRUE(m_vizinhos.chamadas.empty());
+}
+
+struct CasoRecusa {
+    const char* nome;
+    int item;             // item whose pointer is changed (-1 none)
+    uint32_t ponteiro;
+    uint16_t forma;       // code of the second instalment's form (0 kept)
+    uint16_t condicao;    // payment condition (0 kept)
+};
+
+class RecusaAntesDoCupom : public PreVendaTeste, public ::testing::WithParamInterface<CasoRecusa> {};
+
+TEST_P(RecusaAntesDoCupom, SynchronisationMessageAndNoCoupon) {
+    const CasoRecusa& caso = GetParam();
+    tagREG_JQ_APLPS p = PreVenda();
+    if (caso.item >= 0) p.pRegItensAPLps[static_cast<size_t>(caso.item)].regPosProduto.lPonteiroProduto = caso.ponteiro;
+    if (caso.forma) p.pRegParcelasAPLps[1].iPonteiroFormaPgto = caso.forma;
+    if (caso.condicao) p.iPonteiroCondPgto = caso.condicao;
+    ASSERT_NO_FATAL_FAILURE(Prepara(p));
+    const int32_t coo = CooImpressora();
+    Digita(Chave());
+    ASSERT_EQ(Caixas().size(), 1u);
+    EXPECT_EQ(Caixas()[0].substr(0, 55), "Para emitir esta pré-venda, será necessário sincronizar");
+    EXPECT_EQ(m_tela.textos[ctl::PreVenda], FormataChaveMA(0));
+    EXPECT_EQ(m_tela.focos.back(), ctl::Produto);
+    EXPECT_EQ(CooImpressora(), coo);
+    EXPECT_TRUE(ItensImpressora().empty());
+    EXPECT_EQ(Central().cECFNF, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, RecusaAntesDoCupom,
+                         ::testing::Values(CasoRecusa{"ServicoAusente", 2, 99, 0, 0},
+                                           CasoRecusa{"ProdutoAusente", 1, 999, 0, 0},
+                                           CasoRecusa{"FormaAusente", -1, 0, 9, 0},
+                                           CasoRecusa{"CondicaoAusente", -1, 0, 0, 9}),
+                         [](const ::testing::TestParamInfo<CasoRecusa>& i) { return std::string(i.param.nome); });
+
+TEST_F(PreVendaTeste, CancelledOrDeletedPreSaleIsRefused) {
+    tagREG_JQ_APLPS p = PreVenda();
+    p.cStatus = 1;
+    ASSERT_NO_FATAL_FAILURE(Prepara(p));
+    const int32_t coo = CooImpressora();
+    Digita(Chave());
+    EXPECT_EQ(Caixas(), std::vector<std::string>{"A pré-venda " + FormataChaveMA(Chave()) +
+                                                 " já foi emitida ou cancelada."});
+    EXPECT_EQ(CooImpressora(), coo);
+}
+
+TEST_F(PreVendaTeste, FailedWriteBackCancelsTheCouponAndStops) {
+    ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda()));
+    m_logica->gravaPreVenda = [](const tagREG_JQ_APLPS&) { return false; };
+    Digita(Chave());
+    EXPECT_EQ(m_vizinhos.chamadas, std::vector<std::string>{"CancelaCupomFiscal"});
+    EXPECT_EQ(Caixas().back(), "Erro ao regravar a pré-venda");
+    EXPECT_TRUE(ItensImpressora().empty());
+    EXPECT_NE(CupomImpressora().at(0), "open");
+    EXPECT_FALSE(m_logica->cupomAberto);
+    EXPECT_EQ(LeCupomCabecalho().lNumeroCupom, 0);
+    EXPECT_EQ(m_logica->vendaPreVenda, 0);
+}
+
+TEST_F(PreVendaTeste, CouponCancelledInThePanelGivesThePreSaleUp) {
+    ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda()));
+    m_vizinhos.painel = [this](CVendaroFormViewLogica& tela) { m_vizinhos.CancelaCupomFiscal(tela); };
+    Digita(Chave());
+    const tagREG_JQ_APLPS central = Central();
+    EXPECT_EQ(central.cECFNF, 1);
+    EXPECT_EQ(central.cStatus, 2);
+    EXPECT_EQ(Caixas().back(),
+              "O Cupom Fiscal cancelado teve origem em uma Pré-Venda,\nconseqüentemente a Pré-Venda também foi "
+              "cancelada.");
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    EXPECT_TRUE(PedidoCanceladoCentral(base, kEmpresaDemo, 4321));
+}
+
+// Item 2's rate is not programmed on the printer and the coupon's
+// cancellation fails: the sale stays in the mirror; the next start cancels
+// the coupon and writes the pre-sale back cancelled.
+TEST_F(PreVendaTeste, FailedItemWithFailedCancellationIsUndoneByTheRestart) {
+    ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda(), {"UPDATE produto_aliquota SET aliquota = 1500 WHERE produto = 4"}));
+    Controle("fail Bematech_FI_CancelaCupom 0\n");
+    Digita(Chave());
+    EXPECT_EQ(ItensImpressora().size(), 1u);
+    EXPECT_EQ(CupomImpressora().at(0), "open");
+    EXPECT_EQ(m_vizinhos.chamadas, std::vector<std::string>{"CancelaCupomFiscal"});
+    EXPECT_EQ(m_tela.lista.back(), "Obs: Erro na Pré-Venda: " + FormataChaveMA(Chave()));
+    // The mirror still holds the open coupon: its header and first item.
+    const REG_DPL_CX_CC espelho = LeCupomCabecalho();
+    EXPECT_EQ(espelho.lNumeroCupom, CooImpressora());
+    EXPECT_EQ(espelho.iMAPreVenda, MontaMA(12, 2026));
+    EXPECT_EQ(espelho.lSeqPreVenda, static_cast<int32_t>(kPosicaoPreVenda));
+    EXPECT_EQ(LeCupomItens().size(), 1u);
+    EXPECT_TRUE(m_logica->cupomAberto);
+    EXPECT_EQ(Central().cECFNF, 1);
+    EXPECT_EQ(Central().cStatus, 0);
+
+    // The next start, the printer cancelling again.
+    Controle("");
+    NovaLogica();
+    m_vizinhos.chamadas.clear();
+    EXPECT_EQ(m_logica->ReiniciaCupom(), EReinicioCupom::Feito);
+    EXPECT_EQ(m_vizinhos.chamadas, std::vector<std::string>{"CancelaCupomFiscal"});
+    EXPECT_NE(CupomImpressora().at(0), "open");
+    EXPECT_EQ(Central().cStatus, 2);
+    EXPECT_EQ(LeCupomCabecalho().lNumeroCupom, 0);
+}
+
+// The till killed (SIGKILL) right after the closing (the coupon paid and
+// closed on the printer in the panel), before the pre-sale's final write-back: the central copy is already issued, so the number is
+// refused at the next sale.
+TEST_F(PreVendaTeste, KilledAfterTheClosingTheNumberIsStillRefused) {
+    ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda()));
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        ::setenv("ZT_PONTO_MORTE", "prevenda-apos-painel", 1);
+        // The panel closes the coupon on the printer, paid in cash.
+        m_vizinhos.painel = [](CVendaroFormViewLogica& tela) {
+            char forma[] = "Dinheiro", descricao[] = "", mensagem[] = "Obrigado";
+            std::string valor = std::to_string(tela.Cabecalho().vValorTotal / 100);
+            if (!::IniciaFechamentoCupom(false, true, CY{}) ||
+                !::EfetuaFormaPagamentoDescricaoForma(forma, valor.data(), descricao) ||
+                !::TerminaFechamentoCupom(mensagem))
+                ::_exit(4);
+        };
+        Digita(Chave());
+        ::_exit(3);   // the point was not reached
+    }
+    int status = 0;
+    ::waitpid(filho, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_EQ(Central().cECFNF, 1);
+    EXPECT_NE(CupomImpressora().at(0), "open");
+    NovaLogica();
+    const int32_t coo = CooImpressora();
+    Digita(Chave());
+    EXPECT_EQ(Caixas().back(), "A pré-venda " + FormataChaveMA(Chave()) + " já foi emitida ou cancelada.");
+    EXPECT_EQ(CooImpressora(), coo);
+}
+
+}  // namespace
