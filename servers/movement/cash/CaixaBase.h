@@ -15,6 +15,9 @@
 #include "suite/pradex/ConexaoPradex.h"
 #include "suite/dunmar/ConexaoMestre.h"
 #include "suite/pradex/ConexaoProduto.h"
+#include "suite/pradex/ConexaoCadastros.h"
+#include "suite/felvor/MontaRelatorio.h"
+#include <memory>
 
 // The build number that a client of this server must hand to Inicializa.
 constexpr uint16_t kCompilacaoCaixa = 1307;
@@ -107,6 +110,71 @@ public:
     void DefineConsultaChaveIntegracao(ConsultaChaveIntegracaoFn f) { m_consultaChave = std::move(f); }
     // --- end of coupon reading, searches, cancellation, marks and cheque withdrawal
 
+    // --- Sales history and sales reports
+    HRESULT LeHistoricoVendas(const tagREG_HV_HISTORICO_VENDAS_FILTRO_ECFPS& filtro,
+                              tagREG_HV_HISTORICO_VENDAS_ECFPS* saida);
+    HRESULT BuscaPonteirosRelatorioNF(const tagREG_REL_NOTA_FISCALPS& registro,
+                                      tagREG_HV_REL_NOTA_FISCAL_TAB_CHAVES_PS* saida);
+    HRESULT GeraRelatorioVendas(const std::string& arquivoTmp, const std::string& relatorio,
+                                const std::string& razaoSocial, const tagREG_FITLRO_JQ_CX_CCPS& filtro);
+    HRESULT GeraRelatorioVendasQuantidade(const std::string& arquivoTmp, const std::string& relatorio,
+                                          const std::string& razaoSocial, const tagREG_FITLRO_JQ_CX_CCPS& filtro);
+    // The day of a seller's commission payment for a coupon of that emission day.
+    static uint16_t DataPagamentoComissao(const ZT_VENDEDOR& vendedor, uint16_t emissao);
+    // The sales report's line: one text per field number, zero-filled (empty) before each coupon.
+    class LinhaVendas {
+    public:
+        static constexpr int32_t kPrimeiro = 400, kUltimo = 899;
+        // The text of a field (401..899); marks it filled.
+        std::string& operator[](int32_t campo) {
+            std::string& t = m_textos[static_cast<size_t>(campo - kPrimeiro)];
+            if (!m_preenchido[static_cast<size_t>(campo - kPrimeiro)]) {
+                m_preenchido[static_cast<size_t>(campo - kPrimeiro)] = true;
+                m_usados.push_back(campo);
+            }
+            return t;
+        }
+        // The text of a field; empty when not filled or outside the line.
+        const std::string& Texto(int32_t campo) const {
+            static const std::string vazio;
+            if (campo < kPrimeiro || campo > kUltimo) return vazio;
+            return m_textos[static_cast<size_t>(campo - kPrimeiro)];
+        }
+        void Zera() {
+            for (int32_t c : m_usados) {
+                m_textos[static_cast<size_t>(c - kPrimeiro)].clear();
+                m_preenchido[static_cast<size_t>(c - kPrimeiro)] = false;
+            }
+            m_usados.clear();
+        }
+        // The filled fields, to put back with Restaura.
+        std::vector<std::pair<int32_t, std::string>> Copia() const {
+            std::vector<std::pair<int32_t, std::string>> v;
+            for (int32_t c : m_usados) v.emplace_back(c, m_textos[static_cast<size_t>(c - kPrimeiro)]);
+            return v;
+        }
+        void Restaura(const std::vector<std::pair<int32_t, std::string>>& v) {
+            Zera();
+            for (const auto& [c, t] : v) (*this)[c] = t;
+        }
+
+    private:
+        std::vector<std::string> m_textos = std::vector<std::string>(kUltimo - kPrimeiro + 1);
+        std::vector<bool> m_preenchido = std::vector<bool>(kUltimo - kPrimeiro + 1);
+        std::vector<int32_t> m_usados;
+    };
+    // The quantity report's line (one per product position).
+    struct CAMPOS_REL_VENDAS_QUANT {
+        int64_t vQuantidade = 0;
+        std::string filialNumero, filialNome, codigo, descricao, unidade;
+        std::string codigoGrade[3], descricaoGrade[3];
+    };
+    void MontaLinhaVendas(bool detalhes);
+    void MontaLinhaSubordinadaVendas(bool detalhes);
+    void MontaLinhaVendasQuantidade(const CAMPOS_REL_VENDAS_QUANT& linha);
+    CMontaRelatorio& Relatorio() { return m_relatorio; }
+    // --- end of sales history and sales reports
+
 private:
     HRESULT GravaCXMarcado(int32_t lPosicaoIn, const tagREG_JQ_CX_CCPS& reg, int32_t* lPosicaoOut);
     HRESULT GravaItensCX(const tagREG_JQ_CX_CCPS* reg, REG_CX_CC_DISCO* disco, uint16_t dma,
@@ -147,6 +215,15 @@ private:
     CConexaoEmissora m_emissora;
     CConexaoProduto m_produto;
     ConsultaPisCofinsFn m_consultaPisCofins;
+    // --- Sales history and sales reports: the report builder, the line records and their flags.
+    HRESULT CamposVendasItem(class CRelatorioMemo& memo, const tagREG_JQ_CX_CCPS& cupom, const tagREG_JQ_CX_CIPS& item,
+                             const tagREG_EMISSORPS& emissora, const ZT_VENDEDOR* vendedor, uint16_t hoje,
+                             const std::string& pagamentoComissao);
+    CMontaRelatorio m_relatorio;
+    LinhaVendas m_linhaVendas;
+    uint8_t m_linhaAberta = 0;
+    int32_t m_detalhesColunas = 0;
+    // --- end of sales history and sales reports
 };
 
 // SEV, FAC and COD of an HRESULT, as the log lines give them.
