@@ -306,4 +306,295 @@ TEST_F(CaixaRelatorioCaixa, TheDayGivesItsLinesCancellationPaymentsChequesAndTot
     EXPECT_EQ(m_fontes->leituras["Fecha"], 1);
     EXPECT_EQ(Gera("outra.csv"), S_OK);
 }
+
+TEST_F(CaixaRelatorioCaixa, ARepresentativeFilterKeepsCouponsWithoutACustomer) {
+    m_fontes->representanteDoCliente = {{8, 5}, {9, 6}};
+    for (uint32_t cliente : {8u, 9u, 0u}) {
+        tagREG_JQ_CX_CCPS c = Cupom(200 + cliente, 1, kDia);
+        c.lPonteiroCliente = cliente;
+        PoeItens(c, {ItemCaixa(10, 0, 2500000000, 180000, 'T')});
+        Grava(c);
+    }
+    m_filtro.lPonteiroRepresentante = 5;
+    m_filtro.cMostrarTotalPeriodo = 1;
+    Escolhe("204,210,224");
+    ASSERT_EQ(Gera(), S_OK);
+    const std::vector<std::vector<std::string>> esperado = {
+        {"P", "208", "Cliente 8", "Representante 5"},
+        {"P", "200", "", "Representante 5"},
+    };
+    EXPECT_EQ(Tabela(), esperado);
+    // The skipped coupon adds nothing to the totals; the representative is read once.
+    EXPECT_TRUE(Tem(Textos(), "Geral ---> 5,00"));
+    EXPECT_EQ(m_fontes->leituras["representante"], 1);
+}
+
+TEST_F(CaixaRelatorioCaixa, TaxSituationFilterLeavesTaxTotalsPriceTableFilterDoesNot) {
+    tagREG_JQ_CX_CCPS c = Cupom(300, 1, kDia);
+    tagREG_JQ_CX_CIPS tabela7 = ItemCaixa(10, 0, 1000000000, 180000, 'T', 10000);
+    tabela7.iPonteiroTabelaPrecos = 7;
+    tagREG_JQ_CX_CIPS tabela9 = ItemCaixa(11, 0, 2000000000, 180000, 'T', 20000);
+    tabela9.iPonteiroTabelaPrecos = 9;
+    tagREG_JQ_CX_CIPS isento = ItemCaixa(12, 0, 4000000000, 0, 'I', 40000);
+    isento.iPonteiroTabelaPrecos = 7;
+    PoeItens(c, {tabela7, tabela9, isento});
+    Grava(c);
+    m_filtro.cSitTributariaECF = 'T';
+    m_filtro.iPonteiroTabelaPrecosPro = 7;
+    m_filtro.cMostrarTotalAliquotas = 1;
+    ASSERT_EQ(Gera(), S_OK);
+    // Shown: only the item of table 7 with situation T.
+    const std::vector<std::vector<std::string>> linhas = {{"P", "300", "2,50", "", "P10", "10,00"}};
+    EXPECT_EQ(Tabela(), linhas);
+    const std::vector<std::string> textos = {
+        "Total do dia 10/03/2026: 2,50",
+        "*** Totais de Impostos ***",
+        "Alíquota: 18,00 - ICMS - Tributada",
+        "Valores:  30,00 - 5,40",
+        "Valor Total do IPI: 3,00",
+    };
+    EXPECT_EQ(Textos(), textos);
+}
+
+TEST_F(CaixaRelatorioCaixa, CancelledItemsAndCouponsStayOutOfTaxesAndIPI) {
+    tagREG_JQ_CX_CCPS a = Cupom(400, 1, kDia);
+    tagREG_JQ_CX_CIPS cancelado = ItemCaixa(10, 0, 1000000000, 180000, 'T', 50000);
+    cancelado.cStatus = 1;
+    PoeItens(a, {ItemCaixa(10, 0, 1000000000, 180000, 'T', 10000), cancelado});
+    Grava(a);
+    tagREG_JQ_CX_CCPS b = Cupom(401, 1, kDia);
+    b.cStatus = 2;
+    PoeItens(b, {ItemCaixa(10, 0, 1000000000, 180000, 'T', 70000)});
+    Grava(b);
+    m_filtro.cMostrarTotalAliquotas = 1;
+    Escolhe("204,311");
+    ASSERT_EQ(Gera(), S_OK);
+    const std::vector<std::vector<std::string>> linhas = {
+        {"P", "400", "Não"}, {"S", "", "Sim"}, {"P", "401", "Não"}};
+    EXPECT_EQ(Tabela(), linhas);
+    const std::vector<std::string> textos = {
+        "*** Cupom Nº 000401 foi cancelado ***",
+        "Total do dia 10/03/2026: 2,50",
+        "*** Totais de Impostos ***",
+        "Alíquota: 18,00 - ICMS - Tributada",
+        "Valores:  10,00 - 1,80",
+        "Valor Total do IPI: 1,00",
+    };
+    EXPECT_EQ(Textos(), textos);
+}
+
+TEST_F(CaixaRelatorioCaixa, ProductFilterDayLinesNameTheDayAndADayWithoutCouponsHasNone) {
+    tagREG_JQ_CX_CCPS c = Cupom(500, 1, kDia + 1);
+    PoeItens(c, {ItemCaixa(10, 0, 1500000000, 180000, 'T'), ItemCaixa(11, 0, 900000000, 180000, 'T')});
+    Grava(c);
+    m_filtro.iDataFinal = kDia + 2;
+    m_filtro.regPosProduto.lPonteiroProduto = 10;
+    m_filtro.cMostrarTotalPeriodo = 1;
+    ASSERT_EQ(Gera(), S_OK);
+    const std::vector<std::string> textos = {
+        "Total do item (Produto) no dia 11/03/2026: 15,00",
+        "Totais no Período (10/03/2026 - 12/03/2026) Geral ---> 2,50 Item (Produto)---> 15,00",
+    };
+    EXPECT_EQ(Textos(), textos);
+}
+
+TEST_F(CaixaRelatorioCaixa, ItemsAllPassedOverWriteNoMainLineButTheCouponsOtherLines) {
+    // Items without a product pointer are passed over.
+    tagREG_JQ_CX_CCPS a = Cupom(600, 1, kDia);
+    a.cStatus = 1;
+    PoeItens(a, {ItemCaixa(0, 0, 100000000, 0, 'T'), ItemCaixa(0, 1, 100000000, 0, 'T')});
+    a.pRegParcelasCXps = {Parcela(1, 25000, 0, kDia)};
+    a.iQtdParcelas = 1;
+    Grava(a);
+    tagREG_JQ_CX_CCPS b = Cupom(601, 1, kDia);
+    PoeItens(b, {ItemCaixa(0, 0, 100000000, 0, 'T'), ItemCaixa(11, 0, 100000000, 0, 'T')});
+    Grava(b);
+    tagREG_JQ_CX_CCPS c = Cupom(602, 1, kDia);
+    Grava(c);
+    m_filtro.cMostrarFormasPgto = 1;
+    Escolhe("204,302");
+    ASSERT_EQ(Gera(), S_OK);
+    const std::vector<std::vector<std::string>> linhas = {
+        {"P", "601", "Produto 11"}, {"P", "602", "*** Não foram destacados itens ***"}};
+    EXPECT_EQ(Tabela(), linhas);
+    const std::vector<std::string> textos = {
+        "*** Cupom Nº 000600 foi cancelado ***", " Pagamentos:  (Dinheiro 2,50 10/03/2026) ", " Pagamentos: ",
+        " Pagamentos: ", "Total do dia 10/03/2026: 5,00"};
+    EXPECT_EQ(Textos(), textos);
+}
+
+// Without item columns every coupon has its main line, and its items still
+// count in the day's item totals and the tax totals.
+TEST_F(CaixaRelatorioCaixa, WithoutItemColumnsTheItemsStillCount) {
+    tagREG_JQ_CX_CCPS a = Cupom(610, 1, kDia);
+    PoeItens(a, {ItemCaixa(10, 0, 1000000000, 180000, 'T', 10000), ItemCaixa(11, 0, 500000000, 180000, 'T')});
+    Grava(a);
+    m_filtro.regPosProduto.lPonteiroProduto = 10;
+    m_filtro.cMostrarTotalAliquotas = 1;
+    Escolhe("204,216");
+    ASSERT_EQ(Gera(), S_OK);
+    const std::vector<std::vector<std::string>> linhas = {{"P", "610", "2,50"}};
+    EXPECT_EQ(Tabela(), linhas);
+    const std::vector<std::string> textos = {
+        "Total do item (Produto) no dia 10/03/2026: 10,00", "*** Totais de Impostos ***",
+        "Alíquota: 18,00 - ICMS - Tributada", "Valores:  15,00 - 2,70", "Valor Total do IPI: 1,00"};
+    EXPECT_EQ(Textos(), textos);
+    EXPECT_EQ(m_fontes->leituras["produto"], 0);
+}
+
+// A DAV's coupon never asks the pre-sale server; a pre-sale's coupon shows
+// the order key and the order document's number.
+TEST_F(CaixaRelatorioCaixa, OnlyAPreSaleCouponAsksThePreSaleServer) {
+    const uint16_t ma = DMAParaMA(kDia);
+    struct Caso {
+        uint8_t origem;
+        uint16_t dataChave;
+        const char* c201;
+        const char* c225;
+        const char* c226;
+        int preVendas;
+    } casos[] = {
+        {3, ma, "0326-000042", "", "", 0},
+        {1, ma, "0326-000042", "0326-000542", "DOC542", 1},
+        // A day in place of the month code is read as its month.
+        {1, kDia, "0326-000042", "0326-000542", "DOC542", 1},
+        {0, ma, "0326-000042", "", "", 0},
+    };
+    Escolhe("201,225,226");
+    int n = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(n);
+        m_fontes->leituras.clear();
+        tagREG_JQ_CX_CCPS c = Cupom(700 + n, 1, kDia + n);
+        c.cOrigem = caso.origem;
+        c.lPosChave = 42;
+        c.iDataChave = caso.dataChave;
+        Grava(c);
+        m_filtro.iDataInicial = m_filtro.iDataFinal = kDia + n;
+        const std::string nome = "o" + std::to_string(n) + ".csv";
+        ASSERT_EQ(Gera(nome), S_OK);
+        const std::vector<std::vector<std::string>> linhas = {{"P", caso.c201, caso.c225, caso.c226}};
+        EXPECT_EQ(Tabela(nome), linhas);
+        EXPECT_EQ(m_fontes->leituras["preVenda"], caso.preVendas);
+        ++n;
+    }
+}
+
+TEST_F(CaixaRelatorioCaixa, AFailedPreSaleReadGoesOnAFailedDocumentReadEndsTheReport) {
+    tagREG_JQ_CX_CCPS c = Cupom(800, 1, kDia);
+    c.cOrigem = 1;
+    c.lPosChave = 42;
+    c.iDataChave = DMAParaMA(kDia);
+    Grava(c);
+    Escolhe("204,225,226");
+    m_fontes->falhas["preVenda"] = E_FAIL;
+    ASSERT_EQ(Gera(), S_OK);
+    const std::vector<std::vector<std::string>> linhas = {{"P", "800", "", ""}};
+    EXPECT_EQ(Tabela(), linhas);
+
+    m_fontes->falhas.clear();
+    const HRESULT falha = static_cast<HRESULT>(0x80041234u);
+    m_fontes->falhas["documento"] = falha;
+    EXPECT_EQ(Gera("falha.csv"), falha);
+    EXPECT_FALSE(fs::exists(m_saida + "falha.csv"));
+    EXPECT_EQ(m_fontes->leituras["Fecha"], 2);
+    // Without the order document service, no document is asked for.
+    m_fontes->falhas.clear();
+    m_fontes->leituras.clear();
+    m_fontes->documentoEmUso = false;
+    ASSERT_EQ(Gera("semdoc.csv"), S_OK);
+    const std::vector<std::vector<std::string>> semDoc = {{"P", "800", "0326-000542", ""}};
+    EXPECT_EQ(Tabela("semdoc.csv"), semDoc);
+    EXPECT_EQ(m_fontes->leituras["documento"], 0);
+}
+
+// Every central-database read that the report needs ends it with its
+// failure and leaves no report; the payment lines' reads and the grid texts do not.
+TEST_F(CaixaRelatorioCaixa, FailedReadsEndTheReportWithoutAFile) {
+    GravaDia();
+    tagREG_JQ_CX_CCPS s = Cupom(124, 1, kDia);
+    tagREG_JQ_CX_CIPS kit = ItemCaixa(10, 0, 100000000, 0, 'T');
+    kit.lPonteiroProdutoKit = 90;
+    kit.regPosProduto.iPonteiroItemGrade1 = 4;
+    m_fontes->gradeDoProduto[90] = 2;
+    PoeItens(s, {kit});
+    s.iPonteiroCondicoesPgto = 2;
+    s.pRegParcelasCXps = {Parcela(1, 25000, 0, kDia)};
+    s.iQtdParcelas = 1;
+    Grava(s);
+    m_filtro.cMostrarFormasPgto = 1;
+    Escolhe("204,207,208,210,212,301,312,313");
+    const HRESULT falha = static_cast<HRESULT>(0x80040859u);
+    for (const char* tipo : {"Abre", "vendedor", "emissora", "cliente", "condicao", "produto", "produtoCompleto",
+                             "servico", "unidade"}) {
+        SCOPED_TRACE(tipo);
+        m_fontes->falhas = {{tipo, falha}};
+        const std::string nome = std::string(tipo) + ".csv";
+        EXPECT_EQ(Gera(nome), falha);
+        EXPECT_FALSE(fs::exists(m_saida + nome));
+        EXPECT_FALSE(m_fontes->aberta);
+    }
+    // The seller of the period totals too.
+    m_fontes->falhas.clear();
+    tagREG_FITLRO_JQ_CX_CCPS f = m_filtro;
+    m_filtro.cMostrarTotalPeriodo = 1;
+    m_filtro.iPonteiroVendedor = 3;
+    m_fontes->falhas = {{"vendedor", falha}};
+    EXPECT_EQ(Gera("periodo.csv"), falha);
+    EXPECT_FALSE(fs::exists(m_saida + "periodo.csv"));
+    m_filtro = f;
+    for (const char* tipo : {"forma", "grade"}) {
+        SCOPED_TRACE(tipo);
+        m_fontes->falhas = {{tipo, falha}};
+        const std::string nome = std::string(tipo) + ".csv";
+        ASSERT_EQ(Gera(nome), S_OK);
+    }
+    EXPECT_TRUE(Tem(Textos("forma.csv"), " Pagamentos:  (<erro> 2,50 10/03/2026) "));
+    m_fontes->falhas.clear();
+    ASSERT_EQ(Gera(), S_OK);
+    const auto tabela = Tabela();
+    ASSERT_EQ(tabela.size(), 5u);
+    const std::vector<std::string> comKit = {"P", "124", "", "ECF1", "", "Condição 2", "P10", "Produto 90", "G2-4"};
+    EXPECT_EQ(tabela[4], comKit);
+}
+
+TEST_F(CaixaRelatorioCaixa, EveryColumnOfTheCouponAndItsItem) {
+    tagREG_JQ_CX_CCPS c = Cupom(900, 1, kDia);
+    c.iPonteiroVendedor = 3;
+    c.lPonteiroCliente = 8;
+    c.iPonteiroCondicoesPgto = 2;
+    c.vValorDescItens = 10000;
+    c.vValorDescEspeciais = 0;
+    c.vValorAcrescimos = 5000;
+    c.vValorTotal = 1234567;
+    c.vValorRecebido = 1300000;
+    c.lHoraEmissao = 70102;
+    c.lNrSeqUnico = 31;
+    c.cOrigem = 2;
+    tagREG_JQ_CX_CIPS i = ItemCaixa(10, 0, 12345678900, 170000, 'F', 12345);
+    i.vQuantidade = 25000;
+    i.vValorUnitario = 493827156;
+    i.vValorDescUnit = 150000000;
+    i.cDescontoEmPercentual = 1;
+    i.vValorAcreUnit = 1500;
+    i.cIntegrouEstoque = 1;
+    i.cTipoAliquota = 1;
+    std::strcpy(i.cComplemento, "lote 7");
+    PoeItens(c, {i});
+    Grava(c);
+    std::string todos;
+    for (const ColunaRelatorioCaixa& k : kColunasCupomCaixa) todos += std::to_string(k.campo) + ",";
+    for (const ColunaRelatorioCaixa& k : kColunasItemCaixa) todos += std::to_string(k.campo) + ",";
+    Escolhe(todos);
+    ASSERT_EQ(Gera(), S_OK);
+    const std::vector<std::string> esperado = {
+        "P", "0000-000000", "10/03/2026", "07:01:02", "900", "ECF Duplano", "V3", "Vendedor 3", "ECF1", "C8",
+        "Cliente 8", "00000000008", "Condição 2", "1,00", "", "0,50", "123,4567", "Filial: 4 Caixa: 1 Nº série: BE01",
+        "130,00", "6,5433", "31", "11 - 5555-0008", " - ", " - ", "", "", "",
+        "P10", "Produto 10", "2,500", "UN", "4,93", "1,5000 %", "123,45", "Sim", "17,00", "P", "Não", "", "", "",
+        "", "Texto 10", "", "", "RBC", "Substituição Tributária", "lote 7", "1,23", "0,15"};
+    const auto tabela = Tabela();
+    ASSERT_EQ(tabela.size(), 1u);
+    EXPECT_EQ(tabela[0], esperado);
+}
 }  // namespace
