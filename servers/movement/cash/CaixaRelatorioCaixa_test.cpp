@@ -597,4 +597,16 @@ TEST_F(CaixaRelatorioCaixa, EveryColumnOfTheCouponAndItsItem) {
     ASSERT_EQ(tabela.size(), 1u);
     EXPECT_EQ(tabela[0], esperado);
 }
+
+// A period ending on the last 16-bit day ends; a period without coupons
+// gives only the chosen end sections.
+TEST_F(CaixaRelatorioCaixa, APeriodWithoutCouponsUpToTheLastDay) {
+    m_filtro.iDataInicial = 65530;
+    m_filtro.iDataFinal = 65535;
+    m_filtro.cMostrarTotalAliquotas = 1;
+    ASSERT_EQ(Gera(), S_OK);
+    EXPECT_TRUE(Tabela().empty());
+    const std::vector<std::string> textos = {"*** Totais de Impostos ***", "Valor Total do IPI: 0,00"};
+    EXPECT_EQ(Textos(), textos);
+}
 }  // namespace
