@@ -191,11 +191,124 @@ static_assert(offsetof(tagREG_FITLRO_JQ_CX_CCPS, iPonteiroECF) == 40);
 static_assert(offsetof(tagREG_FITLRO_JQ_CX_CCPS, cClassificacao) == 46);
 static_assert(offsetof(tagREG_FITLRO_JQ_CX_CCPS, cMostrarTotalPeriodo) == 68);
 
-// Records of the cash server's other stores, at their interface sizes.
-struct tagREG_HV_HISTORICO_VENDAS_FILTRO_ECFPS { uint8_t cDados[12]; };
-struct tagREG_HV_HISTORICO_VENDAS_ECFPS { uint8_t cDados[24]; };
-struct tagREG_REL_NOTA_FISCALPS { uint8_t cDados[912]; };
-struct tagREG_HV_REL_NOTA_FISCAL_TAB_CHAVES_PS { uint8_t cDados[8]; };
+// --- Sales history and the invoice report's keys
+// The history's filter (12 bytes).
+struct tagREG_HV_HISTORICO_VENDAS_FILTRO_ECFPS {
+    uint16_t iDataInicial;               // 0
+    uint16_t iDataFinal;                 // 2
+    uint16_t iDMA;                       // 4
+    int8_t bLerInformacoesComerciais;    // 6
+    int8_t bLerUltimasCompras;           // 7
+    int32_t lPonteiroCliente;            // 8
+};
+static_assert(sizeof(tagREG_HV_HISTORICO_VENDAS_FILTRO_ECFPS) == 12);
+static_assert(offsetof(tagREG_HV_HISTORICO_VENDAS_FILTRO_ECFPS, lPonteiroCliente) == 8);
+// One product bought (50 bytes).
+struct tagREG_HV_HISTORICO_VENDAS_PRODPS {
+    _REG_POSICAO_PRODUTOPS regPosProduto;  // 0
+    int64_t vQuantidadeProduto;            // 10
+    int64_t vValorTotalProdutos;           // 18
+    int64_t vFiller[3];                    // 26
+};
+static_assert(sizeof(tagREG_HV_HISTORICO_VENDAS_PRODPS) == 50);
+static_assert(offsetof(tagREG_HV_HISTORICO_VENDAS_PRODPS, vValorTotalProdutos) == 18);
+// One of the last documents (56 bytes).
+struct tagREG_HV_HISTORICO_VENDAS_DOCUMENTOSPS {
+    int32_t lNrDocumento;              // 0
+    uint16_t iDMA;                     // 4
+    char cDocumento[16];               // 6
+    uint16_t iFilial;                  // 22
+    uint16_t iDataEmissao;             // 24
+    uint16_t iDataSaida;               // 26
+    int64_t vValorVenda;               // 28
+    int64_t vValorDescontos;           // 36
+    uint16_t iPonteiroVendedor;        // 44
+    int32_t lPonteiroRepresentante;    // 46
+    int32_t lChaveCompostaNF;          // 50
+    uint16_t iPtrECF;                  // 54
+};
+static_assert(sizeof(tagREG_HV_HISTORICO_VENDAS_DOCUMENTOSPS) == 56);
+static_assert(offsetof(tagREG_HV_HISTORICO_VENDAS_DOCUMENTOSPS, vValorVenda) == 28);
+static_assert(offsetof(tagREG_HV_HISTORICO_VENDAS_DOCUMENTOSPS, iPtrECF) == 54);
+// A product or service of the invoice report's selection (12 bytes).
+struct tagREG_REL_PRODUTOS_SERVICOS {
+    _REG_POSICAO_PRODUTOPS regPosProduto;  // 0
+    uint8_t bEhProduto;                    // 10
+    uint8_t bEhClasse;                     // 11
+};
+static_assert(sizeof(tagREG_REL_PRODUTOS_SERVICOS) == 12);
+struct tagREG_REL_NATUREZAS {
+    char cCodigoFiscal[22];
+};
+static_assert(sizeof(tagREG_REL_NATUREZAS) == 22);
+struct tagREG_REL_CLIENTES {
+    int32_t lPosicaoCliente;
+};
+static_assert(sizeof(tagREG_REL_CLIENTES) == 4);
+struct tagREG_HV_REL_VENDAS_CHAVES_NFS_PEDIDOS_PS {
+    int32_t lChaveMovimento;
+};
+static_assert(sizeof(tagREG_HV_REL_VENDAS_CHAVES_NFS_PEDIDOS_PS) == 4);
+// The invoice report's selection, up to its lists (892 bytes).
+struct tagREG_REL_NOTA_FISCALPS_FIXO {
+    char cArquivoTexto[250];                 // 0
+    char cNomeEmpresa[200];                  // 250
+    char cArquivoSelecionado[250];           // 450
+    int32_t lChavePedido;                    // 700
+    int32_t lPonteiroClienteFornecedor;      // 704
+    int32_t lPonteiroRepresentante;          // 708
+    int32_t lPonteiroTransportadora;         // 712
+    int32_t lPonteiroFornecedor;             // 716
+    int32_t lPonteiroClassificacao;          // 720
+    int32_t lPonteiroGerencial;              // 724
+    int32_t lFiller[3];                      // 728
+    uint16_t iDataInicial;                   // 740
+    uint16_t iDataFinal;                     // 742
+    uint16_t iQuantidadeProdutosServicos;    // 744
+    uint16_t iQuantidadeNaturezas;           // 746
+    uint16_t iFilial;                        // 748
+    uint16_t iPonteiroVendedor;              // 750
+    uint16_t iVencimentoParcelaInicial;      // 752
+    uint16_t iVencimentoParcelaFinal;        // 754
+    uint16_t iPonteiroCategoria1;            // 756
+    uint16_t iPonteiroCategoria2;            // 758
+    uint16_t iPonteiroCategoria3;            // 760
+    uint16_t iQuantidadeClientes;            // 762
+    uint16_t iQuantidadeNotasFiscais;        // 764
+    uint16_t iQuantidadePedidos;             // 766
+    uint16_t iMunicipio;                     // 768
+    uint16_t iFiller[3];                     // 770
+    uint8_t cFormatoDatas;                   // 776
+    uint8_t cFormatacaoParcelas;             // 777
+    uint8_t cTipoRelatorio;                  // 778
+    uint8_t cExibirInfoECF;                  // 779
+    uint8_t cDesconsiderarFrete;             // 780
+    uint8_t cDataEntregaMesRelatorio;        // 781
+    uint8_t cConsiderarCFOPsVenda;           // 782
+    uint8_t cTipoPeriodo;                    // 783
+    uint8_t cTipoPercentual;                 // 784
+    uint8_t cTotalizar;                      // 785
+    uint8_t cConsiderarPeriodoCompleto;      // 786
+    uint8_t cSuprimirClientesInativos;       // 787
+    char szSiglaEstado[4];                   // 788
+    uint8_t cListarGradesSubordinadas;       // 792
+    uint8_t cFiller[99];                     // 793
+};
+static_assert(sizeof(tagREG_REL_NOTA_FISCALPS_FIXO) == 892);
+static_assert(offsetof(tagREG_REL_NOTA_FISCALPS_FIXO, lChavePedido) == 700);
+static_assert(offsetof(tagREG_REL_NOTA_FISCALPS_FIXO, iDataInicial) == 740);
+static_assert(offsetof(tagREG_REL_NOTA_FISCALPS_FIXO, iPonteiroVendedor) == 750);
+static_assert(offsetof(tagREG_REL_NOTA_FISCALPS_FIXO, cListarGradesSubordinadas) == 792);
+// One key of the invoice report (12 bytes).
+struct tagREG_HV_REL_NOTA_FISCAL_CHAVE_PS {
+    int32_t lPonteiroMovimento;   // 0
+    uint16_t iDMA;                // 4
+    int32_t lHora;                // 6
+    uint8_t iModulo;              // 10
+    uint8_t cFiller;              // 11
+};
+static_assert(sizeof(tagREG_HV_REL_NOTA_FISCAL_CHAVE_PS) == 12);
+// --- end of sales history and the invoice report's keys
 // Manual-sale information of a coupon (34 bytes).
 struct REG_JQ_CX_INFO_RVM_PS {
     uint32_t lPonteiroCupom;       // 0
@@ -256,6 +369,58 @@ struct tagREG_PTRS_JQ_CXCCPS {
     int16_t iQtd = 0;
     std::vector<uint16_t> pPonteiros;
 };
+
+// --- Sales history and the invoice report's keys: the records with lists.
+// A customer's history; the counts still count the lists.
+struct tagREG_HV_HISTORICO_VENDAS_ECFPS {
+    int32_t iQtdCompras = 0;
+    int64_t vValorVendas = 0;
+    uint16_t iQuantidadeProdutos = 0;
+    std::vector<tagREG_HV_HISTORICO_VENDAS_PRODPS> pRegProds;
+    uint16_t iQuantidadeDocumentos = 0;
+    std::vector<tagREG_HV_HISTORICO_VENDAS_DOCUMENTOSPS> pRegDocs;
+};
+template <>
+struct ZtComCampos<tagREG_HV_HISTORICO_VENDAS_ECFPS> {
+    using R = tagREG_HV_HISTORICO_VENDAS_ECFPS;
+    static constexpr auto campos = std::make_tuple(&R::iQtdCompras, &R::vValorVendas, &R::iQuantidadeProdutos,
+                                                   &R::pRegProds, &R::iQuantidadeDocumentos, &R::pRegDocs);
+};
+// The invoice report's selection with its lists (each count field counts its list).
+struct tagREG_REL_NOTA_FISCALPS : tagREG_REL_NOTA_FISCALPS_FIXO {
+    tagREG_REL_NOTA_FISCALPS() : tagREG_REL_NOTA_FISCALPS_FIXO{} {}
+    std::vector<tagREG_REL_PRODUTOS_SERVICOS> pRegRelProdutoServicos;
+    std::vector<tagREG_REL_NATUREZAS> pRegRelNaturezas;
+    std::vector<tagREG_REL_CLIENTES> pRegRelClientes;
+    std::vector<tagREG_HV_REL_VENDAS_CHAVES_NFS_PEDIDOS_PS> pRegRelNotasFiscais;
+    std::vector<tagREG_HV_REL_VENDAS_CHAVES_NFS_PEDIDOS_PS> pRegRelPedidos;
+};
+template <>
+inline void ZtComEscreve<tagREG_REL_NOTA_FISCALPS>(CZtComEscrita& w, const tagREG_REL_NOTA_FISCALPS& v) {
+    ZtComEscreve(w, static_cast<const tagREG_REL_NOTA_FISCALPS_FIXO&>(v));
+    ZtComEscreve(w, v.pRegRelProdutoServicos);
+    ZtComEscreve(w, v.pRegRelNaturezas);
+    ZtComEscreve(w, v.pRegRelClientes);
+    ZtComEscreve(w, v.pRegRelNotasFiscais);
+    ZtComEscreve(w, v.pRegRelPedidos);
+}
+template <>
+inline bool ZtComLe<tagREG_REL_NOTA_FISCALPS>(CZtComLeitura& r, tagREG_REL_NOTA_FISCALPS& v) {
+    return ZtComLe(r, static_cast<tagREG_REL_NOTA_FISCALPS_FIXO&>(v)) && ZtComLe(r, v.pRegRelProdutoServicos) &&
+           ZtComLe(r, v.pRegRelNaturezas) && ZtComLe(r, v.pRegRelClientes) && ZtComLe(r, v.pRegRelNotasFiscais) &&
+           ZtComLe(r, v.pRegRelPedidos);
+}
+// The invoice report's keys; ulQuantidadeChaves counts them.
+struct tagREG_HV_REL_NOTA_FISCAL_TAB_CHAVES_PS {
+    uint32_t ulQuantidadeChaves = 0;
+    std::vector<tagREG_HV_REL_NOTA_FISCAL_CHAVE_PS> pRegChaves;
+};
+template <>
+struct ZtComCampos<tagREG_HV_REL_NOTA_FISCAL_TAB_CHAVES_PS> {
+    using R = tagREG_HV_REL_NOTA_FISCAL_TAB_CHAVES_PS;
+    static constexpr auto campos = std::make_tuple(&R::ulQuantidadeChaves, &R::pRegChaves);
+};
+// --- end of sales history and the invoice report's keys
 
 // The records with lists travel as their fixed bytes followed by the lists.
 template <>

@@ -221,6 +221,34 @@ const std::vector<std::vector<std::string>>& Passos() {
             "CREATE TABLE IF NOT EXISTS servico_unidade (empresa TEXT NOT NULL, servico BIGINT NOT NULL, unidade" I
             ", PRIMARY KEY (empresa, servico))",
         },
+        // 9: what the sales and cash reports read besides: the natures of operation (each row in force from
+        // its start day); each ECF's nature pointers and register text; a seller's commission rates
+        // (hundredths of a percent), payment days and weekday; a customer's further texts and
+        // representative; a product's classification, nature flag and tax situation; a service's
+        // classification; whether a payment condition's value applies; the document number of each order.
+        // Self-contained: it may run after any other step.
+        {
+            "CREATE TABLE IF NOT EXISTS natureza (empresa TEXT NOT NULL, ponteiro BIGINT NOT NULL,"
+            " data_inicio BIGINT NOT NULL DEFAULT 0, codigo" T ", descricao" T ", texto" T
+            ", PRIMARY KEY (empresa, ponteiro, data_inicio))",
+            "CREATE TABLE IF NOT EXISTS ecf_natureza (empresa TEXT NOT NULL, ecf BIGINT NOT NULL, natureza_produto" I
+            ", natureza_especial" I ", natureza_substituicao" I ", natureza_servico" I ", texto_registro" T
+            ", PRIMARY KEY (empresa, ecf))",
+            "CREATE TABLE IF NOT EXISTS vendedor_comissao (empresa TEXT NOT NULL, vendedor BIGINT NOT NULL,"
+            " comissao1" I ", comissao2" I ", dia1" I ", dia2" I ", dia3" I ", dia4" I ", dia_semana" I
+            ", PRIMARY KEY (empresa, vendedor))",
+            "CREATE TABLE IF NOT EXISTS cliente_relatorio (empresa TEXT NOT NULL, cliente BIGINT NOT NULL,"
+            " inscricao" T ", contato" T ", complemento" T ", cep" T ", ddd1" T ", ddd2" T ", ddd3" T ", telefone1" T
+            ", telefone2" T ", telefone3" T ", representante" I ", PRIMARY KEY (empresa, cliente))",
+            "CREATE TABLE IF NOT EXISTS produto_classificacao (empresa TEXT NOT NULL, produto BIGINT NOT NULL,"
+            " classificacao" T ", especial" I ", sit_tributaria" T ", PRIMARY KEY (empresa, produto))",
+            "CREATE TABLE IF NOT EXISTS servico_classificacao (empresa TEXT NOT NULL, servico BIGINT NOT NULL,"
+            " classificacao" T ", PRIMARY KEY (empresa, servico))",
+            "CREATE TABLE IF NOT EXISTS cond_pgto_valor (empresa TEXT NOT NULL, cond_pgto BIGINT NOT NULL,"
+            " usa_valor" I ", PRIMARY KEY (empresa, cond_pgto))",
+            "CREATE TABLE IF NOT EXISTS pedido_documento (empresa TEXT NOT NULL, chave BIGINT NOT NULL, documento" T
+            ", PRIMARY KEY (empresa, chave))",
+        },
     };
     return passos;
 }

@@ -301,6 +301,50 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
     for (int i = 1; i <= o.servicos; ++i)
         unidadesServico.Linha({e, static_cast<long long>(i), (i - 1) % 6 == 3 ? 2LL : 1LL});
     unidadesServico.Descarrega();
+
+    // What the sales and cash reports name besides: natures of operation and the ECF's pointers to them,
+    // the sellers' commissions, the customers' further texts and representatives (customer 1 represents
+    // the even customers), classifications, the fixed value of the cash condition and two orders'
+    // documents.
+    CLote naturezas(s, "natureza", {"empresa", "ponteiro", "data_inicio", "codigo", "descricao", "texto"});
+    naturezas.Linha({e, 1LL, 0LL, std::string("5.102"), std::string("Venda de mercadoria"), std::string("VENDA")});
+    naturezas.Linha({e, 2LL, 0LL, std::string("5.101"), std::string("Venda de produção própria"),
+                     std::string("PRODUCAO")});
+    naturezas.Linha({e, 3LL, 0LL, std::string("5.405"), std::string("Venda com substituição tributária"),
+                     std::string("VENDA ST")});
+    naturezas.Linha({e, 4LL, 0LL, std::string("5.933"), std::string("Prestação de serviço"),
+                     std::string("SERVICO")});
+    naturezas.Descarrega();
+    CLote naturezasEcf(s, "ecf_natureza", {"empresa", "ecf", "natureza_produto", "natureza_especial",
+                                           "natureza_substituicao", "natureza_servico", "texto_registro"});
+    naturezasEcf.Linha({e, 1LL, 1LL, 2LL, 3LL, 4LL, std::string("CX01")});
+    naturezasEcf.Descarrega();
+    CLote comissoes(s, "vendedor_comissao", {"empresa", "vendedor", "comissao1", "comissao2", "dia1", "dia2",
+                                             "dia3", "dia4", "dia_semana"});
+    for (int i = 1; i <= 5; ++i)
+        comissoes.Linha({e, static_cast<long long>(i), 100LL * i, 50LL * i, i % 2 ? 10LL : 0LL, i % 2 ? 25LL : 0LL,
+                         0LL, 0LL, i % 2 ? 0LL : 6LL});
+    comissoes.Descarrega();
+    CLote clientesRel(s, "cliente_relatorio", {"empresa", "cliente", "inscricao", "contato", "complemento", "cep",
+                                               "ddd1", "telefone1", "representante"});
+    for (int i = 1; i <= o.clientes; ++i)
+        clientesRel.Linha({e, static_cast<long long>(i), "IE" + std::to_string(110000 + i),
+                           std::string(nomes[(i + 3) % 10]), std::string(i % 3 ? "" : "Apto 12"),
+                           std::string("01310-") + std::to_string(100 + i), std::string("11"),
+                           std::to_string(30000000 + i), i % 2 ? 0LL : 1LL});
+    clientesRel.Descarrega();
+    CLote classes(s, "produto_classificacao", {"empresa", "produto", "classificacao", "especial", "sit_tributaria"});
+    for (int i = 1; i <= o.produtos; ++i)
+        classes.Linha({e, static_cast<long long>(i), std::string((i - 1) % 20 >= 14 ? "VESTUARIO" : "MERCEARIA"),
+                       i % 25 == 0 ? 1LL : 0LL, std::string(i % 30 == 0 ? "F" : "T")});
+    classes.Descarrega();
+    CLote classesServico(s, "servico_classificacao", {"empresa", "servico", "classificacao"});
+    for (int i = 1; i <= o.servicos; ++i)
+        classesServico.Linha({e, static_cast<long long>(i), std::string("SERVICOS")});
+    classesServico.Descarrega();
+    Insere(s, "INSERT INTO cond_pgto_valor (empresa, cond_pgto, usa_valor) VALUES ('DEMO', 1, 1)");
+    Insere(s, "INSERT INTO pedido_documento (empresa, chave, documento) VALUES ('DEMO', 1, 'PED-000001')");
+    Insere(s, "INSERT INTO pedido_documento (empresa, chave, documento) VALUES ('DEMO', 2, 'PED-000002')");
 }
 
 }  // namespace

@@ -162,6 +162,7 @@ HRESULT CMontaRelatorio::Inicializa(const std::string& empresa, uint16_t, int32_
     const HRESULT hr = m_catalogo.Le(modulo, idRelatorio);
     if (FAILED(hr)) return hr;
     m_escolhidos = LeEscolha(modulo, idRelatorio, m_catalogo);
+    m_chaveEscolha = "Software\\ZT Rezoruvi\\Relatorios\\" + modulo + "\\" + idRelatorio;
     m_razaoSocial = razaoSocial;
     m_nomeRelatorio = nomeRelatorio;
     m_arquivo = (pai / caminho.filename()).string();
@@ -180,6 +181,7 @@ void CMontaRelatorio::Finaliza() {
     m_adicionais.clear();
     m_catalogo = CCatalogoCampos();
     m_escolhidos.clear();
+    m_chaveEscolha.clear();
     m_colunas.clear();
     m_colunasSubordinadas.clear();
     m_linhas.clear();
@@ -201,6 +203,14 @@ void CMontaRelatorio::SetCabecalhoPeriodo(DMA inicio, DMA fim, int32_t formato) 
 void CMontaRelatorio::SetCabecalhoAdicional(const std::string& texto) {
     bool quebra = false;
     m_adicionais.push_back(SemControle(texto, &quebra));
+}
+
+bool CMontaRelatorio::GetUtilizaLinhaSub(bool padrao) const {
+    if (!m_aberto) return padrao;
+    const std::string valor = LeStringRegistry(HKEY_CURRENT_USER, m_chaveEscolha, "LinhaSubordinada");
+    if (valor == "0") return false;
+    if (valor == "1") return true;
+    return padrao;
 }
 
 int32_t CMontaRelatorio::GetQtdeCampos() const { return static_cast<int32_t>(m_escolhidos.size()); }

@@ -69,6 +69,12 @@ public:
     void SetCabecalhoPeriodo(DMA inicio, DMA fim, int32_t formato);
     void SetCabecalhoAdicional(const std::string& texto);
 
+    // --- Sales reports: whether the user's layout puts item lines under the
+    // main line (HKCU value "LinhaSubordinada" of the report's key: "0" no,
+    // "1" yes; missing: `padrao`).
+    bool GetUtilizaLinhaSub(bool padrao) const;
+    // --- end of sales reports
+
     int32_t GetQtdeCampos() const;
     // The field number chosen at that index (from 0); E_INVALIDARG outside.
     HRESULT GetCampoEscolhido(int32_t indice, int32_t* campo) const;
@@ -122,6 +128,7 @@ private:
     std::vector<std::string> m_adicionais;
     CCatalogoCampos m_catalogo;
     std::vector<int32_t> m_escolhidos;
+    std::string m_chaveEscolha;   // HKCU key of the user's choice
     std::vector<Coluna> m_colunas;
     std::vector<Coluna> m_colunasSubordinadas;
     std::vector<Linha> m_linhas;

@@ -23,6 +23,12 @@ inline constexpr size_t kVendedorNome = 82;          // 49 characters
 inline constexpr size_t kVendedorTamanhoNome = 49;
 inline constexpr size_t kVendedorCodigo = 132;       // 5 characters
 inline constexpr size_t kVendedorTamanhoCodigo = 5;
+// --- Sales reports: commissions and their payment
+inline constexpr size_t kVendedorComissao1 = 12;     // u16 rate in hundredths of a percent
+inline constexpr size_t kVendedorComissao2 = 14;     // u16
+inline constexpr size_t kVendedorDiasPagamento = 176; // four bytes: days of the month (0: none)
+inline constexpr size_t kVendedorDiaSemana = 182;    // byte: weekday of payment, 1 Sunday .. 7 Saturday (0: none)
+// --- end of commissions and their payment
 
 // A payment condition (168 bytes).
 struct _REG_COND_PAGTOPS {
@@ -33,6 +39,10 @@ inline constexpr size_t kCondicaoCodigo = 16;        // 9 characters
 inline constexpr size_t kCondicaoTamanhoCodigo = 9;
 inline constexpr size_t kCondicaoNome = 28;          // 49 characters
 inline constexpr size_t kCondicaoTamanhoNome = 49;
+// --- Sales reports: the condition's fixed value
+inline constexpr size_t kCondicaoValor = 4;          // i16 a value in whole currency units
+inline constexpr size_t kCondicaoUsaValor = 144;     // byte 1: the value at 4 applies
+// --- end of the condition's fixed value
 
 // An item of a product grid (64 bytes).
 struct _REG_ITENS_GRADE_PRODUTOPS {
@@ -54,6 +64,8 @@ inline constexpr size_t kServicoCodigo = 160;        // 19 characters
 inline constexpr size_t kServicoTamanhoCodigo = 19;
 inline constexpr size_t kServicoDescricao = 182;     // 121 characters
 inline constexpr size_t kServicoTamanhoDescricao = 121;
+inline constexpr size_t kServicoClassificacao = 108; // 29 characters (sales reports)
+inline constexpr size_t kServicoTamanhoClassificacao = 29;
 #pragma pack(pop)
 
 class CConexaoVendedor : public CConexaoPradex {

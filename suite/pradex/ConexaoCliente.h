@@ -99,6 +99,14 @@ inline constexpr size_t kCfrtTamanhoCidade = 39;
 inline constexpr size_t kCfrtBairro = 2938;        // 21 characters
 inline constexpr size_t kCfrtTamanhoBairro = 21;
 inline constexpr size_t kCfrtEstado = 3058;        // 2 characters, the state (UF)
+// Sales and cash reports: further texts and the representative.
+inline constexpr size_t kCfrtInscricao = 1132;     // 24 characters, state registration
+inline constexpr size_t kCfrtContato = 2862;       // 31 characters
+inline constexpr size_t kCfrtComplemento = 2894;   // 22 characters
+inline constexpr size_t kCfrtCep = 2960;           // 9 characters
+inline constexpr size_t kCfrtTelefone1 = 2978;     // three phone numbers, 12 bytes apart (11 characters)
+inline constexpr size_t kCfrtDdd1 = 3034;          // their three area codes, 8 bytes apart (7 characters)
+inline constexpr size_t kCfrtRepresentante = 3344; // i32 the representative's customer pointer (0: none)
 // --- end of a customer's whole record
 #pragma pack(pop)
 
@@ -165,3 +173,9 @@ private:
     // The customer whose registration record was read last (0: none).
     long long m_ultimoCliente = 0;
 };
+
+// --- Sales and cash reports: a representative is a customer record of its own.
+class CConexaoRepresentante : public CConexaoCliente {};
+// The customers, suppliers, representatives and carriers group: the same records.
+class CConexaoCFRTGrupo : public CConexaoCliente {};
+// --- end of representatives

@@ -30,3 +30,27 @@ HRESULT CConexaoQuorvo::LeFormaPagamento(int32_t posicao, tagREG_FORMA_PAGAMENTO
         return kPradexBaseIndisponivel;
     }
 }
+
+HRESULT CConexaoQuorvo::Le(int32_t ponteiro, _REG_DOCUMENTOPS* documento) {
+    if (!documento) return static_cast<HRESULT>(0x80040858u);
+    std::memset(documento, 0, sizeof *documento);
+    if (!m_base) return kPradexNaoAberta;
+    try {
+        const std::string e = ParaBase(m_empresa);
+        const long long p = ponteiro;
+        std::string nome;
+        m_base->Sessao() << "SELECT nome FROM forma_pgto WHERE empresa = :e AND ponteiro = :p", soci::use(e),
+            soci::use(p), soci::into(nome);
+        ContaLeituraPradex("forma_pagamento");
+        if (!m_base->Sessao().got_data()) return kPradexNaoEncontrado;
+        nome = DaBase(nome);
+        const std::string codigo = std::to_string(ponteiro);
+        std::memcpy(documento->cDados + kDocumentoNome, nome.data(), std::min(nome.size(), kDocumentoTamanhoNome - 1));
+        std::memcpy(documento->cDados + kDocumentoCodigo, codigo.data(),
+                    std::min(codigo.size(), kDocumentoTamanhoCodigo - 1));
+        return S_OK;
+    } catch (const std::exception&) {
+        std::memset(documento, 0, sizeof *documento);
+        return kPradexBaseIndisponivel;
+    }
+}

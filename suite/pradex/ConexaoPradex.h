@@ -36,6 +36,11 @@ static_assert(sizeof(tagREG_FILIALPS) == 4818);
 inline constexpr size_t kFilialCodigo = 0;     // u16 branch code
 inline constexpr size_t kFilialNome = 2;       // 60 characters
 inline constexpr size_t kFilialEstado = 686;   // 2 characters, the state (UF)
+// --- Sales and cash reports: the branch as the reports read it
+inline constexpr size_t kFilialNumero = 4;          // u16 branch number
+inline constexpr size_t kFilialNomeRelatorio = 372; // 41 characters
+inline constexpr size_t kFilialTamanhoNomeRelatorio = 41;
+// --- end of the branch as the reports read it
 
 // An ECF of the register (512 bytes): named offsets filled, the rest zero.
 struct tagREG_EMISSORPS {
@@ -47,12 +52,37 @@ inline constexpr size_t kEmissoraFilial = 92;         // u16 branch
 inline constexpr size_t kEmissoraNumeroCaixa = 94;    // u16 cash number
 inline constexpr size_t kEmissoraNumeroSerie = 206;   // 20 characters, the serial number
 inline constexpr size_t kEmissoraTamanhoSerie = 20;
+// --- Sales and cash reports: the ECF's nature pointers and register text
+inline constexpr size_t kEmissoraNaturezaProduto = 96;      // u16 products
+inline constexpr size_t kEmissoraNaturezaEspecial = 98;     // u16 products with the flag at 390 set
+inline constexpr size_t kEmissoraNaturezaSubstituicao = 100; // u16 products of tax situation 'F'
+inline constexpr size_t kEmissoraNaturezaServico = 102;     // u16 services
+inline constexpr size_t kEmissoraTexto = 144;               // 11 characters
+inline constexpr size_t kEmissoraTamanhoTexto = 11;
+
+// The kinds of system the company uses (64 bytes): byte i is 1 when kind i is in use.
+struct TIPOS_SISTEMAS {
+    uint8_t cTipos[64];
+};
+static_assert(sizeof(TIPOS_SISTEMAS) == 64);
+// Byte of the order document service.
+inline constexpr size_t kTipoSistemaDocumentoPedido = 25;
+// --- end of the ECF's nature pointers and register text
 #pragma pack(pop)
 
 // The integration period record (10 bytes): first and last day numbers at 4 and 6.
 inline constexpr size_t kPeriodoTamanho = 10;
 inline constexpr size_t kPeriodoInicial = 4;
 inline constexpr size_t kPeriodoFinal = 6;
+
+// --- Reads counted per record kind: the reports' tests and benchmarks compare
+// them with the distinct records a report needs.
+void ContaLeituraPradex(const char* tipo);
+uint64_t LeiturasPradex(const std::string& tipo);
+// Every kind's count, summed.
+uint64_t TotalLeiturasPradex();
+void ZeraLeiturasPradex();
+// --- end of reads counted per record kind
 
 class CConexaoPradex {
 public:
@@ -89,6 +119,18 @@ public:
 
     HRESULT LePeriodoIntegracao(uint8_t* periodo10) override;
     HRESULT LeFilial(uint16_t codigo, tagREG_FILIALPS* filial) override;
+    // --- Sales and cash reports
+    // Error handling and message display of the suite's connections: this
+    // connection never shows anything; the settings are only kept.
+    void SetTrataErros(bool trata) { m_trataErros = trata; }
+    void SetTratarMensagens(bool trata) { m_trataMensagens = trata; }
+    // The company's system kinds (empresa.tipos_sistemas: '1' at i sets byte i).
+    HRESULT GetTiposSistemas(TIPOS_SISTEMAS* tipos);
+
+private:
+    bool m_trataErros = true;
+    bool m_trataMensagens = true;
+    // --- end of sales and cash reports
 };
 
 class IZTHV_Emissora {
@@ -104,4 +146,7 @@ public:
     IZTHV_Emissora* GetInterface() { return EstaAberta() ? this : nullptr; }
 
     HRESULT LeTodas(std::vector<tagREG_EMISSORPS>* lista) override;
+    // --- Sales and cash reports: one ECF by its position, with its nature
+    // pointers and register text (ecf_natureza; none: zeros).
+    HRESULT Le(int32_t ponteiro, tagREG_EMISSORPS* emissora);
 };

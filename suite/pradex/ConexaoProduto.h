@@ -72,6 +72,19 @@ inline constexpr size_t kProdutoLiteGrade3 = 72;
 inline constexpr size_t kProdutoLiteDescricao = 80;   // 121 characters
 inline constexpr size_t kProdutoLiteCodigo = 232;     // 19 characters
 inline constexpr size_t kProdutoLiteUnidade = 356;    // 11 characters
+// --- Sales reports: classification and the nature flags
+inline constexpr size_t kProdutoLiteClassificacao = 202;  // 29 characters
+inline constexpr size_t kProdutoLiteTamanhoClassificacao = 29;
+inline constexpr size_t kProdutoLiteNaturezaEspecial = 390; // byte 1: the ECF's second product nature applies
+inline constexpr size_t kProdutoLiteSitTributaria = 391;  // byte: the product's tax situation ('F' substitution)
+
+// A unit of measure as the sales report's unit query answers it (72 bytes).
+struct REG_HV_UNIDADE_RELATORIOPS {
+    uint8_t cDados[72];
+};
+static_assert(sizeof(REG_HV_UNIDADE_RELATORIOPS) == 72);
+inline constexpr size_t kUnidadeRelatorioSigla = 46;   // 11 characters
+// --- end of classification and the nature flags
 
 // A product, full record (984 bytes).
 struct _REG_PRODUTOPS {
@@ -138,6 +151,8 @@ public:
     // The price table changes none of the bytes filled.
     HRESULT LeLight(int32_t ponteiro, uint16_t tabelaPreco, _REG_PRODUTOLITEPS* produto);
     HRESULT Le(int32_t ponteiro, _REG_PRODUTOPS* produto, uint16_t tabelaPreco);
+    // The unit of measure as the sales report reads it (sigla at 46).
+    HRESULT LeUnidadeRelatorio(uint16_t unidade, REG_HV_UNIDADE_RELATORIOPS* registro);
     // --- end of price tables, IPI, units and the product records of the reports
 
 private:

@@ -39,6 +39,7 @@ HRESULT CConexaoProduto::LeTabelaPreco(bool produto, uint16_t tabela, REG_HV_TAB
         m_base->Sessao() << "SELECT descricao, ipi_no_preco FROM tabela_preco WHERE empresa = :e AND tipo = :t"
                             " AND ponteiro = :p",
             soci::use(e), soci::use(tipo), soci::use(t), soci::into(nome), soci::into(comIPI);
+        ContaLeituraPradex("tabela_preco");
         if (!m_base->Sessao().got_data()) return kPradexNaoEncontrado;
         PoeTexto(registro->cDados, kTabelaPrecoNome, nome, 51);
         PoeTexto(registro->cDados, kTabelaPrecoCodigo, std::to_string(tabela), 11);
@@ -85,6 +86,7 @@ HRESULT CConexaoProduto::LeUnidade(uint16_t unidade, REG_HV_UNIDADEPS* registro)
         std::string sigla;
         m_base->Sessao() << "SELECT sigla FROM unidade_medida WHERE empresa = :e AND ponteiro = :u", soci::use(e),
             soci::use(u), soci::into(sigla);
+        ContaLeituraPradex("unidade");
         if (!m_base->Sessao().got_data()) return kPradexNaoEncontrado;
         PoeTexto(registro->cDados, kUnidadeSigla, sigla, 11);
         return S_OK;
@@ -101,13 +103,20 @@ HRESULT CConexaoProduto::LeLight(int32_t ponteiro, uint16_t, _REG_PRODUTOLITEPS*
     try {
         const std::string e = ParaBase(m_empresa);
         const long long p = ponteiro;
-        std::string codigo, descricao, unidade;
-        long long g1 = 0, g2 = 0, g3 = 0;
-        m_base->Sessao() << "SELECT codigo, descricao, unidade, grade1, grade2, grade3 FROM produto"
-                            " WHERE empresa = :e AND ponteiro = :p",
+        std::string codigo, descricao, unidade, classificacao, situacao;
+        long long g1 = 0, g2 = 0, g3 = 0, especial = 0;
+        m_base->Sessao() << "SELECT p.codigo, p.descricao, p.unidade, p.grade1, p.grade2, p.grade3,"
+                            " COALESCE(k.classificacao, ''), COALESCE(k.especial, 0), COALESCE(k.sit_tributaria, '')"
+                            " FROM produto p LEFT JOIN produto_classificacao k ON k.empresa = p.empresa"
+                            " AND k.produto = p.ponteiro WHERE p.empresa = :e AND p.ponteiro = :p",
             soci::use(e), soci::use(p), soci::into(codigo), soci::into(descricao), soci::into(unidade),
-            soci::into(g1), soci::into(g2), soci::into(g3);
+            soci::into(g1), soci::into(g2), soci::into(g3), soci::into(classificacao), soci::into(especial),
+            soci::into(situacao);
+        ContaLeituraPradex("produto_light");
         if (!m_base->Sessao().got_data()) return kPradexNaoEncontrado;
+        PoeTexto(produto->cDados, kProdutoLiteClassificacao, classificacao, kProdutoLiteTamanhoClassificacao);
+        produto->cDados[kProdutoLiteNaturezaEspecial] = static_cast<uint8_t>(especial);
+        if (!situacao.empty()) produto->cDados[kProdutoLiteSitTributaria] = static_cast<uint8_t>(situacao[0]);
         Poe<uint16_t>(produto->cDados, kProdutoLiteGrade1, static_cast<uint16_t>(g1));
         Poe<uint16_t>(produto->cDados, kProdutoLiteGrade2, static_cast<uint16_t>(g2));
         Poe<uint16_t>(produto->cDados, kProdutoLiteGrade3, static_cast<uint16_t>(g3));
@@ -131,6 +140,7 @@ HRESULT CConexaoProduto::Le(int32_t ponteiro, _REG_PRODUTOPS* produto, uint16_t)
         long long existe = 0;
         m_base->Sessao() << "SELECT COUNT(*) FROM produto WHERE empresa = :e AND ponteiro = :p", soci::use(e),
             soci::use(p), soci::into(existe);
+        ContaLeituraPradex("produto");
         if (existe == 0) return kPradexNaoEncontrado;
         std::string t1, t2, t3;
         m_base->Sessao() << "SELECT texto1, texto2, texto3 FROM produto_texto WHERE empresa = :e AND produto = :p",
@@ -144,4 +154,14 @@ HRESULT CConexaoProduto::Le(int32_t ponteiro, _REG_PRODUTOPS* produto, uint16_t)
         std::memset(produto, 0, sizeof *produto);
         return kPradexBaseIndisponivel;
     }
+}
+
+HRESULT CConexaoProduto::LeUnidadeRelatorio(uint16_t unidade, REG_HV_UNIDADE_RELATORIOPS* registro) {
+    if (!registro) return kArgumentoInvalido;
+    std::memset(registro, 0, sizeof *registro);
+    REG_HV_UNIDADEPS u;
+    const HRESULT hr = LeUnidade(unidade, &u);
+    if (FAILED(hr)) return hr;
+    std::memcpy(registro->cDados + kUnidadeRelatorioSigla, u.cDados + kUnidadeSigla, 11);
+    return S_OK;
 }

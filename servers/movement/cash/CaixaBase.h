@@ -16,6 +16,9 @@
 #include "suite/pradex/ConexaoPradex.h"
 #include "suite/dunmar/ConexaoMestre.h"
 #include "suite/pradex/ConexaoProduto.h"
+#include "suite/pradex/ConexaoCadastros.h"
+#include "suite/felvor/MontaRelatorio.h"
+#include <memory>
 
 // The build number that a client of this server must hand to Inicializa.
 constexpr uint16_t kCompilacaoCaixa = 1307;
@@ -111,6 +114,34 @@ public:
     void DefineConsultaChaveIntegracao(ConsultaChaveIntegracaoFn f) { m_consultaChave = std::move(f); }
     // --- end of coupon reading, searches, cancellation, marks and cheque withdrawal
 
+    // --- Sales history and sales reports
+    HRESULT LeHistoricoVendas(const tagREG_HV_HISTORICO_VENDAS_FILTRO_ECFPS& filtro,
+                              tagREG_HV_HISTORICO_VENDAS_ECFPS* saida);
+    HRESULT BuscaPonteirosRelatorioNF(const tagREG_REL_NOTA_FISCALPS& registro,
+                                      tagREG_HV_REL_NOTA_FISCAL_TAB_CHAVES_PS* saida);
+    HRESULT GeraRelatorioVendas(const std::string& arquivoTmp, const std::string& relatorio,
+                                const std::string& razaoSocial, const tagREG_FITLRO_JQ_CX_CCPS& filtro);
+    HRESULT GeraRelatorioVendasQuantidade(const std::string& arquivoTmp, const std::string& relatorio,
+                                          const std::string& razaoSocial, const tagREG_FITLRO_JQ_CX_CCPS& filtro);
+    // The day of a seller's commission payment for a coupon of that emission day.
+    static uint16_t DataPagamentoComissao(const ZT_VENDEDOR& vendedor, uint16_t emissao);
+    // The sales report's line: one text per field number, zero-filled (empty) before each coupon.
+    struct LinhaVendas {
+        std::map<int32_t, std::string> campos;
+        void Zera() { campos.clear(); }
+    };
+    // The quantity report's line (one per product position).
+    struct CAMPOS_REL_VENDAS_QUANT {
+        int64_t vQuantidade = 0;
+        std::string filialNumero, filialNome, codigo, descricao, unidade;
+        std::string codigoGrade[3], descricaoGrade[3];
+    };
+    void MontaLinhaVendas(bool detalhes);
+    void MontaLinhaSubordinadaVendas(bool detalhes);
+    void MontaLinhaVendasQuantidade(const CAMPOS_REL_VENDAS_QUANT& linha);
+    CMontaRelatorio& Relatorio() { return m_relatorio; }
+    // --- end of sales history and sales reports
+
     // --- Cash report
     HRESULT GeraRelatorioCaixa(const std::string& arquivoTmp, const std::string& relatorio,
                                const std::string& razaoSocial, const tagREG_FITLRO_JQ_CX_CCPS& filtro);
@@ -166,6 +197,14 @@ private:
     CConexaoEmissora m_emissora;
     CConexaoProduto m_produto;
     ConsultaPisCofinsFn m_consultaPisCofins;
+    // --- Sales history and sales reports: the report builder, the line records and their flags.
+    HRESULT CamposVendasItem(class CRelatorioMemo& memo, const tagREG_JQ_CX_CCPS& cupom, const tagREG_JQ_CX_CIPS& item,
+                             const tagREG_EMISSORPS& emissora, const ZT_VENDEDOR* vendedor, uint16_t hoje);
+    CMontaRelatorio m_relatorio;
+    LinhaVendas m_linhaVendas;
+    uint8_t m_linhaAberta = 0;
+    int32_t m_detalhesColunas = 0;
+    // --- end of sales history and sales reports
 };
 
 // SEV, FAC and COD of an HRESULT, as the log lines give them.

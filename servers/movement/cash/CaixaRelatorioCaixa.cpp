@@ -15,6 +15,7 @@
 #include "foundation/text/MoedaTexto.h"
 #include "servers/master/MestreBase.h"
 #include "servers/movement/cash/CaixaBase.h"
+#include "servers/movement/cash/RelatorioMemo.h"
 
 const ColunaRelatorioCaixa kColunasCupomCaixa[26] = {
     {201, 12, kRelTipoTexto}, {202, 12, kRelTipoTexto}, {203, 10, kRelTipoTexto}, {204, 10, kRelTipoTexto},
@@ -181,14 +182,10 @@ int64_t Imposto8(int64_t base8, int64_t aliquota4) {
     return static_cast<int64_t>(q);
 }
 
-// Closes the sources and the builder on every way out of the report.
-struct FechaRelatorioCaixa {
+// Closes the sources on every way out of the report.
+struct FechaFontes {
     IFontesRelatorioCaixa& fontes;
-    CMontaRelatorio* relatorio = nullptr;
-    ~FechaRelatorioCaixa() {
-        if (relatorio) relatorio->Finaliza();
-        fontes.Fecha();
-    }
+    ~FechaFontes() { fontes.Fecha(); }
 };
 
 }  // namespace
@@ -196,33 +193,33 @@ struct FechaRelatorioCaixa {
 void CCaixaBase::MontaLinhaCaixa() {
     CEstadoRelatorioCaixa& e = *m_relatorioCaixa;
     if (!e.linhaAberta) {
-        e.relatorio.InicializaLinha();
+        m_relatorio.InicializaLinha();
         e.linhaAberta = true;
     }
-    for (int32_t i = 0; i < e.relatorio.GetQtdeCampos(); ++i) {
+    for (int32_t i = 0; i < m_relatorio.GetQtdeCampos(); ++i) {
         int32_t campo = 0;
-        if (FAILED(e.relatorio.GetCampoEscolhido(i, &campo))) continue;
+        if (FAILED(m_relatorio.GetCampoEscolhido(i, &campo))) continue;
         const ColunaRelatorioCaixa* c = ColunaCaixa(campo);
         if (!c) continue;
-        if (e.detalhes) e.relatorio.AdicionaDetalhe(campo, c->tipo, c->largura, 0, "", true);
-        e.relatorio.Adiciona(e.linha.Texto(campo), c->tipo == kRelTipoValor ? kLarguraValorCaixa : c->largura);
+        if (e.detalhes) m_relatorio.AdicionaDetalhe(campo, c->tipo, c->largura, 0, "", true);
+        m_relatorio.Adiciona(e.linha.Texto(campo), c->tipo == kRelTipoValor ? kLarguraValorCaixa : c->largura);
     }
     e.detalhes = false;
 }
 
 void CCaixaBase::MontaLinhaSubordinadaCaixa() {
     CEstadoRelatorioCaixa& e = *m_relatorioCaixa;
-    e.relatorio.InicializaLinhaSubordinada();
-    for (int32_t i = 0; i < e.relatorio.GetQtdeCampos(); ++i) {
+    m_relatorio.InicializaLinhaSubordinada();
+    for (int32_t i = 0; i < m_relatorio.GetQtdeCampos(); ++i) {
         int32_t campo = 0;
-        if (FAILED(e.relatorio.GetCampoEscolhido(i, &campo))) continue;
+        if (FAILED(m_relatorio.GetCampoEscolhido(i, &campo))) continue;
         const ColunaRelatorioCaixa* c = ColunaCaixa(campo);
         if (!c) continue;
-        if (e.detalhesSubordinada) e.relatorio.AdicionaDetalheSubordinada(campo, c->tipo, c->largura, 0, true);
+        if (e.detalhesSubordinada) m_relatorio.AdicionaDetalheSubordinada(campo, c->tipo, c->largura, 0, true);
         const int32_t largura = c->tipo == kRelTipoValor ? kLarguraValorCaixa : c->largura;
-        e.relatorio.AdicionaSubordinada(campo < 300 ? std::string() : e.linha.Texto(campo), largura);
+        m_relatorio.AdicionaSubordinada(campo < 300 ? std::string() : e.linha.Texto(campo), largura);
     }
-    e.relatorio.FinalizaLinhaSubordinada();
+    m_relatorio.FinalizaLinhaSubordinada();
     e.detalhesSubordinada = false;
 }
 
@@ -231,7 +228,7 @@ HRESULT CCaixaBase::GeraRelatorioCaixa(const std::string& arquivoTmp, const std:
     if (!m_inicializado) return HR(ERRO_CX_SEM_EMPRESA);
     if (!m_relatorioCaixa) m_relatorioCaixa = std::make_shared<CEstadoRelatorioCaixa>();
     CEstadoRelatorioCaixa& e = *m_relatorioCaixa;
-    CMontaRelatorio& rel = e.relatorio;
+    CMontaRelatorio& rel = m_relatorio;
     REG_LINHA_CAIXA& linha = e.linha;
     e.linhaAberta = false;
     e.detalhes = true;
@@ -242,11 +239,11 @@ HRESULT CCaixaBase::GeraRelatorioCaixa(const std::string& arquivoTmp, const std:
     IFontesRelatorioCaixa& fontes = *fontesPtr;
     HRESULT hr = fontes.Abre(m_empresa, m_usuario, m_sessao);
     if (FAILED(hr)) return hr;
-    FechaRelatorioCaixa fecha{fontes};
+    FechaFontes fecha{fontes};
 
-    hr = rel.Inicializa(m_empresa, m_usuario, m_sessao, razaoSocial, "JQ", "CX", arquivoTmp, relatorio, 0);
+    CProducaoRelatorio producao(rel);
+    hr = producao.Abre(m_empresa, m_usuario, m_sessao, razaoSocial, "CX", arquivoTmp, relatorio);
     if (FAILED(hr)) return hr;
-    fecha.relatorio = &rel;
     rel.SetCabecalhoPeriodo(filtro.iDataInicial, filtro.iDataFinal, 1);
 
     bool comItens = false;
@@ -318,7 +315,7 @@ HRESULT CCaixaBase::GeraRelatorioCaixa(const std::string& arquivoTmp, const std:
                 tagREG_EMISSORPS em{};
                 hr = fontes.LeEmissora(c.iPonteiroECF, &em);
                 if (FAILED(hr)) return hr;
-                linha.Poe(208, Campo(em.cDados, kCxEmissoraTexto, 11));
+                linha.Poe(208, Campo(em.cDados, kEmissoraTexto, kEmissoraTamanhoTexto));
                 const std::string texto =
                     "Filial: " + std::to_string(Numero<uint16_t>(em.cDados, kEmissoraFilial)) + " Caixa: " +
                     std::to_string(Numero<uint16_t>(em.cDados, kEmissoraNumeroCaixa)) + " Nº série: " +
@@ -330,15 +327,15 @@ HRESULT CCaixaBase::GeraRelatorioCaixa(const std::string& arquivoTmp, const std:
                 hr = fontes.LeCliente(c.lPonteiroCliente, &cli);
                 if (FAILED(hr)) return hr;
                 if (filtraRepresentante &&
-                    static_cast<uint32_t>(Numero<int32_t>(cli.cDados, kCxCfrtRepresentante)) !=
+                    static_cast<uint32_t>(Numero<int32_t>(cli.cDados, kCfrtRepresentante)) !=
                         filtro.lPonteiroRepresentante)
                     continue;
                 linha.Poe(209, Campo(cli.cDados, kCfrtCodigo, kCfrtTamanhoCodigo));
                 linha.Poe(210, Campo(cli.cDados, kCfrtNome, kCfrtTamanhoNome));
                 linha.Poe(211, Campo(cli.cDados, kCfrtCnpjCpf, kCfrtTamanhoCnpjCpf));
                 for (int k = 0; k < 3; ++k)
-                    linha.Poe(221 + k, Campo(cli.cDados, kCxCfrtTextosA[k], 8) + " - " +
-                                           Campo(cli.cDados, kCxCfrtTextosB[k], 12));
+                    linha.Poe(221 + k, Campo(cli.cDados, kCxCfrtTextosA[k], 7) + " - " +
+                                           Campo(cli.cDados, kCxCfrtTextosB[k], 11));
             } else {
                 linha.Poe(211, Campo(c.cCPF_CNPJ, 0, sizeof c.cCPF_CNPJ));
             }
@@ -515,9 +512,9 @@ HRESULT CCaixaBase::GeraRelatorioCaixa(const std::string& arquivoTmp, const std:
                     const tagREG_JQ_CX_CPPS& p = c.pRegParcelasCXps[n];
                     pagamentos += " (";
                     if (nParcelas >= 2) pagamentos += std::to_string(n + 1) + "º - ";
-                    tagREG_FORMA_PAGAMENTOPS forma{};
+                    _REG_DOCUMENTOPS forma{};
                     pagamentos += SUCCEEDED(fontes.LeFormaPagamento(p.iPonteiroFormaPgto, &forma))
-                                      ? Campo(forma.cDados, kFormaPagamentoNome, kFormaPagamentoTamanhoNome)
+                                      ? Campo(forma.cDados, kDocumentoNome, kDocumentoTamanhoNome)
                                       : std::string("<erro>");
                     pagamentos += " " + Milhar(p.vValorParcela) + " " + Data4(p.iDataVencimento);
                     if (p.vValorRecebido > 0 && p.vValorRecebido != p.vValorParcela)
@@ -605,7 +602,7 @@ HRESULT CCaixaBase::GeraRelatorioCaixa(const std::string& arquivoTmp, const std:
         rel.AdicionaLinha("");
     }
 
-    hr = rel.GeraRelatorio();
+    hr = producao.Gera();
     if (FAILED(hr)) return hr;
     return S_OK;
 }

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "platform/win/WinTypes.h"
-#include "suite/felvor/MontaRelatorio.h"
 #include "suite/pradex/ConexaoCadastros.h"
 #include "suite/pradex/ConexaoCliente.h"
 #include "suite/pradex/ConexaoFormaPagamento.h"
@@ -30,14 +29,9 @@ const ColunaRelatorioCaixa* ColunaCaixa(int32_t campo);
 // Money columns go to the builder with this width.
 inline constexpr int32_t kLarguraValorCaixa = 13;
 
-// Bytes of the outside records that the report reads beyond the named
-// offsets of their connections.
-inline constexpr size_t kCxEmissoraTexto = 144;          // 11 characters
-inline constexpr size_t kCxCfrtRepresentante = 3344;     // i32
-inline constexpr size_t kCxCfrtTextosA[3] = {3034, 3042, 3050};
-inline constexpr size_t kCxCfrtTextosB[3] = {2978, 2990, 3002};
-inline constexpr size_t kCxTiposSistemasDocumento = 25;  // byte, not 0: the order document service is in use
-inline constexpr size_t kCxDocumentoNumero = 872;        // the order document's number
+// The customer's three text pairs of columns 221 to 223: area code and phone.
+inline constexpr size_t kCxCfrtTextosA[3] = {kCfrtDdd1, kCfrtDdd1 + 8, kCfrtDdd1 + 16};
+inline constexpr size_t kCxCfrtTextosB[3] = {kCfrtTelefone1, kCfrtTelefone1 + 12, kCfrtTelefone1 + 24};
 
 // The line record: one text per column, empty after each emitted line.
 struct REG_LINHA_CAIXA {
@@ -68,7 +62,7 @@ public:
     virtual HRESULT LeCliente(uint32_t ponteiro, ZTCFRT* cliente) = 0;
     virtual HRESULT LeRepresentante(uint32_t ponteiro, ZTCFRT* representante) = 0;
     virtual HRESULT LeCondicao(uint16_t ponteiro, _REG_COND_PAGTOPS* condicao) = 0;
-    virtual HRESULT LeFormaPagamento(uint16_t ponteiro, tagREG_FORMA_PAGAMENTOPS* forma) = 0;
+    virtual HRESULT LeFormaPagamento(uint16_t ponteiro, _REG_DOCUMENTOPS* forma) = 0;
     virtual HRESULT LeProdutoLight(uint32_t ponteiro, _REG_PRODUTOLITEPS* produto) = 0;
     virtual HRESULT LeProduto(uint32_t ponteiro, _REG_PRODUTOPS* produto) = 0;
     virtual HRESULT LeServico(uint32_t ponteiro, _REG_SERVICOSPS* servico) = 0;
@@ -84,10 +78,9 @@ public:
 // The sources over the central database and the outside services.
 std::shared_ptr<IFontesRelatorioCaixa> CriaFontesRelatorioCaixa();
 
-// The report's state in the store object: the builder, the line record and
-// the line flags.
+// The report's state in the store object: the line record and the line
+// flags (the builder is the store object's).
 struct CEstadoRelatorioCaixa {
-    CMontaRelatorio relatorio;
     REG_LINHA_CAIXA linha;
     bool linhaAberta = false;
     bool detalhes = false;

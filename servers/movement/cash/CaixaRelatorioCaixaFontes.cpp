@@ -1,27 +1,106 @@
 // The cash report's sources over the central database and the outside
-// services.
+// services: every read through the report's memo, so each distinct record,
+// grid text, pre-sale and order document is asked for once per report.
+#include <cstring>
+#include <memory>
+
 #include "servers/movement/cash/CaixaRelatorioCaixa.h"
+#include "servers/movement/cash/RelatorioMemo.h"
 
 namespace {
 
+template <class R>
+HRESULT Copia(HRESULT hr, const R* lido, R* saida) {
+    if (lido) *saida = *lido;
+    return hr;
+}
+
 class CFontesRelatorioCaixa final : public IFontesRelatorioCaixa {
 public:
-    HRESULT Abre(const std::string&, uint16_t, int32_t) override { return E_NOTIMPL; }
-    void Fecha() override {}
-    bool DocumentoEmUso() const override { return false; }
-    HRESULT LeVendedor(uint16_t, ZT_VENDEDOR*) override { return E_NOTIMPL; }
-    HRESULT LeEmissora(uint16_t, tagREG_EMISSORPS*) override { return E_NOTIMPL; }
-    HRESULT LeCliente(uint32_t, ZTCFRT*) override { return E_NOTIMPL; }
-    HRESULT LeRepresentante(uint32_t, ZTCFRT*) override { return E_NOTIMPL; }
-    HRESULT LeCondicao(uint16_t, _REG_COND_PAGTOPS*) override { return E_NOTIMPL; }
-    HRESULT LeFormaPagamento(uint16_t, tagREG_FORMA_PAGAMENTOPS*) override { return E_NOTIMPL; }
-    HRESULT LeProdutoLight(uint32_t, _REG_PRODUTOLITEPS*) override { return E_NOTIMPL; }
-    HRESULT LeProduto(uint32_t, _REG_PRODUTOPS*) override { return E_NOTIMPL; }
-    HRESULT LeServico(uint32_t, _REG_SERVICOSPS*) override { return E_NOTIMPL; }
-    HRESULT LeUnidade(uint16_t, REG_HV_UNIDADEPS*) override { return E_NOTIMPL; }
-    HRESULT TextoGrade(uint16_t, uint16_t, std::string*) override { return E_NOTIMPL; }
-    HRESULT LeChavePedidoPreVenda(uint32_t, uint16_t, uint32_t*) override { return E_NOTIMPL; }
-    HRESULT LeNumeroDocumento(uint32_t, std::string*) override { return E_NOTIMPL; }
+    HRESULT Abre(const std::string& empresa, uint16_t usuario, int32_t sessao) override {
+        m_memo = std::make_unique<CRelatorioMemo>(empresa, usuario, sessao);
+        HRESULT hr = m_memo->Abre({ConexaoRelatorio::vendedor, ConexaoRelatorio::cliente, ConexaoRelatorio::quorvo,
+                                   ConexaoRelatorio::condicao, ConexaoRelatorio::emissora, ConexaoRelatorio::produto,
+                                   ConexaoRelatorio::servico, ConexaoRelatorio::gavrin, ConexaoRelatorio::filial});
+        if (SUCCEEDED(hr)) hr = m_memo->AbreServicoGrade();
+        const TIPOS_SISTEMAS* tipos = nullptr;
+        if (SUCCEEDED(hr)) hr = m_memo->TiposSistemas(&tipos);
+        m_documento = SUCCEEDED(hr) && tipos && tipos->cTipos[kTipoSistemaDocumentoPedido] != 0;
+        if (SUCCEEDED(hr) && m_documento) hr = m_memo->AbreServicoDocumento();
+        if (FAILED(hr)) Fecha();
+        return hr;
+    }
+    void Fecha() override {
+        if (m_memo) m_memo->Finaliza();
+        m_memo.reset();
+    }
+    bool DocumentoEmUso() const override { return m_documento; }
+
+    HRESULT LeVendedor(uint16_t p, ZT_VENDEDOR* r) override {
+        const ZT_VENDEDOR* l = nullptr;
+        return Copia(m_memo->Vendedor(p, &l), l, r);
+    }
+    HRESULT LeEmissora(uint16_t p, tagREG_EMISSORPS* r) override {
+        const tagREG_EMISSORPS* l = nullptr;
+        return Copia(m_memo->Emissora(p, &l), l, r);
+    }
+    HRESULT LeCliente(uint32_t p, ZTCFRT* r) override {
+        const ZTCFRT* l = nullptr;
+        return Copia(m_memo->Cliente(static_cast<int32_t>(p), &l), l, r);
+    }
+    HRESULT LeRepresentante(uint32_t p, ZTCFRT* r) override {
+        const ZTCFRT* l = nullptr;
+        return Copia(m_memo->Representante(static_cast<int32_t>(p), &l), l, r);
+    }
+    HRESULT LeCondicao(uint16_t p, _REG_COND_PAGTOPS* r) override {
+        const _REG_COND_PAGTOPS* l = nullptr;
+        return Copia(m_memo->Condicao(p, &l), l, r);
+    }
+    HRESULT LeFormaPagamento(uint16_t p, _REG_DOCUMENTOPS* r) override {
+        const _REG_DOCUMENTOPS* l = nullptr;
+        return Copia(m_memo->FormaPagamento(p, &l), l, r);
+    }
+    HRESULT LeProdutoLight(uint32_t p, _REG_PRODUTOLITEPS* r) override {
+        const _REG_PRODUTOLITEPS* l = nullptr;
+        return Copia(m_memo->ProdutoLight(static_cast<int32_t>(p), 0, &l), l, r);
+    }
+    HRESULT LeProduto(uint32_t p, _REG_PRODUTOPS* r) override {
+        const _REG_PRODUTOPS* l = nullptr;
+        return Copia(m_memo->Produto(static_cast<int32_t>(p), 0, &l), l, r);
+    }
+    HRESULT LeServico(uint32_t p, _REG_SERVICOSPS* r) override {
+        const _REG_SERVICOSPS* l = nullptr;
+        return Copia(m_memo->Servico(static_cast<int32_t>(p), 0, &l), l, r);
+    }
+    HRESULT LeUnidade(uint16_t u, REG_HV_UNIDADEPS* r) override {
+        const REG_HV_UNIDADEPS* l = nullptr;
+        return Copia(m_memo->Unidade(u, &l), l, r);
+    }
+    HRESULT TextoGrade(uint16_t grade, uint16_t item, std::string* texto) override {
+        const REG_TEXTO_GRADEPS* l = nullptr;
+        const HRESULT hr = m_memo->TextoGrade(grade, item, &l);
+        if (hr == S_OK && l) {
+            const char* p = reinterpret_cast<const char*>(l->cDados) + kTextoGrade;
+            *texto = std::string(p, strnlen(p, kTextoGradeTamanho));
+        }
+        return hr;
+    }
+    HRESULT LeChavePedidoPreVenda(uint32_t posicao, uint16_t ma, uint32_t* chave) override {
+        const tagREG_JQ_APLPS* l = nullptr;
+        const HRESULT hr = m_memo->PreVenda(static_cast<int32_t>(posicao), ma, &l);
+        if (SUCCEEDED(hr) && l) *chave = l->lChavePedido;
+        return hr;
+    }
+    HRESULT LeNumeroDocumento(uint32_t chave, std::string* numero) override {
+        const REG_DOCUMENTO_PEDIDOPS* l = nullptr;
+        const HRESULT hr = m_memo->DocumentoPedido(static_cast<int32_t>(chave), &l);
+        if (SUCCEEDED(hr) && l) *numero = l->Numero();
+        return hr;
+    }
+
+private:
+    std::unique_ptr<CRelatorioMemo> m_memo;
+    bool m_documento = false;
 };
 
 }  // namespace

@@ -65,7 +65,7 @@ public:
         PoeNumero<uint16_t>(e->cDados, kEmissoraFilial, 4);
         PoeNumero<uint16_t>(e->cDados, kEmissoraNumeroCaixa, p);
         PoeTexto(e->cDados, kEmissoraNumeroSerie, "BE0" + std::to_string(p));
-        PoeTexto(e->cDados, kCxEmissoraTexto, "ECF" + std::to_string(p));
+        PoeTexto(e->cDados, kEmissoraTexto, "ECF" + std::to_string(p));
         return hr;
     }
     HRESULT LeCliente(uint32_t p, ZTCFRT* c) override {
@@ -75,7 +75,7 @@ public:
         PoeTexto(c->cDados, kCfrtCnpjCpf, "0000000000" + std::to_string(p));
         PoeTexto(c->cDados, kCxCfrtTextosA[0], "11");
         PoeTexto(c->cDados, kCxCfrtTextosB[0], "5555-000" + std::to_string(p));
-        PoeNumero<int32_t>(c->cDados, kCxCfrtRepresentante, representanteDoCliente[p]);
+        PoeNumero<int32_t>(c->cDados, kCfrtRepresentante, representanteDoCliente[p]);
         return hr;
     }
     HRESULT LeRepresentante(uint32_t p, ZTCFRT* c) override {
@@ -88,9 +88,9 @@ public:
         PoeTexto(c->cDados, kCondicaoNome, "Condição " + std::to_string(p));
         return hr;
     }
-    HRESULT LeFormaPagamento(uint16_t p, tagREG_FORMA_PAGAMENTOPS* f) override {
+    HRESULT LeFormaPagamento(uint16_t p, _REG_DOCUMENTOPS* f) override {
         const HRESULT hr = Conta("forma");
-        PoeTexto(f->cDados, kFormaPagamentoNome, p == 1 ? "Dinheiro" : "Cheque");
+        PoeTexto(f->cDados, kDocumentoNome, p == 1 ? "Dinheiro" : "Cheque");
         return hr;
     }
     HRESULT LeProdutoLight(uint32_t p, _REG_PRODUTOLITEPS* r) override {

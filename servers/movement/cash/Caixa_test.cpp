@@ -611,7 +611,7 @@ TEST_F(Bolvar, PeloSocketComoNoProcesso) {
     ASSERT_EQ(cx->LeCXNrCupom(1234, 2, MontaDMA(5, 3, 2014), &porNumero), S_OK);
     EXPECT_EQ(porNumero.lPosFisica, 1u);
     tagREG_HV_HISTORICO_VENDAS_ECFPS historico{};
-    EXPECT_EQ(cx->LeHistoricoVendas({}, &historico), E_NOTIMPL);
+    EXPECT_EQ(cx->LeHistoricoVendas({}, &historico), S_OK);
     EXPECT_EQ(cx->Finaliza(), S_OK);
 }
 

@@ -87,21 +87,21 @@ HRESULT CZTJQ_Caixa::GeraRelatorioCaixa(const std::string& tmp, const std::strin
                                         const tagREG_FITLRO_JQ_CX_CCPS& filtro) {
     return Chama([&] { return m_base.GeraRelatorioCaixa(tmp, arquivo, razao, filtro); });
 }
-HRESULT CZTJQ_Caixa::GeraRelatorioVendas(const std::string&, const std::string&, const std::string&,
-                                         const tagREG_FITLRO_JQ_CX_CCPS&) {
-    ZT_AINDA_NAO;
+HRESULT CZTJQ_Caixa::GeraRelatorioVendas(const std::string& t, const std::string& r, const std::string& z,
+                                         const tagREG_FITLRO_JQ_CX_CCPS& f) {
+    return Chama([&] { return m_base.GeraRelatorioVendas(t, r, z, f); });
 }
-HRESULT CZTJQ_Caixa::GeraRelatorioVendasQuantidade(const std::string&, const std::string&, const std::string&,
-                                                   const tagREG_FITLRO_JQ_CX_CCPS&) {
-    ZT_AINDA_NAO;
+HRESULT CZTJQ_Caixa::GeraRelatorioVendasQuantidade(const std::string& t, const std::string& r, const std::string& z,
+                                                   const tagREG_FITLRO_JQ_CX_CCPS& f) {
+    return Chama([&] { return m_base.GeraRelatorioVendasQuantidade(t, r, z, f); });
 }
-HRESULT CZTJQ_Caixa::LeHistoricoVendas(const tagREG_HV_HISTORICO_VENDAS_FILTRO_ECFPS&,
-                                       tagREG_HV_HISTORICO_VENDAS_ECFPS*) {
-    ZT_AINDA_NAO;
+HRESULT CZTJQ_Caixa::LeHistoricoVendas(const tagREG_HV_HISTORICO_VENDAS_FILTRO_ECFPS& f,
+                                       tagREG_HV_HISTORICO_VENDAS_ECFPS* h) {
+    return Chama([&] { return m_base.LeHistoricoVendas(f, h); });
 }
-HRESULT CZTJQ_Caixa::BuscaPonteirosRelatorioNF(const tagREG_REL_NOTA_FISCALPS&,
-                                               tagREG_HV_REL_NOTA_FISCAL_TAB_CHAVES_PS*) {
-    ZT_AINDA_NAO;
+HRESULT CZTJQ_Caixa::BuscaPonteirosRelatorioNF(const tagREG_REL_NOTA_FISCALPS& r,
+                                               tagREG_HV_REL_NOTA_FISCAL_TAB_CHAVES_PS* l) {
+    return Chama([&] { return m_base.BuscaPonteirosRelatorioNF(r, l); });
 }
 #undef ZT_AINDA_NAO
 

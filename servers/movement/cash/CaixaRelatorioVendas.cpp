@@ -1,0 +1,635 @@
+// The sales report (one line per coupon, with item and instalment lines) and
+// the report of the quantities sold per product or service, both through the
+// report builder, with every outside record read once per report.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "foundation/dates/DMA.h"
+#include "foundation/dates/Relogio.h"
+#include "foundation/money/Numeros.h"
+#include "foundation/text/MoedaTexto.h"
+#include "platform/win/OleAuto.h"
+#include "servers/master/MestreBase.h"
+#include "servers/movement/cash/CaixaBase.h"
+#include "servers/movement/cash/RelatorioMemo.h"
+
+namespace {
+
+// Text of at most `largura` characters from byte `offset` of a record.
+std::string Texto(const uint8_t* registro, size_t offset, size_t largura) {
+    const char* t = reinterpret_cast<const char*>(registro + offset);
+    return std::string(t, strnlen(t, largura));
+}
+template <class T>
+T Campo(const uint8_t* registro, size_t offset) {
+    T v{};
+    std::memcpy(&v, registro + offset, sizeof v);
+    return v;
+}
+
+CURRENCY Cy(int64_t v) {
+    CURRENCY c;
+    c.int64 = v;
+    return c;
+}
+// The platform's currency product: raw product / 10 000.
+int64_t Multiplica(int64_t a, int64_t b) {
+    CY r;
+    r.int64 = 0;
+    if (FAILED(VarCyMul(Cy(a), Cy(b), &r))) return 0;
+    return r.int64;
+}
+// a * 100 / b as an 8-decimal value (a and b of the same scale); 0 when b is 0.
+int64_t Percentual8(int64_t a, int64_t b) {
+    if (b == 0) return 0;
+    const __int128 p = static_cast<__int128>(a) * 100 * 100000000;
+    return static_cast<int64_t>(p / b);
+}
+std::string Dia2(uint16_t dma) {
+    char b[16];
+    DMAParaTexto(dma, b, false);
+    return b;
+}
+std::string Dia4(uint16_t dma) {
+    char b[16];
+    DMAParaTexto(dma, b, true);
+    return b;
+}
+std::string Apara(const std::string& s) {
+    const size_t i = s.find_first_not_of(' ');
+    if (i == std::string::npos) return "";
+    return s.substr(i, s.find_last_not_of(' ') - i + 1);
+}
+bool IguaisSemCaixa(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+bool MesmaPosicao(const _REG_POSICAO_PRODUTOPS& a, const _REG_POSICAO_PRODUTOPS& b) {
+    return a.lPonteiroProduto == b.lPonteiroProduto && a.iPonteiroItemGrade1 == b.iPonteiroItemGrade1 &&
+           a.iPonteiroItemGrade2 == b.iPonteiroItemGrade2 && a.iPonteiroItemGrade3 == b.iPonteiroItemGrade3;
+}
+
+// The sales report's fields: width, column kind, and the detail width where it differs.
+struct DefinicaoCampo {
+    int32_t largura;
+    int32_t tipo;
+    int32_t larguraDetalhe;
+    int32_t larguraSubordinada;
+};
+const std::map<int32_t, DefinicaoCampo>& CamposVendas() {
+    static const std::map<int32_t, DefinicaoCampo> campos = [] {
+        std::map<int32_t, DefinicaoCampo> m;
+        auto poe = [&](int32_t campo, int32_t largura, int32_t tipo) { m[campo] = {largura, tipo, largura, largura}; };
+        poe(401, 20, 1);
+        m[402] = {0, 7, 4, 122};
+        poe(403, 12, 1);
+        poe(404, 12, 32);
+        poe(405, 14, 34);
+        poe(406, 14, 32);
+        poe(407, 0, 1);   // the text's length + 1
+        for (int32_t c = 408; c <= 410; ++c) poe(c, 52, 1);
+        for (int32_t c = 411; c <= 413; ++c) poe(c, 62, 1);
+        poe(414, 30, 1);
+        poe(415, 12, 1);
+        poe(416, 52, 1);
+        poe(417, 22, 1);
+        poe(418, 82, 1);
+        poe(419, 22, 1);
+        for (int32_t c = 420; c <= 422; ++c) poe(c, 6, 1);
+        poe(423, 14, 32);
+        poe(424, 14, 32);
+        poe(425, 14, 1);
+        poe(426, 20, 32);
+        poe(501, 6, 1);
+        poe(502, 42, 1);
+        poe(503, 6, 1);
+        poe(504, 50, 1);
+        poe(505, 10, 1);
+        poe(506, 12, 1);
+        const int32_t larguras[] = {32, 52, 25, 20, 32, 42, 8, 30, 10, 22, 8, 26, 40, 2};
+        for (int32_t k = 0; k < 14; ++k) poe(507 + k, larguras[k], 1);
+        poe(521, 10, 1);
+        poe(522, 50, 1);
+        poe(523, 8, 32);
+        for (int32_t c = 524; c <= 530; ++c) poe(c, 14, 32);
+        poe(601, 7, 1);
+        poe(602, 14, 1);
+        poe(603, 14, 1);
+        poe(701, 6, 1);
+        poe(702, 12, 1);
+        poe(703, 52, 1);
+        poe(704, 10, 1);
+        poe(705, 14, 32);
+        poe(801, 6, 1);
+        poe(802, 6, 1);
+        poe(803, 14, 32);
+        poe(804, 14, 32);
+        poe(805, 20, 1);
+        poe(806, 20, 1);
+        return m;
+    }();
+    return campos;
+}
+
+}  // namespace
+
+uint16_t CCaixaBase::DataPagamentoComissao(const ZT_VENDEDOR& vendedor, uint16_t emissao) {
+    const uint8_t semana = vendedor.cDados[kVendedorDiaSemana];
+    if (semana != 0) {
+        const int d = PegaDiaSemana(emissao);
+        int soma = static_cast<int>(semana) - d;
+        if (d >= semana) soma += 7;
+        return static_cast<uint16_t>(emissao + soma);
+    }
+    const uint8_t* dias = vendedor.cDados + kVendedorDiasPagamento;
+    if (dias[0] == 0) return emissao;
+    // At most two months' walk finds a day of the month (each payment day is
+    // cut to the month's length, so the first one matches within a month).
+    for (uint32_t x = emissao; x <= kDMAMaximo && x <= static_cast<uint32_t>(emissao) + 62; ++x) {
+        uint16_t dd = 0, mm = 0, aa = 0;
+        DesmontaDMA(static_cast<uint16_t>(x), &dd, &mm, &aa);
+        uint16_t d2 = 0, m2 = 0, a2 = 0;
+        DesmontaDMA(MontaDMA(31, mm, aa), &d2, &m2, &a2);   // the month's last day
+        for (int k = 0; k < 4; ++k) {
+            if (dias[k] == 0) continue;
+            if (std::min<uint16_t>(dias[k], d2) == dd) return static_cast<uint16_t>(x);
+        }
+    }
+    return emissao;
+}
+
+void CCaixaBase::MontaLinhaVendas(bool detalhes) {
+    if (!m_linhaAberta) {
+        m_relatorio.InicializaLinha();
+        m_linhaAberta = 1;
+    }
+    const auto& definicoes = CamposVendas();
+    for (int32_t i = 0; i < m_relatorio.GetQtdeCampos(); ++i) {
+        int32_t campo = 0;
+        if (FAILED(m_relatorio.GetCampoEscolhido(i, &campo))) continue;
+        const auto d = definicoes.find(campo);
+        if (d == definicoes.end()) continue;
+        const auto t = m_linhaVendas.campos.find(campo);
+        const std::string texto = t == m_linhaVendas.campos.end() ? std::string() : t->second;
+        const int32_t largura = campo == 407 ? static_cast<int32_t>(texto.size()) + 1 : d->second.largura;
+        m_relatorio.Adiciona(texto, largura);
+        if (detalhes) m_relatorio.AdicionaDetalhe(campo, d->second.tipo, campo == 407 ? largura : d->second.larguraDetalhe, 0, "", true);
+    }
+}
+
+void CCaixaBase::MontaLinhaSubordinadaVendas(bool detalhes) {
+    m_relatorio.InicializaLinhaSubordinada();
+    const auto& definicoes = CamposVendas();
+    for (int32_t i = 0; i < m_relatorio.GetQtdeCampos(); ++i) {
+        int32_t campo = 0;
+        if (FAILED(m_relatorio.GetCampoEscolhido(i, &campo))) continue;
+        const auto d = definicoes.find(campo);
+        if (d == definicoes.end()) continue;
+        const auto t = m_linhaVendas.campos.find(campo);
+        const std::string texto = t == m_linhaVendas.campos.end() ? std::string() : t->second;
+        const int32_t largura = campo == 407 ? static_cast<int32_t>(texto.size()) + 1 : d->second.larguraSubordinada;
+        m_relatorio.AdicionaSubordinada(texto, largura);
+        if (detalhes) m_relatorio.AdicionaDetalheSubordinada(campo, d->second.tipo, largura, 0, true);
+    }
+    m_relatorio.FinalizaLinhaSubordinada();
+}
+
+void CCaixaBase::MontaLinhaVendasQuantidade(const CAMPOS_REL_VENDAS_QUANT& l) {
+    for (int32_t i = 0; i < m_relatorio.GetQtdeCampos(); ++i) {
+        int32_t campo = 0;
+        if (FAILED(m_relatorio.GetCampoEscolhido(i, &campo))) continue;
+        std::string texto;
+        int32_t largura = 0, tipo = 1;
+        switch (campo) {
+            case 1101: texto = l.filialNumero; largura = 7; break;
+            case 1102: texto = l.filialNome; largura = 41; break;
+            case 1103: texto = l.codigo; largura = 21; break;
+            case 1104: texto = l.descricao; largura = 121; break;
+            case 1105: texto = l.unidade; largura = 6; break;
+            case 1106: case 1107: case 1108: texto = l.codigoGrade[campo - 1106]; largura = 7; break;
+            case 1109: case 1110: case 1111: texto = l.descricaoGrade[campo - 1109]; largura = 41; break;
+            case 1112: texto = FormataCYCasas(Cy(l.vQuantidade), 3); largura = 14; tipo = 33; break;
+            default: continue;
+        }
+        m_relatorio.Adiciona(texto, largura);
+        if (m_detalhesColunas) m_relatorio.AdicionaDetalhe(campo, tipo, largura, 0, "", true);
+    }
+    m_detalhesColunas = 0;
+}
+
+HRESULT CCaixaBase::CamposVendasItem(CRelatorioMemo& memo, const tagREG_JQ_CX_CCPS& cupom,
+                                     const tagREG_JQ_CX_CIPS& item, const tagREG_EMISSORPS& emissora,
+                                     const ZT_VENDEDOR* vendedor, uint16_t hoje) {
+    auto& c = m_linhaVendas.campos;
+    const int32_t ponteiro = static_cast<int32_t>(item.regPosProduto.lPonteiroProduto);
+    const uint16_t tabela = item.iPonteiroTabelaPrecos;
+    uint16_t natureza = 0;
+    if (item.cTipo == 0) {
+        const _REG_PRODUTOLITEPS* light = nullptr;
+        memo.ProdutoLight(ponteiro, tabela, &light);   // the fields stay empty when it fails
+        const uint8_t* l = light->cDados;
+        c[401] = Texto(l, kProdutoLiteCodigo, 19);
+        c[402] = Texto(l, kProdutoLiteDescricao, 121);
+        c[403] = Texto(l, kProdutoLiteUnidade, 11);
+        c[414] = Texto(l, kProdutoLiteClassificacao, 29);
+        c[407] = "Produto";
+        c[601] = "ICMS";
+        c[426] = FormataCYCasas(Cy(item.vValorTotalIPI), 2);
+        const uint16_t n96 = Campo<uint16_t>(emissora.cDados, kEmissoraNaturezaProduto);
+        const uint16_t n98 = Campo<uint16_t>(emissora.cDados, kEmissoraNaturezaEspecial);
+        const uint16_t n100 = Campo<uint16_t>(emissora.cDados, kEmissoraNaturezaSubstituicao);
+        if (item.cSitTributariaECF == 'F' || l[kProdutoLiteSitTributaria] == 'F')
+            natureza = n100;
+        else if (l[kProdutoLiteNaturezaEspecial] == 1)
+            natureza = n98;
+        else
+            natureza = n96;
+        const _REG_PRODUTOPS* completo = nullptr;
+        HRESULT hr = memo.Produto(ponteiro, tabela, &completo);
+        if (FAILED(hr)) return hr;
+        c[411] = Texto(completo->cDados, kProdutoTexto1, kProdutoTamanhoTexto);
+        c[412] = Texto(completo->cDados, kProdutoTexto2, kProdutoTamanhoTexto);
+        c[413] = Texto(completo->cDados, kProdutoTexto3, kProdutoTamanhoTexto);
+        const REG_HV_TABELA_PRECOPS* t = nullptr;
+        memo.TabelaPreco(true, tabela, &t);
+        c[415] = Texto(t->cDados, kTabelaPrecoCodigo, 11);
+        c[416] = Texto(t->cDados, kTabelaPrecoNome, 51);
+        const uint16_t grades[3] = {Campo<uint16_t>(l, kProdutoLiteGrade1), Campo<uint16_t>(l, kProdutoLiteGrade2),
+                                    Campo<uint16_t>(l, kProdutoLiteGrade3)};
+        const uint16_t itens[3] = {item.regPosProduto.iPonteiroItemGrade1, item.regPosProduto.iPonteiroItemGrade2,
+                                   item.regPosProduto.iPonteiroItemGrade3};
+        for (int k = 0; k < 3; ++k) {
+            if (grades[k] == 0 || itens[k] == 0) continue;
+            const _REG_ITENS_GRADE_PRODUTOPS* g = nullptr;
+            memo.ItemGrade(grades[k], itens[k], &g);
+            c[408 + k] = Texto(g->cDados, kItemGradeDescricao, 51);
+            c[420 + k] = Texto(g->cDados, kItemGradeCodigo, 5);
+        }
+    } else {
+        const _REG_SERVICOSPS* s = nullptr;
+        HRESULT hr = memo.Servico(ponteiro, tabela, &s);
+        if (FAILED(hr)) return hr;
+        c[401] = Texto(s->cDados, kServicoCodigo, 19);
+        c[402] = Texto(s->cDados, kServicoDescricao, 121);
+        c[414] = Texto(s->cDados, kServicoClassificacao, 29);
+        c[407] = "Serviço";
+        c[601] = "ISS";
+        const uint16_t unidade = Campo<uint16_t>(s->cDados, kServicoUnidade);
+        if (unidade != 0) {
+            const REG_HV_UNIDADE_RELATORIOPS* u = nullptr;
+            hr = memo.UnidadeRelatorio(unidade, &u);
+            if (FAILED(hr)) return hr;
+            c[403] = Texto(u->cDados, kUnidadeRelatorioSigla, 11);
+        }
+        natureza = Campo<uint16_t>(emissora.cDados, kEmissoraNaturezaServico);
+        const REG_HV_TABELA_PRECOPS* t = nullptr;
+        memo.TabelaPreco(false, tabela, &t);
+        c[415] = Texto(t->cDados, kTabelaPrecoCodigo, 11);
+        c[416] = Texto(t->cDados, kTabelaPrecoNome, 51);
+    }
+    const tagREG_NATUREZAPS* n = nullptr;
+    const HRESULT hr = memo.Natureza(natureza, hoje, &n);
+    if (FAILED(hr)) return hr;
+    c[417] = Texto(n->cDados, kNaturezaCodigo, 21);
+    c[418] = Texto(n->cDados, kNaturezaDescricao, 81);
+    c[419] = Texto(n->cDados, kNaturezaTexto, 21);
+
+    c[404] = FormataCYCasas(Cy(item.vQuantidade), 2);
+    c[405] = FormataValor8Casas(Multiplica(item.vValorDescUnit, item.vQuantidade), 4);
+    c[406] = FormataValor8Casas(item.vValorFinalVenda, 2);
+    c[423] = FormataValor8Casas(item.vValorUnitario, 2);
+    c[424] = FormataValor8Casas(item.vValorDescUnit, 2);
+    if (item.vValorDescUnit > 0 && item.vValorUnitario != 0)
+        c[425] = FormataValor8Casas(Percentual8(item.vValorDescUnit, item.vValorUnitario), 2).substr(0, 5);
+    c[602] = FormataCYCasas(Cy(item.vAliquota), 2);
+    // Final value (8 decimals) times the rate (a percentage, 4 decimals) / 100.
+    c[603] = FormataValor8Casas(Multiplica(item.vValorFinalVenda, item.vAliquota) / 100, 2);
+    if (vendedor) {
+        const uint16_t taxas[2] = {Campo<uint16_t>(vendedor->cDados, kVendedorComissao1),
+                                   Campo<uint16_t>(vendedor->cDados, kVendedorComissao2)};
+        const std::string pagamento = Dia4(DataPagamentoComissao(*vendedor, cupom.iDataEmissao));
+        for (int k = 0; k < 2; ++k) {
+            c[801 + k] = FormataCYCasas(Cy(static_cast<int64_t>(taxas[k]) * 100), 2);
+            // Rates in hundredths of a percent.
+            const __int128 comissao = static_cast<__int128>(item.vValorFinalVenda) * taxas[k] / 10000;
+            c[803 + k] = FormataValor8Casas(static_cast<int64_t>(comissao), 2);
+            c[805 + k] = pagamento;
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CCaixaBase::GeraRelatorioVendas(const std::string& arquivoTmp, const std::string& relatorio,
+                                        const std::string& razaoSocial, const tagREG_FITLRO_JQ_CX_CCPS& filtroIn) {
+    if (!m_inicializado) return CMestreBase::GeraHResultErro(ERRO_CX_SEM_EMPRESA);
+    tagREG_FITLRO_JQ_CX_CCPS filtro = filtroIn;
+    CRelatorioMemo memo(m_empresa, m_usuario, m_sessao);
+    using C = ConexaoRelatorio;
+    HRESULT hr = memo.Abre({C::produto, C::servico, C::filial, C::vendedor, C::cliente, C::condicao, C::grade,
+                            C::natureza, C::emissora, C::quorvo});
+    if (FAILED(hr)) return hr;
+    CProducaoRelatorio producao(m_relatorio);
+    hr = producao.Abre(m_empresa, m_usuario, m_sessao, razaoSocial, "Vendas", arquivoTmp, relatorio);
+    if (FAILED(hr)) return hr;
+    m_linhaAberta = 0;
+    const bool subordinadas = m_relatorio.GetUtilizaLinhaSub(true);
+    bool camposItem = false, camposParcela = false;
+    for (int32_t i = 0; i < m_relatorio.GetQtdeCampos(); ++i) {
+        int32_t campo = 0;
+        if (FAILED(m_relatorio.GetCampoEscolhido(i, &campo))) continue;
+        if (campo >= 401 && campo <= 499) camposItem = true;
+        if (campo >= 701 && campo <= 799) camposParcela = true;
+    }
+    m_relatorio.SetCabecalhoPeriodo(filtro.iDataInicial, filtro.iDataFinal, 1);
+    // The natures of the items come from the filter's ECF; a report of every
+    // ECF takes each coupon's own.
+    const tagREG_EMISSORPS* emissoraFiltro = nullptr;
+    if (filtro.iPonteiroECF != 0) {
+        hr = memo.Emissora(filtro.iPonteiroECF, &emissoraFiltro);
+        if (FAILED(hr)) return hr;
+    }
+    const uint16_t hoje = PegaDMAHoje();
+    bool detalhes = true, detalhesSubordinada = true;
+    const char* const sem = "";
+    (void)sem;
+    for (uint32_t d32 = filtro.iDataInicial; d32 <= filtro.iDataFinal && d32 <= 0xFFFF; ++d32) {
+        const auto dia = static_cast<uint16_t>(d32);
+        filtro.iDMA = dia;
+        tagREG_PTRS_JQ_CXCCPS ponteiros;
+        hr = BuscaPonteiros(filtro, &ponteiros);
+        if (FAILED(hr)) return hr;
+        tagREG_TAB_JQ_CX_CCPS cupons;
+        hr = BuscaRegistros(dia, ponteiros, &cupons);
+        if (FAILED(hr)) return hr;
+        for (const tagREG_JQ_CX_CCPS& cupom : cupons.RegCXCCPs) {
+            if (cupom.cStatus == 1 || cupom.cStatus == 2) continue;
+            m_linhaVendas.Zera();
+            auto& c = m_linhaVendas.campos;
+            if (cupom.iPonteiroFilial != 0) {
+                const tagREG_FILIALPS* f = nullptr;
+                hr = memo.Filial(cupom.iPonteiroFilial, &f);
+                if (FAILED(hr)) return hr;
+                c[501] = std::to_string(Campo<uint16_t>(f->cDados, kFilialNumero));
+                c[502] = Texto(f->cDados, kFilialNomeRelatorio, 41);
+            }
+            const ZT_VENDEDOR* vendedor = nullptr;
+            if (cupom.iPonteiroVendedor != 0) {
+                hr = memo.Vendedor(cupom.iPonteiroVendedor, &vendedor);
+                if (FAILED(hr)) return hr;
+                c[503] = Texto(vendedor->cDados, kVendedorCodigo, kVendedorTamanhoCodigo);
+                c[504] = Texto(vendedor->cDados, kVendedorNome, kVendedorTamanhoNome);
+            }
+            c[505] = std::to_string(cupom.lNumeroCupom);
+            c[506] = Dia2(cupom.iDataEmissao);
+            if (static_cast<int32_t>(cupom.lPonteiroCliente) > 0) {
+                const ZTCFRT* cli = nullptr;
+                hr = memo.Cliente(static_cast<int32_t>(cupom.lPonteiroCliente), &cli);
+                if (FAILED(hr)) return hr;
+                const uint8_t* k = cli->cDados;
+                c[507] = Texto(k, 1068, 31);
+                c[508] = Texto(k, 984, 51);
+                c[509] = Texto(k, 1132, 24);
+                c[510] = Texto(k, 1184, 19);
+                c[511] = Texto(k, 2862, 31);
+                c[512] = Texto(k, 2610, 41);
+                c[513] = std::to_string(Campo<int32_t>(k, 2584));
+                c[514] = Texto(k, 2894, 22);
+                c[515] = Texto(k, 2960, 9);
+                c[516] = Texto(k, 2938, 21);
+                c[517] = Texto(k, 3034, 7);
+                c[518] = Texto(k, 2978, 25);
+                c[519] = Texto(k, 2652, 39);
+                c[520] = Texto(k, 3058, 1);
+            }
+            if (cupom.iPonteiroCondicoesPgto != 0) {
+                const _REG_COND_PAGTOPS* cond = nullptr;
+                hr = memo.Condicao(cupom.iPonteiroCondicoesPgto, &cond);
+                if (FAILED(hr)) return hr;
+                c[521] = Texto(cond->cDados, kCondicaoCodigo, kCondicaoTamanhoCodigo);
+                c[522] = Texto(cond->cDados, kCondicaoNome, kCondicaoTamanhoNome);
+                if (cond->cDados[kCondicaoUsaValor] == 1)
+                    c[523] = FormataCYCasas(Cy(static_cast<int64_t>(Campo<int16_t>(cond->cDados, kCondicaoValor)) * 10000), 2);
+            }
+            int64_t somaP = 0, descP = 0, somaS = 0, descS = 0;
+            for (const tagREG_JQ_CX_CIPS& it : cupom.pRegItensCXps) {
+                const int64_t bruto = Multiplica(it.vQuantidade, it.vValorUnitario);
+                const int64_t desconto = Multiplica(it.vQuantidade, it.vValorDescUnit);
+                if (it.cTipo == 0) {
+                    somaP += bruto;
+                    descP += desconto;
+                } else {
+                    somaS += bruto;
+                    descS += desconto;
+                }
+            }
+            c[524] = FormataValor8Casas(somaP, 2);
+            c[525] = FormataValor8Casas(descP, 2);
+            if (descP > 0 && somaP != 0) c[526] = FormataValor8Casas(Percentual8(descP, somaP), 2);
+            c[527] = FormataValor8Casas(somaS, 2);
+            c[528] = FormataValor8Casas(descS, 2);
+            if (descS > 0 && somaS != 0) c[529] = FormataValor8Casas(Percentual8(descS, somaS), 2);
+            c[530] = FormataCYCasas(Cy(cupom.vValorTotal), 2);
+
+            if (!camposItem && !camposParcela) {
+                MontaLinhaVendas(detalhes);
+                detalhes = false;
+                if (!subordinadas) {
+                    m_relatorio.FinalizaLinha();
+                    m_linhaAberta = 0;
+                }
+                continue;
+            }
+            const LinhaVendas copia = m_linhaVendas;
+            const size_t nItens = cupom.pRegItensCXps.size(), nParcelas = cupom.pRegParcelasCXps.size();
+            const size_t n = std::max(camposItem ? nItens : 0, camposParcela ? nParcelas : 0);
+            const tagREG_EMISSORPS* emissora = emissoraFiltro;
+            if (!emissora && camposItem) {
+                hr = memo.Emissora(cupom.iPonteiroECF, &emissora);
+                if (FAILED(hr)) return hr;
+            }
+            size_t parcela = 0, escritas = 0;
+            for (size_t i = 0; i < n; ++i) {
+                if (camposItem && i < nItens) {
+                    const tagREG_JQ_CX_CIPS& item = cupom.pRegItensCXps[i];
+                    if (item.cStatus == 1 || item.cStatus == 2) continue;
+                    bool passa = true;
+                    if (item.cTipo == 0) {
+                        const std::string classe = Apara(std::string(filtro.cClassificacao,
+                                                                     strnlen(filtro.cClassificacao, sizeof filtro.cClassificacao)));
+                        if (!classe.empty()) {
+                            const _REG_PRODUTOLITEPS* l = nullptr;
+                            if (FAILED(memo.ProdutoLight(static_cast<int32_t>(item.regPosProduto.lPonteiroProduto),
+                                                         item.iPonteiroTabelaPrecos, &l)))
+                                passa = false;
+                            else
+                                passa = IguaisSemCaixa(Apara(Texto(l->cDados, kProdutoLiteClassificacao, 29)).substr(0, classe.size()),
+                                                       classe);
+                        }
+                        if (filtro.iPonteiroTabelaPrecosPro && item.iPonteiroTabelaPrecos != filtro.iPonteiroTabelaPrecosPro)
+                            passa = false;
+                        if ((filtro.regPosProduto.lPonteiroProduto || filtro.lPosServico) &&
+                            !MesmaPosicao(item.regPosProduto, filtro.regPosProduto))
+                            passa = false;
+                    } else {
+                        if (filtro.iPonteiroTabelaPrecosSer && item.iPonteiroTabelaPrecos != filtro.iPonteiroTabelaPrecosSer)
+                            passa = false;
+                        if ((filtro.lPosServico || filtro.regPosProduto.lPonteiroProduto) &&
+                            item.regPosProduto.lPonteiroProduto != filtro.lPosServico)
+                            passa = false;
+                    }
+                    if (!passa) continue;
+                    if (item.regPosProduto.lPonteiroProduto != 0 && item.cStatus == 0) {
+                        hr = CamposVendasItem(memo, cupom, item, *emissora, vendedor, hoje);
+                        if (FAILED(hr)) return hr;
+                    }
+                }
+                if (camposParcela && parcela < nParcelas) {
+                    const tagREG_JQ_CX_CPPS& p = cupom.pRegParcelasCXps[parcela++];
+                    c[701] = std::to_string(parcela);
+                    const _REG_DOCUMENTOPS* forma = nullptr;
+                    memo.FormaPagamento(p.iPonteiroFormaPgto, &forma);
+                    c[702] = Texto(forma->cDados, kDocumentoCodigo, kDocumentoTamanhoCodigo);
+                    c[703] = Texto(forma->cDados, kDocumentoNome, kDocumentoTamanhoNome);
+                    c[704] = Dia2(p.iDataVencimento);
+                    c[705] = FormataCYCasas(Cy(p.vValorParcela), 2);
+                }
+                if (subordinadas) {
+                    if (escritas == 0) {
+                        MontaLinhaVendas(detalhes);
+                        detalhes = false;
+                    } else {
+                        MontaLinhaSubordinadaVendas(detalhesSubordinada);
+                        detalhesSubordinada = false;
+                    }
+                } else {
+                    MontaLinhaVendas(detalhes);
+                    detalhes = false;
+                    m_relatorio.FinalizaLinha();
+                    m_linhaAberta = 0;
+                }
+                ++escritas;
+                m_linhaVendas.Zera();
+                if (!subordinadas) m_linhaVendas = copia;
+            }
+            if (subordinadas && m_linhaAberta) {
+                m_relatorio.FinalizaLinha();
+                m_linhaAberta = 0;
+            }
+        }
+    }
+    if (m_linhaAberta) {
+        m_relatorio.FinalizaLinha();
+        m_linhaAberta = 0;
+    }
+    hr = producao.Gera();
+    memo.Finaliza();
+    return hr;
+}
+
+HRESULT CCaixaBase::GeraRelatorioVendasQuantidade(const std::string& arquivoTmp, const std::string& relatorio,
+                                                  const std::string& razaoSocial,
+                                                  const tagREG_FITLRO_JQ_CX_CCPS& filtro) {
+    if (!m_inicializado) return CMestreBase::GeraHResultErro(ERRO_CX_SEM_EMPRESA);
+    m_lerFilial = 1;
+    tagREG_TAB_JQ_CX_CCPS cupons;
+    HRESULT hr = BuscaCuponsPeriodo(filtro, &cupons);
+    if (FAILED(hr)) return hr;
+    CProducaoRelatorio producao(m_relatorio);
+    hr = producao.Abre(m_empresa, m_usuario, m_sessao, razaoSocial, "Quant", arquivoTmp, relatorio);
+    if (FAILED(hr)) return hr;
+    m_relatorio.SetCabecalhoPeriodo(filtro.iDataInicial, filtro.iDataFinal, 1);
+    m_detalhesColunas = 1;
+    CRelatorioMemo memo(m_empresa, m_usuario, m_sessao);
+    using C = ConexaoRelatorio;
+    if (!cupons.RegCXCCPs.empty()) {
+        hr = memo.Abre({C::filial, C::produto, C::servico, C::grade, C::unidadeServico});
+        if (FAILED(hr)) return hr;
+    }
+    // One line per product position and kind, in the order first met.
+    std::vector<CAMPOS_REL_VENDAS_QUANT> linhas;
+    std::map<std::tuple<uint8_t, uint32_t, uint16_t, uint16_t, uint16_t>, size_t> indice;
+    for (const tagREG_JQ_CX_CCPS& cupom : cupons.RegCXCCPs) {
+        // The coupon's branch is its ECF's (the coupon search leaves it 0).
+        const tagREG_EMISSORPS* emissora = nullptr;
+        hr = memo.Emissora(cupom.iPonteiroECF, &emissora);
+        const uint16_t filial = SUCCEEDED(hr) ? Campo<uint16_t>(emissora->cDados, kEmissoraFilial) : 0;
+        if (filtro.iPonteiroECF != 0) {
+            if (cupom.iPonteiroECF != filtro.iPonteiroECF) continue;
+        } else if (filtro.iPonteiroFilial != 0 && filial != filtro.iPonteiroFilial) {
+            continue;
+        }
+        for (const tagREG_JQ_CX_CIPS& item : cupom.pRegItensCXps) {
+            if (item.cStatus != 0) continue;
+            if (filtro.regPosProduto.lPonteiroProduto > 0 && !MesmaPosicao(item.regPosProduto, filtro.regPosProduto))
+                continue;
+            const _REG_POSICAO_PRODUTOPS& pos = item.regPosProduto;
+            const auto chave = std::make_tuple(item.cTipo == 0 ? uint8_t(0) : uint8_t(1), pos.lPonteiroProduto,
+                                               pos.iPonteiroItemGrade1, pos.iPonteiroItemGrade2, pos.iPonteiroItemGrade3);
+            const auto existe = indice.find(chave);
+            if (existe != indice.end()) {
+                linhas[existe->second].vQuantidade += item.vQuantidade;
+                continue;
+            }
+            CAMPOS_REL_VENDAS_QUANT l;
+            l.vQuantidade = item.vQuantidade;
+            if (filial != 0) {
+                l.filialNumero = std::to_string(filial);
+                const tagREG_FILIALPS* f = nullptr;
+                hr = memo.Filial(filial, &f);
+                if (FAILED(hr)) return hr;
+                l.filialNome = Texto(f->cDados, kFilialNomeRelatorio, 40);
+            }
+            const int32_t ponteiro = static_cast<int32_t>(pos.lPonteiroProduto);
+            if (item.cTipo == 0) {
+                const _REG_PRODUTOLITEPS* p = nullptr;
+                hr = memo.ProdutoLight(ponteiro, item.iPonteiroTabelaPrecos, &p);
+                if (FAILED(hr)) return hr;
+                l.codigo = Texto(p->cDados, kProdutoLiteCodigo, 20);
+                l.descricao = Texto(p->cDados, kProdutoLiteDescricao, 120);
+                l.unidade = Texto(p->cDados, kProdutoLiteUnidade, 5);
+                const uint16_t grades[3] = {Campo<uint16_t>(p->cDados, kProdutoLiteGrade1),
+                                            Campo<uint16_t>(p->cDados, kProdutoLiteGrade2),
+                                            Campo<uint16_t>(p->cDados, kProdutoLiteGrade3)};
+                const uint16_t itens[3] = {pos.iPonteiroItemGrade1, pos.iPonteiroItemGrade2, pos.iPonteiroItemGrade3};
+                for (int k = 0; k < 3; ++k) {
+                    if (grades[k] == 0 || itens[k] == 0) continue;
+                    const _REG_ITENS_GRADE_PRODUTOPS* g = nullptr;
+                    hr = memo.ItemGrade(grades[k], itens[k], &g);
+                    if (FAILED(hr)) return hr;
+                    l.codigoGrade[k] = Texto(g->cDados, kItemGradeCodigo, 5);
+                    l.descricaoGrade[k] = Texto(g->cDados, kItemGradeDescricao, 40);
+                }
+            } else {
+                const _REG_SERVICOSPS* s = nullptr;
+                hr = memo.Servico(ponteiro, item.iPonteiroTabelaPrecos, &s);
+                if (FAILED(hr)) return hr;
+                l.codigo = Texto(s->cDados, kServicoCodigo, 20);
+                l.descricao = Texto(s->cDados, kServicoDescricao, 120);
+                const uint16_t unidade = Campo<uint16_t>(s->cDados, kServicoUnidade);
+                if (unidade != 0) {
+                    const REG_HV_UNIDADEPS* u = nullptr;
+                    hr = memo.UnidadeServico(unidade, &u);
+                    if (FAILED(hr)) return hr;
+                    l.unidade = Texto(u->cDados, kUnidadeSigla, 5);
+                }
+            }
+            indice.emplace(chave, linhas.size());
+            linhas.push_back(std::move(l));
+        }
+    }
+    memo.Finaliza();
+    for (const CAMPOS_REL_VENDAS_QUANT& l : linhas) {
+        m_relatorio.InicializaLinha();
+        MontaLinhaVendasQuantidade(l);
+        m_relatorio.FinalizaLinha();
+    }
+    return producao.Gera();
+}

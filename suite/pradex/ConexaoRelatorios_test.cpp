@@ -1,0 +1,252 @@
+// What the cash server's sales and cash reports read besides the registers'
+// own rows, and the two report services.
+#include "suite/pradex/ConexaoRelatorios.h"
+
+#include <gtest/gtest.h>
+#include <soci/soci.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/com/ComAtivacao.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/pradex/ConexaoCadastros.h"
+#include "suite/pradex/ConexaoCliente.h"
+#include "suite/pradex/ConexaoFormaPagamento.h"
+#include "suite/pradex/ServicosRelatorioCentral.h"
+#include "suite/pradex/testing/PradexTeste.h"
+#include "suite/pradex/testing/ServicosRelatorioFalsos.h"
+
+namespace {
+
+std::string Texto(const uint8_t* d, size_t offset, size_t largura) {
+    const char* p = reinterpret_cast<const char*>(d + offset);
+    return std::string(p, strnlen(p, largura));
+}
+
+class LeiturasRelatorio : public ::testing::TestWithParam<ZtBackendTeste> {
+protected:
+    void Prepara() {
+        m_sessao = PreparaEmpresaComSessao("E1", {1});
+        ASSERT_NE(m_sessao, 0);
+        CBaseCentral base;
+        ASSERT_TRUE(base.Abre());
+        auto& s = base.Sessao();
+        const std::string comandos[] = {
+            "UPDATE empresa SET tipos_sistemas = '0000000000000000000000000100' WHERE codigo = 'E1'",
+            "INSERT INTO vendedor (empresa, ponteiro, codigo, nome) VALUES ('E1', 3, 'V3', 'Rui')",
+            "INSERT INTO vendedor_comissao (empresa, vendedor, comissao1, comissao2, dia1, dia2, dia3, dia4,"
+            " dia_semana) VALUES ('E1', 3, 250, 125, 10, 31, 0, 0, 2)",
+            "INSERT INTO vendedor (empresa, ponteiro, codigo, nome) VALUES ('E1', 4, 'V4', 'Sem comissao')",
+            "INSERT INTO cond_pgto (empresa, ponteiro, valor4, codigo, descricao) VALUES ('E1', 2, 15, 'C2', 'Taxa')",
+            "INSERT INTO cond_pgto_valor (empresa, cond_pgto, usa_valor) VALUES ('E1', 2, 1)",
+            "INSERT INTO cliente (empresa, ponteiro, codigo, nome, cpf_cnpj) VALUES ('E1', 8, 'CLI8', 'Ana', '123')",
+            "INSERT INTO cliente_relatorio (empresa, cliente, inscricao, contato, complemento, cep, ddd1, ddd3,"
+            " telefone1, telefone3, representante) VALUES ('E1', 8, 'IE8', 'Bia', 'Apto 1', '01310-100', '11',"
+            " '21', '3333-4444', '5555-6666', 9)",
+            "INSERT INTO cliente (empresa, ponteiro, codigo, nome) VALUES ('E1', 9, 'REP9', 'Representante Nove')",
+            "INSERT INTO produto (empresa, ponteiro, codigo, descricao, unidade) VALUES ('E1', 10, '1010', 'Cafe',"
+            " 'UN')",
+            "INSERT INTO produto_classificacao (empresa, produto, classificacao, especial, sit_tributaria) VALUES"
+            " ('E1', 10, 'MERCEARIA', 1, 'F')",
+            "INSERT INTO servico (empresa, ponteiro, codigo, descricao) VALUES ('E1', 5, 'S105', 'Entrega')",
+            "INSERT INTO servico_classificacao (empresa, servico, classificacao) VALUES ('E1', 5, 'FRETES')",
+            "INSERT INTO unidade_medida (empresa, ponteiro, sigla) VALUES ('E1', 2, 'HORA')",
+            "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie) VALUES ('E1', 1, 2, 'SERIE1')",
+            "INSERT INTO ecf_natureza (empresa, ecf, natureza_produto, natureza_especial, natureza_substituicao,"
+            " natureza_servico, texto_registro) VALUES ('E1', 1, 11, 12, 13, 14, 'CX01')",
+            "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie) VALUES ('E1', 2, 1, 'SERIE2')",
+            "INSERT INTO natureza (empresa, ponteiro, data_inicio, codigo, descricao, texto) VALUES"
+            " ('E1', 11, 0, '5.102', 'Venda antiga', 'V1')",
+            "INSERT INTO natureza (empresa, ponteiro, data_inicio, codigo, descricao, texto) VALUES"
+            " ('E1', 11, 45000, '5.102', 'Venda nova', 'V2')",
+            "INSERT INTO forma_pgto (empresa, ponteiro, nome) VALUES ('E1', 4, 'Cheque')",
+            "INSERT INTO grade_item (empresa, identificador1, identificador2, ordem, ponteiro, descricao)"
+            " VALUES ('E1', 2, 1, 1, 7, 'Azul')",
+            "INSERT INTO pedido_documento (empresa, chave, documento) VALUES ('E1', 77, 'PED-77')",
+        };
+        for (const std::string& c : comandos) s << c;
+    }
+
+    ZtTempRoot m_root;
+    ZtBaseTeste m_base;
+    int32_t m_sessao = 0;
+};
+
+TEST_P(LeiturasRelatorio, RegistrosComOsCamposDosRelatorios) {
+    ZT_PREPARA_BASE(m_base, GetParam());
+    Prepara();
+    ZeraLeiturasPradex();
+
+    CConexaoVendedor vendedores;
+    ASSERT_EQ(vendedores.Inicializa("E1", 1, m_sessao), S_OK);
+    ZT_VENDEDOR v;
+    ASSERT_EQ(vendedores.Le(3, &v), S_OK);
+    EXPECT_EQ(CampoPradex<uint16_t>(v.cDados, kVendedorComissao1), 250);
+    EXPECT_EQ(CampoPradex<uint16_t>(v.cDados, kVendedorComissao2), 125);
+    EXPECT_EQ(v.cDados[kVendedorDiasPagamento], 10);
+    EXPECT_EQ(v.cDados[kVendedorDiasPagamento + 1], 31);
+    EXPECT_EQ(v.cDados[kVendedorDiaSemana], 2);
+    ASSERT_EQ(vendedores.Le(4, &v), S_OK);   // no commission row: zeros
+    EXPECT_EQ(CampoPradex<uint16_t>(v.cDados, kVendedorComissao1), 0);
+    EXPECT_EQ(v.cDados[kVendedorDiaSemana], 0);
+
+    CConexaoCondicaoPagamento condicoes;
+    ASSERT_EQ(condicoes.Inicializa("E1", 1, m_sessao), S_OK);
+    _REG_COND_PAGTOPS c;
+    ASSERT_EQ(condicoes.Le(2, &c), S_OK);
+    EXPECT_EQ(CampoPradex<int16_t>(c.cDados, kCondicaoValor), 15);
+    EXPECT_EQ(c.cDados[kCondicaoUsaValor], 1);
+
+    CConexaoCliente clientes;
+    CConexaoRepresentante representantes;
+    ASSERT_EQ(clientes.Inicializa("E1", 1, m_sessao), S_OK);
+    ASSERT_EQ(representantes.Inicializa("E1", 1, m_sessao), S_OK);
+    ZTCFRT k;
+    ASSERT_EQ(clientes.Le(8, &k, 0), S_OK);
+    EXPECT_EQ(Texto(k.cDados, kCfrtInscricao, 24), "IE8");
+    EXPECT_EQ(Texto(k.cDados, kCfrtContato, 31), "Bia");
+    EXPECT_EQ(Texto(k.cDados, kCfrtComplemento, 22), "Apto 1");
+    EXPECT_EQ(Texto(k.cDados, kCfrtCep, 9), "01310-100");
+    EXPECT_EQ(Texto(k.cDados, kCfrtDdd1, 7), "11");
+    EXPECT_EQ(Texto(k.cDados, kCfrtDdd1 + 16, 7), "21");
+    EXPECT_EQ(Texto(k.cDados, kCfrtTelefone1, 11), "3333-4444");
+    EXPECT_EQ(Texto(k.cDados, kCfrtTelefone1 + 24, 11), "5555-6666");
+    const int32_t representante = CampoPradex<int32_t>(k.cDados, kCfrtRepresentante);
+    EXPECT_EQ(representante, 9);
+    ASSERT_EQ(representantes.Le(representante, &k, 0), S_OK);
+    EXPECT_EQ(Texto(k.cDados, kCfrtNome, 49), "Representante Nove");
+
+    CConexaoProduto produtos;
+    ASSERT_EQ(produtos.Inicializa("E1", 1, m_sessao), S_OK);
+    _REG_PRODUTOLITEPS p;
+    ASSERT_EQ(produtos.LeLight(10, 0, &p), S_OK);
+    EXPECT_EQ(Texto(p.cDados, kProdutoLiteClassificacao, 29), "MERCEARIA");
+    EXPECT_EQ(p.cDados[kProdutoLiteNaturezaEspecial], 1);
+    EXPECT_EQ(p.cDados[kProdutoLiteSitTributaria], 'F');
+    REG_HV_UNIDADE_RELATORIOPS u72;
+    ASSERT_EQ(produtos.LeUnidadeRelatorio(2, &u72), S_OK);
+    EXPECT_EQ(Texto(u72.cDados, kUnidadeRelatorioSigla, 11), "HORA");
+
+    CConexaoServico servicos;
+    ASSERT_EQ(servicos.Inicializa("E1", 1, m_sessao), S_OK);
+    _REG_SERVICOSPS sv;
+    ASSERT_EQ(servicos.Le(5, &sv, 0), S_OK);
+    EXPECT_EQ(Texto(sv.cDados, kServicoClassificacao, 29), "FRETES");
+
+    CConexaoUnidadeMedidaServico unidades;
+    ASSERT_EQ(unidades.Inicializa("E1", 1, m_sessao), S_OK);
+    REG_HV_UNIDADEPS u76;
+    ASSERT_EQ(unidades.Le(2, &u76), S_OK);
+    EXPECT_EQ(Texto(u76.cDados, kUnidadeSigla, 11), "HORA");
+    EXPECT_EQ(unidades.Le(3, &u76), kPradexNaoEncontrado);
+
+    CConexaoEmissora emissoras;
+    ASSERT_EQ(emissoras.Inicializa("E1", 1, m_sessao), S_OK);
+    tagREG_EMISSORPS e;
+    ASSERT_EQ(emissoras.Le(1, &e), S_OK);
+    EXPECT_EQ(CampoPradex<uint16_t>(e.cDados, kEmissoraFilial), 2);
+    EXPECT_EQ(CampoPradex<uint16_t>(e.cDados, kEmissoraNaturezaProduto), 11);
+    EXPECT_EQ(CampoPradex<uint16_t>(e.cDados, kEmissoraNaturezaEspecial), 12);
+    EXPECT_EQ(CampoPradex<uint16_t>(e.cDados, kEmissoraNaturezaSubstituicao), 13);
+    EXPECT_EQ(CampoPradex<uint16_t>(e.cDados, kEmissoraNaturezaServico), 14);
+    EXPECT_EQ(Texto(e.cDados, kEmissoraTexto, 11), "CX01");
+    ASSERT_EQ(emissoras.Le(2, &e), S_OK);   // without natures
+    EXPECT_EQ(CampoPradex<uint16_t>(e.cDados, kEmissoraNaturezaProduto), 0);
+    EXPECT_EQ(emissoras.Le(3, &e), kPradexNaoEncontrado);
+
+    // The nature in force on the day asked for.
+    CConexaoNatureza naturezas;
+    ASSERT_EQ(naturezas.Inicializa("E1", 1, m_sessao), S_OK);
+    tagREG_NATUREZAPS n;
+    ASSERT_EQ(naturezas.Le(11, 44999, &n), S_OK);
+    EXPECT_EQ(Texto(n.cDados, kNaturezaDescricao, 81), "Venda antiga");
+    ASSERT_EQ(naturezas.Le(11, 45000, &n), S_OK);
+    EXPECT_EQ(Texto(n.cDados, kNaturezaDescricao, 81), "Venda nova");
+    EXPECT_EQ(Texto(n.cDados, kNaturezaCodigo, 21), "5.102");
+    EXPECT_EQ(Texto(n.cDados, kNaturezaTexto, 21), "V2");
+    EXPECT_EQ(naturezas.Le(12, 45000, &n), kPradexNaoEncontrado);
+
+    CConexaoFilial filiais;
+    ASSERT_EQ(filiais.Inicializa("E1", 1, m_sessao, false), S_OK);
+    TIPOS_SISTEMAS t;
+    ASSERT_EQ(filiais.GetTiposSistemas(&t), S_OK);
+    EXPECT_EQ(t.cTipos[kTipoSistemaDocumentoPedido], 1);
+    EXPECT_EQ(t.cTipos[24], 0);
+
+    CConexaoQuorvo quorvo;
+    ASSERT_EQ(quorvo.Inicializa("E1", 1, m_sessao), S_OK);
+    _REG_DOCUMENTOPS f;
+    ASSERT_EQ(quorvo.Le(4, &f), S_OK);
+    EXPECT_EQ(Texto(f.cDados, kDocumentoNome, kDocumentoTamanhoNome), "Cheque");
+    EXPECT_EQ(Texto(f.cDados, kDocumentoCodigo, kDocumentoTamanhoCodigo), "4");
+
+    // Every read was counted under its kind.
+    EXPECT_EQ(LeiturasPradex("vendedor"), 2u);
+    EXPECT_EQ(LeiturasPradex("cliente"), 2u);
+    EXPECT_EQ(LeiturasPradex("natureza"), 3u);
+    EXPECT_EQ(LeiturasPradex("emissora"), 3u);
+}
+
+TEST_P(LeiturasRelatorio, ServicosDeGradeEDeDocumentoPelaClasse) {
+    ZT_PREPARA_BASE(m_base, GetParam());
+    Prepara();
+    RegistraServicosRelatorio();
+    std::unique_ptr<IZTServicoGrade> grade;
+    ASSERT_EQ(CoCreateInstance<IZTServicoGrade>(CLSID_ZTServicoGrade, nullptr, CLSCTX_ALL, &grade), S_OK);
+    REG_TEXTO_GRADEPS texto;
+    EXPECT_EQ(grade->LeTextoGrade(2, 7, &texto), kPradexNaoAberta);
+    ASSERT_EQ(grade->Inicializa("E1", 1, m_sessao), S_OK);
+    ASSERT_EQ(grade->LeTextoGrade(2, 7, &texto), S_OK);
+    EXPECT_EQ(Texto(texto.cDados, kTextoGrade, kTextoGradeTamanho), "Azul");
+    EXPECT_EQ(grade->LeTextoGrade(2, 8, &texto), kPradexNaoEncontrado);
+
+    std::unique_ptr<IZTDocumentoPedido> documentos;
+    ASSERT_EQ(CoCreateInstance<IZTDocumentoPedido>(CLSID_ZTDocumentoPedido, nullptr, CLSCTX_ALL, &documentos), S_OK);
+    REG_DOCUMENTO_INICIALIZACAO ini{};
+    std::strncpy(ini.cEmpresa, "E1", 27);
+    ini.iUsuario = 1;
+    ini.lSessao = m_sessao + 1000;
+    EXPECT_EQ(documentos->Inicializa(ini), kPradexSessaoRecusada);
+    ini.lSessao = m_sessao;
+    ASSERT_EQ(documentos->Inicializa(ini), S_OK);
+    REG_DOCUMENTO_PEDIDOPS d;
+    ASSERT_EQ(documentos->LeDocumento(77, -1, &d), S_OK);
+    EXPECT_EQ(d.Numero(), "PED-77");
+    EXPECT_EQ(documentos->LeDocumento(78, -1, &d), kPradexNaoEncontrado);
+    EXPECT_EQ(d.Numero(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, LeiturasRelatorio,
+                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
+
+// The fakes count every call and fail as scripted; the document and its
+// lists cross the marshaller as a value.
+TEST(ServicosRelatorioFalsos, ContamEFalhamComoRoteirizado) {
+    ZtTempRoot root;
+    RegistraServicosRelatorioFalsos();
+    auto& estado = EstadoServicosFalsos::Instancia();
+    estado.textosGrade[{1, 2}] = "Azul";
+    estado.documentos[5] = "DOC-5";
+    std::unique_ptr<IZTServicoGrade> grade;
+    std::unique_ptr<IZTDocumentoPedido> documentos;
+    ASSERT_EQ(CoCreateInstance<IZTServicoGrade>(CLSID_ZTServicoGrade, nullptr, CLSCTX_ALL, &grade), S_OK);
+    ASSERT_EQ(CoCreateInstance<IZTDocumentoPedido>(CLSID_ZTDocumentoPedido, nullptr, CLSCTX_ALL, &documentos), S_OK);
+    REG_TEXTO_GRADEPS t;
+    ASSERT_EQ(grade->LeTextoGrade(1, 2, &t), S_OK);
+    EXPECT_EQ(Texto(t.cDados, kTextoGrade, kTextoGradeTamanho), "Azul");
+    REG_DOCUMENTO_PEDIDOPS d;
+    ASSERT_EQ(documentos->LeDocumento(5, -1, &d), S_OK);
+    EXPECT_EQ(d.Numero(), "DOC-5");
+    ASSERT_EQ(d.itens.size(), 1u);
+    EXPECT_EQ(d.itens[0].entradas.size(), 2u);
+    estado.falhaDocumento = static_cast<HRESULT>(0x80004005u);
+    EXPECT_EQ(documentos->LeDocumento(5, -1, &d), static_cast<HRESULT>(0x80004005u));
+    EXPECT_EQ(estado.leiturasGrade, 1);
+    EXPECT_EQ(estado.leiturasDocumento, 2);
+}
+
+}  // namespace

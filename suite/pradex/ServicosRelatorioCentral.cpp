@@ -1,0 +1,90 @@
+#include "suite/pradex/ServicosRelatorioCentral.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/com/ComAtivacao.h"
+#include "suite/pradex/ConexaoCadastros.h"
+#include "suite/pradex/ConexaoPradex.h"
+
+#include <soci/soci.h>
+
+#include "suite/centraldb/BaseCentral.h"
+
+namespace {
+
+class CConexaoDocumentos : public CConexaoPradex {
+public:
+    CBaseCentral* Base() { return m_base.get(); }
+    const std::string& Empresa() const { return m_empresa; }
+};
+
+}  // namespace
+
+std::string REG_DOCUMENTO_PEDIDOPS::Numero() const {
+    const char* t = reinterpret_cast<const char*>(fixo.cDados + kDocumentoPedidoNumero);
+    return std::string(t, strnlen(t, kDocumentoPedidoTamanhoNumero));
+}
+
+CServicoGradeCentral::CServicoGradeCentral() = default;
+CServicoGradeCentral::~CServicoGradeCentral() = default;
+
+HRESULT CServicoGradeCentral::Inicializa(const std::string& empresa, uint16_t usuario, int32_t sessao) {
+    m_conexao.reset();
+    auto conexao = std::make_unique<CConexaoGradesProduto>();
+    const HRESULT hr = conexao->Inicializa(empresa, usuario, sessao);
+    if (FAILED(hr)) return hr;
+    m_conexao = std::move(conexao);
+    return S_OK;
+}
+
+HRESULT CServicoGradeCentral::LeTextoGrade(uint16_t grade, uint16_t item, REG_TEXTO_GRADEPS* texto) {
+    if (!texto) return static_cast<HRESULT>(0x80040858u);
+    std::memset(texto, 0, sizeof *texto);
+    if (!m_conexao) return kPradexNaoAberta;
+    _REG_ITENS_GRADE_PRODUTOPS r;
+    const HRESULT hr = static_cast<CConexaoGradesProduto&>(*m_conexao).LeItemGrade(grade, item, &r);
+    if (FAILED(hr)) return hr;
+    std::memcpy(texto->cDados + kTextoGrade, r.cDados + kItemGradeDescricao, kTextoGradeTamanho - 1);
+    return S_OK;
+}
+
+CDocumentoPedidoCentral::CDocumentoPedidoCentral() = default;
+CDocumentoPedidoCentral::~CDocumentoPedidoCentral() = default;
+
+HRESULT CDocumentoPedidoCentral::Inicializa(const REG_DOCUMENTO_INICIALIZACAO& r) {
+    m_conexao.reset();
+    const std::string empresa(r.cEmpresa, strnlen(r.cEmpresa, sizeof r.cEmpresa));
+    auto conexao = std::make_unique<CConexaoDocumentos>();
+    const HRESULT hr = conexao->Inicializa(empresa, r.iUsuario, r.lSessao);
+    if (FAILED(hr)) return hr;
+    m_conexao = std::move(conexao);
+    return S_OK;
+}
+
+HRESULT CDocumentoPedidoCentral::LeDocumento(int32_t chave, int32_t, REG_DOCUMENTO_PEDIDOPS* documento) {
+    if (!documento) return static_cast<HRESULT>(0x80040858u);
+    *documento = REG_DOCUMENTO_PEDIDOPS{};
+    auto* conexao = static_cast<CConexaoDocumentos*>(m_conexao.get());
+    if (!conexao || !conexao->Base()) return kPradexNaoAberta;
+    try {
+        const std::string e = ParaBase(conexao->Empresa());
+        const long long c = chave;
+        std::string numero;
+        conexao->Base()->Sessao() << "SELECT documento FROM pedido_documento WHERE empresa = :e AND chave = :c",
+            soci::use(e), soci::use(c), soci::into(numero);
+        ContaLeituraPradex("documento_pedido");
+        if (!conexao->Base()->Sessao().got_data()) return kPradexNaoEncontrado;
+        numero = DaBase(numero);
+        std::memcpy(documento->fixo.cDados + kDocumentoPedidoNumero, numero.data(),
+                    std::min(numero.size(), kDocumentoPedidoTamanhoNumero - 1));
+        return S_OK;
+    } catch (const std::exception&) {
+        return kPradexBaseIndisponivel;
+    }
+}
+
+void RegistraServicosRelatorio() {
+    ZtComRegistraClasse<IZTServicoGrade, CServicoGradeCentral>(CLSID_ZTServicoGrade);
+    ZtComRegistraClasse<IZTDocumentoPedido, CDocumentoPedidoCentral>(CLSID_ZTDocumentoPedido);
+}
