@@ -3,10 +3,13 @@
 // tenth from pre-sales, 1 or 2 instalments, some cheques), every column, the
 // payment and cheque lines and every total. Beside it the floor: the same
 // days read once through the cash server's search, every coupon whole.
-// Counters: Consultas, the central-database reads of one report; PreVendas,
-// the pre-sale server's reads.
+// Counters: Consultas, the central-database reads of one report (the grid
+// texts and order documents of the services on the central database
+// included); PreVendas, the pre-sale server's reads.
 //
 //   CaixaRelatorioCaixa_bench --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+#include <soci/soci.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -16,16 +19,14 @@
 #include <filesystem>
 #include <string>
 
-#include <benchmark/benchmark.h>
-#include <soci/soci.h>
-
-#include "contracts/servers/IZTJQ_APL.h"
 #include "foundation/dates/DMA.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/com/ComAtivacao.h"
 #include "servers/movement/cash/ZTJQ_Caixa.h"
+#include "servers/movement/cash/testing/PreVendasFalsas.h"
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/pradex/ConexaoPradex.h"
+#include "suite/pradex/ServicosRelatorioCentral.h"
 #include "suite/pradex/testing/PradexTeste.h"
 
 namespace {
@@ -36,44 +37,6 @@ constexpr int kDias = 30;
 constexpr int kCuponsPorDia = 500;
 constexpr int kProdutos = 300, kServicos = 30, kClientes = 200, kVendedores = 10;
 const DMA kInicio = MontaDMA(1, 3, 2026);
-
-std::atomic<int> g_preVendas{0};
-
-// The pre-sale server: every pre-sale came from an order of the same number.
-class CPreVendasBench final : public IZTJQ_APL {
-public:
-    HRESULT Inicializa(const std::string&, uint16_t, int32_t, uint16_t) override { return S_OK; }
-    HRESULT Finaliza() override { return S_OK; }
-    HRESULT SetFiltro(const tagREG_FITLRO_JQ_APLPS&) override { return E_NOTIMPL; }
-    HRESULT LimparFiltro() override { return E_NOTIMPL; }
-    HRESULT LerPreVenda(uint32_t, tagREG_JQ_APLPS*) override { return E_NOTIMPL; }
-    HRESULT LerChaves(uint32_t, const std::vector<uint32_t>&, std::vector<tagREG_JQ_APLPS>*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT LeAPL(int32_t posicao, uint16_t ma, tagREG_JQ_APLPS* r) override {
-        ++g_preVendas;
-        *r = tagREG_JQ_APLPS{};
-        r->lChavePedido = MontaChaveMA(ma, static_cast<uint32_t>(posicao));
-        return S_OK;
-    }
-    HRESULT GravarPreVenda(uint32_t, const tagREG_JQ_APLPS&, uint32_t*) override { return E_NOTIMPL; }
-    HRESULT GravaAPL(int32_t, const tagREG_JQ_APLPS&, int32_t, int32_t*) override { return E_NOTIMPL; }
-    HRESULT BuscarChaves(tagREG_JQ_CHAVESPS*) override { return E_NOTIMPL; }
-    HRESULT BuscaPonteiros(const tagREG_FITLRO_JQ_APLPS&, tagREG_PTRS_JQ_APLPS*) override { return E_NOTIMPL; }
-    HRESULT BuscaRegistros(uint16_t, const tagREG_PTRS_JQ_APLPS&, tagREG_TAB_JQ_APLPS*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT CancelarPreVenda(uint32_t) override { return E_NOTIMPL; }
-    HRESULT ExcluiAPL(int32_t, uint16_t) override { return E_NOTIMPL; }
-    HRESULT GeraRelatorioAPL(const std::string&, const std::string&, const std::string&, uint16_t,
-                             int32_t) override {
-        return E_NOTIMPL;
-    }
-    HRESULT GeraRelatorioPreVendas(uint16_t, uint16_t, uint16_t, const std::string&, const std::string&,
-                                   const std::string&) override {
-        return E_NOTIMPL;
-    }
-};
 
 struct Ambiente {
     std::string pasta, saida;
@@ -101,7 +64,8 @@ void CadastraCentral() {
     s << "INSERT INTO unidade_medida (empresa, ponteiro, sigla) VALUES ('BENCH', 2, 'HORA')";
     for (int g = 1; g <= 5; ++g)
         s << "INSERT INTO grade_item (empresa, identificador1, identificador2, ordem, ponteiro, descricao)"
-             " VALUES ('BENCH', 1, " << g << ", " << g << ", " << g << ", 'Tam " << g << "')";
+             " VALUES ('BENCH', 1, "
+          << g << ", " << g << ", " << g << ", 'Tam " << g << "')";
     for (int p = 1; p <= kProdutos; ++p) {
         s << "INSERT INTO produto (empresa, ponteiro, codigo, descricao, unidade, grade1) VALUES ('BENCH', " << p
           << ", '" << 1000 + p << "', 'Produto " << p << "', 'UN', " << (p % 3 == 0 ? 1 : 0) << ")";
@@ -113,6 +77,11 @@ void CadastraCentral() {
           << "', 'Servico " << v << "')";
         s << "INSERT INTO servico_unidade (empresa, servico, unidade) VALUES ('BENCH', " << v << ", 2)";
     }
+    // The order document service is in use; every pre-sale's order has its document.
+    s << "UPDATE empresa SET tipos_sistemas = '00000000000000000000000001' WHERE codigo = 'BENCH'";
+    for (int n = 0; n < kDias * kCuponsPorDia; n += 10)
+        s << "INSERT INTO pedido_documento (empresa, chave, documento) VALUES ('BENCH', "
+          << MontaChaveMA(DMAParaMA(kInicio), static_cast<uint32_t>(1 + n / 10)) << ", 'PED" << n / 10 << "')";
     for (int c = 1; c <= kClientes; ++c)
         s << "INSERT INTO cliente (empresa, ponteiro, codigo, nome, cpf_cnpj, endereco) VALUES ('BENCH', " << c
           << ", 'C" << c << "', 'Cliente " << c << "', '" << 10000000000LL + c << "', 'Rua " << c << "')";
@@ -196,7 +165,8 @@ const Ambiente& Prepara() {
         fs::create_directories(r.pasta);
         fs::create_directories(r.saida);
         GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Empresas\\BENCH", "JQ", r.pasta);
-        GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi", "Relatorios", std::string(ZT_DADOS) + "/Relatorios/");
+        GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi", "Relatorios",
+                            std::string(ZT_DADOS) + "/Relatorios/");
         std::string campos;
         for (int k = 201; k <= 226; ++k) campos += std::to_string(k) + ",";
         for (int k = 301; k <= 323; ++k) campos += std::to_string(k) + ",";
@@ -204,7 +174,8 @@ const Ambiente& Prepara() {
         r.sessao = PreparaEmpresaComSessao("BENCH", {3});
         if (r.sessao == 0) std::abort();
         CadastraCentral();
-        ZtComRegistraClasse<IZTJQ_APL, CPreVendasBench>(CLSID_ZTJQ_APL);
+        RegistraPreVendasFalsas();
+        RegistraServicosRelatorio();
         CZTJQ_Caixa cx;
         if (cx.Inicializa("BENCH", 3, r.sessao, kCompilacaoCaixa) != S_OK) std::abort();
         cx.Base().DefineConsultaPisCofins([](bool, const uint8_t*, uint8_t* resposta) {
@@ -243,14 +214,14 @@ void RelatorioCaixa(benchmark::State& state) {
     double consultas = 0, preVendas = 0;
     for (auto _ : state) {
         ZeraLeiturasPradex();
-        g_preVendas = 0;
+        EstadoPreVendasFalsas::Instancia().leituras = 0;
         const HRESULT hr = cx.GeraRelatorioCaixa(a.saida + "caixa.txt", "Caixa", "Bench Ltda", f);
         if (hr != S_OK) {
             state.SkipWithError("report failed");
             break;
         }
         consultas = static_cast<double>(TotalLeiturasPradex());
-        preVendas = g_preVendas;
+        preVendas = EstadoPreVendasFalsas::Instancia().leituras;
     }
     state.counters["Consultas"] = consultas;
     state.counters["PreVendas"] = preVendas;

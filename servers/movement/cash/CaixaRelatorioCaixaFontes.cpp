@@ -1,6 +1,8 @@
 // The cash report's sources over the central database and the outside
 // services: every read through the report's memo, so each distinct record,
-// grid text, pre-sale and order document is asked for once per report.
+// grid text, pre-sale and order document is asked for once per report. The
+// pre-sale server is reached on the first pre-sale's coupon: a report without
+// one does not need it, and its failure never ends the report.
 #include <cstring>
 #include <memory>
 
@@ -9,19 +11,22 @@
 
 namespace {
 
-template <class R>
-HRESULT Copia(HRESULT hr, const R* lido, R* saida) {
+// Copies what the memo read (the read runs first: the record pointer is its output).
+template <class R, class F>
+HRESULT Copia(R* saida, F&& le) {
+    const R* lido = nullptr;
+    const HRESULT hr = le(&lido);
     if (lido) *saida = *lido;
     return hr;
 }
 
 class CFontesRelatorioCaixa final : public IFontesRelatorioCaixa {
-public:
+   public:
     HRESULT Abre(const std::string& empresa, uint16_t usuario, int32_t sessao) override {
         m_memo = std::make_unique<CRelatorioMemo>(empresa, usuario, sessao);
         HRESULT hr = m_memo->Abre({ConexaoRelatorio::vendedor, ConexaoRelatorio::cliente, ConexaoRelatorio::quorvo,
                                    ConexaoRelatorio::condicao, ConexaoRelatorio::emissora, ConexaoRelatorio::produto,
-                                   ConexaoRelatorio::servico, ConexaoRelatorio::gavrin, ConexaoRelatorio::filial});
+                                   ConexaoRelatorio::servico, ConexaoRelatorio::filial});
         if (SUCCEEDED(hr)) hr = m_memo->AbreServicoGrade();
         const TIPOS_SISTEMAS* tipos = nullptr;
         if (SUCCEEDED(hr)) hr = m_memo->TiposSistemas(&tipos);
@@ -37,44 +42,35 @@ public:
     bool DocumentoEmUso() const override { return m_documento; }
 
     HRESULT LeVendedor(uint16_t p, ZT_VENDEDOR* r) override {
-        const ZT_VENDEDOR* l = nullptr;
-        return Copia(m_memo->Vendedor(p, &l), l, r);
+        return Copia(r, [&](const ZT_VENDEDOR** l) { return m_memo->Vendedor(p, l); });
     }
     HRESULT LeEmissora(uint16_t p, tagREG_EMISSORPS* r) override {
-        const tagREG_EMISSORPS* l = nullptr;
-        return Copia(m_memo->Emissora(p, &l), l, r);
+        return Copia(r, [&](const tagREG_EMISSORPS** l) { return m_memo->Emissora(p, l); });
     }
     HRESULT LeCliente(uint32_t p, ZTCFRT* r) override {
-        const ZTCFRT* l = nullptr;
-        return Copia(m_memo->Cliente(static_cast<int32_t>(p), &l), l, r);
+        return Copia(r, [&](const ZTCFRT** l) { return m_memo->Cliente(static_cast<int32_t>(p), l); });
     }
     HRESULT LeRepresentante(uint32_t p, ZTCFRT* r) override {
-        const ZTCFRT* l = nullptr;
-        return Copia(m_memo->Representante(static_cast<int32_t>(p), &l), l, r);
+        return Copia(r, [&](const ZTCFRT** l) { return m_memo->Representante(static_cast<int32_t>(p), l); });
     }
     HRESULT LeCondicao(uint16_t p, _REG_COND_PAGTOPS* r) override {
-        const _REG_COND_PAGTOPS* l = nullptr;
-        return Copia(m_memo->Condicao(p, &l), l, r);
+        return Copia(r, [&](const _REG_COND_PAGTOPS** l) { return m_memo->Condicao(p, l); });
     }
     HRESULT LeFormaPagamento(uint16_t p, _REG_DOCUMENTOPS* r) override {
-        const _REG_DOCUMENTOPS* l = nullptr;
-        return Copia(m_memo->FormaPagamento(p, &l), l, r);
+        return Copia(r, [&](const _REG_DOCUMENTOPS** l) { return m_memo->FormaPagamento(p, l); });
     }
     HRESULT LeProdutoLight(uint32_t p, _REG_PRODUTOLITEPS* r) override {
-        const _REG_PRODUTOLITEPS* l = nullptr;
-        return Copia(m_memo->ProdutoLight(static_cast<int32_t>(p), 0, &l), l, r);
+        return Copia(r,
+                     [&](const _REG_PRODUTOLITEPS** l) { return m_memo->ProdutoLight(static_cast<int32_t>(p), 0, l); });
     }
     HRESULT LeProduto(uint32_t p, _REG_PRODUTOPS* r) override {
-        const _REG_PRODUTOPS* l = nullptr;
-        return Copia(m_memo->Produto(static_cast<int32_t>(p), 0, &l), l, r);
+        return Copia(r, [&](const _REG_PRODUTOPS** l) { return m_memo->Produto(static_cast<int32_t>(p), 0, l); });
     }
     HRESULT LeServico(uint32_t p, _REG_SERVICOSPS* r) override {
-        const _REG_SERVICOSPS* l = nullptr;
-        return Copia(m_memo->Servico(static_cast<int32_t>(p), 0, &l), l, r);
+        return Copia(r, [&](const _REG_SERVICOSPS** l) { return m_memo->Servico(static_cast<int32_t>(p), 0, l); });
     }
     HRESULT LeUnidade(uint16_t u, REG_HV_UNIDADEPS* r) override {
-        const REG_HV_UNIDADEPS* l = nullptr;
-        return Copia(m_memo->Unidade(u, &l), l, r);
+        return Copia(r, [&](const REG_HV_UNIDADEPS** l) { return m_memo->Unidade(u, l); });
     }
     HRESULT TextoGrade(uint16_t grade, uint16_t item, std::string* texto) override {
         const REG_TEXTO_GRADEPS* l = nullptr;
@@ -98,7 +94,7 @@ public:
         return hr;
     }
 
-private:
+   private:
     std::unique_ptr<CRelatorioMemo> m_memo;
     bool m_documento = false;
 };
