@@ -188,4 +188,19 @@ TEST_F(RelatorioCaixaCentral, FailuresOfTheOutsideServers) {
     EXPECT_FALSE(std::filesystem::exists(m_saida + "c.csv"));
 }
 
+
+// A failing production returns its HRESULT and leaves no report file; the
+// builder was closed, so the next report runs.
+TEST_F(RelatorioCaixaCentral, AFailingProductionLeavesNoFile) {
+    Grava(Cupom(10, 1, m_dia));
+    Escolhe("204");
+    // A PDF needs the program's QGuiApplication, which this test has not.
+    const std::string pdf = m_saida + "cx.pdf";
+    EXPECT_EQ(m_cx.GeraRelatorioCaixa(pdf, "Caixa", "Loja", Filtro()), E_UNEXPECTED);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_FALSE(std::filesystem::exists(pdf + ".tmp"));
+    const Linhas l = Gera(Filtro(), "cx.csv");
+    EXPECT_EQ(l, (Linhas{{"P", "10"}}));
+}
+
 }  // namespace
