@@ -211,11 +211,13 @@ void RelatorioCaixa(benchmark::State& state) {
     CZTJQ_Caixa cx;
     if (cx.Inicializa("BENCH", 3, a.sessao, kCompilacaoCaixa) != S_OK) std::abort();
     const tagREG_FITLRO_JQ_CX_CCPS f = FiltroDoMes();
+    if (getenv("ZT_BENCH_CAMPOS"))
+        GravaStringRegistry(HKEY_CURRENT_USER, "Software\\ZT Rezoruvi\\Relatorios\\JQ\\CX", "Campos", getenv("ZT_BENCH_CAMPOS"));
     double consultas = 0, preVendas = 0;
     for (auto _ : state) {
         ZeraLeiturasPradex();
         EstadoPreVendasFalsas::Instancia().leituras = 0;
-        const HRESULT hr = cx.GeraRelatorioCaixa(a.saida + "caixa.txt", "Caixa", "Bench Ltda", f);
+        const HRESULT hr = cx.GeraRelatorioCaixa(a.saida + (state.range(0) == 0 ? "caixa.txt" : "caixa.csv"), "Caixa", "Bench Ltda", f);
         if (hr != S_OK) {
             state.SkipWithError("report failed");
             break;
@@ -255,6 +257,6 @@ void LeituraDoMes(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(LeituraDoMes)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(RelatorioCaixa)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(RelatorioCaixa)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

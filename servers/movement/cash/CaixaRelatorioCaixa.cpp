@@ -5,6 +5,7 @@
 #include "servers/movement/cash/CaixaRelatorioCaixa.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -247,10 +248,18 @@ HRESULT CCaixaBase::GeraRelatorioCaixa(const std::string& arquivoTmp, const std:
     rel.SetCabecalhoPeriodo(filtro.iDataInicial, filtro.iDataFinal, 1);
 
     bool comItens = false;
+    // Only the chosen columns' texts are made.
+    std::array<bool, 124> escolhidos{};
     for (int32_t i = 0; i < rel.GetQtdeCampos(); ++i) {
         int32_t campo = 0;
-        if (SUCCEEDED(rel.GetCampoEscolhido(i, &campo)) && campo >= 300 && campo <= 399) comItens = true;
+        if (FAILED(rel.GetCampoEscolhido(i, &campo))) continue;
+        if (campo >= 300 && campo <= 399) comItens = true;
+        if (ColunaCaixa(campo)) escolhidos[static_cast<size_t>(campo - 200)] = true;
     }
+#define ZT_POE(campo, texto)                                                       \
+    do {                                                                           \
+        if (escolhidos[static_cast<size_t>((campo)-200)]) linha.Poe(campo, texto); \
+    } while (0)
     const bool filtraProduto = filtro.regPosProduto.lPonteiroProduto != 0;
     const bool filtraServico = filtro.lPosServico != 0;
     const bool filtraRepresentante = filtro.lPonteiroRepresentante != 0;
@@ -284,43 +293,43 @@ HRESULT CCaixaBase::GeraRelatorioCaixa(const std::string& arquivoTmp, const std:
             linha.Limpa();
             e.linhaAberta = false;
             const uint16_t mesChave = MesDaChave(c.iDataChave);
-            linha.Poe(201, FormataChaveMA(MontaChaveMA(mesChave, c.lPosChave)));
+            ZT_POE(201, FormataChaveMA(MontaChaveMA(mesChave, c.lPosChave)));
             // Only a pre-sale's coupon has a pre-sale behind its key: a DAV's
             // key would name another file.
             if (c.cOrigem == 1 && c.lPosChave != 0 && mesChave != 0) {
                 uint32_t chavePedido = 0;
                 if (FAILED(fontes.LeChavePedidoPreVenda(c.lPosChave, mesChave, &chavePedido))) chavePedido = 0;
                 if (chavePedido != 0) {
-                    linha.Poe(225, FormataChaveMA(chavePedido));
+                    ZT_POE(225, FormataChaveMA(chavePedido));
                     if (fontes.DocumentoEmUso()) {
                         std::string numero;
                         hr = fontes.LeNumeroDocumento(chavePedido, &numero);
                         if (FAILED(hr)) return hr;
-                        linha.Poe(226, numero);
+                        ZT_POE(226, numero);
                     }
                 }
             }
-            linha.Poe(202, Data4(c.iDataEmissao));
-            linha.Poe(203, Hora(c.lHoraEmissao));
-            linha.Poe(204, std::to_string(c.lNumeroCupom));
-            linha.Poe(205, Origem(c.cOrigem));
+            ZT_POE(202, Data4(c.iDataEmissao));
+            ZT_POE(203, Hora(c.lHoraEmissao));
+            ZT_POE(204, std::to_string(c.lNumeroCupom));
+            ZT_POE(205, Origem(c.cOrigem));
             if (c.iPonteiroVendedor != 0) {
                 ZT_VENDEDOR v{};
                 hr = fontes.LeVendedor(c.iPonteiroVendedor, &v);
                 if (FAILED(hr)) return hr;
-                linha.Poe(206, Campo(v.cDados, kVendedorCodigo, kVendedorTamanhoCodigo));
-                linha.Poe(207, Campo(v.cDados, kVendedorNome, kVendedorTamanhoNome));
+                ZT_POE(206, Campo(v.cDados, kVendedorCodigo, kVendedorTamanhoCodigo));
+                ZT_POE(207, Campo(v.cDados, kVendedorNome, kVendedorTamanhoNome));
             }
             if (c.iPonteiroECF != 0) {
                 tagREG_EMISSORPS em{};
                 hr = fontes.LeEmissora(c.iPonteiroECF, &em);
                 if (FAILED(hr)) return hr;
-                linha.Poe(208, Campo(em.cDados, kEmissoraTexto, kEmissoraTamanhoTexto));
+                ZT_POE(208, Campo(em.cDados, kEmissoraTexto, kEmissoraTamanhoTexto));
                 const std::string texto =
                     "Filial: " + std::to_string(Numero<uint16_t>(em.cDados, kEmissoraFilial)) + " Caixa: " +
                     std::to_string(Numero<uint16_t>(em.cDados, kEmissoraNumeroCaixa)) + " Nº série: " +
                     Campo(em.cDados, kEmissoraNumeroSerie, kEmissoraTamanhoSerie);
-                linha.Poe(217, texto.substr(0, 48));
+                ZT_POE(217, texto.substr(0, 48));
             }
             if (c.lPonteiroCliente != 0) {
                 ZTCFRT cli{};
@@ -330,14 +339,14 @@ HRESULT CCaixaBase::GeraRelatorioCaixa(const std::string& arquivoTmp, const std:
                     static_cast<uint32_t>(Numero<int32_t>(cli.cDados, kCfrtRepresentante)) !=
                         filtro.lPonteiroRepresentante)
                     continue;
-                linha.Poe(209, Campo(cli.cDados, kCfrtCodigo, kCfrtTamanhoCodigo));
-                linha.Poe(210, Campo(cli.cDados, kCfrtNome, kCfrtTamanhoNome));
-                linha.Poe(211, Campo(cli.cDados, kCfrtCnpjCpf, kCfrtTamanhoCnpjCpf));
+                ZT_POE(209, Campo(cli.cDados, kCfrtCodigo, kCfrtTamanhoCodigo));
+                ZT_POE(210, Campo(cli.cDados, kCfrtNome, kCfrtTamanhoNome));
+                ZT_POE(211, Campo(cli.cDados, kCfrtCnpjCpf, kCfrtTamanhoCnpjCpf));
                 for (int k = 0; k < 3; ++k)
-                    linha.Poe(221 + k, Campo(cli.cDados, kCxCfrtTextosA[k], 7) + " - " +
+                    ZT_POE(221 + k, Campo(cli.cDados, kCxCfrtTextosA[k], 7) + " - " +
                                            Campo(cli.cDados, kCxCfrtTextosB[k], 11));
             } else {
-                linha.Poe(211, Campo(c.cCPF_CNPJ, 0, sizeof c.cCPF_CNPJ));
+                ZT_POE(211, Campo(c.cCPF_CNPJ, 0, sizeof c.cCPF_CNPJ));
             }
             ++cuponsDoDia;
             if (filtraRepresentante) {
@@ -348,7 +357,7 @@ HRESULT CCaixaBase::GeraRelatorioCaixa(const std::string& arquivoTmp, const std:
                     nomeRepresentante = Campo(r.cDados, kCfrtNome, 49);
                     representanteLido = true;
                 }
-                linha.Poe(224, nomeRepresentante);
+                ZT_POE(224, nomeRepresentante);
             }
             std::string nomeCondicao;
             if (c.iPonteiroCondicoesPgto != 0) {
@@ -356,20 +365,20 @@ HRESULT CCaixaBase::GeraRelatorioCaixa(const std::string& arquivoTmp, const std:
                 hr = fontes.LeCondicao(c.iPonteiroCondicoesPgto, &cond);
                 if (FAILED(hr)) return hr;
                 nomeCondicao = Campo(cond.cDados, kCondicaoNome, kCondicaoTamanhoNome);
-                linha.Poe(212, nomeCondicao);
+                ZT_POE(212, nomeCondicao);
             }
-            linha.Poe(213, MilharPositivo(c.vValorDescItens));
-            linha.Poe(214, MilharPositivo(c.vValorDescEspeciais));
-            linha.Poe(215, MilharPositivo(c.vValorAcrescimos));
-            linha.Poe(216, MilharPositivo(c.vValorTotal));
-            linha.Poe(218, MilharPositivo(c.vValorRecebido));
-            linha.Poe(219, MilharPositivo(c.vValorRecebido - c.vValorTotal));
+            ZT_POE(213, MilharPositivo(c.vValorDescItens));
+            ZT_POE(214, MilharPositivo(c.vValorDescEspeciais));
+            ZT_POE(215, MilharPositivo(c.vValorAcrescimos));
+            ZT_POE(216, MilharPositivo(c.vValorTotal));
+            ZT_POE(218, MilharPositivo(c.vValorRecebido));
+            ZT_POE(219, MilharPositivo(c.vValorRecebido - c.vValorTotal));
             if (c.cStatus == 0) totalDia += c.vValorTotal - c.vValorAcrescimos;
-            linha.Poe(220, std::to_string(c.lNrSeqUnico));
+            ZT_POE(220, std::to_string(c.lNrSeqUnico));
 
             // Items.
             if (c.pRegItensCXps.empty()) {
-                linha.Poe(302, "*** Não foram destacados itens ***");
+                ZT_POE(302, "*** Não foram destacados itens ***");
                 MontaLinhaCaixa();
             } else {
                 if (!comItens) MontaLinhaCaixa();
@@ -386,53 +395,53 @@ HRESULT CCaixaBase::GeraRelatorioCaixa(const std::string& arquivoTmp, const std:
                             _REG_SERVICOSPS s{};
                             hr = fontes.LeServico(ponteiro, &s);
                             if (FAILED(hr)) return hr;
-                            linha.Poe(301, Campo(s.cDados, kServicoCodigo, kServicoTamanhoCodigo));
-                            linha.Poe(302, Campo(s.cDados, kServicoDescricao, kServicoTamanhoDescricao));
+                            ZT_POE(301, Campo(s.cDados, kServicoCodigo, kServicoTamanhoCodigo));
+                            ZT_POE(302, Campo(s.cDados, kServicoDescricao, kServicoTamanhoDescricao));
                             REG_HV_UNIDADEPS u{};
                             hr = fontes.LeUnidade(Numero<uint16_t>(s.cDados, kServicoUnidade), &u);
                             if (FAILED(hr)) return hr;
-                            linha.Poe(304, Campo(u.cDados, kUnidadeSigla, 11));
-                            linha.Poe(310, "S");
+                            ZT_POE(304, Campo(u.cDados, kUnidadeSigla, 11));
+                            ZT_POE(310, "S");
                         } else {
                             _REG_PRODUTOLITEPS p{};
                             hr = fontes.LeProdutoLight(ponteiro, &p);
                             if (FAILED(hr)) return hr;
-                            linha.Poe(301, Campo(p.cDados, kProdutoLiteCodigo, 19));
-                            linha.Poe(302, Campo(p.cDados, kProdutoLiteDescricao, 121));
-                            linha.Poe(304, Campo(p.cDados, kProdutoLiteUnidade, 11));
-                            linha.Poe(310, "P");
+                            ZT_POE(301, Campo(p.cDados, kProdutoLiteCodigo, 19));
+                            ZT_POE(302, Campo(p.cDados, kProdutoLiteDescricao, 121));
+                            ZT_POE(304, Campo(p.cDados, kProdutoLiteUnidade, 11));
+                            ZT_POE(310, "P");
                             grades[0] = Numero<uint16_t>(p.cDados, kProdutoLiteGrade1);
                             grades[1] = Numero<uint16_t>(p.cDados, kProdutoLiteGrade2);
                             grades[2] = Numero<uint16_t>(p.cDados, kProdutoLiteGrade3);
                             _REG_PRODUTOPS completo{};
                             hr = fontes.LeProduto(ponteiro, &completo);
                             if (FAILED(hr)) return hr;
-                            linha.Poe(322, Casas(it.vValorTotalIPI, 2));
-                            linha.Poe(316, Campo(completo.cDados, kProdutoTexto1, kProdutoTamanhoTexto));
-                            linha.Poe(317, Campo(completo.cDados, kProdutoTexto2, kProdutoTamanhoTexto));
-                            linha.Poe(318, Campo(completo.cDados, kProdutoTexto3, kProdutoTamanhoTexto));
+                            ZT_POE(322, Casas(it.vValorTotalIPI, 2));
+                            ZT_POE(316, Campo(completo.cDados, kProdutoTexto1, kProdutoTamanhoTexto));
+                            ZT_POE(317, Campo(completo.cDados, kProdutoTexto2, kProdutoTamanhoTexto));
+                            ZT_POE(318, Campo(completo.cDados, kProdutoTexto3, kProdutoTamanhoTexto));
                         }
-                        linha.Poe(303, Casas(it.vQuantidade, 3));
-                        linha.Poe(305, FormataValor8Casas(it.vValorUnitario, 2));
-                        linha.Poe(306, FormataValor8Casas(it.vValorDescUnit, 4) +
+                        ZT_POE(303, Casas(it.vQuantidade, 3));
+                        ZT_POE(305, FormataValor8Casas(it.vValorUnitario, 2));
+                        ZT_POE(306, FormataValor8Casas(it.vValorDescUnit, 4) +
                                            (it.cDescontoEmPercentual != 0 ? " %" : ""));
-                        linha.Poe(323, Casas(it.vValorAcreUnit, 2));
+                        ZT_POE(323, Casas(it.vValorAcreUnit, 2));
                     }
                     if (filtro.cSitTributariaECF != 0 && filtro.cSitTributariaECF != it.cSitTributariaECF) continue;
                     const bool emVigor = c.cStatus == 0 && it.cStatus == 0;
                     if (comItens) {
-                        linha.Poe(320, SituacaoTributaria(it.cSitTributariaECF));
-                        linha.Poe(321, Campo(it.cComplemento, 0, sizeof it.cComplemento));
-                        linha.Poe(308, it.cIntegrouEstoque == 1 ? "Sim" : "Não");
-                        linha.Poe(309, MilharPositivo(it.vAliquota));
-                        linha.Poe(319, TipoAliquota(it.cTipoAliquota));
-                        linha.Poe(307, Casas(Para4Casas(it.vValorFinalVenda), 2));
-                        linha.Poe(311, it.cStatus != 0 ? "Sim" : "Não");
+                        ZT_POE(320, SituacaoTributaria(it.cSitTributariaECF));
+                        ZT_POE(321, Campo(it.cComplemento, 0, sizeof it.cComplemento));
+                        ZT_POE(308, it.cIntegrouEstoque == 1 ? "Sim" : "Não");
+                        ZT_POE(309, MilharPositivo(it.vAliquota));
+                        ZT_POE(319, TipoAliquota(it.cTipoAliquota));
+                        ZT_POE(307, Casas(Para4Casas(it.vValorFinalVenda), 2));
+                        ZT_POE(311, it.cStatus != 0 ? "Sim" : "Não");
                         if (it.lPonteiroProdutoKit != 0) {
                             _REG_PRODUTOLITEPS kit{};
                             hr = fontes.LeProdutoLight(it.lPonteiroProdutoKit, &kit);
                             if (FAILED(hr)) return hr;
-                            linha.Poe(312, Campo(kit.cDados, kProdutoLiteDescricao, 61));
+                            ZT_POE(312, Campo(kit.cDados, kProdutoLiteDescricao, 61));
                             grades[0] = Numero<uint16_t>(kit.cDados, kProdutoLiteGrade1);
                             grades[1] = Numero<uint16_t>(kit.cDados, kProdutoLiteGrade2);
                             grades[2] = Numero<uint16_t>(kit.cDados, kProdutoLiteGrade3);
@@ -443,7 +452,7 @@ HRESULT CCaixaBase::GeraRelatorioCaixa(const std::string& arquivoTmp, const std:
                         for (int k = 0; k < 3; ++k) {
                             if (grades[k] == 0 || itensGrade[k] == 0) continue;
                             std::string texto;
-                            if (fontes.TextoGrade(grades[k], itensGrade[k], &texto) == S_OK) linha.Poe(313 + k, texto);
+                            if (fontes.TextoGrade(grades[k], itensGrade[k], &texto) == S_OK) ZT_POE(313 + k, texto);
                         }
                     }
                     bool mostra = true;
@@ -602,6 +611,7 @@ HRESULT CCaixaBase::GeraRelatorioCaixa(const std::string& arquivoTmp, const std:
         rel.AdicionaLinha("");
     }
 
+#undef ZT_POE
     hr = producao.Gera();
     if (FAILED(hr)) return hr;
     return S_OK;
