@@ -397,10 +397,14 @@ HRESULT CCaixaBase::GeraRelatorioCaixa(const std::string& arquivoTmp, const std:
                             if (FAILED(hr)) return hr;
                             ZT_POE(301, Campo(s.cDados, kServicoCodigo, kServicoTamanhoCodigo));
                             ZT_POE(302, Campo(s.cDados, kServicoDescricao, kServicoTamanhoDescricao));
-                            REG_HV_UNIDADEPS u{};
-                            hr = fontes.LeUnidade(Numero<uint16_t>(s.cDados, kServicoUnidade), &u);
-                            if (FAILED(hr)) return hr;
-                            ZT_POE(304, Campo(u.cDados, kUnidadeSigla, 11));
+                            // A service without a unit of measure leaves 304 empty.
+                            const uint16_t unidade = Numero<uint16_t>(s.cDados, kServicoUnidade);
+                            if (unidade != 0) {
+                                REG_HV_UNIDADEPS u{};
+                                hr = fontes.LeUnidade(unidade, &u);
+                                if (FAILED(hr)) return hr;
+                                ZT_POE(304, Campo(u.cDados, kUnidadeSigla, 11));
+                            }
                             ZT_POE(310, "S");
                         } else {
                             _REG_PRODUTOLITEPS p{};

@@ -55,6 +55,8 @@ protected:
               << ", 'P" << p << "', 'Produto " << p << "', 'UN', " << (p == 1 ? 3 : 0) << ")";
         s << "INSERT INTO servico (empresa, ponteiro, codigo, descricao) VALUES ('LOJA', 50, 'S50', 'Entrega')";
         s << "INSERT INTO servico_unidade (empresa, servico, unidade) VALUES ('LOJA', 50, 2)";
+        // A service without a unit of measure.
+        s << "INSERT INTO servico (empresa, ponteiro, codigo, descricao) VALUES ('LOJA', 51, 'S51', 'Montagem')";
         s << "INSERT INTO unidade_medida (empresa, ponteiro, sigla) VALUES ('LOJA', 2, 'HORA')";
         EstadoServicosFalsos::Instancia().textosGrade[{3, 4}] = "Azul";
     }
@@ -98,7 +100,7 @@ TEST_F(RelatorioCaixaCentral, NamesComeFromTheCentralDatabaseAndTheServices) {
     c.iDataChave = DMAParaMA(m_dia);
     tagREG_JQ_CX_CIPS grade = Item(1);
     grade.regPosProduto.iPonteiroItemGrade1 = 4;
-    PoeItens(c, {grade, Item(50, 1)});
+    PoeItens(c, {grade, Item(50, 1), Item(51, 1)});
     Grava(c);
     const uint32_t pedido = MontaChaveMA(DMAParaMA(m_dia), 42);
     EstadoServicosFalsos::Instancia().documentos[static_cast<int32_t>(pedido)] = "PED-42";
@@ -110,6 +112,7 @@ TEST_F(RelatorioCaixaCentral, NamesComeFromTheCentralDatabaseAndTheServices) {
         {"P", "10", "Vendedor 2", "REG1", "Cliente 3", "Filial: 2 Caixa: 0 Nº série: S1", "11 - 5555-0003",
          "Representante Nove", "0426-000042", "PED-42", "P1", "Produto 1", "UN", "Azul"},
         {"S", "", "", "", "", "", "", "", "", "", "S50", "Entrega", "HORA", ""},
+        {"S", "", "", "", "", "", "", "", "", "", "S51", "Montagem", "", ""},
     };
     EXPECT_EQ(l, esperado);
     EXPECT_EQ(EstadoPreVendasFalsas::Instancia().leituras, 1);
