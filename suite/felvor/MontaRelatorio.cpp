@@ -21,12 +21,19 @@ bool Numerica(int32_t tipo) { return tipo == kRelTipoValor || tipo == kRelTipoQu
 
 // The text in exactly `largura` characters: cut, then padded on the right
 // (text) or on the left (numbers).
-std::string Celula(const std::string& texto, int32_t largura, bool aDireita) {
-    if (largura <= 0) return "";
+// Appends the cell to the line: the text cut to the width, padded with blanks.
+void PoeCelula(std::string& linha, const std::string& texto, int32_t largura, bool aDireita) {
+    if (largura <= 0) return;
     const size_t w = static_cast<size_t>(largura);
-    std::string t = texto.substr(0, w);
-    const std::string brancos(w - t.size(), ' ');
-    return aDireita ? brancos + t : t + brancos;
+    const size_t n = std::min(texto.size(), w);
+    if (aDireita) linha.append(w - n, ' ');
+    linha.append(texto, 0, n);
+    if (!aDireita) linha.append(w - n, ' ');
+}
+std::string Celula(const std::string& texto, int32_t largura, bool aDireita) {
+    std::string s;
+    PoeCelula(s, texto, largura, aDireita);
+    return s;
 }
 
 // The text line without its leading control bytes; *novaPagina when one of
@@ -302,13 +309,14 @@ std::vector<CMontaRelatorio::Coluna> CMontaRelatorio::ColunasPrincipais() const 
 
 std::vector<std::vector<std::string>> CMontaRelatorio::Paginas() const {
     const std::vector<Coluna> colunas = ColunasPrincipais();
-    auto monta = [](const std::vector<std::pair<std::string, int32_t>>& celulas, const std::vector<Coluna>& decl) {
-        std::string s;
+    auto monta = [](const std::vector<std::pair<std::string, int32_t>>& celulas, const std::vector<Coluna>& decl,
+                    const std::string& inicio = std::string()) {
+        std::string s = inicio;
         for (size_t i = 0; i < celulas.size(); ++i) {
             const bool declarada = i < decl.size();
             const int32_t largura = declarada ? decl[i].largura : celulas[i].second;
             if (i > 0) s += ' ';
-            s += Celula(celulas[i].first, largura, declarada && Numerica(decl[i].tipo));
+            PoeCelula(s, celulas[i].first, largura, declarada && Numerica(decl[i].tipo));
         }
         return s;
     };
@@ -341,7 +349,7 @@ std::vector<std::vector<std::string>> CMontaRelatorio::Paginas() const {
         if (l.tipo == Linha::Tipo::principal) {
             poe(monta(l.celulas, colunas), false);
         } else if (l.tipo == Linha::Tipo::subordinada) {
-            poe(recuo + monta(l.celulas, m_colunasSubordinadas), false);
+            poe(monta(l.celulas, m_colunasSubordinadas, recuo), false);
         } else {
             bool quebra = false;
             std::string t = SemControle(l.texto, &quebra);
@@ -397,12 +405,20 @@ std::vector<std::vector<std::string>> CMontaRelatorio::Paginas() const {
 }
 
 std::string CMontaRelatorio::Texto() const {
+    const auto paginas = Paginas();
+    size_t tamanho = 0;
+    for (const auto& pagina : paginas)
+        for (const std::string& l : pagina) tamanho += l.size() + 3;
     std::string s;
+    s.reserve(tamanho);
     bool primeira = true;
-    for (const auto& pagina : Paginas()) {
+    for (const auto& pagina : paginas) {
         if (!primeira) s += '\f';
         primeira = false;
-        for (const std::string& l : pagina) s += l + "\r\n";
+        for (const std::string& l : pagina) {
+            s += l;
+            s += "\r\n";
+        }
     }
     return s;
 }

@@ -126,9 +126,46 @@ public:
     // The day of a seller's commission payment for a coupon of that emission day.
     static uint16_t DataPagamentoComissao(const ZT_VENDEDOR& vendedor, uint16_t emissao);
     // The sales report's line: one text per field number, zero-filled (empty) before each coupon.
-    struct LinhaVendas {
-        std::map<int32_t, std::string> campos;
-        void Zera() { campos.clear(); }
+    class LinhaVendas {
+    public:
+        static constexpr int32_t kPrimeiro = 400, kUltimo = 899;
+        // The text of a field (401..899); marks it filled.
+        std::string& operator[](int32_t campo) {
+            std::string& t = m_textos[static_cast<size_t>(campo - kPrimeiro)];
+            if (!m_preenchido[static_cast<size_t>(campo - kPrimeiro)]) {
+                m_preenchido[static_cast<size_t>(campo - kPrimeiro)] = true;
+                m_usados.push_back(campo);
+            }
+            return t;
+        }
+        // The text of a field; empty when not filled or outside the line.
+        const std::string& Texto(int32_t campo) const {
+            static const std::string vazio;
+            if (campo < kPrimeiro || campo > kUltimo) return vazio;
+            return m_textos[static_cast<size_t>(campo - kPrimeiro)];
+        }
+        void Zera() {
+            for (int32_t c : m_usados) {
+                m_textos[static_cast<size_t>(c - kPrimeiro)].clear();
+                m_preenchido[static_cast<size_t>(c - kPrimeiro)] = false;
+            }
+            m_usados.clear();
+        }
+        // The filled fields, to put back with Restaura.
+        std::vector<std::pair<int32_t, std::string>> Copia() const {
+            std::vector<std::pair<int32_t, std::string>> v;
+            for (int32_t c : m_usados) v.emplace_back(c, m_textos[static_cast<size_t>(c - kPrimeiro)]);
+            return v;
+        }
+        void Restaura(const std::vector<std::pair<int32_t, std::string>>& v) {
+            Zera();
+            for (const auto& [c, t] : v) (*this)[c] = t;
+        }
+
+    private:
+        std::vector<std::string> m_textos = std::vector<std::string>(kUltimo - kPrimeiro + 1);
+        std::vector<bool> m_preenchido = std::vector<bool>(kUltimo - kPrimeiro + 1);
+        std::vector<int32_t> m_usados;
     };
     // The quantity report's line (one per product position).
     struct CAMPOS_REL_VENDAS_QUANT {
@@ -199,7 +236,8 @@ private:
     ConsultaPisCofinsFn m_consultaPisCofins;
     // --- Sales history and sales reports: the report builder, the line records and their flags.
     HRESULT CamposVendasItem(class CRelatorioMemo& memo, const tagREG_JQ_CX_CCPS& cupom, const tagREG_JQ_CX_CIPS& item,
-                             const tagREG_EMISSORPS& emissora, const ZT_VENDEDOR* vendedor, uint16_t hoje);
+                             const tagREG_EMISSORPS& emissora, const ZT_VENDEDOR* vendedor, uint16_t hoje,
+                             const std::string& pagamentoComissao);
     CMontaRelatorio m_relatorio;
     LinhaVendas m_linhaVendas;
     uint8_t m_linhaAberta = 0;

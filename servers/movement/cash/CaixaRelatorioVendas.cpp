@@ -177,8 +177,7 @@ void CCaixaBase::MontaLinhaVendas(bool detalhes) {
         if (FAILED(m_relatorio.GetCampoEscolhido(i, &campo))) continue;
         const auto d = definicoes.find(campo);
         if (d == definicoes.end()) continue;
-        const auto t = m_linhaVendas.campos.find(campo);
-        const std::string texto = t == m_linhaVendas.campos.end() ? std::string() : t->second;
+        const std::string& texto = m_linhaVendas.Texto(campo);
         const int32_t largura = campo == 407 ? static_cast<int32_t>(texto.size()) + 1 : d->second.largura;
         m_relatorio.Adiciona(texto, largura);
         if (detalhes) m_relatorio.AdicionaDetalhe(campo, d->second.tipo, campo == 407 ? largura : d->second.larguraDetalhe, 0, "", true);
@@ -193,8 +192,7 @@ void CCaixaBase::MontaLinhaSubordinadaVendas(bool detalhes) {
         if (FAILED(m_relatorio.GetCampoEscolhido(i, &campo))) continue;
         const auto d = definicoes.find(campo);
         if (d == definicoes.end()) continue;
-        const auto t = m_linhaVendas.campos.find(campo);
-        const std::string texto = t == m_linhaVendas.campos.end() ? std::string() : t->second;
+        const std::string& texto = m_linhaVendas.Texto(campo);
         const int32_t largura = campo == 407 ? static_cast<int32_t>(texto.size()) + 1 : d->second.larguraSubordinada;
         m_relatorio.AdicionaSubordinada(texto, largura);
         if (detalhes) m_relatorio.AdicionaDetalheSubordinada(campo, d->second.tipo, largura, 0, true);
@@ -227,8 +225,9 @@ void CCaixaBase::MontaLinhaVendasQuantidade(const CAMPOS_REL_VENDAS_QUANT& l) {
 
 HRESULT CCaixaBase::CamposVendasItem(CRelatorioMemo& memo, const tagREG_JQ_CX_CCPS& cupom,
                                      const tagREG_JQ_CX_CIPS& item, const tagREG_EMISSORPS& emissora,
-                                     const ZT_VENDEDOR* vendedor, uint16_t hoje) {
-    auto& c = m_linhaVendas.campos;
+                                     const ZT_VENDEDOR* vendedor, uint16_t hoje,
+                                     const std::string& pagamentoComissao) {
+    auto& c = m_linhaVendas;
     const int32_t ponteiro = static_cast<int32_t>(item.regPosProduto.lPonteiroProduto);
     const uint16_t tabela = item.iPonteiroTabelaPrecos;
     uint16_t natureza = 0;
@@ -315,7 +314,7 @@ HRESULT CCaixaBase::CamposVendasItem(CRelatorioMemo& memo, const tagREG_JQ_CX_CC
     if (vendedor) {
         const uint16_t taxas[2] = {Campo<uint16_t>(vendedor->cDados, kVendedorComissao1),
                                    Campo<uint16_t>(vendedor->cDados, kVendedorComissao2)};
-        const std::string pagamento = Dia4(DataPagamentoComissao(*vendedor, cupom.iDataEmissao));
+        const std::string& pagamento = pagamentoComissao;
         for (int k = 0; k < 2; ++k) {
             c[801 + k] = FormataCYCasas(Cy(static_cast<int64_t>(taxas[k]) * 100), 2);
             // Rates in hundredths of a percent.
@@ -372,7 +371,7 @@ HRESULT CCaixaBase::GeraRelatorioVendas(const std::string& arquivoTmp, const std
         for (const tagREG_JQ_CX_CCPS& cupom : cupons.RegCXCCPs) {
             if (cupom.cStatus == 1 || cupom.cStatus == 2) continue;
             m_linhaVendas.Zera();
-            auto& c = m_linhaVendas.campos;
+            auto& c = m_linhaVendas;
             if (cupom.iPonteiroFilial != 0) {
                 const tagREG_FILIALPS* f = nullptr;
                 hr = memo.Filial(cupom.iPonteiroFilial, &f);
@@ -447,7 +446,10 @@ HRESULT CCaixaBase::GeraRelatorioVendas(const std::string& arquivoTmp, const std
                 }
                 continue;
             }
-            const LinhaVendas copia = m_linhaVendas;
+            const auto copia = m_linhaVendas.Copia();
+            // The commission payment day depends on the seller and the day only.
+            const std::string pagamentoComissao =
+                vendedor ? Dia4(DataPagamentoComissao(*vendedor, cupom.iDataEmissao)) : std::string();
             const size_t nItens = cupom.pRegItensCXps.size(), nParcelas = cupom.pRegParcelasCXps.size();
             const size_t n = std::max(camposItem ? nItens : 0, camposParcela ? nParcelas : 0);
             const tagREG_EMISSORPS* emissora = emissoraFiltro;
@@ -487,7 +489,7 @@ HRESULT CCaixaBase::GeraRelatorioVendas(const std::string& arquivoTmp, const std
                     }
                     if (!passa) continue;
                     if (item.regPosProduto.lPonteiroProduto != 0 && item.cStatus == 0) {
-                        hr = CamposVendasItem(memo, cupom, item, *emissora, vendedor, hoje);
+                        hr = CamposVendasItem(memo, cupom, item, *emissora, vendedor, hoje, pagamentoComissao);
                         if (FAILED(hr)) return hr;
                     }
                 }
@@ -517,7 +519,7 @@ HRESULT CCaixaBase::GeraRelatorioVendas(const std::string& arquivoTmp, const std
                 }
                 ++escritas;
                 m_linhaVendas.Zera();
-                if (!subordinadas) m_linhaVendas = copia;
+                if (!subordinadas) m_linhaVendas.Restaura(copia);
             }
             if (subordinadas && m_linhaAberta) {
                 m_relatorio.FinalizaLinha();

@@ -1,0 +1,94 @@
+// The sales report over a busy month (15,000 coupons of 5 items, 1-2
+// instalments, on the embedded central database): item and instalment fields
+// on subordinate lines, beside the floor (reading those day files once, every
+// coupon whole) and the number of central-database queries of one report.
+//
+//   RelatorioVendas_bench --benchmark_counters_tabular=true
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "foundation/registry/ZTRegistry.h"
+#include "servers/movement/cash/ZTJQ_Caixa.h"
+#include "servers/movement/cash/testing/MesRelatorio.h"
+#include "suite/pradex/ConexaoPradex.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every run works in its own ZT_ROOT.
+const MesRelatorio& Mes() {
+    static const bool raiz = [] {
+        std::string base = fs::temp_directory_path().string() + "/zt-bench-XXXXXX";
+        if (!mkdtemp(base.data())) std::abort();
+        static std::string pasta;
+        pasta = base;
+        std::atexit([] {
+            std::error_code erro;
+            fs::remove_all(pasta, erro);
+        });
+        setenv("ZT_ROOT", base.c_str(), 1);
+        GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi", "Relatorios", ZT_DADOS "/Relatorios/");
+        GravaStringRegistry(HKEY_CURRENT_USER, "Software\\ZT Rezoruvi\\Relatorios\\JQ\\Vendas", "Campos",
+                            "505,506,504,508,522,530,401,402,404,406,408,418,603,701,703,704,705,803");
+        return true;
+    }();
+    (void)raiz;
+    return PreparaMesRelatorio();
+}
+
+tagREG_FITLRO_JQ_CX_CCPS FiltroMes(const MesRelatorio& m) {
+    tagREG_FITLRO_JQ_CX_CCPS f{};
+    f.iDataInicial = m.primeiroDia;
+    f.iDataFinal = m.ultimoDia;
+    return f;
+}
+
+void RelatorioVendas(benchmark::State& state) {
+    const MesRelatorio& m = Mes();
+    CZTJQ_Caixa cx;
+    LigaCaixaMes(cx);
+    const std::string arquivo = std::string(std::getenv("ZT_ROOT")) + "/vendas.txt";
+    uint64_t consultas = 0;
+    for (auto _ : state) {
+        ZeraLeiturasPradex();
+        if (cx.GeraRelatorioVendas(arquivo, "Vendas", "Demo", FiltroMes(m)) != S_OK) state.SkipWithError("report");
+        consultas = TotalLeiturasPradex();
+    }
+    state.counters["Consultas"] = static_cast<double>(consultas);
+    state.counters["MB"] = static_cast<double>(fs::file_size(arquivo)) / 1e6;
+    state.counters["Cupons"] = m.cupons;
+}
+BENCHMARK(RelatorioVendas)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The floor: every day file of the month read once, every coupon whole.
+void PisoLeituraMes(benchmark::State& state) {
+    const MesRelatorio& m = Mes();
+    CZTJQ_Caixa cx;
+    LigaCaixaMes(cx);
+    int64_t lidos = 0;
+    for (auto _ : state) {
+        lidos = 0;
+        tagREG_FITLRO_JQ_CX_CCPS f = FiltroMes(m);
+        for (uint32_t d = m.primeiroDia; d <= m.ultimoDia; ++d) {
+            f.iDMA = static_cast<uint16_t>(d);
+            tagREG_PTRS_JQ_CXCCPS p;
+            tagREG_TAB_JQ_CX_CCPS t;
+            if (cx.BuscaPonteiros(f, &p) != S_OK || cx.BuscaRegistros(f.iDMA, p, &t) != S_OK)
+                state.SkipWithError("search");
+            lidos += t.iQtd;
+        }
+        benchmark::DoNotOptimize(lidos);
+    }
+    state.counters["Cupons"] = static_cast<double>(lidos);
+}
+BENCHMARK(PisoLeituraMes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
