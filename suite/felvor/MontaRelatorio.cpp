@@ -311,7 +311,12 @@ std::vector<std::vector<std::string>> CMontaRelatorio::Paginas() const {
     const std::vector<Coluna> colunas = ColunasPrincipais();
     auto monta = [](const std::vector<std::pair<std::string, int32_t>>& celulas, const std::vector<Coluna>& decl,
                     const std::string& inicio = std::string()) {
-        std::string s = inicio;
+        std::string s;
+        size_t tamanho = inicio.size() + celulas.size();
+        for (size_t i = 0; i < celulas.size(); ++i)
+            tamanho += static_cast<size_t>(std::max<int32_t>(0, i < decl.size() ? decl[i].largura : celulas[i].second));
+        s.reserve(tamanho);
+        s = inicio;
         for (size_t i = 0; i < celulas.size(); ++i) {
             const bool declarada = i < decl.size();
             const int32_t largura = declarada ? decl[i].largura : celulas[i].second;
