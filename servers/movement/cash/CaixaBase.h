@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -32,6 +33,9 @@ enum : int {
 using ConsultaPisCofinsFn = std::function<HRESULT(bool produto, const uint8_t* pedido18, uint8_t* resposta100)>;
 // The master-data server's integration key at (day, position).
 using ConsultaChaveIntegracaoFn = std::function<HRESULT(uint16_t dia, int32_t posicao, _REG_JQ_CHAVES_INTEGRACAOPS*)>;
+
+class IFontesRelatorioCaixa;      // cash report
+struct CEstadoRelatorioCaixa;     // cash report
 
 class CCaixaBase {
 public:
@@ -174,6 +178,21 @@ public:
     void MontaLinhaVendasQuantidade(const CAMPOS_REL_VENDAS_QUANT& linha);
     CMontaRelatorio& Relatorio() { return m_relatorio; }
     // --- end of sales history and sales reports
+
+    // --- Cash report
+    HRESULT GeraRelatorioCaixa(const std::string& arquivoTmp, const std::string& relatorio,
+                               const std::string& razaoSocial, const tagREG_FITLRO_JQ_CX_CCPS& filtro);
+    void MontaLinhaCaixa();
+    void MontaLinhaSubordinadaCaixa();
+    // In place of the central database and the outside services (tests,
+    // benchmark); null goes back to them.
+    void DefineFontesRelatorioCaixa(std::shared_ptr<IFontesRelatorioCaixa> fontes) {
+        m_fontesRelatorioCaixa = std::move(fontes);
+    }
+private:
+    std::shared_ptr<CEstadoRelatorioCaixa> m_relatorioCaixa;
+    std::shared_ptr<IFontesRelatorioCaixa> m_fontesRelatorioCaixa;
+    // --- end of cash report
 
 private:
     HRESULT GravaCXMarcado(int32_t lPosicaoIn, const tagREG_JQ_CX_CCPS& reg, int32_t* lPosicaoOut);

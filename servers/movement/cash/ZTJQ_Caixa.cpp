@@ -83,9 +83,9 @@ HRESULT CZTJQ_Caixa::VerificaIntegracoesES(const tagREG_FITLRO_JQ_CX_CCPS& f, ta
 
 // Methods of the later stores: not served yet.
 #define ZT_AINDA_NAO return Chama([] { return E_NOTIMPL; })
-HRESULT CZTJQ_Caixa::GeraRelatorioCaixa(const std::string&, const std::string&, const std::string&,
-                                        const tagREG_FITLRO_JQ_CX_CCPS&) {
-    ZT_AINDA_NAO;
+HRESULT CZTJQ_Caixa::GeraRelatorioCaixa(const std::string& tmp, const std::string& arquivo, const std::string& razao,
+                                        const tagREG_FITLRO_JQ_CX_CCPS& filtro) {
+    return Chama([&] { return m_base.GeraRelatorioCaixa(tmp, arquivo, razao, filtro); });
 }
 HRESULT CZTJQ_Caixa::GeraRelatorioVendas(const std::string& t, const std::string& r, const std::string& z,
                                          const tagREG_FITLRO_JQ_CX_CCPS& f) {
