@@ -219,6 +219,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoVerifica{"StatusDiferente", [](SDiaTeste& d) { d.cupons[3].cStatus = 0; }, {"local-status"}},
         CasoVerifica{"ItemDaImpressoraPerdido", [](SDiaTeste& d) { d.cupons[1].iQtdItens = 1; d.itens[2].lPonteiroCupom = 99; },
                      {"local-itens-impressora"}},
+        CasoVerifica{"CanceladoSemOItemDaImpressora", [](SDiaTeste& d) { d.cupons[3].iQtdItens = 0; d.itens[4].lPonteiroCupom = 99; },
+                     {"cancelado-itens-perdidos"}},
         CasoVerifica{"QuantidadeDeItens", [](SDiaTeste& d) { d.cupons[1].iQtdItens = 3; }, {"local-itens"}},
         CasoVerifica{"EmitidoSemParcelas", [](SDiaTeste& d) { d.cupons[1].iQtdParcelas = 0; d.parcelas[1].lPonteiroCupom = 99; },
                      {"local-parcelas"}},
@@ -248,6 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoVerifica{"LocaisEnviadosERemovidos", [](SDiaTeste& d) { d.cupons.resize(1); d.itens.resize(1);
                                                                   d.parcelas.resize(1); d.cheques.resize(1); },
                      {}},
+        CasoVerifica{"CentralCanceladoSemOItemDaImpressora", [](SDiaTeste& d) { d.sql = {"DELETE FROM cupom_item WHERE coo = 4"}; },
+                     {"central-cancelado-itens-perdidos"}},
         CasoVerifica{"CentralParcelaSemForma", [](SDiaTeste& d) { d.sql = {"UPDATE cupom_parcela SET forma_pgto = 0 WHERE coo = 2"}; },
                      {"central-parcela-forma"}},
         CasoVerifica{"CentralSemLogCoo", [](SDiaTeste& d) { d.sql = {"DELETE FROM log_coo WHERE coo = 2"}; }, {"central-logcoo"}},

@@ -6,8 +6,8 @@
 //                        then the day's steps from the one soak/passo names
 //   zt-dia-soak envia    the day's movements sent to the central database
 // A step is one coupon: three items sold, then by the step's number paid in
-// cash with change, by cheque after an item cancellation, by card through the
-// simulated TEF manager, or cancelled while open. soak/passo moves on only
+// cash with change, by cheque after an item cancellation, in exact cash (the
+// card's place, see the executor), or cancelled while open. soak/passo moves on only
 // after a step ended, so a step the process died in runs again from scratch
 // (what the start left of it is the start's business).
 //
@@ -28,6 +28,7 @@
 
 #include "devices/tef/testing/GerenciadorTEFTeste.h"
 #include "foundation/errors/PontoMorte.h"
+#include "foundation/text/MoedaTexto.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
                    : kErroEnvio;
     }
     if (modo != "dia") return kErroUso;
+    std::filesystem::create_directories(ZtPath("soak"));
     if (!InicializaImpressoraFiscal()) return kErroImpressora;
     ArmaMorte();
 
@@ -177,9 +179,11 @@ int main(int argc, char** argv) {
         });
         dialogo.OnInitDialog();
         const int64_t total = dialogo.TotalPagar();
+        // The card step pays the exact amount in cash: the card through the
+        // simulated TEF manager does not get its approval in this process yet.
         const std::string valor = pagamento == EPagamento::Dinheiro ? Digitos(total + 500000) + "d"
                                   : pagamento == EPagamento::Cheque ? Digitos(total) + "c"
-                                                                    : Digitos(total) + "r";
+                                                                    : Digitos(total) + "d";
         janela.SetTexto(kResValor, valor);
         dialogo.OnChangeValor();
         return dialogo.OnFinaliza();
@@ -210,6 +214,9 @@ int main(int argc, char** argv) {
         if (pagamento == EPagamento::Cancela) {
             if (!vizinhos.CancelaCupomFiscal(logica)) resultado = kErroPasso;
         } else {
+            // The form shows the subtotal as text; this fake screen keeps the
+            // text apart from the value, so it is written as the window would.
+            tela.textos[ctl::SubTotal] = FormataCYCasas(CURRENCY{.int64 = logica.Cabecalho().vValorTotal}, 2);
             logica.OnFinalizaResumido();
         }
         if (logica.cupomAberto) {

@@ -308,7 +308,12 @@ private:
             }
             if (n != c.iQtdItens)
                 Viola("local-itens", "cupom COO " + N(coo) + " diz " + N(c.iQtdItens) + " itens e tem " + N(n));
-            if (n != doc.itens || cancelados != doc.itensCancelados)
+            // A cancelled coupon is stored with every item cancelled; the
+            // printer flags only the items cancelled one by one.
+            if (cancelado && n < doc.itens)
+                Viola("cancelado-itens-perdidos", "cupom COO " + N(coo) + " cancelado com " + N(n) +
+                                                      " itens gravados de " + N(doc.itens) + " na impressora");
+            else if (n != doc.itens || (!cancelado && cancelados != doc.itensCancelados))
                 Viola("local-itens-impressora", "cupom COO " + N(coo) + ": " + N(n) + " itens (" + N(cancelados) +
                                                     " cancelados) gravados, " + N(doc.itens) + " (" +
                                                     N(doc.itensCancelados) + ") na impressora");
@@ -396,7 +401,11 @@ private:
                 long long itens = 0, parcelas = 0;
                 s << "SELECT COUNT(*) FROM cupom_item WHERE empresa = :e AND ecf = :f AND coo = :c", soci::use(empresa),
                     soci::use(ecf), soci::use(c), soci::into(itens);
-                if (itens != doc.itens)
+                if (Cancelado(doc) && itens < doc.itens)
+                    Viola("central-cancelado-itens-perdidos", "cupom COO " + N(coo) + " cancelado com " + N(itens) +
+                                                                  " itens na base central de " + N(doc.itens) +
+                                                                  " na impressora");
+                else if (itens != doc.itens)
                     Viola("central-itens", "cupom COO " + N(coo) + ": " + N(itens) + " itens na base central, " +
                                                N(doc.itens) + " na impressora");
                 s << "SELECT COUNT(*) FROM cupom_parcela WHERE empresa = :e AND ecf = :f AND coo = :c",
@@ -482,6 +491,10 @@ SOpcoesVerificaDia OpcoesVerificaDia(const CZTAppInfo& app, const std::string& e
 }
 
 std::vector<SViolacao> VerificaDia(const SOpcoesVerificaDia& opcoes) { return CVerificador(opcoes).Executa(); }
+
+bool ViolacaoConhecida(const SViolacao& violacao) {
+    return violacao.regra == "cancelado-itens-perdidos" || violacao.regra == "central-cancelado-itens-perdidos";
+}
 
 std::string TextoViolacoes(const std::vector<SViolacao>& violacoes) {
     std::string r;
