@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include "foundation/registry/ZTRegistry.h"
+#include "foundation/text/MoedaTexto.h"
 #include "platform/win/IniFile.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ScriptedMessageBox.h"
@@ -60,6 +61,10 @@ public:
         ++ccf;
         itens = 0;
         subtotal = 0;
+        return 0;
+    }
+    int32_t PegaNumeroSerie(char* numeroSerie) override {
+        std::strcpy(numeroSerie, "BESIM000001");   // the ECF the control record is bound to
         return 0;
     }
     int32_t TemCupomAberto(bool* a) override {
@@ -289,6 +294,8 @@ void BM_DiaVenda(benchmark::State& state) {
             }
             cheque = cupom % 5 == 4;
             const auto inicio = std::chrono::steady_clock::now();
+            // The form's subtotal text, as the window shows it (the fake screen keeps text and value apart).
+            tela.textos[ctl::SubTotal] = FormataCYCasas(CURRENCY{.int64 = logica.Cabecalho().vValorTotal}, 2);
             logica.OnFinalizaResumido();
             fechamentos.push_back(Ms(inicio, std::chrono::steady_clock::now()));
             if (logica.cupomAberto || (impressoraAtual && impressoraAtual->aberto)) {
