@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -165,6 +166,9 @@ struct CasoVerifica {
     std::function<void(SDiaTeste&)> quebra;
     std::set<std::string> regras;
 };
+
+// Test names and failures show the case's name, not its bytes.
+void PrintTo(const CasoVerifica& caso, std::ostream* saida) { *saida << caso.nome; }
 
 class VerificaDiaTeste : public ZtRootTest, public ::testing::WithParamInterface<CasoVerifica> {};
 
