@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "foundation/dates/DMA.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/MoedaTexto.h"
 #include "platform/win/IniFile.h"
@@ -55,6 +56,11 @@ constexpr double kAlvoItemMs = 5.0, kAlvoFechamentoMs = 50.0;
 // its COO and CCF, the items sold and the subtotal.
 class ImpressoraImediata : public CImpressoraFalsa {
 public:
+    ImpressoraImediata() {
+        // The printer's day and clock, which the coupon's header takes.
+        m_dataImpressora = MontaDMA(14, 12, 2026);
+        m_horaImpressora = 102030;
+    }
     int32_t AbreCupom(std::string, std::string, std::string) override {
         aberto = true;
         ++coo;
