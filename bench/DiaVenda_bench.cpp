@@ -277,8 +277,8 @@ void BM_DiaVenda(benchmark::State& state) {
             }
             for (int i = 0; i < kItensPorCupom; ++i) {
                 const auto inicio = std::chrono::steady_clock::now();
-                // The product field's lookup by code, spread over the whole file, then F9.
-                const std::string codigo = std::to_string(1001 + (cupom * 7919 + i * 104729) % kProdutos);
+                // The product field's lookup by code (the last product in file order), then F9.
+                const std::string codigo = std::to_string(1000 + kProdutos);
                 REG_DPL_PRODUTOS p{};
                 int32_t registro = 0;
                 if (!CVendaroDados().LocalizaProdutoPorTexto(kEmpresaDemo, codigo, &registro, &p)) {
