@@ -1,0 +1,282 @@
+// The after-day checker on a small sound day (a printer journal, the local
+// movement files, the TEF ledger and the central database agreeing), then on
+// copies of it with one invariant broken on purpose: each copy is reported
+// under that invariant's rule, and only under it.
+#include "pos/app/testing/VerificaDia.h"
+
+#include <gtest/gtest.h>
+#include <soci/soci.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/ZtRoot.h"
+#include "pos/store/ZTAppInfo.h"
+#include "suite/centraldb/BaseCentral.h"
+
+namespace {
+
+constexpr const char* kEmpresa = "LOJA1";
+constexpr uint16_t kEcf = 1;
+
+std::string Junta(const std::vector<std::string>& campos) {
+    std::string r;
+    for (size_t i = 0; i < campos.size(); ++i) r += (i ? "\x1f" : "") + campos[i];
+    return r;
+}
+
+struct SDoc {
+    std::string tipo;
+    int32_t coo = 0, ccf = 0;
+    std::vector<std::string> dados;   // structured lines, fields joined by 0x1f
+};
+
+// A day of the simulated printer and the till, written under ZT_ROOT.
+struct SDiaTeste {
+    // Printer: LX, coupon 2 (two items, one cancelled), coupon 3 cancelled
+    // while open, coupon 4 closed and then cancelled (CC 5), the Z (6).
+    std::vector<SDoc> docs = {
+        {"LX", 1, 0, {}},
+        {"CF", 2, 1, {Junta({"I", "1", "P1", "1000", "500", "500", "0", "0", "0", "01", "0"}),
+                      Junta({"I", "2", "P2", "1000", "300", "300", "0", "0", "0", "01", "1"}),
+                      Junta({"P", "Dinheiro", "500"})}},
+        {"CF", 3, 2, {Junta({"I", "1", "P1", "1000", "200", "200", "0", "0", "0", "01", "0"}), Junta({"X", "cancelado"})}},
+        {"CF", 4, 3, {Junta({"I", "1", "P1", "1000", "400", "400", "0", "0", "0", "01", "0"}),
+                      Junta({"P", "Cheque", "400"})}},
+        {"CC", 5, 3, {Junta({"C", "4", "400"})}},
+        {"RZ", 6, 0, {"Z 0001 20261214"}},
+    };
+    int32_t coo = 6, ccf = 3, crz = 1;
+    int64_t gt = 1400;
+    std::string cupom = Junta({"cancelled", "4", "3"});
+    std::string doc = "0";
+    // Gross of the Z: 500 net, 300 + 200 + 400 cancelled.
+    int64_t zGt = 1400, zLiquido = 500, zCancelado = 900;
+    int32_t zCoo = 6;
+    bool comZ = true;
+
+    std::vector<REG_DPL_CX_CC> cupons;
+    std::vector<REG_DPL_CX_CI> itens;
+    std::vector<REG_DPL_CX_CP> parcelas;
+    std::vector<REG_DPL_CX_CP_CHQ> cheques;
+    std::vector<REG_DPL_FORMAPGTO> formas;
+    std::string razao = "APROVADA rede=SIM nsu=000001 valor=400 id=1 op=CRT\nCONFIRMADA rede=SIM nsu=000001\n";
+    std::vector<std::string> sql;   // after the sound central day
+
+    SDiaTeste() {
+        cupons.resize(4);
+        const auto cupom = [&](size_t i, int32_t c, uint8_t status, uint16_t nItens, uint16_t nParcelas) {
+            cupons[i].lNumeroCupom = c;
+            cupons[i].iPonteiroECF = kEcf;
+            cupons[i].cStatus = status;
+            cupons[i].iQtdItens = nItens;
+            cupons[i].iQtdParcelas = nParcelas;
+            cupons[i].lPosFisica = static_cast<int32_t>(i);
+        };
+        cupom(1, 2, 0, 2, 1);
+        cupom(2, 3, 1, 1, 0);
+        cupom(3, 4, 1, 1, 1);
+        itens.resize(5);
+        const int32_t donos[] = {0, 1, 1, 2, 3};
+        for (size_t i = 1; i < itens.size(); ++i) itens[i].lPonteiroCupom = donos[i];
+        itens[2].cCancelado = 1;
+        parcelas.resize(3);
+        parcelas[1].lPonteiroCupom = 1;
+        parcelas[1].iPonteiroFormaPgto = 1;
+        parcelas[2].lPonteiroCupom = 3;
+        parcelas[2].iPonteiroFormaPgto = 2;
+        parcelas[2].iQtdCHQ = 1;
+        cheques.resize(2);
+        cheques[1].lPonteiroCupom = 3;
+        cheques[1].lPonteiroParcela = 2;
+        formas.resize(3);
+    }
+
+    template <typename R>
+    static void Grava(const std::string& caminho, const std::vector<R>& registros) {
+        std::filesystem::create_directories(std::filesystem::path(caminho).parent_path());
+        std::ofstream(caminho, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(registros.data()), static_cast<std::streamsize>(registros.size() * sizeof(R)));
+    }
+
+    void GravaImpressora(const std::string& pasta) const {
+        std::filesystem::create_directories(pasta);
+        std::string jornal;
+        for (const SDoc& d : docs) {
+            jornal += "@DOC " + d.tipo + " " + std::to_string(d.coo) + " " + std::to_string(d.ccf) +
+                      " 0 0 0 20261214 101500\n";
+            for (const std::string& l : d.dados) jornal += "=" + l + "\n";
+            jornal += "|linha impressa\n@END\n";
+        }
+        std::ofstream(pasta + "mfd.txt", std::ios::binary) << jornal;
+        std::vector<std::string> dia(16 + 12 + 30 + 4, "0");
+        std::vector<std::string> z = {"1", "1", std::to_string(zCoo), "1", "3", "0", "0", "20261214", "220000",
+                                      "20261214", std::to_string(zGt)};
+        z.resize(11 + 32, "0");
+        std::vector<std::string> totais = dia;
+        totais[0] = std::to_string(zLiquido);
+        totais[26] = std::to_string(zCancelado);
+        z.insert(z.end(), totais.begin(), totais.end());
+        std::string estado = "format\tecfsim 1\nserial\tBESIM000001\n";
+        estado += "counters\t" + Junta({std::to_string(coo), std::to_string(ccf), "1", "0", "0", std::to_string(crz), "1"}) + "\n";
+        estado += "grandTotal\t" + std::to_string(gt) + "\n";
+        estado += "day\t" + Junta(dia) + "\n";
+        estado += "coupon\t" + cupom + "\n";
+        estado += "doc\t" + Junta({doc, "0", "", "0"}) + "\n";
+        if (comZ) estado += "z\t" + Junta(z) + "\n";
+        estado += "lengths\t" + Junta({"0", std::to_string(jornal.size())}) + "\n";
+        // A command killed in its commit leaves bytes the state does not account for.
+        std::ofstream(pasta + "mfd.txt", std::ios::binary | std::ios::app) << "@DOC CF 99 9 0 0 0 20261214 101500\n@END\n";
+        std::ofstream(pasta + "state", std::ios::binary) << estado;
+    }
+
+    void GravaCentral() const {
+        CBaseCentral base;
+        ASSERT_TRUE(base.Abre());
+        soci::session& s = base.Sessao();
+        const char* iniciais[] = {
+            "INSERT INTO cupom (empresa, ecf, data, coo, status) VALUES ('LOJA1', 1, 1, 2, 0)",
+            "INSERT INTO cupom (empresa, ecf, data, coo, status) VALUES ('LOJA1', 1, 1, 3, 1)",
+            "INSERT INTO cupom (empresa, ecf, data, coo, status) VALUES ('LOJA1', 1, 1, 4, 1)",
+            "INSERT INTO cupom_item (empresa, ecf, data, coo, ordem, cancelado) VALUES ('LOJA1', 1, 1, 2, 1, 0)",
+            "INSERT INTO cupom_item (empresa, ecf, data, coo, ordem, cancelado) VALUES ('LOJA1', 1, 1, 2, 2, 1)",
+            "INSERT INTO cupom_item (empresa, ecf, data, coo, ordem, cancelado) VALUES ('LOJA1', 1, 1, 3, 1, 0)",
+            "INSERT INTO cupom_item (empresa, ecf, data, coo, ordem, cancelado) VALUES ('LOJA1', 1, 1, 4, 1, 0)",
+            "INSERT INTO cupom_parcela (empresa, ecf, data, coo, ordem, forma_pgto) VALUES ('LOJA1', 1, 1, 2, 1, 1)",
+            "INSERT INTO cupom_parcela (empresa, ecf, data, coo, ordem, forma_pgto) VALUES ('LOJA1', 1, 1, 4, 1, 2)",
+            "INSERT INTO log_coo (empresa, ecf, data, hora, coo, tipo) VALUES ('LOJA1', 1, 1, 100, 2, 1)",
+            "INSERT INTO log_coo (empresa, ecf, data, hora, coo, tipo) VALUES ('LOJA1', 1, 1, 200, 3, 1)",
+            "INSERT INTO log_coo (empresa, ecf, data, hora, coo, tipo) VALUES ('LOJA1', 1, 1, 300, 4, 1)",
+            "INSERT INTO troca_operador (empresa, ecf, data, hora, coo, tipo, usuario) VALUES ('LOJA1', 1, 1, 90, 1, 1, 7)",
+            "INSERT INTO mapa_resumo (empresa, ecf, data, crz, coo_final) VALUES ('LOJA1', 1, 1, 1, 6)",
+        };
+        for (const char* c : iniciais) s << c;
+        for (const std::string& c : sql) s << c;
+    }
+};
+
+struct CasoVerifica {
+    const char* nome;
+    std::function<void(SDiaTeste&)> quebra;
+    std::set<std::string> regras;
+};
+
+// Test names and failures show the case's name, not its bytes.
+void PrintTo(const CasoVerifica& caso, std::ostream* saida) { *saida << caso.nome; }
+
+class VerificaDiaTeste : public ZtRootTest, public ::testing::WithParamInterface<CasoVerifica> {};
+
+TEST_P(VerificaDiaTeste, ReportsTheBrokenInvariantOnly) {
+    const CasoVerifica& caso = GetParam();
+    SDiaTeste dia;
+    caso.quebra(dia);
+    CZTAppInfo app;
+    SOpcoesVerificaDia opcoes = OpcoesVerificaDia(app, kEmpresa, kEcf);
+    EXPECT_TRUE(opcoes.pastaImpressora.empty());
+    EXPECT_TRUE(opcoes.razaoTEF.empty());
+
+    dia.GravaImpressora(ZtPath("ecfsim/bematech-COM1/"));
+    SDiaTeste::Grava(opcoes.arquivoCupons, dia.cupons);
+    SDiaTeste::Grava(opcoes.arquivoItens, dia.itens);
+    SDiaTeste::Grava(opcoes.arquivoParcelas, dia.parcelas);
+    SDiaTeste::Grava(opcoes.arquivoCheques, dia.cheques);
+    SDiaTeste::Grava(opcoes.arquivoFormas, dia.formas);
+    std::filesystem::create_directories(ZtPath("tefsim"));
+    std::ofstream(ZtPath("tefsim/ledger"), std::ios::binary) << dia.razao;
+    ASSERT_NO_FATAL_FAILURE(dia.GravaCentral());
+
+    opcoes = OpcoesVerificaDia(app, kEmpresa, kEcf);
+    EXPECT_EQ(opcoes.pastaImpressora, ZtPath("ecfsim/bematech-COM1/"));
+    EXPECT_EQ(opcoes.razaoTEF, ZtPath("tefsim/ledger"));
+    opcoes.baseCentral = true;
+    const auto violacoes = VerificaDia(opcoes);
+    std::set<std::string> regras;
+    for (const SViolacao& v : violacoes) regras.insert(v.regra);
+    EXPECT_EQ(regras, caso.regras) << TextoViolacoes(violacoes);
+    for (const SViolacao& v : violacoes) EXPECT_FALSE(v.texto.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Invariantes, VerificaDiaTeste,
+    ::testing::Values(
+        CasoVerifica{"DiaSao", [](SDiaTeste&) {}, {}},
+        // Printer
+        CasoVerifica{"CooComSalto", [](SDiaTeste& d) { d.docs[5].coo = d.zCoo = d.coo = 7; }, {"coo-sequencia"}},
+        CasoVerifica{"ContadorCooAlem", [](SDiaTeste& d) { d.coo = 8; }, {"coo-contador"}},
+        CasoVerifica{"CcfComSalto", [](SDiaTeste& d) { d.docs[3].ccf = d.docs[4].ccf = d.ccf = 4; }, {"ccf-sequencia"}},
+        CasoVerifica{"GtDiferente", [](SDiaTeste& d) { d.gt = 1500; }, {"gt"}},
+        CasoVerifica{"ZSemDocumento", [](SDiaTeste& d) { d.docs.pop_back(); d.coo = 5; }, {"z-jornal"}},
+        CasoVerifica{"ZSemMemoria", [](SDiaTeste& d) { d.comZ = false; d.crz = 0; d.gt = 0;
+                                                       d.sql = {"DELETE FROM mapa_resumo"}; }, {"z-jornal"}},
+        CasoVerifica{"CupomAberto", [](SDiaTeste& d) { d.cupom = Junta({"open", "7", "4"}); d.coo = 7; d.ccf = 4; },
+                     {"cupom-aberto"}},
+        CasoVerifica{"RelatorioAberto", [](SDiaTeste& d) { d.doc = "2"; }, {"documento-aberto"}},
+        // Local movement files
+        CasoVerifica{"CupomFaltaNoLocal", [](SDiaTeste& d) { d.cupons[1].iPonteiroECF = 9; }, {"local-ausente"}},
+        CasoVerifica{"CupomGravadoDuasVezes", [](SDiaTeste& d) { d.cupons.push_back(d.cupons[3]); }, {"local-duplicado"}},
+        CasoVerifica{"StatusDiferente", [](SDiaTeste& d) { d.cupons[3].cStatus = 0; }, {"local-status"}},
+        CasoVerifica{"ItemDaImpressoraPerdido", [](SDiaTeste& d) { d.cupons[1].iQtdItens = 1; d.itens[2].lPonteiroCupom = 99; },
+                     {"local-itens-impressora"}},
+        CasoVerifica{"CanceladoSemOItemDaImpressora", [](SDiaTeste& d) { d.cupons[3].iQtdItens = 0; d.itens[4].lPonteiroCupom = 99; },
+                     {"cancelado-itens-perdidos"}},
+        CasoVerifica{"QuantidadeDeItens", [](SDiaTeste& d) { d.cupons[1].iQtdItens = 3; }, {"local-itens"}},
+        CasoVerifica{"EmitidoSemParcelas", [](SDiaTeste& d) { d.cupons[1].iQtdParcelas = 0; d.parcelas[1].lPonteiroCupom = 99; },
+                     {"local-parcelas"}},
+        CasoVerifica{"ParcelaSemForma", [](SDiaTeste& d) { d.parcelas[1].iPonteiroFormaPgto = 0; }, {"local-parcela-forma"}},
+        CasoVerifica{"ParcelaComFormaInexistente", [](SDiaTeste& d) { d.parcelas[2].iPonteiroFormaPgto = 3; },
+                     {"local-parcela-forma"}},
+        CasoVerifica{"ChequePerdido", [](SDiaTeste& d) { d.cheques[1].lPonteiroParcela = 99; }, {"local-cheques"}},
+        CasoVerifica{"CupomNuncaImpresso", [](SDiaTeste& d) { d.cupons.push_back(d.cupons[2]); d.cupons.back().lNumeroCupom = 42; },
+                     {"local-sem-impressora"}},
+        // TEF ledger
+        CasoVerifica{"TEFAprovadoPendente", [](SDiaTeste& d) { d.razao += "APROVADA rede=SIM nsu=000002 valor=9 id=2 op=CRT\n"; },
+                     {"tef-pendente"}},
+        CasoVerifica{"TEFConfirmadoEDesfeito", [](SDiaTeste& d) { d.razao += "DESFEITA rede=SIM nsu=000001\n"; }, {"tef-duplo"}},
+        CasoVerifica{"TEFRecusadoNaoConta", [](SDiaTeste& d) { d.razao += "RECUSADA pedido=CNF rede=SIM nsu=000009 motivo=desconhecida\n"; },
+                     {}},
+        // Central database
+        CasoVerifica{"CentralSemCupom", [](SDiaTeste& d) { d.sql = {"DELETE FROM cupom WHERE coo = 3"}; }, {"central-ausente"}},
+        CasoVerifica{"CentralStatus", [](SDiaTeste& d) { d.sql = {"UPDATE cupom SET status = 0 WHERE coo = 4"}; },
+                     {"central-status"}},
+        CasoVerifica{"CentralCupomNuncaImpresso", [](SDiaTeste& d) {
+                         d.sql = {"INSERT INTO cupom (empresa, ecf, data, coo, status) VALUES ('LOJA1', 1, 1, 77, 0)"}; },
+                     {"central-sem-impressora"}},
+        CasoVerifica{"CentralItemPerdido", [](SDiaTeste& d) { d.sql = {"DELETE FROM cupom_item WHERE coo = 2 AND ordem = 2"}; },
+                     {"central-itens"}},
+        CasoVerifica{"CentralEmitidoSemParcelas", [](SDiaTeste& d) { d.sql = {"DELETE FROM cupom_parcela WHERE coo = 2"}; },
+                     {"central-parcelas"}},
+        CasoVerifica{"LocaisEnviadosERemovidos", [](SDiaTeste& d) { d.cupons.resize(1); d.itens.resize(1);
+                                                                  d.parcelas.resize(1); d.cheques.resize(1); },
+                     {}},
+        CasoVerifica{"CentralCanceladoSemOItemDaImpressora", [](SDiaTeste& d) { d.sql = {"DELETE FROM cupom_item WHERE coo = 4"}; },
+                     {"central-cancelado-itens-perdidos"}},
+        CasoVerifica{"CentralParcelaSemForma", [](SDiaTeste& d) { d.sql = {"UPDATE cupom_parcela SET forma_pgto = 0 WHERE coo = 2"}; },
+                     {"central-parcela-forma"}},
+        CasoVerifica{"CentralSemLogCoo", [](SDiaTeste& d) { d.sql = {"DELETE FROM log_coo WHERE coo = 2"}; }, {"central-logcoo"}},
+        CasoVerifica{"CentralLogCooDuasVezes", [](SDiaTeste& d) {
+                         d.sql = {"INSERT INTO log_coo (empresa, ecf, data, hora, coo, tipo) VALUES ('LOJA1', 1, 1, 101, 2, 1)"}; },
+                     {"central-logcoo-duplo"}},
+        CasoVerifica{"CentralTrocaDeOperadorDuasVezes", [](SDiaTeste& d) {
+                         d.sql = {"INSERT INTO troca_operador (empresa, ecf, data, hora, coo, tipo, usuario)"
+                                  " VALUES ('LOJA1', 1, 1, 91, 1, 1, 7)"}; },
+                     {"central-troca-dupla"}},
+        CasoVerifica{"CentralSemMapaResumo", [](SDiaTeste& d) { d.sql = {"DELETE FROM mapa_resumo"}; }, {"central-mapa"}}),
+    [](const ::testing::TestParamInfo<CasoVerifica>& i) { return std::string(i.param.nome); });
+
+class VerificaDiaSemImpressora : public ZtRootTest {};
+
+TEST_F(VerificaDiaSemImpressora, SaysSo) {
+    SOpcoesVerificaDia opcoes;
+    opcoes.pastaImpressora = ZtPath("ecfsim/nenhuma/");
+    const auto violacoes = VerificaDia(opcoes);
+    ASSERT_EQ(violacoes.size(), 1u);
+    EXPECT_EQ(violacoes[0].regra, "impressora-estado");
+}
+
+}  // namespace

@@ -1,0 +1,503 @@
+#include "pos/app/testing/VerificaDia.h"
+
+#include <soci/soci.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "contracts/local/RegistrosDPL.h"
+#include "platform/win/ZtRoot.h"
+#include "pos/store/ZTAppInfo.h"
+#include "suite/centraldb/BaseCentral.h"
+
+namespace {
+
+constexpr char kSeparador = '\x1f';
+
+std::string Le(const std::string& caminho) {
+    std::ifstream e(caminho, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Divide(const std::string& texto, char separador) {
+    std::vector<std::string> partes;
+    std::string parte;
+    std::istringstream e(texto);
+    while (std::getline(e, parte, separador)) partes.push_back(parte);
+    if (!texto.empty() && texto.back() == separador) partes.emplace_back();
+    return partes;
+}
+
+int64_t Numero(const std::vector<std::string>& campos, size_t i) {
+    return i < campos.size() ? std::atoll(campos[i].c_str()) : 0;
+}
+
+// Record 0 of every local file is its header; the records from 1 on.
+template <typename R>
+std::vector<R> LeRegistros(const std::string& caminho) {
+    const std::string bruto = Le(caminho);
+    std::vector<R> r(bruto.size() / sizeof(R));
+    if (!r.empty()) std::memcpy(static_cast<void*>(r.data()), bruto.data(), r.size() * sizeof(R));
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// The printer, as its state and journal record it.
+
+struct SDocumento {
+    std::string tipo;   // CF, CC, CN, CD, RG, LX, RZ, LMF
+    int32_t coo = 0, ccf = 0;
+    int itens = 0, itensCancelados = 0;
+    bool cancelado = false;    // a coupon cancelled before its end
+    int32_t cooCancelado = 0;  // CC: the closed coupon it cancelled
+};
+
+struct SZ {
+    int32_t crz = 0, coo = 0, dataMovimento = 0;
+    int64_t gt = 0, vendaBruta = 0;
+};
+
+struct SImpressora {
+    bool lida = false;
+    int32_t coo = 0, ccf = 0, crz = 0;
+    int64_t gt = 0, vendaBrutaDia = 0;
+    std::string estadoCupom;
+    int32_t cooCupom = 0, ccfCupom = 0;
+    int documentoAberto = 0;
+    std::vector<SZ> memoria;
+    std::vector<SDocumento> documentos;
+};
+
+// Gross sales of a day's totals as the state writes them: 16 rates, the six
+// untaxed totalizers, the two discounts, two surcharges, two cancellations.
+int64_t VendaBruta(const std::vector<std::string>& campos, size_t inicio) {
+    int64_t soma = 0;
+    for (size_t i = 0; i < 22; ++i) soma += Numero(campos, inicio + i);
+    soma += Numero(campos, inicio + 22) + Numero(campos, inicio + 23);   // discounts
+    soma += Numero(campos, inicio + 26) + Numero(campos, inicio + 27);   // cancellations
+    return soma;
+}
+
+SImpressora LeImpressora(const std::string& pasta) {
+    SImpressora imp;
+    const std::string estado = Le(pasta + "state");
+    if (estado.empty()) return imp;
+    imp.lida = true;
+    size_t tamanhoJornal = std::string::npos;
+    std::istringstream linhas(estado);
+    std::string linha;
+    while (std::getline(linhas, linha)) {
+        const size_t tab = linha.find('\t');
+        if (tab == std::string::npos) continue;
+        const std::string chave = linha.substr(0, tab);
+        const auto f = Divide(linha.substr(tab + 1), kSeparador);
+        if (chave == "counters") {
+            imp.coo = static_cast<int32_t>(Numero(f, 0));
+            imp.ccf = static_cast<int32_t>(Numero(f, 1));
+            imp.crz = static_cast<int32_t>(Numero(f, 5));
+        } else if (chave == "grandTotal") {
+            imp.gt = Numero(f, 0);
+        } else if (chave == "day") {
+            imp.vendaBrutaDia = VendaBruta(f, 0);
+        } else if (chave == "coupon") {
+            imp.estadoCupom = f.empty() ? "" : f[0];
+            imp.cooCupom = static_cast<int32_t>(Numero(f, 1));
+            imp.ccfCupom = static_cast<int32_t>(Numero(f, 2));
+        } else if (chave == "doc") {
+            imp.documentoAberto = static_cast<int>(Numero(f, 0));
+        } else if (chave == "z") {
+            SZ z;
+            z.crz = static_cast<int32_t>(Numero(f, 0));
+            z.coo = static_cast<int32_t>(Numero(f, 2));
+            z.dataMovimento = static_cast<int32_t>(Numero(f, 9));
+            z.gt = Numero(f, 10);
+            z.vendaBruta = VendaBruta(f, 11 + 32);
+            imp.memoria.push_back(z);
+        } else if (chave == "lengths") {
+            tamanhoJornal = static_cast<size_t>(Numero(f, 1));
+        }
+    }
+    // Bytes past the length the state accounts for belong to a command that
+    // never finished: the printer itself cuts them at its next command.
+    std::string jornal = Le(pasta + "mfd.txt");
+    if (tamanhoJornal < jornal.size()) jornal.resize(tamanhoJornal);
+    std::istringstream docs(jornal);
+    SDocumento doc;
+    bool dentro = false;
+    while (std::getline(docs, linha)) {
+        if (linha.rfind("@DOC ", 0) == 0) {
+            const auto f = Divide(linha.substr(5), ' ');
+            doc = SDocumento{};
+            doc.tipo = f.empty() ? "" : f[0];
+            doc.coo = static_cast<int32_t>(Numero(f, 1));
+            doc.ccf = static_cast<int32_t>(Numero(f, 2));
+            dentro = true;
+        } else if (linha == "@END" && dentro) {
+            imp.documentos.push_back(doc);
+            dentro = false;
+        } else if (dentro && linha.size() > 1 && linha[0] == '=') {
+            const auto f = Divide(linha.substr(1), kSeparador);
+            if (f.empty()) continue;
+            if (f[0] == "I") {
+                ++doc.itens;
+                if (f.size() > 10 && f[10] == "1") ++doc.itensCancelados;
+            } else if (f[0] == "X") {
+                doc.cancelado = true;
+            } else if (f[0] == "C") {
+                doc.cooCancelado = static_cast<int32_t>(Numero(f, 1));
+            }
+        }
+    }
+    return imp;
+}
+
+// A whole number of a row, whatever type the backend gave the column.
+long long Inteiro(const soci::row& r, size_t i) {
+    if (r.get_indicator(i) == soci::i_null) return 0;
+    switch (r.get_properties(i).get_data_type()) {
+    case soci::dt_integer: return r.get<int>(i);
+    case soci::dt_long_long: return r.get<long long>(i);
+    case soci::dt_unsigned_long_long: return static_cast<long long>(r.get<unsigned long long>(i));
+    case soci::dt_double: return static_cast<long long>(r.get<double>(i));
+    case soci::dt_string: return std::atoll(r.get<std::string>(i).c_str());
+    default: return 0;
+    }
+}
+
+int32_t ProximoCoo(int32_t coo) { return coo >= 999999 ? 1 : coo + 1; }
+
+bool CupomEmCurso(const std::string& estado) {
+    return estado == "open" || estado == "totalising" || estado == "paying";
+}
+
+class CVerificador {
+public:
+    explicit CVerificador(const SOpcoesVerificaDia& opcoes) : m_op(opcoes) {}
+
+    std::vector<SViolacao> Executa() {
+        m_imp = LeImpressora(m_op.pastaImpressora);
+        if (!m_imp.lida) {
+            Viola("impressora-estado", "sem estado da impressora em " + m_op.pastaImpressora);
+            return m_v;
+        }
+        for (const SDocumento& d : m_imp.documentos) {
+            if (d.coo < m_op.cooMinimo) continue;
+            if (d.tipo == "CF") m_cupons[d.coo] = d;
+            if (d.tipo == "CC") m_canceladosDepois.insert(d.cooCancelado);
+        }
+        Impressora();
+        Locais();
+        if (!m_op.razaoTEF.empty()) TEF();
+        if (m_op.baseCentral) Central();
+        return m_v;
+    }
+
+private:
+    void Viola(const std::string& regra, const std::string& texto) { m_v.push_back({regra, texto}); }
+    static std::string N(int64_t v) { return std::to_string(v); }
+    bool Cancelado(const SDocumento& d) const { return d.cancelado || m_canceladosDepois.count(d.coo) > 0; }
+
+    void Impressora() {
+        // COO: every document one after the other, the open coupon next, the
+        // counter at the last.
+        int32_t ultimo = 0;
+        const SDocumento* anterior = nullptr;
+        for (const SDocumento& d : m_imp.documentos) {
+            if (anterior && d.coo != ProximoCoo(anterior->coo))
+                Viola("coo-sequencia", "COO " + N(d.coo) + " (" + d.tipo + ") depois do COO " + N(anterior->coo));
+            anterior = &d;
+            ultimo = d.coo;
+        }
+        const bool emCurso = CupomEmCurso(m_imp.estadoCupom);
+        if (emCurso) {
+            if (anterior && m_imp.cooCupom != ProximoCoo(ultimo))
+                Viola("coo-sequencia", "cupom aberto com COO " + N(m_imp.cooCupom) + " depois do COO " + N(ultimo));
+            ultimo = m_imp.cooCupom;
+        }
+        if (anterior && m_imp.coo != ultimo)
+            Viola("coo-contador", "contador COO " + N(m_imp.coo) + ", ultimo documento " + N(ultimo));
+
+        // CCF: one per fiscal coupon, the open one included.
+        int32_t ccf = 0;
+        bool primeiro = true;
+        for (const SDocumento& d : m_imp.documentos) {
+            if (d.tipo != "CF") continue;
+            if (!primeiro && d.ccf != ccf + 1)
+                Viola("ccf-sequencia", "CCF " + N(d.ccf) + " do COO " + N(d.coo) + " depois do CCF " + N(ccf));
+            ccf = d.ccf;
+            primeiro = false;
+        }
+        if (emCurso) {
+            if (!primeiro && m_imp.ccfCupom != ccf + 1)
+                Viola("ccf-sequencia", "cupom aberto com CCF " + N(m_imp.ccfCupom) + " depois do CCF " + N(ccf));
+            ccf = m_imp.ccfCupom;
+            primeiro = false;
+        }
+        if (!primeiro && m_imp.ccf != ccf) Viola("ccf-contador", "contador CCF " + N(m_imp.ccf) + ", ultimo cupom " + N(ccf));
+
+        // Z reductions: numbered from 1, each in the journal, GT never lowered
+        // and grown by each day's gross sales.
+        std::vector<const SDocumento*> reducoes;
+        for (const SDocumento& d : m_imp.documentos)
+            if (d.tipo == "RZ") reducoes.push_back(&d);
+        int64_t gt = 0;
+        for (size_t i = 0; i < m_imp.memoria.size(); ++i) {
+            const SZ& z = m_imp.memoria[i];
+            if (z.crz != static_cast<int32_t>(i + 1))
+                Viola("z-crz", "reducao Z " + N(i + 1) + " gravada com CRZ " + N(z.crz));
+            if (i >= reducoes.size() || reducoes[i]->coo != z.coo)
+                Viola("z-jornal", "reducao Z CRZ " + N(z.crz) + " (COO " + N(z.coo) + ") sem documento na fita");
+            if (z.gt != gt + z.vendaBruta)
+                Viola("gt", "GT da reducao Z CRZ " + N(z.crz) + " " + N(z.gt) + ", esperado " + N(gt + z.vendaBruta));
+            gt = z.gt;
+        }
+        if (reducoes.size() != m_imp.memoria.size())
+            Viola("z-jornal", N(reducoes.size()) + " reducoes Z na fita, " + N(m_imp.memoria.size()) + " na memoria fiscal");
+        if (m_imp.crz != static_cast<int32_t>(m_imp.memoria.size()))
+            Viola("z-crz", "contador CRZ " + N(m_imp.crz) + ", " + N(m_imp.memoria.size()) + " reducoes na memoria fiscal");
+        if (m_imp.gt != gt + m_imp.vendaBrutaDia)
+            Viola("gt", "GT " + N(m_imp.gt) + ", esperado " + N(gt + m_imp.vendaBrutaDia) + " (ultima Z mais a venda bruta do dia)");
+
+        if (emCurso) Viola("cupom-aberto", "cupom COO " + N(m_imp.cooCupom) + " aberto na impressora (" + m_imp.estadoCupom + ")");
+        if (m_imp.documentoAberto != 0)
+            Viola("documento-aberto", "documento nao fiscal ou relatorio aberto na impressora");
+    }
+
+    void Locais() {
+        const auto cupons = LeRegistros<REG_DPL_CX_CC>(m_op.arquivoCupons);
+        const auto itens = LeRegistros<REG_DPL_CX_CI>(m_op.arquivoItens);
+        const auto parcelas = LeRegistros<REG_DPL_CX_CP>(m_op.arquivoParcelas);
+        const auto cheques = LeRegistros<REG_DPL_CX_CP_CHQ>(m_op.arquivoCheques);
+        const size_t formas = LeRegistros<REG_DPL_FORMAPGTO>(m_op.arquivoFormas).size();
+        // Files whose records all reached the central database are removed
+        // by the sending: the central check speaks for them.
+        if (m_op.baseCentral && cupons.size() <= 1) return;
+
+        std::map<int32_t, std::vector<size_t>> porCoo;   // record numbers of each COO
+        for (size_t i = 1; i < cupons.size(); ++i)
+            if (cupons[i].iPonteiroECF == m_op.ecf && cupons[i].lNumeroCupom >= m_op.cooMinimo)
+                porCoo[cupons[i].lNumeroCupom].push_back(i);
+
+        for (const auto& [coo, doc] : m_cupons) {
+            const auto p = porCoo.find(coo);
+            if (p == porCoo.end()) {
+                Viola("local-ausente", "cupom COO " + N(coo) + " impresso e ausente do arquivo de cupons");
+                continue;
+            }
+            if (p->second.size() > 1)
+                Viola("local-duplicado", "cupom COO " + N(coo) + " gravado " + N(p->second.size()) + " vezes");
+            const size_t reg = p->second.front();
+            const REG_DPL_CX_CC& c = cupons[reg];
+            const bool cancelado = Cancelado(doc);
+            if ((c.cStatus == 1) != cancelado)
+                Viola("local-status", "cupom COO " + N(coo) + " com status " + N(c.cStatus) + ", na impressora " +
+                                          (cancelado ? "cancelado" : "emitido"));
+
+            // Items: what the printer held, cancelled ones included.
+            int n = 0, cancelados = 0;
+            for (size_t i = 1; i < itens.size(); ++i) {
+                if (itens[i].lPonteiroCupom != static_cast<int32_t>(reg)) continue;
+                ++n;
+                if (itens[i].cCancelado) ++cancelados;
+            }
+            if (n != c.iQtdItens)
+                Viola("local-itens", "cupom COO " + N(coo) + " diz " + N(c.iQtdItens) + " itens e tem " + N(n));
+            // A cancelled coupon is stored with every item cancelled; the
+            // printer flags only the items cancelled one by one.
+            if (cancelado && n < doc.itens)
+                Viola("cancelado-itens-perdidos", "cupom COO " + N(coo) + " cancelado com " + N(n) +
+                                                      " itens gravados de " + N(doc.itens) + " na impressora");
+            else if (n != doc.itens || (!cancelado && cancelados != doc.itensCancelados))
+                Viola("local-itens-impressora", "cupom COO " + N(coo) + ": " + N(n) + " itens (" + N(cancelados) +
+                                                    " cancelados) gravados, " + N(doc.itens) + " (" +
+                                                    N(doc.itensCancelados) + ") na impressora");
+
+            // Instalments and their cheques.
+            int np = 0;
+            for (size_t i = 1; i < parcelas.size(); ++i) {
+                const REG_DPL_CX_CP& pc = parcelas[i];
+                if (pc.lPonteiroCupom != static_cast<int32_t>(reg)) continue;
+                ++np;
+                if (pc.iPonteiroFormaPgto == 0 || pc.iPonteiroFormaPgto >= formas)
+                    Viola("local-parcela-forma", "cupom COO " + N(coo) + ": parcela " + N(np) +
+                                                     " sem forma de pagamento valida (" + N(pc.iPonteiroFormaPgto) + ")");
+                int nc = 0;
+                for (size_t k = 1; k < cheques.size(); ++k)
+                    if (cheques[k].lPonteiroParcela == static_cast<int32_t>(i)) ++nc;
+                if (nc != pc.iQtdCHQ)
+                    Viola("local-cheques", "cupom COO " + N(coo) + ": parcela " + N(np) + " diz " + N(pc.iQtdCHQ) +
+                                               " cheques e tem " + N(nc));
+            }
+            if (np != c.iQtdParcelas)
+                Viola("local-parcelas", "cupom COO " + N(coo) + " diz " + N(c.iQtdParcelas) + " parcelas e tem " + N(np));
+            if (!cancelado && np == 0) Viola("local-parcelas", "cupom COO " + N(coo) + " emitido sem parcelas");
+        }
+        for (const auto& [coo, regs] : porCoo)
+            if (!m_cupons.count(coo))
+                Viola("local-sem-impressora", "cupom COO " + N(coo) + " gravado e nunca impresso como cupom fiscal");
+    }
+
+    void TEF() {
+        std::ifstream e(m_op.razaoTEF);
+        std::map<std::string, std::string> estado;   // by NSU: the last end seen, "" while approved only
+        std::vector<std::string> ordem;
+        std::string linha;
+        while (std::getline(e, linha)) {
+            std::istringstream partes(linha);
+            std::string tipo, par, nsu;
+            partes >> tipo;
+            while (partes >> par)
+                if (par.rfind("nsu=", 0) == 0) nsu = par.substr(4);
+            if (tipo == "APROVADA") {
+                if (estado.count(nsu)) Viola("tef-nsu", "NSU " + nsu + " aprovado duas vezes");
+                estado[nsu] = "";
+                ordem.push_back(nsu);
+            } else if (tipo == "CONFIRMADA" || tipo == "DESFEITA") {
+                const auto p = estado.find(nsu);
+                if (p == estado.end()) continue;   // the manager refuses it itself
+                if (!p->second.empty() && p->second != tipo)
+                    Viola("tef-duplo", "NSU " + nsu + " " + p->second + " e depois " + tipo);
+                p->second = tipo;
+            }
+        }
+        for (const std::string& nsu : ordem)
+            if (estado[nsu].empty())
+                Viola("tef-pendente", "transacao NSU " + nsu + " aprovada e nunca confirmada nem desfeita");
+    }
+
+    void Central() {
+        CBaseCentral base;
+        std::string erro;
+        if (!base.Abre(&erro)) {
+            Viola("central-acesso", "base central: " + erro);
+            return;
+        }
+        soci::session& s = base.Sessao();
+        const long long ecf = m_op.ecf;
+        const std::string empresa = m_op.empresa;
+        try {
+            for (const auto& [coo, doc] : m_cupons) {
+                const long long c = coo;
+                long long quantos = 0;
+                s << "SELECT COUNT(*) FROM cupom WHERE empresa = :e AND ecf = :f AND coo = :c", soci::use(empresa),
+                    soci::use(ecf), soci::use(c), soci::into(quantos);
+                if (quantos != 1) {
+                    Viola(quantos == 0 ? "central-ausente" : "central-duplicado",
+                          "cupom COO " + N(coo) + " " + N(quantos) + " vezes na base central");
+                    continue;
+                }
+                long long status = 0;
+                soci::indicator ind = soci::i_ok;
+                s << "SELECT status FROM cupom WHERE empresa = :e AND ecf = :f AND coo = :c", soci::use(empresa),
+                    soci::use(ecf), soci::use(c), soci::into(status, ind);
+                if (ind == soci::i_ok && (status == 1) != Cancelado(doc))
+                    Viola("central-status", "cupom COO " + N(coo) + " com status " + N(status) + " na base central");
+                long long itens = 0, parcelas = 0;
+                s << "SELECT COUNT(*) FROM cupom_item WHERE empresa = :e AND ecf = :f AND coo = :c", soci::use(empresa),
+                    soci::use(ecf), soci::use(c), soci::into(itens);
+                if (Cancelado(doc) && itens < doc.itens)
+                    Viola("central-cancelado-itens-perdidos", "cupom COO " + N(coo) + " cancelado com " + N(itens) +
+                                                                  " itens na base central de " + N(doc.itens) +
+                                                                  " na impressora");
+                else if (itens != doc.itens)
+                    Viola("central-itens", "cupom COO " + N(coo) + ": " + N(itens) + " itens na base central, " +
+                                               N(doc.itens) + " na impressora");
+                s << "SELECT COUNT(*) FROM cupom_parcela WHERE empresa = :e AND ecf = :f AND coo = :c",
+                    soci::use(empresa), soci::use(ecf), soci::use(c), soci::into(parcelas);
+                if (parcelas == 0 && !Cancelado(doc))
+                    Viola("central-parcelas", "cupom COO " + N(coo) + " emitido sem parcelas na base central");
+                long long logs = 0;
+                s << "SELECT COUNT(*) FROM log_coo WHERE empresa = :e AND ecf = :f AND coo = :c", soci::use(empresa),
+                    soci::use(ecf), soci::use(c), soci::into(logs);
+                if (logs == 0) Viola("central-logcoo", "cupom COO " + N(coo) + " sem entrada no log de COO");
+            }
+            soci::rowset<soci::row> cupons =
+                (s.prepare << "SELECT coo FROM cupom WHERE empresa = :e AND ecf = :f", soci::use(empresa), soci::use(ecf));
+            for (const soci::row& r : cupons) {
+                const auto coo = static_cast<int32_t>(Inteiro(r, 0));
+                if (coo >= m_op.cooMinimo && !m_cupons.count(coo))
+                    Viola("central-sem-impressora", "cupom COO " + N(coo) + " na base central e nunca impresso");
+            }
+            soci::rowset<soci::row> parcelas =
+                (s.prepare << "SELECT coo, ordem, forma_pgto FROM cupom_parcela WHERE empresa = :e AND ecf = :f",
+                 soci::use(empresa), soci::use(ecf));
+            for (const soci::row& r : parcelas)
+                if (Inteiro(r, 2) == 0)
+                    Viola("central-parcela-forma", "cupom COO " + N(Inteiro(r, 0)) + ": parcela " + N(Inteiro(r, 1)) +
+                                                       " sem forma de pagamento");
+            const char* repetidos[][2] = {
+                {"log_coo", "central-logcoo-duplo"},
+                {"troca_operador", "central-troca-dupla"},
+            };
+            for (const auto& [tabela, regra] : repetidos) {
+                soci::rowset<soci::row> linhas =
+                    (s.prepare << std::string("SELECT coo, tipo FROM ") + tabela + " WHERE empresa = :e AND ecf = :f",
+                     soci::use(empresa), soci::use(ecf));
+                std::map<std::pair<long long, long long>, int> vezes;
+                for (const soci::row& r : linhas) ++vezes[{Inteiro(r, 0), Inteiro(r, 1)}];
+                for (const auto& [chave, n] : vezes)
+                    if (n > 1)
+                        Viola(regra, std::string(tabela) + ": COO " + N(chave.first) + " tipo " + N(chave.second) +
+                                         " " + N(n) + " vezes");
+            }
+            for (const SZ& z : m_imp.memoria) {
+                const long long crz = z.crz;
+                long long mapas = 0;
+                s << "SELECT COUNT(*) FROM mapa_resumo WHERE empresa = :e AND ecf = :f AND crz = :z", soci::use(empresa),
+                    soci::use(ecf), soci::use(crz), soci::into(mapas);
+                if (mapas != 1)
+                    Viola("central-mapa", "reducao Z CRZ " + N(z.crz) + ": " + N(mapas) + " Mapas Resumo na base central");
+            }
+        } catch (const std::exception& e) {
+            Viola("central-acesso", std::string("base central: ") + e.what());
+        }
+    }
+
+    const SOpcoesVerificaDia& m_op;
+    SImpressora m_imp;
+    std::map<int32_t, SDocumento> m_cupons;   // the fiscal coupons printed, by COO
+    std::set<int32_t> m_canceladosDepois;     // closed coupons cancelled afterwards
+    std::vector<SViolacao> m_v;
+};
+
+}  // namespace
+
+SOpcoesVerificaDia OpcoesVerificaDia(const CZTAppInfo& app, const std::string& empresa, uint16_t ecf,
+                                     const std::string& impressora) {
+    SOpcoesVerificaDia o;
+    o.empresa = empresa;
+    o.ecf = ecf;
+    const std::string raiz = ZtPath("ecfsim/");
+    if (!impressora.empty()) {
+        o.pastaImpressora = raiz + impressora + "/";
+    } else if (std::filesystem::is_directory(raiz)) {
+        for (const auto& e : std::filesystem::directory_iterator(raiz))
+            if (std::filesystem::exists(e.path() / "state")) o.pastaImpressora = e.path().string() + "/";
+    }
+    o.arquivoCupons = app.GetNomeArquivo(ARQ_DPL_CX_CC, empresa);
+    o.arquivoItens = app.GetNomeArquivo(ARQ_DPL_CX_CI, empresa);
+    o.arquivoParcelas = app.GetNomeArquivo(ARQ_DPL_CX_CP, empresa);
+    o.arquivoCheques = app.GetNomeArquivo(ARQ_DPL_CX_CHQ, empresa);
+    o.arquivoFormas = app.GetNomeArquivo(ARQ_DPL_FORMAPGTO, empresa);
+    const std::string razao = ZtPath("tefsim/ledger");
+    if (std::filesystem::exists(razao)) o.razaoTEF = razao;
+    return o;
+}
+
+std::vector<SViolacao> VerificaDia(const SOpcoesVerificaDia& opcoes) { return CVerificador(opcoes).Executa(); }
+
+bool ViolacaoConhecida(const SViolacao& violacao) {
+    return violacao.regra == "cancelado-itens-perdidos" || violacao.regra == "central-cancelado-itens-perdidos";
+}
+
+std::string TextoViolacoes(const std::vector<SViolacao>& violacoes) {
+    std::string r;
+    for (const SViolacao& v : violacoes) r += "[" + v.regra + "] " + v.texto + "\n";
+    return r;
+}
