@@ -121,6 +121,18 @@ public:
     void Responde(const std::string& trechoUtf8, int resposta) { m_regras.emplace_back(Utf8ToCp1252(trechoUtf8), resposta); }
     void LimpaRegras() { m_regras.clear(); }
     int Show(const std::string& text, const std::string& caption, UINT type) override {
+        // The same question over and over: the operator gives up (No, or
+        // Cancel) instead of retrying for ever.
+        m_repetidas = text == m_ultima ? m_repetidas + 1 : 0;
+        m_ultima = text;
+        if (m_repetidas >= kRepeticoes) {
+            const UINT botoes = type & 0xF;
+            const int desiste = botoes == MB_YESNO || botoes == MB_YESNOCANCEL ? IDNO
+                                : botoes == MB_OKCANCEL || botoes == MB_RETRYCANCEL ? IDCANCEL
+                                                                                    : IDOK;
+            if (m_repetidas == kRepeticoes && falha) falha("caixa repetida: " + Cp1252ToUtf8(text));
+            return desiste;
+        }
         for (const auto& [trecho, resposta] : m_regras)
             if (text.find(trecho) != std::string::npos || caption.find(trecho) != std::string::npos) {
                 m_roteiro.QueueAnswer(resposta);
@@ -133,8 +145,12 @@ public:
         return r;
     }
     std::vector<std::string> m_mostradas;
+    std::function<void(const std::string&)> falha;
 
 private:
+    static constexpr int kRepeticoes = 20;
+    std::string m_ultima;
+    int m_repetidas = 0;
     std::vector<std::pair<std::string, int>> m_regras;
     ScriptedMessageBox m_roteiro;
 };
@@ -469,8 +485,12 @@ bool CDiaRoteiro::PreparaMaquina() {
             return false;
         }
         base.Sessao() << "UPDATE ecf SET modulo_tef = 1, desconto_maximo = 200000 WHERE empresa = 'DEMO'";
-        // The voucher form is a customer's debt: a promissory note per instalment.
-        base.Sessao() << "UPDATE forma_pgto SET config74 = 1 WHERE empresa = 'DEMO' AND ponteiro = 6";
+        // The card forms named as the printer has them programmed (the
+        // printer knows a payment form by its name).
+        base.Sessao() << "UPDATE forma_pgto SET nome = 'Cartao Credito' WHERE empresa = 'DEMO' AND ponteiro = 3";
+        base.Sessao() << "UPDATE forma_pgto SET nome = 'Cartao Debito' WHERE empresa = 'DEMO' AND ponteiro = 4";
+        // The ticket form is a customer's debt: a promissory note per instalment.
+        base.Sessao() << "UPDATE forma_pgto SET config74 = 1 WHERE empresa = 'DEMO' AND ponteiro = 5";
     }
     // The back-office servers, registered so the till starts them on demand.
     for (const char* servidor : {"Tabrin", "Bolvar", "Gavrin", "Horlan"})
@@ -513,6 +533,7 @@ bool CDiaRoteiro::Executa(size_t de, size_t ate) {
     auto janelasLumeta = std::make_shared<CJanelasGravadas>();
     CJanelasSubstitutas usoJanelas(janelasLumeta);
     ScopedMessageBoxBackend usoCaixas(e.caixas);
+    e.caixas->falha = [&e](const std::string& texto) { e.Falha(texto); };
     qApp->installEventFilter(&e);
 
     auto ambiente = std::make_shared<CAmbienteDia>(gerenciador);
@@ -615,6 +636,10 @@ void FechaResumido(CDiaRoteiro::Estado& e, const std::vector<std::pair<std::stri
             e.Digita(valor, (quanto.empty() ? CDiaRoteiro::Estado::Digitos(total) : quanto) + tipo);
         }
         e.Foto(d, "125-preenchido");
+        // F9 reaches the window's shortcut once it is active again (a card's
+        // list may have just closed over it).
+        d->activateWindow();
+        if (!QTest::qWaitForWindowActive(d)) e.Falha("janela 125 inativa");
         QTest::keyClick(d, Qt::Key_F9);
     });
 }
@@ -678,10 +703,11 @@ bool PassoCupom1(CDiaRoteiro::Estado& e) {
 
 // Coupon 2: a service and a weighed product, paid by card through the TEF manager.
 bool PassoCupom2(CDiaRoteiro::Estado& e) {
-    e.VendeItem("S101", "", "", true);
+    if (e.opcoes.servico) e.VendeItem("S101", "", "", true);
+    else e.VendeItem("1012", "", "");
     e.VendeItem("1001", "0,750", "");
-    EsperaCartao(e);
     FechaResumido(e, {{"", 'r'}});
+    EsperaCartao(e);
     Pressiona(e, Qt::Key_F6);
     return CaixaLivre(e);
 }
@@ -713,7 +739,7 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
             e.Falha("parcelas da condição: " + std::to_string(lista ? lista->topLevelItemCount() : -1));
             return;
         }
-        const char* formas[] = {"2", "6"};
+        const char* formas[] = {"2", "5"};
         for (int i = 0; i < 2; ++i) {
             lista->setCurrentItem(lista->topLevelItem(i));
             QWidget* forma = e.Controle(parcelas, kParForma);

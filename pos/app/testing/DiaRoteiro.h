@@ -42,6 +42,10 @@ struct SOpcoesDia {
     // the till has no pre-sale sale by number (the coupon is then paid in
     // instalments with a cheque without a pre-sale).
     bool preVendaPorNumero = false;
+    // Coupon 2's service typed by its code in the service field; off while
+    // the service lookup does not resolve typed text (a product is sold
+    // in its place).
+    bool servico = false;
     // Folder where the screens' pictures are written (empty: none).
     std::string pastaFotos;
 };
