@@ -65,8 +65,9 @@ namespace {
 constexpr const char* kChaveImpressora = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Impressora Fiscal\\";
 constexpr const char* kChaveTEFDia = "Software\\ZT Rezoruvi\\Tovra ECF\\TEF";
 // The day's pinned moment: the computer's clock and the printer's.
-constexpr WORD kDia = 14, kMes = 12, kAno = 2026, kHora = 10, kMinuto = 20, kSegundo = 30;
-constexpr const char* kRelogioImpressora = "clock 2026-12-14 10:20:30\n";
+// Mid-year, so the instalments' due dates stay inside the system's dates.
+constexpr WORD kDia = 15, kMes = 6, kAno = 2026, kHora = 10, kMinuto = 20, kSegundo = 30;
+constexpr const char* kRelogioImpressora = "clock 2026-06-15 10:20:30\n";
 
 // The demo users of the day: an operator with every right but the unit
 // discount (16), and a supervisor who has it.
@@ -118,7 +119,8 @@ int ExecutaPrograma(const std::string& caminho, const std::vector<std::string>& 
 // shown is kept, and the last ones go to dia/caixas.txt for a person to read.
 class CCaixasDia : public IMessageBoxBackend {
 public:
-    void Responde(const std::string& trechoUtf8, int resposta) { m_regras.emplace_back(Utf8ToCp1252(trechoUtf8), resposta); }
+    // `trecho` in the system's code page, as the program's own texts.
+    void Responde(const std::string& trecho, int resposta) { m_regras.emplace_back(trecho, resposta); }
     void LimpaRegras() { m_regras.clear(); }
     int Show(const std::string& text, const std::string& caption, UINT type) override {
         // The same question over and over: the operator gives up (No, or
@@ -489,6 +491,9 @@ bool CDiaRoteiro::PreparaMaquina() {
         // printer knows a payment form by its name).
         base.Sessao() << "UPDATE forma_pgto SET nome = 'Cartao Credito' WHERE empresa = 'DEMO' AND ponteiro = 3";
         base.Sessao() << "UPDATE forma_pgto SET nome = 'Cartao Debito' WHERE empresa = 'DEMO' AND ponteiro = 4";
+        // A condition's item holds its share at 0 and its days at 2 (the
+        // demo seed has them the other way round).
+        base.Sessao() << "UPDATE cond_pgto_item SET valor0 = valor2, valor2 = valor0 WHERE empresa = 'DEMO'";
         // The ticket form is a customer's debt: a promissory note per instalment.
         base.Sessao() << "UPDATE forma_pgto SET config74 = 1 WHERE empresa = 'DEMO' AND ponteiro = 5";
     }
@@ -723,6 +728,7 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
     e.VendeItem("1009", "3", "");
     e.VendeItem("1011", "", "");
     e.caixas->Responde("certifique-se que esses cheques", IDOK);
+    e.caixas->Responde("mesma forma de pagamento para as próximas parcelas", IDNO);
     e.caixas->Responde("Nota Promiss", IDYES);
     e.caixas->Responde("promiss", IDYES);
     e.Espera("102", [&e](QDialog* d) {
@@ -756,7 +762,9 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
         QWidget* cheques = abas->widget(kPagCheques);
         auto* listaParcelas = e.Controle<QTreeWidget>(cheques, kChqParcelas);
         if (listaParcelas && listaParcelas->topLevelItem(0)) listaParcelas->setCurrentItem(listaParcelas->topLevelItem(0));
-        const std::string residual = U(e.Controle<QLineEdit>(cheques, kChqResidual)->text());
+        // The cheque pays the first instalment whole.
+        const std::string residual =
+            listaParcelas && listaParcelas->topLevelItem(0) ? U(listaParcelas->topLevelItem(0)->text(2)) : "";
         e.Digita(e.Controle(cheques, kChqAgencia), "12345-6");
         e.Digita(e.Controle(cheques, kChqConta), "1234567-890");
         e.Digita(e.Controle(cheques, kChqNumero), "000123");
