@@ -818,7 +818,8 @@ bool PassoSincronizacao(CDiaRoteiro::Estado& e) {
 
 bool PassoFechamentoDia(CDiaRoteiro::Estado& e) {
     e.caixas->Responde("Confirma fechamento do dia?", IDYES);
-    e.Espera("Mapa Resumo", [&](QDialog* d) { e.Clica(e.Controle(d, 1)); });
+    // The Mapa Resumo the closing stored, shown for checking, then closed.
+    e.Espera("Mapa Resumo", [&](QDialog* d) { e.Clica(e.Controle(d, 2)); });
     return e.Menu(cmd::FechamentoDia);
 }
 
