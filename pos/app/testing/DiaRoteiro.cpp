@@ -353,13 +353,6 @@ struct CDiaRoteiro::Estado : public QObject {
         QWidget* campo = Controle(tela, servico ? ctl::Servico : ctl::Produto);
         Digita(campo, codigo);
         Tecla(campo, Qt::Key_Tab);
-        if (std::getenv("ZT_DIA_DEPURA")) {
-            QWidget* f = QApplication::focusWidget();
-            std::fprintf(stderr, "item %s: foco=%s texto=%s nome=%s ativo=%d\n", codigo.c_str(),
-                         f ? f->objectName().toStdString().c_str() : "-",
-                         qobject_cast<QLineEdit*>(campo)->text().toStdString().c_str(),
-                         Cp1252ToUtf8(tela->GetTexto(ctl::NomeProduto)).c_str(), (int)tela->isActiveWindow());
-        }
         // A bar code sells its item as soon as the field is left.
         if (!servico && Tela()->GetTexto(ctl::Produto).empty() && tela->Logica().Itens().size() > itensAntes) return;
         if (!quantidade.empty()) Digita(Controle(tela, ctl::Quantidade), quantidade);
