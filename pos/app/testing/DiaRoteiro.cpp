@@ -481,7 +481,9 @@ bool CDiaRoteiro::PreparaMaquina() {
         }
         base.Sessao() << "UPDATE ecf SET modulo_tef = 1, desconto_maximo = 200000 WHERE empresa = 'DEMO'";
         // The card forms named as the printer has them programmed (the
-        // printer knows a payment form by its name).
+        // printer knows a payment form by its name). Their kinds stay the
+        // demo's (3 and 4), which the closing takes for TEF cheque
+        // consultations: the card is paid on the printer with no TEF request.
         base.Sessao() << "UPDATE forma_pgto SET nome = 'Cartao Credito' WHERE empresa = 'DEMO' AND ponteiro = 3";
         base.Sessao() << "UPDATE forma_pgto SET nome = 'Cartao Debito' WHERE empresa = 'DEMO' AND ponteiro = 4";
         // A condition's item holds its share at 0 and its days at 2 (the
