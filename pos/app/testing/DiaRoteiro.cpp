@@ -693,6 +693,7 @@ bool PassoCupom1(CDiaRoteiro::Estado& e) {
         e.Falha("itens vendidos: " + std::to_string(e.Tela()->Logica().Itens().size()));
         return false;
     }
+    e.Foto(e.Frame(), "venda");
     e.caixas->Responde("Confirma o cancelamento", IDYES);
     EsperaCancelamento(e, 0);
     Pressiona(e, Qt::Key_F8);
