@@ -702,7 +702,8 @@ bool PassoCupom1(CDiaRoteiro::Estado& e) {
     return CaixaLivre(e);
 }
 
-// Coupon 2: a service and a weighed product, paid by card through the TEF manager.
+// Coupon 2: a service (or a product) and a weighed product, paid by card
+// (the TEF request depends on the card form's kind: docs/decisions.md).
 bool PassoCupom2(CDiaRoteiro::Estado& e) {
     if (e.opcoes.servico) e.VendeItem("S101", "", "", true);
     else e.VendeItem("1012", "", "");
