@@ -1,0 +1,233 @@
+// A whole day at the till on each printer brand, through the real main
+// window: company opening, day opening, four coupons (cash with change and an
+// item cancelled, card, instalments with a cheque and a promissory note, one
+// cancelled), supply, withdrawal, X reading, synchronisation and the day
+// closing with its Z reduction, Mapa Resumo and upload. Then the day is
+// checked from the outside: the printer's journal and counters, the local
+// movement files, the central database, the TEF manager's ledger, the
+// per-sale export files and the promissory note on the tape. The screens'
+// pictures go to the build folder (telas/).
+#include <gtest/gtest.h>
+#include <soci/soci.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "devices/tef/testing/GerenciadorTEFTeste.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/ZtRoot.h"
+#include "pos/app/testing/DiaRoteiro.h"
+#include "pos/store/VendaroDados.h"
+#include "pos/store/ZTAppInfo.h"
+#include "printer/core/Lumeta.h"
+#include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/SementeDemo.h"
+
+namespace {
+
+std::string Le(const std::string& caminho) {
+    std::ifstream e(caminho, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+}
+
+template <class R>
+std::vector<R> Registros(uint16_t arquivo) {
+    CZTAppInfo app;
+    CVendaroDados().LeControle(&app.GetControle());
+    const std::string bruto = Le(app.GetNomeArquivo(arquivo, kEmpresaDemo));
+    std::vector<R> r(bruto.size() / sizeof(R));
+    if (!r.empty()) std::memcpy(static_cast<void*>(r.data()), bruto.data(), r.size() * sizeof(R));
+    return r;
+}
+
+// One document of the printer's journal: "@DOC kind coo ccf gnf crg cdc date time".
+struct SDocumento {
+    std::string tipo;
+    int coo = 0, ccf = 0;
+    std::string texto;   // the block up to @END
+};
+
+std::vector<SDocumento> Jornal(const std::string& pasta) {
+    const std::string j = Le(ZtPath("ecfsim/" + pasta + "/mfd.txt"));
+    std::vector<SDocumento> docs;
+    for (size_t p = j.find("@DOC "); p != std::string::npos; p = j.find("@DOC ", p + 1)) {
+        std::istringstream cabeca(j.substr(p + 5, j.find('\n', p) - p - 5));
+        SDocumento d;
+        cabeca >> d.tipo >> d.coo >> d.ccf;
+        d.texto = j.substr(p, j.find("@END", p) - p);
+        docs.push_back(d);
+    }
+    return docs;
+}
+
+// A value of the simulated printer's state file, split into its fields.
+std::vector<std::string> Estado(const std::string& pasta, const std::string& chave) {
+    std::istringstream e(Le(ZtPath("ecfsim/" + pasta + "/state")));
+    for (std::string linha; std::getline(e, linha);) {
+        std::vector<std::string> partes;
+        std::istringstream l(linha);
+        std::string chaveLida, resto;
+        std::getline(l, chaveLida, '\t');
+        std::getline(l, resto);
+        partes.push_back(chaveLida);
+        std::istringstream r(resto);
+        for (std::string p; std::getline(r, p, '\x1f');) partes.push_back(p);
+        if (!partes.empty() && partes[0] == chave) return {partes.begin() + 1, partes.end()};
+    }
+    return {};
+}
+
+long long Conta(soci::session& s, const std::string& sql) {
+    long long n = -1;
+    s << sql, soci::into(n);
+    return n;
+}
+
+class DiaCompletoTeste : public ZtRootTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void TearDown() override { FinalizaImpressoraFiscal(); }
+};
+
+TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
+    const SMarcaDia* marca = MarcaDia(GetParam());
+    ASSERT_NE(marca, nullptr);
+    SOpcoesDia opcoes;
+    opcoes.marca = marca->nome;
+    opcoes.pastaFotos = ZtBinDir() + "../telas";
+    ::mkdir(opcoes.pastaFotos.c_str(), 0755);
+    // The day up to the synchronisation, which uploads (and so empties) the
+    // local movement files; then, in a program started again, the rest.
+    const auto& passos = CDiaRoteiro::Passos();
+    const size_t sincronizacao = static_cast<size_t>(
+        std::find(passos.begin(), passos.end(), std::string("sincronizacao")) - passos.begin());
+    ASSERT_LT(sincronizacao, passos.size());
+    std::map<int, REG_DPL_CX_CC> locais;
+    std::vector<REG_DPL_CX_CP_CHQ> cheques;
+    {
+        CDiaRoteiro dia(opcoes);
+        ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+        const bool passou = dia.Executa(0, sincronizacao);
+        std::string caixas;
+        for (const std::string& c : dia.CaixasMostradas()) caixas += c + "\n";
+        ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << "\n" << caixas;
+        EXPECT_EQ(CDiaRoteiro::PassosFeitos(), sincronizacao);
+        for (const REG_DPL_CX_CC& c : Registros<REG_DPL_CX_CC>(ARQ_DPL_CX_CC)) {
+            if (c.lNumeroCupom == 0) continue;
+            EXPECT_EQ(locais.count(c.lNumeroCupom), 0u) << "COO " << c.lNumeroCupom << " stored twice";
+            locais[c.lNumeroCupom] = c;
+        }
+        for (const auto& c : Registros<REG_DPL_CX_CP_CHQ>(ARQ_DPL_CX_CHQ))
+            if (c.vValorCheque != 0) cheques.push_back(c);
+    }
+    {
+        CDiaRoteiro dia(opcoes);
+        const bool passou = dia.Continua();
+        std::string caixas;
+        for (const std::string& c : dia.CaixasMostradas()) caixas += c + "\n";
+        ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << "\n" << caixas;
+        EXPECT_EQ(CDiaRoteiro::PassosFeitos(), passos.size());
+    }
+
+    // The printer: every document numbered once, with no gap; four fiscal
+    // coupons with their own sequence; the day ends with its Z reduction.
+    const std::vector<SDocumento> docs = Jornal(marca->pastaEstado);
+    ASSERT_FALSE(docs.empty());
+    std::vector<int> cupons;
+    int ccfEsperado = 1;
+    for (size_t i = 0; i < docs.size(); ++i) {
+        EXPECT_EQ(docs[i].coo, static_cast<int>(i + 1)) << docs[i].tipo;
+        if (docs[i].tipo != "CF") continue;
+        cupons.push_back(docs[i].coo);
+        EXPECT_EQ(docs[i].ccf, ccfEsperado++);
+    }
+    ASSERT_EQ(cupons.size(), static_cast<size_t>(dia_roteiro::kCupons));
+    EXPECT_EQ(docs.back().tipo, "RZ");
+    const std::vector<std::string> contadores = Estado(marca->pastaEstado, "counters");
+    ASSERT_GE(contadores.size(), 2u);
+    EXPECT_EQ(std::atoi(contadores[0].c_str()), docs.back().coo);
+    EXPECT_EQ(std::atoi(contadores[1].c_str()), dia_roteiro::kCupons);
+    const std::vector<std::string> gt = Estado(marca->pastaEstado, "grandTotal");
+    ASSERT_EQ(gt.size(), 1u);
+    EXPECT_GT(std::atoll(gt[0].c_str()), 0);
+    EXPECT_NE(docs[docs.size() - 1].texto.find("=Z "), std::string::npos);
+    // Coupon 4 ended cancelled on the tape.
+    const std::string fita = Le(ZtPath("ecfsim/" + std::string(marca->pastaEstado) + "/tape.txt"));
+    EXPECT_NE(fita.find("CANCELADO"), std::string::npos);
+
+    // The local movement files (before the upload): each coupon once, the last cancelled, the
+    // third with its two instalments (cheque and ticket) and its cheque.
+    ASSERT_EQ(locais.size(), cupons.size());
+    for (size_t i = 0; i < cupons.size(); ++i) {
+        ASSERT_EQ(locais.count(cupons[i]), 1u) << cupons[i];
+        EXPECT_EQ(locais[cupons[i]].cStatus, i + 1 == cupons.size() ? 1 : 0) << cupons[i];
+        EXPECT_GT(locais[cupons[i]].iQtdItens, 0) << cupons[i];
+    }
+    EXPECT_EQ(locais[cupons[0]].iQtdItens, 3);
+    EXPECT_EQ(locais[cupons[2]].iQtdParcelas, 2);
+    EXPECT_NE(locais[cupons[2]].lPonteiroCliente, 0);
+    EXPECT_EQ(cheques.size(), 1u);
+
+    // The central database: each coupon once, the cancelled one cancelled,
+    // instalments with their forms, the cheque, the Mapa Resumo of the day
+    // with the printer's grand total, a COO log entry for each coupon.
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    soci::session& s = base.Sessao();
+    EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM cupom WHERE empresa = 'DEMO'"), dia_roteiro::kCupons);
+    for (size_t i = 0; i < cupons.size(); ++i) {
+        const std::string coo = std::to_string(cupons[i]);
+        EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM cupom WHERE empresa = 'DEMO' AND coo = " + coo), 1) << coo;
+        EXPECT_EQ(Conta(s, "SELECT status FROM cupom WHERE empresa = 'DEMO' AND coo = " + coo),
+                  i + 1 == cupons.size() ? 1 : 0)
+            << coo;
+        EXPECT_GE(Conta(s, "SELECT COUNT(*) FROM log_coo WHERE empresa = 'DEMO' AND coo = " + coo), 1) << coo;
+    }
+    EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM cupom_parcela WHERE empresa = 'DEMO' AND coo = " +
+                           std::to_string(cupons[2])),
+              2);
+    EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM cupom_parcela WHERE empresa = 'DEMO' AND forma_pgto = 0"), 0);
+    EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM cupom_cheque WHERE empresa = 'DEMO'"), 1);
+    EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM mapa_resumo WHERE empresa = 'DEMO'"), 1);
+    EXPECT_EQ(Conta(s, "SELECT coo_inicial FROM mapa_resumo WHERE empresa = 'DEMO'"), docs.front().coo);
+    EXPECT_EQ(Conta(s, "SELECT coo_final FROM mapa_resumo WHERE empresa = 'DEMO'"), docs.back().coo);
+    EXPECT_EQ(Conta(s, "SELECT grande_total FROM mapa_resumo WHERE empresa = 'DEMO'"),
+              std::atoll(gt[0].c_str()) * 100);
+    EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM troca_operador WHERE empresa = 'DEMO'"), 0);
+
+    // The TEF manager: every approved transaction confirmed.
+    std::set<std::string> aprovadas, confirmadas;
+    for (const auto& l : CGerenciadorTEFTeste::LeRazao()) {
+        if (l.tipo == "APROVADA") aprovadas.insert(l.campos.at("nsu"));
+        if (l.tipo == "CONFIRMADA") confirmadas.insert(l.campos.at("nsu"));
+        EXPECT_NE(l.tipo, "DESFEITA");
+    }
+    EXPECT_EQ(aprovadas, confirmadas);
+
+    // The per-sale export files: one per coupon.
+    for (int coo : cupons)
+        EXPECT_EQ(::access(ZtPath("exporta/" + std::string(marca->serie) + "-" + std::to_string(coo) + ".txt").c_str(),
+                           F_OK),
+                  0)
+            << coo;
+
+    // The promissory note of coupon 3's ticket instalment (the Epson brand
+    // prints no managerial report).
+    if (std::string(marca->nome) != "Epson") EXPECT_NE(fita.find("PROMISS"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marcas, DiaCompletoTeste,
+                         ::testing::Values("Bematech", "Daruma", "Elgin", "Epson", "Sweda"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+}  // namespace

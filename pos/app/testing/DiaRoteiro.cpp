@@ -1,0 +1,823 @@
+#include "pos/app/testing/DiaRoteiro.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <utility>
+
+#include <soci/soci.h>
+
+#include "devices/tef/testing/GerenciadorTEFTeste.h"
+#include "foundation/dates/ZTClockOverride.h"
+#include "foundation/registry/Diretorios.h"
+#include "foundation/registry/ZTRegistry.h"
+#include "foundation/text/Modulos.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/IniFile.h"
+#include "platform/win/Registry.h"
+#include "platform/win/ScriptedMessageBox.h"
+#include "platform/win/ZtRoot.h"
+#include "pos/app/AmbienteApp.h"
+#include "pos/front/Instalador.h"
+#include "pos/front/MainFrame.h"
+#include "pos/front/VendaroDia.h"
+#include "pos/front/VendaroDoc.h"
+#include "pos/front/VendaroFormView.h"
+#include "pos/payment/FinalizaResumido.h"
+#include "pos/payment/PainelControle.h"
+#include "pos/payment/TabCancelamentos.h"
+#include "pos/payment/TabCheques.h"
+#include "pos/payment/TabParcelas.h"
+#include "pos/payment/tef/Aguarda.h"
+#include "printer/core/Espera.h"
+#include "printer/core/Lumeta.h"
+#include "printer/core/testing/JanelasGravadas.h"
+#include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/SementeDemo.h"
+#include "suite/rostal/RostalLogin.h"
+
+namespace {
+
+constexpr const char* kChaveImpressora = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Impressora Fiscal\\";
+constexpr const char* kChaveTEFDia = "Software\\ZT Rezoruvi\\Tovra ECF\\TEF";
+// The day's pinned moment: the computer's clock and the printer's.
+// Mid-year, so the instalments' due dates stay inside the system's dates.
+constexpr WORD kDia = 15, kMes = 6, kAno = 2026, kHora = 10, kMinuto = 20, kSegundo = 30;
+constexpr const char* kRelogioImpressora = "clock 2026-06-15 10:20:30\n";
+
+// The demo users of the day: an operator with every right but the unit
+// discount (16), and a supervisor who has it.
+std::string PermissoesOperador() {
+    std::string p(33, '1');
+    p[16] = '0';
+    return p;
+}
+constexpr const char* kSenhaOperador = "operador-1";
+constexpr const char* kSenhaSupervisor = "super-1";
+
+std::string Le(const std::string& caminho) {
+    std::ifstream e(caminho, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+}
+
+// Written under a temporary name, synced and renamed: a kill leaves the old
+// text or the new one.
+bool GravaAtomico(const std::string& caminho, const std::string& texto) {
+    const std::string tmp = caminho + ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    return ok && ::rename(tmp.c_str(), caminho.c_str()) == 0;
+}
+
+std::string U(const QString& texto) { return texto.toStdString(); }
+
+// Runs a program of the build; its exit code, or -1.
+int ExecutaPrograma(const std::string& caminho, const std::vector<std::string>& argumentos) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(caminho.c_str()));
+    for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t filho = ::fork();
+    if (filho < 0) return -1;
+    if (filho == 0) {
+        ::execv(caminho.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int estado = 0;
+    if (::waitpid(filho, &estado, 0) != filho || !WIFEXITED(estado)) return -1;
+    return WEXITSTATUS(estado);
+}
+
+// Message boxes: answered by the rules of the running step (first rule whose
+// text is part of the box's), else with the box's default button; each one
+// shown is kept, and the last ones go to dia/caixas.txt for a person to read.
+class CCaixasDia : public IMessageBoxBackend {
+public:
+    // `trecho` in the system's code page, as the program's own texts.
+    void Responde(const std::string& trecho, int resposta) { m_regras.emplace_back(trecho, resposta); }
+    void LimpaRegras() { m_regras.clear(); }
+    int Show(const std::string& text, const std::string& caption, UINT type) override {
+        // The same question over and over: the operator gives up (No, or
+        // Cancel) instead of retrying for ever.
+        m_repetidas = text == m_ultima ? m_repetidas + 1 : 0;
+        m_ultima = text;
+        if (m_repetidas >= kRepeticoes) {
+            const UINT botoes = type & 0xF;
+            const int desiste = botoes == MB_YESNO || botoes == MB_YESNOCANCEL ? IDNO
+                                : botoes == MB_OKCANCEL || botoes == MB_RETRYCANCEL ? IDCANCEL
+                                                                                    : IDOK;
+            if (m_repetidas == kRepeticoes && falha) falha("caixa repetida: " + Cp1252ToUtf8(text));
+            return desiste;
+        }
+        for (const auto& [trecho, resposta] : m_regras)
+            if (text.find(trecho) != std::string::npos || caption.find(trecho) != std::string::npos) {
+                m_roteiro.QueueAnswer(resposta);
+                break;
+            }
+        const int r = m_roteiro.Show(text, caption, type);
+        const std::string linha = Cp1252ToUtf8(caption) + " | " + Cp1252ToUtf8(text) + " -> " + std::to_string(r);
+        m_mostradas.push_back(linha);
+        std::ofstream(ZtPath("dia/caixas.txt"), std::ios::app) << linha << "\n";
+        return r;
+    }
+    std::vector<std::string> m_mostradas;
+    std::function<void(const std::string&)> falha;
+
+private:
+    static constexpr int kRepeticoes = 20;
+    std::string m_ultima;
+    int m_repetidas = 0;
+    std::vector<std::pair<std::string, int>> m_regras;
+    ScriptedMessageBox m_roteiro;
+};
+
+// The login of the bridge, as the operator types it.
+class CLoginDia : public IRostalPedeLogin {
+public:
+    bool Pede(RostalDadosLogin* dados, const std::string& aviso) override {
+        if (!aviso.empty() || ++m_vezes > 1) return false;
+        dados->empresa = kEmpresaDemo;
+        dados->usuario = dia_roteiro::kOperador;
+        dados->senha = kSenhaOperador;
+        return true;
+    }
+
+private:
+    int m_vezes = 0;
+};
+
+// The program's environment: one copy running; the printer layer's and the
+// TEF client's waits turned into passes of the simulated TEF manager.
+class CAmbienteDia : public CAmbienteApp {
+public:
+    explicit CAmbienteDia(CGerenciadorTEFSimulado& gerenciador) : m_gerenciador(gerenciador) {}
+    WORD ContaProcessos(const std::string&) override { return 1; }
+    void Aguarda(int) override { m_gerenciador.Varre(); }
+    void Encerra(int codigo) override { encerrado = codigo; }
+    int encerrado = -1;
+
+private:
+    CGerenciadorTEFSimulado& m_gerenciador;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- brands
+
+const std::vector<SMarcaDia>& MarcasDia() {
+    static const std::vector<SMarcaDia> marcas = {
+        {"Bematech", "Bematech MP-4000 TH FI", "bematech-COM1", "BESIM000001"},
+        {"Daruma", "Daruma FS 700", "daruma-COM1", "DRSIM000001"},
+        {"Elgin", "Elgin IF MFD FIT 1E", "elgin-COM1", "ELSIM000001"},
+        {"Epson", "Epson TM-T81 FBII", "epson-COM1", "EPSIM000001"},
+        {"Sweda", "Sweda IF ST200", "sweda-COM1", "SWSIM000001"},
+    };
+    return marcas;
+}
+
+const SMarcaDia* MarcaDia(const std::string& nome) {
+    for (const SMarcaDia& m : MarcasDia())
+        if (nome == m.nome) return &m;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- state
+
+struct CDiaRoteiro::Estado : public QObject {
+    SOpcoesDia opcoes;
+    const SMarcaDia* marca = nullptr;
+    std::vector<std::string> falhas;
+    std::shared_ptr<CCaixasDia> caixas = std::make_shared<CCaixasDia>();
+
+    // While the program runs.
+    CAmbienteDia* ambiente = nullptr;
+    CVendaroApp* app = nullptr;
+    std::string passo;
+
+    // The windows the running step expects, in order: a key (the dialog's
+    // number or a part of its title) and what the operator does in it.
+    struct Janela {
+        std::string chave;
+        std::function<void(QDialog*)> acao;
+    };
+    std::deque<Janela> janelas;
+    std::vector<std::string> janelasVistas;
+
+    void Falha(const std::string& texto) {
+        falhas.push_back(passo + ": " + texto);
+        std::ofstream(ZtPath("dia/falhas.txt"), std::ios::app) << marca->nome << " " << passo << ": " << texto << "\n";
+    }
+
+    void Espera(std::string chave, std::function<void(QDialog*)> acao) {
+        janelas.push_back({std::move(chave), std::move(acao)});
+    }
+
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() == QEvent::Show) {
+            auto* dialogo = qobject_cast<QDialog*>(objeto);
+            if (dialogo && dialogo->isWindow()) {
+                QPointer<QDialog> p(dialogo);
+                QTimer::singleShot(0, this, [this, p] {
+                    if (p && p->isVisible()) Trata(p);
+                });
+            }
+        }
+        return QObject::eventFilter(objeto, evento);
+    }
+
+    void Trata(QDialog* dialogo) {
+        const std::string nome = U(dialogo->objectName()), titulo = U(dialogo->windowTitle());
+        janelasVistas.push_back(nome.empty() ? titulo : nome);
+        Foto(dialogo, nome.empty() ? "dialogo" : nome);
+        // The per-sale export's control letter and number: the operator
+        // takes what is proposed, whenever it is asked.
+        if (nome == "126" && (janelas.empty() || janelas.front().chave != nome)) {
+            if (auto* ok = dialogo->findChild<QAbstractButton*>(QStringLiteral("1"))) QTest::mouseClick(ok, Qt::LeftButton);
+            return;
+        }
+        if (janelas.empty() ||
+            (janelas.front().chave != nome && titulo.find(janelas.front().chave) == std::string::npos)) {
+            Falha("janela inesperada '" + nome + "' '" + titulo + "'");
+            dialogo->reject();
+            return;
+        }
+        const Janela j = janelas.front();
+        janelas.pop_front();
+        j.acao(dialogo);
+        // A window the operator's action left open is closed, not left to hang the day.
+        if (dialogo->isVisible()) {
+            QPointer<QDialog> p(dialogo);
+            QTimer::singleShot(0, this, [this, p, chave = j.chave] {
+                if (p && p->isVisible()) {
+                    Falha("janela " + chave + " ficou aberta");
+                    p->reject();
+                }
+            });
+        }
+    }
+
+    void Foto(QWidget* janela, const std::string& nome) {
+        if (opcoes.pastaFotos.empty()) return;
+        QApplication::processEvents();
+        janela->grab().save(QString::fromStdString(opcoes.pastaFotos + "/" + marca->nome + "-" + passo + "-" + nome + ".png"),
+                            "PNG");
+    }
+
+    CMainFrame* Frame() const { return ambiente->Frame(); }
+    CVendaroFormView* Tela() const { return ambiente->Tela(); }
+
+    // A control of the sales screen or of a dialog, by its number.
+    template <class T = QWidget>
+    T* Controle(QWidget* pai, int id) {
+        T* w = pai ? pai->findChild<T*>(QString::number(id)) : nullptr;
+        if (!w) Falha("controle " + std::to_string(id) + " ausente");
+        return w;
+    }
+
+    // What the operator types in a field, over what it held.
+    void Digita(QWidget* campo, const std::string& texto) {
+        if (!campo) return;
+        campo->setFocus(Qt::MouseFocusReason);
+        if (auto* e = qobject_cast<QLineEdit*>(campo)) e->selectAll();
+        QTest::keyClicks(campo, QString::fromStdString(texto));
+    }
+    void Tecla(QWidget* campo, Qt::Key tecla) {
+        if (campo) QTest::keyClick(campo, tecla);
+    }
+    void Clica(QWidget* botao) {
+        if (botao) QTest::mouseClick(botao, Qt::LeftButton);
+    }
+
+    // Menu entry `id`, enabled by the document's rule, clicked.
+    bool Menu(int id) {
+        auto* acao = Frame()->findChild<QAction*>(QString::number(id));
+        if (!acao) {
+            Falha("menu " + std::to_string(id) + " ausente");
+            return false;
+        }
+        for (QMenu* menu : Frame()->findChildren<QMenu*>())
+            if (menu->actions().contains(acao)) Frame()->AtualizaMenu(menu);
+        if (!acao->isEnabled()) {
+            Falha("menu " + std::to_string(id) + " desabilitado");
+            return false;
+        }
+        acao->trigger();
+        QApplication::processEvents();
+        return true;
+    }
+
+    // The main window active again (a dialog that closed took it away).
+    void Ativa() {
+        QApplication::processEvents();
+        if (Frame()->isActiveWindow()) return;
+        Frame()->activateWindow();
+        if (!QTest::qWaitForWindowActive(Frame())) Falha("janela principal inativa");
+    }
+
+    // An item sold on the sales screen: the code typed in the product (or
+    // service) field and left with Tab, the quantity and unit discount
+    // typed, then F9.
+    void VendeItem(const std::string& codigo, const std::string& quantidade, const std::string& desconto,
+                   bool servico = false) {
+        CVendaroFormView* tela = Tela();
+        const size_t itensAntes = tela->Logica().Itens().size();
+        Ativa();
+        if (auto* radio = Controle<QRadioButton>(tela, servico ? ctl::RadioServico : ctl::RadioProduto))
+            Clica(radio);
+        QWidget* campo = Controle(tela, servico ? ctl::Servico : ctl::Produto);
+        Digita(campo, codigo);
+        Tecla(campo, Qt::Key_Tab);
+        // A bar code sells its item as soon as the field is left.
+        if (!servico && Tela()->GetTexto(ctl::Produto).empty() && tela->Logica().Itens().size() > itensAntes) return;
+        if (!quantidade.empty()) Digita(Controle(tela, ctl::Quantidade), quantidade);
+        if (!desconto.empty()) Digita(Controle(tela, ctl::DescontoUnitario), desconto);
+        QWidget* foco = QApplication::focusWidget();
+        Tecla(foco && tela->isAncestorOf(foco) ? foco : campo, Qt::Key_F9);
+        QApplication::processEvents();
+    }
+
+    // The amount still to pay, as the summary closing shows it ("12,50"),
+    // as the digits the operator types for it ("1250").
+    static std::string Digitos(const std::string& texto) {
+        std::string d;
+        for (char c : texto)
+            if (c >= '0' && c <= '9') d += c;
+        return d;
+    }
+};
+
+// ---------------------------------------------------------------- the day
+
+namespace {
+
+using Passo = std::function<bool(CDiaRoteiro::Estado&)>;
+
+bool PassoAberturaEmpresa(CDiaRoteiro::Estado& e);
+bool PassoAberturaDia(CDiaRoteiro::Estado& e);
+bool PassoCupom1(CDiaRoteiro::Estado& e);
+bool PassoCupom2(CDiaRoteiro::Estado& e);
+bool PassoCupom3(CDiaRoteiro::Estado& e);
+bool PassoCupom4(CDiaRoteiro::Estado& e);
+bool PassoSuprimento(CDiaRoteiro::Estado& e);
+bool PassoSangria(CDiaRoteiro::Estado& e);
+bool PassoLeituraX(CDiaRoteiro::Estado& e);
+bool PassoSincronizacao(CDiaRoteiro::Estado& e);
+bool PassoFechamentoDia(CDiaRoteiro::Estado& e);
+
+const std::vector<std::pair<std::string, Passo>>& TabelaPassos() {
+    static const std::vector<std::pair<std::string, Passo>> passos = {
+        {"abertura-empresa", PassoAberturaEmpresa}, {"abertura-dia", PassoAberturaDia},
+        {"cupom-1", PassoCupom1},                   {"cupom-2", PassoCupom2},
+        {"cupom-3", PassoCupom3},                   {"cupom-4", PassoCupom4},
+        {"suprimento", PassoSuprimento},            {"sangria", PassoSangria},
+        {"leitura-x", PassoLeituraX},               {"sincronizacao", PassoSincronizacao},
+        {"fechamento-dia", PassoFechamentoDia},
+    };
+    return passos;
+}
+
+}  // namespace
+
+CDiaRoteiro::CDiaRoteiro(SOpcoesDia opcoes) : m(std::make_unique<Estado>()) {
+    m->opcoes = std::move(opcoes);
+    m->marca = MarcaDia(m->opcoes.marca);
+    if (!m->marca) {
+        m->marca = &MarcasDia().front();
+        m->falhas.push_back("marca desconhecida: " + m->opcoes.marca);
+    }
+}
+
+CDiaRoteiro::~CDiaRoteiro() = default;
+
+const std::vector<std::string>& CDiaRoteiro::Passos() {
+    static const std::vector<std::string> nomes = [] {
+        std::vector<std::string> n;
+        for (const auto& p : TabelaPassos()) n.push_back(p.first);
+        return n;
+    }();
+    return nomes;
+}
+
+size_t CDiaRoteiro::PassosFeitos() {
+    const std::string texto = Le(ZtPath("dia/progresso"));
+    return texto.empty() ? 0 : static_cast<size_t>(std::strtoul(texto.c_str(), nullptr, 10));
+}
+
+const std::vector<std::string>& CDiaRoteiro::Falhas() const { return m->falhas; }
+
+std::vector<std::string> CDiaRoteiro::CaixasMostradas() const { return m->caixas->m_mostradas; }
+
+bool CDiaRoteiro::PreparaMaquina() {
+    Estado& e = *m;
+    e.passo = "preparacao";
+    ::mkdir(ZtPath("dia").c_str(), 0755);
+    // The installation as ./run.sh makes it (the program copies the
+    // installed-files list's programs beside the data).
+    const std::string bin = ZtBinDir();
+    if (ExecutaPrograma(bin + "zt-instala", {ZtSourceDir() + "data"}) != 0) {
+        e.Falha("instalação");
+        return false;
+    }
+    const std::string pasta = PegaDiretorioInstalacao(kModuloCaixa, "");
+    // The printer as the configuration dialog leaves it: the model, the
+    // port, the maker's settings file with the folder of its answer files.
+    const std::string arquivos = ZtPath("c/ecf/");
+    ::mkdir(ZtPath("c").c_str(), 0755);
+    ::mkdir(arquivos.c_str(), 0755);
+    SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveImpressora, "Modelo", e.marca->modelo);
+    SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveImpressora, "Porta", "COM1");
+    const std::string nome = e.marca->nome;
+    if (nome == "Bematech") {
+        WritePrivateProfileStringA("Sistema", "Path", arquivos.c_str(), (pasta + "BemaFI32.ini").c_str());
+    } else if (nome == "Elgin") {
+        std::ofstream(pasta + "Elgin.ini", std::ios::binary) << "[Sistema]\r\nPorta=COM1\r\nPath=" << arquivos << "\r\n";
+    } else if (nome == "Sweda") {
+        std::ofstream(pasta + "SWC.ini", std::ios::binary) << "[SWEDA]\r\nPORTA=COM1\r\nDIRETORIO=" << arquivos << "\r\n";
+    } else if (nome == "Daruma") {
+        SetInfRegHKey(HKEY_LOCAL_MACHINE, "Software\\Daruma\\ECF", "PortaSerial", "COM1");
+    }
+    ::mkdir(ZtPath("ecfsim").c_str(), 0755);
+    std::ofstream(ZtPath("ecfsim/control")) << kRelogioImpressora;
+
+    // The demo company, its ECF the simulated printer of the brand, with the
+    // TEF module; the day's operator and supervisor.
+    {
+        OpcoesDemo demo;
+        demo.numeroSerieECF = e.marca->serie;
+        demo.usuarios = {{1, "GERENTE", "gerente-1", true, std::string(33, '1')},
+                         {2, dia_roteiro::kOperador, kSenhaOperador, false, PermissoesOperador()},
+                         {3, dia_roteiro::kSupervisor, kSenhaSupervisor, false, std::string(33, '1')}};
+        CBaseCentral base;
+        std::string erro;
+        if (!base.Abre(&erro) || !CarregaDemo(base, demo, &erro)) {
+            e.Falha("empresa de demonstração: " + erro);
+            return false;
+        }
+        base.Sessao() << "UPDATE ecf SET modulo_tef = 1, desconto_maximo = 200000 WHERE empresa = 'DEMO'";
+        // The card forms named as the printer has them programmed (the
+        // printer knows a payment form by its name). Their kinds stay the
+        // demo's (3 and 4), which the closing takes for TEF cheque
+        // consultations: the card is paid on the printer with no TEF request.
+        base.Sessao() << "UPDATE forma_pgto SET nome = 'Cartao Credito' WHERE empresa = 'DEMO' AND ponteiro = 3";
+        base.Sessao() << "UPDATE forma_pgto SET nome = 'Cartao Debito' WHERE empresa = 'DEMO' AND ponteiro = 4";
+        // A condition's item holds its share at 0 and its days at 2 (the
+        // demo seed has them the other way round).
+        base.Sessao() << "UPDATE cond_pgto_item SET valor0 = valor2, valor2 = valor0 WHERE empresa = 'DEMO'";
+        // The ticket form is a customer's debt: a promissory note per instalment.
+        base.Sessao() << "UPDATE forma_pgto SET config74 = 1 WHERE empresa = 'DEMO' AND ponteiro = 5";
+    }
+    // The back-office servers, registered so the till starts them on demand.
+    for (const char* servidor : {"Tabrin", "Bolvar", "Gavrin", "Horlan"})
+        if (::access((bin + servidor).c_str(), X_OK) == 0 && ExecutaPrograma(bin + servidor, {"-RegServer"}) != 0)
+            e.Falha(std::string("registro de ") + servidor);
+    if (::access((bin + "zt-tabrin-pasta-demo").c_str(), X_OK) == 0 &&
+        ExecutaPrograma(bin + "zt-tabrin-pasta-demo", {}) != 0)
+        e.Falha("pasta do Tabrin");
+
+    // The TEF manager's folders (as tefsim --demo writes them).
+    const char* pastas[][3] = {{"DirReq_V_A_R", "c:\\tef_dial\\req", "c/tef_dial/req"},
+                               {"DirRes_V_A_R", "c:\\tef_dial\\resp", "c/tef_dial/resp"},
+                               {"DirReq_PAYGO", "c:\\paygo\\req", "c/paygo/req"},
+                               {"DirRes_PAYGO", "c:\\paygo\\resp", "c/paygo/resp"},
+                               {"DirReq_TECBAN", "c:\\tef_disc\\req", "c/tef_disc/req"},
+                               {"DirRes_TECBAN", "c:\\tef_disc\\resp", "c/tef_disc/resp"},
+                               {"DirReq_HIPERCARD", "c:\\hipertef\\req", "c/hipertef/req"},
+                               {"DirRes_HIPERCARD", "c:\\hipertef\\resp", "c/hipertef/resp"}};
+    for (const auto& p : pastas) {
+        GravaStringRegistry(HKEY_LOCAL_MACHINE, std::string(kChaveTEFDia) + "\\DiretoriosTEF", p[0], p[1], "");
+        const std::string local = ZtPath(p[2]);
+        ::mkdir(local.substr(0, local.rfind('/')).c_str(), 0755);
+        ::mkdir(local.c_str(), 0755);
+    }
+    GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveTEFDia, "Empresa", "ZT Rezoruvi", "");
+    ::mkdir(ZtPath("tefsim").c_str(), 0755);
+    ::mkdir(ZtPath("exporta").c_str(), 0755);
+    GravaAtomico(ZtPath("dia/progresso"), "0\n");
+    return e.falhas.empty();
+}
+
+bool CDiaRoteiro::Executa(size_t de, size_t ate) {
+    Estado& e = *m;
+    e.passo = "inicio";
+    ::mkdir(ZtPath("dia").c_str(), 0755);
+    ZTClockOverrideRegistro relogio(kDia, kMes, kAno, kHora, kMinuto, kSegundo);
+    CGerenciadorTEFSimulado gerenciador;
+    CEsperaSubstituta esperaLumeta([&](DWORD) { gerenciador.Varre(); });
+    CAguardaSubstituta aguardaTEF([&](WORD) { gerenciador.Varre(); });
+    auto janelasLumeta = std::make_shared<CJanelasGravadas>();
+    CJanelasSubstitutas usoJanelas(janelasLumeta);
+    ScopedMessageBoxBackend usoCaixas(e.caixas);
+    e.caixas->falha = [&e](const std::string& texto) { e.Falha(texto); };
+    qApp->installEventFilter(&e);
+
+    auto ambiente = std::make_shared<CAmbienteDia>(gerenciador);
+    e.ambiente = ambiente.get();
+    bool ok = true;
+    {
+        CVendaroApp app(ambiente);
+        e.app = &app;
+        // The per-sale export files go to exporta/ (switch T).
+        const std::string exporta = "/T" + ZtPath("exporta/");
+        const char* args[] = {"Vendaro", exporta.c_str()};
+        if (!app.InitInstance(2, args) || ambiente->encerrado != -1 || !ambiente->Frame() || !ambiente->Tela()) {
+            e.Falha("o programa não iniciou");
+            ok = false;
+        } else {
+            CMainFrame* frame = ambiente->Frame();
+            frame->resize(1024, 700);
+            frame->show();
+            frame->activateWindow();
+            if (!QTest::qWaitForWindowActive(frame)) e.Falha("janela principal inativa");
+            QApplication::processEvents();
+            for (size_t n = de; n < ate && n < TabelaPassos().size() && ok; ++n) {
+                e.passo = TabelaPassos()[n].first;
+                e.janelas.clear();
+                e.caixas->LimpaRegras();
+                const size_t falhasAntes = e.falhas.size();
+                e.Ativa();
+                const bool passou = TabelaPassos()[n].second(e);
+                QApplication::processEvents();
+                for (const auto& j : e.janelas) e.Falha("janela esperada não apareceu: " + j.chave);
+                e.janelas.clear();
+                if (!passou || e.falhas.size() != falhasAntes) {
+                    if (e.falhas.size() == falhasAntes) e.Falha("falhou");
+                    ok = false;
+                    break;
+                }
+                if (ambiente->Frame() && ambiente->Frame()->isVisible()) e.Foto(ambiente->Frame(), "tela");
+                GravaAtomico(ZtPath("dia/progresso"), std::to_string(n + 1) + "\n");
+            }
+        }
+        e.passo = "fim";
+        app.ExitInstance();
+        e.app = nullptr;
+    }
+    qApp->removeEventFilter(&e);
+    e.ambiente = nullptr;
+    return ok;
+}
+
+// ---------------------------------------------------------------- steps
+
+namespace {
+
+bool PassoAberturaEmpresa(CDiaRoteiro::Estado& e) {
+    if (e.app->GetAppInfo()->EmpresaAberta()) return true;   // a restart: the control file reopened it
+    CLoginDia login;
+    IRostalPedeLogin* anterior = RostalDefinePedeLogin(&login);
+    e.caixas->Responde("", IDYES);
+    const bool ok = e.Menu(cmd::AbrirEmpresa);
+    RostalDefinePedeLogin(anterior);
+    if (!ok) return false;
+    if (!e.app->GetAppInfo()->EmpresaAberta()) {
+        e.Falha("empresa não abriu");
+        return false;
+    }
+    return true;
+}
+
+bool PassoAberturaDia(CDiaRoteiro::Estado& e) {
+    e.Espera("Abertura do Dia", [&](QDialog* d) {
+        e.Digita(e.Controle(d, ctlDia::Valor), "100,00");
+        e.Clica(e.Controle(d, 1));
+    });
+    return e.Menu(cmd::AberturaDia);
+}
+
+// The sale ended: the screen back at "Caixa Livre" with no coupon open.
+bool CaixaLivre(CDiaRoteiro::Estado& e) {
+    QApplication::processEvents();
+    if (e.Tela()->Logica().cupomAberto) {
+        e.Falha("cupom ficou aberto");
+        return false;
+    }
+    if (e.Tela()->GetTexto(ctl::Mensagem) != kTextoCaixaLivre) {
+        e.Falha("tela não voltou a Caixa Livre: " + Cp1252ToUtf8(e.Tela()->GetTexto(ctl::Mensagem)));
+        return false;
+    }
+    return true;
+}
+
+// The summary closing (F6): the amount typed with its kind's letter, one
+// pair per payment ("1000d"); the card's list answered with its first row.
+void FechaResumido(CDiaRoteiro::Estado& e, const std::vector<std::pair<std::string, char>>& pagamentos) {
+    e.Espera("125", [&e, pagamentos](QDialog* d) {
+        QWidget* valor = e.Controle(d, kResValor);
+        for (const auto& [quanto, tipo] : pagamentos) {
+            const std::string total = U(e.Controle<QLineEdit>(d, kResFalta)->text().isEmpty()
+                                            ? e.Controle<QLineEdit>(d, kResTotalPagar)->text()
+                                            : e.Controle<QLineEdit>(d, kResFalta)->text());
+            e.Digita(valor, (quanto.empty() ? CDiaRoteiro::Estado::Digitos(total) : quanto) + tipo);
+        }
+        e.Foto(d, "125-preenchido");
+        // F9 reaches the window's shortcut once it is active again (a card's
+        // list may have just closed over it).
+        d->activateWindow();
+        if (!QTest::qWaitForWindowActive(d)) e.Falha("janela 125 inativa");
+        QTest::keyClick(d, Qt::Key_F9);
+    });
+}
+
+void EsperaCartao(CDiaRoteiro::Estado& e) {
+    e.Espera("171", [&e](QDialog* d) {
+        if (auto* lista = e.Controle<QListWidget>(d, kCarListaCartoes)) lista->setCurrentRow(0);
+        QTest::keyClick(d, Qt::Key_F8);
+    });
+}
+
+// The control panel (F8) on its cancellations page: an item (by its row) or
+// the whole coupon.
+void EsperaCancelamento(CDiaRoteiro::Estado& e, int linhaItem) {
+    e.Espera("102", [&e, linhaItem](QDialog* d) {
+        auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
+        if (!abas) return;
+        QTest::keyClick(d, Qt::Key_F8);
+        QWidget* pagina = abas->widget(kPagCancelamentos);
+        if (abas->currentIndex() != kPagCancelamentos) e.Falha("F8 não mostrou os cancelamentos");
+        if (linhaItem >= 0) {
+            e.Clica(e.Controle(pagina, kCanItem));
+            e.Digita(e.Controle(pagina, kCanNumero), std::to_string(linhaItem + 1));
+        } else {
+            e.Clica(e.Controle(pagina, kCanCupom));
+        }
+        e.Foto(d, "102-cancelamento");
+        e.Clica(e.Controle(pagina, kCanOK));
+    });
+}
+
+void Pressiona(CDiaRoteiro::Estado& e, Qt::Key tecla) {
+    QWidget* foco = QApplication::focusWidget();
+    e.Tecla(foco && e.Tela()->isAncestorOf(foco) ? foco : e.Tela()->Controle(ctl::Produto), tecla);
+    QApplication::processEvents();
+}
+
+// Coupon 1: a product by its code (two units), one by its bar code, one
+// with a unit discount a supervisor authorises; the first item cancelled;
+// paid in cash with change.
+bool PassoCupom1(CDiaRoteiro::Estado& e) {
+    e.VendeItem("1004", "2", "");
+    e.VendeItem("7891000000005", "", "");
+    e.Espera("124", [&e](QDialog* d) {
+        e.Digita(e.Controle(d, 1264), dia_roteiro::kSupervisor);
+        e.Digita(e.Controle(d, 1265), kSenhaSupervisor);
+        e.Clica(e.Controle(d, 1));
+    });
+    e.VendeItem("1006", "", "0,30");
+    if (e.Tela()->Logica().Itens().size() != 3) {
+        e.Falha("itens vendidos: " + std::to_string(e.Tela()->Logica().Itens().size()));
+        return false;
+    }
+    e.Foto(e.Frame(), "venda");
+    e.caixas->Responde("Confirma o cancelamento", IDYES);
+    EsperaCancelamento(e, 0);
+    Pressiona(e, Qt::Key_F8);
+    FechaResumido(e, {{"5000", 'd'}});
+    Pressiona(e, Qt::Key_F6);
+    return CaixaLivre(e);
+}
+
+// Coupon 2: a service (or a product) and a weighed product, paid by card
+// (the TEF request depends on the card form's kind: docs/decisions.md).
+bool PassoCupom2(CDiaRoteiro::Estado& e) {
+    if (e.opcoes.servico) e.VendeItem("S101", "", "", true);
+    else e.VendeItem("1012", "", "");
+    e.VendeItem("1001", "0,750", "");
+    FechaResumido(e, {{"", 'r'}});
+    EsperaCartao(e);
+    Pressiona(e, Qt::Key_F6);
+    return CaixaLivre(e);
+}
+
+// Coupon 3: a customer's sale paid from a payment condition in two
+// instalments, the first by cheque (its cheque entered on the panel's
+// cheques page), the second on a form that prints a promissory note.
+bool PassoCupom3(CDiaRoteiro::Estado& e) {
+    CVendaroFormView* tela = e.Tela();
+    QWidget* cliente = e.Controle(tela, ctl::Cliente);
+    e.Digita(cliente, "CLI1001");
+    e.Tecla(cliente, Qt::Key_Tab);
+    e.VendeItem("1009", "3", "");
+    e.VendeItem("1011", "", "");
+    e.caixas->Responde("certifique-se que esses cheques", IDOK);
+    e.caixas->Responde("mesma forma de pagamento para as próximas parcelas", IDNO);
+    e.caixas->Responde("Nota Promiss", IDYES);
+    e.caixas->Responde("promiss", IDYES);
+    e.Espera("102", [&e](QDialog* d) {
+        auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
+        if (!abas) return;
+        QTest::keyClick(d, Qt::Key_F9);
+        QWidget* parcelas = abas->widget(kPagParcelas);
+        if (abas->currentIndex() != kPagParcelas) e.Falha("F9 não mostrou as parcelas");
+        QWidget* condicao = e.Controle(parcelas, kParCondicao);
+        e.Digita(condicao, "2");
+        e.Tecla(condicao, Qt::Key_Tab);
+        auto* lista = e.Controle<QTreeWidget>(parcelas, kParLista);
+        if (!lista || lista->topLevelItemCount() != 2) {
+            e.Falha("parcelas da condição: " + std::to_string(lista ? lista->topLevelItemCount() : -1));
+            return;
+        }
+        const char* formas[] = {"2", "5"};
+        for (int i = 0; i < 2; ++i) {
+            lista->setCurrentItem(lista->topLevelItem(i));
+            QWidget* forma = e.Controle(parcelas, kParForma);
+            e.Digita(forma, formas[i]);
+            e.Tecla(forma, Qt::Key_Tab);
+            e.Clica(e.Controle(parcelas, kParAlterar));
+        }
+        e.Foto(d, "103-parcelas");
+        e.Clica(e.Controle(parcelas, kParOK));
+        if (abas->currentIndex() != kPagCheques) {
+            e.Falha("OK das parcelas não pediu o cheque");
+            return;
+        }
+        QWidget* cheques = abas->widget(kPagCheques);
+        auto* listaParcelas = e.Controle<QTreeWidget>(cheques, kChqParcelas);
+        if (listaParcelas && listaParcelas->topLevelItem(0)) listaParcelas->setCurrentItem(listaParcelas->topLevelItem(0));
+        // The cheque pays the first instalment whole.
+        const std::string residual =
+            listaParcelas && listaParcelas->topLevelItem(0) ? U(listaParcelas->topLevelItem(0)->text(2)) : "";
+        e.Digita(e.Controle(cheques, kChqAgencia), "12345-6");
+        e.Digita(e.Controle(cheques, kChqConta), "1234567-890");
+        e.Digita(e.Controle(cheques, kChqNumero), "000123");
+        e.Digita(e.Controle(cheques, kChqValor), residual);
+        e.Digita(e.Controle(cheques, kChqTitular), "Ana Silva");
+        e.Digita(e.Controle(cheques, kChqCPF), "12345678909");
+        e.Clica(e.Controle(cheques, kChqAdicionar));
+        e.Foto(d, "104-cheques");
+        e.Clica(e.Controle(cheques, kChqOK));
+    });
+    Pressiona(e, Qt::Key_F8);
+    return CaixaLivre(e);
+}
+
+// Coupon 4: opened with one item and cancelled whole from the panel.
+bool PassoCupom4(CDiaRoteiro::Estado& e) {
+    e.VendeItem("1008", "", "");
+    e.caixas->Responde("cancel", IDYES);
+    EsperaCancelamento(e, -1);
+    Pressiona(e, Qt::Key_F8);
+    return CaixaLivre(e);
+}
+
+bool PassoSuprimento(CDiaRoteiro::Estado& e) {
+    e.Espera("Suprimento", [&](QDialog* d) {
+        e.Digita(e.Controle(d, ctlDia::Valor), "50,00");
+        e.Clica(e.Controle(d, 1));
+    });
+    return e.Menu(cmd::Suprimentos);
+}
+
+bool PassoSangria(CDiaRoteiro::Estado& e) {
+    e.Espera("Sangria", [&](QDialog* d) {
+        e.Digita(e.Controle(d, ctlDia::Valor), "30,00");
+        e.Clica(e.Controle(d, 1));
+    });
+    return e.Menu(cmd::Sangrias);
+}
+
+bool PassoLeituraX(CDiaRoteiro::Estado& e) {
+    e.caixas->Responde("Leitura X", IDYES);
+    return e.Menu(cmd::LeituraX);
+}
+
+bool PassoSincronizacao(CDiaRoteiro::Estado& e) {
+    e.Espera("109", [&](QDialog* d) {
+        e.Clica(e.Controle(d, 1));
+    });
+    return e.Menu(cmd::Sincronizar);
+}
+
+bool PassoFechamentoDia(CDiaRoteiro::Estado& e) {
+    e.caixas->Responde("Confirma fechamento do dia?", IDYES);
+    // The Mapa Resumo the closing stored, shown for checking, then closed.
+    e.Espera("Mapa Resumo", [&](QDialog* d) { e.Clica(e.Controle(d, 2)); });
+    return e.Menu(cmd::FechamentoDia);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#pragma once
+// A whole day at the till, scripted: the real program (CVendaroApp with its
+// main window, sales screen and dialogs) driven offscreen by QTest key and
+// mouse events, message boxes answered by rules, the printer's and the TEF
+// manager's waits turned into passes of the simulated TEF manager, the clock
+// pinned inside 2026.
+//
+// The day is an ordered list of named steps. Each run starts the program on
+// the prepared root (its start recovers whatever a killed run left), runs
+// the steps asked and writes the number of steps done to
+// $ZT_ROOT/dia/progresso after each, so a program killed anywhere can be
+// started again and go on from the step after the last one recorded.
+//
+//     CDiaRoteiro dia({"Daruma"});
+//     dia.PreparaMaquina();              // once per ZT_ROOT
+//     dia.Executa(0, CDiaRoteiro::Passos().size());
+//
+// A QApplication must exist. Failures are collected (Falhas()), never thrown.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One printer brand as the printer configuration dialog chooses it.
+struct SMarcaDia {
+    const char* nome;          // "Bematech"
+    const char* modelo;        // the registry's "Modelo"
+    const char* pastaEstado;   // the simulated printer's folder under ecfsim/
+    const char* serie;         // the simulated printer's serial number
+};
+const std::vector<SMarcaDia>& MarcasDia();
+// The brand of that name; null for an unknown one.
+const SMarcaDia* MarcaDia(const std::string& nome);
+
+struct SOpcoesDia {
+    std::string marca = "Bematech";
+    // Coupon 2's weighed product read from the simulated scale; off while
+    // the till has no scale sale.
+    bool balanca = false;
+    // Coupon 3's pre-sale typed by its number on the sales screen; off while
+    // the till has no pre-sale sale by number (the coupon is then paid in
+    // instalments with a cheque without a pre-sale).
+    bool preVendaPorNumero = false;
+    // Coupon 2's service typed by its code in the service field; off while
+    // the service lookup does not resolve typed text (a product is sold
+    // in its place).
+    bool servico = false;
+    // Folder where the screens' pictures are written (empty: none).
+    std::string pastaFotos;
+};
+
+// What the day sells and pays, for the checks that follow it.
+namespace dia_roteiro {
+inline constexpr const char* kOperador = "OPERADOR";
+inline constexpr const char* kSupervisor = "SUPERVISOR";
+inline constexpr long long kAberturaCentavos = 10000;   // opening cash 100,00
+inline constexpr long long kSuprimentoCentavos = 5000;  // supply 50,00
+inline constexpr long long kSangriaCentavos = 3000;     // withdrawal 30,00
+inline constexpr int kCupons = 4;                       // fiscal coupons opened in the day
+inline constexpr int kCuponsVendidos = 3;               // of them, closed with a payment
+}  // namespace dia_roteiro
+
+class CDiaRoteiro {
+public:
+    explicit CDiaRoteiro(SOpcoesDia opcoes);
+    ~CDiaRoteiro();
+    CDiaRoteiro(const CDiaRoteiro&) = delete;
+    CDiaRoteiro& operator=(const CDiaRoteiro&) = delete;
+
+    // The day's steps in order ("abertura-empresa", "abertura-dia", "cupom-1" ...).
+    static const std::vector<std::string>& Passos();
+    // The number of steps done as recorded under ZT_ROOT (0 when none).
+    static size_t PassosFeitos();
+
+    // The machine as ./run.sh leaves it, on the chosen brand: the till
+    // installed, the printer chosen through "Modelo" with its maker's
+    // settings, the demo company in the embedded central database (its ECF
+    // the simulated printer of that brand, with the TEF module), the servers
+    // registered, the TEF manager's folders. False with the failure recorded.
+    bool PreparaMaquina();
+
+    // Starts the program and runs the steps [de, ate), then ends it. Stops
+    // at the first failing step. True when every step asked passed.
+    bool Executa(size_t de, size_t ate);
+    // The steps after the last one recorded, to the end of the day.
+    bool Continua() { return Executa(PassosFeitos(), Passos().size()); }
+
+    const std::vector<std::string>& Falhas() const;
+    // Every message box shown, "caption | text" (UTF-8), in order.
+    std::vector<std::string> CaixasMostradas() const;
+
+    // The running day (the steps' own business).
+    struct Estado;
+
+private:
+    std::unique_ptr<Estado> m;
+};
