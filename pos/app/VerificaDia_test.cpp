@@ -170,7 +170,22 @@ struct CasoVerifica {
 // Test names and failures show the case's name, not its bytes.
 void PrintTo(const CasoVerifica& caso, std::ostream* saida) { *saida << caso.nome; }
 
-class VerificaDiaTeste : public ZtRootTest, public ::testing::WithParamInterface<CasoVerifica> {};
+// With no installation recorded the local files are named relative to the
+// current folder: each test works in its own root so that parallel tests never
+// share them.
+class PastaDoTeste : public ZtRootTest {
+protected:
+    void SetUp() override {
+        m_anterior = std::filesystem::current_path();
+        std::filesystem::current_path(m_root.path());
+    }
+    void TearDown() override { std::filesystem::current_path(m_anterior); }
+
+private:
+    std::filesystem::path m_anterior;
+};
+
+class VerificaDiaTeste : public PastaDoTeste, public ::testing::WithParamInterface<CasoVerifica> {};
 
 TEST_P(VerificaDiaTeste, ReportsTheBrokenInvariantOnly) {
     const CasoVerifica& caso = GetParam();
@@ -269,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoVerifica{"CentralSemMapaResumo", [](SDiaTeste& d) { d.sql = {"DELETE FROM mapa_resumo"}; }, {"central-mapa"}}),
     [](const ::testing::TestParamInfo<CasoVerifica>& i) { return std::string(i.param.nome); });
 
-class VerificaDiaSemImpressora : public ZtRootTest {};
+class VerificaDiaSemImpressora : public PastaDoTeste {};
 
 TEST_F(VerificaDiaSemImpressora, SaysSo) {
     SOpcoesVerificaDia opcoes;

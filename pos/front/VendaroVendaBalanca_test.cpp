@@ -107,7 +107,7 @@ public:
     }
 };
 
-class BalancaTeste : public ZtRootTest {
+class VendaBalancaTeste : public ZtRootTest {
 protected:
     void SetUp() override {
         AfxSetRegistryKey("ZT Rezoruvi");
@@ -181,7 +181,7 @@ protected:
     std::unique_ptr<CVendaroFormViewLogica> m_logica;
 };
 
-TEST_F(BalancaTeste, WeightAndPriceGoToThePrinterAsDigitsWithTheFractionalFlag) {
+TEST_F(VendaBalancaTeste, WeightAndPriceGoToThePrinterAsDigitsWithTheFractionalFlag) {
     Prepara();
     if (HasFatalFailure()) return;
     m_controles.produto.lPonteiroProduto = 1;
@@ -218,7 +218,7 @@ struct CasoTributoBalanca {
     const char* uf;
 };
 
-class TabelaTributoBalanca : public BalancaTeste, public ::testing::WithParamInterface<CasoTributoBalanca> {};
+class TabelaTributoBalanca : public VendaBalancaTeste, public ::testing::WithParamInterface<CasoTributoBalanca> {};
 
 TEST_P(TabelaTributoBalanca, TaxCodeChosenForThePrinter) {
     const CasoTributoBalanca& caso = GetParam();
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                            "Não foi possível identificar a UF em que se encontra a impressora.", ""}),
     [](const ::testing::TestParamInfo<CasoTributoBalanca>& i) { return std::string(i.param.nome); });
 
-TEST_F(BalancaTeste, PrinterSubtotalOneCentOffCancelsTheLastItem) {
+TEST_F(VendaBalancaTeste, PrinterSubtotalOneCentOffCancelsTheLastItem) {
     Prepara();
     if (HasFatalFailure()) return;
     // The screen truncates, the printer rounds: 0,735 x 12,99 = 9,54765.
@@ -285,7 +285,7 @@ TEST_F(BalancaTeste, PrinterSubtotalOneCentOffCancelsTheLastItem) {
     EXPECT_EQ(SubTotalBalanca(), 0);
 }
 
-TEST_F(BalancaTeste, UnreadableProductMakesNoPrinterCall) {
+TEST_F(VendaBalancaTeste, UnreadableProductMakesNoPrinterCall) {
     Prepara();
     if (HasFatalFailure()) return;
     EXPECT_FALSE(m_logica->VendeItemBalanca(Leitura(500, 1000, 999)));
@@ -301,7 +301,7 @@ TEST_F(BalancaTeste, UnreadableProductMakesNoPrinterCall) {
     EXPECT_TRUE(ItensBalanca().empty());
 }
 
-TEST_F(BalancaTeste, UnreadableServiceMakesNoItem) {
+TEST_F(VendaBalancaTeste, UnreadableServiceMakesNoItem) {
     Prepara();
     if (HasFatalFailure()) return;
     m_tela.marcados[ctl::RadioServico] = true;
@@ -313,7 +313,7 @@ TEST_F(BalancaTeste, UnreadableServiceMakesNoItem) {
     EXPECT_TRUE(ItensBalanca().empty());
 }
 
-TEST_F(BalancaTeste, KitSellsItsComponentsAsDigitTexts) {
+TEST_F(VendaBalancaTeste, KitSellsItsComponentsAsDigitTexts) {
     Prepara();
     if (HasFatalFailure()) return;
     m_controles.produto.lPonteiroProduto = 50;
@@ -329,7 +329,7 @@ TEST_F(BalancaTeste, KitSellsItsComponentsAsDigitTexts) {
     EXPECT_EQ(m_logica->Cabecalho().vValorTotal, SubTotalBalanca());
 }
 
-TEST_F(BalancaTeste, KitComponentWithoutPriceIsSkipped) {
+TEST_F(VendaBalancaTeste, KitComponentWithoutPriceIsSkipped) {
     Prepara({"DELETE FROM tabela_preco_item WHERE tipo = 'P' AND item = 49"});
     if (HasFatalFailure()) return;
     m_controles.produto.lPonteiroProduto = 50;
@@ -339,7 +339,7 @@ TEST_F(BalancaTeste, KitComponentWithoutPriceIsSkipped) {
     EXPECT_EQ(itens[0][1], "1048");
 }
 
-TEST_F(BalancaTeste, SantaCatarinaRuleCancelsAProductCouponButNotAKit) {
+TEST_F(VendaBalancaTeste, SantaCatarinaRuleCancelsAProductCouponButNotAKit) {
     Prepara({"UPDATE produto_aliquota SET uf = 'SC'"}, "SC");
     if (HasFatalFailure()) return;
     reinterpret_cast<BYTE*>(&m_app->GetControle())[1503] = 1;
@@ -364,7 +364,7 @@ TEST_F(BalancaTeste, SantaCatarinaRuleCancelsAProductCouponButNotAKit) {
 
 // A unit discount by a user without right 16: the supervisor approves on a
 // copy of the session record, and the session user stays.
-TEST_F(BalancaTeste, ApprovedDiscountLeavesTheSessionUser) {
+TEST_F(VendaBalancaTeste, ApprovedDiscountLeavesTheSessionUser) {
     Prepara();
     if (HasFatalFailure()) return;
     m_app->GetControle().iUsuario = 2;
@@ -391,7 +391,7 @@ TEST_F(BalancaTeste, ApprovedDiscountLeavesTheSessionUser) {
     EXPECT_EQ(ItensBalanca().size(), 1u);
 }
 
-TEST_F(BalancaTeste, BlockedScreenAndClosedCouponOpening) {
+TEST_F(VendaBalancaTeste, BlockedScreenAndClosedCouponOpening) {
     Prepara();
     if (HasFatalFailure()) return;
     m_logica->bloqueado = true;
@@ -411,7 +411,7 @@ struct MarcaBalanca {
     const char* conteudoIni; // with %s for the files folder
 };
 
-class KitCincoMarcas : public BalancaTeste, public ::testing::WithParamInterface<MarcaBalanca> {};
+class KitCincoMarcas : public VendaBalancaTeste, public ::testing::WithParamInterface<MarcaBalanca> {};
 
 // The kit's texts (digits only) are taken by every brand's simulated printer.
 TEST_P(KitCincoMarcas, KitTextsAreTakenByTheBrand) {
