@@ -486,9 +486,6 @@ bool CDiaRoteiro::PreparaMaquina() {
         // consultations: the card is paid on the printer with no TEF request.
         base.Sessao() << "UPDATE forma_pgto SET nome = 'Cartao Credito' WHERE empresa = 'DEMO' AND ponteiro = 3";
         base.Sessao() << "UPDATE forma_pgto SET nome = 'Cartao Debito' WHERE empresa = 'DEMO' AND ponteiro = 4";
-        // A condition's item holds its share at 0 and its days at 2 (the
-        // demo seed has them the other way round).
-        base.Sessao() << "UPDATE cond_pgto_item SET valor0 = valor2, valor2 = valor0 WHERE empresa = 'DEMO'";
         // The ticket form is a customer's debt: a promissory note per instalment.
         base.Sessao() << "UPDATE forma_pgto SET config74 = 1 WHERE empresa = 'DEMO' AND ponteiro = 5";
     }
