@@ -37,6 +37,7 @@
 #include "pos/payment/testing/JanelaControlesFalsa.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
+#include "pos/front/testing/ControlesItemFalsos.h"
 #include "printer/core/Espera.h"
 #include "printer/core/Fabrica.h"
 #include "printer/core/Lumeta.h"
@@ -118,32 +119,6 @@ public:
     bool aberto = false;
     int coo = 100, ccf = 50, itens = 0;
     int64_t subtotal = 0;
-};
-
-class Controles : public IControlesItem {
-public:
-    uint16_t GetCodigoTabPrecoProduto() override { return 1; }
-    uint16_t GetCodigoTabPrecoServico() override { return 1; }
-    bool GetConsiderarIPIPrecoVenda() override { return false; }
-    uint16_t GetTabPreco() override { return 1; }
-    void SetTabPreco(uint16_t) override {}
-    void SetPosicaoPro(uint32_t) override {}
-    void GetGradesPro(_REG_POSICAO_PRODUTOPS& p) override {
-        p = {};
-        p.lPonteiroProduto = ponteiro;
-    }
-    bool IsModoCodigoBarras() override { return false; }
-    void GetPosicaoGrades(_REG_POSICAO_PRODUTOPS& p) override { GetGradesPro(p); }
-    bool GetTeclouF4() override { return false; }
-    void SetTeclouF4(bool) override {}
-    void SetGradePro(int, uint16_t) override {}
-    void SetPosicaoGradeProItem(int, uint16_t) override {}
-    uint16_t GetPosicaoGradeProItem(int) override { return 0; }
-    uint16_t GetTabPrecoSer() override { return 1; }
-    void SetTabPrecoSer(uint16_t) override {}
-    uint32_t GetPosicaoSer() override { return 0; }
-    void SetPosicaoSer(uint32_t) override {}
-    uint32_t ponteiro = 0;
 };
 
 struct Ambiente {
@@ -254,7 +229,7 @@ void BM_DiaVenda(benchmark::State& state) {
             return true;
         };
         vizinhos.Adaptador()->SetDialogos(dialogos);
-        Controles controles;
+        CControlesItemFalsos controles;
         logica.controlesItem = &controles;
         bool cheque = false;
         vizinhos.SetExecutorResumido([&](IVendaroTelaVenda& t) {
@@ -285,7 +260,7 @@ void BM_DiaVenda(benchmark::State& state) {
                     state.SkipWithError("product not found");
                     break;
                 }
-                controles.ponteiro = p.lPonteiroProduto;
+                controles.produto.lPonteiroProduto = p.lPonteiroProduto;
                 tela.valores[ctl::Quantidade] = 100000000;
                 tela.casas[ctl::Quantidade] = 3;
                 tela.valores[ctl::ValorUnitario] = 298000000;

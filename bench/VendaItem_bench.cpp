@@ -30,6 +30,7 @@
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
+#include "pos/front/testing/ControlesItemFalsos.h"
 #include "printer/core/AcessaRegistry.h"
 #include "printer/core/Espera.h"
 #include "printer/core/Fabrica.h"
@@ -61,32 +62,6 @@ public:
         return 0;
     }
     int itens = 0;
-};
-
-class Controles : public IControlesItem {
-public:
-    uint16_t GetCodigoTabPrecoProduto() override { return 1; }
-    uint16_t GetCodigoTabPrecoServico() override { return 1; }
-    bool GetConsiderarIPIPrecoVenda() override { return false; }
-    uint16_t GetTabPreco() override { return 1; }
-    void SetTabPreco(uint16_t) override {}
-    void SetPosicaoPro(uint32_t) override {}
-    void GetGradesPro(_REG_POSICAO_PRODUTOPS& p) override {
-        p = {};
-        p.lPonteiroProduto = ponteiro;
-    }
-    bool IsModoCodigoBarras() override { return false; }
-    void GetPosicaoGrades(_REG_POSICAO_PRODUTOPS& p) override { GetGradesPro(p); }
-    bool GetTeclouF4() override { return false; }
-    void SetTeclouF4(bool) override {}
-    void SetGradePro(int, uint16_t) override {}
-    void SetPosicaoGradeProItem(int, uint16_t) override {}
-    uint16_t GetPosicaoGradeProItem(int) override { return 0; }
-    uint16_t GetTabPrecoSer() override { return 1; }
-    void SetTabPrecoSer(uint16_t) override {}
-    uint32_t GetPosicaoSer() override { return 0; }
-    void SetPosicaoSer(uint32_t) override {}
-    uint32_t ponteiro = 0;
 };
 
 struct Ambiente {
@@ -172,7 +147,7 @@ void Venda(benchmark::State& state, bool imediata) {
     CVizinhosFalsos vizinhos;
     CImpressoraTela impressora;
     CVendaroFormViewLogica logica(tela, vizinhos, impressora, *a.app);
-    Controles controles;
+    CControlesItemFalsos controles;
     logica.controlesItem = &controles;
     const auto abre = [&] {
         logica.EsvaziaVenda();
@@ -204,7 +179,7 @@ void Venda(benchmark::State& state, bool imediata) {
             state.SkipWithError("product not found");
             break;
         }
-        controles.ponteiro = p.lPonteiroProduto;
+        controles.produto.lPonteiroProduto = p.lPonteiroProduto;
         tela.valores[ctl::Quantidade] = 100000000;
         tela.casas[ctl::Quantidade] = 3;
         tela.valores[ctl::ValorUnitario] = 298000000;

@@ -23,6 +23,7 @@
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/VendaroDados.h"
+#include "pos/front/testing/ControlesItemFalsos.h"
 #include "printer/core/Espera.h"
 #include "printer/core/Lumeta.h"
 #include "printer/core/testing/JanelasGravadas.h"
@@ -60,30 +61,6 @@ int64_t SubTotalBalanca() {
     EXPECT_TRUE(::SubTotal(s));
     return s.int64;
 }
-
-class ControlesBalanca : public IControlesItem {
-public:
-    uint16_t GetCodigoTabPrecoProduto() override { return 1; }
-    uint16_t GetCodigoTabPrecoServico() override { return 1; }
-    bool GetConsiderarIPIPrecoVenda() override { return false; }
-    uint16_t GetTabPreco() override { return 1; }
-    void SetTabPreco(uint16_t) override {}
-    void SetPosicaoPro(uint32_t r) override { registroProduto = r; }
-    void GetGradesPro(_REG_POSICAO_PRODUTOPS& p) override { p = produto; }
-    bool IsModoCodigoBarras() override { return false; }
-    void GetPosicaoGrades(_REG_POSICAO_PRODUTOPS& p) override { p = produto; }
-    bool GetTeclouF4() override { return false; }
-    void SetTeclouF4(bool) override {}
-    void SetGradePro(int, uint16_t) override {}
-    void SetPosicaoGradeProItem(int, uint16_t) override {}
-    uint16_t GetPosicaoGradeProItem(int) override { return 0; }
-    uint16_t GetTabPrecoSer() override { return 1; }
-    void SetTabPrecoSer(uint16_t) override {}
-    uint32_t GetPosicaoSer() override { return 0; }
-    void SetPosicaoSer(uint32_t) override {}
-    _REG_POSICAO_PRODUTOPS produto{};
-    uint32_t registroProduto = 0;
-};
 
 class TelaBalanca : public CTelaFormularioFalsa {
 public:
@@ -177,7 +154,7 @@ protected:
     TelaBalanca m_tela;
     VizinhosBalanca m_vizinhos;
     CImpressoraTela m_impressora;
-    ControlesBalanca m_controles;
+    CControlesItemFalsos m_controles;
     std::unique_ptr<CVendaroFormViewLogica> m_logica;
 };
 

@@ -27,6 +27,7 @@
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/VendaroDados.h"
+#include "pos/front/testing/ControlesItemFalsos.h"
 #include "printer/core/Espera.h"
 #include "printer/core/Lumeta.h"
 #include "printer/core/testing/JanelasGravadas.h"
@@ -35,33 +36,6 @@
 #include "suite/centraldb/SementeDemo.h"
 
 namespace {
-
-class ControlesVenda : public IControlesItem {
-public:
-    uint16_t GetCodigoTabPrecoProduto() override { return tabela; }
-    uint16_t GetCodigoTabPrecoServico() override { return tabela; }
-    bool GetConsiderarIPIPrecoVenda() override { return false; }
-    uint16_t GetTabPreco() override { return tabela; }
-    void SetTabPreco(uint16_t) override {}
-    void SetPosicaoPro(uint32_t) override {}
-    void GetGradesPro(_REG_POSICAO_PRODUTOPS& p) override { p = produto; }
-    bool IsModoCodigoBarras() override { return false; }
-    void GetPosicaoGrades(_REG_POSICAO_PRODUTOPS& p) override { p = produto; }
-    bool GetTeclouF4() override { return false; }
-    void SetTeclouF4(bool) override {}
-    void SetGradePro(int, uint16_t) override {}
-    void SetPosicaoGradeProItem(int, uint16_t) override {}
-    uint16_t GetPosicaoGradeProItem(int n) override { return itens[n - 1]; }
-    uint16_t GetTabPrecoSer() override { return tabela; }
-    void SetTabPrecoSer(uint16_t) override {}
-    uint32_t GetPosicaoSer() override { return servico; }
-    void SetPosicaoSer(uint32_t) override {}
-
-    uint16_t tabela = 1;
-    _REG_POSICAO_PRODUTOPS produto{};
-    uint16_t itens[3] = {};
-    uint32_t servico = 0;
-};
 
 class TelaVenda : public CTelaFormularioFalsa {
 public:
@@ -205,7 +179,7 @@ protected:
     TelaVenda m_tela;
     CVizinhosFalsos m_vizinhos;
     CImpressoraTela m_impressora;
-    ControlesVenda m_controles;
+    CControlesItemFalsos m_controles;
     std::unique_ptr<CVendaroFormViewLogica> m_logica;
     std::vector<CVendaroFormViewLogica::DadosConsumidor> m_respostas;
     int m_dialogos = 0;

@@ -40,6 +40,7 @@
 #include "pos/payment/testing/JanelaControlesFalsa.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
+#include "pos/front/testing/ControlesItemFalsos.h"
 #include "printer/core/Espera.h"
 #include "printer/core/Lumeta.h"
 
@@ -47,33 +48,6 @@ namespace {
 
 // Exit codes the soak reads.
 enum : int { kFim = 0, kErroUso = 64, kErroControle = 65, kErroImpressora = 66, kErroPasso = 70, kErroEnvio = 71 };
-
-class Controles : public IControlesItem {
-public:
-    uint16_t GetCodigoTabPrecoProduto() override { return 1; }
-    uint16_t GetCodigoTabPrecoServico() override { return 1; }
-    bool GetConsiderarIPIPrecoVenda() override { return false; }
-    uint16_t GetTabPreco() override { return 1; }
-    void SetTabPreco(uint16_t) override {}
-    void SetPosicaoPro(uint32_t) override {}
-    void GetGradesPro(_REG_POSICAO_PRODUTOPS& p) override {
-        p = {};
-        p.lPonteiroProduto = produto;
-    }
-    bool IsModoCodigoBarras() override { return false; }
-    void GetPosicaoGrades(_REG_POSICAO_PRODUTOPS& p) override { GetGradesPro(p); }
-    bool GetTeclouF4() override { return false; }
-    void SetTeclouF4(bool) override {}
-    void SetGradePro(int, uint16_t) override {}
-    void SetPosicaoGradeProItem(int, uint16_t) override {}
-    uint16_t GetPosicaoGradeProItem(int) override { return 0; }
-    uint16_t GetTabPrecoSer() override { return 1; }
-    void SetTabPrecoSer(uint16_t) override {}
-    uint32_t GetPosicaoSer() override { return 0; }
-    void SetPosicaoSer(uint32_t) override {}
-
-    int32_t produto = 4;
-};
 
 std::string Le(const std::string& caminho) {
     std::ifstream e(caminho, std::ios::binary);
@@ -166,7 +140,8 @@ int main(int argc, char** argv) {
         return true;
     };
     vizinhos.Adaptador()->SetDialogos(dialogos);
-    Controles controles;
+    CControlesItemFalsos controles;
+    controles.produto.lPonteiroProduto = 4;
     logica.controlesItem = &controles;
 
     // The summary closing as the operator types it: one amount, one kind.

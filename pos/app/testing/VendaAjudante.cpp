@@ -22,35 +22,11 @@
 #include "pos/front/VendaroItem.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/ZTAppInfo.h"
+#include "pos/front/testing/ControlesItemFalsos.h"
 #include "printer/core/Espera.h"
 #include "printer/core/Lumeta.h"
 
 namespace {
-
-class Controles : public IControlesItem {
-public:
-    uint16_t GetCodigoTabPrecoProduto() override { return 1; }
-    uint16_t GetCodigoTabPrecoServico() override { return 1; }
-    bool GetConsiderarIPIPrecoVenda() override { return false; }
-    uint16_t GetTabPreco() override { return 1; }
-    void SetTabPreco(uint16_t) override {}
-    void SetPosicaoPro(uint32_t) override {}
-    void GetGradesPro(_REG_POSICAO_PRODUTOPS& p) override {
-        p = {};
-        p.lPonteiroProduto = 4;
-    }
-    bool IsModoCodigoBarras() override { return false; }
-    void GetPosicaoGrades(_REG_POSICAO_PRODUTOPS& p) override { GetGradesPro(p); }
-    bool GetTeclouF4() override { return false; }
-    void SetTeclouF4(bool) override {}
-    void SetGradePro(int, uint16_t) override {}
-    void SetPosicaoGradeProItem(int, uint16_t) override {}
-    uint16_t GetPosicaoGradeProItem(int) override { return 0; }
-    uint16_t GetTabPrecoSer() override { return 1; }
-    void SetTabPrecoSer(uint16_t) override {}
-    uint32_t GetPosicaoSer() override { return 0; }
-    void SetPosicaoSer(uint32_t) override {}
-};
 
 std::string Le(const std::string& caminho) {
     std::ifstream e(caminho, std::ios::binary);
@@ -89,7 +65,8 @@ int main(int argc, char** argv) {
     CVendaroFormViewLogica logica(tela, vizinhos, impressora, app);
     vizinhos.Liga(logica, nullptr);
     vizinhos.Adaptador()->SetDialogos({});
-    Controles controles;
+    CControlesItemFalsos controles;
+    controles.produto.lPonteiroProduto = 4;
     logica.controlesItem = &controles;
     int resultado = 0;
     if (passo == "vende") {
