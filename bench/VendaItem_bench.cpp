@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/EmpresaDemoBench.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/win/IniFile.h"
 #include "platform/win/Profile.h"
@@ -27,10 +28,10 @@
 #include "pos/front/Instalador.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroItem.h"
+#include "pos/front/testing/ControlesItemFalsos.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
-#include "pos/front/testing/ControlesItemFalsos.h"
 #include "printer/core/AcessaRegistry.h"
 #include "printer/core/Espera.h"
 #include "printer/core/Fabrica.h"
@@ -88,29 +89,10 @@ Ambiente& Instalacao() {
                                    (instalacao.pastaInstalacao + "BemaFI32.ini").c_str());
         std::filesystem::create_directories(r.raiz + "ecfsim");
         std::ofstream(r.raiz + "ecfsim/control") << "clock 2026-12-14 10:20:30\n";
-        GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
         int32_t sessao = 0;
-        {
-            CBaseCentral central;
-            std::string erro;
-            OpcoesDemo opcoes;
-            opcoes.produtos = kProdutos;
-            opcoes.servicos = 1;
-            opcoes.clientes = 1;
-            opcoes.usuarios = {{1, "SUPERVISOR", "Senha-Sup1", true, std::string(33, '1')}};
-            if (!central.Abre(&erro) || !CarregaDemo(central, opcoes, &erro)) {
-                std::fprintf(stderr, "%s\n", erro.c_str());
-                return r;
-            }
-            sessao = CriaSessao(central, kEmpresaDemo, 1);
-        }
-        r.app = std::make_unique<CZTAppInfo>();
+        r.app = AbreEmpresaDemo(kProdutos, sessao);
+        if (!r.app) return r;
         REG_DPL_CONTROLE& c = r.app->GetControle();
-        std::strcpy(c.cCodigoEmpresa, kEmpresaDemo);
-        c.iUsuario = 1;
-        c.lSessao = sessao;
-        c.cEmpresaLinhaComando = 1;
-        if (!r.app->AbreEmpresa()) return r;
         CVendaroDados dados;
         const std::string e = r.app->GetCodigoEmpresa();
         r.ok = dados.AtualizaMestreECF(e, 1, sessao) && dados.AtualizaCadEmissores(e, 1, sessao) &&
