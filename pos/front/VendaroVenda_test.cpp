@@ -120,12 +120,7 @@ protected:
         int32_t sessao = 0;
         ASSERT_NO_FATAL_FAILURE(CarregaEmpresaDemo(m_baseTeste, opcoes, sessao, sql));
         ASSERT_NO_FATAL_FAILURE(AbreEmpresaDemo(m_app, sessao));
-        ASSERT_NO_FATAL_FAILURE(AtualizaCadastros(
-            *m_app, {&CVendaroDados::AtualizaMestreECF, &CVendaroDados::AtualizaCadEmissores,
-                     &CVendaroDados::AtualizaCadUsuarios, &CVendaroDados::AtualizaCadClientes,
-                     &CVendaroDados::AtualizaCadProdutos, &CVendaroDados::AtualizaCadTabPrePro,
-                     &CVendaroDados::AtualizaCadServicos, &CVendaroDados::AtualizaCadTabPreSer,
-                     &CVendaroDados::AtualizaCadAliqFil}));
+        ASSERT_NO_FATAL_FAILURE(AtualizaCadastrosVenda(*m_app));
         REG_DPL_CONTROLE& c = m_app->GetControle();
         c.iFilial = 1;
         c.iChaveAliqServico = 5;

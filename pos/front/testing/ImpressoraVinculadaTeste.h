@@ -98,6 +98,16 @@ inline void AtualizaCadastros(CZTAppInfo& app, std::initializer_list<Atualizacao
     for (AtualizacaoTeste atualiza : atualizacoes) ASSERT_TRUE((dados.*atualiza)(e, c.iUsuario, c.lSessao));
 }
 
+// The local files a sale at the till reads: the master ECF, emitters, users,
+// customers, products and services with their price tables, and the rates.
+inline void AtualizaCadastrosVenda(CZTAppInfo& app) {
+    AtualizaCadastros(app, {&CVendaroDados::AtualizaMestreECF, &CVendaroDados::AtualizaCadEmissores,
+                            &CVendaroDados::AtualizaCadUsuarios, &CVendaroDados::AtualizaCadClientes,
+                            &CVendaroDados::AtualizaCadProdutos, &CVendaroDados::AtualizaCadTabPrePro,
+                            &CVendaroDados::AtualizaCadServicos, &CVendaroDados::AtualizaCadTabPreSer,
+                            &CVendaroDados::AtualizaCadAliqFil});
+}
+
 // The control record bound to the printer of serial `serie` at `ponteiroECF`
 // (none for an empty serial and 0), written to the local control file.
 inline void GravaVinculo(REG_DPL_CONTROLE& c, const std::string& serie, uint16_t ponteiroECF = 1) {
