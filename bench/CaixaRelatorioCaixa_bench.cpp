@@ -214,10 +214,11 @@ void RelatorioCaixa(benchmark::State& state) {
     if (getenv("ZT_BENCH_CAMPOS"))
         GravaStringRegistry(HKEY_CURRENT_USER, "Software\\ZT Rezoruvi\\Relatorios\\JQ\\CX", "Campos", getenv("ZT_BENCH_CAMPOS"));
     double consultas = 0, preVendas = 0;
+    const std::string nome = state.range(0) == 0 ? "caixa.txt" : "caixa.csv";
     for (auto _ : state) {
         ZeraLeiturasPradex();
         EstadoPreVendasFalsas::Instancia().leituras = 0;
-        const HRESULT hr = cx.GeraRelatorioCaixa(a.saida + (state.range(0) == 0 ? "caixa.txt" : "caixa.csv"), "Caixa", "Bench Ltda", f);
+        const HRESULT hr = cx.GeraRelatorioCaixa(a.saida + nome, "Caixa", "Bench Ltda", f);
         if (hr != S_OK) {
             state.SkipWithError("report failed");
             break;
@@ -225,6 +226,9 @@ void RelatorioCaixa(benchmark::State& state) {
         consultas = static_cast<double>(TotalLeiturasPradex());
         preVendas = EstadoPreVendasFalsas::Instancia().leituras;
     }
+    // ZT_BENCH_GUARDA=<folder>: keeps a copy of the report, to compare builds byte for byte.
+    if (const char* guarda = getenv("ZT_BENCH_GUARDA"))
+        fs::copy_file(a.saida + nome, std::string(guarda) + "/" + nome, fs::copy_options::overwrite_existing);
     state.counters["Consultas"] = consultas;
     state.counters["PreVendas"] = preVendas;
     state.counters["Cupons"] = kDias * kCuponsPorDia;

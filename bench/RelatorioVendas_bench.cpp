@@ -60,6 +60,9 @@ void RelatorioVendas(benchmark::State& state) {
         if (cx.GeraRelatorioVendas(arquivo, "Vendas", "Demo", FiltroMes(m)) != S_OK) state.SkipWithError("report");
         consultas = TotalLeiturasPradex();
     }
+    // ZT_BENCH_GUARDA=<folder>: keeps a copy of the report, to compare builds byte for byte.
+    if (const char* guarda = std::getenv("ZT_BENCH_GUARDA"))
+        fs::copy_file(arquivo, std::string(guarda) + "/vendas.txt", fs::copy_options::overwrite_existing);
     state.counters["Consultas"] = static_cast<double>(consultas);
     state.counters["MB"] = static_cast<double>(fs::file_size(arquivo)) / 1e6;
     state.counters["Cupons"] = m.cupons;

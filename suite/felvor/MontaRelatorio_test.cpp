@@ -289,6 +289,117 @@ TEST_F(MontaRelatorioTeste, FalhaDeGravacaoDeixaOArquivoAntigo) {
     EXPECT_EQ(Le(arquivo), "VELHO");
 }
 
+// 64-bit FNV-1a of the bytes: the documents below are compared by digest.
+uint64_t Resumo(const std::string& s) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// A long report that passes every layout rule: columns declared again later,
+// cells past the declared ones, widths 0 and negative, texts longer than their
+// column and with trailing blanks, text lines with control bytes (254 alone,
+// 254 with text, 250, 253), blank lines, page breaks at and off the page end,
+// subordinate lines, final-page lines, a legal name wider than the page.
+void PreencheLongo(CMontaRelatorio& r, int linhas) {
+    r.SetCabecalhoPeriodo(MontaDMA(1, 3, 2026), MontaDMA(31, 3, 2026), 0);
+    r.SetCabecalhoAdicional("Filtro: todos");
+    r.SetCabecalhoAdicional(std::string(1, '\xFD') + "Segunda linha");
+    uint32_t semente = 12345;
+    auto sorteio = [&](uint32_t n) {
+        semente = semente * 1103515245u + 12345u;
+        return (semente >> 16) % n;
+    };
+    const std::string palavras[] = {"Ana", "Bruno; \"o Grande\"", "Célia", "", "  ", "x",
+                                    "Texto de uma descrição bem mais longa que a coluna que a recebe",
+                                    "fim com brancos   ", "1.234,56", "-7,00"};
+    for (int i = 0; i < linhas; ++i) {
+        const uint32_t tipo = sorteio(20);
+        if (tipo < 10) {
+            r.InicializaLinha();
+            const bool declara = i == 0 || sorteio(400) == 0;
+            const int n = 3 + static_cast<int>(sorteio(4));
+            for (int k = 0; k < n; ++k) {
+                const int32_t largura = static_cast<int32_t>(sorteio(25)) - 2;
+                if (declara && k < 3)
+                    r.AdicionaDetalhe(1 + k, k == 0 ? kRelTipoTexto : static_cast<int32_t>(32 + sorteio(3)),
+                                      static_cast<int32_t>(4 + sorteio(30)), 0, k == 2 ? "Quantidade" : "", true);
+                r.Adiciona(palavras[sorteio(10)], largura);
+            }
+            if (sorteio(3) != 0) r.FinalizaLinha();   // an open line is closed by the next one
+        } else if (tipo < 14) {
+            r.InicializaLinhaSubordinada();
+            const bool declara = i < 40 || sorteio(300) == 0;
+            const int n = 1 + static_cast<int>(sorteio(3));
+            for (int k = 0; k < n; ++k) {
+                if (declara && k < 2)
+                    r.AdicionaDetalheSubordinada(1 + k, k == 0 ? kRelTipoValor : kRelTipoTexto,
+                                                 static_cast<int32_t>(sorteio(15)), 0, true);
+                r.AdicionaSubordinada(palavras[sorteio(10)], static_cast<int32_t>(sorteio(12)));
+            }
+            r.FinalizaLinhaSubordinada();
+        } else {
+            static const char* prefixos[] = {"", "\xFE", "\xFA", "\xFD", "\xFD\xFA", "\xFD\xFE\xFA", ""};
+            const uint32_t p = sorteio(7);
+            std::string t = prefixos[p];
+            if (p == 1 && sorteio(2) == 0)
+                ;   // 254 alone: a page break that prints nothing
+            else if (sorteio(5) != 0)
+                t += "Linha de texto " + std::to_string(i) + std::string(sorteio(3), ' ');
+            r.AdicionaLinha(t);
+        }
+    }
+    r.FinalizaLinha();
+    r.AdicionaLinhaPaginaFinal(std::string(1, '\xFA') + "Fim");
+    r.AdicionaLinhaPaginaFinal(std::string(1, '\xFE'));
+    r.AdicionaLinhaPaginaFinal("Última");
+}
+
+// The layout's bytes, fixed: text, CSV and the pages of a long report, and of
+// one without lines, stay byte for byte what they were.
+TEST_F(MontaRelatorioTeste, DocumentoLongoByteAByte) {
+    struct Caso {
+        const char* nome;
+        std::string razao;
+        int linhas;
+        uint64_t texto, csv, paginas;
+        size_t tamanhoTexto, tamanhoCsv, nPaginas;
+    } casos[] = {
+        {"longo", "Empresa Teste Ltda", 3000, 13920917083036392577ull, 13932211275007223462ull,
+         9878636813037789951ull, 167474, 130022, 247},
+        {"razão mais larga que a página", std::string(150, 'R'), 300, 6090808420143923793ull, 13126527289521824014ull,
+         18065855195216956296ull, 13257, 12414, 27},
+        {"sem linhas", "Empresa", 0, 8496484228620387255ull, 13324214080986034523ull, 3065620662153112013ull, 530,
+         40, 2},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        CMontaRelatorio r;
+        ASSERT_EQ(r.Inicializa("EMP", 1, 1, c.razao, "TS", "Teste", m_saida + "l.txt", "Relatório Longo", 0), S_OK);
+        PreencheLongo(r, c.linhas);
+        const std::string texto = r.Conteudo(CMontaRelatorio::Formato::texto);
+        const std::string csv = r.Conteudo(CMontaRelatorio::Formato::csv);
+        std::string paginas;
+        const auto p = r.Paginas();
+        for (const auto& pagina : p) {
+            paginas += "<P>";
+            for (const std::string& l : pagina) paginas += l + "\n";
+        }
+        EXPECT_EQ(Resumo(texto), c.texto);
+        EXPECT_EQ(Resumo(csv), c.csv);
+        EXPECT_EQ(Resumo(paginas), c.paginas);
+        EXPECT_EQ(texto.size(), c.tamanhoTexto);
+        EXPECT_EQ(csv.size(), c.tamanhoCsv);
+        EXPECT_EQ(p.size(), c.nPaginas);
+        // What GeraRelatorio writes is that text.
+        ASSERT_EQ(r.GeraRelatorio(), S_OK);
+        EXPECT_EQ(Le(m_saida + "l.txt"), texto);
+    }
+}
+
 // Runs zt_felvor_gera under the kill shim; its wait status.
 int GeraComMorte(const std::string& arquivo, const char* operacao, int n) {
     const pid_t pid = fork();
