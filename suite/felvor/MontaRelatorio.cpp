@@ -7,11 +7,53 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "foundation/registry/Diretorios.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/win/System.h"
+
+// Where a document's bytes go: a string, or a file through a buffer of
+// kBloco bytes written in whole blocks. The first failed write is kept and
+// ends the writing.
+class CSaidaRelatorio {
+public:
+    explicit CSaidaRelatorio(std::string* destino) : m_destino(destino) {}
+    explicit CSaidaRelatorio(int fd) : m_fd(fd) { m_buffer.reserve(kBloco + kBloco / 4); }
+    CSaidaRelatorio(const CSaidaRelatorio&) = delete;
+    CSaidaRelatorio& operator=(const CSaidaRelatorio&) = delete;
+
+    // Append here, then call Talvez.
+    std::string& Buffer() { return m_destino ? *m_destino : m_buffer; }
+    // Writes the buffer once it holds a block.
+    void Talvez() {
+        if (!m_destino && m_buffer.size() >= kBloco) Esvazia();
+    }
+    // Writes what the buffer holds.
+    void Esvazia() {
+        if (m_destino) return;
+        size_t feito = 0;
+        while (m_erro == 0 && feito < m_buffer.size()) {
+            const ssize_t n = ::write(m_fd, m_buffer.data() + feito, m_buffer.size() - feito);
+            if (n < 0) {
+                if (errno != EINTR) m_erro = errno;
+                continue;
+            }
+            feito += static_cast<size_t>(n);
+        }
+        m_buffer.clear();
+    }
+    int Erro() const { return m_erro; }
+
+private:
+    static constexpr size_t kBloco = size_t(1) << 20;
+    std::string* m_destino = nullptr;
+    int m_fd = -1;
+    int m_erro = 0;
+    std::string m_buffer;
+};
 
 namespace {
 
@@ -19,26 +61,25 @@ namespace fs = std::filesystem;
 
 bool Numerica(int32_t tipo) { return tipo == kRelTipoValor || tipo == kRelTipoQuantidade || tipo == kRelTipoDesconto; }
 
-// The text in exactly `largura` characters: cut, then padded on the right
-// (text) or on the left (numbers).
-// Appends the cell to the line: the text cut to the width, padded with blanks.
-void PoeCelula(std::string& linha, const std::string& texto, int32_t largura, bool aDireita) {
+// Appends the cell to the line: the text cut to the width, padded with blanks
+// on the right (text) or on the left (numbers).
+void PoeCelula(std::string& linha, const char* texto, size_t tamanho, int32_t largura, bool aDireita) {
     if (largura <= 0) return;
     const size_t w = static_cast<size_t>(largura);
-    const size_t n = std::min(texto.size(), w);
+    const size_t n = std::min(tamanho, w);
     if (aDireita) linha.append(w - n, ' ');
-    linha.append(texto, 0, n);
+    linha.append(texto, n);
     if (!aDireita) linha.append(w - n, ' ');
 }
 std::string Celula(const std::string& texto, int32_t largura, bool aDireita) {
     std::string s;
-    PoeCelula(s, texto, largura, aDireita);
+    PoeCelula(s, texto.data(), texto.size(), largura, aDireita);
     return s;
 }
 
 // The text line without its leading control bytes; *novaPagina when one of
 // them was 254.
-std::string SemControle(const std::string& texto, bool* novaPagina) {
+std::string_view SemControle(std::string_view texto, bool* novaPagina) {
     size_t i = 0;
     *novaPagina = false;
     while (i < texto.size()) {
@@ -52,19 +93,60 @@ std::string SemControle(const std::string& texto, bool* novaPagina) {
     return texto.substr(i);
 }
 
-std::string CampoCsv(const std::string& t) {
-    if (t.find_first_of(";\"\r\n") == std::string::npos) return t;
-    std::string s = "\"";
+void PoeCampoCsv(std::string& s, std::string_view t) {
+    if (t.find_first_of(";\"\r\n") == std::string_view::npos) {
+        s.append(t);
+        return;
+    }
+    s += '"';
     for (char c : t) {
         if (c == '"') s += '"';
         s += c;
     }
-    return s + '"';
+    s += '"';
 }
 
-std::string ApagaDireita(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
+std::string_view ApagaDireita(std::string_view s) {
+    size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return s.substr(0, n);
+}
+void ApagaDireita(std::string& s, size_t inicio) {
+    size_t n = s.size();
+    while (n > inicio && s[n - 1] == ' ') --n;
+    s.resize(n);
+}
+
+// Numbers of the line store: 7 bits a byte, lowest first; widths zigzag.
+void PoeNumero(std::string& s, uint64_t v) {
+    while (v >= 0x80) {
+        s += static_cast<char>(static_cast<uint8_t>(v) | 0x80);
+        v >>= 7;
+    }
+    s += static_cast<char>(v);
+}
+uint64_t LeNumero(const char*& p) {
+    uint64_t v = 0;
+    int desloca = 0;
+    for (;;) {
+        const auto b = static_cast<uint8_t>(*p++);
+        v |= static_cast<uint64_t>(b & 0x7F) << desloca;
+        if (b < 0x80) return v;
+        desloca += 7;
+    }
+}
+
+// Calls f(indice, largura, texto) for each stored cell of a line.
+template <class F>
+void ParaCadaCelula(const std::string& dados, const CMontaRelatorio::Linha& l, F&& f) {
+    const char* p = dados.data() + l.inicio;
+    for (uint32_t i = 0; i < l.celulas; ++i) {
+        const uint64_t z = LeNumero(p);
+        const auto largura = static_cast<int32_t>(static_cast<int64_t>(z >> 1) ^ -static_cast<int64_t>(z & 1));
+        const auto tamanho = static_cast<size_t>(LeNumero(p));
+        f(i, largura, std::string_view(p, tamanho));
+        p += tamanho;
+    }
 }
 
 // Whether `filho` is `pai` or lies below it (both absolute and canonical).
@@ -79,24 +161,22 @@ bool Dentro(const fs::path& filho, const fs::path& pai) {
 
 HRESULT HResultErrno(int erro) { return HRESULT_FROM_WIN32(Win32ErrorFromErrno(erro)); }
 
-// Writes the whole buffer to "<arquivo>.tmp", forces it to disk and renames
-// it over the file; the folder is forced after the rename. A failure before
-// the rename removes the temporary file and leaves the old file.
-HRESULT GravaAtomico(const std::string& arquivo, const std::string& conteudo) {
+// Writes the document to "<arquivo>.tmp" as `escreve` produces it, forces it
+// to disk and renames it over the file; the folder is forced after the
+// rename. A failure before the rename removes the temporary file and leaves
+// the old file.
+template <class Escreve>
+HRESULT GravaAtomico(const std::string& arquivo, Escreve&& escreve) {
     const std::string tmp = arquivo + ".tmp";
     // O_NOFOLLOW: a link planted under the temporary name is not followed.
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return HResultErrno(errno);
-    size_t feito = 0;
     int erro = 0;
-    while (feito < conteudo.size()) {
-        const ssize_t n = ::write(fd, conteudo.data() + feito, conteudo.size() - feito);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            erro = errno;
-            break;
-        }
-        feito += static_cast<size_t>(n);
+    {
+        CSaidaRelatorio saida(fd);
+        escreve(saida);
+        saida.Esvazia();
+        erro = saida.Erro();
     }
     if (erro == 0 && ::fsync(fd) != 0) erro = errno;
     if (::close(fd) != 0 && erro == 0) erro = errno;
@@ -191,9 +271,10 @@ void CMontaRelatorio::Finaliza() {
     m_chaveEscolha.clear();
     m_colunas.clear();
     m_colunasSubordinadas.clear();
-    m_linhas.clear();
+    // The lines' memory goes back with the report.
+    std::vector<Linha>().swap(m_linhas);
+    std::string().swap(m_dados);
     m_final.clear();
-    m_atual = Linha();
     m_linhaAberta = false;
     m_detalhe = m_detalheSubordinada = 0;
 }
@@ -209,7 +290,7 @@ void CMontaRelatorio::SetCabecalhoPeriodo(DMA inicio, DMA fim, int32_t formato) 
 // (a page break means nothing there).
 void CMontaRelatorio::SetCabecalhoAdicional(const std::string& texto) {
     bool quebra = false;
-    m_adicionais.push_back(SemControle(texto, &quebra));
+    m_adicionais.emplace_back(SemControle(texto, &quebra));
 }
 
 bool CMontaRelatorio::GetUtilizaLinhaSub(bool padrao) const {
@@ -230,37 +311,47 @@ HRESULT CMontaRelatorio::GetCampoEscolhido(int32_t indice, int32_t* campo) const
     return S_OK;
 }
 
+
 void CMontaRelatorio::InicializaLinha() {
     if (m_linhaAberta) FinalizaLinha();
-    m_atual = Linha();
-    m_atual.tipo = Linha::Tipo::principal;
+    Linha l;
+    l.tipo = Linha::Tipo::principal;
+    l.inicio = l.fim = m_dados.size();
+    m_linhas.push_back(l);
     m_linhaAberta = true;
     m_detalhe = 0;
 }
 
-void CMontaRelatorio::Adiciona(const std::string& texto, int32_t largura) {
-    if (!m_linhaAberta) InicializaLinha();
-    m_atual.celulas.emplace_back(texto, largura);
+void CMontaRelatorio::PoeCelulaGuardada(const std::string& texto, int32_t largura) {
+    const auto l = static_cast<int64_t>(largura);
+    PoeNumero(m_dados, (static_cast<uint64_t>(l) << 1) ^ static_cast<uint64_t>(l >> 63));
+    PoeNumero(m_dados, texto.size());
+    m_dados += texto;
+    Linha& atual = m_linhas.back();
+    ++atual.celulas;
+    atual.fim = m_dados.size();
 }
 
-void CMontaRelatorio::FinalizaLinha() {
-    if (!m_linhaAberta) return;
-    m_linhas.push_back(std::move(m_atual));
-    m_atual = Linha();
-    m_linhaAberta = false;
+void CMontaRelatorio::Adiciona(const std::string& texto, int32_t largura) {
+    if (!m_linhaAberta) InicializaLinha();
+    PoeCelulaGuardada(texto, largura);
 }
+
+void CMontaRelatorio::FinalizaLinha() { m_linhaAberta = false; }
 
 void CMontaRelatorio::InicializaLinhaSubordinada() {
     if (m_linhaAberta) FinalizaLinha();
-    m_atual = Linha();
-    m_atual.tipo = Linha::Tipo::subordinada;
+    Linha l;
+    l.tipo = Linha::Tipo::subordinada;
+    l.inicio = l.fim = m_dados.size();
+    m_linhas.push_back(l);
     m_linhaAberta = true;
     m_detalheSubordinada = 0;
 }
 
 void CMontaRelatorio::AdicionaSubordinada(const std::string& texto, int32_t largura) {
     if (!m_linhaAberta) InicializaLinhaSubordinada();
-    m_atual.celulas.emplace_back(texto, largura);
+    PoeCelulaGuardada(texto, largura);
 }
 
 void CMontaRelatorio::FinalizaLinhaSubordinada() { FinalizaLinha(); }
@@ -289,8 +380,10 @@ void CMontaRelatorio::AdicionaLinha(const std::string& texto) {
     if (m_linhaAberta) FinalizaLinha();
     Linha l;
     l.tipo = Linha::Tipo::texto;
-    l.texto = texto;
-    m_linhas.push_back(std::move(l));
+    l.inicio = m_dados.size();
+    m_dados += texto;
+    l.fim = m_dados.size();
+    m_linhas.push_back(l);
 }
 
 void CMontaRelatorio::AdicionaLinhaPaginaFinal(const std::string& texto) { m_final.push_back(texto); }
@@ -307,24 +400,44 @@ std::vector<CMontaRelatorio::Coluna> CMontaRelatorio::ColunasPrincipais() const 
     return colunas;
 }
 
-std::vector<std::vector<std::string>> CMontaRelatorio::Paginas() const {
+// Each cell sits at its declared width (the width handed over with it past
+// the declared columns), one blank between cells.
+void CMontaRelatorio::MontaLinha(std::string& s, const Linha& l, const std::vector<Coluna>& decl,
+                                 size_t recuo) const {
+    const size_t inicio = s.size();
+    s.append(recuo, ' ');
+    ParaCadaCelula(m_dados, l, [&](uint32_t i, int32_t largura, std::string_view texto) {
+        const bool declarada = i < decl.size();
+        if (i > 0) s += ' ';
+        PoeCelula(s, texto.data(), texto.size(), declarada ? decl[i].largura : largura,
+                  declarada && Numerica(decl[i].tipo));
+    });
+    ApagaDireita(s, inicio);
+}
+
+size_t CMontaRelatorio::LarguraLinha(const Linha& l, const std::vector<Coluna>& decl, size_t recuo) const {
+    size_t posicao = recuo, fim = 0;
+    ParaCadaCelula(m_dados, l, [&](uint32_t i, int32_t largura, std::string_view texto) {
+        const bool declarada = i < decl.size();
+        if (i > 0) ++posicao;
+        if (declarada) largura = decl[i].largura;
+        if (largura <= 0) return;
+        const auto w = static_cast<size_t>(largura);
+        const size_t n = std::min(texto.size(), w);
+        const size_t cheio = ApagaDireita(texto.substr(0, n)).size();
+        if (cheio > 0) fim = std::max(fim, (declarada && Numerica(decl[i].tipo) ? posicao + w - n : posicao) + cheio);
+        posicao += w;
+    });
+    return fim;
+}
+
+// The text pages: a heading on every page (legal name and page number, the
+// report's name, the period, the additional headings, the column titles and
+// a rule as wide as the widest line), then the body lines, a page break where
+// a page is full or a text line asks for one.
+template <class Destino>
+void CMontaRelatorio::LayoutPaginas(Destino& destino) const {
     const std::vector<Coluna> colunas = ColunasPrincipais();
-    auto monta = [](const std::vector<std::pair<std::string, int32_t>>& celulas, const std::vector<Coluna>& decl,
-                    const std::string& inicio = std::string()) {
-        std::string s;
-        size_t tamanho = inicio.size() + celulas.size();
-        for (size_t i = 0; i < celulas.size(); ++i)
-            tamanho += static_cast<size_t>(std::max<int32_t>(0, i < decl.size() ? decl[i].largura : celulas[i].second));
-        s.reserve(tamanho);
-        s = inicio;
-        for (size_t i = 0; i < celulas.size(); ++i) {
-            const bool declarada = i < decl.size();
-            const int32_t largura = declarada ? decl[i].largura : celulas[i].second;
-            if (i > 0) s += ' ';
-            PoeCelula(s, celulas[i].first, largura, declarada && Numerica(decl[i].tipo));
-        }
-        return s;
-    };
     auto titulos = [](const std::vector<Coluna>& decl) {
         std::string s;
         for (size_t i = 0; i < decl.size(); ++i) {
@@ -334,149 +447,200 @@ std::vector<std::vector<std::string>> CMontaRelatorio::Paginas() const {
         return s;
     };
     const std::string recuo(kRecuoSubordinada, ' ');
-    const std::string tituloPrincipal = ApagaDireita(titulos(colunas));
-    const std::string tituloSubordinada =
-        m_colunasSubordinadas.empty() ? "" : ApagaDireita(recuo + titulos(m_colunasSubordinadas));
+    const std::string tituloPrincipal(ApagaDireita(titulos(colunas)));
+    const std::string tituloSubordinada(
+        m_colunasSubordinadas.empty() ? std::string_view() : ApagaDireita(recuo + titulos(m_colunasSubordinadas)));
 
-    // The body, with page breaks marked.
-    struct Corpo {
-        std::string texto;
-        bool novaPagina;
-    };
-    std::vector<Corpo> corpo;
+    // The widest body line, heading titles included (at least 80).
+    const size_t nLinhas = LinhasFechadas();
     size_t largura = 80;
-    auto poe = [&](std::string s, bool quebra) {
-        s = ApagaDireita(std::move(s));
-        largura = std::max(largura, s.size());
-        corpo.push_back({std::move(s), quebra});
-    };
-    for (const Linha& l : m_linhas) {
+    for (size_t k = 0; k < nLinhas; ++k) {
+        const Linha& l = m_linhas[k];
         if (l.tipo == Linha::Tipo::principal) {
-            poe(monta(l.celulas, colunas), false);
+            largura = std::max(largura, LarguraLinha(l, colunas, 0));
         } else if (l.tipo == Linha::Tipo::subordinada) {
-            poe(monta(l.celulas, m_colunasSubordinadas, recuo), false);
+            largura = std::max(largura, LarguraLinha(l, m_colunasSubordinadas, kRecuoSubordinada));
         } else {
             bool quebra = false;
-            std::string t = SemControle(l.texto, &quebra);
-            poe(std::move(t), quebra);
+            largura = std::max(largura, ApagaDireita(SemControle(std::string_view(m_dados).substr(l.inicio, l.fim - l.inicio), &quebra)).size());
         }
     }
     for (const std::string& f : m_final) {
         bool quebra = false;
-        std::string t = SemControle(f, &quebra);
-        poe(std::move(t), quebra);
+        largura = std::max(largura, ApagaDireita(SemControle(f, &quebra)).size());
     }
     largura = std::max({largura, tituloPrincipal.size(), tituloSubordinada.size()});
 
-    auto cabecalho = [&](int numero) {
-        std::vector<std::string> c;
-        const std::string pagina = "Página: " + std::to_string(numero);
-        std::string l1 = m_razaoSocial;
-        if (l1.size() + 1 + pagina.size() > largura) l1 = l1.substr(0, largura > pagina.size() + 1 ? largura - pagina.size() - 1 : 0);
-        l1 += std::string(largura - l1.size() - pagina.size(), ' ') + pagina;
-        c.push_back(l1);
-        c.push_back(m_nomeRelatorio);
-        if (m_temPeriodo) {
-            char a[16] = {}, b[16] = {};
-            DMAParaTexto(m_inicio, a, m_anoQuatro);
-            DMAParaTexto(m_fim, b, m_anoQuatro);
-            c.push_back(std::string("Período: ") + a + " a " + b);
-        }
-        for (const std::string& ad : m_adicionais) c.push_back(ad);
-        c.push_back(tituloPrincipal);
-        if (!tituloSubordinada.empty()) c.push_back(tituloSubordinada);
-        c.push_back(std::string(largura, '-'));
-        return c;
-    };
+    // The heading but its first line.
+    std::vector<std::string> cabecalho;
+    cabecalho.push_back(m_nomeRelatorio);
+    if (m_temPeriodo) {
+        char a[16] = {}, b[16] = {};
+        DMAParaTexto(m_inicio, a, m_anoQuatro);
+        DMAParaTexto(m_fim, b, m_anoQuatro);
+        cabecalho.push_back(std::string("Período: ") + a + " a " + b);
+    }
+    for (const std::string& ad : m_adicionais) cabecalho.push_back(ad);
+    cabecalho.push_back(tituloPrincipal);
+    if (!tituloSubordinada.empty()) cabecalho.push_back(tituloSubordinada);
+    cabecalho.push_back(std::string(largura, '-'));
 
-    std::vector<std::vector<std::string>> paginas;
-    paginas.push_back(cabecalho(1));
-    const size_t linhasCabecalho = paginas.back().size();
+    int pagina = 0;
+    auto novaPagina = [&] {
+        if (++pagina > 1) destino.NovaPagina();
+        const std::string numero = "Página: " + std::to_string(pagina);
+        std::string l1 = m_razaoSocial;
+        if (l1.size() + 1 + numero.size() > largura)
+            l1 = l1.substr(0, largura > numero.size() + 1 ? largura - numero.size() - 1 : 0);
+        l1 += std::string(largura - l1.size() - numero.size(), ' ') + numero;
+        destino.Linha([&](std::string& s) { s += l1; });
+        for (const std::string& c : cabecalho) destino.Linha([&](std::string& s) { s += c; });
+    };
+    const size_t linhasCabecalho = cabecalho.size() + 1;
     const size_t porPagina = std::max<size_t>(1, kLinhasPagina > static_cast<int>(linhasCabecalho)
                                                      ? kLinhasPagina - linhasCabecalho
                                                      : 1);
+    novaPagina();
     size_t naPagina = 0;
-    for (Corpo& c : corpo) {
-        if ((c.novaPagina && naPagina > 0) || naPagina == porPagina) {
-            paginas.push_back(cabecalho(static_cast<int>(paginas.size()) + 1));
+    auto texto = [&](std::string_view t) {
+        bool quebra = false;
+        const std::string_view limpo = ApagaDireita(SemControle(t, &quebra));
+        if ((quebra && naPagina > 0) || naPagina == porPagina) {
+            novaPagina();
             naPagina = 0;
         }
         // A line that only asked for the page break prints nothing.
-        if (c.novaPagina && c.texto.empty()) continue;
-        paginas.back().push_back(std::move(c.texto));
+        if (quebra && limpo.empty()) return;
+        destino.Linha([&](std::string& s) { s.append(limpo); });
+        ++naPagina;
+    };
+    for (size_t k = 0; k < nLinhas; ++k) {
+        const Linha& l = m_linhas[k];
+        if (l.tipo == Linha::Tipo::texto) {
+            texto(std::string_view(m_dados).substr(l.inicio, l.fim - l.inicio));
+            continue;
+        }
+        if (naPagina == porPagina) {
+            novaPagina();
+            naPagina = 0;
+        }
+        const bool principal = l.tipo == Linha::Tipo::principal;
+        destino.Linha([&](std::string& s) {
+            MontaLinha(s, l, principal ? colunas : m_colunasSubordinadas, principal ? 0 : kRecuoSubordinada);
+        });
         ++naPagina;
     }
-    return paginas;
+    for (const std::string& f : m_final) texto(f);
 }
 
-std::string CMontaRelatorio::Texto() const {
-    const auto paginas = Paginas();
-    size_t tamanho = 0;
-    for (const auto& pagina : paginas)
-        for (const std::string& l : pagina) tamanho += l.size() + 3;
-    std::string s;
-    s.reserve(tamanho);
-    bool primeira = true;
-    for (const auto& pagina : paginas) {
-        if (!primeira) s += '\f';
-        primeira = false;
-        for (const std::string& l : pagina) {
-            s += l;
-            s += "\r\n";
-        }
+namespace {
+
+// The pages as lists of lines.
+struct DestinoPaginas {
+    std::vector<std::vector<std::string>> paginas{1};
+    void NovaPagina() { paginas.emplace_back(); }
+    template <class F>
+    void Linha(F&& escreve) {
+        paginas.back().emplace_back();
+        escreve(paginas.back().back());
     }
-    return s;
+};
+
+// The plain text: CR LF after each line, a form feed before each page but
+// the first.
+struct DestinoTexto {
+    CSaidaRelatorio& saida;
+    void NovaPagina() { saida.Buffer() += '\f'; }
+    template <class F>
+    void Linha(F&& escreve) {
+        std::string& s = saida.Buffer();
+        escreve(s);
+        s += "\r\n";
+        saida.Talvez();
+    }
+};
+
+}  // namespace
+
+std::vector<std::vector<std::string>> CMontaRelatorio::Paginas() const {
+    DestinoPaginas destino;
+    LayoutPaginas(destino);
+    return std::move(destino.paginas);
 }
 
-std::string CMontaRelatorio::Csv() const {
-    auto linha = [](const char* tipo, const std::vector<std::string>& campos) {
-        std::string s = tipo;
-        for (const std::string& c : campos) s += ';' + CampoCsv(c);
-        return s + "\r\n";
-    };
-    std::vector<std::string> titulos;
-    for (const Coluna& c : ColunasPrincipais()) titulos.push_back(c.titulo);
-    std::string s = linha("Linha", titulos);
-    auto celulas = [](const Linha& l) {
-        std::vector<std::string> v;
-        for (const auto& c : l.celulas) v.push_back(c.first);
-        return v;
-    };
-    auto texto = [&](const std::string& t) {
+void CMontaRelatorio::Texto(CSaidaRelatorio& saida) const {
+    DestinoTexto destino{saida};
+    LayoutPaginas(destino);
+}
+
+// A title row ("Linha" and the column titles), then one row per line: "P"
+// main, "S" subordinate, "T" a whole text line (without its control bytes;
+// one left empty by them is not written).
+void CMontaRelatorio::Csv(CSaidaRelatorio& saida) const {
+    {
+        std::string& s = saida.Buffer();
+        s += "Linha";
+        for (const Coluna& c : ColunasPrincipais()) {
+            s += ';';
+            PoeCampoCsv(s, c.titulo);
+        }
+        s += "\r\n";
+    }
+    auto texto = [&](std::string_view t) {
         bool quebra = false;
-        const std::string limpo = SemControle(t, &quebra);
-        if (!limpo.empty()) s += linha("T", {limpo});
+        const std::string_view limpo = SemControle(t, &quebra);
+        if (limpo.empty()) return;
+        std::string& s = saida.Buffer();
+        s += "T;";
+        PoeCampoCsv(s, limpo);
+        s += "\r\n";
+        saida.Talvez();
     };
-    for (const Linha& l : m_linhas) {
-        if (l.tipo == Linha::Tipo::principal)
-            s += linha("P", celulas(l));
-        else if (l.tipo == Linha::Tipo::subordinada)
-            s += linha("S", celulas(l));
-        else
-            texto(l.texto);
+    const size_t nLinhas = LinhasFechadas();
+    for (size_t k = 0; k < nLinhas; ++k) {
+        const Linha& l = m_linhas[k];
+        if (l.tipo == Linha::Tipo::texto) {
+            texto(std::string_view(m_dados).substr(l.inicio, l.fim - l.inicio));
+            continue;
+        }
+        std::string& s = saida.Buffer();
+        s += l.tipo == Linha::Tipo::principal ? 'P' : 'S';
+        ParaCadaCelula(m_dados, l, [&](uint32_t, int32_t, std::string_view t) {
+            s += ';';
+            PoeCampoCsv(s, t);
+        });
+        s += "\r\n";
+        saida.Talvez();
     }
     for (const std::string& f : m_final) texto(f);
-    return s;
 }
 
 std::string CMontaRelatorio::Conteudo(Formato formato) const {
-    switch (formato) {
-    case Formato::csv:
-        return Csv();
-    case Formato::pdf:
-        return GeraPdfPaginas(Paginas(), m_nomeRelatorio);
-    case Formato::texto:
-        break;
-    }
-    return Texto();
+    if (formato == Formato::pdf) return GeraPdfPaginas(Paginas(), m_nomeRelatorio);
+    std::string s;
+    CSaidaRelatorio saida(&s);
+    if (formato == Formato::csv)
+        Csv(saida);
+    else
+        Texto(saida);
+    return s;
 }
 
 HRESULT CMontaRelatorio::GeraRelatorio() {
     if (!m_aberto) return E_UNEXPECTED;
     if (m_linhaAberta) FinalizaLinha();
     const Formato formato = FormatoDoArquivo(m_arquivo);
-    const std::string conteudo = Conteudo(formato);
-    // Without a QGuiApplication the program cannot draw a PDF.
-    if (formato == Formato::pdf && conteudo.empty()) return E_UNEXPECTED;
-    return GravaAtomico(m_arquivo, conteudo);
+    if (formato == Formato::pdf) {
+        const std::string pdf = Conteudo(formato);
+        // Without a QGuiApplication the program cannot draw a PDF.
+        if (pdf.empty()) return E_UNEXPECTED;
+        return GravaAtomico(m_arquivo, [&](CSaidaRelatorio& saida) { saida.Buffer() = pdf; });
+    }
+    // Text and CSV go to the file as they are laid out, a block at a time.
+    return GravaAtomico(m_arquivo, [&](CSaidaRelatorio& saida) {
+        if (formato == Formato::csv)
+            Csv(saida);
+        else
+            Texto(saida);
+    });
 }

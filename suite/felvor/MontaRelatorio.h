@@ -31,6 +31,8 @@ enum : int32_t {
 // mean nothing to this builder and are dropped.
 inline constexpr unsigned char kRelNovaPagina = 254;
 
+class CSaidaRelatorio;
+
 class CMontaRelatorio {
 public:
     // One column declaration.
@@ -41,10 +43,14 @@ public:
         std::string titulo;
     };
     // One body line: a main line, a subordinate line, or a whole text line.
+    // Its bytes lie in the report's store (m_dados) from `inicio` to `fim`: a
+    // text line's text, or its cells one after the other, each as its width
+    // and its text's length (variable-length numbers) and the text.
     struct Linha {
-        enum class Tipo { principal, subordinada, texto } tipo = Tipo::principal;
-        std::vector<std::pair<std::string, int32_t>> celulas;   // text and width
-        std::string texto;
+        enum class Tipo : uint8_t { principal, subordinada, texto } tipo = Tipo::principal;
+        uint32_t celulas = 0;
+        size_t inicio = 0;
+        size_t fim = 0;
     };
     enum class Formato { texto, csv, pdf };
 
@@ -114,8 +120,20 @@ public:
 private:
     static void Declara(std::vector<Coluna>& colunas, size_t* indice, Coluna coluna);
     std::vector<Coluna> ColunasPrincipais() const;
-    std::string Csv() const;
-    std::string Texto() const;
+    void PoeCelulaGuardada(const std::string& texto, int32_t largura);
+    // The lines handed over so far (a line still open is not among them).
+    size_t LinhasFechadas() const { return m_linhas.size() - (m_linhaAberta ? 1 : 0); }
+    // Lays out the text pages into the sink: NovaPagina() before each page
+    // but the first, Linha(bytes, size) for each line.
+    template <class Destino>
+    void LayoutPaginas(Destino& destino) const;
+    // Lays out a main or subordinate line at the end of `s`, blanks at its
+    // right cut.
+    void MontaLinha(std::string& s, const Linha& l, const std::vector<Coluna>& decl, size_t recuo) const;
+    // The length of that line once laid out and cut.
+    size_t LarguraLinha(const Linha& l, const std::vector<Coluna>& decl, size_t recuo) const;
+    void Csv(CSaidaRelatorio& saida) const;
+    void Texto(CSaidaRelatorio& saida) const;
 
     bool m_aberto = false;
     std::string m_razaoSocial;
@@ -131,9 +149,9 @@ private:
     std::string m_chaveEscolha;   // HKCU key of the user's choice
     std::vector<Coluna> m_colunas;
     std::vector<Coluna> m_colunasSubordinadas;
-    std::vector<Linha> m_linhas;
+    std::vector<Linha> m_linhas;   // the last one is open while m_linhaAberta
+    std::string m_dados;           // the lines' bytes
     std::vector<std::string> m_final;
-    Linha m_atual;
     bool m_linhaAberta = false;
     size_t m_detalhe = 0;
     size_t m_detalheSubordinada = 0;
