@@ -16,8 +16,8 @@
 #include "platform/win/System.h"
 
 // Where a document's bytes go: a string, or a file through a buffer of
-// kBloco bytes written in whole blocks. The first failed write is kept and
-// ends the writing.
+// kBloco bytes written in whole blocks, the disk's write-back started every
+// kAdianta bytes. The first failed write is kept and ends the writing.
 class CSaidaRelatorio {
 public:
     explicit CSaidaRelatorio(std::string* destino) : m_destino(destino) {}
@@ -44,12 +44,24 @@ public:
             feito += static_cast<size_t>(n);
         }
         m_buffer.clear();
+        // The disk starts on what is written while the rest is laid out, so
+        // the final fsync waits for the last blocks only (a hint: its failure
+        // leaves everything to the fsync).
+        m_escrito += feito;
+        if (m_erro == 0 && m_escrito - m_iniciado >= kAdianta) {
+            ::sync_file_range(m_fd, static_cast<off_t>(m_iniciado), static_cast<off_t>(m_escrito - m_iniciado),
+                              SYNC_FILE_RANGE_WRITE);
+            m_iniciado = m_escrito;
+        }
     }
     int Erro() const { return m_erro; }
 
 private:
     static constexpr size_t kBloco = size_t(1) << 20;
+    static constexpr size_t kAdianta = size_t(8) << 20;
     std::string* m_destino = nullptr;
+    size_t m_escrito = 0;    // bytes written to the file
+    size_t m_iniciado = 0;   // bytes whose write-back was started
     int m_fd = -1;
     int m_erro = 0;
     std::string m_buffer;
@@ -93,8 +105,14 @@ std::string_view SemControle(std::string_view texto, bool* novaPagina) {
     return texto.substr(i);
 }
 
+bool PedeAspas(std::string_view t) {
+    for (char c : t)
+        if (c == ';' || c == '"' || c == '\r' || c == '\n') return true;
+    return false;
+}
+
 void PoeCampoCsv(std::string& s, std::string_view t) {
-    if (t.find_first_of(";\"\r\n") == std::string_view::npos) {
+    if (!PedeAspas(t)) {
         s.append(t);
         return;
     }
@@ -118,12 +136,14 @@ void ApagaDireita(std::string& s, size_t inicio) {
 }
 
 // Numbers of the line store: 7 bits a byte, lowest first; widths zigzag.
-void PoeNumero(std::string& s, uint64_t v) {
+// Writes at p (room for 10 bytes); the end.
+char* PoeNumero(char* p, uint64_t v) {
     while (v >= 0x80) {
-        s += static_cast<char>(static_cast<uint8_t>(v) | 0x80);
+        *p++ = static_cast<char>(static_cast<uint8_t>(v) | 0x80);
         v >>= 7;
     }
-    s += static_cast<char>(v);
+    *p++ = static_cast<char>(v);
+    return p;
 }
 uint64_t LeNumero(const char*& p) {
     uint64_t v = 0;
@@ -138,8 +158,8 @@ uint64_t LeNumero(const char*& p) {
 
 // Calls f(indice, largura, texto) for each stored cell of a line.
 template <class F>
-void ParaCadaCelula(const std::string& dados, const CMontaRelatorio::Linha& l, F&& f) {
-    const char* p = dados.data() + l.inicio;
+void ParaCadaCelula(std::string_view bytes, const CMontaRelatorio::Linha& l, F&& f) {
+    const char* p = bytes.data();
     for (uint32_t i = 0; i < l.celulas; ++i) {
         const uint64_t z = LeNumero(p);
         const auto largura = static_cast<int32_t>(static_cast<int64_t>(z >> 1) ^ -static_cast<int64_t>(z & 1));
@@ -273,7 +293,7 @@ void CMontaRelatorio::Finaliza() {
     m_colunasSubordinadas.clear();
     // The lines' memory goes back with the report.
     std::vector<Linha>().swap(m_linhas);
-    std::string().swap(m_dados);
+    std::vector<std::string>().swap(m_blocos);
     m_final.clear();
     m_linhaAberta = false;
     m_detalhe = m_detalheSubordinada = 0;
@@ -316,20 +336,51 @@ void CMontaRelatorio::InicializaLinha() {
     if (m_linhaAberta) FinalizaLinha();
     Linha l;
     l.tipo = Linha::Tipo::principal;
-    l.inicio = l.fim = m_dados.size();
     m_linhas.push_back(l);
+    BlocoPara(m_linhas.back(), 0);
     m_linhaAberta = true;
     m_detalhe = 0;
 }
 
 void CMontaRelatorio::PoeCelulaGuardada(const std::string& texto, int32_t largura) {
     const auto l = static_cast<int64_t>(largura);
-    PoeNumero(m_dados, (static_cast<uint64_t>(l) << 1) ^ static_cast<uint64_t>(l >> 63));
-    PoeNumero(m_dados, texto.size());
-    m_dados += texto;
+    char numeros[20];
+    char* fim = PoeNumero(numeros, (static_cast<uint64_t>(l) << 1) ^ static_cast<uint64_t>(l >> 63));
+    fim = PoeNumero(fim, texto.size());
+    const auto n = static_cast<size_t>(fim - numeros);
     Linha& atual = m_linhas.back();
+    std::string& bloco = BlocoPara(atual, n + texto.size());
+    bloco.append(numeros, n);
+    bloco += texto;
     ++atual.celulas;
-    atual.fim = m_dados.size();
+    atual.fim = bloco.size();
+}
+
+std::string& CMontaRelatorio::BlocoPara(Linha& l, size_t tamanho) {
+    constexpr size_t kBlocoDados = size_t(1) << 20;
+    if (!m_blocos.empty()) {
+        std::string& atual = m_blocos.back();
+        if (atual.size() + tamanho <= atual.capacity()) {
+            if (l.celulas == 0 && l.inicio == l.fim) {   // a line just begun
+                l.bloco = static_cast<uint32_t>(m_blocos.size() - 1);
+                l.inicio = l.fim = atual.size();
+            }
+            return atual;
+        }
+    }
+    const size_t daLinha = m_blocos.empty() ? 0 : l.fim - l.inicio;
+    std::string novo;
+    novo.reserve(std::max(kBlocoDados, daLinha + tamanho));
+    if (daLinha > 0) {
+        std::string& velho = m_blocos.back();
+        novo.append(velho, l.inicio, daLinha);
+        velho.resize(l.inicio);
+    }
+    m_blocos.push_back(std::move(novo));
+    l.bloco = static_cast<uint32_t>(m_blocos.size() - 1);
+    l.inicio = 0;
+    l.fim = daLinha;
+    return m_blocos.back();
 }
 
 void CMontaRelatorio::Adiciona(const std::string& texto, int32_t largura) {
@@ -343,8 +394,8 @@ void CMontaRelatorio::InicializaLinhaSubordinada() {
     if (m_linhaAberta) FinalizaLinha();
     Linha l;
     l.tipo = Linha::Tipo::subordinada;
-    l.inicio = l.fim = m_dados.size();
     m_linhas.push_back(l);
+    BlocoPara(m_linhas.back(), 0);
     m_linhaAberta = true;
     m_detalheSubordinada = 0;
 }
@@ -380,10 +431,12 @@ void CMontaRelatorio::AdicionaLinha(const std::string& texto) {
     if (m_linhaAberta) FinalizaLinha();
     Linha l;
     l.tipo = Linha::Tipo::texto;
-    l.inicio = m_dados.size();
-    m_dados += texto;
-    l.fim = m_dados.size();
     m_linhas.push_back(l);
+    Linha& nova = m_linhas.back();
+    BlocoPara(nova, 0);
+    std::string& bloco = BlocoPara(nova, texto.size());
+    bloco += texto;
+    nova.fim = bloco.size();
 }
 
 void CMontaRelatorio::AdicionaLinhaPaginaFinal(const std::string& texto) { m_final.push_back(texto); }
@@ -406,7 +459,7 @@ void CMontaRelatorio::MontaLinha(std::string& s, const Linha& l, const std::vect
                                  size_t recuo) const {
     const size_t inicio = s.size();
     s.append(recuo, ' ');
-    ParaCadaCelula(m_dados, l, [&](uint32_t i, int32_t largura, std::string_view texto) {
+    ParaCadaCelula(Bytes(l), l, [&](uint32_t i, int32_t largura, std::string_view texto) {
         const bool declarada = i < decl.size();
         if (i > 0) s += ' ';
         PoeCelula(s, texto.data(), texto.size(), declarada ? decl[i].largura : largura,
@@ -417,7 +470,7 @@ void CMontaRelatorio::MontaLinha(std::string& s, const Linha& l, const std::vect
 
 size_t CMontaRelatorio::LarguraLinha(const Linha& l, const std::vector<Coluna>& decl, size_t recuo) const {
     size_t posicao = recuo, fim = 0;
-    ParaCadaCelula(m_dados, l, [&](uint32_t i, int32_t largura, std::string_view texto) {
+    ParaCadaCelula(Bytes(l), l, [&](uint32_t i, int32_t largura, std::string_view texto) {
         const bool declarada = i < decl.size();
         if (i > 0) ++posicao;
         if (declarada) largura = decl[i].largura;
@@ -462,7 +515,7 @@ void CMontaRelatorio::LayoutPaginas(Destino& destino) const {
             largura = std::max(largura, LarguraLinha(l, m_colunasSubordinadas, kRecuoSubordinada));
         } else {
             bool quebra = false;
-            largura = std::max(largura, ApagaDireita(SemControle(std::string_view(m_dados).substr(l.inicio, l.fim - l.inicio), &quebra)).size());
+            largura = std::max(largura, ApagaDireita(SemControle(Bytes(l), &quebra)).size());
         }
     }
     for (const std::string& f : m_final) {
@@ -517,7 +570,7 @@ void CMontaRelatorio::LayoutPaginas(Destino& destino) const {
     for (size_t k = 0; k < nLinhas; ++k) {
         const Linha& l = m_linhas[k];
         if (l.tipo == Linha::Tipo::texto) {
-            texto(std::string_view(m_dados).substr(l.inicio, l.fim - l.inicio));
+            texto(Bytes(l));
             continue;
         }
         if (naPagina == porPagina) {
@@ -600,12 +653,12 @@ void CMontaRelatorio::Csv(CSaidaRelatorio& saida) const {
     for (size_t k = 0; k < nLinhas; ++k) {
         const Linha& l = m_linhas[k];
         if (l.tipo == Linha::Tipo::texto) {
-            texto(std::string_view(m_dados).substr(l.inicio, l.fim - l.inicio));
+            texto(Bytes(l));
             continue;
         }
         std::string& s = saida.Buffer();
         s += l.tipo == Linha::Tipo::principal ? 'P' : 'S';
-        ParaCadaCelula(m_dados, l, [&](uint32_t, int32_t, std::string_view t) {
+        ParaCadaCelula(Bytes(l), l, [&](uint32_t, int32_t, std::string_view t) {
             s += ';';
             PoeCampoCsv(s, t);
         });

@@ -43,12 +43,14 @@ public:
         std::string titulo;
     };
     // One body line: a main line, a subordinate line, or a whole text line.
-    // Its bytes lie in the report's store (m_dados) from `inicio` to `fim`: a
-    // text line's text, or its cells one after the other, each as its width
-    // and its text's length (variable-length numbers) and the text.
+    // Its bytes lie in one block of the report's store (m_blocos) from
+    // `inicio` to `fim`: a text line's text, or its cells one after the
+    // other, each as its width and its text's length (variable-length
+    // numbers) and the text.
     struct Linha {
         enum class Tipo : uint8_t { principal, subordinada, texto } tipo = Tipo::principal;
         uint32_t celulas = 0;
+        uint32_t bloco = 0;
         size_t inicio = 0;
         size_t fim = 0;
     };
@@ -121,6 +123,12 @@ private:
     static void Declara(std::vector<Coluna>& colunas, size_t* indice, Coluna coluna);
     std::vector<Coluna> ColunasPrincipais() const;
     void PoeCelulaGuardada(const std::string& texto, int32_t largura);
+    // Room for `tamanho` more bytes of the line being stored (the last one),
+    // in a new block when its block is full: the line's bytes move with it.
+    std::string& BlocoPara(Linha& l, size_t tamanho);
+    std::string_view Bytes(const Linha& l) const {
+        return std::string_view(m_blocos[l.bloco]).substr(l.inicio, l.fim - l.inicio);
+    }
     // The lines handed over so far (a line still open is not among them).
     size_t LinhasFechadas() const { return m_linhas.size() - (m_linhaAberta ? 1 : 0); }
     // Lays out the text pages into the sink: NovaPagina() before each page
@@ -150,7 +158,9 @@ private:
     std::vector<Coluna> m_colunas;
     std::vector<Coluna> m_colunasSubordinadas;
     std::vector<Linha> m_linhas;   // the last one is open while m_linhaAberta
-    std::string m_dados;           // the lines' bytes
+    // The lines' bytes, in blocks filled up to their capacity and never
+    // grown (the store is not copied as it grows).
+    std::vector<std::string> m_blocos;
     std::vector<std::string> m_final;
     bool m_linhaAberta = false;
     size_t m_detalhe = 0;

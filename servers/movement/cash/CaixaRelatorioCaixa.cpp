@@ -48,7 +48,7 @@ void REG_LINHA_CAIXA::Poe(int32_t campo, const std::string& texto) {
     const ColunaRelatorioCaixa* c = ColunaCaixa(campo);
     if (!c) return;
     std::string& alvo = campo < 300 ? cupom[static_cast<size_t>(campo - 201)] : item[static_cast<size_t>(campo - 301)];
-    alvo = texto.substr(0, static_cast<size_t>(c->largura - 1));
+    alvo.assign(texto, 0, static_cast<size_t>(c->largura - 1));
 }
 
 const std::string& REG_LINHA_CAIXA::Texto(int32_t campo) const {
