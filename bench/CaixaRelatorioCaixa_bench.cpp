@@ -231,6 +231,7 @@ void RelatorioCaixa(benchmark::State& state) {
         fs::copy_file(a.saida + nome, std::string(guarda) + "/" + nome, fs::copy_options::overwrite_existing);
     state.counters["Consultas"] = consultas;
     state.counters["PreVendas"] = preVendas;
+    state.counters["MB"] = static_cast<double>(fs::file_size(a.saida + nome)) / 1e6;
     state.counters["Cupons"] = kDias * kCuponsPorDia;
 }
 

@@ -2,6 +2,7 @@
 // the report of the quantities sold per product or service, both through the
 // report builder, with every outside record read once per report.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -139,6 +140,17 @@ const std::map<int32_t, DefinicaoCampo>& CamposVendas() {
     return campos;
 }
 
+// The definition of a field by its number (401..899); nullptr for others.
+const DefinicaoCampo* DefinicaoVendas(int32_t campo) {
+    static const auto indice = [] {
+        std::array<const DefinicaoCampo*, 500> v{};
+        for (const auto& [c, d] : CamposVendas()) v[static_cast<size_t>(c - 400)] = &d;
+        return v;
+    }();
+    if (campo < 400 || campo >= 900) return nullptr;
+    return indice[static_cast<size_t>(campo - 400)];
+}
+
 }  // namespace
 
 uint16_t CCaixaBase::DataPagamentoComissao(const ZT_VENDEDOR& vendedor, uint16_t emissao) {
@@ -171,31 +183,29 @@ void CCaixaBase::MontaLinhaVendas(bool detalhes) {
         m_relatorio.InicializaLinha();
         m_linhaAberta = 1;
     }
-    const auto& definicoes = CamposVendas();
     for (int32_t i = 0; i < m_relatorio.GetQtdeCampos(); ++i) {
         int32_t campo = 0;
         if (FAILED(m_relatorio.GetCampoEscolhido(i, &campo))) continue;
-        const auto d = definicoes.find(campo);
-        if (d == definicoes.end()) continue;
+        const DefinicaoCampo* d = DefinicaoVendas(campo);
+        if (!d) continue;
         const std::string& texto = m_linhaVendas.Texto(campo);
-        const int32_t largura = campo == 407 ? static_cast<int32_t>(texto.size()) + 1 : d->second.largura;
+        const int32_t largura = campo == 407 ? static_cast<int32_t>(texto.size()) + 1 : d->largura;
         m_relatorio.Adiciona(texto, largura);
-        if (detalhes) m_relatorio.AdicionaDetalhe(campo, d->second.tipo, campo == 407 ? largura : d->second.larguraDetalhe, 0, "", true);
+        if (detalhes) m_relatorio.AdicionaDetalhe(campo, d->tipo, campo == 407 ? largura : d->larguraDetalhe, 0, "", true);
     }
 }
 
 void CCaixaBase::MontaLinhaSubordinadaVendas(bool detalhes) {
     m_relatorio.InicializaLinhaSubordinada();
-    const auto& definicoes = CamposVendas();
     for (int32_t i = 0; i < m_relatorio.GetQtdeCampos(); ++i) {
         int32_t campo = 0;
         if (FAILED(m_relatorio.GetCampoEscolhido(i, &campo))) continue;
-        const auto d = definicoes.find(campo);
-        if (d == definicoes.end()) continue;
+        const DefinicaoCampo* d = DefinicaoVendas(campo);
+        if (!d) continue;
         const std::string& texto = m_linhaVendas.Texto(campo);
-        const int32_t largura = campo == 407 ? static_cast<int32_t>(texto.size()) + 1 : d->second.larguraSubordinada;
+        const int32_t largura = campo == 407 ? static_cast<int32_t>(texto.size()) + 1 : d->larguraSubordinada;
         m_relatorio.AdicionaSubordinada(texto, largura);
-        if (detalhes) m_relatorio.AdicionaDetalheSubordinada(campo, d->second.tipo, largura, 0, true);
+        if (detalhes) m_relatorio.AdicionaDetalheSubordinada(campo, d->tipo, largura, 0, true);
     }
     m_relatorio.FinalizaLinhaSubordinada();
 }
