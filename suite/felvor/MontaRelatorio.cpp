@@ -129,11 +129,6 @@ std::string_view ApagaDireita(std::string_view s) {
     while (n > 0 && s[n - 1] == ' ') --n;
     return s.substr(0, n);
 }
-void ApagaDireita(std::string& s, size_t inicio) {
-    size_t n = s.size();
-    while (n > inicio && s[n - 1] == ' ') --n;
-    s.resize(n);
-}
 
 // Numbers of the line store: 7 bits a byte, lowest first; widths zigzag.
 // Writes at p (room for 10 bytes); the end.
@@ -457,15 +452,35 @@ std::vector<CMontaRelatorio::Coluna> CMontaRelatorio::ColunasPrincipais() const 
 // the declared columns), one blank between cells.
 void CMontaRelatorio::MontaLinha(std::string& s, const Linha& l, const std::vector<Coluna>& decl,
                                  size_t recuo) const {
+    // The line's full width first: blanks all over it, then each cell's text
+    // copied to its place.
+    size_t total = recuo;
+    ParaCadaCelula(Bytes(l), l, [&](uint32_t i, int32_t largura, std::string_view) {
+        if (i > 0) ++total;
+        if (i < decl.size()) largura = decl[i].largura;
+        if (largura > 0) total += static_cast<size_t>(largura);
+    });
     const size_t inicio = s.size();
-    s.append(recuo, ' ');
+    s.append(total, ' ');
+    char* linha = s.data() + inicio;
+    size_t posicao = recuo, fim = 0;
     ParaCadaCelula(Bytes(l), l, [&](uint32_t i, int32_t largura, std::string_view texto) {
         const bool declarada = i < decl.size();
-        if (i > 0) s += ' ';
-        PoeCelula(s, texto.data(), texto.size(), declarada ? decl[i].largura : largura,
-                  declarada && Numerica(decl[i].tipo));
+        if (i > 0) ++posicao;
+        if (declarada) largura = decl[i].largura;
+        if (largura <= 0) return;
+        const auto w = static_cast<size_t>(largura);
+        const size_t n = std::min(texto.size(), w);
+        const size_t de = declarada && Numerica(decl[i].tipo) ? posicao + w - n : posicao;
+        if (n > 0) {
+            std::memcpy(linha + de, texto.data(), n);
+            const size_t cheio = ApagaDireita(texto.substr(0, n)).size();
+            if (cheio > 0) fim = std::max(fim, de + cheio);
+        }
+        posicao += w;
     });
-    ApagaDireita(s, inicio);
+    // Blanks at the right are cut.
+    s.resize(inicio + fim);
 }
 
 size_t CMontaRelatorio::LarguraLinha(const Linha& l, const std::vector<Coluna>& decl, size_t recuo) const {
