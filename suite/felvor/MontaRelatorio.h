@@ -13,6 +13,7 @@
 // file, so a failed report leaves the old file as it was.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/dates/DMA.h"
@@ -132,7 +133,8 @@ private:
     // The lines handed over so far (a line still open is not among them).
     size_t LinhasFechadas() const { return m_linhas.size() - (m_linhaAberta ? 1 : 0); }
     // Lays out the text pages into the sink: NovaPagina() before each page
-    // but the first, Linha(bytes, size) for each line.
+    // but the first, Linha(escreve) for each line, where escreve(s) appends
+    // the line (without its line end) to the string s.
     template <class Destino>
     void LayoutPaginas(Destino& destino) const;
     // Lays out a main or subordinate line at the end of `s`, blanks at its
