@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -269,6 +270,13 @@ struct CDiaRoteiro::Estado : public QObject {
         }
         const Janela j = janelas.front();
         janelas.pop_front();
+        // The operator works in the window in front: its shortcuts reach it
+        // once it is the active one.
+        if (QApplication::activeWindow() != dialogo) {
+            dialogo->activateWindow();
+            if (!QTest::qWaitFor([dialogo] { return QApplication::activeWindow() == dialogo; }))
+                Falha("janela " + j.chave + " inativa");
+        }
         j.acao(dialogo);
         // A window the operator's action left open is closed, not left to hang the day.
         if (dialogo->isVisible()) {
@@ -519,11 +527,31 @@ bool CDiaRoteiro::PreparaMaquina() {
     return e.falhas.empty();
 }
 
+namespace {
+// The pinned day moved by that many days.
+std::chrono::year_month_day DataDia(int diasDepois) {
+    using namespace std::chrono;
+    return year_month_day(sys_days(year_month_day(year(kAno), month(kMes), day(kDia))) + days(diasDepois));
+}
+}  // namespace
+
+std::string RelogioImpressoraDia(int diasDepois) {
+    const std::chrono::year_month_day data = DataDia(diasDepois);
+    char linha[64];
+    std::snprintf(linha, sizeof linha, "clock %04d-%02u-%02u %02u:%02u:%02u\n", static_cast<int>(data.year()),
+                  static_cast<unsigned>(data.month()), static_cast<unsigned>(data.day()), unsigned{kHora},
+                  unsigned{kMinuto}, unsigned{kSegundo});
+    return linha;
+}
+
 bool CDiaRoteiro::Executa(size_t de, size_t ate) {
     Estado& e = *m;
     e.passo = "inicio";
     ::mkdir(ZtPath("dia").c_str(), 0755);
-    ZTClockOverrideRegistro relogio(kDia, kMes, kAno, kHora, kMinuto, kSegundo);
+    const std::chrono::year_month_day data = DataDia(e.opcoes.diasDepois);
+    ZTClockOverrideRegistro relogio(static_cast<WORD>(static_cast<unsigned>(data.day())),
+                                    static_cast<WORD>(static_cast<unsigned>(data.month())),
+                                    static_cast<WORD>(static_cast<int>(data.year())), kHora, kMinuto, kSegundo);
     CGerenciadorTEFSimulado gerenciador;
     CEsperaSubstituta esperaLumeta([&](DWORD) { gerenciador.Varre(); });
     CAguardaSubstituta aguardaTEF([&](WORD) { gerenciador.Varre(); });
@@ -554,6 +582,10 @@ bool CDiaRoteiro::Executa(size_t de, size_t ate) {
             QApplication::processEvents();
             for (size_t n = de; n < ate && n < TabelaPassos().size() && ok; ++n) {
                 e.passo = TabelaPassos()[n].first;
+                if (e.opcoes.passoFeito && e.opcoes.passoFeito(e.passo)) {
+                    GravaAtomico(ZtPath("dia/progresso"), std::to_string(n + 1) + "\n");
+                    continue;
+                }
                 e.janelas.clear();
                 e.caixas->LimpaRegras();
                 const size_t falhasAntes = e.falhas.size();

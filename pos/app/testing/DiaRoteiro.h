@@ -48,7 +48,19 @@ struct SOpcoesDia {
     bool servico = false;
     // Folder where the screens' pictures are written (empty: none).
     std::string pastaFotos;
+    // The day's date: the pinned one (15 June 2026) this many days later,
+    // for a day that follows other days' closings on the same machine. The
+    // printer's clock is the caller's (RelogioImpressoraDia).
+    int diasDepois = 0;
+    // A step a killed run may have left done without recording it (the
+    // program's start finished its work): when this answers true for the
+    // step about to run, the step is recorded as done instead of run again.
+    std::function<bool(const std::string& passo)> passoFeito;
 };
+
+// The simulated printer's clock line ("clock yyyy-mm-dd hh:mm:ss\n") of the
+// day that many days after the pinned one, at the hour the day starts.
+std::string RelogioImpressoraDia(int diasDepois);
 
 // What the day sells and pays, for the checks that follow it.
 namespace dia_roteiro {
