@@ -140,8 +140,12 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
         if (detalhe)
             std::cout << "  corrida: dia " << dia << ", passo " << feitos << ", morre no ponto " << em
                       << (pausa ? " (na impressora)" : "") << std::endl;
+        const auto antes = std::chrono::steady_clock::now();
         const int status = ExecutaDia(ambiente, marca);
         ++corridas;
+        if (detalhe)
+            std::cout << "    " << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - antes).count()
+                      << " ms, passo " << CDiaRoteiro::PassosFeitos() << std::endl;
         if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
             ++mortes;
             if (pausa) ++pausas;
