@@ -76,19 +76,6 @@ int ExecutaDia(const SAmbienteFilho& ambiente, const std::string& marca) {
     }
 }
 
-// The violations but the known fault of the restart, which is printed (with
-// the seed above) and left to its report.
-std::vector<SViolacao> Novas(const std::vector<SViolacao>& todas) {
-    std::vector<SViolacao> novas;
-    for (const SViolacao& v : todas) {
-        if (ViolacaoConhecida(v))
-            std::cout << "soak: falha conhecida [" << v.regra << "] " << v.texto << "\n";
-        else
-            novas.push_back(v);
-    }
-    return novas;
-}
-
 class DiaSoak : public ZtRootTest {
 protected:
     void SetUp() override {
@@ -198,14 +185,14 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
         EXPECT_EQ(porTipo.size(), 4u);
     }
 
-    const auto locais = Novas(VerificaDia(Opcoes()));
+    const auto locais = VerificaDia(Opcoes());
     EXPECT_TRUE(locais.empty()) << TextoViolacoes(locais);
 
     const int envio = ExecutaFilho(Programa(), "envia", ambiente);
     ASSERT_TRUE(WIFEXITED(envio) && WEXITSTATUS(envio) == 0) << "envio: status " << envio;
     SOpcoesVerificaDia central = Opcoes();
     central.baseCentral = true;
-    const auto naBase = Novas(VerificaDia(central));
+    const auto naBase = VerificaDia(central);
     EXPECT_TRUE(naBase.empty()) << TextoViolacoes(naBase);
 }
 
