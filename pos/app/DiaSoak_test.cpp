@@ -86,19 +86,6 @@ int CuponsImpressos() {
     return n;
 }
 
-// The violations but the known fault of the restart, which is printed (with
-// the seed above) and left to its report.
-std::vector<SViolacao> Novas(const std::vector<SViolacao>& todas) {
-    std::vector<SViolacao> novas;
-    for (const SViolacao& v : todas) {
-        if (ViolacaoConhecida(v))
-            std::cout << "soak: falha conhecida [" << v.regra << "] " << v.texto << "\n";
-        else
-            novas.push_back(v);
-    }
-    return novas;
-}
-
 class DiaSoak : public ZtRootTest {};
 
 TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
@@ -192,7 +179,7 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
     SOpcoesVerificaDia opcoes =
         OpcoesVerificaDia(app, kEmpresaDemo, static_cast<uint16_t>(app.GetControle().iPonteiroECF), "bematech-COM1");
     opcoes.baseCentral = true;
-    const auto violacoes = Novas(VerificaDia(opcoes));
+    const auto violacoes = VerificaDia(opcoes);
     EXPECT_TRUE(violacoes.empty()) << TextoViolacoes(violacoes);
 }
 
