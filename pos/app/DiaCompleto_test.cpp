@@ -213,6 +213,10 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
         EXPECT_NE(l.tipo, "DESFEITA");
     }
     EXPECT_EQ(aprovadas, confirmadas);
+    // Coupon 2's card: one transaction, its receipt in a linked receipt on the tape.
+    EXPECT_EQ(aprovadas.size(), 1u);
+    EXPECT_NE(fita.find("COMPROVANTE TEF SIMULADO"), std::string::npos);
+    EXPECT_NE(docs.end(), std::find_if(docs.begin(), docs.end(), [](const SDocumento& d) { return d.tipo == "CD"; }));
 
     // The per-sale export files: one per coupon.
     for (int coo : cupons)

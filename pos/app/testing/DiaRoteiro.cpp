@@ -488,12 +488,8 @@ bool CDiaRoteiro::PreparaMaquina() {
             return false;
         }
         base.Sessao() << "UPDATE ecf SET modulo_tef = 1, desconto_maximo = 200000 WHERE empresa = 'DEMO'";
-        // The card forms named as the printer has them programmed (the
-        // printer knows a payment form by its name). Their kinds stay the
-        // demo's (3 and 4), which the closing takes for TEF cheque
-        // consultations: the card is paid on the printer with no TEF request.
-        base.Sessao() << "UPDATE forma_pgto SET nome = 'Cartao Credito' WHERE empresa = 'DEMO' AND ponteiro = 3";
-        base.Sessao() << "UPDATE forma_pgto SET nome = 'Cartao Debito' WHERE empresa = 'DEMO' AND ponteiro = 4";
+        // The card forms are the demo's: named as the printers have them
+        // programmed, of the kinds the closing sends to the TEF manager.
         // The ticket form is a customer's debt: a promissory note per instalment.
         base.Sessao() << "UPDATE forma_pgto SET config74 = 1 WHERE empresa = 'DEMO' AND ponteiro = 5";
     }
@@ -731,16 +727,51 @@ bool PassoCupom1(CDiaRoteiro::Estado& e) {
     return CaixaLivre(e);
 }
 
-// Coupon 2: a service (or a product) and a weighed product, paid by card
-// (the TEF request depends on the card form's kind: docs/decisions.md).
+// The card payment went through the TEF manager: since the marks, one
+// transaction approved and confirmed, none undone, and the manager's receipt
+// printed on the tape.
+bool ConfereCartaoTEF(CDiaRoteiro::Estado& e, size_t razaoAntes, size_t fitaAntes) {
+    const auto razao = CGerenciadorTEFSimulado::LeRazao();
+    std::vector<std::string> aprovadas, confirmadas;
+    for (size_t i = razaoAntes; i < razao.size(); ++i) {
+        const auto nsu = razao[i].campos.find("nsu");
+        if (nsu == razao[i].campos.end()) continue;
+        if (razao[i].tipo == "APROVADA") aprovadas.push_back(nsu->second);
+        else if (razao[i].tipo == "CONFIRMADA") confirmadas.push_back(nsu->second);
+        else e.Falha("TEF: " + razao[i].tipo + " nsu=" + nsu->second);
+    }
+    if (aprovadas.size() != 1 || confirmadas != aprovadas) {
+        e.Falha("TEF: " + std::to_string(aprovadas.size()) + " aprovada(s), " + std::to_string(confirmadas.size()) +
+                " confirmada(s)");
+        return false;
+    }
+    std::ifstream f(ZtPath("ecfsim/" + std::string(e.marca->pastaEstado) + "/tape.txt"), std::ios::binary);
+    const std::string fita((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (fita.size() < fitaAntes || fita.find("COMPROVANTE TEF SIMULADO", fitaAntes) == std::string::npos) {
+        e.Falha("comprovante TEF fora da bobina");
+        return false;
+    }
+    return true;
+}
+
+size_t TamanhoFita(CDiaRoteiro::Estado& e) {
+    struct stat st {};
+    return ::stat(ZtPath("ecfsim/" + std::string(e.marca->pastaEstado) + "/tape.txt").c_str(), &st) == 0
+               ? static_cast<size_t>(st.st_size)
+               : 0;
+}
+
+// Coupon 2: a service (or a product) and a weighed product, paid by credit
+// card through the TEF manager, its receipt printed in a linked receipt.
 bool PassoCupom2(CDiaRoteiro::Estado& e) {
     if (e.opcoes.servico) e.VendeItem("S101", "", "", true);
     else e.VendeItem("1012", "", "");
     e.VendeItem("1001", "0,750", "");
+    const size_t razaoAntes = CGerenciadorTEFSimulado::LeRazao().size(), fitaAntes = TamanhoFita(e);
     FechaResumido(e, {{"", 'r'}});
     EsperaCartao(e);
     Pressiona(e, Qt::Key_F6);
-    return CaixaLivre(e);
+    return CaixaLivre(e) && ConfereCartaoTEF(e, razaoAntes, fitaAntes);
 }
 
 // Coupon 3: a customer's sale paid from a payment condition in two
