@@ -2,7 +2,8 @@
 // A whole day at the till, scripted: the real program (CVendaroApp with its
 // main window, sales screen and dialogs) driven offscreen by QTest key and
 // mouse events, message boxes answered by rules, the printer's and the TEF
-// manager's waits turned into passes of the simulated TEF manager, the clock
+// manager's waits turned into passes of the simulated TEF manager, the
+// simulated scale answering on a pseudo-terminal for each run, the clock
 // pinned inside 2026.
 //
 // The day is an ordered list of named steps. Each run starts the program on
