@@ -1,12 +1,13 @@
 // A whole day at the till on each printer brand, through the real main
 // window: company opening, day opening, four coupons (cash with change and an
-// item cancelled, card, instalments with a cheque and a promissory note, one
-// cancelled), supply, withdrawal, X reading, synchronisation and the day
+// item cancelled; a service and a product weighed on the simulated scale,
+// paid by card; a pre-sale from the central database typed by its number,
+// in instalments with a cheque and a promissory note; one cancelled), supply, withdrawal, X reading, synchronisation and the day
 // closing with its Z reduction, Mapa Resumo and upload. Then the day is
 // checked from the outside: the printer's journal and counters, the local
 // movement files, the central database, the TEF manager's ledger, the
-// per-sale export files and the promissory note on the tape. The screens'
-// pictures go to the build folder (telas/).
+// per-sale export files, the promissory note on the tape and the pre-sale
+// issued. The screens' pictures go to the build folder (telas/).
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "devices/tef/testing/GerenciadorTEFTeste.h"
+#include "foundation/dates/DMA.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/app/testing/DiaRoteiro.h"
@@ -32,6 +34,7 @@
 #include "pos/store/ZTAppInfo.h"
 #include "printer/core/Lumeta.h"
 #include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/PreVendaCentral.h"
 #include "suite/centraldb/SementeDemo.h"
 
 namespace {
@@ -166,7 +169,8 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
     EXPECT_NE(fita.find("CANCELADO"), std::string::npos);
 
     // The local movement files (before the upload): each coupon once, the last cancelled, the
-    // third with its two instalments (cheque and ticket) and its cheque.
+    // second with its service and weighed product, the third (the pre-sale's) with its two
+    // instalments (cheque and ticket) and its cheque.
     ASSERT_EQ(locais.size(), cupons.size());
     for (size_t i = 0; i < cupons.size(); ++i) {
         ASSERT_EQ(locais.count(cupons[i]), 1u) << cupons[i];
@@ -174,8 +178,13 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
         EXPECT_GT(locais[cupons[i]].iQtdItens, 0) << cupons[i];
     }
     EXPECT_EQ(locais[cupons[0]].iQtdItens, 3);
+    EXPECT_EQ(locais[cupons[1]].iQtdItens, 2);
+    EXPECT_EQ(locais[cupons[2]].iQtdItens, 2);
     EXPECT_EQ(locais[cupons[2]].iQtdParcelas, 2);
     EXPECT_NE(locais[cupons[2]].lPonteiroCliente, 0);
+    const MA mesPreVenda = MontaMA(dia_roteiro::kMesPreVenda, dia_roteiro::kAnoPreVenda);
+    EXPECT_EQ(locais[cupons[2]].iMAPreVenda, mesPreVenda);
+    EXPECT_EQ(locais[cupons[2]].lSeqPreVenda, static_cast<int32_t>(dia_roteiro::kPosicaoPreVenda));
     EXPECT_EQ(cheques.size(), 1u);
 
     // The central database: each coupon once, the cancelled one cancelled,
@@ -197,6 +206,18 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
                            std::to_string(cupons[2])),
               2);
     EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM cupom_parcela WHERE empresa = 'DEMO' AND forma_pgto = 0"), 0);
+    // Coupon 2: the service, and product 1001 at the scale's 0,750 kg.
+    const std::string coo2 = std::to_string(cupons[1]);
+    EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM cupom_item WHERE empresa = 'DEMO' AND tipo = 1 AND coo = " + coo2), 1);
+    EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM cupom_item WHERE empresa = 'DEMO' AND tipo = 0 AND produto = 1"
+                       " AND quantidade = 7500 AND coo = " + coo2),
+              1);
+    // The pre-sale is issued (not cancelled) with coupon 3's COO.
+    tagREG_JQ_APLPS preVenda{};
+    ASSERT_TRUE(LePreVendaCentral(base, kEmpresaDemo, dia_roteiro::kPosicaoPreVenda, mesPreVenda, &preVenda));
+    EXPECT_EQ(preVenda.cECFNF, 1);
+    EXPECT_EQ(preVenda.cStatus, 0);
+    EXPECT_EQ(static_cast<int>(preVenda.lNumeroCupom), cupons[2]);
     EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM cupom_cheque WHERE empresa = 'DEMO'"), 1);
     EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM mapa_resumo WHERE empresa = 'DEMO'"), 1);
     EXPECT_EQ(Conta(s, "SELECT coo_inicial FROM mapa_resumo WHERE empresa = 'DEMO'"), docs.front().coo);
@@ -213,6 +234,10 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
         EXPECT_NE(l.tipo, "DESFEITA");
     }
     EXPECT_EQ(aprovadas, confirmadas);
+    // Coupon 2's card: one transaction, its receipt in a linked receipt on the tape.
+    EXPECT_EQ(aprovadas.size(), 1u);
+    EXPECT_NE(fita.find("COMPROVANTE TEF SIMULADO"), std::string::npos);
+    EXPECT_NE(docs.end(), std::find_if(docs.begin(), docs.end(), [](const SDocumento& d) { return d.tipo == "CD"; }));
 
     // The per-sale export files: one per coupon.
     for (int coo : cupons)

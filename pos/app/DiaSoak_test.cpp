@@ -1,49 +1,51 @@
-// The crash soak: the day of zt-dia-soak run in processes of its own, each
-// killed (SIGKILL) at a kill point the seed picks, or inside the printer
-// command that follows it; every next process starts the till again, lets it
-// recover and goes on with the day. At the end the day is finished without a
-// kill, checked from the outside, sent to the central database and checked
-// again. The seed and the number of kills come from ZT_SOAK_SEMENTE and
-// ZT_SOAK_MORTES (scripts/soak-dia sets them); a failure prints the command
-// that replays it.
+// The crash soak: the scripted day at the till (zt-dia-soak, the real program
+// and its main window) run in processes of its own, each killed (SIGKILL) at
+// a kill point the seed picks, or inside the printer command that follows it;
+// every next process starts the till again, lets its start recover and goes
+// on with the day from the step after the last one recorded. A day ends with
+// its closing (Z reduction, Mapa Resumo, upload); the next day runs on the
+// same machine one date later, until the kills asked were made. The last day
+// is then finished without a kill and everything is checked from the
+// outside: the printer's journal and counters, the central database, the TEF
+// manager's ledger. The seed and the number of kills come from
+// ZT_SOAK_SEMENTE and ZT_SOAK_MORTES (scripts/soak-dia sets them); a failure
+// prints the command that replays it.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 
-#include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ProcessoFilho.h"
 #include "platform/testing/ZtTestRoot.h"
-#include "platform/win/Profile.h"
 #include "platform/win/ZtRoot.h"
+#include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/VerificaDia.h"
-#include "pos/front/testing/ImpressoraVinculadaTeste.h"
-#include "pos/front/testing/TelaVendaFalsa.h"
-#include "pos/payment/tef/VendaroTEF.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
-#include "printer/core/AcessaRegistry.h"
-#include "printer/core/Lumeta.h"
-#include "suite/centraldb/BaseCentralTeste.h"
 #include "suite/centraldb/SementeDemo.h"
 
 namespace {
 
 constexpr uint32_t kSementePadrao = 20261214;
 constexpr int kMortesPadrao = 30;
-constexpr int kCupons = 8;          // one round of the day's steps
-constexpr long kJanelaPontos = 40;  // a kill falls within this many points of a start
+// A kill falls within this many kill points of a start: more than any one
+// step passes, so every run gets at least one step further.
+constexpr long kJanelaPontos = 40;
+// The days stay inside the dates the system packs (up to the end of 2026).
+constexpr int kDiasMaximo = 150;
 
 std::string Programa() {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "zt-dia-soak").string();
@@ -76,137 +78,109 @@ int ExecutaDia(const SAmbienteFilho& ambiente, const std::string& marca) {
     }
 }
 
-// The violations but the known fault of the restart, which is printed (with
-// the seed above) and left to its report.
-std::vector<SViolacao> Novas(const std::vector<SViolacao>& todas) {
-    std::vector<SViolacao> novas;
-    for (const SViolacao& v : todas) {
-        if (ViolacaoConhecida(v))
-            std::cout << "soak: falha conhecida [" << v.regra << "] " << v.texto << "\n";
-        else
-            novas.push_back(v);
-    }
-    return novas;
+// The fiscal coupons on the printer's journal.
+int CuponsImpressos() {
+    const std::string jornal = Le(ZtPath("ecfsim/bematech-COM1/mfd.txt"));
+    int n = 0;
+    for (size_t p = jornal.find("@DOC CF "); p != std::string::npos; p = jornal.find("@DOC CF ", p + 1)) ++n;
+    return n;
 }
 
-class DiaSoak : public ZtRootTest {
-protected:
-    void SetUp() override {
-        AfxSetRegistryKey("ZT Rezoruvi");
-        AfxSetProfileName("Vendaro");
-        ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada());
-        InstalaMensagensTeste(m_root.path());
-        std::filesystem::create_directories(ZtPath("exporta"));
-        const OpcoesDemo opcoes = OpcoesDemoTeste(1, {SupervisorTeste()}, 1);
-        int32_t sessao = 0;
-        ASSERT_NO_FATAL_FAILURE(CarregaEmpresaDemo(m_baseTeste, opcoes, sessao));
-        ASSERT_NO_FATAL_FAILURE(AbreEmpresaDemo(m_app, sessao));
-        ASSERT_NO_FATAL_FAILURE(AtualizaCadastros(
-            *m_app, {&CVendaroDados::AtualizaMestreECF, &CVendaroDados::AtualizaCadEmissores,
-                     &CVendaroDados::AtualizaCadUsuarios, &CVendaroDados::AtualizaCadFormaPgto,
-                     &CVendaroDados::AtualizaCadCondPgto, &CVendaroDados::AtualizaCadMensagens,
-                     &CVendaroDados::AtualizaCadClientes, &CVendaroDados::AtualizaCadProdutos,
-                     &CVendaroDados::AtualizaCadTabPrePro, &CVendaroDados::AtualizaCadAliqFil}));
-        // TEF through the simulated manager, on its default folders.
-        CAcessaRegistry().SetDirTEFRegistry(kSubchaveDiretoriosTEF, "", "", "", "", "", "", "", "", true);
-        SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveTEF, kValorEmpresaTEF, "ZT Rezoruvi");
-        // The card forms the payment names, linked, on the printer.
-        ASSERT_TRUE(InicializaImpressoraFiscal());
-        EXPECT_TRUE(ProgramaFormaPagto("CREDITO", true));
-        EXPECT_TRUE(ProgramaFormaPagto("DEBITO", true));
-        FinalizaImpressoraFiscal();
-        REG_DPL_CONTROLE& c = m_app->GetControle();
-        c.iFilial = 1;
-        std::strcpy(c.cUF, "SP");
-        c.cModuloTEF = 2;
-        c.cFechamentoResumido = 1;
-        ASSERT_NO_FATAL_FAILURE(GravaVinculo(c, "BESIM000001"));
-        std::ofstream(ZtPath("controle.bin"), std::ios::binary).write(reinterpret_cast<const char*>(&c), sizeof c);
-    }
-    void TearDown() override {
-        m_app.reset();
-        AfxSetRegistryKey(nullptr);
-    }
-
-    SOpcoesVerificaDia Opcoes() const { return OpcoesVerificaDia(*m_app, kEmpresaDemo, 1, "bematech-COM1"); }
-
-    ZtBaseTeste m_baseTeste;
-    std::unique_ptr<CZTAppInfo> m_app;
-};
+class DiaSoak : public ZtRootTest {};
 
 TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
     const auto semente = static_cast<uint32_t>(Ambiente("ZT_SOAK_SEMENTE", kSementePadrao));
     const int alvo = static_cast<int>(Ambiente("ZT_SOAK_MORTES", kMortesPadrao));
-    const std::string repete =
-        "scripts/soak-dia " + std::to_string(semente) + " " + std::to_string(alvo);
-    std::cout << "soak: semente " << semente << ", " << alvo << " mortes (repetir: " << repete << ")\n";
+    const std::string repete = "scripts/soak-dia " + std::to_string(semente) + " " + std::to_string(alvo);
+    std::cout << "soak: semente " << semente << ", " << alvo << " mortes (repetir: " << repete << ")" << std::endl;
     SCOPED_TRACE("repetir: " + repete);
+    const auto inicio = std::chrono::steady_clock::now();
 
-    std::filesystem::create_directories(ZtPath("soak"));   // where the day keeps its step and marks
+    SAmbienteFilho limpo;
+    limpo.remover = {"ZT_PONTO_MORTE", "ZT_TEF_PONTO_MORTE", "ZT_SOAK_MORRE_EM", "ZT_SOAK_PAUSA_ARQ", "ZT_SOAK_DIA"};
+    const int preparo = ExecutaFilho(Programa(), "prepara", limpo);
+    ASSERT_TRUE(WIFEXITED(preparo) && WEXITSTATUS(preparo) == 0) << "preparo: status " << preparo;
+    std::filesystem::create_directories(ZtPath("soak"));   // where the day leaves its marks
+
     std::mt19937 gerador(semente);
-    int mortes = 0, pausas = 0, rodadas = 0;
-    std::map<int, int> porPasso;           // kills by step of the round
+    int mortes = 0, pausas = 0, dia = 0, corridas = 0;
+    std::map<std::string, int> porPasso;   // kills by the day's step
     std::map<std::string, int> porPonto;   // kills by the kill point passed last
+    const bool detalhe = std::getenv("ZT_SOAK_DETALHE") != nullptr;
+    auto ambienteDoDia = [&] {
+        SAmbienteFilho a = limpo;
+        a.definir = {{"ZT_SOAK_DIA", std::to_string(dia)}};
+        // The printer's clock at the day's date, with no pause left armed.
+        std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(dia);
+        return a;
+    };
     while (mortes < alvo) {
+        ASSERT_LT(dia, kDiasMaximo) << "dias demais para " << alvo << " mortes";
         const bool pausa = gerador() % 4 == 0;
         const long em = 1 + static_cast<long>(gerador() % kJanelaPontos);
         const std::string marca = pausa ? ZtPath("soak/parado-" + std::to_string(mortes)) : "";
-        SAmbienteFilho ambiente;
-        ambiente.definir = {{"ZT_SOAK_MORRE_EM", std::to_string(em)}, {"ZT_SOAK_CUPONS", std::to_string(kCupons)}};
+        SAmbienteFilho ambiente = ambienteDoDia();
+        ambiente.definir.push_back({"ZT_SOAK_MORRE_EM", std::to_string(em)});
         if (pausa) ambiente.definir.push_back({"ZT_SOAK_PAUSA_ARQ", marca});
-        ambiente.remover = {"ZT_PONTO_MORTE", "ZT_TEF_PONTO_MORTE"};
-        const int passo = std::atoi(Le(ZtPath("soak/passo")).c_str());
+        const size_t feitos = CDiaRoteiro::PassosFeitos();
         std::filesystem::remove(ZtPath("soak/ponto"));
-        if (std::getenv("ZT_SOAK_DETALHE"))
-            std::cout << "  corrida: passo " << passo << ", morre no ponto " << em << (pausa ? " (na impressora)" : "")
-                      << std::endl;
+        if (detalhe)
+            std::cout << "  corrida: dia " << dia << ", passo " << feitos << ", morre no ponto " << em
+                      << (pausa ? " (na impressora)" : "") << std::endl;
+        const auto antes = std::chrono::steady_clock::now();
         const int status = ExecutaDia(ambiente, marca);
-        // The printer lives on without a pause left armed.
-        std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << kRelogioImpressoraTeste;
+        ++corridas;
+        if (detalhe)
+            std::cout << "    " << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - antes).count()
+                      << " ms, passo " << CDiaRoteiro::PassosFeitos() << std::endl;
         if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
             ++mortes;
             if (pausa) ++pausas;
-            ++porPasso[passo];
-            std::string ponto = Le(ZtPath("soak/ponto"));
-            if (!ponto.empty() && ponto.back() == '\n') ponto.pop_back();
-            ++porPonto[ponto + (pausa ? " (na impressora)" : "")];
+            std::istringstream ponto(Le(ZtPath("soak/ponto")));
+            std::string passo, nome;
+            std::getline(ponto, passo);
+            std::getline(ponto, nome);
+            ++porPasso[passo.empty() ? "?" : passo];
+            ++porPonto[(nome.empty() ? "?" : nome) + (pausa ? " (na impressora)" : "")];
             continue;
         }
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "o dia parou com " << status << " no passo " << passo << " depois de " << mortes << " mortes";
-        // The round ended before the next kill: the day goes on with another.
-        ++rodadas;
-        std::filesystem::remove(ZtPath("soak/passo"));
+            << "o dia " << dia << " parou com " << status << " a partir do passo " << feitos << " depois de "
+            << mortes << " mortes";
+        ASSERT_EQ(CDiaRoteiro::PassosFeitos(), CDiaRoteiro::Passos().size());
+        // The day ended with its closing before the next kill: the next one.
+        ++dia;
+        std::ofstream(ZtPath("dia/progresso"), std::ios::trunc) << "0\n";
     }
 
-    // The last round to its end, without a kill.
-    SAmbienteFilho ambiente;
-    ambiente.definir = {{"ZT_SOAK_CUPONS", std::to_string(kCupons)}};
-    ambiente.remover = {"ZT_PONTO_MORTE", "ZT_TEF_PONTO_MORTE", "ZT_SOAK_MORRE_EM", "ZT_SOAK_PAUSA_ARQ"};
-    const int fim = ExecutaDia(ambiente, "");
+    // The last day to its closing, without a kill.
+    const int fim = ExecutaDia(ambienteDoDia(), "");
     ASSERT_TRUE(WIFEXITED(fim) && WEXITSTATUS(fim) == 0) << "status " << fim;
+    ASSERT_EQ(CDiaRoteiro::PassosFeitos(), CDiaRoteiro::Passos().size());
 
-    std::cout << "soak: " << mortes << " mortes (" << pausas << " dentro de um comando da impressora), " << rodadas + 1
-              << " rodadas de " << kCupons << " cupons\n";
+    const double segundos =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    std::cout << "soak: " << mortes << " mortes (" << pausas << " dentro de um comando da impressora), "
+              << corridas + 1 << " corridas, " << dia + 1 << " dias, " << CuponsImpressos() << " cupons, "
+              << static_cast<int>(segundos) << " s" << std::endl;
     for (const auto& [passo, n] : porPasso) std::cout << "  passo " << passo << ": " << n << "\n";
-    for (const auto& [ponto, n] : porPonto) std::cout << "  " << (ponto.empty() ? "?" : ponto) << ": " << n << "\n";
+    for (const auto& [ponto, n] : porPonto) std::cout << "  " << ponto << ": " << n << "\n";
     EXPECT_GE(mortes, alvo);
-    // The kills reach every kind of step: cash, cheque, card and cancellation.
-    std::map<int, int> porTipo;
-    for (const auto& [passo, n] : porPasso) porTipo[passo % 4] += n;
+    // The kills reach the sales and the day's closing.
     if (alvo >= 30) {
-        EXPECT_EQ(porTipo.size(), 4u);
+        EXPECT_GE(porPasso.size(), 4u);
+        EXPECT_GT(porPasso["fechamento-dia"], 0);
     }
 
-    const auto locais = Novas(VerificaDia(Opcoes()));
-    EXPECT_TRUE(locais.empty()) << TextoViolacoes(locais);
-
-    const int envio = ExecutaFilho(Programa(), "envia", ambiente);
-    ASSERT_TRUE(WIFEXITED(envio) && WEXITSTATUS(envio) == 0) << "envio: status " << envio;
-    SOpcoesVerificaDia central = Opcoes();
-    central.baseCentral = true;
-    const auto naBase = Novas(VerificaDia(central));
-    EXPECT_TRUE(naBase.empty()) << TextoViolacoes(naBase);
+    // Every day was closed, so uploaded: the central database speaks for the
+    // local files the upload emptied.
+    CZTAppInfo app;
+    ASSERT_TRUE(CVendaroDados().LeControle(&app.GetControle()));
+    SOpcoesVerificaDia opcoes =
+        OpcoesVerificaDia(app, kEmpresaDemo, static_cast<uint16_t>(app.GetControle().iPonteiroECF), "bematech-COM1");
+    opcoes.baseCentral = true;
+    const auto violacoes = VerificaDia(opcoes);
+    EXPECT_TRUE(violacoes.empty()) << TextoViolacoes(violacoes);
 }
 
 }  // namespace

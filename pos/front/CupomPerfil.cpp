@@ -38,6 +38,26 @@ std::vector<REG_DPL_CX_CI> LeCupomItens() { return Le<REG_DPL_CX_CI>("ItensCupom
 std::vector<REG_DPL_CX_CP> LeCupomParcelas() { return Le<REG_DPL_CX_CP>("Parcelas"); }
 std::vector<REG_DPL_CX_CP_CHQ> LeCupomCheques() { return Le<REG_DPL_CX_CP_CHQ>("Cheques"); }
 
+bool GravaCupomItemPendente(const REG_DPL_CX_CI& item) {
+    return Grava("ItemPendente", std::vector<REG_DPL_CX_CI>{item});
+}
+bool ApagaCupomItemPendente() { return Grava("ItemPendente", std::vector<REG_DPL_CX_CI>{}); }
+bool LeCupomItemPendente(REG_DPL_CX_CI& item) {
+    std::vector<BYTE> dados;
+    if (!GetProfileBinary(kSecaoCupomVenda, "ItemPendente", dados) || dados.size() != sizeof item) return false;
+    std::memcpy(&item, dados.data(), sizeof item);
+    return true;
+}
+
+bool GravaCupomCancelamentoPendente(uint16_t numero) {
+    return Grava("ItemCancelando", std::vector<uint16_t>{numero});
+}
+bool ApagaCupomCancelamentoPendente() { return Grava("ItemCancelando", std::vector<uint16_t>{}); }
+uint16_t LeCupomCancelamentoPendente() {
+    const std::vector<uint16_t> numero = Le<uint16_t>("ItemCancelando");
+    return numero.size() == 1 ? numero.front() : 0;
+}
+
 REG_DPL_CX_CC LeCupomCabecalho() {
     REG_DPL_CX_CC cabecalho{};
     std::vector<BYTE> dados;

@@ -19,6 +19,7 @@ bool CImpressoraTela::TemCupomAberto(bool* aberto) { return ::TemCupomAberto(abe
 bool CImpressoraTela::NumeroCupom(char* numero) { return ::NumeroCupom(numero); }
 bool CImpressoraTela::ContadorCupomFiscal(char* contador) { return ::ContadorCupomFiscal(contador); }
 bool CImpressoraTela::SubTotal(CY& subtotal) { return ::SubTotal(subtotal); }
+bool CImpressoraTela::UltimoItemVendido(WORD& item) { return ::UltimoItemVendido(item); }
 bool CImpressoraTela::DataMovimento(WORD& data) { return ::DataMovimento(data); }
 bool CImpressoraTela::VerificaTruncamento(bool& trunca) { return ::VerificaTruncamento(trunca); }
 bool CImpressoraTela::DataUltimaReducaoZ(char* data) { return ::DataUltimaReducaoZ(data); }
@@ -482,6 +483,14 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
             m_parcelas = LeCupomParcelas();
             m_cheques = LeCupomCheques();
             m_fita = LeCupomFitaDetalhe();
+            if (!DecideItemPendente() || !DecideCancelamentoPendente()) {
+                // The cancellation must undo what the printer holds: without
+                // knowing whether the pending item is on it, wait for an answer.
+                EsvaziaVenda();
+                cupomAberto = false;
+                if (++m_tentativasReinicio >= 2) ZTMensagem(134, "JQ");
+                return m_ultimoReinicio = EReinicioCupom::PerguntaFalhou;
+            }
         } else {
             m_cabecalho = REG_DPL_CX_CC{};
             WORD movimento = 0;
@@ -505,5 +514,44 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
         }
     }
     GravaCupomTudo();
+    // Kept, the pending item (or cancellation) is in the item list just
+    // saved; else it never reached the printer, or belongs to a coupon no
+    // longer open.
+    ApagaCupomItemPendente();
+    ApagaCupomCancelamentoPendente();
     return EReinicioCupom::Feito;
+}
+
+bool CVendaroFormViewLogica::DecideItemPendente() {
+    REG_DPL_CX_CI pendente{};
+    if (!LeCupomItemPendente(pendente)) return true;
+    WORD ultimo = 0;
+    if (!m_impressora.UltimoItemVendido(ultimo)) return false;
+    if (ultimo <= m_itens.size()) return true;
+    // The printer sold it: its total is what the printer's subtotal holds
+    // beyond the items already in the list (as the printer layer measures an
+    // item); the figure written ahead stands when the subtotal is not read.
+    REG_DPL_CX_CC antes = m_cabecalho;
+    ::CalculaTotalCupom(antes, m_itens);
+    CY subtotal{};
+    if (m_impressora.SubTotal(subtotal) && subtotal.int64 >= antes.vValorTotal)
+        pendente.vValorFinalVenda = subtotal.int64 - antes.vValorTotal;
+    AdicionaItemCupom(pendente);
+    return true;
+}
+
+bool CVendaroFormViewLogica::DecideCancelamentoPendente() {
+    const uint16_t numero = LeCupomCancelamentoPendente();
+    if (numero < 1 || numero > m_itens.size()) return true;
+    REG_DPL_CX_CI& item = m_itens[numero - 1U];
+    if (item.cCancelado > 0 || item.vValorFinalVenda == 0) return true;
+    CY subtotal{};
+    if (!m_impressora.SubTotal(subtotal)) return false;
+    REG_DPL_CX_CC lista = m_cabecalho;
+    ::CalculaTotalCupom(lista, m_itens);
+    if (subtotal.int64 == lista.vValorTotal - item.vValorFinalVenda) {
+        item.cCancelado = 1;
+        CalculaTotalCupom();
+    }
+    return true;
 }

@@ -89,6 +89,7 @@ public:
     virtual bool NumeroCupom(char* numero);
     virtual bool ContadorCupomFiscal(char* contador);
     virtual bool SubTotal(CY& subtotal);
+    virtual bool UltimoItemVendido(WORD& item);
     virtual bool DataMovimento(WORD& data);
     virtual bool VerificaTruncamento(bool& trunca);
     virtual bool DataUltimaReducaoZ(char* data);
@@ -175,6 +176,16 @@ public:
     // answer, the mirror and the flag are left alone.
     EReinicioCupom ReiniciaCupom();
     EReinicioCupom UltimoReinicio() const { return m_ultimoReinicio; }
+    // The item written ahead of the printer's sale, when the restart finds one
+    // for the open coupon it rebuilt: kept (with the printer's figure for its
+    // total) when the printer holds more items than the mirror, else dropped.
+    // False when the printer cannot tell.
+    bool DecideItemPendente();
+    // The item cancellation written ahead of the printer's, when the restart
+    // finds one for an item the mirror holds unmarked: marked when the
+    // printer's subtotal is the list's less that item. False when the
+    // printer cannot tell.
+    bool DecideCancelamentoPendente();
 
     // State.
     REG_DPL_CX_CC& Cabecalho() { return m_cabecalho; }

@@ -271,3 +271,129 @@ TEST_F(ReinicioImpressoraTeste, KilledAfterTheThirdTapeLineRestoresAndCancels) {
     EXPECT_NE(Fita().find("CUPOM CANCELADO"), std::string::npos);
     EXPECT_FALSE(logica.cupomAberto);
 }
+
+// The item written ahead of the printer's sale: the printer's item count
+// decides whether the restart keeps it (and the cancellation stores it) or
+// drops it; either way no pending item is left behind.
+namespace {
+
+// Item `numero` sold on the printer only, as a sale killed before its item
+// list was saved leaves it; its record is the pending one.
+REG_DPL_CX_CI VendeSoNaImpressora(int numero, bool vende) {
+    REG_DPL_CX_CI pendente{};
+    pendente.vQuantidade = 20000;
+    pendente.vValorUnitario = 12500;
+    pendente.vValorFinalVenda = 1;   // the printer's subtotal corrects it
+    pendente.lPonteiroProduto = numero;
+    EXPECT_TRUE(GravaCupomItemPendente(pendente));
+    if (vende) {
+        _REG_JQIMP_ITEM_CUPOM item{};
+        item.vPrecoUnitario.int64 = 12500;
+        item.vQuantidade.int64 = 20000;
+        std::snprintf(item.cCodigo, sizeof item.cCodigo, "%d", numero);
+        std::strcpy(item.cDescricao, "PENDENTE");
+        std::strcpy(item.cUnidade, "UN");
+        std::strcpy(item.cAliquota, "FF");
+        EXPECT_TRUE(VendeItem(item));
+    }
+    return pendente;
+}
+
+struct CasoPendente {
+    const char* nome;
+    bool naImpressora;    // the printer sold it
+    bool naLista;         // the item list was saved with it too
+    size_t itensGravados;
+};
+
+class ItemPendenteTeste : public ReinicioImpressoraTeste, public ::testing::WithParamInterface<CasoPendente> {};
+
+}  // namespace
+
+TEST_P(ItemPendenteTeste, PrinterCountDecides) {
+    const CasoPendente& caso = GetParam();
+    const int32_t coo = COO() + 1;
+    {
+        CVendaroFormViewLogica venda(m_tela, *m_vizinhos, m_impressora, *m_app);
+        VendeItens(venda, 3, coo);
+        const REG_DPL_CX_CI pendente = VendeSoNaImpressora(4, caso.naImpressora);
+        if (caso.naLista) {
+            venda.AdicionaItemCupom(pendente);
+            venda.AdicionaLinhaFitaDetalhe("004 PENDENTE");
+        }
+    }
+    CTelaFormularioFalsa tela;
+    CVendaroFormViewLogica logica(tela, *m_vizinhos, m_impressora, *m_app);
+    EXPECT_EQ(logica.ReiniciaCupom(), EReinicioCupom::Feito);
+    EXPECT_EQ(m_vizinhos->cancelamentos, 1);
+    EXPECT_EQ(m_vizinhos->itens, caso.itensGravados);
+    EXPECT_TRUE(Valor("ItemPendente").empty());
+    CVendaroDados dados;
+    REG_DPL_CX_CC cabecalho{};
+    std::vector<REG_DPL_CX_CI> itens;
+    std::vector<REG_DPL_CX_CP> parcelas;
+    std::vector<REG_DPL_CX_CP_CHQ> cheques;
+    ASSERT_TRUE(dados.LeCupomFiscalCompleto(kEmpresa, 1, &cabecalho, &itens, &parcelas, &cheques));
+    EXPECT_EQ(cabecalho.lNumeroCupom, coo);
+    EXPECT_EQ(cabecalho.cStatus, 1);
+    EXPECT_EQ(cabecalho.iQtdItens, caso.itensGravados);
+    ASSERT_EQ(itens.size(), caso.itensGravados);
+    if (caso.naImpressora && !caso.naLista) {
+        // 2 x 1,25 as the printer charged it.
+        EXPECT_EQ(itens[3].lPonteiroProduto, 4);
+        EXPECT_EQ(itens[3].vValorFinalVenda, 25000);
+        EXPECT_EQ(cabecalho.vValorTotal, 10000 + 20000 + 30000 + 25000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, ItemPendenteTeste,
+                         ::testing::Values(CasoPendente{"SoldOnThePrinterIsKept", true, false, 4},
+                                           CasoPendente{"NeverSoldIsDropped", false, false, 3},
+                                           CasoPendente{"AlreadyInTheListIsNotDoubled", true, true, 4}),
+                         [](const ::testing::TestParamInfo<CasoPendente>& i) { return std::string(i.param.nome); });
+
+TEST_F(ReinicioImpressoraTeste, PendingItemWaitsForThePrintersItemCount) {
+    const int32_t coo = COO() + 1;
+    {
+        CVendaroFormViewLogica venda(m_tela, *m_vizinhos, m_impressora, *m_app);
+        VendeItens(venda, 2, coo);
+        VendeSoNaImpressora(3, true);
+    }
+    const auto itensAntes = Valor("ItensCupom");
+    Controle("fail Bematech_FI_UltimoItemVendido 0 always\n");
+    CTelaFormularioFalsa tela;
+    CVendaroFormViewLogica logica(tela, *m_vizinhos, m_impressora, *m_app);
+    EXPECT_EQ(logica.ReiniciaCupom(), EReinicioCupom::PerguntaFalhou);
+    EXPECT_EQ(m_vizinhos->cancelamentos, 0);
+    EXPECT_FALSE(logica.cupomAberto);
+    EXPECT_TRUE(logica.Itens().empty());
+    EXPECT_EQ(Valor("ItensCupom"), itensAntes);
+    EXPECT_EQ(Valor("ItemPendente").size(), sizeof(REG_DPL_CX_CI));
+    Controle("");
+    EXPECT_EQ(logica.ReiniciaCupom(), EReinicioCupom::Feito);
+    EXPECT_EQ(m_vizinhos->cancelamentos, 1);
+    EXPECT_EQ(m_vizinhos->itens, 3u);
+    EXPECT_TRUE(Valor("ItemPendente").empty());
+}
+
+// An item cancellation written ahead of the printer's: the printer's
+// subtotal tells whether it got there; the cancelled coupon's total follows.
+TEST_F(ReinicioImpressoraTeste, PendingItemCancellationFollowsThePrintersSubtotal) {
+    for (const bool cancelou : {true, false}) {
+        SCOPED_TRACE(cancelou ? "cancelled on the printer" : "not cancelled on the printer");
+        const int32_t coo = COO() + 1;
+        {
+            CVendaroFormViewLogica venda(m_tela, *m_vizinhos, m_impressora, *m_app);
+            VendeItens(venda, 3, coo);
+            ASSERT_TRUE(GravaCupomCancelamentoPendente(2));
+            if (cancelou) ASSERT_TRUE(CancelaItem(2));
+        }
+        CTelaFormularioFalsa tela;
+        CVendaroFormViewLogica logica(tela, *m_vizinhos, m_impressora, *m_app);
+        EXPECT_EQ(logica.ReiniciaCupom(), EReinicioCupom::Feito);
+        EXPECT_EQ(m_vizinhos->itens, 3u);
+        EXPECT_EQ(m_vizinhos->cabecalho.vValorTotal, cancelou ? 10000 + 30000 : 10000 + 20000 + 30000);
+        EXPECT_TRUE(Valor("ItemCancelando").empty());
+        EXPECT_FALSE(logica.cupomAberto);
+    }
+}

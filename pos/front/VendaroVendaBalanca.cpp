@@ -12,6 +12,7 @@
 #include "foundation/money/ZTCurrencyEx.h"
 #include "foundation/money/ZTCurrencyEx8.h"
 #include "platform/win/MessageBox.h"
+#include "pos/front/CupomPerfil.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroItem.h"
 #include "pos/store/VendaroDados.h"
@@ -351,7 +352,10 @@ bool CVendaroFormViewLogica::VendeItemBalanca(const REG_DPL_CX_CI& leitura, bool
     item.vValorDescUnit = descontoPorUnidade4;
     item.vValorFinalVenda = m_tela.GetValor(ctl::TotalItem) / 10000;
     item.cSitTributariaECF = letra;
+    // Written ahead, as the item sale does: see VendeItemCupom.
+    GravaCupomItemPendente(item);
     if (!VendeTexto(texto, codigoAliquota)) {
+        ApagaCupomItemPendente();
         m_tela.Foca(ctl::Produto);
         return false;
     }
@@ -380,6 +384,8 @@ bool CVendaroFormViewLogica::VendeItemBalanca(const REG_DPL_CX_CI& leitura, bool
 void CVendaroFormViewLogica::GuardaItemBalanca(const REG_ITEM_VENDA_TEXTO& texto, const REG_DPL_CX_CI& item) {
     AdicionaItemCupom(item);
     MontaLinhasItemBalanca(texto, item);
+    // Its tape lines saved the item list with the item: no longer pending.
+    ApagaCupomItemPendente();
     LimpaCamposItem(true);
     m_tela.Foca(ctl::Produto);
 }
@@ -518,7 +524,9 @@ bool CVendaroFormViewLogica::VendeKitBalanca(const REG_DPL_PRODUTOS& kit) {
         texto.valorUnitario = Digitos(calculo.vValorUnitario8, 8, casasPreco);
         texto.quantidade = Digitos(calculo.vQuantidade, 4, texto.quantidadeFracionada ? 3 : 0);
         texto.desconto = Digitos(calculo.vValorDescItem, 4, 2);
+        GravaCupomItemPendente(item);
         if (!VendeTexto(texto, codigoAliquota)) {
+            ApagaCupomItemPendente();
             m_tela.Foca(ctl::Produto);
             return false;
         }

@@ -13,6 +13,8 @@
 #include "foundation/money/ZTCurrencyEx8.h"
 #include "foundation/text/MoedaTexto.h"
 #include "platform/win/MessageBox.h"
+#include "pos/front/CupomPerfil.h"
+#include "pos/front/FitaDetalhe.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroItem.h"
 #include "pos/store/VendaroDados.h"
@@ -70,6 +72,16 @@ bool EstadoSC(const REG_DPL_CONTROLE& controle) {
 void Copia(char* destino, size_t tamanho, const std::string& texto, size_t maximo) {
     std::memset(destino, 0, tamanho);
     std::memcpy(destino, texto.data(), std::min({texto.size(), maximo, tamanho - 1}));
+}
+
+// What the printer is expected to charge for an item (price and quantity of
+// 4 decimals, discount in cents of 4 decimals): the product at 2 decimals,
+// truncated or rounded half up as the printer does, less the discount. The
+// printer's own figure replaces it once known.
+int64_t TotalItemPrevisto(int64_t preco4, int64_t quantidade4, int64_t desconto4, bool trunca) {
+    const int64_t produto = preco4 * quantidade4;   // 8 decimals
+    const int64_t centavos = trunca ? produto / 1000000 : ArredondaMeioAcima(produto, 1000000);
+    return centavos * 100 - desconto4;
 }
 
 }  // namespace
@@ -355,7 +367,20 @@ bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item) {
     }
     impressora.vDesconto.int64 = Par2(DivideParEven(static_cast<__int128>(porUnidade) * quantidade, 10000));
 
+    // The item as it will join the sale, written ahead into the mirror: a
+    // crash after the printer's sale and before the item list's save leaves
+    // it for the restart, which asks the printer whether it got there.
+    REG_DPL_CX_CI pendente = item;
+    pendente.vQuantidade = quantidade;
+    pendente.vValorUnitario = preco;
+    pendente.vValorDescUnit = descontoUnitario;
+    pendente.vValorFinalVenda = TotalItemPrevisto(preco, quantidade, impressora.vDesconto.int64, impressoraTrunca);
+    if (pendente.vValorTotalIPI == 0) pendente.vValorTotalIPI = Trunca2(ipiUnitario * quantidade / 10000);
+    pendente.cCancelado = 0;
+    GravaCupomItemPendente(pendente);
+    PontoMorte("venda-antes-vendeitem");
     if (!::VendeItem(impressora)) {
+        ApagaCupomItemPendente();
         MontaErroVendaItem(impressora);
         // A printer that printed the item and still answered no is one item
         // ahead of the sale: the numbers would no longer match.
@@ -379,6 +404,8 @@ bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item) {
     WORD numero = 0;
     ::UltimoItemVendido(numero);
     MontaLinhasItemFita(numero, impressora);
+    // Its tape lines saved the item list with the item: no longer pending.
+    ApagaCupomItemPendente();
     PontoMorte("venda-apos-gravacao");
     if (cancelar && CancelaItemCupom(numero)) CalculaTotalCupom();
     LimpaCamposItem(!m_tela.Marcado(ctl::RadioServico));
@@ -482,7 +509,12 @@ bool CVendaroFormViewLogica::CancelaItemCupom(int numero) {
                       MB_OK | MB_ICONWARNING);
         return false;
     }
+    // Written ahead, as the item sale does: a crash after the printer's
+    // cancellation and before the item list's save leaves the number for
+    // the restart, which asks the printer's subtotal whether it got there.
+    GravaCupomCancelamentoPendente(static_cast<uint16_t>(numero));
     if (!::CancelaItem(static_cast<WORD>(numero))) {
+        ApagaCupomCancelamentoPendente();
         AfxMessageBox("Não foi possivel cancelar o item.", MB_OK | MB_ICONWARNING);
         return false;
     }
@@ -490,7 +522,8 @@ bool CVendaroFormViewLogica::CancelaItemCupom(int numero) {
     m_itens[static_cast<size_t>(numero) - 1].cCancelado = 1;
     char linha[64];
     std::snprintf(linha, sizeof linha, "*** Item %.3i cancelado ***", numero);
-    AdicionaLinhaFitaDetalhe(linha);
+    AdicionaLinhaFitaDetalhe(linha);   // saves the item list, marked
+    ApagaCupomCancelamentoPendente();
     CalculaTotalCupom();
     ExibeLimiteCredito();
     return true;

@@ -515,6 +515,10 @@ bool CVendaroPagamento::FechaCupomFiscal() {
             std::string valor = textoValor;
             impresso = ImprimeTEF(m_tela.GetJanela(), moduloImpressao, arquivo.data(), forma.data(), false,
                                   valor.data());
+            // The printer layer leaves the linked receipt it opened for the
+            // receipt to its caller: closed here, or the printer refuses the
+            // next coupon. (A driver that closed it already refuses this.)
+            if (impresso) FechaComprovanteNaoFiscalVinculado();
             PontoMorteTEF("fechamento-23-3");
             if (impresso) {
                 bool ativo = OnVerificaGP_TEF_Ativo(moduloImpressao);
@@ -532,6 +536,9 @@ bool CVendaroPagamento::FechaCupomFiscal() {
             TravarTeclado(false);
             DesfazTEF(*tef);
             respondida = false;
+            // Whatever the failed printing left open, so the coupon can be cancelled.
+            FechaComprovanteNaoFiscalVinculado();
+            FechaRelatorioGerencial();
             CancelaCupomFechado(venda.cupom, venda.itens, venda.parcelas, venda.textoCupom);
             LimpaEtapaFechamento();
             EsvaziaVendaFechamento();

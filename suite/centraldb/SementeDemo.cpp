@@ -149,12 +149,21 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
     aliqFilial.Descarrega();
 
     CLote formas(s, "forma_pgto", {"empresa", "ponteiro", "nome", "texto", "tipo", "coleta_total", "tef"});
-    const char* const nomesFormas[] = {"Dinheiro", "Cheque", "Cartão de Crédito", "Cartão de Débito", "Ticket",
-                                       "Vale"};
-    const char* const textosFormas[] = {"DINHEIRO", "CHEQUE", "CREDITO", "DEBITO", "TICKET", "VALE"};
+    // The printer knows a payment form by its name: the card forms carry the
+    // names the fiscal printers have programmed. A TEF form's kind picks the
+    // TEF manager and the request: 1 (credit, first manager) and 2 (debit,
+    // second manager) are card sales; 3 and 4 would be cheque consultations.
+    struct SFormaDemo {
+        const char* nome;
+        const char* texto;
+        long long tipo, tef;
+    };
+    const SFormaDemo formasDemo[] = {{"Dinheiro", "DINHEIRO", 1, 0},      {"Cheque", "CHEQUE", 2, 0},
+                                     {"Cartao Credito", "CREDITO", 1, 1}, {"Cartao Debito", "DEBITO", 2, 1},
+                                     {"Ticket", "TICKET", 5, 0},          {"Vale", "VALE", 6, 0}};
     for (int i = 0; i < 6; ++i)
-        formas.Linha({e, static_cast<long long>(i + 1), std::string(nomesFormas[i]), std::string(textosFormas[i]),
-                      static_cast<long long>(i + 1), 1LL, (i == 2 || i == 3) ? 1LL : 0LL});
+        formas.Linha({e, static_cast<long long>(i + 1), std::string(formasDemo[i].nome),
+                      std::string(formasDemo[i].texto), formasDemo[i].tipo, 1LL, formasDemo[i].tef});
     formas.Descarrega();
     CLote condicoes(s, "cond_pgto", {"empresa", "ponteiro", "codigo", "descricao", "texto"});
     // An item holds its share of the total at 0 and its days at 2.

@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "foundation/registry/ZTRegistry.h"
 #include "suite/nuvrel/Nuvrel.h"
@@ -47,6 +49,7 @@ std::optional<std::string> LeArquivo(const char* caminho, int flagsExtras = 0) {
         return std::nullopt;
     }
     std::string conteudo;
+    conteudo.reserve(static_cast<size_t>(st.st_size));
     char bloco[65536];
     for (;;) {
         const ssize_t n = ::read(fd, bloco, sizeof bloco);
@@ -61,13 +64,11 @@ std::optional<std::string> LeArquivo(const char* caminho, int flagsExtras = 0) {
     return conteudo;
 }
 
-bool Md5Hex(const void* dados, size_t tamanho, char* saida) {
+// The digest `ctx` holds, as 32 hex digits and a NUL.
+bool FinalHex(EVP_MD_CTX* ctx, char* saida) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
-    MdCtx ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1 ||
-        EVP_DigestUpdate(ctx.get(), dados, tamanho) != 1 || EVP_DigestFinal_ex(ctx.get(), digest, &n) != 1 || n != 16)
-        return false;
+    if (EVP_DigestFinal_ex(ctx, digest, &n) != 1 || n != 16) return false;
     static const char kHex[] = "0123456789abcdef";
     for (unsigned i = 0; i < 16; ++i) {
         saida[2 * i] = kHex[digest[i] >> 4];
@@ -75,6 +76,12 @@ bool Md5Hex(const void* dados, size_t tamanho, char* saida) {
     }
     saida[32] = '\0';
     return true;
+}
+
+bool Md5Hex(const void* dados, size_t tamanho, char* saida) {
+    MdCtx ctx(EVP_MD_CTX_new());
+    return ctx && EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) == 1 &&
+           EVP_DigestUpdate(ctx.get(), dados, tamanho) == 1 && FinalHex(ctx.get(), saida);
 }
 
 // The key of `caminho`, only when the file is safe to use (see above).
@@ -192,10 +199,27 @@ bool SeparaAssinatura(const std::string& conteudo, std::string& dados, std::stri
 bool _JQL_GerarMD5_Arquivo(const char* caminho, char* saida) {
     if (!saida) return false;
     try {
-        const auto conteudo = LeArquivo(caminho);
-        if (!conteudo) return false;
+        // Read and digested a block at a time: the installed programs are
+        // large and the till digests them all at every start.
+        if (!caminho || !*caminho) return false;
+        const int fd = ::open(caminho, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st {};
+        MdCtx ctx(EVP_MD_CTX_new());
+        bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ctx &&
+                  EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) == 1;
+        std::vector<char> bloco(1 << 20);
+        while (ok) {
+            const ssize_t n = ::read(fd, bloco.data(), bloco.size());
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            ok = EVP_DigestUpdate(ctx.get(), bloco.data(), static_cast<size_t>(n)) == 1;
+        }
+        ::close(fd);
         char hex[33];
-        if (!Md5Hex(conteudo->data(), conteudo->size(), hex)) return false;
+        if (!ok || !FinalHex(ctx.get(), hex)) return false;
         std::memcpy(saida, hex, sizeof hex);
         return true;
     } catch (...) {

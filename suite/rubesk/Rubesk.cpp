@@ -321,6 +321,18 @@ bool CEditServicoDplLogica::SetPosicaoSer(uint32_t registro) {
     return registro == 0;
 }
 
+void CEditServicoDplLogica::ResolveDigitado() {
+    std::string codigo;
+    if (!TomaDigitado(codigo)) return;
+    REG_DPL_SERVICOS r{};
+    if (const uint32_t registro = RegistroPorCodigo(codigo, &REG_DPL_SERVICOS::lPonteiroServico, r)) {
+        SetPosicaoSer(registro);
+        return;
+    }
+    m_posicao = 0;
+    SemRegistro(codigo);
+}
+
 // Pre-sales ------------------------------------------------------------------
 
 void CEditAPLDplLogica::SetNomeArqPreVenda(const std::string& clientes, const std::string& vendedores) {

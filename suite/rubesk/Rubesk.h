@@ -24,10 +24,11 @@
 // text reaches the logic through SetTextoDigitado, and ResolveDigitado (run
 // when the operator leaves the field) turns it into a position: the text,
 // trimmed and in capitals, is looked up as a record's code text (product,
-// customer, seller); for a product, else as a barcode (file 22, a reference
-// naming the grade items, then file 21), which puts the control in barcode
-// mode. Nothing found: position 0, the typed text stays in the field. Empty
-// text: position 0. Controls without a resolution leave the position alone.
+// customer, seller, service: the service's record number is its position);
+// for a product, else as a barcode (file 22, a reference naming the grade
+// items, then file 21), which puts the control in barcode mode. Nothing
+// found: position 0, the typed text stays in the field. Empty text:
+// position 0. Controls without a resolution leave the position alone.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -98,14 +99,25 @@ protected:
     // A typed text that found no record: an empty one forgets the record,
     // any other is kept in the field.
     void SemRegistro(const std::string& codigo) { codigo.empty() ? DefineRegistro({}, {}) : NaoEncontrado(); }
-    // The pointer (field `ponteiro`) of the first record of the control's
-    // first file whose code text is `codigo`; 0 when none.
+    // The first record of the control's first file whose pointer (field
+    // `ponteiro`) is not 0 and whose code text is `codigo`: its record
+    // number (1-based), the record in `registro`; 0 when none.
+    template <class R, class P>
+    uint32_t RegistroPorCodigo(const std::string& codigo, P R::*ponteiro, R& registro) const {
+        if (codigo.empty() || m_arquivos.empty()) return 0;
+        const std::vector<R> registros = LeRegistros<R>(m_arquivos[0]);
+        for (size_t i = 0; i < registros.size(); ++i)
+            if (registros[i].*ponteiro != 0 && TextoCampo(registros[i].cCodigo, sizeof registros[i].cCodigo) == codigo) {
+                registro = registros[i];
+                return static_cast<uint32_t>(i + 1);
+            }
+        return 0;
+    }
+    // The pointer (field `ponteiro`) of that record; 0 when none.
     template <class R, class P>
     P PonteiroPorCodigo(const std::string& codigo, P R::*ponteiro) const {
-        if (codigo.empty() || m_arquivos.empty()) return 0;
-        for (const R& r : LeRegistros<R>(m_arquivos[0]))
-            if (r.*ponteiro != 0 && TextoCampo(r.cCodigo, sizeof r.cCodigo) == codigo) return r.*ponteiro;
-        return 0;
+        R registro{};
+        return RegistroPorCodigo(codigo, ponteiro, registro) != 0 ? registro.*ponteiro : P{0};
     }
 
 private:
@@ -248,6 +260,7 @@ public:
     // The service by its record number in file 28.
     bool SetPosicaoSer(uint32_t registro);
     uint32_t GetPosicaoSer() const { return m_posicao; }
+    void ResolveDigitado() override;
 
 private:
     uint16_t m_tabela = 0;

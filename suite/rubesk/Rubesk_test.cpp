@@ -376,11 +376,58 @@ TEST_F(Rubesk, SemTextoDigitadoAPosicaoFica) {
     EXPECT_EQ(p.GetPosicaoPro(), 200u);
     EXPECT_FALSE(p.IsModoCodigoBarras());
     // Controls without a resolution keep their position.
-    CEditServicoDplLogica s;
-    s.SetPosicaoSer(3);
-    s.SetTextoDigitado("X");
-    s.ResolveDigitado();
-    EXPECT_EQ(s.GetPosicaoSer(), 3u);
+    CEditAPLDplLogica a;
+    a.SetPosicaoAPL(3);
+    a.SetTextoDigitado("X");
+    a.ResolveDigitado();
+    EXPECT_EQ(a.GetPosicaoAPL(), 3u);
+}
+
+// A service's code typed in the field becomes its record number in file 28;
+// a record without a pointer is not a service.
+TEST_F(Rubesk, ServicoDigitadoResolvidoPeloCodigo) {
+    REG_DPL_SERVICOS vazio{}, instalacao{}, frete{};
+    Copia(vazio.cCodigo, "S0");
+    instalacao.lPonteiroServico = 31;
+    Copia(instalacao.cCodigo, "S101");
+    Copia(instalacao.cDescricao, "INSTALACAO");
+    frete.lPonteiroServico = 32;
+    Copia(frete.cCodigo, "FRETE É");
+    Copia(frete.cDescricao, "FRETE");
+    Grava(Arq("28.dat"), std::vector{vazio, instalacao, frete});
+    struct Caso {
+        const char* digitado;
+        uint32_t registro;
+        const char* nome;
+    };
+    const Caso casos[] = {
+        {"S101", 2, "INSTALACAO"}, {"  s101\t", 2, "INSTALACAO"}, {"frete é", 3, "FRETE"},
+        {"S0", 0, ""},             {"S10", 0, ""},                 {"", 0, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        CEditServicoDplLogica s;
+        s.SetNomeArqServico(Arq("28.dat"));
+        s.SetPosicaoSer(3);
+        s.SetTextoDigitado(c.digitado);
+        s.ResolveDigitado();
+        EXPECT_EQ(s.GetPosicaoSer(), c.registro);
+        EXPECT_EQ(s.GetNome(), c.nome);
+        EXPECT_FALSE(s.TemDigitadoPendente());
+    }
+    // The Qt edit resolves when the field is left and shows the code and name.
+    CEditServicoDpl edit;
+    QLabel nome;
+    edit.SetNomeArqServico(Arq("28.dat"));
+    edit.SetStatic(&nome);
+    edit.setText(QStringLiteral("s101"));
+    QFocusEvent entra(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&edit, &entra);
+    QFocusEvent sai(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&edit, &sai);
+    EXPECT_EQ(edit.GetPosicaoSer(), 2u);
+    EXPECT_EQ(edit.text(), QStringLiteral("S101"));
+    EXPECT_EQ(nome.text(), QStringLiteral("INSTALACAO"));
 }
 
 TEST_F(Rubesk, ClienteEVendedorDigitadosResolvidosPeloCodigo) {

@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +31,9 @@
 
 #include <soci/soci.h>
 
+#include "devices/scale/testing/BalancaTeste.h"
 #include "devices/tef/testing/GerenciadorTEFTeste.h"
+#include "foundation/dates/DMA.h"
 #include "foundation/dates/ZTClockOverride.h"
 #include "foundation/registry/Diretorios.h"
 #include "foundation/registry/ZTRegistry.h"
@@ -44,6 +47,7 @@
 #include "pos/app/AmbienteApp.h"
 #include "pos/front/Instalador.h"
 #include "pos/front/MainFrame.h"
+#include "pos/front/VendaroBalanca.h"
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormView.h"
@@ -57,6 +61,7 @@
 #include "printer/core/Lumeta.h"
 #include "printer/core/testing/JanelasGravadas.h"
 #include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/PreVendaCentral.h"
 #include "suite/centraldb/SementeDemo.h"
 #include "suite/rostal/RostalLogin.h"
 
@@ -269,6 +274,13 @@ struct CDiaRoteiro::Estado : public QObject {
         }
         const Janela j = janelas.front();
         janelas.pop_front();
+        // The operator works in the window in front: its shortcuts reach it
+        // once it is the active one.
+        if (QApplication::activeWindow() != dialogo) {
+            dialogo->activateWindow();
+            if (!QTest::qWaitFor([dialogo] { return QApplication::activeWindow() == dialogo; }))
+                Falha("janela " + j.chave + " inativa");
+        }
         j.acao(dialogo);
         // A window the operator's action left open is closed, not left to hang the day.
         if (dialogo->isVisible()) {
@@ -433,6 +445,151 @@ const std::vector<std::string>& CDiaRoteiro::Falhas() const { return m->falhas; 
 
 std::vector<std::string> CDiaRoteiro::CaixasMostradas() const { return m->caixas->m_mostradas; }
 
+// ---------------------------------------------------------------- scale and pre-sale
+
+namespace {
+
+// The simulated scale for the program's run, set up as scripts/balanca-demo
+// leaves it: "Porta" its COM name, "Modelo" a "BP" model, 1,250 kg while no
+// weight was set. The program opens it when its sales screen starts.
+void IniciaBalancaDia(CDiaRoteiro::Estado& e, CBalancaTeste& balanca) {
+    const std::string erro = balanca.IniciaTeste();
+    if (!erro.empty()) {
+        e.Falha("balança simulada: " + Cp1252ToUtf8(erro));
+        return;
+    }
+    GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Porta", balanca.Porta());
+    GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Modelo", "Filizola BP");
+    if (::access(CBalancaSimulada::CaminhoControle().c_str(), F_OK) != 0) CBalancaSimulada::Controle("weight 01250");
+}
+
+// A product weighed on the simulated scale: the weight ("00750" is
+// 0,750 kg) put on it, F12 on the sales screen, the page "Frente de Caixa"
+// of dialog 163 (F12 there when the other page is shown), the product's
+// code typed and left with Tab (the scale is read), F9 sells the item.
+void VendeItemPesado(CDiaRoteiro::Estado& e, const std::string& codigo, const std::string& peso) {
+    CVendaroFormView* tela = e.Tela();
+    const size_t itensAntes = tela->Logica().Itens().size();
+    CBalancaSimulada::Controle("weight " + peso);
+    e.Espera("163", [&e, codigo](QDialog* d) {
+        auto* abas = e.Controle<QTabWidget>(d, ctlbal::Abas);
+        if (!abas) return;
+        // Its fields lose the focus (and so read the scale) only in the active window.
+        d->activateWindow();
+        if (!QTest::qWaitForWindowActive(d)) e.Falha("janela 163 inativa");
+        if (abas->currentIndex() != 1) {
+            QWidget* foco = QApplication::focusWidget();
+            QTest::keyClick(foco && d->isAncestorOf(foco) ? foco : d, Qt::Key_F12);
+        }
+        if (abas->currentIndex() != 1) e.Falha("F12 não mostrou a página Frente de Caixa");
+        QWidget* campo = e.Controle(d, ctlbal::FcxCodigo);
+        e.Digita(campo, codigo);
+        e.Tecla(campo, Qt::Key_Tab);
+        QApplication::processEvents();
+        if (auto* quantidade = e.Controle<QLineEdit>(d, ctlbal::FcxQuantidade); quantidade && quantidade->text() == "0,000")
+            e.Falha("a balança não deu o peso");
+        e.Foto(d, "163-balanca");
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco && d->isAncestorOf(foco) ? foco : d, Qt::Key_F9);
+    });
+    e.Ativa();
+    if (auto* radio = e.Controle<QRadioButton>(tela, ctl::RadioProduto)) e.Clica(radio);
+    QWidget* foco = QApplication::focusWidget();
+    e.Tecla(foco && tela->isAncestorOf(foco) ? foco : tela->Controle(ctl::Produto), Qt::Key_F12);
+    QApplication::processEvents();
+    if (tela->Logica().Itens().size() != itensAntes + 1) e.Falha("o item pesado não foi vendido");
+}
+
+// Coupon 3's pre-sale, stored in the central database as the back office
+// stores one, at `posicao` of the day's month: customer CLI1001, seller 1,
+// three of product 1009 and one of 1011 at their retail prices, condition 2
+// in two instalments, the first on the cheque (form 2), the second on the
+// ticket (form 5).
+bool GravaPreVendaDia(CDiaRoteiro::Estado& e, CBaseCentral& base, uint32_t posicao) {
+    tagREG_JQ_APLPS p{};
+    p.iDataEmissao = MontaDMA(kDia, dia_roteiro::kMesPreVenda, dia_roteiro::kAnoPreVenda);
+    p.iDataUltimaAlteracao = p.iDataEmissao;
+    p.lPonteiroCliente = 1;
+    p.iPonteiroVendedor = 1;
+    p.iPonteiroECF = 1;
+    p.iPonteiroCondPgto = 2;
+    p.iPonteiroFilial = 1;
+    p.lPosFisica = posicao;
+    p.lNumeroSeqAPL = posicao;
+    const std::pair<uint32_t, int64_t> itens[] = {{9, 30000}, {11, 10000}};   // pointer, quantity (4 decimals)
+    int64_t total = 0;
+    for (const auto& [produto, quantidade] : itens) {
+        long long preco8 = 0;
+        const long long ponteiro = produto;
+        base.Sessao() << "SELECT preco8 FROM tabela_preco_item WHERE empresa = 'DEMO' AND tipo = 'P' AND tabela = 1"
+                         " AND item = :p",
+            soci::use(ponteiro), soci::into(preco8);
+        if (preco8 <= 0) {
+            e.Falha("pré-venda: preço do produto " + std::to_string(produto));
+            return false;
+        }
+        tagREG_JQ_ITENS_APLPS item{};
+        item.vQuantidade = quantidade;
+        item.vValorUnitario = preco8;
+        item.regPosProduto.lPonteiroProduto = produto;
+        item.iPonteiroTabelaPrecos = 1;
+        item.lPonteiroAPL = static_cast<int32_t>(posicao);
+        total += quantidade * (preco8 / 10000) / 10000;
+        p.pRegItensAPLps.push_back(item);
+    }
+    p.vValorTotal = total;
+    const uint16_t formas[2] = {2, 5};
+    for (int i = 0; i < 2; ++i) {
+        tagREG_JQ_PARCELAS_APLPS parcela{};
+        parcela.vValorParcela = i == 0 ? total / 2 : total - total / 2;
+        parcela.lPonteiroAPL = static_cast<int32_t>(posicao);
+        parcela.iPonteiroFormaPgto = formas[i];
+        parcela.iDataVencimento = static_cast<uint16_t>(p.iDataEmissao + 30 * (i + 1));
+        p.pRegParcelasAPLps.push_back(parcela);
+    }
+    p.iQtdItens = static_cast<uint16_t>(p.pRegItensAPLps.size());
+    p.iQtdParcelas = static_cast<uint16_t>(p.pRegParcelasAPLps.size());
+    if (!IncluiPreVendaCentral(base, kEmpresaDemo, p)) {
+        e.Falha("pré-venda não gravada");
+        return false;
+    }
+    return true;
+}
+
+// The weighed product's (1001) tax rates marked for sales (applicability 1),
+// which the scale sale requires and the demo seed does not write; coupon
+// 3's pre-sale.
+bool PreparaBalancaEPreVendaDia(CDiaRoteiro::Estado& e) {
+    CBaseCentral base;
+    std::string erro;
+    if (!base.Abre(&erro)) {
+        e.Falha("balança e pré-venda: " + erro);
+        return false;
+    }
+    base.Sessao() << "UPDATE produto_aliquota SET aplicabilidade = 1 WHERE empresa = 'DEMO' AND produto = 1";
+    return GravaPreVendaDia(e, base, dia_roteiro::kPosicaoPreVenda);
+}
+
+// The number of an open pre-sale for coupon 3: the prepared one or, when a
+// run killed in the middle of the step issued it or gave it up, a new one
+// stored after it. 0 with the failure recorded.
+uint32_t PreVendaAbertaDia(CDiaRoteiro::Estado& e) {
+    CBaseCentral base;
+    std::string erro;
+    if (!base.Abre(&erro)) {
+        e.Falha("pré-venda: " + erro);
+        return 0;
+    }
+    const MA ma = MontaMA(dia_roteiro::kMesPreVenda, dia_roteiro::kAnoPreVenda);
+    for (uint32_t n = dia_roteiro::kPosicaoPreVenda;; ++n) {
+        tagREG_JQ_APLPS p{};
+        if (!LePreVendaCentral(base, kEmpresaDemo, n, ma, &p)) return GravaPreVendaDia(e, base, n) ? n : 0;
+        if (p.cECFNF == 0 && p.cStatus == 0) return n;
+    }
+}
+
+}  // namespace
+
 bool CDiaRoteiro::PreparaMaquina() {
     Estado& e = *m;
     e.passo = "preparacao";
@@ -480,15 +637,12 @@ bool CDiaRoteiro::PreparaMaquina() {
             return false;
         }
         base.Sessao() << "UPDATE ecf SET modulo_tef = 1, desconto_maximo = 200000 WHERE empresa = 'DEMO'";
-        // The card forms named as the printer has them programmed (the
-        // printer knows a payment form by its name). Their kinds stay the
-        // demo's (3 and 4), which the closing takes for TEF cheque
-        // consultations: the card is paid on the printer with no TEF request.
-        base.Sessao() << "UPDATE forma_pgto SET nome = 'Cartao Credito' WHERE empresa = 'DEMO' AND ponteiro = 3";
-        base.Sessao() << "UPDATE forma_pgto SET nome = 'Cartao Debito' WHERE empresa = 'DEMO' AND ponteiro = 4";
+        // The card forms are the demo's: named as the printers have them
+        // programmed, of the kinds the closing sends to the TEF manager.
         // The ticket form is a customer's debt: a promissory note per instalment.
         base.Sessao() << "UPDATE forma_pgto SET config74 = 1 WHERE empresa = 'DEMO' AND ponteiro = 5";
     }
+    if (!PreparaBalancaEPreVendaDia(e)) return false;
     // The back-office servers, registered so the till starts them on demand.
     for (const char* servidor : {"Tabrin", "Bolvar", "Gavrin", "Horlan"})
         if (::access((bin + servidor).c_str(), X_OK) == 0 && ExecutaPrograma(bin + servidor, {"-RegServer"}) != 0)
@@ -519,11 +673,31 @@ bool CDiaRoteiro::PreparaMaquina() {
     return e.falhas.empty();
 }
 
+namespace {
+// The pinned day moved by that many days.
+std::chrono::year_month_day DataDia(int diasDepois) {
+    using namespace std::chrono;
+    return year_month_day(sys_days(year_month_day(year(kAno), month(kMes), day(kDia))) + days(diasDepois));
+}
+}  // namespace
+
+std::string RelogioImpressoraDia(int diasDepois) {
+    const std::chrono::year_month_day data = DataDia(diasDepois);
+    char linha[64];
+    std::snprintf(linha, sizeof linha, "clock %04d-%02u-%02u %02u:%02u:%02u\n", static_cast<int>(data.year()),
+                  static_cast<unsigned>(data.month()), static_cast<unsigned>(data.day()), unsigned{kHora},
+                  unsigned{kMinuto}, unsigned{kSegundo});
+    return linha;
+}
+
 bool CDiaRoteiro::Executa(size_t de, size_t ate) {
     Estado& e = *m;
     e.passo = "inicio";
     ::mkdir(ZtPath("dia").c_str(), 0755);
-    ZTClockOverrideRegistro relogio(kDia, kMes, kAno, kHora, kMinuto, kSegundo);
+    const std::chrono::year_month_day data = DataDia(e.opcoes.diasDepois);
+    ZTClockOverrideRegistro relogio(static_cast<WORD>(static_cast<unsigned>(data.day())),
+                                    static_cast<WORD>(static_cast<unsigned>(data.month())),
+                                    static_cast<WORD>(static_cast<int>(data.year())), kHora, kMinuto, kSegundo);
     CGerenciadorTEFSimulado gerenciador;
     CEsperaSubstituta esperaLumeta([&](DWORD) { gerenciador.Varre(); });
     CAguardaSubstituta aguardaTEF([&](WORD) { gerenciador.Varre(); });
@@ -533,6 +707,8 @@ bool CDiaRoteiro::Executa(size_t de, size_t ate) {
     e.caixas->falha = [&e](const std::string& texto) { e.Falha(texto); };
     qApp->installEventFilter(&e);
 
+    CBalancaTeste balanca;
+    IniciaBalancaDia(e, balanca);
     auto ambiente = std::make_shared<CAmbienteDia>(gerenciador);
     e.ambiente = ambiente.get();
     bool ok = true;
@@ -554,6 +730,10 @@ bool CDiaRoteiro::Executa(size_t de, size_t ate) {
             QApplication::processEvents();
             for (size_t n = de; n < ate && n < TabelaPassos().size() && ok; ++n) {
                 e.passo = TabelaPassos()[n].first;
+                if (e.opcoes.passoFeito && e.opcoes.passoFeito(e.passo)) {
+                    GravaAtomico(ZtPath("dia/progresso"), std::to_string(n + 1) + "\n");
+                    continue;
+                }
                 e.janelas.clear();
                 e.caixas->LimpaRegras();
                 const size_t falhasAntes = e.falhas.size();
@@ -699,28 +879,65 @@ bool PassoCupom1(CDiaRoteiro::Estado& e) {
     return CaixaLivre(e);
 }
 
-// Coupon 2: a service (or a product) and a weighed product, paid by card
-// (the TEF request depends on the card form's kind: docs/decisions.md).
+// The card payment went through the TEF manager: since the marks, one
+// transaction approved and confirmed, none undone, and the manager's receipt
+// printed on the tape.
+bool ConfereCartaoTEF(CDiaRoteiro::Estado& e, size_t razaoAntes, size_t fitaAntes) {
+    const auto razao = CGerenciadorTEFSimulado::LeRazao();
+    std::vector<std::string> aprovadas, confirmadas;
+    for (size_t i = razaoAntes; i < razao.size(); ++i) {
+        const auto nsu = razao[i].campos.find("nsu");
+        if (nsu == razao[i].campos.end()) continue;
+        if (razao[i].tipo == "APROVADA") aprovadas.push_back(nsu->second);
+        else if (razao[i].tipo == "CONFIRMADA") confirmadas.push_back(nsu->second);
+        else e.Falha("TEF: " + razao[i].tipo + " nsu=" + nsu->second);
+    }
+    if (aprovadas.size() != 1 || confirmadas != aprovadas) {
+        e.Falha("TEF: " + std::to_string(aprovadas.size()) + " aprovada(s), " + std::to_string(confirmadas.size()) +
+                " confirmada(s)");
+        return false;
+    }
+    std::ifstream f(ZtPath("ecfsim/" + std::string(e.marca->pastaEstado) + "/tape.txt"), std::ios::binary);
+    const std::string fita((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (fita.size() < fitaAntes || fita.find("COMPROVANTE TEF SIMULADO", fitaAntes) == std::string::npos) {
+        e.Falha("comprovante TEF fora da bobina");
+        return false;
+    }
+    return true;
+}
+
+size_t TamanhoFita(CDiaRoteiro::Estado& e) {
+    struct stat st {};
+    return ::stat(ZtPath("ecfsim/" + std::string(e.marca->pastaEstado) + "/tape.txt").c_str(), &st) == 0
+               ? static_cast<size_t>(st.st_size)
+               : 0;
+}
+
+// Coupon 2: a service typed by its code and a product weighed on the
+// simulated scale (0,750 kg), paid by credit card through the TEF manager,
+// its receipt printed in a linked receipt.
 bool PassoCupom2(CDiaRoteiro::Estado& e) {
-    if (e.opcoes.servico) e.VendeItem("S101", "", "", true);
-    else e.VendeItem("1012", "", "");
-    e.VendeItem("1001", "0,750", "");
+    e.VendeItem("S101", "", "", true);
+    VendeItemPesado(e, "1001", "00750");
+    if (e.Tela()->Logica().Itens().size() != 2) {
+        e.Falha("itens vendidos: " + std::to_string(e.Tela()->Logica().Itens().size()));
+        return false;
+    }
+    const size_t razaoAntes = CGerenciadorTEFSimulado::LeRazao().size(), fitaAntes = TamanhoFita(e);
     FechaResumido(e, {{"", 'r'}});
     EsperaCartao(e);
     Pressiona(e, Qt::Key_F6);
-    return CaixaLivre(e);
+    return CaixaLivre(e) && ConfereCartaoTEF(e, razaoAntes, fitaAntes);
 }
 
-// Coupon 3: a customer's sale paid from a payment condition in two
-// instalments, the first by cheque (its cheque entered on the panel's
-// cheques page), the second on a form that prints a promissory note.
+// Coupon 3: a customer's pre-sale from the central database, typed by its
+// number in the pre-sale field and sold whole; the control panel pays it
+// from its payment condition in two instalments, the first by cheque (its
+// cheque entered on the panel's cheques page), the second on a form that
+// prints a promissory note.
 bool PassoCupom3(CDiaRoteiro::Estado& e) {
     CVendaroFormView* tela = e.Tela();
-    QWidget* cliente = e.Controle(tela, ctl::Cliente);
-    e.Digita(cliente, "CLI1001");
-    e.Tecla(cliente, Qt::Key_Tab);
-    e.VendeItem("1009", "3", "");
-    e.VendeItem("1011", "", "");
+    e.caixas->Responde("Deseja emitir o cupom fiscal referente", IDYES);
     e.caixas->Responde("certifique-se que esses cheques", IDOK);
     e.caixas->Responde("mesma forma de pagamento para as próximas parcelas", IDNO);
     e.caixas->Responde("Nota Promiss", IDYES);
@@ -731,21 +948,13 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
         QTest::keyClick(d, Qt::Key_F9);
         QWidget* parcelas = abas->widget(kPagParcelas);
         if (abas->currentIndex() != kPagParcelas) e.Falha("F9 não mostrou as parcelas");
-        QWidget* condicao = e.Controle(parcelas, kParCondicao);
-        e.Digita(condicao, "2");
-        e.Tecla(condicao, Qt::Key_Tab);
+        // The condition and the instalments (with their forms) are the pre-sale's.
+        if (auto* condicao = e.Controle<QLineEdit>(parcelas, kParCondicao); condicao && condicao->text() != "C2")
+            e.Falha("condição da pré-venda: " + U(condicao->text()));
         auto* lista = e.Controle<QTreeWidget>(parcelas, kParLista);
         if (!lista || lista->topLevelItemCount() != 2) {
-            e.Falha("parcelas da condição: " + std::to_string(lista ? lista->topLevelItemCount() : -1));
+            e.Falha("parcelas da pré-venda: " + std::to_string(lista ? lista->topLevelItemCount() : -1));
             return;
-        }
-        const char* formas[] = {"2", "5"};
-        for (int i = 0; i < 2; ++i) {
-            lista->setCurrentItem(lista->topLevelItem(i));
-            QWidget* forma = e.Controle(parcelas, kParForma);
-            e.Digita(forma, formas[i]);
-            e.Tecla(forma, Qt::Key_Tab);
-            e.Clica(e.Controle(parcelas, kParAlterar));
         }
         e.Foto(d, "103-parcelas");
         e.Clica(e.Controle(parcelas, kParOK));
@@ -769,7 +978,15 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
         e.Foto(d, "104-cheques");
         e.Clica(e.Controle(cheques, kChqOK));
     });
-    Pressiona(e, Qt::Key_F8);
+    const uint32_t numero = PreVendaAbertaDia(e);
+    if (numero == 0) return false;
+    e.Ativa();
+    QWidget* preVenda = e.Controle(tela, ctl::PreVenda);
+    e.Digita(preVenda,
+             FormataChaveMA(MontaChaveMA(MontaMA(dia_roteiro::kMesPreVenda, dia_roteiro::kAnoPreVenda), numero)));
+    e.Tecla(preVenda, Qt::Key_Tab);
+    QApplication::processEvents();
+    if (tela->Logica().vendaPreVenda != 0) e.Falha("a venda da pré-venda não terminou");
     return CaixaLivre(e);
 }
 

@@ -2,7 +2,8 @@
 // A whole day at the till, scripted: the real program (CVendaroApp with its
 // main window, sales screen and dialogs) driven offscreen by QTest key and
 // mouse events, message boxes answered by rules, the printer's and the TEF
-// manager's waits turned into passes of the simulated TEF manager, the clock
+// manager's waits turned into passes of the simulated TEF manager, the
+// simulated scale answering on a pseudo-terminal for each run, the clock
 // pinned inside 2026.
 //
 // The day is an ordered list of named steps. Each run starts the program on
@@ -17,6 +18,7 @@
 //
 // A QApplication must exist. Failures are collected (Falhas()), never thrown.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,20 +37,21 @@ const SMarcaDia* MarcaDia(const std::string& nome);
 
 struct SOpcoesDia {
     std::string marca = "Bematech";
-    // Coupon 2's weighed product read from the simulated scale; off while
-    // the till has no scale sale.
-    bool balanca = false;
-    // Coupon 3's pre-sale typed by its number on the sales screen; off while
-    // the till has no pre-sale sale by number (the coupon is then paid in
-    // instalments with a cheque without a pre-sale).
-    bool preVendaPorNumero = false;
-    // Coupon 2's service typed by its code in the service field; off while
-    // the service lookup does not resolve typed text (a product is sold
-    // in its place).
-    bool servico = false;
     // Folder where the screens' pictures are written (empty: none).
     std::string pastaFotos;
+    // The day's date: the pinned one (15 June 2026) this many days later,
+    // for a day that follows other days' closings on the same machine. The
+    // printer's clock is the caller's (RelogioImpressoraDia).
+    int diasDepois = 0;
+    // A step a killed run may have left done without recording it (the
+    // program's start finished its work): when this answers true for the
+    // step about to run, the step is recorded as done instead of run again.
+    std::function<bool(const std::string& passo)> passoFeito;
 };
+
+// The simulated printer's clock line ("clock yyyy-mm-dd hh:mm:ss\n") of the
+// day that many days after the pinned one, at the hour the day starts.
+std::string RelogioImpressoraDia(int diasDepois);
 
 // What the day sells and pays, for the checks that follow it.
 namespace dia_roteiro {
@@ -59,6 +62,10 @@ inline constexpr long long kSuprimentoCentavos = 5000;  // supply 50,00
 inline constexpr long long kSangriaCentavos = 3000;     // withdrawal 30,00
 inline constexpr int kCupons = 4;                       // fiscal coupons opened in the day
 inline constexpr int kCuponsVendidos = 3;               // of them, closed with a payment
+// Coupon 3's pre-sale in the central database: number 1 of June 2026
+// (typed "0626-000001"), condition 2 in two instalments (cheque, ticket).
+inline constexpr uint32_t kPosicaoPreVenda = 1;
+inline constexpr uint16_t kMesPreVenda = 6, kAnoPreVenda = 2026;
 }  // namespace dia_roteiro
 
 class CDiaRoteiro {

@@ -1,207 +1,120 @@
-// zt-dia-soak: a day at the till for the crash soak, run as its own process on
-// the ZT_ROOT the soak prepared (installation, company files, simulated
-// printer, TEF folders, the control record in controle.bin):
-//   zt-dia-soak dia      the till's start (an interrupted closing ended, the
-//                        pending TEF settled, a coupon left open cancelled),
-//                        then the day's steps from the one soak/passo names
-//   zt-dia-soak envia    the day's movements sent to the central database
-// A step is one coupon: three items sold, then by the step's number paid in
-// cash with change, by cheque after an item cancellation, in exact cash (the
-// card's place, see the executor), or cancelled while open. soak/passo moves on only
-// after a step ended, so a step the process died in runs again from scratch
-// (what the start left of it is the start's business).
+// zt-dia-soak: the scripted day at the till (CDiaRoteiro: the real program
+// with its main window and dialogs, offscreen) for the crash soak, run as its
+// own process on the soak's ZT_ROOT:
+//   zt-dia-soak prepara   the machine prepared once (installation, printer,
+//                         demo company, servers, TEF folders)
+//   zt-dia-soak dia       the program started (its start recovers what a
+//                         killed run left: an interrupted closing, the
+//                         pending TEF, a coupon left open) and the day
+//                         continued from the step after the last recorded
+//                         one to its closing
+// The day's date is the scripted one ZT_SOAK_DIA days later (0 unless set),
+// so several days run in a row on one root; the caller sets the printer's
+// clock to it (RelogioImpressoraDia).
 //
 // ZT_SOAK_MORRE_EM=N kills the process (SIGKILL) at the N-th named kill point
 // it passes; with ZT_SOAK_PAUSA_ARQ set it instead arms the simulated printer
-// to stop inside its next commit (creating that file), for the soak to kill it
-// there. ZT_SOAK_CUPONS gives the number of coupons (8 unless set).
+// to stop inside its next commit (creating that file), for the soak to kill
+// it there. Either way the point's name and the step it fell in go to
+// soak/ponto first. ZT_SOAK_PONTOS=1 lists every point passed on stderr.
+#include <QApplication>
+
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 
-#include "devices/tef/testing/GerenciadorTEFTeste.h"
 #include "foundation/errors/PontoMorte.h"
-#include "foundation/text/MoedaTexto.h"
-#include "platform/win/Profile.h"
-#include "platform/win/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
-#include "pos/app/VendaroVizinhosApp.h"
-#include "pos/front/VendaroItem.h"
-#include "pos/front/testing/TelaVendaFalsa.h"
-#include "pos/payment/FinalizaResumido.h"
-#include "pos/payment/tef/Aguarda.h"
-#include "pos/payment/testing/JanelaControlesFalsa.h"
-#include "pos/store/VendaroDados.h"
-#include "pos/store/ZTAppInfo.h"
-#include "pos/front/testing/ControlesItemFalsos.h"
-#include "printer/core/Espera.h"
-#include "printer/core/Lumeta.h"
+#include "pos/app/testing/DiaRoteiro.h"
 
 namespace {
 
 // Exit codes the soak reads.
-enum : int { kFim = 0, kErroUso = 64, kErroControle = 65, kErroImpressora = 66, kErroPasso = 70, kErroEnvio = 71 };
+enum : int { kFim = 0, kErroUso = 64, kErroPreparo = 65, kErroPasso = 70 };
 
-std::string Le(const std::string& caminho) {
-    std::ifstream e(caminho, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+long Ambiente(const char* nome, long padrao) {
+    const char* v = std::getenv(nome);
+    return v && *v ? std::atol(v) : padrao;
 }
 
-// soak/passo: the next step, written whole or not at all.
-int LePasso() { return std::atoi(Le(ZtPath("soak/passo")).c_str()); }
-void GravaPasso(int passo) {
-    std::filesystem::create_directories(ZtPath("soak"));
-    const std::string tmp = ZtPath("soak/passo.tmp");
-    {
-        std::ofstream s(tmp, std::ios::binary | std::ios::trunc);
-        s << passo << "\n";
-    }
-    std::filesystem::rename(tmp, ZtPath("soak/passo"));
+// The step the day is in: the one after the last recorded.
+std::string PassoAtual() {
+    const size_t feitos = CDiaRoteiro::PassosFeitos();
+    const auto& passos = CDiaRoteiro::Passos();
+    return feitos < passos.size() ? passos[feitos] : "fim";
 }
 
 // The kill at the N-th point passed (or the printer armed to stop there).
 void ArmaMorte() {
-    const char* em = std::getenv("ZT_SOAK_MORRE_EM");
-    if (!em || std::atol(em) <= 0) return;
-    const long alvo = std::atol(em);
+    const long alvo = Ambiente("ZT_SOAK_MORRE_EM", 0);
+    const bool lista = Ambiente("ZT_SOAK_PONTOS", 0) != 0;
+    if (alvo <= 0 && !lista) return;
     const char* pausa = std::getenv("ZT_SOAK_PAUSA_ARQ");
     const std::string arquivo = pausa ? pausa : "";
     auto passados = std::make_shared<long>(0);
     DefineObservadorPontoMorte([=](const char* nome) {
-        if (++*passados != alvo) return;
-        std::ofstream(ZtPath("soak/ponto"), std::ios::binary | std::ios::trunc) << nome << "\n";
+        ++*passados;
+        if (lista) std::fprintf(stderr, "ponto %ld %s %s\n", *passados, PassoAtual().c_str(), nome);
+        if (*passados != alvo) return;
+        std::ofstream(ZtPath("soak/ponto"), std::ios::binary | std::ios::trunc)
+            << PassoAtual() << "\n" << nome << "\n";
         if (arquivo.empty()) std::raise(SIGKILL);
         std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "pause-commit " << arquivo << "\n";
     });
 }
 
-// How the step pays: by the step's number.
-enum class EPagamento { Dinheiro, Cheque, Cartao, Cancela };
-EPagamento PagamentoDoPasso(int passo) { return static_cast<EPagamento>(passo % 4); }
-
-std::string Digitos(int64_t valor4) { return std::to_string(valor4 / 100); }
+// The Z reductions the simulated printer made (its CRZ counter).
+long ReducoesZ() {
+    std::ifstream estado(ZtPath("ecfsim/bematech-COM1/state"), std::ios::binary);
+    for (std::string linha; std::getline(estado, linha);) {
+        if (linha.rfind("counters\t", 0) != 0) continue;
+        std::istringstream campos(linha.substr(linha.find('\t') + 1));
+        std::string campo;
+        for (int i = 0; i <= 5 && std::getline(campos, campo, '\x1f'); ++i)
+            if (i == 5) return std::atol(campo.c_str());
+    }
+    return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return kErroUso;
     const std::string modo = argv[1];
-    AfxSetRegistryKey("ZT Rezoruvi");
-    AfxSetProfileName("Vendaro");
-    auto caixas = std::make_shared<ScriptedMessageBox>();
-    ScopedMessageBoxBackend backend(caixas);
-    // The TEF manager answers at each of the till's and the printer layer's waits.
-    CGerenciadorTEFTeste gerenciador;
-    CAguardaSubstituta aguarda([&](WORD) { gerenciador.Varre(); });
-    CEsperaSubstituta esperaLumeta([&](DWORD) { gerenciador.Varre(); });
-
-    const std::string bruto = Le(ZtPath("controle.bin"));
-    CZTAppInfo app;
-    if (bruto.size() != sizeof(REG_DPL_CONTROLE)) return kErroControle;
-    std::memcpy(&app.GetControle(), bruto.data(), sizeof(REG_DPL_CONTROLE));
-    app.SetPastaExportacao(ZtPath("exporta/"));
-
-    if (modo == "envia") {
-        const REG_DPL_CONTROLE& c = app.GetControle();
-        return CVendaroDados().AtualizaMovimentosECF(app.GetCodigoEmpresa(), c.iUsuario, c.lSessao, false)
-                   ? kFim
-                   : kErroEnvio;
-    }
-    if (modo != "dia") return kErroUso;
+    if (modo != "prepara" && modo != "dia") return kErroUso;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication qt(argc, argv);
     std::filesystem::create_directories(ZtPath("soak"));
-    if (!InicializaImpressoraFiscal()) return kErroImpressora;
-    ArmaMorte();
 
-    CTelaFormularioFalsa tela;
-    CImpressoraTela impressora;
-    CVendaroVizinhosApp vizinhos(app);
-    CVendaroFormViewLogica logica(tela, vizinhos, impressora, app);
-    vizinhos.Liga(logica, nullptr);
-    SDialogosPagamento dialogos;
-    dialogos.leCheques = [](std::string& banco, std::string& agencia, std::string& conta, std::string& compensacao,
-                            std::string& numero) {
-        banco = "001";
-        agencia = "1234";
-        conta = "567890";
-        compensacao = "018";
-        numero = "000123";
-        return true;
+    SOpcoesDia opcoes;
+    opcoes.diasDepois = static_cast<int>(Ambiente("ZT_SOAK_DIA", 0));
+    // A day's closing killed after its Z reduction was finished by the
+    // start (its Mapa Resumo read back and stored); the printer takes no
+    // second reduction that day, and the day's movements go up with the
+    // next closing's upload.
+    const long diaAtual = opcoes.diasDepois;
+    opcoes.passoFeito = [diaAtual](const std::string& passo) {
+        return passo == "fechamento-dia" && ReducoesZ() > diaAtual;
     };
-    dialogos.solicitaOperadora = [](const std::string&, int32_t& administradora, BYTE& creditoDebito) {
-        administradora = 1;
-        creditoDebito = 1;
-        return true;
-    };
-    vizinhos.Adaptador()->SetDialogos(dialogos);
-    CControlesItemFalsos controles;
-    controles.produto.lPonteiroProduto = 4;
-    logica.controlesItem = &controles;
-
-    // The summary closing as the operator types it: one amount, one kind.
-    EPagamento pagamento = EPagamento::Dinheiro;
-    vizinhos.SetExecutorResumido([&](IVendaroTelaVenda& t) {
-        CJanelaControlesFalsa janela;
-        CFinalizaResumido dialogo(janela, t, app.GetControle(), [](int32_t& forma) {
-            forma = 3;   // the first card of the summary closing's list
-            return true;
-        });
-        dialogo.OnInitDialog();
-        const int64_t total = dialogo.TotalPagar();
-        // The card step pays the exact amount in cash: the card through the
-        // simulated TEF manager does not get its approval in this process yet.
-        const std::string valor = pagamento == EPagamento::Dinheiro ? Digitos(total + 500000) + "d"
-                                  : pagamento == EPagamento::Cheque ? Digitos(total) + "c"
-                                                                    : Digitos(total) + "d";
-        janela.SetTexto(kResValor, valor);
-        dialogo.OnChangeValor();
-        return dialogo.OnFinaliza();
-    });
-
-    // The start.
-    logica.OnInitialUpdate({[&](int) { gerenciador.Varre(); }, [](int) {}});
-    if (logica.cupomAberto) return kErroPasso;
-
-    const int cupons = std::getenv("ZT_SOAK_CUPONS") ? std::atoi(std::getenv("ZT_SOAK_CUPONS")) : 8;
-    int resultado = kFim;
-    for (int passo = LePasso(); passo < cupons && resultado == kFim; ++passo) {
-        pagamento = PagamentoDoPasso(passo);
-        for (int i = 0; i < 3; ++i) {
-            tela.valores[ctl::Quantidade] = 100000000;
-            tela.casas[ctl::Quantidade] = 3;
-            tela.valores[ctl::ValorUnitario] = 298000000;
-            tela.casas[ctl::ValorUnitario] = 2;
-            tela.valores[ctl::DescontoUnitario] = 0;
-            logica.OnVenderItem();
-        }
-        if (logica.Itens().size() != 3) {
-            std::fprintf(stderr, "passo %d: %zu itens vendidos\n", passo, logica.Itens().size());
-            resultado = kErroPasso;
-            break;
-        }
-        if (pagamento == EPagamento::Cheque && !logica.CancelaItemCupom(2)) resultado = kErroPasso;
-        if (pagamento == EPagamento::Cancela) {
-            if (!vizinhos.CancelaCupomFiscal(logica)) resultado = kErroPasso;
-        } else {
-            // The form shows the subtotal as text; this fake screen keeps the
-            // text apart from the value, so it is written as the window would.
-            tela.textos[ctl::SubTotal] = FormataCYCasas(CURRENCY{.int64 = logica.Cabecalho().vValorTotal}, 2);
-            logica.OnFinalizaResumido();
-        }
-        if (logica.cupomAberto) {
-            std::fprintf(stderr, "passo %d: cupom ainda aberto (%s)\n", passo,
-                         caixas->shown().empty() ? "" : caixas->shown().back().text.c_str());
-            resultado = kErroPasso;
-        }
-        if (resultado == kFim) GravaPasso(passo + 1);
+    CDiaRoteiro dia(opcoes);
+    bool ok = false;
+    if (modo == "prepara") {
+        ok = dia.PreparaMaquina();
+    } else {
+        ArmaMorte();
+        ok = dia.Continua();
     }
-    logica.controlesItem = nullptr;
-    FinalizaImpressoraFiscal();
-    return resultado;
+    if (!ok) {
+        for (const std::string& f : dia.Falhas()) std::fprintf(stderr, "zt-dia-soak %s: %s\n", modo.c_str(), f.c_str());
+        const auto caixas = dia.CaixasMostradas();
+        for (size_t i = caixas.size() > 5 ? caixas.size() - 5 : 0; i < caixas.size(); ++i)
+            std::fprintf(stderr, "  caixa: %s\n", caixas[i].c_str());
+        return modo == "prepara" ? kErroPreparo : kErroPasso;
+    }
+    return kFim;
 }

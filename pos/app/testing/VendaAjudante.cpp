@@ -6,7 +6,11 @@
 //                              rebuilt from the mirror and cancelled
 // ZT_PONTO_MORTE names the point where it kills itself; ZT_VENDA_PAUSA_EM
 // names one where it arms the simulated printer to stop inside its next
-// commit (creating ZT_VENDA_PAUSA_ARQ there), for the test to kill it.
+// commit (creating ZT_VENDA_PAUSA_ARQ there), for the test to kill it;
+// ZT_VENDA_MORTE_EM and ZT_VENDA_MORTE_VEZ kill it at the n-th pass of a point.
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -57,6 +61,12 @@ int main(int argc, char** argv) {
         DefineObservadorPontoMorte([=](const char* nome) {
             if (std::strcmp(nome, pausaEm) != 0) return;
             std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "pause-commit " << pausaArq << "\n";
+        });
+    const char* morteEm = std::getenv("ZT_VENDA_MORTE_EM");
+    const char* morteVez = std::getenv("ZT_VENDA_MORTE_VEZ");
+    if (morteEm && morteVez)
+        DefineObservadorPontoMorte([=, vezes = std::make_shared<int>(0)](const char* nome) {
+            if (std::strcmp(nome, morteEm) == 0 && ++*vezes == std::atoi(morteVez)) ::kill(::getpid(), SIGKILL);
         });
 
     CTelaFormularioFalsa tela;

@@ -492,10 +492,6 @@ SOpcoesVerificaDia OpcoesVerificaDia(const CZTAppInfo& app, const std::string& e
 
 std::vector<SViolacao> VerificaDia(const SOpcoesVerificaDia& opcoes) { return CVerificador(opcoes).Executa(); }
 
-bool ViolacaoConhecida(const SViolacao& violacao) {
-    return violacao.regra == "cancelado-itens-perdidos" || violacao.regra == "central-cancelado-itens-perdidos";
-}
-
 std::string TextoViolacoes(const std::vector<SViolacao>& violacoes) {
     std::string r;
     for (const SViolacao& v : violacoes) r += "[" + v.regra + "] " + v.texto + "\n";

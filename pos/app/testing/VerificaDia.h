@@ -42,10 +42,5 @@ SOpcoesVerificaDia OpcoesVerificaDia(const CZTAppInfo& app, const std::string& e
 // Every violation found (empty: the day is sound).
 std::vector<SViolacao> VerificaDia(const SOpcoesVerificaDia& opcoes);
 
-// The rules of a known fault of the till's restart: a coupon killed between
-// the printer's item sale and the mirror's save is cancelled on the printer
-// with that item, and stored without it.
-bool ViolacaoConhecida(const SViolacao& violacao);
-
 // The violations one per line, for a failing test or the soak's report.
 std::string TextoViolacoes(const std::vector<SViolacao>& violacoes);

@@ -21,17 +21,15 @@ protected:
         ::mkdir(instalacao.c_str(), 0755);
         GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\" + PegaNomeModulo(12), "Path", instalacao,
                             "");
-        const std::string bema = ZtPath("c/bema/");
-        ::mkdir(bema.c_str(), 0755);
-        tef_teste::Grava(instalacao + "BemaFI32.ini", "[Sistema]\r\nPorta=COM2\r\nPath=" + bema + "\r\n");
         ::mkdir(ZtPath("ecfsim").c_str(), 0755);
         ImpressoraControle("");
-        ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Impressora Fiscal\\", "Modelo", "Bematech MP-4000 TH FI"));
+        InstalaImpressora(instalacao);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(InicializaImpressoraFiscal());
         // The printer's COO stands at 000123 (a first document makes it keep a state).
         char coo[16] = {};
         ASSERT_TRUE(LeituraX());
-        const std::string estado = ZtPath("ecfsim/bematech-COM2/state");
+        const std::string estado = ZtPath("ecfsim/" + PastaImpressora() + "/state");
         std::string texto = tef_teste::Le(estado);
         texto = std::regex_replace(texto, std::regex("\ncounters\t[0-9]+"), "\ncounters\t123");
         tef_teste::Grava(estado, texto);
@@ -43,10 +41,20 @@ protected:
         FinalizaImpressoraFiscal();
         TesteTEF::TearDown();
     }
+    // The printer the till is set up with: the simulated Bematech on COM2.
+    virtual void InstalaImpressora(const std::string& instalacao) {
+        const std::string bema = ZtPath("c/bema/");
+        ::mkdir(bema.c_str(), 0755);
+        tef_teste::Grava(instalacao + "BemaFI32.ini", "[Sistema]\r\nPorta=COM2\r\nPath=" + bema + "\r\n");
+        ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Impressora Fiscal\\",
+                                  "Modelo", "Bematech MP-4000 TH FI"));
+    }
+    // Its state folder under ecfsim/.
+    virtual std::string PastaImpressora() const { return "bematech-COM2"; }
     static void ImpressoraControle(const std::string& linhas) {
         tef_teste::Grava(ZtPath("ecfsim/control"), "clock 2026-03-10 09:00:00\n" + linhas);
     }
-    std::string Fita() { return tef_teste::Le(ZtPath("ecfsim/bematech-COM2/tape.txt")); }
+    std::string Fita() { return tef_teste::Le(ZtPath("ecfsim/" + PastaImpressora() + "/tape.txt")); }
     std::string Recibo() { return tef_teste::Le(m_raiz.path() + "c/EMOPERTEF.TXT"); }
 
     REG_DPL_CONTROLE m_controle{};

@@ -1,0 +1,105 @@
+// A card sale closed through the simulated TEF manager on each brand of
+// simulated printer: the receipt is printed in a linked receipt that ends
+// closed, the printer takes the next coupon, the transaction is confirmed.
+#include <sys/stat.h>
+
+#include <ostream>
+#include <string>
+
+#include "pos/payment/testing/TesteFechamento.h"
+
+using namespace fechamento_teste;
+
+namespace {
+
+struct SMarcaTeste {
+    const char* nome;
+    const char* modelo;
+    const char* pasta;   // the printer's state folder under ecfsim/
+};
+
+const SMarcaTeste kMarcas[] = {
+    {"Bematech", "Bematech MP-4000 TH FI", "bematech-COM1"},
+    {"Daruma", "Daruma FS 700", "daruma-COM1"},
+    {"Elgin", "Elgin IF MFD FIT 1E", "elgin-COM1"},
+    {"Epson", "Epson TM-T81 FBII", "epson-COM1"},
+    {"Sweda", "Sweda IF ST200", "sweda-COM1"},
+};
+
+void PrintTo(const SMarcaTeste& m, std::ostream* o) { *o << m.nome; }
+
+// The value of one key of the printer's state, as it is written there.
+std::string ValorEstado(const std::string& estado, const std::string& chave) {
+    const size_t p = estado.find("\n" + chave + "\t");
+    if (p == std::string::npos) return "";
+    const size_t inicio = p + chave.size() + 2;
+    return estado.substr(inicio, estado.find('\n', inicio) - inicio);
+}
+
+}  // namespace
+
+class FechamentoTEFMarcas : public TesteFechamento, public ::testing::WithParamInterface<SMarcaTeste> {
+protected:
+    void InstalaImpressora(const std::string& instalacao) override {
+        const SMarcaTeste& m = GetParam();
+        const std::string arquivos = ZtPath("c/ecf/");
+        ::mkdir(arquivos.c_str(), 0755);
+        const std::string nome = m.nome;
+        if (nome == "Bematech")
+            tef_teste::Grava(instalacao + "BemaFI32.ini", "[Sistema]\r\nPorta=COM1\r\nPath=" + arquivos + "\r\n");
+        else if (nome == "Elgin")
+            tef_teste::Grava(instalacao + "Elgin.ini", "[Sistema]\r\nPorta=COM1\r\nPath=" + arquivos + "\r\n");
+        else if (nome == "Sweda")
+            tef_teste::Grava(instalacao + "SWC.ini", "[SWEDA]\r\nPORTA=COM1\r\nDIRETORIO=" + arquivos + "\r\n");
+        else if (nome == "Daruma")
+            ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, "Software\\Daruma\\ECF", "PortaSerial", "COM1"));
+        const char* chave = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Impressora Fiscal\\";
+        ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, chave, "Modelo", m.modelo));
+        ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, chave, "Porta", "COM1"));
+    }
+    std::string PastaImpressora() const override { return GetParam().pasta; }
+
+    std::string Estado() { return tef_teste::Le(ZtPath("ecfsim/" + PastaImpressora() + "/state")); }
+    std::string Jornal() { return tef_teste::Le(ZtPath("ecfsim/" + PastaImpressora() + "/mfd.txt")); }
+};
+
+TEST_P(FechamentoTEFMarcas, ReciboNoComprovanteVinculadoFechadoEProximoCupomAbre) {
+    Controle("aprova\n");
+    AbreVenda({300000, 123000});
+    Parcela(kCartao, 423000);
+    const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+    const size_t fitaAntes = Fita().size();
+
+    ASSERT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Textos();
+
+    // The tape: the coupon paid by card, then the linked receipt holding the
+    // manager's receipt, then that receipt's foot.
+    const std::string fita = Fita().substr(fitaAntes);
+    const size_t cartao = fita.find("CARTAO");
+    const size_t vinculado = fita.find("COMPROVANTE CRÉDITO OU DÉBITO", cartao);
+    const size_t recibo = fita.find("COMPROVANTE TEF SIMULADO", vinculado);
+    ASSERT_NE(cartao, std::string::npos) << fita;
+    ASSERT_NE(vinculado, std::string::npos) << fita;
+    ASSERT_NE(recibo, std::string::npos) << fita;
+    // The printer holds no document open, and its journal has the linked
+    // receipt closed (a CD block right after the coupon).
+    const std::string doc = ValorEstado(Estado(), "doc");
+    EXPECT_EQ(doc.substr(0, doc.find('\x1f')), "0") << doc;
+    const std::string jornal = Jornal();
+    EXPECT_NE(jornal.find("@DOC CD " + std::to_string(coo + 1) + " "), std::string::npos) << jornal;
+    EXPECT_EQ(Razao(), (std::vector<std::string>{"APROVADA", "CONFIRMADA"}));
+    EXPECT_EQ(RecuperaTEFRegistry("QtdTEF", 0), "0");
+    ASSERT_EQ(Gravados(coo).size(), 1u);
+
+    // The next sale opens and closes on the printer.
+    AbreVenda({50000});
+    const int32_t seguinte = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+    EXPECT_EQ(seguinte, coo + 2);
+    Parcela(kDinheiro, 50000);
+    ASSERT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Textos();
+    EXPECT_FALSE(CupomAberto());
+    EXPECT_EQ(Gravados(seguinte).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marcas, FechamentoTEFMarcas, ::testing::ValuesIn(kMarcas),
+                         [](const ::testing::TestParamInfo<SMarcaTeste>& i) { return std::string(i.param.nome); });
