@@ -43,7 +43,7 @@ constexpr uint32_t kSementePadrao = 20261214;
 constexpr int kMortesPadrao = 30;
 // A kill falls within this many kill points of a start: more than any one
 // step passes, so every run gets at least one step further.
-constexpr long kJanelaPontos = 40;
+constexpr long kJanelaPontos = 50;
 // The days stay inside the dates the system packs (up to the end of 2026).
 constexpr int kDiasMaximo = 150;
 
