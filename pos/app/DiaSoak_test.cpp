@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,9 +44,13 @@ constexpr uint32_t kSementePadrao = 20261214;
 constexpr int kMortesPadrao = 30;
 // A kill falls within this many kill points of a start: more than any one
 // step passes, so every run gets at least one step further.
-constexpr long kJanelaPontos = 40;
-// The days stay inside the dates the system packs (up to the end of 2026).
-constexpr int kDiasMaximo = 150;
+constexpr long kJanelaPontos = 50;
+// Coupon 3's pre-sale is dated on the first day, with its instalments due 30
+// and 60 days later: the days stay within the first due date.
+constexpr int kDiasMaximo = 29;
+// Rounds of the day's coupons before its closing: more kills per day for a
+// long soak, so its days stay within kDiasMaximo (about 7 kills a round).
+int Rodadas(int mortes) { return 1 + mortes / 150; }
 
 std::string Programa() {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "zt-dia-soak").string();
@@ -103,13 +108,19 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
     std::filesystem::create_directories(ZtPath("soak"));   // where the day leaves its marks
 
     std::mt19937 gerador(semente);
-    int mortes = 0, pausas = 0, dia = 0, corridas = 0;
+    int mortes = 0, pausas = 0, dia = 0, corridas = 0, rodada = 0;
+    const int rodadas = Rodadas(alvo);
+    const auto& passos = CDiaRoteiro::Passos();
+    const size_t primeiroCupom = static_cast<size_t>(std::find(passos.begin(), passos.end(), "cupom-1") - passos.begin());
+    const size_t depoisCupons = static_cast<size_t>(std::find(passos.begin(), passos.end(), "suprimento") - passos.begin());
+    ASSERT_LT(depoisCupons, passos.size());
     std::map<std::string, int> porPasso;   // kills by the day's step
     std::map<std::string, int> porPonto;   // kills by the kill point passed last
     const bool detalhe = std::getenv("ZT_SOAK_DETALHE") != nullptr;
     auto ambienteDoDia = [&] {
         SAmbienteFilho a = limpo;
         a.definir = {{"ZT_SOAK_DIA", std::to_string(dia)}};
+        if (rodada + 1 < rodadas) a.definir.push_back({"ZT_SOAK_ATE", "suprimento"});
         // The printer's clock at the day's date, with no pause left armed.
         std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(dia);
         return a;
@@ -147,13 +158,22 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "o dia " << dia << " parou com " << status << " a partir do passo " << feitos << " depois de "
             << mortes << " mortes";
-        ASSERT_EQ(CDiaRoteiro::PassosFeitos(), CDiaRoteiro::Passos().size());
+        if (rodada + 1 < rodadas) {
+            // The round's coupons done: another round on the same day.
+            ASSERT_EQ(CDiaRoteiro::PassosFeitos(), depoisCupons);
+            ++rodada;
+            std::ofstream(ZtPath("dia/progresso"), std::ios::trunc) << primeiroCupom << "\n";
+            continue;
+        }
+        ASSERT_EQ(CDiaRoteiro::PassosFeitos(), passos.size());
         // The day ended with its closing before the next kill: the next one.
         ++dia;
+        rodada = 0;
         std::ofstream(ZtPath("dia/progresso"), std::ios::trunc) << "0\n";
     }
 
     // The last day to its closing, without a kill.
+    rodada = rodadas;
     const int fim = ExecutaDia(ambienteDoDia(), "");
     ASSERT_TRUE(WIFEXITED(fim) && WEXITSTATUS(fim) == 0) << "status " << fim;
     ASSERT_EQ(CDiaRoteiro::PassosFeitos(), CDiaRoteiro::Passos().size());
@@ -161,7 +181,7 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
     const double segundos =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     std::cout << "soak: " << mortes << " mortes (" << pausas << " dentro de um comando da impressora), "
-              << corridas + 1 << " corridas, " << dia + 1 << " dias, " << CuponsImpressos() << " cupons, "
+              << corridas + 1 << " corridas, " << dia + 1 << " dias de " << rodadas << " rodada(s), " << CuponsImpressos() << " cupons, "
               << static_cast<int>(segundos) << " s" << std::endl;
     for (const auto& [passo, n] : porPasso) std::cout << "  passo " << passo << ": " << n << "\n";
     for (const auto& [ponto, n] : porPonto) std::cout << "  " << ponto << ": " << n << "\n";

@@ -17,8 +17,10 @@
 // to stop inside its next commit (creating that file), for the soak to kill
 // it there. Either way the point's name and the step it fell in go to
 // soak/ponto first. ZT_SOAK_PONTOS=1 lists every point passed on stderr.
+// ZT_SOAK_ATE=step ends the run before that step (a round of coupons).
 #include <QApplication>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -107,7 +109,13 @@ int main(int argc, char** argv) {
         ok = dia.PreparaMaquina();
     } else {
         ArmaMorte();
-        ok = dia.Continua();
+        // ZT_SOAK_ATE: the run stops before that step (another round of the
+        // day's coupons follows), else it goes on to the day's closing.
+        const auto& passos = CDiaRoteiro::Passos();
+        const char* ate = std::getenv("ZT_SOAK_ATE");
+        const size_t fim = ate && *ate ? static_cast<size_t>(std::find(passos.begin(), passos.end(), ate) - passos.begin())
+                                       : passos.size();
+        ok = dia.Executa(CDiaRoteiro::PassosFeitos(), fim);
     }
     if (!ok) {
         for (const std::string& f : dia.Falhas()) std::fprintf(stderr, "zt-dia-soak %s: %s\n", modo.c_str(), f.c_str());
