@@ -257,8 +257,9 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
                         vestuario ? 1LL : 0LL, vestuario ? 2LL : 0LL, pesado ? 3LL : 0LL, pesado ? 3LL : 0LL,
                         kit ? 1LL : 0LL});
         for (long long f = 1; f <= 2; ++f)
+            // Applicability 1: the rate of outgoing operations (the till's sales).
             aliqProdutos.Linha({e, p, f, aliquotasICMS[i % 4], 0LL, f, std::string("SP"), std::string("T"), 0LL,
-                                0LL});
+                                1LL});
         referencias.Linha({e, p, std::to_string(7891000000000LL + i)});
         const long long preco = (150 + (i * 37) % 4850) * 1000000LL;   // 1,50 .. 49,99
         precos.Linha({e, std::string("P"), 1LL, p, 0LL, 0LL, 0LL, preco});

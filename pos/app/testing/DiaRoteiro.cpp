@@ -556,17 +556,14 @@ bool GravaPreVendaDia(CDiaRoteiro::Estado& e, CBaseCentral& base, uint32_t posic
     return true;
 }
 
-// The weighed product's (1001) tax rates marked for sales (applicability 1),
-// which the scale sale requires and the demo seed does not write; coupon
-// 3's pre-sale.
-bool PreparaBalancaEPreVendaDia(CDiaRoteiro::Estado& e) {
+// Coupon 3's pre-sale.
+bool PreparaPreVendaDia(CDiaRoteiro::Estado& e) {
     CBaseCentral base;
     std::string erro;
     if (!base.Abre(&erro)) {
-        e.Falha("balança e pré-venda: " + erro);
+        e.Falha("pré-venda: " + erro);
         return false;
     }
-    base.Sessao() << "UPDATE produto_aliquota SET aplicabilidade = 1 WHERE empresa = 'DEMO' AND produto = 1";
     return GravaPreVendaDia(e, base, dia_roteiro::kPosicaoPreVenda);
 }
 
@@ -642,7 +639,7 @@ bool CDiaRoteiro::PreparaMaquina() {
         // The ticket form is a customer's debt: a promissory note per instalment.
         base.Sessao() << "UPDATE forma_pgto SET config74 = 1 WHERE empresa = 'DEMO' AND ponteiro = 5";
     }
-    if (!PreparaBalancaEPreVendaDia(e)) return false;
+    if (!PreparaPreVendaDia(e)) return false;
     // The back-office servers, registered so the till starts them on demand.
     for (const char* servidor : {"Tabrin", "Bolvar", "Gavrin", "Horlan"})
         if (::access((bin + servidor).c_str(), X_OK) == 0 && ExecutaPrograma(bin + servidor, {"-RegServer"}) != 0)
