@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -19,7 +20,23 @@ bool Ativavel(const QWidget* w) { return w && w->isVisible() && TomaTeclado(w) &
 }  // namespace
 
 CAtivacaoJanelasQt::CAtivacaoJanelasQt(QWidget* principal) : m_principal(principal) {
-    if (qApp) qApp->installEventFilter(this);
+    if (!qApp) return;
+    qApp->installEventFilter(this);
+    // The window that takes the activation is noted at once (it may lose it
+    // again before a queued call runs); a loss is looked at once queued.
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* janela) {
+        if (janela)
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->windowHandle() == janela) Anota(w);
+        QTimer::singleShot(0, this, [this] { MudouAtiva(); });
+    });
+    MudouAtiva();
+}
+
+void CAtivacaoJanelasQt::Anota(QWidget* ativa) {
+    m_ativa = ativa;
+    m_donoAtiva = ativa->parentWidget() ? ativa->parentWidget()->window() : nullptr;
+    m_tinhaAtiva = true;
 }
 
 CAtivacaoJanelasQt::~CAtivacaoJanelasQt() {
@@ -32,8 +49,19 @@ bool CAtivacaoJanelasQt::eventFilter(QObject* alvo, QEvent* evento) {
         if (TomaTeclado(janela) && !janela->testAttribute(Qt::WA_DontShowOnScreen)) {
             if (evento->type() == QEvent::Show)
                 Mostrou(janela);
-            else
-                Escondeu(janela);
+            else if (janela == m_ativa)
+                QTimer::singleShot(0, this, [this] { MudouAtiva(); });
+            else if (janela->isModal()) {
+                // A modal window of ours closed before it was ever active:
+                // what it blocked gets the activation back.
+                QPointer<QWidget> dono(janela->parentWidget() ? janela->parentWidget()->window() : nullptr);
+                QTimer::singleShot(0, this, [this, dono] {
+                    const QWidget* ativa = QApplication::activeWindow();
+                    if (ativa && ativa->isVisible()) return;
+                    m_donoAtiva = dono;
+                    Repoe();
+                });
+            }
         }
     }
     return QObject::eventFilter(alvo, evento);
@@ -50,15 +78,25 @@ void CAtivacaoJanelasQt::Mostrou(QWidget* janela) {
     });
 }
 
-// After the hide: with no window of ours left active, the one under it.
-void CAtivacaoJanelasQt::Escondeu(QWidget* janela) {
-    QPointer<QWidget> dono(janela->parentWidget() ? janela->parentWidget()->window() : nullptr);
-    QPointer<QWidget> escondida(janela);
-    QTimer::singleShot(0, this, [this, dono, escondida] {
-        if (QApplication::activeWindow()) return;
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == escondida) modal = nullptr;
-        QWidget* alvo = Ativavel(modal) ? modal : Ativavel(dono) ? dono.data() : m_principal.data();
-        if (Ativavel(alvo)) alvo->activateWindow();
-    });
+void CAtivacaoJanelasQt::MudouAtiva() {
+    if (QWidget* ativa = QApplication::activeWindow()) {
+        Anota(ativa);
+        // The activation may reach a window after it has hidden again.
+        if (!ativa->isVisible()) Repoe();
+        return;
+    }
+    // Nothing active: the operator went to another program (the window that
+    // had the activation is still there) or that window went away.
+    if (!m_tinhaAtiva || (m_ativa && m_ativa->isVisible())) return;
+    Repoe();
+}
+
+// The window left under the one that went away: the modal one still open,
+// else the one it belonged to, else the main window.
+void CAtivacaoJanelasQt::Repoe() {
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* alvo = Ativavel(modal) ? modal : Ativavel(m_donoAtiva) ? m_donoAtiva.data() : m_principal.data();
+    if (!Ativavel(alvo)) return;
+    m_tinhaAtiva = false;   // once per window gone
+    alvo->activateWindow();
 }

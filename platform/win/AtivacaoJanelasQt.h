@@ -29,7 +29,14 @@ public:
 
 private:
     void Mostrou(QWidget* janela);
-    void Escondeu(QWidget* janela);
+    // The active window changed (or may have): remembers it, or, when the
+    // one that had the activation went away, gives it to the one left.
+    void MudouAtiva();
+    void Anota(QWidget* ativa);
+    void Repoe();
 
     QPointer<QWidget> m_principal;
+    QPointer<QWidget> m_ativa;   // the last active window and its owner
+    QPointer<QWidget> m_donoAtiva;
+    bool m_tinhaAtiva = false;
 };

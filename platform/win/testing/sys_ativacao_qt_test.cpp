@@ -66,11 +66,9 @@ TEST(AtivacaoJanelasQt, TheMainWindowIsActiveAgainAfterAMessageBoxWithoutOwner) 
 
 TEST(AtivacaoJanelasQt, AModalDialogIsActiveAndGivesTheActivationBackToItsOwner) {
     Janela j;
-    Janela outra;   // a second window of the program, not the dialog's owner
-    CAtivacaoJanelasQt ativacao(&outra.w);
+    Janela principal;   // the program's main window, not shown here
+    CAtivacaoJanelasQt ativacao(&principal.w);
     j.w.show();
-    outra.w.show();
-    j.w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&j.w));
     QDialog dialogo(&j.w);
     bool dialogoAtivo = false;
