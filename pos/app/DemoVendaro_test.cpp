@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -282,7 +283,8 @@ TEST_F(DemoVendaroTeste, RunShRoadSellsByCodeAndByBarCode) {
     QTest::keyClicks(produto, "1004");
     QTest::keyClick(produto, Qt::Key_Tab);
     QApplication::processEvents();
-    EXPECT_EQ(tela->GetTexto(ctl::NomeProduto), Utf8ToCp1252("Café tipo 1"));
+    // The literal is in the system's code page, as the screen's texts.
+    EXPECT_EQ(tela->GetTexto(ctl::NomeProduto), "Café tipo 1");
     EXPECT_GT(tela->GetValor(ctl::ValorUnitario), 0);
     QWidget* foco = QApplication::focusWidget();
     QTest::keyClick(foco && tela->isAncestorOf(foco) ? foco : produto, Qt::Key_F9);
