@@ -6,6 +6,7 @@
 #include "pos/front/VendaroApp.h"
 #include "pos/front/VendaroFormViewLogica.h"
 
+class CAtivacaoJanelasQt;
 class CMainFrame;
 class CVendaroDoc;
 class CVendaroFormView;
@@ -43,4 +44,6 @@ private:
     std::unique_ptr<CVendaroDoc> m_documento;
     CVendaroFormView* m_tela = nullptr;
     bool m_reinicioPendente = false;
+    // Gives the windows their activation where no window manager does.
+    std::unique_ptr<CAtivacaoJanelasQt> m_ativacao;
 };

@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QThread>
 
+#include "platform/win/AtivacaoJanelasQt.h"
 #include "pos/front/MainFrame.h"
 #include "pos/front/SuiteFront.h"
 #include "pos/front/VendaroConsultasQt.h"
@@ -40,6 +41,7 @@ bool CAmbienteJanelas::CriaJanelaPrincipal() {
         janela->CriaMenu(*m_documento);
     }
     m_frame = std::move(frame);
+    m_ativacao = std::make_unique<CAtivacaoJanelasQt>(m_frame.get());
     bool encerrado = false;
     m_tela->OnInitialUpdate({[this](int ms) { Aguarda(ms); },
                              [this, &encerrado](int codigo) {
