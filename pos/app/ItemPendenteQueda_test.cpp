@@ -122,22 +122,7 @@ protected:
         ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveImpressora, "Porta", "COM1"));
         if (std::string(marca.nome) == "Daruma")
             ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, "Software\\Daruma\\ECF", "PortaSerial", "COM1"));
-        std::filesystem::create_directories(ZtPath("exporta"));
-        OpcoesDemo opcoes = OpcoesDemoTeste(1, {SupervisorTeste()}, 1);
-        opcoes.numeroSerieECF = marca.serie;
-        int32_t sessao = 0;
-        ASSERT_NO_FATAL_FAILURE(CarregaEmpresaDemo(m_baseTeste, opcoes, sessao));
-        ASSERT_NO_FATAL_FAILURE(AbreEmpresaDemo(m_app, sessao));
-        ASSERT_NO_FATAL_FAILURE(AtualizaCadastros(
-            *m_app, {&CVendaroDados::AtualizaMestreECF, &CVendaroDados::AtualizaCadEmissores,
-                     &CVendaroDados::AtualizaCadUsuarios, &CVendaroDados::AtualizaCadFormaPgto,
-                     &CVendaroDados::AtualizaCadProdutos, &CVendaroDados::AtualizaCadTabPrePro,
-                     &CVendaroDados::AtualizaCadAliqFil}));
-        REG_DPL_CONTROLE& c = m_app->GetControle();
-        c.iFilial = 1;
-        std::strcpy(c.cUF, "SP");
-        ASSERT_NO_FATAL_FAILURE(GravaVinculo(c, marca.serie));
-        std::ofstream(ZtPath("controle.bin"), std::ios::binary).write(reinterpret_cast<const char*>(&c), sizeof c);
+        ASSERT_NO_FATAL_FAILURE(PreparaEmpresaParaFilho(m_baseTeste, m_app, marca.serie));
     }
     void TearDown() override {
         m_app.reset();

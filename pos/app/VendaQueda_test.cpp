@@ -75,22 +75,7 @@ protected:
         AfxSetRegistryKey("ZT Rezoruvi");
         AfxSetProfileName("Vendaro");
         ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada());
-        ::mkdir(ZtPath("exporta").c_str(), 0755);
-        const OpcoesDemo opcoes = OpcoesDemoTeste(1, {SupervisorTeste()}, 1);
-        int32_t sessao = 0;
-        ASSERT_NO_FATAL_FAILURE(CarregaEmpresaDemo(m_baseTeste, opcoes, sessao));
-        ASSERT_NO_FATAL_FAILURE(AbreEmpresaDemo(m_app, sessao));
-        ASSERT_NO_FATAL_FAILURE(AtualizaCadastros(
-            *m_app, {&CVendaroDados::AtualizaMestreECF, &CVendaroDados::AtualizaCadEmissores,
-                     &CVendaroDados::AtualizaCadUsuarios, &CVendaroDados::AtualizaCadFormaPgto,
-                     &CVendaroDados::AtualizaCadProdutos, &CVendaroDados::AtualizaCadTabPrePro,
-                     &CVendaroDados::AtualizaCadAliqFil}));
-        REG_DPL_CONTROLE& c = m_app->GetControle();
-        c.iFilial = 1;
-        std::strcpy(c.cUF, "SP");
-        ASSERT_NO_FATAL_FAILURE(GravaVinculo(c, "BESIM000001"));
-        std::ofstream(ZtPath("controle.bin"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(&c), sizeof c);
+        ASSERT_NO_FATAL_FAILURE(PreparaEmpresaParaFilho(m_baseTeste, m_app, "BESIM000001"));
     }
     void TearDown() override {
         m_app.reset();

@@ -448,6 +448,26 @@ std::vector<CMontaRelatorio::Coluna> CMontaRelatorio::ColunasPrincipais() const 
     return colunas;
 }
 
+// Each cell's text where the line puts it: f(position, text cut to the
+// width, its length without blanks at the right), for the cells with a
+// width; numeric kinds are right-aligned.
+template <class F>
+void CMontaRelatorio::ParaCadaTextoPosto(const Linha& l, const std::vector<Coluna>& decl, size_t recuo,
+                                         F&& f) const {
+    size_t posicao = recuo;
+    ParaCadaCelula(Bytes(l), l, [&](uint32_t i, int32_t largura, std::string_view texto) {
+        const bool declarada = i < decl.size();
+        if (i > 0) ++posicao;
+        if (declarada) largura = decl[i].largura;
+        if (largura <= 0) return;
+        const auto w = static_cast<size_t>(largura);
+        const size_t n = std::min(texto.size(), w);
+        const size_t de = declarada && Numerica(decl[i].tipo) ? posicao + w - n : posicao;
+        if (n > 0) f(de, texto.substr(0, n), ApagaDireita(texto.substr(0, n)).size());
+        posicao += w;
+    });
+}
+
 // Each cell sits at its declared width (the width handed over with it past
 // the declared columns), one blank between cells.
 void CMontaRelatorio::MontaLinha(std::string& s, const Linha& l, const std::vector<Coluna>& decl,
@@ -463,38 +483,19 @@ void CMontaRelatorio::MontaLinha(std::string& s, const Linha& l, const std::vect
     const size_t inicio = s.size();
     s.append(total, ' ');
     char* linha = s.data() + inicio;
-    size_t posicao = recuo, fim = 0;
-    ParaCadaCelula(Bytes(l), l, [&](uint32_t i, int32_t largura, std::string_view texto) {
-        const bool declarada = i < decl.size();
-        if (i > 0) ++posicao;
-        if (declarada) largura = decl[i].largura;
-        if (largura <= 0) return;
-        const auto w = static_cast<size_t>(largura);
-        const size_t n = std::min(texto.size(), w);
-        const size_t de = declarada && Numerica(decl[i].tipo) ? posicao + w - n : posicao;
-        if (n > 0) {
-            std::memcpy(linha + de, texto.data(), n);
-            const size_t cheio = ApagaDireita(texto.substr(0, n)).size();
-            if (cheio > 0) fim = std::max(fim, de + cheio);
-        }
-        posicao += w;
+    size_t fim = 0;
+    ParaCadaTextoPosto(l, decl, recuo, [&](size_t de, std::string_view texto, size_t cheio) {
+        std::memcpy(linha + de, texto.data(), texto.size());
+        if (cheio > 0) fim = std::max(fim, de + cheio);
     });
     // Blanks at the right are cut.
     s.resize(inicio + fim);
 }
 
 size_t CMontaRelatorio::LarguraLinha(const Linha& l, const std::vector<Coluna>& decl, size_t recuo) const {
-    size_t posicao = recuo, fim = 0;
-    ParaCadaCelula(Bytes(l), l, [&](uint32_t i, int32_t largura, std::string_view texto) {
-        const bool declarada = i < decl.size();
-        if (i > 0) ++posicao;
-        if (declarada) largura = decl[i].largura;
-        if (largura <= 0) return;
-        const auto w = static_cast<size_t>(largura);
-        const size_t n = std::min(texto.size(), w);
-        const size_t cheio = ApagaDireita(texto.substr(0, n)).size();
-        if (cheio > 0) fim = std::max(fim, (declarada && Numerica(decl[i].tipo) ? posicao + w - n : posicao) + cheio);
-        posicao += w;
+    size_t fim = 0;
+    ParaCadaTextoPosto(l, decl, recuo, [&](size_t de, std::string_view, size_t cheio) {
+        if (cheio > 0) fim = std::max(fim, de + cheio);
     });
     return fim;
 }

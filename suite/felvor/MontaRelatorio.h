@@ -142,6 +142,8 @@ private:
     void MontaLinha(std::string& s, const Linha& l, const std::vector<Coluna>& decl, size_t recuo) const;
     // The length of that line once laid out and cut.
     size_t LarguraLinha(const Linha& l, const std::vector<Coluna>& decl, size_t recuo) const;
+    template <class F>
+    void ParaCadaTextoPosto(const Linha& l, const std::vector<Coluna>& decl, size_t recuo, F&& f) const;
     void Csv(CSaidaRelatorio& saida) const;
     void Texto(CSaidaRelatorio& saida) const;
 

@@ -115,3 +115,27 @@ inline void GravaVinculo(REG_DPL_CONTROLE& c, const std::string& serie, uint16_t
     c.iPonteiroECF = ponteiroECF;
     ASSERT_TRUE(CVendaroDados().GravaControle(c));
 }
+
+// The demo company (one customer, the supervisor) opened with the files a
+// sale reads, its control record (branch 1, SP) bound to the printer of
+// serial `serie`, and a copy of that record in $ZT_ROOT/controle.bin for a
+// child process that sells on the same root.
+inline void PreparaEmpresaParaFilho(ZtBaseTeste& baseTeste, std::unique_ptr<CZTAppInfo>& app,
+                                    const std::string& serie) {
+    ::mkdir(ZtPath("exporta").c_str(), 0755);
+    OpcoesDemo opcoes = OpcoesDemoTeste(1, {SupervisorTeste()}, 1);
+    opcoes.numeroSerieECF = serie;
+    int32_t sessao = 0;
+    ASSERT_NO_FATAL_FAILURE(CarregaEmpresaDemo(baseTeste, opcoes, sessao));
+    ASSERT_NO_FATAL_FAILURE(AbreEmpresaDemo(app, sessao));
+    ASSERT_NO_FATAL_FAILURE(AtualizaCadastros(
+        *app, {&CVendaroDados::AtualizaMestreECF, &CVendaroDados::AtualizaCadEmissores,
+               &CVendaroDados::AtualizaCadUsuarios, &CVendaroDados::AtualizaCadFormaPgto,
+               &CVendaroDados::AtualizaCadProdutos, &CVendaroDados::AtualizaCadTabPrePro,
+               &CVendaroDados::AtualizaCadAliqFil}));
+    REG_DPL_CONTROLE& c = app->GetControle();
+    c.iFilial = 1;
+    std::strcpy(c.cUF, "SP");
+    ASSERT_NO_FATAL_FAILURE(GravaVinculo(c, serie));
+    std::ofstream(ZtPath("controle.bin"), std::ios::binary).write(reinterpret_cast<const char*>(&c), sizeof c);
+}
