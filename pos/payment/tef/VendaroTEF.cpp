@@ -223,7 +223,19 @@ CVendaroTEF::~CVendaroTEF() {
 }
 
 bool CVendaroTEF::HaPendente() const {
-    return Numero(Modulo("QtdTEF")) != 0 || Existe(m_sArqResposta);
+    return Numero(Modulo("QtdTEF")) != 0 || Existe(m_sArqResposta) || TransacaoNaoTomada();
+}
+
+// A transaction request still waiting in the manager's folder: a till stopped
+// right after placing it left it there, and the manager approves it as soon as
+// it takes it. Its answer must be awaited and undone, never taken for the
+// answer of another request and deleted.
+bool CVendaroTEF::TransacaoNaoTomada() const {
+    std::string conteudo;
+    if (!LeArquivo(m_sArqRequisicao, conteudo)) return false;
+    for (const char* operacao : {"ATV", "CNF", "NCN"})
+        if (conteudo.rfind(std::string("000-000 = ") + operacao, 0) == 0) return false;
+    return true;
 }
 
 std::string CVendaroTEF::MontaCabecalho(WORD operacao) {
@@ -598,10 +610,13 @@ EResultadoConfirmacao CVendaroTEF::Confirma(bool confirma, bool forca, bool rest
     if (temValor) mensagem += "\nValor: \t" + valor;
     EResultadoConfirmacao resultado = EResultadoConfirmacao::Desnecessaria;
     if (temValor || forca) {
-        Apaga(m_sArqResposta);
+        // The answer stays until the manager has taken the undo: a till
+        // stopped before that finds it again and undoes it again (a repeated
+        // undo changes nothing), even when no count was written for it.
         PontoMorteTEF("ncn-apagada");
         if (!VerificaGerenciadorAteResponder() || !GravaRequisicao(arquivo) || !AguardaRequisicaoTomada())
             return EResultadoConfirmacao::Falhou;
+        Apaga(m_sArqResposta);
         resultado = EResultadoConfirmacao::Enviada;
     }
     if ((nsu != rede || forca) && !IguaisSemCaixa(mensagem, m_sUltimaMensagemCancelamento)) {
@@ -621,7 +636,14 @@ void CVendaroTEF::ZeraPendente() {
 bool CVendaroTEF::RecuperaPendentes(bool restaura) {
     FechaComprovanteNaoFiscalVinculado();
     FechaRelatorioGerencial();
+    const bool naoTomada = TransacaoNaoTomada();
     if (!AguardaRequisicaoTomada()) return false;
+    if (naoTomada) {
+        // The answer to the request left behind, to be undone below.
+        int32_t acumulado = 0;
+        while (!Existe(m_sArqResposta))
+            if (!EsperaGerenciador(kPasso, acumulado)) return false;
+    }
     if (!HaPendente()) return true;
     int32_t n = Numero(Modulo("QtdTEF"));
     if (n <= 0) n = 1;

@@ -61,9 +61,11 @@ public:
     // The printer layer's activity check, once the manager has taken any
     // request still in its folder (the check deletes a request left there).
     bool GerenciadorAtivo(char modulo);
-    // A transaction is pending: "QtdTEF" is not 0, or an answer lies in this
-    // client's answer folder.
+    // A transaction is pending: "QtdTEF" is not 0, an answer lies in this
+    // client's answer folder, or a transaction request still waits in its
+    // request folder (TransacaoNaoTomada).
     bool HaPendente() const;
+    bool TransacaoNaoTomada() const;
     // Waits, bounded as every wait on the manager, until the request folder is empty.
     bool AguardaRequisicaoTomada();
 

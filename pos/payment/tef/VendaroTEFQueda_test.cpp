@@ -59,6 +59,7 @@ struct Caso {
     const char* ponto;
     const char* passo;
     const char* fim;   // how the approval ends; "" none was made
+    const char* pontoInicio = nullptr;   // a second kill, inside the start-up's own recovery
 };
 
 const Caso kCasos[] = {
@@ -69,6 +70,8 @@ const Caso kCasos[] = {
     {"emopertef", "venda", "DESFEITA"},
     {"qtdtef", "venda", "DESFEITA"},
     {"ncn-apagada", "venda-ncn", "DESFEITA"},
+    {"resposta", "venda", "DESFEITA", "ncn-apagada"},
+    {"bkp", "venda", "DESFEITA", "ncn-apagada"},
     {"tef-confirmando", "venda", "CONFIRMADA"},
     {"cnf-colocado", "venda", "CONFIRMADA"},
     {"antes-limpar", "venda", "CONFIRMADA"},
@@ -78,7 +81,7 @@ void RodaMatriz(bool umaRede) {
     using ::testing::Test;
     const int modulo = umaRede ? 1 : 2;
     for (const auto& c : kCasos) {
-        SCOPED_TRACE(c.ponto);
+        SCOPED_TRACE(std::string(c.ponto) + (c.pontoInicio ? std::string(" + ") + c.pontoInicio : ""));
         ZtTempRoot raiz;
         AfxSetRegistryKey("ZT Rezoruvi");
         AfxSetProfileName("Vendaro");
@@ -95,6 +98,7 @@ void RodaMatriz(bool umaRede) {
         const pid_t gp = Inicia({ZtBinDir() + "tefsim", "--intervalo", "2"});
         ASSERT_GT(gp, 0);
         EXPECT_EQ(Roda(c.passo, modulo, c.ponto), 128 + SIGKILL);
+        if (c.pontoInicio) EXPECT_EQ(Roda("inicio", modulo, c.pontoInicio), 128 + SIGKILL);
         EXPECT_EQ(Roda("inicio", modulo, ""), 0);
         // A new sale afterwards takes only its own answer.
         EXPECT_EQ(Roda("venda", modulo, ""), 0);

@@ -328,6 +328,44 @@ TEST_F(TesteTEF, RecuperacaoDesfazOuConfirmaOQueFicou) {
     EXPECT_EQ(RecuperaTEFRegistry("TEF-Confirmando", 0), "0");
 }
 
+// A till stopped right after placing its card request, with the manager
+// stopped too: the request waits in the folder, with no answer and no count.
+// The check before the next sale finds it, awaits its approval and undoes it;
+// the next sale takes only its own answer.
+TEST_F(TesteTEF, PedidoDeixadoSemRespostaEDesfeitoAntesDaProximaVenda) {
+    Controle("aprova\naprova\n");
+    m_gpLigado = false;
+    {
+        CVendaroTEF tef(&m_tela, 2);
+        ASSERT_TRUE(tef.GravaRequisicao(CVendaroTEF::MontaCabecalho(4) + CVendaroTEF::MontaCampo(8, "1234567890") +
+                                        CVendaroTEF::MontaCampo(11, "1000") + CVendaroTEF::MontaFim()));
+    }
+    m_gpLigado = true;
+    {
+        CVendaroTEF tef(&m_tela, 2);
+        ASSERT_TRUE(tef.HaPendente());
+        EXPECT_TRUE(tef.RecuperaPendentes(true));
+        EXPECT_FALSE(tef.HaPendente());
+    }
+    EXPECT_EQ(Razao(), (std::vector<std::string>{"APROVADA", "DESFEITA"}));
+    {
+        CVendaroTEF tef(&m_tela, 2);
+        EXPECT_FALSE(tef.HaPendente());
+        bool comprovante = false;
+        ASSERT_TRUE(tef.EnviaRequisicaoCartao("1000", "1", comprovante));
+        EXPECT_EQ(tef.ConfirmaTransacao(true, false, true), EResultadoConfirmacao::Enviada);
+    }
+    EXPECT_EQ(Razao(), (std::vector<std::string>{"APROVADA", "DESFEITA", "APROVADA", "CONFIRMADA"}));
+
+    // An activity check or a settlement left in the folder is no transaction.
+    CVendaroTEF tef(&m_tela, 2);
+    for (int operacao : {1, 6, 7}) {
+        tef_teste::Grava(tef.GetArqRequisicao(), CVendaroTEF::MontaCabecalho(operacao) + CVendaroTEF::MontaFim());
+        EXPECT_FALSE(tef.TransacaoNaoTomada()) << operacao;
+    }
+    std::filesystem::remove(tef.GetArqRequisicao());
+}
+
 TEST_F(TesteTEF, RecuperacaoQueNaoEnviaGuardaOEstado) {
     Controle("aprova\n");
     {
