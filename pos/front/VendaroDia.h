@@ -175,8 +175,9 @@ private:
 
 // ---------------------------------------------------------------- day closing helpers
 
-// The input lock of the day closing: Trava/Libera follow the Part's steps;
-// whatever way the closing leaves, the destructor releases a lock still held.
+// The input lock of the day closing: Trava takes it before the closing's printer
+// steps and Libera lets it go before each question or failure box; whatever way
+// the closing leaves, the destructor releases a lock still held.
 class CTravaEntrada {
 public:
     CTravaEntrada() = default;
