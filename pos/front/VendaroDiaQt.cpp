@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,7 +19,9 @@
 
 #include "platform/win/BlockInput.h"
 #include "platform/win/CodePage.h"
+#include "pos/front/SuiteFront.h"
 #include "suite/corvel/CorvelData.h"
+#include "suite/corvel/CorvelEdit.h"
 
 namespace {
 
@@ -34,7 +37,10 @@ public:
         case 105: Valor(raiz, "Suprimento", {{ctlDia::Valor, "Valor em Dinheiro:"}}, false); break;
         case 106: Valor(raiz, "Sangria", {{ctlDia::Disponivel, "Valor Disponível:"}, {ctlDia::Valor, "Valor a Retirar:"}}, false); break;
         case 108: Valor(raiz, "Abertura do Dia", {{ctlDia::Valor, "Valor em Dinheiro"}}, false); break;
-        case 117: Informacoes(raiz); break;
+        case 117:
+            Informacoes(raiz);
+            PreparaAjudaTovra(this);
+            break;
         case 123: MapaResumo(raiz); break;
         default: break;
         }
@@ -78,8 +84,16 @@ public:
         for (size_t i = 0; i < colunas.size(); ++i) m_lista->topLevelItem(linha)->setText(static_cast<int>(i), Q(colunas[i]));
     }
     void Fecha(int resultado) override { done(resultado); }
+    void Foca(int c) override {
+        if (m_controles[c]) m_controles[c]->setFocus(Qt::OtherFocusReason);
+    }
 
 protected:
+    void keyPressEvent(QKeyEvent* evento) override {
+        // The printer information answers F1 with its topic.
+        if (m_logica.Id() == 117 && TeclaAjudaTovra(this, evento)) return;
+        QDialog::keyPressEvent(evento);
+    }
     bool eventFilter(QObject* objeto, QEvent* evento) override {
         // Leaving the date edit loads that day.
         if (evento->type() == QEvent::FocusOut && objeto == m_controles[ctlDia::DataMovimento] && !m_saindo) {
@@ -91,8 +105,22 @@ protected:
     }
 
 private:
+    // The money fields are the suite's value edits (2 decimals), which read
+    // what the operator types as every value edit of the till does.
+    static bool CampoValor(int c) {
+        return c == ctlDia::Valor || c == ctlDia::Aliquota || (c >= ctlDia::Acrescimos && c <= ctlDia::Isentas) ||
+               (c >= ctlDia::SubstTributaria && c <= ctlDia::NaoIncidencia);
+    }
     QLineEdit* Edit(int c, bool leitura = false) {
-        auto* e = new QLineEdit(this);
+        QLineEdit* e = nullptr;
+        if (CampoValor(c) && !leitura) {
+            auto* valor = new CZTEditValor(this);
+            valor->SetCasasDecimais(2);
+            valor->SetOpcao(0, 0, 1);   // empty until a value is put or typed
+            e = valor;
+        } else {
+            e = new QLineEdit(this);
+        }
         e->setObjectName(QString::number(c));
         e->setReadOnly(leitura);
         m_controles[c] = e;

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <sys/stat.h>
 
+#include <stdexcept>
+
 #include "platform/win/CodePage.h"
 #include "foundation/ui/FontesTela.h"
 #include "foundation/ui/ZTEnter.h"
@@ -24,7 +26,6 @@
 #include "pos/front/VendaroBalancaQt.h"
 #include "pos/front/VendaroDialogosQt.h"
 #include "pos/front/VendaroFormView.h"
-#include "pos/front/VendaroVizinhosPadrao.h"
 #include "suite/corvel/CorvelEdit.h"
 #include "suite/rubesk/RubeskQt.h"
 
@@ -91,10 +92,8 @@ CVendaroFormView::CVendaroFormView(QWidget* pai, CZTAppInfo* appInfo, IVendaroVi
             appInfo = m_appInfoProprio.get();
         }
     }
-    if (!vizinhos) {
-        m_vizinhosProprios = std::make_unique<CVendaroVizinhosPadrao>(appInfo);
-        vizinhos = m_vizinhosProprios.get();
-    }
+    // The neighbours are the program's (or a test's): the screen has none of its own.
+    if (!vizinhos) throw std::invalid_argument("CVendaroFormView: sem vizinhos");
     if (!impressora) {
         m_impressoraPropria = std::make_unique<CImpressoraTela>();
         impressora = m_impressoraPropria.get();
@@ -318,6 +317,7 @@ void CVendaroFormView::SaiuDoCampo(int controle) {
     case ctl::Grade3: m_logica->OnKillFocusGrade3(); break;
     case ctl::TabPrecoServico: m_logica->OnKillFocusTabPrecoServico(); break;
     case ctl::Servico: m_logica->OnKillFocusServico(); break;
+    case ctl::Cliente: m_logica->OnKillFocusCliente(); break;
     case ctl::PreVenda: m_logica->OnKillFocusPreVenda(); break;
     default: break;
     }
