@@ -75,6 +75,9 @@ QLineEdit* CriaControleValor(int controle, QWidget* pai) {
     QLineEdit* edit = nullptr;
     if (controle == ctl::ValorUnitario || controle == ctl::DescontoUnitario) edit = new CZTEditValorEx(pai);
     else edit = new CZTEditValor(pai);
+    // The credit limit and balance show how far a sale goes beyond the
+    // customer's credit: below zero is their point.
+    if (controle == ctl::LimiteCredito || controle == ctl::Saldo) static_cast<CZTEditValor*>(edit)->SetOpcao(0, 1, 0);
     edit->setObjectName(QString::number(controle));
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return edit;
