@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
 #include "pos/front/VendaroArquivoPAF.h"
+#include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroDoc.h"
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/SementeDemo.h"
@@ -202,4 +206,42 @@ TEST_F(ProgramaTeste, AStartOnAnOpenCompanyDigestsItsFileListForTheCoupons) {
         return true;
     });
     EXPECT_TRUE(ok) << Falhas();
+}
+
+TEST_F(ProgramaTeste, TheSupplyDialogReadsTheAmountAsWrittenInBrazil) {
+    const bool ok = m_dia.ExecutaCom(kAberturas, [](Estado& e) {
+        const std::string tape = ZtPath(std::string("ecfsim/") + e.marca->pastaEstado + "/tape.txt");
+        const auto fita = [&tape] {
+            std::ifstream f(tape, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        };
+        const size_t antes = fita().size();
+        bool recusado = false;
+        e.Espera("Suprimento", [&e, &recusado](QDialog* d) {
+            QWidget* valor = e.Controle(d, ctlDia::Valor);
+            // More decimals than the field: refused, nothing printed, the dialog stays.
+            e.Digita(valor, "1,234");
+            e.Clica(e.Controle(d, 1));
+            recusado = d->isVisible() && d->focusWidget() == valor;
+            if (std::count_if(e.caixas->m_mostradas.begin(), e.caixas->m_mostradas.end(), [](const std::string& c) {
+                    return c.find("1,234") != std::string::npos;
+                }) != 1)
+                recusado = false;   // refused once, not once per gesture
+            e.Digita(valor, "1.000");
+            e.Clica(e.Controle(d, 1));
+        });
+        e.Menu(cmd::Suprimentos);
+        EXPECT_TRUE(recusado);
+        const std::string impresso = fita().substr(antes);
+        const size_t suprimento = impresso.find("SUPRIMENTO");
+        EXPECT_NE(suprimento, std::string::npos) << impresso;
+        if (suprimento != std::string::npos) {
+            const std::string linha = impresso.substr(suprimento, impresso.find('\n', suprimento) - suprimento);
+            EXPECT_NE(linha.find(" 1000,00"), std::string::npos) << linha;   // the printer writes no grouping
+        }
+        EXPECT_EQ(impresso.find(" 1,23"), std::string::npos) << impresso;
+        return true;
+    });
+    EXPECT_TRUE(ok) << Falhas();
+    EXPECT_TRUE(Mostrada("Valor inválido: \"1,234\""));
 }

@@ -126,6 +126,17 @@ private:
         m_controles[c] = e;
         return e;
     }
+    // A value edit whose text does not read stops the OK: the edit that just
+    // refused it when the click took its focus (and holds the focus again)
+    // is not asked twice; any other shows its refusal now.
+    bool ValoresLidos() {
+        for (CZTEditValor* valor : findChildren<CZTEditValor*>()) {
+            if (valor->TextoValido()) continue;
+            if (focusWidget() != valor) valor->ConfereTexto();
+            return false;
+        }
+        return true;
+    }
     void Botoes(QVBoxLayout* raiz, const char* ok, const char* cancela) {
         auto* linha = new QHBoxLayout;
         if (ok) {
@@ -133,7 +144,9 @@ private:
             b->setObjectName("1");
             b->setDefault(true);
             m_controles[ctlDia::OK] = b;
-            connect(b, &QPushButton::clicked, this, [this] { m_logica.OnOK(); });
+            connect(b, &QPushButton::clicked, this, [this] {
+                if (ValoresLidos()) m_logica.OnOK();
+            });
             linha->addWidget(b);
         }
         auto* c = new QPushButton(Q(cancela), this);

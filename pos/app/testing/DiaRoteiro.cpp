@@ -797,7 +797,7 @@ bool PassoCupom4(CDiaRoteiro::Estado& e) {
 
 bool PassoSuprimento(CDiaRoteiro::Estado& e) {
     e.Espera("Suprimento", [&](QDialog* d) {
-        e.Digita(e.Controle(d, ctlDia::Valor), "50,00");
+        e.Digita(e.Controle(d, ctlDia::Valor), "1.000");   // one thousand, as written in Brazil
         e.Clica(e.Controle(d, 1));
     });
     return e.Menu(cmd::Suprimentos);
