@@ -15,6 +15,7 @@
 #include "platform/win/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/app/VendaroVizinhosApp.h"
+#include "pos/app/testing/LojaBematechTeste.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/LojaLocalTeste.h"
@@ -25,32 +26,11 @@
 
 namespace {
 
-std::string Le(const std::string& caminho) {
-    std::ifstream f(caminho, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void Grava(const std::string& caminho, const std::string& texto) {
-    std::ofstream(caminho, std::ios::binary | std::ios::trunc) << texto;
-}
-
-class VizinhosDocumentoTeste : public LojaLocalTeste {
+class VizinhosDocumentoTeste : public LojaBematechTeste {
 protected:
     void SetUp() override {
-        LojaLocalTeste::SetUp();
-        AfxSetRegistryKey("ZT Rezoruvi");
-        InstalaMensagensTeste(m_root.path());
-        const std::string bema = m_root.path() + "bema/";
-        std::filesystem::create_directories(bema);
-        Grava(m_instalacao + "BemaFI32.ini", "[Sistema]\r\nPorta=COM2\r\nPath=" + bema + "\r\n");
-        std::filesystem::create_directories(m_root.path() + "ecfsim");
-        Grava(m_root.path() + "ecfsim/control", "clock 2026-06-14 09:00:00\n");
-        ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Impressora Fiscal\\",
-                                  "Modelo", "Bematech MP-4000 TH FI"));
-        ASSERT_TRUE(InicializaImpressoraFiscal());
-        ASSERT_TRUE(CadastrarTodosRelatorioGerenciais());
+        LojaBematechTeste::SetUp();
+        if (HasFatalFailure()) return;
         REG_DPL_CONTROLE& c = m_app->GetControle();
         std::strcpy(c.cCodigoEmpresa, kEmpresa);
         c.iUsuario = 3;
@@ -64,21 +44,13 @@ protected:
         m_logica.reset();
         m_vizinhos.reset();
         m_doc.reset();
-        FinalizaImpressoraFiscal();
-        AfxSetRegistryKey(nullptr);
-        LojaLocalTeste::TearDown();
+        LojaBematechTeste::TearDown();
     }
     void CriaDocumento() {
         m_doc = std::make_unique<CVendaroDoc>(*m_app);
         m_doc->SetFormView(m_logica.get());
         m_logica->documento = m_doc.get();
     }
-    std::string Fita() const { return Le(m_root.path() + "ecfsim/bematech-COM2/tape.txt"); }
-
-    ZTClockOverride m_relogio{14, 6, 2026, 9, 0, 0};
-    std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
-    ScopedMessageBoxBackend m_backend{m_caixas};
-    CEsperaSubstituta m_espera{[](DWORD) {}};
     CTelaFormularioFalsa m_tela;
     CImpressoraTela m_impressora;
     std::unique_ptr<CVendaroDoc> m_doc;
@@ -124,10 +96,10 @@ TEST_F(VizinhosDocumentoTeste, ClosingWithTheScalePortOpenTracesTheLibraryThroug
     const std::string rastro = ZtPath("log/trace.log");
     m_logica->portaBalancaAberta = true;
     m_logica->OnClose();
-    EXPECT_NE(Le(rastro).find("hNUVREL: Nula\n"), std::string::npos);
+    EXPECT_NE(LeArquivoTeste(rastro).find("hNUVREL: Nula\n"), std::string::npos);
     CriaDocumento();
     m_logica->portaBalancaAberta = true;
     m_logica->OnClose();
-    EXPECT_NE(Le(rastro).find("hNUVREL: Instanciada\n"), std::string::npos);
+    EXPECT_NE(LeArquivoTeste(rastro).find("hNUVREL: Instanciada\n"), std::string::npos);
     EXPECT_FALSE(m_logica->portaBalancaAberta);
 }
