@@ -35,6 +35,9 @@ function(zt_test name)
     target_link_libraries(${name} PRIVATE zt_testing_main)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} zt_testing zt_flags GTest::gmock)
+  # A test's own code is orchestration: -O1 compiles it about an eighth
+  # faster than -O2, and the code under test keeps the build's optimisation.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
   set(serial)
   if(T_SERIAL)
     set(serial RUN_SERIAL TRUE)
