@@ -32,7 +32,9 @@ template <class I>
 struct ZtComInterface;
 
 // Message kinds of the protocol.
-enum : uint8_t { kZtComAtivacao = 1, kZtComChamada = 2 };
+// A remote activation is an activation that also names the client computer
+// (a text after the identifiers); only the activation service sends it.
+enum : uint8_t { kZtComAtivacao = 1, kZtComChamada = 2, kZtComAtivacaoRemota = 3 };
 
 namespace zt_com_detalhe {
 

@@ -26,7 +26,12 @@ void Responde(int fd, HRESULT hr) {
     ZtComEnviaQuadro(fd, w.Dados().data(), w.Dados().size());
 }
 
+// The remote client computer of the connection this thread serves.
+thread_local std::string g_clienteRemoto;
+
 }  // namespace
+
+std::string ZtComClienteRemoto() { return g_clienteRemoto; }
 
 CZtComServidor::CZtComServidor(std::function<void()> trava, std::function<void()> destrava)
     : m_trava(std::move(trava)), m_destrava(std::move(destrava)) {}
@@ -139,6 +144,7 @@ void CZtComServidor::Atende(int fd) {
     }
     // The object goes before the program learns that it may end.
     obj.reset();
+    g_clienteRemoto.clear();
     close(fd);
     if (m_destrava) m_destrava();
     std::lock_guard trava(m_mutex);
@@ -161,7 +167,12 @@ void CZtComServidor::Conversa(int fd, std::unique_ptr<IUnknown>& obj) {
         r.Pod(tipo);
         r.Pod(clsid);
         r.Pod(iid);
-        if (r.Fim() && tipo == kZtComAtivacao) {
+        if (tipo == kZtComAtivacaoRemota) {
+            std::string cliente;
+            ZtComLe(r, cliente);
+            g_clienteRemoto = cliente;
+        }
+        if (r.Fim() && (tipo == kZtComAtivacao || tipo == kZtComAtivacaoRemota)) {
             HRESULT hr = S_OK;
             if (clsid != m_clsid || !ZtComProcuraClasse(clsid, &classe))
                 hr = REGDB_E_CLASSNOTREG;
