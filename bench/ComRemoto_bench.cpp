@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/Percentis.h"
 #include "platform/com/ComAtivacao.h"
 #include "platform/com/ComRemoto.h"
 #include "platform/com/ComTls.h"
@@ -33,14 +34,6 @@ using Relogio = std::chrono::steady_clock;
 constexpr const char* kHost = "127.0.0.2";
 
 std::string g_servidor, g_pacoteServico, g_pacoteCliente;
-
-void Percentis(benchmark::State& state, std::vector<double>& us) {
-    if (us.empty()) return;
-    std::sort(us.begin(), us.end());
-    auto p = [&](double q) { return us[std::min(us.size() - 1, static_cast<size_t>(q * us.size()))]; };
-    state.counters["p50_us"] = benchmark::Counter(p(0.50), benchmark::Counter::kAvgThreads);
-    state.counters["p99_us"] = benchmark::Counter(p(0.99), benchmark::Counter::kAvgThreads);
-}
 
 template <class F>
 void Mede(benchmark::State& state, F vez) {

@@ -98,13 +98,10 @@ Tentativa TentaConectar(const CLSID& clsid, const IID& iid, const std::string* c
         *hr = E_ACCESSDENIED;
         return Tentativa::Recusado;
     }
-    CZtComEscrita w;
-    w.Pod<uint8_t>(clienteRemoto ? kZtComAtivacaoRemota : kZtComAtivacao);
-    w.Pod(clsid);
-    w.Pod(iid);
-    if (clienteRemoto) ZtComEscreve(w, *clienteRemoto);
+    const std::vector<uint8_t> pedido =
+        ZtComMontaAtivacao({clsid, iid, clienteRemoto != nullptr, clienteRemoto ? *clienteRemoto : std::string()});
     std::vector<uint8_t> resposta;
-    if (!ZtComEnviaQuadro(s, w.Dados().data(), w.Dados().size()) ||
+    if (!ZtComEnviaQuadro(s, pedido.data(), pedido.size()) ||
         ZtComRecebeQuadro(s, resposta, -1) != ZtComRecepcao::Ok) {
         close(s);
         return Tentativa::SemServidor;

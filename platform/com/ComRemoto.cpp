@@ -106,14 +106,11 @@ HRESULT ZtComAtivaRemoto(const CLSID& clsid, const IID& iid, const std::string& 
     auto tls = std::make_unique<CZtComTls>(contexto, fd);
     if (!tls->Valida() || !tls->DefineHost(host)) return E_ACCESSDENIED;
     if (!tls->Handshake(false, ZtComPrazoEm(cfg.esperaHandshakeMs))) return Falha(*tls);
-    CZtComEscrita w;
-    w.Pod<uint8_t>(kZtComAtivacao);
-    w.Pod(clsid);
-    w.Pod(iid);
+    const std::vector<uint8_t> pedido = ZtComMontaAtivacao({clsid, iid, false, {}});
     // The service may start the program first: the answer has a call's time.
     const ZtComPrazo prazo = ZtComPrazoEm(cfg.esperaChamadaMs);
     std::vector<uint8_t> resposta;
-    if (!tls->EnviaQuadro(w.Dados().data(), w.Dados().size(), prazo)) return Falha(*tls);
+    if (!tls->EnviaQuadro(pedido.data(), pedido.size(), prazo)) return Falha(*tls);
     // The service checks our certificate after the handshake: its refusal
     // arrives here.
     if (tls->RecebeQuadro(resposta, prazo, 64) != ZtComRecepcao::Ok) return Falha(*tls);

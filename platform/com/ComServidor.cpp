@@ -160,19 +160,11 @@ void CZtComServidor::Conversa(int fd, std::unique_ptr<IUnknown>& obj) {
     // starting a program of its own.
     if (!mesmoUsuario) Responde(fd, E_ACCESSDENIED);
     if (mesmoUsuario && leitor.Recebe(pedido) == ZtComRecepcao::Ok) {
-        CZtComLeitura r(pedido);
-        uint8_t tipo = 0;
-        CLSID clsid{};
-        IID iid{};
-        r.Pod(tipo);
-        r.Pod(clsid);
-        r.Pod(iid);
-        if (tipo == kZtComAtivacaoRemota) {
-            std::string cliente;
-            ZtComLe(r, cliente);
-            g_clienteRemoto = cliente;
-        }
-        if (r.Fim() && (tipo == kZtComAtivacao || tipo == kZtComAtivacaoRemota)) {
+        ZtComPedidoAtivacao ativacao;
+        if (ZtComLeAtivacao(pedido, &ativacao)) {
+            g_clienteRemoto = ativacao.cliente;
+            const CLSID& clsid = ativacao.clsid;
+            const IID& iid = ativacao.iid;
             HRESULT hr = S_OK;
             if (clsid != m_clsid || !ZtComProcuraClasse(clsid, &classe))
                 hr = REGDB_E_CLASSNOTREG;

@@ -223,18 +223,15 @@ void CZtComServicoAtivacao::Atende(int fd, const std::string& par) {
         Despede(fd);
         return;
     }
-    CZtComLeitura r(pedido);
-    uint8_t tipo = 0;
-    CLSID clsid{};
-    IID iid{};
-    r.Pod(tipo);
-    r.Pod(clsid);
-    r.Pod(iid);
-    if (!r.Fim() || tipo != kZtComAtivacao) {
+    // Only the plain request: the client computer's name is the certificate's.
+    ZtComPedidoAtivacao ativacao;
+    if (!ZtComLeAtivacao(pedido, &ativacao) || ativacao.remoto) {
         Log("pedido de ativação inválido de " + quem);
         Despede(fd);
         return;
     }
+    const CLSID& clsid = ativacao.clsid;
+    const IID& iid = ativacao.iid;
     const ZtComPrazo prazo = ZtComPrazoEm(m_cfg.esperaChamadaMs);
     const std::string classe = GuidParaTexto(clsid);
     if (ZtComServidorLocal(clsid).empty()) {
