@@ -7,8 +7,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -108,37 +106,73 @@ bool LePacote(const std::string& caminho, Pacote& p, std::string* erro) {
     return true;
 }
 
-// OpenSSL writes to the socket with write(): a peer that is gone would end
-// the whole process with SIGPIPE. The signal is held back on this thread
-// while OpenSSL works, and one it caused is taken away unseen.
-class CSemSigpipe {
-public:
-    CSemSigpipe() {
-        sigemptyset(&m_pipe);
-        sigaddset(&m_pipe, SIGPIPE);
-        sigset_t pendentes;
-        sigpending(&pendentes);
-        m_jaPendente = sigismember(&pendentes, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_antes);
-    }
-    ~CSemSigpipe() {
-        if (!m_jaPendente) {
-            sigset_t pendentes;
-            sigpending(&pendentes);
-            if (sigismember(&pendentes, SIGPIPE) == 1) {
-                timespec zero{};
-                sigtimedwait(&m_pipe, nullptr, &zero);
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &m_antes, nullptr);
-    }
-    CSemSigpipe(const CSemSigpipe&) = delete;
-    CSemSigpipe& operator=(const CSemSigpipe&) = delete;
-
-private:
-    sigset_t m_pipe, m_antes;
-    bool m_jaPendente = false;
+// The socket under OpenSSL: send() with MSG_NOSIGNAL, so that a peer that is
+// gone gives an error instead of ending the whole process with SIGPIPE
+// (OpenSSL's own socket BIO writes with write()).
+struct SocketBio {
+    int fd;
+    bool fim = false;
 };
+
+int EscreveBio(BIO* b, const char* dados, size_t n, size_t* feitos) {
+    auto* s = static_cast<SocketBio*>(BIO_get_data(b));
+    BIO_clear_retry_flags(b);
+    for (;;) {
+        ssize_t k = send(s->fd, dados, n, MSG_NOSIGNAL);
+        if (k >= 0) {
+            *feitos = static_cast<size_t>(k);
+            return 1;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) BIO_set_retry_write(b);
+        return 0;
+    }
+}
+
+int LeBio(BIO* b, char* destino, size_t n, size_t* lidos) {
+    auto* s = static_cast<SocketBio*>(BIO_get_data(b));
+    BIO_clear_retry_flags(b);
+    for (;;) {
+        ssize_t k = recv(s->fd, destino, n, 0);
+        if (k > 0) {
+            *lidos = static_cast<size_t>(k);
+            return 1;
+        }
+        if (k == 0) {
+            s->fim = true;
+            return 0;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) BIO_set_retry_read(b);
+        return 0;
+    }
+}
+
+long ControleBio(BIO* b, int comando, long, void*) {
+    switch (comando) {
+        case BIO_CTRL_FLUSH: return 1;
+        case BIO_CTRL_EOF: return static_cast<SocketBio*>(BIO_get_data(b))->fim ? 1 : 0;
+        default: return 0;
+    }
+}
+
+int DestroiBio(BIO* b) {
+    delete static_cast<SocketBio*>(BIO_get_data(b));
+    BIO_set_data(b, nullptr);
+    return 1;
+}
+
+BIO_METHOD* MetodoSocket() {
+    static BIO_METHOD* metodo = [] {
+        BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "zt-com socket");
+        BIO_meth_set_write_ex(m, EscreveBio);
+        BIO_meth_set_read_ex(m, LeBio);
+        BIO_meth_set_ctrl(m, ControleBio);
+        BIO_meth_set_destroy(m, DestroiBio);
+        return m;
+    }();
+    return metodo;
+}
 
 }  // namespace
 
@@ -271,10 +305,15 @@ int ZtComConectaTcp(const std::string& host, uint16_t porta, ZtComPrazo prazo) {
 
 CZtComTls::CZtComTls(std::shared_ptr<SSL_CTX> contexto, int fd) : m_contexto(std::move(contexto)), m_fd(fd) {
     if (m_contexto) m_ssl = SSL_new(m_contexto.get());
-    if (m_ssl && SSL_set_fd(m_ssl, fd) != 1) {
-        SSL_free(m_ssl);
+    BIO* bio = m_ssl ? BIO_new(MetodoSocket()) : nullptr;
+    if (!bio) {
+        if (m_ssl) SSL_free(m_ssl);
         m_ssl = nullptr;
+        return;
     }
+    BIO_set_data(bio, new SocketBio{fd});
+    BIO_set_init(bio, 1);
+    SSL_set_bio(m_ssl, bio, bio);
 }
 
 CZtComTls::~CZtComTls() {
@@ -324,7 +363,6 @@ bool CZtComTls::Handshake(bool servico, ZtComPrazo prazo) {
         m_motivo = "sem contexto TLS";
         return false;
     }
-    CSemSigpipe semSigpipe;
     if (servico)
         SSL_set_accept_state(m_ssl);
     else
@@ -340,7 +378,6 @@ bool CZtComTls::Handshake(bool servico, ZtComPrazo prazo) {
 
 bool CZtComTls::Escreve(const void* dados, size_t n, ZtComPrazo prazo) {
     const auto* p = static_cast<const uint8_t*>(dados);
-    CSemSigpipe semSigpipe;
     while (n > 0) {
         ERR_clear_error();
         errno = 0;
@@ -364,7 +401,6 @@ bool CZtComTls::Enche(ZtComPrazo prazo) {
         m_fim -= m_ini;
         m_ini = 0;
     }
-    CSemSigpipe semSigpipe;
     for (;;) {
         ERR_clear_error();
         errno = 0;
@@ -388,7 +424,6 @@ size_t CZtComTls::LeAlgum(void* destino, size_t n, ZtComPrazo prazo) {
 
 long CZtComTls::LeSemEsperar(void* destino, size_t n) {
     if (m_fim > m_ini) return static_cast<long>(LeAlgum(destino, n, std::chrono::steady_clock::now()));
-    CSemSigpipe semSigpipe;
     ERR_clear_error();
     errno = 0;
     size_t lidos = 0;
@@ -405,7 +440,6 @@ bool CZtComTls::TemDecifrados() const { return m_fim > m_ini || (m_ssl && SSL_pe
 
 void CZtComTls::Encerra() {
     if (!m_ssl) return;
-    CSemSigpipe semSigpipe;
     ERR_clear_error();
     SSL_shutdown(m_ssl);
     ERR_clear_error();
