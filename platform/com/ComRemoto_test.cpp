@@ -38,23 +38,6 @@ size_t Conta(const std::string& texto, const std::string& parte) {
     return n;
 }
 
-// Stops the process and waits (bounded) until every thread of it has stopped.
-bool Para(pid_t pid) {
-    if (kill(pid, SIGSTOP) != 0) return false;
-    const std::string tarefas = "/proc/" + std::to_string(pid) + "/task";
-    return EsperaCondicao([&] {
-        std::error_code ec;
-        for (const auto& t : std::filesystem::directory_iterator(tarefas, ec)) {
-            std::ifstream stat(t.path() / "stat");
-            std::string linha;
-            std::getline(stat, linha);
-            const auto fecha = linha.rfind(')');
-            if (fecha == std::string::npos || fecha + 2 >= linha.size() || linha[fecha + 2] != 'T') return false;
-        }
-        return !ec;
-    });
-}
-
 std::vector<uint8_t> QuadroAtivacao(const CLSID& clsid) {
     CZtComEscrita w;
     w.Pod<uint8_t>(kZtComAtivacao);
@@ -295,7 +278,7 @@ TEST_F(ComRemoto, ServidorMortoDuranteUmaChamada) {
     ASSERT_NE(t, nullptr);
     const pid_t pid = PidDe(*t);
     // Stopped, the server holds the call; killed, it never answers it.
-    ASSERT_TRUE(Para(pid));
+    ASSERT_TRUE(ParaProcesso(pid));
     std::atomic<bool> saiu{false};
     HRESULT hr = S_OK;
     const auto inicio = Relogio::now();
@@ -325,7 +308,7 @@ TEST_F(ComRemoto, ParQueParaDeLerEncerraAChamadaNoLimite) {
     ASSERT_NE(t, nullptr);
     // The server stopped: the answer never comes.
     const pid_t servidor = PidDe(*t);
-    ASSERT_TRUE(Para(servidor));
+    ASSERT_TRUE(ParaProcesso(servidor));
     auto inicio = Relogio::now();
     int32_t soma = 0;
     EXPECT_EQ(t->Soma(1, 2, &soma), RPC_E_DISCONNECTED);
@@ -336,7 +319,7 @@ TEST_F(ComRemoto, ParQueParaDeLerEncerraAChamadaNoLimite) {
     // The service stopped: a large call fills the connection and is never read.
     auto u = Cria();
     ASSERT_NE(u, nullptr);
-    ASSERT_TRUE(Para(m_servico.Pid()));
+    ASSERT_TRUE(ParaProcesso(m_servico.Pid()));
     std::vector<tagREG_ITEM_TESTE> lista(600000, tagREG_ITEM_TESTE{3, 4, "x"});
     tagREG_BLOCO_TESTE bloco{5, {}}, volta{};
     int32_t qtd = 0;

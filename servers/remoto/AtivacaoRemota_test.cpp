@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "contracts/servers/IZTJQ_APL.h"
@@ -130,6 +131,43 @@ TEST_F(AtivacaoRemota, MestreECaixaDeOutroComputador) {
     EXPECT_EQ(remoto, local);
     EXPECT_TRUE(Iniciado(CLSID_ZTJQ_Mestre));
     EXPECT_EQ(caixa->Finaliza(), S_OK);
+}
+
+// Bolvar killed while a remote client's coupon waits on it: the client's
+// call fails with an RPC error, and a new object (a fresh Bolvar) goes on
+// after the coupons already acknowledged, every one of them whole.
+TEST_F(AtivacaoRemota, BolvarMortoDuranteUmGravaCXRemoto) {
+    const uint16_t dia = MontaDMA(7, 3, 2014);
+    std::unique_ptr<IZTJQ_Caixa> caixa;
+    ASSERT_EQ(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &caixa), S_OK);
+    ASSERT_EQ(caixa->Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK);
+    int32_t posicao = 0;
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(caixa->GravaCX(0, CupomDeTeste(1, i, dia, true), m_sessao, &posicao), S_OK);
+    const pid_t bolvar = PidDoServidor(m_root.path(), CLSID_ZTJQ_Caixa);
+    ASSERT_GT(bolvar, 0);
+    ASSERT_TRUE(ParaProcesso(bolvar));
+    HRESULT hr = S_OK;
+    std::thread chamada([&] { hr = caixa->GravaCX(0, CupomDeTeste(1, 10, dia, true), m_sessao, &posicao); });
+    ASSERT_EQ(kill(bolvar, SIGKILL), 0);
+    chamada.join();
+    EXPECT_EQ(hr, RPC_E_DISCONNECTED);
+
+    std::unique_ptr<IZTJQ_Caixa> depois;
+    ASSERT_EQ(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &depois), S_OK);
+    ASSERT_EQ(depois->Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK);
+    EXPECT_NE(PidDoServidor(m_root.path(), CLSID_ZTJQ_Caixa), bolvar);
+    ASSERT_EQ(depois->GravaCX(0, CupomDeTeste(1, 10, dia, true), m_sessao, &posicao), S_OK);
+    EXPECT_EQ(posicao, 11);
+    for (int i = 0; i <= 10; ++i) {
+        const tagREG_JQ_CX_CCPS esperado = CupomDeTeste(1, i, dia, true);
+        tagREG_JQ_CX_CCPS lido;
+        ASSERT_EQ(depois->LeCX(i + 1, dia, &lido), S_OK) << i;
+        EXPECT_EQ(lido.lNumeroCupom, esperado.lNumeroCupom);
+        EXPECT_EQ(lido.lNrSeqUnico, static_cast<uint32_t>(i + 1));
+        ASSERT_EQ(lido.pRegItensCXps.size(), esperado.pRegItensCXps.size()) << i;
+        for (size_t k = 0; k < esperado.pRegItensCXps.size(); ++k)
+            EXPECT_STREQ(lido.pRegItensCXps[k].cComplemento, esperado.pRegItensCXps[k].cComplemento);
+    }
 }
 
 // The pre-sale and DAV servers are registered for local activation only.

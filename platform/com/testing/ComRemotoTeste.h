@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/com/ComCertificados.h"
+#include "platform/com/ComSocket.h"
 #include "platform/com/ComTls.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Registry.h"
@@ -95,6 +97,34 @@ bool EsperaCondicao(F condicao, int ms = 10000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+// Stops the process and waits (bounded) until every thread of it has stopped.
+inline bool ParaProcesso(pid_t pid) {
+    if (kill(pid, SIGSTOP) != 0) return false;
+    const std::string tarefas = "/proc/" + std::to_string(pid) + "/task";
+    return EsperaCondicao([&] {
+        std::error_code ec;
+        for (const auto& t : std::filesystem::directory_iterator(tarefas, ec)) {
+            std::ifstream stat(t.path() / "stat");
+            std::string linha;
+            std::getline(stat, linha);
+            const auto fecha = linha.rfind(')');
+            if (fecha == std::string::npos || fecha + 2 >= linha.size() || linha[fecha + 2] != 'T') return false;
+        }
+        return !ec;
+    });
+}
+
+// The process serving the class in installation `raiz` (the peer of its socket); -1 when none.
+inline pid_t PidDoServidor(const std::string& raiz, const CLSID& clsid) {
+    const int fd = ZtComConectaSocket(raiz + "run/" + GuidParaTexto(clsid, false) + ".sock");
+    if (fd < 0) return -1;
+    ucred cred{};
+    socklen_t n = sizeof cred;
+    const bool ok = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &n) == 0;
+    close(fd);
+    return ok ? cred.pid : -1;
 }
 
 // The authority in <servidor>/pki, the service's certificate for `host` and
