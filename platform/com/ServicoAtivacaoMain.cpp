@@ -69,5 +69,7 @@ int main() {
     }).detach();
     servico.Serve();
     Log("encerrado");
-    return 0;
+    // Connections still being relayed end with the process, without running
+    // the library's exit handlers under their feet.
+    _exit(0);
 }
