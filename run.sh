@@ -29,11 +29,14 @@ fi
 "$here/scripts/registra-gavrin" "$bin"
 "$here/scripts/registra-horlan" "$bin"
 
+# A back office that serves remote clients (its service certificate made with
+# zt-instala --certificado-servico) runs its activation service meanwhile.
+"$here/scripts/ativacao-com" start
 # The simulated TEF payment manager runs (approving) while the till runs.
 "$here/scripts/tefsim-demo" start
 # The simulated scale on a pseudo-terminal, for the sale with scales (F12).
 "$here/scripts/balanca-demo" start
-trap '"$here/scripts/tefsim-demo" stop; "$here/scripts/balanca-demo" stop' EXIT
+trap '"$here/scripts/tefsim-demo" stop; "$here/scripts/balanca-demo" stop; "$here/scripts/ativacao-com" stop' EXIT
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   echo "Starting the till (Vendaro) on this display ..."
@@ -43,7 +46,7 @@ fi
 
 # No display: a VNC X server on loopback only.
 read -r display port pid < <("$here/scripts/vnc-display" "$root")
-trap 'kill "$pid" 2>/dev/null || true; "$here/scripts/tefsim-demo" stop; "$here/scripts/balanca-demo" stop' EXIT
+trap 'kill "$pid" 2>/dev/null || true; "$here/scripts/tefsim-demo" stop; "$here/scripts/balanca-demo" stop; "$here/scripts/ativacao-com" stop' EXIT
 cat <<INFO
 
 No display: the till runs on a VNC display of its own.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/Percentis.h"
 #include "platform/com/ComAtivacao.h"
 #include "servers/shell/testing/InfoServidorTeste.h"
 #include "servers/shell/testing/TesteCom.h"
@@ -18,14 +19,6 @@
 namespace {
 
 using Relogio = std::chrono::steady_clock;
-
-void Percentis(benchmark::State& state, std::vector<double>& us) {
-    if (us.empty()) return;
-    std::sort(us.begin(), us.end());
-    auto p = [&](double q) { return us[std::min(us.size() - 1, static_cast<size_t>(q * us.size()))]; };
-    state.counters["p50_us"] = benchmark::Counter(p(0.50), benchmark::Counter::kAvgThreads);
-    state.counters["p99_us"] = benchmark::Counter(p(0.99), benchmark::Counter::kAvgThreads);
-}
 
 template <class F>
 void Mede(benchmark::State& state, DWORD contexto, F chamada) {

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/com/ComRemoto.h"
 #include "platform/com/ComSocket.h"
 #include "platform/win/Registry.h"
 
@@ -88,7 +89,7 @@ enum class Tentativa { Conectado, SemServidor, Recusado };
 
 // Connects and asks the server for an object. SemServidor when nothing
 // answers (no socket, a stale one, or a server that closed while suspending).
-Tentativa TentaConectar(const CLSID& clsid, const IID& iid, int* fd, HRESULT* hr) {
+Tentativa TentaConectar(const CLSID& clsid, const IID& iid, const std::string* clienteRemoto, int* fd, HRESULT* hr) {
     int s = ZtComConectaSocket(ZtComCaminhoSocket(clsid));
     if (s < 0) return Tentativa::SemServidor;
     // The socket could have been put there by someone else: serve no one but our own user.
@@ -97,12 +98,10 @@ Tentativa TentaConectar(const CLSID& clsid, const IID& iid, int* fd, HRESULT* hr
         *hr = E_ACCESSDENIED;
         return Tentativa::Recusado;
     }
-    CZtComEscrita w;
-    w.Pod<uint8_t>(kZtComAtivacao);
-    w.Pod(clsid);
-    w.Pod(iid);
+    const std::vector<uint8_t> pedido =
+        ZtComMontaAtivacao({clsid, iid, clienteRemoto != nullptr, clienteRemoto ? *clienteRemoto : std::string()});
     std::vector<uint8_t> resposta;
-    if (!ZtComEnviaQuadro(s, w.Dados().data(), w.Dados().size()) ||
+    if (!ZtComEnviaQuadro(s, pedido.data(), pedido.size()) ||
         ZtComRecebeQuadro(s, resposta, -1) != ZtComRecepcao::Ok) {
         close(s);
         return Tentativa::SemServidor;
@@ -225,15 +224,14 @@ bool IniciaPrograma(const std::string& programa, const CLSID& clsid, pid_t* pid)
     return ok;
 }
 
-HRESULT AtivaServidorLocal(const CLSID& clsid, const IID& iid, std::unique_ptr<CZtComCanal>* canal) {
-    int fd = -1;
+}  // namespace
+
+HRESULT ZtComConectaServidorLocal(const CLSID& clsid, const IID& iid, const std::string* clienteRemoto, int* fd) {
+    *fd = -1;
     HRESULT hr = S_OK;
-    Tentativa t = TentaConectar(clsid, iid, &fd, &hr);
+    Tentativa t = TentaConectar(clsid, iid, clienteRemoto, fd, &hr);
     if (t == Tentativa::Recusado) return hr;
-    if (t == Tentativa::Conectado) {
-        *canal = std::make_unique<CCanalSocket>(fd);
-        return S_OK;
-    }
+    if (t == Tentativa::Conectado) return S_OK;
     std::string programa = ZtComServidorLocal(clsid);
     if (programa.empty()) return REGDB_E_CLASSNOTREG;
 
@@ -241,20 +239,28 @@ HRESULT AtivaServidorLocal(const CLSID& clsid, const IID& iid, std::unique_ptr<C
     CTravaInicio trava(clsid, limite);
     if (!trava.Travada()) return CO_E_SERVER_EXEC_FAILURE;
     // Another client may have started it while this one waited for the lock.
-    t = TentaConectar(clsid, iid, &fd, &hr);
+    t = TentaConectar(clsid, iid, clienteRemoto, fd, &hr);
     if (t == Tentativa::SemServidor) {
         pid_t pid = -1;
         if (!IniciaPrograma(programa, clsid, &pid)) return CO_E_SERVER_EXEC_FAILURE;
         auto pausa = std::chrono::microseconds(500);
         for (;;) {
-            t = TentaConectar(clsid, iid, &fd, &hr);
+            t = TentaConectar(clsid, iid, clienteRemoto, fd, &hr);
             if (t != Tentativa::SemServidor) break;
             if (Relogio::now() >= limite || !ProcessoVivo(pid)) return CO_E_SERVER_EXEC_FAILURE;
             std::this_thread::sleep_for(pausa);
             if (pausa < std::chrono::milliseconds(20)) pausa *= 2;
         }
     }
-    if (t == Tentativa::Recusado) return hr;
+    return t == Tentativa::Recusado ? hr : S_OK;
+}
+
+namespace {
+
+HRESULT AtivaServidorLocal(const CLSID& clsid, const IID& iid, std::unique_ptr<CZtComCanal>* canal) {
+    int fd = -1;
+    HRESULT hr = ZtComConectaServidorLocal(clsid, iid, nullptr, &fd);
+    if (FAILED(hr)) return hr;
     *canal = std::make_unique<CCanalSocket>(fd);
     return S_OK;
 }
@@ -312,6 +318,19 @@ std::string ZtComServidorLocal(const CLSID& clsid) {
     return valor;
 }
 
+bool ZtComAtivacaoRemotaPermitida(const CLSID& clsid) {
+    std::string chave = "CLSID\\" + GuidParaTexto(clsid);
+    HKEY k = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, chave.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+    char buf[16];
+    DWORD tipo = 0, n = sizeof buf - 1;
+    LONG r = RegQueryValueExA(k, kZtComValorAtivacaoRemota, nullptr, &tipo, reinterpret_cast<BYTE*>(buf), &n);
+    RegCloseKey(k);
+    if (r != ERROR_SUCCESS || tipo != REG_SZ) return false;
+    buf[n < sizeof buf ? n : sizeof buf - 1] = 0;
+    return std::string(buf) == "1";
+}
+
 HRESULT ZtComCriaCanal(const CLSID& clsid, const IID& iid, DWORD contexto, std::unique_ptr<CZtComCanal>* canal) {
     if (!canal) return E_POINTER;
     canal->reset();
@@ -330,8 +349,14 @@ HRESULT ZtComCriaCanal(const CLSID& clsid, const IID& iid, DWORD contexto, std::
             return S_OK;
         }
     }
-    if (contexto & (CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)) return AtivaServidorLocal(clsid, iid, canal);
-    return REGDB_E_CLASSNOTREG;
+    if (!(contexto & (CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER))) return REGDB_E_CLASSNOTREG;
+    // A program registered here serves a local-server request; otherwise a
+    // class whose AppID names a remote server is activated there, as is any
+    // request for a remote server only.
+    if ((contexto & CLSCTX_LOCAL_SERVER) && !ZtComServidorLocal(clsid).empty()) return AtivaServidorLocal(clsid, iid, canal);
+    const std::string host = ZtComServidorRemoto(clsid);
+    if (!host.empty()) return ZtComAtivaRemoto(clsid, iid, host, canal);
+    return AtivaServidorLocal(clsid, iid, canal);
 }
 
 HRESULT CZtComProxyBase::Envia(const CZtComEscrita& w, std::vector<uint8_t>& resposta) {

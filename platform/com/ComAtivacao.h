@@ -45,12 +45,25 @@ uint32_t ZtComEsperaInicio();
 // The program registered for the class (HKCR CLSID\{...}\LocalServer32), empty when none.
 std::string ZtComServidorLocal(const CLSID& clsid);
 
+// The value under HKCR CLSID\{...} that a server writes at registration when
+// its class may be activated from other computers ("1").
+inline constexpr const char* kZtComValorAtivacaoRemota = "AtivacaoRemota";
+bool ZtComAtivacaoRemotaPermitida(const CLSID& clsid);
+
+// Connects to the registered program of the class (started when none runs)
+// and asks it for an object: the socket of that object's connection in `fd`.
+// `clienteRemoto`, when given, is the computer a remote client called from,
+// which the server objects see for their logs.
+HRESULT ZtComConectaServidorLocal(const CLSID& clsid, const IID& iid, const std::string* clienteRemoto, int* fd);
+
 // A channel to a new object of the class. In-process context: a class this
 // process serves, called through the marshaller; local server: the object of
 // a connection to the registered program, started when none runs.
 // REGDB_E_CLASSNOTREG when neither applies, CO_E_SERVER_EXEC_FAILURE when the
 // program cannot be started or does not answer in time, E_NOINTERFACE when
-// the class does not serve the interface.
+// the class does not serve the interface. A class with no program here whose
+// AppID names a "RemoteServerName" (or any class asked for with
+// CLSCTX_REMOTE_SERVER alone) is activated on that host (ComRemoto.h).
 HRESULT ZtComCriaCanal(const CLSID& clsid, const IID& iid, DWORD contexto, std::unique_ptr<CZtComCanal>* canal);
 
 // A new object behind a proxy of the interface.

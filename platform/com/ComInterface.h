@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -32,7 +33,39 @@ template <class I>
 struct ZtComInterface;
 
 // Message kinds of the protocol.
-enum : uint8_t { kZtComAtivacao = 1, kZtComChamada = 2 };
+// A remote activation is an activation that also names the client computer
+// (a text after the identifiers); only the activation service sends it.
+enum : uint8_t { kZtComAtivacao = 1, kZtComChamada = 2, kZtComAtivacaoRemota = 3 };
+
+// An activation request: the class, the interface and, in a remote one, the
+// client computer's name.
+struct ZtComPedidoAtivacao {
+    CLSID clsid{};
+    IID iid{};
+    bool remoto = false;
+    std::string cliente;
+};
+
+inline std::vector<uint8_t> ZtComMontaAtivacao(const ZtComPedidoAtivacao& p) {
+    CZtComEscrita w;
+    w.Pod<uint8_t>(p.remoto ? kZtComAtivacaoRemota : kZtComAtivacao);
+    w.Pod(p.clsid);
+    w.Pod(p.iid);
+    if (p.remoto) ZtComEscreve(w, p.cliente);
+    return std::move(w.Dados());
+}
+
+// False for anything but one whole activation request.
+inline bool ZtComLeAtivacao(const std::vector<uint8_t>& quadro, ZtComPedidoAtivacao* p) {
+    CZtComLeitura r(quadro);
+    uint8_t tipo = 0;
+    r.Pod(tipo);
+    r.Pod(p->clsid);
+    r.Pod(p->iid);
+    p->remoto = tipo == kZtComAtivacaoRemota;
+    if (p->remoto) ZtComLe(r, p->cliente);
+    return r.Fim() && (tipo == kZtComAtivacao || p->remoto);
+}
 
 namespace zt_com_detalhe {
 

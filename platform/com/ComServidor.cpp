@@ -26,7 +26,12 @@ void Responde(int fd, HRESULT hr) {
     ZtComEnviaQuadro(fd, w.Dados().data(), w.Dados().size());
 }
 
+// The remote client computer of the connection this thread serves.
+thread_local std::string g_clienteRemoto;
+
 }  // namespace
+
+std::string ZtComClienteRemoto() { return g_clienteRemoto; }
 
 CZtComServidor::CZtComServidor(std::function<void()> trava, std::function<void()> destrava)
     : m_trava(std::move(trava)), m_destrava(std::move(destrava)) {}
@@ -139,6 +144,7 @@ void CZtComServidor::Atende(int fd) {
     }
     // The object goes before the program learns that it may end.
     obj.reset();
+    g_clienteRemoto.clear();
     close(fd);
     if (m_destrava) m_destrava();
     std::lock_guard trava(m_mutex);
@@ -154,14 +160,11 @@ void CZtComServidor::Conversa(int fd, std::unique_ptr<IUnknown>& obj) {
     // starting a program of its own.
     if (!mesmoUsuario) Responde(fd, E_ACCESSDENIED);
     if (mesmoUsuario && leitor.Recebe(pedido) == ZtComRecepcao::Ok) {
-        CZtComLeitura r(pedido);
-        uint8_t tipo = 0;
-        CLSID clsid{};
-        IID iid{};
-        r.Pod(tipo);
-        r.Pod(clsid);
-        r.Pod(iid);
-        if (r.Fim() && tipo == kZtComAtivacao) {
+        ZtComPedidoAtivacao ativacao;
+        if (ZtComLeAtivacao(pedido, &ativacao)) {
+            g_clienteRemoto = ativacao.cliente;
+            const CLSID& clsid = ativacao.clsid;
+            const IID& iid = ativacao.iid;
             HRESULT hr = S_OK;
             if (clsid != m_clsid || !ZtComProcuraClasse(clsid, &classe))
                 hr = REGDB_E_CLASSNOTREG;

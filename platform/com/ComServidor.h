@@ -53,3 +53,8 @@ private:
     std::condition_variable m_cv;
     std::atomic<int> m_conexoes{0};
 };
+
+// The name of the client computer (its certificate's name) whose object this
+// thread serves, when the activation came through the activation service;
+// empty for a client of this computer. For the server objects' logs.
+std::string ZtComClienteRemoto();

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/com/ComRemoto.h"
 #include "platform/win/Registry.h"
 #include "platform/win/System.h"
 
@@ -24,18 +25,6 @@ namespace {
 std::mutex g_mutexEventos;
 ZtDestinoEventos g_destinoEventos;
 std::atomic<uint32_t> g_esperaTentativas{500};
-
-std::string LeValorClasses(const std::string& chave, const char* nome) {
-    HKEY k = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, chave.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return {};
-    char buf[1024];
-    DWORD tipo = 0, n = sizeof buf - 1;
-    LONG r = RegQueryValueExA(k, nome, nullptr, &tipo, reinterpret_cast<BYTE*>(buf), &n);
-    RegCloseKey(k);
-    if (r != ERROR_SUCCESS || (tipo != REG_SZ && tipo != REG_EXPAND_SZ)) return {};
-    buf[n < sizeof buf ? n : sizeof buf - 1] = 0;
-    return buf;
-}
 
 // A host name or an address, nothing a program could read as an option.
 bool HostSimples(const std::string& host) {
@@ -134,11 +123,7 @@ void CZTListaInterfaces::Desempacota(const IID& iid, IUnknown** interfaceObj) {
 
 HRESULT DefineSegurancaProxy(IUnknown*) { return S_OK; }
 
-std::string PegaServidorRemoto(const CLSID& clsid) {
-    std::string appid = LeValorClasses("CLSID\\" + CLSIDParaTexto(clsid), "AppID");
-    if (appid.empty()) return {};
-    return LeValorClasses("AppID\\" + appid, "RemoteServerName");
-}
+std::string PegaServidorRemoto(const CLSID& clsid) { return ZtComServidorRemoto(clsid); }
 
 HRESULT PingServidor(const std::string& host, std::string* saida) {
     if (host.empty()) {

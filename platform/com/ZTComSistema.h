@@ -13,8 +13,9 @@
 #include "platform/com/ComBase.h"
 
 // Process-wide COM security. Access to a server is its socket's owner-only
-// mode and the peer-user check of the transport, so there is nothing left to
-// set; reports success.
+// mode and the peer-user check of the transport, and a client on another
+// computer comes only through the activation service's mutual TLS, so there
+// is nothing left to set; reports success.
 HRESULT InicializaSegurancaCOM();
 // The UI thread's OLE message filter: the stand-in has no busy or
 // not-responding dialogs to switch off, so it does nothing.

@@ -1,5 +1,11 @@
 // zt-instala: installs the till on this computer (ZT_ROOT). Usage:
 //   zt-instala [pasta-de-dados] [--relogio-simulado]
+// A back office that serves clients on other computers, one step at a time:
+//   zt-instala --autoridade                            (server, once)
+//   zt-instala --certificado-servico ENDERECO [NOME...] (server)
+//   zt-instala --certificado-cliente COMPUTADOR [ARQUIVO] (server, per client)
+//   zt-instala --revoga-cliente COMPUTADOR             (server)
+//   zt-instala --servidor-remoto HOST ARQUIVO          (client computer)
 // The data folder defaults to the one of the build's sources. With
 // --relogio-simulado, when this computer's date lies outside 1927-2026 (the
 // system's dates end on 31/12/2026), the clock of the installation is set to
@@ -7,10 +13,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "foundation/dates/Relogio.h"
 #include "platform/win/CodePage.h"
 #include "pos/front/Instalador.h"
+#include "pos/front/InstaladorCom.h"
 
 #ifndef ZT_DADOS_PADRAO
 #define ZT_DADOS_PADRAO "data"
@@ -18,9 +26,36 @@
 
 namespace {
 void Escreve(const std::string& cp1252) { std::printf("%s\n", Cp1252ToUtf8(cp1252).c_str()); }
+
+// One certificate step, when the command line names one: its exit code, or -1.
+int PassoCertificados(int argc, char** argv) {
+    if (argc < 2) return -1;
+    const std::string passo = argv[1];
+    std::vector<std::string> args(argv + 2, argv + argc);
+    ResultadoInstalacao r;
+    if (passo == "--autoridade" && args.empty())
+        r = InstalaAutoridadeCom();
+    else if (passo == "--certificado-servico" && !args.empty())
+        r = InstalaCertificadoServicoCom(args);
+    else if (passo == "--certificado-cliente" && (args.size() == 1 || args.size() == 2))
+        r = InstalaCertificadoClienteCom(args[0], args.size() == 2 ? args[1] : "");
+    else if (passo == "--revoga-cliente" && args.size() == 1)
+        r = RevogaCertificadoClienteCom(args[0]);
+    else if (passo == "--servidor-remoto" && args.size() == 2)
+        r = InstalaServidorRemotoCom(args[0], args[1]);
+    else if (passo.rfind("--", 0) == 0 && passo != "--relogio-simulado")
+        r.erro = "uso: zt-instala [--autoridade | --certificado-servico ENDERECO [NOME...] | --certificado-cliente "
+                 "COMPUTADOR [ARQUIVO] | --revoga-cliente COMPUTADOR | --servidor-remoto HOST ARQUIVO]";
+    else
+        return -1;
+    for (const auto& linha : r.feito) Escreve(linha);
+    if (!r.ok) Escreve("Instalação interrompida: " + r.erro);
+    return r.ok ? 0 : 1;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int passo = PassoCertificados(argc, argv); passo >= 0) return passo;
     std::string dados = ZT_DADOS_PADRAO;
     bool relogio = false;
     for (int i = 1; i < argc; ++i) {

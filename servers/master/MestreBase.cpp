@@ -13,6 +13,7 @@
 #include "foundation/files/ZTArqEx.h"
 #include "foundation/files/ZTArqMarca.h"
 #include "foundation/registry/Aplicativo.h"
+#include "platform/com/ComServidor.h"
 #include "servers/master/TabrinNomesArquivos.h"
 
 namespace {
@@ -147,7 +148,9 @@ void CMestreBase::AnexaLinhaLog(const std::string& caminho, const char* formato,
     std::snprintf(prefixo, sizeof prefixo, "(%.2u/%.2u/%.2u %.2u:%.2u) ", unsigned(agora.wDay), unsigned(agora.wMonth),
                   unsigned(agora.wYear % 100), unsigned(agora.wHour), unsigned(agora.wMinute));
     // One line is one append: lines of several clients never split each other.
-    const std::string linha = std::string(prefixo) + mensagem + "\r\n";
+    // A client of another computer is named by its certificate.
+    const std::string cliente = ZtComClienteRemoto();
+    const std::string linha = std::string(prefixo) + (cliente.empty() ? "" : "[" + cliente + "] ") + mensagem + "\r\n";
     const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return;
     const ssize_t escrito = ::write(fd, linha.data(), linha.size());

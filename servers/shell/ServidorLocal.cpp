@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/com/ComAtivacao.h"
 #include "platform/com/ComServidor.h"
 #include "platform/com/ZTComSistema.h"
 #include "platform/win/Registry.h"
@@ -91,6 +92,8 @@ HRESULT RegistraServidor(const ZtServidorInfo& info, const std::string& programa
     if (info.chavesClasseCompletas) Acumula(r, EscreveChave(chaveClasse + "\\Programmable", nullptr));
     Acumula(r, EscreveChave(chaveClasse + "\\LocalServer32", programa.c_str()));
     Acumula(r, EscreveValor(chaveClasse, "AppID", GuidParaTexto(info.appid)));
+    // What the activation service asks before serving the class to another computer.
+    if (info.ativacaoRemota) Acumula(r, EscreveValor(chaveClasse, kZtComValorAtivacaoRemota, "1"));
     if (info.chavesClasseCompletas) Acumula(r, EscreveChave(chaveClasse + "\\TypeLib", libid.c_str()));
     // The type library and the interface it describes.
     const std::string chaveLib = "TypeLib\\" + libid + "\\1.0";

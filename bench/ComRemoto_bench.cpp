@@ -1,0 +1,174 @@
+// Remote activation's cost: one small call to a test server reached through
+// the activation service over TLS on loopback (client installation -> service
+// on 127.0.0.2 -> server program), against the floor of a plain TLS echo of a
+// frame of the same size over the same loopback in the same run; from 1 and 8
+// clients; and the set-up of a remote object (connection, handshake,
+// activation). Each run reports the median and the 99th percentile in
+// microseconds besides the mean.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "bench/Percentis.h"
+#include "platform/com/ComAtivacao.h"
+#include "platform/com/ComRemoto.h"
+#include "platform/com/ComTls.h"
+#include "platform/com/testing/ComRemotoTeste.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "servers/shell/testing/InfoServidorTeste.h"
+#include "servers/shell/testing/TesteCom.h"
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+constexpr const char* kHost = "127.0.0.2";
+
+std::string g_servidor, g_pacoteServico, g_pacoteCliente;
+
+template <class F>
+void Mede(benchmark::State& state, F vez) {
+    std::vector<double> us;
+    us.reserve(1 << 16);
+    for (auto _ : state) {
+        const auto inicio = Relogio::now();
+        if (!vez()) {
+            state.SkipWithError("failed");
+            break;
+        }
+        us.push_back(std::chrono::duration<double, std::micro>(Relogio::now() - inicio).count());
+    }
+    Percentis(state, us);
+}
+
+void BM_ChamadaRemota(benchmark::State& state) {
+    std::unique_ptr<ITesteCom> t;
+    if (CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &t) != S_OK) {
+        state.SkipWithError("activation failed");
+        return;
+    }
+    int32_t r = 0;
+    Mede(state, [&] { return t->Soma(20, 22, &r) == S_OK; });
+}
+
+// The floor: a TLS echo server thread per connection, answering each frame
+// with the same bytes, as small as the call's request and answer.
+class CEcoTls {
+public:
+    CEcoTls() {
+        m_contexto = ZtComContextoTls(true, g_pacoteServico, "", nullptr);
+        m_escuta = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in end{};
+        end.sin_family = AF_INET;
+        inet_pton(AF_INET, kHost, &end.sin_addr);
+        bind(m_escuta, reinterpret_cast<sockaddr*>(&end), sizeof end);
+        listen(m_escuta, 64);
+        socklen_t n = sizeof end;
+        getsockname(m_escuta, reinterpret_cast<sockaddr*>(&end), &n);
+        m_porta = ntohs(end.sin_port);
+        m_aceita = std::thread([this] {
+            for (;;) {
+                int fd = accept4(m_escuta, nullptr, nullptr, SOCK_CLOEXEC);
+                if (fd < 0) return;
+                std::thread([this, fd] {
+                    ZtComAjustaTcp(fd);
+                    CZtComTls tls(m_contexto, fd);
+                    if (!tls.Handshake(true, ZtComPrazoEm(5000))) return;
+                    std::vector<uint8_t> q;
+                    while (tls.RecebeQuadro(q, ZtComPrazoEm(600000)) == ZtComRecepcao::Ok)
+                        if (!tls.EnviaQuadro(q.data(), q.size(), ZtComPrazoEm(5000))) return;
+                }).detach();
+            }
+        });
+    }
+    ~CEcoTls() {
+        shutdown(m_escuta, SHUT_RDWR);
+        close(m_escuta);
+        m_aceita.join();
+    }
+    uint16_t Porta() const { return m_porta; }
+
+private:
+    std::shared_ptr<SSL_CTX> m_contexto;
+    int m_escuta = -1;
+    uint16_t m_porta = 0;
+    std::thread m_aceita;
+};
+
+CEcoTls* g_eco = nullptr;
+
+void BM_PisoEcoTls(benchmark::State& state) {
+    auto contexto = ZtComContextoTls(false, g_pacoteCliente, "", nullptr);
+    CZtComTls tls(contexto, ZtComConectaTcp(kHost, g_eco->Porta(), ZtComPrazoEm(5000)));
+    tls.DefineHost(kHost);
+    if (!tls.Handshake(false, ZtComPrazoEm(5000))) {
+        state.SkipWithError("handshake failed");
+        return;
+    }
+    // A small call's request (kind, slot, two numbers, an out pointer's flag and value).
+    const std::vector<uint8_t> pedido(16, 7);
+    std::vector<uint8_t> resposta;
+    Mede(state, [&] {
+        return tls.EnviaQuadro(pedido.data(), pedido.size(), ZtComPrazoEm(5000)) &&
+               tls.RecebeQuadro(resposta, ZtComPrazoEm(5000)) == ZtComRecepcao::Ok;
+    });
+}
+
+// A new remote object each time: TCP connection, TLS handshake with both
+// certificates, activation through the service, first call.
+void BM_CriaObjetoRemoto(benchmark::State& state) {
+    int32_t r = 0;
+    Mede(state, [&] {
+        std::unique_ptr<ITesteCom> t;
+        return CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &t) == S_OK &&
+               t->Soma(1, 2, &r) == S_OK;
+    });
+}
+
+BENCHMARK(BM_PisoEcoTls)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_ChamadaRemota)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_CriaObjetoRemoto)->Threads(1)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The server installation (this process's own ZT_ROOT at first) and the client one.
+    ZtTempRoot raiz;
+    CRaizExtra cliente;
+    g_servidor = raiz.path();
+    setenv("ZT_COM_IDLE_MS", "2000", 1);
+    setenv("ZT_COM_EXIT_PAUSE_MS", "0", 1);
+    if (RegistraServidor(InfoServidorTeste(false), ProgramaServidorTeste(false)) != S_OK) return 1;
+    std::string erro;
+    if (!PreparaCertificados(g_servidor, cliente.path(), kHost, "bancada", &erro)) {
+        std::fprintf(stderr, "%s\n", erro.c_str());
+        return 1;
+    }
+    g_pacoteServico = g_servidor + "pki/servico.pem";
+    g_pacoteCliente = cliente.path() + "pki/cliente.pem";
+    GravaValorCom("Endereco", kHost);
+    GravaValorCom("Porta", 0u);
+    CServicoTeste servico;
+    if (!servico.Inicia(g_servidor)) return 1;
+    CNaRaiz naCliente(cliente.path());
+    GravaValorCom("Porta", servico.Porta());
+    ZtComRegistraServidorRemoto(CLSID_TesteComA, InfoServidorTeste(false).appid, kHost);
+    // One object held for the whole run keeps the server from its idle end.
+    std::unique_ptr<ITesteCom> vivo;
+    if (CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &vivo) != S_OK) return 1;
+    CEcoTls eco;
+    g_eco = &eco;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,124 @@
+#include "platform/com/ComRemoto.h"
+
+#include <sys/stat.h>
+
+#include <map>
+#include <mutex>
+
+#include "platform/com/ComTls.h"
+#include "platform/win/Registry.h"
+
+namespace {
+
+class CCanalTls final : public CZtComCanal {
+public:
+    CCanalTls(std::unique_ptr<CZtComTls> tls, uint32_t esperaChamadaMs)
+        : m_tls(std::move(tls)), m_esperaMs(esperaChamadaMs) {}
+
+    HRESULT Transacao(const std::vector<uint8_t>& pedido, std::vector<uint8_t>& resposta) override {
+        std::lock_guard trava(m_mutex);
+        if (!m_tls) return RPC_E_DISCONNECTED;
+        const ZtComPrazo prazo = ZtComPrazoEm(m_esperaMs);
+        if (m_tls->EnviaQuadro(pedido.data(), pedido.size(), prazo) &&
+            m_tls->RecebeQuadro(resposta, prazo) == ZtComRecepcao::Ok)
+            return S_OK;
+        // Whatever arrives later on this connection would answer the wrong call.
+        m_tls.reset();
+        return RPC_E_DISCONNECTED;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unique_ptr<CZtComTls> m_tls;
+    uint32_t m_esperaMs;
+};
+
+// The client context of a bundle, made again when the file changes.
+std::shared_ptr<SSL_CTX> ContextoCliente(const std::string& pacote) {
+    static std::mutex mutex;
+    static std::map<std::string, std::pair<std::pair<int64_t, int64_t>, std::shared_ptr<SSL_CTX>>> cache;
+    struct stat st {};
+    if (stat(pacote.c_str(), &st) != 0) return nullptr;
+    const std::pair<int64_t, int64_t> versao{st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
+                                             static_cast<int64_t>(st.st_ino) ^ st.st_size};
+    std::lock_guard trava(mutex);
+    auto& entrada = cache[pacote];
+    if (!entrada.second || entrada.first != versao) {
+        entrada.second = ZtComContextoTls(false, pacote, "", nullptr);
+        entrada.first = versao;
+    }
+    return entrada.second;
+}
+
+HRESULT Falha(const CZtComTls& tls) {
+    // A refused certificate (ours or theirs) is a refusal; anything else is a
+    // service that is not there for us.
+    return tls.UltimaFalha() == ZtComTlsFalha::Protocolo ? E_ACCESSDENIED
+                                                         : HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
+}
+
+std::string LeTextoClasses(const std::string& chave, const char* nome) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, chave.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return {};
+    char buf[1024];
+    DWORD tipo = 0, n = sizeof buf - 1;
+    LONG r = RegQueryValueExA(k, nome, nullptr, &tipo, reinterpret_cast<BYTE*>(buf), &n);
+    RegCloseKey(k);
+    if (r != ERROR_SUCCESS || (tipo != REG_SZ && tipo != REG_EXPAND_SZ)) return {};
+    buf[n < sizeof buf ? n : sizeof buf - 1] = 0;
+    return buf;
+}
+
+LONG GravaTextoClasses(const std::string& chave, const char* nome, const std::string& valor) {
+    HKEY k = nullptr;
+    LONG r = RegCreateKeyExA(HKEY_CLASSES_ROOT, chave.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
+                             &k, nullptr);
+    if (r != ERROR_SUCCESS) return r;
+    r = valor.empty() ? RegDeleteValueA(k, nome)
+                      : RegSetValueExA(k, nome, 0, REG_SZ, reinterpret_cast<const BYTE*>(valor.c_str()),
+                                       static_cast<DWORD>(valor.size() + 1));
+    RegCloseKey(k);
+    return r == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : r;
+}
+
+}  // namespace
+
+std::string ZtComServidorRemoto(const CLSID& clsid) {
+    const std::string appid = LeTextoClasses("CLSID\\" + GuidParaTexto(clsid), "AppID");
+    if (appid.empty()) return {};
+    return LeTextoClasses("AppID\\" + appid, "RemoteServerName");
+}
+
+LONG ZtComRegistraServidorRemoto(const CLSID& clsid, const GUID& appid, const std::string& host) {
+    const std::string id = GuidParaTexto(appid);
+    LONG r = GravaTextoClasses("CLSID\\" + GuidParaTexto(clsid), "AppID", id);
+    if (r == ERROR_SUCCESS) r = GravaTextoClasses("AppID\\" + id, "RemoteServerName", host);
+    return r;
+}
+
+HRESULT ZtComAtivaRemoto(const CLSID& clsid, const IID& iid, const std::string& host,
+                         std::unique_ptr<CZtComCanal>* canal) {
+    const ZtComConfiguracaoRemota cfg = ZtComLeConfiguracaoRemota();
+    std::shared_ptr<SSL_CTX> contexto = ContextoCliente(cfg.certificado);
+    if (!contexto) return E_ACCESSDENIED;
+    const int fd = ZtComConectaTcp(host, cfg.porta, ZtComPrazoEm(cfg.esperaConexaoMs));
+    if (fd < 0) return HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
+    auto tls = std::make_unique<CZtComTls>(contexto, fd);
+    if (!tls->Valida() || !tls->DefineHost(host)) return E_ACCESSDENIED;
+    if (!tls->Handshake(false, ZtComPrazoEm(cfg.esperaHandshakeMs))) return Falha(*tls);
+    const std::vector<uint8_t> pedido = ZtComMontaAtivacao({clsid, iid, false, {}});
+    // The service may start the program first: the answer has a call's time.
+    const ZtComPrazo prazo = ZtComPrazoEm(cfg.esperaChamadaMs);
+    std::vector<uint8_t> resposta;
+    if (!tls->EnviaQuadro(pedido.data(), pedido.size(), prazo)) return Falha(*tls);
+    // The service checks our certificate after the handshake: its refusal
+    // arrives here.
+    if (tls->RecebeQuadro(resposta, prazo, 64) != ZtComRecepcao::Ok) return Falha(*tls);
+    CZtComLeitura r(resposta);
+    HRESULT hr = E_FAIL;
+    r.Pod(hr);
+    if (!r.Fim()) return RPC_E_DISCONNECTED;
+    if (FAILED(hr)) return hr;
+    *canal = std::make_unique<CCanalTls>(std::move(tls), cfg.esperaChamadaMs);
+    return S_OK;
+}

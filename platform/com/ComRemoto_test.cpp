@@ -1,0 +1,435 @@
+// Remote activation: a client installation that only knows the server's
+// host reaches the test servers through the activation service of the server
+// installation, over TLS with certificates of the server's authority; who is
+// refused, and how every wait ends within its limit.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "platform/com/ComAtivacao.h"
+#include "platform/com/ComRemoto.h"
+#include "platform/com/ComServidor.h"
+#include "platform/com/ZTComSistema.h"
+#include "platform/com/testing/ComRemotoTeste.h"
+#include "platform/win/CodePage.h"
+#include "servers/shell/testing/AjudaTeste.h"
+
+namespace {
+
+constexpr const char* kHost = "127.0.0.2";
+using Relogio = std::chrono::steady_clock;
+
+int64_t MsDesde(Relogio::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - t).count();
+}
+
+size_t Conta(const std::string& texto, const std::string& parte) {
+    size_t n = 0;
+    for (size_t p = texto.find(parte); p != std::string::npos; p = texto.find(parte, p + 1)) ++n;
+    return n;
+}
+
+std::vector<uint8_t> QuadroAtivacao(const CLSID& clsid) {
+    CZtComEscrita w;
+    w.Pod<uint8_t>(kZtComAtivacao);
+    w.Pod(clsid);
+    w.Pod(ZtComInterface<ITesteCom>::iid);
+    return w.Dados();
+}
+
+class ComRemoto : public ServidoresTeste {
+protected:
+    void SetUp() override {
+        ServidoresTeste::SetUp();
+        std::string erro;
+        ASSERT_TRUE(PreparaCertificados(m_root.path(), m_cliente.path(), kHost, "caixa1", &erro)) << erro;
+        ASSERT_TRUE(GravaValorCom("Endereco", kHost));
+        ASSERT_TRUE(GravaValorCom("Porta", 0u));
+        ASSERT_TRUE(GravaValorCom("EsperaHandshake", 2000u));
+        ASSERT_TRUE(GravaValorCom("EsperaChamada", 5000u));
+        ASSERT_TRUE(m_servico.Inicia(m_root.path()));
+        m_naCliente = std::make_unique<CNaRaiz>(m_cliente.path());
+        ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+        ASSERT_TRUE(GravaValorCom("EsperaChamada", 5000u));
+        ASSERT_EQ(ZtComRegistraServidorRemoto(CLSID_TesteComA, InfoServidorTeste(false).appid, kHost), ERROR_SUCCESS);
+    }
+    void TearDown() override {
+        m_naCliente.reset();
+        m_servico.Para();
+        ServidoresTeste::TearDown();
+    }
+
+    std::unique_ptr<ITesteCom> Cria(HRESULT esperado = S_OK, const CLSID& clsid = CLSID_TesteComA,
+                                    DWORD contexto = CLSCTX_LOCAL_SERVER) {
+        std::unique_ptr<ITesteCom> t;
+        EXPECT_EQ(CoCreateInstance<ITesteCom>(clsid, nullptr, contexto, &t), esperado);
+        return t;
+    }
+    // The server program of the class was started on the server computer.
+    bool Iniciado(const CLSID& clsid = CLSID_TesteComA) {
+        return std::filesystem::exists(m_root.path() + "run/" + GuidParaTexto(clsid, false) + ".log");
+    }
+    std::string Pki() const { return m_root.path() + "pki/"; }
+    std::string PacoteCliente() const { return m_cliente.path() + "pki/cliente.pem"; }
+
+    std::unique_ptr<CZtComTls> ConectaTls(std::shared_ptr<SSL_CTX> contexto) {
+        int fd = ZtComConectaTcp(kHost, m_servico.Porta(), ZtComPrazoEm(5000));
+        EXPECT_GE(fd, 0);
+        auto tls = std::make_unique<CZtComTls>(std::move(contexto), fd);
+        tls->DefineHost(kHost);
+        EXPECT_TRUE(tls->Handshake(false, ZtComPrazoEm(5000))) << tls->Motivo();
+        return tls;
+    }
+
+    CRaizExtra m_cliente;
+    CServicoTeste m_servico;
+    std::unique_ptr<CNaRaiz> m_naCliente;
+};
+
+// A context that trusts the authority but shows no certificate of its own.
+std::shared_ptr<SSL_CTX> ContextoSemCertificado(const std::string& autoridade) {
+    std::shared_ptr<SSL_CTX> ctx(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
+    SSL_CTX_set_min_proto_version(ctx.get(), TLS1_3_VERSION);
+    SSL_CTX_load_verify_locations(ctx.get(), autoridade.c_str(), nullptr);
+    SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER, nullptr);
+    return ctx;
+}
+
+// Reads until the peer closes; false when it is still open at the deadline.
+bool FechadaPeloPar(int fd, int ms = 5000) {
+    const auto prazo = ZtComPrazoEm(static_cast<uint32_t>(ms));
+    char buf[4096];
+    for (;;) {
+        if (!ZtComEsperaFd(fd, POLLIN, prazo)) return false;
+        ssize_t k = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (k == 0 || (k < 0 && errno != EAGAIN && errno != EINTR)) return true;
+    }
+}
+
+bool FechadaPeloPar(CZtComTls& tls) {
+    std::vector<uint8_t> v;
+    for (;;) {
+        if (tls.RecebeQuadro(v, ZtComPrazoEm(5000)) != ZtComRecepcao::Ok)
+            return tls.UltimaFalha() != ZtComTlsFalha::Tempo;
+    }
+}
+
+}  // namespace
+
+TEST_F(ComRemoto, ClienteSemServidorRegistradoCriaNoServidor) {
+    ASSERT_TRUE(ZtComServidorLocal(CLSID_TesteComA).empty());
+    auto t = Cria();
+    ASSERT_NE(t, nullptr);
+    int32_t soma = 0;
+    EXPECT_EQ(t->Soma(2, 40, &soma), S_OK);
+    EXPECT_EQ(soma, 42);
+    const pid_t pid = PidDe(*t);
+    EXPECT_NE(pid, getpid());
+    // The server's own connection to the other server of its computer works as before.
+    std::string trilha;
+    EXPECT_EQ(t->Aninhada(3, &trilha), S_OK);
+    EXPECT_EQ(trilha, "A>B>A>B");
+    // Records, failures with out parameters and a large list cross as they do locally.
+    tagREG_TESTE e{7, "nome", 0, {}, {}}, s{};
+    e.partes = {{"parte", {{1, 10, "um"}}}};
+    e.iQtdPartes = 1;
+    int32_t posicao = 0;
+    EXPECT_EQ(t->Processa(e, &s, &posicao), S_OK);
+    EXPECT_EQ(s.bsNome, "eco:nome|");
+    std::vector<tagREG_ITEM_TESTE> lista(100000, tagREG_ITEM_TESTE{3, 4, "x"});
+    tagREG_BLOCO_TESTE bloco{5, {}}, volta{};
+    int32_t qtd = 0;
+    EXPECT_EQ(t->Eco(bloco, lista, &volta, &qtd), S_OK);
+    EXPECT_EQ(qtd, 100000);
+    EXPECT_EQ(volta.lNumero, 5);
+    const std::string log = m_servico.Log();
+    EXPECT_NE(log.find("ativada " + GuidParaTexto(CLSID_TesteComA)), std::string::npos) << log;
+    EXPECT_NE(log.find("(caixa1)"), std::string::npos) << log;
+    // The service keeps no server alive: the idle rule ends it once the object goes.
+    t.reset();
+    EXPECT_TRUE(EsperaAte([&] { return !ProcessoExiste(pid); }, 10000));
+}
+
+TEST_F(ComRemoto, ContextoRemotoVaiAoServidorMesmoComProgramaLocal) {
+    // Registered here too: a local-server request stays here, a remote-server one goes there.
+    ASSERT_EQ(RegistraServidor(InfoServidorTeste(false), ProgramaServidorTeste(false)), S_OK);
+    auto remoto = Cria(S_OK, CLSID_TesteComA, CLSCTX_REMOTE_SERVER);
+    ASSERT_NE(remoto, nullptr);
+    EXPECT_EQ(Conta(m_servico.Log(), "ativada "), 1u);
+    auto local = Cria(S_OK, CLSID_TesteComA, CLSCTX_LOCAL_SERVER);
+    ASSERT_NE(local, nullptr);
+    EXPECT_NE(PidDe(*local), PidDe(*remoto));
+    EXPECT_EQ(Conta(m_servico.Log(), "ativada "), 1u);
+}
+
+// Each refusal happens before any activation: no server starts, the service
+// logs the peer's address, the client's creation fails.
+TEST_F(ComRemoto, RecusasAntesDeQualquerAtivacao) {
+    const std::string bom = LeArquivoTeste(PacoteCliente());
+    std::string erro;
+    // Another authority's client certificate, next to the right authority to trust.
+    CRaizExtra outra;
+    bool criada = false;
+    ASSERT_TRUE(ZtComCriaAutoridade(outra.path(), "Outra", &criada, &erro)) << erro;
+    ZtComPedidoCertificado pedido;
+    pedido.nome = "intruso";
+    ASSERT_TRUE(ZtComEmiteCertificado(outra.path(), pedido, outra.path() + "intruso.pem", &erro)) << erro;
+    const std::string pacoteOutra = LeArquivoTeste(outra.path() + "intruso.pem");
+    const std::string nossaAutoridade = LeArquivoTeste(Pki() + kZtComAutoridadeCertificado);
+    const std::string intruso = pacoteOutra.substr(0, pacoteOutra.rfind("-----BEGIN CERTIFICATE-----")) + nossaAutoridade;
+
+    struct Caso {
+        const char* nome;
+        std::function<void()> prepara;
+        bool pelaInterface;  // through CoCreateInstance, else a raw connection
+        const char* motivo;
+    };
+    const std::vector<Caso> casos = {
+        {"sem certificado", [] {}, false, "did not return a certificate"},
+        {"outra autoridade", [&] { ASSERT_TRUE(ZtComGravaArquivoSeguro(PacoteCliente(), intruso, 0600, &erro)); },
+         true, "unable to get local issuer certificate"},
+        {"expirado",
+         [&] {
+             ZtComPedidoCertificado p;
+             p.nome = "vencido";
+             p.inicioSegundos = -7200;
+             p.fimSegundos = -3600;
+             ASSERT_TRUE(ZtComEmiteCertificado(Pki(), p, PacoteCliente(), &erro)) << erro;
+         },
+         true, "certificate has expired"},
+        {"revogado",
+         [&] {
+             ZtComPedidoCertificado p;
+             p.nome = "roubado";
+             ASSERT_TRUE(ZtComEmiteCertificado(Pki(), p, PacoteCliente(), &erro)) << erro;
+             ASSERT_TRUE(ZtComRevogaCertificado(Pki(), "roubado", m_root.path() + "pki/revogados.pem", &erro)) << erro;
+         },
+         true, "certificate revoked"},
+        {"TCP sem TLS", [] {}, false, "recusada 127.0.0."},
+    };
+    size_t recusas = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.prepara();
+        if (c.pelaInterface) {
+            Cria(E_ACCESSDENIED);
+        } else if (std::string(c.nome) == "sem certificado") {
+            auto tls = ConectaTls(ContextoSemCertificado(Pki() + kZtComAutoridadeCertificado));
+            const auto q = QuadroAtivacao(CLSID_TesteComA);
+            tls->EnviaQuadro(q.data(), q.size(), ZtComPrazoEm(5000));
+            EXPECT_TRUE(FechadaPeloPar(*tls));
+        } else {
+            int fd = ZtComConectaTcp(kHost, m_servico.Porta(), ZtComPrazoEm(5000));
+            ASSERT_GE(fd, 0);
+            auto q = QuadroAtivacao(CLSID_TesteComA);
+            uint32_t n = static_cast<uint32_t>(q.size());
+            q.insert(q.begin(), reinterpret_cast<uint8_t*>(&n), reinterpret_cast<uint8_t*>(&n) + 4);
+            EXPECT_EQ(send(fd, q.data(), q.size(), MSG_NOSIGNAL), static_cast<ssize_t>(q.size()));
+            EXPECT_TRUE(FechadaPeloPar(fd));
+            close(fd);
+        }
+        ++recusas;
+        // The log line is written before the connection closes.
+        EXPECT_TRUE(EsperaAte([&] { return Conta(m_servico.Log(), "recusada 127.0.0.") >= recusas; }));
+        EXPECT_NE(m_servico.Log().find(c.motivo), std::string::npos) << m_servico.Log();
+        EXPECT_FALSE(Iniciado());
+        EXPECT_EQ(Conta(m_servico.Log(), "ativada "), 0u);
+    }
+    // The rightful client still gets in, with the revocation list in force.
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(PacoteCliente(), bom, 0600, &erro));
+    auto t = Cria();
+    ASSERT_NE(t, nullptr);
+    int32_t soma = 0;
+    EXPECT_EQ(t->Soma(1, 1, &soma), S_OK);
+    EXPECT_EQ(soma, 2);
+}
+
+TEST_F(ComRemoto, ClasseSoLocalOuDesconhecidaERecusada) {
+    ZtServidorInfo soLocal = InfoServidorTeste(true);
+    soLocal.ativacaoRemota = false;
+    {
+        CNaRaiz servidor(m_root.path());
+        ASSERT_EQ(DesregistraServidor(soLocal), S_OK);
+        ASSERT_EQ(RegistraServidor(soLocal, ProgramaServidorTeste(true)), S_OK);
+    }
+    ASSERT_EQ(ZtComRegistraServidorRemoto(CLSID_TesteComB, soLocal.appid, kHost), ERROR_SUCCESS);
+    Cria(E_ACCESSDENIED, CLSID_TesteComB);
+    EXPECT_NE(m_servico.Log().find(Cp1252ToUtf8("só para ativação local")), std::string::npos) << m_servico.Log();
+    EXPECT_FALSE(Iniciado(CLSID_TesteComB));
+
+    const CLSID desconhecida = NovoGuid();
+    ASSERT_EQ(ZtComRegistraServidorRemoto(desconhecida, NovoGuid(), kHost), ERROR_SUCCESS);
+    Cria(REGDB_E_CLASSNOTREG, desconhecida);
+    EXPECT_NE(m_servico.Log().find(Cp1252ToUtf8("não registrada aqui")), std::string::npos) << m_servico.Log();
+    EXPECT_EQ(Conta(m_servico.Log(), "ativada "), 0u);
+}
+
+TEST_F(ComRemoto, ServidorMortoDuranteUmaChamada) {
+    auto t = Cria();
+    ASSERT_NE(t, nullptr);
+    const pid_t pid = PidDe(*t);
+    // Stopped, the server holds the call; killed, it never answers it.
+    ASSERT_TRUE(ParaProcesso(pid));
+    std::atomic<bool> saiu{false};
+    HRESULT hr = S_OK;
+    const auto inicio = Relogio::now();
+    std::thread chamada([&] {
+        int32_t soma = 0;
+        hr = t->Soma(1, 2, &soma);
+        saiu = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(saiu);
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    chamada.join();
+    EXPECT_EQ(hr, RPC_E_DISCONNECTED);
+    EXPECT_LT(MsDesde(inicio), 4000);  // the end of the server, not the 5 s limit
+    int32_t soma = 0;
+    EXPECT_EQ(t->Soma(1, 2, &soma), RPC_E_DISCONNECTED);
+    // The next creation starts a new server.
+    auto novo = Cria();
+    ASSERT_NE(novo, nullptr);
+    EXPECT_EQ(novo->Soma(1, 2, &soma), S_OK);
+}
+
+TEST_F(ComRemoto, ParQueParaDeLerEncerraAChamadaNoLimite) {
+    constexpr uint32_t kLimite = 400;
+    ASSERT_TRUE(GravaValorCom("EsperaChamada", kLimite));
+    auto t = Cria();
+    ASSERT_NE(t, nullptr);
+    // The server stopped: the answer never comes.
+    const pid_t servidor = PidDe(*t);
+    ASSERT_TRUE(ParaProcesso(servidor));
+    auto inicio = Relogio::now();
+    int32_t soma = 0;
+    EXPECT_EQ(t->Soma(1, 2, &soma), RPC_E_DISCONNECTED);
+    EXPECT_GE(MsDesde(inicio), kLimite);
+    EXPECT_LT(MsDesde(inicio), kLimite + 4000);
+    kill(servidor, SIGCONT);
+
+    // The service stopped: a large call fills the connection and is never read.
+    auto u = Cria();
+    ASSERT_NE(u, nullptr);
+    ASSERT_TRUE(ParaProcesso(m_servico.Pid()));
+    std::vector<tagREG_ITEM_TESTE> lista(600000, tagREG_ITEM_TESTE{3, 4, "x"});
+    tagREG_BLOCO_TESTE bloco{5, {}}, volta{};
+    int32_t qtd = 0;
+    inicio = Relogio::now();
+    EXPECT_EQ(u->Eco(bloco, lista, &volta, &qtd), RPC_E_DISCONNECTED);
+    EXPECT_GE(MsDesde(inicio), kLimite);
+    EXPECT_LT(MsDesde(inicio), kLimite + 4000);
+    // A handshake with a stopped service ends at its own limit too.
+    ASSERT_TRUE(GravaValorCom("EsperaHandshake", kLimite));
+    inicio = Relogio::now();
+    Cria(HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE));
+    EXPECT_LT(MsDesde(inicio), kLimite + 4000);
+    ASSERT_EQ(kill(m_servico.Pid(), SIGCONT), 0);
+    ASSERT_TRUE(GravaValorCom("EsperaHandshake", 2000u));
+    auto v = Cria();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->Soma(2, 2, &soma), S_OK);
+}
+
+// The foundation's retry loop sees RPC_S_SERVER_UNAVAILABLE while the
+// service is away, as it does locally, and gets the object once it is back.
+TEST_F(ComRemoto, TentativasRemotasEsperamOServico) {
+    ASSERT_TRUE(GravaValorCom("EsperaHandshake", 200u));
+    const uint16_t porta = m_servico.Porta();
+    m_servico.Para();
+    // Something that takes the connection and never speaks TLS: the first
+    // attempt ends at the handshake's limit.
+    int escuta = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int um = 1;
+    setsockopt(escuta, SOL_SOCKET, SO_REUSEADDR, &um, sizeof um);
+    sockaddr_in end{};
+    end.sin_family = AF_INET;
+    end.sin_port = htons(porta);
+    inet_pton(AF_INET, kHost, &end.sin_addr);
+    ASSERT_EQ(bind(escuta, reinterpret_cast<sockaddr*>(&end), sizeof end), 0);
+    ASSERT_EQ(listen(escuta, 8), 0);
+    {
+        CNaRaiz servidor(m_root.path());
+        ASSERT_TRUE(GravaValorCom("Porta", static_cast<uint32_t>(porta)));
+    }
+    std::thread volta([&] {
+        int c = accept(escuta, nullptr, nullptr);
+        close(escuta);
+        m_servico.Inicia(m_root.path());
+        if (c >= 0) close(c);
+    });
+    DefineEsperaTentativasRemotas(20);
+    std::unique_ptr<ITesteCom> t;
+    const HRESULT hr = CriaInstanciaRemota<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &t, 2);
+    volta.join();
+    DefineEsperaTentativasRemotas(500);
+    ASSERT_EQ(hr, S_OK);
+    int32_t soma = 0;
+    EXPECT_EQ(t->Soma(3, 4, &soma), S_OK);
+    EXPECT_EQ(soma, 7);
+    // Without the retry flag the first failure is the answer.
+    t.reset();
+    m_servico.Para();
+    EXPECT_EQ(CriaInstanciaRemota<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &t, 0),
+              HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE));
+}
+
+// A thousand broken requests, each closing only its own connection; then a
+// rightful client is served as usual.
+TEST_F(ComRemoto, QuadrosMalformadosOuGrandesFechamSoASuaConexao) {
+    std::shared_ptr<SSL_CTX> contexto = ZtComContextoTls(false, PacoteCliente(), "", nullptr);
+    ASSERT_NE(contexto, nullptr);
+    constexpr int kTotal = 1000, kFios = 4;
+    std::atomic<int> fechadas{0};
+    std::vector<std::thread> fios;
+    for (int f = 0; f < kFios; ++f) {
+        fios.emplace_back([&, f] {
+            for (int i = f; i < kTotal; i += kFios) {
+                if (i % 4 == 2) {
+                    // Not TLS at all.
+                    int fd = ZtComConectaTcp(kHost, m_servico.Porta(), ZtComPrazoEm(5000));
+                    const char lixo[] = "\xff\xff\xff\xff garbage";
+                    send(fd, lixo, sizeof lixo, MSG_NOSIGNAL);
+                    if (FechadaPeloPar(fd)) ++fechadas;
+                    close(fd);
+                    continue;
+                }
+                auto tls = ConectaTls(contexto);
+                const auto prazo = ZtComPrazoEm(5000);
+                if (i % 4 == 0) {
+                    // An activation frame far over the limit.
+                    const uint32_t enorme = 0xFFFFFFF0u;
+                    tls->Escreve(&enorme, sizeof enorme, prazo);
+                } else if (i % 4 == 1) {
+                    const uint8_t curto[5] = {kZtComAtivacao, 1, 2, 3, 4};
+                    tls->EnviaQuadro(curto, sizeof curto, prazo);
+                } else {
+                    // A good activation, then a call frame over the protocol's limit.
+                    const auto q = QuadroAtivacao(CLSID_TesteComA);
+                    tls->EnviaQuadro(q.data(), q.size(), prazo);
+                    std::vector<uint8_t> resposta;
+                    if (tls->RecebeQuadro(resposta, prazo) != ZtComRecepcao::Ok || resposta.size() != 4) continue;
+                    const uint32_t grande = kZtComQuadroMax + 1;
+                    tls->Escreve(&grande, sizeof grande, prazo);
+                }
+                if (FechadaPeloPar(*tls)) ++fechadas;
+            }
+        });
+    }
+    for (auto& f : fios) f.join();
+    EXPECT_EQ(fechadas, kTotal);
+    EXPECT_EQ(kill(m_servico.Pid(), 0), 0);
+    auto t = Cria();
+    ASSERT_NE(t, nullptr);
+    int32_t soma = 0;
+    EXPECT_EQ(t->Soma(20, 22, &soma), S_OK);
+    EXPECT_EQ(soma, 42);
+}

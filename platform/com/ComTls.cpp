@@ -1,0 +1,505 @@
+#include "platform/com/ComTls.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/win/Registry.h"
+#include "platform/win/ZtRoot.h"
+
+namespace {
+
+bool LeValor(const char* nome, std::string* texto, uint32_t* numero) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kZtComChaveRemota, 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+    char buf[4096];
+    DWORD tipo = 0, n = sizeof buf - 1;
+    LONG r = RegQueryValueExA(k, nome, nullptr, &tipo, reinterpret_cast<BYTE*>(buf), &n);
+    RegCloseKey(k);
+    if (r != ERROR_SUCCESS) return false;
+    if (tipo == REG_DWORD && n == sizeof(uint32_t)) {
+        uint32_t v = 0;
+        std::memcpy(&v, buf, sizeof v);
+        if (numero) *numero = v;
+        if (texto) *texto = std::to_string(v);
+        return true;
+    }
+    if (tipo != REG_SZ && tipo != REG_EXPAND_SZ) return false;
+    buf[n < sizeof buf ? n : sizeof buf - 1] = 0;
+    std::string s(buf);
+    if (texto) *texto = s;
+    if (numero) {
+        char* fim = nullptr;
+        unsigned long v = std::strtoul(s.c_str(), &fim, 10);
+        if (s.empty() || *fim || v > 0xFFFFFFFFul) return false;
+        *numero = static_cast<uint32_t>(v);
+    }
+    return true;
+}
+
+std::string ErroOpenSsl() {
+    std::string texto;
+    while (unsigned long e = ERR_get_error()) {
+        char buf[256];
+        ERR_error_string_n(e, buf, sizeof buf);
+        if (!texto.empty()) texto += "; ";
+        texto += buf;
+    }
+    return texto;
+}
+
+struct Pacote {
+    X509* certificado = nullptr;
+    EVP_PKEY* chave = nullptr;
+    std::vector<X509*> autoridades;
+    ~Pacote() {
+        X509_free(certificado);
+        EVP_PKEY_free(chave);
+        for (X509* a : autoridades) X509_free(a);
+    }
+};
+
+// The bundle: this end's certificate first, its key, then the authority's certificate.
+bool LePacote(const std::string& caminho, Pacote& p, std::string* erro) {
+    BIO* bio = BIO_new_file(caminho.c_str(), "r");
+    if (!bio) {
+        *erro = "sem o arquivo de certificado " + caminho;
+        ERR_clear_error();
+        return false;
+    }
+    p.certificado = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    bio = BIO_new_file(caminho.c_str(), "r");
+    p.chave = bio ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(bio);
+    bio = BIO_new_file(caminho.c_str(), "r");
+    if (bio) {
+        bool primeiro = true;
+        while (X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+            if (primeiro)
+                X509_free(x);
+            else
+                p.autoridades.push_back(x);
+            primeiro = false;
+        }
+        BIO_free(bio);
+    }
+    ERR_clear_error();
+    if (!p.certificado || !p.chave || p.autoridades.empty()) {
+        *erro = "arquivo de certificado incompleto: " + caminho;
+        return false;
+    }
+    return true;
+}
+
+// The socket under OpenSSL: send() with MSG_NOSIGNAL, so that a peer that is
+// gone gives an error instead of ending the whole process with SIGPIPE
+// (OpenSSL's own socket BIO writes with write()).
+struct SocketBio {
+    int fd;
+    bool fim = false;
+};
+
+int EscreveBio(BIO* b, const char* dados, size_t n, size_t* feitos) {
+    auto* s = static_cast<SocketBio*>(BIO_get_data(b));
+    BIO_clear_retry_flags(b);
+    for (;;) {
+        ssize_t k = send(s->fd, dados, n, MSG_NOSIGNAL);
+        if (k >= 0) {
+            *feitos = static_cast<size_t>(k);
+            return 1;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) BIO_set_retry_write(b);
+        return 0;
+    }
+}
+
+int LeBio(BIO* b, char* destino, size_t n, size_t* lidos) {
+    auto* s = static_cast<SocketBio*>(BIO_get_data(b));
+    BIO_clear_retry_flags(b);
+    for (;;) {
+        ssize_t k = recv(s->fd, destino, n, 0);
+        if (k > 0) {
+            *lidos = static_cast<size_t>(k);
+            return 1;
+        }
+        if (k == 0) {
+            s->fim = true;
+            return 0;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) BIO_set_retry_read(b);
+        return 0;
+    }
+}
+
+long ControleBio(BIO* b, int comando, long, void*) {
+    switch (comando) {
+        case BIO_CTRL_FLUSH: return 1;
+        case BIO_CTRL_EOF: return static_cast<SocketBio*>(BIO_get_data(b))->fim ? 1 : 0;
+        default: return 0;
+    }
+}
+
+int DestroiBio(BIO* b) {
+    delete static_cast<SocketBio*>(BIO_get_data(b));
+    BIO_set_data(b, nullptr);
+    return 1;
+}
+
+BIO_METHOD* MetodoSocket() {
+    static BIO_METHOD* metodo = [] {
+        BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "zt-com socket");
+        BIO_meth_set_write_ex(m, EscreveBio);
+        BIO_meth_set_read_ex(m, LeBio);
+        BIO_meth_set_ctrl(m, ControleBio);
+        BIO_meth_set_destroy(m, DestroiBio);
+        return m;
+    }();
+    return metodo;
+}
+
+}  // namespace
+
+ZtComConfiguracaoRemota ZtComLeConfiguracaoRemota() {
+    ZtComConfiguracaoRemota c;
+    LeValor("Endereco", &c.endereco, nullptr);
+    uint32_t v = 0;
+    // 0: the service takes any free port (and says which in run/ativacao.porta).
+    if (LeValor("Porta", nullptr, &v) && v < 65536) c.porta = static_cast<uint16_t>(v);
+    if (LeValor("EsperaConexao", nullptr, &v) && v > 0) c.esperaConexaoMs = v;
+    if (LeValor("EsperaHandshake", nullptr, &v) && v > 0) c.esperaHandshakeMs = v;
+    if (LeValor("EsperaChamada", nullptr, &v) && v > 0) c.esperaChamadaMs = v;
+    if (!LeValor("Certificado", &c.certificado, nullptr) || c.certificado.empty())
+        c.certificado = ZtPath("pki/cliente.pem");
+    if (!LeValor("CertificadoServico", &c.certificadoServico, nullptr) || c.certificadoServico.empty())
+        c.certificadoServico = ZtPath("pki/servico.pem");
+    if (!LeValor("Revogados", &c.revogados, nullptr) || c.revogados.empty())
+        c.revogados = ZtPath("pki/revogados.pem");
+    return c;
+}
+
+std::shared_ptr<SSL_CTX> ZtComContextoTls(bool servico, const std::string& pacote, const std::string& revogados,
+                                          std::string* erro) {
+    std::string local;
+    if (!erro) erro = &local;
+    Pacote p;
+    if (!LePacote(pacote, p, erro)) return nullptr;
+    std::shared_ptr<SSL_CTX> ctx(SSL_CTX_new(servico ? TLS_server_method() : TLS_client_method()), SSL_CTX_free);
+    if (!ctx) {
+        *erro = ErroOpenSsl();
+        return nullptr;
+    }
+    SSL_CTX* c = ctx.get();
+    SSL_CTX_set_min_proto_version(c, TLS1_3_VERSION);
+    SSL_CTX_set_max_proto_version(c, TLS1_3_VERSION);
+    // Every connection proves itself with its certificate: no resumed sessions.
+    SSL_CTX_set_session_cache_mode(c, SSL_SESS_CACHE_OFF);
+    // A peer that closes without a word is an end, not a protocol fault: frames carry their length.
+    SSL_CTX_set_options(c, SSL_OP_NO_TICKET | SSL_OP_IGNORE_UNEXPECTED_EOF);
+    if (servico) SSL_CTX_set_num_tickets(c, 0);
+    SSL_CTX_set_mode(c, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    if (SSL_CTX_use_certificate(c, p.certificado) != 1 || SSL_CTX_use_PrivateKey(c, p.chave) != 1 ||
+        SSL_CTX_check_private_key(c) != 1) {
+        *erro = "certificado ou chave inválidos em " + pacote + ": " + ErroOpenSsl();
+        return nullptr;
+    }
+    // Only the installation's authority is trusted, never the system's.
+    X509_STORE* loja = X509_STORE_new();
+    for (X509* a : p.autoridades) X509_STORE_add_cert(loja, a);
+    SSL_CTX_set_cert_store(c, loja);
+    if (servico) {
+        FILE* f = std::fopen(revogados.c_str(), "r");
+        if (f) {
+            int lidas = 0;
+            while (X509_CRL* crl = PEM_read_X509_CRL(f, nullptr, nullptr, nullptr)) {
+                X509_STORE_add_crl(loja, crl);
+                X509_CRL_free(crl);
+                ++lidas;
+            }
+            std::fclose(f);
+            ERR_clear_error();
+            // A list that is there but unreadable refuses everyone rather than no one.
+            if (lidas == 0) {
+                *erro = "lista de revogados ilegível: " + revogados;
+                return nullptr;
+            }
+            X509_STORE_set_flags(loja, X509_V_FLAG_CRL_CHECK);
+        }
+        SSL_CTX_set_verify(c, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+        SSL_CTX_set_purpose(c, X509_PURPOSE_SSL_CLIENT);
+    } else {
+        SSL_CTX_set_verify(c, SSL_VERIFY_PEER, nullptr);
+        SSL_CTX_set_purpose(c, X509_PURPOSE_SSL_SERVER);
+    }
+    return ctx;
+}
+
+bool ZtComEsperaFd(int fd, short eventos, ZtComPrazo prazo) {
+    for (;;) {
+        auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(prazo - std::chrono::steady_clock::now());
+        if (resta.count() < 0) return false;
+        pollfd pf{fd, eventos, 0};
+        int r = poll(&pf, 1, static_cast<int>(std::min<int64_t>(resta.count() + 1, 1 << 30)));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return false;
+        if (r > 0) return true;
+    }
+}
+
+void ZtComAjustaTcp(int fd) {
+    int um = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &um, sizeof um);
+    setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &um, sizeof um);
+    // A peer gone silent while its object sits idle is dropped within about
+    // a minute and a half.
+    int ocioso = 60, intervalo = 10, sondas = 3;
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &ocioso, sizeof ocioso);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalo, sizeof intervalo);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &sondas, sizeof sondas);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+int ZtComConectaTcp(const std::string& host, uint16_t porta, ZtComPrazo prazo) {
+    addrinfo dicas{};
+    dicas.ai_family = AF_UNSPEC;
+    dicas.ai_socktype = SOCK_STREAM;
+    addrinfo* lista = nullptr;
+    const std::string servico = std::to_string(porta);
+    if (getaddrinfo(host.c_str(), servico.c_str(), &dicas, &lista) != 0) return -1;
+    int fd = -1;
+    for (addrinfo* a = lista; a && fd < 0; a = a->ai_next) {
+        int s = socket(a->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (s < 0) continue;
+        int r = connect(s, a->ai_addr, a->ai_addrlen);
+        if (r != 0 && errno == EINPROGRESS && ZtComEsperaFd(s, POLLOUT, prazo)) {
+            int e = 0;
+            socklen_t n = sizeof e;
+            r = getsockopt(s, SOL_SOCKET, SO_ERROR, &e, &n) == 0 && e == 0 ? 0 : -1;
+        }
+        if (r == 0) {
+            fd = s;
+        } else {
+            close(s);
+        }
+    }
+    freeaddrinfo(lista);
+    if (fd >= 0) ZtComAjustaTcp(fd);
+    return fd;
+}
+
+CZtComTls::CZtComTls(std::shared_ptr<SSL_CTX> contexto, int fd) : m_contexto(std::move(contexto)), m_fd(fd) {
+    if (m_contexto) m_ssl = SSL_new(m_contexto.get());
+    BIO* bio = m_ssl ? BIO_new(MetodoSocket()) : nullptr;
+    if (!bio) {
+        if (m_ssl) SSL_free(m_ssl);
+        m_ssl = nullptr;
+        return;
+    }
+    BIO_set_data(bio, new SocketBio{fd});
+    BIO_set_init(bio, 1);
+    SSL_set_bio(m_ssl, bio, bio);
+}
+
+CZtComTls::~CZtComTls() {
+    if (m_ssl) SSL_free(m_ssl);
+    if (m_fd >= 0) close(m_fd);
+}
+
+bool CZtComTls::DefineHost(const std::string& host) {
+    if (!m_ssl) return false;
+    X509_VERIFY_PARAM* param = SSL_get0_param(m_ssl);
+    in6_addr a6{};
+    in_addr a4{};
+    if (inet_pton(AF_INET, host.c_str(), &a4) == 1 || inet_pton(AF_INET6, host.c_str(), &a6) == 1)
+        return X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) == 1;
+    if (SSL_set_tlsext_host_name(m_ssl, host.c_str()) != 1) return false;
+    return X509_VERIFY_PARAM_set1_host(param, host.c_str(), 0) == 1;
+}
+
+bool CZtComTls::Espera(int r, ZtComPrazo prazo) {
+    const int e = SSL_get_error(m_ssl, r);
+    if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
+        if (ZtComEsperaFd(m_fd, e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, prazo)) return true;
+        m_falha = ZtComTlsFalha::Tempo;
+        m_motivo = "tempo esgotado";
+        return false;
+    }
+    if (e == SSL_ERROR_ZERO_RETURN) {
+        m_falha = ZtComTlsFalha::Fim;
+        m_motivo = "conexão encerrada";
+    } else if (e == SSL_ERROR_SSL) {
+        m_falha = ZtComTlsFalha::Protocolo;
+        long v = SSL_get_verify_result(m_ssl);
+        m_motivo = ErroOpenSsl();
+        if (v != X509_V_OK) m_motivo = std::string(X509_verify_cert_error_string(v)) + " (" + m_motivo + ")";
+    } else {
+        // A syscall failure with nothing queued is the peer closing without a word.
+        m_falha = ERR_peek_error() ? ZtComTlsFalha::Protocolo : errno && r < 0 ? ZtComTlsFalha::Sistema : ZtComTlsFalha::Fim;
+        m_motivo = ERR_peek_error() ? ErroOpenSsl() : m_falha == ZtComTlsFalha::Fim ? "conexão encerrada" : std::strerror(errno);
+    }
+    ERR_clear_error();
+    return false;
+}
+
+bool CZtComTls::Handshake(bool servico, ZtComPrazo prazo) {
+    if (!m_ssl) {
+        m_falha = ZtComTlsFalha::Protocolo;
+        m_motivo = "sem contexto TLS";
+        return false;
+    }
+    if (servico)
+        SSL_set_accept_state(m_ssl);
+    else
+        SSL_set_connect_state(m_ssl);
+    for (;;) {
+        ERR_clear_error();
+        errno = 0;
+        int r = SSL_do_handshake(m_ssl);
+        if (r == 1) return true;
+        if (!Espera(r, prazo)) return false;
+    }
+}
+
+bool CZtComTls::Escreve(const void* dados, size_t n, ZtComPrazo prazo) {
+    const auto* p = static_cast<const uint8_t*>(dados);
+    while (n > 0) {
+        ERR_clear_error();
+        errno = 0;
+        size_t feitos = 0;
+        int r = SSL_write_ex(m_ssl, p, n, &feitos);
+        if (r == 1) {
+            p += feitos;
+            n -= feitos;
+            continue;
+        }
+        if (!Espera(r, prazo)) return false;
+    }
+    return true;
+}
+
+bool CZtComTls::Enche(ZtComPrazo prazo) {
+    if (m_buf.empty()) m_buf.resize(64 * 1024);
+    if (m_ini == m_fim) m_ini = m_fim = 0;
+    if (m_fim == m_buf.size()) {
+        std::memmove(m_buf.data(), m_buf.data() + m_ini, m_fim - m_ini);
+        m_fim -= m_ini;
+        m_ini = 0;
+    }
+    for (;;) {
+        ERR_clear_error();
+        errno = 0;
+        size_t lidos = 0;
+        int r = SSL_read_ex(m_ssl, m_buf.data() + m_fim, m_buf.size() - m_fim, &lidos);
+        if (r == 1) {
+            m_fim += lidos;
+            return true;
+        }
+        if (!Espera(r, prazo)) return false;
+    }
+}
+
+size_t CZtComTls::LeAlgum(void* destino, size_t n, ZtComPrazo prazo) {
+    if (m_fim == m_ini && !Enche(prazo)) return 0;
+    size_t k = std::min(n, m_fim - m_ini);
+    std::memcpy(destino, m_buf.data() + m_ini, k);
+    m_ini += k;
+    return k;
+}
+
+long CZtComTls::LeSemEsperar(void* destino, size_t n) {
+    if (m_fim > m_ini) return static_cast<long>(LeAlgum(destino, n, std::chrono::steady_clock::now()));
+    ERR_clear_error();
+    errno = 0;
+    size_t lidos = 0;
+    int r = SSL_read_ex(m_ssl, destino, n, &lidos);
+    if (r == 1) return static_cast<long>(lidos);
+    const int e = SSL_get_error(m_ssl, r);
+    if (e == SSL_ERROR_WANT_READ) return 0;
+    if (e == SSL_ERROR_WANT_WRITE) return ZtComEsperaFd(m_fd, POLLOUT, std::chrono::steady_clock::now() + std::chrono::seconds(1)) ? 0 : -1;
+    Espera(r, std::chrono::steady_clock::now());
+    return -1;
+}
+
+bool CZtComTls::TemDecifrados() const { return m_fim > m_ini || (m_ssl && SSL_pending(m_ssl) > 0); }
+
+void CZtComTls::Encerra() {
+    if (!m_ssl) return;
+    ERR_clear_error();
+    SSL_shutdown(m_ssl);
+    ERR_clear_error();
+}
+
+size_t CZtComTls::Pendentes() const { return m_fim - m_ini; }
+
+std::vector<uint8_t> CZtComTls::TiraPendentes() {
+    std::vector<uint8_t> v(m_buf.begin() + static_cast<std::ptrdiff_t>(m_ini),
+                           m_buf.begin() + static_cast<std::ptrdiff_t>(m_fim));
+    m_ini = m_fim = 0;
+    return v;
+}
+
+bool CZtComTls::EnviaQuadro(const void* dados, size_t n, ZtComPrazo prazo) {
+    if (n > kZtComQuadroMax) return false;
+    // One write for the length and the body: one TLS record for a small frame.
+    std::vector<uint8_t> quadro(sizeof(uint32_t) + n);
+    const uint32_t tamanho = static_cast<uint32_t>(n);
+    std::memcpy(quadro.data(), &tamanho, sizeof tamanho);
+    if (n) std::memcpy(quadro.data() + sizeof tamanho, dados, n);
+    return Escreve(quadro.data(), quadro.size(), prazo);
+}
+
+ZtComRecepcao CZtComTls::RecebeQuadro(std::vector<uint8_t>& dados, ZtComPrazo prazo, uint32_t maximo) {
+    uint8_t cabecalho[sizeof(uint32_t)];
+    size_t lidos = 0;
+    while (lidos < sizeof cabecalho) {
+        size_t k = LeAlgum(cabecalho + lidos, sizeof cabecalho - lidos, prazo);
+        if (k == 0) return lidos == 0 && m_falha == ZtComTlsFalha::Fim ? ZtComRecepcao::Fim : ZtComRecepcao::Erro;
+        lidos += k;
+    }
+    uint32_t tamanho = 0;
+    std::memcpy(&tamanho, cabecalho, sizeof tamanho);
+    if (tamanho > maximo) {
+        m_falha = ZtComTlsFalha::Protocolo;
+        m_motivo = "quadro de " + std::to_string(tamanho) + " bytes acima do limite";
+        return ZtComRecepcao::Erro;
+    }
+    dados.resize(tamanho);
+    lidos = 0;
+    while (lidos < tamanho) {
+        size_t k = LeAlgum(dados.data() + lidos, tamanho - lidos, prazo);
+        if (k == 0) return ZtComRecepcao::Erro;
+        lidos += k;
+    }
+    return ZtComRecepcao::Ok;
+}
+
+std::string CZtComTls::NomePar() const {
+    if (!m_ssl) return {};
+    X509* par = SSL_get1_peer_certificate(m_ssl);
+    if (!par) return {};
+    char buf[256] = {};
+    int n = X509_NAME_get_text_by_NID(X509_get_subject_name(par), NID_commonName, buf, sizeof buf);
+    X509_free(par);
+    if (n <= 0) return {};
+    std::string nome(buf, static_cast<size_t>(std::min<int>(n, sizeof buf - 1)));
+    // Printable ASCII only: the name goes into logs.
+    for (char& c : nome)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+    return nome;
+}

@@ -1,0 +1,75 @@
+// zt-com-ativacao: the activation service of this computer's servers for
+// clients on other computers (settings under HKLM SOFTWARE\ZT Rezoruvi\COM).
+// Logs to stderr and to $ZT_ROOT/log/zt-com-ativacao.log; writes the port it
+// listens on to $ZT_ROOT/run/ativacao.porta. Ends with SIGTERM or SIGINT.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/com/ComCertificados.h"
+#include "platform/com/ComSocket.h"
+#include "platform/com/ServicoAtivacao.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/ZtRoot.h"
+
+namespace {
+
+std::mutex g_mutexLog;
+int g_fdLog = -1;
+
+void Log(const std::string& linha) {
+    std::time_t agora = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&agora, &tm);
+    char quando[32];
+    std::strftime(quando, sizeof quando, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    // The service's texts are Windows-1252 like the rest of the system; logs are UTF-8.
+    const std::string texto = std::string(quando) + " " + Cp1252ToUtf8(linha) + "\n";
+    std::lock_guard trava(g_mutexLog);
+    (void)!write(2, texto.data(), texto.size());
+    if (g_fdLog >= 0) (void)!write(g_fdLog, texto.data(), texto.size());
+}
+
+}  // namespace
+
+int main() {
+    signal(SIGPIPE, SIG_IGN);
+    mkdir(ZtPath("log/").c_str(), 0700);
+    g_fdLog = open(ZtPath("log/zt-com-ativacao.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+
+    // SIGTERM and SIGINT are taken by a thread of their own, which stops the service.
+    sigset_t fim;
+    sigemptyset(&fim);
+    sigaddset(&fim, SIGTERM);
+    sigaddset(&fim, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &fim, nullptr);
+
+    CZtComServicoAtivacao servico(ZtComLeConfiguracaoRemota());
+    servico.DefineLog(Log);
+    std::string erro;
+    if (!servico.Inicia(&erro)) {
+        Log("não iniciado: " + erro);
+        return 1;
+    }
+    std::string semErro;
+    ZtComGravaArquivoSeguro(ZtComPastaRun() + "ativacao.porta", std::to_string(servico.Porta()) + "\n", 0600,
+                            &semErro);
+    Log("ouvindo na porta " + std::to_string(servico.Porta()));
+    std::thread([&servico, fim] {
+        int sinal = 0;
+        sigwait(&fim, &sinal);
+        servico.Para();
+    }).detach();
+    servico.Serve();
+    Log("encerrado");
+    // Connections still being relayed end with the process, without running
+    // the library's exit handlers under their feet.
+    _exit(0);
+}

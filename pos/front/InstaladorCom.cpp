@@ -1,0 +1,102 @@
+#include "pos/front/InstaladorCom.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "contracts/servers/IZTJQ_Caixa.h"
+#include "contracts/servers/IZTJQ_Mestre.h"
+#include "foundation/registry/ZTRegistry.h"
+#include "platform/com/ComCertificados.h"
+#include "platform/com/ComRemoto.h"
+#include "platform/com/ComTls.h"
+#include "platform/win/ZtRoot.h"
+
+namespace {
+
+std::string PastaPki() { return ZtPath("pki/"); }
+
+bool GravaCom(const char* nome, const std::string& valor, std::string* erro) {
+    if (GravaStringRegistry(HKEY_LOCAL_MACHINE, kZtComChaveRemota, nome, valor) == ERROR_SUCCESS) return true;
+    *erro = std::string("não foi possível gravar ") + kZtComChaveRemota + "\\" + nome;
+    return false;
+}
+
+std::string NomeDoComputador() {
+    char nome[256] = {};
+    if (gethostname(nome, sizeof nome - 1) != 0 || !nome[0]) return "servidor";
+    return nome;
+}
+
+ResultadoInstalacao Resultado(bool ok, const std::string& linha, const std::string& erro) {
+    ResultadoInstalacao r;
+    r.ok = ok;
+    if (ok)
+        r.feito.push_back(linha);
+    else
+        r.erro = erro;
+    return r;
+}
+
+}  // namespace
+
+ResultadoInstalacao InstalaAutoridadeCom() {
+    std::string erro;
+    bool criada = false;
+    const bool ok = ZtComCriaAutoridade(PastaPki(), "Autoridade ZT Rezoruvi " + NomeDoComputador(), &criada, &erro);
+    return Resultado(ok,
+                     (criada ? "Autoridade de certificados criada: " : "Autoridade de certificados já existente: ") +
+                         PastaPki() + kZtComAutoridadeCertificado,
+                     erro);
+}
+
+ResultadoInstalacao InstalaCertificadoServicoCom(const std::vector<std::string>& nomes) {
+    std::string erro;
+    if (nomes.empty()) return Resultado(false, "", "falta o endereço do serviço de ativação");
+    ZtComPedidoCertificado pedido;
+    pedido.nome = nomes.front();
+    pedido.servico = true;
+    pedido.nomesHost = nomes;
+    const std::string pacote = PastaPki() + "servico.pem";
+    const bool ok = ZtComEmiteCertificado(PastaPki(), pedido, pacote, &erro) &&
+                    GravaCom("CertificadoServico", pacote, &erro) &&
+                    GravaCom("Revogados", PastaPki() + "revogados.pem", &erro) &&
+                    GravaCom("Endereco", nomes.front(), &erro);
+    return Resultado(ok, "Certificado do serviço de ativação (" + nomes.front() + "): " + pacote, erro);
+}
+
+ResultadoInstalacao InstalaCertificadoClienteCom(const std::string& nome, const std::string& destinoDado) {
+    std::string erro;
+    const std::string destino = destinoDado.empty() ? PastaPki() + "clientes/" + nome + ".pem" : destinoDado;
+    if (destinoDado.empty()) mkdir((PastaPki() + "clientes").c_str(), 0700);
+    ZtComPedidoCertificado pedido;
+    pedido.nome = nome;
+    const bool ok = ZtComEmiteCertificado(PastaPki(), pedido, destino, &erro);
+    return Resultado(ok, "Certificado do computador " + nome + " (copiar para ele): " + destino, erro);
+}
+
+ResultadoInstalacao RevogaCertificadoClienteCom(const std::string& nome) {
+    std::string erro;
+    const std::string lista = PastaPki() + "revogados.pem";
+    const bool ok = ZtComRevogaCertificado(PastaPki(), nome, lista, &erro);
+    return Resultado(ok, "Certificado do computador " + nome + " revogado: " + lista, erro);
+}
+
+ResultadoInstalacao InstalaServidorRemotoCom(const std::string& host, const std::string& pacote) {
+    std::string erro;
+    std::ifstream f(pacote, std::ios::binary);
+    const std::string conteudo{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    if (!f || conteudo.empty()) return Resultado(false, "", "não foi possível ler " + pacote);
+    // A file that does not load as a bundle is refused here rather than at the first sale.
+    const std::string destino = PastaPki() + "cliente.pem";
+    mkdir(PastaPki().c_str(), 0700);
+    if (!ZtComGravaArquivoSeguro(destino, conteudo, 0600, &erro)) return Resultado(false, "", erro);
+    if (!ZtComContextoTls(false, destino, "", &erro)) return Resultado(false, "", erro);
+    const bool ok = GravaCom("Certificado", destino, &erro) &&
+                    ZtComRegistraServidorRemoto(CLSID_ZTJQ_Mestre, APPID_TABRIN, host) == ERROR_SUCCESS &&
+                    ZtComRegistraServidorRemoto(CLSID_ZTJQ_Caixa, APPID_BOLVAR, host) == ERROR_SUCCESS;
+    if (!ok && erro.empty()) erro = "não foi possível registrar o servidor remoto " + host;
+    return Resultado(ok, "Servidores Tabrin e Bolvar em " + host + "; certificado deste computador: " + destino, erro);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// zt-instala's steps for a back office that serves clients on other
+// computers: on the server computer the installation's certificate authority
+// (once), the activation service's certificate and a client computer's
+// bundle, and the revocation of one; on a client computer, the bundle it was
+// given and the host that serves the back office's classes.
+#include <string>
+#include <vector>
+
+#include "pos/front/Instalador.h"
+
+// The authority under $ZT_ROOT/pki/ (key 0600), made once.
+ResultadoInstalacao InstalaAutoridadeCom();
+// The service's certificate for the address it listens on (HKLM COM
+// "Endereco") and any further names clients use for this computer.
+ResultadoInstalacao InstalaCertificadoServicoCom(const std::vector<std::string>& nomes);
+// The bundle of client computer `nome` (certificate, key, authority) at
+// `destino` (default $ZT_ROOT/pki/clientes/<nome>.pem), mode 0600.
+ResultadoInstalacao InstalaCertificadoClienteCom(const std::string& nome, const std::string& destino = "");
+// Puts client computer `nome`'s certificate on the revocation list.
+ResultadoInstalacao RevogaCertificadoClienteCom(const std::string& nome);
+// On a client computer: keeps the bundle (0600, HKLM COM "Certificado") and
+// points the master-data and cash servers' classes at `host`.
+ResultadoInstalacao InstalaServidorRemotoCom(const std::string& host, const std::string& pacote);

@@ -1,0 +1,226 @@
+// Two installations on one machine acting as two computers: the back office
+// (this test's ZT_ROOT, its activation service on 127.0.0.2, certificates
+// made with zt-instala's steps) and a client computer that has no server
+// registered, only the back office's host and its own certificate bundle.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "contracts/servers/IZTJQ_APL.h"
+#include "contracts/servers/IZTJQ_Caixa.h"
+#include "contracts/servers/IZTJQ_DAV.h"
+#include "contracts/servers/IZTJQ_Mestre.h"
+#include "foundation/dates/DMA.h"
+#include "platform/com/ComAtivacao.h"
+#include "platform/com/ComRemoto.h"
+#include "platform/com/testing/ComRemotoTeste.h"
+#include "platform/win/CodePage.h"
+#include "servers/master/ZTJQ_Mestre.h"
+#include "servers/master/testing/TabrinTeste.h"
+#include "servers/movement/cash/CaixaBase.h"
+#include "servers/movement/cash/ZTJQ_Caixa.h"
+#include "servers/movement/cash/testing/CupomTeste.h"
+#include "servers/movement/dav/ZTJQ_DAV.h"
+#include "servers/movement/presale/ZTJQ_APL.h"
+#include "servers/shell/ServidorLocal.h"
+#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/pradex/testing/PradexTeste.h"
+
+namespace {
+
+constexpr const char* kHost = "127.0.0.2";
+
+class AtivacaoRemota : public ZtRootTest {
+protected:
+    void SetUp() override {
+        m_pasta = RegistraEmpresa(m_root.path(), "LOJA");
+        ASSERT_TRUE(m_central.Prepara(ZtBackendTeste::sqlite));
+        m_sessao = PreparaEmpresaComSessao("LOJA", {3});
+        ASSERT_NE(m_sessao, 0);
+        setenv("ZT_COM_IDLE_MS", "300", 1);
+        setenv("ZT_COM_EXIT_PAUSE_MS", "0", 1);
+        for (const auto& [info, programa] : {std::pair{InfoTabrin(), "Tabrin"}, std::pair{InfoBolvar(), "Bolvar"},
+                                             std::pair{InfoGavrin(), "Gavrin"}, std::pair{InfoHorlan(), "Horlan"}})
+            ASSERT_EQ(RegistraServidor(info, ZtBinDir() + programa), S_OK);
+        // The back office's steps, as its operator runs them.
+        const std::string instala = ZtBinDir() + "zt-instala";
+        m_pacote = m_root.path() + "caixa1.pem";
+        ASSERT_TRUE(RodaNaRaiz({instala, "--autoridade"}, m_root.path()));
+        ASSERT_TRUE(RodaNaRaiz({instala, "--certificado-servico", kHost}, m_root.path()));
+        ASSERT_TRUE(RodaNaRaiz({instala, "--certificado-cliente", "caixa1", m_pacote}, m_root.path()));
+        ASSERT_TRUE(GravaValorCom("Porta", 0u));
+        ASSERT_TRUE(m_servico.Inicia(m_root.path()));
+        // The client computer's step, with the bundle copied to it.
+        ASSERT_TRUE(RodaNaRaiz({instala, "--servidor-remoto", kHost, m_pacote}, m_cliente.path()));
+        m_naCliente = std::make_unique<CNaRaiz>(m_cliente.path());
+        ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+        ASSERT_TRUE(ZtComServidorLocal(CLSID_ZTJQ_Mestre).empty());
+        ASSERT_TRUE(ZtComServidorLocal(CLSID_ZTJQ_Caixa).empty());
+    }
+    void TearDown() override {
+        m_naCliente.reset();
+        m_servico.Para();
+        unsetenv("ZT_COM_IDLE_MS");
+        unsetenv("ZT_COM_EXIT_PAUSE_MS");
+    }
+    bool Iniciado(const CLSID& clsid) const {
+        return std::filesystem::exists(m_root.path() + "run/" + GuidParaTexto(clsid, false) + ".log");
+    }
+
+    ZtBaseTeste m_central;
+    int32_t m_sessao = 0;
+    std::string m_pasta, m_pacote;
+    CRaizExtra m_cliente;
+    CServicoTeste m_servico;
+    std::unique_ptr<CNaRaiz> m_naCliente;
+};
+
+}  // namespace
+
+TEST_F(AtivacaoRemota, MestreECaixaDeOutroComputador) {
+    std::unique_ptr<IZTJQ_Mestre> mestre;
+    ASSERT_EQ(CoCreateInstance<IZTJQ_Mestre>(CLSID_ZTJQ_Mestre, nullptr, CLSCTX_LOCAL_SERVER, &mestre), S_OK);
+    // No master record yet: Tabrin logs the failure under the client computer's name.
+    EXPECT_EQ(mestre->Inicializa("LOJA", 3, m_sessao, kCompilacaoMestre), static_cast<HRESULT>(0x80043EB7u));
+    const std::string log = ConteudoArquivo(m_pasta + "JQMESLOG.DAT");
+    EXPECT_NE(log.find("[caixa1] Falha ao abrir arquivo"), std::string::npos) << log;
+    _REG_JQ_MESTREPS r{};
+    ASSERT_EQ(mestre->Grava(r), S_OK);
+    _REG_JQ_MESTREPS lido{};
+    ASSERT_EQ(mestre->Le(&lido), S_OK);
+    EXPECT_EQ(lido.iVersaoSistema, 10);
+
+    std::unique_ptr<IZTJQ_Caixa> caixa;
+    ASSERT_EQ(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &caixa), S_OK);
+    ASSERT_EQ(caixa->Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK);
+    const uint16_t dia = MontaDMA(5, 3, 2014);
+    const tagREG_JQ_CX_CCPS cupom = CupomDeTeste(0, 0, dia, true);
+    int32_t posicao = 0;
+    ASSERT_EQ(caixa->GravaCX(0, cupom, m_sessao, &posicao), S_OK);
+    EXPECT_EQ(posicao, 1);
+    tagREG_JQ_CX_CCPS volta;
+    ASSERT_EQ(caixa->LeCX(posicao, dia, &volta), S_OK);
+    EXPECT_EQ(volta.lNumeroCupom, cupom.lNumeroCupom);
+    EXPECT_EQ(volta.vValorTotal, cupom.vValorTotal);
+    EXPECT_EQ(volta.lNrSeqUnico, 1u);
+    ASSERT_EQ(volta.pRegItensCXps.size(), cupom.pRegItensCXps.size());
+    for (size_t i = 0; i < cupom.pRegItensCXps.size(); ++i)
+        EXPECT_STREQ(volta.pRegItensCXps[i].cComplemento, cupom.pRegItensCXps[i].cComplemento);
+    ASSERT_EQ(volta.pRegParcelasCXps.size(), cupom.pRegParcelasCXps.size());
+
+    // Bolvar reaches Tabrin on its own computer as before: the same answer as
+    // an object on the back office itself, and Tabrin was started there.
+    const int32_t chave = static_cast<int32_t>(MontaChaveMA(DMAParaMA(dia), 25));
+    tagREG_JQ_CX_CCPS porChave;
+    const HRESULT remoto = caixa->LeCXCHVQuemGerou(chave, &porChave);
+    mestre.reset();
+    HRESULT local = E_FAIL;
+    {
+        CNaRaiz servidor(m_root.path());
+        CZTJQ_Caixa noServidor;
+        ASSERT_EQ(noServidor.Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK);
+        tagREG_JQ_CX_CCPS l;
+        local = noServidor.LeCXCHVQuemGerou(chave, &l);
+        noServidor.Finaliza();
+    }
+    EXPECT_EQ(remoto, local);
+    EXPECT_TRUE(Iniciado(CLSID_ZTJQ_Mestre));
+    EXPECT_EQ(caixa->Finaliza(), S_OK);
+}
+
+// Bolvar killed while a remote client's coupon waits on it: the client's
+// call fails with an RPC error, and a new object (a fresh Bolvar) goes on
+// after the coupons already acknowledged, every one of them whole.
+TEST_F(AtivacaoRemota, BolvarMortoDuranteUmGravaCXRemoto) {
+    const uint16_t dia = MontaDMA(7, 3, 2014);
+    std::unique_ptr<IZTJQ_Caixa> caixa;
+    ASSERT_EQ(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &caixa), S_OK);
+    ASSERT_EQ(caixa->Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK);
+    int32_t posicao = 0;
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(caixa->GravaCX(0, CupomDeTeste(1, i, dia, true), m_sessao, &posicao), S_OK);
+    const pid_t bolvar = PidDoServidor(m_root.path(), CLSID_ZTJQ_Caixa);
+    ASSERT_GT(bolvar, 0);
+    ASSERT_TRUE(ParaProcesso(bolvar));
+    HRESULT hr = S_OK;
+    std::thread chamada([&] { hr = caixa->GravaCX(0, CupomDeTeste(1, 10, dia, true), m_sessao, &posicao); });
+    ASSERT_EQ(kill(bolvar, SIGKILL), 0);
+    chamada.join();
+    EXPECT_EQ(hr, RPC_E_DISCONNECTED);
+
+    std::unique_ptr<IZTJQ_Caixa> depois;
+    ASSERT_EQ(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &depois), S_OK);
+    ASSERT_EQ(depois->Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK);
+    EXPECT_NE(PidDoServidor(m_root.path(), CLSID_ZTJQ_Caixa), bolvar);
+    ASSERT_EQ(depois->GravaCX(0, CupomDeTeste(1, 10, dia, true), m_sessao, &posicao), S_OK);
+    EXPECT_EQ(posicao, 11);
+    for (int i = 0; i <= 10; ++i) {
+        const tagREG_JQ_CX_CCPS esperado = CupomDeTeste(1, i, dia, true);
+        tagREG_JQ_CX_CCPS lido;
+        ASSERT_EQ(depois->LeCX(i + 1, dia, &lido), S_OK) << i;
+        EXPECT_EQ(lido.lNumeroCupom, esperado.lNumeroCupom);
+        EXPECT_EQ(lido.lNrSeqUnico, static_cast<uint32_t>(i + 1));
+        ASSERT_EQ(lido.pRegItensCXps.size(), esperado.pRegItensCXps.size()) << i;
+        for (size_t k = 0; k < esperado.pRegItensCXps.size(); ++k)
+            EXPECT_STREQ(lido.pRegItensCXps[k].cComplemento, esperado.pRegItensCXps[k].cComplemento);
+    }
+}
+
+// The pre-sale and DAV servers are registered for local activation only.
+TEST_F(AtivacaoRemota, PreVendaEDAVNaoSaoServidosAOutroComputador) {
+    ASSERT_EQ(ZtComRegistraServidorRemoto(CLSID_ZTJQ_APL, APPID_GAVRIN, kHost), ERROR_SUCCESS);
+    ASSERT_EQ(ZtComRegistraServidorRemoto(CLSID_ZTJQ_DAV, APPID_HORLAN, kHost), ERROR_SUCCESS);
+    std::unique_ptr<IZTJQ_APL> apl;
+    EXPECT_EQ(CoCreateInstance<IZTJQ_APL>(CLSID_ZTJQ_APL, nullptr, CLSCTX_LOCAL_SERVER, &apl), E_ACCESSDENIED);
+    std::unique_ptr<IZTJQ_DAV> dav;
+    EXPECT_EQ(CoCreateInstance<IZTJQ_DAV>(CLSID_ZTJQ_DAV, nullptr, CLSCTX_LOCAL_SERVER, &dav), E_ACCESSDENIED);
+    EXPECT_FALSE(Iniciado(CLSID_ZTJQ_APL));
+    EXPECT_FALSE(Iniciado(CLSID_ZTJQ_DAV));
+    const std::string log = m_servico.Log();
+    for (const CLSID& c : {CLSID_ZTJQ_APL, CLSID_ZTJQ_DAV})
+        EXPECT_NE(log.find(Cp1252ToUtf8("(caixa1): classe " + GuidParaTexto(c) + " só para ativação local")), std::string::npos)
+            << log;
+}
+
+// Eight client programs on the client computer, 500 coupons each through
+// GravaCX: every coupon is there once and the NSUs are exactly 1..4000.
+TEST_F(AtivacaoRemota, OitoClientesQuinhentosCuponsCada) {
+    constexpr int kClientes = 8, kCupons = 500;
+    const uint16_t dia = MontaDMA(6, 3, 2014);
+    std::vector<pid_t> clientes;
+    for (int p = 0; p < kClientes; ++p) {
+        clientes.push_back(IniciaNaRaiz({ZtBinDir() + "zt_bolvar_cliente", "socket", std::to_string(p),
+                                         std::to_string(kCupons), "LOJA", "3", std::to_string(m_sessao),
+                                         std::to_string(dia), "1"},
+                                        m_cliente.path()));
+        ASSERT_GT(clientes.back(), 0);
+    }
+    for (pid_t pid : clientes) {
+        const int estado = EsperaPrograma(pid, 300000);
+        EXPECT_TRUE(estado >= 0 && WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+    }
+    CNaRaiz servidor(m_root.path());
+    CCaixaBase base;
+    ASSERT_EQ(base.Inicializa("LOJA", 3, m_sessao), S_OK);
+    CJQArqCupomCabecalho& cc = *base.Arquivos().Cabecalho();
+    ASSERT_EQ(cc.Reabre('L', 0, dia), 0);
+    ASSERT_EQ(cc.QtdRegistros(), kClientes * kCupons);
+    std::set<uint32_t> nsus;
+    std::set<std::pair<uint16_t, uint32_t>> cupons;
+    for (int pos = 1; pos <= kClientes * kCupons; ++pos) {
+        REG_CX_CC_DISCO d;
+        ASSERT_EQ(cc.Le(pos, &d), 0);
+        nsus.insert(d.lNrSeqUnico);
+        cupons.insert({d.iPonteiroECF, d.lNumeroCupom});
+    }
+    base.Arquivos().FechaTodos();
+    EXPECT_EQ(cupons.size(), size_t(kClientes * kCupons));
+    ASSERT_EQ(nsus.size(), size_t(kClientes * kCupons));
+    EXPECT_EQ(*nsus.begin(), 1u);
+    EXPECT_EQ(*nsus.rbegin(), uint32_t(kClientes * kCupons));
+    EXPECT_EQ(m_servico.Log().find("ativada " + GuidParaTexto(CLSID_ZTJQ_Caixa)) == std::string::npos, false);
+}
