@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -98,19 +99,23 @@ inline bool AssinaturaConfereComOpenssl(const std::string& arquivo, const std::s
     return std::system(comando.c_str()) == 0;
 }
 
-// On the bound printer: three coupons of one item paid in cash, then the Z
-// reduction. The coupons' COOs.
+// On the bound printer: three coupons of one item (in record form, as the
+// till sells) closed in one step with cash, then the Z reduction. The
+// coupons' COOs.
 inline std::vector<uint32_t> DiaComTresCuponsEZ() {
     std::vector<uint32_t> coos;
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(AbreCupom("", "", ""));
-        char codigo[] = "1001", descricao[] = "ARROZ", aliquota[] = "FF", quantidade[] = "1", preco[] = "1,87",
-             desconto[] = "0";
-        EXPECT_TRUE(VendeItem(codigo, descricao, aliquota, false, quantidade, 2, preco, true, desconto));
-        EXPECT_TRUE(IniciaFechamentoCupom(true, true, CY{}));
-        char forma[] = "Dinheiro", valor[] = "1,87", nada[] = "", mensagem[] = "Obrigado";
-        EXPECT_TRUE(EfetuaFormaPagamentoDescricaoForma(forma, valor, nada));
-        EXPECT_TRUE(TerminaFechamentoCupom(mensagem));
+        _REG_JQIMP_ITEM_CUPOM item{};
+        item.vPrecoUnitario.int64 = 18700;   // 1,87
+        item.vQuantidade.int64 = 10000;      // 1
+        std::strcpy(item.cCodigo, "1001");
+        std::strcpy(item.cDescricao, "ARROZ");
+        std::strcpy(item.cAliquota, "FF");
+        std::strcpy(item.cUnidade, "UN");
+        EXPECT_TRUE(VendeItem(item));
+        char forma[] = "Dinheiro", mensagem[] = "Obrigado";
+        EXPECT_TRUE(FechaCupomResumido(forma, mensagem));
         char coo[32] = {};
         EXPECT_TRUE(NumeroCupom(coo));
         coos.push_back(static_cast<uint32_t>(std::strtoul(coo, nullptr, 10)));
