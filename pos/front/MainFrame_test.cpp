@@ -26,6 +26,7 @@
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormView.h"
 #include "pos/front/VendaroJanelas.h"
+#include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/ZTAppInfoEmpresa.h"
 
 namespace {
@@ -46,6 +47,8 @@ public:
         return true;
     }
     bool GerenciadorTEFAtivo(char) override { return true; }
+    IVendaroVizinhos* Vizinhos() override { return &vizinhos; }
+    CVizinhosFalsos vizinhos;
 };
 
 class MainFrameTeste : public ZtRootTest {

@@ -205,3 +205,12 @@ TEST_F(FormViewQtTeste, PictureShowsBitmap156) {
     ASSERT_NE(figura, nullptr);
     EXPECT_EQ(figura->pixmap().size(), QSize(78, 78));
 }
+
+TEST_F(FormViewQtTeste, TheCreditFieldsHoldASaleBeyondTheCredit) {
+    // A customer 30,00 beyond his credit: both fields show it below zero.
+    m_tela->SetValor(ctl::LimiteCredito, -3000000000LL, 2);
+    EXPECT_EQ(m_tela->GetValor(ctl::LimiteCredito), -3000000000LL);
+    EXPECT_EQ(m_tela->GetTexto(ctl::LimiteCredito), "-30,00");
+    m_tela->SetValor(ctl::Saldo, -2000000000LL, 2);
+    EXPECT_EQ(m_tela->GetTexto(ctl::Saldo), "-20,00");
+}
