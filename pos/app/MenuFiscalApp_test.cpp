@@ -25,6 +25,7 @@
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/ScriptedMessageBox.h"
+#include "platform/win/ZtRoot.h"
 #include "pos/app/AmbienteApp.h"
 #include "pos/front/MainFrame.h"
 #include "pos/front/VendaroApp.h"
@@ -117,13 +118,9 @@ protected:
         QTest::keyClick(edit, Qt::Key_Tab);
     }
     void ConfereArquivo(const std::string& nome) {
-        const std::string caminho = m_paf + nome;
-        ASSERT_TRUE(fs::exists(caminho)) << caminho << " | " << Cp1252ToUtf8(m_caixas->last().text);
         const std::string chave = LeStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF",
                                                    "ChaveAssinatura", "");
-        EXPECT_TRUE(AssinaturaConfereComOpenssl(caminho, chave, m_root.path()));
-        EXPECT_EQ(m_caixas->last().text.rfind("Arquivo gerado: " + caminho + "\nMD5: ", 0), 0u)
-            << Cp1252ToUtf8(m_caixas->last().text);
+        ConfereArquivoFiscalGerado(m_paf + nome, chave, m_root.path(), m_caixas->last().text);
     }
 
     ZTClockOverrideRegistro m_relogio{14, 12, 2026, 10, 0, 0};
@@ -186,4 +183,15 @@ TEST_F(MenuFiscalAppTest, ArquivosDaImpressoraPeloMenu) {
     };
     Aciona(cmd::DownloadMemoriaFiscal);
     ConfereArquivo("MF_BESIM000001_14122026.txt");
+}
+
+// The till prepares the utility library for the opened company: the PAF-ECF
+// identification report prints it.
+TEST_F(MenuFiscalAppTest, IdentificacaoDoPAFECFMostraAEmpresa) {
+    // The printer's managerial reports, as its configuration leaves them.
+    ASSERT_TRUE(CadastrarTodosRelatorioGerenciais());
+    Aciona(cmd::IdentificacaoPAFECF);
+    const std::string fita = LeArquivoFiscalTeste(ZtPath("ecfsim/bematech-COM1/tape.txt"));
+    EXPECT_NE(fita.find("IDENTIFICAÇÃO DO PAF-ECF"), std::string::npos) << fita;
+    EXPECT_NE(fita.find("Empresa: DEMO"), std::string::npos) << fita;
 }

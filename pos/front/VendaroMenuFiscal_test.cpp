@@ -110,13 +110,7 @@ protected:
     // The file was written whole: signed (checked by openssl with the
     // installation's public key) and named with its MD5 in the closing box.
     std::vector<std::string> ConfereGerado(const std::string& caminho) {
-        EXPECT_TRUE(fs::exists(caminho)) << caminho;
-        EXPECT_TRUE(AssinaturaConfereComOpenssl(caminho, Chave(), m_root.path())) << caminho;
-        char md5[260] = {};
-        EXPECT_TRUE(_JQL_GerarMD5_Arquivo(caminho.c_str(), md5));
-        EXPECT_NE(m_caixas->last().text.find("Arquivo gerado: " + caminho + "\nMD5: " + md5), std::string::npos)
-            << m_caixas->last().text;
-        auto linhas = LinhasFiscais(LeArquivoTeste(caminho));
+        auto linhas = LinhasFiscais(ConfereArquivoFiscalGerado(caminho, Chave(), m_root.path(), m_caixas->last().text));
         if (!linhas.empty()) linhas.pop_back();   // the signature
         return linhas;
     }
@@ -194,7 +188,7 @@ TEST_F(MenuFiscalTest, SemIndiceTecnicoGravaCabecalhoETotalEAvisa) {
     m_doc->Executa(cmd::IndiceTecnicoProducao);
     const std::string caminho = Arquivo("IndiceTecnico_BESIM000001_14122026.txt");
     ASSERT_TRUE(fs::exists(caminho));
-    const auto todas = LinhasFiscais(LeArquivoTeste(caminho));
+    const auto todas = LinhasFiscais(LeArquivoFiscalTeste(caminho));
     ASSERT_EQ(todas.size(), 3u);
     EXPECT_EQ(todas[1].substr(0, 2), "I9");
     EXPECT_TRUE(AssinaturaConfereComOpenssl(caminho, Chave(), m_root.path()));
@@ -209,7 +203,7 @@ TEST_F(MenuFiscalTest, ArquivoExistenteRespondidoNaoFicaComoEstava) {
     std::ofstream(caminho) << "antigo";
     m_caixas->QueueAnswer(IDNO);
     m_doc->Executa(cmd::Estoque);
-    EXPECT_EQ(LeArquivoTeste(caminho), "antigo");
+    EXPECT_EQ(LeArquivoFiscalTeste(caminho), "antigo");
     EXPECT_EQ(m_caixas->last().text, "Substituir Estoque_BESIM000001_14122026.txt?");
 }
 

@@ -38,16 +38,6 @@ std::string SeisDigitos(uint32_t n) {
     return texto;
 }
 
-bool EscreveTudo(int fd, const std::string& dados) {
-    size_t feito = 0;
-    while (feito < dados.size()) {
-        const ssize_t n = ::write(fd, dados.data() + feito, dados.size() - feito);
-        if (n <= 0) return false;
-        feito += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool SincronizaArquivo(const std::string& caminho) {
     const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
@@ -177,7 +167,7 @@ bool CArquivoFiscal::GravaLinhas(const std::vector<std::string>& linhas, const s
         bloco += "\r\n";
         const bool ultimo = i + 1 == linhas.size();
         if (bloco.size() >= 65536 || ultimo) {
-            ok = EscreveTudo(fd, bloco);
+            ok = JQLEscreveTudo(fd, bloco);
             bloco.clear();
         }
         if (ok && progresso && (i % 100 == 99 || ultimo)) ok = progresso->Avanca(i + 1);

@@ -154,7 +154,7 @@ TEST_F(ArquivoFiscal, GravaAssinaERenomeiaSemDeixarTemporario) {
     ArquivosGerados gerados;
     ASSERT_TRUE(GravaArquivoFiscalLinhas(caminho, {"E1abc", "E2def"}, "Estoque", gerados));
     ASSERT_EQ(gerados.size(), 1u);
-    const auto linhas = LinhasFiscais(LeArquivoTeste(caminho));
+    const auto linhas = LinhasFiscais(LeArquivoFiscalTeste(caminho));
     ASSERT_EQ(linhas.size(), 3u);
     EXPECT_EQ(linhas[0], "E1abc");
     EXPECT_TRUE(AssinaturaConfereComOpenssl(caminho, m_chave, m_root.path()));
@@ -169,11 +169,11 @@ TEST_F(ArquivoFiscal, ArquivoExistenteSoESubstituidoComSim) {
     ArquivosGerados gerados;
     m_caixas->QueueAnswer(IDNO);
     EXPECT_FALSE(GravaArquivoFiscalLinhas(caminho, {"novo"}, "t", gerados));
-    EXPECT_EQ(LeArquivoTeste(caminho), "antigo");
+    EXPECT_EQ(LeArquivoFiscalTeste(caminho), "antigo");
     EXPECT_EQ(m_caixas->last().text, "Substituir MF_X_01012026.txt?");
     m_caixas->QueueAnswer(IDYES);
     EXPECT_TRUE(GravaArquivoFiscalLinhas(caminho, {"novo"}, "t", gerados));
-    EXPECT_EQ(LinhasFiscais(LeArquivoTeste(caminho)).front(), "novo");
+    EXPECT_EQ(LinhasFiscais(LeArquivoFiscalTeste(caminho)).front(), "novo");
 }
 
 TEST_F(ArquivoFiscal, MaisDeMilLinhasMostraProgressoECancelarNaoDeixaArquivo) {

@@ -68,6 +68,16 @@ bool ControleDaEmpresa(REG_DPL_CONTROLE* controle) {
     return false;
 }
 
+// What every master-data file starts from: the open company's control record
+// and the bound printer's serial number; false (with the message) without them.
+struct SInicioCadastro {
+    REG_DPL_CONTROLE controle{};
+    std::string serie;
+};
+bool IniciaCadastro(SInicioCadastro* inicio) {
+    return ControleDaEmpresa(&inicio->controle) && SerieImpressoraFiscal(&inicio->serie);
+}
+
 // The master-data files are named after the day they were taken.
 std::string NomeCadastro(const char* tipo, const std::string& serie, const SPeriodoFiscal& periodo) {
     return NaPasta(periodo.pasta, NomeArquivoFiscal(tipo, serie, DiaParaNome(Hoje())));
@@ -138,10 +148,10 @@ std::vector<REG_DPL_TAB_PRECO_PRO_ITENS> ItensDaTabela(const std::string& base, 
 }
 
 bool GeraTabProdutos(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
-    REG_DPL_CONTROLE c{};
-    if (!ControleDaEmpresa(&c)) return false;
-    std::string serie;
-    if (!SerieImpressoraFiscal(&serie)) return false;
+    SInicioCadastro inicio;
+    if (!IniciaCadastro(&inicio)) return false;
+    const REG_DPL_CONTROLE& c = inicio.controle;
+    const std::string& serie = inicio.serie;
     bool trunca = false;
     if (!VerificaTruncamento(trunca)) {
         MostraAvisoFiscal(TextoImpressoraFiscal("Não foi possível ler a forma de arredondamento da impressora."),
@@ -185,10 +195,10 @@ bool GeraTabProdutos(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
 // ---- stock and production indices
 
 bool GeraEstoque(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
-    REG_DPL_CONTROLE c{};
-    if (!ControleDaEmpresa(&c)) return false;
-    std::string serie;
-    if (!SerieImpressoraFiscal(&serie)) return false;
+    SInicioCadastro inicio;
+    if (!IniciaCadastro(&inicio)) return false;
+    const REG_DPL_CONTROLE& c = inicio.controle;
+    const std::string& serie = inicio.serie;
     CBaseCentral base;
     if (!AbreBaseCentral(base)) return false;
     const SYSTEMTIME agora = GetCurrentTime_LocalTime();
@@ -202,10 +212,10 @@ bool GeraEstoque(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
 }
 
 bool GeraIndiceTecnico(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
-    REG_DPL_CONTROLE c{};
-    if (!ControleDaEmpresa(&c)) return false;
-    std::string serie;
-    if (!SerieImpressoraFiscal(&serie)) return false;
+    SInicioCadastro inicio;
+    if (!IniciaCadastro(&inicio)) return false;
+    const REG_DPL_CONTROLE& c = inicio.controle;
+    const std::string& serie = inicio.serie;
     CBaseCentral base;
     if (!AbreBaseCentral(base)) return false;
     const auto indices = LeIndicesTecnicosCentral(base, CodigoEmpresa(c));
@@ -287,17 +297,8 @@ std::string PastaBaseLocal() {
 }
 
 std::vector<char> LeArquivoLocal(const std::string& caminho) {
-    std::vector<char> bytes;
-    const int fd = caminho.empty() ? -1 : ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return bytes;
-    char bloco[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, bloco, sizeof bloco);
-        if (n <= 0) break;
-        bytes.insert(bytes.end(), bloco, bloco + n);
-    }
-    ::close(fd);
-    return bytes;
+    const auto conteudo = JQLLeArquivo(caminho.c_str());
+    return conteudo ? std::vector<char>(conteudo->begin(), conteudo->end()) : std::vector<char>();
 }
 
 bool LeControleLocal(REG_DPL_CONTROLE* controle) {

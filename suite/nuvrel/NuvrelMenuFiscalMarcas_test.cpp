@@ -103,12 +103,7 @@ protected:
         return m_saida + NomeArquivoFiscal(tipo, m_serie, sufixo);
     }
     std::string Conteudo(const std::string& caminho) {
-        EXPECT_TRUE(fs::exists(caminho)) << caminho << " | " << m_caixas->last().text;
-        EXPECT_TRUE(AssinaturaConfereComOpenssl(caminho, m_chave, m_root.path())) << caminho;
-        char md5[260] = {};
-        EXPECT_TRUE(_JQL_GerarMD5_Arquivo(caminho.c_str(), md5));
-        EXPECT_NE(m_caixas->last().text.find("Arquivo gerado: " + caminho + "\nMD5: " + md5), std::string::npos);
-        return LeArquivoTeste(caminho);
+        return ConfereArquivoFiscalGerado(caminho, m_chave, m_root.path(), m_caixas->last().text);
     }
 
     ZTClockOverride m_relogio{14, 12, 2026, 10, 20, 30};

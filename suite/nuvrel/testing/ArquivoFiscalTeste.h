@@ -16,6 +16,7 @@
 
 #include "platform/testing/ZtTestRoot.h"
 #include "printer/core/Lumeta.h"
+#include "suite/nuvrel/Nuvrel.h"
 
 struct SCampoLayoutFiscal {
     std::string registro, campo;
@@ -23,7 +24,7 @@ struct SCampoLayoutFiscal {
     std::string formato;
 };
 
-inline std::string LeArquivoTeste(const std::string& caminho) {
+inline std::string LeArquivoFiscalTeste(const std::string& caminho) {
     std::ifstream f(caminho, std::ios::binary);
     std::ostringstream s;
     s << f.rdbuf();
@@ -33,7 +34,7 @@ inline std::string LeArquivoTeste(const std::string& caminho) {
 // Every row of the README's layout table, in order.
 inline std::vector<SCampoLayoutFiscal> LayoutsFiscaisDoReadme() {
     std::vector<SCampoLayoutFiscal> campos;
-    std::istringstream leitura(LeArquivoTeste(ZtSourceDir() + "suite/nuvrel/README.md"));
+    std::istringstream leitura(LeArquivoFiscalTeste(ZtSourceDir() + "suite/nuvrel/README.md"));
     std::string linha;
     while (std::getline(leitura, linha)) {
         std::vector<std::string> colunas;
@@ -84,7 +85,7 @@ inline std::vector<std::string> LinhasFiscais(const std::string& conteudo) {
 // with the public key taken from the private key file `chave`.
 inline bool AssinaturaConfereComOpenssl(const std::string& arquivo, const std::string& chave,
                                         const std::string& pastaTrabalho) {
-    const std::string conteudo = LeArquivoTeste(arquivo);
+    const std::string conteudo = LeArquivoFiscalTeste(arquivo);
     const size_t fimDados = conteudo.rfind("\r\n", conteudo.size() - 3);
     if (conteudo.size() < 4 || fimDados == std::string::npos) return false;
     const std::string dados = conteudo.substr(0, fimDados + 2);
@@ -97,6 +98,18 @@ inline bool AssinaturaConfereComOpenssl(const std::string& arquivo, const std::s
                                 b + "' -out '" + s + "' && openssl dgst -sha256 -verify '" + p + "' -signature '" + s +
                                 "' '" + d + "' >/dev/null 2>&1";
     return std::system(comando.c_str()) == 0;
+}
+
+// A file the fiscal menu wrote: present, signed (openssl, public key of
+// `chave`) and named with its MD5 in the closing box `caixa`. Its contents.
+inline std::string ConfereArquivoFiscalGerado(const std::string& caminho, const std::string& chave,
+                                              const std::string& pastaTrabalho, const std::string& caixa) {
+    EXPECT_TRUE(std::ifstream(caminho).good()) << caminho << " | " << caixa;
+    EXPECT_TRUE(AssinaturaConfereComOpenssl(caminho, chave, pastaTrabalho)) << caminho;
+    char md5[260] = {};
+    EXPECT_TRUE(_JQL_GerarMD5_Arquivo(caminho.c_str(), md5)) << caminho;
+    EXPECT_NE(caixa.find("Arquivo gerado: " + caminho + "\nMD5: " + md5), std::string::npos) << caixa;
+    return LeArquivoFiscalTeste(caminho);
 }
 
 // On the bound printer: three coupons of one item (in record form, as the
