@@ -209,7 +209,12 @@ bool Qualquer(SContexto& c) { return c.AlgumEfeito(); }
 const std::vector<SLinhaMenu>& LinhasMenu() {
     static const std::vector<SLinhaMenu> linhas = {
         {cmd::AbrirEmpresa, false, {}, {}},   // only while no company is open
-        {cmd::AbrirGaveta, true, {}, [](SContexto& c) { return c.Marca().fita >= c.antes.fita; }},
+        // The printer's drawer opened.
+        {cmd::AbrirGaveta, true, {},
+         [](SContexto& c) {
+             const std::string estado = Le(ZtPath(std::string("ecfsim/") + c.e.marca->pastaEstado + "/state"));
+             return estado.find("\ndevices\t1") != std::string::npos;
+         }},
         {cmd::ConfigurarImpressoraFiscal, true, {}, [](SContexto& c) { return c.Marca().janelas > c.antes.janelas; }},
         // Every right of the user is needed: given for this row on.
         {cmd::FuncoesAdministrativasTEF, true,

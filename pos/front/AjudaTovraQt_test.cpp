@@ -100,7 +100,9 @@ TEST_F(AjudaTovraTeste, IssuedCouponsQueryOpensItsTopic) {
 TEST_F(AjudaTovraTeste, TheInstallationCopiesTheTillsTopicsAndIndex) {
     for (const char* pagina : {"indice.html", "vendaro.html", "valores.html", "abertura.html", "suprimento.html",
                                "informacoes.html", "mapa.html", "cupons.html", "cheques.html", "administradora.html",
-                               "autorizacao.html"}) {
+                               "autorizacao.html", "painel.html", "resumido.html", "sincroniza.html", "integracao.html",
+                               "consumidor.html", "sintegra.html", "promissoria.html", "auxiliar.html", "logcoo.html",
+                               "balanca.html"}) {
         SCOPED_TRACE(pagina);
         const ParAjuda par = BuscaAjudaPrograma("JQ", "Vendaro", "ajudaTovra");
         ASSERT_FALSE(par.first.empty());
