@@ -45,20 +45,6 @@ namespace {
 constexpr const char* kSerie = "BESIM000001";
 const std::string kCnpj = "11222333000181";
 
-// The period dialog answered as the test says (OK with `resposta`, or Esc).
-class CDialogosRoteiro : public IJQLDialogos {
-public:
-    bool aceita = true;
-    SPeriodoFiscal resposta;
-    std::vector<SPedidoPeriodo> pedidos;
-    bool PedePeriodo(const SPedidoPeriodo& pedido, SPeriodoFiscal& periodo) override {
-        pedidos.push_back(pedido);
-        if (aceita) periodo = resposta;
-        return aceita;
-    }
-    std::unique_ptr<IJQLProgresso> AbreProgresso(const std::string&, size_t) override { return nullptr; }
-};
-
 std::string Cp(const std::string& texto, size_t largura) { return texto + std::string(largura - texto.size(), ' '); }
 
 class MenuFiscalTest : public ZtRootTest {
@@ -120,7 +106,7 @@ protected:
     ScopedMessageBoxBackend m_escopo{m_caixas};
     std::shared_ptr<CJanelasGravadas> m_janelas = std::make_shared<CJanelasGravadas>();
     CJanelasSubstitutas m_usoJanelas{m_janelas};
-    std::shared_ptr<CDialogosRoteiro> m_dialogos = std::make_shared<CDialogosRoteiro>();
+    std::shared_ptr<CDialogosFiscaisRoteiro> m_dialogos = std::make_shared<CDialogosFiscaisRoteiro>();
     std::shared_ptr<IJQLDialogos> m_dialogosAnteriores;
     FuncaoEspera m_esperaAnterior;
     ZtBaseTeste m_baseTeste;

@@ -22,28 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Dialogs that answer as a test says and a progress that cancels after `cancelaEm` lines.
-class CDialogosRoteiro : public IJQLDialogos {
-public:
-    bool aceita = true;
-    SPeriodoFiscal resposta;
-    size_t cancelaEm = 0;
-    size_t progressos = 0;
-    bool PedePeriodo(const SPedidoPeriodo&, SPeriodoFiscal& periodo) override {
-        if (aceita) periodo = resposta;
-        return aceita;
-    }
-    std::unique_ptr<IJQLProgresso> AbreProgresso(const std::string&, size_t) override {
-        ++progressos;
-        struct Progresso : IJQLProgresso {
-            size_t cancela;
-            explicit Progresso(size_t c) : cancela(c) {}
-            bool Avanca(size_t feitos) override { return cancela == 0 || feitos < cancela; }
-        };
-        return std::make_unique<Progresso>(cancelaEm);
-    }
-};
-
 const SEmpresaFiscal kEmpresa{"11.222.333/0001-81", "110042490114", "", "Tovra Demonstração Comércio Ltda"};
 
 class ArquivoFiscal : public ZtRootTest {
@@ -55,7 +33,7 @@ protected:
     }
     void TearDown() override { JQLDefineDialogos(m_anteriores); }
     std::string m_chave;
-    std::shared_ptr<CDialogosRoteiro> m_dialogos = std::make_shared<CDialogosRoteiro>();
+    std::shared_ptr<CDialogosFiscaisRoteiro> m_dialogos = std::make_shared<CDialogosFiscaisRoteiro>();
     std::shared_ptr<IJQLDialogos> m_anteriores;
     std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
     ScopedMessageBoxBackend m_usoCaixas{m_caixas};

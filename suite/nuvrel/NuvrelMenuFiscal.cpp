@@ -74,8 +74,10 @@ struct SInicioCadastro {
     REG_DPL_CONTROLE controle{};
     std::string serie;
 };
-bool IniciaCadastro(SInicioCadastro* inicio) {
-    return ControleDaEmpresa(&inicio->controle) && SerieImpressoraFiscal(&inicio->serie);
+bool AbreBaseCentral(CBaseCentral& base);
+// The same, with the central database opened into `base`.
+bool IniciaCadastro(SInicioCadastro* inicio, CBaseCentral& base) {
+    return ControleDaEmpresa(&inicio->controle) && SerieImpressoraFiscal(&inicio->serie) && AbreBaseCentral(base);
 }
 
 // The master-data files are named after the day they were taken.
@@ -149,7 +151,8 @@ std::vector<REG_DPL_TAB_PRECO_PRO_ITENS> ItensDaTabela(const std::string& base, 
 
 bool GeraTabProdutos(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
     SInicioCadastro inicio;
-    if (!IniciaCadastro(&inicio)) return false;
+    CBaseCentral base;
+    if (!IniciaCadastro(&inicio, base)) return false;
     const REG_DPL_CONTROLE& c = inicio.controle;
     const std::string& serie = inicio.serie;
     bool trunca = false;
@@ -160,11 +163,7 @@ bool GeraTabProdutos(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
     }
     // The produced items, those with production indices, are the own production.
     std::set<std::string> produzidos;
-    {
-        CBaseCentral base;
-        if (!AbreBaseCentral(base)) return false;
-        for (const auto& i : LeIndicesTecnicosCentral(base, CodigoEmpresa(c))) produzidos.insert(i.produtoCodigo);
-    }
+    for (const auto& i : LeIndicesTecnicosCentral(base, CodigoEmpresa(c))) produzidos.insert(i.produtoCodigo);
     const std::string pastaBase = PastaBaseLocal();
     const std::string empresa = CodigoEmpresa(c);
     auto produtos = LeRegistrosLocais<REG_DPL_PRODUTOS>(NomeArquivoLocal(pastaBase, 20, empresa));
@@ -196,11 +195,10 @@ bool GeraTabProdutos(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
 
 bool GeraEstoque(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
     SInicioCadastro inicio;
-    if (!IniciaCadastro(&inicio)) return false;
+    CBaseCentral base;
+    if (!IniciaCadastro(&inicio, base)) return false;
     const REG_DPL_CONTROLE& c = inicio.controle;
     const std::string& serie = inicio.serie;
-    CBaseCentral base;
-    if (!AbreBaseCentral(base)) return false;
     const SYSTEMTIME agora = GetCurrentTime_LocalTime();
     const auto produtos = LeEstoqueCentral(base, CodigoEmpresa(c), c.iFilial);
     const SEmpresaFiscal e = EmpresaFiscal(c);
@@ -213,11 +211,10 @@ bool GeraEstoque(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
 
 bool GeraIndiceTecnico(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
     SInicioCadastro inicio;
-    if (!IniciaCadastro(&inicio)) return false;
+    CBaseCentral base;
+    if (!IniciaCadastro(&inicio, base)) return false;
     const REG_DPL_CONTROLE& c = inicio.controle;
     const std::string& serie = inicio.serie;
-    CBaseCentral base;
-    if (!AbreBaseCentral(base)) return false;
     const auto indices = LeIndicesTecnicosCentral(base, CodigoEmpresa(c));
     const SEmpresaFiscal e = EmpresaFiscal(c);
     std::vector<std::string> linhas{RegistroCabecalhoFiscal("I1", e)};

@@ -48,16 +48,6 @@ const SMarcaFiscal kMarcas[] = {
     {"Sweda", "Sweda IF ST200", "SWC.ini", "[SWEDA]\r\nPORTA=COM1\r\nDIRETORIO=%s\r\n", "ECF_FormatoDadosMFD"},
 };
 
-class CDialogosRoteiro : public IJQLDialogos {
-public:
-    SPeriodoFiscal resposta;
-    bool PedePeriodo(const SPedidoPeriodo&, SPeriodoFiscal& periodo) override {
-        periodo = resposta;
-        return true;
-    }
-    std::unique_ptr<IJQLProgresso> AbreProgresso(const std::string&, size_t) override { return nullptr; }
-};
-
 class MenuFiscalMarcas : public ZtRootTest, public ::testing::WithParamInterface<SMarcaFiscal> {
 protected:
     void SetUp() override {
@@ -111,7 +101,7 @@ protected:
     ScopedMessageBoxBackend m_usoCaixas{m_caixas};
     std::shared_ptr<CJanelasGravadas> m_janelas = std::make_shared<CJanelasGravadas>();
     CJanelasSubstitutas m_usoJanelas{m_janelas};
-    std::shared_ptr<CDialogosRoteiro> m_dialogos = std::make_shared<CDialogosRoteiro>();
+    std::shared_ptr<CDialogosFiscaisRoteiro> m_dialogos = std::make_shared<CDialogosFiscaisRoteiro>();
     std::shared_ptr<IJQLDialogos> m_anteriores;
     FuncaoEspera m_esperaAnterior;
     std::string m_instalacao, m_serie, m_chave, m_saida;

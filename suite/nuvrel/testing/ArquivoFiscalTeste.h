@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/testing/ZtTestRoot.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
+#include "suite/nuvrel/NuvrelArquivoFiscal.h"
 
 struct SCampoLayoutFiscal {
     std::string registro, campo;
@@ -30,6 +32,32 @@ inline std::string LeArquivoFiscalTeste(const std::string& caminho) {
     s << f.rdbuf();
     return s.str();
 }
+
+// The period dialog answered as a test says: OK with `resposta`, or Esc when
+// not `aceita`; each request kept. A progress bar that cancels once
+// `cancelaEm` lines are done (0: never).
+class CDialogosFiscaisRoteiro : public IJQLDialogos {
+public:
+    bool aceita = true;
+    SPeriodoFiscal resposta;
+    std::vector<SPedidoPeriodo> pedidos;
+    size_t cancelaEm = 0;
+    size_t progressos = 0;
+    bool PedePeriodo(const SPedidoPeriodo& pedido, SPeriodoFiscal& periodo) override {
+        pedidos.push_back(pedido);
+        if (aceita) periodo = resposta;
+        return aceita;
+    }
+    std::unique_ptr<IJQLProgresso> AbreProgresso(const std::string&, size_t) override {
+        ++progressos;
+        struct Progresso : IJQLProgresso {
+            size_t cancela;
+            explicit Progresso(size_t c) : cancela(c) {}
+            bool Avanca(size_t feitos) override { return cancela == 0 || feitos < cancela; }
+        };
+        return std::make_unique<Progresso>(cancelaEm);
+    }
+};
 
 // Every row of the README's layout table, in order.
 inline std::vector<SCampoLayoutFiscal> LayoutsFiscaisDoReadme() {
