@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -146,4 +147,23 @@ TEST_F(PeriodoDlg, CancelarEEscTerminamAEntradaComFalso) {
         EXPECT_FALSE(dialogos->PedePeriodo(m_pedido, periodo));
         ZTDefineExecutorDialogo(anterior);
     }
+}
+
+// A long file's progress bar: it advances until Cancelar is pressed.
+TEST_F(PeriodoDlg, ProgressoComCancelar) {
+    IJQLDialogos* dialogos = JQLDialogosQt();
+    ASSERT_NE(dialogos, nullptr);
+    auto progresso = dialogos->AbreProgresso("Tabela de Produtos", 2000);
+    ASSERT_NE(progresso, nullptr);
+    EXPECT_TRUE(progresso->Avanca(100));
+    QProgressDialog* barra = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("Progresso")) barra = qobject_cast<QProgressDialog*>(w);
+    ASSERT_NE(barra, nullptr);
+    EXPECT_TRUE(barra->isVisible());
+    EXPECT_EQ(barra->value(), 100);
+    auto* cancelar = barra->findChild<QPushButton*>();
+    ASSERT_NE(cancelar, nullptr);
+    QTest::mouseClick(cancelar, Qt::LeftButton);
+    EXPECT_FALSE(progresso->Avanca(200));
 }
