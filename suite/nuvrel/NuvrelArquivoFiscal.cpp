@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "foundation/dates/DMA.h"
+#include "foundation/errors/PontoMorte.h"
 #include "foundation/registry/Caminhos.h"
 #include "foundation/registry/Diretorios.h"
 #include "foundation/text/Modulos.h"
@@ -179,8 +180,9 @@ bool CArquivoFiscal::GravaLinhas(const std::vector<std::string>& linhas, const s
 
 bool CArquivoFiscal::Conclui(std::string* md5) {
     char digesto[260] = {};
-    const bool ok = SincronizaArquivo(m_temporario) && _JQL_AssinarArquivo(m_temporario.c_str()) &&
-                    ::rename(m_temporario.c_str(), m_caminho.c_str()) == 0;
+    bool ok = SincronizaArquivo(m_temporario) && _JQL_AssinarArquivo(m_temporario.c_str());
+    PontoMorte("arquivo-fiscal-assinado");
+    ok = ok && ::rename(m_temporario.c_str(), m_caminho.c_str()) == 0;
     if (!ok) {
         Descarta();
         return false;

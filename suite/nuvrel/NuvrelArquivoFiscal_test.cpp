@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -192,4 +196,32 @@ TEST_F(ArquivoFiscal, EscCancelaAEntrada) {
     }));
     EXPECT_FALSE(gerou);
     EXPECT_EQ(m_caixas->count(), 0u);
+}
+
+// Killed after the signature and before the rename: no file under its name;
+// the next run (in another process) writes it whole and leaves no temporary.
+TEST_F(ArquivoFiscal, MortoAntesDeRenomearNaoDeixaArquivoEAProximaVezGrava) {
+    const std::string caminho = m_root.path() + "Estoque_X_14122026.txt";
+    const std::string temporario = m_root.path() + ".Estoque_X_14122026.txt.tmp";
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        ::setenv("ZT_PONTO_MORTE", "arquivo-fiscal-assinado", 1);
+        ArquivosGerados gerados;
+        GravaArquivoFiscalLinhas(caminho, {"E1", "E2"}, "Estoque", gerados);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(filho, &status, 0), filho);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_FALSE(fs::exists(caminho));
+    EXPECT_TRUE(fs::exists(temporario));
+    ArquivosGerados gerados;
+    ASSERT_TRUE(GravaArquivoFiscalLinhas(caminho, {"E1", "E2", "E9"}, "Estoque", gerados));
+    EXPECT_FALSE(fs::exists(temporario));
+    const auto linhas = LinhasFiscais(LeArquivoFiscalTeste(caminho));
+    ASSERT_EQ(linhas.size(), 4u);
+    EXPECT_EQ(linhas[2], "E9");
+    EXPECT_TRUE(AssinaturaConfereComOpenssl(caminho, m_chave, m_root.path()));
 }
