@@ -6,6 +6,7 @@
 
 #include "platform/win/CodePage.h"
 #include "pos/front/MainFrame.h"
+#include "pos/front/RecursosMenu.h"
 #include "pos/front/SuiteFront.h"
 #include "pos/front/VendaroApp.h"
 #include "pos/front/VendaroDoc.h"
@@ -63,6 +64,7 @@ void CMainFrame::CriaMenu(CVendaroDoc& documento) {
         }
         QAction* acao = menu->addAction(Texto(comando.texto));
         acao->setObjectName(QString::number(comando.id));
+        acao->setStatusTip(Texto(PromptStatusComando(comando.id)));
         const int id = comando.id;
         connect(acao, &QAction::triggered, this, [this, id] {
             switch (id) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLabel>
+#include <QStatusBar>
 #include <QPainter>
 #include <cstring>
 #include <filesystem>
@@ -13,9 +18,12 @@
 #include "foundation/text/Modulos.h"
 #include "foundation/ui/JanelasSuite.h"
 #include "platform/testing/ZtTestRoot.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/ScriptedMessageBox.h"
 #include "pos/front/DibWnd.h"
+#include "pos/front/RecursosMenu.h"
 #include "pos/front/SuiteFront.h"
+#include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormView.h"
 #include "pos/front/VendaroJanelas.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
@@ -136,3 +144,43 @@ TEST_F(MainFrameTeste, LogoShownOnlyFromANonEmptyFile) {
 }
 
 }  // namespace
+
+// Every command of menu 128 has a status-bar prompt, shown while its entry
+// is highlighted (hovered).
+TEST_F(MainFrameTeste, EveryCommandShowsItsPromptWhileHighlighted) {
+    CMainFrame* frame = m_janelas->Frame();
+    ASSERT_NE(frame, nullptr);
+    int destacados = 0;
+    for (const SComandoMenu& comando : TabelaMenu()) {
+        SCOPED_TRACE(comando.id);
+        const std::string prompt = PromptStatusComando(comando.id);
+        EXPECT_FALSE(prompt.empty());
+        auto* acao = frame->findChild<QAction*>(QString::number(comando.id));
+        ASSERT_NE(acao, nullptr);
+        QMenu* menu = nullptr;
+        for (QMenu* m : frame->findChildren<QMenu*>())
+            if (m->actions().contains(acao)) menu = m;
+        ASSERT_NE(menu, nullptr);
+        frame->statusBar()->clearMessage();
+        // The menu opened from the menu bar, then the entry highlighted.
+        frame->menuBar()->setActiveAction(menu->menuAction());
+        QApplication::processEvents();
+        EXPECT_EQ(acao->statusTip().toStdString(), Cp1252ToUtf8(prompt));
+        // A greyed entry cannot be highlighted (no company is open here).
+        if (!acao->isEnabled()) {
+            menu->hide();
+            continue;
+        }
+        menu->setActiveAction(acao);
+        QApplication::processEvents();
+        ++destacados;
+        EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(), Cp1252ToUtf8(prompt));
+        menu->hide();
+    }
+    EXPECT_GE(destacados, 6);   // opening, exit, the bars, the help entries, the about box
+    // The fiscal menu's prompts as the resources give them.
+    EXPECT_EQ(PromptStatusComando(cmd::Estoque), "Gerar Arquivo Eletrônico do Estoque");
+    EXPECT_EQ(PromptStatusComando(cmd::DownloadMemoriaFiscal),
+              "Realiza o Download da Memória Fiscal nas Impressoras Térmicas ");
+    EXPECT_EQ(PromptStatusComando(cmd::Suprimentos), "Efetuar suprimentos (fornecimentos de dinheiro ao caixa)");
+}

@@ -16,18 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSufixos[kQuantidadeArquivosLocais] = {
-    "-MOVRVER.DAT",    "-MOVJQCX.DAT",      "-MOVJQCXNC.DAT",     "-MOVJQCI.DAT",      "-MOVJQCP.DAT",
-    "-MOVJQCH.DAT",    "-MOVJQMR.DAT",      "-MOVJQMRA.DAT",      "-MOVELCOO.DAT",     "-MOVETOCX.DAT",
-    "-MOVETOFP.DAT",   "-CADECFM.DAT",      "-CADECF.DAT",        "-CADECFA.DAT",      "-CADCLIE.DAT",
-    "-CADVEND.DAT",    "-CADFPGTO.DAT",     "-CADCPGTO.DAT",      "-CADCPGTOI.DAT",    "-CADMENS.DAT",
-    "-CADPRO.DAT",     "-CADPROREF.DAT",    "-CADPROREFGRA.DAT",  "-CADPROA.DAT",      "-CADPROIPI.DAT",
-    "-CADPROPISCOF.DAT", "-CADPROTP.DAT",   "-CADPROTPI.DAT",     "-CADSER.DAT",       "-CADSERA.DAT",
-    "-CADSERPISCOF.DAT", "-CADSERTP.DAT",   "-CADSERTPI.DAT",     "-CADGRAP.DAT",      "-CADGRAPI.DAT",
-    "-CADALIQCV.DAT",  "-CADPROCK.DAT",     "-CADFECRES.DAT",     "-CADFRICRT.DAT",    "-CADFRCPGT.DAT",
-    "-CADUSU.DAT",     "-CADTIPSIS.DAT",
-};
-
 CZTAppInfo* g_atual = nullptr;
 
 // An existing folder is no failure; anything else that fails is ignored, as
@@ -36,20 +24,6 @@ void CriaSubpastas(const std::string& base) {
     std::error_code ec;
     fs::create_directory(ConcatenaCaminho(base, "Cadastros/"), ec);
     fs::create_directory(ConcatenaCaminho(base, "Movimentos/"), ec);
-}
-
-// The folder of the installation whose name is the base folder's in any
-// letter case; empty when there is none.
-std::string ProcuraPastaBase(const std::string& instalacao) {
-    std::error_code ec;
-    for (fs::directory_iterator it(instalacao, ec), fim; !ec && it != fim; it.increment(ec)) {
-        std::error_code ecTipo;
-        if (!it->is_directory(ecTipo)) continue;
-        const std::string nome = it->path().filename().string();
-        if (nome == "." || nome == "..") continue;
-        if (IguaisSemCaixa(nome, kNomePastaBase)) return ConcatenaCaminho(instalacao, nome);
-    }
-    return {};
 }
 
 }  // namespace
@@ -90,7 +64,7 @@ void CZTAppInfo::LocalizaDiretorioBase() {
 
     // The folder may have been made in another letter case; on a file system
     // that tells cases apart the path kept must be the one that exists.
-    const std::string existente = ProcuraPastaBase(instalacao);
+    const std::string existente = ProcuraPastaBaseLocal(instalacao);
     if (!existente.empty()) {
         CopiaParaCampo(m_controle.cDiretorioBase, sizeof m_controle.cDiretorioBase, existente);
         CriaSubpastas(existente);
@@ -116,16 +90,13 @@ std::string CZTAppInfo::GetCodigoEmpresa() const {
 }
 
 const char* CZTAppInfo::GetSufixoArquivo(uint16_t numero) {
-    return numero < kQuantidadeArquivosLocais ? kSufixos[numero] : "";
+    return numero < kQuantidadeArquivosLocais ? kSufixosArquivosLocais[numero] : "";
 }
 
 std::string CZTAppInfo::GetNomeArquivo(uint16_t numero, const std::string& empresa) const {
     std::string erro;
     if (!ValidaCodigoEmpresa(empresa, &erro)) throw CZTException(erro, kModuloCaixa, 0);
-    const char* subpasta = numero < kPrimeiroArquivoCadastro ? "Movimentos" : "Cadastros";
-    const std::string pasta = ConcatenaCaminho(GetDiretorioBase(), subpasta);
-    const std::string nome = ParaMaiusculas("__ZT_ECF_DPL-" + empresa + GetSufixoArquivo(numero));
-    return ConcatenaCaminho(pasta, nome);
+    return NomeArquivoLocal(GetDiretorioBase(), numero, empresa);
 }
 
 std::string CZTAppInfo::GetNomeArquivoControle() const {

@@ -6,10 +6,8 @@
 #include <string>
 
 #include "platform/win/WinTypes.h"
+#include "contracts/local/ArquivosDPL.h"
 #include "contracts/local/RegistrosDPL.h"
-
-inline constexpr uint16_t kQuantidadeArquivosLocais = 42;
-inline constexpr uint16_t kPrimeiroArquivoCadastro = 11;
 
 // Numbers of the local files (the table of suffixes lives in ZTAppInfo.cpp).
 enum : uint16_t {
@@ -28,8 +26,6 @@ enum : uint16_t {
     ARQ_DPL_USUARIOS = 40, ARQ_DPL_TIPOS_SISTEMAS = 41,
 };
 
-inline constexpr const char* kNomePastaBase = "Base-ECF-Duplano";
-inline constexpr const char* kNomeArquivoControle = "__ZT_ECF_DPL-CTRLECFDPL.DAT";
 
 // True when the company code can be part of a file name without leaving the
 // company's folder: no path separator ('/' or '\') and no "..". Otherwise

@@ -249,6 +249,17 @@ const std::vector<std::vector<std::string>>& Passos() {
             "CREATE TABLE IF NOT EXISTS pedido_documento (empresa TEXT NOT NULL, chave BIGINT NOT NULL, documento" T
             ", PRIMARY KEY (empresa, chave))",
         },
+        // 10: what the fiscal menu's stock and production-index files read: the stock of each product
+        // at each branch (thousandths, negative when more left than came in; the moment of the last
+        // change as text) and the inputs each produced item consumes (thousandths of the input's unit
+        // for one unit of the item). A product without a stock row has none. Self-contained: it may
+        // run after any other step.
+        {
+            "CREATE TABLE IF NOT EXISTS estoque (empresa TEXT NOT NULL, filial BIGINT NOT NULL,"
+            " produto BIGINT NOT NULL, quantidade" I ", atualizado_em" T ", PRIMARY KEY (empresa, filial, produto))",
+            "CREATE TABLE IF NOT EXISTS indice_tecnico (empresa TEXT NOT NULL, produto BIGINT NOT NULL,"
+            " insumo BIGINT NOT NULL, quantidade" I ", unidade" T ", PRIMARY KEY (empresa, produto, insumo))",
+        },
     };
     return passos;
 }

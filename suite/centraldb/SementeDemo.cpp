@@ -272,6 +272,20 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
         }
     }
     produtos.Descarrega();
+    // The stock of every product at both branches; the second product has gone below zero.
+    CLote estoque(s, "estoque", {"empresa", "filial", "produto", "quantidade", "atualizado_em"});
+    for (long long f = 1; f <= 2; ++f)
+        for (int i = 1; i <= o.produtos; ++i)
+            estoque.Linha({e, f, static_cast<long long>(i), i == 2 ? -3500LL : (10 + (i * 7) % 90) * 1000LL + i % 4 * 250,
+                           std::string("2026-06-01 08:00:00")});
+    estoque.Descarrega();
+    // One produced item (the first product) and the two inputs it consumes.
+    if (o.produtos >= 3) {
+        CLote indices(s, "indice_tecnico", {"empresa", "produto", "insumo", "quantidade", "unidade"});
+        indices.Linha({e, 1LL, 2LL, 1250LL, std::string("KG")});
+        indices.Linha({e, 1LL, 3LL, 500LL, std::string("KG")});
+        indices.Descarrega();
+    }
     aliqProdutos.Descarrega();
     referencias.Descarrega();
     precos.Descarrega();

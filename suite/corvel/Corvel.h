@@ -20,10 +20,13 @@ int ZTAboutBox(const std::string& titulo, const std::string& siglaModulo, unsign
 // The about box, built and not shown: the caller owns it.
 QDialog* ZTCriaAboutBox(const std::string& titulo, const std::string& siglaModulo, unsigned recurso,
                         QWidget* pai = nullptr);
-// How ZTAboutBox runs its dialog: by default QDialog::exec. Tests install
+// How ZTAboutBox and ZTExecutaDialogo run their dialog: by default QDialog::exec. Tests install
 // their own runner so no modal loop starts. Returns the previous runner.
 using ZTExecutorDialogo = std::function<int(QDialog&)>;
 ZTExecutorDialogo ZTDefineExecutorDialogo(ZTExecutorDialogo executor);
+// Runs a suite dialog modally through the installed runner (the about box and
+// the utility library's dialogs use it); returns the dialog's result.
+int ZTExecutaDialogo(QDialog& dialogo);
 
 // Prepares the suite's grid controls; true once prepared (a second call does
 // nothing more).

@@ -60,8 +60,12 @@ QDialog* ZTCriaAboutBox(const std::string& titulo, const std::string& siglaModul
 
 int ZTAboutBox(const std::string& titulo, const std::string& siglaModulo, unsigned recurso, QWidget* pai) {
     std::unique_ptr<QDialog> caixa(ZTCriaAboutBox(titulo, siglaModulo, recurso, pai));
-    if (Executor()) return Executor()(*caixa);
-    return caixa->exec();
+    return ZTExecutaDialogo(*caixa);
+}
+
+int ZTExecutaDialogo(QDialog& dialogo) {
+    if (Executor()) return Executor()(dialogo);
+    return dialogo.exec();
 }
 
 ZTExecutorDialogo ZTDefineExecutorDialogo(ZTExecutorDialogo executor) {

@@ -26,6 +26,7 @@
 
 #include "foundation/registry/ZTRegistry.h"
 #include "suite/nuvrel/Nuvrel.h"
+#include "suite/nuvrel/NuvrelArquivoFiscal.h"
 
 namespace {
 
@@ -37,32 +38,6 @@ struct LiberaMdCtx {
     void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
 using MdCtx = std::unique_ptr<EVP_MD_CTX, LiberaMdCtx>;
-
-// The whole file; nothing when it cannot be opened or read.
-std::optional<std::string> LeArquivo(const char* caminho, int flagsExtras = 0) {
-    if (!caminho || !*caminho) return std::nullopt;
-    const int fd = ::open(caminho, O_RDONLY | O_CLOEXEC | flagsExtras);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string conteudo;
-    conteudo.reserve(static_cast<size_t>(st.st_size));
-    char bloco[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, bloco, sizeof bloco);
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        conteudo.append(bloco, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return conteudo;
-}
 
 // The digest `ctx` holds, as 32 hex digits and a NUL.
 bool FinalHex(EVP_MD_CTX* ctx, char* saida) {
@@ -94,7 +69,7 @@ PKey CarregaChave(const std::string& caminho) {
         ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) == 0 && st.st_uid == ::geteuid();
     ::close(fd);
     if (!seguro) return nullptr;
-    auto pem = LeArquivo(caminho.c_str(), O_NOFOLLOW);
+    auto pem = JQLLeArquivo(caminho.c_str(), O_NOFOLLOW);
     if (!pem) return nullptr;
     BIO* bio = BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size()));
     if (!bio) return nullptr;
@@ -145,15 +120,6 @@ bool Confere(EVP_PKEY* chave, const std::string& dados, const std::string& base6
                             reinterpret_cast<const unsigned char*>(dados.data()), dados.size()) == 1;
 }
 
-bool EscreveTudo(int fd, const std::string& dados) {
-    size_t feito = 0;
-    while (feito < dados.size()) {
-        const ssize_t n = ::write(fd, dados.data() + feito, dados.size() - feito);
-        if (n <= 0) return false;
-        feito += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // Makes a new RSA-2048 key file, created with mode 0600; never replaces a file.
 bool CriaChave(const std::string& caminho) {
@@ -171,7 +137,7 @@ bool CriaChave(const std::string& caminho) {
         const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         ok = fd >= 0;
         if (ok) {
-            ok = ::fchmod(fd, 0600) == 0 && EscreveTudo(fd, std::string(dados, static_cast<size_t>(tamanho))) &&
+            ok = ::fchmod(fd, 0600) == 0 && JQLEscreveTudo(fd, std::string(dados, static_cast<size_t>(tamanho))) &&
                  ::fsync(fd) == 0;
             ::close(fd);
             if (!ok) ::unlink(caminho.c_str());
@@ -195,6 +161,41 @@ bool SeparaAssinatura(const std::string& conteudo, std::string& dados, std::stri
 }
 
 }  // namespace
+
+std::optional<std::string> JQLLeArquivo(const char* caminho, int flagsExtras) {
+    if (!caminho || !*caminho) return std::nullopt;
+    const int fd = ::open(caminho, O_RDONLY | O_CLOEXEC | flagsExtras);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string conteudo;
+    conteudo.reserve(static_cast<size_t>(st.st_size));
+    char bloco[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, bloco, sizeof bloco);
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        conteudo.append(bloco, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return conteudo;
+}
+
+bool JQLEscreveTudo(int fd, const std::string& dados) {
+    size_t feito = 0;
+    while (feito < dados.size()) {
+        const ssize_t n = ::write(fd, dados.data() + feito, dados.size() - feito);
+        if (n <= 0) return false;
+        feito += static_cast<size_t>(n);
+    }
+    return true;
+}
 
 bool _JQL_GerarMD5_Arquivo(const char* caminho, char* saida) {
     if (!saida) return false;
@@ -269,7 +270,7 @@ bool _JQL_AssinarArquivo(const char* caminho) {
             ::close(fd);
             return false;
         }
-        auto conteudo = LeArquivo(caminho, O_NOFOLLOW);
+        auto conteudo = JQLLeArquivo(caminho, O_NOFOLLOW);
         bool ok = conteudo.has_value();
         std::string acrescimo;
         if (ok && !conteudo->empty() && conteudo->back() != '\n') {
@@ -278,7 +279,7 @@ bool _JQL_AssinarArquivo(const char* caminho) {
         }
         std::optional<std::string> assinatura;
         if (ok) assinatura = Assina(chave.get(), *conteudo);
-        ok = ok && assinatura && EscreveTudo(fd, acrescimo + *assinatura + "\r\n") && ::fsync(fd) == 0;
+        ok = ok && assinatura && JQLEscreveTudo(fd, acrescimo + *assinatura + "\r\n") && ::fsync(fd) == 0;
         ::close(fd);
         return ok;
     } catch (...) {
@@ -290,7 +291,7 @@ bool JQLVerificaAssinaturaArquivo(const std::string& caminho) {
     try {
         PKey chave = ChaveDoRegistro();
         if (!chave) return false;
-        const auto conteudo = LeArquivo(caminho.c_str());
+        const auto conteudo = JQLLeArquivo(caminho.c_str());
         std::string dados, base64;
         return conteudo && SeparaAssinatura(*conteudo, dados, base64) && Confere(chave.get(), dados, base64);
     } catch (...) {

@@ -12,17 +12,12 @@
 #include "platform/win/MessageBox.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
+#include "suite/nuvrel/NuvrelMenuFiscal.h"
 
 namespace {
 
-struct Sessao {
-    std::string empresa;
-    uint16_t usuario = 0;
-    int32_t sessao = 0;
-};
-
-Sessao& SessaoAtual() {
-    static Sessao s;
+SSessaoNuvrel& SessaoAtual() {
+    static SSessaoNuvrel s;
     return s;
 }
 
@@ -49,8 +44,8 @@ bool Protege(Corpo&& corpo) noexcept {
     }
 }
 
-// The PAF-ECF files and reports that need dialogs of their own are not part
-// of this installation: say so instead of doing nothing in silence.
+// The PAF-ECF files that read the movements are not part of this
+// installation yet: say so instead of doing nothing in silence.
 bool NaoDisponivel() {
     return Protege([] {
         MessageBoxA(nullptr, "Esta função do PAF-ECF não está disponível nesta instalação.", "Tovra ECF",
@@ -63,7 +58,7 @@ bool NaoDisponivel() {
 
 void _JQL_Inicializa(const char* empresa, uint16_t usuario, int32_t sessao) {
     Protege([&] {
-        SessaoAtual() = Sessao{empresa ? empresa : "", usuario, sessao};
+        SessaoAtual() = SSessaoNuvrel{empresa ? empresa : "", usuario, sessao};
         return true;
     });
 }
@@ -124,11 +119,8 @@ bool JQImprimeParametrizacao(uint16_t filial, uint16_t ponteiroECF) {
     });
 }
 
-bool _JQL_EspelhoMFD() { return NaoDisponivel(); }
-bool _JQL_ArqMFD() { return NaoDisponivel(); }
-bool _JQL_Estoque() { return NaoDisponivel(); }
-bool _JQL_TabProdutos() { return NaoDisponivel(); }
 bool _JQL_DAVs() { return NaoDisponivel(); }
 bool _JQL_VendaPeriodo() { return NaoDisponivel(); }
-bool _JQL_TabIndiceTecnicoProducao() { return NaoDisponivel(); }
 bool _JQL_Movimentos(int32_t, int32_t, int32_t, int32_t, int32_t) { return NaoDisponivel(); }
+
+const SSessaoNuvrel& JQLSessao() { return SessaoAtual(); }

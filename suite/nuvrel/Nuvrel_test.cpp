@@ -365,9 +365,12 @@ TEST_F(Nuvrel, RelatoriosSemImpressoraNaoImprimem) {
     EXPECT_FALSE(Entrada<PFN_JQL_LMF>("_JQL_LMF")(1));
     EXPECT_FALSE(JQImprimeParametrizacao(1, 1));
     EXPECT_EQ(m_caixas->count(), 0u);
-    // A PAF-ECF file without its dialogs here says so once.
-    EXPECT_FALSE(Entrada<PFN_JQL_Relatorio>("_JQL_Estoque")());
+    // A PAF-ECF file not built here says so once.
+    EXPECT_FALSE(Entrada<PFN_JQL_Relatorio>("_JQL_DAVs")());
     EXPECT_EQ(m_caixas->count(), 1u);
+    // A fiscal file whose dialog cannot be shown (no Qt application) says so too.
+    EXPECT_FALSE(Entrada<PFN_JQL_Relatorio>("_JQL_Estoque")());
+    EXPECT_EQ(m_caixas->count(), 2u);
 }
 
 // The reports on a recording printer: found by name, opened, printed, closed.

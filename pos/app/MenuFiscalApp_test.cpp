@@ -1,0 +1,197 @@
+// The fiscal menu through the real program offscreen: the demo company
+// opened from the menu, then each file command triggered from its menu
+// entry; the utility library's period dialog is typed into and driven to OK,
+// and its file lands, signed, in the installation's folder "PAF".
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/dates/ZTClockOverride.h"
+#include "foundation/registry/Diretorios.h"
+#include "foundation/registry/ZTRegistry.h"
+#include "foundation/text/Modulos.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/ScriptedMessageBox.h"
+#include "platform/win/ZtRoot.h"
+#include "pos/app/AmbienteApp.h"
+#include "pos/front/MainFrame.h"
+#include "pos/front/VendaroApp.h"
+#include "pos/front/VendaroArquivoPAF.h"
+#include "pos/front/VendaroDoc.h"
+#include "pos/front/testing/ImpressoraVinculadaTeste.h"
+#include "printer/core/Lumeta.h"
+#include "printer/core/testing/JanelasGravadas.h"
+#include "suite/corvel/Corvel.h"
+#include "suite/rostal/RostalLogin.h"
+#include "suite/nuvrel/testing/ArquivoFiscalTeste.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AmbienteMenuFiscal : public CAmbienteApp {
+public:
+    WORD ContaProcessos(const std::string&) override { return 1; }
+    bool GerenciadorTEFAtivo(char) override { return true; }
+    void Aguarda(int) override {}
+    void Encerra(int codigo) override { encerrado = codigo; }
+    int encerrado = -1;
+};
+
+class LoginSupervisor : public IRostalPedeLogin {
+public:
+    bool Pede(RostalDadosLogin* dados, const std::string&) override {
+        dados->empresa = "DEMO";
+        dados->usuario = SupervisorTeste().nome;
+        dados->senha = SupervisorTeste().senha;
+        return true;
+    }
+};
+
+class MenuFiscalAppTest : public ZtRootTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada(&m_pasta));
+        // The installed files the PAF-ECF list names: the test's own.
+        std::ofstream lista(m_pasta + kListaArquivosPAF, std::ios::trunc);
+        for (const char* nome : {"Vendaro", "libnuvrel.so"}) {
+            lista << nome << "\n";
+            std::ofstream(m_pasta + nome, std::ios::trunc) << nome;
+        }
+        lista.close();
+        int32_t sessao = 0;
+        ASSERT_NO_FATAL_FAILURE(
+            CarregaEmpresaDemo(m_baseTeste, OpcoesDemoTeste(3, {SupervisorTeste(), CaixaTeste()}), sessao));
+        m_app = std::make_unique<CVendaroApp>(m_ambiente);
+        const char* args[] = {"Vendaro"};
+        ASSERT_TRUE(m_app->InitInstance(1, args));
+        ASSERT_NE(m_ambiente->Frame(), nullptr);
+        LoginSupervisor login;
+        IRostalPedeLogin* anterior = RostalDefinePedeLogin(&login);
+        m_caixas->QueueAnswer(IDYES);   // start of use: synchronise
+        m_caixas->QueueAnswer(IDYES);   // use this printer
+        Aciona(cmd::AbrirEmpresa);
+        RostalDefinePedeLogin(anterior);
+        ASSERT_TRUE(m_app->GetAppInfo()->EmpresaAberta());
+        m_paf = m_pasta + "PAF/";
+        m_executorAnterior = ZTDefineExecutorDialogo([this](QDialog& d) {
+            d.show();
+            m_titulos.push_back(Utf8ToCp1252(d.windowTitle().toStdString()));
+            if (m_preenche) m_preenche(d);
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("OK")), Qt::LeftButton);
+            return d.result();
+        });
+        m_caixas->Clear();
+    }
+    void TearDown() override {
+        ZTDefineExecutorDialogo(m_executorAnterior);
+        if (m_app) m_app->ExitInstance();
+        m_app.reset();
+        FinalizaImpressoraFiscal();
+    }
+    void Aciona(int id) {
+        auto* acao = m_ambiente->Frame()->findChild<QAction*>(QString::number(id));
+        ASSERT_NE(acao, nullptr) << id;
+        ASSERT_TRUE(m_ambiente->Documento()->Habilitado(id)) << id;
+        acao->trigger();
+        QApplication::processEvents();
+    }
+    static void Digita(QDialog& d, const char* campo, const char* texto) {
+        auto* edit = d.findChild<QLineEdit*>(QString::fromLatin1(campo));
+        ASSERT_NE(edit, nullptr) << campo;
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromLatin1(texto));
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    void ConfereArquivo(const std::string& nome) {
+        const std::string chave = LeStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF",
+                                                   "ChaveAssinatura", "");
+        ConfereArquivoFiscalGerado(m_paf + nome, chave, m_root.path(), m_caixas->last().text);
+    }
+
+    ZTClockOverrideRegistro m_relogio{14, 12, 2026, 10, 0, 0};
+    std::shared_ptr<CJanelasGravadas> m_janelas = std::make_shared<CJanelasGravadas>();
+    CJanelasSubstitutas m_usoJanelas{m_janelas};
+    std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend m_usoCaixas{m_caixas};
+    ZtBaseTeste m_baseTeste;
+    std::shared_ptr<AmbienteMenuFiscal> m_ambiente = std::make_shared<AmbienteMenuFiscal>();
+    std::unique_ptr<CVendaroApp> m_app;
+    std::string m_pasta, m_paf;
+    ZTExecutorDialogo m_executorAnterior;
+    std::function<void(QDialog&)> m_preenche;
+    std::vector<std::string> m_titulos;
+};
+
+}  // namespace
+
+TEST_F(MenuFiscalAppTest, CadastrosPeloMenu) {
+    struct Caso {
+        int comando;
+        const char* titulo;
+        const char* arquivo;
+    };
+    const Caso casos[] = {
+        {cmd::TabelaProdutos, "Tabela de Produtos", "TabProdutos_BESIM000001_14122026.txt"},
+        {cmd::Estoque, "Estoque", "Estoque_BESIM000001_14122026.txt"},
+        {cmd::IndiceTecnicoProducao, "Tabela de Índice Técnico de Produção", "IndiceTecnico_BESIM000001_14122026.txt"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.comando);
+        m_titulos.clear();
+        Aciona(c.comando);
+        ASSERT_EQ(m_titulos.size(), 1u);
+        EXPECT_EQ(m_titulos[0], c.titulo);
+        ConfereArquivo(c.arquivo);
+    }
+}
+
+TEST_F(MenuFiscalAppTest, ArquivosDaImpressoraPeloMenu) {
+    const auto coos = DiaComTresCuponsEZ();
+    ASSERT_EQ(coos.size(), 3u);
+    // The MFD mirror by COO, typed in the dialog.
+    m_preenche = [&](QDialog& d) {
+        QTest::mouseClick(d.findChild<QRadioButton*>(QStringLiteral("PorCOO")), Qt::LeftButton);
+        Digita(d, "COOInicial", std::to_string(coos.front()).c_str());
+        Digita(d, "COOFinal", std::to_string(coos.back()).c_str());
+    };
+    Aciona(cmd::EspelhoMFD);
+    char nome[64];
+    std::snprintf(nome, sizeof nome, "EspelhoMFD_BESIM000001_%06u-%06u.txt", coos.front(), coos.back());
+    ConfereArquivo(nome);
+    // The MFD file of today, by the dates the dialog starts with.
+    m_preenche = nullptr;
+    Aciona(cmd::ArqMFD);
+    ConfereArquivo("MFD_BESIM000001_14122026.txt");
+    // The fiscal memory from the download entry of the reports menu.
+    m_preenche = [](QDialog& d) {
+        QTest::mouseClick(d.findChild<QRadioButton*>(QStringLiteral("Tipo1")), Qt::LeftButton);
+    };
+    Aciona(cmd::DownloadMemoriaFiscal);
+    ConfereArquivo("MF_BESIM000001_14122026.txt");
+}
+
+// The till prepares the utility library for the opened company: the PAF-ECF
+// identification report prints it.
+TEST_F(MenuFiscalAppTest, IdentificacaoDoPAFECFMostraAEmpresa) {
+    // The printer's managerial reports, as its configuration leaves them.
+    ASSERT_TRUE(CadastrarTodosRelatorioGerenciais());
+    Aciona(cmd::IdentificacaoPAFECF);
+    const std::string fita = LeArquivoFiscalTeste(ZtPath("ecfsim/bematech-COM1/tape.txt"));
+    EXPECT_NE(fita.find("IDENTIFICAÇÃO DO PAF-ECF"), std::string::npos) << fita;
+    EXPECT_NE(fita.find("Empresa: DEMO"), std::string::npos) << fita;
+}

@@ -1,0 +1,415 @@
+// The fiscal menu's files: the MFD mirror and the fiscal memory, the MFD and
+// TDM files (all written by the bound printer), and the products, stock and
+// production-index tables (written here from the local replica and the
+// central database).
+#include "suite/nuvrel/NuvrelMenuFiscal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <exception>
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+#include <system_error>
+
+#include "contracts/local/ArquivosDPL.h"
+#include "foundation/dates/DMA.h"
+#include "foundation/dates/Relogio.h"
+#include "foundation/registry/Caminhos.h"
+#include "foundation/registry/Diretorios.h"
+#include "foundation/text/Modulos.h"
+#include "platform/win/Profile.h"
+#include "platform/win/ZtRoot.h"
+#include "printer/core/Lumeta.h"
+#include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/EstoqueCentral.h"
+#include "suite/nuvrel/Nuvrel.h"
+
+namespace {
+
+constexpr const char* kSecaoUltimoLocal = "UltimoLocal";
+
+std::string Campo(const char* campo, size_t tamanho) {
+    size_t n = strnlen(campo, tamanho);
+    while (n > 0 && campo[n - 1] == ' ') --n;
+    return std::string(campo, n);
+}
+
+std::string Apara(std::string texto) {
+    const auto inicio = texto.find_first_not_of(" \t\r\n");
+    if (inicio == std::string::npos) return {};
+    const auto fim = texto.find_last_not_of(" \t\r\n");
+    return texto.substr(inicio, fim - inicio + 1);
+}
+
+uint16_t Hoje() {
+    const SYSTEMTIME agora = GetCurrentTime_LocalTime();
+    return MontaDMA(agora.wDay, agora.wMonth, agora.wYear);
+}
+
+// The period the dialog starts with: today, by dates, in the folder last
+// used by this entry (else the installation's "PAF").
+SPeriodoFiscal PeriodoInicial(const SPedidoPeriodo& pedido) {
+    SPeriodoFiscal p;
+    p.faixa = pedido.faixa ? EFaixaFiscal::Datas : EFaixaFiscal::Nenhuma;
+    p.inicio = p.fim = pedido.faixa ? Hoje() : 0;
+    const std::string padrao = PastaPAFPadrao();
+    p.pasta = GetProfileStringA(kSecaoUltimoLocal, pedido.entrada.c_str(), padrao.c_str());
+    return p;
+}
+
+std::string NaPasta(const std::string& pasta, const std::string& nome) { return ConcatenaCaminho(pasta, nome); }
+
+// The open company's control record; false (with the message) without one.
+bool ControleDaEmpresa(REG_DPL_CONTROLE* controle) {
+    if (LeControleLocal(controle) && controle->cCodigoEmpresa[0]) return true;
+    MostraAvisoFiscal("Nenhuma empresa aberta no Tovra ECF.", true);
+    return false;
+}
+
+// What every master-data file starts from: the open company's control record
+// and the bound printer's serial number; false (with the message) without them.
+struct SInicioCadastro {
+    REG_DPL_CONTROLE controle{};
+    std::string serie;
+};
+bool AbreBaseCentral(CBaseCentral& base);
+// The same, with the central database opened into `base`.
+bool IniciaCadastro(SInicioCadastro* inicio, CBaseCentral& base) {
+    return ControleDaEmpresa(&inicio->controle) && SerieImpressoraFiscal(&inicio->serie) && AbreBaseCentral(base);
+}
+
+// The master-data files are named after the day they were taken.
+std::string NomeCadastro(const char* tipo, const std::string& serie, const SPeriodoFiscal& periodo) {
+    return NaPasta(periodo.pasta, NomeArquivoFiscal(tipo, serie, DiaParaNome(Hoje())));
+}
+
+// The central database, opened for one entry; false (with the message) when it cannot be.
+bool AbreBaseCentral(CBaseCentral& base) {
+    std::string erro;
+    if (base.Abre(&erro)) return true;
+    MostraAvisoFiscal("Não foi possível acessar a base de dados central.\n\n" + erro, true);
+    return false;
+}
+
+// ---- products
+
+struct STabelaPreco {
+    std::vector<REG_DPL_TAB_PRECO_PRO_ITENS> itens;
+};
+
+// The product's own rate (applicable to sales, of this branch and state).
+const REG_DPL_PRODUTOS_ALIQUOTAS* AliquotaDoProduto(const REG_DPL_PRODUTOS& p,
+                                                   const std::vector<REG_DPL_PRODUTOS_ALIQUOTAS>& aliquotas,
+                                                   uint16_t filial, const std::string& uf) {
+    for (int i = 0; p.lPonteiroAliquotas > 0 && i < p.iQtdAliquotas; ++i) {
+        const size_t r = static_cast<size_t>(p.lPonteiroAliquotas) + i;
+        if (r >= aliquotas.size()) break;
+        const auto& a = aliquotas[r];
+        if (a.cAplicabilidade == 2) continue;   // incoming operations
+        if (a.iFilial != 0 && a.iFilial != filial) continue;
+        const std::string ufAliquota = Campo(a.cUF, sizeof a.cUF);
+        if (!ufAliquota.empty() && ufAliquota != uf) continue;
+        return &a;
+    }
+    return nullptr;
+}
+
+// The unit price of the product in the control record's table, in cents
+// (half away from zero); the item without grade first.
+int64_t PrecoCentavos(const REG_DPL_PRODUTOS& p, const std::vector<REG_DPL_TAB_PRECO_PRO_ITENS>& itens) {
+    const REG_DPL_TAB_PRECO_PRO_ITENS* achado = nullptr;
+    for (const auto& i : itens) {
+        if (i.lPonteiroProduto != p.lPonteiroProduto) continue;
+        if (!achado || (i.iGrade1 == 0 && i.iGrade2 == 0 && i.iGrade3 == 0 &&
+                        (achado->iGrade1 || achado->iGrade2 || achado->iGrade3)))
+            achado = &i;
+    }
+    if (!achado) return 0;
+    const int64_t preco8 = achado->vPreco8;
+    const int64_t meio = 500000;
+    return preco8 >= 0 ? (preco8 + meio) / 1000000 : -((-preco8 + meio) / 1000000);
+}
+
+std::vector<REG_DPL_TAB_PRECO_PRO_ITENS> ItensDaTabela(const std::string& base, const std::string& empresa,
+                                                       uint16_t tabela) {
+    std::vector<REG_DPL_TAB_PRECO_PRO_ITENS> itens;
+    const auto tabelas = LeRegistrosLocais<REG_DPL_TAB_PRECO>(NomeArquivoLocal(base, 26, empresa));
+    const auto todos = LeRegistrosLocais<REG_DPL_TAB_PRECO_PRO_ITENS>(NomeArquivoLocal(base, 27, empresa));
+    for (size_t n = 1; n < tabelas.size(); ++n) {
+        const auto& t = tabelas[n];
+        if (t.iPonteiroTabela != tabela) continue;
+        for (uint32_t i = 0; i < t.lQtdItens; ++i) {
+            const size_t r = static_cast<size_t>(t.lPonteiroItens) + i;
+            if (r == 0 || r >= todos.size()) break;
+            itens.push_back(todos[r]);
+        }
+    }
+    return itens;
+}
+
+bool GeraTabProdutos(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
+    SInicioCadastro inicio;
+    CBaseCentral base;
+    if (!IniciaCadastro(&inicio, base)) return false;
+    const REG_DPL_CONTROLE& c = inicio.controle;
+    const std::string& serie = inicio.serie;
+    bool trunca = false;
+    if (!VerificaTruncamento(trunca)) {
+        MostraAvisoFiscal(TextoImpressoraFiscal("Não foi possível ler a forma de arredondamento da impressora."),
+                          true);
+        return false;
+    }
+    // The produced items, those with production indices, are the own production.
+    std::set<std::string> produzidos;
+    for (const auto& i : LeIndicesTecnicosCentral(base, CodigoEmpresa(c))) produzidos.insert(i.produtoCodigo);
+    const std::string pastaBase = PastaBaseLocal();
+    const std::string empresa = CodigoEmpresa(c);
+    auto produtos = LeRegistrosLocais<REG_DPL_PRODUTOS>(NomeArquivoLocal(pastaBase, 20, empresa));
+    if (!produtos.empty()) produtos.erase(produtos.begin());
+    const auto aliquotas = LeRegistrosLocais<REG_DPL_PRODUTOS_ALIQUOTAS>(NomeArquivoLocal(pastaBase, 23, empresa));
+    const auto precos = ItensDaTabela(pastaBase, empresa, c.iTabPrecoProduto);
+    const SEmpresaFiscal e = EmpresaFiscal(c);
+    const std::string uf = Campo(c.cUF, sizeof c.cUF);
+    std::vector<std::string> linhas{RegistroCabecalhoFiscal("P1", e)};
+    for (const auto& p : produtos) {
+        SProdutoFiscal f;
+        f.codigo = Campo(p.cCodigo, sizeof p.cCodigo);
+        f.descricao = Campo(p.cDescricao, sizeof p.cDescricao);
+        f.unidade = Campo(p.cUnidade, sizeof p.cUnidade);
+        f.arredondamento = trunca ? 'T' : 'A';
+        f.producao = produzidos.count(f.codigo) ? 'P' : 'T';
+        const auto* a = AliquotaDoProduto(p, aliquotas, c.iFilial, uf);
+        f.situacao = a && a->cSitTributaria ? a->cSitTributaria : 'N';
+        f.aliquota = a && f.situacao == 'T' ? a->iAliquota : 0;
+        f.precoCentavos = PrecoCentavos(p, precos);
+        linhas.push_back(RegistroP2(e, f));
+    }
+    linhas.push_back(RegistroTotalFiscal("P9", e, static_cast<uint32_t>(produtos.size())));
+    return GravaArquivoFiscalLinhas(NomeCadastro("TabProdutos", serie, periodo), linhas, "Tabela de Produtos",
+                                    gerados);
+}
+
+// ---- stock and production indices
+
+bool GeraEstoque(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
+    SInicioCadastro inicio;
+    CBaseCentral base;
+    if (!IniciaCadastro(&inicio, base)) return false;
+    const REG_DPL_CONTROLE& c = inicio.controle;
+    const std::string& serie = inicio.serie;
+    const SYSTEMTIME agora = GetCurrentTime_LocalTime();
+    const auto produtos = LeEstoqueCentral(base, CodigoEmpresa(c), c.iFilial);
+    const SEmpresaFiscal e = EmpresaFiscal(c);
+    std::vector<std::string> linhas{
+        RegistroE1(e, agora.wYear, agora.wMonth, agora.wDay, agora.wHour, agora.wMinute, agora.wSecond)};
+    for (const auto& p : produtos) linhas.push_back(RegistroE2(e, {p.codigo, p.descricao, p.unidade, p.quantidade}));
+    linhas.push_back(RegistroTotalFiscal("E9", e, static_cast<uint32_t>(produtos.size())));
+    return GravaArquivoFiscalLinhas(NomeCadastro("Estoque", serie, periodo), linhas, "Estoque", gerados);
+}
+
+bool GeraIndiceTecnico(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
+    SInicioCadastro inicio;
+    CBaseCentral base;
+    if (!IniciaCadastro(&inicio, base)) return false;
+    const REG_DPL_CONTROLE& c = inicio.controle;
+    const std::string& serie = inicio.serie;
+    const auto indices = LeIndicesTecnicosCentral(base, CodigoEmpresa(c));
+    const SEmpresaFiscal e = EmpresaFiscal(c);
+    std::vector<std::string> linhas{RegistroCabecalhoFiscal("I1", e)};
+    for (const auto& i : indices)
+        linhas.push_back(RegistroI2(
+            e, {i.produtoCodigo, i.produtoDescricao, i.insumoCodigo, i.insumoDescricao, i.unidade, i.quantidade}));
+    linhas.push_back(RegistroTotalFiscal("I9", e, static_cast<uint32_t>(indices.size())));
+    if (!GravaArquivoFiscalLinhas(NomeCadastro("IndiceTecnico", serie, periodo), linhas,
+                                  "Índice Técnico de Produção", gerados))
+        return false;
+    if (indices.empty()) MostraAvisoFiscal("Nenhum índice técnico de produção cadastrado.", false);
+    return true;
+}
+
+// ---- the printer's files
+
+BYTE TipoFaixa(const SPeriodoFiscal& p) { return p.faixa == EFaixaFiscal::COO ? 2 : 1; }
+
+bool GeraEspelhoOuMemoria(const SPeriodoFiscal& p, ArquivosGerados& gerados) {
+    std::string serie;
+    if (!SerieImpressoraFiscal(&serie)) return false;
+    const bool memoria = p.tipo == 1;
+    const std::string caminho =
+        NaPasta(p.pasta, NomeArquivoFiscal(memoria ? "MF" : "EspelhoMFD", serie, SufixoPeriodo(p)));
+    return GravaArquivoFiscalImpressora(
+        caminho,
+        [&](const std::string& temporario) {
+            return memoria ? LeituraMemoriaFiscalAtoCotepe(static_cast<WORD>(p.inicio), static_cast<WORD>(p.fim),
+                                                           temporario)
+                           : EspelhoMFD(temporario, TipoFaixa(p), static_cast<int32_t>(p.inicio),
+                                        static_cast<int32_t>(p.fim));
+        },
+        gerados);
+}
+
+bool GeraArquivosMFD(const SPeriodoFiscal& p, ArquivosGerados& gerados) {
+    std::string serie;
+    if (!SerieImpressoraFiscal(&serie)) return false;
+    const std::string sufixo = SufixoPeriodo(p);
+    const auto gera = [&](const char* tipo, bool (*comando)(std::string, BYTE, DWORD, DWORD)) {
+        return GravaArquivoFiscalImpressora(
+            NaPasta(p.pasta, NomeArquivoFiscal(tipo, serie, sufixo)),
+            [&](const std::string& temporario) { return comando(temporario, TipoFaixa(p), p.inicio, p.fim); },
+            gerados);
+    };
+    if (!gera("MFD", &GerarArquivoMFD)) return false;
+    return !p.marcado || gera("TDM", &GerarArquivoTDM);
+}
+
+template <class Corpo>
+bool Protege(Corpo&& corpo) noexcept {
+    try {
+        return corpo();
+    } catch (const std::exception& e) {
+        try {
+            MostraAvisoFiscal(std::string("Não foi possível gerar o arquivo.\n\n") + e.what(), true);
+        } catch (...) {
+        }
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string PastaBaseLocal() {
+    std::string instalacao = PegaDiretorioInstalacao(kModuloCaixa);
+    if (!instalacao.empty() && instalacao.front() == '/') {
+        instalacao.erase(instalacao.rfind('/') + 1);
+        const std::string achada = ProcuraPastaBaseLocal(instalacao);
+        if (!achada.empty()) return achada;
+    }
+    const std::string fixa = ZtPath(std::string("c/") + kNomePastaBase + "/");
+    std::error_code ec;
+    return std::filesystem::is_directory(fixa, ec) ? fixa : std::string();
+}
+
+std::vector<char> LeArquivoLocal(const std::string& caminho) {
+    const auto conteudo = JQLLeArquivo(caminho.c_str());
+    return conteudo ? std::vector<char>(conteudo->begin(), conteudo->end()) : std::vector<char>();
+}
+
+bool LeControleLocal(REG_DPL_CONTROLE* controle) {
+    const std::string base = PastaBaseLocal();
+    if (base.empty()) return false;
+    const auto registros = LeRegistrosLocais<REG_DPL_CONTROLE>(ConcatenaCaminho(base, kNomeArquivoControle));
+    if (registros.size() < 2) return false;
+    *controle = registros[1];
+    return true;
+}
+
+std::string CodigoEmpresa(const REG_DPL_CONTROLE& controle) {
+    const std::string& sessao = JQLSessao().empresa;
+    return sessao.empty() ? Campo(controle.cCodigoEmpresa, sizeof controle.cCodigoEmpresa) : sessao;
+}
+
+SEmpresaFiscal EmpresaFiscal(const REG_DPL_CONTROLE& c) {
+    // The control record holds no municipal registration: that field stays blank.
+    return {Campo(c.cIdentificacao14, sizeof c.cIdentificacao14), Campo(c.cIdentificacao8, sizeof c.cIdentificacao8),
+            "", Campo(c.cRazaoSocial, sizeof c.cRazaoSocial)};
+}
+
+std::string TextoImpressoraFiscal(const std::string& padrao) {
+    std::string texto;
+    if (RetornoImpressora(&texto)) texto = Apara(texto);
+    return texto.empty() ? padrao : padrao + "\n\n" + texto;
+}
+
+bool SerieImpressoraFiscal(std::string* serie) {
+    char numero[260] = {};
+    if (PegaNumeroSerie(numero)) *serie = Apara(numero);
+    if (!serie->empty()) return true;
+    MostraAvisoFiscal(TextoImpressoraFiscal("Não foi possível ler o número de série da impressora fiscal."), true);
+    return false;
+}
+
+bool ExecutaEntradaFiscal(const SPedidoPeriodo& pedido, SPeriodoFiscal periodo,
+                          const std::function<bool(const SPeriodoFiscal&, ArquivosGerados&)>& gera) {
+    return Protege([&] {
+        const auto dialogos = JQLDialogos();
+        if (!dialogos) {
+            MostraAvisoFiscal("Não foi possível abrir a janela de " + pedido.titulo + ".", true);
+            return false;
+        }
+        if (!dialogos->PedePeriodo(pedido, periodo)) return false;
+        if (const auto recusa = ConferePeriodo(pedido, periodo)) {
+            MostraAvisoFiscal(recusa->mensagem, true);
+            return false;
+        }
+        ArquivosGerados gerados;
+        const bool ok = gera(periodo, gerados);
+        if (!gerados.empty()) MostraArquivosGerados(gerados);
+        return ok;
+    });
+}
+
+bool GravaArquivoFiscalLinhas(const std::string& caminho, const std::vector<std::string>& linhas,
+                              const std::string& titulo, ArquivosGerados& gerados) {
+    CArquivoFiscal arquivo(caminho);
+    if (!arquivo.PodeGravar()) return false;
+    if (!arquivo.GravaLinhas(linhas, titulo)) return false;
+    std::string md5;
+    if (!arquivo.Conclui(&md5)) {
+        MostraAvisoFiscal("Não foi possível gravar e assinar o arquivo " + caminho + ".", true);
+        return false;
+    }
+    gerados.emplace_back(caminho, md5);
+    return true;
+}
+
+bool GravaArquivoFiscalImpressora(const std::string& caminho, const std::function<bool(const std::string&)>& comando,
+                                  ArquivosGerados& gerados) {
+    CArquivoFiscal arquivo(caminho);
+    if (!arquivo.PodeGravar()) return false;
+    arquivo.Descarta();
+    std::error_code ec;
+    if (!comando(arquivo.Temporario()) || !std::filesystem::is_regular_file(arquivo.Temporario(), ec)) {
+        arquivo.Descarta();
+        MostraAvisoFiscal(TextoImpressoraFiscal("A impressora fiscal não gerou o arquivo."), true);
+        return false;
+    }
+    std::string md5;
+    if (!arquivo.Conclui(&md5)) {
+        MostraAvisoFiscal("Não foi possível gravar e assinar o arquivo " + caminho + ".", true);
+        return false;
+    }
+    gerados.emplace_back(caminho, md5);
+    return true;
+}
+
+// ---- the entries
+
+bool _JQL_EspelhoMFD() {
+    SPedidoPeriodo pedido{"Espelho MFD / Memória Fiscal", "EspelhoMFD", true,
+                          {{"Espelho MFD", true}, {"Memória Fiscal (Ato Cotepe)", false}}, ""};
+    return ExecutaEntradaFiscal(pedido, PeriodoInicial(pedido), GeraEspelhoOuMemoria);
+}
+
+bool _JQL_ArqMFD() {
+    SPedidoPeriodo pedido{"Arquivo MFD", "ArqMFD", true, {{"Arquivo MFD", true}}, "Gerar também o arquivo TDM"};
+    return ExecutaEntradaFiscal(pedido, PeriodoInicial(pedido), GeraArquivosMFD);
+}
+
+bool _JQL_TabProdutos() {
+    SPedidoPeriodo pedido{"Tabela de Produtos", "TabProdutos", false, {}, ""};
+    return ExecutaEntradaFiscal(pedido, PeriodoInicial(pedido), GeraTabProdutos);
+}
+
+bool _JQL_Estoque() {
+    SPedidoPeriodo pedido{"Estoque", "Estoque", false, {}, ""};
+    return ExecutaEntradaFiscal(pedido, PeriodoInicial(pedido), GeraEstoque);
+}
+
+bool _JQL_TabIndiceTecnicoProducao() {
+    SPedidoPeriodo pedido{"Tabela de Índice Técnico de Produção", "IndiceTecnico", false, {}, ""};
+    return ExecutaEntradaFiscal(pedido, PeriodoInicial(pedido), GeraIndiceTecnico);
+}

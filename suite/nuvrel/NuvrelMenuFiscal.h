@@ -1,0 +1,64 @@
+#pragma once
+// The fiscal menu's entries of the utility library and what they share
+// besides the file rules (NuvrelArquivoFiscal.h): the library's session, the
+// open company's data from the till's local replica, the bound printer's
+// serial number and the run of one entry (dialog, files, closing message).
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "contracts/local/RegistrosDPL.h"
+#include "suite/nuvrel/NuvrelArquivoFiscal.h"
+#include "suite/nuvrel/NuvrelRegistrosFiscais.h"
+
+// What _JQL_Inicializa was last given.
+struct SSessaoNuvrel {
+    std::string empresa;
+    uint16_t usuario = 0;
+    int32_t sessao = 0;
+};
+const SSessaoNuvrel& JQLSessao();
+
+// The till's local replica: its base folder (empty when there is none) and
+// the control record of the open company (false when no company is open).
+std::string PastaBaseLocal();
+bool LeControleLocal(REG_DPL_CONTROLE* controle);
+// Every whole record of a local file from offset 0; empty when it cannot be
+// read. Record n lies at n times the record's size: slot 0 holds no record,
+// and the files' pointers are these indexes.
+std::vector<char> LeArquivoLocal(const std::string& caminho);
+template <class R>
+std::vector<R> LeRegistrosLocais(const std::string& caminho) {
+    const std::vector<char> bytes = LeArquivoLocal(caminho);
+    std::vector<R> registros(bytes.size() / sizeof(R));
+    if (!registros.empty()) std::memcpy(registros.data(), bytes.data(), registros.size() * sizeof(R));
+    return registros;
+}
+// The company of the session (else of the control record) and its
+// identification for the files' headers, from the control record.
+SEmpresaFiscal EmpresaFiscal(const REG_DPL_CONTROLE& controle);
+std::string CodigoEmpresa(const REG_DPL_CONTROLE& controle);
+
+// The bound printer's serial number (trimmed). False, with the printer
+// layer's text shown, when it cannot be read.
+bool SerieImpressoraFiscal(std::string* serie);
+// The printer layer's text of its last command, else `padrao`.
+std::string TextoImpressoraFiscal(const std::string& padrao);
+
+// The files one run made: path and MD5.
+using ArquivosGerados = std::vector<std::pair<std::string, std::string>>;
+// One entry: asks the period (Esc: false), then `gera` writes the files;
+// when it answers true the closing message lists them. No exception leaves.
+bool ExecutaEntradaFiscal(const SPedidoPeriodo& pedido, SPeriodoFiscal periodo,
+                          const std::function<bool(const SPeriodoFiscal&, ArquivosGerados&)>& gera);
+// A file of our own: the question before replacing, the lines, the
+// signature and rename. False (no file) when refused, cancelled or failed.
+bool GravaArquivoFiscalLinhas(const std::string& caminho, const std::vector<std::string>& linhas,
+                              const std::string& titulo, ArquivosGerados& gerados);
+// A file the printer writes: `comando` gets the temporary name; a failure
+// shows the printer layer's text and leaves no file.
+bool GravaArquivoFiscalImpressora(const std::string& caminho, const std::function<bool(const std::string&)>& comando,
+                                  ArquivosGerados& gerados);

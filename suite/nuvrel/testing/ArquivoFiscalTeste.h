@@ -1,0 +1,166 @@
+#pragma once
+// Helpers of the fiscal-menu file tests: the record layouts read from
+// suite/nuvrel/README.md (the table the files must follow), a line cut into
+// its fields by that table, and the signature checked by the openssl command
+// with the public key of the installation's signing key.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/testing/ZtTestRoot.h"
+#include "printer/core/Lumeta.h"
+#include "suite/nuvrel/Nuvrel.h"
+#include "suite/nuvrel/NuvrelArquivoFiscal.h"
+
+struct SCampoLayoutFiscal {
+    std::string registro, campo;
+    size_t posicao = 0, largura = 0;
+    std::string formato;
+};
+
+inline std::string LeArquivoFiscalTeste(const std::string& caminho) {
+    std::ifstream f(caminho, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The period dialog answered as a test says: OK with `resposta`, or Esc when
+// not `aceita`; each request kept. A progress bar that cancels once
+// `cancelaEm` lines are done (0: never).
+class CDialogosFiscaisRoteiro : public IJQLDialogos {
+public:
+    bool aceita = true;
+    SPeriodoFiscal resposta;
+    std::vector<SPedidoPeriodo> pedidos;
+    size_t cancelaEm = 0;
+    size_t progressos = 0;
+    bool PedePeriodo(const SPedidoPeriodo& pedido, SPeriodoFiscal& periodo) override {
+        pedidos.push_back(pedido);
+        if (aceita) periodo = resposta;
+        return aceita;
+    }
+    std::unique_ptr<IJQLProgresso> AbreProgresso(const std::string&, size_t) override {
+        ++progressos;
+        struct Progresso : IJQLProgresso {
+            size_t cancela;
+            explicit Progresso(size_t c) : cancela(c) {}
+            bool Avanca(size_t feitos) override { return cancela == 0 || feitos < cancela; }
+        };
+        return std::make_unique<Progresso>(cancelaEm);
+    }
+};
+
+// Every row of the README's layout table, in order.
+inline std::vector<SCampoLayoutFiscal> LayoutsFiscaisDoReadme() {
+    std::vector<SCampoLayoutFiscal> campos;
+    std::istringstream leitura(LeArquivoFiscalTeste(ZtSourceDir() + "suite/nuvrel/README.md"));
+    std::string linha;
+    while (std::getline(leitura, linha)) {
+        std::vector<std::string> colunas;
+        std::stringstream s(linha);
+        std::string coluna;
+        while (std::getline(s, coluna, '|')) {
+            const auto a = coluna.find_first_not_of(' ');
+            const auto b = coluna.find_last_not_of(' ');
+            colunas.push_back(a == std::string::npos ? "" : coluna.substr(a, b - a + 1));
+        }
+        // "| P2 | codigo | 17 | 14 | X | ... |" splits into "", P2, codigo, 17, 14, X, ...
+        if (colunas.size() < 7 || colunas[1].size() != 2 || colunas[3].empty() ||
+            colunas[3].find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        campos.push_back({colunas[1], colunas[2], std::stoul(colunas[3]), std::stoul(colunas[4]), colunas[5]});
+    }
+    return campos;
+}
+
+// The fields of `linha` (one record of type `registro`, without CR LF) by the
+// README's table; fails the test when the line's width is not the table's or
+// the table's fields do not follow one another.
+inline std::map<std::string, std::string> CamposFiscais(const std::string& registro, const std::string& linha) {
+    std::map<std::string, std::string> campos;
+    size_t proxima = 1;
+    for (const auto& c : LayoutsFiscaisDoReadme()) {
+        if (c.registro != registro) continue;
+        EXPECT_EQ(c.posicao, proxima) << registro << " " << c.campo;
+        proxima = c.posicao + c.largura;
+        if (c.posicao - 1 + c.largura <= linha.size()) campos[c.campo] = linha.substr(c.posicao - 1, c.largura);
+    }
+    EXPECT_GT(proxima, 1u) << "no layout of " << registro;
+    EXPECT_EQ(linha.size(), proxima - 1) << registro << " width";
+    return campos;
+}
+
+// The lines of a signed file, CR LF taken off; the signature line is the last.
+inline std::vector<std::string> LinhasFiscais(const std::string& conteudo) {
+    std::vector<std::string> linhas;
+    size_t inicio = 0;
+    for (size_t fim; (fim = conteudo.find("\r\n", inicio)) != std::string::npos; inicio = fim + 2)
+        linhas.push_back(conteudo.substr(inicio, fim - inicio));
+    EXPECT_EQ(inicio, conteudo.size()) << "every line ends with CR LF";
+    return linhas;
+}
+
+// `openssl dgst -verify` of the file's last line over the bytes before it,
+// with the public key taken from the private key file `chave`.
+inline bool AssinaturaConfereComOpenssl(const std::string& arquivo, const std::string& chave,
+                                        const std::string& pastaTrabalho) {
+    const std::string conteudo = LeArquivoFiscalTeste(arquivo);
+    const size_t fimDados = conteudo.rfind("\r\n", conteudo.size() - 3);
+    if (conteudo.size() < 4 || fimDados == std::string::npos) return false;
+    const std::string dados = conteudo.substr(0, fimDados + 2);
+    const std::string base64 = conteudo.substr(fimDados + 2, conteudo.size() - fimDados - 4);
+    const std::string d = pastaTrabalho + "dados.bin", b = pastaTrabalho + "assinatura.b64",
+                      s = pastaTrabalho + "assinatura.bin", p = pastaTrabalho + "publica.pem";
+    std::ofstream(d, std::ios::binary) << dados;
+    std::ofstream(b, std::ios::binary) << base64 << "\n";
+    const std::string comando = "openssl pkey -in '" + chave + "' -pubout -out '" + p + "' 2>/dev/null && openssl base64 -d -A -in '" +
+                                b + "' -out '" + s + "' && openssl dgst -sha256 -verify '" + p + "' -signature '" + s +
+                                "' '" + d + "' >/dev/null 2>&1";
+    return std::system(comando.c_str()) == 0;
+}
+
+// A file the fiscal menu wrote: present, signed (openssl, public key of
+// `chave`) and named with its MD5 in the closing box `caixa`. Its contents.
+inline std::string ConfereArquivoFiscalGerado(const std::string& caminho, const std::string& chave,
+                                              const std::string& pastaTrabalho, const std::string& caixa) {
+    EXPECT_TRUE(std::ifstream(caminho).good()) << caminho << " | " << caixa;
+    EXPECT_TRUE(AssinaturaConfereComOpenssl(caminho, chave, pastaTrabalho)) << caminho;
+    char md5[260] = {};
+    EXPECT_TRUE(_JQL_GerarMD5_Arquivo(caminho.c_str(), md5)) << caminho;
+    EXPECT_NE(caixa.find("Arquivo gerado: " + caminho + "\nMD5: " + md5), std::string::npos) << caixa;
+    return LeArquivoFiscalTeste(caminho);
+}
+
+// On the bound printer: three coupons of one item (in record form, as the
+// till sells) closed in one step with cash, then the Z reduction. The
+// coupons' COOs.
+inline std::vector<uint32_t> DiaComTresCuponsEZ() {
+    std::vector<uint32_t> coos;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(AbreCupom("", "", ""));
+        _REG_JQIMP_ITEM_CUPOM item{};
+        item.vPrecoUnitario.int64 = 18700;   // 1,87
+        item.vQuantidade.int64 = 10000;      // 1
+        std::strcpy(item.cCodigo, "1001");
+        std::strcpy(item.cDescricao, "ARROZ");
+        std::strcpy(item.cAliquota, "FF");
+        std::strcpy(item.cUnidade, "UN");
+        EXPECT_TRUE(VendeItem(item));
+        char forma[] = "Dinheiro", mensagem[] = "Obrigado";
+        EXPECT_TRUE(FechaCupomResumido(forma, mensagem));
+        char coo[32] = {};
+        EXPECT_TRUE(NumeroCupom(coo));
+        coos.push_back(static_cast<uint32_t>(std::strtoul(coo, nullptr, 10)));
+    }
+    EXPECT_TRUE(ReducaoZ(false));
+    return coos;
+}
