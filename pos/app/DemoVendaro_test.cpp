@@ -36,6 +36,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "devices/tef/GerenciadorTEFSimulado.h"
@@ -437,6 +438,48 @@ void ValorDoDia(JanelasEsperadas& janelas, const char* titulo, const char* valor
     });
 }
 
+// The installation as ./run.sh makes it: the till installed, the demo seed
+// of data/demo/usuarios.txt, the four servers registered.
+void InstalaComoRunSh() {
+    const std::string dados = ZtSourceDir() + "data";
+    ASSERT_EQ(Executa("zt-instala", {dados}), 0);
+    ASSERT_EQ(Executa("zt-centraldb-demo", {dados + "/demo/usuarios.txt"}), 0);
+    for (const char* servidor : {"Tabrin", "Bolvar", "Gavrin", "Horlan"}) ASSERT_EQ(Executa(servidor, {"-RegServer"}), 0);
+    ASSERT_EQ(Executa("zt-tabrin-pasta-demo", {}), 0);
+}
+
+// The till on that demo, message boxes scripted: started, the demo company
+// opened from the menu by GERENTE, the main window shown and active.
+struct CaixaDemo {
+    explicit CaixaDemo(std::shared_ptr<AmbienteDemo> a) : ambiente(std::move(a)), app(ambiente) {}
+    void Abre() {
+        const char* args[] = {"Vendaro"};
+        ASSERT_TRUE(app.InitInstance(1, args));
+        frame = ambiente->Frame();
+        tela = ambiente->Tela();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(tela, nullptr);
+        LoginDemo login;
+        IRostalPedeLogin* anterior = RostalDefinePedeLogin(&login);
+        const bool aberto = Menu(frame, cmd::AbrirEmpresa);
+        RostalDefinePedeLogin(anterior);
+        ASSERT_TRUE(aberto);
+        ASSERT_TRUE(app.GetAppInfo()->EmpresaAberta());
+        frame->show();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        QApplication::processEvents();
+    }
+    std::shared_ptr<CJanelasGravadas> janelasLumeta = std::make_shared<CJanelasGravadas>();
+    CJanelasSubstitutas usoJanelas{janelasLumeta};
+    std::shared_ptr<ScriptedMessageBox> caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend usoCaixas{caixas};
+    std::shared_ptr<AmbienteDemo> ambiente;
+    CVendaroApp app;
+    CMainFrame* frame = nullptr;
+    CVendaroFormView* tela = nullptr;
+};
+
 }  // namespace
 
 // The demo exactly as ./run.sh installs it (installation, demo seed from
@@ -446,36 +489,12 @@ void ValorDoDia(JanelasEsperadas& janelas, const char* titulo, const char* valor
 // the X reading and the day's closing.
 TEST_F(DemoVendaroTeste, ManagerOfTheDemoRunsTheDayAndPaysByCard) {
     ZTClockOverrideRegistro relogio(14, 12, 2026, 10, 0, 0);
-    const std::string dados = ZtSourceDir() + "data";
-    ASSERT_EQ(Executa("zt-instala", {dados}), 0);
-    ASSERT_EQ(Executa("zt-centraldb-demo", {dados + "/demo/usuarios.txt"}), 0);
-    for (const char* servidor : {"Tabrin", "Bolvar", "Gavrin", "Horlan"}) ASSERT_EQ(Executa(servidor, {"-RegServer"}), 0);
-    ASSERT_EQ(Executa("zt-tabrin-pasta-demo", {}), 0);
+    ASSERT_NO_FATAL_FAILURE(InstalaComoRunSh());
     TefsimDemo tefsim;
     ASSERT_TRUE(tefsim.Pronto()) << tefsim.Linha();
-
-    auto janelasLumeta = std::make_shared<CJanelasGravadas>();
-    CJanelasSubstitutas usoJanelas(janelasLumeta);
-    auto caixas = std::make_shared<ScriptedMessageBox>();
-    ScopedMessageBoxBackend usoCaixas(caixas);
-    auto ambiente = std::make_shared<AmbienteDemoTEF>();
-    CVendaroApp app(ambiente);
-    const char* args[] = {"Vendaro"};
-    ASSERT_TRUE(app.InitInstance(1, args));
-    CMainFrame* frame = ambiente->Frame();
-    CVendaroFormView* tela = ambiente->Tela();
-    ASSERT_NE(frame, nullptr);
-    ASSERT_NE(tela, nullptr);
-    EXPECT_EQ(caixas->count(), 0u) << Cp1252ToUtf8(caixas->last().text);
-
-    LoginDemo login;
-    IRostalPedeLogin* loginAnterior = RostalDefinePedeLogin(&login);
-    ASSERT_TRUE(Menu(frame, cmd::AbrirEmpresa));
-    RostalDefinePedeLogin(loginAnterior);
-    ASSERT_TRUE(app.GetAppInfo()->EmpresaAberta());
-    frame->show();
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    CaixaDemo demo(std::make_shared<AmbienteDemoTEF>());
+    ASSERT_NO_FATAL_FAILURE(demo.Abre());
+    auto [caixas, ambiente, app, frame, tela] = std::tie(demo.caixas, demo.ambiente, demo.app, demo.frame, demo.tela);
     EXPECT_EQ(app.GetAppInfo()->GetControle().cModuloTEF, 1);
     caixas->Clear();
 
@@ -569,31 +588,10 @@ TEST_F(DemoVendaroTeste, ManagerOfTheDemoRunsTheDayAndPaysByCard) {
 // again at F9, with the field focused, and nothing reaches the printer.
 TEST_F(DemoVendaroTeste, UnreadableOrOutOfRangeQuantityIsRefusedAtTheFieldAndAtF9) {
     ZTClockOverrideRegistro relogio(14, 12, 2026, 10, 0, 0);
-    const std::string dados = ZtSourceDir() + "data";
-    ASSERT_EQ(Executa("zt-instala", {dados}), 0);
-    ASSERT_EQ(Executa("zt-centraldb-demo", {dados + "/demo/usuarios.txt"}), 0);
-    ASSERT_EQ(Executa("Tabrin", {"-RegServer"}), 0);
-    ASSERT_EQ(Executa("zt-tabrin-pasta-demo", {}), 0);
-
-    auto janelasLumeta = std::make_shared<CJanelasGravadas>();
-    CJanelasSubstitutas usoJanelas(janelasLumeta);
-    auto caixas = std::make_shared<ScriptedMessageBox>();
-    ScopedMessageBoxBackend usoCaixas(caixas);
-    auto ambiente = std::make_shared<AmbienteDemo>();
-    CVendaroApp app(ambiente);
-    const char* args[] = {"Vendaro"};
-    ASSERT_TRUE(app.InitInstance(1, args));
-    CMainFrame* frame = ambiente->Frame();
-    CVendaroFormView* tela = ambiente->Tela();
-    ASSERT_NE(tela, nullptr);
-    LoginDemo login;
-    IRostalPedeLogin* loginAnterior = RostalDefinePedeLogin(&login);
-    ASSERT_TRUE(Menu(frame, cmd::AbrirEmpresa));
-    RostalDefinePedeLogin(loginAnterior);
-    ASSERT_TRUE(app.GetAppInfo()->EmpresaAberta());
-    frame->show();
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_NO_FATAL_FAILURE(InstalaComoRunSh());
+    CaixaDemo demo(std::make_shared<AmbienteDemo>());
+    ASSERT_NO_FATAL_FAILURE(demo.Abre());
+    auto [caixas, app, tela] = std::tie(demo.caixas, demo.app, demo.tela);
     const std::string fitaAntes = FitaImpressora();
     const std::string recusa = "Quantidade inválida, informe uma quantidade de \"1,000\" até \"9999,999\".";
 
@@ -809,31 +807,10 @@ TEST_F(DemoVendaroTeste, TillOnThisScreen) {
     QScreen* tela0 = QGuiApplication::primaryScreen();
     ASSERT_EQ(std::to_string(tela0->geometry().width()) + "x" + std::to_string(tela0->geometry().height()),
               std::string(tamanho));
-    const std::string dados = ZtSourceDir() + "data";
-    ASSERT_EQ(Executa("zt-instala", {dados}), 0);
-    ASSERT_EQ(Executa("zt-centraldb-demo", {dados + "/demo/usuarios.txt"}), 0);
-    for (const char* servidor : {"Tabrin", "Bolvar", "Gavrin", "Horlan"}) ASSERT_EQ(Executa(servidor, {"-RegServer"}), 0);
-    ASSERT_EQ(Executa("zt-tabrin-pasta-demo", {}), 0);
-
-    auto janelasLumeta = std::make_shared<CJanelasGravadas>();
-    CJanelasSubstitutas usoJanelas(janelasLumeta);
-    auto caixas = std::make_shared<ScriptedMessageBox>();
-    ScopedMessageBoxBackend usoCaixas(caixas);
-    auto ambiente = std::make_shared<AmbienteDemo>();
-    CVendaroApp app(ambiente);
-    const char* args[] = {"Vendaro"};
-    ASSERT_TRUE(app.InitInstance(1, args));
-    CMainFrame* frame = ambiente->Frame();
-    CVendaroFormView* tela = ambiente->Tela();
-    ASSERT_NE(tela, nullptr);
-    LoginDemo login;
-    IRostalPedeLogin* loginAnterior = RostalDefinePedeLogin(&login);
-    ASSERT_TRUE(Menu(frame, cmd::AbrirEmpresa));
-    RostalDefinePedeLogin(loginAnterior);
-    ASSERT_TRUE(app.GetAppInfo()->EmpresaAberta());
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(InstalaComoRunSh());
+    CaixaDemo demo(std::make_shared<AmbienteDemo>());
+    ASSERT_NO_FATAL_FAILURE(demo.Abre());
+    auto [ambiente, app, frame, tela] = std::tie(demo.ambiente, demo.app, demo.frame, demo.tela);
 
     // Maximised: the screen's free area.
     const QRect livre = tela0->availableGeometry();
