@@ -886,3 +886,69 @@ TEST_F(DemoVendaroTeste, TillOnThisScreen) {
     EXPECT_GE(dialogos.vistos.size(), 10u) << lista;
     app.ExitInstance();
 }
+
+namespace {
+
+// Boxes answered as the scripted ones are, each noted with whether the
+// till's main window was on the screen under it.
+class CaixasSobreJanela : public ScriptedMessageBox {
+public:
+    int Show(const std::string& texto, const std::string& legenda, UINT tipo) override {
+        bool visivel = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (dynamic_cast<CMainFrame*>(w) && w->isVisible()) visivel = true;
+        sobreJanela.emplace_back(texto, visivel);
+        return ScriptedMessageBox::Show(texto, legenda, tipo);
+    }
+    std::vector<std::pair<std::string, bool>> sobreJanela;
+};
+
+}  // namespace
+
+// A till that ended with a coupon open (no closing, no cancellation, as a
+// crash leaves it) starts again: its window is up under the start's boxes
+// (the installed-files list signed), the coupon is cancelled, and the
+// message line says which.
+TEST_F(DemoVendaroTeste, RestartCancelsTheOpenCouponAndSaysSoOverTheMainWindow) {
+    ZTClockOverrideRegistro relogio(14, 12, 2026, 10, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(InstalaComoRunSh());
+    int32_t coo = 0;
+    {
+        CaixaDemo demo(std::make_shared<AmbienteDemo>());
+        ASSERT_NO_FATAL_FAILURE(demo.Abre());
+        QWidget* produto = demo.tela->Controle(ctl::Produto);
+        Digita(produto, QStringLiteral("1004"));
+        QTest::keyClick(produto, Qt::Key_Tab);
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco && demo.tela->isAncestorOf(foco) ? foco : produto, Qt::Key_F9);
+        QApplication::processEvents();
+        ASSERT_TRUE(demo.tela->Logica().cupomAberto);
+        coo = demo.tela->Logica().Cabecalho().lNumeroCupom;
+        demo.app.ExitInstance();
+    }
+    ASSERT_GT(coo, 0);
+
+    auto janelasLumeta = std::make_shared<CJanelasGravadas>();
+    CJanelasSubstitutas usoJanelas(janelasLumeta);
+    auto caixas = std::make_shared<CaixasSobreJanela>();
+    ScopedMessageBoxBackend usoCaixas(caixas);
+    auto ambiente = std::make_shared<AmbienteDemo>();
+    CVendaroApp app(ambiente);
+    const char* args[] = {"Vendaro"};
+    ASSERT_TRUE(app.InitInstance(1, args));
+    ASSERT_TRUE(app.GetAppInfo()->EmpresaAberta());
+    CVendaroFormView* tela = ambiente->Tela();
+    ASSERT_NE(tela, nullptr);
+    EXPECT_FALSE(tela->Logica().cupomAberto);
+    char esperado[64];
+    std::snprintf(esperado, sizeof esperado, "Cupom %06d cancelado na reinicialização", static_cast<int>(coo));
+    EXPECT_EQ(tela->GetTexto(ctl::Mensagem), esperado);
+    bool md5 = false;
+    for (const auto& [texto, visivel] : caixas->sobreJanela) {
+        EXPECT_TRUE(visivel) << Cp1252ToUtf8(texto);
+        if (texto.rfind("Arquivo MD-5 gerado", 0) == 0) md5 = true;
+    }
+    EXPECT_TRUE(md5);
+    EXPECT_NE(FitaImpressora().find("CUPOM CANCELADO"), std::string::npos);
+    app.ExitInstance();
+}
