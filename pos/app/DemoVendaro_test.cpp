@@ -39,7 +39,7 @@
 #include <tuple>
 #include <vector>
 
-#include "devices/tef/GerenciadorTEFSimulado.h"
+#include "devices/tef/testing/GerenciadorTEFTeste.h"
 #include "foundation/dates/ZTClockOverride.h"
 #include "foundation/errors/ZTMensagem.h"
 #include "foundation/registry/Diretorios.h"
