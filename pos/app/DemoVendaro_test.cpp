@@ -403,7 +403,8 @@ private:
         const auto acao = m_esperadas.front().second;
         m_esperadas.pop_front();
         dialogo->activateWindow();
-        QTest::qWaitFor([dialogo] { return QApplication::activeWindow() == dialogo; });
+        if (!QTest::qWaitFor([dialogo] { return QApplication::activeWindow() == dialogo; }))
+            inesperadas.push_back("inativa: " + nome);
         acao(dialogo);
     }
     std::deque<std::pair<std::string, std::function<void(QDialog*)>>> m_esperadas;
@@ -451,14 +452,20 @@ void InstalaComoRunSh() {
 // The till on that demo, message boxes scripted: started, the demo company
 // opened from the menu by GERENTE, the main window shown and active.
 struct CaixaDemo {
-    explicit CaixaDemo(std::shared_ptr<AmbienteDemo> a) : ambiente(std::move(a)), app(ambiente) {}
-    void Abre() {
+    explicit CaixaDemo(std::shared_ptr<AmbienteDemo> a,
+                       std::shared_ptr<ScriptedMessageBox> c = std::make_shared<ScriptedMessageBox>())
+        : caixas(std::move(c)), ambiente(std::move(a)), app(ambiente) {}
+    // Started, whatever the control file holds.
+    void Inicia() {
         const char* args[] = {"Vendaro"};
         ASSERT_TRUE(app.InitInstance(1, args));
         frame = ambiente->Frame();
         tela = ambiente->Tela();
         ASSERT_NE(frame, nullptr);
         ASSERT_NE(tela, nullptr);
+    }
+    void Abre() {
+        ASSERT_NO_FATAL_FAILURE(Inicia());
         LoginDemo login;
         IRostalPedeLogin* anterior = RostalDefinePedeLogin(&login);
         const bool aberto = Menu(frame, cmd::AbrirEmpresa);
@@ -472,7 +479,7 @@ struct CaixaDemo {
     }
     std::shared_ptr<CJanelasGravadas> janelasLumeta = std::make_shared<CJanelasGravadas>();
     CJanelasSubstitutas usoJanelas{janelasLumeta};
-    std::shared_ptr<ScriptedMessageBox> caixas = std::make_shared<ScriptedMessageBox>();
+    std::shared_ptr<ScriptedMessageBox> caixas;
     ScopedMessageBoxBackend usoCaixas{caixas};
     std::shared_ptr<AmbienteDemo> ambiente;
     CVendaroApp app;
@@ -537,7 +544,7 @@ TEST_F(DemoVendaroTeste, ManagerOfTheDemoRunsTheDayAndPaysByCard) {
             if (c.isDigit()) digitos += c;
         Digita(Filho(d, kResValor), digitos + QLatin1Char('r'));
         d->activateWindow();
-        QTest::qWaitForWindowActive(d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
         QTest::keyClick(d, Qt::Key_F9);
     });
     janelas.Espera("171", [](QDialog* d) {
@@ -835,7 +842,7 @@ TEST_F(DemoVendaroTeste, TillOnThisScreen) {
         janelas.Espera("125", [](QDialog* d) {
             Digita(Filho(d, kResValor), QStringLiteral("100000d"));
             d->activateWindow();
-            QTest::qWaitForWindowActive(d);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
             QTest::keyClick(d, Qt::Key_F9);
         });
         QWidget* foco = QApplication::focusWidget();
@@ -861,13 +868,13 @@ TEST_F(DemoVendaroTeste, TillOnThisScreen) {
         if (!ambiente->Documento()->Habilitado(id)) continue;
         SCOPED_TRACE(id);
         frame->activateWindow();
-        QTest::qWaitForWindowActive(frame);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
         acao->trigger();
         QApplication::processEvents();
     }
     // The keys of a coupon in progress: summary closing, control panel, scales.
     frame->activateWindow();
-    QTest::qWaitForWindowActive(frame);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
     Digita(produto, QStringLiteral("1004"));
     QTest::keyClick(produto, Qt::Key_Tab);
     QWidget* foco = QApplication::focusWidget();
@@ -875,7 +882,7 @@ TEST_F(DemoVendaroTeste, TillOnThisScreen) {
     QApplication::processEvents();
     for (Qt::Key tecla : {Qt::Key_F6, Qt::Key_F8, Qt::Key_F12}) {
         frame->activateWindow();
-        QTest::qWaitForWindowActive(frame);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
         foco = QApplication::focusWidget();
         QTest::keyClick(foco && tela->isAncestorOf(foco) ? foco : produto, tecla);
         QApplication::processEvents();
@@ -928,17 +935,11 @@ TEST_F(DemoVendaroTeste, RestartCancelsTheOpenCouponAndSaysSoOverTheMainWindow) 
     }
     ASSERT_GT(coo, 0);
 
-    auto janelasLumeta = std::make_shared<CJanelasGravadas>();
-    CJanelasSubstitutas usoJanelas(janelasLumeta);
     auto caixas = std::make_shared<CaixasSobreJanela>();
-    ScopedMessageBoxBackend usoCaixas(caixas);
-    auto ambiente = std::make_shared<AmbienteDemo>();
-    CVendaroApp app(ambiente);
-    const char* args[] = {"Vendaro"};
-    ASSERT_TRUE(app.InitInstance(1, args));
-    ASSERT_TRUE(app.GetAppInfo()->EmpresaAberta());
-    CVendaroFormView* tela = ambiente->Tela();
-    ASSERT_NE(tela, nullptr);
+    CaixaDemo reinicio(std::make_shared<AmbienteDemo>(), caixas);
+    ASSERT_NO_FATAL_FAILURE(reinicio.Inicia());
+    ASSERT_TRUE(reinicio.app.GetAppInfo()->EmpresaAberta());
+    CVendaroFormView* tela = reinicio.tela;
     EXPECT_FALSE(tela->Logica().cupomAberto);
     char esperado[64];
     std::snprintf(esperado, sizeof esperado, "Cupom %06d cancelado na reinicialização", static_cast<int>(coo));
@@ -950,5 +951,5 @@ TEST_F(DemoVendaroTeste, RestartCancelsTheOpenCouponAndSaysSoOverTheMainWindow) 
     }
     EXPECT_TRUE(md5);
     EXPECT_NE(FitaImpressora().find("CUPOM CANCELADO"), std::string::npos);
-    app.ExitInstance();
+    reinicio.app.ExitInstance();
 }
