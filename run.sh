@@ -12,6 +12,13 @@ bin=${ZT_BUILD_DIR:-$here/build}/bin
 root=${ZT_ROOT:-$HOME/.local/share/zt-rezoruvi}
 export ZT_ROOT="$root"
 mkdir -p "$root"
+# Qt's private runtime folder (its sockets), mode 0700 as Qt requires; without
+# one Qt warns on every start.
+if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
+  export XDG_RUNTIME_DIR="$root/xdg-runtime"
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 0700 "$XDG_RUNTIME_DIR"
+fi
 
 # The installation; a second run changes nothing. When this computer's date
 # lies outside 1927-2026 the installation runs on a simulated clock in 2026.

@@ -3,9 +3,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
+#include <QTranslator>
 #include <QWidget>
 
 #include <vector>
@@ -104,4 +107,18 @@ int QtMessageBoxBackend::Show(const std::string& text, const std::string& captio
 
 void InstallQtMessageBoxBackend() {
     SetMessageBoxBackend(std::make_shared<QtMessageBoxBackend>());
+}
+
+bool InstallQtPortugueseTranslation() {
+    // Owned by the application: gone with it, installed again with the next one.
+    static QPointer<QTranslator> traducao;
+    if (traducao) return true;
+    auto* nova = new QTranslator(QCoreApplication::instance());
+    if (!nova->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete nova;
+        return false;
+    }
+    QCoreApplication::installTranslator(nova);
+    traducao = nova;
+    return true;
 }

@@ -22,3 +22,8 @@ public:
 };
 
 void InstallQtMessageBoxBackend();
+
+// Qt's own texts (the standard buttons of message boxes and dialogs: "Sim",
+// "Não", "Cancelar") in Portuguese, from Qt's translation catalogue
+// (qtbase_pt_BR). False when the catalogue is not installed.
+bool InstallQtPortugueseTranslation();

@@ -7,26 +7,39 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "devices/tef/testing/GerenciadorTEFTeste.h"
 #include "foundation/dates/ZTClockOverride.h"
 #include "foundation/errors/ZTMensagem.h"
 #include "foundation/registry/Diretorios.h"
@@ -41,8 +54,10 @@
 #include "pos/front/Instalador.h"
 #include "pos/front/MainFrame.h"
 #include "pos/front/VendaroArquivoPAF.h"
+#include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormView.h"
+#include "pos/payment/FinalizaResumido.h"
 #include "printer/core/Lumeta.h"
 #include "printer/core/testing/JanelasGravadas.h"
 #include "suite/rostal/RostalLogin.h"
@@ -307,4 +322,634 @@ TEST_F(DemoVendaroTeste, RunShRoadSellsByCodeAndByBarCode) {
     const std::string imagem = ZtBinDir() + "../vendaro-venda-run-sh.png";
     EXPECT_TRUE(frame->grab().save(QString::fromStdString(imagem), "PNG")) << imagem;
     app.ExitInstance();
+}
+
+namespace {
+
+// The demo's TEF manager as ./run.sh starts it (scripts/tefsim-demo:
+// `tefsim --demo`, which writes the demo's TEF folders where missing), a
+// process of its own, stopped at the end. Ready once it has said how many
+// folder pairs it watches.
+class TefsimDemo {
+public:
+    TefsimDemo() {
+        int canal[2];
+        if (::pipe(canal) != 0) return;
+        const std::string caminho = ZtBinDir() + "tefsim";
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(canal[1], 1);
+            ::close(canal[0]);
+            ::execl(caminho.c_str(), caminho.c_str(), "--demo", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(canal[1]);
+        char c = 0;
+        while (::read(canal[0], &c, 1) == 1 && c != '\n') m_linha += c;
+        ::close(canal[0]);
+    }
+    ~TefsimDemo() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGTERM);
+        int estado = 0;
+        ::waitpid(m_pid, &estado, 0);
+    }
+    bool Pronto() const { return m_pid > 0 && m_linha.find("pares de pastas") != std::string::npos; }
+    const std::string& Linha() const { return m_linha; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_linha;
+};
+
+// The environment of the demo as installed: the TEF manager's activity is
+// asked of the manager itself.
+class AmbienteDemoTEF : public AmbienteDemo {
+public:
+    bool GerenciadorTEFAtivo(char rede) override { return CAmbienteApp::GerenciadorTEFAtivo(rede); }
+};
+
+// The dialogs an operator expects, in order, each with what is done in it:
+// a dialog that shows up unexpected is noted and closed.
+class JanelasEsperadas : public QObject {
+public:
+    JanelasEsperadas() { qApp->installEventFilter(this); }
+    ~JanelasEsperadas() override { qApp->removeEventFilter(this); }
+    void Espera(std::string chave, std::function<void(QDialog*)> acao) {
+        m_esperadas.push_back({std::move(chave), std::move(acao)});
+    }
+    bool Vazia() const { return m_esperadas.empty(); }
+    std::vector<std::string> inesperadas;
+
+private:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        auto* dialogo = qobject_cast<QDialog*>(objeto);
+        if (evento->type() == QEvent::Show && dialogo && dialogo->isWindow() && !qobject_cast<QMessageBox*>(dialogo)) {
+            QPointer<QDialog> p(dialogo);
+            QTimer::singleShot(0, this, [this, p] {
+                if (p && p->isVisible()) Trata(p);
+            });
+        }
+        return QObject::eventFilter(objeto, evento);
+    }
+    void Trata(QDialog* dialogo) {
+        const std::string nome = dialogo->objectName().toStdString(), titulo = dialogo->windowTitle().toStdString();
+        if (m_esperadas.empty() ||
+            (m_esperadas.front().first != nome && titulo.find(m_esperadas.front().first) == std::string::npos)) {
+            inesperadas.push_back(nome + " " + titulo);
+            dialogo->reject();
+            return;
+        }
+        const auto acao = m_esperadas.front().second;
+        m_esperadas.pop_front();
+        dialogo->activateWindow();
+        if (!QTest::qWaitFor([dialogo] { return QApplication::activeWindow() == dialogo; }))
+            inesperadas.push_back("inativa: " + nome);
+        acao(dialogo);
+    }
+    std::deque<std::pair<std::string, std::function<void(QDialog*)>>> m_esperadas;
+};
+
+void Digita(QWidget* campo, const QString& texto) {
+    ASSERT_NE(campo, nullptr);
+    campo->setFocus(Qt::MouseFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(campo)) e->selectAll();
+    QTest::keyClicks(campo, texto);
+}
+
+QWidget* Filho(QWidget* pai, int id) { return pai->findChild<QWidget*>(QString::number(id)); }
+
+// A menu entry as the operator finds it: enabled when the menu opens, then clicked.
+bool Menu(CMainFrame* frame, int id) {
+    auto* acao = frame->findChild<QAction*>(QString::number(id));
+    if (!acao) return false;
+    for (QMenu* menu : frame->findChildren<QMenu*>())
+        if (menu->actions().contains(acao)) frame->AtualizaMenu(menu);
+    if (!acao->isEnabled()) return false;
+    acao->trigger();
+    QApplication::processEvents();
+    return true;
+}
+
+// The dialog of the fiscal day (opening, supply, withdrawal) with its value typed and confirmed.
+void ValorDoDia(JanelasEsperadas& janelas, const char* titulo, const char* valor) {
+    janelas.Espera(titulo, [valor](QDialog* d) {
+        Digita(Filho(d, ctlDia::Valor), QString::fromLatin1(valor));
+        QTest::mouseClick(Filho(d, 1), Qt::LeftButton);
+    });
+}
+
+// The installation as ./run.sh makes it: the till installed, the demo seed
+// of data/demo/usuarios.txt, the four servers registered.
+void InstalaComoRunSh() {
+    const std::string dados = ZtSourceDir() + "data";
+    ASSERT_EQ(Executa("zt-instala", {dados}), 0);
+    ASSERT_EQ(Executa("zt-centraldb-demo", {dados + "/demo/usuarios.txt"}), 0);
+    for (const char* servidor : {"Tabrin", "Bolvar", "Gavrin", "Horlan"}) ASSERT_EQ(Executa(servidor, {"-RegServer"}), 0);
+    ASSERT_EQ(Executa("zt-tabrin-pasta-demo", {}), 0);
+}
+
+// The till on that demo, message boxes scripted: started, the demo company
+// opened from the menu by GERENTE, the main window shown and active.
+struct CaixaDemo {
+    explicit CaixaDemo(std::shared_ptr<AmbienteDemo> a,
+                       std::shared_ptr<ScriptedMessageBox> c = std::make_shared<ScriptedMessageBox>())
+        : caixas(std::move(c)), ambiente(std::move(a)), app(ambiente) {}
+    // Started, whatever the control file holds.
+    void Inicia() {
+        const char* args[] = {"Vendaro"};
+        ASSERT_TRUE(app.InitInstance(1, args));
+        frame = ambiente->Frame();
+        tela = ambiente->Tela();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(tela, nullptr);
+    }
+    void Abre() {
+        ASSERT_NO_FATAL_FAILURE(Inicia());
+        LoginDemo login;
+        IRostalPedeLogin* anterior = RostalDefinePedeLogin(&login);
+        const bool aberto = Menu(frame, cmd::AbrirEmpresa);
+        RostalDefinePedeLogin(anterior);
+        ASSERT_TRUE(aberto);
+        ASSERT_TRUE(app.GetAppInfo()->EmpresaAberta());
+        frame->show();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        QApplication::processEvents();
+    }
+    std::shared_ptr<CJanelasGravadas> janelasLumeta = std::make_shared<CJanelasGravadas>();
+    CJanelasSubstitutas usoJanelas{janelasLumeta};
+    std::shared_ptr<ScriptedMessageBox> caixas;
+    ScopedMessageBoxBackend usoCaixas{caixas};
+    std::shared_ptr<AmbienteDemo> ambiente;
+    CVendaroApp app;
+    CMainFrame* frame = nullptr;
+    CVendaroFormView* tela = nullptr;
+};
+
+}  // namespace
+
+// The demo exactly as ./run.sh installs it (installation, demo seed from
+// data/demo/usuarios.txt, servers, the TEF manager `tefsim --demo`) and the
+// README's manager: GERENTE opens the fiscal day, supplies and withdraws cash,
+// sells and pays by "Cartao Credito" through the simulated TEF manager, runs
+// the X reading and the day's closing.
+TEST_F(DemoVendaroTeste, ManagerOfTheDemoRunsTheDayAndPaysByCard) {
+    ZTClockOverrideRegistro relogio(14, 12, 2026, 10, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(InstalaComoRunSh());
+    TefsimDemo tefsim;
+    ASSERT_TRUE(tefsim.Pronto()) << tefsim.Linha();
+    CaixaDemo demo(std::make_shared<AmbienteDemoTEF>());
+    ASSERT_NO_FATAL_FAILURE(demo.Abre());
+    auto [caixas, ambiente, app, frame, tela] = std::tie(demo.caixas, demo.ambiente, demo.app, demo.frame, demo.tela);
+    EXPECT_EQ(app.GetAppInfo()->GetControle().cModuloTEF, 1);
+    caixas->Clear();
+
+    JanelasEsperadas janelas;
+    // The manager's rights: the day, the cash, the TEF functions.
+    for (int id : {cmd::AberturaDia, cmd::FechamentoDia, cmd::Suprimentos, cmd::Sangrias,
+                   cmd::FuncoesAdministrativasTEF, cmd::ConfigurarImpressoraFiscal}) {
+        auto* acao = frame->findChild<QAction*>(QString::number(id));
+        ASSERT_NE(acao, nullptr) << id;
+        EXPECT_TRUE(ambiente->Documento()->Habilitado(id)) << id;
+    }
+    ValorDoDia(janelas, "Abertura do Dia", "100,00");
+    ASSERT_TRUE(Menu(frame, cmd::AberturaDia));
+    ValorDoDia(janelas, "Suprimento", "50,00");
+    ASSERT_TRUE(Menu(frame, cmd::Suprimentos));
+    ValorDoDia(janelas, "Sangria", "30,00");
+    ASSERT_TRUE(Menu(frame, cmd::Sangrias));
+    EXPECT_TRUE(janelas.Vazia());
+    for (const auto& caixa : caixas->shown()) ADD_FAILURE() << Cp1252ToUtf8(caixa.text);
+    caixas->Clear();
+
+    // A coupon paid by "Cartao Credito": the amount typed with the card's
+    // letter, the card chosen from the list, F9 and F8.
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QWidget* produto = tela->Controle(ctl::Produto);
+    Digita(produto, QStringLiteral("1004"));
+    QTest::keyClick(produto, Qt::Key_Tab);
+    QWidget* foco = QApplication::focusWidget();
+    QTest::keyClick(foco && tela->isAncestorOf(foco) ? foco : produto, Qt::Key_F9);
+    QApplication::processEvents();
+    ASSERT_EQ(tela->Logica().Itens().size(), 1u);
+    const size_t razaoAntes = CGerenciadorTEFSimulado::LeRazao().size();
+    const size_t fitaAntes = FitaImpressora().size();
+    janelas.Espera("125", [](QDialog* d) {
+        auto* total = qobject_cast<QLineEdit*>(Filho(d, kResTotalPagar));
+        ASSERT_NE(total, nullptr);
+        QString digitos;
+        for (QChar c : total->text())
+            if (c.isDigit()) digitos += c;
+        Digita(Filho(d, kResValor), digitos + QLatin1Char('r'));
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        QTest::keyClick(d, Qt::Key_F9);
+    });
+    janelas.Espera("171", [](QDialog* d) {
+        auto* lista = qobject_cast<QListWidget*>(Filho(d, kCarListaCartoes));
+        ASSERT_NE(lista, nullptr);
+        for (int i = 0; i < lista->count(); ++i)
+            if (lista->item(i)->text().contains(QStringLiteral("Cartao Credito"))) lista->setCurrentRow(i);
+        QTest::keyClick(d, Qt::Key_F8);
+    });
+    foco = QApplication::focusWidget();
+    QTest::keyClick(foco && tela->isAncestorOf(foco) ? foco : produto, Qt::Key_F6);
+    QApplication::processEvents();
+    EXPECT_TRUE(janelas.Vazia());
+    EXPECT_FALSE(tela->Logica().cupomAberto);
+    for (const auto& caixa : caixas->shown()) ADD_FAILURE() << Cp1252ToUtf8(caixa.text);
+    caixas->Clear();
+    // The manager's ledger: one approval, confirmed, nothing undone.
+    const auto razao = CGerenciadorTEFSimulado::LeRazao();
+    std::vector<std::string> aprovadas, confirmadas;
+    for (size_t i = razaoAntes; i < razao.size(); ++i) {
+        const std::string nsu = razao[i].campos.count("nsu") ? razao[i].campos.at("nsu") : "";
+        if (razao[i].tipo == "APROVADA") aprovadas.push_back(nsu);
+        else if (razao[i].tipo == "CONFIRMADA") confirmadas.push_back(nsu);
+        else ADD_FAILURE() << razao[i].tipo << " nsu=" << nsu;
+    }
+    ASSERT_EQ(aprovadas.size(), 1u);
+    EXPECT_EQ(confirmadas, aprovadas);
+    // The manager's receipt printed in a linked receipt after the coupon.
+    const std::string fita = FitaImpressora();
+    ASSERT_GE(fita.size(), fitaAntes);
+    EXPECT_NE(fita.find("COMPROVANTE TEF SIMULADO", fitaAntes), std::string::npos) << fita.substr(fitaAntes);
+
+    // The X reading and the day's closing (Z, Mapa Resumo), after which the till ends.
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_TRUE(Menu(frame, cmd::LeituraX));
+    janelas.Espera("Mapa Resumo", [](QDialog* d) { QTest::mouseClick(Filho(d, 2), Qt::LeftButton); });
+    ASSERT_TRUE(Menu(frame, cmd::FechamentoDia));
+    EXPECT_TRUE(janelas.Vazia());
+    EXPECT_TRUE(janelas.inesperadas.empty()) << janelas.inesperadas.front();
+    EXPECT_NE(FitaImpressora().find("REDUÇÃO Z"), std::string::npos);
+    EXPECT_FALSE(frame->isVisible());   // the till ends after the Z
+    app.ExitInstance();
+}
+
+// Careless quantities on the real sales screen: letters, a sign and a
+// number past the printer's range are refused when the field is left and
+// again at F9, with the field focused, and nothing reaches the printer.
+TEST_F(DemoVendaroTeste, UnreadableOrOutOfRangeQuantityIsRefusedAtTheFieldAndAtF9) {
+    ZTClockOverrideRegistro relogio(14, 12, 2026, 10, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(InstalaComoRunSh());
+    CaixaDemo demo(std::make_shared<AmbienteDemo>());
+    ASSERT_NO_FATAL_FAILURE(demo.Abre());
+    auto [caixas, app, tela] = std::tie(demo.caixas, demo.app, demo.tela);
+    const std::string fitaAntes = FitaImpressora();
+    const std::string recusa = "Quantidade inválida, informe uma quantidade de \"1,000\" até \"9999,999\".";
+
+    QWidget* produto = tela->Controle(ctl::Produto);
+    QWidget* quantidade = tela->Controle(ctl::Quantidade);
+    for (const char* digitado : {"abc", "-5", "99999999"}) {
+        SCOPED_TRACE(digitado);
+        Digita(produto, QStringLiteral("1004"));
+        QTest::keyClick(produto, Qt::Key_Tab);
+        ASSERT_GT(tela->GetValor(ctl::ValorUnitario), 0);
+        caixas->Clear();
+        // Left with Tab.
+        Digita(quantidade, QString::fromLatin1(digitado));
+        QTest::keyClick(quantidade, Qt::Key_Tab);
+        QApplication::processEvents();
+        ASSERT_EQ(caixas->count(), 1u);
+        EXPECT_EQ(caixas->last().text, recusa);
+        EXPECT_EQ(QApplication::focusWidget(), quantidade);
+        // Typed again and sold with F9 from the field.
+        caixas->Clear();
+        Digita(quantidade, QString::fromLatin1(digitado));
+        QTest::keyClick(quantidade, Qt::Key_F9);
+        QApplication::processEvents();
+        ASSERT_GE(caixas->count(), 1u);
+        // A text that leaves nothing above zero behind meets the sale's own
+        // not-above-zero message first.
+        EXPECT_TRUE(caixas->shown().front().text == recusa ||
+                    caixas->shown().front().text == CarregaMensagem(102, "JQ"))
+            << caixas->shown().front().text;
+        EXPECT_FALSE(tela->Logica().cupomAberto);
+        EXPECT_TRUE(tela->Logica().Itens().empty());
+        // The operator puts a good quantity back before the next try.
+        Digita(quantidade, QStringLiteral("1"));
+        produto->setFocus(Qt::MouseFocusReason);
+        caixas->Clear();
+    }
+    EXPECT_EQ(FitaImpressora(), fitaAntes);
+    app.ExitInstance();
+}
+
+// ---------------------------------------------------------------- screens of three sizes
+
+namespace {
+
+// The screen sizes the till is tried on, each in a process of its own whose
+// offscreen screen has that size (Qt's offscreen platform reads its screens
+// from a configuration file).
+struct TamanhoTela {
+    int largura, altura;
+};
+constexpr TamanhoTela kTamanhosTela[] = {{1024, 768}, {1280, 800}, {1920, 1080}};
+constexpr const char* kVariavelTela = "ZT_TESTE_TELA";
+
+// Answers No to every question and OK to the rest: the dialogs are opened,
+// no operation behind a question runs.
+class RecusaPerguntas : public IMessageBoxBackend {
+public:
+    int Show(const std::string& texto, const std::string&, UINT tipo) override {
+        textos.push_back(texto);
+        // The synchronisation is let through to its dialog.
+        if (texto.find("sincronismo") != std::string::npos) return IDYES;
+        switch (tipo & 0xF) {
+        case MB_YESNO:
+        case MB_YESNOCANCEL: return IDNO;
+        case MB_OKCANCEL:
+        case MB_RETRYCANCEL: return IDCANCEL;
+        default: return IDOK;
+        }
+    }
+    std::vector<std::string> textos;
+};
+
+// Whether a control's fixed text is drawn whole inside it.
+bool TextoCabe(QWidget* w, std::string* descricao) {
+    QString texto;
+    int necessario = 0;
+    if (auto* rotulo = qobject_cast<QLabel*>(w); rotulo && !rotulo->wordWrap() && rotulo->pixmap().isNull()) {
+        texto = rotulo->text();
+        necessario = rotulo->sizeHint().width();
+    } else if (auto* botao = qobject_cast<QAbstractButton*>(w)) {
+        texto = botao->text();
+        necessario = botao->sizeHint().width();
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->isReadOnly() && !edit->text().isEmpty()) {
+        texto = edit->text();
+        necessario = edit->fontMetrics().horizontalAdvance(texto) + 8;   // frame and the edit's own margins
+    } else {
+        return true;
+    }
+    if (texto.isEmpty() || necessario <= w->width()) return true;
+    *descricao = w->objectName().toStdString() + " '" + texto.toStdString() + "' " + std::to_string(necessario) +
+                 " > " + std::to_string(w->width());
+    return false;
+}
+
+// Every visible control of a window with a fixed text shows it whole, and
+// no text holds U+FFFD (a text of the system's code page read as UTF-8).
+void ConfereTextos(QWidget* janela, const std::vector<int>& dinamicos = {}) {
+    for (QWidget* w : janela->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(janela)) continue;
+        QString texto;
+        if (auto* r = qobject_cast<QLabel*>(w)) texto = r->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w)) texto = b->text();
+        else if (auto* e = qobject_cast<QLineEdit*>(w)) texto = e->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(w)) texto = g->title();
+        if (auto* lista = qobject_cast<QListWidget*>(w))
+            for (int i = 0; i < lista->count(); ++i) {
+                const QString item = lista->item(i)->text();
+                EXPECT_FALSE(item.contains(QChar(0xFFFD))) << item.toStdString();
+                EXPECT_LE(lista->fontMetrics().horizontalAdvance(item) + 8, lista->viewport()->width())
+                    << janela->windowTitle().toStdString() << ": " << item.toStdString();
+            }
+        EXPECT_FALSE(texto.contains(QChar(0xFFFD))) << w->objectName().toStdString() << " " << texto.toStdString();
+        bool numero = false;
+        const int id = w->objectName().toInt(&numero);
+        if (numero && std::find(dinamicos.begin(), dinamicos.end(), id) != dinamicos.end()) continue;
+        std::string descricao;
+        EXPECT_TRUE(TextoCabe(w, &descricao)) << janela->windowTitle().toStdString() << ": " << descricao;
+    }
+    EXPECT_FALSE(janela->windowTitle().contains(QChar(0xFFFD))) << janela->windowTitle().toStdString();
+}
+
+// Every dialog shown is checked against the screen and closed: inside the
+// screen's free area, every button inside the dialog, its texts whole.
+class ConfereDialogos : public QObject {
+public:
+    ConfereDialogos() { qApp->installEventFilter(this); }
+    ~ConfereDialogos() override { qApp->removeEventFilter(this); }
+    std::vector<std::string> vistos;
+
+private:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        auto* dialogo = qobject_cast<QDialog*>(objeto);
+        if (evento->type() == QEvent::Show && dialogo && dialogo->isWindow()) {
+            QPointer<QDialog> p(dialogo);
+            QTimer::singleShot(0, this, [this, p] {
+                if (!p || !p->isVisible()) return;
+                Confere(p);
+                p->reject();
+            });
+        }
+        return QObject::eventFilter(objeto, evento);
+    }
+    void Confere(QDialog* d) {
+        QApplication::processEvents();
+        const std::string nome = d->objectName().toStdString() + " '" + d->windowTitle().toStdString() + "'";
+        vistos.push_back(nome);
+        const QRect livre = d->screen()->availableGeometry();
+        EXPECT_TRUE(livre.contains(d->frameGeometry())) << nome << " " << d->frameGeometry().width() << "x"
+                                                        << d->frameGeometry().height();
+        for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) {
+            if (!b->isVisibleTo(d)) continue;
+            const QRect r(b->mapTo(d, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(d->rect().contains(r)) << nome << " botão " << b->text().toStdString();
+        }
+        ConfereTextos(d);
+    }
+};
+
+// The widest line of the tape drawn whole in its column, inside what the list shows.
+void ConfereFita(CVendaroFormView* tela) {
+    auto* fita = qobject_cast<QTreeWidget*>(tela->Controle(ctl::Fita));
+    ASSERT_NE(fita, nullptr);
+    ASSERT_GT(fita->topLevelItemCount(), 0);
+    const QFontMetrics medida(fita->font());
+    const int folga = 2 * (fita->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, fita) + 1);
+    QString maior;
+    for (int i = 0; i < fita->topLevelItemCount(); ++i) {
+        const QString linha = fita->topLevelItem(i)->text(0);
+        if (medida.horizontalAdvance(linha) > medida.horizontalAdvance(maior)) maior = linha;
+    }
+    const int desenho = medida.horizontalAdvance(maior) + folga;
+    EXPECT_LE(desenho, fita->columnWidth(0)) << maior.toStdString();
+    EXPECT_LE(desenho, fita->viewport()->width()) << maior.toStdString();
+    EXPECT_GE(maior.size(), 67) << maior.toStdString();
+}
+
+}  // namespace
+
+// Each size in its own process: the test program again, on an offscreen
+// screen of that size, running the test below.
+TEST_F(DemoVendaroTeste, TillFitsScreensOfThreeSizes) {
+    if (std::getenv(kVariavelTela)) GTEST_SKIP() << "dentro do processo de uma tela";
+    for (const TamanhoTela& t : kTamanhosTela) {
+        const std::string tamanho = std::to_string(t.largura) + "x" + std::to_string(t.altura);
+        SCOPED_TRACE(tamanho);
+        const std::string config = ZtPath("tela-" + tamanho + ".json");
+        std::ofstream(config) << "{\"screens\": [{\"name\": \"tela\", \"x\": 0, \"y\": 0, \"width\": " << t.largura
+                              << ", \"height\": " << t.altura << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, "
+                              << "\"dpr\": 1}]}";
+        const pid_t filho = ::fork();
+        ASSERT_GE(filho, 0);
+        if (filho == 0) {
+            ::setenv(kVariavelTela, tamanho.c_str(), 1);
+            const std::string plataforma = "offscreen:configfile=" + config;
+            ::execl("/proc/self/exe", "zt_app_test", "--gtest_filter=DemoVendaroTeste.TillOnThisScreen", "-platform",
+                    plataforma.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int estado = 0;
+        ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+        EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
+    }
+}
+
+// On this process's screen: the main window takes the screen's free area,
+// a coupon sold and paid with change shows every tape line whole with its
+// total, every fixed text of the sales screen fits, and every dialog the
+// menus and keys open lies inside the screen with its buttons inside it.
+TEST_F(DemoVendaroTeste, TillOnThisScreen) {
+    const char* tamanho = std::getenv(kVariavelTela);
+    if (!tamanho) GTEST_SKIP() << "só no processo de uma tela";
+    ZTClockOverrideRegistro relogio(14, 12, 2026, 10, 0, 0);
+    QScreen* tela0 = QGuiApplication::primaryScreen();
+    ASSERT_EQ(std::to_string(tela0->geometry().width()) + "x" + std::to_string(tela0->geometry().height()),
+              std::string(tamanho));
+    ASSERT_NO_FATAL_FAILURE(InstalaComoRunSh());
+    CaixaDemo demo(std::make_shared<AmbienteDemo>());
+    ASSERT_NO_FATAL_FAILURE(demo.Abre());
+    auto [ambiente, app, frame, tela] = std::tie(demo.ambiente, demo.app, demo.frame, demo.tela);
+
+    // Maximised: the screen's free area.
+    const QRect livre = tela0->availableGeometry();
+    EXPECT_TRUE(livre.contains(frame->frameGeometry()));
+    EXPECT_GE(frame->frameGeometry().width(), livre.width() - 16);
+    EXPECT_GE(frame->frameGeometry().height(), livre.height() - 40);
+    ConfereTextos(frame, {1005, 1007, 1016, 1013, 1021, 1025, 1024, 1101, 1099, 59144, 0});
+
+    // A coupon of two items paid in cash with change: item lines, the total
+    // and the change line on the tape.
+    QWidget* produto = tela->Controle(ctl::Produto);
+    for (const char* codigo : {"1004", "1005"}) {
+        Digita(produto, QString::fromLatin1(codigo));
+        QTest::keyClick(produto, Qt::Key_Tab);
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco && tela->isAncestorOf(foco) ? foco : produto, Qt::Key_F9);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(tela->Logica().Itens().size(), 2u);
+    {
+        JanelasEsperadas janelas;
+        janelas.Espera("125", [](QDialog* d) {
+            Digita(Filho(d, kResValor), QStringLiteral("100000d"));
+            d->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+            QTest::keyClick(d, Qt::Key_F9);
+        });
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco && tela->isAncestorOf(foco) ? foco : produto, Qt::Key_F6);
+        QApplication::processEvents();
+        EXPECT_TRUE(janelas.Vazia());
+    }
+    EXPECT_FALSE(tela->Logica().cupomAberto);
+    ConfereFita(tela);
+    const std::string foto = ZtBinDir() + "../telas/venda-" + tamanho + ".png";
+    std::filesystem::create_directories(ZtBinDir() + "../telas");
+    frame->grab().save(QString::fromStdString(foto), "PNG");
+
+    // Every dialog of the menus and keys.
+    auto perguntas = std::make_shared<RecusaPerguntas>();
+    ScopedMessageBoxBackend usoPerguntas(perguntas);
+    ConfereDialogos dialogos;
+    const int fora[] = {cmd::Sair, cmd::AbrirEmpresa, cmd::FecharEmpresa, cmd::BarraFerramentas, cmd::BarraStatus};
+    for (QAction* acao : frame->findChildren<QAction*>()) {
+        bool numero = false;
+        const int id = acao->objectName().toInt(&numero);
+        if (!numero || std::find(std::begin(fora), std::end(fora), id) != std::end(fora)) continue;
+        if (!ambiente->Documento()->Habilitado(id)) continue;
+        SCOPED_TRACE(id);
+        frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+        acao->trigger();
+        QApplication::processEvents();
+    }
+    // The keys of a coupon in progress: summary closing, control panel, scales.
+    frame->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+    Digita(produto, QStringLiteral("1004"));
+    QTest::keyClick(produto, Qt::Key_Tab);
+    QWidget* foco = QApplication::focusWidget();
+    QTest::keyClick(foco && tela->isAncestorOf(foco) ? foco : produto, Qt::Key_F9);
+    QApplication::processEvents();
+    for (Qt::Key tecla : {Qt::Key_F6, Qt::Key_F8, Qt::Key_F12}) {
+        frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+        foco = QApplication::focusWidget();
+        QTest::keyClick(foco && tela->isAncestorOf(foco) ? foco : produto, tecla);
+        QApplication::processEvents();
+    }
+    std::string lista;
+    for (const auto& v : dialogos.vistos) lista += v + "\n";
+    std::ofstream(ZtBinDir() + "../telas/dialogos-" + tamanho + ".txt") << lista;
+    EXPECT_GE(dialogos.vistos.size(), 10u) << lista;
+    app.ExitInstance();
+}
+
+namespace {
+
+// Boxes answered as the scripted ones are, each noted with whether the
+// till's main window was on the screen under it.
+class CaixasSobreJanela : public ScriptedMessageBox {
+public:
+    int Show(const std::string& texto, const std::string& legenda, UINT tipo) override {
+        bool visivel = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (dynamic_cast<CMainFrame*>(w) && w->isVisible()) visivel = true;
+        sobreJanela.emplace_back(texto, visivel);
+        return ScriptedMessageBox::Show(texto, legenda, tipo);
+    }
+    std::vector<std::pair<std::string, bool>> sobreJanela;
+};
+
+}  // namespace
+
+// A till that ended with a coupon open (no closing, no cancellation, as a
+// crash leaves it) starts again: its window is up under the start's boxes
+// (the installed-files list signed), the coupon is cancelled, and the
+// message line says which.
+TEST_F(DemoVendaroTeste, RestartCancelsTheOpenCouponAndSaysSoOverTheMainWindow) {
+    ZTClockOverrideRegistro relogio(14, 12, 2026, 10, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(InstalaComoRunSh());
+    int32_t coo = 0;
+    {
+        CaixaDemo demo(std::make_shared<AmbienteDemo>());
+        ASSERT_NO_FATAL_FAILURE(demo.Abre());
+        QWidget* produto = demo.tela->Controle(ctl::Produto);
+        Digita(produto, QStringLiteral("1004"));
+        QTest::keyClick(produto, Qt::Key_Tab);
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco && demo.tela->isAncestorOf(foco) ? foco : produto, Qt::Key_F9);
+        QApplication::processEvents();
+        ASSERT_TRUE(demo.tela->Logica().cupomAberto);
+        coo = demo.tela->Logica().Cabecalho().lNumeroCupom;
+        demo.app.ExitInstance();
+    }
+    ASSERT_GT(coo, 0);
+
+    auto caixas = std::make_shared<CaixasSobreJanela>();
+    CaixaDemo reinicio(std::make_shared<AmbienteDemo>(), caixas);
+    ASSERT_NO_FATAL_FAILURE(reinicio.Inicia());
+    ASSERT_TRUE(reinicio.app.GetAppInfo()->EmpresaAberta());
+    CVendaroFormView* tela = reinicio.tela;
+    EXPECT_FALSE(tela->Logica().cupomAberto);
+    char esperado[64];
+    std::snprintf(esperado, sizeof esperado, "Cupom %06d cancelado na reinicialização", static_cast<int>(coo));
+    EXPECT_EQ(tela->GetTexto(ctl::Mensagem), esperado);
+    bool md5 = false;
+    for (const auto& [texto, visivel] : caixas->sobreJanela) {
+        EXPECT_TRUE(visivel) << Cp1252ToUtf8(texto);
+        if (texto.rfind("Arquivo MD-5 gerado", 0) == 0) md5 = true;
+    }
+    EXPECT_TRUE(md5);
+    EXPECT_NE(FitaImpressora().find("CUPOM CANCELADO"), std::string::npos);
+    reinicio.app.ExitInstance();
 }

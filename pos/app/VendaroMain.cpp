@@ -11,6 +11,7 @@
 int main(int argc, char** argv) {
     QApplication aplicacao(argc, argv);
     InstallQtMessageBoxBackend();
+    InstallQtPortugueseTranslation();
     InstallQtWaitCursorBackend();
     // Keys and mouse to the till's windows are dropped while the lock is held.
     InstalaBloqueioEntrada();

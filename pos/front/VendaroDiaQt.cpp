@@ -181,7 +181,12 @@ private:
             {ctlDia::HorarioVerao, "Horário de Verão:"}, {ctlDia::DataHoraAtual, "Data/Hora Atual:"},
             {ctlDia::DataUltimaZ, "Data Última Red. Z:"}, {ctlDia::UltimoCOO, "Data/Nr: Último COO:"},
             {ctlDia::DescricaoUltimoCOO, "Descriçao Último COO:"}};
-        for (const auto& [c, rotulo] : campos) form->addRow(Q(rotulo), Edit(c, true));
+        // Wide enough for what the printer tells: a model, its kind, a date with a COO.
+        for (const auto& [c, rotulo] : campos) {
+            QLineEdit* e = Edit(c, true);
+            e->setMinimumWidth(e->fontMetrics().averageCharWidth() * 44);
+            form->addRow(Q(rotulo), e);
+        }
         raiz->addWidget(caixa);
         Botoes(raiz, nullptr, "Fechar");
     }

@@ -645,6 +645,17 @@ TEST_F(FechamentoTeste, PrinterAheadWaitsSixMinutesLockedThenReducesAdjusted) {
     EXPECT_EQ(Mapas().size(), 1u);
 }
 
+// The printer's first reduction: no last closing to show, said so.
+TEST_F(FechamentoTeste, FirstClosingSaysThereWasNoLastClosing) {
+    Abre();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(m_logica->EfetuaFechamentoDia());
+    std::string pergunta;
+    for (const auto& c : m_caixas->shown())
+        if (c.text.find("Confirma fechamento do dia?") != std::string::npos) pergunta = c.text;
+    EXPECT_NE(pergunta.find("Data/Hora do Último Fechamento:\tNenhum\n"), std::string::npos) << pergunta;
+}
+
 struct CasoRelogio {
     const char* nome;
     int minutosComputador;   // computer's clock moved by this from the printer's

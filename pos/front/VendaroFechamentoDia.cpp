@@ -30,7 +30,7 @@ constexpr const char* kLegendaDuplano = "Tovra ECF - Duplano";
 constexpr const char* kSecaoMarca = "FechamentoDia";
 constexpr const char* kValorMarca = "DataMovimento";
 constexpr const char* kTextoConfirma =
-    "Data/Hora da Impressora Fiscal:\t%s - %s\nData/Hora do Último Fechamento:\t%s - %s\nData do Movimento Atual:    "
+    "Data/Hora da Impressora Fiscal:\t%s - %s\nData/Hora do Último Fechamento:\t%s\nData do Movimento Atual:    "
     "   \t%s\n\nAtenção! Após efetuar o fechamento do dia (Redução Z), todas as novas vendas serão lançadas na data "
     "do dia seguinte ao fechamento,ou o Emissor de Cupom Fiscal poderá ficar bloqueado até o dia seguinte.\n\n"
     "Confirma fechamento do dia?";
@@ -219,10 +219,13 @@ bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
         return false;
     }
     {
+        // A printer that never reduced has no last closing to show.
+        const std::string ultimo =
+            dataReducao == 0 ? std::string("Nenhum") : MontaData(dataReducao) + " - " + MontaHora(horaReducao, true);
         std::vector<char> texto(std::strlen(kTextoConfirma) + 128);
         std::snprintf(texto.data(), texto.size(), kTextoConfirma, MontaData(dataImpressora).c_str(),
-                      MontaHora(static_cast<int32_t>(horaImpressora), true).c_str(), MontaData(dataReducao).c_str(),
-                      MontaHora(horaReducao, true).c_str(), MontaData(movimento).c_str());
+                      MontaHora(static_cast<int32_t>(horaImpressora), true).c_str(), ultimo.c_str(),
+                      MontaData(movimento).c_str());
         if (MessageBoxA(nullptr, texto.data(), kLegendaFechamento, MB_YESNO | MB_ICONWARNING) != IDYES) return false;
     }
     ColetaDadosImpressora(2);

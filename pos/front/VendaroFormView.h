@@ -65,6 +65,7 @@ public:
     void SetValor(int controle, int64_t valor8, int casas) override;
     int64_t GetValor(int controle) override;
     int GetCasas(int controle) override;
+    bool ValorLegivel(int controle) override;
     void SetModoDesconto(bool percentual) override;
     bool EmModoPercentual() override;
     void AdicionaLinhaLista(const std::string& texto) override;

@@ -81,6 +81,8 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
         if (!dados.LeEmissor(empresa, m_appInfo.GetControle().iPonteiroECF, &ecf)) ecf = REG_DPL_ECF{};
         ConfereTruncamento(ecf);
         InicializaControlesEmpresa();
+        // The logo the last synchronisation left in the company's folder.
+        if (carregaLogotipo) carregaLogotipo(empresa);
     }
     for (int busca : kBuscas)
         if (busca != ctl::PreVenda) m_tela.SetUtilizarF6(busca, false);
@@ -130,6 +132,8 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
     bool trunca = false;
     if (m_impressora.VerificaTruncamento(trunca)) impressoraTrunca = trunca;
     LimpaCamposItem(true);
+    if (!m_avisoReinicio.empty()) m_tela.SetTexto(ctl::Mensagem, m_avisoReinicio);
+    m_avisoReinicio.clear();
 }
 
 // ---------------------------------------------------------------- enabling
@@ -236,11 +240,16 @@ bool CVendaroFormViewLogica::ValidaQuantidade() {
                           std::string::npos;
     const int inteiro = bematech ? 9999 : 999;
     const int64_t maximo = (static_cast<int64_t>(inteiro) * 1000 + 999) * (kUm8 / 1000);
-    if (m_tela.GetValor(ctl::Quantidade) <= maximo) return true;
+    // Text that does not read as a quantity (letters, a sign) and a quantity
+    // of nothing are refused as one too large is: the field keeps its last
+    // value behind such a text, and the printer would sell that.
+    const int64_t quantidade = m_tela.GetValor(ctl::Quantidade);
+    if (m_tela.ValorLegivel(ctl::Quantidade) && quantidade > 0 && quantidade <= maximo) return true;
     char texto[160];
     std::snprintf(texto, sizeof texto, "Quantidade inválida, informe uma quantidade de \"1,000\" até \"%d,999\".",
                   inteiro);
     AfxMessageBox(texto);
+    m_tela.Foca(ctl::Quantidade);
     return false;
 }
 
@@ -511,6 +520,11 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
             GravaCupomTudo();
             cupomAberto = false;
             OnLimparTela();
+            char aviso[64];
+            std::snprintf(aviso, sizeof aviso, "Cupom %06d cancelado na reinicialização",
+                          static_cast<int>(cancelado.lNumeroCupom));
+            m_avisoReinicio = aviso;
+            m_tela.SetTexto(ctl::Mensagem, m_avisoReinicio);
         }
     }
     GravaCupomTudo();

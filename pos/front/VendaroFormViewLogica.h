@@ -56,6 +56,9 @@ public:
     virtual void SetValor(int controle, int64_t valor8, int casas) = 0;
     virtual int64_t GetValor(int controle) = 0;       // 8 implied decimals
     virtual int GetCasas(int controle) = 0;
+    // Whether what the value field shows reads as a value: letters or a sign
+    // the field does not take leave its last value behind an unreadable text.
+    virtual bool ValorLegivel(int /*controle*/) { return true; }
     // Unit discount: percentage mode (the value control's mode of the form's start).
     virtual void SetModoDesconto(bool percentual) = 0;
     virtual bool EmModoPercentual() = 0;
@@ -380,4 +383,7 @@ private:
     std::string m_quebraLinha;
     int m_tentativasReinicio = 0;
     EReinicioCupom m_ultimoReinicio = EReinicioCupom::Feito;
+    // What the message line says once the start is over: the coupon the
+    // restart cancelled ("Cupom 000004 cancelado na reinicialização").
+    std::string m_avisoReinicio;
 };

@@ -149,6 +149,38 @@ TEST_F(FormViewLogicaTeste, EnablingTable) {
     }
 }
 
+// What the field shows must read as a quantity above nothing: letters and a
+// sign leave the field's last value behind them, which is not what was typed.
+TEST_F(FormViewLogicaTeste, QuantityCheckRefusesUnreadableTextNothingAndLessAndFocusesTheField) {
+    struct Caso {
+        const char* nome;
+        int64_t quantidade8;
+        bool legivel;
+        bool aceita;
+    } casos[] = {
+        {"letras", kUm8, false, false},
+        {"zero", 0, true, false},
+        {"negativa", -5 * kUm8, true, false},
+        {"um", kUm8, true, true},
+        {"milesimo", kUm8 / 1000, true, true},
+    };
+    std::strcpy(m_app.GetControle().cModeloImpressora, "Daruma FS600");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        m_tela.valores[ctl::Quantidade] = c.quantidade8;
+        m_tela.ilegiveis.clear();
+        if (!c.legivel) m_tela.ilegiveis.insert(ctl::Quantidade);
+        m_tela.focos.clear();
+        m_caixas->Clear();
+        EXPECT_EQ(m_logica.ValidaQuantidade(), c.aceita);
+        EXPECT_EQ(m_caixas->count(), c.aceita ? 0u : 1u);
+        if (c.aceita) continue;
+        EXPECT_EQ(m_caixas->last().text,
+                  "Quantidade inválida, informe uma quantidade de \"1,000\" até \"999,999\".");
+        EXPECT_EQ(m_tela.focos, std::vector<int>{ctl::Quantidade});
+    }
+}
+
 TEST_F(FormViewLogicaTeste, QuantityCheck) {
     struct Caso {
         const char* modelo;
@@ -359,7 +391,8 @@ TEST_F(ReinicioTeste, MatchingCouponIsRestoredAndCancelled) {
     EXPECT_EQ(m_vizinhos.itensNoCancelamento, 3u);
     EXPECT_FALSE(m_logica.cupomAberto);
     EXPECT_TRUE(m_logica.Itens().empty());
-    EXPECT_EQ(m_tela.textos[ctl::Mensagem], kTextoCaixaLivre);
+    // The message line says which coupon the restart cancelled.
+    EXPECT_EQ(m_tela.textos[ctl::Mensagem], "Cupom 000123 cancelado na reinicialização");
     EXPECT_EQ(Valor("Cabecalho"), std::vector<BYTE>(124, 0));
     EXPECT_TRUE(Valor("ItensCupom").empty());
 }
@@ -450,4 +483,21 @@ TEST_F(ReinicioTeste, MissingProgramDigestClosesTheCompany) {
     EXPECT_EQ(m_caixas->last().text, CarregaMensagem(136, "JQ"));
     EXPECT_FALSE(m_app.EmpresaAberta());
     EXPECT_FALSE(m_tela.habilitados[ctl::Produto]);
+}
+
+// A start with the company open shows its logo from the local file, and the
+// message line names the coupon the restart cancelled once the start is over.
+TEST_F(ReinicioTeste, StartLoadsTheLogoAndSaysWhichCouponItCancelled) {
+    GravaEspelho();
+    m_impressora.aberto = true;
+    m_impressora.numero = "000123";
+    std::vector<std::string> logos;
+    m_logica.carregaLogotipo = [&logos](const std::string& empresa) { logos.push_back(empresa); };
+    m_logica.OnInitialUpdate({});
+    EXPECT_EQ(logos, std::vector<std::string>{"LOJA1"});
+    EXPECT_FALSE(m_logica.cupomAberto);
+    EXPECT_EQ(m_tela.textos[ctl::Mensagem], "Cupom 000123 cancelado na reinicialização");
+    // The next item's reset brings "Caixa Livre" back.
+    m_logica.LimpaCamposItem(true);
+    EXPECT_EQ(m_tela.textos[ctl::Mensagem], kTextoCaixaLivre);
 }

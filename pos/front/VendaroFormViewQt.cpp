@@ -1,4 +1,5 @@
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/win/CodePage.h"
@@ -30,6 +32,11 @@
 #include "suite/rubesk/RubeskQt.h"
 
 namespace {
+
+// The form's margins and the strip left of the tape: the tape is the form's
+// width less 234 pixels, the width OnSize gives its column.
+constexpr int kMargemForm = 6;
+constexpr int kLarguraFaixa = 234 - 3 * kMargemForm;
 
 QString Q(const std::string& cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }
 QString Q(const char* cp1252) { return Q(std::string(cp1252)); }
@@ -153,7 +160,7 @@ void CVendaroFormView::Monta() {
     QFont fonteGrande(QString::fromLatin1(kFamiliaFonteTela));
     fonteGrande.setPixelSize(kAlturaFonteGrande);
 
-    // Left: logo, picture, tape, subtotal, message line.
+    // Logo, picture, tape, subtotal, message line.
     m_controle1031 = new QWidget(this);
     m_controle1031->setMinimumSize(143, 78);
     Registra(ctl::Logotipo, m_controle1031);
@@ -169,6 +176,8 @@ void CVendaroFormView::Monta() {
     m_fita->setSelectionMode(QAbstractItemView::SingleSelection);
     m_fita->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_fita->setColumnWidth(0, 554);
+    // The column is as wide as the tape itself; the font fits a whole line in it.
+    m_fita->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Registra(ctl::Fita, m_fita);
     for (int id : {ctl::LegendaSubTotal, ctl::SubTotal, ctl::Mensagem}) {
         QLineEdit* edit = id == ctl::SubTotal ? CriaControleValor(id, this) : new QLineEdit(this);
@@ -177,22 +186,40 @@ void CVendaroFormView::Monta() {
         Registra(id, edit);
     }
 
-    auto* esquerda = new QVBoxLayout;
-    auto* topo = new QHBoxLayout;
-    topo->addWidget(m_controle1031);
-    topo->addWidget(figura);
-    esquerda->addLayout(topo);
-    esquerda->addWidget(m_fita, 1);
-    auto* linhaSub = new QHBoxLayout;
-    linhaSub->addWidget(Controle(ctl::LegendaSubTotal));
-    linhaSub->addWidget(Controle(ctl::SubTotal));
-    esquerda->addLayout(linhaSub);
-    esquerda->addWidget(Controle(ctl::Mensagem));
-    grade->addLayout(esquerda, 0, 0);
+    // The form's geometry: the logo and the picture in a strip on the left
+    // with the subtotal under them, the tape beside them taking what the
+    // window grows by, the message line across under both, and the entry
+    // fields below in three blocks with the buttons in a row. The tape is as
+    // wide as the form less the strip, as OnSize sizes its column.
+    grade->setContentsMargins(kMargemForm, kMargemForm, kMargemForm, kMargemForm);
+    grade->setHorizontalSpacing(kMargemForm);
+    auto* faixa = new QVBoxLayout;
+    faixa->addWidget(m_controle1031, 0, Qt::AlignHCenter);
+    faixa->addWidget(figura, 0, Qt::AlignHCenter);
+    faixa->addStretch(1);
+    for (int id : {ctl::LegendaSubTotal, ctl::SubTotal}) {
+        Controle(id)->setFixedWidth(kLarguraFaixa);
+        faixa->addWidget(Controle(id));
+    }
+    grade->setColumnMinimumWidth(0, kLarguraFaixa);
+    grade->addLayout(faixa, 0, 0);
+    grade->addWidget(m_fita, 0, 1);
+    grade->addWidget(Controle(ctl::Mensagem), 1, 0, 1, 2);
+    auto* campos = new QHBoxLayout;
+    grade->addLayout(campos, 2, 0, 1, 2);
+    grade->setColumnStretch(1, 1);
+    grade->setRowStretch(0, 1);
 
-    // Right: the entry fields.
-    auto* direita = new QGridLayout;
+    // The entry blocks: customer, seller, pre-sale, item type and service |
+    // product and grades | values; then the buttons.
+    QGridLayout* bloco = nullptr;
     int linha = 0;
+    const auto novoBloco = [&] {
+        bloco = new QGridLayout;
+        bloco->setColumnStretch(2, 1);
+        campos->addLayout(bloco, 1);
+        linha = 0;
+    };
     const auto rotulo = [&](int id, const char* texto) {
         auto* l = new QLabel(Q(texto), this);
         Registra(id, l);
@@ -200,14 +227,16 @@ void CVendaroFormView::Monta() {
     };
     const auto busca = [&](int idRotulo, const char* texto, int id, int idNome, const char* nome) {
         QLabel* legenda = rotulo(idRotulo, texto);
-        direita->addWidget(legenda, linha, 0);
+        bloco->addWidget(legenda, linha, 0);
         QLineEdit* edit = CriaControleBusca(id, this);
         legenda->setBuddy(edit);   // the caption's "&" letter reaches the field
         Registra(id, edit);
-        direita->addWidget(edit, linha, 1);
-        if (idNome) direita->addWidget(rotulo(idNome, nome), linha, 2);
+        bloco->addWidget(edit, linha, 1);
+        if (idNome) bloco->addWidget(rotulo(idNome, nome), linha, 2);
         ++linha;
     };
+    novoBloco();
+    QGridLayout* blocoCliente = bloco;
     busca(1043, "C&liente:", ctl::Cliente, 1005, "Nome do cliente");
     busca(1044, "&Vendedor:", ctl::Vendedor, 1007, "Nome do Vendedor");
     busca(ctl::RotuloPreVenda, "Pré-Ve&nda :", ctl::PreVenda, 0, nullptr);
@@ -216,23 +245,31 @@ void CVendaroFormView::Monta() {
     radioProduto->setChecked(true);
     Registra(ctl::RadioProduto, radioProduto);
     Registra(ctl::RadioServico, radioServico);
-    direita->addWidget(radioProduto, linha, 0);
-    direita->addWidget(radioServico, linha++, 1);
+    bloco->addWidget(radioProduto, linha, 0);
+    bloco->addWidget(radioServico, linha++, 1);
+    const int linhaServico = linha;
+    novoBloco();
     busca(1051, "&Tab Preços:", ctl::TabPrecoProduto, 1016, "Tabela de Preços");
     busca(1052, "P&roduto:", ctl::Produto, ctl::NomeProduto, "Nome do Produto");
     busca(1053, "Grade 1:", ctl::Grade1, 1021, "Grade 1");
     busca(1054, "Grade 2:", ctl::Grade2, 1025, "Grade 2");
     busca(1055, "Grade 3:", ctl::Grade3, 1024, "Grade 3");
+    QGridLayout* blocoProduto = bloco;
+    bloco = blocoCliente;
+    linha = linhaServico;
     busca(1105, "Ta&b. Preços:", ctl::TabPrecoServico, 1101, "Tabela Serviços");
     busca(1102, "S&erviço:", ctl::Servico, 1099, "Nome do Serviço");
+    for (QGridLayout* b : {blocoCliente, blocoProduto}) b->setRowStretch(b->rowCount(), 1);
+    novoBloco();
+    bloco->setColumnStretch(2, 0);
     const auto valor = [&](int idRotulo, const char* texto, int id, bool leitura) {
         QLabel* legenda = rotulo(idRotulo, texto);
-        direita->addWidget(legenda, linha, 0);
+        bloco->addWidget(legenda, linha, 0);
         QLineEdit* edit = CriaControleValor(id, this);
         legenda->setBuddy(edit);
         edit->setReadOnly(leitura);
         Registra(id, edit);
-        direita->addWidget(edit, linha++, 1);
+        bloco->addWidget(edit, linha++, 1);
     };
     valor(1047, "&Quantidade:", ctl::Quantidade, false);
     valor(1048, "Valor Unitário:", ctl::ValorUnitario, true);
@@ -240,18 +277,19 @@ void CVendaroFormView::Monta() {
     valor(1050, "Valor Total do Item:", ctl::TotalItem, true);
     valor(1210, "Limite Crédito:", ctl::LimiteCredito, true);
     valor(1211, "Saldo:", ctl::Saldo, true);
+    bloco->setRowStretch(linha, 1);
+    auto* botoes = new QHBoxLayout;
+    grade->addLayout(botoes, 3, 0, 1, 2);
     const auto botao = [&](int id, const char* texto) {
         auto* b = new QPushButton(Q(texto), this);
         Registra(id, b);
-        direita->addWidget(b, linha++, 0, 1, 3);
+        botoes->addWidget(b);
         return b;
     };
     QPushButton* limpar = botao(ctl::LimparTela, "Limpar Tela (F7)");
     QPushButton* resumido = botao(ctl::FinalizaResumido, "Finaliza Resumido(F6)");
     QPushButton* painel = botao(ctl::PainelControle, "Painel &Controle(F8)");
     QPushButton* vender = botao(ctl::VenderItem, "Vender &Item(F9)");
-    grade->addLayout(direita, 0, 1);
-    grade->setColumnStretch(0, 1);
 
     connect(limpar, &QPushButton::clicked, this, [this] { m_logica->OnLimparTela(); });
     connect(resumido, &QPushButton::clicked, this, [this] { m_logica->OnFinalizaResumido(); });
@@ -322,6 +360,7 @@ void CVendaroFormView::SaiuDoCampo(int controle) {
     case ctl::Servico: m_logica->OnKillFocusServico(); break;
     case ctl::Cliente: m_logica->OnKillFocusCliente(); break;
     case ctl::PreVenda: m_logica->OnKillFocusPreVenda(); break;
+    case ctl::Quantidade: m_logica->ValidaQuantidade(); break;
     default: break;
     }
     m_saindoDoCampo = false;
@@ -438,6 +477,15 @@ int64_t CVendaroFormView::GetValor(int controle) {
     return valor->GetEscala() == 8 ? valor->GetValor() : valor->GetValor() * 10000;
 }
 
+bool CVendaroFormView::ValorLegivel(int controle) {
+    const auto* valor = dynamic_cast<const CZTEditValorLogica*>(Controle(controle));
+    const auto* edit = qobject_cast<const QLineEdit*>(Controle(controle));
+    if (!valor || !edit) return true;
+    int64_t lido = 0;
+    return CZTEditValorLogica::LeTexto(Cp(edit->text()), valor->GetEscala(), valor->GetCasasDecimais(), lido) &&
+           (lido >= 0 || valor->GetOpcao()[1] != 0);
+}
+
 int CVendaroFormView::GetCasas(int controle) {
     const auto* valor = dynamic_cast<const CZTEditValorLogica*>(Controle(controle));
     return valor ? valor->GetCasasDecimais() : 2;
@@ -467,6 +515,18 @@ void CVendaroFormView::SetFonteFita(int altura, int largura) {
     QFont fonte(QStringLiteral("Fita Detalhe"));
     fonte.setStyleHint(QFont::TypeWriter);
     if (altura > 0) fonte.setPixelSize(altura);
+    // The font's characters are as wide as asked: the face found is
+    // stretched to that average width (a fixed-pitch face: every character),
+    // and what the stretch cannot reach in whole percents goes into the
+    // spacing, so 67 characters take 67 times the width.
+    if (largura > 0) {
+        const auto media = [](const QFont& f) { return QFontMetricsF(f).horizontalAdvance(QLatin1Char('0')); };
+        const qreal natural = media(fonte);
+        if (natural > 0) {
+            fonte.setStretch(std::clamp(qRound(100.0 * largura / natural), 1, 4000));
+            fonte.setLetterSpacing(QFont::AbsoluteSpacing, largura - media(fonte));
+        }
+    }
     m_fita->setFont(fonte);
     m_fita->setProperty("alturaFonte", altura);
     m_fita->setProperty("larguraFonte", largura);

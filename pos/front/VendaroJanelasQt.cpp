@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenuBar>
+#include <QScreen>
 #include <QThread>
 
 #include "platform/win/AtivacaoJanelasQt.h"
@@ -22,8 +23,11 @@ bool CAmbienteJanelas::CriaJanelaPrincipal() {
     m_tela = new CVendaroFormView(frame.get(), atual ? atual->GetAppInfo() : nullptr, Vizinhos(), ImpressoraTela());
     frame->setCentralWidget(m_tela);
     TelaCriada(*m_tela);
-    // The document, target of menu 128, bound to the sales screen.
+    // The document, target of menu 128, bound to the sales screen. The
+    // window is up first: the boxes of the start (the installed-files list
+    // signed for an open company, a coupon cancelled) come over it.
     if (atual) {
+        frame->show();
         m_documento = std::make_unique<CVendaroDoc>(*atual->GetAppInfo());
         CVendaroFormViewLogica& logica = m_tela->Logica();
         m_documento->SetFormView(&logica);
@@ -71,7 +75,12 @@ void CAmbienteJanelas::MostraJanelaPrincipal() {
 }
 
 void CAmbienteJanelas::MaximizaJanelaPrincipal() {
-    if (m_frame) m_frame->showMaximized();
+    if (!m_frame) return;
+    // Where no window manager maximises (a VNC display of its own), the
+    // window takes the screen's free area itself; a manager's maximising
+    // then keeps it there.
+    if (QScreen* tela = m_frame->screen()) m_frame->setGeometry(tela->availableGeometry());
+    m_frame->showMaximized();
 }
 
 void CAmbienteJanelas::AtualizaTitulo() {

@@ -13,20 +13,21 @@
 
 namespace {
 
-const char* const kTextosCaixas[8] = {"Produtos",  "Serviços",   "Clientes",  "Condições de Pagamentos",
-                                      "Formas de Pagamentos", "Vendedores", "Mensagens", "Emissores"};
+// The window's own captions, UTF-16 (narrow literals are the system's code page).
+const char16_t* const kTextosCaixas[8] = {u"Produtos",   u"Serviços",   u"Clientes",  u"Condições de Pagamentos",
+                                          u"Formas de Pagamentos", u"Vendedores", u"Mensagens", u"Emissores"};
 
 class CJanelaSincroniza : public QDialog, public ITelaSincroniza {
 public:
     CJanelaSincroniza(CVendaroSincroniza& dialogo, QWidget* pai) : QDialog(pai), m_dialogo(dialogo) {
         setObjectName(QStringLiteral("109"));
-        setWindowTitle(QString::fromUtf8("Tovra ECF Duplano - Sincronizar Informações"));
+        setWindowTitle(QStringLiteral(u"Tovra ECF Duplano - Sincronizar Informações"));
         auto* leiaute = new QVBoxLayout(this);
-        leiaute->addWidget(new QLabel(QString::fromUtf8("Selecione somente os cadastros que deseja atualizar"), this));
+        leiaute->addWidget(new QLabel(QStringLiteral(u"Selecione somente os cadastros que deseja atualizar"), this));
         auto* grupo = new QGroupBox(QStringLiteral("Cadastros"), this);
         auto* caixas = new QVBoxLayout(grupo);
         for (int i = 0; i < 8; ++i) {
-            auto* caixa = new QCheckBox(QString::fromUtf8(kTextosCaixas[i]), grupo);
+            auto* caixa = new QCheckBox(QString::fromUtf16(kTextosCaixas[i]), grupo);
             caixa->setObjectName(QString::number(kCaixasSincroniza[i]));
             caixas->addWidget(caixa);
             m_caixas[kCaixasSincroniza[i]] = caixa;

@@ -143,6 +143,9 @@ void CVendaroFormViewLogica::OnVenderItem() {
         m_tela.Foca(ctl::Quantidade);
         return;
     }
+    // The range the field's own check allows, again: a field the operator
+    // never left reaches F9 unchecked.
+    if (!ValidaQuantidade()) return;
     const int64_t desconto8 =
         ArredondaParCasas8(m_tela.GetValor(ctl::DescontoUnitario), 1, m_tela.GetCasas(ctl::DescontoUnitario));
     const bool percentual = m_tela.EmModoPercentual();

@@ -90,7 +90,9 @@ bool CZTAppInfo::AbreEmpresa() {
     if (!tipos) {
         resultado = false;
         ZTMensagem(138, "JQ");
-    } else {
+    } else if (resultado) {
+        // After a login refused or given up there is no session to refresh
+        // under: the bridge would only refuse (and log) an unknown one.
         try {
             const std::string empresa = GetCodigoEmpresa();
             if (!tipos(empresa, m_controle.iUsuario, m_controle.lSessao,

@@ -125,6 +125,18 @@ TEST_P(AbreEmpresaTest, RecusasNaoDeixamEmpresaAberta) {
     }
 }
 
+// A login given up asks the bridge for nothing more: no refresh under a
+// session nobody opened (the bridge would log it as unknown).
+TEST_P(AbreEmpresaTest, LoginDesistidoNaoPedeNadaComSessaoDesconhecida) {
+    ZT_PREPARA(Prepara());
+    m_login.resposta = {};
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m_app->AbreEmpresa());
+    const std::string erros = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(erros.find("desconhecida"), std::string::npos) << erros;
+    EXPECT_FALSE(m_app->EmpresaAberta());
+}
+
 TEST_P(AbreEmpresaTest, LoginComSenhaCertaAbreAEmpresa) {
     ZT_PREPARA(Prepara());
     m_login.resposta = {kEmpresaDemo, "gerente", "Abc-123"};

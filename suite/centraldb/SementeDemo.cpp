@@ -124,7 +124,9 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
     CLote ecf(s, "ecf", {"empresa", "ponteiro", "filial", "numero_serie", "desconto_maximo", "modulo_tef", "mfd",
                          "verifica_gaveta", "tab_preco_produto", "mensagem_cupom", "testa_conexao",
                          "coleta_leitura_x", "bloqueado", "codigo_nf", "texto16"});
-    ecf.Linha({e, 1LL, 1LL, o.numeroSerieECF, 0LL, 0LL, 1LL, 0LL, 0LL, 1LL, 0LL, 0LL, 0LL, 0LL,
+    // TEF module 1: the card forms go to the payment manager of the first
+    // folders ("DirReq_V_A_R"), where ./run.sh runs the simulated one.
+    ecf.Linha({e, 1LL, 1LL, o.numeroSerieECF, 0LL, 1LL, 1LL, 0LL, 0LL, 1LL, 0LL, 0LL, 0LL, 0LL,
                std::string("CAIXA 01")});
     ecf.Descarrega();
     // The ECF is cash 1; the branches integrate from 1 Jan 2026 to 31 Dec 2026.

@@ -133,7 +133,7 @@ bool RostalAutentica(CBaseCentral& base, REG_DPL_CONTROLE* controle) {
     std::string aviso;
     for (int tentativa = 0; tentativa < kTentativasLogin; ++tentativa) {
         dados.senha.clear();
-        if (!pede->Pede(&dados, aviso)) break;
+        if (!pede->Pede(&dados, aviso)) return false;
         UsuarioCentral usuario;
         // The same answer for an unknown company, an unknown user and a wrong
         // password, so the window tells nobody which names exist.
@@ -150,5 +150,6 @@ bool RostalAutentica(CBaseCentral& base, REG_DPL_CONTROLE* controle) {
         PreencheSessao(dados.empresa, usuario, sessao, controle);
         return true;
     }
+    pede->Recusado(aviso);
     return false;
 }

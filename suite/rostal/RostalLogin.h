@@ -24,6 +24,8 @@ public:
     // Fills the three fields (company may come pre-filled); false when the
     // operator gives up. `aviso` is empty or says why the last try failed.
     virtual bool Pede(RostalDadosLogin* dados, const std::string& aviso) = 0;
+    // The last try was refused and the login ends: tells the operator why.
+    virtual void Recusado(const std::string& /*motivo*/) {}
 };
 
 // Replaces the prompt backend (null: the default one). Returns the previous.

@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QVBoxLayout>
 
 #include "platform/win/CodePage.h"
@@ -54,6 +55,10 @@ public:
         dados->senha = ParaSistema(senha->text());
         senha->clear();
         return true;
+    }
+    void Recusado(const std::string& motivo) override {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+        QMessageBox::warning(QApplication::activeWindow(), QStringLiteral(u"Tovra ECF - Duplano"), DoSistema(motivo));
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -49,6 +50,19 @@ TEST(RostalLoginQt, CancelarDesiste) {
     Responde(false, QStringLiteral("x"), QStringLiteral("y"));
     EXPECT_FALSE(RostalPedeLoginQt()->Pede(&dados, ""));
     EXPECT_EQ(dados.senha, "");
+}
+
+// The refusal of the last try is shown before the login ends.
+TEST(RostalLoginQt, RecusaFinalDizPorque) {
+    QString texto;
+    QTimer::singleShot(0, [&texto] {
+        auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(caixa, nullptr);
+        texto = caixa->text();
+        caixa->accept();
+    });
+    RostalPedeLoginQt()->Recusado("Empresa, usuário ou senha inválidos.");
+    EXPECT_EQ(texto, QStringLiteral(u"Empresa, usuário ou senha inválidos."));
 }
 
 }  // namespace

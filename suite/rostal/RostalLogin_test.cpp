@@ -14,7 +14,9 @@ class CLoginRoteiro : public IRostalPedeLogin {
 public:
     std::deque<RostalDadosLogin> respostas;
     std::vector<std::string> avisos;
+    std::vector<std::string> recusas;
     int pedidos = 0;
+    void Recusado(const std::string& motivo) override { recusas.push_back(motivo); }
     bool Pede(RostalDadosLogin* dados, const std::string& aviso) override {
         ++pedidos;
         avisos.push_back(aviso);
@@ -73,6 +75,7 @@ TEST_P(RostalLoginTest, SessaoForjadaNaLinhaDeComandoLevaAoLoginERecusaSemEle) {
         m_roteiro.pedidos = 0;
         EXPECT_FALSE(Abre(&c));
         EXPECT_EQ(m_roteiro.pedidos, 1);
+        EXPECT_TRUE(m_roteiro.recusas.empty());   // the operator gave up: nothing to tell
         EXPECT_EQ(Empresa(c), "");
         EXPECT_EQ(c.lSessao, 0);
         EXPECT_EQ(c.iUsuario, 0);
@@ -88,6 +91,8 @@ TEST_P(RostalLoginTest, SenhaErradaEUsuarioDesconhecidoRecusados) {
     EXPECT_FALSE(Abre(&c));
     EXPECT_EQ(m_roteiro.pedidos, kTentativasLogin);
     EXPECT_EQ(m_roteiro.avisos[1], "Empresa, usuário ou senha inválidos.");
+    // The third refusal is said before the login ends.
+    EXPECT_EQ(m_roteiro.recusas, std::vector<std::string>{"Empresa, usuário ou senha inválidos."});
     EXPECT_EQ(Empresa(c), "");
     long long sessoes = 0;
     m_base.Sessao() << "SELECT COUNT(*) FROM sessao", soci::into(sessoes);

@@ -44,3 +44,14 @@ TEST(QtMessageBox, AnswersWithTheButtonPressed) {
     });
     EXPECT_EQ(backend.Show("Sem papel", "Tovra ECF", MB_ABORTRETRYIGNORE), IDRETRY);
 }
+
+// Qt's standard buttons speak the program's language: the catalogue that
+// scripts/bootstrap installs (qt6-translations-l10n) is loaded.
+TEST(QtMessageBox, StandardButtonsArePortuguese) {
+    ASSERT_TRUE(InstallQtPortugueseTranslation());
+    auto caixa = QtMessageBoxBackend::Build("Confirma?", "Tovra ECF", MB_YESNOCANCEL | MB_ICONQUESTION);
+    const auto texto = [&](QMessageBox::StandardButton b) { return caixa->button(b)->text().remove(QLatin1Char('&')); };
+    EXPECT_EQ(texto(QMessageBox::Yes), QStringLiteral(u"Sim"));
+    EXPECT_EQ(texto(QMessageBox::No), QStringLiteral(u"Não"));
+    EXPECT_EQ(texto(QMessageBox::Cancel), QStringLiteral(u"Cancelar"));
+}

@@ -395,8 +395,8 @@ bool CDiaRoteiro::PreparaMaquina() {
     ::mkdir(ZtPath("ecfsim").c_str(), 0755);
     std::ofstream(ZtPath("ecfsim/control")) << kRelogioImpressora;
 
-    // The demo company, its ECF the simulated printer of the brand, with the
-    // TEF module; the day's operator and supervisor.
+    // The demo company, its ECF the simulated printer of the brand (the
+    // demo's TEF module); the day's operator and supervisor.
     {
         OpcoesDemo demo;
         demo.numeroSerieECF = e.marca->serie;
@@ -409,7 +409,7 @@ bool CDiaRoteiro::PreparaMaquina() {
             e.Falha("empresa de demonstração: " + erro);
             return false;
         }
-        base.Sessao() << "UPDATE ecf SET modulo_tef = 1, desconto_maximo = 200000 WHERE empresa = 'DEMO'";
+        base.Sessao() << "UPDATE ecf SET desconto_maximo = 200000 WHERE empresa = 'DEMO'";
         // The card forms are the demo's: named as the printers have them
         // programmed, of the kinds the closing sends to the TEF manager.
         // The ticket form is a customer's debt: a promissory note per instalment.

@@ -34,6 +34,7 @@ public:
     std::map<int, bool> visiveis;
     std::map<int, bool> marcados;
     std::map<int, int64_t> valores;
+    std::set<int> ilegiveis;   // value fields whose text does not read as a value
     std::map<int, int> casas;
     std::vector<int> focos;
     bool percentual = false;
@@ -60,6 +61,7 @@ public:
     }
     int64_t GetValor(int c) override { return valores[c]; }
     int GetCasas(int c) override { return casas.count(c) ? casas[c] : 2; }
+    bool ValorLegivel(int c) override { return !ilegiveis.count(c); }
     void SetModoDesconto(bool p) override { percentual = p; }
     bool EmModoPercentual() override { return percentual; }
     void AdicionaLinhaLista(const std::string& t) override { lista.push_back(t); }

@@ -240,6 +240,9 @@ CVendaroFinalizaResumido::CVendaroFinalizaResumido(IVendaroTelaVenda& tela, cons
     const std::tuple<int, const char*, const char*> tipos[] = {
         {kResDinheiro, "D", "Dinheiro:"}, {kResCheque, "C", "Cheque:"}, {kResCartao, "R", "Cartão"},
         {kResTicket, "T", "Ticket:"},     {kResVale, "V", "Vale:"},     {kResDesconto, "S", "Desconto:"}};
+    // The payments beside the totals, not under them: the dialog fits a
+    // 768-pixel screen with its large font.
+    linha = 0;
     for (const auto& [controle, letra, rotulo] : tipos) {
         grade->addWidget(Rotulo(0, letra, this), linha, 2);
         grade->addWidget(Rotulo(controle == kResVale ? kResRotuloVale : 0, rotulo, this), linha, 3);
@@ -470,6 +473,8 @@ CVendaroTabCancelamentos::CVendaroTabCancelamentos(CPainelControle& painel, cons
     });
     connect(ok, &QPushButton::clicked, this, [this] { m_logica->OnOK(); });
     connect(cancelar, &QPushButton::clicked, this, [this] { m_logica->OnCancelar(); });
+    // Enter in the item number confirms as OK does.
+    connect(numero, &QLineEdit::returnPressed, ok, &QPushButton::click);
 }
 
 // ---------------------------------------------------------------- Parcelas (103)

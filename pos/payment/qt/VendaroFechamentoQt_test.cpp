@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "platform/win/CodePage.h"
+#include "pos/payment/TabCancelamentos.h"
 #include "pos/payment/qt/VendaroFechamento.h"
 #include "pos/payment/testing/TesteResumido.h"
 
@@ -91,6 +92,26 @@ TEST_F(FechamentoQt, PainelAbreNasParcelasETeclasMudamDePagina) {
     QTest::keyClick(&painel, Qt::Key_Escape);
     EXPECT_FALSE(painel.isVisible());
     EXPECT_EQ(painel.result(), QDialog::Rejected);
+}
+
+TEST_F(FechamentoQt, EnterNoNumeroDoItemConfirmaOCancelamento) {
+    AbreVenda({100000, 50000});
+    CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
+    painel.show();
+    QApplication::processEvents();
+    QTest::keyClick(&painel, Qt::Key_F8);
+    QTabWidget* abas = Widget<QTabWidget>(painel, kCtrlTabPainel);
+    ASSERT_NE(abas, nullptr);
+    ASSERT_EQ(abas->currentIndex(), kPagCancelamentos);
+    QWidget* pagina = abas->widget(kPagCancelamentos);
+    QTest::mouseClick(Widget<QWidget>(*pagina, kCanItem), Qt::LeftButton);
+    auto* numero = Widget<QLineEdit>(*pagina, kCanNumero);
+    ASSERT_NE(numero, nullptr);
+    numero->setFocus();
+    QTest::keyClicks(numero, "2");
+    QTest::keyClick(numero, Qt::Key_Return);
+    EXPECT_EQ(painel.result(), QDialog::Accepted);
+    EXPECT_FALSE(painel.isVisible());
 }
 
 TEST_F(FechamentoQt, FonteGrandeNosCamposDasJanelas) {
