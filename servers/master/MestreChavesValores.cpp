@@ -51,7 +51,7 @@ HRESULT CMestreBase::GravaCHVIntegracao(int32_t posicaoIn, const _REG_JQ_CHAVES_
                                         int32_t* posicaoOut) {
     if (!posicaoOut) return GeraHResultErro(ERRO_PONTEIRO);
     *posicaoOut = 0;
-    const uint16_t dia = LeCampoRegistro<uint16_t>(chave.cDados, 12);
+    const uint16_t dia = chave.iDataMovimento;
     // Day 0 would name a file no reader ever opens.
     if (dia == 0) return GeraHResultErro(ERRO_ARGUMENTO);
     uint8_t disco[kTamanhoChave];

@@ -12,6 +12,7 @@
 #include "foundation/files/ZTArqMarca.h"
 #include "servers/master/MestreBase.h"
 #include "servers/master/TabrinNomesArquivos.h"
+#include "servers/shell/ContagemLista.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ HRESULT CMestreBase::LeLayoutExportacao(uint16_t modelo, tagREG_LISTA_LAYOUT_EXP
             GravaLog("Tentativa de ler: %s, Erro: %d", caminho.c_str(), r);
             return GeraHResultErro(r);
         }
-        if (U16(linha.cDados, 0) == modelo) achadas.push_back(linha);
+        if (linha.iNumModelo == modelo) achadas.push_back(linha);
     }
     lista->registros = std::move(achadas);
     lista->iQtd = static_cast<int32_t>(lista->registros.size());
@@ -116,8 +117,8 @@ HRESULT CMestreBase::LeLayoutExportacao(uint16_t modelo, tagREG_LISTA_LAYOUT_EXP
 
 HRESULT CMestreBase::GravaLayoutExportacao(const tagREG_LISTA_LAYOUT_EXPORTACAO* lista) {
     if (!lista) return GeraHResultErro(ERRO_PONTEIRO);
-    const int quantidade = lista->iQtd > 0 ? lista->iQtd : 0;
-    if (static_cast<size_t>(quantidade) != lista->registros.size()) return GeraHResultErro(ERRO_ARGUMENTO);
+    if (!ContagemConfere(lista->iQtd, lista->registros.size())) return GeraHResultErro(ERRO_ARGUMENTO);
+    const int quantidade = lista->iQtd;
     std::string pasta;
     HRESULT hr = PastaDados(&pasta);
     if (FAILED(hr)) return hr;
@@ -147,8 +148,9 @@ HRESULT CMestreBase::GravaLayoutExportacaoCabecalho(int32_t posicaoIn, const tag
     if (!posicaoOut) return GeraHResultErro(ERRO_PONTEIRO);
     *posicaoOut = 0;
     const uint16_t qtdItens = U16(cab.cDados, C_QTD_ITENS);
-    const bool temItens = qtdItens > 0 && !cab.itens.empty();
-    if (temItens && cab.itens.size() != qtdItens) return GeraHResultErro(ERRO_ARGUMENTO);
+    // A count without items stores none (the client sent no array).
+    if (!ContagemConfere(qtdItens, cab.itens.size(), true)) return GeraHResultErro(ERRO_ARGUMENTO);
+    const bool temItens = !cab.itens.empty();
     if (posicaoIn < 0) return GeraHResultErro(ERRO_ARGUMENTO);
     std::string pasta;
     HRESULT hr = PastaDados(&pasta);
