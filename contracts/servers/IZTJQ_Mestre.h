@@ -321,6 +321,34 @@ static_assert(offsetof(tagREG_JQ_FILTRO_TROCA_OPERADOR, iData) == 4);
 ZT_REGISTRO(tagREG_LINHA_SINTEGRAPS, 256, uint8_t cLinha[256];);
 ZT_REGISTRO(tagREG_DIA_SINTEGRAPS, 2, uint16_t iDia;);
 
+// A layout header's fixed part: the 280 bytes of the file and the
+// interface's reserved tail (the items pointer at 290 is not carried: the
+// items travel in the vector of tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS).
+struct tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO {
+    union {
+        struct {
+            uint32_t lContInicial; uint32_t lContFinal; int32_t lPtrItens; uint16_t iNumModelo; uint16_t iPtrFilial;
+            uint16_t iPtrECF; uint16_t iDMAInicial; uint16_t iDMAFinal; uint16_t iQtdItens; char cTabulado;
+            char cSeparador; char cTotal; char cTipoLay[35]; char cNomeLay[50]; char cArquivoSaida[100];
+            char cFiller[78];
+        };
+        uint8_t cDados[290] = {};
+    };
+};
+static_assert(sizeof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO) == 290);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, lPtrItens) == 8);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, iNumModelo) == 12);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, iPtrFilial) == 14);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, iPtrECF) == 16);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, iDMAFinal) == 20);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, iQtdItens) == 22);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, cTabulado) == 24);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, cTotal) == 26);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, cTipoLay) == 27);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, cNomeLay) == 62);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, cArquivoSaida) == 112);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, cFiller) == 212);
+
 #undef ZT_REGISTRO
 
 #pragma pack(pop)
@@ -370,10 +398,8 @@ struct tagREG_TAB_JQ_ITENS_CARTAOPS : ZtListaRegistros<tagREG_JQ_ITENS_CARTAOPS>
 struct tagREG_TAB_JQ_TROCA_OPERADORPS : ZtListaRegistros<tagREG_JQ_TROCA_OPERADORPS> {};
 struct tagREG_TAB_LINHA_SINTEGRAPS : ZtListaRegistros<tagREG_LINHA_SINTEGRAPS> {};
 struct tagREG_TAB_DIAS_SINTEGRAPS : ZtListaRegistros<tagREG_DIA_SINTEGRAPS> {};
-// A layout header: its 290 bytes (the 280 of the file and the interface's
-// reserved tail), and its items in place of the items pointer.
-struct tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS {
-    uint8_t cDados[290] = {};
+// A layout header with its items in place of the items pointer.
+struct tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS : tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO {
     std::vector<tagREG_JQ_LAYOUT_EXPORTACAO_ITENSPS> itens;
 };
 // The COO log's day numbers and record positions, entry by entry.

@@ -147,7 +147,7 @@ HRESULT CMestreBase::GravaLayoutExportacaoCabecalho(int32_t posicaoIn, const tag
                                                     int32_t* posicaoOut) {
     if (!posicaoOut) return GeraHResultErro(ERRO_PONTEIRO);
     *posicaoOut = 0;
-    const uint16_t qtdItens = U16(cab.cDados, C_QTD_ITENS);
+    const uint16_t qtdItens = cab.iQtdItens;
     // A count without items stores none (the client sent no array).
     if (!ContagemConfere(qtdItens, cab.itens.size(), true)) return GeraHResultErro(ERRO_ARGUMENTO);
     const bool temItens = !cab.itens.empty();
@@ -203,8 +203,7 @@ static HRESULT PreencheCabecalho(const std::string& caminhoItens, const uint8_t*
     cab->itens.clear();
     const int32_t ptr = I32(disco, C_PTR_ITENS);
     const uint16_t qtd = U16(disco, C_QTD_ITENS);
-    cab->cDados[C_QTD_ITENS] = 0;
-    cab->cDados[C_QTD_ITENS + 1] = 0;
+    cab->iQtdItens = 0;
     if (ptr <= 0 || qtd == 0) return S_OK;
     CZTArqEx arq;
     int r = arq.Abre(caminhoItens.c_str(), 'L', kTamanhoItem, 0, 1);
@@ -215,7 +214,7 @@ static HRESULT PreencheCabecalho(const std::string& caminhoItens, const uint8_t*
         if (r != 0) return CMestreBase::GeraHResultErro(r);
     }
     cab->itens = std::move(itens);
-    std::memcpy(cab->cDados + C_QTD_ITENS, &qtd, sizeof qtd);
+    cab->iQtdItens = qtd;
     return S_OK;
 }
 

@@ -232,9 +232,12 @@ TEST_F(QuatroServidores, ContagemContraListaEmTodosOsMetodos) {
             EXPECT_EQ(Dados(m_pasta), antes);
         }
         SCOPED_TRACE(metodo.nome);
-        if (metodo.grava) EXPECT_EQ(metodo.chama(0, 0), S_OK);
-        if (metodo.semListaEhNenhuma) EXPECT_EQ(metodo.chama(3, 0), S_OK);
-        else if (metodo.comSinal || metodo.grava) {
+        if (metodo.grava) {
+            EXPECT_EQ(metodo.chama(0, 0), S_OK);
+        }
+        if (metodo.semListaEhNenhuma) {
+            EXPECT_EQ(metodo.chama(3, 0), S_OK);
+        } else if (metodo.comSinal || metodo.grava) {
             const auto antes = Dados(m_pasta);
             EXPECT_EQ(metodo.chama(3, 0), kArgumento);
             EXPECT_EQ(Dados(m_pasta), antes);
