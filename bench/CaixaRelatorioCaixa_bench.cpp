@@ -161,7 +161,7 @@ const Ambiente& Prepara() {
         });
         setenv("ZT_ROOT", base.c_str(), 1);
         r.pasta = base + "/dados/BENCH/";
-        r.saida = base + "/saida/";
+        r.saida = base + "/relatorios/BENCH/";
         fs::create_directories(r.pasta);
         fs::create_directories(r.saida);
         GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Empresas\\BENCH", "JQ", r.pasta);

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "foundation/registry/ZTRegistry.h"
+#include "suite/felvor/MontaRelatorio.h"
 #include "servers/movement/cash/ZTJQ_Caixa.h"
 #include "servers/movement/cash/testing/MesRelatorio.h"
 #include "suite/pradex/ConexaoPradex.h"
@@ -53,7 +54,8 @@ void RelatorioVendas(benchmark::State& state) {
     const MesRelatorio& m = Mes();
     CZTJQ_Caixa cx;
     LigaCaixaMes(cx);
-    const std::string arquivo = std::string(std::getenv("ZT_ROOT")) + "/vendas.txt";
+    // The report lands in the company's reports folder.
+    const std::string arquivo = PastaRelatorios() + m.empresa + "/vendas.txt";
     uint64_t consultas = 0;
     for (auto _ : state) {
         ZeraLeiturasPradex();

@@ -1,9 +1,7 @@
 #pragma once
 // The cash server's interface IZTJQ_Caixa (Bolvar): its identifiers, the
 // coupon records that the master-data server reads, and its 26 methods in the
-// order of its function table. The records of the sales history, the invoice
-// report are kept at their sizes as opaque bytes until the cash server lays
-// them out.
+// order of its function table. Every record is laid out field by field.
 #include <cstddef>
 #include <cstdint>
 #include <string>

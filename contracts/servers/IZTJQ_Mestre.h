@@ -2,9 +2,8 @@
 // The master-data server's interface IZTJQ_Mestre (Tabrin): its identifiers,
 // its records and its 64 methods in the order of its function table.
 //
-// The master parameters record is laid out field by field; the other records
-// keep their interface sizes, and the lists carry their count and a vector in
-// place of the server-allocated array.
+// Every record is laid out field by field at its interface offsets; the lists
+// carry their count and a vector in place of the server-allocated array.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -109,32 +108,248 @@ static_assert(offsetof(_REG_JQ_MESTREPS, cPermiteFechamentoResumido) == 217);
 static_assert(offsetof(_REG_JQ_MESTREPS, cAvisaEstoqueNegativoDAV) == 221);
 static_assert(offsetof(_REG_JQ_MESTREPS, cFiller4) == 222);
 
-// Records of the later stores, at their interface sizes.
-template <size_t N>
-struct ZtRegistroOpaco {
-    uint8_t cDados[N];
+// The other records of the interface, field by field. Each also keeps its
+// bytes as `cDados` (an anonymous union over the same storage) for the code
+// that copies a whole record to or from its disk form.
+#define ZT_REGISTRO(T, N, ...) \
+    struct T { \
+        union { \
+            struct { __VA_ARGS__ }; \
+            uint8_t cDados[N]; \
+        }; \
+    }; \
+    static_assert(sizeof(T) == N)
+
+// A summary's fixed part (140 bytes); the rate lines travel in the vector of
+// _REG_JQ_MAPA_RESUMOPS, the pointer bytes at 136 are not used.
+ZT_REGISTRO(_REG_JQ_MAPA_RESUMOPS_FIXO, 140,
+    int64_t vValorDescontos; int64_t vValorAcrescimos; int64_t vValorContabil; int64_t vValorIsenta;
+    int64_t vValorNaoIncidencia; int64_t vValorSubTribut; int64_t vValorImpostoDebitado; int64_t vValorVendaBruta;
+    int64_t vValorGandeTotal; int64_t vValorCancel; int64_t vValorISSQN;
+    int32_t lPonteiroAliq; int32_t lCOOInicial; int32_t lCOOFinal; int32_t lHoraEmissao; int32_t lCOOReducaoZ;
+    uint16_t iQtdAliq; uint16_t iDataEmissao; uint16_t iDataMovimento; uint16_t iPonteiroECF;
+    uint16_t iContReducaoZ; uint16_t iCancelamentos; uint16_t iContReiniOperacao;
+    int8_t cIntegrouMTFiscal; int8_t cIntegrouContabil; int8_t cIntegrouFinanceiro; int8_t cTruncamento;
+    int8_t cOrigemMovimento; int8_t cChaveMD5EhValida; char cFiller[8]; uint32_t pRegAliquotasps;);
+static_assert(offsetof(_REG_JQ_MAPA_RESUMOPS_FIXO, vValorISSQN) == 80);
+static_assert(offsetof(_REG_JQ_MAPA_RESUMOPS_FIXO, lPonteiroAliq) == 88);
+static_assert(offsetof(_REG_JQ_MAPA_RESUMOPS_FIXO, lCOOReducaoZ) == 104);
+static_assert(offsetof(_REG_JQ_MAPA_RESUMOPS_FIXO, iQtdAliq) == 108);
+static_assert(offsetof(_REG_JQ_MAPA_RESUMOPS_FIXO, iDataEmissao) == 110);
+static_assert(offsetof(_REG_JQ_MAPA_RESUMOPS_FIXO, iDataMovimento) == 112);
+static_assert(offsetof(_REG_JQ_MAPA_RESUMOPS_FIXO, iPonteiroECF) == 114);
+static_assert(offsetof(_REG_JQ_MAPA_RESUMOPS_FIXO, iContReiniOperacao) == 120);
+static_assert(offsetof(_REG_JQ_MAPA_RESUMOPS_FIXO, cIntegrouMTFiscal) == 122);
+static_assert(offsetof(_REG_JQ_MAPA_RESUMOPS_FIXO, cOrigemMovimento) == 126);
+static_assert(offsetof(_REG_JQ_MAPA_RESUMOPS_FIXO, cChaveMD5EhValida) == 127);
+static_assert(offsetof(_REG_JQ_MAPA_RESUMOPS_FIXO, cFiller) == 128);
+static_assert(offsetof(_REG_JQ_MAPA_RESUMOPS_FIXO, pRegAliquotasps) == 136);
+
+ZT_REGISTRO(_REG_JQ_MAPA_RESUMO_ALIQPS, 16,
+    int64_t vValorAliq; uint16_t iAliq; int8_t cChaveMD5EhValida; int8_t cEhAliquotaDeICMS; char cFiller[4];);
+static_assert(offsetof(_REG_JQ_MAPA_RESUMO_ALIQPS, iAliq) == 8);
+static_assert(offsetof(_REG_JQ_MAPA_RESUMO_ALIQPS, cChaveMD5EhValida) == 10);
+static_assert(offsetof(_REG_JQ_MAPA_RESUMO_ALIQPS, cEhAliquotaDeICMS) == 11);
+static_assert(offsetof(_REG_JQ_MAPA_RESUMO_ALIQPS, cFiller) == 12);
+
+ZT_REGISTRO(_REG_JQ_MAPA_RESUMO_CTRL, 32,
+    int32_t lNrMapa; uint16_t iFilial; uint16_t iData; uint16_t iReimpressoes; int8_t cMostraECFInativo;
+    char cFiller2[21];);
+static_assert(offsetof(_REG_JQ_MAPA_RESUMO_CTRL, iFilial) == 4);
+static_assert(offsetof(_REG_JQ_MAPA_RESUMO_CTRL, iData) == 6);
+static_assert(offsetof(_REG_JQ_MAPA_RESUMO_CTRL, iReimpressoes) == 8);
+static_assert(offsetof(_REG_JQ_MAPA_RESUMO_CTRL, cMostraECFInativo) == 10);
+static_assert(offsetof(_REG_JQ_MAPA_RESUMO_CTRL, cFiller2) == 11);
+
+ZT_REGISTRO(_REG_JQ_VLRS_FPGTO, 64,
+    int64_t vValorAcumulado; int64_t vValorBaixado; char cFiller1[16]; uint16_t iPonteiroECF;
+    uint16_t iPonteiroFormaPgto; char cFiller2[28];);
+static_assert(offsetof(_REG_JQ_VLRS_FPGTO, vValorBaixado) == 8);
+static_assert(offsetof(_REG_JQ_VLRS_FPGTO, iPonteiroECF) == 32);
+static_assert(offsetof(_REG_JQ_VLRS_FPGTO, iPonteiroFormaPgto) == 34);
+static_assert(offsetof(_REG_JQ_VLRS_FPGTO, cFiller2) == 36);
+
+ZT_REGISTRO(_REG_JQ_LOGCOO, 160,
+    int64_t vVendaBrutaUltRedZ; int64_t vGrandeTotal; int64_t vVendaBrutaAtual; uint32_t lNumeroCOO;
+    uint32_t lNumeroCCF; uint32_t lNumeroGNF; uint32_t lNumeroCDC; uint32_t lHora; uint16_t iData;
+    uint16_t iPonteiroECF; uint32_t lNumeroGRG; int8_t cTipoOperacao; int8_t cFiller2; char cNomeComputador[32];
+    char cNumeroSerial[32]; char cNomeUsuario[40]; int8_t cChaveMD5EhValida; char cFiller3[1];);
+static_assert(offsetof(_REG_JQ_LOGCOO, lNumeroCOO) == 24);
+static_assert(offsetof(_REG_JQ_LOGCOO, lHora) == 40);
+static_assert(offsetof(_REG_JQ_LOGCOO, iData) == 44);
+static_assert(offsetof(_REG_JQ_LOGCOO, iPonteiroECF) == 46);
+static_assert(offsetof(_REG_JQ_LOGCOO, lNumeroGRG) == 48);
+static_assert(offsetof(_REG_JQ_LOGCOO, cTipoOperacao) == 52);
+static_assert(offsetof(_REG_JQ_LOGCOO, cNomeComputador) == 54);
+static_assert(offsetof(_REG_JQ_LOGCOO, cNumeroSerial) == 86);
+static_assert(offsetof(_REG_JQ_LOGCOO, cNomeUsuario) == 118);
+static_assert(offsetof(_REG_JQ_LOGCOO, cChaveMD5EhValida) == 158);
+
+ZT_REGISTRO(_REG_JQ_FILTRO_LOG_COOPS, 80,
+    uint32_t ulCOOInicial; uint32_t ulCOOFinal; uint16_t usPonteiroECF; int8_t cTipoOperacao;
+    char szNumeroSerial[32]; char szNomeComputador[32]; char cFiller[5];);
+static_assert(offsetof(_REG_JQ_FILTRO_LOG_COOPS, usPonteiroECF) == 8);
+static_assert(offsetof(_REG_JQ_FILTRO_LOG_COOPS, cTipoOperacao) == 10);
+static_assert(offsetof(_REG_JQ_FILTRO_LOG_COOPS, szNumeroSerial) == 11);
+static_assert(offsetof(_REG_JQ_FILTRO_LOG_COOPS, szNomeComputador) == 43);
+static_assert(offsetof(_REG_JQ_FILTRO_LOG_COOPS, cFiller) == 75);
+
+ZT_REGISTRO(_REG_JQ_CHAVES_INTEGRACAOPS, 32,
+    int32_t lNrCupomFiscal; int32_t lMDV; int32_t lChave; uint16_t iDataMovimento; uint16_t iPonteiroECF;
+    uint16_t iContReducaoZ; uint16_t iModulo; int8_t cCHVAtiva; char cFiller[11];);
+static_assert(offsetof(_REG_JQ_CHAVES_INTEGRACAOPS, lChave) == 8);
+static_assert(offsetof(_REG_JQ_CHAVES_INTEGRACAOPS, iDataMovimento) == 12);
+static_assert(offsetof(_REG_JQ_CHAVES_INTEGRACAOPS, iModulo) == 18);
+static_assert(offsetof(_REG_JQ_CHAVES_INTEGRACAOPS, cCHVAtiva) == 20);
+
+ZT_REGISTRO(REG_JQ_FILIAL_ESTADO_PS, 20,
+    uint16_t iFilial; char cEstado[3]; uint8_t cNao_PossuiPV; uint8_t cNao_PossuiDAV; char cFiller[13];);
+static_assert(offsetof(REG_JQ_FILIAL_ESTADO_PS, cEstado) == 2);
+static_assert(offsetof(REG_JQ_FILIAL_ESTADO_PS, cNao_PossuiPV) == 5);
+static_assert(offsetof(REG_JQ_FILIAL_ESTADO_PS, cNao_PossuiDAV) == 6);
+static_assert(offsetof(REG_JQ_FILIAL_ESTADO_PS, cFiller) == 7);
+
+ZT_REGISTRO(tagREG_POS_FIN_DPL_CLI, 96,
+    int32_t lPtrCFRT; int64_t vVlrCredito; int64_t vVlrDisponivel; uint16_t iDataCliente; uint16_t iDataLimite;
+    char cVendaBloqueada; char cInfExtra[62]; char cFiller[9];);
+static_assert(offsetof(tagREG_POS_FIN_DPL_CLI, vVlrCredito) == 4);
+static_assert(offsetof(tagREG_POS_FIN_DPL_CLI, vVlrDisponivel) == 12);
+static_assert(offsetof(tagREG_POS_FIN_DPL_CLI, iDataCliente) == 20);
+static_assert(offsetof(tagREG_POS_FIN_DPL_CLI, iDataLimite) == 22);
+static_assert(offsetof(tagREG_POS_FIN_DPL_CLI, cVendaBloqueada) == 24);
+static_assert(offsetof(tagREG_POS_FIN_DPL_CLI, cInfExtra) == 25);
+static_assert(offsetof(tagREG_POS_FIN_DPL_CLI, cFiller) == 87);
+
+ZT_REGISTRO(tagREG_POS_FIN_DPL_CX, 32,
+    int64_t vVlrParcela; int32_t lPtrCFRT; int32_t lNrCupom; uint16_t iPtrFormaPgto; uint16_t iPtrECF;
+    uint16_t iDataCupom; uint16_t iDataParcela; uint16_t iNrParcela; uint8_t ucExcluido; char cFiller[5];);
+static_assert(offsetof(tagREG_POS_FIN_DPL_CX, lPtrCFRT) == 8);
+static_assert(offsetof(tagREG_POS_FIN_DPL_CX, lNrCupom) == 12);
+static_assert(offsetof(tagREG_POS_FIN_DPL_CX, iPtrFormaPgto) == 16);
+static_assert(offsetof(tagREG_POS_FIN_DPL_CX, iPtrECF) == 18);
+static_assert(offsetof(tagREG_POS_FIN_DPL_CX, iDataCupom) == 20);
+static_assert(offsetof(tagREG_POS_FIN_DPL_CX, iDataParcela) == 22);
+static_assert(offsetof(tagREG_POS_FIN_DPL_CX, iNrParcela) == 24);
+static_assert(offsetof(tagREG_POS_FIN_DPL_CX, ucExcluido) == 26);
+static_assert(offsetof(tagREG_POS_FIN_DPL_CX, cFiller) == 27);
+
+ZT_REGISTRO(tagREG_ECF_CLIENTES, 224,
+    int32_t lPonteiroCFRT; int32_t lDadosCadastrais; uint32_t ulNumeroRua; uint32_t ulCaixaPostal; uint32_t ulCEP;
+    uint32_t ulTabPrecoProduto; uint32_t ulTabPrecoServico; uint16_t usPonteiroCondPagto;
+    uint16_t usPonteiroFormaPagto; char cCodigoProprio[12]; char cNome[52]; char cCgcCpf[20]; char cEndereco[40];
+    char cBairro[20]; char cNomeCidade[42]; char cSiglaEstado[4]; uint8_t cVendaBloqueada; char cFiller[1];);
+static_assert(offsetof(tagREG_ECF_CLIENTES, ulTabPrecoServico) == 24);
+static_assert(offsetof(tagREG_ECF_CLIENTES, usPonteiroCondPagto) == 28);
+static_assert(offsetof(tagREG_ECF_CLIENTES, usPonteiroFormaPagto) == 30);
+static_assert(offsetof(tagREG_ECF_CLIENTES, cCodigoProprio) == 32);
+static_assert(offsetof(tagREG_ECF_CLIENTES, cNome) == 44);
+static_assert(offsetof(tagREG_ECF_CLIENTES, cCgcCpf) == 96);
+static_assert(offsetof(tagREG_ECF_CLIENTES, cEndereco) == 116);
+static_assert(offsetof(tagREG_ECF_CLIENTES, cBairro) == 156);
+static_assert(offsetof(tagREG_ECF_CLIENTES, cNomeCidade) == 176);
+static_assert(offsetof(tagREG_ECF_CLIENTES, cSiglaEstado) == 218);
+static_assert(offsetof(tagREG_ECF_CLIENTES, cVendaBloqueada) == 222);
+
+// One export line (the same bytes on disk).
+ZT_REGISTRO(tagREG_JQ_LAYOUT_EXPORTACAO, 96,
+    uint16_t iNumModelo; uint16_t iCodigo; uint16_t iTamInf; char cTipoConta; char cTipoDado;
+    char cClassificacao[8]; char cDescricao[32]; char cUtilizado; char cFiller[47];);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO, iTamInf) == 4);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO, cTipoConta) == 6);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO, cClassificacao) == 8);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO, cDescricao) == 16);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO, cUtilizado) == 48);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO, cFiller) == 49);
+
+// One item of a layout header (the same bytes on disk).
+ZT_REGISTRO(tagREG_JQ_LAYOUT_EXPORTACAO_ITENSPS, 128,
+    uint16_t iCodigo; uint16_t iTamInf; char cFiller1[4]; char cTipoConta; char cTipoDado; char cFiller2[6];
+    char cClassificacao[8]; char cDescricao[32]; char cFiller3[72];);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_ITENSPS, cTipoConta) == 8);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_ITENSPS, cClassificacao) == 16);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_ITENSPS, cDescricao) == 24);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_ITENSPS, cFiller3) == 56);
+
+ZT_REGISTRO(tagREG_JQ_FECHA_RESUMIDO_FPGTOPS, 8,
+    uint16_t iPtrFPgtoDinheiro; uint16_t iPtrFPgtoCheque; uint16_t iPtrFPgtoTicket; uint16_t iPtrFPgtoVale;);
+static_assert(offsetof(tagREG_JQ_FECHA_RESUMIDO_FPGTOPS, iPtrFPgtoVale) == 6);
+
+// One card payment form of the short closing (the interface's
+// tagREG_JQ_FECHA_RESUMIDO_FPGTO_ITENS_CARTAOPS).
+ZT_REGISTRO(tagREG_JQ_ITENS_CARTAOPS, 8, uint16_t iPtrFPgtoCartao; char cFiller[6];);
+static_assert(offsetof(tagREG_JQ_ITENS_CARTAOPS, cFiller) == 2);
+
+ZT_REGISTRO(tagREG_JQ_FECHA_RESUMIDO_CNDPGTOPS, 16,
+    uint16_t iPtrCndPgtoUma; uint16_t iPtrCndPgtoDuas; uint16_t iPtrCndPgtoTreis; uint16_t iPtrCndPgtoQuatro;
+    uint16_t iPtrCndPgtoCinco; char cFiller[6];);
+static_assert(offsetof(tagREG_JQ_FECHA_RESUMIDO_CNDPGTOPS, iPtrCndPgtoCinco) == 8);
+static_assert(offsetof(tagREG_JQ_FECHA_RESUMIDO_CNDPGTOPS, cFiller) == 10);
+
+// An operator change's fixed part (100 bytes); its payment forms travel in
+// the vector of tagREG_JQ_TROCA_OPERADORPS, the pointer bytes at 96 are not used.
+ZT_REGISTRO(tagREG_JQ_TROCA_OPERADORPS_FIXO, 100,
+    int64_t vVlrGrandTotal; int64_t vVlrVendaBruta; int64_t vVlrVendaLiquida; int64_t vVlrSuprimento;
+    int64_t vVlrSangria; int64_t vVlrTroco; char cFiller[12]; int32_t lPosicao; int32_t lNrCOO;
+    int32_t lHoraEmissao; int32_t lPtrFPgto; int32_t lNrMDV; uint16_t iQtdFPgto; uint16_t iData; uint16_t iPtrECF;
+    uint16_t iPtrOperador; char cTipoOperacao; char cFiller3[7]; uint32_t RegItensTrocaOperadorFPgtoPs;);
+static_assert(offsetof(tagREG_JQ_TROCA_OPERADORPS_FIXO, vVlrTroco) == 40);
+static_assert(offsetof(tagREG_JQ_TROCA_OPERADORPS_FIXO, cFiller) == 48);
+static_assert(offsetof(tagREG_JQ_TROCA_OPERADORPS_FIXO, lPosicao) == 60);
+static_assert(offsetof(tagREG_JQ_TROCA_OPERADORPS_FIXO, lNrCOO) == 64);
+static_assert(offsetof(tagREG_JQ_TROCA_OPERADORPS_FIXO, lPtrFPgto) == 72);
+static_assert(offsetof(tagREG_JQ_TROCA_OPERADORPS_FIXO, lNrMDV) == 76);
+static_assert(offsetof(tagREG_JQ_TROCA_OPERADORPS_FIXO, iQtdFPgto) == 80);
+static_assert(offsetof(tagREG_JQ_TROCA_OPERADORPS_FIXO, iData) == 82);
+static_assert(offsetof(tagREG_JQ_TROCA_OPERADORPS_FIXO, iPtrECF) == 84);
+static_assert(offsetof(tagREG_JQ_TROCA_OPERADORPS_FIXO, iPtrOperador) == 86);
+static_assert(offsetof(tagREG_JQ_TROCA_OPERADORPS_FIXO, cTipoOperacao) == 88);
+static_assert(offsetof(tagREG_JQ_TROCA_OPERADORPS_FIXO, cFiller3) == 89);
+static_assert(offsetof(tagREG_JQ_TROCA_OPERADORPS_FIXO, RegItensTrocaOperadorFPgtoPs) == 96);
+
+ZT_REGISTRO(tagREG_JQ_TROCA_OPERADOR_FORMA_PGTOPS, 32,
+    int64_t vVlrFPgto; int32_t lPtrTrocaOperador; char cFiller1[4]; uint16_t iPtrFPgto; char cFiller2[14];);
+static_assert(offsetof(tagREG_JQ_TROCA_OPERADOR_FORMA_PGTOPS, lPtrTrocaOperador) == 8);
+static_assert(offsetof(tagREG_JQ_TROCA_OPERADOR_FORMA_PGTOPS, iPtrFPgto) == 16);
+static_assert(offsetof(tagREG_JQ_TROCA_OPERADOR_FORMA_PGTOPS, cFiller2) == 18);
+
+// The operator-change report's filter: ECF, operator, day.
+ZT_REGISTRO(tagREG_JQ_FILTRO_TROCA_OPERADOR, 6, uint16_t iPtrECF; uint16_t iPtrOperador; uint16_t iData;);
+static_assert(offsetof(tagREG_JQ_FILTRO_TROCA_OPERADOR, iPtrOperador) == 2);
+static_assert(offsetof(tagREG_JQ_FILTRO_TROCA_OPERADOR, iData) == 4);
+
+// One Sintegra line (NUL-terminated, the rest zero) and one day of a month.
+ZT_REGISTRO(tagREG_LINHA_SINTEGRAPS, 256, uint8_t cLinha[256];);
+ZT_REGISTRO(tagREG_DIA_SINTEGRAPS, 2, uint16_t iDia;);
+
+// A layout header's fixed part: the 280 bytes of the file and the
+// interface's reserved tail (the items pointer at 290 is not carried: the
+// items travel in the vector of tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS).
+struct tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO {
+    union {
+        struct {
+            uint32_t lContInicial; uint32_t lContFinal; int32_t lPtrItens; uint16_t iNumModelo; uint16_t iPtrFilial;
+            uint16_t iPtrECF; uint16_t iDMAInicial; uint16_t iDMAFinal; uint16_t iQtdItens; char cTabulado;
+            char cSeparador; char cTotal; char cTipoLay[35]; char cNomeLay[50]; char cArquivoSaida[100];
+            char cFiller[78];
+        };
+        uint8_t cDados[290] = {};
+    };
 };
-struct _REG_JQ_MAPA_RESUMOPS_FIXO : ZtRegistroOpaco<140> {};
-struct _REG_JQ_MAPA_RESUMO_ALIQPS : ZtRegistroOpaco<16> {};
-struct _REG_JQ_MAPA_RESUMO_CTRL : ZtRegistroOpaco<32> {};
-struct _REG_JQ_VLRS_FPGTO : ZtRegistroOpaco<64> {};
-struct _REG_JQ_LOGCOO : ZtRegistroOpaco<160> {};
-struct _REG_JQ_FILTRO_LOG_COOPS : ZtRegistroOpaco<80> {};
-struct _REG_JQ_CHAVES_INTEGRACAOPS : ZtRegistroOpaco<32> {};
-struct REG_JQ_FILIAL_ESTADO_PS : ZtRegistroOpaco<20> {};
-struct tagREG_POS_FIN_DPL_CLI : ZtRegistroOpaco<96> {};
-struct tagREG_POS_FIN_DPL_CX : ZtRegistroOpaco<32> {};
-struct tagREG_ECF_CLIENTES : ZtRegistroOpaco<224> {};
-struct tagREG_JQ_LAYOUT_EXPORTACAO : ZtRegistroOpaco<96> {};
-struct tagREG_JQ_LAYOUT_EXPORTACAO_ITENSPS : ZtRegistroOpaco<128> {};
-struct tagREG_JQ_FECHA_RESUMIDO_FPGTOPS : ZtRegistroOpaco<8> {};
-struct tagREG_JQ_ITENS_CARTAOPS : ZtRegistroOpaco<8> {};
-struct tagREG_JQ_FECHA_RESUMIDO_CNDPGTOPS : ZtRegistroOpaco<16> {};
-struct tagREG_JQ_TROCA_OPERADORPS_FIXO : ZtRegistroOpaco<100> {};
-struct tagREG_JQ_TROCA_OPERADOR_FORMA_PGTOPS : ZtRegistroOpaco<32> {};
-struct tagREG_JQ_FILTRO_TROCA_OPERADOR : ZtRegistroOpaco<6> {};
-struct tagREG_LINHA_SINTEGRAPS : ZtRegistroOpaco<256> {};
-struct tagREG_DIA_SINTEGRAPS : ZtRegistroOpaco<2> {};
+static_assert(sizeof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO) == 290);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, lPtrItens) == 8);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, iNumModelo) == 12);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, iPtrFilial) == 14);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, iPtrECF) == 16);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, iDMAFinal) == 20);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, iQtdItens) == 22);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, cTabulado) == 24);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, cTotal) == 26);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, cTipoLay) == 27);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, cNomeLay) == 62);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, cArquivoSaida) == 112);
+static_assert(offsetof(tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO, cFiller) == 212);
+
+#undef ZT_REGISTRO
 
 #pragma pack(pop)
 
@@ -183,10 +398,8 @@ struct tagREG_TAB_JQ_ITENS_CARTAOPS : ZtListaRegistros<tagREG_JQ_ITENS_CARTAOPS>
 struct tagREG_TAB_JQ_TROCA_OPERADORPS : ZtListaRegistros<tagREG_JQ_TROCA_OPERADORPS> {};
 struct tagREG_TAB_LINHA_SINTEGRAPS : ZtListaRegistros<tagREG_LINHA_SINTEGRAPS> {};
 struct tagREG_TAB_DIAS_SINTEGRAPS : ZtListaRegistros<tagREG_DIA_SINTEGRAPS> {};
-// A layout header: its 290 bytes (the 280 of the file and the interface's
-// reserved tail), and its items in place of the items pointer.
-struct tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS {
-    uint8_t cDados[290] = {};
+// A layout header with its items in place of the items pointer.
+struct tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS : tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS_FIXO {
     std::vector<tagREG_JQ_LAYOUT_EXPORTACAO_ITENSPS> itens;
 };
 // The COO log's day numbers and record positions, entry by entry.

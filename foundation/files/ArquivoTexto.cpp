@@ -1,5 +1,6 @@
 #include "foundation/files/ArquivoTexto.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,18 +21,23 @@ bool CArquivoTexto::Le(const char* caminho) {
     SharedFile f = SharedFile::Open(caminho, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
     if (!f.valid()) return false;
 
+    // A read that fails, or a file that ends before the length it had when
+    // opened, is a failure: a cut file must not pass for the whole one.
+    struct stat st {};
+    if (::fstat(f.fd(), &st) != 0) return false;
     std::string dados;
     char bloco[65536];
     for (;;) {
         const ssize_t n = ::read(f.fd(), bloco, sizeof(bloco));
         if (n < 0) {
             if (errno == EINTR) continue;
-            break;   // what was read so far is kept
+            return false;
         }
         if (n == 0) break;
         dados.append(bloco, static_cast<size_t>(n));
     }
     f.Close();
+    if (dados.size() < static_cast<size_t>(st.st_size)) return false;
 
     if (dados.size() > 2 && static_cast<unsigned char>(dados[0]) == 0xEF &&
         static_cast<unsigned char>(dados[1]) == 0xBB && static_cast<unsigned char>(dados[2]) == 0xBF)

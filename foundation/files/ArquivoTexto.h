@@ -10,8 +10,9 @@ public:
     CArquivoTexto() = default;
     virtual ~CArquivoTexto() = default;
 
-    // False only when the file cannot be opened (others may read it meanwhile,
-    // nobody may write it).
+    // False when the file cannot be opened (others may read it meanwhile,
+    // nobody may write it) or cannot be read whole (a read error, or a file
+    // cut shorter while it was read); no lines are kept then.
     bool Le(const char* caminho);
     bool Le(const std::string& caminho) { return Le(caminho.c_str()); }
     const std::vector<std::string>& GetLinhas() const { return m_linhas; }

@@ -107,6 +107,7 @@ void CamposSimples(F&& campo, _REG_JQ_MESTREPS& r) {
 }  // namespace
 
 CMestreBase::CMestreBase() {
+    m_relatorio.SetAvisoGravado([this](const std::string& c) { GravaLog("Relatório gravado: %s", c.c_str()); });
     m_nuvrel = LoadLibraryA("nuvrel.dll");
     if (m_nuvrel)
         m_geraMD5 = reinterpret_cast<void (*)(const char*, char*)>(GetProcAddress(m_nuvrel, "_JQL_GerarMD5_String"));

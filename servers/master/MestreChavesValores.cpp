@@ -51,7 +51,7 @@ HRESULT CMestreBase::GravaCHVIntegracao(int32_t posicaoIn, const _REG_JQ_CHAVES_
                                         int32_t* posicaoOut) {
     if (!posicaoOut) return GeraHResultErro(ERRO_PONTEIRO);
     *posicaoOut = 0;
-    const uint16_t dia = LeCampoRegistro<uint16_t>(chave.cDados, 12);
+    const uint16_t dia = chave.iDataMovimento;
     // Day 0 would name a file no reader ever opens.
     if (dia == 0) return GeraHResultErro(ERRO_ARGUMENTO);
     uint8_t disco[kTamanhoChave];
@@ -82,7 +82,7 @@ HRESULT CMestreBase::LeCHVIntegracaoQuemGerou(uint16_t dia, int32_t posicao, _RE
         return GeraHResultErro(r);
     }
     ConverteChaveIntegracaoLeitura(disco, chave);
-    PoeCampoRegistro(chave->cDados, 8, posicao);
+    chave->lChave = posicao;
     return S_OK;
 }
 
@@ -96,7 +96,7 @@ HRESULT CMestreBase::LeCHVIntegracao(uint16_t dia, uint16_t ecf, tagREG_TAB_JQ_C
                                        if (LeCampoRegistro<uint16_t>(d, 8) == dia && LeCampoRegistro<uint16_t>(d, 10) == ecf) {
                                            _REG_JQ_CHAVES_INTEGRACAOPS c;
                                            ConverteChaveIntegracaoLeitura(d, &c);
-                                           PoeCampoRegistro(c.cDados, 8, pos);
+                                           c.lChave = pos;
                                            lista->registros.push_back(c);
                                        }
                                        return true;
@@ -163,7 +163,7 @@ HRESULT CMestreBase::BuscaListaVlrsFPagto(uint16_t dia, int32_t ecf, _REG_JQ_LIS
 
 HRESULT CMestreBase::LeRelacaoFilialEstado(uint16_t filial, REG_JQ_FILIAL_ESTADO_PS* estado) {
     if (!estado) return GeraHResultErro(ERRO_PONTEIRO);
-    std::memset(estado->cDados, 0, sizeof estado->cDados);
+    *estado = REG_JQ_FILIAL_ESTADO_PS{};
     if (filial == 0) return GeraHResultErro(ERRO_ARGUMENTO);
     std::string pasta;
     HRESULT hr = PastaDados(&pasta);
@@ -181,10 +181,10 @@ HRESULT CMestreBase::LeRelacaoFilialEstado(uint16_t filial, REG_JQ_FILIAL_ESTADO
         r = arq.LeRegistro(pos, d);
         if (r != 0) return GeraHResultErro(r);
         if (LeCampoRegistro<uint16_t>(d, 0) != filial) continue;
-        PoeCampoRegistro(estado->cDados, 0, filial);
-        std::memcpy(estado->cDados + 2, d + 2, 2);
-        estado->cDados[5] = d[5];
-        estado->cDados[6] = d[6];
+        estado->iFilial = filial;
+        std::memcpy(estado->cEstado, d + 2, 2);
+        estado->cNao_PossuiPV = d[5];
+        estado->cNao_PossuiDAV = d[6];
         return S_OK;
     }
     CConexaoFilial conexao;
@@ -199,7 +199,8 @@ HRESULT CMestreBase::LeRelacaoFilialEstado(uint16_t filial, REG_JQ_FILIAL_ESTADO
     int pos = 0;
     r = arq.GravaRegistro(novo, &pos);
     if (r != 0) return GeraHResultErro(r);
-    std::memcpy(estado->cDados, novo, 4);
+    estado->iFilial = filial;
+    std::memcpy(estado->cEstado, novo + 2, 2);
     return hr;
 }
 

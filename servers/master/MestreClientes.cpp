@@ -23,13 +23,6 @@ namespace {
 constexpr int kTamanhoPosicao = 24;
 constexpr int kTamanhoMovimento = 32;
 
-// tagREG_ECF_CLIENTES offsets.
-enum : size_t {
-    EC_PONTEIRO = 0, EC_CADASTRO = 4, EC_NUMERO = 8, EC_CAIXA_POSTAL = 12, EC_CEP = 16, EC_TAB_PRODUTO = 20,
-    EC_TAB_SERVICO = 24, EC_COND = 28, EC_FORMA = 30, EC_CODIGO = 32, EC_NOME = 44, EC_CGC = 96, EC_ENDERECO = 116,
-    EC_BAIRRO = 156, EC_CIDADE = 176, EC_ESTADO = 218, EC_BLOQUEADA = 222,
-};
-
 // Position offsets (the first 24 bytes are the cached record).
 enum : size_t {
     P_CLIENTE = 0, P_CREDITO = 4, P_DISPONIVEL = 12, P_DATA_CLIENTE = 20, P_DATA_LIMITE = 22, P_BLOQUEADA = 24,
@@ -60,6 +53,11 @@ std::string Texto(const uint8_t* d, size_t o, size_t largura) {
 
 void CopiaTexto(uint8_t* destino, size_t o, const std::string& texto, size_t maximo) {
     std::memcpy(destino + o, texto.data(), std::min(texto.size(), maximo));
+}
+// Into a text field of a record, keeping its last byte zero.
+template <size_t N>
+void CopiaTexto(char (&campo)[N], const std::string& texto) {
+    std::memcpy(campo, texto.data(), std::min(texto.size(), N - 1));
 }
 
 // The district shown at the till: both joined when they fit, else the first.
@@ -142,27 +140,24 @@ HRESULT CMestreBase::LeTodosClientesECFDuplano(tagREG_LISTA_ECF_CLIENTES* lista)
         const uint8_t* cad = cadastro.cDados;
         const uint8_t* end = endereco.cDados;
         tagREG_ECF_CLIENTES r{};
-        uint8_t* d = r.cDados;
-        Poe<int32_t>(d, EC_PONTEIRO, posicao);
-        Poe<int32_t>(d, EC_CADASTRO, ponteiroCadastro);
-        Poe<uint32_t>(d, EC_NUMERO, Campo<uint32_t>(end, kEnderecoNumero));
-        Poe<uint32_t>(d, EC_CAIXA_POSTAL, Campo<uint32_t>(end, kEnderecoCaixaPostal));
-        Poe<uint32_t>(d, EC_CEP, Campo<uint32_t>(end, kEnderecoCEP));
-        Poe<uint32_t>(d, EC_TAB_PRODUTO, Campo<uint16_t>(cad, kCadastroTabProduto));
-        Poe<uint32_t>(d, EC_TAB_SERVICO, Campo<uint16_t>(cad, kCadastroTabServico));
-        Poe<uint16_t>(d, EC_COND, Campo<uint16_t>(cad, kCadastroCondPagto));
-        Poe<uint16_t>(d, EC_FORMA, Campo<uint16_t>(cad, kCadastroFormaPagto));
-        CopiaTexto(d, EC_CODIGO, Texto(c, kPlanoCodigo, 12), 11);
-        CopiaTexto(d, EC_NOME, Texto(c, kPlanoNome, 52), 51);
-        CopiaTexto(d, EC_CGC, Texto(c, kPlanoCgcCpf, 20), 19);
-        CopiaTexto(d, EC_ENDERECO, Texto(end, kEnderecoRua, kEnderecoTamanhoTexto), 39);
-        CopiaTexto(d, EC_BAIRRO,
-                   Bairro(Texto(end, kEnderecoBairro1, kEnderecoTamanhoBairro),
-                          Texto(end, kEnderecoBairro2, kEnderecoTamanhoBairro)),
-                   19);
-        CopiaTexto(d, EC_CIDADE, Texto(end, kEnderecoCidade, kEnderecoTamanhoCidade), 41);
-        CopiaTexto(d, EC_ESTADO, Texto(end, kEnderecoEstado, 2), 3);
-        d[EC_BLOQUEADA] = (cad[kCadastroSituacao] & kCadastroVendaBloqueada) ? 1 : 0;
+        r.lPonteiroCFRT = posicao;
+        r.lDadosCadastrais = ponteiroCadastro;
+        r.ulNumeroRua = Campo<uint32_t>(end, kEnderecoNumero);
+        r.ulCaixaPostal = Campo<uint32_t>(end, kEnderecoCaixaPostal);
+        r.ulCEP = Campo<uint32_t>(end, kEnderecoCEP);
+        r.ulTabPrecoProduto = Campo<uint16_t>(cad, kCadastroTabProduto);
+        r.ulTabPrecoServico = Campo<uint16_t>(cad, kCadastroTabServico);
+        r.usPonteiroCondPagto = Campo<uint16_t>(cad, kCadastroCondPagto);
+        r.usPonteiroFormaPagto = Campo<uint16_t>(cad, kCadastroFormaPagto);
+        CopiaTexto(r.cCodigoProprio, Texto(c, kPlanoCodigo, 12));
+        CopiaTexto(r.cNome, Texto(c, kPlanoNome, 52));
+        CopiaTexto(r.cCgcCpf, Texto(c, kPlanoCgcCpf, 20));
+        CopiaTexto(r.cEndereco, Texto(end, kEnderecoRua, kEnderecoTamanhoTexto));
+        CopiaTexto(r.cBairro, Bairro(Texto(end, kEnderecoBairro1, kEnderecoTamanhoBairro),
+                                     Texto(end, kEnderecoBairro2, kEnderecoTamanhoBairro)));
+        CopiaTexto(r.cNomeCidade, Texto(end, kEnderecoCidade, kEnderecoTamanhoCidade));
+        CopiaTexto(r.cSiglaEstado, Texto(end, kEnderecoEstado, 2));
+        r.cVendaBloqueada = (cad[kCadastroSituacao] & kCadastroVendaBloqueada) ? 1 : 0;
         saida.push_back(r);
     }
     lista->registros = std::move(saida);

@@ -13,6 +13,7 @@
 #include "foundation/files/ZTArqMarca.h"
 #include "servers/master/MestreBase.h"
 #include "servers/master/TabrinNomesArquivos.h"
+#include "servers/shell/ContagemLista.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ HRESULT CMestreBase::LeFormaPagtoFechaResumidoItensCartao(tagREG_TAB_JQ_ITENS_CA
             return GeraHResultErro(r);
         }
         tagREG_JQ_ITENS_CARTAOPS item{};
-        std::memcpy(item.cDados, registro, 2);
+        std::memcpy(&item.iPtrFPgtoCartao, registro, sizeof item.iPtrFPgtoCartao);
         lista.push_back(item);
     }
     saida->registros = std::move(lista);
@@ -130,8 +131,8 @@ HRESULT CMestreBase::GravaFormaPagtoFechaResumidoItensCartao(const tagREG_TAB_JQ
     HRESULT hr = PastaDados(&pasta);
     if (FAILED(hr)) return hr;
     const std::string caminho = CTabrinNomesArquivos::CaminhoFechaResumidoCartao(m_empresa);
-    if (entrada.iQtd > 0 && static_cast<size_t>(entrada.iQtd) != entrada.registros.size())
-        return GeraHResultErro(ERRO_ARGUMENTO);
+    // A count without cards leaves no card forms (the client sent no array).
+    if (!ContagemConfere(entrada.iQtd, entrada.registros.size(), true)) return GeraHResultErro(ERRO_ARGUMENTO);
     int r = 0;
     CZTArqMarca marca(&r, pasta.c_str(), 1);
     if (r != 0) {
@@ -140,10 +141,11 @@ HRESULT CMestreBase::GravaFormaPagtoFechaResumidoItensCartao(const tagREG_TAB_JQ
     }
     // Record 0 stays reserved (zeros), as the record-file layer lays it out.
     std::vector<uint8_t> dados(kTamanhoCartao, 0);
-    const int quantidade = entrada.iQtd > 0 ? entrada.iQtd : 0;
-    for (int i = 0; i < quantidade; ++i) {
+    const size_t quantidade = entrada.registros.size();
+    for (size_t i = 0; i < quantidade; ++i) {
         uint8_t registro[kTamanhoCartao] = {};
-        std::memcpy(registro, entrada.registros[static_cast<size_t>(i)].cDados, 2);
+        const uint16_t forma = entrada.registros[i].iPtrFPgtoCartao;
+        std::memcpy(registro, &forma, sizeof forma);
         dados.insert(dados.end(), registro, registro + kTamanhoCartao);
     }
     const std::string trabalho = caminho + ".novo";

@@ -44,12 +44,13 @@ protected:
         }
         return v;
     }
-    // Runs the card writer under the kill shim; the wait status.
+    // Runs the card writer under the kill shim, its n-th operation counted
+    // from the writer's call; the wait status.
     int GravaComMorte(const char* operacao, int n, const std::vector<std::string>& formas) {
         const pid_t pid = fork();
         if (pid == 0) {
             setenv("LD_PRELOAD", (ZtBinDir() + "libzt_shim_morte.so").c_str(), 1);
-            setenv("ZT_SHIM_MORTE_OPERACAO", operacao, 1);
+            setenv("ZT_MORTE_NO_GRAVADOR", operacao, 1);
             setenv("ZT_SHIM_MORTE_N", std::to_string(n).c_str(), 1);
             setenv("ZT_SHIM_MORTE_BYTES", "3", 1);
             const std::string programa = ZtBinDir() + "zt_tabrin_grava_cartoes";
@@ -125,6 +126,25 @@ TEST_F(MestreFechaResumido, ListaDeCartoesGravadaDuasVezesGuardaASegunda) {
     EXPECT_TRUE(LeCartoes().empty());
 }
 
+// A card count that disagrees with the cards sent (0 and negative included)
+// answers 2074 and leaves the list as it was; no cards at all clear it.
+TEST_F(MestreFechaResumido, ContagemDeCartoesConfereComOsCartoes) {
+    ASSERT_EQ(m_base.GravaFormaPagtoFechaResumidoItensCartao(Cartoes({5, 6})), S_OK);
+    const std::string antes = ConteudoArquivo(m_pasta + "JQFRICRT.DAT");
+    for (const int32_t qtd : {0, -1, 2, 4}) {
+        tagREG_TAB_JQ_ITENS_CARTAOPS t = Cartoes({7, 8, 9});
+        t.iQtd = qtd;
+        EXPECT_EQ(m_base.GravaFormaPagtoFechaResumidoItensCartao(t), static_cast<HRESULT>(0x8004081Au)) << qtd;
+        EXPECT_EQ(ConteudoArquivo(m_pasta + "JQFRICRT.DAT"), antes) << qtd;
+    }
+    tagREG_TAB_JQ_ITENS_CARTAOPS nenhum;
+    nenhum.iQtd = -1;
+    EXPECT_EQ(m_base.GravaFormaPagtoFechaResumidoItensCartao(nenhum), static_cast<HRESULT>(0x8004081Au));
+    nenhum.iQtd = 0;
+    ASSERT_EQ(m_base.GravaFormaPagtoFechaResumidoItensCartao(nenhum), S_OK);
+    EXPECT_TRUE(LeCartoes().empty());
+}
+
 TEST_F(MestreFechaResumido, QuedaDoGravadorDeixaAListaVelhaOuANovaInteira) {
     ASSERT_EQ(m_base.GravaFormaPagtoFechaResumidoItensCartao(Cartoes({5, 6, 7})), S_OK);
     const std::vector<uint16_t> velha{5, 6, 7};
@@ -133,12 +153,16 @@ TEST_F(MestreFechaResumido, QuedaDoGravadorDeixaAListaVelhaOuANovaInteira) {
     struct Caso {
         const char* operacao;
         int n;
-    } casos[] = {{"write", 1}, {"write", 2}, {"fsync", 1}, {"rename", 1}};
+        bool novaEsperada;
+    } casos[] = {{"write", 1, false}, {"fsync", 1, false}, {"rename", 1, false}, {"fsync", 2, true}};
     for (const Caso& c : casos) {
         const int status = GravaComMorte(c.operacao, c.n, args);
+        // Each kill lands inside the writer.
         ASSERT_TRUE(WIFSIGNALED(status)) << c.operacao << c.n << " " << status;
         const std::vector<uint16_t> lida = LeCartoes();
-        EXPECT_TRUE(lida == velha || lida == nova) << c.operacao << c.n;
+        EXPECT_EQ(lida, c.novaEsperada ? nova : velha) << c.operacao << c.n;
+        if (std::string(c.operacao) == "write")   // died in the work file's write
+            EXPECT_EQ(ConteudoArquivo(m_pasta + "JQFRICRT.DAT.novo").size(), 3u);
         // Back to the old list for the next case.
         ASSERT_EQ(m_base.GravaFormaPagtoFechaResumidoItensCartao(Cartoes(velha)), S_OK);
     }

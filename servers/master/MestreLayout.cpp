@@ -12,6 +12,7 @@
 #include "foundation/files/ZTArqMarca.h"
 #include "servers/master/MestreBase.h"
 #include "servers/master/TabrinNomesArquivos.h"
+#include "servers/shell/ContagemLista.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ HRESULT CMestreBase::LeLayoutExportacao(uint16_t modelo, tagREG_LISTA_LAYOUT_EXP
             GravaLog("Tentativa de ler: %s, Erro: %d", caminho.c_str(), r);
             return GeraHResultErro(r);
         }
-        if (U16(linha.cDados, 0) == modelo) achadas.push_back(linha);
+        if (linha.iNumModelo == modelo) achadas.push_back(linha);
     }
     lista->registros = std::move(achadas);
     lista->iQtd = static_cast<int32_t>(lista->registros.size());
@@ -116,8 +117,8 @@ HRESULT CMestreBase::LeLayoutExportacao(uint16_t modelo, tagREG_LISTA_LAYOUT_EXP
 
 HRESULT CMestreBase::GravaLayoutExportacao(const tagREG_LISTA_LAYOUT_EXPORTACAO* lista) {
     if (!lista) return GeraHResultErro(ERRO_PONTEIRO);
-    const int quantidade = lista->iQtd > 0 ? lista->iQtd : 0;
-    if (static_cast<size_t>(quantidade) != lista->registros.size()) return GeraHResultErro(ERRO_ARGUMENTO);
+    if (!ContagemConfere(lista->iQtd, lista->registros.size())) return GeraHResultErro(ERRO_ARGUMENTO);
+    const int quantidade = lista->iQtd;
     std::string pasta;
     HRESULT hr = PastaDados(&pasta);
     if (FAILED(hr)) return hr;
@@ -146,9 +147,10 @@ HRESULT CMestreBase::GravaLayoutExportacaoCabecalho(int32_t posicaoIn, const tag
                                                     int32_t* posicaoOut) {
     if (!posicaoOut) return GeraHResultErro(ERRO_PONTEIRO);
     *posicaoOut = 0;
-    const uint16_t qtdItens = U16(cab.cDados, C_QTD_ITENS);
-    const bool temItens = qtdItens > 0 && !cab.itens.empty();
-    if (temItens && cab.itens.size() != qtdItens) return GeraHResultErro(ERRO_ARGUMENTO);
+    const uint16_t qtdItens = cab.iQtdItens;
+    // A count without items stores none (the client sent no array).
+    if (!ContagemConfere(qtdItens, cab.itens.size(), true)) return GeraHResultErro(ERRO_ARGUMENTO);
+    const bool temItens = !cab.itens.empty();
     if (posicaoIn < 0) return GeraHResultErro(ERRO_ARGUMENTO);
     std::string pasta;
     HRESULT hr = PastaDados(&pasta);
@@ -201,8 +203,7 @@ static HRESULT PreencheCabecalho(const std::string& caminhoItens, const uint8_t*
     cab->itens.clear();
     const int32_t ptr = I32(disco, C_PTR_ITENS);
     const uint16_t qtd = U16(disco, C_QTD_ITENS);
-    cab->cDados[C_QTD_ITENS] = 0;
-    cab->cDados[C_QTD_ITENS + 1] = 0;
+    cab->iQtdItens = 0;
     if (ptr <= 0 || qtd == 0) return S_OK;
     CZTArqEx arq;
     int r = arq.Abre(caminhoItens.c_str(), 'L', kTamanhoItem, 0, 1);
@@ -213,7 +214,7 @@ static HRESULT PreencheCabecalho(const std::string& caminhoItens, const uint8_t*
         if (r != 0) return CMestreBase::GeraHResultErro(r);
     }
     cab->itens = std::move(itens);
-    std::memcpy(cab->cDados + C_QTD_ITENS, &qtd, sizeof qtd);
+    cab->iQtdItens = qtd;
     return S_OK;
 }
 

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "foundation/dates/ZTClockOverride.h"
@@ -77,6 +79,27 @@ TEST_F(MestreLayout, CabecalhoRegravadoComMenosItensAnexaCopiaNova) {
     int32_t qtd = 0;
     ASSERT_EQ(m_base.PegaQtdRegCabecalho(&qtd), S_OK);
     EXPECT_EQ(qtd, 2);
+}
+
+// A header whose item count disagrees with the items it carries (0 included)
+// is refused and writes nothing; a count without items stores none.
+TEST_F(MestreLayout, ContagemDeItensConfereComOsItens) {
+    int32_t pos = 0;
+    for (const uint16_t qtd : {0, 1, 3}) {
+        tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS c = Cabecalho(1, 2, 3, "Vendas", 2);
+        std::memcpy(c.cDados + 22, &qtd, 2);
+        EXPECT_EQ(m_base.GravaLayoutExportacaoCabecalho(0, c, &pos), static_cast<HRESULT>(0x8004081Au)) << qtd;
+        EXPECT_FALSE(std::filesystem::exists(m_pasta + "JQLEXPCB.DAT")) << qtd;
+        EXPECT_FALSE(std::filesystem::exists(m_pasta + "JQLEXPIT.DAT")) << qtd;
+    }
+    tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS semItens = Cabecalho(1, 2, 3, "Vendas", 0);
+    const uint16_t tres = 3;
+    std::memcpy(semItens.cDados + 22, &tres, 2);
+    ASSERT_EQ(m_base.GravaLayoutExportacaoCabecalho(0, semItens, &pos), S_OK);
+    tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS lido;
+    ASSERT_EQ(m_base.LeLayoutExportacaoCabecalho(static_cast<uint16_t>(pos), &lido, &pos), S_OK);
+    EXPECT_EQ(U16(lido.cDados, 22), 0);
+    EXPECT_TRUE(lido.itens.empty());
 }
 
 TEST_F(MestreLayout, ExisteLayoutPeloNomeAparadoSemCaixa) {

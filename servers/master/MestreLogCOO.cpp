@@ -14,6 +14,7 @@
 #include "servers/master/MestreBase.h"
 #include "servers/master/MestreCampos.h"
 #include "servers/master/TabrinNomesArquivos.h"
+#include "servers/shell/ContagemLista.h"
 
 namespace {
 
@@ -22,18 +23,14 @@ constexpr int kTamanhoLogAntigo = 160;
 // The mask of the three texts on disk.
 constexpr uint8_t kMascaraTexto = 0x5A;
 
-// Interface offsets.
-enum : size_t { L_COO = 24, L_GNF = 32, L_CDC = 36, L_DATA = 44, L_ECF = 46, L_TIPO = 52, L_VALIDA = 158 };
+// Offsets of the fields that lie alike in the interface record and on disk.
+enum : size_t { L_COO = 24, L_GNF = 32, L_CDC = 36, L_DATA = 44, L_ECF = 46 };
 // Disk offsets.
 enum : size_t { DL_TIPO = 56, DL_DIGEST = 161 };
 struct Texto {
     size_t interface, disco, largura;
 };
 constexpr Texto kTextos[] = {{54, 57, 32}, {86, 89, 32}, {118, 121, 40}};
-constexpr size_t kSerial = 86;   // interface offset of the serial number
-
-// Filter offsets.
-enum : size_t { F_COO_INI = 0, F_COO_FIN = 4, F_ECF = 8, F_TIPO = 10, F_SERIAL = 11, F_COMPUTADOR = 43 };
 
 // Up to the first zero or the field's end, byte by byte.
 void Mascara(const uint8_t* origem, uint8_t* destino, size_t largura) {
@@ -57,7 +54,7 @@ bool TextoIgual(const uint8_t* filtro, const uint8_t* registro, size_t largura) 
 void CMestreBase::ConverteLogCOOGravacao(const _REG_JQ_LOGCOO& in, uint8_t* disco) const {
     std::memset(disco, 0, kTamanhoLog);
     std::memcpy(disco, in.cDados, 52);
-    disco[DL_TIPO] = in.cDados[L_TIPO];
+    disco[DL_TIPO] = static_cast<uint8_t>(in.cTipoOperacao);
     for (const Texto& t : kTextos) Mascara(in.cDados + t.interface, disco + t.disco, t.largura);
     char digest[33];
     GeraDigestMD5(ChaveLog(disco).c_str(), digest);
@@ -67,32 +64,35 @@ void CMestreBase::ConverteLogCOOGravacao(const _REG_JQ_LOGCOO& in, uint8_t* disc
 void CMestreBase::ConverteLogCOOLeitura(const uint8_t* disco, _REG_JQ_LOGCOO* out) const {
     std::memset(out->cDados, 0, sizeof out->cDados);
     std::memcpy(out->cDados, disco, 52);
-    out->cDados[L_TIPO] = disco[DL_TIPO];
+    out->cTipoOperacao = static_cast<int8_t>(disco[DL_TIPO]);
     for (const Texto& t : kTextos) Mascara(disco + t.disco, out->cDados + t.interface, t.largura);
     char digest[33];
     GeraDigestMD5(ChaveLog(disco).c_str(), digest);
-    out->cDados[L_VALIDA] = DigestConfere(reinterpret_cast<const char*>(disco + DL_DIGEST), digest, 32) ? 1 : 0;
+    out->cChaveMD5EhValida = DigestConfere(reinterpret_cast<const char*>(disco + DL_DIGEST), digest, 32) ? 1 : 0;
 }
 
 bool CMestreBase::FiltroLogCOOAceita(const _REG_JQ_LOGCOO& reg) const {
-    const uint8_t* f = m_filtroLogCOO.cDados;
-    const uint32_t coo = LeCampoRegistro<uint32_t>(reg.cDados, L_COO);
-    const uint32_t ini = LeCampoRegistro<uint32_t>(f, F_COO_INI);
-    const uint32_t fin = LeCampoRegistro<uint32_t>(f, F_COO_FIN);
-    const uint16_t ecf = LeCampoRegistro<uint16_t>(f, F_ECF);
-    if (ini && coo < ini) return false;
-    if (fin && coo > fin) return false;
-    if (ecf && LeCampoRegistro<uint16_t>(reg.cDados, L_ECF) != ecf) return false;
-    if (f[F_TIPO] && reg.cDados[L_TIPO] != f[F_TIPO]) return false;
-    if (f[F_SERIAL] && !TextoIgual(f + F_SERIAL, reg.cDados + kSerial, 32)) return false;
-    if (f[F_COMPUTADOR] && !TextoIgual(f + F_COMPUTADOR, reg.cDados + 54, 32)) return false;
+    const _REG_JQ_FILTRO_LOG_COOPS& f = m_filtroLogCOO;
+    const uint32_t coo = reg.lNumeroCOO;
+    if (f.ulCOOInicial && coo < f.ulCOOInicial) return false;
+    if (f.ulCOOFinal && coo > f.ulCOOFinal) return false;
+    if (f.usPonteiroECF && reg.iPonteiroECF != f.usPonteiroECF) return false;
+    if (f.cTipoOperacao && reg.cTipoOperacao != f.cTipoOperacao) return false;
+    if (f.szNumeroSerial[0] &&
+        !TextoIgual(reinterpret_cast<const uint8_t*>(f.szNumeroSerial),
+                    reinterpret_cast<const uint8_t*>(reg.cNumeroSerial), 32))
+        return false;
+    if (f.szNomeComputador[0] &&
+        !TextoIgual(reinterpret_cast<const uint8_t*>(f.szNomeComputador),
+                    reinterpret_cast<const uint8_t*>(reg.cNomeComputador), 32))
+        return false;
     return true;
 }
 
 HRESULT CMestreBase::GravaLogCOO(int32_t posicao, const _REG_JQ_LOGCOO& reg, int32_t* posicaoOut) {
     if (!posicaoOut) return GeraHResultErro(ERRO_PONTEIRO);
     *posicaoOut = 0;
-    const uint16_t dia = LeCampoRegistro<uint16_t>(reg.cDados, L_DATA);
+    const uint16_t dia = reg.iData;
     // Day 0 would name a file no reader ever opens.
     if (dia == 0) return GeraHResultErro(ERRO_ARGUMENTO);
     uint8_t disco[kTamanhoLog];
@@ -172,7 +172,7 @@ HRESULT CMestreBase::BuscaRegistrosLogCOO(const tagREG_PTRS_JQ_LOGCOOPS& ponteir
     if (!lista) return GeraHResultErro(ERRO_PONTEIRO);
     lista->iQtd = 0;
     lista->registros.clear();
-    if (ponteiros.lQtd < 0 || static_cast<size_t>(ponteiros.lQtd) != ponteiros.pData.size() ||
+    if (!ContagemConfere(ponteiros.lQtd, ponteiros.pData.size()) ||
         ponteiros.pData.size() != ponteiros.pPonteiros.size())
         return GeraHResultErro(ERRO_ARGUMENTO);
     std::string pasta;
@@ -233,10 +233,10 @@ HRESULT CMestreBase::LeUltimoLogCOO(int32_t ecf, _REG_JQ_LOGCOO* reg) {
         if (FAILED(hr)) return hr;
         if (achou) return S_OK;
     }
-    std::memset(reg->cDados, 0, sizeof reg->cDados);
-    PoeCampoRegistro<uint16_t>(reg->cDados, L_ECF, static_cast<uint16_t>(ecf));
-    PoeCampoRegistro<uint16_t>(reg->cDados, L_DATA, hoje);
-    reg->cDados[L_TIPO] = 15;
+    *reg = _REG_JQ_LOGCOO{};
+    reg->iPonteiroECF = static_cast<uint16_t>(ecf);
+    reg->iData = hoje;
+    reg->cTipoOperacao = 15;
     return S_OK;
 }
 
@@ -244,7 +244,7 @@ HRESULT CMestreBase::RepeteUltimoLogCOO(int32_t ecf, uint8_t tipo) {
     _REG_JQ_LOGCOO reg;
     HRESULT hr = LeUltimoLogCOO(ecf, &reg);
     if (FAILED(hr)) return hr;
-    reg.cDados[L_TIPO] = tipo;
+    reg.cTipoOperacao = static_cast<int8_t>(tipo);
     int32_t pos = 0;
     return GravaLogCOO(0, reg, &pos);
 }

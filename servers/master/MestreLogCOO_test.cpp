@@ -165,6 +165,20 @@ TEST_F(LogCOO, ModoDeOperacaoEUltimoRegistro) {
     EXPECT_EQ(modo, 1);
 }
 
+// The month that holds the ECF's newest record with a serial number answers
+// it, even when a record without one follows it in that month: the walk does
+// not fall through to an older month's record.
+TEST_F(LogCOO, UltimoComSerieMesmoSeguidoDeUmSemSerie) {
+    int32_t pos = 0;
+    ASSERT_EQ(m_base.GravaLogCOO(0, Registro(10, MontaDMA(20, 1, 2026), 5, 3, "", "ANTIGA"), &pos), S_OK);
+    ASSERT_EQ(m_base.GravaLogCOO(0, Registro(11, MontaDMA(3, 2, 2026), 5, 3, "", "NOVA"), &pos), S_OK);
+    ASSERT_EQ(m_base.GravaLogCOO(0, Registro(12, MontaDMA(4, 2, 2026), 5, 3, "", ""), &pos), S_OK);
+    _REG_JQ_LOGCOO ultimo;
+    ASSERT_EQ(m_base.LeUltimoLogCOO(5, &ultimo), S_OK);
+    EXPECT_EQ(LeCampoRegistro<uint32_t>(ultimo.cDados, 24), 11u);
+    EXPECT_EQ(Texto(ultimo, 86), "NOVA");
+}
+
 TEST_F(LogCOO, ConverteLogCOOSoNaVersao2) {
     std::string antigo(160, '\0');
     for (uint16_t dia : {MontaDMA(3, 1, 2026), MontaDMA(4, 2, 2026), MontaDMA(5, 1, 2026)}) {

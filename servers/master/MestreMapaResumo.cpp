@@ -14,6 +14,8 @@
 #include "servers/master/MestreBase.h"
 #include "servers/master/MestreCampos.h"
 #include "servers/master/TabrinNomesArquivos.h"
+#include "servers/master/upgrade/AtualizaConversoes.h"
+#include "servers/shell/ContagemLista.h"
 
 namespace {
 
@@ -22,11 +24,9 @@ constexpr int kTamanhoAliquota = 48;
 constexpr int kTamanhoCtrl = 32;
 constexpr int kTamanhoMapaAntigo = 144;
 
-// Interface offsets of the summary.
+// Offsets of the summary (interface; on disk too, but the two dates).
 enum : size_t {
-    M_VENDA_BRUTA = 56, M_PONTEIRO_ALIQ = 88, M_COO_INICIAL = 92, M_COO_FINAL = 96, M_HORA = 100,
-    M_COO_REDUCAO = 104, M_QTD_ALIQ = 108, M_DATA_EMISSAO = 110, M_DATA_MOVIMENTO = 112, M_ECF = 114,
-    M_CONT_REDUCAO = 116, M_CONT_REINICIO = 120, M_ORIGEM = 126, M_MD5_VALIDA = 127,
+    M_PONTEIRO_ALIQ = 88, M_QTD_ALIQ = 108, M_DATA_EMISSAO = 110, M_DATA_MOVIMENTO = 112, M_ECF = 114,
 };
 // Disk offsets of the summary that differ.
 enum : size_t { D_DATA_MOVIMENTO = 110, D_DATA_EMISSAO = 112, D_DIGEST = 131 };
@@ -44,13 +44,11 @@ constexpr CampoRegistro kCamposMapa[] = {
 constexpr CampoRegistro kCamposAliquota[] = {{0, 0, 10}, {11, 42, 1}};
 
 // The key text of a summary from its interface fields.
-std::string ChaveMapa(const uint8_t* r) {
+std::string ChaveMapa(const _REG_JQ_MAPA_RESUMOPS_FIXO& r) {
     char chave[128];
-    const int64_t bruta = LeCampoRegistro<int64_t>(r, M_VENDA_BRUTA);
-    std::snprintf(chave, sizeof chave, "%.6i%.6i%.6i%i%i%.6i%.14i", int(LeCampoRegistro<uint16_t>(r, M_CONT_REDUCAO)),
-                  int(LeCampoRegistro<uint16_t>(r, M_CONT_REINICIO)), LeCampoRegistro<int32_t>(r, M_COO_REDUCAO),
-                  int(LeCampoRegistro<uint16_t>(r, M_DATA_MOVIMENTO)), int(LeCampoRegistro<uint16_t>(r, M_DATA_EMISSAO)),
-                  LeCampoRegistro<int32_t>(r, M_HORA), static_cast<int32_t>(static_cast<uint32_t>(bruta)));
+    std::snprintf(chave, sizeof chave, "%.6i%.6i%.6i%i%i%.6i%.14i", int(r.iContReducaoZ), int(r.iContReiniOperacao),
+                  int(r.lCOOReducaoZ), int(r.iDataMovimento), int(r.iDataEmissao), int(r.lHoraEmissao),
+                  static_cast<int32_t>(static_cast<uint32_t>(r.vValorVendaBruta)));
     return chave;
 }
 
@@ -67,7 +65,7 @@ void CMestreBase::ConverteMapaResumoGravacao(const _REG_JQ_MAPA_RESUMOPS& in, ui
     _REG_JQ_MAPA_RESUMOPS_FIXO volta{};
     CopiaDoDisco(kCamposMapa, disco, volta.cDados);
     char digest[33];
-    GeraDigestMD5(ChaveMapa(volta.cDados).c_str(), digest);
+    GeraDigestMD5(ChaveMapa(volta).c_str(), digest);
     std::memcpy(disco + D_DIGEST, digest, 32);
 }
 
@@ -75,8 +73,8 @@ void CMestreBase::ConverteMapaResumoLeitura(const uint8_t* disco, _REG_JQ_MAPA_R
     *out = _REG_JQ_MAPA_RESUMOPS{};
     CopiaDoDisco(kCamposMapa, disco, out->cDados);
     char digest[33];
-    GeraDigestMD5(ChaveMapa(out->cDados).c_str(), digest);
-    out->cDados[M_MD5_VALIDA] = DigestConfere(reinterpret_cast<const char*>(disco + D_DIGEST), digest, 32) ? 1 : 0;
+    GeraDigestMD5(ChaveMapa(*out).c_str(), digest);
+    out->cChaveMD5EhValida = DigestConfere(reinterpret_cast<const char*>(disco + D_DIGEST), digest, 32) ? 1 : 0;
 }
 
 void CMestreBase::ConverteAliquotaGravacao(const _REG_JQ_MAPA_RESUMO_ALIQPS& in, uint8_t* disco) const {
@@ -100,14 +98,13 @@ void CMestreBase::ConverteAliquotaLeitura(const uint8_t* disco, _REG_JQ_MAPA_RES
                   Baixo32(LeCampoRegistro<int64_t>(disco, 0)));
     char digest[33];
     GeraDigestMD5(chave, digest);
-    out->cDados[10] = DigestConfere(reinterpret_cast<const char*>(disco + 10), digest, 32) ? 1 : 0;
+    out->cChaveMD5EhValida = DigestConfere(reinterpret_cast<const char*>(disco + 10), digest, 32) ? 1 : 0;
 }
 
 HRESULT CMestreBase::GravaAliquotasMapaResumo(const _REG_JQ_MAPA_RESUMOPS& in, uint8_t* disco) {
     PoeCampoRegistro<int32_t>(disco, M_PONTEIRO_ALIQ, 0);
     PoeCampoRegistro<uint16_t>(disco, M_QTD_ALIQ, 0);
-    const uint16_t quantidade = LeCampoRegistro<uint16_t>(in.cDados, M_QTD_ALIQ);
-    if (in.pRegAliquotasps.empty() || quantidade == 0) return S_OK;
+    if (in.pRegAliquotasps.empty() || in.iQtdAliq == 0) return S_OK;
     CZTArqEx arq;
     int r = arq.Abre(CTabrinNomesArquivos::CaminhoMapaResumoAliquotas(GetEmpresa()).c_str(), 'G', kTamanhoAliquota, 1, 1);
     if (r != 0) return GeraHResultErro(r);
@@ -128,8 +125,8 @@ HRESULT CMestreBase::GravaAliquotasMapaResumo(const _REG_JQ_MAPA_RESUMOPS& in, u
 }
 
 HRESULT CMestreBase::LeAliquotasMapaResumo(_REG_JQ_MAPA_RESUMOPS* reg) {
-    const int32_t ponteiro = LeCampoRegistro<int32_t>(reg->cDados, M_PONTEIRO_ALIQ);
-    const uint16_t quantidade = LeCampoRegistro<uint16_t>(reg->cDados, M_QTD_ALIQ);
+    const int32_t ponteiro = reg->lPonteiroAliq;
+    const uint16_t quantidade = reg->iQtdAliq;
     reg->pRegAliquotasps.clear();
     if (ponteiro <= 0 || quantidade == 0) return S_OK;
     CZTArqEx arq;
@@ -143,7 +140,7 @@ HRESULT CMestreBase::LeAliquotasMapaResumo(_REG_JQ_MAPA_RESUMOPS* reg) {
         ConverteAliquotaLeitura(d, &linha);
         reg->pRegAliquotasps.push_back(linha);
     }
-    PoeCampoRegistro<uint16_t>(reg->cDados, M_QTD_ALIQ, static_cast<uint16_t>(reg->pRegAliquotasps.size()));
+    reg->iQtdAliq = static_cast<uint16_t>(reg->pRegAliquotasps.size());
     return S_OK;
 }
 
@@ -165,8 +162,9 @@ HRESULT CMestreBase::GravaMapaResumo(int32_t posicaoIn, const _REG_JQ_MAPA_RESUM
     std::string pasta;
     HRESULT hr = PastaDados(&pasta);
     if (FAILED(hr)) return hr;
-    const uint16_t qtdAliq = LeCampoRegistro<uint16_t>(mapa.cDados, M_QTD_ALIQ);
-    if (posicaoIn < 0 || (!mapa.pRegAliquotasps.empty() && mapa.pRegAliquotasps.size() != qtdAliq))
+    const uint16_t qtdAliq = mapa.iQtdAliq;
+    // A count without lines stores none (the client sent no array).
+    if (posicaoIn < 0 || !ContagemConfere(qtdAliq, mapa.pRegAliquotasps.size(), true))
         return GeraHResultErro(ERRO_ARGUMENTO);
     const std::string caminho = CTabrinNomesArquivos::CaminhoMapaResumo(GetEmpresa());
     CZTArqMarca marca;
@@ -178,8 +176,8 @@ HRESULT CMestreBase::GravaMapaResumo(int32_t posicaoIn, const _REG_JQ_MAPA_RESUM
     int32_t posicao = posicaoIn;
     if (posicao > quantidade + 1) return GeraHResultErro(ERRO_ARGUMENTO);
     if (posicao == 0) {
-        const uint16_t dia = LeCampoRegistro<uint16_t>(mapa.cDados, M_DATA_MOVIMENTO);
-        const uint16_t ecf = LeCampoRegistro<uint16_t>(mapa.cDados, M_ECF);
+        const uint16_t dia = mapa.iDataMovimento;
+        const uint16_t ecf = mapa.iPonteiroECF;
         for (int pos = 1; pos <= quantidade; ++pos) {
             uint8_t d[kTamanhoMapa];
             r = arq.LeRegistro(pos, d);
@@ -239,12 +237,10 @@ HRESULT CMestreBase::LeMapaResumo(int32_t ecf, uint16_t dia, _REG_JQ_MAPA_RESUMO
     *posicaoOut = achado;
     ConverteMapaResumoLeitura(d, mapa);
 
-    const int64_t bruta = LeCampoRegistro<int64_t>(mapa->cDados, M_VENDA_BRUTA);
-    const int32_t cooReducao = LeCampoRegistro<int32_t>(mapa->cDados, M_COO_REDUCAO);
-    if (bruta == 0 && cooReducao > 0) {
-        PoeCampoRegistro(mapa->cDados, M_COO_INICIAL, cooReducao);
-        PoeCampoRegistro(mapa->cDados, M_COO_FINAL, cooReducao);
-    } else if (mapa->cDados[M_ORIGEM] != 2) {
+    if (mapa->vValorVendaBruta == 0 && mapa->lCOOReducaoZ > 0) {
+        mapa->lCOOInicial = mapa->lCOOReducaoZ;
+        mapa->lCOOFinal = mapa->lCOOReducaoZ;
+    } else if (mapa->cOrigemMovimento != 2) {
         IZTJQ_Caixa* caixa = m_caixa.GetInterface();
         if (!caixa) return E_UNEXPECTED;
         tagREG_FITLRO_JQ_CX_CCPS filtro{};
@@ -266,8 +262,8 @@ HRESULT CMestreBase::LeMapaResumo(int32_t ecf, uint16_t dia, _REG_JQ_MAPA_RESUMO
             maior = std::max(maior, c.lNumeroCupom);
         }
         if (algum) {
-            PoeCampoRegistro(mapa->cDados, M_COO_INICIAL, menor);
-            PoeCampoRegistro(mapa->cDados, M_COO_FINAL, maior);
+            mapa->lCOOInicial = static_cast<int32_t>(menor);
+            mapa->lCOOFinal = static_cast<int32_t>(maior);
         }
     }
     return LeAliquotasMapaResumo(mapa);
@@ -360,9 +356,9 @@ HRESULT CMestreBase::GravaMapaResumoCtrl(int32_t posicaoIn, const _REG_JQ_MAPA_R
     int r = 0;
     const int quantidade = arq.GetQuantidadeRegistros();
     if (posicaoIn > quantidade + 1) return GeraHResultErro(ERRO_ARGUMENTO);
-    const int32_t numero = LeCampoRegistro<int32_t>(ctrl.cDados, 0);
-    const uint16_t filial = LeCampoRegistro<uint16_t>(ctrl.cDados, 4);
-    const uint16_t dia = LeCampoRegistro<uint16_t>(ctrl.cDados, 6);
+    const int32_t numero = ctrl.lNrMapa;
+    const uint16_t filial = ctrl.iFilial;
+    const uint16_t dia = ctrl.iData;
     // Under the mark: the record of this branch and day is rewritten (never a
     // second one), and a number that another day of the branch holds is
     // refused so that the client reads the highest again and retries.
@@ -420,21 +416,14 @@ HRESULT CMestreBase::ConverterCOO() {
     std::fclose(origem);
     if (erroLeitura) return GeraHResultErro(ZTARQ_FALHA);
     const size_t quantidade = dados.size() / kTamanhoMapaAntigo;
-    uint32_t ultimos[256][2] = {};
+    EstadoConversao estado;
     for (size_t pos = 1; pos < quantidade; ++pos) {
         uint8_t* d = dados.data() + pos * kTamanhoMapaAntigo;
-        const uint16_t ecf = LeCampoRegistro<uint16_t>(d, 96);
-        const uint16_t antigos[2] = {LeCampoRegistro<uint16_t>(d, 100), LeCampoRegistro<uint16_t>(d, 102)};
-        if (antigos[0] == 0 && antigos[1] == 0) continue;
-        if (ecf >= 256) return GeraHResultErro(ERRO_ARGUMENTO);   // the file stays as it was
-        PoeCampoRegistro<uint16_t>(d, 100, 0);
-        PoeCampoRegistro<uint16_t>(d, 102, 0);
-        for (int k = 0; k < 2; ++k) {
-            uint32_t valor = antigos[k];
-            if (valor < ultimos[ecf][k]) valor += 65536;
-            ultimos[ecf][k] = valor;
-            PoeCampoRegistro<uint32_t>(d, k == 0 ? 112 : 116, valor);
-        }
+        const bool temCOO = LeCampoRegistro<uint16_t>(d, 100) != 0 || LeCampoRegistro<uint16_t>(d, 102) != 0;
+        if (temCOO && LeCampoRegistro<uint16_t>(d, 96) >= 256)
+            return GeraHResultErro(ERRO_ARGUMENTO);   // the file stays as it was
+        // The upgrade's own widening, so both count the wraps alike.
+        AlargaCOOMapaResumo(d, static_cast<int32_t>(pos), estado);
     }
     // The whole file is written beside it and renamed over it: a stop midway
     // leaves the old file whole.

@@ -240,6 +240,36 @@ TEST_F(MestreLojas, ConverterCOOSoNasVersoesAntigas) {
     EXPECT_EQ(m_base.ConverterCOO(), S_OK);
 }
 
+// Three wraps of one ECF's 16-bit COO: each value is the first one not below
+// the ECF's last with the same low 16 bits. ConverterCOO and the upgrade's
+// sixth step count them alike, and the upgrade carries ConverterCOO's values.
+TEST_F(MestreLojas, ConverterCOOEAtualizacaoContamCadaVolta) {
+    const std::string antigo =
+        MapaAntigo({{1, 65500, 65500}, {1, 100, 100}, {1, 65500, 65500}, {1, 100, 100}, {1, 65500, 65500},
+                    {1, 100, 100}});
+    const uint32_t esperados[] = {65500, 65636, 131036, 131172, 196572, 196708};
+    for (const bool converterAntes : {true, false}) {
+        SCOPED_TRACE(converterAntes ? "ConverterCOO, then the upgrade" : "the upgrade alone");
+        std::ofstream(m_pasta + "JQMAPRES.DAT", std::ios::binary | std::ios::trunc) << antigo;
+        ASSERT_EQ(m_base.GravaVersaoDados(6), S_OK);
+        if (converterAntes) {
+            ASSERT_EQ(m_base.ConverterCOO(), S_OK);
+            const std::string convertido = Arquivo("JQMAPRES.DAT");
+            for (size_t k = 0; k < 6; ++k) {
+                EXPECT_EQ(LeCampo<uint32_t>(convertido, 144 * (k + 1) + 112), esperados[k]) << k;
+                EXPECT_EQ(LeCampo<uint32_t>(convertido, 144 * (k + 1) + 116), esperados[k]) << k;
+            }
+        }
+        ASSERT_EQ(m_base.AtualizaVersoes(10, 6, 0), S_OK);
+        const std::string novo = Arquivo("JQMAPRES.DAT");
+        ASSERT_EQ(novo.size(), 200u * 7);
+        for (size_t k = 0; k < 6; ++k) {
+            EXPECT_EQ(LeCampo<uint32_t>(novo, 200 * (k + 1) + 92), esperados[k]) << k;
+            EXPECT_EQ(LeCampo<uint32_t>(novo, 200 * (k + 1) + 96), esperados[k]) << k;
+        }
+    }
+}
+
 _REG_JQ_CHAVES_INTEGRACAOPS Chave(int32_t cupom, uint16_t dia, uint16_t ecf) {
     _REG_JQ_CHAVES_INTEGRACAOPS c{};
     PoeCampoRegistro(c.cDados, 0, cupom);

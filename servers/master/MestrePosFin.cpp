@@ -31,7 +31,7 @@ T Campo(const uint8_t* d, size_t o) {
 HRESULT CMestreBase::IncluiCXPosFinCliente(int32_t cliente, const tagREG_POS_FIN_DPL_CX& movimento) {
     // The record stores its own customer: one that differs from the argument
     // could never be found again by it.
-    if (Campo<int32_t>(movimento.cDados, M_CLIENTE) != cliente) return GeraHResultErro(ERRO_ARGUMENTO);
+    if (movimento.lPtrCFRT != cliente) return GeraHResultErro(ERRO_ARGUMENTO);
     std::string pasta;
     HRESULT hr = PastaDados(&pasta);
     if (FAILED(hr)) return hr;
@@ -56,7 +56,7 @@ HRESULT CMestreBase::IncluiCXPosFinCliente(int32_t cliente, const tagREG_POS_FIN
 // coupon number and coupon day); the instalment number is not compared, so
 // removing a coupon's instalments one call at a time reaches all of them.
 HRESULT CMestreBase::ExcluiCXPosFinCliente(int32_t cliente, const tagREG_POS_FIN_DPL_CX& movimento) {
-    if (Campo<int32_t>(movimento.cDados, M_CLIENTE) != cliente) return GeraHResultErro(ERRO_ARGUMENTO);
+    if (movimento.lPtrCFRT != cliente) return GeraHResultErro(ERRO_ARGUMENTO);
     std::string pasta;
     HRESULT hr = PastaDados(&pasta);
     if (FAILED(hr)) return hr;
@@ -67,9 +67,9 @@ HRESULT CMestreBase::ExcluiCXPosFinCliente(int32_t cliente, const tagREG_POS_FIN
     hr = MarcaEAbre(&marca, &arq, pasta, caminho, 'G', kTamanhoMovimento, 0, false, nullptr);
     if (FAILED(hr)) return hr;
     int r = 0;
-    const int32_t cupom = Campo<int32_t>(movimento.cDados, M_CUPOM);
-    const uint16_t ecf = Campo<uint16_t>(movimento.cDados, M_ECF);
-    const uint16_t dataCupom = Campo<uint16_t>(movimento.cDados, M_DATA_CUPOM);
+    const int32_t cupom = movimento.lNrCupom;
+    const uint16_t ecf = movimento.iPtrECF;
+    const uint16_t dataCupom = movimento.iDataCupom;
     const int quantidade = arq.GetQuantidadeRegistros();
     uint8_t registro[kTamanhoMovimento];
     for (int pos = 1; pos <= quantidade; ++pos) {

@@ -16,22 +16,6 @@ namespace {
 
 constexpr int kTamanhoMapaDisco = 200;
 
-// Daily summary (interface offsets).
-enum : size_t {
-    M_DESCONTOS = 0, M_ACRESCIMOS = 8, M_CONTABIL = 16, M_IMPOSTO = 48, M_BRUTA = 56, M_GT = 64, M_CANCEL = 72,
-    M_MOVIMENTO = 112, M_ECF = 114, M_CRZ = 116, M_CRO = 120,
-};
-// COO log record.
-enum : size_t { L_COO = 24, L_HORA = 40, L_DATA = 44, L_ECF = 46, L_TIPO = 52, L_COMPUTADOR = 54, L_SERIE = 86, L_USUARIO = 118 };
-// Operator change and its payment forms.
-enum : size_t {
-    T_GT = 0, T_BRUTA = 8, T_LIQUIDA = 16, T_SUPRIMENTO = 24, T_SANGRIA = 32, T_COO = 64, T_HORA = 68, T_DATA = 82,
-    T_ECF = 84, T_OPERADOR = 86, T_TIPO = 88,
-};
-enum : size_t { F_VALOR = 0, F_FORMA = 16 };
-// The report's filter: ECF, operator, day.
-enum : size_t { FT_ECF = 0, FT_OPERADOR = 2, FT_DIA = 4 };
-
 const char* const kOperacoesLogCOO[] = {
     "Abertura do Dia",
     "Leitura X",
@@ -74,9 +58,9 @@ const char* const kOperacoesLogCOO[] = {
 };
 static_assert(sizeof kOperacoesLogCOO / sizeof kOperacoesLogCOO[0] == 38);
 
-std::string Dinheiro(const uint8_t* d, size_t offset) {
+std::string Dinheiro(int64_t valor) {
     CURRENCY v;
-    v.int64 = LeCampoRegistro<int64_t>(d, offset);
+    v.int64 = valor;
     return FormataCYCasas(v, 2);
 }
 
@@ -96,6 +80,10 @@ std::string Seis(int valor) {
 std::string TextoCampo(const uint8_t* d, size_t offset, size_t largura) {
     const char* p = reinterpret_cast<const char*>(d + offset);
     return std::string(p, strnlen(p, largura));
+}
+template <size_t N>
+std::string TextoCampo(const char (&campo)[N]) {
+    return std::string(campo, strnlen(campo, N));
 }
 
 const tagREG_EMISSORPS* ProcuraECF(const std::vector<tagREG_EMISSORPS>& ecfs, int32_t ponteiro) {
@@ -132,8 +120,7 @@ void MontaLinhaCampos(CMontaRelatorio& relatorio, bool primeira, int32_t largura
 }  // namespace
 
 HRESULT CMestreBase::MontaLinhaMapaResumo(const _REG_JQ_MAPA_RESUMOPS& reg, const tagREG_EMISSORPS* ecf) {
-    const uint8_t* d = reg.cDados;
-    const DMA dia = LeCampoRegistro<uint16_t>(d, M_MOVIMENTO);
+    const DMA dia = reg.iDataMovimento;
     // The summary number of the ECF's branch and day; a day without a
     // numbering record has none (the reader's answer then holds the branch's
     // highest number, which belongs to another day).
@@ -145,7 +132,7 @@ HRESULT CMestreBase::MontaLinhaMapaResumo(const _REG_JQ_MAPA_RESUMOPS& reg, cons
             int32_t posicao = 0;
             const HRESULT hr = LeMapaResumoCtrl(filial, dia, &ctrl, &posicao);
             if (FAILED(hr)) return hr;
-            if (posicao > 0) numeroMapa = LeCampoRegistro<int32_t>(ctrl.cDados, 0);
+            if (posicao > 0) numeroMapa = ctrl.lNrMapa;
         }
     }
     MontaLinhaCampos(m_relatorio, m_primeiraLinha, 24, kRelTipoValor,
@@ -164,16 +151,16 @@ HRESULT CMestreBase::MontaLinhaMapaResumo(const _REG_JQ_MAPA_RESUMOPS& reg, cons
             }
             largura = 50, tipo = kRelTipoTexto;
             break;
-        case 603: texto = Seis(LeCampoRegistro<uint16_t>(d, M_CRZ)), largura = 8, tipo = kRelTipoTexto; break;
-        case 604: texto = Dinheiro(d, M_GT); break;
-        case 605: texto = Dinheiro(d, M_BRUTA); break;
-        case 606: texto = Dinheiro(d, M_CANCEL); break;
-        case 607: texto = Dinheiro(d, M_DESCONTOS); break;
-        case 608: texto = Dinheiro(d, M_ACRESCIMOS); break;
-        case 609: texto = Dinheiro(d, M_CONTABIL); break;
-        case 610: texto = Dinheiro(d, M_IMPOSTO); break;
+        case 603: texto = Seis(reg.iContReducaoZ), largura = 8, tipo = kRelTipoTexto; break;
+        case 604: texto = Dinheiro(reg.vValorGandeTotal); break;
+        case 605: texto = Dinheiro(reg.vValorVendaBruta); break;
+        case 606: texto = Dinheiro(reg.vValorCancel); break;
+        case 607: texto = Dinheiro(reg.vValorDescontos); break;
+        case 608: texto = Dinheiro(reg.vValorAcrescimos); break;
+        case 609: texto = Dinheiro(reg.vValorContabil); break;
+        case 610: texto = Dinheiro(reg.vValorImpostoDebitado); break;
         case 611: texto = Seis(numeroMapa), largura = 8, tipo = kRelTipoTexto; break;
-        case 612: texto = Seis(LeCampoRegistro<uint16_t>(d, M_CRO)), largura = 8, tipo = kRelTipoTexto; break;
+        case 612: texto = Seis(reg.iContReiniOperacao), largura = 8, tipo = kRelTipoTexto; break;
         default: return false;
         }
         return true;
@@ -226,8 +213,8 @@ HRESULT CMestreBase::GeraRelMapaResumo(int32_t lFilial, uint16_t iPonteiroECF, u
         }
         _REG_JQ_MAPA_RESUMOPS reg;
         ConverteMapaResumoLeitura(disco, &reg);
-        const uint16_t dia = LeCampoRegistro<uint16_t>(reg.cDados, M_MOVIMENTO);
-        const uint16_t ponteiro = LeCampoRegistro<uint16_t>(reg.cDados, M_ECF);
+        const uint16_t dia = reg.iDataMovimento;
+        const uint16_t ponteiro = reg.iPonteiroECF;
         if (dia < iDataInicial || dia > iDataFinal) continue;
         if (iPonteiroECF != 0 && ponteiro != iPonteiroECF) continue;
         const tagREG_EMISSORPS* ecf = ProcuraECF(ecfs, ponteiro);
@@ -245,26 +232,25 @@ HRESULT CMestreBase::GeraRelMapaResumo(int32_t lFilial, uint16_t iPonteiroECF, u
 }
 
 void CMestreBase::MontaLinhaLogCOO(const _REG_JQ_LOGCOO& reg, uint8_t cCriptografado) {
-    const uint8_t* d = reg.cDados;
     MontaLinhaCampos(m_relatorio, m_primeiraLinha, 0, kRelTipoTexto,
                      [&](int32_t campo, std::string& texto, int32_t& largura, int32_t&) {
         switch (campo) {
-        case 301: texto = Data(LeCampoRegistro<uint16_t>(d, L_DATA), true), largura = 10; break;
+        case 301: texto = Data(reg.iData, true), largura = 10; break;
         case 302: {
             char b[24];
-            std::snprintf(b, sizeof b, "%06u", LeCampoRegistro<uint32_t>(d, L_HORA));
+            std::snprintf(b, sizeof b, "%06u", unsigned(reg.lHora));
             texto = b;
             texto.insert(4, 1, ':');
             texto.insert(2, 1, ':');
             largura = 8;
             break;
         }
-        case 303: texto = TextoCampo(d, L_USUARIO, 40), largura = 40; break;
-        case 304: texto = Seis(static_cast<int>(LeCampoRegistro<uint32_t>(d, L_COO))), largura = 6; break;
-        case 305: texto = Seis(LeCampoRegistro<uint16_t>(d, L_ECF)), largura = 6; break;
-        case 306: texto = TextoCampo(d, L_COMPUTADOR, 32), largura = 50; break;
-        case 307: texto = cCriptografado != 0 ? "<Criptografado>" : TextoCampo(d, L_SERIE, 32), largura = 22; break;
-        case 308: texto = NomeOperacaoLogCOO(static_cast<int8_t>(d[L_TIPO])), largura = 50; break;
+        case 303: texto = TextoCampo(reg.cNomeUsuario), largura = 40; break;
+        case 304: texto = Seis(static_cast<int>(reg.lNumeroCOO)), largura = 6; break;
+        case 305: texto = Seis(reg.iPonteiroECF), largura = 6; break;
+        case 306: texto = TextoCampo(reg.cNomeComputador), largura = 50; break;
+        case 307: texto = cCriptografado != 0 ? "<Criptografado>" : TextoCampo(reg.cNumeroSerial), largura = 22; break;
+        case 308: texto = NomeOperacaoLogCOO(reg.cTipoOperacao), largura = 50; break;
         default: return false;
         }
         return true;
@@ -283,7 +269,7 @@ HRESULT CMestreBase::GeraRelatorioLogCOO(uint16_t iDataIni, uint16_t iDataFin, u
     m_relatorio.SetCabecalhoPeriodo(iDataIni, iDataFin, 1);
     // The client's filter becomes the report's ECF alone, and stays so.
     _REG_JQ_FILTRO_LOG_COOPS filtro{};
-    PoeCampoRegistro<uint16_t>(filtro.cDados, 8, iPonteiroECF);
+    filtro.usPonteiroECF = iPonteiroECF;
     SetFiltroLogCOO(filtro);
     tagREG_TAB_JQ_LOGCOOPS lista;
     hr = LeListaLogCOO(iDataIni, iDataFin, &lista);
@@ -298,23 +284,22 @@ HRESULT CMestreBase::GeraRelatorioLogCOO(uint16_t iDataIni, uint16_t iDataFin, u
 }
 
 void CMestreBase::MontaLinhaTrocaOperador(const tagREG_JQ_TROCA_OPERADORPS& reg, bool primeira) {
-    const uint8_t* d = reg.cDados;
     const tagREG_JQ_TROCA_OPERADOR_FORMA_PGTOPS* forma =
         reg.RegItensTrocaOperadorFPgtoPs.empty() ? nullptr : &reg.RegItensTrocaOperadorFPgtoPs.front();
     MontaLinhaCampos(m_relatorio, primeira, 13, kRelTipoTexto,
                      [&](int32_t campo, std::string& texto, int32_t& largura, int32_t& tipo) {
         switch (campo) {
-        case 901: texto = Data(LeCampoRegistro<uint16_t>(d, T_DATA), false), largura = 10; break;
+        case 901: texto = Data(reg.iData, false), largura = 10; break;
         case 902: {
-            const int32_t h = LeCampoRegistro<int32_t>(d, T_HORA);
+            const int32_t h = reg.lHoraEmissao;
             char b[40];
             std::snprintf(b, sizeof b, "%.2i:%.2i:%.2i", h / 10000, h / 100 % 100, h % 100);
             texto = b, largura = 10;
             break;
         }
-        case 903: texto = std::to_string(LeCampoRegistro<int32_t>(d, T_COO)), largura = 7; break;
+        case 903: texto = std::to_string(reg.lNrCOO), largura = 7; break;
         case 904: {
-            const tagREG_EMISSORPS* ecf = ProcuraECF(m_ecfsRelatorio, LeCampoRegistro<uint16_t>(d, T_ECF));
+            const tagREG_EMISSORPS* ecf = ProcuraECF(m_ecfsRelatorio, reg.iPtrECF);
             if (ecf) texto = TextoCampo(ecf->cDados, kEmissoraNumeroSerie, kEmissoraTamanhoSerie);
             largura = 20;
             break;
@@ -322,34 +307,34 @@ void CMestreBase::MontaLinhaTrocaOperador(const tagREG_JQ_TROCA_OPERADORPS& reg,
         case 905: {
             tagREG_USUARIOPS u;
             if (m_usuarios.GetInterface() &&
-                SUCCEEDED(m_usuarios.GetInterface()->LeUsuario(LeCampoRegistro<uint16_t>(d, T_OPERADOR), &u)))
+                SUCCEEDED(m_usuarios.GetInterface()->LeUsuario(reg.iPtrOperador, &u)))
                 texto = TextoCampo(u.cDados, kUsuarioNome, kUsuarioTamanhoNome);
             largura = 20;
             break;
         }
         case 906: {
-            const int tipoOperacao = static_cast<int8_t>(d[T_TIPO]);
+            const int tipoOperacao = static_cast<int8_t>(reg.cTipoOperacao);
             texto = tipoOperacao == 0 ? "Leitura X Normal" : tipoOperacao == 1 ? "Entrada Operador"
                   : tipoOperacao == 2 ? "Saída Operador" : "";
             largura = 20;
             break;
         }
-        case 907: texto = Dinheiro(d, T_GT), tipo = kRelTipoValor; break;
-        case 908: texto = Dinheiro(d, T_BRUTA), tipo = kRelTipoValor; break;
-        case 909: texto = Dinheiro(d, T_LIQUIDA), tipo = kRelTipoValor; break;
-        case 910: texto = Dinheiro(d, T_SUPRIMENTO), tipo = kRelTipoValor; break;
-        case 911: texto = Dinheiro(d, T_SANGRIA), tipo = kRelTipoValor; break;
+        case 907: texto = Dinheiro(reg.vVlrGrandTotal), tipo = kRelTipoValor; break;
+        case 908: texto = Dinheiro(reg.vVlrVendaBruta), tipo = kRelTipoValor; break;
+        case 909: texto = Dinheiro(reg.vVlrVendaLiquida), tipo = kRelTipoValor; break;
+        case 910: texto = Dinheiro(reg.vVlrSuprimento), tipo = kRelTipoValor; break;
+        case 911: texto = Dinheiro(reg.vVlrSangria), tipo = kRelTipoValor; break;
         case 1001: {
             tagREG_FORMA_PAGAMENTOPS f;
             if (forma && m_formasPagamento.GetInterface() &&
                 SUCCEEDED(m_formasPagamento.GetInterface()->LeFormaPagamento(
-                    LeCampoRegistro<uint16_t>(forma->cDados, F_FORMA), &f)))
+                    forma->iPtrFPgto, &f)))
                 texto = TextoCampo(f.cDados, kFormaPagamentoNome, kFormaPagamentoTamanhoNome);
             largura = 20;
             break;
         }
         case 1002:
-            if (forma) texto = Dinheiro(forma->cDados, F_VALOR);
+            if (forma) texto = Dinheiro(forma->vVlrFPgto);
             tipo = kRelTipoValor;
             break;
         default: largura = 1; break;
@@ -371,11 +356,11 @@ void CMestreBase::MontaLinhaFormaPgtoTrocaOperador(const tagREG_JQ_TROCA_OPERADO
             tagREG_FORMA_PAGAMENTOPS f;
             if (m_formasPagamento.GetInterface() &&
                 SUCCEEDED(m_formasPagamento.GetInterface()->LeFormaPagamento(
-                    LeCampoRegistro<uint16_t>(forma.cDados, F_FORMA), &f)))
+                    forma.iPtrFPgto, &f)))
                 texto = TextoCampo(f.cDados, kFormaPagamentoNome, kFormaPagamentoTamanhoNome);
             largura = 20;
         } else if (campo == 1002) {
-            texto = Dinheiro(forma.cDados, F_VALOR);
+            texto = Dinheiro(forma.vVlrFPgto);
             largura = 13;
             tipo = kRelTipoValor;
         }
@@ -391,7 +376,7 @@ HRESULT CMestreBase::GeraRelatorioTrocaOperador(const tagREG_JQ_FILTRO_TROCA_OPE
     HRESULT hr = m_relatorio.Inicializa(m_empresa, m_usuario, m_sessao, bRazaoSocial, "JQ", "TrOper", bArquivoTmp,
                                         bRelatorio, 0);
     if (FAILED(hr)) return hr;
-    const uint16_t dia = LeCampoRegistro<uint16_t>(RegFiltroTrocaOperador.cDados, FT_DIA);
+    const uint16_t dia = RegFiltroTrocaOperador.iData;
     m_relatorio.SetCabecalhoPeriodo(dia, dia, 1);
     auto fecha = [&] {
         m_emissora.Finaliza();
@@ -405,9 +390,7 @@ HRESULT CMestreBase::GeraRelatorioTrocaOperador(const tagREG_JQ_FILTRO_TROCA_OPE
     if (SUCCEEDED(hr)) hr = m_emissora.GetInterface()->LeTodas(&m_ecfsRelatorio);
     tagREG_TAB_JQ_TROCA_OPERADORPS tabela;
     if (SUCCEEDED(hr))
-        hr = LeTrocaOperador(LeCampoRegistro<uint16_t>(RegFiltroTrocaOperador.cDados, FT_ECF),
-                             LeCampoRegistro<uint16_t>(RegFiltroTrocaOperador.cDados, FT_OPERADOR), dia, dia,
-                             &tabela);
+        hr = LeTrocaOperador(RegFiltroTrocaOperador.iPtrECF, RegFiltroTrocaOperador.iPtrOperador, dia, dia, &tabela);
     if (FAILED(hr)) {
         fecha();
         m_relatorio.Finaliza();

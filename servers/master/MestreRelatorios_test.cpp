@@ -32,7 +32,7 @@ protected:
         m_pasta = RegistraEmpresa(m_root.path(), "LOJA");
         GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi", "Relatorios",
                             ZtSourceDir() + "data/Relatorios/");
-        m_saida = m_root.path() + "saida/";
+        m_saida = m_root.path() + "relatorios/LOJA/";
         fs::create_directories(m_saida);
         CBaseCentral base;
         ASSERT_TRUE(base.Abre());
@@ -239,7 +239,7 @@ TEST_F(MestreRelatorios, CaminhoRecusadoNaoDeixaArquivoEmLugarNenhum) {
     GravaLog(1, 93005, 1, "S");
     GravaTroca({{1, 10000}});
     fs::create_directories(m_root.path() + "trabalho");
-    const std::string caminhos[] = {"relatorio.txt", m_pasta + "relatorio.txt", m_pasta + "JQMESTRE.DAT",
+    const std::string caminhos[] = {m_root.path() + "relatorio.txt", m_pasta + "relatorio.txt", m_pasta + "JQMESTRE.DAT",
                                     m_saida + "nao/existe.txt", m_saida + "../dados/LOJA/r.csv"};
     const std::string mestre = ConteudoArquivo(m_pasta + "JQMESTRE.DAT");
     std::set<std::string> antes;

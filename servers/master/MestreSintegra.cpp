@@ -19,7 +19,7 @@ bool Contem(const std::string& linha, const std::string& texto) { return linha.f
 // A line keeps at most 255 characters, so its slot always ends with a zero.
 tagREG_LINHA_SINTEGRAPS Slot(const std::string& linha) {
     tagREG_LINHA_SINTEGRAPS r{};
-    std::memcpy(r.cDados, linha.data(), std::min(linha.size(), kTamanhoLinha - 1));
+    std::memcpy(r.cLinha, linha.data(), std::min(linha.size(), kTamanhoLinha - 1));
     return r;
 }
 
@@ -178,7 +178,7 @@ HRESULT CMestreBase::SintegraLeDatas(uint16_t ma, uint16_t ecf, tagREG_TAB_DIAS_
         const std::string texto = linha.substr(9, 2) + "/" + linha.substr(7, 2) + "/" + linha.substr(5, 2);
         const uint16_t dia = TextoParaDMA(texto);
         if (dia == ultimo) continue;
-        std::memcpy(tabela->registros[livre].cDados, &dia, sizeof dia);
+        tabela->registros[livre].iDia = dia;
         ++livre;
         ultimo = dia;
     }

@@ -172,6 +172,19 @@ TEST_F(MestreSintegra, FalhasDeEcfEArquivo) {
     EXPECT_EQ(cod, 0);
 }
 
+// A file that opens but cannot be read (here a folder under the file's name:
+// every read fails) is "cannot be read", not an empty month.
+TEST_F(MestreSintegra, ArquivoQueNaoSeLeEhMenosTres) {
+    ASSERT_EQ(mkdir((m_pasta + "Arquivos-Eletronicos/Sintegra0915BE0512.txt").c_str(), 0755), 0);
+    tagREG_TAB_LINHA_SINTEGRAPS t;
+    int16_t cod = 9;
+    EXPECT_EQ(m_base.SintegraLeTodos(m_ma, 1, &t, &cod), kFalha);
+    EXPECT_EQ(cod, -3);
+    tagREG_TAB_DIAS_SINTEGRAPS dias;
+    EXPECT_EQ(m_base.SintegraLeDatas(m_ma, 1, &dias, &cod), kFalha);
+    EXPECT_EQ(cod, -3);
+}
+
 TEST_F(MestreSintegra, ArquivoAbertoParaGravacaoPorOutroProcesso) {
     Escreve("Sintegra0915BE0512.txt", kMes);
     int pronto[2], fim[2];

@@ -9,6 +9,7 @@
 #include "servers/master/MestreBase.h"
 #include "servers/master/MestreCampos.h"
 #include "servers/master/TabrinNomesArquivos.h"
+#include "servers/shell/ContagemLista.h"
 
 namespace {
 
@@ -17,8 +18,6 @@ constexpr int kTamanhoForma = 32;
 
 // The six values; lNrCOO .. cTipoOperacao.
 constexpr CampoRegistro kCamposTroca[] = {{0, 0, 48}, {64, 80, 25}};
-// Interface offsets.
-enum : size_t { T_POSICAO = 60, T_PTR_FPGTO = 72, T_MDV = 76, T_QTD_FPGTO = 80, T_DATA = 82, T_ECF = 84, T_OPERADOR = 86 };
 // Disk offsets.
 enum : size_t { DT_PTR_FPGTO = 88, DT_QTD_FPGTO = 96, DT_DATA = 98, DT_ECF = 100, DT_OPERADOR = 102 };
 
@@ -42,7 +41,7 @@ void CMestreBase::ConverteTrocaOperadorLeitura(const uint8_t* disco, tagREG_JQ_T
 
 HRESULT CMestreBase::LeFormasTrocaOperador(tagREG_JQ_TROCA_OPERADORPS* reg, const uint8_t* disco) {
     reg->RegItensTrocaOperadorFPgtoPs.clear();
-    PoeCampoRegistro<uint16_t>(reg->cDados, T_QTD_FPGTO, 0);
+    reg->iQtdFPgto = 0;
     const int32_t ponteiro = LeCampoRegistro<int32_t>(disco, DT_PTR_FPGTO);
     const uint16_t quantidade = LeCampoRegistro<uint16_t>(disco, DT_QTD_FPGTO);
     if (ponteiro <= 0 || quantidade == 0) return S_OK;
@@ -60,7 +59,7 @@ HRESULT CMestreBase::LeFormasTrocaOperador(tagREG_JQ_TROCA_OPERADORPS* reg, cons
         ConverteForma(*reinterpret_cast<const tagREG_JQ_TROCA_OPERADOR_FORMA_PGTOPS*>(d), f.cDados);
         reg->RegItensTrocaOperadorFPgtoPs.push_back(f);
     }
-    PoeCampoRegistro<uint16_t>(reg->cDados, T_QTD_FPGTO, quantidade);
+    reg->iQtdFPgto = quantidade;
     return S_OK;
 }
 
@@ -68,8 +67,8 @@ HRESULT CMestreBase::GravaTrocaOperador(const tagREG_JQ_TROCA_OPERADORPS& troca)
     std::string pasta;
     HRESULT hr = PastaDados(&pasta);
     if (FAILED(hr)) return hr;
-    const uint16_t qtd = LeCampoRegistro<uint16_t>(troca.cDados, T_QTD_FPGTO);
-    if (!troca.RegItensTrocaOperadorFPgtoPs.empty() && troca.RegItensTrocaOperadorFPgtoPs.size() != qtd)
+    const uint16_t qtd = troca.iQtdFPgto;
+    if (!ContagemConfere(qtd, troca.RegItensTrocaOperadorFPgtoPs.size(), true))
         return GeraHResultErro(ERRO_ARGUMENTO);
     const std::string caminho = CTabrinNomesArquivos::CaminhoTrocaOperador(GetEmpresa());
     CZTArqMarca marca;
@@ -111,7 +110,7 @@ HRESULT CMestreBase::GravaMDV(const tagREG_JQ_TROCA_OPERADORPS& troca) {
     std::string pasta;
     HRESULT hr = PastaDados(&pasta);
     if (FAILED(hr)) return hr;
-    const int32_t posicao = LeCampoRegistro<int32_t>(troca.cDados, T_POSICAO);
+    const int32_t posicao = troca.lPosicao;
     if (posicao < 0) return GeraHResultErro(ERRO_ARGUMENTO);
     const std::string caminho = CTabrinNomesArquivos::CaminhoTrocaOperador(GetEmpresa());
     CZTArqMarca marca;
@@ -176,7 +175,7 @@ HRESULT CMestreBase::LeTrocaOperador(uint16_t ecf, uint16_t operador, uint16_t d
         if (operador != 0 && LeCampoRegistro<uint16_t>(d, DT_OPERADOR) != operador) continue;
         tagREG_JQ_TROCA_OPERADORPS t;
         ConverteTrocaOperadorLeitura(d, &t);
-        PoeCampoRegistro<int32_t>(t.cDados, T_POSICAO, pos);
+        t.lPosicao = pos;
         hr = LeFormasTrocaOperador(&t, d);
         if (FAILED(hr)) return hr;
         lidos.push_back(std::move(t));
@@ -203,6 +202,6 @@ HRESULT CMestreBase::LeTrocaOperadorPosicao(uint32_t posicao, tagREG_JQ_TROCA_OP
     r = arq.LeRegistro(static_cast<int>(posicao), d);
     if (r != 0) return GeraHResultErro(r);
     ConverteTrocaOperadorLeitura(d, troca);
-    PoeCampoRegistro<int32_t>(troca->cDados, T_POSICAO, static_cast<int32_t>(posicao));
+    troca->lPosicao = static_cast<int32_t>(posicao);
     return LeFormasTrocaOperador(troca, d);
 }

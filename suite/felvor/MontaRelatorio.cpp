@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <string_view>
 
-#include "foundation/registry/Diretorios.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/win/System.h"
+#include "platform/win/ZtRoot.h"
 
 // Where a document's bytes go: a string, or a file through a buffer of
 // kBloco bytes written in whole blocks, the disk's write-back started every
@@ -164,27 +164,97 @@ void ParaCadaCelula(std::string_view bytes, const CMontaRelatorio::Linha& l, F&&
     }
 }
 
-// Whether `filho` is `pai` or lies below it (both absolute and canonical).
-bool Dentro(const fs::path& filho, const fs::path& pai) {
-    auto f = filho.begin();
-    for (auto p = pai.begin(); p != pai.end(); ++p, ++f) {
-        if (p->empty()) continue;   // the trailing '/' of a folder
-        if (f == filho.end() || *f != *p) return false;
+// The components of a path, without empty ones and ".".
+std::vector<std::string> Componentes(const std::string& caminho) {
+    std::vector<std::string> partes;
+    size_t i = 0;
+    while (i <= caminho.size()) {
+        size_t fim = caminho.find('/', i);
+        if (fim == std::string::npos) fim = caminho.size();
+        std::string parte = caminho.substr(i, fim - i);
+        if (!parte.empty() && parte != ".") partes.push_back(std::move(parte));
+        i = fim + 1;
     }
+    return partes;
+}
+
+// A company's name as one folder name: nothing that could leave the folder.
+bool NomePastaValido(const std::string& nome) {
+    return !nome.empty() && nome != "." && nome != ".." && nome.find('/') == std::string::npos &&
+           nome.find('\0') == std::string::npos;
+}
+
+// The client's file name as the folders below the company's subfolder and
+// the file's own name; false for "..", a name that ends in a folder, or an
+// absolute name outside the subfolder (spelled as configured or with its
+// links resolved).
+bool PartesDoArquivo(const std::string& arquivo, const std::string& pastaEmpresa, std::vector<std::string>* partes) {
+    if (arquivo.empty() || arquivo.back() == '/' || arquivo.find('\0') != std::string::npos) return false;
+    std::vector<std::string> nome = Componentes(arquivo);
+    if (nome.empty() || std::find(nome.begin(), nome.end(), "..") != nome.end()) return false;
+    if (Componentes(fs::path(arquivo).filename().string()).empty()) return false;   // ends in "."
+    if (arquivo[0] == '/') {
+        std::error_code ec;
+        const std::string formas[] = {fs::path(pastaEmpresa).lexically_normal().string(),
+                                      fs::weakly_canonical(fs::path(pastaEmpresa), ec).string()};
+        bool dentro = false;
+        for (const std::string& forma : formas) {
+            const std::vector<std::string> pasta = Componentes(forma);
+            if (nome.size() > pasta.size() && std::equal(pasta.begin(), pasta.end(), nome.begin())) {
+                nome.erase(nome.begin(), nome.begin() + static_cast<ptrdiff_t>(pasta.size()));
+                dentro = true;
+                break;
+            }
+        }
+        if (!dentro) return false;
+    }
+    *partes = std::move(nome);
     return true;
+}
+
+// Creates the folder and the missing ones above it, each 0700.
+void CriaPastas(const std::string& pasta) {
+    std::string caminho;
+    for (const std::string& parte : Componentes(pasta)) {
+        caminho += '/' + parte;
+        ::mkdir(caminho.c_str(), 0700);
+    }
+}
+
+// Opens the folder the report goes to, one component at a time without
+// following a link: the company's subfolder (created 0700 when missing) and
+// the client's folders below it (which must exist). -1 when one is missing,
+// a link or no folder.
+int AbrePastaRelatorio(const std::string& raiz, const std::string& empresa, const std::vector<std::string>& pastas) {
+    CriaPastas(raiz);
+    int fd = ::open(raiz.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::mkdirat(fd, empresa.c_str(), 0700) != 0 && errno != EEXIST) {
+        ::close(fd);
+        return -1;
+    }
+    std::vector<std::string> caminho{empresa};
+    caminho.insert(caminho.end(), pastas.begin(), pastas.end());
+    for (const std::string& parte : caminho) {
+        const int proximo = ::openat(fd, parte.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        if (proximo < 0) return -1;
+        fd = proximo;
+    }
+    return fd;
 }
 
 HRESULT HResultErrno(int erro) { return HRESULT_FROM_WIN32(Win32ErrorFromErrno(erro)); }
 
-// Writes the document to "<arquivo>.tmp" as `escreve` produces it, forces it
-// to disk and renames it over the file; the folder is forced after the
-// rename. A failure before the rename removes the temporary file and leaves
-// the old file.
+// Writes the document to "<nome>.tmp" in the open folder as `escreve`
+// produces it, forces it to disk and renames it over the file; the folder is
+// forced after the rename. A failure before the rename removes the temporary
+// file and leaves the old file.
 template <class Escreve>
-HRESULT GravaAtomico(const std::string& arquivo, Escreve&& escreve) {
-    const std::string tmp = arquivo + ".tmp";
+HRESULT GravaAtomico(int pasta, const std::string& nome, Escreve&& escreve) {
+    const std::string tmp = nome + ".tmp";
     // O_NOFOLLOW: a link planted under the temporary name is not followed.
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = ::openat(pasta, tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return HResultErrno(errno);
     int erro = 0;
     {
@@ -195,17 +265,12 @@ HRESULT GravaAtomico(const std::string& arquivo, Escreve&& escreve) {
     }
     if (erro == 0 && ::fsync(fd) != 0) erro = errno;
     if (::close(fd) != 0 && erro == 0) erro = errno;
-    if (erro == 0 && ::rename(tmp.c_str(), arquivo.c_str()) != 0) erro = errno;
+    if (erro == 0 && ::renameat(pasta, tmp.c_str(), pasta, nome.c_str()) != 0) erro = errno;
     if (erro != 0) {
-        ::unlink(tmp.c_str());
+        ::unlinkat(pasta, tmp.c_str(), 0);
         return HResultErrno(erro);
     }
-    const std::string pasta = fs::path(arquivo).parent_path().string();
-    const int dir = ::open(pasta.empty() ? "/" : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    ::fsync(pasta);
     return S_OK;
 }
 
@@ -235,7 +300,7 @@ std::vector<int32_t> LeEscolha(const std::string& modulo, const std::string& id,
 }  // namespace
 
 CMontaRelatorio::CMontaRelatorio() = default;
-CMontaRelatorio::~CMontaRelatorio() = default;
+CMontaRelatorio::~CMontaRelatorio() { Finaliza(); }
 
 CMontaRelatorio::Formato CMontaRelatorio::FormatoDoArquivo(const std::string& arquivo) {
     std::string ext = fs::path(arquivo).extension().string();
@@ -245,29 +310,44 @@ CMontaRelatorio::Formato CMontaRelatorio::FormatoDoArquivo(const std::string& ar
     return Formato::texto;
 }
 
+std::string PastaRelatorios() {
+    std::string pasta = LeStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Relatorios", "Pasta");
+    if (pasta.empty()) pasta = ZtPath("relatorios/");
+    if (pasta.back() != '/') pasta += '/';
+    return pasta;
+}
+
 HRESULT CMontaRelatorio::Inicializa(const std::string& empresa, uint16_t, int32_t, const std::string& razaoSocial,
                                     const std::string& modulo, const std::string& idRelatorio,
                                     const std::string& arquivo, const std::string& nomeRelatorio, int32_t) {
     Finaliza();
-    if (arquivo.empty() || arquivo[0] != '/' || arquivo.back() == '/') return E_INVALIDARG;
-    const fs::path caminho = fs::path(arquivo).lexically_normal();
-    std::error_code ec;
-    const fs::path pai = fs::canonical(caminho.parent_path(), ec);
-    if (ec || !fs::is_directory(pai, ec)) return E_INVALIDARG;
-    if (fs::is_directory(caminho, ec)) return E_INVALIDARG;
-    // No report lands among the company's data files.
-    std::string dados;
-    if (PegaDiretorioEmpresaModulo(modulo, empresa, dados) && !dados.empty()) {
-        const fs::path pastaDados = fs::weakly_canonical(fs::path(dados), ec);
-        if (!ec && Dentro(pai, pastaDados)) return E_INVALIDARG;
-    }
+    const std::string raiz = PastaRelatorios();
+    if (raiz[0] != '/' || !NomePastaValido(empresa)) return E_INVALIDARG;
+    const std::string pastaEmpresa = raiz + empresa + "/";
+    std::vector<std::string> partes;
+    if (!PartesDoArquivo(arquivo, pastaEmpresa, &partes)) return E_INVALIDARG;
     const HRESULT hr = m_catalogo.Le(modulo, idRelatorio);
     if (FAILED(hr)) return hr;
+    const std::string nome = partes.back();
+    partes.pop_back();
+    const int pasta = AbrePastaRelatorio(raiz, empresa, partes);
+    if (pasta < 0) return E_INVALIDARG;
+    // The file itself may be new or a plain file; a link or a folder there is refused.
+    struct stat st {};
+    if (::fstatat(pasta, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) {
+        ::close(pasta);
+        m_catalogo = CCatalogoCampos();
+        return E_INVALIDARG;
+    }
+    m_pasta = pasta;
+    m_nomeArquivo = nome;
+    m_arquivo = pastaEmpresa;
+    for (const std::string& p : partes) m_arquivo += p + "/";
+    m_arquivo += nome;
     m_escolhidos = LeEscolha(modulo, idRelatorio, m_catalogo);
     m_chaveEscolha = "Software\\ZT Rezoruvi\\Relatorios\\" + modulo + "\\" + idRelatorio;
     m_razaoSocial = razaoSocial;
     m_nomeRelatorio = nomeRelatorio;
-    m_arquivo = (pai / caminho.filename()).string();
     m_aberto = true;
     return S_OK;
 }
@@ -277,6 +357,9 @@ void CMontaRelatorio::Finaliza() {
     m_razaoSocial.clear();
     m_nomeRelatorio.clear();
     m_arquivo.clear();
+    m_nomeArquivo.clear();
+    if (m_pasta >= 0) ::close(m_pasta);
+    m_pasta = -1;
     m_inicio = m_fim = 0;
     m_temPeriodo = false;
     m_anoQuatro = true;
@@ -699,17 +782,21 @@ HRESULT CMontaRelatorio::GeraRelatorio() {
     if (!m_aberto) return E_UNEXPECTED;
     if (m_linhaAberta) FinalizaLinha();
     const Formato formato = FormatoDoArquivo(m_arquivo);
+    HRESULT hr = S_OK;
     if (formato == Formato::pdf) {
         const std::string pdf = Conteudo(formato);
         // Without a QGuiApplication the program cannot draw a PDF.
         if (pdf.empty()) return E_UNEXPECTED;
-        return GravaAtomico(m_arquivo, [&](CSaidaRelatorio& saida) { saida.Buffer() = pdf; });
+        hr = GravaAtomico(m_pasta, m_nomeArquivo, [&](CSaidaRelatorio& saida) { saida.Buffer() = pdf; });
+    } else {
+        // Text and CSV go to the file as they are laid out, a block at a time.
+        hr = GravaAtomico(m_pasta, m_nomeArquivo, [&](CSaidaRelatorio& saida) {
+            if (formato == Formato::csv)
+                Csv(saida);
+            else
+                Texto(saida);
+        });
     }
-    // Text and CSV go to the file as they are laid out, a block at a time.
-    return GravaAtomico(m_arquivo, [&](CSaidaRelatorio& saida) {
-        if (formato == Formato::csv)
-            Csv(saida);
-        else
-            Texto(saida);
-    });
+    if (SUCCEEDED(hr) && m_avisoGravado) m_avisoGravado(m_arquivo);
+    return hr;
 }

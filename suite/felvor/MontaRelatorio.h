@@ -11,7 +11,15 @@
 // program's QGuiApplication), anything else plain text (Windows-1252, CR LF,
 // pages with a heading). It is written to "<file>.tmp" and renamed over the
 // file, so a failed report leaves the old file as it was.
+//
+// A client names the file, so a report is written only inside the company's
+// subfolder of the installation's reports folder (PastaRelatorios()): the
+// name is taken relative to that subfolder, or, when absolute, must already
+// lie inside it. "..", a symbolic link on the way or at the file, a folder
+// that does not exist, or a name outside answer E_INVALIDARG and touch
+// nothing. The folders are created 0700 the first time they are needed.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,11 +70,10 @@ public:
     CMontaRelatorio(const CMontaRelatorio&) = delete;
     CMontaRelatorio& operator=(const CMontaRelatorio&) = delete;
 
-    // Opens a report. E_INVALIDARG for an empty or relative path, a path in
-    // the company's data folder, a parent folder that does not exist, a
-    // folder as the file, or a report id that the module's catalogue does
-    // not know; the catalogue's own failure when it cannot be read. Nothing
-    // is written before GeraRelatorio.
+    // Opens a report. E_INVALIDARG for a file name the company may not write
+    // (see the head of this file), a folder as the file, or a report id that
+    // the module's catalogue does not know; the catalogue's own failure when
+    // it cannot be read. Nothing is written before GeraRelatorio.
     virtual HRESULT Inicializa(const std::string& empresa, uint16_t usuario, int32_t sessao,
                                const std::string& razaoSocial, const std::string& modulo,
                                const std::string& idRelatorio, const std::string& arquivo,
@@ -107,6 +114,11 @@ public:
     // Writes the document; E_UNEXPECTED when no report is open, the file
     // system's failure (the old file untouched) otherwise.
     HRESULT GeraRelatorio();
+    // The full path of the open report's file (empty when none is open).
+    const std::string& Arquivo() const { return m_arquivo; }
+    // Told the full path of every report written (the server's log: no
+    // report method answers the client with a path).
+    void SetAvisoGravado(std::function<void(const std::string&)> aviso) { m_avisoGravado = std::move(aviso); }
 
     // The document's bytes as GeraRelatorio would write them (PDF: empty when
     // the program has no QGuiApplication).
@@ -150,7 +162,10 @@ private:
     bool m_aberto = false;
     std::string m_razaoSocial;
     std::string m_nomeRelatorio;
-    std::string m_arquivo;
+    std::string m_arquivo;   // the full path, for the caller's log
+    std::string m_nomeArquivo;   // its last component, in m_pasta
+    int m_pasta = -1;            // the open folder the file goes to
+    std::function<void(const std::string&)> m_avisoGravado;
     DMA m_inicio = 0;
     DMA m_fim = 0;
     bool m_temPeriodo = false;
@@ -170,6 +185,11 @@ private:
     size_t m_detalhe = 0;
     size_t m_detalheSubordinada = 0;
 };
+
+// The installation's reports folder, ending with '/': HKLM
+// "SOFTWARE\ZT Rezoruvi\Relatorios" value "Pasta", else $ZT_ROOT/relatorios/.
+// Each company writes only below its own subfolder of it.
+std::string PastaRelatorios();
 
 // The PDF of text pages (Windows-1252 lines, one PDF page per text page);
 // empty without a QGuiApplication.

@@ -60,7 +60,8 @@ protected:
         m_dados = m_root.path() + "dados/EMP/";
         fs::create_directories(m_dados);
         GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Empresas\\EMP", "JQ", m_dados);
-        m_saida = m_root.path() + "saida/";
+        // The company's reports subfolder (the default reports folder).
+        m_saida = m_root.path() + "relatorios/EMP/";
         fs::create_directories(m_saida);
     }
 
@@ -96,19 +97,42 @@ protected:
 };
 
 TEST_F(MontaRelatorioTeste, AberturaRecusaCaminhosERelatoriosInvalidos) {
+    // Targets a client may try: other files of the installation, links to
+    // them, ".." forms and another company's reports.
+    const std::string outra = m_root.path() + "relatorios/OUTRA/";
+    fs::create_directories(outra);
+    fs::create_directories(m_saida + "sub");
+    Escreve(outra + "dela.txt", "DELA");
+    Escreve(m_dados + "JQMESTRE.DAT", std::string(512, 'M'));
+    Escreve(m_root.path() + "registry.db.copia", "R");
+    fs::create_symlink(m_dados + "JQMESTRE.DAT", m_saida + "mestre.txt");
+    fs::create_symlink(m_dados, m_saida + "dados");
+    fs::create_symlink(outra, m_saida + "outra");
     struct Caso {
         const char* nome;
         std::string arquivo;
         std::string id;
     } casos[] = {
         {"vazio", "", "Teste"},
-        {"relativo", "saida/r.txt", "Teste"},
         {"pasta de dados", m_dados + "r.txt", "Teste"},
-        {"dentro da pasta de dados", m_dados + "sub/../r.txt", "Teste"},
-        {"pasta de dados por outro caminho", m_saida + "../dados/EMP/JQMESTRE.DAT", "Teste"},
-        {"sem pasta", m_saida + "nao/existe/r.txt", "Teste"},
+        {"arquivo mestre", m_dados + "JQMESTRE.DAT", "Teste"},
+        {"registro", m_root.path() + "registry.db", "Teste"},
+        {"banco central", m_root.path() + "central.db", "Teste"},
+        {"fora da instalação", "/tmp/r.txt", "Teste"},
+        {"ponto-ponto relativo", "../../dados/EMP/JQMESTRE.DAT", "Teste"},
+        {"ponto-ponto absoluto", m_saida + "../../dados/EMP/JQMESTRE.DAT", "Teste"},
+        {"ponto-ponto que volta", m_saida + "sub/../r.txt", "Teste"},
+        {"ponto-ponto para outra", "../OUTRA/dela.txt", "Teste"},
+        {"outra empresa", outra + "dela.txt", "Teste"},
+        {"ligação ao mestre", m_saida + "mestre.txt", "Teste"},
+        {"ligação relativa ao mestre", "mestre.txt", "Teste"},
+        {"pasta ligada aos dados", "dados/JQMESTRE.DAT", "Teste"},
+        {"pasta ligada a outra", "outra/dela.txt", "Teste"},
+        {"pasta dos relatórios", m_root.path() + "relatorios/r.txt", "Teste"},
+        {"sem pasta", "nao/existe/r.txt", "Teste"},
         {"uma pasta", m_saida, "Teste"},
-        {"relatório desconhecido", m_saida + "r.txt", "Outro"},
+        {"uma subpasta", "sub", "Teste"},
+        {"relatório desconhecido", "r.txt", "Outro"},
     };
     const auto antes = Arquivos(m_root.path());
     for (const Caso& c : casos) {
@@ -118,15 +142,59 @@ TEST_F(MontaRelatorioTeste, AberturaRecusaCaminhosERelatoriosInvalidos) {
         const std::string id = modulo == "JQ" ? "MapRes" : c.id;
         EXPECT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", modulo, id, c.arquivo, "R", 0), E_INVALIDARG);
         EXPECT_EQ(r.GeraRelatorio(), E_UNEXPECTED);
+        EXPECT_EQ(r.Arquivo(), "");
     }
-    fs::create_directories(m_dados + "sub");
-    CMontaRelatorio r;
-    EXPECT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "JQ", "MapRes", m_dados + "sub/r.txt", "R", 0), E_INVALIDARG);
-    fs::remove(m_dados + "sub");
     EXPECT_EQ(Arquivos(m_root.path()), antes);
+    EXPECT_EQ(Le(m_dados + "JQMESTRE.DAT"), std::string(512, 'M'));
+    EXPECT_EQ(Le(outra + "dela.txt"), "DELA");
+    // A company name that is no single folder name has no reports folder.
+    for (const char* empresa : {"", ".", "..", "A/B"}) {
+        CMontaRelatorio r;
+        EXPECT_EQ(r.Inicializa(empresa, 1, 1, "Empresa", "TS", "Teste", "r.txt", "R", 0), E_INVALIDARG) << empresa;
+    }
     // Without the module's catalogue the report cannot be opened either.
+    CMontaRelatorio r;
     EXPECT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "XX", "Teste", m_saida + "r.txt", "R", 0),
               HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(MontaRelatorioTeste, RelatorioNaPastaDaEmpresaRelativoOuAbsoluto) {
+    fs::create_directories(m_saida + "mes");
+    struct Caso {
+        const char* arquivo;
+        std::string esperado;
+    } casos[] = {
+        {"r.txt", m_saida + "r.txt"},
+        {"./mes//r2.txt", m_saida + "mes/r2.txt"},
+        {"", ""},   // filled below: the absolute name inside the folder
+    };
+    const std::string absoluto = m_saida + "mes/r3.txt";
+    casos[2] = {absoluto.c_str(), absoluto};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        CMontaRelatorio r;
+        ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", c.arquivo, "R", 0), S_OK);
+        EXPECT_EQ(r.Arquivo(), c.esperado);
+        r.AdicionaLinha("Corpo");
+        ASSERT_EQ(r.GeraRelatorio(), S_OK);
+        EXPECT_NE(Le(c.esperado).find("Corpo"), std::string::npos);
+    }
+}
+
+TEST_F(MontaRelatorioTeste, PastaDosRelatoriosDoRegistroCriada0700) {
+    const std::string pasta = m_root.path() + "outros/rel";
+    GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Relatorios", "Pasta", pasta);
+    EXPECT_EQ(PastaRelatorios(), pasta + "/");
+    CMontaRelatorio r;
+    ASSERT_EQ(r.Inicializa("LOJA", 1, 1, "Empresa", "TS", "Teste", "r.txt", "R", 0), S_OK);
+    r.AdicionaLinha("Corpo");
+    ASSERT_EQ(r.GeraRelatorio(), S_OK);
+    EXPECT_TRUE(fs::is_regular_file(pasta + "/LOJA/r.txt"));
+    for (const std::string& p : {pasta, pasta + "/LOJA"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(p.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << p;
+    }
 }
 
 TEST_F(MontaRelatorioTeste, CamposEscolhidosNaOrdemDoUsuarioSemOsDesconhecidos) {

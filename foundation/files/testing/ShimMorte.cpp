@@ -1,7 +1,7 @@
 // A preload library that kills its own process at a chosen file operation,
 // so tests can see what a crash in mid-write leaves behind.
 //
-//   ZT_SHIM_MORTE_OPERACAO  write, rename, link, unlink, ftruncate or fsync
+//   ZT_SHIM_MORTE_OPERACAO  write, rename (renameat too), link, unlink, ftruncate or fsync
 //   ZT_SHIM_MORTE_N         the n-th call of that operation dies (1 = first)
 //   ZT_SHIM_MORTE_BYTES     for write: bytes that reach the file first (0 default)
 //   ZT_SHIM_MORTE_PARA      1: the chosen call stops the process (SIGSTOP)
@@ -10,8 +10,13 @@
 //                           disk (a killed process loses nothing the kernel
 //                           holds, so long crash sweeps need not pay for it)
 //
+//   ZT_SHIM_FALHA_LEITURA   n: the n-th read of a descriptor above 2 fails with
+//                           EIO and the process goes on (a disk that fails
+//                           in the middle of a file)
+//
 // Writes to the standard streams (descriptors 0-2) are never counted.
 #include <dlfcn.h>
+#include <errno.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -22,6 +27,7 @@
 namespace {
 
 std::atomic<long> g_chamadas{0};
+std::atomic<long> g_leituras{0};
 
 const char* Operacao() {
     const char* op = std::getenv("ZT_SHIM_MORTE_OPERACAO");
@@ -59,6 +65,16 @@ F Original(const char* nome) {
 
 extern "C" {
 
+ssize_t read(int fd, void* buf, size_t n) {
+    static auto original = Original<ssize_t (*)(int, void*, size_t)>("read");
+    const long falha = Numero("ZT_SHIM_FALHA_LEITURA");
+    if (fd > 2 && falha > 0 && ++g_leituras == falha) {
+        errno = EIO;
+        return -1;
+    }
+    return original(fd, buf, n);
+}
+
 ssize_t write(int fd, const void* buf, size_t n) {
     static auto original = Original<ssize_t (*)(int, const void*, size_t)>("write");
     if (fd > 2 && ChegouAVez("write")) {
@@ -78,6 +94,13 @@ int rename(const char* de, const char* para) {
     static auto original = Original<int (*)(const char*, const char*)>("rename");
     if (ChegouAVez("rename")) Morre();
     return original(de, para);
+}
+
+// A rename relative to open folders counts as a rename.
+int renameat(int pastaDe, const char* de, int pastaPara, const char* para) {
+    static auto original = Original<int (*)(int, const char*, int, const char*)>("renameat");
+    if (ChegouAVez("rename")) Morre();
+    return original(pastaDe, de, pastaPara, para);
 }
 
 int link(const char* de, const char* para) {

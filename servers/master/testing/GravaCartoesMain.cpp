@@ -1,6 +1,8 @@
 // Writes a card list of the short closing for company LOJA (the folder comes
 // from ZT_ROOT's registry): arguments are the card payment forms. Runs under
-// the kill shim in the tests that crash the writer.
+// the kill shim in the tests that crash the writer: ZT_MORTE_NO_GRAVADOR names
+// the operation to kill at, and the shim starts counting it only when the
+// writer is called (the start-up's own log lines and opens do not count).
 #include <cstdlib>
 
 #include "servers/master/MestreBase.h"
@@ -17,5 +19,6 @@ int main(int argc, char** argv) {
         tabela.registros.push_back(item);
     }
     tabela.iQtd = static_cast<int32_t>(tabela.registros.size());
+    if (const char* operacao = std::getenv("ZT_MORTE_NO_GRAVADOR")) setenv("ZT_SHIM_MORTE_OPERACAO", operacao, 1);
     return base.GravaFormaPagtoFechaResumidoItensCartao(tabela) == S_OK ? 0 : 1;
 }

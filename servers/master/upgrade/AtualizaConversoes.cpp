@@ -21,25 +21,6 @@ constexpr TipoCopia B = TipoCopia::Bytes;
 constexpr TipoCopia W = TipoCopia::U16ParaU32;
 constexpr TipoCopia T = TipoCopia::Texto;
 
-// The summaries of versions 2 to 6 keep their COO range in two 16-bit
-// fields at 100 and 102; they are widened into 112 and 116 (counting the
-// turns past 65,535 of each ECF) before the layout that drops them.
-void AlargaCOOMapaResumo(uint8_t* d, int32_t posicao, EstadoConversao& estado) {
-    if (posicao < 1) return;
-    const uint16_t ecf = Le<uint16_t>(d, 96);
-    const uint16_t antigos[2] = {Le<uint16_t>(d, 100), Le<uint16_t>(d, 102)};
-    if (antigos[0] == 0 && antigos[1] == 0) return;
-    Poe<uint16_t>(d, 100, 0);
-    Poe<uint16_t>(d, 102, 0);
-    for (int k = 0; k < 2; ++k) {
-        uint32_t valor = antigos[k];
-        uint32_t& ultimo = estado.ultimosCOO[k][ecf];
-        while (valor < ultimo) valor += 65536;
-        ultimo = valor;
-        Poe<uint32_t>(d, k == 0 ? 112 : 116, valor);
-    }
-}
-
 std::string Formata(const char* formato, ...) __attribute__((format(printf, 1, 2)));
 std::string Formata(const char* formato, ...) {
     char texto[128];
@@ -52,6 +33,24 @@ std::string Formata(const char* formato, ...) {
 }
 
 }  // namespace
+
+void AlargaCOOMapaResumo(uint8_t* d, int32_t posicao, EstadoConversao& estado) {
+    if (posicao < 1) return;
+    const uint16_t ecf = Le<uint16_t>(d, 96);
+    const uint16_t antigos[2] = {Le<uint16_t>(d, 100), Le<uint16_t>(d, 102)};
+    if (antigos[0] == 0 && antigos[1] == 0) return;
+    Poe<uint16_t>(d, 100, 0);
+    Poe<uint16_t>(d, 102, 0);
+    for (int k = 0; k < 2; ++k) {
+        // Every turn past 65,535 since the ECF's last value counts, however
+        // far behind the 16-bit value is.
+        uint32_t valor = antigos[k];
+        uint32_t& ultimo = estado.ultimosCOO[k][ecf];
+        while (valor < ultimo) valor += 65536;
+        ultimo = valor;
+        Poe<uint32_t>(d, k == 0 ? 112 : 116, valor);
+    }
+}
 
 std::string ChaveDigestCabecalhoV7(const uint8_t* n) {
     return Formata("%06d%06d%014d%c", Le<int32_t>(n, 44), Le<int32_t>(n, 40), Le<int32_t>(n, 24),

@@ -41,6 +41,13 @@ struct ConversaoRegistro {
     uint16_t offsetDigest = 0;
 };
 
+// The summaries of versions 2 to 6 keep their COO range in two 16-bit fields
+// at 100 and 102: they are widened into the 32-bit fields at 112 and 116,
+// each value the first one not below the ECF's last with the same low 16 bits
+// (so every wrap counts), and cleared. Record 0 (`posicao` 0) is left alone.
+// The one routine of both ConverterCOO and the upgrade's sixth step.
+void AlargaCOOMapaResumo(uint8_t* antigo, int32_t posicao, EstadoConversao& estado);
+
 // Converts one record: `novo` (tamanhoNovo bytes) is cleared first.
 void ConverteRegistro(const ConversaoRegistro& c, uint8_t* antigo, int32_t posicao, uint8_t* novo,
                       EstadoConversao& estado, const GeraDigestAtualizacao& digest);

@@ -1,7 +1,10 @@
 #include "servers/movement/cash/CaixaArquivos.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -114,23 +117,32 @@ int CJQArquivo::GravaRegistro(CZTArqEx& arquivo, const void* buffer, int* posica
     return arquivo.GravaRegistro(buffer, posicao);
 }
 
+// The pair goes to the file's end in one O_APPEND write, so it lands after
+// whatever is there even if a writer without the folder mark appended in
+// between: it can never overwrite another pair. The mark still keeps a torn
+// tail from being cut under another writer.
 int CJQArqCupomPisCofins::GravaPar(const void* dois, int* posicao) {
     if (!dois || !posicao) return ERRO_CX_PONTEIRO;
     if (!m_arquivo.EstaAberto()) {
         const int r = Abre();
         if (r != 0) return r;
     }
-    const int64_t tamanho = m_arquivo.GetTamanhoArquivo();
-    if (tamanho < 0) return static_cast<int>(-tamanho);
-    int64_t limite = (tamanho / 44) * 44;
-    if (limite < 44) limite = 44;
-    int x = 0;
-    // A partial record that a crash left at the end is written over.
-    int r = limite >= tamanho ? m_arquivo.Posiciona('F', 0, &x) : m_arquivo.Posiciona('P', static_cast<int>(limite), &x);
-    if (r == 0) r = m_arquivo.GravaDados(88, dois);
     m_arquivo.LimpaCache();
+    const std::string& caminho = m_arquivo.GetCaminho();
+    const int fd = ::open(caminho.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return ZTARQ_ERRO_POSICIONAR;
+    struct stat st {};
+    int r = ::fstat(fd, &st) == 0 ? 0 : ZTARQ_ERRO_POSICIONAR;
+    // A partial record that a crash left at the end is cut off first (record
+    // 0 stays whole).
+    const off_t limite = std::max<off_t>((st.st_size / 44) * 44, 44);
+    if (r == 0 && limite != st.st_size && ::ftruncate(fd, limite) != 0) r = ZTARQ_ERRO_POSICIONAR;
+    if (r == 0 && ::write(fd, dois, 88) != 88) r = ZTARQ_ERRO_HARDWARE;
+    const off_t fim = r == 0 ? ::lseek(fd, 0, SEEK_CUR) : -1;
+    ::close(fd);
     if (r != 0) return r;
-    *posicao = static_cast<int>(limite / 44);
+    if (fim < 88 || fim % 44 != 0) return ZTARQ_ERRO_POSICIONAR;
+    *posicao = static_cast<int>((fim - 88) / 44);
     return 0;
 }
 

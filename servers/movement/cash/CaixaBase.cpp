@@ -37,7 +37,9 @@ __int128 DivideParaPar(__int128 a, __int128 b) {
 
 }  // namespace
 
-CCaixaBase::CCaixaBase() = default;
+CCaixaBase::CCaixaBase() {
+    m_relatorio.SetAvisoGravado([this](const std::string& c) { GravaLog("Relatório gravado: %s", c.c_str()); });
+}
 
 CCaixaBase::~CCaixaBase() { Finaliza(); }
 

@@ -9,6 +9,7 @@
 #include "servers/master/MestreBase.h"
 #include "servers/movement/cash/CaixaBase.h"
 #include "suite/pradex/ServicoNotas.h"
+#include "servers/shell/ContagemLista.h"
 
 namespace {
 
@@ -19,10 +20,10 @@ HRESULT HR(int n) { return CMestreBase::GeraHResultErro(n); }
 
 // Whether the client's counts match its lists: no count is taken on trust.
 bool ContagensConferem(const tagREG_JQ_CX_CCPS& reg) {
-    if (reg.iQtdItens != reg.pRegItensCXps.size()) return false;
-    if (reg.iQtdParcelas != reg.pRegParcelasCXps.size()) return false;
+    if (!ContagemConfere(reg.iQtdItens, reg.pRegItensCXps.size())) return false;
+    if (!ContagemConfere(reg.iQtdParcelas, reg.pRegParcelasCXps.size())) return false;
     for (const tagREG_JQ_CX_CPPS& p : reg.pRegParcelasCXps)
-        if (p.iQtdCHQ != p.pRegChequesParcelasCXps.size()) return false;
+        if (!ContagemConfere(p.iQtdCHQ, p.pRegChequesParcelasCXps.size())) return false;
     return true;
 }
 
@@ -170,13 +171,16 @@ HRESULT CCaixaBase::GravaItensCX(const tagREG_JQ_CX_CCPS* reg, REG_CX_CC_DISCO* 
         return HR(r);
     }
     HRESULT hr = S_OK;
+    // Each stored pair serves one item of the rewrite: an item that repeats
+    // another's pointer gets a pair of its own, so no two items share one.
+    std::set<int32_t> livres = paresDoCupom;
     for (const tagREG_JQ_CX_CIPS& item : reg->pRegItensCXps) {
         REG_CX_CI_DISCO d;
         ConverteItemGravacao(&item, &d);
+        const bool parLivre = item.lPonteiroPisCofins > 0 && livres.erase(item.lPonteiroPisCofins) > 0;
         // A coupon rewritten under the mark keeps the pairs it has: its taxes
         // stay those of its sale and no product query is made.
-        const bool manterPar =
-            m_regravacaoNoLugar && item.lPonteiroPisCofins > 0 && paresDoCupom.count(item.lPonteiroPisCofins);
+        const bool manterPar = m_regravacaoNoLugar && parLivre;
         if (!manterPar) {
             uint8_t pedido[18] = {};
             const uint32_t tipo = 3;
@@ -210,10 +214,10 @@ HRESULT CCaixaBase::GravaItensCX(const tagREG_JQ_CX_CCPS* reg, REG_CX_CC_DISCO* 
             par.cofins.vBaseCalculo = item.vValorFinalVenda;
             par.cofins.iCST = cstCofins;
             par.cofins.bPisOuCofins = 1;
-            // A pair is rewritten only when it belongs to the stored coupon.
+            // A pair is rewritten only when it belongs to the stored coupon
+            // and no earlier item of this write took it.
             KEY_PIS_COFINS chave{dma, 0};
-            if (item.lPonteiroPisCofins > 0 && paresDoCupom.count(item.lPonteiroPisCofins))
-                chave.lPos = static_cast<uint32_t>(item.lPonteiroPisCofins);
+            if (parLivre) chave.lPos = static_cast<uint32_t>(item.lPonteiroPisCofins);
             KEY_PIS_COFINS saida{};
             hr = GravaPisCofinsMarcado(chave, par, &saida);
             if (FAILED(hr)) {

@@ -8,6 +8,7 @@
 #include "servers/master/MestreBase.h"
 #include "servers/movement/cash/CaixaBase.h"
 #include "servers/movement/cash/CaixaIndiceCOO.h"
+#include "servers/shell/ContagemLista.h"
 
 namespace {
 
@@ -226,14 +227,8 @@ HRESULT CCaixaBase::LeCXCHVQuemGerou(int32_t chave, tagREG_JQ_CX_CCPS* saida) {
     std::memset(&registro, 0, sizeof registro);
     const HRESULT hr = ConsultaChaveIntegracao(DiaMAParaDMA(1, ma), static_cast<int32_t>(sequencia), &registro);
     if (FAILED(hr)) return hr;
-    int32_t cupom = 0, lChave = 0;
-    uint16_t movimento = 0, ecf = 0;
-    std::memcpy(&cupom, registro.cDados + 0, 4);
-    std::memcpy(&lChave, registro.cDados + 8, 4);
-    std::memcpy(&movimento, registro.cDados + 12, 2);
-    std::memcpy(&ecf, registro.cDados + 14, 2);
-    if (cupom <= 0 || lChave != static_cast<int32_t>(sequencia)) return S_OK;
-    return LeCXNrCupom(cupom, ecf, movimento, saida);
+    if (registro.lNrCupomFiscal <= 0 || registro.lChave != static_cast<int32_t>(sequencia)) return S_OK;
+    return LeCXNrCupom(registro.lNrCupomFiscal, registro.iPonteiroECF, registro.iDataMovimento, saida);
 }
 
 HRESULT CCaixaBase::ConsultaChaveIntegracao(uint16_t dia, int32_t posicao, _REG_JQ_CHAVES_INTEGRACAOPS* chave) {
@@ -318,8 +313,8 @@ HRESULT CCaixaBase::BuscaRegistros(uint16_t dia, const tagREG_PTRS_JQ_CXCCPS& li
     if (!saida) return HR(ERRO_CX_PONTEIRO);
     *saida = tagREG_TAB_JQ_CX_CCPS{};
     if (dia == 0) return HR(ERRO_CX_ARGUMENTO);
-    if (lista.iQtd <= 0 && lista.pPonteiros.empty()) return S_OK;
-    if (lista.iQtd < 0 || static_cast<size_t>(lista.iQtd) != lista.pPonteiros.size()) return HR(ERRO_CX_ARGUMENTO);
+    if (lista.iQtd == 0 && lista.pPonteiros.empty()) return S_OK;
+    if (!ContagemConfere(lista.iQtd, lista.pPonteiros.size())) return HR(ERRO_CX_ARGUMENTO);
     m_filiaisDaChamada.clear();
     std::vector<tagREG_JQ_CX_CCPS> cupons(lista.pPonteiros.size());
     for (size_t k = 0; k < lista.pPonteiros.size(); ++k) {

@@ -1,6 +1,8 @@
 // The cash server shared by several client processes, and killed in the
 // middle of a coupon: what the day files hold afterwards.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,6 +148,60 @@ protected:
     std::string m_pasta;
     CCaixaBase m_base;
 };
+
+// Four clients append PIS/COFINS pairs through GravaPisCofins at once, two
+// through Bolvar and two with objects of their own: every pair reads back
+// whole at the position its client was given, and none was overwritten.
+TEST_F(CaixaProcessos, QuatroClientesGravamParesPisCofins) {
+    constexpr int kPares = 300;
+    const uint16_t dia = MontaDMA(5, 3, 2014);
+    const char* modos[] = {"pis-socket", "pis-local", "pis-socket", "pis-local"};
+    std::vector<pid_t> clientes;
+    std::vector<int> largadas;
+    for (int p = 0; p < 4; ++p) {
+        const std::string fifo = m_root.path() + "largada" + std::to_string(p);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        std::vector<std::string> args = Cliente(modos[p], p, kPares, dia, false);
+        args.back() = m_root.path() + "pares" + std::to_string(p);
+        const pid_t pid = Inicia(args, {"ZT_CAIXA_LARGADA=" + fifo});
+        ASSERT_GT(pid, 0);
+        clientes.push_back(pid);
+        largadas.push_back(::open(fifo.c_str(), O_WRONLY | O_CLOEXEC));
+        ASSERT_GE(largadas.back(), 0);
+    }
+    for (int fd : largadas) ::close(fd);
+    for (pid_t pid : clientes) {
+        const int estado = Espera(pid);
+        ASSERT_TRUE(WIFEXITED(estado)) << estado;
+        EXPECT_EQ(WEXITSTATUS(estado), 0);
+    }
+    CJQArqCupomPisCofins& pc = *m_base.Arquivos().PisCofins();
+    ASSERT_EQ(pc.Reabre('L', 0, dia), 0);
+    EXPECT_EQ(pc.QtdRegistros(), 4 * 2 * kPares);
+    std::set<int64_t> posicoes;
+    for (int p = 0; p < 4; ++p) {
+        std::ifstream resultados(m_root.path() + "pares" + std::to_string(p));
+        int64_t imposto = 0, posicao = 0;
+        int lidos = 0;
+        while (resultados >> imposto >> posicao) {
+            ++lidos;
+            SCOPED_TRACE(std::to_string(imposto) + " at " + std::to_string(posicao));
+            EXPECT_TRUE(posicoes.insert(posicao).second);
+            REG_CX_PC_DISCO d[2];
+            ASSERT_EQ(pc.Le(static_cast<int>(posicao), &d[0]), 0);
+            ASSERT_EQ(pc.Le(static_cast<int>(posicao) + 1, &d[1]), 0);
+            REG_JQ_PIS_COFINS_PS pis, cofins;
+            CCaixaBase::ConvertePisCofinsLeitura(&d[0], &pis);
+            CCaixaBase::ConvertePisCofinsLeitura(&d[1], &cofins);
+            EXPECT_EQ(pis.vImposto, imposto);
+            EXPECT_EQ(cofins.vImposto, -imposto);
+            EXPECT_EQ(cofins.bPisOuCofins, 1);
+        }
+        EXPECT_EQ(lidos, kPares) << p;
+    }
+    // Pairs lie on odd positions 1, 3, 5, ...: none straddles another.
+    for (int64_t posicao : posicoes) EXPECT_EQ(posicao % 2, 1) << posicao;
+}
 
 // Four clients at once, two through Bolvar and two with objects of their own:
 // every coupon reads back whole, each header's ranges hold only its records,

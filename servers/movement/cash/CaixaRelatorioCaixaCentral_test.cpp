@@ -27,7 +27,7 @@ protected:
         CaixaLeituraBase::SetUp();
         GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi", "Relatorios",
                             ZtSourceDir() + "data/Relatorios/");
-        m_saida = m_root.path() + "/saida/";
+        m_saida = m_root.path() + "relatorios/LOJA/";
         std::filesystem::create_directories(m_saida);
         RegistraServicosRelatorioFalsos();
         RegistraPreVendasFalsas();

@@ -189,7 +189,7 @@ protected:
         cat.close();
         GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi", "Relatorios", pastaRel);
         Escolhe("204,216,210,301,307");
-        m_saida = m_root.path() + "saida/";
+        m_saida = m_root.path() + "relatorios/LOJA/";
         fs::create_directories(m_saida);
         m_fontes = std::make_shared<FontesFalsas>();
         m_cx.Base().DefineFontesRelatorioCaixa(m_fontes);

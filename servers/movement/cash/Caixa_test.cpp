@@ -492,6 +492,43 @@ TEST_F(Caixa, RegravacaoReusaSoParesDoCupom) {
     EXPECT_EQ(LeCampo<int32_t>(ci, 4 * 208 + 84), 5);
 }
 
+// A rewrite in which a second item repeats the first item's pointer: each
+// stored pair serves one item, and the repeated pointer gets a pair of its
+// own from its item's values (the first item's pair is not overwritten).
+TEST_F(Caixa, RegravacaoNaoDaUmParADoisItens) {
+    CZTJQ_Caixa cx;
+    Liga(cx);
+    tagREG_JQ_CX_CCPS c = Cupom();
+    c.pRegItensCXps = {Item(1, 100000000), Item(2, 300000000)};
+    c.iQtdItens = 2;
+    int32_t pos = 0;
+    ASSERT_EQ(cx.GravaCX(0, c, 1, &pos), S_OK);   // pairs at 1 and 3
+    tagREG_JQ_CX_CCPS lido;
+    ASSERT_EQ(cx.LeCX(pos, MontaDMA(5, 3, 2014), &lido), S_OK);
+    ASSERT_EQ(lido.pRegItensCXps.size(), 2u);
+    ASSERT_EQ(lido.pRegItensCXps[0].lPonteiroPisCofins, 1);
+    ASSERT_EQ(lido.pRegItensCXps[1].lPonteiroPisCofins, 3);
+    lido.pRegItensCXps[1].lPonteiroPisCofins = lido.pRegItensCXps[0].lPonteiroPisCofins;
+    ASSERT_EQ(cx.GravaCX(pos, lido, 1, &pos), S_OK);
+    ASSERT_EQ(cx.LeCX(pos, MontaDMA(5, 3, 2014), &lido), S_OK);
+    ASSERT_EQ(lido.pRegItensCXps.size(), 2u);
+    const int32_t p0 = lido.pRegItensCXps[0].lPonteiroPisCofins;
+    const int32_t p1 = lido.pRegItensCXps[1].lPonteiroPisCofins;
+    EXPECT_EQ(p0, 1);
+    EXPECT_NE(p1, p0);
+    // Each item's pair holds its own base.
+    const int64_t bases[] = {100000000, 300000000};
+    for (int k = 0; k < 2; ++k) {
+        REG_JQ_PIS_COFINS_ITEM_PS par;
+        ASSERT_EQ(cx.LePisCofins(KEY_PIS_COFINS{MontaDMA(5, 3, 2014),
+                                                static_cast<uint32_t>(lido.pRegItensCXps[k].lPonteiroPisCofins)},
+                                 &par),
+                  S_OK);
+        EXPECT_EQ(par.pis.vBaseCalculo, bases[k]) << k;
+        EXPECT_EQ(par.cofins.vBaseCalculo, bases[k]) << k;
+    }
+}
+
 TEST_F(Caixa, NenhumArquivoFicaAberto) {
     CZTJQ_Caixa cx;
     Liga(cx);

@@ -81,8 +81,6 @@ HRESULT CZTJQ_Caixa::VerificaIntegracoesES(const tagREG_FITLRO_JQ_CX_CCPS& f, ta
     return Chama([&] { return m_base.VerificaIntegracoesES(f, s); });
 }
 
-// Methods of the later stores: not served yet.
-#define ZT_AINDA_NAO return Chama([] { return E_NOTIMPL; })
 HRESULT CZTJQ_Caixa::GeraRelatorioCaixa(const std::string& tmp, const std::string& arquivo, const std::string& razao,
                                         const tagREG_FITLRO_JQ_CX_CCPS& filtro) {
     return Chama([&] { return m_base.GeraRelatorioCaixa(tmp, arquivo, razao, filtro); });
@@ -103,7 +101,6 @@ HRESULT CZTJQ_Caixa::BuscaPonteirosRelatorioNF(const tagREG_REL_NOTA_FISCALPS& r
                                                tagREG_HV_REL_NOTA_FISCAL_TAB_CHAVES_PS* l) {
     return Chama([&] { return m_base.BuscaPonteirosRelatorioNF(r, l); });
 }
-#undef ZT_AINDA_NAO
 
 HRESULT CZTJQ_Caixa::SetLerFilial(int32_t b) {
     return Chama([&] { return m_base.SetLerFilial(b); });

@@ -39,6 +39,7 @@ bool CDAVArquivoMes::ExisteMes(uint16_t ma) const {
 CDAVBase::CDAVBase() {
     m_leitores = LeitoresDAVPadrao();
     m_verificaSessao = VerificaSessaoDAVPadrao();
+    m_relatorio.SetAvisoGravado([this](const std::string& c) { GravaLog("Relatório gravado: %s", c.c_str()); });
 }
 
 CDAVBase::~CDAVBase() { Finaliza(); }

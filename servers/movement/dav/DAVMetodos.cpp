@@ -7,6 +7,7 @@
 #include "foundation/dates/Relogio.h"
 #include "foundation/files/ZTArqMarca.h"
 #include "servers/movement/dav/DAVBase.h"
+#include "servers/shell/ContagemLista.h"
 
 namespace {
 
@@ -14,7 +15,8 @@ constexpr BYTE kMarcaDAV = 3;
 
 // No count given by a client is taken on trust.
 bool ContagensConferem(const tagREG_JQ_DAVPS& r) {
-    return r.iQtdItens == r.pRegItensDAVps.size() && r.iQtdParcelas == r.pRegParcelasDAVps.size();
+    return ContagemConfere(r.iQtdItens, r.pRegItensDAVps.size()) &&
+           ContagemConfere(r.iQtdParcelas, r.pRegParcelasDAVps.size());
 }
 
 bool SoBrancos(const char* texto, size_t maximo) {
@@ -222,7 +224,7 @@ HRESULT CDAVBase::BuscaRegistros(uint16_t iMA, const tagREG_PTRS_JQ_DAVPS& ponte
     if (!saida) return HR(ERRO_DAV_PONTEIRO);
     *saida = tagREG_TAB_JQ_DAVPS{};
     if (iMA == 0) return HR(ERRO_DAV_ARGUMENTO);
-    if (ponteiros.iQtd < 0 || size_t(ponteiros.iQtd) != ponteiros.pPonteiros.size()) return HR(ERRO_DAV_ARGUMENTO);
+    if (!ContagemConfere(ponteiros.iQtd, ponteiros.pPonteiros.size())) return HR(ERRO_DAV_ARGUMENTO);
     std::vector<tagREG_JQ_DAVPS> lidos(ponteiros.pPonteiros.size());
     for (size_t k = 0; k < lidos.size(); ++k) {
         const HRESULT hr = LeDAV(ponteiros.pPonteiros[k], iMA, &lidos[k]);

@@ -28,7 +28,7 @@ protected:
         GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi", "Relatorios", relatorios);
         GravaStringRegistry(HKEY_CURRENT_USER, "Software\\ZT Rezoruvi\\Relatorios\\JQ\\DAVen", "Campos",
                             "501,502,508,504,507,503,505,510,513,515,999");
-        m_saida = m_root.path() + "saida/";
+        m_saida = m_root.path() + "relatorios/LOJA/";
         fs::create_directories(m_saida);
         m_arquivo = m_saida + "dav.txt";
         m_base.DefineVerificacao([](const std::string&, uint16_t, int32_t) { return S_OK; });
@@ -209,7 +209,7 @@ TEST_F(DAVRelatorio, FalhasDevolvemSeuHResultSemArquivo) {
     EXPECT_EQ(m_fechamentos, m_aberturas);
     // An opening that fails is returned; nothing is left open.
     fs::create_directories(m_saida);
-    EXPECT_EQ(m_base.GeraRelatorioDocAuxiliarVendas(MontaDMA(1, 7, 2014), MontaDMA(31, 7, 2014), 0, "relativo.txt",
+    EXPECT_EQ(m_base.GeraRelatorioDocAuxiliarVendas(MontaDMA(1, 7, 2014), MontaDMA(31, 7, 2014), 0, "../relativo.txt",
                                                      "DAVs", "Loja", 1),
               E_INVALIDARG);
     EXPECT_EQ(m_fechamentos, m_aberturas);

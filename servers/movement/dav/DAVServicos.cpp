@@ -57,6 +57,8 @@ struct ConexoesDAV {
         t->descricao = Texto(s.cDados + kServicoDescricao, kServicoTamanhoDescricao);
         uint16_t unidade = 0;
         std::memcpy(&unidade, s.cDados + kServicoUnidade, sizeof unidade);
+        // Unit 0 is a service without a unit: a blank unit, nothing to read.
+        if (unidade == 0) return S_OK;
         REG_HV_UNIDADEPS u{};
         hr = produtos.LeUnidade(unidade, &u);
         if (FAILED(hr)) return hr;

@@ -181,15 +181,45 @@ TEST_F(Horlan, ListagemEmPdfPeloPrograma) {
     r.vValorTotal = 990000;
     int32_t p = 0;
     ASSERT_EQ(dav->GravaDAV(0, r, &p), S_OK);
-    const std::string pdf = m_root.path() + "davs.pdf";
+    const std::string pdf = m_root.path() + "relatorios/LOJA/davs.pdf";
     ASSERT_EQ(dav->GeraRelatorioDocAuxiliarVendas(MontaDMA(1, 6, 2014), MontaDMA(30, 6, 2014), 0, pdf, "DAVs",
                                                   "Loja", 1),
               S_OK);
     EXPECT_EQ(ConteudoArquivo(pdf).substr(0, 5), "%PDF-");
     // A failing opening comes back unchanged; no file is written.
-    EXPECT_EQ(dav->GeraRelatorioDocAuxiliarVendas(MontaDMA(1, 6, 2014), MontaDMA(30, 6, 2014), 0, "relativo.pdf",
+    EXPECT_EQ(dav->GeraRelatorioDocAuxiliarVendas(MontaDMA(1, 6, 2014), MontaDMA(30, 6, 2014), 0, "../relativo.pdf",
                                                   "DAVs", "Loja", 1),
               E_INVALIDARG);
+}
+
+// A service without a unit (unit 0) is listed with a blank unit, through the
+// program and the central database's reads.
+TEST_F(Horlan, ServicoSemUnidadeNaListagem) {
+    Registra();
+    GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi", "Relatorios", ZtSourceDir() + "data/Relatorios/");
+    GravaStringRegistry(HKEY_CURRENT_USER, "Software\\ZT Rezoruvi\\Relatorios\\JQ\\DAVen", "Campos", "501,506,508");
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    base.Sessao() << "INSERT INTO servico (empresa, ponteiro, codigo, descricao) VALUES ('LOJA', 51, 'S151', 'Frete')";
+    std::unique_ptr<IZTJQ_DAV> dav;
+    ASSERT_EQ(CoCreateInstance<IZTJQ_DAV>(CLSID_ZTJQ_DAV, nullptr, CLSCTX_LOCAL_SERVER, &dav), S_OK);
+    ASSERT_EQ(dav->Inicializa("LOJA", 1, m_sessao, kCompilacaoDAV), S_OK);
+    tagREG_JQ_DAVPS r{};
+    std::memset(&r.Fixo(), 0, sizeof(tagREG_JQ_DAVPS_FIXO));
+    r.iDataEmissao = MontaDMA(10, 7, 2014);
+    tagREG_JQ_ITENS_DAVPS servico{};
+    servico.cTipo = 1;
+    servico.vQuantidade = 10000;
+    servico.regPosProduto.lPonteiroProduto = 51;
+    r.pRegItensDAVps = {servico};
+    r.iQtdItens = 1;
+    int32_t p = 0;
+    ASSERT_EQ(dav->GravaDAV(0, r, &p), S_OK);
+    ASSERT_EQ(dav->GeraRelatorioDocAuxiliarVendas(MontaDMA(1, 7, 2014), MontaDMA(31, 7, 2014), 0, "davs.csv", "DAVs",
+                                                  "Loja", 1),
+              S_OK);
+    const std::string csv = ConteudoArquivo(m_root.path() + "relatorios/LOJA/davs.csv");
+    EXPECT_NE(csv.find("P;S151;;Servi\xE7o\r\n"), std::string::npos) << csv;
 }
 
 // Three processes, one through Horlan, number new DAVs of branches 0 and 1 at once.

@@ -18,7 +18,10 @@ namespace {
 constexpr int32_t kModuloTovra = 12;
 }  // namespace
 
-CAPLBase::CAPLBase() { m_servicos = ServicosAPLPadrao(); }
+CAPLBase::CAPLBase() {
+    m_servicos = ServicosAPLPadrao();
+    m_relatorio.SetAvisoGravado([this](const std::string& c) { GravaLog("Relatório gravado: %s", c.c_str()); });
+}
 
 CAPLBase::~CAPLBase() = default;
 

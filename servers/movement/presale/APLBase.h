@@ -111,6 +111,9 @@ public:
     // The first print of a pre-sale stamps today's print day in place; a
     // later print changes nothing.
     HRESULT MarcaImpressao(int32_t lPonteiroAPL, uint16_t iMA);
+    // The same, while the caller holds the folder mark (MarcaPasta).
+    HRESULT MarcaImpressaoMarcada(int32_t lPonteiroAPL, uint16_t iMA);
+    HRESULT MarcaPasta(CZTArqMarca& marca);
 
     // The reports: one pre-sale for the customer ("APL") and the listing of
     // the period's cancelled pre-sales ("PreVen").

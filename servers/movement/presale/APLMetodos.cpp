@@ -6,6 +6,7 @@
 #include "foundation/dates/Relogio.h"
 #include "foundation/files/ZTArqMarca.h"
 #include "servers/movement/presale/APLBase.h"
+#include "servers/shell/ContagemLista.h"
 
 namespace {
 
@@ -13,7 +14,8 @@ constexpr BYTE kMarcaAPL = 2;
 
 // No count given by a client is taken on trust.
 bool ContagensConferem(const tagREG_JQ_APLPS& r) {
-    return r.iQtdItens == r.pRegItensAPLps.size() && r.iQtdParcelas == r.pRegParcelasAPLps.size();
+    return ContagemConfere(r.iQtdItens, r.pRegItensAPLps.size()) &&
+           ContagemConfere(r.iQtdParcelas, r.pRegParcelasAPLps.size());
 }
 
 // a / b rounded half away from zero (b > 0).
@@ -38,7 +40,7 @@ HRESULT CAPLBase::LeCabecalho(CZTArqEx& arquivo, int32_t posicao, REG_AP_DISCO* 
 
 HRESULT CAPLBase::LerChaves(uint32_t ulQtd, const uint32_t* chaves, size_t qtdChaves, tagREG_JQ_APLPS* registros) {
     if (!registros) return HR(ERRO_APL_PONTEIRO);
-    if (ulQtd == 0 || ulQtd != qtdChaves) return HR(ERRO_APL_ARGUMENTO);
+    if (ulQtd == 0 || !ContagemConfere(ulQtd, qtdChaves)) return HR(ERRO_APL_ARGUMENTO);
     for (uint32_t k = 0; k < ulQtd; ++k) ConverteCabecalhoLeitura(REG_AP_DISCO{}, &registros[k]);
     if (!chaves) return HR(ERRO_APL_PONTEIRO);
     CZTArqEx arquivo;
@@ -411,7 +413,7 @@ HRESULT CAPLBase::BuscaRegistros(uint16_t iMA, const tagREG_PTRS_JQ_APLPS& ponte
     if (!saida) return HR(ERRO_APL_PONTEIRO);
     *saida = tagREG_TAB_JQ_APLPS{};
     if (iMA == 0) return HR(ERRO_APL_ARGUMENTO);
-    if (ponteiros.iQtd < 0 || size_t(ponteiros.iQtd) != ponteiros.pPonteiros.size()) return HR(ERRO_APL_ARGUMENTO);
+    if (!ContagemConfere(ponteiros.iQtd, ponteiros.pPonteiros.size())) return HR(ERRO_APL_ARGUMENTO);
     const std::string caminho = CaminhoMes("JQAP", iMA);
     if (caminho.empty()) return HR(ERRO_APL_ARGUMENTO);
     CZTArqEx arquivo;
@@ -474,17 +476,33 @@ HRESULT CAPLBase::CancelarPreVenda(uint32_t ulChave) {
 
 HRESULT CAPLBase::MarcaImpressao(int32_t lPonteiroAPL, uint16_t iMA) {
     if (lPonteiroAPL <= 0 || iMA == 0) return HR(ERRO_APL_ARGUMENTO);
+    CZTArqMarca marca;
+    const HRESULT hr = MarcaPasta(marca);
+    if (FAILED(hr)) return hr;
+    return MarcaImpressaoMarcada(lPonteiroAPL, iMA);
+}
+
+HRESULT CAPLBase::MarcaPasta(CZTArqMarca& marca) {
+    const int r = marca.Marca(m_pasta.c_str(), kMarcaAPL, m_usuario, "JQ");
+    return r ? HR(r) : S_OK;
+}
+
+HRESULT CAPLBase::MarcaImpressaoMarcada(int32_t lPonteiroAPL, uint16_t iMA) {
+    if (lPonteiroAPL <= 0 || iMA == 0) return HR(ERRO_APL_ARGUMENTO);
     const std::string caminho = CaminhoMes("JQAP", iMA);
     if (caminho.empty()) return HR(ERRO_APL_ARGUMENTO);
-    CZTArqMarca marca;
-    CabecalhoMarcado c;
-    const HRESULT hr = LeCabecalhoMarcado(marca, caminho, lPonteiroAPL, c.arquivo, &c.disco);
+    if (AtualizacaoPendente()) return HR(ERRO_APL_ESTADO);
+    CZTArqEx arquivo;
+    int r = arquivo.Abre(caminho.c_str(), 'G', sizeof(REG_AP_DISCO), 0, 1);
+    if (r != 0) return HR(r);
+    REG_AP_DISCO disco;
+    const HRESULT hr = LeCabecalho(arquivo, lPonteiroAPL, &disco);
     if (FAILED(hr)) return hr;
-    if (c.disco.iDataImpressao != 0) return S_OK;
-    c.disco.iDataImpressao = PegaDMAHoje();
-    c.disco.iDataUltimaAlteracao = c.disco.iDataImpressao;
+    if (disco.iDataImpressao != 0) return S_OK;
+    disco.iDataImpressao = PegaDMAHoje();
+    disco.iDataUltimaAlteracao = disco.iDataImpressao;
     int escrito = lPonteiroAPL;
-    const int r = c.arquivo.GravaRegistro(&c.disco, &escrito);
+    r = arquivo.GravaRegistro(&disco, &escrito);
     return r ? HR(r) : S_OK;
 }
 

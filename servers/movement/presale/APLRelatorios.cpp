@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/dates/DMA.h"
+#include "foundation/files/ZTArqMarca.h"
 #include "foundation/money/Numeros.h"
 #include "foundation/text/MoedaTexto.h"
 #include "servers/movement/presale/APLBase.h"
@@ -169,6 +170,8 @@ HRESULT LeTextosItem(ConexoesRelatorio& c, const tagREG_JQ_ITENS_APLPS& item, Te
         t->descricao = Campo(s.cDados, kServicoDescricao, kServicoTamanhoDescricao);
         uint16_t unidade = 0;
         std::memcpy(&unidade, s.cDados + kServicoUnidade, sizeof unidade);
+        // Unit 0 is a service without a unit: a blank unit, nothing to read.
+        if (unidade == 0) return S_OK;
         REG_HV_UNIDADEPS u;
         hr = c.produtos.LeUnidade(unidade, &u);
         if (FAILED(hr)) return hr;
@@ -257,22 +260,18 @@ HRESULT CAPLBase::GeraRelatorioAPL(const std::string& bArquivoTmp, const std::st
     m_relatorio.SetCabecalhoAdicional(
         k253 + "NÃO É DOCUMENTO FISCAL - NÃO É VÁLIDO COMO GARANTIA DE MERCADORIA - NÃO COMPROVA PAGAMENTO");
 
+    // The pre-sale is read, printed and stamped under the folder mark, and
+    // stamped only after its report was produced: a print that fails leaves
+    // no print day, and no edit slips in between the print and the stamp.
+    CZTArqMarca marca;
+    hr = MarcaPasta(marca);
+    if (FAILED(hr)) return hr;
     tagREG_JQ_APLPS reg;
     hr = LeAPL(lChave, iMesAno, &reg);
     if (FAILED(hr)) return hr;
     // A position holding no pre-sale (never written, or deleted before its
     // first print) reads as a zero header: nothing to print or stamp.
     if (reg.iDataEmissao == 0) return HR(ERRO_APL_ARGUMENTO);
-    if (reg.iDataImpressao == 0) {
-        // The first print stamps the print day in place; printing never
-        // copies a pre-sale.
-        hr = MarcaImpressao(lChave, iMesAno);
-        if (FAILED(hr)) {
-            GravaLog("Tentativa de regravar Apl: %s, Posicao: %d - %d, Erro: %d",
-                     CaminhoMes("JQAP", DMAParaMA(reg.iDataEmissao)).c_str(), lChave, lChave, int(hr));
-            return hr;
-        }
-    }
 
     m_cabecalhoColunas = true;
     for (const tagREG_JQ_ITENS_APLPS& item : reg.pRegItensAPLps) {
@@ -373,7 +372,18 @@ HRESULT CAPLBase::GeraRelatorioAPL(const std::string& bArquivoTmp, const std::st
     m_relatorio.AdicionaLinhaPaginaFinal("  *** É vedada a autenticação deste documento. ***");
 
     hr = m_relatorio.GeraRelatorio();
-    return FAILED(hr) ? hr : S_OK;
+    if (FAILED(hr)) return hr;
+    if (reg.iDataImpressao == 0) {
+        // The first print stamps the print day in place; printing never
+        // copies a pre-sale.
+        hr = MarcaImpressaoMarcada(lChave, iMesAno);
+        if (FAILED(hr)) {
+            GravaLog("Tentativa de regravar Apl: %s, Posicao: %d - %d, Erro: %d",
+                     CaminhoMes("JQAP", DMAParaMA(reg.iDataEmissao)).c_str(), lChave, lChave, int(hr));
+            return hr;
+        }
+    }
+    return S_OK;
 }
 
 HRESULT CAPLBase::GeraRelatorioPreVendas(uint16_t usDataIni, uint16_t usDataFin, uint16_t usPonteiroECF,

@@ -78,7 +78,7 @@ protected:
         CZTSequenciaJQ::EsqueceTudo();
         GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi", "Relatorios",
                             ZtSourceDir() + "data/Relatorios/");
-        m_saida = m_root.path() + "saida/";
+        m_saida = m_root.path() + "relatorios/LOJA/";
         fs::create_directories(m_saida);
         m_sessao = PreparaEmpresaComSessao("LOJA", {1});
         ASSERT_NE(m_sessao, 0);
@@ -315,6 +315,41 @@ TEST_F(APLRelatorios, FalhaDevolveOHResultENaoDeixaArquivo) {
     EXPECT_EQ(outra.GeraRelatorioAPL(arquivo, "Pre-venda", "Loja", MontaMA(7, 2014), pos), kPradexSessaoRecusada);
     EXPECT_EQ(outra.GeraRelatorioPreVendas(kHoje, kHoje, 0, arquivo, "L", "Loja"), kPradexSessaoRecusada);
     EXPECT_FALSE(fs::exists(arquivo));
+}
+
+// A service without a unit (unit 0) prints with a blank unit; the print day
+// is stamped only once a report was produced, never by a print that failed.
+TEST_F(APLRelatorios, ServicoSemUnidadeECarimboSoDepoisDoRelatorio) {
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    base.Sessao() << "INSERT INTO servico (empresa, ponteiro, codigo, descricao) VALUES ('LOJA', 51, 'S151', 'Frete')";
+    Escolhe("APL", "101,106,108");
+    tagREG_JQ_APLPS r = PreVenda();
+    r.pRegItensAPLps[1].regPosProduto.lPonteiroProduto = 51;
+    const int32_t pos = Grava(r);
+    const std::string arquivo = m_saida + "sem-unidade.csv";
+    auto diaImpressao = [&] {
+        tagREG_JQ_APLPS lido;
+        EXPECT_EQ(m_base.LeAPL(pos, MontaMA(7, 2014), &lido), S_OK);
+        return lido.iDataImpressao;
+    };
+    // Failures: the seller cannot be read, then the file cannot be written.
+    r.iPonteiroVendedor = 9;
+    const int32_t semVendedor = Grava(r);
+    EXPECT_EQ(m_base.GeraRelatorioAPL(arquivo, "Pre-venda", "Loja", MontaMA(7, 2014), semVendedor),
+              kPradexNaoEncontrado);
+    tagREG_JQ_APLPS lido;
+    ASSERT_EQ(m_base.LeAPL(semVendedor, MontaMA(7, 2014), &lido), S_OK);
+    EXPECT_EQ(lido.iDataImpressao, 0);
+    fs::create_directories(arquivo + ".tmp");
+    EXPECT_TRUE(FAILED(m_base.GeraRelatorioAPL(arquivo, "Pre-venda", "Loja", MontaMA(7, 2014), pos)));
+    EXPECT_EQ(diaImpressao(), 0);
+    fs::remove(arquivo + ".tmp");
+    ASSERT_EQ(m_base.GeraRelatorioAPL(arquivo, "Pre-venda", "Loja", MontaMA(7, 2014), pos), S_OK);
+    EXPECT_EQ(diaImpressao(), kHoje);
+    const auto p = Principais(LeLinhas(arquivo));
+    ASSERT_GE(p.size(), 2u);
+    EXPECT_EQ(p[1], (std::vector<std::string>{"S151", "", "Serviço"}));
 }
 
 TEST_F(APLRelatorios, ListagemSoDasCanceladasSemDocumentoFiscal) {

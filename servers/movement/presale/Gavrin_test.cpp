@@ -147,7 +147,7 @@ namespace {
 // application object.
 TEST_F(Gavrin, RelatoriosPeloServidor) {
     GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi", "Relatorios", ZtSourceDir() + "data/Relatorios/");
-    const std::string saida = m_root.path() + "saida/";
+    const std::string saida = m_root.path() + "relatorios/LOJA/";
     std::filesystem::create_directories(saida);
     {
         CBaseCentral base;

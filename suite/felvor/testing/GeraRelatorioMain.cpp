@@ -1,6 +1,7 @@
 // Writes a text report of n numbered lines to a file, for the tests that
 // end the builder midway: zt_felvor_gera <file> <n> [<module> <report id>].
-// The catalogue and the registry come from the caller's ZT_ROOT.
+// The catalogue and the registry come from the caller's ZT_ROOT; the report
+// is company EMP's.
 #include <cstdlib>
 #include <string>
 
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
     const std::string modulo = argc > 4 ? argv[3] : "TS";
     const std::string id = argc > 4 ? argv[4] : "Teste";
     CMontaRelatorio r;
-    if (FAILED(r.Inicializa("EMPRESA", 1, 1, "Empresa Teste", modulo, id, argv[1], "Relatório de teste", 0))) return 3;
+    if (FAILED(r.Inicializa("EMP", 1, 1, "Empresa Teste", modulo, id, argv[1], "Relatório de teste", 0))) return 3;
     const int n = std::atoi(argv[2]);
     for (int i = 0; i < n; ++i) {
         r.InicializaLinha();

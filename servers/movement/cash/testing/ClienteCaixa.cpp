@@ -14,6 +14,12 @@
 //                     <session> <day> <results file>
 // cancels or marks the program's test coupons 0..coupons-1 with an object of
 // its own and writes one line "index HRESULT" per coupon to the results file.
+//   zt_bolvar_cliente <pis-socket|pis-local> <program> <pairs> <company> <user>
+//                     <session> <day> <results file>
+// appends that many PIS/COFINS pairs through GravaPisCofins (through Bolvar
+// or with an object of its own), the PIS tax of pair i being
+// program * 100000 + i and the COFINS tax its negative, and writes one line
+// "tax position" per pair to the results file.
 // With ZT_CAIXA_LARGADA naming a FIFO, it starts only when the writer of the
 // FIFO closes it, so two clients can be started together.
 #include <fcntl.h>
@@ -31,6 +37,40 @@
 #include "servers/movement/cash/testing/CupomTeste.h"
 #include "suite/pradex/ServicoNotasCentral.h"
 
+namespace {
+
+// Waits until the writer of the FIFO that ZT_CAIXA_LARGADA names closes it.
+bool EsperaLargada() {
+    const char* largada = std::getenv("ZT_CAIXA_LARGADA");
+    if (!largada) return true;
+    const int fd = ::open(largada, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char c;
+    while (::read(fd, &c, 1) > 0) {
+    }
+    ::close(fd);
+    return true;
+}
+
+int GravaPares(IZTJQ_Caixa& caixa, int programa, int pares, uint16_t dia, const char* arquivo) {
+    if (!EsperaLargada()) return 6;
+    std::ofstream resultados(arquivo);
+    for (int i = 0; i < pares; ++i) {
+        REG_JQ_PIS_COFINS_ITEM_PS par{};
+        par.pis.vImposto = programa * 100000 + i;
+        par.cofins.vImposto = -par.pis.vImposto;
+        par.cofins.bPisOuCofins = 1;
+        KEY_PIS_COFINS chave{};
+        const HRESULT hr = caixa.GravaPisCofins(KEY_PIS_COFINS{dia, 0}, par, &chave);
+        if (hr != S_OK) return 20 + i;
+        resultados << par.pis.vImposto << ' ' << chave.lPos << '\n';
+    }
+    caixa.Finaliza();
+    return resultados.good() ? 0 : 5;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc != 9 && argc != 10) return 2;
     const std::string modo = argv[1];
@@ -42,18 +82,21 @@ int main(int argc, char** argv) {
     const auto dia = static_cast<uint16_t>(std::atoi(argv[7]));
     const bool nsu = std::atoi(argv[8]) != 0;
 
+    if (modo == "pis-socket" || modo == "pis-local") {
+        std::unique_ptr<IZTJQ_Caixa> caixa;
+        if (modo == "pis-socket") {
+            if (FAILED(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &caixa))) return 3;
+        } else {
+            caixa = std::make_unique<CZTJQ_Caixa>();
+        }
+        if (caixa->Inicializa(empresa, usuario, sessao, kCompilacaoCaixa) != S_OK) return 4;
+        return GravaPares(*caixa, programa, cupons, dia, argv[8]);
+    }
     if (modo == "cancelar" || modo == "marcar") {
         if (argc != 9) return 2;
         CZTJQ_Caixa caixa;
         if (caixa.Inicializa(empresa, usuario, sessao, kCompilacaoCaixa) != S_OK) return 4;
-        if (const char* largada = std::getenv("ZT_CAIXA_LARGADA")) {
-            const int fd = ::open(largada, O_RDONLY | O_CLOEXEC);
-            if (fd < 0) return 6;
-            char c;
-            while (::read(fd, &c, 1) > 0) {
-            }
-            ::close(fd);
-        }
+        if (!EsperaLargada()) return 6;
         std::ofstream resultados(argv[8]);
         const uint16_t ecf = static_cast<uint16_t>(programa + 1);
         for (int i = 0; i < cupons; ++i) {
