@@ -4,6 +4,12 @@
 // recovery mark and the input lock.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -39,6 +45,7 @@
 #include "platform/win/ZtRoot.h"
 #include "pos/front/Instalador.h"
 #include "pos/front/VendaroDia.h"
+#include "pos/front/VendaroDiaQt.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
@@ -835,6 +842,54 @@ TEST_F(FechamentoTeste, MapaResumoOfAPastDayWithCouponsIsTypedAndAWriteDeniedFil
     EXPECT_EQ(mapas[0].vValorContabil, 211000);
     EXPECT_EQ(mapas[0].iDataMovimento, TextoParaDMA("12/12/2026"));
     EXPECT_EQ(mapas[0].iQtdAliq, 5);
+}
+
+// The window: a past day typed in (12/12, with coupons and no Mapa Resumo),
+// then the open day typed over its date and Enter. Enter loads that day
+// (read-only) and stores nothing; the day's own closing then stores the one
+// record of 14/12, and the dialog shows it.
+TEST_F(FechamentoTeste, EnterInTheDateLoadsTheTypedDayAndStoresNothing) {
+    Abre();
+    if (HasFatalFailure()) return;
+    REG_DPL_CX_CC cupom{};
+    cupom.iDataEmissao = TextoParaDMA("12/12/2026");
+    cupom.iPonteiroECF = 1;
+    cupom.lNumeroCupom = 7;
+    const std::vector<REG_DPL_CX_CI> itens;
+    const std::vector<REG_DPL_CX_CP> parcelas;
+    const std::vector<REG_DPL_CX_CP_CHQ> cheques;
+    ASSERT_TRUE(CVendaroDados().GravaCupomFiscal(kEmpresaDemo, cupom, &itens, &parcelas, &cheques, ""));
+    CVendaroMapaResumo dialogo(*m_logica);
+    dialogo.SetDataInicial(TextoParaDMA("12/12/2026"));
+    bool editavelAntes = false, editavelDepois = true;
+    std::string liquidaDepois;
+    QTimer::singleShot(0, [&] {
+        QWidget* janela = QApplication::activeModalWidget();
+        ASSERT_NE(janela, nullptr);
+        auto* liquida = janela->findChild<QLineEdit*>("1250");
+        auto* data = janela->findChild<QLineEdit*>("1246");
+        ASSERT_NE(liquida, nullptr);
+        ASSERT_NE(data, nullptr);
+        editavelAntes = liquida->isEnabled();
+        liquida->setText("21,10");
+        data->setFocus();
+        data->selectAll();
+        QTest::keyClicks(data, "14122026");
+        QTest::keyClick(data, Qt::Key_Return);
+        editavelDepois = liquida->isEnabled();
+        liquidaDepois = liquida->text().toStdString();
+        if (janela->isVisible()) QTest::mouseClick(janela->findChild<QPushButton*>("2"), Qt::LeftButton);
+    });
+    EXPECT_EQ(ExecutaDialogoDiaQt(dialogo), IDCANCEL);
+    EXPECT_TRUE(editavelAntes);
+    EXPECT_FALSE(editavelDepois);
+    EXPECT_EQ(liquidaDepois, "0,00");
+    EXPECT_TRUE(Mapas().empty());
+
+    ASSERT_TRUE(m_logica->EfetuaFechamentoDia());
+    const auto mapas = Mapas();
+    ASSERT_EQ(mapas.size(), 1u);
+    ComparaComImpressora(mapas[0]);
 }
 
 // ---------------------------------------------------------------- killed closings
