@@ -741,6 +741,53 @@ TEST_F(IntegraFTTest, FailingLocalMarkShowsOnlyItsMessageAndIsRetriedOnce) {
     EXPECT_EQ(Pedidos().size(), 1u);
 }
 
+// The invoice of a coupon without customer was made for customer 2 and only
+// its local mark failed; found again, a retry names customer 5. The request
+// is refused with a message naming customer 2, and the local coupon is
+// marked with the customer invoiced; the central request keeps customer 2.
+TEST_F(IntegraFTTest, RetryWithAnotherCustomerIsRefusedNamingTheInvoicedOne) {
+    PreparaNF();
+    if (HasFatalFailure()) return;
+    GravaCupom(701, kHoje, 0);
+    const std::string cupons = m_app->GetNomeArquivo(ARQ_DPL_CX_CC, kEmpresaDemo);
+    {
+        SharedFile retido = SharedFile::Open(cupons, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+        ASSERT_TRUE(retido.valid());
+        CVendaroIntegraFT nf(*m_app);
+        nf.OnInitDialog(m_dialogo);
+        Localiza(nf, 701);
+        EscolheCliente(2);
+        nf.OnOK();
+        ASSERT_EQ(Pedidos().size(), 1u);
+    }
+    CTelaDialogoFalsa outra;
+    CVendaroIntegraFT nf(*m_app);
+    nf.OnInitDialog(outra);
+    outra.textos[ctlnf::Numero] = "701";
+    nf.OnLocalizarCupom();
+    ASSERT_EQ(nf.Cupom().cStatus, 0);
+    REG_DPL_CLIENTES quinto{}, segundo{};
+    ASSERT_TRUE(CVendaroDados().LeCliente(kEmpresaDemo, 5, &quinto));
+    ASSERT_TRUE(CVendaroDados().LeCliente(kEmpresaDemo, 2, &segundo));
+    outra.textos[ctlnf::Cliente] = quinto.cCodigo;
+    m_caixas->Clear();
+    nf.OnOK();
+    ASSERT_EQ(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->last().text, std::string("Nota Fiscal já emitida para esse Cupom, para o cliente ") +
+                                         segundo.cCodigo + " - " + segundo.cNome + ".");
+    EXPECT_EQ(outra.fechado, 0);
+    EXPECT_FALSE(outra.Habilitado(IDOK));
+    int32_t registro = 0;
+    ASSERT_TRUE(CVendaroDados().LocalizaCupomFiscal(kEmpresaDemo, 701, &registro));
+    REG_DPL_CX_CC cab{};
+    ASSERT_TRUE(CVendaroDados().LeCupomFiscal(kEmpresaDemo, registro, &cab));
+    EXPECT_EQ(cab.cStatus, 2);
+    EXPECT_EQ(cab.lPonteiroCliente, 2);
+    const auto pedidos = Pedidos();
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].cliente, 2);
+}
+
 // ---------------------------------------------------------------- the document's commands
 
 using DocConsultasTest = ConsultasTeste;
