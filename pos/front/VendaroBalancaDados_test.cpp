@@ -242,26 +242,42 @@ TEST_F(BalancaDadosTeste, BalancaFechadaNaoLeNada) {
 
 // ---------------------------------------------------------------- the window
 
-// Product 1 weighed on "Frente de Caixa" (1,250 kg at 10,00), a label of
-// product 2 read on "Retaguarda" (4,00 at 2,00: 2,000 kg), back to "Frente de
-// Caixa" and F9: the item is the page's own, product 1 at its weight and price.
-TEST_F(BalancaDadosTeste, VenderItemTakesProductQuantityAndPricesFromThePageShown) {
-    ASSERT_NO_FATAL_FAILURE(AbreBalanca());
-    CBalancaSimulada::Controle("weight 01250");
-    m_app->GetControle().cBalancaFrenteCaixa = 1;
+namespace {
+
+// Dialog 163's window over the fixture's screen, on "Frente de Caixa", with
+// product 1 typed and weighed (1,250 kg at 10,00), then F12 to "Retaguarda".
+class BalancaJanelaTeste : public BalancaDadosTeste {
+protected:
+    void PesaProdutoUmEVaiParaARetaguarda(CVendaroBalancaJanela& janela) {
+        janela.show();
+        QApplication::setActiveWindow(&janela);
+        ASSERT_EQ(janela.Abas()->GetCurSel(), 1);
+        QWidget* produto = janela.Controle(ctlbal::FcxCodigo);
+        produto->setFocus();
+        QTest::keyClicks(produto, "123456");   // product 1's code
+        QTest::keyClick(produto, Qt::Key_Tab);
+        ASSERT_EQ(janela.GetValor(ctlbal::FcxQuantidade), 125 * kUm8 / 100);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+        ASSERT_EQ(janela.Abas()->GetCurSel(), 0);
+    }
+    void SetUp() override {
+        BalancaDadosTeste::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(AbreBalanca());
+        CBalancaSimulada::Controle("weight 01250");
+        m_app->GetControle().cBalancaFrenteCaixa = 1;
+    }
+};
+
+}  // namespace
+
+// Product 1 weighed on "Frente de Caixa", a label of product 2 read on
+// "Retaguarda" (4,00 at 2,00: 2,000 kg), back to "Frente de Caixa" and F9:
+// the item is the page's own, product 1 at its weight and price.
+TEST_F(BalancaJanelaTeste, VenderItemTakesProductQuantityAndPricesFromThePageShown) {
     CVendaroBalanca dialogo(*m_logica);
     CVendaroBalancaJanela janela(dialogo);
-    janela.show();
-    QApplication::setActiveWindow(&janela);
-    ASSERT_EQ(janela.Abas()->GetCurSel(), 1);
-    QWidget* produto = janela.Controle(ctlbal::FcxCodigo);
-    produto->setFocus();
-    QTest::keyClicks(produto, "123456");   // product 1's code
-    QTest::keyClick(produto, Qt::Key_Tab);
-    ASSERT_EQ(janela.GetValor(ctlbal::FcxQuantidade), 125 * kUm8 / 100);
-
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
-    ASSERT_EQ(janela.Abas()->GetCurSel(), 0);
+    ASSERT_NO_FATAL_FAILURE(PesaProdutoUmEVaiParaARetaguarda(janela));
     QWidget* etiqueta = janela.Controle(ctlbal::RtgCodigo);
     etiqueta->setFocus();
     QTest::keyClicks(etiqueta, "2654321004009");
@@ -282,21 +298,10 @@ TEST_F(BalancaDadosTeste, VenderItemTakesProductQuantityAndPricesFromThePageShow
 
 // The label's page shown with nothing read on it: F9 sells nothing of the
 // product weighed on the other page.
-TEST_F(BalancaDadosTeste, VenderItemOnAnEmptyPageCarriesNothingOfTheOtherPage) {
-    ASSERT_NO_FATAL_FAILURE(AbreBalanca());
-    CBalancaSimulada::Controle("weight 01250");
-    m_app->GetControle().cBalancaFrenteCaixa = 1;
+TEST_F(BalancaJanelaTeste, VenderItemOnAnEmptyPageCarriesNothingOfTheOtherPage) {
     CVendaroBalanca dialogo(*m_logica);
     CVendaroBalancaJanela janela(dialogo);
-    janela.show();
-    QApplication::setActiveWindow(&janela);
-    QWidget* produto = janela.Controle(ctlbal::FcxCodigo);
-    produto->setFocus();
-    QTest::keyClicks(produto, "123456");   // product 1's code
-    QTest::keyClick(produto, Qt::Key_Tab);
-    ASSERT_EQ(janela.GetValor(ctlbal::FcxQuantidade), 125 * kUm8 / 100);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
-    ASSERT_EQ(janela.Abas()->GetCurSel(), 0);
+    ASSERT_NO_FATAL_FAILURE(PesaProdutoUmEVaiParaARetaguarda(janela));
     QTest::keyClick(janela.Controle(ctlbal::RtgCodigo), Qt::Key_F9);
     ASSERT_EQ(dialogo.Resultado(), IDOK);
     REG_DPL_CX_CI item{};

@@ -577,6 +577,25 @@ protected:
         m_dialogo.textos[ctlnf::Numero] = std::to_string(coo);
         nf.OnLocalizarCupom();
     }
+    // Another holder keeps the coupon file write-denied: the local mark fails.
+    SharedFile RetemCupons() {
+        return SharedFile::Open(m_app->GetNomeArquivo(ARQ_DPL_CX_CC, kEmpresaDemo), GENERIC_READ, FILE_SHARE_READ,
+                                OPEN_EXISTING);
+    }
+    // A new dialog on window `tela` with coupon `coo` found again.
+    void LocalizaDeNovo(CVendaroIntegraFT& nf, CTelaDialogoFalsa& tela, int32_t coo) {
+        nf.OnInitDialog(tela);
+        tela.textos[ctlnf::Numero] = std::to_string(coo);
+        nf.OnLocalizarCupom();
+    }
+    // The local coupon of COO `coo` as stored.
+    REG_DPL_CX_CC CupomLocal(int32_t coo) {
+        int32_t registro = 0;
+        REG_DPL_CX_CC cab{};
+        EXPECT_TRUE(CVendaroDados().LocalizaCupomFiscal(kEmpresaDemo, coo, &registro));
+        EXPECT_TRUE(CVendaroDados().LeCupomFiscal(kEmpresaDemo, registro, &cab));
+        return cab;
+    }
     // The customer edit showing the code of customer `ponteiro`.
     void EscolheCliente(int32_t ponteiro) {
         REG_DPL_CLIENTES cliente{};
@@ -698,10 +717,8 @@ TEST_F(IntegraFTTest, FailingLocalMarkShowsOnlyItsMessageAndIsRetriedOnce) {
     PreparaNF();
     if (HasFatalFailure()) return;
     GravaCupom(601, kHoje, 2);
-    const std::string cupons = m_app->GetNomeArquivo(ARQ_DPL_CX_CC, kEmpresaDemo);
     {
-        // Another holder keeps the coupon file write-denied.
-        SharedFile retido = SharedFile::Open(cupons, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+        SharedFile retido = RetemCupons();
         ASSERT_TRUE(retido.valid());
         CVendaroIntegraFT nf(*m_app);
         nf.OnInitDialog(m_dialogo);
@@ -723,9 +740,7 @@ TEST_F(IntegraFTTest, FailingLocalMarkShowsOnlyItsMessageAndIsRetriedOnce) {
     // Released: found again (still unmarked), confirmed, marked; one request.
     CTelaDialogoFalsa outra;
     CVendaroIntegraFT nf(*m_app);
-    nf.OnInitDialog(outra);
-    outra.textos[ctlnf::Numero] = "601";
-    nf.OnLocalizarCupom();
+    LocalizaDeNovo(nf, outra, 601);
     EXPECT_EQ(nf.Cupom().cStatus, 0);
     EXPECT_TRUE(outra.Habilitado(IDOK));
     REG_DPL_CLIENTES cliente{};
@@ -733,11 +748,7 @@ TEST_F(IntegraFTTest, FailingLocalMarkShowsOnlyItsMessageAndIsRetriedOnce) {
     outra.textos[ctlnf::Cliente] = cliente.cCodigo;
     nf.OnOK();
     EXPECT_EQ(outra.fechado, IDOK);
-    int32_t registro = 0;
-    ASSERT_TRUE(CVendaroDados().LocalizaCupomFiscal(kEmpresaDemo, 601, &registro));
-    REG_DPL_CX_CC cab{};
-    ASSERT_TRUE(CVendaroDados().LeCupomFiscal(kEmpresaDemo, registro, &cab));
-    EXPECT_EQ(cab.cStatus, 2);
+    EXPECT_EQ(CupomLocal(601).cStatus, 2);
     EXPECT_EQ(Pedidos().size(), 1u);
 }
 
@@ -749,9 +760,8 @@ TEST_F(IntegraFTTest, RetryWithAnotherCustomerIsRefusedNamingTheInvoicedOne) {
     PreparaNF();
     if (HasFatalFailure()) return;
     GravaCupom(701, kHoje, 0);
-    const std::string cupons = m_app->GetNomeArquivo(ARQ_DPL_CX_CC, kEmpresaDemo);
     {
-        SharedFile retido = SharedFile::Open(cupons, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+        SharedFile retido = RetemCupons();
         ASSERT_TRUE(retido.valid());
         CVendaroIntegraFT nf(*m_app);
         nf.OnInitDialog(m_dialogo);
@@ -762,9 +772,7 @@ TEST_F(IntegraFTTest, RetryWithAnotherCustomerIsRefusedNamingTheInvoicedOne) {
     }
     CTelaDialogoFalsa outra;
     CVendaroIntegraFT nf(*m_app);
-    nf.OnInitDialog(outra);
-    outra.textos[ctlnf::Numero] = "701";
-    nf.OnLocalizarCupom();
+    LocalizaDeNovo(nf, outra, 701);
     ASSERT_EQ(nf.Cupom().cStatus, 0);
     REG_DPL_CLIENTES quinto{}, segundo{};
     ASSERT_TRUE(CVendaroDados().LeCliente(kEmpresaDemo, 5, &quinto));
@@ -777,10 +785,7 @@ TEST_F(IntegraFTTest, RetryWithAnotherCustomerIsRefusedNamingTheInvoicedOne) {
                                          segundo.cCodigo + " - " + segundo.cNome + ".");
     EXPECT_EQ(outra.fechado, 0);
     EXPECT_FALSE(outra.Habilitado(IDOK));
-    int32_t registro = 0;
-    ASSERT_TRUE(CVendaroDados().LocalizaCupomFiscal(kEmpresaDemo, 701, &registro));
-    REG_DPL_CX_CC cab{};
-    ASSERT_TRUE(CVendaroDados().LeCupomFiscal(kEmpresaDemo, registro, &cab));
+    const REG_DPL_CX_CC cab = CupomLocal(701);
     EXPECT_EQ(cab.cStatus, 2);
     EXPECT_EQ(cab.lPonteiroCliente, 2);
     const auto pedidos = Pedidos();

@@ -533,6 +533,16 @@ protected:
         MontaMapaResumo(z, aliquotasECF, std::atoi(primeiro), std::atoi(ultimo), false, 1, mapa, aliquotas);
         return mapa;
     }
+    // A coupon of 12/12 stored locally, no Mapa Resumo for that day.
+    void GravaCupomDoDia12() {
+        REG_DPL_CX_CC cupom{};
+        cupom.iDataEmissao = TextoParaDMA("12/12/2026");
+        cupom.iPonteiroECF = 1;
+        const std::vector<REG_DPL_CX_CI> itens;
+        const std::vector<REG_DPL_CX_CP> parcelas;
+        const std::vector<REG_DPL_CX_CP_CHQ> cheques;
+        ASSERT_TRUE(CVendaroDados().GravaCupomFiscal(kEmpresaDemo, cupom, &itens, &parcelas, &cheques, ""));
+    }
     void ComparaComImpressora(const REG_DPL_MAPA_RESUMO& lido) {
         std::vector<REG_DPL_MR_ALIQ> esperadas;
         const REG_DPL_MAPA_RESUMO esperado = MapaDaImpressora(esperadas);
@@ -805,14 +815,7 @@ TEST_F(FechamentoTeste, MapaResumoDialogStoredReadOnlyOpenDayAndEmptyDayReadOnly
 TEST_F(FechamentoTeste, MapaResumoOfAPastDayWithCouponsIsTypedAndAWriteDeniedFileKeepsItOpen) {
     Prepara();
     if (HasFatalFailure()) return;
-    // A coupon of 12/12 stored locally, no Mapa Resumo for that day.
-    REG_DPL_CX_CC cupom{};
-    cupom.iDataEmissao = TextoParaDMA("12/12/2026");
-    cupom.iPonteiroECF = 1;
-    const std::vector<REG_DPL_CX_CI> itens;
-    const std::vector<REG_DPL_CX_CP> parcelas;
-    const std::vector<REG_DPL_CX_CP_CHQ> cheques;
-    ASSERT_TRUE(CVendaroDados().GravaCupomFiscal(kEmpresaDemo, cupom, &itens, &parcelas, &cheques, ""));
+    ASSERT_NO_FATAL_FAILURE(GravaCupomDoDia12());
     CVendaroMapaResumo dialogo(*m_logica);
     dialogo.SetDataInicial(TextoParaDMA("12/12/2026"));
     {
@@ -851,14 +854,7 @@ TEST_F(FechamentoTeste, MapaResumoOfAPastDayWithCouponsIsTypedAndAWriteDeniedFil
 TEST_F(FechamentoTeste, EnterInTheDateLoadsTheTypedDayAndStoresNothing) {
     Abre();
     if (HasFatalFailure()) return;
-    REG_DPL_CX_CC cupom{};
-    cupom.iDataEmissao = TextoParaDMA("12/12/2026");
-    cupom.iPonteiroECF = 1;
-    cupom.lNumeroCupom = 7;
-    const std::vector<REG_DPL_CX_CI> itens;
-    const std::vector<REG_DPL_CX_CP> parcelas;
-    const std::vector<REG_DPL_CX_CP_CHQ> cheques;
-    ASSERT_TRUE(CVendaroDados().GravaCupomFiscal(kEmpresaDemo, cupom, &itens, &parcelas, &cheques, ""));
+    ASSERT_NO_FATAL_FAILURE(GravaCupomDoDia12());
     CVendaroMapaResumo dialogo(*m_logica);
     dialogo.SetDataInicial(TextoParaDMA("12/12/2026"));
     bool editavelAntes = false, editavelDepois = true;
