@@ -94,6 +94,9 @@ using RostalCancelarCXFn = bool (*)(std::string empresa, uint16_t usuario, int32
 using RostalBuscaPosFinCliFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, int32_t cliente,
                                         REG_DPL_POS_FIN_CLI* posicao, std::vector<REG_DPL_POS_FIN_CX>* movimentos);
 using RostalPosFinCXFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, REG_DPL_POS_FIN_CX* parcela);
+// The invoice of a coupon; the header's lPonteiroCliente comes back as the
+// customer the coupon is invoiced to (a repeated request answers the first
+// one, and false when it names another customer).
 using RostalGeraNotaFiscalFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t filial, uint16_t operacao,
                                         uint16_t valor62, uint16_t valorECF126, uint16_t valorECF146,
                                         std::string numeroSerie, REG_DPL_CX_CC* cabecalho,

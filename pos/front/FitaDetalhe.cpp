@@ -140,21 +140,19 @@ int64_t CalculaTotalItem(const CCamposValorItem& campos, bool impressoraTrunca) 
     return total.GetValor();
 }
 
+int64_t DescontoItemCupom(int64_t precoUnitario4, int64_t quantidade4, int64_t descontoUnitario4,
+                          bool descontoEmPercentual) {
+    return CJQLCalculo::DescontoItem(precoUnitario4, quantidade4, ArredondaMeioPar(descontoUnitario4, 100) * 100,
+                                     descontoEmPercentual);
+}
+
 void CalculaTotalCupom(REG_DPL_CX_CC& cabecalho, const std::vector<REG_DPL_CX_CI>& itens) {
     cabecalho.vValorDescItens = 0;
     cabecalho.vValorTotal = 0;
     for (const REG_DPL_CX_CI& item : itens) {
         if (item.cCancelado > 0) continue;
-        int64_t descontoUnitario4;
-        if (item.cDescontoEmPercentual) {
-            const auto taxa = static_cast<int16_t>(item.vValorDescUnit * 100 / 10000);
-            descontoUnitario4 = item.vValorUnitario * taxa / 10000;
-        } else {
-            descontoUnitario4 = ArredondaMeioPar(item.vValorDescUnit, 100) * 100;
-        }
-        // 4 x 4 implied decimals: 8; kept at 2, half to even.
-        const int64_t descontoItem = ArredondaMeioPar(descontoUnitario4 * item.vQuantidade, 1000000) * 100;
-        cabecalho.vValorDescItens += descontoItem;
+        cabecalho.vValorDescItens += DescontoItemCupom(item.vValorUnitario, item.vQuantidade, item.vValorDescUnit,
+                                                       item.cDescontoEmPercentual != 0);
         cabecalho.vValorTotal += item.vValorFinalVenda;
     }
 }

@@ -58,6 +58,15 @@ struct CCamposValorItem {
 // when the printer truncates, less the discount (Nuvrel's AplicaDesconto).
 int64_t CalculaTotalItem(const CCamposValorItem& campos, bool impressoraTrunca);
 
+// The discount of a whole item (4 implied decimals, a whole number of
+// cents): the unit discount (kept at 2 decimals, half to even; with the
+// percentage flag, the unit price times it as a percentage) kept at cents,
+// then times the quantity kept at cents, both half to even. The item sale
+// sends this amount to the printer and the coupon's totals add it up, so the
+// two never differ.
+int64_t DescontoItemCupom(int64_t precoUnitario4, int64_t quantidade4, int64_t descontoUnitario4,
+                          bool descontoEmPercentual);
+
 // Sets the header's item discounts and total from the items not cancelled.
 void CalculaTotalCupom(REG_DPL_CX_CC& cabecalho, const std::vector<REG_DPL_CX_CI>& itens);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -132,6 +134,79 @@ TEST(FitaDetalhe, CouponTotalsSkipCancelledItems) {
     CalculaTotalCupom(cabecalho, itens);
     EXPECT_EQ(cabecalho.vValorDescItens, 15000 + 20000);
     EXPECT_EQ(cabecalho.vValorTotal, 135000 + 180000);
+}
+
+namespace {
+
+// Half to even of numerador / divisor, for positive numbers: the test's own
+// arithmetic, apart from the till's.
+int64_t MetadePar(__int128 numerador, __int128 divisor) {
+    __int128 q = numerador / divisor;
+    const __int128 r = numerador % divisor;
+    if (r * 2 > divisor || (r * 2 == divisor && q % 2 != 0)) ++q;
+    return static_cast<int64_t>(q);
+}
+
+}  // namespace
+
+// Seeded sales of random items (prices of 2 or 3 decimals, quantities of 0
+// to 3 decimals, percentage and value discounts, truncating and rounding
+// printers): the item total the screen gives is the gross less the item's
+// discount kept in cents (per unit, then per item, half to even), and the
+// coupon's totals are the sums of what the items hold, to the cent.
+TEST(FitaDetalhe, CouponTotalsAreTheSumsOfTheItemsForThousandsOfSeededSales) {
+    for (uint32_t semente : {20261214u, 7u, 1234567u}) {
+        SCOPED_TRACE(semente);
+        std::mt19937 gerador(semente);
+        const auto sorteia = [&gerador](int64_t de, int64_t ate) {
+            return std::uniform_int_distribution<int64_t>(de, ate)(gerador);
+        };
+        for (int venda = 0; venda < 1000; ++venda) {
+            const bool trunca = sorteia(0, 3) == 0;
+            std::vector<REG_DPL_CX_CI> itens;
+            int64_t somaTotais = 0, somaDescontos = 0;
+            const int quantidadeItens = static_cast<int>(sorteia(1, 8));
+            for (int i = 0; i < quantidadeItens; ++i) {
+                CCamposValorItem campos;
+                campos.casasValorUnitario = sorteia(0, 4) == 0 ? 3 : 2;
+                const int64_t passoPreco = campos.casasValorUnitario == 3 ? 10 : 100;
+                const int64_t preco4 = sorteia(1, 50000) * passoPreco;
+                campos.valorUnitario8 = preco4 * 10000;
+                campos.casasQuantidade = static_cast<int>(sorteia(0, 3));
+                const int64_t passoQtd = campos.casasQuantidade == 0 ? 10000 : campos.casasQuantidade == 1 ? 1000
+                                         : campos.casasQuantidade == 2                                   ? 100
+                                                                                                         : 10;
+                const int64_t qtd4 = sorteia(1, 40000 / passoQtd + 1) * passoQtd;
+                campos.quantidade4 = qtd4;
+                campos.descontoPercentual = sorteia(0, 1) == 1;
+                // A percentage of 0,01 to 99,99, or a value below the unit price.
+                const int64_t desconto4 = campos.descontoPercentual ? sorteia(1, 9999) * 100
+                                                                    : sorteia(0, std::max<int64_t>(preco4 / 100 - 1, 0)) * 100;
+                campos.desconto8 = desconto4 * 10000;
+
+                const __int128 produto = static_cast<__int128>(preco4) * qtd4;   // 8 decimals
+                const int64_t bruto2 = trunca ? static_cast<int64_t>(produto / 1000000)
+                                              : static_cast<int64_t>((produto + 500000) / 1000000);
+                const int64_t unitario2 = campos.descontoPercentual
+                                              ? MetadePar(static_cast<__int128>(preco4) * desconto4, 100000000)
+                                              : MetadePar(desconto4, 100);
+                const int64_t desconto2 = MetadePar(static_cast<__int128>(unitario2) * qtd4, 10000);
+                if (desconto2 > bruto2) continue;   // refused by the discount limit
+
+                const int64_t total4 = CalculaTotalItem(campos, trunca);
+                ASSERT_EQ(total4, (bruto2 - desconto2) * 100)
+                    << preco4 << " x " << qtd4 << " less " << desconto4 << (campos.descontoPercentual ? " %" : "");
+                REG_DPL_CX_CI item = ItemCupom(qtd4, preco4, desconto4, total4, campos.descontoPercentual);
+                itens.push_back(item);
+                somaTotais += total4;
+                somaDescontos += desconto2 * 100;
+            }
+            REG_DPL_CX_CC cabecalho{};
+            CalculaTotalCupom(cabecalho, itens);
+            ASSERT_EQ(cabecalho.vValorTotal, somaTotais) << "sale " << venda;
+            ASSERT_EQ(cabecalho.vValorDescItens, somaDescontos) << "sale " << venda;
+        }
+    }
 }
 
 TEST(FitaDetalhe, LongTextIsCutTo255Bytes) {

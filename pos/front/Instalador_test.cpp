@@ -88,12 +88,11 @@ TEST_F(InstaladorTeste, MissingDataFolderIsReported) {
     EXPECT_FALSE(r.erro.empty());
 }
 
-// After the installation the till starts without asking for the printer model.
+// After the installation the till starts without asking for the printer model
+// (the printer layer on the installed simulated printer).
 class AmbienteInstalado : public CAmbienteJanelas {
 public:
     WORD ContaProcessos(const std::string&) override { return 1; }
-    bool InicializaImpressora() override { return true; }
-    bool FinalizaImpressora() override { return true; }
     bool DataHoraImpressora(char* data, char* hora) override {
         std::strcpy(data, "141226");
         std::strcpy(hora, "102030");

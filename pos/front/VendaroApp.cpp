@@ -10,6 +10,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Profile.h"
 #include "pos/front/SuiteFront.h"
+#include "pos/store/IndiceProdutos.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfoEmpresa.h"
 #include "pos/store/ZTParametros.h"
@@ -201,6 +202,9 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
     }
 
     AguardaImpressora();
+    // The command line's company is open now: the restart the printer's
+    // silence put off at the screen's start runs with the printer answering.
+    if (m_appInfo.EmpresaAberta()) m_ambiente->RepeteReinicioCupom();
     if (!m_ambiente->GerenciadorTEFAtivo(static_cast<char>(controle.cModuloTEF)))
         MessageBoxA(nullptr, "O Gerenciador Padrão não está ativo!", kTituloTovra,
                     MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
@@ -248,8 +252,12 @@ bool CVendaroApp::ConfereArquivosCadastro() {
     mensagem += "\nA empresa será fechada e, ao abrir o sistema, será realizada uma atualização completa dos "
                 "cadastros!";
     MessageBoxA(nullptr, mensagem.c_str(), kTituloTovraDuplano, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
-    for (const auto& caminho : caminhos)
+    for (const auto& caminho : caminhos) {
         if (ArquivoExiste(caminho)) std::remove(caminho.c_str());
+        // The product file's index would outlive the refresh that replaces it.
+        const std::string indice = ZtCaminhoIndiceProdutos(caminho);
+        if (ArquivoExiste(indice)) std::remove(indice.c_str());
+    }
     const std::string controle = m_appInfo.GetNomeArquivoControle();
     if (ArquivoExiste(controle)) CVendaroDados().ApagaControle();
     Encerra(0);

@@ -41,8 +41,8 @@ public:
     // the start of the screen failed).
     virtual bool CupomAberto() { return false; }
     virtual void CalculaTotalCupom() {}
-    // Runs again the restart of a sale left open that the sales screen could
-    // not run because the printer did not answer yet.
+    // Runs again, once a company is open, the restart of a sale left open
+    // that the sales screen could not run because the printer did not answer.
     virtual void RepeteReinicioCupom() {}
     virtual void MostraSobre() {}
     // Ends the program at once with the code (default std::exit).

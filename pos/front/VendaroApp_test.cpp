@@ -227,6 +227,10 @@ TEST_F(VendaroAppTeste, OnlyTheGradeFileMissingGoesOn) {
 
 TEST_F(VendaroAppTeste, MissingMasterFileClosesTheCompany) {
     AbreEmpresaLocal({"-CADPROA.DAT"});
+    // The product file's index goes with it: left alone it would outlive
+    // the refresh that replaces the file.
+    const std::string indice = Caminho(ARQ_DPL_PRODUTOS) + ".IDX";
+    std::ofstream(indice) << "indice";
     std::string faltante;
     for (uint16_t n = 11; n <= 41; ++n)
         if (std::string(CZTAppInfo::GetSufixoArquivo(n)) == "-CADPROA.DAT") faltante = Caminho(n);
@@ -240,6 +244,7 @@ TEST_F(VendaroAppTeste, MissingMasterFileClosesTheCompany) {
                   "cadastros!");
     EXPECT_EQ(m_caixas->last().caption, "Tovra ECF - Duplano");
     for (uint16_t n = 11; n <= 41; ++n) EXPECT_FALSE(std::filesystem::exists(Caminho(n))) << n;
+    EXPECT_FALSE(std::filesystem::exists(indice));
     EXPECT_FALSE(std::filesystem::exists(m_app->GetAppInfo()->GetNomeArquivoControle()));
     EXPECT_TRUE(std::filesystem::exists(Caminho(1)));
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/errors/PontoMorte.h"
 #include "foundation/registry/Caminhos.h"
 #include "foundation/registry/Diretorios.h"
 #include "foundation/registry/ZTRegistry.h"
@@ -137,9 +138,10 @@ bool CVendaroDoc::GeraArquivoPAF() {
     std::FILE* arquivo = std::fopen(caminho.c_str(), "wb");
     if (!arquivo) return false;
     bool escrito = true;
-    for (const std::string& linha : linhas) {
-        const std::string texto = linha + "\r\r\n";
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        const std::string texto = linhas[i] + "\r\r\n";
         escrito = escrito && std::fwrite(texto.data(), 1, texto.size(), arquivo) == texto.size();
+        if (i + 1 == linhas.size() / 2) PontoMorte("lista-paf-meio");   // a crash test's point
     }
     escrito = (std::fflush(arquivo) == 0) && escrito;
     escrito = (std::fclose(arquivo) == 0) && escrito;

@@ -1,8 +1,14 @@
 // The installed-files list: its bytes, digests, signature and failures.
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
 #include <openssl/md5.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstring>
@@ -168,6 +174,86 @@ TEST_F(ArquivoPAFTest, FailuresKeepNoDigest) {
         EXPECT_EQ(m_caixas->count(), 0u) << caso.nome;
         TearDown();
     }
+}
+
+// Runs `corpo` in a child process bound by the files' modes (root gives up
+// its override of them) and whose writes past `limite` bytes of a file fail;
+// the child's exit code.
+int EmProcessoFilho(const std::function<int()>& corpo, rlim_t limite = RLIM_INFINITY) {
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit tamanho{limite, limite};
+        ::setrlimit(RLIMIT_FSIZE, &tamanho);
+        if (::geteuid() == 0) {
+            __user_cap_header_struct cabecalho{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct dados[2] = {};
+            if (::syscall(SYS_capget, &cabecalho, dados) != 0) ::_exit(90);
+            for (int c : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+                dados[c / 32].effective &= ~(1u << (c % 32));
+            if (::syscall(SYS_capset, &cabecalho, dados) != 0) ::_exit(91);
+        }
+        ::_exit(corpo());
+    }
+    int estado = 0;
+    if (::waitpid(filho, &estado, 0) != filho || !WIFEXITED(estado)) return -1;
+    return WEXITSTATUS(estado);
+}
+
+// The list writer's own failures: an old list that exists and cannot be
+// rewritten stays as it was, a write refused midway leaves no signed list;
+// neither gives a digest or a box.
+TEST_F(ArquivoPAFTest, WriterFailuresGiveNoDigestAndNoSignedList) {
+    const std::string lista = m_pasta + kArquivoListaPAF;
+    const auto semDigesto = [this] {
+        m_caixas->Clear();
+        CVendaroDoc doc(m_app);
+        const bool gerada = doc.GeraArquivoPAF();
+        return gerada || !doc.DigestoLista().empty() || m_caixas->count() != 0 ? 1 : 0;
+    };
+
+    std::ofstream(lista, std::ios::trunc) << "antiga\r\n";
+    ASSERT_EQ(::chmod(lista.c_str(), 0444), 0);
+    EXPECT_EQ(EmProcessoFilho(semDigesto), 0) << "old list that cannot be rewritten";
+    EXPECT_EQ(Le(lista), "antiga\r\n");
+
+    ASSERT_EQ(::chmod(lista.c_str(), 0644), 0);
+    fs::remove(lista);
+    EXPECT_EQ(EmProcessoFilho(semDigesto, 100), 0) << "write refused after 100 bytes";
+    EXPECT_LE(fs::file_size(lista), 100u);
+    EXPECT_FALSE(JQLVerificaAssinaturaArquivo(lista));
+
+    // Unbound again, the next run writes, signs and digests the whole list.
+    CVendaroDoc doc(m_app);
+    EXPECT_FALSE(doc.DigestoLista().empty());
+    EXPECT_TRUE(JQLVerificaAssinaturaArquivo(lista));
+}
+
+// The till killed with half the list written: the list left is not signed;
+// the next start writes, signs and digests it whole.
+TEST_F(ArquivoPAFTest, KilledHalfWayTheNextStartWritesTheWholeList) {
+    const std::string lista = m_pasta + kArquivoListaPAF;
+    fs::remove(lista);
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        ::setenv("ZT_PONTO_MORTE", "lista-paf-meio", 1);
+        CVendaroDoc doc(m_app);
+        ::_exit(0);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+    ASSERT_TRUE(WIFSIGNALED(estado));
+    EXPECT_EQ(WTERMSIG(estado), SIGKILL);
+    ASSERT_TRUE(fs::exists(lista));
+    EXPECT_FALSE(JQLVerificaAssinaturaArquivo(lista));
+    EXPECT_LT(Linhas().size(), 3 + kNomes.size());
+
+    CVendaroDoc doc(m_app);
+    EXPECT_FALSE(doc.DigestoLista().empty());
+    EXPECT_TRUE(JQLVerificaAssinaturaArquivo(lista));
+    EXPECT_EQ(Linhas().size(), 3 + kNomes.size());
+    EXPECT_EQ(doc.DigestoLista(), Minusculo(Md5Maiusculo(Le(lista))));
 }
 
 }  // namespace

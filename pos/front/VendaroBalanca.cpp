@@ -89,13 +89,24 @@ void CVendaroBalanca::OnInitDialog() {
     OnPaginaMostrada(m_tela->AbaSelecionada());
 }
 
+// The item is the page's as a whole: its product and grade items from what
+// that page read, quantity and prices from its fields. A page that read no
+// product gives an empty record, never the other page's product.
 void CVendaroBalanca::OnVenderItem() {
     const int pagina = m_tela->AbaSelecionada();
+    m_item = REG_DPL_CX_CI{};
     if (pagina == kPaginaRetaguarda || pagina == kPaginaFrenteCaixa) {
-        const bool rtg = pagina == kPaginaRetaguarda;
-        m_item.vQuantidade = m_tela->GetValor(rtg ? ctlbal::RtgQuantidade : ctlbal::FcxQuantidade) / kDe4Para8;
-        m_item.vValorUnitario = m_tela->GetValor(rtg ? ctlbal::RtgValorUnitario : ctlbal::FcxValorUnitario);
-        m_item.vValorFinalVenda = m_tela->GetValor(rtg ? ctlbal::RtgTotal : ctlbal::FcxTotal);
+        const REG_DPL_CX_CI& lido = Item(pagina);
+        if (lido.lPonteiroProduto != 0) {
+            const bool rtg = pagina == kPaginaRetaguarda;
+            m_item.lPonteiroProduto = lido.lPonteiroProduto;
+            m_item.iPonteiroItemGrade1 = lido.iPonteiroItemGrade1;
+            m_item.iPonteiroItemGrade2 = lido.iPonteiroItemGrade2;
+            m_item.iPonteiroItemGrade3 = lido.iPonteiroItemGrade3;
+            m_item.vQuantidade = m_tela->GetValor(rtg ? ctlbal::RtgQuantidade : ctlbal::FcxQuantidade) / kDe4Para8;
+            m_item.vValorUnitario = m_tela->GetValor(rtg ? ctlbal::RtgValorUnitario : ctlbal::FcxValorUnitario);
+            m_item.vValorFinalVenda = m_tela->GetValor(rtg ? ctlbal::RtgTotal : ctlbal::FcxTotal);
+        }
     }
     m_resultado = IDOK;
     m_tela->Fecha(IDOK);
@@ -178,7 +189,7 @@ bool CVendaroTabBalFCX::Tecla(ETeclaBalanca tecla) {
 void CVendaroTabBalRTG::LimpaTela() {
     using namespace ctlbal;
     LimpaCampos(m_dialogo.Tela(), RtgCodigo, RtgDescricao, RtgValorUnitario, RtgQuantidade, RtgTotal);
-    m_dialogo.Item() = REG_DPL_CX_CI{};
+    m_dialogo.Item(kPaginaRetaguarda) = REG_DPL_CX_CI{};
 }
 
 void CVendaroTabBalRTG::OnKillFocusCodigo() {
@@ -217,7 +228,7 @@ void CVendaroTabBalRTG::OnKillFocusCodigo() {
         tela.SetValor(RtgTotal, 0, 2);
         return;
     }
-    REG_DPL_CX_CI& item = m_dialogo.Item();
+    REG_DPL_CX_CI& item = m_dialogo.Item(kPaginaRetaguarda);
     tela.SetTexto(RtgDescricao, TextoFixo(produto.cDescricao, sizeof produto.cDescricao));
     item.lPonteiroProduto = static_cast<int32_t>(produto.lPonteiroProduto);
     item.iPonteiroItemGrade1 = item.iPonteiroItemGrade2 = item.iPonteiroItemGrade3 = 0;
@@ -239,7 +250,7 @@ void CVendaroTabBalRTG::OnChangeValorUnitario() {
     ITelaBalanca& tela = m_dialogo.Tela();
     const int64_t unitario = tela.GetValor(RtgValorUnitario);
     if (unitario <= 0) return;
-    tela.SetValor(RtgQuantidade, QuantidadePorValor(m_dialogo.Item().vValorFinalVenda, unitario), 3);
+    tela.SetValor(RtgQuantidade, QuantidadePorValor(m_dialogo.Item(kPaginaRetaguarda).vValorFinalVenda, unitario), 3);
 }
 
 // ---------------------------------------------------------------- "Frente de Caixa"
@@ -266,7 +277,7 @@ void CVendaroTabBalFCX::LimpaTela() {
     ITelaBalanca& tela = m_dialogo.Tela();
     LimpaCampos(tela, FcxCodigo, FcxDescricao, FcxValorUnitario, FcxQuantidade, FcxTotal);
     tela.SetPosicaoProduto(0);
-    m_dialogo.Item() = REG_DPL_CX_CI{};
+    m_dialogo.Item(kPaginaFrenteCaixa) = REG_DPL_CX_CI{};
 }
 
 void CVendaroTabBalFCX::OnKillFocusCodigo() {
@@ -286,7 +297,7 @@ void CVendaroTabBalFCX::OnKillFocusCodigo() {
         return;
     }
     LeBalanca(ponteiro);
-    REG_DPL_CX_CI& item = m_dialogo.Item();
+    REG_DPL_CX_CI& item = m_dialogo.Item(kPaginaFrenteCaixa);
     item.lPonteiroProduto = static_cast<int32_t>(ponteiro);
     item.iPonteiroItemGrade1 = item.iPonteiroItemGrade2 = item.iPonteiroItemGrade3 = 0;
 }

@@ -132,9 +132,11 @@ public:
     // The result record after OK (88 bytes); true.
     bool GetItem(REG_DPL_CX_CI* item) const;
 
-    // The result record the pages fill: quantity (money), unit value and
-    // item total (8 decimals), product pointer, grade-item positions 0.
-    REG_DPL_CX_CI& Item() { return m_item; }
+    // What page 0 ("Retaguarda") or 1 ("Frente de Caixa") read: its product
+    // pointer and grade-item positions (0), and the label's item total on
+    // "Retaguarda". Each page keeps its own, so a reading on one page never
+    // reaches the item sold from the other.
+    REG_DPL_CX_CI& Item(int pagina) { return m_itensPaginas[pagina == 1 ? 1 : 0]; }
     // The sales screen's current product price table.
     uint16_t TabelaPreco() const;
     // How the last run ended (IDOK / IDCANCEL, 0 while open).
@@ -145,6 +147,9 @@ private:
     ITelaBalanca* m_tela = nullptr;
     CVendaroTabBalRTG m_rtg{*this};
     CVendaroTabBalFCX m_fcx{*this};
+    REG_DPL_CX_CI m_itensPaginas[2] = {};
+    // The result record: quantity (money), unit value and item total (8
+    // decimals), product pointer, grade-item positions.
     REG_DPL_CX_CI m_item{};
     int m_resultado = 0;
 };

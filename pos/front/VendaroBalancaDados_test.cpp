@@ -2,6 +2,10 @@
 // a back-office scale and the weight read from the simulated scale.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -13,6 +17,8 @@
 #include "platform/win/Profile.h"
 #include "platform/win/ScriptedMessageBox.h"
 #include "pos/front/VendaroBalanca.h"
+#include "pos/front/VendaroBalancaQt.h"
+#include "suite/corvel/CorvelTab.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaBalancaFalsa.h"
@@ -39,7 +45,11 @@ protected:
             m_baseTeste, opcoes, sessao,
             {"UPDATE produto SET codigo = '123456' WHERE empresa = 'DEMO' AND ponteiro = 1",
              "UPDATE tabela_preco_item SET preco8 = 1000000000 WHERE empresa = 'DEMO' AND tipo = 'P' AND "
-             "tabela = 1 AND item = 1"}));
+             "tabela = 1 AND item = 1",
+             // Product 2 (by kg too): label code 654321 at 2,00.
+             "UPDATE produto SET codigo = '654321' WHERE empresa = 'DEMO' AND ponteiro = 2",
+             "UPDATE tabela_preco_item SET preco8 = 200000000 WHERE empresa = 'DEMO' AND tipo = 'P' AND "
+             "tabela = 1 AND item = 2"}));
         ASSERT_NO_FATAL_FAILURE(AbreEmpresaDemo(m_app, sessao));
         ASSERT_NO_FATAL_FAILURE(AtualizaCadastros(
             *m_app, {&CVendaroDados::AtualizaMestreECF, &CVendaroDados::AtualizaCadProdutos,
@@ -122,8 +132,7 @@ TEST_F(BalancaDadosTeste, EtiquetaDaRetaguarda) {
         EXPECT_EQ(m_telaBalanca.casas[ctlbal::RtgQuantidade], 3);
         EXPECT_FALSE(m_telaBalanca.textos[ctlbal::RtgDescricao].empty());
         EXPECT_EQ(m_telaBalanca.focos.back(), ctlbal::RtgValorUnitario);
-        REG_DPL_CX_CI item{};
-        m_dialogo->GetItem(&item);
+        const REG_DPL_CX_CI item = m_dialogo->Item(0);
         EXPECT_EQ(item.lPonteiroProduto, 1);
         EXPECT_EQ(item.vValorFinalVenda, c.total8);
         EXPECT_EQ(item.vQuantidade, c.quantidade8 / 10000);
@@ -147,9 +156,7 @@ TEST_F(BalancaDadosTeste, EtiquetaDeOutroTamanhoLimpaAPaginaEVaziaNaoFazNada) {
     Etiqueta("12345");
     EXPECT_EQ(Valor(ctlbal::RtgTotal), 0);
     EXPECT_EQ(m_telaBalanca.textos[ctlbal::RtgCodigo], "");
-    REG_DPL_CX_CI item{};
-    m_dialogo->GetItem(&item);
-    EXPECT_EQ(item.lPonteiroProduto, 0);
+    EXPECT_EQ(m_dialogo->Item(0).lPonteiroProduto, 0);
 
     Etiqueta("2123456012349");
     Etiqueta("   ");
@@ -175,11 +182,11 @@ TEST_F(BalancaDadosTeste, PesoDoModeloBPPeloPseudoterminal) {
     EXPECT_EQ(Valor(ctlbal::FcxQuantidade), 125 * kUm8 / 100);   // 1,250 kg
     EXPECT_EQ(Valor(ctlbal::FcxValorUnitario), 10 * kUm8);
     EXPECT_EQ(Valor(ctlbal::FcxTotal), 1250 * kUm8 / 100);
+    EXPECT_EQ(m_dialogo->Item(1).lPonteiroProduto, 1);
+    m_dialogo->OnVenderItem();
     REG_DPL_CX_CI item{};
     m_dialogo->GetItem(&item);
     EXPECT_EQ(item.lPonteiroProduto, 1);
-    m_dialogo->OnVenderItem();
-    m_dialogo->GetItem(&item);
     EXPECT_EQ(item.vQuantidade, 12500);
     EXPECT_EQ(item.vValorUnitario, 10 * kUm8);
     EXPECT_EQ(m_caixas->count(), 0u);
@@ -231,4 +238,75 @@ TEST_F(BalancaDadosTeste, BalancaFechadaNaoLeNada) {
     EXPECT_EQ(m_balanca.Pedidos(), 0);
     EXPECT_EQ(m_caixas->count(), 0u);
     EXPECT_EQ(Valor(ctlbal::FcxQuantidade), 0);
+}
+
+// ---------------------------------------------------------------- the window
+
+namespace {
+
+// Dialog 163's window over the fixture's screen, on "Frente de Caixa", with
+// product 1 typed and weighed (1,250 kg at 10,00), then F12 to "Retaguarda".
+class BalancaJanelaTeste : public BalancaDadosTeste {
+protected:
+    void PesaProdutoUmEVaiParaARetaguarda(CVendaroBalancaJanela& janela) {
+        janela.show();
+        QApplication::setActiveWindow(&janela);
+        ASSERT_EQ(janela.Abas()->GetCurSel(), 1);
+        QWidget* produto = janela.Controle(ctlbal::FcxCodigo);
+        produto->setFocus();
+        QTest::keyClicks(produto, "123456");   // product 1's code
+        QTest::keyClick(produto, Qt::Key_Tab);
+        ASSERT_EQ(janela.GetValor(ctlbal::FcxQuantidade), 125 * kUm8 / 100);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+        ASSERT_EQ(janela.Abas()->GetCurSel(), 0);
+    }
+    void SetUp() override {
+        BalancaDadosTeste::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(AbreBalanca());
+        CBalancaSimulada::Controle("weight 01250");
+        m_app->GetControle().cBalancaFrenteCaixa = 1;
+    }
+};
+
+}  // namespace
+
+// Product 1 weighed on "Frente de Caixa", a label of product 2 read on
+// "Retaguarda" (4,00 at 2,00: 2,000 kg), back to "Frente de Caixa" and F9:
+// the item is the page's own, product 1 at its weight and price.
+TEST_F(BalancaJanelaTeste, VenderItemTakesProductQuantityAndPricesFromThePageShown) {
+    CVendaroBalanca dialogo(*m_logica);
+    CVendaroBalancaJanela janela(dialogo);
+    ASSERT_NO_FATAL_FAILURE(PesaProdutoUmEVaiParaARetaguarda(janela));
+    QWidget* etiqueta = janela.Controle(ctlbal::RtgCodigo);
+    etiqueta->setFocus();
+    QTest::keyClicks(etiqueta, "2654321004009");
+    QTest::keyClick(etiqueta, Qt::Key_Tab);
+    ASSERT_EQ(janela.GetValor(ctlbal::RtgQuantidade), 2 * kUm8);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+    ASSERT_EQ(janela.Abas()->GetCurSel(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+    ASSERT_EQ(dialogo.Resultado(), IDOK);
+    REG_DPL_CX_CI item{};
+    dialogo.GetItem(&item);
+    EXPECT_EQ(item.lPonteiroProduto, 1);
+    EXPECT_EQ(item.vQuantidade, 12500);
+    EXPECT_EQ(item.vValorUnitario, 10 * kUm8);
+    EXPECT_EQ(item.vValorFinalVenda, 1250 * kUm8 / 100);
+}
+
+// The label's page shown with nothing read on it: F9 sells nothing of the
+// product weighed on the other page.
+TEST_F(BalancaJanelaTeste, VenderItemOnAnEmptyPageCarriesNothingOfTheOtherPage) {
+    CVendaroBalanca dialogo(*m_logica);
+    CVendaroBalancaJanela janela(dialogo);
+    ASSERT_NO_FATAL_FAILURE(PesaProdutoUmEVaiParaARetaguarda(janela));
+    QTest::keyClick(janela.Controle(ctlbal::RtgCodigo), Qt::Key_F9);
+    ASSERT_EQ(dialogo.Resultado(), IDOK);
+    REG_DPL_CX_CI item{};
+    dialogo.GetItem(&item);
+    EXPECT_EQ(item.lPonteiroProduto, 0);
+    EXPECT_EQ(item.vQuantidade, 0);
+    EXPECT_EQ(item.vValorUnitario, 0);
 }

@@ -78,10 +78,12 @@ TEST_F(BalancaQtTeste, F9FechaComOKEOItemDaPagina) {
     CVendaroBalanca logica(m_logica);
     CVendaroBalancaJanela janela(logica);
     janela.show();
+    logica.Item(0).lPonteiroProduto = 7;   // what the page's label read
     janela.SetValor(ctlbal::RtgQuantidade, 123400000, 3);
     QTest::keyClick(janela.Controle(ctlbal::RtgCodigo), Qt::Key_F9);
     EXPECT_EQ(logica.Resultado(), IDOK);
     REG_DPL_CX_CI item{};
     logica.GetItem(&item);
+    EXPECT_EQ(item.lPonteiroProduto, 7);
     EXPECT_EQ(item.vQuantidade, 12340);
 }

@@ -199,7 +199,7 @@ TEST_F(BalancaTeste, VenderItemTomaOsCamposDaPaginaEscolhida) {
     dialogo.SetTela(&tela);
     dialogo.OnInitDialog();
     tela.selecionada = 1;
-    dialogo.Item().lPonteiroProduto = 3;
+    dialogo.Item(1).lPonteiroProduto = 3;
     tela.valores[ctlbal::FcxQuantidade] = 735 * kUm8 / 1000;
     tela.valores[ctlbal::FcxValorUnitario] = 1290 * kUm8 / 100;
     tela.valores[ctlbal::FcxTotal] = 948150000;
@@ -226,7 +226,7 @@ TEST_F(BalancaTeste, ComandoMostraODialogoEEntregaORegistro) {
         CTelaBalancaFalsa tela;
         dialogo.SetTela(&tela);
         dialogo.OnInitDialog();
-        dialogo.Item().lPonteiroProduto = 9;
+        dialogo.Item(tela.selecionada).lPonteiroProduto = 9;
         tela.valores[ctlbal::RtgQuantidade] = 1234 * kUm8 / 1000;
         dialogo.OnVenderItem();
         dialogo.SetTela(nullptr);

@@ -217,4 +217,7 @@ private:
     std::vector<REG_DPL_CX_CP> m_parcelas;
     std::vector<REG_DPL_CX_CP_CHQ> m_cheques;
     bool m_marcaFalhou = false;
+    // The customer the coupon was already invoiced to when the bridge
+    // refused a request for another one (0 otherwise).
+    int32_t m_clienteFaturado = 0;
 };

@@ -577,6 +577,25 @@ protected:
         m_dialogo.textos[ctlnf::Numero] = std::to_string(coo);
         nf.OnLocalizarCupom();
     }
+    // Another holder keeps the coupon file write-denied: the local mark fails.
+    SharedFile RetemCupons() {
+        return SharedFile::Open(m_app->GetNomeArquivo(ARQ_DPL_CX_CC, kEmpresaDemo), GENERIC_READ, FILE_SHARE_READ,
+                                OPEN_EXISTING);
+    }
+    // A new dialog on window `tela` with coupon `coo` found again.
+    void LocalizaDeNovo(CVendaroIntegraFT& nf, CTelaDialogoFalsa& tela, int32_t coo) {
+        nf.OnInitDialog(tela);
+        tela.textos[ctlnf::Numero] = std::to_string(coo);
+        nf.OnLocalizarCupom();
+    }
+    // The local coupon of COO `coo` as stored.
+    REG_DPL_CX_CC CupomLocal(int32_t coo) {
+        int32_t registro = 0;
+        REG_DPL_CX_CC cab{};
+        EXPECT_TRUE(CVendaroDados().LocalizaCupomFiscal(kEmpresaDemo, coo, &registro));
+        EXPECT_TRUE(CVendaroDados().LeCupomFiscal(kEmpresaDemo, registro, &cab));
+        return cab;
+    }
     // The customer edit showing the code of customer `ponteiro`.
     void EscolheCliente(int32_t ponteiro) {
         REG_DPL_CLIENTES cliente{};
@@ -698,10 +717,8 @@ TEST_F(IntegraFTTest, FailingLocalMarkShowsOnlyItsMessageAndIsRetriedOnce) {
     PreparaNF();
     if (HasFatalFailure()) return;
     GravaCupom(601, kHoje, 2);
-    const std::string cupons = m_app->GetNomeArquivo(ARQ_DPL_CX_CC, kEmpresaDemo);
     {
-        // Another holder keeps the coupon file write-denied.
-        SharedFile retido = SharedFile::Open(cupons, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+        SharedFile retido = RetemCupons();
         ASSERT_TRUE(retido.valid());
         CVendaroIntegraFT nf(*m_app);
         nf.OnInitDialog(m_dialogo);
@@ -723,9 +740,7 @@ TEST_F(IntegraFTTest, FailingLocalMarkShowsOnlyItsMessageAndIsRetriedOnce) {
     // Released: found again (still unmarked), confirmed, marked; one request.
     CTelaDialogoFalsa outra;
     CVendaroIntegraFT nf(*m_app);
-    nf.OnInitDialog(outra);
-    outra.textos[ctlnf::Numero] = "601";
-    nf.OnLocalizarCupom();
+    LocalizaDeNovo(nf, outra, 601);
     EXPECT_EQ(nf.Cupom().cStatus, 0);
     EXPECT_TRUE(outra.Habilitado(IDOK));
     REG_DPL_CLIENTES cliente{};
@@ -733,12 +748,49 @@ TEST_F(IntegraFTTest, FailingLocalMarkShowsOnlyItsMessageAndIsRetriedOnce) {
     outra.textos[ctlnf::Cliente] = cliente.cCodigo;
     nf.OnOK();
     EXPECT_EQ(outra.fechado, IDOK);
-    int32_t registro = 0;
-    ASSERT_TRUE(CVendaroDados().LocalizaCupomFiscal(kEmpresaDemo, 601, &registro));
-    REG_DPL_CX_CC cab{};
-    ASSERT_TRUE(CVendaroDados().LeCupomFiscal(kEmpresaDemo, registro, &cab));
-    EXPECT_EQ(cab.cStatus, 2);
+    EXPECT_EQ(CupomLocal(601).cStatus, 2);
     EXPECT_EQ(Pedidos().size(), 1u);
+}
+
+// The invoice of a coupon without customer was made for customer 2 and only
+// its local mark failed; found again, a retry names customer 5. The request
+// is refused with a message naming customer 2, and the local coupon is
+// marked with the customer invoiced; the central request keeps customer 2.
+TEST_F(IntegraFTTest, RetryWithAnotherCustomerIsRefusedNamingTheInvoicedOne) {
+    PreparaNF();
+    if (HasFatalFailure()) return;
+    GravaCupom(701, kHoje, 0);
+    {
+        SharedFile retido = RetemCupons();
+        ASSERT_TRUE(retido.valid());
+        CVendaroIntegraFT nf(*m_app);
+        nf.OnInitDialog(m_dialogo);
+        Localiza(nf, 701);
+        EscolheCliente(2);
+        nf.OnOK();
+        ASSERT_EQ(Pedidos().size(), 1u);
+    }
+    CTelaDialogoFalsa outra;
+    CVendaroIntegraFT nf(*m_app);
+    LocalizaDeNovo(nf, outra, 701);
+    ASSERT_EQ(nf.Cupom().cStatus, 0);
+    REG_DPL_CLIENTES quinto{}, segundo{};
+    ASSERT_TRUE(CVendaroDados().LeCliente(kEmpresaDemo, 5, &quinto));
+    ASSERT_TRUE(CVendaroDados().LeCliente(kEmpresaDemo, 2, &segundo));
+    outra.textos[ctlnf::Cliente] = quinto.cCodigo;
+    m_caixas->Clear();
+    nf.OnOK();
+    ASSERT_EQ(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->last().text, std::string("Nota Fiscal já emitida para esse Cupom, para o cliente ") +
+                                         segundo.cCodigo + " - " + segundo.cNome + ".");
+    EXPECT_EQ(outra.fechado, 0);
+    EXPECT_FALSE(outra.Habilitado(IDOK));
+    const REG_DPL_CX_CC cab = CupomLocal(701);
+    EXPECT_EQ(cab.cStatus, 2);
+    EXPECT_EQ(cab.lPonteiroCliente, 2);
+    const auto pedidos = Pedidos();
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].cliente, 2);
 }
 
 // ---------------------------------------------------------------- the document's commands

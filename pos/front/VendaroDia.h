@@ -174,6 +174,8 @@ private:
     void NovoMapa(WORD dia);
     CVendaroFormViewLogica& m_vista;
     WORD m_dataInicial = 0;
+    // The day whose figures the fields and rows hold (0: none).
+    WORD m_diaCarregado = 0;
     uint16_t m_registro = 0;
     bool m_bloqueado = false;
     bool m_editavel = false;

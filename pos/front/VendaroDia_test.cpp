@@ -4,6 +4,12 @@
 // recovery mark and the input lock.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -39,6 +45,7 @@
 #include "platform/win/ZtRoot.h"
 #include "pos/front/Instalador.h"
 #include "pos/front/VendaroDia.h"
+#include "pos/front/VendaroDiaQt.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
@@ -557,6 +564,16 @@ protected:
         MontaMapaResumo(z, aliquotasECF, std::atoi(primeiro), std::atoi(ultimo), false, 1, mapa, aliquotas);
         return mapa;
     }
+    // A coupon of 12/12 stored locally, no Mapa Resumo for that day.
+    void GravaCupomDoDia12() {
+        REG_DPL_CX_CC cupom{};
+        cupom.iDataEmissao = TextoParaDMA("12/12/2026");
+        cupom.iPonteiroECF = 1;
+        const std::vector<REG_DPL_CX_CI> itens;
+        const std::vector<REG_DPL_CX_CP> parcelas;
+        const std::vector<REG_DPL_CX_CP_CHQ> cheques;
+        ASSERT_TRUE(CVendaroDados().GravaCupomFiscal(kEmpresaDemo, cupom, &itens, &parcelas, &cheques, ""));
+    }
     void ComparaComImpressora(const REG_DPL_MAPA_RESUMO& lido) {
         std::vector<REG_DPL_MR_ALIQ> esperadas;
         const REG_DPL_MAPA_RESUMO esperado = MapaDaImpressora(esperadas);
@@ -840,14 +857,7 @@ TEST_F(FechamentoTeste, MapaResumoDialogStoredReadOnlyOpenDayAndEmptyDayReadOnly
 TEST_F(FechamentoTeste, MapaResumoOfAPastDayWithCouponsIsTypedAndAWriteDeniedFileKeepsItOpen) {
     Prepara();
     if (HasFatalFailure()) return;
-    // A coupon of 12/12 stored locally, no Mapa Resumo for that day.
-    REG_DPL_CX_CC cupom{};
-    cupom.iDataEmissao = TextoParaDMA("12/12/2026");
-    cupom.iPonteiroECF = 1;
-    const std::vector<REG_DPL_CX_CI> itens;
-    const std::vector<REG_DPL_CX_CP> parcelas;
-    const std::vector<REG_DPL_CX_CP_CHQ> cheques;
-    ASSERT_TRUE(CVendaroDados().GravaCupomFiscal(kEmpresaDemo, cupom, &itens, &parcelas, &cheques, ""));
+    ASSERT_NO_FATAL_FAILURE(GravaCupomDoDia12());
     CVendaroMapaResumo dialogo(*m_logica);
     dialogo.SetDataInicial(TextoParaDMA("12/12/2026"));
     {
@@ -877,6 +887,61 @@ TEST_F(FechamentoTeste, MapaResumoOfAPastDayWithCouponsIsTypedAndAWriteDeniedFil
     EXPECT_EQ(mapas[0].vValorContabil, 211000);
     EXPECT_EQ(mapas[0].iDataMovimento, TextoParaDMA("12/12/2026"));
     EXPECT_EQ(mapas[0].iQtdAliq, 5);
+}
+
+// The window: a past day typed in (12/12, with coupons and no Mapa Resumo),
+// then the open day typed over its date and Enter. Enter loads that day
+// (read-only) and stores nothing; the day's own closing then stores the one
+// record of 14/12, and the dialog shows it.
+TEST_F(FechamentoTeste, EnterInTheDateLoadsTheTypedDayAndStoresNothing) {
+    Abre();
+    if (HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(GravaCupomDoDia12());
+    CVendaroMapaResumo dialogo(*m_logica);
+    dialogo.SetDataInicial(TextoParaDMA("12/12/2026"));
+    bool editavelAntes = false, editavelDepois = true;
+    std::string liquidaDepois;
+    QTimer::singleShot(0, [&] {
+        QWidget* janela = QApplication::activeModalWidget();
+        ASSERT_NE(janela, nullptr);
+        auto* liquida = janela->findChild<QLineEdit*>("1250");
+        auto* data = janela->findChild<QLineEdit*>("1246");
+        ASSERT_NE(liquida, nullptr);
+        ASSERT_NE(data, nullptr);
+        editavelAntes = liquida->isEnabled();
+        liquida->setFocus();
+        liquida->selectAll();
+        QTest::keyClicks(liquida, "21,10");
+        data->setFocus();
+        data->selectAll();
+        QTest::keyClicks(data, "14122026");
+        QTest::keyClick(data, Qt::Key_Return);
+        editavelDepois = liquida->isEnabled();
+        liquidaDepois = liquida->text().toStdString();
+        if (janela->isVisible()) QTest::mouseClick(janela->findChild<QPushButton*>("2"), Qt::LeftButton);
+    });
+    EXPECT_EQ(ExecutaDialogoDiaQt(dialogo), IDCANCEL);
+    EXPECT_TRUE(editavelAntes);
+    EXPECT_TRUE(Mapas().empty()) << editavelDepois << " " << liquidaDepois;
+
+    // OK itself with the open day typed over the loaded one: that day is
+    // loaded (read-only, its fields cleared) and nothing is stored.
+    CVendaroMapaResumo logica(*m_logica);
+    logica.SetDataInicial(TextoParaDMA("12/12/2026"));
+    m_executor.acoes = {[](CDialogoDia& d, CTelaDialogoFalsa& t) {
+        t.textos[ctlDia::VendaLiquida] = "21,10";
+        t.textos[ctlDia::DataMovimento] = "14/12/2026";
+        d.OnOK();
+    }};
+    EXPECT_EQ(m_executor.Executa(logica), IDCANCEL);
+    EXPECT_FALSE(logica.Editavel());
+    EXPECT_EQ(m_executor.tela.textos[ctlDia::VendaLiquida], "0,00");
+    EXPECT_TRUE(Mapas().empty());
+
+    ASSERT_TRUE(m_logica->EfetuaFechamentoDia());
+    const auto mapas = Mapas();
+    ASSERT_EQ(mapas.size(), 1u);
+    ComparaComImpressora(mapas[0]);
 }
 
 // ---------------------------------------------------------------- killed closings

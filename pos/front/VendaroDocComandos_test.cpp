@@ -173,6 +173,40 @@ protected:
 // The length of the tape at each cursor change: "on N", "off M".
 size_t Tamanho(const std::string& evento) { return std::stoul(evento.substr(evento.find(' ') + 1)); }
 
+// ---------------------------------------------------------------- fiscal menu
+
+// The fiscal menu's reports through the utility library on the simulated
+// printer: each logs its kind (12 for the fiscal memory readings, 6 for the
+// parameters report) once the report is made.
+TEST_F(DocComandosTest, FiscalMenuReportsLogTheirKinds) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    struct Caso {
+        int comando;
+        int tipo;
+    };
+    const Caso casos[] = {{cmd::LMFC, 12}, {cmd::LMFS, 12}, {cmd::ParametrosConfiguracao, 6}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.comando);
+        const size_t logs = TiposLog().size();
+        m_caixas->Clear();
+        m_doc->Executa(c.comando);
+        EXPECT_EQ(NovosLogs(logs), (std::vector<int>{c.tipo})) << ::testing::PrintToString(m_caixas->count());
+    }
+}
+
+// A refused identification report shows its box and logs nothing.
+TEST_F(DocComandosTest, RefusedPafIdentificationShowsItsBoxAndLogsNothing) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    const size_t logs = TiposLog().size();
+    Controle("fail Bematech_FI_AbreRelatorioGerencialMFD 0 always\nfail Bematech_FI_RelatorioGerencial 0 always\n");
+    m_doc->Executa(cmd::IdentificacaoPAFECF);
+    ASSERT_GE(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->last().text, "Não foi possível emitir a identificação do PAF-ECF.");
+    EXPECT_TRUE(NovosLogs(logs).empty());
+}
+
 // ---------------------------------------------------------------- X reading
 
 TEST_F(DocComandosTest, XReadingPrintsUnderTheWaitCursorAndLogsKind2) {

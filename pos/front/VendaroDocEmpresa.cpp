@@ -106,7 +106,10 @@ bool CVendaroDoc::AbreEmpresa() {
             aberta = GeraArquivoPAF();
         }
     }
-    if (aberta) return true;
+    if (aberta) {
+        m_tela->RepeteReinicioAdiado();
+        return true;
+    }
     ZTMensagem(136, "JQ");
     m_appInfo.FechaEmpresa();
     HabilitaTela(false);

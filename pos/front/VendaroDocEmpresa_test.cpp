@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -228,6 +229,24 @@ TEST_F(SincronizaTest, CompanyOpeningRefreshesEveryGroupAndBuildsTheList) {
     EXPECT_TRUE(m_tela.habilitados[ctl::Produto]);
 }
 
+// The sales screen's restart could not ask the printer (silent) whether a
+// coupon was open; the company opened from the menu runs it again, and the
+// coupon left open is cancelled.
+TEST_F(SincronizaTest, CompanyOpenedFromTheMenuRunsThePutOffRestart) {
+    Prepara(1, false);
+    if (HasFatalFailure()) return;
+    std::strcpy(m_app->GetControle().cNumeroSerie, kSerie);
+    ASSERT_TRUE(InicializaImpressoraFiscal());
+    ASSERT_TRUE(AberturaDoDia());
+    ASSERT_TRUE(AbreCupom("", "", ""));
+    Controle(std::string(kRelogioImpressoraTeste) + "silent\n");
+    ASSERT_EQ(m_logica->ReiniciaCupom(), EReinicioCupom::PerguntaFalhou);
+    Controle(kRelogioImpressoraTeste);
+    ASSERT_TRUE(m_doc->AbreEmpresa()) << ::testing::PrintToString(m_caixas->count());
+    EXPECT_EQ(std::count(m_vizinhos.chamadas.begin(), m_vizinhos.chamadas.end(), "CancelaCupomFiscal"), 1);
+    EXPECT_EQ(m_logica->UltimoReinicio(), EReinicioCupom::Feito);
+}
+
 TEST_F(SincronizaTest, CompanyOpeningAnsweredNoGives136AndClosesTheCompany) {
     Prepara(1, false);
     if (HasFatalFailure()) return;
@@ -300,6 +319,62 @@ TEST_F(SincronizaTest, ClosingWithTheBridgeDownKeepsTheCompanyAndShowsThreeRows)
     EXPECT_EQ(m_caixas->last().text, TextoMovimentosPendentes(contagem, false));
     EXPECT_EQ(m_caixas->last().caption, "Tovra ECF - Duplano");
     EXPECT_NE(m_caixas->last().type & MB_ICONSTOP, 0u);
+}
+
+namespace {
+long long ContaCentral(const std::string& sql) {
+    CBaseCentral base;
+    long long n = -1;
+    if (base.Abre()) base.Sessao() << sql, soci::into(n);
+    return n;
+}
+}  // namespace
+
+// A successful closing: the pending coupon reaches the central database, the
+// coupon files are removed, the ECF's latest COO log entry is sent as its
+// latest central entry and the log file goes; the company is closed.
+TEST_F(SincronizaTest, CompanyClosingUploadsRemovesTheFilesAndSendsTheCooLog) {
+    Prepara(1, true);
+    if (HasFatalFailure()) return;
+    GravaCupomPendente(101);
+    const uint16_t ecf = m_app->GetControle().iPonteiroECF;
+    ASSERT_NE(ecf, 0);
+    m_logica->RegistraLogCOO(5);
+    ASSERT_FALSE(Logs().empty());
+    m_caixas->QueueAnswer(IDYES);
+    m_doc->Executa(cmd::FecharEmpresa);
+    EXPECT_FALSE(m_app->EmpresaAberta());
+    EXPECT_EQ(ContaCentral("SELECT COUNT(*) FROM cupom WHERE coo = 101"), 1);
+    for (uint16_t n : {ARQ_DPL_CX_CC, ARQ_DPL_CX_CI, ARQ_DPL_CX_CP, ARQ_DPL_LOGCOO})
+        EXPECT_FALSE(std::filesystem::exists(m_app->GetNomeArquivo(n, kEmpresaDemo))) << n;
+    EXPECT_EQ(ContaCentral("SELECT COUNT(*) FROM log_coo_ultimo WHERE ecf = " + std::to_string(ecf)), 1);
+    EXPECT_EQ(ContaCentral("SELECT COUNT(*) FROM log_coo_ultimo WHERE ecf = 0"), 0);
+}
+
+// A COO log holding only another ECF's entries: the closing sends no entry of
+// ECF 0 and keeps the file.
+TEST_F(SincronizaTest, ClosingWithOnlyAnotherEcfsCooLogSendsNothingAndKeepsTheFile) {
+    Prepara(1, true);
+    if (HasFatalFailure()) return;
+    const std::string arquivoLog = m_app->GetNomeArquivo(ARQ_DPL_LOGCOO, kEmpresaDemo);
+    std::filesystem::remove(arquivoLog);
+    REG_DPL_LOGCOO outro{};
+    outro.iPonteiroECF = 9;
+    outro.lCOO = 500;
+    outro.iData = PegaDMAHoje();
+    outro.cEnviado = 1;
+    outro.cTipoOperacao = 5;
+    int32_t registro = 0;
+    ASSERT_TRUE(CVendaroDados().GravaLogCOO(kEmpresaDemo, outro, &registro, TRUE));
+    const long long antes = ContaCentral("SELECT COUNT(*) FROM log_coo_ultimo");
+    m_caixas->QueueAnswer(IDYES);
+    m_doc->Executa(cmd::FecharEmpresa);
+    EXPECT_EQ(ContaCentral("SELECT COUNT(*) FROM log_coo_ultimo WHERE ecf = 0"), 0);
+    EXPECT_EQ(ContaCentral("SELECT COUNT(*) FROM log_coo_ultimo"), antes);
+    ASSERT_TRUE(std::filesystem::exists(arquivoLog));
+    const auto logs = Logs();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].iPonteiroECF, 9);
 }
 
 TEST_F(SincronizaTest, BlockedCommandsAnswer161WhenCalledDirectly) {

@@ -536,6 +536,11 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
     return EReinicioCupom::Feito;
 }
 
+void CVendaroFormViewLogica::RepeteReinicioAdiado() {
+    if (m_ultimoReinicio != EReinicioCupom::PerguntaFalhou) return;
+    ReiniciaCupom();
+}
+
 bool CVendaroFormViewLogica::DecideItemPendente() {
     REG_DPL_CX_CI pendente{};
     if (!LeCupomItemPendente(pendente)) return true;

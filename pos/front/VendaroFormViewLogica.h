@@ -179,6 +179,10 @@ public:
     // answer, the mirror and the flag are left alone.
     EReinicioCupom ReiniciaCupom();
     EReinicioCupom UltimoReinicio() const { return m_ultimoReinicio; }
+    // A company became open (at start or from the menu): the restart the
+    // printer's silence put off runs now, so a coupon left open is cancelled
+    // before the first sale.
+    void RepeteReinicioAdiado();
     // The item written ahead of the printer's sale, when the restart finds one
     // for the open coupon it rebuilt: kept (with the printer's figure for its
     // total) when the printer holds more items than the mirror, else dropped.

@@ -19,9 +19,28 @@
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
+#include "suite/quelmo/Quelmo.h"
 #include "suite/wobrel/Wobrel.h"
 
 namespace {
+
+// A COO log entry the local file refused leaves a gap in the audit trail:
+// its kind and COO go to the till's trace (the suite's trace library), so
+// the gap shows.
+void RastreiaLogCOOPerdido(const REG_DPL_LOGCOO& log) {
+    static const auto rastro = [] {
+        HMODULE biblioteca = LoadLibraryA("quelmo.dll");
+        return biblioteca ? reinterpret_cast<FuncaoRastroTextoQuelmo>(
+                                GetProcAddress(biblioteca, kEntradaRastroTextoQuelmo))
+                          : nullptr;
+    }();
+    if (!rastro) return;
+    char texto[128];
+    std::snprintf(texto, sizeof texto, "Entrada do log COO perdida: tipo %d, COO %06u, ECF %d\n",
+                  static_cast<int>(log.cTipoOperacao), static_cast<unsigned>(log.lCOO),
+                  static_cast<int>(log.iPonteiroECF));
+    rastro(texto);
+}
 
 constexpr const char* kLegendaDuplano = "Tovra ECF - Duplano";
 constexpr const char* kTextoSerieIlegivel =
@@ -213,8 +232,10 @@ void CVendaroFormViewLogica::RegistraVinculoImpressora() {
                 if (!grava(empresa, controle.iUsuario, controle.lSessao, controle.iPonteiroECF, &log))
                     registrado = false;
                 else {
+                    // The central database holds it already: written sent.
+                    log.cEnviado = 1;
                     int32_t posicao = 0;
-                    dados.GravaLogCOO(empresa, log, &posicao, TRUE);
+                    if (!dados.GravaLogCOO(empresa, log, &posicao, TRUE)) RastreiaLogCOOPerdido(log);
                 }
             }
         }
@@ -284,7 +305,7 @@ void CVendaroFormViewLogica::RegistraLogCOO(BYTE tipo) {
         CopiaParaCampo(log.cUsuario, sizeof log.cUsuario, Campo(usuario.cNome, sizeof usuario.cNome));
     CopiaParaCampo(log.cComputador, sizeof log.cComputador, TextoAparado(::PegaNomeComputador()));
     int32_t posicao = 0;
-    dados.GravaLogCOO(empresa, log, &posicao, TRUE);
+    if (!dados.GravaLogCOO(empresa, log, &posicao, TRUE)) RastreiaLogCOOPerdido(log);
 }
 
 // ---------------------------------------------------------------- pending closing

@@ -262,6 +262,8 @@ TEST_F(IdentificacaoTeste, BindingWithCentralUpRegistersAndCollects) {
     EXPECT_EQ(logs[0].cTipoOperacao, 16);
     EXPECT_EQ(logs[0].iData, PegaDMAHoje());
     EXPECT_EQ(logs[0].lCOO, 41u);
+    // The central database holds it already: it is written sent.
+    EXPECT_EQ(logs[0].cEnviado, 1);
 
     auto le = reinterpret_cast<RostalLogCOOEcfFn>(GetProcAddress(rostal, "_ROSTAL_DPL_LeUltimoLogCOO"));
     REG_DPL_LOGCOO central{};
@@ -347,6 +349,23 @@ TEST_F(IdentificacaoTeste, CooLogRecordReadsBackAsWritten) {
     EXPECT_STREQ(lido.cNumeroSerie, kSerieSimulada);
     EXPECT_STREQ(lido.cUsuario, "SUPERVISOR");
     EXPECT_STREQ(lido.cComputador, PegaNomeComputador().substr(0, 31).c_str());
+}
+
+// A COO log entry the local file refuses (a folder in its place) leaves its
+// kind and COO in the till's log, so the gap in the trail shows.
+TEST_F(IdentificacaoTeste, CooLogEntryNotWrittenGoesToTheTillsLogWithKindAndCoo) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    m_app->GetControle().iPonteiroECF = 1;
+    std::filesystem::create_directories(Arquivo(ARQ_DPL_LOGCOO));
+    char coo[16] = {};
+    ASSERT_TRUE(NumeroCupom(coo));
+    m_logica->RegistraLogCOO(5);
+    std::ifstream f(ZtPath("log/trace.log"));
+    const std::string rastro{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    char esperado[96];
+    std::snprintf(esperado, sizeof esperado, "Entrada do log COO perdida: tipo 5, COO %06d, ECF 1", std::atoi(coo));
+    EXPECT_NE(rastro.find(esperado), std::string::npos) << rastro;
 }
 
 TEST_F(IdentificacaoTeste, CooLogPrinterClockFailingShowsMessage123AndWritesNothing) {
@@ -599,6 +618,41 @@ TEST_F(ClienteTeste, NoCreditNeverBlocksAndExemptCodeIsNotChecked) {
     EXPECT_EQ(m_caixas->count(), 0u);
     EXPECT_EQ(m_tela.autorizacoes, 0);
     EXPECT_EQ(m_logica->clienteAceito, 2u);
+}
+
+// A customer with its own price tables (7 for products, 8 for services) gets
+// them in both table fields and both lookups; one without tables gets the
+// company's defaults back.
+TEST_F(ClienteTeste, CustomersOwnPriceTablesReachTheFieldsAndTheLookups) {
+    Prepara(kSerieSimulada, false,
+            {"UPDATE cliente SET tab_preco_produto = 7, tab_preco_servico = 8 WHERE ponteiro = 2",
+             "UPDATE cliente SET tab_preco_produto = 0, tab_preco_servico = 0 WHERE ponteiro = 3"});
+    if (HasFatalFailure()) return;
+    REG_DPL_CONTROLE& c = m_app->GetControle();
+    c.iTabPrecoProduto = 1;
+    c.iTabPrecoServico = 2;
+    c.cTodosDireitos = 1;
+    m_tela.marcados[ctl::RadioProduto] = true;   // product entry: the product table field is the one shown
+    m_tela.textos[ctl::Cliente] = "CLI1002";
+    m_logica->OnKillFocusCliente();
+    EXPECT_EQ(m_logica->Cabecalho().lPonteiroCliente, 2);
+    EXPECT_EQ(m_logica->tabPrecoProduto, 7);
+    EXPECT_EQ(m_logica->tabPrecoServico, 8);
+    EXPECT_EQ(m_tela.posicoes[ctl::TabPrecoProduto], 7);
+    EXPECT_EQ((m_tela.valoresBusca[{ctl::Produto, "TabPreco"}]), 7);
+    EXPECT_EQ((m_tela.valoresBusca[{ctl::Servico, "TabPreco"}]), 8);
+    // Service entry: the service table field shows the customer's table.
+    m_tela.marcados[ctl::RadioProduto] = false;
+    m_logica->OnKillFocusCliente();
+    EXPECT_EQ(m_tela.posicoes[ctl::TabPrecoServico], 8);
+    m_tela.marcados[ctl::RadioProduto] = true;
+
+    m_tela.textos[ctl::Cliente] = "CLI1003";
+    m_logica->OnKillFocusCliente();
+    EXPECT_EQ(m_logica->tabPrecoProduto, 1);
+    EXPECT_EQ(m_tela.posicoes[ctl::TabPrecoProduto], 1);
+    EXPECT_EQ((m_tela.valoresBusca[{ctl::Produto, "TabPreco"}]), 1);
+    EXPECT_EQ((m_tela.valoresBusca[{ctl::Servico, "TabPreco"}]), 2);
 }
 
 TEST_F(ClienteTeste, CentralDatabaseDownKeepsTheCustomer) {

@@ -38,6 +38,14 @@ bool MesmaUF(const std::string& a, const std::string& b) {
     return true;
 }
 
+// "code - name" of a local customer; its pointer when the local file lacks it.
+std::string NomeCliente(const std::string& empresa, int32_t ponteiro) {
+    REG_DPL_CLIENTES cliente{};
+    int32_t posicao = 0;
+    if (!CVendaroDados().LeClientePosicao(empresa, ponteiro, &cliente, &posicao)) return std::to_string(ponteiro);
+    return Campo(cliente.cCodigo) + " - " + Campo(cliente.cNome);
+}
+
 int32_t LeNumero(const std::string& texto) {
     errno = 0;
     char* fim = nullptr;
@@ -135,9 +143,16 @@ void CVendaroIntegraFT::OnOK() {
     CVendaroDados().LocalizaClientePorTexto(m_appInfo.GetCodigoEmpresa(), tela.GetTexto(ctlnf::Cliente), &cliente);
     if (m_cupom.lNumeroCupom != 0 && cliente.lPonteiroCliente != 0) {
         m_marcaFalhou = false;
+        m_clienteFaturado = 0;
         if (GeraNotaFiscal(static_cast<int32_t>(cliente.lPonteiroCliente))) {
             Caixa("Nota Fiscal gerada com sucesso.", kAviso);
             tela.Fecha(IDOK);
+        } else if (m_clienteFaturado != 0) {
+            // Invoiced before to another customer: that invoice stands.
+            Caixa("Nota Fiscal já emitida para esse Cupom, para o cliente " + NomeCliente(m_appInfo.GetCodigoEmpresa(), m_clienteFaturado) + ".",
+                  kAviso);
+            m_cupom.cStatus = 2;
+            tela.Habilita(IDOK, false);
         } else if (m_marcaFalhou) {
             // The invoice exists; only the local mark is missing. A second
             // request for this coupon is refused here; finding the coupon
@@ -187,10 +202,17 @@ bool CVendaroIntegraFT::GeraNotaFiscal(int32_t ponteiroCliente) {
     CBibliotecaRostal rostal;
     const auto gera = rostal.Entrada<RostalGeraNotaFiscalFn>("OnGeraNotaFiscal");
     if (!gera) return false;
-    if (!gera(empresa, c.iUsuario, c.lSessao, c.iFilial, operacao, c.iCodigoNF, ecf126, ecf146, Campo(ecf.cNumeroSerie),
-              &cabecalho, &itens, &parcelas))
+    const bool gerada = gera(empresa, c.iUsuario, c.lSessao, c.iFilial, operacao, c.iCodigoNF, ecf126, ecf146,
+                             Campo(ecf.cNumeroSerie), &cabecalho, &itens, &parcelas);
+    // The bridge answers the customer the coupon is invoiced to.
+    const int32_t faturado = cabecalho.lPonteiroCliente;
+    if (!gerada) {
+        if (faturado == 0 || faturado == ponteiroCliente) return false;
+        m_clienteFaturado = faturado;
+        dados.MarcaCXEmitiuNF(empresa, m_cupom.lPosFisica, faturado);
         return false;
-    if (!dados.MarcaCXEmitiuNF(empresa, m_cupom.lPosFisica, ponteiroCliente)) {
+    }
+    if (!dados.MarcaCXEmitiuNF(empresa, m_cupom.lPosFisica, faturado != 0 ? faturado : ponteiroCliente)) {
         char texto[300] = {};
         std::snprintf(texto, sizeof texto, "%s %d\n%s",
                       "OnMarcaCXEmitiuNF(): Não foi possível marcar o Cupom Fiscal Nº ", m_cupom.lNumeroCupom,

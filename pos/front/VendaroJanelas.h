@@ -43,7 +43,6 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CVendaroDoc> m_documento;
     CVendaroFormView* m_tela = nullptr;
-    bool m_reinicioPendente = false;
     // Gives the windows their activation where no window manager does.
     std::unique_ptr<CAtivacaoJanelasQt> m_ativacao;
 };

@@ -52,7 +52,6 @@ bool CAmbienteJanelas::CriaJanelaPrincipal() {
                                  encerrado = true;
                                  Encerra(codigo);
                              }});
-    m_reinicioPendente = m_tela->Logica().UltimoReinicio() == EReinicioCupom::PerguntaFalhou;
     return !encerrado;
 }
 
@@ -63,9 +62,7 @@ void CAmbienteJanelas::CalculaTotalCupom() {
 }
 
 void CAmbienteJanelas::RepeteReinicioCupom() {
-    if (!m_tela || !m_reinicioPendente) return;
-    m_reinicioPendente = false;
-    m_tela->Logica().ReiniciaCupom();
+    if (m_tela) m_tela->Logica().RepeteReinicioAdiado();
 }
 
 void CAmbienteJanelas::Aguarda(int milissegundos) { QThread::msleep(static_cast<unsigned long>(milissegundos)); }

@@ -100,6 +100,7 @@ void CVendaroMapaResumo::OnKillFocusData() {
 
 void CVendaroMapaResumo::CarregaData(WORD dia) {
     LimpaCampos();
+    m_diaCarregado = dia;
     CZTAppInfo& app = m_vista.AppInfo();
     REG_DPL_MAPA_RESUMO mapa{};
     std::vector<REG_DPL_MR_ALIQ> aliquotas;
@@ -179,6 +180,15 @@ void CVendaroMapaResumo::OnOK() {
         return;
     }
     ITelaDialogoDia& tela = Tela();
+    // The fields hold the loaded day's figures: a day typed over the date
+    // and confirmed without leaving the field (Enter) is loaded first, and
+    // nothing is stored.
+    const WORD digitado = TextoParaDMA(tela.GetTexto(ctlDia::DataMovimento));
+    if (digitado != m_diaCarregado) {
+        OnKillFocusData();
+        return;
+    }
+    if (!m_editavel) return;
     REG_DPL_MAPA_RESUMO mapa{};
     for (const SCampoValor& c : kValores) {
         int64_t valor = 0;   // the record is packed: no reference into it
@@ -188,7 +198,7 @@ void CVendaroMapaResumo::OnOK() {
     mapa.lCOOInicial = static_cast<int32_t>(Numero(tela.GetTexto(ctlDia::COOInicial)));
     mapa.lCOOFinal = static_cast<int32_t>(Numero(tela.GetTexto(ctlDia::COOFinal)));
     mapa.iContReducaoZ = static_cast<uint16_t>(Numero(tela.GetTexto(ctlDia::ReducaoZ)));
-    mapa.iDataMovimento = TextoParaDMA(tela.GetTexto(ctlDia::DataMovimento));
+    mapa.iDataMovimento = m_diaCarregado;
     CZTAppInfo& app = m_vista.AppInfo();
     mapa.iPonteiroECF = app.GetControle().iPonteiroECF;
     const auto linhas = tela.Linhas(ctlDia::Lista);

@@ -288,6 +288,81 @@ TEST_F(PreVendaTeste, UploadedInstalmentsCarryTheFormCodes) {
     EXPECT_EQ(formas, (std::vector<int>{1, 5}));
 }
 
+// With the skip-confirmation flag no question is asked; a pre-sale without
+// customer takes the one typed in the customer field, and one whose payment
+// condition is 0 takes the screen's.
+TEST_F(PreVendaTeste, SkipFlagTypedCustomerAndTheScreensCondition) {
+    tagREG_JQ_APLPS p = PreVenda();
+    p.lPonteiroCliente = 0;
+    p.iPonteiroCondPgto = 0;
+    ASSERT_NO_FATAL_FAILURE(Prepara(p));
+    m_logica->pularConfirmacao = true;
+    m_logica->condicaoPagamento = 3;
+    m_tela.textos[ctl::Cliente] = "CLI1002";
+    REG_DPL_CX_CC noPainel{};
+    m_vizinhos.painel = [&](CVendaroFormViewLogica& tela) { noPainel = tela.Cabecalho(); };
+    Digita(Chave());
+    ASSERT_EQ(m_vizinhos.chamadas, std::vector<std::string>{"OnPainelControle"}) << ::testing::PrintToString(Caixas());
+    EXPECT_TRUE(Caixas().empty());
+    EXPECT_EQ(noPainel.lPonteiroCliente, 2);
+    EXPECT_EQ(noPainel.iPonteiroCondicoesPgto, 3);
+    EXPECT_EQ(ItensImpressora().size(), 3u);
+}
+
+// A coupon left open on the printer (with one item) is cancelled before the
+// pre-sale's own coupon is opened.
+TEST_F(PreVendaTeste, AStrayPrinterCouponIsCancelledFirst) {
+    ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda()));
+    ASSERT_TRUE(::AbreCupom("", "", ""));
+    _REG_JQIMP_ITEM_CUPOM avulso{};
+    std::strcpy(avulso.cCodigo, "X");
+    std::strcpy(avulso.cDescricao, "AVULSO");
+    std::strcpy(avulso.cUnidade, "UN");
+    std::strcpy(avulso.cAliquota, "FF");
+    avulso.vPrecoUnitario.int64 = 10000;
+    avulso.vQuantidade.int64 = 10000;
+    ASSERT_TRUE(::VendeItem(avulso));
+    const int32_t cooAvulso = CooImpressora();
+    Digita(Chave());
+    ASSERT_EQ(m_vizinhos.chamadas, std::vector<std::string>{"OnPainelControle"}) << ::testing::PrintToString(Caixas());
+    const auto itens = ItensImpressora();
+    ASSERT_EQ(itens.size(), 3u);
+    for (const auto& item : itens) EXPECT_NE(item[1], "X");
+    EXPECT_GT(m_logica->Cabecalho().lNumeroCupom, cooAvulso);
+    EXPECT_EQ(Central().cECFNF, 1);
+}
+
+// The printer cannot say whether a coupon is open (134), or cannot cancel the
+// one it holds (135): nothing of the pre-sale is sold or marked.
+TEST_F(PreVendaTeste, PrinterQuestionOrCancellationFailingStopsWith134Or135) {
+    struct Caso {
+        const char* nome;
+        bool avulso;
+        const char* controle;
+        int mensagem;
+    };
+    const Caso casos[] = {
+        {"silent printer", false, "silent\n", 134},
+        {"cancellation refused", true, "fail Bematech_FI_CancelaCupom 0\n", 135},
+    };
+    ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda()));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.avulso) ASSERT_TRUE(::AbreCupom("", "", ""));
+        m_caixas->Clear();
+        m_vizinhos.chamadas.clear();
+        Controle(c.controle);
+        Digita(Chave());
+        Controle("");
+        ASSERT_FALSE(Caixas().empty());
+        EXPECT_EQ(Caixas().back(), CarregaMensagem(c.mensagem, "JQ"));
+        EXPECT_TRUE(m_vizinhos.chamadas.empty());
+        EXPECT_EQ(m_logica->vendaPreVenda, 0);
+        EXPECT_EQ(Central().cECFNF, 0);
+        EXPECT_TRUE(ItensImpressora().empty());
+    }
+}
+
 TEST_F(PreVendaTeste, TheSameNumberIsRefusedOnceIssued) {
     ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda()));
     Digita(Chave());

@@ -24,6 +24,9 @@
 #include "platform/win/ZtRoot.h"
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/Instalador.h"
+#include "pos/front/VendaroApp.h"
+#include "pos/front/VendaroFormView.h"
+#include "pos/front/VendaroJanelas.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
@@ -405,4 +408,61 @@ TEST_F(ReinicioImpressoraTeste, PendingItemCancellationFollowsThePrintersSubtota
         EXPECT_TRUE(Valor("ItemCancelando").empty());
         EXPECT_FALSE(logica.cupomAberto);
     }
+}
+
+namespace {
+
+// The till's own windows over the simulated printer, which is silent while
+// the sales screen starts (its restart cannot ask whether a coupon is open)
+// and answers from then on.
+class AmbienteImpressoraTardia : public CAmbienteJanelas {
+public:
+    explicit AmbienteImpressoraTardia(IVendaroVizinhos* vizinhos) : m_vizinhos(vizinhos) {}
+    WORD ContaProcessos(const std::string&) override { return 1; }
+    bool InicializaImpressora() override { return true; }
+    bool FinalizaImpressora() override { return true; }
+    void ExibeMensagem(const std::string&, WORD) override {}
+    bool PegaModeloPorta(std::string* modelo, std::string*, std::string*) override {
+        *modelo = "Bematech";
+        return true;
+    }
+    bool GerenciadorTEFAtivo(char) override { return true; }
+    IVendaroVizinhos* Vizinhos() override { return m_vizinhos; }
+    void Aguarda(int) override {}
+    bool CriaJanelaPrincipal() override {
+        std::ofstream(ZtPath("ecfsim/control")) << "clock 2026-12-14 10:20:30\nsilent\n";
+        const bool criada = CAmbienteJanelas::CriaJanelaPrincipal();
+        std::ofstream(ZtPath("ecfsim/control")) << "clock 2026-12-14 10:20:30\n";
+        return criada;
+    }
+
+private:
+    IVendaroVizinhos* m_vizinhos;
+};
+
+}  // namespace
+
+// A start that opens the command line's company: the restart the silent
+// printer put off runs once the company is open, and cancels the coupon
+// left open with its three items.
+TEST_F(ReinicioImpressoraTeste, StartWithTheCommandLinesCompanyRunsThePutOffRestart) {
+    AfxSetProfileName(kTituloTovra);   // the program's profile, where the sale left its mirror
+    const int32_t coo = COO() + 1;
+    {
+        CVendaroFormViewLogica venda(m_tela, *m_vizinhos, m_impressora, *m_app);
+        VendeItens(venda, 3, coo);
+    }
+    auto ambiente = std::make_shared<AmbienteImpressoraTardia>(m_vizinhos.get());
+    CVendaroApp app(ambiente);
+    const char* args[] = {"Vendaro", "/ELOJA1"};
+    ASSERT_TRUE(app.InitInstance(2, args));
+    ASSERT_TRUE(app.GetAppInfo()->EmpresaAberta());
+    EXPECT_EQ(m_vizinhos->cancelamentos, 1);
+    EXPECT_EQ(m_vizinhos->itens, 3u);
+    EXPECT_EQ(m_vizinhos->cabecalho.lNumeroCupom, coo);
+    bool aberto = true;
+    ASSERT_TRUE(TemCupomAberto(&aberto));
+    EXPECT_FALSE(aberto);
+    ASSERT_NE(ambiente->Tela(), nullptr);
+    EXPECT_FALSE(ambiente->Tela()->Logica().cupomAberto);
 }

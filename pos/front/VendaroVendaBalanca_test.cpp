@@ -3,6 +3,8 @@
 // the printer's subtotal compared, kits, and the refusals before the printer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -361,6 +363,126 @@ TEST_F(VendaBalancaTeste, ApprovedDiscountLeavesTheSessionUser) {
     EXPECT_FALSE(m_logica->VendeItemBalanca(Leitura(1000, 1000, 1), false));
     EXPECT_EQ(Caixas().back(), "O usuário não tem permissão para aplicar descontos unitários.");
     EXPECT_EQ(ItensBalanca().size(), 1u);
+}
+
+// Grades required (control byte 1497): the product of the screen (15, with
+// grades at levels 1 and 2) without the item of level 2 is refused with
+// message 121 before anything else; with both items, or without the rule,
+// the reading is sold.
+TEST_F(VendaBalancaTeste, GradeItemsRequiredByTheControlRecord) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    struct Caso {
+        const char* nome;
+        uint8_t exige;
+        uint16_t itens[3];
+        bool vende;
+    };
+    const Caso casos[] = {
+        {"level 2 missing", 1, {3, 0, 0}, false},
+        {"level 1 missing", 1, {0, 4, 0}, false},
+        {"both chosen", 1, {3, 4, 0}, true},
+        {"rule off", 0, {0, 0, 0}, true},
+    };
+    size_t vendidos = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        m_caixas->Clear();
+        m_app->GetControle().cExigeItemGrade = c.exige;
+        m_controles.produto = {15, 1, 2, 0};
+        std::copy(std::begin(c.itens), std::end(c.itens), std::begin(m_controles.itens));
+        EXPECT_EQ(m_logica->VendeItemBalanca(Leitura(500, 1000, 1)), c.vende) << ::testing::PrintToString(Caixas());
+        if (c.vende) ++vendidos;
+        else
+            EXPECT_EQ(Caixas(), std::vector<std::string>{CarregaMensagem(121, "JQ")});
+        EXPECT_EQ(ItensBalanca().size(), vendidos);
+    }
+}
+
+// A customer beyond the credit: the warning comes with the first scale item
+// of the coupon only, and both items are sold.
+TEST_F(VendaBalancaTeste, CreditWarningOncePerCoupon) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    m_tela.valores[ctl::LimiteCredito] = -30 * 100000000LL;
+    m_controles.produto.lPonteiroProduto = 1;
+    ASSERT_TRUE(m_logica->VendeItemBalanca(Leitura(500, 1000, 1)));
+    ASSERT_TRUE(m_logica->VendeItemBalanca(Leitura(250, 1000, 1)));
+    const std::string aviso =
+        "Venda bloqueada.\nLimite de crédito atingido.\nCliente deverá comparecer junto ao setor financeiro\npara "
+        "realizar ajustes de crédito antes de realizar\nnovas compras nesse estabelecimento.";
+    EXPECT_EQ(Caixas(), std::vector<std::string>{aviso});
+    EXPECT_EQ(ItensBalanca().size(), 2u);
+}
+
+// A silent printer asks whether to try again; No stops with nothing sold.
+TEST_F(VendaBalancaTeste, SilentPrinterAsksAndNoSellsNothing) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    m_controles.produto.lPonteiroProduto = 1;
+    std::ofstream(ZtPath("ecfsim/control")) << "silent\n";
+    m_caixas->QueueAnswer(IDNO);
+    EXPECT_FALSE(m_logica->VendeItemBalanca(Leitura(500, 1000, 1)));
+    std::ofstream(ZtPath("ecfsim/control")) << "";
+    EXPECT_EQ(Caixas(), std::vector<std::string>{"Impressora não responde. Tentar novamente?"});
+    EXPECT_TRUE(ItensBalanca().empty());
+    EXPECT_TRUE(m_logica->Itens().empty());
+}
+
+// The product's IPI record cannot be read (a folder in place of file 24):
+// numbered message 147 and nothing reaches the printer.
+TEST_F(VendaBalancaTeste, UnreadableIpiRecordShows147) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    const std::string ipi = m_app->GetNomeArquivo(ARQ_DPL_PRODUTOS_IPI, kEmpresaDemo);
+    std::filesystem::remove(ipi);
+    std::filesystem::create_directories(ipi);
+    m_controles.produto.lPonteiroProduto = 1;
+    EXPECT_FALSE(m_logica->VendeItemBalanca(Leitura(500, 1000, 1)));
+    EXPECT_EQ(Caixas().back(), CarregaMensagem(147, "JQ"));
+    EXPECT_TRUE(ItensBalanca().empty());
+    EXPECT_TRUE(m_logica->Itens().empty());
+}
+
+// A kit's unit discount above the maximum (60 % against 50 %) is refused
+// with the kit's own text; one that leaves a component's total at 0 (100 %)
+// with message 267. Nothing
+// of the kit reaches the printer.
+TEST_F(VendaBalancaTeste, KitDiscountAboveTheMaximumAndAComponentOfZero) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    REG_DPL_CONTROLE& c = m_app->GetControle();
+    c.iUsuario = 1;   // the supervisor: all rights
+    struct Caso {
+        const char* nome;
+        int64_t maximo;
+        uint8_t tipoMaximo;
+        int64_t desconto8;
+        bool percentual;
+        std::string caixa;
+    };
+    const Caso casos[] = {
+        {"above the maximum", 500000, 1, 6000000000, true,
+         "O valor total de descontos dados ultrapassa o valor permitido (definido no Cadastro de ECFs ou nas "
+         "Propriedades do Tovra ECF)."},
+        {"component total of zero", 1000000, 1, 10000000000, true, CarregaMensagem(267, "JQ")},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        m_caixas->Clear();
+        c.vDescontoMaximo = k.maximo;
+        c.cTipoDescontoMaximo = k.tipoMaximo;
+        // The screen's fields as they stand: kit 50, one kit, the discount.
+        m_tela.percentual = k.percentual;
+        m_tela.SetValor(ctl::DescontoUnitario, k.desconto8, 2);
+        m_tela.SetValor(ctl::Quantidade, 100000000, 3);
+        m_controles.produto.lPonteiroProduto = 50;
+        EXPECT_FALSE(m_logica->VendeItemBalanca(Leitura(1000, 5000, 50), false));
+        ASSERT_FALSE(Caixas().empty());
+        EXPECT_EQ(Caixas().back(), k.caixa);
+        EXPECT_TRUE(ItensBalanca().empty());
+        EXPECT_TRUE(m_logica->Itens().empty());
+    }
 }
 
 TEST_F(VendaBalancaTeste, BlockedScreenAndClosedCouponOpening) {

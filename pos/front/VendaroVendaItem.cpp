@@ -363,12 +363,8 @@ bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item) {
     impressora.cPreco3Decimais = casasPreco > 2 ? 1 : 0;
     impressora.cQtdFracionada = casasQuantidade > 0 ? 1 : 0;
     const int64_t descontoUnitario = Par2(item.vValorDescUnit);
-    int64_t porUnidade = descontoUnitario;
-    if (item.cDescontoEmPercentual) {
-        const auto taxa = static_cast<uint16_t>(descontoUnitario / 100);   // hundredths of a percent
-        porUnidade = Par2(DivideParEven(static_cast<__int128>(preco) * taxa, 10000));
-    }
-    impressora.vDesconto.int64 = Par2(DivideParEven(static_cast<__int128>(porUnidade) * quantidade, 10000));
+    impressora.vDesconto.int64 =
+        DescontoItemCupom(preco, quantidade, descontoUnitario, item.cDescontoEmPercentual != 0);
 
     // The item as it will join the sale, written ahead into the mirror: a
     // crash after the printer's sale and before the item list's save leaves

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -488,6 +489,97 @@ TEST_F(VendaTeste, PercentDiscountOnThreeAt333SendsNinetyNineCents) {
     ASSERT_EQ(m_logica->Itens().size(), 1u) << ::testing::PrintToString(Caixas());
     EXPECT_EQ(m_logica->Itens()[0].vValorFinalVenda, 99900 - 9900);
     EXPECT_EQ(std::stoll(ItensImpressora().at(0)[11]), 99);
+}
+
+// The service entry: leaving the service field reads the service and its
+// price in the service table of field 1100 (12,34 in table 1), or its own
+// price where that table lacks it (15,00), and shows its name; leaving the
+// table field with another table resets the chosen service; the same table
+// again changes nothing.
+TEST_F(VendaTeste, ServiceEntryReadsThePriceOfTheTableOrItsOwn) {
+    Prepara({"UPDATE tabela_preco_item SET preco8 = 1234000000 WHERE empresa = 'DEMO' AND tipo = 'S' AND tabela = 1 "
+             "AND item = 2"});
+    if (HasFatalFailure()) return;
+    m_tela.textos[1099] = "SERVICO DOIS";
+    m_controles.tabela = 1;
+    m_controles.servico = 2;
+    m_logica->OnKillFocusServico();
+    EXPECT_EQ(m_tela.valores[ctl::ValorUnitario], 1234000000);
+    EXPECT_EQ(m_tela.textos[ctl::Mensagem], "SERVICO DOIS");
+
+    m_controles.tabela = 2;
+    m_logica->OnKillFocusServico();
+    EXPECT_EQ(m_tela.valores[ctl::ValorUnitario], 1500000000);
+
+    m_controles.tabelaControleServico = 1;
+    m_logica->OnKillFocusTabPrecoServico();
+    EXPECT_EQ(m_controles.tabelaControleServico, 2);
+    EXPECT_EQ(m_controles.servico, 0u);
+    EXPECT_EQ(m_tela.valores[ctl::ValorUnitario], 0);
+
+    m_controles.servico = 2;
+    m_tela.valores[ctl::ValorUnitario] = 777;
+    m_logica->OnKillFocusTabPrecoServico();
+    EXPECT_EQ(m_controles.servico, 2u);
+    EXPECT_EQ(m_tela.valores[ctl::ValorUnitario], 777);
+}
+
+// 1,25 x 3 at 10 %: 0,125 a unit is kept at 0,12, so the item's discount is
+// 0,36; the coupon's discount total is the same 0,36, not 0,375 kept at 0,38.
+TEST_F(VendaTeste, TenPercentOnThreeAt125GivesTheCouponTheItemsDiscount) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    m_app->GetControle().vDescontoMaximo = 500000;   // 50 %
+    m_app->GetControle().cTipoDescontoMaximo = 1;
+    m_app->GetControle().cTodosDireitos = 1;
+    Item(4, 30000, 12500, 100000, true);
+    m_logica->OnVenderItem();
+    ASSERT_EQ(m_logica->Itens().size(), 1u) << ::testing::PrintToString(Caixas());
+    EXPECT_EQ(std::stoll(ItensImpressora().at(0)[11]), 36);
+    EXPECT_EQ(m_logica->Itens()[0].vValorFinalVenda, 33900);
+    EXPECT_EQ(m_logica->Cabecalho().vValorDescItens, 3600);
+    EXPECT_EQ(m_logica->Cabecalho().vValorTotal, 33900);
+    const REG_DPL_CX_CC espelho = LeCupomCabecalho();
+    EXPECT_EQ(espelho.vValorDescItens, 3600);
+    EXPECT_EQ(espelho.vValorTotal + espelho.vValorDescItens, 37500);
+}
+
+// Seeded items sold through the till into the simulated printer: the
+// coupon's discount total is what the printer took off, item by item, and
+// its total is the printer's subtotal and the sum of the items' totals.
+TEST_F(VendaTeste, SeededItemsKeepTheCouponTotalsEqualToThePrintersAndTheItems) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    m_app->GetControle().vDescontoMaximo = 990000;   // 99 %
+    m_app->GetControle().cTipoDescontoMaximo = 1;
+    m_app->GetControle().cTodosDireitos = 1;
+    std::mt19937 gerador(20261214);
+    const auto sorteia = [&gerador](int64_t de, int64_t ate) {
+        return std::uniform_int_distribution<int64_t>(de, ate)(gerador);
+    };
+    int64_t descontosImpressora = 0;
+    for (int i = 0; i < 150; ++i) {
+        const int64_t preco4 = sorteia(1, 20000) * 100;
+        const int64_t qtd4 = sorteia(1, 9) * 10000;
+        const bool percentual = sorteia(0, 1) == 1;
+        const int64_t desconto4 = percentual ? sorteia(1, 9900) * 100 : sorteia(0, preco4 / 100 - 1) * 100;
+        Item(4, qtd4, preco4, desconto4, percentual);
+        m_logica->OnVenderItem();
+        ASSERT_EQ(m_logica->Itens().size(), static_cast<size_t>(i + 1)) << ::testing::PrintToString(Caixas());
+        const std::vector<std::string> vendido = ItensImpressora().at(static_cast<size_t>(i));
+        const int64_t desconto = std::stoll(vendido.at(11)) * 100;
+        const REG_DPL_CX_CI& item = m_logica->Itens().back();
+        const int64_t bruto = (static_cast<__int128>(item.vValorUnitario) * item.vQuantidade + 500000) / 1000000 * 100;
+        ASSERT_EQ(bruto - item.vValorFinalVenda, desconto) << "item " << i;
+        descontosImpressora += desconto;
+        int64_t totais = 0;
+        for (const REG_DPL_CX_CI& c : m_logica->Itens()) totais += c.vValorFinalVenda;
+        ASSERT_EQ(m_logica->Cabecalho().vValorDescItens, descontosImpressora) << "item " << i;
+        ASSERT_EQ(m_logica->Cabecalho().vValorTotal, totais) << "item " << i;
+    }
+    CY subtotal{};
+    ASSERT_TRUE(SubTotal(subtotal));
+    EXPECT_EQ(subtotal.int64, m_logica->Cabecalho().vValorTotal);
 }
 
 TEST_F(VendaTeste, DiscountOverTheLimitReachesNoPrinterAndApprovalKeepsTheControlRecord) {

@@ -413,6 +413,35 @@ TEST_F(MovimentoCupons, MapaResumoGravadoLocalizadoEReescrito) {
     EXPECT_EQ(LeTodos<REG_DPL_MAPA_RESUMO>(Caminho(ARQ_DPL_MAPA_RESUMO))[2].cEnviado, 1);
 }
 
+// A day the file already holds for an ECF takes no second record: a new one
+// for it is refused and leaves both files as they were; another ECF's record
+// of that day, and the day's own record rewritten in place, are stored.
+TEST_F(MovimentoCupons, MapaResumoNovoDeUmDiaJaGuardadoERecusado) {
+    REG_DPL_MAPA_RESUMO mapa{};
+    mapa.iPonteiroECF = 3;
+    mapa.iDataMovimento = 64000;
+    mapa.iContReducaoZ = 40;
+    std::vector<REG_DPL_MR_ALIQ> aliquotas(1);
+    aliquotas[0].iAliq = 1700;
+    ASSERT_TRUE(m_dados.GravaMapaResumo(kEmpresa, 0, mapa, &aliquotas));
+    const auto mapas = LeBytes(Caminho(ARQ_DPL_MAPA_RESUMO));
+    const auto taxas = LeBytes(Caminho(ARQ_DPL_MR_ALIQ));
+    REG_DPL_MAPA_RESUMO outro = mapa;
+    outro.vValorContabil = 211000;
+    EXPECT_FALSE(m_dados.GravaMapaResumo(kEmpresa, 0, outro, &aliquotas));
+    EXPECT_EQ(LeBytes(Caminho(ARQ_DPL_MAPA_RESUMO)), mapas);
+    EXPECT_EQ(LeBytes(Caminho(ARQ_DPL_MR_ALIQ)), taxas);
+
+    outro.iPonteiroECF = 4;
+    ASSERT_TRUE(m_dados.GravaMapaResumo(kEmpresa, 0, outro, &aliquotas));
+    mapa.vValorContabil = 5;
+    ASSERT_TRUE(m_dados.GravaMapaResumo(kEmpresa, 1, mapa, &aliquotas));
+    const auto guardados = LeTodos<REG_DPL_MAPA_RESUMO>(Caminho(ARQ_DPL_MAPA_RESUMO));
+    ASSERT_EQ(guardados.size(), 3u);
+    EXPECT_EQ(guardados[1].vValorContabil, 5);
+    EXPECT_EQ(guardados[2].iPonteiroECF, 4);
+}
+
 TEST_F(MovimentoCupons, MarcaDeArquivoAusenteFalhaSemCriarArquivo) {
     auto caixa = std::make_shared<ScriptedMessageBox>();
     ScopedMessageBoxBackend escopo(caixa);

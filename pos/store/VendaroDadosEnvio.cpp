@@ -20,8 +20,8 @@
 
 namespace {
 
-// The COO log entry that binds a printer to this base: the copy of the ECF's
-// latest central entry, which needs no upload.
+// The entry that closes a run: the ECF's latest entry, sent as its latest
+// central entry (the kind of the binding's copy of that entry too).
 constexpr uint8_t kTipoLogVinculo = 16;
 // The entry written before a run's sending starts.
 constexpr uint8_t kTipoLogInicioEnvio = 17;
@@ -71,15 +71,11 @@ void RemoveArquivosExistentes(const std::string& empresa, std::initializer_list<
     }
 }
 
-// The kind of record 1 of the COO log, 0 when it cannot be read.
-uint8_t TipoPrimeiroLogCOO(const std::string& empresa) {
-    std::string c8;
-    CZTArqEx a8;
-    if (!ZtCaminhoArquivoLocal(ARQ_DPL_LOGCOO, empresa, &c8) ||
-        ZtAbreArquivoLocal(a8, c8, 'L', sizeof(REG_DPL_LOGCOO), false) != 0)
-        return 0;
-    REG_DPL_LOGCOO r{};
-    return a8.LeRegistro(1, &r) == 0 ? r.cTipoOperacao : 0;
+// Whether the COO log can be read and holds entries: a false answer of
+// LeLogCOO then means only that the ECF has none.
+bool LogCOOLegivel(const std::string& empresa) {
+    std::vector<REG_DPL_LOGCOO> entradas;
+    return CVendaroDados().ListaLogCOO(empresa, &entradas);
 }
 
 // The ECF's latest COO log entry as a new entry of `tipo`, stamped now and
@@ -111,13 +107,14 @@ bool CVendaroDados::AtualizaMovimentosECF(const std::string& empresa, uint16_t u
 
     if (!semLogCOO) {
         REG_DPL_LOGCOO log{};
-        if (!LeLogCOO(empresa, ecf, &log)) return false;
-        // No entry of this ECF yet: an entry copied from zeros would carry
-        // ECF 0 and COO 0 and could never be told apart, so none is written.
-        if (log.iPonteiroECF != 0) {
+        // No entry of this ECF yet (a readable log holding other ECFs'
+        // entries only): there is nothing to copy, and none is written.
+        if (LeLogCOO(empresa, ecf, &log)) {
             CarimbaLogCOO(log, kTipoLogInicioEnvio);
             int32_t registro = 0;
             if (!GravaLogCOO(empresa, log, &registro, TRUE)) return false;
+        } else if (!LogCOOLegivel(empresa)) {
+            return false;
         }
     }
 
@@ -131,8 +128,9 @@ bool CVendaroDados::AtualizaMovimentosECF(const std::string& empresa, uint16_t u
 
     if (resultado && !semLogCOO) {
         REG_DPL_LOGCOO log{};
-        if (!LeLogCOO(empresa, ecf, &log)) return false;
-        if (log.iPonteiroECF != 0) {
+        const bool temEntrada = LeLogCOO(empresa, ecf, &log);
+        if (!temEntrada && !LogCOOLegivel(empresa)) return false;
+        if (temEntrada) {
             RemoveArquivoLogCOO(empresa, u, l);
             CarimbaLogCOO(log, kTipoLogVinculo);
             int32_t registro = 0;
@@ -232,15 +230,13 @@ bool CVendaroDados::EnviaLogCOO(const std::string& empresa, uint16_t u, int32_t 
         REG_DPL_LOGCOO log{};
         if (a8.LeRegistro(r, &log) != 0) return false;
         if (log.cEnviado == 1) continue;
-        // Only the binding's copy of the central latest entry, which heads a
-        // fresh file, is already central; any other first entry (a day
-        // opening written after the file was removed) must be sent.
-        const bool copiaCentral = r == 1 && log.cTipoOperacao == kTipoLogVinculo;
-        if (!copiaCentral) {
-            REG_DPL_LOGCOO enviado = log;   // as stored, texts masked
-            int32_t saida = 0;
-            if (!envia(empresa, u, l, &enviado, &saida)) return false;
-        }
+        // Every entry not marked is sent before it is marked: the entries
+        // that reach the central database otherwise (the binding's copy of
+        // its latest entry, a run's closing entry) are written or marked
+        // once it holds them, and one it refused stays to be sent here.
+        REG_DPL_LOGCOO enviado = log;   // as stored, texts masked
+        int32_t saida = 0;
+        if (!envia(empresa, u, l, &enviado, &saida)) return false;
         log.cEnviado = 1;
         int pos = r;
         if (ZtGravaRegistroLocal(a8, &log, &pos) != 0) return false;
@@ -359,16 +355,12 @@ bool CVendaroDados::RemoveArquivosMapaResumo(const std::string& empresa, uint16_
     return true;
 }
 
-// A file whose one pending entry is the binding's copy of the central latest
-// entry holds nothing the central database lacks; any other pending entry
-// keeps the file.
+// Any pending entry keeps the file: an entry is pending only while the
+// central database does not hold it.
 bool CVendaroDados::RemoveArquivoLogCOO(const std::string& empresa, uint16_t, int32_t) {
     REG_DPL_CONTAGEM_MOVIMENTOS contagem{};
     if (!ContaMovimentos(empresa, &contagem)) return true;
-    const uint16_t pendentes = contagem.iLogCOO[kContagemPendente];
-    const bool soCopiaCentral = contagem.iLogCOO[kContagemTotal] == 1 && pendentes == 1 &&
-                                TipoPrimeiroLogCOO(empresa) == kTipoLogVinculo;
-    if (pendentes == 0 || soCopiaCentral) RemoveArquivosExistentes(empresa, {ARQ_DPL_LOGCOO});
+    if (contagem.iLogCOO[kContagemPendente] == 0) RemoveArquivosExistentes(empresa, {ARQ_DPL_LOGCOO});
     return true;
 }
 

@@ -261,14 +261,16 @@ TEST_F(EnvioMovimentos, NadaPendenteVerdadeiroSemTocarArquivo) {
     EXPECT_EQ(Movimentos(), antes);
 }
 
-TEST_F(EnvioMovimentos, ArquivosQueSoComPendenteDoVinculoSaoRemovidos) {
+// Any entry not yet central keeps the log, a kind-16 entry too (a run's
+// closing entry the bridge refused).
+TEST_F(EnvioMovimentos, LogSoERemovidoSemEntradaPendente) {
     struct Caso {
         const char* nome;
         std::vector<std::pair<uint8_t, bool>> entradas;   // kind, sent
         bool removido;
     };
     const Caso casos[] = {
-        {"so o vinculo pendente", {{16, false}}, true},
+        {"so uma entrada de fecho pendente", {{16, false}}, false},
         {"so uma abertura pendente", {{5, false}}, false},
         {"tudo enviado", {{16, true}, {5, true}}, true},
         {"vinculo e abertura pendentes", {{16, false}, {5, false}}, false},
@@ -366,6 +368,30 @@ TEST_F(EnvioMovimentos, TrocaRecusadaNaoImpedeAsSeguintes) {
     EXPECT_EQ(t[1].cEnviado, 1);
     EXPECT_EQ(t[2].cEnviado, 0);
     EXPECT_EQ(t[3].cEnviado, 1);
+}
+
+// The run removes the sent log and writes its closing entry (kind 16) as
+// record 1 of a new file; the bridge refuses it. That entry is not central:
+// the next run sends it before marking it, and the file keeps it until then.
+TEST_F(EnvioMovimentos, EntradaDeFechoRecusadaESeguraEEnviadaNaProximaPassagem) {
+    PreparaSessao(1, 44);
+    GravaLog(Log(16, 100), true);    // the binding's copy, central
+    GravaLog(Log(5, 101), false);    // a day opening, pending
+    Roteiro("recusa GravaLogCOO\n");
+    EXPECT_EQ(RodaEnvio(false), 1);
+    auto logs = Logs();
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs[1].cTipoOperacao, 16);
+    EXPECT_EQ(logs[1].cEnviado, 0);
+    EXPECT_TRUE(m_dados.RemoveArquivoLogCOO(kDemo, 1, 44));
+    ASSERT_TRUE(std::filesystem::exists(Caminho(ARQ_DPL_LOGCOO, kDemo)));
+
+    Roteiro("");
+    EXPECT_EQ(RodaEnvio(false), 0);
+    bool enviada = false;
+    for (const std::string& l : Chamadas("OnAtuMovECF_LogCOO"))
+        enviada = enviada || (l.find("coo=101 tipo=16") != std::string::npos && l.find("aceito") != std::string::npos);
+    EXPECT_TRUE(enviada) << ::testing::PrintToString(LinhasLog());
 }
 
 TEST_F(EnvioMovimentos, MortoDentroDoSegundoCupomNadaSePerde) {
@@ -594,8 +620,8 @@ TEST_P(EnvioMovimentosCentral, SemEntradaDoECFNenhumaEntradaEscrita) {
 // incoming user of the same company.
 TEST_P(EnvioMovimentosCentral, DepoisDaTrocaDeOperadorOEnvioPassa) {
     ZT_PREPARA(Prepara());
-    if (!SessaoValida(m_base, m_sessao, kDemo, 2))
-        GTEST_SKIP() << "the central session does not yet serve every active user of its company";
+    // The rule this relies on: a session serves every active user of its company.
+    ASSERT_TRUE(SessaoValida(m_base, m_sessao, kDemo, 2));
     PreparaSessao(2, m_sessao);
     GravaTresCupons();
     GravaTrocas(2);

@@ -50,14 +50,21 @@ bool CVendaroDados::LeLogCOO(const std::string& empresa, int32_t ecf, REG_DPL_LO
     if (!AbreLog(empresa, arqLogCOO)) return false;
     const int n = ZtQuantidadeRegistros(arqLogCOO);
     if (n < 1) return false;
+    // No entry of the ECF is false: a zeroed record taken for an entry would
+    // carry ECF 0 and COO 0 to whoever sends or copies it.
+    bool achou = false;
     for (int r = 1; r <= n; ++r) {
         REG_DPL_LOGCOO lido{};
-        if (arqLogCOO.LeRegistro(r, &lido) != 0) return false;
+        if (arqLogCOO.LeRegistro(r, &lido) != 0) {
+            LimpaRegistros(log, 1);
+            return false;
+        }
         if (lido.iPonteiroECF != ecf) continue;
         MascaraLogCOO(lido);
         *log = lido;
+        achou = true;
     }
-    return true;
+    return achou;
 }
 
 bool CVendaroDados::ListaLogCOO(const std::string& empresa, std::vector<REG_DPL_LOGCOO>* logs) {

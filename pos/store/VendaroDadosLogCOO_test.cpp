@@ -76,7 +76,7 @@ TEST_F(LogCOO, TodosOsCaracteresDoCP1252VoltamIguais) {
     }
 }
 
-TEST_F(LogCOO, UltimaEntradaDoECFVenceEOutrosECFsDaoZeros) {
+TEST_F(LogCOO, UltimaEntradaDoECFVenceEOutrosECFsDaoFalsoEZeros) {
     int32_t registro = 0;
     ASSERT_TRUE(m_dados.GravaLogCOO(kEmpresa, Entrada(3, 10, "CAIXA1"), &registro, TRUE));
     ASSERT_TRUE(m_dados.GravaLogCOO(kEmpresa, Entrada(4, 20, "CAIXA2"), &registro, TRUE));
@@ -88,7 +88,8 @@ TEST_F(LogCOO, UltimaEntradaDoECFVenceEOutrosECFsDaoZeros) {
     EXPECT_EQ(lido.lCOO, 11u);
     EXPECT_STREQ(lido.cComputador, "CAIXA1");
 
-    ASSERT_TRUE(m_dados.LeLogCOO(kEmpresa, 8, &lido));
+    // No entry of ECF 8: false, and the record zeroed.
+    EXPECT_FALSE(m_dados.LeLogCOO(kEmpresa, 8, &lido));
     const REG_DPL_LOGCOO zero{};
     EXPECT_EQ(std::memcmp(&lido, &zero, sizeof lido), 0);
     EXPECT_FALSE(m_dados.LeLogCOO(kEmpresa, 0, &lido));

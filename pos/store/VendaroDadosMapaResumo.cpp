@@ -17,8 +17,26 @@ bool AbreMapas(const std::string& empresa, CZTArqEx& arquivo) {
 
 }  // namespace
 
+namespace {
+
+// Whether the open file already holds a Mapa Resumo of that ECF and day.
+bool TemMapaDoDia(CZTArqEx& arqMapas, uint16_t ecf, uint16_t dia) {
+    const int n = ZtQuantidadeRegistros(arqMapas);
+    for (int r = 1; r <= n; ++r) {
+        REG_DPL_MAPA_RESUMO lido{};
+        if (arqMapas.LeRegistro(r, &lido) != 0) return true;   // unreadable: not known to be free
+        if (lido.iPonteiroECF == ecf && lido.iDataMovimento == dia) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 // The rates are appended before the Mapa Resumo that links to them, so a
-// crash leaves at most rates that nothing refers to.
+// crash leaves at most rates that nothing refers to. A new record (0) for a
+// day the file already holds for that ECF is refused: the lookups take the
+// first record of a day, so a second one would never be seen, and a wrong
+// first one never mended.
 bool CVendaroDados::GravaMapaResumo(const std::string& empresa, uint16_t registro, REG_DPL_MAPA_RESUMO mapa,
                                     const std::vector<REG_DPL_MR_ALIQ>* aliquotas) {
     if (!aliquotas) return false;
@@ -28,6 +46,7 @@ bool CVendaroDados::GravaMapaResumo(const std::string& empresa, uint16_t registr
     if (ZtAbreArquivoLocal(arqMapas, caminhoMapas, 'G', sizeof(REG_DPL_MAPA_RESUMO), true) != 0 || ZtReparaFimArquivo(arqMapas) != 0 ||
         ZtAbreArquivoLocal(arqAliquotasMapa, caminhoAliquotasMapa, 'G', sizeof(REG_DPL_MR_ALIQ), true) != 0 || ZtReparaFimArquivo(arqAliquotasMapa) != 0)
         return false;
+    if (registro == 0 && TemMapaDoDia(arqMapas, mapa.iPonteiroECF, mapa.iDataMovimento)) return false;
     mapa.lPonteiroAliq = 0;
     mapa.iQtdAliq = 0;
     for (REG_DPL_MR_ALIQ aliquota : *aliquotas) {

@@ -59,8 +59,10 @@ bool Procura(CZTArqEx& arquivo, Predicado casa, R* saida, int32_t* registro) {
     return false;
 }
 
+// A key of 0 is no form and no condition: false without opening the file.
 bool ProcuraForma(const std::string& empresa, uint16_t ponteiro, REG_DPL_FORMAPGTO* forma, int32_t* registro,
                   const char* aviso) {
+    if (ponteiro == 0) return false;
     CZTArqEx a16;
     if (!Abre(ARQ_DPL_FORMAPGTO, empresa, a16, sizeof(REG_DPL_FORMAPGTO), nullptr, aviso)) return false;
     const auto casa = [ponteiro](const REG_DPL_FORMAPGTO& f) { return f.iPonteiroFormaPgto == ponteiro; };
@@ -70,6 +72,7 @@ bool ProcuraForma(const std::string& empresa, uint16_t ponteiro, REG_DPL_FORMAPG
 bool ProcuraCondicao(const std::string& empresa, uint16_t ponteiro, REG_DPL_CONDPGTO* condicao, const char* aviso) {
     if (!condicao) return false;
     LimpaRegistros(condicao, 1);
+    if (ponteiro == 0) return false;
     CZTArqEx a17;
     if (!Abre(ARQ_DPL_CONDPGTO, empresa, a17, sizeof(REG_DPL_CONDPGTO), nullptr, aviso)) return false;
     const auto casa = [ponteiro](const REG_DPL_CONDPGTO& c) { return c.iPonteiroCondPgto == ponteiro; };

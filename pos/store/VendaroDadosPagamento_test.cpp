@@ -55,6 +55,34 @@ TEST_F(Pagamento, FormasPorPonteiroRegistroETexto) {
     EXPECT_FALSE(m_dados.LocalizaFormaPagamento(kEmpresa, 99, &f, &registro16));
 }
 
+// A key of 0 is no form and no condition: false without opening the file,
+// even when a record holds 0 and the file shows a box when it cannot be
+// opened (a folder in its place).
+TEST_F(Pagamento, ChaveZeroNaoAbreOArquivo) {
+    REG_DPL_FORMAPGTO f{};
+    REG_DPL_CONDPGTO c{};
+    uint16_t r16 = 7;
+    int32_t r32 = 7;
+    EscreveArquivo(Caminho(ARQ_DPL_FORMAPGTO), std::vector<REG_DPL_FORMAPGTO>{Forma(0, "SEM PONTEIRO", "X")});
+    EscreveArquivo(Caminho(ARQ_DPL_CONDPGTO), std::vector<REG_DPL_CONDPGTO>{REG_DPL_CONDPGTO{}});
+    EXPECT_FALSE(m_dados.LocalizaFormaPagamento(kEmpresa, 0, &f, &r16));
+    EXPECT_EQ(r16, 0);
+    EXPECT_FALSE(m_dados.LocalizaFormaPagamentoSemAviso(kEmpresa, 0, &f, &r32));
+    EXPECT_EQ(r32, 0);
+    EXPECT_FALSE(m_dados.LocalizaCondicaoPagamento(kEmpresa, 0, &c));
+    EXPECT_FALSE(m_dados.LeCondicaoPagamento(kEmpresa, 0, &c));
+
+    auto caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend escopo(caixas);
+    for (uint16_t n : {ARQ_DPL_FORMAPGTO, ARQ_DPL_CONDPGTO}) {
+        fs::remove(Caminho(n));
+        fs::create_directories(Caminho(n));
+    }
+    EXPECT_FALSE(m_dados.LocalizaFormaPagamento(kEmpresa, 0, &f, &r16));
+    EXPECT_FALSE(m_dados.LocalizaCondicaoPagamento(kEmpresa, 0, &c));
+    EXPECT_EQ(caixas->count(), 0u);
+}
+
 TEST_F(Pagamento, CondicoesEItens) {
     REG_DPL_CONDPGTO c1{};
     c1.iPonteiroCondPgto = 5, c1.iPonteiroItens = 2, c1.cQtdItens = 2;

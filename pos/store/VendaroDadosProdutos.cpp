@@ -114,6 +114,7 @@ bool CVendaroDados::LeProdutoAliquotas(const std::string& empresa, _REG_POSICAO_
     if (!registro || !produto) return false;
     *registro = 0;
     LimpaRegistros(produto, 1);
+    if (posicao.lPonteiroProduto == 0) return false;   // no product: the file is not opened
     // The list is not emptied: the rates are appended to what it holds.
     ChaveProduto chave;
     chave.ponteiro = posicao.lPonteiroProduto;

@@ -68,6 +68,18 @@ TEST_F(Produtos, LeProdutoPorPonteiroEPorTexto) {
     EXPECT_EQ(lista.size(), 2u);   // appended to, never emptied
 }
 
+// Pointer 0 is no product: false without reading, even where a record holds 0.
+TEST_F(Produtos, LeProdutoAliquotasComPonteiroZeroNaoAcha) {
+    EscreveArquivo(Caminho(ARQ_DPL_PRODUTOS), std::vector<REG_DPL_PRODUTOS>{Produto(0, "SEM"), Produto(3, "ABC")});
+    REG_DPL_PRODUTOS p{};
+    int32_t registro = 7;
+    _REG_POSICAO_PRODUTOPS pos{0, 0, 0, 0};
+    EXPECT_FALSE(m_dados.LeProdutoAliquotas(kEmpresa, pos, &registro, &p, nullptr));
+    EXPECT_EQ(registro, 0);
+    EXPECT_EQ(p.lPonteiroProduto, 0u);
+    EXPECT_EQ(p.cCodigo[0], 0);
+}
+
 TEST_F(Produtos, LeProdutoCompletoComAliquotas) {
     // product 1: rates 2..3; product 2: no rates; product 3: rates, file 23 missing later
     EscreveArquivo(Caminho(ARQ_DPL_PRODUTOS),

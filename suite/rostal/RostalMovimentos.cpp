@@ -264,7 +264,10 @@ ROSTAL_ENTRADA(CancelarCX)(std::string empresa, uint16_t usuario, int32_t sessao
 }
 
 // An invoice for a coupon: the request is kept for the back office, once per
-// coupon, and the stored coupon is marked as invoiced (status 2).
+// coupon, and the stored coupon is marked as invoiced (status 2) for its
+// customer. Asked again, the entry answers the customer already invoiced in
+// the header: true when it is the one asked for, false (nothing changed) for
+// another, so a retry never reports an invoice that was not made.
 ROSTAL_ENTRADA(OnGeraNotaFiscal)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t filial, uint16_t operacao,
                                  uint16_t valor62, uint16_t valorECF126, uint16_t valorECF146, std::string numeroSerie,
                                  REG_DPL_CX_CC* cabecalho, const std::vector<REG_DPL_CX_CI>* itens,
@@ -285,12 +288,20 @@ ROSTAL_ENTRADA(OnGeraNotaFiscal)(std::string empresa, uint16_t usuario, int32_t 
         for (const REG_DPL_CX_CP& p : parcelas ? *parcelas : std::vector<REG_DPL_CX_CP>{})
             hexParcelas += ParaHex(&p, sizeof p);
         soci::transaction tr(s);
-        InsereSeNovo(s,
-                     "INSERT INTO pedido_nota_fiscal (empresa, ecf, data, coo, filial, operacao, cliente, valores, serie,"
-                     " cabecalho, itens, parcelas) VALUES (:e, :ecf, :d, :coo, :f, :o, :cl, :v, :s, :c, :i, :p)",
-                     soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo), soci::use(fil), soci::use(op),
-                     soci::use(cliente), soci::use(valores), soci::use(serie), soci::use(registro),
-                     soci::use(hexItens), soci::use(hexParcelas));
+        if (!InsereSeNovo(s,
+                          "INSERT INTO pedido_nota_fiscal (empresa, ecf, data, coo, filial, operacao, cliente, valores,"
+                          " serie, cabecalho, itens, parcelas) VALUES (:e, :ecf, :d, :coo, :f, :o, :cl, :v, :s, :c, :i,"
+                          " :p)",
+                          soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo), soci::use(fil), soci::use(op),
+                          soci::use(cliente), soci::use(valores), soci::use(serie), soci::use(registro),
+                          soci::use(hexItens), soci::use(hexParcelas))) {
+            long long faturado = 0;
+            s << "SELECT cliente FROM pedido_nota_fiscal WHERE empresa = :e AND ecf = :ecf AND data = :d AND coo = :coo",
+                soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo), soci::into(faturado);
+            tr.commit();
+            cabecalho->lPonteiroCliente = static_cast<int32_t>(faturado);
+            return faturado == cliente;
+        }
         s << "UPDATE cupom SET status = 2, cliente = :cl WHERE empresa = :e AND ecf = :ecf AND data = :d AND coo = :coo",
             soci::use(cliente), soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo);
         tr.commit();

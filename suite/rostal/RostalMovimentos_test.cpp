@@ -215,6 +215,23 @@ TEST_P(RostalMovimentosTest, NotaFiscalPedidaUmaVezPorCupomEMarcaOCupom) {
     m_base.Sessao() << "SELECT status, cliente FROM cupom WHERE coo = 60", soci::into(status), soci::into(cliente);
     EXPECT_EQ(status, 2);
     EXPECT_EQ(cliente, 4);
+
+    // Asked again for customer 4 it answers customer 4; for customer 7 it
+    // refuses and answers the customer invoiced, and nothing changes.
+    REG_DPL_CX_CC repetido = cupom;
+    ASSERT_TRUE(gera(kEmpresaDemo, kGerente, m_sessao, 1, 5102, 1, 0, 0, "BESIM000001", &repetido, &itens, &parcelas));
+    EXPECT_EQ(repetido.lPonteiroCliente, 4);
+    REG_DPL_CX_CC outro = cupom;
+    outro.lPonteiroCliente = 7;
+    EXPECT_FALSE(gera(kEmpresaDemo, kGerente, m_sessao, 1, 5102, 1, 0, 0, "BESIM000001", &outro, &itens, &parcelas));
+    EXPECT_EQ(outro.lPonteiroCliente, 4);
+    EXPECT_EQ(Conta(m_base, "pedido_nota_fiscal"), 1);
+    m_base.Sessao() << "SELECT status, cliente FROM cupom WHERE coo = 60", soci::into(status), soci::into(cliente);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(cliente, 4);
+    long long pedido = 0;
+    m_base.Sessao() << "SELECT cliente FROM pedido_nota_fiscal", soci::into(pedido);
+    EXPECT_EQ(pedido, 4);
 }
 
 TEST_P(RostalMovimentosTest, TesteDeConexao) {

@@ -21,14 +21,15 @@ public:
     void SetGradePro(int, uint16_t) override {}
     void SetPosicaoGradeProItem(int, uint16_t) override {}
     uint16_t GetPosicaoGradeProItem(int n) override { return n >= 1 && n <= 3 ? itens[n - 1] : 0; }
-    uint16_t GetTabPrecoSer() override { return tabela; }
-    void SetTabPrecoSer(uint16_t) override {}
+    uint16_t GetTabPrecoSer() override { return tabelaControleServico; }
+    void SetTabPrecoSer(uint16_t t) override { tabelaControleServico = t; }
     uint32_t GetPosicaoSer() override { return servico; }
-    void SetPosicaoSer(uint32_t) override {}
+    void SetPosicaoSer(uint32_t registro) override { servico = registro; }
 
     uint16_t tabela = 1;
     _REG_POSICAO_PRODUTOPS produto{};
     uint16_t itens[3] = {};
     uint32_t servico = 0;
+    uint16_t tabelaControleServico = 0;   // the table the service lookup holds
     uint32_t registroProduto = 0;   // the last record the sale handed back
 };
