@@ -173,7 +173,9 @@ public:
     void EsvaziaVenda();
     // The restart: a coupon the printer still holds open is rebuilt from the
     // mirror (or from the printer) and cancelled. When the printer does not
-    // answer, the mirror and the flag are left alone.
+    // answer, the mirror and the flag are left alone. A coupon the printer
+    // closed or cancelled that the store still refuses keeps its mirror too:
+    // the till ends instead of selling over it.
     EReinicioCupom ReiniciaCupom();
     EReinicioCupom UltimoReinicio() const { return m_ultimoReinicio; }
     // The item written ahead of the printer's sale, when the restart finds one
@@ -380,4 +382,6 @@ private:
     std::string m_quebraLinha;
     int m_tentativasReinicio = 0;
     EReinicioCupom m_ultimoReinicio = EReinicioCupom::Feito;
+    // The start's end of an interrupted closing did not finish: the restart tries it again.
+    bool m_fechamentoPendente = false;
 };

@@ -3,6 +3,7 @@
 // coupon stored once, exported, and its TEF transaction either left to be
 // confirmed (decided) or cancelled with the coupon (undecided: the pending-TEF
 // check then undoes it).
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -103,8 +104,14 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
             for (auto& item : itens) item.cCancelado = 1;
         }
         if (!dados.GravaCupomFiscal(empresa, cupom, &itens, &parcelas, &cheques, texto)) {
-            MessageBoxA(m_tela.GetJanela(), "Não foi possível gravar o Cupom Fiscal.", "Tovra ECF - Duplano",
-                        MB_OK | MB_ICONEXCLAMATION);
+            // The printer holds the coupon and only the mirror describes it:
+            // both stay, and the till does not sell over them.
+            char aviso[256];
+            std::snprintf(aviso, sizeof aviso,
+                          "Não foi possível gravar o Cupom Fiscal Nº %.6d, já concluído na impressora.\n\n"
+                          "Ele continua guardado no caixa e será gravado no próximo início. O caixa será encerrado.",
+                          cupom.lNumeroCupom);
+            MessageBoxA(m_tela.GetJanela(), aviso, "Tovra ECF - Duplano", MB_OK | MB_ICONEXCLAMATION);
             return false;
         }
         PontoMorteTEF("retoma-gravado");
