@@ -220,7 +220,7 @@ TEST_F(FechamentoQt, ParcelaBaixadaComDescontoEspecialDeixadoPorUltimoPedeDireit
     EXPECT_EQ(TextoDe(pagina, kParValor), "100,00");
     valor->setFocus();
     valor->selectAll();
-    QTest::keyClicks(valor, "5000");
+    QTest::keyClicks(valor, "50,00");
     EXPECT_EQ(TextoDe(pagina, kParValor), "50,00");
     QTest::mouseClick(Widget<QPushButton>(pagina, kParAlterar), Qt::LeftButton);
     EXPECT_EQ(TextoDe(pagina, kParTotalPagar), "50,00");
