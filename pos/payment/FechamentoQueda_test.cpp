@@ -185,11 +185,13 @@ TEST_F(FechamentoQueda, MortoDentroDoComandoDaImpressora) {
 }
 
 // The open coupon cancelled (F8, and the start's own cancellation of a coupon
-// left open) killed before the printer cancels, after it, and before the
-// store: the next start, in a fresh process, leaves the coupon cancelled on
-// the printer and stored cancelled once, the mirror empty only then.
+// left open) killed before the printer cancels, after it, before the store
+// and after it: the next start, in a fresh process, leaves the coupon
+// cancelled on the printer, stored cancelled once and exported, the mirror
+// empty only then.
 TEST_F(FechamentoQueda, CancelamentoDoCupomAbertoMortoEmCadaPonto) {
-    const char* pontos[] = {"cancelamento-antes-impressora", "cancelamento-impressora", "cancelamento-antes-gravar"};
+    const char* pontos[] = {"cancelamento-antes-impressora", "cancelamento-impressora", "cancelamento-antes-gravar",
+                            "cancelamento-gravado"};
     for (const char* passo : {"cancela", "inicio"}) {
         for (const char* ponto : pontos) {
             SCOPED_TRACE(std::string(passo) + " " + ponto);
@@ -197,9 +199,9 @@ TEST_F(FechamentoQueda, CancelamentoDoCupomAbertoMortoEmCadaPonto) {
             Prepara(false);
             const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
             ASSERT_TRUE(Morto(Executa(passo, ponto)));
-            // Killed before the store: the mirror still holds the coupon.
+            // Killed before its export: the mirror still holds the coupon.
             EXPECT_EQ(fechamento_teste::TelaVendaPerfil::Le<REG_DPL_CX_CC>("Cabecalho").at(0).lNumeroCupom, coo);
-            EXPECT_TRUE(Gravados(coo).empty());
+            EXPECT_FALSE(Exportado(coo, false));
             EXPECT_EQ(Saida(Executa("inicio", "")), 0);
             const auto gravados = Gravados(coo);
             ASSERT_EQ(gravados.size(), 1u);
@@ -215,51 +217,38 @@ TEST_F(FechamentoQueda, CancelamentoDoCupomAbertoMortoEmCadaPonto) {
     }
 }
 
-// The store refuses the cancelled coupon and the operator gives up: the till
-// ends keeping the record and the mirror; a start while the store still
-// refuses says so and keeps them; the first start it accepts stores it once.
-TEST_F(FechamentoQueda, CancelamentoRecusadoPelaLojaGuardadoAteOProximoInicio) {
-    Controle("");
-    Prepara(false);
-    const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
-    const std::vector<std::pair<std::string, std::string>> falha = {{"ZT_FECHA_GRAVACAO_FALHA", "1"},
-                                                                     {"ZT_FECHA_RESPOSTAS", "7"}};
-    EXPECT_EQ(Saida(Executa("cancela", "", falha)), 5);
-    EXPECT_FALSE(CupomAberto());
-    EXPECT_EQ(Saida(Executa("inicio", "", falha)), 2);
-    EXPECT_EQ(fechamento_teste::TelaVendaPerfil::Le<REG_DPL_CX_CC>("Cabecalho").at(0).lNumeroCupom, coo);
-    ASSERT_TRUE(LeEtapaFechamento().has_value());
-    EXPECT_TRUE(Gravados(coo).empty());
-    EXPECT_EQ(Saida(Executa("inicio", "")), 0);
-    const auto gravados = Gravados(coo);
-    ASSERT_EQ(gravados.size(), 1u);
-    EXPECT_EQ(gravados[0].cStatus, 1);
-    EXPECT_TRUE(EspelhoVazio());
-}
-
-// A closing whose store refuses after the print: the till ends with the
-// coupon in the mirror only; a start while the store refuses keeps it (and
-// says so), a start killed while storing it leaves it for the next one; the
-// coupon is stored once, the mirror emptied only after that.
-TEST_F(FechamentoQueda, FechamentoRecusadoPelaLojaNuncaPerdeOCupom) {
-    Controle("");
-    Prepara(false);
-    const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
-    const std::vector<std::pair<std::string, std::string>> falha = {{"ZT_FECHA_GRAVACAO_FALHA", "1"},
-                                                                     {"ZT_FECHA_RESPOSTAS", "7"}};
-    EXPECT_EQ(Saida(Executa("fecha", "", falha)), 5);
-    EXPECT_FALSE(CupomAberto());
-    EXPECT_EQ(Saida(Executa("inicio", "", falha)), 2);
-    EXPECT_EQ(fechamento_teste::TelaVendaPerfil::Le<REG_DPL_CX_CC>("Cabecalho").at(0).lNumeroCupom, coo);
-    EXPECT_TRUE(Gravados(coo).empty());
-    ASSERT_TRUE(Morto(Executa("inicio", "retoma-gravado")));
-    EXPECT_EQ(Saida(Executa("inicio", "")), 0);
-    const auto gravados = Gravados(coo);
-    ASSERT_EQ(gravados.size(), 1u);
-    EXPECT_EQ(gravados[0].cStatus, 0);
-    EXPECT_TRUE(Exportado(coo, false));
-    EXPECT_FALSE(LeEtapaFechamento().has_value());
-    EXPECT_TRUE(EspelhoVazio());
+// The store refuses the coupon the printer closed or cancelled and the
+// operator gives up: the till ends keeping the closing record and the mirror;
+// a start while the store still refuses says so and keeps them; a start
+// killed while storing it leaves it for the next; the coupon is stored once,
+// the mirror emptied only after that.
+TEST_F(FechamentoQueda, RecusadoPelaLojaGuardadoAteOProximoInicio) {
+    struct Caso {
+        const char* passo;
+        uint8_t status;
+    };
+    for (const Caso& c : {Caso{"cancela", 1}, Caso{"fecha", 0}}) {
+        SCOPED_TRACE(c.passo);
+        Controle("");
+        Prepara(false);
+        const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+        const std::vector<std::pair<std::string, std::string>> falha = {{"ZT_FECHA_GRAVACAO_FALHA", "1"},
+                                                                         {"ZT_FECHA_RESPOSTAS", "7"}};
+        EXPECT_EQ(Saida(Executa(c.passo, "", falha)), 5);
+        EXPECT_FALSE(CupomAberto());
+        EXPECT_EQ(Saida(Executa("inicio", "", falha)), 2);
+        EXPECT_EQ(fechamento_teste::TelaVendaPerfil::Le<REG_DPL_CX_CC>("Cabecalho").at(0).lNumeroCupom, coo);
+        ASSERT_TRUE(LeEtapaFechamento().has_value());
+        EXPECT_TRUE(Gravados(coo).empty());
+        ASSERT_TRUE(Morto(Executa("inicio", "retoma-gravado")));
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        const auto gravados = Gravados(coo);
+        ASSERT_EQ(gravados.size(), 1u);
+        EXPECT_EQ(gravados[0].cStatus, c.status);
+        EXPECT_TRUE(Exportado(coo, false));
+        EXPECT_FALSE(LeEtapaFechamento().has_value());
+        EXPECT_TRUE(EspelhoVazio());
+    }
 }
 
 // The bill payment and the administrative transaction killed across their

@@ -82,10 +82,12 @@ bool CVendaroPagamento::CancelaCupomAberto() {
             return false;
         }
     }
-    LimpaEtapaFechamento();
-
+    GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao,
+                         EEtapaFechamento::CanceladoGravado);
+    PontoMorteTEF("cancelamento-gravado");
     ExportaVenda(venda.cupom, venda.itens, venda.parcelas, false);
     m_tela.RegistraLogCOO(10);
+    LimpaEtapaFechamento();
 
     m_tela.OnLimparTela();
     m_tela.HabilitaControles(true, 0);

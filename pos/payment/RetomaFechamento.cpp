@@ -98,7 +98,8 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
         cheques = LeEspelho<REG_DPL_CX_CP_CHQ>("Cheques");
         texto = LeTextoFechamento();
         cupom.lPosFisica = 0;
-        if (passo == EEtapaFechamento::Cancelando || passo == EEtapaFechamento::CanceladoImpressora) {
+        if (passo == EEtapaFechamento::Cancelando || passo == EEtapaFechamento::CanceladoImpressora ||
+            passo == EEtapaFechamento::CanceladoGravado) {
             // The printer cancelled the open coupon before it was stored.
             cupom.cStatus = 1;
             for (auto& item : itens) item.cCancelado = 1;
@@ -114,17 +115,20 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
             MessageBoxA(m_tela.GetJanela(), aviso, "Tovra ECF - Duplano", MB_OK | MB_ICONEXCLAMATION);
             return false;
         }
+        if (cupom.cStatus == 1)
+            GravaEtapaFechamento(etapa.lNumeroCupom, etapa.iPonteiroECF, etapa.iDataEmissao,
+                                 EEtapaFechamento::CanceladoGravado);
         PontoMorteTEF("retoma-gravado");
-        if (cupom.cStatus == 1) {
-            ExportaVenda(cupom, itens, parcelas, false);
-            m_tela.RegistraLogCOO(10);
-            LimpaEtapaFechamento();
-            EsvaziaEspelho();
-            return true;
-        }
     }
 
-    switch (passo) {
+    switch (passo == EEtapaFechamento::CanceladoGravado || (!jaGravado && cupom.cStatus == 1)
+                ? EEtapaFechamento::CanceladoGravado
+                : passo) {
+    case EEtapaFechamento::CanceladoGravado:
+        // The open coupon cancelled and stored: its export and COO log.
+        ExportaVenda(cupom, itens, parcelas, false);
+        m_tela.RegistraLogCOO(10);
+        break;
     case EEtapaFechamento::Cancelando:
         // A stored coupon whose cancellation (receipt not printed) was cut short.
         if (cupom.cStatus == 0) {

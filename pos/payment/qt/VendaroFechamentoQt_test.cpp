@@ -38,6 +38,16 @@ protected:
             foto.save(QString::fromStdString(std::string(pasta) + "/" + nome + ".png"));
         EXPECT_TRUE(std::filesystem::exists(m_raiz.path() + nome + ".png"));
     }
+    // The local file's only condition, code 20, with its items (share, days).
+    void EscreveCondicao(const char* nome, const std::vector<REG_DPL_CONDPGTO_ITENS>& itens) {
+        std::vector<REG_DPL_CONDPGTO> condicoes(1);
+        condicoes[0].iPonteiroCondPgto = 20;
+        condicoes[0].iPonteiroItens = 1;
+        condicoes[0].cQtdItens = static_cast<uint8_t>(itens.size());
+        std::strcpy(condicoes[0].cTexto20, nome);
+        Escreve(ARQ_DPL_CONDPGTO, condicoes);
+        Escreve(ARQ_DPL_CONDPGTO_ITENS, itens);
+    }
 };
 
 TEST_F(FechamentoQt, ResumidoDigitadoComTeclas) {
@@ -156,16 +166,7 @@ TEST_F(FechamentoQt, FotosDasJanelas) {
     AbreVenda({1000000, 250000});
     auto& venda = m_telaPerfil.GetVenda();
     // A 30/60 condition, so the instalments page shows its rows.
-    std::vector<REG_DPL_CONDPGTO> condicoes(1);
-    condicoes[0].iPonteiroCondPgto = 20;
-    condicoes[0].iPonteiroItens = 1;
-    condicoes[0].cQtdItens = 2;
-    std::strcpy(condicoes[0].cTexto20, "30/60");
-    Escreve(ARQ_DPL_CONDPGTO, condicoes);
-    std::vector<REG_DPL_CONDPGTO_ITENS> itens(2);
-    itens[0] = {5000, 30, {}};
-    itens[1] = {5000, 60, {}};
-    Escreve(ARQ_DPL_CONDPGTO_ITENS, itens);
+    EscreveCondicao("30/60", {{5000, 30, {}}, {5000, 60, {}}});
     venda.cupom.iPonteiroCondicoesPgto = 0;
     venda.condicaoPagamentoPadrao = 20;
     venda.formaPagamentoPadrao = kCheque;
@@ -194,16 +195,10 @@ TEST_F(FechamentoQt, FotosDasJanelas) {
 // discount beyond the condition's own is refused and nothing is closed.
 TEST_F(FechamentoQt, ParcelaBaixadaComDescontoEspecialDeixadoPorUltimoPedeDireito) {
     AbreVenda({1000000});
-    std::vector<REG_DPL_CONDPGTO> condicoes(1);
-    condicoes[0].iPonteiroCondPgto = 21;
-    condicoes[0].iPonteiroItens = 1;
-    condicoes[0].cQtdItens = 1;
-    std::strcpy(condicoes[0].cTexto20, "A VISTA");
-    Escreve(ARQ_DPL_CONDPGTO, condicoes);
-    Escreve(ARQ_DPL_CONDPGTO_ITENS, std::vector<REG_DPL_CONDPGTO_ITENS>{{10000, 0, {}}});
+    EscreveCondicao("A VISTA", {{10000, 0, {}}});
     auto& venda = m_telaPerfil.GetVenda();
     venda.cupom.iPonteiroCondicoesPgto = 0;
-    venda.condicaoPagamentoPadrao = 21;
+    venda.condicaoPagamentoPadrao = 20;
     venda.formaPagamentoPadrao = kCarne;
     venda.descontoEspecial1 = true;
     venda.descontoEspecialValor = true;
