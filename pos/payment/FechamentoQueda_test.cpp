@@ -206,6 +206,7 @@ TEST_F(FechamentoQueda, CancelamentoDoCupomAbertoMortoEmCadaPonto) {
             const auto gravados = Gravados(coo);
             ASSERT_EQ(gravados.size(), 1u);
             EXPECT_EQ(gravados[0].cStatus, 1);
+            EXPECT_EQ(gravados[0].iQtdItens, 2);
             EXPECT_FALSE(CupomAberto());
             EXPECT_FALSE(LeEtapaFechamento().has_value());
             EXPECT_TRUE(EspelhoVazio());

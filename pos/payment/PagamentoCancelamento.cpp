@@ -44,7 +44,12 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     const REG_DPL_CX_CC& cupom = venda.cupom;
     // The closing record names the coupon from before the printer is asked
     // until the store holds it: a start in between finishes the cancellation
-    // from the sale's mirror (RetomaFechamentoInterrompido).
+    // from the sale's mirror (RetomaFechamentoInterrompido), saved first as
+    // the sale stands (a restart may have added an item the printer sold).
+    m_tela.GravaCupomCabecalho();
+    m_tela.GravaCupomItens();
+    m_tela.GravaCupomParcelas();
+    m_tela.GravaCupomCheques();
     GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao, EEtapaFechamento::Cancelando,
                          &venda.textoCupom);
     PontoMorteTEF("cancelamento-antes-impressora");

@@ -195,6 +195,10 @@ TEST_F(CancelamentoTeste, CupomAbertoCanceladoGuardadoUmaVezEVendaVazia) {
     EXPECT_TRUE(m_tela.espelho.itens.empty() && m_tela.espelho.parcelas.empty() && m_tela.espelho.cheques.empty());
 
     const std::vector<std::string> esperadas = {
+        "GravaCupomCabecalho",
+        "GravaCupomItens",
+        "GravaCupomParcelas",
+        "GravaCupomCheques",
         "ControleAuxiliar Letra de Controle:",
         "ControleAuxiliar Número de Controle:",
         "RegistraLogCOO 10",
