@@ -7,7 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/bootstrap"
-"$here/scripts/build"
+"$here/scripts/build" zt_programas
 bin=${ZT_BUILD_DIR:-$here/build}/bin
 root=${ZT_ROOT:-$HOME/.local/share/zt-rezoruvi}
 export ZT_ROOT="$root"

@@ -11,8 +11,15 @@ target_include_directories(zt_flags INTERFACE ${PROJECT_SOURCE_DIR})
 
 set(ZT_SANITIZE "$ENV{ZT_SANITIZE}" CACHE STRING "Sanitizers for local runs, e.g. address,undefined")
 if(ZT_SANITIZE)
-  target_compile_options(zt_flags INTERFACE -fsanitize=${ZT_SANITIZE} -fno-omit-frame-pointer)
-  target_link_options(zt_flags INTERFACE -fsanitize=${ZT_SANITIZE})
+  set(zt_san -fsanitize=${ZT_SANITIZE})
+  # The vptr check needs the type information of every polymorphic class it
+  # meets, and Debian's SOCI does not export its own: every SOCI call would
+  # fail to link.
+  if(ZT_SANITIZE MATCHES "undefined")
+    list(APPEND zt_san -fno-sanitize=vptr)
+  endif()
+  target_compile_options(zt_flags INTERFACE ${zt_san} -fno-omit-frame-pointer)
+  target_link_options(zt_flags INTERFACE ${zt_san})
 endif()
 
 # zt_test(<name> SOURCES ... LIBS ... [QT] [SERIAL])

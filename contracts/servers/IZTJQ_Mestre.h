@@ -2,10 +2,9 @@
 // The master-data server's interface IZTJQ_Mestre (Tabrin): its identifiers,
 // its records and its 64 methods in the order of its function table.
 //
-// The master parameters record is laid out field by field. The records of
-// the stores that later servers' methods serve are kept here at their sizes
-// as opaque bytes until those stores lay them out; the lists carry their
-// count and a vector in place of the server-allocated array.
+// The master parameters record is laid out field by field; the other records
+// keep their interface sizes, and the lists carry their count and a vector in
+// place of the server-allocated array.
 #include <cstddef>
 #include <cstdint>
 #include <string>

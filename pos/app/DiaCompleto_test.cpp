@@ -181,7 +181,7 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
     EXPECT_EQ(locais[cupons[1]].iQtdItens, 2);
     EXPECT_EQ(locais[cupons[2]].iQtdItens, 2);
     EXPECT_EQ(locais[cupons[2]].iQtdParcelas, 2);
-    EXPECT_NE(locais[cupons[2]].lPonteiroCliente, 0);
+    EXPECT_EQ(locais[cupons[2]].lPonteiroCliente, 1);   // typed by the operator in the customer field
     const MA mesPreVenda = MontaMA(dia_roteiro::kMesPreVenda, dia_roteiro::kAnoPreVenda);
     EXPECT_EQ(locais[cupons[2]].iMAPreVenda, mesPreVenda);
     EXPECT_EQ(locais[cupons[2]].lSeqPreVenda, static_cast<int32_t>(dia_roteiro::kPosicaoPreVenda));

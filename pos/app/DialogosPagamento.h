@@ -23,5 +23,8 @@ struct SDialogosPagamento {
     std::function<bool(REG_DPL_CONTROLE& registro, uint16_t& codigo)> autorizacao;
 };
 
-// The sales screen's Qt dialogs, owned by `janela` (the form; may be null).
-SDialogosPagamento DialogosPagamentoQt(HWND janela);
+class CZTAppInfo;
+
+// The sales screen's Qt dialogs, owned by `janela` (the form; may be null),
+// over the open company of `app`.
+SDialogosPagamento DialogosPagamentoQt(HWND janela, const CZTAppInfo& app);

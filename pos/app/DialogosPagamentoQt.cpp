@@ -5,11 +5,12 @@
 
 #include "pos/front/VendaroDialogosQt.h"
 
-SDialogosPagamento DialogosPagamentoQt(HWND janela) {
+SDialogosPagamento DialogosPagamentoQt(HWND janela, const CZTAppInfo& app) {
     QWidget* pai = reinterpret_cast<QWidget*>(janela);
     SDialogosPagamento dialogos;
-    dialogos.solicitaOperadora = [pai](const std::string& empresa, int32_t& administradora, BYTE& creditoDebito) {
-        CVendaroSolicitaOperadora dialogo(pai, empresa);
+    // The open company's lookup: the payment's company is the application's.
+    dialogos.solicitaOperadora = [pai, &app](const std::string&, int32_t& administradora, BYTE& creditoDebito) {
+        CVendaroSolicitaOperadora dialogo(pai, app);
         if (dialogo.exec() != QDialog::Accepted) return false;
         return dialogo.GetAdministradora(administradora, creditoDebito);
     };

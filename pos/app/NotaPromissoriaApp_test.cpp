@@ -13,6 +13,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/ScriptedMessageBox.h"
 #include "pos/app/VendaroVizinhosApp.h"
+#include "pos/app/testing/LojaBematechTeste.h"
 #include "pos/front/VendaroConsultas.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/testing/TelaDialogoFalsa.h"
@@ -28,38 +29,17 @@ namespace {
 
 constexpr WORD kECF = 2;
 
-std::string Le(const std::string& caminho) {
-    std::ifstream f(caminho, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void Grava(const std::string& caminho, const std::string& texto) {
-    std::ofstream(caminho, std::ios::binary | std::ios::trunc) << texto;
-}
-
 size_t Ocorrencias(const std::string& texto, const std::string& parte) {
     size_t n = 0;
     for (size_t p = texto.find(parte); p != std::string::npos; p = texto.find(parte, p + 1)) ++n;
     return n;
 }
 
-class NotaPromissoriaMenuTest : public LojaLocalTeste {
+class NotaPromissoriaMenuTest : public LojaBematechTeste {
 protected:
     void SetUp() override {
-        LojaLocalTeste::SetUp();
-        AfxSetRegistryKey("ZT Rezoruvi");
-        InstalaMensagensTeste(m_root.path());
-        const std::string bema = m_root.path() + "bema/";
-        std::filesystem::create_directories(bema);
-        Grava(m_instalacao + "BemaFI32.ini", "[Sistema]\r\nPorta=COM2\r\nPath=" + bema + "\r\n");
-        std::filesystem::create_directories(m_root.path() + "ecfsim");
-        Grava(m_root.path() + "ecfsim/control", "clock 2026-06-14 09:00:00\n");
-        ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Impressora Fiscal\\",
-                                  "Modelo", "Bematech MP-4000 TH FI"));
-        ASSERT_TRUE(InicializaImpressoraFiscal());
-        ASSERT_TRUE(CadastrarTodosRelatorioGerenciais());
+        LojaBematechTeste::SetUp();
+        if (HasFatalFailure()) return;
 
         REG_DPL_CONTROLE& c = m_app->GetControle();
         std::strcpy(c.cCodigoEmpresa, kEmpresa);
@@ -103,22 +83,15 @@ protected:
         m_doc.reset();
         m_logica.reset();
         m_vizinhos.reset();
-        FinalizaImpressoraFiscal();
-        AfxSetRegistryKey(nullptr);
-        LojaLocalTeste::TearDown();
+        LojaBematechTeste::TearDown();
     }
 
-    std::string Fita() const { return Le(m_root.path() + "ecfsim/bematech-COM2/tape.txt"); }
     std::vector<REG_DPL_LOGCOO> Logs() {
         std::vector<REG_DPL_LOGCOO> logs;
         CVendaroDados().ListaLogCOO(kEmpresa, &logs);
         return logs;
     }
 
-    ZTClockOverride m_relogio{14, 6, 2026, 9, 0, 0};
-    std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
-    ScopedMessageBoxBackend m_backend{m_caixas};
-    CEsperaSubstituta m_espera{[](DWORD) {}};
     CTelaFormularioFalsa m_tela;
     CImpressoraTela m_impressora;
     std::unique_ptr<CVendaroVizinhosApp> m_vizinhos;
@@ -149,10 +122,10 @@ TEST_F(NotaPromissoriaMenuTest, TwoNotesAnsweredYesPrintTwoReportsEachLogged) {
 
 TEST_F(NotaPromissoriaMenuTest, CancelLeavesThePrinterUntouched) {
     const std::string fita = Fita();
-    const std::string estado = Le(m_root.path() + "ecfsim/bematech-COM2/state");
+    const std::string estado = LeArquivoTeste(m_root.path() + "ecfsim/bematech-COM2/state");
     m_dialogo.OnCancel();
     EXPECT_EQ(m_janela.fechado, IDCANCEL);
     EXPECT_EQ(Fita(), fita);
-    EXPECT_EQ(Le(m_root.path() + "ecfsim/bematech-COM2/state"), estado);
+    EXPECT_EQ(LeArquivoTeste(m_root.path() + "ecfsim/bematech-COM2/state"), estado);
     EXPECT_TRUE(Logs().empty());
 }

@@ -19,7 +19,7 @@
 class CTelaVendaAdaptador : public IVendaroTelaVenda {
 public:
     CTelaVendaAdaptador(CVendaroFormViewLogica& tela, HWND janela = nullptr)
-        : m_tela(tela), m_janela(janela), m_dialogos(DialogosPagamentoQt(janela)) {}
+        : m_tela(tela), m_janela(janela), m_dialogos(DialogosPagamentoQt(janela, tela.AppInfo())) {}
 
     // Replaces how the four dialogs run (a runner left empty answers cancelled).
     void SetDialogos(SDialogosPagamento dialogos) { m_dialogos = std::move(dialogos); }

@@ -1,15 +1,21 @@
 #include "pos/app/VendaroVizinhosApp.h"
 
 #include "foundation/money/ZTCurrencyEx.h"
+#include "platform/win/Library.h"
+#include "pos/front/VendaroDoc.h"
+#include "pos/front/VendaroFormViewLogica.h"
 #include "pos/payment/qt/VendaroFechamento.h"
 #include "pos/payment/qt/VendaroTEFAdministrativo.h"
+#include "suite/nuvrel/Nuvrel.h"
+#include "suite/quelmo/Quelmo.h"
 
 CVendaroVizinhosApp::CVendaroVizinhosApp(CZTAppInfo& appInfo)
-    : CVendaroVizinhosPadrao(&appInfo), m_appInfo(appInfo), m_executorTEF(::OnMenuFuncoesAdministrativasTEF) {}
+    : m_appInfo(appInfo), m_executorTEF(::OnMenuFuncoesAdministrativasTEF) {}
 
 CVendaroVizinhosApp::~CVendaroVizinhosApp() = default;
 
 void CVendaroVizinhosApp::Liga(CVendaroFormViewLogica& tela, HWND janela) {
+    m_tela = &tela;
     m_adaptador = std::make_unique<CTelaVendaAdaptador>(tela, janela);
     m_pagamento = std::make_unique<CVendaroPagamento>(*m_adaptador, m_appInfo.GetControle());
 }
@@ -17,7 +23,7 @@ void CVendaroVizinhosApp::Liga(CVendaroFormViewLogica& tela, HWND janela) {
 // ---------------------------------------------------------------- payment
 
 bool CVendaroVizinhosApp::VerificaTEFPendente() {
-    if (!m_pagamento) return CVendaroVizinhosPadrao::VerificaTEFPendente();
+    if (!m_pagamento) return true;
     COperacaoPagamento operacao(*m_adaptador);
     return m_pagamento->VerificaTEFPendente();
 }
@@ -25,20 +31,20 @@ bool CVendaroVizinhosApp::VerificaTEFPendente() {
 // A closing a crash cut short works on the profile's copy of the sale, not on
 // the screen's: no payment operation hands anything back.
 bool CVendaroVizinhosApp::RetomaFechamentoInterrompido() {
-    if (!m_pagamento) return CVendaroVizinhosPadrao::RetomaFechamentoInterrompido();
+    if (!m_pagamento) return true;
     return m_pagamento->RetomaFechamentoInterrompido();
 }
 
 // The restart's cancellation of a coupon left open: without asking.
-bool CVendaroVizinhosApp::CancelaCupomFiscal(CVendaroFormViewLogica& tela) {
-    if (!m_pagamento) return CVendaroVizinhosPadrao::CancelaCupomFiscal(tela);
+bool CVendaroVizinhosApp::CancelaCupomFiscal(CVendaroFormViewLogica&) {
+    if (!m_pagamento) return false;
     COperacaoPagamento operacao(*m_adaptador);
     return m_pagamento->CancelaCupomFiscal(false);
 }
 
 // F6: the summary closing's checks, its dialog, then the sale closing.
-void CVendaroVizinhosApp::OnFinalizaResumido(CVendaroFormViewLogica& tela) {
-    if (!m_pagamento) return CVendaroVizinhosPadrao::OnFinalizaResumido(tela);
+void CVendaroVizinhosApp::OnFinalizaResumido(CVendaroFormViewLogica&) {
+    if (!m_pagamento) return;
     COperacaoPagamento operacao(*m_adaptador);
     m_pagamento->OnFinalizaResumido([this] {
         if (m_executorResumido) return m_executorResumido(*m_adaptador);
@@ -50,8 +56,8 @@ void CVendaroVizinhosApp::OnFinalizaResumido(CVendaroFormViewLogica& tela) {
 
 // F8: the control panel; its instalments page closes the sale itself, its
 // cancellations page leaves the action the payment then carries out.
-void CVendaroVizinhosApp::OnPainelControle(CVendaroFormViewLogica& tela) {
-    if (!m_pagamento) return CVendaroVizinhosPadrao::OnPainelControle(tela);
+void CVendaroVizinhosApp::OnPainelControle(CVendaroFormViewLogica&) {
+    if (!m_pagamento) return;
     COperacaoPagamento operacao(*m_adaptador);
     m_pagamento->OnPainelControle([this] {
         if (m_executorPainel) return m_executorPainel(*m_adaptador);
@@ -62,14 +68,14 @@ void CVendaroVizinhosApp::OnPainelControle(CVendaroFormViewLogica& tela) {
 }
 
 // The document's bill payment: a zero amount, run at once.
-bool CVendaroVizinhosApp::RecebimentoContasTEF(CVendaroFormViewLogica& tela) {
-    if (!m_pagamento) return CVendaroVizinhosPadrao::RecebimentoContasTEF(tela);
+bool CVendaroVizinhosApp::RecebimentoContasTEF(CVendaroFormViewLogica&) {
+    if (!m_pagamento) return false;
     COperacaoPagamento operacao(*m_adaptador);
     return m_pagamento->RecebimentoContasTEF(CZTCurrencyEx(), true);
 }
 
 void CVendaroVizinhosApp::OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica& tela) {
-    if (!m_adaptador || !m_executorTEF) return CVendaroVizinhosPadrao::OnMenuFuncoesAdministrativasTEF(tela);
+    if (!m_adaptador || !m_executorTEF) return;
     const BYTE modulo = m_appInfo.GetControle().cModuloTEF;
     COperacaoPagamento operacao(*m_adaptador);
     m_executorTEF(*m_adaptador, modulo, tela.bloqueado, [this, &tela] { return RecebimentoContasTEF(tela); });
@@ -77,9 +83,33 @@ void CVendaroVizinhosApp::OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica
 
 // ---------------------------------------------------------------- promissory note reprint
 
-bool CVendaroVizinhosApp::ImprimeNotaPromissoria(CVendaroFormViewLogica& tela, WORD ecf, WORD dia, int32_t coo) {
-    if (!m_pagamento) return CVendaroVizinhosPadrao::ImprimeNotaPromissoria(tela, ecf, dia, coo);
+bool CVendaroVizinhosApp::ImprimeNotaPromissoria(CVendaroFormViewLogica&, WORD ecf, WORD dia, int32_t coo) {
+    if (!m_pagamento) return false;
     COperacaoPagamento operacao(*m_adaptador);
     return m_pagamento->ImprimeNotaPromissoria(ecf, dia, coo);
 }
 
+
+// ---------------------------------------------------------------- document's library, trace, list digest
+
+CVendaroDoc* CVendaroVizinhosApp::Documento() const { return m_tela ? m_tela->documento : nullptr; }
+
+bool CVendaroVizinhosApp::TemNuvrel() {
+    const CVendaroDoc* documento = Documento();
+    return documento && documento->Nuvrel();
+}
+
+void CVendaroVizinhosApp::InicializaNuvrel(const std::string& empresa, uint16_t usuario, int32_t sessao) {
+    const CVendaroDoc* documento = Documento();
+    if (!documento || !documento->Nuvrel()) return;
+    const auto inicializa =
+        reinterpret_cast<PFN_JQL_Inicializa>(GetProcAddress(documento->Nuvrel(), "_JQL_Inicializa"));
+    if (inicializa) inicializa(empresa.c_str(), usuario, sessao);
+}
+
+void CVendaroVizinhosApp::Rastro(const std::string& linha) { Quelmo_RastroFormatado("%s", linha.c_str()); }
+
+std::string CVendaroVizinhosApp::GetMD5ListaProgramas() {
+    const CVendaroDoc* documento = Documento();
+    return documento ? documento->DigestoLista() : std::string();
+}

@@ -18,6 +18,7 @@
 #include "pos/front/MainFrame.h"
 #include "pos/front/VendaroApp.h"
 #include "pos/front/VendaroJanelas.h"
+#include "pos/front/testing/TelaVendaFalsa.h"
 
 namespace fs = std::filesystem;
 
@@ -100,6 +101,8 @@ public:
     }
     void ExibeMensagem(const std::string&, WORD) override {}
     bool GerenciadorTEFAtivo(char) override { return true; }
+    IVendaroVizinhos* Vizinhos() override { return &vizinhos; }
+    CVizinhosFalsos vizinhos;
     void Encerra(int codigo) override { encerrado = codigo; }
     int encerrado = -1;
 };

@@ -18,6 +18,7 @@
 #include "pos/front/SuiteFront.h"
 #include "pos/front/VendaroFormView.h"
 #include "pos/front/VendaroJanelas.h"
+#include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/ZTAppInfoEmpresa.h"
 
 namespace {
@@ -38,6 +39,8 @@ public:
         return true;
     }
     bool GerenciadorTEFAtivo(char) override { return true; }
+    IVendaroVizinhos* Vizinhos() override { return &vizinhos; }
+    CVizinhosFalsos vizinhos;
 };
 
 class MainFrameTeste : public ZtRootTest {

@@ -14,6 +14,7 @@
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "printer/core/Lumeta.h"
+#include "suite/corvel/ValorEdit.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/wobrel/Wobrel.h"
 
@@ -30,7 +31,18 @@ constexpr const char* kLegendaVerao = "Tovra ECF - Horário de Verão";
 
 }  // namespace
 
-int64_t ValorDoTexto(const std::string& texto) { return ConverteTextoParaCY(texto).int64; }
+int64_t ValorDoTexto(const std::string& texto) {
+    int64_t valor = 0;
+    return CZTEditValorLogica::LeTexto(texto, 4, 2, valor) ? valor : 0;
+}
+
+bool LeValorCampo(ITelaDialogoDia& tela, int controle, int64_t& valor) {
+    const std::string texto = tela.GetTexto(controle);
+    if (CZTEditValorLogica::LeTexto(texto, 4, 2, valor)) return true;
+    CZTEditValorLogica::MostraValorInvalido(texto, 2);
+    tela.Foca(controle);
+    return false;
+}
 
 std::string TextoDoValor(int64_t valor4, int casas) {
     CURRENCY v{};
@@ -65,6 +77,10 @@ int CVendaroAberturaDia::Executa() {
 }
 
 void CVendaroAberturaDia::OnOK() {
+    // The opening cash is read first: a text that does not read stops before
+    // anything reaches the printer.
+    int64_t valor = 0;
+    if (!LeValorCampo(Tela(), ctlDia::Valor, valor)) return;
     CWaitCursor espera;
     if (!m_vista.IdentificaImpressora(false)) {
         EndDialog(IDOK);
@@ -115,7 +131,6 @@ void CVendaroAberturaDia::OnOK() {
         m_vista.RegistraLogCOO(2);
         m_vista.RegistraLogCOO(1);
     }
-    const int64_t valor = ValorDoTexto(Tela().GetTexto(ctlDia::Valor));
     if (valor > 0) {
         CY cy{};
         cy.int64 = valor;

@@ -18,6 +18,7 @@
 
 #include "foundation/dates/DMA.h"
 #include "foundation/ui/AjudaContexto.h"
+#include "pos/front/SuiteFront.h"
 #include "platform/win/CodePage.h"
 #include "suite/corvel/CorvelArquivo.h"
 #include "suite/corvel/CorvelData.h"
@@ -78,6 +79,7 @@ void CDialogoConsultaQt::Botoes(const char* ok, const char* cancelar) {
 }
 
 void CDialogoConsultaQt::MontaConsMov() {
+    PreparaAjudaTovra(this);
     auto* principal = new QVBoxLayout(this);
     struct SGrupo {
         int lista;
@@ -340,10 +342,7 @@ bool CDialogoConsultaQt::eventFilter(QObject* alvo, QEvent* evento) {
 }
 
 void CDialogoConsultaQt::keyPressEvent(QKeyEvent* evento) {
-    if (evento->key() == Qt::Key_F1 && m_logica.Recurso() == 122) {
-        MostraAjudaContexto(focusWidget() ? focusWidget() : this, "JQ");
-        return;
-    }
+    if (m_logica.Recurso() == 122 && TeclaAjudaTovra(this, evento)) return;
     QDialog::keyPressEvent(evento);
 }
 

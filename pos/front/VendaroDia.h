@@ -46,6 +46,8 @@ public:
     virtual void SetLinha(int /*controle*/, int /*linha*/, const std::vector<std::string>& /*colunas*/) {}
     // Ends the modal run with this result (IDOK, IDCANCEL).
     virtual void Fecha(int resultado) = 0;
+    // Gives the focus to a control.
+    virtual void Foca(int /*controle*/) {}
 };
 
 class CDialogoDia {
@@ -69,8 +71,12 @@ private:
 // result its OK or Cancel ended with.
 using ExecutaDialogoDia = std::function<int(CDialogoDia&)>;
 
-// Money of a value edit (4 implied decimals) and back ("50,00").
+// Money of a value edit (4 implied decimals, 2 typed) and back ("50,00"):
+// the suite's one reading of a typed value; 0 for a text it refuses.
 int64_t ValorDoTexto(const std::string& texto);
+// The value typed in a dialog's value edit: false, after the refusal's box
+// and with the focus on the field, when the text does not read as a value.
+bool LeValorCampo(ITelaDialogoDia& tela, int controle, int64_t& valor);
 std::string TextoDoValor(int64_t valor4, int casas = 2);
 
 // ---------------------------------------------------------------- day opening (108)
@@ -175,8 +181,9 @@ private:
 
 // ---------------------------------------------------------------- day closing helpers
 
-// The input lock of the day closing: Trava/Libera follow the Part's steps;
-// whatever way the closing leaves, the destructor releases a lock still held.
+// The input lock of the day closing: Trava takes it before the closing's printer
+// steps and Libera lets it go before each question or failure box; whatever way
+// the closing leaves, the destructor releases a lock still held.
 class CTravaEntrada {
 public:
     CTravaEntrada() = default;

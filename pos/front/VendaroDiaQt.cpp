@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,7 +19,9 @@
 
 #include "platform/win/BlockInput.h"
 #include "platform/win/CodePage.h"
+#include "pos/front/SuiteFront.h"
 #include "suite/corvel/CorvelData.h"
+#include "suite/corvel/CorvelEdit.h"
 
 namespace {
 
@@ -34,7 +37,10 @@ public:
         case 105: Valor(raiz, "Suprimento", {{ctlDia::Valor, "Valor em Dinheiro:"}}, false); break;
         case 106: Valor(raiz, "Sangria", {{ctlDia::Disponivel, "Valor Disponível:"}, {ctlDia::Valor, "Valor a Retirar:"}}, false); break;
         case 108: Valor(raiz, "Abertura do Dia", {{ctlDia::Valor, "Valor em Dinheiro"}}, false); break;
-        case 117: Informacoes(raiz); break;
+        case 117:
+            Informacoes(raiz);
+            PreparaAjudaTovra(this);
+            break;
         case 123: MapaResumo(raiz); break;
         default: break;
         }
@@ -78,8 +84,16 @@ public:
         for (size_t i = 0; i < colunas.size(); ++i) m_lista->topLevelItem(linha)->setText(static_cast<int>(i), Q(colunas[i]));
     }
     void Fecha(int resultado) override { done(resultado); }
+    void Foca(int c) override {
+        if (m_controles[c]) m_controles[c]->setFocus(Qt::OtherFocusReason);
+    }
 
 protected:
+    void keyPressEvent(QKeyEvent* evento) override {
+        // The printer information answers F1 with its topic.
+        if (m_logica.Id() == 117 && TeclaAjudaTovra(this, evento)) return;
+        QDialog::keyPressEvent(evento);
+    }
     bool eventFilter(QObject* objeto, QEvent* evento) override {
         // Leaving the date edit loads that day.
         if (evento->type() == QEvent::FocusOut && objeto == m_controles[ctlDia::DataMovimento] && !m_saindo) {
@@ -91,12 +105,37 @@ protected:
     }
 
 private:
+    // The money fields are the suite's value edits (2 decimals), which read
+    // what the operator types as every value edit of the till does.
+    static bool CampoValor(int c) {
+        return c == ctlDia::Valor || c == ctlDia::Aliquota || (c >= ctlDia::Acrescimos && c <= ctlDia::Isentas) ||
+               (c >= ctlDia::SubstTributaria && c <= ctlDia::NaoIncidencia);
+    }
     QLineEdit* Edit(int c, bool leitura = false) {
-        auto* e = new QLineEdit(this);
+        QLineEdit* e = nullptr;
+        if (CampoValor(c) && !leitura) {
+            auto* valor = new CZTEditValor(this);
+            valor->SetCasasDecimais(2);
+            valor->SetOpcao(0, 0, 1);   // empty until a value is put or typed
+            e = valor;
+        } else {
+            e = new QLineEdit(this);
+        }
         e->setObjectName(QString::number(c));
         e->setReadOnly(leitura);
         m_controles[c] = e;
         return e;
+    }
+    // A value edit whose text does not read stops the OK: the edit that just
+    // refused it when the click took its focus (and holds the focus again)
+    // is not asked twice; any other shows its refusal now.
+    bool ValoresLidos() {
+        for (CZTEditValor* valor : findChildren<CZTEditValor*>()) {
+            if (valor->TextoValido()) continue;
+            if (focusWidget() != valor) valor->ConfereTexto();
+            return false;
+        }
+        return true;
     }
     void Botoes(QVBoxLayout* raiz, const char* ok, const char* cancela) {
         auto* linha = new QHBoxLayout;
@@ -105,7 +144,9 @@ private:
             b->setObjectName("1");
             b->setDefault(true);
             m_controles[ctlDia::OK] = b;
-            connect(b, &QPushButton::clicked, this, [this] { m_logica.OnOK(); });
+            connect(b, &QPushButton::clicked, this, [this] {
+                if (ValoresLidos()) m_logica.OnOK();
+            });
             linha->addWidget(b);
         }
         auto* c = new QPushButton(Q(cancela), this);

@@ -77,6 +77,8 @@ public:
         fechado = true;
         resultado = r;
     }
+    void Foca(int c) override { focos.push_back(c); }
+    std::vector<int> focos;
 };
 
 // Runs each dialog on a fake window: OnInitDialog, then the scripted
@@ -409,6 +411,35 @@ TEST_F(DiaFiscalTeste, OpeningOnTheDaylightSavingStartOffersTheChangeAndYesProgr
 }
 
 // ---------------------------------------------------------------- supply and withdrawal
+
+TEST_F(DiaFiscalTeste, SupplyReadsBrazilianGroupingAndRefusesAnyOtherText) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(AberturaDoDia());
+    for (const char* texto : {"1.0.0", "abc", "1,234"}) {
+        SCOPED_TRACE(texto);
+        m_caixas->Clear();
+        const std::string antes = Fita();
+        m_executor.acoes = {OK(texto)};
+        CVendaroSuprimento dialogo(*m_logica);
+        EXPECT_EQ(m_executor.Executa(dialogo), IDCANCEL);
+        ASSERT_EQ(m_caixas->count(), 1u);
+        EXPECT_NE(m_caixas->last().text.find(std::string("Valor inválido: \"") + texto), std::string::npos);
+        EXPECT_EQ(m_executor.tela.focos, std::vector<int>{ctlDia::Valor});
+        EXPECT_EQ(Fita(), antes);
+    }
+    EXPECT_TRUE(TiposLog().empty());
+    m_executor.acoes = {OK("1.000")};
+    CVendaroSuprimento dialogo(*m_logica);
+    EXPECT_EQ(m_executor.Executa(dialogo), IDOK);
+    const std::string fita = Fita();
+    const size_t suprimento = fita.find("SUPRIMENTO");
+    ASSERT_NE(suprimento, std::string::npos) << fita;
+    const std::string linha = fita.substr(suprimento, fita.find('\n', suprimento) - suprimento);
+    // One thousand, as the printer writes it (no grouping on its tape).
+    EXPECT_NE(linha.find(" 1000,00"), std::string::npos) << linha;
+    EXPECT_EQ(TiposLog(), (std::vector<int>{3}));
+}
 
 TEST_F(DiaFiscalTeste, SupplyOfOneCentIsAcceptedAndZeroRefusedUntouched) {
     Prepara();

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,9 +14,12 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/MessageBox.h"
 #include "pos/front/VendaroDialogos.h"
+#include "pos/front/SuiteFront.h"
 #include "pos/front/VendaroFormView.h"
 #include "pos/store/VendaroDados.h"
+#include "pos/store/ZTAppInfo.h"
 #include "suite/corvel/CorvelMascara.h"
+#include "suite/rubesk/RubeskQt.h"
 #include "suite/wobrel/Wobrel.h"
 
 namespace {
@@ -113,6 +117,11 @@ CVendaroLeCheques::CVendaroLeCheques(QWidget* pai) : QDialog(pai) {
     m_linha = Nomeado(new QLineEdit(this), 1133);
     grade->addWidget(new QLabel(Q("Passe o Cheque pela Leitora"), this), 0, 0);
     grade->addWidget(m_linha, 1, 0);
+    PreparaAjudaTovra(this);
+}
+
+void CVendaroLeCheques::keyPressEvent(QKeyEvent* evento) {
+    if (!TeclaAjudaTovra(this, evento)) QDialog::keyPressEvent(evento);
 }
 
 bool CVendaroLeCheques::GetDadosCheque(std::string& banco, std::string& agencia, std::string& conta,
@@ -137,8 +146,8 @@ void CVendaroLeCheques::accept() {
 
 // ---------------------------------------------------------------- 130
 
-CVendaroSolicitaOperadora::CVendaroSolicitaOperadora(QWidget* pai, const std::string& empresa)
-    : QDialog(pai), m_empresa(empresa) {
+CVendaroSolicitaOperadora::CVendaroSolicitaOperadora(QWidget* pai, const CZTAppInfo& app)
+    : QDialog(pai), m_empresa(app.GetCodigoEmpresa()) {
     setObjectName("130");
     setWindowTitle(Q("Tovra ECF Duplano - Administradora Cartão"));
     QGridLayout* grade = Monta(this, "Administradora Cartão", "OK", "Cancel");
@@ -146,8 +155,13 @@ CVendaroSolicitaOperadora::CVendaroSolicitaOperadora(QWidget* pai, const std::st
         cancela->hide();
         cancela->setEnabled(false);
     }
-    m_administradora = Nomeado(new QLineEdit(this), 1294);
+    m_administradora = Nomeado(new CEditClienteDpl(this), 1294);
     auto* nome = Nomeado(new QLabel(Q("Aministradora Cartão"), this), 1297);
+    const REG_DPL_CONTROLE& controle = app.GetControle();
+    m_administradora->Inicializa(m_empresa, controle.iUsuario, static_cast<uint32_t>(controle.lSessao));
+    m_administradora->SetNomeArqClientes(app.GetNomeArquivo(ARQ_DPL_CLIENTES, m_empresa));
+    m_administradora->SetStatic(nome);
+    m_administradora->SetUtilizarF6(false);
     m_credito = Nomeado(new QRadioButton(Q("Crédito"), this), 1295);
     m_debito = Nomeado(new QRadioButton(Q("Débito"), this), 1296);
     m_credito->setChecked(true);

@@ -14,6 +14,8 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class CEditClienteDpl;
+class CZTAppInfo;
 class CZTEditMascara;
 
 // Checks a user and password over the record it is given (a copy of the
@@ -52,15 +54,20 @@ public:
                         std::string& numero) const;
     void accept() override;
 
+protected:
+    void keyPressEvent(QKeyEvent* evento) override;
+
 private:
     QLineEdit* m_linha;
     std::string m_banco, m_agencia, m_conta, m_compensacao, m_numero;
 };
 
-// Can only be left with an administrator found among the customers.
+// Can only be left with an administrator found among the customers. The
+// administrator field is the customers' lookup of the open company (file 14),
+// showing the name it finds in 1297, without F6.
 class CVendaroSolicitaOperadora : public QDialog {
 public:
-    CVendaroSolicitaOperadora(QWidget* pai, const std::string& empresa);
+    CVendaroSolicitaOperadora(QWidget* pai, const CZTAppInfo& app);
     bool GetAdministradora(int32_t& ponteiro, BYTE& escolha) const;
     void accept() override;
     void reject() override {}
@@ -70,7 +77,7 @@ protected:
 
 private:
     std::string m_empresa;
-    QLineEdit* m_administradora;
+    CEditClienteDpl* m_administradora;
     QRadioButton* m_credito;
     QRadioButton* m_debito;
     int32_t m_ponteiro = 0;

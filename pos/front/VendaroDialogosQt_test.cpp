@@ -20,6 +20,7 @@
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/LojaLocalTeste.h"
 #include "suite/corvel/CorvelMascara.h"
+#include "suite/rubesk/RubeskQt.h"
 
 namespace {
 
@@ -121,7 +122,9 @@ TEST_F(DialogosQtTeste, AuxiliaryValueShowsLabelAndKeepsValue) {
 }
 
 TEST_F(DialogosQtTeste, CardAdministratorStaysOpenOnCancelEscapeAndCloseBox) {
-    CVendaroSolicitaOperadora dialogo(nullptr, "LOJA1");
+    CZTAppInfo app;
+    std::strcpy(app.GetControle().cCodigoEmpresa, "LOJA1");
+    CVendaroSolicitaOperadora dialogo(nullptr, app);
     dialogo.show();
     dialogo.reject();
     EXPECT_TRUE(dialogo.isVisible());
@@ -152,8 +155,21 @@ TEST_F(OperadoraTeste, FoundAdministratorWithDebitReturnsPointerAndChoiceTwo) {
     std::strcpy(cliente.cCodigo, "ADM01");
     std::strcpy(cliente.cNome, "REDE CARTOES");
     EscreveArquivo(Caminho(ARQ_DPL_CLIENTES), std::vector<REG_DPL_CLIENTES>{cliente});
-    CVendaroSolicitaOperadora dialogo(nullptr, kEmpresa);
-    Controle<QLineEdit>(dialogo, 1294)->setText("ADM01");
+    std::strcpy(m_app->GetControle().cCodigoEmpresa, kEmpresa);
+    CVendaroSolicitaOperadora dialogo(nullptr, *m_app);
+    auto* administradora = Controle<CEditClienteDpl>(dialogo, 1294);
+    ASSERT_NE(administradora, nullptr);
+    EXPECT_FALSE(administradora->GetUtilizarF6());
+    EXPECT_EQ(administradora->GetArquivos(), std::vector<std::string>{Caminho(ARQ_DPL_CLIENTES)});
+    dialogo.show();
+    dialogo.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogo));
+    // Typed and left: the lookup finds it and shows its name in 1297.
+    administradora->setFocus();
+    QTest::keyClicks(administradora, "ADM01");
+    QTest::keyClick(administradora, Qt::Key_Tab);
+    EXPECT_EQ(administradora->GetPosicaoCli(), 77u);
+    EXPECT_EQ(Controle<QLabel>(dialogo, 1297)->text(), "REDE CARTOES");
     Controle<QRadioButton>(dialogo, 1296)->click();
     EXPECT_FALSE(Controle<QRadioButton>(dialogo, 1295)->isChecked());
     dialogo.accept();

@@ -89,6 +89,11 @@ const SComandoMenu* ComandoMenu(int id);
 // The enable rule of command `id` in state `estado` (false for an unknown id).
 bool ComandoHabilitado(int id, const SEstadoMenu& estado);
 
+// The fields the document's ECF reload takes from the master ECF record and
+// from the logged-in user's record, into the control record.
+void CopiaMestreECF(REG_DPL_CONTROLE& controle, const REG_DPL_MESTRE_ECF& mestre);
+void CopiaUsuario(REG_DPL_CONTROLE& controle, const REG_DPL_USUARIOS& usuario);
+
 // The pending-movements report over the store's counts: the four-row form
 // (with the operator changes) or the three-row form.
 std::string TextoMovimentosPendentes(const REG_DPL_CONTAGEM_MOVIMENTOS& contagem, bool quatroLinhas);

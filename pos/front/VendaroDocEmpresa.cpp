@@ -9,7 +9,6 @@
 #include "pos/front/VendaroApp.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
-#include "pos/front/VendaroVizinhosPadrao.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "printer/core/Lumeta.h"

@@ -33,9 +33,10 @@ QPixmap CriaBitmap156();
 class CVendaroFormView : public QWidget, public ITelaFormulario101 {
 public:
     // With no application info the current application's is used; with no
-    // neighbours or printer, the default ones.
-    explicit CVendaroFormView(QWidget* pai = nullptr, CZTAppInfo* appInfo = nullptr,
-                              IVendaroVizinhos* vizinhos = nullptr, CImpressoraTela* impressora = nullptr);
+    // printer, the default one. The neighbours are required (the program's or
+    // a test's).
+    CVendaroFormView(QWidget* pai, CZTAppInfo* appInfo, IVendaroVizinhos* vizinhos,
+                     CImpressoraTela* impressora = nullptr);
     ~CVendaroFormView() override;
 
     // Shows the company's logo ("__ECFDPL-<code>-LOGOTIPO.BMP" in the base
@@ -95,7 +96,6 @@ private:
     // Leaving a field of the item area runs its entry handler.
     void SaiuDoCampo(int controle);
 
-    std::unique_ptr<IVendaroVizinhos> m_vizinhosProprios;
     std::unique_ptr<CImpressoraTela> m_impressoraPropria;
     std::unique_ptr<CZTAppInfo> m_appInfoProprio;
     std::unique_ptr<CVendaroFormViewLogica> m_logica;

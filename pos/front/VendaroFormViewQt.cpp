@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <sys/stat.h>
 
+#include <stdexcept>
+
 #include "platform/win/CodePage.h"
 #include "foundation/ui/FontesTela.h"
 #include "foundation/ui/ZTEnter.h"
@@ -24,7 +26,6 @@
 #include "pos/front/VendaroBalancaQt.h"
 #include "pos/front/VendaroDialogosQt.h"
 #include "pos/front/VendaroFormView.h"
-#include "pos/front/VendaroVizinhosPadrao.h"
 #include "suite/corvel/CorvelEdit.h"
 #include "suite/rubesk/RubeskQt.h"
 
@@ -74,6 +75,9 @@ QLineEdit* CriaControleValor(int controle, QWidget* pai) {
     QLineEdit* edit = nullptr;
     if (controle == ctl::ValorUnitario || controle == ctl::DescontoUnitario) edit = new CZTEditValorEx(pai);
     else edit = new CZTEditValor(pai);
+    // The credit limit and balance show how far a sale goes beyond the
+    // customer's credit: below zero is their point.
+    if (controle == ctl::LimiteCredito || controle == ctl::Saldo) static_cast<CZTEditValor*>(edit)->SetOpcao(0, 1, 0);
     edit->setObjectName(QString::number(controle));
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return edit;
@@ -91,10 +95,8 @@ CVendaroFormView::CVendaroFormView(QWidget* pai, CZTAppInfo* appInfo, IVendaroVi
             appInfo = m_appInfoProprio.get();
         }
     }
-    if (!vizinhos) {
-        m_vizinhosProprios = std::make_unique<CVendaroVizinhosPadrao>(appInfo);
-        vizinhos = m_vizinhosProprios.get();
-    }
+    // The neighbours are the program's (or a test's): the screen has none of its own.
+    if (!vizinhos) throw std::invalid_argument("CVendaroFormView: sem vizinhos");
     if (!impressora) {
         m_impressoraPropria = std::make_unique<CImpressoraTela>();
         impressora = m_impressoraPropria.get();
@@ -318,6 +320,7 @@ void CVendaroFormView::SaiuDoCampo(int controle) {
     case ctl::Grade3: m_logica->OnKillFocusGrade3(); break;
     case ctl::TabPrecoServico: m_logica->OnKillFocusTabPrecoServico(); break;
     case ctl::Servico: m_logica->OnKillFocusServico(); break;
+    case ctl::Cliente: m_logica->OnKillFocusCliente(); break;
     case ctl::PreVenda: m_logica->OnKillFocusPreVenda(); break;
     default: break;
     }

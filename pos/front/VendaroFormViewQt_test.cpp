@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "foundation/errors/ZTMensagem.h"
 #include "platform/testing/ZtTestRoot.h"
@@ -204,4 +206,48 @@ TEST_F(FormViewQtTeste, PictureShowsBitmap156) {
     auto* figura = qobject_cast<QLabel*>(m_tela->Controle(ctl::Figura));
     ASSERT_NE(figura, nullptr);
     EXPECT_EQ(figura->pixmap().size(), QSize(78, 78));
+}
+
+TEST_F(FormViewQtTeste, TheCreditFieldsHoldASaleBeyondTheCredit) {
+    // A customer 30,00 beyond his credit: both fields show it below zero.
+    m_tela->SetValor(ctl::LimiteCredito, -3000000000LL, 2);
+    EXPECT_EQ(m_tela->GetValor(ctl::LimiteCredito), -3000000000LL);
+    EXPECT_EQ(m_tela->GetTexto(ctl::LimiteCredito), "-30,00");
+    m_tela->SetValor(ctl::Saldo, -2000000000LL, 2);
+    EXPECT_EQ(m_tela->GetTexto(ctl::Saldo), "-20,00");
+}
+
+TEST_F(FormViewQtTeste, LeavingTheCustomerFieldRunsItsHandlerByTabEnterOrClick) {
+    m_tela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_tela.get()));
+    m_app.GetControle().iCondicaoPgto = 4;   // the company's default: no customer file here
+    QWidget* cliente = m_tela->Controle(ctl::Cliente);
+    const std::vector<std::pair<const char*, std::function<void()>>> saidas = {
+        {"Tab", [&] { QTest::keyClick(cliente, Qt::Key_Tab); }},
+        {"Enter como Tab",
+         [&] {
+             m_tela->SetEnterComoTab(true);
+             QTest::keyClick(cliente, Qt::Key_Return);
+             m_tela->SetEnterComoTab(false);
+         }},
+        {"clique em outro campo",
+         [&] { QTest::mouseClick(m_tela->Controle(ctl::Quantidade), Qt::LeftButton); }},
+    };
+    for (const auto& [nome, sai] : saidas) {
+        SCOPED_TRACE(nome);
+        m_tela->Logica().condicaoPagamento = 0;
+        cliente->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(cliente, "X");
+        sai();
+        QApplication::processEvents();
+        EXPECT_EQ(m_tela->Logica().condicaoPagamento, 4);
+    }
+    // Another window taking the focus does not leave the field.
+    m_tela->Logica().condicaoPagamento = 0;
+    cliente->setFocus(Qt::MouseFocusReason);
+    QWidget outra;
+    outra.show();
+    outra.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&outra));
+    EXPECT_EQ(m_tela->Logica().condicaoPagamento, 0);
 }

@@ -26,10 +26,10 @@ public:
     void CalculaTotalCupom() override;
     void RepeteReinicioCupom() override;
 
-    // The sales screen's printer and neighbours (null: the defaults) and its
-    // wait between tries of the pending-TEF check.
+    // The sales screen's printer (null: the default) and neighbours (the
+    // program's or a test's), and its wait between tries of the pending-TEF check.
     virtual CImpressoraTela* ImpressoraTela() { return nullptr; }
-    virtual IVendaroVizinhos* Vizinhos() { return nullptr; }
+    virtual IVendaroVizinhos* Vizinhos() = 0;
     // Called once the sales screen exists, before its start.
     virtual void TelaCriada(CVendaroFormView&) {}
     virtual void Aguarda(int milissegundos);

@@ -164,8 +164,10 @@ void CVendaroMapaResumo::OnAlterar() {
         MessageBoxA(nullptr, "Alíquota deve ser selecionada.", "Tovra ECF - Duplano", MB_OK | MB_ICONWARNING);
         return;
     }
+    int64_t base = 0;
+    if (!LeValorCampo(tela, ctlDia::Valor, base)) return;
     auto colunas = linhas[linha];
-    colunas[1] = TextoDoValor(ValorDoTexto(tela.GetTexto(ctlDia::Valor)));
+    colunas[1] = TextoDoValor(base);
     tela.SetLinha(ctlDia::Lista, linha, colunas);
     tela.SetTexto(ctlDia::Aliquota, "");
     tela.SetTexto(ctlDia::Valor, "");
@@ -178,7 +180,11 @@ void CVendaroMapaResumo::OnOK() {
     }
     ITelaDialogoDia& tela = Tela();
     REG_DPL_MAPA_RESUMO mapa{};
-    for (const SCampoValor& c : kValores) mapa.*(c.campo) = ValorDoTexto(tela.GetTexto(c.controle));
+    for (const SCampoValor& c : kValores) {
+        int64_t valor = 0;   // the record is packed: no reference into it
+        if (!LeValorCampo(tela, c.controle, valor)) return;
+        mapa.*(c.campo) = valor;
+    }
     mapa.lCOOInicial = static_cast<int32_t>(Numero(tela.GetTexto(ctlDia::COOInicial)));
     mapa.lCOOFinal = static_cast<int32_t>(Numero(tela.GetTexto(ctlDia::COOFinal)));
     mapa.iContReducaoZ = static_cast<uint16_t>(Numero(tela.GetTexto(ctlDia::ReducaoZ)));

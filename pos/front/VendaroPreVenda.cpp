@@ -8,6 +8,7 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/errors/PontoMorte.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/WaitCursor.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/store/BibliotecaRostal.h"
 #include "pos/store/VendaroDados.h"
@@ -87,6 +88,8 @@ void CVendaroFormViewLogica::CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom) 
 // ---------------------------------------------------------------- the sale
 
 void CVendaroFormViewLogica::OnKillFocusPreVenda() {
+    // The whole handling, reading included, runs under the wait cursor.
+    CWaitCursor espera;
     tagREG_JQ_APLPS preVenda{};
     const ChaveMA chave = TextoParaChaveMA(m_tela.GetTexto(ctl::PreVenda));
     const std::string textoChave = FormataChaveMA(chave);

@@ -24,7 +24,6 @@
 #include "platform/win/ZtRoot.h"
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/Instalador.h"
-#include "pos/front/VendaroVizinhosPadrao.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfoEmpresa.h"
@@ -35,15 +34,25 @@ namespace {
 
 constexpr const char* kEmpresa = "LOJA1";
 
-// Counts the calls of the default neighbours' cancellation and the items it saw.
-class VizinhosContados : public CVendaroVizinhosPadrao {
+// Cancels the open coupon on the printer and stores it cancelled, as the
+// payment does at a restart, counting the calls and the items it saw.
+class VizinhosContados : public CVizinhosFalsos {
 public:
-    using CVendaroVizinhosPadrao::CVendaroVizinhosPadrao;
+    explicit VizinhosContados(CZTAppInfo*) {}
     bool CancelaCupomFiscal(CVendaroFormViewLogica& tela) override {
         ++cancelamentos;
         itens = tela.Itens().size();
         cabecalho = tela.Cabecalho();
-        return CVendaroVizinhosPadrao::CancelaCupomFiscal(tela);
+        if (!CancelaCupom()) return false;
+        for (REG_DPL_CX_CI& item : tela.Itens()) item.cCancelado = 1;
+        REG_DPL_CX_CC gravado = tela.Cabecalho();
+        gravado.cStatus = 1;
+        if (gravado.lNumeroCupom != 0 && gravado.iDataEmissao != 0) {
+            CVendaroDados dados;
+            dados.GravaCupomFiscal(tela.AppInfo().GetCodigoEmpresa(), gravado, &tela.Itens(), &tela.Parcelas(),
+                                   &tela.Cheques(), tela.TextoCupom());
+        }
+        return true;
     }
     int cancelamentos = 0;
     size_t itens = 0;

@@ -18,8 +18,9 @@ namespace {
 template <typename Opera>
 void ConfirmaOperacao(CDialogoDia& dialogo, CVendaroFormViewLogica& vista, int mensagemValor, int mensagemFalha,
                       BYTE tipoLog, Opera opera, const std::function<void(int)>& fecha) {
+    int64_t valor = 0;
+    if (!LeValorCampo(dialogo.Tela(), ctlDia::Valor, valor)) return;
     CWaitCursor espera;
-    const int64_t valor = ValorDoTexto(dialogo.Tela().GetTexto(ctlDia::Valor));
     if (valor <= 0) {
         ZTMensagem(mensagemValor, "JQ");
         return;

@@ -1,8 +1,8 @@
 #pragma once
 // What the sales screen asks of its neighbours: the payment panel and the
 // utility library.
-// The default implementation (CVendaroVizinhosPadrao) is provisional: each
-// entry is replaced when its neighbour lands. Tests use a recording fake.
+// The program's implementation is CVendaroVizinhosApp (pos/app); tests use
+// the recording fake of pos/front/testing.
 #include <string>
 
 #include "contracts/local/RegistrosDPL.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "pos/front/VendaroFormViewLogica.h"
-#include "pos/front/VendaroVizinhosPadrao.h"
+#include "pos/front/VendaroDoc.h"
 #include "pos/store/BibliotecaRostal.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"

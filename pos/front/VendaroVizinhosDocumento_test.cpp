@@ -6,7 +6,6 @@
 #include "foundation/errors/ZTMensagem.h"
 #include "platform/win/Profile.h"
 #include "pos/front/VendaroDoc.h"
-#include "pos/front/VendaroVizinhosPadrao.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/LojaLocalTeste.h"
 #include "printer/core/testing/ImpressoraFalsaInstalada.h"

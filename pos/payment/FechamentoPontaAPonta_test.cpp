@@ -100,16 +100,18 @@ protected:
 
     long long Conta(const std::string& sql, int32_t coo) {
         long long n = -1;
-        m_base.Sessao() << sql, soci::use(static_cast<long long>(coo)), soci::into(n);
+        const long long chave = coo;
+        m_base.Sessao() << sql, soci::use(chave), soci::into(n);
         return n;
     }
 
     // The central coupon's instalments in order: (form pointer, value).
     std::vector<std::pair<long long, long long>> ParcelasCentrais(int32_t coo) {
         std::vector<std::pair<long long, long long>> v;
+        const long long chave = coo;
         soci::rowset<soci::row> linhas =
             (m_base.Sessao().prepare << "SELECT forma_pgto, valor FROM cupom_parcela WHERE coo = :c ORDER BY ordem",
-             soci::use(static_cast<long long>(coo)));
+             soci::use(chave));
         for (const soci::row& l : linhas) v.emplace_back(ZtInteiro(l, 0), ZtInteiro(l, 1));
         return v;
     }
@@ -117,9 +119,10 @@ protected:
     // The customer's financial position: (COO, instalment number, value).
     std::vector<std::tuple<int32_t, int, int64_t>> Posicao() {
         std::vector<std::tuple<int32_t, int, int64_t>> v;
+        const long long cliente = kCliente;
         soci::rowset<soci::row> linhas =
             (m_base.Sessao().prepare << "SELECT registro FROM posicao_financeira WHERE cliente = :c ORDER BY chave",
-             soci::use(static_cast<long long>(kCliente)));
+             soci::use(cliente));
         for (const soci::row& l : linhas) {
             REG_DPL_POS_FIN_CX r{};
             EXPECT_TRUE(DeHex(ZtTextoBruto(l, 0), &r, sizeof r));

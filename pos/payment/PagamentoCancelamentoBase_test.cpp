@@ -165,9 +165,10 @@ protected:
     // The customer's postings in the central database: (COO, instalment number).
     std::vector<std::pair<int32_t, int>> Postagens() {
         std::vector<std::pair<int32_t, int>> v;
+        const long long cliente = kCliente;
         soci::rowset<soci::row> linhas =
             (m_base.Sessao().prepare << "SELECT registro FROM posicao_financeira WHERE cliente = :c ORDER BY chave",
-             soci::use(static_cast<long long>(kCliente)));
+             soci::use(cliente));
         for (const soci::row& l : linhas) {
             REG_DPL_POS_FIN_CX r{};
             EXPECT_TRUE(DeHex(ZtTextoBruto(l, 0), &r, sizeof r));
@@ -178,15 +179,16 @@ protected:
 
     long long StatusCentral() {
         long long status = -1;
-        m_base.Sessao() << "SELECT status FROM cupom WHERE coo = :c", soci::use(static_cast<long long>(kCOO)),
-            soci::into(status);
+        const long long coo = kCOO;
+        m_base.Sessao() << "SELECT status FROM cupom WHERE coo = :c", soci::use(coo), soci::into(status);
         return status;
     }
     std::vector<long long> ItensCanceladosCentral() {
         std::vector<long long> v;
+        const long long coo = kCOO;
         soci::rowset<soci::row> linhas =
             (m_base.Sessao().prepare << "SELECT cancelado FROM cupom_item WHERE coo = :c ORDER BY ordem",
-             soci::use(static_cast<long long>(kCOO)));
+             soci::use(coo));
         for (const soci::row& l : linhas) v.push_back(ZtInteiro(l, 0));
         return v;
     }

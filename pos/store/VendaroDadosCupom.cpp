@@ -87,7 +87,7 @@ bool CVendaroDados::CupomFiscalGravavel(const std::vector<REG_DPL_CX_CI>& itens,
 
 // Children first, header last: the header is what makes a coupon exist for
 // every reader (queries, counts, upload), so until it is written a crash
-// leaves only records that no header links to. See docs/local-store.md.
+// leaves only records that no header links to. See pos/store/README.md.
 bool CVendaroDados::GravaCupomFiscal(const std::string& empresa, REG_DPL_CX_CC cabecalho,
                                      const std::vector<REG_DPL_CX_CI>* itens,
                                      const std::vector<REG_DPL_CX_CP>* parcelas,

@@ -28,7 +28,8 @@ constexpr const char* kAvisoCondicoesResumido =
     "Não foi possivel abrir localmente o Arquivo de Condições de Pagamento Resumido do ECF Duplano.";
 
 
-// Opens a file of this Part. With the presence test a missing file gives
+// Opens one of the payment master-data files (forms, conditions, their items,
+// the summary closing's settings). With the presence test a missing file gives
 // false silently; an existing file that cannot be opened shows `aviso`
 // (when there is one).
 bool Abre(uint16_t numero, const std::string& empresa, CZTArqEx& arquivo, int tamanho, bool* ausente,

@@ -364,8 +364,10 @@ bool CarregaDemo(CBaseCentral& base, const OpcoesDemo& opcoes, std::string* erro
     try {
         auto& s = base.Sessao();
         long long existe = 0;
-        s << "SELECT COUNT(*) FROM empresa WHERE codigo = :e", soci::use(std::string(kEmpresaDemo)),
-            soci::into(existe);
+        // A one-shot statement runs when its full expression ends: what it
+        // binds must outlive that, so no temporaries.
+        const std::string empresa = kEmpresaDemo;
+        s << "SELECT COUNT(*) FROM empresa WHERE codigo = :e", soci::use(empresa), soci::into(existe);
         if (existe) {
             if (erro) *erro = "A base central já tem a empresa de demonstração.";
             return false;

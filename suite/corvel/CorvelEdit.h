@@ -13,9 +13,12 @@
 // EmModoPercentual, GetTexto/SetTexto. The window shows GetTexto() after every
 // change made through these calls (so textChanged fires, as the sales screen's
 // "on change" handlers need); what the operator types, or a caller puts with
-// setText, is read on every change and the text is rewritten in the field's format when the field loses the
-// focus or Enter is pressed. A typed text that does not read as a value keeps
-// the last good value and is rewritten.
+// setText, is read on every change (CZTEditValorLogica::LeTexto, the one reading
+// of the till's values) and the text is rewritten in the field's format when
+// the field loses the focus or Enter is pressed. A typed text that does not
+// read is never replaced by another amount: leaving the field or Enter shows
+// the refusal, keeps the text as typed and puts the focus back; Enter is
+// consumed, so a dialog's default button does not run.
 #include <QLineEdit>
 #include <functional>
 
@@ -43,15 +46,23 @@ class CZTEditValor : public CBaseEditExHV, public CZTEditValorLogica {
 public:
     explicit CZTEditValor(QWidget* pai = nullptr) : CZTEditValor(4, pai) {}
 
+    // Whether the text as it stands reads as a value of this field.
+    bool TextoValido() const;
+    // The refusal: true when the text reads (then rewritten in the field's
+    // format); else the error box, the focus back on the field, false.
+    bool ConfereTexto();
+
 protected:
     CZTEditValor(int escala, QWidget* pai);
     void Atualizado() override;
+    void keyPressEvent(QKeyEvent* evento) override;
     void focusOutEvent(QFocusEvent* evento) override;
 
 private:
     void Reescreve();
     bool m_lendo = false;
     bool m_escrevendo = false;
+    bool m_conferindo = false;
 };
 
 class CZTEditValorEx : public CZTEditValor {

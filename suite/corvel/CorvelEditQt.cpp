@@ -28,7 +28,35 @@ CZTEditValor::CZTEditValor(int escala, QWidget* pai) : CBaseEditExHV(pai), CZTEd
         SetTexto(Utf8ToCp1252(texto.toStdString()));
         m_lendo = false;
     });
-    QObject::connect(this, &QLineEdit::editingFinished, this, [this] { Reescreve(); });
+}
+
+bool CZTEditValor::TextoValido() const {
+    int64_t valor = 0;
+    return LeTexto(Utf8ToCp1252(text().toStdString()), GetEscala(), GetCasasDecimais(), valor);
+}
+
+bool CZTEditValor::ConfereTexto() {
+    if (TextoValido()) {
+        Reescreve();
+        return true;
+    }
+    if (m_conferindo) return false;
+    m_conferindo = true;
+    MostraValorInvalido(Utf8ToCp1252(text().toStdString()), GetCasasDecimais());
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+    m_conferindo = false;
+    return false;
+}
+
+void CZTEditValor::keyPressEvent(QKeyEvent* evento) {
+    // Enter never passes a text that does not read (a dialog's default
+    // button would take it).
+    if ((evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) && !ConfereTexto()) {
+        evento->accept();
+        return;
+    }
+    CBaseEditExHV::keyPressEvent(evento);
 }
 
 void CZTEditValor::Atualizado() {
@@ -44,6 +72,9 @@ void CZTEditValor::Reescreve() {
 }
 
 void CZTEditValor::focusOutEvent(QFocusEvent* evento) {
-    Reescreve();
     CBaseEditExHV::focusOutEvent(evento);
+    // Another window taking the focus (the message box itself) leaves nothing.
+    const Qt::FocusReason motivo = evento->reason();
+    if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason) return;
+    ConfereTexto();
 }

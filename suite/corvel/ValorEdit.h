@@ -42,17 +42,21 @@ public:
     // the field (truncated), "-" before a negative value, " %" after a
     // percentage when the mode shows the sign. CP1252 (plain ASCII here).
     std::string GetTexto() const;
-    // Reads what the operator typed: digits with "." and "," (the last comma
-    // is the decimal separator; "." are thousands; a lone "." with no comma is
-    // the decimal point), an optional leading "-", spaces and a trailing "%".
-    // Digits past the field's decimals are dropped. An empty text is 0.
-    // False, with the value unchanged, for anything else, a negative value
-    // the option does not allow or a value too large for 64 bits of the
-    // scale.
+    // Reads what the operator typed, as LeTexto does. False, with the value
+    // unchanged, for a text LeTexto refuses or a negative value the option
+    // does not allow.
     bool SetTexto(const std::string& texto);
 
-    // Turns a text into units of `escala`, truncated to `casas` decimals.
+    // The one reading of a typed value in every value edit of the till:
+    // Brazilian grouping as written ("1.000" is one thousand, "2.500.000,50"),
+    // "," the decimal comma with at most `casas` decimals, an optional leading
+    // "-", spaces and a trailing "%". An empty text is 0. Anything else ("1.0.0",
+    // "1,234" in a field of 2 decimals, "abc", a value too large for 64 bits of
+    // the scale) is refused: no other amount is ever taken in its place.
     static bool LeTexto(const std::string& texto, int escala, int casas, int64_t& valor);
+    // The refusal of a text LeTexto does not read: an error box naming the
+    // text and the expected form.
+    static void MostraValorInvalido(const std::string& texto, int casas);
     // The text of `valor` (units of `escala`) with `casas` decimals, truncated.
     static std::string FormataTexto(int64_t valor, int escala, int casas);
 

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "platform/win/ScriptedMessageBox.h"
 #include "suite/corvel/CorvelEdit.h"
 
 namespace {
@@ -39,10 +40,19 @@ struct CasoLeitura {
 };
 
 TEST(CZTEditValorLogica, LeOQueOOperadorDigita) {
-    for (const auto& c : {CasoLeitura{"1.234,56", 4, 2, true, 12345600}, CasoLeitura{"1,999", 4, 2, true, 19900},
-                          CasoLeitura{"1,999", 4, 3, true, 19990}, CasoLeitura{"2.5", 4, 2, true, 25000},
+    for (const auto& c : {CasoLeitura{"1.234,56", 4, 2, true, 12345600}, CasoLeitura{"1,999", 4, 3, true, 19990},
+                          CasoLeitura{"1.000", 4, 2, true, 10000000}, CasoLeitura{"2.500.000,50", 4, 2, true, 25000005000},
+                          CasoLeitura{"2.500.000", 4, 2, true, 25000000000}, CasoLeitura{"1,5", 4, 2, true, 15000},
+                          CasoLeitura{"1000", 4, 2, true, 10000000}, CasoLeitura{"1,", 4, 2, true, 10000},
+                          CasoLeitura{",5", 4, 2, true, 5000},
                           CasoLeitura{"", 4, 2, true, 0}, CasoLeitura{" 10 %", 8, 2, true, 1000000000},
                           CasoLeitura{"-3,5", 4, 2, true, -35000}, CasoLeitura{"0,12345678", 8, 8, true, 12345678},
+                          // Refused: nothing else is taken in their place.
+                          CasoLeitura{"1.0.0", 4, 2, false, 0}, CasoLeitura{"abc", 4, 2, false, 0},
+                          CasoLeitura{"1,234", 4, 2, false, 0}, CasoLeitura{"1,999", 4, 2, false, 0},
+                          CasoLeitura{"2.5", 4, 2, false, 0}, CasoLeitura{"1.00", 4, 2, false, 0},
+                          CasoLeitura{"12.34.567", 4, 2, false, 0}, CasoLeitura{".500", 4, 2, false, 0},
+                          CasoLeitura{"1.000.", 4, 2, false, 0}, CasoLeitura{",", 4, 2, false, 0},
                           CasoLeitura{"1a", 4, 2, false, 0}, CasoLeitura{"1,2,3", 4, 2, false, 0},
                           CasoLeitura{"99999999999999999999", 4, 2, false, 0},
                           CasoLeitura{"92233720368", 8, 2, false, 0}}) {
@@ -51,6 +61,8 @@ TEST(CZTEditValorLogica, LeOQueOOperadorDigita) {
         EXPECT_EQ(CZTEditValorLogica::LeTexto(c.texto, c.escala, c.casas, v), c.aceito);
         if (c.aceito) {
             EXPECT_EQ(v, c.valor);
+        } else {
+            EXPECT_EQ(v, -7);
         }
     }
 }
@@ -116,12 +128,26 @@ TEST(CZTEditValorQt, MostraOValorEReescreveAoSair) {
     EXPECT_EQ(quantidade->text(), QStringLiteral("2,5"));  // not rewritten while typing
     QTest::keyClick(quantidade, Qt::Key_Return);
     EXPECT_EQ(quantidade->text(), QStringLiteral("2,500"));
-    // A text that does not read keeps the last value.
-    quantidade->selectAll();
-    QTest::keyClicks(quantidade, "x");
-    EXPECT_EQ(quantidade->GetValor(), 25000);
-    QTest::keyClick(quantidade, Qt::Key_Return);
-    EXPECT_EQ(quantidade->text(), QStringLiteral("2,500"));
+    // A text that does not read is refused with the error box, kept as typed
+    // and never replaced by another amount.
+    auto caixas = std::make_shared<ScriptedMessageBox>();
+    {
+        ScopedMessageBoxBackend uso(caixas);
+        quantidade->selectAll();
+        QTest::keyClicks(quantidade, "x");
+        EXPECT_EQ(quantidade->GetValor(), 25000);
+        EXPECT_FALSE(quantidade->TextoValido());
+        QTest::keyClick(quantidade, Qt::Key_Return);
+        EXPECT_EQ(quantidade->text(), QStringLiteral("x"));
+        ASSERT_EQ(caixas->count(), 1u);
+        EXPECT_NE(caixas->last().text.find("Valor inv"), std::string::npos);
+        EXPECT_EQ(janela.focusWidget(), quantidade);
+        quantidade->selectAll();
+        QTest::keyClicks(quantidade, "2,5");
+        QTest::keyClick(quantidade, Qt::Key_Return);
+        EXPECT_EQ(quantidade->text(), QStringLiteral("2,500"));
+        EXPECT_EQ(caixas->count(), 1u);
+    }
     // A text put by the window is read too.
     quantidade->setText(QStringLiteral("3"));
     EXPECT_EQ(quantidade->GetValor(), 30000);

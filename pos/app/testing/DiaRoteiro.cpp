@@ -1,4 +1,5 @@
 #include "pos/app/testing/DiaRoteiro.h"
+#include "pos/app/testing/DiaRoteiroEstado.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -81,8 +82,8 @@ std::string PermissoesOperador() {
     p[16] = '0';
     return p;
 }
-constexpr const char* kSenhaOperador = "operador-1";
-constexpr const char* kSenhaSupervisor = "super-1";
+using dia_roteiro::kSenhaOperador;
+using dia_roteiro::kSenhaSupervisor;
 
 std::string Le(const std::string& caminho) {
     std::ifstream e(caminho, std::ios::binary);
@@ -100,7 +101,8 @@ bool GravaAtomico(const std::string& caminho, const std::string& texto) {
     return ok && ::rename(tmp.c_str(), caminho.c_str()) == 0;
 }
 
-std::string U(const QString& texto) { return texto.toStdString(); }
+using dia_roteiro::CAmbienteDia;
+using dia_roteiro::U;
 
 // Runs a program of the build; its exit code, or -1.
 int ExecutaPrograma(const std::string& caminho, const std::vector<std::string>& argumentos) {
@@ -119,48 +121,6 @@ int ExecutaPrograma(const std::string& caminho, const std::vector<std::string>& 
     return WEXITSTATUS(estado);
 }
 
-// Message boxes: answered by the rules of the running step (first rule whose
-// text is part of the box's), else with the box's default button; each one
-// shown is kept, and the last ones go to dia/caixas.txt for a person to read.
-class CCaixasDia : public IMessageBoxBackend {
-public:
-    // `trecho` in the system's code page, as the program's own texts.
-    void Responde(const std::string& trecho, int resposta) { m_regras.emplace_back(trecho, resposta); }
-    void LimpaRegras() { m_regras.clear(); }
-    int Show(const std::string& text, const std::string& caption, UINT type) override {
-        // The same question over and over: the operator gives up (No, or
-        // Cancel) instead of retrying for ever.
-        m_repetidas = text == m_ultima ? m_repetidas + 1 : 0;
-        m_ultima = text;
-        if (m_repetidas >= kRepeticoes) {
-            const UINT botoes = type & 0xF;
-            const int desiste = botoes == MB_YESNO || botoes == MB_YESNOCANCEL ? IDNO
-                                : botoes == MB_OKCANCEL || botoes == MB_RETRYCANCEL ? IDCANCEL
-                                                                                    : IDOK;
-            if (m_repetidas == kRepeticoes && falha) falha("caixa repetida: " + Cp1252ToUtf8(text));
-            return desiste;
-        }
-        for (const auto& [trecho, resposta] : m_regras)
-            if (text.find(trecho) != std::string::npos || caption.find(trecho) != std::string::npos) {
-                m_roteiro.QueueAnswer(resposta);
-                break;
-            }
-        const int r = m_roteiro.Show(text, caption, type);
-        const std::string linha = Cp1252ToUtf8(caption) + " | " + Cp1252ToUtf8(text) + " -> " + std::to_string(r);
-        m_mostradas.push_back(linha);
-        std::ofstream(ZtPath("dia/caixas.txt"), std::ios::app) << linha << "\n";
-        return r;
-    }
-    std::vector<std::string> m_mostradas;
-    std::function<void(const std::string&)> falha;
-
-private:
-    static constexpr int kRepeticoes = 20;
-    std::string m_ultima;
-    int m_repetidas = 0;
-    std::vector<std::pair<std::string, int>> m_regras;
-    ScriptedMessageBox m_roteiro;
-};
 
 // The login of the bridge, as the operator types it.
 class CLoginDia : public IRostalPedeLogin {
@@ -177,19 +137,6 @@ private:
     int m_vezes = 0;
 };
 
-// The program's environment: one copy running; the printer layer's and the
-// TEF client's waits turned into passes of the simulated TEF manager.
-class CAmbienteDia : public CAmbienteApp {
-public:
-    explicit CAmbienteDia(CGerenciadorTEFSimulado& gerenciador) : m_gerenciador(gerenciador) {}
-    WORD ContaProcessos(const std::string&) override { return 1; }
-    void Aguarda(int) override { m_gerenciador.Varre(); }
-    void Encerra(int codigo) override { encerrado = codigo; }
-    int encerrado = -1;
-
-private:
-    CGerenciadorTEFSimulado& m_gerenciador;
-};
 
 }  // namespace
 
@@ -212,177 +159,6 @@ const SMarcaDia* MarcaDia(const std::string& nome) {
     return nullptr;
 }
 
-// ---------------------------------------------------------------- state
-
-struct CDiaRoteiro::Estado : public QObject {
-    SOpcoesDia opcoes;
-    const SMarcaDia* marca = nullptr;
-    std::vector<std::string> falhas;
-    std::shared_ptr<CCaixasDia> caixas = std::make_shared<CCaixasDia>();
-
-    // While the program runs.
-    CAmbienteDia* ambiente = nullptr;
-    CVendaroApp* app = nullptr;
-    std::string passo;
-
-    // The windows the running step expects, in order: a key (the dialog's
-    // number or a part of its title) and what the operator does in it.
-    struct Janela {
-        std::string chave;
-        std::function<void(QDialog*)> acao;
-    };
-    std::deque<Janela> janelas;
-    std::vector<std::string> janelasVistas;
-
-    void Falha(const std::string& texto) {
-        falhas.push_back(passo + ": " + texto);
-        std::ofstream(ZtPath("dia/falhas.txt"), std::ios::app) << marca->nome << " " << passo << ": " << texto << "\n";
-    }
-
-    void Espera(std::string chave, std::function<void(QDialog*)> acao) {
-        janelas.push_back({std::move(chave), std::move(acao)});
-    }
-
-    bool eventFilter(QObject* objeto, QEvent* evento) override {
-        if (evento->type() == QEvent::Show) {
-            auto* dialogo = qobject_cast<QDialog*>(objeto);
-            if (dialogo && dialogo->isWindow()) {
-                QPointer<QDialog> p(dialogo);
-                QTimer::singleShot(0, this, [this, p] {
-                    if (p && p->isVisible()) Trata(p);
-                });
-            }
-        }
-        return QObject::eventFilter(objeto, evento);
-    }
-
-    void Trata(QDialog* dialogo) {
-        const std::string nome = U(dialogo->objectName()), titulo = U(dialogo->windowTitle());
-        janelasVistas.push_back(nome.empty() ? titulo : nome);
-        Foto(dialogo, nome.empty() ? "dialogo" : nome);
-        // The per-sale export's control letter and number: the operator
-        // takes what is proposed, whenever it is asked.
-        if (nome == "126" && (janelas.empty() || janelas.front().chave != nome)) {
-            if (auto* ok = dialogo->findChild<QAbstractButton*>(QStringLiteral("1"))) QTest::mouseClick(ok, Qt::LeftButton);
-            return;
-        }
-        if (janelas.empty() ||
-            (janelas.front().chave != nome && titulo.find(janelas.front().chave) == std::string::npos)) {
-            Falha("janela inesperada '" + nome + "' '" + titulo + "'");
-            dialogo->reject();
-            return;
-        }
-        const Janela j = janelas.front();
-        janelas.pop_front();
-        // The operator works in the window in front: its shortcuts reach it
-        // once it is the active one.
-        if (QApplication::activeWindow() != dialogo) {
-            dialogo->activateWindow();
-            if (!QTest::qWaitFor([dialogo] { return QApplication::activeWindow() == dialogo; }))
-                Falha("janela " + j.chave + " inativa");
-        }
-        j.acao(dialogo);
-        // A window the operator's action left open is closed, not left to hang the day.
-        if (dialogo->isVisible()) {
-            QPointer<QDialog> p(dialogo);
-            QTimer::singleShot(0, this, [this, p, chave = j.chave] {
-                if (p && p->isVisible()) {
-                    Falha("janela " + chave + " ficou aberta");
-                    p->reject();
-                }
-            });
-        }
-    }
-
-    void Foto(QWidget* janela, const std::string& nome) {
-        if (opcoes.pastaFotos.empty()) return;
-        QApplication::processEvents();
-        janela->grab().save(QString::fromStdString(opcoes.pastaFotos + "/" + marca->nome + "-" + passo + "-" + nome + ".png"),
-                            "PNG");
-    }
-
-    CMainFrame* Frame() const { return ambiente->Frame(); }
-    CVendaroFormView* Tela() const { return ambiente->Tela(); }
-
-    // A control of the sales screen or of a dialog, by its number.
-    template <class T = QWidget>
-    T* Controle(QWidget* pai, int id) {
-        T* w = pai ? pai->findChild<T*>(QString::number(id)) : nullptr;
-        if (!w) Falha("controle " + std::to_string(id) + " ausente");
-        return w;
-    }
-
-    // What the operator types in a field, over what it held.
-    void Digita(QWidget* campo, const std::string& texto) {
-        if (!campo) return;
-        campo->setFocus(Qt::MouseFocusReason);
-        if (auto* e = qobject_cast<QLineEdit*>(campo)) e->selectAll();
-        QTest::keyClicks(campo, QString::fromStdString(texto));
-    }
-    void Tecla(QWidget* campo, Qt::Key tecla) {
-        if (campo) QTest::keyClick(campo, tecla);
-    }
-    void Clica(QWidget* botao) {
-        if (botao) QTest::mouseClick(botao, Qt::LeftButton);
-    }
-
-    // Menu entry `id`, enabled by the document's rule, clicked.
-    bool Menu(int id) {
-        auto* acao = Frame()->findChild<QAction*>(QString::number(id));
-        if (!acao) {
-            Falha("menu " + std::to_string(id) + " ausente");
-            return false;
-        }
-        for (QMenu* menu : Frame()->findChildren<QMenu*>())
-            if (menu->actions().contains(acao)) Frame()->AtualizaMenu(menu);
-        if (!acao->isEnabled()) {
-            Falha("menu " + std::to_string(id) + " desabilitado");
-            return false;
-        }
-        acao->trigger();
-        QApplication::processEvents();
-        return true;
-    }
-
-    // The main window active again (a dialog that closed took it away).
-    void Ativa() {
-        QApplication::processEvents();
-        if (Frame()->isActiveWindow()) return;
-        Frame()->activateWindow();
-        if (!QTest::qWaitForWindowActive(Frame())) Falha("janela principal inativa");
-    }
-
-    // An item sold on the sales screen: the code typed in the product (or
-    // service) field and left with Tab, the quantity and unit discount
-    // typed, then F9.
-    void VendeItem(const std::string& codigo, const std::string& quantidade, const std::string& desconto,
-                   bool servico = false) {
-        CVendaroFormView* tela = Tela();
-        const size_t itensAntes = tela->Logica().Itens().size();
-        Ativa();
-        if (auto* radio = Controle<QRadioButton>(tela, servico ? ctl::RadioServico : ctl::RadioProduto))
-            Clica(radio);
-        QWidget* campo = Controle(tela, servico ? ctl::Servico : ctl::Produto);
-        Digita(campo, codigo);
-        Tecla(campo, Qt::Key_Tab);
-        // A bar code sells its item as soon as the field is left.
-        if (!servico && Tela()->GetTexto(ctl::Produto).empty() && tela->Logica().Itens().size() > itensAntes) return;
-        if (!quantidade.empty()) Digita(Controle(tela, ctl::Quantidade), quantidade);
-        if (!desconto.empty()) Digita(Controle(tela, ctl::DescontoUnitario), desconto);
-        QWidget* foco = QApplication::focusWidget();
-        Tecla(foco && tela->isAncestorOf(foco) ? foco : campo, Qt::Key_F9);
-        QApplication::processEvents();
-    }
-
-    // The amount still to pay, as the summary closing shows it ("12,50"),
-    // as the digits the operator types for it ("1250").
-    static std::string Digitos(const std::string& texto) {
-        std::string d;
-        for (char c : texto)
-            if (c >= '0' && c <= '9') d += c;
-        return d;
-    }
-};
 
 // ---------------------------------------------------------------- the day
 
@@ -509,7 +285,7 @@ bool GravaPreVendaDia(CDiaRoteiro::Estado& e, CBaseCentral& base, uint32_t posic
     tagREG_JQ_APLPS p{};
     p.iDataEmissao = MontaDMA(kDia, dia_roteiro::kMesPreVenda, dia_roteiro::kAnoPreVenda);
     p.iDataUltimaAlteracao = p.iDataEmissao;
-    p.lPonteiroCliente = 1;
+    p.lPonteiroCliente = 0;   // the operator types the customer in the sales screen
     p.iPonteiroVendedor = 1;
     p.iPonteiroECF = 1;
     p.iPonteiroCondPgto = 2;
@@ -687,7 +463,11 @@ std::string RelogioImpressoraDia(int diasDepois) {
     return linha;
 }
 
-bool CDiaRoteiro::Executa(size_t de, size_t ate) {
+bool CDiaRoteiro::Executa(size_t de, size_t ate) { return Roda(de, ate, {}); }
+
+bool CDiaRoteiro::ExecutaCom(size_t ate, const std::function<bool(Estado&)>& passo) { return Roda(0, ate, passo); }
+
+bool CDiaRoteiro::Roda(size_t de, size_t ate, const std::function<bool(Estado&)>& extra) {
     Estado& e = *m;
     e.passo = "inicio";
     ::mkdir(ZtPath("dia").c_str(), 0755);
@@ -725,27 +505,39 @@ bool CDiaRoteiro::Executa(size_t de, size_t ate) {
             frame->activateWindow();
             if (!QTest::qWaitForWindowActive(frame)) e.Falha("janela principal inativa");
             QApplication::processEvents();
+            // One step: its windows and box rules of its own, the main window
+            // active first, every expected window seen after.
+            const auto roda = [&](const std::function<bool(Estado&)>& corpo) {
+                e.janelas.clear();
+                e.caixas->LimpaRegras();
+                const size_t falhasAntes = e.falhas.size();
+                e.Ativa();
+                const bool passou = corpo(e);
+                QApplication::processEvents();
+                for (const auto& j : e.janelas) e.Falha("janela esperada não apareceu: " + j.chave);
+                e.janelas.clear();
+                if (!passou || e.falhas.size() != falhasAntes) {
+                    if (e.falhas.size() == falhasAntes) e.Falha("falhou");
+                    return false;
+                }
+                if (ambiente->Frame() && ambiente->Frame()->isVisible()) e.Foto(ambiente->Frame(), "tela");
+                return true;
+            };
             for (size_t n = de; n < ate && n < TabelaPassos().size() && ok; ++n) {
                 e.passo = TabelaPassos()[n].first;
                 if (e.opcoes.passoFeito && e.opcoes.passoFeito(e.passo)) {
                     GravaAtomico(ZtPath("dia/progresso"), std::to_string(n + 1) + "\n");
                     continue;
                 }
-                e.janelas.clear();
-                e.caixas->LimpaRegras();
-                const size_t falhasAntes = e.falhas.size();
-                e.Ativa();
-                const bool passou = TabelaPassos()[n].second(e);
-                QApplication::processEvents();
-                for (const auto& j : e.janelas) e.Falha("janela esperada não apareceu: " + j.chave);
-                e.janelas.clear();
-                if (!passou || e.falhas.size() != falhasAntes) {
-                    if (e.falhas.size() == falhasAntes) e.Falha("falhou");
+                if (!roda(TabelaPassos()[n].second)) {
                     ok = false;
                     break;
                 }
-                if (ambiente->Frame() && ambiente->Frame()->isVisible()) e.Foto(ambiente->Frame(), "tela");
                 GravaAtomico(ZtPath("dia/progresso"), std::to_string(n + 1) + "\n");
+            }
+            if (ok && extra) {
+                e.passo = "roteiro";
+                ok = roda(extra);
             }
         }
         e.passo = "fim";
@@ -996,6 +788,13 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
     const uint32_t numero = PreVendaAbertaDia(e);
     if (numero == 0) return false;
     e.Ativa();
+    // The customer first: typed in 1004 and left with Tab, which applies his
+    // tables, payment form and condition to the sale.
+    QWidget* cliente = e.Controle(tela, ctl::Cliente);
+    e.Digita(cliente, dia_roteiro::kClientePreVenda);
+    e.Tecla(cliente, Qt::Key_Tab);
+    QApplication::processEvents();
+    if (tela->Logica().clienteAceito != 1) e.Falha("cliente " + std::string(dia_roteiro::kClientePreVenda) + " não aceito");
     QWidget* preVenda = e.Controle(tela, ctl::PreVenda);
     e.Digita(preVenda,
              FormataChaveMA(MontaChaveMA(MontaMA(dia_roteiro::kMesPreVenda, dia_roteiro::kAnoPreVenda), numero)));
@@ -1016,7 +815,7 @@ bool PassoCupom4(CDiaRoteiro::Estado& e) {
 
 bool PassoSuprimento(CDiaRoteiro::Estado& e) {
     e.Espera("Suprimento", [&](QDialog* d) {
-        e.Digita(e.Controle(d, ctlDia::Valor), "50,00");
+        e.Digita(e.Controle(d, ctlDia::Valor), "1.000");   // one thousand, as written in Brazil
         e.Clica(e.Controle(d, 1));
     });
     return e.Menu(cmd::Suprimentos);

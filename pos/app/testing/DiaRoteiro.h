@@ -57,8 +57,10 @@ std::string RelogioImpressoraDia(int diasDepois);
 namespace dia_roteiro {
 inline constexpr const char* kOperador = "OPERADOR";
 inline constexpr const char* kSupervisor = "SUPERVISOR";
+inline constexpr const char* kSenhaOperador = "operador-1";
+inline constexpr const char* kSenhaSupervisor = "super-1";
 inline constexpr long long kAberturaCentavos = 10000;   // opening cash 100,00
-inline constexpr long long kSuprimentoCentavos = 5000;  // supply 50,00
+inline constexpr long long kSuprimentoCentavos = 100000;  // supply 1.000,00, typed "1.000"
 inline constexpr long long kSangriaCentavos = 3000;     // withdrawal 30,00
 inline constexpr int kCupons = 4;                       // fiscal coupons opened in the day
 inline constexpr int kCuponsVendidos = 3;               // of them, closed with a payment
@@ -66,6 +68,8 @@ inline constexpr int kCuponsVendidos = 3;               // of them, closed with 
 // (typed "0626-000001"), condition 2 in two instalments (cheque, ticket).
 inline constexpr uint32_t kPosicaoPreVenda = 1;
 inline constexpr uint16_t kMesPreVenda = 6, kAnoPreVenda = 2026;
+// Coupon 3's customer (pointer 1), typed by the operator in the customer field.
+inline constexpr const char* kClientePreVenda = "CLI1001";
 }  // namespace dia_roteiro
 
 class CDiaRoteiro {
@@ -90,6 +94,11 @@ public:
     // Starts the program and runs the steps [de, ate), then ends it. Stops
     // at the first failing step. True when every step asked passed.
     bool Executa(size_t de, size_t ate);
+    // Starts the program, runs the day's first `ate` steps, then `passo` (a
+    // test's own step on the same running program: DiaRoteiroEstado.h gives
+    // its state and the operator's gestures), then ends it. True when all passed.
+    struct Estado;
+    bool ExecutaCom(size_t ate, const std::function<bool(Estado&)>& passo);
     // The steps after the last one recorded, to the end of the day.
     bool Continua() { return Executa(PassosFeitos(), Passos().size()); }
 
@@ -97,9 +106,7 @@ public:
     // Every message box shown, "caption | text" (UTF-8), in order.
     std::vector<std::string> CaixasMostradas() const;
 
-    // The running day (the steps' own business).
-    struct Estado;
-
 private:
+    bool Roda(size_t de, size_t ate, const std::function<bool(Estado&)>& extra);
     std::unique_ptr<Estado> m;
 };

@@ -1,0 +1,417 @@
+// Keeps the program wired: on the real main window, offscreen, every input
+// control of the sales screen and every command of the menu has a row that
+// does what the operator does (type and leave the field, click, trigger the
+// action) and checks what its handler leaves behind. The controls and the
+// commands are enumerated from the running window: one without a row fails,
+// so nothing lands unwired. No window shows a replacement character.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/errors/ZTMensagem.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/ZtRoot.h"
+#include "pos/app/testing/DiaRoteiro.h"
+#include "pos/app/testing/DiaRoteiroEstado.h"
+#include "pos/front/VendaroBalanca.h"
+#include "pos/front/VendaroConsultas.h"
+#include "pos/front/VendaroDia.h"
+#include "pos/front/VendaroDoc.h"
+#include "pos/front/VendaroItem.h"
+#include "pos/front/VendaroSincroniza.h"
+#include "pos/store/VendaroDados.h"
+#include "suite/centraldb/SementeDemo.h"
+#include "suite/corvel/ValorEdit.h"
+
+namespace {
+
+using Estado = CDiaRoteiro::Estado;
+
+std::string Le(const std::string& caminho) {
+    std::ifstream e(caminho, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+}
+
+// What the handlers leave behind, read before and after each row.
+struct SMarcas {
+    size_t caixas = 0;
+    size_t janelas = 0;
+    size_t dialogos = 0;
+    size_t fita = 0;
+    size_t logsCOO = 0;
+};
+
+struct SContexto {
+    Estado& e;
+    std::vector<int> dialogos;   // run through the program's dialog runners, by number
+    SMarcas antes;
+    std::string ultimaCaixa() const {
+        const auto mostradas = e.caixas->m_mostradas;
+        return mostradas.empty() ? std::string() : mostradas.back();
+    }
+    SMarcas Marca() const {
+        SMarcas m;
+        m.caixas = e.caixas->m_mostradas.size();
+        m.janelas = e.janelasVistas.size();
+        m.dialogos = dialogos.size();
+        m.fita = Le(ZtPath(std::string("ecfsim/") + e.marca->pastaEstado + "/tape.txt")).size();
+        std::vector<REG_DPL_LOGCOO> logs;
+        CVendaroDados().ListaLogCOO(kEmpresaDemo, &logs);
+        m.logsCOO = logs.size();
+        return m;
+    }
+    bool Dialogo(int id) const {
+        return dialogos.size() > antes.dialogos && dialogos.back() == id;
+    }
+    bool Caixa(const std::string& trecho) const {
+        const auto& mostradas = e.caixas->m_mostradas;
+        for (size_t i = antes.caixas; i < mostradas.size(); ++i)
+            if (mostradas[i].find(Cp1252ToUtf8(trecho)) != std::string::npos) return true;
+        return false;
+    }
+    bool Janela(const std::string& chave) const {
+        for (size_t i = antes.janelas; i < e.janelasVistas.size(); ++i)
+            if (e.janelasVistas[i].find(chave) != std::string::npos) return true;
+        return false;
+    }
+    bool Impresso() const { return Marca().fita > antes.fita; }
+    bool Registrado() const { return Marca().logsCOO > antes.logsCOO; }
+    // Anything the operator can see or the store keeps.
+    bool AlgumEfeito() const {
+        const SMarcas d = Marca();
+        return d.caixas > antes.caixas || d.janelas > antes.janelas || d.dialogos > antes.dialogos ||
+               d.fita > antes.fita || d.logsCOO > antes.logsCOO;
+    }
+};
+
+using Efeito = std::function<bool(SContexto&)>;
+
+// ---------------------------------------------------------------- form 101
+
+// Sai: typed and left with Tab; Digita: typed; Clica: clicked; Valor: a
+// read-only value field the item handlers write (the row puts the value);
+// Nenhum: no handler.
+enum class EGesto { Sai, Digita, Clica, Valor, Nenhum };
+
+struct SLinhaCampo {
+    int id;
+    const char* nome;
+    EGesto gesto;
+    const char* texto;                          // typed before leaving (Sai, Digita)
+    std::function<void(SContexto&)> prepara;    // may be empty
+    Efeito efeito;                              // empty for Nenhum
+};
+
+CVendaroFormView& Tela(SContexto& c) { return *c.e.Tela(); }
+
+// The unit value forgotten, so a handler that prices the item shows again.
+void EsqueceValor(SContexto& c) { Tela(c).SetValor(ctl::ValorUnitario, 0, 2); }
+bool Precificado(SContexto& c) { return Tela(c).GetValor(ctl::ValorUnitario) > 0; }
+
+void ModoServico(SContexto& c, bool servico) {
+    c.e.Clica(c.e.Controle(&Tela(c), servico ? ctl::RadioServico : ctl::RadioProduto));
+}
+
+void EscolheProduto(SContexto& c, const char* codigo) {
+    ModoServico(c, false);
+    QWidget* produto = c.e.Controle(&Tela(c), ctl::Produto);
+    c.e.Digita(produto, codigo);
+    c.e.Tecla(produto, Qt::Key_Tab);
+}
+
+const std::vector<SLinhaCampo>& LinhasCampos() {
+    static const std::vector<SLinhaCampo> linhas = {
+        {ctl::Cliente, "cliente", EGesto::Sai, "CLI1001", {},
+         [](SContexto& c) { return Tela(c).Logica().clienteAceito == 1 && Tela(c).Logica().Cabecalho().lPonteiroCliente == 1; }},
+        {ctl::Vendedor, "vendedor (sem manipulador)", EGesto::Nenhum, "", {}, {}},
+        {ctl::PreVenda, "pré-venda", EGesto::Sai, "0626-999999", {},
+         [](SContexto& c) { return c.Caixa("Não foi possível ler a pré-venda."); }},
+        // The price-table lookups take a choice, not typed text: table 2 chosen.
+        {ctl::TabPrecoProduto, "tabela de preço de produto", EGesto::Sai, "",
+         [](SContexto& c) {
+             EscolheProduto(c, "1004");
+             Tela(c).SetPosicaoBusca(ctl::TabPrecoProduto, 2);
+         },
+         [](SContexto& c) { return Tela(c).Logica().controlesItem->GetTabPreco() == 2; }},
+        {ctl::Produto, "produto", EGesto::Sai, "1004", [](SContexto& c) { ModoServico(c, false); EsqueceValor(c); },
+         [](SContexto& c) { return Tela(c).GetTexto(ctl::NomeProduto) == "Café tipo 1" && Precificado(c); }},
+        {ctl::Grade1, "grade 1", EGesto::Sai, "1", [](SContexto& c) { EscolheProduto(c, "1015"); EsqueceValor(c); },
+         Precificado},
+        {ctl::Grade2, "grade 2", EGesto::Sai, "1", [](SContexto& c) { EsqueceValor(c); }, Precificado},
+        {ctl::Grade3, "grade 3 (desabilitada sem terceira grade)", EGesto::Nenhum, "", {}, {}},
+        {ctl::Servico, "serviço", EGesto::Sai, "S101", [](SContexto& c) { ModoServico(c, true); EsqueceValor(c); },
+         Precificado},
+        {ctl::TabPrecoServico, "tabela de preço de serviço", EGesto::Sai, "",
+         [](SContexto& c) {
+             ModoServico(c, true);
+             Tela(c).Logica().controlesItem->SetTabPrecoSer(0);
+         },
+         [](SContexto& c) { return Tela(c).Logica().controlesItem->GetTabPrecoSer() == 1; }},
+        // Typing a value recomputes the item total.
+        {ctl::Quantidade, "quantidade", EGesto::Digita, "3",
+         [](SContexto& c) {
+             EscolheProduto(c, "1004");
+             Tela(c).SetValor(ctl::ValorUnitario, 200000000, 2);
+         },
+         [](SContexto& c) { return Tela(c).GetTexto(ctl::TotalItem) == "6,00"; }},
+        {ctl::ValorUnitario, "valor unitário (escrito pelos manipuladores do item)", EGesto::Valor, "", {},
+         [](SContexto& c) { return Tela(c).GetTexto(ctl::TotalItem) == "7,50"; }},
+        {ctl::DescontoUnitario, "desconto unitário", EGesto::Digita, "0,50", {},
+         [](SContexto& c) { return Tela(c).GetTexto(ctl::TotalItem) == "6,00"; }},
+        {ctl::TotalItem, "total do item (só leitura)", EGesto::Nenhum, "", {}, {}},
+        {ctl::LegendaSubTotal, "legenda do subtotal (só leitura)", EGesto::Nenhum, "", {}, {}},
+        {ctl::SubTotal, "subtotal (só leitura)", EGesto::Nenhum, "", {}, {}},
+        {ctl::Mensagem, "linha de mensagem (só leitura)", EGesto::Nenhum, "", {}, {}},
+        {ctl::LimiteCredito, "limite de crédito (só leitura)", EGesto::Nenhum, "", {}, {}},
+        {ctl::Saldo, "saldo (só leitura)", EGesto::Nenhum, "", {}, {}},
+        {ctl::RadioServico, "rádio serviço", EGesto::Clica, "", [](SContexto& c) { ModoServico(c, false); },
+         [](SContexto& c) { return Tela(c).Logica().tipoItem == 1 && QApplication::focusWidget() == Tela(c).Controle(ctl::Servico); }},
+        {ctl::RadioProduto, "rádio produto", EGesto::Clica, "", {},
+         [](SContexto& c) { return Tela(c).Logica().tipoItem == 0 && QApplication::focusWidget() == Tela(c).Controle(ctl::Produto); }},
+        {ctl::FinalizaResumido, "finalização resumida (F6)", EGesto::Clica, "",
+         [](SContexto& c) { Tela(c).Controle(ctl::FinalizaResumido)->setEnabled(true); },
+         [](SContexto& c) { return c.Caixa("Finalização da Venda Resumido") || c.Caixa("Cupom Fiscal"); }},
+        {ctl::PainelControle, "painel de controle (F8)", EGesto::Clica, "", {},
+         [](SContexto& c) { return c.AlgumEfeito(); }},
+        {ctl::VenderItem, "vender item (F9)", EGesto::Clica, "", [](SContexto& c) { EscolheProduto(c, "1004"); },
+         [](SContexto& c) { return Tela(c).Logica().Itens().size() == 1 && c.Impresso(); }},
+        {ctl::LimparTela, "limpar tela (F7; oculto com cupom aberto)", EGesto::Nenhum, "", {}, {}},
+    };
+    return linhas;
+}
+
+// ---------------------------------------------------------------- menu 128
+
+struct SLinhaMenu {
+    int id;
+    bool habilitado;                           // by the document's rule in this state
+    std::function<void(SContexto&)> prepara;   // may be empty
+    Efeito efeito;                             // empty when disabled
+};
+
+bool Qualquer(SContexto& c) { return c.AlgumEfeito(); }
+
+const std::vector<SLinhaMenu>& LinhasMenu() {
+    static const std::vector<SLinhaMenu> linhas = {
+        {cmd::AbrirEmpresa, false, {}, {}},   // only while no company is open
+        // The printer's drawer opened.
+        {cmd::AbrirGaveta, true, {},
+         [](SContexto& c) {
+             const std::string estado = Le(ZtPath(std::string("ecfsim/") + c.e.marca->pastaEstado + "/state"));
+             return estado.find("\ndevices\t1") != std::string::npos;
+         }},
+        {cmd::ConfigurarImpressoraFiscal, true, {}, [](SContexto& c) { return c.Marca().janelas > c.antes.janelas; }},
+        // Every right of the user is needed: given for this row on.
+        {cmd::FuncoesAdministrativasTEF, true,
+         [](SContexto& c) {
+             reinterpret_cast<BYTE*>(&c.e.app->GetAppInfo()->GetControle())[1460] = 1;
+             c.e.ambiente->VizinhosApp()->SetExecutorTEFAdministrativo(
+                 [&c](IVendaroTelaVenda&, BYTE, bool, std::function<bool()>) { c.dialogos.push_back(cmd::FuncoesAdministrativasTEF); });
+         },
+         [](SContexto& c) { return c.Dialogo(cmd::FuncoesAdministrativasTEF); }},
+        {cmd::BarraFerramentas, true, {},
+         [](SContexto& c) { auto* b = c.e.Frame()->findChild<QToolBar*>(); return b && !b->isVisible(); }},
+        {cmd::BarraStatus, true, {},
+         [](SContexto& c) { auto* s = c.e.Frame()->findChild<QStatusBar*>(); return s && !s->isVisible(); }},
+        {cmd::VendaBalanca, true, {}, [](SContexto& c) { return c.Dialogo(163); }},
+        {cmd::InformacoesImpressora, true, {}, [](SContexto& c) { return c.Dialogo(117); }},
+        {cmd::CuponsFiscaisEmitidos, true, {}, [](SContexto& c) { return c.Dialogo(122); }},
+        {cmd::MapaResumo, true, {}, [](SContexto& c) { return c.Dialogo(123); }},
+        {cmd::LogCOO, true, {}, [](SContexto& c) { return c.Dialogo(127); }},
+        {cmd::AberturaDia, true, {}, [](SContexto& c) { return c.AlgumEfeito(); }},
+        {cmd::FechamentoDia, true, [](SContexto& c) { c.e.caixas->Responde("", IDNO); },
+         [](SContexto& c) { return c.Caixa(kLegendaFechamento); }},
+        {cmd::Sangrias, true, {}, [](SContexto& c) { return c.Dialogo(106); }},
+        {cmd::Suprimentos, true, {}, [](SContexto& c) { return c.Dialogo(105); }},
+        {cmd::TrocaOperador, true, {}, [](SContexto& c) { return c.Janela("124"); }},
+        {cmd::Sincronizar, true, {}, [](SContexto& c) { return c.Dialogo(109); }},
+        {cmd::IntegracaoComercial, true, {}, [](SContexto& c) { return c.Dialogo(111); }},
+        {cmd::LeituraX, true, {}, [](SContexto& c) { return c.Impresso() && c.Registrado(); }},
+        {cmd::LMFC, true, {}, Qualquer},
+        {cmd::LMFS, true, {}, Qualquer},
+        {cmd::EspelhoMFD, true, {}, Qualquer},
+        {cmd::ArqMFD, true, {}, Qualquer},
+        {cmd::TabelaProdutos, true, {}, Qualquer},
+        {cmd::Estoque, true, {}, Qualquer},
+        {cmd::DAVEmitidos, true, {}, Qualquer},
+        {cmd::MovimentosECF, true, {}, Qualquer},
+        {cmd::MeiosPagamento, true, {}, Qualquer},
+        // The utility library was prepared for the open company.
+        {cmd::IdentificacaoPAFECF, true, {},
+         [](SContexto& c) {
+             const std::string fita = Le(ZtPath(std::string("ecfsim/") + c.e.marca->pastaEstado + "/tape.txt"));
+             return c.Impresso() && fita.find("Empresa: DEMO", c.antes.fita) != std::string::npos;
+         }},
+        {cmd::VendasPeriodo, true, {}, Qualquer},
+        {cmd::IndiceTecnicoProducao, true, {}, Qualquer},
+        {cmd::ParametrosConfiguracao, true, {}, [](SContexto& c) { return c.Registrado(); }},
+        {cmd::RelatorioInformacoesImpressora, true, {}, Qualquer},
+        {cmd::NotaPromissoria, true, {}, [](SContexto& c) { return c.Dialogo(120); }},
+        {cmd::Sintegra, true, {}, [](SContexto& c) { return c.Dialogo(114); }},
+        {cmd::DownloadMemoriaFiscal, false, {}, {}},   // every right of the user is needed
+        {cmd::Ajuda, true, {}, [](SContexto& c) { return c.Dialogo(cmd::Ajuda); }},
+        {cmd::ConteudoIndice, true, {}, [](SContexto& c) { return c.Dialogo(cmd::ConteudoIndice); }},
+        {cmd::Sobre, true, {}, [](SContexto& c) { return c.AlgumEfeito(); }},
+        {cmd::FecharEmpresa, true, [](SContexto& c) { c.e.caixas->Responde("", IDNO); },
+         [](SContexto& c) { return c.Caixa("Deseja atualizar as movimentações"); }},
+        {cmd::Sair, true, [](SContexto& c) { c.e.caixas->Responde("", IDNO); },
+         [](SContexto& c) { return c.Caixa("Deseja sair da Emissão de Cupom Fiscal?") && c.e.Frame()->isVisible(); }},
+    };
+    return linhas;
+}
+
+// The dialog runners of the program record the dialog instead of showing it.
+void GravaDialogos(SContexto& c) {
+    CVendaroFormViewLogica& logica = c.e.Tela()->Logica();
+    logica.executaDialogoDia = [&c](CDialogoDia& d) {
+        c.dialogos.push_back(d.Id());
+        return IDCANCEL;
+    };
+    logica.executaSincroniza = [&c](CVendaroSincroniza&) {
+        c.dialogos.push_back(109);
+        return false;
+    };
+    logica.executaBalanca = [&c](CVendaroBalanca&) {
+        c.dialogos.push_back(163);
+        return false;
+    };
+    c.e.ambiente->Documento()->SetExecutorDialogo([&c](CVendaroDialogoLogica& d) {
+        c.dialogos.push_back(d.Recurso());
+        return IDCANCEL;
+    });
+    c.e.ambiente->Documento()->mostraAjuda = [&c](bool principal) {
+        c.dialogos.push_back(principal ? cmd::Ajuda : cmd::ConteudoIndice);
+    };
+}
+
+// Every window's texts: none holds the replacement character.
+void SemCaracterSubstituto(Estado& e, const std::string& onde) {
+    for (QWidget* janela : QApplication::topLevelWidgets()) {
+        for (QWidget* w : janela->findChildren<QWidget*>()) {
+            QString texto;
+            if (auto* l = qobject_cast<QLabel*>(w)) texto = l->text();
+            else if (auto* b = qobject_cast<QAbstractButton*>(w)) texto = b->text();
+            else if (auto* ed = qobject_cast<QLineEdit*>(w)) texto = ed->text();
+            EXPECT_FALSE(texto.contains(QChar(0xFFFD))) << onde << ": " << w->objectName().toStdString();
+        }
+        for (QAction* a : janela->findChildren<QAction*>())
+            EXPECT_FALSE(a->text().contains(QChar(0xFFFD))) << onde << ": " << a->objectName().toStdString();
+    }
+    (void)e;
+}
+
+class ProgramaLigadoTeste : public ZtRootTest {
+protected:
+    std::string Falhas() const {
+        std::string texto;
+        for (const auto& f : m_dia.Falhas()) texto += f + "\n";
+        return texto;
+    }
+    CDiaRoteiro m_dia{SOpcoesDia{}};
+};
+
+}  // namespace
+
+TEST_F(ProgramaLigadoTeste, EveryControlOfTheSalesScreenAndEveryMenuCommandReachesItsHandler) {
+    ASSERT_TRUE(m_dia.PreparaMaquina()) << Falhas();
+    const bool ok = m_dia.ExecutaCom(2, [](Estado& e) {
+        SContexto c{e, {}, {}};
+        GravaDialogos(c);
+        e.fechaInesperadas = true;
+        CVendaroFormView* tela = e.Tela();
+        // The price-table fields are open to the operator.
+        reinterpret_cast<BYTE*>(&e.app->GetAppInfo()->GetControle())[1465] = 1;
+        tela->HabilitaControles(true);
+        SemCaracterSubstituto(e, "inicio");
+
+        // The form's controls, enumerated: each has its row.
+        std::map<int, const SLinhaCampo*> campos;
+        for (const SLinhaCampo& l : LinhasCampos()) campos[l.id] = &l;
+        std::set<int> enumerados;
+        for (QWidget* w : tela->findChildren<QWidget*>()) {
+            bool numero = false;
+            const int id = w->objectName().toInt(&numero);
+            if (!numero || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w))) continue;
+            enumerados.insert(id);
+            EXPECT_EQ(campos.count(id), 1u) << "controle " << id << " sem linha";
+        }
+        for (const SLinhaCampo& l : LinhasCampos()) {
+            SCOPED_TRACE(std::string("controle ") + std::to_string(l.id) + " " + l.nome);
+            EXPECT_EQ(enumerados.count(l.id), 1u);
+            if (l.gesto == EGesto::Nenhum) continue;
+            e.caixas->LimpaRegras();
+            e.Ativa();
+            if (l.prepara) l.prepara(c);
+            QApplication::processEvents();
+            c.antes = c.Marca();
+            QWidget* campo = e.Controle(tela, l.id);
+            if (!campo) continue;
+            EXPECT_TRUE(campo->isEnabled());
+            if (l.gesto == EGesto::Clica) {
+                e.Clica(campo);
+            } else if (l.gesto == EGesto::Valor) {
+                // The field's own value changes, as an item handler's price does.
+                if (auto* valor = dynamic_cast<CZTEditValorLogica*>(campo)) valor->SetValor(250000000);
+            } else {
+                e.Digita(campo, l.texto);
+                if (l.gesto == EGesto::Sai) e.Tecla(campo, Qt::Key_Tab);
+            }
+            QApplication::processEvents();
+            EXPECT_TRUE(l.efeito(c)) << c.ultimaCaixa() << " | total " << tela->GetTexto(ctl::TotalItem);
+        }
+        SemCaracterSubstituto(e, "campos");
+
+        // The menu's commands, enumerated: each has its row.
+        std::map<int, const SLinhaMenu*> comandos;
+        for (const SLinhaMenu& l : LinhasMenu()) comandos[l.id] = &l;
+        std::set<int> acoes;
+        for (QAction* a : e.Frame()->findChildren<QAction*>()) {
+            bool numero = false;
+            const int id = a->objectName().toInt(&numero);
+            if (!numero) continue;
+            acoes.insert(id);
+            EXPECT_EQ(comandos.count(id), 1u) << "comando " << id << " sem linha";
+        }
+        // The sale the form's rows opened is cancelled first: the commands
+        // run with no coupon open.
+        if (tela->Logica().cupomAberto) {
+            e.caixas->Responde("", IDYES);
+            tela->Logica().Vizinhos().CancelaCupomFiscal(tela->Logica());
+        }
+        for (const SLinhaMenu& l : LinhasMenu()) {
+            SCOPED_TRACE("comando " + std::to_string(l.id));
+            EXPECT_EQ(acoes.count(l.id), 1u);
+            e.caixas->LimpaRegras();
+            e.Ativa();
+            QAction* acao = e.Frame()->findChild<QAction*>(QString::number(l.id));
+            if (!acao) continue;
+            if (l.prepara) l.prepara(c);
+            for (QMenu* menu : e.Frame()->findChildren<QMenu*>())
+                if (menu->actions().contains(acao)) e.Frame()->AtualizaMenu(menu);
+            EXPECT_EQ(acao->isEnabled(), l.habilitado);
+            if (!acao->isEnabled() || !l.efeito) continue;
+            c.antes = c.Marca();
+            acao->trigger();
+            QApplication::processEvents();
+            EXPECT_TRUE(l.efeito(c)) << c.ultimaCaixa();
+        }
+        SemCaracterSubstituto(e, "menu");
+        return true;
+    });
+    EXPECT_TRUE(ok) << Falhas();
+}
