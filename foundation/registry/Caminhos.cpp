@@ -161,6 +161,24 @@ void GeraNomeTemporario(const char* prefixo, char* buffer, size_t tamanho) {
     buffer[n] = '\0';
 }
 
+bool GravaArquivoAtomico(const std::string& caminho, const std::string& conteudo) {
+    std::string modelo = ExtraiDiretorio(caminho) + "." + ExtraiNomeArquivo(caminho) + ".XXXXXX";
+    const int fd = ::mkostemp(modelo.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, 0644) == 0;
+    for (size_t feito = 0; ok && feito < conteudo.size();) {
+        const ssize_t n = ::write(fd, conteudo.data() + feito, conteudo.size() - feito);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) feito += static_cast<size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && std::rename(modelo.c_str(), caminho.c_str()) == 0;
+    if (!ok) ::unlink(modelo.c_str());
+    return ok;
+}
+
 bool ArquivoExiste(const std::string& caminho) {
     if (caminho.empty()) return false;
     DWORD erro = 0;

@@ -39,6 +39,13 @@ std::string GeraArquivoTemporario(const char* prefixo = nullptr);
 std::string GeraNomeTemporario(const std::string& prefixo);
 void GeraNomeTemporario(const char* prefixo, char* buffer, size_t tamanho);
 
+// Writes `conteudo` as the whole file `caminho`: first into a new file of an
+// unpredictable name in the same folder, created exclusively (a name already
+// taken, or a planted link, is never written through), synced, then renamed
+// over `caminho`. A reader or a crash never meets half a file. False, with
+// nothing left behind, when any step fails.
+bool GravaArquivoAtomico(const std::string& caminho, const std::string& conteudo);
+
 // False only when the file is not found; a file held by another process, a
 // read-only file, a folder and a path below a missing folder count as existing.
 bool ArquivoExiste(const std::string& caminho);

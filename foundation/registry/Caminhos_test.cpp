@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 
@@ -219,4 +220,28 @@ TEST(CalculaCRC32, TabelaRefletidaSemInversaoFinal) {
     CalculaCRC32(dados + 4, 5, &corrente);
     EXPECT_EQ(corrente, 0x2DFD2D88u);
     EXPECT_EQ(CalculaCRC32(nullptr, 0), 0u);
+}
+
+// The whole text lands in the target, over an old file or over a link at the
+// target's name (the link replaced, its target untouched); nothing else is
+// left in the folder; a folder that cannot take the file fails cleanly.
+TEST_F(Caminhos, GravaArquivoAtomicoNuncaSegueLigacaoNemDeixaSobras) {
+    const std::string pasta = m_root.path() + "saida/";
+    fs::create_directories(pasta);
+    const std::string alvo = m_root.path() + "alvo.txt";
+    std::ofstream(alvo) << "intocado";
+    ASSERT_TRUE(GravaArquivoAtomico(pasta + "a.txt", "primeiro"));
+    ASSERT_TRUE(GravaArquivoAtomico(pasta + "a.txt", "segundo"));
+    fs::create_symlink(alvo, pasta + "b.txt");
+    ASSERT_TRUE(GravaArquivoAtomico(pasta + "b.txt", "terceiro"));
+    const auto le = [](const std::string& caminho) {
+        std::ifstream f(caminho, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(le(pasta + "a.txt"), "segundo");
+    EXPECT_EQ(le(pasta + "b.txt"), "terceiro");
+    EXPECT_FALSE(fs::is_symlink(pasta + "b.txt"));
+    EXPECT_EQ(le(alvo), "intocado");
+    EXPECT_EQ(std::distance(fs::directory_iterator(pasta), fs::directory_iterator()), 2);
+    EXPECT_FALSE(GravaArquivoAtomico(m_root.path() + "nao-existe/c.txt", "x"));
 }

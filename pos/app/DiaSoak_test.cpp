@@ -44,7 +44,7 @@ constexpr uint32_t kSementePadrao = 20261214;
 constexpr int kMortesPadrao = 30;
 // A kill falls within this many kill points of a start: more than any one
 // step passes, so every run gets at least one step further.
-constexpr long kJanelaPontos = 50;
+constexpr long kJanelaPontos = 60;
 // Coupon 3's pre-sale is dated on the first day, with its instalments due 30
 // and 60 days later: the days stay within the first due date.
 constexpr int kDiasMaximo = 29;

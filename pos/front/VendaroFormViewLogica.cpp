@@ -10,6 +10,7 @@
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/store/VendaroDados.h"
+#include "pos/store/ZTAppInfoEmpresa.h"
 #include "printer/core/Lumeta.h"
 #include "suite/kesban/Kesban.h"
 #include "suite/nuvrel/Nuvrel.h"
@@ -108,7 +109,7 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
 
     // No sale while a TEF transaction may be pending: wait for the manager,
     // asking the operator after every failed try.
-    m_vizinhos.RetomaFechamentoInterrompido();
+    m_fechamentoPendente = !m_vizinhos.RetomaFechamentoInterrompido();
     while (!m_vizinhos.VerificaTEFPendente()) {
         if (MessageBoxA(nullptr, "O Gerenciador Padrão de TEF não responde. Continuar aguardando?", kLegendaTela,
                         MB_YESNO | MB_ICONQUESTION) != IDYES) {
@@ -477,6 +478,14 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
         // Without an answer the mirror may still hold what a cancellation
         // must undo: keep it and the flag as they are.
         if (++m_tentativasReinicio >= 2) ZTMensagem(134, "JQ");
+        return m_ultimoReinicio = EReinicioCupom::PerguntaFalhou;
+    }
+    // The printer answers: a closing it finished must reach the store before
+    // the mirror is touched. Still refused, the mirror stays and the till
+    // ends, so that no sale is written over it.
+    if (m_fechamentoPendente) m_fechamentoPendente = !m_vizinhos.RetomaFechamentoInterrompido();
+    if (m_fechamentoPendente) {
+        ZtEncerraPrograma(0);
         return m_ultimoReinicio = EReinicioCupom::PerguntaFalhou;
     }
     m_tentativasReinicio = 0;

@@ -176,7 +176,9 @@ public:
     void EsvaziaVenda();
     // The restart: a coupon the printer still holds open is rebuilt from the
     // mirror (or from the printer) and cancelled. When the printer does not
-    // answer, the mirror and the flag are left alone.
+    // answer, the mirror and the flag are left alone. A coupon the printer
+    // closed or cancelled that the store still refuses keeps its mirror too:
+    // the till ends instead of selling over it.
     EReinicioCupom ReiniciaCupom();
     EReinicioCupom UltimoReinicio() const { return m_ultimoReinicio; }
     // A company became open (at start or from the menu): the restart the
@@ -390,4 +392,6 @@ private:
     // What the message line says once the start is over: the coupon the
     // restart cancelled ("Cupom 000004 cancelado na reinicialização").
     std::string m_avisoReinicio;
+    // The start's end of an interrupted closing did not finish: the restart tries it again.
+    bool m_fechamentoPendente = false;
 };

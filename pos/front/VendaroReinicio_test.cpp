@@ -29,6 +29,7 @@
 #include "pos/front/VendaroJanelas.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/VendaroDados.h"
+#include "pos/store/ZTAppInfoEmpresa.h"
 #include "printer/core/Lumeta.h"
 #include "printer/core/Registros.h"
 
@@ -465,4 +466,49 @@ TEST_F(ReinicioImpressoraTeste, StartWithTheCommandLinesCompanyRunsThePutOffRest
     EXPECT_FALSE(aberto);
     ASSERT_NE(ambiente->Tela(), nullptr);
     EXPECT_FALSE(ambiente->Tela()->Logica().cupomAberto);
+}
+
+// A coupon the printer closed that the store still refuses at the start: the
+// mirror that alone describes it stays, and the till ends instead of selling
+// over it; at a start whose store takes it, the restart goes on as usual.
+TEST_F(ReinicioImpressoraTeste, ClosingTheStoreRefusesKeepsTheMirrorAndEndsTheTill) {
+    class VizinhosRetoma : public VizinhosContados {
+    public:
+        using VizinhosContados::VizinhosContados;
+        bool RetomaFechamentoInterrompido() override {
+            ++retomadas;
+            return aceita;
+        }
+        std::string GetMD5ListaProgramas() override { return "md5"; }
+        int retomadas = 0;
+        bool aceita = false;
+    };
+    VizinhosRetoma vizinhos(m_app.get());
+    REG_DPL_CX_CC fechado{};
+    fechado.lNumeroCupom = COO();
+    fechado.iPonteiroECF = 1;
+    ASSERT_TRUE(GravaCupomCabecalho(fechado));
+    REG_DPL_CX_CI item{};
+    item.vValorFinalVenda = 10000;
+    ASSERT_TRUE(GravaCupomItens({item}));
+    int encerrou = 0;
+    ZtDefineEncerraPrograma([&](int) { ++encerrou; });
+    const CVendaroFormViewLogica::Espera espera{[](int) {}, [&](int) { ++encerrou; }};
+    {
+        CVendaroFormViewLogica logica(m_tela, vizinhos, m_impressora, *m_app);
+        logica.OnInitialUpdate(espera);
+        EXPECT_EQ(encerrou, 1);
+        EXPECT_EQ(vizinhos.retomadas, 2);   // at the start, and again once the printer answered
+        EXPECT_EQ(LeCupomCabecalho().lNumeroCupom, fechado.lNumeroCupom);
+        EXPECT_EQ(LeCupomItens().size(), 1u);
+    }
+    vizinhos.aceita = true;
+    {
+        CVendaroFormViewLogica logica(m_tela, vizinhos, m_impressora, *m_app);
+        logica.OnInitialUpdate(espera);
+        EXPECT_EQ(encerrou, 1);
+        EXPECT_EQ(LeCupomCabecalho().lNumeroCupom, 0);
+        EXPECT_TRUE(LeCupomItens().empty());
+    }
+    ZtDefineEncerraPrograma({});
 }

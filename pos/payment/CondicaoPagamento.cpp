@@ -97,6 +97,12 @@ void CCondicaoPagamento::DefineCondicao(const REG_COND_PAGTOPS& condicao, const 
     CalculaParcelas();
 }
 
+CZTCurrencyEx CCondicaoPagamento::GetDescontoProprio(const CZTCurrencyEx& valorVenda) const {
+    CZTCurrencyEx valor;   // 4 decimals, cut, as the sale value is kept
+    valor = valorVenda;
+    return CZTCurrencyEx(Cy(m_modo == 2 ? DescontoDaTaxa(valor.GetValor(), m_taxa) : 0));
+}
+
 bool CCondicaoPagamento::SetValorVenda(const CZTCurrencyEx& valor) {
     m_erro.Limpa();
     if (valor.GetValor() < 0) {

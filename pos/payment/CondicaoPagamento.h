@@ -67,6 +67,9 @@ public:
     CZTCurrencyEx GetTotalParcelas() const;
     CZTCurrencyEx GetAcrescimo() const { return m_acrescimo; }
     CZTCurrencyEx GetDesconto() const { return m_desconto; }
+    // The discount the condition itself gives a sale value (its rate in the
+    // discount mode; none in the others), whatever was changed by hand.
+    CZTCurrencyEx GetDescontoProprio(const CZTCurrencyEx& valorVenda) const;
     CZTCurrencyEx GetValorVenda() const { return m_valorVenda; }
     CErroCondicaoPagto GetErro() const { return m_erro; }
 

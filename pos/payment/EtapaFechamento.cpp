@@ -36,7 +36,7 @@ std::optional<REG_ETAPA_FECHAMENTO> LeEtapaFechamento() {
     REG_ETAPA_FECHAMENTO r{};
     std::memcpy(&r, dados.data(), sizeof r);
     if (r.cEtapa < static_cast<uint8_t>(EEtapaFechamento::Encerrando) ||
-        r.cEtapa > static_cast<uint8_t>(EEtapaFechamento::CanceladoImpressora))
+        r.cEtapa > static_cast<uint8_t>(EEtapaFechamento::CanceladoGravado))
         return std::nullopt;
     return r;
 }

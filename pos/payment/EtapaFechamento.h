@@ -16,6 +16,7 @@ enum class EEtapaFechamento : uint8_t {
     Confirmado = 4,           // its TEF transaction confirmed
     Cancelando = 5,           // being cancelled on the printer (open coupon, or the receipt not printed)
     CanceladoImpressora = 6,  // the printer cancelled it; the local copy is not marked yet
+    CanceladoGravado = 7,     // the open coupon cancelled and stored; its export and COO log to follow
 };
 
 #pragma pack(push, 1)

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,15 +23,23 @@ std::string Ajudante() {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "zt_fechamento_ajudante").string();
 }
 
-// Runs the helper; the status as waitpid gives it.
-int Executa(const std::string& passo, const std::string& pontoMorte) {
+// Runs the helper, with more of its environment when given; the status as waitpid gives it.
+int Executa(const std::string& passo, const std::string& pontoMorte,
+            const std::vector<std::pair<std::string, std::string>>& mais = {}) {
     SAmbienteFilho ambiente;
+    ambiente.definir = mais;
     if (pontoMorte.empty())
         ambiente.remover = {"ZT_TEF_PONTO_MORTE"};
     else
-        ambiente.definir = {{"ZT_TEF_PONTO_MORTE", pontoMorte}};
+        ambiente.definir.emplace_back("ZT_TEF_PONTO_MORTE", pontoMorte);
+    for (const char* nome : {"ZT_FECHA_GRAVACAO_FALHA", "ZT_FECHA_RESPOSTAS"})
+        if (std::none_of(mais.begin(), mais.end(), [&](const auto& d) { return d.first == nome; }))
+            ambiente.remover.emplace_back(nome);
     return ExecutaFilho(Ajudante(), passo, ambiente);
 }
+
+bool Morto(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
+int Saida(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
 
 // Runs the helper until the simulated printer stops inside the commit that
 // follows the named point, and kills it there.
@@ -57,9 +66,13 @@ protected:
         m_telaPerfil.GravaCupomItens();
         m_telaPerfil.GravaCupomParcelas();
         m_telaPerfil.GravaCupomCheques();
+        GravaControle();
+        std::ofstream(m_raiz.path() + "subtotal.txt", std::ios::binary) << Moeda(423000);
+    }
+    // The control record handed to the helper.
+    void GravaControle() {
         std::ofstream(m_raiz.path() + "controle.bin", std::ios::binary)
             .write(reinterpret_cast<const char*>(&m_controle), sizeof m_controle);
-        std::ofstream(m_raiz.path() + "subtotal.txt", std::ios::binary) << Moeda(423000);
     }
 };
 
@@ -168,5 +181,103 @@ TEST_F(FechamentoQueda, MortoDentroDoComandoDaImpressora) {
         EXPECT_NE(RecuperaTEFRegistry("QtdTEF", 0), "1");
         const auto razao = Razao();
         EXPECT_EQ(razao.back(), "DESFEITA");
+    }
+}
+
+// The open coupon cancelled (F8, and the start's own cancellation of a coupon
+// left open) killed before the printer cancels, after it, before the store
+// and after it: the next start, in a fresh process, leaves the coupon
+// cancelled on the printer, stored cancelled once and exported, the mirror
+// empty only then.
+TEST_F(FechamentoQueda, CancelamentoDoCupomAbertoMortoEmCadaPonto) {
+    const char* pontos[] = {"cancelamento-antes-impressora", "cancelamento-impressora", "cancelamento-antes-gravar",
+                            "cancelamento-gravado"};
+    for (const char* passo : {"cancela", "inicio"}) {
+        for (const char* ponto : pontos) {
+            SCOPED_TRACE(std::string(passo) + " " + ponto);
+            Controle("");
+            Prepara(false);
+            const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+            ASSERT_TRUE(Morto(Executa(passo, ponto)));
+            // Killed before its export: the mirror still holds the coupon.
+            EXPECT_EQ(fechamento_teste::TelaVendaPerfil::Le<REG_DPL_CX_CC>("Cabecalho").at(0).lNumeroCupom, coo);
+            EXPECT_FALSE(Exportado(coo, false));
+            EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+            const auto gravados = Gravados(coo);
+            ASSERT_EQ(gravados.size(), 1u);
+            EXPECT_EQ(gravados[0].cStatus, 1);
+            EXPECT_EQ(gravados[0].iQtdItens, 2);
+            EXPECT_FALSE(CupomAberto());
+            EXPECT_FALSE(LeEtapaFechamento().has_value());
+            EXPECT_TRUE(EspelhoVazio());
+            EXPECT_TRUE(Exportado(coo, false));
+            // A further start finds nothing to do.
+            EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+            EXPECT_EQ(Gravados(coo).size(), 1u);
+        }
+    }
+}
+
+// The store refuses the coupon the printer closed or cancelled and the
+// operator gives up: the till ends keeping the closing record and the mirror;
+// a start while the store still refuses says so and keeps them; a start
+// killed while storing it leaves it for the next; the coupon is stored once,
+// the mirror emptied only after that.
+TEST_F(FechamentoQueda, RecusadoPelaLojaGuardadoAteOProximoInicio) {
+    struct Caso {
+        const char* passo;
+        uint8_t status;
+    };
+    for (const Caso& c : {Caso{"cancela", 1}, Caso{"fecha", 0}}) {
+        SCOPED_TRACE(c.passo);
+        Controle("");
+        Prepara(false);
+        const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+        const std::vector<std::pair<std::string, std::string>> falha = {{"ZT_FECHA_GRAVACAO_FALHA", "1"},
+                                                                         {"ZT_FECHA_RESPOSTAS", "7"}};
+        EXPECT_EQ(Saida(Executa(c.passo, "", falha)), 5);
+        EXPECT_FALSE(CupomAberto());
+        EXPECT_EQ(Saida(Executa("inicio", "", falha)), 2);
+        EXPECT_EQ(fechamento_teste::TelaVendaPerfil::Le<REG_DPL_CX_CC>("Cabecalho").at(0).lNumeroCupom, coo);
+        ASSERT_TRUE(LeEtapaFechamento().has_value());
+        EXPECT_TRUE(Gravados(coo).empty());
+        ASSERT_TRUE(Morto(Executa("inicio", "retoma-gravado")));
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        const auto gravados = Gravados(coo);
+        ASSERT_EQ(gravados.size(), 1u);
+        EXPECT_EQ(gravados[0].cStatus, c.status);
+        EXPECT_TRUE(Exportado(coo, false));
+        EXPECT_FALSE(LeEtapaFechamento().has_value());
+        EXPECT_TRUE(EspelhoVazio());
+    }
+}
+
+// The bill payment and the administrative transaction killed across their
+// confirmation: the next start never undoes what was confirmed, and every
+// approval ends once in the manager's ledger.
+TEST_F(FechamentoQueda, ContasEAdministrativoMortosNaConfirmacao) {
+    struct Caso {
+        const char* passo;
+        const char* ponto;
+    };
+    const Caso casos[] = {
+        {"contas", "tef-confirmando"}, {"contas", "cnf-colocado"}, {"contas", "contas-confirmada"},
+        {"contas", "contas-limpa"},    {"adm", "tef-confirmando"},   {"adm", "cnf-colocado"},
+        {"adm", "adm-confirmada"},     {"adm", "adm-limpa"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.passo) + " " + c.ponto);
+        Controle("aprova\n");
+        GravaControle();
+        const size_t razaoAntes = Razao().size();
+        const int morte = Executa(c.passo, c.ponto);
+        ASSERT_TRUE(Morto(morte)) << Saida(morte) << " " << m_caixas->Textos();
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        const auto razaoToda = Razao();
+        const std::vector<std::string> razao(razaoToda.begin() + static_cast<long>(razaoAntes), razaoToda.end());
+        EXPECT_EQ(razao, (std::vector<std::string>{"APROVADA", "CONFIRMADA"}));
+        EXPECT_NE(RecuperaTEFRegistry("QtdTEF", 0), "1");
+        EXPECT_NE(RecuperaTEFRegistry("TEF-Confirmando", 0), "1");
     }
 }

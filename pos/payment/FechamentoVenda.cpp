@@ -99,46 +99,33 @@ int CVendaroPagamento::ContaParcelasTEF(const std::vector<REG_DPL_CX_CP>& parcel
     return n;
 }
 
-void CVendaroPagamento::DefineCancelaCupomFiscal(FuncaoCancelaCupom cancela) { m_cancelaCupom = std::move(cancela); }
+// The open coupon cancelled as any cancellation does it (retry question,
+// the coupon flag cleared, the screen and the ECF data refreshed), without asking first.
+bool CVendaroPagamento::CancelaCupomFiscalFechamento() { return CancelaCupomFiscal(false); }
 
-bool CVendaroPagamento::CancelaCupomFiscalFechamento(bool pergunta) {
-    if (m_cancelaCupom) return m_cancelaCupom(pergunta);
-    return CancelaCupomAbertoFechamento();
+void CVendaroPagamento::AvisoFormaIlegivel(size_t indice) {
+    char texto[96];
+    std::snprintf(texto, sizeof texto, "Não foi possível ler a forma de pagamento da %zuª parcela.", indice + 1);
+    MessageBoxA(m_tela.GetJanela(), texto, kTitulo, MB_OK | MB_ICONEXCLAMATION);
 }
 
-// The open coupon cancelled as the closing needs it: on the printer, then
-// stored cancelled, exported and logged. The closing record covers the moment
-// between the printer and the store.
-bool CVendaroPagamento::CancelaCupomAbertoFechamento() {
-    auto& venda = m_tela.GetVenda();
-    if (!venda.cupomAberto) return false;
-    GravaEtapaFechamento(venda.cupom.lNumeroCupom, venda.cupom.iPonteiroECF, venda.cupom.iDataEmissao,
-                         EEtapaFechamento::Cancelando, &venda.textoCupom);
-    if (!CancelaCupom()) {
-        LimpaEtapaFechamento();
-        MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", kTitulo, MB_OK | MB_ICONERROR);
-        return false;
+// The sale as the store will take it: every instalment's payment form read,
+// every cheque on an instalment of the sale, the counts within the records.
+bool CVendaroPagamento::VendaGravavel() {
+    const auto& venda = m_tela.GetVenda();
+    for (size_t i = 0; i < venda.parcelas.size(); ++i) {
+        REG_DPL_FORMAPGTO forma{};
+        if (!LeFormaParcela(venda.parcelas[i], &forma)) {
+            AvisoFormaIlegivel(i);
+            return false;
+        }
     }
-    PontoMorteTEF("cancelado-impressora");
-    venda.cupom.cStatus = 1;
-    for (auto& item : venda.itens) item.cCancelado = 1;
-    if (!CVendaroDados().GravaCupomFiscal(Empresa(m_controle), venda.cupom, &venda.itens, &venda.parcelas,
-                                          &venda.cheques, venda.textoCupom))
-        return false;
-    LimpaEtapaFechamento();
-    ExportaVenda(venda.cupom, venda.itens, venda.parcelas, false);
-    m_tela.RegistraLogCOO(10);
-    venda.cupomAberto = false;
-    m_tela.OnLimparTela();
-    m_tela.HabilitaControles(true, 0);
-    char linha[80];
-    std::snprintf(linha, sizeof linha, "***** Cupom Fiscal Nº %.6d Cancelado *****", venda.cupom.lNumeroCupom);
-    m_tela.AdicionaLinhaFitaDetalhe(linha);
-    venda.ultimoCupomCancelado = true;
-    EsvaziaVendaFechamento();
-    m_tela.SetTextoControle(kCtrlFaixa, kCaixaLivre);
-    m_tela.FocaControle(kCtrlProduto);
-    return true;
+    if (CVendaroDados::CupomFiscalGravavel(venda.itens, venda.parcelas, venda.cheques)) return true;
+    MessageBoxA(m_tela.GetJanela(),
+                "Os cheques da venda não correspondem às suas parcelas.\n\nRevise as parcelas e os cheques antes de "
+                "finalizar a venda.",
+                kTitulo, MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 void CVendaroPagamento::EsvaziaVendaFechamento() {
@@ -181,6 +168,9 @@ bool CVendaroPagamento::FechaCupomFiscal() {
         MessageBoxA(m_tela.GetJanela(), "Cupom Fiscal já está finalizado.", kTitulo, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
+    // Once the printer has ended the coupon only the store keeps it: a sale
+    // the store would refuse never reaches the printer.
+    if (!VendaGravavel()) return false;
 
     // 1. The sale in the profile.
     m_tela.GravaCupomCabecalho();
@@ -203,7 +193,7 @@ bool CVendaroPagamento::FechaCupomFiscal() {
     if (strcasecmp(uf.c_str(), "SC") == 0 && m_controle.cIdentificaConsumidorSC == 1 &&
         venda.cupom.vValorTotal > 2000000 && venda.cupom.cCPF_CNPJ[0] == '\0') {
         ZTMensagem(143, "JQ");
-        CancelaCupomFiscalFechamento(false);
+        CancelaCupomFiscalFechamento();
         return false;
     }
 
@@ -381,9 +371,7 @@ bool CVendaroPagamento::FechaCupomFiscal() {
             REG_DPL_FORMAPGTO forma{};
             if (!LeFormaParcela(parcela, &forma)) {
                 TravarTeclado(false);
-                char texto[96];
-                std::snprintf(texto, sizeof texto, "Não foi possível ler a forma de pagamento da %zuª parcela.", i + 1);
-                MessageBoxA(m_tela.GetJanela(), texto, kTitulo, MB_OK | MB_ICONEXCLAMATION);
+                AvisoFormaIlegivel(i);
                 pagamentosOk = false;
                 break;
             }
@@ -461,7 +449,7 @@ bool CVendaroPagamento::FechaCupomFiscal() {
                     "Não foi possível finalizar a venda corretamente. Todas as operações relacionadas a essa venda "
                     "serão canceladas.",
                     kTitulo, MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
-        const bool cancelado = CancelaCupomFiscalFechamento(false);
+        const bool cancelado = CancelaCupomFiscalFechamento();
         desfaz();
         tef.reset();
         if (cancelado) {
@@ -718,6 +706,7 @@ bool CVendaroPagamento::CaudaFechamento(int& qtdTEF, WORD ecf, WORD dia, const s
     m_tela.ExibeLimiteCredito();
     venda.limiteCreditoAvisado = false;
     TravarTeclado(false);
+    m_tela.CarregaDadosECF();
     m_tela.SetTextoControle(kCtrlTabelaPreco, std::to_string(venda.tabelaPrecoPadrao));
     m_tela.OnKillFocusTabPrecoProduto();
     return resultado;

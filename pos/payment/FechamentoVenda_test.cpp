@@ -1,5 +1,6 @@
 // The sale closing on the simulated Bematech printer, the fake sales screen
 // and the simulated TEF manager.
+#include <algorithm>
 #include <cctype>
 
 #include "pos/payment/testing/TesteFechamento.h"
@@ -61,6 +62,7 @@ TEST_F(FechamentoVenda, OrdemNaImpressoraNoRegistroENoGerenciador) {
         const int32_t coo = venda.cupom.lNumeroCupom;
         const size_t antes = Fita().size();
         const size_t razaoAntes = Razao().size();
+        const size_t chamadasAntes = m_telaPerfil.Chamadas().size();
 
         EXPECT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Textos();
 
@@ -80,6 +82,16 @@ TEST_F(FechamentoVenda, OrdemNaImpressoraNoRegistroENoGerenciador) {
         std::string linhas;
         for (const auto& l : m_telaPerfil.Chamadas("AcumulaLinhaFita")) linhas += l + "\n";
         for (const auto& l : c.linhasTela) EXPECT_NE(linhas.find(l), std::string::npos) << l << "\n" << linhas;
+        // The tail: the tape shown, the credit fields, the till's ECF data
+        // reloaded, then the price table.
+        std::vector<std::string> cauda;
+        const auto chamadas = m_telaPerfil.Chamadas();
+        for (size_t i = chamadasAntes; i < chamadas.size(); ++i)
+            if (const std::string& chamada = chamadas[i]; chamada == "DescarregaLinhasFita" || chamada == "ExibeLimiteCredito" || chamada == "CarregaDadosECF" ||
+                chamada == "OnKillFocusTabPrecoProduto")
+                cauda.push_back(chamada);
+        EXPECT_EQ(cauda, (std::vector<std::string>{"DescarregaLinhasFita", "ExibeLimiteCredito", "CarregaDadosECF",
+                                                   "OnKillFocusTabPrecoProduto"}));
         // The sale, its mirror and the closing record are empty.
         EXPECT_EQ(venda.cupom.lNumeroCupom, 0);
         EXPECT_TRUE(venda.itens.empty());
@@ -173,7 +185,7 @@ TEST_F(FechamentoVenda, FalhasNaoDeixamAprovacaoAbertaNemCupomDobrado) {
             EXPECT_FALSE(LeEtapaFechamento().has_value());
             if (CupomAberto()) {
                 m_telaPerfil.GetVenda().cupomAberto = true;
-                ASSERT_TRUE(Pagamento().CancelaCupomAbertoFechamento());
+                ASSERT_TRUE(Pagamento().CancelaCupomFiscal(false));
             }
             m_caixas->respostas.clear();
         }
@@ -197,4 +209,93 @@ TEST_F(FechamentoVenda, InicioRecusadoDesfazAntesDoProximoPedido) {
     EXPECT_EQ(Razao(), (std::vector<std::string>{"APROVADA", "DESFEITA", "APROVADA", "CONFIRMADA"}));
     EXPECT_EQ(Gravados(coo).size(), 1u);
     EXPECT_FALSE(CupomAberto());
+}
+
+// A sale the store would refuse stops before the printer is asked anything:
+// the coupon stays open and the operator can mend the payment.
+TEST_F(FechamentoVenda, VendaQueALojaRecusaNaoChegaAImpressora) {
+    struct Caso {
+        const char* nome;
+        WORD forma;
+        uint16_t parcelaDoCheque;
+        const char* aviso;
+    };
+    const Caso casos[] = {
+        {"cheque sem parcela", kCarne, 1, "Os cheques da venda não correspondem às suas parcelas."},
+        {"forma ilegivel", 99, 0, "Não foi possível ler a forma de pagamento da 1ª parcela."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Controle("");
+        AbreVenda({300000});
+        Parcela(c.forma, 300000);
+        REG_DPL_CX_CP_CHQ cheque{};
+        cheque.vValorCheque = 300000;
+        cheque.iNrParcela = c.parcelaDoCheque;
+        m_telaPerfil.GetVenda().cheques = {cheque};
+        const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+        const size_t antes = Fita().size();
+        const size_t caixas = m_caixas->shown().size();
+        EXPECT_FALSE(Pagamento().FechaCupomFiscal());
+        ASSERT_EQ(m_caixas->shown().size(), caixas + 1);
+        EXPECT_EQ(m_caixas->shown().back().text.rfind(c.aviso, 0), 0u) << m_caixas->shown().back().text;
+        EXPECT_EQ(Fita().size(), antes);
+        EXPECT_TRUE(CupomAberto());
+        EXPECT_TRUE(m_telaPerfil.GetVenda().cupomAberto);
+        EXPECT_TRUE(Gravados(coo).empty());
+        EXPECT_FALSE(LeEtapaFechamento().has_value());
+        ASSERT_TRUE(CancelaCupom());
+    }
+}
+
+// A closing abandoned after the start of the closing goes through the
+// coupon cancellation: its retry question when the store fails, the coupon
+// flag cleared, the screen and the ECF data refreshed; the cancelled coupon
+// stored once, at the latest by the next start.
+TEST_F(FechamentoVenda, AbandonadoCancelaComoOCancelamentoDoCupom) {
+    for (bool lojaFalha : {false, true}) {
+        SCOPED_TRACE(lojaFalha ? "loja falha" : "loja grava");
+        Controle("");
+        AbreVenda({300000, 123000});
+        Parcela(kDinheiro, 423000);
+        const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+        ImpressoraControle("fail Bematech_FI_TerminaFechamentoCupom -2 always\n");
+        m_caixas->respostas = {IDNO, IDNO};
+        m_caixas->perguntas.clear();
+        int encerrou = 0;
+        const size_t chamadasAntes = m_telaPerfil.Chamadas().size();
+        if (lojaFalha) {
+            ZtDefineEncerraPrograma([&](int) { ++encerrou; });
+            ZtSetInjetorGravacaoLocal([] { return ZtFalhaGravacaoLocal::falha; });
+        }
+        EXPECT_FALSE(Pagamento().FechaCupomFiscal());
+        ZtSetInjetorGravacaoLocal({});
+        ImpressoraControle("");
+        EXPECT_FALSE(CupomAberto());
+        EXPECT_FALSE(m_telaPerfil.GetVenda().cupomAberto);
+        const std::string caixas = m_caixas->Textos();
+        if (lojaFalha) {
+            const auto& perguntas = m_caixas->perguntas;
+            EXPECT_NE(std::find(perguntas.begin(), perguntas.end(),
+                                "Não foi possível gravar o Cupom Fiscal cancelado. Tentar novamente?"),
+                      perguntas.end()) << caixas;
+            EXPECT_EQ(encerrou, 1);
+            ZtDefineEncerraPrograma({});
+            EXPECT_TRUE(Gravados(coo).empty());
+            ASSERT_TRUE(LeEtapaFechamento().has_value());
+            EXPECT_EQ(fechamento_teste::TelaVendaPerfil::Le<REG_DPL_CX_CC>("Cabecalho").at(0).lNumeroCupom, coo);
+            ProximoInicio();
+        } else {
+            const auto todas = m_telaPerfil.Chamadas();
+            const std::vector<std::string> chamadas(todas.begin() + static_cast<long>(chamadasAntes), todas.end());
+            for (const char* esperada : {"RegistraLogCOO 10", "OnLimparTela", "CarregaDadosECF"})
+                EXPECT_NE(std::find(chamadas.begin(), chamadas.end(), esperada), chamadas.end()) << esperada;
+        }
+        const auto gravados = Gravados(coo);
+        ASSERT_EQ(gravados.size(), 1u);
+        EXPECT_EQ(gravados[0].cStatus, 1);
+        EXPECT_FALSE(LeEtapaFechamento().has_value());
+        EXPECT_TRUE(EspelhoVazio());
+        m_caixas->respostas.clear();
+    }
 }

@@ -12,10 +12,13 @@
 #include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
 #include "pos/payment/EmpresaControle.h"
+#include "pos/payment/EtapaFechamento.h"
 #include "pos/payment/IVendaroTelaVenda.h"
 #include "pos/payment/VendaroPagamento.h"
+#include "pos/payment/tef/Aguarda.h"
 #include "pos/store/BibliotecaRostal.h"
 #include "pos/store/VendaroDados.h"
+#include "pos/store/ZTAppInfoEmpresa.h"
 #include "printer/core/Lumeta.h"
 #include "suite/wobrel/Wobrel.h"
 
@@ -38,18 +41,36 @@ bool CVendaroPagamento::CancelaCupomFiscal(bool pergunta) {
 
 bool CVendaroPagamento::CancelaCupomAberto() {
     CVendaEmCurso& venda = m_tela.GetVenda();
+    const REG_DPL_CX_CC& cupom = venda.cupom;
+    // The closing record names the coupon from before the printer is asked
+    // until the store holds it: a start in between finishes the cancellation
+    // from the sale's mirror (RetomaFechamentoInterrompido), saved first as
+    // the sale stands (a restart may have added an item the printer sold).
+    m_tela.GravaCupomCabecalho();
+    m_tela.GravaCupomItens();
+    m_tela.GravaCupomParcelas();
+    m_tela.GravaCupomCheques();
+    GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao, EEtapaFechamento::Cancelando,
+                         &venda.textoCupom);
+    PontoMorteTEF("cancelamento-antes-impressora");
     if (!CancelaCupom()) {
+        LimpaEtapaFechamento();
         MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", kTitulo, MB_OK | MB_ICONERROR);
         return false;
     }
+    GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao,
+                         EEtapaFechamento::CanceladoImpressora, &venda.textoCupom);
+    PontoMorteTEF("cancelamento-impressora");
     // The printer holds no open coupon any more, whatever the store does next.
     venda.cupomAberto = false;
     venda.cupom.cStatus = 1;
     for (REG_DPL_CX_CI& item : venda.itens) item.cCancelado = 1;
+    PontoMorteTEF("cancelamento-antes-gravar");
 
     // The cancelled coupon must reach the store: it is the only record of the
-    // sale. The operator may retry; a No keeps it in the profile copy of the
-    // sale, from which the next start stores it.
+    // sale. The operator may retry; a No keeps the record and the mirror (the
+    // sale marked cancelled) and ends the till, so that no new sale
+    // overwrites them before the next start stores the coupon.
     CVendaroDados dados;
     const std::string empresa = Empresa(m_controle);
     while (!dados.GravaCupomFiscal(empresa, venda.cupom, &venda.itens, &venda.parcelas, &venda.cheques,
@@ -59,12 +80,19 @@ bool CVendaroPagamento::CancelaCupomAberto() {
             m_tela.GravaCupomItens();
             m_tela.GravaCupomParcelas();
             m_tela.GravaCupomCheques();
+            MessageBoxA(m_tela.GetJanela(),
+                        "O Cupom Fiscal cancelado será gravado no próximo início do caixa. O caixa será encerrado.",
+                        kTitulo, MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+            ZtEncerraPrograma(0);
             return false;
         }
     }
-
+    GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao,
+                         EEtapaFechamento::CanceladoGravado);
+    PontoMorteTEF("cancelamento-gravado");
     ExportaVenda(venda.cupom, venda.itens, venda.parcelas, false);
     m_tela.RegistraLogCOO(10);
+    LimpaEtapaFechamento();
 
     m_tela.OnLimparTela();
     m_tela.HabilitaControles(true, 0);

@@ -13,6 +13,7 @@
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
+#include "pos/store/ZTAppInfoEmpresa.h"
 #include "printer/core/testing/ImpressoraFalsaInstalada.h"
 #include "printer/core/testing/JanelasGravadas.h"
 
@@ -194,6 +195,10 @@ TEST_F(CancelamentoTeste, CupomAbertoCanceladoGuardadoUmaVezEVendaVazia) {
     EXPECT_TRUE(m_tela.espelho.itens.empty() && m_tela.espelho.parcelas.empty() && m_tela.espelho.cheques.empty());
 
     const std::vector<std::string> esperadas = {
+        "GravaCupomCabecalho",
+        "GravaCupomItens",
+        "GravaCupomParcelas",
+        "GravaCupomCheques",
         "ControleAuxiliar Letra de Controle:",
         "ControleAuxiliar Número de Controle:",
         "RegistraLogCOO 10",
@@ -237,13 +242,21 @@ TEST_F(CancelamentoTeste, GravacaoFalhaENaoDeixaOCanceladoNoEspelho) {
     AbreVenda();
     ZtSetInjetorGravacaoLocal([] { return ZtFalhaGravacaoLocal::falha; });
     m_caixas->QueueAnswer(IDNO);
+    int encerrou = 0;
+    ZtDefineEncerraPrograma([&](int) { ++encerrou; });
     CVendaroPagamento pagamento(m_tela, m_controle);
     EXPECT_FALSE(pagamento.CancelaCupomFiscal(false));
+    ZtDefineEncerraPrograma({});
     ZtSetInjetorGravacaoLocal({});
     EXPECT_EQ(Cancelamentos(), 1u);
     EXPECT_TRUE(Cupons().empty());
+    // The till ends so that no sale overwrites the profile copy.
+    EXPECT_EQ(encerrou, 1);
+    EXPECT_EQ(m_caixas->last().text,
+              "O Cupom Fiscal cancelado será gravado no próximo início do caixa. O caixa será encerrado.");
     // The printer cancelled: no coupon is open; the profile copy holds the
-    // cancelled sale for the next start to store.
+    // cancelled sale beside the closing record, from which the next start
+    // stores it (FechamentoQueda_test covers that start).
     EXPECT_FALSE(m_tela.GetVenda().cupomAberto);
     EXPECT_EQ(m_tela.espelho.cupom.lNumeroCupom, 123);
     EXPECT_EQ(m_tela.espelho.cupom.cStatus, 1);

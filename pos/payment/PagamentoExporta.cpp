@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "foundation/dates/DMA.h"
+#include "foundation/registry/Caminhos.h"
 #include "foundation/text/MoedaTexto.h"
 #include "pos/payment/IVendaroTelaVenda.h"
 #include "pos/payment/VendaroPagamento.h"
@@ -206,18 +207,7 @@ bool CVendaroPagamento::ExportaVenda(REG_DPL_CX_CC cupom, const std::vector<REG_
     char nome[128];
     std::snprintf(nome, sizeof nome, "%s-%i%s.txt", serie.c_str(), cupom.lNumeroCupom, cancelado ? "-C" : "");
     const std::string destino = pasta + nome;
-    const std::string temporario = pasta + "." + nome + ".tmp";
-
-    bool gravado = false;
-    if (FILE* f = std::fopen(temporario.c_str(), "wb")) {
-        gravado = std::fwrite(texto.data(), 1, texto.size(), f) == texto.size();
-        gravado = (std::fflush(f) == 0) && gravado;
-        gravado = (::fsync(::fileno(f)) == 0) && gravado;
-        gravado = (std::fclose(f) == 0) && gravado;
-        gravado = gravado && std::rename(temporario.c_str(), destino.c_str()) == 0;
-        if (!gravado) std::remove(temporario.c_str());
-    }
-    if (!gravado) {
+    if (!GravaArquivoAtomico(destino, texto)) {
         Registra("could not write " + destino + ": " + std::strerror(errno));
         m_tela.ExibeTextoOperadorTEF("Não foi possível gravar o arquivo de exportação da venda.", 3000);
     }

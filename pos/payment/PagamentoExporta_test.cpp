@@ -243,3 +243,18 @@ TEST(AspasCampo, DobraAspasEApagaQuebras) {
     EXPECT_EQ(CVendaroPagamento::AspasCampo(""), "\"\"");
     EXPECT_EQ(CVendaroPagamento::AspasCampo("a\"b\r\nc"), "\"a\"\"b  c\"");
 }
+
+// Links planted at the names a temporary file of the export could have had:
+// their target stays as it was, and the export lands in its own file.
+TEST_F(ExportaVendaTeste, LigacaoPlantadaNoNomeTemporarioNaoEhSeguida) {
+    const std::string alvo = m_root.path() + "alvo.txt";
+    std::ofstream(alvo) << "intocado";
+    for (const char* nome : {".BE0123-123.txt.tmp", "BE0123-123.txt.tmp"})
+        std::filesystem::create_symlink(alvo, m_pasta + nome);
+    m_tela.respostasAuxiliar = {{true, "A"}, {true, "1"}};
+    CVendaroPagamento pagamento(m_tela, m_controle);
+    ASSERT_TRUE(pagamento.ExportaVenda(m_cupom, m_itens, m_parcelas, false));
+    EXPECT_EQ(Le(alvo), "intocado");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(m_pasta + "BE0123-123.txt")));
+    EXPECT_EQ(LeCSV(Le(m_pasta + "BE0123-123.txt"))[0][0], "A-1");
+}

@@ -1,4 +1,5 @@
 // Bill payment ("Recebimento de Contas") through the TEF payment manager.
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -99,6 +100,10 @@ bool CVendaroPagamento::RecebimentoContasTEF(CZTCurrencyEx valor, bool executa) 
         if (ativo) {
             // Sent, or kept with "TEF-Confirmando" for the start-up recovery to confirm again.
             if (tef.ConfirmaTransacao(true, false, false) == EResultadoConfirmacao::Falhou) return false;
+            PontoMorteTEF("contas-confirmada");
+            // A confirmed answer is finished: left in its folder past the
+            // state below, a start would take it for one to undo.
+            std::remove(tef.GetArqResposta().c_str());
             const int quantidade =
                 std::atoi(RecuperaTEFRegistry("QtdTEF", static_cast<char>(m_controle.cModuloTEF)).c_str());
             for (int i = 1; i <= quantidade; ++i) {
@@ -108,6 +113,7 @@ bool CVendaroPagamento::RecebimentoContasTEF(CZTCurrencyEx valor, bool executa) 
             SalvaTEFRegistry("QtdTEF", "0");
             SalvaTEFRegistry("TEF-Confirmando", "0");
             SalvaTEFRegistry("ModuloTEF", "0");
+            PontoMorteTEF("contas-limpa");
             return true;
         }
         impresso = false;   // the operator gave up on the manager: the approval is undone

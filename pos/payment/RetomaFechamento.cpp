@@ -3,6 +3,7 @@
 // coupon stored once, exported, and its TEF transaction either left to be
 // confirmed (decided) or cancelled with the coupon (undecided: the pending-TEF
 // check then undoes it).
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -97,27 +98,37 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
         cheques = LeEspelho<REG_DPL_CX_CP_CHQ>("Cheques");
         texto = LeTextoFechamento();
         cupom.lPosFisica = 0;
-        if (passo == EEtapaFechamento::Cancelando || passo == EEtapaFechamento::CanceladoImpressora) {
+        if (passo == EEtapaFechamento::Cancelando || passo == EEtapaFechamento::CanceladoImpressora ||
+            passo == EEtapaFechamento::CanceladoGravado) {
             // The printer cancelled the open coupon before it was stored.
             cupom.cStatus = 1;
             for (auto& item : itens) item.cCancelado = 1;
         }
         if (!dados.GravaCupomFiscal(empresa, cupom, &itens, &parcelas, &cheques, texto)) {
-            MessageBoxA(m_tela.GetJanela(), "Não foi possível gravar o Cupom Fiscal.", "Tovra ECF - Duplano",
-                        MB_OK | MB_ICONEXCLAMATION);
+            // The printer holds the coupon and only the mirror describes it:
+            // both stay, and the till does not sell over them.
+            char aviso[256];
+            std::snprintf(aviso, sizeof aviso,
+                          "Não foi possível gravar o Cupom Fiscal Nº %.6d, já concluído na impressora.\n\n"
+                          "Ele continua guardado no caixa e será gravado no próximo início. O caixa será encerrado.",
+                          cupom.lNumeroCupom);
+            MessageBoxA(m_tela.GetJanela(), aviso, "Tovra ECF - Duplano", MB_OK | MB_ICONEXCLAMATION);
             return false;
         }
+        if (cupom.cStatus == 1)
+            GravaEtapaFechamento(etapa.lNumeroCupom, etapa.iPonteiroECF, etapa.iDataEmissao,
+                                 EEtapaFechamento::CanceladoGravado);
         PontoMorteTEF("retoma-gravado");
-        if (cupom.cStatus == 1) {
-            ExportaVenda(cupom, itens, parcelas, false);
-            m_tela.RegistraLogCOO(10);
-            LimpaEtapaFechamento();
-            EsvaziaEspelho();
-            return true;
-        }
     }
 
-    switch (passo) {
+    switch (passo == EEtapaFechamento::CanceladoGravado || (!jaGravado && cupom.cStatus == 1)
+                ? EEtapaFechamento::CanceladoGravado
+                : passo) {
+    case EEtapaFechamento::CanceladoGravado:
+        // The open coupon cancelled and stored: its export and COO log.
+        ExportaVenda(cupom, itens, parcelas, false);
+        m_tela.RegistraLogCOO(10);
+        break;
     case EEtapaFechamento::Cancelando:
         // A stored coupon whose cancellation (receipt not printed) was cut short.
         if (cupom.cStatus == 0) {

@@ -1,5 +1,6 @@
 #include "pos/payment/TabParcelas.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,8 +72,6 @@ int64_t CTabParcelas::DescontoEspecial() {
     return PercentualMeioPar(Campo(kParSubtotal), campo / 100);
 }
 
-void CTabParcelas::GuardaDescontoCondicao() { m_descontoCondicao = m_condicao.GetDesconto().GetValor(); }
-
 void CTabParcelas::SelecionaPrimeira() { OnItemChanged(m_registros.empty() ? -1 : 0); }
 
 void CTabParcelas::OnInitDialog() {
@@ -87,6 +86,7 @@ void CTabParcelas::OnInitDialog() {
                                 ? venda.cupom.iPonteiroCondicoesPgto
                                 : static_cast<uint16_t>(venda.condicaoPagamentoPadrao);
     m_codigoCondicao = codigo;
+    m_subtotal = venda.cupom.vValorTotal;
     DefineCampo(kParDescontoEspecial, venda.cupom.vValorDescEspeciais);
     AtualizaTotais();
     m_janela.SetTexto(kParCondicao, std::to_string(codigo));
@@ -99,7 +99,6 @@ void CTabParcelas::OnInitDialog() {
     }
     CarregaCondicaoPagamento(codigo);
     m_condicao.SetValorVenda(CZTCurrencyEx(CURRENCY{.int64 = Campo(kParTotalDescontos)}));
-    GuardaDescontoCondicao();
     if (!venda.parcelas.empty() &&
         static_cast<int>(venda.parcelas.size()) == m_condicao.GetQuantidadeParcelas()) {
         for (size_t j = 0; j < venda.parcelas.size(); ++j) {
@@ -112,7 +111,6 @@ void CTabParcelas::OnInitDialog() {
         }
     } else {
         m_condicao.CalculaParcelas();
-        GuardaDescontoCondicao();
     }
     PreencheLista();
     AtualizaTotais();
@@ -150,8 +148,8 @@ void CTabParcelas::CarregaCondicaoPagamento(uint16_t codigo) {
 void CTabParcelas::AtualizaTotais() {
     const auto& cupom = m_painel.Tela().GetVenda().cupom;
     DefineCampo(kParDescontoItens, cupom.vValorDescItens);
-    DefineCampo(kParSubtotal, cupom.vValorTotal);
-    DefineCampo(kParTotalDescontos, cupom.vValorTotal - DescontoEspecial());
+    DefineCampo(kParSubtotal, m_subtotal);
+    DefineCampo(kParTotalDescontos, m_subtotal - DescontoEspecial());
     DefineCampo(kParAcrescimos, m_condicao.GetAcrescimo().GetValor());
     DefineCampo(kParDescontos, m_condicao.GetDesconto().GetValor());
     DefineCampo(kParTotalPagar, m_condicao.GetTotalParcelas().GetValor());
@@ -210,7 +208,6 @@ bool CTabParcelas::AplicaDescontoEspecial() {
     }
     DefineCampo(kParTotalDescontos, Campo(kParSubtotal) - especial);
     m_condicao.SetValorVenda(CZTCurrencyEx(CURRENCY{.int64 = Campo(kParTotalDescontos)}));
-    GuardaDescontoCondicao();
     PreencheLista();
     AtualizaTotais();
     SelecionaPrimeira();
@@ -246,7 +243,6 @@ void CTabParcelas::OnKillFocusCondicao() {
     m_codigoCondicao = codigo;
     CarregaCondicaoPagamento(codigo);
     m_condicao.CalculaParcelas();
-    GuardaDescontoCondicao();
     PreencheLista();
     AtualizaTotais();
     SelecionaPrimeira();
@@ -392,9 +388,15 @@ bool CTabParcelas::OnOK() {
         direitoConferido = true;
         if (!AplicaDescontoEspecial()) return false;
     }
-    // A hand change that lowered the total beyond the condition's own
-    // discount is a special discount too: the same right and limit.
-    const int64_t alemDaCondicao = m_condicao.GetDesconto().GetValor() - m_descontoCondicao;
+    // A hand change that lowered the total below what the condition itself
+    // gives the subtotal less the special discount is a special discount
+    // too: the same right and limit. Both come from the fields and the
+    // condition alone, so no order of fields left (nor a discount typed and
+    // taken back) makes a hand-made discount pass for the condition's own.
+    const int64_t valorVenda = Campo(kParSubtotal) - DescontoEspecial();
+    const int64_t alemDaCondicao =
+        valorVenda - m_condicao.GetDescontoProprio(CZTCurrencyEx(CURRENCY{.int64 = valorVenda})).GetValor() -
+        m_condicao.GetTotalParcelas().GetValor();
     if (alemDaCondicao > 0) {
         if (!direitoConferido && !PermiteDescontoEspecial(tela, m_controle, janela)) return false;
         if (!DescontoDentroDoLimite(m_controle, Campo(kParSubtotal), Campo(kParDescontoItens),
@@ -440,6 +442,7 @@ bool CTabParcelas::OnOK() {
         if (ParcelaCheque(r)) cheque = true;
         recebido += r.vValorRecebido;
     }
+    if (!DescartaChequesSemParcela()) return false;
     venda.cupom.iPonteiroCondicoesPgto = m_codigoCondicao;
     venda.cupom.vValorAcrescimos = m_condicao.GetAcrescimo().GetValor();
     venda.cupom.vValorDescEspeciais = Campo(kParDescontoEspecial);
@@ -453,6 +456,10 @@ bool CTabParcelas::OnOK() {
         m_janela.Encerra(true);
         return true;
     }
+    // Handed over to the cheques page, the sale is not closed yet: its total
+    // to pay stays the subtotal the page measures every discount from (a
+    // total already lowered would let the next OK's discounts start below it).
+    venda.cupom.vValorTotal = m_subtotal;
     IJanelaPainel& painel = m_painel.Janela();
     painel.HabilitaPagina(kPagCheques, true);
     painel.SelecionaPagina(kPagCheques);
@@ -470,13 +477,30 @@ void CTabParcelas::OnCancel() {
 }
 
 void CTabParcelas::ConfirmaCheques() {
+    // Confirmed for this OK only: instalments changed afterwards go back to
+    // the cheques page.
     m_chequesConfirmados = true;
     OnOK();
+    m_chequesConfirmados = false;
+}
+
+// Cheques of instalments the page no longer has would point past the sale's
+// instalments, which the store refuses: the operator drops them, or the page
+// stays open.
+bool CTabParcelas::DescartaChequesSemParcela() {
+    auto& cheques = m_painel.Tela().GetVenda().cheques;
+    const auto semParcela = [n = m_registros.size()](const REG_DPL_CX_CP_CHQ& c) { return c.iNrParcela >= n; };
+    if (std::none_of(cheques.begin(), cheques.end(), semParcela)) return true;
+    if (MessageBoxA(m_janela.GetJanela(),
+                    "Há cheques cadastrados para parcelas que não existem mais.\n\nDeseja excluir esses cheques?",
+                    kTitulo, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    std::erase_if(cheques, semParcela);
+    return true;
 }
 
 void CTabParcelas::RecalculaParcelas() {
     m_condicao.CalculaParcelas();
-    GuardaDescontoCondicao();
     PreencheLista();
     AtualizaTotais();
     SelecionaPrimeira();

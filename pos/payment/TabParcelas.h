@@ -66,7 +66,7 @@ private:
     void DefineCampo(int controle, int64_t valor4);
     int64_t DescontoEspecial();
     bool LeForma(uint16_t posicao, REG_DPL_FORMAPGTO& forma);
-    void GuardaDescontoCondicao();
+    bool DescartaChequesSemParcela();
     void SelecionaPrimeira();
 
     IJanelaControles& m_janela;
@@ -82,7 +82,7 @@ private:
     int m_linha = -1;
     bool m_descontoPermitido = false, m_chequesConfirmados = false, m_alteracaoAplicada = false;
     bool m_modoValor = true;
-    // The condition's own discount (its mode 2) for the sale value: a hand
-    // change that lowers the total further gives a discount beyond it.
-    int64_t m_descontoCondicao = 0;
+    // The sale's total to pay when the page opened: the subtotal (1069) every
+    // discount of the page is measured from.
+    int64_t m_subtotal = 0;
 };

@@ -3,9 +3,13 @@
 // replay of stored instalments, the hand-off to the cheques page and OK.
 #include "pos/payment/TabParcelas.h"
 
+#include <algorithm>
+#include <random>
+
 #include "pos/payment/TabCheques.h"
 #include "pos/payment/testing/JanelaPainelFalsa.h"
 #include "pos/payment/testing/TesteResumido.h"
+#include "pos/store/ZTAppInfoEmpresa.h"
 
 using namespace resumido_teste;
 
@@ -311,4 +315,177 @@ TEST_F(TabParcelasTeste, MensagensDeErroDaParcela) {
         {10, "Data de vencimento inválida."}, {8, "Não foi possível alterar a parcela selecionada."},
         {42, "Não foi possível alterar a parcela selecionada."}};
     for (const auto& [codigo, texto] : tabela) EXPECT_EQ(CTabParcelas::MensagemErroParcela(codigo), texto);
+}
+
+// 30/60 by cheque with a cheque on the second instalment, then back on the
+// instalments A VISTA in cash: OK asks before dropping the cheque whose
+// instalment is gone (No keeps the page open and closes nothing); dropped,
+// the sale closes on the printer and is stored once.
+TEST_F(TabParcelasTeste, ChequeDeParcelaQueNaoExisteMaisNuncaChegaAoFechamento) {
+    auto& venda = m_telaPerfil.GetVenda();
+    venda.condicaoPagamentoPadrao = kTrintaSessenta;
+    venda.formaPagamentoPadrao = kCheque;
+    const int32_t coo = venda.cupom.lNumeroCupom;
+    int encerrou = 0;
+    ZtDefineEncerraPrograma([&](int) { ++encerrou; });
+    m_pagina = std::make_unique<CTabParcelas>(m_janela, m_painel, m_controle, [this] {
+        ++m_fechamentos;
+        Pagamento().FinalizaVenda();
+    });
+    Pagina().OnInitDialog();
+    ASSERT_EQ(Pagina().Linhas().size(), 2u);
+    m_caixas->respostas = {IDNO};   // not the same form for the next instalments
+    EXPECT_FALSE(Pagina().OnOK());
+    EXPECT_EQ(m_janelaPainel.pagina, kPagCheques);
+
+    CJanelaControlesFalsa janelaCheques;
+    CTabCheques cheques(janelaCheques, m_painel, m_controle, [this] { Pagina().ConfirmaCheques(); }, [] {});
+    cheques.OnInitDialog();
+    const auto linhas = cheques.OnShowWindow();
+    ASSERT_EQ(linhas.size(), 2u);
+    janelaCheques.SetTexto(kChqValor, "50,00");
+    janelaCheques.SetTexto(kChqData, std::to_string(PegaDMAHoje()));
+    cheques.OnAdicionar(linhas[1].indice);
+    ASSERT_EQ(venda.cheques.size(), 1u);
+    ASSERT_EQ(venda.cheques[0].iNrParcela, 1);
+
+    m_janela.SetTexto(kParCondicao, std::to_string(kAVista));
+    Pagina().OnKillFocusCondicao();
+    ASSERT_EQ(Pagina().Linhas().size(), 1u);
+    m_janela.SetTexto(kParForma, std::to_string(kDinheiro));
+    m_janela.SetTexto(kParRecebido, "100,00");
+    m_caixas->respostas = {IDNO};
+    EXPECT_FALSE(Pagina().OnOK());
+    ASSERT_FALSE(m_caixas->perguntas.empty());
+    EXPECT_EQ(m_caixas->perguntas.back(),
+              "Há cheques cadastrados para parcelas que não existem mais.\n\nDeseja excluir esses cheques?");
+    EXPECT_EQ(m_fechamentos, 0);
+    EXPECT_EQ(venda.cheques.size(), 1u);
+    EXPECT_TRUE(CupomAberto());
+
+    m_caixas->respostas = {IDYES};
+    EXPECT_TRUE(Pagina().OnOK()) << m_caixas->Textos();
+    ZtDefineEncerraPrograma({});
+    EXPECT_EQ(m_fechamentos, 1);
+    EXPECT_EQ(encerrou, 0);
+    EXPECT_FALSE(CupomAberto());
+    const auto gravados = Gravados(coo);
+    ASSERT_EQ(gravados.size(), 1u);
+    EXPECT_EQ(gravados[0].iQtdParcelas, 1);
+    EXPECT_TRUE(EspelhoVazio());
+}
+
+// Seeded walks over the instalments and cheques pages: random conditions,
+// cheques added and removed, conditions changed after cheques, instalments
+// lowered or raised by hand, special discounts, users with and without right
+// 8 and a supervisor who comes or not. Whenever a sale reaches the closing,
+// it is one the store takes, and any discount beyond the condition's own was
+// approved by right 8 and kept within the limit.
+TEST_F(TabParcelasTeste, PropriedadeTodoOKDaUmaVendaGravavelEDescontoAprovado) {
+    std::mt19937 sorteio(20261215);
+    const auto ate = [&](int n) { return static_cast<int>(sorteio() % static_cast<unsigned>(n)); };
+    const WORD condicoes[] = {kAVista, kTrintaSessenta, kDesconto};
+    const WORD formas[] = {kDinheiro, kCarne, kCheque};
+    auto& venda = m_telaPerfil.GetVenda();
+    int fechadas = 0, recusadas = 0;
+    for (int rodada = 0; rodada < 120; ++rodada) {
+        SCOPED_TRACE("rodada " + std::to_string(rodada));
+        venda.parcelas.clear();
+        venda.cheques.clear();
+        venda.cupom.vValorTotal = 1000000;
+        venda.cupom.vValorDescEspeciais = 0;
+        venda.cupom.iPonteiroCondicoesPgto = 0;
+        venda.condicaoPagamentoPadrao = condicoes[ate(3)];
+        venda.formaPagamentoPadrao = formas[ate(3)];
+        m_controle.iUsuario = ate(2) == 0 ? 1 : 2;
+        m_telaPerfil.respostaDialogo = ate(2) == 0;
+        m_telaPerfil.codigoUsuario = ate(2) == 0 ? 1 : 2;
+        m_janela = CJanelaControlesFalsa{};
+        bool fechou = false;
+        size_t autorizacoesAntes = 0;
+        m_pagina = std::make_unique<CTabParcelas>(m_janela, m_painel, m_controle, [&] {
+            fechou = true;
+            ++fechadas;
+            EXPECT_TRUE(CVendaroDados::CupomFiscalGravavel(venda.itens, venda.parcelas, venda.cheques));
+            for (const auto& c : venda.cheques) EXPECT_LT(c.iNrParcela, venda.parcelas.size());
+            // What the condition alone gives off the value after the special
+            // discount: 5 % for the discount condition (whole reais: exact cents).
+            const int64_t especial = venda.cupom.vValorDescEspeciais;
+            const int64_t propria = venda.cupom.iPonteiroCondicoesPgto == kDesconto ? (1000000 - especial) / 20 : 0;
+            const int64_t alem = 1000000 - especial - propria - venda.cupom.vValorTotal;
+            if (especial > 0 || alem > 0) {
+                const bool direito = m_controle.iUsuario == 2 ||
+                                     (m_telaPerfil.Chamadas("Autorizacao").size() > autorizacoesAntes &&
+                                      m_telaPerfil.respostaDialogo && m_telaPerfil.codigoUsuario == 2);
+                EXPECT_TRUE(direito) << "especial " << especial << " alem " << alem;
+                EXPECT_LE(especial + std::max<int64_t>(alem, 0), 100000)
+                    << "condicao " << venda.cupom.iPonteiroCondicoesPgto << " especial " << especial << " total "
+                    << venda.cupom.vValorTotal << " parcelas " << venda.parcelas.size();
+            }
+        });
+        Pagina().OnInitDialog();
+        CJanelaControlesFalsa janelaCheques;
+        CTabCheques cheques(janelaCheques, m_painel, m_controle, [this] { Pagina().ConfirmaCheques(); }, [] {});
+        cheques.OnInitDialog();
+        for (int passo = 0; passo < 14 && !fechou; ++passo) {
+            m_caixas->respostas.clear();
+            for (int i = 0; i < 4; ++i) m_caixas->respostas.push_back(ate(2) == 0 ? IDYES : IDNO);
+            switch (ate(8)) {
+            case 0:
+                m_janela.SetTexto(kParCondicao, std::to_string(condicoes[ate(3)]));
+                Pagina().OnKillFocusCondicao();
+                break;
+            case 1: {
+                const int linhas = static_cast<int>(Pagina().Linhas().size());
+                if (linhas == 0) break;
+                Pagina().OnItemChanged(ate(linhas));
+                const WORD forma = formas[ate(3)];
+                const int64_t valor = Pagina().Registros()[static_cast<size_t>(Pagina().ParcelaSelecionada())]
+                                          .vValorParcela +
+                                      (ate(3) - 1) * 100 * (1 + ate(2000));
+                m_janela.SetTexto(kParForma, std::to_string(forma));
+                m_janela.SetTexto(kParValor, fechamento_teste::Moeda(valor));
+                m_janela.SetTexto(kParRecebido, fechamento_teste::Moeda(valor));
+                Pagina().OnAlterarParcela();
+                break;
+            }
+            case 2: {
+                const auto linhas = cheques.OnShowWindow();
+                if (linhas.empty()) break;
+                const int indice = linhas[static_cast<size_t>(ate(static_cast<int>(linhas.size())))].indice;
+                int64_t residual = 0;
+                cheques.SaldoParcela(indice, residual);
+                const int64_t valor = ate(2) == 0 ? residual : residual / 2;
+                janelaCheques.SetTexto(kChqValor, fechamento_teste::Moeda(valor));
+                janelaCheques.SetTexto(kChqData, std::to_string(PegaDMAHoje()));
+                cheques.OnAdicionar(indice);
+                break;
+            }
+            case 3:
+                if (!venda.cheques.empty()) venda.cheques.erase(venda.cheques.begin() + ate(static_cast<int>(venda.cheques.size())));
+                break;
+            case 4:
+                m_janela.SetTexto(kParDescontoEspecial, fechamento_teste::Moeda(10000 * ate(16)));
+                Pagina().OnChangeDescontoEspecial();
+                Pagina().OnKillFocusDescontoEspecial();
+                break;
+            case 5:
+                autorizacoesAntes = m_telaPerfil.Chamadas("Autorizacao").size();
+                if (!Pagina().OnOK()) ++recusadas;
+                break;
+            case 6:
+                autorizacoesAntes = m_telaPerfil.Chamadas("Autorizacao").size();
+                cheques.OnShowWindow();
+                if (!cheques.OnOK()) ++recusadas;
+                break;
+            case 7:   // typed over without leaving the field
+                m_janela.SetTexto(kParDescontoEspecial, fechamento_teste::Moeda(10000 * ate(3)));
+                Pagina().OnChangeDescontoEspecial();
+                break;
+            }
+        }
+    }
+    // The walks reach the closing and are refused, both often.
+    EXPECT_GT(fechadas, 10);
+    EXPECT_GT(recusadas, 10);
 }

@@ -80,14 +80,6 @@ public:
     void FinalizaVenda();
     bool FechaCupomFiscal();
     bool RetomaFechamentoInterrompido();
-    // The open-coupon cancellation the closing calls (argument: ask first);
-    // by default the closing's own, which cancels on the printer and stores
-    // the coupon cancelled.
-    using FuncaoCancelaCupom = std::function<bool(bool pergunta)>;
-    void DefineCancelaCupomFiscal(FuncaoCancelaCupom cancela);
-    // That default: the open coupon cancelled on the printer, stored
-    // cancelled, exported and logged (kind 10), the sale emptied.
-    bool CancelaCupomAbertoFechamento();
 
     // The closing keys of the sales screen. F6: the checks of the summary
     // closing, then `executaResumido` runs its dialog (true: ended with OK),
@@ -105,7 +97,9 @@ private:
     void CancelaCupomBaseCentral(const REG_DPL_CX_CC& cupom);
     bool LeFormaParcela(const REG_DPL_CX_CP& parcela, REG_DPL_FORMAPGTO* forma);
     int ContaParcelasTEF(const std::vector<REG_DPL_CX_CP>& parcelas);
-    bool CancelaCupomFiscalFechamento(bool pergunta);
+    bool CancelaCupomFiscalFechamento();
+    bool VendaGravavel();
+    void AvisoFormaIlegivel(size_t indice);
     void EsvaziaVendaFechamento();
     void RateiaDescontoItens(int64_t desconto);
     bool GravaReciboTEF(CVendaroTEF& tef, const std::vector<REG_DPL_CX_CP>& parcelas);
@@ -116,7 +110,6 @@ private:
                              const std::vector<REG_DPL_CX_CP>& parcelas);
     int32_t LocalizaCupomFechamento(int32_t coo, WORD ecf, WORD dia);
     bool CaudaFechamento(int& qtdTEF, WORD ecf, WORD dia, const std::string& coo, bool resultado);
-    FuncaoCancelaCupom m_cancelaCupom;
 
     std::string MontaTextoExportacao(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CI>& itens,
                                      const std::vector<REG_DPL_CX_CP>& parcelas, bool cancelado,

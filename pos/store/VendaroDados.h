@@ -28,10 +28,15 @@ public:
 
     // ---- coupons (files 1 to 5)
     // Writes a whole coupon. Cheques name their instalment by its 0-based
-    // index in `parcelas`; a cheque that names none refuses the coupon.
+    // index in `parcelas`; a coupon CupomFiscalGravavel refuses is not written.
     bool GravaCupomFiscal(const std::string& empresa, REG_DPL_CX_CC cabecalho, const std::vector<REG_DPL_CX_CI>* itens,
                           const std::vector<REG_DPL_CX_CP>* parcelas, const std::vector<REG_DPL_CX_CP_CHQ>* cheques,
                           const std::string& texto);
+    // Whether GravaCupomFiscal can write these children as they are: every
+    // cheque names an instalment of the coupon, and the counts of items,
+    // instalments and each instalment's cheques fit their 16-bit fields.
+    static bool CupomFiscalGravavel(const std::vector<REG_DPL_CX_CI>& itens, const std::vector<REG_DPL_CX_CP>& parcelas,
+                                    const std::vector<REG_DPL_CX_CP_CHQ>& cheques);
     bool LeCupomFiscal(const std::string& empresa, int32_t registro, REG_DPL_CX_CC* cabecalho,
                        std::string* texto = nullptr);
     bool LeCupomFiscalCompleto(const std::string& empresa, int32_t registro, REG_DPL_CX_CC* cabecalho,

@@ -1,4 +1,5 @@
 // Coupons in the movement files 1 to 5 and the movement summary.
+#include <cstdint>
 #include <exception>
 
 #include "foundation/files/ZTArqDyn.h"
@@ -70,6 +71,20 @@ bool ContaArquivo(uint16_t numero, const std::string& empresa, uint16_t (&grupo)
 
 }  // namespace
 
+bool CVendaroDados::CupomFiscalGravavel(const std::vector<REG_DPL_CX_CI>& itens,
+                                        const std::vector<REG_DPL_CX_CP>& parcelas,
+                                        const std::vector<REG_DPL_CX_CP_CHQ>& cheques) {
+    constexpr size_t kMaximo = UINT16_MAX;
+    if (itens.size() > kMaximo || parcelas.size() > kMaximo) return false;
+    // A cheque for no instalment would be lost on the way to the file.
+    std::vector<size_t> porParcela(parcelas.size(), 0);
+    for (const auto& cheque : cheques) {
+        if (cheque.iNrParcela >= parcelas.size()) return false;
+        if (++porParcela[cheque.iNrParcela] > kMaximo) return false;
+    }
+    return true;
+}
+
 // Children first, header last: the header is what makes a coupon exist for
 // every reader (queries, counts, upload), so until it is written a crash
 // leaves only records that no header links to. See pos/store/README.md.
@@ -77,10 +92,7 @@ bool CVendaroDados::GravaCupomFiscal(const std::string& empresa, REG_DPL_CX_CC c
                                      const std::vector<REG_DPL_CX_CI>* itens,
                                      const std::vector<REG_DPL_CX_CP>* parcelas,
                                      const std::vector<REG_DPL_CX_CP_CHQ>* cheques, const std::string& texto) {
-    if (!itens || !parcelas || !cheques) return false;
-    // A cheque for no instalment would be lost on the way to the file.
-    for (const auto& cheque : *cheques)
-        if (cheque.iNrParcela >= parcelas->size()) return false;
+    if (!itens || !parcelas || !cheques || !CupomFiscalGravavel(*itens, *parcelas, *cheques)) return false;
 
     std::string caminhoCupons, caminhoTextos, caminhoItens, caminhoParcelas, caminhoCheques;
     if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons) || !NomeArquivo(ARQ_DPL_CX_TEXTO, empresa, &caminhoTextos) ||

@@ -722,8 +722,8 @@ bool PassoCupom2(CDiaRoteiro::Estado& e) {
 // Coupon 3: a customer's pre-sale from the central database, typed by its
 // number in the pre-sale field and sold whole; the control panel pays it
 // from its payment condition in two instalments, the first by cheque (its
-// cheque entered on the panel's cheques page), the second on a form that
-// prints a promissory note.
+// cheque entered on the panel's cheques page, then the condition changed and
+// changed back), the second on a form that prints a promissory note.
 bool PassoCupom3(CDiaRoteiro::Estado& e) {
     CVendaroFormView* tela = e.Tela();
     e.caixas->Responde("Deseja emitir o cupom fiscal referente", IDYES);
@@ -765,6 +765,24 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
         e.Digita(e.Controle(cheques, kChqCPF), "12345678909");
         e.Clica(e.Controle(cheques, kChqAdicionar));
         e.Foto(d, "104-cheques");
+        // The condition changed after the cheque, and back: the instalments
+        // are recomputed (their forms kept), OK hands over to the cheques
+        // page again, where the cheque still pays the first one.
+        QTest::keyClick(d, Qt::Key_F9);
+        if (abas->currentIndex() != kPagParcelas) e.Falha("F9 não voltou às parcelas");
+        auto* condicao = e.Controle<QLineEdit>(parcelas, kParCondicao);
+        for (const auto& [codigo, linhas] : {std::pair{"C3", 3}, std::pair{"C2", 2}}) {
+            e.Digita(condicao, codigo);
+            e.Tecla(condicao, Qt::Key_Tab);
+            if (!condicao || lista->topLevelItemCount() != linhas)
+                e.Falha(std::string("parcelas da condição ") + codigo + ": " +
+                        std::to_string(lista->topLevelItemCount()));
+        }
+        e.Clica(e.Controle(parcelas, kParOK));
+        if (abas->currentIndex() != kPagCheques) {
+            e.Falha("OK das parcelas não voltou ao cheque");
+            return;
+        }
         e.Clica(e.Controle(cheques, kChqOK));
     });
     const uint32_t numero = PreVendaAbertaDia(e);

@@ -39,6 +39,16 @@ protected:
             foto.save(QString::fromStdString(std::string(pasta) + "/" + nome + ".png"));
         EXPECT_TRUE(std::filesystem::exists(m_raiz.path() + nome + ".png"));
     }
+    // The local file's only condition, code 20, with its items (share, days).
+    void EscreveCondicao(const char* nome, const std::vector<REG_DPL_CONDPGTO_ITENS>& itens) {
+        std::vector<REG_DPL_CONDPGTO> condicoes(1);
+        condicoes[0].iPonteiroCondPgto = 20;
+        condicoes[0].iPonteiroItens = 1;
+        condicoes[0].cQtdItens = static_cast<uint8_t>(itens.size());
+        std::strcpy(condicoes[0].cTexto20, nome);
+        Escreve(ARQ_DPL_CONDPGTO, condicoes);
+        Escreve(ARQ_DPL_CONDPGTO_ITENS, itens);
+    }
 };
 
 TEST_F(FechamentoQt, ResumidoDigitadoComTeclas) {
@@ -177,16 +187,7 @@ TEST_F(FechamentoQt, FotosDasJanelas) {
     AbreVenda({1000000, 250000});
     auto& venda = m_telaPerfil.GetVenda();
     // A 30/60 condition, so the instalments page shows its rows.
-    std::vector<REG_DPL_CONDPGTO> condicoes(1);
-    condicoes[0].iPonteiroCondPgto = 20;
-    condicoes[0].iPonteiroItens = 1;
-    condicoes[0].cQtdItens = 2;
-    std::strcpy(condicoes[0].cTexto20, "30/60");
-    Escreve(ARQ_DPL_CONDPGTO, condicoes);
-    std::vector<REG_DPL_CONDPGTO_ITENS> itens(2);
-    itens[0] = {5000, 30, {}};
-    itens[1] = {5000, 60, {}};
-    Escreve(ARQ_DPL_CONDPGTO_ITENS, itens);
+    EscreveCondicao("30/60", {{5000, 30, {}}, {5000, 60, {}}});
     venda.cupom.iPonteiroCondicoesPgto = 0;
     venda.condicaoPagamentoPadrao = 20;
     venda.formaPagamentoPadrao = kCheque;
@@ -208,4 +209,45 @@ TEST_F(FechamentoQt, FotosDasJanelas) {
         painel.SelecionaPagina(p);
         Foto(painel, nomes[p]);
     }
+}
+
+// The only instalment lowered by hand (typed, "&Alterar"), the special
+// discount field left last, then OK: without right 8 and no supervisor the
+// discount beyond the condition's own is refused and nothing is closed.
+TEST_F(FechamentoQt, ParcelaBaixadaComDescontoEspecialDeixadoPorUltimoPedeDireito) {
+    AbreVenda({1000000});
+    EscreveCondicao("A VISTA", {{10000, 0, {}}});
+    auto& venda = m_telaPerfil.GetVenda();
+    venda.cupom.iPonteiroCondicoesPgto = 0;
+    venda.condicaoPagamentoPadrao = 20;
+    venda.formaPagamentoPadrao = kCarne;
+    venda.descontoEspecial1 = true;
+    venda.descontoEspecialValor = true;
+    m_telaPerfil.respostaDialogo = false;   // no supervisor comes
+    int fechamentos = 0;
+    CVendaroPainelControle painel(m_telaPerfil, m_controle, [&] { ++fechamentos; });
+    painel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&painel));
+    QWidget& pagina = *painel.Parcelas();
+    auto* valor = Widget<QLineEdit>(pagina, kParValor);
+    auto* desconto = Widget<QLineEdit>(pagina, kParDescontoEspecial);
+    ASSERT_NE(valor, nullptr);
+    ASSERT_NE(desconto, nullptr);
+    EXPECT_EQ(TextoDe(pagina, kParValor), "100,00");
+    valor->setFocus();
+    valor->selectAll();
+    QTest::keyClicks(valor, "50,00");
+    EXPECT_EQ(TextoDe(pagina, kParValor), "50,00");
+    QTest::mouseClick(Widget<QPushButton>(pagina, kParAlterar), Qt::LeftButton);
+    EXPECT_EQ(TextoDe(pagina, kParTotalPagar), "50,00");
+    desconto->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(desconto, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_NE(painel.focusWidget(), desconto);
+    QTest::mouseClick(Widget<QPushButton>(pagina, kParOK), Qt::LeftButton);
+    EXPECT_EQ(fechamentos, 0) << m_caixas->Textos();
+    EXPECT_EQ(m_telaPerfil.Chamadas("Autorizacao").size(), 1u);
+    EXPECT_TRUE(venda.parcelas.empty());
+    EXPECT_EQ(venda.cupom.vValorTotal, 1000000);
 }

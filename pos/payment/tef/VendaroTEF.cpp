@@ -15,6 +15,7 @@
 
 #include "contracts/local/LinhaArqTEF.h"
 #include "foundation/errors/ZTMensagem.h"
+#include "foundation/registry/Caminhos.h"
 #include "foundation/text/Texto.h"
 #include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
@@ -60,23 +61,9 @@ bool LeArquivo(const std::string& caminho, std::string& conteudo) {
     return !entrada.bad();
 }
 
-// Written whole and synced under a temporary name, then renamed over the
-// target, so a reader (or a crash) never meets half a file.
-bool GravaAtomico(const std::string& caminho, const std::string& conteudo) {
-    const std::string temporario = caminho + ".tmp";
-    const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = ::write(fd, conteudo.data(), conteudo.size()) == static_cast<ssize_t>(conteudo.size());
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = std::rename(temporario.c_str(), caminho.c_str()) == 0;
-    if (!ok) Apaga(temporario);
-    return ok;
-}
-
 bool CopiaAtomico(const std::string& origem, const std::string& destino) {
     std::string conteudo;
-    return LeArquivo(origem, conteudo) && GravaAtomico(destino, conteudo);
+    return LeArquivo(origem, conteudo) && GravaArquivoAtomico(destino, conteudo);
 }
 
 bool GravaSimples(const std::string& caminho, const std::string& conteudo) {
@@ -316,7 +303,7 @@ bool CVendaroTEF::GerenciadorAtivo(char modulo) {
     const std::string status = m_sPastaResposta + "IntPos.sts";
     Apaga(status);
     const std::string atv = MontaCabecalho(1) + MontaCampo(8, GeraNumeroAleatorio()) + MontaFim() + FimDeLinha();
-    if (!GravaAtomico(m_sArqRequisicao, atv)) return false;
+    if (!GravaArquivoAtomico(m_sArqRequisicao, atv)) return false;
     bool existe = Existe(status);
     for (int i = 0; i < 7 && !existe; ++i) {
         Aguarda(1000);
@@ -684,6 +671,10 @@ bool CVendaroTEF::ExecutaAdministrativo() {
         if (impresso) {
             VerificaGerenciadorAtivo(true);
             r = ConfirmaTransacao(true, false, true);
+            PontoMorteTEF("adm-confirmada");
+            // A confirmed answer is finished: it goes before the state that
+            // names it, or a start would take it for one to undo.
+            if (r != EResultadoConfirmacao::Falhou) Apaga(m_sArqResposta);
             SalvaTEFRegistry("TEF-Impressao-1", "");
             SalvaTEFRegistry("TEF-Resposta-1", "");
             SalvaTEFRegistry("ModuloTEF", "0");
@@ -696,5 +687,6 @@ bool CVendaroTEF::ExecutaAdministrativo() {
     }
     SalvaTEFRegistry("ModuloTEF", "0");
     ZeraPendente();
+    PontoMorteTEF("adm-limpa");
     return true;
 }

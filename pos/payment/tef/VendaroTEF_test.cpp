@@ -1,6 +1,8 @@
 #include "pos/payment/tef/VendaroTEF.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "foundation/errors/ZTMensagem.h"
 
@@ -400,4 +402,20 @@ TEST_F(TesteTEF, AdministrativoSemImpressoraNaoConfirma) {
     EXPECT_EQ(RecuperaTEFRegistry("QtdTEF", 0), "0");
     EXPECT_EQ(RecuperaTEFRegistry("ModuloTEF", 0), "0");
     EXPECT_TRUE(m_tela.Chamadas("RegistraLogCOO").empty());
+}
+
+// A link planted at the name a temporary request file could have had: its
+// target stays as it was, and the request reaches the manager.
+TEST_F(TesteTEF, LigacaoPlantadaNoNomeTemporarioDoPedidoNaoEhSeguida) {
+    Controle("aprova\n");
+    const std::string alvo = m_raiz.path() + "alvo.txt";
+    std::ofstream(alvo) << "intocado";
+    CVendaroTEF tef(&m_tela, 2);
+    std::filesystem::create_directories(std::filesystem::path(tef.GetArqRequisicao()).parent_path());
+    std::filesystem::create_symlink(alvo, tef.GetArqRequisicao() + ".tmp");
+    bool comprovante = false;
+    EXPECT_TRUE(tef.EnviaRequisicaoCartao("1000", "1", comprovante));
+    EXPECT_EQ(Le(alvo), "intocado");
+    EXPECT_NE(Pedido("CRT"), "");
+    tef.ConfirmaTransacao(false, true, true);
 }

@@ -1,18 +1,27 @@
 // A till for the sale closing's crash tests, run as its own process on the
 // ZT_ROOT the test prepared (printer, store, TEF folders, the sale's mirror):
 //   zt_fechamento_ajudante fecha     closes the mirrored sale
+//   zt_fechamento_ajudante cancela   cancels the mirrored sale's open coupon (F8)
+//   zt_fechamento_ajudante contas    a bill payment by TEF
+//   zt_fechamento_ajudante adm       the TEF administrative transaction (module 2)
 //   zt_fechamento_ajudante inicio    the next start: the interrupted closing
-//                                    ended, the pending TEF settled, a coupon
-//                                    left open cancelled with the mirror's sale
+//                                    ended (exit 2 when it could not be, the
+//                                    mirror left alone), the pending TEF
+//                                    settled, a coupon left open cancelled
+//                                    with the mirror's sale
 // ZT_TEF_PONTO_MORTE names the point where it kills itself; ZT_FECHA_PAUSA_EM
 // names one where it arms the simulated printer to stop inside its next
 // commit (creating ZT_FECHA_PAUSA_ARQ there), for the test to kill it. The simulated TEF
 // manager runs in this process, one pass at each wait of the till.
+// ZT_FECHA_GRAVACAO_FALHA=1 makes every write of the local store fail;
+// ZT_FECHA_RESPOSTAS holds the answers of the message boxes in order
+// (e.g. "7,6"); the till's exit hook ends the process with code 5.
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,8 +31,11 @@
 #include "platform/win/ZtRoot.h"
 #include "pos/payment/VendaroPagamento.h"
 #include "pos/payment/tef/Aguarda.h"
+#include "pos/payment/tef/VendaroTEF.h"
 #include "pos/payment/testing/TelaVendaFalsa.h"
+#include "pos/store/ArquivoLocal.h"
 #include "pos/store/ZTAppInfo.h"
+#include "pos/store/ZTAppInfoEmpresa.h"
 #include "printer/core/Espera.h"
 #include "printer/core/Lumeta.h"
 
@@ -76,7 +88,15 @@ int main(int argc, char** argv) {
     AfxSetRegistryKey("ZT Rezoruvi");
     AfxSetProfileName("Vendaro");
     auto caixas = std::make_shared<ScriptedMessageBox>();
+    if (const char* respostas = std::getenv("ZT_FECHA_RESPOSTAS")) {
+        std::istringstream lista(respostas);
+        for (std::string resposta; std::getline(lista, resposta, ',');)
+            if (!resposta.empty()) caixas->QueueAnswer(std::atoi(resposta.c_str()));
+    }
     ScopedMessageBoxBackend backend(caixas);
+    ZtDefineEncerraPrograma([](int) { std::_Exit(5); });
+    if (const char* falha = std::getenv("ZT_FECHA_GRAVACAO_FALHA"); falha && std::strcmp(falha, "1") == 0)
+        ZtSetInjetorGravacaoLocal([] { return ZtFalhaGravacaoLocal::falha; });
     CGerenciadorTEFTeste gerenciador;
     CAguardaSubstituta aguarda([&](WORD) { gerenciador.Varre(); });
     CEsperaSubstituta esperaLumeta([&](DWORD) { gerenciador.Varre(); });
@@ -105,14 +125,29 @@ int main(int argc, char** argv) {
         tela.GetVenda().cupomAberto = true;
         tela.SetTextoControle(kCtrlSubTotal, Le(ZtPath("subtotal.txt")));
         resultado = pagamento.FechaCupomFiscal() ? 0 : 1;
+    } else if (passo == "cancela") {
+        tela.LeVenda();
+        tela.GetVenda().cupomAberto = true;
+        resultado = pagamento.CancelaCupomFiscal(false) ? 0 : 1;
+    } else if (passo == "contas") {
+        resultado = pagamento.RecebimentoContasTEF(CZTCurrencyEx(), true) ? 0 : 1;
+    } else if (passo == "adm") {
+        SalvaTEFRegistry("ModuloTEF", "2");
+        CVendaroTEF tef(&tela, 2);
+        resultado = tef.ExecutaAdministrativo() ? 0 : 1;
     } else if (passo == "inicio") {
-        if (!pagamento.RetomaFechamentoInterrompido()) resultado = 2;
-        else if (!pagamento.VerificaTEFPendente()) resultado = 3;
+        // As the till's start: a closing the store still refuses keeps the
+        // mirror, and nothing else runs.
+        if (!pagamento.RetomaFechamentoInterrompido()) {
+            FinalizaImpressoraFiscal();
+            return 2;
+        }
+        if (!pagamento.VerificaTEFPendente()) resultado = 3;
         bool aberto = false;
         if (resultado == 0 && TemCupomAberto(&aberto) && aberto) {
             tela.LeVenda();
             tela.GetVenda().cupomAberto = true;
-            if (!pagamento.CancelaCupomAbertoFechamento()) resultado = 4;
+            if (!pagamento.CancelaCupomFiscal(false)) resultado = 4;
         }
     } else {
         resultado = 64;

@@ -234,7 +234,7 @@ protected:
         if (CupomAberto()) {
             m_telaPerfil.LeEspelho();
             m_telaPerfil.GetVenda().cupomAberto = true;
-            EXPECT_TRUE(Pagamento().CancelaCupomAbertoFechamento());
+            EXPECT_TRUE(Pagamento().CancelaCupomFiscal(false));
         }
     }
     bool EspelhoVazio() { return fechamento_teste::TelaVendaPerfil::Le<REG_DPL_CX_CC>("Cabecalho").empty() ||
