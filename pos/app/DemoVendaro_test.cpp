@@ -614,8 +614,12 @@ TEST_F(DemoVendaroTeste, UnreadableOrOutOfRangeQuantityIsRefusedAtTheFieldAndAtF
         Digita(quantidade, QString::fromLatin1(digitado));
         QTest::keyClick(quantidade, Qt::Key_Tab);
         QApplication::processEvents();
+        // One refusal: the value edit's own for a text that does not read as
+        // a number, the quantity's range for one that does.
         ASSERT_EQ(caixas->count(), 1u);
-        EXPECT_EQ(caixas->last().text, recusa);
+        const std::string naoLe = "Valor inválido: \"" + std::string(digitado) + "\".";
+        EXPECT_TRUE(caixas->last().text == recusa || caixas->last().text.rfind(naoLe, 0) == 0)
+            << caixas->last().text;
         EXPECT_EQ(QApplication::focusWidget(), quantidade);
         // Typed again and sold with F9 from the field.
         caixas->Clear();

@@ -360,7 +360,13 @@ void CVendaroFormView::SaiuDoCampo(int controle) {
     case ctl::Servico: m_logica->OnKillFocusServico(); break;
     case ctl::Cliente: m_logica->OnKillFocusCliente(); break;
     case ctl::PreVenda: m_logica->OnKillFocusPreVenda(); break;
-    case ctl::Quantidade: m_logica->ValidaQuantidade(); break;
+    case ctl::Quantidade:
+        // A text that does not read was already refused by the value edit
+        // itself (its box, the field focused): one refusal, not two.
+        if (const auto* edit = dynamic_cast<const CZTEditValor*>(Controle(ctl::Quantidade));
+            !edit || edit->TextoValido())
+            m_logica->ValidaQuantidade();
+        break;
     default: break;
     }
     m_saindoDoCampo = false;
