@@ -13,6 +13,7 @@
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/nuvrel/NuvrelMenuFiscal.h"
+#include "suite/nuvrel/NuvrelSintegra.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ bool JQImprimeParametrizacao(uint16_t filial, uint16_t ponteiroECF) {
 }
 
 bool _JQL_DAVs() { return NaoDisponivel(); }
-bool _JQL_VendaPeriodo() { return NaoDisponivel(); }
+bool _JQL_VendaPeriodo() { return JQLVendaPeriodo(); }
 bool _JQL_Movimentos(int32_t, int32_t, int32_t, int32_t, int32_t) { return NaoDisponivel(); }
 
 const SSessaoNuvrel& JQLSessao() { return SessaoAtual(); }
