@@ -12,6 +12,7 @@
 #include "platform/win/MessageBox.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
+#include "suite/nuvrel/NuvrelDAVs.h"
 #include "suite/nuvrel/NuvrelMenuFiscal.h"
 #include "suite/nuvrel/NuvrelSintegra.h"
 
@@ -120,7 +121,7 @@ bool JQImprimeParametrizacao(uint16_t filial, uint16_t ponteiroECF) {
     });
 }
 
-bool _JQL_DAVs() { return NaoDisponivel(); }
+bool _JQL_DAVs() { return JQLDAVsEmitidos(ImprimeRelatorioGerencial); }
 bool _JQL_VendaPeriodo() { return JQLVendaPeriodo(); }
 bool _JQL_Movimentos(int32_t, int32_t, int32_t, int32_t, int32_t) { return NaoDisponivel(); }
 
