@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,9 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "contracts/servers/IZTJQ_DAV.h"
 #include "foundation/dates/DMA.h"
 #include "foundation/dates/ZTClockOverride.h"
 #include "foundation/registry/ZTRegistry.h"
+#include "platform/com/ComAtivacao.h"
+#include "platform/com/ComSocket.h"
+#include "platform/com/Guid.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ScriptedMessageBox.h"
@@ -36,6 +42,8 @@
 #include "suite/centraldb/SementeDemo.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/nuvrel/NuvrelArquivoFiscal.h"
+#include "suite/nuvrel/NuvrelMenuFiscal.h"
+#include "suite/nuvrel/NuvrelRegistrosFiscais.h"
 #include "suite/nuvrel/testing/ArquivoFiscalTeste.h"
 
 namespace fs = std::filesystem;
@@ -383,4 +391,96 @@ TEST_F(MenuFiscalTest, VendasDoPeriodoAlemDoUltimoDiaRecusado) {
     m_doc->Executa(cmd::VendasPeriodo);
     EXPECT_TRUE(fs::is_empty(m_saida));
     EXPECT_EQ(m_caixas->count(), 1u);
+}
+
+// Three DAVs stored through the DAV server program (one taken by a coupon):
+// the managerial report on the simulated printer's tape and the D2 records;
+// then the server cannot be started: its error, no file, nothing printed.
+TEST_F(MenuFiscalTest, DAVsEmitidosDoServidorNaFitaENoArquivo) {
+    ZTClockOverrideRegistro relogioServidores{14, 12, 2026, 10, 20, 30};
+    const std::string chaveEmpresa = "SOFTWARE\\ZT Rezoruvi\\Empresas\\DEMO";
+    if (LeStringRegistry(HKEY_LOCAL_MACHINE, chaveEmpresa, "JQ", "").empty()) {
+        fs::create_directories(m_root.path() + "dados/DEMO");
+        GravaStringRegistry(HKEY_LOCAL_MACHINE, chaveEmpresa, "JQ", m_root.path() + "dados/DEMO/");
+    }
+    setenv("ZT_COM_IDLE_MS", "300", 1);
+    setenv("ZT_COM_EXIT_PAUSE_MS", "0", 1);
+    ASSERT_EQ(std::system((ZtBinDir() + "Horlan -RegServer").c_str()), 0);
+    const std::string clientes = LeArquivoFiscalTeste(m_app->GetNomeArquivo(14, kEmpresaDemo));
+    ASSERT_GE(clientes.size(), 2 * sizeof(REG_DPL_CLIENTES));
+    REG_DPL_CLIENTES cliente{};
+    std::memcpy(&cliente, clientes.data() + sizeof cliente, sizeof cliente);
+    const uint16_t dia1 = MontaDMA(14, 12, 2026), dia2 = MontaDMA(15, 12, 2026);
+    {
+        std::unique_ptr<IZTJQ_DAV> horlan;
+        ASSERT_EQ(CoCreateInstance<IZTJQ_DAV>(CLSID_ZTJQ_DAV, nullptr, CLSCTX_LOCAL_SERVER, &horlan), S_OK);
+        ASSERT_EQ(horlan->Inicializa(kEmpresaDemo, 1, m_sessao, 1307), S_OK);
+        struct SDAV {
+            uint16_t dia;
+            int64_t total;
+            uint32_t coo, cliente;
+        };
+        for (const SDAV d : {SDAV{dia1, 123450000, 0, cliente.lPonteiroCliente}, SDAV{dia1, 5000000, 123, 0},
+                             SDAV{dia2, 99900, 0, 0}}) {
+            tagREG_JQ_DAVPS r{};
+            r.iDataEmissao = d.dia;
+            r.vValorTotal = d.total;
+            r.lNumeroCupom = d.coo;
+            r.cECFNF = d.coo ? 1 : 0;
+            r.iDataEmissaoCupom = d.coo ? d.dia : 0;
+            r.lPonteiroCliente = d.cliente;
+            r.iPonteiroECF = m_app->GetControle().iPonteiroECF;
+            r.iPonteiroFilial = 1;
+            int32_t posicao = 0;
+            ASSERT_EQ(horlan->GravaDAV(0, r, &posicao), S_OK);
+        }
+        horlan->Finaliza();
+    }
+    // The printer's managerial reports, as the day's opening registers them.
+    ASSERT_TRUE(CadastrarTodosRelatorioGerenciais());
+    const std::string fita = ZtPath("ecfsim/bematech-COM1/tape.txt");
+    const size_t antes = LeArquivoFiscalTeste(fita).size();
+    m_dialogos->resposta = {0, EFaixaFiscal::Datas, dia1, dia2, m_saida, true};
+    m_doc->Executa(cmd::DAVEmitidos);
+    ASSERT_EQ(m_dialogos->pedidos.size(), 1u);
+    EXPECT_EQ(m_dialogos->pedidos[0].marca, "Gerar arquivo");
+
+    const std::string impresso = LeArquivoFiscalTeste(fita).substr(antes);
+    const std::string nome = CampoRegistroLocal(cliente.cNome, sizeof cliente.cNome);
+    for (const std::string& l : {std::string("DAV EMITIDOS"), std::string("Período: 14/12/2026 a 15/12/2026"),
+                                 std::string("1          14/12/2026 PEDIDO           12.345,00"),
+                                 "       " + nome, std::string("2          14/12/2026 PEDIDO              500,00"),
+                                 std::string("000123 "), std::string("3          15/12/2026 PEDIDO                9,99"),
+                                 std::string("Quantidade: 3  Total: 12.854,99")})
+        EXPECT_NE(impresso.find(l), std::string::npos) << l << "\n" << impresso;
+
+    const auto linhas = ConfereGerado(Arquivo("DAV_BESIM000001_14122026.txt"));
+    ASSERT_EQ(linhas.size(), 5u);
+    EXPECT_EQ(CamposFiscais("D1", linhas[0])["razao"], Cp("TOVRA DEMONSTRAÇÃO COMÉRCIO LTDA", 50));
+    std::string documento;
+    for (char ch : CampoRegistroLocal(cliente.cCPF_CNPJ, sizeof cliente.cCPF_CNPJ))
+        if (ch >= '0' && ch <= '9') documento += ch;
+    EXPECT_EQ(linhas[1], "D2" + kCnpj + "0000000001" "20261214" + Cp("PEDIDO", 30) + "00000001234500" "      " +
+                             CampoTextoFiscal(nome, 40) + std::string(14 - documento.size(), '0') + documento);
+    auto c = CamposFiscais("D2", linhas[2]);
+    EXPECT_EQ(c["coo"], "000123");
+    EXPECT_EQ(c["valor"], "00000000050000");
+    EXPECT_EQ(c["cliente"], std::string(40, ' '));
+    EXPECT_EQ(CamposFiscais("D2", linhas[3])["data"], "20261215");
+    EXPECT_EQ(CamposFiscais("D9", linhas[4])["total"], "000003");
+
+    // The server ends once idle, and then cannot be started again.
+    const std::string socket = ZtComCaminhoSocket(CLSID_ZTJQ_DAV);
+    for (int i = 0; i < 2000 && fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    GravaStringRegistry(HKEY_CLASSES_ROOT, "CLSID\\" + GuidParaTexto(CLSID_ZTJQ_DAV) + "\\LocalServer32", "",
+                        m_root.path() + "nao-existe/Horlan");
+    const size_t depois = LeArquivoFiscalTeste(fita).size();
+    m_dialogos->resposta = {0, EFaixaFiscal::Datas, dia2, dia2, m_saida, true};
+    m_doc->Executa(cmd::DAVEmitidos);
+    EXPECT_FALSE(fs::exists(Arquivo("DAV_BESIM000001_15122026.txt")));
+    EXPECT_EQ(LeArquivoFiscalTeste(fita).size(), depois);
+    EXPECT_EQ(m_caixas->last().text.rfind("Não foi possível ler os DAVs no servidor de DAVs (Horlan).", 0), 0u)
+        << m_caixas->last().text;
+    unsetenv("ZT_COM_IDLE_MS");
+    unsetenv("ZT_COM_EXIT_PAUSE_MS");
 }
