@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <chrono>
@@ -393,49 +397,63 @@ TEST_F(MenuFiscalTest, VendasDoPeriodoAlemDoUltimoDiaRecusado) {
     EXPECT_EQ(m_caixas->count(), 1u);
 }
 
+namespace {
+
+// The DAV server program registered for company DEMO, quick to end when idle.
+void RegistraHorlan(const std::string& root) {
+    const std::string chaveEmpresa = "SOFTWARE\\ZT Rezoruvi\\Empresas\\DEMO";
+    if (LeStringRegistry(HKEY_LOCAL_MACHINE, chaveEmpresa, "JQ", "").empty()) {
+        fs::create_directories(root + "dados/DEMO");
+        GravaStringRegistry(HKEY_LOCAL_MACHINE, chaveEmpresa, "JQ", root + "dados/DEMO/");
+    }
+    setenv("ZT_COM_IDLE_MS", "300", 1);
+    setenv("ZT_COM_EXIT_PAUSE_MS", "0", 1);
+    ASSERT_EQ(std::system((ZtBinDir() + "Horlan -RegServer").c_str()), 0);
+}
+
+struct SDAVTeste {
+    uint16_t dia;
+    int64_t total;
+    uint32_t coo, cliente;
+};
+
+// DAVs stored through the DAV server program, in order.
+void GravaDAVs(int32_t sessao, uint16_t ecf, const std::vector<SDAVTeste>& davs) {
+    std::unique_ptr<IZTJQ_DAV> horlan;
+    ASSERT_EQ(CoCreateInstance<IZTJQ_DAV>(CLSID_ZTJQ_DAV, nullptr, CLSCTX_LOCAL_SERVER, &horlan), S_OK);
+    ASSERT_EQ(horlan->Inicializa(kEmpresaDemo, 1, sessao, 1307), S_OK);
+    for (const SDAVTeste& d : davs) {
+        tagREG_JQ_DAVPS r{};
+        r.iDataEmissao = d.dia;
+        r.vValorTotal = d.total;
+        r.lNumeroCupom = d.coo;
+        r.cECFNF = d.coo ? 1 : 0;
+        r.iDataEmissaoCupom = d.coo ? d.dia : 0;
+        r.lPonteiroCliente = d.cliente;
+        r.iPonteiroECF = ecf;
+        r.iPonteiroFilial = 1;
+        int32_t posicao = 0;
+        ASSERT_EQ(horlan->GravaDAV(0, r, &posicao), S_OK);
+    }
+    horlan->Finaliza();
+}
+
+}  // namespace
+
 // Three DAVs stored through the DAV server program (one taken by a coupon):
 // the managerial report on the simulated printer's tape and the D2 records;
 // then the server cannot be started: its error, no file, nothing printed.
 TEST_F(MenuFiscalTest, DAVsEmitidosDoServidorNaFitaENoArquivo) {
     ZTClockOverrideRegistro relogioServidores{14, 12, 2026, 10, 20, 30};
-    const std::string chaveEmpresa = "SOFTWARE\\ZT Rezoruvi\\Empresas\\DEMO";
-    if (LeStringRegistry(HKEY_LOCAL_MACHINE, chaveEmpresa, "JQ", "").empty()) {
-        fs::create_directories(m_root.path() + "dados/DEMO");
-        GravaStringRegistry(HKEY_LOCAL_MACHINE, chaveEmpresa, "JQ", m_root.path() + "dados/DEMO/");
-    }
-    setenv("ZT_COM_IDLE_MS", "300", 1);
-    setenv("ZT_COM_EXIT_PAUSE_MS", "0", 1);
-    ASSERT_EQ(std::system((ZtBinDir() + "Horlan -RegServer").c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(RegistraHorlan(m_root.path()));
     const std::string clientes = LeArquivoFiscalTeste(m_app->GetNomeArquivo(14, kEmpresaDemo));
     ASSERT_GE(clientes.size(), 2 * sizeof(REG_DPL_CLIENTES));
     REG_DPL_CLIENTES cliente{};
     std::memcpy(&cliente, clientes.data() + sizeof cliente, sizeof cliente);
     const uint16_t dia1 = MontaDMA(14, 12, 2026), dia2 = MontaDMA(15, 12, 2026);
-    {
-        std::unique_ptr<IZTJQ_DAV> horlan;
-        ASSERT_EQ(CoCreateInstance<IZTJQ_DAV>(CLSID_ZTJQ_DAV, nullptr, CLSCTX_LOCAL_SERVER, &horlan), S_OK);
-        ASSERT_EQ(horlan->Inicializa(kEmpresaDemo, 1, m_sessao, 1307), S_OK);
-        struct SDAV {
-            uint16_t dia;
-            int64_t total;
-            uint32_t coo, cliente;
-        };
-        for (const SDAV d : {SDAV{dia1, 123450000, 0, cliente.lPonteiroCliente}, SDAV{dia1, 5000000, 123, 0},
-                             SDAV{dia2, 99900, 0, 0}}) {
-            tagREG_JQ_DAVPS r{};
-            r.iDataEmissao = d.dia;
-            r.vValorTotal = d.total;
-            r.lNumeroCupom = d.coo;
-            r.cECFNF = d.coo ? 1 : 0;
-            r.iDataEmissaoCupom = d.coo ? d.dia : 0;
-            r.lPonteiroCliente = d.cliente;
-            r.iPonteiroECF = m_app->GetControle().iPonteiroECF;
-            r.iPonteiroFilial = 1;
-            int32_t posicao = 0;
-            ASSERT_EQ(horlan->GravaDAV(0, r, &posicao), S_OK);
-        }
-        horlan->Finaliza();
-    }
+    ASSERT_NO_FATAL_FAILURE(GravaDAVs(m_sessao, m_app->GetControle().iPonteiroECF,
+                                      {{dia1, 123450000, 0, cliente.lPonteiroCliente}, {dia1, 5000000, 123, 0},
+                                       {dia2, 99900, 0, 0}}));
     // The printer's managerial reports, as the day's opening registers them.
     ASSERT_TRUE(CadastrarTodosRelatorioGerenciais());
     const std::string fita = ZtPath("ecfsim/bematech-COM1/tape.txt");
@@ -483,4 +501,53 @@ TEST_F(MenuFiscalTest, DAVsEmitidosDoServidorNaFitaENoArquivo) {
         << m_caixas->last().text;
     unsetenv("ZT_COM_IDLE_MS");
     unsetenv("ZT_COM_EXIT_PAUSE_MS");
+}
+
+// The till killed inside the DAV report's printing: no file; the entry run
+// again from a fresh process prints the whole report and writes the file.
+TEST_F(MenuFiscalTest, DAVsEmitidosMortoNoRelatorioEOutroProcessoImprimeEGrava) {
+    ZTClockOverrideRegistro relogioServidores{14, 12, 2026, 10, 20, 30};
+    ASSERT_NO_FATAL_FAILURE(RegistraHorlan(m_root.path()));
+    const uint16_t dia = MontaDMA(14, 12, 2026);
+    ASSERT_NO_FATAL_FAILURE(GravaDAVs(m_sessao, m_app->GetControle().iPonteiroECF, {{dia, 7770000, 0, 0}}));
+    ASSERT_TRUE(CadastrarTodosRelatorioGerenciais());
+    m_dialogos->resposta = {0, EFaixaFiscal::Datas, dia, dia, m_saida, true};
+    const std::string arquivo = Arquivo("DAV_BESIM000001_14122026.txt");
+    const std::string pausa = m_root.path() + "pausa";
+    const std::string fita = ZtPath("ecfsim/bematech-COM1/tape.txt");
+    const size_t antes = LeArquivoFiscalTeste(fita).size();
+    // The report's opening pauses inside the printer's commit, where the child is killed.
+    Controle("pause-commit " + pausa + "\n");
+    const pid_t morto = ::fork();
+    ASSERT_GE(morto, 0);
+    if (morto == 0) {
+        m_doc->Executa(cmd::DAVEmitidos);
+        ::_exit(0);
+    }
+    for (int i = 0; i < 2000 && !fs::exists(pausa); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(fs::exists(pausa));
+    ::kill(morto, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(morto, &status, 0), morto);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_FALSE(fs::exists(arquivo));
+
+    Controle("");
+    const pid_t proximo = ::fork();
+    ASSERT_GE(proximo, 0);
+    if (proximo == 0) {
+        CVendaroDoc doc(*m_app);
+        doc.SetFormView(m_logica.get());
+        doc.Executa(cmd::DAVEmitidos);
+        ::_exit(fs::exists(arquivo) ? 0 : 1);
+    }
+    ASSERT_EQ(::waitpid(proximo, &status, 0), proximo);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string impresso = LeArquivoFiscalTeste(fita).substr(antes);
+    EXPECT_NE(impresso.find("1          14/12/2026 PEDIDO              777,00"), std::string::npos) << impresso;
+    EXPECT_NE(impresso.find("Quantidade: 1  Total: 777,00"), std::string::npos) << impresso;
+    const auto linhas = LinhasFiscais(LeArquivoFiscalTeste(arquivo));
+    ASSERT_EQ(linhas.size(), 4u);
+    EXPECT_EQ(CamposFiscais("D2", linhas[1])["valor"], "00000000077700");
+    EXPECT_TRUE(AssinaturaConfereComOpenssl(arquivo, Chave(), m_root.path()));
 }
