@@ -231,9 +231,7 @@ TEST_F(MenuFiscalAppTest, VendasDoPeriodoPeloMenu) {
     EXPECT_EQ(m_titulos[0], "Vendas do Período");
     ConfereArquivo("Sintegra_BESIM000001_13122026.txt");
     const auto linhas = LinhasFiscais(LeArquivoFiscalTeste(m_paf + "Sintegra_BESIM000001_13122026.txt"));
-    size_t m60 = 0;
-    for (const auto& l : linhas) m60 += l.compare(0, 3, "60M") == 0;
-    EXPECT_EQ(m60, 2u);
+    EXPECT_EQ(LinhasDoTipo(linhas, "60M").size(), 2u);
     EXPECT_EQ(CamposFiscais("10", linhas[0])["inicio"] + CamposFiscais("10", linhas[0])["fim"], "2026121320261214");
 }
 

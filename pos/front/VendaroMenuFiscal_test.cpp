@@ -271,26 +271,6 @@ REG_DPL_PRODUTOS ProdutoDaReplica(CZTAppInfo& app, const std::string& codigo) {
     return {};
 }
 
-REG_DPL_CX_CI ItemVendido(const REG_DPL_PRODUTOS& p, int64_t quantidade, int64_t unitario, char situacao,
-                          uint16_t aliquota, uint8_t cancelado = 0) {
-    REG_DPL_CX_CI i{};
-    i.lPonteiroProduto = static_cast<int32_t>(p.lPonteiroProduto);
-    i.vQuantidade = quantidade;
-    i.vValorUnitario = unitario;
-    i.vValorFinalVenda = quantidade * unitario / 10000;
-    i.cSitTributariaECF = situacao;
-    i.vAliquota = int64_t{aliquota} * 100;
-    i.cCancelado = cancelado;
-    return i;
-}
-
-std::vector<std::string> DoTipo(const std::vector<std::string>& linhas, const std::string& tipo) {
-    std::vector<std::string> achadas;
-    for (const auto& l : linhas)
-        if (l.compare(0, tipo.size(), tipo) == 0) achadas.push_back(l);
-    return achadas;
-}
-
 }  // namespace
 
 // Two days written by the till's own store (coupons and Mapa Resumo), the
@@ -312,9 +292,10 @@ TEST_F(MenuFiscalTest, VendasDoPeriodoDeDoisDiasDosMovimentosLocais) {
         const std::vector<REG_DPL_CX_CP_CHQ> cheques;
         ASSERT_TRUE(dados.GravaCupomFiscal(kEmpresaDemo, c, &itens, &parcelas, &cheques, ""));
     };
-    cupom(dia1, 11, 0, {ItemVendido(arroz, 20000, 18700, 'T', 1200), ItemVendido(feijao, 10000, 80000, 'F', 0)});
-    cupom(dia1, 12, 1, {ItemVendido(arroz, 10000, 18700, 'T', 1200)});   // cancelled after its day
-    cupom(dia2, 21, 0, {ItemVendido(arroz, 5000, 18700, 'T', 1200), ItemVendido(feijao, 10000, 80000, 'F', 0, 1)});
+    const auto a = static_cast<int32_t>(arroz.lPonteiroProduto), f = static_cast<int32_t>(feijao.lPonteiroProduto);
+    cupom(dia1, 11, 0, {ItemCupomTeste(a, 20000, 18700, 'T', 1200), ItemCupomTeste(f, 10000, 80000, 'F', 0)});
+    cupom(dia1, 12, 1, {ItemCupomTeste(a, 10000, 18700, 'T', 1200)});   // cancelled after its day
+    cupom(dia2, 21, 0, {ItemCupomTeste(a, 5000, 18700, 'T', 1200), ItemCupomTeste(f, 10000, 80000, 'F', 0, 0, 1)});
     const auto mapa = [&](uint16_t dia, int32_t cooInicial, int32_t cooFinal, uint16_t crz, int64_t icms12,
                           int64_t st, int64_t cancelado) {
         REG_DPL_MAPA_RESUMO m{};
@@ -343,7 +324,7 @@ TEST_F(MenuFiscalTest, VendasDoPeriodoDeDoisDiasDosMovimentosLocais) {
     for (const auto& l : linhas) EXPECT_EQ(l.size(), 126u) << l;
 
     // 60M and 60A as the Mapa Resumo records hold them.
-    const auto m60 = DoTipo(linhas, "60M");
+    const auto m60 = LinhasDoTipo(linhas, "60M");
     ASSERT_EQ(m60.size(), 2u);
     auto c = CamposFiscais("60M", m60[0]);
     EXPECT_EQ(c["data"], "20261214");
@@ -354,7 +335,7 @@ TEST_F(MenuFiscalTest, VendasDoPeriodoDeDoisDiasDosMovimentosLocais) {
     c = CamposFiscais("60M", m60[1]);
     EXPECT_EQ(c["venda_bruta"], "0000000000000894");
     std::vector<std::string> totalizadores;
-    for (const auto& l : DoTipo(linhas, "60A")) {
+    for (const auto& l : LinhasDoTipo(linhas, "60A")) {
         c = CamposFiscais("60A", l);
         totalizadores.push_back(c["totalizador"] + c["valor"]);
     }
@@ -363,27 +344,27 @@ TEST_F(MenuFiscalTest, VendasDoPeriodoDeDoisDiasDosMovimentosLocais) {
 
     // The cancelled coupon and the cancelled item stay out of the day's totals.
     std::vector<std::string> resumos;
-    for (const auto& l : DoTipo(linhas, "60D")) {
+    for (const auto& l : LinhasDoTipo(linhas, "60D")) {
         c = CamposFiscais("60D", l);
         resumos.push_back(c["data"].substr(6) + c["codigo"].substr(0, 4) + c["quantidade"].substr(7) +
                           c["valor"].substr(10) + c["situacao"] + c["icms"].substr(7));
     }
     EXPECT_EQ(resumos, (std::vector<std::string>{"141001002000000374120000004" "5", "141002001000000800F   000000",
                                                  "151001000500000094120000001" "1"}));
-    const auto i60 = DoTipo(linhas, "60I");
+    const auto i60 = LinhasDoTipo(linhas, "60I");
     ASSERT_EQ(i60.size(), 5u);
     EXPECT_EQ(i60[0], "60I" "20261214" + Cp(kSerie, 20) + "2D" "000011" "001" + Cp("1001", 14) + "0000000002000" +
                           "0000000000187" "000000000374" "1200" "000000000045" + std::string(16, ' '));
     EXPECT_EQ(CamposFiscais("60I", i60[2])["situacao"], "CANC");
     EXPECT_EQ(CamposFiscais("60I", i60[4])["situacao"], "CANC");
-    const auto r75 = DoTipo(linhas, "75");
+    const auto r75 = LinhasDoTipo(linhas, "75");
     ASSERT_EQ(r75.size(), 2u);
     EXPECT_EQ(r75[0], "75" "20261214" "20261215" + Cp("1001", 14) + std::string(8, ' ') + Cp("ARROZ TIPO 1", 53) +
                           Cp("KG", 6) + "00000" "1200" "00000" "0000000000000");
     // The 90 counts are the file's own.
     c = CamposFiscais("90", linhas.back());
     char totais[64];
-    std::snprintf(totais, sizeof totais, "60%08zu75%08zu99%08zu", DoTipo(linhas, "60").size(), r75.size(),
+    std::snprintf(totais, sizeof totais, "60%08zu75%08zu99%08zu", LinhasDoTipo(linhas, "60").size(), r75.size(),
                   linhas.size());
     EXPECT_EQ(c["totais"], Cp(totais, 95));
     EXPECT_EQ(c["quantidade90"], "1");

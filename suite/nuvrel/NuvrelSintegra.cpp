@@ -135,7 +135,9 @@ private:
     std::unordered_map<uint32_t, const REG_DPL_SERVICOS*> m_servicos;
 };
 
-void Soma(SResumoSintegra& s, const SItemSintegra& i, int64_t valor) {
+void Soma(SResumoSintegra& s, const SItemSintegra& i, const std::string& situacao, int64_t valor) {
+    s.codigo = i.codigo;
+    s.situacao = situacao;
     s.quantidade += i.quantidade;
     s.valor += valor;
     s.base += i.base;
@@ -334,14 +336,8 @@ std::vector<std::string> MontaArquivoSintegra(const SMovimentosSintegra& m, cons
             const int64_t valor = Centavos(it.vValorFinalVenda);
             uint16_t d = 0, mes = 0, ano = 0;
             DesmontaDMA(i.dia, &d, &mes, &ano);
-            SResumoSintegra& dia = porDia[{i.dia, serie, i.codigo, situacao}];
-            dia.codigo = i.codigo;
-            dia.situacao = situacao;
-            Soma(dia, i, valor);
-            SResumoSintegra& doMes = porMes[{ano, mes, i.codigo, situacao}];
-            doMes.codigo = i.codigo;
-            doMes.situacao = situacao;
-            Soma(doMes, i, valor);
+            Soma(porDia[{i.dia, serie, i.codigo, situacao}], i, situacao, valor);
+            Soma(porMes[{ano, mes, i.codigo, situacao}], i, situacao, valor);
         }
     }
     for (auto& [chave, s] : porDia) {

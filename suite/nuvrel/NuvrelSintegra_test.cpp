@@ -47,20 +47,6 @@ void Texto(R (&campo)[N], const char* texto) {
     std::strncpy(campo, texto, N);
 }
 
-REG_DPL_CX_CI Item(int32_t produto, int64_t quantidade, int64_t unitario, int64_t final, char situacao,
-                   uint16_t aliquota, uint8_t tipo = 0, uint8_t cancelado = 0) {
-    REG_DPL_CX_CI i{};
-    i.lPonteiroProduto = produto;
-    i.vQuantidade = quantidade;
-    i.vValorUnitario = unitario;
-    i.vValorFinalVenda = final;
-    i.cSitTributariaECF = situacao;
-    i.vAliquota = int64_t{aliquota} * 100;
-    i.cTipo = tipo;
-    i.cCancelado = cancelado;
-    return i;
-}
-
 // Two days on ECF 1: day 1 a coupon of two items and a cancelled coupon,
 // day 2 a coupon with a service and a cancelled item; day 3 a coupon outside
 // the period. A Mapa Resumo for each of the two days.
@@ -85,13 +71,13 @@ SMovimentosSintegra DoisDias() {
     Texto(m.servicos[1].cUnidade, "UN");
 
     m.itens = {REG_DPL_CX_CI{},
-               Item(10, 20000, 50000, 100000, 'T', 1800),             // 2 x 5,00
-               Item(11, 10000, 75000, 75000, 'F', 0),                 // 1 x 7,50
-               Item(10, 10000, 50000, 50000, 'T', 1800),              // cancelled coupon
-               Item(10, 5000, 50000, 25000, 'T', 1800),               // 0,5 x 5,00
-               Item(5, 10000, 30000, 30000, 'S', 500, 1),             // service
-               Item(11, 10000, 75000, 75000, 'F', 0, 0, 1),           // cancelled item
-               Item(10, 10000, 50000, 50000, 'T', 1800)};             // day 3
+               ItemCupomTeste(10, 20000, 50000, 'T', 1800),         // 2 x 5,00
+               ItemCupomTeste(11, 10000, 75000, 'F', 0),            // 1 x 7,50
+               ItemCupomTeste(10, 10000, 50000, 'T', 1800),         // cancelled coupon
+               ItemCupomTeste(10, 5000, 50000, 'T', 1800),          // 0,5 x 5,00
+               ItemCupomTeste(5, 10000, 30000, 'S', 500, 1),        // service
+               ItemCupomTeste(11, 10000, 75000, 'F', 0, 0, 1),      // cancelled item
+               ItemCupomTeste(10, 10000, 50000, 'T', 1800)};        // day 3
     const auto cupom = [](uint16_t dia, int32_t coo, int32_t primeiro, uint16_t quantidade, uint8_t status) {
         REG_DPL_CX_CC c{};
         c.iDataEmissao = dia;
@@ -134,13 +120,6 @@ SMovimentosSintegra DoisDias() {
     REG_DPL_MR_ALIQ a1{100000, 1800, 1, {}}, a2{25000, 1800, 1, {}}, a3{30000, 500, 0, {}};
     m.aliquotasMapas = {REG_DPL_MR_ALIQ{}, a1, a2, a3};
     return m;
-}
-
-std::vector<std::string> Tipo(const std::vector<std::string>& linhas, const std::string& tipo) {
-    std::vector<std::string> achadas;
-    for (const auto& l : linhas)
-        if (l.compare(0, tipo.size(), tipo) == 0) achadas.push_back(l);
-    return achadas;
 }
 
 }  // namespace
@@ -195,7 +174,7 @@ TEST(Sintegra, DoisDiasDeVendas) {
     EXPECT_EQ(linhas[1].substr(0, 2), "11");
 
     // 60M and 60A as the two Mapa Resumo records say, each 60M followed by its 60A.
-    const auto m60 = Tipo(linhas, "60M");
+    const auto m60 = LinhasDoTipo(linhas, "60M");
     ASSERT_EQ(m60.size(), 2u);
     for (size_t z = 0; z < 2; ++z) {
         const REG_DPL_MAPA_RESUMO& mr = m.mapas[z + 1];
@@ -212,19 +191,19 @@ TEST(Sintegra, DoisDiasDeVendas) {
         EXPECT_EQ(c["modelo"], "2D");
     }
     std::vector<std::string> totalizadores;
-    for (const auto& l : Tipo(linhas, "60A")) {
+    for (const auto& l : LinhasDoTipo(linhas, "60A")) {
         auto c = CamposFiscais("60A", l);
         totalizadores.push_back(c["data"].substr(6) + ":" + c["totalizador"] + "=" + std::to_string(std::stoll(c["valor"])));
     }
     EXPECT_EQ(totalizadores, (std::vector<std::string>{"14:1800=1000", "14:F   =750", "14:CANC=500", "15:1800=250",
                                                         "15:ISS =300"}));
     const auto posicao = [&](const std::string& l) { return std::find(linhas.begin(), linhas.end(), l) - linhas.begin(); };
-    EXPECT_EQ(posicao(Tipo(linhas, "60A")[0]), posicao(m60[0]) + 1);
-    EXPECT_EQ(posicao(Tipo(linhas, "60A")[3]), posicao(m60[1]) + 1);
+    EXPECT_EQ(posicao(LinhasDoTipo(linhas, "60A")[0]), posicao(m60[0]) + 1);
+    EXPECT_EQ(posicao(LinhasDoTipo(linhas, "60A")[3]), posicao(m60[1]) + 1);
 
     // Per product and day, net of the cancelled coupon and the cancelled item.
     std::map<std::string, std::string> dias;
-    for (const auto& l : Tipo(linhas, "60D")) {
+    for (const auto& l : LinhasDoTipo(linhas, "60D")) {
         auto c = CamposFiscais("60D", l);
         dias[c["data"].substr(6) + ":" + c["codigo"].substr(0, 4)] =
             c["quantidade"] + "/" + c["valor"] + "/" + c["base"] + "/" + c["situacao"] + "/" + c["icms"];
@@ -237,7 +216,7 @@ TEST(Sintegra, DoisDiasDeVendas) {
                     }));
     // Per product and month: the two days together.
     std::map<std::string, std::string> meses;
-    for (const auto& l : Tipo(linhas, "60R")) {
+    for (const auto& l : LinhasDoTipo(linhas, "60R")) {
         auto c = CamposFiscais("60R", l);
         EXPECT_EQ(c["mes_ano"], "122026");
         meses[c["codigo"].substr(0, 4)] = c["quantidade"] + "/" + c["valor"] + "/" + c["base"];
@@ -248,29 +227,29 @@ TEST(Sintegra, DoisDiasDeVendas) {
 
     // Every item of the period's coupons, the cancelled ones as CANC with no base.
     std::vector<std::string> itens;
-    for (const auto& l : Tipo(linhas, "60I")) {
+    for (const auto& l : LinhasDoTipo(linhas, "60I")) {
         auto c = CamposFiscais("60I", l);
         itens.push_back(c["coo"] + "." + c["item"] + ":" + c["situacao"] + "/" + std::to_string(std::stoll(c["base"])));
     }
     EXPECT_EQ(itens, (std::vector<std::string>{"000101.001:1800/1000", "000101.002:F   /0", "000102.001:CANC/0",
                                                "000201.001:1800/250", "000201.002:ISS /0", "000201.003:CANC/0"}));
     // The first item's line, byte by byte.
-    EXPECT_EQ(Tipo(linhas, "60I")[0], "60I" "20261214" "BESIM000001         " "2D" "000101" "001" "1001          "
+    EXPECT_EQ(LinhasDoTipo(linhas, "60I")[0], "60I" "20261214" "BESIM000001         " "2D" "000101" "001" "1001          "
                                       "0000000002000" "0000000000500" "000000001000" "1800" "000000000180" +
                                           std::string(16, ' '));
 
     // One 75 per code named by a 60I.
     std::vector<std::string> produtos;
-    for (const auto& l : Tipo(linhas, "75")) produtos.push_back(CamposFiscais("75", l)["codigo"].substr(0, 4));
+    for (const auto& l : LinhasDoTipo(linhas, "75")) produtos.push_back(CamposFiscais("75", l)["codigo"].substr(0, 4));
     EXPECT_EQ(produtos, (std::vector<std::string>{"1001", "1002", "S01 "}));
 
     // The 90 counts equal the file's own lines.
-    const auto l90 = Tipo(linhas, "90");
+    const auto l90 = LinhasDoTipo(linhas, "90");
     ASSERT_EQ(l90.size(), 1u);
     EXPECT_EQ(linhas.back(), l90[0]);
     auto c = CamposFiscais("90", l90[0]);
     EXPECT_EQ(c["quantidade90"], "1");
-    const size_t n60 = Tipo(linhas, "60").size(), n75 = Tipo(linhas, "75").size();
+    const size_t n60 = LinhasDoTipo(linhas, "60").size(), n75 = LinhasDoTipo(linhas, "75").size();
     char esperado[96];
     std::snprintf(esperado, sizeof esperado, "60%08zu75%08zu99%08zu", n60, n75, linhas.size());
     EXPECT_EQ(c["totais"], esperado + std::string(95 - std::strlen(esperado), ' '));
@@ -293,8 +272,8 @@ TEST(Sintegra, LimitesDoPeriodo) {
     }
     // One day: only that day's records.
     const auto um = MontaArquivoSintegra(m, Estabelecimento(), kDia2, kDia2, 0, "");
-    EXPECT_EQ(Tipo(um, "60M").size(), 1u);
-    EXPECT_EQ(Tipo(um, "60I").size(), 3u);
+    EXPECT_EQ(LinhasDoTipo(um, "60M").size(), 1u);
+    EXPECT_EQ(LinhasDoTipo(um, "60I").size(), 3u);
 }
 
 TEST(Sintegra, SemSerieOuProdutoNaoHaArquivo) {
@@ -302,7 +281,7 @@ TEST(Sintegra, SemSerieOuProdutoNaoHaArquivo) {
     m.ecfs.clear();
     EXPECT_THROW(MontaArquivoSintegra(m, Estabelecimento(), kDia1, kDia2, 0, ""), std::range_error);
     // The control record names the serial of its own ECF.
-    EXPECT_EQ(Tipo(MontaArquivoSintegra(m, Estabelecimento(), kDia1, kDia2, 1, "BESIM000001"), "60M").size(), 2u);
+    EXPECT_EQ(LinhasDoTipo(MontaArquivoSintegra(m, Estabelecimento(), kDia1, kDia2, 1, "BESIM000001"), "60M").size(), 2u);
     m = DoisDias();
     m.produtos.pop_back();
     EXPECT_THROW(MontaArquivoSintegra(m, Estabelecimento(), kDia1, kDia2, 0, ""), std::range_error);
@@ -335,6 +314,6 @@ TEST_F(SintegraArquivos, RegistroRasgadoEFilhosAusentes) {
     EXPECT_EQ(lido.cupons.size(), m.cupons.size());
     EXPECT_EQ(lido.itens.size(), m.itens.size());
     const auto linhas = MontaArquivoSintegra(lido, Estabelecimento(), kDia1, kDia2, 0, "");
-    EXPECT_EQ(Tipo(linhas, "60I").size(), 3u);   // the coupons of day 1 only
-    EXPECT_EQ(Tipo(linhas, "60M").size(), 2u);
+    EXPECT_EQ(LinhasDoTipo(linhas, "60I").size(), 3u);   // the coupons of day 1 only
+    EXPECT_EQ(LinhasDoTipo(linhas, "60M").size(), 2u);
 }
