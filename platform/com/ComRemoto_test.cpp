@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -337,6 +338,101 @@ TEST_F(ComRemoto, ParQueParaDeLerEncerraAChamadaNoLimite) {
     auto v = Cria();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->Soma(2, 2, &soma), S_OK);
+}
+
+namespace {
+
+// A listener on the server's address that nobody accepts from. With `cheia`
+// its accept queue is filled first, so the kernel drops every further SYN:
+// to a client it is a host that never answers the TCP handshake. Without, the
+// kernel completes the handshake and nothing ever speaks TLS.
+class CEscutaMuda {
+public:
+    explicit CEscutaMuda(bool cheia) {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in end{};
+        end.sin_family = AF_INET;
+        inet_pton(AF_INET, kHost, &end.sin_addr);
+        socklen_t n = sizeof end;
+        if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&end), n) != 0 || listen(m_fd, cheia ? 0 : 8) != 0 ||
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&end), &n) != 0)
+            return;
+        m_porta = ntohs(end.sin_port);
+        // Connections until the queue is over its length (the kernel's test for full).
+        while (cheia && Fila() >= 0 && Fila() <= m_maximo && m_cheios.size() < 16) {
+            const int s = ZtComConectaTcp(kHost, m_porta, ZtComPrazoEm(5000));
+            if (s < 0) return;
+            m_cheios.push_back(s);
+            const size_t esperados = m_cheios.size();
+            if (!EsperaCondicao([&] { return Fila() == static_cast<int>(esperados); }, 5000)) return;
+        }
+        m_pronta = !cheia || Fila() > m_maximo;
+    }
+    ~CEscutaMuda() {
+        for (int s : m_cheios) close(s);
+        if (m_fd >= 0) close(m_fd);
+    }
+    bool Pronta() const { return m_pronta && m_porta != 0; }
+    uint16_t Porta() const { return m_porta; }
+    // Connections waiting in the accept queue; -1 when unknown.
+    int Fila() {
+        tcp_info info{};
+        socklen_t n = sizeof info;
+        if (getsockopt(m_fd, IPPROTO_TCP, TCP_INFO, &info, &n) != 0) return -1;
+        // For a listening socket the kernel reports the queue and its length here.
+        m_maximo = static_cast<int>(info.tcpi_sacked);
+        return static_cast<int>(info.tcpi_unacked);
+    }
+
+private:
+    int m_fd = -1;
+    uint16_t m_porta = 0;
+    int m_maximo = 0;
+    bool m_pronta = false;
+    std::vector<int> m_cheios;
+};
+
+}  // namespace
+
+// A host that never answers the connection, or answers it and never speaks
+// TLS: the creation gives RPC_S_SERVER_UNAVAILABLE at that wait's own limit,
+// while the other wait is long enough that hanging on it would show.
+TEST_F(ComRemoto, HostMudoTerminaNoLimiteDaEspera) {
+    constexpr uint32_t kLimite = 300, kLonga = 60000;
+    struct Caso {
+        const char* nome;
+        bool filaCheia;
+        const char* espera;
+        const char* outra;
+    };
+    const Caso casos[] = {
+        {"sem resposta ao SYN", true, "EsperaConexao", "EsperaHandshake"},
+        {"conexão aceita, TLS nunca", false, "EsperaHandshake", "EsperaConexao"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        CEscutaMuda muda(c.filaCheia);
+        ASSERT_TRUE(muda.Pronta());
+        const int fila = muda.Fila();
+        ASSERT_TRUE(GravaValorCom("Porta", muda.Porta()));
+        ASSERT_TRUE(GravaValorCom(c.espera, kLimite));
+        ASSERT_TRUE(GravaValorCom(c.outra, kLonga));
+        const auto inicio = Relogio::now();
+        Cria(HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE));
+        EXPECT_GE(MsDesde(inicio), kLimite);
+        EXPECT_LT(MsDesde(inicio), kLimite + 4000);
+        // The SYN was dropped (the queue did not grow) or the connection sat unread in it.
+        EXPECT_EQ(muda.Fila(), c.filaCheia ? fila : fila + 1);
+    }
+    EXPECT_FALSE(Iniciado());
+    // Back at the service, the same client gets its object.
+    ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+    ASSERT_TRUE(GravaValorCom("EsperaConexao", 5000u));
+    ASSERT_TRUE(GravaValorCom("EsperaHandshake", 2000u));
+    auto t = Cria();
+    ASSERT_NE(t, nullptr);
+    int32_t soma = 0;
+    EXPECT_EQ(t->Soma(5, 6, &soma), S_OK);
 }
 
 // The foundation's retry loop sees RPC_S_SERVER_UNAVAILABLE while the
