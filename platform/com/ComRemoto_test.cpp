@@ -254,6 +254,69 @@ TEST_F(ComRemoto, RecusasAntesDeQualquerAtivacao) {
     EXPECT_EQ(soma, 2);
 }
 
+// The server makes its own TLS session with the client on the connection the
+// service hands it, with the same checks: a client that passed the service
+// and then shows the server no certificate, or another authority's, gets no
+// call served, and the server's log names it.
+TEST_F(ComRemoto, ServidorConfereOClienteNaSuaPropriaSessao) {
+    std::string erro;
+    CRaizExtra outra;
+    bool criada = false;
+    ASSERT_TRUE(ZtComCriaAutoridade(outra.path(), "Outra", &criada, &erro)) << erro;
+    ZtComPedidoCertificado pedido;
+    pedido.nome = "intruso";
+    ASSERT_TRUE(ZtComEmiteCertificado(outra.path(), pedido, outra.path() + "intruso.pem", &erro)) << erro;
+    const std::string pacoteOutra = LeArquivoTeste(outra.path() + "intruso.pem");
+    const std::string intruso = pacoteOutra.substr(0, pacoteOutra.rfind("-----BEGIN CERTIFICATE-----")) +
+                                LeArquivoTeste(Pki() + kZtComAutoridadeCertificado);
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(outra.path() + "misto.pem", intruso, 0600, &erro)) << erro;
+
+    struct Caso {
+        const char* nome;
+        std::shared_ptr<SSL_CTX> contexto;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"sem certificado", ContextoSemCertificado(Pki() + kZtComAutoridadeCertificado), "did not return a certificate"},
+        {"outra autoridade", ZtComContextoTls(false, outra.path() + "misto.pem", "", nullptr),
+         "unable to get local issuer certificate"},
+    };
+    std::shared_ptr<SSL_CTX> bom = ZtComContextoTls(false, PacoteCliente(), "", nullptr);
+    ASSERT_NE(bom, nullptr);
+    const std::string logServidor = m_root.path() + "run/" + GuidParaTexto(CLSID_TesteComA, false) + ".log";
+    size_t recusas = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_NE(c.contexto, nullptr);
+        auto tls = ConectaTls(bom);
+        const auto q = QuadroAtivacao(CLSID_TesteComA);
+        ASSERT_TRUE(tls->EnviaQuadro(q.data(), q.size(), ZtComPrazoEm(5000)));
+        std::vector<uint8_t> resposta;
+        ASSERT_EQ(tls->RecebeQuadro(resposta, ZtComPrazoEm(5000)), ZtComRecepcao::Ok);
+        ASSERT_EQ(resposta, std::vector<uint8_t>(4, 0));
+        ASSERT_TRUE(tls->TerminaSessao(ZtComPrazoEm(5000))) << tls->Motivo();
+        CZtComTls direto(c.contexto, tls->SoltaFd());
+        direto.DefineHost(kHost);
+        // TLS 1.3: the client's side may finish before the server has judged it.
+        if (direto.Handshake(false, ZtComPrazoEm(5000))) {
+            CZtComEscrita w;
+            w.Pod<uint8_t>(kZtComChamada);
+            w.Pod<uint16_t>(3);
+            direto.EnviaQuadro(w.Dados().data(), w.Dados().size(), ZtComPrazoEm(5000));
+            EXPECT_TRUE(FechadaPeloPar(direto));
+        }
+        ++recusas;
+        EXPECT_TRUE(EsperaAte([&] { return Conta(LeArquivoTeste(logServidor), "cliente remoto 127.0.0.") >= recusas; }));
+        EXPECT_NE(LeArquivoTeste(logServidor).find(c.motivo), std::string::npos) << LeArquivoTeste(logServidor);
+    }
+    // The rightful client is served as usual.
+    auto t = Cria();
+    ASSERT_NE(t, nullptr);
+    int32_t soma = 0;
+    EXPECT_EQ(t->Soma(4, 5, &soma), S_OK);
+    EXPECT_EQ(soma, 9);
+}
+
 TEST_F(ComRemoto, ClasseSoLocalOuDesconhecidaERecusada) {
     ZtServidorInfo soLocal = InfoServidorTeste(true);
     soLocal.ativacaoRemota = false;
@@ -317,10 +380,15 @@ TEST_F(ComRemoto, ParQueParaDeLerEncerraAChamadaNoLimite) {
     EXPECT_LT(MsDesde(inicio), kLimite + 4000);
     kill(servidor, SIGCONT);
 
-    // The service stopped: a large call fills the connection and is never read.
+    // Calls go from the client straight to the server: a stopped service
+    // holds none of them. The server stopped: a large call fills the
+    // connection and is never read.
     auto u = Cria();
     ASSERT_NE(u, nullptr);
+    const pid_t outro = PidDe(*u);
     ASSERT_TRUE(ParaProcesso(m_servico.Pid()));
+    EXPECT_EQ(u->Soma(1, 2, &soma), S_OK);
+    ASSERT_TRUE(ParaProcesso(outro));
     std::vector<tagREG_ITEM_TESTE> lista(600000, tagREG_ITEM_TESTE{3, 4, "x"});
     tagREG_BLOCO_TESTE bloco{5, {}}, volta{};
     int32_t qtd = 0;
@@ -328,6 +396,7 @@ TEST_F(ComRemoto, ParQueParaDeLerEncerraAChamadaNoLimite) {
     EXPECT_EQ(u->Eco(bloco, lista, &volta, &qtd), RPC_E_DISCONNECTED);
     EXPECT_GE(MsDesde(inicio), kLimite);
     EXPECT_LT(MsDesde(inicio), kLimite + 4000);
+    kill(outro, SIGCONT);
     // A handshake with a stopped service ends at its own limit too.
     ASSERT_TRUE(GravaValorCom("EsperaHandshake", kLimite));
     inicio = Relogio::now();
