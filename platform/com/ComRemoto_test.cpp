@@ -91,6 +91,20 @@ protected:
         return tls;
     }
 
+    // A client bundle of another authority ("intruso", made in `outra`),
+    // with this installation's authority beside it to trust the service.
+    std::string PacoteDeOutraAutoridade(const CRaizExtra& outra) {
+        std::string erro;
+        bool criada = false;
+        EXPECT_TRUE(ZtComCriaAutoridade(outra.path(), "Outra", &criada, &erro)) << erro;
+        ZtComPedidoCertificado pedido;
+        pedido.nome = "intruso";
+        EXPECT_TRUE(ZtComEmiteCertificado(outra.path(), pedido, outra.path() + "intruso.pem", &erro)) << erro;
+        const std::string pacote = LeArquivoTeste(outra.path() + "intruso.pem");
+        return pacote.substr(0, pacote.rfind("-----BEGIN CERTIFICATE-----")) +
+               LeArquivoTeste(Pki() + kZtComAutoridadeCertificado);
+    }
+
     CRaizExtra m_cliente;
     CServicoTeste m_servico;
     std::unique_ptr<CNaRaiz> m_naCliente;
@@ -179,14 +193,7 @@ TEST_F(ComRemoto, RecusasAntesDeQualquerAtivacao) {
     std::string erro;
     // Another authority's client certificate, next to the right authority to trust.
     CRaizExtra outra;
-    bool criada = false;
-    ASSERT_TRUE(ZtComCriaAutoridade(outra.path(), "Outra", &criada, &erro)) << erro;
-    ZtComPedidoCertificado pedido;
-    pedido.nome = "intruso";
-    ASSERT_TRUE(ZtComEmiteCertificado(outra.path(), pedido, outra.path() + "intruso.pem", &erro)) << erro;
-    const std::string pacoteOutra = LeArquivoTeste(outra.path() + "intruso.pem");
-    const std::string nossaAutoridade = LeArquivoTeste(Pki() + kZtComAutoridadeCertificado);
-    const std::string intruso = pacoteOutra.substr(0, pacoteOutra.rfind("-----BEGIN CERTIFICATE-----")) + nossaAutoridade;
+    const std::string intruso = PacoteDeOutraAutoridade(outra);
 
     struct Caso {
         const char* nome;
@@ -261,15 +268,8 @@ TEST_F(ComRemoto, RecusasAntesDeQualquerAtivacao) {
 TEST_F(ComRemoto, ServidorConfereOClienteNaSuaPropriaSessao) {
     std::string erro;
     CRaizExtra outra;
-    bool criada = false;
-    ASSERT_TRUE(ZtComCriaAutoridade(outra.path(), "Outra", &criada, &erro)) << erro;
-    ZtComPedidoCertificado pedido;
-    pedido.nome = "intruso";
-    ASSERT_TRUE(ZtComEmiteCertificado(outra.path(), pedido, outra.path() + "intruso.pem", &erro)) << erro;
-    const std::string pacoteOutra = LeArquivoTeste(outra.path() + "intruso.pem");
-    const std::string intruso = pacoteOutra.substr(0, pacoteOutra.rfind("-----BEGIN CERTIFICATE-----")) +
-                                LeArquivoTeste(Pki() + kZtComAutoridadeCertificado);
-    ASSERT_TRUE(ZtComGravaArquivoSeguro(outra.path() + "misto.pem", intruso, 0600, &erro)) << erro;
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(outra.path() + "misto.pem", PacoteDeOutraAutoridade(outra), 0600, &erro))
+        << erro;
 
     struct Caso {
         const char* nome;
