@@ -317,6 +317,53 @@ TEST_F(ComRemoto, ServidorConfereOClienteNaSuaPropriaSessao) {
     EXPECT_EQ(soma, 9);
 }
 
+// After its answer the service waits for the client to end their TLS
+// session, within the handshake's limit, before handing the connection to
+// the server. A client that stays silent, or that sends a call at once,
+// loses the object: the service logs it and closes the connection, and the
+// next client is served as usual.
+TEST_F(ComRemoto, ClienteQueNaoEncerraASessaoPerdeAAtivacao) {
+    constexpr int64_t kLimite = 2000;  // the service's EsperaHandshake
+    std::shared_ptr<SSL_CTX> bom = ZtComContextoTls(false, PacoteCliente(), "", nullptr);
+    ASSERT_NE(bom, nullptr);
+    struct Caso {
+        const char* nome;
+        bool chamaLogo;
+    };
+    const Caso casos[] = {{"calado", false}, {"chamada sem encerrar", true}};
+    size_t desfeitas = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto tls = ConectaTls(bom);
+        const auto q = QuadroAtivacao(CLSID_TesteComA);
+        const auto inicio = Relogio::now();
+        ASSERT_TRUE(tls->EnviaQuadro(q.data(), q.size(), ZtComPrazoEm(5000)));
+        std::vector<uint8_t> resposta;
+        ASSERT_EQ(tls->RecebeQuadro(resposta, ZtComPrazoEm(5000)), ZtComRecepcao::Ok);
+        ASSERT_EQ(resposta, std::vector<uint8_t>(4, 0));
+        if (c.chamaLogo) {
+            CZtComEscrita w;
+            w.Pod<uint8_t>(kZtComChamada);
+            w.Pod<uint16_t>(3);
+            ASSERT_TRUE(tls->EnviaQuadro(w.Dados().data(), w.Dados().size(), ZtComPrazoEm(5000)));
+        }
+        // The service's close_notify, then the end of the connection.
+        EXPECT_TRUE(FechadaPeloPar(tls->Fd(), 10000));
+        if (c.chamaLogo)
+            EXPECT_LT(MsDesde(inicio), kLimite);
+        else
+            EXPECT_GE(MsDesde(inicio), kLimite);
+        EXPECT_LT(MsDesde(inicio), kLimite + 4000);
+        ++desfeitas;
+        EXPECT_TRUE(EsperaAte([&] { return Conta(m_servico.Log(), "desfeita") >= desfeitas; })) << m_servico.Log();
+    }
+    auto t = Cria();
+    ASSERT_NE(t, nullptr);
+    int32_t soma = 0;
+    EXPECT_EQ(t->Soma(8, 9, &soma), S_OK);
+    EXPECT_EQ(soma, 17);
+}
+
 TEST_F(ComRemoto, ClasseSoLocalOuDesconhecidaERecusada) {
     ZtServidorInfo soLocal = InfoServidorTeste(true);
     soLocal.ativacaoRemota = false;
