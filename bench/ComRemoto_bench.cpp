@@ -110,11 +110,13 @@ private:
     std::thread m_aceita;
 };
 
-// The echo's port in this process, and in a process of its own.
+// The echo's port in this process, and in a process and session of its own.
 uint16_t g_portaEco = 0, g_portaEcoProcesso = 0;
 
-// The same echo in a child process (killed at the end, or with this one);
-// its port comes back through a pipe.
+// The same echo in a child process in a session of its own, as a server
+// started on demand runs (with the kernel's automatic session groups, its
+// threads then share one group's CPU time, like a server's); killed at the
+// end, or with this process. Its port comes back through a pipe.
 pid_t IniciaEcoEmOutroProcesso() {
     int canal[2];
     if (pipe(canal) != 0) return -1;
@@ -122,6 +124,7 @@ pid_t IniciaEcoEmOutroProcesso() {
     if (pid == 0) {
         close(canal[0]);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        setsid();
         CEcoTls eco;
         const uint16_t porta = eco.Porta();
         if (write(canal[1], &porta, sizeof porta) != sizeof porta) _exit(1);
@@ -166,10 +169,10 @@ void BM_CriaObjetoRemoto(benchmark::State& state) {
     });
 }
 
-// The floor: the echo in this process (thread to thread) and in a process of
-// its own, as a server is to its client.
+// The floor: the echo in this process (thread to thread) and in a process
+// and session of its own, as a server is to its client.
 BENCHMARK_CAPTURE(EcoTls, PisoMesmoProcesso, &g_portaEco)->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK_CAPTURE(EcoTls, PisoOutroProcesso, &g_portaEcoProcesso)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK_CAPTURE(EcoTls, PisoOutraSessao, &g_portaEcoProcesso)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_ChamadaRemota)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_CriaObjetoRemoto)->Threads(1)->UseRealTime();
 
