@@ -520,7 +520,12 @@ void CZtComTls::Encerra() {
 }
 
 bool CZtComTls::TerminaSessao(ZtComPrazo prazo) {
-    if (!m_ssl || m_fim > m_ini || SSL_pending(m_ssl) > 0) return false;
+    if (!m_ssl) return false;
+    if (m_fim > m_ini || SSL_pending(m_ssl) > 0) {
+        m_falha = ZtComTlsFalha::Protocolo;
+        m_motivo = "dados antes do fim da sessão";
+        return false;
+    }
     while (!(SSL_get_shutdown(m_ssl) & SSL_SENT_SHUTDOWN)) {
         ERR_clear_error();
         errno = 0;
@@ -538,7 +543,7 @@ bool CZtComTls::TerminaSessao(ZtComPrazo prazo) {
         const int r = SSL_read_ex(m_ssl, &byte, 1, &lidos);
         if (r == 1) {
             m_falha = ZtComTlsFalha::Protocolo;
-            m_motivo = "dados depois do fim da sessão";
+            m_motivo = "dados antes do fim da sessão";
             return false;
         }
         if (SSL_get_error(m_ssl, r) == SSL_ERROR_ZERO_RETURN) break;
