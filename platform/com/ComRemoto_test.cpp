@@ -39,6 +39,14 @@ size_t Conta(const std::string& texto, const std::string& parte) {
     return n;
 }
 
+// A call frame (its arguments do not matter to the tests that send it).
+bool EnviaChamada(CZtComTls& tls) {
+    CZtComEscrita w;
+    w.Pod<uint8_t>(kZtComChamada);
+    w.Pod<uint16_t>(3);
+    return tls.EnviaQuadro(w.Dados().data(), w.Dados().size(), ZtComPrazoEm(5000));
+}
+
 std::vector<uint8_t> QuadroAtivacao(const CLSID& clsid) {
     CZtComEscrita w;
     w.Pod<uint8_t>(kZtComAtivacao);
@@ -88,6 +96,27 @@ protected:
         auto tls = std::make_unique<CZtComTls>(std::move(contexto), fd);
         tls->DefineHost(kHost);
         EXPECT_TRUE(tls->Handshake(false, ZtComPrazoEm(5000))) << tls->Motivo();
+        return tls;
+    }
+
+    // A rightful client gets an object and its calls answered.
+    void ServeOClienteLegitimo() {
+        auto t = Cria();
+        ASSERT_NE(t, nullptr);
+        int32_t soma = 0;
+        EXPECT_EQ(t->Soma(20, 22, &soma), S_OK);
+        EXPECT_EQ(soma, 42);
+    }
+
+    // A raw TLS connection to the service that asked for an object of the
+    // test class and was given it.
+    std::unique_ptr<CZtComTls> AtivaPelaConexao(std::shared_ptr<SSL_CTX> contexto) {
+        auto tls = ConectaTls(std::move(contexto));
+        const auto q = QuadroAtivacao(CLSID_TesteComA);
+        EXPECT_TRUE(tls->EnviaQuadro(q.data(), q.size(), ZtComPrazoEm(5000)));
+        std::vector<uint8_t> resposta;
+        EXPECT_EQ(tls->RecebeQuadro(resposta, ZtComPrazoEm(5000)), ZtComRecepcao::Ok);
+        EXPECT_EQ(resposta, std::vector<uint8_t>(4, 0));
         return tls;
     }
 
@@ -254,11 +283,7 @@ TEST_F(ComRemoto, RecusasAntesDeQualquerAtivacao) {
     }
     // The rightful client still gets in, with the revocation list in force.
     ASSERT_TRUE(ZtComGravaArquivoSeguro(PacoteCliente(), bom, 0600, &erro));
-    auto t = Cria();
-    ASSERT_NE(t, nullptr);
-    int32_t soma = 0;
-    EXPECT_EQ(t->Soma(1, 1, &soma), S_OK);
-    EXPECT_EQ(soma, 2);
+    ServeOClienteLegitimo();
 }
 
 // The server makes its own TLS session with the client on the connection the
@@ -288,21 +313,13 @@ TEST_F(ComRemoto, ServidorConfereOClienteNaSuaPropriaSessao) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         ASSERT_NE(c.contexto, nullptr);
-        auto tls = ConectaTls(bom);
-        const auto q = QuadroAtivacao(CLSID_TesteComA);
-        ASSERT_TRUE(tls->EnviaQuadro(q.data(), q.size(), ZtComPrazoEm(5000)));
-        std::vector<uint8_t> resposta;
-        ASSERT_EQ(tls->RecebeQuadro(resposta, ZtComPrazoEm(5000)), ZtComRecepcao::Ok);
-        ASSERT_EQ(resposta, std::vector<uint8_t>(4, 0));
+        auto tls = AtivaPelaConexao(bom);
         ASSERT_TRUE(tls->TerminaSessao(ZtComPrazoEm(5000))) << tls->Motivo();
         CZtComTls direto(c.contexto, tls->SoltaFd());
         direto.DefineHost(kHost);
         // TLS 1.3: the client's side may finish before the server has judged it.
         if (direto.Handshake(false, ZtComPrazoEm(5000))) {
-            CZtComEscrita w;
-            w.Pod<uint8_t>(kZtComChamada);
-            w.Pod<uint16_t>(3);
-            direto.EnviaQuadro(w.Dados().data(), w.Dados().size(), ZtComPrazoEm(5000));
+            EnviaChamada(direto);
             EXPECT_TRUE(FechadaPeloPar(direto));
         }
         ++recusas;
@@ -310,11 +327,7 @@ TEST_F(ComRemoto, ServidorConfereOClienteNaSuaPropriaSessao) {
         EXPECT_NE(LeArquivoTeste(logServidor).find(c.motivo), std::string::npos) << LeArquivoTeste(logServidor);
     }
     // The rightful client is served as usual.
-    auto t = Cria();
-    ASSERT_NE(t, nullptr);
-    int32_t soma = 0;
-    EXPECT_EQ(t->Soma(4, 5, &soma), S_OK);
-    EXPECT_EQ(soma, 9);
+    ServeOClienteLegitimo();
 }
 
 // After its answer the service waits for the client to end their TLS
@@ -334,19 +347,10 @@ TEST_F(ComRemoto, ClienteQueNaoEncerraASessaoPerdeAAtivacao) {
     size_t desfeitas = 0;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        auto tls = ConectaTls(bom);
-        const auto q = QuadroAtivacao(CLSID_TesteComA);
+        // From before the request: the service's wait begins with its answer.
         const auto inicio = Relogio::now();
-        ASSERT_TRUE(tls->EnviaQuadro(q.data(), q.size(), ZtComPrazoEm(5000)));
-        std::vector<uint8_t> resposta;
-        ASSERT_EQ(tls->RecebeQuadro(resposta, ZtComPrazoEm(5000)), ZtComRecepcao::Ok);
-        ASSERT_EQ(resposta, std::vector<uint8_t>(4, 0));
-        if (c.chamaLogo) {
-            CZtComEscrita w;
-            w.Pod<uint8_t>(kZtComChamada);
-            w.Pod<uint16_t>(3);
-            ASSERT_TRUE(tls->EnviaQuadro(w.Dados().data(), w.Dados().size(), ZtComPrazoEm(5000)));
-        }
+        auto tls = AtivaPelaConexao(bom);
+        if (c.chamaLogo) ASSERT_TRUE(EnviaChamada(*tls));
         // The service's close_notify, then the end of the connection.
         EXPECT_TRUE(FechadaPeloPar(tls->Fd(), 10000));
         if (c.chamaLogo)
@@ -357,11 +361,7 @@ TEST_F(ComRemoto, ClienteQueNaoEncerraASessaoPerdeAAtivacao) {
         ++desfeitas;
         EXPECT_TRUE(EsperaAte([&] { return Conta(m_servico.Log(), "desfeita") >= desfeitas; })) << m_servico.Log();
     }
-    auto t = Cria();
-    ASSERT_NE(t, nullptr);
-    int32_t soma = 0;
-    EXPECT_EQ(t->Soma(8, 9, &soma), S_OK);
-    EXPECT_EQ(soma, 17);
+    ServeOClienteLegitimo();
 }
 
 TEST_F(ComRemoto, ClasseSoLocalOuDesconhecidaERecusada) {
@@ -545,10 +545,7 @@ TEST_F(ComRemoto, HostMudoTerminaNoLimiteDaEspera) {
     ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
     ASSERT_TRUE(GravaValorCom("EsperaConexao", 5000u));
     ASSERT_TRUE(GravaValorCom("EsperaHandshake", 2000u));
-    auto t = Cria();
-    ASSERT_NE(t, nullptr);
-    int32_t soma = 0;
-    EXPECT_EQ(t->Soma(5, 6, &soma), S_OK);
+    ServeOClienteLegitimo();
 }
 
 // The foundation's retry loop sees RPC_S_SERVER_UNAVAILABLE while the
@@ -639,9 +636,5 @@ TEST_F(ComRemoto, QuadrosMalformadosOuGrandesFechamSoASuaConexao) {
     for (auto& f : fios) f.join();
     EXPECT_EQ(fechadas, kTotal);
     EXPECT_EQ(kill(m_servico.Pid(), 0), 0);
-    auto t = Cria();
-    ASSERT_NE(t, nullptr);
-    int32_t soma = 0;
-    EXPECT_EQ(t->Soma(20, 22, &soma), S_OK);
-    EXPECT_EQ(soma, 42);
+    ServeOClienteLegitimo();
 }
