@@ -32,6 +32,7 @@
 #include "pos/front/VendaroArquivoPAF.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
+#include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "printer/core/testing/JanelasGravadas.h"
 #include "suite/corvel/Corvel.h"
@@ -117,6 +118,25 @@ protected:
         QTest::keyClicks(edit, QString::fromLatin1(texto));
         QTest::keyClick(edit, Qt::Key_Tab);
     }
+    std::vector<int> TiposLog() {
+        std::vector<REG_DPL_LOGCOO> logs;
+        CVendaroDados().ListaLogCOO(kEmpresaDemo, &logs);
+        std::vector<int> tipos;
+        for (const auto& l : logs) tipos.push_back(l.cTipoOperacao);
+        return tipos;
+    }
+    // The log kinds a command adds.
+    std::vector<int> TiposDe(int comando) {
+        const size_t antes = TiposLog().size();
+        Aciona(comando);
+        const auto tipos = TiposLog();
+        return {tipos.begin() + static_cast<long>(std::min(antes, tipos.size())), tipos.end()};
+    }
+    static std::string Fita() { return LeArquivoFiscalTeste(ZtPath("ecfsim/bematech-COM1/tape.txt")); }
+    // The simulated printer's faults from now on.
+    static void Falhas(const std::string& linhas) {
+        std::ofstream(ZtPath("ecfsim/control")) << kRelogioImpressoraTeste << linhas;
+    }
     void ConfereArquivo(const std::string& nome) {
         const std::string chave = LeStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF",
                                                    "ChaveAssinatura", "");
@@ -194,4 +214,35 @@ TEST_F(MenuFiscalAppTest, IdentificacaoDoPAFECFMostraAEmpresa) {
     const std::string fita = LeArquivoFiscalTeste(ZtPath("ecfsim/bematech-COM1/tape.txt"));
     EXPECT_NE(fita.find("IDENTIFICAÇÃO DO PAF-ECF"), std::string::npos) << fita;
     EXPECT_NE(fita.find("Empresa: DEMO"), std::string::npos) << fita;
+}
+
+
+// The reports of the fiscal menu through its entries, on a printer that has
+// none of their managerial reports programmed yet (the day not opened): each
+// prints and logs its kind once made.
+TEST_F(MenuFiscalAppTest, RelatoriosImprimemERegistramSeuTipo) {
+    struct Caso {
+        int comando;
+        int tipo;
+        const char* titulo;   // on the tape; null for the fiscal memory readings
+    };
+    const Caso casos[] = {
+        {cmd::LMFC, 12, nullptr},
+        {cmd::LMFS, 12, nullptr},
+        {cmd::MeiosPagamento, 6, "MEIOS DE PAGAMENTO"},
+        {cmd::IdentificacaoPAFECF, 6, "IDENTIFICAÇÃO DO PAF-ECF"},
+        {cmd::ParametrosConfiguracao, 6, "PARÂMETROS DE CONFIGURAÇÃO"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.comando);
+        m_caixas->Clear();
+        m_janelas->Limpa();
+        const size_t fita = Fita().size();
+        EXPECT_EQ(TiposDe(c.comando), std::vector<int>{c.tipo});
+        const std::string nova = Fita().substr(std::min(fita, Fita().size()));
+        EXPECT_FALSE(nova.empty());
+        if (c.titulo) EXPECT_NE(nova.find(c.titulo), std::string::npos) << nova;
+        EXPECT_EQ(m_caixas->count(), 0u) << m_caixas->last().text;
+        EXPECT_TRUE(m_janelas->Eventos().empty()) << ::testing::PrintToString(m_janelas->Eventos());
+    }
 }

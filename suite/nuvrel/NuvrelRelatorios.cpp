@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr BYTE kSemRelatorioGerencial = 255;
+
 SSessaoNuvrel& SessaoAtual() {
     static SSessaoNuvrel s;
     return s;
@@ -23,8 +25,11 @@ SSessaoNuvrel& SessaoAtual() {
 
 bool ImprimeRelatorioGerencial(const std::string& nome, const std::vector<std::string>& linhas) {
     if (!VerificaImpressoraLigada()) return false;
-    BYTE indice = 0;
-    if (!BuscaIndiceRelatorioGerencial(nome, indice) && !CadastraRelatorioGerencial(nome, indice)) return false;
+    // The search succeeds with no number (255) for a name the printer does
+    // not hold yet: that report is programmed first.
+    BYTE indice = kSemRelatorioGerencial;
+    const bool achado = BuscaIndiceRelatorioGerencial(nome, indice) && indice != kSemRelatorioGerencial;
+    if (!achado && !CadastraRelatorioGerencial(nome, indice)) return false;
     if (!AbreRelatorioGerencial(indice)) return false;
     bool ok = true;
     for (const auto& linha : linhas) {
