@@ -112,8 +112,11 @@ bool _JQL_MeiosPagamento() {
 
 bool JQImprimeParametrizacao(uint16_t filial, uint16_t ponteiroECF) {
     return Protege([&] {
-        std::string modelo, porta, cheque;
-        PegaModeloPortaRegistry(&modelo, &porta, &cheque);
+        std::string modelo, cheque;
+        PegaModeloPortaRegistry(&modelo, nullptr, &cheque);
+        // The model's reading leaves its port untouched: the port is the one
+        // the configuration stored for that maker's library.
+        const std::string porta = PortaImpressoraConfigurada();
         return ImprimeRelatorioGerencial("PARAM. CONFIG.", {
                                                                "PARÂMETROS DE CONFIGURAÇÃO",
                                                                "Filial: " + std::to_string(filial),
