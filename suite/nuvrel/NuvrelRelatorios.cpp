@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/dates/ZTDia.h"
+#include "foundation/errors/PontoMorte.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/win/MessageBox.h"
 #include "printer/core/Lumeta.h"
@@ -36,6 +37,7 @@ bool ImprimeRelatorioGerencial(const std::string& nome, const std::vector<std::s
         std::string texto = linha + "\n";
         ok = RelatorioGerencial(texto.data()) && ok;
     }
+    PontoMorte("relatorio-gerencial-antes-fechar");
     ok = FechaRelatorioGerencial() && ok;
     return ok;
 }
