@@ -1032,6 +1032,11 @@ protected:
     // `pausa`, the child is killed inside the printer's next commit once the
     // point is passed.
     void FechaEMorre(const char* ponto, bool pausa = false) {
+        MorreEm(ponto, [this] { m_logica->EfetuaFechamentoDia(); }, pausa);
+    }
+    // Runs `passo` in a child killed at kill point `ponto` (with `pausa`, as
+    // above), then starts again as a new program would.
+    void MorreEm(const char* ponto, const std::function<void()>& passo, bool pausa = false) {
         const std::string marcaPausa = ZtPath("pausa");
         const pid_t filho = fork();
         ASSERT_GE(filho, 0);
@@ -1044,7 +1049,7 @@ protected:
             } else {
                 setenv("ZT_PONTO_MORTE", ponto, 1);
             }
-            m_logica->EfetuaFechamentoDia();
+            passo();
             _exit(0);
         }
         if (pausa) {
@@ -1113,6 +1118,42 @@ TEST_F(MorteTeste, KilledAfterTheZTheRerunFindsNoMovementAndTheNextStartStoresOn
     m_logica->RecuperaMapaResumo();
     EXPECT_EQ(Mapas().size(), 1u);
     EXPECT_EQ(ReducoesFeitas(), 1);
+}
+
+// A Mapa Resumo typed for a past day, killed between its rates and its
+// record: the day has none stored; typed again it is stored once, with the
+// rates of that store.
+TEST_F(MorteTeste, TypedMapaResumoKilledBeforeItsRecordIsTypedAgainAndStoredOnce) {
+    Abre();
+    if (HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(GravaCupomDoDia12());
+    const auto digita = [this](std::string liquida, std::string base) {
+        CVendaroMapaResumo dialogo(*m_logica);
+        dialogo.SetDataInicial(TextoParaDMA("12/12/2026"));
+        m_executor.acoes = {[liquida, base](CDialogoDia& d, CTelaDialogoFalsa& t) {
+            t.textos[ctlDia::VendaLiquida] = liquida;
+            t.selecionada = 0;
+            static_cast<CVendaroMapaResumo&>(d).OnSelecionaLinha();
+            t.textos[ctlDia::Valor] = base;
+            static_cast<CVendaroMapaResumo&>(d).OnAlterar();
+            d.OnOK();
+        }};
+        return m_executor.Executa(dialogo);
+    };
+    MorreEm("mapa-resumo-antes-registro", [&] { digita("99,00", "77,00"); });
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(Mapas().empty());
+
+    EXPECT_EQ(digita("21,10", "10,00"), IDOK);
+    const auto mapas = Mapas();
+    ASSERT_EQ(mapas.size(), 1u);
+    EXPECT_EQ(mapas[0].iDataMovimento, TextoParaDMA("12/12/2026"));
+    EXPECT_EQ(mapas[0].vValorContabil, 211000);
+    std::vector<REG_DPL_MR_ALIQ> aliquotas;
+    ASSERT_TRUE(CVendaroDados().LeAliquotasMapaResumo(kEmpresaDemo, mapas[0], &aliquotas));
+    ASSERT_EQ(aliquotas.size(), 5u);
+    EXPECT_EQ(aliquotas[0].vValorAliq, 100000);
+    for (size_t i = 1; i < aliquotas.size(); ++i) EXPECT_EQ(aliquotas[i].vValorAliq, 0) << i;
 }
 
 }  // namespace
