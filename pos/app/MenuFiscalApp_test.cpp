@@ -120,13 +120,7 @@ protected:
         QTest::keyClicks(edit, QString::fromLatin1(texto));
         QTest::keyClick(edit, Qt::Key_Tab);
     }
-    std::vector<int> TiposLog() {
-        std::vector<REG_DPL_LOGCOO> logs;
-        CVendaroDados().ListaLogCOO(kEmpresaDemo, &logs);
-        std::vector<int> tipos;
-        for (const auto& l : logs) tipos.push_back(l.cTipoOperacao);
-        return tipos;
-    }
+    std::vector<int> TiposLog() { return TiposLogCOODemo(); }
     // The log kinds a command adds.
     std::vector<int> TiposDe(int comando) {
         const size_t antes = TiposLog().size();

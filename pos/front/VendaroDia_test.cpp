@@ -198,13 +198,7 @@ protected:
 
     std::string Arquivo(uint16_t numero) const { return m_app->GetNomeArquivo(numero, kEmpresaDemo); }
     std::string Fita() const { return Le(ZtPath("ecfsim/bematech-COM1/tape.txt")); }
-    std::vector<int> TiposLog() {
-        std::vector<REG_DPL_LOGCOO> logs;
-        CVendaroDados().ListaLogCOO(kEmpresaDemo, &logs);
-        std::vector<int> tipos;
-        for (const auto& l : logs) tipos.push_back(l.cTipoOperacao);
-        return tipos;
-    }
+    std::vector<int> TiposLog() { return TiposLogCOODemo(); }
     std::vector<REG_DPL_MAPA_RESUMO> Mapas() {
         uint16_t n = 0;
         std::vector<REG_DPL_MAPA_RESUMO> mapas;

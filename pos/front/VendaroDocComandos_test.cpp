@@ -142,13 +142,7 @@ protected:
             if (linha.rfind("devices\t", 0) == 0) return linha.size() > 8 && linha[8] == '1';
         return false;
     }
-    std::vector<int> TiposLog() {
-        std::vector<REG_DPL_LOGCOO> logs;
-        CVendaroDados().ListaLogCOO(kEmpresaDemo, &logs);
-        std::vector<int> tipos;
-        for (const auto& l : logs) tipos.push_back(l.cTipoOperacao);
-        return tipos;
-    }
+    std::vector<int> TiposLog() { return TiposLogCOODemo(); }
     // The log kinds added since `antes`.
     std::vector<int> NovosLogs(size_t antes) {
         const auto tipos = TiposLog();
