@@ -31,6 +31,7 @@
 #include "platform/win/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/app/AmbienteApp.h"
+#include "pos/front/Instalador.h"
 #include "pos/front/MainFrame.h"
 #include "pos/front/VendaroApp.h"
 #include "pos/front/VendaroArquivoPAF.h"
@@ -39,6 +40,7 @@
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "printer/core/testing/JanelasGravadas.h"
+#include "suite/centraldb/BaseCentral.h"
 #include "suite/corvel/Corvel.h"
 #include "suite/rostal/RostalLogin.h"
 #include "suite/nuvrel/testing/ArquivoFiscalTeste.h"
@@ -79,7 +81,7 @@ protected:
         lista.close();
         int32_t sessao = 0;
         ASSERT_NO_FATAL_FAILURE(
-            CarregaEmpresaDemo(m_baseTeste, OpcoesDemoTeste(3, {SupervisorTeste(), CaixaTeste()}), sessao));
+            CarregaEmpresaDemo(m_baseTeste, OpcoesDemoTeste(3, {SupervisorTeste(), CaixaTeste()}), sessao, m_sql));
         m_app = std::make_unique<CVendaroApp>(m_ambiente);
         const char* args[] = {"Vendaro"};
         ASSERT_TRUE(m_app->InitInstance(1, args));
@@ -122,6 +124,19 @@ protected:
         QTest::keyClicks(edit, QString::fromLatin1(texto));
         QTest::keyClick(edit, Qt::Key_Tab);
     }
+    std::vector<int> TiposLog() { return TiposLogCOODemo(); }
+    // The log kinds a command adds.
+    std::vector<int> TiposDe(int comando) {
+        const size_t antes = TiposLog().size();
+        Aciona(comando);
+        const auto tipos = TiposLog();
+        return {tipos.begin() + static_cast<long>(std::min(antes, tipos.size())), tipos.end()};
+    }
+    static std::string Fita() { return LeArquivoFiscalTeste(ZtPath("ecfsim/bematech-COM1/tape.txt")); }
+    // The simulated printer's faults from now on.
+    static void Falhas(const std::string& linhas) {
+        std::ofstream(ZtPath("ecfsim/control")) << kRelogioImpressoraTeste << linhas;
+    }
     void ConfereArquivo(const std::string& nome) {
         const std::string chave = LeStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF",
                                                    "ChaveAssinatura", "");
@@ -136,6 +151,7 @@ protected:
     ZtBaseTeste m_baseTeste;
     std::shared_ptr<AmbienteMenuFiscal> m_ambiente = std::make_shared<AmbienteMenuFiscal>();
     std::unique_ptr<CVendaroApp> m_app;
+    std::vector<std::string> m_sql;   // run on the demo company before the till starts
     std::string m_pasta, m_paf;
     ZTExecutorDialogo m_executorAnterior;
     std::function<void(QDialog&)> m_preenche;
@@ -275,4 +291,128 @@ TEST_F(MenuFiscalAppTest, DAVsEmitidosPeloMenu) {
     const auto linhas = LinhasFiscais(LeArquivoFiscalTeste(m_paf + "DAV_BESIM000001_14122026.txt"));
     ASSERT_EQ(linhas.size(), 4u);   // D1, D2, D9 and the signature
     EXPECT_EQ(CamposFiscais("D2", linhas[1])["valor"], "00000000045600");
+}
+
+// The reports of the fiscal menu through its entries, on a printer that has
+// none of their managerial reports programmed yet (the day not opened): each
+// prints and logs its kind once made.
+TEST_F(MenuFiscalAppTest, RelatoriosImprimemERegistramSeuTipo) {
+    struct Caso {
+        int comando;
+        int tipo;
+        const char* titulo;   // on the tape; null for the fiscal memory readings
+    };
+    const Caso casos[] = {
+        {cmd::LMFC, 12, nullptr},
+        {cmd::LMFS, 12, nullptr},
+        {cmd::MeiosPagamento, 6, "MEIOS DE PAGAMENTO"},
+        {cmd::IdentificacaoPAFECF, 6, "IDENTIFICAÇÃO DO PAF-ECF"},
+        {cmd::ParametrosConfiguracao, 6, "PARÂMETROS DE CONFIGURAÇÃO"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.comando);
+        m_caixas->Clear();
+        m_janelas->Limpa();
+        const size_t fita = Fita().size();
+        EXPECT_EQ(TiposDe(c.comando), std::vector<int>{c.tipo});
+        const std::string nova = Fita().substr(std::min(fita, Fita().size()));
+        EXPECT_FALSE(nova.empty());
+        if (c.titulo) EXPECT_NE(nova.find(c.titulo), std::string::npos) << nova;
+        EXPECT_EQ(m_caixas->count(), 0u) << m_caixas->last().text;
+        EXPECT_TRUE(m_janelas->Eventos().empty()) << ::testing::PrintToString(m_janelas->Eventos());
+    }
+}
+
+// A report the printer refuses: the reports that log on success log nothing,
+// the PAF-ECF identification says so in its box; the parameters report logs
+// kind 6 whatever its result.
+TEST_F(MenuFiscalAppTest, RelatorioRecusado) {
+    struct Caso {
+        int comando;
+        const char* falhas;
+        std::vector<int> tipos;
+        const char* caixa;   // null: no box
+    };
+    const std::string gerencial =
+        "fail Bematech_FI_AbreRelatorioGerencialMFD 0 always\nfail Bematech_FI_RelatorioGerencial 0 always\n";
+    const Caso casos[] = {
+        {cmd::LMFC, "fail Bematech_FI_LeituraMemoriaFiscalDataMFD 0 always\n", {}, nullptr},
+        {cmd::MeiosPagamento, gerencial.c_str(), {}, nullptr},
+        {cmd::IdentificacaoPAFECF, gerencial.c_str(), {}, "Não foi possível emitir a identificação do PAF-ECF."},
+        {cmd::ParametrosConfiguracao, gerencial.c_str(), {6}, nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.comando);
+        Falhas(c.falhas);
+        m_caixas->Clear();
+        const std::string fita = Fita();
+        EXPECT_EQ(TiposDe(c.comando), c.tipos);
+        EXPECT_EQ(Fita(), fita);
+        if (c.caixa) {
+            ASSERT_EQ(m_caixas->count(), 1u);
+            EXPECT_EQ(m_caixas->last().text, c.caixa);
+            EXPECT_EQ(m_caixas->last().type & 0xF0u, static_cast<UINT>(MB_ICONWARNING));
+        } else {
+            EXPECT_EQ(m_caixas->count(), 0u) << m_caixas->last().text;
+        }
+    }
+}
+
+// The commands that need the central database stop, before the printer and
+// before any dialog, when it does not answer: a server that is not running,
+// or a setting that names no database. The operator sees the timed message.
+// Once it answers again the same command runs.
+TEST_F(MenuFiscalAppTest, SemBaseCentralOsComandosParamComAMensagem) {
+    const int comandos[] = {cmd::TabelaProdutos, cmd::Estoque,        cmd::DAVEmitidos,         cmd::MovimentosECF,
+                            cmd::MeiosPagamento, cmd::IdentificacaoPAFECF, cmd::VendasPeriodo, cmd::IndiceTecnicoProducao};
+    const std::string conexoes[] = {
+        "host=127.0.0.1 port=1 dbname=central connect_timeout=2",
+        ZtPath("registry.db/central.db"),
+    };
+    for (const std::string& conexao : conexoes) {
+        ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, conexao),
+                  ERROR_SUCCESS);
+        for (int comando : comandos) {
+            SCOPED_TRACE(conexao + " " + std::to_string(comando));
+            m_caixas->Clear();
+            m_janelas->Limpa();
+            m_titulos.clear();
+            const std::string fita = Fita();
+            EXPECT_EQ(TiposDe(comando), std::vector<int>{});
+            EXPECT_EQ(m_janelas->Eventos(), std::vector<std::string>{
+                                                "modal 5000: Não foi possivel estabelcer conexão com servidores da base central"});
+            EXPECT_EQ(m_caixas->count(), 0u) << m_caixas->last().text;
+            EXPECT_TRUE(m_titulos.empty());
+            EXPECT_EQ(Fita(), fita);
+        }
+    }
+    ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, ""), ERROR_SUCCESS);
+    m_janelas->Limpa();
+    EXPECT_EQ(TiposDe(cmd::MeiosPagamento), std::vector<int>{6});
+    EXPECT_TRUE(m_janelas->Eventos().empty()) << ::testing::PrintToString(m_janelas->Eventos());
+    EXPECT_NE(Fita().find("MEIOS DE PAGAMENTO"), std::string::npos);
+}
+
+// The parameters report prints what the till passes and what the printer
+// layer holds: the ECF's branch and pointer from the control record (branch 2
+// on ECF 1 here, so the two cannot be mistaken for each other), the model and
+// the port of the installation.
+class MenuFiscalFilialTest : public MenuFiscalAppTest {
+protected:
+    MenuFiscalFilialTest() { m_sql = {"UPDATE ecf SET filial = 2"}; }
+};
+
+TEST_F(MenuFiscalFilialTest, ParametrosLevamFilialECFModeloEPorta) {
+    const REG_DPL_CONTROLE& controle = m_app->GetAppInfo()->GetControle();
+    ASSERT_EQ(controle.iFilial, 2);
+    ASSERT_EQ(controle.iPonteiroECF, 1);
+    const std::string modelo = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveImpressoraInstalacao, "Modelo", "");
+    ASSERT_FALSE(modelo.empty());
+    const size_t antes = Fita().size();
+    EXPECT_EQ(TiposDe(cmd::ParametrosConfiguracao), std::vector<int>{6});
+    const std::string nova = Fita().substr(antes);
+    for (const std::string& linha : {std::string("PARÂMETROS DE CONFIGURAÇÃO"), std::string("Filial: 2"),
+                                     std::string("ECF: 1"), "Modelo: " + modelo, std::string("Porta: COM1")}) {
+        EXPECT_NE(nova.find(linha), std::string::npos) << linha << "\n" << nova;
+    }
 }

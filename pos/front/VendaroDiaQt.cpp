@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <map>
+#include <vector>
 
 #include "platform/win/BlockInput.h"
 #include "platform/win/CodePage.h"
@@ -117,6 +118,7 @@ private:
             auto* valor = new CZTEditValor(this);
             valor->SetCasasDecimais(2);
             valor->SetOpcao(0, 0, 1);   // empty until a value is put or typed
+            m_valores.push_back(valor);
             e = valor;
         } else {
             e = new QLineEdit(this);
@@ -128,9 +130,12 @@ private:
     }
     // A value edit whose text does not read stops the OK: the edit that just
     // refused it when the click took its focus (and holds the focus again)
-    // is not asked twice; any other shows its refusal now.
+    // is not asked twice; any other shows its refusal now. The edits are the
+    // ones this window made: the value edit has no meta-object of its own, so
+    // a search by type would take the date and counter edits for value edits
+    // too (the typed date never reads as a value, and OK would never pass).
     bool ValoresLidos() {
-        for (CZTEditValor* valor : findChildren<CZTEditValor*>()) {
+        for (CZTEditValor* valor : m_valores) {
             if (valor->TextoValido()) continue;
             if (focusWidget() != valor) valor->ConfereTexto();
             return false;
@@ -237,6 +242,7 @@ private:
 
     CDialogoDia& m_logica;
     std::map<int, QWidget*> m_controles;
+    std::vector<CZTEditValor*> m_valores;
     QTreeWidget* m_lista = nullptr;
     bool m_saindo = false;
 };

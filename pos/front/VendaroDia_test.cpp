@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -197,13 +198,7 @@ protected:
 
     std::string Arquivo(uint16_t numero) const { return m_app->GetNomeArquivo(numero, kEmpresaDemo); }
     std::string Fita() const { return Le(ZtPath("ecfsim/bematech-COM1/tape.txt")); }
-    std::vector<int> TiposLog() {
-        std::vector<REG_DPL_LOGCOO> logs;
-        CVendaroDados().ListaLogCOO(kEmpresaDemo, &logs);
-        std::vector<int> tipos;
-        for (const auto& l : logs) tipos.push_back(l.cTipoOperacao);
-        return tipos;
-    }
+    std::vector<int> TiposLog() { return TiposLogCOODemo(); }
     std::vector<REG_DPL_MAPA_RESUMO> Mapas() {
         uint16_t n = 0;
         std::vector<REG_DPL_MAPA_RESUMO> mapas;
@@ -565,9 +560,10 @@ protected:
         return mapa;
     }
     // A coupon of 12/12 stored locally, no Mapa Resumo for that day.
-    void GravaCupomDoDia12() {
+    void GravaCupomDoDia12() { GravaCupomDoDia("12/12/2026"); }
+    void GravaCupomDoDia(const char* dia) {
         REG_DPL_CX_CC cupom{};
-        cupom.iDataEmissao = TextoParaDMA("12/12/2026");
+        cupom.iDataEmissao = TextoParaDMA(dia);
         cupom.iPonteiroECF = 1;
         const std::vector<REG_DPL_CX_CI> itens;
         const std::vector<REG_DPL_CX_CP> parcelas;
@@ -889,41 +885,83 @@ TEST_F(FechamentoTeste, MapaResumoOfAPastDayWithCouponsIsTypedAndAWriteDeniedFil
     EXPECT_EQ(mapas[0].iQtdAliq, 5);
 }
 
-// The window: a past day typed in (12/12, with coupons and no Mapa Resumo),
-// then the open day typed over its date and Enter. Enter loads that day
-// (read-only) and stores nothing; the day's own closing then stores the one
-// record of 14/12, and the dialog shows it.
-TEST_F(FechamentoTeste, EnterInTheDateLoadsTheTypedDayAndStoresNothing) {
+// The window as the operator drives it: a date typed over the date edit and
+// confirmed with Enter, values typed into the value edits.
+class MapaResumoJanelaTeste : public FechamentoTeste {
+protected:
+    // Runs the dialog loaded on `dia`; `passos` gets the window once it shows.
+    int Executa(const char* dia, std::function<void(QWidget&)> passos) {
+        CVendaroMapaResumo dialogo(*m_logica);
+        dialogo.SetDataInicial(TextoParaDMA(dia));
+        QTimer::singleShot(0, [&] {
+            QWidget* janela = QApplication::activeModalWidget();
+            if (!janela) {
+                ADD_FAILURE() << "no dialog";
+                return;
+            }
+            passos(*janela);
+            if (janela->isVisible()) QTest::mouseClick(janela->findChild<QPushButton*>("2"), Qt::LeftButton);
+        });
+        return ExecutaDialogoDiaQt(dialogo);
+    }
+    static QLineEdit* Campo(QWidget& janela, int controle) {
+        auto* e = janela.findChild<QLineEdit*>(QString::number(controle));
+        EXPECT_NE(e, nullptr) << controle;
+        return e;
+    }
+    static void Digita(QWidget& janela, int controle, const char* texto) {
+        QLineEdit* e = Campo(janela, controle);
+        if (!e) return;
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, QString::fromLatin1(texto));
+    }
+    static void Enter(QWidget& janela, int controle) {
+        if (QLineEdit* e = Campo(janela, controle)) QTest::keyClick(e, Qt::Key_Return);
+    }
+    // What the window shows of the loaded day.
+    struct Estado {
+        bool editavel = false;
+        std::string liquida;
+        int linhas = -1;
+        bool visivel = false;
+    };
+    static Estado Le(QWidget& janela) {
+        Estado e;
+        QLineEdit* liquida = Campo(janela, ctlDia::VendaLiquida);
+        if (liquida) {
+            e.editavel = liquida->isEnabled();
+            e.liquida = liquida->text().toStdString();
+        }
+        if (auto* lista = janela.findChild<QTreeWidget*>(QString::number(ctlDia::Lista)))
+            e.linhas = lista->topLevelItemCount();
+        e.visivel = janela.isVisible();
+        return e;
+    }
+};
+
+// A past day typed in (12/12, with coupons and no Mapa Resumo), then the open
+// day typed over its date and Enter. Enter loads that day (read-only) and
+// stores nothing; the day's own closing then stores the one record of 14/12.
+TEST_F(MapaResumoJanelaTeste, EnterInTheDateLoadsTheTypedDayAndStoresNothing) {
     Abre();
     if (HasFatalFailure()) return;
     ASSERT_NO_FATAL_FAILURE(GravaCupomDoDia12());
-    CVendaroMapaResumo dialogo(*m_logica);
-    dialogo.SetDataInicial(TextoParaDMA("12/12/2026"));
-    bool editavelAntes = false, editavelDepois = true;
-    std::string liquidaDepois;
-    QTimer::singleShot(0, [&] {
-        QWidget* janela = QApplication::activeModalWidget();
-        ASSERT_NE(janela, nullptr);
-        auto* liquida = janela->findChild<QLineEdit*>("1250");
-        auto* data = janela->findChild<QLineEdit*>("1246");
-        ASSERT_NE(liquida, nullptr);
-        ASSERT_NE(data, nullptr);
-        editavelAntes = liquida->isEnabled();
-        liquida->setFocus();
-        liquida->selectAll();
-        QTest::keyClicks(liquida, "21,10");
-        data->setFocus();
-        data->selectAll();
-        QTest::keyClicks(data, "14122026");
-        QTest::keyClick(data, Qt::Key_Return);
-        editavelDepois = liquida->isEnabled();
-        liquidaDepois = liquida->text().toStdString();
-        if (janela->isVisible()) QTest::mouseClick(janela->findChild<QPushButton*>("2"), Qt::LeftButton);
+    Estado antes, depois;
+    const int resultado = Executa("12/12/2026", [&](QWidget& janela) {
+        antes = Le(janela);
+        Digita(janela, ctlDia::VendaLiquida, "21,10");
+        Digita(janela, ctlDia::DataMovimento, "14122026");
+        Enter(janela, ctlDia::DataMovimento);
+        depois = Le(janela);
     });
-    EXPECT_EQ(ExecutaDialogoDiaQt(dialogo), IDCANCEL);
-    EXPECT_TRUE(editavelAntes);
-    EXPECT_TRUE(Mapas().empty()) << editavelDepois << " " << liquidaDepois;
-
+    EXPECT_EQ(resultado, IDCANCEL);
+    EXPECT_TRUE(antes.editavel);
+    EXPECT_FALSE(depois.editavel);
+    EXPECT_EQ(depois.liquida, "0,00");
+    EXPECT_TRUE(depois.visivel);
+    EXPECT_TRUE(Mapas().empty());
+    EXPECT_EQ(m_caixas->count(), 0u);
     // OK itself with the open day typed over the loaded one: that day is
     // loaded (read-only, its fields cleared) and nothing is stored.
     CVendaroMapaResumo logica(*m_logica);
@@ -944,6 +982,42 @@ TEST_F(FechamentoTeste, EnterInTheDateLoadsTheTypedDayAndStoresNothing) {
     ComparaComImpressora(mapas[0]);
 }
 
+// One past day loaded for typing (11/12), another (12/12) typed over its date
+// and Enter: 12/12 is loaded for typing and nothing is stored; the figures
+// typed then and Enter store 12/12, once.
+TEST_F(MapaResumoJanelaTeste, EnterInTheDateLoadsAPastDayThenOKStoresThatDay) {
+    Abre();
+    if (HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(GravaCupomDoDia("11/12/2026"));
+    ASSERT_NO_FATAL_FAILURE(GravaCupomDoDia12());
+    Estado aberto, carregado;
+    size_t mapasAoCarregar = 99;
+    const int resultado = Executa("11/12/2026", [&](QWidget& janela) {
+        Digita(janela, ctlDia::VendaLiquida, "33,00");
+        aberto = Le(janela);
+        Digita(janela, ctlDia::DataMovimento, "12122026");
+        Enter(janela, ctlDia::DataMovimento);
+        carregado = Le(janela);
+        mapasAoCarregar = Mapas().size();
+        Digita(janela, ctlDia::VendaLiquida, "21,10");
+        Enter(janela, ctlDia::VendaLiquida);
+    });
+    EXPECT_TRUE(aberto.editavel);
+    EXPECT_EQ(aberto.liquida, "33,00");
+    EXPECT_TRUE(carregado.editavel);
+    EXPECT_TRUE(carregado.visivel);
+    EXPECT_EQ(carregado.liquida, "0,00");
+    EXPECT_EQ(carregado.linhas, 5);
+    EXPECT_EQ(mapasAoCarregar, 0u);
+    EXPECT_EQ(resultado, IDOK);
+    const auto mapas = Mapas();
+    ASSERT_EQ(mapas.size(), 1u);
+    EXPECT_EQ(mapas[0].iDataMovimento, TextoParaDMA("12/12/2026"));
+    EXPECT_EQ(mapas[0].vValorContabil, 211000);
+    EXPECT_EQ(mapas[0].iQtdAliq, 5);
+    EXPECT_EQ(m_caixas->count(), 0u);
+}
+
 // ---------------------------------------------------------------- killed closings
 
 class MorteTeste : public FechamentoTeste {
@@ -952,6 +1026,11 @@ protected:
     // `pausa`, the child is killed inside the printer's next commit once the
     // point is passed.
     void FechaEMorre(const char* ponto, bool pausa = false) {
+        MorreEm(ponto, [this] { m_logica->EfetuaFechamentoDia(); }, pausa);
+    }
+    // Runs `passo` in a child killed at kill point `ponto` (with `pausa`, as
+    // above), then starts again as a new program would.
+    void MorreEm(const char* ponto, const std::function<void()>& passo, bool pausa = false) {
         const std::string marcaPausa = ZtPath("pausa");
         const pid_t filho = fork();
         ASSERT_GE(filho, 0);
@@ -964,7 +1043,7 @@ protected:
             } else {
                 setenv("ZT_PONTO_MORTE", ponto, 1);
             }
-            m_logica->EfetuaFechamentoDia();
+            passo();
             _exit(0);
         }
         if (pausa) {
@@ -1033,6 +1112,42 @@ TEST_F(MorteTeste, KilledAfterTheZTheRerunFindsNoMovementAndTheNextStartStoresOn
     m_logica->RecuperaMapaResumo();
     EXPECT_EQ(Mapas().size(), 1u);
     EXPECT_EQ(ReducoesFeitas(), 1);
+}
+
+// A Mapa Resumo typed for a past day, killed between its rates and its
+// record: the day has none stored; typed again it is stored once, with the
+// rates of that store.
+TEST_F(MorteTeste, TypedMapaResumoKilledBeforeItsRecordIsTypedAgainAndStoredOnce) {
+    Abre();
+    if (HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(GravaCupomDoDia12());
+    const auto digita = [this](std::string liquida, std::string base) {
+        CVendaroMapaResumo dialogo(*m_logica);
+        dialogo.SetDataInicial(TextoParaDMA("12/12/2026"));
+        m_executor.acoes = {[liquida, base](CDialogoDia& d, CTelaDialogoFalsa& t) {
+            t.textos[ctlDia::VendaLiquida] = liquida;
+            t.selecionada = 0;
+            static_cast<CVendaroMapaResumo&>(d).OnSelecionaLinha();
+            t.textos[ctlDia::Valor] = base;
+            static_cast<CVendaroMapaResumo&>(d).OnAlterar();
+            d.OnOK();
+        }};
+        return m_executor.Executa(dialogo);
+    };
+    MorreEm("mapa-resumo-antes-registro", [&] { digita("99,00", "77,00"); });
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(Mapas().empty());
+
+    EXPECT_EQ(digita("21,10", "10,00"), IDOK);
+    const auto mapas = Mapas();
+    ASSERT_EQ(mapas.size(), 1u);
+    EXPECT_EQ(mapas[0].iDataMovimento, TextoParaDMA("12/12/2026"));
+    EXPECT_EQ(mapas[0].vValorContabil, 211000);
+    std::vector<REG_DPL_MR_ALIQ> aliquotas;
+    ASSERT_TRUE(CVendaroDados().LeAliquotasMapaResumo(kEmpresaDemo, mapas[0], &aliquotas));
+    ASSERT_EQ(aliquotas.size(), 5u);
+    EXPECT_EQ(aliquotas[0].vValorAliq, 100000);
+    for (size_t i = 1; i < aliquotas.size(); ++i) EXPECT_EQ(aliquotas[i].vValorAliq, 0) << i;
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/wait.h>
+#include <csignal>
+#include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -139,13 +142,7 @@ protected:
             if (linha.rfind("devices\t", 0) == 0) return linha.size() > 8 && linha[8] == '1';
         return false;
     }
-    std::vector<int> TiposLog() {
-        std::vector<REG_DPL_LOGCOO> logs;
-        CVendaroDados().ListaLogCOO(kEmpresaDemo, &logs);
-        std::vector<int> tipos;
-        for (const auto& l : logs) tipos.push_back(l.cTipoOperacao);
-        return tipos;
-    }
+    std::vector<int> TiposLog() { return TiposLogCOODemo(); }
     // The log kinds added since `antes`.
     std::vector<int> NovosLogs(size_t antes) {
         const auto tipos = TiposLog();
@@ -193,6 +190,49 @@ TEST_F(DocComandosTest, FiscalMenuReportsLogTheirKinds) {
         m_doc->Executa(c.comando);
         EXPECT_EQ(NovosLogs(logs), (std::vector<int>{c.tipo})) << ::testing::PrintToString(m_caixas->count());
     }
+}
+
+// A till killed with a managerial report open on the printer (its lines
+// printed, not closed): the report logs nothing, and the next start closes it,
+// so that coupons and reports print again.
+TEST_F(DocComandosTest, KilledInsideAReportTheNextStartClosesIt) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    const size_t logs = TiposLog().size();
+    const pid_t filho = fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        AfxSetRegistryKey("ZT Rezoruvi");   // the program's own setting, as a new process makes it
+        setenv("ZT_PONTO_MORTE", "relatorio-gerencial-antes-fechar", 1);
+        m_doc->Executa(cmd::MeiosPagamento);
+        _exit(0);
+    }
+    int estado = 0;
+    ASSERT_EQ(waitpid(filho, &estado, 0), filho);
+    ASSERT_TRUE(WIFSIGNALED(estado));
+    EXPECT_EQ(WTERMSIG(estado), SIGKILL);
+    EXPECT_NE(Fita().find("MEIOS DE PAGAMENTO"), std::string::npos);
+    EXPECT_TRUE(NovosLogs(logs).empty());
+
+    EXPECT_TRUE(MarcaRelatorioGerencial());
+    // The next start: the printer layer and the sales screen started again.
+    m_doc.reset();
+    m_logica.reset();
+    FinalizaImpressoraFiscal();
+    ASSERT_TRUE(InicializaImpressoraFiscal());
+    m_logica = std::make_unique<CVendaroFormViewLogica>(m_tela, m_vizinhos, m_impressora, *m_app);
+    m_doc = std::make_unique<CVendaroDoc>(*m_app);
+    m_doc->SetFormView(m_logica.get());
+    m_logica->documento = m_doc.get();
+    m_logica->OnInitialUpdate({});
+    EXPECT_FALSE(MarcaRelatorioGerencial()) << ::testing::PrintToString(m_vizinhos.chamadas);
+    m_caixas->Clear();
+    const size_t fita = Fita().size();
+    m_doc->Executa(cmd::MeiosPagamento);
+    EXPECT_EQ(NovosLogs(logs), std::vector<int>{6});
+    EXPECT_NE(Fita().find("MEIOS DE PAGAMENTO", fita), std::string::npos);
+    ASSERT_TRUE(AbreCupom("", "", ""));
+    EXPECT_TRUE(CancelaCupom());
 }
 
 // A refused identification report shows its box and logs nothing.
@@ -425,3 +465,4 @@ TEST_F(DocComandosTest, RefreshEntryMissingFromTheBridgeWritesErroAndThePassGoes
 }
 
 }  // namespace
+

@@ -168,6 +168,16 @@ void CVendaroDoc::OnMenuConteudoIndice() {
 
 namespace {
 
+// A managerial report under the report mark: a till killed while the
+// printer holds it open closes it at its next start.
+template <typename Relatorio>
+bool RelatorioGerencialMarcado(Relatorio&& relatorio) {
+    GravaMarcaRelatorioGerencial(true);
+    const bool impresso = relatorio();
+    GravaMarcaRelatorioGerencial(false);
+    return impresso;
+}
+
 template <typename Fn>
 Fn EntradaNuvrel(HMODULE nuvrel, const char* nome) {
     if (!nuvrel) return nullptr;
@@ -227,12 +237,12 @@ void CVendaroDoc::OnMenuMovimentosECF() {
 
 void CVendaroDoc::OnMenuMeiosPagamento() {
     ZT_RELATORIO_NUVREL(cmd::MeiosPagamento, "_JQL_MeiosPagamento")
-    if (entrada() && m_tela) m_tela->RegistraLogCOO(6);
+    if (RelatorioGerencialMarcado(entrada) && m_tela) m_tela->RegistraLogCOO(6);
 }
 
 void CVendaroDoc::OnMenuIdentificacaoPAFECF() {
     ZT_RELATORIO_NUVREL(cmd::IdentificacaoPAFECF, "_JQL_IdentificacaoPAFECF")
-    if (entrada()) {
+    if (RelatorioGerencialMarcado(entrada)) {
         if (m_tela) m_tela->RegistraLogCOO(6);
         return;
     }
@@ -253,7 +263,7 @@ void CVendaroDoc::OnMenuIndiceTecnicoProducao() {
 void CVendaroDoc::OnMenuParametrosConfiguracao() {
     if (!IniciaComando(cmd::ParametrosConfiguracao)) return;
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
-    JQImprimeParametrizacao(controle.iFilial, controle.iPonteiroECF);
+    RelatorioGerencialMarcado([&] { return JQImprimeParametrizacao(controle.iFilial, controle.iPonteiroECF); });
     if (m_tela) m_tela->RegistraLogCOO(6);
 }
 

@@ -7,6 +7,7 @@
 #include "foundation/money/ZTCurrencyEx.h"
 #include "foundation/money/ZTCurrencyEx8.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Profile.h"
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/store/VendaroDados.h"
@@ -128,6 +129,7 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
         return;
     }
     ReiniciaCupom();
+    FechaRelatorioInterrompido();
     // A day closing cut short left its day in the recovery mark.
     if (aberta) RecuperaMapaResumo();
     bool trunca = false;
@@ -543,6 +545,26 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
     ApagaCupomItemPendente();
     ApagaCupomCancelamentoPendente();
     return EReinicioCupom::Feito;
+}
+
+namespace {
+
+constexpr const char* kSecaoRelatorio = "RelatorioGerencial";
+constexpr const char* kValorRelatorio = "Aberto";
+
+}  // namespace
+
+bool MarcaRelatorioGerencial() { return GetProfileIntA(kSecaoRelatorio, kValorRelatorio, 0) != 0; }
+
+void GravaMarcaRelatorioGerencial(bool aberto) { WriteProfileInt(kSecaoRelatorio, kValorRelatorio, aberto ? 1 : 0); }
+
+void CVendaroFormViewLogica::FechaRelatorioInterrompido() {
+    if (!MarcaRelatorioGerencial()) return;
+    if (!::VerificaImpressoraLigada()) return;   // the printer does not answer: the next start tries again
+    // Killed before the report opened or after it closed, there is none to
+    // close and the printer refuses: either way no report is left open.
+    ::FechaRelatorioGerencial();
+    GravaMarcaRelatorioGerencial(false);
 }
 
 void CVendaroFormViewLogica::RepeteReinicioAdiado() {

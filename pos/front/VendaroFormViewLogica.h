@@ -108,6 +108,11 @@ class CVendaroBalanca;   // scale dialog 163 (VendaroBalanca.h)
 class CVendaroDoc;
 class CVendaroSincroniza;
 
+// The mark of a managerial report under way (profile section
+// "RelatorioGerencial"): set before the report opens, cleared once it ended.
+bool MarcaRelatorioGerencial();
+void GravaMarcaRelatorioGerencial(bool aberto);
+
 // Outcome of the restart of the sale in progress.
 enum class EReinicioCupom { Feito, PerguntaFalhou };
 
@@ -339,6 +344,10 @@ public:
     // A closing left a movement day in the recovery mark: read the printer's
     // last Z and store its Mapa Resumo when none is stored for that day.
     void RecuperaMapaResumo();
+    // A till killed while a managerial report was open on the printer left
+    // the report mark set: close that report, which holds back every coupon
+    // and report after it.
+    void FechaRelatorioInterrompido();
     // Runs the fiscal day's dialogs modally (the window's runner; none: the
     // dialog is not shown and answers IDCANCEL).
     std::function<int(CDialogoDia&)> executaDialogoDia;

@@ -1,6 +1,7 @@
 // Mapa Resumo records (file 6) and their per-rate records (file 7).
 #include <exception>
 
+#include "foundation/errors/PontoMorte.h"
 #include "foundation/files/ZTArqEx.h"
 #include "foundation/registry/Caminhos.h"
 #include "pos/store/ArquivoLocal.h"
@@ -55,6 +56,9 @@ bool CVendaroDados::GravaMapaResumo(const std::string& empresa, uint16_t registr
         if (mapa.lPonteiroAliq == 0) mapa.lPonteiroAliq = pos;
         ++mapa.iQtdAliq;
     }
+    // Killed here, the rates written are nobody's: the day has no Mapa
+    // Resumo and the next store writes its own rates again.
+    PontoMorte("mapa-resumo-antes-registro");
     int pos = registro;
     return ZtGravaRegistroLocal(arqMapas, &mapa, &pos) == 0;
 }

@@ -11,6 +11,7 @@
 #include "printer/config/ModelosImpressora.h"
 #include "printer/core/AcessaRegistry.h"
 #include "printer/core/Impressora.h"
+#include "printer/core/Lumeta.h"
 
 namespace {
 
@@ -171,6 +172,17 @@ bool SalvaBematech(const CamposBematech& c) {
     for (const auto& [chave, valor] : casaSoftware)
         if (!GravaIni(arquivo, "SoftwareHouse", chave, valor)) ok = false;
     return ok;
+}
+
+std::string PortaImpressoraConfigurada() {
+    const std::string modelo = CarregaModelo();
+    if (modelo.empty()) return {};
+    switch (PaginaDaMarca(modelo)) {
+    case kPaginaBematech: return CarregaBematech().porta;
+    case kPaginaDaruma: return CarregaDaruma().porta;
+    case kPaginaElgin: return CarregaElgin().porta;
+    default: return {};
+    }
 }
 
 CamposDaruma CarregaDaruma() {

@@ -9,6 +9,7 @@
 #include "printer/config/testing/ConfigTeste.h"
 #include "printer/core/AcessaRegistry.h"
 #include "printer/core/Impressora.h"
+#include "printer/core/Lumeta.h"
 
 namespace {
 
@@ -120,6 +121,24 @@ TEST_F(ConfigDados, LeituraDosInterruptores) {
     GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveDaruma, "Log", "x");
     EXPECT_EQ(CarregaDaruma().modoGaveta, "Desligado");
     EXPECT_EQ(CarregaDaruma().log, "Ligado");
+}
+
+// The port the configured model's maker library is set to, from where the
+// configuration stored it; none for the libraries that find their own.
+TEST_F(ConfigDados, PortaDaImpressoraConfiguradaConformeAMarca) {
+    SalvaConfiguracao(Completa("COM5"));
+    WritePrivateProfileStringA("Sistema", "Porta", "COM6", (Instalacao() + "Elgin.ini").c_str());
+    GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveDaruma, "PortaSerial", "COM7");
+    const std::pair<const char*, const char*> casos[] = {
+        {"Bematech MP-4000 TH FI", "COM5"}, {"Elgin IF MFD FIT 1E", "COM6"}, {"Daruma FS 2000 C/Cheque", "COM7"},
+        {"Sweda IF ST100", ""},             {"Epson TM-T81 FBII", ""}};
+    for (const auto& [modelo, porta] : casos) {
+        SCOPED_TRACE(modelo);
+        ASSERT_TRUE(SalvaImpressora(modelo));
+        EXPECT_EQ(PortaImpressoraConfigurada(), porta);
+    }
+    ASSERT_EQ(ApagaValorRegistry(HKEY_LOCAL_MACHINE, kChaveImpressoraFiscal, "Modelo"), ERROR_SUCCESS);
+    EXPECT_EQ(PortaImpressoraConfigurada(), "");
 }
 
 TEST_F(ConfigDados, PastasTEFVaziasDaoLugarAsPadroes) {

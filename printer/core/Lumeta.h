@@ -21,6 +21,10 @@ LUMETA_API bool InicializaImpressoraFiscal();
 LUMETA_API bool FinalizaImpressoraFiscal();
 LUMETA_API std::string TruncaString(char* texto, int n);
 LUMETA_API bool PegaModeloPortaRegistry(std::string* modelo, std::string* porta, std::string* cheque);
+// The serial port the configuration stored for the configured model's maker
+// library; empty when none is (no model, or Epson's and Sweda's libraries,
+// which find their port themselves).
+LUMETA_API std::string PortaImpressoraConfigurada();
 LUMETA_API std::string PegaNomeComputador();
 LUMETA_API bool CadastrarTodosRelatorioGerenciais();
 LUMETA_API bool VerificaInformacoesSB(char* primeira, char* segunda, char* resto);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/dates/ZTDia.h"
+#include "foundation/errors/PontoMorte.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/win/MessageBox.h"
 #include "printer/core/Lumeta.h"
@@ -18,6 +19,8 @@
 
 namespace {
 
+constexpr BYTE kSemRelatorioGerencial = 255;
+
 SSessaoNuvrel& SessaoAtual() {
     static SSessaoNuvrel s;
     return s;
@@ -25,14 +28,18 @@ SSessaoNuvrel& SessaoAtual() {
 
 bool ImprimeRelatorioGerencial(const std::string& nome, const std::vector<std::string>& linhas) {
     if (!VerificaImpressoraLigada()) return false;
-    BYTE indice = 0;
-    if (!BuscaIndiceRelatorioGerencial(nome, indice) && !CadastraRelatorioGerencial(nome, indice)) return false;
+    // The search succeeds with no number (255) for a name the printer does
+    // not hold yet: that report is programmed first.
+    BYTE indice = kSemRelatorioGerencial;
+    const bool achado = BuscaIndiceRelatorioGerencial(nome, indice) && indice != kSemRelatorioGerencial;
+    if (!achado && !CadastraRelatorioGerencial(nome, indice)) return false;
     if (!AbreRelatorioGerencial(indice)) return false;
     bool ok = true;
     for (const auto& linha : linhas) {
         std::string texto = linha + "\n";
         ok = RelatorioGerencial(texto.data()) && ok;
     }
+    PontoMorte("relatorio-gerencial-antes-fechar");
     ok = FechaRelatorioGerencial() && ok;
     return ok;
 }
@@ -109,8 +116,11 @@ bool _JQL_MeiosPagamento() {
 
 bool JQImprimeParametrizacao(uint16_t filial, uint16_t ponteiroECF) {
     return Protege([&] {
-        std::string modelo, porta, cheque;
-        PegaModeloPortaRegistry(&modelo, &porta, &cheque);
+        std::string modelo, cheque;
+        PegaModeloPortaRegistry(&modelo, nullptr, &cheque);
+        // The model's reading leaves its port untouched: the port is the one
+        // the configuration stored for that maker's library.
+        const std::string porta = PortaImpressoraConfigurada();
         return ImprimeRelatorioGerencial("PARAM. CONFIG.", {
                                                                "PARÂMETROS DE CONFIGURAÇÃO",
                                                                "Filial: " + std::to_string(filial),

@@ -108,6 +108,15 @@ inline void AtualizaCadastrosVenda(CZTAppInfo& app) {
                             &CVendaroDados::AtualizaCadAliqFil});
 }
 
+// The kinds of the demo company's COO log entries, oldest first.
+inline std::vector<int> TiposLogCOODemo() {
+    std::vector<REG_DPL_LOGCOO> logs;
+    CVendaroDados().ListaLogCOO(kEmpresaDemo, &logs);
+    std::vector<int> tipos;
+    for (const auto& l : logs) tipos.push_back(l.cTipoOperacao);
+    return tipos;
+}
+
 // The control record bound to the printer of serial `serie` at `ponteiroECF`
 // (none for an empty serial and 0), written to the local control file.
 inline void GravaVinculo(REG_DPL_CONTROLE& c, const std::string& serie, uint16_t ponteiroECF = 1) {
