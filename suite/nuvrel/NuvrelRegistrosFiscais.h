@@ -8,6 +8,13 @@
 #include <cstdint>
 #include <string>
 
+// The fields every fixed-width file shares: a text in capitals cut or filled
+// with blanks to `largura`; a number, or the digits of a text, filled with
+// zeros on the left (std::range_error when wider than the field).
+std::string CampoTextoFiscal(const std::string& texto, uint16_t largura);
+std::string CampoNumeroFiscal(uint64_t valor, uint16_t largura);
+std::string CampoDigitosFiscal(const std::string& texto, uint16_t largura);
+
 struct SEmpresaFiscal {
     std::string cnpj;          // digits are taken, anything else dropped
     std::string inscricaoEstadual;

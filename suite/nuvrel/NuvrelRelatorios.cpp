@@ -12,7 +12,9 @@
 #include "platform/win/MessageBox.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
+#include "suite/nuvrel/NuvrelDAVs.h"
 #include "suite/nuvrel/NuvrelMenuFiscal.h"
+#include "suite/nuvrel/NuvrelSintegra.h"
 
 namespace {
 
@@ -119,8 +121,8 @@ bool JQImprimeParametrizacao(uint16_t filial, uint16_t ponteiroECF) {
     });
 }
 
-bool _JQL_DAVs() { return NaoDisponivel(); }
-bool _JQL_VendaPeriodo() { return NaoDisponivel(); }
+bool _JQL_DAVs() { return JQLDAVsEmitidos(ImprimeRelatorioGerencial); }
+bool _JQL_VendaPeriodo() { return JQLVendaPeriodo(); }
 bool _JQL_Movimentos(int32_t, int32_t, int32_t, int32_t, int32_t) { return NaoDisponivel(); }
 
 const SSessaoNuvrel& JQLSessao() { return SessaoAtual(); }
