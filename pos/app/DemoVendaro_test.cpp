@@ -32,6 +32,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -725,12 +726,15 @@ void ConfereTextos(QWidget* janela, const std::vector<int>& dinamicos = {}) {
 }
 
 // Every dialog shown is checked against the screen and closed: inside the
-// screen's free area, every button inside the dialog, its texts whole.
+// screen's free area, every button inside the dialog, its texts whole. A
+// dialog with work of its own (by its number) has it done after the check,
+// before it is closed: what it opens is checked in turn.
 class ConfereDialogos : public QObject {
 public:
     ConfereDialogos() { qApp->installEventFilter(this); }
     ~ConfereDialogos() override { qApp->removeEventFilter(this); }
     std::vector<std::string> vistos;
+    std::map<std::string, std::function<void(QDialog*)>> trabalho;
 
 private:
     bool eventFilter(QObject* objeto, QEvent* evento) override {
@@ -740,7 +744,12 @@ private:
             QTimer::singleShot(0, this, [this, p] {
                 if (!p || !p->isVisible()) return;
                 Confere(p);
-                p->reject();
+                if (const auto t = trabalho.find(p->objectName().toStdString()); t != trabalho.end() && p->isVisible()) {
+                    const auto acao = t->second;
+                    trabalho.erase(t);
+                    acao(p);
+                }
+                if (p && p->isVisible()) p->reject();
             });
         }
         return QObject::eventFilter(objeto, evento);
@@ -830,6 +839,17 @@ TEST_F(DemoVendaroTeste, TillOnThisScreen) {
     EXPECT_GE(frame->frameGeometry().height(), livre.height() - 40);
     ConfereTextos(frame, {1005, 1007, 1016, 1013, 1021, 1025, 1024, 1101, 1099, 59144, 0});
 
+    // The day's opening dialog, shown while the day is not open yet (and closed unconfirmed).
+    {
+        auto perguntas = std::make_shared<RecusaPerguntas>();
+        ScopedMessageBoxBackend usoPerguntas(perguntas);
+        ConfereDialogos dialogos;
+        ASSERT_TRUE(Menu(frame, cmd::AberturaDia));
+        QApplication::processEvents();
+        ASSERT_EQ(dialogos.vistos.size(), 1u) << ::testing::PrintToString(perguntas->textos);
+        EXPECT_NE(dialogos.vistos[0].find("Abertura do Dia"), std::string::npos) << dialogos.vistos[0];
+    }
+
     // A coupon of two items paid in cash with change: item lines, the total
     // and the change line on the tape.
     QWidget* produto = tela->Controle(ctl::Produto);
@@ -873,9 +893,15 @@ TEST_F(DemoVendaroTeste, TillOnThisScreen) {
         SCOPED_TRACE(id);
         frame->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
-        acao->trigger();
+        // As the operator opens its menu: the entries' states brought up to date.
+        ASSERT_TRUE(Menu(frame, id));
         QApplication::processEvents();
     }
+    // The summary closing asks which card a card payment is: its list of cards.
+    dialogos.trabalho["125"] = [](QDialog* d) {
+        Digita(Filho(d, kResValor), QStringLiteral("100r"));
+        QApplication::processEvents();
+    };
     // The keys of a coupon in progress: summary closing, control panel, scales.
     frame->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
@@ -895,6 +921,12 @@ TEST_F(DemoVendaroTeste, TillOnThisScreen) {
     for (const auto& v : dialogos.vistos) lista += v + "\n";
     std::ofstream(ZtBinDir() + "../telas/dialogos-" + tamanho + ".txt") << lista;
     EXPECT_GE(dialogos.vistos.size(), 10u) << lista;
+    // Among them the printer's configuration, the TEF functions, the summary
+    // closing and its list of cards.
+    for (const char* numero : {"3009 ", "107 ", "125 ", "171 "})
+        EXPECT_TRUE(std::any_of(dialogos.vistos.begin(), dialogos.vistos.end(),
+                                [numero](const std::string& v) { return v.rfind(numero, 0) == 0; }))
+            << numero << "\n" << lista;
     app.ExitInstance();
 }
 

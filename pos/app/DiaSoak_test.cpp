@@ -111,7 +111,9 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
     int mortes = 0, pausas = 0, dia = 0, corridas = 0, rodada = 0;
     const int rodadas = Rodadas(alvo);
     const auto& passos = CDiaRoteiro::Passos();
-    const size_t primeiroCupom = static_cast<size_t>(std::find(passos.begin(), passos.end(), "cupom-1") - passos.begin());
+    // A round of the day's coupons: the cashier takes the till, sells, hands it back.
+    const size_t inicioRodada =
+        static_cast<size_t>(std::find(passos.begin(), passos.end(), "troca-caixa") - passos.begin());
     const size_t depoisCupons = static_cast<size_t>(std::find(passos.begin(), passos.end(), "suprimento") - passos.begin());
     ASSERT_LT(depoisCupons, passos.size());
     std::map<std::string, int> porPasso;   // kills by the day's step
@@ -162,7 +164,7 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
             // The round's coupons done: another round on the same day.
             ASSERT_EQ(CDiaRoteiro::PassosFeitos(), depoisCupons);
             ++rodada;
-            std::ofstream(ZtPath("dia/progresso"), std::ios::trunc) << primeiroCupom << "\n";
+            std::ofstream(ZtPath("dia/progresso"), std::ios::trunc) << inicioRodada << "\n";
             continue;
         }
         ASSERT_EQ(CDiaRoteiro::PassosFeitos(), passos.size());

@@ -31,8 +31,9 @@ namespace {
 
 using Estado = CDiaRoteiro::Estado;
 
-// The day's opening steps: the company and the fiscal day.
-constexpr size_t kAberturas = 2;
+// The day's opening steps: the company, the fiscal day and the till handed
+// to the cashier, who sells.
+constexpr size_t kAberturas = 3;
 
 class ProgramaTeste : public ZtRootTest {
 protected:
@@ -57,15 +58,6 @@ protected:
     CDiaRoteiro m_dia{SOpcoesDia{}};
 };
 
-// The operator without right 12 (the sale to a blocked customer), so the
-// block asks a supervisor.
-std::string PermissoesSemDireito12() {
-    std::string p(33, '1');
-    p[12] = '0';
-    p[16] = '0';
-    return p;
-}
-
 // Customer 5 (CLI1005): its own product table 7 (product 1004 at 7,77) and
 // condition 9. Customer 6 (CLI1006): credit 1.000,00. Customer 17 (CLI1017):
 // sale-blocked, with credit 1.000,00. The financial system is present.
@@ -81,7 +73,6 @@ const std::vector<std::string> kClientes = {
     "INSERT INTO credito_cliente (empresa, cliente, credito, informacao) VALUES ('DEMO', 6, 10000000, '')",
     "INSERT INTO credito_cliente (empresa, cliente, credito, informacao) VALUES ('DEMO', 17, 10000000, '')",
     "UPDATE empresa SET tipos_sistemas = '11000000' WHERE codigo = 'DEMO'",
-    "UPDATE usuario SET permissoes = '" + PermissoesSemDireito12() + "' WHERE nome = 'OPERADOR'",
 };
 
 // The customer typed in 1004 and left with Tab.

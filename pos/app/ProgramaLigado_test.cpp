@@ -263,7 +263,8 @@ const std::vector<SLinhaMenu>& LinhasMenu() {
         {cmd::RelatorioInformacoesImpressora, true, {}, Qualquer},
         {cmd::NotaPromissoria, true, {}, [](SContexto& c) { return c.Dialogo(120); }},
         {cmd::Sintegra, true, {}, [](SContexto& c) { return c.Dialogo(114); }},
-        {cmd::DownloadMemoriaFiscal, false, {}, {}},   // every right of the user is needed
+        // Every right of the user is needed: the demo's manager holds them.
+        {cmd::DownloadMemoriaFiscal, true, {}, Qualquer},
         {cmd::Ajuda, true, {}, [](SContexto& c) { return c.Dialogo(cmd::Ajuda); }},
         {cmd::ConteudoIndice, true, {}, [](SContexto& c) { return c.Dialogo(cmd::ConteudoIndice); }},
         {cmd::Sobre, true, {}, [](SContexto& c) { return c.AlgumEfeito(); }},

@@ -132,6 +132,43 @@ TEST_P(BaseCentralTest, SessaoValeSoParaSuaEmpresaEOsUsuariosDela) {
     EXPECT_NE(CriaSessao(base, "E1", 7), numero);
 }
 
+// Further ECFs of the demo: ECF n is cash n, with the first one's rates,
+// nature pointers and TEF module.
+TEST_P(BaseCentralTest, SementeComOutrosECFsDaACadaUmSeuCaixaESuasAliquotas) {
+    ZT_PREPARA_BASE(m_teste, GetParam());
+    CBaseCentral base;
+    std::string erro;
+    ASSERT_TRUE(base.Abre(&erro)) << erro;
+    OpcoesDemo opcoes;
+    opcoes.produtos = 5;
+    opcoes.servicos = 2;
+    opcoes.clientes = 2;
+    opcoes.outrasSeriesECF = {"DRSIM000001", "SWSIM000001"};
+    ASSERT_TRUE(CarregaDemo(base, opcoes, &erro)) << erro;
+    const char* const series[] = {"BESIM000001", "DRSIM000001", "SWSIM000001"};
+    for (long long n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        std::string serie;
+        long long tef = -1, caixa = -1, aliquotas = -1, naturezas = -1;
+        base.Sessao() << "SELECT numero_serie, modulo_tef FROM ecf WHERE empresa = 'DEMO' AND ponteiro = :n",
+            soci::use(n), soci::into(serie), soci::into(tef);
+        base.Sessao() << "SELECT numero_caixa FROM ecf_caixa WHERE empresa = 'DEMO' AND ecf = :n", soci::use(n),
+            soci::into(caixa);
+        base.Sessao() << "SELECT COUNT(*) FROM ecf_aliquota WHERE empresa = 'DEMO' AND ecf = :n", soci::use(n),
+            soci::into(aliquotas);
+        base.Sessao() << "SELECT COUNT(*) FROM ecf_natureza WHERE empresa = 'DEMO' AND ecf = :n", soci::use(n),
+            soci::into(naturezas);
+        EXPECT_EQ(serie, series[n - 1]);
+        EXPECT_EQ(tef, 1);
+        EXPECT_EQ(caixa, n);
+        EXPECT_EQ(aliquotas, 5);
+        EXPECT_EQ(naturezas, 1);
+    }
+    long long ecfs = 0;
+    base.Sessao() << "SELECT COUNT(*) FROM ecf WHERE empresa = 'DEMO'", soci::into(ecfs);
+    EXPECT_EQ(ecfs, 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, BaseCentralTest,
                          ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
 

@@ -10,6 +10,9 @@
 
 int main(int argc, char** argv) {
     OpcoesDemo opcoes;
+    // The ECF of each simulated printer on COM1 (the first the Bematech), so
+    // the till runs on whichever brand its printer configuration names.
+    opcoes.outrasSeriesECF = {"DRSIM000001", "ELSIM000001", "EPSIM000001", "SWSIM000001"};
     const std::string arquivo = argc > 1 ? argv[1] : "data/demo/usuarios.txt";
     std::string erro;
     if (!LeUsuariosDemo(arquivo, &opcoes.usuarios, &erro)) {

@@ -125,14 +125,23 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
                          "verifica_gaveta", "tab_preco_produto", "mensagem_cupom", "testa_conexao",
                          "coleta_leitura_x", "bloqueado", "codigo_nf", "texto16"});
     // TEF module 1: the card forms go to the payment manager of the first
-    // folders ("DirReq_V_A_R"), where ./run.sh runs the simulated one.
-    ecf.Linha({e, 1LL, 1LL, o.numeroSerieECF, 0LL, 1LL, 1LL, 0LL, 0LL, 1LL, 0LL, 0LL, 0LL, 0LL,
-               std::string("CAIXA 01")});
+    // folders ("DirReq_V_A_R"), where ./run.sh runs the simulated one. ECF n
+    // (1 the first serial, then the further ones) is cash n, with the same
+    // settings and rates.
+    std::vector<std::string> series{o.numeroSerieECF};
+    series.insert(series.end(), o.outrasSeriesECF.begin(), o.outrasSeriesECF.end());
+    for (size_t n = 1; n <= series.size(); ++n)
+        ecf.Linha({e, static_cast<long long>(n), 1LL, series[n - 1], 0LL, 1LL, 1LL, 0LL, 0LL, 1LL, 0LL, 0LL, 0LL, 0LL,
+                   std::string(n < 10 ? "CAIXA 0" : "CAIXA ") + std::to_string(n)});
     ecf.Descarrega();
-    // The ECF is cash 1; the branches integrate from 1 Jan 2026 to 31 Dec 2026.
+    // The branches integrate from 1 Jan 2026 to 31 Dec 2026.
     {
         const std::string eb = ParaBase(e);
-        s << "INSERT INTO ecf_caixa (empresa, ecf, numero_caixa) VALUES (:e, 1, 1)", soci::use(eb);
+        for (size_t n = 1; n <= series.size(); ++n) {
+            const long long numero = static_cast<long long>(n);
+            s << "INSERT INTO ecf_caixa (empresa, ecf, numero_caixa) VALUES (:e, :n, :c)", soci::use(eb),
+                soci::use(numero), soci::use(numero);
+        }
         const long long inicio = MontaDMA(1, 1, 2026), fim = MontaDMA(31, 12, 2026);
         s << "INSERT INTO filial_periodo (empresa, filial, periodo_inicial, periodo_final)"
              " SELECT empresa, codigo, :i, :f FROM filial WHERE empresa = :e",
@@ -140,32 +149,38 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
     }
     CLote aliqEcf(s, "ecf_aliquota", {"empresa", "ecf", "ordem", "aliquota", "codigo", "iss"});
     const long long taxas[][2] = {{180000, 0}, {120000, 0}, {70000, 0}, {250000, 0}, {50000, 1}};
-    for (int i = 0; i < 5; ++i) {
-        char codigo[3] = {char('0' + (i + 1) / 10), char('0' + (i + 1) % 10), 0};
-        aliqEcf.Linha({e, 1LL, static_cast<long long>(i + 1), taxas[i][0], std::string(codigo), taxas[i][1]});
-    }
+    for (size_t n = 1; n <= series.size(); ++n)
+        for (int i = 0; i < 5; ++i) {
+            char codigo[3] = {char('0' + (i + 1) / 10), char('0' + (i + 1) % 10), 0};
+            aliqEcf.Linha({e, static_cast<long long>(n), static_cast<long long>(i + 1), taxas[i][0],
+                           std::string(codigo), taxas[i][1]});
+        }
     aliqEcf.Descarrega();
     CLote aliqFilial(s, "aliquota_filial", {"empresa", "filial", "ordem", "valor0", "aliquota", "valor6"});
     aliqFilial.Linha({e, 1LL, 1LL, 1LL, 1800LL, 0LL});
     aliqFilial.Linha({e, 2LL, 1LL, 1LL, 1800LL, 0LL});
     aliqFilial.Descarrega();
 
-    CLote formas(s, "forma_pgto", {"empresa", "ponteiro", "nome", "texto", "tipo", "coleta_total", "tef"});
+    CLote formas(s, "forma_pgto",
+                 {"empresa", "ponteiro", "nome", "texto", "tipo", "coleta_total", "tef", "config74"});
     // The printer knows a payment form by its name: the card forms carry the
     // names the fiscal printers have programmed. A TEF form's kind picks the
     // TEF manager and the request: 1 (credit, first manager) and 2 (debit,
     // second manager) are card sales; 3 and 4 would be cheque consultations.
+    // The ticket is a customer's debt: each instalment paid by it prints a
+    // promissory note (the form's byte 74).
     struct SFormaDemo {
         const char* nome;
         const char* texto;
-        long long tipo, tef;
+        long long tipo, tef, promissoria;
     };
-    const SFormaDemo formasDemo[] = {{"Dinheiro", "DINHEIRO", 1, 0},      {"Cheque", "CHEQUE", 2, 0},
-                                     {"Cartao Credito", "CREDITO", 1, 1}, {"Cartao Debito", "DEBITO", 2, 1},
-                                     {"Ticket", "TICKET", 5, 0},          {"Vale", "VALE", 6, 0}};
+    const SFormaDemo formasDemo[] = {{"Dinheiro", "DINHEIRO", 1, 0, 0},      {"Cheque", "CHEQUE", 2, 0, 0},
+                                     {"Cartao Credito", "CREDITO", 1, 1, 0}, {"Cartao Debito", "DEBITO", 2, 1, 0},
+                                     {"Ticket", "TICKET", 5, 0, 1},          {"Vale", "VALE", 6, 0, 0}};
     for (int i = 0; i < 6; ++i)
         formas.Linha({e, static_cast<long long>(i + 1), std::string(formasDemo[i].nome),
-                      std::string(formasDemo[i].texto), formasDemo[i].tipo, 1LL, formasDemo[i].tef});
+                      std::string(formasDemo[i].texto), formasDemo[i].tipo, 1LL, formasDemo[i].tef,
+                      formasDemo[i].promissoria});
     formas.Descarrega();
     CLote condicoes(s, "cond_pgto", {"empresa", "ponteiro", "codigo", "descricao", "texto"});
     // An item holds its share of the total at 0 and its days at 2.
@@ -344,7 +359,9 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
     naturezas.Descarrega();
     CLote naturezasEcf(s, "ecf_natureza", {"empresa", "ecf", "natureza_produto", "natureza_especial",
                                            "natureza_substituicao", "natureza_servico", "texto_registro"});
-    naturezasEcf.Linha({e, 1LL, 1LL, 2LL, 3LL, 4LL, std::string("CX01")});
+    for (size_t n = 1; n <= series.size(); ++n)
+        naturezasEcf.Linha({e, static_cast<long long>(n), 1LL, 2LL, 3LL, 4LL,
+                            std::string(n < 10 ? "CX0" : "CX") + std::to_string(n)});
     naturezasEcf.Descarrega();
     CLote comissoes(s, "vendedor_comissao", {"empresa", "vendedor", "comissao1", "comissao2", "dia1", "dia2",
                                              "dia3", "dia4", "dia_semana"});

@@ -26,6 +26,8 @@ struct OpcoesDemo {
     int clientes = 40;
     std::vector<UsuarioDemo> usuarios;
     std::string numeroSerieECF = "BESIM000001";   // the simulated Bematech printer on COM1
+    // Further ECFs of the company (pointers 2, 3 ...), one per serial.
+    std::vector<std::string> outrasSeriesECF;
 };
 
 // Loads the seed into a database without the demo company; false with the

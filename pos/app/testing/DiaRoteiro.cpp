@@ -75,14 +75,6 @@ constexpr const char* kChaveTEFDia = "Software\\ZT Rezoruvi\\Tovra ECF\\TEF";
 constexpr WORD kDia = 15, kMes = 6, kAno = 2026, kHora = 10, kMinuto = 20, kSegundo = 30;
 constexpr const char* kRelogioImpressora = "clock 2026-06-15 10:20:30\n";
 
-// The demo users of the day: an operator with every right but the unit
-// discount (16), and a supervisor who has it.
-std::string PermissoesOperador() {
-    std::string p(33, '1');
-    p[16] = '0';
-    return p;
-}
-using dia_roteiro::kSenhaOperador;
 using dia_roteiro::kSenhaSupervisor;
 
 std::string Le(const std::string& caminho) {
@@ -122,14 +114,14 @@ int ExecutaPrograma(const std::string& caminho, const std::vector<std::string>& 
 }
 
 
-// The login of the bridge, as the operator types it.
+// The login of the bridge, as the manager types it.
 class CLoginDia : public IRostalPedeLogin {
 public:
     bool Pede(RostalDadosLogin* dados, const std::string& aviso) override {
         if (!aviso.empty() || ++m_vezes > 1) return false;
         dados->empresa = kEmpresaDemo;
-        dados->usuario = dia_roteiro::kOperador;
-        dados->senha = kSenhaOperador;
+        dados->usuario = dia_roteiro::kGerente;
+        dados->senha = dia_roteiro::kSenhaGerente;
         return true;
     }
 
@@ -168,6 +160,8 @@ using Passo = std::function<bool(CDiaRoteiro::Estado&)>;
 
 bool PassoAberturaEmpresa(CDiaRoteiro::Estado& e);
 bool PassoAberturaDia(CDiaRoteiro::Estado& e);
+bool PassoTrocaCaixa(CDiaRoteiro::Estado& e);
+bool PassoTrocaGerente(CDiaRoteiro::Estado& e);
 bool PassoCupom1(CDiaRoteiro::Estado& e);
 bool PassoCupom2(CDiaRoteiro::Estado& e);
 bool PassoCupom3(CDiaRoteiro::Estado& e);
@@ -181,8 +175,9 @@ bool PassoFechamentoDia(CDiaRoteiro::Estado& e);
 const std::vector<std::pair<std::string, Passo>>& TabelaPassos() {
     static const std::vector<std::pair<std::string, Passo>> passos = {
         {"abertura-empresa", PassoAberturaEmpresa}, {"abertura-dia", PassoAberturaDia},
-        {"cupom-1", PassoCupom1},                   {"cupom-2", PassoCupom2},
-        {"cupom-3", PassoCupom3},                   {"cupom-4", PassoCupom4},
+        {"troca-caixa", PassoTrocaCaixa},           {"cupom-1", PassoCupom1},
+        {"cupom-2", PassoCupom2},                   {"cupom-3", PassoCupom3},
+        {"cupom-4", PassoCupom4},                   {"troca-gerente", PassoTrocaGerente},
         {"suprimento", PassoSuprimento},            {"sangria", PassoSangria},
         {"leitura-x", PassoLeituraX},               {"sincronizacao", PassoSincronizacao},
         {"fechamento-dia", PassoFechamentoDia},
@@ -287,7 +282,16 @@ bool GravaPreVendaDia(CDiaRoteiro::Estado& e, CBaseCentral& base, uint32_t posic
     p.iDataUltimaAlteracao = p.iDataEmissao;
     p.lPonteiroCliente = 0;   // the operator types the customer in the sales screen
     p.iPonteiroVendedor = 1;
-    p.iPonteiroECF = 1;
+    // For the till that sells it: the ECF of the brand's printer.
+    long long ecf = 0;
+    const std::string serie = e.marca->serie;
+    base.Sessao() << "SELECT ponteiro FROM ecf WHERE empresa = 'DEMO' AND numero_serie = :s", soci::use(serie),
+        soci::into(ecf);
+    if (ecf <= 0) {
+        e.Falha("pré-venda: ECF " + serie + " fora da empresa de demonstração");
+        return false;
+    }
+    p.iPonteiroECF = static_cast<uint16_t>(ecf);
     p.iPonteiroCondPgto = 2;
     p.iPonteiroFilial = 1;
     p.lPosFisica = posicao;
@@ -370,7 +374,7 @@ bool CDiaRoteiro::PreparaMaquina() {
     // The installation as ./run.sh makes it (the program copies the
     // installed-files list's programs beside the data).
     const std::string bin = ZtBinDir();
-    if (ExecutaPrograma(bin + "zt-instala", {ZtSourceDir() + "data"}) != 0) {
+    if (ExecutaPrograma(bin + "zt-instala", {ZtSourceDir() + "data", "--relogio-simulado"}) != 0) {
         e.Falha("instalação");
         return false;
     }
@@ -395,25 +399,11 @@ bool CDiaRoteiro::PreparaMaquina() {
     ::mkdir(ZtPath("ecfsim").c_str(), 0755);
     std::ofstream(ZtPath("ecfsim/control")) << kRelogioImpressora;
 
-    // The demo company, its ECF the simulated printer of the brand (the
-    // demo's TEF module); the day's operator and supervisor.
-    {
-        OpcoesDemo demo;
-        demo.numeroSerieECF = e.marca->serie;
-        demo.usuarios = {{1, "GERENTE", "gerente-1", true, std::string(33, '1')},
-                         {2, dia_roteiro::kOperador, kSenhaOperador, false, PermissoesOperador()},
-                         {3, dia_roteiro::kSupervisor, kSenhaSupervisor, false, std::string(33, '1')}};
-        CBaseCentral base;
-        std::string erro;
-        if (!base.Abre(&erro) || !CarregaDemo(base, demo, &erro)) {
-            e.Falha("empresa de demonstração: " + erro);
-            return false;
-        }
-        base.Sessao() << "UPDATE ecf SET desconto_maximo = 200000 WHERE empresa = 'DEMO'";
-        // The card forms are the demo's: named as the printers have them
-        // programmed, of the kinds the closing sends to the TEF manager.
-        // The ticket form is a customer's debt: a promissory note per instalment.
-        base.Sessao() << "UPDATE forma_pgto SET config74 = 1 WHERE empresa = 'DEMO' AND ponteiro = 5";
+    // The demo company as ./run.sh loads it: its users from the demo's file,
+    // an ECF for each simulated printer.
+    if (ExecutaPrograma(bin + "zt-centraldb-demo", {ZtSourceDir() + "data/demo/usuarios.txt"}) != 0) {
+        e.Falha("empresa de demonstração");
+        return false;
     }
     if (!PreparaPreVendaDia(e)) return false;
     // The back-office servers, registered so the till starts them on demand.
@@ -576,6 +566,43 @@ bool PassoAberturaDia(CDiaRoteiro::Estado& e) {
     return e.Menu(cmd::AberturaDia);
 }
 
+// The till handed to another user as the README says: "Movimentos > Troca
+// de Operador...", the incoming user's name and password in the
+// authorisation dialog (124), the intermediate X reading printed. A run
+// killed after the change was stored finds that user in place.
+bool TrocaOperadorDia(CDiaRoteiro::Estado& e, const char* usuario, const char* senha, uint16_t codigo) {
+    if (e.app->GetAppInfo()->GetControle().iUsuario == codigo) return true;
+    e.Espera("124", [&e, usuario, senha](QDialog* d) {
+        e.Digita(e.Controle(d, 1264), usuario);
+        e.Digita(e.Controle(d, 1265), senha);
+        e.Clica(e.Controle(d, 1));
+    });
+    if (!e.Menu(cmd::TrocaOperador)) return false;
+    if (e.app->GetAppInfo()->GetControle().iUsuario != codigo) {
+        e.Falha(std::string("o caixa não passou a ") + usuario);
+        return false;
+    }
+    return true;
+}
+
+bool PassoTrocaCaixa(CDiaRoteiro::Estado& e) {
+    return TrocaOperadorDia(e, dia_roteiro::kCaixa, dia_roteiro::kSenhaCaixa, dia_roteiro::kCodigoCaixa);
+}
+
+bool PassoTrocaGerente(CDiaRoteiro::Estado& e) {
+    return TrocaOperadorDia(e, dia_roteiro::kGerente, dia_roteiro::kSenhaGerente, dia_roteiro::kCodigoGerente);
+}
+
+// The supervisor's name and password in the authorisation dialog (124), for
+// what the cashier may not do alone.
+void AutorizaSupervisor(CDiaRoteiro::Estado& e) {
+    e.Espera("124", [&e](QDialog* d) {
+        e.Digita(e.Controle(d, 1264), dia_roteiro::kSupervisor);
+        e.Digita(e.Controle(d, 1265), kSenhaSupervisor);
+        e.Clica(e.Controle(d, 1));
+    });
+}
+
 // The sale ended: the screen back at "Caixa Livre" with no coupon open.
 bool CaixaLivre(CDiaRoteiro::Estado& e) {
     QApplication::processEvents();
@@ -635,6 +662,8 @@ void EsperaCancelamento(CDiaRoteiro::Estado& e, int linhaItem) {
         e.Foto(d, "102-cancelamento");
         e.Clica(e.Controle(pagina, kCanOK));
     });
+    // A cancellation is the supervisor's (right 9).
+    AutorizaSupervisor(e);
 }
 
 void Pressiona(CDiaRoteiro::Estado& e, Qt::Key tecla) {
@@ -647,13 +676,14 @@ void Pressiona(CDiaRoteiro::Estado& e, Qt::Key tecla) {
 // with a unit discount a supervisor authorises; the first item cancelled;
 // paid in cash with change.
 bool PassoCupom1(CDiaRoteiro::Estado& e) {
+    // The cashier sells: the discount and the cancellation ask for the supervisor.
+    if (e.app->GetAppInfo()->GetControle().iUsuario != dia_roteiro::kCodigoCaixa) {
+        e.Falha("o caixa não é do CAIXA");
+        return false;
+    }
     e.VendeItem("1004", "2", "");
     e.VendeItem("7891000000005", "", "");
-    e.Espera("124", [&e](QDialog* d) {
-        e.Digita(e.Controle(d, 1264), dia_roteiro::kSupervisor);
-        e.Digita(e.Controle(d, 1265), kSenhaSupervisor);
-        e.Clica(e.Controle(d, 1));
-    });
+    AutorizaSupervisor(e);
     e.VendeItem("1006", "", "0,30");
     if (e.Tela()->Logica().Itens().size() != 3) {
         e.Falha("itens vendidos: " + std::to_string(e.Tela()->Logica().Itens().size()));

@@ -55,10 +55,19 @@ std::string RelogioImpressoraDia(int diasDepois);
 
 // What the day sells and pays, for the checks that follow it.
 namespace dia_roteiro {
-inline constexpr const char* kOperador = "OPERADOR";
+// The demo's users (data/demo/usuarios.txt) as the README names them: the
+// manager opens the company and the day, supplies, withdraws and closes the
+// day; he hands the till to the cashier for the sales (an operator change)
+// and takes it back; the supervisor authorises what the cashier may not do
+// alone (a unit discount, a cancellation).
+inline constexpr const char* kGerente = "GERENTE";
+inline constexpr const char* kSenhaGerente = "gerente123";
+inline constexpr uint16_t kCodigoGerente = 1;
+inline constexpr const char* kCaixa = "CAIXA";
+inline constexpr const char* kSenhaCaixa = "caixa123";
+inline constexpr uint16_t kCodigoCaixa = 2;
 inline constexpr const char* kSupervisor = "SUPERVISOR";
-inline constexpr const char* kSenhaOperador = "operador-1";
-inline constexpr const char* kSenhaSupervisor = "super-1";
+inline constexpr const char* kSenhaSupervisor = "super123";
 inline constexpr long long kAberturaCentavos = 10000;   // opening cash 100,00
 inline constexpr long long kSuprimentoCentavos = 100000;  // supply 1.000,00, typed "1.000"
 inline constexpr long long kSangriaCentavos = 3000;     // withdrawal 30,00
@@ -85,10 +94,12 @@ public:
     static size_t PassosFeitos();
 
     // The machine as ./run.sh leaves it, on the chosen brand: the till
-    // installed, the printer chosen through "Modelo" with its maker's
-    // settings, the demo company in the embedded central database (its ECF
-    // the simulated printer of that brand, with the TEF module), the servers
-    // registered, the TEF manager's folders. False with the failure recorded.
+    // installed (zt-instala), the printer chosen through "Modelo" with its
+    // maker's settings, the demo company loaded by zt-centraldb-demo from
+    // data/demo/usuarios.txt and changed in nothing, the servers registered,
+    // the TEF manager's folders; besides, a customer's pre-sale stored in the
+    // central database as the back office stores one. False with the failure
+    // recorded.
     bool PreparaMaquina();
 
     // Starts the program and runs the steps [de, ate), then ends it. Stops

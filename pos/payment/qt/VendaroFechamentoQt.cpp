@@ -2,6 +2,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,6 +21,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 #include <map>
@@ -208,6 +210,14 @@ CVendaroFinalizaResumidoCartoes::CVendaroFinalizaResumidoCartoes(IVendaroTelaVen
     m_controles.aoEncerrar = [this](bool ok) { ok ? accept() : reject(); };
     m_logica = std::make_unique<CFinalizaResumidoCartoes>(m_controles, tela, controle);
     for (const auto& nome : m_logica->OnInitDialog()) m_lista->addItem(Texto(nome));
+    // Every card name whole in the large font: the list as wide as its
+    // longest name with the item's margins, the frame and a scroll bar.
+    int largura = 0;
+    const QFontMetrics medida(m_lista->font());
+    for (int i = 0; i < m_lista->count(); ++i)
+        largura = std::max(largura, medida.horizontalAdvance(m_lista->item(i)->text()));
+    m_lista->setMinimumWidth(largura + 16 + 2 * m_lista->frameWidth() +
+                             m_lista->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_lista));
     auto confirma = [this] { m_logica->OnConfirmar(m_lista->currentRow()); };
     connect(confirmar, &QPushButton::clicked, this, confirma);
     connect(new QShortcut(QKeySequence(Qt::Key_F8), this), &QShortcut::activated, this, confirma);
