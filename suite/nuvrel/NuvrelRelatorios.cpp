@@ -121,6 +121,5 @@ bool JQImprimeParametrizacao(uint16_t filial, uint16_t ponteiroECF) {
 
 bool _JQL_DAVs() { return NaoDisponivel(); }
 bool _JQL_VendaPeriodo() { return NaoDisponivel(); }
-bool _JQL_Movimentos(int32_t, int32_t, int32_t, int32_t, int32_t) { return NaoDisponivel(); }
 
 const SSessaoNuvrel& JQLSessao() { return SessaoAtual(); }
