@@ -1,6 +1,7 @@
 #include "suite/nuvrel/NuvrelMovimentos.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "contracts/local/ArquivosDPL.h"
 #include "foundation/dates/DMA.h"
 #include "foundation/dates/Relogio.h"
+#include "foundation/errors/PontoMorte.h"
 #include "foundation/files/ZTArqDyn.h"
 #include "foundation/files/ZTArqEx.h"
 #include "foundation/registry/Caminhos.h"
@@ -32,8 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void (*g_aposCopia)() = nullptr;
-
 // The local files a movements file reads, by number.
 enum : uint16_t {
     kCupons = 1, kTextos = 2, kItens = 3, kParcelas = 4, kCheques = 5, kMapas = 6, kAliquotasMapa = 7, kLogCOO = 8,
@@ -45,23 +45,9 @@ constexpr uint8_t kLogSuprimento = 3, kLogSangria = 4, kLogReducaoZ = 8, kLogVin
 
 // ---- fields
 
-std::string Texto(const std::string& texto, uint16_t largura) {
-    return CJQLGenerica::FormataCampo(ParaMaiusculas(texto), largura, false, false);
-}
-
-std::string Numero(uint64_t valor, uint16_t largura) {
-    std::string digitos = std::to_string(valor);
-    if (digitos.size() > largura) throw std::range_error("valor maior que o campo");
-    return std::string(largura - digitos.size(), '0') + digitos;
-}
-
-std::string Digitos(const std::string& texto, uint16_t largura) {
-    std::string d;
-    for (char c : texto)
-        if (c >= '0' && c <= '9') d += c;
-    if (d.size() > largura) throw std::range_error("valor maior que o campo");
-    return std::string(largura - d.size(), '0') + d;
-}
+const auto Texto = &CampoTextoFiscal;
+const auto Numero = &CampoNumeroFiscal;
+const auto Digitos = &CampoDigitosFiscal;
 
 // A money value (four implied decimals) in units of 10^-casas, half away
 // from zero; a negative value has no field to go into.
@@ -135,25 +121,47 @@ bool CopiaInteiros(const std::string& origem, const std::string& destino, size_t
     return ok;
 }
 
+constexpr const char* kPrefixoCopia = "movimentos-";
+constexpr const char* kTravaCopia = "trava";
+
+// Copies that a killed run left behind (they hold the consumers' names and
+// documents): a copy whose lock is free has no living owner.
+void RemoveCopiasAbandonadas(const std::string& pasta) {
+    std::error_code ec;
+    for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+        if (it->path().filename().string().rfind(kPrefixoCopia, 0) != 0) continue;
+        const int fd = ::open((it->path() / kTravaCopia).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        const bool livre = fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        std::error_code ecRemove;
+        if (livre) fs::remove_all(it->path(), ecRemove);
+        if (fd >= 0) ::close(fd);
+    }
+}
+
 class CCopiaMovimentos {
 public:
     CCopiaMovimentos() = default;
     ~CCopiaMovimentos() {
         std::error_code ec;
         if (!m_pasta.empty()) fs::remove_all(m_pasta, ec);
+        if (m_trava >= 0) ::close(m_trava);
     }
     CCopiaMovimentos(const CCopiaMovimentos&) = delete;
     CCopiaMovimentos& operator=(const CCopiaMovimentos&) = delete;
 
     // Copies the coupon files while file 1 is held as its writers hold it,
-    // then the Mapa Resumo files under file 6, then the COO log under file 8.
+    // then the Mapa Resumo files under file 6, then the COO log under file 8,
+    // into a folder of its own, locked while this run lives.
     bool Faz(const std::string& pastaBase, const std::string& empresa) {
-        std::string molde = ZtPath("tmp/");
+        const std::string temporaria = ZtPath("tmp/");
         std::error_code ec;
-        fs::create_directories(molde, ec);
-        molde += "movimentos-XXXXXX";
+        fs::create_directories(temporaria, ec);
+        RemoveCopiasAbandonadas(temporaria);
+        std::string molde = temporaria + kPrefixoCopia + "XXXXXX";
         if (!::mkdtemp(molde.data())) return false;
         m_pasta = molde + "/";
+        m_trava = ::open((m_pasta + kTravaCopia).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_trava < 0 || ::flock(m_trava, LOCK_EX | LOCK_NB) != 0) return false;
         m_base = pastaBase;
         m_empresa = empresa;
         return CopiaSobTrava(kCupons, sizeof(REG_DPL_CX_CC),
@@ -180,6 +188,7 @@ private:
     }
 
     std::string m_pasta, m_base, m_empresa;
+    int m_trava = -1;
 };
 
 // A record file of the copy, read in order through the block cache.
@@ -550,8 +559,6 @@ bool GeraMovimentos(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
 
 }  // namespace
 
-void JQLDefineAposCopiaMovimentos(void (*gancho)()) { g_aposCopia = gancho; }
-
 bool GravaMovimentosECF(const SMovimentosECF& m, const std::string& caminho, ArquivosGerados& gerados,
                         SContagemMovimentos* contagem) {
     if (m.pastaBase.empty() || !CodigoEmpresaSeguro(m.empresa) || m.ecf == 0) {
@@ -565,7 +572,8 @@ bool GravaMovimentosECF(const SMovimentosECF& m, const std::string& caminho, Arq
         MostraAvisoFiscal("Não foi possível ler os movimentos do ECF.", true);
         return false;
     }
-    if (g_aposCopia) g_aposCopia();
+    // The till may store coupons again from here on.
+    PontoMorte("movimentos-copiados");
     SContexto c{m, copia, LeCadastros(m.pastaBase, m.empresa), Texto(m.serie, 20)};
     arquivo.Descarta();
     const int fd = ::open(arquivo.Temporario().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,

@@ -10,7 +10,8 @@
 // (file 1 held for writing, as the coupon writer holds it; file 6 likewise
 // for the Mapa Resumo), then the file is written from the copies without
 // holding anything, a record at a time: nothing is kept in memory but one
-// coupon and the master data it names.
+// coupon and the master data it names. The kill point "movimentos-copiados"
+// lies between the two.
 #include <cstdint>
 #include <string>
 
@@ -40,7 +41,3 @@ struct SContagemMovimentos {
 // reason shown, when nothing was written.
 bool GravaMovimentosECF(const SMovimentosECF& movimentos, const std::string& caminho, ArquivosGerados& gerados,
                         SContagemMovimentos* contagem = nullptr);
-
-// Hook for tests: called once the local files are copied and their lock
-// released, before the file is written (null: none).
-void JQLDefineAposCopiaMovimentos(void (*gancho)());

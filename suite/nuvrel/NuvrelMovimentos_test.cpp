@@ -5,7 +5,10 @@
 #include "suite/nuvrel/NuvrelMovimentos.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,7 @@
 
 #include "contracts/local/ArquivosDPL.h"
 #include "foundation/dates/DMA.h"
+#include "foundation/errors/PontoMorte.h"
 #include "foundation/files/ZTArqDyn.h"
 #include "foundation/files/ZTArqEx.h"
 #include "platform/testing/ZtTestRoot.h"
@@ -131,7 +135,7 @@ protected:
         m_movimentos.versao = "5.2 ERP 5.27";
         m_movimentos.md5Lista = "0123456789abcdef0123456789abcdef";
     }
-    void TearDown() override { JQLDefineAposCopiaMovimentos(nullptr); }
+    void TearDown() override { DefineObservadorPontoMorte(nullptr); }
 
     std::string Arquivo(uint16_t n) const { return NomeArquivoLocal(m_base, n, kEmpresa); }
     static REG_DPL_CX_CC Cupom(int32_t coo, int32_t ccf, uint16_t dia, uint16_t ecf, int64_t total, int32_t item,
@@ -344,7 +348,8 @@ TEST_F(MovimentosECF, EscreveDaCopiaSemSegurarOsArquivos) {
     static bool gravou = false;
     cupons = Arquivo(1);
     gravou = false;
-    JQLDefineAposCopiaMovimentos([] {
+    DefineObservadorPontoMorte([](const char* ponto) {
+        if (std::string(ponto) != "movimentos-copiados") return;
         CZTArqEx escritor;
         escritor.SetUsaCatalogo(0);
         REG_DPL_CX_CC novo = Cupom(17, 10, kDia, 1, R(300), 1, 1, 1, 1);
@@ -369,4 +374,30 @@ TEST_F(MovimentosECF, EscritorQueNaoSoltaOArquivoNaoDeixaArquivo) {
     EXPECT_EQ(m_caixas->last().text, "Não foi possível ler os movimentos do ECF.");
     EXPECT_FALSE(fs::exists(m_saida + "Movimentos.txt"));
     EXPECT_TRUE(gerados.empty());
+}
+
+// Killed between the copy and the file: no file, and the copy it left (the
+// consumers' names and documents) is removed by the next run, in another
+// process, which writes the file whole.
+TEST_F(MovimentosECF, MortoAposACopiaNaoDeixaArquivoNemCopia) {
+    const std::string caminho = m_saida + "Movimentos.txt";
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        ::setenv("ZT_PONTO_MORTE", "movimentos-copiados", 1);
+        ArquivosGerados gerados;
+        GravaMovimentosECF(m_movimentos, caminho, gerados);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(filho, &status, 0), filho);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_FALSE(fs::exists(caminho));
+    size_t copias = 0;
+    for (const auto& e : fs::directory_iterator(ZtPath("tmp/"))) copias += e.is_directory();
+    EXPECT_EQ(copias, 1u);
+    auto linhas = Gera();
+    EXPECT_EQ(linhas["R04"].size(), 2u);
+    EXPECT_TRUE(fs::is_empty(ZtPath("tmp/")));
 }

@@ -5,25 +5,29 @@
 #include "foundation/text/Texto.h"
 #include "suite/nuvrel/Nuvrel.h"
 
-namespace {
-
-std::string Texto(const std::string& texto, uint16_t largura) {
+std::string CampoTextoFiscal(const std::string& texto, uint16_t largura) {
     return CJQLGenerica::FormataCampo(ParaMaiusculas(texto), largura, false, false);
 }
 
-std::string Numero(uint64_t valor, uint16_t largura) {
+std::string CampoNumeroFiscal(uint64_t valor, uint16_t largura) {
     std::string digitos = std::to_string(valor);
     if (digitos.size() > largura) throw std::range_error("valor maior que o campo");
     return std::string(largura - digitos.size(), '0') + digitos;
 }
 
-std::string Digitos(const std::string& texto, uint16_t largura) {
+std::string CampoDigitosFiscal(const std::string& texto, uint16_t largura) {
     std::string d;
     for (char c : texto)
         if (c >= '0' && c <= '9') d += c;
     if (d.size() > largura) throw std::range_error("valor maior que o campo");
     return std::string(largura - d.size(), '0') + d;
 }
+
+namespace {
+
+const auto Texto = &CampoTextoFiscal;
+const auto Numero = &CampoNumeroFiscal;
+const auto Digitos = &CampoDigitosFiscal;
 
 std::string Cnpj(const SEmpresaFiscal& e) { return Digitos(e.cnpj, 14); }
 
