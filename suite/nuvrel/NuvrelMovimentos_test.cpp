@@ -401,3 +401,24 @@ TEST_F(MovimentosECF, MortoAposACopiaNaoDeixaArquivoNemCopia) {
     EXPECT_EQ(linhas["R04"].size(), 2u);
     EXPECT_TRUE(fs::is_empty(ZtPath("tmp/")));
 }
+
+// A file of more than a thousand lines shows the progress bar; Cancelar
+// there leaves no file and no temporary, and says nothing more.
+TEST_F(MovimentosECF, CancelarNoProgressoNaoDeixaArquivo) {
+    for (int32_t k = 0; k < 600; ++k) {
+        m_cupons.push_back(Cupom(100 + k, 100 + k, kDia, 1, R(100), 5, 1, 4, 1));
+    }
+    GravaCupons();
+    auto dialogos = std::make_shared<CDialogosFiscaisRoteiro>();
+    dialogos->cancelaEm = 500;
+    auto anteriores = JQLDefineDialogos(dialogos);
+    const size_t caixas = m_caixas->shown().size();
+    ArquivosGerados gerados;
+    const bool gravou = GravaMovimentosECF(m_movimentos, m_saida + "Movimentos.txt", gerados);
+    JQLDefineDialogos(anteriores);
+    EXPECT_FALSE(gravou);
+    EXPECT_EQ(dialogos->progressos, 1u);
+    EXPECT_TRUE(fs::is_empty(m_saida));
+    EXPECT_TRUE(gerados.empty());
+    EXPECT_EQ(m_caixas->shown().size(), caixas);
+}
