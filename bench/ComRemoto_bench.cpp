@@ -1,15 +1,21 @@
-// Remote activation's cost: one small call to a test server reached through
-// the activation service over TLS on loopback (client installation -> service
-// on 127.0.0.2 -> server program), against the floor of a plain TLS echo of a
-// frame of the same size over the same loopback in the same run; from 1 and 8
-// clients; and the set-up of a remote object (connection, handshake,
-// activation). Each run reports the median and the 99th percentile in
+// Remote activation's cost: one small call to a test server activated
+// through the activation service on loopback (client installation, service
+// on 127.0.0.2, then calls over TLS straight to the server program), against
+// the floor of a plain TLS echo of a frame of the same size over the same
+// loopback in the same run (served in this process and in another); from 1
+// and 8 clients; and the set-up of a remote object (connection, the
+// service's and the server's handshakes, activation, first call). Each run reports the median and the 99th percentile in
 // microseconds besides the mean.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <atomic>
@@ -104,11 +110,39 @@ private:
     std::thread m_aceita;
 };
 
-CEcoTls* g_eco = nullptr;
+// The echo's port in this process, and in a process and session of its own.
+uint16_t g_portaEco = 0, g_portaEcoProcesso = 0;
 
-void BM_PisoEcoTls(benchmark::State& state) {
+// The same echo in a child process in a session of its own, as a server
+// started on demand runs (with the kernel's automatic session groups, its
+// threads then share one group's CPU time, like a server's); killed at the
+// end, or with this process. Its port comes back through a pipe.
+pid_t IniciaEcoEmOutroProcesso() {
+    int canal[2];
+    if (pipe(canal) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(canal[0]);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        setsid();
+        CEcoTls eco;
+        const uint16_t porta = eco.Porta();
+        if (write(canal[1], &porta, sizeof porta) != sizeof porta) _exit(1);
+        close(canal[1]);
+        for (;;) pause();
+    }
+    close(canal[1]);
+    if (pid < 0 || read(canal[0], &g_portaEcoProcesso, sizeof g_portaEcoProcesso) != sizeof g_portaEcoProcesso) {
+        close(canal[0]);
+        return -1;
+    }
+    close(canal[0]);
+    return pid;
+}
+
+void EcoTls(benchmark::State& state, const uint16_t* porta) {
     auto contexto = ZtComContextoTls(false, g_pacoteCliente, "", nullptr);
-    CZtComTls tls(contexto, ZtComConectaTcp(kHost, g_eco->Porta(), ZtComPrazoEm(5000)));
+    CZtComTls tls(contexto, ZtComConectaTcp(kHost, *porta, ZtComPrazoEm(5000)));
     tls.DefineHost(kHost);
     if (!tls.Handshake(false, ZtComPrazoEm(5000))) {
         state.SkipWithError("handshake failed");
@@ -123,8 +157,9 @@ void BM_PisoEcoTls(benchmark::State& state) {
     });
 }
 
-// A new remote object each time: TCP connection, TLS handshake with both
-// certificates, activation through the service, first call.
+// A new remote object each time: TCP connection, TLS handshake with the
+// service (both certificates), activation, the server's own handshake, first
+// call.
 void BM_CriaObjetoRemoto(benchmark::State& state) {
     int32_t r = 0;
     Mede(state, [&] {
@@ -134,7 +169,10 @@ void BM_CriaObjetoRemoto(benchmark::State& state) {
     });
 }
 
-BENCHMARK(BM_PisoEcoTls)->Threads(1)->Threads(8)->UseRealTime();
+// The floor: the echo in this process (thread to thread) and in a process
+// and session of its own, as a server is to its client.
+BENCHMARK_CAPTURE(EcoTls, PisoMesmoProcesso, &g_portaEco)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK_CAPTURE(EcoTls, PisoOutraSessao, &g_portaEcoProcesso)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_ChamadaRemota)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_CriaObjetoRemoto)->Threads(1)->UseRealTime();
 
@@ -165,10 +203,14 @@ int main(int argc, char** argv) {
     // One object held for the whole run keeps the server from its idle end.
     std::unique_ptr<ITesteCom> vivo;
     if (CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &vivo) != S_OK) return 1;
+    const pid_t outro = IniciaEcoEmOutroProcesso();
+    if (outro <= 0) return 1;
     CEcoTls eco;
-    g_eco = &eco;
+    g_portaEco = eco.Porta();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    kill(outro, SIGKILL);
+    waitpid(outro, nullptr, 0);
     return 0;
 }

@@ -44,6 +44,9 @@ function(zt_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    # Listing runs each executable before its tests; under the sanitizers or
+    # on a loaded machine its start takes longer than the default 5 s.
+    DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${ZT_OUT}
     # One value per property: gtest_discover_tests flattens a list value, which
     # shifted every later name and value (RUN_SERIAL was lost). Tests find the

@@ -119,6 +119,15 @@ HRESULT ZtComAtivaRemoto(const CLSID& clsid, const IID& iid, const std::string& 
     r.Pod(hr);
     if (!r.Fim()) return RPC_E_DISCONNECTED;
     if (FAILED(hr)) return hr;
-    *canal = std::make_unique<CCanalTls>(std::move(tls), cfg.esperaChamadaMs);
+    // The object is made: the service ends its TLS session and hands the
+    // connection to the server, which makes a new one with us on it, proving
+    // itself with the same certificate.
+    const ZtComPrazo prazoHandshake = ZtComPrazoEm(cfg.esperaHandshakeMs);
+    if (!tls->TerminaSessao(prazoHandshake)) return Falha(*tls);
+    auto direto = std::make_unique<CZtComTls>(contexto, tls->SoltaFd());
+    tls.reset();
+    if (!direto->Valida() || !direto->DefineHost(host)) return E_ACCESSDENIED;
+    if (!direto->Handshake(false, prazoHandshake)) return Falha(*direto);
+    *canal = std::make_unique<CCanalTls>(std::move(direto), cfg.esperaChamadaMs);
     return S_OK;
 }

@@ -19,7 +19,9 @@ LONG ZtComRegistraServidorRemoto(const CLSID& clsid, const GUID& appid, const st
 // Connects to the host's activation service (HKLM COM "Porta"), proves this
 // computer with its certificate bundle ("Certificado"), checks the service's
 // certificate against the same authority and the host's name, and asks for an
-// object of the class. Every wait has its limit ("EsperaConexao",
+// object of the class; once it is made, the service ends its session and the
+// calls go over a new one with the server program on the same connection,
+// checked the same way. Every wait has its limit ("EsperaConexao",
 // "EsperaHandshake", "EsperaChamada" for the answer and for each call).
 // RPC_S_SERVER_UNAVAILABLE (as an HRESULT) when the service cannot be reached
 // or does not answer in time, E_ACCESSDENIED when either side refuses the

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -36,6 +37,14 @@ size_t Conta(const std::string& texto, const std::string& parte) {
     size_t n = 0;
     for (size_t p = texto.find(parte); p != std::string::npos; p = texto.find(parte, p + 1)) ++n;
     return n;
+}
+
+// A call frame (its arguments do not matter to the tests that send it).
+bool EnviaChamada(CZtComTls& tls) {
+    CZtComEscrita w;
+    w.Pod<uint8_t>(kZtComChamada);
+    w.Pod<uint16_t>(3);
+    return tls.EnviaQuadro(w.Dados().data(), w.Dados().size(), ZtComPrazoEm(5000));
 }
 
 std::vector<uint8_t> QuadroAtivacao(const CLSID& clsid) {
@@ -88,6 +97,41 @@ protected:
         tls->DefineHost(kHost);
         EXPECT_TRUE(tls->Handshake(false, ZtComPrazoEm(5000))) << tls->Motivo();
         return tls;
+    }
+
+    // A rightful client gets an object and its calls answered.
+    void ServeOClienteLegitimo() {
+        auto t = Cria();
+        ASSERT_NE(t, nullptr);
+        int32_t soma = 0;
+        EXPECT_EQ(t->Soma(20, 22, &soma), S_OK);
+        EXPECT_EQ(soma, 42);
+    }
+
+    // A raw TLS connection to the service that asked for an object of the
+    // test class and was given it.
+    std::unique_ptr<CZtComTls> AtivaPelaConexao(std::shared_ptr<SSL_CTX> contexto) {
+        auto tls = ConectaTls(std::move(contexto));
+        const auto q = QuadroAtivacao(CLSID_TesteComA);
+        EXPECT_TRUE(tls->EnviaQuadro(q.data(), q.size(), ZtComPrazoEm(5000)));
+        std::vector<uint8_t> resposta;
+        EXPECT_EQ(tls->RecebeQuadro(resposta, ZtComPrazoEm(5000)), ZtComRecepcao::Ok);
+        EXPECT_EQ(resposta, std::vector<uint8_t>(4, 0));
+        return tls;
+    }
+
+    // A client bundle of another authority ("intruso", made in `outra`),
+    // with this installation's authority beside it to trust the service.
+    std::string PacoteDeOutraAutoridade(const CRaizExtra& outra) {
+        std::string erro;
+        bool criada = false;
+        EXPECT_TRUE(ZtComCriaAutoridade(outra.path(), "Outra", &criada, &erro)) << erro;
+        ZtComPedidoCertificado pedido;
+        pedido.nome = "intruso";
+        EXPECT_TRUE(ZtComEmiteCertificado(outra.path(), pedido, outra.path() + "intruso.pem", &erro)) << erro;
+        const std::string pacote = LeArquivoTeste(outra.path() + "intruso.pem");
+        return pacote.substr(0, pacote.rfind("-----BEGIN CERTIFICATE-----")) +
+               LeArquivoTeste(Pki() + kZtComAutoridadeCertificado);
     }
 
     CRaizExtra m_cliente;
@@ -178,14 +222,7 @@ TEST_F(ComRemoto, RecusasAntesDeQualquerAtivacao) {
     std::string erro;
     // Another authority's client certificate, next to the right authority to trust.
     CRaizExtra outra;
-    bool criada = false;
-    ASSERT_TRUE(ZtComCriaAutoridade(outra.path(), "Outra", &criada, &erro)) << erro;
-    ZtComPedidoCertificado pedido;
-    pedido.nome = "intruso";
-    ASSERT_TRUE(ZtComEmiteCertificado(outra.path(), pedido, outra.path() + "intruso.pem", &erro)) << erro;
-    const std::string pacoteOutra = LeArquivoTeste(outra.path() + "intruso.pem");
-    const std::string nossaAutoridade = LeArquivoTeste(Pki() + kZtComAutoridadeCertificado);
-    const std::string intruso = pacoteOutra.substr(0, pacoteOutra.rfind("-----BEGIN CERTIFICATE-----")) + nossaAutoridade;
+    const std::string intruso = PacoteDeOutraAutoridade(outra);
 
     struct Caso {
         const char* nome;
@@ -246,11 +283,85 @@ TEST_F(ComRemoto, RecusasAntesDeQualquerAtivacao) {
     }
     // The rightful client still gets in, with the revocation list in force.
     ASSERT_TRUE(ZtComGravaArquivoSeguro(PacoteCliente(), bom, 0600, &erro));
-    auto t = Cria();
-    ASSERT_NE(t, nullptr);
-    int32_t soma = 0;
-    EXPECT_EQ(t->Soma(1, 1, &soma), S_OK);
-    EXPECT_EQ(soma, 2);
+    ServeOClienteLegitimo();
+}
+
+// The server makes its own TLS session with the client on the connection the
+// service hands it, with the same checks: a client that passed the service
+// and then shows the server no certificate, or another authority's, gets no
+// call served, and the server's log names it.
+TEST_F(ComRemoto, ServidorConfereOClienteNaSuaPropriaSessao) {
+    std::string erro;
+    CRaizExtra outra;
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(outra.path() + "misto.pem", PacoteDeOutraAutoridade(outra), 0600, &erro))
+        << erro;
+
+    struct Caso {
+        const char* nome;
+        std::shared_ptr<SSL_CTX> contexto;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"sem certificado", ContextoSemCertificado(Pki() + kZtComAutoridadeCertificado), "did not return a certificate"},
+        {"outra autoridade", ZtComContextoTls(false, outra.path() + "misto.pem", "", nullptr),
+         "unable to get local issuer certificate"},
+    };
+    std::shared_ptr<SSL_CTX> bom = ZtComContextoTls(false, PacoteCliente(), "", nullptr);
+    ASSERT_NE(bom, nullptr);
+    const std::string logServidor = m_root.path() + "run/" + GuidParaTexto(CLSID_TesteComA, false) + ".log";
+    size_t recusas = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_NE(c.contexto, nullptr);
+        auto tls = AtivaPelaConexao(bom);
+        ASSERT_TRUE(tls->TerminaSessao(ZtComPrazoEm(5000))) << tls->Motivo();
+        CZtComTls direto(c.contexto, tls->SoltaFd());
+        direto.DefineHost(kHost);
+        // TLS 1.3: the client's side may finish before the server has judged it.
+        if (direto.Handshake(false, ZtComPrazoEm(5000))) {
+            EnviaChamada(direto);
+            EXPECT_TRUE(FechadaPeloPar(direto));
+        }
+        ++recusas;
+        EXPECT_TRUE(EsperaAte([&] { return Conta(LeArquivoTeste(logServidor), "cliente remoto 127.0.0.") >= recusas; }));
+        EXPECT_NE(LeArquivoTeste(logServidor).find(c.motivo), std::string::npos) << LeArquivoTeste(logServidor);
+    }
+    // The rightful client is served as usual.
+    ServeOClienteLegitimo();
+}
+
+// After its answer the service waits for the client to end their TLS
+// session, within the handshake's limit, before handing the connection to
+// the server. A client that stays silent, or that sends a call at once,
+// loses the object: the service logs it and closes the connection, and the
+// next client is served as usual.
+TEST_F(ComRemoto, ClienteQueNaoEncerraASessaoPerdeAAtivacao) {
+    constexpr int64_t kLimite = 2000;  // the service's EsperaHandshake
+    std::shared_ptr<SSL_CTX> bom = ZtComContextoTls(false, PacoteCliente(), "", nullptr);
+    ASSERT_NE(bom, nullptr);
+    struct Caso {
+        const char* nome;
+        bool chamaLogo;
+    };
+    const Caso casos[] = {{"calado", false}, {"chamada sem encerrar", true}};
+    size_t desfeitas = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // From before the request: the service's wait begins with its answer.
+        const auto inicio = Relogio::now();
+        auto tls = AtivaPelaConexao(bom);
+        if (c.chamaLogo) ASSERT_TRUE(EnviaChamada(*tls));
+        // The service's close_notify, then the end of the connection.
+        EXPECT_TRUE(FechadaPeloPar(tls->Fd(), 10000));
+        if (c.chamaLogo)
+            EXPECT_LT(MsDesde(inicio), kLimite);
+        else
+            EXPECT_GE(MsDesde(inicio), kLimite);
+        EXPECT_LT(MsDesde(inicio), kLimite + 4000);
+        ++desfeitas;
+        EXPECT_TRUE(EsperaAte([&] { return Conta(m_servico.Log(), "desfeita") >= desfeitas; })) << m_servico.Log();
+    }
+    ServeOClienteLegitimo();
 }
 
 TEST_F(ComRemoto, ClasseSoLocalOuDesconhecidaERecusada) {
@@ -316,10 +427,15 @@ TEST_F(ComRemoto, ParQueParaDeLerEncerraAChamadaNoLimite) {
     EXPECT_LT(MsDesde(inicio), kLimite + 4000);
     kill(servidor, SIGCONT);
 
-    // The service stopped: a large call fills the connection and is never read.
+    // Calls go from the client straight to the server: a stopped service
+    // holds none of them. The server stopped: a large call fills the
+    // connection and is never read.
     auto u = Cria();
     ASSERT_NE(u, nullptr);
+    const pid_t outro = PidDe(*u);
     ASSERT_TRUE(ParaProcesso(m_servico.Pid()));
+    EXPECT_EQ(u->Soma(1, 2, &soma), S_OK);
+    ASSERT_TRUE(ParaProcesso(outro));
     std::vector<tagREG_ITEM_TESTE> lista(600000, tagREG_ITEM_TESTE{3, 4, "x"});
     tagREG_BLOCO_TESTE bloco{5, {}}, volta{};
     int32_t qtd = 0;
@@ -327,6 +443,7 @@ TEST_F(ComRemoto, ParQueParaDeLerEncerraAChamadaNoLimite) {
     EXPECT_EQ(u->Eco(bloco, lista, &volta, &qtd), RPC_E_DISCONNECTED);
     EXPECT_GE(MsDesde(inicio), kLimite);
     EXPECT_LT(MsDesde(inicio), kLimite + 4000);
+    kill(outro, SIGCONT);
     // A handshake with a stopped service ends at its own limit too.
     ASSERT_TRUE(GravaValorCom("EsperaHandshake", kLimite));
     inicio = Relogio::now();
@@ -337,6 +454,98 @@ TEST_F(ComRemoto, ParQueParaDeLerEncerraAChamadaNoLimite) {
     auto v = Cria();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->Soma(2, 2, &soma), S_OK);
+}
+
+namespace {
+
+// A listener on the server's address that nobody accepts from. With `cheia`
+// its accept queue is filled first, so the kernel drops every further SYN:
+// to a client it is a host that never answers the TCP handshake. Without, the
+// kernel completes the handshake and nothing ever speaks TLS.
+class CEscutaMuda {
+public:
+    explicit CEscutaMuda(bool cheia) {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in end{};
+        end.sin_family = AF_INET;
+        inet_pton(AF_INET, kHost, &end.sin_addr);
+        socklen_t n = sizeof end;
+        if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&end), n) != 0 || listen(m_fd, cheia ? 0 : 8) != 0 ||
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&end), &n) != 0)
+            return;
+        m_porta = ntohs(end.sin_port);
+        // Connections until the queue is over its length (the kernel's test for full).
+        while (cheia && Fila() >= 0 && Fila() <= m_maximo && m_cheios.size() < 16) {
+            const int s = ZtComConectaTcp(kHost, m_porta, ZtComPrazoEm(5000));
+            if (s < 0) return;
+            m_cheios.push_back(s);
+            const size_t esperados = m_cheios.size();
+            if (!EsperaCondicao([&] { return Fila() == static_cast<int>(esperados); }, 5000)) return;
+        }
+        m_pronta = !cheia || Fila() > m_maximo;
+    }
+    ~CEscutaMuda() {
+        for (int s : m_cheios) close(s);
+        if (m_fd >= 0) close(m_fd);
+    }
+    bool Pronta() const { return m_pronta && m_porta != 0; }
+    uint16_t Porta() const { return m_porta; }
+    // Connections waiting in the accept queue; -1 when unknown.
+    int Fila() {
+        tcp_info info{};
+        socklen_t n = sizeof info;
+        if (getsockopt(m_fd, IPPROTO_TCP, TCP_INFO, &info, &n) != 0) return -1;
+        // For a listening socket the kernel reports the queue and its length here.
+        m_maximo = static_cast<int>(info.tcpi_sacked);
+        return static_cast<int>(info.tcpi_unacked);
+    }
+
+private:
+    int m_fd = -1;
+    uint16_t m_porta = 0;
+    int m_maximo = 0;
+    bool m_pronta = false;
+    std::vector<int> m_cheios;
+};
+
+}  // namespace
+
+// A host that never answers the connection, or answers it and never speaks
+// TLS: the creation gives RPC_S_SERVER_UNAVAILABLE at that wait's own limit,
+// while the other wait is long enough that hanging on it would show.
+TEST_F(ComRemoto, HostMudoTerminaNoLimiteDaEspera) {
+    constexpr uint32_t kLimite = 300, kLonga = 60000;
+    struct Caso {
+        const char* nome;
+        bool filaCheia;
+        const char* espera;
+        const char* outra;
+    };
+    const Caso casos[] = {
+        {"sem resposta ao SYN", true, "EsperaConexao", "EsperaHandshake"},
+        {"conexão aceita, TLS nunca", false, "EsperaHandshake", "EsperaConexao"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        CEscutaMuda muda(c.filaCheia);
+        ASSERT_TRUE(muda.Pronta());
+        const int fila = muda.Fila();
+        ASSERT_TRUE(GravaValorCom("Porta", muda.Porta()));
+        ASSERT_TRUE(GravaValorCom(c.espera, kLimite));
+        ASSERT_TRUE(GravaValorCom(c.outra, kLonga));
+        const auto inicio = Relogio::now();
+        Cria(HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE));
+        EXPECT_GE(MsDesde(inicio), kLimite);
+        EXPECT_LT(MsDesde(inicio), kLimite + 4000);
+        // The SYN was dropped (the queue did not grow) or the connection sat unread in it.
+        EXPECT_EQ(muda.Fila(), c.filaCheia ? fila : fila + 1);
+    }
+    EXPECT_FALSE(Iniciado());
+    // Back at the service, the same client gets its object.
+    ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+    ASSERT_TRUE(GravaValorCom("EsperaConexao", 5000u));
+    ASSERT_TRUE(GravaValorCom("EsperaHandshake", 2000u));
+    ServeOClienteLegitimo();
 }
 
 // The foundation's retry loop sees RPC_S_SERVER_UNAVAILABLE while the
@@ -427,9 +636,5 @@ TEST_F(ComRemoto, QuadrosMalformadosOuGrandesFechamSoASuaConexao) {
     for (auto& f : fios) f.join();
     EXPECT_EQ(fechadas, kTotal);
     EXPECT_EQ(kill(m_servico.Pid(), 0), 0);
-    auto t = Cria();
-    ASSERT_NE(t, nullptr);
-    int32_t soma = 0;
-    EXPECT_EQ(t->Soma(20, 22, &soma), S_OK);
-    EXPECT_EQ(soma, 42);
+    ServeOClienteLegitimo();
 }

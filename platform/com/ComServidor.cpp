@@ -11,12 +11,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "platform/com/ComAtivacao.h"
 #include "platform/com/ComSocket.h"
+#include "platform/com/ComTls.h"
 
 namespace {
 
@@ -28,6 +30,55 @@ void Responde(int fd, HRESULT hr) {
 
 // The remote client computer of the connection this thread serves.
 thread_local std::string g_clienteRemoto;
+
+// One call on the object: false when the request is not a call it knows.
+bool Executa(const ZtComClasse& classe, IUnknown& obj, const std::vector<uint8_t>& pedido, CZtComEscrita& w) {
+    CZtComLeitura r(pedido);
+    uint8_t tipo = 0;
+    uint16_t slot = 0;
+    r.Pod(tipo);
+    r.Pod(slot);
+    w.Dados().clear();
+    return r.Ok() && tipo == kZtComChamada && classe.despacha(obj, slot, r, w);
+}
+
+// The calls of a client on another computer. The activation service, having
+// checked the client and closed its own TLS session with it, hands over the
+// client's TCP connection on the local socket; this end then makes its own
+// TLS session with the client, with the service's certificate and the same
+// checks (authority, revocation list, dates), and learns the client
+// computer's name from the client's certificate. Each frame, once begun, and
+// each answer have the call's time limit; the wait for the next call has
+// none (keep-alive probes drop a vanished client).
+void ConversaRemota(int fdLocal, const ZtComClasse& classe, IUnknown& obj) {
+    const ZtComConfiguracaoRemota cfg = ZtComLeConfiguracaoRemota();
+    // The service ends this TLS session with the client first, within its handshake limit.
+    const int fd = ZtComRecebeFd(fdLocal, ZtComPrazoEm(cfg.esperaChamadaMs + cfg.esperaHandshakeMs));
+    if (fd < 0) return;
+    ZtComAjustaTcp(fd);
+    std::string erro;
+    std::shared_ptr<SSL_CTX> contexto = ZtComContextoServico(cfg, &erro);
+    if (!contexto) {
+        std::fprintf(stderr, "zt-com: cliente remoto %s recusado: %s\n", ZtComEnderecoPar(fd).c_str(), erro.c_str());
+        close(fd);
+        return;
+    }
+    CZtComTls tls(contexto, fd);
+    if (!tls.Handshake(true, ZtComPrazoEm(cfg.esperaHandshakeMs))) {
+        std::fprintf(stderr, "zt-com: cliente remoto %s recusado: %s\n", ZtComEnderecoPar(fd).c_str(),
+                     tls.Motivo().c_str());
+        return;
+    }
+    g_clienteRemoto = tls.NomePar();
+    std::vector<uint8_t> pedido;
+    CZtComEscrita w;
+    for (;;) {
+        if (!tls.TemDecifrados() && !ZtComEsperaFd(tls.Fd(), POLLIN, ZtComPrazo::max())) return;
+        if (tls.RecebeQuadro(pedido, ZtComPrazoEm(cfg.esperaChamadaMs)) != ZtComRecepcao::Ok) return;
+        if (!Executa(classe, obj, pedido, w)) return;
+        if (!tls.EnviaQuadro(w.Dados().data(), w.Dados().size(), ZtComPrazoEm(cfg.esperaChamadaMs))) return;
+    }
+}
 
 }  // namespace
 
@@ -155,6 +206,7 @@ void CZtComServidor::Conversa(int fd, std::unique_ptr<IUnknown>& obj) {
     ZtComClasse classe;
     std::vector<uint8_t> pedido;
     CZtComLeitorQuadros leitor(fd);
+    bool remoto = false;
     const bool mesmoUsuario = ZtComMesmoUsuario(fd);
     // Another user is told so, unread, and the client stops there instead of
     // starting a program of its own.
@@ -162,6 +214,8 @@ void CZtComServidor::Conversa(int fd, std::unique_ptr<IUnknown>& obj) {
     if (mesmoUsuario && leitor.Recebe(pedido) == ZtComRecepcao::Ok) {
         ZtComPedidoAtivacao ativacao;
         if (ZtComLeAtivacao(pedido, &ativacao)) {
+            remoto = ativacao.remoto;
+            // The name the service saw, until this end sees the certificate itself.
             g_clienteRemoto = ativacao.cliente;
             const CLSID& clsid = ativacao.clsid;
             const IID& iid = ativacao.iid;
@@ -180,16 +234,12 @@ void CZtComServidor::Conversa(int fd, std::unique_ptr<IUnknown>& obj) {
             Responde(fd, hr);
         }
     }
-    if (obj) {
+    if (obj && remoto) {
+        ConversaRemota(fd, classe, *obj);
+    } else if (obj) {
         CZtComEscrita w;
         while (leitor.Recebe(pedido) == ZtComRecepcao::Ok) {
-            CZtComLeitura r(pedido);
-            uint8_t tipo = 0;
-            uint16_t slot = 0;
-            r.Pod(tipo);
-            r.Pod(slot);
-            w.Dados().clear();
-            if (!r.Ok() || tipo != kZtComChamada || !classe.despacha(*obj, slot, r, w)) break;
+            if (!Executa(classe, *obj, pedido, w)) break;
             if (!ZtComEnviaQuadro(fd, w.Dados().data(), w.Dados().size())) break;
         }
     }

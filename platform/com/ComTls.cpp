@@ -8,6 +8,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <openssl/err.h>
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "platform/win/Registry.h"
 #include "platform/win/ZtRoot.h"
@@ -49,6 +52,14 @@ bool LeValor(const char* nome, std::string* texto, uint32_t* numero) {
         *numero = static_cast<uint32_t>(v);
     }
     return true;
+}
+
+// Identity, size and time of a file: its version for the caches of contexts.
+std::string VersaoArquivo(const std::string& caminho) {
+    struct stat st {};
+    if (stat(caminho.c_str(), &st) != 0) return "-";
+    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) +
+           "." + std::to_string(st.st_mtim.tv_nsec);
 }
 
 std::string ErroOpenSsl() {
@@ -250,6 +261,83 @@ std::shared_ptr<SSL_CTX> ZtComContextoTls(bool servico, const std::string& pacot
     return ctx;
 }
 
+std::shared_ptr<SSL_CTX> ZtComContextoServico(const ZtComConfiguracaoRemota& cfg, std::string* erro) {
+    static std::mutex mutex;
+    static std::map<std::string, std::pair<std::string, std::shared_ptr<SSL_CTX>>> cache;
+    const std::string chave = cfg.certificadoServico + "|" + cfg.revogados;
+    const std::string versao = VersaoArquivo(cfg.certificadoServico) + "|" + VersaoArquivo(cfg.revogados);
+    std::lock_guard trava(mutex);
+    auto& entrada = cache[chave];
+    if (entrada.second && entrada.first == versao) return entrada.second;
+    std::shared_ptr<SSL_CTX> novo = ZtComContextoTls(true, cfg.certificadoServico, cfg.revogados, erro);
+    entrada.first = novo ? versao : std::string();
+    entrada.second = novo;
+    return novo;
+}
+
+std::string ZtComEnderecoPar(int fd) {
+    sockaddr_storage end{};
+    socklen_t n = sizeof end;
+    char host[NI_MAXHOST] = {}, porta[NI_MAXSERV] = {};
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&end), &n) != 0 ||
+        getnameinfo(reinterpret_cast<sockaddr*>(&end), n, host, sizeof host, porta, sizeof porta,
+                    NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+        return "?";
+    return end.ss_family == AF_INET6 ? "[" + std::string(host) + "]:" + porta : std::string(host) + ":" + porta;
+}
+
+bool ZtComEnviaFd(int canal, int fd) {
+    char marca = 'S';
+    iovec iov{&marca, 1};
+    alignas(cmsghdr) char controle[CMSG_SPACE(sizeof(int))] = {};
+    msghdr m{};
+    m.msg_iov = &iov;
+    m.msg_iovlen = 1;
+    m.msg_control = controle;
+    m.msg_controllen = sizeof controle;
+    cmsghdr* c = CMSG_FIRSTHDR(&m);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+    for (;;) {
+        const ssize_t k = sendmsg(canal, &m, MSG_NOSIGNAL);
+        if (k == 1) return true;
+        if (k < 0 && errno == EINTR) continue;
+        return false;
+    }
+}
+
+int ZtComRecebeFd(int canal, ZtComPrazo prazo) {
+    for (;;) {
+        if (!ZtComEsperaFd(canal, POLLIN, prazo)) return -1;
+        char marca = 0;
+        iovec iov{&marca, 1};
+        alignas(cmsghdr) char controle[CMSG_SPACE(4 * sizeof(int))] = {};
+        msghdr m{};
+        m.msg_iov = &iov;
+        m.msg_iovlen = 1;
+        m.msg_control = controle;
+        m.msg_controllen = sizeof controle;
+        const ssize_t k = recvmsg(canal, &m, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
+        if (k < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (k < 0) return -1;
+        std::vector<int> fds;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
+            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+            const size_t n = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (size_t i = 0; i < n; ++i) {
+                int fd = -1;
+                std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+                fds.push_back(fd);
+            }
+        }
+        if (k == 1 && fds.size() == 1 && !(m.msg_flags & MSG_CTRUNC)) return fds[0];
+        for (int fd : fds) close(fd);
+        return -1;
+    }
+}
+
 bool ZtComEsperaFd(int fd, short eventos, ZtComPrazo prazo) {
     for (;;) {
         auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(prazo - std::chrono::steady_clock::now());
@@ -422,20 +510,6 @@ size_t CZtComTls::LeAlgum(void* destino, size_t n, ZtComPrazo prazo) {
     return k;
 }
 
-long CZtComTls::LeSemEsperar(void* destino, size_t n) {
-    if (m_fim > m_ini) return static_cast<long>(LeAlgum(destino, n, std::chrono::steady_clock::now()));
-    ERR_clear_error();
-    errno = 0;
-    size_t lidos = 0;
-    int r = SSL_read_ex(m_ssl, destino, n, &lidos);
-    if (r == 1) return static_cast<long>(lidos);
-    const int e = SSL_get_error(m_ssl, r);
-    if (e == SSL_ERROR_WANT_READ) return 0;
-    if (e == SSL_ERROR_WANT_WRITE) return ZtComEsperaFd(m_fd, POLLOUT, std::chrono::steady_clock::now() + std::chrono::seconds(1)) ? 0 : -1;
-    Espera(r, std::chrono::steady_clock::now());
-    return -1;
-}
-
 bool CZtComTls::TemDecifrados() const { return m_fim > m_ini || (m_ssl && SSL_pending(m_ssl) > 0); }
 
 void CZtComTls::Encerra() {
@@ -445,13 +519,44 @@ void CZtComTls::Encerra() {
     ERR_clear_error();
 }
 
-size_t CZtComTls::Pendentes() const { return m_fim - m_ini; }
+bool CZtComTls::TerminaSessao(ZtComPrazo prazo) {
+    if (!m_ssl) return false;
+    if (m_fim > m_ini || SSL_pending(m_ssl) > 0) {
+        m_falha = ZtComTlsFalha::Protocolo;
+        m_motivo = "dados antes do fim da sessão";
+        return false;
+    }
+    while (!(SSL_get_shutdown(m_ssl) & SSL_SENT_SHUTDOWN)) {
+        ERR_clear_error();
+        errno = 0;
+        const int r = SSL_shutdown(m_ssl);
+        if (r >= 0) break;
+        if (!Espera(r, prazo)) return false;
+    }
+    // OpenSSL reads a record at a time (no read-ahead): what follows the
+    // peer's close_notify stays in the socket.
+    while (!(SSL_get_shutdown(m_ssl) & SSL_RECEIVED_SHUTDOWN)) {
+        ERR_clear_error();
+        errno = 0;
+        uint8_t byte = 0;
+        size_t lidos = 0;
+        const int r = SSL_read_ex(m_ssl, &byte, 1, &lidos);
+        if (r == 1) {
+            m_falha = ZtComTlsFalha::Protocolo;
+            m_motivo = "dados antes do fim da sessão";
+            return false;
+        }
+        if (SSL_get_error(m_ssl, r) == SSL_ERROR_ZERO_RETURN) break;
+        if (!Espera(r, prazo)) return false;
+    }
+    ERR_clear_error();
+    return true;
+}
 
-std::vector<uint8_t> CZtComTls::TiraPendentes() {
-    std::vector<uint8_t> v(m_buf.begin() + static_cast<std::ptrdiff_t>(m_ini),
-                           m_buf.begin() + static_cast<std::ptrdiff_t>(m_fim));
-    m_ini = m_fim = 0;
-    return v;
+int CZtComTls::SoltaFd() {
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
 }
 
 bool CZtComTls::EnviaQuadro(const void* dados, size_t n, ZtComPrazo prazo) {

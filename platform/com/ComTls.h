@@ -62,17 +62,19 @@ public:
     bool EnviaQuadro(const void* dados, size_t n, ZtComPrazo prazo);
     // A frame of at most `maximo` bytes; a larger one is an error.
     ZtComRecepcao RecebeQuadro(std::vector<uint8_t>& dados, ZtComPrazo prazo, uint32_t maximo = kZtComQuadroMax);
-    // What is there now, without waiting: > 0 bytes, 0 when nothing is, -1 at
-    // the end or on a failure.
-    long LeSemEsperar(void* destino, size_t n);
     // Decrypted bytes wait to be read (poll would not see them).
     bool TemDecifrados() const;
     // Says goodbye (close_notify) without waiting for the answer.
     void Encerra();
-    // Bytes already read from the connection and decrypted but not yet taken.
-    size_t Pendentes() const;
-    // Takes what Pendentes counts.
-    std::vector<uint8_t> TiraPendentes();
+    // Ends the TLS session cleanly on a connection that goes on: sends
+    // close_notify and reads the peer's, within the deadline. False when the
+    // peer sent anything else first or did not answer in time. No byte after
+    // the peer's close_notify is read, so the connection can carry a new
+    // session.
+    bool TerminaSessao(ZtComPrazo prazo);
+    // Gives the socket up: it stays open when this object goes. The session
+    // must be over (TerminaSessao).
+    int SoltaFd();
 
     ZtComTlsFalha UltimaFalha() const { return m_falha; }
     // OpenSSL's words for the last failure (or the certificate check's).
@@ -96,6 +98,22 @@ private:
     ZtComTlsFalha m_falha = ZtComTlsFalha::Nenhuma;
     std::string m_motivo;
 };
+
+// The service end's TLS context of this installation (CertificadoServico,
+// Revogados), made again when either file changed on disk; null (with the
+// reason) when they do not load, so that a broken revocation list refuses
+// everyone until it is mended.
+std::shared_ptr<SSL_CTX> ZtComContextoServico(const ZtComConfiguracaoRemota& cfg, std::string* erro);
+
+// The peer's address and port of a TCP socket, for logs ("?" when unknown).
+std::string ZtComEnderecoPar(int fd);
+
+// Hands a socket to the process at the other end of a local socket (one byte
+// carrying it); the sender's copy stays open.
+bool ZtComEnviaFd(int canal, int fd);
+// The socket handed over `canal` within the deadline (close-on-exec); -1 when
+// none came, the channel ended or the message carried anything else.
+int ZtComRecebeFd(int canal, ZtComPrazo prazo);
 
 // Waits for `eventos` on fd until the deadline; false on time out.
 bool ZtComEsperaFd(int fd, short eventos, ZtComPrazo prazo);

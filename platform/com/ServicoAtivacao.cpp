@@ -20,20 +20,6 @@
 
 namespace {
 
-std::string VersaoArquivo(const std::string& caminho) {
-    struct stat st {};
-    if (stat(caminho.c_str(), &st) != 0) return "-";
-    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) +
-           "." + std::to_string(st.st_mtim.tv_nsec);
-}
-
-std::string TextoEndereco(const sockaddr* a, socklen_t n) {
-    char host[NI_MAXHOST] = {}, porta[NI_MAXSERV] = {};
-    if (getnameinfo(a, n, host, sizeof host, porta, sizeof porta, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
-        return "?";
-    return a->sa_family == AF_INET6 ? "[" + std::string(host) + "]:" + porta : std::string(host) + ":" + porta;
-}
-
 void Responde(CZtComTls& tls, HRESULT hr, ZtComPrazo prazo) {
     CZtComEscrita w;
     w.Pod(hr);
@@ -49,54 +35,6 @@ void Despede(int fd) {
     while (ZtComEsperaFd(fd, POLLIN, prazo)) {
         ssize_t k = recv(fd, lixo, sizeof lixo, MSG_DONTWAIT);
         if (k == 0 || (k < 0 && errno != EAGAIN && errno != EINTR)) return;
-    }
-}
-
-bool EscreveLocal(int fd, const uint8_t* p, size_t n, ZtComPrazo prazo) {
-    while (n > 0) {
-        ssize_t k = send(fd, p, n, MSG_NOSIGNAL);
-        if (k > 0) {
-            p += k;
-            n -= static_cast<size_t>(k);
-        } else if (k < 0 && errno == EINTR) {
-            continue;
-        } else if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!ZtComEsperaFd(fd, POLLOUT, prazo)) return false;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Bytes both ways until either side ends. Each write to a side that does not
-// take them (a stopped peer, a stopped server) ends within the call limit.
-void Relaya(CZtComTls& tls, int fdLocal, uint32_t esperaMs) {
-    fcntl(fdLocal, F_SETFL, fcntl(fdLocal, F_GETFL) | O_NONBLOCK);
-    std::vector<uint8_t> buf(64 * 1024);
-    if (tls.Pendentes() > 0) {
-        std::vector<uint8_t> antes = tls.TiraPendentes();
-        if (!EscreveLocal(fdLocal, antes.data(), antes.size(), ZtComPrazoEm(esperaMs))) return;
-    }
-    for (;;) {
-        if (!tls.TemDecifrados()) {
-            pollfd pf[2] = {{tls.Fd(), POLLIN, 0}, {fdLocal, POLLIN, 0}};
-            int r = poll(pf, 2, -1);
-            if (r < 0 && errno == EINTR) continue;
-            if (r < 0) return;
-            if ((pf[1].revents & (POLLIN | POLLHUP | POLLERR))) {
-                ssize_t k = recv(fdLocal, buf.data(), buf.size(), 0);
-                if (k == 0 || (k < 0 && errno != EAGAIN && errno != EINTR && errno != EWOULDBLOCK)) return;
-                if (k > 0 && !tls.Escreve(buf.data(), static_cast<size_t>(k), ZtComPrazoEm(esperaMs))) return;
-            }
-            if (!(pf[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-        }
-        for (;;) {
-            long k = tls.LeSemEsperar(buf.data(), buf.size());
-            if (k < 0) return;
-            if (k == 0) break;
-            if (!EscreveLocal(fdLocal, buf.data(), static_cast<size_t>(k), ZtComPrazoEm(esperaMs))) return;
-        }
     }
 }
 
@@ -118,19 +56,8 @@ void CZtComServicoAtivacao::Log(const std::string& linha) {
     std::fprintf(stderr, "zt-com-ativacao: %s\n", linha.c_str());
 }
 
-std::shared_ptr<SSL_CTX> CZtComServicoAtivacao::Contexto(std::string* erro) {
-    const std::string versao = VersaoArquivo(m_cfg.certificadoServico) + "|" + VersaoArquivo(m_cfg.revogados);
-    std::lock_guard trava(m_mutexContexto);
-    if (m_contexto && versao == m_versaoContexto) return m_contexto;
-    std::shared_ptr<SSL_CTX> novo = ZtComContextoTls(true, m_cfg.certificadoServico, m_cfg.revogados, erro);
-    // A list or bundle that no longer loads refuses everyone until it is mended.
-    m_contexto = novo;
-    m_versaoContexto = novo ? versao : std::string();
-    return novo;
-}
-
 bool CZtComServicoAtivacao::Inicia(std::string* erro) {
-    if (!Contexto(erro)) return false;
+    if (!ZtComContextoServico(m_cfg, erro)) return false;
     addrinfo dicas{};
     dicas.ai_family = AF_UNSPEC;
     dicas.ai_socktype = SOCK_STREAM;
@@ -172,15 +99,13 @@ void CZtComServicoAtivacao::Serve() {
         int r = poll(pf, 2, -1);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0 || pf[1].revents) return;
-        sockaddr_storage end{};
-        socklen_t n = sizeof end;
-        int fd = accept4(m_fdEscuta, reinterpret_cast<sockaddr*>(&end), &n, SOCK_CLOEXEC);
+        int fd = accept4(m_fdEscuta, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
             // Out of descriptors: give the connections a moment to end.
             if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
-        const std::string par = TextoEndereco(reinterpret_cast<sockaddr*>(&end), n);
+        const std::string par = ZtComEnderecoPar(fd);
         if (m_conexoes >= m_maxConexoes) {
             Log("recusada " + par + ": conexões demais");
             close(fd);
@@ -202,7 +127,7 @@ void CZtComServicoAtivacao::Serve() {
 void CZtComServicoAtivacao::Atende(int fd, const std::string& par) {
     ZtComAjustaTcp(fd);
     std::string erro;
-    std::shared_ptr<SSL_CTX> contexto = Contexto(&erro);
+    std::shared_ptr<SSL_CTX> contexto = ZtComContextoServico(m_cfg, &erro);
     if (!contexto) {
         Log("recusada " + par + ": " + erro);
         close(fd);
@@ -262,8 +187,17 @@ void CZtComServicoAtivacao::Atende(int fd, const std::string& par) {
     }
     Log("ativada " + classe + " para " + quem);
     Responde(tls, hr, prazo);
-    Relaya(tls, fdLocal, m_cfg.esperaChamadaMs);
+    // The service steps out of the way: both ends close this TLS session,
+    // and the server, handed the connection, makes its own with the client
+    // (same certificate, authority and revocation list), so that calls go
+    // straight from the client to the server.
+    if (!tls.TerminaSessao(ZtComPrazoEm(m_cfg.esperaHandshakeMs))) {
+        Log("ativação de " + classe + " para " + quem + " desfeita: a sessão não terminou (" + tls.Motivo() + ")");
+        close(fdLocal);
+        return;
+    }
+    const int fdTcp = tls.SoltaFd();
+    if (!ZtComEnviaFd(fdLocal, fdTcp)) Log("ativação de " + classe + " para " + quem + " desfeita: o servidor saiu");
+    close(fdTcp);
     close(fdLocal);
-    tls.Encerra();
-    Log("encerrada " + classe + " de " + quem);
 }

@@ -4,13 +4,13 @@
 // client certificate of the installation's authority (not expired, not
 // revoked); for each connection it reads one activation request, refuses a
 // class that is not registered here or is registered for local activation
-// only, starts the server as a local client would and relays the connection
-// to it. It keeps no server alive: each ends by its own idle rule.
+// only, starts the server as a local client would and hands the connection
+// to it, which makes its own TLS session with the client. It keeps no server
+// alive: each ends by its own idle rule.
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/com/ComTls.h"
@@ -33,9 +33,6 @@ public:
     void DefineLog(std::function<void(const std::string&)> log) { m_log = std::move(log); }
 
 private:
-    // The current TLS context, made again when the bundle or the revocation
-    // list changed on disk; null (with the reason) when they do not load.
-    std::shared_ptr<SSL_CTX> Contexto(std::string* erro);
     void Atende(int fd, const std::string& par);
     void Log(const std::string& linha);
 
@@ -46,7 +43,4 @@ private:
     uint16_t m_porta = 0;
     std::atomic<uint32_t> m_conexoes{0};
     std::function<void(const std::string&)> m_log;
-    std::mutex m_mutexContexto;
-    std::shared_ptr<SSL_CTX> m_contexto;
-    std::string m_versaoContexto;
 };

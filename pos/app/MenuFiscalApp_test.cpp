@@ -4,6 +4,7 @@
 // and its file lands, signed, in the installation's folder "PAF".
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,10 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "contracts/servers/IZTJQ_DAV.h"
+#include "foundation/dates/DMA.h"
 #include "foundation/dates/ZTClockOverride.h"
 #include "foundation/registry/Diretorios.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/Modulos.h"
+#include "platform/com/ComAtivacao.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/ScriptedMessageBox.h"
@@ -32,6 +36,7 @@
 #include "pos/front/VendaroArquivoPAF.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
+#include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "printer/core/testing/JanelasGravadas.h"
 #include "suite/corvel/Corvel.h"
@@ -194,4 +199,80 @@ TEST_F(MenuFiscalAppTest, IdentificacaoDoPAFECFMostraAEmpresa) {
     const std::string fita = LeArquivoFiscalTeste(ZtPath("ecfsim/bematech-COM1/tape.txt"));
     EXPECT_NE(fita.find("IDENTIFICAÇÃO DO PAF-ECF"), std::string::npos) << fita;
     EXPECT_NE(fita.find("Empresa: DEMO"), std::string::npos) << fita;
+}
+
+// The sales of two days, written by the till's store, from the menu entry:
+// the dates typed in the dialog and left with Tab.
+TEST_F(MenuFiscalAppTest, VendasDoPeriodoPeloMenu) {
+    const uint16_t ontem = MontaDMA(13, 12, 2026), hoje = MontaDMA(14, 12, 2026);
+    const REG_DPL_CONTROLE& controle = m_app->GetAppInfo()->GetControle();
+    CVendaroDados dados;
+    for (const uint16_t dia : {ontem, hoje}) {
+        REG_DPL_CX_CC c{};
+        c.iDataEmissao = dia;
+        c.lNumeroCupom = dia == hoje ? 2 : 1;
+        c.iPonteiroECF = controle.iPonteiroECF;
+        const std::vector<REG_DPL_CX_CI> itens;
+        const std::vector<REG_DPL_CX_CP> parcelas;
+        const std::vector<REG_DPL_CX_CP_CHQ> cheques;
+        ASSERT_TRUE(dados.GravaCupomFiscal("DEMO", c, &itens, &parcelas, &cheques, ""));
+        REG_DPL_MAPA_RESUMO m{};
+        m.iDataMovimento = dia;
+        m.iPonteiroECF = controle.iPonteiroECF;
+        m.lCOOInicial = m.lCOOFinal = c.lNumeroCupom;
+        m.iContReducaoZ = c.lNumeroCupom;
+        m.vValorVendaBruta = 100000;
+        const std::vector<REG_DPL_MR_ALIQ> aliquotas{{100000, 1200, 1, {}}};
+        ASSERT_TRUE(dados.GravaMapaResumo("DEMO", 0, m, &aliquotas));
+    }
+    m_preenche = [](QDialog& d) { Digita(d, "DataInicial", "13122026"); };
+    Aciona(cmd::VendasPeriodo);
+    ASSERT_EQ(m_titulos.size(), 1u);
+    EXPECT_EQ(m_titulos[0], "Vendas do Período");
+    ConfereArquivo("Sintegra_BESIM000001_13122026.txt");
+    const auto linhas = LinhasFiscais(LeArquivoFiscalTeste(m_paf + "Sintegra_BESIM000001_13122026.txt"));
+    EXPECT_EQ(LinhasDoTipo(linhas, "60M").size(), 2u);
+    EXPECT_EQ(CamposFiscais("10", linhas[0])["inicio"] + CamposFiscais("10", linhas[0])["fim"], "2026121320261214");
+}
+
+// A DAV stored through the DAV server, then the menu entry with "Gerar
+// arquivo" ticked: the report on the tape and the file.
+TEST_F(MenuFiscalAppTest, DAVsEmitidosPeloMenu) {
+    ZTClockOverrideRegistro relogioServidores{14, 12, 2026, 10, 0, 0};
+    const std::string chaveEmpresa = "SOFTWARE\\ZT Rezoruvi\\Empresas\\DEMO";
+    if (LeStringRegistry(HKEY_LOCAL_MACHINE, chaveEmpresa, "JQ", "").empty()) {
+        fs::create_directories(m_root.path() + "dados/DEMO");
+        GravaStringRegistry(HKEY_LOCAL_MACHINE, chaveEmpresa, "JQ", m_root.path() + "dados/DEMO/");
+    }
+    setenv("ZT_COM_IDLE_MS", "300", 1);
+    setenv("ZT_COM_EXIT_PAUSE_MS", "0", 1);
+    ASSERT_EQ(std::system((ZtBinDir() + "Horlan -RegServer").c_str()), 0);
+    {
+        std::unique_ptr<IZTJQ_DAV> horlan;
+        ASSERT_EQ(CoCreateInstance<IZTJQ_DAV>(CLSID_ZTJQ_DAV, nullptr, CLSCTX_LOCAL_SERVER, &horlan), S_OK);
+        const REG_DPL_CONTROLE& c = m_app->GetAppInfo()->GetControle();
+        ASSERT_EQ(horlan->Inicializa("DEMO", c.iUsuario, c.lSessao, 1307), S_OK);
+        tagREG_JQ_DAVPS r{};
+        r.iDataEmissao = MontaDMA(14, 12, 2026);
+        r.vValorTotal = 4560000;
+        int32_t posicao = 0;
+        ASSERT_EQ(horlan->GravaDAV(0, r, &posicao), S_OK);
+    }
+    ASSERT_TRUE(CadastrarTodosRelatorioGerenciais());
+    m_preenche = [](QDialog& d) {
+        auto* marca = d.findChild<QCheckBox*>(QStringLiteral("Marca"));
+        ASSERT_NE(marca, nullptr);
+        QTest::mouseClick(marca, Qt::LeftButton);
+    };
+    Aciona(cmd::DAVEmitidos);
+    unsetenv("ZT_COM_IDLE_MS");
+    unsetenv("ZT_COM_EXIT_PAUSE_MS");
+    ASSERT_EQ(m_titulos.size(), 1u);
+    EXPECT_EQ(m_titulos[0], "DAV Emitidos");
+    const std::string fita = LeArquivoFiscalTeste(ZtPath("ecfsim/bematech-COM1/tape.txt"));
+    EXPECT_NE(fita.find("1          14/12/2026 PEDIDO              456,00"), std::string::npos) << fita;
+    ConfereArquivo("DAV_BESIM000001_14122026.txt");
+    const auto linhas = LinhasFiscais(LeArquivoFiscalTeste(m_paf + "DAV_BESIM000001_14122026.txt"));
+    ASSERT_EQ(linhas.size(), 4u);   // D1, D2, D9 and the signature
+    EXPECT_EQ(CamposFiscais("D2", linhas[1])["valor"], "00000000045600");
 }

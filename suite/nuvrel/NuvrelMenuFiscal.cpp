@@ -30,11 +30,6 @@ namespace {
 
 constexpr const char* kSecaoUltimoLocal = "UltimoLocal";
 
-std::string Campo(const char* campo, size_t tamanho) {
-    size_t n = strnlen(campo, tamanho);
-    while (n > 0 && campo[n - 1] == ' ') --n;
-    return std::string(campo, n);
-}
 
 std::string Apara(std::string texto) {
     const auto inicio = texto.find_first_not_of(" \t\r\n");
@@ -48,25 +43,7 @@ uint16_t Hoje() {
     return MontaDMA(agora.wDay, agora.wMonth, agora.wYear);
 }
 
-// The period the dialog starts with: today, by dates, in the folder last
-// used by this entry (else the installation's "PAF").
-SPeriodoFiscal PeriodoInicial(const SPedidoPeriodo& pedido) {
-    SPeriodoFiscal p;
-    p.faixa = pedido.faixa ? EFaixaFiscal::Datas : EFaixaFiscal::Nenhuma;
-    p.inicio = p.fim = pedido.faixa ? Hoje() : 0;
-    const std::string padrao = PastaPAFPadrao();
-    p.pasta = GetProfileStringA(kSecaoUltimoLocal, pedido.entrada.c_str(), padrao.c_str());
-    return p;
-}
-
 std::string NaPasta(const std::string& pasta, const std::string& nome) { return ConcatenaCaminho(pasta, nome); }
-
-// The open company's control record; false (with the message) without one.
-bool ControleDaEmpresa(REG_DPL_CONTROLE* controle) {
-    if (LeControleLocal(controle) && controle->cCodigoEmpresa[0]) return true;
-    MostraAvisoFiscal("Nenhuma empresa aberta no Tovra ECF.", true);
-    return false;
-}
 
 // What every master-data file starts from: the open company's control record
 // and the bound printer's serial number; false (with the message) without them.
@@ -77,7 +54,7 @@ struct SInicioCadastro {
 bool AbreBaseCentral(CBaseCentral& base);
 // The same, with the central database opened into `base`.
 bool IniciaCadastro(SInicioCadastro* inicio, CBaseCentral& base) {
-    return ControleDaEmpresa(&inicio->controle) && SerieImpressoraFiscal(&inicio->serie) && AbreBaseCentral(base);
+    return ControleFiscalDaEmpresa(&inicio->controle) && SerieImpressoraFiscal(&inicio->serie) && AbreBaseCentral(base);
 }
 
 // The master-data files are named after the day they were taken.
@@ -109,7 +86,7 @@ const REG_DPL_PRODUTOS_ALIQUOTAS* AliquotaDoProduto(const REG_DPL_PRODUTOS& p,
         const auto& a = aliquotas[r];
         if (a.cAplicabilidade == 2) continue;   // incoming operations
         if (a.iFilial != 0 && a.iFilial != filial) continue;
-        const std::string ufAliquota = Campo(a.cUF, sizeof a.cUF);
+        const std::string ufAliquota = CampoRegistroLocal(a.cUF, sizeof a.cUF);
         if (!ufAliquota.empty() && ufAliquota != uf) continue;
         return &a;
     }
@@ -171,13 +148,13 @@ bool GeraTabProdutos(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
     const auto aliquotas = LeRegistrosLocais<REG_DPL_PRODUTOS_ALIQUOTAS>(NomeArquivoLocal(pastaBase, 23, empresa));
     const auto precos = ItensDaTabela(pastaBase, empresa, c.iTabPrecoProduto);
     const SEmpresaFiscal e = EmpresaFiscal(c);
-    const std::string uf = Campo(c.cUF, sizeof c.cUF);
+    const std::string uf = CampoRegistroLocal(c.cUF, sizeof c.cUF);
     std::vector<std::string> linhas{RegistroCabecalhoFiscal("P1", e)};
     for (const auto& p : produtos) {
         SProdutoFiscal f;
-        f.codigo = Campo(p.cCodigo, sizeof p.cCodigo);
-        f.descricao = Campo(p.cDescricao, sizeof p.cDescricao);
-        f.unidade = Campo(p.cUnidade, sizeof p.cUnidade);
+        f.codigo = CampoRegistroLocal(p.cCodigo, sizeof p.cCodigo);
+        f.descricao = CampoRegistroLocal(p.cDescricao, sizeof p.cDescricao);
+        f.unidade = CampoRegistroLocal(p.cUnidade, sizeof p.cUnidade);
         f.arredondamento = trunca ? 'T' : 'A';
         f.producao = produzidos.count(f.codigo) ? 'P' : 'T';
         const auto* a = AliquotaDoProduto(p, aliquotas, c.iFilial, uf);
@@ -281,6 +258,27 @@ bool Protege(Corpo&& corpo) noexcept {
 
 }  // namespace
 
+std::string CampoRegistroLocal(const char* campo, size_t tamanho) {
+    size_t n = strnlen(campo, tamanho);
+    while (n > 0 && campo[n - 1] == ' ') --n;
+    return std::string(campo, n);
+}
+
+SPeriodoFiscal PeriodoFiscalInicial(const SPedidoPeriodo& pedido) {
+    SPeriodoFiscal p;
+    p.faixa = pedido.faixa ? EFaixaFiscal::Datas : EFaixaFiscal::Nenhuma;
+    p.inicio = p.fim = pedido.faixa ? Hoje() : 0;
+    const std::string padrao = PastaPAFPadrao();
+    p.pasta = GetProfileStringA(kSecaoUltimoLocal, pedido.entrada.c_str(), padrao.c_str());
+    return p;
+}
+
+bool ControleFiscalDaEmpresa(REG_DPL_CONTROLE* controle) {
+    if (LeControleLocal(controle) && controle->cCodigoEmpresa[0]) return true;
+    MostraAvisoFiscal("Nenhuma empresa aberta no Tovra ECF.", true);
+    return false;
+}
+
 std::string PastaBaseLocal() {
     std::string instalacao = PegaDiretorioInstalacao(kModuloCaixa);
     if (!instalacao.empty() && instalacao.front() == '/') {
@@ -309,13 +307,14 @@ bool LeControleLocal(REG_DPL_CONTROLE* controle) {
 
 std::string CodigoEmpresa(const REG_DPL_CONTROLE& controle) {
     const std::string& sessao = JQLSessao().empresa;
-    return sessao.empty() ? Campo(controle.cCodigoEmpresa, sizeof controle.cCodigoEmpresa) : sessao;
+    return sessao.empty() ? CampoRegistroLocal(controle.cCodigoEmpresa, sizeof controle.cCodigoEmpresa) : sessao;
 }
 
 SEmpresaFiscal EmpresaFiscal(const REG_DPL_CONTROLE& c) {
     // The control record holds no municipal registration: that field stays blank.
-    return {Campo(c.cIdentificacao14, sizeof c.cIdentificacao14), Campo(c.cIdentificacao8, sizeof c.cIdentificacao8),
-            "", Campo(c.cRazaoSocial, sizeof c.cRazaoSocial)};
+    return {CampoRegistroLocal(c.cIdentificacao14, sizeof c.cIdentificacao14),
+            CampoRegistroLocal(c.cIdentificacao8, sizeof c.cIdentificacao8), "",
+            CampoRegistroLocal(c.cRazaoSocial, sizeof c.cRazaoSocial)};
 }
 
 std::string TextoImpressoraFiscal(const std::string& padrao) {
@@ -391,25 +390,25 @@ bool GravaArquivoFiscalImpressora(const std::string& caminho, const std::functio
 bool _JQL_EspelhoMFD() {
     SPedidoPeriodo pedido{"Espelho MFD / Memória Fiscal", "EspelhoMFD", true,
                           {{"Espelho MFD", true}, {"Memória Fiscal (Ato Cotepe)", false}}, ""};
-    return ExecutaEntradaFiscal(pedido, PeriodoInicial(pedido), GeraEspelhoOuMemoria);
+    return ExecutaEntradaFiscal(pedido, PeriodoFiscalInicial(pedido), GeraEspelhoOuMemoria);
 }
 
 bool _JQL_ArqMFD() {
     SPedidoPeriodo pedido{"Arquivo MFD", "ArqMFD", true, {{"Arquivo MFD", true}}, "Gerar também o arquivo TDM"};
-    return ExecutaEntradaFiscal(pedido, PeriodoInicial(pedido), GeraArquivosMFD);
+    return ExecutaEntradaFiscal(pedido, PeriodoFiscalInicial(pedido), GeraArquivosMFD);
 }
 
 bool _JQL_TabProdutos() {
     SPedidoPeriodo pedido{"Tabela de Produtos", "TabProdutos", false, {}, ""};
-    return ExecutaEntradaFiscal(pedido, PeriodoInicial(pedido), GeraTabProdutos);
+    return ExecutaEntradaFiscal(pedido, PeriodoFiscalInicial(pedido), GeraTabProdutos);
 }
 
 bool _JQL_Estoque() {
     SPedidoPeriodo pedido{"Estoque", "Estoque", false, {}, ""};
-    return ExecutaEntradaFiscal(pedido, PeriodoInicial(pedido), GeraEstoque);
+    return ExecutaEntradaFiscal(pedido, PeriodoFiscalInicial(pedido), GeraEstoque);
 }
 
 bool _JQL_TabIndiceTecnicoProducao() {
     SPedidoPeriodo pedido{"Tabela de Índice Técnico de Produção", "IndiceTecnico", false, {}, ""};
-    return ExecutaEntradaFiscal(pedido, PeriodoInicial(pedido), GeraIndiceTecnico);
+    return ExecutaEntradaFiscal(pedido, PeriodoFiscalInicial(pedido), GeraIndiceTecnico);
 }

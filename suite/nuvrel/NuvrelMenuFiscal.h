@@ -22,6 +22,14 @@ struct SSessaoNuvrel {
 };
 const SSessaoNuvrel& JQLSessao();
 
+// A fixed text field of a local record, up to its first zero, trailing blanks dropped.
+std::string CampoRegistroLocal(const char* campo, size_t tamanho);
+// The period a dialog starts with: today, by dates (when the entry asks a
+// range), in the folder last used by this entry (else the installation's "PAF").
+SPeriodoFiscal PeriodoFiscalInicial(const SPedidoPeriodo& pedido);
+// The open company's control record; false (with the message) without one.
+bool ControleFiscalDaEmpresa(REG_DPL_CONTROLE* controle);
+
 // The till's local replica: its base folder (empty when there is none) and
 // the control record of the open company (false when no company is open).
 std::string PastaBaseLocal();

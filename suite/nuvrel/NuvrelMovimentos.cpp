@@ -16,7 +16,6 @@
 
 #include "contracts/local/ArquivosDPL.h"
 #include "foundation/dates/DMA.h"
-#include "foundation/dates/Relogio.h"
 #include "foundation/errors/PontoMorte.h"
 #include "foundation/files/ZTArqDyn.h"
 #include "foundation/files/ZTArqEx.h"
@@ -25,7 +24,6 @@
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/Modulos.h"
 #include "foundation/text/Texto.h"
-#include "platform/win/Profile.h"
 #include "platform/win/ZtRoot.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
@@ -69,11 +67,7 @@ std::string Dia(uint32_t dma) {
 
 std::string Hora(int32_t hhmmss) { return Numero(hhmmss > 0 ? static_cast<uint64_t>(hhmmss) : 0, 6); }
 
-std::string Campo(const char* campo, size_t tamanho) {
-    size_t n = strnlen(campo, tamanho);
-    while (n > 0 && campo[n - 1] == ' ') --n;
-    return std::string(campo, n);
-}
+const auto Campo = &CampoRegistroLocal;
 
 char SimNao(bool sim) { return sim ? 'S' : 'N'; }
 
@@ -511,17 +505,9 @@ bool CodigoEmpresaSeguro(const std::string& empresa) {
 
 // ---- the entry
 
-uint16_t Hoje() {
-    const SYSTEMTIME agora = GetCurrentTime_LocalTime();
-    return MontaDMA(agora.wDay, agora.wMonth, agora.wYear);
-}
-
 bool GeraMovimentos(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
     REG_DPL_CONTROLE controle{};
-    if (!LeControleLocal(&controle) || !controle.cCodigoEmpresa[0]) {
-        MostraAvisoFiscal("Nenhuma empresa aberta no Tovra ECF.", true);
-        return false;
-    }
+    if (!ControleFiscalDaEmpresa(&controle)) return false;
     SMovimentosECF m;
     if (!SerieImpressoraFiscal(&m.serie)) return false;
     bool trunca = false;
@@ -607,10 +593,5 @@ bool GravaMovimentosECF(const SMovimentosECF& m, const std::string& caminho, Arq
 bool _JQL_Movimentos(int32_t, int32_t, int32_t, int32_t, int32_t) {
     // The till passes zeros: the bound ECF, over the period the dialog asks.
     SPedidoPeriodo pedido{"Movimentos por ECF", "Movimentos", true, {{"Movimentos por ECF", false}}, ""};
-    SPeriodoFiscal inicial;
-    inicial.faixa = EFaixaFiscal::Datas;
-    inicial.inicio = inicial.fim = Hoje();
-    const std::string padrao = PastaPAFPadrao();
-    inicial.pasta = GetProfileStringA("UltimoLocal", pedido.entrada.c_str(), padrao.c_str());
-    return ExecutaEntradaFiscal(pedido, inicial, GeraMovimentos);
+    return ExecutaEntradaFiscal(pedido, PeriodoFiscalInicial(pedido), GeraMovimentos);
 }

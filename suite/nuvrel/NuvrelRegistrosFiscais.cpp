@@ -25,9 +25,9 @@ std::string CampoDigitosFiscal(const std::string& texto, uint16_t largura) {
 
 namespace {
 
-const auto Texto = &CampoTextoFiscal;
-const auto Numero = &CampoNumeroFiscal;
-const auto Digitos = &CampoDigitosFiscal;
+std::string Texto(const std::string& texto, uint16_t largura) { return CampoTextoFiscal(texto, largura); }
+std::string Numero(uint64_t valor, uint16_t largura) { return CampoNumeroFiscal(valor, largura); }
+std::string Digitos(const std::string& texto, uint16_t largura) { return CampoDigitosFiscal(texto, largura); }
 
 std::string Cnpj(const SEmpresaFiscal& e) { return Digitos(e.cnpj, 14); }
 

@@ -8,6 +8,13 @@
 #include <cstdint>
 #include <string>
 
+// The fields every fixed-width file shares: a text in capitals cut or filled
+// with blanks to `largura`; a number, or the digits of a text, filled with
+// zeros on the left (std::range_error when wider than the field).
+std::string CampoTextoFiscal(const std::string& texto, uint16_t largura);
+std::string CampoNumeroFiscal(uint64_t valor, uint16_t largura);
+std::string CampoDigitosFiscal(const std::string& texto, uint16_t largura);
+
 struct SEmpresaFiscal {
     std::string cnpj;          // digits are taken, anything else dropped
     std::string inscricaoEstadual;
@@ -33,13 +40,6 @@ struct SIndiceFiscal {
     std::string produtoCodigo, produtoDescricao, insumoCodigo, insumoDescricao, unidade;
     int64_t quantidade = 0;      // thousandths
 };
-
-// The fields the records are made of: a text in capitals, cut or filled with
-// blanks on the right; a number, or the digits of a text, filled with zeros
-// on the left (std::range_error when too wide).
-std::string CampoTextoFiscal(const std::string& texto, uint16_t largura);
-std::string CampoNumeroFiscal(uint64_t valor, uint16_t largura);
-std::string CampoDigitosFiscal(const std::string& texto, uint16_t largura);
 
 // `tipo` is the header's record type ("P1", "E1", "I1").
 std::string RegistroCabecalhoFiscal(const char* tipo, const SEmpresaFiscal& empresa);

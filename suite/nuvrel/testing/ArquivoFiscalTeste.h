@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/local/RegistrosDPL.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
@@ -74,7 +75,7 @@ inline std::vector<SCampoLayoutFiscal> LayoutsFiscaisDoReadme() {
             colunas.push_back(a == std::string::npos ? "" : coluna.substr(a, b - a + 1));
         }
         // "| P2 | codigo | 17 | 14 | X | ... |" splits into "", P2, codigo, 17, 14, X, ...
-        // (record types of two or three characters: "P2", "R04")
+        // (record types of two or three characters: "P2", "R04", "60M").
         if (colunas.size() < 7 || colunas[1].size() < 2 || colunas[1].size() > 3 || colunas[3].empty() ||
             colunas[3].find_first_not_of("0123456789") != std::string::npos)
             continue;
@@ -108,6 +109,30 @@ inline std::vector<std::string> LinhasFiscais(const std::string& conteudo) {
         linhas.push_back(conteudo.substr(inicio, fim - inicio));
     EXPECT_EQ(inicio, conteudo.size()) << "every line ends with CR LF";
     return linhas;
+}
+
+// The lines of `linhas` that start with `tipo` ("60", "60M", "D2"...).
+inline std::vector<std::string> LinhasDoTipo(const std::vector<std::string>& linhas, const std::string& tipo) {
+    std::vector<std::string> achadas;
+    for (const auto& l : linhas)
+        if (l.compare(0, tipo.size(), tipo) == 0) achadas.push_back(l);
+    return achadas;
+}
+
+// An item of a coupon as the till stores it: quantity and unit price in
+// ten-thousandths, the net value their product; the rate in hundredths of a percent.
+inline REG_DPL_CX_CI ItemCupomTeste(int32_t produto, int64_t quantidade, int64_t unitario, char situacao,
+                                    uint16_t aliquota, uint8_t tipo = 0, uint8_t cancelado = 0) {
+    REG_DPL_CX_CI i{};
+    i.lPonteiroProduto = produto;
+    i.vQuantidade = quantidade;
+    i.vValorUnitario = unitario;
+    i.vValorFinalVenda = quantidade * unitario / 10000;
+    i.cSitTributariaECF = situacao;
+    i.vAliquota = int64_t{aliquota} * 100;
+    i.cTipo = tipo;
+    i.cCancelado = cancelado;
+    return i;
 }
 
 // `openssl dgst -verify` of the file's last line over the bytes before it,
