@@ -580,12 +580,7 @@ bool GravaMovimentosECF(const SMovimentosECF& m, const std::string& caminho, Arq
         if (!cancelado) MostraAvisoFiscal("Não foi possível gravar o arquivo " + caminho + "." + motivo, true);
         return false;
     }
-    std::string md5;
-    if (!arquivo.Conclui(&md5)) {
-        MostraAvisoFiscal("Não foi possível gravar e assinar o arquivo " + caminho + ".", true);
-        return false;
-    }
-    gerados.emplace_back(caminho, md5);
+    if (!ConcluiArquivoFiscal(arquivo, gerados)) return false;
     if (contagem) *contagem = n;
     return true;
 }
