@@ -560,7 +560,6 @@ bool GravaMovimentosECF(const SMovimentosECF& m, const std::string& caminho, Arq
     }
     // The till may store coupons again from here on.
     PontoMorte("movimentos-copiados");
-    SContexto c{m, copia, LeCadastros(m.pastaBase, m.empresa), Texto(m.serie, 20)};
     arquivo.Descarta();
     const int fd = ::open(arquivo.Temporario().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
                           0600);
@@ -569,6 +568,7 @@ bool GravaMovimentosECF(const SMovimentosECF& m, const std::string& caminho, Arq
     bool ok = fd >= 0;
     std::string motivo;
     try {
+        SContexto c{m, copia, LeCadastros(m.pastaBase, m.empresa), Texto(m.serie, 20)};
         ok = ok && EscreveMovimentos(c, fd, n, &cancelado);
     } catch (const std::exception& e) {
         ok = false;
