@@ -85,16 +85,29 @@ PKey ChaveDoRegistro() {
     return CarregaChave(LeStringRegistry(HKEY_LOCAL_MACHINE, kNuvrelChaveRegistro, kNuvrelValorChave));
 }
 
-std::optional<std::string> Assina(EVP_PKEY* chave, const std::string& dados) {
+// The Base64 signature of every byte of the open file `fd` from its start,
+// and of `acrescimo` when the file does not end with a line break (which then
+// tells, through `precisa`, that it must be appended). Read a block at a
+// time: a fiscal file of a busy month is tens of megabytes.
+std::optional<std::string> AssinaArquivo(EVP_PKEY* chave, int fd, const std::string& acrescimo, bool* precisa) {
     MdCtx ctx(EVP_MD_CTX_new());
+    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, chave) != 1) return std::nullopt;
+    std::vector<char> bloco(1 << 16);
+    char ultimo = '\n';
+    for (off_t posicao = 0;;) {
+        const ssize_t n = ::pread(fd, bloco.data(), bloco.size(), posicao);
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        if (EVP_DigestSignUpdate(ctx.get(), bloco.data(), static_cast<size_t>(n)) != 1) return std::nullopt;
+        ultimo = bloco[static_cast<size_t>(n) - 1];
+        posicao += n;
+    }
+    *precisa = ultimo != '\n';
+    if (*precisa && EVP_DigestSignUpdate(ctx.get(), acrescimo.data(), acrescimo.size()) != 1) return std::nullopt;
     size_t tamanho = 0;
-    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, chave) != 1 ||
-        EVP_DigestSign(ctx.get(), nullptr, &tamanho, reinterpret_cast<const unsigned char*>(dados.data()),
-                       dados.size()) != 1)
-        return std::nullopt;
+    if (EVP_DigestSignFinal(ctx.get(), nullptr, &tamanho) != 1) return std::nullopt;
     std::string assinatura(tamanho, '\0');
-    if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(assinatura.data()), &tamanho,
-                       reinterpret_cast<const unsigned char*>(dados.data()), dados.size()) != 1)
+    if (EVP_DigestSignFinal(ctx.get(), reinterpret_cast<unsigned char*>(assinatura.data()), &tamanho) != 1)
         return std::nullopt;
     assinatura.resize(tamanho);
     std::string base64(4 * ((tamanho + 2) / 3) + 1, '\0');
@@ -270,16 +283,10 @@ bool _JQL_AssinarArquivo(const char* caminho) {
             ::close(fd);
             return false;
         }
-        auto conteudo = JQLLeArquivo(caminho, O_NOFOLLOW);
-        bool ok = conteudo.has_value();
-        std::string acrescimo;
-        if (ok && !conteudo->empty() && conteudo->back() != '\n') {
-            acrescimo = "\r\n";
-            *conteudo += acrescimo;
-        }
-        std::optional<std::string> assinatura;
-        if (ok) assinatura = Assina(chave.get(), *conteudo);
-        ok = ok && assinatura && JQLEscreveTudo(fd, acrescimo + *assinatura + "\r\n") && ::fsync(fd) == 0;
+        bool precisa = false;
+        const std::optional<std::string> assinatura = AssinaArquivo(chave.get(), fd, "\r\n", &precisa);
+        const bool ok = assinatura && JQLEscreveTudo(fd, (precisa ? "\r\n" : "") + *assinatura + "\r\n") &&
+                        ::fsync(fd) == 0;
         ::close(fd);
         return ok;
     } catch (...) {

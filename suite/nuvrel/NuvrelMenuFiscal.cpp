@@ -356,12 +356,16 @@ bool GravaArquivoFiscalLinhas(const std::string& caminho, const std::vector<std:
     CArquivoFiscal arquivo(caminho);
     if (!arquivo.PodeGravar()) return false;
     if (!arquivo.GravaLinhas(linhas, titulo)) return false;
+    return ConcluiArquivoFiscal(arquivo, gerados);
+}
+
+bool ConcluiArquivoFiscal(CArquivoFiscal& arquivo, ArquivosGerados& gerados) {
     std::string md5;
     if (!arquivo.Conclui(&md5)) {
-        MostraAvisoFiscal("Não foi possível gravar e assinar o arquivo " + caminho + ".", true);
+        MostraAvisoFiscal("Não foi possível gravar e assinar o arquivo " + arquivo.Caminho() + ".", true);
         return false;
     }
-    gerados.emplace_back(caminho, md5);
+    gerados.emplace_back(arquivo.Caminho(), md5);
     return true;
 }
 
@@ -376,13 +380,7 @@ bool GravaArquivoFiscalImpressora(const std::string& caminho, const std::functio
         MostraAvisoFiscal(TextoImpressoraFiscal("A impressora fiscal não gerou o arquivo."), true);
         return false;
     }
-    std::string md5;
-    if (!arquivo.Conclui(&md5)) {
-        MostraAvisoFiscal("Não foi possível gravar e assinar o arquivo " + caminho + ".", true);
-        return false;
-    }
-    gerados.emplace_back(caminho, md5);
-    return true;
+    return ConcluiArquivoFiscal(arquivo, gerados);
 }
 
 // ---- the entries

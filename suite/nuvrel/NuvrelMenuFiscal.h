@@ -66,6 +66,10 @@ bool ExecutaEntradaFiscal(const SPedidoPeriodo& pedido, SPeriodoFiscal periodo,
 // signature and rename. False (no file) when refused, cancelled or failed.
 bool GravaArquivoFiscalLinhas(const std::string& caminho, const std::vector<std::string>& linhas,
                               const std::string& titulo, ArquivosGerados& gerados);
+// The last step of every file: the temporary made durable, signed and
+// renamed, then its path and MD5 added to `gerados`. False, with the
+// message, when that fails (no file is left).
+bool ConcluiArquivoFiscal(CArquivoFiscal& arquivo, ArquivosGerados& gerados);
 // A file the printer writes: `comando` gets the temporary name; a failure
 // shows the printer layer's text and leaves no file.
 bool GravaArquivoFiscalImpressora(const std::string& caminho, const std::function<bool(const std::string&)>& comando,

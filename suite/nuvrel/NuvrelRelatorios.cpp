@@ -10,7 +10,6 @@
 #include "foundation/dates/ZTDia.h"
 #include "foundation/errors/PontoMorte.h"
 #include "foundation/registry/ZTRegistry.h"
-#include "platform/win/MessageBox.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/nuvrel/NuvrelDAVs.h"
@@ -51,16 +50,6 @@ bool Protege(Corpo&& corpo) noexcept {
     } catch (...) {
         return false;
     }
-}
-
-// The PAF-ECF files that read the movements are not part of this
-// installation yet: say so instead of doing nothing in silence.
-bool NaoDisponivel() {
-    return Protege([] {
-        MessageBoxA(nullptr, "Esta função do PAF-ECF não está disponível nesta instalação.", "Tovra ECF",
-                    MB_OK | MB_ICONINFORMATION);
-        return false;
-    });
 }
 
 }  // namespace
@@ -133,6 +122,5 @@ bool JQImprimeParametrizacao(uint16_t filial, uint16_t ponteiroECF) {
 
 bool _JQL_DAVs() { return JQLDAVsEmitidos(ImprimeRelatorioGerencial); }
 bool _JQL_VendaPeriodo() { return JQLVendaPeriodo(); }
-bool _JQL_Movimentos(int32_t, int32_t, int32_t, int32_t, int32_t) { return NaoDisponivel(); }
 
 const SSessaoNuvrel& JQLSessao() { return SessaoAtual(); }

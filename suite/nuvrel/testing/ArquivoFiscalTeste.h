@@ -75,7 +75,7 @@ inline std::vector<SCampoLayoutFiscal> LayoutsFiscaisDoReadme() {
             colunas.push_back(a == std::string::npos ? "" : coluna.substr(a, b - a + 1));
         }
         // "| P2 | codigo | 17 | 14 | X | ... |" splits into "", P2, codigo, 17, 14, X, ...
-        // (record types of two or three characters: "P2", "60M").
+        // (record types of two or three characters: "P2", "R04", "60M").
         if (colunas.size() < 7 || colunas[1].size() < 2 || colunas[1].size() > 3 || colunas[3].empty() ||
             colunas[3].find_first_not_of("0123456789") != std::string::npos)
             continue;

@@ -1,0 +1,592 @@
+#include "suite/nuvrel/NuvrelMovimentos.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+#include "contracts/local/ArquivosDPL.h"
+#include "foundation/dates/DMA.h"
+#include "foundation/errors/PontoMorte.h"
+#include "foundation/files/ZTArqDyn.h"
+#include "foundation/files/ZTArqEx.h"
+#include "foundation/registry/Caminhos.h"
+#include "foundation/registry/Diretorios.h"
+#include "foundation/registry/ZTRegistry.h"
+#include "foundation/text/Modulos.h"
+#include "foundation/text/Texto.h"
+#include "platform/win/ZtRoot.h"
+#include "printer/core/Lumeta.h"
+#include "suite/nuvrel/Nuvrel.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The local files a movements file reads, by number.
+enum : uint16_t {
+    kCupons = 1, kTextos = 2, kItens = 3, kParcelas = 4, kCheques = 5, kMapas = 6, kAliquotasMapa = 7, kLogCOO = 8,
+    kFormas = 16, kProdutos = 20, kServicos = 28,
+};
+
+// COO log kinds the file reads.
+constexpr uint8_t kLogSuprimento = 3, kLogSangria = 4, kLogReducaoZ = 8, kLogVinculado = 20, kLogFechamentoOK = 23;
+
+// ---- fields
+
+const auto Texto = &CampoTextoFiscal;
+const auto Numero = &CampoNumeroFiscal;
+const auto Digitos = &CampoDigitosFiscal;
+
+// A money value (four implied decimals) in units of 10^-casas, half away
+// from zero; a negative value has no field to go into.
+uint64_t Casas(int64_t valor4, int casas) {
+    int64_t divisor = 1;
+    for (int i = casas; i < 4; ++i) divisor *= 10;
+    if (valor4 < 0) throw std::range_error("valor negativo");
+    return static_cast<uint64_t>((valor4 + divisor / 2) / divisor);
+}
+std::string Centavos(int64_t valor4, uint16_t largura) { return Numero(Casas(valor4, 2), largura); }
+std::string Milesimos(int64_t valor4, uint16_t largura) { return Numero(Casas(valor4, 3), largura); }
+
+std::string Dia(uint32_t dma) {
+    if (dma == 0 || dma > 0xFFFF) return "00000000";
+    uint16_t d = 0, m = 0, a = 0;
+    DesmontaDMA(static_cast<DMA>(dma), &d, &m, &a);
+    return Numero(a, 4) + Numero(m, 2) + Numero(d, 2);
+}
+
+std::string Hora(int32_t hhmmss) { return Numero(hhmmss > 0 ? static_cast<uint64_t>(hhmmss) : 0, 6); }
+
+const auto Campo = &CampoRegistroLocal;
+
+char SimNao(bool sim) { return sim ? 'S' : 'N'; }
+
+// The printer's totaliser of a rate: "T1700" (ICMS), "S0500" (ISS).
+std::string TotalizadorAliquota(bool icms, uint32_t centesimos) {
+    return (icms ? "T" : "S") + Numero(centesimos, 4);
+}
+
+// The item's totaliser from its tax situation on the printer.
+std::string TotalizadorItem(const REG_DPL_CX_CI& item) {
+    const auto centesimos = static_cast<uint32_t>(Casas(item.vAliquota, 2));
+    switch (item.cSitTributariaECF) {
+    case 'T': return TotalizadorAliquota(true, centesimos);
+    case 'S': return TotalizadorAliquota(false, centesimos);
+    case 'F': case 'I': case 'N': return std::string(1, item.cSitTributariaECF) + "1";
+    default: return "";
+    }
+}
+
+// ---- the copy taken under the writers' lock
+
+// Whole records of `origem` into `destino` (`tamanho` 0: every byte). A
+// missing source leaves no copy.
+bool CopiaInteiros(const std::string& origem, const std::string& destino, size_t tamanho) {
+    const int de = ::open(origem.c_str(), O_RDONLY | O_CLOEXEC);
+    if (de < 0) return errno == ENOENT;
+    struct stat st {};
+    bool ok = ::fstat(de, &st) == 0;
+    const int para = ok ? ::open(destino.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600) : -1;
+    ok = ok && para >= 0;
+    if (ok) {
+        // A record a crash left half written at the end is not part of the file.
+        uint64_t falta = static_cast<uint64_t>(st.st_size);
+        if (tamanho) falta -= falta % tamanho;
+        std::vector<char> bloco(1 << 16);
+        while (ok && falta > 0) {
+            const ssize_t n = ::read(de, bloco.data(), std::min<uint64_t>(bloco.size(), falta));
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0 && JQLEscreveTudo(para, std::string(bloco.data(), static_cast<size_t>(n)));
+            if (ok) falta -= static_cast<uint64_t>(n);
+        }
+    }
+    if (para >= 0) ::close(para);
+    ::close(de);
+    return ok;
+}
+
+constexpr const char* kPrefixoCopia = "movimentos-";
+constexpr const char* kTravaCopia = "trava";
+
+// Copies that a killed run left behind (they hold the consumers' names and
+// documents): a copy whose lock is free has no living owner.
+void RemoveCopiasAbandonadas(const std::string& pasta) {
+    std::error_code ec;
+    for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+        if (it->path().filename().string().rfind(kPrefixoCopia, 0) != 0) continue;
+        const int fd = ::open((it->path() / kTravaCopia).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        const bool livre = fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        std::error_code ecRemove;
+        if (livre) fs::remove_all(it->path(), ecRemove);
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+class CCopiaMovimentos {
+public:
+    CCopiaMovimentos() = default;
+    ~CCopiaMovimentos() {
+        std::error_code ec;
+        if (!m_pasta.empty()) fs::remove_all(m_pasta, ec);
+        if (m_trava >= 0) ::close(m_trava);
+    }
+    CCopiaMovimentos(const CCopiaMovimentos&) = delete;
+    CCopiaMovimentos& operator=(const CCopiaMovimentos&) = delete;
+
+    // Copies the coupon files while file 1 is held as its writers hold it,
+    // then the Mapa Resumo files under file 6, then the COO log under file 8,
+    // into a folder of its own, locked while this run lives.
+    bool Faz(const std::string& pastaBase, const std::string& empresa) {
+        const std::string temporaria = ZtPath("tmp/");
+        std::error_code ec;
+        fs::create_directories(temporaria, ec);
+        RemoveCopiasAbandonadas(temporaria);
+        std::string molde = temporaria + kPrefixoCopia + "XXXXXX";
+        if (!::mkdtemp(molde.data())) return false;
+        m_pasta = molde + "/";
+        m_trava = ::open((m_pasta + kTravaCopia).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_trava < 0 || ::flock(m_trava, LOCK_EX | LOCK_NB) != 0) return false;
+        m_base = pastaBase;
+        m_empresa = empresa;
+        return CopiaSobTrava(kCupons, sizeof(REG_DPL_CX_CC),
+                             {{kCupons, sizeof(REG_DPL_CX_CC)}, {kTextos, 0}, {kItens, sizeof(REG_DPL_CX_CI)},
+                              {kParcelas, sizeof(REG_DPL_CX_CP)}, {kCheques, sizeof(REG_DPL_CX_CP_CHQ)}}) &&
+               CopiaSobTrava(kMapas, sizeof(REG_DPL_MAPA_RESUMO),
+                             {{kMapas, sizeof(REG_DPL_MAPA_RESUMO)}, {kAliquotasMapa, sizeof(REG_DPL_MR_ALIQ)}}) &&
+               CopiaSobTrava(kLogCOO, sizeof(REG_DPL_LOGCOO), {{kLogCOO, sizeof(REG_DPL_LOGCOO)}});
+    }
+    std::string Caminho(uint16_t numero) const { return m_pasta + std::to_string(numero); }
+
+private:
+    bool CopiaSobTrava(uint16_t principal, int tamanho, std::initializer_list<std::pair<uint16_t, size_t>> arquivos) {
+        const std::string caminhoPrincipal = NomeArquivoLocal(m_base, principal, m_empresa);
+        CZTArqEx trava;
+        std::error_code ec;
+        if (fs::exists(caminhoPrincipal, ec)) {
+            trava.SetUsaCatalogo(0);
+            if (trava.Abre(caminhoPrincipal.c_str(), 'G', tamanho, 0, 1) != 0) return false;
+        }
+        for (const auto& [numero, registro] : arquivos)
+            if (!CopiaInteiros(NomeArquivoLocal(m_base, numero, m_empresa), Caminho(numero), registro)) return false;
+        return true;
+    }
+
+    std::string m_pasta, m_base, m_empresa;
+    int m_trava = -1;
+};
+
+// A record file of the copy, read in order through the block cache.
+template <class R>
+class CLeitura {
+public:
+    explicit CLeitura(const std::string& caminho) {
+        std::error_code ec;
+        if (!fs::exists(caminho, ec)) return;
+        m_arquivo.SetUsaCatalogo(0);
+        m_arquivo.SetLimpaCacheAposGravar(false);
+        if (m_arquivo.Abre(caminho.c_str(), 'L', sizeof(R), 0, 1) != 0) throw std::runtime_error("cópia ilegível");
+        m_arquivo.AlocaCache(1 << 16);
+        m_quantidade = std::max(0, m_arquivo.GetQuantidadeRegistros());
+    }
+    int Quantidade() const { return m_quantidade; }
+    // Record n (1-based); false outside the file.
+    bool Le(int32_t n, R* registro) {
+        if (n < 1 || n > m_quantidade) return false;
+        if (m_arquivo.LeRegistro(n, registro) != 0) throw std::runtime_error("cópia ilegível");
+        return true;
+    }
+
+private:
+    CZTArqEx m_arquivo;
+    int m_quantidade = 0;
+};
+
+// ---- master data the records name
+
+struct SItemCadastro {
+    std::string codigo, descricao, unidade;
+    int casasQuantidade = 3, casasPreco = 2;
+};
+
+struct SCadastros {
+    std::unordered_map<uint32_t, SItemCadastro> produtos, servicos;
+    std::vector<REG_DPL_FORMAPGTO> formas;
+};
+
+template <class R>
+void LeItensCadastro(const std::string& caminho, std::unordered_map<uint32_t, SItemCadastro>& saida,
+                     uint32_t R::*ponteiro) {
+    CLeitura<R> arquivo(caminho);
+    R r{};
+    for (int n = 1; arquivo.Le(n, &r); ++n)
+        saida.emplace(r.*ponteiro,
+                      SItemCadastro{Campo(r.cCodigo, sizeof r.cCodigo), Campo(r.cDescricao, sizeof r.cDescricao),
+                                    Campo(r.cUnidade, sizeof r.cUnidade),
+                                    r.cDecimaisQuantidade > 3 ? 3 : r.cDecimaisQuantidade,
+                                    r.iIndicadorDecimais > 3 ? 3 : 2});
+}
+
+SCadastros LeCadastros(const std::string& base, const std::string& empresa) {
+    SCadastros c;
+    LeItensCadastro<REG_DPL_PRODUTOS>(NomeArquivoLocal(base, kProdutos, empresa), c.produtos,
+                                      &REG_DPL_PRODUTOS::lPonteiroProduto);
+    LeItensCadastro<REG_DPL_SERVICOS>(NomeArquivoLocal(base, kServicos, empresa), c.servicos,
+                                      &REG_DPL_SERVICOS::lPonteiroServico);
+    c.formas = LeRegistrosLocais<REG_DPL_FORMAPGTO>(NomeArquivoLocal(base, kFormas, empresa));
+    return c;
+}
+
+// ---- the records
+
+struct SContexto {
+    const SMovimentosECF& m;
+    CCopiaMovimentos& copia;
+    SCadastros cadastros;
+    std::string serie;   // the serial's field, shared by every record
+};
+
+std::string RegistroR01(const SMovimentosECF& m) {
+    return "R01" + Texto(m.serie, 20) + Texto(m.marca, 20) + Texto(m.modelo, 20) + Texto(m.firmware, 10) +
+           Digitos(m.empresaFiscal.cnpj, 14) + Texto("TOVRA ECF", 40) + Texto(m.versao, 12) + Texto(m.md5Lista, 32) +
+           Dia(m.inicio) + Dia(m.fim);
+}
+
+struct SReducao {
+    uint32_t data = 0;
+    int32_t hora = 0;
+};
+
+std::string RegistroR02(const SContexto& c, const REG_DPL_MAPA_RESUMO& z, const SReducao& emissao) {
+    return "R02" + c.serie + Numero(z.iContReducaoZ, 6) + Numero(z.lCOOFinal > 0 ? z.lCOOFinal : 0, 6) +
+           Numero(z.iContador114, 6) + Dia(z.iDataMovimento) + Dia(emissao.data) + Hora(emissao.hora) +
+           Centavos(z.vValorVendaBruta, 14);
+}
+
+std::string RegistroR03(const SContexto& c, const REG_DPL_MAPA_RESUMO& z, const REG_DPL_MR_ALIQ& a) {
+    return "R03" + c.serie + Numero(z.iContReducaoZ, 6) +
+           Texto(TotalizadorAliquota(a.cEhAliquotaDeICMS != 0, a.iAliq), 7) + Centavos(a.vValorAliq, 13);
+}
+
+std::string RegistroR04(const SContexto& c, const REG_DPL_CX_CC& cc, const std::string& cliente) {
+    const int64_t subtotal = cc.vValorTotal + cc.vValorDescEspeciais - cc.vValorAcrescimos;
+    return "R04" + c.serie + Numero(static_cast<uint32_t>(cc.lNumeroCCF), 6) +
+           Numero(static_cast<uint32_t>(cc.lNumeroCupom), 6) + Dia(cc.iDataEmissao) + Centavos(subtotal, 14) +
+           Centavos(cc.vValorDescEspeciais, 13) + "V" + Centavos(cc.vValorAcrescimos, 13) + "V" +
+           Centavos(cc.vValorTotal, 14) + SimNao(cc.cStatus == 1) + Texto(cliente, 40) +
+           Digitos(std::string(cc.cCPF_CNPJ, strnlen(cc.cCPF_CNPJ, sizeof cc.cCPF_CNPJ)), 14);
+}
+
+std::string RegistroR05(const SContexto& c, const REG_DPL_CX_CC& cc, int numero, const REG_DPL_CX_CI& i) {
+    static const SItemCadastro kDesconhecido{};
+    const auto& mapa = i.cTipo == 1 ? c.cadastros.servicos : c.cadastros.produtos;
+    const auto achado = mapa.find(static_cast<uint32_t>(i.lPonteiroProduto));
+    const SItemCadastro& item = achado == mapa.end() ? kDesconhecido : achado->second;
+    const bool cancelado = i.cCancelado == 1 || cc.cStatus == 1;
+    const int64_t desconto = i.vValorDescUnit * i.vQuantidade / 10000;
+    const int64_t acrescimo = i.vValorAcreUnit * i.vQuantidade / 10000;
+    return "R05" + c.serie + Numero(static_cast<uint32_t>(cc.lNumeroCupom), 6) +
+           Numero(static_cast<uint32_t>(cc.lNumeroCCF), 6) + Numero(static_cast<uint32_t>(numero), 3) +
+           Texto(item.codigo, 14) + Texto(item.descricao, 50) + Milesimos(i.vQuantidade, 9) + Texto(item.unidade, 3) +
+           Milesimos(i.vValorUnitario, 11) + Centavos(desconto, 13) + Centavos(acrescimo, 13) +
+           Centavos(i.vValorFinalVenda, 14) + Texto(TotalizadorItem(i), 7) + SimNao(cancelado) +
+           Milesimos(cancelado ? i.vQuantidade : 0, 9) + Centavos(cancelado ? i.vValorFinalVenda : 0, 13) +
+           c.m.arredondamento + Numero(static_cast<uint32_t>(item.casasQuantidade), 1) +
+           Numero(static_cast<uint32_t>(item.casasPreco), 1);
+}
+
+std::string RegistroR06(const SContexto& c, const REG_DPL_LOGCOO& log) {
+    const char* denominacao = log.cTipoOperacao == kLogSuprimento ? "SU" : log.cTipoOperacao == kLogSangria ? "SA" : "CV";
+    return "R06" + c.serie + Numero(log.lCOO, 6) + denominacao + Dia(log.iData) + Hora(log.lHora);
+}
+
+std::string RegistroR07(const SContexto& c, const REG_DPL_CX_CC& cc, const REG_DPL_CX_CP& p) {
+    const auto& formas = c.cadastros.formas;
+    const std::string forma =
+        p.iPonteiroFormaPgto < formas.size() ? Campo(formas[p.iPonteiroFormaPgto].cNome, sizeof formas[0].cNome) : "";
+    const bool estornado = cc.cStatus == 1;
+    return "R07" + c.serie + Numero(static_cast<uint32_t>(cc.lNumeroCupom), 6) +
+           Numero(static_cast<uint32_t>(cc.lNumeroCCF), 6) + Texto(forma, 15) + Centavos(p.vValorParcela, 13) +
+           SimNao(estornado) + Centavos(estornado ? p.vValorParcela : 0, 13);
+}
+
+std::string RegistroR99(const SContexto& c, const SContagemMovimentos& n) {
+    std::string linha = "R99" + c.serie;
+    for (int k = 1; k <= 7; ++k) linha += Numero(n.registros[k], 6);
+    if (n.totalCentavos < 0) throw std::range_error("total negativo");
+    return linha + Numero(static_cast<uint64_t>(n.totalCentavos), 16);
+}
+
+// ---- the file, a line at a time
+
+class CSaida {
+public:
+    CSaida(int fd, size_t total, const std::string& titulo) : m_fd(fd) {
+        if (total > kLinhasSemProgresso)
+            if (const auto dialogos = JQLDialogos()) m_progresso = dialogos->AbreProgresso(titulo, total);
+    }
+    // False on a write failure or a cancel (`Cancelado` tells which).
+    bool Linha(const std::string& linha) {
+        m_bloco += linha;
+        m_bloco += "\r\n";
+        ++m_feitas;
+        if (m_bloco.size() >= (1 << 16) && !Esvazia()) return false;
+        if (m_progresso && m_feitas % 100 == 0 && !m_progresso->Avanca(m_feitas)) {
+            m_cancelado = true;
+            return false;
+        }
+        return true;
+    }
+    bool Conclui() {
+        if (!Esvazia()) return false;
+        if (m_progresso && !m_progresso->Avanca(m_feitas)) m_cancelado = true;
+        return !m_cancelado;
+    }
+    bool Cancelado() const { return m_cancelado; }
+
+private:
+    bool Esvazia() {
+        const bool ok = JQLEscreveTudo(m_fd, m_bloco);
+        m_bloco.clear();
+        return ok;
+    }
+    int m_fd;
+    std::string m_bloco;
+    size_t m_feitas = 0;
+    bool m_cancelado = false;
+    std::unique_ptr<IJQLProgresso> m_progresso;
+};
+
+bool NoPeriodo(const SMovimentosECF& m, uint32_t dia) { return dia != 0 && dia >= m.inicio && dia <= m.fim; }
+
+// The coupons the file takes: this ECF's, issued in the period, each COO
+// once (a coupon written again, as a crashed sale cancelled at the next
+// start, counts by its last record).
+class CCuponsDoPeriodo {
+public:
+    CCuponsDoPeriodo(const SMovimentosECF& m, CLeitura<REG_DPL_CX_CC>& cupons) : m_cupons(cupons) {
+        std::unordered_map<int32_t, int32_t> ultimo;
+        REG_DPL_CX_CC cc{};
+        for (int32_t n = 1; cupons.Le(n, &cc); ++n)
+            if (Aceita(m, cc)) ultimo[cc.lNumeroCupom] = n;
+        for (int32_t n = 1; cupons.Le(n, &cc); ++n) {
+            if (!Aceita(m, cc) || ultimo[cc.lNumeroCupom] != n) continue;
+            m_registros.push_back(n);
+            m_itens += cc.iQtdItens;
+            m_parcelas += cc.iQtdParcelas;
+        }
+    }
+    template <class F>
+    void ParaCada(F&& f) {
+        REG_DPL_CX_CC cc{};
+        for (int32_t n : m_registros)
+            if (m_cupons.Le(n, &cc) && !f(cc)) return;
+    }
+    size_t Quantidade() const { return m_registros.size(); }
+    size_t Itens() const { return m_itens; }
+    size_t Parcelas() const { return m_parcelas; }
+
+private:
+    static bool Aceita(const SMovimentosECF& m, const REG_DPL_CX_CC& cc) {
+        return cc.lNumeroCupom > 0 && cc.iPonteiroECF == m.ecf && NoPeriodo(m, cc.iDataEmissao);
+    }
+    CLeitura<REG_DPL_CX_CC>& m_cupons;
+    std::vector<int32_t> m_registros;   // 4 bytes a coupon
+    size_t m_itens = 0, m_parcelas = 0;
+};
+
+std::string NomeCliente(CZTArqDyn* textos, const REG_DPL_CX_CC& cc) {
+    if (!textos || cc.lPosTexto <= 0) return {};
+    std::string nome;
+    try {
+        if (LeArqDyn(textos, static_cast<unsigned>(cc.lPosTexto), &nome) != 0) return {};
+    } catch (const std::exception&) {
+        return {};   // an offset beyond the copy: a text that never reached the file
+    }
+    return nome;
+}
+
+bool EscreveMovimentos(SContexto& c, int fd, SContagemMovimentos& n, bool* cancelado) {
+    const SMovimentosECF& m = c.m;
+    CLeitura<REG_DPL_CX_CC> cupons(c.copia.Caminho(kCupons));
+    CLeitura<REG_DPL_CX_CI> itens(c.copia.Caminho(kItens));
+    CLeitura<REG_DPL_CX_CP> parcelas(c.copia.Caminho(kParcelas));
+    CLeitura<REG_DPL_MAPA_RESUMO> mapas(c.copia.Caminho(kMapas));
+    CLeitura<REG_DPL_MR_ALIQ> aliquotas(c.copia.Caminho(kAliquotasMapa));
+    CLeitura<REG_DPL_LOGCOO> log(c.copia.Caminho(kLogCOO));
+    CCuponsDoPeriodo doPeriodo(m, cupons);
+
+    // The reductions, each with the day and time the COO log gives its Z.
+    std::vector<REG_DPL_MAPA_RESUMO> reducoes;
+    size_t totalizadores = 0;
+    REG_DPL_MAPA_RESUMO z{};
+    for (int32_t r = 1; mapas.Le(r, &z); ++r)
+        if (z.iPonteiroECF == m.ecf && NoPeriodo(m, z.iDataMovimento)) {
+            reducoes.push_back(z);
+            totalizadores += z.iQtdAliq;
+        }
+    std::unordered_map<uint32_t, SReducao> emissaoZ;
+    size_t naoFiscais = 0;
+    REG_DPL_LOGCOO l{};
+    for (int32_t r = 1; log.Le(r, &l); ++r) {
+        if (l.iPonteiroECF != m.ecf) continue;
+        if ((l.cTipoOperacao == kLogReducaoZ || l.cTipoOperacao == kLogFechamentoOK) && !emissaoZ.count(l.lCOO))
+            emissaoZ[l.lCOO] = {l.iData, l.lHora};
+        const bool naoFiscal = l.cTipoOperacao == kLogSuprimento || l.cTipoOperacao == kLogSangria ||
+                               l.cTipoOperacao == kLogVinculado;
+        if (naoFiscal && NoPeriodo(m, l.iData)) ++naoFiscais;
+    }
+
+    const size_t total = 2 + reducoes.size() + totalizadores + doPeriodo.Quantidade() + doPeriodo.Itens() +
+                         naoFiscais + doPeriodo.Parcelas();
+    CSaida saida(fd, total, "Movimentos por ECF");
+    bool ok = true;
+    const auto escreve = [&](int tipo, const std::string& linha) {
+        ok = ok && saida.Linha(linha);
+        if (ok) ++n.registros[tipo];
+        return ok;
+    };
+
+    escreve(1, RegistroR01(m));
+    for (const auto& reducao : reducoes) {
+        const auto e = emissaoZ.find(static_cast<uint32_t>(reducao.lCOOFinal));
+        escreve(2, RegistroR02(c, reducao, e == emissaoZ.end() ? SReducao{} : e->second));
+    }
+    for (const auto& reducao : reducoes) {
+        REG_DPL_MR_ALIQ a{};
+        for (int k = 0; ok && reducao.lPonteiroAliq > 0 && k < reducao.iQtdAliq; ++k)
+            if (aliquotas.Le(reducao.lPonteiroAliq + k, &a)) escreve(3, RegistroR03(c, reducao, a));
+    }
+
+    CZTArqDyn textos;
+    std::error_code ec;
+    const bool comTextos = fs::exists(c.copia.Caminho(kTextos), ec) &&
+                           AbreArqDyn(c.copia.Caminho(kTextos), &textos,
+                                      CZTArqDyn::modeRead | CZTArqDyn::shareDenyNone, FALSE) == 0;
+    doPeriodo.ParaCada([&](const REG_DPL_CX_CC& cc) {
+        if (!escreve(4, RegistroR04(c, cc, NomeCliente(comTextos ? &textos : nullptr, cc)))) return false;
+        if (cc.cStatus != 1) n.totalCentavos += static_cast<int64_t>(Casas(cc.vValorTotal, 2));
+        return true;
+    });
+    doPeriodo.ParaCada([&](const REG_DPL_CX_CC& cc) {
+        REG_DPL_CX_CI i{};
+        for (int k = 0; ok && cc.lPonteiroItens > 0 && k < cc.iQtdItens; ++k)
+            if (itens.Le(cc.lPonteiroItens + k, &i)) escreve(5, RegistroR05(c, cc, k + 1, i));
+        return ok;
+    });
+    for (int32_t r = 1; ok && log.Le(r, &l); ++r)
+        if (l.iPonteiroECF == m.ecf && NoPeriodo(m, l.iData) &&
+            (l.cTipoOperacao == kLogSuprimento || l.cTipoOperacao == kLogSangria || l.cTipoOperacao == kLogVinculado))
+            escreve(6, RegistroR06(c, l));
+    doPeriodo.ParaCada([&](const REG_DPL_CX_CC& cc) {
+        REG_DPL_CX_CP p{};
+        for (int k = 0; ok && cc.lPonteiroParcelas > 0 && k < cc.iQtdParcelas; ++k)
+            if (parcelas.Le(cc.lPonteiroParcelas + k, &p)) escreve(7, RegistroR07(c, cc, p));
+        return ok;
+    });
+    ok = ok && saida.Linha(RegistroR99(c, n)) && saida.Conclui();
+    *cancelado = saida.Cancelado();
+    return ok;
+}
+
+bool CodigoEmpresaSeguro(const std::string& empresa) {
+    return !empresa.empty() && empresa.find('/') == std::string::npos && empresa.find('\\') == std::string::npos &&
+           empresa.find("..") == std::string::npos;
+}
+
+// ---- the entry
+
+bool GeraMovimentos(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
+    REG_DPL_CONTROLE controle{};
+    if (!ControleFiscalDaEmpresa(&controle)) return false;
+    SMovimentosECF m;
+    if (!SerieImpressoraFiscal(&m.serie)) return false;
+    bool trunca = false;
+    if (!VerificaTruncamento(trunca)) {
+        MostraAvisoFiscal(TextoImpressoraFiscal("Não foi possível ler a forma de arredondamento da impressora."),
+                          true);
+        return false;
+    }
+    m.arredondamento = trunca ? 'T' : 'A';
+    m.pastaBase = PastaBaseLocal();
+    m.empresa = CodigoEmpresa(controle);
+    m.ecf = controle.iPonteiroECF;
+    m.inicio = periodo.inicio;
+    m.fim = periodo.fim;
+    m.empresaFiscal = EmpresaFiscal(controle);
+    std::string modelo, porta, cheque;
+    PegaModeloPortaRegistry(&modelo, &porta, &cheque);
+    modelo = TextoAparado(modelo);
+    const auto espaco = modelo.find(' ');
+    m.marca = modelo.substr(0, espaco);
+    m.modelo = espaco == std::string::npos ? "" : TextoAparado(modelo.substr(espaco + 1));
+    char firmware[260] = {};
+    if (VersaoFirmware(firmware)) m.firmware = TextoAparado(firmware);
+    m.versao = LeStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Aplicativo", "Versao");
+    std::string instalacao = PegaDiretorioInstalacao(kModuloCaixa);
+    if (!instalacao.empty() && instalacao.front() == '/') {
+        instalacao.erase(instalacao.rfind('/') + 1);
+        char md5[260] = {};
+        if (_JQL_GerarMD5_Arquivo(ConcatenaCaminho(instalacao, "Tovra ECF.txt").c_str(), md5)) m.md5Lista = md5;
+    }
+    const std::string caminho =
+        ConcatenaCaminho(periodo.pasta, NomeArquivoFiscal("Movimentos", m.serie, SufixoPeriodo(periodo)));
+    return GravaMovimentosECF(m, caminho, gerados);
+}
+
+}  // namespace
+
+bool GravaMovimentosECF(const SMovimentosECF& m, const std::string& caminho, ArquivosGerados& gerados,
+                        SContagemMovimentos* contagem) {
+    if (m.pastaBase.empty() || !CodigoEmpresaSeguro(m.empresa) || m.ecf == 0) {
+        MostraAvisoFiscal("Não foi possível localizar os movimentos do ECF.", true);
+        return false;
+    }
+    CArquivoFiscal arquivo(caminho);
+    if (!arquivo.PodeGravar()) return false;
+    CCopiaMovimentos copia;
+    if (!copia.Faz(m.pastaBase, m.empresa)) {
+        MostraAvisoFiscal("Não foi possível ler os movimentos do ECF.", true);
+        return false;
+    }
+    // The till may store coupons again from here on.
+    PontoMorte("movimentos-copiados");
+    arquivo.Descarta();
+    const int fd = ::open(arquivo.Temporario().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
+                          0600);
+    SContagemMovimentos n;
+    bool cancelado = false;
+    bool ok = fd >= 0;
+    std::string motivo;
+    try {
+        SContexto c{m, copia, LeCadastros(m.pastaBase, m.empresa), Texto(m.serie, 20)};
+        ok = ok && EscreveMovimentos(c, fd, n, &cancelado);
+    } catch (const std::exception& e) {
+        ok = false;
+        motivo = std::string("\n\n") + e.what();
+    }
+    if (fd >= 0) ::close(fd);
+    if (!ok) {
+        arquivo.Descarta();
+        if (!cancelado) MostraAvisoFiscal("Não foi possível gravar o arquivo " + caminho + "." + motivo, true);
+        return false;
+    }
+    if (!ConcluiArquivoFiscal(arquivo, gerados)) return false;
+    if (contagem) *contagem = n;
+    return true;
+}
+
+bool _JQL_Movimentos(int32_t, int32_t, int32_t, int32_t, int32_t) {
+    // The till passes zeros: the bound ECF, over the period the dialog asks.
+    SPedidoPeriodo pedido{"Movimentos por ECF", "Movimentos", true, {{"Movimentos por ECF", false}}, ""};
+    return ExecutaEntradaFiscal(pedido, PeriodoFiscalInicial(pedido), GeraMovimentos);
+}

@@ -1,0 +1,424 @@
+// The movements file of one ECF from the till's local files: every record
+// kind byte for byte against the README's table, the totals against the Z,
+// cancelled coupons, the period's ends, the copy taken under the writers'
+// lock and a torn record at a file's end.
+#include "suite/nuvrel/NuvrelMovimentos.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "contracts/local/ArquivosDPL.h"
+#include "foundation/dates/DMA.h"
+#include "foundation/errors/PontoMorte.h"
+#include "foundation/files/ZTArqDyn.h"
+#include "foundation/files/ZTArqEx.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/ScriptedMessageBox.h"
+#include "platform/win/ZtRoot.h"
+#include "suite/nuvrel/Nuvrel.h"
+#include "suite/nuvrel/testing/ArquivoFiscalTeste.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t R(int64_t centavos) { return centavos * 100; }   // cents to the four-decimal money
+const uint16_t kDia = MontaDMA(15, 6, 2026);
+const uint16_t kUltimoDia = MontaDMA(31, 12, 2026);
+constexpr const char* kEmpresa = "DEMO";
+
+template <class Reg>
+void GravaRegistros(const std::string& caminho, const std::vector<Reg>& registros) {
+    std::ofstream f(caminho, std::ios::binary | std::ios::trunc);
+    const Reg zero{};
+    f.write(reinterpret_cast<const char*>(&zero), sizeof zero);
+    for (const Reg& r : registros) f.write(reinterpret_cast<const char*>(&r), sizeof r);
+}
+
+template <size_t N>
+void Texto(char (&campo)[N], const char* texto) {
+    std::strncpy(campo, texto, N - 1);
+}
+
+// A small local replica: coupons, items, instalments, one Mapa Resumo with
+// two rates and the COO log, as the till leaves them.
+class MovimentosECF : public ZtRootTest {
+protected:
+    void SetUp() override {
+        m_base = ZtPath("c/Base-ECF-Duplano/");
+        fs::create_directories(m_base + "Movimentos");
+        fs::create_directories(m_base + "Cadastros");
+        m_chave = m_root.path() + "chave.pem";
+        ASSERT_TRUE(JQLGaranteChaveAssinatura(m_chave));
+        m_saida = m_root.path() + "saida/";
+        fs::create_directories(m_saida);
+
+        REG_DPL_PRODUTOS p1{}, p2{};
+        p1.lPonteiroProduto = 1;
+        Texto(p1.cCodigo, "1001");
+        Texto(p1.cDescricao, "Arroz");
+        Texto(p1.cUnidade, "KG");
+        p1.cDecimaisQuantidade = 3;
+        p2.lPonteiroProduto = 2;
+        Texto(p2.cCodigo, "1002");
+        Texto(p2.cDescricao, "Feijão");
+        Texto(p2.cUnidade, "UN");
+        GravaRegistros(Arquivo(20), std::vector<REG_DPL_PRODUTOS>{p1, p2});
+        REG_DPL_FORMAPGTO dinheiro{}, cartao{};
+        Texto(dinheiro.cNome, "Dinheiro");
+        Texto(cartao.cNome, "Cartão");
+        GravaRegistros(Arquivo(16), std::vector<REG_DPL_FORMAPGTO>{dinheiro, cartao});
+
+        // Coupon 1: two items (one with a unit discount), cash, a named consumer.
+        unsigned texto = 0;
+        ASSERT_EQ(GravaArqDynArquivo(Arquivo(2), "Maria da Silva", &texto), 0);
+        m_cupons.push_back(Cupom(10, 5, kDia, 1, R(700), 1, 2, 1, 1));
+        m_cupons.back().lPosTexto = static_cast<int32_t>(texto);
+        std::strcpy(m_cupons.back().cCPF_CNPJ, "123.456.789-09");
+        m_itens.push_back(Item(1, 1, 20000, R(150), 0, R(300), 'T', 170000));
+        m_itens.push_back(Item(2, 2, 10000, R(425), R(25), R(400), 'F', 0));
+        m_parcelas.push_back(Parcela(1, R(700), 1));
+        // Coupon 2: cancelled after its day, paid by card.
+        m_cupons.push_back(Cupom(11, 6, kDia, 1, R(1000), 3, 1, 2, 1));
+        m_cupons.back().cStatus = 1;
+        m_itens.push_back(Item(3, 1, 10000, R(1000), 0, R(1000), 'T', 170000));
+        m_parcelas.push_back(Parcela(2, R(1000), 2));
+        // Another ECF's coupon and one of the next day: not in the file.
+        m_cupons.push_back(Cupom(12, 7, kDia, 2, R(100), 4, 1, 3, 1));
+        m_itens.push_back(Item(4, 3, 10000, R(100), 0, R(100), 'T', 170000));
+        m_parcelas.push_back(Parcela(3, R(100), 1));
+        m_cupons.push_back(Cupom(15, 8, static_cast<uint16_t>(kDia + 1), 1, R(100), 5, 1, 4, 1));
+        m_itens.push_back(Item(5, 4, 10000, R(100), 0, R(100), 'T', 170000));
+        m_parcelas.push_back(Parcela(4, R(100), 1));
+        GravaCupons();
+
+        REG_DPL_MAPA_RESUMO z{};
+        z.iPonteiroECF = 1;
+        z.iDataMovimento = kDia;
+        z.iContReducaoZ = 7;
+        z.iContador114 = 2;
+        z.lCOOInicial = 9;
+        z.lCOOFinal = 14;
+        z.vValorVendaBruta = R(1700);
+        z.vValorCancel = R(1000);
+        z.lPonteiroAliq = 1;
+        z.iQtdAliq = 2;
+        GravaRegistros(Arquivo(6), std::vector<REG_DPL_MAPA_RESUMO>{z});
+        REG_DPL_MR_ALIQ icms{}, iss{};
+        icms.vValorAliq = R(300);
+        icms.iAliq = 1700;
+        icms.cEhAliquotaDeICMS = 1;
+        iss.iAliq = 500;
+        GravaRegistros(Arquivo(7), std::vector<REG_DPL_MR_ALIQ>{icms, iss});
+        GravaRegistros(Arquivo(8), std::vector<REG_DPL_LOGCOO>{Log(3, 9, kDia, 80000, 1), Log(5, 10, kDia, 80100, 1),
+                                                               Log(4, 13, kDia, 180000, 1), Log(3, 20, kDia, 90000, 2),
+                                                               Log(8, 14, kDia, 220000, 1)});
+
+        m_movimentos.pastaBase = m_base;
+        m_movimentos.empresa = kEmpresa;
+        m_movimentos.ecf = 1;
+        m_movimentos.inicio = m_movimentos.fim = kDia;
+        m_movimentos.empresaFiscal = {"11.222.333/0001-81", "110042490114", "", "Tovra Demonstração Ltda"};
+        m_movimentos.serie = "BESIM000001";
+        m_movimentos.marca = "Bematech";
+        m_movimentos.modelo = "MP-4000 TH FI";
+        m_movimentos.firmware = "01.00.02";
+        m_movimentos.versao = "5.2 ERP 5.27";
+        m_movimentos.md5Lista = "0123456789abcdef0123456789abcdef";
+    }
+    void TearDown() override { DefineObservadorPontoMorte(nullptr); }
+
+    std::string Arquivo(uint16_t n) const { return NomeArquivoLocal(m_base, n, kEmpresa); }
+    static REG_DPL_CX_CC Cupom(int32_t coo, int32_t ccf, uint16_t dia, uint16_t ecf, int64_t total, int32_t item,
+                               uint16_t itens, int32_t parcela, uint16_t parcelas) {
+        REG_DPL_CX_CC c{};
+        c.lNumeroCupom = coo;
+        c.lNumeroCCF = ccf;
+        c.iDataEmissao = dia;
+        c.iPonteiroECF = ecf;
+        c.vValorTotal = total;
+        c.lPonteiroItens = item;
+        c.iQtdItens = itens;
+        c.lPonteiroParcelas = parcela;
+        c.iQtdParcelas = parcelas;
+        c.lHoraEmissao = 100000;
+        return c;
+    }
+    static REG_DPL_CX_CI Item(int32_t pos, int32_t produto, int64_t quantidade, int64_t unitario, int64_t desconto,
+                              int64_t final, char situacao, int64_t aliquota) {
+        REG_DPL_CX_CI i{};
+        i.lPosFisica = pos;
+        i.lPonteiroProduto = produto;
+        i.vQuantidade = quantidade;
+        i.vValorUnitario = unitario;
+        i.vValorDescUnit = desconto;
+        i.vValorFinalVenda = final;
+        i.cSitTributariaECF = situacao;
+        i.vAliquota = aliquota;
+        return i;
+    }
+    static REG_DPL_CX_CP Parcela(int32_t pos, int64_t valor, uint16_t forma) {
+        REG_DPL_CX_CP p{};
+        p.lPosFisica = pos;
+        p.vValorParcela = valor;
+        p.iPonteiroFormaPgto = forma;
+        return p;
+    }
+    static REG_DPL_LOGCOO Log(uint8_t tipo, uint32_t coo, uint16_t dia, int32_t hora, uint16_t ecf) {
+        REG_DPL_LOGCOO l{};
+        l.cTipoOperacao = tipo;
+        l.lCOO = coo;
+        l.iData = dia;
+        l.lHora = hora;
+        l.iPonteiroECF = ecf;
+        return l;
+    }
+    void GravaCupons() {
+        GravaRegistros(Arquivo(1), m_cupons);
+        GravaRegistros(Arquivo(3), m_itens);
+        GravaRegistros(Arquivo(4), m_parcelas);
+    }
+    // Writes the file; its lines (signature line dropped) by record kind.
+    std::map<std::string, std::vector<std::string>> Gera(SContagemMovimentos* contagem = nullptr) {
+        ArquivosGerados gerados;
+        const std::string caminho = m_saida + "Movimentos.txt";
+        std::error_code ec;
+        fs::remove(caminho, ec);
+        EXPECT_TRUE(GravaMovimentosECF(m_movimentos, caminho, gerados, contagem)) << m_caixas->last().text;
+        std::vector<std::string> linhas = LinhasFiscais(LeArquivoFiscalTeste(caminho));
+        EXPECT_TRUE(AssinaturaConfereComOpenssl(caminho, m_chave, m_root.path()));
+        if (!linhas.empty()) linhas.pop_back();
+        std::map<std::string, std::vector<std::string>> porTipo;
+        for (const auto& l : linhas) porTipo[l.substr(0, 3)].push_back(l);
+        return porTipo;
+    }
+
+    std::string m_base, m_chave, m_saida;
+    std::vector<REG_DPL_CX_CC> m_cupons;
+    std::vector<REG_DPL_CX_CI> m_itens;
+    std::vector<REG_DPL_CX_CP> m_parcelas;
+    SMovimentosECF m_movimentos;
+    std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend m_usoCaixas{m_caixas};
+};
+
+std::string Serie() { return "BESIM000001         "; }
+
+}  // namespace
+
+TEST_F(MovimentosECF, CadaTipoDeRegistroConfereByteAByteComATabela) {
+    auto linhas = Gera();
+    ASSERT_EQ(linhas["R01"].size(), 1u);
+    ASSERT_EQ(linhas["R02"].size(), 1u);
+    ASSERT_EQ(linhas["R03"].size(), 2u);
+    ASSERT_EQ(linhas["R04"].size(), 2u);
+    ASSERT_EQ(linhas["R05"].size(), 3u);
+    ASSERT_EQ(linhas["R06"].size(), 2u);
+    ASSERT_EQ(linhas["R07"].size(), 2u);
+    ASSERT_EQ(linhas["R99"].size(), 1u);
+    struct Caso {
+        const char* tipo;
+        size_t indice;
+        std::string esperado;
+    };
+    const Caso casos[] = {
+        {"R01", 0,
+         "R01" + Serie() + "BEMATECH            MP-4000 TH FI       01.00.02  11222333000181" +
+             "TOVRA ECF" + std::string(31, ' ') + "5.2 ERP 5.27" + "0123456789ABCDEF0123456789ABCDEF" +
+             "2026061520260615"},
+        {"R02", 0, "R02" + Serie() + "000007" + "000014" + "000002" + "20260615" + "20260615" + "220000" +
+                       "00000000001700"},
+        {"R03", 0, "R03" + Serie() + "000007" + "T1700  " + "0000000000300"},
+        {"R03", 1, "R03" + Serie() + "000007" + "S0500  " + "0000000000000"},
+        {"R04", 0, "R04" + Serie() + "000005" + "000010" + "20260615" + "00000000000700" + "0000000000000V" +
+                       "0000000000000V" + "00000000000700" + "N" + "MARIA DA SILVA                          " +
+                       "00012345678909"},
+        {"R04", 1, "R04" + Serie() + "000006" + "000011" + "20260615" + "00000000001000" + "0000000000000V" +
+                       "0000000000000V" + "00000000001000" + "S" + std::string(40, ' ') + std::string(14, '0')},
+        {"R05", 1, "R05" + Serie() + "000010" + "000005" + "002" + "1002          " +
+                       "FEIJÃO                                            " + "000001000" + "UN " + "00000004250" +
+                       "0000000000025" + "0000000000000" + "00000000000400" + "F1     " + "N" + "000000000" +
+                       "0000000000000" + "A" + "0" + "2"},
+        {"R05", 2, "R05" + Serie() + "000011" + "000006" + "001" + "1001          " +
+                       "ARROZ                                             " + "000001000" + "KG " + "00000010000" +
+                       "0000000000000" + "0000000000000" + "00000000001000" + "T1700  " + "S" + "000001000" +
+                       "0000000001000" + "A" + "3" + "2"},
+        {"R06", 0, "R06" + Serie() + "000009" + "SU" + "20260615" + "080000"},
+        {"R06", 1, "R06" + Serie() + "000013" + "SA" + "20260615" + "180000"},
+        {"R07", 0, "R07" + Serie() + "000010" + "000005" + "DINHEIRO       " + "0000000000700" + "N" + "0000000000000"},
+        {"R07", 1, "R07" + Serie() + "000011" + "000006" + "CARTÃO         " + "0000000001000" + "S" + "0000000001000"},
+        {"R99", 0, "R99" + Serie() + "000001000001000002000002000003000002000002" + "0000000000000700"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + " " + std::to_string(c.indice));
+        const std::string& linha = linhas[c.tipo][c.indice];
+        EXPECT_EQ(linha, c.esperado);
+        // Every field where the README's table puts it.
+        const auto campos = CamposFiscais(c.tipo, linha);
+        EXPECT_EQ(campos.at("tipo"), c.tipo);
+    }
+    EXPECT_EQ(CamposFiscais("R01", linhas["R01"][0]).at("md5_paf"), "0123456789ABCDEF0123456789ABCDEF");
+    EXPECT_EQ(CamposFiscais("R04", linhas["R04"][1]).at("cancelado"), "S");
+}
+
+// The coupons not cancelled add up to the Z's gross sales less its
+// cancellations; the trailer counts what the file holds.
+TEST_F(MovimentosECF, TotaisDosCuponsBatemComAReducaoEOTrailerComAsLinhas) {
+    SContagemMovimentos n;
+    auto linhas = Gera(&n);
+    int64_t total = 0;
+    for (const auto& l : linhas["R04"]) {
+        const auto campos = CamposFiscais("R04", l);
+        if (campos.at("cancelado") == "N") total += std::stoll(campos.at("total"));
+    }
+    const auto z = CamposFiscais("R02", linhas["R02"][0]);
+    EXPECT_EQ(total, std::stoll(z.at("venda_bruta")) - 1000);
+    EXPECT_EQ(n.totalCentavos, total);
+    const auto trailer = CamposFiscais("R99", linhas["R99"][0]);
+    for (int k = 1; k <= 7; ++k) {
+        const std::string tipo = "R0" + std::to_string(k);
+        EXPECT_EQ(std::stoul(trailer.at("r0" + std::to_string(k))), linhas[tipo].size()) << tipo;
+        EXPECT_EQ(n.registros[k], linhas[tipo].size()) << tipo;
+    }
+    EXPECT_EQ(std::stoll(trailer.at("total")), total);
+}
+
+// A crashed sale cancelled at the next start is written again: the COO
+// appears once, as its last record says (cancelled, out of the totals).
+TEST_F(MovimentosECF, CupomGravadoDeNovoApareceUmaVezComoOUltimo) {
+    REG_DPL_CX_CC denovo = m_cupons[0];
+    denovo.cStatus = 1;
+    m_cupons.push_back(denovo);
+    GravaCupons();
+    SContagemMovimentos n;
+    auto linhas = Gera(&n);
+    ASSERT_EQ(linhas["R04"].size(), 2u);
+    EXPECT_EQ(CamposFiscais("R04", linhas["R04"][0]).at("coo"), "000011");
+    EXPECT_EQ(CamposFiscais("R04", linhas["R04"][1]).at("coo"), "000010");
+    EXPECT_EQ(CamposFiscais("R04", linhas["R04"][1]).at("cancelado"), "S");
+    EXPECT_EQ(n.totalCentavos, 0);
+}
+
+// The system's last day ends a period like any other (a 16-bit day loop
+// would never end there); a day after it is refused by the dialog's check.
+TEST_F(MovimentosECF, UltimoDiaDoSistemaEntraEDiaSeguinteEhRecusado) {
+    for (auto& c : m_cupons) c.iDataEmissao = kUltimoDia;
+    GravaCupons();
+    m_movimentos.inicio = kDia;
+    m_movimentos.fim = kUltimoDia;
+    auto linhas = Gera();
+    EXPECT_EQ(linhas["R04"].size(), 3u);   // the other ECF's stays out
+    EXPECT_EQ(CamposFiscais("R01", linhas["R01"][0]).at("data_final"), "20261231");
+
+    auto dialogos = std::make_shared<CDialogosFiscaisRoteiro>();
+    dialogos->resposta.faixa = EFaixaFiscal::Datas;
+    dialogos->resposta.inicio = kUltimoDia;
+    dialogos->resposta.fim = 0x10000u;   // 01/01/2027 has no 16-bit day number
+    dialogos->resposta.pasta = m_saida;
+    auto anteriores = JQLDefineDialogos(dialogos);
+    EXPECT_FALSE(_JQL_Movimentos(0, 0, 0, 0, 0));
+    JQLDefineDialogos(anteriores);
+    ASSERT_EQ(dialogos->pedidos.size(), 1u);
+    EXPECT_EQ(dialogos->pedidos[0].titulo, "Movimentos por ECF");
+    EXPECT_EQ(m_caixas->last().text, "O dia deve estar entre 01/01/1927 e 31/12/2026.");
+}
+
+// A header a crash left half written at the end of file 1 is not read.
+TEST_F(MovimentosECF, RegistroRasgadoNoFimNaoEhLido) {
+    REG_DPL_CX_CC extra = Cupom(16, 9, kDia, 1, R(900), 1, 1, 1, 1);
+    std::ofstream(Arquivo(1), std::ios::binary | std::ios::app).write(reinterpret_cast<const char*>(&extra), 60);
+    auto linhas = Gera();
+    EXPECT_EQ(linhas["R04"].size(), 2u);
+}
+
+// The file is written from a copy taken while the coupon file was held as
+// its writer holds it: a sale stored once the copy is done is not in the
+// file, and the till can store it (nothing is held while the file is written).
+TEST_F(MovimentosECF, EscreveDaCopiaSemSegurarOsArquivos) {
+    static std::string cupons;
+    static bool gravou = false;
+    cupons = Arquivo(1);
+    gravou = false;
+    DefineObservadorPontoMorte([](const char* ponto) {
+        if (std::string(ponto) != "movimentos-copiados") return;
+        CZTArqEx escritor;
+        escritor.SetUsaCatalogo(0);
+        REG_DPL_CX_CC novo = Cupom(17, 10, kDia, 1, R(300), 1, 1, 1, 1);
+        int pos = 0;
+        gravou = escritor.Abre(cupons.c_str(), 'G', sizeof(REG_DPL_CX_CC), 0, 1) == 0 &&
+                 escritor.GravaRegistro(&novo, &pos) == 0;
+    });
+    auto linhas = Gera();
+    EXPECT_TRUE(gravou);
+    EXPECT_EQ(linhas["R04"].size(), 2u);
+    EXPECT_EQ(fs::file_size(Arquivo(1)), sizeof(REG_DPL_CX_CC) * (m_cupons.size() + 2));
+}
+
+// While a writer holds the coupon file the copy waits for it; one that keeps
+// it past the open's attempts leaves no file.
+TEST_F(MovimentosECF, EscritorQueNaoSoltaOArquivoNaoDeixaArquivo) {
+    CZTArqEx escritor;
+    escritor.SetUsaCatalogo(0);
+    ASSERT_EQ(escritor.Abre(Arquivo(1).c_str(), 'G', sizeof(REG_DPL_CX_CC), 0, 1), 0);
+    ArquivosGerados gerados;
+    EXPECT_FALSE(GravaMovimentosECF(m_movimentos, m_saida + "Movimentos.txt", gerados));
+    EXPECT_EQ(m_caixas->last().text, "Não foi possível ler os movimentos do ECF.");
+    EXPECT_FALSE(fs::exists(m_saida + "Movimentos.txt"));
+    EXPECT_TRUE(gerados.empty());
+}
+
+// Killed between the copy and the file: no file, and the copy it left (the
+// consumers' names and documents) is removed by the next run, in another
+// process, which writes the file whole.
+TEST_F(MovimentosECF, MortoAposACopiaNaoDeixaArquivoNemCopia) {
+    const std::string caminho = m_saida + "Movimentos.txt";
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        ::setenv("ZT_PONTO_MORTE", "movimentos-copiados", 1);
+        ArquivosGerados gerados;
+        GravaMovimentosECF(m_movimentos, caminho, gerados);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(filho, &status, 0), filho);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_FALSE(fs::exists(caminho));
+    size_t copias = 0;
+    for (const auto& e : fs::directory_iterator(ZtPath("tmp/"))) copias += e.is_directory();
+    EXPECT_EQ(copias, 1u);
+    auto linhas = Gera();
+    EXPECT_EQ(linhas["R04"].size(), 2u);
+    EXPECT_TRUE(fs::is_empty(ZtPath("tmp/")));
+}
+
+// A file of more than a thousand lines shows the progress bar; Cancelar
+// there leaves no file and no temporary, and says nothing more.
+TEST_F(MovimentosECF, CancelarNoProgressoNaoDeixaArquivo) {
+    for (int32_t k = 0; k < 600; ++k) {
+        m_cupons.push_back(Cupom(100 + k, 100 + k, kDia, 1, R(100), 5, 1, 4, 1));
+    }
+    GravaCupons();
+    auto dialogos = std::make_shared<CDialogosFiscaisRoteiro>();
+    dialogos->cancelaEm = 500;
+    auto anteriores = JQLDefineDialogos(dialogos);
+    const size_t caixas = m_caixas->shown().size();
+    ArquivosGerados gerados;
+    const bool gravou = GravaMovimentosECF(m_movimentos, m_saida + "Movimentos.txt", gerados);
+    JQLDefineDialogos(anteriores);
+    EXPECT_FALSE(gravou);
+    EXPECT_EQ(dialogos->progressos, 1u);
+    EXPECT_TRUE(fs::is_empty(m_saida));
+    EXPECT_TRUE(gerados.empty());
+    EXPECT_EQ(m_caixas->shown().size(), caixas);
+}
