@@ -15,10 +15,16 @@ if(ZT_SANITIZE)
   # The vptr check needs the type information of every polymorphic class it
   # meets, and Debian's SOCI does not export its own: every SOCI call would
   # fail to link.
+  set(zt_san_teste)
   if(ZT_SANITIZE MATCHES "undefined")
     list(APPEND zt_san -fno-sanitize=vptr)
+    # A test's own sources compare fields of the packed on-disk records
+    # through gtest's assertions, which take their operands by reference:
+    # that binding is all the alignment check finds there. The code under
+    # test keeps the check.
+    set(zt_san_teste $<$<BOOL:$<TARGET_PROPERTY:ZT_TESTE>>:-fno-sanitize=alignment>)
   endif()
-  target_compile_options(zt_flags INTERFACE ${zt_san} -fno-omit-frame-pointer)
+  target_compile_options(zt_flags INTERFACE ${zt_san} ${zt_san_teste} -fno-omit-frame-pointer)
   target_link_options(zt_flags INTERFACE ${zt_san})
 endif()
 
@@ -38,6 +44,7 @@ function(zt_test name)
   # A test's own code is orchestration: -O1 compiles it about an eighth
   # faster than -O2, and the code under test keeps the build's optimisation.
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+  set_target_properties(${name} PROPERTIES ZT_TESTE ON)
   set(serial)
   if(T_SERIAL)
     set(serial RUN_SERIAL TRUE)

@@ -177,7 +177,7 @@ CURRENCY CalculaTaxaJuros(CURRENCY capital, char tipo, CURRENCY jurosDiario, cha
     return ParaCY(ArredondaSePedido(taxa, n));
 }
 
-std::string FormataValor8Casas(const int64_t& valor, const uint8_t& n) {
+std::string FormataValor8Casas(int64_t valor, uint8_t n) {
     const bool negativo = valor < 0;
     const uint64_t magnitude =
         negativo ? uint64_t(0) - static_cast<uint64_t>(valor) : static_cast<uint64_t>(valor);

@@ -25,6 +25,6 @@ CURRENCY CalculaTaxaJuros(CURRENCY capital, char tipo, CURRENCY jurosDiario, cha
                           int32_t n);
 
 // A count of 1e-8 units as "1.234,56" with the first n decimals (cut, not rounded).
-std::string FormataValor8Casas(const int64_t& valor, const uint8_t& n);
+std::string FormataValor8Casas(int64_t valor, uint8_t n);
 // The same text under the name the pre-sale and DAV reports use.
-inline std::string FormataValor8Decimais(const int64_t& valor, const uint8_t& n) { return FormataValor8Casas(valor, n); }
+inline std::string FormataValor8Decimais(int64_t valor, uint8_t n) { return FormataValor8Casas(valor, n); }
