@@ -5,6 +5,7 @@
 // named consumer and every twentieth cancelled), a Mapa Resumo with two
 // rates and the COO log's supply and Z entries of each day. Beside it the
 // floor: the same local files read once, every record, in the same run.
+// The sales of the period (Sintegra) over the same month are written too.
 // Counters: Linhas (lines of the file), MB (its size) and RSS_MB (the
 // process's peak resident memory after the run).
 //
@@ -28,7 +29,9 @@
 #include "foundation/files/ZTArqEx.h"
 #include "platform/win/ScriptedMessageBox.h"
 #include "suite/nuvrel/Nuvrel.h"
+#include "suite/nuvrel/NuvrelMenuFiscal.h"
 #include "suite/nuvrel/NuvrelMovimentos.h"
+#include "suite/nuvrel/NuvrelSintegra.h"
 
 namespace {
 
@@ -298,6 +301,38 @@ void MovimentosDoMes(benchmark::State& state) {
     state.counters["RSS_MB"] = PicoMemoriaMB();
 }
 
+// The sales of the period over the month: the local files read, the lines
+// built, the file written and signed.
+void SintegraDoMes(benchmark::State& state) {
+    const Ambiente& a = Prepara();
+    auto caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend uso(caixas);
+    SEstabelecimentoSintegra e;
+    e.cnpj = "11222333000181";
+    e.inscricaoEstadual = "110042490114";
+    e.razaoSocial = "Bench Ltda";
+    e.municipio = "Porto Velho";
+    e.uf = "RO";
+    const std::string caminho = a.saida + "Sintegra_BE01_01032026.txt";
+    size_t linhas = 0;
+    for (auto _ : state) {
+        std::error_code ec;
+        fs::remove(caminho, ec);
+        const SMovimentosSintegra m = LeMovimentosSintegra(a.base, kEmpresa);
+        const std::vector<std::string> l = MontaArquivoSintegra(m, e, kInicio, kInicio + kDias - 1, 1, "BE01");
+        linhas = l.size();
+        ArquivosGerados gerados;
+        if (!GravaArquivoFiscalLinhas(caminho, l, "Vendas do Período", gerados)) {
+            state.SkipWithError(caixas->last().text.c_str());
+            break;
+        }
+    }
+    state.counters["Linhas"] = static_cast<double>(linhas);
+    std::error_code ec;
+    state.counters["MB"] = static_cast<double>(fs::file_size(caminho, ec)) / 1e6;
+    state.counters["RSS_MB"] = PicoMemoriaMB();
+}
+
 template <class R>
 size_t LeTodos(const std::string& caminho) {
     CZTArqEx arquivo;
@@ -335,5 +370,6 @@ void LeituraDoMes(benchmark::State& state) {
 
 BENCHMARK(LeituraDoMes)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(MovimentosDoMes)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(SintegraDoMes)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
