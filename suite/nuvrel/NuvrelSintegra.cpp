@@ -182,9 +182,11 @@ SReducaoSintegra ReducaoSintegra(const REG_DPL_MAPA_RESUMO& mapa, const std::vec
     r.grandeTotal = Centavos(mapa.vValorGrandeTotal);
     for (const auto& a : aliquotas)
         if (a.cEhAliquotaDeICMS) r.totalizadores.push_back({Numero(a.iAliq, 4), Centavos(a.vValorAliq)});
+    // Copies of the packed record's fields (a reference to one would be misaligned).
     const std::pair<const char*, int64_t> outros[] = {
-        {"F", mapa.vValorSubTribut}, {"I", mapa.vValorIsenta},      {"N", mapa.vValorNaoIncidencia},
-        {"CANC", mapa.vValorCancel}, {"DESC", mapa.vValorDescontos}, {"ISS", mapa.vValorISSQN},
+        {"F", int64_t{mapa.vValorSubTribut}}, {"I", int64_t{mapa.vValorIsenta}},
+        {"N", int64_t{mapa.vValorNaoIncidencia}}, {"CANC", int64_t{mapa.vValorCancel}},
+        {"DESC", int64_t{mapa.vValorDescontos}}, {"ISS", int64_t{mapa.vValorISSQN}},
     };
     for (const auto& [codigo, valor] : outros)
         if (Centavos(valor) != 0) r.totalizadores.push_back({codigo, Centavos(valor)});
