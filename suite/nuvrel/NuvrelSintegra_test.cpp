@@ -16,6 +16,8 @@
 #include "contracts/local/ArquivosDPL.h"
 #include "foundation/dates/DMA.h"
 #include "platform/testing/ZtTestRoot.h"
+#include "platform/win/ScriptedMessageBox.h"
+#include "suite/nuvrel/Nuvrel.h"
 #include "suite/nuvrel/testing/ArquivoFiscalTeste.h"
 
 namespace fs = std::filesystem;
@@ -316,4 +318,34 @@ TEST_F(SintegraArquivos, RegistroRasgadoEFilhosAusentes) {
     const auto linhas = MontaArquivoSintegra(lido, Estabelecimento(), kDia1, kDia2, 0, "");
     EXPECT_EQ(LinhasDoTipo(linhas, "60I").size(), 3u);   // the coupons of day 1 only
     EXPECT_EQ(LinhasDoTipo(linhas, "60M").size(), 2u);
+}
+
+// The file is written a line at a time as the lines are made: the same lines
+// as held, counted before the first, and a consumer that stops gets no more.
+TEST_F(SintegraArquivos, GravadoLinhaALinhaComoMontado) {
+    ASSERT_TRUE(JQLGaranteChaveAssinatura(m_root.path() + "chave.pem"));
+    auto caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend uso(caixas);
+    const SMovimentosSintegra m = DoisDias();
+    const auto montadas = MontaArquivoSintegra(m, Estabelecimento(), kDia1, kDia2, 0, "");
+    const CArquivoSintegra arquivo(m, Estabelecimento(), kDia1, kDia2, 0, "");
+    EXPECT_EQ(arquivo.Linhas(), montadas.size());
+
+    // 10, 11, two 60M with five 60A, four 60D: the 14th line is the first 60I.
+    std::vector<std::string> dadas;
+    EXPECT_FALSE(arquivo.Escreve([&](const std::string& l) {
+        dadas.push_back(l);
+        return dadas.size() < 14;
+    }));
+    ASSERT_EQ(dadas.size(), 14u);
+    EXPECT_EQ(dadas.back(), LinhasDoTipo(montadas, "60I").front());
+
+    const std::string caminho = m_root.path() + "Sintegra_BESIM000001_14122026.txt";
+    ArquivosGerados gerados;
+    ASSERT_TRUE(GravaArquivoSintegra(arquivo, caminho, gerados));
+    ASSERT_EQ(gerados.size(), 1u);
+    auto linhas = LinhasFiscais(LeArquivoFiscalTeste(caminho));
+    ASSERT_EQ(linhas.size(), montadas.size() + 1);   // and the signature
+    linhas.pop_back();
+    EXPECT_EQ(linhas, montadas);
 }

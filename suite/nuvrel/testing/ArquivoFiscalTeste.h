@@ -36,7 +36,7 @@ inline std::string LeArquivoFiscalTeste(const std::string& caminho) {
 
 // The period dialog answered as a test says: OK with `resposta`, or Esc when
 // not `aceita`; each request kept. A progress bar that cancels once
-// `cancelaEm` lines are done (0: never).
+// `cancelaEm` lines are done (0: never); every step it was given is kept.
 class CDialogosFiscaisRoteiro : public IJQLDialogos {
 public:
     bool aceita = true;
@@ -44,6 +44,7 @@ public:
     std::vector<SPedidoPeriodo> pedidos;
     size_t cancelaEm = 0;
     size_t progressos = 0;
+    std::shared_ptr<std::vector<size_t>> passos = std::make_shared<std::vector<size_t>>();
     bool PedePeriodo(const SPedidoPeriodo& pedido, SPeriodoFiscal& periodo) override {
         pedidos.push_back(pedido);
         if (aceita) periodo = resposta;
@@ -53,10 +54,14 @@ public:
         ++progressos;
         struct Progresso : IJQLProgresso {
             size_t cancela;
-            explicit Progresso(size_t c) : cancela(c) {}
-            bool Avanca(size_t feitos) override { return cancela == 0 || feitos < cancela; }
+            std::shared_ptr<std::vector<size_t>> passos;
+            Progresso(size_t c, std::shared_ptr<std::vector<size_t>> p) : cancela(c), passos(std::move(p)) {}
+            bool Avanca(size_t feitos) override {
+                passos->push_back(feitos);
+                return cancela == 0 || feitos < cancela;
+            }
         };
-        return std::make_unique<Progresso>(cancelaEm);
+        return std::make_unique<Progresso>(cancelaEm, passos);
     }
 };
 
