@@ -389,23 +389,14 @@ TEST_F(SintegraArquivos, MortoAntesDeRenomearAProximaVezGrava) {
         ArquivosGerados gerados;
         return GravaArquivoSintegra(arquivo, caminho, gerados);
     };
-    const pid_t filho = ::fork();
-    ASSERT_GE(filho, 0);
-    if (filho == 0) {
-        ::setenv("ZT_PONTO_MORTE", "arquivo-fiscal-assinado", 1);
-        grava();
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(filho, &status, 0), filho);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    ASSERT_NO_FATAL_FAILURE(MorreNoPonto("arquivo-fiscal-assinado", [&] { grava(); }));
     EXPECT_FALSE(fs::exists(caminho));
     EXPECT_TRUE(fs::exists(temporario));
 
     const pid_t proximo = ::fork();
     ASSERT_GE(proximo, 0);
     if (proximo == 0) ::_exit(grava() ? 0 : 1);
+    int status = 0;
     ASSERT_EQ(::waitpid(proximo, &status, 0), proximo);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);

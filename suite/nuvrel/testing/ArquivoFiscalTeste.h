@@ -2,13 +2,19 @@
 // Helpers of the fiscal-menu file tests: the record layouts read from
 // suite/nuvrel/README.md (the table the files must follow), a line cut into
 // its fields by that table, and the signature checked by the openssl command
-// with the public key of the installation's signing key.
+// with the public key of the installation's signing key, and a run killed at
+// a kill point in a child process.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -26,6 +32,22 @@ struct SCampoLayoutFiscal {
     size_t posicao = 0, largura = 0;
     std::string formato;
 };
+
+// Runs `corpo` in a child process with the kill point `ponto` armed; fails
+// unless the child was killed there. Call under ASSERT_NO_FATAL_FAILURE.
+inline void MorreNoPonto(const char* ponto, const std::function<void()>& corpo) {
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        ::setenv("ZT_PONTO_MORTE", ponto, 1);
+        corpo();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(filho, &status, 0), filho);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+}
 
 inline std::string LeArquivoFiscalTeste(const std::string& caminho) {
     std::ifstream f(caminho, std::ios::binary);
