@@ -302,7 +302,7 @@ void MovimentosDoMes(benchmark::State& state) {
 }
 
 // The sales of the period over the month: the local files read, the lines
-// built, the file written and signed.
+// made as they are written, the file signed.
 void SintegraDoMes(benchmark::State& state) {
     const Ambiente& a = Prepara();
     auto caixas = std::make_shared<ScriptedMessageBox>();
@@ -319,10 +319,10 @@ void SintegraDoMes(benchmark::State& state) {
         std::error_code ec;
         fs::remove(caminho, ec);
         const SMovimentosSintegra m = LeMovimentosSintegra(a.base, kEmpresa);
-        const std::vector<std::string> l = MontaArquivoSintegra(m, e, kInicio, kInicio + kDias - 1, 1, "BE01");
-        linhas = l.size();
+        const CArquivoSintegra arquivo(m, e, kInicio, kInicio + kDias - 1, 1, "BE01");
+        linhas = arquivo.Linhas();
         ArquivosGerados gerados;
-        if (!GravaArquivoFiscalLinhas(caminho, l, "Vendas do Período", gerados)) {
+        if (!GravaArquivoSintegra(arquivo, caminho, gerados)) {
             state.SkipWithError(caixas->last().text.c_str());
             break;
         }

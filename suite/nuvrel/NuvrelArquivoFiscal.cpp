@@ -22,6 +22,7 @@
 namespace {
 
 constexpr const char* kLegenda = "Tovra ECF";
+constexpr size_t kBlocoSaida = 1 << 16;
 
 std::mutex g_mutexDialogos;
 std::shared_ptr<IJQLDialogos> g_dialogos;
@@ -153,28 +154,69 @@ bool CArquivoFiscal::PodeGravar() const {
            IDYES;
 }
 
+CSaidaLinhas::CSaidaLinhas(int fd, std::string titulo) : m_fd(fd), m_titulo(std::move(titulo)) {}
+
+void CSaidaLinhas::Previstas(size_t total) {
+    if (total > kLinhasSemProgresso && !m_progresso)
+        if (const auto dialogos = JQLDialogos()) m_progresso = dialogos->AbreProgresso(m_titulo, total);
+}
+
+bool CSaidaLinhas::Linha(const std::string& linha) {
+    m_bloco += linha;
+    m_bloco += "\r\n";
+    ++m_feitas;
+    if (m_bloco.size() >= kBlocoSaida && !Esvazia()) return false;
+    if (m_progresso && m_feitas % 100 == 0 && !m_progresso->Avanca(m_feitas)) {
+        m_cancelado = true;
+        return false;
+    }
+    return true;
+}
+
+bool CSaidaLinhas::Conclui() {
+    if (!Esvazia()) return false;
+    // The bar's last step, unless the last line already gave it.
+    if (m_progresso && m_feitas % 100 != 0 && !m_progresso->Avanca(m_feitas)) m_cancelado = true;
+    return !m_cancelado;
+}
+
+bool CSaidaLinhas::Esvazia() {
+    const bool ok = m_bloco.empty() || JQLEscreveTudo(m_fd, m_bloco);
+    m_bloco.clear();
+    return ok;
+}
+
+GeradorLinhas LinhasProntas(const std::vector<std::string>& linhas) {
+    return [&linhas](CSaidaLinhas& saida) {
+        saida.Previstas(linhas.size());
+        for (const auto& linha : linhas)
+            if (!saida.Linha(linha)) return false;
+        return true;
+    };
+}
+
 bool CArquivoFiscal::GravaLinhas(const std::vector<std::string>& linhas, const std::string& titulo) {
+    return GravaLinhas(titulo, LinhasProntas(linhas));
+}
+
+bool CArquivoFiscal::GravaLinhas(const std::string& titulo, const GeradorLinhas& gera, bool* cancelado) {
+    if (cancelado) *cancelado = false;
     Descarta();
     const int fd =
         ::open(m_temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
-    std::unique_ptr<IJQLProgresso> progresso;
-    if (linhas.size() > kLinhasSemProgresso)
-        if (const auto dialogos = JQLDialogos()) progresso = dialogos->AbreProgresso(titulo, linhas.size());
-    bool ok = true;
-    std::string bloco;
-    for (size_t i = 0; ok && i < linhas.size(); ++i) {
-        bloco += linhas[i];
-        bloco += "\r\n";
-        const bool ultimo = i + 1 == linhas.size();
-        if (bloco.size() >= 65536 || ultimo) {
-            ok = JQLEscreveTudo(fd, bloco);
-            bloco.clear();
-        }
-        if (ok && progresso && (i % 100 == 99 || ultimo)) ok = progresso->Avanca(i + 1);
+    CSaidaLinhas saida(fd, titulo);
+    bool ok = false;
+    try {
+        ok = gera(saida) && saida.Conclui();
+    } catch (...) {
+        ::close(fd);
+        Descarta();
+        throw;
     }
     ::close(fd);
     if (!ok) Descarta();
+    if (cancelado) *cancelado = saida.Cancelado();
     return ok;
 }
 

@@ -8,6 +8,7 @@
 // install their own.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +94,39 @@ std::shared_ptr<IJQLDialogos> JQLDialogos();
 // Files of more lines than this show a progress bar.
 inline constexpr size_t kLinhasSemProgresso = 1000;
 
+// The one writer of the fiscal menu's own files: lines into an open file,
+// each ended by CR LF, in blocks of 64 KiB, so a file is never held whole. A
+// progress bar with Cancel over the lines announced by Previstas when they
+// are more than kLinhasSemProgresso, moved every 100 lines and at the end.
+class CSaidaLinhas {
+public:
+    CSaidaLinhas(int fd, std::string titulo);
+    CSaidaLinhas(const CSaidaLinhas&) = delete;
+    CSaidaLinhas& operator=(const CSaidaLinhas&) = delete;
+    // The number of lines the file will have, before the first.
+    void Previstas(size_t total);
+    // False on a write failure or a cancel (`Cancelado` tells which): stop there.
+    bool Linha(const std::string& linha);
+    // The last block and the last step of the bar; false as Linha.
+    bool Conclui();
+    bool Cancelado() const { return m_cancelado; }
+
+private:
+    bool Esvazia();
+    int m_fd;
+    std::string m_titulo;
+    std::string m_bloco;
+    size_t m_feitas = 0;
+    bool m_cancelado = false;
+    std::unique_ptr<IJQLProgresso> m_progresso;
+};
+
+// Makes a file's lines into the writer; false when the writer refused one
+// (stop there) or the lines could not be made.
+using GeradorLinhas = std::function<bool(CSaidaLinhas&)>;
+// The lines of a vector (which outlives the generator), announced and written.
+GeradorLinhas LinhasProntas(const std::vector<std::string>& linhas);
+
 // One file of the fiscal menu, from the question about an existing file to
 // the closing message. Whatever does not reach Conclui leaves no file.
 class CArquivoFiscal {
@@ -112,6 +146,11 @@ public:
     // progress bar for more than kLinhasSemProgresso lines. False (nothing
     // left) on a write failure or a cancel.
     bool GravaLinhas(const std::vector<std::string>& linhas, const std::string& titulo);
+    // Writes into the temporary file the lines `gera` makes, as it makes
+    // them. False (nothing left) on a write failure, a cancel (then
+    // `*cancelado` is true) or `gera`'s false; an exception from `gera`
+    // leaves nothing either and goes on to the caller.
+    bool GravaLinhas(const std::string& titulo, const GeradorLinhas& gera, bool* cancelado = nullptr);
     // The temporary file made durable, signed and renamed over the final
     // name; `md5` receives the final file's digest. False (nothing left) on
     // any failure.

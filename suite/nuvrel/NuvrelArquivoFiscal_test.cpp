@@ -171,6 +171,77 @@ TEST_F(ArquivoFiscal, MaisDeMilLinhasMostraProgressoECancelarNaoDeixaArquivo) {
     EXPECT_FALSE(fs::exists(m_root.path() + ".TabProdutos_X_01012026.txt.tmp"));
 }
 
+// Lines made while written: the bar over the announced count, a step every
+// 100 lines and one at the end (not twice), the file the same as from a vector.
+TEST_F(ArquivoFiscal, LinhasFeitasAoGravarComOProgressoDoVetor) {
+    struct Caso {
+        size_t linhas;
+        std::vector<size_t> ultimosPassos;
+    };
+    for (const Caso& c : {Caso{1050, {900, 1000, 1050}}, Caso{1100, {1000, 1100}}}) {
+        SCOPED_TRACE(c.linhas);
+        const std::string gerado = m_root.path() + "Sintegra_X_01012026.txt";
+        const std::string vetor = m_root.path() + "Estoque_X_01012026.txt";
+        fs::remove(gerado);
+        fs::remove(vetor);
+        std::vector<std::string> linhas;
+        for (size_t n = 0; n < c.linhas; ++n) linhas.push_back("L" + std::to_string(n));
+        ArquivosGerados gerados;
+        m_dialogos->passos->clear();
+        ASSERT_TRUE(GravaArquivoFiscalLinhas(
+            gerado, "t",
+            [&](CSaidaLinhas& saida) {
+                saida.Previstas(c.linhas);
+                for (size_t n = 0; n < c.linhas; ++n)
+                    if (!saida.Linha("L" + std::to_string(n))) return false;
+                return true;
+            },
+            gerados));
+        const std::vector<size_t> passosGerados = *m_dialogos->passos;
+        m_dialogos->passos->clear();
+        ASSERT_TRUE(GravaArquivoFiscalLinhas(vetor, linhas, "t", gerados));
+        EXPECT_EQ(*m_dialogos->passos, passosGerados);
+        ASSERT_GE(passosGerados.size(), c.ultimosPassos.size());
+        EXPECT_EQ(std::vector<size_t>(passosGerados.end() - static_cast<long>(c.ultimosPassos.size()),
+                                      passosGerados.end()),
+                  c.ultimosPassos);
+        EXPECT_EQ(passosGerados.front(), 100u);
+        const std::string conteudo = LeArquivoFiscalTeste(gerado);
+        EXPECT_EQ(conteudo.rfind("L0\r\nL1\r\n", 0), 0u);
+        auto lidas = LinhasFiscais(conteudo);
+        auto doVetor = LinhasFiscais(LeArquivoFiscalTeste(vetor));
+        ASSERT_EQ(lidas.size(), c.linhas + 1);   // and the signature
+        lidas.pop_back();
+        doVetor.pop_back();
+        EXPECT_EQ(lidas, doVetor);
+        EXPECT_EQ(lidas.back(), "L" + std::to_string(c.linhas - 1));
+    }
+}
+
+// A generator that fails midway (an exception past the first 64 KiB block,
+// or its false) leaves no file and no temporary; the exception goes on.
+TEST_F(ArquivoFiscal, GeradorQueFalhaNaoDeixaArquivo) {
+    const std::string caminho = m_root.path() + "Sintegra_X_01012026.txt";
+    const std::string temporario = m_root.path() + ".Sintegra_X_01012026.txt.tmp";
+    const auto gerador = [](bool lanca) {
+        return [lanca](CSaidaLinhas& saida) {
+            saida.Previstas(5000);
+            for (int n = 0; n < 3000; ++n)
+                if (!saida.Linha(std::string(100, 'x'))) return false;
+            if (lanca) throw std::range_error("valor negativo");
+            return false;
+        };
+    };
+    ArquivosGerados gerados;
+    EXPECT_THROW(GravaArquivoFiscalLinhas(caminho, "t", gerador(true), gerados), std::range_error);
+    EXPECT_FALSE(fs::exists(caminho));
+    EXPECT_FALSE(fs::exists(temporario));
+    EXPECT_FALSE(GravaArquivoFiscalLinhas(caminho, "t", gerador(false), gerados));
+    EXPECT_FALSE(fs::exists(caminho));
+    EXPECT_FALSE(fs::exists(temporario));
+    EXPECT_TRUE(gerados.empty());
+}
+
 TEST_F(ArquivoFiscal, ComandoQueFalhaNaoDeixaArquivo) {
     const std::string caminho = m_root.path() + "EspelhoMFD_X_01012026.txt";
     ArquivosGerados gerados;

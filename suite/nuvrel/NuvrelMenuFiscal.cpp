@@ -5,8 +5,10 @@
 #include "suite/nuvrel/NuvrelMenuFiscal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <set>
@@ -291,9 +293,29 @@ std::string PastaBaseLocal() {
     return std::filesystem::is_directory(fixa, ec) ? fixa : std::string();
 }
 
-std::vector<char> LeArquivoLocal(const std::string& caminho) {
-    const auto conteudo = JQLLeArquivo(caminho.c_str());
-    return conteudo ? std::vector<char>(conteudo->begin(), conteudo->end()) : std::vector<char>();
+size_t LeArquivoLocal(const std::string& caminho, size_t tamanho, const std::function<void*(size_t)>& espaco) {
+    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st {};
+    if (tamanho == 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return 0;
+    }
+    const size_t quantidade = static_cast<size_t>(st.st_size) / tamanho;
+    char* destino = quantidade ? static_cast<char*>(espaco(quantidade)) : nullptr;
+    size_t lido = 0;
+    while (lido < quantidade * tamanho) {
+        const ssize_t n = ::read(fd, destino + lido, quantidade * tamanho - lido);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return 0;
+        }
+        if (n == 0) break;   // shorter than when opened
+        lido += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return lido / tamanho;
 }
 
 bool LeControleLocal(REG_DPL_CONTROLE* controle) {
@@ -353,9 +375,14 @@ bool ExecutaEntradaFiscal(const SPedidoPeriodo& pedido, SPeriodoFiscal periodo,
 
 bool GravaArquivoFiscalLinhas(const std::string& caminho, const std::vector<std::string>& linhas,
                               const std::string& titulo, ArquivosGerados& gerados) {
+    return GravaArquivoFiscalLinhas(caminho, titulo, LinhasProntas(linhas), gerados);
+}
+
+bool GravaArquivoFiscalLinhas(const std::string& caminho, const std::string& titulo, const GeradorLinhas& gera,
+                              ArquivosGerados& gerados) {
     CArquivoFiscal arquivo(caminho);
     if (!arquivo.PodeGravar()) return false;
-    if (!arquivo.GravaLinhas(linhas, titulo)) return false;
+    if (!arquivo.GravaLinhas(titulo, gera)) return false;
     return ConcluiArquivoFiscal(arquivo, gerados);
 }
 

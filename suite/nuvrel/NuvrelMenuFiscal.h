@@ -37,12 +37,18 @@ bool LeControleLocal(REG_DPL_CONTROLE* controle);
 // Every whole record of a local file from offset 0; empty when it cannot be
 // read. Record n lies at n times the record's size: slot 0 holds no record,
 // and the files' pointers are these indexes.
-std::vector<char> LeArquivoLocal(const std::string& caminho);
+// The records are read straight into the memory `espaco(n)` gives for n
+// records of `tamanho` bytes (the whole records the file holds when opened);
+// the answer is how many were read, 0 when the file cannot be read.
+size_t LeArquivoLocal(const std::string& caminho, size_t tamanho, const std::function<void*(size_t)>& espaco);
 template <class R>
 std::vector<R> LeRegistrosLocais(const std::string& caminho) {
-    const std::vector<char> bytes = LeArquivoLocal(caminho);
-    std::vector<R> registros(bytes.size() / sizeof(R));
-    if (!registros.empty()) std::memcpy(registros.data(), bytes.data(), registros.size() * sizeof(R));
+    std::vector<R> registros;
+    const size_t lidos = LeArquivoLocal(caminho, sizeof(R), [&](size_t n) {
+        registros.resize(n);
+        return static_cast<void*>(registros.data());
+    });
+    registros.resize(lidos);
     return registros;
 }
 // The company of the session (else of the control record) and its
@@ -66,6 +72,9 @@ bool ExecutaEntradaFiscal(const SPedidoPeriodo& pedido, SPeriodoFiscal periodo,
 // signature and rename. False (no file) when refused, cancelled or failed.
 bool GravaArquivoFiscalLinhas(const std::string& caminho, const std::vector<std::string>& linhas,
                               const std::string& titulo, ArquivosGerados& gerados);
+// The same with the lines made as they are written (CArquivoFiscal::GravaLinhas).
+bool GravaArquivoFiscalLinhas(const std::string& caminho, const std::string& titulo, const GeradorLinhas& gera,
+                              ArquivosGerados& gerados);
 // The last step of every file: the temporary made durable, signed and
 // renamed, then its path and MD5 added to `gerados`. False, with the
 // message, when that fails (no file is left).

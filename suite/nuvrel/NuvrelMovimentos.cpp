@@ -328,44 +328,6 @@ std::string RegistroR99(const SContexto& c, const SContagemMovimentos& n) {
 
 // ---- the file, a line at a time
 
-class CSaida {
-public:
-    CSaida(int fd, size_t total, const std::string& titulo) : m_fd(fd) {
-        if (total > kLinhasSemProgresso)
-            if (const auto dialogos = JQLDialogos()) m_progresso = dialogos->AbreProgresso(titulo, total);
-    }
-    // False on a write failure or a cancel (`Cancelado` tells which).
-    bool Linha(const std::string& linha) {
-        m_bloco += linha;
-        m_bloco += "\r\n";
-        ++m_feitas;
-        if (m_bloco.size() >= (1 << 16) && !Esvazia()) return false;
-        if (m_progresso && m_feitas % 100 == 0 && !m_progresso->Avanca(m_feitas)) {
-            m_cancelado = true;
-            return false;
-        }
-        return true;
-    }
-    bool Conclui() {
-        if (!Esvazia()) return false;
-        if (m_progresso && !m_progresso->Avanca(m_feitas)) m_cancelado = true;
-        return !m_cancelado;
-    }
-    bool Cancelado() const { return m_cancelado; }
-
-private:
-    bool Esvazia() {
-        const bool ok = JQLEscreveTudo(m_fd, m_bloco);
-        m_bloco.clear();
-        return ok;
-    }
-    int m_fd;
-    std::string m_bloco;
-    size_t m_feitas = 0;
-    bool m_cancelado = false;
-    std::unique_ptr<IJQLProgresso> m_progresso;
-};
-
 bool NoPeriodo(const SMovimentosECF& m, uint32_t dia) { return dia != 0 && dia >= m.inicio && dia <= m.fim; }
 
 // The coupons the file takes: this ECF's, issued in the period, each COO
@@ -415,7 +377,7 @@ std::string NomeCliente(CZTArqDyn* textos, const REG_DPL_CX_CC& cc) {
     return nome;
 }
 
-bool EscreveMovimentos(SContexto& c, int fd, SContagemMovimentos& n, bool* cancelado) {
+bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n) {
     const SMovimentosECF& m = c.m;
     CLeitura<REG_DPL_CX_CC> cupons(c.copia.Caminho(kCupons));
     CLeitura<REG_DPL_CX_CI> itens(c.copia.Caminho(kItens));
@@ -448,7 +410,7 @@ bool EscreveMovimentos(SContexto& c, int fd, SContagemMovimentos& n, bool* cance
 
     const size_t total = 2 + reducoes.size() + totalizadores + doPeriodo.Quantidade() + doPeriodo.Itens() +
                          naoFiscais + doPeriodo.Parcelas();
-    CSaida saida(fd, total, "Movimentos por ECF");
+    saida.Previstas(total);
     bool ok = true;
     const auto escreve = [&](int tipo, const std::string& linha) {
         ok = ok && saida.Linha(linha);
@@ -493,9 +455,7 @@ bool EscreveMovimentos(SContexto& c, int fd, SContagemMovimentos& n, bool* cance
             if (parcelas.Le(cc.lPonteiroParcelas + k, &p)) escreve(7, RegistroR07(c, cc, p));
         return ok;
     });
-    ok = ok && saida.Linha(RegistroR99(c, n)) && saida.Conclui();
-    *cancelado = saida.Cancelado();
-    return ok;
+    return ok && saida.Linha(RegistroR99(c, n));
 }
 
 bool CodigoEmpresaSeguro(const std::string& empresa) {
@@ -560,21 +520,18 @@ bool GravaMovimentosECF(const SMovimentosECF& m, const std::string& caminho, Arq
     }
     // The till may store coupons again from here on.
     PontoMorte("movimentos-copiados");
-    arquivo.Descarta();
-    const int fd = ::open(arquivo.Temporario().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                          0600);
     SContagemMovimentos n;
     bool cancelado = false;
-    bool ok = fd >= 0;
+    bool ok = false;
     std::string motivo;
     try {
         SContexto c{m, copia, LeCadastros(m.pastaBase, m.empresa), Texto(m.serie, 20)};
-        ok = ok && EscreveMovimentos(c, fd, n, &cancelado);
+        ok = arquivo.GravaLinhas(
+            "Movimentos por ECF", [&](CSaidaLinhas& saida) { return EscreveMovimentos(c, saida, n); }, &cancelado);
     } catch (const std::exception& e) {
         ok = false;
         motivo = std::string("\n\n") + e.what();
     }
-    if (fd >= 0) ::close(fd);
     if (!ok) {
         arquivo.Descarta();
         if (!cancelado) MostraAvisoFiscal("Não foi possível gravar o arquivo " + caminho + "." + motivo, true);

@@ -1,5 +1,6 @@
 #include "suite/nuvrel/NuvrelSintegra.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -268,15 +269,66 @@ SMovimentosSintegra LeMovimentosSintegra(const std::string& base, const std::str
     return m;
 }
 
-std::vector<std::string> MontaArquivoSintegra(const SMovimentosSintegra& m, const SEstabelecimentoSintegra& e,
-                                              uint32_t inicio, uint32_t fim, uint16_t ecfControle,
-                                              const std::string& serieControle) {
+struct CArquivoSintegra::SDados {
+    SDados(const SMovimentosSintegra& movimentos, uint16_t ecfControle, const std::string& serieControle)
+        : m(movimentos), series(m.ecfs, ecfControle, serieControle), catalogo(m.produtos, m.servicos) {}
+
+    // Each item of the period's coupons, in the file's order: `f(item, its
+    // product, its tax situation, cancelled, its value in cents)`, false to stop.
+    template <class F>
+    bool ParaCadaItem(F&& f) const {
+        for (const auto& chave : cupons) {
+            const auto& c = m.cupons[std::get<3>(chave)];
+            if (c.lNumeroCupom < 0) throw std::range_error("COO negativo num cupom");
+            const std::string& serie = series.Serie(c.iPonteiroECF);
+            const auto [itens, qtd] = Filhos(m.itens, c.lPonteiroItens, c.iQtdItens);
+            for (size_t k = 0; k < qtd; ++k) {
+                const REG_DPL_CX_CI& it = itens[k];
+                const bool cancelado = c.cStatus == 1 || it.cCancelado != 0;
+                SProdutoSintegra produto = catalogo.Produto(it);
+                SItemSintegra i;
+                i.dia = c.iDataEmissao;
+                i.serie = serie;
+                i.coo = static_cast<uint32_t>(c.lNumeroCupom);
+                i.item = static_cast<uint16_t>(k + 1);
+                i.codigo = produto.codigo;
+                i.quantidade = Milesimos(it.vQuantidade);
+                i.unitario = Centavos(it.vValorUnitario);
+                const std::string situacao = SituacaoItem(it);
+                i.situacao = cancelado ? "CANC" : situacao;
+                if (!cancelado && EhAliquota(situacao)) {
+                    i.base = Centavos(it.vValorFinalVenda);
+                    i.icms = Icms(i.base, AliquotaDe(situacao));
+                }
+                if (!f(i, produto, situacao, cancelado, Centavos(it.vValorFinalVenda))) return false;
+            }
+        }
+        return true;
+    }
+
+    const SMovimentosSintegra& m;
+    const CSeriesECF series;
+    const CCatalogoSintegra catalogo;
+    uint16_t primeiro = 0, ultimo = 0;
+    std::vector<std::string> inicio;   // 10, 11, then 60M and its 60A: a few lines a day
+    // The period's coupons by day, ECF and COO (and record number).
+    std::vector<std::tuple<uint16_t, uint16_t, int32_t, size_t>> cupons;
+    size_t itens = 0;                  // 60I lines
+    std::map<std::tuple<uint16_t, std::string, std::string, std::string>, SResumoSintegra> porDia;
+    std::map<std::tuple<uint16_t, uint16_t, std::string, std::string>, SResumoSintegra> porMes;
+    std::map<std::string, SProdutoSintegra> produtos;
+    std::vector<std::string> totais;   // 90
+};
+
+CArquivoSintegra::CArquivoSintegra(const SMovimentosSintegra& m, const SEstabelecimentoSintegra& e, uint32_t inicio,
+                                   uint32_t fim, uint16_t ecfControle, const std::string& serieControle) {
     if (inicio > fim || fim > kDMAMaximo || !DMAValido(static_cast<DMA>(inicio)) || !DMAValido(static_cast<DMA>(fim)))
         throw std::range_error("período fora do calendário");
-    const uint16_t primeiro = static_cast<uint16_t>(inicio), ultimo = static_cast<uint16_t>(fim);
-    const CSeriesECF series(m.ecfs, ecfControle, serieControle);
-    const CCatalogoSintegra catalogo(m.produtos, m.servicos);
-    std::vector<std::string> linhas{RegistroSintegra10(e, primeiro, ultimo), RegistroSintegra11(e)};
+    m_d = std::make_unique<SDados>(m, ecfControle, serieControle);
+    SDados& d = *m_d;
+    d.primeiro = static_cast<uint16_t>(inicio);
+    d.ultimo = static_cast<uint16_t>(fim);
+    d.inicio = {RegistroSintegra10(e, d.primeiro, d.ultimo), RegistroSintegra11(e)};
     uint32_t registros60 = 0;
 
     // 60M and its 60A, by day, ECF and reduction counter.
@@ -290,75 +342,91 @@ std::vector<std::string> MontaArquivoSintegra(const SMovimentosSintegra& m, cons
         const auto& mr = m.mapas[n];
         const auto [aliq, qtd] = Filhos(m.aliquotasMapas, mr.lPonteiroAliq, mr.iQtdAliq);
         const SReducaoSintegra r =
-            ReducaoSintegra(mr, std::vector<REG_DPL_MR_ALIQ>(aliq, aliq + qtd), series.Serie(mr.iPonteiroECF));
-        linhas.push_back(RegistroSintegra60M(r));
-        for (const auto& t : r.totalizadores) linhas.push_back(RegistroSintegra60A(r, t));
+            ReducaoSintegra(mr, std::vector<REG_DPL_MR_ALIQ>(aliq, aliq + qtd), d.series.Serie(mr.iPonteiroECF));
+        d.inicio.push_back(RegistroSintegra60M(r));
+        for (const auto& t : r.totalizadores) d.inicio.push_back(RegistroSintegra60A(r, t));
         registros60 += 1 + static_cast<uint32_t>(r.totalizadores.size());
     }
 
     // The coupons of the period, by day, ECF and COO; their items give 60I,
     // and, when neither the coupon nor the item was cancelled, 60D and 60R.
-    std::map<std::tuple<uint16_t, uint16_t, int32_t, size_t>, size_t> cupons;
     for (size_t n = 1; n < m.cupons.size(); ++n) {
         const auto& c = m.cupons[n];
         if (NoPeriodo(c.iDataEmissao, inicio, fim))
-            cupons.emplace(std::make_tuple(c.iDataEmissao, c.iPonteiroECF, c.lNumeroCupom, n), n);
+            d.cupons.emplace_back(c.iDataEmissao, c.iPonteiroECF, c.lNumeroCupom, n);
     }
-    std::vector<std::string> linhas60I;
-    std::map<std::tuple<uint16_t, std::string, std::string, std::string>, SResumoSintegra> porDia;
-    std::map<std::tuple<uint16_t, uint16_t, std::string, std::string>, SResumoSintegra> porMes;
-    std::map<std::string, SProdutoSintegra> produtos;
-    for (const auto& [chave, n] : cupons) {
-        const auto& c = m.cupons[n];
-        if (c.lNumeroCupom < 0) throw std::range_error("COO negativo num cupom");
-        const std::string& serie = series.Serie(c.iPonteiroECF);
-        const auto [itens, qtd] = Filhos(m.itens, c.lPonteiroItens, c.iQtdItens);
-        for (size_t k = 0; k < qtd; ++k) {
-            const REG_DPL_CX_CI& it = itens[k];
-            const bool cancelado = c.cStatus == 1 || it.cCancelado != 0;
-            SProdutoSintegra produto = catalogo.Produto(it);
-            SItemSintegra i;
-            i.dia = c.iDataEmissao;
-            i.serie = serie;
-            i.coo = static_cast<uint32_t>(c.lNumeroCupom);
-            i.item = static_cast<uint16_t>(k + 1);
-            i.codigo = produto.codigo;
-            i.quantidade = Milesimos(it.vQuantidade);
-            i.unitario = Centavos(it.vValorUnitario);
-            const std::string situacao = SituacaoItem(it);
-            i.situacao = cancelado ? "CANC" : situacao;
-            if (!cancelado && EhAliquota(situacao)) {
-                i.base = Centavos(it.vValorFinalVenda);
-                i.icms = Icms(i.base, AliquotaDe(situacao));
-            }
-            linhas60I.push_back(RegistroSintegra60I(i));
-            produto.aliquotaICMS = AliquotaDe(situacao);
-            produtos.emplace(produto.codigo, produto);
-            if (cancelado) continue;
-            const int64_t valor = Centavos(it.vValorFinalVenda);
-            uint16_t d = 0, mes = 0, ano = 0;
-            DesmontaDMA(i.dia, &d, &mes, &ano);
-            Soma(porDia[{i.dia, serie, i.codigo, situacao}], i, situacao, valor);
-            Soma(porMes[{ano, mes, i.codigo, situacao}], i, situacao, valor);
-        }
-    }
-    for (auto& [chave, s] : porDia) {
-        FechaResumo(s);
-        linhas.push_back(RegistroSintegra60D(std::get<0>(chave), std::get<1>(chave), s));
-    }
-    for (auto& l : linhas60I) linhas.push_back(std::move(l));
-    for (auto& [chave, s] : porMes) {
-        FechaResumo(s);
-        linhas.push_back(RegistroSintegra60R(std::get<1>(chave), std::get<0>(chave), s));
-    }
-    registros60 += static_cast<uint32_t>(porDia.size() + linhas60I.size() + porMes.size());
-    for (const auto& [codigo, p] : produtos) linhas.push_back(RegistroSintegra75(primeiro, ultimo, p));
+    std::sort(d.cupons.begin(), d.cupons.end());
+    d.ParaCadaItem([&](const SItemSintegra& i, SProdutoSintegra& produto, const std::string& situacao,
+                       bool cancelado, int64_t valor) {
+        ++d.itens;
+        produto.aliquotaICMS = AliquotaDe(situacao);
+        d.produtos.emplace(produto.codigo, produto);
+        if (cancelado) return true;
+        uint16_t dia = 0, mes = 0, ano = 0;
+        DesmontaDMA(i.dia, &dia, &mes, &ano);
+        Soma(d.porDia[{i.dia, i.serie, i.codigo, situacao}], i, situacao, valor);
+        Soma(d.porMes[{ano, mes, i.codigo, situacao}], i, situacao, valor);
+        return true;
+    });
+    for (auto& [chave, s] : d.porDia) FechaResumo(s);
+    for (auto& [chave, s] : d.porMes) FechaResumo(s);
+    registros60 += static_cast<uint32_t>(d.porDia.size() + d.itens + d.porMes.size());
 
     std::vector<std::pair<std::string, uint32_t>> tipos;
     if (registros60) tipos.emplace_back("60", registros60);
-    if (!produtos.empty()) tipos.emplace_back("75", static_cast<uint32_t>(produtos.size()));
-    for (auto& l : RegistrosSintegra90(e, tipos, static_cast<uint32_t>(linhas.size()))) linhas.push_back(std::move(l));
+    if (!d.produtos.empty()) tipos.emplace_back("75", static_cast<uint32_t>(d.produtos.size()));
+    const size_t antes = d.inicio.size() + d.porDia.size() + d.itens + d.porMes.size() + d.produtos.size();
+    d.totais = RegistrosSintegra90(e, tipos, static_cast<uint32_t>(antes));
+}
+
+CArquivoSintegra::~CArquivoSintegra() = default;
+
+size_t CArquivoSintegra::Linhas() const {
+    const SDados& d = *m_d;
+    return d.inicio.size() + d.porDia.size() + d.itens + d.porMes.size() + d.produtos.size() + d.totais.size();
+}
+
+bool CArquivoSintegra::Escreve(const std::function<bool(const std::string&)>& linha) const {
+    const SDados& d = *m_d;
+    for (const auto& l : d.inicio)
+        if (!linha(l)) return false;
+    for (const auto& [chave, s] : d.porDia)
+        if (!linha(RegistroSintegra60D(std::get<0>(chave), std::get<1>(chave), s))) return false;
+    const bool itens = d.ParaCadaItem(
+        [&](const SItemSintegra& i, const SProdutoSintegra&, const std::string&, bool, int64_t) {
+            return linha(RegistroSintegra60I(i));
+        });
+    if (!itens) return false;
+    for (const auto& [chave, s] : d.porMes)
+        if (!linha(RegistroSintegra60R(std::get<1>(chave), std::get<0>(chave), s))) return false;
+    for (const auto& [codigo, p] : d.produtos)
+        if (!linha(RegistroSintegra75(d.primeiro, d.ultimo, p))) return false;
+    for (const auto& l : d.totais)
+        if (!linha(l)) return false;
+    return true;
+}
+
+std::vector<std::string> MontaArquivoSintegra(const SMovimentosSintegra& m, const SEstabelecimentoSintegra& e,
+                                              uint32_t inicio, uint32_t fim, uint16_t ecfControle,
+                                              const std::string& serieControle) {
+    const CArquivoSintegra arquivo(m, e, inicio, fim, ecfControle, serieControle);
+    std::vector<std::string> linhas;
+    linhas.reserve(arquivo.Linhas());
+    arquivo.Escreve([&](const std::string& l) {
+        linhas.push_back(l);
+        return true;
+    });
     return linhas;
+}
+
+bool GravaArquivoSintegra(const CArquivoSintegra& arquivo, const std::string& caminho, ArquivosGerados& gerados) {
+    return GravaArquivoFiscalLinhas(
+        caminho, "Vendas do Período",
+        [&](CSaidaLinhas& saida) {
+            saida.Previstas(arquivo.Linhas());
+            return arquivo.Escreve([&](const std::string& l) { return saida.Linha(l); });
+        },
+        gerados);
 }
 
 namespace {
@@ -369,11 +437,11 @@ bool GeraVendaPeriodo(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
     if (!ControleFiscalDaEmpresa(&c) || !SerieImpressoraFiscal(&serie)) return false;
     const std::string serieControle = Local(c.cNumeroSerie);
     const SMovimentosSintegra movimentos = LeMovimentosSintegra(PastaBaseLocal(), CodigoEmpresa(c));
-    const auto linhas = MontaArquivoSintegra(movimentos, EstabelecimentoSintegra(c), periodo.inicio, periodo.fim,
-                                             c.iPonteiroECF, serieControle.empty() ? serie : serieControle);
+    const CArquivoSintegra arquivo(movimentos, EstabelecimentoSintegra(c), periodo.inicio, periodo.fim,
+                                   c.iPonteiroECF, serieControle.empty() ? serie : serieControle);
     const std::string caminho =
         ConcatenaCaminho(periodo.pasta, NomeArquivoFiscal("Sintegra", serie, SufixoPeriodo(periodo)));
-    return GravaArquivoFiscalLinhas(caminho, linhas, "Vendas do Período", gerados);
+    return GravaArquivoSintegra(arquivo, caminho, gerados);
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 // Amounts are integer cents; a number too wide for its field throws
 // std::range_error, so no file is written with a wrong value.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "contracts/local/RegistrosDPL.h"
+#include "suite/nuvrel/NuvrelMenuFiscal.h"
 
 inline constexpr size_t kLarguraSintegra = 126;
 
@@ -95,12 +98,36 @@ struct SMovimentosSintegra {
 };
 SMovimentosSintegra LeMovimentosSintegra(const std::string& pastaBase, const std::string& empresa);
 
-// Every line of the file for the days `inicio`..`fim` (day numbers), without
-// CR LF. `serieControle` names the ECF of the control record (`ecfControle`)
-// when the replica's ECF file does not.
+// The file for the days `inicio`..`fim` (day numbers), made as it is
+// written. `serieControle` names the ECF of the control record (`ecfControle`)
+// when the replica's ECF file does not. Building it goes once over the
+// period's coupons: it checks them, sums the 60D, 60R and 75 records and
+// counts the lines, holding no 60I line; Escreve then makes the lines in their
+// order, going over the coupons again for 60I. `m` must outlive it.
+class CArquivoSintegra {
+public:
+    CArquivoSintegra(const SMovimentosSintegra& m, const SEstabelecimentoSintegra& e, uint32_t inicio, uint32_t fim,
+                     uint16_t ecfControle, const std::string& serieControle);
+    ~CArquivoSintegra();
+    CArquivoSintegra(const CArquivoSintegra&) = delete;
+    CArquivoSintegra& operator=(const CArquivoSintegra&) = delete;
+    // Every line of the file.
+    size_t Linhas() const;
+    // Each line in order, without CR LF; false when `linha` answered false.
+    bool Escreve(const std::function<bool(const std::string&)>& linha) const;
+
+private:
+    struct SDados;
+    std::unique_ptr<SDados> m_d;
+};
+
+// Every line of the file, held (CArquivoSintegra's lines).
 std::vector<std::string> MontaArquivoSintegra(const SMovimentosSintegra& m, const SEstabelecimentoSintegra& e,
                                               uint32_t inicio, uint32_t fim, uint16_t ecfControle,
                                               const std::string& serieControle);
+// The file at `caminho` under the rules of every file of the fiscal menu,
+// each line written as it is made.
+bool GravaArquivoSintegra(const CArquivoSintegra& arquivo, const std::string& caminho, ArquivosGerados& gerados);
 
 // The menu entry: the period dialog, then the file "Sintegra_<serial>_<first day>.txt".
 bool JQLVendaPeriodo();

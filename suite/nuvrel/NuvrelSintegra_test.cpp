@@ -5,6 +5,10 @@
 #include "suite/nuvrel/NuvrelSintegra.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstring>
@@ -16,6 +20,8 @@
 #include "contracts/local/ArquivosDPL.h"
 #include "foundation/dates/DMA.h"
 #include "platform/testing/ZtTestRoot.h"
+#include "platform/win/ScriptedMessageBox.h"
+#include "suite/nuvrel/Nuvrel.h"
 #include "suite/nuvrel/testing/ArquivoFiscalTeste.h"
 
 namespace fs = std::filesystem;
@@ -316,4 +322,87 @@ TEST_F(SintegraArquivos, RegistroRasgadoEFilhosAusentes) {
     const auto linhas = MontaArquivoSintegra(lido, Estabelecimento(), kDia1, kDia2, 0, "");
     EXPECT_EQ(LinhasDoTipo(linhas, "60I").size(), 3u);   // the coupons of day 1 only
     EXPECT_EQ(LinhasDoTipo(linhas, "60M").size(), 2u);
+}
+
+// The file is written a line at a time as the lines are made: the same lines
+// as held, counted before the first, and a consumer that stops gets no more.
+TEST_F(SintegraArquivos, GravadoLinhaALinhaComoMontado) {
+    ASSERT_TRUE(JQLGaranteChaveAssinatura(m_root.path() + "chave.pem"));
+    auto caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend uso(caixas);
+    const SMovimentosSintegra m = DoisDias();
+    const auto montadas = MontaArquivoSintegra(m, Estabelecimento(), kDia1, kDia2, 0, "");
+    const CArquivoSintegra arquivo(m, Estabelecimento(), kDia1, kDia2, 0, "");
+    EXPECT_EQ(arquivo.Linhas(), montadas.size());
+
+    // 10, 11, two 60M with five 60A, four 60D: the 14th line is the first 60I.
+    std::vector<std::string> dadas;
+    EXPECT_FALSE(arquivo.Escreve([&](const std::string& l) {
+        dadas.push_back(l);
+        return dadas.size() < 14;
+    }));
+    ASSERT_EQ(dadas.size(), 14u);
+    EXPECT_EQ(dadas.back(), LinhasDoTipo(montadas, "60I").front());
+
+    const std::string caminho = m_root.path() + "Sintegra_BESIM000001_14122026.txt";
+    ArquivosGerados gerados;
+    ASSERT_TRUE(GravaArquivoSintegra(arquivo, caminho, gerados));
+    ASSERT_EQ(gerados.size(), 1u);
+    auto linhas = LinhasFiscais(LeArquivoFiscalTeste(caminho));
+    ASSERT_EQ(linhas.size(), montadas.size() + 1);   // and the signature
+    linhas.pop_back();
+    EXPECT_EQ(linhas, montadas);
+}
+
+// A 60I that cannot be written (a cancelled item's negative price: no sum
+// sees it) is found while the file is being written: the write stops, the
+// existing file stays as it was and nothing else is left.
+TEST_F(SintegraArquivos, ItemInvalidoAoGravarNaoDeixaArquivo) {
+    ASSERT_TRUE(JQLGaranteChaveAssinatura(m_root.path() + "chave.pem"));
+    auto caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend uso(caixas);
+    SMovimentosSintegra m = DoisDias();
+    m.itens[6].vValorUnitario = -10000;
+    const CArquivoSintegra arquivo(m, Estabelecimento(), kDia1, kDia2, 0, "");
+    const std::string caminho = m_root.path() + "Sintegra_BESIM000001_14122026.txt";
+    std::ofstream(caminho) << "antigo";
+    caixas->QueueAnswer(IDYES);
+    ArquivosGerados gerados;
+    EXPECT_THROW(GravaArquivoSintegra(arquivo, caminho, gerados), std::range_error);
+    EXPECT_EQ(LeArquivoFiscalTeste(caminho), "antigo");
+    EXPECT_FALSE(fs::exists(m_root.path() + ".Sintegra_BESIM000001_14122026.txt.tmp"));
+    EXPECT_TRUE(gerados.empty());
+    EXPECT_THROW(MontaArquivoSintegra(m, Estabelecimento(), kDia1, kDia2, 0, ""), std::range_error);
+}
+
+// Killed after the signature and before the rename: no file under its name;
+// the next run, in another process, writes it whole and leaves no temporary.
+TEST_F(SintegraArquivos, MortoAntesDeRenomearAProximaVezGrava) {
+    ASSERT_TRUE(JQLGaranteChaveAssinatura(m_root.path() + "chave.pem"));
+    const std::string caminho = m_root.path() + "Sintegra_BESIM000001_14122026.txt";
+    const std::string temporario = m_root.path() + ".Sintegra_BESIM000001_14122026.txt.tmp";
+    const SMovimentosSintegra m = DoisDias();
+    const auto grava = [&] {
+        auto caixas = std::make_shared<ScriptedMessageBox>();
+        ScopedMessageBoxBackend uso(caixas);
+        const CArquivoSintegra arquivo(m, Estabelecimento(), kDia1, kDia2, 0, "");
+        ArquivosGerados gerados;
+        return GravaArquivoSintegra(arquivo, caminho, gerados);
+    };
+    ASSERT_NO_FATAL_FAILURE(MorreNoPonto("arquivo-fiscal-assinado", [&] { grava(); }));
+    EXPECT_FALSE(fs::exists(caminho));
+    EXPECT_TRUE(fs::exists(temporario));
+
+    const pid_t proximo = ::fork();
+    ASSERT_GE(proximo, 0);
+    if (proximo == 0) ::_exit(grava() ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(proximo, &status, 0), proximo);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(fs::exists(temporario));
+    auto linhas = LinhasFiscais(LeArquivoFiscalTeste(caminho));
+    ASSERT_FALSE(linhas.empty());
+    linhas.pop_back();
+    EXPECT_EQ(linhas, MontaArquivoSintegra(m, Estabelecimento(), kDia1, kDia2, 0, ""));
 }

@@ -2,13 +2,19 @@
 // Helpers of the fiscal-menu file tests: the record layouts read from
 // suite/nuvrel/README.md (the table the files must follow), a line cut into
 // its fields by that table, and the signature checked by the openssl command
-// with the public key of the installation's signing key.
+// with the public key of the installation's signing key, and a run killed at
+// a kill point in a child process.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -27,6 +33,22 @@ struct SCampoLayoutFiscal {
     std::string formato;
 };
 
+// Runs `corpo` in a child process with the kill point `ponto` armed; fails
+// unless the child was killed there. Call under ASSERT_NO_FATAL_FAILURE.
+inline void MorreNoPonto(const char* ponto, const std::function<void()>& corpo) {
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        ::setenv("ZT_PONTO_MORTE", ponto, 1);
+        corpo();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(filho, &status, 0), filho);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+}
+
 inline std::string LeArquivoFiscalTeste(const std::string& caminho) {
     std::ifstream f(caminho, std::ios::binary);
     std::ostringstream s;
@@ -36,7 +58,7 @@ inline std::string LeArquivoFiscalTeste(const std::string& caminho) {
 
 // The period dialog answered as a test says: OK with `resposta`, or Esc when
 // not `aceita`; each request kept. A progress bar that cancels once
-// `cancelaEm` lines are done (0: never).
+// `cancelaEm` lines are done (0: never); every step it was given is kept.
 class CDialogosFiscaisRoteiro : public IJQLDialogos {
 public:
     bool aceita = true;
@@ -44,6 +66,7 @@ public:
     std::vector<SPedidoPeriodo> pedidos;
     size_t cancelaEm = 0;
     size_t progressos = 0;
+    std::shared_ptr<std::vector<size_t>> passos = std::make_shared<std::vector<size_t>>();
     bool PedePeriodo(const SPedidoPeriodo& pedido, SPeriodoFiscal& periodo) override {
         pedidos.push_back(pedido);
         if (aceita) periodo = resposta;
@@ -53,10 +76,14 @@ public:
         ++progressos;
         struct Progresso : IJQLProgresso {
             size_t cancela;
-            explicit Progresso(size_t c) : cancela(c) {}
-            bool Avanca(size_t feitos) override { return cancela == 0 || feitos < cancela; }
+            std::shared_ptr<std::vector<size_t>> passos;
+            Progresso(size_t c, std::shared_ptr<std::vector<size_t>> p) : cancela(c), passos(std::move(p)) {}
+            bool Avanca(size_t feitos) override {
+                passos->push_back(feitos);
+                return cancela == 0 || feitos < cancela;
+            }
         };
-        return std::make_unique<Progresso>(cancelaEm);
+        return std::make_unique<Progresso>(cancelaEm, passos);
     }
 };
 
