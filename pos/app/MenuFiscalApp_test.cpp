@@ -72,13 +72,7 @@ class MenuFiscalAppTest : public ZtRootTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada(&m_pasta));
-        // The installed files the PAF-ECF list names: the test's own.
-        std::ofstream lista(m_pasta + kListaArquivosPAF, std::ios::trunc);
-        for (const char* nome : {"Vendaro", "libnuvrel.so"}) {
-            lista << nome << "\n";
-            std::ofstream(m_pasta + nome, std::ios::trunc) << nome;
-        }
-        lista.close();
+        InstalaListaArquivosPAFTeste(m_pasta);
         int32_t sessao = 0;
         ASSERT_NO_FATAL_FAILURE(
             CarregaEmpresaDemo(m_baseTeste, OpcoesDemoTeste(3, {SupervisorTeste(), CaixaTeste()}), sessao, m_sql));

@@ -77,11 +77,7 @@ protected:
         AfxSetRegistryKey("ZT Rezoruvi");
         ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada(&m_pasta));
         m_esperaAnterior = DefineEsperaLumeta([](DWORD) {});
-        std::ofstream lista(m_pasta + kListaArquivosPAF, std::ios::trunc);
-        for (const char* nome : {"Vendaro", "libnuvrel.so"}) {
-            lista << nome << "\n";
-            std::ofstream(m_pasta + nome, std::ios::trunc) << nome;
-        }
+        InstalaListaArquivosPAFTeste(m_pasta);
         // The wait cursor: each change noted with the tape's length then.
         m_cursorAnterior = SetWaitCursorBackend([this](bool mostra) {
             cursor.push_back(std::string(mostra ? "on " : "off ") + std::to_string(Fita().size()));

@@ -76,11 +76,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada(&m_pasta));
         m_esperaAnterior = DefineEsperaLumeta([](DWORD) {});
         // The installed files the list names: the test's own.
-        std::ofstream lista(m_pasta + kListaArquivosPAF, std::ios::trunc);
-        for (const char* nome : {"Vendaro", "libnuvrel.so"}) {
-            lista << nome << "\n";
-            std::ofstream(m_pasta + nome, std::ios::trunc) << nome;
-        }
+        InstalaListaArquivosPAFTeste(m_pasta);
     }
     void TearDown() override {
         m_doc.reset();

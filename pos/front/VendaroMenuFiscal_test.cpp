@@ -65,11 +65,7 @@ protected:
         AfxSetRegistryKey("ZT Rezoruvi");
         ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada(&m_pasta));
         m_esperaAnterior = DefineEsperaLumeta([](DWORD) {});
-        std::ofstream lista(m_pasta + kListaArquivosPAF, std::ios::trunc);
-        for (const char* nome : {"Vendaro", "libnuvrel.so"}) {
-            lista << nome << "\n";
-            std::ofstream(m_pasta + nome, std::ios::trunc) << nome;
-        }
+        InstalaListaArquivosPAFTeste(m_pasta);
         m_saida = m_root.path() + "saida/";
         fs::create_directories(m_saida);
         m_dialogos->resposta.pasta = m_saida;

@@ -21,6 +21,7 @@
 #include "platform/win/IniFile.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/front/Instalador.h"
+#include "pos/front/VendaroArquivoPAF.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "suite/centraldb/BaseCentral.h"
@@ -58,6 +59,16 @@ inline void InstalaComImpressoraSimulada(std::string* pastaInstalacao = nullptr)
                                            (instalacao.pastaInstalacao + "BemaFI32.ini").c_str()));
     ::mkdir(ZtPath("ecfsim").c_str(), 0755);
     std::ofstream(ZtPath("ecfsim/control")) << kRelogioImpressoraTeste;
+}
+
+// The installed-files list of the PAF-ECF in `pasta`, naming the test's own
+// "Vendaro" and "libnuvrel.so", each file holding its name.
+inline void InstalaListaArquivosPAFTeste(const std::string& pasta) {
+    std::ofstream lista(pasta + kListaArquivosPAF, std::ios::trunc);
+    for (const char* nome : {"Vendaro", "libnuvrel.so"}) {
+        lista << nome << "\n";
+        std::ofstream(pasta + nome, std::ios::trunc) << nome;
+    }
 }
 
 // The demo company loaded into the embedded central database in the test's
