@@ -1,12 +1,14 @@
-// The movements file of the scripted day, through the real main window on
-// two printer brands: the day's sales (four coupons, one cancelled, paid in
-// cash, card, cheque and promissory note), supply, withdrawal and X reading,
-// then the day closing with its Z reduction and Mapa Resumo, the upload
-// declined (an upload empties the local movement files); then "Movimentos
-// por ECF" from the fiscal menu, its dialog driven to OK. The file holds the
-// day's Z, its coupons with the cancelled one marked, their items and
-// payments, each record as the README's table lays it out.
+// The movements file and the sales of the period after the whole scripted
+// day, through the real main window on two printer brands: the day's sales
+// (four coupons, one cancelled, paid in cash, card, cheque and promissory
+// note), supply, withdrawal, X reading, the synchronisation and the day
+// closing with its Z reduction, Mapa Resumo and upload, which leave the local
+// movement files empty; then "Movimentos por ECF" and "Vendas do Período"
+// from the fiscal menu, their dialogs driven to OK. The files hold the day as
+// the central database received it: its Z, its coupons with the cancelled
+// one marked, their items and payments.
 #include <gtest/gtest.h>
+#include <soci/soci.h>
 
 #include <algorithm>
 #include <cstring>
@@ -25,7 +27,10 @@
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "printer/core/Lumeta.h"
+#include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/LinhaBase.h"
 #include "suite/centraldb/SementeDemo.h"
+#include "suite/nuvrel/NuvrelSintegra.h"
 #include "suite/nuvrel/NuvrelArquivoFiscal.h"
 #include "suite/nuvrel/testing/ArquivoFiscalTeste.h"
 
@@ -44,6 +49,22 @@ std::vector<R> Registros(uint16_t arquivo) {
     return r;
 }
 
+// Every record a central table keeps whole, in the statement's order.
+template <class R>
+std::vector<R> Centrais(const char* sql) {
+    CBaseCentral base;
+    std::string erro;
+    EXPECT_TRUE(base.Abre(&erro)) << erro;
+    std::vector<R> r;
+    if (!base.Aberta()) return r;
+    soci::rowset<soci::row> linhas = base.Sessao().prepare << sql;
+    for (const soci::row& l : linhas) {
+        r.emplace_back();
+        EXPECT_TRUE(DeHex(ZtTextoBruto(l, 0), &r.back(), sizeof(R)));
+    }
+    return r;
+}
+
 long long Numero(const std::map<std::string, std::string>& campos, const char* nome) {
     return std::stoll(campos.at(nome));
 }
@@ -53,44 +74,35 @@ protected:
     void TearDown() override { FinalizaImpressoraFiscal(); }
 };
 
-TEST_P(MovimentosECFDia, ArquivoDoDiaTemAReducaoOsCuponsItensEPagamentos) {
+TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos) {
     SOpcoesDia opcoes;
     opcoes.marca = GetParam();
     CDiaRoteiro dia(opcoes);
     ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
-    const auto& passos = CDiaRoteiro::Passos();
-    const size_t sincronizacao = static_cast<size_t>(
-        std::find(passos.begin(), passos.end(), std::string("sincronizacao")) - passos.begin());
-    ASSERT_LT(sincronizacao, passos.size());
-    std::string arquivo;
-    const bool passou = dia.ExecutaCom(sincronizacao, [&](Estado& e) {
-        // The day closing as the day's own step does it, the upload declined.
-        e.caixas->Responde("Confirma fechamento do dia?", IDYES);
-        e.caixas->Responde("Deseja atualizar as movimenta", IDNO);
-        e.Espera("Mapa Resumo", [&](QDialog* d) { e.Clica(e.Controle(d, 2)); });
-        if (!e.Menu(cmd::FechamentoDia)) return false;
-        // The fiscal menu's entry: its dialog starts on today, in the installation's "PAF".
-        e.Espera("Movimentos por ECF", [&](QDialog* d) {
-            e.Clica(d->findChild<QAbstractButton*>(QStringLiteral("OK")));
-        });
+    std::string arquivo, sintegra;
+    bool locaisVazios = false;
+    const bool passou = dia.ExecutaCom(CDiaRoteiro::Passos().size(), [&](Estado& e) {
+        locaisVazios = Registros<REG_DPL_CX_CC>(1).empty() && Registros<REG_DPL_MAPA_RESUMO>(6).empty();
+        // The fiscal menu's entries: their dialogs start on today, in the installation's "PAF".
+        const auto ok = [&](QDialog* d) { e.Clica(d->findChild<QAbstractButton*>(QStringLiteral("OK"))); };
+        e.Espera("Movimentos por ECF", ok);
         if (!e.Menu(cmd::MovimentosECF)) return false;
+        e.Espera("Vendas do Per", ok);   // the title as the window shows it (UTF-8)
+        if (!e.Menu(cmd::VendasPeriodo)) return false;
         arquivo = PastaPAFPadrao() + NomeArquivoFiscal("Movimentos", e.marca->serie, "15062026");
+        sintegra = PastaPAFPadrao() + NomeArquivoFiscal("Sintegra", e.marca->serie, "15062026");
         return e.falhas.empty();
     });
     std::string caixas;
     for (const std::string& c : dia.CaixasMostradas()) caixas += c + "\n";
     ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << "\n" << caixas;
+    EXPECT_TRUE(locaisVazios);
     ASSERT_NE(caixas.find("Arquivo gerado: " + arquivo), std::string::npos) << caixas;
+    ASSERT_NE(caixas.find("Arquivo gerado: " + sintegra), std::string::npos) << caixas;
 
-    std::map<std::string, std::vector<std::string>> linhas;
-    std::vector<std::string> todas = LinhasFiscais(LeArquivoFiscalTeste(arquivo));
-    ASSERT_GT(todas.size(), 2u);
-    todas.pop_back();   // the signature
-    for (const auto& l : todas) linhas[l.substr(0, 3)].push_back(l);
-
-    // The local records the day left, to compare with.
-    const auto cupons = Registros<REG_DPL_CX_CC>(1);
-    const auto mapas = Registros<REG_DPL_MAPA_RESUMO>(6);
+    // The records the central database received, to compare with.
+    const auto cupons = Centrais<REG_DPL_CX_CC>("SELECT registro FROM cupom ORDER BY data, coo");
+    const auto mapas = Centrais<REG_DPL_MAPA_RESUMO>("SELECT registro FROM mapa_resumo");
     ASSERT_EQ(cupons.size(), static_cast<size_t>(dia_roteiro::kCupons));
     ASSERT_EQ(mapas.size(), 1u);
     size_t itens = 0, parcelas = 0;
@@ -98,6 +110,12 @@ TEST_P(MovimentosECFDia, ArquivoDoDiaTemAReducaoOsCuponsItensEPagamentos) {
         itens += c.iQtdItens;
         parcelas += c.iQtdParcelas;
     }
+
+    std::map<std::string, std::vector<std::string>> linhas;
+    std::vector<std::string> todas = LinhasFiscais(LeArquivoFiscalTeste(arquivo));
+    ASSERT_GT(todas.size(), 2u);
+    todas.pop_back();   // the signature
+    for (const auto& l : todas) linhas[l.substr(0, 3)].push_back(l);
 
     // R01: this ECF and the day.
     ASSERT_EQ(linhas["R01"].size(), 1u);
@@ -148,6 +166,27 @@ TEST_P(MovimentosECFDia, ArquivoDoDiaTemAReducaoOsCuponsItensEPagamentos) {
     EXPECT_EQ(Numero(r99, "total"), total);
     // Cash (coupon 1), card (coupon 2), cheque and ticket with its promissory note (coupon 3).
     EXPECT_EQ(formas, (std::vector<std::string>{"DINHEIRO", "CARTAO CREDITO", "CHEQUE", "TICKET"}));
+
+    // The sales of the period: the same Z and items, every line 126 wide, the
+    // 90 counting the lines.
+    std::vector<std::string> vendas = LinhasFiscais(LeArquivoFiscalTeste(sintegra));
+    ASSERT_GT(vendas.size(), 3u);
+    vendas.pop_back();   // the signature
+    for (const auto& l : vendas) EXPECT_EQ(l.size(), kLarguraSintegra) << l;
+    const auto m60 = LinhasDoTipo(vendas, "60M");
+    ASSERT_EQ(m60.size(), 1u);
+    auto z = CamposFiscais("60M", m60[0]);
+    EXPECT_EQ(std::stoll(z["crz"]), mapas[0].iContReducaoZ);
+    EXPECT_EQ(std::stoll(z["coo_final"]), mapas[0].lCOOFinal);
+    EXPECT_EQ(std::stoll(z["venda_bruta"]) * 100, mapas[0].vValorVendaBruta);
+    EXPECT_EQ(LinhasDoTipo(vendas, "60I").size(), itens);
+    const auto totais = CamposFiscais("90", vendas.back())["totais"];
+    std::map<std::string, size_t> contagens;
+    for (size_t i = 0; i + 10 <= totais.size() && totais[i] != ' '; i += 10)
+        contagens[totais.substr(i, 2)] = std::stoul(totais.substr(i + 2, 8));
+    EXPECT_EQ(contagens["60"], LinhasDoTipo(vendas, "60").size());
+    EXPECT_EQ(contagens["75"], LinhasDoTipo(vendas, "75").size());
+    EXPECT_EQ(contagens["99"], vendas.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Marcas, MovimentosECFDia, ::testing::Values("Bematech", "Daruma"),

@@ -53,7 +53,6 @@ struct SInicioCadastro {
     REG_DPL_CONTROLE controle{};
     std::string serie;
 };
-bool AbreBaseCentral(CBaseCentral& base);
 // The same, with the central database opened into `base`.
 bool IniciaCadastro(SInicioCadastro* inicio, CBaseCentral& base) {
     return ControleFiscalDaEmpresa(&inicio->controle) && SerieImpressoraFiscal(&inicio->serie) && AbreBaseCentral(base);
@@ -62,14 +61,6 @@ bool IniciaCadastro(SInicioCadastro* inicio, CBaseCentral& base) {
 // The master-data files are named after the day they were taken.
 std::string NomeCadastro(const char* tipo, const std::string& serie, const SPeriodoFiscal& periodo) {
     return NaPasta(periodo.pasta, NomeArquivoFiscal(tipo, serie, DiaParaNome(Hoje())));
-}
-
-// The central database, opened for one entry; false (with the message) when it cannot be.
-bool AbreBaseCentral(CBaseCentral& base) {
-    std::string erro;
-    if (base.Abre(&erro)) return true;
-    MostraAvisoFiscal("Não foi possível acessar a base de dados central.\n\n" + erro, true);
-    return false;
 }
 
 // ---- products
@@ -273,6 +264,13 @@ SPeriodoFiscal PeriodoFiscalInicial(const SPedidoPeriodo& pedido) {
     const std::string padrao = PastaPAFPadrao();
     p.pasta = GetProfileStringA(kSecaoUltimoLocal, pedido.entrada.c_str(), padrao.c_str());
     return p;
+}
+
+bool AbreBaseCentral(CBaseCentral& base) {
+    std::string erro;
+    if (base.Abre(&erro)) return true;
+    MostraAvisoFiscal("Não foi possível acessar a base de dados central.\n\n" + erro, true);
+    return false;
 }
 
 bool ControleFiscalDaEmpresa(REG_DPL_CONTROLE* controle) {

@@ -29,6 +29,9 @@ std::string CampoRegistroLocal(const char* campo, size_t tamanho);
 SPeriodoFiscal PeriodoFiscalInicial(const SPedidoPeriodo& pedido);
 // The open company's control record; false (with the message) without one.
 bool ControleFiscalDaEmpresa(REG_DPL_CONTROLE* controle);
+// The central database, opened for one entry; false (with the message) when it cannot be.
+class CBaseCentral;
+bool AbreBaseCentral(CBaseCentral& base);
 
 // The till's local replica: its base folder (empty when there is none) and
 // the control record of the open company (false when no company is open).

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -26,7 +28,9 @@
 #include "foundation/text/Texto.h"
 #include "platform/win/ZtRoot.h"
 #include "printer/core/Lumeta.h"
+#include "suite/centraldb/BaseCentral.h"
 #include "suite/nuvrel/Nuvrel.h"
+#include "suite/nuvrel/NuvrelMovimentosCentrais.h"
 
 namespace {
 
@@ -132,6 +136,42 @@ void RemoveCopiasAbandonadas(const std::string& pasta) {
     }
 }
 
+// Records appended to a file of the copy (created with its zero record when
+// the local file was missing), written in blocks.
+template <class R>
+class CAnexo {
+public:
+    explicit CAnexo(const std::string& caminho)
+        : m_fd(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600)) {
+        struct stat st {};
+        if (m_fd < 0 || ::fstat(m_fd, &st) != 0) throw std::runtime_error("cópia não gravada");
+        m_proximo = static_cast<int32_t>(st.st_size / static_cast<off_t>(sizeof(R)));
+        if (m_proximo == 0) Acrescenta(R{});
+    }
+    ~CAnexo() { ::close(m_fd); }
+    CAnexo(const CAnexo&) = delete;
+    CAnexo& operator=(const CAnexo&) = delete;
+
+    int32_t Proximo() const { return m_proximo; }
+    int32_t Acrescenta(const R& r) {
+        m_bloco.append(reinterpret_cast<const char*>(&r), sizeof r);
+        if (m_bloco.size() >= (1u << 16)) Descarrega();
+        return m_proximo++;
+    }
+    void Descarrega() {
+        if (!JQLEscreveTudo(m_fd, m_bloco)) throw std::runtime_error("cópia não gravada");
+        m_bloco.clear();
+    }
+
+private:
+    int m_fd;
+    int32_t m_proximo = 0;
+    std::string m_bloco;
+};
+
+template <class R, class F>
+void ParaCadaRegistro(const std::string& caminho, F&& f);
+
 class CCopiaMovimentos {
 public:
     CCopiaMovimentos() = default;
@@ -165,7 +205,91 @@ public:
                              {{kMapas, sizeof(REG_DPL_MAPA_RESUMO)}, {kAliquotasMapa, sizeof(REG_DPL_MR_ALIQ)}}) &&
                CopiaSobTrava(kLogCOO, sizeof(REG_DPL_LOGCOO), {{kLogCOO, sizeof(REG_DPL_LOGCOO)}});
     }
+
+    // Appends the ECF's movements of the period that only the central
+    // database holds, their pointers set to the copy's records (a payment
+    // form by its local record number). Throws when they cannot be read.
+    void AcrescentaCentrais(CBaseCentral& base, const SMovimentosECF& m) {
+        CChavesLocais locais;
+        ParaCadaRegistro<REG_DPL_CX_CC>(Caminho(kCupons), [&](const REG_DPL_CX_CC& r) { locais.Cupom(r); });
+        ParaCadaRegistro<REG_DPL_MAPA_RESUMO>(Caminho(kMapas), [&](const REG_DPL_MAPA_RESUMO& r) { locais.Mapa(r); });
+        ParaCadaRegistro<REG_DPL_LOGCOO>(Caminho(kLogCOO), [&](const REG_DPL_LOGCOO& r) { locais.Log(r); });
+        std::unordered_map<uint16_t, uint16_t> formas;
+        const auto locaisFormas = LeRegistrosLocais<REG_DPL_FORMAPGTO>(NomeArquivoLocal(m_base, kFormas, m_empresa));
+        for (size_t n = 1; n < locaisFormas.size() && n <= 0xFFFF; ++n)
+            formas.emplace(locaisFormas[n].iPonteiroFormaPgto, static_cast<uint16_t>(n));
+
+        CMovimentosCentrais central(base, m.empresa, m.ecf, m.inicio, m.fim, locais);
+        {
+            CAnexo<REG_DPL_CX_CC> cupons(Caminho(kCupons));
+            CAnexo<REG_DPL_CX_CI> itens(Caminho(kItens));
+            CAnexo<REG_DPL_CX_CP> parcelas(Caminho(kParcelas));
+            CZTArqDyn textos;
+            m_primeiroCentral[kCupons] = cupons.Proximo();
+            central.Cupons([&](const SCupomCentral& c) {
+                REG_DPL_CX_CC cc = c.cupom;
+                cc.lPonteiroItens = c.itens.empty() ? 0 : itens.Proximo();
+                cc.iQtdItens = static_cast<uint16_t>(c.itens.size());
+                for (const auto& i : c.itens) itens.Acrescenta(i);
+                cc.lPonteiroParcelas = c.parcelas.empty() ? 0 : parcelas.Proximo();
+                cc.iQtdParcelas = static_cast<uint16_t>(c.parcelas.size());
+                for (REG_DPL_CX_CP p : c.parcelas) {
+                    // A form the replica no longer has is named by no record.
+                    const auto forma = formas.find(p.iPonteiroFormaPgto);
+                    p.iPonteiroFormaPgto = forma == formas.end() ? 0xFFFF : forma->second;
+                    parcelas.Acrescenta(p);
+                }
+                cc.lPosTexto = 0;
+                if (!c.texto.empty()) {
+                    if (!textos.EstaAberto() &&
+                        AbreArqDyn(Caminho(kTextos), &textos, CZTArqDyn::modeReadWrite | CZTArqDyn::shareDenyNone,
+                                   TRUE) != 0)
+                        throw std::runtime_error("cópia não gravada");
+                    unsigned posicao = 0;
+                    if (GravaArqDyn(&textos, c.texto, &posicao) != 0) throw std::runtime_error("cópia não gravada");
+                    cc.lPosTexto = static_cast<int32_t>(posicao);
+                }
+                cupons.Acrescenta(cc);
+                return true;
+            });
+            cupons.Descarrega();
+            itens.Descarrega();
+            parcelas.Descarrega();
+        }
+        {
+            CAnexo<REG_DPL_MAPA_RESUMO> mapas(Caminho(kMapas));
+            CAnexo<REG_DPL_MR_ALIQ> aliquotas(Caminho(kAliquotasMapa));
+            m_primeiroCentral[kMapas] = mapas.Proximo();
+            central.Mapas([&](const SMapaCentral& z) {
+                REG_DPL_MAPA_RESUMO r = z.mapa;
+                r.lPonteiroAliq = z.aliquotas.empty() ? 0 : aliquotas.Proximo();
+                r.iQtdAliq = static_cast<uint16_t>(z.aliquotas.size());
+                for (const auto& a : z.aliquotas) aliquotas.Acrescenta(a);
+                mapas.Acrescenta(r);
+                return true;
+            });
+            mapas.Descarrega();
+            aliquotas.Descarrega();
+        }
+        CAnexo<REG_DPL_LOGCOO> log(Caminho(kLogCOO));
+        m_primeiroCentral[kLogCOO] = log.Proximo();
+        central.LogCOO([&](const REG_DPL_LOGCOO& l) {
+            log.Acrescenta(l);
+            return true;
+        });
+        log.Descarrega();
+    }
+
     std::string Caminho(uint16_t numero) const { return m_pasta + std::to_string(numero); }
+
+    // Where a record of file `numero` stands in the file's order: by day, the
+    // central database's records of a day before the local ones, each source
+    // in its own order.
+    std::tuple<uint32_t, bool, int32_t> Ordem(uint16_t numero, uint32_t dia, int32_t registro) const {
+        const auto primeiro = m_primeiroCentral.find(numero);
+        const bool local = primeiro == m_primeiroCentral.end() || registro < primeiro->second;
+        return {dia, local, registro};
+    }
 
 private:
     bool CopiaSobTrava(uint16_t principal, int tamanho, std::initializer_list<std::pair<uint16_t, size_t>> arquivos) {
@@ -183,6 +307,7 @@ private:
 
     std::string m_pasta, m_base, m_empresa;
     int m_trava = -1;
+    std::unordered_map<uint16_t, int32_t> m_primeiroCentral;   // file -> its first central record
 };
 
 // A record file of the copy, read in order through the block cache.
@@ -210,6 +335,13 @@ private:
     CZTArqEx m_arquivo;
     int m_quantidade = 0;
 };
+
+template <class R, class F>
+void ParaCadaRegistro(const std::string& caminho, F&& f) {
+    CLeitura<R> arquivo(caminho);
+    R r{};
+    for (int32_t n = 1; arquivo.Le(n, &r); ++n) f(r);
+}
 
 // ---- master data the records name
 
@@ -335,23 +467,25 @@ bool NoPeriodo(const SMovimentosECF& m, uint32_t dia) { return dia != 0 && dia >
 // start, counts by its last record).
 class CCuponsDoPeriodo {
 public:
-    CCuponsDoPeriodo(const SMovimentosECF& m, CLeitura<REG_DPL_CX_CC>& cupons) : m_cupons(cupons) {
+    CCuponsDoPeriodo(const SMovimentosECF& m, const CCopiaMovimentos& copia, CLeitura<REG_DPL_CX_CC>& cupons)
+        : m_cupons(cupons) {
         std::unordered_map<int32_t, int32_t> ultimo;
         REG_DPL_CX_CC cc{};
         for (int32_t n = 1; cupons.Le(n, &cc); ++n)
             if (Aceita(m, cc)) ultimo[cc.lNumeroCupom] = n;
         for (int32_t n = 1; cupons.Le(n, &cc); ++n) {
             if (!Aceita(m, cc) || ultimo[cc.lNumeroCupom] != n) continue;
-            m_registros.push_back(n);
+            m_registros.push_back(copia.Ordem(kCupons, cc.iDataEmissao, n));
             m_itens += cc.iQtdItens;
             m_parcelas += cc.iQtdParcelas;
         }
+        std::sort(m_registros.begin(), m_registros.end());
     }
     template <class F>
     void ParaCada(F&& f) {
         REG_DPL_CX_CC cc{};
-        for (int32_t n : m_registros)
-            if (m_cupons.Le(n, &cc) && !f(cc)) return;
+        for (const auto& ordem : m_registros)
+            if (m_cupons.Le(std::get<2>(ordem), &cc) && !f(cc)) return;
     }
     size_t Quantidade() const { return m_registros.size(); }
     size_t Itens() const { return m_itens; }
@@ -362,7 +496,7 @@ private:
         return cc.lNumeroCupom > 0 && cc.iPonteiroECF == m.ecf && NoPeriodo(m, cc.iDataEmissao);
     }
     CLeitura<REG_DPL_CX_CC>& m_cupons;
-    std::vector<int32_t> m_registros;   // 4 bytes a coupon
+    std::vector<std::tuple<uint32_t, bool, int32_t>> m_registros;   // 12 bytes a coupon
     size_t m_itens = 0, m_parcelas = 0;
 };
 
@@ -385,19 +519,20 @@ bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n
     CLeitura<REG_DPL_MAPA_RESUMO> mapas(c.copia.Caminho(kMapas));
     CLeitura<REG_DPL_MR_ALIQ> aliquotas(c.copia.Caminho(kAliquotasMapa));
     CLeitura<REG_DPL_LOGCOO> log(c.copia.Caminho(kLogCOO));
-    CCuponsDoPeriodo doPeriodo(m, cupons);
+    CCuponsDoPeriodo doPeriodo(m, c.copia, cupons);
 
     // The reductions, each with the day and time the COO log gives its Z.
-    std::vector<REG_DPL_MAPA_RESUMO> reducoes;
+    std::vector<std::pair<std::tuple<uint32_t, bool, int32_t>, REG_DPL_MAPA_RESUMO>> reducoes;
     size_t totalizadores = 0;
     REG_DPL_MAPA_RESUMO z{};
     for (int32_t r = 1; mapas.Le(r, &z); ++r)
         if (z.iPonteiroECF == m.ecf && NoPeriodo(m, z.iDataMovimento)) {
-            reducoes.push_back(z);
+            reducoes.emplace_back(c.copia.Ordem(kMapas, z.iDataMovimento, r), z);
             totalizadores += z.iQtdAliq;
         }
+    std::sort(reducoes.begin(), reducoes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::unordered_map<uint32_t, SReducao> emissaoZ;
-    size_t naoFiscais = 0;
+    std::vector<std::tuple<uint32_t, bool, int32_t>> naoFiscais;   // the R06 entries, in order
     REG_DPL_LOGCOO l{};
     for (int32_t r = 1; log.Le(r, &l); ++r) {
         if (l.iPonteiroECF != m.ecf) continue;
@@ -405,11 +540,12 @@ bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n
             emissaoZ[l.lCOO] = {l.iData, l.lHora};
         const bool naoFiscal = l.cTipoOperacao == kLogSuprimento || l.cTipoOperacao == kLogSangria ||
                                l.cTipoOperacao == kLogVinculado;
-        if (naoFiscal && NoPeriodo(m, l.iData)) ++naoFiscais;
+        if (naoFiscal && NoPeriodo(m, l.iData)) naoFiscais.push_back(c.copia.Ordem(kLogCOO, l.iData, r));
     }
+    std::sort(naoFiscais.begin(), naoFiscais.end());
 
     const size_t total = 2 + reducoes.size() + totalizadores + doPeriodo.Quantidade() + doPeriodo.Itens() +
-                         naoFiscais + doPeriodo.Parcelas();
+                         naoFiscais.size() + doPeriodo.Parcelas();
     saida.Previstas(total);
     bool ok = true;
     const auto escreve = [&](int tipo, const std::string& linha) {
@@ -419,11 +555,11 @@ bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n
     };
 
     escreve(1, RegistroR01(m));
-    for (const auto& reducao : reducoes) {
+    for (const auto& [ordem, reducao] : reducoes) {
         const auto e = emissaoZ.find(static_cast<uint32_t>(reducao.lCOOFinal));
         escreve(2, RegistroR02(c, reducao, e == emissaoZ.end() ? SReducao{} : e->second));
     }
-    for (const auto& reducao : reducoes) {
+    for (const auto& [ordem, reducao] : reducoes) {
         REG_DPL_MR_ALIQ a{};
         for (int k = 0; ok && reducao.lPonteiroAliq > 0 && k < reducao.iQtdAliq; ++k)
             if (aliquotas.Le(reducao.lPonteiroAliq + k, &a)) escreve(3, RegistroR03(c, reducao, a));
@@ -445,10 +581,8 @@ bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n
             if (itens.Le(cc.lPonteiroItens + k, &i)) escreve(5, RegistroR05(c, cc, k + 1, i));
         return ok;
     });
-    for (int32_t r = 1; ok && log.Le(r, &l); ++r)
-        if (l.iPonteiroECF == m.ecf && NoPeriodo(m, l.iData) &&
-            (l.cTipoOperacao == kLogSuprimento || l.cTipoOperacao == kLogSangria || l.cTipoOperacao == kLogVinculado))
-            escreve(6, RegistroR06(c, l));
+    for (size_t k = 0; ok && k < naoFiscais.size(); ++k)
+        if (log.Le(std::get<2>(naoFiscais[k]), &l)) escreve(6, RegistroR06(c, l));
     doPeriodo.ParaCada([&](const REG_DPL_CX_CC& cc) {
         REG_DPL_CX_CP p{};
         for (int k = 0; ok && cc.lPonteiroParcelas > 0 && k < cc.iQtdParcelas; ++k)
@@ -498,6 +632,9 @@ bool GeraMovimentos(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
         char md5[260] = {};
         if (_JQL_GerarMD5_Arquivo(ConcatenaCaminho(instalacao, "Tovra ECF.txt").c_str(), md5)) m.md5Lista = md5;
     }
+    CBaseCentral central;
+    if (!AbreBaseCentral(central)) return false;
+    m.central = &central;
     const std::string caminho =
         ConcatenaCaminho(periodo.pasta, NomeArquivoFiscal("Movimentos", m.serie, SufixoPeriodo(periodo)));
     return GravaMovimentosECF(m, caminho, gerados);
@@ -517,6 +654,16 @@ bool GravaMovimentosECF(const SMovimentosECF& m, const std::string& caminho, Arq
     if (!copia.Faz(m.pastaBase, m.empresa)) {
         MostraAvisoFiscal("Não foi possível ler os movimentos do ECF.", true);
         return false;
+    }
+    if (m.central) {
+        try {
+            copia.AcrescentaCentrais(*m.central, m);
+        } catch (const std::exception& e) {
+            MostraAvisoFiscal(std::string("Não foi possível ler os movimentos do ECF na base de dados central.\n\n") +
+                                  e.what(),
+                              true);
+            return false;
+        }
     }
     // The till may store coupons again from here on.
     PontoMorte("movimentos-copiados");

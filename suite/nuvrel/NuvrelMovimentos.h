@@ -11,12 +11,17 @@
 // for the Mapa Resumo), then the file is written from the copies without
 // holding anything, a record at a time: nothing is kept in memory but one
 // coupon and the master data it names. The kill point "movimentos-copiados"
-// lies between the two.
+// lies between the two. The period's movements that only the central
+// database still holds are appended to the copies, after the local records;
+// every kind of record is written by day, the central ones of a day first
+// (they are older than what the till still keeps).
 #include <cstdint>
 #include <string>
 
 #include "suite/nuvrel/NuvrelMenuFiscal.h"
 #include "suite/nuvrel/NuvrelRegistrosFiscais.h"
+
+class CBaseCentral;
 
 // What one movements file covers and how it names the ECF and the program.
 struct SMovimentosECF {
@@ -28,6 +33,9 @@ struct SMovimentosECF {
     std::string serie, marca, modelo, firmware;   // the ECF
     std::string versao, md5Lista;                  // the program's version and its file list's digest
     char arredondamento = 'A';   // 'T' when the printer truncates
+    // The days the synchronisation took from the local files are read back
+    // from here (null: the local files only).
+    CBaseCentral* central = nullptr;
 };
 
 // Counts of the records written, by kind (index 1 to 7 for R01..R07).

@@ -26,6 +26,9 @@
 #include "platform/win/ZtRoot.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/nuvrel/testing/ArquivoFiscalTeste.h"
+#include "suite/nuvrel/testing/MovimentosCentraisTeste.h"
+
+#include <soci/soci.h>
 
 namespace fs = std::filesystem;
 
@@ -76,6 +79,8 @@ protected:
         REG_DPL_FORMAPGTO dinheiro{}, cartao{};
         Texto(dinheiro.cNome, "Dinheiro");
         Texto(cartao.cNome, "Cartão");
+        dinheiro.iPonteiroFormaPgto = 7;   // the back office's pointers, not the record numbers
+        cartao.iPonteiroFormaPgto = 9;
         GravaRegistros(Arquivo(16), std::vector<REG_DPL_FORMAPGTO>{dinheiro, cartao});
 
         // Coupon 1: two items (one with a unit discount), cash, a named consumer.
@@ -422,3 +427,142 @@ TEST_F(MovimentosECF, CancelarNoProgressoNaoDeixaArquivo) {
     EXPECT_TRUE(gerados.empty());
     EXPECT_EQ(m_caixas->shown().size(), caixas);
 }
+
+namespace {
+
+// The fixture's movements uploaded to the central database as the till's
+// synchronisation sends them; the movements file then reads the central
+// database as the real entry does.
+class MovimentosECFCentral : public MovimentosECF, public ::testing::WithParamInterface<ZtBackendTeste> {
+protected:
+    void SetUp() override {
+        MovimentosECF::SetUp();
+        if (HasFatalFailure()) return;
+        ZT_PREPARA(m_central.Prepara(GetParam()));
+        m_movimentos.central = &m_central.Base();
+    }
+    void EnviaTudo() {
+        const uint16_t ponteiros[] = {0, 7, 9};   // record number -> the form's pointer
+        for (const auto& c : m_cupons) {
+            std::vector<REG_DPL_CX_CI> itens(m_itens.begin() + c.lPonteiroItens - 1,
+                                             m_itens.begin() + c.lPonteiroItens - 1 + c.iQtdItens);
+            std::vector<REG_DPL_CX_CP> parcelas(m_parcelas.begin() + c.lPonteiroParcelas - 1,
+                                                m_parcelas.begin() + c.lPonteiroParcelas - 1 + c.iQtdParcelas);
+            for (auto& p : parcelas) p.iPonteiroFormaPgto = ponteiros[p.iPonteiroFormaPgto];
+            std::string texto;
+            if (c.lPosTexto > 0) {
+                ASSERT_EQ(LeArqDynArquivo(Arquivo(2), static_cast<unsigned>(c.lPosTexto), &texto), 0);
+            }
+            m_central.Cupom(c, itens, parcelas, texto);
+        }
+        REG_DPL_MAPA_RESUMO z{};
+        ASSERT_EQ(Le(Arquivo(6), 1, &z), true);
+        std::vector<REG_DPL_MR_ALIQ> aliquotas(z.iQtdAliq);
+        for (uint16_t k = 0; k < z.iQtdAliq; ++k) ASSERT_TRUE(Le(Arquivo(7), z.lPonteiroAliq + k, &aliquotas[k]));
+        m_central.Mapa(z, aliquotas);
+        REG_DPL_LOGCOO l{};
+        for (int n = 1; Le(Arquivo(8), n, &l); ++n) m_central.Log(l);
+    }
+    // What an upload leaves: the movement files removed, the master data kept.
+    void RemoveMovimentosLocais() {
+        for (uint16_t n = 1; n <= 8; ++n) fs::remove(Arquivo(n));
+    }
+    template <class Reg>
+    static bool Le(const std::string& caminho, int n, Reg* r) {
+        std::ifstream f(caminho, std::ios::binary);
+        f.seekg(static_cast<std::streamoff>(n) * static_cast<std::streamoff>(sizeof(Reg)));
+        return static_cast<bool>(f.read(reinterpret_cast<char*>(r), sizeof(Reg)));
+    }
+
+    CMovimentosCentraisTeste m_central;
+};
+
+}  // namespace
+
+// Once the synchronisation has taken the day to the central database and
+// removed the local files, the file is the same, byte for byte; while the
+// local files still hold what was uploaded, nothing appears twice, and a
+// cancellation made at the till since the upload is what the file says.
+TEST_P(MovimentosECFCentral, DiaEnviadoEhLidoDaBaseCentralSemRepetir) {
+    const auto antes = Gera();
+    EnviaTudo();
+    EXPECT_EQ(Gera(), antes);
+
+    m_cupons[0].cStatus = 1;
+    GravaCupons();
+    auto depois = Gera();
+    ASSERT_EQ(depois["R04"].size(), 2u);
+    EXPECT_EQ(CamposFiscais("R04", depois["R04"][0]).at("cancelado"), "S");
+    EXPECT_EQ(depois["R02"], antes.at("R02"));
+    EXPECT_EQ(depois["R06"], antes.at("R06"));
+
+    m_cupons[0].cStatus = 0;
+    RemoveMovimentosLocais();
+    EXPECT_EQ(Gera(), antes);
+}
+
+// The day before, in the central database only, comes before the local day
+// in every kind of record: its payment form named through the form's
+// pointer, its customer from the stored text.
+TEST_P(MovimentosECFCentral, DiaAnteriorDaBaseCentralVemAntesDoLocal) {
+    const uint16_t ontem = kDia - 1;
+    REG_DPL_CX_CC c = Cupom(3, 2, ontem, 1, R(250), 0, 1, 0, 1);
+    std::strcpy(c.cCPF_CNPJ, "11.222.333/0001-81");
+    m_central.Cupom(c, {Item(1, 2, 10000, R(250), 0, R(250), 'F', 0)}, {Parcela(1, R(250), 9)}, "José Souza");
+    REG_DPL_MAPA_RESUMO z{};
+    z.iPonteiroECF = 1;
+    z.iDataMovimento = ontem;
+    z.iContReducaoZ = 6;
+    z.iContador114 = 2;
+    z.lCOOInicial = 1;
+    z.lCOOFinal = 4;
+    z.vValorVendaBruta = R(250);
+    REG_DPL_MR_ALIQ f{};
+    f.vValorAliq = R(250);
+    f.iAliq = 1800;
+    f.cEhAliquotaDeICMS = 1;
+    m_central.Mapa(z, {f});
+    m_central.Log(Log(3, 2, ontem, 70000, 1));
+    m_central.Log(Log(8, 4, ontem, 230000, 1));
+    m_movimentos.inicio = ontem;
+
+    SContagemMovimentos n;
+    auto linhas = Gera(&n);
+    ASSERT_EQ(linhas["R02"].size(), 2u);
+    EXPECT_EQ(linhas["R02"][0], "R02" + Serie() + "000006" + "000004" + "000002" + "20260614" + "20260614" +
+                                    "230000" + "00000000000250");
+    ASSERT_EQ(linhas["R03"].size(), 3u);
+    EXPECT_EQ(linhas["R03"][0], "R03" + Serie() + "000006" + "T1800  " + "0000000000250");
+    ASSERT_EQ(linhas["R04"].size(), 3u);
+    EXPECT_EQ(linhas["R04"][0], "R04" + Serie() + "000002" + "000003" + "20260614" + "00000000000250" +
+                                    "0000000000000V" + "0000000000000V" + "00000000000250" + "N" +
+                                    "JOSÉ SOUZA                              " + "11222333000181");
+    EXPECT_EQ(CamposFiscais("R04", linhas["R04"][1]).at("coo"), "000010");
+    ASSERT_EQ(linhas["R05"].size(), 4u);
+    EXPECT_EQ(linhas["R05"][0].substr(0, 52), "R05" + Serie() + "000003" + "000002" + "001" + "1002          ");
+    ASSERT_EQ(linhas["R06"].size(), 3u);
+    EXPECT_EQ(linhas["R06"][0], "R06" + Serie() + "000002" + "SU" + "20260614" + "070000");
+    ASSERT_EQ(linhas["R07"].size(), 3u);
+    EXPECT_EQ(linhas["R07"][0],
+              "R07" + Serie() + "000003" + "000002" + "CARTÃO         " + "0000000000250" + "N" + "0000000000000");
+    EXPECT_EQ(n.totalCentavos, 950);
+    EXPECT_EQ(linhas["R99"][0], "R99" + Serie() + "000001000002000003000003000004000003000003" + "0000000000000950");
+}
+
+// A stored record that cannot be read back: the reason shown, no file.
+TEST_P(MovimentosECFCentral, RegistroIlegivelNaBaseCentralNaoDeixaArquivo) {
+    EnviaTudo();
+    RemoveMovimentosLocais();
+    m_central.Base().Sessao() << "UPDATE cupom SET registro = 'zz'";
+    ArquivosGerados gerados;
+    EXPECT_FALSE(GravaMovimentosECF(m_movimentos, m_saida + "Movimentos.txt", gerados));
+    EXPECT_EQ(m_caixas->last().text,
+              "Não foi possível ler os movimentos do ECF na base de dados central.\n\n"
+              "registro ilegível na base de dados central");
+    EXPECT_FALSE(fs::exists(m_saida + "Movimentos.txt"));
+    EXPECT_TRUE(gerados.empty());
+    EXPECT_TRUE(fs::is_empty(ZtPath("tmp/")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, MovimentosECFCentral,
+                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);

@@ -11,7 +11,9 @@
 #include "foundation/money/Arredondamento.h"
 #include "foundation/registry/Caminhos.h"
 #include "suite/nuvrel/NuvrelArquivoFiscal.h"
+#include "suite/centraldb/BaseCentral.h"
 #include "suite/nuvrel/NuvrelMenuFiscal.h"
+#include "suite/nuvrel/NuvrelMovimentosCentrais.h"
 #include "suite/nuvrel/NuvrelRegistrosFiscais.h"
 
 namespace {
@@ -269,6 +271,46 @@ SMovimentosSintegra LeMovimentosSintegra(const std::string& base, const std::str
     return m;
 }
 
+void AcrescentaMovimentosCentrais(CBaseCentral& base, const std::string& empresa, const std::set<uint16_t>& ecfs,
+                                  uint32_t inicio, uint32_t fim, SMovimentosSintegra& m) {
+    CChavesLocais locais;
+    for (size_t n = 1; n < m.cupons.size(); ++n) locais.Cupom(m.cupons[n]);
+    for (size_t n = 1; n < m.mapas.size(); ++n) locais.Mapa(m.mapas[n]);
+    // Record 0 holds no record, even when the local file was missing.
+    if (m.cupons.empty()) m.cupons.emplace_back();
+    if (m.itens.empty()) m.itens.emplace_back();
+    if (m.mapas.empty()) m.mapas.emplace_back();
+    if (m.aliquotasMapas.empty()) m.aliquotasMapas.emplace_back();
+    for (const uint16_t ecf : ecfs) {
+        CMovimentosCentrais central(base, empresa, ecf, inicio, fim, locais);
+        central.Cupons([&](const SCupomCentral& c) {
+            REG_DPL_CX_CC cc = c.cupom;
+            cc.lPonteiroItens = c.itens.empty() ? 0 : static_cast<int32_t>(m.itens.size());
+            cc.iQtdItens = static_cast<uint16_t>(c.itens.size());
+            m.itens.insert(m.itens.end(), c.itens.begin(), c.itens.end());
+            m.cupons.push_back(cc);
+            return true;
+        });
+        central.Mapas([&](const SMapaCentral& z) {
+            REG_DPL_MAPA_RESUMO r = z.mapa;
+            r.lPonteiroAliq = z.aliquotas.empty() ? 0 : static_cast<int32_t>(m.aliquotasMapas.size());
+            r.iQtdAliq = static_cast<uint16_t>(z.aliquotas.size());
+            m.aliquotasMapas.insert(m.aliquotasMapas.end(), z.aliquotas.begin(), z.aliquotas.end());
+            m.mapas.push_back(r);
+            return true;
+        });
+    }
+}
+
+std::set<uint16_t> ECFsDoPeriodo(const SMovimentosSintegra& m, uint16_t ecfControle, uint32_t inicio, uint32_t fim) {
+    std::set<uint16_t> ecfs{ecfControle};
+    for (size_t n = 1; n < m.cupons.size(); ++n)
+        if (NoPeriodo(m.cupons[n].iDataEmissao, inicio, fim)) ecfs.insert(m.cupons[n].iPonteiroECF);
+    for (size_t n = 1; n < m.mapas.size(); ++n)
+        if (NoPeriodo(m.mapas[n].iDataMovimento, inicio, fim)) ecfs.insert(m.mapas[n].iPonteiroECF);
+    return ecfs;
+}
+
 struct CArquivoSintegra::SDados {
     SDados(const SMovimentosSintegra& movimentos, uint16_t ecfControle, const std::string& serieControle)
         : m(movimentos), series(m.ecfs, ecfControle, serieControle), catalogo(m.produtos, m.servicos) {}
@@ -436,7 +478,18 @@ bool GeraVendaPeriodo(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
     std::string serie;
     if (!ControleFiscalDaEmpresa(&c) || !SerieImpressoraFiscal(&serie)) return false;
     const std::string serieControle = Local(c.cNumeroSerie);
-    const SMovimentosSintegra movimentos = LeMovimentosSintegra(PastaBaseLocal(), CodigoEmpresa(c));
+    CBaseCentral central;
+    if (!AbreBaseCentral(central)) return false;
+    SMovimentosSintegra movimentos = LeMovimentosSintegra(PastaBaseLocal(), CodigoEmpresa(c));
+    try {
+        AcrescentaMovimentosCentrais(central, CodigoEmpresa(c),
+                                     ECFsDoPeriodo(movimentos, c.iPonteiroECF, periodo.inicio, periodo.fim),
+                                     periodo.inicio, periodo.fim, movimentos);
+    } catch (const std::exception& e) {
+        MostraAvisoFiscal(std::string("Não foi possível ler as vendas na base de dados central.\n\n") + e.what(),
+                          true);
+        return false;
+    }
     const CArquivoSintegra arquivo(movimentos, EstabelecimentoSintegra(c), periodo.inicio, periodo.fim,
                                    c.iPonteiroECF, serieControle.empty() ? serie : serieControle);
     const std::string caminho =

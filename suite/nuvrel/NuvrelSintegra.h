@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
+
+class CBaseCentral;
 
 #include "contracts/local/RegistrosDPL.h"
 #include "suite/nuvrel/NuvrelMenuFiscal.h"
@@ -97,6 +100,14 @@ struct SMovimentosSintegra {
     std::vector<REG_DPL_SERVICOS> servicos;
 };
 SMovimentosSintegra LeMovimentosSintegra(const std::string& pastaBase, const std::string& empresa);
+// Adds to `m`, after the local records, the movements of days `inicio`..`fim`
+// that only the central database still holds (what the synchronisation took
+// from the till), of each ECF of `ecfs`. Throws when they cannot be read.
+void AcrescentaMovimentosCentrais(CBaseCentral& base, const std::string& empresa, const std::set<uint16_t>& ecfs,
+                                  uint32_t inicio, uint32_t fim, SMovimentosSintegra& m);
+// The ECFs a file of the till covers: the bound one and every ECF of the
+// local coupons and Mapa Resumo records of the days.
+std::set<uint16_t> ECFsDoPeriodo(const SMovimentosSintegra& m, uint16_t ecfControle, uint32_t inicio, uint32_t fim);
 
 // The file for the days `inicio`..`fim` (day numbers), made as it is
 // written. `serieControle` names the ECF of the control record (`ecfControle`)

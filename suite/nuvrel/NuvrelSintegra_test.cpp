@@ -23,6 +23,7 @@
 #include "platform/win/ScriptedMessageBox.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/nuvrel/testing/ArquivoFiscalTeste.h"
+#include "suite/nuvrel/testing/MovimentosCentraisTeste.h"
 
 namespace fs = std::filesystem;
 
@@ -406,3 +407,45 @@ TEST_F(SintegraArquivos, MortoAntesDeRenomearAProximaVezGrava) {
     linhas.pop_back();
     EXPECT_EQ(linhas, MontaArquivoSintegra(m, Estabelecimento(), kDia1, kDia2, 0, ""));
 }
+
+// The days the synchronisation took to the central database come back from
+// there: day 1 only there, day 2 both there and in the local files (read
+// once), make the same file as the two days held locally.
+class SintegraCentral : public ZtRootTest, public ::testing::WithParamInterface<ZtBackendTeste> {};
+
+TEST_P(SintegraCentral, DiasEnviadosVemDaBaseCentral) {
+    CMovimentosCentraisTeste central;
+    ZT_PREPARA(central.Prepara(GetParam()));
+    const SMovimentosSintegra todos = DoisDias();
+    for (size_t n = 1; n <= 3; ++n) {
+        const REG_DPL_CX_CC& c = todos.cupons[n];
+        central.Cupom(c, {todos.itens.begin() + c.lPonteiroItens, todos.itens.begin() + c.lPonteiroItens + c.iQtdItens},
+                      {});
+    }
+    for (size_t n = 1; n <= 2; ++n) {
+        const REG_DPL_MAPA_RESUMO& z = todos.mapas[n];
+        central.Mapa(z, {todos.aliquotasMapas.begin() + z.lPonteiroAliq,
+                         todos.aliquotasMapas.begin() + z.lPonteiroAliq + z.iQtdAliq});
+    }
+    SMovimentosSintegra locais = todos;
+    locais.cupons.erase(locais.cupons.begin() + 1, locais.cupons.begin() + 3);
+    locais.mapas.erase(locais.mapas.begin() + 1);
+    const std::set<uint16_t> ecfs = ECFsDoPeriodo(locais, 1, kDia1, kDia2);
+    EXPECT_EQ(ecfs, std::set<uint16_t>{1});
+    AcrescentaMovimentosCentrais(central.Base(), "DEMO", ecfs, kDia1, kDia2, locais);
+    EXPECT_EQ(MontaArquivoSintegra(locais, Estabelecimento(), kDia1, kDia2, 0, ""),
+              MontaArquivoSintegra(todos, Estabelecimento(), kDia1, kDia2, 0, ""));
+
+    // With the local files gone the same file comes from the central database alone.
+    SMovimentosSintegra cadastros;
+    cadastros.ecfs = todos.ecfs;
+    cadastros.produtos = todos.produtos;
+    cadastros.servicos = todos.servicos;
+    AcrescentaMovimentosCentrais(central.Base(), "DEMO", ECFsDoPeriodo(cadastros, 1, kDia1, kDia2), kDia1, kDia2,
+                                 cadastros);
+    EXPECT_EQ(MontaArquivoSintegra(cadastros, Estabelecimento(), kDia1, kDia2, 0, ""),
+              MontaArquivoSintegra(todos, Estabelecimento(), kDia1, kDia2, 0, ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, SintegraCentral,
+                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
