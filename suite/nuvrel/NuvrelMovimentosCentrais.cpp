@@ -45,18 +45,19 @@ CMovimentosCentrais::CMovimentosCentrais(CBaseCentral& base, const std::string& 
                                          uint32_t inicio, uint32_t fim, const CChavesLocais& locais)
     : m_base(base), m_empresa(ParaBase(empresa)), m_ecf(ecf), m_inicio(inicio), m_fim(fim), m_locais(locais) {}
 
+// The rows of one ECF's table over days [inicio, fim], in `ordem`.
+soci::rowset<soci::row> CMovimentosCentrais::Linhas(const std::string& colunas, const std::string& tabela,
+                                                    const std::string& ordem, const long long& fim) {
+    return (m_base.Sessao().prepare << "SELECT " + colunas + " FROM " + tabela +
+                                           " WHERE empresa = :e AND ecf = :ecf AND data BETWEEN :i AND :f ORDER BY " +
+                                           ordem,
+            soci::use(m_empresa, "e"), soci::use(m_ecf, "ecf"), soci::use(m_inicio, "i"), soci::use(fim, "f"));
+}
+
 void CMovimentosCentrais::Cupons(const std::function<bool(const SCupomCentral&)>& f) {
-    soci::session& s = m_base.Sessao();
-    const char* onde = " WHERE empresa = :e AND ecf = :ecf AND data BETWEEN :i AND :f ORDER BY data, coo";
-    soci::rowset<soci::row> cupons =
-        (s.prepare << std::string("SELECT data, coo, registro, texto FROM cupom") + onde, soci::use(m_empresa, "e"),
-         soci::use(m_ecf, "ecf"), soci::use(m_inicio, "i"), soci::use(m_fim, "f"));
-    soci::rowset<soci::row> itens =
-        (s.prepare << std::string("SELECT data, coo, registro FROM cupom_item") + onde + ", ordem",
-         soci::use(m_empresa, "e"), soci::use(m_ecf, "ecf"), soci::use(m_inicio, "i"), soci::use(m_fim, "f"));
-    soci::rowset<soci::row> parcelas =
-        (s.prepare << std::string("SELECT data, coo, registro FROM cupom_parcela") + onde + ", ordem",
-         soci::use(m_empresa, "e"), soci::use(m_ecf, "ecf"), soci::use(m_inicio, "i"), soci::use(m_fim, "f"));
+    soci::rowset<soci::row> cupons = Linhas("data, coo, registro, texto", "cupom", "data, coo", m_fim);
+    soci::rowset<soci::row> itens = Linhas("data, coo, registro", "cupom_item", "data, coo, ordem", m_fim);
+    soci::rowset<soci::row> parcelas = Linhas("data, coo, registro", "cupom_parcela", "data, coo, ordem", m_fim);
     CFilhos deItens(itens), deParcelas(parcelas);
     SCupomCentral c;
     for (const soci::row& linha : cupons) {
@@ -73,15 +74,9 @@ void CMovimentosCentrais::Cupons(const std::function<bool(const SCupomCentral&)>
 }
 
 void CMovimentosCentrais::Mapas(const std::function<bool(const SMapaCentral&)>& f) {
-    soci::session& s = m_base.Sessao();
-    const char* onde = " WHERE empresa = :e AND ecf = :ecf AND data BETWEEN :i AND :f ORDER BY data";
-    soci::rowset<soci::row> mapas =
-        (s.prepare << std::string("SELECT data, 0, registro FROM mapa_resumo") + onde, soci::use(m_empresa, "e"),
-         soci::use(m_ecf, "ecf"), soci::use(m_inicio, "i"), soci::use(m_fim, "f"));
+    soci::rowset<soci::row> mapas = Linhas("data, 0, registro", "mapa_resumo", "data", m_fim);
     soci::rowset<soci::row> aliquotas =
-        (s.prepare << std::string("SELECT data, 0, aliquota, valor, icms FROM mapa_resumo_aliquota") + onde +
-                          ", ordem",
-         soci::use(m_empresa, "e"), soci::use(m_ecf, "ecf"), soci::use(m_inicio, "i"), soci::use(m_fim, "f"));
+        Linhas("data, 0, aliquota, valor, icms", "mapa_resumo_aliquota", "data, ordem", m_fim);
     CFilhos deAliquotas(aliquotas);
     SMapaCentral z;
     for (const soci::row& linha : mapas) {
@@ -102,11 +97,7 @@ void CMovimentosCentrais::Mapas(const std::function<bool(const SMapaCentral&)>& 
 
 void CMovimentosCentrais::LogCOO(const std::function<bool(const REG_DPL_LOGCOO&)>& f) {
     const long long ultimo = m_fim + 1;
-    soci::rowset<soci::row> linhas =
-        (m_base.Sessao().prepare << "SELECT data, hora, coo, tipo, registro FROM log_coo"
-                                    " WHERE empresa = :e AND ecf = :ecf AND data BETWEEN :i AND :f"
-                                    " ORDER BY data, hora, coo, tipo",
-         soci::use(m_empresa, "e"), soci::use(m_ecf, "ecf"), soci::use(m_inicio, "i"), soci::use(ultimo, "f"));
+    soci::rowset<soci::row> linhas = Linhas("data, hora, coo, tipo, registro", "log_coo", "data, hora, coo, tipo", ultimo);
     for (const soci::row& linha : linhas) {
         if (m_locais.TemLog(m_ecf, ZtInteiro(linha, 0), ZtInteiro(linha, 1), ZtInteiro(linha, 2),
                             ZtInteiro(linha, 3)))

@@ -22,6 +22,11 @@
 #include "contracts/local/RegistrosDPL.h"
 
 class CBaseCentral;
+namespace soci {
+class row;
+template <typename T>
+class rowset;
+}  // namespace soci
 
 // Movements the local files hold, by the central database's keys.
 class CChavesLocais {
@@ -73,6 +78,10 @@ public:
     void LogCOO(const std::function<bool(const REG_DPL_LOGCOO&)>& f);
 
 private:
+    // `fim` is bound by reference: it must outlive the rows.
+    soci::rowset<soci::row> Linhas(const std::string& colunas, const std::string& tabela, const std::string& ordem,
+                                   const long long& fim);
+
     CBaseCentral& m_base;
     std::string m_empresa;   // as the database keeps it
     long long m_ecf, m_inicio, m_fim;
