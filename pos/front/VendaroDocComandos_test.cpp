@@ -31,6 +31,7 @@
 #include "pos/front/VendaroArquivoPAF.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/front/testing/DocumentoDemoTeste.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/BibliotecaRostal.h"
@@ -100,17 +101,8 @@ protected:
         const OpcoesDemo opcoes = OpcoesDemoTeste(3, {SupervisorTeste(), CaixaTeste()});
         ASSERT_NO_FATAL_FAILURE(CarregaEmpresaDemo(m_baseTeste, opcoes, m_sessao));
         m_app = AppEmpresaDemo(1, m_sessao);
-        REG_DPL_CONTROLE& c = m_app->GetControle();
-        m_logica = std::make_unique<CVendaroFormViewLogica>(m_tela, m_vizinhos, m_impressora, *m_app);
-        m_doc = std::make_unique<CVendaroDoc>(*m_app);
-        m_doc->SetFormView(m_logica.get());
-        m_logica->documento = m_doc.get();
-        ASSERT_TRUE(m_app->AbreEmpresa());
-        ASSERT_TRUE(m_logica->SincronizaBases(kEmpresaDemo, c.iUsuario, c.lSessao, false));
-        std::strcpy(c.cNumeroSerie, kSerie);
-        ASSERT_TRUE(m_doc->CarregaDadosECF());
-        ASSERT_TRUE(m_logica->IdentificaImpressora(false));
-        ASSERT_TRUE(CVendaroDados().GravaControle(c));
+        CriaDocumentoDemo(*m_app, m_tela, m_vizinhos, m_impressora, m_logica, m_doc);
+        ASSERT_NO_FATAL_FAILURE(AbreDocumentoDemo(*m_app, *m_logica, *m_doc, kSerie));
         m_tela.lista.clear();
         m_caixas->Clear();
         m_caixas->profundidades.clear();
