@@ -256,6 +256,20 @@ DMA TextoParaDMA(const char* texto) {
 
 DMA TextoParaDMA(const std::string& texto) { return TextoParaDMA(texto.c_str()); }
 
+bool DataImpressoraAposJanela(const std::string& texto) {
+    std::string digitos;
+    for (char c : texto.substr(0, 14))
+        if (c >= '0' && c <= '9') digitos += c;
+    int ano = 0;
+    if (digitos.size() == 6) ano = 2000 + (digitos[4] - '0') * 10 + (digitos[5] - '0');
+    if (digitos.size() == 8) ano = std::stoi(digitos.substr(4, 4));
+    return ano > 2026;
+}
+
+DMA DataImpressoraParaDMA(const std::string& texto) {
+    return DataImpressoraAposJanela(texto) ? 0 : TextoParaDMA(texto);
+}
+
 MA TextoParaMA(const char* texto) {
     const int mes = NumeroNasPosicoes(texto, 0);
     const int yy = NumeroNasPosicoes(texto, 3);

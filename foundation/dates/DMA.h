@@ -70,6 +70,16 @@ void MAParaTexto(MA ma, char* buffer, bool anoQuatroDigitos);
 // (day 0, month outside 1-12, a day past the month's end) gives 0.
 DMA TextoParaDMA(const char* texto);
 DMA TextoParaDMA(const std::string& texto);
+// A date a fiscal printer's clock answered, in the forms above. Such a clock
+// never reads a year before 2000, so its two-digit year is always 20yy: a
+// year past the last day of the window (31/12/2026) gives 0, never the same
+// day of the 1900s that TextoParaDMA's window would make of it.
+DMA DataImpressoraParaDMA(const std::string& texto);
+// True when the date text, read as DataImpressoraParaDMA reads it, names a
+// year past the window (so a 0 from it is no unreadable text but a day the
+// system cannot hold).
+bool DataImpressoraAposJanela(const std::string& texto);
+
 // MM/YY; a month outside 1-12 gives 0.
 MA TextoParaMA(const char* texto);
 MA TextoParaMA(const std::string& texto);

@@ -352,3 +352,25 @@ TEST(DMA, MesesEDiasDaContagemAlternativa) {
     FormataPtrDia1850(&primeiro, b);
     EXPECT_STREQ(b, "01/01/1850");
 }
+
+TEST(DMA, DataDaImpressoraNuncaViraOutroSeculo) {
+    struct Caso {
+        const char* texto;
+        DMA esperado;
+        bool aposJanela;
+    };
+    const Caso casos[] = {
+        {"31/12/26", MontaDMA(31, 12, 2026), false}, {"311226", MontaDMA(31, 12, 2026), false},
+        {"31122026", MontaDMA(31, 12, 2026), false}, {"15/06/2026", MontaDMA(15, 6, 2026), false},
+        {"01/01/00", MontaDMA(1, 1, 2000), false},   {"01/01/27", 0, true},
+        {"010127", 0, true},                         {"01012027", 0, true},
+        {"01/01/2027", 0, true},                     {"15/06/99", 0, true},
+        {"00/00/00", 0, false},                      {"31/02/26", 0, false},
+        {"", 0, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(DataImpressoraParaDMA(c.texto), c.esperado);
+        EXPECT_EQ(DataImpressoraAposJanela(c.texto), c.aposJanela);
+    }
+}

@@ -7,9 +7,11 @@
 
 #include "foundation/errors/ZTException.h"
 #include "foundation/registry/Caminhos.h"
+#include "platform/win/Brancos.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Profile.h"
 #include "pos/front/SuiteFront.h"
+#include "pos/front/VendaroIdentificacao.h"
 #include "pos/store/IndiceProdutos.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfoEmpresa.h"
@@ -218,12 +220,20 @@ void CVendaroApp::AguardaImpressora() {
         char hora[11] = {};
         if (m_ambiente->DataHoraImpressora(data, hora)) {
             m_ambiente->ExibeMensagem(MontaTextoDataHora(data, hora), 2000);
+            AvisaDatasForaDaJanela(data);
             return;
         }
         char texto[96];
         std::snprintf(texto, sizeof texto, "Aguarde, estabelecendo comunicação com Impressora Fiscal. %d", contagem);
         m_ambiente->ExibeMensagem(texto, 1000);
     }
+    AvisaDatasForaDaJanela("");
+}
+
+void CVendaroApp::AvisaDatasForaDaJanela(const char* dataImpressora) {
+    const std::string texto = TextoDatasForaDaJanela(TextoAparado(std::string(dataImpressora).substr(0, 10)));
+    if (!texto.empty())
+        MessageBoxA(nullptr, texto.c_str(), kLegendaDatasForaDaJanela, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
 }
 
 bool CVendaroApp::ConfereArquivosCadastro() {

@@ -73,6 +73,9 @@ public:
 private:
     void Encerra(int codigo);
     void AguardaImpressora();
+    // At the start: the box that says the computer's or the printer's date
+    // lies outside the system's days, when one does.
+    void AvisaDatasForaDaJanela(const char* dataImpressora);
     bool ConfereArquivosCadastro();
     bool AplicaLinhaComando();
 

@@ -224,6 +224,8 @@ bool CVendaroDoc::SincronizaMovimentos(bool semPergunta, bool fechamentoDia) {
     if (!grava) return false;
     log.lHora = static_cast<int32_t>(PegaHoraHHMMSS());
     log.iData = PegaDMAHoje();
+    // A day outside the system's days is never stored as day 0.
+    if (log.iData == 0) return false;
     if (!grava(empresa, u, l, log.iPonteiroECF, &log)) return false;
     return dados.RemoveArquivoLogCOO(empresa, u, l);
 }

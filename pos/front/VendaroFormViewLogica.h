@@ -240,6 +240,10 @@ public:
     // blocked flag and reads the truncation setting (its result).
     bool ConfereTruncamento(const REG_DPL_ECF& ecf);
     bool VerificaFechamentoPendente(bool permitirPendente);
+    // False, with the box that says why, when the computer's or the printer's
+    // date lies outside the system's days; with `permitirPendente` a movement
+    // day still open on the printer (the last day inside) may be closed.
+    bool ConfereJanelaDatas(bool permitirPendente);
     // Stores the X reading's totals as an operator change (1 entry, 2 exit)
     // when the ECF collects them.
     void ColetaDadosImpressora(BYTE tipo);

@@ -140,6 +140,44 @@ bool CVendaroFormViewLogica::ConfereTruncamento(const REG_DPL_ECF& ecf) {
     return ok;
 }
 
+// ---------------------------------------------------------------- date window
+
+std::string TextoDatasForaDaJanela(const std::string& dataImpressora) {
+    const bool computador = PegaDMAHoje() == 0;
+    const bool impressora = DataImpressoraAposJanela(dataImpressora);
+    if (!computador && !impressora) return {};
+    const SYSTEMTIME agora = GetCurrentTime_LocalTime();
+    char hoje[16];
+    std::snprintf(hoje, sizeof hoje, "%02u/%02u/%04u", unsigned{agora.wDay}, unsigned{agora.wMonth},
+                  unsigned{agora.wYear});
+    std::string texto =
+        "As datas deste sistema vão de 01/01/1927 a 31/12/2026: nenhuma operação fiscal pode ser registrada "
+        "fora desse período.\n\n";
+    texto += std::string("Data do computador: ") + hoje + (computador ? " (fora do período)" : "") + "\n";
+    if (!dataImpressora.empty())
+        texto += "Data da impressora fiscal: " + dataImpressora + (impressora ? " (fora do período)" : "") + "\n";
+    texto +=
+        "\nSe a data estiver errada, acerte o relógio do computador ou da impressora. Se estiver certa, o "
+        "movimento de 31/12/2026 ainda pode ser encerrado (Fechamento do Dia); depois procure o suporte "
+        "técnico para atualizar o sistema.";
+    return texto;
+}
+
+bool CVendaroFormViewLogica::ConfereJanelaDatas(bool permitirPendente) {
+    char data[32] = {}, hora[32] = {};
+    const std::string dataImpressora = ::DataHoraImpressora(data, hora) ? TextoAparado(Campo(data, 10)) : "";
+    const std::string texto = TextoDatasForaDaJanela(dataImpressora);
+    if (texto.empty()) return true;
+    // The day still open on the printer from inside the window may be closed
+    // after midnight: its Z and Mapa Resumo carry that day.
+    if (permitirPendente) {
+        WORD movimento = 0;
+        if (m_impressora.DataMovimento(movimento) && movimento != 0) return true;
+    }
+    MessageBoxA(nullptr, texto.c_str(), kLegendaDatasForaDaJanela, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+    return false;
+}
+
 // ---------------------------------------------------------------- identification
 
 bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente) {
@@ -163,6 +201,7 @@ bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente) {
         MessageBoxA(nullptr, kTextoEmulador, "Tovra ECF - Emissão de Cupom Fiscal", MB_OK | MB_SYSTEMMODAL | MB_ICONERROR);
         return false;
     }
+    if (!ConfereJanelaDatas(permitirPendente)) return false;
     if (!VerificaFechamentoPendente(permitirPendente)) return false;
 
     const std::string vinculada = TextoAparado(Campo(controle.cNumeroSerie, sizeof controle.cNumeroSerie));
@@ -229,7 +268,8 @@ void CVendaroFormViewLogica::RegistraVinculoImpressora() {
                 log.cTipoOperacao = 16;
                 log.lHora = static_cast<int32_t>(PegaHoraHHMMSS());
                 log.iData = PegaDMAHoje();
-                if (!grava(empresa, controle.iUsuario, controle.lSessao, controle.iPonteiroECF, &log))
+                // A day outside the system's days is never stored as day 0.
+                if (log.iData == 0 || !grava(empresa, controle.iUsuario, controle.lSessao, controle.iPonteiroECF, &log))
                     registrado = false;
                 else {
                     // The central database holds it already: written sent.
@@ -257,7 +297,14 @@ void CVendaroFormViewLogica::RegistraLogCOO(BYTE tipo) {
         ZTMensagem(123, "JQ");
         return;
     }
-    log.iData = TextoParaDMA(data);
+    log.iData = DataImpressoraParaDMA(data);
+    // Past the system's last day only that day's own closing still runs (every
+    // other command is refused): its entries carry the last day, 31/12/2026.
+    if (log.iData == 0 && DataImpressoraAposJanela(data)) log.iData = DMAMaximo();
+    if (log.iData == 0) {
+        ZTMensagem(123, "JQ");
+        return;
+    }
     log.lHora = static_cast<int32_t>(Contador(hora));
 
     char total[64] = {};
@@ -328,7 +375,7 @@ bool CVendaroFormViewLogica::VerificaFechamentoPendente(bool permitirPendente) {
         return false;
     }
     texto[10] = 0;   // the date is 10 characters at most
-    WORD reducao = TextoParaDMA(texto);
+    WORD reducao = DataImpressoraParaDMA(texto);
     if (reducao == 0) {
         int32_t hora = 0;
         if (!m_impressora.DataHoraReducao(reducao, hora)) {

@@ -6,3 +6,13 @@
 // A printer total read as money (4 implied decimals): a text without a comma
 // has one put before its last two characters ("12345" is 123,45).
 int64_t ValorTotalImpressora(const char* texto);
+
+#include <string>
+
+// The system holds the days from 01/01/1927 to 31/12/2026. Empty when the
+// computer's date and the printer's (the clock text the printer answered,
+// empty when unknown) both lie inside; otherwise the text that tells the
+// operator so and what to do.
+std::string TextoDatasForaDaJanela(const std::string& dataImpressora);
+// Caption of that text's box.
+inline constexpr const char* kLegendaDatasForaDaJanela = "Tovra ECF - Data fora do período do sistema";

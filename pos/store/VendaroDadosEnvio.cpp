@@ -105,7 +105,11 @@ bool CVendaroDados::AtualizaMovimentosECF(const std::string& empresa, uint16_t u
     const REG_DPL_CONTROLE* sessao = Sessao();
     const int32_t ecf = sessao ? sessao->iPonteiroECF : 0;
 
-    if (!semLogCOO) {
+    // The run's own COO log entries are stamped today: on a day outside the
+    // system's days (the last day's closing finished after 31/12/2026) they
+    // are not written, and the movements still go up.
+    const bool comLogCOO = !semLogCOO && PegaDMAHoje() != 0;
+    if (comLogCOO) {
         REG_DPL_LOGCOO log{};
         // No entry of this ECF yet (a readable log holding other ECFs'
         // entries only): there is nothing to copy, and none is written.
@@ -126,7 +130,7 @@ bool CVendaroDados::AtualizaMovimentosECF(const std::string& empresa, uint16_t u
     if (trocas && !EnviaTrocaOperador(empresa, u, l)) resultado = false;
     if (resultado) RemoveArquivosTrocaOperador(empresa, u, l);
 
-    if (resultado && !semLogCOO) {
+    if (resultado && comLogCOO) {
         REG_DPL_LOGCOO log{};
         const bool temEntrada = LeLogCOO(empresa, ecf, &log);
         if (!temEntrada && !LogCOOLegivel(empresa)) return false;

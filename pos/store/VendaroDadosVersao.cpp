@@ -132,7 +132,8 @@ bool CVendaroDados::GravaVersaoDados(CZTArqEx* arquivo, uint16_t versao) {
     REG_DPL_VERSAO registro{};
     registro.iVersao = versao;
     registro.iData = PegaDMAHoje();
-    if (!ZtPodeGravarLocal()) return false;
+    // A day outside the system's days is never stored as day 0.
+    if (registro.iData == 0 || !ZtPodeGravarLocal()) return false;
     return arquivo->GravaRegistroZero(&registro, sizeof registro) == 0;
 }
 

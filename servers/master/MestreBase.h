@@ -204,6 +204,9 @@ public:
     const uint8_t* GetPeriodoIntegracao() const { return m_periodoIntegracao; }
 
 private:
+    // 2081, logged, for a walk of the months back from today when today lies
+    // outside the system's days.
+    HRESULT HojeForaDoPeriodo();
     // The first export-layout header record that `aceita` takes, read into
     // `disco` (its position in `posicao`; 0 when none, or no file yet).
     HRESULT ProcuraCabecalhoLayout(const std::function<bool(const uint8_t*)>& aceita, uint8_t* disco,

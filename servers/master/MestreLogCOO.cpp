@@ -207,6 +207,13 @@ HRESULT CMestreBase::BuscaRegistrosLogCOO(const tagREG_PTRS_JQ_LOGCOOPS& ponteir
     return S_OK;
 }
 
+HRESULT CMestreBase::HojeForaDoPeriodo() {
+    // The month walks start at today's month: outside the system's days there
+    // is none, and an empty answer would read as "no entry" or "not bound".
+    GravaLog("Data atual fora do período do sistema (01/01/1927 a 31/12/2026)");
+    return GeraHResultErro(ERRO_ESTADO);
+}
+
 HRESULT CMestreBase::LeUltimoLogCOO(int32_t ecf, _REG_JQ_LOGCOO* reg) {
     if (!reg) return GeraHResultErro(ERRO_PONTEIRO);
     std::memset(reg->cDados, 0, sizeof reg->cDados);
@@ -218,6 +225,7 @@ HRESULT CMestreBase::LeUltimoLogCOO(int32_t ecf, _REG_JQ_LOGCOO* reg) {
         return hr;
     }
     const uint16_t hoje = PegaDMAHoje();
+    if (hoje == 0) return HojeForaDoPeriodo();
     const uint16_t inicio = mestre.iDataInicialSistema ? mestre.iDataInicialSistema : hoje;
     // Newest month first; in a month, its last record of the ECF that has a
     // serial number.
@@ -269,6 +277,7 @@ HRESULT CMestreBase::GetModoOperacao(uint16_t ecf, uint8_t* modo) {
     const uint16_t inicio = DMAParaMA(mestre.iDataInicialSistema);
     if (inicio == 0) return GeraHResultErro(ERRO_ESTADO);
     const uint16_t atual = DMAParaMA(PegaDMAHoje());
+    if (atual == 0) return HojeForaDoPeriodo();
     for (uint16_t ma = atual; ma >= inicio && ma > 0; --ma) {
         bool achou = false;
         hr = LeRegistros(CTabrinNomesArquivos::CaminhoLogCOO(GetEmpresa(), ma), kTamanhoLog,

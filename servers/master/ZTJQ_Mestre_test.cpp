@@ -177,4 +177,53 @@ TEST_F(Tabrin, ConexaoMestreAtivaEInicializaAntesDaPrimeiraChamada) {
     EXPECT_EQ(conexao->GetVersoes(&a, &b, &c), static_cast<HRESULT>(0x80043EB7u));
 }
 
+TEST_F(Tabrin, ForaDoPeriodoDoSistemaLogCOOEModoRespondemErro) {
+    GravaMestreSemData();
+    RegistraCaixaFalso();
+    ASSERT_EQ(RegistraServidor(InfoCaixaFalso(), ProgramaCaixaFalso()), S_OK);
+    {
+        // A bound ECF in December 2026: its last entry is the binding (16).
+        CZTJQ_Mestre objeto;
+        ASSERT_EQ(objeto.Inicializa("LOJA", 1, m_sessao, kCompilacaoMestre), S_OK);
+        _REG_JQ_LOGCOO log{};
+        log.iPonteiroECF = 1;
+        log.iData = MontaDMA(14, 12, 2026);
+        log.cTipoOperacao = 16;
+        std::memcpy(log.cNumeroSerial, "BE0001", 6);
+        int32_t posicao = 0;
+        ASSERT_EQ(objeto.GravaLogCOO(0, log, &posicao), S_OK);
+    }
+    struct Caso {
+        WORD dia, mes, ano;
+        bool foraDoPeriodo;
+    };
+    for (const Caso c : {Caso{31, 12, 2026, false}, Caso{1, 1, 2027, true}, Caso{15, 3, 2027, true}}) {
+        SCOPED_TRACE(c.ano * 10000 + c.mes * 100 + c.dia);
+        // Tabrin runs on the machine's clock: the setting's real moment is the
+        // machine's too, not this process's pinned one.
+        const FonteHoraReal pinada = DefineFonteHoraReal(HoraLocalDaMaquina);
+        ZTClockOverrideRegistro relogio(c.dia, c.mes, c.ano, 0, 5);
+        DefineFonteHoraReal(pinada);
+        std::unique_ptr<IZTJQ_Mestre> mestre;
+        ASSERT_EQ(CoCreateInstance<IZTJQ_Mestre>(CLSID_ZTJQ_Mestre, nullptr, CLSCTX_LOCAL_SERVER, &mestre), S_OK);
+        ASSERT_EQ(mestre->Inicializa("LOJA", 1, m_sessao, kCompilacaoMestre), S_OK);
+        _REG_JQ_LOGCOO ultimo{};
+        uint8_t modo = 9;
+        const HRESULT leitura = mestre->LeUltimoLogCOO(1, &ultimo);
+        const HRESULT hrModo = mestre->GetModoOperacao(1, &modo);
+        if (c.foraDoPeriodo) {
+            EXPECT_EQ(leitura, static_cast<HRESULT>(0x80040000u | 2081));
+            EXPECT_EQ(hrModo, static_cast<HRESULT>(0x80040000u | 2081));
+            EXPECT_NE(ConteudoArquivo(m_pasta + "JQMESLOG.DAT").find("fora do período do sistema"), std::string::npos);
+        } else {
+            EXPECT_EQ(leitura, S_OK);
+            EXPECT_EQ(ultimo.cTipoOperacao, 16);
+            EXPECT_EQ(ultimo.iData, MontaDMA(14, 12, 2026));
+            EXPECT_EQ(hrModo, S_OK);
+            EXPECT_EQ(modo, 1);
+        }
+        EXPECT_EQ(mestre->Finaliza(), S_OK);
+    }
+}
+
 }  // namespace

@@ -447,7 +447,7 @@ int32_t CBemaFamilia::DataHoraImpressora(WORD& data, DWORD& hora) {
     if (!f) return 1;
     CBufferFornecedor d(m_perfil.bufferData), h(m_perfil.bufferHora);
     if (f(d.Dados(), h.Dados()) != kSucessoFornecedor) return 1;
-    data = TextoParaDMA(d.Texto());
+    data = DataImpressoraParaDMA(d.Texto());
     uint32_t hhmmss = 0;
     if (ConverteTextoParaUI4(h.Texto().c_str(), &hhmmss) >= 0) hora = hhmmss;
     return 0;
@@ -465,7 +465,7 @@ int32_t CBemaFamilia::DataMovimento(WORD& data) {
     if (!f) return 1;
     CBufferFornecedor d(m_perfil.bufferDataMovimento);
     if (f(d.Dados()) != kSucessoFornecedor) return 1;
-    data = TextoParaDMA(d.Texto());
+    data = DataImpressoraParaDMA(d.Texto());
     return 0;
 }
 
@@ -476,7 +476,7 @@ int32_t CBemaFamilia::DataHoraReducao(WORD& data, int32_t& hora) {
     if (!f) return 1;
     CBufferFornecedor d(7), h(9);
     if (f(d.Dados(), h.Dados()) != kSucessoFornecedor) return 1;
-    data = TextoParaDMA(d.Texto());
+    data = DataImpressoraParaDMA(d.Texto());
     int32_t hhmmss = 0;
     if (ConverteTextoParaI4(h.Texto().c_str(), &hhmmss) >= 0) hora = hhmmss;
     return 0;

@@ -91,7 +91,7 @@ void CBemaFamilia::PreencheLeituraX(const std::vector<std::string>& linhas, bool
     std::string textoData = AteZero(data, sizeof data);
     if (textoData.size() >= 2) textoData.insert(2, 1, '/');
     if (textoData.size() >= 5) textoData.insert(5, 1, '/');
-    leitura->iData = TextoParaDMA(textoData);
+    leitura->iData = DataImpressoraParaDMA(textoData);
     leitura->lHora = static_cast<int32_t>(TextoUI4(AteZero(hora, sizeof hora)));
 }
 
@@ -186,7 +186,7 @@ int32_t CBemaFamilia::DadosUltimaReducaoZ(_REG_JQIMP_DADOS_REDUCAO_Z& dados) {
     dados.vAcrescimoISS = valor(27);
     dados.vCancelamentoICMS = valor(28);
     dados.vCancelamentoISS = valor(29);
-    dados.iDataMovimento = TextoParaDMA(CampoReducao(campos, 37));
+    dados.iDataMovimento = DataImpressoraParaDMA(CampoReducao(campos, 37));
 
     WORD dataReducao = 0;
     int32_t horaReducao = 0;

@@ -725,7 +725,7 @@ int32_t CDaruma::DataHoraImpressora(WORD& data, DWORD& hora) {
     if (!f) return 1;
     CRespostaFramework d(9), h(7);
     if (f(d.Dados(), h.Dados()) != kSucessoFramework) return 1;
-    data = TextoParaDMA(d.Texto());
+    data = DataImpressoraParaDMA(d.Texto());
     uint32_t hhmmss = 0;
     if (ConverteTextoParaUI4(h.Texto().c_str(), &hhmmss) >= 0) hora = hhmmss;
     return 0;
@@ -736,7 +736,7 @@ int32_t CDaruma::DataHoraImpressora(char* data, char* hora) {
     if (!f) return 1;
     CRespostaFramework d(9), h(7);
     if (f(d.Dados(), h.Dados()) != kSucessoFramework) return 1;
-    CopiaComTerminador(data, FormataData(TextoParaDMA(d.Texto()), false, false), 6);
+    CopiaComTerminador(data, FormataData(DataImpressoraParaDMA(d.Texto()), false, false), 6);
     CopiaComTerminador(hora, h.Texto(), 6);
     return 0;
 }
@@ -745,7 +745,7 @@ int32_t CDaruma::DataMovimento(WORD& data) {
     data = 0;
     std::string resposta;
     if (LeInformacao(kDataMovimento.indice, kDataMovimento.buffer, &resposta) != 0) return 1;
-    const DMA dia = TextoParaDMA(resposta);
+    const DMA dia = DataImpressoraParaDMA(resposta);
     if (dia > MontaDMA(1, 1, 2000)) data = dia;
     return 0;
 }
@@ -755,7 +755,7 @@ int32_t CDaruma::DataHoraReducao(WORD& data, int32_t& hora) {
     hora = 0;
     std::string resposta;
     if (LeInformacao(kDataHoraReducao.indice, kDataHoraReducao.buffer, &resposta) != 0) return 1;
-    data = TextoParaDMA(resposta.substr(0, 8));
+    data = DataImpressoraParaDMA(resposta.substr(0, 8));
     if (resposta.size() > 8) hora = ConverteTextoParaI4(resposta.substr(8, 6));
     return 0;
 }

@@ -73,7 +73,7 @@ int32_t CDaruma::DadosUltimaReducaoZ(_REG_JQIMP_DADOS_REDUCAO_Z& dados) {
     const auto campo = [&](size_t i) { return i < campos.size() ? campos[i] : std::string(); };
     const auto soma = [&](size_t i) { return Quantia(campo(i)) + Quantia(campo(i + 1)); };
 
-    dados.iDataMovimento = TextoParaDMA(campo(0));
+    dados.iDataMovimento = DataImpressoraParaDMA(campo(0));
     dados.vGrandeTotal.int64 = Quantia(campo(1));
     dados.vVendaBruta.int64 = dados.vGrandeTotal.int64 - Quantia(campo(2));
     dados.vDescontoICMS.int64 = Quantia(campo(3));
@@ -136,7 +136,7 @@ int32_t CDaruma::DataUltimaReducaoZ(char* data) {
     if (!f) return 1;
     CRespostaFramework resposta(kTamanhoDadosReducao);
     if (f(resposta.Dados()) != kSucessoFramework) return 1;
-    const DMA dia = TextoParaDMA(resposta.Texto().substr(0, 8));
+    const DMA dia = DataImpressoraParaDMA(resposta.Texto().substr(0, 8));
     CopiaComTerminador(data, FormataData(dia, false, false), 6);
     return 0;
 }
@@ -199,7 +199,7 @@ int32_t CDaruma::LeituraXSerial(tagREG_REL_TROCA_OPERADOR* leitura) {
         comBarras.insert(4, 1, '/');
         comBarras.insert(2, 1, '/');
     }
-    leitura->iData = TextoParaDMA(comBarras);
+    leitura->iData = DataImpressoraParaDMA(comBarras);
     leitura->lHora = ConverteTextoParaI4(std::string(hora));
     return 0;
 }

@@ -497,7 +497,7 @@ int32_t CEpson::DataHoraImpressora(WORD& data, DWORD& hora) {
     CBufferEpson buffer(15);
     if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
     const std::string texto = buffer.Texto();
-    data = TextoParaDMA(Campo(texto, 0, 8));
+    data = DataImpressoraParaDMA(Campo(texto, 0, 8));
     hora = TextoUI4(Campo(texto, 8, 6));
     return 0;
 }
@@ -510,7 +510,7 @@ int32_t CEpson::DataHoraImpressora(char* data, char* hora) {
     const std::string texto = buffer.Texto();
     std::string seisHora = Campo(texto, 8, 6);
     if (seisHora.size() < 6) return 1;   // a short answer has no time to give
-    CopiaSemZero(data, FormataData(TextoParaDMA(Campo(texto, 0, 8)), false, false));
+    CopiaSemZero(data, FormataData(DataImpressoraParaDMA(Campo(texto, 0, 8)), false, false));
     CopiaSemZero(hora, seisHora);
     return 0;
 }
@@ -521,7 +521,7 @@ int32_t CEpson::DataMovimento(WORD& data) {
     if (!f) return 1;
     CBufferEpson buffer(15);
     if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    data = TextoParaDMA(Campo(buffer.Texto(), 0, 8));
+    data = DataImpressoraParaDMA(Campo(buffer.Texto(), 0, 8));
     return 0;
 }
 

@@ -74,7 +74,7 @@ std::string Alarga(const std::string& linha, size_t posicao) {
 void CEpson::LeDadosReducao(const std::string& resposta, _REG_JQIMP_DADOS_REDUCAO_Z& dados) {
     std::memset(&dados, 0, sizeof dados);
     const std::vector<std::string> c = CortaCampos(resposta);
-    dados.iDataReducao = TextoParaDMA(c[0]);
+    dados.iDataReducao = DataImpressoraParaDMA(c[0]);
     dados.lContador1 = TextoUI4(c[3]);
     dados.iContador2 = TextoUI2(c[4]);
     dados.iContador1 = TextoUI2(c[5]);
@@ -91,7 +91,7 @@ void CEpson::LeDadosReducao(const std::string& resposta, _REG_JQIMP_DADOS_REDUCA
     dados.vDescontoISS = TextoParaMoeda(c[19], 2);
     dados.vAcrescimoICMS = TextoParaMoeda(c[21], 2);
     dados.vAcrescimoISS = TextoParaMoeda(c[22], 2);
-    dados.iDataMovimento = TextoParaDMA(c[30]);
+    dados.iDataMovimento = DataImpressoraParaDMA(c[30]);
 
     const std::string& codigos = c[24];
     const std::string& valores = c[26];
@@ -222,7 +222,7 @@ int32_t CEpson::DataHoraReducao(WORD& data, int32_t& hora) {
     CBufferEpson buffer(kTamanhoRespostaRZ);
     if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
     const std::string texto = buffer.Texto();
-    data = TextoParaDMA(Campo(texto, 0, 8));
+    data = DataImpressoraParaDMA(Campo(texto, 0, 8));
     int32_t lida = 0;
     if (ConverteTextoParaI4(Campo(texto, 8, 6).c_str(), &lida) >= 0) hora = lida;
     return 0;
@@ -233,7 +233,7 @@ int32_t CEpson::DataUltimaReducaoZ(char* data) {
     if (!f) return 1;
     CBufferEpson buffer(kTamanhoRespostaRZ);
     if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
-    CopiaSemZero(data, FormataData(TextoParaDMA(Campo(buffer.Texto(), 1159, 8)), false, false));
+    CopiaSemZero(data, FormataData(DataImpressoraParaDMA(Campo(buffer.Texto(), 1159, 8)), false, false));
     return 0;
 }
 
@@ -325,7 +325,7 @@ int32_t CEpson::LeituraXSerial(tagREG_REL_TROCA_OPERADOR* leitura) {
     std::string d = data;
     if (d.size() >= 2) d.insert(2, 1, '/');
     if (d.size() >= 5) d.insert(5, 1, '/');
-    leitura->iData = TextoParaDMA(d);
+    leitura->iData = DataImpressoraParaDMA(d);
     leitura->lHora = ConverteTextoParaI4(std::string(hora));
     return 0;
 }
