@@ -220,7 +220,9 @@ std::string CTabParcelas::MensagemErroParcela(int16_t codigo) {
     case 6: return "Valor da parcela é maior que o valor total.";
     case 7: return "Não é possível ratear o valor da venda.";
     case 9: return "Valor da parcela é menor/igual a zero.";
-    case 10: return "Data de vencimento inválida.";
+    // A due day past the system's last day is the usual cause in December:
+    // the operator is told where the dates end.
+    case 10: return "Data de vencimento inválida.\n\nAs datas de vencimento vão até 31/12/2026.";
     default: return "Não foi possível alterar a parcela selecionada.";
     }
 }

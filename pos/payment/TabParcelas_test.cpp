@@ -312,7 +312,7 @@ TEST_F(TabParcelasTeste, MensagensDeErroDaParcela) {
     const std::pair<int16_t, const char*> tabela[] = {
         {5, "Parcela já existe."}, {6, "Valor da parcela é maior que o valor total."},
         {7, "Não é possível ratear o valor da venda."}, {9, "Valor da parcela é menor/igual a zero."},
-        {10, "Data de vencimento inválida."}, {8, "Não foi possível alterar a parcela selecionada."},
+        {10, "Data de vencimento inválida.\n\nAs datas de vencimento vão até 31/12/2026."}, {8, "Não foi possível alterar a parcela selecionada."},
         {42, "Não foi possível alterar a parcela selecionada."}};
     for (const auto& [codigo, texto] : tabela) EXPECT_EQ(CTabParcelas::MensagemErroParcela(codigo), texto);
 }

@@ -120,6 +120,14 @@ std::string CImpressora::FormataData(WORD dma, bool anoQuatroDigitos, bool comBa
     return texto;
 }
 
+std::string CImpressora::DataImpressoraDDMMAA(const std::string& texto) {
+    if (!DataImpressoraAposJanela(texto)) return FormataData(DataImpressoraParaDMA(texto), false, false);
+    std::string digitos;
+    for (char c : texto.substr(0, 14))
+        if (c >= '0' && c <= '9') digitos += c;
+    return digitos.substr(0, 4) + digitos.substr(digitos.size() - 2);
+}
+
 std::string CImpressora::FormataHora(DWORD hhmmss, bool comSegundos) {
     std::string texto = ComZeros(hhmmss / 10000, 2) + ComZeros((hhmmss / 100) % 100, 2);
     if (comSegundos) texto += ComZeros(hhmmss % 100, 2);
@@ -149,6 +157,28 @@ bool CImpressora::PegaPathArqRetornoComum(std::string* caminho) {
     if (!PegaDiretorioArquivos(&pasta)) return false;
     *caminho = ConcatenaCaminho(pasta, "Retorno.txt");
     return true;
+}
+
+int32_t CImpressora::DataHoraReducaoZ(bool horaAjustada, bool anoQuatroDigitos, bool comBarras, std::string& data,
+                                      DWORD& hora) {
+    WORD dia = 0;
+    if ((horaAjustada ? DataHoraSistemaAjustada(dia, hora) : DataHoraImpressora(dia, hora)) != 0) return 1;
+    if (dia != 0) {
+        data = FormataData(dia, anoQuatroDigitos, comBarras);
+        return 0;
+    }
+    char texto[64] = {}, horaTexto[64] = {};
+    if (DataHoraImpressora(texto, horaTexto) != 0) return 1;
+    texto[sizeof texto - 1] = 0;
+    if (!DataImpressoraAposJanela(texto)) return 1;
+    std::string digitos;
+    for (const char* c = texto; *c && digitos.size() < 8; ++c)
+        if (*c >= '0' && *c <= '9') digitos += *c;
+    const std::string ano = digitos.size() == 8 ? digitos.substr(4) : "20" + digitos.substr(4, 2);
+    const std::string separador = comBarras ? "/" : "";
+    data = digitos.substr(0, 2) + separador + digitos.substr(2, 2) + separador +
+           (anoQuatroDigitos ? ano : ano.substr(2));
+    return 0;
 }
 
 int32_t CImpressora::FechamentoDoDiaComum(bool horaAjustada) {

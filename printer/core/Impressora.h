@@ -139,11 +139,20 @@ public:
     static DWORD MinutosParaHora(WORD minutos, WORD segundos);
     static std::string FormataData(WORD dma, bool anoQuatroDigitos, bool comBarras);
     static std::string FormataHora(DWORD hhmmss, bool comSegundos);
+    // A date the printer answered (DDMMYY or DDMMYYYY, any separators) as
+    // DDMMYY, a day past the system's last day too; "000000" for no date.
+    static std::string DataImpressoraDDMMAA(const std::string& texto);
     // A text without a comma gets one `casas` characters from its right end.
     static CY TextoParaMoeda(const std::string& texto, BYTE casas);
     static std::string FormataNumero(WORD n, BYTE digitos);
 
 protected:
+    // The date and time a reduction hands the printer: the computer's moment
+    // adjusted to the printer's, or the printer's own clock. Past the system's
+    // last day (that day's Z made after midnight) the printer's date is no day
+    // number: its own clock text gives it, in the same form.
+    int32_t DataHoraReducaoZ(bool horaAjustada, bool anoQuatroDigitos, bool comBarras, std::string& data,
+                             DWORD& hora);
     // Shared bodies, bound by each driver to the slots its brand shares.
     bool PegaPathArqRetornoComum(std::string* caminho);                // slot 1
     int32_t FechamentoDoDiaComum(bool horaAjustada);                    // slot 5

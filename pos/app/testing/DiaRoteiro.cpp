@@ -541,6 +541,24 @@ bool CDiaRoteiro::Roda(size_t de, size_t ate, const std::function<bool(Estado&)>
 
 // ---------------------------------------------------------------- steps
 
+void FechaResumido(CDiaRoteiro::Estado& e, const std::vector<std::pair<std::string, char>>& pagamentos) {
+    e.Espera("125", [&e, pagamentos](QDialog* d) {
+        QWidget* valor = e.Controle(d, kResValor);
+        for (const auto& [quanto, tipo] : pagamentos) {
+            const std::string total = U(e.Controle<QLineEdit>(d, kResFalta)->text().isEmpty()
+                                            ? e.Controle<QLineEdit>(d, kResTotalPagar)->text()
+                                            : e.Controle<QLineEdit>(d, kResFalta)->text());
+            e.Digita(valor, (quanto.empty() ? CDiaRoteiro::Estado::Digitos(total) : quanto) + tipo);
+        }
+        e.Foto(d, "125-preenchido");
+        // F9 reaches the window's shortcut once it is active again (a card's
+        // list may have just closed over it).
+        d->activateWindow();
+        if (!QTest::qWaitForWindowActive(d)) e.Falha("janela 125 inativa");
+        QTest::keyClick(d, Qt::Key_F9);
+    });
+}
+
 namespace {
 
 bool PassoAberturaEmpresa(CDiaRoteiro::Estado& e) {
@@ -619,24 +637,6 @@ bool CaixaLivre(CDiaRoteiro::Estado& e) {
 
 // The summary closing (F6): the amount typed with its kind's letter, one
 // pair per payment ("1000d"); the card's list answered with its first row.
-void FechaResumido(CDiaRoteiro::Estado& e, const std::vector<std::pair<std::string, char>>& pagamentos) {
-    e.Espera("125", [&e, pagamentos](QDialog* d) {
-        QWidget* valor = e.Controle(d, kResValor);
-        for (const auto& [quanto, tipo] : pagamentos) {
-            const std::string total = U(e.Controle<QLineEdit>(d, kResFalta)->text().isEmpty()
-                                            ? e.Controle<QLineEdit>(d, kResTotalPagar)->text()
-                                            : e.Controle<QLineEdit>(d, kResFalta)->text());
-            e.Digita(valor, (quanto.empty() ? CDiaRoteiro::Estado::Digitos(total) : quanto) + tipo);
-        }
-        e.Foto(d, "125-preenchido");
-        // F9 reaches the window's shortcut once it is active again (a card's
-        // list may have just closed over it).
-        d->activateWindow();
-        if (!QTest::qWaitForWindowActive(d)) e.Falha("janela 125 inativa");
-        QTest::keyClick(d, Qt::Key_F9);
-    });
-}
-
 void EsperaCartao(CDiaRoteiro::Estado& e) {
     e.Espera("171", [&e](QDialog* d) {
         if (auto* lista = e.Controle<QListWidget>(d, kCarListaCartoes)) lista->setCurrentRow(0);

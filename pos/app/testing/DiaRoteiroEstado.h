@@ -276,3 +276,7 @@ struct CDiaRoteiro::Estado : public QObject {
         return d;
     }
 };
+
+// The summary closing (F6, window 125) paid with these amounts and payment
+// letters ({"5000", 'd'}; an empty amount pays what is left), closed with F9.
+void FechaResumido(CDiaRoteiro::Estado& e, const std::vector<std::pair<std::string, char>>& pagamentos);

@@ -138,11 +138,9 @@ int32_t CBemaFamilia::LeituraMemoriaFiscal(BYTE tipo, WORD inicio, WORD fim, boo
 int32_t CBemaFamilia::ReducaoZ(bool horaAjustada) {
     auto f = Funcao<FnTT>("ReducaoZ");
     if (!f) return 1;
-    WORD data = 0;
+    std::string d;
     DWORD hora = 0;
-    const int32_t r = horaAjustada ? DataHoraSistemaAjustada(data, hora) : DataHoraImpressora(data, hora);
-    if (r != 0) return 1;
-    std::string d = FormataData(data, false, false);
+    if (DataHoraReducaoZ(horaAjustada, false, false, d, hora) != 0) return 1;
     std::string h = FormataHora(hora, true);
     return f(d.data(), h.data()) == kSucessoFornecedor ? 0 : 1;
 }

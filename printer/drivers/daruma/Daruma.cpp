@@ -736,7 +736,7 @@ int32_t CDaruma::DataHoraImpressora(char* data, char* hora) {
     if (!f) return 1;
     CRespostaFramework d(9), h(7);
     if (f(d.Dados(), h.Dados()) != kSucessoFramework) return 1;
-    CopiaComTerminador(data, FormataData(DataImpressoraParaDMA(d.Texto()), false, false), 6);
+    CopiaComTerminador(data, DataImpressoraDDMMAA(d.Texto()), 6);
     CopiaComTerminador(hora, h.Texto(), 6);
     return 0;
 }

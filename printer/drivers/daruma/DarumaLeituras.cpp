@@ -277,11 +277,10 @@ int32_t CDaruma::LeituraMemoriaFiscalAtoCotepe(WORD inicio, WORD fim, std::strin
 int32_t CDaruma::ReducaoZ(bool horaAjustada) {
     auto f = m_biblioteca.Funcao<FnTT>("iReducaoZ_ECF_Daruma");
     if (!f) return 1;
-    WORD data = 0;
+    std::string data;
     DWORD hora = 0;
-    const int32_t lida = horaAjustada ? DataHoraSistemaAjustada(data, hora) : DataHoraImpressora(data, hora);
-    if (lida != 0) return 1;
-    CTextoFramework d(FormataData(data, false, false), 6);
+    if (DataHoraReducaoZ(horaAjustada, false, false, data, hora) != 0) return 1;
+    CTextoFramework d(data, 6);
     CTextoFramework h(FormataHora(hora, true), 6);
     return f(d.Dados(), h.Dados()) == kSucessoFramework ? 0 : 1;
 }

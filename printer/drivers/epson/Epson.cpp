@@ -510,7 +510,7 @@ int32_t CEpson::DataHoraImpressora(char* data, char* hora) {
     const std::string texto = buffer.Texto();
     std::string seisHora = Campo(texto, 8, 6);
     if (seisHora.size() < 6) return 1;   // a short answer has no time to give
-    CopiaSemZero(data, FormataData(DataImpressoraParaDMA(Campo(texto, 0, 8)), false, false));
+    CopiaSemZero(data, DataImpressoraDDMMAA(Campo(texto, 0, 8)));
     CopiaSemZero(hora, seisHora);
     return 0;
 }

@@ -333,11 +333,9 @@ int32_t CEpson::LeituraXSerial(tagREG_REL_TROCA_OPERADOR* leitura) {
 int32_t CEpson::ReducaoZ(bool horaAjustada) {
     auto f = Biblioteca().Funcao<FnRelatorioFiscalRZ>("EPSON_RelatorioFiscal_RZ");
     if (!f) return 1;
-    WORD dia = 0;
+    std::string data;
     DWORD agora = 0;
-    const int32_t lido = horaAjustada ? DataHoraSistemaAjustada(dia, agora) : DataHoraImpressora(dia, agora);
-    if (lido != 0) return 1;
-    std::string data = FormataData(dia, true, false);
+    if (DataHoraReducaoZ(horaAjustada, true, false, data, agora) != 0) return 1;
     std::string hora = FormataHora(agora, false);
     CBufferEpson saida(2);
     return f(data.data(), hora.data(), 2, saida.Dados()) == kSucessoFornecedor ? 0 : 1;

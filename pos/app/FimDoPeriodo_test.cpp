@@ -1,0 +1,198 @@
+// The last day the system can hold, 31/12/2026, through the real program on
+// the installed demo: a coupon opened before midnight is closed after it and
+// stored under its day, and so are its day's Z and Mapa Resumo; after that
+// the start and every fiscal command say that the dates end there, and
+// nothing more is written, locally or centrally.
+#include <gtest/gtest.h>
+#include <soci/soci.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "contracts/local/RegistrosDPL.h"
+#include "foundation/dates/DMA.h"
+#include "foundation/dates/ZTClockOverride.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/ZtRoot.h"
+#include "pos/app/testing/DiaRoteiro.h"
+#include "pos/app/testing/DiaRoteiroEstado.h"
+#include "pos/front/VendaroDoc.h"
+#include "pos/store/VendaroDados.h"
+#include "pos/store/ZTAppInfo.h"
+#include "printer/core/Lumeta.h"
+#include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/SementeDemo.h"
+
+namespace {
+
+using Estado = CDiaRoteiro::Estado;
+
+// 31/12/2026 is the pinned day (15/06/2026) this many days later.
+constexpr int kDiasAte31Dezembro = 199;
+// The company and the fiscal day, opened by the manager, who then sells too.
+constexpr size_t kAberturas = 2;
+constexpr const char* kTrechoAviso = "As datas deste sistema vão de 01/01/1927 a 31/12/2026";
+
+std::string Le(const std::string& caminho) {
+    std::ifstream e(caminho, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+}
+
+template <class R>
+std::vector<R> Registros(uint16_t arquivo) {
+    CZTAppInfo app;
+    CVendaroDados().LeControle(&app.GetControle());
+    const std::string bruto = Le(app.GetNomeArquivo(arquivo, kEmpresaDemo));
+    std::vector<R> r(bruto.size() / sizeof(R));
+    if (!r.empty()) std::memcpy(static_cast<void*>(r.data()), bruto.data(), r.size() * sizeof(R));
+    if (!r.empty()) r.erase(r.begin());   // record 0 is the file's zero record
+    return r;
+}
+
+// The printer's clock and the computer's, both at that moment.
+class CRelogios {
+public:
+    CRelogios(WORD dia, WORD mes, WORD ano, WORD hora, WORD minuto)
+        : m_computador(dia, mes, ano, hora, minuto) {
+        char linha[64];
+        std::snprintf(linha, sizeof linha, "clock %04u-%02u-%02u %02u:%02u:00\n", unsigned{ano}, unsigned{mes},
+                      unsigned{dia}, unsigned{hora}, unsigned{minuto});
+        std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << linha;
+    }
+
+private:
+    ZTClockOverrideRegistro m_computador;
+};
+
+// What the stores hold: local coupons, Mapa Resumo records and COO log
+// entries, and the central rows of the same.
+struct SContagem {
+    size_t cupons = 0, mapas = 0, logs = 0;
+    long long cuponsCentrais = 0, mapasCentrais = 0, logsCentrais = 0, diaZeroOuForaCentral = 0;
+    bool operator==(const SContagem&) const = default;
+};
+
+SContagem Conta() {
+    SContagem c;
+    c.cupons = Registros<REG_DPL_CX_CC>(1).size();
+    c.mapas = Registros<REG_DPL_MAPA_RESUMO>(6).size();
+    c.logs = Registros<REG_DPL_LOGCOO>(8).size();
+    CBaseCentral base;
+    std::string erro;
+    if (!base.Abre(&erro)) {
+        ADD_FAILURE() << erro;
+        return c;
+    }
+    base.Sessao() << "SELECT COUNT(*) FROM cupom", soci::into(c.cuponsCentrais);
+    base.Sessao() << "SELECT COUNT(*) FROM mapa_resumo", soci::into(c.mapasCentrais);
+    base.Sessao() << "SELECT COUNT(*) FROM log_coo", soci::into(c.logsCentrais);
+    const long long minimo = DMAMinimo(), maximo = DMAMaximo();
+    base.Sessao() << "SELECT (SELECT COUNT(*) FROM cupom WHERE data < :a OR data > :b)"
+                     " + (SELECT COUNT(*) FROM mapa_resumo WHERE data < :a OR data > :b)"
+                     " + (SELECT COUNT(*) FROM log_coo WHERE data < :a OR data > :b)",
+        soci::use(minimo, "a"), soci::use(maximo, "b"), soci::into(c.diaZeroOuForaCentral);
+    return c;
+}
+
+class FimDoPeriodo : public ZtRootTest {
+protected:
+    void TearDown() override { FinalizaImpressoraFiscal(); }
+    std::string Caixas(const CDiaRoteiro& dia) const {
+        std::string texto;
+        for (const auto& c : dia.CaixasMostradas()) texto += c + "\n";
+        return texto;
+    }
+};
+
+TEST_F(FimDoPeriodo, CupomDaUltimaNoiteFicaNoDiaEDepoisNadaMaisEhGravado) {
+    SOpcoesDia opcoes;
+    opcoes.diasDepois = kDiasAte31Dezembro;
+    CDiaRoteiro dia(opcoes);
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(kDiasAte31Dezembro);
+    const DMA ultimoDia = MontaDMA(31, 12, 2026);
+
+    std::vector<REG_DPL_CX_CC> cupons;
+    std::vector<long long> diasMapas;
+    SContagem depoisDoZ, fim;
+    int avisos = 0;
+    const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        {
+            // 23:58: the coupon opens with its first item.
+            CRelogios antes(31, 12, 2026, 23, 58);
+            e.VendeItem("1004", "", "");
+        }
+        CRelogios depois(1, 1, 2027, 0, 1);
+        // 00:01 on 01/01/2027: the coupon open since the day before is still
+        // paid and closed; then the day's Z.
+        FechaResumido(e, {{"", 'd'}});
+        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        if (e.Tela()->Logica().cupomAberto) e.Falha("o cupom de 31/12 não fechou depois da meia-noite");
+        cupons = Registros<REG_DPL_CX_CC>(1);
+
+        e.caixas->Responde("Confirma fechamento do dia?", IDYES);
+        e.Espera("Mapa Resumo", [&](QDialog* d) { e.Clica(e.Controle(d, 2)); });
+        if (!e.Menu(cmd::FechamentoDia)) return false;
+        QApplication::processEvents();
+        depoisDoZ = Conta();
+
+        // After it, nothing fiscal starts: each says why, and writes nothing.
+        const size_t antes = e.caixas->m_mostradas.size();
+        e.caixas->Responde(kTrechoAviso, IDOK);
+        e.VendeItem("1004", "", "");
+        if (e.Tela()->Logica().cupomAberto) e.Falha("um cupom abriu em 2027");
+        for (int comando : {cmd::AberturaDia, cmd::LeituraX}) e.Menu(comando);
+        for (size_t n = antes; n < e.caixas->m_mostradas.size(); ++n)
+            if (e.caixas->m_mostradas[n].find(Cp1252ToUtf8(kTrechoAviso)) != std::string::npos) ++avisos;
+        fim = Conta();
+        return true;
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << "\n" << Caixas(dia);
+
+    // The coupon of 23:58 closed at 00:01 is the day's, with its Z and Mapa Resumo.
+    ASSERT_FALSE(cupons.empty());
+    for (const auto& c : cupons) EXPECT_EQ(c.iDataEmissao, ultimoDia);
+    {
+        CBaseCentral base;
+        std::string erro;
+        ASSERT_TRUE(base.Abre(&erro)) << erro;
+        long long dia = 0;
+        soci::statement st = (base.Sessao().prepare << "SELECT data FROM mapa_resumo", soci::into(dia));
+        st.execute();
+        while (st.fetch()) diasMapas.push_back(dia);
+    }
+    EXPECT_EQ(diasMapas, std::vector<long long>{ultimoDia});
+    EXPECT_EQ(depoisDoZ.cuponsCentrais, static_cast<long long>(cupons.size()));
+    EXPECT_EQ(depoisDoZ.mapasCentrais, 1);
+    EXPECT_EQ(depoisDoZ.diaZeroOuForaCentral, 0);
+    for (const auto& l : Registros<REG_DPL_LOGCOO>(8)) {
+        EXPECT_GE(l.iData, DMAMinimo());
+        EXPECT_LE(l.iData, ultimoDia);
+    }
+
+    // After it: a coupon, the day opening and the X reading, each refused
+    // with the box, and not a record more anywhere.
+    EXPECT_EQ(avisos, 3) << Caixas(dia);
+    EXPECT_TRUE(fim == depoisDoZ);
+    EXPECT_EQ(fim.diaZeroOuForaCentral, 0);
+
+    // A new start on 01/01/2027 says it too.
+    CDiaRoteiro reinicio(opcoes);
+    bool avisou = false;
+    {
+        CRelogios depois(1, 1, 2027, 8, 0);
+        const bool iniciou = reinicio.ExecutaCom(0, [&](Estado&) { return true; });
+        EXPECT_TRUE(iniciou) << ::testing::PrintToString(reinicio.Falhas());
+        for (const auto& c : reinicio.CaixasMostradas())
+            if (c.find(Cp1252ToUtf8(kTrechoAviso)) != std::string::npos) avisou = true;
+    }
+    EXPECT_TRUE(avisou) << Caixas(reinicio);
+    EXPECT_TRUE(Conta() == fim);
+}
+
+}  // namespace
