@@ -118,6 +118,7 @@ TEST_F(FimDoPeriodo, CupomDaUltimaNoiteFicaNoDiaEDepoisNadaMaisEhGravado) {
 
     std::vector<REG_DPL_CX_CC> cupons;
     std::vector<long long> diasMapas;
+    std::vector<REG_DPL_CX_CP> parcelas;
     SContagem depoisDoZ, fim;
     int avisos = 0;
     const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
@@ -134,6 +135,7 @@ TEST_F(FimDoPeriodo, CupomDaUltimaNoiteFicaNoDiaEDepoisNadaMaisEhGravado) {
         QApplication::processEvents();
         if (e.Tela()->Logica().cupomAberto) e.Falha("o cupom de 31/12 não fechou depois da meia-noite");
         cupons = Registros<REG_DPL_CX_CC>(1);
+        parcelas = Registros<REG_DPL_CX_CP>(4);
 
         e.caixas->Responde("Confirma fechamento do dia?", IDYES);
         e.Espera("Mapa Resumo", [&](QDialog* d) { e.Clica(e.Controle(d, 2)); });
@@ -157,14 +159,17 @@ TEST_F(FimDoPeriodo, CupomDaUltimaNoiteFicaNoDiaEDepoisNadaMaisEhGravado) {
     // The coupon of 23:58 closed at 00:01 is the day's, with its Z and Mapa Resumo.
     ASSERT_FALSE(cupons.empty());
     for (const auto& c : cupons) EXPECT_EQ(c.iDataEmissao, ultimoDia);
+    // Paid at 00:01: the payment falls due on the coupon's day, not on day 0.
+    ASSERT_FALSE(parcelas.empty());
+    for (const auto& p : parcelas) EXPECT_EQ(p.iDataVencimento, ultimoDia);
     {
         CBaseCentral base;
         std::string erro;
         ASSERT_TRUE(base.Abre(&erro)) << erro;
-        long long dia = 0;
-        soci::statement st = (base.Sessao().prepare << "SELECT data FROM mapa_resumo", soci::into(dia));
+        long long data = 0;
+        soci::statement st = (base.Sessao().prepare << "SELECT data FROM mapa_resumo", soci::into(data));
         st.execute();
-        while (st.fetch()) diasMapas.push_back(dia);
+        while (st.fetch()) diasMapas.push_back(data);
     }
     EXPECT_EQ(diasMapas, std::vector<long long>{ultimoDia});
     EXPECT_EQ(depoisDoZ.cuponsCentrais, static_cast<long long>(cupons.size()));

@@ -101,7 +101,7 @@ void CVendaroAberturaDia::OnOK() {
                 ZTMensagem(123, "JQ");
                 return;
             }
-            const WORD dia = TextoParaDMA(data);
+            const WORD dia = DataImpressoraParaDMA(data);
             const int32_t hhmmss = static_cast<int32_t>(std::strtol(SomenteDigitosStr(hora).c_str(), nullptr, 10));
             const REG_DPL_CONTROLE& controle = m_vista.AppInfo().GetControle();
             const int pergunta =

@@ -147,7 +147,7 @@ std::string TextoDatasForaDaJanela(const std::string& dataImpressora) {
     const bool impressora = DataImpressoraAposJanela(dataImpressora);
     if (!computador && !impressora) return {};
     const SYSTEMTIME agora = GetCurrentTime_LocalTime();
-    char hoje[16];
+    char hoje[32];
     std::snprintf(hoje, sizeof hoje, "%02u/%02u/%04u", unsigned{agora.wDay}, unsigned{agora.wMonth},
                   unsigned{agora.wYear});
     std::string texto =

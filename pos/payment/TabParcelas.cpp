@@ -502,6 +502,10 @@ bool CTabParcelas::DescartaChequesSemParcela() {
 }
 
 void CTabParcelas::RecalculaParcelas() {
+    // The condition again from the sale's day: the due days too, not only the
+    // values (a pre-sale of an earlier day would keep its own due days, which
+    // may already lie before the coupon's).
+    CarregaCondicaoPagamento(m_codigoCondicao);
     m_condicao.CalculaParcelas();
     PreencheLista();
     AtualizaTotais();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <random>
 
+#include "foundation/dates/Relogio.h"
 #include "pos/payment/TabCheques.h"
 #include "pos/payment/testing/JanelaPainelFalsa.h"
 #include "pos/payment/testing/TesteResumido.h"
@@ -88,6 +89,36 @@ TEST_F(TabParcelasTeste, AVistaNoCarneFechaAVenda) {
     EXPECT_EQ(venda.parcelas[0].iPonteiroFormaPgto, kCarne);
     EXPECT_EQ(venda.parcelas[0].cTipoFormaPgto, 0);
     EXPECT_EQ(venda.parcelas[0].cFormaPgtoTEF, 0);
+}
+
+// A pre-sale issued 100 days ago in two instalments: Yes to "recalcular"
+// gives the due days a sale of today has, not the pre-sale's.
+TEST_F(TabParcelasTeste, PreVendaAntigaRecalculadaVenceAPartirDoDiaDaVenda) {
+    auto& venda = m_telaPerfil.GetVenda();
+    venda.cupom.iPonteiroCondicoesPgto = kTrintaSessenta;
+    Abre();
+    const std::vector<SLinhaParcela> deHoje = Pagina().Linhas();
+    ASSERT_EQ(deHoje.size(), 2u);
+
+    venda.preVenda = 1;
+    venda.diaEmissaoPreVenda = static_cast<uint16_t>(PegaDMAHoje() - 100);
+    for (uint16_t dias : {30, 60}) {
+        REG_DPL_CX_CP p{};
+        p.iDataVencimento = static_cast<uint16_t>(venda.diaEmissaoPreVenda + dias);
+        p.iPonteiroFormaPgto = kCarne;
+        p.vValorParcela = 500000;
+        venda.parcelas.push_back(p);
+    }
+    Abre();
+    ASSERT_EQ(Pagina().Linhas().size(), 2u);
+    EXPECT_NE(Pagina().Linhas()[0].vencimento, deHoje[0].vencimento);
+    m_caixas->respostas = {IDYES};
+    m_painel.OnInitDialog([this] { Pagina().RecalculaParcelas(); });
+    ASSERT_EQ(Pagina().Linhas().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(Pagina().Linhas()[i].vencimento, deHoje[i].vencimento) << i;
+        EXPECT_EQ(Pagina().Linhas()[i].forma, "CARNE") << i;
+    }
 }
 
 void TabParcelasTeste::Prepara(int caso) {
