@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "foundation/registry/ZTRegistry.h"
 #include "suite/centraldb/BaseCentralTeste.h"
 #include "suite/centraldb/SementeDemo.h"
 #include "suite/centraldb/UsuariosCentral.h"
@@ -81,6 +82,24 @@ TEST_P(BaseCentralTest, ConexaoInvalidaFalhaSemMostrarAConexao) {
     EXPECT_FALSE(base.Abre("host=127.0.0.1 port=1 dbname=nada password=segredo123 connect_timeout=2", &erro));
     EXPECT_FALSE(base.Aberta());
     EXPECT_EQ(erro.find("segredo123"), std::string::npos);
+}
+
+// The password belongs in ~/.pgpass: a connection text in the registry that
+// holds one is refused before any connection, in either form libpq reads.
+class BaseCentralConexao : public ZtRootTest {};
+
+TEST_F(BaseCentralConexao, ComSenhaRecusada) {
+    for (const char* conexao : {"host=127.0.0.1 port=1 dbname=loja user=caixa password=segredo123",
+                                "host=127.0.0.1 port=1 dbname=loja password = 'segredo123'",
+                                "postgresql://caixa:segredo123@127.0.0.1:1/loja",
+                                "postgresql://caixa@127.0.0.1:1/loja?password=segredo123"}) {
+        ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, conexao),
+                  ERROR_SUCCESS);
+        CBaseCentral base;
+        std::string erro;
+        EXPECT_FALSE(base.Abre(&erro)) << conexao;
+        EXPECT_EQ(erro, kErroSenhaNaConexao) << conexao;
+    }
 }
 
 TEST_P(BaseCentralTest, SenhaCertaAceitaErradaRecusadaENadaEmClaro) {
