@@ -1,7 +1,13 @@
 #include "pos/front/InstaladorCom.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <fstream>
 #include <iterator>
@@ -30,6 +36,32 @@ std::string NomeDoComputador() {
     return nome;
 }
 
+// The service listens on the first address given: it must be an address of
+// this computer (one a socket can be bound to), not just any text.
+bool EnderecoDesteComputador(const std::string& endereco, std::string* erro) {
+    sockaddr_storage end{};
+    socklen_t tamanho = 0;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&end);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&end);
+    if (inet_pton(AF_INET, endereco.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        tamanho = sizeof *v4;
+    } else if (inet_pton(AF_INET6, endereco.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        tamanho = sizeof *v6;
+    } else {
+        *erro = "endereço inválido para o serviço de ativação: " + endereco + " (um endereço IP deste computador)";
+        return false;
+    }
+    const int fd = socket(end.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&end), tamanho) == 0;
+    const int causa = errno;
+    if (fd >= 0) close(fd);
+    if (!ok)
+        *erro = "o endereço " + endereco + " não é deste computador: " + std::strerror(causa);
+    return ok;
+}
+
 ResultadoInstalacao Resultado(bool ok, const std::string& linha, const std::string& erro) {
     ResultadoInstalacao r;
     r.ok = ok;
@@ -55,6 +87,7 @@ ResultadoInstalacao InstalaAutoridadeCom() {
 ResultadoInstalacao InstalaCertificadoServicoCom(const std::vector<std::string>& nomes) {
     std::string erro;
     if (nomes.empty()) return Resultado(false, "", "falta o endereço do serviço de ativação");
+    if (!EnderecoDesteComputador(nomes.front(), &erro)) return Resultado(false, "", erro);
     ZtComPedidoCertificado pedido;
     pedido.nome = nomes.front();
     pedido.servico = true;
@@ -73,8 +106,13 @@ ResultadoInstalacao InstalaCertificadoClienteCom(const std::string& nome, const 
     if (destinoDado.empty()) mkdir((PastaPki() + "clientes").c_str(), 0700);
     ZtComPedidoCertificado pedido;
     pedido.nome = nome;
-    const bool ok = ZtComEmiteCertificado(PastaPki(), pedido, destino, &erro);
-    return Resultado(ok, "Certificado do computador " + nome + " (copiar para ele): " + destino, erro);
+    int anteriores = 0;
+    const bool ok = ZtComEmiteCertificado(PastaPki(), pedido, destino, &erro, &anteriores);
+    ResultadoInstalacao r = Resultado(ok, "Certificado do computador " + nome + " (copiar para ele): " + destino, erro);
+    if (ok && anteriores > 0)
+        r.feito.push_back("Certificados anteriores de " + nome + " revogados: " + std::to_string(anteriores) +
+                          " (o computador é recusado até receber o novo)");
+    return r;
 }
 
 ResultadoInstalacao RevogaCertificadoClienteCom(const std::string& nome) {
@@ -89,11 +127,12 @@ ResultadoInstalacao InstalaServidorRemotoCom(const std::string& host, const std:
     std::ifstream f(pacote, std::ios::binary);
     const std::string conteudo{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
     if (!f || conteudo.empty()) return Resultado(false, "", "não foi possível ler " + pacote);
-    // A file that does not load as a bundle is refused here rather than at the first sale.
+    // The file given is checked as it stands, before the working bundle is
+    // touched: a wrong file leaves this computer as it was.
+    if (!ZtComContextoTls(false, pacote, "", &erro)) return Resultado(false, "", erro);
     const std::string destino = PastaPki() + "cliente.pem";
     mkdir(PastaPki().c_str(), 0700);
     if (!ZtComGravaArquivoSeguro(destino, conteudo, 0600, &erro)) return Resultado(false, "", erro);
-    if (!ZtComContextoTls(false, destino, "", &erro)) return Resultado(false, "", erro);
     const bool ok = GravaCom("Certificado", destino, &erro) &&
                     ZtComRegistraServidorRemoto(CLSID_ZTJQ_Mestre, APPID_TABRIN, host) == ERROR_SUCCESS &&
                     ZtComRegistraServidorRemoto(CLSID_ZTJQ_Caixa, APPID_BOLVAR, host) == ERROR_SUCCESS;

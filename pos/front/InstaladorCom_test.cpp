@@ -43,9 +43,9 @@ TEST_F(InstaladorCom, PassosDoServidorEDoCliente) {
     EXPECT_NE(r.feito[0].find("já existente"), std::string::npos);
     EXPECT_EQ(LeArquivoTeste(pki + "autoridade.pem"), autoridade);
 
-    r = InstalaCertificadoServicoCom({"10.0.0.5", "retaguarda.loja"});
+    r = InstalaCertificadoServicoCom({"127.0.0.2", "retaguarda.loja"});
     ASSERT_TRUE(r.ok) << r.erro;
-    EXPECT_EQ(ValorCom("Endereco"), "10.0.0.5");
+    EXPECT_EQ(ValorCom("Endereco"), "127.0.0.2");
     EXPECT_EQ(ValorCom("CertificadoServico"), pki + "servico.pem");
     EXPECT_EQ(ValorCom("Revogados"), pki + "revogados.pem");
     EXPECT_EQ(Modo(pki + "servico.pem"), 0600u);
@@ -67,11 +67,11 @@ TEST_F(InstaladorCom, PassosDoServidorEDoCliente) {
     // The client computer: its own installation.
     CRaizExtra cliente;
     CNaRaiz naCliente(cliente.path());
-    EXPECT_FALSE(InstalaServidorRemotoCom("10.0.0.5", cliente.path() + "nao-existe.pem").ok);
-    r = InstalaServidorRemotoCom("10.0.0.5", pacote);
+    EXPECT_FALSE(InstalaServidorRemotoCom("127.0.0.2", cliente.path() + "nao-existe.pem").ok);
+    r = InstalaServidorRemotoCom("127.0.0.2", pacote);
     ASSERT_TRUE(r.ok) << r.erro;
     EXPECT_EQ(ValorCom("Certificado"), cliente.path() + "pki/cliente.pem");
     EXPECT_EQ(Modo(cliente.path() + "pki/cliente.pem"), 0600u);
-    EXPECT_EQ(ZtComServidorRemoto(CLSID_ZTJQ_Mestre), "10.0.0.5");
-    EXPECT_EQ(ZtComServidorRemoto(CLSID_ZTJQ_Caixa), "10.0.0.5");
+    EXPECT_EQ(ZtComServidorRemoto(CLSID_ZTJQ_Mestre), "127.0.0.2");
+    EXPECT_EQ(ZtComServidorRemoto(CLSID_ZTJQ_Caixa), "127.0.0.2");
 }

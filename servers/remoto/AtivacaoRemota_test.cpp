@@ -16,6 +16,7 @@
 #include "contracts/servers/IZTJQ_DAV.h"
 #include "contracts/servers/IZTJQ_Mestre.h"
 #include "foundation/dates/DMA.h"
+#include "foundation/registry/ZTRegistry.h"
 #include "platform/com/ComAtivacao.h"
 #include "platform/com/ComRemoto.h"
 #include "platform/com/testing/ComRemotoTeste.h"
@@ -68,6 +69,18 @@ protected:
         unsetenv("ZT_COM_IDLE_MS");
         unsetenv("ZT_COM_EXIT_PAUSE_MS");
     }
+    // A master-data object made from the client computer: S_OK, or why not.
+    HRESULT CriaMestre() const {
+        std::unique_ptr<IZTJQ_Mestre> mestre;
+        return CoCreateInstance<IZTJQ_Mestre>(CLSID_ZTJQ_Mestre, nullptr, CLSCTX_LOCAL_SERVER, &mestre);
+    }
+    // zt-instala on the back office (`raiz` empty) or on the client computer.
+    int Instala(const std::vector<std::string>& argumentos, std::string* saida, const std::string& raiz = "") const {
+        std::vector<std::string> comando{ZtBinDir() + "zt-instala"};
+        comando.insert(comando.end(), argumentos.begin(), argumentos.end());
+        return RodaComSaida(comando, raiz.empty() ? m_root.path() : raiz, saida);
+    }
+    std::string Lista() const { return LeArquivoTeste(m_root.path() + "pki/revogados.pem"); }
     bool Iniciado(const CLSID& clsid) const {
         return std::filesystem::exists(m_root.path() + "run/" + GuidParaTexto(clsid, false) + ".log");
     }
@@ -223,4 +236,100 @@ TEST_F(AtivacaoRemota, OitoClientesQuinhentosCuponsCada) {
     EXPECT_EQ(*nsus.begin(), 1u);
     EXPECT_EQ(*nsus.rbegin(), uint32_t(kClientes * kCupons));
     EXPECT_EQ(m_servico.Log().find("ativada " + GuidParaTexto(CLSID_ZTJQ_Caixa)) == std::string::npos, false);
+}
+
+// A client computer has one certificate in force: reissuing for its name
+// revokes the bundles issued before, and revoking the name revokes every one.
+TEST_F(AtivacaoRemota, ReemitirRevogaOsAnterioresERevogarRevogaTodos) {
+    std::string saida;
+    ASSERT_EQ(CriaMestre(), S_OK);
+    const std::string novo = m_root.path() + "caixa1-novo.pem";
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa1", novo}, &saida), 0) << saida;
+    EXPECT_NE(saida.find("Certificados anteriores de caixa1 revogados: 1"), std::string::npos) << saida;
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED) << "the first bundle is no longer valid";
+    ASSERT_EQ(Instala({"--servidor-remoto", kHost, novo}, &saida, m_cliente.path()), 0) << saida;
+    ASSERT_EQ(CriaMestre(), S_OK);
+
+    ASSERT_EQ(Instala({"--revoga-cliente", "caixa1"}, &saida), 0) << saida;
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+    ASSERT_EQ(Instala({"--servidor-remoto", kHost, m_pacote}, &saida, m_cliente.path()), 0) << saida;
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED) << "nor the first one";
+}
+
+// A revocation list that does not load is an error to every step that would
+// rewrite it: nothing is revoked or issued over it, and the computers revoked
+// before stay revoked.
+TEST_F(AtivacaoRemota, ListaDanificadaNaoEReescrita) {
+    std::string saida;
+    const std::string caixa2 = m_root.path() + "caixa2.pem";
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa2", caixa2}, &saida), 0) << saida;
+    ASSERT_EQ(Instala({"--revoga-cliente", "caixa2"}, &saida), 0) << saida;
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa8", m_root.path() + "caixa8.pem"}, &saida), 0) << saida;
+    const std::string inteira = Lista();
+    std::string erro;
+    const std::string cortada = inteira.substr(0, inteira.size() / 2);
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(m_root.path() + "pki/revogados.pem", cortada, 0644, &erro)) << erro;
+    EXPECT_NE(CriaMestre(), S_OK) << "a damaged list refuses everyone";
+
+    for (const std::vector<std::string>& passo :
+         {std::vector<std::string>{"--revoga-cliente", "caixa8"}, {"--revoga-cliente", "caixa1"},
+          {"--certificado-cliente", "caixa2", m_root.path() + "caixa2-novo.pem"}}) {
+        SCOPED_TRACE(passo[0] + " " + passo[1]);
+        EXPECT_EQ(Instala(passo, &saida), 1) << saida;
+        EXPECT_NE(saida.find(Cp1252ToUtf8("revogados.pem está danificada")), std::string::npos) << saida;
+        EXPECT_EQ(Lista(), cortada);
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_root.path() + "caixa2-novo.pem"));
+
+    // Mended from a copy, the list still holds caixa2.
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(m_root.path() + "pki/revogados.pem", inteira, 0644, &erro)) << erro;
+    EXPECT_EQ(CriaMestre(), S_OK);
+    ASSERT_EQ(Instala({"--servidor-remoto", kHost, caixa2}, &saida, m_cliente.path()), 0) << saida;
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+}
+
+// A wrong file given to --servidor-remoto is named and refused before this
+// computer's working bundle is touched.
+TEST_F(AtivacaoRemota, ServidorRemotoComArquivoErradoMantemOPacote) {
+    const std::string pacote = m_cliente.path() + "pki/cliente.pem";
+    const std::string antes = LeArquivoTeste(pacote);
+    const std::string errado = m_root.path() + "pki/autoridade.pem";  // a certificate without its key
+    std::string saida;
+    EXPECT_EQ(Instala({"--servidor-remoto", kHost, errado}, &saida, m_cliente.path()), 1);
+    EXPECT_NE(saida.find(errado), std::string::npos) << saida;
+    EXPECT_EQ(saida.find(pacote), std::string::npos) << saida;
+    EXPECT_EQ(LeArquivoTeste(pacote), antes);
+    EXPECT_EQ(CriaMestre(), S_OK);
+}
+
+// The service's address is one of this computer's; and the script that starts
+// the service says "started" only once it listens, else why not.
+TEST_F(AtivacaoRemota, EnderecoDoServicoEPartidaConferidos) {
+    std::string saida;
+    for (const char* endereco : {"192.0.2.10", "999.1.1.1", "retaguarda"}) {
+        EXPECT_EQ(Instala({"--certificado-servico", endereco}, &saida), 1) << endereco;
+        EXPECT_NE(saida.find(endereco), std::string::npos) << saida;
+        CNaRaiz servidor(m_root.path());
+        EXPECT_EQ(LeStringRegistry(HKEY_LOCAL_MACHINE, kZtComChaveRemota, "Endereco", ""), kHost);
+    }
+    EXPECT_EQ(Instala({"--certificado-servico", kHost, "999.1.1.1"}, &saida), 1) << saida;
+
+    // A second service on the port the first holds cannot listen.
+    {
+        CNaRaiz servidor(m_root.path());
+        ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+    }
+    const std::string script = ZtSourceDir() + "scripts/ativacao-com";
+    setenv("ZT_BUILD_DIR", std::filesystem::path(ZtBinDir()).parent_path().parent_path().c_str(), 1);
+    EXPECT_EQ(RodaComSaida({script, "start"}, m_root.path(), &saida), 1) << saida;
+    EXPECT_EQ(saida.find("started"), std::string::npos) << saida;
+    EXPECT_NE(saida.find(Cp1252ToUtf8("não foi possível ouvir em 127.0.0.2")), std::string::npos) << saida;
+    EXPECT_FALSE(std::filesystem::exists(m_root.path() + "run/ativacao.pid"));
+
+    // Stopped, the first gives way: the script starts one that listens.
+    m_servico.Para();
+    ASSERT_EQ(RodaComSaida({script, "start"}, m_root.path(), &saida), 0) << saida;
+    EXPECT_NE(saida.find("started on port " + std::to_string(m_servico.Porta())), std::string::npos) << saida;
+    EXPECT_EQ(CriaMestre(), S_OK);
+    EXPECT_EQ(RodaComSaida({script, "stop"}, m_root.path(), &saida), 0) << saida;
 }

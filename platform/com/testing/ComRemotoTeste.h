@@ -183,6 +183,39 @@ inline bool RodaNaRaiz(const std::vector<std::string>& argumentos, const std::st
     return estado >= 0 && WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
 }
 
+// Runs a program (or script) to its end with ZT_ROOT=raiz, its stdout and
+// stderr together in `saida`: its exit code, or -1 when it did not end.
+inline int RodaComSaida(const std::vector<std::string>& argumentos, const std::string& raiz, std::string* saida) {
+    int tubo[2];
+    if (pipe2(tubo, O_CLOEXEC) != 0) return -1;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "ZT_ROOT=", 8) != 0) env.emplace_back(*e);
+    env.push_back("ZT_ROOT=" + raiz);
+    std::vector<char*> argv, envp;
+    std::vector<std::string> args = argumentos;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_adddup2(&acoes, tubo[1], 1);
+    posix_spawn_file_actions_adddup2(&acoes, tubo[1], 2);
+    pid_t pid = -1;
+    const int r = posix_spawn(&pid, args[0].c_str(), &acoes, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&acoes);
+    close(tubo[1]);
+    saida->clear();
+    char bloco[4096];
+    for (ssize_t n; r == 0 && (n = read(tubo[0], bloco, sizeof bloco)) != 0;)
+        if (n > 0) saida->append(bloco, static_cast<size_t>(n));
+        else if (errno != EINTR) break;
+    close(tubo[0]);
+    const int estado = r == 0 ? EsperaPrograma(pid) : -1;
+    return estado >= 0 && WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+}
+
 // The activation service of installation `raiz`, run as a program.
 class CServicoTeste {
 public:
