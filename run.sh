@@ -11,7 +11,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 bin=${ZT_BUILD_DIR:-$here/build}/bin
 root=${ZT_ROOT:-$HOME/.local/share/zt-rezoruvi}
 export ZT_ROOT="$root"
-mkdir -p "$root"
+# The installation is this user's alone: no other local account reads it.
+mkdir -p "$root" && chmod 0700 "$root"
 # Qt's private runtime folder (its sockets), mode 0700 as Qt requires; without
 # one Qt warns on every start.
 if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then

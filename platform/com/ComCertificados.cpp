@@ -219,7 +219,7 @@ bool GravaRevogados(X509* ac, EVP_PKEY* acChave, const std::vector<X509Ptr>& nov
         return false;
     }
     const std::string pem = EmPem([&](BIO* b) { return PEM_write_bio_X509_CRL(b, crl.get()); });
-    return ZtComGravaArquivoSeguro(lista, pem, 0644, erro);
+    return ZtComGravaArquivoSeguro(lista, pem, 0600, erro);
 }
 
 }  // namespace
@@ -278,7 +278,7 @@ bool ZtComCriaAutoridade(const std::string& pastaDada, const std::string& nome, 
     }
     // The key first: a certificate without its key would block a new attempt.
     if (!ZtComGravaArquivoSeguro(chave, ChavePem(k.get()), 0600, erro) ||
-        !ZtComGravaArquivoSeguro(certificado, CertificadoPem(x.get()), 0644, erro))
+        !ZtComGravaArquivoSeguro(certificado, CertificadoPem(x.get()), 0600, erro))
         return false;
     if (criada) *criada = true;
     return true;

@@ -1,6 +1,7 @@
 #include "platform/win/IniFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -255,3 +256,15 @@ TEST_F(IniFileTest, TwoProcessesWritingOneFileLoseNothing) {
 }
 
 }  // namespace
+
+// A new file is the owner's only whatever the umask, and the process's umask
+// is left alone (other threads create files meanwhile).
+TEST_F(IniFileTest, NovoArquivoSoDoDono) {
+    const mode_t antes = umask(022);
+    ASSERT_TRUE(WritePrivateProfileStringA("Sistema", "Porta", "COM1", Path("Novo.ini").c_str()));
+    const mode_t depois = umask(antes);
+    EXPECT_EQ(depois, 022u);
+    struct stat st {};
+    ASSERT_EQ(stat(Path("Novo.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}

@@ -268,7 +268,7 @@ TEST_F(AtivacaoRemota, ListaDanificadaNaoEReescrita) {
     const std::string inteira = Lista();
     std::string erro;
     const std::string cortada = inteira.substr(0, inteira.size() / 2);
-    ASSERT_TRUE(ZtComGravaArquivoSeguro(m_root.path() + "pki/revogados.pem", cortada, 0644, &erro)) << erro;
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(m_root.path() + "pki/revogados.pem", cortada, 0600, &erro)) << erro;
     EXPECT_NE(CriaMestre(), S_OK) << "a damaged list refuses everyone";
 
     for (const std::vector<std::string>& passo :
@@ -282,7 +282,7 @@ TEST_F(AtivacaoRemota, ListaDanificadaNaoEReescrita) {
     EXPECT_FALSE(std::filesystem::exists(m_root.path() + "caixa2-novo.pem"));
 
     // Mended from a copy, the list still holds caixa2.
-    ASSERT_TRUE(ZtComGravaArquivoSeguro(m_root.path() + "pki/revogados.pem", inteira, 0644, &erro)) << erro;
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(m_root.path() + "pki/revogados.pem", inteira, 0600, &erro)) << erro;
     EXPECT_EQ(CriaMestre(), S_OK);
     ASSERT_EQ(Instala({"--servidor-remoto", kHost, caixa2}, &saida, m_cliente.path()), 0) << saida;
     EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <soci/soci.h>
+#include <openssl/evp.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "suite/centraldb/BaseCentralTeste.h"
 #include "suite/centraldb/SementeDemo.h"
 #include "suite/centraldb/UsuariosCentral.h"
+#include "suite/verificador/VerificadorSenha.h"
 #include "platform/testing/ZtTestRoot.h"
 
 namespace {
@@ -100,6 +102,51 @@ TEST_F(BaseCentralConexao, ComSenhaRecusada) {
         EXPECT_FALSE(base.Abre(&erro)) << conexao;
         EXPECT_EQ(erro, kErroSenhaNaConexao) << conexao;
     }
+}
+
+// The till's verifier, readable wherever the users file is, costs a guesser as
+// much as the central hash; the earlier form still lets its user in, and the
+// user's next central login replaces it.
+TEST_P(BaseCentralTest, VerificadorDoCaixaTaoForteQuantoOHashCentral) {
+    ZT_PREPARA_BASE(m_teste, GetParam());
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    ASSERT_TRUE(GravaUsuarioCentral(base, {7, "Maria", false, true, std::string(33, '0')}));
+    ASSERT_TRUE(DefineSenhaUsuario(base, 7, "Segredo#42"));
+    auto Verificador = [&](uint8_t (&sal)[kTamanhoSalVerificador]) {
+        std::string texto, salHex;
+        base.Sessao() << "SELECT verificador_caixa, sal_caixa FROM usuario WHERE codigo = 7", soci::into(texto),
+            soci::into(salHex);
+        for (int i = 0; i < kTamanhoSalVerificador; ++i) sal[i] = static_cast<uint8_t>(std::stoi(salHex.substr(2 * i, 2), nullptr, 16));
+        return texto;
+    };
+    auto Pbkdf2 = [](const std::string& senha, const uint8_t (&sal)[kTamanhoSalVerificador], int rodadas) {
+        unsigned char chave[12];
+        EXPECT_EQ(PKCS5_PBKDF2_HMAC(senha.data(), static_cast<int>(senha.size()), sal, kTamanhoSalVerificador, rodadas,
+                                    EVP_sha256(), sizeof chave, chave), 1);
+        unsigned char texto[17];
+        EVP_EncodeBlock(texto, chave, sizeof chave);
+        return std::string(reinterpret_cast<char*>(texto), 16);
+    };
+    uint8_t sal[kTamanhoSalVerificador];
+    std::string verificador = Verificador(sal);
+    EXPECT_EQ(verificador, "$" + Pbkdf2("SEGREDO#42", sal, kIteracoesSenhaCentral));
+
+    // A verifier of the earlier form, as a shop's files and database hold it.
+    const std::string antigo = Pbkdf2("SEGREDO#42", sal, 20000);
+    base.Sessao() << "UPDATE usuario SET verificador_caixa = :v WHERE codigo = 7", soci::use(antigo);
+    REG_DPL_USUARIOS usuario{};
+    GravaVerificadorUsuario(usuario, antigo, sal);
+    EXPECT_TRUE(ConfereSenhaUsuario(usuario, "segredo#42"));
+    EXPECT_FALSE(ConfereSenhaUsuario(usuario, "segredo#43"));
+    EXPECT_FALSE(ConfereSenhaCentral(base, 7, "Segredo#43"));
+    EXPECT_EQ(Verificador(sal), antigo);
+    EXPECT_TRUE(ConfereSenhaCentral(base, 7, "Segredo#42"));
+    verificador = Verificador(sal);
+    EXPECT_EQ(verificador, "$" + Pbkdf2("SEGREDO#42", sal, kIteracoesSenhaCentral));
+    GravaVerificadorUsuario(usuario, verificador, sal);
+    EXPECT_TRUE(ConfereSenhaUsuario(usuario, "SEGREDO#42"));
+    EXPECT_FALSE(ConfereSenhaUsuario(usuario, "segredo#43"));
 }
 
 TEST_P(BaseCentralTest, SenhaCertaAceitaErradaRecusadaENadaEmClaro) {
