@@ -66,4 +66,4 @@ No display: the till runs on a VNC display of its own.
 Close the till to stop the VNC server.
 
 INFO
-DISPLAY="$display" "$bin/Vendaro"
+DISPLAY="$display" XAUTHORITY="$root/vnc/Xauthority" "$bin/Vendaro"
