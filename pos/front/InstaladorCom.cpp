@@ -18,6 +18,8 @@
 #include "platform/com/ComCertificados.h"
 #include "platform/com/ComRemoto.h"
 #include "platform/com/ComTls.h"
+#include "platform/com/Guid.h"
+#include "platform/win/Registry.h"
 #include "platform/win/ZtRoot.h"
 
 namespace {
@@ -133,6 +135,9 @@ ResultadoInstalacao InstalaServidorRemotoCom(const std::string& host, const std:
     const std::string destino = PastaPki() + "cliente.pem";
     mkdir(PastaPki().c_str(), 0700);
     if (!ZtComGravaArquivoSeguro(destino, conteudo, 0600, &erro)) return Resultado(false, "", erro);
+    // A server registered here before would be preferred to the back office's.
+    for (const CLSID* clsid : {&CLSID_ZTJQ_Mestre, &CLSID_ZTJQ_Caixa})
+        RegDeleteKeyA(HKEY_CLASSES_ROOT, ("CLSID\\" + GuidParaTexto(*clsid) + "\\LocalServer32").c_str());
     const bool ok = GravaCom("Certificado", destino, &erro) &&
                     ZtComRegistraServidorRemoto(CLSID_ZTJQ_Mestre, APPID_TABRIN, host) == ERROR_SUCCESS &&
                     ZtComRegistraServidorRemoto(CLSID_ZTJQ_Caixa, APPID_BOLVAR, host) == ERROR_SUCCESS;

@@ -333,3 +333,31 @@ TEST_F(AtivacaoRemota, EnderecoDoServicoEPartidaConferidos) {
     EXPECT_EQ(CriaMestre(), S_OK);
     EXPECT_EQ(RodaComSaida({script, "stop"}, m_root.path(), &saida), 0) << saida;
 }
+
+// A till set up for a remote back office keeps it when ./run.sh registers
+// the servers at its next start; and a computer that had registered its own
+// servers before gives them up when pointed at the back office.
+TEST_F(AtivacaoRemota, CaixaComRetaguardaRemotaNaoRegistraServidoresLocais) {
+    std::string saida;
+    const std::vector<std::string> registros = {"scripts/registra-tabrin", "scripts/registra-bolvar"};
+    for (const std::string& script : registros)
+        ASSERT_EQ(RodaComSaida({ZtSourceDir() + script, ZtBinDir()}, m_cliente.path(), &saida), 0) << saida;
+    EXPECT_TRUE(ZtComServidorLocal(CLSID_ZTJQ_Mestre).empty());
+    EXPECT_TRUE(ZtComServidorLocal(CLSID_ZTJQ_Caixa).empty());
+    EXPECT_EQ(CriaMestre(), S_OK);
+    EXPECT_NE(m_servico.Log().find("ativada " + GuidParaTexto(CLSID_ZTJQ_Mestre)), std::string::npos);
+
+    CRaizExtra antes;
+    for (const std::string& script : registros)
+        ASSERT_EQ(RodaComSaida({ZtSourceDir() + script, ZtBinDir()}, antes.path(), &saida), 0) << saida;
+    {
+        CNaRaiz naAntes(antes.path());
+        ASSERT_FALSE(ZtComServidorLocal(CLSID_ZTJQ_Mestre).empty());
+    }
+    ASSERT_EQ(Instala({"--servidor-remoto", kHost, m_pacote}, &saida, antes.path()), 0) << saida;
+    CNaRaiz naAntes(antes.path());
+    EXPECT_TRUE(ZtComServidorLocal(CLSID_ZTJQ_Mestre).empty());
+    EXPECT_TRUE(ZtComServidorLocal(CLSID_ZTJQ_Caixa).empty());
+    EXPECT_EQ(ZtComServidorRemoto(CLSID_ZTJQ_Mestre), kHost);
+    EXPECT_EQ(ZtComServidorRemoto(CLSID_ZTJQ_Caixa), kHost);
+}
