@@ -75,6 +75,17 @@ void ConversaRemota(int fdLocal, const ZtComClasse& classe, IUnknown& obj) {
     for (;;) {
         if (!tls.TemDecifrados() && !ZtComEsperaFd(tls.Fd(), POLLIN, ZtComPrazo::max())) return;
         if (tls.RecebeQuadro(pedido, ZtComPrazoEm(cfg.esperaChamadaMs)) != ZtComRecepcao::Ok) return;
+        // A revocation (or a list that no longer loads) ends the session at
+        // the next call: the context is made again only when a file changed.
+        if (std::shared_ptr<SSL_CTX> atual = ZtComContextoServico(cfg, &erro); atual != contexto) {
+            std::string motivo = erro;
+            if (!atual || !tls.ParAindaValido(atual.get(), &motivo)) {
+                std::fprintf(stderr, "zt-com: cliente remoto %s (%s) desligado: %s\n", ZtComEnderecoPar(fd).c_str(),
+                             g_clienteRemoto.c_str(), motivo.c_str());
+                return;
+            }
+            contexto = std::move(atual);
+        }
         if (!Executa(classe, obj, pedido, w)) return;
         if (!tls.EnviaQuadro(w.Dados().data(), w.Dados().size(), ZtComPrazoEm(cfg.esperaChamadaMs))) return;
     }

@@ -608,3 +608,21 @@ std::string CZtComTls::NomePar() const {
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
     return nome;
 }
+
+bool CZtComTls::ParAindaValido(SSL_CTX* contexto, std::string* motivo) const {
+    X509* par = m_ssl ? SSL_get0_peer_certificate(m_ssl) : nullptr;
+    X509_STORE_CTX* verificacao = X509_STORE_CTX_new();
+    bool ok = par && verificacao &&
+              X509_STORE_CTX_init(verificacao, SSL_CTX_get_cert_store(contexto), par, SSL_get_peer_cert_chain(m_ssl)) ==
+                  1;
+    if (ok) {
+        X509_STORE_CTX_set_purpose(verificacao, X509_PURPOSE_SSL_CLIENT);
+        ok = X509_verify_cert(verificacao) == 1;
+        if (!ok) *motivo = X509_verify_cert_error_string(X509_STORE_CTX_get_error(verificacao));
+    } else {
+        *motivo = "sem certificado";
+    }
+    X509_STORE_CTX_free(verificacao);
+    ERR_clear_error();
+    return ok;
+}

@@ -361,3 +361,28 @@ TEST_F(AtivacaoRemota, CaixaComRetaguardaRemotaNaoRegistraServidoresLocais) {
     EXPECT_EQ(ZtComServidorRemoto(CLSID_ZTJQ_Mestre), kHost);
     EXPECT_EQ(ZtComServidorRemoto(CLSID_ZTJQ_Caixa), kHost);
 }
+
+// Revoking a computer ends the sessions it has open: its next call on an
+// object made before is not served, and nothing more is written for it.
+TEST_F(AtivacaoRemota, RevogacaoEncerraSessoesAbertas) {
+    const uint16_t dia = MontaDMA(9, 3, 2014);
+    std::unique_ptr<IZTJQ_Caixa> caixa;
+    ASSERT_EQ(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &caixa), S_OK);
+    ASSERT_EQ(caixa->Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK);
+    int32_t posicao = 0;
+    ASSERT_EQ(caixa->GravaCX(0, CupomDeTeste(2, 0, dia, true), m_sessao, &posicao), S_OK);
+    std::string saida;
+    ASSERT_EQ(Instala({"--revoga-cliente", "caixa1"}, &saida), 0) << saida;
+    EXPECT_EQ(caixa->GravaCX(0, CupomDeTeste(2, 1, dia, true), m_sessao, &posicao), RPC_E_DISCONNECTED);
+    EXPECT_TRUE(EsperaCondicao([&] {
+        return LeArquivoTeste(m_root.path() + "run/" + GuidParaTexto(CLSID_ZTJQ_Caixa, false) + ".log")
+                   .find("(caixa1) desligado: certificate revoked") != std::string::npos;
+    }));
+    CNaRaiz servidor(m_root.path());
+    CCaixaBase base;
+    ASSERT_EQ(base.Inicializa("LOJA", 3, m_sessao), S_OK);
+    CJQArqCupomCabecalho& cc = *base.Arquivos().Cabecalho();
+    ASSERT_EQ(cc.Reabre('L', 0, dia), 0);
+    EXPECT_EQ(cc.QtdRegistros(), 1);
+    base.Arquivos().FechaTodos();
+}
