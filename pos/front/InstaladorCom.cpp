@@ -95,11 +95,19 @@ ResultadoInstalacao InstalaCertificadoServicoCom(const std::vector<std::string>&
     pedido.servico = true;
     pedido.nomesHost = nomes;
     const std::string pacote = PastaPki() + "servico.pem";
+    const std::string antes = LeStringRegistry(HKEY_LOCAL_MACHINE, kZtComChaveRemota, "Endereco", "");
     const bool ok = ZtComEmiteCertificado(PastaPki(), pedido, pacote, &erro) &&
                     GravaCom("CertificadoServico", pacote, &erro) &&
                     GravaCom("Revogados", PastaPki() + "revogados.pem", &erro) &&
                     GravaCom("Endereco", nomes.front(), &erro);
-    return Resultado(ok, "Certificado do serviço de ativação (" + nomes.front() + "): " + pacote, erro);
+    ResultadoInstalacao r = Resultado(ok, "Certificado do serviço de ativação (" + nomes.front() + "): " + pacote, erro);
+    // The running service and servers present the new certificate at once,
+    // but listen on the old address until restarted.
+    if (ok && !antes.empty() && antes != nomes.front())
+        r.feito.push_back("O endereço do serviço mudou de " + antes + " para " + nomes.front() +
+                          ": reinicie o serviço de ativação (até lá os caixas são recusados) e aponte cada caixa "
+                          "para o novo endereço (zt-instala --servidor-remoto " + nomes.front() + " ARQUIVO)");
+    return r;
 }
 
 ResultadoInstalacao InstalaCertificadoClienteCom(const std::string& nome, const std::string& destinoDado) {

@@ -313,6 +313,18 @@ TEST_F(AtivacaoRemota, EnderecoDoServicoEPartidaConferidos) {
         EXPECT_EQ(LeStringRegistry(HKEY_LOCAL_MACHINE, kZtComChaveRemota, "Endereco", ""), kHost);
     }
     EXPECT_EQ(Instala({"--certificado-servico", kHost, "999.1.1.1"}, &saida), 1) << saida;
+    // Renewed for the same address: nothing more to do.
+    ASSERT_EQ(Instala({"--certificado-servico", kHost, "retaguarda"}, &saida), 0) << saida;
+    EXPECT_EQ(saida.find("reinicie"), std::string::npos) << saida;
+    EXPECT_EQ(CriaMestre(), S_OK);
+    // Reissued for another address while the service runs: the step says that
+    // it must be restarted and the tills pointed at the new address.
+    ASSERT_EQ(Instala({"--certificado-servico", "127.0.0.3"}, &saida), 0) << saida;
+    EXPECT_NE(saida.find(Cp1252ToUtf8("O endereço do serviço mudou de 127.0.0.2 para 127.0.0.3: reinicie o serviço de "
+                                      "ativação")),
+              std::string::npos)
+        << saida;
+    ASSERT_EQ(Instala({"--certificado-servico", kHost}, &saida), 0) << saida;
 
     // A second service on the port the first holds cannot listen.
     {
