@@ -26,6 +26,28 @@
 
 namespace {
 
+// What the operator fixes for the refusals a certificate causes, after
+// OpenSSL's own words (an alert names what the other end found).
+std::string OQueFazer(const std::string& motivo) {
+    auto tem = [&](const char* parte) { return motivo.find(parte) != std::string::npos; };
+    if (tem("alert unknown ca"))
+        return " - o outro lado não confia nesta autoridade: o pacote do caixa é de outra instalação";
+    if (tem("alert bad certificate") || tem("alert certificate unknown"))
+        return " - o outro lado recusou o certificado: o nome ou endereço do certificado do serviço não confere com o "
+               "usado pelo caixa (zt-instala --certificado-servico), ou o pacote do caixa não é desta autoridade";
+    if (tem("alert certificate revoked") || tem("certificate revoked"))
+        return " - certificado revogado: o computador precisa de um novo pacote (zt-instala --certificado-cliente)";
+    if (tem("alert certificate expired") || tem("certificate has expired"))
+        return " - certificado vencido: emita outro (zt-instala --certificado-cliente ou --certificado-servico)";
+    if (tem("mismatch"))
+        return " - o nome ou endereço do certificado do serviço não confere com o usado para chegar a ele "
+               "(RemoteServerName; zt-instala --certificado-servico com esse endereço)";
+    if (tem("unable to get local issuer certificate") || tem("self-signed certificate in certificate chain"))
+        return " - certificado de outra autoridade: os dois lados não são da mesma instalação";
+    return {};
+}
+
+
 bool LeValor(const char* nome, std::string* texto, uint32_t* numero) {
     HKEY k = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kZtComChaveRemota, 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
@@ -436,6 +458,7 @@ bool CZtComTls::Espera(int r, ZtComPrazo prazo) {
         long v = SSL_get_verify_result(m_ssl);
         m_motivo = ErroOpenSsl();
         if (v != X509_V_OK) m_motivo = std::string(X509_verify_cert_error_string(v)) + " (" + m_motivo + ")";
+        m_motivo += OQueFazer(m_motivo);
     } else {
         // A syscall failure with nothing queued is the peer closing without a word.
         m_falha = ERR_peek_error() ? ZtComTlsFalha::Protocolo : errno && r < 0 ? ZtComTlsFalha::Sistema : ZtComTlsFalha::Fim;

@@ -398,3 +398,44 @@ TEST_F(AtivacaoRemota, RevogacaoEncerraSessoesAbertas) {
     EXPECT_EQ(cc.QtdRegistros(), 1);
     base.Arquivos().FechaTodos();
 }
+
+// A refusal says what to fix: the client's log names a missing bundle and the
+// service's reason, and the service's log says what the client objected to.
+TEST_F(AtivacaoRemota, RecusasDizemOQueCorrigir) {
+    const std::string pacote = m_cliente.path() + "pki/cliente.pem";
+    const std::string bom = LeArquivoTeste(pacote);
+    ASSERT_EQ(std::remove(pacote.c_str()), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+    std::string cliente = testing::internal::GetCapturedStderr();
+    EXPECT_NE(cliente.find("sem o certificado deste computador: " + pacote + " ausente"), std::string::npos) << cliente;
+
+    // A bundle of another installation's authority.
+    CRaizExtra outra;
+    std::string saida;
+    ASSERT_EQ(Instala({"--autoridade"}, &saida, outra.path()), 0) << saida;
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa1", outra.path() + "c.pem"}, &saida, outra.path()), 0) << saida;
+    ASSERT_EQ(Instala({"--servidor-remoto", kHost, outra.path() + "c.pem"}, &saida, m_cliente.path()), 0) << saida;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+    cliente = testing::internal::GetCapturedStderr();
+    EXPECT_NE(cliente.find("os dois lados não são da mesma instalação"), std::string::npos) << cliente;
+    EXPECT_TRUE(EsperaCondicao([&] {
+        return m_servico.Log().find(Cp1252ToUtf8("o outro lado não confia nesta autoridade")) != std::string::npos;
+    })) << m_servico.Log();
+
+    // The service's certificate made for another address than the one the
+    // client reaches it by.
+    std::string erro;
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(pacote, bom, 0600, &erro)) << erro;
+    ASSERT_EQ(CriaMestre(), S_OK);
+    ASSERT_EQ(Instala({"--certificado-servico", "127.0.0.3"}, &saida), 0) << saida;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+    cliente = testing::internal::GetCapturedStderr();
+    EXPECT_NE(cliente.find("não confere com o usado para chegar a ele"), std::string::npos) << cliente;
+    EXPECT_TRUE(EsperaCondicao([&] {
+        return m_servico.Log().find(Cp1252ToUtf8("o nome ou endereço do certificado do serviço não confere")) !=
+               std::string::npos;
+    })) << m_servico.Log();
+}
