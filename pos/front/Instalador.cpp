@@ -1,4 +1,5 @@
 #include "pos/front/Instalador.h"
+#include "pos/front/InstaladorCom.h"
 
 #include <fcntl.h>
 #include <openssl/rand.h>
@@ -183,8 +184,9 @@ ResultadoInstalacao InstalaTovra(const std::string& pastaDados, const std::strin
         if (!CopiaPasta(dados / "Relatorios", relatorios, &r.erro) ||
             !Grava(kChaveSuiteInstalacao, "Relatorios", relatorios, &r.erro))
             return r;
-        r.feito.push_back("Relatorios: " + relatorios);
+        r.feito.push_back("Catálogo de campos dos relatórios: " + relatorios);
     }
+    r.feito.push_back("Relatórios dos servidores: " + PastaRelatoriosServidores() + "<empresa>/");
 
     if (!InstalaArquivosPAF(dados, pastaProgramas, r)) return r;
 

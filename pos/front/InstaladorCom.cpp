@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 
 #include <fstream>
@@ -23,6 +26,8 @@
 #include "platform/win/ZtRoot.h"
 
 namespace {
+
+constexpr const char* kChaveRelatoriosServidores = "SOFTWARE\\ZT Rezoruvi\\Relatorios";
 
 std::string PastaPki() { return ZtPath("pki/"); }
 
@@ -151,4 +156,37 @@ ResultadoInstalacao InstalaServidorRemotoCom(const std::string& host, const std:
                     ZtComRegistraServidorRemoto(CLSID_ZTJQ_Caixa, APPID_BOLVAR, host) == ERROR_SUCCESS;
     if (!ok && erro.empty()) erro = "não foi possível registrar o servidor remoto " + host;
     return Resultado(ok, "Servidores Tabrin e Bolvar em " + host + "; certificado deste computador: " + destino, erro);
+}
+
+ResultadoInstalacao InstalaPortaCom(const std::string& texto) {
+    char* fim = nullptr;
+    errno = 0;
+    const unsigned long porta = std::strtoul(texto.c_str(), &fim, 10);
+    if (texto.empty() || !std::isdigit(static_cast<unsigned char>(texto[0])) || *fim || errno || porta < 1 ||
+        porta > 65535)
+        return Resultado(false, "", "porta inválida: " + texto + " (1 a 65535)");
+    if (GravaDWordRegistry(HKEY_LOCAL_MACHINE, kZtComChaveRemota, "Porta", static_cast<DWORD>(porta)) != ERROR_SUCCESS)
+        return Resultado(false, "", std::string("não foi possível gravar ") + kZtComChaveRemota + "\\Porta");
+    return Resultado(true, "Porta da ativação remota: " + std::to_string(porta), "");
+}
+
+ResultadoInstalacao InstalaPastaRelatorios(const std::string& dada) {
+    std::string pasta = dada;
+    if (pasta.empty() || pasta.front() != '/')
+        return Resultado(false, "", "a pasta dos relatórios deve ser um caminho absoluto: " + dada);
+    if (pasta.back() != '/') pasta += '/';
+    std::error_code ec;
+    std::filesystem::create_directories(pasta, ec);
+    if (ec || !std::filesystem::is_directory(pasta))
+        return Resultado(false, "", "não foi possível criar " + pasta);
+    if (GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveRelatoriosServidores, "Pasta", pasta) != ERROR_SUCCESS)
+        return Resultado(false, "", std::string("não foi possível gravar ") + kChaveRelatoriosServidores + "\\Pasta");
+    return Resultado(true, "Relatórios dos servidores: " + pasta + "<empresa>/", "");
+}
+
+std::string PastaRelatoriosServidores() {
+    std::string pasta = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveRelatoriosServidores, "Pasta", "");
+    if (pasta.empty()) pasta = ZtPath("relatorios/");
+    if (pasta.back() != '/') pasta += '/';
+    return pasta;
 }

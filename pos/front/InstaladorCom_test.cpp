@@ -75,3 +75,21 @@ TEST_F(InstaladorCom, PassosDoServidorEDoCliente) {
     EXPECT_EQ(ZtComServidorRemoto(CLSID_ZTJQ_Mestre), "127.0.0.2");
     EXPECT_EQ(ZtComServidorRemoto(CLSID_ZTJQ_Caixa), "127.0.0.2");
 }
+
+// The settings a back office's user sets: each a zt-instala step, checked.
+TEST_F(InstaladorCom, PortaEPastaDosRelatorios) {
+    for (const char* errada : {"0", "65536", "-1", "porta", "47 90", ""}) EXPECT_FALSE(InstalaPortaCom(errada).ok) << errada;
+    EXPECT_EQ(LeDWordRegistry(HKEY_LOCAL_MACHINE, kZtComChaveRemota, "Porta", 0), 0u);
+    ResultadoInstalacao r = InstalaPortaCom("4791");
+    ASSERT_TRUE(r.ok) << r.erro;
+    EXPECT_EQ(LeDWordRegistry(HKEY_LOCAL_MACHINE, kZtComChaveRemota, "Porta", 0), 4791u);
+
+    EXPECT_EQ(PastaRelatoriosServidores(), m_root.path() + "relatorios/");
+    EXPECT_FALSE(InstalaPastaRelatorios("relatorios").ok);
+    const std::string pasta = m_root.path() + "srv/relatorios";
+    r = InstalaPastaRelatorios(pasta);
+    ASSERT_TRUE(r.ok) << r.erro;
+    EXPECT_EQ(LeStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Relatorios", "Pasta", ""), pasta + "/");
+    EXPECT_EQ(PastaRelatoriosServidores(), pasta + "/");
+    EXPECT_EQ(Modo(pasta), 0700u);
+}
