@@ -142,6 +142,12 @@ TEST_F(PassosDoREADME, RetaguardaECaixaComoEscritos) {
     ASSERT_EQ(mestre->Grava(r), S_OK);
     ASSERT_EQ(mestre->Inicializa("DEMO", 1, sessao, kCompilacaoMestre), S_OK);
     EXPECT_EQ(mestre->Inicializa("DEMO", 1, sessao + 1, kCompilacaoMestre), E_ACCESSDENIED);
+    // The refusal is logged on the back office, with the computer and the reason.
+    EXPECT_TRUE(EsperaCondicao([&] {
+        return LeArquivoTeste(m_root.path() + "run/" + GuidParaTexto(CLSID_ZTJQ_Mestre, false) + ".log")
+                   .find(Cp1252ToUtf8("[caixa1] sessão " + std::to_string(sessao + 1) + " recusada")) !=
+               std::string::npos;
+    }));
     ASSERT_EQ(mestre->Inicializa("DEMO", 1, sessao, kCompilacaoMestre), S_OK);
     const uint16_t dia = MontaDMA(5, 3, 2014);
     _REG_JQ_MAPA_RESUMOPS mapa{};
