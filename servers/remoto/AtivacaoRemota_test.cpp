@@ -69,6 +69,15 @@ protected:
         unsetenv("ZT_COM_IDLE_MS");
         unsetenv("ZT_COM_EXIT_PAUSE_MS");
     }
+    // A cash object made from the client computer and initialised for LOJA.
+    std::unique_ptr<IZTJQ_Caixa> CaixaRemoto() const {
+        std::unique_ptr<IZTJQ_Caixa> caixa;
+        EXPECT_EQ(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &caixa), S_OK);
+        if (caixa) {
+            EXPECT_EQ(caixa->Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK);
+        }
+        return caixa;
+    }
     // A master-data object made from the client computer: S_OK, or why not.
     HRESULT CriaMestre() const {
         std::unique_ptr<IZTJQ_Mestre> mestre;
@@ -151,9 +160,8 @@ TEST_F(AtivacaoRemota, MestreECaixaDeOutroComputador) {
 // after the coupons already acknowledged, every one of them whole.
 TEST_F(AtivacaoRemota, BolvarMortoDuranteUmGravaCXRemoto) {
     const uint16_t dia = MontaDMA(7, 3, 2014);
-    std::unique_ptr<IZTJQ_Caixa> caixa;
-    ASSERT_EQ(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &caixa), S_OK);
-    ASSERT_EQ(caixa->Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK);
+    std::unique_ptr<IZTJQ_Caixa> caixa = CaixaRemoto();
+    ASSERT_TRUE(caixa);
     int32_t posicao = 0;
     for (int i = 0; i < 10; ++i) ASSERT_EQ(caixa->GravaCX(0, CupomDeTeste(1, i, dia, true), m_sessao, &posicao), S_OK);
     const pid_t bolvar = PidDoServidor(m_root.path(), CLSID_ZTJQ_Caixa);
@@ -378,9 +386,8 @@ TEST_F(AtivacaoRemota, CaixaComRetaguardaRemotaNaoRegistraServidoresLocais) {
 // object made before is not served, and nothing more is written for it.
 TEST_F(AtivacaoRemota, RevogacaoEncerraSessoesAbertas) {
     const uint16_t dia = MontaDMA(9, 3, 2014);
-    std::unique_ptr<IZTJQ_Caixa> caixa;
-    ASSERT_EQ(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &caixa), S_OK);
-    ASSERT_EQ(caixa->Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK);
+    std::unique_ptr<IZTJQ_Caixa> caixa = CaixaRemoto();
+    ASSERT_TRUE(caixa);
     int32_t posicao = 0;
     ASSERT_EQ(caixa->GravaCX(0, CupomDeTeste(2, 0, dia, true), m_sessao, &posicao), S_OK);
     std::string saida;
