@@ -39,7 +39,7 @@ fi
 
 # A back office that serves remote clients (its service certificate made with
 # zt-instala --certificado-servico) runs its activation service meanwhile.
-"$here/scripts/ativacao-com" start
+"$here/scripts/ativacao-com" start || echo "The till starts without serving remote clients (see above)."
 # The simulated TEF payment manager runs (approving) while the till runs.
 "$here/scripts/tefsim-demo" start
 # The simulated scale on a pseudo-terminal, for the sale with scales (F12).
