@@ -94,6 +94,8 @@ TEST_F(InstalacaoPrivada, SemHomeNemZtRootNaoUsaPastaComum) {
     const std::string comum = "/tmp/.local/share/zt-rezoruvi";
     const bool existia = std::filesystem::exists(comum);
     std::string saida;
+    if (RodaComSaida(ComoOutro(semConta, {"/usr/bin/test", "-x", ZtBinDir() + "zt-instala"}), m_root.path(), &saida) != 0)
+        GTEST_SKIP() << "another account cannot run the build's programs from " << ZtBinDir();
     const int codigo = RodaComSaida(
         ComoOutro(semConta, {"/usr/bin/env", "-u", "HOME", "-u", "ZT_ROOT", ZtBinDir() + "zt-instala", "--autoridade"}),
         m_root.path(), &saida);
