@@ -11,7 +11,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 bin=${ZT_BUILD_DIR:-$here/build}/bin
 root=${ZT_ROOT:-$HOME/.local/share/zt-rezoruvi}
 export ZT_ROOT="$root"
-mkdir -p "$root"
+# The installation is this user's alone: no other local account reads it.
+mkdir -p "$root" && chmod 0700 "$root"
 # Qt's private runtime folder (its sockets), mode 0700 as Qt requires; without
 # one Qt warns on every start.
 if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
@@ -38,7 +39,7 @@ fi
 
 # A back office that serves remote clients (its service certificate made with
 # zt-instala --certificado-servico) runs its activation service meanwhile.
-"$here/scripts/ativacao-com" start
+"$here/scripts/ativacao-com" start || echo "The till starts without serving remote clients (see above)."
 # The simulated TEF payment manager runs (approving) while the till runs.
 "$here/scripts/tefsim-demo" start
 # The simulated scale on a pseudo-terminal, for the sale with scales (F12).
@@ -65,4 +66,4 @@ No display: the till runs on a VNC display of its own.
 Close the till to stop the VNC server.
 
 INFO
-DISPLAY="$display" "$bin/Vendaro"
+DISPLAY="$display" XAUTHORITY="$root/vnc/Xauthority" "$bin/Vendaro"

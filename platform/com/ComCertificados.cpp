@@ -1,6 +1,7 @@
 #include "platform/com/ComCertificados.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -119,9 +120,106 @@ ChavePtr NovaChave() { return ChavePtr(EVP_EC_gen("P-256")); }
 // A name a certificate may carry: letters, digits, '.', '-', '_' (and ':' in an address).
 bool NomeValido(const std::string& nome) {
     if (nome.empty() || nome.size() > 64) return false;
-    for (unsigned char c : nome)
+    bool soNumeros = true;
+    for (unsigned char c : nome) {
         if (!(std::isalnum(c) || c == '.' || c == '-' || c == '_' || c == ':')) return false;
+        soNumeros = soNumeros && (std::isdigit(c) || c == '.');
+    }
+    // Digits and dots are an address or nothing ("999.1.1.1").
+    in_addr a4{};
+    if (soNumeros && inet_pton(AF_INET, nome.c_str(), &a4) != 1) return false;
     return nome.front() != '.' && nome.front() != '-';
+}
+
+// The serial number of a certificate in hexadecimal: the name of its copy
+// with the authority.
+std::string SerieTexto(X509* x) {
+    BIGNUM* bn = ASN1_INTEGER_to_BN(X509_get_serialNumber(x), nullptr);
+    char* hex = bn ? BN_bn2hex(bn) : nullptr;
+    std::string texto = hex ? hex : "";
+    OPENSSL_free(hex);
+    BN_free(bn);
+    return texto;
+}
+
+// Every certificate issued to a client computer of that name: each one under
+// emitidos/<nome>/, and the one file emitidos/<nome>.pem of installations
+// that kept only the last.
+std::vector<X509Ptr> EmitidosPara(const std::string& pasta, const std::string& nome) {
+    std::vector<X509Ptr> certificados;
+    if (X509Ptr antigo = LeCertificado(pasta + "emitidos/" + nome + ".pem")) certificados.push_back(std::move(antigo));
+    const std::string pastaNome = pasta + "emitidos/" + nome + "/";
+    if (DIR* d = opendir(pastaNome.c_str())) {
+        while (dirent* e = readdir(d)) {
+            const std::string arquivo = e->d_name;
+            if (arquivo.size() > 4 && arquivo.compare(arquivo.size() - 4, 4, ".pem") == 0)
+                if (X509Ptr x = LeCertificado(pastaNome + arquivo)) certificados.push_back(std::move(x));
+        }
+        closedir(d);
+    }
+    ERR_clear_error();
+    return certificados;
+}
+
+// The revocation list at `lista` with the certificates `novos` added, signed
+// by the authority. The entries already there stay: a list that is there but
+// is not one this authority signed is an error, never silently replaced by
+// a shorter one.
+bool GravaRevogados(X509* ac, EVP_PKEY* acChave, const std::vector<X509Ptr>& novos, const std::string& lista,
+                    std::string* erro) {
+    CrlPtr crl(X509_CRL_new());
+    X509_CRL_set_version(crl.get(), 1);
+    X509_CRL_set_issuer_name(crl.get(), X509_get_subject_name(ac));
+    ASN1_TIME* agora = X509_gmtime_adj(nullptr, 0);
+    ASN1_TIME* proxima = X509_gmtime_adj(nullptr, 20L * 366 * 24 * 3600);
+    X509_CRL_set1_lastUpdate(crl.get(), agora);
+    X509_CRL_set1_nextUpdate(crl.get(), proxima);
+    std::vector<const ASN1_INTEGER*> series;
+    auto revoga = [&](const ASN1_INTEGER* serie, const ASN1_TIME* quando) {
+        for (const ASN1_INTEGER* s : series)
+            if (ASN1_INTEGER_cmp(s, serie) == 0) return;
+        X509_REVOKED* r = X509_REVOKED_new();
+        X509_REVOKED_set_serialNumber(r, const_cast<ASN1_INTEGER*>(serie));
+        X509_REVOKED_set_revocationDate(r, const_cast<ASN1_TIME*>(quando));
+        X509_CRL_add0_revoked(crl.get(), r);
+        series.push_back(X509_REVOKED_get0_serialNumber(r));
+    };
+    CrlPtr antiga;
+    struct stat st {};
+    if (stat(lista.c_str(), &st) == 0) {
+        if (FILE* f = std::fopen(lista.c_str(), "r")) {
+            antiga.reset(PEM_read_X509_CRL(f, nullptr, nullptr, nullptr));
+            std::fclose(f);
+        }
+        if (!antiga || X509_CRL_verify(antiga.get(), acChave) != 1) {
+            ERR_clear_error();
+            ASN1_TIME_free(agora);
+            ASN1_TIME_free(proxima);
+            *erro = "a lista de revogados " + lista +
+                    " está danificada ou não é desta autoridade; restaure-a de uma cópia antes de revogar";
+            return false;
+        }
+        STACK_OF(X509_REVOKED)* revogados = X509_CRL_get_REVOKED(antiga.get());
+        for (int i = 0; i < sk_X509_REVOKED_num(revogados); ++i) {
+            const X509_REVOKED* r = sk_X509_REVOKED_value(revogados, i);
+            revoga(X509_REVOKED_get0_serialNumber(r), X509_REVOKED_get0_revocationDate(r));
+        }
+    } else if (errno != ENOENT) {
+        ASN1_TIME_free(agora);
+        ASN1_TIME_free(proxima);
+        *erro = "não foi possível ler " + lista + ": " + std::strerror(errno);
+        return false;
+    }
+    for (const X509Ptr& x : novos) revoga(X509_get_serialNumber(x.get()), agora);
+    ASN1_TIME_free(agora);
+    ASN1_TIME_free(proxima);
+    X509_CRL_sort(crl.get());
+    if (X509_CRL_sign(crl.get(), acChave, EVP_sha256()) == 0) {
+        *erro = ErroOpenSsl("não foi possível assinar a lista de revogados");
+        return false;
+    }
+    const std::string pem = EmPem([&](BIO* b) { return PEM_write_bio_X509_CRL(b, crl.get()); });
+    return ZtComGravaArquivoSeguro(lista, pem, 0600, erro);
 }
 
 }  // namespace
@@ -180,14 +278,14 @@ bool ZtComCriaAutoridade(const std::string& pastaDada, const std::string& nome, 
     }
     // The key first: a certificate without its key would block a new attempt.
     if (!ZtComGravaArquivoSeguro(chave, ChavePem(k.get()), 0600, erro) ||
-        !ZtComGravaArquivoSeguro(certificado, CertificadoPem(x.get()), 0644, erro))
+        !ZtComGravaArquivoSeguro(certificado, CertificadoPem(x.get()), 0600, erro))
         return false;
     if (criada) *criada = true;
     return true;
 }
 
 bool ZtComEmiteCertificado(const std::string& pastaAutoridadeDada, const ZtComPedidoCertificado& pedido,
-                           const std::string& destino, std::string* erro) {
+                           const std::string& destino, std::string* erro, int* anterioresRevogados) {
     const std::string pasta = Barra(pastaAutoridadeDada);
     if (!NomeValido(pedido.nome)) {
         *erro = "nome inválido para um certificado: " + pedido.nome;
@@ -229,9 +327,29 @@ bool ZtComEmiteCertificado(const std::string& pastaAutoridadeDada, const ZtComPe
         return false;
     }
     const std::string pem = CertificadoPem(x.get());
+    if (pedido.servico) {
+        // The service's certificates are kept apart: a client computer of the
+        // same name must not revoke them, nor they it.
+        mkdir((pasta + "servico").c_str(), 0700);
+        if (!ZtComGravaArquivoSeguro(pasta + "servico/" + SerieTexto(x.get()) + ".pem", pem, 0600, erro)) return false;
+        return ZtComGravaArquivoSeguro(destino, pem + ChavePem(k.get()) + CertificadoPem(ac.get()), 0600, erro);
+    }
+    // A client computer has one certificate in force: the earlier ones of the
+    // name go on the revocation list before the new bundle exists, so a list
+    // that cannot be rewritten leaves nothing new issued.
+    std::vector<X509Ptr> anteriores = EmitidosPara(pasta, pedido.nome);
+    if (!anteriores.empty() &&
+        !GravaRevogados(ac.get(), acChave.get(), anteriores, pedido.listaRevogados.empty() ? pasta + kZtComListaRevogados
+                                                                                         : pedido.listaRevogados,
+                        erro))
+        return false;
+    const std::string pastaNome = pasta + "emitidos/" + pedido.nome + "/";
     mkdir((pasta + "emitidos").c_str(), 0700);
-    if (!ZtComGravaArquivoSeguro(pasta + "emitidos/" + pedido.nome + ".pem", pem, 0644, erro)) return false;
-    return ZtComGravaArquivoSeguro(destino, pem + ChavePem(k.get()) + CertificadoPem(ac.get()), 0600, erro);
+    mkdir(pastaNome.c_str(), 0700);
+    if (!ZtComGravaArquivoSeguro(pastaNome + SerieTexto(x.get()) + ".pem", pem, 0600, erro)) return false;
+    if (!ZtComGravaArquivoSeguro(destino, pem + ChavePem(k.get()) + CertificadoPem(ac.get()), 0600, erro)) return false;
+    if (anterioresRevogados) *anterioresRevogados = static_cast<int>(anteriores.size());
+    return true;
 }
 
 bool ZtComRevogaCertificado(const std::string& pastaAutoridadeDada, const std::string& nome, const std::string& lista,
@@ -243,46 +361,15 @@ bool ZtComRevogaCertificado(const std::string& pastaAutoridadeDada, const std::s
     }
     X509Ptr ac = LeCertificado(pasta + kZtComAutoridadeCertificado);
     ChavePtr acChave = LeChave(pasta + kZtComAutoridadeChave);
-    X509Ptr alvo = LeCertificado(pasta + "emitidos/" + nome + ".pem");
-    if (!ac || !acChave || !alvo) {
+    if (!ac || !acChave) {
         ERR_clear_error();
-        *erro = !alvo ? "nenhum certificado emitido para " + nome : "sem a autoridade em " + pasta;
+        *erro = "sem a autoridade em " + pasta;
         return false;
     }
-    CrlPtr crl(X509_CRL_new());
-    X509_CRL_set_version(crl.get(), 1);
-    X509_CRL_set_issuer_name(crl.get(), X509_get_subject_name(ac.get()));
-    ASN1_TIME* agora = X509_gmtime_adj(nullptr, 0);
-    ASN1_TIME* proxima = X509_gmtime_adj(nullptr, 20L * 366 * 24 * 3600);
-    X509_CRL_set1_lastUpdate(crl.get(), agora);
-    X509_CRL_set1_nextUpdate(crl.get(), proxima);
-    auto revoga = [&](const ASN1_INTEGER* serie, const ASN1_TIME* quando) {
-        X509_REVOKED* r = X509_REVOKED_new();
-        X509_REVOKED_set_serialNumber(r, const_cast<ASN1_INTEGER*>(serie));
-        X509_REVOKED_set_revocationDate(r, const_cast<ASN1_TIME*>(quando));
-        X509_CRL_add0_revoked(crl.get(), r);
-    };
-    // The entries already revoked stay.
-    if (FILE* f = std::fopen(lista.c_str(), "r")) {
-        CrlPtr antiga(PEM_read_X509_CRL(f, nullptr, nullptr, nullptr));
-        std::fclose(f);
-        if (antiga) {
-            STACK_OF(X509_REVOKED)* revogados = X509_CRL_get_REVOKED(antiga.get());
-            for (int i = 0; i < sk_X509_REVOKED_num(revogados); ++i) {
-                const X509_REVOKED* r = sk_X509_REVOKED_value(revogados, i);
-                if (ASN1_INTEGER_cmp(X509_REVOKED_get0_serialNumber(r), X509_get_serialNumber(alvo.get())) != 0)
-                    revoga(X509_REVOKED_get0_serialNumber(r), X509_REVOKED_get0_revocationDate(r));
-            }
-        }
-    }
-    revoga(X509_get_serialNumber(alvo.get()), agora);
-    ASN1_TIME_free(agora);
-    ASN1_TIME_free(proxima);
-    X509_CRL_sort(crl.get());
-    if (X509_CRL_sign(crl.get(), acChave.get(), EVP_sha256()) == 0) {
-        *erro = ErroOpenSsl("não foi possível assinar a lista de revogados");
+    std::vector<X509Ptr> alvos = EmitidosPara(pasta, nome);
+    if (alvos.empty()) {
+        *erro = "nenhum certificado emitido para " + nome;
         return false;
     }
-    const std::string pem = EmPem([&](BIO* b) { return PEM_write_bio_X509_CRL(b, crl.get()); });
-    return ZtComGravaArquivoSeguro(lista, pem, 0644, erro);
+    return GravaRevogados(ac.get(), acChave.get(), alvos, lista, erro);
 }

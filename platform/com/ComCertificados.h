@@ -10,6 +10,7 @@
 // Files of the authority in its folder.
 inline constexpr const char* kZtComAutoridadeCertificado = "autoridade.pem";
 inline constexpr const char* kZtComAutoridadeChave = "autoridade.key";
+inline constexpr const char* kZtComListaRevogados = "revogados.pem";
 
 // Makes the authority in `pasta` (created 0700) unless it is there already;
 // `criada` tells which.
@@ -21,17 +22,23 @@ struct ZtComPedidoCertificado {
     std::vector<std::string> nomesHost;  // the service's host names and addresses
     int64_t inicioSegundos = -300;      // validity, from now (the real clock: TLS checks it)
     int64_t fimSegundos = 10LL * 366 * 24 * 3600;
+    std::string listaRevogados;         // a client's earlier certificates go there (default: the authority's revogados.pem)
 };
 
 // Issues a certificate with the authority of `pastaAutoridade` and writes the
 // bundle at `destino` (0600): the certificate, its key and the authority's
-// certificate. A copy of the certificate stays with the authority under
-// emitidos/<nome>.pem for a later revocation.
+// certificate. A copy of every certificate stays with the authority, by
+// serial number: a client computer's under emitidos/<nome>/, the service's
+// under servico/. A client computer has one certificate in force: those
+// issued to the name before are revoked first (`anterioresRevogados` tells
+// how many); when the revocation list cannot be rewritten nothing is issued.
 bool ZtComEmiteCertificado(const std::string& pastaAutoridade, const ZtComPedidoCertificado& pedido,
-                           const std::string& destino, std::string* erro);
+                           const std::string& destino, std::string* erro, int* anterioresRevogados = nullptr);
 
-// Adds the last certificate issued to `nome` to the revocation list at
-// `lista` (the entries already there stay), signed by the authority.
+// Adds every certificate issued to client computer `nome` to the revocation
+// list at `lista`, signed by the authority. The entries already there stay;
+// a list that is there but does not load, or another authority's, is an
+// error and is left as it is.
 bool ZtComRevogaCertificado(const std::string& pastaAutoridade, const std::string& nome, const std::string& lista,
                             std::string* erro);
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <map>
 #include <mutex>
 
@@ -51,10 +52,13 @@ std::shared_ptr<SSL_CTX> ContextoCliente(const std::string& pacote) {
 }
 
 HRESULT Falha(const CZtComTls& tls) {
-    // A refused certificate (ours or theirs) is a refusal; anything else is a
-    // service that is not there for us.
-    return tls.UltimaFalha() == ZtComTlsFalha::Protocolo ? E_ACCESSDENIED
-                                                         : HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
+    // A refused certificate (ours or theirs) is a refusal, said in the
+    // client's log with its reason; anything else is a service that is not
+    // there for us.
+    if (tls.UltimaFalha() != ZtComTlsFalha::Protocolo) return HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
+    std::fprintf(stderr, "zt-com: ativação remota recusada por %s: %s\n", ZtComEnderecoPar(tls.Fd()).c_str(),
+                 tls.Motivo().c_str());
+    return E_ACCESSDENIED;
 }
 
 std::string LeTextoClasses(const std::string& chave, const char* nome) {
@@ -100,7 +104,13 @@ HRESULT ZtComAtivaRemoto(const CLSID& clsid, const IID& iid, const std::string& 
                          std::unique_ptr<CZtComCanal>* canal) {
     const ZtComConfiguracaoRemota cfg = ZtComLeConfiguracaoRemota();
     std::shared_ptr<SSL_CTX> contexto = ContextoCliente(cfg.certificado);
-    if (!contexto) return E_ACCESSDENIED;
+    if (!contexto) {
+        std::fprintf(stderr,
+                     "zt-com: ativação remota em %s sem o certificado deste computador: %s ausente ou ilegível "
+                     "(zt-instala --servidor-remoto HOST ARQUIVO)\n",
+                     host.c_str(), cfg.certificado.c_str());
+        return E_ACCESSDENIED;
+    }
     const int fd = ZtComConectaTcp(host, cfg.porta, ZtComPrazoEm(cfg.esperaConexaoMs));
     if (fd < 0) return HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
     auto tls = std::make_unique<CZtComTls>(contexto, fd);

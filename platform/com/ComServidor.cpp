@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "platform/com/ComAtivacao.h"
@@ -42,6 +43,14 @@ bool Executa(const ZtComClasse& classe, IUnknown& obj, const std::vector<uint8_t
     return r.Ok() && tipo == kZtComChamada && classe.despacha(obj, slot, r, w);
 }
 
+// The identity, size and time of the revocation list (zeros when absent).
+using ZtComVersaoLista = std::tuple<ino_t, off_t, int64_t>;
+ZtComVersaoLista VersaoLista(const std::string& caminho) {
+    struct stat st {};
+    if (stat(caminho.c_str(), &st) != 0) return {};
+    return {st.st_ino, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
 // The calls of a client on another computer. The activation service, having
 // checked the client and closed its own TLS session with it, hands over the
 // client's TCP connection on the local socket; this end then makes its own
@@ -57,6 +66,8 @@ void ConversaRemota(int fdLocal, const ZtComClasse& classe, IUnknown& obj) {
     if (fd < 0) return;
     ZtComAjustaTcp(fd);
     std::string erro;
+    // Taken before the context: a list changed after it is seen at the next call.
+    ZtComVersaoLista versaoLista = VersaoLista(cfg.revogados);
     std::shared_ptr<SSL_CTX> contexto = ZtComContextoServico(cfg, &erro);
     if (!contexto) {
         std::fprintf(stderr, "zt-com: cliente remoto %s recusado: %s\n", ZtComEnderecoPar(fd).c_str(), erro.c_str());
@@ -75,6 +86,19 @@ void ConversaRemota(int fdLocal, const ZtComClasse& classe, IUnknown& obj) {
     for (;;) {
         if (!tls.TemDecifrados() && !ZtComEsperaFd(tls.Fd(), POLLIN, ZtComPrazo::max())) return;
         if (tls.RecebeQuadro(pedido, ZtComPrazoEm(cfg.esperaChamadaMs)) != ZtComRecepcao::Ok) return;
+        // A revocation (or a list that no longer loads) ends the session at
+        // the next call. One stat of the list per call; only a changed list
+        // costs a new context and a new check of the client's certificate.
+        if (const ZtComVersaoLista agora = VersaoLista(cfg.revogados); agora != versaoLista) {
+            versaoLista = agora;
+            std::shared_ptr<SSL_CTX> atual = ZtComContextoServico(cfg, &erro);
+            std::string motivo = erro;
+            if (!atual || !tls.ParAindaValido(atual.get(), &motivo)) {
+                std::fprintf(stderr, "zt-com: cliente remoto %s (%s) desligado: %s\n", ZtComEnderecoPar(fd).c_str(),
+                             g_clienteRemoto.c_str(), motivo.c_str());
+                return;
+            }
+        }
         if (!Executa(classe, obj, pedido, w)) return;
         if (!tls.EnviaQuadro(w.Dados().data(), w.Dados().size(), ZtComPrazoEm(cfg.esperaChamadaMs))) return;
     }

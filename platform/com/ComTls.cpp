@@ -26,6 +26,28 @@
 
 namespace {
 
+// What the operator fixes for the refusals a certificate causes, after
+// OpenSSL's own words (an alert names what the other end found).
+std::string OQueFazer(const std::string& motivo) {
+    auto tem = [&](const char* parte) { return motivo.find(parte) != std::string::npos; };
+    if (tem("alert unknown ca"))
+        return " - o outro lado não confia nesta autoridade: o pacote do caixa é de outra instalação";
+    if (tem("alert bad certificate") || tem("alert certificate unknown"))
+        return " - o outro lado recusou o certificado: o nome ou endereço do certificado do serviço não confere com o "
+               "usado pelo caixa (zt-instala --certificado-servico), ou o pacote do caixa não é desta autoridade";
+    if (tem("alert certificate revoked") || tem("certificate revoked"))
+        return " - certificado revogado: o computador precisa de um novo pacote (zt-instala --certificado-cliente)";
+    if (tem("alert certificate expired") || tem("certificate has expired"))
+        return " - certificado vencido: emita outro (zt-instala --certificado-cliente ou --certificado-servico)";
+    if (tem("mismatch"))
+        return " - o nome ou endereço do certificado do serviço não confere com o usado para chegar a ele "
+               "(RemoteServerName; zt-instala --certificado-servico com esse endereço)";
+    if (tem("unable to get local issuer certificate") || tem("self-signed certificate in certificate chain"))
+        return " - certificado de outra autoridade: os dois lados não são da mesma instalação";
+    return {};
+}
+
+
 bool LeValor(const char* nome, std::string* texto, uint32_t* numero) {
     HKEY k = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kZtComChaveRemota, 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
@@ -436,6 +458,7 @@ bool CZtComTls::Espera(int r, ZtComPrazo prazo) {
         long v = SSL_get_verify_result(m_ssl);
         m_motivo = ErroOpenSsl();
         if (v != X509_V_OK) m_motivo = std::string(X509_verify_cert_error_string(v)) + " (" + m_motivo + ")";
+        m_motivo += OQueFazer(m_motivo);
     } else {
         // A syscall failure with nothing queued is the peer closing without a word.
         m_falha = ERR_peek_error() ? ZtComTlsFalha::Protocolo : errno && r < 0 ? ZtComTlsFalha::Sistema : ZtComTlsFalha::Fim;
@@ -607,4 +630,22 @@ std::string CZtComTls::NomePar() const {
     for (char& c : nome)
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
     return nome;
+}
+
+bool CZtComTls::ParAindaValido(SSL_CTX* contexto, std::string* motivo) const {
+    X509* par = m_ssl ? SSL_get0_peer_certificate(m_ssl) : nullptr;
+    X509_STORE_CTX* verificacao = X509_STORE_CTX_new();
+    bool ok = par && verificacao &&
+              X509_STORE_CTX_init(verificacao, SSL_CTX_get_cert_store(contexto), par, SSL_get_peer_cert_chain(m_ssl)) ==
+                  1;
+    if (ok) {
+        X509_STORE_CTX_set_purpose(verificacao, X509_PURPOSE_SSL_CLIENT);
+        ok = X509_verify_cert(verificacao) == 1;
+        if (!ok) *motivo = X509_verify_cert_error_string(X509_STORE_CTX_get_error(verificacao));
+    } else {
+        *motivo = "sem certificado";
+    }
+    X509_STORE_CTX_free(verificacao);
+    ERR_clear_error();
+    return ok;
 }

@@ -81,6 +81,9 @@ public:
     const std::string& Motivo() const { return m_motivo; }
     // The common name of the peer's certificate; empty without one.
     std::string NomePar() const;
+    // The peer's certificate checked again against `contexto`'s authority
+    // and revocation list (a client's); the reason when it no longer passes.
+    bool ParAindaValido(SSL_CTX* contexto, std::string* motivo) const;
     int Fd() const { return m_fd; }
     SSL* Ssl() const { return m_ssl; }
 

@@ -201,14 +201,10 @@ bool WriteAtomically(LPCSTR fileName, const std::string& data) {
         return false;
     };
     struct stat st {};
-    mode_t mode = 0;
-    if (stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
+    // An existing file keeps its mode; a new one is the owner's only. The
+    // process's umask is never touched: other threads create files meanwhile.
+    mode_t mode = 0600;
+    if (stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
     if (fchmod(fd, mode) != 0) return fail(errno);
     size_t done = 0;
     while (done < data.size()) {

@@ -1,16 +1,28 @@
 #include "platform/win/IniFile.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "platform/testing/ZtTestRoot.h"
+
+// Every umask call of the process, the libraries' included (this program's
+// definition comes first), counted before going on to the C library's.
+std::atomic<int> g_umasks{0};
+extern "C" mode_t umask(mode_t mascara) {
+    ++g_umasks;
+    static const auto real = reinterpret_cast<mode_t (*)(mode_t)>(dlsym(RTLD_NEXT, "umask"));
+    return real(mascara);
+}
 
 namespace {
 
@@ -255,3 +267,18 @@ TEST_F(IniFileTest, TwoProcessesWritingOneFileLoseNothing) {
 }
 
 }  // namespace
+
+// A new file is the owner's only whatever the umask, and the process's umask
+// is left alone (other threads create files meanwhile): the writer does not
+// call umask at all.
+TEST_F(IniFileTest, NovoArquivoSoDoDono) {
+    const mode_t antes = umask(022);
+    const int chamadas = g_umasks.load();
+    ASSERT_TRUE(WritePrivateProfileStringA("Sistema", "Porta", "COM1", Path("Novo.ini").c_str()));
+    EXPECT_EQ(g_umasks.load(), chamadas) << "the INI writer changed the process's umask";
+    const mode_t depois = umask(antes);
+    EXPECT_EQ(depois, 022u);
+    struct stat st {};
+    ASSERT_EQ(stat(Path("Novo.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}

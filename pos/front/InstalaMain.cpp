@@ -6,6 +6,9 @@
 //   zt-instala --certificado-cliente COMPUTADOR [ARQUIVO] (server, per client)
 //   zt-instala --revoga-cliente COMPUTADOR             (server)
 //   zt-instala --servidor-remoto HOST ARQUIVO          (client computer)
+// Settings, on either computer:
+//   zt-instala --porta PORTA                           (remote activation's TCP port)
+//   zt-instala --pasta-relatorios PASTA                (the servers' reports folder)
 // The data folder defaults to the one of the build's sources. With
 // --relogio-simulado, when this computer's date lies outside 1927-2026 (the
 // system's dates end on 31/12/2026), the clock of the installation is set to
@@ -43,9 +46,14 @@ int PassoCertificados(int argc, char** argv) {
         r = RevogaCertificadoClienteCom(args[0]);
     else if (passo == "--servidor-remoto" && args.size() == 2)
         r = InstalaServidorRemotoCom(args[0], args[1]);
+    else if (passo == "--porta" && args.size() == 1)
+        r = InstalaPortaCom(args[0]);
+    else if (passo == "--pasta-relatorios" && args.size() == 1)
+        r = InstalaPastaRelatorios(args[0]);
     else if (passo.rfind("--", 0) == 0 && passo != "--relogio-simulado")
         r.erro = "uso: zt-instala [--autoridade | --certificado-servico ENDERECO [NOME...] | --certificado-cliente "
-                 "COMPUTADOR [ARQUIVO] | --revoga-cliente COMPUTADOR | --servidor-remoto HOST ARQUIVO]";
+                 "COMPUTADOR [ARQUIVO] | --revoga-cliente COMPUTADOR | --servidor-remoto HOST ARQUIVO | --porta PORTA | "
+                 "--pasta-relatorios PASTA]";
     else
         return -1;
     for (const auto& linha : r.feito) Escreve(linha);

@@ -1,4 +1,5 @@
 #include "pos/front/Instalador.h"
+#include "pos/front/InstaladorCom.h"
 
 #include <fcntl.h>
 #include <openssl/rand.h>
@@ -32,6 +33,12 @@ std::string LeTudo(const fs::path& caminho) {
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
+// A copy is the owner's only, as everything of the installation (the source
+// files keep their modes: a copy would otherwise take them).
+void SoDoDono(const fs::path& arquivo, std::error_code& ec) {
+    fs::permissions(arquivo, fs::perms::group_all | fs::perms::others_all, fs::perm_options::remove, ec);
+}
+
 // Copies every file of the folder tree; a file with the same content is left alone.
 bool CopiaPasta(const fs::path& origem, const fs::path& destino, std::string* erro) {
     std::error_code ec;
@@ -46,8 +53,9 @@ bool CopiaPasta(const fs::path& origem, const fs::path& destino, std::string* er
         if (it->is_directory()) {
             fs::create_directories(alvo, ec);
         } else if (it->is_regular_file()) {
-            if (fs::exists(alvo) && LeTudo(alvo) == LeTudo(it->path())) continue;
-            fs::copy_file(it->path(), alvo, fs::copy_options::overwrite_existing, ec);
+            if (!fs::exists(alvo) || LeTudo(alvo) != LeTudo(it->path()))
+                fs::copy_file(it->path(), alvo, fs::copy_options::overwrite_existing, ec);
+            if (!ec) SoDoDono(alvo, ec);
         }
         if (ec) break;
     }
@@ -70,6 +78,7 @@ bool InstalaArquivosPAF(const fs::path& dados, const std::string& pastaProgramas
     std::error_code ec;
     const fs::path destinoLista = fs::path(r.pastaInstalacao) / kListaArquivosPAF;
     fs::copy_file(origemLista, destinoLista, fs::copy_options::overwrite_existing, ec);
+    if (!ec) SoDoDono(destinoLista, ec);
     if (ec) {
         r.erro = "não foi possível copiar " + origemLista.string();
         return false;
@@ -83,6 +92,7 @@ bool InstalaArquivosPAF(const fs::path& dados, const std::string& pastaProgramas
             continue;
         }
         fs::copy_file(origem, destino, fs::copy_options::update_existing, ec);
+        if (!ec) SoDoDono(destino, ec);
         if (ec) {
             r.erro = "não foi possível copiar " + origem.string();
             return false;
@@ -174,8 +184,9 @@ ResultadoInstalacao InstalaTovra(const std::string& pastaDados, const std::strin
         if (!CopiaPasta(dados / "Relatorios", relatorios, &r.erro) ||
             !Grava(kChaveSuiteInstalacao, "Relatorios", relatorios, &r.erro))
             return r;
-        r.feito.push_back("Relatorios: " + relatorios);
+        r.feito.push_back("Catálogo de campos dos relatórios: " + relatorios);
     }
+    r.feito.push_back("Relatórios dos servidores: " + PastaRelatoriosServidores() + "<empresa>/");
 
     if (!InstalaArquivosPAF(dados, pastaProgramas, r)) return r;
 

@@ -22,3 +22,13 @@ ResultadoInstalacao RevogaCertificadoClienteCom(const std::string& nome);
 // On a client computer: keeps the bundle (0600, HKLM COM "Certificado") and
 // points the master-data and cash servers' classes at `host`.
 ResultadoInstalacao InstalaServidorRemotoCom(const std::string& host, const std::string& pacote);
+
+// The TCP port of remote activation (HKLM COM "Porta"): the one the service
+// listens on, on a back office; the one a client computer connects to.
+ResultadoInstalacao InstalaPortaCom(const std::string& porta);
+// The folder the servers write reports into, one subfolder per company
+// (HKLM "SOFTWARE\ZT Rezoruvi\Relatorios" value "Pasta"): an absolute path,
+// created owner-only.
+ResultadoInstalacao InstalaPastaRelatorios(const std::string& pasta);
+// The servers' reports folder in force (the setting, or $ZT_ROOT/relatorios/).
+std::string PastaRelatoriosServidores();

@@ -43,9 +43,9 @@ TEST_F(InstaladorCom, PassosDoServidorEDoCliente) {
     EXPECT_NE(r.feito[0].find("já existente"), std::string::npos);
     EXPECT_EQ(LeArquivoTeste(pki + "autoridade.pem"), autoridade);
 
-    r = InstalaCertificadoServicoCom({"10.0.0.5", "retaguarda.loja"});
+    r = InstalaCertificadoServicoCom({"127.0.0.2", "retaguarda.loja"});
     ASSERT_TRUE(r.ok) << r.erro;
-    EXPECT_EQ(ValorCom("Endereco"), "10.0.0.5");
+    EXPECT_EQ(ValorCom("Endereco"), "127.0.0.2");
     EXPECT_EQ(ValorCom("CertificadoServico"), pki + "servico.pem");
     EXPECT_EQ(ValorCom("Revogados"), pki + "revogados.pem");
     EXPECT_EQ(Modo(pki + "servico.pem"), 0600u);
@@ -67,11 +67,29 @@ TEST_F(InstaladorCom, PassosDoServidorEDoCliente) {
     // The client computer: its own installation.
     CRaizExtra cliente;
     CNaRaiz naCliente(cliente.path());
-    EXPECT_FALSE(InstalaServidorRemotoCom("10.0.0.5", cliente.path() + "nao-existe.pem").ok);
-    r = InstalaServidorRemotoCom("10.0.0.5", pacote);
+    EXPECT_FALSE(InstalaServidorRemotoCom("127.0.0.2", cliente.path() + "nao-existe.pem").ok);
+    r = InstalaServidorRemotoCom("127.0.0.2", pacote);
     ASSERT_TRUE(r.ok) << r.erro;
     EXPECT_EQ(ValorCom("Certificado"), cliente.path() + "pki/cliente.pem");
     EXPECT_EQ(Modo(cliente.path() + "pki/cliente.pem"), 0600u);
-    EXPECT_EQ(ZtComServidorRemoto(CLSID_ZTJQ_Mestre), "10.0.0.5");
-    EXPECT_EQ(ZtComServidorRemoto(CLSID_ZTJQ_Caixa), "10.0.0.5");
+    EXPECT_EQ(ZtComServidorRemoto(CLSID_ZTJQ_Mestre), "127.0.0.2");
+    EXPECT_EQ(ZtComServidorRemoto(CLSID_ZTJQ_Caixa), "127.0.0.2");
+}
+
+// The settings a back office's user sets: each a zt-instala step, checked.
+TEST_F(InstaladorCom, PortaEPastaDosRelatorios) {
+    for (const char* errada : {"0", "65536", "-1", "porta", "47 90", ""}) EXPECT_FALSE(InstalaPortaCom(errada).ok) << errada;
+    EXPECT_EQ(LeDWordRegistry(HKEY_LOCAL_MACHINE, kZtComChaveRemota, "Porta", 0), 0u);
+    ResultadoInstalacao r = InstalaPortaCom("4791");
+    ASSERT_TRUE(r.ok) << r.erro;
+    EXPECT_EQ(LeDWordRegistry(HKEY_LOCAL_MACHINE, kZtComChaveRemota, "Porta", 0), 4791u);
+
+    EXPECT_EQ(PastaRelatoriosServidores(), m_root.path() + "relatorios/");
+    EXPECT_FALSE(InstalaPastaRelatorios("relatorios").ok);
+    const std::string pasta = m_root.path() + "srv/relatorios";
+    r = InstalaPastaRelatorios(pasta);
+    ASSERT_TRUE(r.ok) << r.erro;
+    EXPECT_EQ(LeStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Relatorios", "Pasta", ""), pasta + "/");
+    EXPECT_EQ(PastaRelatoriosServidores(), pasta + "/");
+    EXPECT_EQ(Modo(pasta), 0700u);
 }

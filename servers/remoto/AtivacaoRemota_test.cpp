@@ -16,6 +16,7 @@
 #include "contracts/servers/IZTJQ_DAV.h"
 #include "contracts/servers/IZTJQ_Mestre.h"
 #include "foundation/dates/DMA.h"
+#include "foundation/registry/ZTRegistry.h"
 #include "platform/com/ComAtivacao.h"
 #include "platform/com/ComRemoto.h"
 #include "platform/com/testing/ComRemotoTeste.h"
@@ -68,6 +69,27 @@ protected:
         unsetenv("ZT_COM_IDLE_MS");
         unsetenv("ZT_COM_EXIT_PAUSE_MS");
     }
+    // A cash object made from the client computer and initialised for LOJA.
+    std::unique_ptr<IZTJQ_Caixa> CaixaRemoto() const {
+        std::unique_ptr<IZTJQ_Caixa> caixa;
+        EXPECT_EQ(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &caixa), S_OK);
+        if (caixa) {
+            EXPECT_EQ(caixa->Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK);
+        }
+        return caixa;
+    }
+    // A master-data object made from the client computer: S_OK, or why not.
+    HRESULT CriaMestre() const {
+        std::unique_ptr<IZTJQ_Mestre> mestre;
+        return CoCreateInstance<IZTJQ_Mestre>(CLSID_ZTJQ_Mestre, nullptr, CLSCTX_LOCAL_SERVER, &mestre);
+    }
+    // zt-instala on the back office (`raiz` empty) or on the client computer.
+    int Instala(const std::vector<std::string>& argumentos, std::string* saida, const std::string& raiz = "") const {
+        std::vector<std::string> comando{ZtBinDir() + "zt-instala"};
+        comando.insert(comando.end(), argumentos.begin(), argumentos.end());
+        return RodaComSaida(comando, raiz.empty() ? m_root.path() : raiz, saida);
+    }
+    std::string Lista() const { return LeArquivoTeste(m_root.path() + "pki/revogados.pem"); }
     bool Iniciado(const CLSID& clsid) const {
         return std::filesystem::exists(m_root.path() + "run/" + GuidParaTexto(clsid, false) + ".log");
     }
@@ -138,9 +160,8 @@ TEST_F(AtivacaoRemota, MestreECaixaDeOutroComputador) {
 // after the coupons already acknowledged, every one of them whole.
 TEST_F(AtivacaoRemota, BolvarMortoDuranteUmGravaCXRemoto) {
     const uint16_t dia = MontaDMA(7, 3, 2014);
-    std::unique_ptr<IZTJQ_Caixa> caixa;
-    ASSERT_EQ(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &caixa), S_OK);
-    ASSERT_EQ(caixa->Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK);
+    std::unique_ptr<IZTJQ_Caixa> caixa = CaixaRemoto();
+    ASSERT_TRUE(caixa);
     int32_t posicao = 0;
     for (int i = 0; i < 10; ++i) ASSERT_EQ(caixa->GravaCX(0, CupomDeTeste(1, i, dia, true), m_sessao, &posicao), S_OK);
     const pid_t bolvar = PidDoServidor(m_root.path(), CLSID_ZTJQ_Caixa);
@@ -223,4 +244,205 @@ TEST_F(AtivacaoRemota, OitoClientesQuinhentosCuponsCada) {
     EXPECT_EQ(*nsus.begin(), 1u);
     EXPECT_EQ(*nsus.rbegin(), uint32_t(kClientes * kCupons));
     EXPECT_EQ(m_servico.Log().find("ativada " + GuidParaTexto(CLSID_ZTJQ_Caixa)) == std::string::npos, false);
+}
+
+// A client computer has one certificate in force: reissuing for its name
+// revokes the bundles issued before, and revoking the name revokes every one.
+TEST_F(AtivacaoRemota, ReemitirRevogaOsAnterioresERevogarRevogaTodos) {
+    std::string saida;
+    ASSERT_EQ(CriaMestre(), S_OK);
+    const std::string novo = m_root.path() + "caixa1-novo.pem";
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa1", novo}, &saida), 0) << saida;
+    EXPECT_NE(saida.find("Certificados anteriores de caixa1 revogados: 1"), std::string::npos) << saida;
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED) << "the first bundle is no longer valid";
+    ASSERT_EQ(Instala({"--servidor-remoto", kHost, novo}, &saida, m_cliente.path()), 0) << saida;
+    ASSERT_EQ(CriaMestre(), S_OK);
+
+    ASSERT_EQ(Instala({"--revoga-cliente", "caixa1"}, &saida), 0) << saida;
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+    ASSERT_EQ(Instala({"--servidor-remoto", kHost, m_pacote}, &saida, m_cliente.path()), 0) << saida;
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED) << "nor the first one";
+}
+
+// A revocation list that does not load is an error to every step that would
+// rewrite it: nothing is revoked or issued over it, and the computers revoked
+// before stay revoked.
+TEST_F(AtivacaoRemota, ListaDanificadaNaoEReescrita) {
+    std::string saida;
+    const std::string caixa2 = m_root.path() + "caixa2.pem";
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa2", caixa2}, &saida), 0) << saida;
+    ASSERT_EQ(Instala({"--revoga-cliente", "caixa2"}, &saida), 0) << saida;
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa8", m_root.path() + "caixa8.pem"}, &saida), 0) << saida;
+    const std::string inteira = Lista();
+    std::string erro;
+    const std::string cortada = inteira.substr(0, inteira.size() / 2);
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(m_root.path() + "pki/revogados.pem", cortada, 0600, &erro)) << erro;
+    EXPECT_NE(CriaMestre(), S_OK) << "a damaged list refuses everyone";
+
+    for (const std::vector<std::string>& passo :
+         {std::vector<std::string>{"--revoga-cliente", "caixa8"}, {"--revoga-cliente", "caixa1"},
+          {"--certificado-cliente", "caixa2", m_root.path() + "caixa2-novo.pem"}}) {
+        SCOPED_TRACE(passo[0] + " " + passo[1]);
+        EXPECT_EQ(Instala(passo, &saida), 1) << saida;
+        EXPECT_NE(saida.find(Cp1252ToUtf8("revogados.pem está danificada")), std::string::npos) << saida;
+        EXPECT_EQ(Lista(), cortada);
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_root.path() + "caixa2-novo.pem"));
+
+    // Mended from a copy, the list still holds caixa2.
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(m_root.path() + "pki/revogados.pem", inteira, 0600, &erro)) << erro;
+    EXPECT_EQ(CriaMestre(), S_OK);
+    ASSERT_EQ(Instala({"--servidor-remoto", kHost, caixa2}, &saida, m_cliente.path()), 0) << saida;
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+}
+
+// A wrong file given to --servidor-remoto is named and refused before this
+// computer's working bundle is touched.
+TEST_F(AtivacaoRemota, ServidorRemotoComArquivoErradoMantemOPacote) {
+    const std::string pacote = m_cliente.path() + "pki/cliente.pem";
+    const std::string antes = LeArquivoTeste(pacote);
+    const std::string errado = m_root.path() + "pki/autoridade.pem";  // a certificate without its key
+    std::string saida;
+    EXPECT_EQ(Instala({"--servidor-remoto", kHost, errado}, &saida, m_cliente.path()), 1);
+    EXPECT_NE(saida.find(errado), std::string::npos) << saida;
+    EXPECT_EQ(saida.find(pacote), std::string::npos) << saida;
+    EXPECT_EQ(LeArquivoTeste(pacote), antes);
+    EXPECT_EQ(CriaMestre(), S_OK);
+}
+
+// The service's address is one of this computer's; and the script that starts
+// the service says "started" only once it listens, else why not.
+TEST_F(AtivacaoRemota, EnderecoDoServicoEPartidaConferidos) {
+    std::string saida;
+    for (const char* endereco : {"192.0.2.10", "999.1.1.1", "retaguarda"}) {
+        EXPECT_EQ(Instala({"--certificado-servico", endereco}, &saida), 1) << endereco;
+        EXPECT_NE(saida.find(endereco), std::string::npos) << saida;
+        CNaRaiz servidor(m_root.path());
+        EXPECT_EQ(LeStringRegistry(HKEY_LOCAL_MACHINE, kZtComChaveRemota, "Endereco", ""), kHost);
+    }
+    EXPECT_EQ(Instala({"--certificado-servico", kHost, "999.1.1.1"}, &saida), 1) << saida;
+    // Renewed for the same address: nothing more to do.
+    ASSERT_EQ(Instala({"--certificado-servico", kHost, "retaguarda"}, &saida), 0) << saida;
+    EXPECT_EQ(saida.find("reinicie"), std::string::npos) << saida;
+    EXPECT_EQ(CriaMestre(), S_OK);
+    // Reissued for another address while the service runs: the step says that
+    // it must be restarted and the tills pointed at the new address.
+    ASSERT_EQ(Instala({"--certificado-servico", "127.0.0.3"}, &saida), 0) << saida;
+    EXPECT_NE(saida.find(Cp1252ToUtf8("O endereço do serviço mudou de 127.0.0.2 para 127.0.0.3: reinicie o serviço de "
+                                      "ativação")),
+              std::string::npos)
+        << saida;
+    ASSERT_EQ(Instala({"--certificado-servico", kHost}, &saida), 0) << saida;
+
+    // A second service on the port the first holds cannot listen.
+    {
+        CNaRaiz servidor(m_root.path());
+        ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+    }
+    const std::string script = ZtSourceDir() + "scripts/ativacao-com";
+    setenv("ZT_BUILD_DIR", std::filesystem::path(ZtBinDir()).parent_path().parent_path().c_str(), 1);
+    EXPECT_EQ(RodaComSaida({script, "start"}, m_root.path(), &saida), 1) << saida;
+    EXPECT_EQ(saida.find("started"), std::string::npos) << saida;
+    EXPECT_NE(saida.find(Cp1252ToUtf8("não foi possível ouvir em 127.0.0.2")), std::string::npos) << saida;
+    EXPECT_FALSE(std::filesystem::exists(m_root.path() + "run/ativacao.pid"));
+
+    // Stopped, the first gives way: the script starts one that listens.
+    m_servico.Para();
+    ASSERT_EQ(RodaComSaida({script, "start"}, m_root.path(), &saida), 0) << saida;
+    EXPECT_NE(saida.find("started on port " + std::to_string(m_servico.Porta())), std::string::npos) << saida;
+    EXPECT_EQ(CriaMestre(), S_OK);
+    EXPECT_EQ(RodaComSaida({script, "stop"}, m_root.path(), &saida), 0) << saida;
+}
+
+// A till set up for a remote back office keeps it when ./run.sh registers
+// the servers at its next start; and a computer that had registered its own
+// servers before gives them up when pointed at the back office.
+TEST_F(AtivacaoRemota, CaixaComRetaguardaRemotaNaoRegistraServidoresLocais) {
+    std::string saida;
+    const std::vector<std::string> registros = {"scripts/registra-tabrin", "scripts/registra-bolvar"};
+    for (const std::string& script : registros)
+        ASSERT_EQ(RodaComSaida({ZtSourceDir() + script, ZtBinDir()}, m_cliente.path(), &saida), 0) << saida;
+    EXPECT_TRUE(ZtComServidorLocal(CLSID_ZTJQ_Mestre).empty());
+    EXPECT_TRUE(ZtComServidorLocal(CLSID_ZTJQ_Caixa).empty());
+    EXPECT_EQ(CriaMestre(), S_OK);
+    EXPECT_NE(m_servico.Log().find("ativada " + GuidParaTexto(CLSID_ZTJQ_Mestre)), std::string::npos);
+
+    CRaizExtra antes;
+    for (const std::string& script : registros)
+        ASSERT_EQ(RodaComSaida({ZtSourceDir() + script, ZtBinDir()}, antes.path(), &saida), 0) << saida;
+    {
+        CNaRaiz naAntes(antes.path());
+        ASSERT_FALSE(ZtComServidorLocal(CLSID_ZTJQ_Mestre).empty());
+    }
+    ASSERT_EQ(Instala({"--servidor-remoto", kHost, m_pacote}, &saida, antes.path()), 0) << saida;
+    CNaRaiz naAntes(antes.path());
+    EXPECT_TRUE(ZtComServidorLocal(CLSID_ZTJQ_Mestre).empty());
+    EXPECT_TRUE(ZtComServidorLocal(CLSID_ZTJQ_Caixa).empty());
+    EXPECT_EQ(ZtComServidorRemoto(CLSID_ZTJQ_Mestre), kHost);
+    EXPECT_EQ(ZtComServidorRemoto(CLSID_ZTJQ_Caixa), kHost);
+}
+
+// Revoking a computer ends the sessions it has open: its next call on an
+// object made before is not served, and nothing more is written for it.
+TEST_F(AtivacaoRemota, RevogacaoEncerraSessoesAbertas) {
+    const uint16_t dia = MontaDMA(9, 3, 2014);
+    std::unique_ptr<IZTJQ_Caixa> caixa = CaixaRemoto();
+    ASSERT_TRUE(caixa);
+    int32_t posicao = 0;
+    ASSERT_EQ(caixa->GravaCX(0, CupomDeTeste(2, 0, dia, true), m_sessao, &posicao), S_OK);
+    std::string saida;
+    ASSERT_EQ(Instala({"--revoga-cliente", "caixa1"}, &saida), 0) << saida;
+    EXPECT_EQ(caixa->GravaCX(0, CupomDeTeste(2, 1, dia, true), m_sessao, &posicao), RPC_E_DISCONNECTED);
+    EXPECT_TRUE(EsperaCondicao([&] {
+        return LeArquivoTeste(m_root.path() + "run/" + GuidParaTexto(CLSID_ZTJQ_Caixa, false) + ".log")
+                   .find("(caixa1) desligado: certificate revoked") != std::string::npos;
+    }));
+    CNaRaiz servidor(m_root.path());
+    CCaixaBase base;
+    ASSERT_EQ(base.Inicializa("LOJA", 3, m_sessao), S_OK);
+    CJQArqCupomCabecalho& cc = *base.Arquivos().Cabecalho();
+    ASSERT_EQ(cc.Reabre('L', 0, dia), 0);
+    EXPECT_EQ(cc.QtdRegistros(), 1);
+    base.Arquivos().FechaTodos();
+}
+
+// A refusal says what to fix: the client's log names a missing bundle and the
+// service's reason, and the service's log says what the client objected to.
+TEST_F(AtivacaoRemota, RecusasDizemOQueCorrigir) {
+    const std::string pacote = m_cliente.path() + "pki/cliente.pem";
+    const std::string bom = LeArquivoTeste(pacote);
+    ASSERT_EQ(std::remove(pacote.c_str()), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+    std::string cliente = testing::internal::GetCapturedStderr();
+    EXPECT_NE(cliente.find("sem o certificado deste computador: " + pacote + " ausente"), std::string::npos) << cliente;
+
+    // A bundle of another installation's authority.
+    CRaizExtra outra;
+    std::string saida;
+    ASSERT_EQ(Instala({"--autoridade"}, &saida, outra.path()), 0) << saida;
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa1", outra.path() + "c.pem"}, &saida, outra.path()), 0) << saida;
+    ASSERT_EQ(Instala({"--servidor-remoto", kHost, outra.path() + "c.pem"}, &saida, m_cliente.path()), 0) << saida;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+    cliente = testing::internal::GetCapturedStderr();
+    EXPECT_NE(cliente.find("os dois lados não são da mesma instalação"), std::string::npos) << cliente;
+    EXPECT_TRUE(EsperaCondicao([&] {
+        return m_servico.Log().find(Cp1252ToUtf8("o outro lado não confia nesta autoridade")) != std::string::npos;
+    })) << m_servico.Log();
+
+    // The service's certificate made for another address than the one the
+    // client reaches it by.
+    std::string erro;
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(pacote, bom, 0600, &erro)) << erro;
+    ASSERT_EQ(CriaMestre(), S_OK);
+    ASSERT_EQ(Instala({"--certificado-servico", "127.0.0.3"}, &saida), 0) << saida;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+    cliente = testing::internal::GetCapturedStderr();
+    EXPECT_NE(cliente.find("não confere com o usado para chegar a ele"), std::string::npos) << cliente;
+    EXPECT_TRUE(EsperaCondicao([&] {
+        return m_servico.Log().find(Cp1252ToUtf8("o nome ou endereço do certificado do serviço não confere")) !=
+               std::string::npos;
+    })) << m_servico.Log();
 }

@@ -1,5 +1,6 @@
 #include "suite/centraldb/BaseCentral.h"
 
+#include <libpq-fe.h>
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
@@ -16,6 +17,20 @@ namespace {
 bool EhConexaoPostgres(const std::string& conexao) {
     return conexao.rfind("postgresql://", 0) == 0 || conexao.rfind("postgres://", 0) == 0 ||
            conexao.find('=') != std::string::npos;
+}
+
+// True when a PostgreSQL connection text (keywords or URI) carries a
+// password; a text libpq cannot parse is left to the connection to refuse.
+bool ConexaoTemSenha(const std::string& conexao) {
+    char* erro = nullptr;
+    PQconninfoOption* opcoes = PQconninfoParse(conexao.c_str(), &erro);
+    if (erro) PQfreemem(erro);
+    if (!opcoes) return false;
+    bool senha = false;
+    for (const PQconninfoOption* o = opcoes; o->keyword; ++o)
+        if (std::string(o->keyword) == "password" && o->val && *o->val) senha = true;
+    PQconninfoFree(opcoes);
+    return senha;
 }
 
 // SQLite waits for a writer of another till instead of failing at once, and
@@ -49,6 +64,10 @@ bool CBaseCentral::Abre(const std::string& conexao, std::string* erro) {
     Fecha();
     try {
         if (EhConexaoPostgres(conexao)) {
+            if (ConexaoTemSenha(conexao)) {
+                if (erro) *erro = kErroSenhaNaConexao;
+                return false;
+            }
             m_sessao = std::make_unique<soci::session>(soci::postgresql, conexao);
             m_postgres = true;
             *m_sessao << "SET client_min_messages = warning";

@@ -17,6 +17,10 @@ class session;
 // its password belongs in the user's ~/.pgpass, never in the setting.
 inline constexpr const char* kChaveBaseCentral = "SOFTWARE\\ZT Rezoruvi\\Base Central";
 inline constexpr const char* kValorConexaoBaseCentral = "Conexao";
+// A PostgreSQL password goes in the user's ~/.pgpass, never in the connection
+// text (a registry value any of the installation's programs can show).
+inline constexpr const char* kErroSenhaNaConexao =
+    "A conexão da base central não pode conter a senha: guarde-a em ~/.pgpass";
 
 // Newest schema version this build knows.
 int UltimaVersaoBaseCentral();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <soci/soci.h>
+#include <openssl/evp.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,9 +11,11 @@
 #include <fstream>
 #include <vector>
 
+#include "foundation/registry/ZTRegistry.h"
 #include "suite/centraldb/BaseCentralTeste.h"
 #include "suite/centraldb/SementeDemo.h"
 #include "suite/centraldb/UsuariosCentral.h"
+#include "suite/verificador/VerificadorSenha.h"
 #include "platform/testing/ZtTestRoot.h"
 
 namespace {
@@ -81,6 +84,69 @@ TEST_P(BaseCentralTest, ConexaoInvalidaFalhaSemMostrarAConexao) {
     EXPECT_FALSE(base.Abre("host=127.0.0.1 port=1 dbname=nada password=segredo123 connect_timeout=2", &erro));
     EXPECT_FALSE(base.Aberta());
     EXPECT_EQ(erro.find("segredo123"), std::string::npos);
+}
+
+// The password belongs in ~/.pgpass: a connection text in the registry that
+// holds one is refused before any connection, in either form libpq reads.
+class BaseCentralConexao : public ZtRootTest {};
+
+TEST_F(BaseCentralConexao, ComSenhaRecusada) {
+    for (const char* conexao : {"host=127.0.0.1 port=1 dbname=loja user=caixa password=segredo123",
+                                "host=127.0.0.1 port=1 dbname=loja password = 'segredo123'",
+                                "postgresql://caixa:segredo123@127.0.0.1:1/loja",
+                                "postgresql://caixa@127.0.0.1:1/loja?password=segredo123"}) {
+        ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, conexao),
+                  ERROR_SUCCESS);
+        CBaseCentral base;
+        std::string erro;
+        EXPECT_FALSE(base.Abre(&erro)) << conexao;
+        EXPECT_EQ(erro, kErroSenhaNaConexao) << conexao;
+    }
+}
+
+// The till's verifier, readable wherever the users file is, costs a guesser as
+// much as the central hash; the earlier form still lets its user in, and the
+// user's next central login replaces it.
+TEST_P(BaseCentralTest, VerificadorDoCaixaTaoForteQuantoOHashCentral) {
+    ZT_PREPARA_BASE(m_teste, GetParam());
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    ASSERT_TRUE(GravaUsuarioCentral(base, {7, "Maria", false, true, std::string(33, '0')}));
+    ASSERT_TRUE(DefineSenhaUsuario(base, 7, "Segredo#42"));
+    auto Verificador = [&](uint8_t (&sal)[kTamanhoSalVerificador]) {
+        std::string texto, salHex;
+        base.Sessao() << "SELECT verificador_caixa, sal_caixa FROM usuario WHERE codigo = 7", soci::into(texto),
+            soci::into(salHex);
+        for (int i = 0; i < kTamanhoSalVerificador; ++i) sal[i] = static_cast<uint8_t>(std::stoi(salHex.substr(2 * i, 2), nullptr, 16));
+        return texto;
+    };
+    auto Pbkdf2 = [](const std::string& senha, const uint8_t (&sal)[kTamanhoSalVerificador], int rodadas) {
+        unsigned char chave[12];
+        EXPECT_EQ(PKCS5_PBKDF2_HMAC(senha.data(), static_cast<int>(senha.size()), sal, kTamanhoSalVerificador, rodadas,
+                                    EVP_sha256(), sizeof chave, chave), 1);
+        unsigned char texto[17];
+        EVP_EncodeBlock(texto, chave, sizeof chave);
+        return std::string(reinterpret_cast<char*>(texto), 16);
+    };
+    uint8_t sal[kTamanhoSalVerificador];
+    std::string verificador = Verificador(sal);
+    EXPECT_EQ(verificador, "$" + Pbkdf2("SEGREDO#42", sal, kIteracoesSenhaCentral));
+
+    // A verifier of the earlier form, as a shop's files and database hold it.
+    const std::string antigo = Pbkdf2("SEGREDO#42", sal, 20000);
+    base.Sessao() << "UPDATE usuario SET verificador_caixa = :v WHERE codigo = 7", soci::use(antigo);
+    REG_DPL_USUARIOS usuario{};
+    GravaVerificadorUsuario(usuario, antigo, sal);
+    EXPECT_TRUE(ConfereSenhaUsuario(usuario, "segredo#42"));
+    EXPECT_FALSE(ConfereSenhaUsuario(usuario, "segredo#43"));
+    EXPECT_FALSE(ConfereSenhaCentral(base, 7, "Segredo#43"));
+    EXPECT_EQ(Verificador(sal), antigo);
+    EXPECT_TRUE(ConfereSenhaCentral(base, 7, "Segredo#42"));
+    verificador = Verificador(sal);
+    EXPECT_EQ(verificador, "$" + Pbkdf2("SEGREDO#42", sal, kIteracoesSenhaCentral));
+    GravaVerificadorUsuario(usuario, verificador, sal);
+    EXPECT_TRUE(ConfereSenhaUsuario(usuario, "SEGREDO#42"));
+    EXPECT_FALSE(ConfereSenhaUsuario(usuario, "segredo#43"));
 }
 
 TEST_P(BaseCentralTest, SenhaCertaAceitaErradaRecusadaENadaEmClaro) {

@@ -31,6 +31,23 @@ void LeLinhaUsuario(const soci::row& linha, UsuarioCentral* usuario) {
     usuario->permissoes = ZtTextoBruto(linha, 4);
 }
 
+// A new verifier for the till's users file, under a new salt.
+bool TrocaVerificadorCaixa(CBaseCentral& base, uint32_t codigo, const std::string& senha) {
+    uint8_t sal[kTamanhoSalVerificador];
+    if (!SorteiaSalVerificador(sal)) return false;
+    const std::string verificador = CalculaVerificadorSenha(senha, sal);
+    if (verificador.empty()) return false;
+    try {
+        const long long c = codigo;
+        const std::string salHex = ParaHex(sal, kTamanhoSalVerificador);
+        base.Sessao() << "UPDATE usuario SET verificador_caixa = :v, sal_caixa = :s WHERE codigo = :c",
+            soci::use(verificador), soci::use(salHex), soci::use(c);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 bool GravaUsuarioCentral(CBaseCentral& base, const UsuarioCentral& u) {
@@ -134,13 +151,15 @@ bool LeUsuarioEmpresa(CBaseCentral& base, const std::string& empresa, uint32_t c
 }
 
 bool ConfereSenhaCentral(CBaseCentral& base, uint32_t codigo, const std::string& senha) {
-    std::string hashHex, salHex;
+    std::string hashHex, salHex, verificador;
     long long iteracoes = 0;
     try {
         const long long c = codigo;
-        soci::indicator ind;
-        base.Sessao() << "SELECT senha_hash, senha_sal, senha_iteracoes FROM usuario WHERE codigo = :c",
-            soci::use(c), soci::into(hashHex, ind), soci::into(salHex), soci::into(iteracoes);
+        soci::indicator ind, indVerificador;
+        base.Sessao() << "SELECT senha_hash, senha_sal, senha_iteracoes, verificador_caixa FROM usuario"
+                         " WHERE codigo = :c",
+            soci::use(c), soci::into(hashHex, ind), soci::into(salHex), soci::into(iteracoes),
+            soci::into(verificador, indVerificador);
         if (!base.Sessao().got_data()) return false;
     } catch (const std::exception&) {
         return false;
@@ -153,6 +172,9 @@ bool ConfereSenhaCentral(CBaseCentral& base, uint32_t codigo, const std::string&
     if (!Pbkdf2(senha, sal, static_cast<int>(iteracoes), calculado)) return false;
     const bool igual = CRYPTO_memcmp(esperado, calculado, kTamanhoHash) == 0;
     OPENSSL_cleanse(calculado, sizeof calculado);
+    // The till's verifier of the earlier, weaker form is replaced now that the
+    // password is known; the next synchronisation takes it to the tills.
+    if (igual && VerificadorAntigo(verificador)) TrocaVerificadorCaixa(base, codigo, senha);
     return igual;
 }
 

@@ -3,11 +3,15 @@
 #include <soci/soci.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <map>
+#include <string>
 #include <mutex>
 
+#include "platform/com/ComServidor.h"
+#include "platform/win/CodePage.h"
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/UsuariosCentral.h"
 
@@ -59,8 +63,24 @@ CConexaoPradex::~CConexaoPradex() = default;
 HRESULT CConexaoPradex::Inicializa(const std::string& empresa, uint16_t usuario, int32_t sessao) {
     m_base.reset();
     auto base = std::make_unique<CBaseCentral>();
-    if (!base->Abre()) return kPradexBaseIndisponivel;
-    if (!SessaoValida(*base, sessao, empresa, usuario)) return kPradexSessaoRecusada;
+    // A refusal is written to the server's log (its stderr) with the client
+    // computer and the reason: the client sees only the HRESULT.
+    std::string erro;
+    if (!base->Abre(&erro)) {
+        std::fprintf(stderr, "%s\n",
+                     Cp1252ToUtf8("zt-pradex: [" + ZtComClienteRemoto() + "] empresa " + empresa +
+                                  ": base central indisponível: " + erro)
+                         .c_str());
+        return kPradexBaseIndisponivel;
+    }
+    if (!SessaoValida(*base, sessao, empresa, usuario)) {
+        std::fprintf(stderr, "%s\n",
+                     Cp1252ToUtf8("zt-pradex: [" + ZtComClienteRemoto() + "] sessão " + std::to_string(sessao) +
+                                  " recusada: não existe na base central ou não é da empresa " + empresa +
+                                  " e do usuário " + std::to_string(usuario))
+                         .c_str());
+        return kPradexSessaoRecusada;
+    }
     m_empresa = empresa;
     m_base = std::move(base);
     return S_OK;

@@ -179,7 +179,8 @@ TEST_P(RostalCadastrosTest, UsuariosLevamVerificadorNuncaASenha) {
     EXPECT_EQ(usuarios[2].cPermissoes[16], 1);
     EXPECT_EQ(usuarios[2].cPermissoes[9], 1);
     EXPECT_EQ(usuarios[2].cPermissoes[8], 0);
-    EXPECT_EQ(strnlen(usuarios[1].cSenha, sizeof usuarios[1].cSenha), 16u);
+    EXPECT_EQ(strnlen(usuarios[1].cSenha, sizeof usuarios[1].cSenha), 17u);
+    EXPECT_EQ(usuarios[1].cSenha[0], kMarcaVerificador);
     EXPECT_TRUE(ConfereSenhaUsuario(usuarios[1], kSenhaGerente));
     EXPECT_TRUE(ConfereSenhaUsuario(usuarios[1], "senha-do-gerente1"));
     EXPECT_TRUE(ConfereSenhaUsuario(usuarios[1], "SENHA-DO-GERENTE1"));

@@ -1,19 +1,26 @@
 #pragma once
 // The password field of the users file (40) holds a verifier, never the
-// password: the first 12 bytes of PBKDF2-HMAC-SHA256 over the upper-cased
-// password (the till compares passwords without regard to letter case), with
-// a per-user random salt kept in the record's bytes 75-79, Base64-encoded into
-// 16 characters and the terminator. The bridge writes it; the till's user
-// check compares against it.
+// password: "$" and the first 12 bytes of PBKDF2-HMAC-SHA256 over the
+// upper-cased password (the till compares passwords without regard to letter
+// case) in as many rounds as the central login's hash, with a per-user random
+// salt kept in the record's bytes 75-79, Base64-encoded into 16 characters,
+// and the terminator. The bridge writes it; the till's user check compares
+// against it. A verifier of the earlier form (the 16 characters alone, 20,000
+// rounds) is still accepted until the central database replaces it.
 #include <cstdint>
 #include <string>
 
 #include "contracts/local/RegistrosDPL.h"
 
 inline constexpr int kTamanhoSalVerificador = 5;
-inline constexpr int kIteracoesVerificador = 20000;
+inline constexpr int kIteracoesVerificador = 100000;
+inline constexpr int kIteracoesVerificadorAntigo = 20000;
+inline constexpr char kMarcaVerificador = '$';
 
-// The 16-character verifier of a password under a salt.
+// True for a verifier of the earlier, weaker form.
+bool VerificadorAntigo(const std::string& verificador);
+
+// The 17-character verifier of a password under a salt.
 std::string CalculaVerificadorSenha(const std::string& senha, const uint8_t (&sal)[kTamanhoSalVerificador]);
 
 // Fills a fresh random salt; false when the system's generator fails.

@@ -146,8 +146,10 @@ inline bool PreparaCertificados(const std::string& servidor, const std::string& 
 }
 
 // Starts a program with ZT_ROOT=raiz (the rest of the environment as this
-// process's); stderr goes to /dev/null when asked.
-inline pid_t IniciaNaRaiz(const std::vector<std::string>& argumentos, const std::string& raiz, bool calado = false) {
+// process's); stderr goes to /dev/null when asked, or stdout and stderr both
+// to the descriptor `saida` when one is given.
+inline pid_t IniciaNaRaiz(const std::vector<std::string>& argumentos, const std::string& raiz, bool calado = false,
+                          int saida = -1) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "ZT_ROOT=", 8) != 0) env.emplace_back(*e);
@@ -161,6 +163,10 @@ inline pid_t IniciaNaRaiz(const std::vector<std::string>& argumentos, const std:
     posix_spawn_file_actions_t acoes;
     posix_spawn_file_actions_init(&acoes);
     if (calado) posix_spawn_file_actions_addopen(&acoes, 2, "/dev/null", O_WRONLY, 0);
+    if (saida >= 0) {
+        posix_spawn_file_actions_adddup2(&acoes, saida, 1);
+        posix_spawn_file_actions_adddup2(&acoes, saida, 2);
+    }
     pid_t pid = -1;
     const int r = posix_spawn(&pid, args[0].c_str(), &acoes, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&acoes);
@@ -181,6 +187,23 @@ inline int EsperaPrograma(pid_t pid, int ms = 120000) {
 inline bool RodaNaRaiz(const std::vector<std::string>& argumentos, const std::string& raiz) {
     const int estado = EsperaPrograma(IniciaNaRaiz(argumentos, raiz));
     return estado >= 0 && WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+}
+
+// Runs a program (or script) to its end with ZT_ROOT=raiz, its stdout and
+// stderr together in `saida`: its exit code, or -1 when it did not end.
+inline int RodaComSaida(const std::vector<std::string>& argumentos, const std::string& raiz, std::string* saida) {
+    int tubo[2];
+    if (pipe2(tubo, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = IniciaNaRaiz(argumentos, raiz, false, tubo[1]);
+    close(tubo[1]);
+    saida->clear();
+    char bloco[4096];
+    for (ssize_t n; pid > 0 && (n = read(tubo[0], bloco, sizeof bloco)) != 0;)
+        if (n > 0) saida->append(bloco, static_cast<size_t>(n));
+        else if (errno != EINTR) break;
+    close(tubo[0]);
+    const int estado = EsperaPrograma(pid);
+    return estado >= 0 && WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
 }
 
 // The activation service of installation `raiz`, run as a program.

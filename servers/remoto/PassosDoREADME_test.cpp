@@ -1,0 +1,175 @@
+// The back office's and a till computer's installation run exactly as
+// platform/com/README.md writes them (the commands taken from the README),
+// two installations on this machine standing for two computers, on loopback
+// addresses; then the till calls Tabrin and Bolvar on the back office and a
+// report lands in the back office's reports folder.
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "contracts/servers/IZTJQ_Caixa.h"
+#include "contracts/servers/IZTJQ_Mestre.h"
+#include "foundation/dates/DMA.h"
+#include "platform/com/ComAtivacao.h"
+#include "platform/com/ComRemoto.h"
+#include "platform/com/testing/ComRemotoTeste.h"
+#include "platform/win/CodePage.h"
+#include "servers/master/MestreCampos.h"
+#include "servers/master/ZTJQ_Mestre.h"
+#include "servers/movement/cash/ZTJQ_Caixa.h"
+#include "servers/movement/cash/testing/CupomTeste.h"
+#include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/UsuariosCentral.h"
+
+namespace {
+
+// The commands of one part of the README's installation section, in order:
+// every code span that starts with a program of the build or a script.
+std::vector<std::string> Comandos(const std::string& texto) {
+    std::vector<std::string> comandos;
+    const std::regex codigo("`([^`]+)`");
+    for (std::sregex_iterator it(texto.begin(), texto.end(), codigo), fim; it != fim; ++it) {
+        std::string c = std::regex_replace((*it)[1].str(), std::regex("\\s+"), " ");
+        if ((c.rfind("build/bin/", 0) == 0 && c.find(' ') != std::string::npos) || c.rfind("scripts/registra-", 0) == 0 ||
+            c.rfind("scripts/ativacao-com", 0) == 0 || c == "build/bin/zt-instala")
+            comandos.push_back(c);
+    }
+    return comandos;
+}
+
+std::vector<std::string> Palavras(const std::string& linha) {
+    std::istringstream in(linha);
+    std::vector<std::string> palavras;
+    for (std::string p; in >> p;) palavras.push_back(p);
+    return palavras;
+}
+
+// A TCP port of 127.0.0.2 free at this moment, for --porta.
+uint16_t PortaLivre() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.2", &a.sin_addr);
+    socklen_t n = sizeof a;
+    uint16_t porta = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+        porta = ntohs(a.sin_port);
+    close(fd);
+    return porta;
+}
+
+class PassosDoREADME : public ZtRootTest {
+protected:
+    void TearDown() override {
+        std::string saida;
+        RodaComSaida({ZtSourceDir() + "scripts/ativacao-com", "stop"}, m_root.path(), &saida);
+        unsetenv("ZT_COM_IDLE_MS");
+        unsetenv("ZT_COM_EXIT_PAUSE_MS");
+    }
+    // Runs a README command on the installation `raiz`, with this machine's
+    // stand-ins: the build and sources of this test, 127.0.0.2 for the
+    // back office's address, a free port, a folder of the test for reports.
+    void Roda(const std::string& comando, const std::string& raiz) {
+        std::vector<std::string> argumentos;
+        for (std::string p : Palavras(comando)) {
+            if (p == "192.168.0.10") p = "127.0.0.2";
+            else if (p == "4790") p = std::to_string(m_porta);
+            else if (p == "/srv/relatorios") p = m_relatorios;
+            else if (p == "caixa1.pem") p = m_root.path() + "pki/clientes/caixa1.pem";  // the copy handed over
+            else if (p == "build/bin") p = ZtBinDir();
+            else if (p.rfind("build/bin/", 0) == 0) p = ZtBinDir() + p.substr(10);
+            else if (p.rfind("scripts/", 0) == 0 || p.rfind("data/", 0) == 0) p = ZtSourceDir() + p;
+            argumentos.push_back(p);
+        }
+        std::string saida;
+        ASSERT_EQ(RodaComSaida(argumentos, raiz, &saida), 0) << comando << "\n" << saida;
+        m_saidas += saida;
+    }
+
+    uint16_t m_porta = PortaLivre();
+    std::string m_relatorios = m_root.path() + "srv-relatorios";
+    std::string m_saidas;
+    CRaizExtra m_caixa;
+};
+
+TEST_F(PassosDoREADME, RetaguardaECaixaComoEscritos) {
+    setenv("ZT_BUILD_DIR", std::filesystem::path(ZtBinDir()).parent_path().parent_path().c_str(), 1);
+    setenv("ZT_COM_IDLE_MS", "300", 1);
+    setenv("ZT_COM_EXIT_PAUSE_MS", "0", 1);
+    ASSERT_NE(m_porta, 0);
+    const std::string readme = LeArquivoTeste(ZtSourceDir() + "platform/com/README.md");
+    const size_t inicio = readme.find("## Installing a back office and its till computers");
+    const size_t parteCaixa = readme.find("On each till computer", inicio);
+    const size_t fim = readme.find("`./run.sh` on such a till computer", parteCaixa);
+    ASSERT_NE(fim, std::string::npos);
+    const std::vector<std::string> retaguarda = Comandos(readme.substr(inicio, parteCaixa - inicio));
+    const std::vector<std::string> doCaixa = Comandos(readme.substr(parteCaixa, fim - parteCaixa));
+    ASSERT_GE(retaguarda.size(), 10u);
+    ASSERT_GE(doCaixa.size(), 3u);
+
+    for (const std::string& c : retaguarda) Roda(c, m_root.path());
+    EXPECT_NE(m_saidas.find(Cp1252ToUtf8("Relatórios dos servidores: ") + m_relatorios + "/<empresa>/"), std::string::npos)
+        << m_saidas;
+    EXPECT_NE(m_saidas.find("started on port " + std::to_string(m_porta)), std::string::npos) << m_saidas;
+    for (const std::string& c : doCaixa) Roda(c, m_caixa.path());
+
+    // The till's login opened a session in the back office's central database.
+    int32_t sessao = 0;
+    {
+        CNaRaiz naRetaguarda(m_root.path());
+        CBaseCentral base;
+        ASSERT_TRUE(base.Abre());
+        sessao = CriaSessao(base, "DEMO", 1);
+    }
+    ASSERT_NE(sessao, 0);
+    CNaRaiz naCaixa(m_caixa.path());
+    ASSERT_TRUE(ZtComServidorLocal(CLSID_ZTJQ_Mestre).empty());
+
+    // Tabrin: no master record until a client writes it, as the README says.
+    std::unique_ptr<IZTJQ_Mestre> mestre;
+    ASSERT_EQ(CoCreateInstance<IZTJQ_Mestre>(CLSID_ZTJQ_Mestre, nullptr, CLSCTX_LOCAL_SERVER, &mestre), S_OK);
+    EXPECT_EQ(mestre->Inicializa("DEMO", 1, sessao, kCompilacaoMestre), static_cast<HRESULT>(0x80043EB7u));
+    _REG_JQ_MESTREPS r{};
+    ASSERT_EQ(mestre->Grava(r), S_OK);
+    ASSERT_EQ(mestre->Inicializa("DEMO", 1, sessao, kCompilacaoMestre), S_OK);
+    EXPECT_EQ(mestre->Inicializa("DEMO", 1, sessao + 1, kCompilacaoMestre), E_ACCESSDENIED);
+    // The refusal is logged on the back office, with the computer and the reason.
+    EXPECT_TRUE(EsperaCondicao([&] {
+        return LeArquivoTeste(m_root.path() + "run/" + GuidParaTexto(CLSID_ZTJQ_Mestre, false) + ".log")
+                   .find(Cp1252ToUtf8("[caixa1] sessão " + std::to_string(sessao + 1) + " recusada")) !=
+               std::string::npos;
+    }));
+    ASSERT_EQ(mestre->Inicializa("DEMO", 1, sessao, kCompilacaoMestre), S_OK);
+    const uint16_t dia = MontaDMA(5, 3, 2014);
+    _REG_JQ_MAPA_RESUMOPS mapa{};
+    PoeCampoRegistro<int64_t>(mapa.cDados, 56, int64_t{12345678});  // gross sales
+    PoeCampoRegistro<uint16_t>(mapa.cDados, 110, dia);
+    PoeCampoRegistro<uint16_t>(mapa.cDados, 112, dia);
+    PoeCampoRegistro<uint16_t>(mapa.cDados, 114, uint16_t{1});
+    int32_t posicaoMapa = 0;
+    ASSERT_EQ(mestre->GravaMapaResumo(0, mapa, sessao, &posicaoMapa), S_OK);
+    ASSERT_EQ(mestre->GeraRelMapaResumo(0, 0, dia, dia, "Loja Demo", "mapa.csv", "Mapa"), S_OK);
+    EXPECT_TRUE(std::filesystem::exists(m_relatorios + "/DEMO/mapa.csv"));
+    EXPECT_FALSE(std::filesystem::exists(m_caixa.path() + "relatorios"));
+
+    // Bolvar: a coupon written on the back office from the till.
+    std::unique_ptr<IZTJQ_Caixa> caixa;
+    ASSERT_EQ(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &caixa), S_OK);
+    ASSERT_EQ(caixa->Inicializa("DEMO", 1, sessao, kCompilacaoCaixa), S_OK);
+    int32_t posicao = 0;
+    ASSERT_EQ(caixa->GravaCX(0, CupomDeTeste(0, 0, dia, true), sessao, &posicao), S_OK);
+    EXPECT_EQ(posicao, 1);
+    EXPECT_EQ(caixa->Finaliza(), S_OK);
+    EXPECT_NE(LeArquivoTeste(m_root.path() + "log/zt-com-ativacao.log").find("ativada"), std::string::npos);
+}
+
+}  // namespace
