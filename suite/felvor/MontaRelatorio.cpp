@@ -111,7 +111,27 @@ bool PedeAspas(std::string_view t) {
     return false;
 }
 
+// A code a spreadsheet would read as a number and lose its leading zeros
+// (CPF, CNPJ, keys like "0626-000001"): a leading 0, then digits and the
+// separators . - / only. A date (DD/MM/YY or DD/MM/YYYY) is left alone: read
+// as a date it loses nothing.
+bool CodigoComZeros(std::string_view t) {
+    if (t.size() < 2 || t[0] != '0') return false;
+    for (char c : t)
+        if (!(c >= '0' && c <= '9') && c != '.' && c != '-' && c != '/') return false;
+    const bool data = (t.size() == 8 || t.size() == 10) && t[2] == '/' && t[5] == '/' &&
+                      t.find_first_not_of("0123456789/") == std::string_view::npos;
+    return !data;
+}
+
 void PoeCampoCsv(std::string& s, std::string_view t) {
+    if (CodigoComZeros(t)) {
+        // ="0123": the spreadsheet keeps it as the text it is.
+        s += "=\"";
+        s.append(t);
+        s += '"';
+        return;
+    }
     if (!PedeAspas(t)) {
         s.append(t);
         return;

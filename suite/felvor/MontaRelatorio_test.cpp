@@ -305,6 +305,29 @@ TEST_F(MontaRelatorioTeste, CsvVoltaCampoACampo) {
     EXPECT_NE(csv.find("\"Bruno; \"\"o Grande\"\"\""), std::string::npos);
 }
 
+// Codes whose leading zeros a spreadsheet would drop go as ="..."; numbers,
+// money, dates and texts stay as they are.
+TEST_F(MontaRelatorioTeste, CsvGuardaZerosAEsquerdaDosCodigos) {
+    struct Caso {
+        const char* texto;
+        const char* celula;
+    };
+    const Caso casos[] = {
+        {"0626-000001", "=\"0626-000001\""},   {"012.345.678-90", "=\"012.345.678-90\""},
+        {"00.123.456/0001-00", "=\"00.123.456/0001-00\""}, {"007", "=\"007\""},
+        {"0", "0"},     {"0,50", "0,50"},   {"01/07/2014", "01/07/2014"},   {"01/07/14", "01/07/14"},
+        {"1226-000001", "1226-000001"},     {"0 A", "0 A"},                  {"123", "123"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        CMontaRelatorio r;
+        ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", m_saida + "r.csv", "R", 0), S_OK);
+        r.AdicionaLinha(c.texto);
+        const std::string csv = r.Conteudo(CMontaRelatorio::Formato::csv);
+        EXPECT_NE(csv.find(std::string("\r\nT;") + c.celula + "\r\n"), std::string::npos) << csv;
+    }
+}
+
 TEST_F(MontaRelatorioTeste, PdfComUmaPaginaPorPaginaDoTexto) {
     CMontaRelatorio r;
     const std::string arquivo = m_saida + "r.pdf";
