@@ -788,7 +788,18 @@ void CMontaRelatorio::Csv(CSaidaRelatorio& saida) const {
 }
 
 std::string CMontaRelatorio::Conteudo(Formato formato) const {
-    if (formato == Formato::pdf) return GeraPdfPaginas(Paginas(), m_nomeRelatorio);
+    if (formato == Formato::pdf) {
+        // The company and page line, the name, the period and the additional headings.
+        const size_t fixas = 2 + (m_temPeriodo ? 1 : 0) + m_adicionais.size();
+        // Columns sit at their widths with one blank between them.
+        std::vector<size_t> inicios;
+        size_t x = 0;
+        for (const Coluna& c : ColunasPrincipais()) {
+            inicios.push_back(x);
+            x += static_cast<size_t>(std::max(0, c.largura)) + 1;
+        }
+        return GeraPdfPaginas(Paginas(), m_nomeRelatorio, fixas, inicios);
+    }
     std::string s;
     CSaidaRelatorio saida(&s);
     if (formato == Formato::csv)
