@@ -206,8 +206,13 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
                            std::to_string(cupons[2])),
               2);
     EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM cupom_parcela WHERE empresa = 'DEMO' AND forma_pgto = 0"), 0);
-    // Coupon 2: the service, and product 1001 at the scale's 0,750 kg.
+    // Coupon 2: the service, and product 1001 at the scale's 0,750 kg, printed
+    // in its own unit as the sales screen prints it.
     const std::string coo2 = std::to_string(cupons[1]);
+    // (Elgin's library takes no unit at all: every item of that brand prints "UN".)
+    const std::string pesado = std::string("0,750 ") + (std::string(marca->nome) == "Elgin" ? "UN" : "KG") + " X ";
+    for (const SDocumento& d : docs)
+        if (d.coo == cupons[1]) EXPECT_NE(d.texto.find(pesado), std::string::npos) << d.texto;
     EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM cupom_item WHERE empresa = 'DEMO' AND tipo = 1 AND coo = " + coo2), 1);
     EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM cupom_item WHERE empresa = 'DEMO' AND tipo = 0 AND produto = 1"
                        " AND quantidade = 7500 AND coo = " + coo2),

@@ -118,17 +118,31 @@ void Copia(char* destino, size_t tamanho, const std::string& texto) {
     std::memcpy(destino, texto.data(), std::min(texto.size(), tamanho - 1));
 }
 
-// The text form of the printer's item sale over the block.
-bool VendeTexto(const REG_ITEM_VENDA_TEXTO& t, const std::string& codigoAliquota) {
-    char codigo[22], descricao[202], aliquota[6], quantidade[12], unitario[16], desconto[16];
-    Copia(codigo, sizeof codigo, t.codigo);
-    Copia(descricao, sizeof descricao, t.descricao);
-    Copia(aliquota, sizeof aliquota, codigoAliquota);
-    Copia(quantidade, sizeof quantidade, t.quantidade);
-    Copia(unitario, sizeof unitario, t.valorUnitario);
-    Copia(desconto, sizeof desconto, t.desconto);
-    return ::VendeItem(codigo, descricao, aliquota, t.quantidadeFracionada, quantidade,
-                       static_cast<short>(t.casasValorUnitario), unitario, true, desconto);
+// The digits of a number text with that many decimals, in ten-thousandths.
+int64_t DezMilesimos(const std::string& digitos, int casas) {
+    int64_t n = 0;
+    for (char c : digitos)
+        if (c >= '0' && c <= '9') n = n * 10 + (c - '0');
+    for (int k = casas; k < 4; ++k) n *= 10;
+    return n;
+}
+
+// The item sale of the block through the printer's record form: the same
+// code, texts, decimals and discount the text form would send, and the
+// product's unit, which the text form cannot carry (a weighed product would
+// be printed in "UN" where the sales screen prints "KG").
+bool VendeBloco(const REG_ITEM_VENDA_TEXTO& t, const std::string& codigoAliquota) {
+    _REG_JQIMP_ITEM_CUPOM r{};
+    Copia(r.cCodigo, sizeof r.cCodigo, t.codigo);
+    Copia(r.cDescricao, sizeof r.cDescricao, t.descricao);
+    Copia(r.cUnidade, sizeof r.cUnidade, t.unidade);
+    Copia(r.cAliquota, sizeof r.cAliquota, codigoAliquota);
+    r.cQtdFracionada = t.quantidadeFracionada ? 1 : 0;
+    r.cPreco3Decimais = t.casasValorUnitario > 2 ? 1 : 0;
+    r.vQuantidade.int64 = DezMilesimos(t.quantidade, t.quantidadeFracionada ? 3 : 0);
+    r.vPrecoUnitario.int64 = DezMilesimos(t.valorUnitario, t.casasValorUnitario);
+    r.vDesconto.int64 = DezMilesimos(t.desconto, 2);
+    return ::VendeItem(r);
 }
 
 }  // namespace
@@ -354,7 +368,7 @@ bool CVendaroFormViewLogica::VendeItemBalanca(const REG_DPL_CX_CI& leitura, bool
     item.cSitTributariaECF = letra;
     // Written ahead, as the item sale does: see VendeItemCupom.
     GravaCupomItemPendente(item);
-    if (!VendeTexto(texto, codigoAliquota)) {
+    if (!VendeBloco(texto, codigoAliquota)) {
         ApagaCupomItemPendente();
         m_tela.Foca(ctl::Produto);
         return false;
@@ -525,7 +539,7 @@ bool CVendaroFormViewLogica::VendeKitBalanca(const REG_DPL_PRODUTOS& kit) {
         texto.quantidade = Digitos(calculo.vQuantidade, 4, texto.quantidadeFracionada ? 3 : 0);
         texto.desconto = Digitos(calculo.vValorDescItem, 4, 2);
         GravaCupomItemPendente(item);
-        if (!VendeTexto(texto, codigoAliquota)) {
+        if (!VendeBloco(texto, codigoAliquota)) {
             ApagaCupomItemPendente();
             m_tela.Foca(ctl::Produto);
             return false;

@@ -263,14 +263,19 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
     CLote ipi(s, "produto_ipi", {"empresa", "produto", "filial", "aliquota", "valor_fixo", "usa_aliquota"});
     CLote kits(s, "kit_componente", {"empresa", "kit", "ordem", "produto", "quantidade"});
     const long long aliquotasICMS[] = {1800, 1200, 700, 2500};
+    // A scale's label names its product by a 6-character code: one weighed
+    // product carries such a code. One kit is sold by weight, made of two
+    // weighed products.
+    constexpr int kProdutoEtiqueta = 41, kKitPesado = 61;
     for (int i = 1; i <= o.produtos; ++i) {
         const long long p = i;
         const std::string nome = std::string(kNomesProdutos[(i - 1) % 20]) + " " + kVariantes[((i - 1) / 20) % 10] +
                                  (i > 200 ? " " + std::to_string(i) : "");
         const bool vestuario = (i - 1) % 20 == 14 || (i - 1) % 20 == 15;
-        const bool kit = i % 50 == 0 && i > 2;
+        const bool kit = (i % 50 == 0 && i > 2) || i == kKitPesado;
         const bool pesado = (i - 1) % 20 < 3;   // sold by weight
-        produtos.Linha({e, p, std::to_string(1000 + i), nome, std::string(pesado ? "KG" : "UN"),
+        const std::string codigo = i == kProdutoEtiqueta ? "100041" : std::to_string(1000 + i);
+        produtos.Linha({e, p, codigo, nome, std::string(pesado ? "KG" : "UN"),
                         vestuario ? 1LL : 0LL, vestuario ? 2LL : 0LL, pesado ? 3LL : 0LL, pesado ? 3LL : 0LL,
                         kit ? 1LL : 0LL});
         for (long long f = 1; f <= 2; ++f)
@@ -283,7 +288,10 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
         precos.Linha({e, std::string("P"), 2LL, p, 0LL, 0LL, 0LL, preco * 9 / 10});
         pis.Linha({e, std::string("P"), p, 1LL, 59172LL, 65380LL, 165LL, 0LL, 1LL});   // PIS 1,65 %, CST 01
         if (i % 10 == 0) ipi.Linha({e, p, 1LL, 500LL, 0LL, 1LL});
-        if (kit) {
+        if (i == kKitPesado) {
+            kits.Linha({e, p, 1LL, p - 18, 5000LL});   // half a kilo of each of two weighed products
+            kits.Linha({e, p, 2LL, p - 19, 5000LL});
+        } else if (kit) {
             kits.Linha({e, p, 1LL, p - 1, 10000LL});
             kits.Linha({e, p, 2LL, p - 2, 20000LL});
         }

@@ -111,7 +111,27 @@ bool PedeAspas(std::string_view t) {
     return false;
 }
 
+// A code a spreadsheet would read as a number and lose its leading zeros
+// (CPF, CNPJ, keys like "0626-000001"): a leading 0, then digits and the
+// separators . - / only. A date (DD/MM/YY or DD/MM/YYYY) is left alone: read
+// as a date it loses nothing.
+bool CodigoComZeros(std::string_view t) {
+    if (t.size() < 2 || t[0] != '0') return false;
+    for (char c : t)
+        if (!(c >= '0' && c <= '9') && c != '.' && c != '-' && c != '/') return false;
+    const bool data = (t.size() == 8 || t.size() == 10) && t[2] == '/' && t[5] == '/' &&
+                      t.find_first_not_of("0123456789/") == std::string_view::npos;
+    return !data;
+}
+
 void PoeCampoCsv(std::string& s, std::string_view t) {
+    if (CodigoComZeros(t)) {
+        // ="0123": the spreadsheet keeps it as the text it is.
+        s += "=\"";
+        s.append(t);
+        s += '"';
+        return;
+    }
     if (!PedeAspas(t)) {
         s.append(t);
         return;
@@ -768,7 +788,18 @@ void CMontaRelatorio::Csv(CSaidaRelatorio& saida) const {
 }
 
 std::string CMontaRelatorio::Conteudo(Formato formato) const {
-    if (formato == Formato::pdf) return GeraPdfPaginas(Paginas(), m_nomeRelatorio);
+    if (formato == Formato::pdf) {
+        // The company and page line, the name, the period and the additional headings.
+        const size_t fixas = 2 + (m_temPeriodo ? 1 : 0) + m_adicionais.size();
+        // Columns sit at their widths with one blank between them.
+        std::vector<size_t> inicios;
+        size_t x = 0;
+        for (const Coluna& c : ColunasPrincipais()) {
+            inicios.push_back(x);
+            x += static_cast<size_t>(std::max(0, c.largura)) + 1;
+        }
+        return GeraPdfPaginas(Paginas(), m_nomeRelatorio, fixas, inicios);
+    }
     std::string s;
     CSaidaRelatorio saida(&s);
     if (formato == Formato::csv)

@@ -191,6 +191,25 @@ private:
 // Each company writes only below its own subfolder of it.
 std::string PastaRelatorios();
 
-// The PDF of text pages (Windows-1252 lines, one PDF page per text page);
-// empty without a QGuiApplication.
-std::string GeraPdfPaginas(const std::vector<std::vector<std::string>>& paginas, const std::string& titulo);
+// How text pages lie on landscape A4 PDF pages in a fixed-pitch font of at
+// least kPontosMinimoPdf points. Pages that fit at that size (the font grown
+// to fill the sheet) go one PDF page each. A wider text page goes on as many
+// PDF pages as its width asks, its columns continuing from one to the next,
+// each piece ending where a column starts (`colunas`: where the main lines'
+// columns start, the first at 0): every such page repeats the text page's
+// first `linhasFixas` lines (the company and page number, the report's name,
+// period and additional headings, their blank runs shrunk to fit) and each
+// other line's first column (the row's heading).
+inline constexpr double kPontosMinimoPdf = 7.0;
+struct SLayoutPdf {
+    double pontos = 0;                               // the font's size
+    size_t caracteres = 0;                           // characters a PDF line holds
+    std::vector<std::vector<std::string>> paginas;   // the PDF pages' lines
+};
+// Empty (pontos 0) without a QGuiApplication.
+SLayoutPdf MontaLayoutPdf(const std::vector<std::vector<std::string>>& paginas, size_t linhasFixas,
+                          const std::vector<size_t>& colunas);
+// The PDF of text pages (Windows-1252 lines) laid out as above; empty without
+// a QGuiApplication.
+std::string GeraPdfPaginas(const std::vector<std::vector<std::string>>& paginas, const std::string& titulo,
+                           size_t linhasFixas = 0, const std::vector<size_t>& colunas = {});

@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <thread>
 
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "suite/felvor/testing/LeCsv.h"
+#include "suite/felvor/testing/LePdf.h"
 
 namespace {
 
@@ -305,6 +307,29 @@ TEST_F(MontaRelatorioTeste, CsvVoltaCampoACampo) {
     EXPECT_NE(csv.find("\"Bruno; \"\"o Grande\"\"\""), std::string::npos);
 }
 
+// Codes whose leading zeros a spreadsheet would drop go as ="..."; numbers,
+// money, dates and texts stay as they are.
+TEST_F(MontaRelatorioTeste, CsvGuardaZerosAEsquerdaDosCodigos) {
+    struct Caso {
+        const char* texto;
+        const char* celula;
+    };
+    const Caso casos[] = {
+        {"0626-000001", "=\"0626-000001\""},   {"012.345.678-90", "=\"012.345.678-90\""},
+        {"00.123.456/0001-00", "=\"00.123.456/0001-00\""}, {"007", "=\"007\""},
+        {"0", "0"},     {"0,50", "0,50"},   {"01/07/2014", "01/07/2014"},   {"01/07/14", "01/07/14"},
+        {"1226-000001", "1226-000001"},     {"0 A", "0 A"},                  {"123", "123"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        CMontaRelatorio r;
+        ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", m_saida + "r.csv", "R", 0), S_OK);
+        r.AdicionaLinha(c.texto);
+        const std::string csv = r.Conteudo(CMontaRelatorio::Formato::csv);
+        EXPECT_NE(csv.find(std::string("\r\nT;") + c.celula + "\r\n"), std::string::npos) << csv;
+    }
+}
+
 TEST_F(MontaRelatorioTeste, PdfComUmaPaginaPorPaginaDoTexto) {
     CMontaRelatorio r;
     const std::string arquivo = m_saida + "r.pdf";
@@ -320,6 +345,65 @@ TEST_F(MontaRelatorioTeste, PdfComUmaPaginaPorPaginaDoTexto) {
     for (size_t p = pdf.find("/Type /Page"); p != std::string::npos; p = pdf.find("/Type /Page", p + 1))
         if (pdf.compare(p, 12, "/Type /Pages") != 0) ++paginas;
     EXPECT_EQ(paginas, paginasTexto);
+}
+
+// A report 1,400 characters wide (28 columns of 49), as a PDF reader shows
+// it: text of at least 7 points, every word inside its page, the columns
+// continued on the following pages with each row's heading repeated, no
+// word lost or cut.
+TEST_F(MontaRelatorioTeste, PdfLargoLegivelComColunasContinuadas) {
+    fs::remove(m_relatorios + "TSCampos.txt");
+    std::string catalogo = "# teste\r\nTeste;1;Linha\r\n";
+    constexpr int kColunas = 28, kLinhas = 80;
+    for (int c = 0; c < kColunas; ++c) catalogo += "Teste;" + std::to_string(c + 2) + ";C" + std::to_string(c) + "\r\n";
+    Escreve(m_relatorios + "TSCampos.txt", catalogo);
+    CMontaRelatorio r;
+    const std::string arquivo = m_saida + "largo.pdf";
+    ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "R", 0), S_OK);
+    r.SetCabecalhoPeriodo(MontaDMA(1, 12, 2026), MontaDMA(14, 12, 2026), 1);
+    std::set<std::string> esperadas;
+    for (int i = 0; i < kLinhas; ++i) {
+        r.InicializaLinha();
+        if (i == 0) {
+            r.AdicionaDetalhe(1, kRelTipoTexto, 4, 0, "", true);
+            for (int c = 0; c < kColunas; ++c) r.AdicionaDetalhe(c + 2, kRelTipoTexto, 49, 0, "", true);
+        }
+        char linha[16];
+        std::snprintf(linha, sizeof linha, "L%03d", i);
+        r.Adiciona(linha, 4);
+        for (int c = 0; c < kColunas; ++c) {
+            std::string celula;
+            for (int k = 0; k < 4; ++k) {
+                char palavra[16];
+                std::snprintf(palavra, sizeof palavra, "%02dc%02dk%d", i, c, k);
+                celula += std::string(palavra) + "    ";
+                if (i % 20 == 0) esperadas.insert(palavra);
+            }
+            r.Adiciona(celula, 49);
+        }
+        r.FinalizaLinha();
+    }
+    const size_t paginasTexto = r.Paginas().size();
+    ASSERT_EQ(r.GeraRelatorio(), S_OK);
+
+    std::vector<SPaginaPdf> paginas;
+    std::vector<SPalavraPdf> palavras;
+    std::string erro;
+    ASSERT_TRUE(LePdf(arquivo, &paginas, &palavras, &erro)) << erro;
+    EXPECT_GT(paginas.size(), paginasTexto);
+    std::map<std::string, size_t> vezes;
+    for (const SPalavraPdf& p : palavras) {
+        const SPaginaPdf& folha = paginas[p.pagina];
+        EXPECT_GE(p.yMax - p.yMin, kPontosMinimoPdf) << p.texto;
+        EXPECT_GE(p.xMin, 0) << p.texto;
+        EXPECT_LE(p.xMax, folha.largura) << p.texto;
+        EXPECT_LE(p.yMax, folha.altura) << p.texto;
+        ++vezes[p.texto];
+    }
+    for (const std::string& e : esperadas) EXPECT_EQ(vezes[e], 1u) << e;
+    // Each row's heading on every page its row continues on.
+    EXPECT_GE(vezes["L000"], 3u);
+    EXPECT_EQ(vezes["L000"], vezes["L079"]);
 }
 
 TEST_F(MontaRelatorioTeste, PdfDesenhadoEmOutraThread) {

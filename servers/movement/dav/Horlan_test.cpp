@@ -95,6 +95,36 @@ protected:
         ASSERT_EQ(std::system((programa + " -RegServer").c_str()), 0);
     }
 
+    // The DAV listing as CSV through the program, over one DAV holding one
+    // service (pointer 51, unit 0) of that code.
+    std::string ListagemCsvComServico(const std::string& codigo) {
+        GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi", "Relatorios", ZtSourceDir() + "data/Relatorios/");
+        GravaStringRegistry(HKEY_CURRENT_USER, "Software\\ZT Rezoruvi\\Relatorios\\JQ\\DAVen", "Campos", "501,506,508");
+        CBaseCentral base;
+        EXPECT_TRUE(base.Abre());
+        base.Sessao() << "INSERT INTO servico (empresa, ponteiro, codigo, descricao) VALUES ('LOJA', 51, :c, 'Frete')",
+            soci::use(codigo);
+        std::unique_ptr<IZTJQ_DAV> dav;
+        EXPECT_EQ(CoCreateInstance<IZTJQ_DAV>(CLSID_ZTJQ_DAV, nullptr, CLSCTX_LOCAL_SERVER, &dav), S_OK);
+        if (!dav) return {};
+        EXPECT_EQ(dav->Inicializa("LOJA", 1, m_sessao, kCompilacaoDAV), S_OK);
+        tagREG_JQ_DAVPS r{};
+        std::memset(&r.Fixo(), 0, sizeof(tagREG_JQ_DAVPS_FIXO));
+        r.iDataEmissao = MontaDMA(10, 7, 2014);
+        tagREG_JQ_ITENS_DAVPS servico{};
+        servico.cTipo = 1;
+        servico.vQuantidade = 10000;
+        servico.regPosProduto.lPonteiroProduto = 51;
+        r.pRegItensDAVps = {servico};
+        r.iQtdItens = 1;
+        int32_t p = 0;
+        EXPECT_EQ(dav->GravaDAV(0, r, &p), S_OK);
+        EXPECT_EQ(dav->GeraRelatorioDocAuxiliarVendas(MontaDMA(1, 7, 2014), MontaDMA(31, 7, 2014), 0, "davs.csv", "DAVs",
+                                                      "Loja", 1),
+                  S_OK);
+        return ConteudoArquivo(m_root.path() + "relatorios/LOJA/davs.csv");
+    }
+
     ZTClockOverrideRegistro m_relogio{31, 7, 2014, 10, 0};
     std::string m_pasta;
     int32_t m_sessao = 0;
@@ -196,30 +226,15 @@ TEST_F(Horlan, ListagemEmPdfPeloPrograma) {
 // program and the central database's reads.
 TEST_F(Horlan, ServicoSemUnidadeNaListagem) {
     Registra();
-    GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi", "Relatorios", ZtSourceDir() + "data/Relatorios/");
-    GravaStringRegistry(HKEY_CURRENT_USER, "Software\\ZT Rezoruvi\\Relatorios\\JQ\\DAVen", "Campos", "501,506,508");
-    CBaseCentral base;
-    ASSERT_TRUE(base.Abre());
-    base.Sessao() << "INSERT INTO servico (empresa, ponteiro, codigo, descricao) VALUES ('LOJA', 51, 'S151', 'Frete')";
-    std::unique_ptr<IZTJQ_DAV> dav;
-    ASSERT_EQ(CoCreateInstance<IZTJQ_DAV>(CLSID_ZTJQ_DAV, nullptr, CLSCTX_LOCAL_SERVER, &dav), S_OK);
-    ASSERT_EQ(dav->Inicializa("LOJA", 1, m_sessao, kCompilacaoDAV), S_OK);
-    tagREG_JQ_DAVPS r{};
-    std::memset(&r.Fixo(), 0, sizeof(tagREG_JQ_DAVPS_FIXO));
-    r.iDataEmissao = MontaDMA(10, 7, 2014);
-    tagREG_JQ_ITENS_DAVPS servico{};
-    servico.cTipo = 1;
-    servico.vQuantidade = 10000;
-    servico.regPosProduto.lPonteiroProduto = 51;
-    r.pRegItensDAVps = {servico};
-    r.iQtdItens = 1;
-    int32_t p = 0;
-    ASSERT_EQ(dav->GravaDAV(0, r, &p), S_OK);
-    ASSERT_EQ(dav->GeraRelatorioDocAuxiliarVendas(MontaDMA(1, 7, 2014), MontaDMA(31, 7, 2014), 0, "davs.csv", "DAVs",
-                                                  "Loja", 1),
-              S_OK);
-    const std::string csv = ConteudoArquivo(m_root.path() + "relatorios/LOJA/davs.csv");
+    const std::string csv = ListagemCsvComServico("S151");
     EXPECT_NE(csv.find("P;S151;;Servi\xE7o\r\n"), std::string::npos) << csv;
+}
+
+// A code with leading zeros goes to the CSV as text a spreadsheet keeps.
+TEST_F(Horlan, CodigoComZerosNaListagemCsvFicaTexto) {
+    Registra();
+    const std::string csv = ListagemCsvComServico("00151");
+    EXPECT_NE(csv.find("P;=\"00151\";;Servi\xE7o\r\n"), std::string::npos) << csv;
 }
 
 // Three processes, one through Horlan, number new DAVs of branches 0 and 1 at once.

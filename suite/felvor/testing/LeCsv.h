@@ -1,7 +1,7 @@
 #pragma once
 // Tests of the CSV reports: the report's text split back into rows and
 // fields (";" between fields, CR LF between rows, quotes doubled inside a
-// quoted field).
+// quoted field), each as a spreadsheet shows it: ="0123" is the text 0123.
 #include <string>
 #include <vector>
 
@@ -19,6 +19,9 @@ inline std::vector<std::vector<std::string>> LeCsv(const std::string& t) {
             } else {
                 linhas.back().back() += c;
             }
+        } else if (c == '=' && linhas.back().back().empty() && i + 1 < t.size() && t[i + 1] == '"') {
+            aspas = true;   // a text the spreadsheet keeps as it is
+            ++i;
         } else if (c == '"') {
             aspas = true;
         } else if (c == ';') {
