@@ -4,6 +4,7 @@
 // confirmed (decided) or cancelled with the coupon (undecided: the pending-TEF
 // check then undoes it).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,6 +52,63 @@ int32_t CVendaroPagamento::LocalizaCupomFechamento(int32_t coo, WORD ecf, WORD d
     return achado;
 }
 
+// The closing record of a cancellation about to reach the printer, with the
+// printer's COO before it when the printer gives one. False, nothing
+// written, when the profile refuses the record.
+bool CVendaroPagamento::GravaEtapaAntesDoCancelamento(const REG_DPL_CX_CC& cupom, EEtapaFechamento passo,
+                                                      const std::string* texto, REG_ETAPA_FECHAMENTO* etapa) {
+    char numero[16] = {};
+    REG_ETAPA_FECHAMENTO r{};
+    r.lNumeroCupom = cupom.lNumeroCupom;
+    r.iPonteiroECF = cupom.iPonteiroECF;
+    r.iDataEmissao = cupom.iDataEmissao;
+    r.cEtapa = static_cast<uint8_t>(passo);
+    if (NumeroCupom(numero)) r.lCOOImpressora = std::atoi(numero);
+    if (!GravaEtapaFechamento(r, texto)) return false;
+    *etapa = r;
+    return true;
+}
+
+// Without its closing record a cancellation must not reach the printer.
+void CVendaroPagamento::AvisoEtapaNaoGravada() {
+    MessageBoxA(m_tela.GetJanela(),
+                "Não foi possível registrar o cancelamento no caixa. O Cupom Fiscal não foi cancelado.",
+                "Tovra ECF - Duplano", MB_OK | MB_ICONERROR);
+}
+
+// The last coupon's cancellation (control panel) that a crash cut short:
+// the printer tells whether it cancelled; if so, the rest is finished once,
+// else the operator is told that the coupon stands.
+bool CVendaroPagamento::RetomaCancelamentoUltimo(const REG_ETAPA_FECHAMENTO& etapa) {
+    if (static_cast<EEtapaFechamento>(etapa.cEtapa) == EEtapaFechamento::CancelandoUltimo) {
+        bool cancelou = false;
+        bool aberto = false;
+        // The printer does not answer: the record waits.
+        if (!TemCupomAberto(&aberto)) return false;
+        // A record without the printer's COO cannot tell: the coupon is taken as it stands.
+        if (!ImpressoraCancelou(etapa, &cancelou)) cancelou = false;
+        if (!cancelou) {
+            LimpaEtapaFechamento();
+            char aviso[192];
+            std::snprintf(aviso, sizeof aviso,
+                          "O cancelamento do Cupom Fiscal Nº %.6d não foi concluído pela impressora.\n\n"
+                          "O cupom continua válido.",
+                          etapa.lNumeroCupom);
+            MessageBoxA(m_tela.GetJanela(), aviso, "Tovra ECF - Duplano", MB_OK | MB_ICONEXCLAMATION);
+            return true;
+        }
+        GravaEtapaFechamento(etapa.lNumeroCupom, etapa.iPonteiroECF, etapa.iDataEmissao,
+                             EEtapaFechamento::UltimoCanceladoImpressora);
+    }
+    REG_DPL_CX_CC cupom{};
+    std::vector<REG_DPL_CX_CI> itens;
+    std::vector<REG_DPL_CX_CP> parcelas;
+    std::vector<REG_DPL_CX_CP_CHQ> cheques;
+    if (!ConcluiCancelamentoUltimo(etapa.lNumeroCupom, cupom, itens, parcelas, cheques)) return false;
+    LimpaEtapaFechamento();
+    return true;
+}
+
 bool CVendaroPagamento::RetomaFechamentoInterrompido() {
     const auto registroEtapa = LeEtapaFechamento();
     if (!registroEtapa) return true;
@@ -62,6 +120,8 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
     FechaRelatorioGerencial();
     bool aberto = false;
     if (!TemCupomAberto(&aberto)) return false;   // the printer does not answer: the record waits
+    if (passo == EEtapaFechamento::CancelandoUltimo || passo == EEtapaFechamento::UltimoCanceladoImpressora)
+        return RetomaCancelamentoUltimo(etapa);
     if (aberto) {
         // Not ended on the printer: the restart cancels it with the mirror.
         LimpaEtapaFechamento();
