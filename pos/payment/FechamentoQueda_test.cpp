@@ -372,3 +372,50 @@ TEST_F(FechamentoQueda, CancelamentoDoUltimoCupomMortoEmCadaPonto) {
         }
     }
 }
+
+// A stored card coupon cancelled because the printer refused its linked
+// receipt (the closing's own cancellation, and the start's cancellation of a
+// coupon whose card was never confirmed), killed right after the printer
+// cancelled: the next start, in a fresh process, sees on the printer that
+// the coupon is cancelled and only finishes the store: cancelled once on the
+// printer, stored once cancelled, "-C" exported, the approval undone once.
+TEST_F(FechamentoQueda, CancelamentoDoCupomGravadoMortoDepoisDaImpressora) {
+    struct Caso {
+        const char* nome;
+        const char* pontoFecha;    // where the closing dies
+        bool reciboRecusado;
+        const char* pontoInicio;   // where the first start dies ("" none)
+    };
+    const Caso casos[] = {
+        {"recibo recusado", "cancelamento-fechado-impressora", true, ""},
+        {"cancelado no inicio", "fechamento-22", false, "cancelamento-fechado-impressora"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Controle("aprova\n");
+        Prepara(true);
+        const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+        const size_t razaoAntes = Razao().size();
+        if (c.reciboRecusado) ImpressoraControle("fail Bematech_FI_AbreComprovanteNaoFiscalVinculado -2 always\n");
+        ASSERT_TRUE(Morto(Executa("fecha", c.pontoFecha)));
+        ImpressoraControle("");
+        if (*c.pontoInicio) {
+            ASSERT_TRUE(Morto(Executa("inicio", c.pontoInicio)));
+        }
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+
+        EXPECT_EQ(CancelamentosNoJornal(coo), 1);
+        const auto gravados = Gravados(coo);
+        ASSERT_EQ(gravados.size(), 1u);
+        EXPECT_EQ(gravados[0].cStatus, 1);
+        EXPECT_TRUE(Exportado(coo, true));
+        EXPECT_FALSE(CupomAberto());
+        EXPECT_FALSE(LeEtapaFechamento().has_value());
+        EXPECT_TRUE(EspelhoVazio());
+        EXPECT_NE(RecuperaTEFRegistry("QtdTEF", 0), "1");
+        const auto razaoToda = Razao();
+        EXPECT_EQ(std::vector<std::string>(razaoToda.begin() + static_cast<long>(razaoAntes), razaoToda.end()),
+                  kDesfeita);
+    }
+}

@@ -655,15 +655,23 @@ void CVendaroPagamento::PostaParcelas(const REG_DPL_CX_CC& cupom, const std::vec
 }
 
 // A closed, stored coupon cancelled: on the printer (the last coupon), in the
-// local copy, the "-C" export and the COO log.
+// local copy, the "-C" export and the COO log. The record keeps the printer's
+// COO first, so a start after a crash can tell whether the printer cancelled.
+// (A record the profile refuses does not stop it: the transaction is undone
+// already, and a stored sale paid by an undone card must not stand.)
 bool CVendaroPagamento::CancelaCupomFechado(REG_DPL_CX_CC cupom, std::vector<REG_DPL_CX_CI> itens,
                                             const std::vector<REG_DPL_CX_CP>& parcelas, const std::string& texto) {
-    GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao, EEtapaFechamento::Cancelando,
-                         &texto);
+    REG_ETAPA_FECHAMENTO etapa{};
+    GravaEtapaAntesDoCancelamento(cupom, EEtapaFechamento::Cancelando, &texto, &etapa);
     if (!CancelaCupom()) {
-        MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", kTitulo, MB_OK | MB_ICONERROR);
-        return false;
+        bool cancelou = false;
+        if (!ImpressoraCancelou(etapa, &cancelou) || !cancelou) {
+            MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", kTitulo,
+                        MB_OK | MB_ICONERROR);
+            return false;
+        }
     }
+    PontoMorteTEF("cancelamento-fechado-impressora");
     GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao,
                          EEtapaFechamento::CanceladoImpressora, &texto);
     PontoMorteTEF("cancelado-impressora");

@@ -53,20 +53,19 @@ int32_t CVendaroPagamento::LocalizaCupomFechamento(int32_t coo, WORD ecf, WORD d
 }
 
 // The closing record of a cancellation about to reach the printer, with the
-// printer's COO before it when the printer gives one. False, nothing
-// written, when the profile refuses the record.
+// printer's COO before it when the printer gives one (in `etapa` too).
+// False when the profile refuses the record.
 bool CVendaroPagamento::GravaEtapaAntesDoCancelamento(const REG_DPL_CX_CC& cupom, EEtapaFechamento passo,
                                                       const std::string* texto, REG_ETAPA_FECHAMENTO* etapa) {
-    char numero[16] = {};
+    char numero[261] = {};   // the drivers write up to the printer layer's text size
     REG_ETAPA_FECHAMENTO r{};
     r.lNumeroCupom = cupom.lNumeroCupom;
     r.iPonteiroECF = cupom.iPonteiroECF;
     r.iDataEmissao = cupom.iDataEmissao;
     r.cEtapa = static_cast<uint8_t>(passo);
     if (NumeroCupom(numero)) r.lCOOImpressora = std::atoi(numero);
-    if (!GravaEtapaFechamento(r, texto)) return false;
     *etapa = r;
-    return true;
+    return GravaEtapaFechamento(r, texto);
 }
 
 // Without its closing record a cancellation must not reach the printer.
@@ -190,13 +189,15 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
         m_tela.RegistraLogCOO(10);
         break;
     case EEtapaFechamento::Cancelando:
-        // A stored coupon whose cancellation (receipt not printed) was cut short.
+        // A stored coupon whose cancellation (receipt not printed) was cut
+        // short: a printer that cancelled it already would refuse a second
+        // cancellation, so only the store is finished then.
         if (cupom.cStatus == 0) {
-            if (CancelaCupom())
+            bool cancelou = false;
+            if (ImpressoraCancelou(etapa, &cancelou) && cancelou)
                 MarcaCupomCancelado(cupom, itens, parcelas);
             else
-                MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", "Tovra ECF - Duplano",
-                            MB_OK | MB_ICONERROR);
+                CancelaCupomFechado(cupom, itens, parcelas, texto);
         }
         break;
     case EEtapaFechamento::CanceladoImpressora:
@@ -211,16 +212,7 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
         if (temTEF && !decidida) {
             // The receipt was never confirmed: the coupon goes, the
             // pending-TEF check undoes the transaction.
-            GravaEtapaFechamento(etapa.lNumeroCupom, etapa.iPonteiroECF, etapa.iDataEmissao,
-                                 EEtapaFechamento::Cancelando);
-            if (CancelaCupom()) {
-                GravaEtapaFechamento(etapa.lNumeroCupom, etapa.iPonteiroECF, etapa.iDataEmissao,
-                                     EEtapaFechamento::CanceladoImpressora);
-                MarcaCupomCancelado(cupom, itens, parcelas);
-            } else {
-                MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", "Tovra ECF - Duplano",
-                            MB_OK | MB_ICONERROR);
-            }
+            CancelaCupomFechado(cupom, itens, parcelas, texto);
         } else {
             PostaParcelas(cupom, parcelas);
         }
