@@ -55,7 +55,7 @@ void LimpaEtapaFechamento() {
 }
 
 bool ImpressoraCancelou(const REG_ETAPA_FECHAMENTO& etapa, bool* cancelou) {
-    char numero[261] = {};   // the drivers write up to the printer layer's text size
+    char numero[261] = {};   // the printer layer's COO text
     if (etapa.lCOOImpressora <= 0 || !NumeroCupom(numero)) return false;
     *cancelou = std::atoi(numero) > etapa.lCOOImpressora;
     return true;

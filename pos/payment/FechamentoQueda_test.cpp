@@ -212,7 +212,7 @@ TEST_F(FechamentoQueda, MortoDentroDoComandoDaImpressora) {
 
 // The open coupon cancelled (F8, and the start's own cancellation of a coupon
 // left open) killed before the printer cancels, after it, before the store
-// and after it: the next start, in a fresh process, leaves the coupon
+// and right after it: the next start, in a fresh process, leaves the coupon
 // cancelled on the printer, stored cancelled once and exported, the mirror
 // empty only then.
 TEST_F(FechamentoQueda, CancelamentoDoCupomAbertoMortoEmCadaPonto) {

@@ -83,7 +83,11 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     // The cancelled coupon must reach the store: it is the only record of the
     // sale. The operator may retry; a No keeps the record and the mirror (the
     // sale marked cancelled) and ends the till, so that no new sale
-    // overwrites them before the next start stores the coupon.
+    // overwrites them before the next start stores the coupon. The record
+    // says "stored" first: a start finds the coupon stored once or stores it
+    // from the mirror, and either way exports it and writes kind 10.
+    GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao,
+                         EEtapaFechamento::CanceladoGravado);
     CVendaroDados dados;
     const std::string empresa = Empresa(m_controle);
     while (!dados.GravaCupomFiscal(empresa, venda.cupom, &venda.itens, &venda.parcelas, &venda.cheques,
@@ -100,8 +104,6 @@ bool CVendaroPagamento::CancelaCupomAberto() {
             return false;
         }
     }
-    GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao,
-                         EEtapaFechamento::CanceladoGravado);
     PontoMorteTEF("cancelamento-gravado");
     ExportaVenda(venda.cupom, venda.itens, venda.parcelas, false);
     m_tela.RegistraLogCOO(10);

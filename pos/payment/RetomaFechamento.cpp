@@ -57,7 +57,7 @@ int32_t CVendaroPagamento::LocalizaCupomFechamento(int32_t coo, WORD ecf, WORD d
 // False when the profile refuses the record.
 bool CVendaroPagamento::GravaEtapaAntesDoCancelamento(const REG_DPL_CX_CC& cupom, EEtapaFechamento passo,
                                                       const std::string* texto, REG_ETAPA_FECHAMENTO* etapa) {
-    char numero[261] = {};   // the drivers write up to the printer layer's text size
+    char numero[261] = {};   // the printer layer's COO text
     REG_ETAPA_FECHAMENTO r{};
     r.lNumeroCupom = cupom.lNumeroCupom;
     r.iPonteiroECF = cupom.iPonteiroECF;
