@@ -299,3 +299,22 @@ TEST_F(FechamentoVenda, AbandonadoCancelaComoOCancelamentoDoCupom) {
         m_caixas->respostas.clear();
     }
 }
+
+// A closing record whose sale the mirror does not hold (none, or another
+// coupon's) cannot be finished: the start says so with the record's COO.
+TEST_F(FechamentoVenda, RegistroSemAVendaDoCupomAvisaComOCOO) {
+    for (bool outroCupom : {false, true}) {
+        SCOPED_TRACE(outroCupom);
+        m_telaPerfil.GetVenda() = CVendaEmCurso{};
+        if (outroCupom) m_telaPerfil.GetVenda().cupom.lNumeroCupom = 778;
+        m_telaPerfil.GravaCupomCabecalho();
+        WORD dia = 0;
+        ASSERT_TRUE(DataMovimento(dia));
+        ASSERT_TRUE(GravaEtapaFechamento(777, kECF, dia, EEtapaFechamento::Encerrando));
+        m_caixas->Clear();
+        m_pagamento.reset();
+        EXPECT_TRUE(Pagamento().RetomaFechamentoInterrompido());
+        EXPECT_NE(m_caixas->Textos().find("000777"), std::string::npos) << m_caixas->Textos();
+        EXPECT_FALSE(LeEtapaFechamento().has_value());
+    }
+}

@@ -63,14 +63,19 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     m_tela.GravaCupomItens();
     m_tela.GravaCupomParcelas();
     m_tela.GravaCupomCheques();
-    GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao, EEtapaFechamento::Cancelando,
-                         &venda.textoCupom);
+    if (!GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao, EEtapaFechamento::Cancelando,
+                              &venda.textoCupom)) {
+        AvisoEtapaNaoGravada();
+        return false;
+    }
     PontoMorteTEF("cancelamento-antes-impressora");
     if (!CancelaCupom()) {
         LimpaEtapaFechamento();
         MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", kTitulo, MB_OK | MB_ICONERROR);
         return false;
     }
+    // Refused, the record still says "cancelling": a start then finds no
+    // coupon open and stores this one from the mirror as cancelled.
     GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao,
                          EEtapaFechamento::CanceladoImpressora, &venda.textoCupom);
     PontoMorteTEF("cancelamento-impressora");

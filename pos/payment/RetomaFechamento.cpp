@@ -68,6 +68,18 @@ bool CVendaroPagamento::GravaEtapaAntesDoCancelamento(const REG_DPL_CX_CC& cupom
     return GravaEtapaFechamento(r, texto);
 }
 
+// A closing record whose sale is not in the mirror cannot be finished: the
+// operator is told which coupon to check on the printer.
+void CVendaroPagamento::AvisoVendaNaoEncontrada(int32_t coo) {
+    char aviso[256];
+    std::snprintf(aviso, sizeof aviso,
+                  "O fechamento do Cupom Fiscal Nº %.6d foi interrompido e a venda não está guardada no caixa.\n\n"
+                  "Confira esse cupom na impressora.",
+                  coo);
+    std::fprintf(stderr, "RetomaFechamentoInterrompido: no mirrored sale for COO %d\n", coo);
+    MessageBoxA(m_tela.GetJanela(), aviso, "Tovra ECF - Duplano", MB_OK | MB_ICONEXCLAMATION);
+}
+
 // Without its closing record a cancellation must not reach the printer.
 void CVendaroPagamento::AvisoEtapaNaoGravada() {
     MessageBoxA(m_tela.GetJanela(),
@@ -141,14 +153,12 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
         if (!dados.LeCupomFiscalCompleto(empresa, registro, &cupom, &itens, &parcelas, &cheques, &texto)) return false;
     } else {
         const auto cabecalhos = LeEspelho<REG_DPL_CX_CC>("Cabecalho");
-        if (cabecalhos.size() != 1) {
-            LimpaEtapaFechamento();
-            return true;
-        }
-        cupom = cabecalhos.front();
+        if (cabecalhos.size() == 1) cupom = cabecalhos.front();
         // Only the coupon the record names, and never one without its COO and day.
-        if (etapa.lNumeroCupom == 0 || etapa.iDataEmissao == 0 || cupom.lNumeroCupom != etapa.lNumeroCupom ||
-            cupom.iPonteiroECF != etapa.iPonteiroECF || cupom.iDataEmissao != etapa.iDataEmissao) {
+        if (cabecalhos.size() != 1 || etapa.lNumeroCupom == 0 || etapa.iDataEmissao == 0 ||
+            cupom.lNumeroCupom != etapa.lNumeroCupom || cupom.iPonteiroECF != etapa.iPonteiroECF ||
+            cupom.iDataEmissao != etapa.iDataEmissao) {
+            AvisoVendaNaoEncontrada(etapa.lNumeroCupom);
             LimpaEtapaFechamento();
             return true;
         }

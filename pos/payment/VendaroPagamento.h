@@ -116,6 +116,7 @@ private:
     bool GravaEtapaAntesDoCancelamento(const REG_DPL_CX_CC& cupom, EEtapaFechamento passo, const std::string* texto,
                                        REG_ETAPA_FECHAMENTO* etapa);
     void AvisoEtapaNaoGravada();
+    void AvisoVendaNaoEncontrada(int32_t coo);
     bool CaudaFechamento(int& qtdTEF, WORD ecf, WORD dia, const std::string& coo, bool resultado);
 
     std::string MontaTextoExportacao(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CI>& itens,
