@@ -91,7 +91,74 @@ int CuponsImpressos() {
     return n;
 }
 
+// The machine prepared as the soak prepares it; false with the status.
+bool Prepara(const SAmbienteFilho& limpo) {
+    const int preparo = ExecutaFilho(Programa(), "prepara", limpo);
+    std::filesystem::create_directories(ZtPath("soak"));   // where the day leaves its marks
+    return WIFEXITED(preparo) && WEXITSTATUS(preparo) == 0;
+}
+
+// The environment of a day's run with no kill asked.
+SAmbienteFilho AmbienteLimpo() {
+    SAmbienteFilho limpo;
+    limpo.remover = {"ZT_PONTO_MORTE",     "ZT_TEF_PONTO_MORTE", "ZT_SOAK_MORRE_EM", "ZT_SOAK_MORRE_PASSO",
+                     "ZT_SOAK_MORRE_NO",   "ZT_SOAK_PAUSA_ARQ",  "ZT_SOAK_DIA",      "ZT_SOAK_ATE"};
+    return limpo;
+}
+
+// Every day was closed, so uploaded: the central database speaks for the
+// local files the upload emptied.
+std::vector<SViolacao> VerificaDiasFechados() {
+    CZTAppInfo app;
+    EXPECT_TRUE(CVendaroDados().LeControle(&app.GetControle()));
+    SOpcoesVerificaDia opcoes =
+        OpcoesVerificaDia(app, kEmpresaDemo, static_cast<uint16_t>(app.GetControle().iPonteiroECF), "bematech-COM1");
+    opcoes.baseCentral = true;
+    return VerificaDia(opcoes);
+}
+
 class DiaSoak : public ZtRootTest {};
+
+// The day through the real program killed once at each named point of its
+// closings and cancellations, in the day's order, every next start a fresh
+// process of the program that recovers what the kill left: the closing
+// killed before its stored step and before its export; the last coupon's
+// cancellation before the printer, right after it, before the store and
+// after it; the stored card coupon whose receipt was refused, right after
+// the printer cancelled it and after its step said so; the open coupon's
+// cancellation right after the store. At the day's end the printer's
+// journal, the local and central copies, the export folder and the TEF
+// ledger agree.
+TEST_F(DiaSoak, KilledAtEachClosingAndCancellationPointTheNextStartFinishesIt) {
+    const SAmbienteFilho limpo = AmbienteLimpo();
+    ASSERT_TRUE(Prepara(limpo));
+    const char* pontos[] = {"fechamento-21-antes-etapa",
+                            "fechamento-22",
+                            "cancelamento-ultimo-antes-impressora",
+                            "cancelamento-ultimo-impressora",
+                            "cancelamento-ultimo-antes-gravar",
+                            "cancelamento-ultimo-gravado",
+                            "cancelamento-fechado-impressora",
+                            "cancelado-impressora",
+                            "cancelamento-gravado"};
+    SAmbienteFilho dia = limpo;
+    dia.definir = {{"ZT_SOAK_DIA", "0"}};
+    for (const char* ponto : pontos) {
+        SCOPED_TRACE(ponto);
+        SAmbienteFilho ambiente = dia;
+        ambiente.definir.push_back({"ZT_SOAK_MORRE_NO", ponto});
+        std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(0);
+        const int status = ExecutaDia(ambiente, "");
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        EXPECT_NE(Le(ZtPath("soak/ponto")).find(std::string("\n") + ponto + "\n"), std::string::npos);
+    }
+    std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(0);
+    const int fim = ExecutaDia(dia, "");
+    ASSERT_TRUE(WIFEXITED(fim) && WEXITSTATUS(fim) == 0) << "status " << fim;
+    ASSERT_EQ(CDiaRoteiro::PassosFeitos(), CDiaRoteiro::Passos().size());
+    const auto violacoes = VerificaDiasFechados();
+    EXPECT_TRUE(violacoes.empty()) << TextoViolacoes(violacoes);
+}
 
 TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
     const auto semente = static_cast<uint32_t>(Ambiente("ZT_SOAK_SEMENTE", kSementePadrao));
@@ -101,12 +168,8 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
     SCOPED_TRACE("repetir: " + repete);
     const auto inicio = std::chrono::steady_clock::now();
 
-    SAmbienteFilho limpo;
-    limpo.remover = {"ZT_PONTO_MORTE", "ZT_TEF_PONTO_MORTE", "ZT_SOAK_MORRE_EM", "ZT_SOAK_MORRE_PASSO",
-                     "ZT_SOAK_PAUSA_ARQ", "ZT_SOAK_DIA"};
-    const int preparo = ExecutaFilho(Programa(), "prepara", limpo);
-    ASSERT_TRUE(WIFEXITED(preparo) && WEXITSTATUS(preparo) == 0) << "preparo: status " << preparo;
-    std::filesystem::create_directories(ZtPath("soak"));   // where the day leaves its marks
+    const SAmbienteFilho limpo = AmbienteLimpo();
+    ASSERT_TRUE(Prepara(limpo));
 
     std::mt19937 gerador(semente);
     int mortes = 0, pausas = 0, dia = 0, corridas = 0, rodada = 0;
@@ -267,14 +330,7 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
             EXPECT_GT(porPasso[passo], 0) << passo;
     }
 
-    // Every day was closed, so uploaded: the central database speaks for the
-    // local files the upload emptied.
-    CZTAppInfo app;
-    ASSERT_TRUE(CVendaroDados().LeControle(&app.GetControle()));
-    SOpcoesVerificaDia opcoes =
-        OpcoesVerificaDia(app, kEmpresaDemo, static_cast<uint16_t>(app.GetControle().iPonteiroECF), "bematech-COM1");
-    opcoes.baseCentral = true;
-    const auto violacoes = VerificaDia(opcoes);
+    const auto violacoes = VerificaDiasFechados();
     EXPECT_TRUE(violacoes.empty()) << TextoViolacoes(violacoes);
 }
 

@@ -20,7 +20,8 @@
 // to kill it there. Either way the point's name and the step it fell in go
 // to soak/ponto first. The points each step passed are added up in
 // soak/pontos ("step count" lines, the most seen in one run), so the soak
-// can aim inside a step. ZT_SOAK_PONTOS=1 lists every point passed on stderr.
+// can aim inside a step. ZT_SOAK_MORRE_NO=name kills it at the first pass of
+// that point instead. ZT_SOAK_PONTOS=1 lists every point passed on stderr.
 // ZT_SOAK_ATE=step ends the run before that step (a round of coupons).
 #include <QApplication>
 
@@ -85,15 +86,19 @@ void ArmaMorte() {
     const char* passoAlvo = std::getenv("ZT_SOAK_MORRE_PASSO");
     const std::string noPasso = passoAlvo ? passoAlvo : "";
     const size_t ordemAlvo = noPasso.empty() ? 0 : OrdemFase(noPasso);
+    const char* pontoAlvo = std::getenv("ZT_SOAK_MORRE_NO");
+    const std::string noPonto = pontoAlvo ? pontoAlvo : "";
     auto passados = std::make_shared<long>(0);
     auto feito = std::make_shared<bool>(false);
     DefineObservadorPontoMorte([=](const char* nome) {
         const std::string passo = CDiaRoteiro::PassoEmCurso();
         ++PontosPorPasso()[passo];
         if (lista) std::fprintf(stderr, "ponto %ld %s %s\n", *passados + 1, passo.c_str(), nome);
-        if (alvo <= 0 || *feito) return;
+        if ((alvo <= 0 && noPonto.empty()) || *feito) return;
         bool agora = false;
-        if (noPasso.empty()) {
+        if (!noPonto.empty()) {
+            agora = noPonto == nome;
+        } else if (noPasso.empty()) {
             agora = ++*passados == alvo;
         } else if (passo == noPasso) {
             agora = ++*passados == alvo;
