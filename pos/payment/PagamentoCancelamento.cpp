@@ -201,12 +201,10 @@ bool CVendaroPagamento::ConcluiCancelamentoUltimo(int32_t coo, REG_DPL_CX_CC& cu
     const std::string empresa = Empresa(m_controle);
     int32_t registro = 0;
     if (!dados.CancelaUltimoCupom(empresa, m_controle.iPonteiroECF, &registro)) {
-        char aviso[256];
-        std::snprintf(aviso, sizeof aviso,
-                      "Não foi possível gravar o cancelamento do Cupom Fiscal Nº %.6d, já cancelado na impressora.\n\n"
-                      "Ele será gravado no próximo início do caixa. O caixa será encerrado.",
-                      coo);
-        MessageBoxA(m_tela.GetJanela(), aviso, kTitulo, MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+        AvisoComCOO("Não foi possível gravar o cancelamento do Cupom Fiscal Nº ", coo,
+                    ", já cancelado na impressora.\n\nEle será gravado no próximo início do caixa. O caixa será "
+                    "encerrado.",
+                    MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
         return false;
     }
     PontoMorteTEF("cancelamento-ultimo-gravado");

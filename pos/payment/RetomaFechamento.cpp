@@ -68,16 +68,20 @@ bool CVendaroPagamento::GravaEtapaAntesDoCancelamento(const REG_DPL_CX_CC& cupom
     return GravaEtapaFechamento(r, texto);
 }
 
+// A message naming a coupon by its COO in six digits, between two texts.
+void CVendaroPagamento::AvisoComCOO(const std::string& antes, int32_t coo, const std::string& depois, UINT estilo) {
+    char numero[16];
+    std::snprintf(numero, sizeof numero, "%.6d", coo);
+    MessageBoxA(m_tela.GetJanela(), (antes + numero + depois).c_str(), "Tovra ECF - Duplano", MB_OK | estilo);
+}
+
 // A closing record whose sale is not in the mirror cannot be finished: the
 // operator is told which coupon to check on the printer.
 void CVendaroPagamento::AvisoVendaNaoEncontrada(int32_t coo) {
-    char aviso[256];
-    std::snprintf(aviso, sizeof aviso,
-                  "O fechamento do Cupom Fiscal Nº %.6d foi interrompido e a venda não está guardada no caixa.\n\n"
-                  "Confira esse cupom na impressora.",
-                  coo);
     std::fprintf(stderr, "RetomaFechamentoInterrompido: no mirrored sale for COO %d\n", coo);
-    MessageBoxA(m_tela.GetJanela(), aviso, "Tovra ECF - Duplano", MB_OK | MB_ICONEXCLAMATION);
+    AvisoComCOO("O fechamento do Cupom Fiscal Nº ", coo,
+                " foi interrompido e a venda não está guardada no caixa.\n\nConfira esse cupom na impressora.",
+                MB_ICONEXCLAMATION);
 }
 
 // Without its closing record a cancellation must not reach the printer.
@@ -100,12 +104,8 @@ bool CVendaroPagamento::RetomaCancelamentoUltimo(const REG_ETAPA_FECHAMENTO& eta
         if (!ImpressoraCancelou(etapa, &cancelou)) cancelou = false;
         if (!cancelou) {
             LimpaEtapaFechamento();
-            char aviso[192];
-            std::snprintf(aviso, sizeof aviso,
-                          "O cancelamento do Cupom Fiscal Nº %.6d não foi concluído pela impressora.\n\n"
-                          "O cupom continua válido.",
-                          etapa.lNumeroCupom);
-            MessageBoxA(m_tela.GetJanela(), aviso, "Tovra ECF - Duplano", MB_OK | MB_ICONEXCLAMATION);
+            AvisoComCOO("O cancelamento do Cupom Fiscal Nº ", etapa.lNumeroCupom,
+                        " não foi concluído pela impressora.\n\nO cupom continua válido.", MB_ICONEXCLAMATION);
             return true;
         }
         GravaEtapaFechamento(etapa.lNumeroCupom, etapa.iPonteiroECF, etapa.iDataEmissao,
@@ -176,12 +176,10 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
         if (!dados.GravaCupomFiscal(empresa, cupom, &itens, &parcelas, &cheques, texto)) {
             // The printer holds the coupon and only the mirror describes it:
             // both stay, and the till does not sell over them.
-            char aviso[256];
-            std::snprintf(aviso, sizeof aviso,
-                          "Não foi possível gravar o Cupom Fiscal Nº %.6d, já concluído na impressora.\n\n"
-                          "Ele continua guardado no caixa e será gravado no próximo início. O caixa será encerrado.",
-                          cupom.lNumeroCupom);
-            MessageBoxA(m_tela.GetJanela(), aviso, "Tovra ECF - Duplano", MB_OK | MB_ICONEXCLAMATION);
+            AvisoComCOO("Não foi possível gravar o Cupom Fiscal Nº ", cupom.lNumeroCupom,
+                        ", já concluído na impressora.\n\nEle continua guardado no caixa e será gravado no próximo "
+                        "início. O caixa será encerrado.",
+                        MB_ICONEXCLAMATION);
             return false;
         }
         if (cupom.cStatus == 1)

@@ -117,6 +117,7 @@ private:
                                        REG_ETAPA_FECHAMENTO* etapa);
     void AvisoEtapaNaoGravada();
     void AvisoVendaNaoEncontrada(int32_t coo);
+    void AvisoComCOO(const std::string& antes, int32_t coo, const std::string& depois, UINT estilo);
     bool CaudaFechamento(int& qtdTEF, WORD ecf, WORD dia, const std::string& coo, bool resultado);
 
     std::string MontaTextoExportacao(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CI>& itens,
