@@ -373,6 +373,32 @@ TEST_F(FechamentoQueda, CancelamentoDoUltimoCupomMortoEmCadaPonto) {
     }
 }
 
+// The last coupon cancelled on the printer while the store refuses to mark
+// it: the till ends keeping the closing record; a start while the store
+// still refuses says so and keeps it; the next start marks it and finishes
+// the cancellation once.
+TEST_F(FechamentoQueda, CancelamentoDoUltimoCupomRecusadoPelaLojaTerminaNoProximoInicio) {
+    Controle("");
+    Prepara(false);
+    const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+    ASSERT_EQ(Saida(Executa("fecha", "")), 0);
+    const int log9 = RegistrosLogCOO(9);
+    const std::vector<std::pair<std::string, std::string>> falha = {{"ZT_FECHA_GRAVACAO_FALHA", "1"}};
+    EXPECT_EQ(Saida(Executa("cancela-ultimo", "", falha)), 5);
+    EXPECT_EQ(CancelamentosNoJornal(coo), 1);
+    ASSERT_TRUE(LeEtapaFechamento().has_value());
+    EXPECT_EQ(Saida(Executa("inicio", "", falha)), 2);
+    ASSERT_TRUE(LeEtapaFechamento().has_value());
+    EXPECT_EQ(Gravados(coo).at(0).cStatus, 0);
+    EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+    EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+    EXPECT_EQ(CancelamentosNoJornal(coo), 1);
+    EXPECT_EQ(Gravados(coo).at(0).cStatus, 1);
+    EXPECT_TRUE(Exportado(coo, true));
+    EXPECT_EQ(RegistrosLogCOO(9) - log9, 1);
+    EXPECT_FALSE(LeEtapaFechamento().has_value());
+}
+
 // A stored card coupon cancelled because the printer refused its linked
 // receipt (the closing's own cancellation, and the start's cancellation of a
 // coupon whose card was never confirmed), killed right after the printer
