@@ -503,7 +503,7 @@ TEST_F(DemoVendaroTeste, ManagerOfTheDemoRunsTheDayAndPaysByCard) {
     CaixaDemo demo(std::make_shared<AmbienteDemoTEF>());
     ASSERT_NO_FATAL_FAILURE(demo.Abre());
     auto [caixas, ambiente, app, frame, tela] = std::tie(demo.caixas, demo.ambiente, demo.app, demo.frame, demo.tela);
-    EXPECT_EQ(app.GetAppInfo()->GetControle().cModuloTEF, 1);
+    EXPECT_EQ(app.GetAppInfo()->GetControle().cModuloTEF, 5);
     caixas->Clear();
 
     JanelasEsperadas janelas;

@@ -168,13 +168,19 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
     const std::string fita = Le(ZtPath("ecfsim/" + std::string(marca->pastaEstado) + "/tape.txt"));
     EXPECT_NE(fita.find("CANCELADO"), std::string::npos);
 
-    // The local movement files (before the upload): each coupon once, the last cancelled, the
+    // Cancelled: the fourth (the last coupon, from the control panel), the
+    // fifth on a brand whose linked receipt the day refuses (the card sale
+    // whose receipt was not printed) and the last (open, from the panel).
+    const bool recusa = marca->recusaVinculado != nullptr;
+    const auto cancelado = [&](size_t i) { return i == 3 || (recusa && i == 4) || i + 1 == cupons.size(); };
+
+    // The local movement files (before the upload): each coupon once, the cancelled ones cancelled, the
     // second with its service and weighed product, the third (the pre-sale's) with its two
     // instalments (cheque and ticket) and its cheque.
     ASSERT_EQ(locais.size(), cupons.size());
     for (size_t i = 0; i < cupons.size(); ++i) {
         ASSERT_EQ(locais.count(cupons[i]), 1u) << cupons[i];
-        EXPECT_EQ(locais[cupons[i]].cStatus, i + 1 == cupons.size() ? 1 : 0) << cupons[i];
+        EXPECT_EQ(locais[cupons[i]].cStatus, cancelado(i) ? 1 : 0) << cupons[i];
         EXPECT_GT(locais[cupons[i]].iQtdItens, 0) << cupons[i];
     }
     EXPECT_EQ(locais[cupons[0]].iQtdItens, 3);
@@ -197,8 +203,7 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
     for (size_t i = 0; i < cupons.size(); ++i) {
         const std::string coo = std::to_string(cupons[i]);
         EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM cupom WHERE empresa = 'DEMO' AND coo = " + coo), 1) << coo;
-        EXPECT_EQ(Conta(s, "SELECT status FROM cupom WHERE empresa = 'DEMO' AND coo = " + coo),
-                  i + 1 == cupons.size() ? 1 : 0)
+        EXPECT_EQ(Conta(s, "SELECT status FROM cupom WHERE empresa = 'DEMO' AND coo = " + coo), cancelado(i) ? 1 : 0)
             << coo;
         EXPECT_GE(Conta(s, "SELECT COUNT(*) FROM log_coo WHERE empresa = 'DEMO' AND coo = " + coo), 1) << coo;
     }
@@ -231,25 +236,30 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
               std::atoll(gt[0].c_str()) * 100);
     EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM troca_operador WHERE empresa = 'DEMO'"), 0);
 
-    // The TEF manager: every approved transaction confirmed.
-    std::set<std::string> aprovadas, confirmadas;
+    // The TEF manager: every approved transaction confirmed, but the one
+    // whose receipt the printer refused, undone.
+    std::set<std::string> aprovadas, confirmadas, desfeitas;
     for (const auto& l : CGerenciadorTEFTeste::LeRazao()) {
         if (l.tipo == "APROVADA") aprovadas.insert(l.campos.at("nsu"));
         if (l.tipo == "CONFIRMADA") confirmadas.insert(l.campos.at("nsu"));
-        EXPECT_NE(l.tipo, "DESFEITA");
+        if (l.tipo == "DESFEITA") desfeitas.insert(l.campos.at("nsu"));
     }
-    EXPECT_EQ(aprovadas, confirmadas);
-    // Coupon 2's card: one transaction, its receipt in a linked receipt on the tape.
-    EXPECT_EQ(aprovadas.size(), 1u);
+    EXPECT_EQ(aprovadas.size(), 2u);
+    EXPECT_EQ(confirmadas.size(), recusa ? 1u : 2u);
+    EXPECT_EQ(desfeitas.size(), recusa ? 1u : 0u);
+    for (const std::string& nsu : aprovadas) EXPECT_NE(confirmadas.count(nsu), desfeitas.count(nsu)) << nsu;
+    // Coupon 2's card: its receipt in a linked receipt on the tape.
     EXPECT_NE(fita.find("COMPROVANTE TEF SIMULADO"), std::string::npos);
     EXPECT_NE(docs.end(), std::find_if(docs.begin(), docs.end(), [](const SDocumento& d) { return d.tipo == "CD"; }));
 
-    // The per-sale export files: one per coupon.
-    for (int coo : cupons)
-        EXPECT_EQ(::access(ZtPath("exporta/" + std::string(marca->serie) + "-" + std::to_string(coo) + ".txt").c_str(),
-                           F_OK),
-                  0)
-            << coo;
+    // The per-sale export files: one per coupon, and one more ("-C") for
+    // each coupon cancelled after its closing.
+    for (size_t i = 0; i < cupons.size(); ++i) {
+        const std::string nome = ZtPath("exporta/" + std::string(marca->serie) + "-" + std::to_string(cupons[i]));
+        EXPECT_EQ(::access((nome + ".txt").c_str(), F_OK), 0) << cupons[i];
+        EXPECT_EQ(::access((nome + "-C.txt").c_str(), F_OK) == 0, cancelado(i) && i + 1 != cupons.size())
+            << cupons[i];
+    }
 
     // The promissory note of coupon 3's ticket instalment (the Epson brand
     // prints no managerial report).

@@ -42,8 +42,8 @@ namespace {
 
 constexpr uint32_t kSementePadrao = 20261214;
 constexpr int kMortesPadrao = 30;
-// A kill falls within this many kill points of a start: more than any one
-// step passes, so every run gets at least one step further.
+// A kill falls within this many kill points of its step's start (more than
+// any one step passes).
 constexpr long kJanelaPontos = 60;
 // Coupon 3's pre-sale is dated on the first day, with its instalments due 30
 // and 60 days later: the days stay within the first due date.
@@ -91,7 +91,74 @@ int CuponsImpressos() {
     return n;
 }
 
+// The machine prepared as the soak prepares it; false with the status.
+bool Prepara(const SAmbienteFilho& limpo) {
+    const int preparo = ExecutaFilho(Programa(), "prepara", limpo);
+    std::filesystem::create_directories(ZtPath("soak"));   // where the day leaves its marks
+    return WIFEXITED(preparo) && WEXITSTATUS(preparo) == 0;
+}
+
+// The environment of a day's run with no kill asked.
+SAmbienteFilho AmbienteLimpo() {
+    SAmbienteFilho limpo;
+    limpo.remover = {"ZT_PONTO_MORTE",     "ZT_TEF_PONTO_MORTE", "ZT_SOAK_MORRE_EM", "ZT_SOAK_MORRE_PASSO",
+                     "ZT_SOAK_MORRE_NO",   "ZT_SOAK_PAUSA_ARQ",  "ZT_SOAK_DIA",      "ZT_SOAK_ATE"};
+    return limpo;
+}
+
+// Every day was closed, so uploaded: the central database speaks for the
+// local files the upload emptied.
+std::vector<SViolacao> VerificaDiasFechados() {
+    CZTAppInfo app;
+    EXPECT_TRUE(CVendaroDados().LeControle(&app.GetControle()));
+    SOpcoesVerificaDia opcoes =
+        OpcoesVerificaDia(app, kEmpresaDemo, static_cast<uint16_t>(app.GetControle().iPonteiroECF), "bematech-COM1");
+    opcoes.baseCentral = true;
+    return VerificaDia(opcoes);
+}
+
 class DiaSoak : public ZtRootTest {};
+
+// The day through the real program killed once at each named point of its
+// closings and cancellations, in the day's order, every next start a fresh
+// process of the program that recovers what the kill left: the closing
+// killed before its stored step and before its export; the last coupon's
+// cancellation before the printer, right after it, before the store and
+// after it; the stored card coupon whose receipt was refused, right after
+// the printer cancelled it and after its step said so; the open coupon's
+// cancellation right after the store. At the day's end the printer's
+// journal, the local and central copies, the export folder and the TEF
+// ledger agree.
+TEST_F(DiaSoak, KilledAtEachClosingAndCancellationPointTheNextStartFinishesIt) {
+    const SAmbienteFilho limpo = AmbienteLimpo();
+    ASSERT_TRUE(Prepara(limpo));
+    const char* pontos[] = {"fechamento-21-antes-etapa",
+                            "fechamento-22",
+                            "cancelamento-ultimo-antes-impressora",
+                            "cancelamento-ultimo-impressora",
+                            "cancelamento-ultimo-antes-gravar",
+                            "cancelamento-ultimo-gravado",
+                            "cancelamento-fechado-impressora",
+                            "cancelado-impressora",
+                            "cancelamento-gravado"};
+    SAmbienteFilho dia = limpo;
+    dia.definir = {{"ZT_SOAK_DIA", "0"}};
+    for (const char* ponto : pontos) {
+        SCOPED_TRACE(ponto);
+        SAmbienteFilho ambiente = dia;
+        ambiente.definir.push_back({"ZT_SOAK_MORRE_NO", ponto});
+        std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(0);
+        const int status = ExecutaDia(ambiente, "");
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        EXPECT_NE(Le(ZtPath("soak/ponto")).find(std::string("\n") + ponto + "\n"), std::string::npos);
+    }
+    std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(0);
+    const int fim = ExecutaDia(dia, "");
+    ASSERT_TRUE(WIFEXITED(fim) && WEXITSTATUS(fim) == 0) << "status " << fim;
+    ASSERT_EQ(CDiaRoteiro::PassosFeitos(), CDiaRoteiro::Passos().size());
+    const auto violacoes = VerificaDiasFechados();
+    EXPECT_TRUE(violacoes.empty()) << TextoViolacoes(violacoes);
+}
 
 TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
     const auto semente = static_cast<uint32_t>(Ambiente("ZT_SOAK_SEMENTE", kSementePadrao));
@@ -101,11 +168,8 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
     SCOPED_TRACE("repetir: " + repete);
     const auto inicio = std::chrono::steady_clock::now();
 
-    SAmbienteFilho limpo;
-    limpo.remover = {"ZT_PONTO_MORTE", "ZT_TEF_PONTO_MORTE", "ZT_SOAK_MORRE_EM", "ZT_SOAK_PAUSA_ARQ", "ZT_SOAK_DIA"};
-    const int preparo = ExecutaFilho(Programa(), "prepara", limpo);
-    ASSERT_TRUE(WIFEXITED(preparo) && WEXITSTATUS(preparo) == 0) << "preparo: status " << preparo;
-    std::filesystem::create_directories(ZtPath("soak"));   // where the day leaves its marks
+    const SAmbienteFilho limpo = AmbienteLimpo();
+    ASSERT_TRUE(Prepara(limpo));
 
     std::mt19937 gerador(semente);
     int mortes = 0, pausas = 0, dia = 0, corridas = 0, rodada = 0;
@@ -127,26 +191,95 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
         std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(dia);
         return a;
     };
+    // Kills aimed by phase. Each pass over the day's steps (a round, or the
+    // whole day) plans a few kills: the phases aimed at least so far among
+    // the program's start ("inicio", where it recovers what a kill left) and
+    // the steps the pass reaches (ties by the seed), in the day's order. A run
+    // aims at the next planned step, or at the start when a start kill is
+    // planned and the run before was killed (so there is something to
+    // recover); a kill moves the plan on past it, so the day always gets
+    // further, and a pass whose plan is spent runs to its end. So every phase
+    // of the day gets kills, whatever the seed.
+    const size_t mortesPorPasse = std::max<size_t>(4, (static_cast<size_t>(alvo) + 16 * rodadas - 1) / (16 * rodadas));
+    std::map<std::string, int> miradas;   // kills planned in each phase
+    std::vector<std::string> plano;   // the steps planned, in the day's order
+    int inicios = 0;                  // start kills planned in this pass
+    bool anteriorMorta = false;       // the run before was killed
+    bool planejado = false;
+    const auto ordem = [&](const std::string& fase) {
+        return fase == "inicio" ? 0
+                                : 1 + static_cast<long>(std::find(passos.begin(), passos.end(), fase) - passos.begin());
+    };
+    const auto planeja = [&]() {
+        std::vector<std::string> fases = {"inicio"};
+        const size_t ate = rodada + 1 < rodadas ? depoisCupons : passos.size();
+        for (size_t i = CDiaRoteiro::PassosFeitos(); i < ate; ++i) fases.push_back(passos[i]);
+        plano.clear();
+        for (size_t k = 0; k < mortesPorPasse; ++k) {
+            std::vector<std::string> menos;
+            int minimo = 0;
+            for (const std::string& fase : fases) {
+                const int n = miradas[fase];
+                if (menos.empty() || n < minimo) {
+                    menos = {fase};
+                    minimo = n;
+                } else if (n == minimo) {
+                    menos.push_back(fase);
+                }
+            }
+            plano.push_back(menos[gerador() % menos.size()]);
+            ++miradas[plano.back()];
+        }
+        std::stable_sort(plano.begin(), plano.end(),
+                         [&](const std::string& a, const std::string& b) { return ordem(a) < ordem(b); });
+        inicios = static_cast<int>(std::count(plano.begin(), plano.end(), std::string("inicio")));
+        plano.erase(std::remove(plano.begin(), plano.end(), std::string("inicio")), plano.end());
+        planejado = true;
+    };
+    const auto pontosDoPasso = [&](const std::string& passo) {
+        std::ifstream e(ZtPath("soak/pontos"));
+        std::string nome;
+        long n = 0;
+        while (e >> nome >> n)
+            if (nome == passo) return std::max(1L, std::min(n, kJanelaPontos));
+        return 3L;   // not seen yet: early in the step
+    };
     while (mortes < alvo) {
         ASSERT_LT(dia, kDiasMaximo) << "dias demais para " << alvo << " mortes";
-        const bool pausa = gerador() % 4 == 0;
-        const long em = 1 + static_cast<long>(gerador() % kJanelaPontos);
+        if (!planejado) planeja();
+        // Planned steps the day has passed already are dropped.
+        while (!plano.empty() &&
+               ordem(plano.front()) < ordem(passos[std::min(CDiaRoteiro::PassosFeitos(), passos.size() - 1)]))
+            plano.erase(plano.begin());
+        const bool noInicio = inicios > 0 && anteriorMorta;
+        const bool mira = noInicio || !plano.empty();
+        const std::string passoAlvo = noInicio ? "inicio" : mira ? plano.front() : "";
+        const bool pausa = mira && gerador() % 4 == 0;
+        const long em = mira ? 1 + static_cast<long>(gerador() % static_cast<unsigned long>(pontosDoPasso(passoAlvo))) : 0;
         const std::string marca = pausa ? ZtPath("soak/parado-" + std::to_string(mortes)) : "";
         SAmbienteFilho ambiente = ambienteDoDia();
-        ambiente.definir.push_back({"ZT_SOAK_MORRE_EM", std::to_string(em)});
+        if (mira) {
+            ambiente.definir.push_back({"ZT_SOAK_MORRE_EM", std::to_string(em)});
+            ambiente.definir.push_back({"ZT_SOAK_MORRE_PASSO", passoAlvo});
+            if (noInicio)
+                --inicios;
+            else
+                plano.erase(plano.begin());
+        }
         if (pausa) ambiente.definir.push_back({"ZT_SOAK_PAUSA_ARQ", marca});
         const size_t feitos = CDiaRoteiro::PassosFeitos();
         std::filesystem::remove(ZtPath("soak/ponto"));
         if (detalhe)
-            std::cout << "  corrida: dia " << dia << ", passo " << feitos << ", morre no ponto " << em
-                      << (pausa ? " (na impressora)" : "") << std::endl;
+            std::cout << "  corrida: dia " << dia << ", passo " << feitos << ", morre no ponto " << em << " de "
+                      << passoAlvo << (pausa ? " (na impressora)" : "") << std::endl;
         const auto antes = std::chrono::steady_clock::now();
         const int status = ExecutaDia(ambiente, marca);
         ++corridas;
         if (detalhe)
             std::cout << "    " << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - antes).count()
                       << " ms, passo " << CDiaRoteiro::PassosFeitos() << std::endl;
-        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+        anteriorMorta = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        if (anteriorMorta) {
             ++mortes;
             if (pausa) ++pausas;
             std::istringstream ponto(Le(ZtPath("soak/ponto")));
@@ -160,6 +293,7 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "o dia " << dia << " parou com " << status << " a partir do passo " << feitos << " depois de "
             << mortes << " mortes";
+        planejado = false;
         if (rodada + 1 < rodadas) {
             // The round's coupons done: another round on the same day.
             ASSERT_EQ(CDiaRoteiro::PassosFeitos(), depoisCupons);
@@ -188,20 +322,15 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
     for (const auto& [passo, n] : porPasso) std::cout << "  passo " << passo << ": " << n << "\n";
     for (const auto& [ponto, n] : porPonto) std::cout << "  " << ponto << ": " << n << "\n";
     EXPECT_GE(mortes, alvo);
-    // The kills reach the sales and the day's closing.
+    // The kills reach the sales, the closings that go wrong and the day's closing.
     if (alvo >= 30) {
-        EXPECT_GE(porPasso.size(), 4u);
-        EXPECT_GT(porPasso["fechamento-dia"], 0);
+        EXPECT_GE(porPasso.size(), 8u);
+        for (const char* passo : {"inicio", "cupom-2", "cupom-3", "cancela-ultimo", "cartao-recusado",
+                                  "gravacao-recusada", "fechamento-dia"})
+            EXPECT_GT(porPasso[passo], 0) << passo;
     }
 
-    // Every day was closed, so uploaded: the central database speaks for the
-    // local files the upload emptied.
-    CZTAppInfo app;
-    ASSERT_TRUE(CVendaroDados().LeControle(&app.GetControle()));
-    SOpcoesVerificaDia opcoes =
-        OpcoesVerificaDia(app, kEmpresaDemo, static_cast<uint16_t>(app.GetControle().iPonteiroECF), "bematech-COM1");
-    opcoes.baseCentral = true;
-    const auto violacoes = VerificaDia(opcoes);
+    const auto violacoes = VerificaDiasFechados();
     EXPECT_TRUE(violacoes.empty()) << TextoViolacoes(violacoes);
 }
 

@@ -164,8 +164,10 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
                   linhas["R0" + std::to_string(k)].size())
             << k;
     EXPECT_EQ(Numero(r99, "total"), total);
-    // Cash (coupon 1), card (coupon 2), cheque and ticket with its promissory note (coupon 3).
-    EXPECT_EQ(formas, (std::vector<std::string>{"DINHEIRO", "CARTAO CREDITO", "CHEQUE", "TICKET"}));
+    // Cash (coupon 1), card (coupon 2), cheque and ticket with its promissory note (coupon 3),
+    // cash (the last coupon cancelled), card (the refused receipt), cash (the refused storing).
+    EXPECT_EQ(formas, (std::vector<std::string>{"DINHEIRO", "CARTAO CREDITO", "CHEQUE", "TICKET", "DINHEIRO",
+                                                "CARTAO CREDITO", "DINHEIRO"}));
 
     // The sales of the period: the same Z and items, every line 126 wide, the
     // 90 counting the lines.

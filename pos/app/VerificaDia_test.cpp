@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -68,6 +69,8 @@ struct SDiaTeste {
     std::vector<REG_DPL_FORMAPGTO> formas;
     std::string razao = "APROVADA rede=SIM nsu=000001 valor=400 id=1 op=CRT\nCONFIRMADA rede=SIM nsu=000001\n";
     std::vector<std::string> sql;   // after the sound central day
+    // The per-sale exports: every coupon, and coupon 4's cancellation.
+    std::vector<std::string> exportados = {"SER1-2.txt", "SER1-3.txt", "SER1-4.txt", "SER1-4-C.txt"};
 
     SDiaTeste() {
         cupons.resize(4);
@@ -205,8 +208,15 @@ TEST_P(VerificaDiaTeste, ReportsTheBrokenInvariantOnly) {
     std::filesystem::create_directories(ZtPath("tefsim"));
     std::ofstream(ZtPath("tefsim/ledger"), std::ios::binary) << dia.razao;
     ASSERT_NO_FATAL_FAILURE(dia.GravaCentral());
+    std::vector<REG_DPL_ECF> ecfs(kEcf + 1);
+    std::strcpy(ecfs[kEcf].cNumeroSerie, "SER1");
+    SDiaTeste::Grava(app.GetNomeArquivo(ARQ_DPL_ECF, kEmpresa), ecfs);
+    std::filesystem::create_directories(ZtPath("exporta"));
+    for (const std::string& nome : dia.exportados) std::ofstream(ZtPath("exporta/" + nome)) << "x";
 
     opcoes = OpcoesVerificaDia(app, kEmpresa, kEcf);
+    EXPECT_EQ(opcoes.pastaExportacao, ZtPath("exporta/"));
+    EXPECT_EQ(opcoes.serieECF, "SER1");
     EXPECT_EQ(opcoes.pastaImpressora, ZtPath("ecfsim/bematech-COM1/"));
     EXPECT_EQ(opcoes.razaoTEF, ZtPath("tefsim/ledger"));
     opcoes.baseCentral = true;
@@ -281,7 +291,12 @@ INSTANTIATE_TEST_SUITE_P(
                          d.sql = {"INSERT INTO troca_operador (empresa, ecf, data, hora, coo, tipo, usuario)"
                                   " VALUES ('LOJA1', 1, 1, 91, 1, 1, 7)"}; },
                      {"central-troca-dupla"}},
-        CasoVerifica{"CentralSemMapaResumo", [](SDiaTeste& d) { d.sql = {"DELETE FROM mapa_resumo"}; }, {"central-mapa"}}),
+        CasoVerifica{"CentralSemMapaResumo", [](SDiaTeste& d) { d.sql = {"DELETE FROM mapa_resumo"}; }, {"central-mapa"}},
+        // Per-sale exports
+        CasoVerifica{"CupomSemExportacao", [](SDiaTeste& d) { d.exportados.erase(d.exportados.begin()); },
+                     {"exportacao-ausente"}},
+        CasoVerifica{"CanceladoSemExportacaoDoCancelamento", [](SDiaTeste& d) { d.exportados.pop_back(); },
+                     {"exportacao-cancelamento-ausente"}}),
     [](const ::testing::TestParamInfo<CasoVerifica>& i) { return std::string(i.param.nome); });
 
 class VerificaDiaSemImpressora : public PastaDoTeste {};

@@ -151,13 +151,15 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
 
     CZTParametros parametros;
     ParseCommandLine(argc, argv, parametros);
+    // Before the main window: its sales screen's start may finish a closing
+    // or a cancellation that a crash cut short, and that exports the sale.
+    m_appInfo.SetEmulador(parametros.m_emulador);
+    m_appInfo.SetPastaExportacao(parametros.m_textoT);
 
     m_ambiente->InicializaImpressora();
 
     if (!m_ambiente->CriaJanelaPrincipal()) return false;
 
-    m_appInfo.SetEmulador(parametros.m_emulador);
-    m_appInfo.SetPastaExportacao(parametros.m_textoT);
     m_ambiente->MostraJanelaPrincipal();
     m_ambiente->AtualizaTitulo();
 

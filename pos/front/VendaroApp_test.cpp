@@ -59,8 +59,12 @@ public:
     bool GerenciadorTEFAtivo(char) override { return true; }
     bool CriaJanelaPrincipal() override {
         eventos.push_back("cria");
+        // The main window's start may finish an interrupted closing, which exports.
+        const CZTAppInfo* app = CZTAppInfo::GetAtual();
+        pastaExportacaoNaCriacao = app ? app->GetPastaExportacao() : "";
         return true;
     }
+    std::string pastaExportacaoNaCriacao;
     void HabilitaControles(bool h) override { eventos.push_back(h ? "habilita" : "desabilita"); }
     void Encerra(int codigo) override { encerrado = codigo; }
 };
@@ -120,6 +124,17 @@ TEST_F(VendaroAppTeste, PrinterAnsweringAtTheFourthTryCountsDownThreeTimes) {
                                         "Aguarde, estabelecendo comunicação com Impressora Fiscal. 14 | 1000",
                                         "Aguarde, estabelecendo comunicação com Impressora Fiscal. 13 | 1000",
                                         "Data e Hora da Impressora Fiscal: 14/12/26 10:20:30 | 2000"}));
+}
+
+// The sales screen's start (inside the main window's creation) finishes a
+// closing or a cancellation that a crash cut short, and exports it: the
+// command line's export folder is set before.
+TEST_F(VendaroAppTeste, ExportFolderIsSetBeforeTheMainWindowStarts) {
+    const std::string pasta = m_root.path() + "exporta/";
+    const std::string argumento = "/T" + pasta;
+    ASSERT_TRUE(Inicia({argumento.c_str()}));
+    EXPECT_EQ(m_ambiente->pastaExportacaoNaCriacao, pasta);
+    EXPECT_EQ(m_app->GetAppInfo()->GetPastaExportacao(), pasta);
 }
 
 TEST_F(VendaroAppTeste, SilentPrinterCountsDownFifteenTimesAndGoesOn) {

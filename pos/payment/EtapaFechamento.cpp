@@ -1,9 +1,11 @@
 #include "pos/payment/EtapaFechamento.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/win/Profile.h"
+#include "printer/core/Lumeta.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ std::optional<REG_ETAPA_FECHAMENTO> LeEtapaFechamento() {
     REG_ETAPA_FECHAMENTO r{};
     std::memcpy(&r, dados.data(), sizeof r);
     if (r.cEtapa < static_cast<uint8_t>(EEtapaFechamento::Encerrando) ||
-        r.cEtapa > static_cast<uint8_t>(EEtapaFechamento::CanceladoGravado))
+        r.cEtapa > static_cast<uint8_t>(EEtapaFechamento::UltimoCanceladoImpressora))
         return std::nullopt;
     return r;
 }
@@ -50,4 +52,11 @@ std::string LeTextoFechamento() {
 void LimpaEtapaFechamento() {
     WriteProfileStringA(kSecao, kValorEtapaFechamento, nullptr);
     WriteProfileStringA(kSecao, kValorTextoFechamento, nullptr);
+}
+
+bool ImpressoraCancelou(const REG_ETAPA_FECHAMENTO& etapa, bool* cancelou) {
+    char numero[261] = {};   // the printer layer's COO text
+    if (etapa.lCOOImpressora <= 0 || !NumeroCupom(numero)) return false;
+    *cancelou = std::atoi(numero) > etapa.lCOOImpressora;
+    return true;
 }

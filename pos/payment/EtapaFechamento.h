@@ -17,6 +17,8 @@ enum class EEtapaFechamento : uint8_t {
     Cancelando = 5,           // being cancelled on the printer (open coupon, or the receipt not printed)
     CanceladoImpressora = 6,  // the printer cancelled it; the local copy is not marked yet
     CanceladoGravado = 7,     // the open coupon cancelled and stored; its export and COO log to follow
+    CancelandoUltimo = 8,     // the last closed coupon being cancelled on the printer (control panel)
+    UltimoCanceladoImpressora = 9,   // the printer cancelled it; the store, central copy, export and log to follow
 };
 
 #pragma pack(push, 1)
@@ -25,7 +27,8 @@ struct REG_ETAPA_FECHAMENTO {
     uint16_t iPonteiroECF;    // 4
     uint16_t iDataEmissao;    // 6
     uint8_t cEtapa;           // 8 EEtapaFechamento
-    uint8_t cReservado[7];    // 9
+    int32_t lCOOImpressora;   // 9 the printer's COO before a closed coupon's cancellation (0 unknown)
+    uint8_t cReservado[3];    // 13
 };
 #pragma pack(pop)
 static_assert(sizeof(REG_ETAPA_FECHAMENTO) == 16);
@@ -41,3 +44,8 @@ bool GravaEtapaFechamento(int32_t coo, WORD ecf, WORD dia, EEtapaFechamento etap
 std::optional<REG_ETAPA_FECHAMENTO> LeEtapaFechamento();
 std::string LeTextoFechamento();
 void LimpaEtapaFechamento();
+// Whether the printer cancelled the closed coupon the record names: its COO
+// moved past the one kept before the cancellation (the cancellation prints a
+// document of its own). False when the printer does not give its COO or the
+// record kept none.
+bool ImpressoraCancelou(const REG_ETAPA_FECHAMENTO& etapa, bool* cancelou);

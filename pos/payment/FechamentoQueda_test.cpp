@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "platform/testing/ProcessoFilho.h"
 #include "pos/payment/testing/TesteFechamento.h"
@@ -36,6 +39,29 @@ int Executa(const std::string& passo, const std::string& pontoMorte,
         if (std::none_of(mais.begin(), mais.end(), [&](const auto& d) { return d.first == nome; }))
             ambiente.remover.emplace_back(nome);
     return ExecutaFilho(Ajudante(), passo, ambiente);
+}
+
+// Fiscal-coupon cancellation documents in the printer's journal naming that COO.
+int CancelamentosNoJornal(int32_t coo) {
+    std::ifstream e(ZtPath("ecfsim/bematech-COM2/mfd.txt"), std::ios::binary);
+    const std::string j((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
+    char seis[16];
+    std::snprintf(seis, sizeof seis, "%.6d", coo);
+    int n = 0;
+    for (size_t p = j.find("@DOC CC "); p != std::string::npos; p = j.find("@DOC CC ", p + 1)) {
+        const std::string bloco = j.substr(p, j.find("@END", p) - p);
+        const size_t linha = bloco.find("COO do cupom cancelado");
+        if (linha != std::string::npos && bloco.find(seis, linha) != std::string::npos) ++n;
+    }
+    return n;
+}
+
+// The COO-log records the helper wrote of that kind.
+int RegistrosLogCOO(int tipo) {
+    std::ifstream e(ZtPath("logcoo.txt"));
+    int n = 0;
+    for (std::string linha; std::getline(e, linha);) n += linha == std::to_string(tipo);
+    return n;
 }
 
 bool Morto(int status) { return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL; }
@@ -186,7 +212,7 @@ TEST_F(FechamentoQueda, MortoDentroDoComandoDaImpressora) {
 
 // The open coupon cancelled (F8, and the start's own cancellation of a coupon
 // left open) killed before the printer cancels, after it, before the store
-// and after it: the next start, in a fresh process, leaves the coupon
+// and right after it: the next start, in a fresh process, leaves the coupon
 // cancelled on the printer, stored cancelled once and exported, the mirror
 // empty only then.
 TEST_F(FechamentoQueda, CancelamentoDoCupomAbertoMortoEmCadaPonto) {
@@ -279,5 +305,143 @@ TEST_F(FechamentoQueda, ContasEAdministrativoMortosNaConfirmacao) {
         EXPECT_EQ(razao, (std::vector<std::string>{"APROVADA", "CONFIRMADA"}));
         EXPECT_NE(RecuperaTEFRegistry("QtdTEF", 0), "1");
         EXPECT_NE(RecuperaTEFRegistry("TEF-Confirmando", 0), "1");
+    }
+}
+
+// The last coupon, closed and stored, cancelled from the control panel and
+// killed before the printer cancels, right after it, before the store marks
+// it and after: the next start, in a fresh process, asks the printer whether
+// the cancellation happened and finishes it once (store, "-C" export, kind 9)
+// or leaves the coupon as it was, and a further start changes nothing. Killed
+// inside the printer's command, the coupon ends as the printer left it.
+TEST_F(FechamentoQueda, CancelamentoDoUltimoCupomMortoEmCadaPonto) {
+    struct Caso {
+        const char* ponto;
+        bool dentroDoComando;   // the printer stops inside the commit after the point
+        int cancelado;          // 1 cancelled on the printer, 0 not, -1 as the printer left it
+    };
+    const Caso casos[] = {
+        {"cancelamento-ultimo-antes-impressora", false, 0},
+        {"cancelamento-ultimo-impressora", false, 1},
+        {"cancelamento-ultimo-antes-gravar", false, 1},
+        {"cancelamento-ultimo-gravado", false, 1},
+        {"cancelamento-ultimo-antes-impressora", true, -1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.ponto) + (c.dentroDoComando ? " dentro do comando" : ""));
+        Controle("");
+        Prepara(false);
+        const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+        ASSERT_EQ(Saida(Executa("fecha", "")), 0);
+        ASSERT_EQ(Gravados(coo).size(), 1u);
+        const int log9 = RegistrosLogCOO(9);
+        if (c.dentroDoComando) {
+            const std::string marca = m_raiz.path() + "pausa-ultimo";
+            const SAmbienteFilho ambiente{{{"ZT_FECHA_PAUSA_EM", c.ponto}, {"ZT_FECHA_PAUSA_ARQ", marca}},
+                                          {"ZT_TEF_PONTO_MORTE"}};
+            ASSERT_TRUE(MataFilhoNaMarca(Ajudante(), "cancela-ultimo", ambiente, marca));
+            ImpressoraControle("");
+        } else {
+            ASSERT_TRUE(Morto(Executa("cancela-ultimo", c.ponto)));
+        }
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        const int noJornal = CancelamentosNoJornal(coo);
+        EXPECT_LE(noJornal, 1);
+        if (c.cancelado >= 0) {
+            EXPECT_EQ(noJornal, c.cancelado);
+        }
+        const auto verifica = [&](int cancelado) {
+            const auto gravados = Gravados(coo);
+            ASSERT_EQ(gravados.size(), 1u);
+            EXPECT_EQ(gravados[0].cStatus, cancelado);
+            EXPECT_EQ(Exportado(coo, true), cancelado == 1);
+            EXPECT_EQ(RegistrosLogCOO(9) - log9, cancelado);
+            EXPECT_FALSE(LeEtapaFechamento().has_value());
+            EXPECT_FALSE(CupomAberto());
+        };
+        verifica(noJornal);
+        // A further start changes nothing.
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        verifica(noJornal);
+        EXPECT_EQ(CancelamentosNoJornal(coo), noJornal);
+        if (noJornal == 0) {
+            // Not cancelled: the operator's next try cancels it.
+            EXPECT_EQ(Saida(Executa("cancela-ultimo", "")), 0);
+            EXPECT_EQ(CancelamentosNoJornal(coo), 1);
+            verifica(1);
+        }
+    }
+}
+
+// The last coupon cancelled on the printer while the store refuses to mark
+// it: the till ends keeping the closing record; a start while the store
+// still refuses says so and keeps it; the next start marks it and finishes
+// the cancellation once.
+TEST_F(FechamentoQueda, CancelamentoDoUltimoCupomRecusadoPelaLojaTerminaNoProximoInicio) {
+    Controle("");
+    Prepara(false);
+    const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+    ASSERT_EQ(Saida(Executa("fecha", "")), 0);
+    const int log9 = RegistrosLogCOO(9);
+    const std::vector<std::pair<std::string, std::string>> falha = {{"ZT_FECHA_GRAVACAO_FALHA", "1"}};
+    EXPECT_EQ(Saida(Executa("cancela-ultimo", "", falha)), 5);
+    EXPECT_EQ(CancelamentosNoJornal(coo), 1);
+    ASSERT_TRUE(LeEtapaFechamento().has_value());
+    EXPECT_EQ(Saida(Executa("inicio", "", falha)), 2);
+    ASSERT_TRUE(LeEtapaFechamento().has_value());
+    EXPECT_EQ(Gravados(coo).at(0).cStatus, 0);
+    EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+    EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+    EXPECT_EQ(CancelamentosNoJornal(coo), 1);
+    EXPECT_EQ(Gravados(coo).at(0).cStatus, 1);
+    EXPECT_TRUE(Exportado(coo, true));
+    EXPECT_EQ(RegistrosLogCOO(9) - log9, 1);
+    EXPECT_FALSE(LeEtapaFechamento().has_value());
+}
+
+// A stored card coupon cancelled because the printer refused its linked
+// receipt (the closing's own cancellation, and the start's cancellation of a
+// coupon whose card was never confirmed), killed right after the printer
+// cancelled: the next start, in a fresh process, sees on the printer that
+// the coupon is cancelled and only finishes the store: cancelled once on the
+// printer, stored once cancelled, "-C" exported, the approval undone once.
+TEST_F(FechamentoQueda, CancelamentoDoCupomGravadoMortoDepoisDaImpressora) {
+    struct Caso {
+        const char* nome;
+        const char* pontoFecha;    // where the closing dies
+        bool reciboRecusado;
+        const char* pontoInicio;   // where the first start dies ("" none)
+    };
+    const Caso casos[] = {
+        {"recibo recusado", "cancelamento-fechado-impressora", true, ""},
+        {"cancelado no inicio", "fechamento-22", false, "cancelamento-fechado-impressora"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Controle("aprova\n");
+        Prepara(true);
+        const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+        const size_t razaoAntes = Razao().size();
+        if (c.reciboRecusado) ImpressoraControle("fail Bematech_FI_AbreComprovanteNaoFiscalVinculado -2 always\n");
+        ASSERT_TRUE(Morto(Executa("fecha", c.pontoFecha)));
+        ImpressoraControle("");
+        if (*c.pontoInicio) {
+            ASSERT_TRUE(Morto(Executa("inicio", c.pontoInicio)));
+        }
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+
+        EXPECT_EQ(CancelamentosNoJornal(coo), 1);
+        const auto gravados = Gravados(coo);
+        ASSERT_EQ(gravados.size(), 1u);
+        EXPECT_EQ(gravados[0].cStatus, 1);
+        EXPECT_TRUE(Exportado(coo, true));
+        EXPECT_FALSE(CupomAberto());
+        EXPECT_FALSE(LeEtapaFechamento().has_value());
+        EXPECT_TRUE(EspelhoVazio());
+        EXPECT_NE(RecuperaTEFRegistry("QtdTEF", 0), "1");
+        const auto razaoToda = Razao();
+        EXPECT_EQ(std::vector<std::string>(razaoToda.begin() + static_cast<long>(razaoAntes), razaoToda.end()),
+                  kDesfeita);
     }
 }

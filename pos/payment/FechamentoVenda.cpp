@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -602,26 +601,22 @@ void CVendaroPagamento::RateiaDescontoItens(int64_t d) {
 
 // 23.2. The receipt file rewritten with the stored receipts of the TEF instalments.
 bool CVendaroPagamento::GravaReciboTEF(CVendaroTEF& tef, const std::vector<REG_DPL_CX_CP>& parcelas) {
-    {
-        std::fstream existe(tef.GetArqEmOperTEF(), std::ios::in | std::ios::out | std::ios::binary);
-        if (!existe.is_open()) {
-            TravarTeclado(false);
-            MessageBoxA(m_tela.GetJanela(), "Falha ao efetuar a requisição de TEF", kTitulo,
-                        MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
-            return false;
-        }
-    }
-    std::ofstream saida(tef.GetArqEmOperTEF(), std::ios::binary | std::ios::trunc);
+    std::string recibos;
     int n = 0;
     for (const auto& p : parcelas) {
         REG_DPL_FORMAPGTO forma{};
         if (!LeFormaParcela(p, &forma) || forma.cTEF == 0) continue;
         ++n;
-        saida << RecuperaTEFRegistry("TEF-Impressao-" + std::to_string(n), 0);
-        for (int i = 0; i < 3; ++i) saida << m_tela.GetQuebraLinha();
+        recibos += RecuperaTEFRegistry("TEF-Impressao-" + std::to_string(n), 0);
+        for (int i = 0; i < 3; ++i) recibos += m_tela.GetQuebraLinha();
     }
-    saida.close();
-    return !saida.fail();
+    if (!ReescreveArquivoTEF(tef.GetArqEmOperTEF(), recibos)) {
+        TravarTeclado(false);
+        MessageBoxA(m_tela.GetJanela(), "Falha ao efetuar a requisição de TEF", kTitulo,
+                    MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+        return false;
+    }
+    return true;
 }
 
 // 24. Each instalment of a form without TEF and not cash goes to the
@@ -655,15 +650,23 @@ void CVendaroPagamento::PostaParcelas(const REG_DPL_CX_CC& cupom, const std::vec
 }
 
 // A closed, stored coupon cancelled: on the printer (the last coupon), in the
-// local copy, the "-C" export and the COO log.
+// local copy, the "-C" export and the COO log. The record keeps the printer's
+// COO first, so a start after a crash can tell whether the printer cancelled.
+// (A record the profile refuses does not stop it: the transaction is undone
+// already, and a stored sale paid by an undone card must not stand.)
 bool CVendaroPagamento::CancelaCupomFechado(REG_DPL_CX_CC cupom, std::vector<REG_DPL_CX_CI> itens,
                                             const std::vector<REG_DPL_CX_CP>& parcelas, const std::string& texto) {
-    GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao, EEtapaFechamento::Cancelando,
-                         &texto);
+    REG_ETAPA_FECHAMENTO etapa{};
+    GravaEtapaAntesDoCancelamento(cupom, EEtapaFechamento::Cancelando, &texto, &etapa);
     if (!CancelaCupom()) {
-        MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", kTitulo, MB_OK | MB_ICONERROR);
-        return false;
+        bool cancelou = false;
+        if (!ImpressoraCancelou(etapa, &cancelou) || !cancelou) {
+            MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", kTitulo,
+                        MB_OK | MB_ICONERROR);
+            return false;
+        }
     }
+    PontoMorteTEF("cancelamento-fechado-impressora");
     GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao,
                          EEtapaFechamento::CanceladoImpressora, &texto);
     PontoMorteTEF("cancelado-impressora");

@@ -299,3 +299,56 @@ TEST_F(FechamentoVenda, AbandonadoCancelaComoOCancelamentoDoCupom) {
         m_caixas->respostas.clear();
     }
 }
+
+// A closing record whose sale the mirror does not hold (none, or another
+// coupon's) cannot be finished: the start says so with the record's COO.
+TEST_F(FechamentoVenda, RegistroSemAVendaDoCupomAvisaComOCOO) {
+    for (bool outroCupom : {false, true}) {
+        SCOPED_TRACE(outroCupom);
+        m_telaPerfil.GetVenda() = CVendaEmCurso{};
+        if (outroCupom) m_telaPerfil.GetVenda().cupom.lNumeroCupom = 778;
+        m_telaPerfil.GravaCupomCabecalho();
+        WORD dia = 0;
+        ASSERT_TRUE(DataMovimento(dia));
+        ASSERT_TRUE(GravaEtapaFechamento(777, kECF, dia, EEtapaFechamento::Encerrando));
+        m_caixas->Clear();
+        m_pagamento.reset();
+        EXPECT_TRUE(Pagamento().RetomaFechamentoInterrompido());
+        EXPECT_NE(m_caixas->Textos().find("000777"), std::string::npos) << m_caixas->Textos();
+        EXPECT_FALSE(LeEtapaFechamento().has_value());
+    }
+}
+
+// Links planted at the TEF files of the drive root (the request's temporary
+// file and the receipt file) while the till waits for the manager: the card
+// closing and the bill payment complete and confirm, and the links' target
+// stays as it was.
+TEST_F(FechamentoVenda, LigacoesPlantadasNosArquivosTEFNaoSaoSeguidas) {
+    const std::string alvo = m_raiz.path() + "alvo.txt";
+    const std::vector<std::string> nomes = {m_raiz.path() + "c/TEFTEMP.TXT", m_raiz.path() + "c/EMOPERTEF.TXT"};
+    m_aoEsperar = [&] {
+        for (const std::string& nome : nomes) {
+            if (std::filesystem::is_symlink(nome)) continue;
+            std::filesystem::remove(nome);
+            std::filesystem::create_symlink(alvo, nome);
+        }
+    };
+    for (const char* operacao : {"fecha", "contas"}) {
+        SCOPED_TRACE(operacao);
+        std::ofstream(alvo, std::ios::trunc) << "intocado";
+        Controle("aprova\n");
+        const size_t razaoAntes = Razao().size();
+        if (std::string(operacao) == "fecha") {
+            AbreVenda({300000});
+            Parcela(kCartao, 300000);
+            EXPECT_TRUE(Pagamento().FechaCupomFiscal());
+        } else {
+            EXPECT_TRUE(Pagamento().RecebimentoContasTEF(CZTCurrencyEx(), true));
+        }
+        EXPECT_EQ(tef_teste::Le(alvo), "intocado");
+        const auto razao = Razao();
+        EXPECT_EQ(std::vector<std::string>(razao.begin() + static_cast<long>(razaoAntes), razao.end()),
+                  (std::vector<std::string>{"APROVADA", "CONFIRMADA"}));
+    }
+    m_aoEsperar = nullptr;
+}

@@ -30,6 +30,19 @@ constexpr const char* kCaixaLivre = "* * * * *  Caixa Livre  * * * * *";
 
 void Registra(const std::string& texto) { std::cerr << "CancelaCupomFiscal: " << texto << '\n'; }
 
+// The last coupon this ECF stored.
+bool UltimoCupomDoECF(const std::string& empresa, int32_t ecf, REG_DPL_CX_CC* ultimo) {
+    CVendaroDados dados;
+    REG_DPL_CX_CC cabecalho{};
+    bool achado = false;
+    for (int32_t r = 1; dados.LeCupomFiscal(empresa, r, &cabecalho); ++r)
+        if (cabecalho.iPonteiroECF == ecf) {
+            *ultimo = cabecalho;
+            achado = true;
+        }
+    return achado;
+}
+
 }  // namespace
 
 bool CVendaroPagamento::CancelaCupomFiscal(bool pergunta) {
@@ -50,14 +63,19 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     m_tela.GravaCupomItens();
     m_tela.GravaCupomParcelas();
     m_tela.GravaCupomCheques();
-    GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao, EEtapaFechamento::Cancelando,
-                         &venda.textoCupom);
+    if (!GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao, EEtapaFechamento::Cancelando,
+                              &venda.textoCupom)) {
+        AvisoEtapaNaoGravada();
+        return false;
+    }
     PontoMorteTEF("cancelamento-antes-impressora");
     if (!CancelaCupom()) {
         LimpaEtapaFechamento();
         MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", kTitulo, MB_OK | MB_ICONERROR);
         return false;
     }
+    // Refused, the record still says "cancelling": a start then finds no
+    // coupon open and stores this one from the mirror as cancelled.
     GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao,
                          EEtapaFechamento::CanceladoImpressora, &venda.textoCupom);
     PontoMorteTEF("cancelamento-impressora");
@@ -70,7 +88,11 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     // The cancelled coupon must reach the store: it is the only record of the
     // sale. The operator may retry; a No keeps the record and the mirror (the
     // sale marked cancelled) and ends the till, so that no new sale
-    // overwrites them before the next start stores the coupon.
+    // overwrites them before the next start stores the coupon. The record
+    // says "stored" first: a start finds the coupon stored once or stores it
+    // from the mirror, and either way exports it and writes kind 10.
+    GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao,
+                         EEtapaFechamento::CanceladoGravado);
     CVendaroDados dados;
     const std::string empresa = Empresa(m_controle);
     while (!dados.GravaCupomFiscal(empresa, venda.cupom, &venda.itens, &venda.parcelas, &venda.cheques,
@@ -87,8 +109,6 @@ bool CVendaroPagamento::CancelaCupomAberto() {
             return false;
         }
     }
-    GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao,
-                         EEtapaFechamento::CanceladoGravado);
     PontoMorteTEF("cancelamento-gravado");
     ExportaVenda(venda.cupom, venda.itens, venda.parcelas, false);
     m_tela.RegistraLogCOO(10);
@@ -126,38 +146,84 @@ bool CVendaroPagamento::CancelaUltimoCupomFiscal() {
     CVendaroDados dados;
     const std::string empresa = Empresa(m_controle);
     const int32_t ecf = m_controle.iPonteiroECF;
-    if (!dados.UltimoCupomPodeCancelar(empresa, ecf)) {
+    REG_DPL_CX_CC ultimo{};
+    if (!dados.UltimoCupomPodeCancelar(empresa, ecf) || !UltimoCupomDoECF(empresa, ecf, &ultimo)) {
         MessageBoxA(m_tela.GetJanela(), "Não é possível cancelar o Cupom Fiscal.", kTitulo, MB_OK | MB_ICONERROR);
         return false;
     }
-    if (!CancelaCupom()) {
-        MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", kTitulo, MB_OK | MB_ICONERROR);
+    // The closing record names the coupon, with the printer's COO, from
+    // before the printer is asked until the store and the central copy hold
+    // the cancellation: a start in between learns from the printer whether it
+    // cancelled (RetomaFechamentoInterrompido) and finishes the rest once.
+    REG_ETAPA_FECHAMENTO etapa{};
+    if (!GravaEtapaAntesDoCancelamento(ultimo, EEtapaFechamento::CancelandoUltimo, nullptr, &etapa)) {
+        AvisoEtapaNaoGravada();
         return false;
     }
-    int32_t registro = 0;
-    if (!dados.CancelaUltimoCupom(empresa, ecf, &registro)) return false;
-
-    // From here the printer and the store hold the cancellation: what follows
-    // reports its own failures and the answer stays true.
-    if (dados.LeCupomFiscalCompleto(empresa, registro, &venda.cupom, &venda.itens, &venda.parcelas, &venda.cheques)) {
-        CancelaPreVendaDoCupom(venda.cupom);
-        if (venda.cupom.lPonteiroCliente > 0) ExcluiPosicaoFinanceira(venda.cupom, venda.parcelas);
-        // Unreachable now, the central copy learns the cancellation from the
-        // next upload (the store marked the coupon to be sent again).
-        if (m_controle.cTestaConexao) CancelaCupomBaseCentral(venda.cupom);
-        ExportaVenda(venda.cupom, venda.itens, venda.parcelas, true);
-    } else {
-        // A coupon just rewritten that cannot be read back leaves nothing to
-        // send or export; acting on an empty header would name no coupon.
-        Registra("the cancelled coupon could not be read back from record " + std::to_string(registro));
+    PontoMorteTEF("cancelamento-ultimo-antes-impressora");
+    if (!CancelaCupom()) {
+        // A printer that cancelled but answered badly moved its COO on.
+        bool cancelou = false;
+        if (!ImpressoraCancelou(etapa, &cancelou) || !cancelou) {
+            LimpaEtapaFechamento();
+            MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", kTitulo,
+                        MB_OK | MB_ICONERROR);
+            return false;
+        }
     }
+    PontoMorteTEF("cancelamento-ultimo-impressora");
+    GravaEtapaFechamento(ultimo.lNumeroCupom, ultimo.iPonteiroECF, ultimo.iDataEmissao,
+                         EEtapaFechamento::UltimoCanceladoImpressora);
+    PontoMorteTEF("cancelamento-ultimo-antes-gravar");
+    if (!ConcluiCancelamentoUltimo(ultimo.lNumeroCupom, venda.cupom, venda.itens, venda.parcelas, venda.cheques)) {
+        // No new sale may overwrite the record before the next start marks it.
+        ZtEncerraPrograma(0);
+        return false;
+    }
+    LimpaEtapaFechamento();
 
-    m_tela.RegistraLogCOO(9);
     venda.cupomAberto = false;
     m_tela.OnLimparTela();
     m_tela.AdicionaLinhaFitaDetalhe("***** Cupom Fiscal Anterior Cancelado *****");
     m_tela.SetTextoControle(kCtrlFaixa, kCaixaLivre);
     m_tela.FocaControle(kCtrlProduto);
+    return true;
+}
+
+// The last coupon the printer cancelled, finished after the printer: marked
+// cancelled in the store, then what the closing did in the central database
+// undone, the "-C" export and the kind-9 record. False, the operator told and
+// the closing record kept for the next start, when the store refuses the mark.
+bool CVendaroPagamento::ConcluiCancelamentoUltimo(int32_t coo, REG_DPL_CX_CC& cupom, std::vector<REG_DPL_CX_CI>& itens,
+                                                  std::vector<REG_DPL_CX_CP>& parcelas,
+                                                  std::vector<REG_DPL_CX_CP_CHQ>& cheques) {
+    CVendaroDados dados;
+    const std::string empresa = Empresa(m_controle);
+    int32_t registro = 0;
+    if (!dados.CancelaUltimoCupom(empresa, m_controle.iPonteiroECF, &registro)) {
+        AvisoComCOO("Não foi possível gravar o cancelamento do Cupom Fiscal Nº ", coo,
+                    ", já cancelado na impressora.\n\nEle será gravado no próximo início do caixa. O caixa será "
+                    "encerrado.",
+                    MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+        return false;
+    }
+    PontoMorteTEF("cancelamento-ultimo-gravado");
+
+    // From here the printer and the store hold the cancellation: what follows
+    // reports its own failures.
+    if (dados.LeCupomFiscalCompleto(empresa, registro, &cupom, &itens, &parcelas, &cheques)) {
+        CancelaPreVendaDoCupom(cupom);
+        if (cupom.lPonteiroCliente > 0) ExcluiPosicaoFinanceira(cupom, parcelas);
+        // Unreachable now, the central copy learns the cancellation from the
+        // next upload (the store marked the coupon to be sent again).
+        if (m_controle.cTestaConexao) CancelaCupomBaseCentral(cupom);
+        ExportaVenda(cupom, itens, parcelas, true);
+    } else {
+        // A coupon just rewritten that cannot be read back leaves nothing to
+        // send or export; acting on an empty header would name no coupon.
+        Registra("the cancelled coupon could not be read back from record " + std::to_string(registro));
+    }
+    m_tela.RegistraLogCOO(9);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/Modulos.h"
+#include "platform/win/Profile.h"
 #include "platform/win/ScriptedMessageBox.h"
 #include "pos/payment/VendaroPagamento.h"
 #include "pos/payment/testing/TelaVendaFalsa.h"
@@ -33,6 +34,9 @@ class CancelamentoBaseTeste : public RostalTeste {
 protected:
     bool Prepara() {
         if (!RostalTeste::Prepara(4)) return false;
+        // The profile (the closing record) as the program has it.
+        AfxSetRegistryKey("ZT Rezoruvi");
+        AfxSetProfileName("Vendaro");
         m_dia = MontaDMA(20, 11, 2026);
         m_ma = MontaMA(11, 2026);
         // The till's installation and its local files.
@@ -79,6 +83,7 @@ protected:
         m_usoJanelas.reset();
         m_backend.reset();
         m_app.reset();
+        AfxSetRegistryKey(nullptr);
         RostalTeste::TearDown();
     }
 

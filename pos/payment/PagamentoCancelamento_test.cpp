@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "foundation/dates/DMA.h"
+#include "platform/win/Profile.h"
 #include "platform/win/ScriptedMessageBox.h"
 #include "pos/payment/VendaroPagamento.h"
 #include "pos/payment/testing/TelaVendaFalsa.h"
@@ -58,6 +59,9 @@ class CancelamentoTeste : public LojaLocalTeste {
 protected:
     void SetUp() override {
         LojaLocalTeste::SetUp();
+        // The profile (closing record, sale mirror) as the program has it.
+        AfxSetRegistryKey("ZT Rezoruvi");
+        AfxSetProfileName("Vendaro");
         m_caixas = std::make_shared<ScriptedMessageBox>();
         m_backend = std::make_unique<ScopedMessageBoxBackend>(m_caixas);
         m_janelas = std::make_shared<CJanelasGravadas>();
@@ -104,6 +108,7 @@ protected:
         m_impressora.reset();
         m_usoJanelas.reset();
         m_backend.reset();
+        AfxSetRegistryKey(nullptr);
         LojaLocalTeste::TearDown();
     }
 
@@ -284,6 +289,33 @@ TEST_F(CancelamentoTeste, ImpressoraRecusaNadaMuda) {
         EXPECT_EQ(m_caixas->last().text, "Não foi possível cancelar o Cupom Fiscal.");
         EXPECT_EQ(m_caixas->last().caption, "Tovra ECF - Duplano");
         EXPECT_EQ(m_caixas->last().type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+        EXPECT_EQ(m_tela.GetVenda().cupomAberto, aberto);
+        EXPECT_EQ(LeBytes(Caminho(ARQ_DPL_CX_CC)), antes);
+        EXPECT_TRUE(m_tela.Chamadas("RegistraLogCOO").empty());
+        EXPECT_TRUE(Exportados().empty());
+    }
+}
+
+// The profile refusing the closing record (here: no registry key to write
+// under): the cancellation does not reach the printer, the operator is told.
+TEST_F(CancelamentoTeste, RegistroRecusadoNadaChegaAImpressora) {
+    for (bool aberto : {true, false}) {
+        SCOPED_TRACE(aberto);
+        std::filesystem::remove(Caminho(ARQ_DPL_CX_CC));
+        if (!aberto) GravaCupons({0});
+        m_caixas->Clear();
+        AbreVenda();
+        m_tela.GetVenda().cupomAberto = aberto;
+        const auto antes = LeBytes(Caminho(ARQ_DPL_CX_CC));
+        const size_t cancelamentos = Cancelamentos();
+        AfxSetRegistryKey(nullptr);
+        CVendaroPagamento pagamento(m_tela, m_controle);
+        EXPECT_FALSE(pagamento.CancelaCupomFiscal(false));
+        AfxSetRegistryKey("ZT Rezoruvi");
+        EXPECT_EQ(Cancelamentos(), cancelamentos);
+        ASSERT_EQ(m_caixas->count(), 1u);
+        EXPECT_EQ(m_caixas->last().text,
+                  "Não foi possível registrar o cancelamento no caixa. O Cupom Fiscal não foi cancelado.");
         EXPECT_EQ(m_tela.GetVenda().cupomAberto, aberto);
         EXPECT_EQ(LeBytes(Caminho(ARQ_DPL_CX_CC)), antes);
         EXPECT_TRUE(m_tela.Chamadas("RegistraLogCOO").empty());

@@ -1,7 +1,6 @@
 // Bill payment ("Recebimento de Contas") through the TEF payment manager.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,20 +29,13 @@ std::string SemPontuacao(const std::string& texto) {
     return r;
 }
 
-// The receipt file as it stands, opened for reading and writing without
-// creating it; emptied and rewritten with the two copies.
+// The receipt file as it stands (not created), rewritten with the two copies.
 bool GravaDuasVias(const std::string& caminho, const std::string& recibo, const std::string& quebra) {
-    std::fstream arquivo(caminho, std::ios::in | std::ios::out | std::ios::binary);
-    if (!arquivo.is_open()) return false;
-    arquivo.close();
-    std::ofstream saida(caminho, std::ios::binary | std::ios::trunc);
-    if (!saida) return false;
-    saida << recibo;
-    for (int i = 0; i < 5; ++i) saida << quebra;
-    saida << recibo;
-    for (int i = 0; i < 3; ++i) saida << quebra;
-    saida.close();
-    return !saida.fail();
+    std::string texto = recibo;
+    for (int i = 0; i < 5; ++i) texto += quebra;
+    texto += recibo;
+    for (int i = 0; i < 3; ++i) texto += quebra;
+    return ReescreveArquivoTEF(caminho, texto);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // confirmed (decided) or cancelled with the coupon (undecided: the pending-TEF
 // check then undoes it).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,6 +52,74 @@ int32_t CVendaroPagamento::LocalizaCupomFechamento(int32_t coo, WORD ecf, WORD d
     return achado;
 }
 
+// The closing record of a cancellation about to reach the printer, with the
+// printer's COO before it when the printer gives one (in `etapa` too).
+// False when the profile refuses the record.
+bool CVendaroPagamento::GravaEtapaAntesDoCancelamento(const REG_DPL_CX_CC& cupom, EEtapaFechamento passo,
+                                                      const std::string* texto, REG_ETAPA_FECHAMENTO* etapa) {
+    char numero[261] = {};   // the printer layer's COO text
+    REG_ETAPA_FECHAMENTO r{};
+    r.lNumeroCupom = cupom.lNumeroCupom;
+    r.iPonteiroECF = cupom.iPonteiroECF;
+    r.iDataEmissao = cupom.iDataEmissao;
+    r.cEtapa = static_cast<uint8_t>(passo);
+    if (NumeroCupom(numero)) r.lCOOImpressora = std::atoi(numero);
+    *etapa = r;
+    return GravaEtapaFechamento(r, texto);
+}
+
+// A message naming a coupon by its COO in six digits, between two texts.
+void CVendaroPagamento::AvisoComCOO(const std::string& antes, int32_t coo, const std::string& depois, UINT estilo) {
+    char numero[16];
+    std::snprintf(numero, sizeof numero, "%.6d", coo);
+    MessageBoxA(m_tela.GetJanela(), (antes + numero + depois).c_str(), "Tovra ECF - Duplano", MB_OK | estilo);
+}
+
+// A closing record whose sale is not in the mirror cannot be finished: the
+// operator is told which coupon to check on the printer.
+void CVendaroPagamento::AvisoVendaNaoEncontrada(int32_t coo) {
+    std::fprintf(stderr, "RetomaFechamentoInterrompido: no mirrored sale for COO %d\n", coo);
+    AvisoComCOO("O fechamento do Cupom Fiscal Nº ", coo,
+                " foi interrompido e a venda não está guardada no caixa.\n\nConfira esse cupom na impressora.",
+                MB_ICONEXCLAMATION);
+}
+
+// Without its closing record a cancellation must not reach the printer.
+void CVendaroPagamento::AvisoEtapaNaoGravada() {
+    MessageBoxA(m_tela.GetJanela(),
+                "Não foi possível registrar o cancelamento no caixa. O Cupom Fiscal não foi cancelado.",
+                "Tovra ECF - Duplano", MB_OK | MB_ICONERROR);
+}
+
+// The last coupon's cancellation (control panel) that a crash cut short:
+// the printer tells whether it cancelled; if so, the rest is finished once,
+// else the operator is told that the coupon stands.
+bool CVendaroPagamento::RetomaCancelamentoUltimo(const REG_ETAPA_FECHAMENTO& etapa) {
+    if (static_cast<EEtapaFechamento>(etapa.cEtapa) == EEtapaFechamento::CancelandoUltimo) {
+        bool cancelou = false;
+        bool aberto = false;
+        // The printer does not answer: the record waits.
+        if (!TemCupomAberto(&aberto)) return false;
+        // A record without the printer's COO cannot tell: the coupon is taken as it stands.
+        if (!ImpressoraCancelou(etapa, &cancelou)) cancelou = false;
+        if (!cancelou) {
+            LimpaEtapaFechamento();
+            AvisoComCOO("O cancelamento do Cupom Fiscal Nº ", etapa.lNumeroCupom,
+                        " não foi concluído pela impressora.\n\nO cupom continua válido.", MB_ICONEXCLAMATION);
+            return true;
+        }
+        GravaEtapaFechamento(etapa.lNumeroCupom, etapa.iPonteiroECF, etapa.iDataEmissao,
+                             EEtapaFechamento::UltimoCanceladoImpressora);
+    }
+    REG_DPL_CX_CC cupom{};
+    std::vector<REG_DPL_CX_CI> itens;
+    std::vector<REG_DPL_CX_CP> parcelas;
+    std::vector<REG_DPL_CX_CP_CHQ> cheques;
+    if (!ConcluiCancelamentoUltimo(etapa.lNumeroCupom, cupom, itens, parcelas, cheques)) return false;
+    LimpaEtapaFechamento();
+    return true;
+}
+
 bool CVendaroPagamento::RetomaFechamentoInterrompido() {
     const auto registroEtapa = LeEtapaFechamento();
     if (!registroEtapa) return true;
@@ -62,6 +131,8 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
     FechaRelatorioGerencial();
     bool aberto = false;
     if (!TemCupomAberto(&aberto)) return false;   // the printer does not answer: the record waits
+    if (passo == EEtapaFechamento::CancelandoUltimo || passo == EEtapaFechamento::UltimoCanceladoImpressora)
+        return RetomaCancelamentoUltimo(etapa);
     if (aberto) {
         // Not ended on the printer: the restart cancels it with the mirror.
         LimpaEtapaFechamento();
@@ -82,14 +153,12 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
         if (!dados.LeCupomFiscalCompleto(empresa, registro, &cupom, &itens, &parcelas, &cheques, &texto)) return false;
     } else {
         const auto cabecalhos = LeEspelho<REG_DPL_CX_CC>("Cabecalho");
-        if (cabecalhos.size() != 1) {
-            LimpaEtapaFechamento();
-            return true;
-        }
-        cupom = cabecalhos.front();
+        if (cabecalhos.size() == 1) cupom = cabecalhos.front();
         // Only the coupon the record names, and never one without its COO and day.
-        if (etapa.lNumeroCupom == 0 || etapa.iDataEmissao == 0 || cupom.lNumeroCupom != etapa.lNumeroCupom ||
-            cupom.iPonteiroECF != etapa.iPonteiroECF || cupom.iDataEmissao != etapa.iDataEmissao) {
+        if (cabecalhos.size() != 1 || etapa.lNumeroCupom == 0 || etapa.iDataEmissao == 0 ||
+            cupom.lNumeroCupom != etapa.lNumeroCupom || cupom.iPonteiroECF != etapa.iPonteiroECF ||
+            cupom.iDataEmissao != etapa.iDataEmissao) {
+            AvisoVendaNaoEncontrada(etapa.lNumeroCupom);
             LimpaEtapaFechamento();
             return true;
         }
@@ -107,12 +176,10 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
         if (!dados.GravaCupomFiscal(empresa, cupom, &itens, &parcelas, &cheques, texto)) {
             // The printer holds the coupon and only the mirror describes it:
             // both stay, and the till does not sell over them.
-            char aviso[256];
-            std::snprintf(aviso, sizeof aviso,
-                          "Não foi possível gravar o Cupom Fiscal Nº %.6d, já concluído na impressora.\n\n"
-                          "Ele continua guardado no caixa e será gravado no próximo início. O caixa será encerrado.",
-                          cupom.lNumeroCupom);
-            MessageBoxA(m_tela.GetJanela(), aviso, "Tovra ECF - Duplano", MB_OK | MB_ICONEXCLAMATION);
+            AvisoComCOO("Não foi possível gravar o Cupom Fiscal Nº ", cupom.lNumeroCupom,
+                        ", já concluído na impressora.\n\nEle continua guardado no caixa e será gravado no próximo "
+                        "início. O caixa será encerrado.",
+                        MB_ICONEXCLAMATION);
             return false;
         }
         if (cupom.cStatus == 1)
@@ -130,13 +197,15 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
         m_tela.RegistraLogCOO(10);
         break;
     case EEtapaFechamento::Cancelando:
-        // A stored coupon whose cancellation (receipt not printed) was cut short.
+        // A stored coupon whose cancellation (receipt not printed) was cut
+        // short: a printer that cancelled it already would refuse a second
+        // cancellation, so only the store is finished then.
         if (cupom.cStatus == 0) {
-            if (CancelaCupom())
+            bool cancelou = false;
+            if (ImpressoraCancelou(etapa, &cancelou) && cancelou)
                 MarcaCupomCancelado(cupom, itens, parcelas);
             else
-                MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", "Tovra ECF - Duplano",
-                            MB_OK | MB_ICONERROR);
+                CancelaCupomFechado(cupom, itens, parcelas, texto);
         }
         break;
     case EEtapaFechamento::CanceladoImpressora:
@@ -151,16 +220,7 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
         if (temTEF && !decidida) {
             // The receipt was never confirmed: the coupon goes, the
             // pending-TEF check undoes the transaction.
-            GravaEtapaFechamento(etapa.lNumeroCupom, etapa.iPonteiroECF, etapa.iDataEmissao,
-                                 EEtapaFechamento::Cancelando);
-            if (CancelaCupom()) {
-                GravaEtapaFechamento(etapa.lNumeroCupom, etapa.iPonteiroECF, etapa.iDataEmissao,
-                                     EEtapaFechamento::CanceladoImpressora);
-                MarcaCupomCancelado(cupom, itens, parcelas);
-            } else {
-                MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", "Tovra ECF - Duplano",
-                            MB_OK | MB_ICONERROR);
-            }
+            CancelaCupomFechado(cupom, itens, parcelas, texto);
         } else {
             PostaParcelas(cupom, parcelas);
         }

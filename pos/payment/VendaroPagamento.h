@@ -9,6 +9,7 @@
 #include "contracts/local/RegistrosDPL.h"
 #include "contracts/servers/RegistrosAPL.h"
 #include "foundation/money/ZTCurrencyEx.h"
+#include "pos/payment/EtapaFechamento.h"
 #include "platform/win/WinTypes.h"
 
 class IVendaroTelaVenda;
@@ -109,6 +110,14 @@ private:
     void MarcaCupomCancelado(REG_DPL_CX_CC cupom, std::vector<REG_DPL_CX_CI> itens,
                              const std::vector<REG_DPL_CX_CP>& parcelas);
     int32_t LocalizaCupomFechamento(int32_t coo, WORD ecf, WORD dia);
+    bool ConcluiCancelamentoUltimo(int32_t coo, REG_DPL_CX_CC& cupom, std::vector<REG_DPL_CX_CI>& itens,
+                                   std::vector<REG_DPL_CX_CP>& parcelas, std::vector<REG_DPL_CX_CP_CHQ>& cheques);
+    bool RetomaCancelamentoUltimo(const REG_ETAPA_FECHAMENTO& etapa);
+    bool GravaEtapaAntesDoCancelamento(const REG_DPL_CX_CC& cupom, EEtapaFechamento passo, const std::string* texto,
+                                       REG_ETAPA_FECHAMENTO* etapa);
+    void AvisoEtapaNaoGravada();
+    void AvisoVendaNaoEncontrada(int32_t coo);
+    void AvisoComCOO(const std::string& antes, int32_t coo, const std::string& depois, UINT estilo);
     bool CaudaFechamento(int& qtdTEF, WORD ecf, WORD dia, const std::string& coo, bool resultado);
 
     std::string MontaTextoExportacao(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CI>& itens,

@@ -225,7 +225,7 @@ TEST_P(BaseCentralTest, SementeComOutrosECFsDaACadaUmSeuCaixaESuasAliquotas) {
         base.Sessao() << "SELECT COUNT(*) FROM ecf_natureza WHERE empresa = 'DEMO' AND ecf = :n", soci::use(n),
             soci::into(naturezas);
         EXPECT_EQ(serie, series[n - 1]);
-        EXPECT_EQ(tef, 1);
+        EXPECT_EQ(tef, 5);
         EXPECT_EQ(caixa, n);
         EXPECT_EQ(aliquotas, 5);
         EXPECT_EQ(naturezas, 1);

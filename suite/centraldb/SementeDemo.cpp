@@ -124,14 +124,16 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
     CLote ecf(s, "ecf", {"empresa", "ponteiro", "filial", "numero_serie", "desconto_maximo", "modulo_tef", "mfd",
                          "verifica_gaveta", "tab_preco_produto", "mensagem_cupom", "testa_conexao",
                          "coleta_leitura_x", "bloqueado", "codigo_nf", "texto16"});
-    // TEF module 1: the card forms go to the payment manager of the first
-    // folders ("DirReq_V_A_R"), where ./run.sh runs the simulated one. ECF n
-    // (1 the first serial, then the further ones) is cash n, with the same
-    // settings and rates.
+    // TEF module setting 5 (the first and the TECBAN networks): the card
+    // forms (TEF kind 1) go to the payment manager of the first folders
+    // ("DirReq_V_A_R"), where ./run.sh runs the simulated one, and the
+    // administrative dialog also offers TECBAN, whose bill payment the
+    // simulated manager answers on its own folders. ECF n (1 the first
+    // serial, then the further ones) is cash n, with the same settings and rates.
     std::vector<std::string> series{o.numeroSerieECF};
     series.insert(series.end(), o.outrasSeriesECF.begin(), o.outrasSeriesECF.end());
     for (size_t n = 1; n <= series.size(); ++n)
-        ecf.Linha({e, static_cast<long long>(n), 1LL, series[n - 1], 0LL, 1LL, 1LL, 0LL, 0LL, 1LL, 0LL, 0LL, 0LL, 0LL,
+        ecf.Linha({e, static_cast<long long>(n), 1LL, series[n - 1], 0LL, 5LL, 1LL, 0LL, 0LL, 1LL, 0LL, 0LL, 0LL, 0LL,
                    std::string(n < 10 ? "CAIXA 0" : "CAIXA ") + std::to_string(n)});
     ecf.Descarrega();
     // The branches integrate from 1 Jan 2026 to 31 Dec 2026.

@@ -27,6 +27,7 @@
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -58,6 +59,7 @@
 #include "pos/payment/TabCheques.h"
 #include "pos/payment/TabParcelas.h"
 #include "pos/payment/tef/Aguarda.h"
+#include "pos/store/ArquivoLocal.h"
 #include "printer/core/Espera.h"
 #include "printer/core/Lumeta.h"
 #include "printer/core/testing/JanelasGravadas.h"
@@ -136,7 +138,8 @@ private:
 
 const std::vector<SMarcaDia>& MarcasDia() {
     static const std::vector<SMarcaDia> marcas = {
-        {"Bematech", "Bematech MP-4000 TH FI", "bematech-COM1", "BESIM000001"},
+        {"Bematech", "Bematech MP-4000 TH FI", "bematech-COM1", "BESIM000001",
+         "fail Bematech_FI_AbreComprovanteNaoFiscalVinculado -2 always"},
         {"Daruma", "Daruma FS 700", "daruma-COM1", "DRSIM000001"},
         {"Elgin", "Elgin IF MFD FIT 1E", "elgin-COM1", "ELSIM000001"},
         {"Epson", "Epson TM-T81 FBII", "epson-COM1", "EPSIM000001"},
@@ -166,6 +169,9 @@ bool PassoCupom1(CDiaRoteiro::Estado& e);
 bool PassoCupom2(CDiaRoteiro::Estado& e);
 bool PassoCupom3(CDiaRoteiro::Estado& e);
 bool PassoCupom4(CDiaRoteiro::Estado& e);
+bool PassoCancelaUltimo(CDiaRoteiro::Estado& e);
+bool PassoCartaoRecusado(CDiaRoteiro::Estado& e);
+bool PassoGravacaoRecusada(CDiaRoteiro::Estado& e);
 bool PassoSuprimento(CDiaRoteiro::Estado& e);
 bool PassoSangria(CDiaRoteiro::Estado& e);
 bool PassoLeituraX(CDiaRoteiro::Estado& e);
@@ -177,6 +183,8 @@ const std::vector<std::pair<std::string, Passo>>& TabelaPassos() {
         {"abertura-empresa", PassoAberturaEmpresa}, {"abertura-dia", PassoAberturaDia},
         {"troca-caixa", PassoTrocaCaixa},           {"cupom-1", PassoCupom1},
         {"cupom-2", PassoCupom2},                   {"cupom-3", PassoCupom3},
+        {"cancela-ultimo", PassoCancelaUltimo},     {"cartao-recusado", PassoCartaoRecusado},
+        {"gravacao-recusada", PassoGravacaoRecusada},
         {"cupom-4", PassoCupom4},                   {"troca-gerente", PassoTrocaGerente},
         {"suprimento", PassoSuprimento},            {"sangria", PassoSangria},
         {"leitura-x", PassoLeituraX},               {"sincronizacao", PassoSincronizacao},
@@ -453,6 +461,12 @@ std::string RelogioImpressoraDia(int diasDepois) {
     return linha;
 }
 
+namespace {
+std::string g_passoEmCurso = "inicio";
+}  // namespace
+
+std::string CDiaRoteiro::PassoEmCurso() { return g_passoEmCurso; }
+
 bool CDiaRoteiro::Executa(size_t de, size_t ate) { return Roda(de, ate, {}); }
 
 bool CDiaRoteiro::ExecutaCom(size_t ate, const std::function<bool(Estado&)>& passo) { return Roda(0, ate, passo); }
@@ -460,6 +474,7 @@ bool CDiaRoteiro::ExecutaCom(size_t ate, const std::function<bool(Estado&)>& pas
 bool CDiaRoteiro::Roda(size_t de, size_t ate, const std::function<bool(Estado&)>& extra) {
     Estado& e = *m;
     e.passo = "inicio";
+    g_passoEmCurso = e.passo;
     ::mkdir(ZtPath("dia").c_str(), 0755);
     const std::chrono::year_month_day data = DataDia(e.opcoes.diasDepois);
     ZTClockOverrideRegistro relogio(static_cast<WORD>(static_cast<unsigned>(data.day())),
@@ -515,6 +530,7 @@ bool CDiaRoteiro::Roda(size_t de, size_t ate, const std::function<bool(Estado&)>
             };
             for (size_t n = de; n < ate && n < TabelaPassos().size() && ok; ++n) {
                 e.passo = TabelaPassos()[n].first;
+                g_passoEmCurso = e.passo;
                 if (e.opcoes.passoFeito && e.opcoes.passoFeito(e.passo)) {
                     GravaAtomico(ZtPath("dia/progresso"), std::to_string(n + 1) + "\n");
                     continue;
@@ -527,10 +543,12 @@ bool CDiaRoteiro::Roda(size_t de, size_t ate, const std::function<bool(Estado&)>
             }
             if (ok && extra) {
                 e.passo = "roteiro";
+                g_passoEmCurso = e.passo;
                 ok = roda(extra);
             }
         }
         e.passo = "fim";
+        g_passoEmCurso = e.passo;
         app.ExitInstance();
         e.app = nullptr;
     }
@@ -831,6 +849,97 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
     e.Tecla(preVenda, Qt::Key_Tab);
     QApplication::processEvents();
     if (tela->Logica().vendaPreVenda != 0) e.Falha("a venda da pré-venda não terminou");
+    return CaixaLivre(e);
+}
+
+// One item sold and paid in cash (the total typed) by the summary closing.
+void VendeEmDinheiro(CDiaRoteiro::Estado& e) {
+    e.VendeItem("1008", "", "");
+    FechaResumido(e, {{"", 'd'}});
+    Pressiona(e, Qt::Key_F6);
+}
+
+// A coupon sold in cash, then, with no coupon open, cancelled from the
+// control panel as the last coupon (the supervisor's): the printer prints
+// its cancellation, the store, the central copy and the export follow.
+bool PassoCancelaUltimo(CDiaRoteiro::Estado& e) {
+    VendeEmDinheiro(e);
+    if (!CaixaLivre(e)) return false;
+    e.caixas->Responde("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
+    EsperaCancelamento(e, -1);
+    Pressiona(e, Qt::Key_F8);
+    return CaixaLivre(e);
+}
+
+// The simulated printer's control file with a line added (or taken out).
+void ControleImpressora(const std::string& linha, bool acrescenta) {
+    const std::string caminho = ZtPath("ecfsim/control");
+    std::ifstream entrada(caminho, std::ios::binary);
+    std::string texto((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
+    entrada.close();
+    const std::string comFim = linha + "\n";
+    for (size_t p = texto.find(comFim); p != std::string::npos; p = texto.find(comFim)) texto.erase(p, comFim.size());
+    if (acrescenta) texto += comFim;
+    GravaAtomico(caminho, texto);
+}
+
+// A card sale whose linked receipt the printer refuses: the operator gives
+// up reprinting, the closing undoes the approval and cancels the stored
+// coupon on the printer and locally. (A brand without the refusal: a card
+// sale like coupon 2's.)
+bool PassoCartaoRecusado(CDiaRoteiro::Estado& e) {
+    const char* recusa = e.marca->recusaVinculado;
+    e.VendeItem("1008", "", "");
+    const size_t razaoAntes = CGerenciadorTEFSimulado::LeRazao().size(), fitaAntes = TamanhoFita(e);
+    if (recusa) {
+        ControleImpressora(recusa, true);
+        e.caixas->Responde("tentar imprimir novamente", IDNO);
+    }
+    FechaResumido(e, {{"", 'r'}});
+    EsperaCartao(e);
+    Pressiona(e, Qt::Key_F6);
+    if (!recusa) return CaixaLivre(e) && ConfereCartaoTEF(e, razaoAntes, fitaAntes);
+    ControleImpressora(recusa, false);
+    QApplication::processEvents();
+    if (e.Tela()->Logica().cupomAberto) {
+        e.Falha("cupom ficou aberto");
+        return false;
+    }
+    // One approval, undone.
+    const auto razao = CGerenciadorTEFSimulado::LeRazao();
+    std::vector<std::string> tipos;
+    for (size_t i = razaoAntes; i < razao.size(); ++i)
+        if (razao[i].campos.count("nsu")) tipos.push_back(razao[i].tipo);
+    if (tipos != std::vector<std::string>{"APROVADA", "DESFEITA"}) {
+        std::string t;
+        for (const auto& x : tipos) t += x + " ";
+        e.Falha("TEF do comprovante recusado: " + t);
+        return false;
+    }
+    return true;
+}
+
+// A sale whose storing the local store refuses once after the printer ended
+// the coupon: the operator answers Yes to the retry and the coupon is stored.
+bool PassoGravacaoRecusada(CDiaRoteiro::Estado& e) {
+    e.caixas->Responde("Não foi possível gravar o Cupom Fiscal. Tentar novamente?", IDYES);
+    auto recusas = std::make_shared<int>(0);
+    auto anterior = std::make_shared<FuncaoPontoMorte>();
+    *anterior = DefineObservadorPontoMorte([anterior, recusas](const char* nome) {
+        if (*anterior) (*anterior)(nome);
+        // The printer ended the coupon: the next local write is its storing.
+        if (std::strcmp(nome, "fechamento-19") != 0 || *recusas != 0) return;
+        *recusas = 1;
+        ZtSetInjetorGravacaoLocal([recusas] {
+            if (*recusas != 1) return ZtFalhaGravacaoLocal::nenhuma;
+            *recusas = 2;
+            return ZtFalhaGravacaoLocal::falha;
+        });
+    });
+    VendeEmDinheiro(e);
+    DefineObservadorPontoMorte(*anterior);
+    ZtSetInjetorGravacaoLocal({});
+    if (*recusas != 2) e.Falha("a loja não recusou o cupom");
     return CaixaLivre(e);
 }
 

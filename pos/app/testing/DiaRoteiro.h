@@ -30,6 +30,10 @@ struct SMarcaDia {
     const char* modelo;        // the registry's "Modelo"
     const char* pastaEstado;   // the simulated printer's folder under ecfsim/
     const char* serie;         // the simulated printer's serial number
+    // The simulated printer's control line that makes it refuse the linked
+    // receipt the TEF receipt is printed in (null: the day's refused-receipt
+    // sale is paid by card as any other).
+    const char* recusaVinculado = nullptr;
 };
 const std::vector<SMarcaDia>& MarcasDia();
 // The brand of that name; null for an unknown one.
@@ -71,8 +75,12 @@ inline constexpr const char* kSenhaSupervisor = "super123";
 inline constexpr long long kAberturaCentavos = 10000;   // opening cash 100,00
 inline constexpr long long kSuprimentoCentavos = 100000;  // supply 1.000,00, typed "1.000"
 inline constexpr long long kSangriaCentavos = 3000;     // withdrawal 30,00
-inline constexpr int kCupons = 4;                       // fiscal coupons opened in the day
-inline constexpr int kCuponsVendidos = 3;               // of them, closed with a payment
+inline constexpr int kCupons = 7;                       // fiscal coupons opened in the day
+inline constexpr int kCuponsVendidos = 6;               // of them, closed with a payment
+// Of them, cancelled after their closing: the last coupon from the control
+// panel, and (on a brand whose linked receipt the day refuses) the card sale
+// whose receipt was not printed.
+inline constexpr int kCuponsCanceladosDepois = 2;
 // Coupon 3's pre-sale in the central database: number 1 of June 2026
 // (typed "0626-000001"), condition 2 in two instalments (cheque, ticket).
 inline constexpr uint32_t kPosicaoPreVenda = 1;
@@ -92,6 +100,9 @@ public:
     static const std::vector<std::string>& Passos();
     // The number of steps done as recorded under ZT_ROOT (0 when none).
     static size_t PassosFeitos();
+    // What the running day is doing: "inicio" while the program starts (and
+    // recovers what a killed run left), then the step's name, "fim" at its end.
+    static std::string PassoEmCurso();
 
     // The machine as ./run.sh leaves it, on the chosen brand: the till
     // installed (zt-instala), the printer chosen through "Modelo" with its

@@ -13,10 +13,15 @@
 // clock to it (RelogioImpressoraDia).
 //
 // ZT_SOAK_MORRE_EM=N kills the process (SIGKILL) at the N-th named kill point
-// it passes; with ZT_SOAK_PAUSA_ARQ set it instead arms the simulated printer
-// to stop inside its next commit (creating that file), for the soak to kill
-// it there. Either way the point's name and the step it fell in go to
-// soak/ponto first. ZT_SOAK_PONTOS=1 lists every point passed on stderr.
+// it passes; with ZT_SOAK_MORRE_PASSO=step only the points passed while the
+// day is in that step count, and a step left before the N-th kills at the
+// next point. With ZT_SOAK_PAUSA_ARQ set it instead arms the simulated
+// printer to stop inside its next commit (creating that file), for the soak
+// to kill it there. Either way the point's name and the step it fell in go
+// to soak/ponto first. The points each step passed are added up in
+// soak/pontos ("step count" lines, the most seen in one run), so the soak
+// can aim inside a step. ZT_SOAK_MORRE_NO=name kills it at the first pass of
+// that point instead. ZT_SOAK_PONTOS=1 lists every point passed on stderr.
 // ZT_SOAK_ATE=step ends the run before that step (a round of coupons).
 #include <QApplication>
 
@@ -26,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -44,27 +50,66 @@ long Ambiente(const char* nome, long padrao) {
     return v && *v ? std::atol(v) : padrao;
 }
 
-// The step the day is in: the one after the last recorded.
-std::string PassoAtual() {
-    const size_t feitos = CDiaRoteiro::PassosFeitos();
-    const auto& passos = CDiaRoteiro::Passos();
-    return feitos < passos.size() ? passos[feitos] : "fim";
+// The points each step passed in this run, and the most any run saw.
+std::map<std::string, long>& PontosPorPasso() {
+    static std::map<std::string, long> pontos;
+    return pontos;
 }
 
-// The kill at the N-th point passed (or the printer armed to stop there).
+void GravaPontosPorPasso() {
+    std::map<std::string, long> maximos;
+    {
+        std::ifstream e(ZtPath("soak/pontos"));
+        std::string passo;
+        long n = 0;
+        while (e >> passo >> n) maximos[passo] = std::max(maximos[passo], n);
+    }
+    for (const auto& [passo, n] : PontosPorPasso()) maximos[passo] = std::max(maximos[passo], n);
+    std::ofstream s(ZtPath("soak/pontos"), std::ios::trunc);
+    for (const auto& [passo, n] : maximos) s << passo << " " << n << "\n";
+}
+
+// Where a phase of the run falls: the start first, then the day's steps, then its end.
+size_t OrdemFase(const std::string& fase) {
+    if (fase == "inicio") return 0;
+    const auto& passos = CDiaRoteiro::Passos();
+    return 1 + static_cast<size_t>(std::find(passos.begin(), passos.end(), fase) - passos.begin());
+}
+
+// The kill at the N-th point passed, or in the phase named: the program's
+// start ("inicio") or a step (or the printer armed to stop there).
 void ArmaMorte() {
     const long alvo = Ambiente("ZT_SOAK_MORRE_EM", 0);
     const bool lista = Ambiente("ZT_SOAK_PONTOS", 0) != 0;
-    if (alvo <= 0 && !lista) return;
     const char* pausa = std::getenv("ZT_SOAK_PAUSA_ARQ");
     const std::string arquivo = pausa ? pausa : "";
+    const char* passoAlvo = std::getenv("ZT_SOAK_MORRE_PASSO");
+    const std::string noPasso = passoAlvo ? passoAlvo : "";
+    const size_t ordemAlvo = noPasso.empty() ? 0 : OrdemFase(noPasso);
+    const char* pontoAlvo = std::getenv("ZT_SOAK_MORRE_NO");
+    const std::string noPonto = pontoAlvo ? pontoAlvo : "";
     auto passados = std::make_shared<long>(0);
+    auto feito = std::make_shared<bool>(false);
     DefineObservadorPontoMorte([=](const char* nome) {
-        ++*passados;
-        if (lista) std::fprintf(stderr, "ponto %ld %s %s\n", *passados, PassoAtual().c_str(), nome);
-        if (*passados != alvo) return;
-        std::ofstream(ZtPath("soak/ponto"), std::ios::binary | std::ios::trunc)
-            << PassoAtual() << "\n" << nome << "\n";
+        const std::string passo = CDiaRoteiro::PassoEmCurso();
+        ++PontosPorPasso()[passo];
+        if (lista) std::fprintf(stderr, "ponto %ld %s %s\n", *passados + 1, passo.c_str(), nome);
+        if ((alvo <= 0 && noPonto.empty()) || *feito) return;
+        bool agora = false;
+        if (!noPonto.empty()) {
+            agora = noPonto == nome;
+        } else if (noPasso.empty()) {
+            agora = ++*passados == alvo;
+        } else if (passo == noPasso) {
+            agora = ++*passados == alvo;
+        } else {
+            // The phase was left before its N-th point: the next one.
+            agora = *passados > 0 || OrdemFase(passo) > ordemAlvo;
+        }
+        if (!agora) return;
+        *feito = true;
+        GravaPontosPorPasso();
+        std::ofstream(ZtPath("soak/ponto"), std::ios::binary | std::ios::trunc) << passo << "\n" << nome << "\n";
         if (arquivo.empty()) std::raise(SIGKILL);
         std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "pause-commit " << arquivo << "\n";
     });
@@ -116,6 +161,7 @@ int main(int argc, char** argv) {
         const size_t fim = ate && *ate ? static_cast<size_t>(std::find(passos.begin(), passos.end(), ate) - passos.begin())
                                        : passos.size();
         ok = dia.Executa(CDiaRoteiro::PassosFeitos(), fim);
+        GravaPontosPorPasso();
     }
     if (!ok) {
         for (const std::string& f : dia.Falhas()) std::fprintf(stderr, "zt-dia-soak %s: %s\n", modo.c_str(), f.c_str());

@@ -195,6 +195,7 @@ public:
         Locais();
         if (!m_op.razaoTEF.empty()) TEF();
         if (m_op.baseCentral) Central();
+        if (!m_op.pastaExportacao.empty()) Exportacoes();
         return m_v;
     }
 
@@ -343,6 +344,25 @@ private:
                 Viola("local-sem-impressora", "cupom COO " + N(coo) + " gravado e nunca impresso como cupom fiscal");
     }
 
+    // Every coupon the printer printed was stored, so exported ("<serial>-<COO>.txt",
+    // its status field saying whether it was cancelled while open); every
+    // closed coupon cancelled afterwards also has its cancellation's export
+    // ("<serial>-<COO>-C.txt").
+    void Exportacoes() {
+        std::string pasta = m_op.pastaExportacao;
+        if (!pasta.empty() && pasta.back() != '/') pasta += '/';
+        const auto nome = [&](int32_t coo, bool cancelamento) {
+            return pasta + m_op.serieECF + "-" + N(coo) + (cancelamento ? "-C" : "") + ".txt";
+        };
+        for (const auto& [coo, doc] : m_cupons) {
+            if (!std::filesystem::exists(nome(coo, false)))
+                Viola("exportacao-ausente", "cupom COO " + N(coo) + " sem o arquivo exportado " + nome(coo, false));
+            if (m_canceladosDepois.count(coo) && !std::filesystem::exists(nome(coo, true)))
+                Viola("exportacao-cancelamento-ausente",
+                      "cupom COO " + N(coo) + " cancelado depois de emitido sem o arquivo " + nome(coo, true));
+        }
+    }
+
     void TEF() {
         std::ifstream e(m_op.razaoTEF);
         std::map<std::string, std::string> estado;   // by NSU: the last end seen, "" while approved only
@@ -487,6 +507,12 @@ SOpcoesVerificaDia OpcoesVerificaDia(const CZTAppInfo& app, const std::string& e
     o.arquivoFormas = app.GetNomeArquivo(ARQ_DPL_FORMAPGTO, empresa);
     const std::string razao = ZtPath("tefsim/ledger");
     if (std::filesystem::exists(razao)) o.razaoTEF = razao;
+    if (std::filesystem::is_directory(ZtPath("exporta/"))) {
+        o.pastaExportacao = ZtPath("exporta/");
+        const auto ecfs = LeRegistros<REG_DPL_ECF>(app.GetNomeArquivo(ARQ_DPL_ECF, empresa));
+        if (ecf < ecfs.size())
+            o.serieECF = std::string(ecfs[ecf].cNumeroSerie, strnlen(ecfs[ecf].cNumeroSerie, sizeof ecfs[ecf].cNumeroSerie));
+    }
     return o;
 }
 

@@ -26,6 +26,9 @@ struct SOpcoesVerificaDia {
     bool baseCentral = false;
     // Printer documents with a lower COO are not the till's (a fixture's own).
     int32_t cooMinimo = 0;
+    // The per-sale export folder (the till's switch T) and the ECF's serial
+    // number that names its files; an empty folder: not checked.
+    std::string pastaExportacao, serieECF;
 };
 
 struct SViolacao {
@@ -34,8 +37,9 @@ struct SViolacao {
 };
 
 // The options for the current ZT_ROOT: the only printer folder under
-// ecfsim/ (or the one named), the company's files as `app` names them and the
-// TEF ledger when it exists.
+// ecfsim/ (or the one named), the company's files as `app` names them, the
+// TEF ledger when it exists, and the export folder exporta/ when it exists
+// (with the serial of the ECF record `ecf`).
 SOpcoesVerificaDia OpcoesVerificaDia(const CZTAppInfo& app, const std::string& empresa, uint16_t ecf,
                                      const std::string& impressora = "");
 

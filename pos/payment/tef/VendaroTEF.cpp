@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -64,14 +65,6 @@ bool LeArquivo(const std::string& caminho, std::string& conteudo) {
 bool CopiaAtomico(const std::string& origem, const std::string& destino) {
     std::string conteudo;
     return LeArquivo(origem, conteudo) && GravaArquivoAtomico(destino, conteudo);
-}
-
-bool GravaSimples(const std::string& caminho, const std::string& conteudo) {
-    std::ofstream saida(caminho, std::ios::binary | std::ios::trunc);
-    if (!saida) return false;
-    saida << conteudo;
-    saida.close();
-    return !saida.fail();
 }
 
 void Rastro(const char* texto) {
@@ -316,7 +309,7 @@ bool CVendaroTEF::GerenciadorAtivo(char modulo) {
 
 bool CVendaroTEF::GravaRequisicao(const std::string& requisicao) {
     Rastro("Começa processo de criação do arquivo de requisição...\n");
-    if (!GravaSimples(m_sArqTemporario, requisicao)) {
+    if (!GravaArquivoAtomico(m_sArqTemporario, requisicao)) {
         MensagemRetorno(kFalhaRequisicao);
         return false;
     }
@@ -381,7 +374,7 @@ bool CVendaroTEF::LeResposta(const std::string& identificacao, bool& comprovante
         }
         m_bRespostaTratada = true;
 
-        if (!GravaSimples(m_sArqEmOperTEF, "")) {
+        if (!GravaArquivoAtomico(m_sArqEmOperTEF, "")) {
             MensagemRetorno(msg261());
             return false;
         }
@@ -421,7 +414,7 @@ bool CVendaroTEF::LeResposta(const std::string& identificacao, bool& comprovante
                 MensagemRetorno(textoOperador);
         }
         if (comprovante) {
-            if (!GravaSimples(m_sArqEmOperTEF, textoComprovante)) {
+            if (!GravaArquivoAtomico(m_sArqEmOperTEF, textoComprovante)) {
                 MensagemRetorno(kFalhaRetorno);
                 return false;
             }
@@ -689,4 +682,10 @@ bool CVendaroTEF::ExecutaAdministrativo() {
     ZeraPendente();
     PontoMorteTEF("adm-limpa");
     return true;
+}
+
+bool ReescreveArquivoTEF(const std::string& caminho, const std::string& conteudo) {
+    std::error_code erro;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(caminho, erro))) return false;
+    return GravaArquivoAtomico(caminho, conteudo);
 }

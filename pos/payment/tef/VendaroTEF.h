@@ -103,3 +103,8 @@ private:
 
 // The till's sleep (pos/payment/tef/Aguarda.h holds the free function).
 void Aguarda(WORD milissegundos);
+
+// A TEF file that must already be there (the receipt file) rewritten whole
+// through GravaArquivoAtomico: a link planted at its name is replaced, never
+// written through. False when it is not there or cannot be written.
+bool ReescreveArquivoTEF(const std::string& caminho, const std::string& conteudo);

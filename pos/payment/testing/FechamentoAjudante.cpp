@@ -2,6 +2,7 @@
 // ZT_ROOT the test prepared (printer, store, TEF folders, the sale's mirror):
 //   zt_fechamento_ajudante fecha     closes the mirrored sale
 //   zt_fechamento_ajudante cancela   cancels the mirrored sale's open coupon (F8)
+//   zt_fechamento_ajudante cancela-ultimo   cancels the last closed coupon (F8, no coupon open)
 //   zt_fechamento_ajudante contas    a bill payment by TEF
 //   zt_fechamento_ajudante adm       the TEF administrative transaction (module 2)
 //   zt_fechamento_ajudante inicio    the next start: the interrupted closing
@@ -16,6 +17,8 @@
 // ZT_FECHA_GRAVACAO_FALHA=1 makes every write of the local store fail;
 // ZT_FECHA_RESPOSTAS holds the answers of the message boxes in order
 // (e.g. "7,6"); the till's exit hook ends the process with code 5.
+// Every COO-log record the till writes is appended to $ZT_ROOT/logcoo.txt
+// (its kind, one a line), for the test to count across the processes.
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -70,6 +73,10 @@ public:
     void GravaCupomItens() override { GravaEspelho("ItensCupom", GetVenda().itens); }
     void GravaCupomParcelas() override { GravaEspelho("Parcelas", GetVenda().parcelas); }
     void GravaCupomCheques() override { GravaEspelho("Cheques", GetVenda().cheques); }
+    void RegistraLogCOO(WORD tipo) override {
+        CTelaVendaFalsa::RegistraLogCOO(tipo);
+        std::ofstream(ZtPath("logcoo.txt"), std::ios::app) << tipo << "\n";
+    }
     void LeVenda() {
         auto& v = GetVenda();
         const auto cab = LeEspelho<REG_DPL_CX_CC>("Cabecalho");
@@ -128,6 +135,8 @@ int main(int argc, char** argv) {
     } else if (passo == "cancela") {
         tela.LeVenda();
         tela.GetVenda().cupomAberto = true;
+        resultado = pagamento.CancelaCupomFiscal(false) ? 0 : 1;
+    } else if (passo == "cancela-ultimo") {
         resultado = pagamento.CancelaCupomFiscal(false) ? 0 : 1;
     } else if (passo == "contas") {
         resultado = pagamento.RecebimentoContasTEF(CZTCurrencyEx(), true) ? 0 : 1;
