@@ -436,6 +436,7 @@ void CVendaroFormViewLogica::OnLimparTela() {
     m_cheques.clear();
     m_pendentes.clear();
     m_nomeConsumidor.clear();
+    m_textoCupom.clear();
     m_cabecalho = REG_DPL_CX_CC{};
     LimpaCamposItem(true);
     m_tela.SetValor(ctl::SubTotal, 0, 2);

@@ -156,6 +156,8 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
     if (!LeContadoresCupomAberto(false)) return false;
     m_cabecalho.cPessoaFisJur = consumidor.juridica ? 1 : 0;
     m_nomeConsumidor = consumidor.nome;
+    // The coupon's stored text is the consumer's name (none without identification).
+    m_textoCupom = consumidor.nome;
     std::memset(m_cabecalho.cCPF_CNPJ, 0, sizeof m_cabecalho.cCPF_CNPJ);
     std::memcpy(m_cabecalho.cCPF_CNPJ, consumidor.documento.data(), std::min<size_t>(19, consumidor.documento.size()));
 
@@ -257,6 +259,7 @@ bool CVendaroFormViewLogica::IniciaVenda() {
     std::memset(m_cabecalho.cCPF_CNPJ, 0, sizeof m_cabecalho.cCPF_CNPJ);
     std::memcpy(m_cabecalho.cCPF_CNPJ, consumidor.documento.data(), std::min<size_t>(19, consumidor.documento.size()));
     m_nomeConsumidor = consumidor.nome;
+    m_textoCupom = consumidor.nome;
 
     PontoMorte("venda-antes-abrecupom");
     if (!::AbreCupom(consumidor.documento.substr(0, 30), consumidor.nome.substr(0, 30),
