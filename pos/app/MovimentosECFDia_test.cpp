@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
+#include <QLabel>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -23,6 +26,7 @@
 #include "platform/testing/ZtTestRoot.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
+#include "pos/front/VendaroConsultas.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
@@ -189,7 +193,45 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     EXPECT_EQ(contagens["99"], vendas.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Marcas, MovimentosECFDia, ::testing::Values("Bematech", "Daruma"),
+// "Arquivos Magnéticos - SINTEGRA" from the main window once the day is open:
+// dialog 114 shows the company, and Aplicar writes the month's file from the
+// printer into the folder typed (Epson pads its serial with blanks).
+TEST_P(MovimentosECFDia, SintegraDaImpressoraGravaOArquivoDoMes) {
+    SOpcoesDia opcoes;
+    opcoes.marca = GetParam();
+    CDiaRoteiro dia(opcoes);
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    const std::string pasta = ZtPath("sintegra");
+    std::filesystem::create_directories(pasta);
+    ASSERT_TRUE(std::filesystem::is_directory(pasta)) << pasta;
+    const auto& passos = CDiaRoteiro::Passos();
+    const size_t abertura = static_cast<size_t>(
+        std::find(passos.begin(), passos.end(), std::string("abertura-dia")) - passos.begin()) + 1;
+    std::string razao;
+    bool aplicar = false;
+    const bool passou = dia.ExecutaCom(abertura, [&](Estado& e) {
+        e.Espera("Sintegra - Impressoras", [&](QDialog* d) {
+            if (auto* r = e.Controle<QLabel>(d, ctlsin::RazaoSocial)) razao = r->text().toStdString();
+            auto* ok = e.Controle<QAbstractButton>(d, IDOK);
+            aplicar = ok && ok->isEnabled();
+            if (auto* arquivo = e.Controle(d, ctlsin::Pasta)) e.Digita(arquivo->findChild<QLineEdit*>(), pasta);
+            if (aplicar) e.Clica(ok);
+            if (d->isVisible()) d->reject();
+        });
+        return e.Menu(cmd::Sintegra) && e.falhas.empty();
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas());
+    EXPECT_TRUE(aplicar);
+    EXPECT_NE(razao, "??");
+    EXPECT_FALSE(razao.empty());
+    const std::string arquivo = pasta + "/Sintegra0626" + MarcaDia(GetParam())->serie + ".txt";
+    EXPECT_TRUE(std::filesystem::exists(arquivo)) << arquivo;
+    std::string caixas;
+    for (const std::string& c : dia.CaixasMostradas()) caixas += c + "\n";
+    EXPECT_NE(caixas.find("Arquivo gerado em:\n" + arquivo), std::string::npos) << caixas;
+}
+
+INSTANTIATE_TEST_SUITE_P(Marcas, MovimentosECFDia, ::testing::Values("Bematech", "Daruma", "Elgin", "Epson", "Sweda"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 }  // namespace
