@@ -201,14 +201,19 @@ TEST_F(MenuFiscalAppTest, ArquivosDaImpressoraPeloMenu) {
 }
 
 // The till prepares the utility library for the opened company: the PAF-ECF
-// identification report prints it.
+// identification report prints it, with the program's version and the
+// developer's CNPJ the installation wrote (the file list's N1 and N2).
 TEST_F(MenuFiscalAppTest, IdentificacaoDoPAFECFMostraAEmpresa) {
+    const std::string cnpj = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveTovraPAF, "CNPJDesenvolvedor", "");
+    EXPECT_EQ(cnpj, SDesenvolvedorPAF{}.cnpj);
     // The printer's managerial reports, as its configuration leaves them.
     ASSERT_TRUE(CadastrarTodosRelatorioGerenciais());
     Aciona(cmd::IdentificacaoPAFECF);
     const std::string fita = LeArquivoFiscalTeste(ZtPath("ecfsim/bematech-COM1/tape.txt"));
     EXPECT_NE(fita.find("IDENTIFICAÇÃO DO PAF-ECF"), std::string::npos) << fita;
     EXPECT_NE(fita.find("Empresa: DEMO"), std::string::npos) << fita;
+    EXPECT_NE(fita.find("Versão: 5.2 ERP 5.27"), std::string::npos) << fita;
+    EXPECT_NE(fita.find("CNPJ do desenvolvedor: " + cnpj), std::string::npos) << fita;
 }
 
 // The sales of two days, written by the till's store, from the menu entry:

@@ -21,6 +21,7 @@
 #include "foundation/errors/PontoMorte.h"
 #include "foundation/files/ZTArqDyn.h"
 #include "foundation/files/ZTArqEx.h"
+#include "foundation/registry/Aplicativo.h"
 #include "foundation/registry/Caminhos.h"
 #include "foundation/registry/Diretorios.h"
 #include "foundation/registry/ZTRegistry.h"
@@ -625,7 +626,7 @@ bool GeraMovimentos(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
     m.modelo = espaco == std::string::npos ? "" : TextoAparado(modelo.substr(espaco + 1));
     char firmware[260] = {};
     if (VersaoFirmware(firmware)) m.firmware = TextoAparado(firmware);
-    m.versao = LeStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Aplicativo", "Versao");
+    m.versao = VersaoPAF(CampoRegistroLocal(controle.cUF, sizeof controle.cUF));
     std::string instalacao = PegaDiretorioInstalacao(kModuloCaixa);
     if (!instalacao.empty() && instalacao.front() == '/') {
         instalacao.erase(instalacao.rfind('/') + 1);
