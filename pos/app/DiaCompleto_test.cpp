@@ -30,6 +30,7 @@
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/app/testing/DiaRoteiro.h"
+#include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "printer/core/Lumeta.h"
@@ -54,25 +55,6 @@ std::vector<R> Registros(uint16_t arquivo) {
     return r;
 }
 
-// One document of the printer's journal: "@DOC kind coo ccf gnf crg cdc date time".
-struct SDocumento {
-    std::string tipo;
-    int coo = 0, ccf = 0;
-    std::string texto;   // the block up to @END
-};
-
-std::vector<SDocumento> Jornal(const std::string& pasta) {
-    const std::string j = Le(ZtPath("ecfsim/" + pasta + "/mfd.txt"));
-    std::vector<SDocumento> docs;
-    for (size_t p = j.find("@DOC "); p != std::string::npos; p = j.find("@DOC ", p + 1)) {
-        std::istringstream cabeca(j.substr(p + 5, j.find('\n', p) - p - 5));
-        SDocumento d;
-        cabeca >> d.tipo >> d.coo >> d.ccf;
-        d.texto = j.substr(p, j.find("@END", p) - p);
-        docs.push_back(d);
-    }
-    return docs;
-}
 
 // A value of the simulated printer's state file, split into its fields.
 std::vector<std::string> Estado(const std::string& pasta, const std::string& chave) {
@@ -144,7 +126,7 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
 
     // The printer: every document numbered once, with no gap; four fiscal
     // coupons with their own sequence; the day ends with its Z reduction.
-    const std::vector<SDocumento> docs = Jornal(marca->pastaEstado);
+    const std::vector<SDocumentoJornal> docs = JornalImpressora(marca->pastaEstado);
     ASSERT_FALSE(docs.empty());
     std::vector<int> cupons;
     int ccfEsperado = 1;
@@ -237,7 +219,7 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
     // Coupon 2's card: one transaction, its receipt in a linked receipt on the tape.
     EXPECT_EQ(aprovadas.size(), 1u);
     EXPECT_NE(fita.find("COMPROVANTE TEF SIMULADO"), std::string::npos);
-    EXPECT_NE(docs.end(), std::find_if(docs.begin(), docs.end(), [](const SDocumento& d) { return d.tipo == "CD"; }));
+    EXPECT_NE(docs.end(), std::find_if(docs.begin(), docs.end(), [](const SDocumentoJornal& d) { return d.tipo == "CD"; }));
 
     // The per-sale export files: one per coupon.
     for (int coo : cupons)

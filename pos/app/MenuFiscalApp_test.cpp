@@ -245,7 +245,7 @@ TEST_F(MenuFiscalAppTest, VendasDoPeriodoPeloMenu) {
     ASSERT_EQ(m_titulos.size(), 1u);
     EXPECT_EQ(m_titulos[0], "Vendas do Período");
     ConfereArquivo("Sintegra_BESIM000001_13122026.txt");
-    const auto linhas = LinhasFiscais(LeArquivoFiscalTeste(m_paf + "Sintegra_BESIM000001_13122026.txt"));
+    const auto linhas = ConfereLayoutFiscal(m_paf + "Sintegra_BESIM000001_13122026.txt");
     EXPECT_EQ(LinhasDoTipo(linhas, "60M").size(), 2u);
     EXPECT_EQ(CamposFiscais("10", linhas[0])["inicio"] + CamposFiscais("10", linhas[0])["fim"], "2026121320261214");
 }
@@ -287,7 +287,7 @@ TEST_F(MenuFiscalAppTest, DAVsEmitidosPeloMenu) {
     const std::string fita = LeArquivoFiscalTeste(ZtPath("ecfsim/bematech-COM1/tape.txt"));
     EXPECT_NE(fita.find("1          14/12/2026 PEDIDO              456,00"), std::string::npos) << fita;
     ConfereArquivo("DAV_BESIM000001_14122026.txt");
-    const auto linhas = LinhasFiscais(LeArquivoFiscalTeste(m_paf + "DAV_BESIM000001_14122026.txt"));
+    const auto linhas = ConfereLayoutFiscal(m_paf + "DAV_BESIM000001_14122026.txt");
     ASSERT_EQ(linhas.size(), 4u);   // D1, D2, D9 and the signature
     EXPECT_EQ(CamposFiscais("D2", linhas[1])["valor"], "00000000045600");
 }

@@ -47,23 +47,24 @@ enum : uint16_t {
 // COO log kinds the file reads.
 constexpr uint8_t kLogReducaoZ = 8, kLogFechamentoOK = 23;
 
-// The printer's document code of a non-fiscal document the log kind names,
-// by precedence when one COO has several entries (the operator change logs
-// before its X reading, at the COO of the document before): a non-fiscal
-// receipt ("CN": supply 3, withdrawal 4) over a linked receipt or managerial
-// report ("CD", "RG": TEF receipt 7, promissory note 20, the menu's reports
-// 6) over an X reading ("LX": 2, 31). Null for the other kinds.
+// The printer's code of the non-fiscal document a log kind names, and its
+// precedence when one COO has several entries: a non-fiscal receipt ("CN":
+// supply 3, withdrawal 4) over a TEF receipt (7: a linked receipt "CD", or a
+// managerial report "RG" when it moved the report counter) over a managerial
+// report ("RG": promissory note 20, the menu's reports 6) over an X reading
+// ("LX": 2, 31). The entries that share a COO with a document printed
+// nothing of their own: the operator change logs before its X reading (at
+// the COO of the document before), a note that did not print at the receipt
+// before it. Null for the other kinds.
 struct SDocumentoNaoFiscal {
     const char* codigo = nullptr;
     int precedencia = 0;
 };
 SDocumentoNaoFiscal DocumentoNaoFiscal(uint8_t tipo, bool relatorioNovo) {
     switch (tipo) {
-    case 3: case 4: return {"CN", 3};
-    // A TEF receipt is a linked receipt unless it moved the report counter;
-    // a report that did not move it was not printed.
-    case 7: return {relatorioNovo ? "RG" : "CD", 2};
-    case 6: case 20: return relatorioNovo ? SDocumentoNaoFiscal{"RG", 2} : SDocumentoNaoFiscal{};
+    case 3: case 4: return {"CN", 4};
+    case 7: return {relatorioNovo ? "RG" : "CD", 3};
+    case 6: case 20: return {"RG", 2};
     case 2: case 31: return {"LX", 1};
     default: return {};
     }
@@ -73,7 +74,7 @@ SDocumentoNaoFiscal DocumentoNaoFiscal(uint8_t tipo, bool relatorioNovo) {
 // cancelled; the Z): no non-fiscal document has that COO.
 bool LogDeDocumentoFiscal(uint8_t tipo) {
     switch (tipo) {
-    case 5: case 8: case 9: case 10: case 18: case 19: case 21: case 22: case 23: return true;
+    case 5: case 8: case 9: case 10: case 18: case 19: case 23: return true;
     default: return false;
     }
 }
@@ -564,8 +565,9 @@ bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n
         }
     std::sort(reducoes.begin(), reducoes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::unordered_map<uint32_t, SReducao> emissaoZ;
-    // The non-fiscal documents (R06): one per COO, the entry that names it.
-    // A report is new when the entry's report counter passed every counter
+    // The non-fiscal documents (R06): one per COO, by the precedence of its
+    // entries' kinds (the central database keeps no order within a COO). A
+    // TEF receipt is a report when its report counter passed every counter
     // logged at a lower COO.
     std::map<uint32_t, uint32_t> relatoriosAte;   // COO -> highest report counter logged at it
     std::unordered_map<uint32_t, bool> cooFiscal;
@@ -584,7 +586,7 @@ bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n
         maior = std::max(maior, crg);
     }
     struct SNaoFiscal {
-        std::tuple<uint32_t, bool, int32_t> ordem;
+        std::tuple<uint32_t, bool, int32_t> ordem;   // the copy's order: day, central before local, record
         SDocumentoNaoFiscal documento;
     };
     std::unordered_map<uint32_t, SNaoFiscal> porCOO;

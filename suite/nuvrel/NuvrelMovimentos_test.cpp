@@ -199,7 +199,7 @@ protected:
         std::error_code ec;
         fs::remove(caminho, ec);
         EXPECT_TRUE(GravaMovimentosECF(m_movimentos, caminho, gerados, contagem)) << m_caixas->last().text;
-        std::vector<std::string> linhas = LinhasFiscais(LeArquivoFiscalTeste(caminho));
+        std::vector<std::string> linhas = ConfereLayoutFiscal(caminho);
         EXPECT_TRUE(AssinaturaConfereComOpenssl(caminho, m_chave, m_root.path()));
         if (!linhas.empty()) linhas.pop_back();
         std::map<std::string, std::vector<std::string>> porTipo;
