@@ -35,6 +35,7 @@
 #include "pos/store/ZTAppInfo.h"
 #include "printer/core/Lumeta.h"
 #include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/LinhaBase.h"
 #include "suite/centraldb/PreVendaCentral.h"
 #include "suite/centraldb/SementeDemo.h"
 
@@ -45,11 +46,16 @@ std::string Le(const std::string& caminho) {
     return std::string(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
 }
 
-template <class R>
-std::vector<R> Registros(uint16_t arquivo) {
+// A local file of the demo company, whole.
+std::string ArquivoLocal(uint16_t arquivo) {
     CZTAppInfo app;
     CVendaroDados().LeControle(&app.GetControle());
-    const std::string bruto = Le(app.GetNomeArquivo(arquivo, kEmpresaDemo));
+    return Le(app.GetNomeArquivo(arquivo, kEmpresaDemo));
+}
+
+template <class R>
+std::vector<R> Registros(uint16_t arquivo) {
+    const std::string bruto = ArquivoLocal(arquivo);
     std::vector<R> r(bruto.size() / sizeof(R));
     if (!r.empty()) std::memcpy(static_cast<void*>(r.data()), bruto.data(), r.size() * sizeof(R));
     return r;
@@ -98,6 +104,8 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
         std::find(passos.begin(), passos.end(), std::string("sincronizacao")) - passos.begin());
     ASSERT_LT(sincronizacao, passos.size());
     std::map<int, REG_DPL_CX_CC> locais;
+    std::map<int, std::string> textosLocais;   // file 2, by COO
+    REG_DPL_CLIENTES cliente{};                 // coupon 3's customer
     std::vector<REG_DPL_CX_CP_CHQ> cheques;
     {
         CDiaRoteiro dia(opcoes);
@@ -107,11 +115,19 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
         for (const std::string& c : dia.CaixasMostradas()) caixas += c + "\n";
         ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << "\n" << caixas;
         EXPECT_EQ(CDiaRoteiro::PassosFeitos(), sincronizacao);
+        // File 2: a text record is a 16-bit length and its bytes, at the header's lPosTexto.
+        const std::string textos = ArquivoLocal(ARQ_DPL_CX_TEXTO);
         for (const REG_DPL_CX_CC& c : Registros<REG_DPL_CX_CC>(ARQ_DPL_CX_CC)) {
             if (c.lNumeroCupom == 0) continue;
             EXPECT_EQ(locais.count(c.lNumeroCupom), 0u) << "COO " << c.lNumeroCupom << " stored twice";
             locais[c.lNumeroCupom] = c;
+            const auto p = static_cast<size_t>(c.lPosTexto);
+            if (p == 0 || p + 2 > textos.size()) continue;
+            const size_t n = static_cast<unsigned char>(textos[p]) | static_cast<size_t>(static_cast<unsigned char>(textos[p + 1])) << 8;
+            textosLocais[c.lNumeroCupom] = textos.substr(p + 2, n);
         }
+        for (const REG_DPL_CLIENTES& c : Registros<REG_DPL_CLIENTES>(ARQ_DPL_CLIENTES))
+            if (c.lPonteiroCliente == 1) cliente = c;
         for (const auto& c : Registros<REG_DPL_CX_CP_CHQ>(ARQ_DPL_CX_CHQ))
             if (c.vValorCheque != 0) cheques.push_back(c);
     }
@@ -168,6 +184,9 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
     EXPECT_EQ(locais[cupons[2]].iMAPreVenda, mesPreVenda);
     EXPECT_EQ(locais[cupons[2]].lSeqPreVenda, static_cast<int32_t>(dia_roteiro::kPosicaoPreVenda));
     EXPECT_EQ(cheques.size(), 1u);
+    // The coupon's text (file 2) is the consumer's name: coupon 3's customer, none on the others.
+    for (size_t i = 0; i < cupons.size(); ++i)
+        EXPECT_EQ(textosLocais[cupons[i]], i == 2 ? std::string(cliente.cNome) : "") << cupons[i];
 
     // The central database: each coupon once, the cancelled one cancelled,
     // instalments with their forms, the cheque, the Mapa Resumo of the day
@@ -187,6 +206,12 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
     EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM cupom_parcela WHERE empresa = 'DEMO' AND coo = " +
                            std::to_string(cupons[2])),
               2);
+    // The central coupon's text, as the local one.
+    for (size_t i = 0; i < cupons.size(); ++i) {
+        soci::rowset<soci::row> texto =
+            s.prepare << "SELECT texto FROM cupom WHERE empresa = 'DEMO' AND coo = " + std::to_string(cupons[i]);
+        for (const soci::row& l : texto) EXPECT_EQ(ZtTexto(l, 0), i == 2 ? std::string(cliente.cNome) : "") << cupons[i];
+    }
     EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM cupom_parcela WHERE empresa = 'DEMO' AND forma_pgto = 0"), 0);
     // Coupon 2: the service, and product 1001 at the scale's 0,750 kg.
     const std::string coo2 = std::to_string(cupons[1]);
