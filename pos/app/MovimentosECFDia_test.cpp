@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "foundation/dates/DMA.h"
+#include "foundation/registry/Aplicativo.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/Texto.h"
 #include "platform/testing/ZtTestRoot.h"
@@ -199,6 +200,14 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     EXPECT_EQ(TextoAparado(r01.at("serie")), MarcaDia(GetParam())->serie);
     EXPECT_EQ(r01.at("data_inicial"), "20260615");
     EXPECT_EQ(r01.at("data_final"), "20260615");
+    {
+        // The program's version, as the file list's N2 and the identification report give it.
+        CZTAppInfo app;
+        CVendaroDados().LeControle(&app.GetControle());
+        const REG_DPL_CONTROLE& c = app.GetControle();
+        EXPECT_EQ(TextoAparado(r01.at("versao_paf")), VersaoPAF(std::string(c.cUF, strnlen(c.cUF, sizeof c.cUF))));
+        EXPECT_FALSE(TextoAparado(r01.at("versao_paf")).empty());
+    }
     // R02: the day's Z, as the Mapa Resumo holds it; R03 its totalisers.
     ASSERT_EQ(linhas["R02"].size(), 1u);
     const auto r02 = CamposFiscais("R02", linhas["R02"][0]);
