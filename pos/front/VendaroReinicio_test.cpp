@@ -267,6 +267,7 @@ TEST_F(ReinicioImpressoraTeste, KilledAfterTheThirdTapeLineRestoresAndCancels) {
         CVendaroFormViewLogica venda(tela, *m_vizinhos, m_impressora, *m_app);
         char coo[16] = {};
         NumeroCupom(coo);
+        venda.TextoCupom() = "MARIA DA SILVA";   // the consumer the opening identified
         VendeItens(venda, 3, std::atoi(coo) + 1);
         const char pronto = 'k';
         if (::write(canal[1], &pronto, 1) != 1) ::_exit(3);
@@ -289,6 +290,12 @@ TEST_F(ReinicioImpressoraTeste, KilledAfterTheThirdTapeLineRestoresAndCancels) {
     EXPECT_EQ(m_vizinhos->itens, 3u);
     EXPECT_NE(Fita().find("CUPOM CANCELADO"), std::string::npos);
     EXPECT_FALSE(logica.cupomAberto);
+    // The cancelled coupon keeps the consumer's name the killed till had.
+    REG_DPL_CX_CC cabecalho{};
+    std::string texto;
+    ASSERT_TRUE(CVendaroDados().LeCupomFiscal(kEmpresa, 1, &cabecalho, &texto));
+    EXPECT_EQ(cabecalho.cStatus, 1);
+    EXPECT_EQ(texto, "MARIA DA SILVA");
 }
 
 // The item written ahead of the printer's sale: the printer's item count
