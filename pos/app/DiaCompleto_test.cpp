@@ -30,10 +30,12 @@
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/app/testing/DiaRoteiro.h"
+#include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "printer/core/Lumeta.h"
 #include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/LinhaBase.h"
 #include "suite/centraldb/PreVendaCentral.h"
 #include "suite/centraldb/SementeDemo.h"
 
@@ -44,35 +46,21 @@ std::string Le(const std::string& caminho) {
     return std::string(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
 }
 
-template <class R>
-std::vector<R> Registros(uint16_t arquivo) {
+// A local file of the demo company, whole.
+std::string ArquivoLocal(uint16_t arquivo) {
     CZTAppInfo app;
     CVendaroDados().LeControle(&app.GetControle());
-    const std::string bruto = Le(app.GetNomeArquivo(arquivo, kEmpresaDemo));
+    return Le(app.GetNomeArquivo(arquivo, kEmpresaDemo));
+}
+
+template <class R>
+std::vector<R> Registros(uint16_t arquivo) {
+    const std::string bruto = ArquivoLocal(arquivo);
     std::vector<R> r(bruto.size() / sizeof(R));
     if (!r.empty()) std::memcpy(static_cast<void*>(r.data()), bruto.data(), r.size() * sizeof(R));
     return r;
 }
 
-// One document of the printer's journal: "@DOC kind coo ccf gnf crg cdc date time".
-struct SDocumento {
-    std::string tipo;
-    int coo = 0, ccf = 0;
-    std::string texto;   // the block up to @END
-};
-
-std::vector<SDocumento> Jornal(const std::string& pasta) {
-    const std::string j = Le(ZtPath("ecfsim/" + pasta + "/mfd.txt"));
-    std::vector<SDocumento> docs;
-    for (size_t p = j.find("@DOC "); p != std::string::npos; p = j.find("@DOC ", p + 1)) {
-        std::istringstream cabeca(j.substr(p + 5, j.find('\n', p) - p - 5));
-        SDocumento d;
-        cabeca >> d.tipo >> d.coo >> d.ccf;
-        d.texto = j.substr(p, j.find("@END", p) - p);
-        docs.push_back(d);
-    }
-    return docs;
-}
 
 // A value of the simulated printer's state file, split into its fields.
 std::vector<std::string> Estado(const std::string& pasta, const std::string& chave) {
@@ -116,6 +104,8 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
         std::find(passos.begin(), passos.end(), std::string("sincronizacao")) - passos.begin());
     ASSERT_LT(sincronizacao, passos.size());
     std::map<int, REG_DPL_CX_CC> locais;
+    std::map<int, std::string> textosLocais;   // file 2, by COO
+    REG_DPL_CLIENTES cliente{};                 // coupon 3's customer
     std::vector<REG_DPL_CX_CP_CHQ> cheques;
     {
         CDiaRoteiro dia(opcoes);
@@ -125,11 +115,19 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
         for (const std::string& c : dia.CaixasMostradas()) caixas += c + "\n";
         ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << "\n" << caixas;
         EXPECT_EQ(CDiaRoteiro::PassosFeitos(), sincronizacao);
+        // File 2: a text record is a 16-bit length and its bytes, at the header's lPosTexto.
+        const std::string textos = ArquivoLocal(ARQ_DPL_CX_TEXTO);
         for (const REG_DPL_CX_CC& c : Registros<REG_DPL_CX_CC>(ARQ_DPL_CX_CC)) {
             if (c.lNumeroCupom == 0) continue;
             EXPECT_EQ(locais.count(c.lNumeroCupom), 0u) << "COO " << c.lNumeroCupom << " stored twice";
             locais[c.lNumeroCupom] = c;
+            const auto p = static_cast<size_t>(c.lPosTexto);
+            if (p == 0 || p + 2 > textos.size()) continue;
+            const size_t n = static_cast<unsigned char>(textos[p]) | static_cast<size_t>(static_cast<unsigned char>(textos[p + 1])) << 8;
+            textosLocais[c.lNumeroCupom] = textos.substr(p + 2, n);
         }
+        for (const REG_DPL_CLIENTES& c : Registros<REG_DPL_CLIENTES>(ARQ_DPL_CLIENTES))
+            if (c.lPonteiroCliente == 1) cliente = c;
         for (const auto& c : Registros<REG_DPL_CX_CP_CHQ>(ARQ_DPL_CX_CHQ))
             if (c.vValorCheque != 0) cheques.push_back(c);
     }
@@ -144,7 +142,7 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
 
     // The printer: every document numbered once, with no gap; four fiscal
     // coupons with their own sequence; the day ends with its Z reduction.
-    const std::vector<SDocumento> docs = Jornal(marca->pastaEstado);
+    const std::vector<SDocumentoJornal> docs = JornalImpressora(marca->pastaEstado);
     ASSERT_FALSE(docs.empty());
     std::vector<int> cupons;
     int ccfEsperado = 1;
@@ -192,6 +190,9 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
     EXPECT_EQ(locais[cupons[2]].iMAPreVenda, mesPreVenda);
     EXPECT_EQ(locais[cupons[2]].lSeqPreVenda, static_cast<int32_t>(dia_roteiro::kPosicaoPreVenda));
     EXPECT_EQ(cheques.size(), 1u);
+    // The coupon's text (file 2) is the consumer's name: coupon 3's customer, none on the others.
+    for (size_t i = 0; i < cupons.size(); ++i)
+        EXPECT_EQ(textosLocais[cupons[i]], i == 2 ? std::string(cliente.cNome) : "") << cupons[i];
 
     // The central database: each coupon once, the cancelled one cancelled,
     // instalments with their forms, the cheque, the Mapa Resumo of the day
@@ -210,6 +211,12 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
     EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM cupom_parcela WHERE empresa = 'DEMO' AND coo = " +
                            std::to_string(cupons[2])),
               2);
+    // The central coupon's text, as the local one.
+    for (size_t i = 0; i < cupons.size(); ++i) {
+        soci::rowset<soci::row> texto =
+            s.prepare << "SELECT texto FROM cupom WHERE empresa = 'DEMO' AND coo = " + std::to_string(cupons[i]);
+        for (const soci::row& l : texto) EXPECT_EQ(ZtTexto(l, 0), i == 2 ? std::string(cliente.cNome) : "") << cupons[i];
+    }
     EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM cupom_parcela WHERE empresa = 'DEMO' AND forma_pgto = 0"), 0);
     // Coupon 2: the service, and product 1001 at the scale's 0,750 kg, printed
     // in its own unit as the sales screen prints it.
@@ -250,7 +257,7 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
     for (const std::string& nsu : aprovadas) EXPECT_NE(confirmadas.count(nsu), desfeitas.count(nsu)) << nsu;
     // Coupon 2's card: its receipt in a linked receipt on the tape.
     EXPECT_NE(fita.find("COMPROVANTE TEF SIMULADO"), std::string::npos);
-    EXPECT_NE(docs.end(), std::find_if(docs.begin(), docs.end(), [](const SDocumento& d) { return d.tipo == "CD"; }));
+    EXPECT_NE(docs.end(), std::find_if(docs.begin(), docs.end(), [](const SDocumentoJornal& d) { return d.tipo == "CD"; }));
 
     // The per-sale export files: one per coupon, and one more ("-C") for
     // each coupon cancelled after its closing.

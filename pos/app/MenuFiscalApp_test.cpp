@@ -201,14 +201,19 @@ TEST_F(MenuFiscalAppTest, ArquivosDaImpressoraPeloMenu) {
 }
 
 // The till prepares the utility library for the opened company: the PAF-ECF
-// identification report prints it.
+// identification report prints it, with the program's version and the
+// developer's CNPJ the installation wrote (the file list's N1 and N2).
 TEST_F(MenuFiscalAppTest, IdentificacaoDoPAFECFMostraAEmpresa) {
+    const std::string cnpj = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveTovraPAF, "CNPJDesenvolvedor", "");
+    EXPECT_EQ(cnpj, SDesenvolvedorPAF{}.cnpj);
     // The printer's managerial reports, as its configuration leaves them.
     ASSERT_TRUE(CadastrarTodosRelatorioGerenciais());
     Aciona(cmd::IdentificacaoPAFECF);
     const std::string fita = LeArquivoFiscalTeste(ZtPath("ecfsim/bematech-COM1/tape.txt"));
     EXPECT_NE(fita.find("IDENTIFICAÇÃO DO PAF-ECF"), std::string::npos) << fita;
     EXPECT_NE(fita.find("Empresa: DEMO"), std::string::npos) << fita;
+    EXPECT_NE(fita.find("Versão: 5.2 ERP 5.27"), std::string::npos) << fita;
+    EXPECT_NE(fita.find("CNPJ do desenvolvedor: " + cnpj), std::string::npos) << fita;
 }
 
 // The sales of two days, written by the till's store, from the menu entry:
@@ -240,7 +245,7 @@ TEST_F(MenuFiscalAppTest, VendasDoPeriodoPeloMenu) {
     ASSERT_EQ(m_titulos.size(), 1u);
     EXPECT_EQ(m_titulos[0], "Vendas do Período");
     ConfereArquivo("Sintegra_BESIM000001_13122026.txt");
-    const auto linhas = LinhasFiscais(LeArquivoFiscalTeste(m_paf + "Sintegra_BESIM000001_13122026.txt"));
+    const auto linhas = ConfereLayoutFiscal(m_paf + "Sintegra_BESIM000001_13122026.txt");
     EXPECT_EQ(LinhasDoTipo(linhas, "60M").size(), 2u);
     EXPECT_EQ(CamposFiscais("10", linhas[0])["inicio"] + CamposFiscais("10", linhas[0])["fim"], "2026121320261214");
 }
@@ -282,7 +287,7 @@ TEST_F(MenuFiscalAppTest, DAVsEmitidosPeloMenu) {
     const std::string fita = LeArquivoFiscalTeste(ZtPath("ecfsim/bematech-COM1/tape.txt"));
     EXPECT_NE(fita.find("1          14/12/2026 PEDIDO              456,00"), std::string::npos) << fita;
     ConfereArquivo("DAV_BESIM000001_14122026.txt");
-    const auto linhas = LinhasFiscais(LeArquivoFiscalTeste(m_paf + "DAV_BESIM000001_14122026.txt"));
+    const auto linhas = ConfereLayoutFiscal(m_paf + "DAV_BESIM000001_14122026.txt");
     ASSERT_EQ(linhas.size(), 4u);   // D1, D2, D9 and the signature
     EXPECT_EQ(CamposFiscais("D2", linhas[1])["valor"], "00000000045600");
 }

@@ -10,8 +10,12 @@
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
+#include <QLabel>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -19,10 +23,14 @@
 #include <vector>
 
 #include "foundation/dates/DMA.h"
+#include "foundation/registry/Aplicativo.h"
+#include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/Texto.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
+#include "pos/app/testing/JornalImpressoraTeste.h"
+#include "pos/front/VendaroConsultas.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
@@ -79,26 +87,95 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     opcoes.marca = GetParam();
     CDiaRoteiro dia(opcoes);
     ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
-    std::string arquivo, sintegra;
+    const std::string serie = MarcaDia(GetParam())->serie;
+    const auto noPAF = [&](const char* tipo) { return PastaPAFPadrao() + NomeArquivoFiscal(tipo, serie, "15062026"); };
+    const std::string arquivo = noPAF("Movimentos"), sintegra = noPAF("Sintegra");
+    const std::string pastaSintegraMFD = ZtPath("sintegra");
+    std::filesystem::create_directories(pastaSintegraMFD);
+    // The menu's dialogs start on today, in the installation's "PAF"; the
+    // check box (DAV file, TDM file) ticked where there is one.
+    const auto clica = [](Estado& e, QDialog* d, const char* nome) {
+        e.Clica(d->findChild<QAbstractButton*>(QString::fromLatin1(nome)));
+    };
+    // The DAVs' report prints on the printer: the day's DAVs before its Z
+    // (the printer prints no document after it). The menu logs no COO entry
+    // for it, so its report is no document of the movements file.
+    const auto& passos = CDiaRoteiro::Passos();
+    const size_t fechamento = static_cast<size_t>(
+        std::find(passos.begin(), passos.end(), std::string("fechamento-dia")) - passos.begin());
+    int cooRelatorioDAV = 0;
+    ASSERT_TRUE(dia.ExecutaCom(fechamento, [&](Estado& e) {
+        e.Espera("DAV Emitidos", [&](QDialog* d) {
+            clica(e, d, "Marca");
+            clica(e, d, "OK");
+        });
+        if (!e.Menu(cmd::DAVEmitidos)) return false;
+        const auto docs = JornalImpressora(e.marca->pastaEstado);
+        if (!docs.empty() && docs.back().tipo == "RG") cooRelatorioDAV = docs.back().coo;
+        return e.falhas.empty();
+    })) << ::testing::PrintToString(dia.Falhas());
+    // The Epson brand prints no managerial report: no DAV report, so no file.
+    const bool imprimeRelatorios = std::string(GetParam()) != "Epson";
+    EXPECT_EQ(cooRelatorioDAV > 0, imprimeRelatorios);
     bool locaisVazios = false;
-    const bool passou = dia.ExecutaCom(CDiaRoteiro::Passos().size(), [&](Estado& e) {
+    const bool passou = dia.ContinuaCom([&](Estado& e) {
         locaisVazios = Registros<REG_DPL_CX_CC>(1).empty() && Registros<REG_DPL_MAPA_RESUMO>(6).empty();
-        // The fiscal menu's entries: their dialogs start on today, in the installation's "PAF".
-        const auto ok = [&](QDialog* d) { e.Clica(d->findChild<QAbstractButton*>(QStringLiteral("OK"))); };
-        e.Espera("Movimentos por ECF", ok);
-        if (!e.Menu(cmd::MovimentosECF)) return false;
-        e.Espera("Vendas do Per", ok);   // the title as the window shows it (UTF-8)
-        if (!e.Menu(cmd::VendasPeriodo)) return false;
-        arquivo = PastaPAFPadrao() + NomeArquivoFiscal("Movimentos", e.marca->serie, "15062026");
-        sintegra = PastaPAFPadrao() + NomeArquivoFiscal("Sintegra", e.marca->serie, "15062026");
+        // Every other file of the fiscal menu.
+        const auto ok = [&](QDialog* d) { clica(e, d, "OK"); };
+        const auto marcaEOk = [&](QDialog* d) {
+            clica(e, d, "Marca");
+            clica(e, d, "OK");
+        };
+        const auto memoria = [&](QDialog* d) {
+            clica(e, d, "Tipo1");
+            clica(e, d, "OK");
+        };
+        const struct {
+            int comando;
+            const char* titulo;   // part of the title as the window shows it (UTF-8)
+            std::function<void(QDialog*)> acao;
+        } entradas[] = {
+            {cmd::MovimentosECF, "Movimentos por ECF", ok},
+            {cmd::VendasPeriodo, "Vendas do Per", ok},
+            {cmd::TabelaProdutos, "Tabela de Produtos", ok},
+            {cmd::Estoque, "Estoque", ok},
+            {cmd::IndiceTecnicoProducao, "cnico de Produ", ok},
+            {cmd::EspelhoMFD, "Espelho MFD", ok},
+            {cmd::DownloadMemoriaFiscal, "Espelho MFD", memoria},
+            {cmd::ArqMFD, "Arquivo MFD", marcaEOk},
+        };
+        for (const auto& entrada : entradas) {
+            e.Espera(entrada.titulo, entrada.acao);
+            if (!e.Menu(entrada.comando)) return false;
+        }
+        // The printer's Sintegra file of the month (dialog 114).
+        e.Espera("Sintegra - Impressoras", [&](QDialog* d) {
+            if (auto* pasta = e.Controle(d, ctlsin::Pasta)) e.Digita(pasta->findChild<QLineEdit*>(), pastaSintegraMFD);
+            e.Clica(e.Controle<QAbstractButton>(d, IDOK));
+        });
+        if (!e.Menu(cmd::Sintegra)) return false;
         return e.falhas.empty();
     });
     std::string caixas;
     for (const std::string& c : dia.CaixasMostradas()) caixas += c + "\n";
     ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << "\n" << caixas;
     EXPECT_TRUE(locaisVazios);
-    ASSERT_NE(caixas.find("Arquivo gerado: " + arquivo), std::string::npos) << caixas;
-    ASSERT_NE(caixas.find("Arquivo gerado: " + sintegra), std::string::npos) << caixas;
+
+    // Each file signed and named in its closing box; the till's own files
+    // line by line against the layout table.
+    const std::string chave = LeStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF",
+                                               "ChaveAssinatura", "");
+    for (const char* tipo : {"Movimentos", "Sintegra", "TabProdutos", "Estoque", "IndiceTecnico", "DAV", "EspelhoMFD",
+                             "MF", "MFD", "TDM"}) {
+        SCOPED_TRACE(tipo);
+        if (std::string(tipo) == "DAV" && !imprimeRelatorios) {
+            EXPECT_FALSE(std::filesystem::exists(noPAF(tipo)));
+            EXPECT_NE(caixas.find("de DAVs emitidos."), std::string::npos) << caixas;
+            continue;
+        }
+        ConfereArquivoFiscalGerado(noPAF(tipo), chave, m_root.path(), caixas);
+    }
+    EXPECT_TRUE(std::filesystem::exists(pastaSintegraMFD + "/Sintegra0626" + serie + ".txt")) << caixas;
 
     // The records the central database received, to compare with.
     const auto cupons = Centrais<REG_DPL_CX_CC>("SELECT registro FROM cupom ORDER BY data, coo");
@@ -112,7 +189,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     }
 
     std::map<std::string, std::vector<std::string>> linhas;
-    std::vector<std::string> todas = LinhasFiscais(LeArquivoFiscalTeste(arquivo));
+    std::vector<std::string> todas = ConfereLayoutFiscal(arquivo);
     ASSERT_GT(todas.size(), 2u);
     todas.pop_back();   // the signature
     for (const auto& l : todas) linhas[l.substr(0, 3)].push_back(l);
@@ -123,6 +200,14 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     EXPECT_EQ(TextoAparado(r01.at("serie")), MarcaDia(GetParam())->serie);
     EXPECT_EQ(r01.at("data_inicial"), "20260615");
     EXPECT_EQ(r01.at("data_final"), "20260615");
+    {
+        // The program's version, as the file list's N2 and the identification report give it.
+        CZTAppInfo app;
+        CVendaroDados().LeControle(&app.GetControle());
+        const REG_DPL_CONTROLE& c = app.GetControle();
+        EXPECT_EQ(TextoAparado(r01.at("versao_paf")), VersaoPAF(std::string(c.cUF, strnlen(c.cUF, sizeof c.cUF))));
+        EXPECT_FALSE(TextoAparado(r01.at("versao_paf")).empty());
+    }
     // R02: the day's Z, as the Mapa Resumo holds it; R03 its totalisers.
     ASSERT_EQ(linhas["R02"].size(), 1u);
     const auto r02 = CamposFiscais("R02", linhas["R02"][0]);
@@ -146,6 +231,18 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         if (r04.at("cancelado") == "N") total += Numero(r04, "total");
     }
     EXPECT_EQ(linhas["R04"].back().substr(99, 1), "S");
+    // The consumer: coupon 3's customer (typed in the customer field), none on the others.
+    REG_DPL_CLIENTES cliente{};
+    {
+        CZTAppInfo app;
+        CVendaroDados().LeControle(&app.GetControle());
+        int32_t registro = 0;
+        ASSERT_TRUE(CVendaroDados().LeClientePosicao(kEmpresaDemo, 1, &cliente, &registro));
+    }
+    for (size_t i = 0; i < cupons.size(); ++i)
+        EXPECT_EQ(TextoAparado(CamposFiscais("R04", linhas["R04"][i]).at("cliente")),
+                  i == 2 ? ParaMaiusculas(cliente.cNome) : "")
+            << i;
     // Their totals are the Z's gross sales less its cancellations and discounts.
     EXPECT_EQ(total * 100, mapas[0].vValorVendaBruta - mapas[0].vValorCancel - mapas[0].vValorDescontos +
                                mapas[0].vValorAcrescimos);
@@ -155,8 +252,23 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     ASSERT_EQ(linhas["R07"].size(), parcelas);
     std::vector<std::string> formas;
     for (const auto& l : linhas["R07"]) formas.push_back(TextoAparado(CamposFiscais("R07", l).at("forma")));
-    EXPECT_GE(linhas["R06"].size(), 2u);
-    for (const auto& l : linhas["R06"]) CamposFiscais("R06", l);
+    // R06: every non-fiscal document of the printer's journal (supply, withdrawal,
+    // X readings, the card's linked receipt, the promissory note's report),
+    // with the printer's own code and COO.
+    std::vector<std::string> naoFiscais, r06;
+    for (const SDocumentoJornal& d : JornalImpressora(MarcaDia(GetParam())->pastaEstado))
+        if (d.tipo != "CF" && d.tipo != "CC" && d.tipo != "RZ" && d.coo != cooRelatorioDAV)
+            naoFiscais.push_back(d.tipo + " " + std::to_string(d.coo));
+    for (const auto& l : linhas["R06"]) {
+        const auto r = CamposFiscais("R06", l);
+        r06.push_back(r.at("denominacao") + " " + std::to_string(Numero(r, "coo")));
+        EXPECT_EQ(r.at("data"), "20260615");
+    }
+    EXPECT_EQ(r06, naoFiscais);
+
+    for (const char* tipo : {"CN", "CD", "LX", imprimeRelatorios ? "RG" : "CN"})
+        EXPECT_TRUE(std::any_of(r06.begin(), r06.end(), [&](const std::string& d) { return d.rfind(tipo, 0) == 0; }))
+            << tipo;
     // The trailer counts them.
     const auto r99 = CamposFiscais("R99", linhas["R99"].at(0));
     for (int k = 1; k <= 7; ++k)
@@ -171,7 +283,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
 
     // The sales of the period: the same Z and items, every line 126 wide, the
     // 90 counting the lines.
-    std::vector<std::string> vendas = LinhasFiscais(LeArquivoFiscalTeste(sintegra));
+    std::vector<std::string> vendas = ConfereLayoutFiscal(sintegra);
     ASSERT_GT(vendas.size(), 3u);
     vendas.pop_back();   // the signature
     for (const auto& l : vendas) EXPECT_EQ(l.size(), kLarguraSintegra) << l;
@@ -191,7 +303,45 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     EXPECT_EQ(contagens["99"], vendas.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Marcas, MovimentosECFDia, ::testing::Values("Bematech", "Daruma"),
+// "Arquivos Magnéticos - SINTEGRA" from the main window once the day is open:
+// dialog 114 shows the company, and Aplicar writes the month's file from the
+// printer into the folder typed (Epson pads its serial with blanks).
+TEST_P(MovimentosECFDia, SintegraDaImpressoraGravaOArquivoDoMes) {
+    SOpcoesDia opcoes;
+    opcoes.marca = GetParam();
+    CDiaRoteiro dia(opcoes);
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    const std::string pasta = ZtPath("sintegra");
+    std::filesystem::create_directories(pasta);
+    ASSERT_TRUE(std::filesystem::is_directory(pasta)) << pasta;
+    const auto& passos = CDiaRoteiro::Passos();
+    const size_t abertura = static_cast<size_t>(
+        std::find(passos.begin(), passos.end(), std::string("abertura-dia")) - passos.begin()) + 1;
+    std::string razao;
+    bool aplicar = false;
+    const bool passou = dia.ExecutaCom(abertura, [&](Estado& e) {
+        e.Espera("Sintegra - Impressoras", [&](QDialog* d) {
+            if (auto* r = e.Controle<QLabel>(d, ctlsin::RazaoSocial)) razao = r->text().toStdString();
+            auto* ok = e.Controle<QAbstractButton>(d, IDOK);
+            aplicar = ok && ok->isEnabled();
+            if (auto* arquivo = e.Controle(d, ctlsin::Pasta)) e.Digita(arquivo->findChild<QLineEdit*>(), pasta);
+            if (aplicar) e.Clica(ok);
+            if (d->isVisible()) d->reject();
+        });
+        return e.Menu(cmd::Sintegra) && e.falhas.empty();
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas());
+    EXPECT_TRUE(aplicar);
+    EXPECT_NE(razao, "??");
+    EXPECT_FALSE(razao.empty());
+    const std::string arquivo = pasta + "/Sintegra0626" + MarcaDia(GetParam())->serie + ".txt";
+    EXPECT_TRUE(std::filesystem::exists(arquivo)) << arquivo;
+    std::string caixas;
+    for (const std::string& c : dia.CaixasMostradas()) caixas += c + "\n";
+    EXPECT_NE(caixas.find("Arquivo gerado em:\n" + arquivo), std::string::npos) << caixas;
+}
+
+INSTANTIATE_TEST_SUITE_P(Marcas, MovimentosECFDia, ::testing::Values("Bematech", "Daruma", "Elgin", "Epson", "Sweda"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 }  // namespace

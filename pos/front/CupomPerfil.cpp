@@ -58,6 +58,12 @@ uint16_t LeCupomCancelamentoPendente() {
     return numero.size() == 1 ? numero.front() : 0;
 }
 
+bool GravaCupomTexto(const std::string& texto) { return Grava("Texto", std::vector<char>(texto.begin(), texto.end())); }
+std::string LeCupomTexto() {
+    const std::vector<char> texto = Le<char>("Texto");
+    return std::string(texto.begin(), texto.end());
+}
+
 REG_DPL_CX_CC LeCupomCabecalho() {
     REG_DPL_CX_CC cabecalho{};
     std::vector<BYTE> dados;

@@ -3,6 +3,7 @@
 // values, each its records laid end to end. The printer layer's TEF values of
 // the same section are not touched here.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "contracts/local/RegistrosDPL.h"
@@ -23,6 +24,10 @@ std::vector<REG_DPL_CX_CP> LeCupomParcelas();
 std::vector<REG_DPL_CX_CP_CHQ> LeCupomCheques();
 // The header when the value is exactly 124 bytes long, else zeros.
 REG_DPL_CX_CC LeCupomCabecalho();
+// The coupon's text (the consumer's name), saved with the header ("Texto"),
+// so the restart's cancellation stores it as the closing would.
+bool GravaCupomTexto(const std::string& texto);
+std::string LeCupomTexto();
 
 // The item being sold, written ahead of the printer's item sale ("ItemPendente",
 // one item record, or empty when no sale is under way): a crash between the

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 
+#include "foundation/registry/Aplicativo.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/Modulos.h"
 #include "platform/win/IniFile.h"
@@ -125,6 +126,15 @@ bool Grava(const char* chave, const char* nome, const std::string& valor, std::s
     return false;
 }
 
+// The program's identification (developer, certification report) with its
+// neutral defaults, where none is written yet: the file list, the PAF-ECF
+// identification report and the movements file read it.
+bool InstalaIdentificacaoPrograma(ResultadoInstalacao& r) {
+    if (!InstalaDesenvolvedorPAF(&r.erro)) return false;
+    r.feito.push_back("Identificação do programa: " + DesenvolvedorPAF().cnpj + " " + VersaoPAF(""));
+    return true;
+}
+
 }  // namespace
 
 bool CriaSenhaTela(const std::string& caminho, std::string* erro) {
@@ -189,6 +199,7 @@ ResultadoInstalacao InstalaTovra(const std::string& pastaDados, const std::strin
     r.feito.push_back("Relatórios dos servidores: " + PastaRelatoriosServidores() + "<empresa>/");
 
     if (!InstalaArquivosPAF(dados, pastaProgramas, r)) return r;
+    if (!InstalaIdentificacaoPrograma(r)) return r;
 
     const std::string chaveModulo = std::string(kChaveSuiteInstalacao) + "\\" + PegaNomeModulo(kModuloCaixa);
     if (!Grava(chaveModulo.c_str(), "Path", r.pastaInstalacao, &r.erro)) return r;

@@ -1,8 +1,10 @@
 #pragma once
 // The installation of the till on this computer (zt-instala): message texts
 // and help files into the folders the registry names, the till's installation
-// folder (module 12's "Path"), the simulated Bematech printer on COM1, the
-// signing key of the utility library and the password of the remote display.
+// folder (module 12's "Path"), the program's identification under the fiscal
+// rules (neutral defaults, foundation/registry/Aplicativo.h), the simulated
+// Bematech printer on COM1, the signing key of the utility library and the
+// password of the remote display.
 // Running it again changes nothing: values are written with the same texts,
 // files copied with the same content, a key or password kept once made.
 #include <string>

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/dates/DMA.h"
+#include "foundation/registry/Aplicativo.h"
 #include "foundation/text/MoedaTexto.h"
 #include "foundation/text/Texto.h"
 #include "platform/win/MessageBox.h"
@@ -119,7 +120,7 @@ void CVendaroAberturaDia::OnOK() {
         }
         ::ExibeMensagem("Processando dados da Abertura do Dia.", 5000);
         char nome[1024] = {};
-        std::snprintf(nome, sizeof nome, "Tovra ECF %i.%i - ERP %i.%i", 5, 2, 5, 27);
+        CopiaParaCampo(nome, sizeof nome, NomeAplicativoCupom());
         ::NomeAplicativo(nome);
         ::CadastrarTodosRelatorioGerenciais();
         if (!::AberturaDoDia()) {

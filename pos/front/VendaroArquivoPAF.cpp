@@ -46,28 +46,6 @@ std::string Cnpj(const std::string& texto) {
 
 }  // namespace
 
-SDesenvolvedorPAF DesenvolvedorPAF() {
-    SDesenvolvedorPAF d;
-    auto le = [](const char* nome, const std::string& padrao) {
-        return LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveTovraPAF, nome, padrao);
-    };
-    d.cnpj = le("CNPJDesenvolvedor", d.cnpj);
-    d.inscricaoEstadual = le("IEDesenvolvedor", d.inscricaoEstadual);
-    d.inscricaoMunicipal = le("IMDesenvolvedor", d.inscricaoMunicipal);
-    d.razaoSocial = le("RazaoSocialDesenvolvedor", d.razaoSocial);
-    d.laudo = le("LaudoPAF", d.laudo);
-    return d;
-}
-
-std::string VersaoPAF(const std::string& uf) {
-    char texto[32];
-    if (ParaMaiusculas(TextoAparado(uf)) == "AL")
-        std::snprintf(texto, sizeof texto, "%i.%i.%i%i", 5, 2, 5, 27);
-    else
-        std::snprintf(texto, sizeof texto, "%i.%i ERP %i.%i", 5, 2, 5, 27);
-    return texto;
-}
-
 bool NomeArquivoPAFValido(const std::string& nome) {
     return !nome.empty() && nome.find('/') == std::string::npos && nome.find('\\') == std::string::npos &&
            nome.find("..") == std::string::npos;

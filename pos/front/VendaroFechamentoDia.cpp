@@ -241,12 +241,12 @@ bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
     REG_DPL_ECF ecf{};
     std::vector<REG_DPL_ECF_ALIQ> aliquotasECF;
     {
-        char numero[260] = {};
         const std::string vinculada =
             TextoAparado(std::string(m_appInfo.GetControle().cNumeroSerie,
                                      strnlen(m_appInfo.GetControle().cNumeroSerie,
                                              sizeof m_appInfo.GetControle().cNumeroSerie)));
-        serie = vinculada.empty() && ::PegaNumeroSerie(numero) ? TextoAparado(numero) : vinculada;
+        serie = vinculada;
+        if (vinculada.empty()) ::NumeroSerieImpressora(&serie);
     }
     if (serie.empty() || !dados.LeEmissorPorSerie(empresa, serie, &ecf, &aliquotasECF) || ecf.lPonteiroECF == 0) {
         trava.Libera();
@@ -262,8 +262,8 @@ bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
     const uint32_t minutosImpressora = ConverteHoraLongParaUSHORT(static_cast<int32_t>(horaImpressora));
     ::ExibeMensagem("Iniciando o processo de fechamento do dia...", 1000);
 
-    char numero[260] = {};
-    const bool emulador = ::PegaNumeroSerie(numero) && std::string(numero) == "999999999";
+    std::string serieAtual;
+    const bool emulador = ::NumeroSerieImpressora(&serieAtual) && serieAtual == "999999999";
     bool ajusta = false;
     if (!emulador) {
         const SRegraRelogio regra = RegraRelogio(dataImpressora, minutosImpressora, PegaDMAHoje(), PegaMinutosAgora());

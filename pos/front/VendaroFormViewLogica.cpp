@@ -436,6 +436,7 @@ void CVendaroFormViewLogica::OnLimparTela() {
     m_cheques.clear();
     m_pendentes.clear();
     m_nomeConsumidor.clear();
+    m_textoCupom.clear();
     m_cabecalho = REG_DPL_CX_CC{};
     LimpaCamposItem(true);
     m_tela.SetValor(ctl::SubTotal, 0, 2);
@@ -451,7 +452,9 @@ void CVendaroFormViewLogica::OnLimparTela() {
 // ---------------------------------------------------------------- sale in progress
 
 bool CVendaroFormViewLogica::GravaCupomFitaDetalhe() { return ::GravaCupomFitaDetalhe(m_fita); }
-bool CVendaroFormViewLogica::GravaCupomCabecalho() { return ::GravaCupomCabecalho(m_cabecalho); }
+bool CVendaroFormViewLogica::GravaCupomCabecalho() {
+    return ::GravaCupomCabecalho(m_cabecalho) && ::GravaCupomTexto(m_textoCupom);
+}
 bool CVendaroFormViewLogica::GravaCupomItens() { return ::GravaCupomItens(m_itens); }
 bool CVendaroFormViewLogica::GravaCupomParcelas() { return ::GravaCupomParcelas(m_parcelas); }
 bool CVendaroFormViewLogica::GravaCupomCheques() { return ::GravaCupomCheques(m_cheques); }
@@ -499,6 +502,7 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
         m_impressora.NumeroCupom(numero);
         const auto coo = static_cast<int32_t>(std::strtol(numero, nullptr, 10));
         if (m_cabecalho.lNumeroCupom == coo) {
+            m_textoCupom = LeCupomTexto();
             m_itens = LeCupomItens();
             m_parcelas = LeCupomParcelas();
             m_cheques = LeCupomCheques();

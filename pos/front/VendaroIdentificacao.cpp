@@ -97,9 +97,7 @@ int64_t ValorTotalImpressora(const char* texto) {
 bool CVendaroFormViewLogica::LeECFPorNumeroSerie(CZTAppInfo& appInfo, std::string& serie, REG_DPL_ECF& ecf) {
     serie.clear();
     ecf = REG_DPL_ECF{};
-    char numero[260] = {};
-    if (!::PegaNumeroSerie(numero)) return false;
-    serie = TextoAparado(numero);
+    if (!::NumeroSerieImpressora(&serie)) return false;
     CVendaroDados dados;
     REG_DPL_ECF lido{};
     if (dados.LeEmissorPorSerie(appInfo.GetCodigoEmpresa(), serie, &lido)) ecf = lido;
@@ -337,13 +335,12 @@ void CVendaroFormViewLogica::RegistraLogCOO(BYTE tipo) {
     log.lGNF = static_cast<int32_t>(Contador(gnf));
     log.lCRG = Contador(crg);
 
-    char serie[260] = {};
-    if (!::PegaNumeroSerie(serie)) {
+    std::string serie;
+    if (!::NumeroSerieImpressora(&serie)) {
         ZTMensagem(168, "JQ");
         return;
     }
-    serie[259] = 0;
-    CopiaParaCampo(log.cNumeroSerie, sizeof log.cNumeroSerie, Campo(serie, 31));
+    CopiaParaCampo(log.cNumeroSerie, sizeof log.cNumeroSerie, serie.substr(0, 31));
 
     const std::string empresa = m_appInfo.GetCodigoEmpresa();
     CVendaroDados dados;

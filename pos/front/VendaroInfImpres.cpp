@@ -29,7 +29,8 @@ void CVendaroInfImpres::OnInitDialog() {
         char buffer[260] = {};
         tela.SetTexto(controle, chamada(buffer) ? TextoAparado(buffer) : std::string());
     };
-    texto(ctlDia::Serie, [](char* b) { return ::PegaNumeroSerie(b); });
+    std::string serie;
+    tela.SetTexto(ctlDia::Serie, ::NumeroSerieImpressora(&serie) ? serie : std::string());
     texto(ctlDia::Firmware, [](char* b) { return ::VersaoFirmware(b); });
     std::string tipo;
     tela.SetTexto(ctlDia::Tipo, ::VerificaTipoImpressoraStr(&tipo) ? tipo : std::string());

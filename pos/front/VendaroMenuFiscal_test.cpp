@@ -175,7 +175,7 @@ TEST_F(MenuFiscalTest, SemIndiceTecnicoGravaCabecalhoETotalEAvisa) {
     m_doc->Executa(cmd::IndiceTecnicoProducao);
     const std::string caminho = Arquivo("IndiceTecnico_BESIM000001_14122026.txt");
     ASSERT_TRUE(fs::exists(caminho));
-    const auto todas = LinhasFiscais(LeArquivoFiscalTeste(caminho));
+    const auto todas = ConfereLayoutFiscal(caminho);
     ASSERT_EQ(todas.size(), 3u);
     EXPECT_EQ(todas[1].substr(0, 2), "I9");
     EXPECT_TRUE(AssinaturaConfereComOpenssl(caminho, Chave(), m_root.path()));
@@ -516,7 +516,7 @@ TEST_F(MenuFiscalTest, DAVsEmitidosMortoNoRelatorioEOutroProcessoImprimeEGrava) 
     const std::string impresso = LeArquivoFiscalTeste(fita).substr(antes);
     EXPECT_NE(impresso.find("1          14/12/2026 PEDIDO              777,00"), std::string::npos) << impresso;
     EXPECT_NE(impresso.find("Quantidade: 1  Total: 777,00"), std::string::npos) << impresso;
-    const auto linhas = LinhasFiscais(LeArquivoFiscalTeste(arquivo));
+    const auto linhas = ConfereLayoutFiscal(arquivo);
     ASSERT_EQ(linhas.size(), 4u);
     EXPECT_EQ(CamposFiscais("D2", linhas[1])["valor"], "00000000077700");
     EXPECT_TRUE(AssinaturaConfereComOpenssl(arquivo, Chave(), m_root.path()));

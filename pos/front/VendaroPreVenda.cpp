@@ -160,6 +160,7 @@ void CVendaroFormViewLogica::OnKillFocusPreVenda() {
 
     m_cabecalho = REG_DPL_CX_CC{};
     m_nomeConsumidor.clear();
+    m_textoCupom.clear();
     m_itens.clear();
     m_parcelas.clear();
     bool aberto = false;
@@ -223,6 +224,7 @@ void CVendaroFormViewLogica::OnKillFocusPreVenda() {
             // coupon still open keeps its mirror for the restart to cancel.
             m_cabecalho = REG_DPL_CX_CC{};
             m_nomeConsumidor.clear();
+            m_textoCupom.clear();
             m_itens.clear();
             m_parcelas.clear();
             GravaCupomCabecalho();

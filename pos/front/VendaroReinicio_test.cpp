@@ -149,6 +149,9 @@ TEST_F(ReinicioImpressoraTeste, MatchingCouponIsRestoredAndCancelled) {
     {
         CVendaroFormViewLogica venda(m_tela, *m_vizinhos, m_impressora, *m_app);
         VendeItens(venda, 3, coo);
+        // The consumer the opening identified, mirrored with the header.
+        venda.TextoCupom() = "MARIA DA SILVA";
+        ASSERT_TRUE(venda.GravaCupomCabecalho());
     }
     ASSERT_EQ(COO(), coo);
     CTelaFormularioFalsa tela;
@@ -167,12 +170,15 @@ TEST_F(ReinicioImpressoraTeste, MatchingCouponIsRestoredAndCancelled) {
     std::vector<REG_DPL_CX_CI> itens;
     std::vector<REG_DPL_CX_CP> parcelas;
     std::vector<REG_DPL_CX_CP_CHQ> cheques;
-    ASSERT_TRUE(dados.LeCupomFiscalCompleto(kEmpresa, 1, &cabecalho, &itens, &parcelas, &cheques));
+    std::string texto;
+    ASSERT_TRUE(dados.LeCupomFiscalCompleto(kEmpresa, 1, &cabecalho, &itens, &parcelas, &cheques, &texto));
     EXPECT_EQ(cabecalho.lNumeroCupom, coo);
     EXPECT_EQ(cabecalho.cStatus, 1);
+    EXPECT_EQ(texto, "MARIA DA SILVA");
     ASSERT_EQ(itens.size(), 3u);
     for (const auto& item : itens) EXPECT_EQ(item.cCancelado, 1);
     EXPECT_TRUE(LeCupomItens().empty());
+    EXPECT_EQ(LeCupomTexto(), "");
 }
 
 TEST_F(ReinicioImpressoraTeste, OtherCouponIsRebuiltFromThePrinter) {
@@ -261,6 +267,7 @@ TEST_F(ReinicioImpressoraTeste, KilledAfterTheThirdTapeLineRestoresAndCancels) {
         CVendaroFormViewLogica venda(tela, *m_vizinhos, m_impressora, *m_app);
         char coo[16] = {};
         NumeroCupom(coo);
+        venda.TextoCupom() = "MARIA DA SILVA";   // the consumer the opening identified
         VendeItens(venda, 3, std::atoi(coo) + 1);
         const char pronto = 'k';
         if (::write(canal[1], &pronto, 1) != 1) ::_exit(3);
@@ -283,6 +290,12 @@ TEST_F(ReinicioImpressoraTeste, KilledAfterTheThirdTapeLineRestoresAndCancels) {
     EXPECT_EQ(m_vizinhos->itens, 3u);
     EXPECT_NE(Fita().find("CUPOM CANCELADO"), std::string::npos);
     EXPECT_FALSE(logica.cupomAberto);
+    // The cancelled coupon keeps the consumer's name the killed till had.
+    REG_DPL_CX_CC cabecalho{};
+    std::string texto;
+    ASSERT_TRUE(CVendaroDados().LeCupomFiscal(kEmpresa, 1, &cabecalho, &texto));
+    EXPECT_EQ(cabecalho.cStatus, 1);
+    EXPECT_EQ(texto, "MARIA DA SILVA");
 }
 
 // The item written ahead of the printer's sale: the printer's item count

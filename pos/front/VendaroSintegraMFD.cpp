@@ -8,6 +8,7 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/dates/Relogio.h"
 #include "foundation/registry/Caminhos.h"
+#include "foundation/text/Texto.h"
 #include "platform/win/MessageBox.h"
 #include "pos/front/VendaroConsultas.h"
 #include "pos/store/ZTAppInfo.h"
@@ -89,16 +90,15 @@ void CVendaroSintegraMFD::OnInitDialog(ITelaDialogo& tela) {
     tela.SetTipoData(ctlsin::MesAno, 3);
     tela.SetData(ctlsin::MesAno, DMAParaMA(PegaDMAHoje()));
 
-    char serie[260] = {};
-    if (!PegaNumeroSerie(serie)) {
+    std::string lida;
+    if (!NumeroSerieImpressora(&lida)) {
         ZTMensagem(168, "JQ");
         tela.Habilita(IDOK, false);
         return;
     }
-    const std::string lida = Campo(serie);
     // Another printer than the bound one, or a serial that cannot be part of
     // a file name: no company data, and nothing to write.
-    if (lida != Campo(c.cNumeroSerie) || !SerieValidaParaArquivo(lida)) {
+    if (lida != TextoAparado(Campo(c.cNumeroSerie)) || !SerieValidaParaArquivo(lida)) {
         tela.Habilita(IDOK, false);
         return;
     }

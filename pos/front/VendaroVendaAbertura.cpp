@@ -11,6 +11,7 @@
 #include "foundation/errors/PontoMorte.h"
 #include "foundation/errors/ZTMensagem.h"
 #include "platform/win/MessageBox.h"
+#include "pos/front/CupomPerfil.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
@@ -156,6 +157,10 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
     if (!LeContadoresCupomAberto(false)) return false;
     m_cabecalho.cPessoaFisJur = consumidor.juridica ? 1 : 0;
     m_nomeConsumidor = consumidor.nome;
+    // The coupon's stored text is the consumer's name (none without
+    // identification), mirrored for the restart's cancellation.
+    m_textoCupom = consumidor.nome;
+    GravaCupomTexto(m_textoCupom);
     std::memset(m_cabecalho.cCPF_CNPJ, 0, sizeof m_cabecalho.cCPF_CNPJ);
     std::memcpy(m_cabecalho.cCPF_CNPJ, consumidor.documento.data(), std::min<size_t>(19, consumidor.documento.size()));
 
@@ -257,6 +262,8 @@ bool CVendaroFormViewLogica::IniciaVenda() {
     std::memset(m_cabecalho.cCPF_CNPJ, 0, sizeof m_cabecalho.cCPF_CNPJ);
     std::memcpy(m_cabecalho.cCPF_CNPJ, consumidor.documento.data(), std::min<size_t>(19, consumidor.documento.size()));
     m_nomeConsumidor = consumidor.nome;
+    m_textoCupom = consumidor.nome;
+    GravaCupomTexto(m_textoCupom);
 
     PontoMorte("venda-antes-abrecupom");
     if (!::AbreCupom(consumidor.documento.substr(0, 30), consumidor.nome.substr(0, 30),

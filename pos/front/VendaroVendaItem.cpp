@@ -183,6 +183,7 @@ void CVendaroFormViewLogica::OnVenderItem() {
     if (!cupomAberto) {
         m_cabecalho = REG_DPL_CX_CC{};
         m_nomeConsumidor.clear();
+        m_textoCupom.clear();
         m_itens.clear();
         m_parcelas.clear();
         m_cabecalho.iPonteiroCondicoesPgto = condicaoPagamento;

@@ -225,6 +225,41 @@ TEST_F(VendaTeste, ConsumerDocumentGoesToThePrinterAndTheTapeHasNineLines) {
     EXPECT_STREQ(LeCupomCabecalho().cCPF_CNPJ, "123.456.789-09");
 }
 
+// The coupon's text, which the closing and the cancellation store, is the
+// consumer's name: typed in dialog 112, or the customer's of the sale; none
+// without identification. The same for the scale's opening.
+TEST_F(VendaTeste, TheCouponTextIsTheConsumersName) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    REG_DPL_CLIENTES cliente{};
+    ASSERT_TRUE(CVendaroDados().LeCliente(kEmpresaDemo, 2, &cliente));
+    const struct {
+        const char* nome;
+        bool balanca;
+        bool dialogo;
+        bool comCliente;
+        std::string esperado;
+    } casos[] = {
+        {"dialogo", false, true, false, "Maria da Silva"},
+        {"cliente", false, false, true, cliente.cNome},
+        {"nenhum", false, false, false, ""},
+        {"balanca dialogo", true, true, false, "Maria da Silva"},
+        {"balanca cliente", true, false, true, cliente.cNome},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        m_logica->EsvaziaVenda();
+        m_logica->cupomAberto = false;
+        Byte(1469) = c.dialogo ? 1 : 0;
+        m_respostas = {{false, "123.456.789-09", "Maria da Silva", "Rua A, 1"}};
+        m_tela.textos[ctl::Cliente] = c.comCliente ? cliente.cCodigo : "";
+        if (c.comCliente) m_logica->Cabecalho().lPonteiroCliente = 2;
+        ASSERT_TRUE(c.balanca ? m_logica->IniciaVenda() : m_logica->AbreCupomFiscal(0, 0));
+        EXPECT_EQ(m_logica->TextoCupom(), c.esperado);
+        ASSERT_TRUE(::CancelaCupom());
+    }
+}
+
 struct CasoSC {
     const char* nome;
     int64_t valor4;

@@ -409,7 +409,9 @@ bool CVendaroPagamento::FechaCupomFiscal() {
 
     // 17, 18.
     m_tela.AcumulaLinhaFita(std::string(67, '-'));
-    venda.textoCupom = MontaTextoFechamento(formaTEFPaga);
+    // The closing text ends the coupon on the printer; the coupon's stored
+    // text stays the consumer's name.
+    const std::string textoFechamento = MontaTextoFechamento(formaTEFPaga);
 
     // The closed sale as it will be stored, and the closing record, before
     // the printer may end the coupon.
@@ -425,7 +427,7 @@ bool CVendaroPagamento::FechaCupomFiscal() {
         PontoMorteTEF("fechamento-19-antes");
 
         // 19. End of the closing.
-        std::string texto = venda.textoCupom.substr(0, kTamanhoTextoFechamento);
+        std::string texto = textoFechamento.substr(0, kTamanhoTextoFechamento);
         while (!TerminaFechamentoCupom(texto.data())) {
             TravarTeclado(false);
             if (MessageBoxA(m_tela.GetJanela(), "Não conseguiu concluir o fechamento.\r\nTentar novamente?", kTitulo,

@@ -100,6 +100,32 @@ TEST_F(FechamentoVenda, OrdemNaImpressoraNoRegistroENoGerenciador) {
     }
 }
 
+// The coupon's stored text is the consumer's name the sale carries (none
+// without identification); the closing text only ends the coupon on the
+// printer.
+TEST_F(FechamentoVenda, TextoGuardadoEONomeDoConsumidor) {
+    for (const std::string nome : {"MARIA DA SILVA", ""}) {
+        SCOPED_TRACE(nome);
+        AbreVenda({100000});
+        auto& venda = m_telaPerfil.GetVenda();
+        venda.textoCupom = nome;
+        Parcela(kDinheiro, 100000, 100000);
+        const int32_t coo = venda.cupom.lNumeroCupom;
+        const size_t antes = Fita().size();
+        ASSERT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Textos();
+        EXPECT_NE(Fita().substr(antes).find("MD-5"), std::string::npos);
+        CVendaroDados dados;
+        REG_DPL_CX_CC c{};
+        std::string texto = "?";
+        int32_t registro = 1;
+        while (dados.LeCupomFiscal(kEmpresa, registro, &c) && c.lNumeroCupom != coo) ++registro;
+        ASSERT_EQ(c.lNumeroCupom, coo);
+        ASSERT_TRUE(dados.LeCupomFiscal(kEmpresa, registro, &c, &texto));
+        EXPECT_EQ(texto, nome);
+        EXPECT_EQ(c.lPosTexto == 0, nome.empty());
+    }
+}
+
 TEST_F(FechamentoVenda, CupomJaFinalizadoNaoIniciaNada) {
     AbreVenda({100000});
     Parcela(kCartao, 100000);

@@ -183,6 +183,11 @@ TEST_F(CancelamentoTeste, CupomAbertoCanceladoGuardadoUmaVezEVendaVazia) {
     ASSERT_EQ(cupons.size(), 1u);
     EXPECT_EQ(cupons[0].lNumeroCupom, 123);
     EXPECT_EQ(cupons[0].cStatus, 1);
+    // The sale's text (the consumer's name) is the stored coupon's.
+    REG_DPL_CX_CC guardado{};
+    std::string texto;
+    ASSERT_TRUE(CVendaroDados().LeCupomFiscal(kEmpresa, 1, &guardado, &texto));
+    EXPECT_EQ(texto, "texto");
     const auto itens = Itens();
     ASSERT_EQ(itens.size(), 2u);
     for (const auto& i : itens) EXPECT_EQ(i.cCancelado, 1);

@@ -208,6 +208,15 @@ bool VersaoFirmware(char* versao) { return ZT_OPERACAO(VersaoFirmware(versao)); 
 bool NomeAplicativo(char* nome) { return ZT_OPERACAO(NomeAplicativo(nome)); }
 bool VerificaTipoImpressoraStr(std::string* tipo) { return ZT_OPERACAO(VerificaTipoImpressoraStr(tipo)); }
 bool PegaNumeroSerie(char* numeroSerie) { return ZT_OPERACAO(PegaNumeroSerie(numeroSerie)); }
+bool NumeroSerieImpressora(std::string* serie) {
+    if (!serie) return false;
+    serie->clear();
+    char numero[260] = {};
+    if (!PegaNumeroSerie(numero)) return false;
+    numero[sizeof numero - 1] = '\0';
+    *serie = TextoAparado(numero);
+    return true;
+}
 bool AcionaGaveta() { return ZT_OPERACAO(AcionaGaveta()); }
 bool VerificaEstadoGaveta(bool& aberta) { return ZT_OPERACAO(VerificaEstadoGaveta(aberta)); }
 bool ImprimeConfiguracoesImpressora() { return ZT_OPERACAO(ImprimeConfiguracoesImpressora()); }

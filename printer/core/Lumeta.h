@@ -51,6 +51,11 @@ LUMETA_API bool VersaoFirmware(char* versao);
 LUMETA_API bool NomeAplicativo(char* nome);
 LUMETA_API bool VerificaTipoImpressoraStr(std::string* tipo);
 LUMETA_API bool PegaNumeroSerie(char* numeroSerie);
+// The current printer's serial as the till compares, stores and names files
+// with it: `PegaNumeroSerie` without the blanks some drivers pad it with
+// (Epson gives 20 characters). False, and empty, when the printer does not
+// answer. Every reader of the serial outside the drivers goes through here.
+LUMETA_API bool NumeroSerieImpressora(std::string* serie);
 LUMETA_API bool AcionaGaveta();
 LUMETA_API bool VerificaEstadoGaveta(bool& aberta);
 LUMETA_API bool ImprimeConfiguracoesImpressora();

@@ -64,6 +64,7 @@ const char* const kInterface[] = {
     "NomeAplicativo(char*)",
     "VerificaTipoImpressoraStr(CString*)",
     "PegaNumeroSerie(char*)",
+    "NumeroSerieImpressora(CString*)",
     "AcionaGaveta()",
     "VerificaEstadoGaveta(bool&)",
     "ImprimeConfiguracoesImpressora()",

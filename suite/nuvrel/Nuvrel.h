@@ -78,7 +78,9 @@ public:
     // Exactly `largura` bytes (CP1252, one byte per character): a longer text
     // is cut at the width, a shorter one is filled on the right (or, with
     // `alinhaDireita`, on the left) with blanks, or with '0' when
-    // `preencheZeros`.
+    // `preencheZeros`. A control character (below 0x20, or 0x7F) becomes a
+    // blank, so no text can break the line: every fixed-width field of the
+    // fiscal files is written through here.
     static std::string FormataCampo(const std::string& texto, uint16_t largura, bool alinhaDireita,
                                     bool preencheZeros);
 };

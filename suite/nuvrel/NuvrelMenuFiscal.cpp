@@ -344,8 +344,7 @@ std::string TextoImpressoraFiscal(const std::string& padrao) {
 }
 
 bool SerieImpressoraFiscal(std::string* serie) {
-    char numero[260] = {};
-    if (PegaNumeroSerie(numero)) *serie = Apara(numero);
+    if (!NumeroSerieImpressora(serie)) serie->clear();
     if (!serie->empty()) return true;
     MostraAvisoFiscal(TextoImpressoraFiscal("Não foi possível ler o número de série da impressora fiscal."), true);
     return false;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -21,6 +22,7 @@
 #include "foundation/errors/PontoMorte.h"
 #include "foundation/files/ZTArqDyn.h"
 #include "foundation/files/ZTArqEx.h"
+#include "foundation/registry/Aplicativo.h"
 #include "foundation/registry/Caminhos.h"
 #include "foundation/registry/Diretorios.h"
 #include "foundation/registry/ZTRegistry.h"
@@ -43,7 +45,39 @@ enum : uint16_t {
 };
 
 // COO log kinds the file reads.
-constexpr uint8_t kLogSuprimento = 3, kLogSangria = 4, kLogReducaoZ = 8, kLogVinculado = 20, kLogFechamentoOK = 23;
+constexpr uint8_t kLogReducaoZ = 8, kLogFechamentoOK = 23;
+
+// The printer's code of the non-fiscal document a log kind names, and its
+// precedence when one COO has several entries: a non-fiscal receipt ("CN":
+// supply 3, withdrawal 4) over a TEF receipt (7: a linked receipt "CD", or a
+// managerial report "RG" when it moved the report counter) over a managerial
+// report ("RG": promissory note 20, the menu's reports 6) over an X reading
+// ("LX": 2, 31). The entries that share a COO with a document printed
+// nothing of their own: the operator change logs before its X reading (at
+// the COO of the document before), a note that did not print at the receipt
+// before it. Null for the other kinds.
+struct SDocumentoNaoFiscal {
+    const char* codigo = nullptr;
+    int precedencia = 0;
+};
+SDocumentoNaoFiscal DocumentoNaoFiscal(uint8_t tipo, bool relatorioNovo) {
+    switch (tipo) {
+    case 3: case 4: return {"CN", 4};
+    case 7: return {relatorioNovo ? "RG" : "CD", 3};
+    case 6: case 20: return {"RG", 2};
+    case 2: case 31: return {"LX", 1};
+    default: return {};
+    }
+}
+
+// The kinds logged at a fiscal document's COO (coupon opened, closed,
+// cancelled; the Z): no non-fiscal document has that COO.
+bool LogDeDocumentoFiscal(uint8_t tipo) {
+    switch (tipo) {
+    case 5: case 8: case 9: case 10: case 18: case 19: case 23: return true;
+    default: return false;
+    }
+}
 
 // ---- fields
 
@@ -436,9 +470,8 @@ std::string RegistroR05(const SContexto& c, const REG_DPL_CX_CC& cc, int numero,
            Numero(static_cast<uint32_t>(item.casasPreco), 1);
 }
 
-std::string RegistroR06(const SContexto& c, const REG_DPL_LOGCOO& log) {
-    const char* denominacao = log.cTipoOperacao == kLogSuprimento ? "SU" : log.cTipoOperacao == kLogSangria ? "SA" : "CV";
-    return "R06" + c.serie + Numero(log.lCOO, 6) + denominacao + Dia(log.iData) + Hora(log.lHora);
+std::string RegistroR06(const SContexto& c, const REG_DPL_LOGCOO& log, const char* denominacao) {
+    return "R06" + c.serie + Numero(log.lCOO, 6) + Texto(denominacao, 2) + Dia(log.iData) + Hora(log.lHora);
 }
 
 std::string RegistroR07(const SContexto& c, const REG_DPL_CX_CC& cc, const REG_DPL_CX_CP& p) {
@@ -532,16 +565,42 @@ bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n
         }
     std::sort(reducoes.begin(), reducoes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::unordered_map<uint32_t, SReducao> emissaoZ;
-    std::vector<std::tuple<uint32_t, bool, int32_t>> naoFiscais;   // the R06 entries, in order
+    // The non-fiscal documents (R06): one per COO, by the precedence of its
+    // entries' kinds (the central database keeps no order within a COO). A
+    // TEF receipt is a report when its report counter passed every counter
+    // logged at a lower COO.
+    std::map<uint32_t, uint32_t> relatoriosAte;   // COO -> highest report counter logged at it
+    std::unordered_map<uint32_t, bool> cooFiscal;
     REG_DPL_LOGCOO l{};
     for (int32_t r = 1; log.Le(r, &l); ++r) {
         if (l.iPonteiroECF != m.ecf) continue;
         if ((l.cTipoOperacao == kLogReducaoZ || l.cTipoOperacao == kLogFechamentoOK) && !emissaoZ.count(l.lCOO))
             emissaoZ[l.lCOO] = {l.iData, l.lHora};
-        const bool naoFiscal = l.cTipoOperacao == kLogSuprimento || l.cTipoOperacao == kLogSangria ||
-                               l.cTipoOperacao == kLogVinculado;
-        if (naoFiscal && NoPeriodo(m, l.iData)) naoFiscais.push_back(c.copia.Ordem(kLogCOO, l.iData, r));
+        relatoriosAte[l.lCOO] = std::max(relatoriosAte[l.lCOO], l.lCRG);
+        if (LogDeDocumentoFiscal(l.cTipoOperacao)) cooFiscal[l.lCOO] = true;
     }
+    uint32_t maior = 0;
+    std::unordered_map<uint32_t, uint32_t> relatoriosAntes;   // COO -> highest counter at lower COOs
+    for (const auto& [coo, crg] : relatoriosAte) {
+        relatoriosAntes[coo] = maior;
+        maior = std::max(maior, crg);
+    }
+    struct SNaoFiscal {
+        std::tuple<uint32_t, bool, int32_t> ordem;   // the copy's order: day, central before local, record
+        SDocumentoNaoFiscal documento;
+    };
+    std::unordered_map<uint32_t, SNaoFiscal> porCOO;
+    for (int32_t r = 1; log.Le(r, &l); ++r) {
+        if (l.iPonteiroECF != m.ecf || !NoPeriodo(m, l.iData) || cooFiscal.count(l.lCOO)) continue;
+        const auto antes = relatoriosAntes.find(l.lCOO);
+        const bool relatorioNovo = antes == relatoriosAntes.end() || l.lCRG > antes->second;
+        const SDocumentoNaoFiscal d = DocumentoNaoFiscal(l.cTipoOperacao, relatorioNovo);
+        if (!d.codigo) continue;
+        auto& atual = porCOO[l.lCOO];
+        if (d.precedencia > atual.documento.precedencia) atual = {c.copia.Ordem(kLogCOO, l.iData, r), d};
+    }
+    std::vector<std::pair<std::tuple<uint32_t, bool, int32_t>, const char*>> naoFiscais;   // in order
+    for (const auto& [coo, d] : porCOO) naoFiscais.emplace_back(d.ordem, d.documento.codigo);
     std::sort(naoFiscais.begin(), naoFiscais.end());
 
     const size_t total = 2 + reducoes.size() + totalizadores + doPeriodo.Quantidade() + doPeriodo.Itens() +
@@ -582,7 +641,7 @@ bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n
         return ok;
     });
     for (size_t k = 0; ok && k < naoFiscais.size(); ++k)
-        if (log.Le(std::get<2>(naoFiscais[k]), &l)) escreve(6, RegistroR06(c, l));
+        if (log.Le(std::get<2>(naoFiscais[k].first), &l)) escreve(6, RegistroR06(c, l, naoFiscais[k].second));
     doPeriodo.ParaCada([&](const REG_DPL_CX_CC& cc) {
         REG_DPL_CX_CP p{};
         for (int k = 0; ok && cc.lPonteiroParcelas > 0 && k < cc.iQtdParcelas; ++k)
@@ -625,7 +684,7 @@ bool GeraMovimentos(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
     m.modelo = espaco == std::string::npos ? "" : TextoAparado(modelo.substr(espaco + 1));
     char firmware[260] = {};
     if (VersaoFirmware(firmware)) m.firmware = TextoAparado(firmware);
-    m.versao = LeStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Aplicativo", "Versao");
+    m.versao = VersaoPAF(CampoRegistroLocal(controle.cUF, sizeof controle.cUF));
     std::string instalacao = PegaDiretorioInstalacao(kModuloCaixa);
     if (!instalacao.empty() && instalacao.front() == '/') {
         instalacao.erase(instalacao.rfind('/') + 1);

@@ -199,7 +199,7 @@ protected:
         std::error_code ec;
         fs::remove(caminho, ec);
         EXPECT_TRUE(GravaMovimentosECF(m_movimentos, caminho, gerados, contagem)) << m_caixas->last().text;
-        std::vector<std::string> linhas = LinhasFiscais(LeArquivoFiscalTeste(caminho));
+        std::vector<std::string> linhas = ConfereLayoutFiscal(caminho);
         EXPECT_TRUE(AssinaturaConfereComOpenssl(caminho, m_chave, m_root.path()));
         if (!linhas.empty()) linhas.pop_back();
         std::map<std::string, std::vector<std::string>> porTipo;
@@ -257,8 +257,8 @@ TEST_F(MovimentosECF, CadaTipoDeRegistroConfereByteAByteComATabela) {
                        "ARROZ                                             " + "000001000" + "KG " + "00000010000" +
                        "0000000000000" + "0000000000000" + "00000000001000" + "T1700  " + "S" + "000001000" +
                        "0000000001000" + "A" + "3" + "2"},
-        {"R06", 0, "R06" + Serie() + "000009" + "SU" + "20260615" + "080000"},
-        {"R06", 1, "R06" + Serie() + "000013" + "SA" + "20260615" + "180000"},
+        {"R06", 0, "R06" + Serie() + "000009" + "CN" + "20260615" + "080000"},
+        {"R06", 1, "R06" + Serie() + "000013" + "CN" + "20260615" + "180000"},
         {"R07", 0, "R07" + Serie() + "000010" + "000005" + "DINHEIRO       " + "0000000000700" + "N" + "0000000000000"},
         {"R07", 1, "R07" + Serie() + "000011" + "000006" + "CARTÃO         " + "0000000001000" + "S" + "0000000001000"},
         {"R99", 0, "R99" + Serie() + "000001000001000002000002000003000002000002" + "0000000000000700"},
@@ -273,6 +273,43 @@ TEST_F(MovimentosECF, CadaTipoDeRegistroConfereByteAByteComATabela) {
     }
     EXPECT_EQ(CamposFiscais("R01", linhas["R01"][0]).at("md5_paf"), "0123456789ABCDEF0123456789ABCDEF");
     EXPECT_EQ(CamposFiscais("R04", linhas["R04"][1]).at("cancelado"), "S");
+}
+
+// R06 holds each non-fiscal document once, with the printer's own code: the
+// supply and withdrawal "CN", the X readings "LX", a TEF receipt "CD" (or "RG"
+// when printed as a managerial report: the report counter moved), the
+// promissory note and the menu's reports "RG". An entry logged at a coupon's
+// COO (the operator change logs before its X reading) or a report that did
+// not print (the counter still) is no document of its own.
+TEST_F(MovimentosECF, R06TemCadaDocumentoNaoFiscalComOCodigoDaImpressora) {
+    const auto log = [](uint8_t tipo, uint32_t coo, uint32_t crg) {
+        REG_DPL_LOGCOO l = Log(tipo, coo, kDia, 80000 + static_cast<int32_t>(coo) * 100, 1);
+        l.lCRG = crg;
+        return l;
+    };
+    GravaRegistros(Arquivo(8),
+                   std::vector<REG_DPL_LOGCOO>{
+                       log(2, 1, 0), log(1, 1, 0),                   // day opening: X reading
+                       log(3, 2, 0),                                 // opening supply
+                       log(31, 2, 0), log(31, 3, 0), log(31, 3, 0),  // operator change and its X reading
+                       log(5, 4, 0), log(18, 4, 0), log(7, 5, 0),    // coupon, card receipt
+                       log(5, 6, 0), log(18, 6, 0),                  // coupon
+                       log(31, 6, 0),                                // logged at the coupon's COO
+                       log(20, 7, 1),                                // promissory note
+                       log(7, 8, 2),                                 // TEF receipt as a report
+                       log(4, 9, 2), log(20, 9, 2),                  // withdrawal, a note not printed
+                       log(6, 12, 3),                                // a report of the fiscal menu
+                       log(8, 14, 3),                                // the Z
+                   });
+    auto linhas = Gera();
+    std::vector<std::string> r06;
+    for (const auto& l : linhas["R06"]) {
+        const auto c = CamposFiscais("R06", l);
+        r06.push_back(c.at("denominacao") + " " + c.at("coo"));
+    }
+    EXPECT_EQ(r06, (std::vector<std::string>{"LX 000001", "CN 000002", "LX 000003", "CD 000005", "RG 000007",
+                                             "RG 000008", "CN 000009", "RG 000012"}));
+    EXPECT_EQ(CamposFiscais("R06", linhas["R06"][3]).at("hora"), "080500");
 }
 
 // The coupons not cancelled add up to the Z's gross sales less its
@@ -541,7 +578,7 @@ TEST_P(MovimentosECFCentral, DiaAnteriorDaBaseCentralVemAntesDoLocal) {
     ASSERT_EQ(linhas["R05"].size(), 4u);
     EXPECT_EQ(linhas["R05"][0].substr(0, 52), "R05" + Serie() + "000003" + "000002" + "001" + "1002          ");
     ASSERT_EQ(linhas["R06"].size(), 3u);
-    EXPECT_EQ(linhas["R06"][0], "R06" + Serie() + "000002" + "SU" + "20260614" + "070000");
+    EXPECT_EQ(linhas["R06"][0], "R06" + Serie() + "000002" + "CN" + "20260614" + "070000");
     ASSERT_EQ(linhas["R07"].size(), 3u);
     EXPECT_EQ(linhas["R07"][0],
               "R07" + Serie() + "000003" + "000002" + "CARTÃO         " + "0000000000250" + "N" + "0000000000000");

@@ -9,6 +9,7 @@
 
 #include "foundation/dates/ZTDia.h"
 #include "foundation/errors/PontoMorte.h"
+#include "foundation/registry/Aplicativo.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
@@ -74,9 +75,12 @@ bool _JQL_LMF(int32_t completa) {
 
 bool _JQL_IdentificacaoPAFECF() {
     return Protege([] {
-        const std::string chave = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Aplicativo";
-        const std::string cnpj = LeStringRegistry(HKEY_LOCAL_MACHINE, chave, "CNPJ");
-        const std::string versao = LeStringRegistry(HKEY_LOCAL_MACHINE, chave, "Versao");
+        // The version text follows the open company's state, as the file list's N2.
+        REG_DPL_CONTROLE controle{};
+        const std::string uf =
+            LeControleLocal(&controle) ? std::string(controle.cUF, strnlen(controle.cUF, sizeof controle.cUF)) : "";
+        const std::string cnpj = DesenvolvedorPAF().cnpj;
+        const std::string versao = VersaoPAF(uf);
         return ImprimeRelatorioGerencial("IDENT. PAF-ECF", {
                                                                "IDENTIFICAÇÃO DO PAF-ECF",
                                                                "Nome do aplicativo: Tovra ECF",

@@ -349,7 +349,7 @@ TEST_F(SintegraArquivos, GravadoLinhaALinhaComoMontado) {
     ArquivosGerados gerados;
     ASSERT_TRUE(GravaArquivoSintegra(arquivo, caminho, gerados));
     ASSERT_EQ(gerados.size(), 1u);
-    auto linhas = LinhasFiscais(LeArquivoFiscalTeste(caminho));
+    auto linhas = ConfereLayoutFiscal(caminho);
     ASSERT_EQ(linhas.size(), montadas.size() + 1);   // and the signature
     linhas.pop_back();
     EXPECT_EQ(linhas, montadas);
@@ -402,7 +402,7 @@ TEST_F(SintegraArquivos, MortoAntesDeRenomearAProximaVezGrava) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(fs::exists(temporario));
-    auto linhas = LinhasFiscais(LeArquivoFiscalTeste(caminho));
+    auto linhas = ConfereLayoutFiscal(caminho);
     ASSERT_FALSE(linhas.empty());
     linhas.pop_back();
     EXPECT_EQ(linhas, MontaArquivoSintegra(m, Estabelecimento(), kDia1, kDia2, 0, ""));

@@ -9,6 +9,10 @@
 std::string CJQLGenerica::FormataCampo(const std::string& texto, uint16_t largura, bool alinhaDireita,
                                        bool preencheZeros) {
     std::string campo = texto.substr(0, std::min<size_t>(texto.size(), largura));
+    // A control character (a line break in a stored text) would break the
+    // line the field is part of: it becomes a blank.
+    for (char& c : campo)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
     const std::string enchimento(largura - campo.size(), preencheZeros ? '0' : ' ');
     return alinhaDireita ? enchimento + campo : campo + enchimento;
 }

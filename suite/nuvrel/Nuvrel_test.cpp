@@ -314,6 +314,10 @@ TEST(NuvrelTexto, FormataCampoDaExatamenteALargura) {
         {"", 3, false, false, "   "},
         {"ÀÉÎÕÜ", 5, true, true, "ÀÉÎÕÜ"},
         {"abc", 0, false, false, ""},
+        // Control characters never reach a fixed-width line.
+        {"MD-5: AB\nTotal", 12, false, false, "MD-5: AB Tot"},
+        {"A\r\nB\tC\x7f", 8, false, false, "A  B C  "},
+        {std::string("X\0Y", 3), 4, true, false, " X Y"},
     };
     for (const auto& c : casos) {
         const std::string r = CJQLGenerica::FormataCampo(c.texto, c.largura, c.direita, c.zeros);

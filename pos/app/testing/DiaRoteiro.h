@@ -123,6 +123,10 @@ public:
     bool ExecutaCom(size_t ate, const std::function<bool(Estado&)>& passo);
     // The steps after the last one recorded, to the end of the day.
     bool Continua() { return Executa(PassosFeitos(), Passos().size()); }
+    // The same, then `passo` on the same running program.
+    bool ContinuaCom(const std::function<bool(Estado&)>& passo) {
+        return Roda(PassosFeitos(), Passos().size(), passo);
+    }
 
     const std::vector<std::string>& Falhas() const;
     // Every message box shown, "caption | text" (UTF-8), in order.

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <cstdio>
@@ -146,6 +147,147 @@ inline std::vector<std::string> LinhasDoTipo(const std::vector<std::string>& lin
     return achadas;
 }
 
+// ---- the layout checker: every fiscal file the till writes itself, by the
+// README's table
+
+// Whether a day yyyymmdd (`d` of 8 digits) is one of the calendar.
+inline bool DiaFiscalValido(const std::string& d) {
+    if (d.size() != 8 || d.find_first_not_of("0123456789") != std::string::npos) return false;
+    const int ano = std::stoi(d.substr(0, 4)), mes = std::stoi(d.substr(4, 2)), dia = std::stoi(d.substr(6, 2));
+    static const int dias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (ano < 1900 || mes < 1 || mes > 12 || dia < 1) return false;
+    const bool bissexto = (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0;
+    return dia <= dias[mes - 1] + (mes == 2 && bissexto ? 1 : 0);
+}
+
+// The problem of one field's value by its format and content in the table
+// (empty when it keeps them): N, D, V2, V3 digits (N a day for "yyyymmdd",
+// a time for "hhmmss", a month for "mmyyyy"; blanks or zeros only where the
+// content says so); A a day; X and C no control character (C one of the
+// quoted characters, when the content quotes them); B blanks; "tipo" the
+// quoted record type.
+inline std::string ProblemaCampoFiscal(const SCampoLayoutFiscal& c, const std::string& conteudo,
+                                       const std::string& valor) {
+    const auto tem = [&](const char* t) { return conteudo.find(t) != std::string::npos; };
+    const bool digitos = !valor.empty() && valor.find_first_not_of("0123456789") == std::string::npos;
+    const bool controle = std::any_of(valor.begin(), valor.end(), [](char ch) {
+        return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F;
+    });
+    if (c.campo == "tipo") return valor == c.registro ? "" : "not the record type " + c.registro;
+    if (c.formato == "N" || c.formato == "D" || c.formato == "V2" || c.formato == "V3") {
+        if (tem("blanks when none") && valor.find_first_not_of(' ') == std::string::npos) return "";
+        if (!digitos) return "not digits";
+        if (tem("zeros when") && valor.find_first_not_of('0') == std::string::npos) return "";
+        if (tem("yyyymmdd") && !DiaFiscalValido(valor)) return "not a day yyyymmdd";
+        if (tem("hhmmss") && (std::stoi(valor.substr(0, 2)) > 23 || std::stoi(valor.substr(2, 2)) > 59 ||
+                              std::stoi(valor.substr(4, 2)) > 59))
+            return "not a time hhmmss";
+        if (tem("mmyyyy") && (std::stoi(valor.substr(0, 2)) < 1 || std::stoi(valor.substr(0, 2)) > 12))
+            return "not a month mmyyyy";
+        return "";
+    }
+    if (c.formato == "A") return DiaFiscalValido(valor) ? "" : "not a day yyyymmdd";
+    if (c.formato == "B") return valor.find_first_not_of(' ') == std::string::npos ? "" : "not blanks";
+    if (controle) return "a control character";
+    if (c.formato == "C") {
+        std::string aceitos;   // every one-character quoted text: "S" cancelled, "N" not
+        for (size_t p = 0; p + 2 < conteudo.size(); ++p)
+            if (conteudo[p] == '"' && conteudo[p + 2] == '"') aceitos += conteudo[p + 1], p += 2;
+        if (!aceitos.empty() && aceitos.find(valor) == std::string::npos) return "not one of " + aceitos;
+    }
+    return "";
+}
+
+// The README's table with each row's content (the column after the format).
+inline std::vector<std::pair<SCampoLayoutFiscal, std::string>> LayoutsComConteudo() {
+    std::vector<std::pair<SCampoLayoutFiscal, std::string>> campos;
+    const auto layout = LayoutsFiscaisDoReadme();
+    std::istringstream leitura(LeArquivoFiscalTeste(ZtSourceDir() + "suite/nuvrel/README.md"));
+    size_t k = 0;
+    for (std::string linha; std::getline(leitura, linha) && k < layout.size();) {
+        const auto& c = layout[k];
+        const std::string inicio = "| " + c.registro + " | " + c.campo + " | " + std::to_string(c.posicao) + " | ";
+        if (linha.rfind(inicio, 0) != 0) continue;
+        std::vector<std::string> colunas;
+        std::stringstream s(linha);
+        for (std::string coluna; std::getline(s, coluna, '|');) colunas.push_back(coluna);
+        campos.emplace_back(c, colunas.size() > 6 ? colunas[6] : "");
+        ++k;
+    }
+    return campos;
+}
+
+// A fiscal file the till writes (the master-data, DAV, movements and
+// Sintegra files) checked against the README's layout table; the printer's
+// own files (MFD, TDM, fiscal memory and its mirror) follow the maker's
+// layout, not this table. Every line but the signature (the last) must be a
+// record of the table of exactly its width, each field keeping its format,
+// and the trailers' counts (R99, P9, E9, I9, D9, 90) the number of lines
+// they count. A failure names the file, the line (from 1) and the field. The
+// file's lines, the signature included.
+inline std::vector<std::string> ConfereLayoutFiscal(const std::string& caminho) {
+    const std::vector<std::string> linhas = LinhasFiscais(LeArquivoFiscalTeste(caminho));
+    EXPECT_GE(linhas.size(), 2u) << caminho << ": no record before the signature";
+    if (linhas.size() < 2) return linhas;
+    const auto layout = LayoutsComConteudo();
+    std::map<std::string, std::vector<const std::pair<SCampoLayoutFiscal, std::string>*>> porTipo;
+    for (const auto& c : layout) porTipo[c.first.registro].push_back(&c);
+    std::map<std::string, size_t> contagem;
+    std::vector<std::pair<size_t, std::string>> tipos;   // each record's type, by line
+    for (size_t n = 0; n + 1 < linhas.size(); ++n) {
+        const std::string& l = linhas[n];
+        std::string tipo;
+        for (const auto& [t, campos] : porTipo)
+            if (l.compare(0, t.size(), t) == 0 && t.size() > tipo.size()) tipo = t;
+        if (tipo.empty()) {
+            ADD_FAILURE() << caminho << " line " << n + 1 << ": no record of the table: " << l.substr(0, 10);
+            continue;
+        }
+        ++contagem[tipo];
+        tipos.emplace_back(n, tipo);
+        const auto& campos = porTipo[tipo];
+        const size_t largura = campos.back()->first.posicao - 1 + campos.back()->first.largura;
+        if (l.size() != largura) {
+            ADD_FAILURE() << caminho << " line " << n + 1 << " (" << tipo << "): " << l.size()
+                          << " characters where the record has " << largura;
+            continue;
+        }
+        for (const auto* c : campos) {
+            const std::string valor = l.substr(c->first.posicao - 1, c->first.largura);
+            const std::string problema = ProblemaCampoFiscal(c->first, c->second, valor);
+            if (!problema.empty())
+                ADD_FAILURE() << caminho << " line " << n + 1 << " (" << tipo << ") field " << c->first.campo << " '"
+                              << valor << "': " << problema;
+        }
+    }
+    // The trailers' counts.
+    for (const auto& [n, tipo] : tipos) {
+        for (const auto* c : porTipo[tipo]) {
+            const std::string valor = linhas[n].substr(c->first.posicao - 1, c->first.largura);
+            const auto numeroDe = c->second.find("number of ");
+            if (numeroDe != std::string::npos && valor.find_first_not_of("0123456789") == std::string::npos) {
+                std::istringstream resto(c->second.substr(numeroDe + 10));
+                std::string contado;
+                resto >> contado;
+                EXPECT_EQ(std::stoul(valor), contagem[contado])
+                    << caminho << " line " << n + 1 << " (" << tipo << ") field " << c->first.campo;
+            }
+            if (c->first.campo == "totais") {
+                // Pairs of a record type's first two characters and its count; "99" every line.
+                for (size_t p = 0; p + 10 <= valor.size() && valor[p] != ' '; p += 10) {
+                    const std::string prefixo = valor.substr(p, 2);
+                    size_t esperado = 0;
+                    for (const auto& [t, k] : contagem)
+                        if (prefixo == "99" || t.compare(0, 2, prefixo) == 0) esperado += k;
+                    EXPECT_EQ(std::stoul(valor.substr(p + 2, 8)), esperado)
+                        << caminho << " line " << n + 1 << " (" << tipo << ") field totais, " << prefixo;
+                }
+            }
+        }
+    }
+    return linhas;
+}
+
 // An item of a coupon as the till stores it: quantity and unit price in
 // ten-thousandths, the net value their product; the rate in hundredths of a percent.
 inline REG_DPL_CX_CI ItemCupomTeste(int32_t produto, int64_t quantidade, int64_t unitario, char situacao,
@@ -190,6 +332,10 @@ inline std::string ConfereArquivoFiscalGerado(const std::string& caminho, const 
     char md5[260] = {};
     EXPECT_TRUE(_JQL_GerarMD5_Arquivo(caminho.c_str(), md5)) << caminho;
     EXPECT_NE(caixa.find("Arquivo gerado: " + caminho + "\nMD5: " + md5), std::string::npos) << caixa;
+    // The till's own files keep the layout table; the printer's keep the maker's.
+    const std::string nome = caminho.substr(caminho.rfind('/') + 1);
+    for (const char* proprio : {"TabProdutos_", "Estoque_", "IndiceTecnico_", "DAV_", "Movimentos_", "Sintegra_"})
+        if (nome.rfind(proprio, 0) == 0) ConfereLayoutFiscal(caminho);
     return LeArquivoFiscalTeste(caminho);
 }
 
