@@ -223,7 +223,7 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
     const std::string coo2 = std::to_string(cupons[1]);
     // (Elgin's library takes no unit at all: every item of that brand prints "UN".)
     const std::string pesado = std::string("0,750 ") + (std::string(marca->nome) == "Elgin" ? "UN" : "KG") + " X ";
-    for (const SDocumento& d : docs)
+    for (const SDocumentoJornal& d : docs)
         if (d.coo == cupons[1]) EXPECT_NE(d.texto.find(pesado), std::string::npos) << d.texto;
     EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM cupom_item WHERE empresa = 'DEMO' AND tipo = 1 AND coo = " + coo2), 1);
     EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM cupom_item WHERE empresa = 'DEMO' AND tipo = 0 AND produto = 1"
