@@ -181,7 +181,8 @@ void CVendaroFormViewLogica::OnKillFocusPreVenda() {
     m_cabecalho.iMAPreVenda = ma;
     m_cabecalho.lSeqPreVenda = static_cast<int32_t>(posicao);
     m_cabecalho.iPonteiroCondicoesPgto = preVenda.iPonteiroCondPgto;
-    m_cabecalho.iPonteiroECF = preVenda.iPonteiroECF;
+    // The coupon is the ECF's that prints it, whichever the pre-sale was made for.
+    m_cabecalho.iPonteiroECF = m_appInfo.GetControle().iPonteiroECF;
     m_cabecalho.iPonteiroVendedor = preVenda.iPonteiroVendedor;
     m_cabecalho.lChavePedido = static_cast<int32_t>(preVenda.lChavePedido);
     m_cabecalho.lPonteiroCliente = static_cast<int32_t>(preVenda.lPonteiroCliente);

@@ -288,6 +288,30 @@ TEST_F(PreVendaTeste, UploadedInstalmentsCarryTheFormCodes) {
     EXPECT_EQ(formas, (std::vector<int>{1, 5}));
 }
 
+// A pre-sale made for another ECF is printed here: the coupon is this
+// till's, locally and once uploaded.
+TEST_F(PreVendaTeste, TheCouponBelongsToTheECFThatPrintedIt) {
+    tagREG_JQ_APLPS p = PreVenda();
+    p.iPonteiroECF = 2;
+    ASSERT_NO_FATAL_FAILURE(Prepara(p));
+    const REG_DPL_CONTROLE& c = m_app->GetControle();
+    ASSERT_EQ(c.iPonteiroECF, 1);
+    Digita(Chave());
+    ASSERT_EQ(m_logica->Parcelas().size(), 2u);
+    EXPECT_EQ(m_logica->Cabecalho().iPonteiroECF, 1);
+    EXPECT_EQ(LeCupomCabecalho().iPonteiroECF, 1);
+    CVendaroDados dados;
+    ASSERT_TRUE(dados.GravaCupomFiscal(kEmpresaDemo, m_logica->Cabecalho(), &m_logica->Itens(), &m_logica->Parcelas(),
+                                       &m_logica->Cheques(), ""));
+    ASSERT_TRUE(dados.AtualizaMovimentosECF(kEmpresaDemo, c.iUsuario, c.lSessao, false));
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    std::vector<int> ecfs(5);
+    const int coo = m_logica->Cabecalho().lNumeroCupom;
+    base.Sessao() << "SELECT ecf FROM cupom WHERE coo = :c", soci::use(coo), soci::into(ecfs);
+    EXPECT_EQ(ecfs, std::vector<int>{1});
+}
+
 // With the skip-confirmation flag no question is asked; a pre-sale without
 // customer takes the one typed in the customer field, and one whose payment
 // condition is 0 takes the screen's.
