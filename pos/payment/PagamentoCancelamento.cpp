@@ -169,6 +169,7 @@ void CVendaroPagamento::CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom) {
         return;
     preVenda.cECFNF = 1;
     preVenda.cStatus = 2;
+    if (cupom.lNumeroCupom != 0) preVenda.lNumeroCupom = static_cast<uint32_t>(cupom.lNumeroCupom);   // its own only
     const HWND janela = m_tela.GetJanela();
     if (!GravaPreVendaECF(preVenda))
         MessageBoxA(janela, "Erro ao regravar a pré-venda", kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
