@@ -16,6 +16,7 @@
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/BibliotecaRostal.h"
 #include "pos/store/DadosCupomFiscal.h"
+#include "pos/store/PosicaoFinanceira.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 
@@ -58,6 +59,24 @@ bool LeFormaPagamentoDoEnvio(const std::string& empresa, uint16_t registro, REG_
     REG_DPL_FORMAPGTO lida{};
     if (a16.LeRegistro(registro, &lida) != 0) return false;
     *forma = lida;
+    return true;
+}
+
+// Posts the coupon's instalments that go to the customer's financial
+// position, each as the closing posts it. True when each was taken (or none
+// goes); false also without the bridge's entry.
+bool LancaPosicaoFinanceira(const std::string& empresa, uint16_t u, int32_t l, CBibliotecaRostal& rostal,
+                            const REG_DPL_CX_CC& cabecalho, CJQDPLDadosCupomFiscal& cupom) {
+    const auto inclui = rostal.Entrada<RostalPosFinCXFn>("IncluiCXPosFinCliente");
+    for (int32_t p = 0; p < cupom.GetQuantidadeParcelas(); ++p) {
+        REG_DPL_CX_CP parcela{};
+        cupom.GetParcela(p).GetRegistro(parcela);
+        REG_DPL_FORMAPGTO forma{};
+        if (!LeFormaPagamentoDoEnvio(empresa, parcela.iPonteiroFormaPgto, &forma)) return false;
+        if (!VaiParaPosicaoFinanceira(forma)) continue;
+        REG_DPL_POS_FIN_CX lancamento = LancamentoPosicaoFinanceira(cabecalho, parcela, static_cast<size_t>(p));
+        if (!inclui || !inclui(empresa, u, l, &lancamento)) return false;
+    }
     return true;
 }
 
@@ -229,6 +248,14 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
 
         if (!formas) {
             naoEnviado(cabecalho, "forma de pagamento de uma parcela desconhecida");
+            continue;
+        }
+        // A customer's coupon not yet sent may have been closed while the
+        // central database did not answer: its instalments go to the
+        // financial position first (posted already, they are the same).
+        if (cabecalho.cEnviado != 1 && cabecalho.lPonteiroCliente != 0 && cabecalho.cStatus != 1 &&
+            !LancaPosicaoFinanceira(empresa, u, l, rostal, cabecalho, cupom)) {
+            naoEnviado(cabecalho, "parcelas não lançadas na posição financeira");
             continue;
         }
 
