@@ -4,8 +4,10 @@
 // afterwards reaches the stored copy (a cancellation: status 1 and the items'
 // cancelled marks over a normal coupon; an invoice: status 2 and its
 // customer). Another record under a stored key is refused and logged with
-// both, never taken for the stored one. Records are kept whole (hexadecimal)
-// beside the columns the back office queries.
+// both, never taken for the stored one (coupons, Mapa Resumo; the COO log's
+// and the operator changes' keys are moments to the second, which two
+// records may share, so theirs are kept as first sent). Records are kept
+// whole (hexadecimal) beside the columns the back office queries.
 #include <soci/soci.h>
 
 #include <cstring>
@@ -268,17 +270,7 @@ ROSTAL_ENTRADA(OnAtuMovECF_LogCOO)(std::string empresa, uint16_t usuario, int32_
                                        soci::use(e), soci::use(ecf), soci::use(data), soci::use(hora), soci::use(coo),
                                        soci::use(tipo), soci::use(r));
         if (resultado) *resultado = novo ? 1 : 0;
-        if (novo) return true;
-        std::string guardado;
-        c.Sessao() << "SELECT registro FROM log_coo WHERE empresa = :e AND ecf = :ecf AND data = :d AND hora = :h"
-                      " AND coo = :coo AND tipo = :t",
-            soci::use(e), soci::use(ecf), soci::use(data), soci::use(hora), soci::use(coo), soci::use(tipo),
-            soci::into(guardado);
-        return MesmoRegistro("OnAtuMovECF_LogCOO",
-                             "registro do log de COO da empresa " + e + ", ECF " + std::to_string(ecf) + ", dia " +
-                                 std::to_string(data) + ", hora " + std::to_string(hora) + ", COO " +
-                                 std::to_string(coo) + ", tipo " + std::to_string(tipo),
-                             guardado, r);
+        return true;
     });
 }
 
@@ -367,18 +359,8 @@ ROSTAL_ENTRADA(OnAtuMovECF_TrocaOperador)(std::string empresa, uint16_t usuario,
                           "INSERT INTO troca_operador (empresa, ecf, data, hora, coo, tipo, usuario, registro)"
                           " VALUES (:e, :ecf, :d, :h, :coo, :t, :u, :r)",
                           soci::use(e), soci::use(ecf), soci::use(data), soci::use(hora), soci::use(coo),
-                          soci::use(tipo), soci::use(operador), soci::use(r))) {
-            std::string guardado;
-            s << "SELECT registro FROM troca_operador WHERE empresa = :e AND ecf = :ecf AND data = :d AND hora = :h"
-                 " AND coo = :coo AND tipo = :t",
-                soci::use(e), soci::use(ecf), soci::use(data), soci::use(hora), soci::use(coo), soci::use(tipo),
-                soci::into(guardado);
-            return MesmoRegistro("OnAtuMovECF_TrocaOperador",
-                                 "troca de operador da empresa " + e + ", ECF " + std::to_string(ecf) + ", dia " +
-                                     std::to_string(data) + ", hora " + std::to_string(hora) + ", COO " +
-                                     std::to_string(coo),
-                                 guardado, r);
-        }
+                          soci::use(tipo), soci::use(operador), soci::use(r)))
+            return true;
         long long ordem = 0;
         for (const auto& f : formas ? *formas : std::vector<REG_DPL_TROCA_OPERADOR_FORMA_PGTO>{}) {
             ++ordem;

@@ -299,28 +299,13 @@ TEST_P(RostalMovimentosTest, OutroCupomComAMesmaChaveERecusadoENaoSubstituiOGuar
     m_base.Sessao() << "SELECT status FROM cupom WHERE coo = 7", soci::into(status);
     EXPECT_EQ(status, 1);
 
-    // The day's other records too.
+    // The day's Mapa Resumo too.
     REG_DPL_MAPA_RESUMO mapa{};
     mapa.iPonteiroECF = 1;
     mapa.iDataMovimento = 65000;
-    REG_DPL_TROCA_OPERADOR troca{};
-    troca.iPonteiroECF = 1;
-    troca.lCOO = 99;
-    REG_DPL_LOGCOO log{};
-    log.iPonteiroECF = 1;
-    log.lCOO = 99;
-    int32_t resultado = 0;
     ASSERT_TRUE(Entrada<RostalMapaResumoFn>("OnAtuMovECF_MapaResumo")(kEmpresaDemo, kGerente, m_sessao, &mapa, nullptr));
-    ASSERT_TRUE(Entrada<RostalTrocaOperadorFn>("OnAtuMovECF_TrocaOperador")(kEmpresaDemo, kGerente, m_sessao, &troca,
-                                                                             nullptr));
-    ASSERT_TRUE(Entrada<RostalMovLogCOOFn>("OnAtuMovECF_LogCOO")(kEmpresaDemo, kGerente, m_sessao, &log, &resultado));
     mapa.vValorVendaBruta = 1;
-    troca.iUsuario = 3;
-    log.cUsuario[0] = 'X';
     EXPECT_FALSE(Entrada<RostalMapaResumoFn>("OnAtuMovECF_MapaResumo")(kEmpresaDemo, kGerente, m_sessao, &mapa, nullptr));
-    EXPECT_FALSE(Entrada<RostalTrocaOperadorFn>("OnAtuMovECF_TrocaOperador")(kEmpresaDemo, kGerente, m_sessao, &troca,
-                                                                              nullptr));
-    EXPECT_FALSE(Entrada<RostalMovLogCOOFn>("OnAtuMovECF_LogCOO")(kEmpresaDemo, kGerente, m_sessao, &log, &resultado));
 }
 
 // The invoice and the coupon's upload reach the central coupon in either
