@@ -290,7 +290,12 @@ TEST_F(SincronizaTest, CentralDownAndNoEndsFalseWithTheLocalFilesUntouched) {
     m_caixas->QueueAnswer(IDNO);
     EXPECT_FALSE(m_logica->SincronizaComRepeticao(false));
     ASSERT_EQ(m_caixas->count(), 2u);
-    EXPECT_EQ(m_caixas->last().text, "Não foi possivel atualizar os cadastros locais, tentar novamente?");
+    // The question, and under it why the central database cannot be reached.
+    const std::string pergunta = "Não foi possivel atualizar os cadastros locais, tentar novamente?";
+    EXPECT_EQ(m_caixas->last().text.substr(0, pergunta.size()), pergunta);
+    EXPECT_NE(m_caixas->last().text.find("\n\nNão foi possível conectar à base central: "), std::string::npos)
+        << m_caixas->last().text;
+    EXPECT_NE(m_caixas->last().text.find("port 1"), std::string::npos) << m_caixas->last().text;
     EXPECT_TRUE(m_tela.lista.empty());
     EXPECT_EQ(Arvore(m_app->GetDiretorioBase()), antes);
 }

@@ -85,8 +85,11 @@ bool CVendaroFormViewLogica::SincronizaComRepeticao(bool escolher) {
     for (;;) {
         const REG_DPL_CONTROLE& c = m_appInfo.GetControle();
         if (SincronizaBases(m_appInfo.GetCodigoEmpresa(), c.iUsuario, c.lSessao, escolher)) break;
-        if (MessageBoxA(nullptr, "Não foi possivel atualizar os cadastros locais, tentar novamente?", kLegendaTela,
-                        MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL) != IDYES)
+        // The cause, when the central database cannot be reached, under the question.
+        std::string texto = "Não foi possivel atualizar os cadastros locais, tentar novamente?";
+        if (const std::string motivo = documento ? documento->MotivoFalhaBaseCentral() : ""; !motivo.empty())
+            texto += "\n\n" + motivo;
+        if (MessageBoxA(nullptr, texto.c_str(), kLegendaTela, MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL) != IDYES)
             return false;
     }
     if (m_appInfo.EmpresaAberta() && carregaLogotipo) carregaLogotipo(m_appInfo.GetCodigoEmpresa());
