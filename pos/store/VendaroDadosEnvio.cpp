@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/dates/Relogio.h"
+#include "foundation/errors/PontoMorte.h"
 #include "foundation/files/ZTArqEx.h"
 #include "foundation/registry/Caminhos.h"
 #include "platform/win/MessageBox.h"
@@ -262,6 +263,7 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
         REG_DPL_CX_CC enviado = cabecalho;
         if (!envia(emissor.iFilial, empresa, u, l, &enviado, &itens, &parcelas, &cheques, cupom.GetTexto()))
             return false;
+        PontoMorte("envio-cupom-aceito");
         if (cabecalho.cEnviado == 1) continue;
         cabecalho.cEnviado = 1;
         int pos = r;

@@ -74,6 +74,8 @@ constexpr const char* kChaveTEFDia = "Software\\ZT Rezoruvi\\Tovra ECF\\TEF";
 // Mid-year, so the instalments' due dates stay inside the system's dates.
 constexpr WORD kDia = 15, kMes = 6, kAno = 2026, kHora = 10, kMinuto = 20, kSegundo = 30;
 constexpr const char* kRelogioImpressora = "clock 2026-06-15 10:20:30\n";
+// A central database that does not answer (nothing listens on port 1).
+constexpr const char* kBaseFechada = "host=127.0.0.1 port=1 dbname=nada connect_timeout=2";
 
 using dia_roteiro::kSenhaSupervisor;
 
@@ -374,7 +376,9 @@ bool CDiaRoteiro::PreparaMaquina() {
     // The installation as ./run.sh makes it (the program copies the
     // installed-files list's programs beside the data).
     const std::string bin = ZtBinDir();
-    if (ExecutaPrograma(bin + "zt-instala", {ZtSourceDir() + "data", "--relogio-simulado"}) != 0) {
+    std::vector<std::string> instala = {ZtSourceDir() + "data", "--relogio-simulado"};
+    if (!e.opcoes.baseCentral.empty()) instala.insert(instala.end(), {"--base-central", e.opcoes.baseCentral});
+    if (ExecutaPrograma(bin + "zt-instala", instala) != 0) {
         e.Falha("instalação");
         return false;
     }
@@ -401,7 +405,9 @@ bool CDiaRoteiro::PreparaMaquina() {
 
     // The demo company as ./run.sh loads it: its users from the demo's file,
     // an ECF for each simulated printer.
-    if (ExecutaPrograma(bin + "zt-centraldb-demo", {ZtSourceDir() + "data/demo/usuarios.txt"}) != 0) {
+    std::vector<std::string> demo = {ZtSourceDir() + "data/demo/usuarios.txt"};
+    if (!e.opcoes.baseCentral.empty()) demo.insert(demo.begin(), "--se-vazia");
+    if (ExecutaPrograma(bin + "zt-centraldb-demo", demo) != 0) {
         e.Falha("empresa de demonstração");
         return false;
     }
@@ -813,9 +819,19 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
             e.Falha("OK das parcelas não voltou ao cheque");
             return;
         }
+        if (e.opcoes.semBaseNoFechamentoCupom3)
+            GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, kBaseFechada);
         e.Clica(e.Controle(cheques, kChqOK));
     });
-    const uint32_t numero = PreVendaAbertaDia(e);
+    const std::string conexao = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
+    struct Restaura {
+        bool ativo;
+        std::string conexao;
+        ~Restaura() {
+            if (ativo) GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, conexao);
+        }
+    } restaura{e.opcoes.semBaseNoFechamentoCupom3, conexao};
+    const uint32_t numero = e.opcoes.preVendaDisputada ? dia_roteiro::kPosicaoPreVenda : PreVendaAbertaDia(e);
     if (numero == 0) return false;
     e.Ativa();
     // The customer first: typed in 1004 and left with Tab, which applies his
@@ -826,10 +842,26 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
     QApplication::processEvents();
     if (tela->Logica().clienteAceito != 1) e.Falha("cliente " + std::string(dia_roteiro::kClientePreVenda) + " não aceito");
     QWidget* preVenda = e.Controle(tela, ctl::PreVenda);
-    e.Digita(preVenda,
-             FormataChaveMA(MontaChaveMA(MontaMA(dia_roteiro::kMesPreVenda, dia_roteiro::kAnoPreVenda), numero)));
-    e.Tecla(preVenda, Qt::Key_Tab);
-    QApplication::processEvents();
+    const auto digita = [&](uint32_t n) {
+        e.Digita(preVenda,
+                 FormataChaveMA(MontaChaveMA(MontaMA(dia_roteiro::kMesPreVenda, dia_roteiro::kAnoPreVenda), n)));
+        e.Tecla(preVenda, Qt::Key_Tab);
+        QApplication::processEvents();
+    };
+    const size_t caixasAntes = e.caixas->m_mostradas.size();
+    digita(numero);
+    // Sold by another till meanwhile: this one was told and printed nothing;
+    // it sells the next open pre-sale.
+    bool recusada = false;
+    for (size_t i = caixasAntes; i < e.caixas->m_mostradas.size(); ++i)
+        recusada = recusada || e.caixas->m_mostradas[i].find("foi emitida ou cancelada") != std::string::npos;
+    if (recusada && e.opcoes.preVendaDisputada) {
+        std::ofstream(ZtPath("dia/prevenda-recusada"), std::ios::app) << numero << "\n";
+        const uint32_t outra = PreVendaAbertaDia(e);
+        if (outra == 0) return false;
+        e.Ativa();
+        digita(outra);
+    }
     if (tela->Logica().vendaPreVenda != 0) e.Falha("a venda da pré-venda não terminou");
     return CaixaLivre(e);
 }

@@ -47,6 +47,17 @@ struct SOpcoesDia {
     // program's start finished its work): when this answers true for the
     // step about to run, the step is recorded as done instead of run again.
     std::function<bool(const std::string& passo)> passoFeito;
+    // A shop's central database (zt-instala --base-central): the installation
+    // names it and the demo is loaded only while it holds no company, as
+    // ./run.sh does. Empty: the embedded database.
+    std::string baseCentral;
+    // Coupon 3 types the prepared pre-sale's number even when it is no longer
+    // open (another till may be selling it); refused, it sells the next open one.
+    bool preVendaDisputada = false;
+    // Coupon 3 is closed while the central database does not answer (this
+    // till's connection points at a closed port from the payment to the end
+    // of the step).
+    bool semBaseNoFechamentoCupom3 = false;
 };
 
 // The simulated printer's clock line ("clock yyyy-mm-dd hh:mm:ss\n") of the

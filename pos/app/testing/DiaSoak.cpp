@@ -18,6 +18,12 @@
 // it there. Either way the point's name and the step it fell in go to
 // soak/ponto first. ZT_SOAK_PONTOS=1 lists every point passed on stderr.
 // ZT_SOAK_ATE=step ends the run before that step (a round of coupons).
+// ZT_SOAK_MORRE_PONTO=name kills the process at the first pass of that named
+// point instead.
+//
+// The day's options (SOpcoesDia), for a shop of several tills: ZT_DIA_MARCA
+// (the printer's brand), ZT_DIA_BASE_CENTRAL (the shop's central database),
+// ZT_DIA_PREVENDA_DISPUTADA=1 and ZT_DIA_SEM_BASE_CUPOM3=1.
 #include <QApplication>
 
 #include <algorithm>
@@ -55,6 +61,17 @@ std::string PassoAtual() {
 void ArmaMorte() {
     const long alvo = Ambiente("ZT_SOAK_MORRE_EM", 0);
     const bool lista = Ambiente("ZT_SOAK_PONTOS", 0) != 0;
+    const char* ponto = std::getenv("ZT_SOAK_MORRE_PONTO");
+    const std::string pontoAlvo = ponto ? ponto : "";
+    if (!pontoAlvo.empty()) {
+        DefineObservadorPontoMorte([pontoAlvo](const char* nome) {
+            if (pontoAlvo != nome) return;
+            std::ofstream(ZtPath("soak/ponto"), std::ios::binary | std::ios::trunc)
+                << PassoAtual() << "\n" << nome << "\n";
+            std::raise(SIGKILL);
+        });
+        return;
+    }
     if (alvo <= 0 && !lista) return;
     const char* pausa = std::getenv("ZT_SOAK_PAUSA_ARQ");
     const std::string arquivo = pausa ? pausa : "";
@@ -70,9 +87,9 @@ void ArmaMorte() {
     });
 }
 
-// The Z reductions the simulated printer made (its CRZ counter).
-long ReducoesZ() {
-    std::ifstream estado(ZtPath("ecfsim/bematech-COM1/state"), std::ios::binary);
+// The Z reductions the simulated printer of that folder made (its CRZ counter).
+long ReducoesZ(const std::string& pasta) {
+    std::ifstream estado(ZtPath("ecfsim/" + pasta + "/state"), std::ios::binary);
     for (std::string linha; std::getline(estado, linha);) {
         if (linha.rfind("counters\t", 0) != 0) continue;
         std::istringstream campos(linha.substr(linha.find('\t') + 1));
@@ -95,13 +112,19 @@ int main(int argc, char** argv) {
 
     SOpcoesDia opcoes;
     opcoes.diasDepois = static_cast<int>(Ambiente("ZT_SOAK_DIA", 0));
+    if (const char* marca = std::getenv("ZT_DIA_MARCA"); marca && *marca) opcoes.marca = marca;
+    if (const char* base = std::getenv("ZT_DIA_BASE_CENTRAL"); base && *base) opcoes.baseCentral = base;
+    opcoes.preVendaDisputada = Ambiente("ZT_DIA_PREVENDA_DISPUTADA", 0) != 0;
+    opcoes.semBaseNoFechamentoCupom3 = Ambiente("ZT_DIA_SEM_BASE_CUPOM3", 0) != 0;
+    const SMarcaDia* marca = MarcaDia(opcoes.marca);
+    const std::string pasta = marca ? marca->pastaEstado : "bematech-COM1";
     // A day's closing killed after its Z reduction was finished by the
     // start (its Mapa Resumo read back and stored); the printer takes no
     // second reduction that day, and the day's movements go up with the
     // next closing's upload.
     const long diaAtual = opcoes.diasDepois;
-    opcoes.passoFeito = [diaAtual](const std::string& passo) {
-        return passo == "fechamento-dia" && ReducoesZ() > diaAtual;
+    opcoes.passoFeito = [diaAtual, pasta](const std::string& passo) {
+        return passo == "fechamento-dia" && ReducoesZ(pasta) > diaAtual;
     };
     CDiaRoteiro dia(opcoes);
     bool ok = false;
