@@ -149,6 +149,7 @@ protected:
         extra["ZT_DIA_MARCA"] = c.marca;
         extra["ZT_DIA_BASE_CENTRAL"] = m_base.Conexao();
         extra["ZT_DIA_PREVENDA_DISPUTADA"] = "1";
+        extra["ZT_DIA_BARREIRA"] = m_root.path() + "barreira";
         if (c.semBaseNoCupom3) extra["ZT_DIA_SEM_BASE_CUPOM3"] = "1";
         return Inicia("zt-dia-soak", {modo}, extra, c.raiz + "saida.txt");
     }
@@ -177,6 +178,7 @@ TEST_F(LojaDoisCaixas, DiasAoMesmoTempoGuardamCadaCupomPreVendaEParcelaUmaVez) {
     const SCaixa daruma{"Daruma", m_root.path() + "caixa-daruma/", true};
     const std::vector<const SCaixa*> caixas = {&bematech, &daruma};
     for (const SCaixa* c : caixas) ASSERT_EQ(::mkdir(c->raiz.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((m_root.path() + "barreira").c_str(), 0755), 0);
 
     // Each till installed as a shop installs it, one after the other; the
     // first loads the demo, the second finds it.

@@ -21,6 +21,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -833,6 +835,34 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
     } restaura{e.opcoes.semBaseNoFechamentoCupom3, conexao};
     const uint32_t numero = e.opcoes.preVendaDisputada ? dia_roteiro::kPosicaoPreVenda : PreVendaAbertaDia(e);
     if (numero == 0) return false;
+    // The first read of the pre-sale meets the other tills' reads: every
+    // till then takes a pre-sale it read open.
+    CVendaroFormViewLogica& logica = tela->Logica();
+    bool leu = false;
+    if (e.opcoes.preVendaDisputada && !e.opcoes.barreiraPreVenda.empty()) {
+        logica.lePreVenda = [&e, &leu](ChaveMA chave, tagREG_JQ_APLPS& r) {
+            MA ma = 0;
+            uint32_t posicao = 0;
+            DesmontaChaveMA(chave, ma, posicao);
+            CBaseCentral base;
+            if (!base.Abre() || !LePreVendaCentral(base, kEmpresaDemo, posicao, ma, &r)) return false;
+            if (leu) return true;
+            leu = true;
+            const std::string pasta = e.opcoes.barreiraPreVenda + "/";
+            std::ofstream(pasta + e.marca->nome) << "leu\n";
+            for (int i = 0; i < 2000; ++i) {
+                int n = 0;
+                for ([[maybe_unused]] const auto& f : std::filesystem::directory_iterator(pasta)) ++n;
+                if (n >= e.opcoes.caixasBarreira) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return true;
+        };
+    }
+    struct DesfazLeitura {
+        CVendaroFormViewLogica& logica;
+        ~DesfazLeitura() { logica.lePreVenda = nullptr; }
+    } desfazLeitura{logica};
     e.Ativa();
     // The customer first: typed in 1004 and left with Tab, which applies his
     // tables, payment form and condition to the sale.

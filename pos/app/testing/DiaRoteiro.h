@@ -54,6 +54,12 @@ struct SOpcoesDia {
     // Coupon 3 types the prepared pre-sale's number even when it is no longer
     // open (another till may be selling it); refused, it sells the next open one.
     bool preVendaDisputada = false;
+    // With it, a folder the tills of the shop share: coupon 3's first read of
+    // the pre-sale waits (20 s at most) until every till named in
+    // `caixasBarreira` has read it too, so they all take it after reading it
+    // open.
+    std::string barreiraPreVenda;
+    int caixasBarreira = 2;
     // Coupon 3 is closed while the central database does not answer (this
     // till's connection points at a closed port from the payment to the end
     // of the step).

@@ -23,7 +23,8 @@
 //
 // The day's options (SOpcoesDia), for a shop of several tills: ZT_DIA_MARCA
 // (the printer's brand), ZT_DIA_BASE_CENTRAL (the shop's central database),
-// ZT_DIA_PREVENDA_DISPUTADA=1 and ZT_DIA_SEM_BASE_CUPOM3=1.
+// ZT_DIA_PREVENDA_DISPUTADA=1 (with ZT_DIA_BARREIRA, the folder the tills
+// meet in after reading the pre-sale) and ZT_DIA_SEM_BASE_CUPOM3=1.
 #include <QApplication>
 
 #include <algorithm>
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
     if (const char* base = std::getenv("ZT_DIA_BASE_CENTRAL"); base && *base) opcoes.baseCentral = base;
     opcoes.preVendaDisputada = Ambiente("ZT_DIA_PREVENDA_DISPUTADA", 0) != 0;
     opcoes.semBaseNoFechamentoCupom3 = Ambiente("ZT_DIA_SEM_BASE_CUPOM3", 0) != 0;
+    if (const char* barreira = std::getenv("ZT_DIA_BARREIRA"); barreira && *barreira) opcoes.barreiraPreVenda = barreira;
     const SMarcaDia* marca = MarcaDia(opcoes.marca);
     const std::string pasta = marca ? marca->pastaEstado : "bematech-COM1";
     // A day's closing killed after its Z reduction was finished by the
