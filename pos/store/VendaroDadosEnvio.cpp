@@ -261,8 +261,10 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
         }
 
         REG_DPL_CX_CC enviado = cabecalho;
-        if (!envia(emissor.iFilial, empresa, u, l, &enviado, &itens, &parcelas, &cheques, cupom.GetTexto()))
+        if (!envia(emissor.iFilial, empresa, u, l, &enviado, &itens, &parcelas, &cheques, cupom.GetTexto())) {
+            naoEnviado(cabecalho, "recusado pela base central");
             return false;
+        }
         PontoMorte("envio-cupom-aceito");
         if (cabecalho.cEnviado == 1) continue;
         cabecalho.cEnviado = 1;

@@ -349,6 +349,11 @@ TEST_F(EnvioMovimentos, CupomRecusadoParaOsSeguintesEOMapaDoDia) {
     EXPECT_EQ(c[3].cEnviado, 0);
     EXPECT_EQ(LeTodos<REG_DPL_MAPA_RESUMO>(Caminho(ARQ_DPL_MAPA_RESUMO, kDemo)).at(1).cEnviado, 0);
     for (uint16_t n = 1; n <= 7; ++n) EXPECT_TRUE(std::filesystem::exists(Caminho(n, kDemo))) << n;
+    // The refused coupon is named for the operator.
+    std::ifstream avisos(m_root.path() + "envio-avisos.txt");
+    std::string linha;
+    std::getline(avisos, linha);
+    EXPECT_EQ(linha, "Cupom COO 000102 (ECF 1) não enviado: recusado pela base central");
 }
 
 // A coupon the till cannot put together (here one naming ECF 0, which no
