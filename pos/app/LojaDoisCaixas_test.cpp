@@ -47,34 +47,12 @@ std::string Le(const std::string& caminho) {
     return std::string(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
 }
 
-// A program of the build started with these environment values (stdout and
-// stderr to `saida`); its process id.
 pid_t Inicia(const std::string& programa, const std::vector<std::string>& argumentos,
              const std::map<std::string, std::string>& ambiente, const std::string& saida) {
-    const std::string caminho = ZtBinDir() + programa;
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(caminho.c_str()));
-    for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t filho = ::fork();
-    if (filho != 0) return filho;
-    for (const auto& [nome, valor] : ambiente) ::setenv(nome.c_str(), valor.c_str(), 1);
-    const int fd = ::open(saida.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (fd >= 0) {
-        ::dup2(fd, STDOUT_FILENO);
-        ::dup2(fd, STDERR_FILENO);
-    }
-    ::execv(caminho.c_str(), argv.data());
-    ::_exit(127);
+    return IniciaPrograma(ZtBinDir() + programa, argumentos, ambiente, saida);
 }
 
-// Its exit code; -SIGNAL when a signal ended it.
-int Espera(pid_t pid) {
-    int estado = 0;
-    if (pid <= 0 || ::waitpid(pid, &estado, 0) != pid) return -1000;
-    if (WIFSIGNALED(estado)) return -WTERMSIG(estado);
-    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1000;
-}
+int Espera(pid_t pid) { return EsperaPrograma(pid); }
 
 int Executa(const std::string& programa, const std::vector<std::string>& argumentos, const std::string& saida) {
     return Espera(Inicia(programa, argumentos, {}, saida));

@@ -68,6 +68,33 @@
 #include "suite/centraldb/SementeDemo.h"
 #include "suite/rostal/RostalLogin.h"
 
+pid_t IniciaPrograma(const std::string& caminho, const std::vector<std::string>& argumentos,
+                     const std::map<std::string, std::string>& ambiente, const std::string& saida) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(caminho.c_str()));
+    for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t filho = ::fork();
+    if (filho != 0) return filho;
+    for (const auto& [nome, valor] : ambiente) ::setenv(nome.c_str(), valor.c_str(), 1);
+    if (!saida.empty()) {
+        const int fd = ::open(saida.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::dup2(fd, STDOUT_FILENO);
+            ::dup2(fd, STDERR_FILENO);
+        }
+    }
+    ::execv(caminho.c_str(), argv.data());
+    ::_exit(127);
+}
+
+int EsperaPrograma(pid_t pid) {
+    int estado = 0;
+    if (pid <= 0 || ::waitpid(pid, &estado, 0) != pid) return -1000;
+    if (WIFSIGNALED(estado)) return -WTERMSIG(estado);
+    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1000;
+}
+
 namespace {
 
 constexpr const char* kChaveImpressora = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Impressora Fiscal\\";
@@ -102,19 +129,8 @@ using dia_roteiro::U;
 
 // Runs a program of the build; its exit code, or -1.
 int ExecutaPrograma(const std::string& caminho, const std::vector<std::string>& argumentos) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(caminho.c_str()));
-    for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t filho = ::fork();
-    if (filho < 0) return -1;
-    if (filho == 0) {
-        ::execv(caminho.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int estado = 0;
-    if (::waitpid(filho, &estado, 0) != filho || !WIFEXITED(estado)) return -1;
-    return WEXITSTATUS(estado);
+    const int r = EsperaPrograma(IniciaPrograma(caminho, argumentos));
+    return r < 0 ? -1 : r;
 }
 
 

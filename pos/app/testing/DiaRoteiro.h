@@ -17,9 +17,12 @@
 //     dia.Executa(0, CDiaRoteiro::Passos().size());
 //
 // A QApplication must exist. Failures are collected (Falhas()), never thrown.
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +68,13 @@ struct SOpcoesDia {
     // of the step).
     bool semBaseNoFechamentoCupom3 = false;
 };
+
+// A program started with these environment values (stdout and stderr
+// appended to `saida` when given); its process id, or -1.
+pid_t IniciaPrograma(const std::string& caminho, const std::vector<std::string>& argumentos,
+                     const std::map<std::string, std::string>& ambiente = {}, const std::string& saida = "");
+// Its exit code once it ended; -SIGNAL when a signal ended it.
+int EsperaPrograma(pid_t pid);
 
 // The simulated printer's clock line ("clock yyyy-mm-dd hh:mm:ss\n") of the
 // day that many days after the pinned one, at the hour the day starts.
