@@ -65,10 +65,11 @@ bool LeFormaPagamentoDoEnvio(const std::string& empresa, uint16_t registro, REG_
 
 // Posts the coupon's instalments that go to the customer's financial
 // position, each as the closing posts it. True when each was taken (or none
-// goes); false also without the bridge's entry.
+// goes); a bridge without the entry posts nothing, as at the closing.
 bool LancaPosicaoFinanceira(const std::string& empresa, uint16_t u, int32_t l, CBibliotecaRostal& rostal,
                             const REG_DPL_CX_CC& cabecalho, CJQDPLDadosCupomFiscal& cupom) {
     const auto inclui = rostal.Entrada<RostalPosFinCXFn>("IncluiCXPosFinCliente");
+    if (!inclui) return true;
     for (int32_t p = 0; p < cupom.GetQuantidadeParcelas(); ++p) {
         REG_DPL_CX_CP parcela{};
         cupom.GetParcela(p).GetRegistro(parcela);
@@ -76,7 +77,7 @@ bool LancaPosicaoFinanceira(const std::string& empresa, uint16_t u, int32_t l, C
         if (!LeFormaPagamentoDoEnvio(empresa, parcela.iPonteiroFormaPgto, &forma)) return false;
         if (!VaiParaPosicaoFinanceira(forma)) continue;
         REG_DPL_POS_FIN_CX lancamento = LancamentoPosicaoFinanceira(cabecalho, parcela, static_cast<size_t>(p));
-        if (!inclui || !inclui(empresa, u, l, &lancamento)) return false;
+        if (!inclui(empresa, u, l, &lancamento)) return false;
     }
     return true;
 }
@@ -257,7 +258,7 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
         if (cabecalho.cEnviado != 1 && cabecalho.lPonteiroCliente != 0 && cabecalho.cStatus != 1 &&
             !LancaPosicaoFinanceira(empresa, u, l, rostal, cabecalho, cupom)) {
             naoEnviado(cabecalho, "parcelas não lançadas na posição financeira");
-            continue;
+            return false;
         }
 
         REG_DPL_CX_CC enviado = cabecalho;
