@@ -25,10 +25,11 @@ fi
 # lies outside 1927-2026 the installation runs on a simulated clock in 2026.
 "$bin/zt-instala" "$here/data" --relogio-simulado
 
-# The demo company, loaded once.
-if [ -x "$bin/zt-centraldb-demo" ] && [ ! -e "$root/centraldb/central.db" ]; then
-  echo "Loading the demo company into the central database in $root ..."
-  "$bin/zt-centraldb-demo" "$here/data/demo/usuarios.txt"
+# The demo company, loaded into the configured central database (the embedded
+# one, or the PostgreSQL database of zt-instala --base-central) only while it
+# holds no company: the loader asks the database itself.
+if [ -x "$bin/zt-centraldb-demo" ]; then
+  "$bin/zt-centraldb-demo" --se-vazia "$here/data/demo/usuarios.txt"
 fi
 
 # The back-office master-data server, registered so clients start it on demand.

@@ -89,6 +89,9 @@ using RostalLogCOOEcfFn = bool (*)(std::string empresa, uint16_t usuario, int32_
 using RostalBuscaDadosEmpFilFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t filial,
                                           REG_DPL_CONTROLE* controle);
 using RostalTesteConexaoFn = bool (*)();
+// Why the central database cannot be reached (the connection's own text):
+// false with the cause, true (nothing written) when it answers.
+using RostalMotivoFalhaBaseFn = bool (*)(std::string* motivo);
 using RostalCancelarCXFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t dia, uint16_t ecf,
                                     int32_t coo, int32_t* resultado);
 using RostalBuscaPosFinCliFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, int32_t cliente,

@@ -165,6 +165,13 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
     // Coupon 4 ended cancelled on the tape.
     const std::string fita = Le(ZtPath("ecfsim/" + std::string(marca->pastaEstado) + "/tape.txt"));
     EXPECT_NE(fita.find("CANCELADO"), std::string::npos);
+    // Coupon 3's foot names its pre-sale's number, after coupon 3's COO (on
+    // the brands whose simulated tape carries the foot's text).
+    char coo3[16], pv[32];
+    std::snprintf(coo3, sizeof coo3, "COO:%06d", cupons[2]);
+    std::snprintf(pv, sizeof pv, "PV:%013u", dia_roteiro::kPosicaoPreVenda);
+    if (fita.find("MD-5", fita.find(coo3)) != std::string::npos)
+        EXPECT_NE(fita.find(pv, fita.find(coo3)), std::string::npos) << fita;
 
     // Cancelled: the fourth (the last coupon, from the control panel), the
     // fifth on a brand whose linked receipt the day refuses (the card sale

@@ -1,5 +1,5 @@
 // zt-instala: installs the till on this computer (ZT_ROOT). Usage:
-//   zt-instala [pasta-de-dados] [--relogio-simulado]
+//   zt-instala [pasta-de-dados] [--relogio-simulado] [--base-central CONEXAO]
 // A back office that serves clients on other computers, one step at a time:
 //   zt-instala --autoridade                            (server, once)
 //   zt-instala --certificado-servico ENDERECO [NOME...] (server)
@@ -12,7 +12,8 @@
 // The data folder defaults to the one of the build's sources. With
 // --relogio-simulado, when this computer's date lies outside 1927-2026 (the
 // system's dates end on 31/12/2026), the clock of the installation is set to
-// run from a moment in 2026.
+// run from a moment in 2026. With --base-central, the tills of a shop share
+// the PostgreSQL database of that connection text (password in ~/.pgpass).
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "foundation/dates/Relogio.h"
 #include "platform/win/CodePage.h"
+#include "pos/front/InstalaBaseCentral.h"
 #include "pos/front/Instalador.h"
 #include "pos/front/InstaladorCom.h"
 
@@ -50,7 +52,7 @@ int PassoCertificados(int argc, char** argv) {
         r = InstalaPortaCom(args[0]);
     else if (passo == "--pasta-relatorios" && args.size() == 1)
         r = InstalaPastaRelatorios(args[0]);
-    else if (passo.rfind("--", 0) == 0 && passo != "--relogio-simulado")
+    else if (passo.rfind("--", 0) == 0 && passo != "--relogio-simulado" && passo != "--base-central")
         r.erro = "uso: zt-instala [--autoridade | --certificado-servico ENDERECO [NOME...] | --certificado-cliente "
                  "COMPUTADOR [ARQUIVO] | --revoga-cliente COMPUTADOR | --servidor-remoto HOST ARQUIVO | --porta PORTA | "
                  "--pasta-relatorios PASTA]";
@@ -66,9 +68,12 @@ int main(int argc, char** argv) {
     if (const int passo = PassoCertificados(argc, argv); passo >= 0) return passo;
     std::string dados = ZT_DADOS_PADRAO;
     bool relogio = false;
+    const char* baseCentral = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--relogio-simulado") == 0)
             relogio = true;
+        else if (std::strcmp(argv[i], "--base-central") == 0 && i + 1 < argc)
+            baseCentral = argv[++i];
         else
             dados = argv[i];
     }
@@ -78,6 +83,14 @@ int main(int argc, char** argv) {
     if (!r.ok) {
         Escreve("Instalação interrompida: " + r.erro);
         return 1;
+    }
+    if (baseCentral) {
+        const ResultadoInstalacao base = InstalaConexaoBaseCentral(baseCentral);
+        for (const auto& linha : base.feito) Escreve(linha);
+        if (!base.ok) {
+            Escreve("Instalação interrompida: " + base.erro);
+            return 1;
+        }
     }
     if (relogio) {
         SYSTEMTIME real{};

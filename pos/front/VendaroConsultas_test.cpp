@@ -2,6 +2,8 @@
 // the store, the simulated Bematech printer on COM1 and the bridge over an
 // embedded central database in the test's root.
 #include <gtest/gtest.h>
+
+#include <utility>
 #include <soci/soci.h>
 
 #include <sys/stat.h>
@@ -791,6 +793,52 @@ TEST_F(IntegraFTTest, RetryWithAnotherCustomerIsRefusedNamingTheInvoicedOne) {
     const auto pedidos = Pedidos();
     ASSERT_EQ(pedidos.size(), 1u);
     EXPECT_EQ(pedidos[0].cliente, 2);
+}
+
+// The invoice made for customer 2 while the local mark failed; the
+// synchronisation's upload then sends the coupon as the till holds it
+// (status 0, no customer), and the operator retries with customer 2: the box
+// says the invoice was made, and the central coupon is invoiced to customer 2
+// (status 2) after the upload and after the retry.
+TEST_F(IntegraFTTest, MarkFailedUploadThenRetryLeavesTheCentralCouponInvoiced) {
+    PreparaNF();
+    if (HasFatalFailure()) return;
+    GravaCupom(801, kHoje, 0);
+    {
+        SharedFile retido = RetemCupons();
+        ASSERT_TRUE(retido.valid());
+        CVendaroIntegraFT nf(*m_app);
+        nf.OnInitDialog(m_dialogo);
+        Localiza(nf, 801);
+        EscolheCliente(2);
+        nf.OnOK();
+        ASSERT_EQ(Pedidos().size(), 1u);
+    }
+    const auto central = [] {
+        CBaseCentral base;
+        long long status = -1, cliente = -1;
+        EXPECT_TRUE(base.Abre());
+        if (base.Aberta())
+            base.Sessao() << "SELECT status, cliente FROM cupom WHERE coo = 801", soci::into(status), soci::into(cliente);
+        return std::make_pair(status, cliente);
+    };
+    const REG_DPL_CONTROLE& c = m_app->GetControle();
+    ASSERT_TRUE(CVendaroDados().AtualizaMovimentosECF(kEmpresaDemo, c.iUsuario, c.lSessao, true));
+    EXPECT_EQ(CupomLocal(801).cStatus, 0);
+    EXPECT_EQ(central(), std::make_pair(2LL, 2LL));
+
+    CTelaDialogoFalsa outra;
+    CVendaroIntegraFT nf(*m_app);
+    LocalizaDeNovo(nf, outra, 801);
+    ASSERT_EQ(nf.Cupom().cStatus, 0);
+    REG_DPL_CLIENTES segundo{};
+    ASSERT_TRUE(CVendaroDados().LeCliente(kEmpresaDemo, 2, &segundo));
+    outra.textos[ctlnf::Cliente] = segundo.cCodigo;
+    nf.OnOK();
+    EXPECT_EQ(m_caixas->last().text, "Nota Fiscal gerada com sucesso.");
+    EXPECT_EQ(CupomLocal(801).cStatus, 2);
+    EXPECT_EQ(central(), std::make_pair(2LL, 2LL));
+    EXPECT_EQ(Pedidos().size(), 1u);
 }
 
 // ---------------------------------------------------------------- the document's commands

@@ -186,6 +186,14 @@ bool CVendaroDoc::TesteConexaoBaseCentral() {
     return false;
 }
 
+std::string CVendaroDoc::MotivoFalhaBaseCentral() {
+    CBibliotecaRostal rostal;
+    const auto motivo = rostal.Entrada<RostalMotivoFalhaBaseFn>("MotivoFalhaBaseCentral");
+    std::string texto;
+    if (motivo && !motivo(&texto)) return texto;
+    return {};
+}
+
 bool CVendaroDoc::SincronizaMovimentos(bool semPergunta, bool fechamentoDia) {
     if (m_tela) m_tela->IdentificaImpressora(false);
     if (!m_appInfo.EmpresaAberta()) return true;

@@ -128,6 +128,9 @@ public:
     // The central-database test through the bridge; false shows the timed
     // message of the failure.
     bool TesteConexaoBaseCentral();
+    // Why the central database cannot be reached, as the bridge tells it
+    // (authentication failed, server down); empty when it answers.
+    std::string MotivoFalhaBaseCentral();
 
     // Upload of the movements (steps of the synchronisation) and the upload
     // with its report, which then closes the document.

@@ -270,6 +270,35 @@ TEST_F(SincronizaTest, MenuPassWithNoBoxTickedRefreshesTheMandatoryFilesAndUploa
     EXPECT_FALSE(m_tela.visiveis[ctl::LimparTela]);
 }
 
+// A pending coupon the till cannot put together (its ECF 0 names no ECF
+// record) is named on the synchronisation's tape with its COO; the coupon
+// after it goes up.
+TEST_F(SincronizaTest, CouponThatCannotBeSentIsNamedOnTheTape) {
+    Prepara(1, true);
+    if (HasFatalFailure()) return;
+    GravaCupomPendente(101);
+    {
+        REG_DPL_CX_CC semECF{};
+        semECF.iDataEmissao = PegaDMAHoje();
+        semECF.lNumeroCupom = 100;
+        const std::vector<REG_DPL_CX_CI> itens(1);
+        const std::vector<REG_DPL_CX_CP> parcelas;
+        const std::vector<REG_DPL_CX_CP_CHQ> cheques;
+        ASSERT_TRUE(CVendaroDados().GravaCupomFiscal(kEmpresaDemo, semECF, &itens, &parcelas, &cheques, ""));
+    }
+    m_logica->executaSincroniza = [](CVendaroSincroniza&) { return true; };
+    const REG_DPL_CONTROLE& c = m_app->GetControle();
+    EXPECT_TRUE(m_logica->SincronizaBases(kEmpresaDemo, c.iUsuario, c.lSessao, true));
+    const std::string linha = "Cupom COO 000100 (ECF 0) não enviado: ECF desconhecido";
+    EXPECT_NE(std::find(m_tela.lista.begin(), m_tela.lista.end(), linha), m_tela.lista.end())
+        << ::testing::PrintToString(m_tela.lista);
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    long long enviados = -1;
+    base.Sessao() << "SELECT COUNT(*) FROM cupom WHERE coo = 101", soci::into(enviados);
+    EXPECT_EQ(enviados, 1);
+}
+
 TEST_F(SincronizaTest, CancelledChoiceRefreshesNothingAndFreesTheTill) {
     Prepara(1, true);
     if (HasFatalFailure()) return;
@@ -290,7 +319,12 @@ TEST_F(SincronizaTest, CentralDownAndNoEndsFalseWithTheLocalFilesUntouched) {
     m_caixas->QueueAnswer(IDNO);
     EXPECT_FALSE(m_logica->SincronizaComRepeticao(false));
     ASSERT_EQ(m_caixas->count(), 2u);
-    EXPECT_EQ(m_caixas->last().text, "Não foi possivel atualizar os cadastros locais, tentar novamente?");
+    // The question, and under it why the central database cannot be reached.
+    const std::string pergunta = "Não foi possivel atualizar os cadastros locais, tentar novamente?";
+    EXPECT_EQ(m_caixas->last().text.substr(0, pergunta.size()), pergunta);
+    EXPECT_NE(m_caixas->last().text.find("\n\nNão foi possível conectar à base central: "), std::string::npos)
+        << m_caixas->last().text;
+    EXPECT_NE(m_caixas->last().text.find("port 1"), std::string::npos) << m_caixas->last().text;
     EXPECT_TRUE(m_tela.lista.empty());
     EXPECT_EQ(Arvore(m_app->GetDiretorioBase()), antes);
 }

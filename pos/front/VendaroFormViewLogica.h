@@ -317,6 +317,9 @@ public:
     // pre-sale's emission day.
     WORD vendaPreVenda = 0;
     WORD diaEmissaoPreVenda = 0;
+    // The number of the pre-sale the open coupon came from (its lNumeroSeqAPL,
+    // as the tape shows it; 0 for another coupon): printed in its foot.
+    int32_t numeroPreVenda = 0;
     // Set when the open coupon was cancelled (the payment's cancellation);
     // cleared before the pre-sale's control panel.
     bool cupomCancelado = false;

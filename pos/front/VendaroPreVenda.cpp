@@ -1,7 +1,8 @@
 // The pre-sale sale by number (field 1290): the pre-sale is read from the
 // central database, checked against the local files, sold in one coupon and
-// closed in the control panel. The central copy is marked issued as soon as
-// the coupon is open, and written back cancelled when the coupon is.
+// closed in the control panel. The central copy is taken (marked issued) before
+// the coupon opens, names the coupon as soon as it is open, and is written
+// back cancelled when the coupon is.
 #include <cstdio>
 #include <string>
 
@@ -79,6 +80,9 @@ void CVendaroFormViewLogica::CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom) 
     }
     preVenda.cECFNF = 1;
     preVenda.cStatus = 2;
+    // Only over this coupon's own pre-sale (the central copy may name no
+    // coupon yet, never another).
+    if (cupom.lNumeroCupom != 0) preVenda.lNumeroCupom = static_cast<uint32_t>(cupom.lNumeroCupom);
     if (!GravaPreVendaECF(preVenda)) MessageBoxA(nullptr, kTextoErroRegravar, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
     if (!AtualizaPedidoCancelado(preVenda))
         MessageBoxA(nullptr, kTextoErroPedido, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
@@ -182,7 +186,8 @@ void CVendaroFormViewLogica::OnKillFocusPreVenda() {
     m_cabecalho.iMAPreVenda = ma;
     m_cabecalho.lSeqPreVenda = static_cast<int32_t>(posicao);
     m_cabecalho.iPonteiroCondicoesPgto = preVenda.iPonteiroCondPgto;
-    m_cabecalho.iPonteiroECF = preVenda.iPonteiroECF;
+    // The coupon is the ECF's that prints it, whichever the pre-sale was made for.
+    m_cabecalho.iPonteiroECF = m_appInfo.GetControle().iPonteiroECF;
     m_cabecalho.iPonteiroVendedor = preVenda.iPonteiroVendedor;
     m_cabecalho.lChavePedido = static_cast<int32_t>(preVenda.lChavePedido);
     m_cabecalho.lPonteiroCliente = static_cast<int32_t>(preVenda.lPonteiroCliente);
@@ -203,7 +208,31 @@ void CVendaroFormViewLogica::OnKillFocusPreVenda() {
     }
     valorPreVenda = preVenda.vValorTotal;
 
+    // Taken before the printer opens a coupon, in one conditional write of
+    // the central database: of two tills typing the same number at once,
+    // only one prints.
+    preVenda.cECFNF = 1;
+    if (!GravaPreVendaECF(preVenda)) {
+        tagREG_JQ_APLPS relida{};
+        const bool tomada = LePreVendaECF(chave, relida) && (relida.cECFNF != 0 || relida.cStatus != 0);
+        m_cabecalho = REG_DPL_CX_CC{};
+        termina();
+        if (tomada)
+            AfxMessageBox(Formata("A pré-venda %s já foi emitida ou cancelada.", textoChave), MB_OK | MB_ICONWARNING);
+        else
+            MessageBoxA(nullptr, kTextoErroRegravar, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
+        desiste();
+        return;
+    }
+    PontoMorte("prevenda-apos-tomada");
+
     if (!AbreCupomFiscal(chave, static_cast<int32_t>(preVenda.lNumeroSeqAPL))) {
+        // No coupon on the printer: the pre-sale is given back. A coupon the
+        // printer holds keeps it taken; the restart cancels both.
+        if (!cupomAberto) {
+            preVenda.cECFNF = 0;
+            GravaPreVendaECF(preVenda);
+        }
         termina();
         return;
     }

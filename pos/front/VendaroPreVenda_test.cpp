@@ -288,6 +288,30 @@ TEST_F(PreVendaTeste, UploadedInstalmentsCarryTheFormCodes) {
     EXPECT_EQ(formas, (std::vector<int>{1, 5}));
 }
 
+// A pre-sale made for another ECF is printed here: the coupon is this
+// till's, locally and once uploaded.
+TEST_F(PreVendaTeste, TheCouponBelongsToTheECFThatPrintedIt) {
+    tagREG_JQ_APLPS p = PreVenda();
+    p.iPonteiroECF = 2;
+    ASSERT_NO_FATAL_FAILURE(Prepara(p));
+    const REG_DPL_CONTROLE& c = m_app->GetControle();
+    ASSERT_EQ(c.iPonteiroECF, 1);
+    Digita(Chave());
+    ASSERT_EQ(m_logica->Parcelas().size(), 2u);
+    EXPECT_EQ(m_logica->Cabecalho().iPonteiroECF, 1);
+    EXPECT_EQ(LeCupomCabecalho().iPonteiroECF, 1);
+    CVendaroDados dados;
+    ASSERT_TRUE(dados.GravaCupomFiscal(kEmpresaDemo, m_logica->Cabecalho(), &m_logica->Itens(), &m_logica->Parcelas(),
+                                       &m_logica->Cheques(), ""));
+    ASSERT_TRUE(dados.AtualizaMovimentosECF(kEmpresaDemo, c.iUsuario, c.lSessao, false));
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    std::vector<int> ecfs(5);
+    const int coo = m_logica->Cabecalho().lNumeroCupom;
+    base.Sessao() << "SELECT ecf FROM cupom WHERE coo = :c", soci::use(coo), soci::into(ecfs);
+    EXPECT_EQ(ecfs, std::vector<int>{1});
+}
+
 // With the skip-confirmation flag no question is asked; a pre-sale without
 // customer takes the one typed in the customer field, and one whose payment
 // condition is 0 takes the screen's.
@@ -443,6 +467,49 @@ TEST_F(PreVendaTeste, TheWholeHandlingRunsUnderTheWaitCursor) {
     EXPECT_EQ(WaitCursorDepth(), 0);
 }
 
+// Another till takes the pre-sale between this till's read and its take:
+// this one is told and prints nothing; the pre-sale stays the other's.
+TEST_F(PreVendaTeste, TakenByAnotherTillMeanwhilePrintsNothing) {
+    ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda()));
+    const int32_t coo = CooImpressora();
+    int leituras = 0;
+    m_logica->lePreVenda = [&](ChaveMA chave, tagREG_JQ_APLPS& r) {
+        MA ma = 0;
+        uint32_t posicao = 0;
+        DesmontaChaveMA(chave, ma, posicao);
+        CBaseCentral base;
+        if (!base.Abre() || !LePreVendaCentral(base, kEmpresaDemo, posicao, ma, &r)) return false;
+        if (++leituras == 1) {
+            tagREG_JQ_APLPS outra = r;
+            outra.cECFNF = 1;
+            EXPECT_TRUE(RegravaPreVendaCentral(base, kEmpresaDemo, outra));
+        }
+        return true;
+    };
+    Digita(Chave());
+    EXPECT_EQ(Caixas().back(), "A pré-venda " + FormataChaveMA(Chave()) + " já foi emitida ou cancelada.");
+    EXPECT_EQ(CooImpressora(), coo);
+    EXPECT_TRUE(ItensImpressora().empty());
+    EXPECT_TRUE(m_vizinhos.chamadas.empty());
+    EXPECT_FALSE(m_logica->cupomAberto);
+    EXPECT_EQ(m_logica->Cabecalho().lSeqPreVenda, 0);
+    EXPECT_EQ(m_logica->vendaPreVenda, 0);
+    EXPECT_EQ(m_tela.textos[ctl::PreVenda], FormataChaveMA(0));
+    EXPECT_EQ(Central().cECFNF, 1);
+    EXPECT_EQ(Central().lNumeroCupom, 0u);
+}
+
+// A coupon that does not open gives the pre-sale back.
+TEST_F(PreVendaTeste, ACouponThatDoesNotOpenGivesThePreSaleBack) {
+    ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda()));
+    Controle("fail Bematech_FI_AbreCupomMFD 0\n");
+    Digita(Chave());
+    Controle("");
+    EXPECT_FALSE(m_logica->cupomAberto);
+    EXPECT_TRUE(ItensImpressora().empty());
+    EXPECT_EQ(Central().cECFNF, 0);
+}
+
 TEST_F(PreVendaTeste, CancelledOrDeletedPreSaleIsRefused) {
     tagREG_JQ_APLPS p = PreVenda();
     p.cStatus = 1;
@@ -456,7 +523,13 @@ TEST_F(PreVendaTeste, CancelledOrDeletedPreSaleIsRefused) {
 
 TEST_F(PreVendaTeste, FailedWriteBackCancelsTheCouponAndStops) {
     ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda()));
-    m_logica->gravaPreVenda = [](const tagREG_JQ_APLPS&) { return false; };
+    // The take before the coupon goes through; the write-back of its COO fails.
+    int gravacoes = 0;
+    m_logica->gravaPreVenda = [&](const tagREG_JQ_APLPS& r) {
+        if (++gravacoes > 1) return false;
+        CBaseCentral base;
+        return base.Abre() && RegravaPreVendaCentral(base, kEmpresaDemo, r);
+    };
     Digita(Chave());
     EXPECT_EQ(m_vizinhos.chamadas, std::vector<std::string>{"CancelaCupomFiscal"});
     EXPECT_EQ(Caixas().back(), "Erro ao regravar a pré-venda");

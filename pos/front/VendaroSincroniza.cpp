@@ -85,8 +85,11 @@ bool CVendaroFormViewLogica::SincronizaComRepeticao(bool escolher) {
     for (;;) {
         const REG_DPL_CONTROLE& c = m_appInfo.GetControle();
         if (SincronizaBases(m_appInfo.GetCodigoEmpresa(), c.iUsuario, c.lSessao, escolher)) break;
-        if (MessageBoxA(nullptr, "Não foi possivel atualizar os cadastros locais, tentar novamente?", kLegendaTela,
-                        MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL) != IDYES)
+        // The cause, when the central database cannot be reached, under the question.
+        std::string texto = "Não foi possivel atualizar os cadastros locais, tentar novamente?";
+        if (const std::string motivo = documento ? documento->MotivoFalhaBaseCentral() : ""; !motivo.empty())
+            texto += "\n\n" + motivo;
+        if (MessageBoxA(nullptr, texto.c_str(), kLegendaTela, MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL) != IDYES)
             return false;
     }
     if (m_appInfo.EmpresaAberta() && carregaLogotipo) carregaLogotipo(m_appInfo.GetCodigoEmpresa());
@@ -126,6 +129,7 @@ bool CVendaroFormViewLogica::SincronizaBases(const std::string& empresa, uint16_
             AdicionaLinhaFitaDetalhe(Linha(passo.texto, (dados.*passo.atualiza)(empresa, usuario, sessao)));
     }
     AdicionaLinhaFitaDetalhe(Linha("Sincronizando Movimentos ECF - %s", enviados));
+    for (const std::string& aviso : dados.AvisosEnvio()) AdicionaLinhaFitaDetalhe(aviso);
     AdicionaLinhaFitaDetalhe("Fim do Processo...");
     m_tela.SetTexto(ctl::Mensagem, kTextoCaixaLivre);
     m_tela.Mostra(ctl::LimparTela, false);

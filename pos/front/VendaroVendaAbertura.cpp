@@ -151,6 +151,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
     }
     PontoMorte("venda-apos-abrecupom");
     cupomAberto = true;
+    this->numeroPreVenda = preVenda ? numeroPreVenda : 0;
     impressoraAdiantada = false;
     RegistraLogCOO(preVenda ? 19 : 5);
     PontoMorte("venda-apos-logcoo");

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/registry/ZTRegistry.h"
 #include "pos/payment/testing/TesteFechamento.h"
 #include "pos/store/VendaroDados.h"
 #include "suite/centraldb/BaseCentralTeste.h"
@@ -227,6 +228,40 @@ TEST_P(FechamentoPontaAPonta, VendaAoClienteDaImpressoraAteABaseCentral) {
                                              {kPonteiroCarne, 400000},
                                              {kPonteiroCarne, 400000}}));
         EXPECT_EQ(Posicao(), (std::vector<std::tuple<int32_t, int, int64_t>>{{coo, 3, 400000}, {coo, 4, 400000}}));
+    }
+}
+
+// A customer's sale closed while the central database does not answer: the
+// closing shows its message and posts nothing; the next upload posts the
+// note instalments (once, however often it runs) with the coupon.
+TEST_P(FechamentoPontaAPonta, ParcelasDeUmFechamentoSemBaseCentralSobemNoEnvioSeguinte) {
+    ZT_PREPARA(Prepara());
+    AbreVenda({800000});
+    auto& venda = m_telaPerfil.GetVenda();
+    venda.cupom.lPonteiroCliente = kCliente;
+    venda.cupom.iPonteiroCondicoesPgto = kCondicao;
+    const int32_t coo = venda.cupom.lNumeroCupom;
+    const WORD dia = venda.cupom.iDataEmissao;
+    Parcela(kCarne, 400000);
+    Parcela(kCarne, 400000);
+    venda.parcelas[0].iDataVencimento = static_cast<uint16_t>(dia + 30);
+    venda.parcelas[1].iDataVencimento = static_cast<uint16_t>(dia + 60);
+    m_caixas->respostas = {IDNO, IDNO};
+    const std::string conexao = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
+    ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
+                                  "host=127.0.0.1 port=1 dbname=nada connect_timeout=2"),
+              ERROR_SUCCESS);
+    const bool fechou = Pagamento().FechaCupomFiscal();
+    ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, conexao),
+              ERROR_SUCCESS);
+    ASSERT_TRUE(fechou) << m_caixas->Textos();
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM cupom WHERE coo = :c", coo), 0);
+    EXPECT_TRUE(Posicao().empty());
+    for (int envio = 1; envio <= 2; ++envio) {
+        SCOPED_TRACE("envio " + std::to_string(envio));
+        ASSERT_TRUE(CVendaroDados().AtualizaMovimentosECF(kEmpresaDemo, 1, m_sessao, true));
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM cupom WHERE coo = :c", coo), 1);
+        EXPECT_EQ(Posicao(), (std::vector<std::tuple<int32_t, int, int64_t>>{{coo, 1, 400000}, {coo, 2, 400000}}));
     }
 }
 

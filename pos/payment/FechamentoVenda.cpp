@@ -27,6 +27,7 @@
 #include "pos/payment/tef/Aguarda.h"
 #include "pos/payment/tef/VendaroTEF.h"
 #include "pos/store/BibliotecaRostal.h"
+#include "pos/store/PosicaoFinanceira.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfoEmpresa.h"
 #include "printer/core/Lumeta.h"
@@ -636,16 +637,8 @@ void CVendaroPagamento::PostaParcelas(const REG_DPL_CX_CC& cupom, const std::vec
     if (inclui == nullptr) return;
     for (size_t i = 0; i < parcelas.size(); ++i) {
         REG_DPL_FORMAPGTO forma{};
-        if (!LeFormaParcela(parcelas[i], &forma) || forma.cTEF > 0 || forma.cTipo == 1) continue;
-        REG_DPL_POS_FIN_CX r{};
-        r.vVlrParcela = parcelas[i].vValorParcela;
-        r.lPtrCliente = static_cast<uint32_t>(cupom.lPonteiroCliente);
-        r.lNrCupom = cupom.lNumeroCupom;
-        r.iPtrFormaPgto = parcelas[i].iPonteiroFormaPgto;
-        r.iPtrECF = cupom.iPonteiroECF;
-        r.iDataCupom = cupom.iDataEmissao;
-        r.iDataParcela = parcelas[i].iDataVencimento;
-        r.iNrParcela = static_cast<uint16_t>(i + 1);
+        if (!LeFormaParcela(parcelas[i], &forma) || !VaiParaPosicaoFinanceira(forma)) continue;
+        REG_DPL_POS_FIN_CX r = LancamentoPosicaoFinanceira(cupom, parcelas[i], i);
         if (!inclui(Empresa(m_controle), m_controle.iUsuario, m_controle.lSessao, &r))
             ExibeMensagem("Não foi possivel cadastrar essas parcelas na Posição Financeira", 1000);
     }

@@ -17,6 +17,7 @@
 #include "pos/payment/VendaroPagamento.h"
 #include "pos/payment/tef/Aguarda.h"
 #include "pos/store/BibliotecaRostal.h"
+#include "pos/store/PosicaoFinanceira.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfoEmpresa.h"
 #include "printer/core/Lumeta.h"
@@ -235,6 +236,7 @@ void CVendaroPagamento::CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom) {
         return;
     preVenda.cECFNF = 1;
     preVenda.cStatus = 2;
+    if (cupom.lNumeroCupom != 0) preVenda.lNumeroCupom = static_cast<uint32_t>(cupom.lNumeroCupom);   // its own only
     const HWND janela = m_tela.GetJanela();
     if (!GravaPreVendaECF(preVenda))
         MessageBoxA(janela, "Erro ao regravar a pré-venda", kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
@@ -261,16 +263,9 @@ void CVendaroPagamento::ExcluiPosicaoFinanceira(const REG_DPL_CX_CC& cupom, cons
         const REG_DPL_CX_CP& parcela = parcelas[i];
         REG_DPL_FORMAPGTO forma{};
         if (!dados.LeFormaPagamento(empresa, parcela.iPonteiroFormaPgto, &forma)) continue;
-        if (forma.cTEF != 0 || forma.cTipo == 1) continue;
+        if (!VaiParaPosicaoFinanceira(forma)) continue;
         // The removal names the instalment counted from 0 (the posting from 1).
-        REG_DPL_POS_FIN_CX registro{};
-        registro.vVlrParcela = parcela.vValorParcela;
-        registro.lPtrCliente = static_cast<uint32_t>(cupom.lPonteiroCliente);
-        registro.lNrCupom = cupom.lNumeroCupom;
-        registro.iPtrFormaPgto = parcela.iPonteiroFormaPgto;
-        registro.iPtrECF = cupom.iPonteiroECF;
-        registro.iDataCupom = cupom.iDataEmissao;
-        registro.iDataParcela = parcela.iDataVencimento;
+        REG_DPL_POS_FIN_CX registro = LancamentoPosicaoFinanceira(cupom, parcela, i);
         registro.iNrParcela = static_cast<uint16_t>(i);
         if (!exclui(empresa, m_controle.iUsuario, m_controle.lSessao, &registro))
             ExibeMensagem("Não foi possivel cadastrar essas parcelas na Posição Financeira", 1000);

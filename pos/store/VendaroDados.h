@@ -214,6 +214,9 @@ public:
     // without arguments take them from the session record. True also when
     // their file does not exist.
     bool EnviaCuponsFiscais(const std::string& empresa, uint16_t u, int32_t l);
+    // The coupons the last run could not send, one line each with its COO
+    // ("Cupom COO 000101 (ECF 0) não enviado: ..."); the run clears them.
+    const std::vector<std::string>& AvisosEnvio() const { return m_avisosEnvio; }
     bool EnviaLogCOO(const std::string& empresa, uint16_t u, int32_t l);
     bool EnviaMapaResumo(const std::string& empresa, uint16_t u, int32_t l);
     bool EnviaTrocaOperador(const std::string& empresa, uint16_t u, int32_t l);
@@ -235,6 +238,7 @@ public:
     bool ConverteCuponsV72(const std::string& empresa);
 
 protected:
+    std::vector<std::string> m_avisosEnvio;
     // Path of a numbered file of the company; false (and a log line) when
     // there is no application information or the code is refused.
     static bool NomeArquivo(uint16_t numero, const std::string& empresa, std::string* caminho);

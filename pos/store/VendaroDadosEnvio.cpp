@@ -4,17 +4,20 @@
 // simply repeated; files are removed only when nothing in them is pending.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/dates/Relogio.h"
+#include "foundation/errors/PontoMorte.h"
 #include "foundation/files/ZTArqEx.h"
 #include "foundation/registry/Caminhos.h"
 #include "platform/win/MessageBox.h"
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/BibliotecaRostal.h"
 #include "pos/store/DadosCupomFiscal.h"
+#include "pos/store/PosicaoFinanceira.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 
@@ -60,6 +63,25 @@ bool LeFormaPagamentoDoEnvio(const std::string& empresa, uint16_t registro, REG_
     return true;
 }
 
+// Posts the coupon's instalments that go to the customer's financial
+// position, each as the closing posts it. True when each was taken (or none
+// goes); a bridge without the entry posts nothing, as at the closing.
+bool LancaPosicaoFinanceira(const std::string& empresa, uint16_t u, int32_t l, CBibliotecaRostal& rostal,
+                            const REG_DPL_CX_CC& cabecalho, CJQDPLDadosCupomFiscal& cupom) {
+    const auto inclui = rostal.Entrada<RostalPosFinCXFn>("IncluiCXPosFinCliente");
+    if (!inclui) return true;
+    for (int32_t p = 0; p < cupom.GetQuantidadeParcelas(); ++p) {
+        REG_DPL_CX_CP parcela{};
+        cupom.GetParcela(p).GetRegistro(parcela);
+        REG_DPL_FORMAPGTO forma{};
+        if (!LeFormaPagamentoDoEnvio(empresa, parcela.iPonteiroFormaPgto, &forma)) return false;
+        if (!VaiParaPosicaoFinanceira(forma)) continue;
+        REG_DPL_POS_FIN_CX lancamento = LancamentoPosicaoFinanceira(cabecalho, parcela, static_cast<size_t>(p));
+        if (!inclui(empresa, u, l, &lancamento)) return false;
+    }
+    return true;
+}
+
 // Deletes a file; a folder in its place is not a file and stays.
 bool RemoveArquivo(const std::string& caminho) { return ::unlink(caminho.c_str()) == 0; }
 
@@ -92,6 +114,7 @@ void CarimbaLogCOO(REG_DPL_LOGCOO& log, uint8_t tipo) {
 // ---------------------------------------------------------------- the run
 
 bool CVendaroDados::AtualizaMovimentosECF(const std::string& empresa, uint16_t u, int32_t l, bool semLogCOO) {
+    m_avisosEnvio.clear();
     REG_DPL_CONTAGEM_MOVIMENTOS contagem{};
     // Without the summary nothing is known to be sent: the run has failed
     // (answering true would let the day closing close the company).
@@ -168,6 +191,19 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
 
     // Every coupon goes again while any is pending: the central database
     // keeps one per company, ECF, day and COO, and the run stays repeatable.
+    // A coupon the till cannot put together (its ECF unknown here, a part
+    // unreadable, an instalment's form missing) is reported with its COO and
+    // left pending; the others still go. A refusal of the bridge ends the
+    // step: the central database is not taking movements now.
+    bool resultado = true;
+    const auto naoEnviado = [&](const REG_DPL_CX_CC& c, const std::string& motivo) {
+        char texto[160];
+        std::snprintf(texto, sizeof texto, "Cupom COO %06d (ECF %d) não enviado: %s", c.lNumeroCupom,
+                      static_cast<int>(c.iPonteiroECF), motivo.c_str());
+        m_avisosEnvio.push_back(texto);
+        std::fprintf(stderr, "vendaro: %s\n", texto);
+        resultado = false;
+    };
     CZTArqEx a3, a4, a5;
     const int n = ZtQuantidadeRegistros(a1);
     for (int r = 1; r <= n; ++r) {
@@ -176,9 +212,15 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
         REG_DPL_ECF emissor{};
         CJQDPLDadosCupomFiscal cupom;
         cupom.SetRegistro(cabecalho);
-        if (!LeEmissor(empresa, cabecalho.iPonteiroECF, &emissor) || !LeTextoCupom(empresa, &cupom) ||
-            !LeItensCupom(empresa, &cupom, &a3) || !LeParcelasCupom(empresa, &cupom, &a4, &a5))
-            return false;
+        if (!LeEmissor(empresa, cabecalho.iPonteiroECF, &emissor)) {
+            naoEnviado(cabecalho, "ECF desconhecido");
+            continue;
+        }
+        if (!LeTextoCupom(empresa, &cupom) || !LeItensCupom(empresa, &cupom, &a3) ||
+            !LeParcelasCupom(empresa, &cupom, &a4, &a5)) {
+            naoEnviado(cabecalho, "itens, parcelas ou texto ilegíveis");
+            continue;
+        }
 
         std::vector<REG_DPL_CX_CI> itens;
         for (int32_t i = 0; i < cupom.GetQuantidadeItens(); ++i) {
@@ -192,14 +234,15 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
         }
         std::vector<REG_DPL_CX_CP> parcelas;
         std::vector<REG_DPL_CX_CP_CHQ> cheques;
-        for (int32_t p = 0; p < cupom.GetQuantidadeParcelas(); ++p) {
+        bool formas = true;
+        for (int32_t p = 0; formas && p < cupom.GetQuantidadeParcelas(); ++p) {
             CJQDPLDadosCupomFiscalParcela& parcela = cupom.GetParcela(p);
             REG_DPL_CX_CP registro{};
             parcela.GetRegistro(registro);
             // Locally the instalment names its form by record number; the
             // central database knows the form by its pointer.
             REG_DPL_FORMAPGTO forma{};
-            if (!LeFormaPagamentoDoEnvio(empresa, registro.iPonteiroFormaPgto, &forma)) return false;
+            formas = LeFormaPagamentoDoEnvio(empresa, registro.iPonteiroFormaPgto, &forma);
             registro.iPonteiroFormaPgto = forma.iPonteiroFormaPgto;
             parcelas.push_back(registro);
             for (int32_t k = 0; k < parcela.GetQuantidadeCheques(); ++k) {
@@ -209,15 +252,31 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
             }
         }
 
-        REG_DPL_CX_CC enviado = cabecalho;
-        if (!envia(emissor.iFilial, empresa, u, l, &enviado, &itens, &parcelas, &cheques, cupom.GetTexto()))
+        if (!formas) {
+            naoEnviado(cabecalho, "forma de pagamento de uma parcela desconhecida");
+            continue;
+        }
+        // A customer's coupon not yet sent may have been closed while the
+        // central database did not answer: its instalments go to the
+        // financial position first (posted already, they are the same).
+        if (cabecalho.cEnviado != 1 && cabecalho.lPonteiroCliente != 0 && cabecalho.cStatus != 1 &&
+            !LancaPosicaoFinanceira(empresa, u, l, rostal, cabecalho, cupom)) {
+            naoEnviado(cabecalho, "parcelas não lançadas na posição financeira");
             return false;
+        }
+
+        REG_DPL_CX_CC enviado = cabecalho;
+        if (!envia(emissor.iFilial, empresa, u, l, &enviado, &itens, &parcelas, &cheques, cupom.GetTexto())) {
+            naoEnviado(cabecalho, "recusado pela base central");
+            return false;
+        }
+        PontoMorte("envio-cupom-aceito");
         if (cabecalho.cEnviado == 1) continue;
         cabecalho.cEnviado = 1;
         int pos = r;
         if (ZtGravaRegistroLocal(a1, &cabecalho, &pos) != 0) return false;
     }
-    return true;
+    return resultado;
 }
 
 bool CVendaroDados::EnviaLogCOO(const std::string& empresa, uint16_t u, int32_t l) {

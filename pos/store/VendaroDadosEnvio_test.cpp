@@ -349,6 +349,41 @@ TEST_F(EnvioMovimentos, CupomRecusadoParaOsSeguintesEOMapaDoDia) {
     EXPECT_EQ(c[3].cEnviado, 0);
     EXPECT_EQ(LeTodos<REG_DPL_MAPA_RESUMO>(Caminho(ARQ_DPL_MAPA_RESUMO, kDemo)).at(1).cEnviado, 0);
     for (uint16_t n = 1; n <= 7; ++n) EXPECT_TRUE(std::filesystem::exists(Caminho(n, kDemo))) << n;
+    // The refused coupon is named for the operator.
+    std::ifstream avisos(m_root.path() + "envio-avisos.txt");
+    std::string linha;
+    std::getline(avisos, linha);
+    EXPECT_EQ(linha, "Cupom COO 000102 (ECF 1) não enviado: recusado pela base central");
+}
+
+// A coupon the till cannot put together (here one naming ECF 0, which no
+// ECF record answers) is reported with its COO; the coupons after it and the
+// day's Mapa Resumo still go up.
+TEST_F(EnvioMovimentos, CupomIlegivelAvisadoEOsOutrosSobem) {
+    PreparaSessao(3, 55);
+    EscreveCadastros();
+    REG_DPL_CX_CC semECF{};
+    semECF.iDataEmissao = kDia;
+    semECF.lNumeroCupom = 7;
+    const std::vector<REG_DPL_CX_CI> itens = {Item(0, 1)};
+    const std::vector<REG_DPL_CX_CP> parcelas = {Parcela(1, 25000)};
+    const std::vector<REG_DPL_CX_CP_CHQ> nenhum;
+    ASSERT_TRUE(m_dados.GravaCupomFiscal(kDemo, semECF, &itens, &parcelas, &nenhum, ""));
+    GravaTresCupons();
+    GravaMapa();
+    Roteiro("");
+    EXPECT_EQ(RodaEnvio(true), 1);
+    EXPECT_EQ(Chamadas("OnAtuMovECF_CuponsFiscais").size(), 3u);
+    EXPECT_EQ(Chamadas("OnAtuMovECF_MapaResumo").size(), 1u);
+    const auto c = Cupons();
+    ASSERT_EQ(c.size(), 5u);
+    EXPECT_EQ(c[1].cEnviado, 0);
+    for (size_t i = 2; i < 5; ++i) EXPECT_EQ(c[i].cEnviado, 1) << i;
+    std::ifstream avisos(m_root.path() + "envio-avisos.txt");
+    std::string linha;
+    std::getline(avisos, linha);
+    EXPECT_EQ(linha, "Cupom COO 000007 (ECF 0) não enviado: ECF desconhecido");
+    EXPECT_FALSE(std::getline(avisos, linha));
 }
 
 TEST_F(EnvioMovimentos, TrocaRecusadaNaoImpedeAsSeguintes) {

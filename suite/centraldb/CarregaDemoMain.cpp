@@ -1,6 +1,9 @@
-// zt-centraldb-demo [users-file]: loads the demo seed into the configured
-// central database (the embedded SQLite file by default). The users file
-// defaults to data/demo/usuarios.txt beside the program's data folder.
+// zt-centraldb-demo [--se-vazia] [users-file]: loads the demo seed into the
+// configured central database (the embedded SQLite file by default, or the
+// PostgreSQL database the registry names). The users file defaults to
+// data/demo/usuarios.txt beside the program's data folder. With --se-vazia
+// (./run.sh) it loads only into a database that holds no company: one that
+// holds the demo already, or another company, is left as it is (exit 0).
 #include <cstdio>
 #include <string>
 
@@ -13,14 +16,30 @@ int main(int argc, char** argv) {
     // The ECF of each simulated printer on COM1 (the first the Bematech), so
     // the till runs on whichever brand its printer configuration names.
     opcoes.outrasSeriesECF = {"DRSIM000001", "ELSIM000001", "EPSIM000001", "SWSIM000001"};
-    const std::string arquivo = argc > 1 ? argv[1] : "data/demo/usuarios.txt";
+    const bool seVazia = argc > 1 && std::string(argv[1]) == "--se-vazia";
+    const int primeiro = seVazia ? 2 : 1;
+    const std::string arquivo = argc > primeiro ? argv[primeiro] : "data/demo/usuarios.txt";
     std::string erro;
     if (!LeUsuariosDemo(arquivo, &opcoes.usuarios, &erro)) {
         std::fprintf(stderr, "%s\n", Cp1252ToUtf8(erro).c_str());
         return 1;
     }
     CBaseCentral base;
-    if (!base.Abre(&erro) || !CarregaDemo(base, opcoes, &erro)) {
+    if (seVazia && base.Abre(&erro)) {
+        const EEmpresasBase empresas = EmpresasDaBase(base);
+        if (empresas != EEmpresasBase::Nenhuma) {
+            const std::string aviso = empresas == EEmpresasBase::Demonstracao
+                                          ? "A base central já tem a empresa de demonstração."
+                                          : "A base central tem outra empresa: a demonstração não é carregada nela.";
+            std::printf("%s\n", Cp1252ToUtf8(aviso).c_str());
+            return 0;
+        }
+    }
+    if (!base.Aberta() && !base.Abre(&erro)) {
+        std::fprintf(stderr, "%s\n", Cp1252ToUtf8(erro).c_str());
+        return 1;
+    }
+    if (!CarregaDemo(base, opcoes, &erro)) {
         std::fprintf(stderr, "%s\n", Cp1252ToUtf8(erro).c_str());
         return 1;
     }

@@ -119,16 +119,34 @@ bool RegravaPreVendaCentral(CBaseCentral& base, const std::string& empresa, cons
     if (!LeCabecalho(base, k, &guardado, true)) return false;
     if (guardado.lNumeroSeqAPL != registro.lNumeroSeqAPL) return false;   // not the pre-sale stored there
 
+    const bool aberta = guardado.cECFNF == 0 && guardado.cStatus == 0;
+    const bool semCupom = registro.lNumeroCupom == 0 && registro.cStatus == 0;
     tagREG_JQ_APLPS_FIXO novo = guardado;
-    novo.cECFNF = std::max(guardado.cECFNF, registro.cECFNF);
-    if (registro.cStatus != 0) novo.cStatus = registro.cStatus;
-    novo.lNumeroCupom = registro.lNumeroCupom;
-    novo.iDataEmissaoCupom = registro.iDataEmissaoCupom;
-    const std::string hex = ParaHex(&novo, sizeof novo);
+    if (semCupom && registro.cECFNF == 0) {
+        // Given back by the till that took it, before any coupon.
+        if (guardado.cECFNF != 1 || guardado.cStatus != 0 || guardado.lNumeroCupom != 0) return false;
+        novo.cECFNF = 0;
+    } else {
+        // Taken: only while open. Written back with its coupon: unless the
+        // stored one already names another coupon.
+        if (semCupom && !aberta) return false;
+        if (!aberta && guardado.lNumeroCupom != 0 && guardado.lNumeroCupom != registro.lNumeroCupom) return false;
+        novo.cECFNF = std::max(guardado.cECFNF, registro.cECFNF);
+        if (registro.cStatus != 0) novo.cStatus = registro.cStatus;
+        novo.lNumeroCupom = registro.lNumeroCupom;
+        novo.iDataEmissaoCupom = registro.iDataEmissaoCupom;
+    }
+    // One conditional write: it changes the row only as it was read, so two
+    // tills taking the same pre-sale at once cannot both succeed.
+    const std::string antes = ParaHex(&guardado, sizeof guardado), hex = ParaHex(&novo, sizeof novo);
     const long long cancelado = EstaCancelada(novo.cStatus) ? 1 : 0;
-    base.Sessao() << "UPDATE pre_venda SET registro = :r, cancelado = :c"
-                     " WHERE empresa = :e AND sequencia = :s AND mes_ano = :m",
-        soci::use(hex), soci::use(cancelado), soci::use(k.empresa), soci::use(k.posicao), soci::use(k.ma);
+    soci::statement st = (base.Sessao().prepare << "UPDATE pre_venda SET registro = :r, cancelado = :c"
+                                                   " WHERE empresa = :e AND sequencia = :s AND mes_ano = :m"
+                                                   " AND registro = :antes",
+                          soci::use(hex), soci::use(cancelado), soci::use(k.empresa), soci::use(k.posicao),
+                          soci::use(k.ma), soci::use(antes));
+    st.execute(true);
+    if (st.get_affected_rows() != 1) return false;
     tr.commit();
     return true;
 }

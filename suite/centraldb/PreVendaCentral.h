@@ -4,9 +4,19 @@
 // month (the month of its emission day). The till reads a pre-sale, and later
 // hands it back with what it did to it; only those fields are taken.
 //
-// What a rewrite changes, and nothing else:
+// A rewrite is one of three, told apart by what the till sends:
+//   taking       cECFNF 1, no COO, status 0: succeeds only while the stored
+//                pre-sale is open (cECFNF 0, status 0), so of two tills
+//                taking it at once one only succeeds;
+//   giving back  cECFNF 0, no COO, status 0: only a pre-sale taken and not
+//                yet naming a coupon is opened again (the till's coupon did
+//                not open);
+//   writing back with its coupon (a COO, or status 2): refused when the
+//                stored pre-sale names another coupon.
+// Each is one conditional write of the row as read. What a rewrite changes,
+// and nothing else:
 //   cECFNF             only upwards (a fiscal note is never turned back into
-//                      a coupon or into "none");
+//                      a coupon or into "none"), but for the giving back;
 //   cStatus            as given, except that a pre-sale once deleted or
 //                      cancelled is not set back to open (the back office
 //                      may have deleted it while the till was selling it);

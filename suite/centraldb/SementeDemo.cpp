@@ -403,6 +403,15 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
 
 }  // namespace
 
+EEmpresasBase EmpresasDaBase(CBaseCentral& base) {
+    const std::string demo = kEmpresaDemo;
+    long long comDemo = 0, outras = 0;
+    base.Sessao() << "SELECT COUNT(*) FROM empresa WHERE codigo = :e", soci::use(demo), soci::into(comDemo);
+    base.Sessao() << "SELECT COUNT(*) FROM empresa WHERE codigo <> :e", soci::use(demo), soci::into(outras);
+    if (outras > 0) return EEmpresasBase::Outra;
+    return comDemo > 0 ? EEmpresasBase::Demonstracao : EEmpresasBase::Nenhuma;
+}
+
 bool CarregaDemo(CBaseCentral& base, const OpcoesDemo& opcoes, std::string* erro) {
     try {
         auto& s = base.Sessao();

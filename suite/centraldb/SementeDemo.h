@@ -33,6 +33,9 @@ struct OpcoesDemo {
 // Loads the seed into a database without the demo company; false with the
 // reason when it is there already or a statement fails (nothing is kept then).
 bool CarregaDemo(CBaseCentral& base, const OpcoesDemo& opcoes, std::string* erro);
+// What the database holds of companies: none, the demo company, or another.
+enum class EEmpresasBase { Nenhuma, Demonstracao, Outra };
+EEmpresasBase EmpresasDaBase(CBaseCentral& base);
 
 // Users read from a text file, one a line: code;name;password;all-rights
 // (0/1);permissions ('0'/'1' string). Lines starting with '#' are comments.

@@ -58,6 +58,16 @@ ROSTAL_ENTRADA(OnTesteConexaoBaseCentral)() {
     });
 }
 
+ROSTAL_ENTRADA(MotivoFalhaBaseCentral)(std::string* motivo) {
+    return RostalProtegido("MotivoFalhaBaseCentral", [&] {
+        CBaseCentral base;
+        std::string erro;
+        if (base.Abre(&erro)) return true;
+        if (motivo) *motivo = erro;
+        return false;
+    });
+}
+
 ROSTAL_ENTRADA(OnTesteConexaoBaseCentralFinalizaCupom)() {
     return _ROSTAL_DPL_OnTesteConexaoBaseCentral();
 }

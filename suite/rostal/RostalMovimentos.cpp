@@ -1,10 +1,16 @@
 // Movement entries: what the till uploads is stored once. A coupon is known by
-// company, ECF, day and COO; sent again it is answered as stored and nothing
-// changes but a cancellation made at the till since (status 1 and the items'
-// cancelled marks over a normal coupon). Records are kept whole (hexadecimal)
-// beside the columns the back office queries.
+// company, ECF, day and COO; sent again it is compared with the stored one:
+// the same coupon is answered as stored, and only what the till may change
+// afterwards reaches the stored copy (a cancellation: status 1 and the items'
+// cancelled marks over a normal coupon; an invoice: status 2 and its
+// customer). Another record under a stored key is refused and logged with
+// both, never taken for the stored one (coupons, Mapa Resumo; the COO log's
+// and the operator changes' keys are moments to the second, which two
+// records may share, so theirs are kept as first sent). Records are kept
+// whole (hexadecimal) beside the columns the back office queries.
 #include <soci/soci.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,6 +69,113 @@ void AplicaCancelamento(soci::session& s, const std::string& e, long long ecf, l
     }
 }
 
+// The key of a coupon, for the messages.
+std::string NomeCupom(const std::string& e, long long ecf, long long data, long long coo) {
+    return "cupom da empresa " + e + ", ECF " + std::to_string(ecf) + ", dia " + std::to_string(data) + ", COO " +
+           std::to_string(coo);
+}
+
+std::string ResumoCupom(const REG_DPL_CX_CC& c, size_t itens, size_t parcelas) {
+    return "hora " + std::to_string(c.lHoraEmissao) + ", CCF " + std::to_string(c.lNumeroCCF) + ", total " +
+           std::to_string(c.vValorTotal) + ", cliente " + std::to_string(c.lPonteiroCliente) + ", " +
+           std::to_string(itens) + " itens, " + std::to_string(parcelas) + " parcelas";
+}
+
+std::vector<std::string> Registros(soci::session& s, const char* tabela, const std::string& e, long long ecf,
+                                   long long data, long long coo) {
+    std::vector<std::string> r;
+    soci::rowset<soci::row> linhas =
+        (s.prepare << std::string("SELECT registro FROM ") + tabela +
+                          " WHERE empresa = :e AND ecf = :ecf AND data = :d AND coo = :coo ORDER BY ordem",
+         soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo));
+    for (const soci::row& l : linhas) r.push_back(ZtTextoBruto(l, 0));
+    return r;
+}
+
+// What of a header the till changes after its first upload: the upload
+// mark, the status (cancelled, invoiced) and the customer an invoice names.
+REG_DPL_CX_CC SemMarcas(REG_DPL_CX_CC c, bool semCliente) {
+    c.cEnviado = 0;
+    c.cStatus = 0;
+    if (semCliente) c.lPonteiroCliente = 0;
+    return c;
+}
+
+template <typename R>
+std::vector<std::string> ParaHexes(const std::vector<R>* registros) {
+    std::vector<std::string> r;
+    for (const R& x : registros ? *registros : std::vector<R>{}) r.push_back(ParaHex(&x, sizeof x));
+    return r;
+}
+
+// Whether the coupon sent is the stored one (as the till may have changed
+// it since); empty when it is, else what the stored and the sent one are.
+std::string DiferencaCupom(soci::session& s, const std::string& e, long long ecf, long long data, long long coo,
+                           const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CI>* itens,
+                           const std::vector<REG_DPL_CX_CP>* parcelas, const std::vector<REG_DPL_CX_CP_CHQ>* cheques,
+                           const std::string& textoBase) {
+    std::string registro, texto;
+    s << "SELECT registro, texto FROM cupom WHERE empresa = :e AND ecf = :ecf AND data = :d AND coo = :coo",
+        soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo), soci::into(registro), soci::into(texto);
+    REG_DPL_CX_CC guardado{};
+    const bool lido = DeHex(registro, &guardado, sizeof guardado);
+    const std::vector<std::string> itensGuardados = Registros(s, "cupom_item", e, ecf, data, coo);
+    const std::vector<std::string> parcelasGuardadas = Registros(s, "cupom_parcela", e, ecf, data, coo);
+    bool igual = lido && texto == textoBase;
+    const bool semCliente = guardado.lPonteiroCliente == 0 || cupom.lPonteiroCliente == 0;
+    const REG_DPL_CX_CC a = SemMarcas(guardado, semCliente), b = SemMarcas(cupom, semCliente);
+    igual = igual && std::memcmp(&a, &b, sizeof a) == 0;
+    const size_t nItens = itens ? itens->size() : 0;
+    igual = igual && itensGuardados.size() == nItens;
+    for (size_t i = 0; igual && i < nItens; ++i) {
+        REG_DPL_CX_CI x{}, y = (*itens)[i];
+        igual = DeHex(itensGuardados[i], &x, sizeof x);
+        x.cCancelado = y.cCancelado = 0;   // a cancellation at the till reaches the stored copy
+        igual = igual && std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    igual = igual && parcelasGuardadas == ParaHexes(parcelas) &&
+            Registros(s, "cupom_cheque", e, ecf, data, coo) == ParaHexes(cheques);
+    if (igual) return {};
+    return NomeCupom(e, ecf, data, coo) + " já guardado com outro conteúdo; guardado: " +
+           ResumoCupom(guardado, itensGuardados.size(), parcelasGuardadas.size()) +
+           "; recebido: " + ResumoCupom(cupom, nItens, parcelas ? parcelas->size() : 0);
+}
+
+// The invoice asked for a coupon reaches the stored coupon, whichever came
+// first: status 2 and the invoiced customer, over a coupon not cancelled.
+void AplicaNotaFiscal(soci::session& s, const std::string& e, long long ecf, long long data, long long coo) {
+    long long cliente = 0;
+    s << "SELECT cliente FROM pedido_nota_fiscal WHERE empresa = :e AND ecf = :ecf AND data = :d AND coo = :coo",
+        soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo), soci::into(cliente);
+    if (!s.got_data()) return;
+    std::string registro;
+    soci::indicator ind = soci::i_ok;
+    s << "SELECT registro FROM cupom WHERE empresa = :e AND ecf = :ecf AND data = :d AND coo = :coo AND status <> 1",
+        soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo), soci::into(registro, ind);
+    if (!s.got_data()) return;
+    REG_DPL_CX_CC guardado{};
+    if (ind == soci::i_ok && DeHex(registro, &guardado, sizeof guardado)) {
+        guardado.cStatus = 2;
+        guardado.lPonteiroCliente = static_cast<int32_t>(cliente);
+        registro = ParaHex(&guardado, sizeof guardado);
+    }
+    s << "UPDATE cupom SET status = 2, cliente = :cl, registro = :r WHERE empresa = :e AND ecf = :ecf AND data = :d"
+         " AND coo = :coo AND status <> 1",
+        soci::use(cliente), soci::use(registro), soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo);
+}
+
+
+// A record sent under a key already stored: true when it is the stored one;
+// else the refusal is logged with both and the answer is false.
+bool MesmoRegistro(const char* entrada, const std::string& nome, const std::string& guardado,
+                   const std::string& registro) {
+    if (guardado == registro) return true;
+    const std::string motivo = nome + " já guardado com outro conteúdo; guardado: " + guardado + "; recebido: " +
+                               registro;
+    RostalRegistraFalha(entrada, motivo.c_str());
+    return false;
+}
+
 }  // namespace
 
 ROSTAL_ENTRADA(OnAtuMovECF_CuponsFiscais)(uint16_t filial, std::string empresa, uint16_t usuario, int32_t sessao,
@@ -90,9 +203,17 @@ ROSTAL_ENTRADA(OnAtuMovECF_CuponsFiscais)(uint16_t filial, std::string empresa, 
                           soci::use(status), soci::use(cliente), soci::use(vendedor), soci::use(textoBase),
                           soci::use(registro)))
         {
-            // Stored before: the first copy stands, except that a cancellation
-            // made at the till after that upload reaches it.
+            // Stored before: the same coupon, or a refusal naming both.
+            const std::string diferenca =
+                DiferencaCupom(s, e, ecf, data, coo, *cupom, itens, parcelas, cheques, textoBase);
+            if (!diferenca.empty()) {
+                RostalRegistraFalha("OnAtuMovECF_CuponsFiscais", diferenca.c_str());
+                return false;
+            }
+            // The first copy stands, except that a cancellation made at the
+            // till after that upload reaches it, and so does an invoice.
             if (cupom->cStatus == 1) AplicaCancelamento(s, e, ecf, data, coo, itens);
+            AplicaNotaFiscal(s, e, ecf, data, coo);
             tr.commit();
             return true;
         }
@@ -127,6 +248,7 @@ ROSTAL_ENTRADA(OnAtuMovECF_CuponsFiscais)(uint16_t filial, std::string empresa, 
                 soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo), soci::use(ordem), soci::use(valor),
                 soci::use(r);
         }
+        AplicaNotaFiscal(s, e, ecf, data, coo);
         tr.commit();
         return true;
     });
@@ -198,8 +320,15 @@ ROSTAL_ENTRADA(OnAtuMovECF_MapaResumo)(std::string empresa, uint16_t usuario, in
                           "INSERT INTO mapa_resumo (empresa, ecf, data, crz, coo_inicial, coo_final, venda_bruta,"
                           " grande_total, registro) VALUES (:e, :ecf, :d, :crz, :i, :f, :vb, :gt, :r)",
                           soci::use(e), soci::use(ecf), soci::use(data), soci::use(crz), soci::use(ini),
-                          soci::use(fim), soci::use(vb), soci::use(gt), soci::use(r)))
-            return true;
+                          soci::use(fim), soci::use(vb), soci::use(gt), soci::use(r))) {
+            std::string guardado;
+            s << "SELECT registro FROM mapa_resumo WHERE empresa = :e AND ecf = :ecf AND data = :d", soci::use(e),
+                soci::use(ecf), soci::use(data), soci::into(guardado);
+            return MesmoRegistro("OnAtuMovECF_MapaResumo",
+                                 "Mapa Resumo da empresa " + e + ", ECF " + std::to_string(ecf) + ", dia " +
+                                     std::to_string(data),
+                                 guardado, r);
+        }
         long long ordem = 0;
         for (const REG_DPL_MR_ALIQ& a : aliquotas ? *aliquotas : std::vector<REG_DPL_MR_ALIQ>{}) {
             ++ordem;
@@ -223,14 +352,14 @@ ROSTAL_ENTRADA(OnAtuMovECF_TrocaOperador)(std::string empresa, uint16_t usuario,
         auto& s = c.Sessao();
         const std::string& e = c.EmpresaBase();
         const long long ecf = troca->iPonteiroECF, data = troca->iData, hora = troca->lHora, coo = troca->lCOO;
-        const long long tipo = troca->cTipo, usuario = troca->iUsuario;
+        const long long tipo = troca->cTipo, operador = troca->iUsuario;
         const std::string r = ParaHex(troca, sizeof *troca);
         soci::transaction tr(s);
         if (!InsereSeNovo(s,
                           "INSERT INTO troca_operador (empresa, ecf, data, hora, coo, tipo, usuario, registro)"
                           " VALUES (:e, :ecf, :d, :h, :coo, :t, :u, :r)",
                           soci::use(e), soci::use(ecf), soci::use(data), soci::use(hora), soci::use(coo),
-                          soci::use(tipo), soci::use(usuario), soci::use(r)))
+                          soci::use(tipo), soci::use(operador), soci::use(r)))
             return true;
         long long ordem = 0;
         for (const auto& f : formas ? *formas : std::vector<REG_DPL_TROCA_OPERADOR_FORMA_PGTO>{}) {
@@ -298,12 +427,14 @@ ROSTAL_ENTRADA(OnGeraNotaFiscal)(std::string empresa, uint16_t usuario, int32_t 
             long long faturado = 0;
             s << "SELECT cliente FROM pedido_nota_fiscal WHERE empresa = :e AND ecf = :ecf AND data = :d AND coo = :coo",
                 soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo), soci::into(faturado);
+            // Asked again for its customer: the stored coupon (uploaded in
+            // between, say) is marked as the first request would have.
+            if (faturado == cliente) AplicaNotaFiscal(s, e, ecf, data, coo);
             tr.commit();
             cabecalho->lPonteiroCliente = static_cast<int32_t>(faturado);
             return faturado == cliente;
         }
-        s << "UPDATE cupom SET status = 2, cliente = :cl WHERE empresa = :e AND ecf = :ecf AND data = :d AND coo = :coo",
-            soci::use(cliente), soci::use(e), soci::use(ecf), soci::use(data), soci::use(coo);
+        AplicaNotaFiscal(s, e, ecf, data, coo);
         tr.commit();
         return true;
     });

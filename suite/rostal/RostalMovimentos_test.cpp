@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "suite/centraldb/LinhaBase.h"
 #include "suite/rostal/RostalTeste.h"
 
@@ -232,6 +236,126 @@ TEST_P(RostalMovimentosTest, NotaFiscalPedidaUmaVezPorCupomEMarcaOCupom) {
     long long pedido = 0;
     m_base.Sessao() << "SELECT cliente FROM pedido_nota_fiscal", soci::into(pedido);
     EXPECT_EQ(pedido, 4);
+}
+
+// A coupon of another ECF's till, or any other record, under a stored key
+// is refused and the stored one stays; the same coupon as the till changed
+// it since (upload mark, cancellation) is the stored one.
+TEST_P(RostalMovimentosTest, OutroCupomComAMesmaChaveERecusadoENaoSubstituiOGuardado) {
+    ZT_PREPARA(Prepara());
+    auto envia = Entrada<RostalCuponsFiscaisFn>("OnAtuMovECF_CuponsFiscais");
+    REG_DPL_CX_CC cupom = Cupom(7);
+    std::vector<REG_DPL_CX_CI> itens(2);
+    itens[0].lPonteiroProduto = 1;
+    itens[1].lPonteiroProduto = 2;
+    std::vector<REG_DPL_CX_CP> parcelas(1);
+    parcelas[0].vValorParcela = 300000;
+    ASSERT_TRUE(envia(1, kEmpresaDemo, kGerente, m_sessao, &cupom, &itens, &parcelas, nullptr, "A"));
+
+    struct Caso {
+        const char* nome;
+        std::function<void(REG_DPL_CX_CC&, std::vector<REG_DPL_CX_CI>&, std::vector<REG_DPL_CX_CP>&, std::string&)> muda;
+    };
+    const std::vector<Caso> casos = {
+        {"hora", [](auto& c, auto&, auto&, auto&) { c.lHoraEmissao = 111111; }},
+        {"total", [](auto& c, auto&, auto&, auto&) { c.vValorTotal = 80240; }},
+        {"item", [](auto&, auto& i, auto&, auto&) { i[1].lPonteiroProduto = 9; }},
+        {"itens", [](auto&, auto& i, auto&, auto&) { i.pop_back(); }},
+        {"parcela", [](auto&, auto&, auto& p, auto&) { p[0].vValorParcela = 1; }},
+        {"texto", [](auto&, auto&, auto&, auto& t) { t = "B"; }},
+        {"cliente", [](auto& c, auto&, auto&, auto&) { c.lPonteiroCliente = 9; }},
+    };
+    for (const Caso& caso : casos) {
+        REG_DPL_CX_CC outro = cupom;
+        auto outrosItens = itens;
+        auto outrasParcelas = parcelas;
+        std::string texto = "A";
+        caso.muda(outro, outrosItens, outrasParcelas, texto);
+        if (std::string(caso.nome) == "cliente") {
+            // a customer over none is the invoice's (with its request); a
+            // customer over another is another coupon
+            REG_DPL_CX_CC comCliente = Cupom(8);
+            comCliente.lPonteiroCliente = 4;
+            ASSERT_TRUE(envia(1, kEmpresaDemo, kGerente, m_sessao, &comCliente, &itens, &parcelas, nullptr, "A"));
+            outro = comCliente;
+            outro.lPonteiroCliente = 9;
+        }
+        EXPECT_FALSE(envia(1, kEmpresaDemo, kGerente, m_sessao, &outro, &outrosItens, &outrasParcelas, nullptr,
+                           texto))
+            << caso.nome;
+    }
+    std::string registro;
+    m_base.Sessao() << "SELECT registro FROM cupom WHERE coo = 7", soci::into(registro);
+    EXPECT_EQ(registro, ParaHex(&cupom, sizeof cupom));
+    EXPECT_EQ(Conta(m_base, "cupom_item"), 4);
+
+    REG_DPL_CX_CC mesmo = cupom;
+    mesmo.cEnviado = 1;
+    EXPECT_TRUE(envia(1, kEmpresaDemo, kGerente, m_sessao, &mesmo, &itens, &parcelas, nullptr, "A"));
+    mesmo.cStatus = 1;
+    itens[0].cCancelado = 1;
+    EXPECT_TRUE(envia(1, kEmpresaDemo, kGerente, m_sessao, &mesmo, &itens, &parcelas, nullptr, "A"));
+    long long status = 0;
+    m_base.Sessao() << "SELECT status FROM cupom WHERE coo = 7", soci::into(status);
+    EXPECT_EQ(status, 1);
+
+    // The day's Mapa Resumo too.
+    REG_DPL_MAPA_RESUMO mapa{};
+    mapa.iPonteiroECF = 1;
+    mapa.iDataMovimento = 65000;
+    ASSERT_TRUE(Entrada<RostalMapaResumoFn>("OnAtuMovECF_MapaResumo")(kEmpresaDemo, kGerente, m_sessao, &mapa, nullptr));
+    mapa.vValorVendaBruta = 1;
+    EXPECT_FALSE(Entrada<RostalMapaResumoFn>("OnAtuMovECF_MapaResumo")(kEmpresaDemo, kGerente, m_sessao, &mapa, nullptr));
+}
+
+// The invoice and the coupon's upload reach the central coupon in either
+// order: asked before the coupon was stored, the upload that follows (the
+// till's mark having failed) stores it invoiced; asked again for the same
+// customer after such an upload, it marks the stored coupon.
+TEST_P(RostalMovimentosTest, NotaFiscalChegaAoCupomPorQualquerCaminho) {
+    ZT_PREPARA(Prepara());
+    auto envia = Entrada<RostalCuponsFiscaisFn>("OnAtuMovECF_CuponsFiscais");
+    auto gera = Entrada<RostalGeraNotaFiscalFn>("OnGeraNotaFiscal");
+    std::vector<REG_DPL_CX_CI> itens(1);
+    std::vector<REG_DPL_CX_CP> parcelas(1);
+    const auto statusCliente = [&](int coo) {
+        long long st = -1, cl = -1;
+        std::string registro;
+        m_base.Sessao() << "SELECT status, cliente, registro FROM cupom WHERE coo = :c", soci::use(coo),
+            soci::into(st), soci::into(cl), soci::into(registro);
+        REG_DPL_CX_CC r{};
+        EXPECT_TRUE(DeHex(registro, &r, sizeof r));
+        EXPECT_EQ(r.cStatus, st);
+        EXPECT_EQ(r.lPonteiroCliente, cl);
+        return std::pair<long long, long long>(st, cl);
+    };
+    // Invoice first, then the coupon as the till holds it (mark failed).
+    REG_DPL_CX_CC primeiro = Cupom(80);
+    REG_DPL_CX_CC pedido = primeiro;
+    pedido.lPonteiroCliente = 4;
+    ASSERT_TRUE(gera(kEmpresaDemo, kGerente, m_sessao, 1, 5102, 1, 0, 0, "BESIM000001", &pedido, &itens, &parcelas));
+    ASSERT_TRUE(envia(1, kEmpresaDemo, kGerente, m_sessao, &primeiro, &itens, &parcelas, nullptr, ""));
+    EXPECT_EQ(statusCliente(80), std::make_pair(2LL, 4LL));
+
+    // Stored normal while its request exists (its upload went before this
+    // rule): the retry for the same customer marks it.
+    REG_DPL_CX_CC segundo = Cupom(81);
+    REG_DPL_CX_CC pedido2 = segundo;
+    pedido2.lPonteiroCliente = 4;
+    ASSERT_TRUE(gera(kEmpresaDemo, kGerente, m_sessao, 1, 5102, 1, 0, 0, "BESIM000001", &pedido2, &itens, &parcelas));
+    ASSERT_TRUE(envia(1, kEmpresaDemo, kGerente, m_sessao, &segundo, &itens, &parcelas, nullptr, ""));
+    m_base.Sessao() << "UPDATE cupom SET status = 0, cliente = 0 WHERE coo = 81";
+    REG_DPL_CX_CC repetido = pedido2;
+    ASSERT_TRUE(gera(kEmpresaDemo, kGerente, m_sessao, 1, 5102, 1, 0, 0, "BESIM000001", &repetido, &itens, &parcelas));
+    EXPECT_EQ(statusCliente(81), std::make_pair(2LL, 4LL));
+
+    // The till's invoiced copy sent over a stored normal one carries it too.
+    m_base.Sessao() << "UPDATE cupom SET status = 0, cliente = 0 WHERE coo = 81";
+    REG_DPL_CX_CC marcado = segundo;
+    marcado.cStatus = 2;
+    marcado.lPonteiroCliente = 4;
+    ASSERT_TRUE(envia(1, kEmpresaDemo, kGerente, m_sessao, &marcado, &itens, &parcelas, nullptr, ""));
+    EXPECT_EQ(statusCliente(81), std::make_pair(2LL, 4LL));
 }
 
 TEST_P(RostalMovimentosTest, TesteDeConexao) {

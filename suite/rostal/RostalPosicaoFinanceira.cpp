@@ -1,7 +1,8 @@
 // The customer's financial position: the credit the back office grants and
 // the instalments of coupons posted against it. A posting is keyed by the
 // coupon (ECF, day, COO) and the instalment number, so posting it again
-// changes nothing; a removal names the instalment counted from 0.
+// changes nothing; another posting under a stored key is refused (logged with
+// both). A removal names the instalment counted from 0.
 #include <soci/soci.h>
 
 #include <string>
@@ -64,10 +65,20 @@ ROSTAL_ENTRADA(IncluiCXPosFinCliente)(std::string empresa, uint16_t usuario, int
         const std::string& e = c.EmpresaBase();
         const long long cliente = parcela->lPtrCliente;
         const std::string chave = Chave(*parcela, parcela->iNrParcela), registro = ParaHex(parcela, sizeof *parcela);
-        c.Sessao() << "INSERT INTO posicao_financeira (empresa, cliente, chave, registro) VALUES (:e, :c, :k, :r)"
-                      " ON CONFLICT DO NOTHING",
-            soci::use(e), soci::use(cliente), soci::use(chave), soci::use(registro);
-        return true;
+        soci::statement st = (c.Sessao().prepare << "INSERT INTO posicao_financeira (empresa, cliente, chave, registro)"
+                                                    " VALUES (:e, :c, :k, :r) ON CONFLICT DO NOTHING",
+                              soci::use(e), soci::use(cliente), soci::use(chave), soci::use(registro));
+        st.execute(true);
+        if (st.get_affected_rows() == 1) return true;
+        // Posted before: the same instalment, or a refusal naming both.
+        std::string guardado;
+        c.Sessao() << "SELECT registro FROM posicao_financeira WHERE empresa = :e AND cliente = :c AND chave = :k",
+            soci::use(e), soci::use(cliente), soci::use(chave), soci::into(guardado);
+        if (guardado == registro) return true;
+        const std::string motivo = "parcela " + chave + " do cliente " + std::to_string(cliente) + " da empresa " + e +
+                                   " já lançada com outro conteúdo; lançada: " + guardado + "; recebida: " + registro;
+        RostalRegistraFalha("IncluiCXPosFinCliente", motivo.c_str());
+        return false;
     });
 }
 

@@ -46,6 +46,22 @@ TEST_P(RostalPosicaoFinanceiraTest, ParcelasLancadasUmaVezERemovidasPeloIndiceDe
     EXPECT_EQ(movimentos[0].iNrParcela, 2);
 }
 
+// Another instalment under a posted key (another ECF's coupon taken for
+// this one, a changed value) is refused; the posted one stays.
+TEST_P(RostalPosicaoFinanceiraTest, OutraParcelaComAMesmaChaveERecusada) {
+    ZT_PREPARA(Prepara());
+    auto inclui = Entrada<RostalPosFinCXFn>("IncluiCXPosFinCliente");
+    auto busca = Entrada<RostalBuscaPosFinCliFn>("BuscaPosFinCli");
+    REG_DPL_POS_FIN_CX primeira = Parcela(1, 100000), outra = Parcela(1, 80240);
+    ASSERT_TRUE(inclui(kEmpresaDemo, kGerente, m_sessao, &primeira));
+    EXPECT_FALSE(inclui(kEmpresaDemo, kGerente, m_sessao, &outra));
+    REG_DPL_POS_FIN_CLI posicao{};
+    std::vector<REG_DPL_POS_FIN_CX> movimentos;
+    ASSERT_TRUE(busca(kEmpresaDemo, kGerente, m_sessao, 3, &posicao, &movimentos));
+    ASSERT_EQ(movimentos.size(), 1u);
+    EXPECT_EQ(movimentos[0].vVlrParcela, 100000);
+}
+
 TEST_P(RostalPosicaoFinanceiraTest, ClienteSemCreditoTemPosicaoZerada) {
     ZT_PREPARA(Prepara());
     REG_DPL_POS_FIN_CLI posicao{};

@@ -185,6 +185,7 @@ TEST_P(RostalPreVendaTest, RegravacaoLevaSoOQueOCaixaMuda) {
     ASSERT_TRUE(IncluiPreVendaCentral(m_base, kEmpresaDemo, nota));
     ASSERT_TRUE(Le(kPosicao, m_ma, &lido));
     lido.cECFNF = 1;
+    lido.lNumeroCupom = 5513;   // written back with the till's coupon
     ASSERT_TRUE(Grava(lido));
     ASSERT_TRUE(Le(kPosicao, m_ma, &relido));
     EXPECT_EQ(relido.cECFNF, 2);
@@ -197,10 +198,44 @@ TEST_P(RostalPreVendaTest, RegravacaoLevaSoOQueOCaixaMuda) {
     excluida.cStatus = 1;
     ASSERT_TRUE(IncluiPreVendaCentral(m_base, kEmpresaDemo, excluida));
     lido.cECFNF = 1;
+    lido.lNumeroCupom = 5514;   // written back with the till's coupon
     ASSERT_TRUE(Grava(lido));
     ASSERT_TRUE(Le(kPosicao, m_ma, &relido));
     EXPECT_EQ(relido.cStatus, 1);
     EXPECT_EQ(relido.cECFNF, 1);
+}
+
+// Taking a pre-sale is a write that succeeds only while it is open: of two
+// tills that read it open, the second is refused. Only its own coupon is
+// written back over it; a take without a coupon can be given back.
+TEST_P(RostalPreVendaTest, TomadaSoEnquantoAbertaEUmaVez) {
+    ZT_PREPARA(Prepara());
+    tagREG_JQ_APLPS a{}, b{}, relido{};
+    ASSERT_TRUE(Le(kPosicao, m_ma, &a));
+    ASSERT_TRUE(Le(kPosicao, m_ma, &b));
+    a.cECFNF = b.cECFNF = 1;
+    ASSERT_TRUE(Grava(a));
+    EXPECT_FALSE(Grava(b));
+    // Given back before its coupon: open again, and taken by the other.
+    tagREG_JQ_APLPS devolvida = a;
+    devolvida.cECFNF = 0;
+    ASSERT_TRUE(Grava(devolvida));
+    ASSERT_TRUE(Le(kPosicao, m_ma, &relido));
+    EXPECT_EQ(relido.cECFNF, 0);
+    ASSERT_TRUE(Grava(b));
+    EXPECT_FALSE(Grava(a));
+    b.lNumeroCupom = 7;
+    ASSERT_TRUE(Grava(b));
+    tagREG_JQ_APLPS outroCupom = b;
+    outroCupom.lNumeroCupom = 8;
+    EXPECT_FALSE(Grava(outroCupom));
+    EXPECT_FALSE(Grava(devolvida));   // it names a coupon now
+    b.cStatus = 2;                    // its coupon cancelled
+    ASSERT_TRUE(Grava(b));
+    ASSERT_TRUE(Le(kPosicao, m_ma, &relido));
+    EXPECT_EQ(relido.cECFNF, 1);
+    EXPECT_EQ(relido.cStatus, 2);
+    EXPECT_EQ(relido.lNumeroCupom, 7u);
 }
 
 TEST_P(RostalPreVendaTest, SessaoForjadaRecusadaSemMudarNada) {

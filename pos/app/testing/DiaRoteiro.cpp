@@ -21,6 +21,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +70,33 @@
 #include "suite/centraldb/SementeDemo.h"
 #include "suite/rostal/RostalLogin.h"
 
+pid_t IniciaPrograma(const std::string& caminho, const std::vector<std::string>& argumentos,
+                     const std::map<std::string, std::string>& ambiente, const std::string& saida) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(caminho.c_str()));
+    for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t filho = ::fork();
+    if (filho != 0) return filho;
+    for (const auto& [nome, valor] : ambiente) ::setenv(nome.c_str(), valor.c_str(), 1);
+    if (!saida.empty()) {
+        const int fd = ::open(saida.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::dup2(fd, STDOUT_FILENO);
+            ::dup2(fd, STDERR_FILENO);
+        }
+    }
+    ::execv(caminho.c_str(), argv.data());
+    ::_exit(127);
+}
+
+int EsperaPrograma(pid_t pid) {
+    int estado = 0;
+    if (pid <= 0 || ::waitpid(pid, &estado, 0) != pid) return -1000;
+    if (WIFSIGNALED(estado)) return -WTERMSIG(estado);
+    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1000;
+}
+
 namespace {
 
 constexpr const char* kChaveImpressora = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Impressora Fiscal\\";
@@ -76,6 +105,8 @@ constexpr const char* kChaveTEFDia = "Software\\ZT Rezoruvi\\Tovra ECF\\TEF";
 // Mid-year, so the instalments' due dates stay inside the system's dates.
 constexpr WORD kDia = 15, kMes = 6, kAno = 2026, kHora = 10, kMinuto = 20, kSegundo = 30;
 constexpr const char* kRelogioImpressora = "clock 2026-06-15 10:20:30\n";
+// A central database that does not answer (nothing listens on port 1).
+constexpr const char* kBaseFechada = "host=127.0.0.1 port=1 dbname=nada connect_timeout=2";
 
 using dia_roteiro::kSenhaSupervisor;
 
@@ -100,19 +131,8 @@ using dia_roteiro::U;
 
 // Runs a program of the build; its exit code, or -1.
 int ExecutaPrograma(const std::string& caminho, const std::vector<std::string>& argumentos) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(caminho.c_str()));
-    for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t filho = ::fork();
-    if (filho < 0) return -1;
-    if (filho == 0) {
-        ::execv(caminho.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int estado = 0;
-    if (::waitpid(filho, &estado, 0) != filho || !WIFEXITED(estado)) return -1;
-    return WEXITSTATUS(estado);
+    const int r = EsperaPrograma(IniciaPrograma(caminho, argumentos));
+    return r < 0 ? -1 : r;
 }
 
 
@@ -382,7 +402,9 @@ bool CDiaRoteiro::PreparaMaquina() {
     // The installation as ./run.sh makes it (the program copies the
     // installed-files list's programs beside the data).
     const std::string bin = ZtBinDir();
-    if (ExecutaPrograma(bin + "zt-instala", {ZtSourceDir() + "data", "--relogio-simulado"}) != 0) {
+    std::vector<std::string> instala = {ZtSourceDir() + "data", "--relogio-simulado"};
+    if (!e.opcoes.baseCentral.empty()) instala.insert(instala.end(), {"--base-central", e.opcoes.baseCentral});
+    if (ExecutaPrograma(bin + "zt-instala", instala) != 0) {
         e.Falha("instalação");
         return false;
     }
@@ -409,7 +431,9 @@ bool CDiaRoteiro::PreparaMaquina() {
 
     // The demo company as ./run.sh loads it: its users from the demo's file,
     // an ECF for each simulated printer.
-    if (ExecutaPrograma(bin + "zt-centraldb-demo", {ZtSourceDir() + "data/demo/usuarios.txt"}) != 0) {
+    std::vector<std::string> demo = {ZtSourceDir() + "data/demo/usuarios.txt"};
+    if (!e.opcoes.baseCentral.empty()) demo.insert(demo.begin(), "--se-vazia");
+    if (ExecutaPrograma(bin + "zt-centraldb-demo", demo) != 0) {
         e.Falha("empresa de demonstração");
         return false;
     }
@@ -831,10 +855,48 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
             e.Falha("OK das parcelas não voltou ao cheque");
             return;
         }
+        if (e.opcoes.semBaseNoFechamentoCupom3)
+            GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, kBaseFechada);
         e.Clica(e.Controle(cheques, kChqOK));
     });
-    const uint32_t numero = PreVendaAbertaDia(e);
+    const std::string conexao = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
+    struct Restaura {
+        bool ativo;
+        std::string conexao;
+        ~Restaura() {
+            if (ativo) GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, conexao);
+        }
+    } restaura{e.opcoes.semBaseNoFechamentoCupom3, conexao};
+    const uint32_t numero = e.opcoes.preVendaDisputada ? dia_roteiro::kPosicaoPreVenda : PreVendaAbertaDia(e);
     if (numero == 0) return false;
+    // The first read of the pre-sale meets the other tills' reads: every
+    // till then takes a pre-sale it read open.
+    CVendaroFormViewLogica& logica = tela->Logica();
+    bool leu = false;
+    if (e.opcoes.preVendaDisputada && !e.opcoes.barreiraPreVenda.empty()) {
+        logica.lePreVenda = [&e, &leu](ChaveMA chave, tagREG_JQ_APLPS& r) {
+            MA ma = 0;
+            uint32_t posicao = 0;
+            DesmontaChaveMA(chave, ma, posicao);
+            CBaseCentral base;
+            if (!base.Abre() || !LePreVendaCentral(base, kEmpresaDemo, posicao, ma, &r)) return false;
+            if (leu) return true;
+            leu = true;
+            const std::string pasta = e.opcoes.barreiraPreVenda + "/";
+            std::ofstream(pasta + e.marca->nome) << "leu\n";
+            for (int i = 0; i < 2000; ++i) {
+                int n = 0;
+                for ([[maybe_unused]] const auto& f : std::filesystem::directory_iterator(pasta)) ++n;
+                if (n >= e.opcoes.caixasBarreira) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return true;
+        };
+    }
+    struct DesfazLeitura {
+        CVendaroFormViewLogica& logica;
+        ~DesfazLeitura() { logica.lePreVenda = nullptr; }
+    } desfazLeitura{logica};
     e.Ativa();
     // The customer first: typed in 1004 and left with Tab, which applies his
     // tables, payment form and condition to the sale.
@@ -844,10 +906,26 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
     QApplication::processEvents();
     if (tela->Logica().clienteAceito != 1) e.Falha("cliente " + std::string(dia_roteiro::kClientePreVenda) + " não aceito");
     QWidget* preVenda = e.Controle(tela, ctl::PreVenda);
-    e.Digita(preVenda,
-             FormataChaveMA(MontaChaveMA(MontaMA(dia_roteiro::kMesPreVenda, dia_roteiro::kAnoPreVenda), numero)));
-    e.Tecla(preVenda, Qt::Key_Tab);
-    QApplication::processEvents();
+    const auto digita = [&](uint32_t n) {
+        e.Digita(preVenda,
+                 FormataChaveMA(MontaChaveMA(MontaMA(dia_roteiro::kMesPreVenda, dia_roteiro::kAnoPreVenda), n)));
+        e.Tecla(preVenda, Qt::Key_Tab);
+        QApplication::processEvents();
+    };
+    const size_t caixasAntes = e.caixas->m_mostradas.size();
+    digita(numero);
+    // Sold by another till meanwhile: this one was told and printed nothing;
+    // it sells the next open pre-sale.
+    bool recusada = false;
+    for (size_t i = caixasAntes; i < e.caixas->m_mostradas.size(); ++i)
+        recusada = recusada || e.caixas->m_mostradas[i].find("foi emitida ou cancelada") != std::string::npos;
+    if (recusada && e.opcoes.preVendaDisputada) {
+        std::ofstream(ZtPath("dia/prevenda-recusada"), std::ios::app) << numero << "\n";
+        const uint32_t outra = PreVendaAbertaDia(e);
+        if (outra == 0) return false;
+        e.Ativa();
+        digita(outra);
+    }
     if (tela->Logica().vendaPreVenda != 0) e.Falha("a venda da pré-venda não terminou");
     return CaixaLivre(e);
 }

@@ -17,9 +17,12 @@
 //     dia.Executa(0, CDiaRoteiro::Passos().size());
 //
 // A QApplication must exist. Failures are collected (Falhas()), never thrown.
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,7 +54,31 @@ struct SOpcoesDia {
     // program's start finished its work): when this answers true for the
     // step about to run, the step is recorded as done instead of run again.
     std::function<bool(const std::string& passo)> passoFeito;
+    // A shop's central database (zt-instala --base-central): the installation
+    // names it and the demo is loaded only while it holds no company, as
+    // ./run.sh does. Empty: the embedded database.
+    std::string baseCentral;
+    // Coupon 3 types the prepared pre-sale's number even when it is no longer
+    // open (another till may be selling it); refused, it sells the next open one.
+    bool preVendaDisputada = false;
+    // With it, a folder the tills of the shop share: coupon 3's first read of
+    // the pre-sale waits (20 s at most) until every till named in
+    // `caixasBarreira` has read it too, so they all take it after reading it
+    // open.
+    std::string barreiraPreVenda;
+    int caixasBarreira = 2;
+    // Coupon 3 is closed while the central database does not answer (this
+    // till's connection points at a closed port from the payment to the end
+    // of the step).
+    bool semBaseNoFechamentoCupom3 = false;
 };
+
+// A program started with these environment values (stdout and stderr
+// appended to `saida` when given); its process id, or -1.
+pid_t IniciaPrograma(const std::string& caminho, const std::vector<std::string>& argumentos,
+                     const std::map<std::string, std::string>& ambiente = {}, const std::string& saida = "");
+// Its exit code once it ended; -SIGNAL when a signal ended it.
+int EsperaPrograma(pid_t pid);
 
 // The simulated printer's clock line ("clock yyyy-mm-dd hh:mm:ss\n") of the
 // day that many days after the pinned one, at the hour the day starts.

@@ -23,6 +23,13 @@
 // can aim inside a step. ZT_SOAK_MORRE_NO=name kills it at the first pass of
 // that point instead. ZT_SOAK_PONTOS=1 lists every point passed on stderr.
 // ZT_SOAK_ATE=step ends the run before that step (a round of coupons).
+// ZT_SOAK_MORRE_PONTO=name kills the process at the first pass of that named
+// point instead.
+//
+// The day's options (SOpcoesDia), for a shop of several tills: ZT_DIA_MARCA
+// (the printer's brand), ZT_DIA_BASE_CENTRAL (the shop's central database),
+// ZT_DIA_PREVENDA_DISPUTADA=1 (with ZT_DIA_BARREIRA, the folder the tills
+// meet in after reading the pre-sale) and ZT_DIA_SEM_BASE_CUPOM3=1.
 #include <QApplication>
 
 #include <algorithm>
@@ -81,6 +88,21 @@ size_t OrdemFase(const std::string& fase) {
 void ArmaMorte() {
     const long alvo = Ambiente("ZT_SOAK_MORRE_EM", 0);
     const bool lista = Ambiente("ZT_SOAK_PONTOS", 0) != 0;
+    // One named point (ZT_SOAK_MORRE_PONTO): killed at its first pass, the
+    // step and point recorded for the test that asked.
+    const char* pontoMorte = std::getenv("ZT_SOAK_MORRE_PONTO");
+    const std::string pontoUnico = pontoMorte ? pontoMorte : "";
+    if (!pontoUnico.empty()) {
+        DefineObservadorPontoMorte([pontoUnico](const char* nome) {
+            if (pontoUnico != nome) return;
+            std::ofstream(ZtPath("soak/ponto"), std::ios::binary | std::ios::trunc)
+                << CDiaRoteiro::PassoEmCurso() << "
+" << nome << "
+";
+            std::raise(SIGKILL);
+        });
+        return;
+    }
     const char* pausa = std::getenv("ZT_SOAK_PAUSA_ARQ");
     const std::string arquivo = pausa ? pausa : "";
     const char* passoAlvo = std::getenv("ZT_SOAK_MORRE_PASSO");
@@ -115,9 +137,9 @@ void ArmaMorte() {
     });
 }
 
-// The Z reductions the simulated printer made (its CRZ counter).
-long ReducoesZ() {
-    std::ifstream estado(ZtPath("ecfsim/bematech-COM1/state"), std::ios::binary);
+// The Z reductions the simulated printer of that folder made (its CRZ counter).
+long ReducoesZ(const std::string& pasta) {
+    std::ifstream estado(ZtPath("ecfsim/" + pasta + "/state"), std::ios::binary);
     for (std::string linha; std::getline(estado, linha);) {
         if (linha.rfind("counters\t", 0) != 0) continue;
         std::istringstream campos(linha.substr(linha.find('\t') + 1));
@@ -140,13 +162,20 @@ int main(int argc, char** argv) {
 
     SOpcoesDia opcoes;
     opcoes.diasDepois = static_cast<int>(Ambiente("ZT_SOAK_DIA", 0));
+    if (const char* marca = std::getenv("ZT_DIA_MARCA"); marca && *marca) opcoes.marca = marca;
+    if (const char* base = std::getenv("ZT_DIA_BASE_CENTRAL"); base && *base) opcoes.baseCentral = base;
+    opcoes.preVendaDisputada = Ambiente("ZT_DIA_PREVENDA_DISPUTADA", 0) != 0;
+    opcoes.semBaseNoFechamentoCupom3 = Ambiente("ZT_DIA_SEM_BASE_CUPOM3", 0) != 0;
+    if (const char* barreira = std::getenv("ZT_DIA_BARREIRA"); barreira && *barreira) opcoes.barreiraPreVenda = barreira;
+    const SMarcaDia* marca = MarcaDia(opcoes.marca);
+    const std::string pasta = marca ? marca->pastaEstado : "bematech-COM1";
     // A day's closing killed after its Z reduction was finished by the
     // start (its Mapa Resumo read back and stored); the printer takes no
     // second reduction that day, and the day's movements go up with the
     // next closing's upload.
     const long diaAtual = opcoes.diasDepois;
-    opcoes.passoFeito = [diaAtual](const std::string& passo) {
-        return passo == "fechamento-dia" && ReducoesZ() > diaAtual;
+    opcoes.passoFeito = [diaAtual, pasta](const std::string& passo) {
+        return passo == "fechamento-dia" && ReducoesZ(pasta) > diaAtual;
     };
     CDiaRoteiro dia(opcoes);
     bool ok = false;

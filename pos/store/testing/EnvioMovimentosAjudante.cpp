@@ -1,11 +1,14 @@
 // Test helper: runs the upload of the movements once for the company of the
 // control file, with the control record's U and L, and prints
-// "resultado <0|1>". The bridge it finds is whatever lies in its own folder
+// "resultado <0|1>", and the coupons it could not send, one a line, to
+// $ZT_ROOT/envio-avisos.txt. The bridge it finds is whatever lies in its own folder
 // (or none). Arguments: the till's installation folder, semLogCOO (0 or 1).
 #include <cstdio>
+#include <fstream>
 
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/Modulos.h"
+#include "platform/win/ZtRoot.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 
@@ -20,6 +23,8 @@ int main(int argc, char** argv) {
     const REG_DPL_CONTROLE& sessao = app.GetControle();
     const bool ok =
         dados.AtualizaMovimentosECF(app.GetCodigoEmpresa(), sessao.iUsuario, sessao.lSessao, argv[2][0] == '1');
+    std::ofstream avisos(ZtPath("envio-avisos.txt"), std::ios::binary | std::ios::trunc);
+    for (const std::string& aviso : dados.AvisosEnvio()) avisos << aviso << "\n";
     std::printf("resultado %d\n", ok ? 1 : 0);
     return ok ? 0 : 1;
 }

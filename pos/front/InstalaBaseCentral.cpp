@@ -1,0 +1,30 @@
+// zt-instala --base-central CONEXAO: the central database of a shop with
+// several tills. The PostgreSQL connection text goes to HKLM "Base
+// Central"/"Conexao"; its password belongs in ~/.pgpass, never in the text
+// (refused here). An empty text goes back to the embedded database.
+#include "pos/front/InstalaBaseCentral.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "foundation/registry/ZTRegistry.h"
+#include "suite/centraldb/BaseCentral.h"
+
+ResultadoInstalacao InstalaConexaoBaseCentral(const std::string& conexao) {
+    ResultadoInstalacao r;
+    std::string minusculas = conexao;
+    std::transform(minusculas.begin(), minusculas.end(), minusculas.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (minusculas.find("password") != std::string::npos) {
+        r.erro = "A senha da base central não vai no texto da conexão: guarde-a em ~/.pgpass.";
+        return r;
+    }
+    if (GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, conexao) != ERROR_SUCCESS) {
+        r.erro = "Não foi possível gravar a conexão da base central.";
+        return r;
+    }
+    r.feito.push_back(conexao.empty() ? "Base central: a base embutida."
+                                      : "Base central: " + conexao + " (a senha em ~/.pgpass).");
+    r.ok = true;
+    return r;
+}
