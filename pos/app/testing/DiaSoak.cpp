@@ -96,9 +96,7 @@ void ArmaMorte() {
         DefineObservadorPontoMorte([pontoUnico](const char* nome) {
             if (pontoUnico != nome) return;
             std::ofstream(ZtPath("soak/ponto"), std::ios::binary | std::ios::trunc)
-                << CDiaRoteiro::PassoEmCurso() << "
-" << nome << "
-";
+                << CDiaRoteiro::PassoEmCurso() << "\n" << nome << "\n";
             std::raise(SIGKILL);
         });
         return;
