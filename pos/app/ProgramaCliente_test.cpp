@@ -84,6 +84,25 @@ void DigitaCliente(Estado& e, const std::string& codigo) {
     QApplication::processEvents();
 }
 
+// Customer 6 owes an instalment of 1.030,00 against his 1.000,00 of credit.
+void ParcelaAlemDoCredito(Estado& e) {
+    HMODULE rostal = LoadLibraryA(kBibliotecaRostal);
+    const auto inclui = reinterpret_cast<RostalPosFinCXFn>(
+        GetProcAddress(rostal, (std::string(kPrefixoRostal) + "IncluiCXPosFinCliente").c_str()));
+    EXPECT_NE(inclui, nullptr);
+    if (inclui) {
+        const REG_DPL_CONTROLE& c = e.app->GetAppInfo()->GetControle();
+        REG_DPL_POS_FIN_CX parcela{};
+        parcela.vVlrParcela = 10300000;
+        parcela.lPtrCliente = 6;
+        parcela.lNrCupom = 10;
+        parcela.iPtrECF = 1;
+        parcela.iNrParcela = 1;
+        EXPECT_TRUE(inclui(kEmpresaDemo, c.iUsuario, c.lSessao, &parcela));
+    }
+    FreeLibrary(rostal);
+}
+
 // The supervisor's answer in the authorisation dialog: approved or cancelled.
 void Supervisor(Estado& e, bool aprova) {
     e.Espera("124", [&e, aprova](QDialog* d) {
@@ -119,21 +138,7 @@ TEST_F(ProgramaTeste, TheCustomerFieldLeftWithTabRunsTheCustomersRules) {
 
         // Pending instalments of 1.030,00 against 1.000,00 of credit: the
         // credit fields show -30,00 and the sale asks for right 12.
-        HMODULE rostal = LoadLibraryA(kBibliotecaRostal);
-        const auto inclui = reinterpret_cast<RostalPosFinCXFn>(
-            GetProcAddress(rostal, (std::string(kPrefixoRostal) + "IncluiCXPosFinCliente").c_str()));
-        EXPECT_NE(inclui, nullptr);
-        if (inclui) {
-            const REG_DPL_CONTROLE& c = e.app->GetAppInfo()->GetControle();
-            REG_DPL_POS_FIN_CX parcela{};
-            parcela.vVlrParcela = 10300000;
-            parcela.lPtrCliente = 6;
-            parcela.lNrCupom = 10;
-            parcela.iPtrECF = 1;
-            parcela.iNrParcela = 1;
-            EXPECT_TRUE(inclui(kEmpresaDemo, c.iUsuario, c.lSessao, &parcela));
-        }
-        FreeLibrary(rostal);
+        ParcelaAlemDoCredito(e);
         e.caixas->Responde("bloqueada pelo sistema financeiro", IDOK);
         Supervisor(e, true);
         DigitaCliente(e, "CLI1006");
@@ -165,6 +170,38 @@ TEST_F(ProgramaTeste, TheCustomerFieldLeftWithTabRunsTheCustomersRules) {
     EXPECT_TRUE(ok) << Falhas();
     EXPECT_TRUE(Mostrada("A venda para esse cliente está bloqueada pelo sistema financeiro."));
     EXPECT_FALSE(Mostrada("bloqueada pelo Tovra Financeiro")) << "F9 refused the approved customer";
+}
+
+TEST_F(ProgramaTeste, AKeyThatSellsRunsTheCustomerFieldsCheckFirst) {
+    ASSERT_NO_FATAL_FAILURE(Sql(kClientes));
+    const bool ok = m_dia.ExecutaCom(kAberturas, [](Estado& e) {
+        CVendaroFormView* tela = e.Tela();
+        CVendaroFormViewLogica& venda = tela->Logica();
+        ParcelaAlemDoCredito(e);
+        e.caixas->Responde("bloqueada pelo sistema financeiro", IDOK);
+        Supervisor(e, false);
+        // The item chosen, then the customer over his credit typed and F9
+        // pressed with the cursor still in his field.
+        e.Ativa();
+        QWidget* produto = e.Controle(tela, ctl::Produto);
+        e.Digita(produto, "1004");
+        e.Tecla(produto, Qt::Key_Tab);
+        QWidget* cliente = e.Controle(tela, ctl::Cliente);
+        e.Digita(cliente, "CLI1006");
+        e.Tecla(cliente, Qt::Key_F9);
+        QApplication::processEvents();
+        EXPECT_TRUE(e.janelas.empty());   // the supervisor was asked, and refused
+        // No coupon was printed for him.
+        std::ifstream fita(ZtPath(std::string("ecfsim/") + e.marca->pastaEstado + "/tape.txt"), std::ios::binary);
+        const std::string impresso((std::istreambuf_iterator<char>(fita)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(impresso.find("CPF/CNPJ consumidor"), std::string::npos);
+        EXPECT_EQ(venda.clienteAceito, 0u);
+        EXPECT_EQ(venda.Cabecalho().lPonteiroCliente, 0);
+        EXPECT_EQ(tela->GetTexto(ctl::Cliente), "");
+        return true;
+    });
+    EXPECT_TRUE(ok) << Falhas();
+    EXPECT_TRUE(Mostrada("A venda para esse cliente está bloqueada pelo sistema financeiro."));
 }
 
 TEST_F(ProgramaTeste, AStartWhoseFileListCannotBeMadeClosesTheCompany) {

@@ -396,6 +396,10 @@ bool CVendaroFormView::eventFilter(QObject* alvo, QEvent* evento) {
         case Qt::Key_Insert: tecla = ETeclaTela::Insert; break;
         default: break;
         }
+        // A key that sells leaves the customer field first: the customer's
+        // check decides before any coupon is opened for him.
+        const bool vende = tecla == ETeclaTela::F9 || tecla == ETeclaTela::Insert || tecla == ETeclaTela::F12;
+        if (vende && alvo == Controle(ctl::Cliente)) SaiuDoCampo(ctl::Cliente);
         if (tecla != ETeclaTela::Outra && m_logica->Tecla(tecla)) return true;
     }
     return QWidget::eventFilter(alvo, evento);
