@@ -1,7 +1,8 @@
 // The real program, offscreen, as the operator drives it: the customer field
 // applies the customer's tables, condition, credit and block to the sale when
-// it is left with Tab; the start closes the company when the installed-files
-// list cannot be made.
+// it is left with Tab, and before a key that sells; the start closes the
+// company when the installed-files list cannot be made; Arquivo > Sair closes
+// the scale.
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
@@ -202,6 +203,22 @@ TEST_F(ProgramaTeste, AKeyThatSellsRunsTheCustomerFieldsCheckFirst) {
     });
     EXPECT_TRUE(ok) << Falhas();
     EXPECT_TRUE(Mostrada("A venda para esse cliente está bloqueada pelo sistema financeiro."));
+}
+
+TEST_F(ProgramaTeste, ArquivoSairClosesTheScaleAsTheWindowCloses) {
+    const bool ok = m_dia.ExecutaCom(kAberturas, [](Estado& e) {
+        CVendaroFormViewLogica& venda = e.Tela()->Logica();
+        EXPECT_TRUE(venda.portaBalancaAberta);
+        e.caixas->Responde("Deseja sair", IDYES);
+        EXPECT_TRUE(e.Menu(cmd::Sair));
+        EXPECT_FALSE(e.Frame()->isVisible());
+        EXPECT_FALSE(venda.portaBalancaAberta);
+        return true;
+    });
+    EXPECT_TRUE(ok) << Falhas();
+    std::ifstream rastro(ZtPath("log/trace.log"), std::ios::binary);
+    const std::string linhas((std::istreambuf_iterator<char>(rastro)), std::istreambuf_iterator<char>());
+    EXPECT_NE(linhas.find("hNUVREL: Instanciada\n"), std::string::npos) << linhas;
 }
 
 TEST_F(ProgramaTeste, AStartWhoseFileListCannotBeMadeClosesTheCompany) {

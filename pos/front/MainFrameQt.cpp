@@ -102,5 +102,6 @@ void CMainFrame::closeEvent(QCloseEvent* evento) {
         evento->ignore();
         return;
     }
+    if (aoFechar) aoFechar();
     evento->accept();
 }

@@ -1,4 +1,3 @@
-#include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -408,11 +407,6 @@ bool CVendaroFormView::eventFilter(QObject* alvo, QEvent* evento) {
 void CVendaroFormView::resizeEvent(QResizeEvent* evento) {
     QWidget::resizeEvent(evento);
     if (m_fita) m_logica->OnSize(width(), height());
-}
-
-void CVendaroFormView::closeEvent(QCloseEvent* evento) {
-    m_logica->OnClose();
-    QWidget::closeEvent(evento);
 }
 
 // ---------------------------------------------------------------- screen interface

@@ -42,6 +42,7 @@ bool CAmbienteJanelas::CriaJanelaPrincipal() {
         m_documento->SetExecutorDialogo(
             [tela](CVendaroDialogoLogica& dialogo) { return ExecutaDialogoConsulta(dialogo, tela); });
         janela->podeFechar = [this] { return m_documento->CanCloseFrame(); };
+        janela->aoFechar = [tela] { tela->Logica().OnClose(); };
         janela->CriaMenu(*m_documento);
     }
     m_frame = std::move(frame);
