@@ -239,6 +239,28 @@ TEST_F(ProgramaTeste, AStartWhoseFileListCannotBeMadeClosesTheCompany) {
     EXPECT_TRUE(Mostrada(CarregaMensagem(136, "JQ")));
 }
 
+TEST_F(ProgramaTeste, AStartWithTheCompanyOnTheCommandLineChecksTheFileList) {
+    // A folder where the list should be: it can be neither written nor digested.
+    const std::string lista = PegaDiretorioInstalacao(kModuloCaixa, "") + kArquivoListaPAF;
+    std::filesystem::remove(lista);
+    std::filesystem::create_directory(lista);
+    SOpcoesDia opcoes;
+    opcoes.linhaComando = {"/EDEMO", "/U1"};
+    CDiaRoteiro dia(opcoes);
+    const bool ok = dia.ExecutaCom(0, [](Estado& e) {
+        EXPECT_FALSE(e.app->GetAppInfo()->EmpresaAberta());
+        for (int comando : {cmd::LeituraX, cmd::VendaBalanca, cmd::TrocaOperador})
+            EXPECT_FALSE(e.ambiente->Documento()->Habilitado(comando)) << comando;
+        EXPECT_FALSE(e.Tela()->Controle(ctl::Produto)->isEnabled());
+        return true;
+    });
+    EXPECT_TRUE(ok) << Falhas();
+    const auto& caixas = dia.CaixasMostradas();
+    EXPECT_TRUE(std::any_of(caixas.begin(), caixas.end(), [](const std::string& c) {
+        return c.find(Cp1252ToUtf8(CarregaMensagem(136, "JQ"))) != std::string::npos;
+    }));
+}
+
 TEST_F(ProgramaTeste, AStartOnAnOpenCompanyDigestsItsFileListForTheCoupons) {
     ASSERT_TRUE(m_dia.Executa(0, 1)) << Falhas();
     const bool ok = m_dia.ExecutaCom(0, [](Estado& e) {

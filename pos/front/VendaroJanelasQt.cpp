@@ -66,6 +66,8 @@ void CAmbienteJanelas::RepeteReinicioCupom() {
     if (m_tela) m_tela->Logica().RepeteReinicioAdiado();
 }
 
+bool CAmbienteJanelas::GeraListaPAF() { return m_documento && m_documento->GeraArquivoPAF(); }
+
 void CAmbienteJanelas::Aguarda(int milissegundos) { QThread::msleep(static_cast<unsigned long>(milissegundos)); }
 
 void CAmbienteJanelas::MostraJanelaPrincipal() {

@@ -484,8 +484,9 @@ bool CDiaRoteiro::Roda(size_t de, size_t ate, const std::function<bool(Estado&)>
         e.app = &app;
         // The per-sale export files go to exporta/ (switch T).
         const std::string exporta = "/T" + ZtPath("exporta/");
-        const char* args[] = {"Vendaro", exporta.c_str()};
-        if (!app.InitInstance(2, args) || ambiente->encerrado != -1 || !ambiente->Frame() || !ambiente->Tela()) {
+        std::vector<const char*> args = {"Vendaro", exporta.c_str()};
+        for (const std::string& a : e.opcoes.linhaComando) args.push_back(a.c_str());
+        if (!app.InitInstance(static_cast<int>(args.size()), args.data()) || ambiente->encerrado != -1 || !ambiente->Frame() || !ambiente->Tela()) {
             e.Falha("o programa não iniciou");
             ok = false;
         } else {

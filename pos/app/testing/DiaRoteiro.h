@@ -47,6 +47,8 @@ struct SOpcoesDia {
     // program's start finished its work): when this answers true for the
     // step about to run, the step is recorded as done instead of run again.
     std::function<bool(const std::string& passo)> passoFeito;
+    // Switches the program is started with besides the export folder ("/EDEMO").
+    std::vector<std::string> linhaComando;
 };
 
 // The simulated printer's clock line ("clock yyyy-mm-dd hh:mm:ss\n") of the
