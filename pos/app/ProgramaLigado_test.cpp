@@ -180,8 +180,9 @@ const std::vector<SLinhaCampo>& LinhasCampos() {
          [](SContexto& c) { return Tela(c).GetTexto(ctl::TotalItem) == "6,00"; }},
         {ctl::ValorUnitario, "valor unitário (escrito pelos manipuladores do item)", EGesto::Valor, "", {},
          [](SContexto& c) { return Tela(c).GetTexto(ctl::TotalItem) == "7,50"; }},
+        // The demo takes the unit discount as a percentage: 0,50 % of 7,50.
         {ctl::DescontoUnitario, "desconto unitário", EGesto::Digita, "0,50", {},
-         [](SContexto& c) { return Tela(c).GetTexto(ctl::TotalItem) == "6,00"; }},
+         [](SContexto& c) { return Tela(c).GetTexto(ctl::TotalItem) == "7,47"; }},
         {ctl::TotalItem, "total do item (só leitura)", EGesto::Nenhum, "", {}, {}},
         {ctl::LegendaSubTotal, "legenda do subtotal (só leitura)", EGesto::Nenhum, "", {}, {}},
         {ctl::SubTotal, "subtotal (só leitura)", EGesto::Nenhum, "", {}, {}},

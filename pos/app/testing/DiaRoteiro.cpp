@@ -645,6 +645,15 @@ void EsperaCartao(CDiaRoteiro::Estado& e) {
     });
 }
 
+// The card's administrator, asked before the TEF payment (dialog 130): its
+// customer code typed, credit kept, OK.
+void EsperaAdministradora(CDiaRoteiro::Estado& e) {
+    e.Espera("130", [&e](QDialog* d) {
+        e.Digita(e.Controle(d, 1294), dia_roteiro::kAdministradoraCartao);
+        e.Clica(e.Controle(d, 1));
+    });
+}
+
 // The control panel (F8) on its cancellations page: an item (by its row) or
 // the whole coupon.
 void EsperaCancelamento(CDiaRoteiro::Estado& e, int linhaItem) {
@@ -674,7 +683,8 @@ void Pressiona(CDiaRoteiro::Estado& e, Qt::Key tecla) {
 }
 
 // Coupon 1: a product by its code (two units), one by its bar code, one
-// with a unit discount a supervisor authorises; the first item cancelled;
+// with a unit discount (a percentage on the demo) a supervisor authorises;
+// the first item cancelled;
 // paid in cash with change.
 bool PassoCupom1(CDiaRoteiro::Estado& e) {
     // The cashier sells: the discount and the cancellation ask for the supervisor.
@@ -690,6 +700,11 @@ bool PassoCupom1(CDiaRoteiro::Estado& e) {
         e.Falha("itens vendidos: " + std::to_string(e.Tela()->Logica().Itens().size()));
         return false;
     }
+    // The demo takes the unit discount as a percentage: 0,30 % of 3,72.
+    const REG_DPL_CX_CI& comDesconto = e.Tela()->Logica().Itens()[2];
+    if (comDesconto.cDescontoEmPercentual != 1 || comDesconto.vValorFinalVenda != 37100)
+        e.Falha("desconto percentual: " + std::to_string(comDesconto.cDescontoEmPercentual) + " " +
+                std::to_string(comDesconto.vValorFinalVenda));
     e.Foto(e.Frame(), "venda");
     e.caixas->Responde("Confirma o cancelamento", IDYES);
     EsperaCancelamento(e, 0);
@@ -734,7 +749,8 @@ size_t TamanhoFita(CDiaRoteiro::Estado& e) {
 }
 
 // Coupon 2: a service typed by its code and a product weighed on the
-// simulated scale (0,750 kg), paid by credit card through the TEF manager,
+// simulated scale (0,750 kg), paid by credit card through the TEF manager
+// after the card's administrator is asked (dialog 130),
 // its receipt printed in a linked receipt.
 bool PassoCupom2(CDiaRoteiro::Estado& e) {
     e.VendeItem("S101", "", "", true);
@@ -746,6 +762,7 @@ bool PassoCupom2(CDiaRoteiro::Estado& e) {
     const size_t razaoAntes = CGerenciadorTEFSimulado::LeRazao().size(), fitaAntes = TamanhoFita(e);
     FechaResumido(e, {{"", 'r'}});
     EsperaCartao(e);
+    EsperaAdministradora(e);
     Pressiona(e, Qt::Key_F6);
     return CaixaLivre(e) && ConfereCartaoTEF(e, razaoAntes, fitaAntes);
 }

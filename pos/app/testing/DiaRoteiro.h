@@ -79,6 +79,8 @@ inline constexpr int kCuponsVendidos = 3;               // of them, closed with 
 // (typed "0626-000001"), condition 2 in two instalments (cheque, ticket).
 inline constexpr uint32_t kPosicaoPreVenda = 1;
 inline constexpr uint16_t kMesPreVenda = 6, kAnoPreVenda = 2026;
+// Coupon 2's card administrator (a customer of the demo), typed in dialog 130.
+inline constexpr const char* kAdministradoraCartao = "CLI1012";
 // Coupon 3's customer (pointer 1), typed by the operator in the customer field.
 inline constexpr const char* kClientePreVenda = "CLI1001";
 }  // namespace dia_roteiro
