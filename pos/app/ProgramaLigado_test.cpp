@@ -150,22 +150,22 @@ const std::vector<SLinhaCampo>& LinhasCampos() {
         {ctl::Vendedor, "vendedor (sem manipulador)", EGesto::Nenhum, "", {}, {}},
         {ctl::PreVenda, "pré-venda", EGesto::Sai, "0626-999999", {},
          [](SContexto& c) { return c.Caixa("Não foi possível ler a pré-venda."); }},
-        // The price-table lookups take a choice, not typed text: table 2 chosen.
-        {ctl::TabPrecoProduto, "tabela de preço de produto", EGesto::Sai, "",
+        // A price table and a grade item are typed by their number.
+        {ctl::TabPrecoProduto, "tabela de preço de produto", EGesto::Sai, "2",
+         [](SContexto& c) { EscolheProduto(c, "1004"); },
          [](SContexto& c) {
-             EscolheProduto(c, "1004");
-             Tela(c).SetPosicaoBusca(ctl::TabPrecoProduto, 2);
-         },
-         [](SContexto& c) { return Tela(c).Logica().controlesItem->GetTabPreco() == 2; }},
+             return Tela(c).Logica().controlesItem->GetTabPreco() == 2 && Tela(c).GetTexto(1016) == "ATACADO";
+         }},
         {ctl::Produto, "produto", EGesto::Sai, "1004", [](SContexto& c) { ModoServico(c, false); EsqueceValor(c); },
          [](SContexto& c) { return Tela(c).GetTexto(ctl::NomeProduto) == "Café tipo 1" && Precificado(c); }},
-        {ctl::Grade1, "grade 1", EGesto::Sai, "1", [](SContexto& c) { EscolheProduto(c, "1015"); EsqueceValor(c); },
-         Precificado},
-        {ctl::Grade2, "grade 2", EGesto::Sai, "1", [](SContexto& c) { EsqueceValor(c); }, Precificado},
+        {ctl::Grade1, "grade 1", EGesto::Sai, "2", [](SContexto& c) { EscolheProduto(c, "1015"); EsqueceValor(c); },
+         [](SContexto& c) { return Tela(c).GetTexto(1021) == "M" && Precificado(c); }},
+        {ctl::Grade2, "grade 2", EGesto::Sai, "3", [](SContexto& c) { EsqueceValor(c); },
+         [](SContexto& c) { return Tela(c).GetTexto(1025) == "Azul" && Precificado(c); }},
         {ctl::Grade3, "grade 3 (desabilitada sem terceira grade)", EGesto::Nenhum, "", {}, {}},
         {ctl::Servico, "serviço", EGesto::Sai, "S101", [](SContexto& c) { ModoServico(c, true); EsqueceValor(c); },
          Precificado},
-        {ctl::TabPrecoServico, "tabela de preço de serviço", EGesto::Sai, "",
+        {ctl::TabPrecoServico, "tabela de preço de serviço", EGesto::Sai, "1",
          [](SContexto& c) {
              ModoServico(c, true);
              Tela(c).Logica().controlesItem->SetTabPrecoSer(0);
