@@ -261,6 +261,7 @@ const std::vector<SLinhaMenu>& LinhasMenu() {
         {cmd::BarraStatus, true, {},
          [](SContexto& c) { auto* s = c.e.Frame()->findChild<QStatusBar*>(); return s && !s->isVisible(); }},
         {cmd::VendaBalanca, true, {}, [](SContexto& c) { return c.Dialogo(163); }},
+        {cmd::VendaBalancaAtalho, true, {}, [](SContexto& c) { return c.Dialogo(163); }},
         {cmd::InformacoesImpressora, true, {}, [](SContexto& c) { return c.Dialogo(117); }},
         {cmd::CuponsFiscaisEmitidos, true, {}, [](SContexto& c) { return c.Dialogo(122); }},
         {cmd::MapaResumo, true, {}, [](SContexto& c) { return c.Dialogo(123); }},
