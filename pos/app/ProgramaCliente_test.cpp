@@ -4,7 +4,6 @@
 // company when the installed-files list cannot be made; Arquivo > Sair closes
 // the scale.
 #include <gtest/gtest.h>
-#include <soci/soci.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -25,7 +24,6 @@
 #include "pos/front/VendaroArquivoPAF.h"
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroDoc.h"
-#include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/SementeDemo.h"
 
 namespace {
@@ -49,12 +47,7 @@ protected:
             if (c.find(Cp1252ToUtf8(texto)) != std::string::npos) return true;
         return false;
     }
-    static void Sql(const std::vector<std::string>& comandos) {
-        CBaseCentral base;
-        std::string erro;
-        ASSERT_TRUE(base.Abre(&erro)) << erro;
-        for (const std::string& c : comandos) base.Sessao() << c;
-    }
+    void Sql(const std::vector<std::string>& comandos) { ASSERT_TRUE(m_dia.AlteraBaseCentral(comandos)) << Falhas(); }
 
     CDiaRoteiro m_dia{SOpcoesDia{}};
 };

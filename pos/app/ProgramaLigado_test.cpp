@@ -162,7 +162,8 @@ const std::vector<SLinhaCampo>& LinhasCampos() {
          [](SContexto& c) { return Tela(c).GetTexto(1021) == "M" && Precificado(c); }},
         {ctl::Grade2, "grade 2", EGesto::Sai, "3", [](SContexto& c) { EsqueceValor(c); },
          [](SContexto& c) { return Tela(c).GetTexto(1025) == "Azul" && Precificado(c); }},
-        {ctl::Grade3, "grade 3 (desabilitada sem terceira grade)", EGesto::Nenhum, "", {}, {}},
+        {ctl::Grade3, "grade 3", EGesto::Sai, "2", [](SContexto& c) { EsqueceValor(c); },
+         [](SContexto& c) { return Tela(c).GetTexto(1024) == "Linho" && Precificado(c); }},
         {ctl::Servico, "serviço", EGesto::Sai, "S101", [](SContexto& c) { ModoServico(c, true); EsqueceValor(c); },
          Precificado},
         {ctl::TabPrecoServico, "tabela de preço de serviço", EGesto::Sai, "1",
@@ -383,6 +384,13 @@ protected:
 
 TEST_F(ProgramaLigadoTeste, EveryControlOfTheSalesScreenAndEveryMenuCommandReachesItsHandler) {
     ASSERT_TRUE(m_dia.PreparaMaquina()) << Falhas();
+    // Product 1015's third grade, the fabric, so that every grade field is open.
+    ASSERT_TRUE(m_dia.AlteraBaseCentral({
+        "INSERT INTO grade (empresa, identificador1, identificador2) VALUES ('DEMO', 3, 1)",
+        "INSERT INTO grade_item (empresa, identificador1, identificador2, ordem, ponteiro, descricao)"
+        " VALUES ('DEMO', 3, 1, 1, 1, 'Malha'), ('DEMO', 3, 1, 2, 2, 'Linho')",
+        "UPDATE produto SET grade3 = 3 WHERE empresa = 'DEMO' AND ponteiro = 15",
+    })) << Falhas();
     const bool ok = m_dia.ExecutaCom(2, [](Estado& e) {
         SContexto c{e, {}, {}};
         GravaDialogos(c);

@@ -453,6 +453,22 @@ std::string RelogioImpressoraDia(int diasDepois) {
     return linha;
 }
 
+bool CDiaRoteiro::AlteraBaseCentral(const std::vector<std::string>& comandos) {
+    CBaseCentral base;
+    std::string erro;
+    if (!base.Abre(&erro)) {
+        m->Falha("base central: " + erro);
+        return false;
+    }
+    try {
+        for (const std::string& c : comandos) base.Sessao() << c;
+    } catch (const std::exception& ex) {
+        m->Falha(std::string("base central: ") + ex.what());
+        return false;
+    }
+    return true;
+}
+
 bool CDiaRoteiro::Executa(size_t de, size_t ate) { return Roda(de, ate, {}); }
 
 bool CDiaRoteiro::ExecutaCom(size_t ate, const std::function<bool(Estado&)>& passo) { return Roda(0, ate, passo); }

@@ -105,6 +105,9 @@ public:
     // central database as the back office stores one. False with the failure
     // recorded.
     bool PreparaMaquina();
+    // The central database changed as the back office changes it between
+    // runs: each statement run in order. False with the failure recorded.
+    bool AlteraBaseCentral(const std::vector<std::string>& comandos);
 
     // Starts the program and runs the steps [de, ate), then ends it. Stops
     // at the first failing step. True when every step asked passed.
