@@ -248,7 +248,8 @@ const std::vector<SLinhaMenu>& LinhasMenu() {
              const std::string estado = Le(ZtPath(std::string("ecfsim/") + c.e.marca->pastaEstado + "/state"));
              return estado.find("\ndevices\t1") != std::string::npos;
          }},
-        {cmd::ConfigurarImpressoraFiscal, true, {}, [](SContexto& c) { return c.Marca().janelas > c.antes.janelas; }},
+        // The printer layer's configuration dialog.
+        {cmd::ConfigurarImpressoraFiscal, true, {}, [](SContexto& c) { return c.Janela("3009"); }},
         // Every right of the user is needed: given for this row on.
         {cmd::FuncoesAdministrativasTEF, true,
          [](SContexto& c) {
@@ -277,7 +278,7 @@ const std::vector<SLinhaMenu>& LinhasMenu() {
         {cmd::TrocaOperador, true, {}, [](SContexto& c) { return c.Janela("124"); }},
         {cmd::Sincronizar, true, {}, [](SContexto& c) { return c.Dialogo(109); }},
         {cmd::IntegracaoComercial, true, {}, [](SContexto& c) { return c.Dialogo(111); }},
-        {cmd::LeituraX, true, {}, [](SContexto& c) { return c.Impresso() && c.Registrado(); }},
+        {cmd::LeituraX, true, {}, [](SContexto& c) { return c.NaFita("LEITURA X") && c.Registrado(); }},
         // The fiscal memory read in full, or simplified.
         {cmd::LMFC, true, {}, [](SContexto& c) { return c.NaFita("FISCAL COMPLETA"); }},
         {cmd::LMFS, true, {}, [](SContexto& c) { return c.NaFita("FISCAL SIMPLIFICADA"); }},
@@ -305,7 +306,8 @@ const std::vector<SLinhaMenu>& LinhasMenu() {
         {cmd::VendasPeriodo, true, {}, [](SContexto& c) { return c.Janela("Vendas do Período"); }},
         {cmd::IndiceTecnicoProducao, true, {},
          [](SContexto& c) { return c.Janela("Tabela de Índice Técnico de Produção"); }},
-        {cmd::ParametrosConfiguracao, true, {}, [](SContexto& c) { return c.Registrado(); }},
+        // The parameters report names the printer's port.
+        {cmd::ParametrosConfiguracao, true, {}, [](SContexto& c) { return c.NaFita("Porta: ") && c.Registrado(); }},
         // The printer's own report, then the question of this command.
         {cmd::RelatorioInformacoesImpressora, true, [](SContexto& c) { c.e.caixas->Responde("", IDNO); },
          [](SContexto& c) { return c.Impresso() && c.Caixa("Conectividade com a impressora fiscal está OK"); }},
