@@ -555,6 +555,11 @@ TEST_F(DemoVendaroTeste, ManagerOfTheDemoRunsTheDayAndPaysByCard) {
             if (lista->item(i)->text().contains(QStringLiteral("Cartao Credito"))) lista->setCurrentRow(i);
         QTest::keyClick(d, Qt::Key_F8);
     });
+    // The demo asks the card's administrator (a customer code) before the TEF payment.
+    janelas.Espera("130", [](QDialog* d) {
+        Digita(Filho(d, 1294), QStringLiteral("CLI1012"));
+        QTest::mouseClick(Filho(d, 1), Qt::LeftButton);
+    });
     foco = QApplication::focusWidget();
     QTest::keyClick(foco && tela->isAncestorOf(foco) ? foco : produto, Qt::Key_F6);
     QApplication::processEvents();
@@ -622,6 +627,8 @@ TEST_F(DemoVendaroTeste, UnreadableOrOutOfRangeQuantityIsRefusedAtTheFieldAndAtF
         EXPECT_TRUE(caixas->last().text == recusa || caixas->last().text.rfind(naoLe, 0) == 0)
             << caixas->last().text;
         EXPECT_EQ(QApplication::focusWidget(), quantidade);
+        // A quantity out of range is reset to one unit, not left to sell.
+        if (caixas->last().text == recusa) EXPECT_EQ(tela->GetValor(ctl::Quantidade), 100000000);
         // Typed again and sold with F9 from the field.
         caixas->Clear();
         Digita(quantidade, QString::fromLatin1(digitado));

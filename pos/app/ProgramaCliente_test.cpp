@@ -1,9 +1,9 @@
 // The real program, offscreen, as the operator drives it: the customer field
 // applies the customer's tables, condition, credit and block to the sale when
-// it is left with Tab; the start closes the company when the installed-files
-// list cannot be made.
+// it is left with Tab, and before a key that sells; the start closes the
+// company when the installed-files list cannot be made; Arquivo > Sair closes
+// the scale.
 #include <gtest/gtest.h>
-#include <soci/soci.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -24,7 +24,6 @@
 #include "pos/front/VendaroArquivoPAF.h"
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroDoc.h"
-#include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/SementeDemo.h"
 
 namespace {
@@ -48,12 +47,7 @@ protected:
             if (c.find(Cp1252ToUtf8(texto)) != std::string::npos) return true;
         return false;
     }
-    static void Sql(const std::vector<std::string>& comandos) {
-        CBaseCentral base;
-        std::string erro;
-        ASSERT_TRUE(base.Abre(&erro)) << erro;
-        for (const std::string& c : comandos) base.Sessao() << c;
-    }
+    void Sql(const std::vector<std::string>& comandos) { ASSERT_TRUE(m_dia.AlteraBaseCentral(comandos)) << Falhas(); }
 
     CDiaRoteiro m_dia{SOpcoesDia{}};
 };
@@ -82,6 +76,25 @@ void DigitaCliente(Estado& e, const std::string& codigo) {
     e.Digita(cliente, codigo);
     e.Tecla(cliente, Qt::Key_Tab);
     QApplication::processEvents();
+}
+
+// Customer 6 owes an instalment of 1.030,00 against his 1.000,00 of credit.
+void ParcelaAlemDoCredito(Estado& e) {
+    HMODULE rostal = LoadLibraryA(kBibliotecaRostal);
+    const auto inclui = reinterpret_cast<RostalPosFinCXFn>(
+        GetProcAddress(rostal, (std::string(kPrefixoRostal) + "IncluiCXPosFinCliente").c_str()));
+    EXPECT_NE(inclui, nullptr);
+    if (inclui) {
+        const REG_DPL_CONTROLE& c = e.app->GetAppInfo()->GetControle();
+        REG_DPL_POS_FIN_CX parcela{};
+        parcela.vVlrParcela = 10300000;
+        parcela.lPtrCliente = 6;
+        parcela.lNrCupom = 10;
+        parcela.iPtrECF = 1;
+        parcela.iNrParcela = 1;
+        EXPECT_TRUE(inclui(kEmpresaDemo, c.iUsuario, c.lSessao, &parcela));
+    }
+    FreeLibrary(rostal);
 }
 
 // The supervisor's answer in the authorisation dialog: approved or cancelled.
@@ -119,21 +132,7 @@ TEST_F(ProgramaTeste, TheCustomerFieldLeftWithTabRunsTheCustomersRules) {
 
         // Pending instalments of 1.030,00 against 1.000,00 of credit: the
         // credit fields show -30,00 and the sale asks for right 12.
-        HMODULE rostal = LoadLibraryA(kBibliotecaRostal);
-        const auto inclui = reinterpret_cast<RostalPosFinCXFn>(
-            GetProcAddress(rostal, (std::string(kPrefixoRostal) + "IncluiCXPosFinCliente").c_str()));
-        EXPECT_NE(inclui, nullptr);
-        if (inclui) {
-            const REG_DPL_CONTROLE& c = e.app->GetAppInfo()->GetControle();
-            REG_DPL_POS_FIN_CX parcela{};
-            parcela.vVlrParcela = 10300000;
-            parcela.lPtrCliente = 6;
-            parcela.lNrCupom = 10;
-            parcela.iPtrECF = 1;
-            parcela.iNrParcela = 1;
-            EXPECT_TRUE(inclui(kEmpresaDemo, c.iUsuario, c.lSessao, &parcela));
-        }
-        FreeLibrary(rostal);
+        ParcelaAlemDoCredito(e);
         e.caixas->Responde("bloqueada pelo sistema financeiro", IDOK);
         Supervisor(e, true);
         DigitaCliente(e, "CLI1006");
@@ -167,6 +166,54 @@ TEST_F(ProgramaTeste, TheCustomerFieldLeftWithTabRunsTheCustomersRules) {
     EXPECT_FALSE(Mostrada("bloqueada pelo Tovra Financeiro")) << "F9 refused the approved customer";
 }
 
+TEST_F(ProgramaTeste, AKeyThatSellsRunsTheCustomerFieldsCheckFirst) {
+    ASSERT_NO_FATAL_FAILURE(Sql(kClientes));
+    const bool ok = m_dia.ExecutaCom(kAberturas, [](Estado& e) {
+        CVendaroFormView* tela = e.Tela();
+        CVendaroFormViewLogica& venda = tela->Logica();
+        ParcelaAlemDoCredito(e);
+        e.caixas->Responde("bloqueada pelo sistema financeiro", IDOK);
+        Supervisor(e, false);
+        // The item chosen, then the customer over his credit typed and F9
+        // pressed with the cursor still in his field.
+        e.Ativa();
+        QWidget* produto = e.Controle(tela, ctl::Produto);
+        e.Digita(produto, "1004");
+        e.Tecla(produto, Qt::Key_Tab);
+        QWidget* cliente = e.Controle(tela, ctl::Cliente);
+        e.Digita(cliente, "CLI1006");
+        e.Tecla(cliente, Qt::Key_F9);
+        QApplication::processEvents();
+        EXPECT_TRUE(e.janelas.empty());   // the supervisor was asked, and refused
+        // No coupon was printed for him.
+        std::ifstream fita(ZtPath(std::string("ecfsim/") + e.marca->pastaEstado + "/tape.txt"), std::ios::binary);
+        const std::string impresso((std::istreambuf_iterator<char>(fita)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(impresso.find("CPF/CNPJ consumidor"), std::string::npos);
+        EXPECT_EQ(venda.clienteAceito, 0u);
+        EXPECT_EQ(venda.Cabecalho().lPonteiroCliente, 0);
+        EXPECT_EQ(tela->GetTexto(ctl::Cliente), "");
+        return true;
+    });
+    EXPECT_TRUE(ok) << Falhas();
+    EXPECT_TRUE(Mostrada("A venda para esse cliente está bloqueada pelo sistema financeiro."));
+}
+
+TEST_F(ProgramaTeste, ArquivoSairClosesTheScaleAsTheWindowCloses) {
+    const bool ok = m_dia.ExecutaCom(kAberturas, [](Estado& e) {
+        CVendaroFormViewLogica& venda = e.Tela()->Logica();
+        EXPECT_TRUE(venda.portaBalancaAberta);
+        e.caixas->Responde("Deseja sair", IDYES);
+        EXPECT_TRUE(e.Menu(cmd::Sair));
+        EXPECT_FALSE(e.Frame()->isVisible());
+        EXPECT_FALSE(venda.portaBalancaAberta);
+        return true;
+    });
+    EXPECT_TRUE(ok) << Falhas();
+    std::ifstream rastro(ZtPath("log/trace.log"), std::ios::binary);
+    const std::string linhas((std::istreambuf_iterator<char>(rastro)), std::istreambuf_iterator<char>());
+    EXPECT_NE(linhas.find("hNUVREL: Instanciada\n"), std::string::npos) << linhas;
+}
+
 TEST_F(ProgramaTeste, AStartWhoseFileListCannotBeMadeClosesTheCompany) {
     ASSERT_TRUE(m_dia.Executa(0, 1)) << Falhas();   // the company opened, its list made
     const std::string lista = PegaDiretorioInstalacao(kModuloCaixa, "") + kArquivoListaPAF;
@@ -183,6 +230,28 @@ TEST_F(ProgramaTeste, AStartWhoseFileListCannotBeMadeClosesTheCompany) {
     });
     EXPECT_TRUE(ok) << Falhas();
     EXPECT_TRUE(Mostrada(CarregaMensagem(136, "JQ")));
+}
+
+TEST_F(ProgramaTeste, AStartWithTheCompanyOnTheCommandLineChecksTheFileList) {
+    // A folder where the list should be: it can be neither written nor digested.
+    const std::string lista = PegaDiretorioInstalacao(kModuloCaixa, "") + kArquivoListaPAF;
+    std::filesystem::remove(lista);
+    std::filesystem::create_directory(lista);
+    SOpcoesDia opcoes;
+    opcoes.linhaComando = {"/EDEMO", "/U1"};
+    CDiaRoteiro dia(opcoes);
+    const bool ok = dia.ExecutaCom(0, [](Estado& e) {
+        EXPECT_FALSE(e.app->GetAppInfo()->EmpresaAberta());
+        for (int comando : {cmd::LeituraX, cmd::VendaBalanca, cmd::TrocaOperador})
+            EXPECT_FALSE(e.ambiente->Documento()->Habilitado(comando)) << comando;
+        EXPECT_FALSE(e.Tela()->Controle(ctl::Produto)->isEnabled());
+        return true;
+    });
+    EXPECT_TRUE(ok) << Falhas();
+    const auto& caixas = dia.CaixasMostradas();
+    EXPECT_TRUE(std::any_of(caixas.begin(), caixas.end(), [](const std::string& c) {
+        return c.find(Cp1252ToUtf8(CarregaMensagem(136, "JQ"))) != std::string::npos;
+    }));
 }
 
 TEST_F(ProgramaTeste, AStartOnAnOpenCompanyDigestsItsFileListForTheCoupons) {

@@ -1,7 +1,8 @@
 // Keeps the program wired: on the real main window, offscreen, every input
 // control of the sales screen and every command of the menu has a row that
 // does what the operator does (type and leave the field, click, trigger the
-// action) and checks what its handler leaves behind. The controls and the
+// action) and checks what only its own handler leaves behind (the printer
+// command, the dialog or window, the box of that handler). The controls and the
 // commands are enumerated from the running window: one without a row fails,
 // so nothing lands unwired. No window shows a replacement character.
 #include <gtest/gtest.h>
@@ -84,19 +85,19 @@ struct SContexto {
             if (mostradas[i].find(Cp1252ToUtf8(trecho)) != std::string::npos) return true;
         return false;
     }
+    // A window opened whose number or title holds `chave` (in the system's code page).
     bool Janela(const std::string& chave) const {
         for (size_t i = antes.janelas; i < e.janelasVistas.size(); ++i)
-            if (e.janelasVistas[i].find(chave) != std::string::npos) return true;
+            if (e.janelasVistas[i].find(Cp1252ToUtf8(chave)) != std::string::npos) return true;
         return false;
     }
     bool Impresso() const { return Marca().fita > antes.fita; }
-    bool Registrado() const { return Marca().logsCOO > antes.logsCOO; }
-    // Anything the operator can see or the store keeps.
-    bool AlgumEfeito() const {
-        const SMarcas d = Marca();
-        return d.caixas > antes.caixas || d.janelas > antes.janelas || d.dialogos > antes.dialogos ||
-               d.fita > antes.fita || d.logsCOO > antes.logsCOO;
+    // The printer printed `trecho` (ASCII) since the row began.
+    bool NaFita(const std::string& trecho) const {
+        return Le(ZtPath(std::string("ecfsim/") + e.marca->pastaEstado + "/tape.txt")).find(trecho, antes.fita) !=
+               std::string::npos;
     }
+    bool Registrado() const { return Marca().logsCOO > antes.logsCOO; }
 };
 
 using Efeito = std::function<bool(SContexto&)>;
@@ -134,6 +135,14 @@ void EscolheProduto(SContexto& c, const char* codigo) {
     c.e.Tecla(produto, Qt::Key_Tab);
 }
 
+// The sale a row opened, cancelled as the operator confirms it.
+void CancelaCupom(SContexto& c) {
+    if (!Tela(c).Logica().cupomAberto) return;
+    c.e.caixas->Responde("", IDYES);
+    Tela(c).Logica().Vizinhos().CancelaCupomFiscal(Tela(c).Logica());
+    c.e.caixas->LimpaRegras();
+}
+
 const std::vector<SLinhaCampo>& LinhasCampos() {
     static const std::vector<SLinhaCampo> linhas = {
         {ctl::Cliente, "cliente", EGesto::Sai, "CLI1001", {},
@@ -141,22 +150,23 @@ const std::vector<SLinhaCampo>& LinhasCampos() {
         {ctl::Vendedor, "vendedor (sem manipulador)", EGesto::Nenhum, "", {}, {}},
         {ctl::PreVenda, "pré-venda", EGesto::Sai, "0626-999999", {},
          [](SContexto& c) { return c.Caixa("Não foi possível ler a pré-venda."); }},
-        // The price-table lookups take a choice, not typed text: table 2 chosen.
-        {ctl::TabPrecoProduto, "tabela de preço de produto", EGesto::Sai, "",
+        // A price table and a grade item are typed by their number.
+        {ctl::TabPrecoProduto, "tabela de preço de produto", EGesto::Sai, "2",
+         [](SContexto& c) { EscolheProduto(c, "1004"); },
          [](SContexto& c) {
-             EscolheProduto(c, "1004");
-             Tela(c).SetPosicaoBusca(ctl::TabPrecoProduto, 2);
-         },
-         [](SContexto& c) { return Tela(c).Logica().controlesItem->GetTabPreco() == 2; }},
+             return Tela(c).Logica().controlesItem->GetTabPreco() == 2 && Tela(c).GetTexto(1016) == "ATACADO";
+         }},
         {ctl::Produto, "produto", EGesto::Sai, "1004", [](SContexto& c) { ModoServico(c, false); EsqueceValor(c); },
          [](SContexto& c) { return Tela(c).GetTexto(ctl::NomeProduto) == "Café tipo 1" && Precificado(c); }},
-        {ctl::Grade1, "grade 1", EGesto::Sai, "1", [](SContexto& c) { EscolheProduto(c, "1015"); EsqueceValor(c); },
-         Precificado},
-        {ctl::Grade2, "grade 2", EGesto::Sai, "1", [](SContexto& c) { EsqueceValor(c); }, Precificado},
-        {ctl::Grade3, "grade 3 (desabilitada sem terceira grade)", EGesto::Nenhum, "", {}, {}},
+        {ctl::Grade1, "grade 1", EGesto::Sai, "2", [](SContexto& c) { EscolheProduto(c, "1015"); EsqueceValor(c); },
+         [](SContexto& c) { return Tela(c).GetTexto(1021) == "M" && Precificado(c); }},
+        {ctl::Grade2, "grade 2", EGesto::Sai, "3", [](SContexto& c) { EsqueceValor(c); },
+         [](SContexto& c) { return Tela(c).GetTexto(1025) == "Azul" && Precificado(c); }},
+        {ctl::Grade3, "grade 3", EGesto::Sai, "2", [](SContexto& c) { EsqueceValor(c); },
+         [](SContexto& c) { return Tela(c).GetTexto(1024) == "Linho" && Precificado(c); }},
         {ctl::Servico, "serviço", EGesto::Sai, "S101", [](SContexto& c) { ModoServico(c, true); EsqueceValor(c); },
          Precificado},
-        {ctl::TabPrecoServico, "tabela de preço de serviço", EGesto::Sai, "",
+        {ctl::TabPrecoServico, "tabela de preço de serviço", EGesto::Sai, "1",
          [](SContexto& c) {
              ModoServico(c, true);
              Tela(c).Logica().controlesItem->SetTabPrecoSer(0);
@@ -171,8 +181,9 @@ const std::vector<SLinhaCampo>& LinhasCampos() {
          [](SContexto& c) { return Tela(c).GetTexto(ctl::TotalItem) == "6,00"; }},
         {ctl::ValorUnitario, "valor unitário (escrito pelos manipuladores do item)", EGesto::Valor, "", {},
          [](SContexto& c) { return Tela(c).GetTexto(ctl::TotalItem) == "7,50"; }},
+        // The demo takes the unit discount as a percentage: 0,50 % of 7,50.
         {ctl::DescontoUnitario, "desconto unitário", EGesto::Digita, "0,50", {},
-         [](SContexto& c) { return Tela(c).GetTexto(ctl::TotalItem) == "6,00"; }},
+         [](SContexto& c) { return Tela(c).GetTexto(ctl::TotalItem) == "7,47"; }},
         {ctl::TotalItem, "total do item (só leitura)", EGesto::Nenhum, "", {}, {}},
         {ctl::LegendaSubTotal, "legenda do subtotal (só leitura)", EGesto::Nenhum, "", {}, {}},
         {ctl::SubTotal, "subtotal (só leitura)", EGesto::Nenhum, "", {}, {}},
@@ -185,12 +196,23 @@ const std::vector<SLinhaCampo>& LinhasCampos() {
          [](SContexto& c) { return Tela(c).Logica().tipoItem == 0 && QApplication::focusWidget() == Tela(c).Controle(ctl::Produto); }},
         {ctl::FinalizaResumido, "finalização resumida (F6)", EGesto::Clica, "",
          [](SContexto& c) { Tela(c).Controle(ctl::FinalizaResumido)->setEnabled(true); },
-         [](SContexto& c) { return c.Caixa("Finalização da Venda Resumido") || c.Caixa("Cupom Fiscal"); }},
+         [](SContexto& c) { return c.Caixa("Finalização da Venda Resumido") || c.Caixa("Cupom Fiscal já está finalizado"); }},
         {ctl::PainelControle, "painel de controle (F8)", EGesto::Clica, "", {},
-         [](SContexto& c) { return c.AlgumEfeito(); }},
+         [](SContexto& c) { return c.Janela("102"); }},
         {ctl::VenderItem, "vender item (F9)", EGesto::Clica, "", [](SContexto& c) { EscolheProduto(c, "1004"); },
          [](SContexto& c) { return Tela(c).Logica().Itens().size() == 1 && c.Impresso(); }},
-        {ctl::LimparTela, "limpar tela (F7; oculto com cupom aberto)", EGesto::Nenhum, "", {}, {}},
+        // Shown again once the sale is over: it empties the screen.
+        {ctl::LimparTela, "limpar tela (F7)", EGesto::Clica, "",
+         [](SContexto& c) {
+             CancelaCupom(c);
+             Tela(c).Mostra(ctl::LimparTela, true);
+             Tela(c).SetTexto(ctl::Mensagem, "");
+             Tela(c).SetValor(ctl::SubTotal, 10000, 2);
+         },
+         [](SContexto& c) {
+             return !Tela(c).Controle(ctl::LimparTela)->isVisible() && Tela(c).GetTexto(ctl::SubTotal) == "0,00" &&
+                    Tela(c).GetTexto(ctl::Mensagem) == Cp1252ToUtf8("* * * * *  Caixa Livre  * * * * *");
+         }},
     };
     return linhas;
 }
@@ -204,7 +226,18 @@ struct SLinhaMenu {
     Efeito efeito;                             // empty when disabled
 };
 
-bool Qualquer(SContexto& c) { return c.AlgumEfeito(); }
+// The simulated printer silent while it lives; the row's marks start again.
+class CImpressoraCalada {
+public:
+    explicit CImpressoraCalada(SContexto& c) : m_controle(Le(ZtPath("ecfsim/control"))) {
+        std::ofstream(ZtPath("ecfsim/control")) << m_controle << "silent\n";
+        c.antes = c.Marca();
+    }
+    ~CImpressoraCalada() { std::ofstream(ZtPath("ecfsim/control")) << m_controle; }
+
+private:
+    std::string m_controle;
+};
 
 const std::vector<SLinhaMenu>& LinhasMenu() {
     static const std::vector<SLinhaMenu> linhas = {
@@ -215,7 +248,8 @@ const std::vector<SLinhaMenu>& LinhasMenu() {
              const std::string estado = Le(ZtPath(std::string("ecfsim/") + c.e.marca->pastaEstado + "/state"));
              return estado.find("\ndevices\t1") != std::string::npos;
          }},
-        {cmd::ConfigurarImpressoraFiscal, true, {}, [](SContexto& c) { return c.Marca().janelas > c.antes.janelas; }},
+        // The printer layer's configuration dialog.
+        {cmd::ConfigurarImpressoraFiscal, true, {}, [](SContexto& c) { return c.Janela("3009"); }},
         // Every right of the user is needed: given for this row on.
         {cmd::FuncoesAdministrativasTEF, true,
          [](SContexto& c) {
@@ -229,11 +263,14 @@ const std::vector<SLinhaMenu>& LinhasMenu() {
         {cmd::BarraStatus, true, {},
          [](SContexto& c) { auto* s = c.e.Frame()->findChild<QStatusBar*>(); return s && !s->isVisible(); }},
         {cmd::VendaBalanca, true, {}, [](SContexto& c) { return c.Dialogo(163); }},
+        {cmd::VendaBalancaAtalho, true, {}, [](SContexto& c) { return c.Dialogo(163); }},
         {cmd::InformacoesImpressora, true, {}, [](SContexto& c) { return c.Dialogo(117); }},
         {cmd::CuponsFiscaisEmitidos, true, {}, [](SContexto& c) { return c.Dialogo(122); }},
         {cmd::MapaResumo, true, {}, [](SContexto& c) { return c.Dialogo(123); }},
         {cmd::LogCOO, true, {}, [](SContexto& c) { return c.Dialogo(127); }},
-        {cmd::AberturaDia, true, {}, [](SContexto& c) { return c.AlgumEfeito(); }},
+        // The day is open: the opening says so, else its dialog.
+        {cmd::AberturaDia, true, {},
+         [](SContexto& c) { return c.Dialogo(108) || c.Caixa("Tovra ECF - Duplano - Abertura do Dia."); }},
         {cmd::FechamentoDia, true, [](SContexto& c) { c.e.caixas->Responde("", IDNO); },
          [](SContexto& c) { return c.Caixa(kLegendaFechamento); }},
         {cmd::Sangrias, true, {}, [](SContexto& c) { return c.Dialogo(106); }},
@@ -241,33 +278,52 @@ const std::vector<SLinhaMenu>& LinhasMenu() {
         {cmd::TrocaOperador, true, {}, [](SContexto& c) { return c.Janela("124"); }},
         {cmd::Sincronizar, true, {}, [](SContexto& c) { return c.Dialogo(109); }},
         {cmd::IntegracaoComercial, true, {}, [](SContexto& c) { return c.Dialogo(111); }},
-        {cmd::LeituraX, true, {}, [](SContexto& c) { return c.Impresso() && c.Registrado(); }},
-        {cmd::LMFC, true, {}, Qualquer},
-        {cmd::LMFS, true, {}, Qualquer},
-        {cmd::EspelhoMFD, true, {}, Qualquer},
-        {cmd::ArqMFD, true, {}, Qualquer},
-        {cmd::TabelaProdutos, true, {}, Qualquer},
-        {cmd::Estoque, true, {}, Qualquer},
-        {cmd::DAVEmitidos, true, {}, Qualquer},
-        {cmd::MovimentosECF, true, {}, Qualquer},
-        {cmd::MeiosPagamento, true, {}, Qualquer},
+        {cmd::LeituraX, true, {}, [](SContexto& c) { return c.NaFita("LEITURA X") && c.Registrado(); }},
+        // The fiscal memory read in full, or simplified.
+        {cmd::LMFC, true, {}, [](SContexto& c) { return c.NaFita("FISCAL COMPLETA"); }},
+        {cmd::LMFS, true, {}, [](SContexto& c) { return c.NaFita("FISCAL SIMPLIFICADA"); }},
+        // Each file of the fiscal menu asks its own period.
+        // The mirror identifies the printer first: a silent one opens no period.
+        {cmd::EspelhoMFD, true, {},
+         [](SContexto& c) {
+             if (!c.Janela("Espelho MFD / Memória Fiscal")) return false;
+             CImpressoraCalada calada(c);
+             c.e.Menu(cmd::EspelhoMFD);
+             return c.Caixa(CarregaMensagem(205, "JQ")) && !c.Janela("Espelho MFD / Memória Fiscal");
+         }},
+        {cmd::ArqMFD, true, {}, [](SContexto& c) { return c.Janela("Arquivo MFD"); }},
+        {cmd::TabelaProdutos, true, {}, [](SContexto& c) { return c.Janela("Tabela de Produtos"); }},
+        {cmd::Estoque, true, {}, [](SContexto& c) { return c.Janela("Estoque"); }},
+        {cmd::DAVEmitidos, true, {}, [](SContexto& c) { return c.Janela("DAV Emitidos"); }},
+        {cmd::MovimentosECF, true, {}, [](SContexto& c) { return c.Janela("Movimentos por ECF"); }},
+        {cmd::MeiosPagamento, true, {}, [](SContexto& c) { return c.NaFita("MEIOS DE PAGAMENTO"); }},
         // The utility library was prepared for the open company.
         {cmd::IdentificacaoPAFECF, true, {},
          [](SContexto& c) {
              const std::string fita = Le(ZtPath(std::string("ecfsim/") + c.e.marca->pastaEstado + "/tape.txt"));
              return c.Impresso() && fita.find("Empresa: DEMO", c.antes.fita) != std::string::npos;
          }},
-        {cmd::VendasPeriodo, true, {}, Qualquer},
-        {cmd::IndiceTecnicoProducao, true, {}, Qualquer},
-        {cmd::ParametrosConfiguracao, true, {}, [](SContexto& c) { return c.Registrado(); }},
-        {cmd::RelatorioInformacoesImpressora, true, {}, Qualquer},
+        {cmd::VendasPeriodo, true, {}, [](SContexto& c) { return c.Janela("Vendas do Período"); }},
+        {cmd::IndiceTecnicoProducao, true, {},
+         [](SContexto& c) { return c.Janela("Tabela de Índice Técnico de Produção"); }},
+        // The parameters report names the printer's port.
+        {cmd::ParametrosConfiguracao, true, {}, [](SContexto& c) { return c.NaFita("Porta: ") && c.Registrado(); }},
+        // The printer's own report, then the question of this command.
+        {cmd::RelatorioInformacoesImpressora, true, [](SContexto& c) { c.e.caixas->Responde("", IDNO); },
+         [](SContexto& c) { return c.Impresso() && c.Caixa("Conectividade com a impressora fiscal está OK"); }},
         {cmd::NotaPromissoria, true, {}, [](SContexto& c) { return c.Dialogo(120); }},
         {cmd::Sintegra, true, {}, [](SContexto& c) { return c.Dialogo(114); }},
         // Every right of the user is needed: the demo's manager holds them.
-        {cmd::DownloadMemoriaFiscal, true, {}, Qualquer},
+        // The download asks its period without identifying the printer.
+        {cmd::DownloadMemoriaFiscal, true, {},
+         [](SContexto& c) {
+             CImpressoraCalada calada(c);
+             c.e.Menu(cmd::DownloadMemoriaFiscal);
+             return c.Janela("Espelho MFD / Memória Fiscal") && !c.Caixa(CarregaMensagem(205, "JQ"));
+         }},
         {cmd::Ajuda, true, {}, [](SContexto& c) { return c.Dialogo(cmd::Ajuda); }},
         {cmd::ConteudoIndice, true, {}, [](SContexto& c) { return c.Dialogo(cmd::ConteudoIndice); }},
-        {cmd::Sobre, true, {}, [](SContexto& c) { return c.AlgumEfeito(); }},
+        {cmd::Sobre, true, {}, [](SContexto& c) { return c.Janela("ZTAboutBox"); }},
         {cmd::FecharEmpresa, true, [](SContexto& c) { c.e.caixas->Responde("", IDNO); },
          [](SContexto& c) { return c.Caixa("Deseja atualizar as movimentações"); }},
         {cmd::Sair, true, [](SContexto& c) { c.e.caixas->Responde("", IDNO); },
@@ -330,6 +386,13 @@ protected:
 
 TEST_F(ProgramaLigadoTeste, EveryControlOfTheSalesScreenAndEveryMenuCommandReachesItsHandler) {
     ASSERT_TRUE(m_dia.PreparaMaquina()) << Falhas();
+    // Product 1015's third grade, the fabric, so that every grade field is open.
+    ASSERT_TRUE(m_dia.AlteraBaseCentral({
+        "INSERT INTO grade (empresa, identificador1, identificador2) VALUES ('DEMO', 3, 1)",
+        "INSERT INTO grade_item (empresa, identificador1, identificador2, ordem, ponteiro, descricao)"
+        " VALUES ('DEMO', 3, 1, 1, 1, 'Malha'), ('DEMO', 3, 1, 2, 2, 'Linho')",
+        "UPDATE produto SET grade3 = 3 WHERE empresa = 'DEMO' AND ponteiro = 15",
+    })) << Falhas();
     const bool ok = m_dia.ExecutaCom(2, [](Estado& e) {
         SContexto c{e, {}, {}};
         GravaDialogos(c);
@@ -390,10 +453,7 @@ TEST_F(ProgramaLigadoTeste, EveryControlOfTheSalesScreenAndEveryMenuCommandReach
         }
         // The sale the form's rows opened is cancelled first: the commands
         // run with no coupon open.
-        if (tela->Logica().cupomAberto) {
-            e.caixas->Responde("", IDYES);
-            tela->Logica().Vizinhos().CancelaCupomFiscal(tela->Logica());
-        }
+        CancelaCupom(c);
         for (const SLinhaMenu& l : LinhasMenu()) {
             SCOPED_TRACE("comando " + std::to_string(l.id));
             EXPECT_EQ(acoes.count(l.id), 1u);

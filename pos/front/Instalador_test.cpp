@@ -112,8 +112,10 @@ TEST_F(InstaladorTeste, TillStartsWithoutTheModelQuestion) {
     ScopedMessageBoxBackend uso(caixas);
     auto ambiente = std::make_shared<AmbienteInstalado>();
     CVendaroApp app(ambiente);
-    const char* args[] = {"Vendaro", "/EDEMO"};
-    ASSERT_TRUE(app.InitInstance(2, args));
+    // No company: a command line's company would stay open only once bound
+    // to an ECF, which a fresh installation is not.
+    const char* args[] = {"Vendaro"};
+    ASSERT_TRUE(app.InitInstance(1, args));
     EXPECT_EQ(caixas->count(), 0u);
     EXPECT_EQ(ambiente->encerrado, -1);
     EXPECT_STREQ(app.GetAppInfo()->GetControle().cModeloImpressora, kModeloSimulado);

@@ -35,6 +35,9 @@ public:
     // one the window closes. Closing without asking: FechaSemPerguntar.
     std::function<bool()> podeFechar;
     void FechaSemPerguntar();
+    // Run when the window does close (after the prompt, or without it): the
+    // sales screen's own closing. Qt sends no close to a child view.
+    std::function<void()> aoFechar;
 
 protected:
     void closeEvent(QCloseEvent* evento) override;

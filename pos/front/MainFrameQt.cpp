@@ -81,6 +81,15 @@ void CMainFrame::CriaMenu(CVendaroDoc& documento) {
             }
         });
     }
+    // Command 32788 does what "Venda com Balança..." does, from no menu: an
+    // action of the window, enabled by the same rule when it runs.
+    auto* atalho = new QAction(Texto("Venda com Balança"), this);
+    atalho->setObjectName(QString::number(cmd::VendaBalancaAtalho));
+    addAction(atalho);
+    connect(atalho, &QAction::triggered, this, [this] {
+        if (m_documento && m_documento->Habilitado(cmd::VendaBalancaAtalho))
+            m_documento->Executa(cmd::VendaBalancaAtalho);
+    });
 }
 
 void CMainFrame::AtualizaMenu(QMenu* menu) {
@@ -102,5 +111,6 @@ void CMainFrame::closeEvent(QCloseEvent* evento) {
         evento->ignore();
         return;
     }
+    if (aoFechar) aoFechar();
     evento->accept();
 }

@@ -17,6 +17,7 @@
 #include "pos/store/ZTAppInfoEmpresa.h"
 #include "pos/store/ZTParametros.h"
 #include "printer/core/Lumeta.h"
+#include "suite/wobrel/Wobrel.h"
 
 namespace {
 
@@ -206,6 +207,16 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
     }
 
     AguardaImpressora();
+    // The command line's company stays open only with the installed-files
+    // list, as an opening's does. It was never written to the control file:
+    // dropping it from memory closes it, and the printer's model stays.
+    if (m_appInfo.EmpresaAberta() && !m_ambiente->GeraListaPAF()) {
+        ZTMensagem(136, "JQ");
+        std::memset(controle.cCodigoEmpresa, 0, sizeof controle.cCodigoEmpresa);
+        controle.cEmpresaLinhaComando = 0;
+        m_ambiente->HabilitaControles(false);
+        m_ambiente->AtualizaTitulo();
+    }
     // The command line's company is open now: the restart the printer's
     // silence put off at the screen's start runs with the printer answering.
     if (m_appInfo.EmpresaAberta()) m_ambiente->RepeteReinicioCupom();

@@ -45,6 +45,9 @@ public:
     // that the sales screen could not run because the printer did not answer.
     virtual void RepeteReinicioCupom() {}
     virtual void MostraSobre() {}
+    // Builds the installed-files list of the open company as its opening
+    // does (the document's); false when it cannot be built.
+    virtual bool GeraListaPAF() { return true; }
     // Ends the program at once with the code (default std::exit).
     virtual void Encerra(int codigo);
 };

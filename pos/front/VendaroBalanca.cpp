@@ -323,6 +323,9 @@ void CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
             proprio.lPonteiroProduto == ponteiro)
             precoVenda = proprio.vPreco8;
         tela.SetValor(FcxValorUnitario, precoVenda, 2);
+        // Nothing weighed for it: no weight or total of the product before stays beside its name.
+        tela.SetValor(FcxQuantidade, 0, 3);
+        tela.SetValor(FcxTotal, 0, 2);
         return;
     }
 

@@ -49,7 +49,9 @@ protected:
              // Product 2 (by kg too): label code 654321 at 2,00.
              "UPDATE produto SET codigo = '654321' WHERE empresa = 'DEMO' AND ponteiro = 2",
              "UPDATE tabela_preco_item SET preco8 = 200000000 WHERE empresa = 'DEMO' AND tipo = 'P' AND "
-             "tabela = 1 AND item = 2"}));
+             "tabela = 1 AND item = 2",
+             // Product 3 (by kg, code 1003) has no price.
+             "DELETE FROM tabela_preco_item WHERE empresa = 'DEMO' AND tipo = 'P' AND item = 3"}));
         ASSERT_NO_FATAL_FAILURE(AbreEmpresaDemo(m_app, sessao));
         ASSERT_NO_FATAL_FAILURE(AtualizaCadastros(
             *m_app, {&CVendaroDados::AtualizaMestreECF, &CVendaroDados::AtualizaCadProdutos,
@@ -309,4 +311,26 @@ TEST_F(BalancaJanelaTeste, VenderItemOnAnEmptyPageCarriesNothingOfTheOtherPage) 
     EXPECT_EQ(item.lPonteiroProduto, 0);
     EXPECT_EQ(item.vQuantidade, 0);
     EXPECT_EQ(item.vValorUnitario, 0);
+}
+
+// Product 1 weighed on "Frente de Caixa", then product 3, which has no price,
+// typed on the same page: its name shows with no weight, price or total of
+// the product before.
+TEST_F(BalancaJanelaTeste, AProductWithoutAPriceLeavesNoWeightOrTotalOfTheOneBefore) {
+    CVendaroBalanca dialogo(*m_logica);
+    CVendaroBalancaJanela janela(dialogo);
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    QWidget* produto = janela.Controle(ctlbal::FcxCodigo);
+    produto->setFocus();
+    QTest::keyClicks(produto, "123456");
+    QTest::keyClick(produto, Qt::Key_Tab);
+    ASSERT_EQ(janela.GetValor(ctlbal::FcxTotal), 1250 * kUm8 / 100);
+    produto->setFocus();
+    qobject_cast<QLineEdit*>(produto)->clear();
+    QTest::keyClicks(produto, "1003");
+    QTest::keyClick(produto, Qt::Key_Tab);
+    EXPECT_EQ(janela.GetValor(ctlbal::FcxQuantidade), 0);
+    EXPECT_EQ(janela.GetValor(ctlbal::FcxValorUnitario), 0);
+    EXPECT_EQ(janela.GetValor(ctlbal::FcxTotal), 0);
 }

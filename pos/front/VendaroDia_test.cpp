@@ -521,6 +521,7 @@ TEST_F(DiaFiscalTeste, InformationWithPrinterAnsweringShowsItsIdentityAndLastCoo
     EXPECT_EQ(t[ctlDia::Serie], kSerieSimulada);
     EXPECT_EQ(t[ctlDia::Firmware], "01.00.02");
     EXPECT_EQ(t[ctlDia::DataHoraAtual], "14/12/2026 10:20:30");
+    EXPECT_EQ(t[ctlDia::DataUltimaZ], "");   // never reduced: no date, no time
     EXPECT_EQ(t[ctlDia::UltimoCOO].substr(0, 19), "14/12/2026 10:20:30");
     EXPECT_EQ(t[ctlDia::DescricaoUltimoCOO], "");   // no utility library given
 }

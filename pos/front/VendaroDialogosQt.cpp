@@ -96,6 +96,8 @@ CVendaroControleAuxiliar::CVendaroControleAuxiliar(QWidget* pai) : QDialog(pai) 
     m_edit->setAlignment(Qt::AlignRight);
     grade->addWidget(m_rotulo, 0, 0);
     grade->addWidget(m_edit, 0, 1);
+    // The dialog opens on its edit, not on OK (made first by Monta).
+    m_edit->setFocus();
 }
 
 void CVendaroControleAuxiliar::SetRotuloValor(const std::string& rotulo, const std::string& valor) {
@@ -117,6 +119,8 @@ CVendaroLeCheques::CVendaroLeCheques(QWidget* pai) : QDialog(pai) {
     m_linha = Nomeado(new QLineEdit(this), 1133);
     grade->addWidget(new QLabel(Q("Passe o Cheque pela Leitora"), this), 0, 0);
     grade->addWidget(m_linha, 1, 0);
+    // The reader's line goes into the edit, its Enter confirms it.
+    m_linha->setFocus();
     PreparaAjudaTovra(this);
 }
 

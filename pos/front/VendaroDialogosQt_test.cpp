@@ -112,6 +112,34 @@ TEST_F(DialogosQtTeste, ChequeLineSplitOnConfirm) {
     EXPECT_EQ(numero, "000567");
 }
 
+// The cheque reader's line (or the operator's value) goes where the cursor
+// is when the dialog opens, and its Enter confirms it.
+TEST_F(DialogosQtTeste, ChequeLineAndAuxiliaryValueOpenOnTheirEdit) {
+    CVendaroLeCheques cheque;
+    CVendaroControleAuxiliar auxiliar;
+    auxiliar.SetRotuloValor("Letra de Controle:", "");
+    const struct {
+        QDialog* dialogo;
+        int edit;
+        const char* digitado;
+    } casos[] = {{&cheque, 1133, "<237 12345< 018 000567 8012> 34567890 1:"}, {&auxiliar, 1288, "B"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.dialogo->objectName().toStdString());
+        caso.dialogo->show();
+        caso.dialogo->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(caso.dialogo));
+        QWidget* foco = QApplication::focusWidget();
+        EXPECT_EQ(foco, Controle<QLineEdit>(*caso.dialogo, caso.edit));
+        QTest::keyClicks(foco, caso.digitado);
+        QTest::keyClick(foco, Qt::Key_Return);
+        EXPECT_EQ(caso.dialogo->result(), QDialog::Accepted);
+    }
+    std::string banco, agencia, conta, compensacao, numero;
+    ASSERT_TRUE(cheque.GetDadosCheque(banco, agencia, conta, compensacao, numero));
+    EXPECT_EQ(numero, "000567");
+    EXPECT_EQ(auxiliar.GetValor(), "B");
+}
+
 TEST_F(DialogosQtTeste, AuxiliaryValueShowsLabelAndKeepsValue) {
     CVendaroControleAuxiliar dialogo;
     dialogo.SetRotuloValor("Letra de Controle:", "A");

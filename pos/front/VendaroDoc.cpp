@@ -89,7 +89,8 @@ const SComandoMenu* ComandoMenu(int id) {
 }
 
 bool ComandoHabilitado(int id, const SEstadoMenu& e) {
-    const SComandoMenu* c = ComandoMenu(id);
+    // The two commands of the sale with scales share one update rule.
+    const SComandoMenu* c = ComandoMenu(id == cmd::VendaBalancaAtalho ? cmd::VendaBalanca : id);
     if (!c) return false;
     const uint32_t r = c->regra;
     if (r & Sempre) return true;

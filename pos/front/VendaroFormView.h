@@ -86,7 +86,6 @@ public:
 protected:
     bool eventFilter(QObject* alvo, QEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
-    void closeEvent(QCloseEvent* evento) override;
 
 private:
     void Monta();

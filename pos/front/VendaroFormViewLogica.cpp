@@ -252,6 +252,8 @@ bool CVendaroFormViewLogica::ValidaQuantidade() {
     std::snprintf(texto, sizeof texto, "Quantidade inválida, informe uma quantidade de \"1,000\" até \"%d,999\".",
                   inteiro);
     AfxMessageBox(texto);
+    // The refused quantity does not stay in the field: one unit again.
+    m_tela.SetValor(ctl::Quantidade, kUm8, m_tela.GetCasas(ctl::Quantidade));
     m_tela.Foca(ctl::Quantidade);
     return false;
 }

@@ -1,4 +1,3 @@
-#include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -396,6 +395,10 @@ bool CVendaroFormView::eventFilter(QObject* alvo, QEvent* evento) {
         case Qt::Key_Insert: tecla = ETeclaTela::Insert; break;
         default: break;
         }
+        // A key that sells leaves the customer field first: the customer's
+        // check decides before any coupon is opened for him.
+        const bool vende = tecla == ETeclaTela::F9 || tecla == ETeclaTela::Insert || tecla == ETeclaTela::F12;
+        if (vende && alvo == Controle(ctl::Cliente)) SaiuDoCampo(ctl::Cliente);
         if (tecla != ETeclaTela::Outra && m_logica->Tecla(tecla)) return true;
     }
     return QWidget::eventFilter(alvo, evento);
@@ -404,11 +407,6 @@ bool CVendaroFormView::eventFilter(QObject* alvo, QEvent* evento) {
 void CVendaroFormView::resizeEvent(QResizeEvent* evento) {
     QWidget::resizeEvent(evento);
     if (m_fita) m_logica->OnSize(width(), height());
-}
-
-void CVendaroFormView::closeEvent(QCloseEvent* evento) {
-    m_logica->OnClose();
-    QWidget::closeEvent(evento);
 }
 
 // ---------------------------------------------------------------- screen interface

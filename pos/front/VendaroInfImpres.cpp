@@ -48,8 +48,10 @@ void CVendaroInfImpres::OnInitDialog() {
                                              : std::string());
     WORD dataZ = 0;
     int32_t horaZ = 0;
-    tela.SetTexto(ctlDia::DataUltimaZ,
-                  ::DataHoraReducao(dataZ, horaZ) ? MontaData(dataZ) + " " + MontaHora(horaZ, true) : std::string());
+    // A printer that never reduced answers day 0: no date, and no time either.
+    tela.SetTexto(ctlDia::DataUltimaZ, ::DataHoraReducao(dataZ, horaZ) && dataZ != 0
+                                           ? MontaData(dataZ) + " " + MontaHora(horaZ, true)
+                                           : std::string());
 
     CZTAppInfo& app = m_vista.AppInfo();
     const uint16_t ecf = app.GetControle().iPonteiroECF;

@@ -42,6 +42,7 @@ bool CAmbienteJanelas::CriaJanelaPrincipal() {
         m_documento->SetExecutorDialogo(
             [tela](CVendaroDialogoLogica& dialogo) { return ExecutaDialogoConsulta(dialogo, tela); });
         janela->podeFechar = [this] { return m_documento->CanCloseFrame(); };
+        janela->aoFechar = [tela] { tela->Logica().OnClose(); };
         janela->CriaMenu(*m_documento);
     }
     m_frame = std::move(frame);
@@ -64,6 +65,8 @@ void CAmbienteJanelas::CalculaTotalCupom() {
 void CAmbienteJanelas::RepeteReinicioCupom() {
     if (m_tela) m_tela->Logica().RepeteReinicioAdiado();
 }
+
+bool CAmbienteJanelas::GeraListaPAF() { return m_documento && m_documento->GeraArquivoPAF(); }
 
 void CAmbienteJanelas::Aguarda(int milissegundos) { QThread::msleep(static_cast<unsigned long>(milissegundos)); }
 

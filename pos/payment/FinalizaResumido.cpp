@@ -5,6 +5,7 @@
 
 #include "foundation/dates/Relogio.h"
 #include "foundation/text/MoedaTexto.h"
+#include "foundation/text/ValorDigitado.h"
 #include "platform/win/MessageBox.h"
 #include "pos/payment/EmpresaControle.h"
 #include "pos/payment/IVendaroTelaVenda.h"
@@ -131,10 +132,10 @@ void CFinalizaResumido::OnChangeValor() {
     SValorDigitado lido = InterpretaValorDigitado(digitado);
     std::string texto = lido.texto;
     if (lido.tipo >= 0) {
-        std::string semPonto;
-        for (char c : texto)
-            if (c != '.') semPonto += c;
-        const int64_t valor = ConverteTextoParaCY(semPonto).int64;
+        // The amount as the value edits read it ("12.345,67"); the text is
+        // made of the typed digits, so it always reads.
+        int64_t valor = 0;
+        if (!LeValorDigitado(texto, 4, 2, valor)) valor = 0;
         const auto tipo = static_cast<ETipoResumido>(lido.tipo);
         texto = "0,00";
         if (tipo == ETipoResumido::Cartao) {

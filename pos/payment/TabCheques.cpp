@@ -7,6 +7,7 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/dates/Relogio.h"
 #include "foundation/text/MoedaTexto.h"
+#include "foundation/text/ValorDigitado.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/WaitCursor.h"
 #include "pos/payment/IVendaroTelaVenda.h"
@@ -134,9 +135,17 @@ void CTabCheques::OnChequeChanged(int linha) {
     m_janela.SetTexto(kChqData, std::to_string(c.iDataDisponivel));
 }
 
+bool CTabCheques::ValorDigitado(int64_t& valor) {
+    const std::string texto = m_janela.GetTexto(kChqValor);
+    if (LeValorDigitado(texto, 4, 2, valor)) return true;
+    MostraValorDigitadoInvalido(texto, 2);
+    m_janela.Foca(kChqValor);
+    return false;
+}
+
 bool CTabCheques::LeFormulario(REG_DPL_CX_CP_CHQ& c) {
     c = REG_DPL_CX_CP_CHQ{};
-    c.vValorCheque = ConverteTextoParaCY(m_janela.GetTexto(kChqValor)).int64;
+    if (!ValorDigitado(c.vValorCheque)) return false;
     c.iDataDisponivel = static_cast<uint16_t>(std::strtoul(m_janela.GetTexto(kChqData).c_str(), nullptr, 10));
     Copia(c.cCidade, m_janela.GetTexto(kChqCidade));
     Copia(c.cMensagem, m_janela.GetTexto(kChqMensagem));
@@ -248,7 +257,8 @@ void CTabCheques::OnLeituraCheques() {
 
 void CTabCheques::OnImprimirCheque() {
     const std::string cidade = m_janela.GetTexto(kChqCidade);
-    const int64_t valor = ConverteTextoParaCY(m_janela.GetTexto(kChqValor)).int64;
+    int64_t valor = 0;
+    if (!ValorDigitado(valor)) return;
     const std::string banco = m_janela.GetTexto(kChqBanco);
     const HWND janela = m_janela.GetJanela();
     if (cidade.empty()) {

@@ -61,6 +61,9 @@ public:
     const std::vector<std::vector<std::string>>& LinhasCheques() const { return m_linhasCheques; }
 
 private:
+    // The cheque's value as typed, read as the value edits read it; false,
+    // after the refusal box with the field focused, for a text that does not read.
+    bool ValorDigitado(int64_t& valor);
     int IndiceNaVenda(int parcela, int posicao) const;
 
     IJanelaControles& m_janela;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/text/MoedaTexto.h"
+#include "foundation/text/ValorDigitado.h"
 #include "platform/win/MessageBox.h"
 #include "pos/payment/EmpresaControle.h"
 #include "pos/payment/FinalizaResumido.h"
@@ -50,7 +51,12 @@ CTabParcelas::CTabParcelas(IJanelaControles& janela, CPainelControle& painel, co
                            std::function<void()> finalizaVenda)
     : m_janela(janela), m_painel(painel), m_controle(controle), m_finalizaVenda(std::move(finalizaVenda)) {}
 
-int64_t CTabParcelas::Campo(int controle) { return ConverteTextoParaCY(m_janela.GetTexto(controle)).int64; }
+// Read as the value edits read it; a text that does not read is no amount
+// (0), which the page's checks refuse for a value or cash received.
+int64_t CTabParcelas::Campo(int controle) {
+    int64_t valor = 0;
+    return LeValorDigitado(m_janela.GetTexto(controle), 4, 2, valor) ? valor : 0;
+}
 
 void CTabParcelas::DefineCampo(int controle, int64_t valor4) { m_janela.SetTexto(controle, Moeda(valor4)); }
 

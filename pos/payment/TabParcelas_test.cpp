@@ -339,6 +339,37 @@ TEST_F(TabParcelasTeste, FormaDeChequeLevaAosChequesDepoisFecha) {
     EXPECT_EQ(m_janelaPainel.resultado, 1);
 }
 
+// Money typed on the pages reads as the value edits read it: "1.000" is one
+// thousand, and a text that does not read ("1.0.0") is refused, never taken
+// as another amount.
+TEST_F(TabParcelasTeste, ValoresDigitadosLidosComoNasCaixasDeValor) {
+    Abre();
+    m_janela.SetTexto(kParForma, std::to_string(kDinheiro));
+    m_janela.SetTexto(kParRecebido, "1.000");
+    EXPECT_TRUE(Pagina().OnOK()) << m_caixas->Textos();
+    EXPECT_EQ(m_fechamentos, 1);
+
+    Abre();
+    m_janela.SetTexto(kParForma, std::to_string(kCheque));
+    EXPECT_FALSE(Pagina().OnOK());
+    CJanelaControlesFalsa janelaCheques;
+    CTabCheques cheques(janelaCheques, m_painel, m_controle, [this] { Pagina().ConfirmaCheques(); }, [] {});
+    cheques.OnInitDialog();
+    const auto linhas = cheques.OnShowWindow();
+    ASSERT_EQ(linhas.size(), 1u);
+    janelaCheques.SetTexto(kChqData, std::to_string(PegaDMAHoje()));
+    for (const char* digitado : {"1.000", "1.0.0"}) {
+        SCOPED_TRACE(digitado);
+        const size_t antes = Caixas();
+        janelaCheques.SetTexto(kChqValor, digitado);
+        cheques.OnAdicionar(linhas[0].indice);
+        EXPECT_TRUE(m_telaPerfil.GetVenda().cheques.empty());
+        ASSERT_EQ(Caixas(), antes + 1);
+    }
+    EXPECT_NE(m_caixas->shown()[Caixas() - 2].text.find("superior ao Valor Residual"), std::string::npos);
+    EXPECT_NE(UltimaCaixa().find("Valor inválido: \"1.0.0\""), std::string::npos);
+}
+
 TEST_F(TabParcelasTeste, MensagensDeErroDaParcela) {
     const std::pair<int16_t, const char*> tabela[] = {
         {5, "Parcela já existe."}, {6, "Valor da parcela é maior que o valor total."},

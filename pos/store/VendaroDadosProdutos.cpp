@@ -114,7 +114,8 @@ bool CVendaroDados::LeProdutoAliquotas(const std::string& empresa, _REG_POSICAO_
     if (!registro || !produto) return false;
     *registro = 0;
     LimpaRegistros(produto, 1);
-    if (posicao.lPonteiroProduto == 0) return false;   // no product: the file is not opened
+    // No product (a pointer below 1 read as a 32-bit key): the file is not opened.
+    if (static_cast<int32_t>(posicao.lPonteiroProduto) < 1) return false;
     // The list is not emptied: the rates are appended to what it holds.
     ChaveProduto chave;
     chave.ponteiro = posicao.lPonteiroProduto;
@@ -161,7 +162,7 @@ bool CVendaroDados::LeProdutoIPI(const std::string& empresa, int32_t ponteiro, u
                                  REG_DPL_PRODUTOS_IPI* ipi) {
     if (!ipi) return false;
     LimpaRegistros(ipi, 1);
-    if (empresa.empty()) return false;
+    if (empresa.empty() || ponteiro < 0) return false;
     if (ponteiro == 0) return true;
     if (!Presente(ARQ_DPL_PRODUTOS_IPI, empresa)) return true;
     CZTArqEx a24;
@@ -181,6 +182,7 @@ bool CVendaroDados::LePISCOFINS(const std::string& empresa, int32_t ponteiro, ui
     if (!primeira && !segunda) return true;
     if (primeira) LimpaRegistros(primeira, 1);
     if (segunda) LimpaRegistros(segunda, 1);
+    if (ponteiro < 1) return false;
     const uint16_t numero = servico != 0 ? ARQ_DPL_SERVICOS_PIS_COFINS : ARQ_DPL_PRODUTOS_PIS_COFINS;
     if (!Presente(numero, empresa)) return true;
     CZTArqEx arquivo;

@@ -132,6 +132,32 @@ TEST_F(Produtos, AliquotaQueSeAplica) {
     EXPECT_FALSE(m_dados.LeAliquotaProduto(kEmpresa, 5, 0, "SC", 0, &r));
 }
 
+// A key below 1 (a pointer of -1 among them) is no product: false, even where
+// a record holds that pointer.
+TEST_F(Produtos, ChavesAbaixoDeUmRespondemFalso) {
+    const uint32_t menosUm = 0xFFFFFFFF;
+    EscreveArquivo(Caminho(ARQ_DPL_PRODUTOS), std::vector<REG_DPL_PRODUTOS>{Produto(menosUm, "NEG")});
+    REG_DPL_PRODUTOS_IPI ipi{};
+    ipi.lPonteiroProduto = menosUm;
+    EscreveArquivo(Caminho(ARQ_DPL_PRODUTOS_IPI), std::vector<REG_DPL_PRODUTOS_IPI>{ipi});
+    REG_DPL_PIS_COFINS pis{};
+    pis.lPonteiro = menosUm;
+    EscreveArquivo(Caminho(ARQ_DPL_PRODUTOS_PIS_COFINS), std::vector<REG_DPL_PIS_COFINS>{pis});
+
+    REG_DPL_PRODUTOS p{};
+    int32_t registro = 0;
+    EXPECT_FALSE(m_dados.LeProdutoAliquotas(kEmpresa, _REG_POSICAO_PRODUTOPS{menosUm, 0, 0, 0}, &registro, &p, nullptr));
+    EXPECT_EQ(p.lPonteiroProduto, 0u);
+    REG_DPL_PRODUTOS_IPI r{};
+    EXPECT_FALSE(m_dados.LeProdutoIPI(kEmpresa, -1, 0, &r));
+    EXPECT_EQ(r.lPonteiroProduto, 0u);
+    for (const int32_t chave : {0, -1}) {
+        REG_DPL_PIS_COFINS r1{}, r2{};
+        EXPECT_FALSE(m_dados.LePISCOFINS(kEmpresa, chave, 0, 0, 30000, &r1, &r2)) << chave;
+        EXPECT_EQ(r1.lPonteiro, 0u) << chave;
+    }
+}
+
 TEST_F(Produtos, IPIDoProduto) {
     REG_DPL_PRODUTOS_IPI b3{}, geral{}, outro{};
     b3.lPonteiroProduto = 5, b3.iFilial = 3, b3.iAliquota = 300;

@@ -48,6 +48,8 @@ bool CVendaroDados::LeTrocaOperador(const std::string& empresa, int32_t registro
         return false;
     REG_DPL_TROCA_OPERADOR lido{};
     if (arqTrocas.LeRegistro(registro, &lido) != 0) return false;
+    // Forms from the zero record on are no forms.
+    if (lido.iQtdFormasPgto != 0 && lido.lPonteiroFormasPgto < 1) return false;
     *troca = lido;
     if (lido.iQtdFormasPgto == 0) return true;
     CZTArqEx arqTrocasFormas;

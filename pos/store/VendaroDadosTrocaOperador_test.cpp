@@ -67,6 +67,21 @@ TEST_F(TrocaOperador, TresFormasEmArquivosVaziosEDepoisNenhuma) {
     EXPECT_FALSE(m_dados.GravaTrocaOperador(kEmpresa, Troca(102), nullptr));
 }
 
+// A change whose forms would start at the zero record names no form: false,
+// the zero record is never read as one.
+TEST_F(TrocaOperador, FormasAPartirDoRegistroZeroRespondemFalso) {
+    REG_DPL_TROCA_OPERADOR troca = Troca(100);
+    troca.lPonteiroFormasPgto = 0;
+    troca.iQtdFormasPgto = 2;
+    EscreveArquivo(Caminho(ARQ_DPL_TROCA_OPERADOR), std::vector<REG_DPL_TROCA_OPERADOR>{troca});
+    EscreveArquivo(Caminho(ARQ_DPL_TROCA_OPERADOR_FPGTO), Formas(2));
+    REG_DPL_TROCA_OPERADOR lida{};
+    std::vector<REG_DPL_TROCA_OPERADOR_FORMA_PGTO> lidas;
+    EXPECT_FALSE(m_dados.LeTrocaOperador(kEmpresa, 1, &lida, &lidas));
+    EXPECT_TRUE(lidas.empty());
+    EXPECT_EQ(lida.lCOO, 0u);
+}
+
 TEST_F(TrocaOperador, LeituraPreencheORegistroDaTrocaNasFormas) {
     const auto tres = Formas(3);
     const auto duas = Formas(2, 7);

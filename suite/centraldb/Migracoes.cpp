@@ -260,6 +260,14 @@ const std::vector<std::vector<std::string>>& Passos() {
             "CREATE TABLE IF NOT EXISTS indice_tecnico (empresa TEXT NOT NULL, produto BIGINT NOT NULL,"
             " insumo BIGINT NOT NULL, quantidade" I ", unidade" T ", PRIMARY KEY (empresa, produto, insumo))",
         },
+        // The till's three flags of the company's master ECF record (bytes 32 to 34), each 1 when set:
+        // ask the card's administrator before a TEF payment, the unit discount typed as a percentage,
+        // the pre-sale sold without its confirmation. A company without a row has none set.
+        // Self-contained: it may run after any other step.
+        {
+            "CREATE TABLE IF NOT EXISTS mestre_ecf_caixa (empresa TEXT PRIMARY KEY, pede_administradora" I
+            ", desconto_unitario_percentual" I ", pre_venda_sem_confirmacao" I ")",
+        },
     };
     return passos;
 }

@@ -120,6 +120,10 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
     mestre.Linha({e, 1LL, 100000LL, 1LL, 1LL, 1LL, 1LL, 1LL, 1LL, 0LL, 0LL, 0LL, 0LL, 1LL, 1LL, 1LL,
                   std::string("TOVRA DEMO")});
     mestre.Descarrega();
+    // The card's administrator asked before a TEF payment; the unit discount typed as a percentage.
+    CLote mestreCaixa(s, "mestre_ecf_caixa", {"empresa", "pede_administradora", "desconto_unitario_percentual"});
+    mestreCaixa.Linha({e, 1LL, 1LL});
+    mestreCaixa.Descarrega();
 
     CLote ecf(s, "ecf", {"empresa", "ponteiro", "filial", "numero_serie", "desconto_maximo", "modulo_tef", "mfd",
                          "verifica_gaveta", "tab_preco_produto", "mensagem_cupom", "testa_conexao",

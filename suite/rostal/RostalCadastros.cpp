@@ -70,11 +70,14 @@ bool MestreECF(CConexaoRostal& c, const std::string& arqMestreECF) {
     const auto mensagens = RegistrosMensagens(c);
     REG_DPL_MESTRE_ECF m{};
     for (const soci::row& r :
-         Consulta(c, "SELECT codigo_cliente, desconto_maximo, tipo_desconto, forma_pgto, cond_pgto,"
-                     " tab_preco_produto, tab_preco_servico, mensagem_cupom, pergunta_cliente, pergunta_abrir_cupom,"
-                     " pergunta_vendedor, pergunta_consumidor, fechamento_resumido, mostra_pre_venda,"
-                     " altera_tabela_preco, inicio_horario_verao, fim_horario_verao, texto16"
-                     " FROM mestre_ecf WHERE empresa = :e")) {
+         Consulta(c, "SELECT m.codigo_cliente, m.desconto_maximo, m.tipo_desconto, m.forma_pgto, m.cond_pgto,"
+                     " m.tab_preco_produto, m.tab_preco_servico, m.mensagem_cupom, m.pergunta_cliente,"
+                     " m.pergunta_abrir_cupom, m.pergunta_vendedor, m.pergunta_consumidor, m.fechamento_resumido,"
+                     " m.mostra_pre_venda, m.altera_tabela_preco, m.inicio_horario_verao, m.fim_horario_verao,"
+                     " m.texto16, COALESCE(x.pede_administradora, 0), COALESCE(x.desconto_unitario_percentual, 0),"
+                     " COALESCE(x.pre_venda_sem_confirmacao, 0)"
+                     " FROM mestre_ecf m LEFT JOIN mestre_ecf_caixa x ON x.empresa = m.empresa"
+                     " WHERE m.empresa = :e")) {
         m.iCodigoCliente = static_cast<uint16_t>(ZtInteiro(r, 0));
         m.vDescontoMaximo = ZtInteiro(r, 1);
         m.cTipoDescontoMaximo = static_cast<uint8_t>(ZtInteiro(r, 2));
@@ -93,6 +96,9 @@ bool MestreECF(CConexaoRostal& c, const std::string& arqMestreECF) {
         m.iInicioHorarioVerao = static_cast<uint16_t>(ZtInteiro(r, 15));
         m.iFimHorarioVerao = static_cast<uint16_t>(ZtInteiro(r, 16));
         ROSTAL_TEXTO(m.cTexto16, r, 17);
+        m.cFlag32 = ZtInteiro(r, 18) == 1 ? 1 : 0;
+        m.cFlag33 = ZtInteiro(r, 19) == 1 ? 1 : 0;
+        m.cFlag34 = ZtInteiro(r, 20) == 1 ? 1 : 0;
     }
     CArquivosNovos novos;
     novos.Registros(arqMestreECF, std::vector<REG_DPL_MESTRE_ECF>{m});

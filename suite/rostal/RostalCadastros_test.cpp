@@ -96,6 +96,10 @@ TEST_P(RostalCadastrosTest, CadaGrupoTemRegistroZeroZeradoETamanhosDoLayout) {
     EXPECT_EQ(mestre[1].vDescontoMaximo, 100000);
     EXPECT_EQ(mestre[1].iMensagemCupom, 1);
     EXPECT_EQ(mestre[1].cMostraPreVenda, 'S');
+    // The demo asks the card's administrator and takes unit discounts as percentages.
+    EXPECT_EQ(mestre[1].cFlag32, 1);
+    EXPECT_EQ(mestre[1].cFlag33, 1);
+    EXPECT_EQ(mestre[1].cFlag34, 0);
 
     const auto ecfs = Le<REG_DPL_ECF>(12);
     const auto aliqEcf = Le<REG_DPL_ECF_ALIQ>(13);

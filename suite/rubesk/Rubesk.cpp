@@ -96,6 +96,17 @@ namespace {
 
 std::string Numero(uint32_t n) { return std::to_string(n); }
 
+// A typed number of 1 to 65535 (digits only, leading zeros allowed); 0 otherwise.
+uint16_t NumeroDigitado(const std::string& texto) {
+    if (texto.empty() || texto.size() > 9) return 0;
+    uint32_t n = 0;
+    for (char c : texto) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + static_cast<uint32_t>(c - '0');
+    }
+    return n <= 0xFFFF ? static_cast<uint16_t>(n) : 0;
+}
+
 }  // namespace
 
 // Customers ------------------------------------------------------------------
@@ -170,6 +181,20 @@ bool CEditTabPrecoDplLogica::DefinePosicao(uint16_t codigo) {
     return codigo == 0;
 }
 
+void CEditTabPrecoDplLogica::ResolveDigitado() {
+    std::string codigo;
+    if (!TomaDigitado(codigo)) return;
+    if (const uint16_t numero = NumeroDigitado(codigo); numero != 0 && !GetArquivos().empty())
+        for (const auto& r : LeRegistros<REG_DPL_TAB_PRECO>(GetArquivos()[0]))
+            if (r.iPonteiroTabela == numero) {
+                DefinePosicao(numero);
+                return;
+            }
+    m_posicao = 0;
+    m_ipiNoPreco = false;
+    SemRegistro(codigo);
+}
+
 // Grade items ----------------------------------------------------------------
 
 void CEditGradeProItensDplLogica::SetNomeArqGradeProItens(const std::string& itens, const std::string& grades) {
@@ -188,10 +213,13 @@ bool CEditGradeProItensDplLogica::SetPosicaoGradeProItem(uint16_t ponteiro) {
     m_posicao = ponteiro;
     if (ponteiro != 0 && m_grade != 0 && GetArquivos().size() == 2) {
         REG_DPL_GRADES_PRO grade{};
-        if (LeRegistro(GetArquivos()[1], m_grade, &grade, sizeof grade) && grade.lPonteiroItens > 0) {
+        // Grades and items are numbered after each file's zero record, as the bridge writes them.
+        if (LeRegistro(GetArquivos()[1], static_cast<uint32_t>(m_grade) + 1, &grade, sizeof grade) &&
+            grade.lPonteiroItens > 0) {
             for (uint32_t i = 0; i < grade.iQtdItens; ++i) {
                 REG_DPL_GRADES_PRO_ITENS item{};
-                if (!LeRegistro(GetArquivos()[0], static_cast<uint32_t>(grade.lPonteiroItens) + i, &item, sizeof item))
+                if (!LeRegistro(GetArquivos()[0], static_cast<uint32_t>(grade.lPonteiroItens) + i + 1, &item,
+                                sizeof item))
                     break;
                 if (item.iPonteiroItem == ponteiro) {
                     DefineRegistro(Numero(ponteiro), TextoCampo(item.cDescricao, sizeof item.cDescricao));
@@ -202,6 +230,15 @@ bool CEditGradeProItensDplLogica::SetPosicaoGradeProItem(uint16_t ponteiro) {
     }
     DefineRegistro(ponteiro ? Numero(ponteiro) : std::string(), {});
     return ponteiro == 0;
+}
+
+void CEditGradeProItensDplLogica::ResolveDigitado() {
+    std::string codigo;
+    if (!TomaDigitado(codigo)) return;
+    const uint16_t numero = NumeroDigitado(codigo);
+    if (numero != 0 && SetPosicaoGradeProItem(numero)) return;
+    m_posicao = 0;
+    SemRegistro(codigo);
 }
 
 // Products -------------------------------------------------------------------

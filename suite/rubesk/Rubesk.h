@@ -28,7 +28,7 @@
 // for a product, else as a barcode (file 22, a reference naming the grade
 // items, then file 21), which puts the control in barcode mode. Nothing
 // found: position 0, the typed text stays in the field. Empty text:
-// position 0. Controls without a resolution leave the position alone.
+// position 0. A price table and a grade item are typed by their number.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -168,6 +168,8 @@ public:
     void SetNomeArqTabPreco(const std::string& tabelas);
     // True when the table's IPI byte (78) is 1: IPI is part of the sale price.
     bool GetConsiderarIPIPrecoVenda() const { return m_ipiNoPreco; }
+    // The typed table number, when a table has it.
+    void ResolveDigitado() override;
 
 protected:
     bool DefinePosicao(uint16_t codigo);
@@ -202,6 +204,8 @@ public:
     uint16_t GetPosicaoGradeProItem() const { return m_posicao; }
     // The chosen item's description (the name; empty without one).
     std::string GetDescricaoGradePro() const { return GetNome(); }
+    // The typed item number, when the grade has it.
+    void ResolveDigitado() override;
 
 private:
     uint16_t m_grade = 0;

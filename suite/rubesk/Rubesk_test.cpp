@@ -153,7 +153,8 @@ TEST_F(Rubesk, ProdutoComGradesEItensEscolhidos) {
     g1.iQtdItens = 2;
     g2.lPonteiroItens = 3;
     g2.iQtdItens = 1;
-    Grava(Arq("33.dat"), std::vector{g1, g2});
+    // Each file with its zero record, as the bridge writes them.
+    Grava(Arq("33.dat"), std::vector{REG_DPL_GRADES_PRO{}, g1, g2});
     REG_DPL_GRADES_PRO_ITENS i1{}, i2{}, i3{};
     i1.iPonteiroItem = 11;
     Copia(i1.cDescricao, "P");
@@ -161,7 +162,7 @@ TEST_F(Rubesk, ProdutoComGradesEItensEscolhidos) {
     Copia(i2.cDescricao, "M");
     i3.iPonteiroItem = 31;
     Copia(i3.cDescricao, "AZUL");
-    Grava(Arq("34.dat"), std::vector{i1, i2, i3});
+    Grava(Arq("34.dat"), std::vector{REG_DPL_GRADES_PRO_ITENS{}, i1, i2, i3});
 
     CEditGradeProItensDplLogica grades[3];
     for (auto& g : grades) g.SetNomeArqGradeProItens(Arq("34.dat"), Arq("33.dat"));

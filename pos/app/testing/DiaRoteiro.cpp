@@ -491,6 +491,22 @@ std::string g_passoEmCurso = "inicio";
 
 std::string CDiaRoteiro::PassoEmCurso() { return g_passoEmCurso; }
 
+bool CDiaRoteiro::AlteraBaseCentral(const std::vector<std::string>& comandos) {
+    CBaseCentral base;
+    std::string erro;
+    if (!base.Abre(&erro)) {
+        m->Falha("base central: " + erro);
+        return false;
+    }
+    try {
+        for (const std::string& c : comandos) base.Sessao() << c;
+    } catch (const std::exception& ex) {
+        m->Falha(std::string("base central: ") + ex.what());
+        return false;
+    }
+    return true;
+}
+
 bool CDiaRoteiro::Executa(size_t de, size_t ate) { return Roda(de, ate, {}); }
 
 bool CDiaRoteiro::ExecutaCom(size_t ate, const std::function<bool(Estado&)>& passo) { return Roda(0, ate, passo); }
@@ -523,8 +539,9 @@ bool CDiaRoteiro::Roda(size_t de, size_t ate, const std::function<bool(Estado&)>
         e.app = &app;
         // The per-sale export files go to exporta/ (switch T).
         const std::string exporta = "/T" + ZtPath("exporta/");
-        const char* args[] = {"Vendaro", exporta.c_str()};
-        if (!app.InitInstance(2, args) || ambiente->encerrado != -1 || !ambiente->Frame() || !ambiente->Tela()) {
+        std::vector<const char*> args = {"Vendaro", exporta.c_str()};
+        for (const std::string& a : e.opcoes.linhaComando) args.push_back(a.c_str());
+        if (!app.InitInstance(static_cast<int>(args.size()), args.data()) || ambiente->encerrado != -1 || !ambiente->Frame() || !ambiente->Tela()) {
             e.Falha("o programa não iniciou");
             ok = false;
         } else {
@@ -686,6 +703,15 @@ void EsperaCartao(CDiaRoteiro::Estado& e) {
     });
 }
 
+// The card's administrator, asked before the TEF payment (dialog 130): its
+// customer code typed, credit kept, OK.
+void EsperaAdministradora(CDiaRoteiro::Estado& e) {
+    e.Espera("130", [&e](QDialog* d) {
+        e.Digita(e.Controle(d, 1294), dia_roteiro::kAdministradoraCartao);
+        e.Clica(e.Controle(d, 1));
+    });
+}
+
 // The control panel (F8) on its cancellations page: an item (by its row) or
 // the whole coupon.
 void EsperaCancelamento(CDiaRoteiro::Estado& e, int linhaItem) {
@@ -715,7 +741,8 @@ void Pressiona(CDiaRoteiro::Estado& e, Qt::Key tecla) {
 }
 
 // Coupon 1: a product by its code (two units), one by its bar code, one
-// with a unit discount a supervisor authorises; the first item cancelled;
+// with a unit discount (a percentage on the demo) a supervisor authorises;
+// the first item cancelled;
 // paid in cash with change.
 bool PassoCupom1(CDiaRoteiro::Estado& e) {
     // The cashier sells: the discount and the cancellation ask for the supervisor.
@@ -731,6 +758,11 @@ bool PassoCupom1(CDiaRoteiro::Estado& e) {
         e.Falha("itens vendidos: " + std::to_string(e.Tela()->Logica().Itens().size()));
         return false;
     }
+    // The demo takes the unit discount as a percentage: 0,30 % of 3,72.
+    const REG_DPL_CX_CI& comDesconto = e.Tela()->Logica().Itens()[2];
+    if (comDesconto.cDescontoEmPercentual != 1 || comDesconto.vValorFinalVenda != 37100)
+        e.Falha("desconto percentual: " + std::to_string(comDesconto.cDescontoEmPercentual) + " " +
+                std::to_string(comDesconto.vValorFinalVenda));
     e.Foto(e.Frame(), "venda");
     e.caixas->Responde("Confirma o cancelamento", IDYES);
     EsperaCancelamento(e, 0);
@@ -775,7 +807,8 @@ size_t TamanhoFita(CDiaRoteiro::Estado& e) {
 }
 
 // Coupon 2: a service typed by its code and a product weighed on the
-// simulated scale (0,750 kg), paid by credit card through the TEF manager,
+// simulated scale (0,750 kg), paid by credit card through the TEF manager
+// after the card's administrator is asked (dialog 130),
 // its receipt printed in a linked receipt.
 bool PassoCupom2(CDiaRoteiro::Estado& e) {
     e.VendeItem("S101", "", "", true);
@@ -787,6 +820,7 @@ bool PassoCupom2(CDiaRoteiro::Estado& e) {
     const size_t razaoAntes = CGerenciadorTEFSimulado::LeRazao().size(), fitaAntes = TamanhoFita(e);
     FechaResumido(e, {{"", 'r'}});
     EsperaCartao(e);
+    EsperaAdministradora(e);
     Pressiona(e, Qt::Key_F6);
     return CaixaLivre(e) && ConfereCartaoTEF(e, razaoAntes, fitaAntes);
 }

@@ -71,6 +71,8 @@ struct SOpcoesDia {
     // till's connection points at a closed port from the payment to the end
     // of the step).
     bool semBaseNoFechamentoCupom3 = false;
+    // Switches the program is started with besides the export folder ("/EDEMO").
+    std::vector<std::string> linhaComando;
 };
 
 // A program started with these environment values (stdout and stderr
@@ -112,6 +114,8 @@ inline constexpr int kCuponsCanceladosDepois = 2;
 // (typed "0626-000001"), condition 2 in two instalments (cheque, ticket).
 inline constexpr uint32_t kPosicaoPreVenda = 1;
 inline constexpr uint16_t kMesPreVenda = 6, kAnoPreVenda = 2026;
+// Coupon 2's card administrator (a customer of the demo), typed in dialog 130.
+inline constexpr const char* kAdministradoraCartao = "CLI1012";
 // Coupon 3's customer (pointer 1), typed by the operator in the customer field.
 inline constexpr const char* kClientePreVenda = "CLI1001";
 }  // namespace dia_roteiro
@@ -139,6 +143,9 @@ public:
     // central database as the back office stores one. False with the failure
     // recorded.
     bool PreparaMaquina();
+    // The central database changed as the back office changes it between
+    // runs: each statement run in order. False with the failure recorded.
+    bool AlteraBaseCentral(const std::vector<std::string>& comandos);
 
     // Starts the program and runs the steps [de, ate), then ends it. Stops
     // at the first failing step. True when every step asked passed.
