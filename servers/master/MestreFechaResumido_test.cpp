@@ -11,6 +11,7 @@
 #include "foundation/dates/ZTClockOverride.h"
 #include "servers/master/MestreBase.h"
 #include "servers/master/testing/TabrinTeste.h"
+#include "suite/pradex/testing/PradexTeste.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ class MestreFechaResumido : public ZtRootTest {
 protected:
     void SetUp() override {
         m_pasta = RegistraEmpresa(m_root.path(), "LOJA");
-        m_base.Inicializa("LOJA", 1, 1, kCompilacaoMestre);
+        m_sessao = PreparaEmpresaComSessao("LOJA", {1});
+        m_base.Inicializa("LOJA", 1, m_sessao, kCompilacaoMestre);
     }
     static tagREG_TAB_JQ_ITENS_CARTAOPS Cartoes(const std::vector<uint16_t>& formas) {
         tagREG_TAB_JQ_ITENS_CARTAOPS t;
@@ -53,6 +55,7 @@ protected:
             setenv("ZT_MORTE_NO_GRAVADOR", operacao, 1);
             setenv("ZT_SHIM_MORTE_N", std::to_string(n).c_str(), 1);
             setenv("ZT_SHIM_MORTE_BYTES", "3", 1);
+            setenv("ZT_SESSAO_TESTE", std::to_string(m_sessao).c_str(), 1);
             const std::string programa = ZtBinDir() + "zt_tabrin_grava_cartoes";
             std::vector<char*> args{const_cast<char*>(programa.c_str())};
             for (const std::string& f : formas) args.push_back(const_cast<char*>(f.c_str()));
@@ -67,6 +70,7 @@ protected:
 
     ZTClockOverride m_relogio{14, 12, 2026, 9, 5};
     std::string m_pasta;
+    int32_t m_sessao = 0;
     CMestreBase m_base;
 };
 

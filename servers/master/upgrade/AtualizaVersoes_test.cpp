@@ -15,6 +15,7 @@
 #include "foundation/registry/ZTRegistry.h"
 #include "servers/master/MestreBase.h"
 #include "servers/master/testing/TabrinTeste.h"
+#include "suite/pradex/testing/PradexTeste.h"
 #include "servers/master/upgrade/AtualizaConversoes.h"
 #include "servers/master/upgrade/testing/FixturaVersoes.h"
 #include "suite/nuvrel/Nuvrel.h"
@@ -28,7 +29,7 @@ protected:
         GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveAplicativo, "CNPJ", kFixturaCNPJ);
         GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveAplicativo, "Versao", "2.7");
     }
-    void Liga(CMestreBase& base) { base.Inicializa("LOJA", 1, 1, kCompilacaoMestre); }
+    void Liga(CMestreBase& base) { base.Inicializa("LOJA", 1, PreparaEmpresaComSessao("LOJA", {1}), kCompilacaoMestre); }
     std::string Log() { return ConteudoArquivo(m_pasta + "JQMESLOG.DAT"); }
 
     ZTClockOverride m_relogio{14, 12, 2026, 9, 5};
