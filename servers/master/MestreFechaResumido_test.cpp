@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -165,8 +166,13 @@ TEST_F(MestreFechaResumido, QuedaDoGravadorDeixaAListaVelhaOuANovaInteira) {
         ASSERT_TRUE(WIFSIGNALED(status)) << c.operacao << c.n << " " << status;
         const std::vector<uint16_t> lida = LeCartoes();
         EXPECT_EQ(lida, c.novaEsperada ? nova : velha) << c.operacao << c.n;
-        if (std::string(c.operacao) == "write")   // died in the work file's write
-            EXPECT_EQ(ConteudoArquivo(m_pasta + "JQFRICRT.DAT.novo").size(), 3u);
+        if (std::string(c.operacao) == "write") {   // died in the work file's write
+            std::vector<std::string> trabalhos;
+            for (const auto& e : std::filesystem::directory_iterator(m_pasta))
+                if (e.path().filename().string().rfind(".JQFRICRT.DAT.", 0) == 0) trabalhos.push_back(e.path());
+            ASSERT_EQ(trabalhos.size(), 1u);
+            EXPECT_EQ(ConteudoArquivo(trabalhos[0]).size(), 3u);
+        }
         // Back to the old list for the next case.
         ASSERT_EQ(m_base.GravaFormaPagtoFechaResumidoItensCartao(Cartoes(velha)), S_OK);
     }
