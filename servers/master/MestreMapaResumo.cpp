@@ -337,7 +337,7 @@ HRESULT CMestreBase::LeMapaResumoCtrl(uint16_t filial, uint16_t dia, _REG_JQ_MAP
                                        return false;
                                    });
     if (FAILED(hr)) return hr;
-    if (*posicaoOut == 0) PoeCampoRegistro(ctrl->cDados, 0, maior);
+    if (*posicaoOut == 0) ctrl->lNrMapa = maior;
     return S_OK;
 }
 
