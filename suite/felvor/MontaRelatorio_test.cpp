@@ -1,18 +1,17 @@
 #include "suite/felvor/MontaRelatorio.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <thread>
 
+#include "foundation/files/testing/FalhaDeGravacao.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "suite/felvor/testing/LeCsv.h"
@@ -351,16 +350,9 @@ TEST_F(MontaRelatorioTeste, FalhaDeGravacaoDeixaOArquivoAntigo) {
     std::set<std::string> nomes;
     for (const auto& e : fs::directory_iterator(m_saida)) nomes.insert(e.path().filename().string());
     {
-        const auto sinal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limite{}, pequeno{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limite), 0);
-        pequeno = limite;
-        pequeno.rlim_cur = 64;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &pequeno), 0);
-        const HRESULT hr = r.GeraRelatorio();
-        setrlimit(RLIMIT_FSIZE, &limite);
-        std::signal(SIGXFSZ, sinal);
-        EXPECT_TRUE(FAILED(hr));
+        CFalhaDeGravacao falha;
+        ASSERT_TRUE(falha.Ativa());
+        EXPECT_TRUE(FAILED(r.GeraRelatorio()));
     }
     EXPECT_EQ(Le(arquivo), "VELHO");
     std::set<std::string> depois;

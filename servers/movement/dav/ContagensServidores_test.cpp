@@ -58,11 +58,7 @@ TEST_F(QuatroServidores, ContagemContraListaEmTodosOsMetodos) {
     IZTJQ_APL* apl = m_apl.get();
     IZTJQ_DAV* dav = m_dav.get();
     // A card list in place, which a refused call must not cut.
-    tagREG_TAB_JQ_ITENS_CARTAOPS cartoes;
-    cartoes.iQtd = 2;
-    cartoes.registros.resize(2);
-    cartoes.registros[0].iPtrFPgtoCartao = 7;
-    cartoes.registros[1].iPtrFPgtoCartao = 8;
+    const tagREG_TAB_JQ_ITENS_CARTAOPS cartoes = Cartoes({7, 8});
     ASSERT_EQ(mestre->GravaFormaPagtoFechaResumidoItensCartao(cartoes), S_OK);
 
     // Each method, called with a count and a list of that many entries.

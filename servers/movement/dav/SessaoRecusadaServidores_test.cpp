@@ -36,10 +36,7 @@ TEST_F(QuatroServidores, InicializaRecusadoNaoPrendeAEmpresa) {
     fs::create_directories(m_root.path() + "relatorios/LOJA/");
     const int32_t inventada = m_sessao + 1000;
 
-    tagREG_TAB_JQ_ITENS_CARTAOPS cartoes;
-    cartoes.iQtd = 1;
-    cartoes.registros.resize(1);
-    cartoes.registros[0].iPtrFPgtoCartao = 7;
+    const tagREG_TAB_JQ_ITENS_CARTAOPS cartoes = Cartoes({7});
     tagREG_JQ_CX_CCPS cupom{};
     cupom.lNumeroCupom = 1;
     cupom.iPonteiroECF = 1;

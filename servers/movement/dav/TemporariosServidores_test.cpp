@@ -36,12 +36,7 @@ TEST_F(QuatroServidores, TemporariosNaoSeguemLigacoesPlantadas) {
     const std::string cartoes = m_pasta + "JQFRICRT.DAT";
     fs::create_symlink(mestreOutra, cartoes + ".novo");
     ASSERT_EQ(::link(dela.c_str(), (cartoes + ".tmp").c_str()), 0);
-    tagREG_TAB_JQ_ITENS_CARTAOPS lista;
-    lista.iQtd = 2;
-    lista.registros.resize(2);
-    lista.registros[0].iPtrFPgtoCartao = 7;
-    lista.registros[1].iPtrFPgtoCartao = 8;
-    ASSERT_EQ(m_mestre->GravaFormaPagtoFechaResumidoItensCartao(lista), S_OK);
+    ASSERT_EQ(m_mestre->GravaFormaPagtoFechaResumidoItensCartao(Cartoes({7, 8})), S_OK);
     EXPECT_FALSE(fs::is_symlink(cartoes));
     EXPECT_EQ(ConteudoArquivo(cartoes).size(), 24u);
     tagREG_TAB_JQ_ITENS_CARTAOPS lidos;
