@@ -82,7 +82,7 @@ void CZtComServicoAtivacao::LogRecusa(const std::string& par, const std::string&
         }
         if (it == m_recusas.end()) {
             if (m_recusas.size() >= kMaxRegistrosRecusas) {
-                ++m_recusasSemRegistro;
+                if (m_recusasSemRegistro++ == 0) m_inicioSemRegistro = agora;
                 return;
             }
             it = m_recusas.emplace(chave, Recusas{}).first;
@@ -111,7 +111,7 @@ void CZtComServicoAtivacao::ContaRecusas(bool todas) {
                 linhas.push_back("mais " + std::to_string(it->second.outras) + " no último minuto: " + it->second.linha);
             it = m_recusas.erase(it);
         }
-        if (m_recusasSemRegistro > 0 && (todas || m_recusas.empty())) {
+        if (m_recusasSemRegistro > 0 && (todas || agora - m_inicioSemRegistro >= kMinuto)) {
             linhas.push_back("mais " + std::to_string(m_recusasSemRegistro) + " recusas de outros endereços");
             m_recusasSemRegistro = 0;
         }

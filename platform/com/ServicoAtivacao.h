@@ -65,6 +65,7 @@ private:
     std::map<std::string, uint32_t> m_porEndereco;  // connections in activation per address
     std::map<std::string, Recusas> m_recusas;       // by address and reason
     uint64_t m_recusasSemRegistro = 0;              // refusals past the table's size, counted only
+    Relogio::time_point m_inicioSemRegistro{};      // since when they are counted
     int m_fdEscuta = -1;
     int m_fdAcorda = -1;
     uint16_t m_porta = 0;
