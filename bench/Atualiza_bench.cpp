@@ -23,6 +23,7 @@
 #include "foundation/files/ListaPadrao.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "servers/master/MestreBase.h"
+#include "suite/pradex/testing/PradexTeste.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ constexpr int kCupons = 300;
 constexpr int kItens = 5;
 constexpr int kPreVendasMes = 1000;
 
-// Every run works in its own ZT_ROOT with the company "BENCH".
+// Every run works in its own ZT_ROOT with the company "BENCH", whose user 1
+// has a session in that root's central database (Sessao()).
 const std::string& Pasta() {
     static const std::string pasta = [] {
         std::string base = std::filesystem::temp_directory_path().string() + "/zt-bench-XXXXXX";
@@ -43,6 +45,16 @@ const std::string& Pasta() {
         return dados;
     }();
     return pasta;
+}
+
+int32_t Sessao() {
+    static const int32_t sessao = [] {
+        Pasta();
+        const int32_t s = PreparaEmpresaComSessao("BENCH", {1});
+        if (s == 0) std::abort();
+        return s;
+    }();
+    return sessao;
 }
 
 // Record lengths of each kind at a version.
@@ -100,7 +112,7 @@ void BM_Cadeia(benchmark::State& state) {
         state.PauseTiming();
         EscreveAno(v);
         CMestreBase base;
-        base.Inicializa("BENCH", 1, 1, kCompilacaoMestre);
+        base.Inicializa("BENCH", 1, Sessao(), kCompilacaoMestre);
         state.ResumeTiming();
         if (base.AtualizaVersoes(10, static_cast<uint16_t>(v), 0) != S_OK) std::abort();
     }

@@ -267,6 +267,7 @@ int CZTArqEx::Abre(const char* path, char mode, int recordLength, int createFlag
     // An object still open on another file, or in another mode, would go on
     // reading and writing the old one: close it before taking the new settings.
     if (m_aberto && (novo != m_caminho || mode != m_modo)) Fecha();
+    if (novo != m_caminho) m_rasgadosLidos = false;
     m_caminho = novo;
     m_modo = mode;
     m_tamanhoRegistro = recordLength;
@@ -334,9 +335,46 @@ int CZTArqEx::AbreComTentativas() {
 int CZTArqEx::AposAbrir() { return 0; }
 
 int CZTArqEx::Fecha() {
+    m_rasgadosLidos = false;
     if (!m_aberto) return 0;
     m_arquivo.Close();
     m_aberto = false;
+    return 0;
+}
+
+// ---------------------------------------------------------------- torn records
+
+bool CZTArqEx::Rasgado(int n) {
+    if (!m_rasgadosLidos) {
+        m_rasgados.clear();
+        const int fd = ::open((m_caminho + "-RASGADOS").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            int32_t lidos[256];
+            ssize_t k;
+            while ((k = ::read(fd, lidos, sizeof lidos)) > 0)
+                m_rasgados.insert(m_rasgados.end(), lidos, lidos + k / static_cast<ssize_t>(sizeof(int32_t)));
+            ::close(fd);
+        }
+        m_rasgadosLidos = true;
+    }
+    return !m_rasgados.empty() && std::find(m_rasgados.begin(), m_rasgados.end(), n) != m_rasgados.end();
+}
+
+int CZTArqEx::ListaRasgado(int n) {
+    const int fd = ::open((m_caminho + "-RASGADOS").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
+                          0644);
+    if (fd < 0) {
+        Rastro();
+        return ZTARQ_FALHA;
+    }
+    const int32_t posicao = n;
+    const bool ok = ::write(fd, &posicao, sizeof posicao) == static_cast<ssize_t>(sizeof posicao) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok) {
+        Rastro();
+        return ZTARQ_FALHA;
+    }
+    if (m_rasgadosLidos) m_rasgados.push_back(posicao);
     return 0;
 }
 
@@ -402,6 +440,12 @@ int CZTArqEx::GravaRegistro(const void* record, int* position) {
     }
     const int64_t tamanho = m_tamanhoRegistro;
     int64_t limite = (static_cast<int64_t>(st.st_size) / tamanho) * tamanho;
+    if (m_pulaRasgados && limite >= tamanho && limite < static_cast<int64_t>(st.st_size)) {
+        // A record cut short stays where it is, listed, and the new one goes after it.
+        const int r = ListaRasgado(static_cast<int>(limite / tamanho));
+        if (r) return r;
+        limite += tamanho;
+    }
     if (limite < tamanho) limite = tamanho;
     int64_t escrito = 0;
     const int r = GravaComTentativas(limite, false, record, m_tamanhoRegistro, &escrito);
@@ -473,23 +517,22 @@ int CZTArqEx::LeDireto(int64_t offset, void* record) {
     }
     if (!cabe) {
         // A record longer than the cache is read straight into the caller's buffer.
-        if (static_cast<size_t>(lidos) < L) std::memset(destino + lidos, 0, L - static_cast<size_t>(lidos));
-        return 0;
+        return static_cast<size_t>(lidos) < L ? ZTARQ_REGISTRO_INCOMPLETO : 0;
     }
     m_preenchidoCache = static_cast<int32_t>(lidos);
     g_marcadorCache = static_cast<int32_t>(lidos);
     m_geracaoCache = g_geracaoCache.load();
     m_inicioCache = static_cast<int32_t>(offset);
     m_tempoPreenchimento = Ticks();
-    const size_t copiar = std::min(L, static_cast<size_t>(lidos));
-    std::memcpy(record, m_cache.get(), copiar);
-    // A last record cut short by the end of the file reads as zeros beyond it.
-    if (copiar < L) std::memset(static_cast<uint8_t*>(record) + copiar, 0, L - copiar);
+    // A last record cut short by the end of the file was not wholly written.
+    if (static_cast<size_t>(lidos) < L) return ZTARQ_REGISTRO_INCOMPLETO;
+    std::memcpy(record, m_cache.get(), L);
     return 0;
 }
 
 int CZTArqEx::LeRegistro(int n, void* record) {
     if (!record) return ZTARQ_ARGUMENTO_INVALIDO;
+    if (Rasgado(n)) return ZTARQ_REGISTRO_INCOMPLETO;
     const int64_t L = m_tamanhoRegistro;
     const int64_t inicio = static_cast<int64_t>(n) * L;
     if (L > 0 && CacheUtilizavel() && inicio >= m_inicioCache &&

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/win/FileShare.h"
 #include "platform/win/WinTypes.h"
@@ -16,6 +17,9 @@
 enum : int {
     ZTARQ_ERRO_POSICIONAR = 16012,
     ZTARQ_FIM_ARQUIVO = 16021,
+    // A record that was not wholly written: cut short by the end of the file,
+    // or listed as such beside the file (SetPulaRasgados).
+    ZTARQ_REGISTRO_INCOMPLETO = 16022,
     ZTARQ_ERRO_HARDWARE = 16039,
     ZTARQ_NAO_ENCONTRADO = 16055,
     ZTARQ_CAMINHO_INVALIDO = 16063,
@@ -53,6 +57,12 @@ public:
     int GravaDados(int count, const void* data);
     int Posiciona(char mode, int offset, int* result);
 
+    // For files whose records are found by position from another record
+    // (items, instalments): an append never takes the place of a record cut
+    // short at the end of the file; its position is listed beside the file
+    // ("<file>-RASGADOS", 32-bit positions) and the append goes after it, so
+    // it stays an error to its readers. Every reader honours the list.
+    void SetPulaRasgados(bool on) { m_pulaRasgados = on; }
     void SetUsaCatalogo(int on) { m_usaCatalogo = on; }
     int GetUsaCatalogo() const { return m_usaCatalogo; }
     void SetLimpaCacheAposGravar(bool on) { m_limpaAposGravar = on; }
@@ -94,6 +104,8 @@ private:
     bool CacheUtilizavel() const;
     void EsvaziaCache();
     void Rastro();
+    bool Rasgado(int n);
+    int ListaRasgado(int n);
 
     std::unique_ptr<uint8_t[]> m_cache;
     int32_t m_tamanhoCache = 0;
@@ -110,6 +122,9 @@ private:
     int32_t m_criar = 0;
     SharedFile m_arquivo;
     SharedFile m_marca;
+    bool m_pulaRasgados = false;
+    bool m_rasgadosLidos = false;     // the list beside the file, read once per open
+    std::vector<int32_t> m_rasgados;
 };
 
 // The message that reports a folder mark of the given kind as busy.

@@ -1,5 +1,6 @@
 // A record append after a crash that left part of a record at the end of the
-// file: the new record lands on the record grid, over the partial tail.
+// file: the new record lands on the record grid, over the partial tail, or,
+// in a file whose records are found by position, after it.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +67,44 @@ TEST_F(ZTArqExRasgado, AnexoAposQuedaNoMeioDoRegistroVoltaAGrade) {
     EXPECT_EQ(depois.substr(0, 1200), antes.substr(0, 1200));
     for (int r = 1; r <= 5; ++r) EXPECT_EQ(depois.substr(r * 200, 200), std::string(200, char(r))) << r;
     EXPECT_EQ(depois.substr(1200), novo);
+}
+
+// The same torn tail in a file whose records are found by position (items):
+// reading the torn record is an error, not the record with zeros; the append
+// goes after it, and the torn position stays an error to every reader.
+TEST_F(ZTArqExRasgado, RegistroCortadoEhErroENaoCedeOLugar) {
+    const std::string arquivo = m_root.path() + "ITENS.DAT";
+    {
+        std::ofstream f(arquivo, std::ios::binary);
+        f << std::string(200, '\0') << std::string(200, 'a') << std::string(100, 'b');
+    }
+    std::string registro(200, '?');
+    CZTArqEx leitor;
+    leitor.SetUsaCatalogo(0);
+    ASSERT_EQ(leitor.Abre(arquivo.c_str(), 'L', 200, 0, 1), 0);
+    EXPECT_EQ(leitor.LeRegistro(2, registro.data()), ZTARQ_REGISTRO_INCOMPLETO);
+    EXPECT_EQ(leitor.LeRegistro(3, registro.data()), ZTARQ_FIM_ARQUIVO);
+    ASSERT_EQ(leitor.LeRegistro(1, registro.data()), 0);
+    EXPECT_EQ(registro, std::string(200, 'a'));
+    leitor.Fecha();
+
+    CZTArqEx escritor;
+    escritor.SetUsaCatalogo(0);
+    escritor.SetPulaRasgados(true);
+    ASSERT_EQ(escritor.Abre(arquivo.c_str(), 'G', 200, 0, 1), 0);
+    const std::string novo(200, 'N');
+    int posicao = 0;
+    ASSERT_EQ(escritor.GravaRegistro(novo.data(), &posicao), 0);
+    EXPECT_EQ(posicao, 3);
+    escritor.Fecha();
+    EXPECT_EQ(Conteudo(arquivo).size(), 800u);
+
+    CZTArqEx outro;
+    outro.SetUsaCatalogo(0);
+    ASSERT_EQ(outro.Abre(arquivo.c_str(), 'L', 200, 0, 1), 0);
+    EXPECT_EQ(outro.LeRegistro(2, registro.data()), ZTARQ_REGISTRO_INCOMPLETO);
+    ASSERT_EQ(outro.LeRegistro(3, registro.data()), 0);
+    EXPECT_EQ(registro, novo);
 }
 
 TEST_F(ZTArqExRasgado, AnexoNuncaCaiSobreORegistroZero) {

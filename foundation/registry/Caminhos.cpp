@@ -1,5 +1,7 @@
 #include "foundation/registry/Caminhos.h"
 
+#include "foundation/files/ArquivoTemporario.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -162,21 +164,7 @@ void GeraNomeTemporario(const char* prefixo, char* buffer, size_t tamanho) {
 }
 
 bool GravaArquivoAtomico(const std::string& caminho, const std::string& conteudo) {
-    std::string modelo = ExtraiDiretorio(caminho) + "." + ExtraiNomeArquivo(caminho) + ".XXXXXX";
-    const int fd = ::mkostemp(modelo.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0644) == 0;
-    for (size_t feito = 0; ok && feito < conteudo.size();) {
-        const ssize_t n = ::write(fd, conteudo.data() + feito, conteudo.size() - feito);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) feito += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(modelo.c_str(), caminho.c_str()) == 0;
-    if (!ok) ::unlink(modelo.c_str());
-    return ok;
+    return GravaPorTemporario(caminho, conteudo);
 }
 
 bool ArquivoExiste(const std::string& caminho) {

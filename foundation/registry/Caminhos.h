@@ -39,7 +39,8 @@ std::string GeraArquivoTemporario(const char* prefixo = nullptr);
 std::string GeraNomeTemporario(const std::string& prefixo);
 void GeraNomeTemporario(const char* prefixo, char* buffer, size_t tamanho);
 
-// Writes `conteudo` as the whole file `caminho`: first into a new file of an
+// Writes `conteudo` as the whole file `caminho` through a temporary name
+// (GravaPorTemporario, files/ArquivoTemporario.h): a new file of an
 // unpredictable name in the same folder, created exclusively (a name already
 // taken, or a planted link, is never written through), synced, then renamed
 // over `caminho`. A reader or a crash never meets half a file. False, with

@@ -638,3 +638,74 @@ TEST_F(ComRemoto, QuadrosMalformadosOuGrandesFechamSoASuaConexao) {
     EXPECT_EQ(kill(m_servico.Pid(), 0), 0);
     ServeOClienteLegitimo();
 }
+
+// One peer (127.0.0.3) holds 300 silent TCP connections and reopens each one
+// that drops; a client from another address (127.0.0.1) still gets its ten
+// objects, each well within the handshake's limit, and the log keeps a few
+// lines for the flood (each reason once, then a count), not one per refusal.
+TEST_F(ComRemoto, UmParQueInundaNaoTiraAVagaDosOutros) {
+    constexpr size_t kConexoes = 300;
+    constexpr int kMaxAberturas = 20000;
+    constexpr const char* kInundador = "127.0.0.3";
+    std::atomic<bool> parar{false};
+    std::atomic<int> aberturas{0};
+    auto abre = [&]() -> int {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in de{}, para{};
+        de.sin_family = para.sin_family = AF_INET;
+        inet_pton(AF_INET, kInundador, &de.sin_addr);
+        inet_pton(AF_INET, kHost, &para.sin_addr);
+        para.sin_port = htons(m_servico.Porta());
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&de), sizeof de) != 0 ||
+            (connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0 && errno != EINPROGRESS)) {
+            if (fd >= 0) close(fd);
+            return -1;
+        }
+        ++aberturas;
+        return fd;
+    };
+    std::thread inunda([&] {
+        std::vector<pollfd> fds;
+        while (!parar && aberturas < kMaxAberturas) {
+            while (fds.size() < kConexoes) {
+                const int fd = abre();
+                if (fd < 0) break;
+                fds.push_back({fd, POLLIN, 0});
+            }
+            if (poll(fds.data(), fds.size(), 10) <= 0) continue;
+            for (pollfd& p : fds) {
+                if (!p.revents) continue;
+                char lixo[256];
+                const ssize_t k = recv(p.fd, lixo, sizeof lixo, MSG_DONTWAIT);
+                if (k > 0 || (k < 0 && (errno == EAGAIN || errno == EINTR))) continue;
+                // Dropped by the service: opened again at once.
+                close(p.fd);
+                p.fd = abre();
+                p.revents = 0;
+            }
+            std::erase_if(fds, [](const pollfd& p) { return p.fd < 0; });
+        }
+        for (const pollfd& p : fds) close(p.fd);
+    });
+    const std::string demais = Cp1252ToUtf8("conexões demais");
+    const bool cheio = EsperaAte([&] {
+        const std::string log = m_servico.Log();
+        return log.find(kInundador) != std::string::npos && log.find(demais) != std::string::npos;
+    });
+    EXPECT_TRUE(cheio);
+    for (int i = 0; i < 10 && cheio; ++i) {
+        SCOPED_TRACE(i);
+        const auto inicio = Relogio::now();
+        ServeOClienteLegitimo();
+        EXPECT_LT(MsDesde(inicio), 1000);
+    }
+    parar = true;
+    inunda.join();
+    EXPECT_GT(aberturas, static_cast<int>(kConexoes));
+    EXPECT_LE(Conta(m_servico.Log(), std::string("recusada ") + kInundador), 4u) << m_servico.Log();
+    // The counts of the minute are written when the service stops.
+    m_servico.Para();
+    const std::string log = m_servico.Log();
+    EXPECT_NE(log.find(Cp1252ToUtf8("no último minuto: recusada ") + kInundador + ": " + demais), std::string::npos)
+        << log;
+}

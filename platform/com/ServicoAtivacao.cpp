@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -38,10 +39,21 @@ void Despede(int fd) {
     }
 }
 
+// The peer's address without its port ("127.0.0.3:40312" -> "127.0.0.3").
+std::string EnderecoDe(const std::string& par) {
+    const size_t p = par.rfind(':');
+    return p == std::string::npos ? par : par.substr(0, p);
+}
+
+constexpr auto kMinuto = std::chrono::seconds(60);
+// Addresses and reasons whose refusals are counted each minute; past this,
+// refusals are counted together.
+constexpr size_t kMaxRegistrosRecusas = 4096;
+
 }  // namespace
 
 CZtComServicoAtivacao::CZtComServicoAtivacao(ZtComConfiguracaoRemota cfg, uint32_t maxConexoes)
-    : m_cfg(std::move(cfg)), m_maxConexoes(maxConexoes) {}
+    : m_cfg(std::move(cfg)), m_maxConexoes(maxConexoes), m_maxPorEndereco(std::max(1u, maxConexoes / 8)) {}
 
 CZtComServicoAtivacao::~CZtComServicoAtivacao() {
     if (m_fdEscuta >= 0) close(m_fdEscuta);
@@ -54,6 +66,64 @@ void CZtComServicoAtivacao::Log(const std::string& linha) {
         return;
     }
     std::fprintf(stderr, "zt-com-ativacao: %s\n", linha.c_str());
+}
+
+void CZtComServicoAtivacao::LogRecusa(const std::string& par, const std::string& antes, const std::string& depois) {
+    const std::string endereco = EnderecoDe(par);
+    const Relogio::time_point agora = Relogio::now();
+    std::string resumo;
+    {
+        std::lock_guard trava(m_mutexPares);
+        const std::string chave = endereco + '\x1f' + antes + '\x1f' + depois;
+        auto it = m_recusas.find(chave);
+        if (it != m_recusas.end() && agora - it->second.inicio < kMinuto) {
+            ++it->second.outras;
+            return;
+        }
+        if (it == m_recusas.end()) {
+            if (m_recusas.size() >= kMaxRegistrosRecusas) {
+                if (m_recusasSemRegistro++ == 0) m_inicioSemRegistro = agora;
+                return;
+            }
+            it = m_recusas.emplace(chave, Recusas{}).first;
+            it->second.linha = antes + endereco + depois;
+        } else if (it->second.outras > 0) {
+            resumo = "mais " + std::to_string(it->second.outras) + " no último minuto: " + it->second.linha;
+        }
+        it->second.inicio = agora;
+        it->second.outras = 0;
+    }
+    if (!resumo.empty()) Log(resumo);
+    Log(antes + par + depois);
+}
+
+void CZtComServicoAtivacao::ContaRecusas(bool todas) {
+    const Relogio::time_point agora = Relogio::now();
+    std::vector<std::string> linhas;
+    {
+        std::lock_guard trava(m_mutexPares);
+        for (auto it = m_recusas.begin(); it != m_recusas.end();) {
+            if (!todas && agora - it->second.inicio < kMinuto) {
+                ++it;
+                continue;
+            }
+            if (it->second.outras > 0)
+                linhas.push_back("mais " + std::to_string(it->second.outras) + " no último minuto: " + it->second.linha);
+            it = m_recusas.erase(it);
+        }
+        if (m_recusasSemRegistro > 0 && (todas || agora - m_inicioSemRegistro >= kMinuto)) {
+            linhas.push_back("mais " + std::to_string(m_recusasSemRegistro) + " recusas de outros endereços");
+            m_recusasSemRegistro = 0;
+        }
+    }
+    for (const std::string& l : linhas) Log(l);
+}
+
+void CZtComServicoAtivacao::Termina(const std::string& endereco) {
+    std::lock_guard trava(m_mutexPares);
+    auto it = m_porEndereco.find(endereco);
+    if (it != m_porEndereco.end() && --it->second == 0) m_porEndereco.erase(it);
+    --m_conexoes;
 }
 
 bool CZtComServicoAtivacao::Inicia(std::string* erro) {
@@ -71,7 +141,10 @@ bool CZtComServicoAtivacao::Inicia(std::string* erro) {
     int fd = socket(lista->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int um = 1;
     if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &um, sizeof um);
-    if (fd < 0 || bind(fd, lista->ai_addr, lista->ai_addrlen) != 0 || listen(fd, 128) != 0) {
+    // The longest queue the system allows: a peer that opens connections as
+    // fast as it can must not fill it (the kernel then drops everyone's
+    // connection attempts) before the refusals empty it.
+    if (fd < 0 || bind(fd, lista->ai_addr, lista->ai_addrlen) != 0 || listen(fd, SOMAXCONN) != 0) {
         *erro = "não foi possível ouvir em " + m_cfg.endereco + ":" + porta + ": " + std::strerror(errno);
         if (fd >= 0) close(fd);
         freeaddrinfo(lista);
@@ -96,9 +169,11 @@ void CZtComServicoAtivacao::Para() {
 void CZtComServicoAtivacao::Serve() {
     for (;;) {
         pollfd pf[2] = {{m_fdEscuta, POLLIN, 0}, {m_fdAcorda, POLLIN, 0}};
-        int r = poll(pf, 2, -1);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0 || pf[1].revents) return;
+        // Wakes once a second to write the counts of the minutes that ended.
+        int r = poll(pf, 2, 1000);
+        ContaRecusas(false);
+        if (r == 0 || (r < 0 && errno == EINTR)) continue;
+        if (r < 0 || pf[1].revents) break;
         int fd = accept4(m_fdEscuta, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
             // Out of descriptors: give the connections a moment to end.
@@ -106,22 +181,37 @@ void CZtComServicoAtivacao::Serve() {
             continue;
         }
         const std::string par = ZtComEnderecoPar(fd);
-        if (m_conexoes >= m_maxConexoes) {
-            Log("recusada " + par + ": conexões demais");
+        const std::string endereco = EnderecoDe(par);
+        const char* excesso = nullptr;
+        {
+            std::lock_guard trava(m_mutexPares);
+            if (m_conexoes >= m_maxConexoes) {
+                excesso = ": conexões demais";
+            } else if (m_porEndereco[endereco] >= m_maxPorEndereco) {
+                excesso = ": conexões demais deste endereço";
+            } else {
+                ++m_porEndereco[endereco];
+                ++m_conexoes;
+            }
+            auto it = m_porEndereco.find(endereco);
+            if (excesso && it != m_porEndereco.end() && it->second == 0) m_porEndereco.erase(it);
+        }
+        if (excesso) {
             close(fd);
+            LogRecusa(par, "recusada ", excesso);
             continue;
         }
-        ++m_conexoes;
         try {
-            std::thread([this, fd, par] {
+            std::thread([this, fd, par, endereco] {
                 Atende(fd, par);
-                --m_conexoes;
+                Termina(endereco);
             }).detach();
         } catch (...) {
             close(fd);
-            --m_conexoes;
+            Termina(endereco);
         }
     }
+    ContaRecusas(true);
 }
 
 void CZtComServicoAtivacao::Atende(int fd, const std::string& par) {
@@ -129,13 +219,13 @@ void CZtComServicoAtivacao::Atende(int fd, const std::string& par) {
     std::string erro;
     std::shared_ptr<SSL_CTX> contexto = ZtComContextoServico(m_cfg, &erro);
     if (!contexto) {
-        Log("recusada " + par + ": " + erro);
+        LogRecusa(par, "recusada ", ": " + erro);
         close(fd);
         return;
     }
     CZtComTls tls(contexto, fd);
     if (!tls.Handshake(true, ZtComPrazoEm(m_cfg.esperaHandshakeMs))) {
-        Log("recusada " + par + ": " + tls.Motivo());
+        LogRecusa(par, "recusada ", ": " + tls.Motivo());
         Despede(fd);
         return;
     }
@@ -144,14 +234,14 @@ void CZtComServicoAtivacao::Atende(int fd, const std::string& par) {
     // The request follows the handshake at once and is small.
     std::vector<uint8_t> pedido;
     if (tls.RecebeQuadro(pedido, ZtComPrazoEm(m_cfg.esperaHandshakeMs), 64) != ZtComRecepcao::Ok) {
-        Log("pedido de ativação inválido de " + quem + ": " + tls.Motivo());
+        LogRecusa(par, "pedido de ativação inválido de ", " (" + cliente + "): " + tls.Motivo());
         Despede(fd);
         return;
     }
     // Only the plain request: the client computer's name is the certificate's.
     ZtComPedidoAtivacao ativacao;
     if (!ZtComLeAtivacao(pedido, &ativacao) || ativacao.remoto) {
-        Log("pedido de ativação inválido de " + quem);
+        LogRecusa(par, "pedido de ativação inválido de ", " (" + cliente + ")");
         Despede(fd);
         return;
     }
@@ -160,14 +250,14 @@ void CZtComServicoAtivacao::Atende(int fd, const std::string& par) {
     const ZtComPrazo prazo = ZtComPrazoEm(m_cfg.esperaChamadaMs);
     const std::string classe = GuidParaTexto(clsid);
     if (ZtComServidorLocal(clsid).empty()) {
-        Log("recusada " + quem + ": classe " + classe + " não registrada aqui");
+        LogRecusa(par, "recusada ", " (" + cliente + "): classe " + classe + " não registrada aqui");
         Responde(tls, REGDB_E_CLASSNOTREG, prazo);
         tls.Encerra();
         Despede(fd);
         return;
     }
     if (!ZtComAtivacaoRemotaPermitida(clsid)) {
-        Log("recusada " + quem + ": classe " + classe + " só para ativação local");
+        LogRecusa(par, "recusada ", " (" + cliente + "): classe " + classe + " só para ativação local");
         Responde(tls, E_ACCESSDENIED, prazo);
         tls.Encerra();
         Despede(fd);

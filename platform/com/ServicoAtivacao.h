@@ -8,9 +8,12 @@
 // to it, which makes its own TLS session with the client. It keeps no server
 // alive: each ends by its own idle rule.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/com/ComTls.h"
@@ -32,12 +35,37 @@ public:
     // Where the log lines go (default: stderr).
     void DefineLog(std::function<void(const std::string&)> log) { m_log = std::move(log); }
 
+    // Connections one peer address may have in activation at once: an
+    // eighth of the whole, so one peer never takes the slots of the others.
+    uint32_t MaxPorEndereco() const { return m_maxPorEndereco; }
+
 private:
+    using Relogio = std::chrono::steady_clock;
+    // Refusals seen from one address for one reason within a minute.
+    struct Recusas {
+        Relogio::time_point inicio;
+        uint64_t outras = 0;
+        std::string linha;  // the reason with the address, for the minute's count
+    };
+
     void Atende(int fd, const std::string& par);
+    void Termina(const std::string& endereco);
     void Log(const std::string& linha);
+    // A refusal's log line (antes + peer + depois), in bounded form: the
+    // first of an address and reason in a minute is written whole, the
+    // others of that minute are counted and written as one line when the
+    // minute ends (ContaRecusas) or the service stops.
+    void LogRecusa(const std::string& par, const std::string& antes, const std::string& depois);
+    void ContaRecusas(bool todas);
 
     ZtComConfiguracaoRemota m_cfg;
     uint32_t m_maxConexoes;
+    uint32_t m_maxPorEndereco;
+    std::mutex m_mutexPares;
+    std::map<std::string, uint32_t> m_porEndereco;  // connections in activation per address
+    std::map<std::string, Recusas> m_recusas;       // by address and reason
+    uint64_t m_recusasSemRegistro = 0;              // refusals past the table's size, counted only
+    Relogio::time_point m_inicioSemRegistro{};      // since when they are counted
     int m_fdEscuta = -1;
     int m_fdAcorda = -1;
     uint16_t m_porta = 0;

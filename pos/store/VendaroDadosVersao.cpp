@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "foundation/dates/Relogio.h"
+#include "foundation/files/ArquivoTemporario.h"
 #include "foundation/files/ZTArqEx.h"
 #include "foundation/registry/Caminhos.h"
 #include "pos/store/ArquivoLocal.h"
@@ -86,23 +87,6 @@ bool LeArquivo(const std::string& caminho, std::string* bytes) {
     return !f.bad();
 }
 
-// Writes a whole file under a temporary name beside it, synced to disk.
-bool GravaTemporario(const std::string& temporario, const std::string& bytes) {
-    if (!ZtPodeGravarLocal()) return false;
-    const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    size_t feito = 0;
-    bool ok = true;
-    while (ok && feito < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + feito, bytes.size() - feito);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) feito += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
-}
-
 // The backup of file 1: "<name>.BKP", or, when a backup of that name is
 // already there (an earlier conversion), "<name>.BKP.1", ".2" ... so that no
 // backup is ever replaced. A hard link: file 1 stays where it is meanwhile.
@@ -120,7 +104,7 @@ bool CriaCopiaSeguranca(const std::string& caminho) {
         // A file system without hard links: a copy does the same.
         std::string bytes;
         if (::access(nome.c_str(), F_OK) == 0) continue;
-        return LeArquivo(caminho, &bytes) && GravaTemporario(nome, bytes);
+        return LeArquivo(caminho, &bytes) && GravaPorTemporario(nome, bytes);
     }
     return false;
 }
@@ -227,12 +211,10 @@ bool CVendaroDados::ConverteCuponsV72(const std::string& empresa) {
     std::string novo(kAtual, '\0');
     for (const REG_DPL_CX_CC& c : cupons) novo.append(reinterpret_cast<const char*>(&c), kAtual);
 
-    const std::string temporarioCupons = caminhoCupons + ".conv", temporarioItens = caminhoItens + ".conv";
-    const bool ok = GravaTemporario(temporarioItens, itens) && GravaTemporario(temporarioCupons, novo) &&
-                    CriaCopiaSeguranca(caminhoCupons) && ZtPodeGravarLocal() &&
-                    ::rename(temporarioItens.c_str(), caminhoItens.c_str()) == 0 && ZtPodeGravarLocal() &&
-                    ::rename(temporarioCupons.c_str(), caminhoCupons.c_str()) == 0;
-    ::unlink(temporarioItens.c_str());
-    ::unlink(temporarioCupons.c_str());
-    return ok;
+    // Both files whole under temporary names beside them (removed on any
+    // failure), then the backup, then the renames.
+    CArquivoTemporario temporarioItens(caminhoItens), temporarioCupons(caminhoCupons);
+    return ZtPodeGravarLocal() && temporarioItens.Escreve(itens) && temporarioItens.Fecha() && ZtPodeGravarLocal() &&
+           temporarioCupons.Escreve(novo) && temporarioCupons.Fecha() && CriaCopiaSeguranca(caminhoCupons) &&
+           ZtPodeGravarLocal() && temporarioItens.Conclui() && ZtPodeGravarLocal() && temporarioCupons.Conclui();
 }

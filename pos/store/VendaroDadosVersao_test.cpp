@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "foundation/dates/ZTClockOverride.h"
 #include "foundation/files/ZTArqEx.h"
@@ -182,6 +184,24 @@ TEST_F(VendaroDadosVersaoTest, BackupExistenteNaoESobrescrito) {
     const auto anterior = LeBytes(Backup());
     EXPECT_EQ(std::string(anterior.begin(), anterior.end()), "backup anterior");
     EXPECT_EQ(LeBytes(Backup(".1")), original);
+}
+
+// Links planted beside files 1 and 3 under the names a conversion might
+// use: no file is written through them, and files 1 and 3 stay two files.
+TEST_F(VendaroDadosVersaoTest, LigacoesPlantadasNaoSaoSeguidas) {
+    GravaVersao(72);
+    EscreveArquivosAntigos();
+    const std::string vitima = m_root.path() + "vitima.txt";
+    std::ofstream(vitima, std::ios::binary) << "intocada";
+    for (const std::string& c : {Caminho(ARQ_DPL_CX_CC), Caminho(ARQ_DPL_CX_CI)})
+        for (const char* sufixo : {".conv", ".tmp", ".novo"}) std::filesystem::create_symlink(vitima, c + sufixo);
+    ASSERT_TRUE(m_dados.VerificaVersaoDados(kEmpresa));
+    EXPECT_EQ(LeBytes(vitima), std::vector<unsigned char>({'i', 'n', 't', 'o', 'c', 'a', 'd', 'a'}));
+    EXPECT_FALSE(std::filesystem::is_symlink(Caminho(ARQ_DPL_CX_CC)));
+    EXPECT_FALSE(std::filesystem::equivalent(Caminho(ARQ_DPL_CX_CC), Caminho(ARQ_DPL_CX_CI)));
+    EXPECT_EQ(LeTodos<REG_DPL_CX_CC>(Caminho(ARQ_DPL_CX_CC)).size(), 6u);
+    EXPECT_EQ(LeTodos<REG_DPL_CX_CI>(Caminho(ARQ_DPL_CX_CI)).size(), 7u);
+    EXPECT_EQ(Versao(), 89);
 }
 
 TEST_F(VendaroDadosVersaoTest, VersaoMaiorQueAAtualFicaComoEsta) {

@@ -328,6 +328,16 @@ HRESULT CMestreBase::GravaDataInicialHoje() {
 
 HRESULT CMestreBase::Inicializa(const std::string& empresa, uint16_t usuario, int32_t sessao, uint16_t compilacao) {
     if (compilacao != kCompilacaoMestre) return GeraHResultErro(ERRO_COMPILACAO_MESTRE);
+    // Nothing is bound before the central database has accepted the user and
+    // the session: a refused client (or one refused again) answers as one
+    // never started and writes nothing, not even a log line.
+    m_inicializado = false;
+    m_empresa.clear();
+    m_usuario = 0;
+    m_sessao = 0;
+    if (CTabrinNomesArquivos::CaminhoDados(empresa).empty()) return GeraHResultErro(ERRO_CAMINHO_VAZIO);
+    HRESULT hr = m_filial.Inicializa(empresa, usuario, sessao, false);
+    if (FAILED(hr)) return hr;
     // Kept even when a later step fails, so a new folder's first master record
     // can still be written.
     m_empresa = empresa;
@@ -335,15 +345,13 @@ HRESULT CMestreBase::Inicializa(const std::string& empresa, uint16_t usuario, in
     m_sessao = sessao;
     m_inicializado = true;
 
-    HRESULT hr = TerminaAtualizacaoInterrompida();
+    hr = TerminaAtualizacaoInterrompida();
     if (FAILED(hr)) return hr;
     uint8_t disco[kTamanhoMestreDisco];
     std::string caminho;
     hr = LeDisco(disco, &caminho);
     if (FAILED(hr)) return hr;
     hr = m_caixa.Inicializa(empresa, usuario, sessao);
-    if (FAILED(hr)) return hr;
-    hr = m_filial.Inicializa(empresa, usuario, sessao, false);
     if (FAILED(hr)) return hr;
     hr = m_filial.GetInterface()->LePeriodoIntegracao(m_periodoIntegracao);
     if (FAILED(hr)) return hr;

@@ -15,6 +15,7 @@
 #include "foundation/files/ZTArqMarca.h"
 #include "foundation/registry/Aplicativo.h"
 #include "servers/master/testing/TabrinTeste.h"
+#include "suite/pradex/testing/PradexTeste.h"
 #include "servers/master/ZTJQ_Mestre.h"
 #include "suite/nuvrel/Nuvrel.h"
 
@@ -29,7 +30,7 @@ protected:
     }
     // Binds the store to the company; its Inicializa fails without a master
     // record, yet the company stays bound.
-    void Liga(CMestreBase& base) { base.Inicializa("LOJA", 1, 1, kCompilacaoMestre); }
+    void Liga(CMestreBase& base) { base.Inicializa("LOJA", 1, PreparaEmpresaComSessao("LOJA", {1}), kCompilacaoMestre); }
     std::string Log() { return ConteudoArquivo(m_pasta + "JQMESLOG.DAT"); }
     std::string Mestre() { return ConteudoArquivo(m_pasta + "JQMESTRE.DAT"); }
 
@@ -89,7 +90,7 @@ TEST_F(MestreBase, CompilacaoDiferenteOuOmitidaERecusada) {
 
 TEST_F(MestreBase, SemMestreInicializaFalhaComUmaLinhaEGravaCriaVersao10) {
     CMestreBase base;
-    EXPECT_EQ(base.Inicializa("LOJA", 1, 1, kCompilacaoMestre), static_cast<HRESULT>(0x80043EB7u));
+    EXPECT_EQ(base.Inicializa("LOJA", 1, PreparaEmpresaComSessao("LOJA", {1}), kCompilacaoMestre), static_cast<HRESULT>(0x80043EB7u));
     EXPECT_EQ(Log(), "(14/12/26 09:05) Falha ao abrir arquivo : " + m_pasta + "JQMESTRE.DAT, Erro: 16055\r\n");
     _REG_JQ_MESTREPS reg{};
     reg.iVersaoSistema = 3;
@@ -245,10 +246,11 @@ TEST_F(MestreBase, MarcaOcupadaPorOutroProcesso) {
 TEST_F(MestreBase, OitoProcessosCinquentaFalhasCadaUmLinhasInteiras) {
     std::vector<pid_t> filhos;
     const std::string programa = ZtBinDir() + "zt_tabrin_cliente";
+    const std::string sessao = std::to_string(PreparaEmpresaComSessao("LOJA", {1}));
     for (int i = 0; i < 8; ++i) {
         const pid_t pid = fork();
         if (pid == 0) {
-            execl(programa.c_str(), programa.c_str(), "LOJA", "50", static_cast<char*>(nullptr));
+            execl(programa.c_str(), programa.c_str(), "LOJA", "50", sessao.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         filhos.push_back(pid);

@@ -23,15 +23,9 @@ namespace {
 constexpr int kTamanhoPosicao = 24;
 constexpr int kTamanhoMovimento = 32;
 
-// Position offsets (the first 24 bytes are the cached record).
-enum : size_t {
-    P_CLIENTE = 0, P_CREDITO = 4, P_DISPONIVEL = 12, P_DATA_CLIENTE = 20, P_DATA_LIMITE = 22, P_BLOQUEADA = 24,
-    P_INF_EXTRA = 25,
-};
-constexpr size_t kInfExtraUsada = 61;
-
-// Movement offsets.
-enum : size_t { M_CLIENTE = 8, M_EXCLUIDO = 26, M_FIM_CAMPOS = 27 };
+// The cached position on disk is the interface record's first 24 bytes
+// (customer, credit, available, the two days); a movement on disk is the
+// whole 32-byte interface record.
 
 template <class T>
 T Campo(const uint8_t* d, size_t o) {
@@ -51,9 +45,6 @@ std::string Texto(const uint8_t* d, size_t o, size_t largura) {
     return std::string(p, strnlen(p, largura));
 }
 
-void CopiaTexto(uint8_t* destino, size_t o, const std::string& texto, size_t maximo) {
-    std::memcpy(destino + o, texto.data(), std::min(texto.size(), maximo));
-}
 // Into a text field of a record, keeping its last byte zero.
 template <size_t N>
 void CopiaTexto(char (&campo)[N], const std::string& texto) {
@@ -74,7 +65,7 @@ std::string Bairro(const std::string& d1, const std::string& d2) {
 
 // The extra information of the customer at an account position, into the
 // position's text; false when any step fails.
-bool LeInformacaoExtra(CConexaoCliente& conexao, int32_t cliente, uint8_t* posicao96) {
+bool LeInformacaoExtra(CConexaoCliente& conexao, int32_t cliente, tagREG_POS_FIN_DPL_CLI* posicao) {
     IZTHV_Plano* plano = conexao.GetInterfacePlano();
     IZTHV_CFRT* cfrt = conexao.GetInterface();
     if (!plano || !cfrt) return false;
@@ -84,7 +75,7 @@ bool LeInformacaoExtra(CConexaoCliente& conexao, int32_t cliente, uint8_t* posic
     if (FAILED(cfrt->LeCadastro(Campo<int32_t>(conta.cDados, kPlanoCadastro), &cadastro, 0))) return false;
     tagREG_CFRT_INFOPS info;
     if (FAILED(cfrt->LeInformacaoExtra(Campo<int32_t>(cadastro.cDados, kCadastroChaveInformacao), &info))) return false;
-    CopiaTexto(posicao96, P_INF_EXTRA, Texto(info.cDados, 0, sizeof info.cDados), kInfExtraUsada);
+    CopiaTexto(posicao->cInfExtra, Texto(info.cDados, 0, sizeof info.cDados));
     return true;
 }
 
@@ -205,28 +196,35 @@ HRESULT CMestreBase::BuscaPosFinCliente(int32_t cliente, tagREG_POS_FIN_DPL_CLI*
     int r = 0;
     const int quantidade = cache.GetQuantidadeRegistros();
     int k = 0;
-    uint8_t guardado[kTamanhoPosicao] = {};
+    tagREG_POS_FIN_DPL_CLI guardado{};
     for (int pos = 1; pos <= quantidade; ++pos) {
-        r = cache.LeRegistro(pos, guardado);
+        r = cache.LeRegistro(pos, guardado.cDados);
         if (r != 0) {
             GravaLog("Falha ao ler arquivo : %s, Erro: %d", caminho.c_str(), r);
             return GeraHResultErro(r);
         }
         // Only the customer's own record reaches the answer.
-        if (Campo<int32_t>(guardado, 0) == cliente) {
+        if (guardado.lPtrCFRT == cliente) {
             k = pos;
             break;
         }
     }
-    uint8_t* p = posicao->cDados;
+    // The cached figures by name (the rest of the answer stays zero).
+    auto copiaNumeros = [posicao](const tagREG_POS_FIN_DPL_CLI& de) {
+        posicao->lPtrCFRT = de.lPtrCFRT;
+        posicao->vVlrCredito = de.vVlrCredito;
+        posicao->vVlrDisponivel = de.vVlrDisponivel;
+        posicao->iDataCliente = de.iDataCliente;
+        posicao->iDataLimite = de.iDataLimite;
+    };
     int64_t a = 0, b = 0, c = 0;
     tagREG_CFRTPS cadastro;
     if (k != 0) {
-        std::memcpy(p, guardado, kTamanhoPosicao);
+        copiaNumeros(guardado);
         {
             CConexaoCliente conexao;
             if (SUCCEEDED(conexao.Inicializa(m_empresa, m_usuario, m_sessao)))
-                LeInformacaoExtra(conexao, cliente, p);
+                LeInformacaoExtra(conexao, cliente, posicao);
         }
         const std::string caminhoMov = CTabrinNomesArquivos::CaminhoPosFinMovimentos(m_empresa);
         if (::access(caminhoMov.c_str(), F_OK) == 0) {
@@ -234,16 +232,15 @@ HRESULT CMestreBase::BuscaPosFinCliente(int32_t cliente, tagREG_POS_FIN_DPL_CLI*
             r = movimentos.Abre(caminhoMov.c_str(), 'L', kTamanhoMovimento, 0, 1);
             if (r != 0) return GeraHResultErro(r);
             const int n = movimentos.GetQuantidadeRegistros();
-            uint8_t mov[kTamanhoMovimento];
             for (int pos = 1; pos <= n; ++pos) {
-                r = movimentos.LeRegistro(pos, mov);
+                tagREG_POS_FIN_DPL_CX item{};
+                r = movimentos.LeRegistro(pos, item.cDados);
                 if (r != 0) {
                     GravaLog("Falha ao ler arquivo : %s, Erro: %d", caminhoMov.c_str(), r);
                     return GeraHResultErro(r);
                 }
-                if (Campo<int32_t>(mov, M_CLIENTE) != cliente || mov[M_EXCLUIDO] != 0) continue;
-                tagREG_POS_FIN_DPL_CX item{};
-                std::memcpy(item.cDados, mov, M_FIM_CAMPOS);
+                if (item.lPtrCFRT != cliente || item.ucExcluido != 0) continue;
+                std::memset(item.cFiller, 0, sizeof item.cFiller);   // not part of the answer
                 lista->registros.push_back(item);
             }
             lista->iQtd = static_cast<int32_t>(lista->registros.size());
@@ -252,35 +249,35 @@ HRESULT CMestreBase::BuscaPosFinCliente(int32_t cliente, tagREG_POS_FIN_DPL_CLI*
         CConexaoCliente conexao;
         if (FAILED(conexao.Inicializa(m_empresa, m_usuario, m_sessao))) return S_OK;
         if (FAILED(LeCadastroCliente(conexao, cliente, &cadastro))) return S_OK;
-        p[P_BLOQUEADA] = (cadastro.cDados[kCadastroSituacao] & kCadastroVendaBloqueada) ? 1 : 0;
+        posicao->cVendaBloqueada = (cadastro.cDados[kCadastroSituacao] & kCadastroVendaBloqueada) ? 1 : 0;
         if (FAILED(ConsultaServicoFinanceiro(cliente, &a, &b, &c))) return S_OK;
     } else {
         CConexaoCliente conexao;
         hr = conexao.Inicializa(m_empresa, m_usuario, m_sessao);
         if (SUCCEEDED(hr)) hr = LeCadastroCliente(conexao, cliente, &cadastro);
         if (FAILED(hr)) return hr;
-        LeInformacaoExtra(conexao, cliente, p);
-        p[P_BLOQUEADA] = (cadastro.cDados[kCadastroSituacao] & kCadastroVendaBloqueada) ? 1 : 0;
+        LeInformacaoExtra(conexao, cliente, posicao);
+        posicao->cVendaBloqueada = (cadastro.cDados[kCadastroSituacao] & kCadastroVendaBloqueada) ? 1 : 0;
         hr = ConsultaServicoFinanceiro(cliente, &a, &b, &c);
         if (FAILED(hr)) {
             std::memset(posicao->cDados, 0, sizeof posicao->cDados);
             return hr;
         }
     }
-    uint8_t novo[kTamanhoPosicao] = {};
+    tagREG_POS_FIN_DPL_CLI novo{};
     const int64_t credito = Campo<int64_t>(cadastro.cDados, kCadastroCredito);
-    Poe<int32_t>(novo, P_CLIENTE, cliente);
-    Poe<int64_t>(novo, P_CREDITO, credito);
-    Poe<int64_t>(novo, P_DISPONIVEL, credito - a - b + c);
-    Poe<uint16_t>(novo, P_DATA_CLIENTE, Campo<uint16_t>(cadastro.cDados, kCadastroDataCliente));
-    Poe<uint16_t>(novo, P_DATA_LIMITE, Campo<uint16_t>(cadastro.cDados, kCadastroDataLimite));
+    novo.lPtrCFRT = cliente;
+    novo.vVlrCredito = credito;
+    novo.vVlrDisponivel = credito - a - b + c;
+    novo.iDataCliente = Campo<uint16_t>(cadastro.cDados, kCadastroDataCliente);
+    novo.iDataLimite = Campo<uint16_t>(cadastro.cDados, kCadastroDataLimite);
     int gravada = k;
-    r = cache.GravaRegistro(novo, &gravada);
+    r = cache.GravaRegistro(novo.cDados, &gravada);
     if (r != 0) {
         GravaLog("Falha ao gravar arquivo : %s, Erro: %d", caminho.c_str(), r);
         if (k == 0) std::memset(posicao->cDados, 0, sizeof posicao->cDados);
         return GeraHResultErro(r);
     }
-    std::memcpy(p, novo, kTamanhoPosicao);
+    copiaNumeros(novo);
     return S_OK;
 }

@@ -11,6 +11,7 @@
 #include "servers/master/MestreBase.h"
 #include "servers/master/MestreCampos.h"
 #include "servers/master/testing/TabrinTeste.h"
+#include "suite/pradex/testing/PradexTeste.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
 // writing and retrying when another client took that number first.
 int Cliente(int c) {
     CMestreBase base;
-    base.Inicializa("LOJA", 1, 1, kCompilacaoMestre);   // bound; no cash server here
+    base.Inicializa("LOJA", 1, PreparaEmpresaComSessao("LOJA", {1}), kCompilacaoMestre);   // bound; no cash server here
     const uint16_t dia = MontaDMA(10, 2, 2026);
     int32_t pos = 0;
     for (int i = 0; i < 200; ++i) {
@@ -81,7 +82,7 @@ TEST_F(MestreConcorrencia, QuatroClientesAoMesmoTempo) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     CMestreBase base;
-    base.Inicializa("LOJA", 1, 1, kCompilacaoMestre);
+    base.Inicializa("LOJA", 1, PreparaEmpresaComSessao("LOJA", {1}), kCompilacaoMestre);
     const uint16_t dia = MontaDMA(10, 2, 2026);
     tagREG_TAB_JQ_LOGCOOPS lista;
     ASSERT_EQ(base.LeListaLogCOO(dia, dia, &lista), S_OK);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/files/ArquivoTemporario.h"
 #include "foundation/files/ZTArqEx.h"
 #include "foundation/files/ZTArqMarca.h"
 #include "servers/master/MestreBase.h"
@@ -25,20 +26,6 @@ constexpr int kTamanhoCondicoes = 16;
 int ErroAbertura(int r) { return (r >= 1 && r <= 4) ? 14 : r; }
 
 bool Existe(const std::string& caminho) { return ::access(caminho.c_str(), F_OK) == 0; }
-
-// Writes all of `dados` to `fd`; false on any failure.
-bool EscreveTudo(int fd, const uint8_t* dados, size_t tamanho) {
-    while (tamanho > 0) {
-        const ssize_t n = ::write(fd, dados, tamanho);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        dados += n;
-        tamanho -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -148,28 +135,12 @@ HRESULT CMestreBase::GravaFormaPagtoFechaResumidoItensCartao(const tagREG_TAB_JQ
         std::memcpy(registro, &forma, sizeof forma);
         dados.insert(dados.end(), registro, registro + kTamanhoCartao);
     }
-    const std::string trabalho = caminho + ".novo";
-    const int fd = ::open(trabalho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        r = static_cast<int>(0x80070000u | static_cast<unsigned>(errno));
+    // Written whole under a temporary name beside it and renamed over it.
+    CArquivoTemporario trabalho(caminho);
+    if (!trabalho.Escreve(dados.data(), dados.size()) || !trabalho.Conclui()) {
+        r = static_cast<int>(0x80070000u | static_cast<unsigned>(trabalho.Erro()));
         GravaLog("Falha ao gravar arquivo : %s, Posição: %d, Erro: %d", caminho.c_str(), 1, r);
         return GeraHResultErro(r);
-    }
-    bool ok = EscreveTudo(fd, dados.data(), dados.size());
-    ok = ok && ::fsync(fd) == 0;
-    const int erro = ok ? 0 : errno;
-    ::close(fd);
-    ok = ok && ::rename(trabalho.c_str(), caminho.c_str()) == 0;
-    if (!ok) {
-        r = static_cast<int>(0x80070000u | static_cast<unsigned>(erro ? erro : errno));
-        ::unlink(trabalho.c_str());
-        GravaLog("Falha ao gravar arquivo : %s, Posição: %d, Erro: %d", caminho.c_str(), 1, r);
-        return GeraHResultErro(r);
-    }
-    const int dir = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     return S_OK;
 }

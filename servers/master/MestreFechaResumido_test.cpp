@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "foundation/dates/ZTClockOverride.h"
 #include "servers/master/MestreBase.h"
 #include "servers/master/testing/TabrinTeste.h"
+#include "suite/pradex/testing/PradexTeste.h"
 
 namespace {
 
@@ -18,7 +20,8 @@ class MestreFechaResumido : public ZtRootTest {
 protected:
     void SetUp() override {
         m_pasta = RegistraEmpresa(m_root.path(), "LOJA");
-        m_base.Inicializa("LOJA", 1, 1, kCompilacaoMestre);
+        m_sessao = PreparaEmpresaComSessao("LOJA", {1});
+        m_base.Inicializa("LOJA", 1, m_sessao, kCompilacaoMestre);
     }
     static tagREG_TAB_JQ_ITENS_CARTAOPS Cartoes(const std::vector<uint16_t>& formas) {
         tagREG_TAB_JQ_ITENS_CARTAOPS t;
@@ -53,6 +56,7 @@ protected:
             setenv("ZT_MORTE_NO_GRAVADOR", operacao, 1);
             setenv("ZT_SHIM_MORTE_N", std::to_string(n).c_str(), 1);
             setenv("ZT_SHIM_MORTE_BYTES", "3", 1);
+            setenv("ZT_SESSAO_TESTE", std::to_string(m_sessao).c_str(), 1);
             const std::string programa = ZtBinDir() + "zt_tabrin_grava_cartoes";
             std::vector<char*> args{const_cast<char*>(programa.c_str())};
             for (const std::string& f : formas) args.push_back(const_cast<char*>(f.c_str()));
@@ -67,6 +71,7 @@ protected:
 
     ZTClockOverride m_relogio{14, 12, 2026, 9, 5};
     std::string m_pasta;
+    int32_t m_sessao = 0;
     CMestreBase m_base;
 };
 
@@ -161,8 +166,13 @@ TEST_F(MestreFechaResumido, QuedaDoGravadorDeixaAListaVelhaOuANovaInteira) {
         ASSERT_TRUE(WIFSIGNALED(status)) << c.operacao << c.n << " " << status;
         const std::vector<uint16_t> lida = LeCartoes();
         EXPECT_EQ(lida, c.novaEsperada ? nova : velha) << c.operacao << c.n;
-        if (std::string(c.operacao) == "write")   // died in the work file's write
-            EXPECT_EQ(ConteudoArquivo(m_pasta + "JQFRICRT.DAT.novo").size(), 3u);
+        if (std::string(c.operacao) == "write") {   // died in the work file's write
+            std::vector<std::string> trabalhos;
+            for (const auto& e : std::filesystem::directory_iterator(m_pasta))
+                if (e.path().filename().string().rfind(".JQFRICRT.DAT.", 0) == 0) trabalhos.push_back(e.path());
+            ASSERT_EQ(trabalhos.size(), 1u);
+            EXPECT_EQ(ConteudoArquivo(trabalhos[0]).size(), 3u);
+        }
         // Back to the old list for the next case.
         ASSERT_EQ(m_base.GravaFormaPagtoFechaResumidoItensCartao(Cartoes(velha)), S_OK);
     }

@@ -10,6 +10,7 @@
 #include "platform/com/ComWire.h"
 #include "servers/master/MestreBase.h"
 #include "servers/master/testing/TabrinTeste.h"
+#include "suite/pradex/testing/PradexTeste.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ class MestreLayout : public ZtRootTest {
 protected:
     void SetUp() override {
         m_pasta = RegistraEmpresa(m_root.path(), "LOJA");
-        m_base.Inicializa("LOJA", 1, 1, kCompilacaoMestre);
+        m_base.Inicializa("LOJA", 1, PreparaEmpresaComSessao("LOJA", {1}), kCompilacaoMestre);
     }
     static tagREG_JQ_LAYOUT_EXPORTACAO_CABECALHOPS Cabecalho(uint16_t filial, uint16_t ecf, uint16_t modelo,
                                                               const std::string& nome, int itens) {

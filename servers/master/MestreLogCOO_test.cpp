@@ -11,6 +11,7 @@
 #include "servers/master/MestreCampos.h"
 #include "servers/master/TabrinNomesArquivos.h"
 #include "servers/master/testing/TabrinTeste.h"
+#include "suite/pradex/testing/PradexTeste.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ class LogCOO : public ZtRootTest {
 protected:
     void SetUp() override {
         m_pasta = RegistraEmpresa(m_root.path(), "LOJA");
-        m_base.Inicializa("LOJA", 1, 1, kCompilacaoMestre);
+        m_base.Inicializa("LOJA", 1, PreparaEmpresaComSessao("LOJA", {1}), kCompilacaoMestre);
         _REG_JQ_MESTREPS r{};
         r.iDataInicialSistema = MontaDMA(1, 12, 2025);
         ASSERT_EQ(m_base.Grava(r), S_OK);

@@ -337,7 +337,7 @@ HRESULT CMestreBase::LeMapaResumoCtrl(uint16_t filial, uint16_t dia, _REG_JQ_MAP
                                        return false;
                                    });
     if (FAILED(hr)) return hr;
-    if (*posicaoOut == 0) PoeCampoRegistro(ctrl->cDados, 0, maior);
+    if (*posicaoOut == 0) ctrl->lNrMapa = maior;
     return S_OK;
 }
 
@@ -422,8 +422,9 @@ HRESULT CMestreBase::ConverterCOO() {
         const bool temCOO = LeCampoRegistro<uint16_t>(d, 100) != 0 || LeCampoRegistro<uint16_t>(d, 102) != 0;
         if (temCOO && LeCampoRegistro<uint16_t>(d, 96) >= 256)
             return GeraHResultErro(ERRO_ARGUMENTO);   // the file stays as it was
-        // The upgrade's own widening, so both count the wraps alike.
-        AlargaCOOMapaResumo(d, static_cast<int32_t>(pos), estado);
+        // The upgrade's own widening, so both count the wraps alike; a COO
+        // past the 32-bit field's range leaves the file as it was.
+        if (!AlargaCOOMapaResumo(d, static_cast<int32_t>(pos), estado)) return GeraHResultErro(ERRO_ESTADO);
     }
     // The whole file is written beside it and renamed over it: a stop midway
     // leaves the old file whole.

@@ -7,6 +7,7 @@
 #include "foundation/dates/ZTClockOverride.h"
 #include "servers/master/MestreBase.h"
 #include "servers/master/testing/TabrinTeste.h"
+#include "suite/pradex/testing/PradexTeste.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ class MestrePosFin : public ZtRootTest {
 protected:
     void SetUp() override {
         m_pasta = RegistraEmpresa(m_root.path(), "LOJA");
-        m_base.Inicializa("LOJA", 1, 1, kCompilacaoMestre);
+        m_base.Inicializa("LOJA", 1, PreparaEmpresaComSessao("LOJA", {1}), kCompilacaoMestre);
     }
     static tagREG_POS_FIN_DPL_CX Parcela(int32_t cliente, int32_t cupom, uint16_t ecf, uint16_t dataCupom,
                                          uint16_t numero, int64_t valor) {

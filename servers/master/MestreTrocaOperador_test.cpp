@@ -12,6 +12,7 @@
 #include "servers/master/MestreBase.h"
 #include "servers/master/MestreCampos.h"
 #include "servers/master/testing/TabrinTeste.h"
+#include "suite/pradex/testing/PradexTeste.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class MestreTrocaOperador : public ZtRootTest {
 protected:
     void SetUp() override {
         m_pasta = RegistraEmpresa(m_root.path(), "LOJA");
-        m_base.Inicializa("LOJA", 1, 1, kCompilacaoMestre);   // bound; no cash server here
+        m_base.Inicializa("LOJA", 1, PreparaEmpresaComSessao("LOJA", {1}), kCompilacaoMestre);   // bound; no cash server here
     }
     tagREG_JQ_TROCA_OPERADORPS Troca(uint16_t formas) {
         tagREG_JQ_TROCA_OPERADORPS t{};

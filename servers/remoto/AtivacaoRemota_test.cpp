@@ -155,6 +155,29 @@ TEST_F(AtivacaoRemota, MestreECaixaDeOutroComputador) {
     EXPECT_EQ(caixa->Finaliza(), S_OK);
 }
 
+// Any till's certificate with a session the central database does not know:
+// Inicializa is refused and the objects then answer as never started and
+// write nothing into LOJA's folder (no card list, no report, no log line).
+TEST_F(AtivacaoRemota, SessaoInventadaNaoPrendeAEmpresa) {
+    const HRESULT kSemEmpresa = static_cast<HRESULT>(0x8004081Bu);
+    const int32_t inventada = m_sessao + 1000;
+    std::unique_ptr<IZTJQ_Mestre> mestre;
+    ASSERT_EQ(CoCreateInstance<IZTJQ_Mestre>(CLSID_ZTJQ_Mestre, nullptr, CLSCTX_LOCAL_SERVER, &mestre), S_OK);
+    EXPECT_EQ(mestre->Inicializa("LOJA", 3, inventada, kCompilacaoMestre), E_ACCESSDENIED);
+    tagREG_TAB_JQ_ITENS_CARTAOPS cartoes;
+    cartoes.iQtd = 1;
+    cartoes.registros.resize(1);
+    EXPECT_EQ(mestre->GravaFormaPagtoFechaResumidoItensCartao(cartoes), kSemEmpresa);
+    const uint16_t dia = MontaDMA(5, 3, 2014);
+    EXPECT_TRUE(FAILED(mestre->GeraRelatorioLogCOO(dia, dia, 1, 0, "log.csv", "Log", "Loja")));
+    std::unique_ptr<IZTJQ_Caixa> caixa;
+    ASSERT_EQ(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &caixa), S_OK);
+    EXPECT_EQ(caixa->Inicializa("LOJA", 3, inventada, kCompilacaoCaixa), E_ACCESSDENIED);
+    int32_t posicao = 0;
+    EXPECT_EQ(caixa->GravaCX(0, CupomDeTeste(0, 0, dia, true), inventada, &posicao), kSemEmpresa);
+    EXPECT_TRUE(std::filesystem::is_empty(m_pasta));
+}
+
 // Bolvar killed while a remote client's coupon waits on it: the client's
 // call fails with an RPC error, and a new object (a fresh Bolvar) goes on
 // after the coupons already acknowledged, every one of them whole.

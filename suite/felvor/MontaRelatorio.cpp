@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "foundation/files/ArquivoTemporario.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/win/System.h"
 #include "platform/win/ZtRoot.h"
@@ -266,32 +267,24 @@ int AbrePastaRelatorio(const std::string& raiz, const std::string& empresa, cons
 
 HRESULT HResultErrno(int erro) { return HRESULT_FROM_WIN32(Win32ErrorFromErrno(erro)); }
 
-// Writes the document to "<nome>.tmp" in the open folder as `escreve`
-// produces it, forces it to disk and renames it over the file; the folder is
-// forced after the rename. A failure before the rename removes the temporary
-// file and leaves the old file.
+// Writes the document through a temporary of its own in the open folder
+// (created exclusively, no link followed) as `escreve` produces it, forces it
+// to disk and renames it over the file; the folder is forced after the
+// rename. A failure before the rename removes the temporary and leaves the
+// old file.
 template <class Escreve>
 HRESULT GravaAtomico(int pasta, const std::string& nome, Escreve&& escreve) {
-    const std::string tmp = nome + ".tmp";
-    // O_NOFOLLOW: a link planted under the temporary name is not followed.
-    const int fd = ::openat(pasta, tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return HResultErrno(errno);
+    CArquivoTemporario tmp(nome, 0644, "", pasta);
+    if (!tmp.Aberto()) return HResultErrno(tmp.Erro());
     int erro = 0;
     {
-        CSaidaRelatorio saida(fd);
+        CSaidaRelatorio saida(tmp.Fd());
         escreve(saida);
         saida.Esvazia();
         erro = saida.Erro();
     }
-    if (erro == 0 && ::fsync(fd) != 0) erro = errno;
-    if (::close(fd) != 0 && erro == 0) erro = errno;
-    if (erro == 0 && ::renameat(pasta, tmp.c_str(), pasta, nome.c_str()) != 0) erro = errno;
-    if (erro != 0) {
-        ::unlinkat(pasta, tmp.c_str(), 0);
-        return HResultErrno(erro);
-    }
-    ::fsync(pasta);
-    return S_OK;
+    if (erro == 0 && !tmp.Conclui()) erro = tmp.Erro();
+    return erro == 0 ? S_OK : HResultErrno(erro);
 }
 
 std::vector<int32_t> LeEscolha(const std::string& modulo, const std::string& id, const CCatalogoCampos& catalogo) {

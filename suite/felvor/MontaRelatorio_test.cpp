@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "foundation/files/testing/FalhaDeGravacao.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "suite/felvor/testing/LeCsv.h"
@@ -428,17 +429,27 @@ TEST_F(MontaRelatorioTeste, FalhaDeGravacaoDeixaOArquivoAntigo) {
     CMontaRelatorio r;
     ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "R", 0), S_OK);
     Preenche(r);
-    // The temporary name is taken by a folder: the write fails.
-    fs::create_directories(arquivo + ".tmp");
-    EXPECT_TRUE(FAILED(r.GeraRelatorio()));
+    // The write itself fails (a file-size limit below the report's size):
+    // the old file stays and no temporary is left.
+    std::set<std::string> nomes;
+    for (const auto& e : fs::directory_iterator(m_saida)) nomes.insert(e.path().filename().string());
+    {
+        CFalhaDeGravacao falha;
+        ASSERT_TRUE(falha.Ativa());
+        EXPECT_TRUE(FAILED(r.GeraRelatorio()));
+    }
     EXPECT_EQ(Le(arquivo), "VELHO");
-    fs::remove(arquivo + ".tmp");
-    // A link planted under the temporary name is not followed.
+    std::set<std::string> depois;
+    for (const auto& e : fs::directory_iterator(m_saida)) depois.insert(e.path().filename().string());
+    EXPECT_EQ(depois, nomes);
+    // Links planted under the names a temporary could take are not followed.
     Escreve(m_saida + "alvo", "ALVO");
     fs::create_symlink(m_saida + "alvo", arquivo + ".tmp");
-    EXPECT_TRUE(FAILED(r.GeraRelatorio()));
+    ASSERT_EQ(::link((m_saida + "alvo").c_str(), (arquivo + ".novo").c_str()), 0);
+    EXPECT_EQ(r.GeraRelatorio(), S_OK);
     EXPECT_EQ(Le(m_saida + "alvo"), "ALVO");
-    EXPECT_EQ(Le(arquivo), "VELHO");
+    EXPECT_NE(Le(arquivo), "VELHO");
+    EXPECT_TRUE(fs::is_symlink(arquivo + ".tmp"));
 }
 
 // 64-bit FNV-1a of the bytes: the documents below are compared by digest.

@@ -63,7 +63,7 @@ TEST_P(RostalCadastrosTest, ProdutosNoLayoutComFilhosContiguosEOrdemDosPonteiros
     EXPECT_EQ(pis[60].lPonteiro, 60u);
     // Nothing of the group is left under a temporary name.
     for (const auto& e : std::filesystem::directory_iterator(m_root.path()))
-        EXPECT_EQ(e.path().string().find(".rostal-"), std::string::npos) << e.path();
+        EXPECT_NE(e.path().filename().string().front(), '.') << e.path();   // a temporary's name
 }
 
 TEST_P(RostalCadastrosTest, CadaGrupoTemRegistroZeroZeradoETamanhosDoLayout) {
@@ -224,7 +224,7 @@ TEST_P(RostalCadastrosTest, FalhaNoMeioDoGrupoDeixaOsArquivosAntigos) {
     EXPECT_EQ(conteudo, "antigo");
     EXPECT_FALSE(std::filesystem::exists(Arquivo(18)));
     for (const auto& e : std::filesystem::directory_iterator(m_root.path()))
-        EXPECT_EQ(e.path().string().find(".rostal-"), std::string::npos) << e.path();
+        EXPECT_NE(e.path().filename().string().front(), '.') << e.path();   // a temporary's name
 }
 
 TEST_P(RostalCadastrosTest, LogotipoGravadoComoBitmap) {

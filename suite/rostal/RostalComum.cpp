@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "foundation/files/ArquivoTemporario.h"
 #include "suite/centraldb/UsuariosCentral.h"
 #include "platform/win/CodePage.h"
 
@@ -34,21 +35,6 @@ void RostalRegistraFalha(const char* entrada, const char* motivo) {
     std::fprintf(stderr, "rostal: %s: %s\n", Cp1252ToUtf8(entrada).c_str(), Cp1252ToUtf8(motivo).c_str());
 }
 
-namespace {
-
-bool EscreveTudo(int fd, const std::string& bytes) {
-    size_t feito = 0;
-    while (feito < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + feito, bytes.size() - feito);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        feito += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
-
 CArquivosNovos::~CArquivosNovos() {
     for (const std::string& t : m_temporarios) ::unlink(t.c_str());
 }
@@ -61,11 +47,13 @@ bool CArquivosNovos::Conclui() {
     for (Arquivo& a : m_arquivos) {
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(a.caminho).parent_path(), ec);
-        const int fd = ::open(a.temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) return false;
+        // A new temporary of its own beside the file (exclusive, no link followed).
+        CArquivoTemporario t(a.caminho);
+        if (!t.Aberto()) return false;
+        a.temporario = t.Temporario();
         m_temporarios.push_back(a.temporario);
-        const bool ok = EscreveTudo(fd, a.bytes) && ::fsync(fd) == 0;
-        if (::close(fd) != 0 || !ok) return false;
+        t.Solta();
+        if (!t.Escreve(a.bytes) || !t.Fecha()) return false;
     }
     for (Arquivo& a : m_arquivos) {
         if (::rename(a.temporario.c_str(), a.caminho.c_str()) != 0) return false;

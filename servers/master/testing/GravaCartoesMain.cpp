@@ -1,5 +1,6 @@
 // Writes a card list of the short closing for company LOJA (the folder comes
-// from ZT_ROOT's registry): arguments are the card payment forms. Runs under
+// from ZT_ROOT's registry) as user 1 in session ZT_SESSAO_TESTE: arguments
+// are the card payment forms. Runs under
 // the kill shim in the tests that crash the writer: ZT_MORTE_NO_GRAVADOR names
 // the operation to kill at, and the shim starts counting it only when the
 // writer is called (the start-up's own log lines and opens do not count).
@@ -9,7 +10,8 @@
 
 int main(int argc, char** argv) {
     CMestreBase base;
-    base.Inicializa("LOJA", 1, 1, kCompilacaoMestre);
+    const char* sessao = std::getenv("ZT_SESSAO_TESTE");
+    base.Inicializa("LOJA", 1, sessao ? std::atoi(sessao) : 0, kCompilacaoMestre);
     tagREG_TAB_JQ_ITENS_CARTAOPS tabela;
     for (int i = 1; i < argc; ++i) {
         tagREG_JQ_ITENS_CARTAOPS item{};

@@ -1,6 +1,7 @@
 #include "servers/master/upgrade/AtualizaConversoes.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -34,22 +35,29 @@ std::string Formata(const char* formato, ...) {
 
 }  // namespace
 
-void AlargaCOOMapaResumo(uint8_t* d, int32_t posicao, EstadoConversao& estado) {
-    if (posicao < 1) return;
+bool AlargaCOOMapaResumo(uint8_t* d, int32_t posicao, EstadoConversao& estado) {
+    if (posicao < 1) return true;
     const uint16_t ecf = Le<uint16_t>(d, 96);
     const uint16_t antigos[2] = {Le<uint16_t>(d, 100), Le<uint16_t>(d, 102)};
-    if (antigos[0] == 0 && antigos[1] == 0) return;
+    if (antigos[0] == 0 && antigos[1] == 0) return true;
+    uint64_t valores[2];
+    for (int k = 0; k < 2; ++k) {
+        // Every turn past 65,535 since the ECF's last value counts, however
+        // far behind the 16-bit value is: the turns are counted at once, in
+        // 64 bits, and a value past the field's signed range is refused.
+        const uint64_t ultimo = estado.ultimosCOO[k][ecf];
+        uint64_t valor = antigos[k];
+        if (valor < ultimo) valor += (ultimo - valor + 65535) / 65536 * 65536;
+        if (valor > static_cast<uint64_t>(INT32_MAX)) return false;
+        valores[k] = valor;
+    }
     Poe<uint16_t>(d, 100, 0);
     Poe<uint16_t>(d, 102, 0);
     for (int k = 0; k < 2; ++k) {
-        // Every turn past 65,535 since the ECF's last value counts, however
-        // far behind the 16-bit value is.
-        uint32_t valor = antigos[k];
-        uint32_t& ultimo = estado.ultimosCOO[k][ecf];
-        while (valor < ultimo) valor += 65536;
-        ultimo = valor;
-        Poe<uint32_t>(d, k == 0 ? 112 : 116, valor);
+        estado.ultimosCOO[k][ecf] = static_cast<uint32_t>(valores[k]);
+        Poe<uint32_t>(d, k == 0 ? 112 : 116, static_cast<uint32_t>(valores[k]));
     }
+    return true;
 }
 
 std::string ChaveDigestCabecalhoV7(const uint8_t* n) {
@@ -77,10 +85,10 @@ std::string ChaveDigestLogCOOV7(const uint8_t* n) {
                    static_cast<char>(n[56]), int(Le<uint16_t>(n, 44)));
 }
 
-void ConverteRegistro(const ConversaoRegistro& c, uint8_t* antigo, int32_t posicao, uint8_t* novo,
+bool ConverteRegistro(const ConversaoRegistro& c, uint8_t* antigo, int32_t posicao, uint8_t* novo,
                       EstadoConversao& estado, const GeraDigestAtualizacao& digest) {
     std::memset(novo, 0, static_cast<size_t>(c.tamanhoNovo));
-    if (c.antes) c.antes(antigo, posicao, estado);
+    if (c.antes && !c.antes(antigo, posicao, estado)) return false;
     for (const CampoCopia& f : c.campos) {
         switch (f.tipo) {
         case TipoCopia::Bytes:
@@ -99,6 +107,7 @@ void ConverteRegistro(const ConversaoRegistro& c, uint8_t* antigo, int32_t posic
         if (digest) digest(c.chaveDigest(novo).c_str(), saida);
         std::memcpy(novo + c.offsetDigest, saida, 32);
     }
+    return true;
 }
 
 namespace ConversoesAtualizacao {

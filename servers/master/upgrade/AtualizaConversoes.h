@@ -34,8 +34,9 @@ struct ConversaoRegistro {
     int tamanhoAntigo;
     int tamanhoNovo;
     std::vector<CampoCopia> campos;
-    // Before the copy, on the old record (its position given).
-    void (*antes)(uint8_t* antigo, int32_t posicao, EstadoConversao& estado) = nullptr;
+    // Before the copy, on the old record (its position given); false when
+    // the record cannot be converted.
+    bool (*antes)(uint8_t* antigo, int32_t posicao, EstadoConversao& estado) = nullptr;
     // After the copy: the key text of the digest, formatted from the new record.
     std::string (*chaveDigest)(const uint8_t* novo) = nullptr;
     uint16_t offsetDigest = 0;
@@ -45,11 +46,14 @@ struct ConversaoRegistro {
 // at 100 and 102: they are widened into the 32-bit fields at 112 and 116,
 // each value the first one not below the ECF's last with the same low 16 bits
 // (so every wrap counts), and cleared. Record 0 (`posicao` 0) is left alone.
-// The one routine of both ConverterCOO and the upgrade's sixth step.
-void AlargaCOOMapaResumo(uint8_t* antigo, int32_t posicao, EstadoConversao& estado);
+// False, the record unchanged, when a value would pass the 32-bit field's
+// signed range (it cannot be widened). The one routine of both ConverterCOO
+// and the upgrade's sixth step.
+bool AlargaCOOMapaResumo(uint8_t* antigo, int32_t posicao, EstadoConversao& estado);
 
-// Converts one record: `novo` (tamanhoNovo bytes) is cleared first.
-void ConverteRegistro(const ConversaoRegistro& c, uint8_t* antigo, int32_t posicao, uint8_t* novo,
+// Converts one record: `novo` (tamanhoNovo bytes) is cleared first. False
+// when the record cannot be converted (`antes` refused it).
+bool ConverteRegistro(const ConversaoRegistro& c, uint8_t* antigo, int32_t posicao, uint8_t* novo,
                       EstadoConversao& estado, const GeraDigestAtualizacao& digest);
 
 // The conversions, named by file kind and the version they start from.

@@ -19,18 +19,23 @@
 #include "servers/master/MestreBase.h"
 #include "servers/master/testing/TabrinTeste.h"
 #include "servers/master/upgrade/testing/FixturaVersoes.h"
+#include "suite/pradex/testing/PradexTeste.h"
 
 namespace {
 
 // The upgrade in a forked child: the kill shim is linked into this test
 // program and does nothing until the child names its operation.
+// User 1's session of the test's central database, opened by the fixture
+// before any child is forked (the children's own writes count for the shim).
+int32_t g_sessao = 0;
+
 bool AtualizaMorrendo(int origem, const std::string& operacao, int n) {
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("ZT_SHIM_MORTE_OPERACAO", operacao.c_str(), 1);
         setenv("ZT_SHIM_MORTE_N", std::to_string(n).c_str(), 1);
         CMestreBase base;
-        base.Inicializa("LOJA", 1, 1, kCompilacaoMestre);
+        base.Inicializa("LOJA", 1, g_sessao, kCompilacaoMestre);
         const HRESULT hr = base.AtualizaVersoes(10, static_cast<uint16_t>(origem), 0);
         _exit(hr == S_OK ? 0 : 1);
     }
@@ -53,6 +58,8 @@ class AtualizaMorte : public ZtRootTest {
 protected:
     void SetUp() override {
         m_pasta = RegistraEmpresa(m_root.path(), "LOJA");
+        g_sessao = PreparaEmpresaComSessao("LOJA", {1});
+        ASSERT_NE(g_sessao, 0);
         GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveAplicativo, "CNPJ", kFixturaCNPJ);
         GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveAplicativo, "Versao", "2.7");
         // A killed process loses nothing the kernel holds: the sweep need
@@ -117,7 +124,7 @@ void AtualizaMorte::Varre(int origem, const std::string& operacao) {
         }
         // The next start finishes a committed step, or throws the stray work away.
         CMestreBase base;
-        base.Inicializa("LOJA", 1, 1, kCompilacaoMestre);
+        base.Inicializa("LOJA", 1, g_sessao, kCompilacaoMestre);
         uint16_t sistema = 0, dadosVersao = 0, inicial = 0;
         EXPECT_EQ(base.GetVersoes(&sistema, &dadosVersao, &inicial), S_OK);
         if (jornal)
@@ -193,7 +200,7 @@ TEST_F(AtualizaMorte, EscritorDoCaixaIniciadoNoMeioEsperaEGravaNoLayoutNovo) {
         setenv("ZT_SHIM_MORTE_N", "1", 1);
         setenv("ZT_SHIM_MORTE_PARA", "1", 1);
         CMestreBase base;
-        base.Inicializa("LOJA", 1, 1, kCompilacaoMestre);
+        base.Inicializa("LOJA", 1, g_sessao, kCompilacaoMestre);
         _exit(base.AtualizaVersoes(10, 1, 0) == S_OK ? 0 : 1);
     }
     int status = 0;

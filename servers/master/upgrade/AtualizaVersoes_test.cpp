@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "foundation/registry/ZTRegistry.h"
 #include "servers/master/MestreBase.h"
 #include "servers/master/testing/TabrinTeste.h"
+#include "suite/pradex/testing/PradexTeste.h"
 #include "servers/master/upgrade/AtualizaConversoes.h"
 #include "servers/master/upgrade/testing/FixturaVersoes.h"
 #include "suite/nuvrel/Nuvrel.h"
@@ -28,7 +30,7 @@ protected:
         GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveAplicativo, "CNPJ", kFixturaCNPJ);
         GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveAplicativo, "Versao", "2.7");
     }
-    void Liga(CMestreBase& base) { base.Inicializa("LOJA", 1, 1, kCompilacaoMestre); }
+    void Liga(CMestreBase& base) { base.Inicializa("LOJA", 1, PreparaEmpresaComSessao("LOJA", {1}), kCompilacaoMestre); }
     std::string Log() { return ConteudoArquivo(m_pasta + "JQMESLOG.DAT"); }
 
     ZTClockOverride m_relogio{14, 12, 2026, 9, 5};
@@ -81,6 +83,28 @@ TEST_F(AtualizaVersoes, CadaVersaoChegaA10IgualAFixturaDosMesmosDados) {
             EXPECT_EQ(ConteudoArquivo(m_pasta + "JQLOGCOO.DAT-V1_V2"), v1.at("JQLOGCOO.DAT"));
         }
     }
+}
+
+// Links planted under the work files' and the journal's names (a victim
+// outside the folder behind each): the upgrade writes through none of them
+// and ends with the same folder as without them.
+TEST_F(AtualizaVersoes, LigacoesPlantadasNosNomesDeTrabalhoNaoSaoSeguidas) {
+    EscreveFixtura(m_pasta, 9, 9);
+    const std::string vitima = m_root.path() + "vitima";
+    {
+        std::ofstream(vitima, std::ios::binary) << "intocada";
+    }
+    for (const auto& [nome, bytes] : ArquivosPasta(m_pasta))
+        if (nome.find("CC.DAT") != std::string::npos)
+            std::filesystem::create_symlink(vitima, m_pasta + nome + "-V9_V10-ECF");
+    std::filesystem::create_symlink(vitima, m_pasta + kNomeJornalAtualizacao + std::string("-ECF"));
+    CMestreBase base;
+    Liga(base);
+    EXPECT_EQ(base.AtualizaVersoes(10, 9, 0), S_OK) << Log();
+    EXPECT_EQ(ConteudoArquivo(vitima), "intocada");
+    const auto depois = ArquivosPasta(m_pasta);
+    const auto esperado = ArquivosFixtura(10, 9);
+    EXPECT_TRUE(depois == esperado) << Diferencas(depois, esperado);
 }
 
 TEST_F(AtualizaVersoes, PastaSemLogCOOPassa) {

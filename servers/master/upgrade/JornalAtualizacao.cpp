@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "contracts/servers/AtualizacaoVersao.h"
+#include "foundation/files/ArquivoTemporario.h"
 #include "foundation/files/ListaPadrao.h"
 
 namespace {
@@ -69,7 +70,11 @@ CJornalAtualizacao::~CJornalAtualizacao() = default;
 
 int CJornalAtualizacao::CriaTrabalho(const std::string& nome) {
     const std::string trabalho = NomeTrabalho(nome);
-    const int fd = ::open((m_pasta + trabalho).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Created anew, exclusively and without following a link: a link planted
+    // under the work file's name is removed, never written through.
+    CArquivoTemporario arquivo(m_pasta + nome, 0644, m_pasta + trabalho);
+    const int fd = arquivo.Aberto() ? ::dup(arquivo.Fd()) : -1;
+    if (fd >= 0) arquivo.Solta();
     if (fd < 0) {
         m_log(Formata("Falha ao abrir arquivo %s. Erro=%d", m_pasta + trabalho, ERRO_ATUALIZA_ABRIR));
         return -1;
@@ -115,11 +120,8 @@ int CJornalAtualizacao::Confirma() {
 
     // The journal is whole before it has its name.
     const std::string jornal = m_pasta + kNomeJornalAtualizacao;
-    const std::string temporario = jornal + "-ECF";
-    const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0 && EscreveTudo(fd, texto.data(), texto.size()) && ::fsync(fd) == 0;
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
-    if (!ok || ::rename(temporario.c_str(), jornal.c_str()) != 0 || !SincronizaPasta(m_pasta)) {
+    CArquivoTemporario temporario(jornal, 0644, jornal + "-ECF");
+    if (!temporario.Escreve(texto) || !temporario.Conclui()) {
         m_log(Formata("Falha ao gravar no arquivo %s. Erro=%d", jornal, ERRO_ATUALIZA_GRAVAR));
         Descarta();
         ::unlink(jornal.c_str());

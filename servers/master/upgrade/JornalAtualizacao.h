@@ -17,6 +17,7 @@ public:
     // Error numbers of the step (the HRESULT is 0x80040000 | number).
     enum : int {
         ERRO_ATUALIZA_MOVER = 2320,
+        ERRO_ATUALIZA_CONVERTER = 2081,   // a record whose values the new layout cannot hold
         ERRO_ATUALIZA_ABRIR = 16055,
         ERRO_ATUALIZA_LER = 16021,
         ERRO_ATUALIZA_GRAVAR = 16144,

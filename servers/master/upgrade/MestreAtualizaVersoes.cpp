@@ -94,12 +94,17 @@ int ConverteArquivo(CJornalAtualizacao& j, const std::string& nome, const Conver
         guardados += static_cast<size_t>(n);
         const size_t inteiros = guardados / antigo;
         if (n > 0 && guardados < entrada.size()) continue;
-        for (size_t k = 0; k < inteiros; ++k, ++posicao) {
-            if (posicao == 0 && zeroLimpo)
+        for (size_t k = 0; k < inteiros && erro == 0; ++k, ++posicao) {
+            if (posicao == 0 && zeroLimpo) {
                 std::memset(saida.data() + k * novo, 0, novo);
-            else
-                ConverteRegistro(c, entrada.data() + k * antigo, posicao, saida.data() + k * novo, estado, digest);
+            } else if (!ConverteRegistro(c, entrada.data() + k * antigo, posicao, saida.data() + k * novo, estado,
+                                         digest)) {
+                log("Falha ao converter o registro " + std::to_string(posicao) + " do arquivo " + caminho +
+                    ". Erro=" + std::to_string(CJornalAtualizacao::ERRO_ATUALIZA_CONVERTER));
+                erro = CJornalAtualizacao::ERRO_ATUALIZA_CONVERTER;
+            }
         }
+        if (erro != 0) break;
         if (inteiros > 0 && !j.Escreve(destino, nome, saida.data(), inteiros * novo)) {
             erro = CJornalAtualizacao::ERRO_ATUALIZA_GRAVAR;
             break;

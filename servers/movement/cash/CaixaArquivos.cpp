@@ -93,6 +93,7 @@ int CJQArquivo::AbreArquivo(CZTArqEx& arquivo) {
     const int r = arquivo.Abre(caminho.c_str(), static_cast<char>(m_modo), TamanhoRegistro(), m_criaArquivo, abrirJa);
     arquivo.LimpaCache();
     arquivo.SetLimpaCacheAposGravar(true);
+    arquivo.SetPulaRasgados(PulaRasgados());
     return r;
 }
 

@@ -231,6 +231,9 @@ public:
     virtual int Abre();
     virtual int Fecha();
     virtual std::string NomeArquivoData(uint16_t dma) const = 0;
+    // Records found by position from a coupon header (items, instalments,
+    // cheques): an append never takes the place of a torn record.
+    virtual bool PulaRasgados() const { return false; }
 
     // Makes the object's file the file of that day in that mode and opens it.
     int Reabre(char modo, uint8_t criaArquivo, uint16_t dma);
@@ -274,14 +277,17 @@ public:
 class CJQArqCupomItem final : public CJQArqCupomDia<208> {
 public:
     explicit CJQArqCupomItem(const std::string& p) : CJQArqCupomDia(p, "CI") {}
+    bool PulaRasgados() const override { return true; }
 };
 class CJQArqCupomParcela final : public CJQArqCupomDia<64> {
 public:
     explicit CJQArqCupomParcela(const std::string& p) : CJQArqCupomDia(p, "CP") {}
+    bool PulaRasgados() const override { return true; }
 };
 class CJQArqCupomCheque final : public CJQArqCupomDia<352> {
 public:
     explicit CJQArqCupomCheque(const std::string& p) : CJQArqCupomDia(p, "CQ") {}
+    bool PulaRasgados() const override { return true; }
 };
 class CJQArqCupomPisCofins final : public CJQArqCupomDia<44> {
 public:

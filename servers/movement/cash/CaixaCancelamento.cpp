@@ -36,7 +36,7 @@ HRESULT CCaixaBase::RegravaMarcado(const tagREG_JQ_CX_CCPS& cupom) {
 HRESULT CCaixaBase::CancelarCX(uint16_t dia, int32_t ecf, int32_t numero, int32_t, int32_t* posicaoChave) {
     if (!posicaoChave) return HR(ERRO_CX_PONTEIRO);
     *posicaoChave = 0;
-    if (dia == 0 || ecf <= 0 || ecf > 0xFFFF || numero <= 0) return HR(ERRO_CX_ARGUMENTO);
+    if (!DMAValido(dia) || ecf <= 0 || ecf > 0xFFFF || numero <= 0) return HR(ERRO_CX_ARGUMENTO);
     if (!m_inicializado) return HR(ERRO_CX_SEM_EMPRESA);
     CZTArqMarca marca;
     const int r = marca.Marca(m_arquivos.Pasta().c_str(), kMarcaCaixa, m_usuario, "JQ");
@@ -60,7 +60,7 @@ HRESULT CCaixaBase::CancelarCX(uint16_t dia, int32_t ecf, int32_t numero, int32_
 }
 
 HRESULT CCaixaBase::MarcarCupomIntegradoFN(uint16_t dia, int32_t ecf, int32_t numero, int32_t) {
-    if (dia == 0 || ecf <= 0 || ecf > 0xFFFF || numero <= 0) return HR(ERRO_CX_ARGUMENTO);
+    if (!DMAValido(dia) || ecf <= 0 || ecf > 0xFFFF || numero <= 0) return HR(ERRO_CX_ARGUMENTO);
     if (!m_inicializado) return HR(ERRO_CX_SEM_EMPRESA);
     CZTArqMarca marca;
     const int r = marca.Marca(m_arquivos.Pasta().c_str(), kMarcaCaixa, m_usuario, "JQ");
@@ -82,7 +82,7 @@ HRESULT CCaixaBase::MarcarCupomIntegradoFN(uint16_t dia, int32_t ecf, int32_t nu
 }
 
 HRESULT CCaixaBase::RetirarChequeCX(uint16_t dia, const tagREG_JQ_CX_CP_CHQPS& cheque) {
-    if (dia == 0) return HR(ERRO_CX_ARGUMENTO);
+    if (!DMAValido(dia)) return HR(ERRO_CX_ARGUMENTO);
     if (!m_inicializado) return HR(ERRO_CX_SEM_EMPRESA);
     CZTArqMarca marca;
     int r = marca.Marca(m_arquivos.Pasta().c_str(), kMarcaCaixa, m_usuario, "JQ");

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "foundation/dates/DMA.h"
 #include "foundation/dates/Relogio.h"
 #include "foundation/files/ZTArqMarca.h"
 #include "platform/com/ComAtivacao.h"
@@ -37,6 +38,10 @@ HRESULT CCaixaBase::GravaCX(int32_t lPosicaoIn, const tagREG_JQ_CX_CCPS& reg, in
     *lPosicaoOut = 0;
     if (!m_inicializado) return HR(ERRO_CX_SEM_EMPRESA);
     if (lPosicaoIn < 0 || !ContagensConferem(reg)) return HR(ERRO_CX_ARGUMENTO);
+    // Days outside the two-digit year window would be stored under another
+    // day's file (0 is today's movement day).
+    for (uint16_t dia : {reg.iDataMovimento, reg.iDataEmissao})
+        if (dia != 0 && !DMAValido(dia)) return HR(ERRO_CX_ARGUMENTO);
 
     const std::string pasta = m_arquivos.Pasta();
     CZTArqMarca marca;

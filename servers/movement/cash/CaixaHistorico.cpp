@@ -6,6 +6,7 @@
 #include "foundation/dates/DMA.h"
 #include "servers/master/MestreBase.h"
 #include "servers/movement/cash/CaixaBase.h"
+#include "servers/shell/ContagemLista.h"
 
 namespace {
 
@@ -115,6 +116,13 @@ HRESULT CCaixaBase::BuscaPonteirosRelatorioNF(const tagREG_REL_NOTA_FISCALPS& re
     *saida = tagREG_HV_REL_NOTA_FISCAL_TAB_CHAVES_PS{};
     const uint32_t inicio = registro.iDataInicial, fim = registro.iDataFinal;
     if (inicio == 0 || fim == 0 || inicio > fim) return HR(ERRO_CX_ARGUMENTO);
+    // The five counts against their lists, through the servers' one check.
+    if (!ContagemConfere(registro.iQuantidadeProdutosServicos, registro.pRegRelProdutoServicos.size()) ||
+        !ContagemConfere(registro.iQuantidadeNaturezas, registro.pRegRelNaturezas.size()) ||
+        !ContagemConfere(registro.iQuantidadeClientes, registro.pRegRelClientes.size()) ||
+        !ContagemConfere(registro.iQuantidadeNotasFiscais, registro.pRegRelNotasFiscais.size()) ||
+        !ContagemConfere(registro.iQuantidadePedidos, registro.pRegRelPedidos.size()))
+        return HR(ERRO_CX_ARGUMENTO);
     if (!m_inicializado) return HR(ERRO_CX_SEM_EMPRESA);
     std::vector<tagREG_HV_REL_NOTA_FISCAL_CHAVE_PS> chaves;
     CJQArqCupomCabecalho& cc = *m_arquivos.Cabecalho();

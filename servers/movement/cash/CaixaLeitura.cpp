@@ -33,7 +33,8 @@ HRESULT CCaixaBase::LeCX(int32_t posicao, uint16_t dia, tagREG_JQ_CX_CCPS* saida
 HRESULT CCaixaBase::LeCXLido(int32_t posicao, uint16_t dia, tagREG_JQ_CX_CCPS* saida) {
     if (!saida) return HR(ERRO_CX_PONTEIRO);
     Zera(saida);
-    if (posicao <= 0 || dia == 0) return HR(ERRO_CX_ARGUMENTO);
+    // A day outside the two-digit year window would name another day's file.
+    if (posicao <= 0 || !DMAValido(dia)) return HR(ERRO_CX_ARGUMENTO);
     if (!m_inicializado) return HR(ERRO_CX_SEM_EMPRESA);
     CJQArqCupomCabecalho& cc = *m_arquivos.Cabecalho();
     if (!cc.ExisteArquivo(dia)) return HR(ZTARQ_NAO_ENCONTRADO);
@@ -189,7 +190,7 @@ HRESULT CCaixaBase::LeChequesCX(const REG_CX_CP_DISCO* disco, tagREG_JQ_CX_CPPS*
 HRESULT CCaixaBase::LeCXNrCupom(int32_t numero, uint16_t ecf, uint16_t dia, tagREG_JQ_CX_CCPS* saida) {
     if (!saida) return HR(ERRO_CX_PONTEIRO);
     Zera(saida);
-    if (numero <= 0 || ecf == 0 || dia == 0) return HR(ERRO_CX_ARGUMENTO);
+    if (numero <= 0 || ecf == 0 || !DMAValido(dia)) return HR(ERRO_CX_ARGUMENTO);
     if (!m_inicializado) return HR(ERRO_CX_SEM_EMPRESA);
     CJQArqCupomCabecalho& cc = *m_arquivos.Cabecalho();
     if (!cc.ExisteArquivo(dia)) return S_OK;
@@ -312,7 +313,7 @@ HRESULT CCaixaBase::BuscaRegistros(uint16_t dia, const tagREG_PTRS_JQ_CXCCPS& li
                                    int) {
     if (!saida) return HR(ERRO_CX_PONTEIRO);
     *saida = tagREG_TAB_JQ_CX_CCPS{};
-    if (dia == 0) return HR(ERRO_CX_ARGUMENTO);
+    if (!DMAValido(dia)) return HR(ERRO_CX_ARGUMENTO);
     if (lista.iQtd == 0 && lista.pPonteiros.empty()) return S_OK;
     if (!ContagemConfere(lista.iQtd, lista.pPonteiros.size())) return HR(ERRO_CX_ARGUMENTO);
     m_filiaisDaChamada.clear();

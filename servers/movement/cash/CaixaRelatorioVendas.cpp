@@ -45,6 +45,13 @@ int64_t Multiplica(int64_t a, int64_t b) {
     if (FAILED(VarCyMul(Cy(a), Cy(b), &r))) return 0;
     return r.int64;
 }
+// The item's unit discount in money (8 decimals): a discount given as a
+// percentage (8 decimals) is taken of the unit price first.
+int64_t DescontoUnitario(const tagREG_JQ_CX_CIPS& item) {
+    if (item.cDescontoEmPercentual == 0) return item.vValorDescUnit;
+    const __int128 d = static_cast<__int128>(item.vValorUnitario) * item.vValorDescUnit / (100 * 100000000LL);
+    return static_cast<int64_t>(d);
+}
 // a * 100 / b as an 8-decimal value (a and b of the same scale); 0 when b is 0.
 int64_t Percentual8(int64_t a, int64_t b) {
     if (b == 0) return 0;
@@ -312,12 +319,13 @@ HRESULT CCaixaBase::CamposVendasItem(CRelatorioMemo& memo, const tagREG_JQ_CX_CC
     c[419] = Texto(n->cDados, kNaturezaTexto, 21);
 
     c[404] = FormataCYCasas(Cy(item.vQuantidade), 2);
-    c[405] = FormataValor8Casas(Multiplica(item.vValorDescUnit, item.vQuantidade), 4);
+    const int64_t descontoUnitario = DescontoUnitario(item);
+    c[405] = FormataValor8Casas(Multiplica(descontoUnitario, item.vQuantidade), 4);
     c[406] = FormataValor8Casas(item.vValorFinalVenda, 2);
     c[423] = FormataValor8Casas(item.vValorUnitario, 2);
-    c[424] = FormataValor8Casas(item.vValorDescUnit, 2);
-    if (item.vValorDescUnit > 0 && item.vValorUnitario != 0)
-        c[425] = FormataValor8Casas(Percentual8(item.vValorDescUnit, item.vValorUnitario), 2).substr(0, 5);
+    c[424] = FormataValor8Casas(descontoUnitario, 2);
+    if (descontoUnitario > 0 && item.vValorUnitario != 0)
+        c[425] = FormataValor8Casas(Percentual8(descontoUnitario, item.vValorUnitario), 2).substr(0, 5);
     c[602] = FormataCYCasas(Cy(item.vAliquota), 2);
     // Final value (8 decimals) times the rate (a percentage, 4 decimals) / 100.
     c[603] = FormataValor8Casas(Multiplica(item.vValorFinalVenda, item.vAliquota) / 100, 2);
@@ -430,7 +438,7 @@ HRESULT CCaixaBase::GeraRelatorioVendas(const std::string& arquivoTmp, const std
             int64_t somaP = 0, descP = 0, somaS = 0, descS = 0;
             for (const tagREG_JQ_CX_CIPS& it : cupom.pRegItensCXps) {
                 const int64_t bruto = Multiplica(it.vQuantidade, it.vValorUnitario);
-                const int64_t desconto = Multiplica(it.vQuantidade, it.vValorDescUnit);
+                const int64_t desconto = Multiplica(it.vQuantidade, DescontoUnitario(it));
                 if (it.cTipo == 0) {
                     somaP += bruto;
                     descP += desconto;
@@ -448,12 +456,12 @@ HRESULT CCaixaBase::GeraRelatorioVendas(const std::string& arquivoTmp, const std
             c[530] = FormataCYCasas(Cy(cupom.vValorTotal), 2);
 
             if (!camposItem && !camposParcela) {
+                // One line per coupon, closed here with or without
+                // subordinate lines (the coupon has none to add).
                 MontaLinhaVendas(detalhes);
                 detalhes = false;
-                if (!subordinadas) {
-                    m_relatorio.FinalizaLinha();
-                    m_linhaAberta = 0;
-                }
+                m_relatorio.FinalizaLinha();
+                m_linhaAberta = 0;
                 continue;
             }
             const auto copia = m_linhaVendas.Copia();

@@ -161,6 +161,42 @@ TEST_F(RelatorioVendas, UmaLinhaPorCupomEmVigorSemItensNemParcelas) {
     EXPECT_EQ(l[1], (L{"P", "102", "15/04/26", "", "", "", "5,00", "0,00", "", "2,50", ""}));
 }
 
+// Only coupon fields, with the layout's subordinate lines on and with the
+// setting missing (its default is on): still one line per coupon in force.
+TEST_F(RelatorioVendas, UmaLinhaPorCupomTambemComLinhasSubordinadas) {
+    Grava(CupomCompleto(100));
+    tagREG_JQ_CX_CCPS simples = Cupom(102, 1, m_dia);
+    PoeItens(simples, {ItemDe(41, 0, 10000, 500000000, 0, 0)});
+    Grava(simples);
+    for (const char* subordinadas : {static_cast<const char*>(nullptr), "1"}) {
+        SCOPED_TRACE(subordinadas ? subordinadas : "sem valor");
+        Escolhe("Vendas", "505,524,530", subordinadas);
+        const Linhas l = Gera(Filtro(), "c.csv");
+        ASSERT_EQ(l.size(), 2u);
+        EXPECT_EQ(l[0], (L{"P", "100", "25,00", "43,00"}));
+        EXPECT_EQ(l[1], (L{"P", "102", "5,00", "2,50"}));
+    }
+}
+
+// A discount given as a percentage is turned into money before it is
+// multiplied: 3 x 1,25 at 10 % is 0,375 off, 10 % of the unit price.
+TEST_F(RelatorioVendas, DescontoEmPercentualViraDinheiro) {
+    Escolhe("Vendas", "505,405,424,425,525", "0");
+    tagREG_JQ_CX_CCPS c = Cupom(103, 1, m_dia);
+    tagREG_JQ_CX_CIPS item = ItemDe(41, 0, 30000, 125000000, 1000000000, 0);
+    item.cDescontoEmPercentual = 1;
+    item.vValorFinalVenda = 337500000;
+    PoeItens(c, {item, ItemDe(41, 0, 20000, 125000000, 12500000, 0)});
+    Grava(c);
+    const Linhas l = Gera(Filtro(), "d.csv");
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0][2], "0,3750");
+    EXPECT_EQ(l[0][4], "10,00");
+    EXPECT_EQ(l[1][2], "0,2500");   // the same discount in money: unchanged
+    EXPECT_EQ(l[1][4], "10,00");
+    EXPECT_EQ(l[0][5], "0,62");     // the coupon's product discounts, 0,375 + 0,25, as the field rounds
+}
+
 TEST_F(RelatorioVendas, SemLinhasSubordinadasCadaItemLevaOCupom) {
     Escolhe("Vendas", "505,401,406,426", "0");
     Grava(CupomCompleto(100));

@@ -672,10 +672,14 @@ TEST_F(Caixa, CaudaRasgadaNaoDesalinhaOsRegistros) {
     EXPECT_EQ(pos, 2);
     const std::string cc = Arquivo("140305CC.DAT");
     const std::string ci = Arquivo("140305CI.DAT");
+    // Headers are scanned: the new one goes over the torn tail. Items are
+    // found by position: the torn one keeps its place (listed beside the
+    // file) and the new item goes after it.
     EXPECT_EQ(cc.size(), 3 * 208u);
-    EXPECT_EQ(ci.size(), 3 * 208u);
-    EXPECT_EQ(LeCampo<uint32_t>(cc, 2 * 208 + 60), 2u);
-    EXPECT_EQ(LeCampo<uint32_t>(ci, 2 * 208 + 68), 1u);
+    EXPECT_EQ(ci.size(), 4 * 208u);
+    EXPECT_EQ(LeCampo<uint32_t>(cc, 2 * 208 + 60), 3u);
+    EXPECT_EQ(LeCampo<uint32_t>(ci, 3 * 208 + 68), 1u);
+    EXPECT_EQ(Arquivo("140305CI.DAT-RASGADOS"), std::string("\x02\0\0\0", 4));
 }
 
 }  // namespace

@@ -29,6 +29,23 @@ std::map<std::string, std::string> Dados(const std::string& pasta) {
     return d;
 }
 
+// The invoice report's search with one of its five counts and lists set
+// (0 products, 1 natures, 2 customers, 3 invoices, 4 orders).
+HRESULT RelatorioNF(IZTJQ_Caixa* caixa, uint16_t dia, int64_t q, size_t n, int qual) {
+    tagREG_REL_NOTA_FISCALPS r;
+    r.iDataInicial = r.iDataFinal = dia;
+    const auto quantidade = static_cast<uint16_t>(q);
+    switch (qual) {
+    case 0: r.iQuantidadeProdutosServicos = quantidade; r.pRegRelProdutoServicos.resize(n); break;
+    case 1: r.iQuantidadeNaturezas = quantidade; r.pRegRelNaturezas.resize(n); break;
+    case 2: r.iQuantidadeClientes = quantidade; r.pRegRelClientes.resize(n); break;
+    case 3: r.iQuantidadeNotasFiscais = quantidade; r.pRegRelNotasFiscais.resize(n); break;
+    default: r.iQuantidadePedidos = quantidade; r.pRegRelPedidos.resize(n); break;
+    }
+    tagREG_HV_REL_NOTA_FISCAL_TAB_CHAVES_PS t;
+    return caixa->BuscaPonteirosRelatorioNF(r, &t);
+}
+
 // Every method of the four programs that takes a count with a list: a count
 // that is negative, or 0, larger or smaller than a non-empty list, answers
 // 2074 and writes nothing; a count of 0 with no list stays "none", and so does
@@ -41,11 +58,7 @@ TEST_F(QuatroServidores, ContagemContraListaEmTodosOsMetodos) {
     IZTJQ_APL* apl = m_apl.get();
     IZTJQ_DAV* dav = m_dav.get();
     // A card list in place, which a refused call must not cut.
-    tagREG_TAB_JQ_ITENS_CARTAOPS cartoes;
-    cartoes.iQtd = 2;
-    cartoes.registros.resize(2);
-    cartoes.registros[0].iPtrFPgtoCartao = 7;
-    cartoes.registros[1].iPtrFPgtoCartao = 8;
+    const tagREG_TAB_JQ_ITENS_CARTAOPS cartoes = Cartoes({7, 8});
     ASSERT_EQ(mestre->GravaFormaPagtoFechaResumidoItensCartao(cartoes), S_OK);
 
     // Each method, called with a count and a list of that many entries.
@@ -146,6 +159,16 @@ TEST_F(QuatroServidores, ContagemContraListaEmTodosOsMetodos) {
              int32_t p = 0;
              return caixa->GravaCX(0, c, m_sessao, &p);
          }},
+        {"BuscaPonteirosRelatorioNF produtos", false, false, false,
+         [&](int64_t q, size_t n) { return RelatorioNF(caixa, dia, q, n, 0); }},
+        {"BuscaPonteirosRelatorioNF naturezas", false, false, false,
+         [&](int64_t q, size_t n) { return RelatorioNF(caixa, dia, q, n, 1); }},
+        {"BuscaPonteirosRelatorioNF clientes", false, false, false,
+         [&](int64_t q, size_t n) { return RelatorioNF(caixa, dia, q, n, 2); }},
+        {"BuscaPonteirosRelatorioNF notas", false, false, false,
+         [&](int64_t q, size_t n) { return RelatorioNF(caixa, dia, q, n, 3); }},
+        {"BuscaPonteirosRelatorioNF pedidos", false, false, false,
+         [&](int64_t q, size_t n) { return RelatorioNF(caixa, dia, q, n, 4); }},
         {"Caixa BuscaRegistros", true, false, false,
          [&](int64_t q, size_t n) {
              tagREG_PTRS_JQ_CXCCPS p;

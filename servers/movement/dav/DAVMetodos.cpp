@@ -94,7 +94,7 @@ HRESULT CDAVBase::LeDAV(int32_t lPonteiroDAV, uint16_t iMA, tagREG_JQ_DAVPS* reg
     if (!reg) return HR(ERRO_DAV_PONTEIRO);
     *reg = tagREG_JQ_DAVPS{};
     std::memset(&reg->Fixo(), 0, sizeof(tagREG_JQ_DAVPS_FIXO));
-    if (lPonteiroDAV <= 0 || iMA == 0) return HR(ERRO_DAV_ARGUMENTO);
+    if (lPonteiroDAV <= 0 || !MAValido(iMA)) return HR(ERRO_DAV_ARGUMENTO);
     const std::string caminho = CaminhoMes("JQDV", iMA);
     if (caminho.empty()) return HR(ERRO_DAV_ARGUMENTO);
     // No existence test: a missing month file answers the file layer's number.
@@ -110,7 +110,9 @@ HRESULT CDAVBase::GravaDAV(int32_t lPosicaoIn, const tagREG_JQ_DAVPS& registro, 
     if (!lPosicaoOut) return HR(ERRO_DAV_PONTEIRO);
     *lPosicaoOut = 0;
     if (registro.iDataEmissao == 0) return HR(ERRO_DAV_ESTADO);
-    if (lPosicaoIn < 0 || !ContagensConferem(registro)) return HR(ERRO_DAV_ARGUMENTO);
+    // A day outside the two-digit year window would name another month's file.
+    if (!DMAValido(registro.iDataEmissao) || lPosicaoIn < 0 || !ContagensConferem(registro))
+        return HR(ERRO_DAV_ARGUMENTO);
     const std::string caminho = CaminhoMes("JQDV", DMAParaMA(registro.iDataEmissao));
     if (caminho.empty()) return HR(ERRO_DAV_ESTADO);
     // The stored DAV is read under the mark: a coupon noted a moment ago by
@@ -223,7 +225,7 @@ HRESULT CDAVBase::BuscaPonteiros(const tagREG_FITLRO_JQ_DAVPS& f, tagREG_PTRS_JQ
 HRESULT CDAVBase::BuscaRegistros(uint16_t iMA, const tagREG_PTRS_JQ_DAVPS& ponteiros, tagREG_TAB_JQ_DAVPS* saida) {
     if (!saida) return HR(ERRO_DAV_PONTEIRO);
     *saida = tagREG_TAB_JQ_DAVPS{};
-    if (iMA == 0) return HR(ERRO_DAV_ARGUMENTO);
+    if (!MAValido(iMA)) return HR(ERRO_DAV_ARGUMENTO);
     if (!ContagemConfere(ponteiros.iQtd, ponteiros.pPonteiros.size())) return HR(ERRO_DAV_ARGUMENTO);
     std::vector<tagREG_JQ_DAVPS> lidos(ponteiros.pPonteiros.size());
     for (size_t k = 0; k < lidos.size(); ++k) {

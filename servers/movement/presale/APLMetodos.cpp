@@ -108,7 +108,7 @@ HRESULT CAPLBase::LeAPLAberto(CZTArqEx& arquivo, int32_t posicao, tagREG_JQ_APLP
 HRESULT CAPLBase::LeAPL(int32_t lPonteiroAPL, uint16_t iMA, tagREG_JQ_APLPS* reg, CZTArqEx* aberto) {
     if (!reg) return HR(ERRO_APL_PONTEIRO);
     ConverteCabecalhoLeitura(REG_AP_DISCO{}, reg);
-    if (lPonteiroAPL <= 0 || iMA == 0) return HR(ERRO_APL_ARGUMENTO);
+    if (lPonteiroAPL <= 0 || !MAValido(iMA)) return HR(ERRO_APL_ARGUMENTO);
     if (aberto) return LeAPLAberto(*aberto, lPonteiroAPL, reg);
     const std::string caminho = CaminhoMes("JQAP", iMA);
     if (caminho.empty()) return HR(ERRO_APL_ARGUMENTO);
@@ -196,7 +196,9 @@ HRESULT CAPLBase::GravaAPL(int32_t lPosicaoIn, const tagREG_JQ_APLPS& registro, 
     if (!lPosicaoOut) return HR(ERRO_APL_PONTEIRO);
     *lPosicaoOut = 0;
     if (registro.iDataEmissao == 0) return HR(ERRO_APL_ESTADO);
-    if (lPosicaoIn < 0 || !ContagensConferem(registro)) return HR(ERRO_APL_ARGUMENTO);
+    // A day outside the two-digit year window would name another month's file.
+    if (!DMAValido(registro.iDataEmissao) || lPosicaoIn < 0 || !ContagensConferem(registro))
+        return HR(ERRO_APL_ARGUMENTO);
     CZTArqMarca marca;
     const int r = marca.Marca(m_pasta.c_str(), kMarcaAPL, m_usuario, "JQ");
     if (r != 0) {
@@ -412,7 +414,7 @@ HRESULT CAPLBase::BuscaPonteiros(const tagREG_FITLRO_JQ_APLPS& f, tagREG_PTRS_JQ
 HRESULT CAPLBase::BuscaRegistros(uint16_t iMA, const tagREG_PTRS_JQ_APLPS& ponteiros, tagREG_TAB_JQ_APLPS* saida) {
     if (!saida) return HR(ERRO_APL_PONTEIRO);
     *saida = tagREG_TAB_JQ_APLPS{};
-    if (iMA == 0) return HR(ERRO_APL_ARGUMENTO);
+    if (!MAValido(iMA)) return HR(ERRO_APL_ARGUMENTO);
     if (!ContagemConfere(ponteiros.iQtd, ponteiros.pPonteiros.size())) return HR(ERRO_APL_ARGUMENTO);
     const std::string caminho = CaminhoMes("JQAP", iMA);
     if (caminho.empty()) return HR(ERRO_APL_ARGUMENTO);
@@ -475,7 +477,7 @@ HRESULT CAPLBase::CancelarPreVenda(uint32_t ulChave) {
 }
 
 HRESULT CAPLBase::MarcaImpressao(int32_t lPonteiroAPL, uint16_t iMA) {
-    if (lPonteiroAPL <= 0 || iMA == 0) return HR(ERRO_APL_ARGUMENTO);
+    if (lPonteiroAPL <= 0 || !MAValido(iMA)) return HR(ERRO_APL_ARGUMENTO);
     CZTArqMarca marca;
     const HRESULT hr = MarcaPasta(marca);
     if (FAILED(hr)) return hr;
@@ -488,7 +490,7 @@ HRESULT CAPLBase::MarcaPasta(CZTArqMarca& marca) {
 }
 
 HRESULT CAPLBase::MarcaImpressaoMarcada(int32_t lPonteiroAPL, uint16_t iMA) {
-    if (lPonteiroAPL <= 0 || iMA == 0) return HR(ERRO_APL_ARGUMENTO);
+    if (lPonteiroAPL <= 0 || !MAValido(iMA)) return HR(ERRO_APL_ARGUMENTO);
     const std::string caminho = CaminhoMes("JQAP", iMA);
     if (caminho.empty()) return HR(ERRO_APL_ARGUMENTO);
     if (AtualizacaoPendente()) return HR(ERRO_APL_ESTADO);
@@ -507,7 +509,7 @@ HRESULT CAPLBase::MarcaImpressaoMarcada(int32_t lPonteiroAPL, uint16_t iMA) {
 }
 
 HRESULT CAPLBase::ExcluiAPL(int32_t lPonteiroAPL, uint16_t iMA) {
-    if (lPonteiroAPL <= 0 || iMA == 0) return HR(ERRO_APL_ARGUMENTO);
+    if (lPonteiroAPL <= 0 || !MAValido(iMA)) return HR(ERRO_APL_ARGUMENTO);
     const std::string caminhoAP = CaminhoMes("JQAP", iMA);
     const std::string caminhoIA = CaminhoMes("JQIA", iMA);
     if (caminhoAP.empty()) return HR(ERRO_APL_ARGUMENTO);

@@ -14,6 +14,7 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/dates/ZTClockOverride.h"
 #include "foundation/files/ZTArqEx.h"
+#include "foundation/files/testing/FalhaDeGravacao.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "servers/master/testing/TabrinTeste.h"
 #include "servers/movement/presale/APLBase.h"
@@ -271,12 +272,14 @@ TEST_F(APLRelatorios, ImpressaoMarcaODiaSemCopiar) {
 TEST_F(APLRelatorios, FalhaDevolveOHResultENaoDeixaArquivo) {
     const int32_t pos = Grava(PreVenda());
     const std::string arquivo = m_saida + "f.csv";
-    // The production fails: the temporary name is taken by a folder.
-    fs::create_directories(arquivo + ".tmp");
-    const HRESULT hr = m_base.GeraRelatorioAPL(arquivo, "Pre-venda", "Loja", MontaMA(7, 2014), pos);
-    EXPECT_TRUE(FAILED(hr));
+    // The production fails: the report cannot be written.
+    {
+        CFalhaDeGravacao falha;
+        ASSERT_TRUE(falha.Ativa());
+        const HRESULT hr = m_base.GeraRelatorioAPL(arquivo, "Pre-venda", "Loja", MontaMA(7, 2014), pos);
+        EXPECT_TRUE(FAILED(hr));
+    }
     EXPECT_FALSE(fs::exists(arquivo));
-    fs::remove(arquivo + ".tmp");
     // A missing pre-sale, a failing master read, a missing seller: each
     // answer comes back unchanged, and no file.
     EXPECT_TRUE(FAILED(m_base.GeraRelatorioAPL(arquivo, "Pre-venda", "Loja", MontaMA(7, 2014), 99)));
@@ -341,10 +344,12 @@ TEST_F(APLRelatorios, ServicoSemUnidadeECarimboSoDepoisDoRelatorio) {
     tagREG_JQ_APLPS lido;
     ASSERT_EQ(m_base.LeAPL(semVendedor, MontaMA(7, 2014), &lido), S_OK);
     EXPECT_EQ(lido.iDataImpressao, 0);
-    fs::create_directories(arquivo + ".tmp");
-    EXPECT_TRUE(FAILED(m_base.GeraRelatorioAPL(arquivo, "Pre-venda", "Loja", MontaMA(7, 2014), pos)));
+    {
+        CFalhaDeGravacao falha;
+        ASSERT_TRUE(falha.Ativa());
+        EXPECT_TRUE(FAILED(m_base.GeraRelatorioAPL(arquivo, "Pre-venda", "Loja", MontaMA(7, 2014), pos)));
+    }
     EXPECT_EQ(diaImpressao(), 0);
-    fs::remove(arquivo + ".tmp");
     ASSERT_EQ(m_base.GeraRelatorioAPL(arquivo, "Pre-venda", "Loja", MontaMA(7, 2014), pos), S_OK);
     EXPECT_EQ(diaImpressao(), kHoje);
     const auto p = Principais(LeLinhas(arquivo));

@@ -2,7 +2,8 @@
 // so a test can kill it at a chosen file operation:
 //   zt_atualiza_programa <company> atualiza <version>   AtualizaVersoes
 //   zt_atualiza_programa <company> versoes              GetVersoes
-// Prints the HRESULT (and the data version) on standard output.
+// as user 1 in session ZT_SESSAO_TESTE. Prints the HRESULT (and the data
+// version) on standard output.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +14,8 @@ int main(int argc, char** argv) {
     if (argc < 3) return 2;
     CMestreBase base;
     // Binds the company even when the other servers cannot be reached.
-    base.Inicializa(argv[1], 1, 1, kCompilacaoMestre);
+    const char* sessao = std::getenv("ZT_SESSAO_TESTE");
+    base.Inicializa(argv[1], 1, sessao ? std::atoi(sessao) : 0, kCompilacaoMestre);
     HRESULT hr = E_FAIL;
     if (std::strcmp(argv[2], "atualiza") == 0 && argc > 3) {
         hr = base.AtualizaVersoes(10, static_cast<uint16_t>(std::atoi(argv[3])), 0);

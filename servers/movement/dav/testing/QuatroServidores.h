@@ -4,6 +4,7 @@
 // LOJA (with a session of the embedded central database) beside company OUTRA:
 // what the tests that call every server program share.
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,17 @@ protected:
         ASSERT_EQ(m_apl->Inicializa("LOJA", 1, m_sessao, kCompilacaoAPL), S_OK);
         ASSERT_EQ(CoCreateInstance<IZTJQ_DAV>(CLSID_ZTJQ_DAV, nullptr, CLSCTX_LOCAL_SERVER, &m_dav), S_OK);
         ASSERT_EQ(m_dav->Inicializa("LOJA", 1, m_sessao, kCompilacaoDAV), S_OK);
+    }
+
+    // A card list of the short closing with these payment forms.
+    static tagREG_TAB_JQ_ITENS_CARTAOPS Cartoes(std::initializer_list<uint16_t> formas) {
+        tagREG_TAB_JQ_ITENS_CARTAOPS t;
+        for (uint16_t f : formas) {
+            t.registros.emplace_back();
+            t.registros.back().iPtrFPgtoCartao = f;
+        }
+        t.iQtd = static_cast<int32_t>(t.registros.size());
+        return t;
     }
 
     ZTClockOverrideRegistro m_relogio{31, 7, 2014, 10, 0};

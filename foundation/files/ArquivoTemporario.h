@@ -1,0 +1,57 @@
+#pragma once
+// A file written through a temporary name: the one way this system replaces
+// a whole file. The temporary lies in the file's own folder (so the rename
+// stays on one file system) and is created exclusively without following a
+// link (O_CREAT | O_EXCL | O_NOFOLLOW): a name already taken or a link
+// planted under it is never written through. Its name is unpredictable
+// ("." + name + ".XXXXXX") unless the caller needs a fixed one (a journal
+// that names its work files); a fixed name first removes what is there (the
+// name itself, never a link's target). Fecha syncs and closes it; Conclui
+// renames it over the file and syncs the folder, so a reader or a crash meets
+// the old file or the new one whole. A temporary not concluded is removed by
+// the destructor.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+class CArquivoTemporario {
+public:
+    // `caminho` is the file to replace; `pasta` an open folder that `caminho`
+    // (then a bare name) is relative to, or -1 for a path.
+    explicit CArquivoTemporario(std::string caminho, mode_t modo = 0644, std::string temporarioFixo = "",
+                                int pasta = -1);
+    ~CArquivoTemporario();
+    CArquivoTemporario(const CArquivoTemporario&) = delete;
+    CArquivoTemporario& operator=(const CArquivoTemporario&) = delete;
+
+    // False when the temporary could not be created (Erro() says why).
+    bool Aberto() const { return m_fd >= 0; }
+    int Fd() const { return m_fd; }
+    const std::string& Temporario() const { return m_temporario; }
+    // The errno of the first failure, 0 while none.
+    int Erro() const { return m_erro; }
+
+    bool Escreve(const void* dados, size_t tamanho);
+    bool Escreve(const std::string& bytes) { return Escreve(bytes.data(), bytes.size()); }
+    // Syncs and closes the temporary (it stays under its name).
+    bool Fecha();
+    // Fecha when still open, then renames over the file and syncs the folder.
+    bool Conclui();
+    // Leaves the temporary where it is for another to rename (no removal).
+    void Solta() { m_solto = true; }
+
+private:
+    bool Falha(int erro);
+
+    std::string m_caminho, m_temporario;
+    int m_pasta;
+    int m_fd = -1;
+    int m_erro = 0;
+    bool m_criado = false, m_concluido = false, m_solto = false;
+};
+
+// Writes `bytes` as the whole file `caminho` through a CArquivoTemporario;
+// false (errno-like reason in *erro when given) with nothing left behind.
+bool GravaPorTemporario(const std::string& caminho, const std::string& bytes, mode_t modo = 0644,
+                        int* erro = nullptr);
