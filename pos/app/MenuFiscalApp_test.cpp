@@ -31,6 +31,7 @@
 #include "platform/win/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/app/AmbienteApp.h"
+#include "pos/app/testing/DiaRoteiro.h"
 #include "pos/front/Instalador.h"
 #include "pos/front/MainFrame.h"
 #include "pos/front/VendaroApp.h"
@@ -43,6 +44,7 @@
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/corvel/Corvel.h"
 #include "suite/rostal/RostalLogin.h"
+#include "suite/nuvrel/NuvrelArquivoFiscal.h"
 #include "suite/nuvrel/testing/ArquivoFiscalTeste.h"
 
 namespace fs = std::filesystem;
@@ -73,9 +75,14 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada(&m_pasta));
         InstalaListaArquivosPAFTeste(m_pasta);
+        // Another brand, as the configuration dialog's printer tab stores it.
+        if (!m_modelo.empty()) {
+            ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveImpressoraInstalacao, "Modelo", m_modelo));
+        }
         int32_t sessao = 0;
-        ASSERT_NO_FATAL_FAILURE(
-            CarregaEmpresaDemo(m_baseTeste, OpcoesDemoTeste(3, {SupervisorTeste(), CaixaTeste()}), sessao, m_sql));
+        OpcoesDemo opcoes = OpcoesDemoTeste(3, {SupervisorTeste(), CaixaTeste()});
+        if (!m_serieECF.empty()) opcoes.numeroSerieECF = m_serieECF;
+        ASSERT_NO_FATAL_FAILURE(CarregaEmpresaDemo(m_baseTeste, opcoes, sessao, m_sql));
         m_app = std::make_unique<CVendaroApp>(m_ambiente);
         const char* args[] = {"Vendaro"};
         ASSERT_TRUE(m_app->InitInstance(1, args));
@@ -146,6 +153,8 @@ protected:
     std::shared_ptr<AmbienteMenuFiscal> m_ambiente = std::make_shared<AmbienteMenuFiscal>();
     std::unique_ptr<CVendaroApp> m_app;
     std::vector<std::string> m_sql;   // run on the demo company before the till starts
+    std::string m_modelo;             // the printer model chosen after the installation ("" its own)
+    std::string m_serieECF;           // the demo company's ECF ("" the simulated Bematech)
     std::string m_pasta, m_paf;
     ZTExecutorDialogo m_executorAnterior;
     std::function<void(QDialog&)> m_preenche;
@@ -199,6 +208,56 @@ TEST_F(MenuFiscalAppTest, ArquivosDaImpressoraPeloMenu) {
     Aciona(cmd::DownloadMemoriaFiscal);
     ConfereArquivo("MF_BESIM000001_14122026.txt");
 }
+
+// Each brand's printer on the installation exactly as zt-instala leaves it,
+// only the model chosen: the serial X reading, then the day's files of the
+// fiscal menu from their menu entries (the MFD mirror by COO, the MFD and TDM
+// files, the fiscal memory) land signed in "PAF", and the basic software of
+// the printer is read. The makers' libraries write where the installation
+// told them.
+class MenuFiscalMarcaTest : public MenuFiscalAppTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    MenuFiscalMarcaTest() {
+        m_modelo = MarcaDia(GetParam())->modelo;
+        m_serieECF = MarcaDia(GetParam())->serie;
+    }
+};
+
+TEST_P(MenuFiscalMarcaTest, ArquivosDaImpressoraNaInstalacao) {
+    const std::string serie = MarcaDia(GetParam())->serie;
+    tagREG_REL_TROCA_OPERADOR leitura{};
+    EXPECT_TRUE(LeituraXSerial(&leitura));
+    const auto coos = DiaComTresCuponsEZ();
+    ASSERT_EQ(coos.size(), 3u);
+    m_preenche = [&](QDialog& d) {
+        QTest::mouseClick(d.findChild<QRadioButton*>(QStringLiteral("PorCOO")), Qt::LeftButton);
+        Digita(d, "COOInicial", std::to_string(coos.front()).c_str());
+        Digita(d, "COOFinal", std::to_string(coos.back()).c_str());
+    };
+    Aciona(cmd::EspelhoMFD);
+    char faixa[32];
+    std::snprintf(faixa, sizeof faixa, "%06u-%06u", coos.front(), coos.back());
+    ConfereArquivo(NomeArquivoFiscal("EspelhoMFD", serie, faixa));
+    m_preenche = [](QDialog& d) {
+        auto* tdm = d.findChild<QCheckBox*>(QStringLiteral("Marca"));
+        ASSERT_NE(tdm, nullptr);
+        QTest::mouseClick(tdm, Qt::LeftButton);
+    };
+    Aciona(cmd::ArqMFD);
+    ConfereArquivo(NomeArquivoFiscal("MFD", serie, "14122026"));
+    ConfereArquivo(NomeArquivoFiscal("TDM", serie, "14122026"));
+    m_preenche = [](QDialog& d) {
+        QTest::mouseClick(d.findChild<QRadioButton*>(QStringLiteral("Tipo1")), Qt::LeftButton);
+    };
+    Aciona(cmd::DownloadMemoriaFiscal);
+    ConfereArquivo(NomeArquivoFiscal("MF", serie, "14122026"));
+    char versao[64] = {}, tipo[64] = {}, modelo[128] = {};
+    EXPECT_TRUE(VerificaInformacoesSB(versao, tipo, modelo));
+}
+
+INSTANTIATE_TEST_SUITE_P(Marcas, MenuFiscalMarcaTest,
+                         ::testing::Values("Bematech", "Daruma", "Elgin", "Epson", "Sweda"),
+                         [](const ::testing::TestParamInfo<std::string>& marca) { return marca.param; });
 
 // The till prepares the utility library for the opened company: the PAF-ECF
 // identification report prints it.

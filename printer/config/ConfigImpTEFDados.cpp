@@ -1,10 +1,13 @@
 #include "printer/config/ConfigImpTEFDados.h"
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 
 #include "foundation/registry/Caminhos.h"
 #include "foundation/registry/Diretorios.h"
 #include "foundation/registry/ZTRegistry.h"
+#include "foundation/text/Texto.h"
 #include "platform/win/IniFile.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
@@ -30,6 +33,32 @@ std::string LeIni(const std::string& arquivo, const char* secao, const char* cha
     char valor[260] = {};
     GetPrivateProfileStringA(secao, chave, "", valor, sizeof valor, arquivo.c_str());
     return valor;
+}
+
+// Where a maker's library reads the folder of the files it writes (the
+// reading and fiscal-memory files, the journal downloads, its return file).
+struct SPastaFabricante {
+    const char* arquivo;
+    const char* secao;
+    const char* chave;
+};
+constexpr SPastaFabricante kPastaBematech{kArquivoBematech, "Sistema", "Path"};
+constexpr SPastaFabricante kPastaElgin{kArquivoElgin, "Sistema", "Path"};
+constexpr SPastaFabricante kPastaSweda{kArquivoSweda, "SWEDA", "DIRETORIO"};
+
+// Writes the installation's files folder into the maker's settings file when
+// the file names none; a folder named there is kept.
+bool GravaPastaFabricante(const SPastaFabricante& f) {
+    const std::string arquivo = CaminhoArquivoFornecedor(f.arquivo);
+    if (arquivo.empty()) return false;
+    if (!TextoAparado(LeIni(arquivo, f.secao, f.chave)).empty()) return true;
+    std::string pasta = ConcatenaCaminho(PegaDiretorioInstalacao(kModuloFrenteCaixa), kPastaArquivosFabricantes);
+    // Only inside an installation folder that exists.
+    std::error_code ec;
+    std::filesystem::create_directory(pasta, ec);
+    if (ec || !std::filesystem::is_directory(pasta, ec)) return false;
+    if (pasta.back() != '/') pasta += '/';
+    return GravaIni(arquivo, f.secao, f.chave, pasta);
 }
 
 std::string LeAplicativo(const char* nome, const char* padrao) {
@@ -163,6 +192,8 @@ bool SalvaBematech(const CamposBematech& c) {
             ok = false;
         }
 
+    if (!GravaPastaFabricante(kPastaBematech)) ok = false;
+
     const DadosAplicativo d = LeDadosAplicativo();
     const std::pair<const char*, std::string> casaSoftware[] = {
         {"NumeroAplicativo", d.numeroAplicativo}, {"CNPJ", d.cnpj}, {"IE", ""}, {"IM", d.im},
@@ -247,6 +278,15 @@ bool SalvaElgin(const CamposElgin& c) {
             if (e.erro) MostraErro(e.erro);
             ok = false;
         }
+    return GravaPastaFabricante(kPastaElgin) && ok;
+}
+
+bool SalvaSweda() { return GravaPastaFabricante(kPastaSweda); }
+
+bool GravaPastaArquivosFabricantes() {
+    bool ok = true;
+    for (const SPastaFabricante& f : {kPastaBematech, kPastaElgin, kPastaSweda})
+        if (!GravaPastaFabricante(f)) ok = false;
     return ok;
 }
 

@@ -17,6 +17,10 @@ inline constexpr const char* kChaveDaruma = "Software\\Daruma\\ECF\\";
 inline constexpr int32_t kModuloFrenteCaixa = 12;
 inline constexpr const char* kArquivoBematech = "BemaFI32.ini";
 inline constexpr const char* kArquivoElgin = "Elgin.ini";
+inline constexpr const char* kArquivoSweda = "SWC.ini";
+// The folder, inside the installation folder, in which the Bematech, Elgin
+// and Sweda libraries write their files when their settings name no other.
+inline constexpr const char* kPastaArquivosFabricantes = "ArquivosECF";
 inline constexpr const char* kNenhumaPorta = "<Nenhuma>";
 inline constexpr const char* kDesligado = "Desligado";
 inline constexpr const char* kLigado = "Ligado";
@@ -75,8 +79,9 @@ CamposDaruma CarregaDaruma();
 bool SalvaDaruma(const CamposDaruma& campos);
 CamposElgin CarregaElgin();
 bool SalvaElgin(const CamposElgin& campos);
-// Sweda's library configures itself: nothing to store.
-inline bool SalvaSweda() { return true; }
+// Nothing of the page is stored (the maker's library configures itself);
+// only the folder of its files is written when its settings file names none.
+bool SalvaSweda();
 
 struct ConfiguracaoImpTEF {
     std::string modelo;
