@@ -259,6 +259,26 @@ INSTANTIATE_TEST_SUITE_P(Marcas, MenuFiscalMarcaTest,
                          ::testing::Values("Bematech", "Daruma", "Elgin", "Epson", "Sweda"),
                          [](const ::testing::TestParamInfo<std::string>& marca) { return marca.param; });
 
+// On Epson, which has no managerial report, the parameters report prints
+// nothing and the operator is told why.
+class MenuFiscalEpsonTest : public MenuFiscalAppTest {
+protected:
+    MenuFiscalEpsonTest() {
+        m_modelo = MarcaDia("Epson")->modelo;
+        m_serieECF = MarcaDia("Epson")->serie;
+    }
+};
+
+TEST_F(MenuFiscalEpsonTest, ParametrosDeConfiguracaoDizemPorQueNaoImprimem) {
+    const std::string fita = LeArquivoFiscalTeste(ZtPath("ecfsim/epson-COM1/tape.txt"));
+    EXPECT_EQ(TiposDe(cmd::ParametrosConfiguracao), std::vector<int>{6});
+    EXPECT_EQ(LeArquivoFiscalTeste(ZtPath("ecfsim/epson-COM1/tape.txt")), fita);
+    ASSERT_EQ(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->last().text, "Os Parâmetros de Configuração não podem ser impressos: as impressoras fiscais "
+                                     "Epson não têm relatório gerencial.");
+    EXPECT_EQ(m_caixas->last().type & 0xF0u, static_cast<UINT>(MB_ICONWARNING));
+}
+
 // The till prepares the utility library for the opened company: the PAF-ECF
 // identification report prints it.
 TEST_F(MenuFiscalAppTest, IdentificacaoDoPAFECFMostraAEmpresa) {
@@ -377,8 +397,8 @@ TEST_F(MenuFiscalAppTest, RelatoriosImprimemERegistramSeuTipo) {
 }
 
 // A report the printer refuses: the reports that log on success log nothing,
-// the PAF-ECF identification says so in its box; the parameters report logs
-// kind 6 whatever its result.
+// the PAF-ECF identification and the parameters report say so in their box;
+// the parameters report logs kind 6 whatever its result.
 TEST_F(MenuFiscalAppTest, RelatorioRecusado) {
     struct Caso {
         int comando;
@@ -392,7 +412,7 @@ TEST_F(MenuFiscalAppTest, RelatorioRecusado) {
         {cmd::LMFC, "fail Bematech_FI_LeituraMemoriaFiscalDataMFD 0 always\n", {}, nullptr},
         {cmd::MeiosPagamento, gerencial.c_str(), {}, nullptr},
         {cmd::IdentificacaoPAFECF, gerencial.c_str(), {}, "Não foi possível emitir a identificação do PAF-ECF."},
-        {cmd::ParametrosConfiguracao, gerencial.c_str(), {6}, nullptr},
+        {cmd::ParametrosConfiguracao, gerencial.c_str(), {6}, "Não foi possível emitir os Parâmetros de Configuração."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.comando);
