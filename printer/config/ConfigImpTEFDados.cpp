@@ -134,8 +134,52 @@ bool CarregaTEF(PastasTEF& p) {
                                           &p[7]);
     };
     if (le()) return true;
-    registro.SetDirTEFRegistry(kSubchaveDiretoriosTEF, "", "", "", "", "", "", "", "", true);
+    // Only the values that cannot be read (missing, empty or too long) take
+    // their default: the folders that can are kept as they were stored.
+    const std::string chave = std::string(kChaveTEF) + kSubchaveDiretoriosTEF + "\\";
+    for (size_t i = 0; i < p.size(); ++i) {
+        std::string valor;
+        if (registro.GetInfRegHKey(HKEY_LOCAL_MACHINE, chave, NomesPastasTEF()[i], &valor) && !valor.empty())
+            continue;
+        registro.SetInfRegHKey(HKEY_LOCAL_MACHINE, chave, NomesPastasTEF()[i], PastaTEFLocal(PastasTEFPadrao()[i]));
+    }
     return le();
+}
+
+const std::array<const char*, 8> kCamposTEF = {
+    "Visa - American Express - RedeCard: Requisição",
+    "Visa - American Express - RedeCard: Resposta",
+    "PayGo: Requisição",
+    "PayGo: Resposta",
+    "TecBan (Tecnologia Bancária) - BanriCompras: Requisição",
+    "TecBan (Tecnologia Bancária) - BanriCompras: Resposta",
+    "HiperCard: Requisição",
+    "HiperCard: Resposta",
+};
+
+int VerificaPastasTEF(const PastasTEF& p, std::string* motivo) {
+    bool vazias = true;
+    for (const std::string& pasta : p) vazias = vazias && pasta.empty();
+    if (vazias) return -1;
+    const auto criada = [](const std::string& pasta) {
+        std::error_code ec;
+        std::filesystem::create_directories(pasta, ec);
+        return std::filesystem::is_directory(pasta, ec);
+    };
+    for (size_t i = 0; i < p.size(); ++i) {
+        const std::string campo = std::string("A pasta TEF \"") + kCamposTEF[i] + "\" ";
+        std::string erro;
+        if (p[i].empty())
+            erro = campo + "está vazia: preencha-a, ou esvazie todas para usar as pastas padrão.";
+        else if (p[i].size() > 259)
+            erro = campo + "tem mais de 259 caracteres.";
+        else if (!criada(PastaTEFLocal(p[i])))
+            erro = campo + "não existe e não pode ser criada.";
+        if (erro.empty()) continue;
+        if (motivo) *motivo = erro;
+        return static_cast<int>(i);
+    }
+    return -1;
 }
 
 void SalvaTEF(const PastasTEF& p) {

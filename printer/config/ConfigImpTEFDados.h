@@ -68,9 +68,17 @@ struct CamposElgin {
 std::string CarregaModelo();
 // Nothing is written without a model. False when a write failed.
 bool SalvaImpressora(const std::string& modelo);
-// Writes the defaults and reads again once when the eight folders are not all there.
+// When the eight folders are not all there, writes the default of each one
+// that cannot be read (the others stay as stored) and reads again once.
 bool CarregaTEF(PastasTEF& pastas);
 void SalvaTEF(const PastasTEF& pastas);
+// The fields of the TEF tab as the operator knows them, in the order of PastasTEF.
+extern const std::array<const char*, 8> kCamposTEF;
+// Whether the TEF tab's fields can be stored and read back: all empty (the
+// defaults are stored), or every one a folder of at most 259 characters that
+// exists or can be created. Otherwise the index of the first field that
+// cannot, with the reason in `motivo`.
+int VerificaPastasTEF(const PastasTEF& pastas, std::string* motivo);
 void CarregaBalanca(std::string& porta, std::string& modelo);
 bool SalvaBalanca(const std::string& porta, const std::string& modelo);
 CamposBematech CarregaBematech();
