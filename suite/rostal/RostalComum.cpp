@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
+#include "contracts/local/ArquivosDPL.h"
+#include "foundation/files/GrupoArquivos.h"
 #include "suite/centraldb/UsuariosCentral.h"
 #include "platform/win/CodePage.h"
 
@@ -54,10 +57,15 @@ CArquivosNovos::~CArquivosNovos() {
 }
 
 void CArquivosNovos::Bytes(const std::string& caminho, std::string bytes) {
-    m_arquivos.push_back({caminho, caminho + ".rostal-" + std::to_string(::getpid()), std::move(bytes)});
+    m_arquivos.push_back({caminho, caminho + kMarcadorTemporarioCadastro + std::to_string(::getpid()), std::move(bytes)});
 }
 
 bool CArquivosNovos::Conclui() {
+    // A refresh killed before has its group finished (or its temporaries
+    // removed) before this one writes.
+    std::set<std::string> pastas;
+    for (const Arquivo& a : m_arquivos) pastas.insert(std::filesystem::path(a.caminho).parent_path().string());
+    for (const std::string& pasta : pastas) ZtConcluiGruposInterrompidos(pasta, kMarcadorTemporarioCadastro);
     for (Arquivo& a : m_arquivos) {
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(a.caminho).parent_path(), ec);
@@ -67,10 +75,20 @@ bool CArquivosNovos::Conclui() {
         const bool ok = EscreveTudo(fd, a.bytes) && ::fsync(fd) == 0;
         if (::close(fd) != 0 || !ok) return false;
     }
-    for (Arquivo& a : m_arquivos) {
-        if (::rename(a.temporario.c_str(), a.caminho.c_str()) != 0) return false;
-        std::erase(m_temporarios, a.temporario);
+    if (m_arquivos.empty()) return true;
+    // The group's files become the replica together: through a journal that
+    // the next start (or refresh) finishes when this process dies between
+    // two renames.
+    std::vector<ZtArquivoDoGrupo> grupo;
+    for (const Arquivo& a : m_arquivos) grupo.push_back({a.temporario, a.caminho});
+    const std::string diario = ZtDiarioDoGrupo(m_arquivos.front().caminho, kMarcadorTemporarioCadastro);
+    if (!ZtRenomeiaGrupo(grupo, diario)) {
+        // Once the journal is in place the temporaries belong to it.
+        std::error_code ec;
+        if (std::filesystem::exists(diario, ec)) m_temporarios.clear();
+        return false;
     }
+    m_temporarios.clear();
     m_arquivos.clear();
     return true;
 }
