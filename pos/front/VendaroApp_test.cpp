@@ -255,6 +255,19 @@ TEST_F(VendaroAppTeste, MissingMasterFileClosesTheCompany) {
     EXPECT_TRUE(std::filesystem::exists(Caminho(1)));
 }
 
+// A control file cut inside its record (a crash while it was written, a
+// damaged disk) cannot be read, as a missing one: no company opens with the
+// record's tail zeroed.
+TEST_F(VendaroAppTeste, TornControlFileOpensNoCompany) {
+    AbreEmpresaLocal({});
+    const std::string controle = m_app->GetAppInfo()->GetNomeArquivoControle();
+    ASSERT_EQ(std::filesystem::file_size(controle), 2 * sizeof(REG_DPL_CONTROLE));
+    std::filesystem::resize_file(controle, 2000);
+    ASSERT_TRUE(Inicia());
+    EXPECT_FALSE(m_app->GetAppInfo()->EmpresaAberta());
+    EXPECT_EQ(m_app->GetAppInfo()->GetControle().lSessao, 0);
+}
+
 // A refresh killed (in a child process) after the first rename of its group:
 // the next start makes the whole group new before anything reads it, and
 // removes what is left of the killed process.
