@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "foundation/errors/PontoMorte.h"
 
 namespace fs = std::filesystem;
 
@@ -17,6 +17,15 @@ namespace {
 
 constexpr const char* kSufixoDiario = ".diario";
 constexpr const char* kFimDiario = "fim";
+
+// A kill point of the group's steps: kills the process when ZT_PONTO_MORTE
+// names it. Unlike PontoMorte it tells no observer: a synchronisation passes
+// some sixty of them, which would crowd every other point out of the day
+// soak's window of counted points.
+void MorreSe(const std::string& nome) {
+    const char* ponto = std::getenv("ZT_PONTO_MORTE");
+    if (ponto && nome == ponto) std::raise(SIGKILL);
+}
 
 // Makes the renames and removals in the folder of `caminho` durable.
 void SincronizaPasta(const std::string& caminho) {
@@ -81,7 +90,7 @@ bool LeDiario(const std::string& diario, const std::string& marcador, std::vecto
 // A temporary already gone was renamed before.
 bool Renomeia(const std::vector<ZtArquivoDoGrupo>& arquivos) {
     for (size_t i = 0; i < arquivos.size(); ++i) {
-        PontoMorte(("grupo-antes-renomear-" + std::to_string(i)).c_str());
+        MorreSe("grupo-antes-renomear-" + std::to_string(i));
         std::error_code ec;
         if (!fs::exists(fs::symlink_status(arquivos[i].temporario, ec))) continue;
         if (::rename(arquivos[i].temporario.c_str(), arquivos[i].caminho.c_str()) != 0) return false;
@@ -114,10 +123,10 @@ std::string ZtDiarioDoGrupo(const std::string& primeiro, const std::string& marc
 }
 
 bool ZtRenomeiaGrupo(const std::vector<ZtArquivoDoGrupo>& arquivos, const std::string& diario) {
-    PontoMorte("grupo-antes-diario");
+    MorreSe("grupo-antes-diario");
     if (!GravaDiario(diario, arquivos)) return false;
     if (!Renomeia(arquivos)) return false;
-    PontoMorte("grupo-antes-apagar-diario");
+    MorreSe("grupo-antes-apagar-diario");
     ::unlink(diario.c_str());
     SincronizaPasta(diario);
     return true;
