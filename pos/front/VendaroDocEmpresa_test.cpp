@@ -6,7 +6,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -337,6 +336,22 @@ TEST_F(SincronizaTest, CompanyClosingUploadsRemovesTheFilesAndSendsTheCooLog) {
         EXPECT_FALSE(std::filesystem::exists(m_app->GetNomeArquivo(n, kEmpresaDemo))) << n;
     EXPECT_EQ(ContaCentral("SELECT COUNT(*) FROM log_coo_ultimo WHERE ecf = " + std::to_string(ecf)), 1);
     EXPECT_EQ(ContaCentral("SELECT COUNT(*) FROM log_coo_ultimo WHERE ecf = 0"), 0);
+}
+
+// Closing the company ends its session in the central database: a refresh
+// under the old session (a launcher's /L, for instance) is refused from then on.
+TEST_F(SincronizaTest, ClosingTheCompanyEndsItsCentralSession) {
+    Prepara(1, true);
+    if (HasFatalFailure()) return;
+    const uint16_t usuario = m_app->GetControle().iUsuario;
+    ASSERT_EQ(ContaCentral("SELECT COUNT(*) FROM sessao WHERE numero = " + std::to_string(m_sessao)), 1);
+    m_caixas->QueueAnswer(IDYES);
+    m_doc->Executa(cmd::FecharEmpresa);
+    ASSERT_FALSE(m_app->EmpresaAberta());
+    EXPECT_EQ(ContaCentral("SELECT COUNT(*) FROM sessao WHERE numero = " + std::to_string(m_sessao)), 0);
+    const std::string clientes = Bytes(m_app->GetNomeArquivo(ARQ_DPL_CLIENTES, kEmpresaDemo));
+    EXPECT_FALSE(CVendaroDados().AtualizaCadClientes(kEmpresaDemo, usuario, m_sessao));
+    EXPECT_EQ(Bytes(m_app->GetNomeArquivo(ARQ_DPL_CLIENTES, kEmpresaDemo)), clientes);
 }
 
 // A COO log holding only another ECF's entries: the closing sends no entry of
