@@ -126,6 +126,7 @@ bool CVendaroFormViewLogica::SincronizaBases(const std::string& empresa, uint16_
             AdicionaLinhaFitaDetalhe(Linha(passo.texto, (dados.*passo.atualiza)(empresa, usuario, sessao)));
     }
     AdicionaLinhaFitaDetalhe(Linha("Sincronizando Movimentos ECF - %s", enviados));
+    if (!enviados && !dados.FalhaLeituraEnvio().empty()) AdicionaLinhaFitaDetalhe(dados.FalhaLeituraEnvio());
     AdicionaLinhaFitaDetalhe("Fim do Processo...");
     m_tela.SetTexto(ctl::Mensagem, kTextoCaixaLivre);
     m_tela.Mostra(ctl::LimparTela, false);

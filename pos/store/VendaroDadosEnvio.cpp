@@ -151,6 +151,7 @@ bool CVendaroDados::AtualizaMovimentosECF(const std::string& empresa, uint16_t u
 // ---------------------------------------------------------------- sending steps
 
 bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, int32_t l) {
+    m_falhaLeituraEnvio.clear();
     std::string c1;
     if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &c1)) return false;
     if (!ArquivoExiste(c1)) return true;
@@ -172,9 +173,18 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
         REG_DPL_ECF emissor{};
         CJQDPLDadosCupomFiscal cupom;
         cupom.SetRegistro(cabecalho);
-        if (!LeEmissor(empresa, cabecalho.iPonteiroECF, &emissor) || !LeTextoCupom(empresa, &cupom) ||
-            !LeItensCupom(empresa, &cupom, &a3) || !LeParcelasCupom(empresa, &cupom, &a4, &a5))
+        // A record that cannot be read stops the sending; the operator is
+        // told which file and which coupon.
+        const auto ilegivel = [&](uint16_t arquivo) {
+            std::string caminho;
+            NomeArquivo(arquivo, empresa, &caminho);
+            m_falhaLeituraEnvio = "Cupom COO " + std::to_string(cabecalho.lNumeroCupom) + " ilegível em " + caminho;
             return false;
+        };
+        if (!LeEmissor(empresa, cabecalho.iPonteiroECF, &emissor)) return ilegivel(ARQ_DPL_ECF);
+        if (!LeTextoCupom(empresa, &cupom)) return ilegivel(ARQ_DPL_CX_TEXTO);
+        if (!LeItensCupom(empresa, &cupom, &a3)) return ilegivel(ARQ_DPL_CX_CI);
+        if (!LeParcelasCupom(empresa, &cupom, &a4, &a5)) return ilegivel(ARQ_DPL_CX_CP);
 
         std::vector<REG_DPL_CX_CI> itens;
         for (int32_t i = 0; i < cupom.GetQuantidadeItens(); ++i) {
