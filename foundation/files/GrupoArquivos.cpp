@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,17 +37,6 @@ void SincronizaPasta(const std::string& caminho) {
     ::close(fd);
 }
 
-bool EscreveTudo(int fd, const std::string& bytes) {
-    size_t feito = 0;
-    while (feito < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + feito, bytes.size() - feito);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        feito += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The journal goes into place whole (written aside, flushed, renamed), so a
 // journal found is always complete.
 bool GravaDiario(const std::string& diario, const std::vector<ZtArquivoDoGrupo>& arquivos) {
@@ -56,8 +46,15 @@ bool GravaDiario(const std::string& diario, const std::vector<ZtArquivoDoGrupo>&
     const std::string parcial = diario + ".parcial";
     const int fd = ::open(parcial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return false;
-    bool ok = EscreveTudo(fd, texto) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
+    FILE* arquivo = ::fdopen(fd, "wb");
+    if (!arquivo) {
+        ::close(fd);
+        ::unlink(parcial.c_str());
+        return false;
+    }
+    bool ok = std::fwrite(texto.data(), 1, texto.size(), arquivo) == texto.size() && std::fflush(arquivo) == 0 &&
+              ::fsync(fd) == 0;
+    ok = std::fclose(arquivo) == 0 && ok;
     if (ok) ok = ::rename(parcial.c_str(), diario.c_str()) == 0;
     if (!ok) {
         ::unlink(parcial.c_str());

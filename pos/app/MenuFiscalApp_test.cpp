@@ -138,6 +138,19 @@ protected:
     static void Falhas(const std::string& linhas) {
         std::ofstream(ZtPath("ecfsim/control")) << kRelogioImpressoraTeste << linhas;
     }
+    // The MFD mirror of the COOs' range, typed in the dialog, landed signed.
+    void EspelhoPorCOO(const std::vector<uint32_t>& coos, const std::string& serie) {
+        m_preenche = [&](QDialog& d) {
+            QTest::mouseClick(d.findChild<QRadioButton*>(QStringLiteral("PorCOO")), Qt::LeftButton);
+            Digita(d, "COOInicial", std::to_string(coos.front()).c_str());
+            Digita(d, "COOFinal", std::to_string(coos.back()).c_str());
+        };
+        Aciona(cmd::EspelhoMFD);
+        m_preenche = nullptr;
+        char faixa[32];
+        std::snprintf(faixa, sizeof faixa, "%06u-%06u", coos.front(), coos.back());
+        ConfereArquivo(NomeArquivoFiscal("EspelhoMFD", serie, faixa));
+    }
     void ConfereArquivo(const std::string& nome) {
         const std::string chave = LeStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF",
                                                    "ChaveAssinatura", "");
@@ -187,16 +200,7 @@ TEST_F(MenuFiscalAppTest, CadastrosPeloMenu) {
 TEST_F(MenuFiscalAppTest, ArquivosDaImpressoraPeloMenu) {
     const auto coos = DiaComTresCuponsEZ();
     ASSERT_EQ(coos.size(), 3u);
-    // The MFD mirror by COO, typed in the dialog.
-    m_preenche = [&](QDialog& d) {
-        QTest::mouseClick(d.findChild<QRadioButton*>(QStringLiteral("PorCOO")), Qt::LeftButton);
-        Digita(d, "COOInicial", std::to_string(coos.front()).c_str());
-        Digita(d, "COOFinal", std::to_string(coos.back()).c_str());
-    };
-    Aciona(cmd::EspelhoMFD);
-    char nome[64];
-    std::snprintf(nome, sizeof nome, "EspelhoMFD_BESIM000001_%06u-%06u.txt", coos.front(), coos.back());
-    ConfereArquivo(nome);
+    EspelhoPorCOO(coos, "BESIM000001");
     // The MFD file of today, by the dates the dialog starts with.
     m_preenche = nullptr;
     Aciona(cmd::ArqMFD);
@@ -229,15 +233,7 @@ TEST_P(MenuFiscalMarcaTest, ArquivosDaImpressoraNaInstalacao) {
     EXPECT_TRUE(LeituraXSerial(&leitura));
     const auto coos = DiaComTresCuponsEZ();
     ASSERT_EQ(coos.size(), 3u);
-    m_preenche = [&](QDialog& d) {
-        QTest::mouseClick(d.findChild<QRadioButton*>(QStringLiteral("PorCOO")), Qt::LeftButton);
-        Digita(d, "COOInicial", std::to_string(coos.front()).c_str());
-        Digita(d, "COOFinal", std::to_string(coos.back()).c_str());
-    };
-    Aciona(cmd::EspelhoMFD);
-    char faixa[32];
-    std::snprintf(faixa, sizeof faixa, "%06u-%06u", coos.front(), coos.back());
-    ConfereArquivo(NomeArquivoFiscal("EspelhoMFD", serie, faixa));
+    EspelhoPorCOO(coos, serie);
     m_preenche = [](QDialog& d) {
         auto* tdm = d.findChild<QCheckBox*>(QStringLiteral("Marca"));
         ASSERT_NE(tdm, nullptr);
