@@ -66,6 +66,8 @@ static_assert(offsetof(REG_DPL_POS_FIN_CX, iNrParcela) == 24);
 #pragma pack(pop)
 
 using RostalEmpresaFn = bool (*)(REG_DPL_CONTROLE* controle);
+// OnFecharEmpresa: ends the company's session in the central database.
+using RostalFechaEmpresaFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao);
 using RostalAtu1Fn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, std::string a1);
 using RostalAtu2Fn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, std::string a1, std::string a2);
 using RostalAtu3Fn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, std::string a1, std::string a2,

@@ -15,6 +15,10 @@ inline constexpr uint16_t kQuantidadeArquivosLocais = 42;
 inline constexpr uint16_t kPrimeiroArquivoCadastro = 11;
 inline constexpr const char* kNomePastaBase = "Base-ECF-Duplano";
 inline constexpr const char* kNomeArquivoControle = "__ZT_ECF_DPL-CTRLECFDPL.DAT";
+// The bridge writes a new master-data file as "<file><marker><pid>" and
+// replaces a group of them through a journal (foundation/files/GrupoArquivos.h);
+// the till's start finishes a group a killed refresh left half replaced.
+inline constexpr const char* kMarcadorTemporarioCadastro = ".rostal-";
 
 // The suffix of each numbered file, by number.
 inline constexpr const char* kSufixosArquivosLocais[kQuantidadeArquivosLocais] = {
@@ -42,6 +46,9 @@ inline std::string ProcuraPastaBaseLocal(const std::string& instalacao) {
     }
     return {};
 }
+
+// The folder of the master-data files under the base folder `base`.
+inline std::string PastaCadastrosLocal(const std::string& base) { return ConcatenaCaminho(base, "Cadastros"); }
 
 // Full path of numbered file `numero` of company `empresa` under the base
 // folder `base` (the caller has checked that the code stays in its folder).

@@ -19,7 +19,7 @@ class CArquivoTemporario {
 public:
     // `caminho` is the file to replace; `pasta` an open folder that `caminho`
     // (then a bare name) is relative to, or -1 for a path.
-    explicit CArquivoTemporario(std::string caminho, mode_t modo = 0644, std::string temporarioFixo = "",
+    explicit CArquivoTemporario(std::string caminho, mode_t modo = 0600, std::string temporarioFixo = "",
                                 int pasta = -1);
     ~CArquivoTemporario();
     CArquivoTemporario(const CArquivoTemporario&) = delete;
@@ -53,5 +53,5 @@ private:
 
 // Writes `bytes` as the whole file `caminho` through a CArquivoTemporario;
 // false (errno-like reason in *erro when given) with nothing left behind.
-bool GravaPorTemporario(const std::string& caminho, const std::string& bytes, mode_t modo = 0644,
+bool GravaPorTemporario(const std::string& caminho, const std::string& bytes, mode_t modo = 0600,
                         int* erro = nullptr);

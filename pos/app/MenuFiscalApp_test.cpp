@@ -31,6 +31,7 @@
 #include "platform/win/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/app/AmbienteApp.h"
+#include "pos/app/testing/DiaRoteiro.h"
 #include "pos/front/Instalador.h"
 #include "pos/front/MainFrame.h"
 #include "pos/front/VendaroApp.h"
@@ -43,6 +44,7 @@
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/corvel/Corvel.h"
 #include "suite/rostal/RostalLogin.h"
+#include "suite/nuvrel/NuvrelArquivoFiscal.h"
 #include "suite/nuvrel/testing/ArquivoFiscalTeste.h"
 
 namespace fs = std::filesystem;
@@ -73,9 +75,14 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada(&m_pasta));
         InstalaListaArquivosPAFTeste(m_pasta);
+        // Another brand, as the configuration dialog's printer tab stores it.
+        if (!m_modelo.empty()) {
+            ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveImpressoraInstalacao, "Modelo", m_modelo));
+        }
         int32_t sessao = 0;
-        ASSERT_NO_FATAL_FAILURE(
-            CarregaEmpresaDemo(m_baseTeste, OpcoesDemoTeste(3, {SupervisorTeste(), CaixaTeste()}), sessao, m_sql));
+        OpcoesDemo opcoes = OpcoesDemoTeste(3, {SupervisorTeste(), CaixaTeste()});
+        if (!m_serieECF.empty()) opcoes.numeroSerieECF = m_serieECF;
+        ASSERT_NO_FATAL_FAILURE(CarregaEmpresaDemo(m_baseTeste, opcoes, sessao, m_sql));
         m_app = std::make_unique<CVendaroApp>(m_ambiente);
         const char* args[] = {"Vendaro"};
         ASSERT_TRUE(m_app->InitInstance(1, args));
@@ -131,6 +138,19 @@ protected:
     static void Falhas(const std::string& linhas) {
         std::ofstream(ZtPath("ecfsim/control")) << kRelogioImpressoraTeste << linhas;
     }
+    // The MFD mirror of the COOs' range, typed in the dialog, landed signed.
+    void EspelhoPorCOO(const std::vector<uint32_t>& coos, const std::string& serie) {
+        m_preenche = [&](QDialog& d) {
+            QTest::mouseClick(d.findChild<QRadioButton*>(QStringLiteral("PorCOO")), Qt::LeftButton);
+            Digita(d, "COOInicial", std::to_string(coos.front()).c_str());
+            Digita(d, "COOFinal", std::to_string(coos.back()).c_str());
+        };
+        Aciona(cmd::EspelhoMFD);
+        m_preenche = nullptr;
+        char faixa[32];
+        std::snprintf(faixa, sizeof faixa, "%06u-%06u", coos.front(), coos.back());
+        ConfereArquivo(NomeArquivoFiscal("EspelhoMFD", serie, faixa));
+    }
     void ConfereArquivo(const std::string& nome) {
         const std::string chave = LeStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF",
                                                    "ChaveAssinatura", "");
@@ -146,6 +166,8 @@ protected:
     std::shared_ptr<AmbienteMenuFiscal> m_ambiente = std::make_shared<AmbienteMenuFiscal>();
     std::unique_ptr<CVendaroApp> m_app;
     std::vector<std::string> m_sql;   // run on the demo company before the till starts
+    std::string m_modelo;             // the printer model chosen after the installation ("" its own)
+    std::string m_serieECF;           // the demo company's ECF ("" the simulated Bematech)
     std::string m_pasta, m_paf;
     ZTExecutorDialogo m_executorAnterior;
     std::function<void(QDialog&)> m_preenche;
@@ -178,16 +200,7 @@ TEST_F(MenuFiscalAppTest, CadastrosPeloMenu) {
 TEST_F(MenuFiscalAppTest, ArquivosDaImpressoraPeloMenu) {
     const auto coos = DiaComTresCuponsEZ();
     ASSERT_EQ(coos.size(), 3u);
-    // The MFD mirror by COO, typed in the dialog.
-    m_preenche = [&](QDialog& d) {
-        QTest::mouseClick(d.findChild<QRadioButton*>(QStringLiteral("PorCOO")), Qt::LeftButton);
-        Digita(d, "COOInicial", std::to_string(coos.front()).c_str());
-        Digita(d, "COOFinal", std::to_string(coos.back()).c_str());
-    };
-    Aciona(cmd::EspelhoMFD);
-    char nome[64];
-    std::snprintf(nome, sizeof nome, "EspelhoMFD_BESIM000001_%06u-%06u.txt", coos.front(), coos.back());
-    ConfereArquivo(nome);
+    EspelhoPorCOO(coos, "BESIM000001");
     // The MFD file of today, by the dates the dialog starts with.
     m_preenche = nullptr;
     Aciona(cmd::ArqMFD);
@@ -198,6 +211,68 @@ TEST_F(MenuFiscalAppTest, ArquivosDaImpressoraPeloMenu) {
     };
     Aciona(cmd::DownloadMemoriaFiscal);
     ConfereArquivo("MF_BESIM000001_14122026.txt");
+}
+
+// Each brand's printer on the installation exactly as zt-instala leaves it,
+// only the model chosen: the serial X reading, then the day's files of the
+// fiscal menu from their menu entries (the MFD mirror by COO, the MFD and TDM
+// files, the fiscal memory) land signed in "PAF", and the basic software of
+// the printer is read. The makers' libraries write where the installation
+// told them.
+class MenuFiscalMarcaTest : public MenuFiscalAppTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    MenuFiscalMarcaTest() {
+        m_modelo = MarcaDia(GetParam())->modelo;
+        m_serieECF = MarcaDia(GetParam())->serie;
+    }
+};
+
+TEST_P(MenuFiscalMarcaTest, ArquivosDaImpressoraNaInstalacao) {
+    const std::string serie = MarcaDia(GetParam())->serie;
+    tagREG_REL_TROCA_OPERADOR leitura{};
+    EXPECT_TRUE(LeituraXSerial(&leitura));
+    const auto coos = DiaComTresCuponsEZ();
+    ASSERT_EQ(coos.size(), 3u);
+    EspelhoPorCOO(coos, serie);
+    m_preenche = [](QDialog& d) {
+        auto* tdm = d.findChild<QCheckBox*>(QStringLiteral("Marca"));
+        ASSERT_NE(tdm, nullptr);
+        QTest::mouseClick(tdm, Qt::LeftButton);
+    };
+    Aciona(cmd::ArqMFD);
+    ConfereArquivo(NomeArquivoFiscal("MFD", serie, "14122026"));
+    ConfereArquivo(NomeArquivoFiscal("TDM", serie, "14122026"));
+    m_preenche = [](QDialog& d) {
+        QTest::mouseClick(d.findChild<QRadioButton*>(QStringLiteral("Tipo1")), Qt::LeftButton);
+    };
+    Aciona(cmd::DownloadMemoriaFiscal);
+    ConfereArquivo(NomeArquivoFiscal("MF", serie, "14122026"));
+    char versao[64] = {}, tipo[64] = {}, modelo[128] = {};
+    EXPECT_TRUE(VerificaInformacoesSB(versao, tipo, modelo));
+}
+
+INSTANTIATE_TEST_SUITE_P(Marcas, MenuFiscalMarcaTest,
+                         ::testing::Values("Bematech", "Daruma", "Elgin", "Epson", "Sweda"),
+                         [](const ::testing::TestParamInfo<std::string>& marca) { return marca.param; });
+
+// On Epson, which has no managerial report, the parameters report prints
+// nothing and the operator is told why.
+class MenuFiscalEpsonTest : public MenuFiscalAppTest {
+protected:
+    MenuFiscalEpsonTest() {
+        m_modelo = MarcaDia("Epson")->modelo;
+        m_serieECF = MarcaDia("Epson")->serie;
+    }
+};
+
+TEST_F(MenuFiscalEpsonTest, ParametrosDeConfiguracaoDizemPorQueNaoImprimem) {
+    const std::string fita = LeArquivoFiscalTeste(ZtPath("ecfsim/epson-COM1/tape.txt"));
+    EXPECT_EQ(TiposDe(cmd::ParametrosConfiguracao), std::vector<int>{6});
+    EXPECT_EQ(LeArquivoFiscalTeste(ZtPath("ecfsim/epson-COM1/tape.txt")), fita);
+    ASSERT_EQ(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->last().text, "Os Parâmetros de Configuração não podem ser impressos: as impressoras fiscais "
+                                     "Epson não têm relatório gerencial.");
+    EXPECT_EQ(m_caixas->last().type & 0xF0u, static_cast<UINT>(MB_ICONWARNING));
 }
 
 // The till prepares the utility library for the opened company: the PAF-ECF
@@ -323,8 +398,8 @@ TEST_F(MenuFiscalAppTest, RelatoriosImprimemERegistramSeuTipo) {
 }
 
 // A report the printer refuses: the reports that log on success log nothing,
-// the PAF-ECF identification says so in its box; the parameters report logs
-// kind 6 whatever its result.
+// the PAF-ECF identification and the parameters report say so in their box;
+// the parameters report logs kind 6 whatever its result.
 TEST_F(MenuFiscalAppTest, RelatorioRecusado) {
     struct Caso {
         int comando;
@@ -338,7 +413,7 @@ TEST_F(MenuFiscalAppTest, RelatorioRecusado) {
         {cmd::LMFC, "fail Bematech_FI_LeituraMemoriaFiscalDataMFD 0 always\n", {}, nullptr},
         {cmd::MeiosPagamento, gerencial.c_str(), {}, nullptr},
         {cmd::IdentificacaoPAFECF, gerencial.c_str(), {}, "Não foi possível emitir a identificação do PAF-ECF."},
-        {cmd::ParametrosConfiguracao, gerencial.c_str(), {6}, nullptr},
+        {cmd::ParametrosConfiguracao, gerencial.c_str(), {6}, "Não foi possível emitir os Parâmetros de Configuração."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.comando);

@@ -18,6 +18,7 @@
 #include "platform/win/IniFile.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/front/VendaroArquivoPAF.h"
+#include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
 
 namespace fs = std::filesystem;
@@ -62,6 +63,27 @@ bool CopiaPasta(const fs::path& origem, const fs::path& destino, std::string* er
     }
     if (ec) *erro = "não foi possível copiar " + origem.string() + ": " + ec.message();
     return !ec;
+}
+
+// The makers' settings files in the installation folder: the simulated
+// Bematech printer's port and MFD model, written once, and the folder in
+// which the Bematech, Elgin and Sweda libraries write their files (the
+// readings, the fiscal-memory and journal files), whichever brand is chosen
+// later.
+bool InstalaConfiguracaoFabricantes(ResultadoInstalacao& r) {
+    const std::string ini = r.pastaInstalacao + "BemaFI32.ini";
+    if (!fs::exists(ini)) {
+        if (!WritePrivateProfileStringA("Sistema", "Porta", "COM1", ini.c_str()) ||
+            !WritePrivateProfileStringA("MFD", "Impressora", "1", ini.c_str())) {
+            r.erro = "não foi possível gravar " + ini;
+            return false;
+        }
+    }
+    if (!GravaPastaArquivosFabricantes()) {
+        r.erro = "não foi possível gravar a pasta de arquivos das impressoras fiscais em " + r.pastaInstalacao;
+        return false;
+    }
+    return true;
 }
 
 // The installed-files list and the files it names, from the program folder
@@ -212,14 +234,7 @@ ResultadoInstalacao InstalaTovra(const std::string& pastaDados, const std::strin
             !Grava(kChaveImpressoraInstalacao, "Cheque", "0", &r.erro))
             return r;
     }
-    const std::string ini = r.pastaInstalacao + "BemaFI32.ini";
-    if (!fs::exists(ini)) {
-        if (!WritePrivateProfileStringA("Sistema", "Porta", "COM1", ini.c_str()) ||
-            !WritePrivateProfileStringA("MFD", "Impressora", "1", ini.c_str())) {
-            r.erro = "não foi possível gravar " + ini;
-            return r;
-        }
-    }
+    if (!InstalaConfiguracaoFabricantes(r)) return r;
     r.feito.push_back("Impressora fiscal: " +
                       LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveImpressoraInstalacao, "Modelo", "") + " em COM1");
 

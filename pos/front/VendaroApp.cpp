@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "contracts/local/ArquivosDPL.h"
 #include "foundation/errors/ZTException.h"
+#include "foundation/files/GrupoArquivos.h"
 #include "foundation/registry/Caminhos.h"
 #include "platform/win/Brancos.h"
 #include "platform/win/MessageBox.h"
@@ -141,6 +143,10 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
             if (!pastaBase.empty()) CopiaCampo(controle.cDiretorioBase, sizeof controle.cDiretorioBase, pastaBase);
         }
     }
+    // A master-data refresh killed between its renames is finished before
+    // anything reads the replica; its forgotten temporaries go.
+    if (!m_appInfo.GetDiretorioBase().empty())
+        ZtConcluiGruposInterrompidos(PastaCadastrosLocal(m_appInfo.GetDiretorioBase()), kMarcadorTemporarioCadastro);
     // A company code that could leave the company's folder opens no company.
     if (!ValidaCodigoEmpresa(Campo(controle.cCodigoEmpresa, sizeof controle.cCodigoEmpresa)))
         std::memset(controle.cCodigoEmpresa, 0, sizeof controle.cCodigoEmpresa);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "contracts/local/ArquivosDPL.h"
+#include "foundation/files/GrupoArquivos.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/Modulos.h"
 #include "platform/testing/ZtTestRoot.h"
@@ -262,6 +268,56 @@ TEST_F(VendaroAppTeste, MissingMasterFileClosesTheCompany) {
     EXPECT_FALSE(std::filesystem::exists(indice));
     EXPECT_FALSE(std::filesystem::exists(m_app->GetAppInfo()->GetNomeArquivoControle()));
     EXPECT_TRUE(std::filesystem::exists(Caminho(1)));
+}
+
+// A control file cut inside its record (a crash while it was written, a
+// damaged disk) cannot be read, as a missing one: no company opens with the
+// record's tail zeroed.
+TEST_F(VendaroAppTeste, TornControlFileOpensNoCompany) {
+    AbreEmpresaLocal({});
+    const std::string controle = m_app->GetAppInfo()->GetNomeArquivoControle();
+    ASSERT_EQ(std::filesystem::file_size(controle), 2 * sizeof(REG_DPL_CONTROLE));
+    std::filesystem::resize_file(controle, 2000);
+    ASSERT_TRUE(Inicia());
+    EXPECT_FALSE(m_app->GetAppInfo()->EmpresaAberta());
+    EXPECT_EQ(m_app->GetAppInfo()->GetControle().lSessao, 0);
+}
+
+// A refresh killed (in a child process) after the first rename of its group:
+// the next start makes the whole group new before anything reads it, and
+// removes what is left of the killed process.
+TEST_F(VendaroAppTeste, StartFinishesAGroupAKilledRefreshLeftHalfRenamed) {
+    AbreEmpresaLocal({});
+    const uint16_t grupo[] = {20, 21, 22};
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        std::vector<ZtArquivoDoGrupo> arquivos;
+        for (uint16_t n : grupo) {
+            const std::string temporario = Caminho(n) + kMarcadorTemporarioCadastro + std::to_string(::getpid());
+            std::ofstream(temporario) << "novo";
+            arquivos.push_back({temporario, Caminho(n)});
+        }
+        std::ofstream(Caminho(23) + kMarcadorTemporarioCadastro + std::to_string(::getpid())) << "esquecido";
+        ::setenv("ZT_PONTO_MORTE", "grupo-antes-renomear-1", 1);
+        ZtRenomeiaGrupo(arquivos, ZtDiarioDoGrupo(Caminho(20), kMarcadorTemporarioCadastro));
+        ::_exit(0);
+    }
+    int estado = 0;
+    ::waitpid(filho, &estado, 0);
+    ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL);
+    std::ifstream meio(Caminho(21));
+    std::string antes;
+    meio >> antes;
+    ASSERT_EQ(antes, "x");   // the group is mixed before the start
+    ASSERT_TRUE(Inicia());
+    for (uint16_t n : grupo) {
+        std::ifstream f(Caminho(n));
+        std::string conteudo;
+        f >> conteudo;
+        EXPECT_EQ(conteudo, "novo") << n;
+    }
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(Caminho(20)).parent_path()))
+        EXPECT_EQ(e.path().string().find(kMarcadorTemporarioCadastro), std::string::npos) << e.path();
 }
 
 TEST(VendaroTextos, TitleAndPane) {

@@ -104,7 +104,7 @@ protected:
         m_caixas->Clear();
     }
     // A pending coupon of one product paid in the form at record 3 of file 16.
-    void GravaCupomPendente(uint32_t coo) {
+    void GravaCupomPendente(uint32_t coo, const std::string& texto = "") {
         REG_DPL_CX_CC cupom{};
         cupom.iDataEmissao = PegaDMAHoje();
         cupom.iPonteiroECF = m_app->GetControle().iPonteiroECF;
@@ -121,7 +121,7 @@ protected:
         const std::vector<REG_DPL_CX_CI> itens = {item};
         const std::vector<REG_DPL_CX_CP> parcelas = {parcela};
         const std::vector<REG_DPL_CX_CP_CHQ> cheques;
-        ASSERT_TRUE(CVendaroDados().GravaCupomFiscal(kEmpresaDemo, cupom, &itens, &parcelas, &cheques, ""));
+        ASSERT_TRUE(CVendaroDados().GravaCupomFiscal(kEmpresaDemo, cupom, &itens, &parcelas, &cheques, texto));
     }
     void BaseCentralInalcancavel() {
         ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
@@ -371,6 +371,40 @@ TEST_F(SincronizaTest, CompanyClosingUploadsRemovesTheFilesAndSendsTheCooLog) {
         EXPECT_FALSE(std::filesystem::exists(m_app->GetNomeArquivo(n, kEmpresaDemo))) << n;
     EXPECT_EQ(ContaCentral("SELECT COUNT(*) FROM log_coo_ultimo WHERE ecf = " + std::to_string(ecf)), 1);
     EXPECT_EQ(ContaCentral("SELECT COUNT(*) FROM log_coo_ultimo WHERE ecf = 0"), 0);
+}
+
+// A coupon whose text in file 2 cannot be read (the file cut short): the
+// synchronisation's tape names the file and the coupon under its error line.
+TEST_F(SincronizaTest, UnreadableCouponTextIsNamedOnTheTape) {
+    Prepara(1, true);
+    if (HasFatalFailure()) return;
+    GravaCupomPendente(101, "CONSUMIDOR JOAO DA SILVA");
+    m_logica->RegistraLogCOO(5);
+    const std::string textos = m_app->GetNomeArquivo(ARQ_DPL_CX_TEXTO, kEmpresaDemo);
+    std::filesystem::resize_file(textos, std::filesystem::file_size(textos) - 6);
+    const REG_DPL_CONTROLE& c = m_app->GetControle();
+    EXPECT_TRUE(m_logica->SincronizaBases(kEmpresaDemo, c.iUsuario, c.lSessao, false));
+    const auto erro = std::find(m_tela.lista.begin(), m_tela.lista.end(), "Sincronizando Movimentos ECF - Erro");
+    ASSERT_NE(erro, m_tela.lista.end()) << ::testing::PrintToString(m_tela.lista);
+    ASSERT_NE(erro + 1, m_tela.lista.end());
+    EXPECT_EQ(*(erro + 1), "Cupom COO 000101 (ECF 1) não enviado: ilegível em " + textos)
+        << ::testing::PrintToString(m_tela.lista);
+}
+
+// Closing the company ends its session in the central database: a refresh
+// under the old session (a launcher's /L, for instance) is refused from then on.
+TEST_F(SincronizaTest, ClosingTheCompanyEndsItsCentralSession) {
+    Prepara(1, true);
+    if (HasFatalFailure()) return;
+    const uint16_t usuario = m_app->GetControle().iUsuario;
+    ASSERT_EQ(ContaCentral("SELECT COUNT(*) FROM sessao WHERE numero = " + std::to_string(m_sessao)), 1);
+    m_caixas->QueueAnswer(IDYES);
+    m_doc->Executa(cmd::FecharEmpresa);
+    ASSERT_FALSE(m_app->EmpresaAberta());
+    EXPECT_EQ(ContaCentral("SELECT COUNT(*) FROM sessao WHERE numero = " + std::to_string(m_sessao)), 0);
+    const std::string clientes = Bytes(m_app->GetNomeArquivo(ARQ_DPL_CLIENTES, kEmpresaDemo));
+    EXPECT_FALSE(CVendaroDados().AtualizaCadClientes(kEmpresaDemo, usuario, m_sessao));
+    EXPECT_EQ(Bytes(m_app->GetNomeArquivo(ARQ_DPL_CLIENTES, kEmpresaDemo)), clientes);
 }
 
 // A COO log holding only another ECF's entries: the closing sends no entry of

@@ -263,8 +263,19 @@ void CVendaroDoc::OnMenuIndiceTecnicoProducao() {
 void CVendaroDoc::OnMenuParametrosConfiguracao() {
     if (!IniciaComando(cmd::ParametrosConfiguracao)) return;
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
-    RelatorioGerencialMarcado([&] { return JQImprimeParametrizacao(controle.iFilial, controle.iPonteiroECF); });
+    const bool impresso =
+        RelatorioGerencialMarcado([&] { return JQImprimeParametrizacao(controle.iFilial, controle.iPonteiroECF); });
     if (m_tela) m_tela->RegistraLogCOO(6);
+    if (impresso) return;
+    // The report goes through the printer's managerial report, which some
+    // brands do not have.
+    std::string modelo;
+    PegaModeloPortaRegistry(&modelo, nullptr, nullptr);
+    const char* texto = modelo.find("Epson") != std::string::npos
+                            ? "Os Parâmetros de Configuração não podem ser impressos: as impressoras fiscais Epson "
+                              "não têm relatório gerencial."
+                            : "Não foi possível emitir os Parâmetros de Configuração.";
+    MessageBoxA(nullptr, texto, "Tovra ECF - Duplano", MB_OK | MB_ICONWARNING);
 }
 
 void CVendaroDoc::OnMenuDownloadMemoriaFiscal() {

@@ -66,6 +66,8 @@ bool CVendaroDados::LeControle(REG_DPL_CONTROLE* controle) {
     CZTArqEx arquivo;
     if (ZtAbreArquivoLocal(arquivo, app->GetNomeArquivoControle(), 'L', sizeof(REG_DPL_CONTROLE), false) != 0)
         return false;
+    // A record cut short is not read: its tail would come back as zeros.
+    if (ZtQuantidadeRegistros(arquivo) < 1) return false;
     REG_DPL_CONTROLE lido{};
     if (arquivo.LeRegistro(1, &lido) != 0) return false;
     *controle = lido;

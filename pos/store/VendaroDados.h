@@ -224,6 +224,8 @@ public:
     bool EnviaLogCOO();
     bool EnviaMapaResumo();
     bool EnviaTrocaOperador();
+    // Why the last coupon sending of this object stopped on a record it could
+    // not read: the local file and the coupon's COO; empty otherwise.
     // Removal of the files of a group once nothing of it is pending; always
     // true, only the company code is used.
     bool RemoveArquivosCupons(const std::string& empresa, uint16_t u, int32_t l);
@@ -242,4 +244,6 @@ protected:
     // Path of a numbered file of the company; false (and a log line) when
     // there is no application information or the code is refused.
     static bool NomeArquivo(uint16_t numero, const std::string& empresa, std::string* caminho);
+
+private:
 };

@@ -212,13 +212,27 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
         REG_DPL_ECF emissor{};
         CJQDPLDadosCupomFiscal cupom;
         cupom.SetRegistro(cabecalho);
+        // A coupon the till cannot put together is named with its COO and
+        // the file it could not read, and the next ones still go up.
+        const auto ilegivel = [&](uint16_t arquivo) {
+            std::string caminho;
+            NomeArquivo(arquivo, empresa, &caminho);
+            naoEnviado(cabecalho, "ilegível em " + caminho);
+        };
         if (!LeEmissor(empresa, cabecalho.iPonteiroECF, &emissor)) {
             naoEnviado(cabecalho, "ECF desconhecido");
             continue;
         }
-        if (!LeTextoCupom(empresa, &cupom) || !LeItensCupom(empresa, &cupom, &a3) ||
-            !LeParcelasCupom(empresa, &cupom, &a4, &a5)) {
-            naoEnviado(cabecalho, "itens, parcelas ou texto ilegíveis");
+        if (!LeTextoCupom(empresa, &cupom)) {
+            ilegivel(ARQ_DPL_CX_TEXTO);
+            continue;
+        }
+        if (!LeItensCupom(empresa, &cupom, &a3)) {
+            ilegivel(ARQ_DPL_CX_CI);
+            continue;
+        }
+        if (!LeParcelasCupom(empresa, &cupom, &a4, &a5)) {
+            ilegivel(ARQ_DPL_CX_CP);
             continue;
         }
 

@@ -16,6 +16,7 @@
 #include "suite/wobrel/Wobrel.h"
 #include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
+#include "pos/store/BibliotecaRostal.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "pos/store/ZTAppInfoEmpresa.h"
@@ -161,6 +162,19 @@ bool CZTAppInfo::AbreEmpresa() {
 
 void CZTAppInfo::FechaEmpresa() {
     if (m_controle.lSessao == 0) return;
+    // The session ends in the central database too, so that nobody refreshes
+    // or uploads under it later; a launcher's session the opening is about to
+    // hand to the bridge is not this program's to end. Without the bridge or
+    // the central database the local closing still goes on.
+    if (m_controle.cEmpresaLinhaComando != 1 || m_identidadeLancadorUsada) {
+        const CBibliotecaRostal rostal;
+        if (const auto fecha = rostal.Entrada<RostalFechaEmpresaFn>("OnFecharEmpresa")) {
+            try {
+                fecha(GetCodigoEmpresa(), m_controle.iUsuario, m_controle.lSessao);
+            } catch (const std::exception&) {
+            }
+        }
+    }
     const std::string base = GetDiretorioBase();
     std::memset(&m_controle, 0, sizeof m_controle);
     char banner[512];

@@ -1,10 +1,13 @@
 #include "printer/config/ConfigImpTEFDados.h"
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 
 #include "foundation/registry/Caminhos.h"
 #include "foundation/registry/Diretorios.h"
 #include "foundation/registry/ZTRegistry.h"
+#include "foundation/text/Texto.h"
 #include "platform/win/IniFile.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Registry.h"
@@ -30,6 +33,32 @@ std::string LeIni(const std::string& arquivo, const char* secao, const char* cha
     char valor[260] = {};
     GetPrivateProfileStringA(secao, chave, "", valor, sizeof valor, arquivo.c_str());
     return valor;
+}
+
+// Where a maker's library reads the folder of the files it writes (the
+// reading and fiscal-memory files, the journal downloads, its return file).
+struct SPastaFabricante {
+    const char* arquivo;
+    const char* secao;
+    const char* chave;
+};
+constexpr SPastaFabricante kPastaBematech{kArquivoBematech, "Sistema", "Path"};
+constexpr SPastaFabricante kPastaElgin{kArquivoElgin, "Sistema", "Path"};
+constexpr SPastaFabricante kPastaSweda{kArquivoSweda, "SWEDA", "DIRETORIO"};
+
+// Writes the installation's files folder into the maker's settings file when
+// the file names none; a folder named there is kept.
+bool GravaPastaFabricante(const SPastaFabricante& f) {
+    const std::string arquivo = CaminhoArquivoFornecedor(f.arquivo);
+    if (arquivo.empty()) return false;
+    if (!TextoAparado(LeIni(arquivo, f.secao, f.chave)).empty()) return true;
+    std::string pasta = ConcatenaCaminho(PegaDiretorioInstalacao(kModuloFrenteCaixa), kPastaArquivosFabricantes);
+    // Only inside an installation folder that exists.
+    std::error_code ec;
+    std::filesystem::create_directory(pasta, ec);
+    if (ec || !std::filesystem::is_directory(pasta, ec)) return false;
+    if (pasta.back() != '/') pasta += '/';
+    return GravaIni(arquivo, f.secao, f.chave, pasta);
 }
 
 std::string LeAplicativo(const char* nome, const char* padrao) {
@@ -105,8 +134,52 @@ bool CarregaTEF(PastasTEF& p) {
                                           &p[7]);
     };
     if (le()) return true;
-    registro.SetDirTEFRegistry(kSubchaveDiretoriosTEF, "", "", "", "", "", "", "", "", true);
+    // Only the values that cannot be read (missing, empty or too long) take
+    // their default: the folders that can are kept as they were stored.
+    const std::string chave = std::string(kChaveTEF) + kSubchaveDiretoriosTEF + "\\";
+    for (size_t i = 0; i < p.size(); ++i) {
+        std::string valor;
+        if (registro.GetInfRegHKey(HKEY_LOCAL_MACHINE, chave, NomesPastasTEF()[i], &valor) && !valor.empty())
+            continue;
+        registro.SetInfRegHKey(HKEY_LOCAL_MACHINE, chave, NomesPastasTEF()[i], PastaTEFLocal(PastasTEFPadrao()[i]));
+    }
     return le();
+}
+
+const std::array<const char*, 8> kCamposTEF = {
+    "Visa - American Express - RedeCard: Requisição",
+    "Visa - American Express - RedeCard: Resposta",
+    "PayGo: Requisição",
+    "PayGo: Resposta",
+    "TecBan (Tecnologia Bancária) - BanriCompras: Requisição",
+    "TecBan (Tecnologia Bancária) - BanriCompras: Resposta",
+    "HiperCard: Requisição",
+    "HiperCard: Resposta",
+};
+
+int VerificaPastasTEF(const PastasTEF& p, std::string* motivo) {
+    bool vazias = true;
+    for (const std::string& pasta : p) vazias = vazias && pasta.empty();
+    if (vazias) return -1;
+    const auto criada = [](const std::string& pasta) {
+        std::error_code ec;
+        std::filesystem::create_directories(pasta, ec);
+        return std::filesystem::is_directory(pasta, ec);
+    };
+    for (size_t i = 0; i < p.size(); ++i) {
+        const std::string campo = std::string("A pasta TEF \"") + kCamposTEF[i] + "\" ";
+        std::string erro;
+        if (p[i].empty())
+            erro = campo + "está vazia: preencha-a, ou esvazie todas para usar as pastas padrão.";
+        else if (p[i].size() > 259)
+            erro = campo + "tem mais de 259 caracteres.";
+        else if (!criada(PastaTEFLocal(p[i])))
+            erro = campo + "não existe e não pode ser criada.";
+        if (erro.empty()) continue;
+        if (motivo) *motivo = erro;
+        return static_cast<int>(i);
+    }
+    return -1;
 }
 
 void SalvaTEF(const PastasTEF& p) {
@@ -162,6 +235,8 @@ bool SalvaBematech(const CamposBematech& c) {
             MostraErro(e.erro);
             ok = false;
         }
+
+    if (!GravaPastaFabricante(kPastaBematech)) ok = false;
 
     const DadosAplicativo d = LeDadosAplicativo();
     const std::pair<const char*, std::string> casaSoftware[] = {
@@ -247,6 +322,15 @@ bool SalvaElgin(const CamposElgin& c) {
             if (e.erro) MostraErro(e.erro);
             ok = false;
         }
+    return GravaPastaFabricante(kPastaElgin) && ok;
+}
+
+bool SalvaSweda() { return GravaPastaFabricante(kPastaSweda); }
+
+bool GravaPastaArquivosFabricantes() {
+    bool ok = true;
+    for (const SPastaFabricante& f : {kPastaBematech, kPastaElgin, kPastaSweda})
+        if (!GravaPastaFabricante(f)) ok = false;
     return ok;
 }
 

@@ -17,6 +17,10 @@ inline constexpr const char* kChaveDaruma = "Software\\Daruma\\ECF\\";
 inline constexpr int32_t kModuloFrenteCaixa = 12;
 inline constexpr const char* kArquivoBematech = "BemaFI32.ini";
 inline constexpr const char* kArquivoElgin = "Elgin.ini";
+inline constexpr const char* kArquivoSweda = "SWC.ini";
+// The folder, inside the installation folder, in which the Bematech, Elgin
+// and Sweda libraries write their files when their settings name no other.
+inline constexpr const char* kPastaArquivosFabricantes = "ArquivosECF";
 inline constexpr const char* kNenhumaPorta = "<Nenhuma>";
 inline constexpr const char* kDesligado = "Desligado";
 inline constexpr const char* kLigado = "Ligado";
@@ -64,9 +68,17 @@ struct CamposElgin {
 std::string CarregaModelo();
 // Nothing is written without a model. False when a write failed.
 bool SalvaImpressora(const std::string& modelo);
-// Writes the defaults and reads again once when the eight folders are not all there.
+// When the eight folders are not all there, writes the default of each one
+// that cannot be read (the others stay as stored) and reads again once.
 bool CarregaTEF(PastasTEF& pastas);
 void SalvaTEF(const PastasTEF& pastas);
+// The fields of the TEF tab as the operator knows them, in the order of PastasTEF.
+extern const std::array<const char*, 8> kCamposTEF;
+// Whether the TEF tab's fields can be stored and read back: all empty (the
+// defaults are stored), or every one a folder of at most 259 characters that
+// exists or can be created. Otherwise the index of the first field that
+// cannot, with the reason in `motivo`.
+int VerificaPastasTEF(const PastasTEF& pastas, std::string* motivo);
 void CarregaBalanca(std::string& porta, std::string& modelo);
 bool SalvaBalanca(const std::string& porta, const std::string& modelo);
 CamposBematech CarregaBematech();
@@ -75,8 +87,9 @@ CamposDaruma CarregaDaruma();
 bool SalvaDaruma(const CamposDaruma& campos);
 CamposElgin CarregaElgin();
 bool SalvaElgin(const CamposElgin& campos);
-// Sweda's library configures itself: nothing to store.
-inline bool SalvaSweda() { return true; }
+// Nothing of the page is stored (the maker's library configures itself);
+// only the folder of its files is written when its settings file names none.
+bool SalvaSweda();
 
 struct ConfiguracaoImpTEF {
     std::string modelo;

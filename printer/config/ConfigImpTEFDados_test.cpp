@@ -38,7 +38,18 @@ TEST_F(ConfigDados, OkGravaOsArquivosDosFabricantesByteAByte) {
     SalvaConfiguracao(Completa(Porta()));
     EXPECT_EQ(LeArquivo("BemaFI32.ini"), Esperado("BemaFI32.ini"));
     EXPECT_EQ(LeArquivo("Elgin.ini"), Esperado("Elgin.ini"));
+    // Sweda's page stores only the folder of the library's files.
+    EXPECT_EQ(LeArquivo("SWC.ini"), Esperado("SWC.ini"));
     EXPECT_EQ(m_mensagens->count(), 0u);
+}
+
+// A files folder the maker's settings already name is kept.
+TEST_F(ConfigDados, PastaDeArquivosJaGravadaFica) {
+    ASSERT_TRUE(WritePrivateProfileStringA("Sistema", "Path", "/outra/", (Instalacao() + "Elgin.ini").c_str()));
+    SalvaConfiguracao(Completa(Porta()));
+    char pasta[64] = {};
+    GetPrivateProfileStringA("Sistema", "Path", "", pasta, sizeof pasta, (Instalacao() + "Elgin.ini").c_str());
+    EXPECT_STREQ(pasta, "/outra/");
 }
 
 TEST_F(ConfigDados, OkGravaExatamenteOsValoresDoRegistro) {

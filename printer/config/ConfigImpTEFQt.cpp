@@ -15,6 +15,7 @@
 #include "foundation/ui/AjudaContexto.h"
 #include "foundation/ui/IdControle.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/MessageBox.h"
 #include "printer/config/ModelosImpressora.h"
 #include "printer/core/Lumeta.h"
 
@@ -303,6 +304,16 @@ ConfiguracaoImpTEF CConfigImpTEF::Configuracao() const {
 }
 
 void CConfigImpTEF::accept() {
+    // A TEF folder that could not be read back would make every folder read
+    // as missing: it is refused before anything is stored.
+    std::string motivo;
+    const int campo = VerificaPastasTEF(m_tef->Pastas(), &motivo);
+    if (campo >= 0) {
+        MessageBoxA(nullptr, motivo.c_str(), "Erro", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+        m_pastas->setCurrentWidget(m_tef);
+        m_tef->Campo(static_cast<size_t>(campo))->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     SalvaConfiguracao(Configuracao());
     QDialog::accept();
 }

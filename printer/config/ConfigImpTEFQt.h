@@ -95,6 +95,7 @@ public:
     CTabConfigTEF();
     void Carrega(const PastasTEF& pastas);
     PastasTEF Pastas() const;
+    QLineEdit* Campo(size_t indice) const { return m_pastas[indice]; }
 
 private:
     std::array<QLineEdit*, 8> m_pastas{};

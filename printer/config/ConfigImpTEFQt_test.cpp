@@ -11,6 +11,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/ui/AjudaContexto.h"
@@ -128,6 +129,64 @@ TEST_F(ConfigJanela, NumaBaseCompletaCancelarNaoGravaNada) {
     QTest::mouseClick(Botao(*d, 2), Qt::LeftButton);
     EXPECT_EQ(FotoDaConfiguracao(Instalacao()), antes);
     EXPECT_EQ(m_mensagens->count(), 0u);
+}
+
+// A TEF folder that could not be read back is refused at OK, naming its
+// field: the dialog stays open on it and nothing is stored.
+TEST_F(ConfigJanela, OkRecusaPastaTEFQueNaoSeLeriaDeVolta) {
+    std::ofstream(Instalacao() + "arquivo") << "x";   // a file where a folder would have to be
+    const struct {
+        int32_t id;
+        std::string digitado;
+        const char* mensagem;
+    } casos[] = {
+        {3041, std::string(300, 'a'), "A pasta TEF \"HiperCard: Requisição\" tem mais de 259 caracteres."},
+        {3040, Instalacao() + "arquivo/resp",
+         "A pasta TEF \"TecBan (Tecnologia Bancária) - BanriCompras: Resposta\" não existe e não pode ser criada."},
+        {3058, "", "A pasta TEF \"PayGo: Requisição\" está vazia: preencha-a, ou esvazie todas para usar as pastas "
+                   "padrão."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.id);
+        m_mensagens->Clear();
+        auto d = Abre();
+        const auto antes = FotoDaConfiguracao(Instalacao());
+        auto* campo = Controle<QLineEdit>(d->TabTEF(), c.id);
+        d->Pastas()->setCurrentWidget(d->TabTEF());
+        Foca(campo);
+        QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+        if (c.digitado.empty())
+            QTest::keyClick(campo, Qt::Key_Delete);
+        else
+            QTest::keyClicks(campo, Qt(c.digitado));
+        QTest::mouseClick(Botao(*d, 1), Qt::LeftButton);
+        EXPECT_NE(d->result(), QDialog::Accepted);
+        EXPECT_TRUE(d->isVisible());
+        ASSERT_EQ(m_mensagens->count(), 1u);
+        EXPECT_EQ(m_mensagens->last().text, c.mensagem);
+        EXPECT_EQ(IdDoFoco(), c.id);
+        EXPECT_EQ(FotoDaConfiguracao(Instalacao()), antes);
+        QTest::mouseClick(Botao(*d, 2), Qt::LeftButton);
+    }
+}
+
+// Folders stored with one of them unreadable (too long): opening the dialog,
+// even to cancel it, gives only that one its default; the others stay as the
+// operator stored them, in the fields and in the registry.
+TEST_F(ConfigJanela, PastaTEFIlegivelNaoApagaAsOutras) {
+    const std::string chave = std::string(kChaveTEF) + kSubchaveDiretoriosTEF + "\\";
+    const int32_t ids[] = {3037, 3038, 3058, 3059, 3039, 3040, 3041, 3042};
+    for (size_t i = 0; i < 8; ++i)
+        ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, chave, NomesPastasTEF()[i],
+                                  i == 6 ? std::string(300, 'a') : "x:\\rede" + std::to_string(i)));
+    auto d = Abre();
+    QTest::mouseClick(Botao(*d, 2), Qt::LeftButton);
+    for (size_t i = 0; i < 8; ++i) {
+        SCOPED_TRACE(NomesPastasTEF()[i]);
+        const std::string esperado = i == 6 ? PastaTEFLocal(PastasTEFPadrao()[6]) : "x:\\rede" + std::to_string(i);
+        EXPECT_EQ(Utf8ToCp1252(Controle<QLineEdit>(d->TabTEF(), ids[i])->text().toStdString()), esperado);
+        EXPECT_EQ(LeStringRegistry(HKEY_LOCAL_MACHINE, chave, NomesPastasTEF()[i], ""), esperado);
+    }
 }
 
 TEST_F(ConfigJanela, OkGravaExatamenteOQueAsPaginasPedem) {

@@ -110,6 +110,10 @@ const char* const* PastasTEFPadrao() {
     return kDiretoriosPadrao.data();
 }
 
+const char* const* NomesPastasTEF() {
+    return kNomesDiretorios.data();
+}
+
 std::string PastaTEFLocal(const std::string& pastaGravada) {
     std::string pasta = TextoAparado(pastaGravada);
     if (pasta.empty()) return pasta;

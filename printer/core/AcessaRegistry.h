@@ -60,6 +60,8 @@ public:
 // The default folders of the TEF networks, as stored ("c:\tef_dial\req" ...),
 // in the order of GetDirTEFRegistry.
 LUMETA_API const char* const* PastasTEFPadrao();
+// The names of the eight TEF folder values, in the same order.
+LUMETA_API const char* const* NomesPastasTEF();
 // A folder as stored in the settings, made a path of this machine: a Windows
 // drive path ("c:\tef_dial\req") lives under $ZT_ROOT/c/...; the result ends with '/'.
 LUMETA_API std::string PastaTEFLocal(const std::string& pastaGravada);

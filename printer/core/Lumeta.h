@@ -25,6 +25,12 @@ LUMETA_API bool PegaModeloPortaRegistry(std::string* modelo, std::string* porta,
 // library; empty when none is (no model, or Epson's and Sweda's libraries,
 // which find their port themselves).
 LUMETA_API std::string PortaImpressoraConfigurada();
+// The folder in which the Bematech, Elgin and Sweda libraries write their
+// files ("Path" of "BemaFI32.ini" and "Elgin.ini", "DIRETORIO" of "SWC.ini"),
+// written into each of those files in the installation folder that names
+// none, and created; a folder already named is kept. False when a file or
+// the folder could not be written.
+LUMETA_API bool GravaPastaArquivosFabricantes();
 LUMETA_API std::string PegaNomeComputador();
 LUMETA_API bool CadastrarTodosRelatorioGerenciais();
 LUMETA_API bool VerificaInformacoesSB(char* primeira, char* segunda, char* resto);

@@ -201,6 +201,20 @@ int32_t CriaSessao(CBaseCentral& base, const std::string& empresa, uint32_t usua
     return 0;
 }
 
+bool EncerraSessao(CBaseCentral& base, int32_t numero, const std::string& empresa) {
+    if (numero == 0) return false;
+    try {
+        const long long n = numero;
+        const std::string e = ParaBase(empresa);
+        soci::statement st = (base.Sessao().prepare << "DELETE FROM sessao WHERE numero = :n AND empresa = :e",
+                              soci::use(n), soci::use(e));
+        st.execute(true);
+        return st.get_affected_rows() == 1;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool SessaoValida(CBaseCentral& base, int32_t numero, const std::string& empresa, uint32_t usuario) {
     if (numero == 0) return false;
     try {

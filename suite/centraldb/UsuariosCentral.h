@@ -42,3 +42,6 @@ int32_t CriaSessao(CBaseCentral& base, const std::string& empresa, uint32_t usua
 // True when session `numero` exists, belongs to that company, and the user
 // is one of the company's users (not necessarily the one who opened it).
 bool SessaoValida(CBaseCentral& base, int32_t numero, const std::string& empresa, uint32_t usuario);
+// Ends session `numero` of the company: from then on it is refused as an
+// unknown one. True when it was there.
+bool EncerraSessao(CBaseCentral& base, int32_t numero, const std::string& empresa);

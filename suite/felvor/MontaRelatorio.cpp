@@ -274,7 +274,7 @@ HRESULT HResultErrno(int erro) { return HRESULT_FROM_WIN32(Win32ErrorFromErrno(e
 // old file.
 template <class Escreve>
 HRESULT GravaAtomico(int pasta, const std::string& nome, Escreve&& escreve) {
-    CArquivoTemporario tmp(nome, 0644, "", pasta);
+    CArquivoTemporario tmp(nome, 0600, "", pasta);
     if (!tmp.Aberto()) return HResultErrno(tmp.Erro());
     int erro = 0;
     {

@@ -1,8 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 
+#include "contracts/local/ArquivosDPL.h"
+#include "foundation/files/GrupoArquivos.h"
 #include "suite/rostal/RostalTeste.h"
 #include "suite/verificador/VerificadorSenha.h"
 
@@ -225,6 +234,67 @@ TEST_P(RostalCadastrosTest, FalhaNoMeioDoGrupoDeixaOsArquivosAntigos) {
     EXPECT_FALSE(std::filesystem::exists(Arquivo(18)));
     for (const auto& e : std::filesystem::directory_iterator(m_root.path()))
         EXPECT_NE(e.path().filename().string().front(), '.') << e.path();   // a temporary's name
+}
+
+// The products group (seven files) refreshed over old files, killed in a
+// child process before its journal, before each rename and before the
+// journal goes; then the next start (or the next refresh) in a fresh
+// process. The group is wholly old (killed before the journal) or wholly
+// what a whole refresh writes, and no temporary or journal is left.
+TEST_P(RostalCadastrosTest, RefreshMortoNuncaDeixaGrupoMisturado) {
+    ZT_PREPARA(Prepara());
+    const int numeros[] = {20, 21, 22, 23, 24, 25, 36};
+    const auto atualiza = [&] {
+        return Entrada<RostalAtu7Fn>("OnAtuCadProdutos")(kEmpresaDemo, kGerente, m_sessao, Arquivo(20), Arquivo(21),
+                                                         Arquivo(22), Arquivo(23), Arquivo(24), Arquivo(25),
+                                                         Arquivo(36));
+    };
+    const auto le = [](const std::string& caminho) {
+        std::ifstream f(caminho, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    };
+    ASSERT_TRUE(atualiza());
+    std::map<int, std::string> novos;
+    for (int n : numeros) novos[n] = le(Arquivo(n));
+    // Runs `corpo` in a child process; its wait status.
+    const auto filho = [](const std::function<void()>& corpo) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            corpo();
+            ::_exit(0);
+        }
+        int estado = -1;
+        ::waitpid(pid, &estado, 0);
+        return estado;
+    };
+    struct Caso {
+        std::string ponto;
+        bool proximoEAtualizacao;   // else the till's start
+        bool ficaNovo;
+    };
+    std::vector<Caso> casos = {{"grupo-antes-diario", false, false}, {"grupo-antes-diario", true, true}};
+    for (int i = 0; i < 7; ++i) casos.push_back({"grupo-antes-renomear-" + std::to_string(i), false, true});
+    casos.push_back({"grupo-antes-renomear-3", true, true});
+    casos.push_back({"grupo-antes-apagar-diario", false, true});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ponto + (c.proximoEAtualizacao ? " / next refresh" : " / next start"));
+        for (int n : numeros) std::ofstream(Arquivo(n), std::ios::binary | std::ios::trunc) << "antigo";
+        const int morto = filho([&] {
+            ::setenv("ZT_PONTO_MORTE", c.ponto.c_str(), 1);
+            atualiza();
+        });
+        ASSERT_TRUE(WIFSIGNALED(morto) && WTERMSIG(morto) == SIGKILL) << morto;
+        const int proximo = filho([&] {
+            if (c.proximoEAtualizacao)
+                atualiza();
+            else
+                ZtConcluiGruposInterrompidos(m_root.path(), kMarcadorTemporarioCadastro);
+        });
+        ASSERT_TRUE(WIFEXITED(proximo) && WEXITSTATUS(proximo) == 0) << proximo;
+        for (int n : numeros) EXPECT_EQ(le(Arquivo(n)), c.ficaNovo ? novos[n] : "antigo") << "file " << n;
+        for (const auto& e : std::filesystem::directory_iterator(m_root.path()))
+            EXPECT_EQ(e.path().string().find(kMarcadorTemporarioCadastro), std::string::npos) << e.path();
+    }
 }
 
 TEST_P(RostalCadastrosTest, LogotipoGravadoComoBitmap) {

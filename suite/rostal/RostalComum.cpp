@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
+#include "contracts/local/ArquivosDPL.h"
+#include "foundation/files/GrupoArquivos.h"
 #include "foundation/files/ArquivoTemporario.h"
 #include "suite/centraldb/UsuariosCentral.h"
 #include "platform/win/CodePage.h"
@@ -40,25 +43,41 @@ CArquivosNovos::~CArquivosNovos() {
 }
 
 void CArquivosNovos::Bytes(const std::string& caminho, std::string bytes) {
-    m_arquivos.push_back({caminho, caminho + ".rostal-" + std::to_string(::getpid()), std::move(bytes)});
+    m_arquivos.push_back({caminho, caminho + kMarcadorTemporarioCadastro + std::to_string(::getpid()), std::move(bytes)});
 }
 
 bool CArquivosNovos::Conclui() {
+    // A refresh killed before has its group finished (or its temporaries
+    // removed) before this one writes.
+    std::set<std::string> pastas;
+    for (const Arquivo& a : m_arquivos) pastas.insert(std::filesystem::path(a.caminho).parent_path().string());
+    for (const std::string& pasta : pastas) ZtConcluiGruposInterrompidos(pasta, kMarcadorTemporarioCadastro);
     for (Arquivo& a : m_arquivos) {
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(a.caminho).parent_path(), ec);
-        // A new temporary of its own beside the file (exclusive, no link followed).
-        CArquivoTemporario t(a.caminho);
+        // A new temporary of its own beside the file, under the name that ties
+        // it to this process (what lay there is removed, no link followed, the
+        // file created exclusively), so a later run knows a dead one's.
+        CArquivoTemporario t(a.caminho, 0600, a.temporario);
         if (!t.Aberto()) return false;
-        a.temporario = t.Temporario();
         m_temporarios.push_back(a.temporario);
         t.Solta();
         if (!t.Escreve(a.bytes) || !t.Fecha()) return false;
     }
-    for (Arquivo& a : m_arquivos) {
-        if (::rename(a.temporario.c_str(), a.caminho.c_str()) != 0) return false;
-        std::erase(m_temporarios, a.temporario);
+    if (m_arquivos.empty()) return true;
+    // The group's files become the replica together: through a journal that
+    // the next start (or refresh) finishes when this process dies between
+    // two renames.
+    std::vector<ZtArquivoDoGrupo> grupo;
+    for (const Arquivo& a : m_arquivos) grupo.push_back({a.temporario, a.caminho});
+    const std::string diario = ZtDiarioDoGrupo(m_arquivos.front().caminho, kMarcadorTemporarioCadastro);
+    if (!ZtRenomeiaGrupo(grupo, diario)) {
+        // Once the journal is in place the temporaries belong to it.
+        std::error_code ec;
+        if (std::filesystem::exists(diario, ec)) m_temporarios.clear();
+        return false;
     }
+    m_temporarios.clear();
     m_arquivos.clear();
     return true;
 }

@@ -1,4 +1,4 @@
-// Company entries of the bridge: opening (login), company data, the logo and
+// Company entries of the bridge: opening (login), closing, company data, the logo and
 // the connection tests.
 #include <soci/soci.h>
 
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "suite/centraldb/LinhaBase.h"
+#include "suite/centraldb/UsuariosCentral.h"
 #include "contracts/bridge/Rostal.h"
 #include "suite/rostal/RostalComum.h"
 #include "suite/rostal/RostalLogin.h"
@@ -15,6 +16,14 @@ ROSTAL_ENTRADA(OnAbrirEmpresa)(REG_DPL_CONTROLE* controle) {
         if (!controle) return false;
         CConexaoRostal c;
         return c.Ok() && RostalAutentica(c.Base(), controle);
+    });
+}
+
+// The company's closing: its session ends, and is refused from then on.
+ROSTAL_ENTRADA(OnFecharEmpresa)(std::string empresa, uint16_t usuario, int32_t sessao) {
+    return RostalProtegido("OnFecharEmpresa", [&] {
+        CConexaoRostal c(empresa, usuario, sessao);
+        return c.Ok() && EncerraSessao(c.Base(), sessao, empresa);
     });
 }
 

@@ -409,20 +409,14 @@ bool CDiaRoteiro::PreparaMaquina() {
         return false;
     }
     const std::string pasta = PegaDiretorioInstalacao(kModuloCaixa, "");
-    // The printer as the configuration dialog leaves it: the model, the
-    // port, the maker's settings file with the folder of its answer files.
-    const std::string arquivos = ZtPath("c/ecf/");
-    ::mkdir(ZtPath("c").c_str(), 0755);
-    ::mkdir(arquivos.c_str(), 0755);
+    // The printer as the configuration dialog leaves it: the model and the
+    // port of the brand's page (the installation wrote the Bematech port and
+    // the folder of every maker's files).
     SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveImpressora, "Modelo", e.marca->modelo);
     SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveImpressora, "Porta", "COM1");
     const std::string nome = e.marca->nome;
-    if (nome == "Bematech") {
-        WritePrivateProfileStringA("Sistema", "Path", arquivos.c_str(), (pasta + "BemaFI32.ini").c_str());
-    } else if (nome == "Elgin") {
-        std::ofstream(pasta + "Elgin.ini", std::ios::binary) << "[Sistema]\r\nPorta=COM1\r\nPath=" << arquivos << "\r\n";
-    } else if (nome == "Sweda") {
-        std::ofstream(pasta + "SWC.ini", std::ios::binary) << "[SWEDA]\r\nPORTA=COM1\r\nDIRETORIO=" << arquivos << "\r\n";
+    if (nome == "Elgin") {
+        WritePrivateProfileStringA("Sistema", "Porta", "COM1", (pasta + "Elgin.ini").c_str());
     } else if (nome == "Daruma") {
         SetInfRegHKey(HKEY_LOCAL_MACHINE, "Software\\Daruma\\ECF", "PortaSerial", "COM1");
     }

@@ -46,17 +46,13 @@ inline OpcoesDemo OpcoesDemoTeste(int clientes, std::vector<UsuarioDemo> usuario
     return opcoes;
 }
 
-// The till installed in the test's root; the maker library's answer files
-// go to a folder of the test's own and the simulated printer's clock is set.
-// `pastaInstalacao`, when given, receives the installation folder.
+// The till installed in the test's root as zt-instala installs it, and the
+// simulated printer's clock set. `pastaInstalacao`, when given, receives the
+// installation folder.
 inline void InstalaComImpressoraSimulada(std::string* pastaInstalacao = nullptr) {
     const ResultadoInstalacao instalacao = InstalaTovra(ZtSourceDir() + "data");
     ASSERT_TRUE(instalacao.ok);
     if (pastaInstalacao) *pastaInstalacao = instalacao.pastaInstalacao;
-    const std::string arquivos = ZtPath("bema/");
-    ::mkdir(arquivos.c_str(), 0755);
-    ASSERT_TRUE(WritePrivateProfileStringA("Sistema", "Path", arquivos.c_str(),
-                                           (instalacao.pastaInstalacao + "BemaFI32.ini").c_str()));
     ::mkdir(ZtPath("ecfsim").c_str(), 0755);
     std::ofstream(ZtPath("ecfsim/control")) << kRelogioImpressoraTeste;
 }

@@ -52,6 +52,7 @@ bool ConfigTeste::ExisteArquivo(const std::string& nome) const {
 std::string ConfigTeste::Esperado(const std::string& fixture) const {
     std::string texto = LeTudo(ZtSourceDir() + "printer/config/testdata/" + fixture);
     for (size_t p; (p = texto.find("@PORTA@")) != std::string::npos;) texto.replace(p, 7, m_porta);
+    for (size_t p; (p = texto.find("@INSTALACAO@")) != std::string::npos;) texto.replace(p, 12, m_instalacao);
     return texto;
 }
 

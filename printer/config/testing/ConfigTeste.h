@@ -23,7 +23,8 @@ protected:
     const std::string& Porta() const { return m_porta; }
     std::string LeArquivo(const std::string& nome) const;
     bool ExisteArquivo(const std::string& nome) const;
-    // A fixture of testdata/ with "@PORTA@" standing for the chosen port.
+    // A fixture of testdata/ with "@PORTA@" standing for the chosen port and
+    // "@INSTALACAO@" for the installation folder.
     std::string Esperado(const std::string& fixture) const;
 
     std::shared_ptr<ScriptedMessageBox> m_mensagens = std::make_shared<ScriptedMessageBox>();

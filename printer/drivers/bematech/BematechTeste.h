@@ -1,7 +1,9 @@
 #pragma once
 // The fixture of the Bematech driver's tests: the shared driver fixture with
-// the maker's settings file in the installation and the simulated printer on
-// COM2.
+// the maker's settings file in the installation (the port COM2, and the
+// folder of its files as the installation writes it) and the simulated
+// printer on COM2.
+#include "printer/config/ConfigImpTEFDados.h"
 #include "printer/core/testing/TesteDriver.h"
 
 namespace bematech_teste {
@@ -16,9 +18,10 @@ class BematechTeste : public CTesteDriverBase {
 protected:
     void SetUp() override {
         CriaInstalacao();
-        m_arquivos = ZtPath("c/bema/");
-        ::mkdir(m_arquivos.c_str(), 0755);
-        GravaArquivo(m_instalacao + "BemaFI32.ini", "[Sistema]\r\nPorta=COM2\r\nPath=" + m_arquivos + "\r\n");
+        GravaArquivo(m_instalacao + "BemaFI32.ini", "[Sistema]\r\nPorta=COM2\r\n");
+        // The folder of the maker's files as the installation writes it.
+        ASSERT_TRUE(GravaPastaArquivosFabricantes());
+        m_arquivos = m_instalacao + kPastaArquivosFabricantes + "/";
         PreparaSimulador();
         SelecionaImpressora("Bematech MP-4000 TH FI", "CBematechMP40FI");
     }

@@ -241,7 +241,7 @@ int32_t CEpson::AbreCupom(std::string cpfCnpj, std::string nome, std::string end
 int32_t CEpson::UsaUnidadeMedida(char*) { return SucessoStub(); }
 
 int32_t CEpson::VendeItem(char* codigo, char* descricao, char* aliquota, bool quantidadeFracionada, char* quantidade,
-                          short /*casasPreco*/, char* precoUnitario, bool descontoValor, char* desconto) {
+                          short casasPreco, char* precoUnitario, bool descontoValor, char* desconto) {
     auto vende = m_biblioteca.Funcao<FnVenderItem>("EPSON_Fiscal_Vender_Item");
     if (!vende) return 1;
 
@@ -269,9 +269,13 @@ int32_t CEpson::VendeItem(char* codigo, char* descricao, char* aliquota, bool qu
     std::string dsc = Remove(Texto(desconto), ",");
     EscreveDeVolta(desconto, dsc);
 
+    // The texts go with the decimals the caller wrote them with: a whole
+    // quantity has none, a price two or three.
+    const int casasQuantidade = quantidadeFracionada ? 3 : 0;
+    const int casasPrecoEnviadas = casasPreco == 3 ? 3 : 2;
     std::string unidade;
-    const int resposta =
-        vende(cod.data(), desc.data(), qtd.data(), 3, unidade.data(), preco.data(), 2, aliq.data(), 1);
+    const int resposta = vende(cod.data(), desc.data(), qtd.data(), casasQuantidade, unidade.data(), preco.data(),
+                               casasPrecoEnviadas, aliq.data(), 1);
     if (resposta != kSucessoFornecedor) {
         MostraMensagemTemporizada(MensagemVenda(resposta), 3000);
         return 1;

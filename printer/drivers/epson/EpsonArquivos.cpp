@@ -273,10 +273,17 @@ int32_t CEpson::RelatorioSintegra(std::string arquivo, WORD mesAno, _REG_JQIMP_P
 // (the operator is asked), a reprint goes through a linked receipt opened
 // again (this brand has no managerial report to fall back on), every way out
 // unlocks keyboard and mouse, and the wait for the TEF manager after giving up
-// ends.
+// ends. A receipt asked for in the managerial report is refused with a box
+// that says why.
 int32_t CEpson::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* formaPagamento, bool jaAberto,
                            char* valor) {
-    const bool gerencial = jaAberto;
+    // This brand has no managerial report: a receipt asked for there cannot
+    // be printed, and the operator is told so at once (neither "not
+    // answering" nor a wait for the printer).
+    if (jaAberto) {
+        MessageBoxA(pai, kTextoSemRelatorioGerencialTEF, "Tovra ECF", MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+        return 1;
+    }
     TravarTeclado(true);
     const auto falha = [this]() {
         TravarTeclado(false);
@@ -295,11 +302,9 @@ int32_t CEpson::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* formaPag
         std::string f = forma, v = quantia, coo;
         return AbreComprovanteNaoFiscalVinculado(f.data(), v.data(), coo.data());
     };
-    if (!gerencial) {
-        if (AbreComprovanteNaoFiscalVinculado(formaPagamento, valor, nullptr) != 0) return falha();
-        forma = formaPagamento ? std::string(formaPagamento) : std::string();
-        quantia = valor ? std::string(valor) : std::string();
-    }
+    if (AbreComprovanteNaoFiscalVinculado(formaPagamento, valor, nullptr) != 0) return falha();
+    forma = formaPagamento ? std::string(formaPagamento) : std::string();
+    quantia = valor ? std::string(valor) : std::string();
 
     const auto pergunta = [pai]() {
         return lumeta_driver::PerguntaStatusImpressora(pai, lumeta_driver::kPerguntaImpressoraNaoResponde);
@@ -313,10 +318,10 @@ int32_t CEpson::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* formaPag
     // printed again from its first line in a new one.
     const auto reimprime = [&]() {
         lumeta_driver::PreparaReimpressaoTEF(*this);
-        if (!gerencial) abreVinculado();
+        abreVinculado();
     };
     const auto imprime = [&](std::string& linha) {
-        return gerencial ? RelatorioGerencial(linha.data()) : UsaComprovanteDebitoCredito(linha.data());
+        return UsaComprovanteDebitoCredito(linha.data());
     };
 
     while (true) {
@@ -338,7 +343,6 @@ int32_t CEpson::ImprimeTEF(HWND pai, char redeTEF, char* arquivo, char* formaPag
             reimprime();
             continue;
         }
-        if (gerencial) FechaRelatorioGerencial();
         TravarTeclado(false);
         return 0;
     }

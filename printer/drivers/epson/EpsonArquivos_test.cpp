@@ -268,13 +268,22 @@ TEST_F(EpsonTEF, GerenciadorForaDoArTemSaida) {
     EXPECT_EQ(m_caixas->last().caption, "Tovra ECF");
 }
 
+// The brand has no managerial report: the receipt fails at once with a box
+// that says why, never the question of a printer that does not answer, and
+// without waiting for the printer or the TEF manager.
 TEST_F(EpsonTEF, PeloRelatorioGerencialNadaSaiEIssoEDito) {
     IniciaGerenciador();
-    m_caixas->QueueAnswer(IDNO);
     const std::string antes = Fita();
     EXPECT_FALSE(Imprime(true));
     EXPECT_EQ(Fita(), antes);
     EXPECT_FALSE(InputBlocked());
+    ASSERT_EQ(m_caixas->count(), 1u);
+    EXPECT_EQ(m_caixas->last().text,
+              "As impressoras fiscais Epson não têm relatório gerencial: o comprovante TEF não pode ser impresso.");
+    EXPECT_EQ(m_caixas->last().caption, "Tovra ECF");
+    EXPECT_EQ(m_caixas->last().type, static_cast<UINT>(MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL));
+    EXPECT_TRUE(Esperas().empty());
+    EXPECT_EQ(m_respostas.load(), 0);
 }
 
 TEST_F(EpsonTEF, ArquivoVazioOuAusenteFalhaSemTravar) {

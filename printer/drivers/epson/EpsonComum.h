@@ -13,6 +13,10 @@
 
 namespace epson_interno {
 
+// Why a TEF receipt asked for in the managerial report does not print.
+inline constexpr const char* kTextoSemRelatorioGerencialTEF =
+    "As impressoras fiscais Epson não têm relatório gerencial: o comprovante TEF não pode ser impresso.";
+
 // The maker's function shapes. Text arguments are char*, as the maker declares
 // them. The short shapes that many functions share are named by their arguments
 // (T text, I int, PI int*); a longer one is named after the function it holds.

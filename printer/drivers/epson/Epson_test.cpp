@@ -102,6 +102,30 @@ TEST_F(EpsonVenda, VendaEmTextoPreparaEEscreveDeVoltaOsTextos) {
     }
 }
 
+// The text form sells what the caller's texts say: a whole quantity has no
+// decimals and a price may have three (2 at 10,00 is 20,00, not 0,002 at
+// 10,00; 2,000 at 1,250 is 2,50, not 2,000 at 12,50).
+TEST_F(EpsonVenda, VendaEmTextoComAsCasasDoChamador) {
+    ASSERT_TRUE(AbreCupom("", "", ""));
+    struct Caso {
+        bool fracionada;
+        const char* quantidade;
+        short casasPreco;
+        const char* preco;
+        int64_t subtotal;
+    };
+    const Caso casos[] = {{false, "2", 2, "1000", 200000}, {true, "2000", 3, "1250", 225000}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.quantidade);
+        char cod[] = "1", d[] = "A", a[] = "01", s[] = "";
+        char q[8] = {}, p[8] = {};
+        std::strcpy(q, c.quantidade);
+        std::strcpy(p, c.preco);
+        EXPECT_TRUE(VendeItem(cod, d, a, c.fracionada, q, c.casasPreco, p, true, s));
+        EXPECT_EQ(SubTotalAgora(), c.subtotal);
+    }
+}
+
 TEST_F(EpsonVenda, DescontoDoItemEmTexto) {
     ASSERT_TRUE(AbreCupom("", "", ""));
     // Without a discount the discount function is not called: it would fail here.

@@ -72,7 +72,7 @@ int CJornalAtualizacao::CriaTrabalho(const std::string& nome) {
     const std::string trabalho = NomeTrabalho(nome);
     // Created anew, exclusively and without following a link: a link planted
     // under the work file's name is removed, never written through.
-    CArquivoTemporario arquivo(m_pasta + nome, 0644, m_pasta + trabalho);
+    CArquivoTemporario arquivo(m_pasta + nome, 0600, m_pasta + trabalho);
     const int fd = arquivo.Aberto() ? ::dup(arquivo.Fd()) : -1;
     if (fd >= 0) arquivo.Solta();
     if (fd < 0) {
@@ -120,7 +120,7 @@ int CJornalAtualizacao::Confirma() {
 
     // The journal is whole before it has its name.
     const std::string jornal = m_pasta + kNomeJornalAtualizacao;
-    CArquivoTemporario temporario(jornal, 0644, jornal + "-ECF");
+    CArquivoTemporario temporario(jornal, 0600, jornal + "-ECF");
     if (!temporario.Escreve(texto) || !temporario.Conclui()) {
         m_log(Formata("Falha ao gravar no arquivo %s. Erro=%d", jornal, ERRO_ATUALIZA_GRAVAR));
         Descarta();
