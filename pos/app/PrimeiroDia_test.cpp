@@ -3,7 +3,10 @@
 // it (keys typed where the focus stands, fields left with Tab, menu actions).
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +18,7 @@
 #include "platform/win/CodePage.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
+#include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
 
 namespace {
@@ -85,6 +89,49 @@ TEST_F(PrimeiroDiaTeste, QuantityTypedAfterTabReplacesTheOneAfterARestartedCoupo
     EXPECT_TRUE(m_dia.ExecutaCom(0, [](Estado& e) {
         e.caixas->Responde("", IDOK);
         VendeDezUnidades(e);
+        return true;
+    })) << Falhas();
+}
+
+// The demo's users may what the README's table says: the manager and the
+// supervisor everything, the cashier the day and the cash but not the
+// printer's configuration (greyed). Each user takes the till through
+// "Troca de Operador" and the menus are read as they open.
+TEST_F(PrimeiroDiaTeste, EachDemoUserHasTheMenusTheReadmeGivesHim) {
+    struct Usuario {
+        const char* nome;
+        const char* senha;
+        uint16_t codigo;
+        bool dia, caixa, configuracao;
+    };
+    const Usuario usuarios[] = {
+        {dia_roteiro::kCaixa, dia_roteiro::kSenhaCaixa, dia_roteiro::kCodigoCaixa, true, true, false},
+        {dia_roteiro::kSupervisor, dia_roteiro::kSenhaSupervisor, 3, true, true, true},
+        {dia_roteiro::kGerente, dia_roteiro::kSenhaGerente, dia_roteiro::kCodigoGerente, true, true, true},
+    };
+    EXPECT_TRUE(m_dia.ExecutaCom(2, [&](Estado& e) {
+        for (const Usuario& u : usuarios) {
+            SCOPED_TRACE(u.nome);
+            e.Espera("124", [&e, &u](QDialog* d) {
+                e.Digita(e.Controle(d, 1264), u.nome);
+                e.Digita(e.Controle(d, 1265), u.senha);
+                e.Clica(e.Controle(d, 1));
+            });
+            if (!e.Menu(cmd::TrocaOperador)) return false;
+            EXPECT_EQ(e.app->GetAppInfo()->GetControle().iUsuario, u.codigo);
+            e.Ativa();
+            const auto habilitado = [&e](int id) {
+                auto* acao = e.Frame()->findChild<QAction*>(QString::number(id));
+                for (QMenu* menu : e.Frame()->findChildren<QMenu*>())
+                    if (acao && menu->actions().contains(acao)) e.Frame()->AtualizaMenu(menu);
+                return acao && acao->isEnabled();
+            };
+            EXPECT_EQ(habilitado(cmd::AberturaDia), u.dia);
+            EXPECT_EQ(habilitado(cmd::FechamentoDia), u.dia);
+            EXPECT_EQ(habilitado(cmd::Suprimentos), u.caixa);
+            EXPECT_EQ(habilitado(cmd::Sangrias), u.caixa);
+            EXPECT_EQ(habilitado(cmd::ConfigurarImpressoraFiscal), u.configuracao);
+        }
         return true;
     })) << Falhas();
 }
