@@ -7,19 +7,28 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTreeWidget>
+#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "foundation/ui/AjudaContexto.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "printer/core/Lumeta.h"
 
 namespace {
 
@@ -135,3 +144,39 @@ TEST_F(PrimeiroDiaTeste, EachDemoUserHasTheMenusTheReadmeGivesHim) {
         return true;
     })) << Falhas();
 }
+
+// "Ajuda > Ajuda do Tovra" opens the help over the main window, which owns
+// it: Esc closes it, and "Arquivo > Sair > Sim" with the help up ends the
+// program (its last window closed).
+TEST_F(PrimeiroDiaTeste, HelpBelongsToTheMainWindowClosesWithEscAndNeverKeepsTheTillAlive) {
+    EXPECT_TRUE(m_dia.ExecutaCom(1, [](Estado& e) {
+        // The help index names the program's topics under the till's name,
+        // which this test's program does not carry.
+        e.Frame()->setProperty(kPropriedadeProgramaAjuda, QStringLiteral("Vendaro"));
+        if (!e.Menu(cmd::Ajuda)) return false;
+        QTextBrowser* ajuda = JanelaAjuda();
+        if (!ajuda) {
+            ADD_FAILURE() << "a ajuda não abriu";
+            return false;
+        }
+        EXPECT_TRUE(ajuda->isVisible());
+        EXPECT_EQ(ajuda->parentWidget(), e.Frame());
+        ajuda->activateWindow();
+        QTest::keyClick(ajuda, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_TRUE(JanelaAjuda() == nullptr || !JanelaAjuda()->isVisible());
+
+        if (!e.Menu(cmd::Ajuda) || !JanelaAjuda()) return false;
+        e.caixas->Responde("Deseja sair", IDYES);
+        e.Ativa();
+        if (!e.Menu(cmd::Sair)) return false;
+        QApplication::processEvents();
+        EXPECT_FALSE(e.Frame()->isVisible());
+        // The program's loop ends when no window of its own stands visible
+        // (a window that belongs to another one does not count).
+        for (QWindow* janela : QGuiApplication::topLevelWindows())
+            EXPECT_FALSE(janela->isVisible() && !janela->transientParent()) << janela->title().toStdString();
+        return true;
+    })) << Falhas();
+}
+
