@@ -180,3 +180,21 @@ TEST_F(PrimeiroDiaTeste, HelpBelongsToTheMainWindowClosesWithEscAndNeverKeepsThe
     })) << Falhas();
 }
 
+// Coupon 4 of the day, cancelled whole from the control panel: its tape line
+// names it by its number, the printer's COO of the cancelled coupon.
+TEST_F(PrimeiroDiaTeste, CancelledCouponsTapeLineCarriesItsNumber) {
+    EXPECT_TRUE(m_dia.ExecutaCom(kAteCupomCancelado, [](Estado& e) {
+        char coo[32] = {};
+        EXPECT_TRUE(::NumeroCupom(coo));
+        char esperada[96];
+        std::snprintf(esperada, sizeof esperada, "***** Cupom Fiscal Nº %.6d Cancelado *****", std::atoi(coo));
+        auto* fita = e.Controle<QTreeWidget>(e.Tela(), 1032);
+        if (!fita) return false;
+        std::vector<std::string> linhas;
+        for (int i = 0; i < fita->topLevelItemCount(); ++i)
+            linhas.push_back(Utf8ToCp1252(fita->topLevelItem(i)->text(0).toStdString()));
+        EXPECT_NE(std::find(linhas.begin(), linhas.end(), std::string(esperada)), linhas.end())
+            << Cp1252ToUtf8(esperada) << " | " << (linhas.empty() ? "" : Cp1252ToUtf8(linhas.back()));
+        return true;
+    })) << Falhas();
+}
