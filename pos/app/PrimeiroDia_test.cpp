@@ -26,6 +26,7 @@
 #include "platform/win/CodePage.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
+#include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "printer/core/Lumeta.h"
@@ -198,3 +199,36 @@ TEST_F(PrimeiroDiaTeste, CancelledCouponsTapeLineCarriesItsNumber) {
         return true;
     })) << Falhas();
 }
+
+// The withdrawal's available cash on each brand, after the opening of
+// 100,00 and coupon 1 paid with 50,00 in cash: the cash form's total (the
+// supply comes in on it) less the change less the withdrawals, as the
+// printer's totals give them.
+class DisponivelSangriaTeste : public ZtRootTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dia.PreparaMaquina()) << Falhas(); }
+    std::string Falhas() const {
+        std::string texto;
+        for (const auto& f : m_dia.Falhas()) texto += f + "\n";
+        return texto;
+    }
+    CDiaRoteiro m_dia{SOpcoesDia{GetParam()}};
+};
+
+TEST_P(DisponivelSangriaTeste, AvailableCashIsTheCashLessTheChangeLessTheWithdrawals) {
+    std::string disponivel;
+    EXPECT_TRUE(m_dia.ExecutaCom(kAteCupomPago, [&disponivel](Estado& e) {
+        e.Espera("Sangria", [&](QDialog* d) {
+            if (auto* campo = e.Controle<QLabel>(d, ctlDia::Disponivel)) disponivel = campo->text().toStdString();
+            e.Clica(e.Controle(d, 2));
+        });
+        return e.Menu(cmd::Sangrias);
+    })) << Falhas();
+    // Dinheiro 150,00 (the opening's 100,00 and the 50,00 received) less the
+    // change of 43,23 (coupon 1 came to 6,77) less no withdrawal.
+    EXPECT_EQ(disponivel, "106,77");
+}
+
+INSTANTIATE_TEST_SUITE_P(Marcas, DisponivelSangriaTeste,
+                         ::testing::Values("Bematech", "Daruma", "Elgin", "Epson", "Sweda"),
+                         [](const auto& info) { return info.param; });

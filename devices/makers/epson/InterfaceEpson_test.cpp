@@ -124,7 +124,7 @@ TEST_F(EpsonTest, ATillsDayAgreesAcrossAnswersFilesAndTape) {
     // The amount lookup reads the name at 0..15, the list at 2..16: both see the same names.
     EXPECT_EQ(ecfsim::Trim(table.substr(0, 16)), "Dinheiro");
     EXPECT_EQ(ecfsim::Trim(table.substr(2, 15)), "Dinheiro");
-    EXPECT_EQ(Cents(table.substr(17, 12)), 1000);
+    EXPECT_EQ(Cents(table.substr(17, 12)), 3000);   // 10,00 received and the supply of 20,00
     int debito = -1;
     for (int i = 0; i < 20; ++i)
         if (ecfsim::Trim(table.substr(44 * i, 16)) == "Cartao Debito") debito = i;
