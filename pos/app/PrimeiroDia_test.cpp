@@ -232,3 +232,18 @@ TEST_P(DisponivelSangriaTeste, AvailableCashIsTheCashLessTheChangeLessTheWithdra
 INSTANTIATE_TEST_SUITE_P(Marcas, DisponivelSangriaTeste,
                          ::testing::Values("Bematech", "Daruma", "Elgin", "Epson", "Sweda"),
                          [](const auto& info) { return info.param; });
+
+// Coupon 3's customer, typed in the customer field, goes with the coupon:
+// the emptied field leaves no name beside it for the next coupons.
+TEST_F(PrimeiroDiaTeste, TheCustomersNameGoesWithTheEmptiedCustomerField) {
+    constexpr size_t kAteCupomDoCliente = 6;
+    EXPECT_TRUE(m_dia.ExecutaCom(kAteCupomDoCliente, [](Estado& e) {
+        CVendaroFormView* tela = e.Tela();
+        auto* cliente = e.Controle<QLineEdit>(tela, ctl::Cliente);
+        auto* nome = e.Controle<QLabel>(tela, 1005);
+        if (!cliente || !nome) return false;
+        EXPECT_EQ(cliente->text().toStdString(), "");
+        EXPECT_EQ(nome->text().toStdString(), "");
+        return true;
+    })) << Falhas();
+}
