@@ -26,6 +26,7 @@
 #include "platform/win/CodePage.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
+#include "pos/front/VendaroBalanca.h"
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
@@ -244,6 +245,33 @@ TEST_F(PrimeiroDiaTeste, TheCustomersNameGoesWithTheEmptiedCustomerField) {
         if (!cliente || !nome) return false;
         EXPECT_EQ(cliente->text().toStdString(), "");
         EXPECT_EQ(nome->text().toStdString(), "");
+        return true;
+    })) << Falhas();
+}
+
+// The scale dialog shows the total the coupon charges: both round the unit
+// value times the weight to cents the same way (half away from zero, the
+// demo's printers do not truncate), on weights and prices where the
+// dialog's own product differed from the sale's.
+TEST_F(PrimeiroDiaTeste, TheScaleDialogShowsTheTotalTheCouponCharges) {
+    struct Caso {
+        const char* codigo;
+        const char* peso;
+        const char* total;   // 1,250 kg x 1,87 = 2,3375; 0,333 kg x 2,24 = 0,74592
+        int64_t total4;
+    };
+    const Caso casos[] = {{"1001", "01250", "2,34", 23400}, {"1002", "00333", "0,75", 7500}};
+    EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.codigo);
+            std::string mostrado;
+            dia_roteiro::VendeItemPesado(e, c.codigo, c.peso, [&](QDialog* d) {
+                if (auto* total = e.Controle<QLineEdit>(d, ctlbal::FcxTotal)) mostrado = total->text().toStdString();
+            });
+            EXPECT_EQ(mostrado, c.total);
+            if (!e.Tela()->Logica().Itens().empty())
+                EXPECT_EQ(e.Tela()->Logica().Itens().back().vValorFinalVenda, c.total4);
+        }
         return true;
     })) << Falhas();
 }

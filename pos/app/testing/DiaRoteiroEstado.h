@@ -288,3 +288,13 @@ struct CDiaRoteiro::Estado : public QObject {
         return d;
     }
 };
+
+namespace dia_roteiro {
+// A product weighed on the simulated scale: the weight ("00750" is 0,750 kg)
+// put on it, F12 on the sales screen, the page "Frente de Caixa" of dialog
+// 163 (F12 there when the other page is shown), the product's code typed and
+// left with Tab (the scale is read), `antesDeVender` on the dialog as it
+// then stands, F9 sells the item.
+void VendeItemPesado(CDiaRoteiro::Estado& e, const std::string& codigo, const std::string& peso,
+                     const std::function<void(QDialog*)>& antesDeVender = {});
+}  // namespace dia_roteiro
