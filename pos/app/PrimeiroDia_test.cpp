@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QMenu>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -272,6 +274,40 @@ TEST_F(PrimeiroDiaTeste, TheScaleDialogShowsTheTotalTheCouponCharges) {
             if (!e.Tela()->Logica().Itens().empty())
                 EXPECT_EQ(e.Tela()->Logica().Itens().back().vValorFinalVenda, c.total4);
         }
+        return true;
+    })) << Falhas();
+}
+
+// The printer's "Modelo" changed in "Arquivo > Configurar Impressora
+// Fiscal...": the till binds the new printer as the company's opening does
+// (asks to use it, takes its ECF), and the next command runs on it instead of
+// saying the printer is not synchronised.
+TEST_F(PrimeiroDiaTeste, ChangingThePrintersModelBindsTheNewPrinterAsTheOpeningDoes) {
+    const SMarcaDia* epson = MarcaDia("Epson");
+    ASSERT_NE(epson, nullptr);
+    EXPECT_TRUE(m_dia.ExecutaCom(2, [epson](Estado& e) {
+        e.Espera("3009", [&e, epson](QDialog* d) {
+            auto* modelo = e.Controle<QComboBox>(d, 3024);
+            if (!modelo) return;
+            // The operator walks the list with the arrow keys to the model.
+            modelo->setFocus(Qt::TabFocusReason);
+            const QString procurado = QString::fromStdString(Cp1252ToUtf8(epson->modelo));
+            QTest::keyClick(modelo, Qt::Key_Home);
+            for (int i = 0; i < modelo->count() && modelo->currentText() != procurado; ++i)
+                QTest::keyClick(modelo, Qt::Key_Down);
+            EXPECT_EQ(modelo->currentText().toStdString(), Cp1252ToUtf8(epson->modelo));
+            e.Clica(e.Controle(d, 1));
+        });
+        e.caixas->Responde("Deseja emitir uma Leitura X", IDNO);
+        e.caixas->Responde("Deseja utilizar essa impressora", IDYES);
+        if (!e.Menu(cmd::ConfigurarImpressoraFiscal)) return false;
+        e.Ativa();
+        if (!e.Menu(cmd::AbrirGaveta)) return false;
+        for (const std::string& caixa : e.caixas->m_mostradas)
+            EXPECT_EQ(caixa.find(Cp1252ToUtf8("não está sincronizada com a base local")), std::string::npos) << caixa;
+        const REG_DPL_CONTROLE& controle = e.app->GetAppInfo()->GetControle();
+        EXPECT_EQ(std::string(controle.cNumeroSerie, strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie)),
+                  epson->serie);
         return true;
     })) << Falhas();
 }
