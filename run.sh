@@ -20,8 +20,9 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
   chmod 0700 "$XDG_RUNTIME_DIR"
 fi
 
-# The installation; a second run changes nothing. When this computer's date
-# lies outside 1927-2026 the installation runs on a simulated clock in 2026.
+# The installation; a second run changes nothing. When this computer's date,
+# or the last due date the demo's payment terms reach from it, lies outside
+# 1927-2026 the installation runs on a simulated clock in 2026.
 "$bin/zt-instala" "$here/data" --relogio-simulado
 
 # The demo company, loaded once.
