@@ -234,7 +234,7 @@ TEST_P(DisponivelSangriaTeste, AvailableCashIsTheCashLessTheChangeLessTheWithdra
 
 INSTANTIATE_TEST_SUITE_P(Marcas, DisponivelSangriaTeste,
                          ::testing::Values("Bematech", "Daruma", "Elgin", "Epson", "Sweda"),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& caso) { return caso.param; });
 
 // Coupon 3's customer, typed in the customer field, goes with the coupon:
 // the emptied field leaves no name beside it for the next coupons.
@@ -271,8 +271,9 @@ TEST_F(PrimeiroDiaTeste, TheScaleDialogShowsTheTotalTheCouponCharges) {
                 if (auto* total = e.Controle<QLineEdit>(d, ctlbal::FcxTotal)) mostrado = total->text().toStdString();
             });
             EXPECT_EQ(mostrado, c.total);
-            if (!e.Tela()->Logica().Itens().empty())
+            if (!e.Tela()->Logica().Itens().empty()) {
                 EXPECT_EQ(e.Tela()->Logica().Itens().back().vValorFinalVenda, c.total4);
+            }
         }
         return true;
     })) << Falhas();

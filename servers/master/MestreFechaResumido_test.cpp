@@ -161,8 +161,9 @@ TEST_F(MestreFechaResumido, QuedaDoGravadorDeixaAListaVelhaOuANovaInteira) {
         ASSERT_TRUE(WIFSIGNALED(status)) << c.operacao << c.n << " " << status;
         const std::vector<uint16_t> lida = LeCartoes();
         EXPECT_EQ(lida, c.novaEsperada ? nova : velha) << c.operacao << c.n;
-        if (std::string(c.operacao) == "write")   // died in the work file's write
+        if (std::string(c.operacao) == "write") {   // died in the work file's write
             EXPECT_EQ(ConteudoArquivo(m_pasta + "JQFRICRT.DAT.novo").size(), 3u);
+        }
         // Back to the old list for the next case.
         ASSERT_EQ(m_base.GravaFormaPagtoFechaResumidoItensCartao(Cartoes(velha)), S_OK);
     }

@@ -223,14 +223,14 @@ ROSTAL_ENTRADA(OnAtuMovECF_TrocaOperador)(std::string empresa, uint16_t usuario,
         auto& s = c.Sessao();
         const std::string& e = c.EmpresaBase();
         const long long ecf = troca->iPonteiroECF, data = troca->iData, hora = troca->lHora, coo = troca->lCOO;
-        const long long tipo = troca->cTipo, usuario = troca->iUsuario;
+        const long long tipo = troca->cTipo, usuarioTroca = troca->iUsuario;
         const std::string r = ParaHex(troca, sizeof *troca);
         soci::transaction tr(s);
         if (!InsereSeNovo(s,
                           "INSERT INTO troca_operador (empresa, ecf, data, hora, coo, tipo, usuario, registro)"
                           " VALUES (:e, :ecf, :d, :h, :coo, :t, :u, :r)",
                           soci::use(e), soci::use(ecf), soci::use(data), soci::use(hora), soci::use(coo),
-                          soci::use(tipo), soci::use(usuario), soci::use(r)))
+                          soci::use(tipo), soci::use(usuarioTroca), soci::use(r)))
             return true;
         long long ordem = 0;
         for (const auto& f : formas ? *formas : std::vector<REG_DPL_TROCA_OPERADOR_FORMA_PGTO>{}) {

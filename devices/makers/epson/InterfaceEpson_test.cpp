@@ -404,7 +404,7 @@ TEST_F(EpsonTest, TheFiscalMemoryReadingTypeSaysWhatAndWhere) {
         SCOPED_TRACE(c.type);
         std::string a = c.first, b = c.last, file = c.file ? m_work + "lmf" + std::to_string(c.type) + ".txt" : "";
         EXPECT_EQ(f(a.data(), b.data(), c.type, 0, file.data(), 0, 0), c.answer);
-        if (c.file && c.answer == 0) EXPECT_NE(ReadText(file).find("0001"), std::string::npos);
+        if (c.file && c.answer == 0) { EXPECT_NE(ReadText(file).find("0001"), std::string::npos); }
     }
 }
 
