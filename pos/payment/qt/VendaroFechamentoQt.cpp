@@ -26,6 +26,7 @@
 #include <initializer_list>
 #include <map>
 
+#include "foundation/ui/ColunasInteiras.h"
 #include "foundation/dates/DMA.h"
 #include "foundation/ui/FontesTela.h"
 #include "platform/win/CodePage.h"
@@ -75,6 +76,7 @@ QTreeWidget* Lista(int controle, const std::vector<std::pair<const char*, int>>&
     for (const auto& [nome, largura] : colunas) rotulos << Texto(nome);
     t->setHeaderLabels(rotulos);
     for (int i = 0; i < static_cast<int>(colunas.size()); ++i) t->setColumnWidth(i, colunas[i].second);
+    MantemColunasInteiras(t);
     return t;
 }
 
