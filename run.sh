@@ -7,6 +7,12 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/bootstrap"
+# One till per computer: a second ./run.sh says so and stops, before it builds
+# over the running till or starts and stops its simulators.
+if pgrep -x Vendaro >/dev/null 2>&1; then
+  echo "The till (Vendaro) is already running on this computer: close it first." >&2
+  exit 1
+fi
 "$here/scripts/build" zt_programas
 bin=${ZT_BUILD_DIR:-$here/build}/bin
 root=${ZT_ROOT:-$HOME/.local/share/zt-rezoruvi}
