@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "foundation/ui/AjudaContexto.h"
+#include "foundation/errors/ZTMensagem.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
 #include "pos/app/testing/DiaRoteiro.h"
@@ -309,6 +310,28 @@ TEST_F(PrimeiroDiaTeste, ChangingThePrintersModelBindsTheNewPrinterAsTheOpeningD
         const REG_DPL_CONTROLE& controle = e.app->GetAppInfo()->GetControle();
         EXPECT_EQ(std::string(controle.cNumeroSerie, strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie)),
                   epson->serie);
+        return true;
+    })) << Falhas();
+}
+
+// After the day's closing (its Z), a sale the printer refuses to open says
+// why: message 206 followed by the printer's own reason.
+TEST_F(PrimeiroDiaTeste, ACouponThePrinterRefusesToOpenSaysThePrintersReason) {
+    EXPECT_TRUE(m_dia.ExecutaCom(CDiaRoteiro::Passos().size(), [](Estado& e) {
+        const size_t antes = e.caixas->m_mostradas.size();
+        e.VendeItem("1004", "", "");
+        EXPECT_FALSE(e.Tela()->Logica().cupomAberto);
+        const std::string recusa = Cp1252ToUtf8(CarregaMensagem(206, "JQ"));
+        bool comMotivo = false;
+        for (size_t i = antes; i < e.caixas->m_mostradas.size(); ++i) {
+            // "caption | text -> answer"
+            const std::string& linha = e.caixas->m_mostradas[i];
+            const std::string caixa = linha.substr(0, linha.rfind(" -> "));
+            const size_t p = caixa.find(recusa);
+            if (p != std::string::npos && caixa.find_first_not_of(" \n", p + recusa.size()) != std::string::npos)
+                comMotivo = true;
+        }
+        EXPECT_TRUE(comMotivo) << ::testing::PrintToString(e.caixas->m_mostradas);
         return true;
     })) << Falhas();
 }
