@@ -987,13 +987,18 @@ TEST_F(DemoVendaroTeste, TillOnThisScreen) {
 namespace {
 
 // Boxes answered as the scripted ones are, each noted with whether the
-// till's main window was on the screen under it.
+// till's main window was on the screen under it, maximised (it takes the
+// screen's free area from the start, not only once the start is over).
 class CaixasSobreJanela : public ScriptedMessageBox {
 public:
     int Show(const std::string& texto, const std::string& legenda, UINT tipo) override {
         bool visivel = false;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (dynamic_cast<CMainFrame*>(w) && w->isVisible()) visivel = true;
+            if (dynamic_cast<CMainFrame*>(w) && w->isVisible()) {
+                const QRect livre = w->screen()->availableGeometry();
+                visivel = w->isMaximized() && w->frameGeometry().width() >= livre.width() - 16 &&
+                          w->frameGeometry().height() >= livre.height() - 40;
+            }
         sobreJanela.emplace_back(texto, visivel);
         return ScriptedMessageBox::Show(texto, legenda, tipo);
     }
