@@ -29,6 +29,7 @@
 #include "platform/win/CodePage.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
+#include "pos/app/testing/DiaRoteiroTeste.h"
 #include "pos/front/VendaroBalanca.h"
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroDoc.h"
@@ -45,16 +46,7 @@ constexpr size_t kAteCupomCancelado = 7;
 // The company, the fiscal day and the till handed to the cashier.
 constexpr size_t kAberturas = 3;
 
-class PrimeiroDiaTeste : public ZtRootTest {
-protected:
-    void SetUp() override { ASSERT_TRUE(m_dia.PreparaMaquina()) << Falhas(); }
-    std::string Falhas() const {
-        std::string texto;
-        for (const auto& f : m_dia.Falhas()) texto += f + "\n";
-        return texto;
-    }
-    CDiaRoteiro m_dia{SOpcoesDia{}};
-};
+class PrimeiroDiaTeste : public CDiaRoteiroTeste {};
 
 // Product 1004 typed where the focus stands (the product field at "Caixa
 // Livre"), Tab, the quantity typed over what Tab left selected, F9.
@@ -208,15 +200,9 @@ TEST_F(PrimeiroDiaTeste, CancelledCouponsTapeLineCarriesItsNumber) {
 // 100,00 and coupon 1 paid with 50,00 in cash: the cash form's total (the
 // supply comes in on it) less the change less the withdrawals, as the
 // printer's totals give them.
-class DisponivelSangriaTeste : public ZtRootTest, public ::testing::WithParamInterface<std::string> {
+class DisponivelSangriaTeste : public CDiaRoteiroTeste, public ::testing::WithParamInterface<std::string> {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dia.PreparaMaquina()) << Falhas(); }
-    std::string Falhas() const {
-        std::string texto;
-        for (const auto& f : m_dia.Falhas()) texto += f + "\n";
-        return texto;
-    }
-    CDiaRoteiro m_dia{SOpcoesDia{GetParam()}};
+    DisponivelSangriaTeste() : CDiaRoteiroTeste(SOpcoesDia{GetParam()}) {}
 };
 
 TEST_P(DisponivelSangriaTeste, AvailableCashIsTheCashLessTheChangeLessTheWithdrawals) {
