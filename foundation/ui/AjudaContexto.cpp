@@ -107,7 +107,7 @@ int ExibeTopico(QWidget* dono, const ParAjuda& ajuda) {
         janela->setOpenLinks(true);
         janela->resize(640, 480);
         // Where no window manager draws a frame to close it with, the keys do.
-        for (const QKeySequence& tecla : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close),
+        for (const QKeySequence& tecla : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W),
                                           QKeySequence(Qt::ALT | Qt::Key_F4)}) {
             auto* atalho = new QShortcut(tecla, janela);
             QObject::connect(atalho, &QShortcut::activated, janela, &QWidget::close);

@@ -143,25 +143,29 @@ TEST_F(PrimeiroDiaTeste, EachDemoUserHasTheMenusTheReadmeGivesHim) {
 }
 
 // "Ajuda > Ajuda do Tovra" opens the help over the main window, which owns
-// it: Esc closes it, and "Arquivo > Sair > Sim" with the help up ends the
-// program (its last window closed).
+// it: Esc, Ctrl+W and Alt+F4 close it, and "Arquivo > Sair > Sim" with the
+// help up ends the program (its last window closed).
 TEST_F(PrimeiroDiaTeste, HelpBelongsToTheMainWindowClosesWithEscAndNeverKeepsTheTillAlive) {
     EXPECT_TRUE(m_dia.ExecutaCom(1, [](Estado& e) {
         // The help index names the program's topics under the till's name,
         // which this test's program does not carry.
         e.Frame()->setProperty(kPropriedadeProgramaAjuda, QStringLiteral("Vendaro"));
-        if (!e.Menu(cmd::Ajuda)) return false;
-        QTextBrowser* ajuda = JanelaAjuda();
-        if (!ajuda) {
-            ADD_FAILURE() << "a ajuda não abriu";
-            return false;
+        const std::pair<Qt::Key, Qt::KeyboardModifiers> teclas[] = {
+            {Qt::Key_Escape, Qt::NoModifier}, {Qt::Key_W, Qt::ControlModifier}, {Qt::Key_F4, Qt::AltModifier}};
+        for (const auto& [tecla, modificador] : teclas) {
+            if (!e.Menu(cmd::Ajuda)) return false;
+            QTextBrowser* ajuda = JanelaAjuda();
+            if (!ajuda) {
+                ADD_FAILURE() << "a ajuda não abriu";
+                return false;
+            }
+            EXPECT_TRUE(ajuda->isVisible());
+            EXPECT_EQ(ajuda->parentWidget(), e.Frame());
+            ajuda->activateWindow();
+            QTest::keyClick(ajuda, tecla, modificador);
+            QApplication::processEvents();
+            EXPECT_TRUE(JanelaAjuda() == nullptr || !JanelaAjuda()->isVisible()) << tecla;
         }
-        EXPECT_TRUE(ajuda->isVisible());
-        EXPECT_EQ(ajuda->parentWidget(), e.Frame());
-        ajuda->activateWindow();
-        QTest::keyClick(ajuda, Qt::Key_Escape);
-        QApplication::processEvents();
-        EXPECT_TRUE(JanelaAjuda() == nullptr || !JanelaAjuda()->isVisible());
 
         if (!e.Menu(cmd::Ajuda) || !JanelaAjuda()) return false;
         e.caixas->Responde("Deseja sair", IDYES);
