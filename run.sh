@@ -7,6 +7,12 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/bootstrap"
+# One till per computer: a second ./run.sh says so and stops, before it builds
+# over the running till or starts and stops its simulators.
+if pgrep -x Vendaro >/dev/null 2>&1; then
+  echo "The till (Vendaro) is already running on this computer: close it first." >&2
+  exit 1
+fi
 "$here/scripts/build" zt_programas
 bin=${ZT_BUILD_DIR:-$here/build}/bin
 root=${ZT_ROOT:-$HOME/.local/share/zt-rezoruvi}
@@ -21,8 +27,9 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
   chmod 0700 "$XDG_RUNTIME_DIR"
 fi
 
-# The installation; a second run changes nothing. When this computer's date
-# lies outside 1927-2026 the installation runs on a simulated clock in 2026.
+# The installation; a second run changes nothing. When this computer's date,
+# or the last due date the demo's payment terms reach from it, lies outside
+# 1927-2026 the installation runs on a simulated clock in 2026.
 "$bin/zt-instala" "$here/data" --relogio-simulado
 
 # The demo company, loaded into the configured central database (the embedded

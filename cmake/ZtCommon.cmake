@@ -8,6 +8,13 @@ target_compile_options(zt_flags INTERFACE
   -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor -Wcast-align
   -Wno-missing-field-initializers -Wno-unused-parameter)
 target_include_directories(zt_flags INTERFACE ${PROJECT_SOURCE_DIR})
+# The build prints no warning. CI's build (CI=true, as CI services set it) or
+# -DZT_WERROR=ON turns every warning into an error, so none comes back; a
+# developer's build only warns and is not blocked.
+option(ZT_WERROR "Warnings are errors" OFF)
+if(ZT_WERROR OR "$ENV{CI}" STREQUAL "true")
+  target_compile_options(zt_flags INTERFACE -Werror)
+endif()
 
 set(ZT_SANITIZE "$ENV{ZT_SANITIZE}" CACHE STRING "Sanitizers for local runs, e.g. address,undefined")
 if(ZT_SANITIZE)

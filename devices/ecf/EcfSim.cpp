@@ -698,6 +698,8 @@ EcfErr CEcfSim::Supply(int64_t amount, const std::string& form) {
     NextCoo();
     ++m_st.gnf;
     m_st.day.nonFiscal[1] += amount;
+    // The supply comes in on its payment form, as a printer's form totals show it.
+    if (int index = FindForm(formName)) m_st.forms[index - 1].dayTotal += amount;
     JournalDoc doc;
     doc.kind = "CN";
     doc.coo = m_st.coo;

@@ -45,7 +45,7 @@ TEST(ConcatenaCaminho, UmaBarraEntreAsPartes) {
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.pasta ? c.pasta : "(null)") + " + " + (c.nome ? c.nome : "(null)"));
         EXPECT_EQ(ConcatenaCaminho(c.pasta, c.nome), c.caminho);
-        if (c.pasta && c.nome) EXPECT_EQ(ConcatenaCaminho(std::string(c.pasta), std::string(c.nome)), c.caminho);
+        if (c.pasta && c.nome) { EXPECT_EQ(ConcatenaCaminho(std::string(c.pasta), std::string(c.nome)), c.caminho); }
     }
 }
 

@@ -30,6 +30,6 @@ TEST(Modulos, CadaLinhaSeAchaPorSiglaNumeroENome) {
         EXPECT_EQ(PegaModuloPorNome(PegaNomeModulo(m)), m);
         const int32_t ano = PegaAnoModulo(m);
         EXPECT_TRUE(ano >= 1999 && ano <= 2013);
-        if (PegaNumeroModulo(m) != 0) EXPECT_EQ(PegaModuloPorNumero(PegaNumeroModulo(m)), m);
+        if (PegaNumeroModulo(m) != 0) { EXPECT_EQ(PegaModuloPorNumero(PegaNumeroModulo(m)), m); }
     }
 }

@@ -3,9 +3,13 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
+#include <QMainWindow>
 #include <QPointer>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QWidget>
@@ -66,6 +70,16 @@ IndiceAjuda CarregaIndice(const char* modulo) {
     return indice;
 }
 
+// The window a help opened without a control belongs to: the active one,
+// else the program's visible main window.
+QWidget* JanelaDona(QWidget* dono) {
+    if (dono) return dono->window();
+    if (QWidget* ativa = QApplication::activeWindow()) return ativa->window();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && qobject_cast<QMainWindow*>(w)) return w;
+    return nullptr;
+}
+
 QPointer<QTextBrowser>& JanelaAtual() {
     static QPointer<QTextBrowser> janela;
     return janela;
@@ -85,11 +99,19 @@ int ExibeTopico(QWidget* dono, const ParAjuda& ajuda) {
 
     QPointer<QTextBrowser>& janela = JanelaAtual();
     if (!janela) {
-        janela = new QTextBrowser(dono ? dono->window() : nullptr);
+        // The help belongs to the window that opened it: it goes with that
+        // window and never keeps the program running on its own.
+        janela = new QTextBrowser(JanelaDona(dono));
         janela->setWindowFlag(Qt::Window, true);
         janela->setAttribute(Qt::WA_DeleteOnClose, true);
         janela->setOpenLinks(true);
         janela->resize(640, 480);
+        // Where no window manager draws a frame to close it with, the keys do.
+        for (const QKeySequence& tecla : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W),
+                                          QKeySequence(Qt::ALT | Qt::Key_F4)}) {
+            auto* atalho = new QShortcut(tecla, janela);
+            QObject::connect(atalho, &QShortcut::activated, janela, &QWidget::close);
+        }
     }
     janela->setWindowTitle(QStringLiteral("Ajuda"));
     janela->setSource(url);
@@ -173,15 +195,17 @@ ParAjuda BuscaAjudaControle(const char* programa, int32_t controle, const char* 
 }
 
 int MostraAjudaConteudo(const char* modulo) {
-    const std::string programa = NomeProgramaAtual();
+    QWidget* dono = JanelaDona(nullptr);
+    const std::string programa = dono ? ProgramaDaJanela(dono) : NomeProgramaAtual();
     if (programa.empty()) return 0;
-    return ExibeTopico(nullptr, BuscaAjudaPrograma(modulo, programa.c_str(), "conteudoIndice"));
+    return ExibeTopico(dono, BuscaAjudaPrograma(modulo, programa.c_str(), "conteudoIndice"));
 }
 
 int MostraAjudaPrincipal(const char* modulo) {
-    const std::string programa = NomeProgramaAtual();
+    QWidget* dono = JanelaDona(nullptr);
+    const std::string programa = dono ? ProgramaDaJanela(dono) : NomeProgramaAtual();
     if (programa.empty()) return 0;
-    return ExibeTopico(nullptr, BuscaAjudaPrograma(modulo, programa.c_str(), "ajudaTovra"));
+    return ExibeTopico(dono, BuscaAjudaPrograma(modulo, programa.c_str(), "ajudaTovra"));
 }
 
 int MostraAjudaContexto(QWidget* item, const char* modulo) {

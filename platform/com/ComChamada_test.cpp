@@ -47,8 +47,8 @@ std::vector<std::string> Roteiro(ITesteCom& t) {
     for (int32_t codigo : {7, -3}) {
         tagREG_TESTE saida{};
         int32_t posicao = 0;
-        HRESULT hr = t.Processa(Pergunta(codigo), &saida, &posicao);
-        linhas.push_back(Hr(hr) + " " + std::to_string(posicao) + " " + Descreve(saida));
+        const HRESULT resposta = t.Processa(Pergunta(codigo), &saida, &posicao);
+        linhas.push_back(Hr(resposta) + " " + std::to_string(posicao) + " " + Descreve(saida));
     }
     int32_t posicao = 5;
     hr = t.Processa(Pergunta(1), nullptr, &posicao);

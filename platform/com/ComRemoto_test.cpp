@@ -350,7 +350,7 @@ TEST_F(ComRemoto, ClienteQueNaoEncerraASessaoPerdeAAtivacao) {
         // From before the request: the service's wait begins with its answer.
         const auto inicio = Relogio::now();
         auto tls = AtivaPelaConexao(bom);
-        if (c.chamaLogo) ASSERT_TRUE(EnviaChamada(*tls));
+        if (c.chamaLogo) { ASSERT_TRUE(EnviaChamada(*tls)); }
         // The service's close_notify, then the end of the connection.
         EXPECT_TRUE(FechadaPeloPar(tls->Fd(), 10000));
         if (c.chamaLogo)

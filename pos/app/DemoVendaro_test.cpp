@@ -19,7 +19,10 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTreeWidget>
+#include <QHeaderView>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -59,6 +62,8 @@
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormView.h"
 #include "pos/payment/FinalizaResumido.h"
+#include "pos/payment/PainelControle.h"
+#include "pos/payment/TabParcelas.h"
 #include "printer/core/Lumeta.h"
 #include "printer/core/testing/JanelasGravadas.h"
 #include "suite/rostal/RostalLogin.h"
@@ -722,6 +727,25 @@ void ConfereTextos(QWidget* janela, const std::vector<int>& dinamicos = {}) {
                 EXPECT_LE(lista->fontMetrics().horizontalAdvance(item) + 8, lista->viewport()->width())
                     << janela->windowTitle().toStdString() << ": " << item.toStdString();
             }
+        // A list's column shows its title and every cell whole.
+        if (auto* arvore = qobject_cast<QTreeWidget*>(w)) {
+            const int margem = 2 * (arvore->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, arvore) + 1);
+            for (int c = 0; c < arvore->columnCount(); ++c) {
+                if (arvore->isColumnHidden(c) || arvore->header()->isHidden()) continue;
+                const QString titulo = arvore->headerItem()->text(c);
+                EXPECT_LE(arvore->header()->sectionSizeHint(c), arvore->columnWidth(c))
+                    << janela->windowTitle().toStdString() << ": " << w->objectName().toStdString() << " coluna '"
+                    << titulo.toStdString() << "'";
+            }
+            for (int i = 0; i < arvore->topLevelItemCount(); ++i)
+                for (int c = 0; c < arvore->columnCount(); ++c) {
+                    const QString celula = arvore->topLevelItem(i)->text(c);
+                    if (celula.isEmpty() || arvore->isColumnHidden(c)) continue;
+                    EXPECT_LE(arvore->fontMetrics().horizontalAdvance(celula) + margem, arvore->columnWidth(c))
+                        << janela->windowTitle().toStdString() << ": " << w->objectName().toStdString() << " '"
+                        << celula.toStdString() << "'";
+                }
+        }
         EXPECT_FALSE(texto.contains(QChar(0xFFFD))) << w->objectName().toStdString() << " " << texto.toStdString();
         bool numero = false;
         const int id = w->objectName().toInt(&numero);
@@ -904,16 +928,44 @@ TEST_F(DemoVendaroTeste, TillOnThisScreen) {
         ASSERT_TRUE(Menu(frame, id));
         QApplication::processEvents();
     }
+    // The control panel's pages, each shown as the operator opens it (its
+    // tab); the cheques page once the instalment is paid by cheque (form 2
+    // typed in the instalments page, "Alterar", OK).
+    dialogos.trabalho["102"] = [](QDialog* d) {
+        auto* abas = d->findChild<QTabWidget*>(QString::number(kCtrlTabPainel));
+        ASSERT_NE(abas, nullptr);
+        for (int pagina : {kPagPrincipal, kPagCancelamentos, kPagParcelas}) {
+            SCOPED_TRACE(abas->tabText(pagina).toStdString());
+            QTest::mouseClick(abas->tabBar(), Qt::LeftButton, {}, abas->tabBar()->tabRect(pagina).center());
+            QApplication::processEvents();
+            EXPECT_EQ(abas->currentIndex(), pagina);
+            ConfereTextos(d);
+        }
+        QWidget* parcelas = abas->widget(kPagParcelas);
+        auto* lista = parcelas->findChild<QTreeWidget*>(QString::number(kParLista));
+        ASSERT_TRUE(lista && lista->topLevelItemCount() > 0);
+        lista->setCurrentItem(lista->topLevelItem(0));
+        Digita(Filho(parcelas, kParForma), QStringLiteral("2"));
+        QTest::keyClick(Filho(parcelas, kParForma), Qt::Key_Tab);
+        QTest::mouseClick(Filho(parcelas, kParAlterar), Qt::LeftButton);
+        QTest::mouseClick(Filho(parcelas, kParOK), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(abas->currentIndex(), kPagCheques);
+        SCOPED_TRACE("cheques");
+        ConfereTextos(d);
+    };
     // The summary closing asks which card a card payment is: its list of cards.
     dialogos.trabalho["125"] = [](QDialog* d) {
         Digita(Filho(d, kResValor), QStringLiteral("100r"));
         QApplication::processEvents();
     };
     // The keys of a coupon in progress: summary closing, control panel, scales.
+    // Eighty-two units make amounts of hundreds (244,36) in the panel's lists.
     frame->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
     Digita(produto, QStringLiteral("1004"));
     QTest::keyClick(produto, Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("82"));
     QWidget* foco = QApplication::focusWidget();
     QTest::keyClick(foco && tela->isAncestorOf(foco) ? foco : produto, Qt::Key_F9);
     QApplication::processEvents();
@@ -929,24 +981,31 @@ TEST_F(DemoVendaroTeste, TillOnThisScreen) {
     std::ofstream(ZtBinDir() + "../telas/dialogos-" + tamanho + ".txt") << lista;
     EXPECT_GE(dialogos.vistos.size(), 10u) << lista;
     // Among them the printer's configuration, the TEF functions, the summary
-    // closing and its list of cards.
-    for (const char* numero : {"3009 ", "107 ", "125 ", "171 "})
+    // closing and its list of cards, the control panel (every page) and the
+    // Mapa Resumo.
+    for (const char* numero : {"3009 ", "107 ", "125 ", "171 ", "102 "})
         EXPECT_TRUE(std::any_of(dialogos.vistos.begin(), dialogos.vistos.end(),
                                 [numero](const std::string& v) { return v.rfind(numero, 0) == 0; }))
             << numero << "\n" << lista;
+    EXPECT_NE(lista.find("'Mapa Resumo'"), std::string::npos) << lista;
     app.ExitInstance();
 }
 
 namespace {
 
 // Boxes answered as the scripted ones are, each noted with whether the
-// till's main window was on the screen under it.
+// till's main window was on the screen under it, maximised (it takes the
+// screen's free area from the start, not only once the start is over).
 class CaixasSobreJanela : public ScriptedMessageBox {
 public:
     int Show(const std::string& texto, const std::string& legenda, UINT tipo) override {
         bool visivel = false;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (dynamic_cast<CMainFrame*>(w) && w->isVisible()) visivel = true;
+            if (dynamic_cast<CMainFrame*>(w) && w->isVisible()) {
+                const QRect livre = w->screen()->availableGeometry();
+                visivel = w->isMaximized() && w->frameGeometry().width() >= livre.width() - 16 &&
+                          w->frameGeometry().height() >= livre.height() - 40;
+            }
         sobreJanela.emplace_back(texto, visivel);
         return ScriptedMessageBox::Show(texto, legenda, tipo);
     }

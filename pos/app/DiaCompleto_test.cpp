@@ -277,7 +277,7 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
 
     // The promissory note of coupon 3's ticket instalment (the Epson brand
     // prints no managerial report).
-    if (std::string(marca->nome) != "Epson") EXPECT_NE(fita.find("PROMISS"), std::string::npos);
+    if (std::string(marca->nome) != "Epson") { EXPECT_NE(fita.find("PROMISS"), std::string::npos); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Marcas, DiaCompletoTeste,

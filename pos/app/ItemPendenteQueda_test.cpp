@@ -120,8 +120,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada());
         ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveImpressora, "Modelo", marca.modelo));
         ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveImpressora, "Porta", "COM1"));
-        if (std::string(marca.nome) == "Daruma")
+        if (std::string(marca.nome) == "Daruma") {
             ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, "Software\\Daruma\\ECF", "PortaSerial", "COM1"));
+        }
         ASSERT_NO_FATAL_FAILURE(PreparaEmpresaParaFilho(m_baseTeste, m_app, marca.serie));
     }
     void TearDown() override {

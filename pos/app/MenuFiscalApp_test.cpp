@@ -391,7 +391,7 @@ TEST_F(MenuFiscalAppTest, RelatoriosImprimemERegistramSeuTipo) {
         EXPECT_EQ(TiposDe(c.comando), std::vector<int>{c.tipo});
         const std::string nova = Fita().substr(std::min(fita, Fita().size()));
         EXPECT_FALSE(nova.empty());
-        if (c.titulo) EXPECT_NE(nova.find(c.titulo), std::string::npos) << nova;
+        if (c.titulo) { EXPECT_NE(nova.find(c.titulo), std::string::npos) << nova; }
         EXPECT_EQ(m_caixas->count(), 0u) << m_caixas->last().text;
         EXPECT_TRUE(m_janelas->Eventos().empty()) << ::testing::PrintToString(m_janelas->Eventos());
     }

@@ -131,14 +131,14 @@ TEST_P(VendaQuedaTeste, NextStartLeavesPrinterAndFilesConsistent) {
     }
     const int32_t cooVenda = Coo();
     const bool abriu = cooVenda > cooAntes;
-    if (std::string(caso.ponto) != "venda-antes-abrecupom") EXPECT_TRUE(abriu);
-    if (abriu) EXPECT_TRUE(CupomAberto());
+    if (std::string(caso.ponto) != "venda-antes-abrecupom") { EXPECT_TRUE(abriu); }
+    if (abriu) { EXPECT_TRUE(CupomAberto()); }
 
     const int status = Executa("inicio", "");
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(CupomAberto());
-    if (abriu) EXPECT_EQ(CancelamentosNoJornal(cooVenda), 1);
+    if (abriu) { EXPECT_EQ(CancelamentosNoJornal(cooVenda), 1); }
     int registros = 0;
     for (const REG_DPL_CX_CC& c : CuponsGravados()) {
         if (c.lNumeroCupom != cooVenda || cooVenda == 0) continue;

@@ -10,7 +10,8 @@
 //   zt-instala --porta PORTA                           (remote activation's TCP port)
 //   zt-instala --pasta-relatorios PASTA                (the servers' reports folder)
 // The data folder defaults to the one of the build's sources. With
-// --relogio-simulado, when this computer's date lies outside 1927-2026 (the
+// --relogio-simulado, when this computer's date, or the last due date the
+// demo's payment conditions reach from it, lies outside 1927-2026 (the
 // system's dates end on 31/12/2026), the clock of the installation is set to
 // run from a moment in 2026. With --base-central, the tills of a shop share
 // the PostgreSQL database of that connection text (password in ~/.pgpass).
@@ -24,6 +25,7 @@
 #include "pos/front/InstalaBaseCentral.h"
 #include "pos/front/Instalador.h"
 #include "pos/front/InstaladorCom.h"
+#include "suite/centraldb/SementeDemo.h"
 
 #ifndef ZT_DADOS_PADRAO
 #define ZT_DADOS_PADRAO "data"
@@ -95,16 +97,13 @@ int main(int argc, char** argv) {
     if (relogio) {
         SYSTEMTIME real{};
         FileTimeParaSystemTime(HoraLocalDaMaquina(), real);
-        if (real.wYear < 1927 || real.wYear > 2026) {
-            if (LeValorDataHoraSimulada().empty()) {
-                const SYSTEMTIME inicio = MontaSystemTime(1, 6, 2026, real.wHour, real.wMinute, real.wSecond);
-                if (GravaDataHoraSimulada(inicio) != ERROR_SUCCESS) {
-                    Escreve("Não foi possível acertar o relógio simulado.");
-                    return 1;
-                }
-            }
-            Escreve("A data deste computador está fora de 1927-2026: o Tovra ECF usa um relógio simulado em 2026 "
-                    "(ZT_DATETIME).");
+        std::vector<std::string> feito;
+        std::string erro;
+        const bool acertado = AcertaRelogioSimulado(real, kPrazoMaximoDemo, feito, &erro);
+        for (const auto& linha : feito) Escreve(linha);
+        if (!acertado) {
+            Escreve(erro);
+            return 1;
         }
     }
     return 0;

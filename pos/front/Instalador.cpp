@@ -256,3 +256,27 @@ ResultadoInstalacao InstalaTovra(const std::string& pastaDados, const std::strin
     r.ok = true;
     return r;
 }
+
+bool AcertaRelogioSimulado(const SYSTEMTIME& agora, int diasAFrente, std::vector<std::string>& feito,
+                           std::string* erro) {
+    const auto dentro = [](const SYSTEMTIME& st) { return st.wYear >= 1927 && st.wYear <= 2026; };
+    SYSTEMTIME alcance{};
+    const ULONGLONG ticks =
+        Helper_SystemTimeToFileTime(agora) + static_cast<ULONGLONG>(diasAFrente) * 86400ull * kTicksPorSegundo;
+    const bool alcanceLido = FileTimeParaSystemTime(ticks, alcance);
+    if (dentro(agora) && alcanceLido && dentro(alcance)) return true;
+    if (LeValorDataHoraSimulada().empty()) {
+        const SYSTEMTIME inicio = MontaSystemTime(1, 6, 2026, agora.wHour, agora.wMinute, agora.wSecond);
+        if (GravaDataHoraSimulada(inicio) != ERROR_SUCCESS) {
+            if (erro) *erro = "Não foi possível acertar o relógio simulado.";
+            return false;
+        }
+    }
+    feito.push_back(dentro(agora)
+                        ? "Um vencimento das condições de pagamento (até " + std::to_string(diasAFrente) +
+                              " dias depois de hoje) passa de 31/12/2026: o Tovra ECF usa um relógio simulado em "
+                              "2026 (ZT_DATETIME)."
+                        : "A data deste computador está fora de 1927-2026: o Tovra ECF usa um relógio simulado em "
+                          "2026 (ZT_DATETIME).");
+    return true;
+}

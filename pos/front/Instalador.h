@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/dates/Relogio.h"
+
 inline constexpr const char* kChaveSuiteInstalacao = "SOFTWARE\\ZT Rezoruvi";
 inline constexpr const char* kChaveTovra = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF";
 inline constexpr const char* kChaveImpressoraInstalacao = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Impressora Fiscal\\";
@@ -34,3 +36,12 @@ std::string PastaProgramaAtual();
 // A random password of 8 letters and digits in `caminho`, mode 0600, unless a
 // file is already there.
 bool CriaSenhaTela(const std::string& caminho, std::string* erro);
+
+// The installation's clock (zt-instala --relogio-simulado): the system's dates
+// end on 31/12/2026, so when `agora`, or the last due date a sale made now can
+// reach (`diasAFrente` days later: the longest payment term), lies outside
+// 1927-2026, the installation runs on a simulated clock from 1 June 2026 (a
+// simulated clock already set is kept). `feito` gets the line that says so;
+// false with `erro` when the clock could not be set.
+bool AcertaRelogioSimulado(const SYSTEMTIME& agora, int diasAFrente, std::vector<std::string>& feito,
+                           std::string* erro);

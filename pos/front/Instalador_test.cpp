@@ -19,6 +19,7 @@
 #include "pos/front/VendaroApp.h"
 #include "pos/front/VendaroJanelas.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
+#include "suite/centraldb/SementeDemo.h"
 
 namespace fs = std::filesystem;
 
@@ -125,3 +126,27 @@ TEST_F(InstaladorTeste, TillStartsWithoutTheModelQuestion) {
 }
 
 }  // namespace
+
+// zt-instala --relogio-simulado: the simulated clock (from 1 June 2026) when
+// today, or the last due date of the demo's longest payment term from today,
+// lies outside 1927-2026; the machine's clock otherwise. On 15/12/2026 the
+// demo's two-instalment condition already falls due in 2027.
+TEST_F(InstaladorTeste, SimulatedClockWhenTheLongestTermReachesPastTheSystemsLastDay) {
+    struct Caso {
+        WORD dia, mes, ano;
+        bool simulado;
+    };
+    const Caso casos[] = {{1, 6, 2026, false},  {3, 8, 2026, false}, {4, 8, 2026, true},
+                          {15, 12, 2026, true}, {2, 1, 2027, true},  {31, 12, 1926, true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.dia) + "/" + std::to_string(c.mes) + "/" + std::to_string(c.ano));
+        ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveDataHoraSimulada, kValorDataHoraSimulada, "", ""),
+                  ERROR_SUCCESS);
+        std::vector<std::string> feito;
+        std::string erro;
+        EXPECT_TRUE(AcertaRelogioSimulado(MontaSystemTime(c.dia, c.mes, c.ano, 9, 30, 0), kPrazoMaximoDemo, feito, &erro))
+            << erro;
+        EXPECT_EQ(!LeValorDataHoraSimulada().empty(), c.simulado);
+        EXPECT_EQ(feito.size(), c.simulado ? 1u : 0u);
+    }
+}

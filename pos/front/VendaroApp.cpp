@@ -10,6 +10,7 @@
 #include "foundation/files/GrupoArquivos.h"
 #include "foundation/registry/Caminhos.h"
 #include "platform/win/Brancos.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Profile.h"
 #include "pos/front/SuiteFront.h"
@@ -128,7 +129,12 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
     SetAfxAppTitle(kTituloTovra);
 
     if (m_ambiente->ContaProcessos("VENDARO") > 1) {
-        AfxMessageBox("O Tovra ECF Duplano já está sendo executado nesse computador.", MB_OK | MB_ICONWARNING);
+        // Refused, the program ends with a failure and says why where it was
+        // started (./run.sh's terminal), not only in the box.
+        constexpr const char* kOutraCopia = "O Tovra ECF Duplano já está sendo executado nesse computador.";
+        AfxMessageBox(kOutraCopia, MB_OK | MB_ICONWARNING);
+        std::fprintf(stderr, "%s\n", Cp1252ToUtf8(kOutraCopia).c_str());
+        Encerra(1);
         return false;
     }
 

@@ -161,6 +161,7 @@ TEST_F(VendaroAppTeste, SecondCopyWarnsAndLeavesTheControlFileAlone) {
     ASSERT_EQ(m_caixas->count(), 1u);
     EXPECT_EQ(m_caixas->last().text, "O Tovra ECF Duplano já está sendo executado nesse computador.");
     EXPECT_TRUE(m_caixas->last().type & MB_ICONWARNING);
+    EXPECT_EQ(m_ambiente->encerrado, 1);   // the program ends with a failure
     std::ifstream f2(m_app->GetAppInfo()->GetNomeArquivoControle(), std::ios::binary);
     const std::string bytesDepois((std::istreambuf_iterator<char>(f2)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytesAntes, bytesDepois);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <linux/capability.h>
+#include <openssl/evp.h>
 #include <openssl/md5.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -41,7 +42,7 @@ std::string Le(const std::string& caminho) {
 
 std::string Md5Maiusculo(const std::string& dados) {
     unsigned char d[MD5_DIGEST_LENGTH];
-    MD5(reinterpret_cast<const unsigned char*>(dados.data()), dados.size(), d);
+    EVP_Digest(dados.data(), dados.size(), d, nullptr, EVP_md5(), nullptr);
     static const char* const kHex = "0123456789ABCDEF";
     std::string texto;
     for (unsigned char c : d) {

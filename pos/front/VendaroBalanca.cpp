@@ -5,6 +5,7 @@
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/MoedaTexto.h"
 #include "platform/win/MessageBox.h"
+#include "pos/front/FitaDetalhe.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroItem.h"
 #include "pos/store/VendaroDados.h"
@@ -379,5 +380,13 @@ void CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
     }();
     tela.SetValor(FcxQuantidade, quantidade4 * kDe4Para8, 3);
     tela.SetValor(FcxValorUnitario, unitario8, 2);
-    tela.SetValor(FcxTotal, static_cast<int64_t>(static_cast<__int128>(unitario8) * quantidade4 / kDe4Para8), 2);
+    // The total the sale will charge: the unit value times the weight at
+    // cents, rounded or truncated as the printer does (the item total's own
+    // calculation).
+    CCamposValorItem campos;
+    campos.valorUnitario8 = unitario8;
+    campos.casasValorUnitario = 2;
+    campos.quantidade4 = quantidade4;
+    campos.casasQuantidade = 3;
+    tela.SetValor(FcxTotal, ::CalculaTotalItem(campos, formulario.impressoraTrunca) * 10000, 2);
 }

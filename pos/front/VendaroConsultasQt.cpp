@@ -18,6 +18,7 @@
 
 #include "foundation/dates/DMA.h"
 #include "foundation/ui/AjudaContexto.h"
+#include "foundation/ui/ColunasInteiras.h"
 #include "pos/front/SuiteFront.h"
 #include "platform/win/CodePage.h"
 #include "suite/corvel/CorvelArquivo.h"
@@ -248,6 +249,7 @@ void CDialogoConsultaQt::CriaColunas(int lista, const std::vector<SColunaLista>&
                                                                                   : Qt::AlignLeft;
         l->headerItem()->setTextAlignment(i, a | Qt::AlignVCenter);
     }
+    MantemColunasInteiras(l);
 }
 
 void CDialogoConsultaQt::LimpaLista(int lista) {

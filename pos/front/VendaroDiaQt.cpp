@@ -1,5 +1,6 @@
 // The fiscal day's windows: one dialog class builds the controls of each
 // dialog by number and hands the buttons to the logic.
+#include "foundation/ui/ColunasInteiras.h"
 #include "pos/front/VendaroDiaQt.h"
 
 #include <QApplication>
@@ -224,6 +225,7 @@ private:
         m_lista->setColumnWidth(0, 80);
         m_lista->setColumnWidth(1, 100);
         m_lista->setColumnWidth(2, 80);
+        MantemColunasInteiras(m_lista);
         m_controles[ctlDia::Lista] = m_lista;
         connect(m_lista, &QTreeWidget::currentItemChanged, this,
                 [this] { static_cast<CVendaroMapaResumo&>(m_logica).OnSelecionaLinha(); });

@@ -150,6 +150,8 @@ public:
     void OnMenuFecharEmpresa();
     void OnMenuAbrirGaveta();
     void OnMenuConfigurarImpressoraFiscal();
+    // The printer configured now answers with another serial: bound anew.
+    void VinculaOutraImpressora();
     void OnMenuTrocaOperador();
     void OnMenuLeituraX();
     void OnMenuRelatorioInformacoesImpressora();

@@ -2,9 +2,11 @@
 // configuration with its rates report, printer information report, X
 // reading, help, and the fiscal menu's entries of the utility library.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "foundation/text/Texto.h"
 #include "foundation/ui/AjudaContexto.h"
 #include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
@@ -95,6 +97,7 @@ void CVendaroDoc::OnMenuConfigurarImpressoraFiscal() {
                     MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
         return;
     }
+    VinculaOutraImpressora();
     std::string retorno;
     RetornoImpressora(&retorno);
     char texto[1024];
@@ -107,6 +110,23 @@ void CVendaroDoc::OnMenuConfigurarImpressoraFiscal() {
     Imprime(RelatorioAliquotas());
     FechaRelatorioGerencial();
     m_tela->RegistraLogCOO(6);
+}
+
+// Another model answers with another serial number: the binding to the
+// printer configured before is dropped, and the new one is bound as the
+// company's opening binds it (the operator asked to use it, its ECF taken).
+// Refused, the next command asks again.
+void CVendaroDoc::VinculaOutraImpressora() {
+    REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string vinculada =
+        TextoAparado(std::string(controle.cNumeroSerie, strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie)));
+    std::string serie;
+    REG_DPL_ECF ecf{};
+    if (vinculada.empty() || !CVendaroFormViewLogica::LeECFPorNumeroSerie(m_appInfo, serie, ecf) ||
+        IguaisSemCaixa(serie, vinculada))
+        return;
+    std::memset(controle.cNumeroSerie, 0, sizeof controle.cNumeroSerie);
+    if (m_tela) m_tela->IdentificaImpressora(false);
 }
 
 void CVendaroDoc::OnMenuRelatorioInformacoesImpressora() {

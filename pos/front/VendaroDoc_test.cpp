@@ -80,7 +80,7 @@ TEST(VendaroDocMenuTest, EachRightAndFlagGreysItsOwnEntries) {
     SEstadoMenu bloqueado = Completo();
     bloqueado.bloqueado = true;
     for (const SComandoMenu& m : TabelaMenu()) {
-        if (m.regra & NaoBloqueado) EXPECT_FALSE(ComandoHabilitado(m.id, bloqueado)) << m.id;
+        if (m.regra & NaoBloqueado) { EXPECT_FALSE(ComandoHabilitado(m.id, bloqueado)) << m.id; }
         // Every entry greyed while blocked answers 161 when reached anyway.
         EXPECT_EQ(m.bloqueio161, (m.regra & NaoBloqueado) != 0) << m.id;
     }

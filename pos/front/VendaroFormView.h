@@ -95,6 +95,8 @@ private:
     void AplicaCores();
     // Leaving a field of the item area runs its entry handler.
     void SaiuDoCampo(int controle);
+    // The quantity field, when it holds the focus, with its text wholly selected.
+    void SelecionaQuantidadeComFoco();
 
     std::unique_ptr<CImpressoraTela> m_impressoraPropria;
     std::unique_ptr<CZTAppInfo> m_appInfoProprio;

@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -369,9 +371,23 @@ void CVendaroFormView::SaiuDoCampo(int controle) {
     default: break;
     }
     m_saindoDoCampo = false;
+    // A handler that rewrote the quantity (its decimals) while the focus
+    // stood there already took its selection away.
+    SelecionaQuantidadeComFoco();
+}
+
+void CVendaroFormView::SelecionaQuantidadeComFoco() {
+    auto* quantidade = qobject_cast<QLineEdit*>(Controle(ctl::Quantidade));
+    if (quantidade && QApplication::focusWidget() == quantidade) quantidade->selectAll();
 }
 
 bool CVendaroFormView::eventFilter(QObject* alvo, QEvent* evento) {
+    // The quantity is typed over, whatever put the focus there (Tab, a
+    // handler, a closed dialog): its text is wholly selected, so "10" typed
+    // after the default "1" is ten. A click places the cursor as usual.
+    if (evento->type() == QEvent::FocusIn && alvo == Controle(ctl::Quantidade) &&
+        static_cast<QFocusEvent*>(evento)->reason() != Qt::MouseFocusReason)
+        SelecionaQuantidadeComFoco();
     if (evento->type() == QEvent::FocusOut) {
         // Another window taking the focus (a message box, a dialog) does not
         // leave the field.

@@ -27,7 +27,10 @@ bool CAmbienteJanelas::CriaJanelaPrincipal() {
     // window is up first: the boxes of the start (the installed-files list
     // signed for an open company, a coupon cancelled) come over it.
     if (atual) {
-        frame->show();
+        // Maximised from the start, as MaximizaJanelaPrincipal leaves it: the
+        // start's boxes come over the whole window, not a small one.
+        if (QScreen* tela = frame->screen()) frame->setGeometry(tela->availableGeometry());
+        frame->showMaximized();
         m_documento = std::make_unique<CVendaroDoc>(*atual->GetAppInfo());
         CVendaroFormViewLogica& logica = m_tela->Logica();
         m_documento->SetFormView(&logica);

@@ -45,9 +45,10 @@ constexpr int kContadores[] = {ctlDia::ReducaoZ, ctlDia::COOInicial, ctlDia::COO
 std::string TextoAliquota(uint16_t aliquota) {
     char t[16];
     std::snprintf(t, sizeof t, "%.3i", static_cast<int>(aliquota));
-    std::string s = t;
-    s.insert(s.size() - 2, ",");
-    return s;
+    // Built around the comma rather than inserted: the library's insert
+    // here draws a false overlap warning.
+    const std::string s = t;
+    return s.substr(0, s.size() - 2) + "," + s.substr(s.size() - 2);
 }
 
 uint32_t Numero(const std::string& texto) {

@@ -372,7 +372,7 @@ TEST_F(PreVendaTeste, PrinterQuestionOrCancellationFailingStopsWith134Or135) {
     ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda()));
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        if (c.avulso) ASSERT_TRUE(::AbreCupom("", "", ""));
+        if (c.avulso) { ASSERT_TRUE(::AbreCupom("", "", "")); }
         m_caixas->Clear();
         m_vizinhos.chamadas.clear();
         Controle(c.controle);

@@ -412,7 +412,7 @@ TEST_F(ReinicioImpressoraTeste, PendingItemCancellationFollowsThePrintersSubtota
             CVendaroFormViewLogica venda(m_tela, *m_vizinhos, m_impressora, *m_app);
             VendeItens(venda, 3, coo);
             ASSERT_TRUE(GravaCupomCancelamentoPendente(2));
-            if (cancelou) ASSERT_TRUE(CancelaItem(2));
+            if (cancelou) { ASSERT_TRUE(CancelaItem(2)); }
         }
         CTelaFormularioFalsa tela;
         CVendaroFormViewLogica logica(tela, *m_vizinhos, m_impressora, *m_app);

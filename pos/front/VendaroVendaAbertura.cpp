@@ -10,6 +10,8 @@
 #include "foundation/dates/Relogio.h"
 #include "foundation/errors/PontoMorte.h"
 #include "foundation/errors/ZTMensagem.h"
+#include "foundation/text/Modulos.h"
+#include "foundation/text/Texto.h"
 #include "platform/win/MessageBox.h"
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/VendaroFormViewLogica.h"
@@ -31,6 +33,22 @@ std::string Separador() { return std::string(67, '-'); }
 std::string Titulo() { return std::string(19, ' ') + "***** CUPOM FISCAL *****"; }
 std::string LinhaColunas() {
     return "Item/Código/Descrição" + std::string(14, ' ') + "Qtd/Un x Vlr Unit." + std::string(6, ' ') + "Vlr Item";
+}
+
+// Message 206 followed by the printer's own reason (its return text), so the
+// operator learns why the coupon did not open (the day's Z already taken...).
+void MostraCupomNaoAberto() {
+    std::string texto = CarregaMensagem(206, "JQ");
+    if (texto.empty()) texto = TextoErroDesconhecido(206);
+    // The return text describes the printer's status bits; the call answers
+    // false when they hold an error, and only then is there a reason to give.
+    std::string motivo;
+    if (::RetornoImpressora(&motivo)) motivo.clear();
+    std::string linhas;
+    for (char c : motivo)
+        if (c != '\r') linhas += c;
+    if (!TextoAparado(linhas).empty()) texto += "\n\n" + TextoAparado(linhas);
+    MessageBoxA(nullptr, texto.c_str(), PegaNomeModulo(PegaModuloPorSigla("JQ")).c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool EstadoSC(const REG_DPL_CONTROLE& controle) {
@@ -146,7 +164,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
 
     PontoMorte("venda-antes-abrecupom");
     if (!::AbreCupom(consumidor.documento, consumidor.nome, consumidor.endereco)) {
-        ZTMensagem(206, "JQ");
+        MostraCupomNaoAberto();
         return false;
     }
     PontoMorte("venda-apos-abrecupom");

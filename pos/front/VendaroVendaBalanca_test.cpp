@@ -517,8 +517,9 @@ TEST_P(KitCincoMarcas, KitTextsAreTakenByTheBrand) {
         ini.replace(ini.find("%s"), 2, arquivos);
         std::ofstream(m_pastaInstalacao + marca.ini, std::ios::binary) << ini;
     }
-    if (std::string(marca.nome) == "Daruma")
+    if (std::string(marca.nome) == "Daruma") {
         ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, "Software\\Daruma\\ECF", "PortaSerial", "COM3"));
+    }
     ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveImpressoraInstalacao, "Modelo", marca.modelo));
     Prepara({}, "SP", marca.serie);
     if (HasFatalFailure()) return;

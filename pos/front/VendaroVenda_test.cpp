@@ -50,11 +50,6 @@ public:
     int autorizacoes = 0;
 };
 
-std::vector<unsigned char> Bytes(const std::string& caminho) {
-    std::ifstream f(caminho, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
 std::vector<std::string> Separa(const std::string& texto) {
     std::vector<std::string> partes;
     std::string parte;

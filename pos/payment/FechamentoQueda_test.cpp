@@ -141,7 +141,7 @@ TEST_F(FechamentoQueda, MortoEmCadaPontoOProximoInicioTerminaOFechamento) {
         ASSERT_TRUE(WIFEXITED(inicio)) << inicio;
         EXPECT_EQ(WEXITSTATUS(inicio), 0);
         // A second start finds nothing more to do.
-        if (c.comTEF && std::string(c.ponto) == "fechamento-21") EXPECT_EQ(Executa("inicio", ""), 0);
+        if (c.comTEF && std::string(c.ponto) == "fechamento-21") { EXPECT_EQ(Executa("inicio", ""), 0); }
 
         const auto razaoToda = Razao();
         const std::vector<std::string> razao(razaoToda.begin() + static_cast<long>(razaoAntes), razaoToda.end());

@@ -51,8 +51,9 @@ protected:
             tef_teste::Grava(instalacao + "Elgin.ini", "[Sistema]\r\nPorta=COM1\r\nPath=" + arquivos + "\r\n");
         else if (nome == "Sweda")
             tef_teste::Grava(instalacao + "SWC.ini", "[SWEDA]\r\nPORTA=COM1\r\nDIRETORIO=" + arquivos + "\r\n");
-        else if (nome == "Daruma")
+        else if (nome == "Daruma") {
             ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, "Software\\Daruma\\ECF", "PortaSerial", "COM1"));
+        }
         const char* chave = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Impressora Fiscal\\";
         ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, chave, "Modelo", m.modelo));
         ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, chave, "Porta", "COM1"));

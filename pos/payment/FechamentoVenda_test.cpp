@@ -204,7 +204,7 @@ TEST_F(FechamentoVenda, FalhasNaoDeixamAprovacaoAbertaNemCupomDobrado) {
                       (std::vector<std::string>{"APROVADA", "DESFEITA"}));
             const auto gravados = Gravados(coo);
             EXPECT_EQ(gravados.size(), c.gravado ? 1u : 0u);
-            if (!gravados.empty()) EXPECT_EQ(gravados[0].cStatus, c.status);
+            if (!gravados.empty()) { EXPECT_EQ(gravados[0].cStatus, c.status); }
             EXPECT_EQ(CupomAberto(), c.aberto);
             EXPECT_EQ(Exportado(coo, true), c.exportadoC);
             EXPECT_EQ(EspelhoVazio(), c.gravado);

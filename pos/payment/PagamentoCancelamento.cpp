@@ -115,12 +115,15 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     m_tela.RegistraLogCOO(10);
     LimpaEtapaFechamento();
 
+    // Clearing the screen zeroes the sale the screen hands back: the
+    // cancelled coupon's number is taken first.
+    const int32_t numeroCancelado = venda.cupom.lNumeroCupom;
     m_tela.OnLimparTela();
     m_tela.HabilitaControles(true, 0);
     m_tela.SetPosicaoControle(kCtrlCliente, 0);
     m_tela.SetPosicaoControle(kCtrlVendedor, 0);
     char linha[96];
-    std::snprintf(linha, sizeof linha, "***** Cupom Fiscal Nº %.6d Cancelado *****", venda.cupom.lNumeroCupom);
+    std::snprintf(linha, sizeof linha, "***** Cupom Fiscal Nº %.6d Cancelado *****", numeroCancelado);
     m_tela.AdicionaLinhaFitaDetalhe(linha);
     venda.ultimoCupomCancelado = true;
 

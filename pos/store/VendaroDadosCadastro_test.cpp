@@ -22,7 +22,7 @@ std::vector<REG_DPL_ECF_ALIQ> Aliquotas(int n) {
     std::vector<REG_DPL_ECF_ALIQ> v(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         v[i].vAliquota = (i + 1) * 10000;
-        std::snprintf(v[i].cCodigo, sizeof v[i].cCodigo, "T%02d", i + 1);
+        std::snprintf(v[i].cCodigo, sizeof v[i].cCodigo, "T%02d", (i + 1) % 100);
     }
     return v;
 }

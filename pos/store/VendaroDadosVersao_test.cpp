@@ -169,7 +169,7 @@ TEST_F(VendaroDadosVersaoTest, ConversaoQueFalhaNoMeioDeixaOArquivoOriginalEAVer
             EXPECT_EQ(e.path().extension(), ".DAT") << e.path();
         // Only the last step finds the item file replaced (by the same items
         // pointing at their coupons, which the next try writes again).
-        if (passo < 5) EXPECT_EQ(LeBytes(Caminho(ARQ_DPL_CX_CI)), itens);
+        if (passo < 5) { EXPECT_EQ(LeBytes(Caminho(ARQ_DPL_CX_CI)), itens); }
     }
     ASSERT_TRUE(m_dados.VerificaVersaoDados(kEmpresa));
     EXPECT_EQ(Versao(), 89);

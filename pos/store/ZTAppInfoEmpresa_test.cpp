@@ -50,9 +50,10 @@ protected:
         m_sessao = ZtCarregaBaseDemo(m_base, opcoes, kEmpresaDemo);
         // A model without a driver: the printer layer does not start, which
         // is no failure of the opening.
-        if (comModelo)
+        if (comModelo) {
             EXPECT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveImpressoraFiscal, "Modelo", "SEM DRIVER"),
                       ERROR_SUCCESS);
+        }
         return m_sessao != 0;
     }
 

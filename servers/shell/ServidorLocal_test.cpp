@@ -128,7 +128,7 @@ TEST_F(ServidorLocal, TabelaDeOpcoesDaLinhaDeComando) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.linha);
         DesregistraServidor(m_info);
-        if (c.acao == 2) ASSERT_EQ(RegistraServidor(m_info, "/usr/bin/zttestea"), S_OK);
+        if (c.acao == 2) { ASSERT_EQ(RegistraServidor(m_info, "/usr/bin/zttestea"), S_OK); }
         CExeModule modulo;
         modulo.DefineTempos(20, 0);
         HRESULT hr = E_FAIL;

@@ -191,12 +191,13 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
     CLote condicoes(s, "cond_pgto", {"empresa", "ponteiro", "codigo", "descricao", "texto"});
     // An item holds its share of the total at 0 and its days at 2.
     CLote itensCond(s, "cond_pgto_item", {"empresa", "cond_pgto", "ordem", "valor0", "valor2"});
-    for (int c = 1; c <= 5; ++c) {
+    for (int c = 1; c <= kCondicoesDemo; ++c) {
         const std::string descricao = c == 1 ? "À vista" : std::to_string(c) + " vezes de 30 em 30 dias";
         condicoes.Linha({e, static_cast<long long>(c), "C" + std::to_string(c), descricao, descricao});
         for (int p = 1; p <= c; ++p)
             itensCond.Linha({e, static_cast<long long>(c), static_cast<long long>(p),
-                             static_cast<long long>(10000 / c), static_cast<long long>(c == 1 ? 0 : 30 * p)});
+                             static_cast<long long>(10000 / c),
+                             static_cast<long long>(c == 1 ? 0 : kDiasEntreParcelasDemo * p)});
     }
     condicoes.Descarrega();
     itensCond.Descarrega();

@@ -11,6 +11,12 @@
 class CBaseCentral;
 
 inline constexpr const char* kEmpresaDemo = "DEMO";
+// The demo's payment conditions: C1 cash, then C2 to C5 in that many
+// instalments, 30 days apart; a sale's last due date is at most this many
+// days after it.
+inline constexpr int kCondicoesDemo = 5;
+inline constexpr int kDiasEntreParcelasDemo = 30;
+inline constexpr int kPrazoMaximoDemo = kCondicoesDemo * kDiasEntreParcelasDemo;
 
 struct UsuarioDemo {
     uint32_t codigo = 0;

@@ -3,7 +3,8 @@
 // digit, 'A' a letter, 'X' any character; every other character of the mask
 // stands in the text as it is ("111.111.111-11"). text() gives what was typed
 // with the mask's own characters. The edit shows no message of its own while
-// SetMostrarMensagem(false) is in force.
+// SetMostrarMensagem(false) is in force. A click past what was typed puts the
+// cursor right after it (where the typing goes on), never among the blanks.
 #include <QLineEdit>
 #include <string>
 
@@ -19,7 +20,12 @@ public:
     // The Qt input mask that stands for a suite mask.
     static QString MascaraQt(const std::string& mascara);
 
+protected:
+    void mousePressEvent(QMouseEvent* evento) override;
+
 private:
+    // The position right after the last character typed (0 when none).
+    int FimDigitado() const;
     std::string m_mascara;
     bool m_mostrarMensagem = true;
 };

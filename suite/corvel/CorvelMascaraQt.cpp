@@ -1,5 +1,7 @@
 #include "suite/corvel/CorvelMascara.h"
 
+#include <QMouseEvent>
+
 CZTEditMascara::CZTEditMascara(QWidget* pai) : QLineEdit(pai) {}
 
 QString CZTEditMascara::MascaraQt(const std::string& mascara) {
@@ -21,4 +23,22 @@ QString CZTEditMascara::MascaraQt(const std::string& mascara) {
 void CZTEditMascara::SetMascara(const std::string& mascara) {
     m_mascara = mascara;
     setInputMask(mascara.empty() ? QString() : MascaraQt(mascara));
+}
+
+int CZTEditMascara::FimDigitado() const {
+    const QString mostrado = displayText();
+    int fim = 0;
+    for (int i = 0; i < mostrado.size() && i < static_cast<int>(m_mascara.size()); ++i) {
+        const char m = m_mascara[static_cast<size_t>(i)];
+        const bool entrada = m == '1' || m == 'A' || m == 'X';
+        if (entrada && mostrado[i] != QLatin1Char(' ')) fim = i + 1;
+    }
+    return fim;
+}
+
+void CZTEditMascara::mousePressEvent(QMouseEvent* evento) {
+    QLineEdit::mousePressEvent(evento);
+    if (m_mascara.empty() || hasSelectedText()) return;
+    const int fim = FimDigitado();
+    if (cursorPosition() > fim) setCursorPosition(fim);
 }

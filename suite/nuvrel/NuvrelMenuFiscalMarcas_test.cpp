@@ -149,4 +149,4 @@ TEST_P(MenuFiscalMarcas, FuncaoDoFabricanteQueFalhaNaoDeixaArquivo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Marcas, MenuFiscalMarcas, ::testing::ValuesIn(kMarcas),
-                         [](const auto& info) { return std::string(info.param.nome); });
+                         [](const auto& caso) { return std::string(caso.param.nome); });

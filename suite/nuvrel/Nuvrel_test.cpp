@@ -101,7 +101,7 @@ TEST_F(Nuvrel, MD5DeArquivoIgualAoDoMd5sum) {
 TEST_F(Nuvrel, MD5DeArquivoAusenteOuPastaEhFalsoSemTocarNaSaida) {
     auto md5 = Entrada<PFN_JQL_GerarMD5_Arquivo>("_JQL_GerarMD5_Arquivo");
     ASSERT_NE(md5, nullptr);
-    for (const std::string caminho : {m_root.path() + "nao-existe.txt", m_root.path(), std::string()}) {
+    for (const std::string& caminho : {m_root.path() + "nao-existe.txt", m_root.path(), std::string()}) {
         char saida[260] = "intacto";
         EXPECT_FALSE(md5(caminho.c_str(), saida)) << caminho;
         EXPECT_STREQ(saida, "intacto");

@@ -10,8 +10,12 @@ QString Texto(const std::string& cp1252) { return QString::fromStdString(Cp1252T
 
 CZTJQBaseEdit::CZTJQBaseEdit(QWidget* pai) : CBaseEditExHV(pai) {
     // Typed or set with setText by the window: the logic keeps the text.
+    // An emptied field shows no name beside it: the name goes with the text
+    // at once (the position follows when the field is resolved).
     QObject::connect(this, &QLineEdit::textChanged, this, [this](const QString& texto) {
-        if (!m_mostrando) Digitado(Utf8ToCp1252(texto.toStdString()));
+        if (m_mostrando) return;
+        Digitado(Utf8ToCp1252(texto.toStdString()));
+        if (texto.isEmpty() && m_static) m_static->clear();
     });
     // Enter resolves too (a window that turns Enter into Tab leaves the field).
     QObject::connect(this, &QLineEdit::returnPressed, this, [this] { Resolve(); });

@@ -7,7 +7,8 @@
 // Window side:
 //   SetStatic(label) / GetStatic()  the label that shows the record's name
 //                                   (null: none); the label is written
-//                                   whenever the position changes.
+//                                   whenever the position changes, and
+//                                   emptied with the field's text.
 //   SetUtilizarF6(bool)             from CBaseEditExHV (Corvel): a control
 //                                   without F6 lets the key reach the window.
 //   The control's text becomes the record's code when a position is set; what

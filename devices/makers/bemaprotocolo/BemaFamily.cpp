@@ -474,11 +474,18 @@ int VerificaFormasPagamento(const Flavor& f, char* out) {
     return Run(f, [&](CEcfSim& sim) {
         const EcfState& s = sim.State();
         std::string text;
+        // Fifty programmed forms, then the amount received and the change.
         for (int i = 0; i < 52; ++i) {
-            if (i < static_cast<int>(s.forms.size())) {
+            if (i < static_cast<int>(s.forms.size()) && i < 50) {
                 const PaymentForm& p = s.forms[i];
                 text += PadRight(p.name, 16) + MoneyDigits(p.dayTotal, 20) + MoneyDigits(p.lastCoupon, 20) +
                         (p.linked ? "1" : "0") + ",";
+            } else if (i == 50) {
+                int64_t recebido = 0;
+                for (const PaymentForm& p : s.forms) recebido += p.dayTotal;
+                text += PadRight("Valor Recebido", 16) + MoneyDigits(recebido, 20) + std::string(20, '0') + "0,";
+            } else if (i == 51) {
+                text += PadRight("Troco", 16) + MoneyDigits(s.day.change, 20) + std::string(20, '0') + "0,";
             } else {
                 text += std::string(16, ' ') + std::string(40, '0') + "0,";
             }
@@ -507,9 +514,11 @@ int VerificaFormasPagamentoMFD(const Flavor& f, char* out) {
 
 int ValorFormaPagamento(const Flavor& f, const char* forma, char* out) {
     return Run(f, [&](CEcfSim& sim) {
+        // The change given is answered under "Troco", as the printer keeps it.
         int index = sim.FindForm(Arg(forma));
-        if (index == 0) return kStatusNot600;
-        std::string digits = MoneyDigits(sim.State().forms[index - 1].dayTotal, 20);
+        const bool troco = index == 0 && Trim(Arg(forma)) == "Troco";
+        if (index == 0 && !troco) return kStatusNot600;
+        std::string digits = MoneyDigits(troco ? sim.State().day.change : sim.State().forms[index - 1].dayTotal, 20);
         Put(out, digits.substr(0, 18) + "," + digits.substr(18));
         return kOk;
     });

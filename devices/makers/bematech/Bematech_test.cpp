@@ -136,8 +136,11 @@ TEST_F(BematechTest, ATillsDayAgreesAcrossAnswersFilesAndTape) {
     std::string forms = Text1("Bematech_FI_VerificaFormasPagamento", 3017);
     ASSERT_EQ(forms.size(), 52u * 58u);
     EXPECT_EQ(forms.substr(0, 16), "Dinheiro        ");
-    EXPECT_EQ(Cents(forms.substr(16, 20)), 2000);
+    EXPECT_EQ(Cents(forms.substr(16, 20)), 7000);   // 20,00 received and the supply of 50,00
     EXPECT_EQ(Cents(forms.substr(2 * 58 + 16, 20)), 2000);  // Cartao Credito
+    // The last two entries: the amount received and the change given.
+    EXPECT_EQ(forms.substr(50 * 58, 16), "Valor Recebido  ");
+    EXPECT_EQ(forms.substr(51 * 58, 16), "Troco           ");
 
     // X reading to the return file.
     ASSERT_EQ(Call0("Bematech_FI_LeituraXSerial"), 1);

@@ -119,11 +119,18 @@ std::string FiscalState(CEcfSim& sim) {
 
 // --- tables ------------------------------------------------------------------
 
+// The programmed forms, then the change given in the day ("Troco"), which
+// the printer keeps in the same table.
 std::string PaymentTable(const EcfState& s) {
     std::string t;
+    const int formas = static_cast<int>(s.forms.size());
     for (int i = 0; i < 20; ++i) {
-        bool has = i < static_cast<int>(s.forms.size());
+        bool has = i < formas;
         const PaymentForm* f = has ? &s.forms[i] : nullptr;
+        if (i == formas && i < 19) {
+            t += "  " + PadRight("Troco", 15) + MoneyDigits(s.day.change, 12) + MoneyDigits(0, 13) + " N";
+            continue;
+        }
         t += "  " + PadRight(has ? Cut(f->name, 15) : "", 15) + MoneyDigits(has ? f->dayTotal : 0, 12) +
              MoneyDigits(has ? f->lastCoupon : 0, 13) + " " + (has && f->linked ? "S" : "N");
     }

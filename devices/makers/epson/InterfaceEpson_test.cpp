@@ -124,7 +124,7 @@ TEST_F(EpsonTest, ATillsDayAgreesAcrossAnswersFilesAndTape) {
     // The amount lookup reads the name at 0..15, the list at 2..16: both see the same names.
     EXPECT_EQ(ecfsim::Trim(table.substr(0, 16)), "Dinheiro");
     EXPECT_EQ(ecfsim::Trim(table.substr(2, 15)), "Dinheiro");
-    EXPECT_EQ(Cents(table.substr(17, 12)), 1000);
+    EXPECT_EQ(Cents(table.substr(17, 12)), 3000);   // 10,00 received and the supply of 20,00
     int debito = -1;
     for (int i = 0; i < 20; ++i)
         if (ecfsim::Trim(table.substr(44 * i, 16)) == "Cartao Debito") debito = i;
@@ -404,7 +404,7 @@ TEST_F(EpsonTest, TheFiscalMemoryReadingTypeSaysWhatAndWhere) {
         SCOPED_TRACE(c.type);
         std::string a = c.first, b = c.last, file = c.file ? m_work + "lmf" + std::to_string(c.type) + ".txt" : "";
         EXPECT_EQ(f(a.data(), b.data(), c.type, 0, file.data(), 0, 0), c.answer);
-        if (c.file && c.answer == 0) EXPECT_NE(ReadText(file).find("0001"), std::string::npos);
+        if (c.file && c.answer == 0) { EXPECT_NE(ReadText(file).find("0001"), std::string::npos); }
     }
 }
 

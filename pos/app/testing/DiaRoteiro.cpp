@@ -262,15 +262,14 @@ void IniciaBalancaDia(CDiaRoteiro::Estado& e, CBalancaTeste& balanca) {
     if (::access(CBalancaSimulada::CaminhoControle().c_str(), F_OK) != 0) CBalancaSimulada::Controle("weight 01250");
 }
 
-// A product weighed on the simulated scale: the weight ("00750" is
-// 0,750 kg) put on it, F12 on the sales screen, the page "Frente de Caixa"
-// of dialog 163 (F12 there when the other page is shown), the product's
-// code typed and left with Tab (the scale is read), F9 sells the item.
-void VendeItemPesado(CDiaRoteiro::Estado& e, const std::string& codigo, const std::string& peso) {
+}  // namespace
+
+void dia_roteiro::VendeItemPesado(CDiaRoteiro::Estado& e, const std::string& codigo, const std::string& peso,
+                                  const std::function<void(QDialog*)>& antesDeVender) {
     CVendaroFormView* tela = e.Tela();
     const size_t itensAntes = tela->Logica().Itens().size();
     CBalancaSimulada::Controle("weight " + peso);
-    e.Espera("163", [&e, codigo](QDialog* d) {
+    e.Espera("163", [&e, codigo, antesDeVender](QDialog* d) {
         auto* abas = e.Controle<QTabWidget>(d, ctlbal::Abas);
         if (!abas) return;
         // Its fields lose the focus (and so read the scale) only in the active window.
@@ -288,6 +287,7 @@ void VendeItemPesado(CDiaRoteiro::Estado& e, const std::string& codigo, const st
         if (auto* quantidade = e.Controle<QLineEdit>(d, ctlbal::FcxQuantidade); quantidade && quantidade->text() == "0,000")
             e.Falha("a balança não deu o peso");
         e.Foto(d, "163-balanca");
+        if (antesDeVender) antesDeVender(d);
         QWidget* foco = QApplication::focusWidget();
         QTest::keyClick(foco && d->isAncestorOf(foco) ? foco : d, Qt::Key_F9);
     });
@@ -298,6 +298,8 @@ void VendeItemPesado(CDiaRoteiro::Estado& e, const std::string& codigo, const st
     QApplication::processEvents();
     if (tela->Logica().Itens().size() != itensAntes + 1) e.Falha("o item pesado não foi vendido");
 }
+
+namespace {
 
 // Coupon 3's pre-sale, stored in the central database as the back office
 // stores one, at `posicao` of the day's month: customer CLI1001, seller 1,
@@ -806,7 +808,7 @@ size_t TamanhoFita(CDiaRoteiro::Estado& e) {
 // its receipt printed in a linked receipt.
 bool PassoCupom2(CDiaRoteiro::Estado& e) {
     e.VendeItem("S101", "", "", true);
-    VendeItemPesado(e, "1001", "00750");
+    dia_roteiro::VendeItemPesado(e, "1001", "00750");
     if (e.Tela()->Logica().Itens().size() != 2) {
         e.Falha("itens vendidos: " + std::to_string(e.Tela()->Logica().Itens().size()));
         return false;

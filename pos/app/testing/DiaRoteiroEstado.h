@@ -212,6 +212,13 @@ struct CDiaRoteiro::Estado : public QObject {
         if (auto* e = qobject_cast<QLineEdit*>(campo)) e->selectAll();
         QTest::keyClicks(campo, QString::fromStdString(texto));
     }
+    // What the operator types next, into the field that holds the focus
+    // (the one a Tab just reached): no click, no selection of its own.
+    void DigitaNoFoco(const std::string& texto) {
+        QApplication::processEvents();
+        if (QWidget* foco = QApplication::focusWidget()) QTest::keyClicks(foco, QString::fromStdString(texto));
+        else Falha("nenhum campo com o foco");
+    }
     void Tecla(QWidget* campo, Qt::Key tecla) {
         if (campo) QTest::keyClick(campo, tecla);
     }
@@ -260,7 +267,12 @@ struct CDiaRoteiro::Estado : public QObject {
         Tecla(campo, Qt::Key_Tab);
         // A bar code sells its item as soon as the field is left.
         if (!servico && Tela()->GetTexto(ctl::Produto).empty() && tela->Logica().Itens().size() > itensAntes) return;
-        if (!quantidade.empty()) Digita(Controle(tela, ctl::Quantidade), quantidade);
+        // The quantity typed where the Tab left the focus, as a person types it.
+        if (!quantidade.empty()) {
+            QWidget* campoQuantidade = Controle(tela, ctl::Quantidade);
+            if (QApplication::focusWidget() == campoQuantidade) DigitaNoFoco(quantidade);
+            else Digita(campoQuantidade, quantidade);
+        }
         if (!desconto.empty()) Digita(Controle(tela, ctl::DescontoUnitario), desconto);
         QWidget* foco = QApplication::focusWidget();
         Tecla(foco && tela->isAncestorOf(foco) ? foco : campo, Qt::Key_F9);
@@ -280,3 +292,12 @@ struct CDiaRoteiro::Estado : public QObject {
 // The summary closing (F6, window 125) paid with these amounts and payment
 // letters ({"5000", 'd'}; an empty amount pays what is left), closed with F9.
 void FechaResumido(CDiaRoteiro::Estado& e, const std::vector<std::pair<std::string, char>>& pagamentos);
+namespace dia_roteiro {
+// A product weighed on the simulated scale: the weight ("00750" is 0,750 kg)
+// put on it, F12 on the sales screen, the page "Frente de Caixa" of dialog
+// 163 (F12 there when the other page is shown), the product's code typed and
+// left with Tab (the scale is read), `antesDeVender` on the dialog as it
+// then stands, F9 sells the item.
+void VendeItemPesado(CDiaRoteiro::Estado& e, const std::string& codigo, const std::string& peso,
+                     const std::function<void(QDialog*)>& antesDeVender = {});
+}  // namespace dia_roteiro

@@ -26,6 +26,7 @@
 #include <initializer_list>
 #include <map>
 
+#include "foundation/ui/ColunasInteiras.h"
 #include "foundation/dates/DMA.h"
 #include "foundation/ui/FontesTela.h"
 #include "platform/win/CodePage.h"
@@ -75,6 +76,7 @@ QTreeWidget* Lista(int controle, const std::vector<std::pair<const char*, int>>&
     for (const auto& [nome, largura] : colunas) rotulos << Texto(nome);
     t->setHeaderLabels(rotulos);
     for (int i = 0; i < static_cast<int>(colunas.size()); ++i) t->setColumnWidth(i, colunas[i].second);
+    MantemColunasInteiras(t);
     return t;
 }
 
@@ -236,11 +238,11 @@ CVendaroFinalizaResumido::CVendaroFinalizaResumido(IVendaroTelaVenda& tela, cons
     const std::pair<int, const char*> totais[] = {{kResTotalPagar, "Total a Pagar:"}, {kResTotalPago, "Total Pago:"},
                                                   {kResFalta, "Falta:"}, {kResTroco, "Troco:"}};
     int linha = 0;
-    for (const auto& [controle, rotulo] : totais) {
+    for (const auto& [id, rotulo] : totais) {
         grade->addWidget(Rotulo(0, rotulo, this), linha, 0);
-        auto* e = Campo(controle, this, true);
+        auto* e = Campo(id, this, true);
         e->setAlignment(Qt::AlignRight);
-        Cor(e, CFinalizaResumido::CorTexto(controle));
+        Cor(e, CFinalizaResumido::CorTexto(id));
         grade->addWidget(e, linha++, 1);
     }
     grade->addWidget(Rotulo(0, "Valor:", this), linha, 0);
@@ -253,13 +255,13 @@ CVendaroFinalizaResumido::CVendaroFinalizaResumido(IVendaroTelaVenda& tela, cons
     // The payments beside the totals, not under them: the dialog fits a
     // 768-pixel screen with its large font.
     linha = 0;
-    for (const auto& [controle, letra, rotulo] : tipos) {
+    for (const auto& [id, letra, rotulo] : tipos) {
         grade->addWidget(Rotulo(0, letra, this), linha, 2);
-        grade->addWidget(Rotulo(controle == kResVale ? kResRotuloVale : 0, rotulo, this), linha, 3);
-        auto* e = Campo(controle, this, true);
+        grade->addWidget(Rotulo(id == kResVale ? kResRotuloVale : 0, rotulo, this), linha, 3);
+        auto* e = Campo(id, this, true);
         e->setAlignment(Qt::AlignRight);
         grade->addWidget(e, linha++, 4);
-        if (controle == kResCartao) grade->addWidget(Rotulo(kResNomeCartao, "", this), linha++, 4);
+        if (id == kResCartao) grade->addWidget(Rotulo(kResNomeCartao, "", this), linha++, 4);
     }
     auto* finaliza = Botao(kResFinaliza, "Finaliza (F9)", this);
     finaliza->setDefault(true);
@@ -708,16 +710,16 @@ CVendaroTabCheques::CVendaroTabCheques(CPainelControle& painel, const REG_DPL_CO
                                              [&parcelas] { parcelas.OnCancel(); });
     m_logica->OnInitDialog();
     auto atual = [this] {
-        QTreeWidgetItem* i = m_parcelas->currentItem();
-        return i ? i->data(0, Qt::UserRole).toInt() : -1;
+        QTreeWidgetItem* item = m_parcelas->currentItem();
+        return item ? item->data(0, Qt::UserRole).toInt() : -1;
     };
-    connect(m_parcelas, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* i) {
-        if (!i) return;
-        m_logica->MostraCheques(i->data(0, Qt::UserRole).toInt());
+    connect(m_parcelas, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (!item) return;
+        m_logica->MostraCheques(item->data(0, Qt::UserRole).toInt());
         PreencheCheques();
     });
-    connect(m_cheques, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* i) {
-        if (i) m_logica->OnChequeChanged(m_cheques->indexOfTopLevelItem(i));
+    connect(m_cheques, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item) m_logica->OnChequeChanged(m_cheques->indexOfTopLevelItem(item));
     });
     connect(b[kChqAdicionar], &QPushButton::clicked, this, [this, atual] { m_logica->OnAdicionar(atual()); PreencheCheques(); });
     connect(b[kChqAlterar], &QPushButton::clicked, this, [this] { m_logica->OnAlterar(); PreencheCheques(); });

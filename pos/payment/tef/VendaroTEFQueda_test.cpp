@@ -98,7 +98,7 @@ void RodaMatriz(bool umaRede) {
         const pid_t gp = Inicia({ZtBinDir() + "tefsim", "--intervalo", "2"});
         ASSERT_GT(gp, 0);
         EXPECT_EQ(Roda(c.passo, modulo, c.ponto), 128 + SIGKILL);
-        if (c.pontoInicio) EXPECT_EQ(Roda("inicio", modulo, c.pontoInicio), 128 + SIGKILL);
+        if (c.pontoInicio) { EXPECT_EQ(Roda("inicio", modulo, c.pontoInicio), 128 + SIGKILL); }
         EXPECT_EQ(Roda("inicio", modulo, ""), 0);
         // A new sale afterwards takes only its own answer.
         EXPECT_EQ(Roda("venda", modulo, ""), 0);

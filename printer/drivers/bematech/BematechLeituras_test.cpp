@@ -373,7 +373,7 @@ TEST_F(BematechLeitura, ArquivoSintegra) {
     for (const auto& linha : Divide(texto, '\n')) {
         std::string l = linha;
         if (!l.empty() && l.back() == '\r') l.pop_back();
-        if (!l.empty()) EXPECT_EQ(l.size(), 126u) << l;
+        if (!l.empty()) { EXPECT_EQ(l.size(), 126u) << l; }
     }
 
     char nome[260], mes[] = "03", ano[] = "2026", razao[] = "EMPRESA", vazio[] = "";

@@ -300,7 +300,9 @@ TEST_F(EpsonVenda, TabelasAliquotasFormasETotalizadores) {
     ASSERT_TRUE(ProgramaFormaPagto("Vale Refeicao Extra", true));
     std::vector<_REG_JQIMP_MEIO_PAGAMENTO> formas;
     ASSERT_TRUE(VerificaDescricaoFormasPagamento(formas));
-    ASSERT_EQ(formas.size(), 6u);
+    // The programmed forms, then the change the printer keeps in the same table.
+    ASSERT_EQ(formas.size(), 7u);
+    EXPECT_STREQ(formas[6].cDescricao, "Troco");
     EXPECT_STREQ(formas[0].cDescricao, "Dinheiro");
     EXPECT_EQ(formas[0].cIndice, 1);
     EXPECT_EQ(formas[0].cVinculado, 0);

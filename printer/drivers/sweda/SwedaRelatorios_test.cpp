@@ -73,7 +73,7 @@ TEST_F(SwedaRelatorio, IndicesDeNomeEAberturaConcordam) {
         EXPECT_FALSE(AbreRelatorioGerencial(c.indice));
         EXPECT_EQ(CadastraRelatorioGerencial(c.indice, nome), c.nomeia);
         EXPECT_EQ(AbreRelatorioGerencial(c.indice), c.abre);
-        if (c.abre) ASSERT_TRUE(FechaRelatorioGerencial());
+        if (c.abre) { ASSERT_TRUE(FechaRelatorioGerencial()); }
     }
 }
 

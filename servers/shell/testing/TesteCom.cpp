@@ -78,7 +78,7 @@ public:
     HRESULT Identifica(int32_t* pid, int32_t* objetos, std::string* nome) override {
         if (pid) *pid = static_cast<int32_t>(getpid());
         if (objetos) *objetos = g_vivos;
-        if (nome) *nome = m_b ? "B" : "A";
+        if (nome) nome->assign(1, m_b ? 'B' : 'A');
         return S_OK;
     }
 

@@ -1,0 +1,9 @@
+#pragma once
+// A list whose columns never cut their title or a cell. Each column keeps
+// the width it was given and grows to what its title or its widest cell
+// needs whenever rows are added or texts change (it never shrinks, so a
+// column does not jump while the list fills). A list wider than its window
+// scrolls sideways instead of cutting a date or an amount.
+class QTreeWidget;
+
+void MantemColunasInteiras(QTreeWidget* lista);
