@@ -633,7 +633,9 @@ TEST_F(DemoVendaroTeste, UnreadableOrOutOfRangeQuantityIsRefusedAtTheFieldAndAtF
             << caixas->last().text;
         EXPECT_EQ(QApplication::focusWidget(), quantidade);
         // A quantity out of range is reset to one unit, not left to sell.
-        if (caixas->last().text == recusa) EXPECT_EQ(tela->GetValor(ctl::Quantidade), 100000000);
+        if (caixas->last().text == recusa) {
+            EXPECT_EQ(tela->GetValor(ctl::Quantidade), 100000000);
+        }
         // Typed again and sold with F9 from the field.
         caixas->Clear();
         Digita(quantidade, QString::fromLatin1(digitado));

@@ -170,8 +170,9 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
     char coo3[16], pv[32];
     std::snprintf(coo3, sizeof coo3, "COO:%06d", cupons[2]);
     std::snprintf(pv, sizeof pv, "PV:%013u", dia_roteiro::kPosicaoPreVenda);
-    if (fita.find("MD-5", fita.find(coo3)) != std::string::npos)
+    if (fita.find("MD-5", fita.find(coo3)) != std::string::npos) {
         EXPECT_NE(fita.find(pv, fita.find(coo3)), std::string::npos) << fita;
+    }
 
     // Cancelled: the fourth (the last coupon, from the control panel), the
     // fifth on a brand whose linked receipt the day refuses (the card sale
@@ -230,8 +231,11 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
     const std::string coo2 = std::to_string(cupons[1]);
     // (Elgin's library takes no unit at all: every item of that brand prints "UN".)
     const std::string pesado = std::string("0,750 ") + (std::string(marca->nome) == "Elgin" ? "UN" : "KG") + " X ";
-    for (const SDocumentoJornal& d : docs)
-        if (d.coo == cupons[1]) EXPECT_NE(d.texto.find(pesado), std::string::npos) << d.texto;
+    for (const SDocumentoJornal& d : docs) {
+        if (d.coo == cupons[1]) {
+            EXPECT_NE(d.texto.find(pesado), std::string::npos) << d.texto;
+        }
+    }
     EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM cupom_item WHERE empresa = 'DEMO' AND tipo = 1 AND coo = " + coo2), 1);
     EXPECT_EQ(Conta(s, "SELECT COUNT(*) FROM cupom_item WHERE empresa = 'DEMO' AND tipo = 0 AND produto = 1"
                        " AND quantidade = 7500 AND coo = " + coo2),
