@@ -1005,6 +1005,7 @@ bool PassoCartaoRecusado(CDiaRoteiro::Estado& e) {
     }
     FechaResumido(e, {{"", 'r'}});
     EsperaCartao(e);
+    EsperaAdministradora(e);
     Pressiona(e, Qt::Key_F6);
     if (!recusa) return CaixaLivre(e) && ConfereCartaoTEF(e, razaoAntes, fitaAntes);
     ControleImpressora(recusa, false);
