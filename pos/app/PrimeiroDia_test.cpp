@@ -40,9 +40,14 @@ namespace {
 
 using Estado = CDiaRoteiro::Estado;
 
-// Steps of the scripted day: after "cupom-1" (paid) and "cupom-4" (cancelled whole).
-constexpr size_t kAteCupomPago = 4;
-constexpr size_t kAteCupomCancelado = 7;
+// The scripted day's steps up to the one named, inclusive.
+size_t AtePasso(const std::string& passo) {
+    const auto& passos = CDiaRoteiro::Passos();
+    return static_cast<size_t>(std::find(passos.begin(), passos.end(), passo) - passos.begin()) + 1;
+}
+// After "cupom-1" (paid) and "cupom-4" (cancelled whole).
+const size_t kAteCupomPago = AtePasso("cupom-1");
+const size_t kAteCupomCancelado = AtePasso("cupom-4");
 // The company, the fiscal day and the till handed to the cashier.
 constexpr size_t kAberturas = 3;
 
@@ -219,8 +224,9 @@ TEST_P(DisponivelSangriaTeste, AvailableCashIsTheCashLessTheChangeLessTheWithdra
         return e.Menu(cmd::Sangrias);
     })) << Falhas();
     // Dinheiro 150,00 (the opening's 100,00 and the 50,00 received) less the
-    // change of 43,23 (coupon 1 came to 6,77) less no withdrawal.
-    EXPECT_EQ(disponivel, "106,77");
+    // change of 42,94 (coupon 1 came to 7,06, its unit discount a percentage
+    // as the demo takes it) less no withdrawal.
+    EXPECT_EQ(disponivel, "107,06");
 }
 
 INSTANTIATE_TEST_SUITE_P(Marcas, DisponivelSangriaTeste,
@@ -230,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Marcas, DisponivelSangriaTeste,
 // Coupon 3's customer, typed in the customer field, goes with the coupon:
 // the emptied field leaves no name beside it for the next coupons.
 TEST_F(PrimeiroDiaTeste, TheCustomersNameGoesWithTheEmptiedCustomerField) {
-    constexpr size_t kAteCupomDoCliente = 6;
+    const size_t kAteCupomDoCliente = AtePasso("cupom-3");
     EXPECT_TRUE(m_dia.ExecutaCom(kAteCupomDoCliente, [](Estado& e) {
         CVendaroFormView* tela = e.Tela();
         auto* cliente = e.Controle<QLineEdit>(tela, ctl::Cliente);
