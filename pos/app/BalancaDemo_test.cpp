@@ -1,12 +1,15 @@
 // What the demo lets a new user do at the scale dialog, through the real
 // program on the demo as ./run.sh installs it: a scale's label typed on the
-// "Retaguarda" page sells the product and amount it names.
+// "Retaguarda" page sells the product and amount it names, and a kit is sold
+// by weight on the "Frente de Caixa" page.
 #include <gtest/gtest.h>
 
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/testing/ZtTestRoot.h"
 #include "pos/app/testing/DiaRoteiro.h"
@@ -66,6 +69,22 @@ TEST_F(BalancaDemo, EtiquetaDoReadmeVendeSeuProdutoPeloValor) {
     // 5,00 of the label: its quantity at the product's price.
     EXPECT_EQ(vendido.vValorFinalVenda, 50000);
     EXPECT_GT(vendido.vQuantidade, 0);
+}
+
+TEST_F(BalancaDemo, KitVendidoPeloPesoDaBalanca) {
+    CDiaRoteiro dia{SOpcoesDia{}};
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    std::vector<REG_DPL_CX_CI> itens;
+    const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        dia_roteiro::VendeItemPesado(e, "1061", "01000");
+        itens = e.Tela()->Logica().Itens();
+        return true;
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas());
+    // One kilo of kit 1061: half a kilo of each of its weighed products.
+    std::map<int32_t, int64_t> quantidades;
+    for (const REG_DPL_CX_CI& i : itens) quantidades[i.lPonteiroProduto] += i.vQuantidade;
+    EXPECT_EQ(quantidades, (std::map<int32_t, int64_t>{{42, 5000}, {43, 5000}}));
 }
 
 }  // namespace

@@ -296,7 +296,8 @@ void dia_roteiro::VendeItemPesado(CDiaRoteiro::Estado& e, const std::string& cod
     QWidget* foco = QApplication::focusWidget();
     e.Tecla(foco && tela->isAncestorOf(foco) ? foco : tela->Controle(ctl::Produto), Qt::Key_F12);
     QApplication::processEvents();
-    if (tela->Logica().Itens().size() != itensAntes + 1) e.Falha("o item pesado não foi vendido");
+    // A kit sold by weight adds its components.
+    if (tela->Logica().Itens().size() <= itensAntes) e.Falha("o item pesado não foi vendido");
 }
 
 namespace {
