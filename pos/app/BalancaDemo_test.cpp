@@ -54,11 +54,7 @@ TEST_F(BalancaDemo, EtiquetaDoReadmeVendeSeuProdutoPeloValor) {
             QWidget* foco = QApplication::focusWidget();
             QTest::keyClick(foco && d->isAncestorOf(foco) ? foco : d, Qt::Key_F9);
         });
-        e.Ativa();
-        if (auto* radio = e.Controle<QRadioButton>(tela, ctl::RadioProduto)) e.Clica(radio);
-        QWidget* foco = QApplication::focusWidget();
-        e.Tecla(foco && tela->isAncestorOf(foco) ? foco : tela->Controle(ctl::Produto), Qt::Key_F12);
-        QApplication::processEvents();
+        dia_roteiro::AbreBalanca(e);
         itens = tela->Logica().Itens().size();
         if (itens > 0) vendido = tela->Logica().Itens().back();
         return true;

@@ -20,6 +20,7 @@
 #include "platform/win/ZtRoot.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
+#include "pos/app/testing/RegistrosLocaisTeste.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
@@ -36,22 +37,6 @@ constexpr int kDiasAte31Dezembro = 199;
 // The company and the fiscal day, opened by the manager, who then sells too.
 constexpr size_t kAberturas = 2;
 constexpr const char* kTrechoAviso = "As datas deste sistema vão de 01/01/1927 a 31/12/2026";
-
-std::string Le(const std::string& caminho) {
-    std::ifstream e(caminho, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
-}
-
-template <class R>
-std::vector<R> Registros(uint16_t arquivo) {
-    CZTAppInfo app;
-    CVendaroDados().LeControle(&app.GetControle());
-    const std::string bruto = Le(app.GetNomeArquivo(arquivo, kEmpresaDemo));
-    std::vector<R> r(bruto.size() / sizeof(R));
-    if (!r.empty()) std::memcpy(static_cast<void*>(r.data()), bruto.data(), r.size() * sizeof(R));
-    if (!r.empty()) r.erase(r.begin());   // record 0 is the file's zero record
-    return r;
-}
 
 // The printer's clock and the computer's, both at that moment.
 class CRelogios {
@@ -78,9 +63,9 @@ struct SContagem {
 
 SContagem Conta() {
     SContagem c;
-    c.cupons = Registros<REG_DPL_CX_CC>(1).size();
-    c.mapas = Registros<REG_DPL_MAPA_RESUMO>(6).size();
-    c.logs = Registros<REG_DPL_LOGCOO>(8).size();
+    c.cupons = RegistrosLocaisDemo<REG_DPL_CX_CC>(1).size();
+    c.mapas = RegistrosLocaisDemo<REG_DPL_MAPA_RESUMO>(6).size();
+    c.logs = RegistrosLocaisDemo<REG_DPL_LOGCOO>(8).size();
     CBaseCentral base;
     std::string erro;
     if (!base.Abre(&erro)) {
@@ -134,8 +119,8 @@ TEST_F(FimDoPeriodo, CupomDaUltimaNoiteFicaNoDiaEDepoisNadaMaisEhGravado) {
         QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
         QApplication::processEvents();
         if (e.Tela()->Logica().cupomAberto) e.Falha("o cupom de 31/12 não fechou depois da meia-noite");
-        cupons = Registros<REG_DPL_CX_CC>(1);
-        parcelas = Registros<REG_DPL_CX_CP>(4);
+        cupons = RegistrosLocaisDemo<REG_DPL_CX_CC>(1);
+        parcelas = RegistrosLocaisDemo<REG_DPL_CX_CP>(4);
 
         e.caixas->Responde("Confirma fechamento do dia?", IDYES);
         e.Espera("Mapa Resumo", [&](QDialog* d) { e.Clica(e.Controle(d, 2)); });
@@ -175,7 +160,7 @@ TEST_F(FimDoPeriodo, CupomDaUltimaNoiteFicaNoDiaEDepoisNadaMaisEhGravado) {
     EXPECT_EQ(depoisDoZ.cuponsCentrais, static_cast<long long>(cupons.size()));
     EXPECT_EQ(depoisDoZ.mapasCentrais, 1);
     EXPECT_EQ(depoisDoZ.diaZeroOuForaCentral, 0);
-    for (const auto& l : Registros<REG_DPL_LOGCOO>(8)) {
+    for (const auto& l : RegistrosLocaisDemo<REG_DPL_LOGCOO>(8)) {
         EXPECT_GE(l.iData, DMAMinimo());
         EXPECT_LE(l.iData, ultimoDia);
     }

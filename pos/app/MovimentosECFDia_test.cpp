@@ -41,21 +41,11 @@
 #include "suite/nuvrel/NuvrelSintegra.h"
 #include "suite/nuvrel/NuvrelArquivoFiscal.h"
 #include "suite/nuvrel/testing/ArquivoFiscalTeste.h"
+#include "pos/app/testing/RegistrosLocaisTeste.h"
 
 namespace {
 
 using Estado = CDiaRoteiro::Estado;
-
-template <class R>
-std::vector<R> Registros(uint16_t arquivo) {
-    CZTAppInfo app;
-    CVendaroDados().LeControle(&app.GetControle());
-    const std::string bruto = LeArquivoFiscalTeste(app.GetNomeArquivo(arquivo, kEmpresaDemo));
-    std::vector<R> r(bruto.size() / sizeof(R));
-    if (!r.empty()) std::memcpy(static_cast<void*>(r.data()), bruto.data(), r.size() * sizeof(R));
-    if (!r.empty()) r.erase(r.begin());   // the zero record
-    return r;
-}
 
 // Every record a central table keeps whole, in the statement's order.
 template <class R>
@@ -119,7 +109,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     EXPECT_EQ(cooRelatorioDAV > 0, imprimeRelatorios);
     bool locaisVazios = false;
     const bool passou = dia.ContinuaCom([&](Estado& e) {
-        locaisVazios = Registros<REG_DPL_CX_CC>(1).empty() && Registros<REG_DPL_MAPA_RESUMO>(6).empty();
+        locaisVazios = RegistrosLocaisDemo<REG_DPL_CX_CC>(1).empty() && RegistrosLocaisDemo<REG_DPL_MAPA_RESUMO>(6).empty();
         // Every other file of the fiscal menu.
         const auto ok = [&](QDialog* d) { clica(e, d, "OK"); };
         const auto marcaEOk = [&](QDialog* d) {

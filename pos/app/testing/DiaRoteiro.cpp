@@ -264,6 +264,15 @@ void IniciaBalancaDia(CDiaRoteiro::Estado& e, CBalancaTeste& balanca) {
 
 }  // namespace
 
+void dia_roteiro::AbreBalanca(CDiaRoteiro::Estado& e) {
+    CVendaroFormView* tela = e.Tela();
+    e.Ativa();
+    if (auto* radio = e.Controle<QRadioButton>(tela, ctl::RadioProduto)) e.Clica(radio);
+    QWidget* foco = QApplication::focusWidget();
+    e.Tecla(foco && tela->isAncestorOf(foco) ? foco : tela->Controle(ctl::Produto), Qt::Key_F12);
+    QApplication::processEvents();
+}
+
 void dia_roteiro::VendeItemPesado(CDiaRoteiro::Estado& e, const std::string& codigo, const std::string& peso,
                                   const std::function<void(QDialog*)>& antesDeVender) {
     CVendaroFormView* tela = e.Tela();
@@ -291,11 +300,7 @@ void dia_roteiro::VendeItemPesado(CDiaRoteiro::Estado& e, const std::string& cod
         QWidget* foco = QApplication::focusWidget();
         QTest::keyClick(foco && d->isAncestorOf(foco) ? foco : d, Qt::Key_F9);
     });
-    e.Ativa();
-    if (auto* radio = e.Controle<QRadioButton>(tela, ctl::RadioProduto)) e.Clica(radio);
-    QWidget* foco = QApplication::focusWidget();
-    e.Tecla(foco && tela->isAncestorOf(foco) ? foco : tela->Controle(ctl::Produto), Qt::Key_F12);
-    QApplication::processEvents();
+    dia_roteiro::AbreBalanca(e);
     // A kit sold by weight adds its components.
     if (tela->Logica().Itens().size() <= itensAntes) e.Falha("o item pesado não foi vendido");
 }

@@ -298,6 +298,8 @@ namespace dia_roteiro {
 // 163 (F12 there when the other page is shown), the product's code typed and
 // left with Tab (the scale is read), `antesDeVender` on the dialog as it
 // then stands, F9 sells the item.
+// F12 on the sales screen (the product radio chosen first): dialog 163 opens.
+void AbreBalanca(CDiaRoteiro::Estado& e);
 void VendeItemPesado(CDiaRoteiro::Estado& e, const std::string& codigo, const std::string& peso,
                      const std::function<void(QDialog*)>& antesDeVender = {});
 }  // namespace dia_roteiro
