@@ -14,6 +14,7 @@
 
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ZtTestRoot.h"
+#include "platform/win/ZtRoot.h"
 #include "suite/felvor/testing/LeCsv.h"
 #include "suite/felvor/testing/LePdf.h"
 
@@ -441,6 +442,18 @@ TEST_F(MontaRelatorioTeste, FalhaDeGravacaoDeixaOArquivoAntigo) {
     EXPECT_EQ(Le(arquivo), "VELHO");
 }
 
+// Files of the installation's temporary folder this process holds open.
+size_t TemporariosAbertos() {
+    const std::string tmp = ZtPath("tmp/");
+    size_t n = 0;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string alvo = fs::read_symlink(e.path(), ec).string();
+        if (!ec && alvo.compare(0, tmp.size(), tmp) == 0) ++n;
+    }
+    return n;
+}
+
 // 64-bit FNV-1a of the bytes: the documents below are compared by digest.
 uint64_t Resumo(const std::string& s) {
     uint64_t h = 1469598103934665603ull;
@@ -527,11 +540,16 @@ TEST_F(MontaRelatorioTeste, DocumentoLongoByteAByte) {
         {"sem linhas", "Empresa", 0, 8496484228620387255ull, 13324214080986034523ull, 3065620662153112013ull, 530,
          40, 2},
     };
+    // Lines held in memory, and lines gone to the temporary file in blocks of
+    // a few dozen bytes (most lines alone in a block or wider than one).
+    for (const size_t memoria : {CMontaRelatorio::kMemoriaLinhas, size_t(512)})
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
+        SCOPED_TRACE(std::string(c.nome) + " " + std::to_string(memoria));
         CMontaRelatorio r;
         ASSERT_EQ(r.Inicializa("EMP", 1, 1, c.razao, "TS", "Teste", m_saida + "l.txt", "Relatório Longo", 0), S_OK);
+        r.SetMemoriaLinhas(memoria);
         PreencheLongo(r, c.linhas);
+        EXPECT_EQ(TemporariosAbertos(), memoria < CMontaRelatorio::kMemoriaLinhas && c.linhas > 0 ? 1u : 0u);
         const std::string texto = r.Conteudo(CMontaRelatorio::Formato::texto);
         const std::string csv = r.Conteudo(CMontaRelatorio::Formato::csv);
         std::string paginas;
@@ -549,7 +567,25 @@ TEST_F(MontaRelatorioTeste, DocumentoLongoByteAByte) {
         // What GeraRelatorio writes is that text.
         ASSERT_EQ(r.GeraRelatorio(), S_OK);
         EXPECT_EQ(Le(m_saida + "l.txt"), texto);
+        // The temporary file leaves no name behind and goes with the report.
+        EXPECT_TRUE(!fs::exists(m_root.path() + "tmp/") || fs::is_empty(m_root.path() + "tmp/"));
+        r.Finaliza();
+        EXPECT_EQ(TemporariosAbertos(), 0u);
     }
+}
+
+// Lines that cannot go to the temporary file fail the report, which leaves
+// the old file as it was.
+TEST_F(MontaRelatorioTeste, SemPastaTemporariaORelatorioFalha) {
+    Escreve(m_root.path() + "tmp", "um arquivo no lugar da pasta");
+    Escreve(m_saida + "l.txt", "VELHO");
+    CMontaRelatorio r;
+    ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", m_saida + "l.txt", "Relatório Longo", 0), S_OK);
+    r.SetMemoriaLinhas(512);
+    PreencheLongo(r, 300);
+    EXPECT_TRUE(FAILED(r.GeraRelatorio()));
+    EXPECT_EQ(Le(m_saida + "l.txt"), "VELHO");
+    EXPECT_FALSE(fs::exists(m_saida + "l.txt.tmp"));
 }
 
 // Runs zt_felvor_gera under the kill shim; its wait status.
