@@ -888,25 +888,74 @@ void CMontaRelatorio::Csv(CSaidaRelatorio& saida) const {
     for (const std::string& f : m_final) texto(f);
 }
 
-std::string CMontaRelatorio::Conteudo(Formato formato) const {
-    if (formato == Formato::pdf) {
-        // The company and page line, the name, the period and the additional headings.
-        const size_t fixas = 2 + (m_temPeriodo ? 1 : 0) + m_adicionais.size();
-        // Columns sit at their widths with one blank between them.
-        std::vector<size_t> inicios;
-        size_t x = 0;
-        for (const Coluna& c : ColunasPrincipais()) {
-            inicios.push_back(x);
-            x += static_cast<size_t>(std::max(0, c.largura)) + 1;
-        }
-        return GeraPdfPaginas(Paginas(), m_nomeRelatorio, fixas, inicios);
+namespace {
+
+// The widest line and the longest page of the text pages.
+struct DestinoMedidas {
+    size_t largo = 1, linhas = 1, naPagina = 0;
+    std::string s;
+    void NovaPagina() { naPagina = 0; }
+    template <class F>
+    void Linha(F&& escreve) {
+        s.clear();
+        escreve(s);
+        largo = std::max(largo, s.size());
+        linhas = std::max(linhas, ++naPagina);
     }
+};
+
+// Each text page handed to the PDF as soon as it is whole.
+struct DestinoPdf {
+    CPdfRelatorio& pdf;
+    std::vector<std::string> pagina;
+    void NovaPagina() {
+        pdf.Pagina(pagina);
+        pagina.clear();
+    }
+    template <class F>
+    void Linha(F&& escreve) {
+        pagina.emplace_back();
+        escreve(pagina.back());
+    }
+};
+
+}  // namespace
+
+// A first pass measures the text pages (the widest line and the longest page
+// choose the font); the second draws them one at a time.
+void CMontaRelatorio::Pdf(CSaidaRelatorio& saida) const {
+    DestinoMedidas medidas;
+    LayoutPaginas(medidas);
+    // The company and page line, the name, the period and the additional headings.
+    const size_t fixas = 2 + (m_temPeriodo ? 1 : 0) + m_adicionais.size();
+    // Columns sit at their widths with one blank between them.
+    std::vector<size_t> inicios;
+    size_t x = 0;
+    for (const Coluna& c : ColunasPrincipais()) {
+        inicios.push_back(x);
+        x += static_cast<size_t>(std::max(0, c.largura)) + 1;
+    }
+    CPdfRelatorio pdf(medidas.largo, medidas.linhas, m_nomeRelatorio, fixas, inicios,
+                      [&](const char* dados, size_t tamanho) {
+                          saida.Buffer().append(dados, tamanho);
+                          saida.Talvez();
+                      });
+    DestinoPdf destino{pdf, {}};
+    LayoutPaginas(destino);
+    pdf.Pagina(destino.pagina);
+    pdf.Termina();
+}
+
+std::string CMontaRelatorio::Conteudo(Formato formato) const {
     std::string s;
     CSaidaRelatorio saida(&s);
-    if (formato == Formato::csv)
+    if (formato == Formato::pdf) {
+        if (PdfDisponivel()) Pdf(saida);
+    } else if (formato == Formato::csv) {
         Csv(saida);
-    else
+    } else {
         Texto(saida);
+    }
     return s;
 }
 
@@ -915,24 +964,18 @@ HRESULT CMontaRelatorio::GeraRelatorio() {
     if (m_linhaAberta) FinalizaLinha();
     const Formato formato = FormatoDoArquivo(m_arquivo);
     HRESULT hr = S_OK;
-    if (formato == Formato::pdf) {
-        const std::string pdf = Conteudo(formato);
-        // Without a QGuiApplication the program cannot draw a PDF.
-        if (pdf.empty()) return E_UNEXPECTED;
-        hr = GravaAtomico(m_pasta, m_nomeArquivo, [&](CSaidaRelatorio& saida) {
-            saida.Buffer() = pdf;
-            return ErroLinhas();
-        });
-    } else {
-        // Text and CSV go to the file as they are laid out, a block at a time.
-        hr = GravaAtomico(m_pasta, m_nomeArquivo, [&](CSaidaRelatorio& saida) {
-            if (formato == Formato::csv)
-                Csv(saida);
-            else
-                Texto(saida);
-            return ErroLinhas();
-        });
-    }
+    // Without a QGuiApplication the program cannot draw a PDF.
+    if (formato == Formato::pdf && !PdfDisponivel()) return E_UNEXPECTED;
+    // The document goes to the file as it is laid out, a block at a time.
+    hr = GravaAtomico(m_pasta, m_nomeArquivo, [&](CSaidaRelatorio& saida) {
+        if (formato == Formato::pdf)
+            Pdf(saida);
+        else if (formato == Formato::csv)
+            Csv(saida);
+        else
+            Texto(saida);
+        return ErroLinhas();
+    });
     if (SUCCEEDED(hr) && m_avisoGravado) m_avisoGravado(m_arquivo);
     return hr;
 }

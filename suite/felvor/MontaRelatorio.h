@@ -161,6 +161,7 @@ private:
     template <class F>
     void ParaCadaTextoPosto(const Linha& l, const std::vector<Coluna>& decl, size_t recuo, F&& f) const;
     void Csv(CSaidaRelatorio& saida) const;
+    void Pdf(CSaidaRelatorio& saida) const;
     void Texto(CSaidaRelatorio& saida) const;
 
     bool m_aberto = false;
@@ -211,9 +212,32 @@ struct SLayoutPdf {
     size_t caracteres = 0;                           // characters a PDF line holds
     std::vector<std::vector<std::string>> paginas;   // the PDF pages' lines
 };
+// Whether this program can draw a PDF (it has a QGuiApplication).
+bool PdfDisponivel();
 // Empty (pontos 0) without a QGuiApplication.
 SLayoutPdf MontaLayoutPdf(const std::vector<std::vector<std::string>>& paginas, size_t linhasFixas,
                           const std::vector<size_t>& colunas);
+// The PDF of text pages (Windows-1252 lines) laid out as above, drawn one
+// text page at a time and handed to `escreve` as the PDF writer produces it:
+// `largo` and `linhas` are the widest line and the longest page of them all
+// (they choose the font). Not valid (nothing written) without a
+// QGuiApplication.
+class CPdfRelatorio {
+public:
+    CPdfRelatorio(size_t largo, size_t linhas, const std::string& titulo, size_t linhasFixas,
+                  const std::vector<size_t>& colunas, std::function<void(const char*, size_t)> escreve);
+    ~CPdfRelatorio();
+    CPdfRelatorio(const CPdfRelatorio&) = delete;
+    CPdfRelatorio& operator=(const CPdfRelatorio&) = delete;
+    bool Valido() const { return m != nullptr; }
+    void Pagina(const std::vector<std::string>& pagina);
+    // Ends the document (its last bytes are written).
+    void Termina();
+
+private:
+    struct Dados;
+    std::unique_ptr<Dados> m;
+};
 // The PDF of text pages (Windows-1252 lines) laid out as above; empty without
 // a QGuiApplication.
 std::string GeraPdfPaginas(const std::vector<std::vector<std::string>>& paginas, const std::string& titulo,
