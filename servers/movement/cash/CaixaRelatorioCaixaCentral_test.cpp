@@ -67,6 +67,8 @@ protected:
         EstadoServicosFalsos::Instancia().textosGrade[{3, 4}] = "Azul";
     }
     void TearDown() override {
+        unsetenv("ZT_COM_IDLE_MS");
+        unsetenv("ZT_COM_EXIT_PAUSE_MS");
         ZtComRemoveClasse(CLSID_ZTJQ_APL);
         ZtComRemoveClasse(CLSID_ZTServicoGrade);
         ZtComRemoveClasse(CLSID_ZTDocumentoPedido);
@@ -241,8 +243,6 @@ TEST_F(RelatorioCaixaCentral, PdfComTodasAsColunasPeloBolvarLegivelNaPagina) {
     ASSERT_EQ(cx->GeraRelatorioCaixa(m_saida + "caixa.pdf", "Caixa", "Loja", f), S_OK);
     EXPECT_EQ(cx->Finaliza(), S_OK);
     cx.reset();
-    unsetenv("ZT_COM_IDLE_MS");
-    unsetenv("ZT_COM_EXIT_PAUSE_MS");
 
     size_t maisLarga = 0;
     std::string texto = ConteudoArquivo(m_saida + "caixa.txt");
