@@ -11,7 +11,9 @@
 // mark reset first; AcimaMB, that peak above what the process held before.
 //
 //   CaixaRelatorioCaixa_bench --benchmark_counters_tabular=true
-//   (about half a minute to prepare the year; the year's text is 1.4 GB)
+//   (about half a minute to prepare the year; the year's text is 1.4 GB; the
+//   month's PDF, run once, takes some 45 s)
+#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <soci/soci.h>
 #include <stdlib.h>
@@ -238,7 +240,7 @@ struct Pico {
     }
 };
 
-// Arguments: the days (30 or 365), then 0 text, 1 CSV.
+// Arguments: the days (30 or 365), then 0 text, 1 CSV, 2 PDF.
 void RelatorioCaixa(benchmark::State& state) {
     const Ambiente& a = Prepara();
     CZTJQ_Caixa cx;
@@ -248,7 +250,7 @@ void RelatorioCaixa(benchmark::State& state) {
     if (getenv("ZT_BENCH_CAMPOS"))
         GravaStringRegistry(HKEY_CURRENT_USER, "Software\\ZT Rezoruvi\\Relatorios\\JQ\\CX", "Campos", getenv("ZT_BENCH_CAMPOS"));
     double consultas = 0, preVendas = 0;
-    const std::string nome = state.range(1) == 0 ? "caixa.txt" : "caixa.csv";
+    const std::string nome = state.range(1) == 0 ? "caixa.txt" : state.range(1) == 1 ? "caixa.csv" : "caixa.pdf";
     Pico pico;
     for (auto _ : state) {
         ZeraLeiturasPradex();
@@ -313,5 +315,16 @@ BENCHMARK(RelatorioCaixa)
     ->Args({kDiasAno, 1})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+// The month's PDF (every column: each text page on several sheets).
+BENCHMARK(RelatorioCaixa)->Args({kDiasMes, 2})->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// The PDF is drawn by Qt, which needs the program's QGuiApplication (offscreen).
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication aplicacao(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
