@@ -220,7 +220,8 @@ tagREG_FITLRO_JQ_CX_CCPS FiltroDe(int dias) {
 double StatusMB(const std::string& campo) {
     std::ifstream f("/proc/self/status");
     for (std::string linha; std::getline(f, linha);)
-        if (linha.compare(0, campo.size() + 1, campo + ":") == 0) return std::atof(linha.c_str() + campo.size() + 1) / 1024.0;
+        if (linha.compare(0, campo.size() + 1, campo + ":") == 0)
+            return std::atof(linha.c_str() + campo.size() + 1) / 1024.0;
     return 0;
 }
 

@@ -229,14 +229,14 @@ public:
     ~CPdfRelatorio();
     CPdfRelatorio(const CPdfRelatorio&) = delete;
     CPdfRelatorio& operator=(const CPdfRelatorio&) = delete;
-    bool Valido() const { return m != nullptr; }
+    bool Valido() const { return m_dados != nullptr; }
     void Pagina(const std::vector<std::string>& pagina);
     // Ends the document (its last bytes are written).
     void Termina();
 
 private:
     struct Dados;
-    std::unique_ptr<Dados> m;
+    std::unique_ptr<Dados> m_dados;
 };
 // The PDF of text pages (Windows-1252 lines) laid out as above; empty without
 // a QGuiApplication.

@@ -212,7 +212,8 @@ SLayoutPdf MontaLayoutPdf(const std::vector<std::vector<std::string>>& paginas, 
 }
 
 struct CPdfRelatorio::Dados {
-    Dados(std::function<void(const char*, size_t)> escreve) : dispositivo(std::move(escreve)), pdf(&dispositivo) {}
+    explicit Dados(std::function<void(const char*, size_t)> escreve)
+        : dispositivo(std::move(escreve)), pdf(&dispositivo) {}
     CDispositivoPdf dispositivo;
     QPdfWriter pdf;
     SFontePdf fonte;
@@ -226,39 +227,40 @@ struct CPdfRelatorio::Dados {
 CPdfRelatorio::CPdfRelatorio(size_t largo, size_t linhas, const std::string& titulo, size_t linhasFixas,
                              const std::vector<size_t>& colunas, std::function<void(const char*, size_t)> escreve) {
     if (!PdfDisponivel()) return;
-    m = std::make_unique<Dados>(std::move(escreve));
-    m->pdf.setTitle(DoSistema(titulo));
-    m->pdf.setCreator(QStringLiteral("Felvor"));
-    ConfiguraPdf(m->pdf);
-    m->fonte = EscolheFonte(m->pdf, largo, linhas);
-    m->linhasFixas = linhasFixas;
-    m->colunas = colunas;
-    m->pintor = std::make_unique<QPainter>(&m->pdf);
+    m_dados = std::make_unique<Dados>(std::move(escreve));
+    m_dados->pdf.setTitle(DoSistema(titulo));
+    m_dados->pdf.setCreator(QStringLiteral("Felvor"));
+    ConfiguraPdf(m_dados->pdf);
+    m_dados->fonte = EscolheFonte(m_dados->pdf, largo, linhas);
+    m_dados->linhasFixas = linhasFixas;
+    m_dados->colunas = colunas;
+    m_dados->pintor = std::make_unique<QPainter>(&m_dados->pdf);
     QFont fonte = Fonte(72.0);
-    fonte.setPixelSize(static_cast<int>(std::lround(m->fonte.pontos * kResolucao / 72.0)));
-    m->pintor->setFont(fonte);
-    m->metrica = std::make_unique<QFontMetricsF>(fonte, &m->pdf);
+    fonte.setPixelSize(static_cast<int>(std::lround(m_dados->fonte.pontos * kResolucao / 72.0)));
+    m_dados->pintor->setFont(fonte);
+    m_dados->metrica = std::make_unique<QFontMetricsF>(fonte, &m_dados->pdf);
 }
 
 CPdfRelatorio::~CPdfRelatorio() { Termina(); }
 
 void CPdfRelatorio::Pagina(const std::vector<std::string>& pagina) {
-    if (!m || !m->pintor) return;
-    DivideTextoPagina(pagina, m->fonte, m->linhasFixas, m->colunas, [&](const std::vector<std::string>& folha) {
-        if (!m->primeira) m->pdf.newPage();
-        m->primeira = false;
-        double y = m->metrica->ascent();
+    if (!m_dados || !m_dados->pintor) return;
+    Dados& d = *m_dados;
+    DivideTextoPagina(pagina, d.fonte, d.linhasFixas, d.colunas, [&](const std::vector<std::string>& folha) {
+        if (!d.primeira) d.pdf.newPage();
+        d.primeira = false;
+        double y = d.metrica->ascent();
         for (const std::string& l : folha) {
-            m->pintor->drawText(QPointF(0, y), DoSistema(l));
-            y += m->metrica->lineSpacing();
+            d.pintor->drawText(QPointF(0, y), DoSistema(l));
+            y += d.metrica->lineSpacing();
         }
     });
 }
 
 void CPdfRelatorio::Termina() {
-    if (m && m->pintor) {
-        m->pintor->end();
-        m->pintor.reset();
+    if (m_dados && m_dados->pintor) {
+        m_dados->pintor->end();
+        m_dados->pintor.reset();
     }
 }
 
