@@ -616,10 +616,12 @@ TEST_F(MontaRelatorioTeste, SemPastaTemporariaORelatorioFalha) {
     EXPECT_FALSE(fs::exists(m_saida + "l.txt.tmp"));
 }
 
-// Runs zt_felvor_gera under the kill shim; its wait status.
-int GeraComMorte(const std::string& arquivo, const char* operacao, int n) {
+// Runs zt_felvor_gera under the kill shim (holding `memoria` bytes of lines
+// when given); its wait status.
+int GeraComMorte(const std::string& arquivo, const char* operacao, int n, const char* memoria = nullptr) {
     const pid_t pid = fork();
     if (pid == 0) {
+        if (memoria) setenv("ZT_GERA_MEMORIA_LINHAS", memoria, 1);
         if (operacao) {
             const std::string shim = ZtBinDir() + "libzt_shim_morte.so";
             setenv("LD_PRELOAD", shim.c_str(), 1);
@@ -671,6 +673,27 @@ TEST_F(MontaRelatorioTeste, QuedaAntesOuDepoisDaTrocaDeixaOAntigoOuONovoInteiro)
     ASSERT_EQ(GeraComMorte(arquivo, nullptr, 0), 0);
     EXPECT_EQ(Le(arquivo), completo);
     EXPECT_FALSE(fs::exists(arquivo + ".tmp"));
+}
+
+// Killed while its lines go to the temporary file (the first write, and one
+// further on): nothing is left in the temporary folder, the old report stays,
+// and the next report is whole.
+TEST_F(MontaRelatorioTeste, QuedaAoGuardarLinhasNaoDeixaNadaNaPastaTemporaria) {
+    const std::string arquivo = m_saida + "r.txt";
+    ASSERT_EQ(GeraComMorte(arquivo, nullptr, 0), 0);
+    const std::string completo = Le(arquivo);
+    for (int n : {1, 5}) {
+        SCOPED_TRACE(n);
+        Escreve(arquivo, "VELHO");
+        ASSERT_TRUE(WIFSIGNALED(GeraComMorte(arquivo, "write", n, "512")));
+        EXPECT_EQ(Le(arquivo), "VELHO");
+        EXPECT_FALSE(fs::exists(arquivo + ".tmp"));
+        ASSERT_TRUE(fs::is_directory(m_root.path() + "tmp/"));
+        EXPECT_TRUE(fs::is_empty(m_root.path() + "tmp/"));
+    }
+    ASSERT_EQ(GeraComMorte(arquivo, nullptr, 0, "512"), 0);
+    EXPECT_EQ(Le(arquivo), completo);
+    EXPECT_TRUE(fs::is_empty(m_root.path() + "tmp/"));
 }
 
 }  // namespace
