@@ -1,22 +1,30 @@
-// The cash report of a month on the embedded central database: 15,000
-// coupons of 5 items (300 products, 30 services, 200 customers, 10 sellers, a
-// tenth from pre-sales, 1 or 2 instalments, some cheques), every column, the
-// payment and cheque lines and every total. Beside it the floor: the same
-// days read once through the cash server's search, every coupon whole.
+// The cash report of a month and of a year on the embedded central database:
+// 500 coupons a day of 5 items (300 products, 30 services, 200 customers, 10
+// sellers, a tenth from pre-sales, 1 or 2 instalments, some cheques) over the
+// 365 days ending with March 2026, every column, the payment and cheque lines
+// and every total. Beside each the floor: the same days read once through the
+// cash server's search, every coupon whole.
 // Counters: Consultas, the central-database reads of one report (the grid
 // texts and order documents of the services on the central database
-// included); PreVendas, the pre-sale server's reads.
+// included); PreVendas, the pre-sale server's reads; PicoMB, the process's
+// peak resident memory while the report (or the reading) ran, its high-water
+// mark reset first; AcimaMB, that peak above what the process held before.
 //
 //   CaixaRelatorioCaixa_bench --benchmark_counters_tabular=true
+//   (about half a minute to prepare the year; the year's text is 1.4 GB; the
+//   month's PDF, run once, takes some 45 s)
+#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <soci/soci.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "foundation/dates/DMA.h"
@@ -33,10 +41,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDias = 30;
+constexpr int kDiasMes = 30, kDiasAno = 365;
 constexpr int kCuponsPorDia = 500;
 constexpr int kProdutos = 300, kServicos = 30, kClientes = 200, kVendedores = 10;
-const DMA kInicio = MontaDMA(1, 3, 2026);
+const DMA kInicio = MontaDMA(1, 3, 2026);                      // the month
+const DMA kInicioAno = static_cast<DMA>(kInicio + kDiasMes - kDiasAno);   // the year ending with it
 
 struct Ambiente {
     std::string pasta, saida;
@@ -79,7 +88,7 @@ void CadastraCentral() {
     }
     // The order document service is in use; every pre-sale's order has its document.
     s << "UPDATE empresa SET tipos_sistemas = '00000000000000000000000001' WHERE codigo = 'BENCH'";
-    for (int n = 0; n < kDias * kCuponsPorDia; n += 10)
+    for (int n = 0; n < kDiasAno * kCuponsPorDia; n += 10)
         s << "INSERT INTO pedido_documento (empresa, chave, documento) VALUES ('BENCH', "
           << MontaChaveMA(DMAParaMA(kInicio), static_cast<uint32_t>(1 + n / 10)) << ", 'PED" << n / 10 << "')";
     for (int c = 1; c <= kClientes; ++c)
@@ -95,7 +104,7 @@ tagREG_JQ_CX_CCPS CupomDoMes(int dia, int k) {
     c.lNumeroCupom = c.lNumeroCCF = static_cast<uint32_t>(n + 1);
     c.iPonteiroECF = static_cast<uint16_t>(1 + n % 3);
     c.iPonteiroFilial = 1;
-    c.iDataMovimento = c.iDataEmissao = static_cast<uint16_t>(kInicio + dia);
+    c.iDataMovimento = c.iDataEmissao = static_cast<uint16_t>(kInicioAno + dia);
     c.lHoraEmissao = static_cast<uint32_t>(80000 + k * 10);
     c.iPonteiroVendedor = static_cast<uint16_t>(1 + n % kVendedores);
     c.lPonteiroCliente = n % 4 == 0 ? 0 : static_cast<uint32_t>(1 + n % kClientes);
@@ -184,7 +193,7 @@ const Ambiente& Prepara() {
             std::memcpy(resposta + 52, &cofins, 8);
             return S_OK;
         });
-        for (int d = 0; d < kDias; ++d)
+        for (int d = 0; d < kDiasAno; ++d)
             for (int k = 0; k < kCuponsPorDia; ++k) {
                 int32_t pos = 0;
                 if (cx.GravaCX(0, CupomDoMes(d, k), r.sessao, &pos) != S_OK) std::abort();
@@ -194,11 +203,12 @@ const Ambiente& Prepara() {
     return a;
 }
 
-tagREG_FITLRO_JQ_CX_CCPS FiltroDoMes() {
+// The month (range 30) or the year (365) ending with March 2026.
+tagREG_FITLRO_JQ_CX_CCPS FiltroDe(int dias) {
     tagREG_FITLRO_JQ_CX_CCPS f;
     std::memset(&f, 0, sizeof f);
-    f.iDataInicial = kInicio;
-    f.iDataFinal = static_cast<uint16_t>(kInicio + kDias - 1);
+    f.iDataInicial = static_cast<uint16_t>(kInicio + kDiasMes - dias);
+    f.iDataFinal = static_cast<uint16_t>(kInicio + kDiasMes - 1);
     f.cMostrarTotalPeriodo = 1;
     f.cMostrarFormasPgto = 1;
     f.cMostrarTotalAliquotas = 1;
@@ -206,19 +216,49 @@ tagREG_FITLRO_JQ_CX_CCPS FiltroDoMes() {
     return f;
 }
 
+// A field of /proc/self/status in MB ("VmHWM", "VmRSS").
+double StatusMB(const std::string& campo) {
+    std::ifstream f("/proc/self/status");
+    for (std::string linha; std::getline(f, linha);)
+        if (linha.compare(0, campo.size() + 1, campo + ":") == 0)
+            return std::atof(linha.c_str() + campo.size() + 1) / 1024.0;
+    return 0;
+}
+
+// The peak resident memory of what runs between Comeca and Termina: the
+// kernel's high-water mark is reset (clear_refs 5) and read after; `antes`
+// is what the process held before the first run.
+struct Pico {
+    double antes = -1, pico = 0;
+    void Comeca() {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        if (antes < 0) antes = StatusMB("VmRSS");
+    }
+    void Termina(benchmark::State& state) {
+        pico = std::max(pico, StatusMB("VmHWM"));
+        state.counters["PicoMB"] = pico;
+        state.counters["AcimaMB"] = pico - antes;
+    }
+};
+
+// Arguments: the days (30 or 365), then 0 text, 1 CSV, 2 PDF.
 void RelatorioCaixa(benchmark::State& state) {
     const Ambiente& a = Prepara();
     CZTJQ_Caixa cx;
     if (cx.Inicializa("BENCH", 3, a.sessao, kCompilacaoCaixa) != S_OK) std::abort();
-    const tagREG_FITLRO_JQ_CX_CCPS f = FiltroDoMes();
+    const int dias = static_cast<int>(state.range(0));
+    const tagREG_FITLRO_JQ_CX_CCPS f = FiltroDe(dias);
     if (getenv("ZT_BENCH_CAMPOS"))
         GravaStringRegistry(HKEY_CURRENT_USER, "Software\\ZT Rezoruvi\\Relatorios\\JQ\\CX", "Campos", getenv("ZT_BENCH_CAMPOS"));
     double consultas = 0, preVendas = 0;
-    const std::string nome = state.range(0) == 0 ? "caixa.txt" : "caixa.csv";
+    const std::string nome = state.range(1) == 0 ? "caixa.txt" : state.range(1) == 1 ? "caixa.csv" : "caixa.pdf";
+    Pico pico;
     for (auto _ : state) {
         ZeraLeiturasPradex();
         EstadoPreVendasFalsas::Instancia().leituras = 0;
+        pico.Comeca();
         const HRESULT hr = cx.GeraRelatorioCaixa(a.saida + nome, "Caixa", "Bench Ltda", f);
+        pico.Termina(state);
         if (hr != S_OK) {
             state.SkipWithError("report failed");
             break;
@@ -228,20 +268,26 @@ void RelatorioCaixa(benchmark::State& state) {
     }
     // ZT_BENCH_GUARDA=<folder>: keeps a copy of the report, to compare builds byte for byte.
     if (const char* guarda = getenv("ZT_BENCH_GUARDA"))
-        fs::copy_file(a.saida + nome, std::string(guarda) + "/" + nome, fs::copy_options::overwrite_existing);
+        fs::copy_file(a.saida + nome, std::string(guarda) + "/" + std::to_string(dias) + nome,
+                      fs::copy_options::overwrite_existing);
     state.counters["Consultas"] = consultas;
     state.counters["PreVendas"] = preVendas;
     state.counters["MB"] = static_cast<double>(fs::file_size(a.saida + nome)) / 1e6;
-    state.counters["Cupons"] = kDias * kCuponsPorDia;
+    state.counters["Cupons"] = dias * kCuponsPorDia;
+    std::error_code ec;
+    fs::remove(a.saida + nome, ec);
 }
 
-// The floor: the month's coupons read once, whole.
-void LeituraDoMes(benchmark::State& state) {
+// The floor: the period's coupons read once, whole. Argument: the days.
+void LeituraDoPeriodo(benchmark::State& state) {
     const Ambiente& a = Prepara();
     CZTJQ_Caixa cx;
     if (cx.Inicializa("BENCH", 3, a.sessao, kCompilacaoCaixa) != S_OK) std::abort();
-    tagREG_FITLRO_JQ_CX_CCPS f = FiltroDoMes();
+    const int dias = static_cast<int>(state.range(0));
+    tagREG_FITLRO_JQ_CX_CCPS f = FiltroDe(dias);
+    Pico pico;
     for (auto _ : state) {
+        pico.Comeca();
         int total = 0;
         for (uint32_t d = f.iDataInicial; d <= f.iDataFinal; ++d) {
             f.iDMA = static_cast<uint16_t>(d);
@@ -254,14 +300,32 @@ void LeituraDoMes(benchmark::State& state) {
             total += t.iQtd;
             benchmark::DoNotOptimize(t);
         }
-        if (total != kDias * kCuponsPorDia) state.SkipWithError("coupons missing");
+        pico.Termina(state);
+        if (total != dias * kCuponsPorDia) state.SkipWithError("coupons missing");
     }
-    state.counters["Cupons"] = kDias * kCuponsPorDia;
+    state.counters["Cupons"] = dias * kCuponsPorDia;
 }
 
 }  // namespace
 
-BENCHMARK(LeituraDoMes)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(RelatorioCaixa)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(LeituraDoPeriodo)->Arg(kDiasMes)->Arg(kDiasAno)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(RelatorioCaixa)
+    ->Args({kDiasMes, 0})
+    ->Args({kDiasMes, 1})
+    ->Args({kDiasAno, 0})
+    ->Args({kDiasAno, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+// The month's PDF (every column: each text page on several sheets).
+BENCHMARK(RelatorioCaixa)->Args({kDiasMes, 2})->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// The PDF is drawn by Qt, which needs the program's QGuiApplication (offscreen).
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication aplicacao(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

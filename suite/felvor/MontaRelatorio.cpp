@@ -13,6 +13,7 @@
 
 #include "foundation/files/ArquivoTemporario.h"
 #include "foundation/registry/ZTRegistry.h"
+#include "foundation/registry/Caminhos.h"
 #include "platform/win/System.h"
 #include "platform/win/ZtRoot.h"
 
@@ -174,9 +175,10 @@ uint64_t LeNumero(const char*& p) {
 
 // Calls f(indice, largura, texto) for each stored cell of a line.
 template <class F>
-void ParaCadaCelula(std::string_view bytes, const CMontaRelatorio::Linha& l, F&& f) {
+void ParaCadaCelula(std::string_view bytes, F&& f) {
     const char* p = bytes.data();
-    for (uint32_t i = 0; i < l.celulas; ++i) {
+    const char* const fim = p + bytes.size();
+    for (uint32_t i = 0; p < fim; ++i) {
         const uint64_t z = LeNumero(p);
         const auto largura = static_cast<int32_t>(static_cast<int64_t>(z >> 1) ^ -static_cast<int64_t>(z & 1));
         const auto tamanho = static_cast<size_t>(LeNumero(p));
@@ -268,10 +270,10 @@ int AbrePastaRelatorio(const std::string& raiz, const std::string& empresa, cons
 HRESULT HResultErrno(int erro) { return HRESULT_FROM_WIN32(Win32ErrorFromErrno(erro)); }
 
 // Writes the document through a temporary of its own in the open folder
-// (created exclusively, no link followed) as `escreve` produces it, forces it
-// to disk and renames it over the file; the folder is forced after the
-// rename. A failure before the rename removes the temporary and leaves the
-// old file.
+// (created exclusively, no link followed) as `escreve` produces it (answering
+// 0, or the errno of what it could not read), forces it to disk and renames
+// it over the file; the folder is forced after the rename. A failure before
+// the rename removes the temporary and leaves the old file.
 template <class Escreve>
 HRESULT GravaAtomico(int pasta, const std::string& nome, Escreve&& escreve) {
     CArquivoTemporario tmp(nome, 0600, "", pasta);
@@ -279,9 +281,9 @@ HRESULT GravaAtomico(int pasta, const std::string& nome, Escreve&& escreve) {
     int erro = 0;
     {
         CSaidaRelatorio saida(tmp.Fd());
-        escreve(saida);
+        const int falha = escreve(saida);
         saida.Esvazia();
-        erro = saida.Erro();
+        erro = falha != 0 ? falha : saida.Erro();
     }
     if (erro == 0 && !tmp.Conclui()) erro = tmp.Erro();
     return erro == 0 ? S_OK : HResultErrno(erro);
@@ -312,8 +314,147 @@ std::vector<int32_t> LeEscolha(const std::string& modulo, const std::string& id,
 
 }  // namespace
 
+// The lines handed over, one record after the other (the line's kind, its
+// bytes' length, its bytes) in blocks filled up to their capacity and never
+// grown, so the store is not copied as it grows. Past the memory bound the
+// blocks held go, in order, to an unnamed temporary file in the
+// installation's temporary folder (open to this process only, gone when it
+// is closed or the process ends), and their memory takes the next lines: a
+// year's report holds no more than a month's. The first failure of the file
+// is kept; the report then fails.
+class CLinhasGuardadas {
+public:
+    explicit CLinhasGuardadas(size_t memoria)
+        : m_bloco(std::clamp<size_t>(memoria / kBlocosNaMemoria, 64, size_t(1) << 20)) {}
+    ~CLinhasGuardadas() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    CLinhasGuardadas(const CLinhasGuardadas&) = delete;
+    CLinhasGuardadas& operator=(const CLinhasGuardadas&) = delete;
+
+    void Poe(CMontaRelatorio::Linha::Tipo tipo, std::string_view bytes) {
+        char cabeca[12];
+        cabeca[0] = static_cast<char>(tipo);
+        const auto n = static_cast<size_t>(PoeNumero(cabeca + 1, bytes.size()) - cabeca);
+        const size_t tamanho = n + bytes.size();
+        if (m_blocos.empty() || m_blocos.back().size() + tamanho > m_blocos.back().capacity()) NovoBloco(tamanho);
+        std::string& bloco = m_blocos.back();
+        bloco.append(cabeca, n);
+        bloco.append(bytes);
+    }
+
+    // f(const Linha&) for each line in order; false when the temporary file
+    // could not be read back (the lines after the failure are not given).
+    template <class F>
+    bool ParaCada(F&& f) const {
+        std::string lido;
+        off_t de = 0;
+        for (size_t tamanho : m_derramados) {
+            if (m_erro != 0) return false;
+            lido.resize(tamanho);
+            size_t feito = 0;
+            while (feito < tamanho) {
+                const ssize_t n = ::pread(m_fd, lido.data() + feito, tamanho - feito, de + static_cast<off_t>(feito));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    m_erro = n < 0 ? errno : EIO;
+                    return false;
+                }
+                feito += static_cast<size_t>(n);
+            }
+            de += static_cast<off_t>(tamanho);
+            Percorre(lido, f);
+        }
+        for (const std::string& bloco : m_blocos) Percorre(bloco, f);
+        return m_erro == 0;
+    }
+    int Erro() const { return m_erro; }
+
+private:
+    // Blocks held in memory before they go to the file.
+    static constexpr size_t kBlocosNaMemoria = 8;
+
+    template <class F>
+    static void Percorre(std::string_view bloco, F&& f) {
+        const char* p = bloco.data();
+        const char* const fim = p + bloco.size();
+        while (p < fim) {
+            CMontaRelatorio::Linha l;
+            l.tipo = static_cast<CMontaRelatorio::Linha::Tipo>(*p++);
+            const auto n = static_cast<size_t>(LeNumero(p));
+            l.bytes = std::string_view(p, n);
+            p += n;
+            f(static_cast<const CMontaRelatorio::Linha&>(l));
+        }
+    }
+
+    void NovoBloco(size_t tamanho) {
+        if (m_blocos.size() >= kBlocosNaMemoria && m_erro == 0) Derrama();
+        std::string novo;
+        if (!m_livres.empty()) {
+            novo = std::move(m_livres.back());
+            m_livres.pop_back();
+        }
+        novo.clear();
+        // A line longer than a block gets a block of its own size.
+        novo.reserve(std::max(m_bloco, tamanho));
+        m_blocos.push_back(std::move(novo));
+    }
+
+    // The blocks held go to the end of the file; their memory is kept for
+    // the next ones.
+    void Derrama() {
+        if (m_fd < 0) {
+            const std::string pasta = PegaDiretorioTemporario();
+            m_fd = ::open(pasta.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+            if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+                // A file system without unnamed files: a new file of its own, unlinked at once.
+                std::string modelo = pasta + "FelvorXXXXXX";
+                m_fd = ::mkostemp(modelo.data(), O_CLOEXEC);
+                if (m_fd >= 0) ::unlink(modelo.c_str());
+            }
+            if (m_fd < 0) {
+                m_erro = errno;
+                return;
+            }
+        }
+        for (std::string& bloco : m_blocos) {
+            size_t feito = 0;
+            while (feito < bloco.size()) {
+                const ssize_t n = ::write(m_fd, bloco.data() + feito, bloco.size() - feito);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    m_erro = n < 0 ? errno : EIO;
+                    return;
+                }
+                feito += static_cast<size_t>(n);
+            }
+            m_derramados.push_back(bloco.size());
+            // Only blocks of the usual size are kept for reuse.
+            if (bloco.capacity() <= m_bloco) m_livres.push_back(std::move(bloco));
+        }
+        m_blocos.clear();
+    }
+
+    const size_t m_bloco;
+    std::vector<std::string> m_blocos;   // held, after those in the file
+    std::vector<std::string> m_livres;   // memory of blocks written out
+    std::vector<size_t> m_derramados;    // the sizes of the blocks in the file, in order
+    int m_fd = -1;
+    mutable int m_erro = 0;
+};
+
 CMontaRelatorio::CMontaRelatorio() = default;
 CMontaRelatorio::~CMontaRelatorio() { Finaliza(); }
+
+void CMontaRelatorio::SetMemoriaLinhas(size_t bytes) { m_memoriaLinhas = bytes; }
+
+int CMontaRelatorio::ErroLinhas() const { return m_guardadas ? m_guardadas->Erro() : 0; }
+
+template <class F>
+void CMontaRelatorio::ParaCadaLinha(F&& f) const {
+    if (m_guardadas) m_guardadas->ParaCada(f);
+}
 
 CMontaRelatorio::Formato CMontaRelatorio::FormatoDoArquivo(const std::string& arquivo) {
     std::string ext = fs::path(arquivo).extension().string();
@@ -382,9 +523,9 @@ void CMontaRelatorio::Finaliza() {
     m_chaveEscolha.clear();
     m_colunas.clear();
     m_colunasSubordinadas.clear();
-    // The lines' memory goes back with the report.
-    std::vector<Linha>().swap(m_linhas);
-    std::vector<std::string>().swap(m_blocos);
+    // The lines' memory and temporary file go with the report.
+    m_guardadas.reset();
+    std::string().swap(m_aberta);
     m_final.clear();
     m_linhaAberta = false;
     m_detalhe = m_detalheSubordinada = 0;
@@ -423,13 +564,15 @@ HRESULT CMontaRelatorio::GetCampoEscolhido(int32_t indice, int32_t* campo) const
 }
 
 
-void CMontaRelatorio::InicializaLinha() {
+void CMontaRelatorio::AbreLinha(Linha::Tipo tipo) {
     if (m_linhaAberta) FinalizaLinha();
-    Linha l;
-    l.tipo = Linha::Tipo::principal;
-    m_linhas.push_back(l);
-    BlocoPara(m_linhas.back(), 0);
+    m_tipoAberta = tipo;
+    m_aberta.clear();
     m_linhaAberta = true;
+}
+
+void CMontaRelatorio::InicializaLinha() {
+    AbreLinha(Linha::Tipo::principal);
     m_detalhe = 0;
 }
 
@@ -438,40 +581,8 @@ void CMontaRelatorio::PoeCelulaGuardada(const std::string& texto, int32_t largur
     char numeros[20];
     char* fim = PoeNumero(numeros, (static_cast<uint64_t>(l) << 1) ^ static_cast<uint64_t>(l >> 63));
     fim = PoeNumero(fim, texto.size());
-    const auto n = static_cast<size_t>(fim - numeros);
-    Linha& atual = m_linhas.back();
-    std::string& bloco = BlocoPara(atual, n + texto.size());
-    bloco.append(numeros, n);
-    bloco += texto;
-    ++atual.celulas;
-    atual.fim = bloco.size();
-}
-
-std::string& CMontaRelatorio::BlocoPara(Linha& l, size_t tamanho) {
-    constexpr size_t kBlocoDados = size_t(1) << 20;
-    if (!m_blocos.empty()) {
-        std::string& atual = m_blocos.back();
-        if (atual.size() + tamanho <= atual.capacity()) {
-            if (l.celulas == 0 && l.inicio == l.fim) {   // a line just begun
-                l.bloco = static_cast<uint32_t>(m_blocos.size() - 1);
-                l.inicio = l.fim = atual.size();
-            }
-            return atual;
-        }
-    }
-    const size_t daLinha = m_blocos.empty() ? 0 : l.fim - l.inicio;
-    std::string novo;
-    novo.reserve(std::max(kBlocoDados, daLinha + tamanho));
-    if (daLinha > 0) {
-        std::string& velho = m_blocos.back();
-        novo.append(velho, l.inicio, daLinha);
-        velho.resize(l.inicio);
-    }
-    m_blocos.push_back(std::move(novo));
-    l.bloco = static_cast<uint32_t>(m_blocos.size() - 1);
-    l.inicio = 0;
-    l.fim = daLinha;
-    return m_blocos.back();
+    m_aberta.append(numeros, static_cast<size_t>(fim - numeros));
+    m_aberta += texto;
 }
 
 void CMontaRelatorio::Adiciona(const std::string& texto, int32_t largura) {
@@ -479,15 +590,16 @@ void CMontaRelatorio::Adiciona(const std::string& texto, int32_t largura) {
     PoeCelulaGuardada(texto, largura);
 }
 
-void CMontaRelatorio::FinalizaLinha() { m_linhaAberta = false; }
+void CMontaRelatorio::FinalizaLinha() {
+    if (!m_linhaAberta) return;
+    m_linhaAberta = false;
+    if (!m_guardadas) m_guardadas = std::make_unique<CLinhasGuardadas>(m_memoriaLinhas);
+    m_guardadas->Poe(m_tipoAberta, m_aberta);
+    m_aberta.clear();
+}
 
 void CMontaRelatorio::InicializaLinhaSubordinada() {
-    if (m_linhaAberta) FinalizaLinha();
-    Linha l;
-    l.tipo = Linha::Tipo::subordinada;
-    m_linhas.push_back(l);
-    BlocoPara(m_linhas.back(), 0);
-    m_linhaAberta = true;
+    AbreLinha(Linha::Tipo::subordinada);
     m_detalheSubordinada = 0;
 }
 
@@ -519,15 +631,9 @@ void CMontaRelatorio::AdicionaDetalheSubordinada(int32_t campo, int32_t tipo, in
 }
 
 void CMontaRelatorio::AdicionaLinha(const std::string& texto) {
-    if (m_linhaAberta) FinalizaLinha();
-    Linha l;
-    l.tipo = Linha::Tipo::texto;
-    m_linhas.push_back(l);
-    Linha& nova = m_linhas.back();
-    BlocoPara(nova, 0);
-    std::string& bloco = BlocoPara(nova, texto.size());
-    bloco += texto;
-    nova.fim = bloco.size();
+    AbreLinha(Linha::Tipo::texto);
+    m_aberta = texto;
+    FinalizaLinha();
 }
 
 void CMontaRelatorio::AdicionaLinhaPaginaFinal(const std::string& texto) { m_final.push_back(texto); }
@@ -551,7 +657,7 @@ template <class F>
 void CMontaRelatorio::ParaCadaTextoPosto(const Linha& l, const std::vector<Coluna>& decl, size_t recuo,
                                          F&& f) const {
     size_t posicao = recuo;
-    ParaCadaCelula(Bytes(l), l, [&](uint32_t i, int32_t largura, std::string_view texto) {
+    ParaCadaCelula(l.bytes, [&](uint32_t i, int32_t largura, std::string_view texto) {
         const bool declarada = i < decl.size();
         if (i > 0) ++posicao;
         if (declarada) largura = decl[i].largura;
@@ -571,7 +677,7 @@ void CMontaRelatorio::MontaLinha(std::string& s, const Linha& l, const std::vect
     // The line's full width first: blanks all over it, then each cell's text
     // copied to its place.
     size_t total = recuo;
-    ParaCadaCelula(Bytes(l), l, [&](uint32_t i, int32_t largura, std::string_view) {
+    ParaCadaCelula(l.bytes, [&](uint32_t i, int32_t largura, std::string_view) {
         if (i > 0) ++total;
         if (i < decl.size()) largura = decl[i].largura;
         if (largura > 0) total += static_cast<size_t>(largura);
@@ -617,19 +723,17 @@ void CMontaRelatorio::LayoutPaginas(Destino& destino) const {
         m_colunasSubordinadas.empty() ? std::string_view() : ApagaDireita(recuo + titulos(m_colunasSubordinadas)));
 
     // The widest body line, heading titles included (at least 80).
-    const size_t nLinhas = LinhasFechadas();
     size_t largura = 80;
-    for (size_t k = 0; k < nLinhas; ++k) {
-        const Linha& l = m_linhas[k];
+    ParaCadaLinha([&](const Linha& l) {
         if (l.tipo == Linha::Tipo::principal) {
             largura = std::max(largura, LarguraLinha(l, colunas, 0));
         } else if (l.tipo == Linha::Tipo::subordinada) {
             largura = std::max(largura, LarguraLinha(l, m_colunasSubordinadas, kRecuoSubordinada));
         } else {
             bool quebra = false;
-            largura = std::max(largura, ApagaDireita(SemControle(Bytes(l), &quebra)).size());
+            largura = std::max(largura, ApagaDireita(SemControle(l.bytes, &quebra)).size());
         }
-    }
+    });
     for (const std::string& f : m_final) {
         bool quebra = false;
         largura = std::max(largura, ApagaDireita(SemControle(f, &quebra)).size());
@@ -679,11 +783,10 @@ void CMontaRelatorio::LayoutPaginas(Destino& destino) const {
         destino.Linha([&](std::string& s) { s.append(limpo); });
         ++naPagina;
     };
-    for (size_t k = 0; k < nLinhas; ++k) {
-        const Linha& l = m_linhas[k];
+    ParaCadaLinha([&](const Linha& l) {
         if (l.tipo == Linha::Tipo::texto) {
-            texto(Bytes(l));
-            continue;
+            texto(l.bytes);
+            return;
         }
         if (naPagina == porPagina) {
             novaPagina();
@@ -694,7 +797,7 @@ void CMontaRelatorio::LayoutPaginas(Destino& destino) const {
             MontaLinha(s, l, principal ? colunas : m_colunasSubordinadas, principal ? 0 : kRecuoSubordinada);
         });
         ++naPagina;
-    }
+    });
     for (const std::string& f : m_final) texto(f);
 }
 
@@ -761,44 +864,91 @@ void CMontaRelatorio::Csv(CSaidaRelatorio& saida) const {
         s += "\r\n";
         saida.Talvez();
     };
-    const size_t nLinhas = LinhasFechadas();
-    for (size_t k = 0; k < nLinhas; ++k) {
-        const Linha& l = m_linhas[k];
+    ParaCadaLinha([&](const Linha& l) {
         if (l.tipo == Linha::Tipo::texto) {
-            texto(Bytes(l));
-            continue;
+            texto(l.bytes);
+            return;
         }
         std::string& s = saida.Buffer();
         s += l.tipo == Linha::Tipo::principal ? 'P' : 'S';
-        ParaCadaCelula(Bytes(l), l, [&](uint32_t, int32_t, std::string_view t) {
+        ParaCadaCelula(l.bytes, [&](uint32_t, int32_t, std::string_view t) {
             s += ';';
             PoeCampoCsv(s, t);
         });
         s += "\r\n";
         saida.Talvez();
-    }
+    });
     for (const std::string& f : m_final) texto(f);
 }
 
-std::string CMontaRelatorio::Conteudo(Formato formato) const {
-    if (formato == Formato::pdf) {
-        // The company and page line, the name, the period and the additional headings.
-        const size_t fixas = 2 + (m_temPeriodo ? 1 : 0) + m_adicionais.size();
-        // Columns sit at their widths with one blank between them.
-        std::vector<size_t> inicios;
-        size_t x = 0;
-        for (const Coluna& c : ColunasPrincipais()) {
-            inicios.push_back(x);
-            x += static_cast<size_t>(std::max(0, c.largura)) + 1;
-        }
-        return GeraPdfPaginas(Paginas(), m_nomeRelatorio, fixas, inicios);
+namespace {
+
+// The widest line and the longest page of the text pages.
+struct DestinoMedidas {
+    size_t largo = 1, linhas = 1, naPagina = 0;
+    std::string s;
+    void NovaPagina() { naPagina = 0; }
+    template <class F>
+    void Linha(F&& escreve) {
+        s.clear();
+        escreve(s);
+        largo = std::max(largo, s.size());
+        linhas = std::max(linhas, ++naPagina);
     }
+};
+
+// Each text page handed to the PDF as soon as it is whole.
+struct DestinoPdf {
+    CPdfRelatorio& pdf;
+    std::vector<std::string> pagina;
+    void NovaPagina() {
+        pdf.Pagina(pagina);
+        pagina.clear();
+    }
+    template <class F>
+    void Linha(F&& escreve) {
+        pagina.emplace_back();
+        escreve(pagina.back());
+    }
+};
+
+}  // namespace
+
+// A first pass measures the text pages (the widest line and the longest page
+// choose the font); the second draws them one at a time.
+void CMontaRelatorio::Pdf(CSaidaRelatorio& saida) const {
+    DestinoMedidas medidas;
+    LayoutPaginas(medidas);
+    // The company and page line, the name, the period and the additional headings.
+    const size_t fixas = 2 + (m_temPeriodo ? 1 : 0) + m_adicionais.size();
+    // Columns sit at their widths with one blank between them.
+    std::vector<size_t> inicios;
+    size_t x = 0;
+    for (const Coluna& c : ColunasPrincipais()) {
+        inicios.push_back(x);
+        x += static_cast<size_t>(std::max(0, c.largura)) + 1;
+    }
+    CPdfRelatorio pdf(medidas.largo, medidas.linhas, m_nomeRelatorio, fixas, inicios,
+                      [&](const char* dados, size_t tamanho) {
+                          saida.Buffer().append(dados, tamanho);
+                          saida.Talvez();
+                      });
+    DestinoPdf destino{pdf, {}};
+    LayoutPaginas(destino);
+    pdf.Pagina(destino.pagina);
+    pdf.Termina();
+}
+
+std::string CMontaRelatorio::Conteudo(Formato formato) const {
     std::string s;
     CSaidaRelatorio saida(&s);
-    if (formato == Formato::csv)
+    if (formato == Formato::pdf) {
+        if (PdfDisponivel()) Pdf(saida);
+    } else if (formato == Formato::csv) {
         Csv(saida);
-    else
+    } else {
         Texto(saida);
+    }
     return s;
 }
 
@@ -807,20 +957,18 @@ HRESULT CMontaRelatorio::GeraRelatorio() {
     if (m_linhaAberta) FinalizaLinha();
     const Formato formato = FormatoDoArquivo(m_arquivo);
     HRESULT hr = S_OK;
-    if (formato == Formato::pdf) {
-        const std::string pdf = Conteudo(formato);
-        // Without a QGuiApplication the program cannot draw a PDF.
-        if (pdf.empty()) return E_UNEXPECTED;
-        hr = GravaAtomico(m_pasta, m_nomeArquivo, [&](CSaidaRelatorio& saida) { saida.Buffer() = pdf; });
-    } else {
-        // Text and CSV go to the file as they are laid out, a block at a time.
-        hr = GravaAtomico(m_pasta, m_nomeArquivo, [&](CSaidaRelatorio& saida) {
-            if (formato == Formato::csv)
-                Csv(saida);
-            else
-                Texto(saida);
-        });
-    }
+    // Without a QGuiApplication the program cannot draw a PDF.
+    if (formato == Formato::pdf && !PdfDisponivel()) return E_UNEXPECTED;
+    // The document goes to the file as it is laid out, a block at a time.
+    hr = GravaAtomico(m_pasta, m_nomeArquivo, [&](CSaidaRelatorio& saida) {
+        if (formato == Formato::pdf)
+            Pdf(saida);
+        else if (formato == Formato::csv)
+            Csv(saida);
+        else
+            Texto(saida);
+        return ErroLinhas();
+    });
     if (SUCCEEDED(hr) && m_avisoGravado) m_avisoGravado(m_arquivo);
     return hr;
 }

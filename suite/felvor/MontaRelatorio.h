@@ -20,6 +20,7 @@
 // nothing. The folders are created 0700 the first time they are needed.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,7 @@ enum : int32_t {
 inline constexpr unsigned char kRelNovaPagina = 254;
 
 class CSaidaRelatorio;
+class CLinhasGuardadas;
 
 class CMontaRelatorio {
 public:
@@ -51,17 +53,13 @@ public:
         int32_t largura = 0;
         std::string titulo;
     };
-    // One body line: a main line, a subordinate line, or a whole text line.
-    // Its bytes lie in one block of the report's store (m_blocos) from
-    // `inicio` to `fim`: a text line's text, or its cells one after the
-    // other, each as its width and its text's length (variable-length
+    // One body line as stored: a main line, a subordinate line, or a whole
+    // text line; `bytes` is a text line's text, or the line's cells one after
+    // the other, each as its width and its text's length (variable-length
     // numbers) and the text.
     struct Linha {
         enum class Tipo : uint8_t { principal, subordinada, texto } tipo = Tipo::principal;
-        uint32_t celulas = 0;
-        uint32_t bloco = 0;
-        size_t inicio = 0;
-        size_t fim = 0;
+        std::string_view bytes;
     };
     enum class Formato { texto, csv, pdf };
 
@@ -127,6 +125,13 @@ public:
     std::vector<std::vector<std::string>> Paginas() const;
     static Formato FormatoDoArquivo(const std::string& arquivo);
 
+    // The stored lines' bytes held in memory (default kMemoriaLinhas): past
+    // it, they go in blocks to an unnamed temporary file in the installation's
+    // temporary folder, gone with the report. Set before the first line (the
+    // tests make it small).
+    void SetMemoriaLinhas(size_t bytes);
+    static constexpr size_t kMemoriaLinhas = size_t(8) << 20;
+
     // Lines per page of the text and the PDF, heading included.
     static constexpr int kLinhasPagina = 64;
     // Indent of subordinate lines.
@@ -136,14 +141,13 @@ private:
     static void Declara(std::vector<Coluna>& colunas, size_t* indice, Coluna coluna);
     std::vector<Coluna> ColunasPrincipais() const;
     void PoeCelulaGuardada(const std::string& texto, int32_t largura);
-    // Room for `tamanho` more bytes of the line being stored (the last one),
-    // in a new block when its block is full: the line's bytes move with it.
-    std::string& BlocoPara(Linha& l, size_t tamanho);
-    std::string_view Bytes(const Linha& l) const {
-        return std::string_view(m_blocos[l.bloco]).substr(l.inicio, l.fim - l.inicio);
-    }
-    // The lines handed over so far (a line still open is not among them).
-    size_t LinhasFechadas() const { return m_linhas.size() - (m_linhaAberta ? 1 : 0); }
+    void AbreLinha(Linha::Tipo tipo);
+    // Calls f(const Linha&) for each line handed over so far, in order (a
+    // line still open is not among them).
+    template <class F>
+    void ParaCadaLinha(F&& f) const;
+    // The errno of the lines' temporary file's first failure, else 0.
+    int ErroLinhas() const;
     // Lays out the text pages into the sink: NovaPagina() before each page
     // but the first, Linha(escreve) for each line, where escreve(s) appends
     // the line (without its line end) to the string s.
@@ -157,6 +161,7 @@ private:
     template <class F>
     void ParaCadaTextoPosto(const Linha& l, const std::vector<Coluna>& decl, size_t recuo, F&& f) const;
     void Csv(CSaidaRelatorio& saida) const;
+    void Pdf(CSaidaRelatorio& saida) const;
     void Texto(CSaidaRelatorio& saida) const;
 
     bool m_aberto = false;
@@ -176,10 +181,11 @@ private:
     std::string m_chaveEscolha;   // HKCU key of the user's choice
     std::vector<Coluna> m_colunas;
     std::vector<Coluna> m_colunasSubordinadas;
-    std::vector<Linha> m_linhas;   // the last one is open while m_linhaAberta
-    // The lines' bytes, in blocks filled up to their capacity and never
-    // grown (the store is not copied as it grows).
-    std::vector<std::string> m_blocos;
+    // The lines closed so far, and the open one's cells.
+    std::unique_ptr<CLinhasGuardadas> m_guardadas;
+    size_t m_memoriaLinhas = kMemoriaLinhas;
+    Linha::Tipo m_tipoAberta = Linha::Tipo::principal;
+    std::string m_aberta;
     std::vector<std::string> m_final;
     bool m_linhaAberta = false;
     size_t m_detalhe = 0;
@@ -206,9 +212,32 @@ struct SLayoutPdf {
     size_t caracteres = 0;                           // characters a PDF line holds
     std::vector<std::vector<std::string>> paginas;   // the PDF pages' lines
 };
+// Whether this program can draw a PDF (it has a QGuiApplication).
+bool PdfDisponivel();
 // Empty (pontos 0) without a QGuiApplication.
 SLayoutPdf MontaLayoutPdf(const std::vector<std::vector<std::string>>& paginas, size_t linhasFixas,
                           const std::vector<size_t>& colunas);
+// The PDF of text pages (Windows-1252 lines) laid out as above, drawn one
+// text page at a time and handed to `escreve` as the PDF writer produces it:
+// `largo` and `linhas` are the widest line and the longest page of them all
+// (they choose the font). Not valid (nothing written) without a
+// QGuiApplication.
+class CPdfRelatorio {
+public:
+    CPdfRelatorio(size_t largo, size_t linhas, const std::string& titulo, size_t linhasFixas,
+                  const std::vector<size_t>& colunas, std::function<void(const char*, size_t)> escreve);
+    ~CPdfRelatorio();
+    CPdfRelatorio(const CPdfRelatorio&) = delete;
+    CPdfRelatorio& operator=(const CPdfRelatorio&) = delete;
+    bool Valido() const { return m_dados != nullptr; }
+    void Pagina(const std::vector<std::string>& pagina);
+    // Ends the document (its last bytes are written).
+    void Termina();
+
+private:
+    struct Dados;
+    std::unique_ptr<Dados> m_dados;
+};
 // The PDF of text pages (Windows-1252 lines) laid out as above; empty without
 // a QGuiApplication.
 std::string GeraPdfPaginas(const std::vector<std::vector<std::string>>& paginas, const std::string& titulo,

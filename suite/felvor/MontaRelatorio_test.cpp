@@ -15,6 +15,7 @@
 #include "foundation/files/testing/FalhaDeGravacao.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ZtTestRoot.h"
+#include "platform/win/ZtRoot.h"
 #include "suite/felvor/testing/LeCsv.h"
 #include "suite/felvor/testing/LePdf.h"
 
@@ -452,6 +453,18 @@ TEST_F(MontaRelatorioTeste, FalhaDeGravacaoDeixaOArquivoAntigo) {
     EXPECT_TRUE(fs::is_symlink(arquivo + ".tmp"));
 }
 
+// Files of the installation's temporary folder this process holds open.
+size_t TemporariosAbertos() {
+    const std::string tmp = ZtPath("tmp/");
+    size_t n = 0;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string alvo = fs::read_symlink(e.path(), ec).string();
+        if (!ec && alvo.compare(0, tmp.size(), tmp) == 0) ++n;
+    }
+    return n;
+}
+
 // 64-bit FNV-1a of the bytes: the documents below are compared by digest.
 uint64_t Resumo(const std::string& s) {
     uint64_t h = 1469598103934665603ull;
@@ -538,11 +551,16 @@ TEST_F(MontaRelatorioTeste, DocumentoLongoByteAByte) {
         {"sem linhas", "Empresa", 0, 8496484228620387255ull, 13324214080986034523ull, 3065620662153112013ull, 530,
          40, 2},
     };
+    // Lines held in memory, and lines gone to the temporary file in blocks of
+    // a few dozen bytes (most lines alone in a block or wider than one).
+    for (const size_t memoria : {CMontaRelatorio::kMemoriaLinhas, size_t(512)})
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
+        SCOPED_TRACE(std::string(c.nome) + " " + std::to_string(memoria));
         CMontaRelatorio r;
         ASSERT_EQ(r.Inicializa("EMP", 1, 1, c.razao, "TS", "Teste", m_saida + "l.txt", "Relatório Longo", 0), S_OK);
+        r.SetMemoriaLinhas(memoria);
         PreencheLongo(r, c.linhas);
+        EXPECT_EQ(TemporariosAbertos(), memoria < CMontaRelatorio::kMemoriaLinhas && c.linhas > 0 ? 1u : 0u);
         const std::string texto = r.Conteudo(CMontaRelatorio::Formato::texto);
         const std::string csv = r.Conteudo(CMontaRelatorio::Formato::csv);
         std::string paginas;
@@ -560,13 +578,61 @@ TEST_F(MontaRelatorioTeste, DocumentoLongoByteAByte) {
         // What GeraRelatorio writes is that text.
         ASSERT_EQ(r.GeraRelatorio(), S_OK);
         EXPECT_EQ(Le(m_saida + "l.txt"), texto);
+        // The temporary file leaves no name behind and goes with the report.
+        EXPECT_TRUE(!fs::exists(m_root.path() + "tmp/") || fs::is_empty(m_root.path() + "tmp/"));
+        r.Finaliza();
+        EXPECT_EQ(TemporariosAbertos(), 0u);
     }
 }
 
-// Runs zt_felvor_gera under the kill shim; its wait status.
-int GeraComMorte(const std::string& arquivo, const char* operacao, int n) {
+// Past the memory bound the lines go to the temporary file: a report of
+// 12 MB of lines holds one open; the CSV gives them all back in order.
+TEST_F(MontaRelatorioTeste, LinhasAlemDoLimiteVaoAoTemporario) {
+    CMontaRelatorio r;
+    const std::string arquivo = m_saida + "grande.csv";
+    ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "Grande", 0), S_OK);
+    constexpr int kLinhas = 12000;
+    const std::string recheio(1000, 'x');
+    for (int i = 0; i < kLinhas; ++i) {
+        r.InicializaLinha();
+        if (i == 0) r.AdicionaDetalhe(1, kRelTipoTexto, 8, 0, "", true);
+        r.Adiciona(std::to_string(i), 8);
+        r.Adiciona(recheio, 10);
+        r.FinalizaLinha();
+    }
+    EXPECT_EQ(TemporariosAbertos(), 1u);
+    ASSERT_EQ(r.GeraRelatorio(), S_OK);
+    const auto linhas = LeCsv(Le(arquivo));
+    ASSERT_EQ(linhas.size(), kLinhas + 1u);
+    for (int i = 0; i < kLinhas; i += 997) {
+        ASSERT_EQ(linhas[i + 1u].size(), 3u);
+        EXPECT_EQ(linhas[i + 1u][1], std::to_string(i));
+        EXPECT_EQ(linhas[i + 1u][2], recheio);
+    }
+    r.Finaliza();
+    EXPECT_EQ(TemporariosAbertos(), 0u);
+}
+
+// Lines that cannot go to the temporary file fail the report, which leaves
+// the old file as it was.
+TEST_F(MontaRelatorioTeste, SemPastaTemporariaORelatorioFalha) {
+    Escreve(m_root.path() + "tmp", "um arquivo no lugar da pasta");
+    Escreve(m_saida + "l.txt", "VELHO");
+    CMontaRelatorio r;
+    ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", m_saida + "l.txt", "Relatório Longo", 0), S_OK);
+    r.SetMemoriaLinhas(512);
+    PreencheLongo(r, 300);
+    EXPECT_TRUE(FAILED(r.GeraRelatorio()));
+    EXPECT_EQ(Le(m_saida + "l.txt"), "VELHO");
+    EXPECT_FALSE(fs::exists(m_saida + "l.txt.tmp"));
+}
+
+// Runs zt_felvor_gera under the kill shim (holding `memoria` bytes of lines
+// when given); its wait status.
+int GeraComMorte(const std::string& arquivo, const char* operacao, int n, const char* memoria = nullptr) {
     const pid_t pid = fork();
     if (pid == 0) {
+        if (memoria) setenv("ZT_GERA_MEMORIA_LINHAS", memoria, 1);
         if (operacao) {
             const std::string shim = ZtBinDir() + "libzt_shim_morte.so";
             setenv("LD_PRELOAD", shim.c_str(), 1);
@@ -618,6 +684,27 @@ TEST_F(MontaRelatorioTeste, QuedaAntesOuDepoisDaTrocaDeixaOAntigoOuONovoInteiro)
     ASSERT_EQ(GeraComMorte(arquivo, nullptr, 0), 0);
     EXPECT_EQ(Le(arquivo), completo);
     EXPECT_FALSE(fs::exists(arquivo + ".tmp"));
+}
+
+// Killed while its lines go to the temporary file (the first write, and one
+// further on): nothing is left in the temporary folder, the old report stays,
+// and the next report is whole.
+TEST_F(MontaRelatorioTeste, QuedaAoGuardarLinhasNaoDeixaNadaNaPastaTemporaria) {
+    const std::string arquivo = m_saida + "r.txt";
+    ASSERT_EQ(GeraComMorte(arquivo, nullptr, 0), 0);
+    const std::string completo = Le(arquivo);
+    for (int n : {1, 5}) {
+        SCOPED_TRACE(n);
+        Escreve(arquivo, "VELHO");
+        ASSERT_TRUE(WIFSIGNALED(GeraComMorte(arquivo, "write", n, "512")));
+        EXPECT_EQ(Le(arquivo), "VELHO");
+        EXPECT_FALSE(fs::exists(arquivo + ".tmp"));
+        ASSERT_TRUE(fs::is_directory(m_root.path() + "tmp/"));
+        EXPECT_TRUE(fs::is_empty(m_root.path() + "tmp/"));
+    }
+    ASSERT_EQ(GeraComMorte(arquivo, nullptr, 0, "512"), 0);
+    EXPECT_EQ(Le(arquivo), completo);
+    EXPECT_TRUE(fs::is_empty(m_root.path() + "tmp/"));
 }
 
 }  // namespace

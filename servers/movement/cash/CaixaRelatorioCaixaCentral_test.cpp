@@ -4,15 +4,21 @@
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/registry/ZTRegistry.h"
+#include "platform/com/ComAtivacao.h"
+#include "servers/shell/ServidorLocal.h"
 #include "servers/movement/cash/testing/CaixaLeituraTeste.h"
 #include "servers/movement/cash/testing/PreVendasFalsas.h"
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/felvor/testing/LeCsv.h"
+#include "suite/felvor/testing/LePdf.h"
 #include "suite/pradex/ConexaoCliente.h"
 #include "suite/pradex/ConexaoPradex.h"
 #include "suite/pradex/testing/ServicosRelatorioFalsos.h"
@@ -61,6 +67,8 @@ protected:
         EstadoServicosFalsos::Instancia().textosGrade[{3, 4}] = "Azul";
     }
     void TearDown() override {
+        unsetenv("ZT_COM_IDLE_MS");
+        unsetenv("ZT_COM_EXIT_PAUSE_MS");
         ZtComRemoveClasse(CLSID_ZTJQ_APL);
         ZtComRemoveClasse(CLSID_ZTServicoGrade);
         ZtComRemoveClasse(CLSID_ZTDocumentoPedido);
@@ -204,6 +212,62 @@ TEST_F(RelatorioCaixaCentral, AFailingProductionLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(pdf + ".tmp"));
     const Linhas l = Gera(Filtro(), "cx.csv");
     EXPECT_EQ(l, (Linhas{{"P", "10"}}));
+}
+
+// The cash report with every column (the user's choice as the installation
+// leaves it: none, so every field of the catalogue), asked of the program
+// Bolvar as a client asks it: its lines run past a thousand characters, and
+// in the PDF every word a reader sees is at least 7 points high and lies
+// inside its page, each row's heading repeated where its columns continue.
+TEST_F(RelatorioCaixaCentral, PdfComTodasAsColunasPeloBolvarLegivelNaPagina) {
+    setenv("ZT_COM_IDLE_MS", "300", 1);
+    setenv("ZT_COM_EXIT_PAUSE_MS", "0", 1);
+    ASSERT_EQ(RegistraServidor(InfoBolvar(), ZtBinDir() + "Bolvar"), S_OK);
+    for (uint32_t coo = 1; coo <= 3; ++coo) {
+        tagREG_JQ_CX_CCPS c = Cupom(coo, 1, m_dia);
+        c.iPonteiroVendedor = static_cast<uint16_t>(coo);
+        c.lPonteiroCliente = coo;
+        c.iPonteiroCondicoesPgto = 1;
+        PoeItens(c, {Item(2 + coo), Item(10 + coo), Item(50, 1)});
+        PoeCheques(c, 1);
+        Grava(c);
+    }
+    std::unique_ptr<IZTJQ_Caixa> cx;
+    ASSERT_EQ(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &cx), S_OK);
+    ASSERT_EQ(cx->Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK);
+    tagREG_FITLRO_JQ_CX_CCPS f = Filtro();
+    f.cMostrarTotalPeriodo = 1;
+    f.cMostrarTotalAliquotas = 1;
+    f.cMostrarDetalhesCheques = 1;
+    ASSERT_EQ(cx->GeraRelatorioCaixa(m_saida + "caixa.txt", "Caixa", "Loja", f), S_OK);
+    ASSERT_EQ(cx->GeraRelatorioCaixa(m_saida + "caixa.pdf", "Caixa", "Loja", f), S_OK);
+    EXPECT_EQ(cx->Finaliza(), S_OK);
+    cx.reset();
+
+    size_t maisLarga = 0;
+    std::string texto = ConteudoArquivo(m_saida + "caixa.txt");
+    for (size_t i = 0, fim; (fim = texto.find("\r\n", i)) != std::string::npos; i = fim + 2)
+        maisLarga = std::max(maisLarga, fim - i);
+    EXPECT_GT(maisLarga, 1000u);
+
+    std::vector<SPaginaPdf> paginas;
+    std::vector<SPalavraPdf> palavras;
+    std::string erro;
+    ASSERT_TRUE(LePdf(m_saida + "caixa.pdf", &paginas, &palavras, &erro)) << erro;
+    EXPECT_GT(paginas.size(), 3u);
+    std::map<std::string, size_t> vezes;
+    for (const SPalavraPdf& p : palavras) {
+        const SPaginaPdf& folha = paginas[p.pagina];
+        EXPECT_GE(p.yMax - p.yMin, 7.0) << p.texto;
+        EXPECT_GE(p.xMin, 0) << p.texto;
+        EXPECT_GE(p.yMin, 0) << p.texto;
+        EXPECT_LE(p.xMax, folha.largura) << p.texto;
+        EXPECT_LE(p.yMax, folha.altura) << p.texto;
+        ++vezes[p.texto];
+    }
+    // The first and the last columns' titles, and names from the central database.
+    for (const char* palavra : {"Documento", "IPI", "Vendedor", "Cliente", "Produto", "Entrega"})
+        EXPECT_GT(vezes[palavra], 0u) << palavra;
 }
 
 }  // namespace

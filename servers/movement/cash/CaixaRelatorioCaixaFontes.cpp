@@ -82,15 +82,15 @@ class CFontesRelatorioCaixa final : public IFontesRelatorioCaixa {
         return hr;
     }
     HRESULT LeChavePedidoPreVenda(uint32_t posicao, uint16_t ma, uint32_t* chave) override {
-        const tagREG_JQ_APLPS* l = nullptr;
-        const HRESULT hr = m_memo->PreVenda(static_cast<int32_t>(posicao), ma, &l);
-        if (SUCCEEDED(hr) && l) *chave = l->lChavePedido;
+        const uint32_t* l = nullptr;
+        const HRESULT hr = m_memo->ChavePedidoPreVenda(static_cast<int32_t>(posicao), ma, &l);
+        if (SUCCEEDED(hr) && l) *chave = *l;
         return hr;
     }
     HRESULT LeNumeroDocumento(uint32_t chave, std::string* numero) override {
-        const REG_DOCUMENTO_PEDIDOPS* l = nullptr;
-        const HRESULT hr = m_memo->DocumentoPedido(static_cast<int32_t>(chave), &l);
-        if (SUCCEEDED(hr) && l) *numero = l->Numero();
+        const std::string* l = nullptr;
+        const HRESULT hr = m_memo->NumeroDocumentoPedido(static_cast<int32_t>(chave), &l);
+        if (SUCCEEDED(hr) && l) *numero = *l;
         return hr;
     }
 

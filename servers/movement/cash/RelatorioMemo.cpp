@@ -279,19 +279,25 @@ HRESULT CRelatorioMemo::AbreServicoDocumento() {
     return hr;
 }
 
-HRESULT CRelatorioMemo::DocumentoPedido(int32_t chave, const REG_DOCUMENTO_PEDIDOPS** r) {
-    return Memo(m_documentos, chave, r, [&](REG_DOCUMENTO_PEDIDOPS* s) {
+HRESULT CRelatorioMemo::NumeroDocumentoPedido(int32_t chave, const std::string** numero) {
+    return Memo(m_documentos, chave, numero, [&](std::string* s) {
         const HRESULT aberto = AbreServicoDocumento();
         if (FAILED(aberto)) return aberto;
-        return m_servicoDocumento->LeDocumento(chave, -1, s);
+        REG_DOCUMENTO_PEDIDOPS documento;
+        const HRESULT hr = m_servicoDocumento->LeDocumento(chave, -1, &documento);
+        *s = documento.Numero();
+        return hr;
     });
 }
 
-HRESULT CRelatorioMemo::PreVenda(int32_t posicao, uint16_t mesAno, const tagREG_JQ_APLPS** r) {
-    return Memo(m_preVendas, std::make_pair(posicao, mesAno), r, [&](tagREG_JQ_APLPS* s) {
+HRESULT CRelatorioMemo::ChavePedidoPreVenda(int32_t posicao, uint16_t mesAno, const uint32_t** chave) {
+    return Memo(m_preVendas, std::make_pair(posicao, mesAno), chave, [&](uint32_t* s) {
         const HRESULT aberta = AbreConexao(ConexaoRelatorio::gavrin);
         if (FAILED(aberta)) return aberta;
-        return m_gavrin->GetInterface()->LeAPL(posicao, mesAno, s);
+        tagREG_JQ_APLPS preVenda{};
+        const HRESULT hr = m_gavrin->GetInterface()->LeAPL(posicao, mesAno, &preVenda);
+        *s = preVenda.lChavePedido;
+        return hr;
     });
 }
 #undef ZT_CONEXAO

@@ -1,7 +1,8 @@
 #pragma once
 // What one report call of the cash server reads from outside: every
 // central-database record, grid text, pre-sale and order document is read
-// once per distinct key and kept for the rest of the call; a failed read is
+// once per distinct key and kept for the rest of the call (of a pre-sale and
+// an order document only what the report shows); a failed read is
 // kept with its HRESULT, so every later use of that key fails the same way
 // (and ends the report where the report says) without asking again.
 //
@@ -86,10 +87,15 @@ public:
     // Outside services: created and initialised once (a failure is kept).
     HRESULT AbreServicoGrade();
     HRESULT TextoGrade(uint16_t tipoGrade, uint16_t item, const REG_TEXTO_GRADEPS** r);
+    // Pre-sales and order documents are one per coupon: of them only what
+    // the reports show is kept (an order document's record alone is over
+    // 2 KB, a year's of them tens of MB).
     HRESULT AbreServicoDocumento();
-    HRESULT DocumentoPedido(int32_t chavePedido, const REG_DOCUMENTO_PEDIDOPS** r);
-    // The pre-sale of a coupon (position, month code) from the pre-sale server.
-    HRESULT PreVenda(int32_t posicao, uint16_t mesAno, const tagREG_JQ_APLPS** r);
+    // The number of an order's document ("" when the read failed).
+    HRESULT NumeroDocumentoPedido(int32_t chavePedido, const std::string** numero);
+    // The order key of a coupon's pre-sale (position, month code) from the
+    // pre-sale server (0 when the read failed).
+    HRESULT ChavePedidoPreVenda(int32_t posicao, uint16_t mesAno, const uint32_t** chave);
 
     const std::string& Empresa() const { return m_empresa; }
 
@@ -148,8 +154,8 @@ private:
     Tabela<std::pair<uint16_t, uint16_t>, tagREG_NATUREZAPS> m_naturezas;
     Tabela<int, TIPOS_SISTEMAS> m_tiposSistemas;
     Tabela<std::pair<uint16_t, uint16_t>, REG_TEXTO_GRADEPS> m_textosGrade;
-    Tabela<int32_t, REG_DOCUMENTO_PEDIDOPS> m_documentos;
-    Tabela<std::pair<int32_t, uint16_t>, tagREG_JQ_APLPS> m_preVendas;
+    Tabela<int32_t, std::string> m_documentos;
+    Tabela<std::pair<int32_t, uint16_t>, uint32_t> m_preVendas;
 };
 
 class CMontaRelatorio;

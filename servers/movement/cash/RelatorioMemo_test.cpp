@@ -52,12 +52,12 @@ TEST_F(MemoRelatorio, ServicosEPreVendaUmaVezPorChave) {
         const REG_TEXTO_GRADEPS* t = nullptr;
         ASSERT_EQ(memo.TextoGrade(1, 2, &t), S_OK);
         EXPECT_EQ(memo.TextoGrade(1, 3, &t), kPradexNaoEncontrado);
-        const tagREG_JQ_APLPS* p = nullptr;
-        ASSERT_EQ(memo.PreVenda(5, 1234, &p), S_OK);
-        EXPECT_EQ(p->lChavePedido, 44u);
-        const REG_DOCUMENTO_PEDIDOPS* d = nullptr;
-        ASSERT_EQ(memo.DocumentoPedido(static_cast<int32_t>(p->lChavePedido), &d), S_OK);
-        EXPECT_EQ(d->Numero(), "PED-44");
+        const uint32_t* p = nullptr;
+        ASSERT_EQ(memo.ChavePedidoPreVenda(5, 1234, &p), S_OK);
+        EXPECT_EQ(*p, 44u);
+        const std::string* d = nullptr;
+        ASSERT_EQ(memo.NumeroDocumentoPedido(static_cast<int32_t>(*p), &d), S_OK);
+        EXPECT_EQ(*d, "PED-44");
     }
     EXPECT_EQ(servicos.inicializacoesGrade, 1);
     EXPECT_EQ(servicos.leiturasGrade, 2);
@@ -71,9 +71,9 @@ TEST_F(MemoRelatorio, ServicosEPreVendaUmaVezPorChave) {
 TEST_F(MemoRelatorio, FalhasDeAberturaFicamGuardadas) {
     EstadoServicosFalsos::Instancia().falhaInicializaDocumento = static_cast<HRESULT>(0x80004005u);
     CRelatorioMemo memo("LOJA", 3, m_sessao);
-    const REG_DOCUMENTO_PEDIDOPS* d = nullptr;
-    EXPECT_EQ(memo.DocumentoPedido(1, &d), static_cast<HRESULT>(0x80004005u));
-    EXPECT_EQ(memo.DocumentoPedido(2, &d), static_cast<HRESULT>(0x80004005u));
+    const std::string* d = nullptr;
+    EXPECT_EQ(memo.NumeroDocumentoPedido(1, &d), static_cast<HRESULT>(0x80004005u));
+    EXPECT_EQ(memo.NumeroDocumentoPedido(2, &d), static_cast<HRESULT>(0x80004005u));
     EXPECT_EQ(EstadoServicosFalsos::Instancia().inicializacoesDocumento, 1);
     // A session of no company: the first connection fails and closes the others.
     CRelatorioMemo recusado("LOJA", 3, m_sessao + 1000);

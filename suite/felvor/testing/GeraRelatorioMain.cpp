@@ -1,7 +1,8 @@
 // Writes a text report of n numbered lines to a file, for the tests that
 // end the builder midway: zt_felvor_gera <file> <n> [<module> <report id>].
 // The catalogue and the registry come from the caller's ZT_ROOT; the report
-// is company EMP's.
+// is company EMP's. ZT_GERA_MEMORIA_LINHAS, when set, is the bytes of lines
+// the builder holds before they go to its temporary file.
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     const std::string id = argc > 4 ? argv[4] : "Teste";
     CMontaRelatorio r;
     if (FAILED(r.Inicializa("EMP", 1, 1, "Empresa Teste", modulo, id, argv[1], "Relatório de teste", 0))) return 3;
+    if (const char* memoria = std::getenv("ZT_GERA_MEMORIA_LINHAS"))
+        r.SetMemoriaLinhas(static_cast<size_t>(std::atol(memoria)));
     const int n = std::atoi(argv[2]);
     for (int i = 0; i < n; ++i) {
         r.InicializaLinha();
