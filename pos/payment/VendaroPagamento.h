@@ -91,6 +91,8 @@ public:
     void OnPainelControle(const std::function<bool()>& executaPainel);
 
 private:
+    class CFechamento;   // one sale closing, phase by phase (FechamentoVenda.cpp)
+
     bool CancelaCupomAberto();
     bool CancelaUltimoCupomFiscal();
     void CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom);
