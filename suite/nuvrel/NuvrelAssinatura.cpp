@@ -24,7 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/files/Descritor.h"
 #include "foundation/registry/ZTRegistry.h"
+#include "platform/win/ExcecaoCapturada.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/nuvrel/NuvrelArquivoFiscal.h"
 
@@ -216,27 +218,27 @@ bool _JQL_GerarMD5_Arquivo(const char* caminho, char* saida) {
         // Read and digested a block at a time: the installed programs are
         // large and the till digests them all at every start.
         if (!caminho || !*caminho) return false;
-        const int fd = ::open(caminho, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return false;
+        const CDescritor fd(::open(caminho, O_RDONLY | O_CLOEXEC));
+        if (!fd.Aberto()) return false;
         struct stat st {};
         MdCtx ctx(EVP_MD_CTX_new());
-        bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ctx &&
+        bool ok = ::fstat(fd.Fd(), &st) == 0 && S_ISREG(st.st_mode) && ctx &&
                   EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) == 1;
         std::vector<char> bloco(1 << 20);
         while (ok) {
-            const ssize_t n = ::read(fd, bloco.data(), bloco.size());
+            const ssize_t n = ::read(fd.Fd(), bloco.data(), bloco.size());
             if (n <= 0) {
                 ok = n == 0;
                 break;
             }
             ok = EVP_DigestUpdate(ctx.get(), bloco.data(), static_cast<size_t>(n)) == 1;
         }
-        ::close(fd);
         char hex[33];
         if (!ok || !FinalHex(ctx.get(), hex)) return false;
         std::memcpy(saida, hex, sizeof hex);
         return true;
     } catch (...) {
+        RegistraExcecaoCapturada("nuvrel: _JQL_GerarMD5_Arquivo");
         return false;
     }
 }
@@ -276,20 +278,16 @@ bool _JQL_AssinarArquivo(const char* caminho) {
     try {
         PKey chave = ChaveDoRegistro();
         if (!chave || !caminho) return false;
-        const int fd = ::open(caminho, O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) return false;
+        const CDescritor fd(::open(caminho, O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
+        if (!fd.Aberto()) return false;
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return false;
-        }
+        if (::fstat(fd.Fd(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
         bool precisa = false;
-        const std::optional<std::string> assinatura = AssinaArquivo(chave.get(), fd, "\r\n", &precisa);
-        const bool ok = assinatura && JQLEscreveTudo(fd, (precisa ? "\r\n" : "") + *assinatura + "\r\n") &&
-                        ::fsync(fd) == 0;
-        ::close(fd);
-        return ok;
+        const std::optional<std::string> assinatura = AssinaArquivo(chave.get(), fd.Fd(), "\r\n", &precisa);
+        return assinatura && JQLEscreveTudo(fd.Fd(), (precisa ? "\r\n" : "") + *assinatura + "\r\n") &&
+               ::fsync(fd.Fd()) == 0;
     } catch (...) {
+        RegistraExcecaoCapturada("nuvrel: _JQL_AssinarArquivo");
         return false;
     }
 }
@@ -302,6 +300,7 @@ bool JQLVerificaAssinaturaArquivo(const std::string& caminho) {
         std::string dados, base64;
         return conteudo && SeparaAssinatura(*conteudo, dados, base64) && Confere(chave.get(), dados, base64);
     } catch (...) {
+        RegistraExcecaoCapturada("nuvrel: JQLVerificaAssinaturaArquivo");
         return false;
     }
 }
@@ -319,6 +318,7 @@ bool JQLGaranteChaveAssinatura(const std::string& caminho) {
         return GravaStringRegistry(HKEY_LOCAL_MACHINE, kNuvrelChaveRegistro, kNuvrelValorChave, caminho) ==
                ERROR_SUCCESS;
     } catch (...) {
+        RegistraExcecaoCapturada("nuvrel: JQLGaranteChaveAssinatura");
         return false;
     }
 }
