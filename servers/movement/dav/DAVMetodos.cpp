@@ -209,13 +209,7 @@ HRESULT CDAVBase::BuscaPonteiros(const tagREG_FITLRO_JQ_DAVPS& f, tagREG_PTRS_JQ
         if (f.iPonteiroECF > 0 && f.iPonteiroECF != d.iPonteiroECF) return false;
         return PassaStatus(f.cStatus, d.cStatus, d.cECFNF, d.lNumeroCupom);
     };
-    std::vector<uint16_t> posicoes;
-    const HRESULT hr = BuscaPosicoes<REG_DV_DISCO>(arquivo.GetQuantidadeRegistros(), le, toma,
-                                                   HR(ERRO_DAV_ARGUMENTO), &posicoes);
-    if (FAILED(hr)) return hr;
-    saida->iQtd = static_cast<int16_t>(posicoes.size());
-    saida->pPonteiros = std::move(posicoes);
-    return S_OK;
+    return BuscaPosicoes<REG_DV_DISCO>(arquivo.GetQuantidadeRegistros(), le, toma, HR(ERRO_DAV_ARGUMENTO), saida);
 }
 
 HRESULT CDAVBase::BuscaRegistros(uint16_t iMA, const tagREG_PTRS_JQ_DAVPS& ponteiros, tagREG_TAB_JQ_DAVPS* saida) {

@@ -391,13 +391,7 @@ HRESULT CAPLBase::BuscaPonteiros(const tagREG_FITLRO_JQ_APLPS& f, tagREG_PTRS_JQ
         if (f.cStatus == 98) return d.cStatus == 2 || d.cStatus == 3;
         return (f.cStatus == 0 || f.cStatus == d.cStatus) && d.cECFNF == f.cECFNF;
     };
-    std::vector<uint16_t> posicoes;
-    const HRESULT hr = BuscaPosicoes<REG_AP_DISCO>(arquivo.GetQuantidadeRegistros(), le, toma,
-                                                   HR(ERRO_APL_ARGUMENTO), &posicoes);
-    if (FAILED(hr)) return hr;
-    saida->iQtd = static_cast<int16_t>(posicoes.size());
-    saida->pPonteiros = std::move(posicoes);
-    return S_OK;
+    return BuscaPosicoes<REG_AP_DISCO>(arquivo.GetQuantidadeRegistros(), le, toma, HR(ERRO_APL_ARGUMENTO), saida);
 }
 
 HRESULT CAPLBase::BuscaRegistros(uint16_t iMA, const tagREG_PTRS_JQ_APLPS& ponteiros, tagREG_TAB_JQ_APLPS* saida) {
