@@ -195,7 +195,6 @@ private:
     bool GerenciadorAtivo();
     bool CancelaSemRecibo();
     bool ConfirmaTEF();
-    void EncerraRegistroTEF();
     void LimpaVenda();
     void GravaEtapa(EEtapaFechamento etapa, const std::string* texto = nullptr);
     void DesfazRespondida();
@@ -302,7 +301,7 @@ bool CVendaroPagamento::CFechamento::Executa() {
         if (!impresso) return CancelaSemRecibo();
         const bool confirmada = ConfirmaTEF();
         PontoMorteTEF("fechamento-23-5");
-        if (confirmada) EncerraRegistroTEF();
+        if (confirmada) m_pag.EncerraTEFConfirmado(*m_tef);
     }
 
     m_pag.PostaParcelas(m_venda.cupom, m_venda.parcelas);
@@ -705,10 +704,11 @@ bool CVendaroPagamento::CFechamento::ConfirmaTEF() {
     return confirmada;
 }
 
-// A confirmed answer is finished: left in its folder it would be taken for
-// one to undo; its receipts and counters in the TEF settings are cleared.
-void CVendaroPagamento::CFechamento::EncerraRegistroTEF() {
-    std::remove(m_tef->GetArqResposta().c_str());
+// A confirmed answer is finished: left in its folder (or its state in the TEF
+// settings) a start would take it for one to undo. Its receipts and counters
+// are cleared.
+void CVendaroPagamento::EncerraTEFConfirmado(CVendaroTEF& tef) {
+    std::remove(tef.GetArqResposta().c_str());
     const int n = std::atoi(RecuperaTEFRegistry("QtdTEF", static_cast<char>(m_controle.cModuloTEF)).c_str());
     for (int i = 1; i <= n; ++i) {
         SalvaTEFRegistry("TEF-Impressao-" + std::to_string(i), "");

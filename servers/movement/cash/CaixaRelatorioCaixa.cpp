@@ -671,18 +671,18 @@ void CRelatorioCaixaPeriodo::Cheques(const tagREG_JQ_CX_CCPS& c) {
 void CRelatorioCaixaPeriodo::TotaisDoDia(uint16_t dia) {
     if (m_cuponsDoDia == 0) return;
     const std::string data = Data4(dia);
+    const auto totalDoItem = [&](const char* tipo, int64_t total8) {
+        m_rel.AdicionaLinha("");
+        m_rel.AdicionaLinha(std::string(1, k253) + "Total do item (" + tipo + ") no dia " + data + ": " +
+                            FormataValor8Casas(total8, 2));
+        m_rel.AdicionaLinha("");
+    };
     if (m_filtraProduto) {
-        m_rel.AdicionaLinha("");
-        m_rel.AdicionaLinha(std::string(1, k253) + "Total do item (Produto) no dia " + data + ": " +
-                            FormataValor8Casas(m_totalDiaProduto8, 2));
-        m_rel.AdicionaLinha("");
+        totalDoItem("Produto", m_totalDiaProduto8);
         m_totalPeriodoProduto8 += m_totalDiaProduto8;
     }
     if (m_filtraServico) {
-        m_rel.AdicionaLinha("");
-        m_rel.AdicionaLinha(std::string(1, k253) + "Total do item (Serviço) no dia " + data + ": " +
-                            FormataValor8Casas(m_totalDiaServico8, 2));
-        m_rel.AdicionaLinha("");
+        totalDoItem("Serviço", m_totalDiaServico8);
         m_totalPeriodoServico8 += m_totalDiaServico8;
     }
     if (!m_filtraProduto && !m_filtraServico && m_totalDia != 0) {
