@@ -64,13 +64,13 @@ bool Md5Hex(const void* dados, size_t tamanho, char* saida) {
 // The key of `caminho`, only when the file is safe to use (see above).
 PKey CarregaChave(const std::string& caminho) {
     if (caminho.empty()) return nullptr;
-    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    const bool seguro =
-        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) == 0 && st.st_uid == ::geteuid();
-    ::close(fd);
-    if (!seguro) return nullptr;
+    {
+        const CDescritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (!fd.Aberto()) return nullptr;
+        struct stat st {};
+        if (::fstat(fd.Fd(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) != 0 || st.st_uid != ::geteuid())
+            return nullptr;
+    }
     auto pem = JQLLeArquivo(caminho.c_str(), O_NOFOLLOW);
     if (!pem) return nullptr;
     BIO* bio = BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size()));
@@ -149,12 +149,12 @@ bool CriaChave(const std::string& caminho) {
     char* dados = nullptr;
     const long tamanho = BIO_get_mem_data(bio, &dados);
     if (ok) {
-        const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        ok = fd >= 0;
+        CDescritor fd(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        ok = fd.Aberto();
         if (ok) {
-            ok = ::fchmod(fd, 0600) == 0 && JQLEscreveTudo(fd, std::string(dados, static_cast<size_t>(tamanho))) &&
-                 ::fsync(fd) == 0;
-            ::close(fd);
+            ok = ::fchmod(fd.Fd(), 0600) == 0 &&
+                 JQLEscreveTudo(fd.Fd(), std::string(dados, static_cast<size_t>(tamanho))) && ::fsync(fd.Fd()) == 0;
+            fd.Fecha();
             if (!ok) ::unlink(caminho.c_str());
         }
     }
@@ -179,26 +179,19 @@ bool SeparaAssinatura(const std::string& conteudo, std::string& dados, std::stri
 
 std::optional<std::string> JQLLeArquivo(const char* caminho, int flagsExtras) {
     if (!caminho || !*caminho) return std::nullopt;
-    const int fd = ::open(caminho, O_RDONLY | O_CLOEXEC | flagsExtras);
-    if (fd < 0) return std::nullopt;
+    const CDescritor fd(::open(caminho, O_RDONLY | O_CLOEXEC | flagsExtras));
+    if (!fd.Aberto()) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    if (::fstat(fd.Fd(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     std::string conteudo;
     conteudo.reserve(static_cast<size_t>(st.st_size));
     char bloco[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, bloco, sizeof bloco);
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
+        const ssize_t n = ::read(fd.Fd(), bloco, sizeof bloco);
+        if (n < 0) return std::nullopt;
         if (n == 0) break;
         conteudo.append(bloco, static_cast<size_t>(n));
     }
-    ::close(fd);
     return conteudo;
 }
 
