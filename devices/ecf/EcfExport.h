@@ -6,6 +6,7 @@
 #include <string>
 
 #include "devices/ecf/EcfSim.h"
+#include "platform/win/ExcecaoCapturada.h"
 
 namespace ecfsim {
 
@@ -37,6 +38,7 @@ int RunOnPrinter(Brand brand, const std::string& port, int noAnswer, Body&& body
             if (auto injected = ecfsim::TakeInjectedFailure(#name)) return *injected;           \
             return call;                                                                        \
         } catch (...) {                                                                         \
+            RegistraExcecaoCapturada("ecfsim: " #name);                                         \
             return 0;                                                                           \
         }                                                                                       \
     }                                                                                           \

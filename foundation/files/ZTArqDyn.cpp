@@ -13,6 +13,7 @@
 #include "foundation/errors/ZTException.h"
 #include "foundation/files/ZTArqEx.h"
 #include "foundation/registry/Caminhos.h"
+#include "platform/win/ExcecaoCapturada.h"
 
 namespace {
 
@@ -175,6 +176,7 @@ HRESULT CriaArqDyn(const std::string& caminho) {
         if (err != 0 && err != EEXIST) return ZTARQDYN_E_FALHA;
         return S_OK;
     } catch (...) {
+        RegistraExcecaoCapturada("ZTArqDyn: CriaArqDyn");
         return ZTARQDYN_E_FALHA;
     }
 }
@@ -189,6 +191,7 @@ HRESULT AbreArqDyn(const std::string& caminho, CZTArqDyn* arquivo, unsigned flag
         arquivo->Abre(caminho.c_str(), flags);
         return S_OK;
     } catch (...) {
+        RegistraExcecaoCapturada("ZTArqDyn: AbreArqDyn");
         return ZTARQDYN_E_FALHA;
     }
 }
@@ -203,6 +206,7 @@ HRESULT GravaArqDyn(CZTArqDyn* arquivo, const std::string& texto, unsigned* offs
         arquivo->GravaRegistro(offset, texto.data(), static_cast<unsigned>(std::min<size_t>(texto.size(), 0xFFFFFFFFu)));
         return S_OK;
     } catch (...) {
+        RegistraExcecaoCapturada("ZTArqDyn: GravaArqDyn");
         return ZTARQDYN_E_FALHA;
     }
 }
@@ -218,6 +222,7 @@ HRESULT LeArqDyn(CZTArqDyn* arquivo, unsigned offset, std::string* texto) {
         texto->assign(buffer.data(), ate);
         return S_OK;
     } catch (...) {
+        RegistraExcecaoCapturada("ZTArqDyn: LeArqDyn");
         return ZTARQDYN_E_FALHA;
     }
 }
@@ -228,6 +233,7 @@ HRESULT FechaArqDyn(CZTArqDyn* arquivo) {
         arquivo->Fecha();
         return S_OK;
     } catch (...) {
+        RegistraExcecaoCapturada("ZTArqDyn: FechaArqDyn");
         return ZTARQDYN_E_FALHA;
     }
 }

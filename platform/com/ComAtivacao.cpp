@@ -20,6 +20,7 @@
 
 #include "platform/com/ComRemoto.h"
 #include "platform/com/ComSocket.h"
+#include "platform/win/ExcecaoCapturada.h"
 #include "platform/win/Registry.h"
 
 namespace {
@@ -342,6 +343,7 @@ HRESULT ZtComCriaCanal(const CLSID& clsid, const IID& iid, DWORD contexto, std::
             try {
                 obj = c.cria();
             } catch (...) {
+                RegistraExcecaoCapturada("zt-com: ZtComCriaCanal");
                 return E_OUTOFMEMORY;
             }
             if (!obj) return E_OUTOFMEMORY;

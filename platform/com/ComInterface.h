@@ -28,6 +28,7 @@
 
 #include "platform/com/ComBase.h"
 #include "platform/com/ComWire.h"
+#include "platform/win/ExcecaoCapturada.h"
 
 template <class I>
 struct ZtComInterface;
@@ -178,6 +179,7 @@ HRESULT InvocaCom(I& obj, CZtComLeitura& r, CZtComEscrita& w, bool& ok, std::ind
     try {
         hr = (obj.*metodo)(Argumento<std::tuple_element_t<Is, std::tuple<P...>>>(std::get<Is>(args))...);
     } catch (...) {
+        RegistraExcecaoCapturada("zt-com: método do servidor");
         hr = RPC_E_SERVERFAULT;
     }
     w.Pod(hr);

@@ -158,28 +158,183 @@ static void DesfazTEF(CVendaroTEF& tef) {
     }
 }
 
-bool CVendaroPagamento::FechaCupomFiscal() {
-    auto& venda = m_tela.GetVenda();
-    const std::string empresa = Empresa(m_controle);
-    CVendaroDados dados;
+// One sale closing, phase by phase. `Executa` reads as the procedure: each
+// method is one phase, and the kill points between them are where the closing
+// record must let the next start finish or undo what was done.
+class CVendaroPagamento::CFechamento {
+public:
+    explicit CFechamento(CVendaroPagamento& pagamento)
+        : m_pag(pagamento), m_tela(pagamento.m_tela), m_controle(pagamento.m_controle), m_venda(m_tela.GetVenda()),
+          m_empresa(Empresa(m_controle)) {}
 
-    // A stale screen must not start a card transaction for a coupon already closed.
-    if (!venda.cupomAberto) {
+    bool Executa();
+
+private:
+    bool VendaPodeFechar();
+    void GuardaVendaNoPerfil();
+    bool AguardaImpressora();
+    bool ConsumidorIdentificado();
+    bool NoMaximoUmaParcelaTEF();
+    void LeCondicaoENumeros();
+    bool PreparaPedidoTEF();
+    void EnviaPedidoTEF();
+    void AplicaDescontoImediato();
+    void CalculaAjuste();
+    bool AguardaImpressoraOuDesfaz();
+    void PreparaFechamento();
+    void ImprimeTotais();
+    void EfetuaPagamentos();
+    bool EfetuaPagamento(const REG_DPL_CX_CP& parcela, const REG_DPL_FORMAPGTO& forma);
+    void GuardaVendaFechada();
+    void TerminaFechamento(const std::string& textoFechamento);
+    bool Abandona();
+    bool GravaCupom();
+    void Exporta();
+    bool TemReciboTEF() const;
+    bool ImprimeReciboTEF();
+    bool GerenciadorAtivo();
+    bool CancelaSemRecibo();
+    bool ConfirmaTEF();
+    void LimpaVenda();
+    void GravaEtapa(EEtapaFechamento etapa, const std::string* texto = nullptr);
+    void DesfazRespondida();
+    bool Cauda(bool resultado) { return m_pag.CaudaFechamento(m_qtdTEF, m_ecfSalvo, m_diaSalvo, m_coo, resultado); }
+
+    CVendaroPagamento& m_pag;
+    IVendaroTelaVenda& m_tela;
+    REG_DPL_CONTROLE& m_controle;
+    CVendaEmCurso& m_venda;
+    const std::string m_empresa;
+    CVendaroDados m_dados;
+
+    int m_qtdTEF = 0;
+    REG_DPL_CONDPGTO m_condicao{};
+    std::string m_textoValor;   // the amount sent to the TEF manager, as digits of centavos
+    std::string m_coo;
+    std::unique_ptr<CVendaroTEF> m_tef;
+    size_t m_indiceTEF = 0;     // the TEF instalment, while m_tef exists
+    bool m_cartao = true;       // the TEF request is a card's (not a cheque consultation)
+    bool m_estadoTEF = true;    // false: a request was sent and not approved
+    bool m_respondida = false;  // an answer with a receipt was read: it must be confirmed or undone
+
+    int64_t m_s = 0;            // the subtotal the screen shows
+    int64_t m_d = 0;            // its difference to the sale's total: discount (> 0) or surcharge (< 0)
+    bool m_acrescimo = false;
+    bool m_pagamentosOk = true;
+    bool m_fechamentoOk = true;
+    bool m_formaTEFPaga = false;
+    std::string m_descricaoTEF; // the TEF form's name, printed with the receipt
+    char m_moduloImpressao = 0; // the TEF module the receipt is printed through
+    int64_t m_totalAntes = 0;   // the sale's total before the closing wrote the final one
+    WORD m_ecfSalvo = 0, m_diaSalvo = 0;
+};
+
+bool CVendaroPagamento::FechaCupomFiscal() { return CFechamento(*this).Executa(); }
+
+bool CVendaroPagamento::CFechamento::Executa() {
+    if (!VendaPodeFechar()) return false;
+    GuardaVendaNoPerfil();
+    PontoMorteTEF("fechamento-1");
+
+    if (!AguardaImpressora()) return false;
+    if (!ConsumidorIdentificado()) return false;
+    if (!NoMaximoUmaParcelaTEF()) return false;
+    LeCondicaoENumeros();
+
+    if (!PreparaPedidoTEF()) return false;
+    if (m_tef) {
+        PontoMorteTEF("fechamento-8-pedido");
+        EnviaPedidoTEF();
+        PontoMorteTEF("fechamento-8");
+        AplicaDescontoImediato();
+    }
+
+    CalculaAjuste();
+    if (!AguardaImpressoraOuDesfaz()) return false;
+    if (!m_estadoTEF) {
+        // Declined: the manager is told, nothing reached the printer's closing.
+        m_tef->ConfirmaTransacao(false, false, false);
+        return false;
+    }
+
+    PreparaFechamento();
+    if (!IniciaFechamentoCupom(m_acrescimo, true, CURRENCY{.int64 = m_acrescimo ? -m_d : m_d})) {
+        DesfazRespondida();
+        return Cauda(false);
+    }
+    PontoMorteTEF("fechamento-13");
+
+    ImprimeTotais();
+    EfetuaPagamentos();   // a kill point after each payment the printer took
+
+    // The closing text ends the coupon on the printer; the coupon's stored
+    // text stays the consumer's name.
+    m_tela.AcumulaLinhaFita(std::string(67, '-'));
+    const std::string textoFechamento = m_pag.MontaTextoFechamento(m_formaTEFPaga);
+
+    m_totalAntes = m_venda.cupom.vValorTotal;
+    if (m_pagamentosOk) {
+        GuardaVendaFechada();
+        PontoMorteTEF("fechamento-19-antes");
+        TerminaFechamento(textoFechamento);
+        PontoMorteTEF("fechamento-19");
+    }
+    if (!m_pagamentosOk || !m_fechamentoOk) return Abandona();
+
+    if (!GravaCupom()) return false;
+    PontoMorteTEF("fechamento-21-antes-etapa");
+    GravaEtapa(EEtapaFechamento::Gravado);
+    PontoMorteTEF("fechamento-21");
+
+    Exporta();
+    PontoMorteTEF("fechamento-22");
+    TravarTeclado(true);
+
+    if (TemReciboTEF()) {
+        m_tela.SetTextoControle(kCtrlFaixa, "* * * * *  Aguarde - Imprimindo TEF  * * * * *");
+        bool impresso = m_pag.GravaReciboTEF(*m_tef, m_venda.parcelas);
+        if (impresso) {
+            impresso = ImprimeReciboTEF();
+            PontoMorteTEF("fechamento-23-3");
+            if (impresso) impresso = GerenciadorAtivo();
+        }
+        if (!impresso) return CancelaSemRecibo();
+        const bool confirmada = ConfirmaTEF();
+        PontoMorteTEF("fechamento-23-5");
+        if (confirmada) m_pag.EncerraTEFConfirmado(*m_tef);
+    }
+
+    m_pag.PostaParcelas(m_venda.cupom, m_venda.parcelas);
+    PontoMorteTEF("fechamento-24");
+
+    LimpaVenda();
+    PontoMorteTEF("fechamento-25");
+
+    m_tela.SetTextoControle(kCtrlFaixa, kCaixaLivre);
+    m_tela.FocaControle(kCtrlProduto);
+    return Cauda(true);
+}
+
+// A stale screen must not start a card transaction for a coupon already
+// closed; and once the printer has ended the coupon only the store keeps it,
+// so a sale the store would refuse never reaches the printer.
+bool CVendaroPagamento::CFechamento::VendaPodeFechar() {
+    if (!m_venda.cupomAberto) {
         MessageBoxA(m_tela.GetJanela(), "Cupom Fiscal já está finalizado.", kTitulo, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    // Once the printer has ended the coupon only the store keeps it: a sale
-    // the store would refuse never reaches the printer.
-    if (!VendaGravavel()) return false;
+    return m_pag.VendaGravavel();
+}
 
-    // 1. The sale in the profile.
+void CVendaroPagamento::CFechamento::GuardaVendaNoPerfil() {
     m_tela.GravaCupomCabecalho();
     m_tela.GravaCupomItens();
     m_tela.GravaCupomParcelas();
     m_tela.GravaCupomCheques();
-    PontoMorteTEF("fechamento-1");
+}
 
-    // 2. Printer check.
+// The printer must answer before anything is asked of the TEF manager; No gives up.
+bool CVendaroPagamento::CFechamento::AguardaImpressora() {
     TravarTeclado(true);
     while (!VerificaImpressoraLigada()) {
         TravarTeclado(false);
@@ -187,168 +342,168 @@ bool CVendaroPagamento::FechaCupomFiscal() {
         TravarTeclado(true);
     }
     TravarTeclado(false);
+    return true;
+}
 
-    // 3. Santa Catarina: a consumer above R$ 200,00 must be identified.
+// Santa Catarina: a consumer above R$ 200,00 must be identified, or the coupon is cancelled.
+bool CVendaroPagamento::CFechamento::ConsumidorIdentificado() {
     const std::string uf(m_controle.cUF, ::strnlen(m_controle.cUF, sizeof m_controle.cUF));
     if (strcasecmp(uf.c_str(), "SC") == 0 && m_controle.cIdentificaConsumidorSC == 1 &&
-        venda.cupom.vValorTotal > 2000000 && venda.cupom.cCPF_CNPJ[0] == '\0') {
+        m_venda.cupom.vValorTotal > 2000000 && m_venda.cupom.cCPF_CNPJ[0] == '\0') {
         ZTMensagem(143, "JQ");
-        CancelaCupomFiscalFechamento();
+        m_pag.CancelaCupomFiscalFechamento();
         return false;
     }
+    return true;
+}
 
-    // 4. TEF count; one TEF instalment per sale: the closing sends one request.
-    int qtdTEF = ContaParcelasTEF(venda.parcelas);
-    if (qtdTEF > 1) {
-        MessageBoxA(m_tela.GetJanela(), "Já foi informada uma parcela com pagamento por TEF.", kTitulo,
-                    MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    }
+// One TEF instalment per sale: the closing sends one request.
+bool CVendaroPagamento::CFechamento::NoMaximoUmaParcelaTEF() {
+    m_qtdTEF = m_pag.ContaParcelasTEF(m_venda.parcelas);
+    if (m_qtdTEF <= 1) return true;
+    MessageBoxA(m_tela.GetJanela(), "Já foi informada uma parcela com pagamento por TEF.", kTitulo,
+                MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
 
-    // 5. The payment condition (its name goes to the tape).
-    REG_DPL_CONDPGTO condicao{};
-    dados.LeCondicaoPagamento(empresa, venda.cupom.iPonteiroCondicoesPgto, &condicao);
-
-    // 6. Value text.
-    std::string textoValor = DigitosCentavos(venda.cupom.vValorTotal);
-
-    // 7. CCF and COO.
+// The payment condition (its name goes to the tape), the total as the TEF
+// manager takes it, the CCF when the sale has none yet, and the COO.
+void CVendaroPagamento::CFechamento::LeCondicaoENumeros() {
+    m_dados.LeCondicaoPagamento(m_empresa, m_venda.cupom.iPonteiroCondicoesPgto, &m_condicao);
+    m_textoValor = DigitosCentavos(m_venda.cupom.vValorTotal);
     char numero[64] = {};
-    if (venda.cupom.lNumeroCCF == 0 && ContadorCupomFiscal(numero))
-        venda.cupom.lNumeroCCF = static_cast<int32_t>(std::strtol(numero, nullptr, 10));
+    if (m_venda.cupom.lNumeroCCF == 0 && ContadorCupomFiscal(numero))
+        m_venda.cupom.lNumeroCCF = static_cast<int32_t>(std::strtol(numero, nullptr, 10));
     char cooTexto[261] = {};
     NumeroCupom(cooTexto);
-    std::string coo = cooTexto;
+    m_coo = cooTexto;
+}
 
-    // 8. TEF transaction.
-    std::unique_ptr<CVendaroTEF> tef;
-    bool estadoTEF = true;
-    bool respondida = false;    // an answer with a receipt was read: it must be confirmed or undone
-    const auto desfaz = [&] {
-        if (tef && respondida) DesfazTEF(*tef);
-        respondida = false;
-    };
-    if (qtdTEF > 0) {
-        ExibeMensagem("Iniciando processo de TEF...", 1000);
-        coo = std::to_string(venda.cupom.lNumeroCupom);
-        size_t indice = venda.parcelas.size();
-        for (size_t i = 0; i < venda.parcelas.size(); ++i)
-            if (venda.parcelas[i].iPonteiroFormaPgto != 0 && static_cast<int8_t>(venda.parcelas[i].cFormaPgtoTEF) > 0) {
-                indice = i;
-                break;
-            }
-        if (indice < venda.parcelas.size()) {
-            REG_DPL_CX_CP parcela = venda.parcelas[indice];
-            const uint8_t tipo = parcela.cTipoFormaPgto;
-            const char modulo = ModuloDoTipo(tipo);
-            if (!OnVerificaGP_TEF_Ativo(modulo)) {
-                MessageBoxA(m_tela.GetJanela(), kGerenciadorInativo, kTitulo, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
-                return false;
-            }
-            if (m_controle.cFlag1495 == 1) {
-                int32_t administradora = 0;
-                BYTE creditoDebito = 0;
-                if (m_tela.SolicitaOperadora(administradora, creditoDebito)) {
-                    parcela.lPonteiroOperadora = administradora;
-                    parcela.cCreditoDebito = creditoDebito;
-                    venda.parcelas[indice] = parcela;
-                }
-            }
-            tef = std::make_unique<CVendaroTEF>(&m_tela, modulo);
-            textoValor = DigitosCentavos(parcela.vValorParcela);
-            // A transaction left pending is undone before its answer is
-            // deleted: a new request must never erase the trace of an approval.
-            while (tef->HaPendente() && !tef->RecuperaPendentes(true)) {
-                if (ZTConfirmacao(kCancelamentosPergunta, "Tovra ECF") != IDYES) return false;
-                Aguarda(200);
-            }
-            std::remove(tef->GetArqResposta().c_str());
-            PontoMorteTEF("fechamento-8-pedido");
-            bool comprovante = false;
-            bool cartao = true;
-            bool enviado = false;
-            if (tipo == 3 || tipo == 4) {
-                cartao = false;
-                if (!venda.cheques.empty()) {
-                    enviado = true;
-                    tef->EnviaRequisicaoCheque(venda.cheques.front(), coo, comprovante);
-                }
-            } else {
-                enviado = true;
-                tef->EnviaRequisicaoCartao(textoValor, coo, comprovante);
-            }
-            if (enviado && !comprovante) {
-                Aguarda(3000);
-                estadoTEF = false;
-            }
-            respondida = comprovante;
-            PontoMorteTEF("fechamento-8");
-            if (cartao && comprovante && tef->GetDescontoImediato() > 0) {
-                const int64_t d = tef->GetDescontoImediato();
-                venda.parcelas[indice].vValorParcela -= d;
-                venda.parcelas[indice].vValorRecebido -= d;
-                venda.cupom.vValorDescEspeciais += d;
-                venda.cupom.vValorTotal -= d;
-            }
+// Before the TEF request: the manager of the instalment's module active, the
+// operator's card company asked when the till is set so, an earlier
+// transaction left pending undone and its answer deleted. Creates the TEF
+// client only for a sale with a TEF instalment; false gives up the closing.
+bool CVendaroPagamento::CFechamento::PreparaPedidoTEF() {
+    if (m_qtdTEF <= 0) return true;
+    ExibeMensagem("Iniciando processo de TEF...", 1000);
+    m_coo = std::to_string(m_venda.cupom.lNumeroCupom);
+    auto& parcelas = m_venda.parcelas;
+    size_t indice = parcelas.size();
+    for (size_t i = 0; i < parcelas.size(); ++i)
+        if (parcelas[i].iPonteiroFormaPgto != 0 && static_cast<int8_t>(parcelas[i].cFormaPgtoTEF) > 0) {
+            indice = i;
+            break;
+        }
+    if (indice >= parcelas.size()) return true;
+    REG_DPL_CX_CP parcela = parcelas[indice];
+    const char modulo = ModuloDoTipo(parcela.cTipoFormaPgto);
+    if (!OnVerificaGP_TEF_Ativo(modulo)) {
+        MessageBoxA(m_tela.GetJanela(), kGerenciadorInativo, kTitulo, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+        return false;
+    }
+    if (m_controle.cFlag1495 == 1) {
+        int32_t administradora = 0;
+        BYTE creditoDebito = 0;
+        if (m_tela.SolicitaOperadora(administradora, creditoDebito)) {
+            parcela.lPonteiroOperadora = administradora;
+            parcela.cCreditoDebito = creditoDebito;
+            parcelas[indice] = parcela;
         }
     }
+    m_indiceTEF = indice;
+    m_tef = std::make_unique<CVendaroTEF>(&m_tela, modulo);
+    m_textoValor = DigitosCentavos(parcela.vValorParcela);
+    // A transaction left pending is undone before its answer is
+    // deleted: a new request must never erase the trace of an approval.
+    while (m_tef->HaPendente() && !m_tef->RecuperaPendentes(true)) {
+        if (ZTConfirmacao(kCancelamentosPergunta, "Tovra ECF") != IDYES) return false;
+        Aguarda(200);
+    }
+    std::remove(m_tef->GetArqResposta().c_str());
+    return true;
+}
 
-    // 9. S and D.
-    const int64_t s = ConverteTextoParaCY(m_tela.GetTextoControle(kCtrlSubTotal)).int64;
-    const int64_t d =
-        CZTCurrencyEx(true, true, CZTCurrencyEx(CURRENCY{.int64 = s - venda.cupom.vValorTotal})).GetValor();
-    const bool acrescimo = d < 0;
+// The card request, or the cheque consultation of the sale's first cheque
+// (none without a cheque). A request sent without an approved answer marks
+// the transaction declined.
+void CVendaroPagamento::CFechamento::EnviaPedidoTEF() {
+    const uint8_t tipo = m_venda.parcelas[m_indiceTEF].cTipoFormaPgto;
+    bool comprovante = false;
+    bool enviado = false;
+    if (tipo == 3 || tipo == 4) {
+        m_cartao = false;
+        if (!m_venda.cheques.empty()) {
+            enviado = true;
+            m_tef->EnviaRequisicaoCheque(m_venda.cheques.front(), m_coo, comprovante);
+        }
+    } else {
+        enviado = true;
+        m_tef->EnviaRequisicaoCartao(m_textoValor, m_coo, comprovante);
+    }
+    if (enviado && !comprovante) {
+        Aguarda(3000);
+        m_estadoTEF = false;
+    }
+    m_respondida = comprovante;
+}
 
-    // 10. Printer check again.
+// A discount the card company granted at once lowers the instalment and the sale.
+void CVendaroPagamento::CFechamento::AplicaDescontoImediato() {
+    if (!m_cartao || !m_respondida || m_tef->GetDescontoImediato() <= 0) return;
+    const int64_t d = m_tef->GetDescontoImediato();
+    m_venda.parcelas[m_indiceTEF].vValorParcela -= d;
+    m_venda.parcelas[m_indiceTEF].vValorRecebido -= d;
+    m_venda.cupom.vValorDescEspeciais += d;
+    m_venda.cupom.vValorTotal -= d;
+}
+
+// The subtotal the screen shows and the sale's total give the coupon's
+// discount or surcharge (rounded to cents).
+void CVendaroPagamento::CFechamento::CalculaAjuste() {
+    m_s = ConverteTextoParaCY(m_tela.GetTextoControle(kCtrlSubTotal)).int64;
+    m_d = CZTCurrencyEx(true, true, CZTCurrencyEx(CURRENCY{.int64 = m_s - m_venda.cupom.vValorTotal})).GetValor();
+    m_acrescimo = m_d < 0;
+}
+
+// The printer checked again before the coupon's closing starts; giving up
+// undoes the TEF transaction.
+bool CVendaroPagamento::CFechamento::AguardaImpressoraOuDesfaz() {
     TravarTeclado(true);
     while (!VerificaImpressoraLigada()) {
         TravarTeclado(false);
         if (MessageBoxA(m_tela.GetJanela(), "Impressora não responde. Tentar novamente?", kTitulo,
                         MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) == IDNO) {
-            if (qtdTEF > 0 && tef) DesfazTEF(*tef);
+            if (m_qtdTEF > 0 && m_tef) DesfazTEF(*m_tef);
             return false;
         }
         TravarTeclado(true);
     }
     TravarTeclado(false);
+    return true;
+}
 
-    // 11. Declined.
-    if (!estadoTEF) {
-        tef->ConfirmaTransacao(false, false, false);
-        return false;
-    }
-
-    // 12. Drawer and the counters before the closing.
+// The drawer opened when the till checks it, the counters logged before the
+// closing, the keyboard locked for it.
+void CVendaroPagamento::CFechamento::PreparaFechamento() {
     if (m_controle.cVerificaGaveta) {
         bool aberta = false;
         if (VerificaEstadoGaveta(aberta) && !aberta) AcionaGaveta();
     }
     m_tela.RegistraLogCOO(18);
     TravarTeclado(true);
+}
 
-    bool fechado = false;
-    bool pagamentosOk = true;
-    bool fechamentoOk = true;
-    bool formaTEFPaga = false;
-    WORD ecfSalvo = 0, diaSalvo = 0;
-    const auto cauda = [&](bool resultado) {
-        return CaudaFechamento(qtdTEF, ecfSalvo, diaSalvo, coo, resultado);
-    };
-
-    // 13. Start of the closing.
-    if (!IniciaFechamentoCupom(acrescimo, true, CURRENCY{.int64 = acrescimo ? -d : d})) {
-        desfaz();
-        return cauda(false);
-    }
-    PontoMorteTEF("fechamento-13");
-
-    // 14. Totals on the tape (15: discount apportioning inside).
+// The totals on the tape: subtotal, the discount or surcharge with its
+// percentage (spread over the items), the total to pay and the condition.
+void CVendaroPagamento::CFechamento::ImprimeTotais() {
+    const int64_t s = m_s;
+    const int64_t d = m_d;
     m_tela.AcumulaLinhaFita(AlinhaDireita(std::string(40, '-')));
     m_tela.AcumulaLinhaFita(AlinhaDireita(PreencheEm("Subtotal: " + Formata2(s), 10, 40)));
     if (d != 0) {
         const int64_t p = s != 0 ? -(d * 10000) / s * 100 : 0;   // hundredths truncated, in ten-thousandths
         const std::string pTexto = CZTCurrencyEx(true, false, CZTCurrencyEx(CURRENCY{.int64 = p})).Formata();
-        RateiaDescontoItens(d);
+        m_pag.RateiaDescontoItens(d);
         std::string linha;
         if (p > 0)
             linha = PreencheEm("Acréscimo: " + pTexto + "% " + Formata2(-d), 11, 40);
@@ -358,118 +513,121 @@ bool CVendaroPagamento::FechaCupomFiscal() {
             linha = PreencheEm("Desconto (Produtos):  " + pTexto + "% " + Formata2(d), 20, 40);
         m_tela.AcumulaLinhaFita(AlinhaDireita(linha));
     }
-    m_tela.AcumulaLinhaFita(AlinhaDireita(PreencheEm("Total a Pagar: " + Formata2(venda.cupom.vValorTotal), 15, 40)));
+    m_tela.AcumulaLinhaFita(
+        AlinhaDireita(PreencheEm("Total a Pagar: " + Formata2(m_venda.cupom.vValorTotal), 15, 40)));
     m_tela.AcumulaLinhaFita(AlinhaDireita(std::string(40, '-')));
-    m_tela.AcumulaLinhaFita("Condições de Pagamento: " +
-                            std::string(condicao.cTexto20, ::strnlen(condicao.cTexto20, sizeof condicao.cTexto20)));
+    const std::string condicao(m_condicao.cTexto20, ::strnlen(m_condicao.cTexto20, sizeof m_condicao.cTexto20));
+    m_tela.AcumulaLinhaFita("Condições de Pagamento: " + condicao);
+}
 
-    // 16. Payments: first the forms without TEF, then those with TEF.
-    std::string descricaoTEF;
-    for (int passo = 0; passo < 2 && pagamentosOk; ++passo) {
-        for (size_t i = 0; i < venda.parcelas.size() && pagamentosOk; ++i) {
-            const REG_DPL_CX_CP& parcela = venda.parcelas[i];
+// Each instalment paid on the printer, first the forms without TEF, then
+// those with TEF; an unreadable form or a payment given up stops the closing.
+void CVendaroPagamento::CFechamento::EfetuaPagamentos() {
+    for (int passo = 0; passo < 2 && m_pagamentosOk; ++passo) {
+        for (size_t i = 0; i < m_venda.parcelas.size() && m_pagamentosOk; ++i) {
+            const REG_DPL_CX_CP& parcela = m_venda.parcelas[i];
             REG_DPL_FORMAPGTO forma{};
-            if (!LeFormaParcela(parcela, &forma)) {
+            if (!m_pag.LeFormaParcela(parcela, &forma)) {
                 TravarTeclado(false);
-                AvisoFormaIlegivel(i);
-                pagamentosOk = false;
+                m_pag.AvisoFormaIlegivel(i);
+                m_pagamentosOk = false;
                 break;
             }
-            const bool comTEF = forma.cTEF > 0;
-            if (comTEF != (passo == 1)) continue;
-            std::string nome = Nome(forma);
-            std::string valor = Duas(parcela.vValorRecebido);
-            std::string vazio;
-            while (!EfetuaFormaPagamentoDescricaoForma(nome.data(), valor.data(), vazio.data())) {
-                TravarTeclado(false);
-                if (MessageBoxA(m_tela.GetJanela(),
-                                ("Não foi possível efetuar a forma de pagamento \"" + nome + "\".\r\nTentar novamente?").c_str(),
-                                kTitulo, MB_YESNO | MB_ICONEXCLAMATION | MB_SYSTEMMODAL) != IDYES) {
-                    pagamentosOk = false;
-                    break;
-                }
-                TravarTeclado(true);
-            }
-            if (!pagamentosOk) break;
-            std::string linha = Nome(forma, 48);
-            linha.resize(std::max<size_t>(linha.size(), 50), ' ');
-            if (!comTEF) {
-                m_tela.AcumulaLinhaFita(PreencheEm(linha + Duas(parcela.vValorRecebido), 50, 67));
-                if (parcela.vValorRecebido != parcela.vValorParcela)
-                    m_tela.AcumulaLinhaFita(PreencheEm(std::string("--->Troco ").append(40, ' ') +
-                                                           Duas(parcela.vValorRecebido - parcela.vValorParcela),
-                                                       50, 67));
-            } else {
-                m_tela.AcumulaLinhaFita(PreencheEm(linha + Duas(parcela.vValorParcela), 49, 67));
-                descricaoTEF = Nome(forma);
-                formaTEFPaga = true;
+            if ((forma.cTEF > 0) != (passo == 1)) continue;
+            if (!EfetuaPagamento(parcela, forma)) {
+                m_pagamentosOk = false;
+                break;
             }
             PontoMorteTEF("fechamento-16");
         }
     }
+}
 
-    // 17, 18.
-    m_tela.AcumulaLinhaFita(std::string(67, '-'));
-    // The closing text ends the coupon on the printer; the coupon's stored
-    // text stays the consumer's name.
-    const std::string textoFechamento = MontaTextoFechamento(formaTEFPaga);
-
-    // The closed sale as it will be stored, and the closing record, before
-    // the printer may end the coupon.
-    const int64_t totalAntes = venda.cupom.vValorTotal;
-    if (pagamentosOk) {
-        venda.cupom.vValorTotal = s - d;
-        m_tela.GravaCupomCabecalho();
-        m_tela.GravaCupomItens();
-        m_tela.GravaCupomParcelas();
-        m_tela.GravaCupomCheques();
-        GravaEtapaFechamento(venda.cupom.lNumeroCupom, venda.cupom.iPonteiroECF, venda.cupom.iDataEmissao,
-                             EEtapaFechamento::Encerrando, &venda.textoCupom);
-        PontoMorteTEF("fechamento-19-antes");
-
-        // 19. End of the closing.
-        std::string texto = textoFechamento.substr(0, kTamanhoTextoFechamento);
-        while (!TerminaFechamentoCupom(texto.data())) {
-            TravarTeclado(false);
-            if (MessageBoxA(m_tela.GetJanela(), "Não conseguiu concluir o fechamento.\r\nTentar novamente?", kTitulo,
-                            MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES) {
-                fechamentoOk = false;
-                break;
-            }
-            TravarTeclado(true);
-        }
-        PontoMorteTEF("fechamento-19");
-    }
-
-    // 20. Abandoned: the coupon cancelled, the TEF undone.
-    if (!pagamentosOk || !fechamentoOk) {
-        LimpaEtapaFechamento();
-        venda.cupom.vValorTotal = totalAntes;
-        m_tela.GravaCupomCabecalho();
+// One payment on the printer (asked again while it fails) and its lines on
+// the tape: the amount received and the change, or for TEF the instalment.
+bool CVendaroPagamento::CFechamento::EfetuaPagamento(const REG_DPL_CX_CP& parcela, const REG_DPL_FORMAPGTO& forma) {
+    const bool comTEF = forma.cTEF > 0;
+    std::string nome = Nome(forma);
+    std::string valor = Duas(parcela.vValorRecebido);
+    std::string vazio;
+    while (!EfetuaFormaPagamentoDescricaoForma(nome.data(), valor.data(), vazio.data())) {
         TravarTeclado(false);
-        MessageBoxA(m_tela.GetJanela(),
-                    "Não foi possível finalizar a venda corretamente. Todas as operações relacionadas a essa venda "
-                    "serão canceladas.",
-                    kTitulo, MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
-        const bool cancelado = CancelaCupomFiscalFechamento();
-        desfaz();
-        tef.reset();
-        if (cancelado) {
-            SalvaTEFRegistry("QtdTEF", "0");
+        if (MessageBoxA(m_tela.GetJanela(),
+                        ("Não foi possível efetuar a forma de pagamento \"" + nome + "\".\r\nTentar novamente?").c_str(),
+                        kTitulo, MB_YESNO | MB_ICONEXCLAMATION | MB_SYSTEMMODAL) != IDYES)
             return false;
-        }
-        return cauda(false);
+        TravarTeclado(true);
     }
+    std::string linha = Nome(forma, 48);
+    linha.resize(std::max<size_t>(linha.size(), 50), ' ');
+    if (!comTEF) {
+        m_tela.AcumulaLinhaFita(PreencheEm(linha + Duas(parcela.vValorRecebido), 50, 67));
+        if (parcela.vValorRecebido != parcela.vValorParcela)
+            m_tela.AcumulaLinhaFita(PreencheEm(std::string("--->Troco ").append(40, ' ') +
+                                                   Duas(parcela.vValorRecebido - parcela.vValorParcela),
+                                               50, 67));
+    } else {
+        m_tela.AcumulaLinhaFita(PreencheEm(linha + Duas(parcela.vValorParcela), 49, 67));
+        m_descricaoTEF = Nome(forma);
+        m_formaTEFPaga = true;
+    }
+    return true;
+}
 
-    // 21. Stored.
-    venda.cupomAberto = false;
+// The closed sale as it will be stored, and the closing record, before the
+// printer may end the coupon.
+void CVendaroPagamento::CFechamento::GuardaVendaFechada() {
+    m_venda.cupom.vValorTotal = m_s - m_d;
+    GuardaVendaNoPerfil();
+    GravaEtapa(EEtapaFechamento::Encerrando, &m_venda.textoCupom);
+}
+
+// The coupon ended on the printer with the closing text, asked again while it fails.
+void CVendaroPagamento::CFechamento::TerminaFechamento(const std::string& textoFechamento) {
+    std::string texto = textoFechamento.substr(0, kTamanhoTextoFechamento);
+    while (!TerminaFechamentoCupom(texto.data())) {
+        TravarTeclado(false);
+        if (MessageBoxA(m_tela.GetJanela(), "Não conseguiu concluir o fechamento.\r\nTentar novamente?", kTitulo,
+                        MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES) {
+            m_fechamentoOk = false;
+            return;
+        }
+        TravarTeclado(true);
+    }
+}
+
+// A payment or the coupon's end given up: the coupon cancelled, the TEF
+// transaction undone. A coupon the printer would not cancel still gets the
+// closing's tail.
+bool CVendaroPagamento::CFechamento::Abandona() {
+    LimpaEtapaFechamento();
+    m_venda.cupom.vValorTotal = m_totalAntes;
+    m_tela.GravaCupomCabecalho();
+    TravarTeclado(false);
+    MessageBoxA(m_tela.GetJanela(),
+                "Não foi possível finalizar a venda corretamente. Todas as operações relacionadas a essa venda "
+                "serão canceladas.",
+                kTitulo, MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+    const bool cancelado = m_pag.CancelaCupomFiscalFechamento();
+    DesfazRespondida();
+    m_tef.reset();
+    if (cancelado) {
+        SalvaTEFRegistry("QtdTEF", "0");
+        return false;
+    }
+    return Cauda(false);
+}
+
+// The printed coupon stored, asked again while it fails. Given up, the till
+// ends: the record and the profile's mirror stay for the next start, which
+// stores it; the TEF transaction stays undecided until then.
+bool CVendaroPagamento::CFechamento::GravaCupom() {
+    m_venda.cupomAberto = false;
     m_tela.MostraControle(kCtrlLimparTela, true);
-    while (!dados.GravaCupomFiscal(empresa, venda.cupom, &venda.itens, &venda.parcelas, &venda.cheques,
-                                   venda.textoCupom)) {
+    while (!m_dados.GravaCupomFiscal(m_empresa, m_venda.cupom, &m_venda.itens, &m_venda.parcelas, &m_venda.cheques,
+                                     m_venda.textoCupom)) {
         TravarTeclado(false);
         if (ZTConfirmacao("Não foi possível gravar o Cupom Fiscal. Tentar novamente?", "Tovra ECF") != IDYES) {
-            // The coupon is printed: record and mirror stay for the next start,
-            // which stores it; the TEF transaction stays undecided until then.
             MessageBoxA(m_tela.GetJanela(),
                         "O Cupom Fiscal será gravado no próximo início do caixa. O caixa será encerrado.", kTitulo,
                         MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
@@ -479,110 +637,117 @@ bool CVendaroPagamento::FechaCupomFiscal() {
         }
         TravarTeclado(true);
     }
-    PontoMorteTEF("fechamento-21-antes-etapa");
-    GravaEtapaFechamento(venda.cupom.lNumeroCupom, venda.cupom.iPonteiroECF, venda.cupom.iDataEmissao,
-                         EEtapaFechamento::Gravado);
-    PontoMorteTEF("fechamento-21");
+    return true;
+}
 
-    // 22. Exported.
+void CVendaroPagamento::CFechamento::Exporta() {
     TravarTeclado(false);
-    ExportaVenda(venda.cupom, venda.itens, venda.parcelas, false);
-    GravaEtapaFechamento(venda.cupom.lNumeroCupom, venda.cupom.iPonteiroECF, venda.cupom.iDataEmissao,
-                         EEtapaFechamento::Exportado);
-    PontoMorteTEF("fechamento-22");
-    TravarTeclado(true);
+    m_pag.ExportaVenda(m_venda.cupom, m_venda.itens, m_venda.parcelas, false);
+    GravaEtapa(EEtapaFechamento::Exportado);
+}
 
-    // 23. TEF receipt, printed, then the transaction confirmed. Only an
-    // answered transaction has a receipt.
-    if (qtdTEF > 0 && m_controle.cModuloTEF != 0 && tef && respondida) {
-        m_tela.SetTextoControle(kCtrlFaixa, "* * * * *  Aguarde - Imprimindo TEF  * * * * *");
-        bool impresso = GravaReciboTEF(*tef, venda.parcelas);
-        if (impresso) {
-            const char moduloImpressao = static_cast<char>(std::atoi(RecuperaTEFRegistry("ModuloTEF", 0).c_str()));
-            std::vector<char> arquivo(tef->GetArqEmOperTEF().begin(), tef->GetArqEmOperTEF().end());
-            arquivo.push_back('\0');
-            std::string forma = descricaoTEF;
-            std::string valor = textoValor;
-            impresso = ImprimeTEF(m_tela.GetJanela(), moduloImpressao, arquivo.data(), forma.data(), false,
-                                  valor.data());
-            // The printer layer leaves the linked receipt it opened for the
-            // receipt to its caller: closed here, or the printer refuses the
-            // next coupon. (A driver that closed it already refuses this.)
-            if (impresso) FechaComprovanteNaoFiscalVinculado();
-            PontoMorteTEF("fechamento-23-3");
-            if (impresso) {
-                bool ativo = OnVerificaGP_TEF_Ativo(moduloImpressao);
-                while (!ativo) {
-                    TravarTeclado(false);
-                    if (ZTConfirmacao(kGerenciadorInativoPergunta, kTitulo) != IDYES) break;
-                    ativo = OnVerificaGP_TEF_Ativo(moduloImpressao);
-                }
-                impresso = ativo;
-            }
-        }
-        if (!impresso) {
-            // The receipt could not be printed: the transaction undone and the
-            // coupon cancelled on the printer and in the local copy.
-            TravarTeclado(false);
-            DesfazTEF(*tef);
-            respondida = false;
-            // Whatever the failed printing left open, so the coupon can be cancelled.
-            FechaComprovanteNaoFiscalVinculado();
-            FechaRelatorioGerencial();
-            CancelaCupomFechado(venda.cupom, venda.itens, venda.parcelas, venda.textoCupom);
-            LimpaEtapaFechamento();
-            EsvaziaVendaFechamento();
-            tef.reset();
-            return false;
-        }
-        // A CNF that could not be sent stays decided ("TEF-Confirmando") for the recovery.
-        const bool confirmada = tef->ConfirmaTransacao(true, true, false) != EResultadoConfirmacao::Falhou;
-        respondida = false;
-        GravaEtapaFechamento(venda.cupom.lNumeroCupom, venda.cupom.iPonteiroECF, venda.cupom.iDataEmissao,
-                             EEtapaFechamento::Confirmado);
-        PontoMorteTEF("fechamento-23-5");
-        if (confirmada) {
-            // A confirmed answer is finished: left in its folder it would be
-            // taken for one to undo.
-            std::remove(tef->GetArqResposta().c_str());
-            const int n = std::atoi(RecuperaTEFRegistry("QtdTEF", static_cast<char>(m_controle.cModuloTEF)).c_str());
-            for (int i = 1; i <= n; ++i) {
-                SalvaTEFRegistry("TEF-Impressao-" + std::to_string(i), "");
-                SalvaTEFRegistry("TEF-Resposta-" + std::to_string(i), "");
-            }
-            SalvaTEFRegistry("QtdTEF", "0");
-            SalvaTEFRegistry("TEF-Confirmando", "0");
-            SalvaTEFRegistry("ModuloTEF", "0");
-        }
+// Only an answered transaction has a receipt.
+bool CVendaroPagamento::CFechamento::TemReciboTEF() const {
+    return m_qtdTEF > 0 && m_controle.cModuloTEF != 0 && m_tef && m_respondida;
+}
+
+// The TEF receipt printed in a linked receipt, through the module the
+// transaction was made with.
+bool CVendaroPagamento::CFechamento::ImprimeReciboTEF() {
+    m_moduloImpressao = static_cast<char>(std::atoi(RecuperaTEFRegistry("ModuloTEF", 0).c_str()));
+    std::vector<char> arquivo(m_tef->GetArqEmOperTEF().begin(), m_tef->GetArqEmOperTEF().end());
+    arquivo.push_back('\0');
+    std::string forma = m_descricaoTEF;
+    std::string valor = m_textoValor;
+    const bool impresso =
+        ImprimeTEF(m_tela.GetJanela(), m_moduloImpressao, arquivo.data(), forma.data(), false, valor.data());
+    // The printer layer leaves the linked receipt it opened for the
+    // receipt to its caller: closed here, or the printer refuses the
+    // next coupon. (A driver that closed it already refuses this.)
+    if (impresso) FechaComprovanteNaoFiscalVinculado();
+    return impresso;
+}
+
+// After the receipt the manager must answer to take the confirmation; the
+// operator may give up, which counts as a receipt not printed.
+bool CVendaroPagamento::CFechamento::GerenciadorAtivo() {
+    bool ativo = OnVerificaGP_TEF_Ativo(m_moduloImpressao);
+    while (!ativo) {
+        TravarTeclado(false);
+        if (ZTConfirmacao(kGerenciadorInativoPergunta, kTitulo) != IDYES) break;
+        ativo = OnVerificaGP_TEF_Ativo(m_moduloImpressao);
     }
+    return ativo;
+}
 
-    // 24. Financial position.
-    PostaParcelas(venda.cupom, venda.parcelas);
-    PontoMorteTEF("fechamento-24");
-
-    // 25. The sale cleared.
-    ecfSalvo = venda.cupom.iPonteiroECF;
-    diaSalvo = venda.cupom.iDataEmissao;
+// The receipt could not be printed: the transaction undone and the coupon
+// cancelled on the printer and in the local copy.
+bool CVendaroPagamento::CFechamento::CancelaSemRecibo() {
+    TravarTeclado(false);
+    DesfazTEF(*m_tef);
+    m_respondida = false;
+    // Whatever the failed printing left open, so the coupon can be cancelled.
+    FechaComprovanteNaoFiscalVinculado();
+    FechaRelatorioGerencial();
+    m_pag.CancelaCupomFechado(m_venda.cupom, m_venda.itens, m_venda.parcelas, m_venda.textoCupom);
     LimpaEtapaFechamento();
-    EsvaziaVendaFechamento();
-    if (qtdTEF == 0 || RecuperaTEFRegistry("TEF-Confirmando", 0) != "1") {
+    m_pag.EsvaziaVendaFechamento();
+    m_tef.reset();
+    return false;
+}
+
+// A CNF that could not be sent stays decided ("TEF-Confirmando") for the recovery.
+bool CVendaroPagamento::CFechamento::ConfirmaTEF() {
+    const bool confirmada = m_tef->ConfirmaTransacao(true, true, false) != EResultadoConfirmacao::Falhou;
+    m_respondida = false;
+    GravaEtapa(EEtapaFechamento::Confirmado);
+    return confirmada;
+}
+
+// A confirmed answer is finished: left in its folder (or its state in the TEF
+// settings) a start would take it for one to undo. Its receipts and counters
+// are cleared.
+void CVendaroPagamento::EncerraTEFConfirmado(CVendaroTEF& tef) {
+    std::remove(tef.GetArqResposta().c_str());
+    const int n = std::atoi(RecuperaTEFRegistry("QtdTEF", static_cast<char>(m_controle.cModuloTEF)).c_str());
+    for (int i = 1; i <= n; ++i) {
+        SalvaTEFRegistry("TEF-Impressao-" + std::to_string(i), "");
+        SalvaTEFRegistry("TEF-Resposta-" + std::to_string(i), "");
+    }
+    SalvaTEFRegistry("QtdTEF", "0");
+    SalvaTEFRegistry("TEF-Confirmando", "0");
+    SalvaTEFRegistry("ModuloTEF", "0");
+}
+
+// The sale cleared from the screen, the profile and the closing record; the
+// TEF counters cleared unless a confirmation is still to be sent.
+void CVendaroPagamento::CFechamento::LimpaVenda() {
+    m_ecfSalvo = m_venda.cupom.iPonteiroECF;
+    m_diaSalvo = m_venda.cupom.iDataEmissao;
+    LimpaEtapaFechamento();
+    m_pag.EsvaziaVendaFechamento();
+    if (m_qtdTEF == 0 || RecuperaTEFRegistry("TEF-Confirmando", 0) != "1") {
         SalvaTEFRegistry("QtdTEF", "0");
         SalvaTEFRegistry("ModuloTEF", "0");
     }
     m_tela.SetTextoControle(kCtrlSubTotal, "0,00");
     m_tela.SetTextoControle(kCtrlCliente, "");
     TravarTeclado(false);
-    tef.reset();
-    PontoMorteTEF("fechamento-25");
-    fechado = true;
-
-    // 26.
-    m_tela.SetTextoControle(kCtrlFaixa, kCaixaLivre);
-    m_tela.FocaControle(kCtrlProduto);
-    return cauda(fechado);
+    m_tef.reset();
 }
 
-// 15. The discount spread over the items; each item's final value rewritten.
+void CVendaroPagamento::CFechamento::GravaEtapa(EEtapaFechamento etapa, const std::string* texto) {
+    GravaEtapaFechamento(m_venda.cupom.lNumeroCupom, m_venda.cupom.iPonteiroECF, m_venda.cupom.iDataEmissao,
+                         etapa, texto);
+}
+
+// An answered transaction undone (asked again while the manager cannot take it).
+void CVendaroPagamento::CFechamento::DesfazRespondida() {
+    if (m_tef && m_respondida) DesfazTEF(*m_tef);
+    m_respondida = false;
+}
+
+// The discount spread over the items; each item's final value rewritten.
 void CVendaroPagamento::RateiaDescontoItens(int64_t d) {
     auto& itens = m_tela.GetVenda().itens;
     std::vector<tagREG_JQ_CX_CIPS> registros(itens.size());
@@ -602,7 +767,7 @@ void CVendaroPagamento::RateiaDescontoItens(int64_t d) {
     for (size_t i = 0; i < itens.size(); ++i) itens[i].vValorFinalVenda = registros[i].vValorFinalVenda / 10000;
 }
 
-// 23.2. The receipt file rewritten with the stored receipts of the TEF instalments.
+// The receipt file rewritten with the stored receipts of the TEF instalments.
 bool CVendaroPagamento::GravaReciboTEF(CVendaroTEF& tef, const std::vector<REG_DPL_CX_CP>& parcelas) {
     std::string recibos;
     int n = 0;
@@ -622,7 +787,7 @@ bool CVendaroPagamento::GravaReciboTEF(CVendaroTEF& tef, const std::vector<REG_D
     return true;
 }
 
-// 24. Each instalment of a form without TEF and not cash goes to the
+// Each instalment of a form without TEF and not cash goes to the
 // customer's financial position (the bridge keeps a posting once).
 void CVendaroPagamento::PostaParcelas(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CP>& parcelas) {
     if (cupom.lPonteiroCliente == 0) return;
@@ -681,7 +846,9 @@ void CVendaroPagamento::MarcaCupomCancelado(REG_DPL_CX_CC cupom, std::vector<REG
     m_tela.RegistraLogCOO(10);
 }
 
-// 27. The tail.
+// The closing's tail, whatever its end: a TEF sale logged, the tape flushed,
+// the promissory notes offered, the central movements updated, the screen
+// ready for the next sale.
 bool CVendaroPagamento::CaudaFechamento(int& qtdTEF, WORD ecf, WORD dia, const std::string& coo, bool resultado) {
     if (qtdTEF > 0) {
         m_tela.RegistraLogCOO(7);

@@ -93,18 +93,7 @@ bool CVendaroPagamento::RecebimentoContasTEF(CZTCurrencyEx valor, bool executa) 
             // Sent, or kept with "TEF-Confirmando" for the start-up recovery to confirm again.
             if (tef.ConfirmaTransacao(true, false, false) == EResultadoConfirmacao::Falhou) return false;
             PontoMorteTEF("contas-confirmada");
-            // A confirmed answer is finished: left in its folder past the
-            // state below, a start would take it for one to undo.
-            std::remove(tef.GetArqResposta().c_str());
-            const int quantidade =
-                std::atoi(RecuperaTEFRegistry("QtdTEF", static_cast<char>(m_controle.cModuloTEF)).c_str());
-            for (int i = 1; i <= quantidade; ++i) {
-                SalvaTEFRegistry("TEF-Impressao-" + std::to_string(i), "");
-                SalvaTEFRegistry("TEF-Resposta-" + std::to_string(i), "");
-            }
-            SalvaTEFRegistry("QtdTEF", "0");
-            SalvaTEFRegistry("TEF-Confirmando", "0");
-            SalvaTEFRegistry("ModuloTEF", "0");
+            EncerraTEFConfirmado(tef);
             PontoMorteTEF("contas-limpa");
             return true;
         }

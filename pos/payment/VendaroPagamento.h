@@ -91,6 +91,8 @@ public:
     void OnPainelControle(const std::function<bool()>& executaPainel);
 
 private:
+    class CFechamento;   // one sale closing, phase by phase (FechamentoVenda.cpp)
+
     bool CancelaCupomAberto();
     bool CancelaUltimoCupomFiscal();
     void CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom);
@@ -104,6 +106,7 @@ private:
     void EsvaziaVendaFechamento();
     void RateiaDescontoItens(int64_t desconto);
     bool GravaReciboTEF(CVendaroTEF& tef, const std::vector<REG_DPL_CX_CP>& parcelas);
+    void EncerraTEFConfirmado(CVendaroTEF& tef);
     void PostaParcelas(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CP>& parcelas);
     bool CancelaCupomFechado(REG_DPL_CX_CC cupom, std::vector<REG_DPL_CX_CI> itens,
                              const std::vector<REG_DPL_CX_CP>& parcelas, const std::string& texto);

@@ -15,6 +15,7 @@
 #include "foundation/ui/AjudaContexto.h"
 #include "foundation/ui/IdControle.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/ExcecaoCapturada.h"
 #include "platform/win/MessageBox.h"
 #include "printer/config/ModelosImpressora.h"
 #include "printer/core/Lumeta.h"
@@ -334,6 +335,7 @@ bool ConfiguraImpressoraFiscal(bool) {
         CConfigImpTEF dialogo;
         return dialogo.exec() == QDialog::Accepted;
     } catch (...) {
+        RegistraExcecaoCapturada("Lumeta: ConfiguraImpressoraFiscal");
         return false;
     }
 }

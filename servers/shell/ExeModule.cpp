@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/win/ExcecaoCapturada.h"
+
 CExeModule::CExeModule() = default;
 
 CExeModule::~CExeModule() {
@@ -30,6 +32,7 @@ bool CExeModule::IniciaMonitor() {
     try {
         m_monitor = std::thread([this] { ThreadMonitorEncerramento(this); });
     } catch (...) {
+        RegistraExcecaoCapturada("ExeModule: IniciaMonitor");
         return false;
     }
     return true;

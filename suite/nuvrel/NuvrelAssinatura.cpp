@@ -24,7 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/files/Descritor.h"
 #include "foundation/registry/ZTRegistry.h"
+#include "platform/win/ExcecaoCapturada.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/nuvrel/NuvrelArquivoFiscal.h"
 
@@ -62,13 +64,13 @@ bool Md5Hex(const void* dados, size_t tamanho, char* saida) {
 // The key of `caminho`, only when the file is safe to use (see above).
 PKey CarregaChave(const std::string& caminho) {
     if (caminho.empty()) return nullptr;
-    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    const bool seguro =
-        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) == 0 && st.st_uid == ::geteuid();
-    ::close(fd);
-    if (!seguro) return nullptr;
+    {
+        const CDescritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (!fd.Aberto()) return nullptr;
+        struct stat st {};
+        if (::fstat(fd.Fd(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) != 0 || st.st_uid != ::geteuid())
+            return nullptr;
+    }
     auto pem = JQLLeArquivo(caminho.c_str(), O_NOFOLLOW);
     if (!pem) return nullptr;
     BIO* bio = BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size()));
@@ -147,12 +149,12 @@ bool CriaChave(const std::string& caminho) {
     char* dados = nullptr;
     const long tamanho = BIO_get_mem_data(bio, &dados);
     if (ok) {
-        const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        ok = fd >= 0;
+        CDescritor fd(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        ok = fd.Aberto();
         if (ok) {
-            ok = ::fchmod(fd, 0600) == 0 && JQLEscreveTudo(fd, std::string(dados, static_cast<size_t>(tamanho))) &&
-                 ::fsync(fd) == 0;
-            ::close(fd);
+            ok = ::fchmod(fd.Fd(), 0600) == 0 &&
+                 JQLEscreveTudo(fd.Fd(), std::string(dados, static_cast<size_t>(tamanho))) && ::fsync(fd.Fd()) == 0;
+            fd.Fecha();
             if (!ok) ::unlink(caminho.c_str());
         }
     }
@@ -177,26 +179,19 @@ bool SeparaAssinatura(const std::string& conteudo, std::string& dados, std::stri
 
 std::optional<std::string> JQLLeArquivo(const char* caminho, int flagsExtras) {
     if (!caminho || !*caminho) return std::nullopt;
-    const int fd = ::open(caminho, O_RDONLY | O_CLOEXEC | flagsExtras);
-    if (fd < 0) return std::nullopt;
+    const CDescritor fd(::open(caminho, O_RDONLY | O_CLOEXEC | flagsExtras));
+    if (!fd.Aberto()) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    if (::fstat(fd.Fd(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     std::string conteudo;
     conteudo.reserve(static_cast<size_t>(st.st_size));
     char bloco[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, bloco, sizeof bloco);
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
+        const ssize_t n = ::read(fd.Fd(), bloco, sizeof bloco);
+        if (n < 0) return std::nullopt;
         if (n == 0) break;
         conteudo.append(bloco, static_cast<size_t>(n));
     }
-    ::close(fd);
     return conteudo;
 }
 
@@ -216,27 +211,27 @@ bool _JQL_GerarMD5_Arquivo(const char* caminho, char* saida) {
         // Read and digested a block at a time: the installed programs are
         // large and the till digests them all at every start.
         if (!caminho || !*caminho) return false;
-        const int fd = ::open(caminho, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return false;
+        const CDescritor fd(::open(caminho, O_RDONLY | O_CLOEXEC));
+        if (!fd.Aberto()) return false;
         struct stat st {};
         MdCtx ctx(EVP_MD_CTX_new());
-        bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ctx &&
+        bool ok = ::fstat(fd.Fd(), &st) == 0 && S_ISREG(st.st_mode) && ctx &&
                   EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) == 1;
         std::vector<char> bloco(1 << 20);
         while (ok) {
-            const ssize_t n = ::read(fd, bloco.data(), bloco.size());
+            const ssize_t n = ::read(fd.Fd(), bloco.data(), bloco.size());
             if (n <= 0) {
                 ok = n == 0;
                 break;
             }
             ok = EVP_DigestUpdate(ctx.get(), bloco.data(), static_cast<size_t>(n)) == 1;
         }
-        ::close(fd);
         char hex[33];
         if (!ok || !FinalHex(ctx.get(), hex)) return false;
         std::memcpy(saida, hex, sizeof hex);
         return true;
     } catch (...) {
+        RegistraExcecaoCapturada("nuvrel: _JQL_GerarMD5_Arquivo");
         return false;
     }
 }
@@ -276,20 +271,16 @@ bool _JQL_AssinarArquivo(const char* caminho) {
     try {
         PKey chave = ChaveDoRegistro();
         if (!chave || !caminho) return false;
-        const int fd = ::open(caminho, O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) return false;
+        const CDescritor fd(::open(caminho, O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW));
+        if (!fd.Aberto()) return false;
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return false;
-        }
+        if (::fstat(fd.Fd(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
         bool precisa = false;
-        const std::optional<std::string> assinatura = AssinaArquivo(chave.get(), fd, "\r\n", &precisa);
-        const bool ok = assinatura && JQLEscreveTudo(fd, (precisa ? "\r\n" : "") + *assinatura + "\r\n") &&
-                        ::fsync(fd) == 0;
-        ::close(fd);
-        return ok;
+        const std::optional<std::string> assinatura = AssinaArquivo(chave.get(), fd.Fd(), "\r\n", &precisa);
+        return assinatura && JQLEscreveTudo(fd.Fd(), (precisa ? "\r\n" : "") + *assinatura + "\r\n") &&
+               ::fsync(fd.Fd()) == 0;
     } catch (...) {
+        RegistraExcecaoCapturada("nuvrel: _JQL_AssinarArquivo");
         return false;
     }
 }
@@ -302,6 +293,7 @@ bool JQLVerificaAssinaturaArquivo(const std::string& caminho) {
         std::string dados, base64;
         return conteudo && SeparaAssinatura(*conteudo, dados, base64) && Confere(chave.get(), dados, base64);
     } catch (...) {
+        RegistraExcecaoCapturada("nuvrel: JQLVerificaAssinaturaArquivo");
         return false;
     }
 }
@@ -319,6 +311,7 @@ bool JQLGaranteChaveAssinatura(const std::string& caminho) {
         return GravaStringRegistry(HKEY_LOCAL_MACHINE, kNuvrelChaveRegistro, kNuvrelValorChave, caminho) ==
                ERROR_SUCCESS;
     } catch (...) {
+        RegistraExcecaoCapturada("nuvrel: JQLGaranteChaveAssinatura");
         return false;
     }
 }

@@ -21,6 +21,7 @@
 #include "foundation/registry/Caminhos.h"
 #include "foundation/registry/Diretorios.h"
 #include "foundation/text/Modulos.h"
+#include "platform/win/ExcecaoCapturada.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ZtRoot.h"
 #include "printer/core/Lumeta.h"
@@ -245,6 +246,7 @@ bool Protege(Corpo&& corpo) noexcept {
         }
         return false;
     } catch (...) {
+        RegistraExcecaoCapturada("nuvrel: arquivo fiscal");
         return false;
     }
 }

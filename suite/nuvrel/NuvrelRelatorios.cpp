@@ -11,6 +11,7 @@
 #include "foundation/errors/PontoMorte.h"
 #include "foundation/registry/Aplicativo.h"
 #include "foundation/registry/ZTRegistry.h"
+#include "platform/win/ExcecaoCapturada.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/nuvrel/NuvrelDAVs.h"
@@ -49,6 +50,7 @@ bool Protege(Corpo&& corpo) noexcept {
     try {
         return corpo();
     } catch (...) {
+        RegistraExcecaoCapturada("nuvrel: relatório gerencial");
         return false;
     }
 }

@@ -15,6 +15,7 @@
 #include "devices/ecf/EcfExport.h"
 #include "devices/ecf/EcfFiles.h"
 #include "devices/ecf/EcfSim.h"
+#include "platform/win/ExcecaoCapturada.h"
 
 using namespace ecfsim;
 using P = char*;
@@ -60,6 +61,7 @@ int Run(Body&& body) {
         if ((printed || SerializeState(s.State()) != before) && !s.Commit()) return kSemResposta;
         return r;
     } catch (...) {
+        RegistraExcecaoCapturada("epson");
         return kSemResposta;
     }
 }

@@ -224,13 +224,522 @@ void CCaixaBase::MontaLinhaSubordinadaCaixa() {
     e.detalhesSubordinada = false;
 }
 
+// Puts a column's text when the column is chosen: only the chosen columns'
+// texts are made.
+#define ZT_POE(campo, texto)                                                          \
+    do {                                                                              \
+        if (m_escolhidos[static_cast<size_t>((campo)-200)]) m_linha.Poe(campo, texto); \
+    } while (0)
+
+namespace {
+
+// One cash report over its period: day by day the coupons that pass the
+// filter, each coupon's line and its items, the day's totals; at the end the
+// period's and the tax totals. Sums kept across the days live here.
+class CRelatorioCaixaPeriodo {
+public:
+    CRelatorioCaixaPeriodo(CCaixaBase& caixa, CEstadoRelatorioCaixa& estado, IFontesRelatorioCaixa& fontes,
+                           const tagREG_FITLRO_JQ_CX_CCPS& filtro);
+
+    HRESULT Dia(uint16_t dia);
+    HRESULT TotaisDoPeriodo();
+
+private:
+    HRESULT LeCupons(uint16_t dia, tagREG_TAB_JQ_CX_CCPS* cupons);
+    HRESULT Cupom(const tagREG_JQ_CX_CCPS& c);
+    HRESULT ColunasDoCupom(const tagREG_JQ_CX_CCPS& c, bool* passa);
+    HRESULT ColunasDoPedido(const tagREG_JQ_CX_CCPS& c, uint16_t mesChave);
+    HRESULT ColunasDoCliente(const tagREG_JQ_CX_CCPS& c, bool* passa);
+    HRESULT ColunaDoRepresentante();
+    HRESULT Itens(const tagREG_JQ_CX_CCPS& c);
+    HRESULT Item(const tagREG_JQ_CX_CCPS& c, const tagREG_JQ_CX_CIPS& it, bool* primeiro);
+    HRESULT ColunasDoServico(uint32_t ponteiro);
+    HRESULT ColunasDoProduto(const tagREG_JQ_CX_CIPS& it, uint16_t grades[3]);
+    HRESULT ColunasFiscaisDoItem(const tagREG_JQ_CX_CIPS& it, uint16_t grades[3]);
+    bool ItemPassaNoFiltro(const tagREG_JQ_CX_CIPS& it, bool servico) const;
+    void SomaAliquota(const tagREG_JQ_CX_CIPS& it, bool servico);
+    void Pagamentos(const tagREG_JQ_CX_CCPS& c);
+    void Cheques(const tagREG_JQ_CX_CCPS& c);
+    void TotaisDoDia(uint16_t dia);
+    HRESULT TotalDoPeriodo();
+    void TotaisDeImpostos();
+
+    CCaixaBase& m_caixa;
+    CEstadoRelatorioCaixa& m_estado;
+    REG_LINHA_CAIXA& m_linha;
+    CMontaRelatorio& m_rel;
+    IFontesRelatorioCaixa& m_fontes;
+    const tagREG_FITLRO_JQ_CX_CCPS& m_filtro;
+
+    std::array<bool, 124> m_escolhidos{};   // by column number less 200
+    bool m_comItens = false;                // an item column (300-399) is chosen
+    const bool m_filtraProduto;
+    const bool m_filtraServico;
+    const bool m_filtraRepresentante;
+
+    // The representative of the filter names column 224 of every coupon.
+    std::string m_nomeRepresentante;
+    bool m_representanteLido = false;
+
+    int m_cuponsDoDia = 0;
+    int64_t m_totalDia = 0, m_totalDiaProduto8 = 0, m_totalDiaServico8 = 0;
+    int64_t m_totalPeriodo = 0, m_totalPeriodoProduto8 = 0, m_totalPeriodoServico8 = 0, m_totalIPI = 0;
+    std::vector<Aliquota> m_aliquotas;
+};
+
+CRelatorioCaixaPeriodo::CRelatorioCaixaPeriodo(CCaixaBase& caixa, CEstadoRelatorioCaixa& estado,
+                                               IFontesRelatorioCaixa& fontes, const tagREG_FITLRO_JQ_CX_CCPS& filtro)
+    : m_caixa(caixa), m_estado(estado), m_linha(estado.linha), m_rel(caixa.Relatorio()), m_fontes(fontes),
+      m_filtro(filtro), m_filtraProduto(filtro.regPosProduto.lPonteiroProduto != 0),
+      m_filtraServico(filtro.lPosServico != 0), m_filtraRepresentante(filtro.lPonteiroRepresentante != 0) {
+    for (int32_t i = 0; i < m_rel.GetQtdeCampos(); ++i) {
+        int32_t campo = 0;
+        if (FAILED(m_rel.GetCampoEscolhido(i, &campo))) continue;
+        if (campo >= 300 && campo <= 399) m_comItens = true;
+        if (ColunaCaixa(campo)) m_escolhidos[static_cast<size_t>(campo - 200)] = true;
+    }
+}
+
+// A day's coupons, then the day's totals.
+HRESULT CRelatorioCaixaPeriodo::Dia(uint16_t dia) {
+    m_totalDia = m_totalDiaProduto8 = m_totalDiaServico8 = 0;
+    m_cuponsDoDia = 0;
+    tagREG_TAB_JQ_CX_CCPS cupons;
+    HRESULT hr = LeCupons(dia, &cupons);
+    if (FAILED(hr)) return hr;
+    for (const tagREG_JQ_CX_CCPS& c : cupons.RegCXCCPs) {
+        hr = Cupom(c);
+        if (FAILED(hr)) return hr;
+    }
+    TotaisDoDia(dia);
+    m_totalPeriodo += m_totalDia;
+    return S_OK;
+}
+
+// The coupons of the day that pass the search filter.
+HRESULT CRelatorioCaixaPeriodo::LeCupons(uint16_t dia, tagREG_TAB_JQ_CX_CCPS* cupons) {
+    tagREG_FITLRO_JQ_CX_CCPS f = m_filtro;
+    f.iDMA = dia;
+    tagREG_PTRS_JQ_CXCCPS posicoes;
+    HRESULT hr = m_caixa.BuscaPonteiros(f, &posicoes);
+    if (FAILED(hr)) return hr;
+    if (posicoes.iQtd > 0) {
+        hr = m_caixa.BuscaRegistros(dia, posicoes, cupons);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+// One coupon: its line with its items, then its cancellation notice and its
+// payments. A coupon whose customer has another representative than the
+// filter's is left out.
+HRESULT CRelatorioCaixaPeriodo::Cupom(const tagREG_JQ_CX_CCPS& c) {
+    m_linha.Limpa();
+    m_estado.linhaAberta = false;
+    bool passa = true;
+    HRESULT hr = ColunasDoCupom(c, &passa);
+    if (FAILED(hr) || !passa) return hr;
+
+    hr = Itens(c);
+    if (FAILED(hr)) return hr;
+    if (m_estado.linhaAberta) {
+        m_rel.FinalizaLinha();
+        m_estado.linhaAberta = false;
+    }
+    m_linha.Limpa();
+
+    if (c.cStatus != 0) {
+        char b[80];
+        std::snprintf(b, sizeof b, "%c*** Cupom Nº %06d foi cancelado ***", k253, static_cast<int>(c.lNumeroCupom));
+        m_rel.AdicionaLinha(b);
+    }
+    if (m_filtro.cMostrarFormasPgto == 1) Pagamentos(c);
+    return S_OK;
+}
+
+// The coupon's own columns (201-226); a coupon in force adds to the day's total.
+HRESULT CRelatorioCaixaPeriodo::ColunasDoCupom(const tagREG_JQ_CX_CCPS& c, bool* passa) {
+    const uint16_t mesChave = MesDaChave(c.iDataChave);
+    ZT_POE(201, FormataChaveMA(MontaChaveMA(mesChave, c.lPosChave)));
+    HRESULT hr = ColunasDoPedido(c, mesChave);
+    if (FAILED(hr)) return hr;
+    ZT_POE(202, Data4(c.iDataEmissao));
+    ZT_POE(203, Hora(c.lHoraEmissao));
+    ZT_POE(204, std::to_string(c.lNumeroCupom));
+    ZT_POE(205, Origem(c.cOrigem));
+    if (c.iPonteiroVendedor != 0) {
+        ZT_VENDEDOR v{};
+        hr = m_fontes.LeVendedor(c.iPonteiroVendedor, &v);
+        if (FAILED(hr)) return hr;
+        ZT_POE(206, Campo(v.cDados, kVendedorCodigo, kVendedorTamanhoCodigo));
+        ZT_POE(207, Campo(v.cDados, kVendedorNome, kVendedorTamanhoNome));
+    }
+    if (c.iPonteiroECF != 0) {
+        tagREG_EMISSORPS em{};
+        hr = m_fontes.LeEmissora(c.iPonteiroECF, &em);
+        if (FAILED(hr)) return hr;
+        ZT_POE(208, Campo(em.cDados, kEmissoraTexto, kEmissoraTamanhoTexto));
+        const std::string texto = "Filial: " + std::to_string(Numero<uint16_t>(em.cDados, kEmissoraFilial)) +
+                                  " Caixa: " + std::to_string(Numero<uint16_t>(em.cDados, kEmissoraNumeroCaixa)) +
+                                  " Nº série: " + Campo(em.cDados, kEmissoraNumeroSerie, kEmissoraTamanhoSerie);
+        ZT_POE(217, texto.substr(0, 48));
+    }
+    hr = ColunasDoCliente(c, passa);
+    if (FAILED(hr) || !*passa) return hr;
+    ++m_cuponsDoDia;
+    if (m_filtraRepresentante) {
+        hr = ColunaDoRepresentante();
+        if (FAILED(hr)) return hr;
+    }
+    if (c.iPonteiroCondicoesPgto != 0) {
+        _REG_COND_PAGTOPS cond{};
+        hr = m_fontes.LeCondicao(c.iPonteiroCondicoesPgto, &cond);
+        if (FAILED(hr)) return hr;
+        ZT_POE(212, Campo(cond.cDados, kCondicaoNome, kCondicaoTamanhoNome));
+    }
+    ZT_POE(213, MilharPositivo(c.vValorDescItens));
+    ZT_POE(214, MilharPositivo(c.vValorDescEspeciais));
+    ZT_POE(215, MilharPositivo(c.vValorAcrescimos));
+    ZT_POE(216, MilharPositivo(c.vValorTotal));
+    ZT_POE(218, MilharPositivo(c.vValorRecebido));
+    ZT_POE(219, MilharPositivo(c.vValorRecebido - c.vValorTotal));
+    if (c.cStatus == 0) m_totalDia += c.vValorTotal - c.vValorAcrescimos;
+    ZT_POE(220, std::to_string(c.lNrSeqUnico));
+    return S_OK;
+}
+
+// The order key and document number (225, 226). Only a pre-sale's coupon has
+// a pre-sale behind its key: a DAV's key would name another file.
+HRESULT CRelatorioCaixaPeriodo::ColunasDoPedido(const tagREG_JQ_CX_CCPS& c, uint16_t mesChave) {
+    if (c.cOrigem != 1 || c.lPosChave == 0 || mesChave == 0) return S_OK;
+    uint32_t chavePedido = 0;
+    if (FAILED(m_fontes.LeChavePedidoPreVenda(c.lPosChave, mesChave, &chavePedido))) chavePedido = 0;
+    if (chavePedido == 0) return S_OK;
+    ZT_POE(225, FormataChaveMA(chavePedido));
+    if (!m_fontes.DocumentoEmUso()) return S_OK;
+    std::string numero;
+    const HRESULT hr = m_fontes.LeNumeroDocumento(chavePedido, &numero);
+    if (FAILED(hr)) return hr;
+    ZT_POE(226, numero);
+    return S_OK;
+}
+
+// The customer's columns (209-211, 221-223), or the consumer's CPF/CNPJ
+// without a customer; `passa` false for a customer of another representative.
+HRESULT CRelatorioCaixaPeriodo::ColunasDoCliente(const tagREG_JQ_CX_CCPS& c, bool* passa) {
+    if (c.lPonteiroCliente == 0) {
+        ZT_POE(211, Campo(c.cCPF_CNPJ, 0, sizeof c.cCPF_CNPJ));
+        return S_OK;
+    }
+    ZTCFRT cli{};
+    const HRESULT hr = m_fontes.LeCliente(c.lPonteiroCliente, &cli);
+    if (FAILED(hr)) return hr;
+    if (m_filtraRepresentante &&
+        static_cast<uint32_t>(Numero<int32_t>(cli.cDados, kCfrtRepresentante)) != m_filtro.lPonteiroRepresentante) {
+        *passa = false;
+        return S_OK;
+    }
+    ZT_POE(209, Campo(cli.cDados, kCfrtCodigo, kCfrtTamanhoCodigo));
+    ZT_POE(210, Campo(cli.cDados, kCfrtNome, kCfrtTamanhoNome));
+    ZT_POE(211, Campo(cli.cDados, kCfrtCnpjCpf, kCfrtTamanhoCnpjCpf));
+    for (int k = 0; k < 3; ++k)
+        ZT_POE(221 + k, Campo(cli.cDados, kCxCfrtTextosA[k], 7) + " - " + Campo(cli.cDados, kCxCfrtTextosB[k], 11));
+    return S_OK;
+}
+
+// Column 224, the filter's representative, read once per report.
+HRESULT CRelatorioCaixaPeriodo::ColunaDoRepresentante() {
+    if (!m_representanteLido) {
+        ZTCFRT r{};
+        const HRESULT hr = m_fontes.LeRepresentante(m_filtro.lPonteiroRepresentante, &r);
+        if (FAILED(hr)) return hr;
+        m_nomeRepresentante = Campo(r.cDados, kCfrtNome, 49);
+        m_representanteLido = true;
+    }
+    ZT_POE(224, m_nomeRepresentante);
+    return S_OK;
+}
+
+// The coupon's line with its items: the first shown item on the coupon's
+// line, the next ones on subordinate lines. Without item columns the coupon's
+// line stands alone and the items only count in the totals.
+HRESULT CRelatorioCaixaPeriodo::Itens(const tagREG_JQ_CX_CCPS& c) {
+    if (c.pRegItensCXps.empty()) {
+        ZT_POE(302, "*** Não foram destacados itens ***");
+        m_caixa.MontaLinhaCaixa();
+        return S_OK;
+    }
+    if (!m_comItens) m_caixa.MontaLinhaCaixa();
+    bool primeiro = true;
+    for (const tagREG_JQ_CX_CIPS& it : c.pRegItensCXps) {
+        const HRESULT hr = Item(c, it, &primeiro);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+// One item: its columns, its line when it passes the item filters, its share
+// of the day's item totals and, in force, of the tax totals.
+HRESULT CRelatorioCaixaPeriodo::Item(const tagREG_JQ_CX_CCPS& c, const tagREG_JQ_CX_CIPS& it, bool* primeiro) {
+    const uint32_t ponteiro = it.regPosProduto.lPonteiroProduto;
+    if (ponteiro == 0) return S_OK;
+    const bool servico = it.cTipo != 0;
+    for (std::string& t : m_linha.item) t.clear();
+    uint16_t grades[3] = {0, 0, 0};
+    if (m_comItens) {
+        const HRESULT hr = servico ? ColunasDoServico(ponteiro) : ColunasDoProduto(it, grades);
+        if (FAILED(hr)) return hr;
+        ZT_POE(303, Casas(it.vQuantidade, 3));
+        ZT_POE(305, FormataValor8Casas(it.vValorUnitario, 2));
+        ZT_POE(306, FormataValor8Casas(it.vValorDescUnit, 4) + (it.cDescontoEmPercentual != 0 ? " %" : ""));
+        ZT_POE(323, Casas(it.vValorAcreUnit, 2));
+    }
+    if (m_filtro.cSitTributariaECF != 0 && m_filtro.cSitTributariaECF != it.cSitTributariaECF) return S_OK;
+    if (m_comItens) {
+        const HRESULT hr = ColunasFiscaisDoItem(it, grades);
+        if (FAILED(hr)) return hr;
+    }
+    if (ItemPassaNoFiltro(it, servico)) {
+        if (m_comItens) {
+            if (*primeiro)
+                m_caixa.MontaLinhaCaixa();
+            else
+                m_caixa.MontaLinhaSubordinadaCaixa();
+            m_linha.Limpa();
+        }
+        *primeiro = false;
+        (servico ? m_totalDiaServico8 : m_totalDiaProduto8) += it.vValorFinalVenda;
+    }
+    if (c.cStatus == 0 && it.cStatus == 0) SomaAliquota(it, servico);
+    return S_OK;
+}
+
+// A service's code, description and unit (a service without a unit of
+// measure leaves 304 empty).
+HRESULT CRelatorioCaixaPeriodo::ColunasDoServico(uint32_t ponteiro) {
+    _REG_SERVICOSPS s{};
+    HRESULT hr = m_fontes.LeServico(ponteiro, &s);
+    if (FAILED(hr)) return hr;
+    ZT_POE(301, Campo(s.cDados, kServicoCodigo, kServicoTamanhoCodigo));
+    ZT_POE(302, Campo(s.cDados, kServicoDescricao, kServicoTamanhoDescricao));
+    const uint16_t unidade = Numero<uint16_t>(s.cDados, kServicoUnidade);
+    if (unidade != 0) {
+        REG_HV_UNIDADEPS u{};
+        hr = m_fontes.LeUnidade(unidade, &u);
+        if (FAILED(hr)) return hr;
+        ZT_POE(304, Campo(u.cDados, kUnidadeSigla, 11));
+    }
+    ZT_POE(310, "S");
+    return S_OK;
+}
+
+// A product's code, description, unit, IPI and texts; its grids in `grades`.
+HRESULT CRelatorioCaixaPeriodo::ColunasDoProduto(const tagREG_JQ_CX_CIPS& it, uint16_t grades[3]) {
+    const uint32_t ponteiro = it.regPosProduto.lPonteiroProduto;
+    _REG_PRODUTOLITEPS p{};
+    HRESULT hr = m_fontes.LeProdutoLight(ponteiro, &p);
+    if (FAILED(hr)) return hr;
+    ZT_POE(301, Campo(p.cDados, kProdutoLiteCodigo, 19));
+    ZT_POE(302, Campo(p.cDados, kProdutoLiteDescricao, 121));
+    ZT_POE(304, Campo(p.cDados, kProdutoLiteUnidade, 11));
+    ZT_POE(310, "P");
+    grades[0] = Numero<uint16_t>(p.cDados, kProdutoLiteGrade1);
+    grades[1] = Numero<uint16_t>(p.cDados, kProdutoLiteGrade2);
+    grades[2] = Numero<uint16_t>(p.cDados, kProdutoLiteGrade3);
+    _REG_PRODUTOPS completo{};
+    hr = m_fontes.LeProduto(ponteiro, &completo);
+    if (FAILED(hr)) return hr;
+    ZT_POE(322, Casas(it.vValorTotalIPI, 2));
+    ZT_POE(316, Campo(completo.cDados, kProdutoTexto1, kProdutoTamanhoTexto));
+    ZT_POE(317, Campo(completo.cDados, kProdutoTexto2, kProdutoTamanhoTexto));
+    ZT_POE(318, Campo(completo.cDados, kProdutoTexto3, kProdutoTamanhoTexto));
+    return S_OK;
+}
+
+// The item's tax columns, its kit (whose grids then name the grid items) and
+// its grid items' texts.
+HRESULT CRelatorioCaixaPeriodo::ColunasFiscaisDoItem(const tagREG_JQ_CX_CIPS& it, uint16_t grades[3]) {
+    ZT_POE(320, SituacaoTributaria(it.cSitTributariaECF));
+    ZT_POE(321, Campo(it.cComplemento, 0, sizeof it.cComplemento));
+    ZT_POE(308, it.cIntegrouEstoque == 1 ? "Sim" : "Não");
+    ZT_POE(309, MilharPositivo(it.vAliquota));
+    ZT_POE(319, TipoAliquota(it.cTipoAliquota));
+    ZT_POE(307, Casas(Para4Casas(it.vValorFinalVenda), 2));
+    ZT_POE(311, it.cStatus != 0 ? "Sim" : "Não");
+    if (it.lPonteiroProdutoKit != 0) {
+        _REG_PRODUTOLITEPS kit{};
+        const HRESULT hr = m_fontes.LeProdutoLight(it.lPonteiroProdutoKit, &kit);
+        if (FAILED(hr)) return hr;
+        ZT_POE(312, Campo(kit.cDados, kProdutoLiteDescricao, 61));
+        grades[0] = Numero<uint16_t>(kit.cDados, kProdutoLiteGrade1);
+        grades[1] = Numero<uint16_t>(kit.cDados, kProdutoLiteGrade2);
+        grades[2] = Numero<uint16_t>(kit.cDados, kProdutoLiteGrade3);
+    }
+    const uint16_t itensGrade[3] = {it.regPosProduto.iPonteiroItemGrade1, it.regPosProduto.iPonteiroItemGrade2,
+                                    it.regPosProduto.iPonteiroItemGrade3};
+    for (int k = 0; k < 3; ++k) {
+        if (grades[k] == 0 || itensGrade[k] == 0) continue;
+        std::string texto;
+        if (m_fontes.TextoGrade(grades[k], itensGrade[k], &texto) == S_OK) ZT_POE(313 + k, texto);
+    }
+    return S_OK;
+}
+
+// The filter's product or service and its price table.
+bool CRelatorioCaixaPeriodo::ItemPassaNoFiltro(const tagREG_JQ_CX_CIPS& it, bool servico) const {
+    const uint32_t ponteiro = it.regPosProduto.lPonteiroProduto;
+    if (!servico) {
+        if (m_filtraProduto && ponteiro != m_filtro.regPosProduto.lPonteiroProduto) return false;
+        return m_filtro.iPonteiroTabelaPrecosPro == 0 || it.iPonteiroTabelaPrecos == m_filtro.iPonteiroTabelaPrecosPro;
+    }
+    if (m_filtraServico && ponteiro != m_filtro.lPosServico) return false;
+    return m_filtro.iPonteiroTabelaPrecosSer == 0 || it.iPonteiroTabelaPrecos == m_filtro.iPonteiroTabelaPrecosSer;
+}
+
+// An item in force: its IPI, and its value on the tax table's entry of its
+// kind, rate, rate type and tax situation.
+void CRelatorioCaixaPeriodo::SomaAliquota(const tagREG_JQ_CX_CIPS& it, bool servico) {
+    if (!servico) m_totalIPI += it.vValorTotalIPI;
+    const uint8_t tipo = servico ? 1 : 0;
+    auto a = std::find_if(m_aliquotas.begin(), m_aliquotas.end(), [&](const Aliquota& x) {
+        return x.tipo == tipo && x.aliquota == it.vAliquota && x.tipoAliquota == it.cTipoAliquota &&
+               x.situacao == it.cSitTributariaECF;
+    });
+    if (a == m_aliquotas.end()) {
+        m_aliquotas.push_back(Aliquota{tipo, it.vAliquota, it.cTipoAliquota, it.cSitTributariaECF});
+        a = m_aliquotas.end() - 1;
+    }
+    a->base8 += it.vValorFinalVenda;
+    a->imposto8 = Imposto8(a->base8, a->aliquota);
+}
+
+// The coupon's condition and one line of its payments (instalment, form,
+// value, due day, change, cheques); the cheques listed when the filter asks.
+void CRelatorioCaixaPeriodo::Pagamentos(const tagREG_JQ_CX_CCPS& c) {
+    if (c.iPonteiroCondicoesPgto != 0) {
+        _REG_COND_PAGTOPS cond{};
+        const std::string nome = SUCCEEDED(m_fontes.LeCondicao(c.iPonteiroCondicoesPgto, &cond))
+                                     ? Campo(cond.cDados, kCondicaoNome, kCondicaoTamanhoNome)
+                                     : std::string("<erro>");
+        m_rel.AdicionaLinha("Condições de Pagamento: " + nome);
+    }
+    std::string pagamentos = std::string(1, k253) + " Pagamentos: ";
+    bool temCheques = false;
+    const size_t nParcelas = c.pRegParcelasCXps.size();
+    for (size_t n = 0; n < nParcelas; ++n) {
+        const tagREG_JQ_CX_CPPS& p = c.pRegParcelasCXps[n];
+        pagamentos += " (";
+        if (nParcelas >= 2) pagamentos += std::to_string(n + 1) + "º - ";
+        _REG_DOCUMENTOPS forma{};
+        pagamentos += SUCCEEDED(m_fontes.LeFormaPagamento(p.iPonteiroFormaPgto, &forma))
+                          ? Campo(forma.cDados, kDocumentoNome, kDocumentoTamanhoNome)
+                          : std::string("<erro>");
+        pagamentos += " " + Milhar(p.vValorParcela) + " " + Data4(p.iDataVencimento);
+        if (p.vValorRecebido > 0 && p.vValorRecebido != p.vValorParcela)
+            pagamentos += " Troco: " + Milhar(p.vValorRecebido - p.vValorParcela) + "  ";
+        if (!p.pRegChequesParcelasCXps.empty()) {
+            temCheques = true;
+            pagamentos += " - ";
+            for (size_t q = 0; q < p.pRegChequesParcelasCXps.size(); ++q)
+                pagamentos += std::to_string(q + 1) + "º - " + Milhar(p.pRegChequesParcelasCXps[q].vValorCheque) + " ";
+        }
+        pagamentos += ") ";
+    }
+    m_rel.AdicionaLinha(pagamentos);
+    if (m_filtro.cMostrarDetalhesCheques == 1 && temCheques) Cheques(c);
+}
+
+// Two lines per cheque of the coupon.
+void CRelatorioCaixaPeriodo::Cheques(const tagREG_JQ_CX_CCPS& c) {
+    m_rel.AdicionaLinha("");
+    m_rel.AdicionaLinha("Listagem dos Cheques");
+    for (size_t n = 0; n < c.pRegParcelasCXps.size(); ++n) {
+        for (const tagREG_JQ_CX_CP_CHQPS& q : c.pRegParcelasCXps[n].pRegChequesParcelasCXps) {
+            m_rel.AdicionaLinha(std::string(1, k253) + "Parcela: " + std::to_string(n + 1) + "  Data: " +
+                                Data2(q.iDataDisponivel) + "  Valor: " + Milhar(q.vValorCheque) +
+                                "  Banco: " + Campo(q.cCodBanco, 0, 6) + "  Agência: " + Campo(q.cAgencia, 0, 8) +
+                                "  Conta: " + Campo(q.cConta, 0, 16) + "  Número: " + Campo(q.cNrCheque, 0, 8) +
+                                "  Série: " + Campo(q.cSerie, 0, 8));
+            m_rel.AdicionaLinha(std::string(1, k253) + "Titular: " + Campo(q.cTitular, 0, 32) +
+                                "  CPF/CNPJ: " + Campo(q.cCNPJ_CPF, 0, 20) + "  Mensagem: " +
+                                Campo(q.cMensagem, 0, 128));
+        }
+    }
+}
+
+// Day lines: the day itself names them; a day without coupons has none.
+void CRelatorioCaixaPeriodo::TotaisDoDia(uint16_t dia) {
+    if (m_cuponsDoDia == 0) return;
+    const std::string data = Data4(dia);
+    const auto totalDoItem = [&](const char* tipo, int64_t total8) {
+        m_rel.AdicionaLinha("");
+        m_rel.AdicionaLinha(std::string(1, k253) + "Total do item (" + tipo + ") no dia " + data + ": " +
+                            FormataValor8Casas(total8, 2));
+        m_rel.AdicionaLinha("");
+    };
+    if (m_filtraProduto) {
+        totalDoItem("Produto", m_totalDiaProduto8);
+        m_totalPeriodoProduto8 += m_totalDiaProduto8;
+    }
+    if (m_filtraServico) {
+        totalDoItem("Serviço", m_totalDiaServico8);
+        m_totalPeriodoServico8 += m_totalDiaServico8;
+    }
+    if (!m_filtraProduto && !m_filtraServico && m_totalDia != 0) {
+        m_rel.AdicionaLinha(std::string{k253, k250} + "Total do dia " + data + ": " + Milhar(m_totalDia));
+        m_rel.AdicionaLinha("");
+    }
+}
+
+// The period's and the tax totals, each when the filter asks.
+HRESULT CRelatorioCaixaPeriodo::TotaisDoPeriodo() {
+    if (m_filtro.cMostrarTotalPeriodo == 1) {
+        const HRESULT hr = TotalDoPeriodo();
+        if (FAILED(hr)) return hr;
+    }
+    if (m_filtro.cMostrarTotalAliquotas == 1) TotaisDeImpostos();
+    return S_OK;
+}
+
+HRESULT CRelatorioCaixaPeriodo::TotalDoPeriodo() {
+    std::string t{k253, k254, k250};
+    if (m_filtro.iPonteiroVendedor != 0) {
+        ZT_VENDEDOR v{};
+        const HRESULT hr = m_fontes.LeVendedor(m_filtro.iPonteiroVendedor, &v);
+        if (FAILED(hr)) return hr;
+        t += "*** Vendedor : " + Campo(v.cDados, kVendedorNome, kVendedorTamanhoNome) + " ***    ";
+    }
+    t += "Totais no Período (" + Data4(m_filtro.iDataInicial) + " - " + Data4(m_filtro.iDataFinal) +
+         ") Geral ---> " + Milhar(m_totalPeriodo);
+    if (m_totalPeriodoProduto8 > 0) t += " Item (Produto)---> " + FormataValor8Casas(m_totalPeriodoProduto8, 2);
+    if (m_totalPeriodoServico8 > 0) t += " Item (Serviço)---> " + FormataValor8Casas(m_totalPeriodoServico8, 2);
+    m_rel.AdicionaLinha(t);
+    m_rel.AdicionaLinha("");
+    return S_OK;
+}
+
+void CRelatorioCaixaPeriodo::TotaisDeImpostos() {
+    m_rel.AdicionaLinha("");
+    m_rel.AdicionaLinha(std::string(1, k254) + "*** Totais de Impostos ***");
+    for (const Aliquota& a : m_aliquotas) {
+        m_rel.AdicionaLinha("Alíquota: " + Milhar(a.aliquota) + " - " + (a.tipo == 0 ? "ICMS" : "ISSQN") + " - " +
+                            SituacaoTributaria(a.situacao));
+        m_rel.AdicionaLinha("Valores:  " + Casas(Para4Casas(a.base8), 2) + " - " + Casas(Para4Casas(a.imposto8), 2));
+        m_rel.AdicionaLinha("");
+    }
+    m_rel.AdicionaLinha("Valor Total do IPI: " + Casas(m_totalIPI, 2));
+    m_rel.AdicionaLinha("");
+}
+
+}  // namespace
+
+#undef ZT_POE
+
 HRESULT CCaixaBase::GeraRelatorioCaixa(const std::string& arquivoTmp, const std::string& relatorio,
                                        const std::string& razaoSocial, const tagREG_FITLRO_JQ_CX_CCPS& filtro) {
     if (!m_inicializado) return HR(ERRO_CX_SEM_EMPRESA);
     if (!m_relatorioCaixa) m_relatorioCaixa = std::make_shared<CEstadoRelatorioCaixa>();
     CEstadoRelatorioCaixa& e = *m_relatorioCaixa;
-    CMontaRelatorio& rel = m_relatorio;
-    REG_LINHA_CAIXA& linha = e.linha;
     e.linhaAberta = false;
     e.detalhes = true;
     e.detalhesSubordinada = true;
@@ -242,380 +751,19 @@ HRESULT CCaixaBase::GeraRelatorioCaixa(const std::string& arquivoTmp, const std:
     if (FAILED(hr)) return hr;
     FechaFontes fecha{fontes};
 
-    CProducaoRelatorio producao(rel);
+    CProducaoRelatorio producao(m_relatorio);
     hr = producao.Abre(m_empresa, m_usuario, m_sessao, razaoSocial, "CX", arquivoTmp, relatorio);
     if (FAILED(hr)) return hr;
-    rel.SetCabecalhoPeriodo(filtro.iDataInicial, filtro.iDataFinal, 1);
+    m_relatorio.SetCabecalhoPeriodo(filtro.iDataInicial, filtro.iDataFinal, 1);
 
-    bool comItens = false;
-    // Only the chosen columns' texts are made.
-    std::array<bool, 124> escolhidos{};
-    for (int32_t i = 0; i < rel.GetQtdeCampos(); ++i) {
-        int32_t campo = 0;
-        if (FAILED(rel.GetCampoEscolhido(i, &campo))) continue;
-        if (campo >= 300 && campo <= 399) comItens = true;
-        if (ColunaCaixa(campo)) escolhidos[static_cast<size_t>(campo - 200)] = true;
-    }
-#define ZT_POE(campo, texto)                                                       \
-    do {                                                                           \
-        if (escolhidos[static_cast<size_t>((campo)-200)]) linha.Poe(campo, texto); \
-    } while (0)
-    const bool filtraProduto = filtro.regPosProduto.lPonteiroProduto != 0;
-    const bool filtraServico = filtro.lPosServico != 0;
-    const bool filtraRepresentante = filtro.lPonteiroRepresentante != 0;
-
-    // The representative of the filter names column 224 of every coupon.
-    std::string nomeRepresentante;
-    bool representanteLido = false;
-
-    int64_t totalPeriodo = 0, totalPeriodoProduto8 = 0, totalPeriodoServico8 = 0, totalIPI = 0;
-    std::vector<Aliquota> aliquotas;
-
+    CRelatorioCaixaPeriodo periodo(*this, e, fontes, filtro);
     // 32-bit counter: a period ending on the last 16-bit day still ends.
     for (uint32_t d32 = filtro.iDataInicial; d32 <= filtro.iDataFinal; ++d32) {
-        const auto dia = static_cast<uint16_t>(d32);
-        int64_t totalDia = 0, totalDiaProduto8 = 0, totalDiaServico8 = 0;
-        tagREG_FITLRO_JQ_CX_CCPS f = filtro;
-        f.iDMA = dia;
-        tagREG_TAB_JQ_CX_CCPS cupons;
-        {
-            tagREG_PTRS_JQ_CXCCPS posicoes;
-            hr = BuscaPonteiros(f, &posicoes);
-            if (FAILED(hr)) return hr;
-            if (posicoes.iQtd > 0) {
-                hr = BuscaRegistros(dia, posicoes, &cupons);
-                if (FAILED(hr)) return hr;
-            }
-        }
-        int cuponsDoDia = 0;
-
-        for (const tagREG_JQ_CX_CCPS& c : cupons.RegCXCCPs) {
-            linha.Limpa();
-            e.linhaAberta = false;
-            const uint16_t mesChave = MesDaChave(c.iDataChave);
-            ZT_POE(201, FormataChaveMA(MontaChaveMA(mesChave, c.lPosChave)));
-            // Only a pre-sale's coupon has a pre-sale behind its key: a DAV's
-            // key would name another file.
-            if (c.cOrigem == 1 && c.lPosChave != 0 && mesChave != 0) {
-                uint32_t chavePedido = 0;
-                if (FAILED(fontes.LeChavePedidoPreVenda(c.lPosChave, mesChave, &chavePedido))) chavePedido = 0;
-                if (chavePedido != 0) {
-                    ZT_POE(225, FormataChaveMA(chavePedido));
-                    if (fontes.DocumentoEmUso()) {
-                        std::string numero;
-                        hr = fontes.LeNumeroDocumento(chavePedido, &numero);
-                        if (FAILED(hr)) return hr;
-                        ZT_POE(226, numero);
-                    }
-                }
-            }
-            ZT_POE(202, Data4(c.iDataEmissao));
-            ZT_POE(203, Hora(c.lHoraEmissao));
-            ZT_POE(204, std::to_string(c.lNumeroCupom));
-            ZT_POE(205, Origem(c.cOrigem));
-            if (c.iPonteiroVendedor != 0) {
-                ZT_VENDEDOR v{};
-                hr = fontes.LeVendedor(c.iPonteiroVendedor, &v);
-                if (FAILED(hr)) return hr;
-                ZT_POE(206, Campo(v.cDados, kVendedorCodigo, kVendedorTamanhoCodigo));
-                ZT_POE(207, Campo(v.cDados, kVendedorNome, kVendedorTamanhoNome));
-            }
-            if (c.iPonteiroECF != 0) {
-                tagREG_EMISSORPS em{};
-                hr = fontes.LeEmissora(c.iPonteiroECF, &em);
-                if (FAILED(hr)) return hr;
-                ZT_POE(208, Campo(em.cDados, kEmissoraTexto, kEmissoraTamanhoTexto));
-                const std::string texto =
-                    "Filial: " + std::to_string(Numero<uint16_t>(em.cDados, kEmissoraFilial)) + " Caixa: " +
-                    std::to_string(Numero<uint16_t>(em.cDados, kEmissoraNumeroCaixa)) + " Nº série: " +
-                    Campo(em.cDados, kEmissoraNumeroSerie, kEmissoraTamanhoSerie);
-                ZT_POE(217, texto.substr(0, 48));
-            }
-            if (c.lPonteiroCliente != 0) {
-                ZTCFRT cli{};
-                hr = fontes.LeCliente(c.lPonteiroCliente, &cli);
-                if (FAILED(hr)) return hr;
-                if (filtraRepresentante &&
-                    static_cast<uint32_t>(Numero<int32_t>(cli.cDados, kCfrtRepresentante)) !=
-                        filtro.lPonteiroRepresentante)
-                    continue;
-                ZT_POE(209, Campo(cli.cDados, kCfrtCodigo, kCfrtTamanhoCodigo));
-                ZT_POE(210, Campo(cli.cDados, kCfrtNome, kCfrtTamanhoNome));
-                ZT_POE(211, Campo(cli.cDados, kCfrtCnpjCpf, kCfrtTamanhoCnpjCpf));
-                for (int k = 0; k < 3; ++k)
-                    ZT_POE(221 + k, Campo(cli.cDados, kCxCfrtTextosA[k], 7) + " - " +
-                                           Campo(cli.cDados, kCxCfrtTextosB[k], 11));
-            } else {
-                ZT_POE(211, Campo(c.cCPF_CNPJ, 0, sizeof c.cCPF_CNPJ));
-            }
-            ++cuponsDoDia;
-            if (filtraRepresentante) {
-                if (!representanteLido) {
-                    ZTCFRT r{};
-                    hr = fontes.LeRepresentante(filtro.lPonteiroRepresentante, &r);
-                    if (FAILED(hr)) return hr;
-                    nomeRepresentante = Campo(r.cDados, kCfrtNome, 49);
-                    representanteLido = true;
-                }
-                ZT_POE(224, nomeRepresentante);
-            }
-            std::string nomeCondicao;
-            if (c.iPonteiroCondicoesPgto != 0) {
-                _REG_COND_PAGTOPS cond{};
-                hr = fontes.LeCondicao(c.iPonteiroCondicoesPgto, &cond);
-                if (FAILED(hr)) return hr;
-                nomeCondicao = Campo(cond.cDados, kCondicaoNome, kCondicaoTamanhoNome);
-                ZT_POE(212, nomeCondicao);
-            }
-            ZT_POE(213, MilharPositivo(c.vValorDescItens));
-            ZT_POE(214, MilharPositivo(c.vValorDescEspeciais));
-            ZT_POE(215, MilharPositivo(c.vValorAcrescimos));
-            ZT_POE(216, MilharPositivo(c.vValorTotal));
-            ZT_POE(218, MilharPositivo(c.vValorRecebido));
-            ZT_POE(219, MilharPositivo(c.vValorRecebido - c.vValorTotal));
-            if (c.cStatus == 0) totalDia += c.vValorTotal - c.vValorAcrescimos;
-            ZT_POE(220, std::to_string(c.lNrSeqUnico));
-
-            // Items.
-            if (c.pRegItensCXps.empty()) {
-                ZT_POE(302, "*** Não foram destacados itens ***");
-                MontaLinhaCaixa();
-            } else {
-                if (!comItens) MontaLinhaCaixa();
-                bool primeiro = true;
-                for (const tagREG_JQ_CX_CIPS& it : c.pRegItensCXps) {
-                    const uint32_t ponteiro = it.regPosProduto.lPonteiroProduto;
-                    if (ponteiro == 0) continue;
-                    const bool servico = it.cTipo != 0;
-                    for (std::string& t : linha.item) t.clear();
-                    uint16_t grades[3] = {0, 0, 0};
-                    // Without item columns the items only count in the totals.
-                    if (comItens) {
-                        if (servico) {
-                            _REG_SERVICOSPS s{};
-                            hr = fontes.LeServico(ponteiro, &s);
-                            if (FAILED(hr)) return hr;
-                            ZT_POE(301, Campo(s.cDados, kServicoCodigo, kServicoTamanhoCodigo));
-                            ZT_POE(302, Campo(s.cDados, kServicoDescricao, kServicoTamanhoDescricao));
-                            // A service without a unit of measure leaves 304 empty.
-                            const uint16_t unidade = Numero<uint16_t>(s.cDados, kServicoUnidade);
-                            if (unidade != 0) {
-                                REG_HV_UNIDADEPS u{};
-                                hr = fontes.LeUnidade(unidade, &u);
-                                if (FAILED(hr)) return hr;
-                                ZT_POE(304, Campo(u.cDados, kUnidadeSigla, 11));
-                            }
-                            ZT_POE(310, "S");
-                        } else {
-                            _REG_PRODUTOLITEPS p{};
-                            hr = fontes.LeProdutoLight(ponteiro, &p);
-                            if (FAILED(hr)) return hr;
-                            ZT_POE(301, Campo(p.cDados, kProdutoLiteCodigo, 19));
-                            ZT_POE(302, Campo(p.cDados, kProdutoLiteDescricao, 121));
-                            ZT_POE(304, Campo(p.cDados, kProdutoLiteUnidade, 11));
-                            ZT_POE(310, "P");
-                            grades[0] = Numero<uint16_t>(p.cDados, kProdutoLiteGrade1);
-                            grades[1] = Numero<uint16_t>(p.cDados, kProdutoLiteGrade2);
-                            grades[2] = Numero<uint16_t>(p.cDados, kProdutoLiteGrade3);
-                            _REG_PRODUTOPS completo{};
-                            hr = fontes.LeProduto(ponteiro, &completo);
-                            if (FAILED(hr)) return hr;
-                            ZT_POE(322, Casas(it.vValorTotalIPI, 2));
-                            ZT_POE(316, Campo(completo.cDados, kProdutoTexto1, kProdutoTamanhoTexto));
-                            ZT_POE(317, Campo(completo.cDados, kProdutoTexto2, kProdutoTamanhoTexto));
-                            ZT_POE(318, Campo(completo.cDados, kProdutoTexto3, kProdutoTamanhoTexto));
-                        }
-                        ZT_POE(303, Casas(it.vQuantidade, 3));
-                        ZT_POE(305, FormataValor8Casas(it.vValorUnitario, 2));
-                        ZT_POE(306, FormataValor8Casas(it.vValorDescUnit, 4) +
-                                           (it.cDescontoEmPercentual != 0 ? " %" : ""));
-                        ZT_POE(323, Casas(it.vValorAcreUnit, 2));
-                    }
-                    if (filtro.cSitTributariaECF != 0 && filtro.cSitTributariaECF != it.cSitTributariaECF) continue;
-                    const bool emVigor = c.cStatus == 0 && it.cStatus == 0;
-                    if (comItens) {
-                        ZT_POE(320, SituacaoTributaria(it.cSitTributariaECF));
-                        ZT_POE(321, Campo(it.cComplemento, 0, sizeof it.cComplemento));
-                        ZT_POE(308, it.cIntegrouEstoque == 1 ? "Sim" : "Não");
-                        ZT_POE(309, MilharPositivo(it.vAliquota));
-                        ZT_POE(319, TipoAliquota(it.cTipoAliquota));
-                        ZT_POE(307, Casas(Para4Casas(it.vValorFinalVenda), 2));
-                        ZT_POE(311, it.cStatus != 0 ? "Sim" : "Não");
-                        if (it.lPonteiroProdutoKit != 0) {
-                            _REG_PRODUTOLITEPS kit{};
-                            hr = fontes.LeProdutoLight(it.lPonteiroProdutoKit, &kit);
-                            if (FAILED(hr)) return hr;
-                            ZT_POE(312, Campo(kit.cDados, kProdutoLiteDescricao, 61));
-                            grades[0] = Numero<uint16_t>(kit.cDados, kProdutoLiteGrade1);
-                            grades[1] = Numero<uint16_t>(kit.cDados, kProdutoLiteGrade2);
-                            grades[2] = Numero<uint16_t>(kit.cDados, kProdutoLiteGrade3);
-                        }
-                        const uint16_t itensGrade[3] = {it.regPosProduto.iPonteiroItemGrade1,
-                                                        it.regPosProduto.iPonteiroItemGrade2,
-                                                        it.regPosProduto.iPonteiroItemGrade3};
-                        for (int k = 0; k < 3; ++k) {
-                            if (grades[k] == 0 || itensGrade[k] == 0) continue;
-                            std::string texto;
-                            if (fontes.TextoGrade(grades[k], itensGrade[k], &texto) == S_OK) ZT_POE(313 + k, texto);
-                        }
-                    }
-                    bool mostra = true;
-                    if (!servico) {
-                        if (filtraProduto && ponteiro != filtro.regPosProduto.lPonteiroProduto) mostra = false;
-                        if (filtro.iPonteiroTabelaPrecosPro != 0 &&
-                            it.iPonteiroTabelaPrecos != filtro.iPonteiroTabelaPrecosPro)
-                            mostra = false;
-                    } else {
-                        if (filtraServico && ponteiro != filtro.lPosServico) mostra = false;
-                        if (filtro.iPonteiroTabelaPrecosSer != 0 &&
-                            it.iPonteiroTabelaPrecos != filtro.iPonteiroTabelaPrecosSer)
-                            mostra = false;
-                    }
-                    if (mostra) {
-                        if (comItens) {
-                            if (primeiro)
-                                MontaLinhaCaixa();
-                            else
-                                MontaLinhaSubordinadaCaixa();
-                            linha.Limpa();
-                        }
-                        primeiro = false;
-                        (servico ? totalDiaServico8 : totalDiaProduto8) += it.vValorFinalVenda;
-                    }
-                    if (emVigor) {
-                        if (!servico) totalIPI += it.vValorTotalIPI;
-                        auto a = std::find_if(aliquotas.begin(), aliquotas.end(), [&](const Aliquota& x) {
-                            return x.tipo == (servico ? 1 : 0) && x.aliquota == it.vAliquota &&
-                                   x.tipoAliquota == it.cTipoAliquota && x.situacao == it.cSitTributariaECF;
-                        });
-                        if (a == aliquotas.end()) {
-                            aliquotas.push_back(Aliquota{static_cast<uint8_t>(servico ? 1 : 0), it.vAliquota,
-                                                         it.cTipoAliquota, it.cSitTributariaECF});
-                            a = aliquotas.end() - 1;
-                        }
-                        a->base8 += it.vValorFinalVenda;
-                        a->imposto8 = Imposto8(a->base8, a->aliquota);
-                    }
-                }
-            }
-            if (e.linhaAberta) {
-                rel.FinalizaLinha();
-                e.linhaAberta = false;
-            }
-            linha.Limpa();
-
-            if (c.cStatus != 0) {
-                char b[80];
-                std::snprintf(b, sizeof b, "%c*** Cupom Nº %06d foi cancelado ***", k253,
-                              static_cast<int>(c.lNumeroCupom));
-                rel.AdicionaLinha(b);
-            }
-            if (filtro.cMostrarFormasPgto == 1) {
-                if (c.iPonteiroCondicoesPgto != 0) {
-                    _REG_COND_PAGTOPS cond{};
-                    const std::string nome = SUCCEEDED(fontes.LeCondicao(c.iPonteiroCondicoesPgto, &cond))
-                                                 ? Campo(cond.cDados, kCondicaoNome, kCondicaoTamanhoNome)
-                                                 : std::string("<erro>");
-                    rel.AdicionaLinha("Condições de Pagamento: " + nome);
-                }
-                std::string pagamentos = std::string(1, k253) + " Pagamentos: ";
-                bool temCheques = false;
-                const size_t nParcelas = c.pRegParcelasCXps.size();
-                for (size_t n = 0; n < nParcelas; ++n) {
-                    const tagREG_JQ_CX_CPPS& p = c.pRegParcelasCXps[n];
-                    pagamentos += " (";
-                    if (nParcelas >= 2) pagamentos += std::to_string(n + 1) + "º - ";
-                    _REG_DOCUMENTOPS forma{};
-                    pagamentos += SUCCEEDED(fontes.LeFormaPagamento(p.iPonteiroFormaPgto, &forma))
-                                      ? Campo(forma.cDados, kDocumentoNome, kDocumentoTamanhoNome)
-                                      : std::string("<erro>");
-                    pagamentos += " " + Milhar(p.vValorParcela) + " " + Data4(p.iDataVencimento);
-                    if (p.vValorRecebido > 0 && p.vValorRecebido != p.vValorParcela)
-                        pagamentos += " Troco: " + Milhar(p.vValorRecebido - p.vValorParcela) + "  ";
-                    if (!p.pRegChequesParcelasCXps.empty()) {
-                        temCheques = true;
-                        pagamentos += " - ";
-                        for (size_t q = 0; q < p.pRegChequesParcelasCXps.size(); ++q)
-                            pagamentos += std::to_string(q + 1) + "º - " +
-                                          Milhar(p.pRegChequesParcelasCXps[q].vValorCheque) + " ";
-                    }
-                    pagamentos += ") ";
-                }
-                rel.AdicionaLinha(pagamentos);
-                if (filtro.cMostrarDetalhesCheques == 1 && temCheques) {
-                    rel.AdicionaLinha("");
-                    rel.AdicionaLinha("Listagem dos Cheques");
-                    for (size_t n = 0; n < nParcelas; ++n) {
-                        for (const tagREG_JQ_CX_CP_CHQPS& q : c.pRegParcelasCXps[n].pRegChequesParcelasCXps) {
-                            rel.AdicionaLinha(std::string(1, k253) + "Parcela: " + std::to_string(n + 1) +
-                                              "  Data: " + Data2(q.iDataDisponivel) + "  Valor: " +
-                                              Milhar(q.vValorCheque) + "  Banco: " + Campo(q.cCodBanco, 0, 6) +
-                                              "  Agência: " + Campo(q.cAgencia, 0, 8) + "  Conta: " +
-                                              Campo(q.cConta, 0, 16) + "  Número: " + Campo(q.cNrCheque, 0, 8) +
-                                              "  Série: " + Campo(q.cSerie, 0, 8));
-                            rel.AdicionaLinha(std::string(1, k253) + "Titular: " + Campo(q.cTitular, 0, 32) +
-                                              "  CPF/CNPJ: " + Campo(q.cCNPJ_CPF, 0, 20) + "  Mensagem: " +
-                                              Campo(q.cMensagem, 0, 128));
-                        }
-                    }
-                }
-            }
-        }
-
-        // Day lines: the day itself names them; a day without coupons has none.
-        if (cuponsDoDia > 0) {
-            const std::string data = Data4(dia);
-            if (filtraProduto) {
-                rel.AdicionaLinha("");
-                rel.AdicionaLinha(std::string(1, k253) + "Total do item (Produto) no dia " + data + ": " +
-                                  FormataValor8Casas(totalDiaProduto8, 2));
-                rel.AdicionaLinha("");
-                totalPeriodoProduto8 += totalDiaProduto8;
-            }
-            if (filtraServico) {
-                rel.AdicionaLinha("");
-                rel.AdicionaLinha(std::string(1, k253) + "Total do item (Serviço) no dia " + data + ": " +
-                                  FormataValor8Casas(totalDiaServico8, 2));
-                rel.AdicionaLinha("");
-                totalPeriodoServico8 += totalDiaServico8;
-            }
-            if (!filtraProduto && !filtraServico && totalDia != 0) {
-                rel.AdicionaLinha(std::string{k253, k250} + "Total do dia " + data + ": " + Milhar(totalDia));
-                rel.AdicionaLinha("");
-            }
-        }
-        totalPeriodo += totalDia;
+        hr = periodo.Dia(static_cast<uint16_t>(d32));
+        if (FAILED(hr)) return hr;
     }
-
-    if (filtro.cMostrarTotalPeriodo == 1) {
-        std::string t{k253, k254, k250};
-        if (filtro.iPonteiroVendedor != 0) {
-            ZT_VENDEDOR v{};
-            hr = fontes.LeVendedor(filtro.iPonteiroVendedor, &v);
-            if (FAILED(hr)) return hr;
-            t += "*** Vendedor : " + Campo(v.cDados, kVendedorNome, kVendedorTamanhoNome) + " ***    ";
-        }
-        t += "Totais no Período (" + Data4(filtro.iDataInicial) + " - " + Data4(filtro.iDataFinal) +
-             ") Geral ---> " + Milhar(totalPeriodo);
-        if (totalPeriodoProduto8 > 0) t += " Item (Produto)---> " + FormataValor8Casas(totalPeriodoProduto8, 2);
-        if (totalPeriodoServico8 > 0) t += " Item (Serviço)---> " + FormataValor8Casas(totalPeriodoServico8, 2);
-        rel.AdicionaLinha(t);
-        rel.AdicionaLinha("");
-    }
-    if (filtro.cMostrarTotalAliquotas == 1) {
-        rel.AdicionaLinha("");
-        rel.AdicionaLinha(std::string(1, k254) + "*** Totais de Impostos ***");
-        for (const Aliquota& a : aliquotas) {
-            rel.AdicionaLinha("Alíquota: " + Milhar(a.aliquota) + " - " + (a.tipo == 0 ? "ICMS" : "ISSQN") + " - " +
-                              SituacaoTributaria(a.situacao));
-            rel.AdicionaLinha("Valores:  " + Casas(Para4Casas(a.base8), 2) + " - " + Casas(Para4Casas(a.imposto8), 2));
-            rel.AdicionaLinha("");
-        }
-        rel.AdicionaLinha("Valor Total do IPI: " + Casas(totalIPI, 2));
-        rel.AdicionaLinha("");
-    }
-
-#undef ZT_POE
+    hr = periodo.TotaisDoPeriodo();
+    if (FAILED(hr)) return hr;
     hr = producao.Gera();
     if (FAILED(hr)) return hr;
     return S_OK;

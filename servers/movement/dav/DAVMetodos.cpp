@@ -6,6 +6,7 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/dates/Relogio.h"
 #include "foundation/files/ZTArqMarca.h"
+#include "servers/movement/BuscaPosicoes.h"
 #include "servers/movement/dav/DAVBase.h"
 #include "servers/shell/ContagemLista.h"
 
@@ -24,10 +25,6 @@ bool SoBrancos(const char* texto, size_t maximo) {
         if (texto[k] != ' ' && texto[k] != '\t' && texto[k] != '\r' && texto[k] != '\n') return false;
     return true;
 }
-
-// Positions travel as 16 bits and their count as a signed 16-bit value.
-constexpr int32_t kMaximoPosicao = 65535;
-constexpr size_t kMaximoPosicoes = 32767;
 
 }  // namespace
 
@@ -206,20 +203,15 @@ HRESULT CDAVBase::BuscaPonteiros(const tagREG_FITLRO_JQ_DAVPS& f, tagREG_PTRS_JQ
     CZTArqEx arquivo;
     int r = arquivo.Abre(familia.CaminhoMes(f.iMA).c_str(), 'L', sizeof(REG_DV_DISCO), 0, 1);
     if (r != 0) return HR(r);
-    const int32_t total = arquivo.GetQuantidadeRegistros();
-    std::vector<uint16_t> posicoes;
-    for (int32_t p = 1; p <= total; ++p) {
-        REG_DV_DISCO d;
-        r = arquivo.LeRegistro(p, &d);
-        if (r != 0) return HR(r);
-        if (f.iPonteiroECF > 0 && f.iPonteiroECF != d.iPonteiroECF) continue;
-        if (!PassaStatus(f.cStatus, d.cStatus, d.cECFNF, d.lNumeroCupom)) continue;
-        if (p > kMaximoPosicao || posicoes.size() >= kMaximoPosicoes) return HR(ERRO_DAV_ARGUMENTO);
-        posicoes.push_back(static_cast<uint16_t>(p));
-    }
-    saida->iQtd = static_cast<int16_t>(posicoes.size());
-    saida->pPonteiros = std::move(posicoes);
-    return S_OK;
+    const auto le = [&](int32_t p, REG_DV_DISCO* d) {
+        const int erro = arquivo.LeRegistro(p, d);
+        return erro != 0 ? HR(erro) : S_OK;
+    };
+    const auto toma = [&](const REG_DV_DISCO& d) {
+        if (f.iPonteiroECF > 0 && f.iPonteiroECF != d.iPonteiroECF) return false;
+        return PassaStatus(f.cStatus, d.cStatus, d.cECFNF, d.lNumeroCupom);
+    };
+    return BuscaPosicoes<REG_DV_DISCO>(arquivo.GetQuantidadeRegistros(), le, toma, HR(ERRO_DAV_ARGUMENTO), saida);
 }
 
 HRESULT CDAVBase::BuscaRegistros(uint16_t iMA, const tagREG_PTRS_JQ_DAVPS& ponteiros, tagREG_TAB_JQ_DAVPS* saida) {

@@ -4,12 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "servers/movement/ConexoesRelatorio.h"
 #include "servers/movement/dav/DAVBase.h"
-#include "suite/pradex/ConexaoCadastros.h"
-#include "suite/pradex/ConexaoCliente.h"
-#include "suite/pradex/ConexaoFormaPagamento.h"
-#include "suite/pradex/ConexaoPradex.h"
-#include "suite/pradex/ConexaoProduto.h"
 
 namespace {
 
@@ -18,36 +14,8 @@ std::string Texto(const uint8_t* p, size_t maximo) {
     return std::string(c, strnlen(c, maximo));
 }
 
-// The connections of the report, opened in this order; a failure closes those
-// already open.
-struct ConexoesDAV {
-    CConexaoVendedor vendedores;
-    CConexaoCliente clientes;
-    CConexaoQuorvo formas;
-    CConexaoCondicaoPagamento condicoes;
-    CConexaoProduto produtos;
-    CConexaoGradesProduto grades;
-    CConexaoServico servicos;
-
-    CConexaoPradex* const todas[7] = {&vendedores, &clientes, &formas, &condicoes, &produtos, &grades, &servicos};
-
-    HRESULT Abre(const std::string& empresa, uint16_t usuario, int32_t sessao) {
-        produtos.SetTrataErros(false);
-        produtos.SetTratarMensagens(false);
-        for (CConexaoPradex* c : todas) {
-            const HRESULT hr = c->Inicializa(empresa, usuario, sessao);
-            if (FAILED(hr)) {
-                Fecha();
-                return hr;
-            }
-        }
-        return S_OK;
-    }
-    void Fecha() {
-        for (CConexaoPradex* c : todas) c->Finaliza();
-    }
-    ~ConexoesDAV() { Fecha(); }
-
+// The report's connections with the DAV item's texts read through them.
+struct ConexoesDAV : CConexoesRelatorio {
     HRESULT LeServico(const tagREG_JQ_ITENS_DAVPS& item, TextosItemDAV* t) {
         _REG_SERVICOSPS s{};
         HRESULT hr = servicos.Le(static_cast<int32_t>(item.regPosProduto.lPonteiroProduto), &s,

@@ -5,6 +5,7 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/dates/Relogio.h"
 #include "foundation/files/ZTArqMarca.h"
+#include "servers/movement/BuscaPosicoes.h"
 #include "servers/movement/presale/APLBase.h"
 #include "servers/shell/ContagemLista.h"
 
@@ -383,32 +384,16 @@ HRESULT CAPLBase::BuscaPonteiros(const tagREG_FITLRO_JQ_APLPS& f, tagREG_PTRS_JQ
     CZTArqEx arquivo;
     int r = arquivo.Abre(familia.NomeArquivoMes(f.iMA).c_str(), 'L', sizeof(REG_AP_DISCO), 0, 1);
     if (r != 0) return HR(r);
-    const int32_t total = arquivo.GetQuantidadeRegistros();
-    std::vector<uint16_t> posicoes;
-    for (int32_t p = 1; p <= total; ++p) {
-        REG_AP_DISCO d;
-        const HRESULT hr = LeCabecalho(arquivo, p, &d);
-        if (FAILED(hr)) return hr;
-        if (f.iPonteiroECF && f.iPonteiroECF != d.iPonteiroECF) continue;
-        bool toma = false;
-        if (f.cMesclado && d.cMesclado && f.cStatus == 0) {
-            toma = true;
-        } else if (f.lChavePedido == 0 || f.lChavePedido == d.lChavePedido) {
-            if (f.cStatus == 99)
-                toma = true;
-            else if (f.cStatus == 98)
-                toma = d.cStatus == 2 || d.cStatus == 3;
-            else
-                toma = (f.cStatus == 0 || f.cStatus == d.cStatus) && d.cECFNF == f.cECFNF;
-        }
-        if (!toma) continue;
-        // Positions travel as 16 bits and the count as a signed 16-bit value.
-        if (p > 65535 || posicoes.size() >= 32767) return HR(ERRO_APL_ARGUMENTO);
-        posicoes.push_back(static_cast<uint16_t>(p));
-    }
-    saida->iQtd = static_cast<int16_t>(posicoes.size());
-    saida->pPonteiros = std::move(posicoes);
-    return S_OK;
+    const auto le = [&](int32_t p, REG_AP_DISCO* d) { return LeCabecalho(arquivo, p, d); };
+    const auto toma = [&](const REG_AP_DISCO& d) {
+        if (f.iPonteiroECF && f.iPonteiroECF != d.iPonteiroECF) return false;
+        if (f.cMesclado && d.cMesclado && f.cStatus == 0) return true;
+        if (f.lChavePedido != 0 && f.lChavePedido != d.lChavePedido) return false;
+        if (f.cStatus == 99) return true;
+        if (f.cStatus == 98) return d.cStatus == 2 || d.cStatus == 3;
+        return (f.cStatus == 0 || f.cStatus == d.cStatus) && d.cECFNF == f.cECFNF;
+    };
+    return BuscaPosicoes<REG_AP_DISCO>(arquivo.GetQuantidadeRegistros(), le, toma, HR(ERRO_APL_ARGUMENTO), saida);
 }
 
 HRESULT CAPLBase::BuscaRegistros(uint16_t iMA, const tagREG_PTRS_JQ_APLPS& ponteiros, tagREG_TAB_JQ_APLPS* saida) {

@@ -10,11 +10,8 @@
 #include "foundation/files/ZTArqMarca.h"
 #include "foundation/money/Numeros.h"
 #include "foundation/text/MoedaTexto.h"
+#include "servers/movement/ConexoesRelatorio.h"
 #include "servers/movement/presale/APLBase.h"
-#include "suite/pradex/ConexaoCadastros.h"
-#include "suite/pradex/ConexaoCliente.h"
-#include "suite/pradex/ConexaoFormaPagamento.h"
-#include "suite/pradex/ConexaoProduto.h"
 
 namespace {
 
@@ -103,36 +100,9 @@ const char* PalavraStatus(uint8_t status) {
     }
 }
 
-// The connections of both reports, opened in order; a failure closes those
-// already open. All are closed when the report ends.
-struct ConexoesRelatorio {
-    CConexaoVendedor vendedores;
-    CConexaoCliente clientes;
-    CConexaoQuorvo formas;
-    CConexaoCondicaoPagamento condicoes;
-    CConexaoProduto produtos;
-    CConexaoGradesProduto grades;
-    CConexaoServico servicos;
-
-    HRESULT Abre(const std::string& empresa, uint16_t usuario, int32_t sessao) {
-        CConexaoPradex* todas[] = {&vendedores, &clientes, &formas, &condicoes, &produtos, &grades, &servicos};
-        produtos.SetTrataErros(false);
-        produtos.SetTratarMensagens(false);
-        for (CConexaoPradex* c : todas) {
-            const HRESULT hr = c->Inicializa(empresa, usuario, sessao);
-            if (FAILED(hr)) {
-                Fecha();
-                return hr;
-            }
-        }
-        return S_OK;
-    }
-    void Fecha() {
-        CConexaoPradex* todas[] = {&vendedores, &clientes, &formas, &condicoes, &produtos, &grades, &servicos};
-        for (CConexaoPradex* c : todas) c->Finaliza();
-    }
-    ~ConexoesRelatorio() { Fecha(); }
-
+// The connections of both reports with the names read through them; all are
+// closed when the report ends.
+struct ConexoesAPL : CConexoesRelatorio {
     HRESULT NomeVendedor(uint16_t ponteiro, std::string* nome) {
         ZT_VENDEDOR v;
         const HRESULT hr = vendedores.Le(ponteiro, &v);
@@ -159,7 +129,7 @@ struct TextosItem {
     std::string grades[3], textos[3];
 };
 
-HRESULT LeTextosItem(ConexoesRelatorio& c, const tagREG_JQ_ITENS_APLPS& item, TextosItem* t) {
+HRESULT LeTextosItem(ConexoesAPL& c, const tagREG_JQ_ITENS_APLPS& item, TextosItem* t) {
     const int32_t ponteiro = static_cast<int32_t>(item.regPosProduto.lPonteiroProduto);
     if (item.cTipo != 0) {
         _REG_SERVICOSPS s;
@@ -246,7 +216,7 @@ void CAPLBase::EmiteCamposItem() {
 
 HRESULT CAPLBase::GeraRelatorioAPL(const std::string& bArquivoTmp, const std::string& bRelatorio,
                                    const std::string& bRazaoSocial, uint16_t iMesAno, int32_t lChave) {
-    ConexoesRelatorio c;
+    ConexoesAPL c;
     HRESULT hr = c.Abre(m_empresa, m_usuario, m_sessao);
     if (FAILED(hr)) return hr;
     _REG_JQ_MESTREPS mestre{};
@@ -389,7 +359,7 @@ HRESULT CAPLBase::GeraRelatorioAPL(const std::string& bArquivoTmp, const std::st
 HRESULT CAPLBase::GeraRelatorioPreVendas(uint16_t usDataIni, uint16_t usDataFin, uint16_t usPonteiroECF,
                                          const std::string& bsArquivoTmp, const std::string& bsRelatorio,
                                          const std::string& bsRazaoSocial) {
-    ConexoesRelatorio c;
+    ConexoesAPL c;
     HRESULT hr = c.Abre(m_empresa, m_usuario, m_sessao);
     if (FAILED(hr)) return hr;
     hr = m_relatorio.Inicializa(m_empresa, m_usuario, m_sessao, bsRazaoSocial, "JQ", "PreVen", bsArquivoTmp,
