@@ -11,7 +11,7 @@
 #include "printer/core/AcessaRegistry.h"
 #include "printer/core/testing/TesteTEF.h"
 #include "printer/drivers/bematech/Bematech.h"
-#include "printer/drivers/bematech/BematechTeste.h"
+#include "printer/drivers/bematech/testing/BematechTeste.h"
 
 using namespace bematech_teste;
 

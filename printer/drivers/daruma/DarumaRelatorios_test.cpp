@@ -10,7 +10,7 @@
 
 #include "printer/core/AcessaRegistry.h"
 #include "printer/core/testing/TesteTEF.h"
-#include "printer/drivers/daruma/DarumaTeste.h"
+#include "printer/drivers/daruma/testing/DarumaTeste.h"
 
 using namespace daruma_teste;
 

@@ -2,7 +2,7 @@
 // through the library's exports against the simulated Elgin printer.
 #include <gtest/gtest.h>
 
-#include "printer/drivers/bemafamily/BemaFamiliaTeste.h"
+#include "printer/drivers/bemafamily/testing/BemaFamiliaTeste.h"
 #include "printer/drivers/elgin/Elgin.h"
 
 using namespace bemafamilia_teste;

@@ -3,7 +3,7 @@
 // the simulated Sweda printer.
 #include <gtest/gtest.h>
 
-#include "printer/drivers/bemafamily/BemaFamiliaTeste.h"
+#include "printer/drivers/bemafamily/testing/BemaFamiliaTeste.h"
 #include "printer/drivers/sweda/Sweda.h"
 
 using namespace bemafamilia_teste;
