@@ -162,7 +162,7 @@ TEST_F(ElginRelatorio, DesistenciaEsperaOGerenciadorEFalhaComTecladoLiberado) {
     auto caixas = std::make_shared<CaixasComGancho>();
     ScopedMessageBoxBackend uso(caixas);
     int avisos = 0;
-    caixas->m_gancho = [&](const std::string& texto) {
+    caixas->aoMostrar = [&](const std::string& texto, const std::string&, UINT) {
         if (texto == kGerenciador && ++avisos == 2) m_gpAtivo = true;   // the manager comes back
     };
     PapelAcabaNaSegundaLinha();
