@@ -34,6 +34,7 @@ void ScriptedMessageBox::Clear() {
 }
 
 int ScriptedMessageBox::Show(const std::string& text, const std::string& caption, UINT type) {
+    if (aoMostrar) aoMostrar(text, caption, type);
     std::scoped_lock lock(m_mutex);
     m_shown.push_back({text, caption, type, InputBlocked()});
     if (m_answers.empty()) return DefaultMessageBoxAnswer(type);

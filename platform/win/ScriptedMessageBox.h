@@ -2,6 +2,7 @@
 // A message-box backend for tests: answers from a queue and records every box
 // it was asked to show. With the queue empty a box gets its default button.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +29,11 @@ public:
     void Clear();
 
     int Show(const std::string& text, const std::string& caption, UINT type) override;
+
+    // Called with every box before it is recorded and answered (on the
+    // showing thread, outside the lock): a test notes what else stood when
+    // it showed (the wait cursor, the main window) or acts on its text.
+    std::function<void(const std::string& text, const std::string& caption, UINT type)> aoMostrar;
 
 private:
     mutable std::mutex m_mutex;

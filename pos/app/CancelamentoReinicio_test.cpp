@@ -11,7 +11,7 @@
 #include "platform/win/ScriptedMessageBox.h"
 #include "pos/app/VendaroVizinhosApp.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/testing/ImpressoraFalsaInstalada.h"
 #include "printer/core/testing/JanelasGravadas.h"

@@ -35,7 +35,7 @@
 #include "platform/testing/ZtTestRoot.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "suite/centraldb/BaseCentral.h"
-#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/centraldb/LinhaBase.h"
 #include "suite/centraldb/PreVendaCentral.h"
 #include "suite/centraldb/SementeDemo.h"

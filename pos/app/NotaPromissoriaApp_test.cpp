@@ -19,7 +19,7 @@
 #include "pos/front/testing/TelaDialogoFalsa.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/payment/testing/DadosPromissoria.h"
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/AcessaRegistry.h"
 #include "printer/core/Espera.h"

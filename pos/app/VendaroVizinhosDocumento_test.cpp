@@ -18,7 +18,7 @@
 #include "pos/app/testing/LojaBematechTeste.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 #include "printer/core/AcessaRegistry.h"
 #include "printer/core/Espera.h"
 #include "printer/core/Lumeta.h"

@@ -19,7 +19,7 @@
 #include "platform/win/ScriptedMessageBox.h"
 #include "pos/front/VendaroFormView.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 #include "suite/rubesk/Rubesk.h"
 #include "suite/rubesk/RubeskQt.h"
 

@@ -18,7 +18,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/ScriptedMessageBox.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 #include "suite/corvel/CorvelMascara.h"
 #include "suite/rubesk/RubeskQt.h"
 

@@ -51,17 +51,6 @@ std::string Bytes(const std::string& caminho) {
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-// Message boxes as scripted, each noting how many wait-cursor scopes were
-// alive when it showed.
-class CaixasComCursor : public ScriptedMessageBox {
-public:
-    int Show(const std::string& texto, const std::string& legenda, UINT tipo) override {
-        profundidades.push_back(WaitCursorDepth());
-        return ScriptedMessageBox::Show(texto, legenda, tipo);
-    }
-    std::vector<int> profundidades;
-};
-
 // The sales screen; its tape can refuse a line by throwing.
 class TelaComandos : public CTelaFormularioFalsa {
 public:
@@ -105,7 +94,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(AbreDocumentoDemo(*m_app, *m_logica, *m_doc, kSerie));
         m_tela.lista.clear();
         m_caixas->Clear();
-        m_caixas->profundidades.clear();
+        m_profundidades.clear();
         cursor.clear();
     }
 
@@ -138,7 +127,16 @@ protected:
     }
 
     std::vector<std::string> cursor;
-    std::shared_ptr<CaixasComCursor> m_caixas = std::make_shared<CaixasComCursor>();
+    // Message boxes as scripted, each noting how many wait-cursor scopes were
+    // alive when it showed.
+    std::vector<int> m_profundidades;
+    std::shared_ptr<ScriptedMessageBox> m_caixas = [this] {
+        auto caixas = std::make_shared<ScriptedMessageBox>();
+        caixas->aoMostrar = [this](const std::string&, const std::string&, UINT) {
+            m_profundidades.push_back(WaitCursorDepth());
+        };
+        return caixas;
+    }();
     ScopedMessageBoxBackend m_escopo{m_caixas};
     std::shared_ptr<CJanelasGravadas> m_janelas = std::make_shared<CJanelasGravadas>();
     CJanelasSubstitutas m_usoJanelas{m_janelas};
@@ -264,7 +262,7 @@ TEST_F(DocComandosTest, FailedXReadingWarnsAfterTheCursorIsBackAndLogsNothing) {
     ASSERT_EQ(m_caixas->count(), 1u);
     EXPECT_EQ(m_caixas->last().text, "Não foi possivel emitir a leitura X.");
     EXPECT_EQ(m_caixas->last().caption, "Tovra ECF");
-    EXPECT_EQ(m_caixas->profundidades, (std::vector<int>{0}));
+    EXPECT_EQ(m_profundidades, (std::vector<int>{0}));
     EXPECT_TRUE(NovosLogs(logs).empty());
     EXPECT_EQ(cursor.size(), 2u);
     EXPECT_EQ(WaitCursorDepth(), 0);
@@ -301,7 +299,7 @@ TEST_F(DocComandosTest, InformationReportThenRatesAndFormsOnYes) {
         // The settings report printed under the cursor, the question after it.
         ASSERT_EQ(cursor.size(), 2u);
         EXPECT_LT(Tamanho(cursor[0]), Tamanho(cursor[1]));
-        EXPECT_EQ(m_caixas->profundidades.back(), 0);
+        EXPECT_EQ(m_profundidades.back(), 0);
     }
 }
 

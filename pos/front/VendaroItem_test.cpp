@@ -11,7 +11,7 @@
 #include "platform/win/Profile.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 
 namespace {
 

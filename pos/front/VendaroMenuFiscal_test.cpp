@@ -43,7 +43,7 @@
 #include "printer/core/Lumeta.h"
 #include "printer/core/testing/JanelasGravadas.h"
 #include "suite/centraldb/BaseCentral.h"
-#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/centraldb/SementeDemo.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/nuvrel/NuvrelArquivoFiscal.h"

@@ -36,7 +36,7 @@
 #include "printer/core/Lumeta.h"
 #include "printer/core/testing/JanelasGravadas.h"
 #include "suite/centraldb/BaseCentral.h"
-#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/centraldb/PreVendaCentral.h"
 #include "suite/centraldb/SementeDemo.h"
 
@@ -439,30 +439,25 @@ INSTANTIATE_TEST_SUITE_P(Casos, RecusaAntesDoCupom,
                                            CasoRecusa{"CondicaoAusente", -1, 0, 0, 9}),
                          [](const ::testing::TestParamInfo<CasoRecusa>& i) { return std::string(i.param.nome); });
 
-// Boxes that note whether the wait cursor was up while each showed.
-class CaixasComCursor : public ScriptedMessageBox {
-public:
-    std::vector<int> profundidades;
-    int Show(const std::string& texto, const std::string& legenda, UINT tipo) override {
-        profundidades.push_back(WaitCursorDepth());
-        return ScriptedMessageBox::Show(texto, legenda, tipo);
-    }
-};
-
 TEST_F(PreVendaTeste, TheWholeHandlingRunsUnderTheWaitCursor) {
     tagREG_JQ_APLPS p = PreVenda();
     p.pRegItensAPLps[1].regPosProduto.lPonteiroProduto = 999;   // refused after the central read
     ASSERT_NO_FATAL_FAILURE(Prepara(p));
     std::vector<bool> cursor;
     const WaitCursorBackend anterior = SetWaitCursorBackend([&](bool mostra) { cursor.push_back(mostra); });
-    auto caixas = std::make_shared<CaixasComCursor>();
+    // The boxes note whether the wait cursor was up while each showed.
+    std::vector<int> profundidades;
+    auto caixas = std::make_shared<ScriptedMessageBox>();
+    caixas->aoMostrar = [&](const std::string&, const std::string&, UINT) {
+        profundidades.push_back(WaitCursorDepth());
+    };
     {
         ScopedMessageBoxBackend escopo{caixas};
         Digita(Chave());
     }
     SetWaitCursorBackend(anterior);
-    ASSERT_EQ(caixas->profundidades.size(), 1u);
-    EXPECT_GE(caixas->profundidades[0], 1);
+    ASSERT_EQ(profundidades.size(), 1u);
+    EXPECT_GE(profundidades[0], 1);
     EXPECT_EQ(cursor, (std::vector<bool>{true, false}));
     EXPECT_EQ(WaitCursorDepth(), 0);
 }

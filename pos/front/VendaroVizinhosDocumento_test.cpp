@@ -7,7 +7,7 @@
 #include "platform/win/Profile.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 #include "printer/core/testing/ImpressoraFalsaInstalada.h"
 
 namespace {

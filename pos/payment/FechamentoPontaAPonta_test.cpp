@@ -18,7 +18,7 @@
 #include "foundation/registry/ZTRegistry.h"
 #include "pos/payment/testing/TesteFechamento.h"
 #include "pos/store/VendaroDados.h"
-#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/centraldb/LinhaBase.h"
 #include "suite/centraldb/SementeDemo.h"
 

@@ -18,7 +18,7 @@
 #include "printer/core/testing/JanelasGravadas.h"
 #include "suite/centraldb/LinhaBase.h"
 #include "suite/centraldb/PreVendaCentral.h"
-#include "suite/rostal/RostalTeste.h"
+#include "suite/rostal/testing/RostalTeste.h"
 
 namespace {
 

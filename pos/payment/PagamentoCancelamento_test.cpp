@@ -12,7 +12,7 @@
 #include "pos/payment/VendaroPagamento.h"
 #include "pos/payment/testing/TelaVendaFalsa.h"
 #include "pos/store/ArquivoLocal.h"
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfoEmpresa.h"
 #include "printer/core/testing/ImpressoraFalsaInstalada.h"

@@ -10,7 +10,7 @@
 #include "foundation/registry/ZTRegistry.h"
 #include "pos/payment/VendaroPagamento.h"
 #include "pos/payment/testing/TelaVendaFalsa.h"
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 #include "printer/core/Lumeta.h"
 
 namespace {

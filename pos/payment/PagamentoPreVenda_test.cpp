@@ -6,7 +6,7 @@
 #include "pos/payment/VendaroPagamento.h"
 #include "pos/payment/testing/TelaVendaFalsa.h"
 #include "suite/centraldb/PreVendaCentral.h"
-#include "suite/rostal/RostalTeste.h"
+#include "suite/rostal/testing/RostalTeste.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "pos/payment/VendaroPagamento.h"
 #include "pos/payment/testing/DadosPromissoria.h"
 #include "pos/payment/testing/TelaVendaFalsa.h"
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/testing/ImpressoraFalsaInstalada.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pos/store/IndiceProdutos.h"
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
 
 namespace fs = std::filesystem;

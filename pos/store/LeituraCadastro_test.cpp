@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
 
 namespace {

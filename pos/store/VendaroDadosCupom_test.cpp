@@ -8,7 +8,7 @@
 #include "foundation/files/ZTArqDyn.h"
 #include "platform/win/ScriptedMessageBox.h"
 #include "pos/store/ArquivoLocal.h"
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
 
 namespace fs = std::filesystem;

@@ -10,9 +10,9 @@
 
 #include "contracts/bridge/Rostal.h"
 #include "platform/win/Library.h"
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
-#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/centraldb/SementeDemo.h"
 #include "suite/centraldb/UsuariosCentral.h"
 

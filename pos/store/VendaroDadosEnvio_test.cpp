@@ -18,9 +18,9 @@
 
 #include "foundation/dates/ZTClockOverride.h"
 #include "platform/win/ScriptedMessageBox.h"
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
-#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/centraldb/SementeDemo.h"
 #include "suite/centraldb/UsuariosCentral.h"
 #include "contracts/bridge/Rostal.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/win/ScriptedMessageBox.h"
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
 #include "suite/verificador/VerificadorSenha.h"
 

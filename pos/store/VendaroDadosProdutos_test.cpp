@@ -8,7 +8,7 @@
 
 #include "platform/win/ScriptedMessageBox.h"
 #include "pos/store/IndiceProdutos.h"
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
 
 namespace fs = std::filesystem;

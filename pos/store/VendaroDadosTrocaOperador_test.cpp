@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "foundation/files/ZTArqEx.h"
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
 
 namespace {

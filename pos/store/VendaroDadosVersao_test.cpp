@@ -7,7 +7,7 @@
 
 #include "foundation/dates/ZTClockOverride.h"
 #include "foundation/files/ZTArqEx.h"
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
 
 namespace {

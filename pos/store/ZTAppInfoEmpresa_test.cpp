@@ -5,12 +5,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/centraldb/SementeDemo.h"
 #include "suite/centraldb/UsuariosCentral.h"
 #include "suite/rostal/RostalLogin.h"
 #include "platform/win/ScriptedMessageBox.h"
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Impressora.h"
 

@@ -29,7 +29,7 @@
 #include "servers/movement/dav/ZTJQ_DAV.h"
 #include "servers/movement/presale/ZTJQ_APL.h"
 #include "servers/shell/ServidorLocal.h"
-#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/pradex/testing/PradexTeste.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/registry/ZTRegistry.h"
-#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/centraldb/SementeDemo.h"
 #include "suite/centraldb/UsuariosCentral.h"
 #include "suite/verificador/VerificadorSenha.h"

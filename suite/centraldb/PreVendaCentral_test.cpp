@@ -8,7 +8,7 @@
 
 #include "foundation/dates/DMA.h"
 #include "suite/centraldb/BaseCentral.h"
-#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "platform/testing/ZtTestRoot.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/testing/ZtTestRoot.h"
 #include "suite/centraldb/BaseCentral.h"
-#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/pradex/ConexaoCliente.h"
 #include "suite/pradex/ConexaoProduto.h"
 #include "suite/pradex/testing/PradexTeste.h"

@@ -12,7 +12,7 @@
 #include "platform/com/ComAtivacao.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "suite/centraldb/BaseCentral.h"
-#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/pradex/ConexaoCadastros.h"
 #include "suite/pradex/ConexaoCliente.h"
 #include "suite/pradex/ConexaoFormaPagamento.h"

@@ -8,7 +8,7 @@
 
 #include "platform/testing/ZtTestRoot.h"
 #include "suite/centraldb/BaseCentral.h"
-#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/centraldb/UsuariosCentral.h"
 #include "suite/pradex/ConexaoFormaPagamento.h"
 

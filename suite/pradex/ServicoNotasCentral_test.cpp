@@ -13,7 +13,7 @@
 #include "platform/com/ComAtivacao.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "suite/centraldb/BaseCentral.h"
-#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/pradex/ConexaoPradex.h"
 #include "suite/pradex/testing/PradexTeste.h"
 

@@ -12,7 +12,7 @@
 
 #include "contracts/local/ArquivosDPL.h"
 #include "foundation/files/GrupoArquivos.h"
-#include "suite/rostal/RostalTeste.h"
+#include "suite/rostal/testing/RostalTeste.h"
 #include "suite/verificador/VerificadorSenha.h"
 
 namespace {

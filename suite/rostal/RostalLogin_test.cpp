@@ -5,7 +5,7 @@
 #include <deque>
 
 #include "suite/rostal/RostalComum.h"
-#include "suite/rostal/RostalTeste.h"
+#include "suite/rostal/testing/RostalTeste.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "suite/centraldb/LinhaBase.h"
-#include "suite/rostal/RostalTeste.h"
+#include "suite/rostal/testing/RostalTeste.h"
 
 namespace {
 

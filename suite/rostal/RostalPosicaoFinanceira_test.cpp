@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "suite/rostal/RostalTeste.h"
+#include "suite/rostal/testing/RostalTeste.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "foundation/dates/DMA.h"
 #include "suite/centraldb/PreVendaCentral.h"
-#include "suite/rostal/RostalTeste.h"
+#include "suite/rostal/testing/RostalTeste.h"
 
 namespace {
 

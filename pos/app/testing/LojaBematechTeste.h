@@ -15,7 +15,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/ScriptedMessageBox.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
-#include "pos/store/LojaLocalTeste.h"
+#include "pos/store/testing/LojaLocalTeste.h"
 #include "printer/core/AcessaRegistry.h"
 #include "printer/core/Espera.h"
 #include "printer/core/Lumeta.h"

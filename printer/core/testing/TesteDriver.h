@@ -82,14 +82,8 @@ inline size_t Ocorrencias(const std::string& texto, const std::string& parte) {
 }
 
 // Message boxes answered from the queue, with a hook that sees each text first.
-class CaixasComGancho : public ScriptedMessageBox {
-public:
-    std::function<void(const std::string&)> m_gancho;
-    int Show(const std::string& text, const std::string& caption, UINT type) override {
-        if (m_gancho) m_gancho(text);
-        return ScriptedMessageBox::Show(text, caption, type);
-    }
-};
+// Boxes as scripted; a test acts on each one's text through `aoMostrar`.
+using CaixasComGancho = ScriptedMessageBox;
 
 }  // namespace lumeta_teste
 

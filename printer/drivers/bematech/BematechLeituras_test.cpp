@@ -7,7 +7,7 @@
 #include "foundation/dates/DMA.h"
 #include "platform/win/Library.h"
 #include "printer/drivers/bematech/Bematech.h"
-#include "printer/drivers/bematech/BematechTeste.h"
+#include "printer/drivers/bematech/testing/BematechTeste.h"
 
 using namespace bematech_teste;
 

@@ -11,7 +11,7 @@
 #include "printer/core/AcessaRegistry.h"
 #include "printer/core/testing/TesteTEF.h"
 #include "printer/drivers/bematech/Bematech.h"
-#include "printer/drivers/bematech/BematechTeste.h"
+#include "printer/drivers/bematech/testing/BematechTeste.h"
 
 using namespace bematech_teste;
 
@@ -104,7 +104,7 @@ TEST_F(BematechRelatorio, DesistenciaEsperaOGerenciadorEFalhaComTecladoLiberado)
     auto caixas = std::make_shared<CaixasComGancho>();
     ScopedMessageBoxBackend uso(caixas);
     int avisos = 0;
-    caixas->m_gancho = [&](const std::string& texto) {
+    caixas->aoMostrar = [&](const std::string& texto, const std::string&, UINT) {
         if (texto == kGerenciador && ++avisos == 2) m_gpAtivo = true;   // the manager comes back
     };
     PapelAcabaNaSegundaLinha();

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "printer/core/Fabrica.h"
-#include "printer/drivers/bematech/BematechTeste.h"
+#include "printer/drivers/bematech/testing/BematechTeste.h"
 
 using namespace bematech_teste;
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "foundation/dates/DMA.h"
-#include "printer/drivers/daruma/DarumaTeste.h"
+#include "printer/drivers/daruma/testing/DarumaTeste.h"
 
 using namespace daruma_teste;
 

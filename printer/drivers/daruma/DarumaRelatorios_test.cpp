@@ -10,7 +10,7 @@
 
 #include "printer/core/AcessaRegistry.h"
 #include "printer/core/testing/TesteTEF.h"
-#include "printer/drivers/daruma/DarumaTeste.h"
+#include "printer/drivers/daruma/testing/DarumaTeste.h"
 
 using namespace daruma_teste;
 
@@ -151,7 +151,7 @@ TEST_F(DarumaRelatorio, GerenciadorForaDoArAvisaAteVoltar) {
     IniciaGerenciador();
     CupomPagoComCartao();
     Controle("fail iCCDImprimirTexto_ECF_Daruma -1 always\n");
-    m_caixasGancho->m_gancho = [this](const std::string& texto) {
+    m_caixasGancho->aoMostrar = [this](const std::string& texto, const std::string&, UINT) {
         if (texto == kGerenciador) m_gpAtivo = true;   // the operator starts the manager
     };
     m_caixasGancho->QueueAnswer(IDNO);
@@ -189,7 +189,7 @@ TEST_F(DarumaRelatorio, PapelAcabadoPerguntaComOStatus) {
     // The status cannot be asked, and the paper sensor finds the paper out
     // (byte 3, bit 0).
     Controle("status 3 1\nfail rStatusImpressora_ECF_Daruma 0 once\n");
-    m_caixasGancho->m_gancho = [this](const std::string& texto) {
+    m_caixasGancho->aoMostrar = [this](const std::string& texto, const std::string&, UINT) {
         if (texto.find("Troque a bobina") != std::string::npos) Controle("");   // new paper
     };
     m_caixasGancho->QueueAnswer(IDYES);

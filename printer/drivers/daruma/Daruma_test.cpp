@@ -7,7 +7,7 @@
 #include "foundation/registry/ZTRegistry.h"
 #include "printer/drivers/daruma/Daruma.h"
 #include "printer/drivers/daruma/DarumaComum.h"
-#include "printer/drivers/daruma/DarumaTeste.h"
+#include "printer/drivers/daruma/testing/DarumaTeste.h"
 
 using namespace daruma_teste;
 

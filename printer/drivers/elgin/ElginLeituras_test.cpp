@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/Library.h"
-#include "printer/drivers/bemafamily/BemaFamiliaTeste.h"
+#include "printer/drivers/bemafamily/testing/BemaFamiliaTeste.h"
 #include "printer/drivers/elgin/Elgin.h"
 
 using namespace bemafamilia_teste;

@@ -2,7 +2,7 @@
 // through the library's exports against the simulated Elgin printer.
 #include <gtest/gtest.h>
 
-#include "printer/drivers/bemafamily/BemaFamiliaTeste.h"
+#include "printer/drivers/bemafamily/testing/BemaFamiliaTeste.h"
 #include "printer/drivers/elgin/Elgin.h"
 
 using namespace bemafamilia_teste;
@@ -162,7 +162,7 @@ TEST_F(ElginRelatorio, DesistenciaEsperaOGerenciadorEFalhaComTecladoLiberado) {
     auto caixas = std::make_shared<CaixasComGancho>();
     ScopedMessageBoxBackend uso(caixas);
     int avisos = 0;
-    caixas->m_gancho = [&](const std::string& texto) {
+    caixas->aoMostrar = [&](const std::string& texto, const std::string&, UINT) {
         if (texto == kGerenciador && ++avisos == 2) m_gpAtivo = true;   // the manager comes back
     };
     PapelAcabaNaSegundaLinha();

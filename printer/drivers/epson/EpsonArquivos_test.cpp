@@ -10,7 +10,7 @@
 
 #include "foundation/dates/DMA.h"
 #include "printer/core/AcessaRegistry.h"
-#include "printer/drivers/epson/EpsonTeste.h"
+#include "printer/drivers/epson/testing/EpsonTeste.h"
 
 using namespace epson_teste;
 

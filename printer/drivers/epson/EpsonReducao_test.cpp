@@ -6,7 +6,7 @@
 
 #include "foundation/dates/DMA.h"
 #include "foundation/dates/ZTClockOverride.h"
-#include "printer/drivers/epson/EpsonTeste.h"
+#include "printer/drivers/epson/testing/EpsonTeste.h"
 
 using namespace epson_teste;
 

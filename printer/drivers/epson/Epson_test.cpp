@@ -6,7 +6,7 @@
 
 #include "foundation/dates/DMA.h"
 #include "printer/core/Fabrica.h"
-#include "printer/drivers/epson/EpsonTeste.h"
+#include "printer/drivers/epson/testing/EpsonTeste.h"
 
 using namespace epson_teste;
 

@@ -3,7 +3,7 @@
 // the simulated Sweda printer.
 #include <gtest/gtest.h>
 
-#include "printer/drivers/bemafamily/BemaFamiliaTeste.h"
+#include "printer/drivers/bemafamily/testing/BemaFamiliaTeste.h"
 #include "printer/drivers/sweda/Sweda.h"
 
 using namespace bemafamilia_teste;
@@ -133,7 +133,7 @@ TEST_F(SwedaRelatorio, DesistenciaEsperaOGerenciadorEFalhaComTecladoLiberado) {
     auto caixas = std::make_shared<CaixasComGancho>();
     ScopedMessageBoxBackend uso(caixas);
     int avisos = 0;
-    caixas->m_gancho = [&](const std::string& texto) {
+    caixas->aoMostrar = [&](const std::string& texto, const std::string&, UINT) {
         if (texto == kGerenciador && ++avisos == 2) m_gpAtivo = true;
     };
     PapelAcabaNaSegundaLinha();

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "printer/core/Fabrica.h"
-#include "printer/drivers/bemafamily/BemaFamiliaTeste.h"
+#include "printer/drivers/bemafamily/testing/BemaFamiliaTeste.h"
 
 using namespace bemafamilia_teste;
 

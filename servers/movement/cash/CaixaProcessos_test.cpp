@@ -24,7 +24,7 @@
 #include "servers/movement/cash/ZTJQ_Caixa.h"
 #include "servers/movement/cash/testing/CupomTeste.h"
 #include "servers/shell/ServidorLocal.h"
-#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/pradex/testing/PradexTeste.h"
 
 extern char** environ;

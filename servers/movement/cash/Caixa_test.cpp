@@ -15,7 +15,7 @@
 #include "servers/movement/cash/CaixaBase.h"
 #include "servers/movement/cash/ZTJQ_Caixa.h"
 #include "servers/shell/ServidorLocal.h"
-#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/pradex/ServicoNotas.h"
 #include "suite/pradex/testing/PradexTeste.h"

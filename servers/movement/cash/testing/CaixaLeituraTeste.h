@@ -18,7 +18,7 @@
 #include "servers/master/testing/TabrinTeste.h"
 #include "servers/movement/cash/CaixaBase.h"
 #include "servers/movement/cash/ZTJQ_Caixa.h"
-#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/pradex/testing/PradexTeste.h"
 
 extern char** environ;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundation/files/ZTArqEx.h"
-#include "suite/centraldb/BaseCentralTeste.h"
+#include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/centraldb/SementeDemo.h"
 #include "suite/centraldb/UsuariosCentral.h"
 #include "contracts/bridge/Rostal.h"
