@@ -107,7 +107,6 @@ CVendaroApp* CVendaroApp::GetAtual() { return Atual(); }
 
 void CVendaroApp::Encerra(int codigo) {
     m_encerrado = true;
-    m_codigoEncerramento = codigo;
     m_ambiente->Encerra(codigo);
 }
 

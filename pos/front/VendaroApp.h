@@ -68,7 +68,6 @@ public:
     CZTAppInfo* GetAppInfo() { return &m_appInfo; }
     CAmbienteVendaro& Ambiente() { return *m_ambiente; }
     bool Encerrado() const { return m_encerrado; }
-    int CodigoEncerramento() const { return m_codigoEncerramento; }
 
     // The one application object of the program (null outside its life).
     static CVendaroApp* GetAtual();
@@ -80,12 +79,10 @@ private:
     // lies outside the system's days, when one does.
     void AvisaDatasForaDaJanela(const char* dataImpressora);
     bool ConfereArquivosCadastro();
-    bool AplicaLinhaComando();
 
     std::shared_ptr<CAmbienteVendaro> m_ambiente;
     CZTAppInfo m_appInfo;
     bool m_encerrado = false;
-    int m_codigoEncerramento = 0;
     CVendaroApp* m_anterior = nullptr;
 };
 
