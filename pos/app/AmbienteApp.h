@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "pos/app/VendaroVizinhosApp.h"
-#include "pos/front/VendaroJanelas.h"
+#include "pos/front/qt/VendaroJanelas.h"
 
 class CAmbienteApp : public CAmbienteJanelas {
 public:

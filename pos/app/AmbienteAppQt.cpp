@@ -1,6 +1,6 @@
 #include "pos/app/AmbienteApp.h"
 
-#include "pos/front/VendaroFormView.h"
+#include "pos/front/qt/VendaroFormView.h"
 
 CAmbienteApp::CAmbienteApp() = default;
 CAmbienteApp::~CAmbienteApp() = default;

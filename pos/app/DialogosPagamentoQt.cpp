@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QWidget>
 
-#include "pos/front/VendaroDialogosQt.h"
+#include "pos/front/qt/VendaroDialogosQt.h"
 
 SDialogosPagamento DialogosPagamentoQt(HWND janela, const CZTAppInfo& app) {
     QWidget* pai = reinterpret_cast<QWidget*>(janela);

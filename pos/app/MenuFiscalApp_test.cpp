@@ -33,7 +33,7 @@
 #include "pos/app/AmbienteApp.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/front/Instalador.h"
-#include "pos/front/MainFrame.h"
+#include "pos/front/qt/MainFrame.h"
 #include "pos/front/VendaroApp.h"
 #include "pos/front/VendaroArquivoPAF.h"
 #include "pos/front/VendaroDoc.h"

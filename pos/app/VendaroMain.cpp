@@ -6,7 +6,7 @@
 #include "platform/win/MessageBoxQt.h"
 #include "platform/win/WaitCursorQt.h"
 #include "pos/app/AmbienteApp.h"
-#include "pos/front/VendaroDiaQt.h"
+#include "pos/front/qt/VendaroDiaQt.h"
 
 int main(int argc, char** argv) {
     QApplication aplicacao(argc, argv);

@@ -117,7 +117,7 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
 
     // COM of this port needs no per-thread start, process security or
     // message filter: a server's socket is owner-only and checks its peer.
-    IniciaGradesSuite();
+    m_ambiente->IniciaJanelas();
     RegistraClasseDibWnd();
     RegistraClassesJanelaSuite();
 

@@ -31,6 +31,8 @@ public:
     virtual bool GerenciadorTEFAtivo(char rede);
 
     // Windows (defaults: none, nothing to do).
+    // Prepares the window libraries the windows draw with, once at the start.
+    virtual void IniciaJanelas() {}
     // Creates the main frame and the sales screen; false when that fails.
     virtual bool CriaJanelaPrincipal() { return true; }
     virtual void MostraJanelaPrincipal() {}

@@ -29,8 +29,8 @@
 #include "platform/win/ZtRoot.h"
 #include "pos/app/AmbienteApp.h"
 #include "pos/app/testing/DiaRoteiro.h"
-#include "pos/front/MainFrame.h"
-#include "pos/front/VendaroFormView.h"
+#include "pos/front/qt/MainFrame.h"
+#include "pos/front/qt/VendaroFormView.h"
 
 namespace dia_roteiro {
 

@@ -15,9 +15,9 @@
 #include "foundation/text/Modulos.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/ScriptedMessageBox.h"
-#include "pos/front/MainFrame.h"
+#include "pos/front/qt/MainFrame.h"
 #include "pos/front/VendaroApp.h"
-#include "pos/front/VendaroJanelas.h"
+#include "pos/front/qt/VendaroJanelas.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "suite/centraldb/SementeDemo.h"
 

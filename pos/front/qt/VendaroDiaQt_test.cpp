@@ -1,6 +1,6 @@
 // The fiscal day's windows offscreen: controls by number, the buttons reach
 // the logic, and the input lock drops keys while it is held.
-#include "pos/front/VendaroDiaQt.h"
+#include "pos/front/qt/VendaroDiaQt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pos/front/SuiteFront.h"
+#include "pos/front/qt/SuiteFrontQt.h"
 
 #include <QKeyEvent>
 #include <QWidget>

@@ -13,7 +13,7 @@
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ScriptedMessageBox.h"
-#include "pos/front/VendaroFormView.h"
+#include "pos/front/qt/VendaroFormView.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "foundation/ui/ZTEnter.h"
 #include "suite/corvel/CorvelEdit.h"

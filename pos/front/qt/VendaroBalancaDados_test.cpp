@@ -17,7 +17,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/ScriptedMessageBox.h"
 #include "pos/front/VendaroBalanca.h"
-#include "pos/front/VendaroBalancaQt.h"
+#include "pos/front/qt/VendaroBalancaQt.h"
 #include "suite/corvel/CorvelTab.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"

@@ -16,6 +16,7 @@ public:
     CAmbienteJanelas();
     ~CAmbienteJanelas() override;
 
+    void IniciaJanelas() override;
     bool CriaJanelaPrincipal() override;
     void MostraJanelaPrincipal() override;
     void MaximizaJanelaPrincipal() override;

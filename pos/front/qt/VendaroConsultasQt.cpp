@@ -1,4 +1,4 @@
-#include "pos/front/VendaroConsultasQt.h"
+#include "pos/front/qt/VendaroConsultasQt.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -19,7 +19,7 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/ui/AjudaContexto.h"
 #include "foundation/ui/ColunasInteiras.h"
-#include "pos/front/SuiteFront.h"
+#include "pos/front/qt/SuiteFrontQt.h"
 #include "platform/win/CodePage.h"
 #include "suite/corvel/CorvelArquivo.h"
 #include "suite/corvel/CorvelData.h"

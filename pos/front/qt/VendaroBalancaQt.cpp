@@ -1,4 +1,4 @@
-#include "pos/front/VendaroBalancaQt.h"
+#include "pos/front/qt/VendaroBalancaQt.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "pos/front/MainFrame.h"
+#include "pos/front/qt/MainFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +20,12 @@
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/ScriptedMessageBox.h"
-#include "pos/front/DibWnd.h"
+#include "pos/front/qt/DibWnd.h"
 #include "pos/front/RecursosMenu.h"
-#include "pos/front/SuiteFront.h"
+#include "pos/front/qt/SuiteFrontQt.h"
 #include "pos/front/VendaroDoc.h"
-#include "pos/front/VendaroFormView.h"
-#include "pos/front/VendaroJanelas.h"
+#include "pos/front/qt/VendaroFormView.h"
+#include "pos/front/qt/VendaroJanelas.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/ZTAppInfoEmpresa.h"
 

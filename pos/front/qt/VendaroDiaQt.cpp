@@ -1,7 +1,7 @@
 // The fiscal day's windows: one dialog class builds the controls of each
 // dialog by number and hands the buttons to the logic.
 #include "foundation/ui/ColunasInteiras.h"
-#include "pos/front/VendaroDiaQt.h"
+#include "pos/front/qt/VendaroDiaQt.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -21,7 +21,7 @@
 
 #include "platform/win/BlockInput.h"
 #include "platform/win/CodePage.h"
-#include "pos/front/SuiteFront.h"
+#include "pos/front/qt/SuiteFrontQt.h"
 #include "suite/corvel/CorvelData.h"
 #include "suite/corvel/CorvelEdit.h"
 

@@ -5,9 +5,9 @@
 #include <QMenuBar>
 
 #include "platform/win/CodePage.h"
-#include "pos/front/MainFrame.h"
+#include "pos/front/qt/MainFrame.h"
 #include "pos/front/RecursosMenu.h"
-#include "pos/front/SuiteFront.h"
+#include "pos/front/qt/SuiteFrontQt.h"
 #include "pos/front/VendaroApp.h"
 #include "pos/front/VendaroDoc.h"
 #include "suite/corvel/Corvel.h"

@@ -46,7 +46,7 @@
 #include "platform/win/ZtRoot.h"
 #include "pos/front/Instalador.h"
 #include "pos/front/VendaroDia.h"
-#include "pos/front/VendaroDiaQt.h"
+#include "pos/front/qt/VendaroDiaQt.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"

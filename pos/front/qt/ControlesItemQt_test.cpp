@@ -2,7 +2,7 @@
 // mapping onto the suite's lookup controls, and the Qt form handing them to
 // its logic, running the entry handlers when a field is left and switching
 // Enter as Tab.
-#include "pos/front/ControlesItemQt.h"
+#include "pos/front/qt/ControlesItemQt.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -17,7 +17,7 @@
 #include "foundation/ui/ZTEnter.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ScriptedMessageBox.h"
-#include "pos/front/VendaroFormView.h"
+#include "pos/front/qt/VendaroFormView.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/testing/LojaLocalTeste.h"
 #include "suite/rubesk/Rubesk.h"

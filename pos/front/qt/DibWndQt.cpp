@@ -1,8 +1,8 @@
 #include <QPainter>
 #include <QPalette>
 
-#include "pos/front/DibWnd.h"
-#include "pos/front/SuiteFront.h"
+#include "pos/front/qt/DibWnd.h"
+#include "pos/front/qt/SuiteFrontQt.h"
 
 CDibWnd::CDibWnd(QWidget* pai) : QWidget(pai) {
     setProperty("classe", kClasseDibWnd);

@@ -1,4 +1,4 @@
-#include "pos/front/ControlesItemQt.h"
+#include "pos/front/qt/ControlesItemQt.h"
 
 #include "suite/rubesk/Rubesk.h"
 

@@ -1,4 +1,4 @@
-#include "pos/front/VendaroJanelas.h"
+#include "pos/front/qt/VendaroJanelas.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -6,15 +6,17 @@
 #include <QThread>
 
 #include "platform/win/AtivacaoJanelasQt.h"
-#include "pos/front/MainFrame.h"
-#include "pos/front/SuiteFront.h"
-#include "pos/front/VendaroConsultasQt.h"
+#include "pos/front/qt/MainFrame.h"
+#include "pos/front/qt/SuiteFrontQt.h"
+#include "pos/front/qt/VendaroConsultasQt.h"
 #include "pos/front/VendaroDoc.h"
-#include "pos/front/VendaroFormView.h"
+#include "pos/front/qt/VendaroFormView.h"
 #include "pos/front/VendaroSincroniza.h"
 
 CAmbienteJanelas::CAmbienteJanelas() = default;
 CAmbienteJanelas::~CAmbienteJanelas() = default;
+
+void CAmbienteJanelas::IniciaJanelas() { IniciaGradesSuite(); }
 
 bool CAmbienteJanelas::CriaJanelaPrincipal() {
     auto frame = std::make_unique<CMainFrame>();

@@ -1,5 +1,5 @@
 // The prompt dialogs offscreen: controls by number, what OK keeps and refuses.
-#include "pos/front/VendaroDialogosQt.h"
+#include "pos/front/qt/VendaroDialogosQt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The query and document windows offscreen: controls by number, the
 // notifications reaching the logic, the closing results.
-#include "pos/front/VendaroConsultasQt.h"
+#include "pos/front/qt/VendaroConsultasQt.h"
 
 #include <gtest/gtest.h>
 

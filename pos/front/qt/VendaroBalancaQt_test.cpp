@@ -1,5 +1,5 @@
 // Dialog 163 offscreen: its controls by number, its keys and how it closes.
-#include "pos/front/VendaroBalancaQt.h"
+#include "pos/front/qt/VendaroBalancaQt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pos/front/VendaroDialogosQt.h"
+#include "pos/front/qt/VendaroDialogosQt.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -14,8 +14,8 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/MessageBox.h"
 #include "pos/front/VendaroDialogos.h"
-#include "pos/front/SuiteFront.h"
-#include "pos/front/VendaroFormView.h"
+#include "pos/front/qt/SuiteFrontQt.h"
+#include "pos/front/qt/VendaroFormView.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "suite/corvel/CorvelMascara.h"

@@ -18,10 +18,10 @@
 #include "platform/win/ScriptedMessageBox.h"
 #include "pos/front/Instalador.h"
 #include "pos/front/VendaroConsultas.h"
-#include "pos/front/VendaroConsultasQt.h"
+#include "pos/front/qt/VendaroConsultasQt.h"
 #include "pos/front/VendaroDia.h"
-#include "pos/front/VendaroDiaQt.h"
-#include "pos/front/VendaroDialogosQt.h"
+#include "pos/front/qt/VendaroDiaQt.h"
+#include "pos/front/qt/VendaroDialogosQt.h"
 #include "pos/store/ZTAppInfo.h"
 
 namespace {
