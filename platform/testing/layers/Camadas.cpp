@@ -96,6 +96,10 @@ TabelaCamadas LerTabelaCamadas(const std::string& arquivo)
             tabela.ignorados.insert(tabela.ignorados.end(), itens.begin(), itens.end());
             continue;
         }
+        if (nome == "qt") {
+            tabela.qtSoEmPastaQt.insert(tabela.qtSoEmPastaQt.end(), itens.begin(), itens.end());
+            continue;
+        }
         const bool repetida = std::any_of(tabela.regras.begin(), tabela.regras.end(),
                                           [&](const CamadaRegra& r) { return r.camada == nome; });
         if (repetida)
@@ -140,6 +144,20 @@ std::string Regra(const CamadaRegra& r)
     return texto;
 }
 
+// The "qt:" folder holding `arquivo` when the file lies outside a qt/ folder
+// there; nullptr when its Qt includes are in their place.
+const std::string* PastaSemQt(const TabelaCamadas& tabela, const std::string& arquivo)
+{
+    for (const auto& pasta : tabela.qtSoEmPastaQt) {
+        if (!DentroDe(arquivo, pasta))
+            continue;
+        const auto resto = arquivo.substr(pasta.size());
+        if (!resto.starts_with("/qt/") && resto.find("/qt/") == std::string::npos)
+            return &pasta;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int VerificarCamadas(const std::string& raizTexto, const TabelaCamadas& tabela, std::ostream& saida)
@@ -170,8 +188,21 @@ int VerificarCamadas(const std::string& raizTexto, const TabelaCamadas& tabela, 
     std::sort(arquivos.begin(), arquivos.end());
 
     static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    static const std::regex includeQt(R"re(^\s*#\s*include\s*<(Q[^>]*)>)re");
     int erros = 0;
     for (const auto& arquivo : arquivos) {
+        if (const std::string* pasta = PastaSemQt(tabela, arquivo)) {
+            std::ifstream in(raiz / arquivo);
+            std::string linha;
+            for (int numero = 1; std::getline(in, linha); ++numero) {
+                std::smatch m;
+                if (!std::regex_search(linha, m, includeQt))
+                    continue;
+                ++erros;
+                saida << arquivo << ":" << numero << ": includes <" << m[1] << ">: Qt is included in " << *pasta
+                      << " only under a qt/ folder\n";
+            }
+        }
         const CamadaRegra* regra = tabela.RegraDe(arquivo);
         if (!regra)
             continue;

@@ -75,6 +75,29 @@ TEST(Camadas, SingleHeadersTestsAndTestingHelpers)
               "suite/a/Usa.cpp:3: includes \"printer/testing/Falso.h\": suite may include printer/core/Lumeta.h\n");
 }
 
+TEST(Camadas, QtIncludedOnlyUnderAQtFolderOfTheFoldersNamed)
+{
+    ZtTempRoot root;
+    const auto tabela = TabelaDe(root, "pos/front:\npos/app: pos/front\nqt: pos/front\n");
+    ASSERT_EQ(tabela.qtSoEmPastaQt, std::vector<std::string>{"pos/front"});
+    const auto r = root.path() + "arvore/";
+    Escrever(r + "pos/front/Logica.cpp", "#include <vector>\n#include <QWidget>\n");
+    Escrever(r + "pos/front/Logica_test.cpp", "  #  include <QtTest/QTest>\n");
+    Escrever(r + "pos/front/testing/Falso.h", "#include <QObject>\n");
+    Escrever(r + "pos/front/qt/Janela.cpp", "#include <QWidget>\n");
+    Escrever(r + "pos/front/qt/sub/Caixa.h", "#include <QDialog>\n");
+    Escrever(r + "pos/front/qtx/Outra.cpp", "#include <QLabel>\n");
+    Escrever(r + "pos/app/Main.cpp", "#include <QApplication>\n");
+    std::ostringstream saida;
+    EXPECT_EQ(VerificarCamadas(r, tabela, saida), 4);
+    EXPECT_EQ(saida.str(),
+              "pos/front/Logica.cpp:2: includes <QWidget>: Qt is included in pos/front only under a qt/ folder\n"
+              "pos/front/Logica_test.cpp:1: includes <QtTest/QTest>: Qt is included in pos/front only under a qt/ "
+              "folder\n"
+              "pos/front/qtx/Outra.cpp:1: includes <QLabel>: Qt is included in pos/front only under a qt/ folder\n"
+              "pos/front/testing/Falso.h:1: includes <QObject>: Qt is included in pos/front only under a qt/ folder\n");
+}
+
 TEST(Camadas, BadTableLinesAreRefused)
 {
     ZtTempRoot root;
