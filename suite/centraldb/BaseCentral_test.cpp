@@ -237,8 +237,10 @@ TEST_P(BaseCentralTest, SementeComOutrosECFsDaACadaUmSeuCaixaESuasAliquotas) {
 }
 
 // The demo's tables come from the files of data/demo: a header naming a column
-// the seed does not know (text that would otherwise reach the statement) or a
-// number that is not one is refused, and nothing of the demo is kept.
+// the seed does not know for that table (another table's, the company's own,
+// text that would otherwise reach the statement), a column twice, a number
+// that is not one or a short row is refused by file, and nothing of the demo
+// is kept.
 TEST_P(BaseCentralTest, SementeRecusaArquivoComColunaDesconhecidaOuValorInvalido) {
     ZT_PREPARA_BASE(m_teste, GetParam());
     CBaseCentral base;
@@ -248,7 +250,9 @@ TEST_P(BaseCentralTest, SementeRecusaArquivoComColunaDesconhecidaOuValorInvalido
     const struct {
         const char* arquivo;
         const char* texto;
-    } casos[] = {{"filial.txt", "codigo;nome;uf) VALUES (1, 'x', 'y'); DROP TABLE usuario; --\n3;Loja;SP\n"},
+    } casos[] = {{"filial.txt", "codigo;nome;razao_social\n3;Loja;SP\n"},
+                 {"filial.txt", "codigo;nome;empresa\n3;Loja;OUTRA\n"},
+                 {"filial.txt", "codigo;nome;uf) VALUES (9, 'x', 'y', 'z') --\n3;Loja;SP\n"},
                  {"filial.txt", "codigo;nome;nome\n3;Loja;Loja\n"},
                  {"mensagem.txt", "ponteiro;texto\n1x;Volte sempre\n"},
                  {"grade.txt", "identificador1;identificador2\n1\n"}};
@@ -262,11 +266,11 @@ TEST_P(BaseCentralTest, SementeRecusaArquivoComColunaDesconhecidaOuValorInvalido
         opcoes.pasta = pasta;
         EXPECT_FALSE(CarregaDemo(base, opcoes, &erro));
         EXPECT_NE(erro.find(caso.arquivo), std::string::npos) << erro;
-        long long empresas = -1, usuarios = -1;
+        long long empresas = -1, filiais = -1;
         base.Sessao() << "SELECT COUNT(*) FROM empresa", soci::into(empresas);
-        base.Sessao() << "SELECT COUNT(*) FROM usuario", soci::into(usuarios);
+        base.Sessao() << "SELECT COUNT(*) FROM filial", soci::into(filiais);
         EXPECT_EQ(empresas, 0);
-        EXPECT_EQ(usuarios, 0);
+        EXPECT_EQ(filiais, 0);
     }
 }
 
