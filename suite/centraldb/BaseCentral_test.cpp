@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -233,6 +234,44 @@ TEST_P(BaseCentralTest, SementeComOutrosECFsDaACadaUmSeuCaixaESuasAliquotas) {
     long long ecfs = 0;
     base.Sessao() << "SELECT COUNT(*) FROM ecf WHERE empresa = 'DEMO'", soci::into(ecfs);
     EXPECT_EQ(ecfs, 3);
+}
+
+// The demo's tables come from the files of data/demo: a header naming a column
+// the seed does not know for that table (another table's, the company's own,
+// text that would otherwise reach the statement), a column twice, a number
+// that is not one or a short row is refused by file, and nothing of the demo
+// is kept.
+TEST_P(BaseCentralTest, SementeRecusaArquivoComColunaDesconhecidaOuValorInvalido) {
+    ZT_PREPARA_BASE(m_teste, GetParam());
+    CBaseCentral base;
+    std::string erro;
+    ASSERT_TRUE(base.Abre(&erro)) << erro;
+    const std::string pasta = m_root.path() + "demo";
+    const struct {
+        const char* arquivo;
+        const char* texto;
+    } casos[] = {{"filial.txt", "codigo;nome;razao_social\n3;Loja;SP\n"},
+                 {"filial.txt", "codigo;nome;empresa\n3;Loja;OUTRA\n"},
+                 {"filial.txt", "codigo;nome;uf) VALUES (9, 'x', 'y', 'z') --\n3;Loja;SP\n"},
+                 {"filial.txt", "codigo;nome;nome\n3;Loja;Loja\n"},
+                 {"mensagem.txt", "ponteiro;texto\n1x;Volte sempre\n"},
+                 {"grade.txt", "identificador1;identificador2\n1\n"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.texto);
+        std::filesystem::remove_all(pasta);
+        std::filesystem::copy(ZtSourceDir() + "data/demo", pasta);
+        std::ofstream(pasta + "/" + caso.arquivo) << caso.texto;
+        OpcoesDemo opcoes;
+        opcoes.produtos = 3;
+        opcoes.pasta = pasta;
+        EXPECT_FALSE(CarregaDemo(base, opcoes, &erro));
+        EXPECT_NE(erro.find(caso.arquivo), std::string::npos) << erro;
+        long long empresas = -1, filiais = -1;
+        base.Sessao() << "SELECT COUNT(*) FROM empresa", soci::into(empresas);
+        base.Sessao() << "SELECT COUNT(*) FROM filial", soci::into(filiais);
+        EXPECT_EQ(empresas, 0);
+        EXPECT_EQ(filiais, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BaseCentralTest,

@@ -1,10 +1,12 @@
 // zt-centraldb-demo [--se-vazia] [users-file]: loads the demo seed into the
 // configured central database (the embedded SQLite file by default, or the
 // PostgreSQL database the registry names). The users file defaults to
-// data/demo/usuarios.txt beside the program's data folder. With --se-vazia
+// data/demo/usuarios.txt beside the program's data folder; the demo's other
+// tables are read from the users file's folder. With --se-vazia
 // (./run.sh) it loads only into a database that holds no company: one that
 // holds the demo already, or another company, is left as it is (exit 0).
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "suite/centraldb/BaseCentral.h"
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
     const bool seVazia = argc > 1 && std::string(argv[1]) == "--se-vazia";
     const int primeiro = seVazia ? 2 : 1;
     const std::string arquivo = argc > primeiro ? argv[primeiro] : "data/demo/usuarios.txt";
+    opcoes.pasta = std::filesystem::path(arquivo).parent_path().string();
+    if (opcoes.pasta.empty()) opcoes.pasta = ".";
     std::string erro;
     if (!LeUsuariosDemo(arquivo, &opcoes.usuarios, &erro)) {
         std::fprintf(stderr, "%s\n", Cp1252ToUtf8(erro).c_str());

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -13,6 +15,11 @@
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/UsuariosCentral.h"
 #include "platform/win/CodePage.h"
+
+// The demo's files when the options name no folder: those of the build's sources.
+#ifndef ZT_DEMO_PADRAO
+#define ZT_DEMO_PADRAO "data/demo"
+#endif
 
 namespace {
 
@@ -82,6 +89,141 @@ std::string LogoDemo() {
     return ParaHex(b.data(), b.size());
 }
 
+// One line of a demo file: its text and its fields.
+struct SLinhaDemo {
+    std::string texto;
+    std::vector<std::string> campos;
+};
+
+// The lines of a demo file (UTF-8, ';' between fields), comments ('#') and
+// blank lines left out; false when the file cannot be read.
+bool LinhasDemo(const std::string& caminho, std::vector<SLinhaDemo>* linhas) {
+    std::ifstream f(caminho);
+    if (!f) return false;
+    std::string linha;
+    while (std::getline(f, linha)) {
+        if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+        if (linha.empty() || linha[0] == '#') continue;
+        SLinhaDemo l{linha, {}};
+        size_t inicio = 0;
+        for (size_t fim; (fim = linha.find(';', inicio)) != std::string::npos; inicio = fim + 1)
+            l.campos.push_back(linha.substr(inicio, fim - inicio));
+        l.campos.push_back(linha.substr(inicio));
+        linhas->push_back(std::move(l));
+    }
+    return true;
+}
+
+// The tables the demo's files fill and the columns a file may name. A file
+// data/demo/<table>.txt holds a header line naming its columns, then one row a
+// line; the company's column is the seed's. The statement is built from these
+// names only: a header naming any other column is refused, and the rows' text
+// reaches the database as bound values.
+struct SColunaDemo {
+    const char* nome;
+    bool inteira;
+};
+constexpr SColunaDemo Num(const char* nome) { return {nome, true}; }
+constexpr SColunaDemo Txt(const char* nome) { return {nome, false}; }
+struct STabelaDemo {
+    const char* tabela;
+    const char* colunaEmpresa;
+    std::vector<SColunaDemo> colunas;
+};
+const std::vector<STabelaDemo>& TabelasDemo() {
+    static const std::vector<STabelaDemo> tabelas = {
+        {"empresa", "codigo",
+         {Txt("razao_social"), Txt("cnpj"), Txt("inscricao"), Txt("uf"), Txt("endereco"), Txt("numero"),
+          Txt("complemento"), Txt("bairro"), Txt("municipio"), Txt("cep"), Txt("telefone"), Txt("fax"),
+          Txt("contato"), Txt("tipos_sistemas")}},
+        {"filial", "empresa", {Num("codigo"), Txt("nome"), Txt("uf")}},
+        {"mensagem", "empresa", {Num("ponteiro"), Txt("texto")}},
+        {"mestre_ecf", "empresa",
+         {Num("codigo_cliente"), Num("desconto_maximo"), Num("tipo_desconto"), Num("forma_pgto"), Num("cond_pgto"),
+          Num("tab_preco_produto"), Num("tab_preco_servico"), Num("mensagem_cupom"), Num("pergunta_cliente"),
+          Num("pergunta_abrir_cupom"), Num("pergunta_vendedor"), Num("pergunta_consumidor"),
+          Num("fechamento_resumido"), Num("mostra_pre_venda"), Num("altera_tabela_preco"), Txt("texto16")}},
+        {"mestre_ecf_caixa", "empresa",
+         {Num("pede_administradora"), Num("desconto_unitario_percentual"), Num("pre_venda_sem_confirmacao")}},
+        {"aliquota_filial", "empresa", {Num("filial"), Num("ordem"), Num("valor0"), Num("aliquota"), Num("valor6")}},
+        {"forma_pgto", "empresa",
+         {Num("ponteiro"), Txt("nome"), Txt("texto"), Num("tipo"), Num("coleta_total"), Num("tef"),
+          Num("config74")}},
+        {"cond_pgto", "empresa", {Num("ponteiro"), Txt("codigo"), Txt("descricao"), Txt("texto")}},
+        {"cond_pgto_item", "empresa", {Num("cond_pgto"), Num("ordem"), Num("valor0"), Num("valor2")}},
+        {"fechamento_resumido", "empresa",
+         {Num("fpgto_dinheiro"), Num("fpgto_cheque"), Num("fpgto_ticket"), Num("fpgto_vale"), Num("cond_uma"),
+          Num("cond_duas"), Num("cond_tres"), Num("cond_quatro"), Num("cond_cinco")}},
+        {"fechamento_resumido_cartao", "empresa", {Num("ordem"), Num("forma_pgto")}},
+        {"empresa_config_caixa", "empresa",
+         {Num("chave_aliquota_servico"), Num("exige_item_grade"), Num("programa_credito_estadual"),
+          Num("identifica_consumidor_sc")}},
+        {"vendedor", "empresa", {Num("ponteiro"), Txt("codigo"), Txt("nome")}},
+        {"vendedor_comissao", "empresa",
+         {Num("vendedor"), Num("comissao1"), Num("comissao2"), Num("dia1"), Num("dia2"), Num("dia3"), Num("dia4"),
+          Num("dia_semana")}},
+        {"grade", "empresa", {Num("identificador1"), Num("identificador2")}},
+        {"grade_item", "empresa",
+         {Num("identificador1"), Num("identificador2"), Num("ordem"), Num("ponteiro"), Txt("descricao")}},
+        {"tabela_preco", "empresa", {Txt("tipo"), Num("ponteiro"), Txt("descricao"), Num("ipi_no_preco")}},
+        {"unidade_medida", "empresa", {Num("ponteiro"), Txt("sigla")}},
+        {"natureza", "empresa",
+         {Num("ponteiro"), Num("data_inicio"), Txt("codigo"), Txt("descricao"), Txt("texto")}},
+        {"cond_pgto_valor", "empresa", {Num("cond_pgto"), Num("usa_valor")}},
+        {"pedido_documento", "empresa", {Num("chave"), Txt("documento")}},
+        {"indice_tecnico", "empresa", {Num("produto"), Num("insumo"), Num("quantidade"), Txt("unidade")}},
+    };
+    return tabelas;
+}
+
+// Loads the rows of data/demo/<tabela>.txt (from the options' folder) into
+// `tabela`, each with the demo company and, for the company's own row, its
+// logo; throws with the reason when the file is missing or wrong.
+void CarregaArquivo(soci::session& s, const std::string& pasta, const std::string& tabela,
+                    const std::string& logotipo = {}) {
+    const auto& tabelas = TabelasDemo();
+    const auto t = std::find_if(tabelas.begin(), tabelas.end(), [&](const STabelaDemo& d) { return d.tabela == tabela; });
+    if (t == tabelas.end()) throw std::runtime_error("Tabela sem arquivo de demonstração: " + tabela);
+    const std::string caminho = (std::filesystem::path(pasta) / (tabela + ".txt")).string();
+    std::vector<SLinhaDemo> linhas;
+    if (!LinhasDemo(caminho, &linhas) || linhas.empty())
+        throw std::runtime_error("Arquivo de demonstração não encontrado ou vazio: " + caminho);
+    std::vector<const SColunaDemo*> colunas;
+    std::vector<std::string> nomes{t->colunaEmpresa};
+    for (const std::string& nome : linhas[0].campos) {
+        const auto c = std::find_if(t->colunas.begin(), t->colunas.end(),
+                                    [&](const SColunaDemo& d) { return d.nome == nome; });
+        if (c == t->colunas.end() ||
+            std::find(colunas.begin(), colunas.end(), &*c) != colunas.end())
+            throw std::runtime_error("Coluna desconhecida ou repetida em " + caminho + ": " + Utf8ToCp1252(nome));
+        colunas.push_back(&*c);
+        nomes.push_back(c->nome);
+    }
+    if (!logotipo.empty()) nomes.push_back("logotipo");
+    CLote lote(s, t->tabela, nomes);
+    for (size_t i = 1; i < linhas.size(); ++i) {
+        const SLinhaDemo& l = linhas[i];
+        if (l.campos.size() != colunas.size())
+            throw std::runtime_error("Linha inválida em " + caminho + ": " + Utf8ToCp1252(l.texto));
+        std::vector<Valor> valores{std::string(kEmpresaDemo)};
+        for (size_t c = 0; c < colunas.size(); ++c) {
+            const std::string& campo = l.campos[c];
+            if (!colunas[c]->inteira) {
+                valores.emplace_back(std::in_place_type<std::string>, Utf8ToCp1252(campo));
+                continue;
+            }
+            long long numero = 0;
+            const char* fim = campo.data() + campo.size();
+            if (campo.empty() || std::from_chars(campo.data(), fim, numero).ptr != fim)
+                throw std::runtime_error("Valor inválido em " + caminho + ": " + Utf8ToCp1252(l.texto));
+            valores.emplace_back(std::in_place_type<long long>, numero);
+        }
+        if (!logotipo.empty()) valores.emplace_back(std::in_place_type<std::string>, logotipo);
+        lote.Linha(valores);
+    }
+    lote.Descarrega();
+}
+
 const char* const kNomesProdutos[] = {"Arroz", "Feijão", "Açúcar", "Café", "Macarrão", "Óleo de soja", "Farinha",
                                       "Leite", "Sabão em pó", "Detergente", "Biscoito", "Refrigerante", "Suco",
                                       "Água mineral", "Camiseta", "Calça", "Sabonete", "Creme dental", "Papel toalha",
@@ -89,41 +231,14 @@ const char* const kNomesProdutos[] = {"Arroz", "Feijão", "Açúcar", "Café", "
 const char* const kVariantes[] = {"tipo 1", "integral", "light", "tradicional", "econômico", "premium", "família",
                                   "mini", "especial", "orgânico"};
 
-void Insere(soci::session& s, const std::string& sql) { s << sql; }
-
 void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
     const std::string e = kEmpresaDemo;
-    CLote empresa(s, "empresa", {"codigo", "razao_social", "cnpj", "inscricao", "uf", "endereco", "numero",
-                                 "complemento", "bairro", "municipio", "cep", "telefone", "fax", "contato",
-                                 "tipos_sistemas", "logotipo"});
-    empresa.Linha({e, std::string("Tovra Demonstração Comércio Ltda"), std::string("11222333000181"),
-                   std::string("110042490114"), std::string("SP"), std::string("Rua das Laranjeiras"),
-                   std::string("100"), std::string("Loja 1"), std::string("Centro"), std::string("São Paulo"),
-                   std::string("01001000"), std::string("1133334444"), std::string("1133334445"),
-                   std::string("Gerência"), std::string("10000000"), LogoDemo()});
-    empresa.Descarrega();
-    CLote filiais(s, "filial", {"empresa", "codigo", "nome", "uf"});
-    filiais.Linha({e, 1LL, std::string("Matriz"), std::string("SP")});
-    filiais.Linha({e, 2LL, std::string("Filial Campinas"), std::string("SP")});
-    filiais.Descarrega();
-
-    CLote mensagens(s, "mensagem", {"empresa", "ponteiro", "texto"});
-    mensagens.Linha({e, 1LL, std::string("Obrigado pela preferência! Volte sempre.")});
-    mensagens.Linha({e, 2LL, std::string("Troca de mercadorias somente com este cupom, em até 30 dias.")});
-    mensagens.Descarrega();
-
-    CLote mestre(s, "mestre_ecf", {"empresa", "codigo_cliente", "desconto_maximo", "tipo_desconto", "forma_pgto",
-                                   "cond_pgto", "tab_preco_produto", "tab_preco_servico", "mensagem_cupom",
-                                   "pergunta_cliente", "pergunta_abrir_cupom", "pergunta_vendedor",
-                                   "pergunta_consumidor", "fechamento_resumido", "mostra_pre_venda",
-                                   "altera_tabela_preco", "texto16"});
-    mestre.Linha({e, 1LL, 100000LL, 1LL, 1LL, 1LL, 1LL, 1LL, 1LL, 0LL, 0LL, 0LL, 0LL, 1LL, 1LL, 1LL,
-                  std::string("TOVRA DEMO")});
-    mestre.Descarrega();
-    // The card's administrator asked before a TEF payment; the unit discount typed as a percentage.
-    CLote mestreCaixa(s, "mestre_ecf_caixa", {"empresa", "pede_administradora", "desconto_unitario_percentual"});
-    mestreCaixa.Linha({e, 1LL, 1LL});
-    mestreCaixa.Descarrega();
+    const std::string pasta = o.pasta.empty() ? std::string(ZT_DEMO_PADRAO) : o.pasta;
+    CarregaArquivo(s, pasta, "empresa", LogoDemo());
+    CarregaArquivo(s, pasta, "filial");
+    CarregaArquivo(s, pasta, "mensagem");
+    CarregaArquivo(s, pasta, "mestre_ecf");
+    CarregaArquivo(s, pasta, "mestre_ecf_caixa");
 
     CLote ecf(s, "ecf", {"empresa", "ponteiro", "filial", "numero_serie", "desconto_maximo", "modulo_tef", "mfd",
                          "verifica_gaveta", "tab_preco_produto", "mensagem_cupom", "testa_conexao",
@@ -162,52 +277,13 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
                            std::string(codigo), taxas[i][1]});
         }
     aliqEcf.Descarrega();
-    CLote aliqFilial(s, "aliquota_filial", {"empresa", "filial", "ordem", "valor0", "aliquota", "valor6"});
-    aliqFilial.Linha({e, 1LL, 1LL, 1LL, 1800LL, 0LL});
-    aliqFilial.Linha({e, 2LL, 1LL, 1LL, 1800LL, 0LL});
-    aliqFilial.Descarrega();
-
-    CLote formas(s, "forma_pgto",
-                 {"empresa", "ponteiro", "nome", "texto", "tipo", "coleta_total", "tef", "config74"});
-    // The printer knows a payment form by its name: the card forms carry the
-    // names the fiscal printers have programmed. A TEF form's kind picks the
-    // TEF manager and the request: 1 (credit, first manager) and 2 (debit,
-    // second manager) are card sales; 3 and 4 would be cheque consultations.
-    // The ticket is a customer's debt: each instalment paid by it prints a
-    // promissory note (the form's byte 74).
-    struct SFormaDemo {
-        const char* nome;
-        const char* texto;
-        long long tipo, tef, promissoria;
-    };
-    const SFormaDemo formasDemo[] = {{"Dinheiro", "DINHEIRO", 1, 0, 0},      {"Cheque", "CHEQUE", 2, 0, 0},
-                                     {"Cartao Credito", "CREDITO", 1, 1, 0}, {"Cartao Debito", "DEBITO", 2, 1, 0},
-                                     {"Ticket", "TICKET", 5, 0, 1},          {"Vale", "VALE", 6, 0, 0}};
-    for (int i = 0; i < 6; ++i)
-        formas.Linha({e, static_cast<long long>(i + 1), std::string(formasDemo[i].nome),
-                      std::string(formasDemo[i].texto), formasDemo[i].tipo, 1LL, formasDemo[i].tef,
-                      formasDemo[i].promissoria});
-    formas.Descarrega();
-    CLote condicoes(s, "cond_pgto", {"empresa", "ponteiro", "codigo", "descricao", "texto"});
-    // An item holds its share of the total at 0 and its days at 2.
-    CLote itensCond(s, "cond_pgto_item", {"empresa", "cond_pgto", "ordem", "valor0", "valor2"});
-    for (int c = 1; c <= kCondicoesDemo; ++c) {
-        const std::string descricao = c == 1 ? "À vista" : std::to_string(c) + " vezes de 30 em 30 dias";
-        condicoes.Linha({e, static_cast<long long>(c), "C" + std::to_string(c), descricao, descricao});
-        for (int p = 1; p <= c; ++p)
-            itensCond.Linha({e, static_cast<long long>(c), static_cast<long long>(p),
-                             static_cast<long long>(10000 / c),
-                             static_cast<long long>(c == 1 ? 0 : kDiasEntreParcelasDemo * p)});
-    }
-    condicoes.Descarrega();
-    itensCond.Descarrega();
-    Insere(s, "INSERT INTO fechamento_resumido (empresa, fpgto_dinheiro, fpgto_cheque, fpgto_ticket, fpgto_vale,"
-              " cond_uma, cond_duas, cond_tres, cond_quatro, cond_cinco) VALUES ('DEMO', 1, 2, 5, 6, 1, 2, 3, 4, 5)");
-    Insere(s, "INSERT INTO fechamento_resumido_cartao (empresa, ordem, forma_pgto) VALUES ('DEMO', 1, 3)");
-    Insere(s, "INSERT INTO fechamento_resumido_cartao (empresa, ordem, forma_pgto) VALUES ('DEMO', 2, 4)");
-
-    Insere(s, "INSERT INTO empresa_config_caixa (empresa, chave_aliquota_servico, exige_item_grade,"
-              " programa_credito_estadual, identifica_consumidor_sc) VALUES ('DEMO', 5, 1, 1, 1)");
+    CarregaArquivo(s, pasta, "aliquota_filial");
+    CarregaArquivo(s, pasta, "forma_pgto");
+    CarregaArquivo(s, pasta, "cond_pgto");
+    CarregaArquivo(s, pasta, "cond_pgto_item");
+    CarregaArquivo(s, pasta, "fechamento_resumido");
+    CarregaArquivo(s, pasta, "fechamento_resumido_cartao");
+    CarregaArquivo(s, pasta, "empresa_config_caixa");
 
     CLote clientes(s, "cliente", {"empresa", "ponteiro", "codigo", "nome", "cpf_cnpj", "endereco", "bloqueado",
                                   "forma_pgto", "cond_pgto"});
@@ -233,30 +309,10 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
                       100LL * i, 1310100LL + i, std::string("Centro"), std::string("São Paulo"),
                       static_cast<long long>(i)});
     fichas.Descarrega();
-    CLote vendedores(s, "vendedor", {"empresa", "ponteiro", "codigo", "nome"});
-    for (int i = 1; i <= 5; ++i)
-        vendedores.Linha({e, static_cast<long long>(i), "V" + std::to_string(i),
-                          std::string(nomes[(i * 3) % 10]) + " Vendedor"});
-    vendedores.Descarrega();
-
-    // Grades: sizes (1,1) and colours (2,1).
-    CLote grades(s, "grade", {"empresa", "identificador1", "identificador2"});
-    CLote itensGrade(s, "grade_item", {"empresa", "identificador1", "identificador2", "ordem", "ponteiro",
-                                       "descricao"});
-    grades.Linha({e, 1LL, 1LL});
-    grades.Linha({e, 2LL, 1LL});
-    const char* const tamanhos[] = {"P", "M", "G", "GG"};
-    const char* const cores[] = {"Branco", "Preto", "Azul"};
-    for (int i = 0; i < 4; ++i) itensGrade.Linha({e, 1LL, 1LL, i + 1LL, i + 1LL, std::string(tamanhos[i])});
-    for (int i = 0; i < 3; ++i) itensGrade.Linha({e, 2LL, 1LL, i + 1LL, i + 1LL, std::string(cores[i])});
-    grades.Descarrega();
-    itensGrade.Descarrega();
-
-    CLote tabelas(s, "tabela_preco", {"empresa", "tipo", "ponteiro", "descricao", "ipi_no_preco"});
-    tabelas.Linha({e, std::string("P"), 1LL, std::string("VAREJO"), 0LL});
-    tabelas.Linha({e, std::string("P"), 2LL, std::string("ATACADO"), 0LL});
-    tabelas.Linha({e, std::string("S"), 1LL, std::string("SERVIÇOS"), 0LL});
-    tabelas.Descarrega();
+    CarregaArquivo(s, pasta, "vendedor");
+    CarregaArquivo(s, pasta, "grade");
+    CarregaArquivo(s, pasta, "grade_item");
+    CarregaArquivo(s, pasta, "tabela_preco");
 
     CLote produtos(s, "produto", {"empresa", "ponteiro", "codigo", "descricao", "unidade", "grade1", "grade2",
                                   "indicador_decimais", "decimais_quantidade", "kit"});
@@ -312,12 +368,7 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
                            std::string("2026-06-01 08:00:00")});
     estoque.Descarrega();
     // One produced item (the first product) and the two inputs it consumes.
-    if (o.produtos >= 3) {
-        CLote indices(s, "indice_tecnico", {"empresa", "produto", "insumo", "quantidade", "unidade"});
-        indices.Linha({e, 1LL, 2LL, 1250LL, std::string("KG")});
-        indices.Linha({e, 1LL, 3LL, 500LL, std::string("KG")});
-        indices.Descarrega();
-    }
+    if (o.produtos >= 3) CarregaArquivo(s, pasta, "indice_tecnico");
     aliqProdutos.Descarrega();
     referencias.Descarrega();
     precos.Descarrega();
@@ -350,10 +401,7 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
             textos.Linha({e, static_cast<long long>(i), std::string("100% algodão"),
                           std::string("Lavar à mão"), std::string("Fabricado no Brasil")});
     textos.Descarrega();
-    CLote unidades(s, "unidade_medida", {"empresa", "ponteiro", "sigla"});
-    unidades.Linha({e, 1LL, std::string("UN")});
-    unidades.Linha({e, 2LL, std::string("HORA")});
-    unidades.Descarrega();
+    CarregaArquivo(s, pasta, "unidade_medida");
     CLote unidadesServico(s, "servico_unidade", {"empresa", "servico", "unidade"});
     for (int i = 1; i <= o.servicos; ++i)
         unidadesServico.Linha({e, static_cast<long long>(i), (i - 1) % 6 == 3 ? 2LL : 1LL});
@@ -363,27 +411,14 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
     // the sellers' commissions, the customers' further texts and representatives (customer 1 represents
     // the even customers), classifications, the fixed value of the cash condition and two orders'
     // documents.
-    CLote naturezas(s, "natureza", {"empresa", "ponteiro", "data_inicio", "codigo", "descricao", "texto"});
-    naturezas.Linha({e, 1LL, 0LL, std::string("5.102"), std::string("Venda de mercadoria"), std::string("VENDA")});
-    naturezas.Linha({e, 2LL, 0LL, std::string("5.101"), std::string("Venda de produção própria"),
-                     std::string("PRODUCAO")});
-    naturezas.Linha({e, 3LL, 0LL, std::string("5.405"), std::string("Venda com substituição tributária"),
-                     std::string("VENDA ST")});
-    naturezas.Linha({e, 4LL, 0LL, std::string("5.933"), std::string("Prestação de serviço"),
-                     std::string("SERVICO")});
-    naturezas.Descarrega();
+    CarregaArquivo(s, pasta, "natureza");
     CLote naturezasEcf(s, "ecf_natureza", {"empresa", "ecf", "natureza_produto", "natureza_especial",
                                            "natureza_substituicao", "natureza_servico", "texto_registro"});
     for (size_t n = 1; n <= series.size(); ++n)
         naturezasEcf.Linha({e, static_cast<long long>(n), 1LL, 2LL, 3LL, 4LL,
                             std::string(n < 10 ? "CX0" : "CX") + std::to_string(n)});
     naturezasEcf.Descarrega();
-    CLote comissoes(s, "vendedor_comissao", {"empresa", "vendedor", "comissao1", "comissao2", "dia1", "dia2",
-                                             "dia3", "dia4", "dia_semana"});
-    for (int i = 1; i <= 5; ++i)
-        comissoes.Linha({e, static_cast<long long>(i), 100LL * i, 50LL * i, i % 2 ? 10LL : 0LL, i % 2 ? 25LL : 0LL,
-                         0LL, 0LL, i % 2 ? 0LL : 6LL});
-    comissoes.Descarrega();
+    CarregaArquivo(s, pasta, "vendedor_comissao");
     CLote clientesRel(s, "cliente_relatorio", {"empresa", "cliente", "inscricao", "contato", "complemento", "cep",
                                                "ddd1", "telefone1", "representante"});
     for (int i = 1; i <= o.clientes; ++i)
@@ -401,9 +436,8 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
     for (int i = 1; i <= o.servicos; ++i)
         classesServico.Linha({e, static_cast<long long>(i), std::string("SERVICOS")});
     classesServico.Descarrega();
-    Insere(s, "INSERT INTO cond_pgto_valor (empresa, cond_pgto, usa_valor) VALUES ('DEMO', 1, 1)");
-    Insere(s, "INSERT INTO pedido_documento (empresa, chave, documento) VALUES ('DEMO', 1, 'PED-000001')");
-    Insere(s, "INSERT INTO pedido_documento (empresa, chave, documento) VALUES ('DEMO', 2, 'PED-000002')");
+    CarregaArquivo(s, pasta, "cond_pgto_valor");
+    CarregaArquivo(s, pasta, "pedido_documento");
 }
 
 }  // namespace
@@ -449,22 +483,15 @@ bool CarregaDemo(CBaseCentral& base, const OpcoesDemo& opcoes, std::string* erro
 }
 
 bool LeUsuariosDemo(const std::string& caminho, std::vector<UsuarioDemo>* usuarios, std::string* erro) {
-    std::ifstream f(caminho);
-    if (!f) {
+    std::vector<SLinhaDemo> linhas;
+    if (!LinhasDemo(caminho, &linhas)) {
         if (erro) *erro = "Arquivo de usuários não encontrado: " + caminho;
         return false;
     }
-    std::string linha;
-    while (std::getline(f, linha)) {
-        if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-        if (linha.empty() || linha[0] == '#') continue;
-        std::vector<std::string> partes;
-        size_t inicio = 0;
-        for (size_t fim; (fim = linha.find(';', inicio)) != std::string::npos; inicio = fim + 1)
-            partes.push_back(linha.substr(inicio, fim - inicio));
-        partes.push_back(linha.substr(inicio));
+    for (const SLinhaDemo& l : linhas) {
+        const std::vector<std::string>& partes = l.campos;
         if (partes.size() != 5) {
-            if (erro) *erro = "Linha inválida no arquivo de usuários: " + linha;
+            if (erro) *erro = "Linha inválida no arquivo de usuários: " + l.texto;
             return false;
         }
         UsuarioDemo u;

@@ -31,6 +31,9 @@ struct OpcoesDemo {
     int servicos = 24;
     int clientes = 40;
     std::vector<UsuarioDemo> usuarios;
+    // The folder of the demo's table files (data/demo); empty: the one of the
+    // build's sources.
+    std::string pasta;
     std::string numeroSerieECF = "BESIM000001";   // the simulated Bematech printer on COM1
     // Further ECFs of the company (pointers 2, 3 ...), one per serial.
     std::vector<std::string> outrasSeriesECF;
