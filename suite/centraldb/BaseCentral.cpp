@@ -139,3 +139,20 @@ bool DeHex(const std::string& texto, void* dados, size_t tamanho) {
     }
     return true;
 }
+
+CTransacaoEscrita::CTransacaoEscrita(soci::session& sessao) : m_sessao(sessao) {
+    m_sessao << (m_sessao.get_backend_name() == "postgresql" ? "BEGIN" : "BEGIN IMMEDIATE");
+}
+
+CTransacaoEscrita::~CTransacaoEscrita() {
+    if (!m_aberta) return;
+    try {
+        m_sessao << "ROLLBACK";
+    } catch (const std::exception&) {
+    }
+}
+
+void CTransacaoEscrita::Confirma() {
+    m_sessao << "COMMIT";
+    m_aberta = false;
+}

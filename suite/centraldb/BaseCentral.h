@@ -56,6 +56,23 @@ private:
     bool m_postgres = false;
 };
 
+// A transaction that writes. On SQLite it takes the write lock when it begins,
+// so one that reads before it writes waits for another program's write (the
+// busy timeout) instead of failing when that write lands between its read
+// and its own. Rolled back unless confirmed.
+class CTransacaoEscrita {
+public:
+    explicit CTransacaoEscrita(soci::session& sessao);
+    ~CTransacaoEscrita();
+    CTransacaoEscrita(const CTransacaoEscrita&) = delete;
+    CTransacaoEscrita& operator=(const CTransacaoEscrita&) = delete;
+    void Confirma();
+
+private:
+    soci::session& m_sessao;
+    bool m_aberta = true;
+};
+
 // Text crosses the database in UTF-8 (a PostgreSQL database refuses stray
 // Windows-1252 bytes); inside the system it is Windows-1252.
 std::string ParaBase(const std::string& cp1252);

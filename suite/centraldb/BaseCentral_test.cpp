@@ -339,3 +339,59 @@ INSTANTIATE_TEST_SUITE_P(Backends, BaseCentralConcorrenteTest,
                          ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
 
 }  // namespace
+
+namespace {
+
+class BaseCentralEscritoresTest : public ZtRootTest, public ::testing::WithParamInterface<ZtBackendTeste> {
+protected:
+    ZtBaseTeste m_teste;
+};
+
+// Several programs writing users at once, each reading before it writes: every
+// write waits for the others instead of failing.
+TEST_P(BaseCentralEscritoresTest, UsuariosGravadosAoMesmoTempoPorVariosProgramas) {
+    ZT_PREPARA_BASE(m_teste, GetParam());
+    {
+        CBaseCentral base;
+        ASSERT_TRUE(base.Abre());
+        base.Sessao() << "INSERT INTO empresa (codigo) VALUES ('LOJA')";
+    }
+    std::vector<pid_t> filhos;
+    for (int c = 0; c < 4; ++c) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            CBaseCentral base;
+            if (!base.Abre()) _exit(1);
+            for (uint32_t i = 0; i < 40; ++i) {
+                UsuarioCentral u;
+                u.codigo = static_cast<uint32_t>(c * 100 + i + 1);
+                u.nome = "U" + std::to_string(u.codigo);
+                if (!GravaUsuarioCentral(base, u)) _exit(2);
+                u.nome += " de novo";
+                if (!GravaUsuarioCentral(base, u)) _exit(3);
+                if (!LiberaEmpresaUsuario(base, u.codigo, "LOJA")) _exit(4);
+                if (CriaSessao(base, "LOJA", u.codigo) == 0) _exit(5);
+            }
+            _exit(0);
+        }
+        filhos.push_back(pid);
+    }
+    for (pid_t pid : filhos) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    long long usuarios = 0, sessoes = 0;
+    base.Sessao() << "SELECT COUNT(*) FROM usuario WHERE nome LIKE '% de novo'", soci::into(usuarios);
+    base.Sessao() << "SELECT COUNT(*) FROM sessao", soci::into(sessoes);
+    EXPECT_EQ(usuarios, 160);
+    EXPECT_EQ(sessoes, 160);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BaseCentralEscritoresTest,
+                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql), ZtNomeBackend);
+
+}  // namespace

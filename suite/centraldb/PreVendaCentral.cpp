@@ -82,7 +82,7 @@ bool IncluiPreVendaCentral(CBaseCentral& base, const std::string& empresa, const
     const std::string hex = ParaHex(&fixo, sizeof fixo);
     const long long cancelado = EstaCancelada(fixo.cStatus) ? 1 : 0;
 
-    soci::transaction tr(base.Sessao());
+    CTransacaoEscrita tr(base.Sessao());
     base.Sessao() << "DELETE FROM pre_venda WHERE empresa = :e AND sequencia = :s AND mes_ano = :m",
         soci::use(k.empresa), soci::use(k.posicao), soci::use(k.ma);
     base.Sessao() << "INSERT INTO pre_venda (empresa, sequencia, mes_ano, cancelado, registro)"
@@ -90,7 +90,7 @@ bool IncluiPreVendaCentral(CBaseCentral& base, const std::string& empresa, const
         soci::use(k.empresa), soci::use(k.posicao), soci::use(k.ma), soci::use(cancelado), soci::use(hex);
     GravaLista(base, "pre_venda_item", k, registro.pRegItensAPLps);
     GravaLista(base, "pre_venda_parcela", k, registro.pRegParcelasAPLps);
-    tr.commit();
+    tr.Confirma();
     return true;
 }
 
@@ -114,7 +114,7 @@ bool LePreVendaCentral(CBaseCentral& base, const std::string& empresa, uint32_t 
 bool RegravaPreVendaCentral(CBaseCentral& base, const std::string& empresa, const tagREG_JQ_APLPS& registro) {
     const ChavePreVenda k = ChaveDoRegistro(empresa, registro);
     if (!ChaveValida(k)) return false;
-    soci::transaction tr(base.Sessao());
+    CTransacaoEscrita tr(base.Sessao());
     tagREG_JQ_APLPS_FIXO guardado{};
     if (!LeCabecalho(base, k, &guardado, true)) return false;
     if (guardado.lNumeroSeqAPL != registro.lNumeroSeqAPL) return false;   // not the pre-sale stored there
@@ -147,14 +147,14 @@ bool RegravaPreVendaCentral(CBaseCentral& base, const std::string& empresa, cons
                           soci::use(k.ma), soci::use(antes));
     st.execute(true);
     if (st.get_affected_rows() != 1) return false;
-    tr.commit();
+    tr.Confirma();
     return true;
 }
 
 bool CancelaPedidoPreVendaCentral(CBaseCentral& base, const std::string& empresa, const tagREG_JQ_APLPS& registro) {
     const ChavePreVenda k = ChaveDoRegistro(empresa, registro);
     if (!ChaveValida(k)) return false;
-    soci::transaction tr(base.Sessao());
+    CTransacaoEscrita tr(base.Sessao());
     tagREG_JQ_APLPS_FIXO guardado{};
     if (!LeCabecalho(base, k, &guardado, false)) return false;
     if (guardado.lNumeroSeqAPL != registro.lNumeroSeqAPL) return false;
@@ -163,7 +163,7 @@ bool CancelaPedidoPreVendaCentral(CBaseCentral& base, const std::string& empresa
     base.Sessao() << "INSERT INTO pedido (empresa, chave, cancelado) VALUES (:e, :p, 1)"
                      " ON CONFLICT (empresa, chave) DO UPDATE SET cancelado = 1",
         soci::use(k.empresa), soci::use(pedido);
-    tr.commit();
+    tr.Confirma();
     return true;
 }
 

@@ -464,9 +464,9 @@ bool CarregaDemo(CBaseCentral& base, const OpcoesDemo& opcoes, std::string* erro
             return false;
         }
         {
-            soci::transaction tr(s);
+            CTransacaoEscrita tr(s);
             CarregaCadastros(s, opcoes);
-            tr.commit();
+            tr.Confirma();
         }
         for (const UsuarioDemo& u : opcoes.usuarios) {
             if (!GravaUsuarioCentral(base, {u.codigo, u.nome, u.todosDireitos, false, u.permissoes}) ||

@@ -55,7 +55,7 @@ bool GravaUsuarioCentral(CBaseCentral& base, const UsuarioCentral& u) {
         auto& s = base.Sessao();
         const long long codigo = u.codigo, todos = u.todosDireitos, tab = u.enterComoTab;
         const std::string nome = ParaBase(u.nome);
-        soci::transaction tr(s);
+        CTransacaoEscrita tr(s);
         long long existe = 0;
         s << "SELECT COUNT(*) FROM usuario WHERE codigo = :c", soci::use(codigo), soci::into(existe);
         if (existe)
@@ -66,7 +66,7 @@ bool GravaUsuarioCentral(CBaseCentral& base, const UsuarioCentral& u) {
             s << "INSERT INTO usuario (codigo, nome, todos_direitos, enter_como_tab, permissoes)"
                  " VALUES (:c, :n, :t, :e, :p)",
                 soci::use(codigo), soci::use(nome), soci::use(todos), soci::use(tab), soci::use(u.permissoes);
-        tr.commit();
+        tr.Confirma();
         return true;
     } catch (const std::exception&) {
         return false;

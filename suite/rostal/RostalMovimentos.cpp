@@ -193,7 +193,7 @@ ROSTAL_ENTRADA(OnAtuMovECF_CuponsFiscais)(uint16_t filial, std::string empresa, 
         const long long total = cupom->vValorTotal, status = cupom->cStatus, cliente = cupom->lPonteiroCliente;
         const long long vendedor = cupom->iPonteiroVendedor;
         const std::string textoBase = ParaBase(texto), registro = ParaHex(cupom, sizeof *cupom);
-        soci::transaction tr(s);
+        CTransacaoEscrita tr(s);
         if (!InsereSeNovo(s,
                           "INSERT INTO cupom (empresa, ecf, data, coo, filial, usuario, sessao, ccf, hora, valor_total,"
                           " status, cliente, vendedor, texto, registro) VALUES (:e, :ecf, :d, :coo, :f, :u, :s, :ccf,"
@@ -214,7 +214,7 @@ ROSTAL_ENTRADA(OnAtuMovECF_CuponsFiscais)(uint16_t filial, std::string empresa, 
             // till after that upload reaches it, and so does an invoice.
             if (cupom->cStatus == 1) AplicaCancelamento(s, e, ecf, data, coo, itens);
             AplicaNotaFiscal(s, e, ecf, data, coo);
-            tr.commit();
+            tr.Confirma();
             return true;
         }
         long long ordem = 0;
@@ -249,7 +249,7 @@ ROSTAL_ENTRADA(OnAtuMovECF_CuponsFiscais)(uint16_t filial, std::string empresa, 
                 soci::use(r);
         }
         AplicaNotaFiscal(s, e, ecf, data, coo);
-        tr.commit();
+        tr.Confirma();
         return true;
     });
 }
@@ -315,7 +315,7 @@ ROSTAL_ENTRADA(OnAtuMovECF_MapaResumo)(std::string empresa, uint16_t usuario, in
         const long long ini = mapa->lCOOInicial, fim = mapa->lCOOFinal, vb = mapa->vValorVendaBruta;
         const long long gt = mapa->vValorGrandeTotal;
         const std::string r = ParaHex(mapa, sizeof *mapa);
-        soci::transaction tr(s);
+        CTransacaoEscrita tr(s);
         if (!InsereSeNovo(s,
                           "INSERT INTO mapa_resumo (empresa, ecf, data, crz, coo_inicial, coo_final, venda_bruta,"
                           " grande_total, registro) VALUES (:e, :ecf, :d, :crz, :i, :f, :vb, :gt, :r)",
@@ -338,7 +338,7 @@ ROSTAL_ENTRADA(OnAtuMovECF_MapaResumo)(std::string empresa, uint16_t usuario, in
                 soci::use(e), soci::use(ecf), soci::use(data), soci::use(ordem), soci::use(aliq), soci::use(valor),
                 soci::use(icms);
         }
-        tr.commit();
+        tr.Confirma();
         return true;
     });
 }
@@ -354,7 +354,7 @@ ROSTAL_ENTRADA(OnAtuMovECF_TrocaOperador)(std::string empresa, uint16_t usuario,
         const long long ecf = troca->iPonteiroECF, data = troca->iData, hora = troca->lHora, coo = troca->lCOO;
         const long long tipo = troca->cTipo, operador = troca->iUsuario;
         const std::string r = ParaHex(troca, sizeof *troca);
-        soci::transaction tr(s);
+        CTransacaoEscrita tr(s);
         if (!InsereSeNovo(s,
                           "INSERT INTO troca_operador (empresa, ecf, data, hora, coo, tipo, usuario, registro)"
                           " VALUES (:e, :ecf, :d, :h, :coo, :t, :u, :r)",
@@ -370,7 +370,7 @@ ROSTAL_ENTRADA(OnAtuMovECF_TrocaOperador)(std::string empresa, uint16_t usuario,
                 soci::use(e), soci::use(ecf), soci::use(data), soci::use(hora), soci::use(coo), soci::use(tipo),
                 soci::use(ordem), soci::use(forma), soci::use(valor);
         }
-        tr.commit();
+        tr.Confirma();
         return true;
     });
 }
@@ -416,7 +416,7 @@ ROSTAL_ENTRADA(OnGeraNotaFiscal)(std::string empresa, uint16_t usuario, int32_t 
         for (const REG_DPL_CX_CI& i : itens ? *itens : std::vector<REG_DPL_CX_CI>{}) hexItens += ParaHex(&i, sizeof i);
         for (const REG_DPL_CX_CP& p : parcelas ? *parcelas : std::vector<REG_DPL_CX_CP>{})
             hexParcelas += ParaHex(&p, sizeof p);
-        soci::transaction tr(s);
+        CTransacaoEscrita tr(s);
         if (!InsereSeNovo(s,
                           "INSERT INTO pedido_nota_fiscal (empresa, ecf, data, coo, filial, operacao, cliente, valores,"
                           " serie, cabecalho, itens, parcelas) VALUES (:e, :ecf, :d, :coo, :f, :o, :cl, :v, :s, :c, :i,"
@@ -430,12 +430,12 @@ ROSTAL_ENTRADA(OnGeraNotaFiscal)(std::string empresa, uint16_t usuario, int32_t 
             // Asked again for its customer: the stored coupon (uploaded in
             // between, say) is marked as the first request would have.
             if (faturado == cliente) AplicaNotaFiscal(s, e, ecf, data, coo);
-            tr.commit();
+            tr.Confirma();
             cabecalho->lPonteiroCliente = static_cast<int32_t>(faturado);
             return faturado == cliente;
         }
         AplicaNotaFiscal(s, e, ecf, data, coo);
-        tr.commit();
+        tr.Confirma();
         return true;
     });
 }

@@ -17,9 +17,7 @@
 inline int32_t PreparaEmpresaComSessao(const std::string& empresa, std::initializer_list<uint32_t> usuarios) {
     CBaseCentral base;
     if (!base.Abre() || usuarios.size() == 0) return 0;
-    long long existe = 0;
-    base.Sessao() << "SELECT COUNT(*) FROM empresa WHERE codigo = :e", soci::use(empresa), soci::into(existe);
-    if (existe == 0) base.Sessao() << "INSERT INTO empresa (codigo) VALUES (:e)", soci::use(empresa);
+    base.Sessao() << "INSERT INTO empresa (codigo) VALUES (:e) ON CONFLICT DO NOTHING", soci::use(empresa);
     for (uint32_t u : usuarios) {
         UsuarioCentral usuario;
         usuario.codigo = u;
