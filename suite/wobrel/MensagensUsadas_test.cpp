@@ -9,6 +9,7 @@
 // by name, and ZTMensagem is called by name, not by bare number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -142,7 +143,10 @@ TEST(MensagensNomeadas, ListaTemTodoNomeDeclarado) {
     ASSERT_NE(lista, std::string::npos);
     const std::string corpo = texto.substr(lista, texto.find("};", lista) - lista);
     for (std::sregex_iterator it(corpo.begin(), corpo.end(), kNome), fim; it != fim; ++it) listados.insert(it->str());
-    EXPECT_EQ(declarados, listados);
+    std::string foraDaLista;
+    for (const std::string& nome : declarados)
+        if (!listados.count(nome)) foraDaLista += " " + nome;
+    EXPECT_TRUE(foraDaLista.empty()) << "declared but not in kMensagensNomeadas:" << foraDaLista;
     EXPECT_EQ(declarados.size(), std::size(kMensagensNomeadas));
 }
 
@@ -155,7 +159,8 @@ TEST(MensagensNomeadas, NenhumaChamadaPorNumeroNoProduto) {
     ParaCadaFonte(ZtSourceDir(), [&](const std::string& onde, const std::string& texto) {
         if (aindaPorNumero.count(onde)) return;
         for (std::sregex_iterator it(texto.begin(), texto.end(), kPorNumero), fim; it != fim; ++it)
-            achados += "\n  " + onde + ": " + it->str();
+            achados += "\n  " + onde + ":" +
+                       std::to_string(1 + std::count(texto.begin(), texto.begin() + it->position(), '\n'));
     });
     EXPECT_TRUE(achados.empty()) << "ZTMensagem called by number (name it in suite/wobrel/Mensagens.h):" << achados;
 }
