@@ -60,10 +60,10 @@ int PerguntaHorarioVerao(bool emHorarioVerao, WORD data, WORD inicio, WORD fim) 
 }
 
 int CVendaroAberturaDia::Executa() {
-    if (!::VerificaImpressoraLigada()) ZTMensagem(205, "JQ");
+    if (!::VerificaImpressoraLigada()) ZTMensagem(kMsgImpressoraNaoResponde);
     WORD movimento = 0;
     if (!m_vista.Impressora().DataMovimento(movimento)) {
-        ZTMensagem(130, "JQ");
+        ZTMensagem(kMsgFalhaLerDataMovimento);
         return 2;
     }
     if (movimento != 0) {
@@ -99,7 +99,7 @@ void CVendaroAberturaDia::OnOK() {
         if (::VerificaImpHorVerao(&verao)) {
             char data[32] = {}, hora[32] = {};
             if (!::DataHoraImpressora(data, hora)) {
-                ZTMensagem(123, "JQ");
+                ZTMensagem(kMsgFalhaLerDataHoraImpressora);
                 return;
             }
             const WORD dia = DataImpressoraParaDMA(data);
@@ -124,7 +124,7 @@ void CVendaroAberturaDia::OnOK() {
         ::NomeAplicativo(nome);
         ::CadastrarTodosRelatorioGerenciais();
         if (!::AberturaDoDia()) {
-            ZTMensagem(226, "JQ");
+            ZTMensagem(kMsgFalhaAberturaDia);
             return;
         }
         m_abriuDia = true;
@@ -136,7 +136,7 @@ void CVendaroAberturaDia::OnOK() {
         CY cy{};
         cy.int64 = valor;
         if (!::Suprimento(cy, "Dinheiro")) {
-            ZTMensagem(222, "JQ");
+            ZTMensagem(kMsgFalhaSuprimento);
             return;
         }
         m_vista.RegistraLogCOO(3);

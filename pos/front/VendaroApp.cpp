@@ -222,7 +222,7 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
     // list, as an opening's does. It was never written to the control file:
     // dropping it from memory closes it, and the printer's model stays.
     if (m_appInfo.EmpresaAberta() && !m_ambiente->GeraListaPAF()) {
-        ZTMensagem(136, "JQ");
+        ZTMensagem(kMsgEmpresaSemListaArquivosPAF);
         std::memset(controle.cCodigoEmpresa, 0, sizeof controle.cCodigoEmpresa);
         controle.cEmpresaLinhaComando = 0;
         m_ambiente->HabilitaControles(false);

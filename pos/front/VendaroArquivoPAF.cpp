@@ -88,7 +88,7 @@ bool CVendaroDoc::GeraArquivoPAF() {
 
     HMODULE nuvrel = AfxLoadLibrary("NUVREL.dll");
     if (!nuvrel) {
-        ZTMensagem(118, "JQ");
+        ZTMensagem(kMsgBibliotecaPAFNaoCarregada);
         return false;
     }
     struct Libera {
@@ -97,7 +97,7 @@ bool CVendaroDoc::GeraArquivoPAF() {
     } libera{nuvrel};
     const auto md5 = reinterpret_cast<PFN_JQL_GerarMD5_Arquivo>(GetProcAddress(nuvrel, "_JQL_GerarMD5_Arquivo"));
     if (!md5) {
-        ZTMensagem(119, "JQ");
+        ZTMensagem(kMsgFuncaoPAFNaoEncontrada);
         return false;
     }
     for (const std::string& nome : nomes) {
@@ -126,7 +126,7 @@ bool CVendaroDoc::GeraArquivoPAF() {
     if (!escrito) return false;
     const auto assina = reinterpret_cast<PFN_JQL_AssinarArquivo>(GetProcAddress(nuvrel, "_JQL_AssinarArquivo"));
     if (!assina) {
-        ZTMensagem(119, "JQ");
+        ZTMensagem(kMsgFuncaoPAFNaoEncontrada);
         return false;
     }
     if (!assina(caminho.c_str())) return false;

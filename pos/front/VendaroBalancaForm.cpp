@@ -68,7 +68,7 @@ bool CVendaroFormViewLogica::LePesoBalanca() {
 
 void CVendaroFormViewLogica::OnVendaBalanca() {
     if (bloqueado) {
-        ZTMensagem(161, "JQ");
+        ZTMensagem(kMsgECFBloqueado);
         return;
     }
     CVendaroBalanca dialogo(*this);

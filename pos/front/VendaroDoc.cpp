@@ -136,7 +136,7 @@ std::string TextoMovimentosPendentes(const REG_DPL_CONTAGEM_MOVIMENTOS& c, bool 
 
 CVendaroDoc::CVendaroDoc(CZTAppInfo& appInfo) : m_appInfo(appInfo) {
     m_nuvrel = AfxLoadLibrary("nuvrel.dll");
-    if (!m_nuvrel) ZTMensagem(118, "JQ");
+    if (!m_nuvrel) ZTMensagem(kMsgBibliotecaPAFNaoCarregada);
     if (m_appInfo.EmpresaAberta()) GeraArquivoPAF();
 }
 
@@ -166,7 +166,7 @@ bool CVendaroDoc::IniciaComando(int id) {
     const SComandoMenu* c = ComandoMenu(id);
     if (!c) return true;
     if (c->bloqueio161 && m_tela && m_tela->bloqueado) {
-        ZTMensagem(161, "JQ");
+        ZTMensagem(kMsgECFBloqueado);
         return false;
     }
     if (c->central && !TesteConexaoBaseCentral()) return false;

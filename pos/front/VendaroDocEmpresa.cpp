@@ -110,7 +110,7 @@ bool CVendaroDoc::AbreEmpresa() {
         m_tela->RepeteReinicioAdiado();
         return true;
     }
-    ZTMensagem(136, "JQ");
+    ZTMensagem(kMsgEmpresaSemListaArquivosPAF);
     m_appInfo.FechaEmpresa();
     HabilitaTela(false);
     return false;
@@ -143,7 +143,7 @@ bool CVendaroDoc::CarregaDadosECF() {
     std::string serie;
     REG_DPL_ECF ecf{};
     if (!CVendaroFormViewLogica::LeECFPorNumeroSerie(m_appInfo, serie, ecf)) {
-        ZTMensagem(122, "JQ");
+        ZTMensagem(kMsgFalhaLerSerieAoCarregarEmpresa);
         return false;
     }
     if (ecf.iTabPrecoProduto != 0) controle.iTabPrecoProduto = ecf.iTabPrecoProduto;
@@ -166,7 +166,7 @@ void CVendaroDoc::OnMenuTrocaOperador() { TrocaOperador(); }
 
 void CVendaroDoc::TrocaOperador() {
     if (m_tela && m_tela->bloqueado) {
-        ZTMensagem(161, "JQ");
+        ZTMensagem(kMsgECFBloqueado);
         return;
     }
     if (!m_tela || !m_tela->IdentificaImpressora(true)) return;

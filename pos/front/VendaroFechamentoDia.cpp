@@ -196,7 +196,7 @@ void CVendaroFormViewLogica::RecuperaMapaResumo() {
 bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
     WORD movimento = 0;
     if (!m_impressora.DataMovimento(movimento)) {
-        ZTMensagem(130, "JQ");
+        ZTMensagem(kMsgFalhaLerDataMovimento);
         return false;
     }
     if (movimento == 0) {
@@ -209,13 +209,13 @@ bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
     WORD dataImpressora = 0;
     DWORD horaImpressora = 0;
     if (!m_impressora.DataHoraImpressora(dataImpressora, horaImpressora)) {
-        ZTMensagem(123, "JQ");
+        ZTMensagem(kMsgFalhaLerDataHoraImpressora);
         return false;
     }
     WORD dataReducao = 0;
     int32_t horaReducao = 0;
     if (!m_impressora.DataHoraReducao(dataReducao, horaReducao)) {
-        ZTMensagem(126, "JQ");
+        ZTMensagem(kMsgFalhaLerDataHoraUltimaReducaoZ);
         return false;
     }
     {
@@ -256,7 +256,7 @@ bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
 
     if (!m_impressora.DataHoraImpressora(dataImpressora, horaImpressora)) {
         trava.Libera();
-        ZTMensagem(123, "JQ");
+        ZTMensagem(kMsgFalhaLerDataHoraImpressora);
         return false;
     }
     const uint32_t minutosImpressora = ConverteHoraLongParaUSHORT(static_cast<int32_t>(horaImpressora));
@@ -304,7 +304,7 @@ bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
     uint32_t cooInicial = 0, cooFinal = 0;
     if (!LeCOOsDoDia(cooInicial, cooFinal)) {
         trava.Libera();
-        ZTMensagem(166, "JQ");
+        ZTMensagem(kMsgFalhaLerCOOsDoDia);
         return false;
     }
     // Only a reading of the reduction just made becomes the day's Mapa
@@ -314,7 +314,7 @@ bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
     while (!LeDadosReducao(movimento, z, diaZ)) {
         trava.Libera();
         if (ZTConfirmacao(kTextoImpressoraNaoResponde, kLegendaDuplano) != 6) {
-            ZTMensagem(167, "JQ");
+            ZTMensagem(kMsgFalhaLerUltimaReducaoZ);
             return false;
         }
         trava.Trava();

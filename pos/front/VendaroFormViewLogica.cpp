@@ -123,7 +123,7 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
     EsvaziaVenda();
     m_tela.LimpaLista();
     if (aberta && m_vizinhos.GetMD5ListaProgramas().empty()) {
-        ZTMensagem(136, "JQ");
+        ZTMensagem(kMsgEmpresaSemListaArquivosPAF);
         m_appInfo.FechaEmpresa();
         HabilitaControles(false);
         return;
@@ -484,7 +484,7 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
     if (!m_impressora.TemCupomAberto(&aberto)) {
         // Without an answer the mirror may still hold what a cancellation
         // must undo: keep it and the flag as they are.
-        if (++m_tentativasReinicio >= 2) ZTMensagem(134, "JQ");
+        if (++m_tentativasReinicio >= 2) ZTMensagem(kMsgFalhaVerificarCupomAberto);
         return m_ultimoReinicio = EReinicioCupom::PerguntaFalhou;
     }
     // The printer answers: a closing it finished must reach the store before
@@ -514,7 +514,7 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
                 // knowing whether the pending item is on it, wait for an answer.
                 EsvaziaVenda();
                 cupomAberto = false;
-                if (++m_tentativasReinicio >= 2) ZTMensagem(134, "JQ");
+                if (++m_tentativasReinicio >= 2) ZTMensagem(kMsgFalhaVerificarCupomAberto);
                 return m_ultimoReinicio = EReinicioCupom::PerguntaFalhou;
             }
         } else {

@@ -180,7 +180,7 @@ bool CVendaroFormViewLogica::ConfereJanelaDatas(bool permitirPendente) {
 
 bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente) {
     if (!::VerificaImpressoraLigada()) {
-        ZTMensagem(205, "JQ");
+        ZTMensagem(kMsgImpressoraNaoResponde);
         return false;
     }
     std::string serie;
@@ -292,7 +292,7 @@ void CVendaroFormViewLogica::RegistraLogCOO(BYTE tipo) {
 
     char data[32] = {}, hora[32] = {};
     if (!::DataHoraImpressora(data, hora)) {
-        ZTMensagem(123, "JQ");
+        ZTMensagem(kMsgFalhaLerDataHoraImpressora);
         return;
     }
     log.iData = DataImpressoraParaDMA(data);
@@ -300,27 +300,27 @@ void CVendaroFormViewLogica::RegistraLogCOO(BYTE tipo) {
     // other command is refused): its entries carry the last day, 31/12/2026.
     if (log.iData == 0 && DataImpressoraAposJanela(data)) log.iData = DMAMaximo();
     if (log.iData == 0) {
-        ZTMensagem(123, "JQ");
+        ZTMensagem(kMsgFalhaLerDataHoraImpressora);
         return;
     }
     log.lHora = static_cast<int32_t>(Contador(hora));
 
     char total[64] = {};
     if (!::GrandeTotal(total)) {
-        ZTMensagem(129, "JQ");
+        ZTMensagem(kMsgFalhaLerGrandeTotal);
         return;
     }
     log.vGrandeTotal = ValorTotalImpressora(total);
     char bruta[64] = {};
     if (!::VendaBruta(bruta)) {
-        ZTMensagem(128, "JQ");
+        ZTMensagem(kMsgFalhaLerVendaBruta);
         return;
     }
     log.vVendaBrutaDia = ValorTotalImpressora(bruta);
 
     _REG_JQIMP_DADOS_REDUCAO_Z reducao{};
     if (!::DadosUltimaReducaoZ(reducao)) {
-        ZTMensagem(167, "JQ");
+        ZTMensagem(kMsgFalhaLerUltimaReducaoZ);
         return;
     }
     log.vVendaBrutaUltimaZ = reducao.vVendaBruta.int64;
@@ -337,7 +337,7 @@ void CVendaroFormViewLogica::RegistraLogCOO(BYTE tipo) {
 
     std::string serie;
     if (!::NumeroSerieImpressora(&serie)) {
-        ZTMensagem(168, "JQ");
+        ZTMensagem(kMsgFalhaLerSerieImpressora);
         return;
     }
     CopiaParaCampo(log.cNumeroSerie, sizeof log.cNumeroSerie, serie.substr(0, 31));
@@ -363,12 +363,12 @@ bool CVendaroFormViewLogica::VerificaFechamentoPendente(bool permitirPendente) {
     }
     WORD movimento = 0;
     if (!m_impressora.DataMovimento(movimento)) {
-        ZTMensagem(130, "JQ");
+        ZTMensagem(kMsgFalhaLerDataMovimento);
         return false;
     }
     char texto[32] = {};
     if (!m_impressora.DataUltimaReducaoZ(texto)) {
-        ZTMensagem(124, "JQ");
+        ZTMensagem(kMsgFalhaLerDataUltimaReducaoZ);
         return false;
     }
     texto[10] = 0;   // the date is 10 characters at most
@@ -376,7 +376,7 @@ bool CVendaroFormViewLogica::VerificaFechamentoPendente(bool permitirPendente) {
     if (reducao == 0) {
         int32_t hora = 0;
         if (!m_impressora.DataHoraReducao(reducao, hora)) {
-            ZTMensagem(126, "JQ");
+            ZTMensagem(kMsgFalhaLerDataHoraUltimaReducaoZ);
             return false;
         }
     }

@@ -129,7 +129,7 @@ void CVendaroFormViewLogica::LeProduto() {
         REG_DPL_PRODUTOS_IPI ipi{};
         if (!dados.LeProdutoIPI(empresa, static_cast<int32_t>(posicao.lPonteiroProduto),
                                 m_appInfo.GetControle().iFilial, &ipi)) {
-            ZTMensagem(147, "JQ");
+            ZTMensagem(kMsgFalhaLerIPIProduto);
         } else {
             const int64_t ipi8 = ipi.cUsaAliquota == 1
                                      ? ArredondaParCasas8(static_cast<__int128>(preco) * ipi.iAliquota, 10000, casas)

@@ -156,7 +156,7 @@ void CVendaroMapaResumo::OnSelecionaLinha() {
 
 void CVendaroMapaResumo::OnAlterar() {
     if (m_bloqueado) {
-        ZTMensagem(161, "JQ");
+        ZTMensagem(kMsgECFBloqueado);
         return;
     }
     ITelaDialogoDia& tela = Tela();
@@ -177,7 +177,7 @@ void CVendaroMapaResumo::OnAlterar() {
 
 void CVendaroMapaResumo::OnOK() {
     if (m_bloqueado) {
-        ZTMensagem(161, "JQ");
+        ZTMensagem(kMsgECFBloqueado);
         return;
     }
     ITelaDialogoDia& tela = Tela();

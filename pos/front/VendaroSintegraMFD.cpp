@@ -92,7 +92,7 @@ void CVendaroSintegraMFD::OnInitDialog(ITelaDialogo& tela) {
 
     std::string lida;
     if (!NumeroSerieImpressora(&lida)) {
-        ZTMensagem(168, "JQ");
+        ZTMensagem(kMsgFalhaLerSerieImpressora);
         tela.Habilita(IDOK, false);
         return;
     }
@@ -130,6 +130,6 @@ void CVendaroSintegraMFD::OnOK() {
         MessageBoxA(nullptr, texto.c_str(), "Tovra ECF - Duplano", MB_OK | MB_ICONINFORMATION);
         tela.Fecha(IDOK);
     } else {
-        ZTMensagem(239, "JQ");
+        ZTMensagem(kMsgFalhaGerarSintegra);
     }
 }

@@ -16,13 +16,14 @@ namespace {
 // The common OK: value check, identification, a printer that answers, the
 // operation, its COO log entry. `opera` runs the printer's operation.
 template <typename Opera>
-void ConfirmaOperacao(CDialogoDia& dialogo, CVendaroFormViewLogica& vista, int mensagemValor, int mensagemFalha,
+void ConfirmaOperacao(CDialogoDia& dialogo, CVendaroFormViewLogica& vista, MensagemNumerada mensagemValor,
+                      MensagemNumerada mensagemFalha,
                       BYTE tipoLog, Opera opera, const std::function<void(int)>& fecha) {
     int64_t valor = 0;
     if (!LeValorCampo(dialogo.Tela(), ctlDia::Valor, valor)) return;
     CWaitCursor espera;
     if (valor <= 0) {
-        ZTMensagem(mensagemValor, "JQ");
+        ZTMensagem(mensagemValor);
         return;
     }
     if (!vista.IdentificaImpressora(false)) {
@@ -34,7 +35,7 @@ void ConfirmaOperacao(CDialogoDia& dialogo, CVendaroFormViewLogica& vista, int m
     CY cy{};
     cy.int64 = valor;
     if (!opera(cy)) {
-        ZTMensagem(mensagemFalha, "JQ");
+        ZTMensagem(mensagemFalha);
         return;
     }
     vista.RegistraLogCOO(tipoLog);
@@ -44,19 +45,21 @@ void ConfirmaOperacao(CDialogoDia& dialogo, CVendaroFormViewLogica& vista, int m
 }  // namespace
 
 void CVendaroSuprimento::OnOK() {
-    ConfirmaOperacao(*this, m_vista, 223, 222, 3, [](CY v) { return ::Suprimento(v, "Dinheiro"); },
+    ConfirmaOperacao(*this, m_vista, kMsgValorSuprimentoNaoPositivo, kMsgFalhaSuprimento, 3,
+                     [](CY v) { return ::Suprimento(v, "Dinheiro"); },
                      [this](int r) { EndDialog(r); });
 }
 
 void CVendaroSangria::OnOK() {
-    ConfirmaOperacao(*this, m_vista, 220, 221, 4, [](CY v) { return ::Sangria(v); },
+    ConfirmaOperacao(*this, m_vista, kMsgValorSangriaNaoPositivo, kMsgFalhaSangria, 4,
+                     [](CY v) { return ::Sangria(v); },
                      [this](int r) { EndDialog(r); });
 }
 
 void CVendaroSangria::OnInitDialog() {
     char data[32] = {}, hora[32] = {};
     if (!::DataHoraImpressora(data, hora)) {
-        ZTMensagem(123, "JQ");
+        ZTMensagem(kMsgFalhaLerDataHoraImpressora);
         return;
     }
     int64_t sangrias = 0;

@@ -87,7 +87,7 @@ bool CVendaroFormViewLogica::LeContadoresCupomAberto(bool hojeSeFalhar) {
             continue;
         if (!::CancelaCupom()) {
             // Still open: the flag stays, and the next sale reads again.
-            ZTMensagem(206, "JQ");
+            ZTMensagem(kMsgFalhaAbrirCupom);
             return false;
         }
         cupomAberto = false;
@@ -101,7 +101,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
     const bool preVenda = chave != 0;
     bool aberto = false;
     if (!m_impressora.TemCupomAberto(&aberto)) {
-        ZTMensagem(134, "JQ");
+        ZTMensagem(kMsgFalhaVerificarCupomAberto);
         return false;
     }
     if (aberto) {
@@ -127,7 +127,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
     if (m_cabecalho.lPonteiroCliente != 0) {
         int32_t registro = 0;
         if (!dados.LeClientePosicao(empresa, m_cabecalho.lPonteiroCliente, &cliente, &registro)) {
-            ZTMensagem(141, "JQ");
+            ZTMensagem(kMsgFalhaLerCliente);
             return false;
         }
         // Only the customer accepted at 1004 for this sale (granted right
@@ -154,7 +154,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
                                  valorPreVenda > 2000000;
         if (ByteControle(1469) == 1 || obrigatorio) {
             do {
-                if (obrigatorio) ZTMensagem(143, "JQ");
+                if (obrigatorio) ZTMensagem(kMsgVendaAcimaLimiteSemConsumidor);
                 DadosConsumidor resposta = consumidor;
                 if (executaConsumidor && executaConsumidor(obrigatorio, resposta)) consumidor = resposta;
                 if (!executaConsumidor) break;

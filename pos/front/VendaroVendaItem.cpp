@@ -104,7 +104,7 @@ void CVendaroFormViewLogica::OnVenderItem() {
     if (controlesItem)
         tabela = servico ? controlesItem->GetCodigoTabPrecoServico() : controlesItem->GetCodigoTabPrecoProduto();
     if (tabela == 0) {
-        ZTMensagem(169, "JQ");
+        ZTMensagem(kMsgInformeTabelaPrecos);
         m_tela.Foca(campoTabela);
         return;
     }
@@ -113,7 +113,7 @@ void CVendaroFormViewLogica::OnVenderItem() {
         REG_DPL_SERVICOS s{};
         const int32_t registro = controlesItem ? static_cast<int32_t>(controlesItem->GetPosicaoSer()) : 0;
         if (!dados.LeServicoRegistro(empresa, registro, &s)) {
-            ZTMensagem(174, "JQ");
+            ZTMensagem(kMsgFalhaLerProduto);
             return;
         }
         posicao.lPonteiroProduto = s.lPonteiroServico;
@@ -127,19 +127,19 @@ void CVendaroFormViewLogica::OnVenderItem() {
         }
     }
     if (posicao.lPonteiroProduto == 0) {
-        ZTMensagem(101, "JQ");
+        ZTMensagem(kMsgInformeProduto);
         m_tela.Foca(servico ? ctl::Servico : ctl::Produto);
         return;
     }
     const int64_t unitario8 = TruncaCasas8(m_tela.GetValor(ctl::ValorUnitario), m_tela.GetCasas(ctl::ValorUnitario));
     if (unitario8 <= 0) {
-        ZTMensagem(170, "JQ");
+        ZTMensagem(kMsgValorUnitarioNaoPositivo);
         m_tela.Foca(ctl::ValorUnitario);
         return;
     }
     const int64_t quantidade8 = TruncaCasas8(m_tela.GetValor(ctl::Quantidade), m_tela.GetCasas(ctl::Quantidade));
     if (quantidade8 <= 0) {
-        ZTMensagem(102, "JQ");
+        ZTMensagem(kMsgQuantidadeNaoPositiva);
         m_tela.Foca(ctl::Quantidade);
         return;
     }
@@ -175,7 +175,7 @@ void CVendaroFormViewLogica::OnVenderItem() {
     if (!servico) {
         REG_DPL_PRODUTOS produto{};
         if (!dados.LeProdutoCompleto(empresa, static_cast<int32_t>(posicao.lPonteiroProduto), &produto)) {
-            ZTMensagem(174, "JQ");
+            ZTMensagem(kMsgFalhaLerProduto);
             return;
         }
         kit = produto.cKit == 1;
@@ -224,17 +224,17 @@ void CVendaroFormViewLogica::OnVenderItem() {
 
 bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item) {
     if (!::VerificaImpressoraLigada()) {
-        ZTMensagem(205, "JQ");
+        ZTMensagem(kMsgImpressoraNaoResponde);
         return false;
     }
     if (ByteControle(1457) == 1) {
         bool aberta = false;
         if (!::VerificaEstadoGaveta(aberta)) {
-            ZTMensagem(181, "JQ");
+            ZTMensagem(kMsgFalhaVerificarGaveta);
             return false;
         }
         if (aberta) {
-            ZTMensagem(265, "JQ");
+            ZTMensagem(kMsgGavetaAberta);
             return false;
         }
     }
@@ -254,7 +254,7 @@ bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item) {
         item.cCampo86 = 0;
         REG_DPL_SERVICOS s{};
         if (!dados.LeServico(empresa, item.lPonteiroProduto, &s)) {
-            ZTMensagem(174, "JQ");
+            ZTMensagem(kMsgFalhaLerProduto);
             return false;
         }
         descricao = Campo(s.cDescricao, sizeof s.cDescricao);
@@ -264,7 +264,7 @@ bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item) {
         Copia(impressora.cUnidade, sizeof impressora.cUnidade, Campo(s.cUnidade, sizeof s.cUnidade), 3);
         REG_DPL_SERVICOS_ALIQUOTAS a{};
         if (!dados.LeAliquotaServico(empresa, item.lPonteiroProduto, controle.iChaveAliqServico, &a)) {
-            ZTMensagem(178, "JQ");
+            ZTMensagem(kMsgFalhaLerAliquotaServico);
             return false;
         }
         letra = a.iAliquota > 0 ? 'S' : 'I';
@@ -273,7 +273,7 @@ bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item) {
         produtoVendido = true;
         REG_DPL_PRODUTOS p{};
         if (!dados.LeProdutoCompleto(empresa, item.lPonteiroProduto, &p)) {
-            ZTMensagem(174, "JQ");
+            ZTMensagem(kMsgFalhaLerProduto);
             return false;
         }
         descricao = Campo(p.cDescricao, sizeof p.cDescricao);
@@ -287,7 +287,7 @@ bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item) {
             if (grades[n] == 0 || itensGrade[n] == 0) continue;
             REG_DPL_GRADES_PRO_ITENS g{};
             if (!dados.LeItemGrade(empresa, grades[n], itensGrade[n], &g)) {
-                ZTMensagem(176, "JQ");
+                ZTMensagem(kMsgFalhaLerItemGrade);
                 return false;
             }
             descricao += " - " + Campo(g.cDescricao, sizeof g.cDescricao);
@@ -295,7 +295,7 @@ bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item) {
         REG_DPL_PRODUTOS_ALIQUOTAS a{};
         if (!dados.LeAliquotaProduto(empresa, item.lPonteiroProduto, controle.iFilial,
                                      Campo(controle.cUF, sizeof controle.cUF), 0, &a)) {
-            ZTMensagem(177, "JQ");
+            ZTMensagem(kMsgFalhaLerAliquotaProduto);
             return false;
         }
         letra = static_cast<char>(std::toupper(static_cast<unsigned char>(a.cSitTributaria)));
@@ -311,7 +311,7 @@ bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item) {
     REG_DPL_ECF ecf{};
     std::vector<REG_DPL_ECF_ALIQ> aliquotasECF;
     if (!dados.LeEmissor(empresa, controle.iPonteiroECF, &ecf, &aliquotasECF)) {
-        ZTMensagem(238, "JQ");
+        ZTMensagem(kMsgFalhaLerECFDoCaixa);
         return false;
     }
     std::string codigo;
@@ -329,7 +329,7 @@ bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item) {
             aliquota = padrao.iAliquota;
         }
         if (aliquota < 1 || aliquota > 9999) {
-            ZTMensagem(253, "JQ");
+            ZTMensagem(kMsgAliquotaForaDaFaixa);
             return false;
         }
         for (const REG_DPL_ECF_ALIQ& e : aliquotasECF)
@@ -351,7 +351,7 @@ bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item) {
         }
         break;
     }
-    default: ZTMensagem(179, "JQ"); return false;
+    default: ZTMensagem(kMsgSituacaoTributariaInvalida); return false;
     }
     item.cSitTributariaECF = letra;
     item.vAliquota = static_cast<int64_t>(aliquota) * 100;
@@ -411,7 +411,7 @@ bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item) {
     LimpaCamposItem(!m_tela.Marcado(ctl::RadioServico));
     if (EstadoSC(controle) && ByteControle(1503) == 1 && m_cabecalho.vValorTotal > 2000000 &&
         (m_cabecalho.cCPF_CNPJ[0] == 0 || m_nomeConsumidor.empty())) {
-        ZTMensagem(143, "JQ");
+        ZTMensagem(kMsgVendaAcimaLimiteSemConsumidor);
         m_vizinhos.CancelaCupomFiscal(*this);
         return false;
     }
@@ -437,13 +437,13 @@ bool CVendaroFormViewLogica::PreparaItemVenda(REG_DPL_CX_CI& kit) {
     CVendaroDados dados;
     REG_DPL_TAB_PRECO tabela{};
     if (!dados.LeTabelaPrecoProdutoRegistro(empresa, kit.iPonteiroTabelaPrecos, &tabela)) {
-        ZTMensagem(182, "JQ");
+        ZTMensagem(kMsgFalhaLerTabelaPrecos);
         return false;
     }
     const bool ipiNoPreco = reinterpret_cast<const BYTE*>(&tabela)[78] == 1;
     std::vector<REG_DPL_COMP_KIT_PRODUTOS> componentes;
     if (!dados.ListaComposicaoKit(empresa, kit.lPonteiroProdutoKit, &componentes)) {
-        ZTMensagem(180, "JQ");
+        ZTMensagem(kMsgFalhaLerKit);
         return false;
     }
     for (const REG_DPL_COMP_KIT_PRODUTOS& c : componentes) {
@@ -455,7 +455,7 @@ bool CVendaroFormViewLogica::PreparaItemVenda(REG_DPL_CX_CI& kit) {
         item.iPonteiroItemGrade3 = c.iGrade3;
         REG_DPL_PRODUTOS p{};
         if (!dados.LeProdutoCompleto(empresa, item.lPonteiroProduto, &p)) {
-            ZTMensagem(174, "JQ");
+            ZTMensagem(kMsgFalhaLerProduto);
             return false;
         }
         const int casasPreco = p.iIndicadorDecimais > 2 ? 3 : 2;
@@ -467,7 +467,7 @@ bool CVendaroFormViewLogica::PreparaItemVenda(REG_DPL_CX_CI& kit) {
         posicao.iPonteiroItemGrade3 = c.iGrade3;
         REG_DPL_TAB_PRECO_PRO_ITENS preco{};
         if (!dados.BuscaPrecoProduto(empresa, kit.iPonteiroTabelaPrecos, posicao, &preco)) {
-            ZTMensagem(183, "JQ");
+            ZTMensagem(kMsgKitSemPrecoComponente);
             return false;
         }
         int64_t unitario = TruncaCasas4(preco.vPreco8 / 10000, casasPreco);
@@ -475,7 +475,7 @@ bool CVendaroFormViewLogica::PreparaItemVenda(REG_DPL_CX_CI& kit) {
         item.vQuantidade = TruncaCasas4(porKit * kit.vQuantidade / 10000, casasQuantidade);
         REG_DPL_PRODUTOS_IPI ipi{};
         if (!dados.LeProdutoIPI(empresa, item.lPonteiroProduto, controle.iFilial, &ipi)) {
-            ZTMensagem(147, "JQ");
+            ZTMensagem(kMsgFalhaLerIPIProduto);
             return false;
         }
         if (ipi.lPonteiroProduto > 0) {

@@ -350,7 +350,7 @@ bool CVendaroPagamento::CFechamento::ConsumidorIdentificado() {
     const std::string uf(m_controle.cUF, ::strnlen(m_controle.cUF, sizeof m_controle.cUF));
     if (strcasecmp(uf.c_str(), "SC") == 0 && m_controle.cIdentificaConsumidorSC == 1 &&
         m_venda.cupom.vValorTotal > 2000000 && m_venda.cupom.cCPF_CNPJ[0] == '\0') {
-        ZTMensagem(143, "JQ");
+        ZTMensagem(kMsgVendaAcimaLimiteSemConsumidor);
         m_pag.CancelaCupomFiscalFechamento();
         return false;
     }

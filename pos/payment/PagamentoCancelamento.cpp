@@ -278,12 +278,12 @@ void CVendaroPagamento::ExcluiPosicaoFinanceira(const REG_DPL_CX_CC& cupom, cons
 void CVendaroPagamento::CancelaCupomBaseCentral(const REG_DPL_CX_CC& cupom) {
     CBibliotecaRostal biblioteca(m_bibliotecaRostal);
     if (!biblioteca.Carregada()) {
-        ZTMensagem(120, "JQ");
+        ZTMensagem(kMsgBibliotecaBaseCentralNaoCarregada);
         return;
     }
     const auto testa = biblioteca.Entrada<RostalTesteConexaoFn>("OnTesteConexaoBaseCentral");
     if (testa == nullptr) {
-        ZTMensagem(132, "JQ");
+        ZTMensagem(kMsgFuncaoTesteConexaoNaoEncontrada);
         return;
     }
     if (!testa()) {

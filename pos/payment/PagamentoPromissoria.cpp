@@ -75,7 +75,7 @@ bool CVendaroPagamento::ImprimeNotaPromissoria(WORD ecf, WORD dia, int32_t coo) 
         REG_DPL_CLIENTES cliente{};
         int32_t registroCliente = 0;
         if (!dados.LeClientePosicao(empresa, cupom.lPonteiroCliente, &cliente, &registroCliente)) {
-            ZTMensagem(141, "JQ");
+            ZTMensagem(kMsgFalhaLerCliente);
             return false;
         }
         REG_DPL_ECF registroECF{};

@@ -72,7 +72,7 @@ bool CVendaroPagamento::RecebimentoContasTEF(CZTCurrencyEx valor, bool executa) 
     if (!GravaDuasVias(tef.GetArqEmOperTEF(), recibo, m_tela.GetQuebraLinha())) {
         // The approval must not stay open behind the message: undone first.
         tef.ConfirmaTransacao(false, true, true);
-        ZTMensagem(259, "JQ");
+        ZTMensagem(kMsgFalhaAbrirComprovanteTEF);
         return false;
     }
 

@@ -143,7 +143,7 @@ bool CTabCancelamentos::OnOK() {
         if (ZTConfirmacao("Impressora não responde. Tentar novamente?", "Tovra ECF") == 7) return false;
     IVendaroTelaVenda& tela = m_painel.Tela();
     if (!tela.VerificaPermissaoUsuario(9)) {
-        ZTMensagem(212, "JQ");
+        ZTMensagem(kMsgSemPermissaoCancelar);
         return false;
     }
     auto& venda = tela.GetVenda();

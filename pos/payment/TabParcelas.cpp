@@ -299,18 +299,18 @@ bool CTabParcelas::OnAlterarParcela() {
         return false;
     };
     if (m_linha < 0 || static_cast<size_t>(m_linha) >= m_registros.size()) {
-        ZTMensagem(184, "JQ");
+        ZTMensagem(kMsgSelecioneParcela);
         return recusa();
     }
     const auto posicao = static_cast<uint16_t>(std::strtoul(m_janela.GetTexto(kParForma).c_str(), nullptr, 10));
     if (posicao == 0) {
-        ZTMensagem(150, "JQ");
+        ZTMensagem(kMsgInformeFormaPagamentoParcela);
         m_janela.Foca(kParForma);
         return recusa();
     }
     REG_DPL_FORMAPGTO forma{};
     if (!LeForma(posicao, forma)) {
-        ZTMensagem(151, "JQ");
+        ZTMensagem(kMsgFalhaLerFormaPagamento);
         return recusa();
     }
     const bool dinheiro = FormaDinheiro(forma);

@@ -24,7 +24,7 @@ void CVendaroPagamento::OnFinalizaResumido(const std::function<bool()>& executaR
     auto& venda = m_tela.GetVenda();
     const HWND janela = m_tela.GetJanela();
     if (venda.bloqueado) {
-        ZTMensagem(161, "JQ");
+        ZTMensagem(kMsgECFBloqueado);
         return;
     }
     if (m_controle.cFechamentoResumido != 1) {
@@ -82,7 +82,7 @@ void CVendaroPagamento::OnFinalizaResumido(const std::function<bool()>& executaR
 void CVendaroPagamento::OnPainelControle(const std::function<bool()>& executaPainel) {
     auto& venda = m_tela.GetVenda();
     if (venda.bloqueado) {
-        ZTMensagem(161, "JQ");
+        ZTMensagem(kMsgECFBloqueado);
         return;
     }
     venda.acaoPainel = 0;

@@ -90,7 +90,7 @@ bool CZTAppInfo::AbreEmpresa() {
     const auto tipos = reinterpret_cast<RostalAtu1Fn>(GetProcAddress(rostal, "_ROSTAL_DPL_OnAtuTiposSistemas"));
     if (!tipos) {
         resultado = false;
-        ZTMensagem(138, "JQ");
+        ZTMensagem(kMsgFuncaoTiposSistemaNaoEncontrada);
     } else if (resultado) {
         // After a login refused or given up there is no session to refresh
         // under: the bridge would only refuse (and log) an unknown one.

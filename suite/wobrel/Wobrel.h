@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "suite/wobrel/Mensagens.h"
+
 // Shows message `numero` of the module with the two-letter code (the till
 // passes "JQ"), with the module's title as caption. A number that the file
 // lacks shows "Erro desconhecido encontrado. Código (n)". Returns the box's
 // answer (IDOK).
 int ZTMensagem(int32_t numero, const std::string& siglaModulo);
+// The same for a named message (suite/wobrel/Mensagens.h): ZTMensagem(kMsgECFBloqueado).
+int ZTMensagem(const MensagemNumerada& mensagem);
 
 // Asks a Yes/No question: 6 (IDYES) for Yes, 7 (IDNO) for anything else.
 // The three trailing numbers are accepted as callers pass them and not used.

@@ -40,6 +40,16 @@ TEST_F(WobrelTest, MensagemNumeradaMostraOTextoDoArquivoDoModulo) {
     EXPECT_EQ(caixa.type & 0xF0u, MB_ICONEXCLAMATION);
 }
 
+TEST_F(WobrelTest, MensagemNomeadaMostraOMesmoQueSeuNumero) {
+    EXPECT_EQ(ZTMensagem(kMsgECFBloqueado), IDOK);
+    ZTMensagem(161, "JQ");
+    const auto caixas = m_caixa->shown();
+    ASSERT_EQ(caixas.size(), 2u);
+    EXPECT_EQ(caixas[0].text, caixas[1].text);
+    EXPECT_EQ(caixas[0].caption, caixas[1].caption);
+    EXPECT_EQ(caixas[0].type, caixas[1].type);
+}
+
 TEST_F(WobrelTest, NumeroSemTextoMostraErroDesconhecido) {
     ZTMensagem(99999, "JQ");
     EXPECT_EQ(m_caixa->last().text, "Erro desconhecido encontrado. Código (99999)");

@@ -245,7 +245,7 @@ void CVendaroConsumidor::accept() {
     const std::string endereco = T(m_enderecoEdit->text());
     switch (ValidaConsumidor(juridica, documento, nome, endereco, m_nomeObrigatorio != 0)) {
     case EConsumidorRecusa::NomeComEndereco:
-        ZTMensagem(117, "JQ");
+        ZTMensagem(kMsgInformeNomeConsumidor);
         m_nomeEdit->setFocus();
         return;
     case EConsumidorRecusa::Documento:

@@ -143,7 +143,7 @@ void CVendaroTEFAdministrativo::OnOK() { m_logica->OnOK(); }
 void OnMenuFuncoesAdministrativasTEF(IVendaroTelaVenda& tela, BYTE moduloTEF, bool bloqueado,
                                      std::function<bool()> recebimentoContas) {
     if (bloqueado) {
-        ZTMensagem(161, "JQ");
+        ZTMensagem(kMsgECFBloqueado);
         return;
     }
     CVendaroTEFAdministrativo dialogo(tela, moduloTEF, std::move(recebimentoContas));

@@ -434,7 +434,7 @@ bool CVendaroTEF::VerificaGerenciadorAtivo(bool exibeMensagem) {
     const char m = static_cast<char>(Numero(Modulo("ModuloTEF")));
     std::string id;
     const bool enviada = EnviaRequisicaoSimples(1, m, id);
-    if (!enviada && exibeMensagem) ZTMensagem(260, "JQ");
+    if (!enviada && exibeMensagem) ZTMensagem(kMsgGerenciadorTEFInativo);
     Aguarda(3000);
     const bool respondeu = Existe(status);
     Apaga(status);
