@@ -15,6 +15,7 @@
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroItem.h"
+#include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
@@ -28,7 +29,6 @@ constexpr const char* kTextoLimiteCredito =
 constexpr const char* kTextoLeituraProduto = "Não foi possível realizar a leitura do produto.";
 constexpr const char* kTextoLeituraServico = "Não foi possível ler o serviço da base local.";
 constexpr const char* kTextoSemDireito = "O usuário não tem permissão para aplicar descontos unitários.";
-constexpr const char* kTextoImpressoraNaoResponde = "Impressora não responde. Tentar novamente?";
 constexpr const char* kTextoCupomNaoAberto = "Não foi possivel abrir o Cupom Fiscal.";
 constexpr const char* kTextoSemUF = "Não foi possível identificar a UF em que se encontra a impressora.";
 constexpr const char* kTextoSemAliquota = "Não há alíquotas de ICMS cadastradas para operações de saída.";
@@ -211,8 +211,7 @@ bool CVendaroFormViewLogica::VendeItemBalanca(const REG_DPL_CX_CI& leitura, bool
     const bool kit = produto.cKit == 1 && !m_tela.Marcado(ctl::RadioServico);
     if (!kit && (!ValidaValorUnitario(true) || !ValidaDescontoUnitario(true))) return false;
 
-    while (!::VerificaImpressoraLigada())
-        if (ZTConfirmacao(kTextoImpressoraNaoResponde, kLegendaTela) == IDNO) return false;
+    if (!AguardaImpressoraLigada(kLegendaTela, LeituraResposta::SoNaoDesiste)) return false;
 
     if (!IniciaVenda()) {
         MessageBoxA(nullptr, kTextoCupomNaoAberto, kLegendaTela, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);

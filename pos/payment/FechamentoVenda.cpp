@@ -27,6 +27,7 @@
 #include "pos/payment/tef/Aguarda.h"
 #include "pos/payment/tef/VendaroTEF.h"
 #include "pos/store/BibliotecaRostal.h"
+#include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/PosicaoFinanceira.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfoEmpresa.h"
@@ -338,7 +339,9 @@ bool CVendaroPagamento::CFechamento::AguardaImpressora() {
     TravarTeclado(true);
     while (!VerificaImpressoraLigada()) {
         TravarTeclado(false);
-        if (ZTConfirmacao("Impressora não responde. Tentar novamente?", "Tovra ECF") == IDNO) return false;
+        if (PerguntaTentarNovamente(kTextoImpressoraNaoResponde, "Tovra ECF", LeituraResposta::SoNaoDesiste) ==
+            Repeticao::Desiste)
+            return false;
         TravarTeclado(true);
     }
     TravarTeclado(false);
@@ -471,8 +474,9 @@ bool CVendaroPagamento::CFechamento::AguardaImpressoraOuDesfaz() {
     TravarTeclado(true);
     while (!VerificaImpressoraLigada()) {
         TravarTeclado(false);
-        if (MessageBoxA(m_tela.GetJanela(), "Impressora não responde. Tentar novamente?", kTitulo,
-                        MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) == IDNO) {
+        if (PerguntaTentarNovamente(m_tela.GetJanela(), kTextoImpressoraNaoResponde, kTitulo,
+                                    MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL,
+                                    LeituraResposta::SoNaoDesiste) == Repeticao::Desiste) {
             if (m_qtdTEF > 0 && m_tef) DesfazTEF(*m_tef);
             return false;
         }

@@ -11,6 +11,7 @@
 #include "pos/payment/VendaroPagamento.h"
 #include "pos/payment/tef/Aguarda.h"
 #include "pos/payment/tef/VendaroTEF.h"
+#include "pos/store/PerguntaRepeticao.h"
 #include "printer/core/Lumeta.h"
 #include "suite/wobrel/Wobrel.h"
 
@@ -41,8 +42,7 @@ bool GravaDuasVias(const std::string& caminho, const std::string& recibo, const 
 }  // namespace
 
 bool CVendaroPagamento::RecebimentoContasTEF(CZTCurrencyEx valor, bool executa) {
-    while (!VerificaImpressoraLigada())
-        if (ZTConfirmacao("Impressora não responde. Tentar novamente?", "Tovra ECF") != IDYES) return false;
+    if (!AguardaImpressoraLigada("Tovra ECF", LeituraResposta::SoSimRepete)) return false;
     if (!executa) return true;
 
     char coo[16] = {};
