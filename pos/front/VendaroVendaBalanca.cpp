@@ -227,9 +227,11 @@ bool CVendaroFormViewLogica::VendeItemBalanca(const REG_DPL_CX_CI& leitura, bool
     venda.unitario8 = m_tela.GetValor(ctl::ValorUnitario);
     venda.quantidade8 = m_tela.GetValor(ctl::Quantidade);
     venda.desconto8 = m_tela.GetValor(ctl::DescontoUnitario);
-    const bool montado =
-        m_tela.Marcado(ctl::RadioServico) ? MontaServicoBalanca(venda) : MontaProdutoBalanca(leitura, venda);
-    if (!montado) return false;
+    // The coupon counts a service or a product sold from here on, even when
+    // the item then fails.
+    const bool servico = m_tela.Marcado(ctl::RadioServico);
+    (servico ? servicoVendido : produtoVendido) = true;
+    if (!(servico ? MontaServicoBalanca(venda) : MontaProdutoBalanca(leitura, venda))) return false;
     if (!ImprimeItemBalanca(venda)) return false;
     return ConfereCupomAposItemBalanca();
 }
@@ -314,7 +316,6 @@ bool CVendaroFormViewLogica::MontaProdutoBalanca(const REG_DPL_CX_CI& leitura, S
     CVendaroDados dados;
     REG_DPL_CX_CI& item = venda.item;
     REG_ITEM_VENDA_TEXTO& texto = venda.texto;
-    produtoVendido = true;
     _REG_POSICAO_PRODUTOPS posicao{};
     if (controlesItem) {
         controlesItem->GetGradesPro(posicao);
@@ -380,7 +381,6 @@ bool CVendaroFormViewLogica::MontaServicoBalanca(SItemBalanca& venda) {
     CVendaroDados dados;
     REG_DPL_CX_CI& item = venda.item;
     REG_ITEM_VENDA_TEXTO& texto = venda.texto;
-    servicoVendido = true;
     std::vector<REG_DPL_SERVICOS_ALIQUOTAS> aliquotas;
     int32_t registro = 0;
     REG_DPL_SERVICOS s{};
