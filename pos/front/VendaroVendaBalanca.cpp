@@ -227,8 +227,8 @@ bool CVendaroFormViewLogica::VendeItemBalanca(const REG_DPL_CX_CI& leitura, bool
     venda.unitario8 = m_tela.GetValor(ctl::ValorUnitario);
     venda.quantidade8 = m_tela.GetValor(ctl::Quantidade);
     venda.desconto8 = m_tela.GetValor(ctl::DescontoUnitario);
-    // The coupon counts a service or a product sold from here on, even when
-    // the item then fails.
+    // The kind's flag is set before the item is built: an item that then
+    // fails leaves it set.
     const bool servico = m_tela.Marcado(ctl::RadioServico);
     (servico ? servicoVendido : produtoVendido) = true;
     if (!(servico ? MontaServicoBalanca(venda) : MontaProdutoBalanca(leitura, venda))) return false;
