@@ -154,7 +154,9 @@ void CVendaroPagamento::FinalizaVenda() {
 // it. An undo given up on stays pending for the next recovery.
 static void DesfazTEF(CVendaroTEF& tef) {
     while (!tef.RecuperaPendentes(true)) {
-        if (ZTConfirmacao(kCancelamentosPergunta, "Tovra ECF") != IDYES) break;
+        if (PerguntaTentarNovamente(kCancelamentosPergunta, "Tovra ECF", LeituraResposta::SoSimRepete) ==
+            Repeticao::Desiste)
+            break;
         Aguarda(200);
     }
 }
@@ -419,7 +421,9 @@ bool CVendaroPagamento::CFechamento::PreparaPedidoTEF() {
     // A transaction left pending is undone before its answer is
     // deleted: a new request must never erase the trace of an approval.
     while (m_tef->HaPendente() && !m_tef->RecuperaPendentes(true)) {
-        if (ZTConfirmacao(kCancelamentosPergunta, "Tovra ECF") != IDYES) return false;
+        if (PerguntaTentarNovamente(kCancelamentosPergunta, "Tovra ECF", LeituraResposta::SoSimRepete) ==
+            Repeticao::Desiste)
+            return false;
         Aguarda(200);
     }
     std::remove(m_tef->GetArqResposta().c_str());
@@ -556,9 +560,10 @@ bool CVendaroPagamento::CFechamento::EfetuaPagamento(const REG_DPL_CX_CP& parcel
     std::string vazio;
     while (!EfetuaFormaPagamentoDescricaoForma(nome.data(), valor.data(), vazio.data())) {
         TravarTeclado(false);
-        if (MessageBoxA(m_tela.GetJanela(),
-                        ("Não foi possível efetuar a forma de pagamento \"" + nome + "\".\r\nTentar novamente?").c_str(),
-                        kTitulo, MB_YESNO | MB_ICONEXCLAMATION | MB_SYSTEMMODAL) != IDYES)
+        const std::string pergunta =
+            "Não foi possível efetuar a forma de pagamento \"" + nome + "\".\r\nTentar novamente?";
+        if (PerguntaTentarNovamente(m_tela.GetJanela(), pergunta, kTitulo, MB_YESNO | MB_ICONEXCLAMATION | MB_SYSTEMMODAL,
+                                    LeituraResposta::SoSimRepete) == Repeticao::Desiste)
             return false;
         TravarTeclado(true);
     }
@@ -591,8 +596,9 @@ void CVendaroPagamento::CFechamento::TerminaFechamento(const std::string& textoF
     std::string texto = textoFechamento.substr(0, kTamanhoTextoFechamento);
     while (!TerminaFechamentoCupom(texto.data())) {
         TravarTeclado(false);
-        if (MessageBoxA(m_tela.GetJanela(), "Não conseguiu concluir o fechamento.\r\nTentar novamente?", kTitulo,
-                        MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES) {
+        if (PerguntaTentarNovamente(m_tela.GetJanela(), "Não conseguiu concluir o fechamento.\r\nTentar novamente?",
+                                    kTitulo, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL,
+                                    LeituraResposta::SoSimRepete) == Repeticao::Desiste) {
             m_fechamentoOk = false;
             return;
         }
@@ -631,7 +637,8 @@ bool CVendaroPagamento::CFechamento::GravaCupom() {
     while (!m_dados.GravaCupomFiscal(m_empresa, m_venda.cupom, &m_venda.itens, &m_venda.parcelas, &m_venda.cheques,
                                      m_venda.textoCupom)) {
         TravarTeclado(false);
-        if (ZTConfirmacao("Não foi possível gravar o Cupom Fiscal. Tentar novamente?", "Tovra ECF") != IDYES) {
+        if (PerguntaTentarNovamente("Não foi possível gravar o Cupom Fiscal. Tentar novamente?", "Tovra ECF",
+                                    LeituraResposta::SoSimRepete) == Repeticao::Desiste) {
             MessageBoxA(m_tela.GetJanela(),
                         "O Cupom Fiscal será gravado no próximo início do caixa. O caixa será encerrado.", kTitulo,
                         MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
@@ -678,7 +685,9 @@ bool CVendaroPagamento::CFechamento::GerenciadorAtivo() {
     bool ativo = OnVerificaGP_TEF_Ativo(m_moduloImpressao);
     while (!ativo) {
         TravarTeclado(false);
-        if (ZTConfirmacao(kGerenciadorInativoPergunta, kTitulo) != IDYES) break;
+        if (PerguntaTentarNovamente(kGerenciadorInativoPergunta, kTitulo, LeituraResposta::SoSimRepete) ==
+            Repeticao::Desiste)
+            break;
         ativo = OnVerificaGP_TEF_Ativo(m_moduloImpressao);
     }
     return ativo;

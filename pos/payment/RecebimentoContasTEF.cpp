@@ -87,7 +87,8 @@ bool CVendaroPagamento::RecebimentoContasTEF(CZTCurrencyEx valor, bool executa) 
 
     if (impresso) {
         bool ativo = OnVerificaGP_TEF_Ativo(moduloImpressao);
-        while (!ativo && ZTConfirmacao(kGerenciadorInativoPergunta, kTituloGerenciador) == IDYES)
+        while (!ativo && PerguntaTentarNovamente(kGerenciadorInativoPergunta, kTituloGerenciador,
+                                                 LeituraResposta::SoSimRepete) == Repeticao::Repete)
             ativo = OnVerificaGP_TEF_Ativo(moduloImpressao);
         if (ativo) {
             // Sent, or kept with "TEF-Confirmando" for the start-up recovery to confirm again.
@@ -101,7 +102,9 @@ bool CVendaroPagamento::RecebimentoContasTEF(CZTCurrencyEx valor, bool executa) 
     }
 
     while (!tef.RecuperaPendentes(false)) {
-        if (ZTConfirmacao(kCancelamentosPergunta, "Tovra ECF") != IDYES) break;
+        if (PerguntaTentarNovamente(kCancelamentosPergunta, "Tovra ECF", LeituraResposta::SoSimRepete) ==
+            Repeticao::Desiste)
+            break;
         Aguarda(200);
     }
     FechaRelatorioGerencial();
