@@ -14,6 +14,7 @@
 #include "platform/win/WaitCursor.h"
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/store/PerguntaRepeticao.h"
 #include "printer/core/Lumeta.h"
 #include "suite/corvel/ValorEdit.h"
 #include "suite/nuvrel/Nuvrel.h"
@@ -87,8 +88,7 @@ void CVendaroAberturaDia::OnOK() {
         EndDialog(IDOK);
         return;
     }
-    while (!::VerificaImpressoraLigada())
-        if (ZTConfirmacao(kTextoImpressoraNaoResponde, "Tovra ECF - Duplano") == 7) return;
+    if (!AguardaImpressoraLigada("Tovra ECF - Duplano", LeituraResposta::SoNaoDesiste)) return;
 
     // The day this dialog opened stays open when only its opening cash
     // failed: OK then retries the supply alone, never a second opening.

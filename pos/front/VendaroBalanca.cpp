@@ -8,6 +8,7 @@
 #include "pos/front/FitaDetalhe.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroItem.h"
+#include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/VendaroDados.h"
 #include "suite/kesban/Kesban.h"
 
@@ -346,8 +347,9 @@ void CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
         if (!LeituraBalanca(formulario.balanca, lido, resposta, dispositivo, reservado, mensagem)) {
             if (tentativa == kTentativaPergunta) {
                 const std::string pergunta = std::string(mensagem) + "\n\nTentar novamente?";
-                if (MessageBoxA(nullptr, pergunta.c_str(), kLegendaTela,
-                                MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) == IDYES) {
+                if (PerguntaTentarNovamente(nullptr, pergunta, kLegendaTela,
+                                            MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL,
+                                            LeituraResposta::SoSimRepete) == Repeticao::Repete) {
                     formulario.portaBalancaAberta = false;
                     tentativa = 1;
                     continue;

@@ -7,6 +7,7 @@
 #include "platform/win/MessageBox.h"
 #include "pos/front/VendaroBalanca.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/store/PerguntaRepeticao.h"
 #include "suite/kesban/Kesban.h"
 #include "suite/wobrel/Wobrel.h"
 
@@ -19,8 +20,9 @@ constexpr int kAberturasAntesDaPergunta = 3;
 std::string PerguntaRepeticao(const char* mensagem) { return std::string(mensagem) + " \n\nTentar novamente?\n"; }
 
 bool OperadorRepete(const char* mensagem) {
-    return MessageBoxA(nullptr, PerguntaRepeticao(mensagem).c_str(), kLegendaTela,
-                       MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL | MB_DEFBUTTON2) == IDYES;
+    return PerguntaTentarNovamente(nullptr, PerguntaRepeticao(mensagem), kLegendaTela,
+                                   MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL | MB_DEFBUTTON2,
+                                   LeituraResposta::SoSimRepete) == Repeticao::Repete;
 }
 
 // The port number that follows "COM" in the setting; -1 without "COM".

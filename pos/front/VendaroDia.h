@@ -14,6 +14,7 @@
 #include "contracts/local/RegistrosDPL.h"
 #include "platform/win/Library.h"
 #include "platform/win/WinTypes.h"
+#include "pos/store/PerguntaRepeticao.h"
 #include "printer/core/Registros.h"
 
 class CVendaroFormViewLogica;
@@ -220,4 +221,3 @@ void GravaMarcaFechamentoDia(WORD dia);
 inline constexpr const char* kLegendaFechamento = "Tovra ECF - Fechamento do Dia (Redução Z)";
 inline constexpr const char* kTextoSemMovimento =
     "Não há movimentação em aberto ou já foi efetuado o fechamento do dia.";
-inline constexpr const char* kTextoImpressoraNaoResponde = "Impressora não responde. Tentar novamente?";

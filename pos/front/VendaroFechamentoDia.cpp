@@ -19,6 +19,7 @@
 #include "platform/win/Profile.h"
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
@@ -313,7 +314,8 @@ bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
     WORD diaZ = 0;
     while (!LeDadosReducao(movimento, z, diaZ)) {
         trava.Libera();
-        if (ZTConfirmacao(kTextoImpressoraNaoResponde, kLegendaDuplano) != 6) {
+        if (PerguntaTentarNovamente(kTextoImpressoraNaoResponde, kLegendaDuplano, LeituraResposta::SoSimRepete) ==
+            Repeticao::Desiste) {
             ZTMensagem(kMsgFalhaLerUltimaReducaoZ);
             return false;
         }
@@ -327,7 +329,8 @@ bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
     PontoMorte("dia-antes-gravacao");
     while (!dados.GravaMapaResumo(empresa, 0, mapa, &aliquotas)) {
         trava.Libera();
-        if (ZTConfirmacao(std::string(kTextoFalhaGravacao) + "\n\nTentar novamente?", kLegendaDuplano) != 6)
+        if (PerguntaTentarNovamente(std::string(kTextoFalhaGravacao) + "\n\nTentar novamente?", kLegendaDuplano,
+                                    LeituraResposta::SoSimRepete) == Repeticao::Desiste)
             return false;
         trava.Trava();
     }

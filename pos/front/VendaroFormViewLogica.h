@@ -389,6 +389,25 @@ private:
     // Registers a new binding in the central database and collects the
     // operator's entry data when that worked.
     void RegistraVinculoImpressora();
+    // Phases of the pre-sale sale (OnKillFocusPreVenda, VendaroPreVenda.cpp).
+    bool LePreVendaParaVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda);
+    bool ConfirmaPreVenda(ChaveMA chave, const tagREG_JQ_APLPS& preVenda);
+    bool LiberaImpressoraParaPreVenda();
+    void MontaCabecalhoPreVenda(ChaveMA chave, const tagREG_JQ_APLPS& preVenda);
+    bool TomaPreVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda);
+    void DesfazCupomPreVenda(const std::string& linhaFita);
+    bool VendeItensPreVenda(const tagREG_JQ_APLPS& preVenda);
+    void GuardaPagamentoPreVenda(const tagREG_JQ_APLPS& preVenda);
+    void RegravaPreVendaAposPainel(tagREG_JQ_APLPS& preVenda);
+    // Phases of the scale item sale (VendeItemBalanca, VendaroVendaBalanca.cpp).
+    struct SItemBalanca;
+    bool PodeVenderItemBalanca();
+    bool CarregaProdutoBalanca(const REG_DPL_CX_CI& leitura, bool carregaProduto, REG_DPL_PRODUTOS& produto);
+    bool AutorizaDescontoBalanca();
+    bool MontaProdutoBalanca(const REG_DPL_CX_CI& leitura, SItemBalanca& venda);
+    bool MontaServicoBalanca(SItemBalanca& venda);
+    bool ImprimeItemBalanca(SItemBalanca& venda);
+    bool ConfereCupomAposItemBalanca();
 
     ITelaFormulario101& m_tela;
     IVendaroVizinhos& m_vizinhos;

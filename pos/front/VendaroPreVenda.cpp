@@ -37,6 +37,43 @@ std::string Formata(const char* modelo, const std::string& valor) {
 // 8 implied decimals to 4.
 int64_t Para4Casas(int64_t valor8) { return valor8 / 10000; }
 
+// The field emptied and the focus back on the product: the operator gave the
+// pre-sale up, or it cannot be sold.
+void DesistePreVenda(ITelaFormulario101& tela) {
+    tela.SetTexto(ctl::PreVenda, FormataChaveMA(0));
+    tela.Foca(ctl::Produto);
+}
+
+// Everything the coupon and its upload need is in the local files: the
+// items, the payment condition and the instalments' payment forms.
+bool CadastrosDaPreVendaPresentes(const std::string& empresa, const tagREG_JQ_APLPS& preVenda) {
+    CVendaroDados dados;
+    bool completa = true;
+    for (const tagREG_JQ_ITENS_APLPS& item : preVenda.pRegItensAPLps) {
+        const auto ponteiro = static_cast<int32_t>(item.regPosProduto.lPonteiroProduto);
+        if (item.cTipo == 1) {
+            REG_DPL_SERVICOS s{};
+            completa = dados.LeServico(empresa, ponteiro, &s);
+        } else {
+            REG_DPL_PRODUTOS p{};
+            completa = dados.LeProdutoCompleto(empresa, ponteiro, &p);
+        }
+        if (!completa) break;
+    }
+    if (completa && preVenda.iPonteiroCondPgto > 0) {
+        REG_DPL_CONDPGTO condicao{};
+        completa = dados.LeCondicaoPagamento(empresa, preVenda.iPonteiroCondPgto, &condicao);
+    }
+    for (size_t i = 0; completa && i < preVenda.pRegParcelasAPLps.size(); ++i) {
+        REG_DPL_FORMAPGTO forma{};
+        int32_t registro = 0;
+        completa = dados.LocalizaFormaPagamentoSemAviso(empresa, preVenda.pRegParcelasAPLps[i].iPonteiroFormaPgto,
+                                                        &forma, &registro) &&
+                   registro > 0;
+    }
+    return completa;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- central pre-sales
@@ -96,72 +133,104 @@ void CVendaroFormViewLogica::OnKillFocusPreVenda() {
     CWaitCursor espera;
     tagREG_JQ_APLPS preVenda{};
     const ChaveMA chave = TextoParaChaveMA(m_tela.GetTexto(ctl::PreVenda));
-    const std::string textoChave = FormataChaveMA(chave);
-    const auto desiste = [this] {
-        m_tela.SetTexto(ctl::PreVenda, FormataChaveMA(0));
-        m_tela.Foca(ctl::Produto);
-    };
+    if (!LePreVendaParaVenda(chave, preVenda)) return;
+    if (!ConfirmaPreVenda(chave, preVenda)) return;
+    if (!LiberaImpressoraParaPreVenda()) return;
+
+    vendaPreVenda = 1;
+    diaEmissaoPreVenda = preVenda.iDataEmissao;
+    MontaCabecalhoPreVenda(chave, preVenda);
+    if (!TomaPreVenda(chave, preVenda)) return;
+    PontoMorte("prevenda-apos-tomada");
+
+    if (!AbreCupomFiscal(chave, static_cast<int32_t>(preVenda.lNumeroSeqAPL))) {
+        // No coupon on the printer: the pre-sale is given back. A coupon the
+        // printer holds keeps it taken; the restart cancels both.
+        if (!cupomAberto) {
+            preVenda.cECFNF = 0;
+            GravaPreVendaECF(preVenda);
+        }
+        vendaPreVenda = 0;
+        return;
+    }
+    PontoMorte("prevenda-apos-abertura");
+
+    // Marked issued at once: a till that stops from here on leaves a
+    // pre-sale that cannot be sold a second time.
+    preVenda.cECFNF = 1;
+    preVenda.iDataEmissaoCupom = m_cabecalho.iDataEmissao;
+    preVenda.lNumeroCupom = static_cast<uint32_t>(m_cabecalho.lNumeroCupom);
+    if (!GravaPreVendaECF(preVenda)) {
+        DesfazCupomPreVenda("");
+        MessageBoxA(nullptr, kTextoErroRegravar, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
+        vendaPreVenda = 0;
+        return;
+    }
+    PontoMorte("prevenda-apos-regravacao");
+
+    if (!VendeItensPreVenda(preVenda)) {
+        DesfazCupomPreVenda(Formata("Obs: Erro na Pré-Venda: %s", FormataChaveMA(chave)));
+        vendaPreVenda = 0;
+        return;
+    }
+    GuardaPagamentoPreVenda(preVenda);
+
+    cupomCancelado = false;
+    m_vizinhos.OnPainelControle(*this);
+    PontoMorte("prevenda-apos-painel");
+
+    RegravaPreVendaAposPainel(preVenda);
+    vendaPreVenda = 0;
+}
+
+// The pre-sale of the typed number read from the central database; false
+// (nothing to sell) for no number, a blocked till, an unreadable pre-sale or
+// one already issued, cancelled or deleted.
+bool CVendaroFormViewLogica::LePreVendaParaVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda) {
     if (chave == 0) {
         m_tela.SetTexto(ctl::PreVenda, FormataChaveMA(0));
-        return;
+        return false;
     }
     m_tela.LimpaLista();
     m_fita.clear();
     if (bloqueado) {
-        ZTMensagem(161, "JQ");
-        return;
+        ZTMensagem(kMsgECFBloqueado);
+        return false;
     }
     if (!LePreVendaECF(chave, preVenda)) {
         AfxMessageBox("Não foi possível ler a pré-venda.", MB_OK | MB_ICONWARNING);
-        return;
+        return false;
     }
-    // A pre-sale already issued, cancelled or deleted is not sold again.
     if (preVenda.cECFNF != 0 || preVenda.cStatus != 0) {
-        AfxMessageBox(Formata("A pré-venda %s já foi emitida ou cancelada.", textoChave), MB_OK | MB_ICONWARNING);
-        desiste();
-        return;
+        AfxMessageBox(Formata("A pré-venda %s já foi emitida ou cancelada.", FormataChaveMA(chave)),
+                      MB_OK | MB_ICONWARNING);
+        DesistePreVenda(m_tela);
+        return false;
     }
+    return true;
+}
 
-    // Everything the coupon and its upload need must be in the local files
-    // before the printer is touched: the items, the payment condition and
-    // the instalments' payment forms.
-    const std::string empresa = m_appInfo.GetCodigoEmpresa();
-    CVendaroDados dados;
-    bool completa = true;
-    for (const tagREG_JQ_ITENS_APLPS& item : preVenda.pRegItensAPLps) {
-        const auto ponteiro = static_cast<int32_t>(item.regPosProduto.lPonteiroProduto);
-        if (item.cTipo == 1) {
-            REG_DPL_SERVICOS s{};
-            completa = dados.LeServico(empresa, ponteiro, &s);
-        } else {
-            REG_DPL_PRODUTOS p{};
-            completa = dados.LeProdutoCompleto(empresa, ponteiro, &p);
-        }
-        if (!completa) break;
-    }
-    if (completa && preVenda.iPonteiroCondPgto > 0) {
-        REG_DPL_CONDPGTO condicao{};
-        completa = dados.LeCondicaoPagamento(empresa, preVenda.iPonteiroCondPgto, &condicao);
-    }
-    for (size_t i = 0; completa && i < preVenda.pRegParcelasAPLps.size(); ++i) {
-        REG_DPL_FORMAPGTO forma{};
-        int32_t registro = 0;
-        completa = dados.LocalizaFormaPagamentoSemAviso(empresa, preVenda.pRegParcelasAPLps[i].iPonteiroFormaPgto,
-                                                        &forma, &registro) &&
-                   registro > 0;
-    }
-    if (!completa) {
+// Before the printer is touched: the local files hold all the pre-sale
+// needs, and the operator confirms (unless the confirmation is skipped).
+bool CVendaroFormViewLogica::ConfirmaPreVenda(ChaveMA chave, const tagREG_JQ_APLPS& preVenda) {
+    if (!CadastrosDaPreVendaPresentes(m_appInfo.GetCodigoEmpresa(), preVenda)) {
         AfxMessageBox(kTextoSincronizar, MB_OK | MB_ICONINFORMATION);
-        desiste();
-        return;
+        DesistePreVenda(m_tela);
+        return false;
     }
     if (!pularConfirmacao &&
-        MessageBoxA(nullptr, Formata("Deseja emitir o cupom fiscal referente à pré-venda %s?", textoChave).c_str(),
+        MessageBoxA(nullptr,
+                    Formata("Deseja emitir o cupom fiscal referente à pré-venda %s?", FormataChaveMA(chave)).c_str(),
                     "Tovra ECF", MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        desiste();
-        return;
+        DesistePreVenda(m_tela);
+        return false;
     }
+    return true;
+}
 
+// The sale on the screen emptied and a coupon the printer still holds
+// cancelled; false when the printer cannot say or does not cancel it.
+bool CVendaroFormViewLogica::LiberaImpressoraParaPreVenda() {
     m_cabecalho = REG_DPL_CX_CC{};
     m_nomeConsumidor.clear();
     m_textoCupom.clear();
@@ -169,17 +238,22 @@ void CVendaroFormViewLogica::OnKillFocusPreVenda() {
     m_parcelas.clear();
     bool aberto = false;
     if (!m_impressora.TemCupomAberto(&aberto)) {
-        ZTMensagem(134, "JQ");
-        return;
+        ZTMensagem(kMsgFalhaVerificarCupomAberto);
+        return false;
     }
     if (aberto && !::CancelaCupom()) {
-        ZTMensagem(135, "JQ");
-        return;
+        ZTMensagem(kMsgFalhaCancelarCupomAberto);
+        return false;
     }
+    return true;
+}
 
-    vendaPreVenda = 1;
-    diaEmissaoPreVenda = preVenda.iDataEmissao;
-    const auto termina = [this] { vendaPreVenda = 0; };
+// The coupon's header from the pre-sale: its key, condition, seller,
+// order, customer, message and adjustments; the screen's seller and
+// customer when the pre-sale names none.
+void CVendaroFormViewLogica::MontaCabecalhoPreVenda(ChaveMA chave, const tagREG_JQ_APLPS& preVenda) {
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
     MA ma = 0;
     uint32_t posicao = 0;
     DesmontaChaveMA(chave, ma, posicao);
@@ -207,69 +281,52 @@ void CVendaroFormViewLogica::OnKillFocusPreVenda() {
             m_cabecalho.lPonteiroCliente = static_cast<int32_t>(c.lPonteiroCliente);
     }
     valorPreVenda = preVenda.vValorTotal;
+}
 
-    // Taken before the printer opens a coupon, in one conditional write of
-    // the central database: of two tills typing the same number at once,
-    // only one prints.
+// Taken before the printer opens a coupon, in one conditional write of the
+// central database: of two tills typing the same number at once, only one
+// prints. The other is told whether it lost the race or the write failed.
+bool CVendaroFormViewLogica::TomaPreVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda) {
     preVenda.cECFNF = 1;
-    if (!GravaPreVendaECF(preVenda)) {
-        tagREG_JQ_APLPS relida{};
-        const bool tomada = LePreVendaECF(chave, relida) && (relida.cECFNF != 0 || relida.cStatus != 0);
-        m_cabecalho = REG_DPL_CX_CC{};
-        termina();
-        if (tomada)
-            AfxMessageBox(Formata("A pré-venda %s já foi emitida ou cancelada.", textoChave), MB_OK | MB_ICONWARNING);
-        else
-            MessageBoxA(nullptr, kTextoErroRegravar, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
-        desiste();
-        return;
-    }
-    PontoMorte("prevenda-apos-tomada");
-
-    if (!AbreCupomFiscal(chave, static_cast<int32_t>(preVenda.lNumeroSeqAPL))) {
-        // No coupon on the printer: the pre-sale is given back. A coupon the
-        // printer holds keeps it taken; the restart cancels both.
-        if (!cupomAberto) {
-            preVenda.cECFNF = 0;
-            GravaPreVendaECF(preVenda);
-        }
-        termina();
-        return;
-    }
-    PontoMorte("prevenda-apos-abertura");
-
-    // Marked issued at once: a till that stops from here on leaves a
-    // pre-sale that cannot be sold a second time.
-    preVenda.cECFNF = 1;
-    preVenda.iDataEmissaoCupom = m_cabecalho.iDataEmissao;
-    preVenda.lNumeroCupom = static_cast<uint32_t>(m_cabecalho.lNumeroCupom);
-    const auto desfazCupom = [&](const std::string& linhaFita) {
-        if (m_vizinhos.CancelaCupomFiscal(*this)) {
-            cupomAberto = false;
-            LimpaCamposItem(true);
-            m_tela.Mostra(ctl::LimparTela, true);
-            m_tela.SetValor(ctl::SubTotal, 0, 2);
-            // Only a coupon the printer no longer holds leaves the sale: a
-            // coupon still open keeps its mirror for the restart to cancel.
-            m_cabecalho = REG_DPL_CX_CC{};
-            m_nomeConsumidor.clear();
-            m_textoCupom.clear();
-            m_itens.clear();
-            m_parcelas.clear();
-            GravaCupomCabecalho();
-            GravaCupomItens();
-            GravaCupomParcelas();
-        }
-        if (!linhaFita.empty()) AdicionaLinhaFitaDetalhe(linhaFita);
-    };
-    if (!GravaPreVendaECF(preVenda)) {
-        desfazCupom("");
+    if (GravaPreVendaECF(preVenda)) return true;
+    tagREG_JQ_APLPS relida{};
+    const bool tomada = LePreVendaECF(chave, relida) && (relida.cECFNF != 0 || relida.cStatus != 0);
+    m_cabecalho = REG_DPL_CX_CC{};
+    vendaPreVenda = 0;
+    if (tomada)
+        AfxMessageBox(Formata("A pré-venda %s já foi emitida ou cancelada.", FormataChaveMA(chave)),
+                      MB_OK | MB_ICONWARNING);
+    else
         MessageBoxA(nullptr, kTextoErroRegravar, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
-        termina();
-        return;
-    }
-    PontoMorte("prevenda-apos-regravacao");
+    DesistePreVenda(m_tela);
+    return false;
+}
 
+// The coupon opened for the pre-sale cancelled; with `linhaFita`, that line
+// added to the detail tape.
+void CVendaroFormViewLogica::DesfazCupomPreVenda(const std::string& linhaFita) {
+    if (m_vizinhos.CancelaCupomFiscal(*this)) {
+        cupomAberto = false;
+        LimpaCamposItem(true);
+        m_tela.Mostra(ctl::LimparTela, true);
+        m_tela.SetValor(ctl::SubTotal, 0, 2);
+        // Only a coupon the printer no longer holds leaves the sale: a
+        // coupon still open keeps its mirror for the restart to cancel.
+        m_cabecalho = REG_DPL_CX_CC{};
+        m_nomeConsumidor.clear();
+        m_textoCupom.clear();
+        m_itens.clear();
+        m_parcelas.clear();
+        GravaCupomCabecalho();
+        GravaCupomItens();
+        GravaCupomParcelas();
+    }
+    if (!linhaFita.empty()) AdicionaLinhaFitaDetalhe(linhaFita);
+}
+
+// Each of the pre-sale's items sold on the coupon; false at the first the
+// printer refuses.
+bool CVendaroFormViewLogica::VendeItensPreVenda(const tagREG_JQ_APLPS& preVenda) {
     for (const tagREG_JQ_ITENS_APLPS& origem : preVenda.pRegItensAPLps) {
         REG_DPL_CX_CI item{};
         item.vQuantidade = origem.vQuantidade;
@@ -284,13 +341,17 @@ void CVendaroFormViewLogica::OnKillFocusPreVenda() {
         item.cDescontoEmPercentual = origem.cDescontoEmPercentual;
         item.cCancelado = origem.cCancelado;
         item.cTipo = origem.cTipo;
-        if (!VendeItemCupom(item)) {
-            desfazCupom(Formata("Obs: Erro na Pré-Venda: %s", textoChave));
-            termina();
-            return;
-        }
+        if (!VendeItemCupom(item)) return false;
     }
+    return true;
+}
 
+// The pre-sale's payment condition (the till's when it names none or the
+// local files lack it) and its instalments, each with its local payment
+// form, stored in the coupon's mirror.
+void CVendaroFormViewLogica::GuardaPagamentoPreVenda(const tagREG_JQ_APLPS& preVenda) {
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
     REG_DPL_CONDPGTO condicao{};
     if (preVenda.iPonteiroCondPgto > 0)
         m_cabecalho.iPonteiroCondicoesPgto =
@@ -310,11 +371,11 @@ void CVendaroFormViewLogica::OnKillFocusPreVenda() {
     m_cabecalho.iQtdParcelas = preVenda.iQtdParcelas;
     GravaCupomCabecalho();
     GravaCupomParcelas();
+}
 
-    cupomCancelado = false;
-    m_vizinhos.OnPainelControle(*this);
-    PontoMorte("prevenda-apos-painel");
-
+// After the control panel the pre-sale is written back issued, or, when the
+// coupon was cancelled there, cancelled with its order.
+void CVendaroFormViewLogica::RegravaPreVendaAposPainel(tagREG_JQ_APLPS& preVenda) {
     preVenda.cECFNF = 1;
     if (cupomCancelado) {
         preVenda.cStatus = 2;
@@ -326,5 +387,4 @@ void CVendaroFormViewLogica::OnKillFocusPreVenda() {
     } else if (!GravaPreVendaECF(preVenda)) {
         MessageBoxA(nullptr, kTextoErroRegravar, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
     }
-    termina();
 }

@@ -9,6 +9,7 @@
 #include "platform/win/WaitCursor.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/VendaroDados.h"
 
 void CVendaroSincroniza::OnInitDialog(ITelaSincroniza& tela) {
@@ -89,7 +90,8 @@ bool CVendaroFormViewLogica::SincronizaComRepeticao(bool escolher) {
         std::string texto = "Não foi possivel atualizar os cadastros locais, tentar novamente?";
         if (const std::string motivo = documento ? documento->MotivoFalhaBaseCentral() : ""; !motivo.empty())
             texto += "\n\n" + motivo;
-        if (MessageBoxA(nullptr, texto.c_str(), kLegendaTela, MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL) != IDYES)
+        if (PerguntaTentarNovamente(nullptr, texto, kLegendaTela, MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL,
+                                    LeituraResposta::SoSimRepete) == Repeticao::Desiste)
             return false;
     }
     if (m_appInfo.EmpresaAberta() && carregaLogotipo) carregaLogotipo(m_appInfo.GetCodigoEmpresa());

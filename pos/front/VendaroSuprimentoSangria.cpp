@@ -8,6 +8,7 @@
 #include "platform/win/WaitCursor.h"
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/store/PerguntaRepeticao.h"
 #include "printer/core/Lumeta.h"
 #include "suite/wobrel/Wobrel.h"
 
@@ -30,8 +31,7 @@ void ConfirmaOperacao(CDialogoDia& dialogo, CVendaroFormViewLogica& vista, Mensa
         fecha(IDOK);
         return;
     }
-    while (!::VerificaImpressoraLigada())
-        if (ZTConfirmacao(kTextoImpressoraNaoResponde, "Tovra ECF - Duplano") == 7) return;
+    if (!AguardaImpressoraLigada("Tovra ECF - Duplano", LeituraResposta::SoNaoDesiste)) return;
     CY cy{};
     cy.int64 = valor;
     if (!opera(cy)) {

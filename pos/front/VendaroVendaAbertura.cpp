@@ -15,6 +15,7 @@
 #include "platform/win/MessageBox.h"
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr const char* kTextoClienteBloqueado =
     "A venda para o cliente informado está bloqueada pelo Tovra Financeiro.";
-constexpr const char* kTextoImpressoraNaoResponde = "Impressora não responde. Tentar novamente?";
 constexpr const char* kLegendaSemHifen = "Tovra ECF Duplano";
 
 std::string Campo(const char* texto, size_t tamanho) { return std::string(texto, strnlen(texto, tamanho)); }
@@ -83,7 +83,8 @@ bool CVendaroFormViewLogica::LeContadoresCupomAberto(bool hojeSeFalhar) {
         }
         // A coupon without its day and COO would collide with another on
         // the central key: read again, or give the coupon up.
-        if (MessageBoxA(nullptr, kTextoImpressoraNaoResponde, kLegendaTela, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        if (PerguntaTentarNovamente(nullptr, kTextoImpressoraNaoResponde, kLegendaTela, MB_YESNO | MB_ICONQUESTION,
+                                    LeituraResposta::SoSimRepete) == Repeticao::Repete)
             continue;
         if (!::CancelaCupom()) {
             // Still open: the flag stays, and the next sale reads again.

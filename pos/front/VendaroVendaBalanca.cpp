@@ -15,6 +15,7 @@
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroItem.h"
+#include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
@@ -28,7 +29,6 @@ constexpr const char* kTextoLimiteCredito =
 constexpr const char* kTextoLeituraProduto = "Não foi possível realizar a leitura do produto.";
 constexpr const char* kTextoLeituraServico = "Não foi possível ler o serviço da base local.";
 constexpr const char* kTextoSemDireito = "O usuário não tem permissão para aplicar descontos unitários.";
-constexpr const char* kTextoImpressoraNaoResponde = "Impressora não responde. Tentar novamente?";
 constexpr const char* kTextoCupomNaoAberto = "Não foi possivel abrir o Cupom Fiscal.";
 constexpr const char* kTextoSemUF = "Não foi possível identificar a UF em que se encontra a impressora.";
 constexpr const char* kTextoSemAliquota = "Não há alíquotas de ICMS cadastradas para operações de saída.";
@@ -145,31 +145,124 @@ bool VendeBloco(const REG_ITEM_VENDA_TEXTO& t, const std::string& codigoAliquota
     return ::VendeItem(r);
 }
 
+// The product's tax rate: the first of its rates for the till's state (a
+// rate without a state counts as the till's) and branch (or any branch) with
+// applicability 1, its code with the tax letter; a product without rates
+// takes the branch's default code. False, the operator told, when the till
+// has no state or none of the rates fits.
+bool AliquotaProduto(const std::string& empresa, const REG_DPL_CONTROLE& controle,
+                     const std::vector<REG_DPL_PRODUTOS_ALIQUOTAS>& aliquotas, std::string& codigoAliquota,
+                     int64_t& valorAliquota, char& letra) {
+    const std::string uf = Minusculo(Campo(controle.cUF, sizeof controle.cUF));
+    if (!aliquotas.empty()) {
+        if (uf.empty()) {
+            AfxMessageBox(kTextoSemUF, MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        const REG_DPL_PRODUTOS_ALIQUOTAS* escolhida = nullptr;
+        for (const REG_DPL_PRODUTOS_ALIQUOTAS& a : aliquotas) {
+            std::string estado = Minusculo(Campo(a.cUF, sizeof a.cUF));
+            if (estado.empty()) estado = uf;
+            if (estado == uf && (a.iFilial == controle.iFilial || a.iFilial == 0) && a.cAplicabilidade == 1) {
+                escolhida = &a;
+                break;
+            }
+        }
+        if (!escolhida) {
+            AfxMessageBox(kTextoSemAliquota, MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        const uint16_t aliquota = AliquotaEfetiva(*escolhida);
+        codigoAliquota = CodigoAliquota(aliquota);
+        valorAliquota = static_cast<int64_t>(aliquota) * 100;
+        letra = static_cast<char>(std::toupper(static_cast<unsigned char>(escolhida->cSitTributaria)));
+        SubstituiCodigoPorLetra(letra, codigoAliquota);
+    } else {
+        REG_DPL_ALIQ_PADRAO_FILIAL padrao{};
+        if (CVendaroDados().LeAliquotaPadraoFilial(empresa, controle.iFilial, &padrao))
+            codigoAliquota = CodigoAliquota(padrao.iAliquota);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool CVendaroFormViewLogica::VendeItemBalanca(const REG_DPL_CX_CI& leitura) { return VendeItemBalanca(leitura, true); }
 
+// The scale item's sale as it is built: the screen's values read before
+// anything is computed, then what the printer's text form and the item
+// record receive.
+struct CVendaroFormViewLogica::SItemBalanca {
+    bool percentual = false;
+    int64_t unitario8 = 0, quantidade8 = 0, desconto8 = 0;
+    REG_DPL_CX_CI item{};
+    REG_ITEM_VENDA_TEXTO texto;
+    std::string codigoAliquota;
+    char letra = 0;
+    int64_t descontoPorUnidade4 = 0;
+};
+
 bool CVendaroFormViewLogica::VendeItemBalanca(const REG_DPL_CX_CI& leitura, bool carregaProduto) {
-    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
-    const std::string empresa = m_appInfo.GetCodigoEmpresa();
-    CVendaroDados dados;
+    if (!PodeVenderItemBalanca()) return false;
+    REG_DPL_PRODUTOS produto{};
+    if (!CarregaProdutoBalanca(leitura, carregaProduto, produto)) return false;
+    m_tela.SetValor(ctl::TotalItem, 0, 2);
+    if (!AutorizaDescontoBalanca()) return false;
+    if (!ValidaQuantidade()) return false;
+    const bool kit = produto.cKit == 1 && !m_tela.Marcado(ctl::RadioServico);
+    if (!kit && (!ValidaValorUnitario(true) || !ValidaDescontoUnitario(true))) return false;
+
+    if (!AguardaImpressoraLigada(kLegendaTela, LeituraResposta::SoNaoDesiste)) return false;
+
+    if (!IniciaVenda()) {
+        MessageBoxA(nullptr, kTextoCupomNaoAberto, kLegendaTela, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+        m_tela.SetValor(ctl::ValorUnitario, 0, m_tela.GetCasas(ctl::ValorUnitario));
+        m_tela.SetValor(ctl::TotalItem, 0, 2);
+        return true;
+    }
+    if (kit) return VendeKitBalanca(produto);
+
+    SItemBalanca venda;
+    venda.percentual = m_tela.EmModoPercentual();
+    venda.unitario8 = m_tela.GetValor(ctl::ValorUnitario);
+    venda.quantidade8 = m_tela.GetValor(ctl::Quantidade);
+    venda.desconto8 = m_tela.GetValor(ctl::DescontoUnitario);
+    // The kind's flag is set before the item is built: an item that then
+    // fails leaves it set.
+    const bool servico = m_tela.Marcado(ctl::RadioServico);
+    (servico ? servicoVendido : produtoVendido) = true;
+    if (!(servico ? MontaServicoBalanca(venda) : MontaProdutoBalanca(leitura, venda))) return false;
+    if (!ImprimeItemBalanca(venda)) return false;
+    return ConfereCupomAposItemBalanca();
+}
+
+// A blocked till or a product whose grades are missing sells nothing; the
+// credit warning is shown once per coupon.
+bool CVendaroFormViewLogica::PodeVenderItemBalanca() {
     if (bloqueado) {
-        ZTMensagem(161, "JQ");
+        ZTMensagem(kMsgECFBloqueado);
         return false;
     }
     if (!VerificaGradesInformadas()) {
-        ZTMensagem(121, "JQ");
+        ZTMensagem(kMsgInformeGradesProduto);
         return false;
     }
-    // The credit warning is shown once per coupon.
     if (!cupomAberto) limiteCreditoAvisado = false;
     if (!ExibeLimiteCredito() && !limiteCreditoAvisado) {
         MessageBoxA(nullptr, kTextoLimiteCredito, kLegendaTela, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
         limiteCreditoAvisado = true;
     }
     m_tela.Foca(ctl::Quantidade);
+    return true;
+}
 
-    REG_DPL_PRODUTOS produto{};
+// The product of the scale's reading put on the screen (quantity, unit
+// value, total), or, without `carregaProduto`, the product the screen's
+// fields already name.
+bool CVendaroFormViewLogica::CarregaProdutoBalanca(const REG_DPL_CX_CI& leitura, bool carregaProduto,
+                                                   REG_DPL_PRODUTOS& produto) {
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
     if (carregaProduto) {
         SetProdutoServico(0);
         _REG_POSICAO_PRODUTOPS posicao{};
@@ -191,202 +284,186 @@ bool CVendaroFormViewLogica::VendeItemBalanca(const REG_DPL_CX_CI& leitura, bool
         int32_t registro = 0;
         dados.LeProdutoAliquotas(empresa, posicao, &registro, &produto);
     }
-    m_tela.SetValor(ctl::TotalItem, 0, 2);
+    return true;
+}
 
-    if (m_tela.GetValor(ctl::DescontoUnitario) != 0) {
-        REG_DPL_USUARIOS usuario{};
-        if (!dados.LeUsuario(empresa, controle.iUsuario, &usuario)) usuario = REG_DPL_USUARIOS{};
-        if (usuario.cTodosDireitos == 0 && !dados.UsuarioTemPermissao(empresa, controle.iUsuario, 16)) {
-            // The supervisor authorises on a copy: the session user stays.
-            REG_DPL_CONTROLE copia = controle;
-            uint16_t codigo = 0;
-            if (!m_tela.ExecutaAutorizacao(copia, codigo)) return false;
-            if (!dados.UsuarioTemPermissao(empresa, codigo, 16)) {
-                AfxMessageBox(kTextoSemDireito, MB_OK);
-                return false;
-            }
-        }
-    }
-    if (!ValidaQuantidade()) return false;
-    const bool kit = produto.cKit == 1 && !m_tela.Marcado(ctl::RadioServico);
-    if (!kit && (!ValidaValorUnitario(true) || !ValidaDescontoUnitario(true))) return false;
-
-    while (!::VerificaImpressoraLigada())
-        if (ZTConfirmacao(kTextoImpressoraNaoResponde, kLegendaTela) == IDNO) return false;
-
-    if (!IniciaVenda()) {
-        MessageBoxA(nullptr, kTextoCupomNaoAberto, kLegendaTela, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
-        m_tela.SetValor(ctl::ValorUnitario, 0, m_tela.GetCasas(ctl::ValorUnitario));
-        m_tela.SetValor(ctl::TotalItem, 0, 2);
-        return true;
-    }
-    if (kit) return VendeKitBalanca(produto);
-
-    REG_DPL_CX_CI item{};
-    REG_ITEM_VENDA_TEXTO texto;
-    std::string codigoAliquota;
-    char letra = 0;
-    const bool percentual = m_tela.EmModoPercentual();
-    const int64_t unitario8 = m_tela.GetValor(ctl::ValorUnitario);
-    const int64_t quantidade8 = m_tela.GetValor(ctl::Quantidade);
-    const int64_t desconto8 = m_tela.GetValor(ctl::DescontoUnitario);
-    int64_t descontoPorUnidade4 = 0;
-
-    if (!m_tela.Marcado(ctl::RadioServico)) {
-        produtoVendido = true;
-        _REG_POSICAO_PRODUTOPS posicao{};
-        if (controlesItem) {
-            controlesItem->GetGradesPro(posicao);
-            uint16_t* itensGrade[3] = {&posicao.iPonteiroItemGrade1, &posicao.iPonteiroItemGrade2,
-                                       &posicao.iPonteiroItemGrade3};
-            for (int n = 1; n <= 3; ++n)
-                if (*itensGrade[n - 1] != 0) *itensGrade[n - 1] = controlesItem->GetPosicaoGradeProItem(n);
-        }
-        if (posicao.lPonteiroProduto == 0) posicao.lPonteiroProduto = static_cast<uint32_t>(leitura.lPonteiroProduto);
-        std::vector<REG_DPL_PRODUTOS_ALIQUOTAS> aliquotas;
-        int32_t registro = 0;
-        REG_DPL_PRODUTOS p{};
-        // A product that cannot be read is not sent as an empty item.
-        if (!dados.LeProdutoAliquotas(empresa, posicao, &registro, &p, &aliquotas)) {
-            AfxMessageBox(kTextoLeituraProduto, MB_OK | MB_ICONWARNING);
+// A unit discount needs right 16: the session user's, or a supervisor's.
+bool CVendaroFormViewLogica::AutorizaDescontoBalanca() {
+    if (m_tela.GetValor(ctl::DescontoUnitario) == 0) return true;
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+    REG_DPL_USUARIOS usuario{};
+    if (!dados.LeUsuario(empresa, controle.iUsuario, &usuario)) usuario = REG_DPL_USUARIOS{};
+    if (usuario.cTodosDireitos == 0 && !dados.UsuarioTemPermissao(empresa, controle.iUsuario, 16)) {
+        // The supervisor authorises on a copy: the session user stays.
+        REG_DPL_CONTROLE copia = controle;
+        uint16_t codigo = 0;
+        if (!m_tela.ExecutaAutorizacao(copia, codigo)) return false;
+        if (!dados.UsuarioTemPermissao(empresa, codigo, 16)) {
+            AfxMessageBox(kTextoSemDireito, MB_OK);
             return false;
         }
-        REG_DPL_PRODUTOS_IPI ipi{};
-        if (!dados.LeProdutoIPI(empresa, static_cast<int32_t>(p.lPonteiroProduto), controle.iFilial, &ipi)) {
-            ZTMensagem(147, "JQ");
-            return false;
-        }
-        item.iPonteiroTabelaPrecos = controlesItem ? controlesItem->GetCodigoTabPrecoProduto() : tabPrecoProduto;
-        item.lPonteiroProduto = static_cast<int32_t>(p.lPonteiroProduto);
-        texto.codigo = Campo(p.cCodigo, sizeof p.cCodigo);
-        texto.descricao = Campo(p.cDescricao, sizeof p.cDescricao);
-        const uint16_t grades[3] = {p.iGrade1, p.iGrade2, p.iGrade3};
-        const uint16_t itensGrade[3] = {posicao.iPonteiroItemGrade1, posicao.iPonteiroItemGrade2,
-                                        posicao.iPonteiroItemGrade3};
-        uint16_t* destino[3] = {&item.iPonteiroItemGrade1, &item.iPonteiroItemGrade2, &item.iPonteiroItemGrade3};
-        for (int n = 0; n < 3; ++n) {
-            if (grades[n] == 0 || itensGrade[n] == 0) continue;
-            REG_DPL_GRADES_PRO_ITENS g{};
-            texto.descricao += " - ";
-            if (dados.LeItemGrade(empresa, grades[n], itensGrade[n], &g))
-                texto.descricao += Campo(g.cDescricao, sizeof g.cDescricao);
-            *destino[n] = itensGrade[n];
-        }
-        texto.unidade = Campo(p.cUnidade, sizeof p.cUnidade);
+    }
+    return true;
+}
 
-        const std::string uf = Minusculo(Campo(controle.cUF, sizeof controle.cUF));
-        if (!aliquotas.empty()) {
-            if (uf.empty()) {
-                AfxMessageBox(kTextoSemUF, MB_OK | MB_ICONWARNING);
-                return false;
-            }
-            const REG_DPL_PRODUTOS_ALIQUOTAS* escolhida = nullptr;
-            for (const REG_DPL_PRODUTOS_ALIQUOTAS& a : aliquotas) {
-                std::string estado = Minusculo(Campo(a.cUF, sizeof a.cUF));
-                if (estado.empty()) estado = uf;
-                if (estado == uf && (a.iFilial == controle.iFilial || a.iFilial == 0) && a.cAplicabilidade == 1) {
-                    escolhida = &a;
-                    break;
-                }
-            }
-            if (!escolhida) {
-                AfxMessageBox(kTextoSemAliquota, MB_OK | MB_ICONWARNING);
-                return false;
-            }
-            const uint16_t aliquota = AliquotaEfetiva(*escolhida);
-            codigoAliquota = CodigoAliquota(aliquota);
-            item.vAliquota = static_cast<int64_t>(aliquota) * 100;
-            letra = static_cast<char>(std::toupper(static_cast<unsigned char>(escolhida->cSitTributaria)));
-            SubstituiCodigoPorLetra(letra, codigoAliquota);
-        } else {
-            REG_DPL_ALIQ_PADRAO_FILIAL padrao{};
-            if (dados.LeAliquotaPadraoFilial(empresa, controle.iFilial, &padrao))
-                codigoAliquota = CodigoAliquota(padrao.iAliquota);
-        }
-        if (letra != 'R' && letra != 'T') item.vAliquota = 0;
-        texto.casasValorUnitario = m_tela.GetCasas(ctl::ValorUnitario);
-        texto.quantidadeFracionada = m_tela.GetCasas(ctl::Quantidade) > 0;
-        if (!CalculaTotalItem()) return false;
-        if (percentual)
-            descontoPorUnidade4 =
-                DivideParEven(static_cast<__int128>(unitario8) * (desconto8 / 10000), 1000000000000LL) * 100;
-        else
-            descontoPorUnidade4 = desconto8 / 10000;
-        if (ipiUnitario > 0)
-            item.vValorTotalIPI = DivideParEven(static_cast<__int128>(ipiUnitario) * (quantidade8 / 10000), 1000000) * 100;
+// A product: its grades' descriptions, the tax rate of the till's state and
+// branch (or the branch's default), the unit discount and the IPI.
+bool CVendaroFormViewLogica::MontaProdutoBalanca(const REG_DPL_CX_CI& leitura, SItemBalanca& venda) {
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+    REG_DPL_CX_CI& item = venda.item;
+    REG_ITEM_VENDA_TEXTO& texto = venda.texto;
+    _REG_POSICAO_PRODUTOPS posicao{};
+    if (controlesItem) {
+        controlesItem->GetGradesPro(posicao);
+        uint16_t* itensGrade[3] = {&posicao.iPonteiroItemGrade1, &posicao.iPonteiroItemGrade2,
+                                   &posicao.iPonteiroItemGrade3};
+        for (int n = 1; n <= 3; ++n)
+            if (*itensGrade[n - 1] != 0) *itensGrade[n - 1] = controlesItem->GetPosicaoGradeProItem(n);
+    }
+    if (posicao.lPonteiroProduto == 0) posicao.lPonteiroProduto = static_cast<uint32_t>(leitura.lPonteiroProduto);
+    std::vector<REG_DPL_PRODUTOS_ALIQUOTAS> aliquotas;
+    int32_t registro = 0;
+    REG_DPL_PRODUTOS p{};
+    // A product that cannot be read is not sent as an empty item.
+    if (!dados.LeProdutoAliquotas(empresa, posicao, &registro, &p, &aliquotas)) {
+        AfxMessageBox(kTextoLeituraProduto, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    REG_DPL_PRODUTOS_IPI ipi{};
+    if (!dados.LeProdutoIPI(empresa, static_cast<int32_t>(p.lPonteiroProduto), controle.iFilial, &ipi)) {
+        ZTMensagem(kMsgFalhaLerIPIProduto);
+        return false;
+    }
+    item.iPonteiroTabelaPrecos = controlesItem ? controlesItem->GetCodigoTabPrecoProduto() : tabPrecoProduto;
+    item.lPonteiroProduto = static_cast<int32_t>(p.lPonteiroProduto);
+    texto.codigo = Campo(p.cCodigo, sizeof p.cCodigo);
+    texto.descricao = Campo(p.cDescricao, sizeof p.cDescricao);
+    const uint16_t grades[3] = {p.iGrade1, p.iGrade2, p.iGrade3};
+    const uint16_t itensGrade[3] = {posicao.iPonteiroItemGrade1, posicao.iPonteiroItemGrade2,
+                                    posicao.iPonteiroItemGrade3};
+    uint16_t* destino[3] = {&item.iPonteiroItemGrade1, &item.iPonteiroItemGrade2, &item.iPonteiroItemGrade3};
+    for (int n = 0; n < 3; ++n) {
+        if (grades[n] == 0 || itensGrade[n] == 0) continue;
+        REG_DPL_GRADES_PRO_ITENS g{};
+        texto.descricao += " - ";
+        if (dados.LeItemGrade(empresa, grades[n], itensGrade[n], &g))
+            texto.descricao += Campo(g.cDescricao, sizeof g.cDescricao);
+        *destino[n] = itensGrade[n];
+    }
+    texto.unidade = Campo(p.cUnidade, sizeof p.cUnidade);
+
+    if (!AliquotaProduto(empresa, controle, aliquotas, venda.codigoAliquota, item.vAliquota, venda.letra))
+        return false;
+    if (venda.letra != 'R' && venda.letra != 'T') item.vAliquota = 0;
+    texto.casasValorUnitario = m_tela.GetCasas(ctl::ValorUnitario);
+    texto.quantidadeFracionada = m_tela.GetCasas(ctl::Quantidade) > 0;
+    if (!CalculaTotalItem()) return false;
+    if (venda.percentual)
+        venda.descontoPorUnidade4 =
+            DivideParEven(static_cast<__int128>(venda.unitario8) * (venda.desconto8 / 10000), 1000000000000LL) * 100;
+    else
+        venda.descontoPorUnidade4 = venda.desconto8 / 10000;
+    if (ipiUnitario > 0)
+        item.vValorTotalIPI =
+            DivideParEven(static_cast<__int128>(ipiUnitario) * (venda.quantidade8 / 10000), 1000000) * 100;
+    return true;
+}
+
+// A service: the tax rate of the till's service key ("SI" without one) and
+// the unit discount, truncated or rounded as the printer does.
+bool CVendaroFormViewLogica::MontaServicoBalanca(SItemBalanca& venda) {
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+    REG_DPL_CX_CI& item = venda.item;
+    REG_ITEM_VENDA_TEXTO& texto = venda.texto;
+    std::vector<REG_DPL_SERVICOS_ALIQUOTAS> aliquotas;
+    int32_t registro = 0;
+    REG_DPL_SERVICOS s{};
+    // A service that cannot be read is not sent as an empty item.
+    if (!dados.LeServicoAliquotas(empresa, m_tela.GetTexto(ctl::Servico), &registro, &s, &aliquotas)) {
+        AfxMessageBox(kTextoLeituraServico, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    item.iPonteiroTabelaPrecos = controlesItem ? controlesItem->GetCodigoTabPrecoServico() : tabPrecoServico;
+    item.cTipo = 1;
+    item.lPonteiroProduto = static_cast<int32_t>(s.lPonteiroServico);
+    texto.codigo = Campo(s.cCodigo, sizeof s.cCodigo);
+    texto.descricao = Campo(s.cDescricao, sizeof s.cDescricao);
+    texto.unidade = Campo(s.cUnidade, sizeof s.cUnidade);
+    venda.letra = 'I';
+    if (aliquotas.empty()) {
+        venda.codigoAliquota = "SI";
     } else {
-        servicoVendido = true;
-        std::vector<REG_DPL_SERVICOS_ALIQUOTAS> aliquotas;
-        int32_t registro = 0;
-        REG_DPL_SERVICOS s{};
-        // A service that cannot be read is not sent as an empty item.
-        if (!dados.LeServicoAliquotas(empresa, m_tela.GetTexto(ctl::Servico), &registro, &s, &aliquotas)) {
-            AfxMessageBox(kTextoLeituraServico, MB_OK | MB_ICONWARNING);
-            return false;
-        }
-        item.iPonteiroTabelaPrecos = controlesItem ? controlesItem->GetCodigoTabPrecoServico() : tabPrecoServico;
-        item.cTipo = 1;
-        item.lPonteiroProduto = static_cast<int32_t>(s.lPonteiroServico);
-        texto.codigo = Campo(s.cCodigo, sizeof s.cCodigo);
-        texto.descricao = Campo(s.cDescricao, sizeof s.cDescricao);
-        texto.unidade = Campo(s.cUnidade, sizeof s.cUnidade);
-        letra = 'I';
-        if (aliquotas.empty()) {
-            codigoAliquota = "SI";
-        } else {
-            for (const REG_DPL_SERVICOS_ALIQUOTAS& a : aliquotas) {
-                if (a.iChave != controle.iChaveAliqServico && a.iChave != 0) continue;
-                codigoAliquota = CodigoAliquota(a.iAliquota);
-                item.vAliquota = static_cast<int64_t>(a.iAliquota) * 100;
-                if (a.iAliquota > 0) letra = 'S';
-                break;
-            }
-        }
-        texto.casasValorUnitario = s.iIndicadorDecimais > 2 ? 3 : 2;
-        texto.quantidadeFracionada = true;
-        if (!CalculaTotalItem()) return false;
-        if (percentual) {
-            const __int128 bruto = static_cast<__int128>(unitario8) * (desconto8 / 10000);
-            const int64_t divisor = 1000000000000LL;
-            descontoPorUnidade4 =
-                (impressoraTrunca ? static_cast<int64_t>(bruto / divisor) : DivideMeioAcima(bruto, divisor)) * 100;
-        } else {
-            descontoPorUnidade4 = desconto8 / 10000;
+        for (const REG_DPL_SERVICOS_ALIQUOTAS& a : aliquotas) {
+            if (a.iChave != controle.iChaveAliqServico && a.iChave != 0) continue;
+            venda.codigoAliquota = CodigoAliquota(a.iAliquota);
+            item.vAliquota = static_cast<int64_t>(a.iAliquota) * 100;
+            if (a.iAliquota > 0) venda.letra = 'S';
+            break;
         }
     }
+    texto.casasValorUnitario = s.iIndicadorDecimais > 2 ? 3 : 2;
+    texto.quantidadeFracionada = true;
+    if (!CalculaTotalItem()) return false;
+    if (venda.percentual) {
+        const __int128 bruto = static_cast<__int128>(venda.unitario8) * (venda.desconto8 / 10000);
+        const int64_t divisor = 1000000000000LL;
+        venda.descontoPorUnidade4 =
+            (impressoraTrunca ? static_cast<int64_t>(bruto / divisor) : DivideMeioAcima(bruto, divisor)) * 100;
+    } else {
+        venda.descontoPorUnidade4 = venda.desconto8 / 10000;
+    }
+    return true;
+}
 
-    // Texts: digits only.
-    texto.quantidade = Digitos(quantidade8, 8, texto.quantidadeFracionada ? 3 : 0);
-    texto.valorUnitario = Digitos(unitario8, 8, texto.casasValorUnitario);
+// The item's texts (digits only) and values, written ahead as pending (as
+// the item sale does: see VendeItemCupom), sent to the printer as one text
+// block, then joined to the sale.
+bool CVendaroFormViewLogica::ImprimeItemBalanca(SItemBalanca& venda) {
+    REG_DPL_CX_CI& item = venda.item;
+    REG_ITEM_VENDA_TEXTO& texto = venda.texto;
+    texto.quantidade = Digitos(venda.quantidade8, 8, texto.quantidadeFracionada ? 3 : 0);
+    texto.valorUnitario = Digitos(venda.unitario8, 8, texto.casasValorUnitario);
     const int64_t descontoItem4 =
-        DivideParEven(static_cast<__int128>(descontoPorUnidade4) * (quantidade8 / 10000), 1000000) * 100;
+        DivideParEven(static_cast<__int128>(venda.descontoPorUnidade4) * (venda.quantidade8 / 10000), 1000000) * 100;
     texto.desconto = Digitos(descontoItem4, 4, 2);
-    item.vQuantidade = quantidade8 / 10000;
-    item.vValorUnitario = unitario8 / 10000;
-    item.vValorDescUnit = descontoPorUnidade4;
+    item.vQuantidade = venda.quantidade8 / 10000;
+    item.vValorUnitario = venda.unitario8 / 10000;
+    item.vValorDescUnit = venda.descontoPorUnidade4;
     item.vValorFinalVenda = m_tela.GetValor(ctl::TotalItem) / 10000;
-    item.cSitTributariaECF = letra;
-    // Written ahead, as the item sale does: see VendeItemCupom.
+    item.cSitTributariaECF = venda.letra;
     GravaCupomItemPendente(item);
-    if (!VendeBloco(texto, codigoAliquota)) {
+    if (!VendeBloco(texto, venda.codigoAliquota)) {
         ApagaCupomItemPendente();
         m_tela.Foca(ctl::Produto);
         return false;
     }
     GuardaItemBalanca(texto, item);
+    return true;
+}
 
+// After the item: a printer subtotal other than the sale's cancels that last
+// item; in Santa Catarina a coupon above R$ 200,00 without the consumer's
+// CPF/CNPJ and name is cancelled (false).
+bool CVendaroFormViewLogica::ConfereCupomAposItemBalanca() {
     CY subtotal{};
     if (::SubTotal(subtotal) && subtotal.int64 != m_cabecalho.vValorTotal && subtotal.int64 != 0 &&
         CancelaItemCupom(static_cast<int>(m_itens.size())))
         MessageBoxA(nullptr, kTextoInconsistencia, kLegendaTela, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
 
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     const std::string uf = Campo(controle.cUF, sizeof controle.cUF);
     const bool sc = uf.size() >= 2 && std::toupper(static_cast<unsigned char>(uf[0])) == 'S' &&
                     std::toupper(static_cast<unsigned char>(uf[1])) == 'C' &&
                     uf.find_first_not_of(' ', 2) == std::string::npos;
     if (sc && ByteControle(1503) == 1 && m_cabecalho.vValorTotal > 2000000 &&
         (m_cabecalho.cCPF_CNPJ[0] == 0 || m_nomeConsumidor.empty())) {
-        ZTMensagem(143, "JQ");
+        ZTMensagem(kMsgVendaAcimaLimiteSemConsumidor);
         m_vizinhos.CancelaCupomFiscal(*this);
         return false;
     }
@@ -532,7 +609,7 @@ bool CVendaroFormViewLogica::VendeKitBalanca(const REG_DPL_PRODUTOS& kit) {
             return false;
         }
         if (calculo.vValorTotal <= 0) {
-            ZTMensagem(267, "JQ");
+            ZTMensagem(kMsgValorTotalItemNaoPositivo);
             return false;
         }
         texto.valorUnitario = Digitos(calculo.vValorUnitario8, 8, casasPreco);

@@ -429,6 +429,33 @@ TEST_F(VendaBalancaTeste, SilentPrinterAsksAndNoSellsNothing) {
     EXPECT_TRUE(m_logica->Itens().empty());
 }
 
+// The printer missing one check asks whether to try again, in the suite's
+// Yes/No box: No, or the box closed without an answer (the question reads it
+// as No), sells nothing; Yes asks the printer again and sells the item.
+TEST_F(VendaBalancaTeste, PrinterMissingACheckAsksAndOnlyYesSells) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    const struct {
+        const char* nome;
+        int resposta;
+        bool vende;
+    } casos[] = {{"não", IDNO, false}, {"fechada", IDCANCEL, false}, {"sim", IDYES, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        m_controles.produto.lPonteiroProduto = 1;
+        m_caixas->Clear();
+        std::ofstream(ZtPath("ecfsim/control"))
+            << kRelogioImpressoraTeste << "fail Bematech_FI_VerificaImpressoraLigada 0 once\n";
+        m_caixas->QueueAnswer(c.resposta);
+        EXPECT_EQ(m_logica->VendeItemBalanca(Leitura(500, 1000, 1)), c.vende);
+        std::ofstream(ZtPath("ecfsim/control")) << kRelogioImpressoraTeste;
+        EXPECT_EQ(Caixas(), std::vector<std::string>{"Impressora não responde. Tentar novamente?"});
+        EXPECT_EQ(m_caixas->shown().at(0).caption, "Tovra ECF - Duplano");
+        EXPECT_EQ(m_caixas->shown().at(0).type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+        EXPECT_EQ(ItensBalanca().size(), c.vende ? 1u : 0u);
+    }
+}
+
 // The product's IPI record cannot be read (a folder in place of file 24):
 // numbered message 147 and nothing reaches the printer.
 TEST_F(VendaBalancaTeste, UnreadableIpiRecordShows147) {

@@ -27,6 +27,7 @@
 #include "pos/payment/tef/Aguarda.h"
 #include "pos/payment/tef/VendaroTEF.h"
 #include "pos/store/BibliotecaRostal.h"
+#include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/PosicaoFinanceira.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfoEmpresa.h"
@@ -153,7 +154,9 @@ void CVendaroPagamento::FinalizaVenda() {
 // it. An undo given up on stays pending for the next recovery.
 static void DesfazTEF(CVendaroTEF& tef) {
     while (!tef.RecuperaPendentes(true)) {
-        if (ZTConfirmacao(kCancelamentosPergunta, "Tovra ECF") != IDYES) break;
+        if (PerguntaTentarNovamente(kCancelamentosPergunta, "Tovra ECF", LeituraResposta::SoSimRepete) ==
+            Repeticao::Desiste)
+            break;
         Aguarda(200);
     }
 }
@@ -338,7 +341,9 @@ bool CVendaroPagamento::CFechamento::AguardaImpressora() {
     TravarTeclado(true);
     while (!VerificaImpressoraLigada()) {
         TravarTeclado(false);
-        if (ZTConfirmacao("Impressora não responde. Tentar novamente?", "Tovra ECF") == IDNO) return false;
+        if (PerguntaTentarNovamente(kTextoImpressoraNaoResponde, "Tovra ECF", LeituraResposta::SoNaoDesiste) ==
+            Repeticao::Desiste)
+            return false;
         TravarTeclado(true);
     }
     TravarTeclado(false);
@@ -416,7 +421,9 @@ bool CVendaroPagamento::CFechamento::PreparaPedidoTEF() {
     // A transaction left pending is undone before its answer is
     // deleted: a new request must never erase the trace of an approval.
     while (m_tef->HaPendente() && !m_tef->RecuperaPendentes(true)) {
-        if (ZTConfirmacao(kCancelamentosPergunta, "Tovra ECF") != IDYES) return false;
+        if (PerguntaTentarNovamente(kCancelamentosPergunta, "Tovra ECF", LeituraResposta::SoSimRepete) ==
+            Repeticao::Desiste)
+            return false;
         Aguarda(200);
     }
     std::remove(m_tef->GetArqResposta().c_str());
@@ -471,8 +478,9 @@ bool CVendaroPagamento::CFechamento::AguardaImpressoraOuDesfaz() {
     TravarTeclado(true);
     while (!VerificaImpressoraLigada()) {
         TravarTeclado(false);
-        if (MessageBoxA(m_tela.GetJanela(), "Impressora não responde. Tentar novamente?", kTitulo,
-                        MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) == IDNO) {
+        if (PerguntaTentarNovamente(m_tela.GetJanela(), kTextoImpressoraNaoResponde, kTitulo,
+                                    MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL,
+                                    LeituraResposta::SoNaoDesiste) == Repeticao::Desiste) {
             if (m_qtdTEF > 0 && m_tef) DesfazTEF(*m_tef);
             return false;
         }
@@ -552,9 +560,10 @@ bool CVendaroPagamento::CFechamento::EfetuaPagamento(const REG_DPL_CX_CP& parcel
     std::string vazio;
     while (!EfetuaFormaPagamentoDescricaoForma(nome.data(), valor.data(), vazio.data())) {
         TravarTeclado(false);
-        if (MessageBoxA(m_tela.GetJanela(),
-                        ("Não foi possível efetuar a forma de pagamento \"" + nome + "\".\r\nTentar novamente?").c_str(),
-                        kTitulo, MB_YESNO | MB_ICONEXCLAMATION | MB_SYSTEMMODAL) != IDYES)
+        const std::string pergunta =
+            "Não foi possível efetuar a forma de pagamento \"" + nome + "\".\r\nTentar novamente?";
+        if (PerguntaTentarNovamente(m_tela.GetJanela(), pergunta, kTitulo, MB_YESNO | MB_ICONEXCLAMATION | MB_SYSTEMMODAL,
+                                    LeituraResposta::SoSimRepete) == Repeticao::Desiste)
             return false;
         TravarTeclado(true);
     }
@@ -587,8 +596,9 @@ void CVendaroPagamento::CFechamento::TerminaFechamento(const std::string& textoF
     std::string texto = textoFechamento.substr(0, kTamanhoTextoFechamento);
     while (!TerminaFechamentoCupom(texto.data())) {
         TravarTeclado(false);
-        if (MessageBoxA(m_tela.GetJanela(), "Não conseguiu concluir o fechamento.\r\nTentar novamente?", kTitulo,
-                        MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES) {
+        if (PerguntaTentarNovamente(m_tela.GetJanela(), "Não conseguiu concluir o fechamento.\r\nTentar novamente?",
+                                    kTitulo, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL,
+                                    LeituraResposta::SoSimRepete) == Repeticao::Desiste) {
             m_fechamentoOk = false;
             return;
         }
@@ -627,7 +637,8 @@ bool CVendaroPagamento::CFechamento::GravaCupom() {
     while (!m_dados.GravaCupomFiscal(m_empresa, m_venda.cupom, &m_venda.itens, &m_venda.parcelas, &m_venda.cheques,
                                      m_venda.textoCupom)) {
         TravarTeclado(false);
-        if (ZTConfirmacao("Não foi possível gravar o Cupom Fiscal. Tentar novamente?", "Tovra ECF") != IDYES) {
+        if (PerguntaTentarNovamente("Não foi possível gravar o Cupom Fiscal. Tentar novamente?", "Tovra ECF",
+                                    LeituraResposta::SoSimRepete) == Repeticao::Desiste) {
             MessageBoxA(m_tela.GetJanela(),
                         "O Cupom Fiscal será gravado no próximo início do caixa. O caixa será encerrado.", kTitulo,
                         MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
@@ -674,7 +685,9 @@ bool CVendaroPagamento::CFechamento::GerenciadorAtivo() {
     bool ativo = OnVerificaGP_TEF_Ativo(m_moduloImpressao);
     while (!ativo) {
         TravarTeclado(false);
-        if (ZTConfirmacao(kGerenciadorInativoPergunta, kTitulo) != IDYES) break;
+        if (PerguntaTentarNovamente(kGerenciadorInativoPergunta, kTitulo, LeituraResposta::SoSimRepete) ==
+            Repeticao::Desiste)
+            break;
         ativo = OnVerificaGP_TEF_Ativo(m_moduloImpressao);
     }
     return ativo;

@@ -17,6 +17,7 @@
 #include "pos/payment/VendaroPagamento.h"
 #include "pos/payment/tef/Aguarda.h"
 #include "pos/store/BibliotecaRostal.h"
+#include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/PosicaoFinanceira.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfoEmpresa.h"
@@ -98,7 +99,8 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     const std::string empresa = Empresa(m_controle);
     while (!dados.GravaCupomFiscal(empresa, venda.cupom, &venda.itens, &venda.parcelas, &venda.cheques,
                                    venda.textoCupom)) {
-        if (ZTConfirmacao("Não foi possível gravar o Cupom Fiscal cancelado. Tentar novamente?", "Tovra ECF") != IDYES) {
+        if (PerguntaTentarNovamente("Não foi possível gravar o Cupom Fiscal cancelado. Tentar novamente?", "Tovra ECF",
+                                    LeituraResposta::SoSimRepete) == Repeticao::Desiste) {
             m_tela.GravaCupomCabecalho();
             m_tela.GravaCupomItens();
             m_tela.GravaCupomParcelas();

@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "foundation/errors/PontoMorte.h"
 #include "pos/payment/TabCancelamentos.h"
 #include "pos/payment/TabCheques.h"
 #include "pos/payment/testing/JanelaPainelFalsa.h"
@@ -182,6 +183,93 @@ TEST_F(TabCancelamentosTeste, COO065536CancelaOCupom) {
     EXPECT_EQ(m_telaPerfil.GetVenda().acaoPainel, 2);
     EXPECT_FALSE(CupomAberto());
     EXPECT_NE(Fita().find("CUPOM CANCELADO"), std::string::npos) << Fita();
+}
+
+// ---------------------------------------------------------------- the printer that does not answer
+
+// Each place of the payment that waits for the printer asks "Impressora não
+// responde. Tentar novamente?" while it is silent; here the printer misses
+// one check. Yes asks again and goes on, No gives up. A box closed without an
+// answer gives up where the question is ZTConfirmacao's (it reads as No), and
+// asks again in the closing's check after the card's request, a plain box
+// where only No gives up (No there undoes the card).
+TEST_F(TabCancelamentosTeste, ImpressoraQueNaoRespondePerguntaEmCadaLugar) {
+    enum class Lugar { Cancelamentos, RecebimentoContas, InicioFechamento, FechamentoAposCartao };
+    struct Caso {
+        const char* nome;
+        Lugar lugar;
+        int resposta;
+        bool segue;
+    };
+    const Caso casos[] = {
+        {"cancelamentos, sim", Lugar::Cancelamentos, IDYES, true},
+        {"cancelamentos, não", Lugar::Cancelamentos, IDNO, false},
+        {"cancelamentos, fechada", Lugar::Cancelamentos, IDCANCEL, false},
+        {"recebimento de contas, sim", Lugar::RecebimentoContas, IDYES, true},
+        {"recebimento de contas, não", Lugar::RecebimentoContas, IDNO, false},
+        {"recebimento de contas, fechada", Lugar::RecebimentoContas, IDCANCEL, false},
+        {"início do fechamento, sim", Lugar::InicioFechamento, IDYES, true},
+        {"início do fechamento, não", Lugar::InicioFechamento, IDNO, false},
+        {"início do fechamento, fechada", Lugar::InicioFechamento, IDCANCEL, false},
+        {"fechamento após o cartão, sim", Lugar::FechamentoAposCartao, IDYES, true},
+        {"fechamento após o cartão, não", Lugar::FechamentoAposCartao, IDNO, false},
+        {"fechamento após o cartão, fechada", Lugar::FechamentoAposCartao, IDCANCEL, true},
+    };
+    const std::string falha = "fail Bematech_FI_VerificaImpressoraLigada 0 once\n";
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        m_pagina.reset();
+        m_painel.reset();
+        AbreVenda({10000});
+        const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+        const size_t razaoAntes = Razao().size();
+        if (c.lugar == Lugar::FechamentoAposCartao) {
+            Controle("aprova\n");
+            Parcela(kCartao, 10000);
+        } else {
+            Parcela(kDinheiro, 10000);
+        }
+        // The closing after the card misses the check made once the card's
+        // request is answered; every other place the first one.
+        const auto anterior = DefineObservadorPontoMorte([&](const char* nome) {
+            if (c.lugar == Lugar::FechamentoAposCartao && std::string(nome) == "fechamento-8") ImpressoraControle(falha);
+        });
+        if (c.lugar != Lugar::FechamentoAposCartao) ImpressoraControle(falha);
+        m_caixas->perguntas.clear();
+        m_caixas->respostas = {c.resposta};
+        bool seguiu = false;
+        switch (c.lugar) {
+            case Lugar::Cancelamentos:
+                Pagina().OnInitDialog();
+                seguiu = Pagina().OnOK();
+                EXPECT_EQ(m_telaPerfil.GetVenda().acaoPainel, seguiu ? 1 : 0);
+                break;
+            case Lugar::RecebimentoContas: seguiu = Pagamento().RecebimentoContasTEF(CZTCurrencyEx(), false); break;
+            case Lugar::InicioFechamento:
+            case Lugar::FechamentoAposCartao: seguiu = Pagamento().FechaCupomFiscal(); break;
+        }
+        DefineObservadorPontoMorte(anterior);
+        ImpressoraControle("");
+        EXPECT_EQ(seguiu, c.segue);
+        ASSERT_FALSE(m_caixas->perguntas.empty());
+        EXPECT_EQ(m_caixas->perguntas[0], "Impressora não responde. Tentar novamente?");
+        EXPECT_EQ(m_caixas->perguntas.size(), 1u) << m_caixas->Textos();
+        if (c.lugar == Lugar::InicioFechamento || c.lugar == Lugar::FechamentoAposCartao) {
+            EXPECT_EQ(Gravados(coo).size(), c.segue ? 1u : 0u);
+            EXPECT_EQ(CupomAberto(), !c.segue);
+        }
+        if (c.lugar == Lugar::FechamentoAposCartao) {
+            const auto razao = Razao();
+            EXPECT_EQ(std::vector<std::string>(razao.begin() + static_cast<long>(razaoAntes), razao.end()),
+                      (c.segue ? std::vector<std::string>{"APROVADA", "CONFIRMADA"}
+                               : std::vector<std::string>{"APROVADA", "DESFEITA"}));
+        }
+        if (CupomAberto()) {
+            m_telaPerfil.GetVenda().cupomAberto = true;
+            m_caixas->respostas = {IDYES};
+            ASSERT_TRUE(Pagamento().CancelaCupomFiscal(false));
+        }
+    }
 }
 
 // ---------------------------------------------------------------- cheques

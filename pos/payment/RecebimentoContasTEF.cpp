@@ -11,6 +11,7 @@
 #include "pos/payment/VendaroPagamento.h"
 #include "pos/payment/tef/Aguarda.h"
 #include "pos/payment/tef/VendaroTEF.h"
+#include "pos/store/PerguntaRepeticao.h"
 #include "printer/core/Lumeta.h"
 #include "suite/wobrel/Wobrel.h"
 
@@ -41,8 +42,7 @@ bool GravaDuasVias(const std::string& caminho, const std::string& recibo, const 
 }  // namespace
 
 bool CVendaroPagamento::RecebimentoContasTEF(CZTCurrencyEx valor, bool executa) {
-    while (!VerificaImpressoraLigada())
-        if (ZTConfirmacao("Impressora não responde. Tentar novamente?", "Tovra ECF") != IDYES) return false;
+    if (!AguardaImpressoraLigada("Tovra ECF", LeituraResposta::SoSimRepete)) return false;
     if (!executa) return true;
 
     char coo[16] = {};
@@ -87,7 +87,8 @@ bool CVendaroPagamento::RecebimentoContasTEF(CZTCurrencyEx valor, bool executa) 
 
     if (impresso) {
         bool ativo = OnVerificaGP_TEF_Ativo(moduloImpressao);
-        while (!ativo && ZTConfirmacao(kGerenciadorInativoPergunta, kTituloGerenciador) == IDYES)
+        while (!ativo && PerguntaTentarNovamente(kGerenciadorInativoPergunta, kTituloGerenciador,
+                                                 LeituraResposta::SoSimRepete) == Repeticao::Repete)
             ativo = OnVerificaGP_TEF_Ativo(moduloImpressao);
         if (ativo) {
             // Sent, or kept with "TEF-Confirmando" for the start-up recovery to confirm again.
@@ -101,7 +102,9 @@ bool CVendaroPagamento::RecebimentoContasTEF(CZTCurrencyEx valor, bool executa) 
     }
 
     while (!tef.RecuperaPendentes(false)) {
-        if (ZTConfirmacao(kCancelamentosPergunta, "Tovra ECF") != IDYES) break;
+        if (PerguntaTentarNovamente(kCancelamentosPergunta, "Tovra ECF", LeituraResposta::SoSimRepete) ==
+            Repeticao::Desiste)
+            break;
         Aguarda(200);
     }
     FechaRelatorioGerencial();

@@ -11,6 +11,7 @@
 #include "pos/payment/IVendaroTelaVenda.h"
 #include "pos/payment/JanelaControles.h"
 #include "pos/payment/PainelControle.h"
+#include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "suite/wobrel/Wobrel.h"
@@ -139,8 +140,7 @@ void CTabCancelamentos::AtualizaModo() {
 }
 
 bool CTabCancelamentos::OnOK() {
-    while (!VerificaImpressoraLigada())
-        if (ZTConfirmacao("Impressora não responde. Tentar novamente?", "Tovra ECF") == 7) return false;
+    if (!AguardaImpressoraLigada("Tovra ECF", LeituraResposta::SoNaoDesiste)) return false;
     IVendaroTelaVenda& tela = m_painel.Tela();
     if (!tela.VerificaPermissaoUsuario(9)) {
         ZTMensagem(kMsgSemPermissaoCancelar);

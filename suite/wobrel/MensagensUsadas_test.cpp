@@ -150,14 +150,11 @@ TEST(MensagensNomeadas, ListaTemTodoNomeDeclarado) {
     EXPECT_EQ(declarados.size(), std::size(kMensagensNomeadas));
 }
 
-// Product code names its messages. The two files listed are converted once
-// the split of their functions has landed.
+// Product code names its messages.
 TEST(MensagensNomeadas, NenhumaChamadaPorNumeroNoProduto) {
-    const std::set<std::string> aindaPorNumero = {"pos/front/VendaroPreVenda.cpp", "pos/front/VendaroVendaBalanca.cpp"};
     static const std::regex kPorNumero(R"(\bZTMensagem\s*\(\s*[0-9])");
     std::string achados;
     ParaCadaFonte(ZtSourceDir(), [&](const std::string& onde, const std::string& texto) {
-        if (aindaPorNumero.count(onde)) return;
         for (std::sregex_iterator it(texto.begin(), texto.end(), kPorNumero), fim; it != fim; ++it)
             achados += "\n  " + onde + ":" +
                        std::to_string(1 + std::count(texto.begin(), texto.begin() + it->position(), '\n'));

@@ -130,6 +130,23 @@ public:
     std::function<void(const std::string&)> aoMostrar;
 };
 
+// The printer as the screen calls it; the control lines given are handed
+// to the simulated printer once, right after the screen reads the printer's
+// clock (the identification does, after its own check that the printer
+// answers).
+class CImpressoraRelogioLido : public CImpressoraTela {
+public:
+    std::string controleAposRelogio;
+    bool DataHoraImpressora(WORD& data, DWORD& hora) override {
+        const bool ok = CImpressoraTela::DataHoraImpressora(data, hora);
+        if (!controleAposRelogio.empty()) {
+            std::ofstream(ZtPath("ecfsim/control")) << controleAposRelogio;
+            controleAposRelogio.clear();
+        }
+        return ok;
+    }
+};
+
 std::string Le(const std::string& caminho) {
     std::ifstream f(caminho, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
@@ -251,7 +268,7 @@ protected:
     std::unique_ptr<CZTAppInfo> m_app;
     CTelaFormularioFalsa m_tela;
     CVizinhosFalsos m_vizinhos;
-    CImpressoraTela m_impressora;
+    CImpressoraRelogioLido m_impressora;
     CExecutorFalso m_executor;
     std::unique_ptr<CVendaroFormViewLogica> m_logica;
     ZTClockOverride m_relogio{14, 12, 2026, 10, 20, 30};
@@ -490,6 +507,66 @@ TEST_F(DiaFiscalTeste, WithdrawalShowsCashLessChangeLessWithdrawalsAndAFailureKe
     CVendaroSangria outra(*m_logica);
     EXPECT_EQ(m_executor.Executa(outra), IDOK);
     EXPECT_EQ(TiposLog(), (std::vector<int>{4}));
+}
+
+// The day's dialogs wait for the printer once it is identified: when it then
+// misses a check, "Impressora não responde. Tentar novamente?" is asked in the
+// suite's box. No, or the box closed without an answer (the question reads it
+// as No), leaves the dialog open with nothing printed; Yes asks the printer
+// again and the operation prints.
+TEST_F(DiaFiscalTeste, PrinterMissingACheckAfterIdentificationAsksAndOnlyYesGoesOn) {
+    Prepara();
+    if (HasFatalFailure()) return;
+    m_caixas->respostas.erase(kTextoImpressoraNaoResponde);
+    enum class Dialogo { Abertura, Suprimento, Sangria };
+    struct Caso {
+        const char* nome;
+        Dialogo dialogo;
+        int resposta;
+        bool imprime;
+    };
+    // The day is opened by the first Yes, before the supply and withdrawal.
+    const Caso casos[] = {
+        {"abertura, não", Dialogo::Abertura, IDNO, false},
+        {"abertura, fechada", Dialogo::Abertura, IDCANCEL, false},
+        {"abertura, sim", Dialogo::Abertura, IDYES, true},
+        {"suprimento, não", Dialogo::Suprimento, IDNO, false},
+        {"suprimento, fechada", Dialogo::Suprimento, IDCANCEL, false},
+        {"suprimento, sim", Dialogo::Suprimento, IDYES, true},
+        {"sangria, não", Dialogo::Sangria, IDNO, false},
+        {"sangria, fechada", Dialogo::Sangria, IDCANCEL, false},
+        {"sangria, sim", Dialogo::Sangria, IDYES, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        m_caixas->Clear();
+        const std::string antes = Fita();
+        m_impressora.controleAposRelogio =
+            "clock 2026-12-14 10:20:30\nfail Bematech_FI_VerificaImpressoraLigada 0 once\n";
+        m_caixas->QueueAnswer(c.resposta);
+        m_executor.acoes = {OK("50,00")};
+        int resultado = 0;
+        if (c.dialogo == Dialogo::Abertura) {
+            CVendaroAberturaDia dialogo(*m_logica, m_logica->executaDialogoDia);
+            resultado = dialogo.Executa();
+        } else if (c.dialogo == Dialogo::Suprimento) {
+            CVendaroSuprimento dialogo(*m_logica);
+            resultado = m_executor.Executa(dialogo);
+        } else {
+            CVendaroSangria dialogo(*m_logica);
+            resultado = m_executor.Executa(dialogo);
+        }
+        EXPECT_TRUE(m_impressora.controleAposRelogio.empty());
+        Controle("");
+        EXPECT_EQ(resultado, c.imprime ? IDOK : IDCANCEL);
+        ASSERT_GE(m_caixas->count(), 1u);
+        const auto pergunta = m_caixas->shown()[0];
+        EXPECT_EQ(pergunta.text, "Impressora não responde. Tentar novamente?");
+        EXPECT_EQ(pergunta.caption, "Tovra ECF - Duplano");
+        EXPECT_EQ(pergunta.type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+        EXPECT_EQ(Fita().size() > antes.size(), c.imprime);
+    }
+    EXPECT_EQ(TiposLog(), (std::vector<int>{2, 1, 3, 3, 4}));
 }
 
 // ---------------------------------------------------------------- printer information
