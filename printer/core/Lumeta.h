@@ -36,7 +36,8 @@ LUMETA_API bool CadastrarTodosRelatorioGerenciais();
 LUMETA_API bool VerificaInformacoesSB(char* primeira, char* segunda, char* resto);
 // The timed message window.
 LUMETA_API void ExibeMensagem(std::string texto, WORD milissegundos);
-// The configuration dialog; defined with the dialog (printer/config).
+// The configuration dialog, run modally (printer/config): true when closed
+// with OK, false when the program has no Qt application to show it in.
 LUMETA_API bool ConfiguraImpressoraFiscal(bool flag);
 
 // The printer functions.

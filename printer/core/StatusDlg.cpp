@@ -6,12 +6,19 @@
 #include "platform/win/WinTypes.h"
 #include "printer/core/Diagnostico.h"
 #include "printer/core/Espera.h"
-
-// Defined in StatusDlgQt.cpp when the library is built with Qt: the Qt
-// windows, or null when the program runs no Qt application.
-std::shared_ptr<IJanelasLumeta> CriaJanelasLumetaQt() __attribute__((weak));
+#include "printer/core/BibliotecaJanelas.h"
 
 namespace {
+
+// The Qt windows (qt/StatusDlgQt.cpp, in the windows' library), or null when
+// the program runs no Qt application or the library cannot be loaded.
+std::shared_ptr<IJanelasLumeta> JanelasLumetaQt() {
+    using Fabrica = IJanelasLumeta* (*)();
+    const auto fabrica = reinterpret_cast<Fabrica>(FuncaoJanelasQt("CriaJanelasLumetaQt"));
+    IJanelasLumeta* janelas = fabrica ? fabrica() : nullptr;
+    // The windows' library keeps its object for the life of the process.
+    return janelas ? std::shared_ptr<IJanelasLumeta>(janelas, [](IJanelasLumeta*) {}) : nullptr;
+}
 
 // Without a screen the texts go to the log; a timed modal run still keeps its
 // caller for the period, as the window would.
@@ -57,8 +64,7 @@ std::shared_ptr<IJanelasLumeta> GetJanelasLumeta() {
     if (g_janelas) return g_janelas;
     // Chosen at each call while none is installed: a program may create its
     // Qt application after loading the library.
-    if (CriaJanelasLumetaQt)
-        if (auto qt = CriaJanelasLumetaQt()) return qt;
+    if (auto qt = JanelasLumetaQt()) return qt;
     static const auto semTela = std::make_shared<CJanelasSemTela>();
     return semTela;
 }

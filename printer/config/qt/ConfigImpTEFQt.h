@@ -135,3 +135,8 @@ private:
     CTabConfigTEF* m_tef;
     CTabConfigBal* m_balanca;
 };
+
+// The dialog run modally, as the export ConfiguraImpressoraFiscal (liblumeta.so)
+// shows it through this library: true when closed with OK; false without a Qt
+// application.
+extern "C" __attribute__((visibility("default"))) bool ConfiguraImpressoraFiscalQt(bool tef);

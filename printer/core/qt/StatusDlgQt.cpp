@@ -1,5 +1,6 @@
 // The Qt windows of the printer layer: the wait/message window (3002) and the
 // printer-answer window (3006). Control numbers are the widgets' object names.
+// Built into liblumetaqt.so, which liblumeta.so loads by name (BibliotecaJanelas.h).
 #include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
@@ -14,7 +15,9 @@
 #include "platform/win/CodePage.h"
 #include "printer/core/StatusDlg.h"
 
-std::shared_ptr<IJanelasLumeta> CriaJanelasLumetaQt();
+// The windows of a Qt program, kept for the life of the process; null when no
+// Qt application runs.
+extern "C" __attribute__((visibility("default"))) IJanelasLumeta* CriaJanelasLumetaQt();
 
 namespace {
 
@@ -117,8 +120,8 @@ public:
 
 }  // namespace
 
-std::shared_ptr<IJanelasLumeta> CriaJanelasLumetaQt() {
+IJanelasLumeta* CriaJanelasLumetaQt() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
-    static const auto janelas = std::make_shared<CJanelasQt>();
-    return janelas;
+    static CJanelasQt janelas;
+    return &janelas;
 }

@@ -7,7 +7,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "platform/testing/ProcessoFilho.h"
+#include "platform/testing/ZtTestRoot.h"
 #include "printer/core/Lumeta.h"
 #include "printer/core/StatusDlg.h"
 
@@ -61,4 +66,32 @@ TEST(StatusDlgQt, JanelasSemModoMostramOTextoEFecham) {
     EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("3006"))->text(), QStringLiteral("Tentando novamente."));
     aguarde.Fecha();
     EXPECT_EQ(JanelaVisivel(QStringLiteral("3002")), nullptr);
+}
+
+// A Qt program whose folder lacks the windows' library draws no window: the
+// status windows' texts go to the log and the configuration dialog answers
+// false, as in a program without a Qt application. The same program beside
+// the library draws the window.
+TEST(StatusDlgQt, SemABibliotecaDeJanelasOProgramaQtFicaComOLog) {
+    namespace fs = std::filesystem;
+    ZtTempRoot raiz;
+    const fs::path pasta = raiz.path() + "programa";
+    fs::create_directories(pasta);
+    for (const auto& arquivo : fs::directory_iterator(ZtBinDir()))
+        if (arquivo.path().extension() == ".so" && arquivo.path().filename() != "liblumetaqt.so")
+            fs::copy_file(arquivo.path(), pasta / arquivo.path().filename());
+    fs::copy_file(ZtBinDir() + "zt_lumeta_programa_qt", pasta / "zt_lumeta_programa_qt");
+    const SAmbienteFilho ambiente{{}, {"LD_LIBRARY_PATH", "ZT_LIB_PATH"}};
+
+    const std::string log = raiz.path() + "log.txt";
+    const int status = ExecutaFilho((pasta / "zt_lumeta_programa_qt").string(), log, ambiente);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ostringstream texto;
+    texto << std::ifstream(log).rdbuf();
+    EXPECT_NE(texto.str().find("[3006] Pouco Papel"), std::string::npos) << texto.str();
+
+    const int comBiblioteca = ExecutaFilho(ZtBinDir() + "zt_lumeta_programa_qt", log, ambiente);
+    ASSERT_TRUE(WIFEXITED(comBiblioteca));
+    EXPECT_EQ(WEXITSTATUS(comBiblioteca), 1);
 }

@@ -1,4 +1,4 @@
-#include "printer/config/ConfigImpTEFQt.h"
+#include "printer/config/qt/ConfigImpTEFQt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "printer/config/ConfigImpTEFQt.h"
+#include "printer/config/qt/ConfigImpTEFQt.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,9 +23,6 @@
 namespace {
 
 constexpr const char* kModuloAjuda = "JQ";
-
-// An address inside this library: it names the program file whose help the dialog shows.
-void MarcaDoModulo() {}
 
 QString ParaQt(const std::string& texto) { return QString::fromStdString(Cp1252ToUtf8(texto)); }
 std::string DoQt(const QString& texto) { return Utf8ToCp1252(texto.toStdString()); }
@@ -254,8 +251,10 @@ std::string CTabConfigBal::Modelo() const { return Texto(m_modelo); }
 CConfigImpTEF::CConfigImpTEF(QWidget* pai) : QDialog(pai) {
     DefineIdControle(this, 3009);
     setWindowTitle(QStringLiteral("Tovra ECF - Configuração  Impressora Fiscal"));
+    // The help shown is that of the printer layer's library, whose export opens
+    // the dialog (an address inside liblumeta.so names its file).
     setProperty(kPropriedadeProgramaAjuda,
-                QString::fromStdString(NomeModuloDoEndereco(reinterpret_cast<const void*>(&MarcaDoModulo))));
+                QString::fromStdString(NomeModuloDoEndereco(reinterpret_cast<const void*>(&ConfiguraImpressoraFiscal))));
     auto* layout = new QVBoxLayout(this);
     m_pastas = new QTabWidget(this);
     DefineIdControle(m_pastas, 3053);
@@ -328,7 +327,7 @@ void CConfigImpTEF::keyPressEvent(QKeyEvent* tecla) {
     QDialog::keyPressEvent(tecla);
 }
 
-bool ConfiguraImpressoraFiscal(bool) {
+bool ConfiguraImpressoraFiscalQt(bool) {
     try {
         // A dialog needs the program's Qt application; a program without one cannot show it.
         if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
