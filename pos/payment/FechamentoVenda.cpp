@@ -23,6 +23,7 @@
 #include "pos/payment/EtapaFechamento.h"
 #include "pos/payment/IVendaroTelaVenda.h"
 #include "pos/payment/PagamentoTextos.h"
+#include "pos/payment/TextosTEF.h"
 #include "pos/payment/VendaroPagamento.h"
 #include "pos/payment/tef/Aguarda.h"
 #include "pos/payment/tef/VendaroTEF.h"
@@ -39,9 +40,6 @@ namespace {
 
 constexpr const char* kTitulo = "Tovra ECF - Duplano";
 constexpr const char* kCaixaLivre = "* * * * *  Caixa Livre  * * * * *";
-constexpr const char* kCancelamentosPergunta = "Não foi possivel efetuar os cancelamentos de TEF. Tentar novamente?";
-constexpr const char* kGerenciadorInativo = "Gerenciador padrão não está ativo!";
-constexpr const char* kGerenciadorInativoPergunta = "Gerenciador padrão não está ativo! Tentar novamente?";
 constexpr int kCtrlLimparTela = 1094;
 
 // Money as digits of centavos: exactly two decimals, whatever the value holds.

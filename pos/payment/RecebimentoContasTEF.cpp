@@ -8,6 +8,7 @@
 #include "foundation/text/MoedaTexto.h"
 #include "platform/win/MessageBox.h"
 #include "pos/payment/IVendaroTelaVenda.h"
+#include "pos/payment/TextosTEF.h"
 #include "pos/payment/VendaroPagamento.h"
 #include "pos/payment/tef/Aguarda.h"
 #include "pos/payment/tef/VendaroTEF.h"
@@ -19,9 +20,6 @@ namespace {
 
 constexpr char kModuloContas = 2;
 constexpr const char* kTituloGerenciador = "Tovra ECF - Duplano";
-constexpr const char* kGerenciadorInativo = "Gerenciador padrão não está ativo!";
-constexpr const char* kGerenciadorInativoPergunta = "Gerenciador padrão não está ativo! Tentar novamente?";
-constexpr const char* kCancelamentosPergunta = "Não foi possivel efetuar os cancelamentos de TEF. Tentar novamente?";
 
 std::string SemPontuacao(const std::string& texto) {
     std::string r;

@@ -4,6 +4,7 @@
 
 #include "platform/win/MessageBox.h"
 #include "pos/payment/IVendaroTelaVenda.h"
+#include "pos/payment/TextosTEF.h"
 #include "pos/payment/tef/VendaroTEF.h"
 #include "printer/core/Lumeta.h"
 #include "suite/wobrel/Wobrel.h"
@@ -143,7 +144,7 @@ void CTEFAdministrativo::OnOK() {
         return;
     }
     if (!OnVerificaGP_TEF_Ativo(modulo)) {
-        MessageBoxA(m_janela.GetJanela(), "Gerenciador padrão não está ativo!", "Tovra ECF - Duplano",
+        MessageBoxA(m_janela.GetJanela(), kGerenciadorInativo, "Tovra ECF - Duplano",
                     MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
         m_janela.Encerra(false);
         return;
