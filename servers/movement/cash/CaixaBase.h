@@ -105,6 +105,11 @@ public:
     HRESULT BuscaRegistros(uint16_t dia, const tagREG_PTRS_JQ_CXCCPS& lista, tagREG_TAB_JQ_CX_CCPS* saida,
                            int fisco = 0);
     HRESULT BuscaCuponsPeriodo(const tagREG_FITLRO_JQ_CX_CCPS& filtro, tagREG_TAB_JQ_CX_CCPS* saida);
+    // Each day of the filter's period, first to last, handed with its coupons
+    // that pass the filter (a day without any reads none); the first failure,
+    // of the search or of `dia`, ends the walk (the reports' period walk).
+    using DiaDoPeriodoFn = std::function<HRESULT(uint16_t dia, const tagREG_TAB_JQ_CX_CCPS& cupons)>;
+    HRESULT PercorrePeriodo(const tagREG_FITLRO_JQ_CX_CCPS& filtro, const DiaDoPeriodoFn& dia);
     bool AtendeFiltro(const tagREG_FITLRO_JQ_CX_CCPS& filtro, const REG_CX_CC_DISCO& cabecalho, uint16_t dia);
     HRESULT CancelarCX(uint16_t dia, int32_t ecf, int32_t numero, int32_t sessao, int32_t* posicaoChave);
     HRESULT MarcarCupomIntegradoFN(uint16_t dia, int32_t ecf, int32_t numero, int32_t sessao);
@@ -235,6 +240,7 @@ private:
     CConexaoProduto m_produto;
     ConsultaPisCofinsFn m_consultaPisCofins;
     // --- Sales history and sales reports: the report builder, the line records and their flags.
+    friend class CRelatorioVendasPeriodo;   // the sales report's walk over its period
     HRESULT CamposVendasItem(class CRelatorioMemo& memo, const tagREG_JQ_CX_CCPS& cupom, const tagREG_JQ_CX_CIPS& item,
                              const tagREG_EMISSORPS& emissora, const ZT_VENDEDOR* vendedor, uint16_t hoje,
                              const std::string& pagamentoComissao);

@@ -357,3 +357,22 @@ HRESULT CCaixaBase::BuscaCuponsPeriodo(const tagREG_FITLRO_JQ_CX_CCPS& filtro, t
     saida->RegCXCCPs = std::move(cupons);
     return S_OK;
 }
+
+HRESULT CCaixaBase::PercorrePeriodo(const tagREG_FITLRO_JQ_CX_CCPS& filtro, const DiaDoPeriodoFn& dia) {
+    tagREG_FITLRO_JQ_CX_CCPS f = filtro;
+    // 32-bit counter: a period ending on the last 16-bit day still ends.
+    for (uint32_t d32 = filtro.iDataInicial; d32 <= filtro.iDataFinal; ++d32) {
+        f.iDMA = static_cast<uint16_t>(d32);
+        tagREG_PTRS_JQ_CXCCPS posicoes;
+        HRESULT hr = BuscaPonteiros(f, &posicoes);
+        if (FAILED(hr)) return hr;
+        tagREG_TAB_JQ_CX_CCPS cupons;
+        if (posicoes.iQtd > 0) {
+            hr = BuscaRegistros(f.iDMA, posicoes, &cupons);
+            if (FAILED(hr)) return hr;
+        }
+        hr = dia(f.iDMA, cupons);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}

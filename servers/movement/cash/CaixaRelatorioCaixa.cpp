@@ -241,11 +241,10 @@ public:
     CRelatorioCaixaPeriodo(CCaixaBase& caixa, CEstadoRelatorioCaixa& estado, IFontesRelatorioCaixa& fontes,
                            const tagREG_FITLRO_JQ_CX_CCPS& filtro);
 
-    HRESULT Dia(uint16_t dia);
+    HRESULT Dia(uint16_t dia, const tagREG_TAB_JQ_CX_CCPS& cupons);
     HRESULT TotaisDoPeriodo();
 
 private:
-    HRESULT LeCupons(uint16_t dia, tagREG_TAB_JQ_CX_CCPS* cupons);
     HRESULT Cupom(const tagREG_JQ_CX_CCPS& c);
     HRESULT ColunasDoCupom(const tagREG_JQ_CX_CCPS& c, bool* passa);
     HRESULT ColunasDoPedido(const tagREG_JQ_CX_CCPS& c, uint16_t mesChave);
@@ -301,32 +300,15 @@ CRelatorioCaixaPeriodo::CRelatorioCaixaPeriodo(CCaixaBase& caixa, CEstadoRelator
 }
 
 // A day's coupons, then the day's totals.
-HRESULT CRelatorioCaixaPeriodo::Dia(uint16_t dia) {
+HRESULT CRelatorioCaixaPeriodo::Dia(uint16_t dia, const tagREG_TAB_JQ_CX_CCPS& cupons) {
     m_totalDia = m_totalDiaProduto8 = m_totalDiaServico8 = 0;
     m_cuponsDoDia = 0;
-    tagREG_TAB_JQ_CX_CCPS cupons;
-    HRESULT hr = LeCupons(dia, &cupons);
-    if (FAILED(hr)) return hr;
     for (const tagREG_JQ_CX_CCPS& c : cupons.RegCXCCPs) {
-        hr = Cupom(c);
+        const HRESULT hr = Cupom(c);
         if (FAILED(hr)) return hr;
     }
     TotaisDoDia(dia);
     m_totalPeriodo += m_totalDia;
-    return S_OK;
-}
-
-// The coupons of the day that pass the search filter.
-HRESULT CRelatorioCaixaPeriodo::LeCupons(uint16_t dia, tagREG_TAB_JQ_CX_CCPS* cupons) {
-    tagREG_FITLRO_JQ_CX_CCPS f = m_filtro;
-    f.iDMA = dia;
-    tagREG_PTRS_JQ_CXCCPS posicoes;
-    HRESULT hr = m_caixa.BuscaPonteiros(f, &posicoes);
-    if (FAILED(hr)) return hr;
-    if (posicoes.iQtd > 0) {
-        hr = m_caixa.BuscaRegistros(dia, posicoes, cupons);
-        if (FAILED(hr)) return hr;
-    }
     return S_OK;
 }
 
@@ -757,11 +739,10 @@ HRESULT CCaixaBase::GeraRelatorioCaixa(const std::string& arquivoTmp, const std:
     m_relatorio.SetCabecalhoPeriodo(filtro.iDataInicial, filtro.iDataFinal, 1);
 
     CRelatorioCaixaPeriodo periodo(*this, e, fontes, filtro);
-    // 32-bit counter: a period ending on the last 16-bit day still ends.
-    for (uint32_t d32 = filtro.iDataInicial; d32 <= filtro.iDataFinal; ++d32) {
-        hr = periodo.Dia(static_cast<uint16_t>(d32));
-        if (FAILED(hr)) return hr;
-    }
+    hr = PercorrePeriodo(filtro, [&](uint16_t dia, const tagREG_TAB_JQ_CX_CCPS& cupons) {
+        return periodo.Dia(dia, cupons);
+    });
+    if (FAILED(hr)) return hr;
     hr = periodo.TotaisDoPeriodo();
     if (FAILED(hr)) return hr;
     hr = producao.Gera();

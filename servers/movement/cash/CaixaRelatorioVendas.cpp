@@ -344,10 +344,323 @@ HRESULT CCaixaBase::CamposVendasItem(CRelatorioMemo& memo, const tagREG_JQ_CX_CC
     return S_OK;
 }
 
+// One sales report over its period: day by day the coupons in force, each
+// coupon's line, then its items and instalments beside the coupon's fields,
+// either on the coupon's line and its subordinate lines or each on a line of
+// its own that repeats the coupon's fields.
+class CRelatorioVendasPeriodo {
+public:
+    CRelatorioVendasPeriodo(CCaixaBase& caixa, CRelatorioMemo& memo, const tagREG_FITLRO_JQ_CX_CCPS& filtro);
+
+    HRESULT LeEmissoraDoFiltro();
+    HRESULT Dia(uint16_t dia, const tagREG_TAB_JQ_CX_CCPS& cupons);
+    void FechaLinha();
+
+private:
+    HRESULT Cupom(const tagREG_JQ_CX_CCPS& cupom);
+    HRESULT ColunasDoCupom(const tagREG_JQ_CX_CCPS& cupom);
+    HRESULT ColunasDoCliente(uint32_t ponteiro);
+    HRESULT ColunasDaCondicao(uint16_t ponteiro);
+    void ColunasDosValores(const tagREG_JQ_CX_CCPS& cupom);
+    HRESULT ItensEParcelas(const tagREG_JQ_CX_CCPS& cupom);
+    HRESULT ColunasDoItem(const tagREG_JQ_CX_CCPS& cupom, const tagREG_JQ_CX_CIPS& item, bool* mostra);
+    bool ItemPassaNoFiltro(const tagREG_JQ_CX_CIPS& item);
+    void ColunasDaParcela(const tagREG_JQ_CX_CPPS& parcela, size_t numero);
+    void EscreveLinha(bool primeira);
+    void LinhaInteira();
+
+    CCaixaBase& m_caixa;
+    CRelatorioMemo& m_memo;
+    CMontaRelatorio& m_rel;
+    CCaixaBase::LinhaVendas& m_linha;
+    const tagREG_FITLRO_JQ_CX_CCPS& m_filtro;
+    const bool m_subordinadas;
+    bool m_camposItem = false;      // an item field (401-499) is chosen
+    bool m_camposParcela = false;   // an instalment field (701-799) is chosen
+    // The filter's product classification, without its outer blanks.
+    const std::string m_classe;
+    // The natures of the items come from the filter's ECF; a report of every
+    // ECF takes each coupon's own.
+    const tagREG_EMISSORPS* m_emissoraFiltro = nullptr;
+    uint16_t m_hoje = 0;
+    // The first line and the first subordinate line carry the column details.
+    bool m_detalhes = true, m_detalhesSubordinada = true;
+
+    // The coupon being written: its seller, its ECF and its commission payment day.
+    const ZT_VENDEDOR* m_vendedor = nullptr;
+    const tagREG_EMISSORPS* m_emissora = nullptr;
+    std::string m_pagamentoComissao;
+};
+
+CRelatorioVendasPeriodo::CRelatorioVendasPeriodo(CCaixaBase& caixa, CRelatorioMemo& memo,
+                                                 const tagREG_FITLRO_JQ_CX_CCPS& filtro)
+    : m_caixa(caixa), m_memo(memo), m_rel(caixa.Relatorio()), m_linha(caixa.m_linhaVendas), m_filtro(filtro),
+      m_subordinadas(m_rel.GetUtilizaLinhaSub(true)),
+      m_classe(Apara(std::string(filtro.cClassificacao, strnlen(filtro.cClassificacao, sizeof filtro.cClassificacao)))) {
+    for (int32_t i = 0; i < m_rel.GetQtdeCampos(); ++i) {
+        int32_t campo = 0;
+        if (FAILED(m_rel.GetCampoEscolhido(i, &campo))) continue;
+        if (campo >= 401 && campo <= 499) m_camposItem = true;
+        if (campo >= 701 && campo <= 799) m_camposParcela = true;
+    }
+}
+
+// The filter's ECF, when it names one, and the day the natures are valid on.
+HRESULT CRelatorioVendasPeriodo::LeEmissoraDoFiltro() {
+    if (m_filtro.iPonteiroECF != 0) {
+        const HRESULT hr = m_memo.Emissora(m_filtro.iPonteiroECF, &m_emissoraFiltro);
+        if (FAILED(hr)) return hr;
+    }
+    m_hoje = PegaDMAHoje();
+    return S_OK;
+}
+
+// A day's coupons in force. A day outside the calendar is refused, as the
+// coupon search refuses it, even when it holds no coupon.
+HRESULT CRelatorioVendasPeriodo::Dia(uint16_t dia, const tagREG_TAB_JQ_CX_CCPS& cupons) {
+    if (cupons.RegCXCCPs.empty() && !DMAValido(dia)) return CMestreBase::GeraHResultErro(ERRO_CX_ARGUMENTO);
+    for (const tagREG_JQ_CX_CCPS& cupom : cupons.RegCXCCPs) {
+        if (cupom.cStatus == 1 || cupom.cStatus == 2) continue;
+        const HRESULT hr = Cupom(cupom);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+// Closes the line still open.
+void CRelatorioVendasPeriodo::FechaLinha() {
+    if (m_caixa.m_linhaAberta) {
+        m_rel.FinalizaLinha();
+        m_caixa.m_linhaAberta = 0;
+    }
+}
+
+// One coupon: its own fields, then one line for it alone when no item or
+// instalment field is chosen, else its items and instalments.
+HRESULT CRelatorioVendasPeriodo::Cupom(const tagREG_JQ_CX_CCPS& cupom) {
+    m_linha.Zera();
+    const HRESULT hr = ColunasDoCupom(cupom);
+    if (FAILED(hr)) return hr;
+    if (!m_camposItem && !m_camposParcela) {
+        // One line per coupon, closed here with or without subordinate lines
+        // (the coupon has none to add).
+        LinhaInteira();
+        return S_OK;
+    }
+    return ItensEParcelas(cupom);
+}
+
+// The coupon's branch, seller, number and day, customer, condition and values
+// (501-530); the seller kept for the items' commissions.
+HRESULT CRelatorioVendasPeriodo::ColunasDoCupom(const tagREG_JQ_CX_CCPS& cupom) {
+    auto& c = m_linha;
+    HRESULT hr = S_OK;
+    if (cupom.iPonteiroFilial != 0) {
+        const tagREG_FILIALPS* f = nullptr;
+        hr = m_memo.Filial(cupom.iPonteiroFilial, &f);
+        if (FAILED(hr)) return hr;
+        c[501] = std::to_string(Campo<uint16_t>(f->cDados, kFilialNumero));
+        c[502] = Texto(f->cDados, kFilialNomeRelatorio, 41);
+    }
+    m_vendedor = nullptr;
+    if (cupom.iPonteiroVendedor != 0) {
+        hr = m_memo.Vendedor(cupom.iPonteiroVendedor, &m_vendedor);
+        if (FAILED(hr)) return hr;
+        c[503] = Texto(m_vendedor->cDados, kVendedorCodigo, kVendedorTamanhoCodigo);
+        c[504] = Texto(m_vendedor->cDados, kVendedorNome, kVendedorTamanhoNome);
+    }
+    c[505] = std::to_string(cupom.lNumeroCupom);
+    c[506] = Dia2(cupom.iDataEmissao);
+    if (static_cast<int32_t>(cupom.lPonteiroCliente) > 0) {
+        hr = ColunasDoCliente(cupom.lPonteiroCliente);
+        if (FAILED(hr)) return hr;
+    }
+    if (cupom.iPonteiroCondicoesPgto != 0) {
+        hr = ColunasDaCondicao(cupom.iPonteiroCondicoesPgto);
+        if (FAILED(hr)) return hr;
+    }
+    ColunasDosValores(cupom);
+    return S_OK;
+}
+
+// The customer's record fields (507-520).
+HRESULT CRelatorioVendasPeriodo::ColunasDoCliente(uint32_t ponteiro) {
+    auto& c = m_linha;
+    const ZTCFRT* cli = nullptr;
+    const HRESULT hr = m_memo.Cliente(static_cast<int32_t>(ponteiro), &cli);
+    if (FAILED(hr)) return hr;
+    const uint8_t* k = cli->cDados;
+    c[507] = Texto(k, 1068, 31);
+    c[508] = Texto(k, 984, 51);
+    c[509] = Texto(k, 1132, 24);
+    c[510] = Texto(k, 1184, 19);
+    c[511] = Texto(k, 2862, 31);
+    c[512] = Texto(k, 2610, 41);
+    c[513] = std::to_string(Campo<int32_t>(k, 2584));
+    c[514] = Texto(k, 2894, 22);
+    c[515] = Texto(k, 2960, 9);
+    c[516] = Texto(k, 2938, 21);
+    c[517] = Texto(k, 3034, 7);
+    c[518] = Texto(k, 2978, 25);
+    c[519] = Texto(k, 2652, 39);
+    c[520] = Texto(k, 3058, 1);
+    return S_OK;
+}
+
+// The payment condition's code, name and, when it uses one, its value (521-523).
+HRESULT CRelatorioVendasPeriodo::ColunasDaCondicao(uint16_t ponteiro) {
+    auto& c = m_linha;
+    const _REG_COND_PAGTOPS* cond = nullptr;
+    const HRESULT hr = m_memo.Condicao(ponteiro, &cond);
+    if (FAILED(hr)) return hr;
+    c[521] = Texto(cond->cDados, kCondicaoCodigo, kCondicaoTamanhoCodigo);
+    c[522] = Texto(cond->cDados, kCondicaoNome, kCondicaoTamanhoNome);
+    if (cond->cDados[kCondicaoUsaValor] == 1)
+        c[523] = FormataCYCasas(Cy(static_cast<int64_t>(Campo<int16_t>(cond->cDados, kCondicaoValor)) * 10000), 2);
+    return S_OK;
+}
+
+// The gross value and discount of the coupon's products and of its services,
+// each discount also as a percentage, and the coupon's total (524-530).
+void CRelatorioVendasPeriodo::ColunasDosValores(const tagREG_JQ_CX_CCPS& cupom) {
+    auto& c = m_linha;
+    int64_t somaP = 0, descP = 0, somaS = 0, descS = 0;
+    for (const tagREG_JQ_CX_CIPS& it : cupom.pRegItensCXps) {
+        const int64_t bruto = Multiplica(it.vQuantidade, it.vValorUnitario);
+        const int64_t desconto = Multiplica(it.vQuantidade, DescontoUnitario(it));
+        if (it.cTipo == 0) {
+            somaP += bruto;
+            descP += desconto;
+        } else {
+            somaS += bruto;
+            descS += desconto;
+        }
+    }
+    c[524] = FormataValor8Casas(somaP, 2);
+    c[525] = FormataValor8Casas(descP, 2);
+    if (descP > 0 && somaP != 0) c[526] = FormataValor8Casas(Percentual8(descP, somaP), 2);
+    c[527] = FormataValor8Casas(somaS, 2);
+    c[528] = FormataValor8Casas(descS, 2);
+    if (descS > 0 && somaS != 0) c[529] = FormataValor8Casas(Percentual8(descS, somaS), 2);
+    c[530] = FormataCYCasas(Cy(cupom.vValorTotal), 2);
+}
+
+// The coupon's items and instalments side by side, the n-th shown item with
+// the next instalment, as many lines as the longer list; an item left out
+// (cancelled or outside the filter) takes no instalment and writes no line.
+HRESULT CRelatorioVendasPeriodo::ItensEParcelas(const tagREG_JQ_CX_CCPS& cupom) {
+    const auto copia = m_linha.Copia();
+    // The commission payment day depends on the seller and the day only.
+    m_pagamentoComissao =
+        m_vendedor ? Dia4(CCaixaBase::DataPagamentoComissao(*m_vendedor, cupom.iDataEmissao)) : std::string();
+    const size_t nItens = cupom.pRegItensCXps.size(), nParcelas = cupom.pRegParcelasCXps.size();
+    const size_t n = std::max(m_camposItem ? nItens : 0, m_camposParcela ? nParcelas : 0);
+    m_emissora = m_emissoraFiltro;
+    if (!m_emissora && m_camposItem) {
+        const HRESULT hr = m_memo.Emissora(cupom.iPonteiroECF, &m_emissora);
+        if (FAILED(hr)) return hr;
+    }
+    size_t parcela = 0, escritas = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (m_camposItem && i < nItens) {
+            bool mostra = true;
+            const HRESULT hr = ColunasDoItem(cupom, cupom.pRegItensCXps[i], &mostra);
+            if (FAILED(hr)) return hr;
+            if (!mostra) continue;
+        }
+        if (m_camposParcela && parcela < nParcelas) {
+            ColunasDaParcela(cupom.pRegParcelasCXps[parcela], parcela + 1);
+            ++parcela;
+        }
+        EscreveLinha(escritas == 0);
+        ++escritas;
+        m_linha.Zera();
+        if (!m_subordinadas) m_linha.Restaura(copia);
+    }
+    if (m_subordinadas) FechaLinha();
+    return S_OK;
+}
+
+// An item's fields when it is in force and passes the filter; `mostra` false
+// for an item left out.
+HRESULT CRelatorioVendasPeriodo::ColunasDoItem(const tagREG_JQ_CX_CCPS& cupom, const tagREG_JQ_CX_CIPS& item,
+                                               bool* mostra) {
+    if (item.cStatus == 1 || item.cStatus == 2 || !ItemPassaNoFiltro(item)) {
+        *mostra = false;
+        return S_OK;
+    }
+    if (item.regPosProduto.lPonteiroProduto == 0 || item.cStatus != 0) return S_OK;
+    return m_caixa.CamposVendasItem(m_memo, cupom, item, *m_emissora, m_vendedor, m_hoje, m_pagamentoComissao);
+}
+
+// A product: the filter's classification (the start of the product's, case
+// ignored), price table and product position; a service: the filter's price
+// table and service. A filter that names a product or a service leaves out
+// every item of the other kind.
+bool CRelatorioVendasPeriodo::ItemPassaNoFiltro(const tagREG_JQ_CX_CIPS& item) {
+    const _REG_POSICAO_PRODUTOPS& filtroPos = m_filtro.regPosProduto;
+    bool passa = true;
+    if (item.cTipo == 0) {
+        if (!m_classe.empty()) {
+            const _REG_PRODUTOLITEPS* l = nullptr;
+            if (FAILED(m_memo.ProdutoLight(static_cast<int32_t>(item.regPosProduto.lPonteiroProduto),
+                                           item.iPonteiroTabelaPrecos, &l)))
+                passa = false;
+            else
+                passa = IguaisSemCaixa(Apara(Texto(l->cDados, kProdutoLiteClassificacao, 29)).substr(0, m_classe.size()),
+                                       m_classe);
+        }
+        if (m_filtro.iPonteiroTabelaPrecosPro && item.iPonteiroTabelaPrecos != m_filtro.iPonteiroTabelaPrecosPro)
+            passa = false;
+        if ((filtroPos.lPonteiroProduto || m_filtro.lPosServico) && !MesmaPosicao(item.regPosProduto, filtroPos))
+            passa = false;
+    } else {
+        if (m_filtro.iPonteiroTabelaPrecosSer && item.iPonteiroTabelaPrecos != m_filtro.iPonteiroTabelaPrecosSer)
+            passa = false;
+        if ((m_filtro.lPosServico || filtroPos.lPonteiroProduto) &&
+            item.regPosProduto.lPonteiroProduto != m_filtro.lPosServico)
+            passa = false;
+    }
+    return passa;
+}
+
+// An instalment's number, payment form, due day and value (701-705).
+void CRelatorioVendasPeriodo::ColunasDaParcela(const tagREG_JQ_CX_CPPS& p, size_t numero) {
+    auto& c = m_linha;
+    c[701] = std::to_string(numero);
+    const _REG_DOCUMENTOPS* forma = nullptr;
+    m_memo.FormaPagamento(p.iPonteiroFormaPgto, &forma);
+    c[702] = Texto(forma->cDados, kDocumentoCodigo, kDocumentoTamanhoCodigo);
+    c[703] = Texto(forma->cDados, kDocumentoNome, kDocumentoTamanhoNome);
+    c[704] = Dia2(p.iDataVencimento);
+    c[705] = FormataCYCasas(Cy(p.vValorParcela), 2);
+}
+
+// With subordinate lines the coupon's first line is its main line and the
+// next ones its subordinate lines; without, every line stands alone.
+void CRelatorioVendasPeriodo::EscreveLinha(bool primeira) {
+    if (!m_subordinadas) {
+        LinhaInteira();
+    } else if (primeira) {
+        m_caixa.MontaLinhaVendas(m_detalhes);
+        m_detalhes = false;
+    } else {
+        m_caixa.MontaLinhaSubordinadaVendas(m_detalhesSubordinada);
+        m_detalhesSubordinada = false;
+    }
+}
+
+// A main line written and closed.
+void CRelatorioVendasPeriodo::LinhaInteira() {
+    m_caixa.MontaLinhaVendas(m_detalhes);
+    m_detalhes = false;
+    m_rel.FinalizaLinha();
+    m_caixa.m_linhaAberta = 0;
+}
+
 HRESULT CCaixaBase::GeraRelatorioVendas(const std::string& arquivoTmp, const std::string& relatorio,
-                                        const std::string& razaoSocial, const tagREG_FITLRO_JQ_CX_CCPS& filtroIn) {
+                                        const std::string& razaoSocial, const tagREG_FITLRO_JQ_CX_CCPS& filtro) {
     if (!m_inicializado) return CMestreBase::GeraHResultErro(ERRO_CX_SEM_EMPRESA);
-    tagREG_FITLRO_JQ_CX_CCPS filtro = filtroIn;
     CRelatorioMemo memo(m_empresa, m_usuario, m_sessao);
     using C = ConexaoRelatorio;
     HRESULT hr = memo.Abre({C::produto, C::servico, C::filial, C::vendedor, C::cliente, C::condicao, C::grade,
@@ -357,198 +670,15 @@ HRESULT CCaixaBase::GeraRelatorioVendas(const std::string& arquivoTmp, const std
     hr = producao.Abre(m_empresa, m_usuario, m_sessao, razaoSocial, "Vendas", arquivoTmp, relatorio);
     if (FAILED(hr)) return hr;
     m_linhaAberta = 0;
-    const bool subordinadas = m_relatorio.GetUtilizaLinhaSub(true);
-    bool camposItem = false, camposParcela = false;
-    for (int32_t i = 0; i < m_relatorio.GetQtdeCampos(); ++i) {
-        int32_t campo = 0;
-        if (FAILED(m_relatorio.GetCampoEscolhido(i, &campo))) continue;
-        if (campo >= 401 && campo <= 499) camposItem = true;
-        if (campo >= 701 && campo <= 799) camposParcela = true;
-    }
+    CRelatorioVendasPeriodo periodo(*this, memo, filtro);
     m_relatorio.SetCabecalhoPeriodo(filtro.iDataInicial, filtro.iDataFinal, 1);
-    // The natures of the items come from the filter's ECF; a report of every
-    // ECF takes each coupon's own.
-    const tagREG_EMISSORPS* emissoraFiltro = nullptr;
-    if (filtro.iPonteiroECF != 0) {
-        hr = memo.Emissora(filtro.iPonteiroECF, &emissoraFiltro);
-        if (FAILED(hr)) return hr;
-    }
-    const uint16_t hoje = PegaDMAHoje();
-    bool detalhes = true, detalhesSubordinada = true;
-    const char* const sem = "";
-    (void)sem;
-    for (uint32_t d32 = filtro.iDataInicial; d32 <= filtro.iDataFinal && d32 <= 0xFFFF; ++d32) {
-        const auto dia = static_cast<uint16_t>(d32);
-        filtro.iDMA = dia;
-        tagREG_PTRS_JQ_CXCCPS ponteiros;
-        hr = BuscaPonteiros(filtro, &ponteiros);
-        if (FAILED(hr)) return hr;
-        tagREG_TAB_JQ_CX_CCPS cupons;
-        hr = BuscaRegistros(dia, ponteiros, &cupons);
-        if (FAILED(hr)) return hr;
-        for (const tagREG_JQ_CX_CCPS& cupom : cupons.RegCXCCPs) {
-            if (cupom.cStatus == 1 || cupom.cStatus == 2) continue;
-            m_linhaVendas.Zera();
-            auto& c = m_linhaVendas;
-            if (cupom.iPonteiroFilial != 0) {
-                const tagREG_FILIALPS* f = nullptr;
-                hr = memo.Filial(cupom.iPonteiroFilial, &f);
-                if (FAILED(hr)) return hr;
-                c[501] = std::to_string(Campo<uint16_t>(f->cDados, kFilialNumero));
-                c[502] = Texto(f->cDados, kFilialNomeRelatorio, 41);
-            }
-            const ZT_VENDEDOR* vendedor = nullptr;
-            if (cupom.iPonteiroVendedor != 0) {
-                hr = memo.Vendedor(cupom.iPonteiroVendedor, &vendedor);
-                if (FAILED(hr)) return hr;
-                c[503] = Texto(vendedor->cDados, kVendedorCodigo, kVendedorTamanhoCodigo);
-                c[504] = Texto(vendedor->cDados, kVendedorNome, kVendedorTamanhoNome);
-            }
-            c[505] = std::to_string(cupom.lNumeroCupom);
-            c[506] = Dia2(cupom.iDataEmissao);
-            if (static_cast<int32_t>(cupom.lPonteiroCliente) > 0) {
-                const ZTCFRT* cli = nullptr;
-                hr = memo.Cliente(static_cast<int32_t>(cupom.lPonteiroCliente), &cli);
-                if (FAILED(hr)) return hr;
-                const uint8_t* k = cli->cDados;
-                c[507] = Texto(k, 1068, 31);
-                c[508] = Texto(k, 984, 51);
-                c[509] = Texto(k, 1132, 24);
-                c[510] = Texto(k, 1184, 19);
-                c[511] = Texto(k, 2862, 31);
-                c[512] = Texto(k, 2610, 41);
-                c[513] = std::to_string(Campo<int32_t>(k, 2584));
-                c[514] = Texto(k, 2894, 22);
-                c[515] = Texto(k, 2960, 9);
-                c[516] = Texto(k, 2938, 21);
-                c[517] = Texto(k, 3034, 7);
-                c[518] = Texto(k, 2978, 25);
-                c[519] = Texto(k, 2652, 39);
-                c[520] = Texto(k, 3058, 1);
-            }
-            if (cupom.iPonteiroCondicoesPgto != 0) {
-                const _REG_COND_PAGTOPS* cond = nullptr;
-                hr = memo.Condicao(cupom.iPonteiroCondicoesPgto, &cond);
-                if (FAILED(hr)) return hr;
-                c[521] = Texto(cond->cDados, kCondicaoCodigo, kCondicaoTamanhoCodigo);
-                c[522] = Texto(cond->cDados, kCondicaoNome, kCondicaoTamanhoNome);
-                if (cond->cDados[kCondicaoUsaValor] == 1)
-                    c[523] = FormataCYCasas(Cy(static_cast<int64_t>(Campo<int16_t>(cond->cDados, kCondicaoValor)) * 10000), 2);
-            }
-            int64_t somaP = 0, descP = 0, somaS = 0, descS = 0;
-            for (const tagREG_JQ_CX_CIPS& it : cupom.pRegItensCXps) {
-                const int64_t bruto = Multiplica(it.vQuantidade, it.vValorUnitario);
-                const int64_t desconto = Multiplica(it.vQuantidade, DescontoUnitario(it));
-                if (it.cTipo == 0) {
-                    somaP += bruto;
-                    descP += desconto;
-                } else {
-                    somaS += bruto;
-                    descS += desconto;
-                }
-            }
-            c[524] = FormataValor8Casas(somaP, 2);
-            c[525] = FormataValor8Casas(descP, 2);
-            if (descP > 0 && somaP != 0) c[526] = FormataValor8Casas(Percentual8(descP, somaP), 2);
-            c[527] = FormataValor8Casas(somaS, 2);
-            c[528] = FormataValor8Casas(descS, 2);
-            if (descS > 0 && somaS != 0) c[529] = FormataValor8Casas(Percentual8(descS, somaS), 2);
-            c[530] = FormataCYCasas(Cy(cupom.vValorTotal), 2);
-
-            if (!camposItem && !camposParcela) {
-                // One line per coupon, closed here with or without
-                // subordinate lines (the coupon has none to add).
-                MontaLinhaVendas(detalhes);
-                detalhes = false;
-                m_relatorio.FinalizaLinha();
-                m_linhaAberta = 0;
-                continue;
-            }
-            const auto copia = m_linhaVendas.Copia();
-            // The commission payment day depends on the seller and the day only.
-            const std::string pagamentoComissao =
-                vendedor ? Dia4(DataPagamentoComissao(*vendedor, cupom.iDataEmissao)) : std::string();
-            const size_t nItens = cupom.pRegItensCXps.size(), nParcelas = cupom.pRegParcelasCXps.size();
-            const size_t n = std::max(camposItem ? nItens : 0, camposParcela ? nParcelas : 0);
-            const tagREG_EMISSORPS* emissora = emissoraFiltro;
-            if (!emissora && camposItem) {
-                hr = memo.Emissora(cupom.iPonteiroECF, &emissora);
-                if (FAILED(hr)) return hr;
-            }
-            size_t parcela = 0, escritas = 0;
-            for (size_t i = 0; i < n; ++i) {
-                if (camposItem && i < nItens) {
-                    const tagREG_JQ_CX_CIPS& item = cupom.pRegItensCXps[i];
-                    if (item.cStatus == 1 || item.cStatus == 2) continue;
-                    bool passa = true;
-                    if (item.cTipo == 0) {
-                        const std::string classe = Apara(std::string(filtro.cClassificacao,
-                                                                     strnlen(filtro.cClassificacao, sizeof filtro.cClassificacao)));
-                        if (!classe.empty()) {
-                            const _REG_PRODUTOLITEPS* l = nullptr;
-                            if (FAILED(memo.ProdutoLight(static_cast<int32_t>(item.regPosProduto.lPonteiroProduto),
-                                                         item.iPonteiroTabelaPrecos, &l)))
-                                passa = false;
-                            else
-                                passa = IguaisSemCaixa(Apara(Texto(l->cDados, kProdutoLiteClassificacao, 29)).substr(0, classe.size()),
-                                                       classe);
-                        }
-                        if (filtro.iPonteiroTabelaPrecosPro && item.iPonteiroTabelaPrecos != filtro.iPonteiroTabelaPrecosPro)
-                            passa = false;
-                        if ((filtro.regPosProduto.lPonteiroProduto || filtro.lPosServico) &&
-                            !MesmaPosicao(item.regPosProduto, filtro.regPosProduto))
-                            passa = false;
-                    } else {
-                        if (filtro.iPonteiroTabelaPrecosSer && item.iPonteiroTabelaPrecos != filtro.iPonteiroTabelaPrecosSer)
-                            passa = false;
-                        if ((filtro.lPosServico || filtro.regPosProduto.lPonteiroProduto) &&
-                            item.regPosProduto.lPonteiroProduto != filtro.lPosServico)
-                            passa = false;
-                    }
-                    if (!passa) continue;
-                    if (item.regPosProduto.lPonteiroProduto != 0 && item.cStatus == 0) {
-                        hr = CamposVendasItem(memo, cupom, item, *emissora, vendedor, hoje, pagamentoComissao);
-                        if (FAILED(hr)) return hr;
-                    }
-                }
-                if (camposParcela && parcela < nParcelas) {
-                    const tagREG_JQ_CX_CPPS& p = cupom.pRegParcelasCXps[parcela++];
-                    c[701] = std::to_string(parcela);
-                    const _REG_DOCUMENTOPS* forma = nullptr;
-                    memo.FormaPagamento(p.iPonteiroFormaPgto, &forma);
-                    c[702] = Texto(forma->cDados, kDocumentoCodigo, kDocumentoTamanhoCodigo);
-                    c[703] = Texto(forma->cDados, kDocumentoNome, kDocumentoTamanhoNome);
-                    c[704] = Dia2(p.iDataVencimento);
-                    c[705] = FormataCYCasas(Cy(p.vValorParcela), 2);
-                }
-                if (subordinadas) {
-                    if (escritas == 0) {
-                        MontaLinhaVendas(detalhes);
-                        detalhes = false;
-                    } else {
-                        MontaLinhaSubordinadaVendas(detalhesSubordinada);
-                        detalhesSubordinada = false;
-                    }
-                } else {
-                    MontaLinhaVendas(detalhes);
-                    detalhes = false;
-                    m_relatorio.FinalizaLinha();
-                    m_linhaAberta = 0;
-                }
-                ++escritas;
-                m_linhaVendas.Zera();
-                if (!subordinadas) m_linhaVendas.Restaura(copia);
-            }
-            if (subordinadas && m_linhaAberta) {
-                m_relatorio.FinalizaLinha();
-                m_linhaAberta = 0;
-            }
-        }
-    }
-    if (m_linhaAberta) {
-        m_relatorio.FinalizaLinha();
-        m_linhaAberta = 0;
-    }
+    hr = periodo.LeEmissoraDoFiltro();
+    if (FAILED(hr)) return hr;
+    hr = PercorrePeriodo(filtro, [&](uint16_t dia, const tagREG_TAB_JQ_CX_CCPS& cupons) {
+        return periodo.Dia(dia, cupons);
+    });
+    if (FAILED(hr)) return hr;
+    periodo.FechaLinha();
     hr = producao.Gera();
     memo.Finaliza();
     return hr;
