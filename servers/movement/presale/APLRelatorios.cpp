@@ -214,6 +214,181 @@ void CAPLBase::EmiteCamposItem() {
     m_cabecalhoColunas = false;
 }
 
+namespace {
+
+// One pre-sale's report: its item lines, its discount and total lines and
+// the last page's footer, written through the pre-sale server's item line
+// record; the print day stamped once the report was produced.
+class CRelatorioAPL {
+public:
+    CRelatorioAPL(CAPLBase& apl, CMontaRelatorio& rel, REG_LINHA_ITEM_APL& linha, ConexoesAPL& c)
+        : m_apl(apl), m_rel(rel), m_linha(linha), m_c(c) {}
+
+    HRESULT Itens(const tagREG_JQ_APLPS& reg);
+    void LinhasDeTotais(const tagREG_JQ_APLPS& reg);
+    HRESULT Rodape(const tagREG_JQ_APLPS& reg, uint16_t iMesAno);
+    HRESULT MarcaPrimeiraImpressao(const tagREG_JQ_APLPS& reg, int32_t lChave, uint16_t iMesAno);
+
+private:
+    HRESULT Item(const tagREG_JQ_ITENS_APLPS& item);
+    HRESULT LinhaDoCliente(uint32_t ponteiro);
+    HRESULT LinhasDoPagamento(const tagREG_JQ_APLPS& reg);
+
+    CAPLBase& m_apl;
+    CMontaRelatorio& m_rel;
+    REG_LINHA_ITEM_APL& m_linha;
+    ConexoesAPL& m_c;
+};
+
+// One line per item, in the pre-sale's order.
+HRESULT CRelatorioAPL::Itens(const tagREG_JQ_APLPS& reg) {
+    for (const tagREG_JQ_ITENS_APLPS& item : reg.pRegItensAPLps) {
+        const HRESULT hr = Item(item);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+// An item's texts and values; a product's grid items and extra texts too.
+HRESULT CRelatorioAPL::Item(const tagREG_JQ_ITENS_APLPS& item) {
+    m_linha = REG_LINHA_ITEM_APL{};
+    TextosItem t;
+    const HRESULT hr = LeTextosItem(m_c, item, &t);
+    if (FAILED(hr)) return hr;
+    REG_LINHA_ITEM_APL& l = m_linha;
+    Poe(l.cTipo, t.tipo);
+    Poe(l.cCodigo, t.codigo);
+    Poe(l.cDescricao, t.descricao);
+    Poe(l.cUnidade, t.unidade);
+    if (item.cTipo == 0) {
+        Poe(l.cGrade1, t.grades[0]);
+        Poe(l.cGrade2, t.grades[1]);
+        Poe(l.cGrade3, t.grades[2]);
+        Poe(l.cTexto1, t.textos[0]);
+        Poe(l.cTexto2, t.textos[1]);
+        Poe(l.cTexto3, t.textos[2]);
+    }
+    Poe(l.cQuantidade, Milhar(item.vQuantidade));
+    Poe(l.cValorUnitario, FormataValor8Decimais(item.vValorUnitario, 2));
+    Poe(l.cValorFinal, DuasCasas(item.vValorFinalVenda));
+    Poe(l.cDescontoUnitario, DescontoUnitario(item));
+    Poe(l.cComplemento, Complemento(item));
+    m_apl.EmiteCamposItem();
+    return S_OK;
+}
+
+// The items' discount after an empty line, the special discounts, then an
+// empty line and the total; a discount of 0 has no line.
+void CRelatorioAPL::LinhasDeTotais(const tagREG_JQ_APLPS& reg) {
+    if (reg.vValorDescItens != 0) {
+        m_linha = REG_LINHA_ITEM_APL{};
+        m_apl.EmiteCamposItem();
+        Poe(m_linha.cDescricao, "Descontos Itens");
+        Poe(m_linha.cDescontoUnitario, Milhar(reg.vValorDescItens));
+        m_apl.EmiteCamposItem();
+    }
+    if (reg.vValorDescEspeciais != 0) {
+        m_linha = REG_LINHA_ITEM_APL{};
+        Poe(m_linha.cDescricao, "Descontos Especiais");
+        Poe(m_linha.cValorFinal, Milhar(reg.vValorDescEspeciais));
+        m_apl.EmiteCamposItem();
+    }
+    m_linha = REG_LINHA_ITEM_APL{};
+    m_apl.EmiteCamposItem();
+    Poe(m_linha.cDescricao, "Total");
+    Poe(m_linha.cValorFinal, Milhar(reg.vValorTotal));
+    m_apl.EmiteCamposItem();
+}
+
+// The last page's footer: the key and number, the customer, the seller, the
+// payment, the seller's message and the authentication notice.
+HRESULT CRelatorioAPL::Rodape(const tagREG_JQ_APLPS& reg, uint16_t iMesAno) {
+    m_rel.AdicionaLinhaPaginaFinal(k253);
+    m_rel.AdicionaLinhaPaginaFinal(k253 + "Chave: " + Chave(iMesAno, reg.lPosFisica) +
+                                   " Número: " + Numero13(reg.lNumeroSeqAPL));
+    HRESULT hr = S_OK;
+    if (reg.lPonteiroCliente != 0) {
+        hr = LinhaDoCliente(reg.lPonteiroCliente);
+        if (FAILED(hr)) return hr;
+    }
+    if (reg.iPonteiroVendedor != 0) {
+        std::string nome;
+        hr = m_c.NomeVendedor(reg.iPonteiroVendedor, &nome);
+        if (FAILED(hr)) return hr;
+        m_rel.AdicionaLinhaPaginaFinal(k253 + "Vendedor: " + nome);
+    }
+    if (reg.iPonteiroCondPgto != 0) {
+        hr = LinhasDoPagamento(reg);
+        if (FAILED(hr)) return hr;
+    }
+    const std::string mensagem = Campo(reg.cMensagemVendedor, 0, kMaximoMensagem);
+    if (!mensagem.empty()) {
+        m_rel.AdicionaLinhaPaginaFinal(k253);
+        m_rel.AdicionaLinhaPaginaFinal(k253 + "Mensagem: " + mensagem);
+    }
+    m_rel.AdicionaLinhaPaginaFinal(k253);
+    m_rel.AdicionaLinhaPaginaFinal("  *** É vedada a autenticação deste documento. ***");
+    return S_OK;
+}
+
+// The customer's name, address (the parts it has) and CNPJ/CPF.
+HRESULT CRelatorioAPL::LinhaDoCliente(uint32_t ponteiro) {
+    ZTCFRT cli;
+    const HRESULT hr = m_c.clientes.Le(static_cast<int32_t>(ponteiro), &cli, 0);
+    if (FAILED(hr)) return hr;
+    const uint8_t* d = cli.cDados;
+    std::string linha = k253 + "Cliente: " + Campo(d, kCfrtNome, kCfrtTamanhoNome) +
+                        " - Endereço: " + Campo(d, kCfrtEndereco, kCfrtTamanhoEndereco);
+    int32_t numero = 0;
+    std::memcpy(&numero, d + kCfrtNumero, sizeof numero);
+    if (numero > 0) linha += ", - " + std::to_string(numero);
+    const std::string bairro = Campo(d, kCfrtBairro, kCfrtTamanhoBairro);
+    if (!bairro.empty()) linha += " - Bairro: " + bairro;
+    const std::string cidade = Campo(d, kCfrtCidade, kCfrtTamanhoCidade);
+    if (!cidade.empty()) linha += " - " + cidade;
+    const std::string estado = Campo(d, kCfrtEstado, 2);
+    if (!estado.empty()) linha += " / " + estado;
+    linha += " - CNPJ/CPF: " + Campo(d, kCfrtCnpjCpf, kCfrtTamanhoCnpjCpf);
+    m_rel.AdicionaLinhaPaginaFinal(linha);
+    return S_OK;
+}
+
+// The payment condition's name, then one line of the instalments (due day,
+// value, payment form).
+HRESULT CRelatorioAPL::LinhasDoPagamento(const tagREG_JQ_APLPS& reg) {
+    std::string nome;
+    HRESULT hr = m_c.NomeCondicao(reg.iPonteiroCondPgto, &nome);
+    if (FAILED(hr)) return hr;
+    m_rel.AdicionaLinhaPaginaFinal("Condições de pagamento: " + nome);
+    std::string parcelas = k253 + "Parcelamentos:     ";
+    bool primeira = true;
+    for (const tagREG_JQ_PARCELAS_APLPS& p : reg.pRegParcelasAPLps) {
+        std::string forma;
+        hr = m_c.NomeForma(p.iPonteiroFormaPgto, &forma);
+        if (FAILED(hr)) return hr;
+        if (!primeira) parcelas += "     -     ";
+        primeira = false;
+        parcelas += Data(p.iDataVencimento) + "     " + DuasCasas(p.vValorParcela) + "     " + forma;
+    }
+    m_rel.AdicionaLinhaPaginaFinal(parcelas);
+    return S_OK;
+}
+
+// The first print stamps the print day in place; printing never copies a
+// pre-sale, and a later print changes nothing.
+HRESULT CRelatorioAPL::MarcaPrimeiraImpressao(const tagREG_JQ_APLPS& reg, int32_t lChave, uint16_t iMesAno) {
+    if (reg.iDataImpressao != 0) return S_OK;
+    const HRESULT hr = m_apl.MarcaImpressaoMarcada(lChave, iMesAno);
+    if (FAILED(hr)) {
+        m_apl.GravaLog("Tentativa de regravar Apl: %s, Posicao: %d - %d, Erro: %d",
+                       m_apl.CaminhoMes("JQAP", DMAParaMA(reg.iDataEmissao)).c_str(), lChave, lChave, int(hr));
+        return hr;
+    }
+    return S_OK;
+}
+
+}  // namespace
+
 HRESULT CAPLBase::GeraRelatorioAPL(const std::string& bArquivoTmp, const std::string& bRelatorio,
                                    const std::string& bRazaoSocial, uint16_t iMesAno, int32_t lChave) {
     ConexoesAPL c;
@@ -244,116 +419,15 @@ HRESULT CAPLBase::GeraRelatorioAPL(const std::string& bArquivoTmp, const std::st
     if (reg.iDataEmissao == 0) return HR(ERRO_APL_ARGUMENTO);
 
     m_cabecalhoColunas = true;
-    for (const tagREG_JQ_ITENS_APLPS& item : reg.pRegItensAPLps) {
-        m_linhaItem = REG_LINHA_ITEM_APL{};
-        TextosItem t;
-        hr = LeTextosItem(c, item, &t);
-        if (FAILED(hr)) return hr;
-        REG_LINHA_ITEM_APL& l = m_linhaItem;
-        Poe(l.cTipo, t.tipo);
-        Poe(l.cCodigo, t.codigo);
-        Poe(l.cDescricao, t.descricao);
-        Poe(l.cUnidade, t.unidade);
-        if (item.cTipo == 0) {
-            Poe(l.cGrade1, t.grades[0]);
-            Poe(l.cGrade2, t.grades[1]);
-            Poe(l.cGrade3, t.grades[2]);
-            Poe(l.cTexto1, t.textos[0]);
-            Poe(l.cTexto2, t.textos[1]);
-            Poe(l.cTexto3, t.textos[2]);
-        }
-        Poe(l.cQuantidade, Milhar(item.vQuantidade));
-        Poe(l.cValorUnitario, FormataValor8Decimais(item.vValorUnitario, 2));
-        Poe(l.cValorFinal, DuasCasas(item.vValorFinalVenda));
-        Poe(l.cDescontoUnitario, DescontoUnitario(item));
-        Poe(l.cComplemento, Complemento(item));
-        EmiteCamposItem();
-    }
-    if (reg.vValorDescItens != 0) {
-        m_linhaItem = REG_LINHA_ITEM_APL{};
-        EmiteCamposItem();
-        Poe(m_linhaItem.cDescricao, "Descontos Itens");
-        Poe(m_linhaItem.cDescontoUnitario, Milhar(reg.vValorDescItens));
-        EmiteCamposItem();
-    }
-    if (reg.vValorDescEspeciais != 0) {
-        m_linhaItem = REG_LINHA_ITEM_APL{};
-        Poe(m_linhaItem.cDescricao, "Descontos Especiais");
-        Poe(m_linhaItem.cValorFinal, Milhar(reg.vValorDescEspeciais));
-        EmiteCamposItem();
-    }
-    m_linhaItem = REG_LINHA_ITEM_APL{};
-    EmiteCamposItem();
-    Poe(m_linhaItem.cDescricao, "Total");
-    Poe(m_linhaItem.cValorFinal, Milhar(reg.vValorTotal));
-    EmiteCamposItem();
-
-    m_relatorio.AdicionaLinhaPaginaFinal(k253);
-    m_relatorio.AdicionaLinhaPaginaFinal(k253 + "Chave: " + Chave(iMesAno, reg.lPosFisica) +
-                                         " Número: " + Numero13(reg.lNumeroSeqAPL));
-    if (reg.lPonteiroCliente != 0) {
-        ZTCFRT cli;
-        hr = c.clientes.Le(static_cast<int32_t>(reg.lPonteiroCliente), &cli, 0);
-        if (FAILED(hr)) return hr;
-        const uint8_t* d = cli.cDados;
-        std::string linha = k253 + "Cliente: " + Campo(d, kCfrtNome, kCfrtTamanhoNome) +
-                            " - Endereço: " + Campo(d, kCfrtEndereco, kCfrtTamanhoEndereco);
-        int32_t numero = 0;
-        std::memcpy(&numero, d + kCfrtNumero, sizeof numero);
-        if (numero > 0) linha += ", - " + std::to_string(numero);
-        const std::string bairro = Campo(d, kCfrtBairro, kCfrtTamanhoBairro);
-        if (!bairro.empty()) linha += " - Bairro: " + bairro;
-        const std::string cidade = Campo(d, kCfrtCidade, kCfrtTamanhoCidade);
-        if (!cidade.empty()) linha += " - " + cidade;
-        const std::string estado = Campo(d, kCfrtEstado, 2);
-        if (!estado.empty()) linha += " / " + estado;
-        linha += " - CNPJ/CPF: " + Campo(d, kCfrtCnpjCpf, kCfrtTamanhoCnpjCpf);
-        m_relatorio.AdicionaLinhaPaginaFinal(linha);
-    }
-    if (reg.iPonteiroVendedor != 0) {
-        std::string nome;
-        hr = c.NomeVendedor(reg.iPonteiroVendedor, &nome);
-        if (FAILED(hr)) return hr;
-        m_relatorio.AdicionaLinhaPaginaFinal(k253 + "Vendedor: " + nome);
-    }
-    if (reg.iPonteiroCondPgto != 0) {
-        std::string nome;
-        hr = c.NomeCondicao(reg.iPonteiroCondPgto, &nome);
-        if (FAILED(hr)) return hr;
-        m_relatorio.AdicionaLinhaPaginaFinal("Condições de pagamento: " + nome);
-        std::string parcelas = k253 + "Parcelamentos:     ";
-        bool primeira = true;
-        for (const tagREG_JQ_PARCELAS_APLPS& p : reg.pRegParcelasAPLps) {
-            std::string forma;
-            hr = c.NomeForma(p.iPonteiroFormaPgto, &forma);
-            if (FAILED(hr)) return hr;
-            if (!primeira) parcelas += "     -     ";
-            primeira = false;
-            parcelas += Data(p.iDataVencimento) + "     " + DuasCasas(p.vValorParcela) + "     " + forma;
-        }
-        m_relatorio.AdicionaLinhaPaginaFinal(parcelas);
-    }
-    const std::string mensagem = Campo(reg.cMensagemVendedor, 0, kMaximoMensagem);
-    if (!mensagem.empty()) {
-        m_relatorio.AdicionaLinhaPaginaFinal(k253);
-        m_relatorio.AdicionaLinhaPaginaFinal(k253 + "Mensagem: " + mensagem);
-    }
-    m_relatorio.AdicionaLinhaPaginaFinal(k253);
-    m_relatorio.AdicionaLinhaPaginaFinal("  *** É vedada a autenticação deste documento. ***");
-
+    CRelatorioAPL relatorio(*this, m_relatorio, m_linhaItem, c);
+    hr = relatorio.Itens(reg);
+    if (FAILED(hr)) return hr;
+    relatorio.LinhasDeTotais(reg);
+    hr = relatorio.Rodape(reg, iMesAno);
+    if (FAILED(hr)) return hr;
     hr = m_relatorio.GeraRelatorio();
     if (FAILED(hr)) return hr;
-    if (reg.iDataImpressao == 0) {
-        // The first print stamps the print day in place; printing never
-        // copies a pre-sale.
-        hr = MarcaImpressaoMarcada(lChave, iMesAno);
-        if (FAILED(hr)) {
-            GravaLog("Tentativa de regravar Apl: %s, Posicao: %d - %d, Erro: %d",
-                     CaminhoMes("JQAP", DMAParaMA(reg.iDataEmissao)).c_str(), lChave, lChave, int(hr));
-            return hr;
-        }
-    }
-    return S_OK;
+    return relatorio.MarcaPrimeiraImpressao(reg, lChave, iMesAno);
 }
 
 HRESULT CAPLBase::GeraRelatorioPreVendas(uint16_t usDataIni, uint16_t usDataFin, uint16_t usPonteiroECF,
