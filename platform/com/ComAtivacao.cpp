@@ -65,7 +65,7 @@ private:
 
 class CCanalSocket final : public CZtComCanal {
 public:
-    explicit CCanalSocket(int fd) : m_fd(fd), m_leitor(fd) {}
+    explicit CCanalSocket(CDescritor fd) : m_fd(std::move(fd)), m_leitor(m_fd.Fd()) {}
 
     HRESULT Transacao(const std::vector<uint8_t>& pedido, std::vector<uint8_t>& resposta) override {
         std::lock_guard trava(m_mutex);
@@ -252,7 +252,7 @@ HRESULT AtivaServidorLocal(const CLSID& clsid, const IID& iid, std::unique_ptr<C
     int fd = -1;
     HRESULT hr = ZtComConectaServidorLocal(clsid, iid, nullptr, &fd);
     if (FAILED(hr)) return hr;
-    *canal = std::make_unique<CCanalSocket>(fd);
+    *canal = std::make_unique<CCanalSocket>(CDescritor(fd));
     return S_OK;
 }
 
