@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/Descritor.h"
+
 namespace ecfsim {
 
 enum class Brand { Bematech, Daruma, Elgin, Epson, Sweda };
@@ -328,7 +330,7 @@ public:
 private:
     bool Load();
     std::string m_folder;
-    int m_lock = -1;
+    CDescritor m_lock;
     bool m_ok = false;
     Control m_control;
     EcfState m_state;

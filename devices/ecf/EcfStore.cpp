@@ -24,6 +24,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/win/Descritor.h"
 #include "platform/win/ZtRoot.h"
 
 namespace ecfsim {
@@ -141,23 +142,22 @@ bool ReadFile(const std::string& path, std::string& out) {
 // Writes a whole file under a temporary name, syncs it and renames it over the target.
 bool ReplaceFile(const std::string& path, const std::string& data, const std::string& pauseMarker = {}) {
     std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-    ::close(fd);
+    CDescritor fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!fd.Aberto()) return false;
+    bool ok = WriteAll(fd.Fd(), data) && ::fsync(fd.Fd()) == 0;
+    fd.Fecha();
     if (!ok) return false;
     if (!pauseMarker.empty()) {
         // Test hook: the command is half done (tape written, state not yet replaced).
-        int m = ::open(pauseMarker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (m >= 0) ::close(m);
+        CDescritor(::open(pauseMarker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)).Fecha();
         for (int i = 0; i < 300; ++i) ::usleep(100000);
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) return false;
     std::string dir = path.substr(0, path.find_last_of('/') + 1);
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    CDescritor dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dfd.Aberto()) {
+        ::fsync(dfd.Fd());
+        dfd.Fecha();
     }
     return true;
 }
@@ -175,11 +175,11 @@ bool MakeFolders(const std::string& path) {
 
 // Lines appended to a file whose length the state accounts for; answers the new length.
 bool AppendSynced(const std::string& path, const std::string& data, int64_t& length) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = ::ftruncate(fd, length) == 0 && ::lseek(fd, length, SEEK_SET) == length && WriteAll(fd, data) &&
-              ::fsync(fd) == 0;
-    ::close(fd);
+    CDescritor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    if (!fd.Aberto()) return false;
+    bool ok = ::ftruncate(fd.Fd(), length) == 0 && ::lseek(fd.Fd(), length, SEEK_SET) == length &&
+              WriteAll(fd.Fd(), data) && ::fsync(fd.Fd()) == 0;
+    fd.Fecha();
     if (ok) length += static_cast<int64_t>(data.size());
     return ok;
 }
@@ -473,9 +473,9 @@ CEcfSession::CEcfSession(Brand brand, const std::string& port) {
     m_control = ReadControl();
     m_folder = PrinterFolder(brand, port);
     if (!MakeFolders(m_folder)) return;
-    m_lock = ::open((m_folder + "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (m_lock < 0) return;
-    while (::flock(m_lock, LOCK_EX) != 0)
+    m_lock = CDescritor(::open((m_folder + "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (!m_lock.Aberto()) return;
+    while (::flock(m_lock.Fd(), LOCK_EX) != 0)
         if (errno != EINTR) return;
     if (!Load()) {
         Manufacture(brand, port, m_state);
@@ -488,9 +488,9 @@ CEcfSession::CEcfSession(Brand brand, const std::string& port) {
 }
 
 CEcfSession::~CEcfSession() {
-    if (m_lock >= 0) {
-        ::flock(m_lock, LOCK_UN);
-        ::close(m_lock);
+    if (m_lock.Aberto()) {
+        ::flock(m_lock.Fd(), LOCK_UN);
+        m_lock.Fecha();
     }
 }
 
@@ -597,9 +597,9 @@ std::optional<int> TakeInjectedFailure(const std::string& function) {
     std::string path = ControlFilePath();
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    int lock = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (lock < 0) return std::nullopt;
-    while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+    CDescritor lock(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (!lock.Aberto()) return std::nullopt;
+    while (::flock(lock.Fd(), LOCK_EX) != 0 && errno == EINTR) {
     }
     std::optional<int> code;
     auto lines = ControlLines();
@@ -621,8 +621,8 @@ std::optional<int> TakeInjectedFailure(const std::string& function) {
         for (const auto& l : lines) text += l + "\n";
         ReplaceFile(path, text);
     }
-    ::flock(lock, LOCK_UN);
-    ::close(lock);
+    ::flock(lock.Fd(), LOCK_UN);
+    lock.Fecha();
     return code;
 }
 

@@ -89,26 +89,26 @@ std::string CBalancaSimulada::Resposta(const std::string& controle) {
 }
 
 bool CBalancaSimulada::Inicia(std::string* erro) {
-    if (m_mestre >= 0) return true;
+    if (m_mestre.Aberto()) return true;
     errno = 0;
-    m_mestre = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (m_mestre < 0 || grantpt(m_mestre) != 0 || unlockpt(m_mestre) != 0) {
+    m_mestre = CDescritor(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!m_mestre.Aberto() || grantpt(m_mestre.Fd()) != 0 || unlockpt(m_mestre.Fd()) != 0) {
         Para();
         return Falha(erro, "Não foi possível abrir o pseudoterminal");
     }
     char nome[256] = {};
-    if (ptsname_r(m_mestre, nome, sizeof nome) != 0) {
+    if (ptsname_r(m_mestre.Fd(), nome, sizeof nome) != 0) {
         Para();
         return Falha(erro, "Pseudoterminal sem nome");
     }
-    m_escravo = open(nome, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    m_escravo = CDescritor(open(nome, O_RDWR | O_NOCTTY | O_CLOEXEC));
     termios t{};
-    if (m_escravo < 0 || tcgetattr(m_escravo, &t) != 0) {
+    if (!m_escravo.Aberto() || tcgetattr(m_escravo.Fd(), &t) != 0) {
         Para();
         return Falha(erro, "Não foi possível abrir o escravo do pseudoterminal");
     }
     cfmakeraw(&t);
-    tcsetattr(m_escravo, TCSANOW, &t);
+    tcsetattr(m_escravo.Fd(), TCSANOW, &t);
 
     const std::string link = CaminhoDispositivo();
     mkdir(ZtPath("dev").c_str(), 0755);
@@ -128,10 +128,13 @@ bool CBalancaSimulada::Inicia(std::string* erro) {
         errno = 0;
         return Falha(erro, "O mapa serial não deu nome a " + link);
     }
-    if (pipe2(m_acorda, O_CLOEXEC) != 0) {
+    int acorda[2];
+    if (pipe2(acorda, O_CLOEXEC) != 0) {
         Para();
         return Falha(erro, "pipe");
     }
+    m_acorda[0] = CDescritor(acorda[0]);
+    m_acorda[1] = CDescritor(acorda[1]);
     m_thread = std::thread([this] { Executa(); });
     return true;
 }
@@ -139,13 +142,10 @@ bool CBalancaSimulada::Inicia(std::string* erro) {
 void CBalancaSimulada::Para() {
     if (m_thread.joinable()) {
         const char c = 0;
-        (void)!write(m_acorda[1], &c, 1);
+        (void)!write(m_acorda[1].Fd(), &c, 1);
         m_thread.join();
     }
-    for (int* fd : {&m_acorda[0], &m_acorda[1], &m_escravo, &m_mestre}) {
-        if (*fd >= 0) close(*fd);
-        *fd = -1;
-    }
+    for (CDescritor* fd : {&m_acorda[0], &m_acorda[1], &m_escravo, &m_mestre}) fd->Fecha();
     if (!m_porta.empty()) {
         unlink(CaminhoDispositivo().c_str());
         m_porta.clear();
@@ -154,7 +154,7 @@ void CBalancaSimulada::Para() {
 
 void CBalancaSimulada::Executa() {
     for (;;) {
-        pollfd p[2] = {{m_mestre, POLLIN, 0}, {m_acorda[0], POLLIN, 0}};
+        pollfd p[2] = {{m_mestre.Fd(), POLLIN, 0}, {m_acorda[0].Fd(), POLLIN, 0}};
         if (poll(p, 2, -1) < 0) {
             if (errno == EINTR) continue;
             return;
@@ -162,7 +162,7 @@ void CBalancaSimulada::Executa() {
         if (p[1].revents) return;
         if (!(p[0].revents & POLLIN)) continue;
         char bloco[64];
-        const ssize_t lidos = read(m_mestre, bloco, sizeof bloco);
+        const ssize_t lidos = read(m_mestre.Fd(), bloco, sizeof bloco);
         if (lidos <= 0) continue;
         for (ssize_t i = 0; i < lidos; ++i) {
             if (bloco[i] != kENQ) continue;
@@ -171,7 +171,7 @@ void CBalancaSimulada::Executa() {
             std::string linha;
             if (e) std::getline(e, linha);
             const std::string resposta = Resposta(linha);
-            if (!resposta.empty()) (void)!write(m_mestre, resposta.data(), resposta.size());
+            if (!resposta.empty()) (void)!write(m_mestre.Fd(), resposta.data(), resposta.size());
         }
     }
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/win/Descritor.h"
+
 class CBalancaSimulada {
 public:
     CBalancaSimulada() = default;
@@ -41,9 +43,9 @@ public:
 private:
     void Executa();
 
-    int m_mestre = -1;
-    int m_escravo = -1;   // kept open so the master never sees a hang-up
-    int m_acorda[2] = {-1, -1};
+    CDescritor m_mestre;
+    CDescritor m_escravo;   // kept open so the master never sees a hang-up
+    CDescritor m_acorda[2];
     std::string m_porta;
     std::thread m_thread;
     std::atomic<int> m_pedidos{0};

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/win/Descritor.h"
 #include "platform/win/Registry.h"
 #include "platform/win/ZtRoot.h"
 
@@ -34,11 +35,11 @@ bool Le(const std::string& caminho, std::string& conteudo) {
 }
 
 bool GravaSincronizado(const std::string& caminho, const std::string& conteudo, int flags) {
-    const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
-    if (fd < 0) return false;
-    bool ok = ::write(fd, conteudo.data(), conteudo.size()) == static_cast<ssize_t>(conteudo.size());
-    ok = ::fsync(fd) == 0 && ok;
-    return ::close(fd) == 0 && ok;
+    CDescritor fd(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644));
+    if (!fd.Aberto()) return false;
+    bool ok = ::write(fd.Fd(), conteudo.data(), conteudo.size()) == static_cast<ssize_t>(conteudo.size());
+    ok = ::fsync(fd.Fd()) == 0 && ok;
+    return fd.Fecha() && ok;
 }
 
 std::string Temporario(const std::string& resposta) { return resposta + "IntPos.tefsim.tmp"; }

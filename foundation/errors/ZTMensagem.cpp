@@ -10,6 +10,7 @@
 #include "foundation/registry/Caminhos.h"
 #include "foundation/registry/Diretorios.h"
 #include "foundation/text/Modulos.h"
+#include "platform/win/Descritor.h"
 #include "platform/win/MessageBox.h"
 
 namespace {
@@ -23,21 +24,20 @@ constexpr size_t kInicioTexto = 8;
 // The whole file, or false when it cannot be opened or read. Other processes
 // may read and write it meanwhile.
 bool LeArquivoInteiro(const std::string& caminho, std::string& conteudo) {
-    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    CDescritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Aberto()) return false;
     conteudo.clear();
     char bloco[8192];
     for (;;) {
-        const ssize_t n = ::read(fd, bloco, sizeof bloco);
+        const ssize_t n = ::read(fd.Fd(), bloco, sizeof bloco);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
             return false;
         }
         if (n == 0) break;
         conteudo.append(bloco, static_cast<size_t>(n));
     }
-    ::close(fd);
+    fd.Fecha();
     return true;
 }
 

@@ -41,25 +41,25 @@ CArquivoTemporario::CArquivoTemporario(std::string caminho, mode_t modo, std::st
             Falha(errno);
             return;
         }
-        m_fd = ::openat(m_pasta, m_temporario.c_str(), kFlags, modo);
+        m_fd = CDescritor(::openat(m_pasta, m_temporario.c_str(), kFlags, modo));
     } else {
         for (int tentativa = 0; tentativa < 100; ++tentativa) {
             m_temporario = Pasta(m_caminho) + "." + Nome(m_caminho) + "." + Sorteio();
-            m_fd = ::openat(m_pasta, m_temporario.c_str(), kFlags, modo);
-            if (m_fd >= 0 || errno != EEXIST) break;
+            m_fd = CDescritor(::openat(m_pasta, m_temporario.c_str(), kFlags, modo));
+            if (m_fd.Aberto() || errno != EEXIST) break;
         }
     }
-    if (m_fd < 0) {
+    if (!m_fd.Aberto()) {
         Falha(errno);
         return;
     }
     m_criado = true;
     // The mode asked for, whatever the process's umask.
-    if (::fchmod(m_fd, modo) != 0) Falha(errno);
+    if (::fchmod(m_fd.Fd(), modo) != 0) Falha(errno);
 }
 
 CArquivoTemporario::~CArquivoTemporario() {
-    if (m_fd >= 0) ::close(m_fd);
+    m_fd.Fecha();
     if (m_criado && !m_concluido && !m_solto) ::unlinkat(m_pasta, m_temporario.c_str(), 0);
 }
 
@@ -69,10 +69,10 @@ bool CArquivoTemporario::Falha(int erro) {
 }
 
 bool CArquivoTemporario::Escreve(const void* dados, size_t tamanho) {
-    if (m_fd < 0 || m_erro != 0) return Falha(EBADF);
+    if (!m_fd.Aberto() || m_erro != 0) return Falha(EBADF);
     const char* p = static_cast<const char*>(dados);
     while (tamanho > 0) {
-        const ssize_t n = ::write(m_fd, p, tamanho);
+        const ssize_t n = ::write(m_fd.Fd(), p, tamanho);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return Falha(n < 0 ? errno : EIO);
         p += n;
@@ -82,10 +82,9 @@ bool CArquivoTemporario::Escreve(const void* dados, size_t tamanho) {
 }
 
 bool CArquivoTemporario::Fecha() {
-    if (m_fd < 0) return m_erro == 0 && m_criado;
-    if (m_erro == 0 && ::fsync(m_fd) != 0) Falha(errno);
-    if (::close(m_fd) != 0) Falha(errno);
-    m_fd = -1;
+    if (!m_fd.Aberto()) return m_erro == 0 && m_criado;
+    if (m_erro == 0 && ::fsync(m_fd.Fd()) != 0) Falha(errno);
+    if (!m_fd.Fecha()) Falha(errno);
     return m_erro == 0;
 }
 
@@ -96,10 +95,10 @@ bool CArquivoTemporario::Conclui() {
     m_concluido = true;
     // The rename itself reaches the disk with the folder.
     const std::string pasta = Pasta(m_caminho);
-    const int fd = ::openat(m_pasta, pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    CDescritor fd(::openat(m_pasta, pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Aberto()) {
+        ::fsync(fd.Fd());
+        fd.Fecha();
     }
     return true;
 }

@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/win/Descritor.h"
+
 class CArquivoTemporario {
 public:
     // `caminho` is the file to replace; `pasta` an open folder that `caminho`
@@ -26,8 +28,8 @@ public:
     CArquivoTemporario& operator=(const CArquivoTemporario&) = delete;
 
     // False when the temporary could not be created (Erro() says why).
-    bool Aberto() const { return m_fd >= 0; }
-    int Fd() const { return m_fd; }
+    bool Aberto() const { return m_fd.Aberto(); }
+    int Fd() const { return m_fd.Fd(); }
     const std::string& Temporario() const { return m_temporario; }
     // The errno of the first failure, 0 while none.
     int Erro() const { return m_erro; }
@@ -46,7 +48,7 @@ private:
 
     std::string m_caminho, m_temporario;
     int m_pasta;
-    int m_fd = -1;
+    CDescritor m_fd;
     int m_erro = 0;
     bool m_criado = false, m_concluido = false, m_solto = false;
 };

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/win/Descritor.h"
+
 
 namespace fs = std::filesystem;
 
@@ -31,10 +33,9 @@ void MorreSe(const std::string& nome) {
 // Makes the renames and removals in the folder of `caminho` durable.
 void SincronizaPasta(const std::string& caminho) {
     const std::string pasta = fs::path(caminho).parent_path().string();
-    const int fd = ::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    CDescritor fd(::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Aberto()) return;
+    ::fsync(fd.Fd());
 }
 
 // The journal goes into place whole (written aside, flushed, renamed), so a
@@ -44,16 +45,17 @@ bool GravaDiario(const std::string& diario, const std::vector<ZtArquivoDoGrupo>&
     for (const ZtArquivoDoGrupo& a : arquivos) texto += a.temporario + "\n" + a.caminho + "\n";
     texto += std::string(kFimDiario) + "\n";
     const std::string parcial = diario + ".parcial";
-    const int fd = ::open(parcial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return false;
-    FILE* arquivo = ::fdopen(fd, "wb");
+    CDescritor fd(::open(parcial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+    if (!fd.Aberto()) return false;
+    FILE* arquivo = ::fdopen(fd.Fd(), "wb");
     if (!arquivo) {
-        ::close(fd);
+        fd.Fecha();
         ::unlink(parcial.c_str());
         return false;
     }
+    fd.Solta();   // the stream's now
     bool ok = std::fwrite(texto.data(), 1, texto.size(), arquivo) == texto.size() && std::fflush(arquivo) == 0 &&
-              ::fsync(fd) == 0;
+              ::fsync(::fileno(arquivo)) == 0;
     ok = std::fclose(arquivo) == 0 && ok;
     if (ok) ok = ::rename(parcial.c_str(), diario.c_str()) == 0;
     if (!ok) {

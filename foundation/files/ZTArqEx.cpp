@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "foundation/text/Texto.h"
+#include "platform/win/Descritor.h"
 #include "platform/win/Registry.h"
 
 namespace {
@@ -347,13 +348,13 @@ int CZTArqEx::Fecha() {
 bool CZTArqEx::Rasgado(int n) {
     if (!m_rasgadosLidos) {
         m_rasgados.clear();
-        const int fd = ::open((m_caminho + "-RASGADOS").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
+        CDescritor fd(::open((m_caminho + "-RASGADOS").c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (fd.Aberto()) {
             int32_t lidos[256];
             ssize_t k;
-            while ((k = ::read(fd, lidos, sizeof lidos)) > 0)
+            while ((k = ::read(fd.Fd(), lidos, sizeof lidos)) > 0)
                 m_rasgados.insert(m_rasgados.end(), lidos, lidos + k / static_cast<ssize_t>(sizeof(int32_t)));
-            ::close(fd);
+            fd.Fecha();
         }
         m_rasgadosLidos = true;
     }
@@ -361,15 +362,16 @@ bool CZTArqEx::Rasgado(int n) {
 }
 
 int CZTArqEx::ListaRasgado(int n) {
-    const int fd = ::open((m_caminho + "-RASGADOS").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
-                          0644);
-    if (fd < 0) {
+    CDescritor fd(::open((m_caminho + "-RASGADOS").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
+                         0644));
+    if (!fd.Aberto()) {
         Rastro();
         return ZTARQ_FALHA;
     }
     const int32_t posicao = n;
-    const bool ok = ::write(fd, &posicao, sizeof posicao) == static_cast<ssize_t>(sizeof posicao) && ::fsync(fd) == 0;
-    ::close(fd);
+    const bool ok =
+        ::write(fd.Fd(), &posicao, sizeof posicao) == static_cast<ssize_t>(sizeof posicao) && ::fsync(fd.Fd()) == 0;
+    fd.Fecha();
     if (!ok) {
         Rastro();
         return ZTARQ_FALHA;
@@ -859,20 +861,20 @@ int ZTArqCriaComConteudo(const std::string& caminho, const void* dados, size_t t
     static std::atomic<unsigned> contador{0};
     const std::string temporario = Pasta(caminho) + ".zt" + std::to_string(::getpid()) + "-" +
                                    std::to_string(contador.fetch_add(1)) + ".tmp";
-    const int fd = ::open(temporario.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0) return errno;
+    CDescritor fd(::open(temporario.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666));
+    if (!fd.Aberto()) return errno;
     int err = 0;
-    const bool escrito = EscreveTudo(fd, dados, tamanho, &err);
-    ::close(fd);
+    const bool escrito = EscreveTudo(fd.Fd(), dados, tamanho, &err);
+    fd.Fecha();
     if (escrito) err = ::link(temporario.c_str(), caminho.c_str()) == 0 ? 0 : errno;
     ::unlink(temporario.c_str());
     if (err != EPERM && err != EOPNOTSUPP && err != ENOSYS) return err;
 
     // A file system without hard links: created exclusively, then written.
-    const int direto = ::open(caminho.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-    if (direto < 0) return errno;
+    CDescritor direto(::open(caminho.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666));
+    if (!direto.Aberto()) return errno;
     err = 0;
-    const bool ok = EscreveTudo(direto, dados, tamanho, &err);
-    ::close(direto);
+    const bool ok = EscreveTudo(direto.Fd(), dados, tamanho, &err);
+    direto.Fecha();
     return ok ? 0 : err;
 }

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/win/Descritor.h"
 #include "platform/win/FileShare.h"
 #include "platform/win/System.h"
 #include "platform/win/ZtRoot.h"
@@ -139,9 +140,9 @@ std::string GeraArquivoTemporario(const char* prefixo) {
     for (char& c : p)
         if (c == kSep) c = '_';
     std::string modelo = PegaDiretorioTemporario() + p + "XXXXXX.tmp";
-    const int fd = ::mkstemps(modelo.data(), 4);
-    if (fd < 0) return "";
-    ::close(fd);
+    CDescritor fd(::mkstemps(modelo.data(), 4));
+    if (!fd.Aberto()) return "";
+    fd.Fecha();
     return modelo;
 }
 
@@ -182,10 +183,8 @@ bool ArquivoExiste(const std::string& caminho) {
 
 bool DiretorioExiste(const std::string& caminho) {
     if (caminho.empty()) return false;
-    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
+    CDescritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
+    return fd.Aberto();
 }
 
 bool CriaDiretorios(const std::string& caminho) {
@@ -200,17 +199,15 @@ bool PodeGravar(const std::string& caminho) {
     if (EhPasta(caminho)) {
         const std::string prova = ConcatenaCaminho(caminho, std::string("HV0001.tmp"));
         const bool existia = ::access(prova.c_str(), F_OK) == 0;
-        const int fd = ::open(prova.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0) return false;
-        ::close(fd);
+        CDescritor fd(::open(prova.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+        if (!fd.Aberto()) return false;
+        fd.Fecha();
         if (!existia) ::unlink(prova.c_str());
         return true;
     }
     if (::access(caminho.c_str(), F_OK) != 0) return false;
-    const int fd = ::open(caminho.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
+    CDescritor fd(::open(caminho.c_str(), O_RDWR | O_CLOEXEC));
+    return fd.Aberto();
 }
 
 bool MoveArquivo(const std::string& origem, const std::string& destino, bool falhaSeExiste) {

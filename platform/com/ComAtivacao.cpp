@@ -20,6 +20,7 @@
 
 #include "platform/com/ComRemoto.h"
 #include "platform/com/ComSocket.h"
+#include "platform/win/Descritor.h"
 #include "platform/win/ExcecaoCapturada.h"
 #include "platform/win/Registry.h"
 
@@ -64,24 +65,20 @@ private:
 
 class CCanalSocket final : public CZtComCanal {
 public:
-    explicit CCanalSocket(int fd) : m_fd(fd), m_leitor(fd) {}
-    ~CCanalSocket() override {
-        if (m_fd >= 0) close(m_fd);
-    }
+    explicit CCanalSocket(CDescritor fd) : m_fd(std::move(fd)), m_leitor(m_fd.Fd()) {}
 
     HRESULT Transacao(const std::vector<uint8_t>& pedido, std::vector<uint8_t>& resposta) override {
         std::lock_guard trava(m_mutex);
-        if (m_fd < 0) return RPC_E_DISCONNECTED;
-        if (ZtComEnviaQuadro(m_fd, pedido.data(), pedido.size()) && m_leitor.Recebe(resposta, -1) == ZtComRecepcao::Ok)
+        if (!m_fd.Aberto()) return RPC_E_DISCONNECTED;
+        if (ZtComEnviaQuadro(m_fd.Fd(), pedido.data(), pedido.size()) && m_leitor.Recebe(resposta, -1) == ZtComRecepcao::Ok)
             return S_OK;
-        close(m_fd);
-        m_fd = -1;
+        m_fd.Fecha();
         return RPC_E_DISCONNECTED;
     }
 
 private:
     std::mutex m_mutex;
-    int m_fd;
+    CDescritor m_fd;
     CZtComLeitorQuadros m_leitor;
 };
 
@@ -91,31 +88,28 @@ enum class Tentativa { Conectado, SemServidor, Recusado };
 // Connects and asks the server for an object. SemServidor when nothing
 // answers (no socket, a stale one, or a server that closed while suspending).
 Tentativa TentaConectar(const CLSID& clsid, const IID& iid, const std::string* clienteRemoto, int* fd, HRESULT* hr) {
-    int s = ZtComConectaSocket(ZtComCaminhoSocket(clsid));
-    if (s < 0) return Tentativa::SemServidor;
+    CDescritor s(ZtComConectaSocket(ZtComCaminhoSocket(clsid)));
+    if (!s.Aberto()) return Tentativa::SemServidor;
     // The socket could have been put there by someone else: serve no one but our own user.
-    if (!ZtComMesmoUsuario(s)) {
-        close(s);
+    if (!ZtComMesmoUsuario(s.Fd())) {
         *hr = E_ACCESSDENIED;
         return Tentativa::Recusado;
     }
     const std::vector<uint8_t> pedido =
         ZtComMontaAtivacao({clsid, iid, clienteRemoto != nullptr, clienteRemoto ? *clienteRemoto : std::string()});
     std::vector<uint8_t> resposta;
-    if (!ZtComEnviaQuadro(s, pedido.data(), pedido.size()) ||
-        ZtComRecebeQuadro(s, resposta, -1) != ZtComRecepcao::Ok) {
-        close(s);
+    if (!ZtComEnviaQuadro(s.Fd(), pedido.data(), pedido.size()) ||
+        ZtComRecebeQuadro(s.Fd(), resposta, -1) != ZtComRecepcao::Ok) {
         return Tentativa::SemServidor;
     }
     CZtComLeitura r(resposta);
     HRESULT resultado = E_FAIL;
     r.Pod(resultado);
     if (!r.Fim() || FAILED(resultado)) {
-        close(s);
         *hr = r.Fim() ? resultado : RPC_E_DISCONNECTED;
         return Tentativa::Recusado;
     }
-    *fd = s;
+    *fd = s.Solta();
     *hr = S_OK;
     return Tentativa::Conectado;
 }
@@ -125,10 +119,10 @@ class CTravaInicio {
 public:
     CTravaInicio(const CLSID& clsid, Relogio::time_point limite) {
         std::string caminho = ZtComPastaRun() + GuidParaTexto(clsid, false) + ".start";
-        m_fd = open(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd < 0) return;
+        m_fd = CDescritor(open(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        if (!m_fd.Aberto()) return;
         for (;;) {
-            if (flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+            if (flock(m_fd.Fd(), LOCK_EX | LOCK_NB) == 0) {
                 m_travada = true;
                 return;
             }
@@ -137,13 +131,11 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    ~CTravaInicio() {
-        if (m_fd >= 0) close(m_fd);  // closing releases the lock
-    }
+    // m_fd's close releases the lock.
     bool Travada() const { return m_travada; }
 
 private:
-    int m_fd = -1;
+    CDescritor m_fd;
     bool m_travada = false;
 };
 
@@ -165,12 +157,10 @@ bool IniciaPrograma(const std::string& programa, const CLSID& clsid, pid_t* pid)
     std::string log = ZtComPastaRun() + GuidParaTexto(clsid, false) + ".log";
     int canal[2];
     if (pipe2(canal, O_CLOEXEC) != 0) return false;
+    // The child's copies are never destroyed: it leaves by exec or _exit.
+    CDescritor leitura(canal[0]), escrita(canal[1]);
     pid_t intermediario = fork();
-    if (intermediario < 0) {
-        close(canal[0]);
-        close(canal[1]);
-        return false;
-    }
+    if (intermediario < 0) return false;
     if (intermediario == 0) {
         // Only async-signal-safe calls from here on: the client may have threads.
         setsid();
@@ -200,7 +190,7 @@ bool IniciaPrograma(const std::string& programa, const CLSID& clsid, pid_t* pid)
         (void)!write(canal[1], &neto, sizeof neto);
         _exit(neto > 0 ? 0 : 1);
     }
-    close(canal[1]);
+    escrita.Fecha();
     int status = 0;
     while (waitpid(intermediario, &status, 0) < 0 && errno == EINTR) {
     }
@@ -221,7 +211,7 @@ bool IniciaPrograma(const std::string& programa, const CLSID& clsid, pid_t* pid)
             ok = false;
         }
     }
-    close(canal[0]);
+    leitura.Fecha();
     return ok;
 }
 
@@ -262,7 +252,7 @@ HRESULT AtivaServidorLocal(const CLSID& clsid, const IID& iid, std::unique_ptr<C
     int fd = -1;
     HRESULT hr = ZtComConectaServidorLocal(clsid, iid, nullptr, &fd);
     if (FAILED(hr)) return hr;
-    *canal = std::make_unique<CCanalSocket>(fd);
+    *canal = std::make_unique<CCanalSocket>(CDescritor(fd));
     return S_OK;
 }
 

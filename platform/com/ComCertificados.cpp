@@ -16,6 +16,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/win/Descritor.h"
+
 namespace {
 
 template <class T, void (*F)(T*)>
@@ -228,21 +230,21 @@ bool ZtComGravaArquivoSeguro(const std::string& caminho, const std::string& cont
                              std::string* erro) {
     const std::string temporario = caminho + ".tmp";
     unlink(temporario.c_str());
-    int fd = open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modo);
-    if (fd < 0) {
+    CDescritor fd(open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modo));
+    if (!fd.Aberto()) {
         *erro = "não foi possível criar " + temporario + ": " + std::strerror(errno);
         return false;
     }
-    fchmod(fd, modo);
+    fchmod(fd.Fd(), modo);
     size_t feito = 0;
     while (feito < conteudo.size()) {
-        ssize_t k = write(fd, conteudo.data() + feito, conteudo.size() - feito);
+        ssize_t k = write(fd.Fd(), conteudo.data() + feito, conteudo.size() - feito);
         if (k < 0 && errno == EINTR) continue;
         if (k <= 0) break;
         feito += static_cast<size_t>(k);
     }
-    bool ok = feito == conteudo.size() && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
+    bool ok = feito == conteudo.size() && fsync(fd.Fd()) == 0;
+    ok = fd.Fecha() && ok;
     if (!ok || rename(temporario.c_str(), caminho.c_str()) != 0) {
         *erro = "não foi possível gravar " + caminho + ": " + std::strerror(errno);
         unlink(temporario.c_str());

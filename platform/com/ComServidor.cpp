@@ -62,7 +62,8 @@ ZtComVersaoLista VersaoLista(const std::string& caminho) {
 void ConversaRemota(int fdLocal, const ZtComClasse& classe, IUnknown& obj) {
     const ZtComConfiguracaoRemota cfg = ZtComLeConfiguracaoRemota();
     // The service ends this TLS session with the client first, within its handshake limit.
-    const int fd = ZtComRecebeFd(fdLocal, ZtComPrazoEm(cfg.esperaChamadaMs + cfg.esperaHandshakeMs));
+    CDescritor dono(ZtComRecebeFd(fdLocal, ZtComPrazoEm(cfg.esperaChamadaMs + cfg.esperaHandshakeMs)));
+    const int fd = dono.Fd();
     if (fd < 0) return;
     ZtComAjustaTcp(fd);
     std::string erro;
@@ -71,10 +72,10 @@ void ConversaRemota(int fdLocal, const ZtComClasse& classe, IUnknown& obj) {
     std::shared_ptr<SSL_CTX> contexto = ZtComContextoServico(cfg, &erro);
     if (!contexto) {
         std::fprintf(stderr, "zt-com: cliente remoto %s recusado: %s\n", ZtComEnderecoPar(fd).c_str(), erro.c_str());
-        close(fd);
+        dono.Fecha();
         return;
     }
-    CZtComTls tls(contexto, fd);
+    CZtComTls tls(contexto, dono.Solta());
     if (!tls.Handshake(true, ZtComPrazoEm(cfg.esperaHandshakeMs))) {
         std::fprintf(stderr, "zt-com: cliente remoto %s recusado: %s\n", ZtComEnderecoPar(fd).c_str(),
                      tls.Motivo().c_str());
@@ -114,17 +115,16 @@ CZtComServidor::CZtComServidor(std::function<void()> trava, std::function<void()
 CZtComServidor::~CZtComServidor() { Revoga(); }
 
 HRESULT CZtComServidor::RegistraObjetoClasse(const CLSID& clsid) {
-    if (m_fdEscuta >= 0) return E_UNEXPECTED;
+    if (m_fdEscuta.Aberto()) return E_UNEXPECTED;
     m_clsid = clsid;
     const std::string base = ZtComPastaRun() + GuidParaTexto(clsid, false);
-    m_fdServe = open((base + ".serve").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_fdServe < 0) return CO_E_SERVER_EXEC_FAILURE;
+    m_fdServe = CDescritor(open((base + ".serve").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!m_fdServe.Aberto()) return CO_E_SERVER_EXEC_FAILURE;
     // A program that is suspending still holds the lock for a moment.
     const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(ZtComEsperaInicio());
-    while (flock(m_fdServe, LOCK_EX | LOCK_NB) != 0) {
+    while (flock(m_fdServe.Fd(), LOCK_EX | LOCK_NB) != 0) {
         if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= limite) {
-            close(m_fdServe);
-            m_fdServe = -1;
+            m_fdServe.Fecha();
             return CO_E_SERVER_EXEC_FAILURE;
         }
         usleep(2000);
@@ -136,44 +136,35 @@ HRESULT CZtComServidor::RegistraObjetoClasse(const CLSID& clsid) {
     std::memcpy(end.sun_path, m_caminho.c_str(), m_caminho.size() + 1);
     // Whatever socket is there belongs to a program that died: we hold the lock.
     unlink(m_caminho.c_str());
-    m_fdEscuta = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_fdEscuta < 0 || bind(m_fdEscuta, reinterpret_cast<sockaddr*>(&end), sizeof end) != 0 ||
-        chmod(m_caminho.c_str(), 0600) != 0 || listen(m_fdEscuta, 128) != 0) {
-        if (m_fdEscuta >= 0) close(m_fdEscuta);
-        m_fdEscuta = -1;
+    m_fdEscuta = CDescritor(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!m_fdEscuta.Aberto() || bind(m_fdEscuta.Fd(), reinterpret_cast<sockaddr*>(&end), sizeof end) != 0 ||
+        chmod(m_caminho.c_str(), 0600) != 0 || listen(m_fdEscuta.Fd(), 128) != 0) {
+        m_fdEscuta.Fecha();
         unlink(m_caminho.c_str());
-        close(m_fdServe);
-        m_fdServe = -1;
+        m_fdServe.Fecha();
         return CO_E_SERVER_EXEC_FAILURE;
     }
-    m_fdAcorda = eventfd(0, EFD_CLOEXEC);
+    m_fdAcorda = CDescritor(eventfd(0, EFD_CLOEXEC));
     return S_OK;
 }
 
 void CZtComServidor::Retoma() {
-    if (m_fdEscuta < 0 || m_aceitacao.joinable()) return;
+    if (!m_fdEscuta.Aberto() || m_aceitacao.joinable()) return;
     m_aceitacao = std::thread([this] { Aceita(); });
 }
 
 void CZtComServidor::Suspende() {
     if (m_aceitacao.joinable()) {
         uint64_t um = 1;
-        (void)!write(m_fdAcorda, &um, sizeof um);
+        (void)!write(m_fdAcorda.Fd(), &um, sizeof um);
         m_aceitacao.join();
     }
-    if (m_fdEscuta >= 0) {
+    if (m_fdEscuta.Aberto()) {
         unlink(m_caminho.c_str());
-        close(m_fdEscuta);
-        m_fdEscuta = -1;
+        m_fdEscuta.Fecha();
     }
-    if (m_fdServe >= 0) {
-        close(m_fdServe);
-        m_fdServe = -1;
-    }
-    if (m_fdAcorda >= 0) {
-        close(m_fdAcorda);
-        m_fdAcorda = -1;
-    }
+    m_fdServe.Fecha();
+    m_fdAcorda.Fecha();
 }
 
 void CZtComServidor::Revoga() {
@@ -184,7 +175,7 @@ void CZtComServidor::Revoga() {
 
 void CZtComServidor::Aceita() {
     for (;;) {
-        pollfd pf[2] = {{m_fdEscuta, POLLIN, 0}, {m_fdAcorda, POLLIN, 0}};
+        pollfd pf[2] = {{m_fdEscuta.Fd(), POLLIN, 0}, {m_fdAcorda.Fd(), POLLIN, 0}};
         int r = poll(pf, 2, -1);
         if (r < 0) {
             if (errno == EINTR) continue;
@@ -192,17 +183,18 @@ void CZtComServidor::Aceita() {
         }
         if (pf[1].revents) return;
         if (!(pf[0].revents & POLLIN)) continue;
-        int fd = accept4(m_fdEscuta, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        CDescritor fd(accept4(m_fdEscuta.Fd(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!fd.Aberto()) continue;
         // Counted before this thread looks for the next one, so a monitor that
         // suspends and then reads the count cannot miss it.
         if (m_trava) m_trava();
         ++m_conexoes;
         try {
-            std::thread([this, fd] { Atende(fd); }).detach();
+            std::thread([this, fd = fd.Fd()] { Atende(fd); }).detach();
+            fd.Solta();   // the thread's now
         } catch (...) {
             // No thread for it: the connection ends as if its client had gone.
-            close(fd);
+            fd.Fecha();
             if (m_destrava) m_destrava();
             std::lock_guard trava(m_mutex);
             if (--m_conexoes == 0) m_cv.notify_all();
@@ -211,6 +203,7 @@ void CZtComServidor::Aceita() {
 }
 
 void CZtComServidor::Atende(int fd) {
+    CDescritor dono(fd);
     std::unique_ptr<IUnknown> obj;
     try {
         Conversa(fd, obj);
@@ -220,7 +213,7 @@ void CZtComServidor::Atende(int fd) {
     // The object goes before the program learns that it may end.
     obj.reset();
     g_clienteRemoto.clear();
-    close(fd);
+    dono.Fecha();
     if (m_destrava) m_destrava();
     std::lock_guard trava(m_mutex);
     if (--m_conexoes == 0) m_cv.notify_all();

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/com/ComBase.h"
+#include "platform/win/Descritor.h"
 
 class CZtComServidor {
 public:
@@ -44,9 +45,9 @@ private:
 
     std::function<void()> m_trava, m_destrava;
     CLSID m_clsid{};
-    int m_fdEscuta = -1;
-    int m_fdServe = -1;
-    int m_fdAcorda = -1;
+    CDescritor m_fdEscuta;
+    CDescritor m_fdServe;
+    CDescritor m_fdAcorda;
     std::string m_caminho;
     std::thread m_aceitacao;
     std::mutex m_mutex;

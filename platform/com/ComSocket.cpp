@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win/Descritor.h"
 #include "platform/win/ZtRoot.h"
 
 namespace {
@@ -157,16 +158,16 @@ int ZtComConectaSocket(const std::string& caminho) {
         return -1;
     }
     std::memcpy(end.sun_path, caminho.c_str(), caminho.size() + 1);
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
+    CDescritor fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.Aberto()) return -1;
     int r;
-    do r = connect(fd, reinterpret_cast<sockaddr*>(&end), sizeof end);
+    do r = connect(fd.Fd(), reinterpret_cast<sockaddr*>(&end), sizeof end);
     while (r < 0 && errno == EINTR);
     if (r != 0) {
         int e = errno;
-        close(fd);
+        fd.Fecha();
         errno = e;
         return -1;
     }
-    return fd;
+    return fd.Solta();
 }

@@ -344,18 +344,17 @@ int ZtComRecebeFd(int canal, ZtComPrazo prazo) {
         const ssize_t k = recvmsg(canal, &m, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
         if (k < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
         if (k < 0) return -1;
-        std::vector<int> fds;
+        std::vector<CDescritor> fds;
         for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
             if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
             const size_t n = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
             for (size_t i = 0; i < n; ++i) {
                 int fd = -1;
                 std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
-                fds.push_back(fd);
+                fds.emplace_back(fd);
             }
         }
-        if (k == 1 && fds.size() == 1 && !(m.msg_flags & MSG_CTRUNC)) return fds[0];
-        for (int fd : fds) close(fd);
+        if (k == 1 && fds.size() == 1 && !(m.msg_flags & MSG_CTRUNC)) return fds[0].Solta();
         return -1;
     }
 }
@@ -394,19 +393,15 @@ int ZtComConectaTcp(const std::string& host, uint16_t porta, ZtComPrazo prazo) {
     if (getaddrinfo(host.c_str(), servico.c_str(), &dicas, &lista) != 0) return -1;
     int fd = -1;
     for (addrinfo* a = lista; a && fd < 0; a = a->ai_next) {
-        int s = socket(a->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (s < 0) continue;
-        int r = connect(s, a->ai_addr, a->ai_addrlen);
-        if (r != 0 && errno == EINPROGRESS && ZtComEsperaFd(s, POLLOUT, prazo)) {
+        CDescritor s(socket(a->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (!s.Aberto()) continue;
+        int r = connect(s.Fd(), a->ai_addr, a->ai_addrlen);
+        if (r != 0 && errno == EINPROGRESS && ZtComEsperaFd(s.Fd(), POLLOUT, prazo)) {
             int e = 0;
             socklen_t n = sizeof e;
-            r = getsockopt(s, SOL_SOCKET, SO_ERROR, &e, &n) == 0 && e == 0 ? 0 : -1;
+            r = getsockopt(s.Fd(), SOL_SOCKET, SO_ERROR, &e, &n) == 0 && e == 0 ? 0 : -1;
         }
-        if (r == 0) {
-            fd = s;
-        } else {
-            close(s);
-        }
+        if (r == 0) fd = s.Solta();
     }
     freeaddrinfo(lista);
     if (fd >= 0) ZtComAjustaTcp(fd);
@@ -428,7 +423,6 @@ CZtComTls::CZtComTls(std::shared_ptr<SSL_CTX> contexto, int fd) : m_contexto(std
 
 CZtComTls::~CZtComTls() {
     if (m_ssl) SSL_free(m_ssl);
-    if (m_fd >= 0) close(m_fd);
 }
 
 bool CZtComTls::DefineHost(const std::string& host) {
@@ -445,7 +439,7 @@ bool CZtComTls::DefineHost(const std::string& host) {
 bool CZtComTls::Espera(int r, ZtComPrazo prazo) {
     const int e = SSL_get_error(m_ssl, r);
     if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
-        if (ZtComEsperaFd(m_fd, e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, prazo)) return true;
+        if (ZtComEsperaFd(m_fd.Fd(), e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, prazo)) return true;
         m_falha = ZtComTlsFalha::Tempo;
         m_motivo = "tempo esgotado";
         return false;
@@ -577,9 +571,7 @@ bool CZtComTls::TerminaSessao(ZtComPrazo prazo) {
 }
 
 int CZtComTls::SoltaFd() {
-    const int fd = m_fd;
-    m_fd = -1;
-    return fd;
+    return m_fd.Solta();
 }
 
 bool CZtComTls::EnviaQuadro(const void* dados, size_t n, ZtComPrazo prazo) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/com/ComSocket.h"
+#include "platform/win/Descritor.h"
 
 typedef struct ssl_st SSL;
 typedef struct ssl_ctx_st SSL_CTX;
@@ -84,7 +85,7 @@ public:
     // The peer's certificate checked again against `contexto`'s authority
     // and revocation list (a client's); the reason when it no longer passes.
     bool ParAindaValido(SSL_CTX* contexto, std::string* motivo) const;
-    int Fd() const { return m_fd; }
+    int Fd() const { return m_fd.Fd(); }
     SSL* Ssl() const { return m_ssl; }
 
 private:
@@ -95,7 +96,7 @@ private:
 
     std::shared_ptr<SSL_CTX> m_contexto;
     SSL* m_ssl = nullptr;
-    int m_fd = -1;
+    CDescritor m_fd;
     std::vector<uint8_t> m_buf;
     size_t m_ini = 0, m_fim = 0;
     ZtComTlsFalha m_falha = ZtComTlsFalha::Nenhuma;

@@ -5,6 +5,8 @@
 
 #include <random>
 
+#include "platform/win/Descritor.h"
+
 namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
@@ -74,10 +76,10 @@ bool TextoParaGuid(const std::string& texto, GUID* guid) {
 GUID NovoGuid() {
     GUID g{};
     bool lido = false;
-    int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        lido = read(fd, &g, sizeof g) == static_cast<ssize_t>(sizeof g);
-        close(fd);
+    CDescritor fd(open("/dev/urandom", O_RDONLY | O_CLOEXEC));
+    if (fd.Aberto()) {
+        lido = read(fd.Fd(), &g, sizeof g) == static_cast<ssize_t>(sizeof g);
+        fd.Fecha();
     }
     if (!lido) {
         std::random_device rd;

@@ -56,8 +56,6 @@ CZtComServicoAtivacao::CZtComServicoAtivacao(ZtComConfiguracaoRemota cfg, uint32
     : m_cfg(std::move(cfg)), m_maxConexoes(maxConexoes), m_maxPorEndereco(std::max(1u, maxConexoes / 8)) {}
 
 CZtComServicoAtivacao::~CZtComServicoAtivacao() {
-    if (m_fdEscuta >= 0) close(m_fdEscuta);
-    if (m_fdAcorda >= 0) close(m_fdAcorda);
 }
 
 void CZtComServicoAtivacao::Log(const std::string& linha) {
@@ -138,49 +136,49 @@ bool CZtComServicoAtivacao::Inicia(std::string* erro) {
         *erro = "endereço inválido: " + m_cfg.endereco;
         return false;
     }
-    int fd = socket(lista->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    CDescritor fd(socket(lista->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
     int um = 1;
-    if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &um, sizeof um);
+    if (fd.Aberto()) setsockopt(fd.Fd(), SOL_SOCKET, SO_REUSEADDR, &um, sizeof um);
     // The longest queue the system allows: a peer that opens connections as
     // fast as it can must not fill it (the kernel then drops everyone's
     // connection attempts) before the refusals empty it.
-    if (fd < 0 || bind(fd, lista->ai_addr, lista->ai_addrlen) != 0 || listen(fd, SOMAXCONN) != 0) {
+    if (!fd.Aberto() || bind(fd.Fd(), lista->ai_addr, lista->ai_addrlen) != 0 || listen(fd.Fd(), SOMAXCONN) != 0) {
         *erro = "não foi possível ouvir em " + m_cfg.endereco + ":" + porta + ": " + std::strerror(errno);
-        if (fd >= 0) close(fd);
+        fd.Fecha();
         freeaddrinfo(lista);
         return false;
     }
     freeaddrinfo(lista);
     sockaddr_storage end{};
     socklen_t n = sizeof end;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&end), &n);
+    getsockname(fd.Fd(), reinterpret_cast<sockaddr*>(&end), &n);
     m_porta = ntohs(end.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&end)->sin6_port
                                               : reinterpret_cast<sockaddr_in*>(&end)->sin_port);
-    m_fdEscuta = fd;
-    m_fdAcorda = eventfd(0, EFD_CLOEXEC);
+    m_fdEscuta = std::move(fd);
+    m_fdAcorda = CDescritor(eventfd(0, EFD_CLOEXEC));
     return true;
 }
 
 void CZtComServicoAtivacao::Para() {
     uint64_t um = 1;
-    if (m_fdAcorda >= 0) (void)!write(m_fdAcorda, &um, sizeof um);
+    if (m_fdAcorda.Aberto()) (void)!write(m_fdAcorda.Fd(), &um, sizeof um);
 }
 
 void CZtComServicoAtivacao::Serve() {
     for (;;) {
-        pollfd pf[2] = {{m_fdEscuta, POLLIN, 0}, {m_fdAcorda, POLLIN, 0}};
+        pollfd pf[2] = {{m_fdEscuta.Fd(), POLLIN, 0}, {m_fdAcorda.Fd(), POLLIN, 0}};
         // Wakes once a second to write the counts of the minutes that ended.
         int r = poll(pf, 2, 1000);
         ContaRecusas(false);
         if (r == 0 || (r < 0 && errno == EINTR)) continue;
         if (r < 0 || pf[1].revents) break;
-        int fd = accept4(m_fdEscuta, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
+        CDescritor fd(accept4(m_fdEscuta.Fd(), nullptr, nullptr, SOCK_CLOEXEC));
+        if (!fd.Aberto()) {
             // Out of descriptors: give the connections a moment to end.
             if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
-        const std::string par = ZtComEnderecoPar(fd);
+        const std::string par = ZtComEnderecoPar(fd.Fd());
         const std::string endereco = EnderecoDe(par);
         const char* excesso = nullptr;
         {
@@ -197,17 +195,18 @@ void CZtComServicoAtivacao::Serve() {
             if (excesso && it != m_porEndereco.end() && it->second == 0) m_porEndereco.erase(it);
         }
         if (excesso) {
-            close(fd);
+            fd.Fecha();
             LogRecusa(par, "recusada ", excesso);
             continue;
         }
         try {
-            std::thread([this, fd, par, endereco] {
+            std::thread([this, fd = fd.Fd(), par, endereco] {
                 Atende(fd, par);
                 Termina(endereco);
             }).detach();
+            fd.Solta();   // the thread's now
         } catch (...) {
-            close(fd);
+            fd.Fecha();
             Termina(endereco);
         }
     }
@@ -215,15 +214,16 @@ void CZtComServicoAtivacao::Serve() {
 }
 
 void CZtComServicoAtivacao::Atende(int fd, const std::string& par) {
+    CDescritor dono(fd);
     ZtComAjustaTcp(fd);
     std::string erro;
     std::shared_ptr<SSL_CTX> contexto = ZtComContextoServico(m_cfg, &erro);
     if (!contexto) {
         LogRecusa(par, "recusada ", ": " + erro);
-        close(fd);
+        dono.Fecha();
         return;
     }
-    CZtComTls tls(contexto, fd);
+    CZtComTls tls(contexto, dono.Solta());
     if (!tls.Handshake(true, ZtComPrazoEm(m_cfg.esperaHandshakeMs))) {
         LogRecusa(par, "recusada ", ": " + tls.Motivo());
         Despede(fd);
@@ -265,6 +265,7 @@ void CZtComServicoAtivacao::Atende(int fd, const std::string& par) {
     }
     int fdLocal = -1;
     HRESULT hr = ZtComConectaServidorLocal(clsid, iid, &cliente, &fdLocal);
+    CDescritor local(fdLocal);
     // Logged before the answer, so the line is there once the client has it.
     if (FAILED(hr)) {
         char codigo[16];
@@ -283,11 +284,11 @@ void CZtComServicoAtivacao::Atende(int fd, const std::string& par) {
     // straight from the client to the server.
     if (!tls.TerminaSessao(ZtComPrazoEm(m_cfg.esperaHandshakeMs))) {
         Log("ativação de " + classe + " para " + quem + " desfeita: a sessão não terminou (" + tls.Motivo() + ")");
-        close(fdLocal);
+        local.Fecha();
         return;
     }
-    const int fdTcp = tls.SoltaFd();
-    if (!ZtComEnviaFd(fdLocal, fdTcp)) Log("ativação de " + classe + " para " + quem + " desfeita: o servidor saiu");
-    close(fdTcp);
-    close(fdLocal);
+    CDescritor tcp(tls.SoltaFd());
+    if (!ZtComEnviaFd(local.Fd(), tcp.Fd())) Log("ativação de " + classe + " para " + quem + " desfeita: o servidor saiu");
+    tcp.Fecha();
+    local.Fecha();
 }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/com/ComTls.h"
+#include "platform/win/Descritor.h"
 
 class CZtComServicoAtivacao {
 public:
@@ -66,8 +67,8 @@ private:
     std::map<std::string, Recusas> m_recusas;       // by address and reason
     uint64_t m_recusasSemRegistro = 0;              // refusals past the table's size, counted only
     Relogio::time_point m_inicioSemRegistro{};      // since when they are counted
-    int m_fdEscuta = -1;
-    int m_fdAcorda = -1;
+    CDescritor m_fdEscuta;
+    CDescritor m_fdAcorda;
     uint16_t m_porta = 0;
     std::atomic<uint32_t> m_conexoes{0};
     std::function<void(const std::string&)> m_log;

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/com/ComRemoto.h"
+#include "platform/win/Descritor.h"
 #include "platform/win/Registry.h"
 #include "platform/win/System.h"
 
@@ -135,11 +136,13 @@ HRESULT PingServidor(const std::string& host, std::string* saida) {
     if (!HostSimples(host)) return E_INVALIDARG;
     int tubo[2];
     if (pipe2(tubo, O_CLOEXEC) != 0) return HRESULT_FROM_WIN32(Win32ErrorFromErrno(errno));
+    // The child's copies are never destroyed: it leaves by exec or _exit.
+    CDescritor leitura(tubo[0]), escrita(tubo[1]);
     pid_t pid = fork();
     if (pid < 0) {
         int e = errno;
-        close(tubo[0]);
-        close(tubo[1]);
+        leitura.Fecha();
+        escrita.Fecha();
         return HRESULT_FROM_WIN32(Win32ErrorFromErrno(e));
     }
     if (pid == 0) {
@@ -150,16 +153,16 @@ HRESULT PingServidor(const std::string& host, std::string* saida) {
         execvp("ping", argv);
         _exit(127);
     }
-    close(tubo[1]);
+    escrita.Fecha();
     std::string texto;
     char buf[4096];
     for (;;) {
-        ssize_t k = read(tubo[0], buf, sizeof buf);
+        ssize_t k = read(leitura.Fd(), buf, sizeof buf);
         if (k < 0 && errno == EINTR) continue;
         if (k <= 0) break;
         texto.append(buf, static_cast<size_t>(k));
     }
-    close(tubo[0]);
+    leitura.Fecha();
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -149,19 +149,18 @@ SharedFile::~SharedFile() {
     Close();
 }
 
-SharedFile::SharedFile(SharedFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+SharedFile::SharedFile(SharedFile&& other) noexcept : m_fd(std::move(other.m_fd)) {}
 
 SharedFile& SharedFile::operator=(SharedFile&& other) noexcept {
     if (this != &other) {
         Close();
-        m_fd = std::exchange(other.m_fd, -1);
+        m_fd = std::move(other.m_fd);
     }
     return *this;
 }
 
 void SharedFile::Close() {
-    if (m_fd >= 0) close(m_fd);   // releases this open's sharing bytes
-    m_fd = -1;
+    m_fd.Fecha();   // releases this open's sharing bytes
 }
 
 SharedFile SharedFile::Open(const std::string& path, DWORD access, DWORD share, DWORD creation, DWORD* error) {
@@ -206,7 +205,7 @@ SharedFile SharedFile::Open(const std::string& path, DWORD access, DWORD share, 
     if (fd < 0) return fail(OpenError(path, errno));
 
     SharedFile file;
-    file.m_fd = fd;
+    file.m_fd = CDescritor(fd);
     struct stat st {};
     if (fstat(fd, &st) != 0) return fail(Win32ErrorFromErrno(errno));
     if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);   // a folder is no file to open

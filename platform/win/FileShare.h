@@ -4,6 +4,7 @@
 // when the holder dies.
 #include <string>
 
+#include "platform/win/Descritor.h"
 #include "platform/win/WinTypes.h"
 
 #define GENERIC_READ 0x80000000u
@@ -36,10 +37,10 @@ public:
     static SharedFile Open(const std::string& path, DWORD access, DWORD share, DWORD creation,
                            DWORD* error = nullptr);
 
-    bool valid() const { return m_fd >= 0; }
-    int fd() const { return m_fd; }
+    bool valid() const { return m_fd.Aberto(); }
+    int fd() const { return m_fd.Fd(); }
     void Close();
 
 private:
-    int m_fd = -1;
+    CDescritor m_fd;
 };

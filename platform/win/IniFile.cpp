@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/win/Brancos.h"
+#include "platform/win/Descritor.h"
 #include "platform/win/Registry.h"
 #include "platform/win/System.h"
 
@@ -86,8 +87,8 @@ Line ParseLine(std::string text) {
 
 // Reads the file; a missing file reads as empty. False on any other failure.
 bool Load(LPCSTR fileName, IniText* ini) {
-    const int fd = open(fileName, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    CDescritor fd(open(fileName, O_RDONLY | O_CLOEXEC));
+    if (!fd.Aberto()) {
         if (errno == ENOENT) return true;
         SetLastError(Win32ErrorFromErrno(errno));
         return false;
@@ -95,17 +96,16 @@ bool Load(LPCSTR fileName, IniText* ini) {
     std::string data;
     char buf[65536];
     for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
+        const ssize_t n = read(fd.Fd(), buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             SetLastError(Win32ErrorFromErrno(errno));
-            close(fd);
             return false;
         }
         if (n == 0) break;
         data.append(buf, static_cast<size_t>(n));
     }
-    close(fd);
+    fd.Fecha();
     ini->exists = true;
     if (data.starts_with("\xEF\xBB\xBF")) {
         ini->bom = true;
@@ -189,13 +189,13 @@ std::string TargetPath(LPCSTR fileName) {
 bool WriteAtomically(LPCSTR fileName, const std::string& data) {
     const std::string target = TargetPath(fileName);
     std::string tmp = target + ".XXXXXX";
-    const int fd = mkstemp(tmp.data());
-    if (fd < 0) {
+    CDescritor fd(mkstemp(tmp.data()));
+    if (!fd.Aberto()) {
         SetLastError(Win32ErrorFromErrno(errno));
         return false;
     }
     auto fail = [&](int err) {
-        close(fd);
+        fd.Fecha();
         unlink(tmp.c_str());
         SetLastError(Win32ErrorFromErrno(err));
         return false;
@@ -205,16 +205,16 @@ bool WriteAtomically(LPCSTR fileName, const std::string& data) {
     // process's umask is never touched: other threads create files meanwhile.
     mode_t mode = 0600;
     if (stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    if (fchmod(fd, mode) != 0) return fail(errno);
+    if (fchmod(fd.Fd(), mode) != 0) return fail(errno);
     size_t done = 0;
     while (done < data.size()) {
-        const ssize_t n = write(fd, data.data() + done, data.size() - done);
+        const ssize_t n = write(fd.Fd(), data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return fail(errno);
         done += static_cast<size_t>(n);
     }
-    if (fsync(fd) != 0) return fail(errno);
-    if (close(fd) != 0) {
+    if (fsync(fd.Fd()) != 0) return fail(errno);
+    if (!fd.Fecha()) {
         const int err = errno;
         unlink(tmp.c_str());
         SetLastError(Win32ErrorFromErrno(err));
@@ -237,19 +237,17 @@ public:
     explicit FolderLock(const std::string& file) {
         const size_t slash = file.rfind('/');
         const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
-        m_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_fd < 0) return;
-        while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        m_fd = CDescritor(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!m_fd.Aberto()) return;
+        while (flock(m_fd.Fd(), LOCK_EX) != 0 && errno == EINTR) {
         }
     }
-    ~FolderLock() {
-        if (m_fd >= 0) close(m_fd);   // closing releases the lock
-    }
+    // m_fd's close releases the lock.
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
 private:
-    int m_fd = -1;
+    CDescritor m_fd;
 };
 
 // A name or value that would break out of its own line (or a key holding '=',

@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/win/Descritor.h"
 #include "platform/win/ZtRoot.h"
 
 extern char** environ;
@@ -198,14 +199,14 @@ private:
 // it the store still works, only without remembered answers.
 bool Store::MapCounter() {
     const std::string path = m_path + "-gen";
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    CDescritor fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+    if (!fd.Aberto()) return false;
     struct stat st {};
-    bool ok = fstat(fd, &st) == 0;
+    bool ok = fstat(fd.Fd(), &st) == 0;
     // A file shorter than the counter was never bumped, so growing it loses nothing.
-    if (ok && st.st_size < static_cast<off_t>(sizeof(uint64_t))) ok = ftruncate(fd, sizeof(uint64_t)) == 0;
-    void* p = ok ? mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
-    close(fd);
+    if (ok && st.st_size < static_cast<off_t>(sizeof(uint64_t))) ok = ftruncate(fd.Fd(), sizeof(uint64_t)) == 0;
+    void* p = ok ? mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd.Fd(), 0) : MAP_FAILED;
+    fd.Fecha();
     if (p == MAP_FAILED) return false;
     m_counter = static_cast<uint64_t*>(p);
     m_seen = std::atomic_ref<uint64_t>(*m_counter).load(std::memory_order_acquire);

@@ -15,6 +15,7 @@
 #include "foundation/registry/Aplicativo.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/Modulos.h"
+#include "platform/win/Descritor.h"
 #include "platform/win/IniFile.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/front/VendaroArquivoPAF.h"
@@ -127,14 +128,14 @@ bool InstalaArquivosPAF(const fs::path& dados, const std::string& pastaProgramas
 
 // A new file of mode 0600 with the content; false when it exists or fails.
 bool GravaPrivado(const std::string& caminho, const std::string& conteudo, std::string* erro) {
-    const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    CDescritor fd(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!fd.Aberto()) {
         *erro = "não foi possível criar " + caminho;
         return false;
     }
-    const bool ok = ::write(fd, conteudo.data(), conteudo.size()) == static_cast<ssize_t>(conteudo.size()) &&
-                    ::fchmod(fd, 0600) == 0;
-    ::close(fd);
+    const bool ok = ::write(fd.Fd(), conteudo.data(), conteudo.size()) == static_cast<ssize_t>(conteudo.size()) &&
+                    ::fchmod(fd.Fd(), 0600) == 0;
+    fd.Fecha();
     if (!ok) {
         ::unlink(caminho.c_str());
         *erro = "não foi possível gravar " + caminho;

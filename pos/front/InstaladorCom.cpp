@@ -22,6 +22,7 @@
 #include "platform/com/ComRemoto.h"
 #include "platform/com/ComTls.h"
 #include "platform/com/Guid.h"
+#include "platform/win/Descritor.h"
 #include "platform/win/Registry.h"
 #include "platform/win/ZtRoot.h"
 
@@ -60,10 +61,10 @@ bool EnderecoDesteComputador(const std::string& endereco, std::string* erro) {
         *erro = "endereço inválido para o serviço de ativação: " + endereco + " (um endereço IP deste computador)";
         return false;
     }
-    const int fd = socket(end.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&end), tamanho) == 0;
+    CDescritor fd(socket(end.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const bool ok = fd.Aberto() && bind(fd.Fd(), reinterpret_cast<sockaddr*>(&end), tamanho) == 0;
     const int causa = errno;
-    if (fd >= 0) close(fd);
+    fd.Fecha();
     if (!ok)
         *erro = "o endereço " + endereco + " não é deste computador: " + std::strerror(causa);
     return ok;

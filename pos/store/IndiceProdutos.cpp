@@ -95,8 +95,7 @@ std::string ZtChaveCodigoProduto(const std::string& codigo) { return ParaMaiuscu
 CZTIndiceProdutos::~CZTIndiceProdutos() { Libera(); }
 
 void CZTIndiceProdutos::Libera() {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
+    m_fd.Fecha();
     m_construido.clear();
     m_tamanhoDados = 0;
     m_pronto = false;
@@ -104,11 +103,11 @@ void CZTIndiceProdutos::Libera() {
 
 bool CZTIndiceProdutos::Le(uint64_t posicao, void* destino, size_t n) const {
     if (!m_pronto || posicao + n > m_tamanhoDados) return false;
-    if (m_fd < 0) {
+    if (!m_fd.Aberto()) {
         std::memcpy(destino, m_construido.data() + posicao, n);
         return true;
     }
-    return ::pread(m_fd, destino, n, static_cast<off_t>(posicao)) == static_cast<ssize_t>(n);
+    return ::pread(m_fd.Fd(), destino, n, static_cast<off_t>(posicao)) == static_cast<ssize_t>(n);
 }
 
 bool CZTIndiceProdutos::Prepara(const std::string& caminhoProdutos, const ZtIdentidadeArquivo& identidade,
@@ -142,17 +141,15 @@ bool IndiceValido(const Cabecalho& c, uint64_t tamanho, const ZtIdentidadeArquiv
 bool CZTIndiceProdutos::Mapeia(const std::string& caminhoIndice, const ZtIdentidadeArquivo& identidade) {
     // Read with a few small reads per lookup: mapping and unmapping the whole
     // index would cost more than the lookup itself.
-    const int fd = ::open(caminhoIndice.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    CDescritor fd(::open(caminhoIndice.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Aberto()) return false;
     struct stat st {};
     Cabecalho c{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        ::pread(fd, &c, sizeof c, 0) != static_cast<ssize_t>(sizeof c) ||
-        !IndiceValido(c, static_cast<uint64_t>(st.st_size), identidade)) {
-        ::close(fd);
+    if (::fstat(fd.Fd(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::pread(fd.Fd(), &c, sizeof c, 0) != static_cast<ssize_t>(sizeof c) ||
+        !IndiceValido(c, static_cast<uint64_t>(st.st_size), identidade))
         return false;
-    }
-    m_fd = fd;
+    m_fd = std::move(fd);
     m_tamanhoDados = static_cast<uint64_t>(st.st_size);
     m_pronto = true;
     return true;
@@ -215,15 +212,16 @@ bool CZTIndiceProdutos::Constroi(const std::string& caminhoIndice, const ZtIdent
     static std::atomic<unsigned> contador{0};
     const std::string temporario =
         caminhoIndice + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(contador.fetch_add(1));
-    const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return true;
+    CDescritor fd(::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!fd.Aberto()) return true;
     size_t escrito = 0;
     while (escrito < m_construido.size()) {
-        const ssize_t k = ::write(fd, m_construido.data() + escrito, m_construido.size() - escrito);
+        const ssize_t k = ::write(fd.Fd(), m_construido.data() + escrito, m_construido.size() - escrito);
         if (k <= 0) break;
         escrito += static_cast<size_t>(k);
     }
-    const bool ok = escrito == m_construido.size() && ::close(fd) == 0;
+    // A failed write skips this close: fd closes on the way out.
+    const bool ok = escrito == m_construido.size() && fd.Fecha();
     if (!ok || ::rename(temporario.c_str(), caminhoIndice.c_str()) != 0) ::unlink(temporario.c_str());
     return true;
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/Descritor.h"
+
 class CZTArqEx;
 
 struct ZtIdentidadeArquivo {
@@ -64,7 +66,7 @@ private:
     // Reads `n` bytes at `posicao` of the index in use; false past its end.
     bool Le(uint64_t posicao, void* destino, size_t n) const;
 
-    int m_fd = -1;                             // the index file read, or
+    CDescritor m_fd;                           // the index file read, or
     std::vector<unsigned char> m_construido;   // the tables built by this call
     uint64_t m_tamanhoDados = 0;
     bool m_pronto = false;

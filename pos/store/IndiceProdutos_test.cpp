@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/files/testing/FalhaDeGravacao.h"
+#include "platform/testing/DescritoresAbertos.h"
 #include "pos/store/IndiceProdutos.h"
 #include "pos/store/testing/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
@@ -130,6 +132,20 @@ TEST_F(IndiceProdutos, IndiceEstragadoDaAsRespostasDaVarredura) {
         EXPECT_EQ(PorCodigo("c"), (Resposta{true, 3, "tres"}));
         EXPECT_EQ(PorPonteiro(2), (Resposta{true, 2, "dois"}));
     }
+}
+
+// An index that cannot be written (the disk refuses it) still answers from
+// memory, and its half-written file is neither left nor kept open.
+TEST_F(IndiceProdutos, IndiceQueNaoSeGravaNaoFicaAberto) {
+    Substitui({Produto(1, "A", "um"), Produto(2, "B", "dois")});
+    const std::string temporario = Caminho(ARQ_DPL_PRODUTOS) + ".IDX.tmp";
+    {
+        CFalhaDeGravacao falha;
+        ASSERT_TRUE(falha.Ativa());
+        EXPECT_EQ(PorPonteiro(2), (Resposta{true, 2, "dois"}));   // builds the index
+    }
+    EXPECT_FALSE(fs::exists(Caminho(ARQ_DPL_PRODUTOS) + ".IDX"));
+    EXPECT_EQ(DescritoresAbertos(temporario), 0u);
 }
 
 // Another process replaces file 20 over and over, alternating two versions;

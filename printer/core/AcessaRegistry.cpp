@@ -12,6 +12,7 @@
 #include "foundation/files/ApagaArquivo.h"
 #include "foundation/registry/Caminhos.h"
 #include "foundation/text/Texto.h"
+#include "platform/win/Descritor.h"
 #include "platform/win/Profile.h"
 #include "platform/win/System.h"
 #include "platform/win/ZtRoot.h"
@@ -95,10 +96,10 @@ EscolhaRede EscolheRede(char rede) {
 // Written under another name and renamed, so the manager never reads half a request.
 bool GravaPedido(const std::string& caminho, const std::string& conteudo) {
     const std::string temporario = caminho + ".tmp";
-    const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = ::write(fd, conteudo.data(), conteudo.size()) == static_cast<ssize_t>(conteudo.size());
-    ok = ::close(fd) == 0 && ok;
+    CDescritor fd(::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!fd.Aberto()) return false;
+    bool ok = ::write(fd.Fd(), conteudo.data(), conteudo.size()) == static_cast<ssize_t>(conteudo.size());
+    ok = fd.Fecha() && ok;
     if (ok) ok = std::rename(temporario.c_str(), caminho.c_str()) == 0;
     if (!ok) ApagaArquivo(temporario);
     return ok;
@@ -213,9 +214,9 @@ std::string CAcessaRegistry::RecuperaTEFRegistry(std::string nome, char rede) {
         const EscolhaRede escolha = EscolheRede(rede);
         const std::string resposta = escolha.indice < 0 ? kDiretoriosPadrao[7] : pastas[escolha.indice + 1];
         const std::string arquivo = ConcatenaCaminho(PastaTEFLocal(resposta), kArquivoPedido);
-        const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            ::close(fd);
+        CDescritor fd(::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC));
+        if (fd.Aberto()) {
+            fd.Fecha();
             valor = "1";
         }
     }

@@ -14,6 +14,7 @@
 #include "foundation/files/ZTArqMarca.h"
 #include "foundation/registry/Aplicativo.h"
 #include "platform/com/ComServidor.h"
+#include "platform/win/Descritor.h"
 #include "servers/master/TabrinNomesArquivos.h"
 
 namespace {
@@ -152,11 +153,10 @@ void CMestreBase::AnexaLinhaLog(const std::string& caminho, const char* formato,
     // A client of another computer is named by its certificate.
     const std::string cliente = ZtComClienteRemoto();
     const std::string linha = std::string(prefixo) + (cliente.empty() ? "" : "[" + cliente + "] ") + mensagem + "\r\n";
-    const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    const ssize_t escrito = ::write(fd, linha.data(), linha.size());
+    const CDescritor fd(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    if (!fd.Aberto()) return;
+    const ssize_t escrito = ::write(fd.Fd(), linha.data(), linha.size());
     (void)escrito;
-    ::close(fd);
 }
 
 void CMestreBase::GeraDigestMD5(const char* texto, char* saida33) const {

@@ -250,21 +250,17 @@ void CriaPastas(const std::string& pasta) {
 // a link or no folder.
 int AbrePastaRelatorio(const std::string& raiz, const std::string& empresa, const std::vector<std::string>& pastas) {
     CriaPastas(raiz);
-    int fd = ::open(raiz.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    if (::mkdirat(fd, empresa.c_str(), 0700) != 0 && errno != EEXIST) {
-        ::close(fd);
-        return -1;
-    }
+    CDescritor fd(::open(raiz.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Aberto()) return -1;
+    if (::mkdirat(fd.Fd(), empresa.c_str(), 0700) != 0 && errno != EEXIST) return -1;
     std::vector<std::string> caminho{empresa};
     caminho.insert(caminho.end(), pastas.begin(), pastas.end());
     for (const std::string& parte : caminho) {
-        const int proximo = ::openat(fd, parte.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        ::close(fd);
-        if (proximo < 0) return -1;
-        fd = proximo;
+        // The folder above is closed once the next one is open.
+        fd = CDescritor(::openat(fd.Fd(), parte.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.Aberto()) return -1;
     }
-    return fd;
+    return fd.Solta();
 }
 
 HRESULT HResultErrno(int erro) { return HRESULT_FROM_WIN32(Win32ErrorFromErrno(erro)); }
@@ -326,9 +322,6 @@ class CLinhasGuardadas {
 public:
     explicit CLinhasGuardadas(size_t memoria)
         : m_bloco(std::clamp<size_t>(memoria / kBlocosNaMemoria, 64, size_t(1) << 20)) {}
-    ~CLinhasGuardadas() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
     CLinhasGuardadas(const CLinhasGuardadas&) = delete;
     CLinhasGuardadas& operator=(const CLinhasGuardadas&) = delete;
 
@@ -354,7 +347,7 @@ public:
             lido.resize(tamanho);
             size_t feito = 0;
             while (feito < tamanho) {
-                const ssize_t n = ::pread(m_fd, lido.data() + feito, tamanho - feito, de + static_cast<off_t>(feito));
+                const ssize_t n = ::pread(m_fd.Fd(), lido.data() + feito, tamanho - feito, de + static_cast<off_t>(feito));
                 if (n < 0 && errno == EINTR) continue;
                 if (n <= 0) {
                     m_erro = n < 0 ? errno : EIO;
@@ -404,16 +397,16 @@ private:
     // The blocks held go to the end of the file; their memory is kept for
     // the next ones.
     void Derrama() {
-        if (m_fd < 0) {
+        if (!m_fd.Aberto()) {
             const std::string pasta = PegaDiretorioTemporario();
-            m_fd = ::open(pasta.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
-            if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+            m_fd = CDescritor(::open(pasta.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600));
+            if (!m_fd.Aberto() && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
                 // A file system without unnamed files: a new file of its own, unlinked at once.
                 std::string modelo = pasta + "FelvorXXXXXX";
-                m_fd = ::mkostemp(modelo.data(), O_CLOEXEC);
-                if (m_fd >= 0) ::unlink(modelo.c_str());
+                m_fd = CDescritor(::mkostemp(modelo.data(), O_CLOEXEC));
+                if (m_fd.Aberto()) ::unlink(modelo.c_str());
             }
-            if (m_fd < 0) {
+            if (!m_fd.Aberto()) {
                 m_erro = errno;
                 return;
             }
@@ -421,7 +414,7 @@ private:
         for (std::string& bloco : m_blocos) {
             size_t feito = 0;
             while (feito < bloco.size()) {
-                const ssize_t n = ::write(m_fd, bloco.data() + feito, bloco.size() - feito);
+                const ssize_t n = ::write(m_fd.Fd(), bloco.data() + feito, bloco.size() - feito);
                 if (n < 0 && errno == EINTR) continue;
                 if (n <= 0) {
                     m_erro = n < 0 ? errno : EIO;
@@ -440,7 +433,7 @@ private:
     std::vector<std::string> m_blocos;   // held, after those in the file
     std::vector<std::string> m_livres;   // memory of blocks written out
     std::vector<size_t> m_derramados;    // the sizes of the blocks in the file, in order
-    int m_fd = -1;
+    CDescritor m_fd;
     mutable int m_erro = 0;
 };
 
@@ -484,16 +477,16 @@ HRESULT CMontaRelatorio::Inicializa(const std::string& empresa, uint16_t, int32_
     if (FAILED(hr)) return hr;
     const std::string nome = partes.back();
     partes.pop_back();
-    const int pasta = AbrePastaRelatorio(raiz, empresa, partes);
-    if (pasta < 0) return E_INVALIDARG;
+    CDescritor pasta(AbrePastaRelatorio(raiz, empresa, partes));
+    if (!pasta.Aberto()) return E_INVALIDARG;
     // The file itself may be new or a plain file; a link or a folder there is refused.
     struct stat st {};
-    if (::fstatat(pasta, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) {
-        ::close(pasta);
+    if (::fstatat(pasta.Fd(), nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) {
+        pasta.Fecha();
         m_catalogo = CCatalogoCampos();
         return E_INVALIDARG;
     }
-    m_pasta = pasta;
+    m_pasta = std::move(pasta);
     m_nomeArquivo = nome;
     m_arquivo = pastaEmpresa;
     for (const std::string& p : partes) m_arquivo += p + "/";
@@ -512,8 +505,7 @@ void CMontaRelatorio::Finaliza() {
     m_nomeRelatorio.clear();
     m_arquivo.clear();
     m_nomeArquivo.clear();
-    if (m_pasta >= 0) ::close(m_pasta);
-    m_pasta = -1;
+    m_pasta.Fecha();
     m_inicio = m_fim = 0;
     m_temPeriodo = false;
     m_anoQuatro = true;
@@ -960,7 +952,7 @@ HRESULT CMontaRelatorio::GeraRelatorio() {
     // Without a QGuiApplication the program cannot draw a PDF.
     if (formato == Formato::pdf && !PdfDisponivel()) return E_UNEXPECTED;
     // The document goes to the file as it is laid out, a block at a time.
-    hr = GravaAtomico(m_pasta, m_nomeArquivo, [&](CSaidaRelatorio& saida) {
+    hr = GravaAtomico(m_pasta.Fd(), m_nomeArquivo, [&](CSaidaRelatorio& saida) {
         if (formato == Formato::pdf)
             Pdf(saida);
         else if (formato == Formato::csv)

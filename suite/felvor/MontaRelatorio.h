@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "foundation/dates/DMA.h"
+#include "platform/win/Descritor.h"
 #include "platform/win/WinTypes.h"
 #include "suite/felvor/CatalogoCampos.h"
 
@@ -169,7 +170,7 @@ private:
     std::string m_nomeRelatorio;
     std::string m_arquivo;   // the full path, for the caller's log
     std::string m_nomeArquivo;   // its last component, in m_pasta
-    int m_pasta = -1;            // the open folder the file goes to
+    CDescritor m_pasta;          // the open folder the file goes to
     std::function<void(const std::string&)> m_avisoGravado;
     DMA m_inicio = 0;
     DMA m_fim = 0;

@@ -14,6 +14,7 @@
 
 #include "foundation/files/testing/FalhaDeGravacao.h"
 #include "foundation/registry/ZTRegistry.h"
+#include "platform/testing/DescritoresAbertos.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/ZtRoot.h"
 #include "suite/felvor/testing/LeCsv.h"
@@ -454,16 +455,7 @@ TEST_F(MontaRelatorioTeste, FalhaDeGravacaoDeixaOArquivoAntigo) {
 }
 
 // Files of the installation's temporary folder this process holds open.
-size_t TemporariosAbertos() {
-    const std::string tmp = ZtPath("tmp/");
-    size_t n = 0;
-    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
-        std::error_code ec;
-        const std::string alvo = fs::read_symlink(e.path(), ec).string();
-        if (!ec && alvo.compare(0, tmp.size(), tmp) == 0) ++n;
-    }
-    return n;
-}
+size_t TemporariosAbertos() { return DescritoresAbertos(ZtPath("tmp/")); }
 
 // 64-bit FNV-1a of the bytes: the documents below are compared by digest.
 uint64_t Resumo(const std::string& s) {

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "platform/win/Descritor.h"
 #include "platform/win/Registry.h"
 #include "platform/win/System.h"
 
@@ -21,7 +22,7 @@ namespace {
 constexpr char kENQ = 0x05, kSTX = 0x02, kETX = 0x03;
 
 struct Porta {
-    int fd = -1;
+    CDescritor fd;
     std::string dispositivo;
     unsigned esperaMs = kKesbanEsperaPadrao;
 };
@@ -94,10 +95,7 @@ bool InicializaBalanca() { return true; }
 
 bool FinalizaBalanca() {
     std::scoped_lock trava(g_mutex);
-    for (Porta* porta : g_portas) {
-        if (porta->fd >= 0) close(porta->fd);
-        delete porta;
-    }
+    for (Porta* porta : g_portas) delete porta;
     g_portas.clear();
     return true;
 }
@@ -118,12 +116,12 @@ bool AbrePortaSerial(void** handle, int porta, int baud, int bitsDados, int pari
     const std::string dispositivo = SerialDeviceForCom(nome);
     if (porta <= 0 || dispositivo.empty()) return Falha(mensagem, "Porta " + nome + " não encontrada");
 
-    const int fd = open(dispositivo.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    CDescritor fd(open(dispositivo.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.Aberto())
         return Falha(mensagem, "Não foi possível abrir a porta " + nome + " (" + dispositivo + "): " + std::strerror(errno));
     termios t{};
-    if (!isatty(fd) || tcgetattr(fd, &t) != 0) {
-        close(fd);
+    if (!isatty(fd.Fd()) || tcgetattr(fd.Fd(), &t) != 0) {
+        fd.Fecha();
         return Falha(mensagem, "A porta " + nome + " (" + dispositivo + ") não é uma porta serial");
     }
     cfmakeraw(&t);
@@ -137,14 +135,14 @@ bool AbrePortaSerial(void** handle, int porta, int baud, int bitsDados, int pari
     t.c_cc[VTIME] = 0;
     cfsetispeed(&t, velocidade);
     cfsetospeed(&t, velocidade);
-    if (tcsetattr(fd, TCSANOW, &t) != 0) {
+    if (tcsetattr(fd.Fd(), TCSANOW, &t) != 0) {
         const int erro = errno;
-        close(fd);
+        fd.Fecha();
         return Falha(mensagem, "Não foi possível configurar a porta " + nome + ": " + std::strerror(erro));
     }
-    tcflush(fd, TCIOFLUSH);
+    tcflush(fd.Fd(), TCIOFLUSH);
 
-    auto* nova = new Porta{fd, dispositivo, EsperaLeitura()};
+    auto* nova = new Porta{std::move(fd), dispositivo, EsperaLeitura()};
     {
         std::scoped_lock trava(g_mutex);
         g_portas.insert(nova);
@@ -160,8 +158,8 @@ bool LeituraBalanca(void* handle, char* peso, char* resposta, char* dispositivo,
     Escreve(dispositivo, porta->dispositivo);
 
     // An answer left over from an earlier request must not pass for this one.
-    tcflush(porta->fd, TCIFLUSH);
-    if (write(porta->fd, &kENQ, 1) != 1) return Falha(mensagem, std::string("Erro ao enviar à balança: ") + std::strerror(errno));
+    tcflush(porta->fd.Fd(), TCIFLUSH);
+    if (write(porta->fd.Fd(), &kENQ, 1) != 1) return Falha(mensagem, std::string("Erro ao enviar à balança: ") + std::strerror(errno));
 
     using Relogio = std::chrono::steady_clock;
     const auto limite = Relogio::now() + std::chrono::milliseconds(porta->esperaMs);
@@ -169,12 +167,12 @@ bool LeituraBalanca(void* handle, char* peso, char* resposta, char* dispositivo,
     while (recebido.find(kETX) == std::string::npos) {
         const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Relogio::now()).count();
         if (resta <= 0) break;
-        pollfd p{porta->fd, POLLIN, 0};
+        pollfd p{porta->fd.Fd(), POLLIN, 0};
         const int n = poll(&p, 1, static_cast<int>(resta));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         char bloco[128];
-        const ssize_t lidos = read(porta->fd, bloco, sizeof bloco);
+        const ssize_t lidos = read(porta->fd.Fd(), bloco, sizeof bloco);
         if (lidos > 0) {
             recebido.append(bloco, static_cast<size_t>(lidos));
         } else if (lidos < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -202,7 +200,6 @@ bool FechaPortaSerial(void* handle) {
     auto* porta = static_cast<Porta*>(handle);
     std::scoped_lock trava(g_mutex);
     if (!porta || g_portas.erase(porta) == 0) return false;
-    if (porta->fd >= 0) close(porta->fd);
-    delete porta;
+    delete porta;   // its port closed with it
     return true;
 }

@@ -15,6 +15,7 @@
 #include "foundation/registry/Caminhos.h"
 #include "foundation/registry/Diretorios.h"
 #include "foundation/text/Modulos.h"
+#include "platform/win/Descritor.h"
 #include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
 #include "suite/nuvrel/Nuvrel.h"
@@ -41,19 +42,16 @@ std::string SeisDigitos(uint32_t n) {
 }
 
 bool SincronizaArquivo(const std::string& caminho) {
-    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    CDescritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd.Aberto()) return false;
+    return ::fsync(fd.Fd()) == 0;
 }
 
 void SincronizaPasta(const std::string& caminho) {
     const std::string pasta = std::filesystem::path(caminho).parent_path().string();
-    const int fd = ::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    CDescritor fd(::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Aberto()) return;
+    ::fsync(fd.Fd());
 }
 
 }  // namespace
@@ -202,19 +200,19 @@ bool CArquivoFiscal::GravaLinhas(const std::vector<std::string>& linhas, const s
 bool CArquivoFiscal::GravaLinhas(const std::string& titulo, const GeradorLinhas& gera, bool* cancelado) {
     if (cancelado) *cancelado = false;
     Descarta();
-    const int fd =
-        ::open(m_temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
-    CSaidaLinhas saida(fd, titulo);
+    CDescritor fd(
+        ::open(m_temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.Aberto()) return false;
+    CSaidaLinhas saida(fd.Fd(), titulo);
     bool ok = false;
     try {
         ok = gera(saida) && saida.Conclui();
     } catch (...) {
-        ::close(fd);
+        fd.Fecha();
         Descarta();
         throw;
     }
-    ::close(fd);
+    fd.Fecha();
     if (!ok) Descarta();
     if (cancelado) *cancelado = saida.Cancelado();
     return ok;

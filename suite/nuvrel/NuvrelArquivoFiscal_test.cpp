@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "foundation/dates/DMA.h"
+#include "platform/testing/DescritoresAbertos.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/ScriptedMessageBox.h"
 #include "suite/nuvrel/Nuvrel.h"
@@ -129,6 +130,16 @@ TEST(RegistrosFiscais, NumeroMaiorQueOCampoNaoViraLinha) {
     EXPECT_THROW(RegistroE2(kEmpresa, {"1", "x", "UN", 1000000000}), std::range_error);
     EXPECT_THROW(RegistroP2(kEmpresa, {"1", "x", "UN", 'A', 'T', 'X', 0, 0}), std::range_error);
     EXPECT_THROW(RegistroTotalFiscal("P9", kEmpresa, 1000000), std::range_error);
+}
+
+// A local file whose records find no memory (the caller's allocation throws)
+// is not left open.
+TEST(ArquivoLocal, EspacoQueFalhaNaoDeixaOArquivoAberto) {
+    ZtTempRoot raiz;
+    const std::string caminho = raiz.path() + "registros.dat";
+    std::ofstream(caminho, std::ios::binary) << std::string(64, 'x');
+    EXPECT_THROW(LeArquivoLocal(caminho, 8, [](size_t) -> void* { throw std::bad_alloc(); }), std::bad_alloc);
+    EXPECT_EQ(DescritoresAbertos(raiz.path()), 0u);
 }
 
 TEST_F(ArquivoFiscal, GravaAssinaERenomeiaSemDeixarTemporario) {

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/files/Descritor.h"
+#include "platform/win/Descritor.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/win/ExcecaoCapturada.h"
 #include "suite/nuvrel/Nuvrel.h"

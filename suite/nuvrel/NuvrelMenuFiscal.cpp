@@ -21,6 +21,7 @@
 #include "foundation/registry/Caminhos.h"
 #include "foundation/registry/Diretorios.h"
 #include "foundation/text/Modulos.h"
+#include "platform/win/Descritor.h"
 #include "platform/win/ExcecaoCapturada.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ZtRoot.h"
@@ -294,27 +295,20 @@ std::string PastaBaseLocal() {
 }
 
 size_t LeArquivoLocal(const std::string& caminho, size_t tamanho, const std::function<void*(size_t)>& espaco) {
-    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
+    CDescritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Aberto()) return 0;
     struct stat st {};
-    if (tamanho == 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return 0;
-    }
+    if (tamanho == 0 || ::fstat(fd.Fd(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
     const size_t quantidade = static_cast<size_t>(st.st_size) / tamanho;
     char* destino = quantidade ? static_cast<char*>(espaco(quantidade)) : nullptr;
     size_t lido = 0;
     while (lido < quantidade * tamanho) {
-        const ssize_t n = ::read(fd, destino + lido, quantidade * tamanho - lido);
+        const ssize_t n = ::read(fd.Fd(), destino + lido, quantidade * tamanho - lido);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return 0;
-        }
+        if (n < 0) return 0;
         if (n == 0) break;   // shorter than when opened
         lido += static_cast<size_t>(n);
     }
-    ::close(fd);
     return lido / tamanho;
 }
 

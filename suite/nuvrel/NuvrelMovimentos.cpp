@@ -28,6 +28,7 @@
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/Modulos.h"
 #include "foundation/text/Texto.h"
+#include "platform/win/Descritor.h"
 #include "platform/win/ZtRoot.h"
 #include "printer/core/Lumeta.h"
 #include "suite/centraldb/BaseCentral.h"
@@ -130,26 +131,26 @@ std::string TotalizadorItem(const REG_DPL_CX_CI& item) {
 // Whole records of `origem` into `destino` (`tamanho` 0: every byte). A
 // missing source leaves no copy.
 bool CopiaInteiros(const std::string& origem, const std::string& destino, size_t tamanho) {
-    const int de = ::open(origem.c_str(), O_RDONLY | O_CLOEXEC);
-    if (de < 0) return errno == ENOENT;
+    CDescritor de(::open(origem.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!de.Aberto()) return errno == ENOENT;
     struct stat st {};
-    bool ok = ::fstat(de, &st) == 0;
-    const int para = ok ? ::open(destino.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600) : -1;
-    ok = ok && para >= 0;
+    bool ok = ::fstat(de.Fd(), &st) == 0;
+    CDescritor para(ok ? ::open(destino.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600) : -1);
+    ok = ok && para.Aberto();
     if (ok) {
         // A record a crash left half written at the end is not part of the file.
         uint64_t falta = static_cast<uint64_t>(st.st_size);
         if (tamanho) falta -= falta % tamanho;
         std::vector<char> bloco(1 << 16);
         while (ok && falta > 0) {
-            const ssize_t n = ::read(de, bloco.data(), std::min<uint64_t>(bloco.size(), falta));
+            const ssize_t n = ::read(de.Fd(), bloco.data(), std::min<uint64_t>(bloco.size(), falta));
             if (n < 0 && errno == EINTR) continue;
-            ok = n > 0 && JQLEscreveTudo(para, std::string(bloco.data(), static_cast<size_t>(n)));
+            ok = n > 0 && JQLEscreveTudo(para.Fd(), std::string(bloco.data(), static_cast<size_t>(n)));
             if (ok) falta -= static_cast<uint64_t>(n);
         }
     }
-    if (para >= 0) ::close(para);
-    ::close(de);
+    para.Fecha();
+    de.Fecha();
     return ok;
 }
 
@@ -162,11 +163,10 @@ void RemoveCopiasAbandonadas(const std::string& pasta) {
     std::error_code ec;
     for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
         if (it->path().filename().string().rfind(kPrefixoCopia, 0) != 0) continue;
-        const int fd = ::open((it->path() / kTravaCopia).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        const bool livre = fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        CDescritor fd(::open((it->path() / kTravaCopia).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        const bool livre = !fd.Aberto() || ::flock(fd.Fd(), LOCK_EX | LOCK_NB) == 0;
         std::error_code ecRemove;
         if (livre) fs::remove_all(it->path(), ecRemove);
-        if (fd >= 0) ::close(fd);
     }
 }
 
@@ -178,11 +178,10 @@ public:
     explicit CAnexo(const std::string& caminho)
         : m_fd(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600)) {
         struct stat st {};
-        if (m_fd < 0 || ::fstat(m_fd, &st) != 0) throw std::runtime_error("cópia não gravada");
+        if (!m_fd.Aberto() || ::fstat(m_fd.Fd(), &st) != 0) throw std::runtime_error("cópia não gravada");
         m_proximo = static_cast<int32_t>(st.st_size / static_cast<off_t>(sizeof(R)));
         if (m_proximo == 0) Acrescenta(R{});
     }
-    ~CAnexo() { ::close(m_fd); }
     CAnexo(const CAnexo&) = delete;
     CAnexo& operator=(const CAnexo&) = delete;
 
@@ -193,12 +192,12 @@ public:
         return m_proximo++;
     }
     void Descarrega() {
-        if (!JQLEscreveTudo(m_fd, m_bloco)) throw std::runtime_error("cópia não gravada");
+        if (!JQLEscreveTudo(m_fd.Fd(), m_bloco)) throw std::runtime_error("cópia não gravada");
         m_bloco.clear();
     }
 
 private:
-    int m_fd;
+    CDescritor m_fd;
     int32_t m_proximo = 0;
     std::string m_bloco;
 };
@@ -212,7 +211,7 @@ public:
     ~CCopiaMovimentos() {
         std::error_code ec;
         if (!m_pasta.empty()) fs::remove_all(m_pasta, ec);
-        if (m_trava >= 0) ::close(m_trava);
+        m_trava.Fecha();
     }
     CCopiaMovimentos(const CCopiaMovimentos&) = delete;
     CCopiaMovimentos& operator=(const CCopiaMovimentos&) = delete;
@@ -228,8 +227,9 @@ public:
         std::string molde = temporaria + kPrefixoCopia + "XXXXXX";
         if (!::mkdtemp(molde.data())) return false;
         m_pasta = molde + "/";
-        m_trava = ::open((m_pasta + kTravaCopia).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (m_trava < 0 || ::flock(m_trava, LOCK_EX | LOCK_NB) != 0) return false;
+        m_trava = CDescritor(
+            ::open((m_pasta + kTravaCopia).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!m_trava.Aberto() || ::flock(m_trava.Fd(), LOCK_EX | LOCK_NB) != 0) return false;
         m_base = pastaBase;
         m_empresa = empresa;
         return CopiaSobTrava(kCupons, sizeof(REG_DPL_CX_CC),
@@ -340,7 +340,7 @@ private:
     }
 
     std::string m_pasta, m_base, m_empresa;
-    int m_trava = -1;
+    CDescritor m_trava;
     std::unordered_map<uint16_t, int32_t> m_primeiroCentral;   // file -> its first central record
 };
 

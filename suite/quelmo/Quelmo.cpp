@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/win/CodePage.h"
+#include "platform/win/Descritor.h"
 #include "platform/win/ZtRoot.h"
 
 namespace {
@@ -17,10 +18,9 @@ namespace {
 void Acrescenta(const char* nome, const std::string& texto) {
     const std::string pasta = ZtPath("log/");
     ::mkdir(pasta.c_str(), 0700);
-    const int fd = ::open((pasta + nome).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    [[maybe_unused]] const ssize_t escritos = ::write(fd, texto.data(), texto.size());
-    ::close(fd);
+    const CDescritor fd(::open((pasta + nome).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+    if (!fd.Aberto()) return;
+    [[maybe_unused]] const ssize_t escritos = ::write(fd.Fd(), texto.data(), texto.size());
 }
 
 }  // namespace

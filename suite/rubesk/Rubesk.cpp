@@ -7,6 +7,7 @@
 
 #include "contracts/bridge/Rostal.h"
 #include "contracts/local/RegistrosDPL.h"
+#include "platform/win/Descritor.h"
 
 void CZTJQBaseEditLogica::Inicializa(const std::string& empresa, uint16_t usuario, uint32_t sessao) {
     m_empresa = empresa;
@@ -65,11 +66,11 @@ std::string CZTJQBaseEditLogica::TextoCampo(const char* campo, size_t tamanho) {
 bool CZTJQBaseEditLogica::LeRegistro(const std::string& arquivo, uint32_t numero, void* registro, size_t tamanho) {
     std::memset(registro, 0, tamanho);
     if (numero == 0 || arquivo.empty()) return false;
-    const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    CDescritor fd(::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Aberto()) return false;
     const ssize_t lidos =
-        ::pread(fd, registro, tamanho, static_cast<off_t>(numero - 1) * static_cast<off_t>(tamanho));
-    ::close(fd);
+        ::pread(fd.Fd(), registro, tamanho, static_cast<off_t>(numero - 1) * static_cast<off_t>(tamanho));
+    fd.Fecha();
     if (lidos != static_cast<ssize_t>(tamanho)) {
         std::memset(registro, 0, tamanho);
         return false;
@@ -80,15 +81,14 @@ bool CZTJQBaseEditLogica::LeRegistro(const std::string& arquivo, uint32_t numero
 std::vector<char> CZTJQBaseEditLogica::LeArquivo(const std::string& arquivo) {
     std::vector<char> bytes;
     if (arquivo.empty()) return bytes;
-    const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return bytes;
+    const CDescritor fd(::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Aberto()) return bytes;
     char bloco[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, bloco, sizeof bloco);
+        const ssize_t n = ::read(fd.Fd(), bloco, sizeof bloco);
         if (n <= 0) break;
         bytes.insert(bytes.end(), bloco, bloco + n);
     }
-    ::close(fd);
     return bytes;
 }
 

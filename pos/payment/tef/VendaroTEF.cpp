@@ -18,6 +18,7 @@
 #include "foundation/errors/ZTMensagem.h"
 #include "foundation/registry/Caminhos.h"
 #include "foundation/text/Texto.h"
+#include "platform/win/Descritor.h"
 #include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/ZtRoot.h"
@@ -338,12 +339,12 @@ bool CVendaroTEF::LeResposta(const std::string& identificacao, bool& comprovante
 
     for (;;) {
         // Present unless the attempt fails for want of the file.
-        const int fd = ::open(m_sArqResposta.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT) {
+        CDescritor fd(::open(m_sArqResposta.c_str(), O_RDWR | O_CLOEXEC));
+        if (!fd.Aberto() && errno == ENOENT) {
             if (!EsperaGerenciador(kPasso, acumulado)) return false;
             continue;
         }
-        if (fd >= 0) ::close(fd);
+        fd.Fecha();
         PontoMorteTEF("resposta");
         if (!CopiaAtomico(m_sArqResposta, m_sArqBackup)) {
             MensagemRetorno(msg261());

@@ -25,11 +25,9 @@ std::string Formata(const char* formato, const std::string& a, int n) {
 bool Existe(const std::string& caminho) { return ::access(caminho.c_str(), F_OK) == 0; }
 
 bool SincronizaPasta(const std::string& pasta) {
-    const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    const CDescritor fd(::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Aberto()) return false;
+    return ::fsync(fd.Fd()) == 0;
 }
 
 bool EscreveTudo(int fd, const void* dados, size_t tamanho) {
@@ -68,16 +66,16 @@ CJornalAtualizacao::CJornalAtualizacao(std::string pasta, std::string sufixo, Lo
 
 CJornalAtualizacao::~CJornalAtualizacao() = default;
 
-int CJornalAtualizacao::CriaTrabalho(const std::string& nome) {
+CDescritor CJornalAtualizacao::CriaTrabalho(const std::string& nome) {
     const std::string trabalho = NomeTrabalho(nome);
     // Created anew, exclusively and without following a link: a link planted
     // under the work file's name is removed, never written through.
     CArquivoTemporario arquivo(m_pasta + nome, 0600, m_pasta + trabalho);
-    const int fd = arquivo.Aberto() ? ::dup(arquivo.Fd()) : -1;
-    if (fd >= 0) arquivo.Solta();
-    if (fd < 0) {
+    CDescritor fd(arquivo.Aberto() ? ::dup(arquivo.Fd()) : -1);
+    if (fd.Aberto()) arquivo.Solta();
+    if (!fd.Aberto()) {
         m_log(Formata("Falha ao abrir arquivo %s. Erro=%d", m_pasta + trabalho, ERRO_ATUALIZA_ABRIR));
-        return -1;
+        return fd;
     }
     m_criados.push_back(trabalho);
     return fd;
@@ -89,9 +87,9 @@ bool CJornalAtualizacao::Escreve(int fd, const std::string& nome, const void* da
     return false;
 }
 
-bool CJornalAtualizacao::Encerra(int fd, const std::string& nome, bool guardaCopia) {
-    const bool ok = ::fsync(fd) == 0;
-    const bool fechou = ::close(fd) == 0;
+bool CJornalAtualizacao::Encerra(CDescritor fd, const std::string& nome, bool guardaCopia) {
+    const bool ok = ::fsync(fd.Fd()) == 0;
+    const bool fechou = fd.Fecha();
     if (!ok || !fechou) {
         m_log(Formata("Falha ao gravar no arquivo %s. Erro=%d", m_pasta + NomeTrabalho(nome), ERRO_ATUALIZA_GRAVAR));
         return false;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/Descritor.h"
+
 class CJornalAtualizacao {
 public:
     // Error numbers of the step (the HRESULT is 0x80040000 | number).
@@ -36,14 +38,14 @@ public:
     // The work-file name of `nome` in this step.
     std::string NomeTrabalho(const std::string& nome) const { return nome + m_sufixo + "-ECF"; }
 
-    // Creates the work file of `nome` (truncating a stray one); -1 on failure
-    // (logged). The descriptor belongs to the caller until Encerra.
-    int CriaTrabalho(const std::string& nome);
+    // Creates the work file of `nome` (truncating a stray one); none open on
+    // failure (logged). The descriptor belongs to the caller until Encerra.
+    CDescritor CriaTrabalho(const std::string& nome);
     // Writes all of `dados`; false on failure (logged, the work file's name).
     bool Escreve(int fd, const std::string& nome, const void* dados, size_t tamanho);
     // fsyncs and closes the work file, and records that it replaces `nome`,
     // keeping the old file as `nome` + suffix when `guardaCopia`.
-    bool Encerra(int fd, const std::string& nome, bool guardaCopia);
+    bool Encerra(CDescritor fd, const std::string& nome, bool guardaCopia);
     // Records a deletion.
     void Apaga(const std::string& nome) { m_apagar.push_back(nome); }
     // Records the master record's work file, put in place last.

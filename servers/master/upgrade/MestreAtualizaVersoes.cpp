@@ -45,13 +45,12 @@ private:
 };
 
 bool LeTudo(const std::string& caminho, std::vector<uint8_t>* dados) {
-    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    const CDescritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Aberto()) return false;
     dados->clear();
     uint8_t bloco[8192];
     ssize_t n;
-    while ((n = ::read(fd, bloco, sizeof bloco)) > 0) dados->insert(dados->end(), bloco, bloco + n);
-    ::close(fd);
+    while ((n = ::read(fd.Fd(), bloco, sizeof bloco)) > 0) dados->insert(dados->end(), bloco, bloco + n);
     return n == 0;
 }
 
@@ -61,22 +60,19 @@ int ConverteArquivo(CJornalAtualizacao& j, const std::string& nome, const Conver
                     const GeraDigestAtualizacao& digest, bool guardaCopia, bool zeroLimpo,
                     const CJornalAtualizacao::Log& log) {
     const std::string caminho = j.Pasta() + nome;
-    const int origem = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
-    if (origem < 0) {
+    CDescritor origem(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!origem.Aberto()) {
         log("Falha ao abrir arquivo " + caminho + ". Erro=" + std::to_string(CJornalAtualizacao::ERRO_ATUALIZA_ABRIR));
         return CJornalAtualizacao::ERRO_ATUALIZA_ABRIR;
     }
     struct stat st {};
-    if (::fstat(origem, &st) != 0 || st.st_size % c.tamanhoAntigo != 0) {
-        ::close(origem);
+    if (::fstat(origem.Fd(), &st) != 0 || st.st_size % c.tamanhoAntigo != 0) {
+        origem.Fecha();
         log("Falha ao ler do arquivo " + caminho + ". Erro=" + std::to_string(CJornalAtualizacao::ERRO_ATUALIZA_TAMANHO));
         return CJornalAtualizacao::ERRO_ATUALIZA_TAMANHO;
     }
-    const int destino = j.CriaTrabalho(nome);
-    if (destino < 0) {
-        ::close(origem);
-        return CJornalAtualizacao::ERRO_ATUALIZA_ABRIR;
-    }
+    CDescritor destino = j.CriaTrabalho(nome);
+    if (!destino.Aberto()) return CJornalAtualizacao::ERRO_ATUALIZA_ABRIR;
     const size_t antigo = static_cast<size_t>(c.tamanhoAntigo), novo = static_cast<size_t>(c.tamanhoNovo);
     const size_t porBloco = std::max<size_t>(1, kBlocoLeitura / antigo);
     std::vector<uint8_t> entrada(porBloco * antigo), saida(porBloco * novo);
@@ -85,7 +81,7 @@ int ConverteArquivo(CJornalAtualizacao& j, const std::string& nome, const Conver
     size_t guardados = 0;
     int erro = 0;
     for (;;) {
-        ssize_t n = ::read(origem, entrada.data() + guardados, entrada.size() - guardados);
+        ssize_t n = ::read(origem.Fd(), entrada.data() + guardados, entrada.size() - guardados);
         if (n < 0) {
             log("Falha ao ler do arquivo " + caminho + ". Erro=" + std::to_string(CJornalAtualizacao::ERRO_ATUALIZA_LER));
             erro = CJornalAtualizacao::ERRO_ATUALIZA_LER;
@@ -105,19 +101,16 @@ int ConverteArquivo(CJornalAtualizacao& j, const std::string& nome, const Conver
             }
         }
         if (erro != 0) break;
-        if (inteiros > 0 && !j.Escreve(destino, nome, saida.data(), inteiros * novo)) {
+        if (inteiros > 0 && !j.Escreve(destino.Fd(), nome, saida.data(), inteiros * novo)) {
             erro = CJornalAtualizacao::ERRO_ATUALIZA_GRAVAR;
             break;
         }
         guardados = 0;
         if (n == 0) break;
     }
-    ::close(origem);
-    if (erro != 0) {
-        ::close(destino);
-        return erro;
-    }
-    return j.Encerra(destino, nome, guardaCopia) ? 0 : CJornalAtualizacao::ERRO_ATUALIZA_GRAVAR;
+    origem.Fecha();
+    if (erro != 0) return erro;
+    return j.Encerra(std::move(destino), nome, guardaCopia) ? 0 : CJornalAtualizacao::ERRO_ATUALIZA_GRAVAR;
 }
 
 int ConvertePadrao(CJornalAtualizacao& j, const std::string& padrao, const ConversaoRegistro& c,
@@ -150,18 +143,18 @@ int DivideLogCOO(CJornalAtualizacao& j, const CJornalAtualizacao::Log& log) {
     const std::vector<std::string> nomes = ListaArquivosPadrao(j.Pasta(), kLogCOO, true);
     if (nomes.empty()) return 0;   // nothing to split
     const std::string caminho = j.Pasta() + nomes.front();
-    const int origem = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+    CDescritor origem(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
-    if (origem < 0 || ::fstat(origem, &st) != 0 || st.st_size % kTamanhoLogV2 != 0) {
-        if (origem >= 0) ::close(origem);
+    if (!origem.Aberto() || ::fstat(origem.Fd(), &st) != 0 || st.st_size % kTamanhoLogV2 != 0) {
+        origem.Fecha();
         log("Falha ao abrir o arquivo " + caminho + ". Erro=" + std::to_string(CJornalAtualizacao::ERRO_ATUALIZA_TAMANHO));
         return CJornalAtualizacao::ERRO_ATUALIZA_TAMANHO;
     }
-    std::map<uint16_t, std::pair<std::string, int>> meses;
+    std::map<uint16_t, std::pair<std::string, CDescritor>> meses;
     int erro = 0;
     uint8_t registro[kTamanhoLogV2];
     for (int32_t pos = 0;; ++pos) {
-        const ssize_t n = ::read(origem, registro, sizeof registro);
+        const ssize_t n = ::read(origem.Fd(), registro, sizeof registro);
         if (n == 0) break;
         if (n != kTamanhoLogV2) {
             erro = CJornalAtualizacao::ERRO_ATUALIZA_LER;
@@ -175,12 +168,13 @@ int DivideLogCOO(CJornalAtualizacao& j, const CJornalAtualizacao::Log& log) {
         auto it = meses.find(ma);
         if (it == meses.end()) {
             const std::string nome = CTabrinNomesArquivos::NomeArquivoMes(ma, "LCOO");
-            const int fd = j.CriaTrabalho(nome);
-            if (fd < 0) {
+            CDescritor trabalho = j.CriaTrabalho(nome);
+            if (!trabalho.Aberto()) {
                 erro = CJornalAtualizacao::ERRO_ATUALIZA_ABRIR;
                 break;
             }
-            it = meses.emplace(ma, std::make_pair(nome, fd)).first;
+            it = meses.emplace(ma, std::make_pair(nome, std::move(trabalho))).first;
+            const int fd = it->second.second.Fd();
             std::vector<uint8_t> antes;
             if (!LeTudo(j.Pasta() + nome, &antes) || antes.empty()) antes.assign(kTamanhoLogV2, 0);
             if (!j.Escreve(fd, nome, antes.data(), antes.size())) {
@@ -188,16 +182,16 @@ int DivideLogCOO(CJornalAtualizacao& j, const CJornalAtualizacao::Log& log) {
                 break;
             }
         }
-        if (!j.Escreve(it->second.second, it->second.first, registro, sizeof registro)) {
+        if (!j.Escreve(it->second.second.Fd(), it->second.first, registro, sizeof registro)) {
             erro = CJornalAtualizacao::ERRO_ATUALIZA_GRAVAR;
             break;
         }
     }
-    ::close(origem);
+    origem.Fecha();
     for (auto& [ma, arquivo] : meses) {
         if (erro != 0) {
-            ::close(arquivo.second);
-        } else if (!j.Encerra(arquivo.second, arquivo.first, false)) {
+            arquivo.second.Fecha();
+        } else if (!j.Encerra(std::move(arquivo.second), arquivo.first, false)) {
             erro = CJornalAtualizacao::ERRO_ATUALIZA_GRAVAR;
         }
     }
@@ -233,13 +227,13 @@ static HRESULT PassoAtualizacao(CMestreBase& base, uint16_t de,
         std::memcpy(mestre.data(), &nova, 2);
         // The first step keeps only record 0 of the master file.
         const size_t tamanho = de == 1 ? static_cast<size_t>(kTamanhoMestreDisco) : mestre.size();
-        const int fd = j.CriaTrabalho(kMestre);
-        if (fd < 0) {
+        CDescritor fd = j.CriaTrabalho(kMestre);
+        if (!fd.Aberto()) {
             r = CJornalAtualizacao::ERRO_ATUALIZA_ABRIR;
-        } else if (!j.Escreve(fd, kMestre, mestre.data(), tamanho)) {
-            ::close(fd);
+        } else if (!j.Escreve(fd.Fd(), kMestre, mestre.data(), tamanho)) {
+            fd.Fecha();
             r = CJornalAtualizacao::ERRO_ATUALIZA_GRAVAR;
-        } else if (!j.Encerra(fd, kMestre, de == 1)) {
+        } else if (!j.Encerra(std::move(fd), kMestre, de == 1)) {
             r = CJornalAtualizacao::ERRO_ATUALIZA_GRAVAR;
         }
         j.Mestre(kMestre);

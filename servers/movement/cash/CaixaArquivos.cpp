@@ -12,6 +12,7 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/registry/Caminhos.h"
 #include "foundation/registry/Diretorios.h"
+#include "platform/win/Descritor.h"
 
 namespace {
 constexpr int32_t kModuloTovra = 12;
@@ -130,17 +131,17 @@ int CJQArqCupomPisCofins::GravaPar(const void* dois, int* posicao) {
     }
     m_arquivo.LimpaCache();
     const std::string& caminho = m_arquivo.GetCaminho();
-    const int fd = ::open(caminho.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) return ZTARQ_ERRO_POSICIONAR;
+    CDescritor fd(::open(caminho.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    if (!fd.Aberto()) return ZTARQ_ERRO_POSICIONAR;
     struct stat st {};
-    int r = ::fstat(fd, &st) == 0 ? 0 : ZTARQ_ERRO_POSICIONAR;
+    int r = ::fstat(fd.Fd(), &st) == 0 ? 0 : ZTARQ_ERRO_POSICIONAR;
     // A partial record that a crash left at the end is cut off first (record
     // 0 stays whole).
     const off_t limite = std::max<off_t>((st.st_size / 44) * 44, 44);
-    if (r == 0 && limite != st.st_size && ::ftruncate(fd, limite) != 0) r = ZTARQ_ERRO_POSICIONAR;
-    if (r == 0 && ::write(fd, dois, 88) != 88) r = ZTARQ_ERRO_HARDWARE;
-    const off_t fim = r == 0 ? ::lseek(fd, 0, SEEK_CUR) : -1;
-    ::close(fd);
+    if (r == 0 && limite != st.st_size && ::ftruncate(fd.Fd(), limite) != 0) r = ZTARQ_ERRO_POSICIONAR;
+    if (r == 0 && ::write(fd.Fd(), dois, 88) != 88) r = ZTARQ_ERRO_HARDWARE;
+    const off_t fim = r == 0 ? ::lseek(fd.Fd(), 0, SEEK_CUR) : -1;
+    fd.Fecha();
     if (r != 0) return r;
     if (fim < 88 || fim % 44 != 0) return ZTARQ_ERRO_POSICIONAR;
     *posicao = static_cast<int>((fim - 88) / 44);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/win/Descritor.h"
 #include "servers/movement/cash/CaixaArquivos.h"
 
 namespace {
@@ -31,22 +32,14 @@ uint64_t g_lidos = 0;
 
 uint64_t Chave(uint32_t coo, uint16_t ecf) { return (static_cast<uint64_t>(coo) << 16) | ecf; }
 
-// Closes the descriptor whatever path leaves the scope.
-struct Descritor {
-    int fd;
-    ~Descritor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 }  // namespace
 
 bool CIndiceCOO::Procura(const std::string& caminho, uint32_t coo, uint16_t ecf, uint32_t* posicao) {
     *posicao = 0;
-    Descritor d{::open(caminho.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (d.fd < 0) return false;
+    const CDescritor d(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!d.Aberto()) return false;
     struct stat st {};
-    if (::fstat(d.fd, &st) != 0) return false;
+    if (::fstat(d.Fd(), &st) != 0) return false;
     // Only whole records count; record 0 is the file's zero record.
     const int64_t registros = st.st_size / kTamanho > 0 ? st.st_size / kTamanho - 1 : 0;
 
@@ -66,7 +59,7 @@ bool CIndiceCOO::Procura(const std::string& caminho, uint32_t coo, uint16_t ecf,
     while (ix.registros < registros) {
         const int64_t primeiro = ix.registros + 1;
         const int64_t n = std::min(kBloco, registros - ix.registros);
-        const ssize_t lido = ::pread(d.fd, bloco.data(), static_cast<size_t>(n * kTamanho), primeiro * kTamanho);
+        const ssize_t lido = ::pread(d.Fd(), bloco.data(), static_cast<size_t>(n * kTamanho), primeiro * kTamanho);
         if (lido != n * kTamanho) {
             g_indices.erase(it);
             return false;

@@ -1,4 +1,4 @@
-#include "foundation/files/Descritor.h"
+#include "platform/win/Descritor.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
