@@ -542,6 +542,16 @@ DMA TimestampParaDMA(const char* texto, uint32_t* hora) {
     return MontaDMA(dia, mes, yy);
 }
 
+DMA Time32ParaDMA(int32_t tempo) {
+    const time_t t = tempo;
+    struct tm local {};
+    if (!localtime_r(&t, &local)) return 0;
+    const int ano = local.tm_year + 1900;
+    if (ano < 1927 || ano > 2026) return 0;
+    return MontaDMA(static_cast<uint16_t>(local.tm_mday), static_cast<uint16_t>(local.tm_mon + 1),
+                    static_cast<uint16_t>(ano));
+}
+
 int64_t DMAParaTime(DMA dma) {
     if (!DMAValido(dma)) return 0;
     uint16_t dia, mes, ano;
@@ -553,6 +563,11 @@ int64_t DMAParaTime(DMA dma) {
     local.tm_isdst = -1;
     const time_t t = mktime(&local);
     return t == static_cast<time_t>(-1) ? 0 : static_cast<int64_t>(t);
+}
+
+int32_t DMAParaTime32(DMA dma) {
+    const int64_t t = DMAParaTime(dma);
+    return t >= INT32_MIN && t <= INT32_MAX ? static_cast<int32_t>(t) : 0;
 }
 
 void FormataMAAno2(uint16_t ma, char* buffer) {

@@ -153,8 +153,10 @@ void MesAlternativoParaTexto(uint32_t mes, char* buffer);      // MM/YYYY, 8 byt
 // "YYYY-MM-DD hh:mm:ss": the day, and the time hhmmss through `hora` (when
 // given and the text is longer than 17 characters).
 DMA TimestampParaDMA(const char* texto, uint32_t* hora = nullptr);
-// A day to its local midnight (seconds since 1970).
+// A time value (seconds since 1970) to its local day, and a day to its local midnight.
+DMA Time32ParaDMA(int32_t tempo);
 int64_t DMAParaTime(DMA dma);
+int32_t DMAParaTime32(DMA dma);
 
 // Month texts MM/YY, and a day of the alternate count (1 = 1 January 1850)
 // as DD/MM/YYYY; buffers of 8 and 11 bytes.
