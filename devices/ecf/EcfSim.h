@@ -184,7 +184,6 @@ public:
     EcfState& State() { return m_st; }
     const EcfState& State() const { return m_st; }
     Clock Now() const { return m_now; }
-    Brand GetBrand() const { return m_brand; }
 
     // Fiscal day.
     EcfErr OpenDay(int64_t supply, const std::string& form);
@@ -355,7 +354,6 @@ std::string Trim(const std::string& text);
 std::string Upper(const std::string& text);
 std::string Cut(const std::string& text, size_t n);
 std::string PadRight(const std::string& text, size_t n);
-std::string PadLeft(const std::string& text, size_t n);
 // Reads a number text: with a comma it has its own decimals; else implied decimals.
 // Answers the value scaled to `scale` decimals, or nothing when it is not a number.
 std::optional<int64_t> ParseAmount(const std::string& text, int implied, int scale);

@@ -76,12 +76,6 @@ std::string PadRight(const std::string& text, size_t n) {
     return s;
 }
 
-std::string PadLeft(const std::string& text, size_t n) {
-    std::string s = Cut(text, n);
-    s.insert(0, n - s.size(), ' ');
-    return s;
-}
-
 std::optional<int64_t> ParseInt(const std::string& text) {
     std::string t = Trim(text);
     if (t.empty()) return std::nullopt;

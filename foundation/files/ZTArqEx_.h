@@ -23,7 +23,6 @@ public:
     // Both return the previous value; the extension gets its leading '.'.
     std::string SetExtensao(const std::string& extensao);
     std::string SetPasta(const std::string& pasta);
-    const std::string& GetExtensao() const { return m_extensao; }
     const std::string& GetPasta() const { return m_pasta; }
     virtual std::string GetPrefixo() const = 0;
 

@@ -8,9 +8,6 @@
 #include "platform/win/Registry.h"
 #include "platform/win/WinTypes.h"
 
-// The suite's own key under HKLM and HKCU.
-inline constexpr const char* kChaveZTRezoruvi = "SOFTWARE\\ZT Rezoruvi\\";
-
 class CZTRegistry {
 public:
     CZTRegistry();

@@ -104,7 +104,6 @@ bool Letra(char c, char maiuscula) { return MaiusculaCP1252(static_cast<unsigned
 }  // namespace
 
 unsigned char MaiusculaCP1252(unsigned char c) { return T().maiuscula[c]; }
-unsigned char MinusculaCP1252(unsigned char c) { return T().minuscula[c]; }
 std::string ParaMaiusculas(const std::string& texto) { return TraduzStr(texto, T().maiuscula); }
 std::string ParaMinusculas(const std::string& texto) { return TraduzStr(texto, T().minuscula); }
 

@@ -15,7 +15,6 @@
 
 // Case of a Windows-1252 byte (accented letters included).
 unsigned char MaiusculaCP1252(unsigned char c);
-unsigned char MinusculaCP1252(unsigned char c);
 std::string ParaMaiusculas(const std::string& texto);
 std::string ParaMinusculas(const std::string& texto);
 bool IguaisSemCaixa(const std::string& a, const std::string& b);

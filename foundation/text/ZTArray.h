@@ -35,8 +35,6 @@ public:
         VerificaLimite(indice);
         return std::vector<T>::at(static_cast<size_t>(indice));
     }
-    T& GetAt(int32_t indice) { return (*this)[indice]; }
-    const T& GetAt(int32_t indice) const { return (*this)[indice]; }
 
     int32_t GetSize() const { return static_cast<int32_t>(std::vector<T>::size()); }
     int32_t Add(ARG_T elemento) {

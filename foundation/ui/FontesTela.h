@@ -3,4 +3,3 @@
 // dialogs: family and height in pixels.
 inline constexpr const char* kFamiliaFonteTela = "Arial";
 inline constexpr int kAlturaFonteGrande = 40;   // the first (large) display font
-inline constexpr int kAlturaFonteMedia = 25;    // the second display font

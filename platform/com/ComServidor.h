@@ -34,9 +34,6 @@ public:
     // Suspende, then waits for every connection to end.
     void Revoga();
 
-    // Connections whose threads still run.
-    int Conexoes() const { return m_conexoes; }
-
 private:
     void Aceita();
     void Atende(int fd);

@@ -86,7 +86,6 @@ public:
     // and revocation list (a client's); the reason when it no longer passes.
     bool ParAindaValido(SSL_CTX* contexto, std::string* motivo) const;
     int Fd() const { return m_fd.Fd(); }
-    SSL* Ssl() const { return m_ssl; }
 
 private:
     // After an OpenSSL call returned `r`: waits for what it needs, within the

@@ -36,10 +36,6 @@ public:
     // Where the log lines go (default: stderr).
     void DefineLog(std::function<void(const std::string&)> log) { m_log = std::move(log); }
 
-    // Connections one peer address may have in activation at once: an
-    // eighth of the whole, so one peer never takes the slots of the others.
-    uint32_t MaxPorEndereco() const { return m_maxPorEndereco; }
-
 private:
     using Relogio = std::chrono::steady_clock;
     // Refusals seen from one address for one reason within a minute.
@@ -61,6 +57,8 @@ private:
 
     ZtComConfiguracaoRemota m_cfg;
     uint32_t m_maxConexoes;
+    // Connections one peer address may have in activation at once: an
+    // eighth of the whole, so one peer never takes the slots of the others.
     uint32_t m_maxPorEndereco;
     std::mutex m_mutexPares;
     std::map<std::string, uint32_t> m_porEndereco;  // connections in activation per address

@@ -130,7 +130,6 @@ HRESULT DecimalDeInteiro(int64_t v, DECIMAL* out) {
 struct U192 {
     uint64_t p[3] = {0, 0, 0};
     bool Cabe96() const { return p[2] == 0 && (p[1] >> 32) == 0; }
-    bool EhZero() const { return p[0] == 0 && p[1] == 0 && p[2] == 0; }
     unsigned DivideDez() {
         u128 resto = 0;
         for (int i = 2; i >= 0; --i) {
@@ -264,7 +263,6 @@ HRESULT VarCyFromDec(const DECIMAL* in, CY* out) {
 // ---------------------------------------------------------------- decimal
 
 HRESULT VarDecFromI2(SHORT in, DECIMAL* out) { return DecimalDeInteiro(in, out); }
-HRESULT VarDecFromI4(LONG in, DECIMAL* out) { return DecimalDeInteiro(in, out); }
 
 HRESULT VarDecFromCy(CY in, DECIMAL* out) {
     if (!out) return E_POINTER;

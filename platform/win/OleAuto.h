@@ -32,7 +32,6 @@ HRESULT VarCyFromDec(const DECIMAL* in, CY* out);
 
 // Into the 96-bit decimal.
 HRESULT VarDecFromI2(SHORT in, DECIMAL* out);
-HRESULT VarDecFromI4(LONG in, DECIMAL* out);
 HRESULT VarDecFromCy(CY in, DECIMAL* out);
 HRESULT VarDecFromR8(double in, DECIMAL* out);   // rounded to 15 significant digits
 HRESULT VarDecMul(const DECIMAL* left, const DECIMAL* right, DECIMAL* result);

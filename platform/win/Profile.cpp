@@ -49,7 +49,6 @@ public:
     Key& operator=(const Key&) = delete;
     HKEY* out() { return &m_key; }
     HKEY get() const { return m_key; }
-    explicit operator bool() const { return m_key != nullptr; }
 
 private:
     HKEY m_key = nullptr;

@@ -28,7 +28,6 @@ public:
     // and ends (the outermost hands the copy back).
     void Entra();
     void Sai();
-    bool EmOperacao() const { return m_operacoes > 0; }
 
     HWND GetJanela() override { return m_janela; }
     CVendaEmCurso& GetVenda() override;

@@ -32,8 +32,6 @@ public:
     int32_t Altura() const { return m_altura; }
     // The palette's entries as 0xRRGGBB; empty when the bitmap has none.
     const std::vector<uint32_t>& Paleta() const { return m_paleta; }
-    // The packed bitmap: header, colour table and pixels.
-    const std::vector<uint8_t>& Dib() const { return m_dib; }
 
     // Copies the pixels into the destination rectangle from the source
     // rectangle of the bitmap; nothing when no bitmap is loaded.
@@ -42,7 +40,7 @@ public:
     void RealizaPaleta(QPainter& pintor) const;
 
 private:
-    std::vector<uint8_t> m_dib;
+    std::vector<uint8_t> m_dib;   // the packed bitmap: header, colour table and pixels
     std::vector<uint32_t> m_paleta;
     int32_t m_largura = 0;
     int32_t m_altura = 0;

@@ -106,7 +106,6 @@ CVendaroApp::~CVendaroApp() {
 CVendaroApp* CVendaroApp::GetAtual() { return Atual(); }
 
 void CVendaroApp::Encerra(int codigo) {
-    m_encerrado = true;
     m_ambiente->Encerra(codigo);
 }
 

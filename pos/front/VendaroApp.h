@@ -61,15 +61,13 @@ public:
     CVendaroApp(const CVendaroApp&) = delete;
     CVendaroApp& operator=(const CVendaroApp&) = delete;
 
-    // The start-up; false ends the program. When it ended the program
-    // (Encerra returned in a test), Encerrado() tells so with its code.
+    // The start-up; false ends the program.
     virtual bool InitInstance(int argc, const char* const* argv);
     virtual int ExitInstance();
     void OnAppAbout();
 
     CZTAppInfo* GetAppInfo() { return &m_appInfo; }
     CAmbienteVendaro& Ambiente() { return *m_ambiente; }
-    bool Encerrado() const { return m_encerrado; }
 
     // The one application object of the program (null outside its life).
     static CVendaroApp* GetAtual();
@@ -84,7 +82,6 @@ private:
 
     std::shared_ptr<CAmbienteVendaro> m_ambiente;
     CZTAppInfo m_appInfo;
-    bool m_encerrado = false;
     CVendaroApp* m_anterior = nullptr;
 };
 

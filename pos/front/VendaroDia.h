@@ -92,13 +92,12 @@ public:
     // read, else the dialog's result.
     int Executa();
     void OnOK() override;
-    // Whether this dialog opened the day on the printer (its OK then only
-    // retries the opening cash).
-    bool AbriuDia() const { return m_abriuDia; }
 
 private:
     CVendaroFormViewLogica& m_vista;
     ExecutaDialogoDia m_executa;
+    // Whether this dialog opened the day on the printer (its OK then only
+    // retries the opening cash).
     bool m_abriuDia = false;
 };
 

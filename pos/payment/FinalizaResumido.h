@@ -55,10 +55,8 @@ public:
 
     int64_t Valor(ETipoResumido tipo) const { return m_valores[static_cast<int>(tipo)]; }
     int64_t TotalPagar() const { return m_totalPagar; }
-    int64_t TotalPago() const { return m_totalPago; }
     int64_t Falta() const { return m_falta; }
     int64_t Troco() const { return m_troco; }
-    const REG_DPL_FORMAPGTO& FormaCartao() const { return m_formaCartao; }
 
     // Colours of the value texts (0xRRGGBB) by control; -1 for the default.
     static int32_t CorTexto(int controle);

@@ -24,7 +24,6 @@ struct CVendaEmCurso {
     bool limiteCreditoAvisado = false;
     WORD preVenda = 0;                            // 1 when the coupon comes from a pre-sale
     int32_t numeroPreVenda = 0;
-    std::vector<BYTE> registroPreVenda = std::vector<BYTE>(608);
     WORD diaEmissaoPreVenda = 0;
     WORD acaoPainel = 0;                          // control panel: 1 cancel an item, 2 cancel the coupon
     WORD itemCancelar = 0;

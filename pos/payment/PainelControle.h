@@ -43,8 +43,6 @@ public:
     void OnClose();
     void Conclui(bool confirmado);
 
-    int PaginaAtual() const { return m_pagina; }
-    bool Concluido() const { return m_concluido; }
     IJanelaPainel& Janela() { return m_janela; }
     IVendaroTelaVenda& Tela() { return m_tela; }
 

@@ -45,11 +45,6 @@ public:
     const std::string& GetTexto() const { return m_texto; }
     void SetTexto(const std::string& texto) { m_texto = texto; }
 
-    // Charges tied to the instalment: the till never sets them; they stay 0
-    // and take part in no computation.
-    CZTCurrencyEx GetValorEncargos() const { return m_valorEncargos; }
-    uint8_t GetFlagsEncargos() const { return m_flagsEncargos; }
-
     CErroCondicaoPagto GetErro() const { return m_erro; }
 
 private:
@@ -63,6 +58,8 @@ private:
     DMA m_vencimento = 0;
     uint16_t m_formaPagamento = 0;
     std::string m_texto;
+    // Charges tied to the instalment: the till never sets them; they stay 0
+    // and take part in no computation.
     CZTCurrencyEx m_valorEncargos;
     uint8_t m_flagsEncargos = 0;
     CErroCondicaoPagto m_erro;

@@ -35,7 +35,6 @@ public:
     bool OnOK();
     void OnCancelar();
 
-    bool ModoItem() const { return m_modoItem; }
     // "A cancellable coupon exists": open, or the last document a fiscal coupon.
     bool CupomCancelavel() const { return m_cupomCancelavel; }
 

@@ -56,7 +56,6 @@ public:
     bool OnOK();
     void OnCancel();
 
-    int ParcelaAtual() const { return m_parcela; }
     int ChequeAtual() const { return m_cheque; }
     const std::vector<std::vector<std::string>>& LinhasCheques() const { return m_linhasCheques; }
 

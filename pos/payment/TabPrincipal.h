@@ -41,8 +41,6 @@ public:
     std::vector<std::vector<std::string>> OnAtualizar();
     void OnCancel();
 
-    bool DisponivelPositivo() const { return m_disponivelPositivo; }
-    bool ParcialPositivo() const { return m_parcialPositivo; }
     // Text colour of a control (0xRRGGBB), -1 for the default.
     int32_t CorTexto(int controle) const;
 

@@ -114,10 +114,8 @@ bool CZTIndiceProdutos::Prepara(const std::string& caminhoProdutos, const ZtIden
                                 CZTArqEx& aberto) {
     Libera();
     m_identidade = identidade;
-    m_reconstruido = false;
     const std::string caminhoIndice = ZtCaminhoIndiceProdutos(caminhoProdutos);
     if (Mapeia(caminhoIndice, identidade)) return true;
-    m_reconstruido = true;
     return Constroi(caminhoIndice, identidade, aberto);
 }
 

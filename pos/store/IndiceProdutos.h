@@ -54,9 +54,6 @@ public:
     ZtRespostaIndice ProcuraPonteiro(uint32_t ponteiro, int32_t* registro) const;
     ZtRespostaIndice ProcuraCodigo(const std::string& chave, int32_t* registro) const;
 
-    // True when the last Prepara had to build the index.
-    bool Reconstruido() const { return m_reconstruido; }
-
 private:
     bool Mapeia(const std::string& caminhoIndice, const ZtIdentidadeArquivo& identidade);
     bool Constroi(const std::string& caminhoIndice, const ZtIdentidadeArquivo& identidade, CZTArqEx& aberto);
@@ -70,7 +67,6 @@ private:
     std::vector<unsigned char> m_construido;   // the tables built by this call
     uint64_t m_tamanhoDados = 0;
     bool m_pronto = false;
-    bool m_reconstruido = false;
 };
 
 // Whether the product lookups use the index (on by default). Off, they scan

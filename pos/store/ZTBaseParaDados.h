@@ -11,7 +11,6 @@ public:
     void Copiar(const TZTBaseParaDados& origem) {
         if (&origem != this) OnCopiar(origem);
     }
-    bool Igual(const TZTBaseParaDados& outro) const { return OnIgual(outro); }
 
     // The run-time class the data objects report (they declare none of their own).
     virtual const char* GetRuntimeClass() const { return "TZTBaseParaDados"; }

@@ -58,7 +58,6 @@ public:
     void Fecha();
 
     const std::string& GetTexto() const { return m_texto; }
-    DWORD GetPeriodo() const { return m_periodo; }
     bool EstaVisivel() const { return m_janela != nullptr; }
 
 private:

@@ -23,7 +23,6 @@ public:
     LONG Lock();
     // Takes one away; at zero marks activity and wakes the monitor.
     LONG Unlock();
-    LONG GetLockCount() const { return m_lockCount; }
 
     // Starts the monitor thread; false when it cannot.
     bool IniciaMonitor();
@@ -46,7 +45,6 @@ public:
     bool EsperaFim(DWORD ms);
     void PostaFim();
 
-    DWORD GetThreadPrincipal() const { return m_threadPrincipal; }
     void DefineThreadPrincipal(DWORD id) { m_threadPrincipal = id; }
 
 private:

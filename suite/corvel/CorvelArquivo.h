@@ -22,7 +22,6 @@ class CZTArquivoEditLogica {
 public:
     void Inicializa(const std::string& empresa, uint16_t usuario, int32_t sessao);
     void SetTipo(int tipo) { m_tipo = tipo; }
-    int GetTipo() const { return m_tipo; }
     void SetSelecionarDiretorio(bool diretorio) { m_diretorio = diretorio; }
     bool GetSelecionarDiretorio() const { return m_diretorio; }
     void SetConsistirSeExiste(bool consistir) { m_consistir = consistir; }

@@ -11,7 +11,6 @@ public:
     explicit CZTEditData(QWidget* pai = nullptr);
 
     void SetTipoData(int tipo);
-    int GetTipoData() const { return m_tipo; }
     void SetHoje();   // today, or this month for kind 3
     uint16_t GetDataComoNumero() const;
     void SetDataComoNumero(uint16_t numero);

@@ -34,7 +34,6 @@ public:
     CConexaoServidorBase(const CConexaoServidorBase&) = delete;
     CConexaoServidorBase& operator=(const CConexaoServidorBase&) = delete;
 
-    const CLSID& GetClsid() const { return m_clsid; }
     const std::string& GetEmpresa() const { return m_empresa; }
     uint16_t GetUsuario() const { return m_usuario; }
     int32_t GetSessao() const { return m_sessao; }

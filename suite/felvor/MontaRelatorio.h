@@ -208,16 +208,8 @@ std::string PastaRelatorios();
 // period and additional headings, their blank runs shrunk to fit) and each
 // other line's first column (the row's heading).
 inline constexpr double kPontosMinimoPdf = 7.0;
-struct SLayoutPdf {
-    double pontos = 0;                               // the font's size
-    size_t caracteres = 0;                           // characters a PDF line holds
-    std::vector<std::vector<std::string>> paginas;   // the PDF pages' lines
-};
 // Whether this program can draw a PDF (it has a QGuiApplication).
 bool PdfDisponivel();
-// Empty (pontos 0) without a QGuiApplication.
-SLayoutPdf MontaLayoutPdf(const std::vector<std::vector<std::string>>& paginas, size_t linhasFixas,
-                          const std::vector<size_t>& colunas);
 // The PDF of text pages (Windows-1252 lines) laid out as above, drawn one
 // text page at a time and handed to `escreve` as the PDF writer produces it:
 // `largo` and `linhas` are the widest line and the longest page of them all
@@ -239,7 +231,3 @@ private:
     struct Dados;
     std::unique_ptr<Dados> m_dados;
 };
-// The PDF of text pages (Windows-1252 lines) laid out as above; empty without
-// a QGuiApplication.
-std::string GeraPdfPaginas(const std::vector<std::vector<std::string>>& paginas, const std::string& titulo,
-                           size_t linhasFixas = 0, const std::vector<size_t>& colunas = {});

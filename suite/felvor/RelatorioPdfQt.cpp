@@ -1,10 +1,10 @@
 // The PDF of a report's text pages, drawn by Qt's PDF writer on landscape A4
 // in a fixed-pitch font: one PDF page per text page when the text fits at a
 // readable size, else the columns continue on the following PDF pages.
-#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -96,16 +96,6 @@ SFontePdf EscolheFonte(QPdfWriter& pdf, size_t largo, size_t linhas) {
     return f;
 }
 
-// The widest line and the longest page of text pages.
-void Medidas(const std::vector<std::vector<std::string>>& paginas, size_t* largo, size_t* linhas) {
-    *largo = 1;
-    *linhas = 1;
-    for (const auto& p : paginas) {
-        *linhas = std::max(*linhas, p.size());
-        for (const std::string& l : p) *largo = std::max(*largo, l.size());
-    }
-}
-
 // One text page as the PDF pages it takes, each handed to `folha`.
 template <class Folha>
 void DivideTextoPagina(const std::vector<std::string>& p, const SFontePdf& f, size_t linhasFixas,
@@ -192,25 +182,6 @@ private:
 
 bool PdfDisponivel() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
-SLayoutPdf MontaLayoutPdf(const std::vector<std::vector<std::string>>& paginas, size_t linhasFixas,
-                          const std::vector<size_t>& colunas) {
-    SLayoutPdf layout;
-    if (!PdfDisponivel()) return layout;
-    QBuffer nada;
-    nada.open(QIODevice::WriteOnly);
-    QPdfWriter pdf(&nada);
-    ConfiguraPdf(pdf);
-    size_t largo = 1, linhas = 1;
-    Medidas(paginas, &largo, &linhas);
-    const SFontePdf f = EscolheFonte(pdf, largo, linhas);
-    layout.pontos = f.pontos;
-    layout.caracteres = f.caracteres;
-    for (const auto& p : paginas)
-        DivideTextoPagina(p, f, linhasFixas, colunas,
-                          [&](std::vector<std::string> folha) { layout.paginas.push_back(std::move(folha)); });
-    return layout;
-}
-
 struct CPdfRelatorio::Dados {
     explicit Dados(std::function<void(const char*, size_t)> escreve)
         : dispositivo(std::move(escreve)), pdf(&dispositivo) {}
@@ -262,17 +233,4 @@ void CPdfRelatorio::Termina() {
         m_dados->pintor->end();
         m_dados->pintor.reset();
     }
-}
-
-std::string GeraPdfPaginas(const std::vector<std::vector<std::string>>& paginas, const std::string& titulo,
-                           size_t linhasFixas, const std::vector<size_t>& colunas) {
-    std::string bytes;
-    size_t largo = 1, linhas = 1;
-    Medidas(paginas, &largo, &linhas);
-    CPdfRelatorio pdf(largo, linhas, titulo, linhasFixas, colunas,
-                      [&](const char* dados, size_t tamanho) { bytes.append(dados, tamanho); });
-    if (!pdf.Valido()) return "";
-    for (const auto& p : paginas) pdf.Pagina(p);
-    pdf.Termina();
-    return bytes;
 }

@@ -138,8 +138,6 @@ public:
     // server turns both off; this connection never shows anything.
     void SetTrataErros(bool trata) { m_trataErros = trata; }
     void SetTratarMensagens(bool trata) { m_trataMensagens = trata; }
-    bool TrataErros() const { return m_trataErros; }
-    bool TrataMensagens() const { return m_trataMensagens; }
     IZTHV_Produto* GetInterface() { return EstaAberta() ? this : nullptr; }
 
     HRESULT LePisCofins(bool produto, const REG_HV_PIS_COFINS_PEDIDO& pedido,

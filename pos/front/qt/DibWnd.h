@@ -16,14 +16,12 @@ public:
     bool CarregaArquivo(const std::string& caminho);
     const std::string& Caminho() const { return m_caminho; }
     const CBitmapLoader& Bitmap() const { return m_bitmap; }
-    // -1: the system's button-face colour (after construction).
-    void DefineCorFundo(int64_t cor) { m_corFundo = cor; }
 
 protected:
     void paintEvent(QPaintEvent* evento) override;
 
 private:
     std::string m_caminho;
-    int64_t m_corFundo = -1;
+    int64_t m_corFundo = -1;   // -1: the system's button-face colour
     CBitmapLoader m_bitmap;
 };

@@ -60,8 +60,6 @@ class CVendaroFinalizaResumido : public QDialog {
 public:
     CVendaroFinalizaResumido(IVendaroTelaVenda& tela, const REG_DPL_CONTROLE& controle, QWidget* pai = nullptr);
     CFinalizaResumido& Logica() { return *m_logica; }
-    // How the card choice runs (tests answer it without a modal loop).
-    void DefineEscolheCartao(CFinalizaResumido::EscolheCartao escolhe) { m_escolhe = std::move(escolhe); }
 
 private:
     CControlesQt m_controles{this};

@@ -70,8 +70,6 @@ public:
     bool AguardaRequisicaoTomada();
 
     int64_t GetDescontoImediato() const { return m_vDescontoImediato; }
-    const std::string& GetPastaRequisicao() const { return m_sPastaRequisicao; }
-    const std::string& GetPastaResposta() const { return m_sPastaResposta; }
     const std::string& GetArqEmOperTEF() const { return m_sArqEmOperTEF; }
     const std::string& GetArqRequisicao() const { return m_sArqRequisicao; }
     const std::string& GetArqBackup() const { return m_sArqBackup; }

@@ -176,7 +176,6 @@ public:
                  const std::string& idRelatorio, const std::string& arquivoTmp, const std::string& relatorio);
     // Produces the report and closes the builder; the production's HRESULT.
     HRESULT Gera();
-    CMontaRelatorio& Montador() { return m_montador; }
 
 private:
     CMontaRelatorio& m_montador;
