@@ -408,6 +408,16 @@ private:
     bool MontaServicoBalanca(SItemBalanca& venda);
     bool ImprimeItemBalanca(SItemBalanca& venda);
     bool ConfereCupomAposItemBalanca();
+    // Phases of the item sale (VendeItemCupom, VendaroVendaItem.cpp).
+    struct SItemCupom;
+    bool PodeVenderItemCupom();
+    bool MontaServicoCupom(REG_DPL_CX_CI& item, SItemCupom& venda);
+    bool MontaProdutoCupom(const REG_DPL_CX_CI& item, SItemCupom& venda);
+    bool EscolheAliquotaCupom(REG_DPL_CX_CI& item, SItemCupom& venda);
+    void CalculaValoresItemCupom(const REG_DPL_CX_CI& item, SItemCupom& venda);
+    void RecusaItemCupom(const _REG_JQIMP_ITEM_CUPOM& impressora);
+    WORD GuardaItemCupom(REG_DPL_CX_CI& item, const SItemCupom& venda);
+    bool CancelaCupomSemConsumidor();
 
     ITelaFormulario101& m_tela;
     IVendaroVizinhos& m_vizinhos;
