@@ -408,6 +408,16 @@ private:
     bool MontaServicoBalanca(SItemBalanca& venda);
     bool ImprimeItemBalanca(SItemBalanca& venda);
     bool ConfereCupomAposItemBalanca();
+    bool EnviaItemBalanca(const SItemBalanca& venda);
+    // Phases of the scale kit sale (VendeKitBalanca, VendaroVendaBalanca.cpp).
+    struct SKitBalanca;
+    struct SComponenteKit;
+    bool MontaComponenteKitBalanca(const SKitBalanca& k, const REG_DPL_COMP_KIT_PRODUTOS& c,
+                                   SComponenteKit& componente);
+    void CalculaComponenteKitBalanca(const SKitBalanca& k, const REG_DPL_COMP_KIT_PRODUTOS& c,
+                                     const REG_DPL_PRODUTOS& p, const REG_DPL_TAB_PRECO_PRO_ITENS& preco,
+                                     SComponenteKit& componente);
+    bool ConfereComponenteKitBalanca(const SKitBalanca& k, const SComponenteKit& componente);
     // Phases of the item sale (VendeItemCupom, VendaroVendaItem.cpp).
     struct SItemCupom;
     bool PodeVenderItemCupom();
