@@ -95,6 +95,18 @@ void AplicaValoresItem(REG_DPL_CX_CI& item, int64_t quantidade, int64_t preco, i
     if (item.vValorTotalIPI == 0) item.vValorTotalIPI = Trunca2(ipiUnitario * quantidade / 10000);
 }
 
+// What a product or service record gives the printer's item: description,
+// price and quantity decimals (at most 3), code and unit.
+template <class Cadastro>
+void CopiaCadastro(const Cadastro& r, std::string& descricao, int& casasPreco, int& casasQuantidade,
+                   _REG_JQIMP_ITEM_CUPOM& impressora) {
+    descricao = Campo(r.cDescricao, sizeof r.cDescricao);
+    casasPreco = r.iIndicadorDecimais > 2 ? 3 : 2;
+    casasQuantidade = std::min<int>(r.cDecimaisQuantidade, 3);
+    Copia(impressora.cCodigo, sizeof impressora.cCodigo, Campo(r.cCodigo, sizeof r.cCodigo), 20);
+    Copia(impressora.cUnidade, sizeof impressora.cUnidade, Campo(r.cUnidade, sizeof r.cUnidade), 3);
+}
+
 }  // namespace
 
 bool CVendaroFormViewLogica::RecusaImpressoraAdiantada() {
@@ -314,11 +326,7 @@ bool CVendaroFormViewLogica::MontaServicoCupom(REG_DPL_CX_CI& item, SItemCupom& 
         ZTMensagem(kMsgFalhaLerProduto);
         return false;
     }
-    venda.descricao = Campo(s.cDescricao, sizeof s.cDescricao);
-    venda.casasPreco = s.iIndicadorDecimais > 2 ? 3 : 2;
-    venda.casasQuantidade = std::min<int>(s.cDecimaisQuantidade, 3);
-    Copia(venda.impressora.cCodigo, sizeof venda.impressora.cCodigo, Campo(s.cCodigo, sizeof s.cCodigo), 20);
-    Copia(venda.impressora.cUnidade, sizeof venda.impressora.cUnidade, Campo(s.cUnidade, sizeof s.cUnidade), 3);
+    CopiaCadastro(s, venda.descricao, venda.casasPreco, venda.casasQuantidade, venda.impressora);
     REG_DPL_SERVICOS_ALIQUOTAS a{};
     if (!dados.LeAliquotaServico(empresa, item.lPonteiroProduto, controle.iChaveAliqServico, &a)) {
         ZTMensagem(kMsgFalhaLerAliquotaServico);
@@ -342,11 +350,7 @@ bool CVendaroFormViewLogica::MontaProdutoCupom(const REG_DPL_CX_CI& item, SItemC
         ZTMensagem(kMsgFalhaLerProduto);
         return false;
     }
-    venda.descricao = Campo(p.cDescricao, sizeof p.cDescricao);
-    venda.casasPreco = p.iIndicadorDecimais > 2 ? 3 : 2;
-    venda.casasQuantidade = std::min<int>(p.cDecimaisQuantidade, 3);
-    Copia(venda.impressora.cCodigo, sizeof venda.impressora.cCodigo, Campo(p.cCodigo, sizeof p.cCodigo), 20);
-    Copia(venda.impressora.cUnidade, sizeof venda.impressora.cUnidade, Campo(p.cUnidade, sizeof p.cUnidade), 3);
+    CopiaCadastro(p, venda.descricao, venda.casasPreco, venda.casasQuantidade, venda.impressora);
     const uint16_t grades[3] = {p.iGrade1, p.iGrade2, p.iGrade3};
     const uint16_t itensGrade[3] = {item.iPonteiroItemGrade1, item.iPonteiroItemGrade2, item.iPonteiroItemGrade3};
     for (int n = 0; n < 3; ++n) {
