@@ -418,6 +418,16 @@ private:
                                      const REG_DPL_PRODUTOS& p, const REG_DPL_TAB_PRECO_PRO_ITENS& preco,
                                      SComponenteKit& componente);
     bool ConfereComponenteKitBalanca(const SKitBalanca& k, const SComponenteKit& componente);
+    // Phases of the day closing (EfetuaFechamentoDia, VendaroFechamentoDia.cpp).
+    struct SFechamentoDia;
+    bool LeMovimentoParaFechamento(WORD& movimento);
+    bool ConfirmaFechamentoDia(WORD movimento);
+    bool LeEmissorDoFechamento(std::vector<REG_DPL_ECF_ALIQ>& aliquotasECF);
+    bool ConfereRelogioFechamento(SFechamentoDia& dia);
+    bool LeMapaResumoDoDia(SFechamentoDia& dia, REG_DPL_MAPA_RESUMO& mapa, std::vector<REG_DPL_MR_ALIQ>& aliquotas);
+    bool GravaMapaResumoDoDia(SFechamentoDia& dia, const REG_DPL_MAPA_RESUMO& mapa,
+                              const std::vector<REG_DPL_MR_ALIQ>& aliquotas);
+    void ConcluiFechamentoDia(SFechamentoDia& dia);
     // Phases of the item sale (VendeItemCupom, VendaroVendaItem.cpp).
     struct SItemCupom;
     bool PodeVenderItemCupom();
