@@ -438,6 +438,15 @@ private:
     void RecusaItemCupom(const _REG_JQIMP_ITEM_CUPOM& impressora);
     WORD GuardaItemCupom(REG_DPL_CX_CI& item, const SItemCupom& venda);
     bool CancelaCupomSemConsumidor();
+    // Phases of the screen's item sale (OnVenderItem, VendaroVendaItem.cpp).
+    struct SItemTela;
+    bool EscolheTabelaItemTela(SItemTela& tela);
+    bool LocalizaItemTela(SItemTela& tela);
+    bool LeValoresItemTela(SItemTela& tela);
+    bool AutorizaDescontoItemTela(const SItemTela& tela);
+    bool LeKitItemTela(SItemTela& tela);
+    bool PreparaCupomParaItem();
+    void VendeItemTela(const SItemTela& tela);
 
     ITelaFormulario101& m_tela;
     IVendaroVizinhos& m_vizinhos;

@@ -115,29 +115,58 @@ bool CVendaroFormViewLogica::RecusaImpressoraAdiantada() {
     return true;
 }
 
+// The item as the screen asks for it: product or service, price table,
+// position with grades, values of 8 decimals, discount mode and whether the
+// product is a kit.
+struct CVendaroFormViewLogica::SItemTela {
+    bool servico = false;
+    uint16_t tabela = 0;
+    _REG_POSICAO_PRODUTOPS posicao{};
+    int64_t unitario8 = 0, quantidade8 = 0, desconto8 = 0;
+    bool percentual = false;
+    bool kit = false;
+};
+
 void CVendaroFormViewLogica::OnVenderItem() {
     if (RecusaImpressoraAdiantada()) return;
-    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
-    const std::string empresa = m_appInfo.GetCodigoEmpresa();
-    CVendaroDados dados;
+    SItemTela tela;
+    tela.servico = VerificaServico();
+    if (!EscolheTabelaItemTela(tela)) return;
+    if (!LocalizaItemTela(tela)) return;
+    if (!LeValoresItemTela(tela)) return;
+    if (tela.desconto8 > 0 && !AutorizaDescontoItemTela(tela)) return;
+    if (!tela.servico && !LeKitItemTela(tela)) return;
+    if (!PreparaCupomParaItem()) return;
+    VendeItemTela(tela);
+    ExibeLimiteCredito();
+}
 
-    const bool servico = VerificaServico();
-    const int campoTabela = servico ? ctl::TabPrecoServico : ctl::TabPrecoProduto;
-    uint16_t tabela = servico ? tabPrecoServico : tabPrecoProduto;
+// The price table of the item's kind: the item's own, else the screen's;
+// none, the operator is told and taken to the table field.
+bool CVendaroFormViewLogica::EscolheTabelaItemTela(SItemTela& tela) {
+    const int campoTabela = tela.servico ? ctl::TabPrecoServico : ctl::TabPrecoProduto;
+    tela.tabela = tela.servico ? tabPrecoServico : tabPrecoProduto;
     if (controlesItem)
-        tabela = servico ? controlesItem->GetCodigoTabPrecoServico() : controlesItem->GetCodigoTabPrecoProduto();
-    if (tabela == 0) {
+        tela.tabela =
+            tela.servico ? controlesItem->GetCodigoTabPrecoServico() : controlesItem->GetCodigoTabPrecoProduto();
+    if (tela.tabela == 0) {
         ZTMensagem(kMsgInformeTabelaPrecos);
         m_tela.Foca(campoTabela);
-        return;
+        return false;
     }
-    _REG_POSICAO_PRODUTOPS posicao{};
-    if (servico) {
+    return true;
+}
+
+// The item's position: the service's record, or the product's with the
+// grades' items; none, the operator is told and taken to the item's field.
+bool CVendaroFormViewLogica::LocalizaItemTela(SItemTela& tela) {
+    _REG_POSICAO_PRODUTOPS& posicao = tela.posicao;
+    if (tela.servico) {
         REG_DPL_SERVICOS s{};
         const int32_t registro = controlesItem ? static_cast<int32_t>(controlesItem->GetPosicaoSer()) : 0;
-        if (!dados.LeServicoRegistro(empresa, registro, &s)) {
+        if (!CVendaroDados().LeServicoRegistro(m_appInfo.GetCodigoEmpresa(), registro, &s)) {
             ZTMensagem(kMsgFalhaLerProduto);
-            return;
+            return false;
         }
         posicao.lPonteiroProduto = s.lPonteiroServico;
     } else if (controlesItem) {
@@ -151,59 +180,84 @@ void CVendaroFormViewLogica::OnVenderItem() {
     }
     if (posicao.lPonteiroProduto == 0) {
         ZTMensagem(kMsgInformeProduto);
-        m_tela.Foca(servico ? ctl::Servico : ctl::Produto);
-        return;
+        m_tela.Foca(tela.servico ? ctl::Servico : ctl::Produto);
+        return false;
     }
-    const int64_t unitario8 = TruncaCasas8(m_tela.GetValor(ctl::ValorUnitario), m_tela.GetCasas(ctl::ValorUnitario));
-    if (unitario8 <= 0) {
+    return true;
+}
+
+// Unit value and quantity above zero and in the quantity field's range, and
+// the unit discount (half to even) with its mode.
+bool CVendaroFormViewLogica::LeValoresItemTela(SItemTela& tela) {
+    tela.unitario8 = TruncaCasas8(m_tela.GetValor(ctl::ValorUnitario), m_tela.GetCasas(ctl::ValorUnitario));
+    if (tela.unitario8 <= 0) {
         ZTMensagem(kMsgValorUnitarioNaoPositivo);
         m_tela.Foca(ctl::ValorUnitario);
-        return;
+        return false;
     }
-    const int64_t quantidade8 = TruncaCasas8(m_tela.GetValor(ctl::Quantidade), m_tela.GetCasas(ctl::Quantidade));
-    if (quantidade8 <= 0) {
+    tela.quantidade8 = TruncaCasas8(m_tela.GetValor(ctl::Quantidade), m_tela.GetCasas(ctl::Quantidade));
+    if (tela.quantidade8 <= 0) {
         ZTMensagem(kMsgQuantidadeNaoPositiva);
         m_tela.Foca(ctl::Quantidade);
-        return;
+        return false;
     }
     // The range the field's own check allows, again: a field the operator
     // never left reaches F9 unchecked.
-    if (!ValidaQuantidade()) return;
-    const int64_t desconto8 =
+    if (!ValidaQuantidade()) return false;
+    tela.desconto8 =
         ArredondaParCasas8(m_tela.GetValor(ctl::DescontoUnitario), 1, m_tela.GetCasas(ctl::DescontoUnitario));
-    const bool percentual = m_tela.EmModoPercentual();
-    if (desconto8 > 0) {
-        CURRENCY quantidade{}, desconto{}, maximo{};
-        quantidade.int64 = quantidade8 / 10000;
-        desconto.int64 = desconto8 / 10000;
-        maximo.int64 = controle.vDescontoMaximo;
-        if (!CJQLCalculo::ValidarDesconto(CZTCurrencyEx8(static_cast<LONGLONG>(unitario8)), CZTCurrencyEx(quantidade),
-                                          CZTCurrencyEx(desconto), CZTCurrencyEx(maximo), percentual,
-                                          ByteControle(70) == 1)) {
-            AfxMessageBox(kTextoLimiteDescontoUnitario, MB_OK | MB_ICONWARNING);
-            return;
-        }
-        if (!dados.UsuarioTemPermissao(empresa, controle.iUsuario, 16)) {
-            // The supervisor authorises on a copy: the session user stays.
-            REG_DPL_CONTROLE copia = controle;
-            uint16_t codigo = 0;
-            if (!m_tela.ExecutaAutorizacao(copia, codigo)) return;
-            if (!dados.UsuarioTemPermissao(empresa, codigo, 16)) {
-                AfxMessageBox(kTextoSemDireitoDesconto, MB_OK | MB_ICONWARNING);
-                return;
-            }
+    tela.percentual = m_tela.EmModoPercentual();
+    return true;
+}
+
+// A unit discount within the till's maximum, given by a user with right 16:
+// the session user's, or a supervisor's.
+bool CVendaroFormViewLogica::AutorizaDescontoItemTela(const SItemTela& tela) {
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+    CURRENCY quantidade{}, desconto{}, maximo{};
+    quantidade.int64 = tela.quantidade8 / 10000;
+    desconto.int64 = tela.desconto8 / 10000;
+    maximo.int64 = controle.vDescontoMaximo;
+    if (!CJQLCalculo::ValidarDesconto(CZTCurrencyEx8(static_cast<LONGLONG>(tela.unitario8)), CZTCurrencyEx(quantidade),
+                                      CZTCurrencyEx(desconto), CZTCurrencyEx(maximo), tela.percentual,
+                                      ByteControle(70) == 1)) {
+        AfxMessageBox(kTextoLimiteDescontoUnitario, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (!dados.UsuarioTemPermissao(empresa, controle.iUsuario, 16)) {
+        // The supervisor authorises on a copy: the session user stays.
+        REG_DPL_CONTROLE copia = controle;
+        uint16_t codigo = 0;
+        if (!m_tela.ExecutaAutorizacao(copia, codigo)) return false;
+        if (!dados.UsuarioTemPermissao(empresa, codigo, 16)) {
+            AfxMessageBox(kTextoSemDireitoDesconto, MB_OK | MB_ICONWARNING);
+            return false;
         }
     }
-    bool kit = false;
-    if (!servico) {
-        REG_DPL_PRODUTOS produto{};
-        if (!dados.LeProdutoCompleto(empresa, static_cast<int32_t>(posicao.lPonteiroProduto), &produto)) {
-            ZTMensagem(kMsgFalhaLerProduto);
-            return;
-        }
-        kit = produto.cKit == 1;
+    return true;
+}
+
+// Whether the product is a kit, from its record.
+bool CVendaroFormViewLogica::LeKitItemTela(SItemTela& tela) {
+    REG_DPL_PRODUTOS produto{};
+    if (!CVendaroDados().LeProdutoCompleto(m_appInfo.GetCodigoEmpresa(),
+                                           static_cast<int32_t>(tela.posicao.lPonteiroProduto), &produto)) {
+        ZTMensagem(kMsgFalhaLerProduto);
+        return false;
     }
+    tela.kit = produto.cKit == 1;
+    return true;
+}
+
+// The coupon the item goes into: a new one opened with the screen's
+// payment condition, seller and client, or the open one with its counters.
+bool CVendaroFormViewLogica::PreparaCupomParaItem() {
     if (!cupomAberto) {
+        const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+        const std::string empresa = m_appInfo.GetCodigoEmpresa();
+        CVendaroDados dados;
         m_cabecalho = REG_DPL_CX_CC{};
         m_nomeConsumidor.clear();
         m_textoCupom.clear();
@@ -220,29 +274,33 @@ void CVendaroFormViewLogica::OnVenderItem() {
         REG_DPL_CLIENTES c{};
         if (!cliente.empty() && dados.LocalizaClientePorTexto(empresa, cliente, &c))
             m_cabecalho.lPonteiroCliente = static_cast<int32_t>(c.lPonteiroCliente);
-        if (!AbreCupomFiscal(0, 0)) return;
-    } else if (m_cabecalho.lNumeroCupom == 0 || m_cabecalho.iDataEmissao == 0) {
-        // A coupon whose counters could not be read when it was opened.
-        if (!LeContadoresCupomAberto(false)) return;
+        return AbreCupomFiscal(0, 0);
     }
+    // A coupon whose counters could not be read when it was opened.
+    if (m_cabecalho.lNumeroCupom == 0 || m_cabecalho.iDataEmissao == 0) return LeContadoresCupomAberto(false);
+    return true;
+}
+
+// The item record sold: a product or service on the printer, or a kit as
+// its components.
+void CVendaroFormViewLogica::VendeItemTela(const SItemTela& tela) {
     REG_DPL_CX_CI item{};
-    item.cDescontoEmPercentual = percentual ? 1 : 0;
-    item.cTipo = servico ? 1 : 0;
-    item.iPonteiroTabelaPrecos = tabela;
-    item.vQuantidade = quantidade8 / 10000;
-    item.vValorDescUnit = desconto8 / 10000;
-    if (!kit) {
-        item.lPonteiroProduto = static_cast<int32_t>(posicao.lPonteiroProduto);
-        item.iPonteiroItemGrade1 = posicao.iPonteiroItemGrade1;
-        item.iPonteiroItemGrade2 = posicao.iPonteiroItemGrade2;
-        item.iPonteiroItemGrade3 = posicao.iPonteiroItemGrade3;
-        item.vValorUnitario = unitario8 / 10000;
+    item.cDescontoEmPercentual = tela.percentual ? 1 : 0;
+    item.cTipo = tela.servico ? 1 : 0;
+    item.iPonteiroTabelaPrecos = tela.tabela;
+    item.vQuantidade = tela.quantidade8 / 10000;
+    item.vValorDescUnit = tela.desconto8 / 10000;
+    if (!tela.kit) {
+        item.lPonteiroProduto = static_cast<int32_t>(tela.posicao.lPonteiroProduto);
+        item.iPonteiroItemGrade1 = tela.posicao.iPonteiroItemGrade1;
+        item.iPonteiroItemGrade2 = tela.posicao.iPonteiroItemGrade2;
+        item.iPonteiroItemGrade3 = tela.posicao.iPonteiroItemGrade3;
+        item.vValorUnitario = tela.unitario8 / 10000;
         VendeItemCupom(item);
     } else {
-        item.lPonteiroProdutoKit = static_cast<int32_t>(posicao.lPonteiroProduto);
+        item.lPonteiroProdutoKit = static_cast<int32_t>(tela.posicao.lPonteiroProduto);
         PreparaItemVenda(item);
     }
-    ExibeLimiteCredito();
 }
 
 // The item record as it is built for the printer: the decimals, the tax
