@@ -194,8 +194,62 @@ void CVendaroFormViewLogica::RecuperaMapaResumo() {
 
 // ---------------------------------------------------------------- day closing
 
+// The day being closed: the input lock, the movement day, the printer's tax
+// rates for the Mapa Resumo, and the clock choices made before the Z.
+struct CVendaroFormViewLogica::SFechamentoDia {
+    CTravaEntrada trava;
+    WORD movimento = 0;
+    std::vector<REG_DPL_ECF_ALIQ> aliquotasECF;
+    bool emulador = false;
+    bool ajusta = false;
+};
+
 bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
     WORD movimento = 0;
+    if (!LeMovimentoParaFechamento(movimento)) return false;
+    if (!ConfirmaFechamentoDia(movimento)) return false;
+    ColetaDadosImpressora(2);
+
+    SFechamentoDia dia;
+    dia.movimento = movimento;
+    ::ExibeMensagem("Teclado e Mouse serão bloqueados até o final do processo de Fechamento do Dia...", 3000);
+    dia.trava.Trava();
+    RegistraLogCOO(21);
+    if (!LeEmissorDoFechamento(dia.aliquotasECF)) {
+        dia.trava.Libera();
+        RegistraLogCOO(32);
+        return false;
+    }
+    if (!ConfereRelogioFechamento(dia)) return false;
+
+    dia.trava.Trava();
+    // From here the day is being closed: a restart reads its Z back.
+    GravaMarcaFechamentoDia(movimento);
+    PontoMorte("dia-antes-z");
+    bool reduzido = ::FechamentoDoDia(dia.ajusta);
+    PontoMorte("dia-depois-z");
+    if (dia.emulador) reduzido = true;
+    if (!reduzido) {
+        RegistraLogCOO(22);
+        dia.trava.Libera();
+        MessageBoxA(nullptr, "Ocorreu um erro ao realizar o Fechamento do dia.", kLegendaDuplano, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    RegistraLogCOO(23);
+    ::ExibeMensagem("Aguarde... Buscando dados da Redução Z...", 3000);
+
+    REG_DPL_MAPA_RESUMO mapa{};
+    std::vector<REG_DPL_MR_ALIQ> aliquotas;
+    if (!LeMapaResumoDoDia(dia, mapa, aliquotas)) return false;
+    PontoMorte("dia-antes-gravacao");
+    if (!GravaMapaResumoDoDia(dia, mapa, aliquotas)) return false;
+    ConcluiFechamentoDia(dia);
+    return true;
+}
+
+// The printer's movement day (none: nothing to close), after a closing cut
+// short before has had its Mapa Resumo recovered.
+bool CVendaroFormViewLogica::LeMovimentoParaFechamento(WORD& movimento) {
     if (!m_impressora.DataMovimento(movimento)) {
         ZTMensagem(kMsgFalhaLerDataMovimento);
         return false;
@@ -206,7 +260,12 @@ bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
     }
     // A closing cut short before: its Mapa Resumo first.
     RecuperaMapaResumo();
+    return true;
+}
 
+// The operator confirms the closing, shown the printer's date and time, the
+// last closing's and the movement day.
+bool CVendaroFormViewLogica::ConfirmaFechamentoDia(WORD movimento) {
     WORD dataImpressora = 0;
     DWORD horaImpressora = 0;
     if (!m_impressora.DataHoraImpressora(dataImpressora, horaImpressora)) {
@@ -219,44 +278,38 @@ bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
         ZTMensagem(kMsgFalhaLerDataHoraUltimaReducaoZ);
         return false;
     }
-    {
-        // A printer that never reduced has no last closing to show.
-        const std::string ultimo =
-            dataReducao == 0 ? std::string("Nenhum") : MontaData(dataReducao) + " - " + MontaHora(horaReducao, true);
-        std::vector<char> texto(std::strlen(kTextoConfirma) + 128);
-        std::snprintf(texto.data(), texto.size(), kTextoConfirma, MontaData(dataImpressora).c_str(),
-                      MontaHora(static_cast<int32_t>(horaImpressora), true).c_str(), ultimo.c_str(),
-                      MontaData(movimento).c_str());
-        if (MessageBoxA(nullptr, texto.data(), kLegendaFechamento, MB_YESNO | MB_ICONWARNING) != IDYES) return false;
-    }
-    ColetaDadosImpressora(2);
+    // A printer that never reduced has no last closing to show.
+    const std::string ultimo =
+        dataReducao == 0 ? std::string("Nenhum") : MontaData(dataReducao) + " - " + MontaHora(horaReducao, true);
+    std::vector<char> texto(std::strlen(kTextoConfirma) + 128);
+    std::snprintf(texto.data(), texto.size(), kTextoConfirma, MontaData(dataImpressora).c_str(),
+                  MontaHora(static_cast<int32_t>(horaImpressora), true).c_str(), ultimo.c_str(),
+                  MontaData(movimento).c_str());
+    return MessageBoxA(nullptr, texto.data(), kLegendaFechamento, MB_YESNO | MB_ICONWARNING) == IDYES;
+}
 
-    CTravaEntrada trava;
-    ::ExibeMensagem("Teclado e Mouse serão bloqueados até o final do processo de Fechamento do Dia...", 3000);
-    trava.Trava();
-    RegistraLogCOO(21);
-
-    const std::string empresa = m_appInfo.GetCodigoEmpresa();
-    CVendaroDados dados;
-    std::string serie;
+// The till's printer in the local base, by the serial number the till is
+// bound to (the printer's own when it is bound to none), with its rates.
+bool CVendaroFormViewLogica::LeEmissorDoFechamento(std::vector<REG_DPL_ECF_ALIQ>& aliquotasECF) {
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    std::string serie = TextoAparado(std::string(controle.cNumeroSerie,
+                                                 strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie)));
+    if (serie.empty()) ::NumeroSerieImpressora(&serie);
     REG_DPL_ECF ecf{};
-    std::vector<REG_DPL_ECF_ALIQ> aliquotasECF;
-    {
-        const std::string vinculada =
-            TextoAparado(std::string(m_appInfo.GetControle().cNumeroSerie,
-                                     strnlen(m_appInfo.GetControle().cNumeroSerie,
-                                             sizeof m_appInfo.GetControle().cNumeroSerie)));
-        serie = vinculada;
-        if (vinculada.empty()) ::NumeroSerieImpressora(&serie);
-    }
-    if (serie.empty() || !dados.LeEmissorPorSerie(empresa, serie, &ecf, &aliquotasECF) || ecf.lPonteiroECF == 0) {
-        trava.Libera();
-        RegistraLogCOO(32);
-        return false;
-    }
+    return !serie.empty() &&
+           CVendaroDados().LeEmissorPorSerie(m_appInfo.GetCodigoEmpresa(), serie, &ecf, &aliquotasECF) &&
+           ecf.lPonteiroECF != 0;
+}
 
+// The printer's clock read again under the lock; outside the emulator, a
+// clock other than the computer's asks the operator whether the Z adjusts it
+// today, and Yes with the printer ahead waits six minutes, locked. False
+// (unlocked) when the printer's clock cannot be read.
+bool CVendaroFormViewLogica::ConfereRelogioFechamento(SFechamentoDia& dia) {
+    WORD dataImpressora = 0;
+    DWORD horaImpressora = 0;
     if (!m_impressora.DataHoraImpressora(dataImpressora, horaImpressora)) {
-        trava.Libera();
+        dia.trava.Libera();
         ZTMensagem(kMsgFalhaLerDataHoraImpressora);
         return false;
     }
@@ -264,84 +317,81 @@ bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
     ::ExibeMensagem("Iniciando o processo de fechamento do dia...", 1000);
 
     std::string serieAtual;
-    const bool emulador = ::NumeroSerieImpressora(&serieAtual) && serieAtual == "999999999";
-    bool ajusta = false;
-    if (!emulador) {
-        const SRegraRelogio regra = RegraRelogio(dataImpressora, minutosImpressora, PegaDMAHoje(), PegaMinutosAgora());
-        if (regra.pergunta) {
-            trava.Libera();
-            if (MessageBoxA(nullptr, kTextoAjuste, kLegendaFechamento, MB_YESNO | MB_ICONWARNING) == IDYES) {
-                ajusta = true;
-                if (regra.aguarda) {
-                    trava.Trava();
-                    for (int n = 6; n >= 1; --n) {
-                        char aviso[128];
-                        std::snprintf(aviso, sizeof aviso, "Aguarde! Ajustando horário na Impressora Fiscal - Restando %i %s",
-                                      n, n == 1 ? "minuto" : "minutos");
-                        ::ExibeMensagem(aviso, 60000);
-                    }
-                    trava.Libera();
-                }
-            }
+    dia.emulador = ::NumeroSerieImpressora(&serieAtual) && serieAtual == "999999999";
+    if (dia.emulador) return true;
+    const SRegraRelogio regra = RegraRelogio(dataImpressora, minutosImpressora, PegaDMAHoje(), PegaMinutosAgora());
+    if (!regra.pergunta) return true;
+    dia.trava.Libera();
+    if (MessageBoxA(nullptr, kTextoAjuste, kLegendaFechamento, MB_YESNO | MB_ICONWARNING) != IDYES) return true;
+    dia.ajusta = true;
+    if (regra.aguarda) {
+        dia.trava.Trava();
+        for (int n = 6; n >= 1; --n) {
+            char aviso[128];
+            std::snprintf(aviso, sizeof aviso, "Aguarde! Ajustando horário na Impressora Fiscal - Restando %i %s", n,
+                          n == 1 ? "minuto" : "minutos");
+            ::ExibeMensagem(aviso, 60000);
         }
+        dia.trava.Libera();
     }
+    return true;
+}
 
-    trava.Trava();
-    // From here the day is being closed: a restart reads its Z back.
-    GravaMarcaFechamentoDia(movimento);
-    PontoMorte("dia-antes-z");
-    bool reduzido = ::FechamentoDoDia(ajusta);
-    PontoMorte("dia-depois-z");
-    if (emulador) reduzido = true;
-    if (!reduzido) {
-        RegistraLogCOO(22);
-        trava.Libera();
-        MessageBoxA(nullptr, "Ocorreu um erro ao realizar o Fechamento do dia.", kLegendaDuplano, MB_OK | MB_ICONERROR);
-        return false;
-    }
-    RegistraLogCOO(23);
-    ::ExibeMensagem("Aguarde... Buscando dados da Redução Z...", 3000);
-
+// The day's COOs and the Z data of the reduction just made, as the day's
+// Mapa Resumo. Only a reading of that reduction becomes it; while the
+// printer does not give it the operator may retry, and giving up leaves the
+// recovery mark (false, unlocked).
+bool CVendaroFormViewLogica::LeMapaResumoDoDia(SFechamentoDia& dia, REG_DPL_MAPA_RESUMO& mapa,
+                                               std::vector<REG_DPL_MR_ALIQ>& aliquotas) {
     uint32_t cooInicial = 0, cooFinal = 0;
     if (!LeCOOsDoDia(cooInicial, cooFinal)) {
-        trava.Libera();
+        dia.trava.Libera();
         ZTMensagem(kMsgFalhaLerCOOsDoDia);
         return false;
     }
-    // Only a reading of the reduction just made becomes the day's Mapa
-    // Resumo; when the printer does not give it, the recovery mark stays.
     _REG_JQIMP_DADOS_REDUCAO_Z z{};
     WORD diaZ = 0;
-    while (!LeDadosReducao(movimento, z, diaZ)) {
-        trava.Libera();
+    while (!LeDadosReducao(dia.movimento, z, diaZ)) {
+        dia.trava.Libera();
         if (PerguntaTentarNovamente(kTextoImpressoraNaoResponde, kLegendaDuplano, LeituraResposta::SoSimRepete) ==
             Repeticao::Desiste) {
             ZTMensagem(kMsgFalhaLerUltimaReducaoZ);
             return false;
         }
-        trava.Trava();
+        dia.trava.Trava();
     }
-    REG_DPL_MAPA_RESUMO mapa{};
-    std::vector<REG_DPL_MR_ALIQ> aliquotas;
-    MontaMapaResumo(z, aliquotasECF, cooInicial, cooFinal, impressoraTrunca, m_appInfo.GetControle().iPonteiroECF,
+    MontaMapaResumo(z, dia.aliquotasECF, cooInicial, cooFinal, impressoraTrunca, m_appInfo.GetControle().iPonteiroECF,
                     mapa, aliquotas);
     mapa.iDataMovimento = diaZ;
-    PontoMorte("dia-antes-gravacao");
+    return true;
+}
+
+// The Mapa Resumo stored locally, the operator asked to retry while it
+// cannot be (giving up: false, unlocked, the recovery mark kept).
+bool CVendaroFormViewLogica::GravaMapaResumoDoDia(SFechamentoDia& dia, const REG_DPL_MAPA_RESUMO& mapa,
+                                                  const std::vector<REG_DPL_MR_ALIQ>& aliquotas) {
+    CVendaroDados dados;
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
     while (!dados.GravaMapaResumo(empresa, 0, mapa, &aliquotas)) {
-        trava.Libera();
+        dia.trava.Libera();
         if (PerguntaTentarNovamente(std::string(kTextoFalhaGravacao) + "\n\nTentar novamente?", kLegendaDuplano,
                                     LeituraResposta::SoSimRepete) == Repeticao::Desiste)
             return false;
-        trava.Trava();
+        dia.trava.Trava();
     }
+    return true;
+}
+
+// The day is closed: the recovery mark cleared, input unlocked, the operator
+// asked to check the Z's figures in the Mapa Resumo dialog.
+void CVendaroFormViewLogica::ConcluiFechamentoDia(SFechamentoDia& dia) {
     RegistraLogCOO(8);
     GravaMarcaFechamentoDia(0);
-    trava.Libera();
+    dia.trava.Libera();
     MessageBoxA(nullptr, kTextoConferencia, kLegendaDuplano, MB_OK | MB_ICONWARNING);
     if (executaDialogoDia) {
         CVendaroMapaResumo dialogo(*this);
-        dialogo.SetDataInicial(movimento);
+        dialogo.SetDataInicial(dia.movimento);
         executaDialogoDia(dialogo);
     }
-    return true;
 }

@@ -408,6 +408,45 @@ private:
     bool MontaServicoBalanca(SItemBalanca& venda);
     bool ImprimeItemBalanca(SItemBalanca& venda);
     bool ConfereCupomAposItemBalanca();
+    bool EnviaItemBalanca(const SItemBalanca& venda);
+    // Phases of the scale kit sale (VendeKitBalanca, VendaroVendaBalanca.cpp).
+    struct SKitBalanca;
+    struct SComponenteKit;
+    bool MontaComponenteKitBalanca(const SKitBalanca& k, const REG_DPL_COMP_KIT_PRODUTOS& c,
+                                   SComponenteKit& componente);
+    void CalculaComponenteKitBalanca(const SKitBalanca& k, const REG_DPL_COMP_KIT_PRODUTOS& c,
+                                     const REG_DPL_PRODUTOS& p, const REG_DPL_TAB_PRECO_PRO_ITENS& preco,
+                                     SComponenteKit& componente);
+    bool ConfereComponenteKitBalanca(const SKitBalanca& k, const SComponenteKit& componente);
+    // Phases of the day closing (EfetuaFechamentoDia, VendaroFechamentoDia.cpp).
+    struct SFechamentoDia;
+    bool LeMovimentoParaFechamento(WORD& movimento);
+    bool ConfirmaFechamentoDia(WORD movimento);
+    bool LeEmissorDoFechamento(std::vector<REG_DPL_ECF_ALIQ>& aliquotasECF);
+    bool ConfereRelogioFechamento(SFechamentoDia& dia);
+    bool LeMapaResumoDoDia(SFechamentoDia& dia, REG_DPL_MAPA_RESUMO& mapa, std::vector<REG_DPL_MR_ALIQ>& aliquotas);
+    bool GravaMapaResumoDoDia(SFechamentoDia& dia, const REG_DPL_MAPA_RESUMO& mapa,
+                              const std::vector<REG_DPL_MR_ALIQ>& aliquotas);
+    void ConcluiFechamentoDia(SFechamentoDia& dia);
+    // Phases of the item sale (VendeItemCupom, VendaroVendaItem.cpp).
+    struct SItemCupom;
+    bool PodeVenderItemCupom();
+    bool MontaServicoCupom(REG_DPL_CX_CI& item, SItemCupom& venda);
+    bool MontaProdutoCupom(const REG_DPL_CX_CI& item, SItemCupom& venda);
+    bool EscolheAliquotaCupom(REG_DPL_CX_CI& item, SItemCupom& venda);
+    void CalculaValoresItemCupom(const REG_DPL_CX_CI& item, SItemCupom& venda);
+    void RecusaItemCupom(const _REG_JQIMP_ITEM_CUPOM& impressora);
+    WORD GuardaItemCupom(REG_DPL_CX_CI& item, const SItemCupom& venda);
+    bool CancelaCupomSemConsumidor();
+    // Phases of the screen's item sale (OnVenderItem, VendaroVendaItem.cpp).
+    struct SItemTela;
+    bool EscolheTabelaItemTela(SItemTela& tela);
+    bool LocalizaItemTela(SItemTela& tela);
+    bool LeValoresItemTela(SItemTela& tela);
+    bool AutorizaDescontoItemTela(const SItemTela& tela);
+    bool LeKitItemTela(SItemTela& tela);
+    bool PreparaCupomParaItem();
+    void VendeItemTela(const SItemTela& tela);
 
     ITelaFormulario101& m_tela;
     IVendaroVizinhos& m_vizinhos;

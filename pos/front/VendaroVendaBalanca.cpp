@@ -185,6 +185,63 @@ bool AliquotaProduto(const std::string& empresa, const REG_DPL_CONTROLE& control
     return true;
 }
 
+// The product's description followed, for each of its grades the item
+// names, by " - " and the grade item's description (the dash alone when it
+// cannot be read).
+std::string DescricaoComGrades(CVendaroDados& dados, const std::string& empresa, const REG_DPL_PRODUTOS& p,
+                               const uint16_t (&itensGrade)[3]) {
+    std::string descricao = Campo(p.cDescricao, sizeof p.cDescricao);
+    const uint16_t grades[3] = {p.iGrade1, p.iGrade2, p.iGrade3};
+    for (int n = 0; n < 3; ++n) {
+        if (grades[n] == 0 || itensGrade[n] == 0) continue;
+        descricao += " - ";
+        REG_DPL_GRADES_PRO_ITENS g{};
+        if (dados.LeItemGrade(empresa, grades[n], itensGrade[n], &g))
+            descricao += Campo(g.cDescricao, sizeof g.cDescricao);
+    }
+    return descricao;
+}
+
+// A kit component's tax rate: the first of its rates for the till's state
+// (a rate without a state counts as the till's; the first rate when the till
+// has no state) and branch (or any branch), its code with the tax letter; no
+// rate fitting, the first rate's letter without a code; a product without
+// rates takes the branch's default code and rate.
+void AliquotaComponenteKit(const std::string& empresa, const REG_DPL_CONTROLE& controle, const std::string& uf,
+                           const std::vector<REG_DPL_PRODUTOS_ALIQUOTAS>& aliquotas, std::string& codigoAliquota,
+                           int64_t& valorAliquota, char& letra) {
+    if (!aliquotas.empty()) {
+        const REG_DPL_PRODUTOS_ALIQUOTAS* escolhida = nullptr;
+        if (uf.empty()) {
+            escolhida = &aliquotas.front();
+        } else {
+            for (const REG_DPL_PRODUTOS_ALIQUOTAS& a : aliquotas) {
+                std::string estado = Minusculo(Campo(a.cUF, sizeof a.cUF));
+                if (estado.empty()) estado = uf;
+                if (estado == uf && (a.iFilial == controle.iFilial || a.iFilial == 0)) {
+                    escolhida = &a;
+                    break;
+                }
+            }
+        }
+        if (escolhida) {
+            const uint16_t aliquota = AliquotaEfetiva(*escolhida);
+            codigoAliquota = CodigoAliquota(aliquota);
+            valorAliquota = static_cast<int64_t>(aliquota) * 100;
+            letra = static_cast<char>(std::toupper(static_cast<unsigned char>(escolhida->cSitTributaria)));
+        } else {
+            letra = static_cast<char>(std::toupper(static_cast<unsigned char>(aliquotas.front().cSitTributaria)));
+        }
+        SubstituiCodigoPorLetra(letra, codigoAliquota);
+    } else {
+        REG_DPL_ALIQ_PADRAO_FILIAL padrao{};
+        if (CVendaroDados().LeAliquotaPadraoFilial(empresa, controle.iFilial, &padrao)) {
+            codigoAliquota = CodigoAliquota(padrao.iAliquota);
+            valorAliquota = static_cast<int64_t>(padrao.iAliquota) * 100;
+        }
+    }
+}
+
 }  // namespace
 
 bool CVendaroFormViewLogica::VendeItemBalanca(const REG_DPL_CX_CI& leitura) { return VendeItemBalanca(leitura, true); }
@@ -341,19 +398,13 @@ bool CVendaroFormViewLogica::MontaProdutoBalanca(const REG_DPL_CX_CI& leitura, S
     item.iPonteiroTabelaPrecos = controlesItem ? controlesItem->GetCodigoTabPrecoProduto() : tabPrecoProduto;
     item.lPonteiroProduto = static_cast<int32_t>(p.lPonteiroProduto);
     texto.codigo = Campo(p.cCodigo, sizeof p.cCodigo);
-    texto.descricao = Campo(p.cDescricao, sizeof p.cDescricao);
-    const uint16_t grades[3] = {p.iGrade1, p.iGrade2, p.iGrade3};
     const uint16_t itensGrade[3] = {posicao.iPonteiroItemGrade1, posicao.iPonteiroItemGrade2,
                                     posicao.iPonteiroItemGrade3};
+    texto.descricao = DescricaoComGrades(dados, empresa, p, itensGrade);
+    const uint16_t grades[3] = {p.iGrade1, p.iGrade2, p.iGrade3};
     uint16_t* destino[3] = {&item.iPonteiroItemGrade1, &item.iPonteiroItemGrade2, &item.iPonteiroItemGrade3};
-    for (int n = 0; n < 3; ++n) {
-        if (grades[n] == 0 || itensGrade[n] == 0) continue;
-        REG_DPL_GRADES_PRO_ITENS g{};
-        texto.descricao += " - ";
-        if (dados.LeItemGrade(empresa, grades[n], itensGrade[n], &g))
-            texto.descricao += Campo(g.cDescricao, sizeof g.cDescricao);
-        *destino[n] = itensGrade[n];
-    }
+    for (int n = 0; n < 3; ++n)
+        if (grades[n] != 0 && itensGrade[n] != 0) *destino[n] = itensGrade[n];
     texto.unidade = Campo(p.cUnidade, sizeof p.cUnidade);
 
     if (!AliquotaProduto(empresa, controle, aliquotas, venda.codigoAliquota, item.vAliquota, venda.letra))
@@ -421,9 +472,8 @@ bool CVendaroFormViewLogica::MontaServicoBalanca(SItemBalanca& venda) {
     return true;
 }
 
-// The item's texts (digits only) and values, written ahead as pending (as
-// the item sale does: see VendeItemCupom), sent to the printer as one text
-// block, then joined to the sale.
+// The item's texts (digits only) and values, then sent and joined to the
+// sale.
 bool CVendaroFormViewLogica::ImprimeItemBalanca(SItemBalanca& venda) {
     REG_DPL_CX_CI& item = venda.item;
     REG_ITEM_VENDA_TEXTO& texto = venda.texto;
@@ -437,13 +487,19 @@ bool CVendaroFormViewLogica::ImprimeItemBalanca(SItemBalanca& venda) {
     item.vValorDescUnit = venda.descontoPorUnidade4;
     item.vValorFinalVenda = m_tela.GetValor(ctl::TotalItem) / 10000;
     item.cSitTributariaECF = venda.letra;
-    GravaCupomItemPendente(item);
-    if (!VendeBloco(texto, venda.codigoAliquota)) {
+    return EnviaItemBalanca(venda);
+}
+
+// The item written ahead as pending (as the item sale does: see
+// VendeItemCupom), sent to the printer as one block, then joined to the sale.
+bool CVendaroFormViewLogica::EnviaItemBalanca(const SItemBalanca& venda) {
+    GravaCupomItemPendente(venda.item);
+    if (!VendeBloco(venda.texto, venda.codigoAliquota)) {
         ApagaCupomItemPendente();
         m_tela.Foca(ctl::Produto);
         return false;
     }
-    GuardaItemBalanca(texto, item);
+    GuardaItemBalanca(venda.texto, venda.item);
     return true;
 }
 
@@ -481,149 +537,155 @@ void CVendaroFormViewLogica::GuardaItemBalanca(const REG_ITEM_VENDA_TEXTO& texto
     m_tela.Foca(ctl::Produto);
 }
 
+// The kit as the screen sells it: its price table (and whether the table's
+// prices carry the IPI), the kit's quantity and the unit discount.
+struct CVendaroFormViewLogica::SKitBalanca {
+    int32_t ponteiroKit = 0;
+    uint16_t tabela = 0;
+    bool ipiNoPreco = false;
+    int64_t quantidadeKit4 = 0, desconto8 = 0;
+    bool percentual = false;
+    std::string uf;
+};
+
+// A component as it is sold: the item and its texts, and the calculation of
+// its values.
+struct CVendaroFormViewLogica::SComponenteKit {
+    SItemBalanca venda;
+    REG_JQLCALCULO_VALOR_ITEM_CUPOM calculo{};
+};
+
 bool CVendaroFormViewLogica::VendeKitBalanca(const REG_DPL_PRODUTOS& kit) {
-    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     const std::string empresa = m_appInfo.GetCodigoEmpresa();
     CVendaroDados dados;
-    const uint16_t tabela = controlesItem ? controlesItem->GetCodigoTabPrecoProduto() : tabPrecoProduto;
+    SKitBalanca k;
+    k.ponteiroKit = static_cast<int32_t>(kit.lPonteiroProduto);
+    k.tabela = controlesItem ? controlesItem->GetCodigoTabPrecoProduto() : tabPrecoProduto;
     REG_DPL_TAB_PRECO registroTabela{};
-    const bool ipiNoPreco = tabela > 0 && dados.LeTabelaPrecoProdutoRegistro(empresa, tabela, &registroTabela) &&
-                            reinterpret_cast<const BYTE*>(&registroTabela)[78] == 1;
+    k.ipiNoPreco = k.tabela > 0 && dados.LeTabelaPrecoProdutoRegistro(empresa, k.tabela, &registroTabela) &&
+                   reinterpret_cast<const BYTE*>(&registroTabela)[78] == 1;
     std::vector<REG_DPL_COMP_KIT_PRODUTOS> componentes;
-    if (!dados.ListaComposicaoKit(empresa, static_cast<int32_t>(kit.lPonteiroProduto), &componentes))
-        componentes.clear();
-    const int64_t quantidadeKit4 = m_tela.GetValor(ctl::Quantidade) / 10000;
-    const int64_t desconto8 = m_tela.GetValor(ctl::DescontoUnitario);
-    const bool percentual = m_tela.EmModoPercentual();
-    const std::string uf = Minusculo(Campo(controle.cUF, sizeof controle.cUF));
+    if (!dados.ListaComposicaoKit(empresa, k.ponteiroKit, &componentes)) componentes.clear();
+    k.quantidadeKit4 = m_tela.GetValor(ctl::Quantidade) / 10000;
+    k.desconto8 = m_tela.GetValor(ctl::DescontoUnitario);
+    k.percentual = m_tela.EmModoPercentual();
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    k.uf = Minusculo(Campo(controle.cUF, sizeof controle.cUF));
 
     for (const REG_DPL_COMP_KIT_PRODUTOS& c : componentes) {
         produtoVendido = true;
-        REG_DPL_CX_CI item{};
-        REG_ITEM_VENDA_TEXTO texto;
-        item.lPonteiroProduto = static_cast<int32_t>(c.lPonteiroProduto);
-        item.iPonteiroItemGrade1 = c.iGrade1;
-        item.iPonteiroItemGrade2 = c.iGrade2;
-        item.iPonteiroItemGrade3 = c.iGrade3;
-        item.lPonteiroProdutoKit = static_cast<int32_t>(kit.lPonteiroProduto);
-        item.iPonteiroTabelaPrecos = tabela;
-        _REG_POSICAO_PRODUTOPS posicao{};
-        posicao.lPonteiroProduto = c.lPonteiroProduto;
-        posicao.iPonteiroItemGrade1 = c.iGrade1;
-        posicao.iPonteiroItemGrade2 = c.iGrade2;
-        posicao.iPonteiroItemGrade3 = c.iGrade3;
-        REG_DPL_TAB_PRECO_PRO_ITENS preco{};
-        REG_DPL_PRODUTOS p{};
-        std::vector<REG_DPL_PRODUTOS_ALIQUOTAS> aliquotas;
-        int32_t registro = 0;
+        SComponenteKit componente;
         // A component without a price (or unreadable) is left out of the kit.
-        if (!dados.BuscaPrecoProduto(empresa, tabela, posicao, &preco) ||
-            !dados.LeProdutoAliquotas(empresa, posicao, &registro, &p, &aliquotas))
-            continue;
-        texto.codigo = Campo(p.cCodigo, sizeof p.cCodigo);
-        texto.descricao = Campo(p.cDescricao, sizeof p.cDescricao);
-        texto.unidade = Campo(p.cUnidade, sizeof p.cUnidade);
-        const int casasPreco = p.iIndicadorDecimais > 2 ? 3 : 2;
-        const int casasQuantidade = std::min<int>(p.cDecimaisQuantidade, 3);
-        texto.casasValorUnitario = casasPreco;
-        // Always 3 decimals: some brands read every quantity text with three
-        // (an integer "2" would be 0,002 there), and all of them take it.
-        texto.quantidadeFracionada = true;
-
-        REG_JQLCALCULO_VALOR_ITEM_CUPOM calculo{};
-        calculo.vValorUnitario8 = preco.vPreco8;
-        calculo.vQuantidade = DivideParEven(static_cast<__int128>(c.vQuantidade) * quantidadeKit4, 10000);
-        calculo.vValorDescUnit = desconto8 / 10000;
-        calculo.cCasasPreco = static_cast<uint8_t>(casasPreco);
-        calculo.cCasasQuantidade = static_cast<uint8_t>(casasQuantidade);
-        calculo.cDescontoEmPercentual = percentual ? 1 : 0;
-        calculo.cIPINoPreco = ipiNoPreco ? 1 : 0;
-        REG_DPL_PRODUTOS_IPI ipi{};
-        if (ipiNoPreco && dados.LeProdutoIPI(empresa, item.lPonteiroProduto, controle.iFilial, &ipi)) {
-            calculo.cIPIPorAliquota = ipi.cUsaAliquota;
-            if (ipi.cUsaAliquota == 1)
-                calculo.iAliquotaIPI = ipi.iAliquota;
-            else
-                calculo.vValorIPIFixo = ipi.vValorFixo;
-        }
-        CJQLCalculo::CalcularValoresItemCupom(&calculo);
-        item.vValorUnitario = calculo.vValorUnitario8 / 10000;
-        item.vQuantidade = calculo.vQuantidade;
-        item.vValorDescUnit = calculo.vValorDescUnit;
-        item.vValorFinalVenda = calculo.vValorTotal;
-        item.vValorTotalIPI = calculo.vValorTotalIPI;
-        item.cDescontoEmPercentual = calculo.cDescontoEmPercentual;
-
-        const uint16_t grades[3] = {p.iGrade1, p.iGrade2, p.iGrade3};
-        const uint16_t itensGrade[3] = {c.iGrade1, c.iGrade2, c.iGrade3};
-        for (int n = 0; n < 3; ++n) {
-            if (grades[n] == 0 || itensGrade[n] == 0) continue;
-            texto.descricao += " - ";
-            REG_DPL_GRADES_PRO_ITENS g{};
-            if (dados.LeItemGrade(empresa, grades[n], itensGrade[n], &g))
-                texto.descricao += Campo(g.cDescricao, sizeof g.cDescricao);
-        }
-
-        std::string codigoAliquota;
-        char letra = 0;
-        if (!aliquotas.empty()) {
-            const REG_DPL_PRODUTOS_ALIQUOTAS* escolhida = nullptr;
-            if (uf.empty()) {
-                escolhida = &aliquotas.front();
-            } else {
-                for (const REG_DPL_PRODUTOS_ALIQUOTAS& a : aliquotas) {
-                    std::string estado = Minusculo(Campo(a.cUF, sizeof a.cUF));
-                    if (estado.empty()) estado = uf;
-                    if (estado == uf && (a.iFilial == controle.iFilial || a.iFilial == 0)) {
-                        escolhida = &a;
-                        break;
-                    }
-                }
-            }
-            if (escolhida) {
-                const uint16_t aliquota = AliquotaEfetiva(*escolhida);
-                codigoAliquota = CodigoAliquota(aliquota);
-                item.vAliquota = static_cast<int64_t>(aliquota) * 100;
-                letra = static_cast<char>(std::toupper(static_cast<unsigned char>(escolhida->cSitTributaria)));
-            } else {
-                letra = static_cast<char>(std::toupper(static_cast<unsigned char>(aliquotas.front().cSitTributaria)));
-            }
-            SubstituiCodigoPorLetra(letra, codigoAliquota);
-        } else {
-            REG_DPL_ALIQ_PADRAO_FILIAL padrao{};
-            if (dados.LeAliquotaPadraoFilial(empresa, controle.iFilial, &padrao)) {
-                codigoAliquota = CodigoAliquota(padrao.iAliquota);
-                item.vAliquota = static_cast<int64_t>(padrao.iAliquota) * 100;
-            }
-        }
-        item.cSitTributariaECF = letra;
-
-        CURRENCY quantidade{}, desconto{}, maximo{};
-        quantidade.int64 = calculo.vQuantidade;
-        desconto.int64 = desconto8 / 10000;
-        maximo.int64 = controle.vDescontoMaximo;
-        if (!CJQLCalculo::ValidarDesconto(CZTCurrencyEx8(static_cast<LONGLONG>(calculo.vValorUnitario8)),
-                                          CZTCurrencyEx(quantidade), CZTCurrencyEx(desconto), CZTCurrencyEx(maximo),
-                                          true, ByteControle(70) == 1)) {
-            AfxMessageBox(kTextoDescontoKit, MB_OK);
-            return false;
-        }
-        if (calculo.vValorTotal <= 0) {
-            ZTMensagem(kMsgValorTotalItemNaoPositivo);
-            return false;
-        }
-        texto.valorUnitario = Digitos(calculo.vValorUnitario8, 8, casasPreco);
-        texto.quantidade = Digitos(calculo.vQuantidade, 4, texto.quantidadeFracionada ? 3 : 0);
-        texto.desconto = Digitos(calculo.vValorDescItem, 4, 2);
-        GravaCupomItemPendente(item);
-        if (!VendeBloco(texto, codigoAliquota)) {
-            ApagaCupomItemPendente();
-            m_tela.Foca(ctl::Produto);
-            return false;
-        }
-        GuardaItemBalanca(texto, item);
+        if (!MontaComponenteKitBalanca(k, c, componente)) continue;
+        if (!ConfereComponenteKitBalanca(k, componente)) return false;
+        SItemBalanca& venda = componente.venda;
+        const REG_JQLCALCULO_VALOR_ITEM_CUPOM& calculo = componente.calculo;
+        venda.texto.valorUnitario = Digitos(calculo.vValorUnitario8, 8, venda.texto.casasValorUnitario);
+        venda.texto.quantidade = Digitos(calculo.vQuantidade, 4, venda.texto.quantidadeFracionada ? 3 : 0);
+        venda.texto.desconto = Digitos(calculo.vValorDescItem, 4, 2);
+        if (!EnviaItemBalanca(venda)) return false;
+        // The printer's subtotal is asked after each component; its answer
+        // is not used.
         CY subtotal{};
         ::SubTotal(subtotal);
+    }
+    return true;
+}
+
+// A component as an item of the kit: its price and product (false when
+// either cannot be read), its texts, values, grades and tax rate.
+bool CVendaroFormViewLogica::MontaComponenteKitBalanca(const SKitBalanca& k, const REG_DPL_COMP_KIT_PRODUTOS& c,
+                                                       SComponenteKit& componente) {
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+    SItemBalanca& venda = componente.venda;
+    REG_DPL_CX_CI& item = venda.item;
+    REG_ITEM_VENDA_TEXTO& texto = venda.texto;
+    item.lPonteiroProduto = static_cast<int32_t>(c.lPonteiroProduto);
+    item.iPonteiroItemGrade1 = c.iGrade1;
+    item.iPonteiroItemGrade2 = c.iGrade2;
+    item.iPonteiroItemGrade3 = c.iGrade3;
+    item.lPonteiroProdutoKit = k.ponteiroKit;
+    item.iPonteiroTabelaPrecos = k.tabela;
+    _REG_POSICAO_PRODUTOPS posicao{};
+    posicao.lPonteiroProduto = c.lPonteiroProduto;
+    posicao.iPonteiroItemGrade1 = c.iGrade1;
+    posicao.iPonteiroItemGrade2 = c.iGrade2;
+    posicao.iPonteiroItemGrade3 = c.iGrade3;
+    REG_DPL_TAB_PRECO_PRO_ITENS preco{};
+    REG_DPL_PRODUTOS p{};
+    std::vector<REG_DPL_PRODUTOS_ALIQUOTAS> aliquotas;
+    int32_t registro = 0;
+    if (!dados.BuscaPrecoProduto(empresa, k.tabela, posicao, &preco) ||
+        !dados.LeProdutoAliquotas(empresa, posicao, &registro, &p, &aliquotas))
+        return false;
+    texto.codigo = Campo(p.cCodigo, sizeof p.cCodigo);
+    texto.unidade = Campo(p.cUnidade, sizeof p.cUnidade);
+    texto.casasValorUnitario = p.iIndicadorDecimais > 2 ? 3 : 2;
+    // Always 3 decimals: some brands read every quantity text with three
+    // (an integer "2" would be 0,002 there), and all of them take it.
+    texto.quantidadeFracionada = true;
+    CalculaComponenteKitBalanca(k, c, p, preco, componente);
+    const uint16_t itensGrade[3] = {c.iGrade1, c.iGrade2, c.iGrade3};
+    texto.descricao = DescricaoComGrades(dados, empresa, p, itensGrade);
+    AliquotaComponenteKit(empresa, controle, k.uf, aliquotas, venda.codigoAliquota, item.vAliquota, venda.letra);
+    item.cSitTributariaECF = venda.letra;
+    return true;
+}
+
+// The component's values: its quantity in the kit's, the table's price (with
+// the product's IPI when the table's prices carry it) and the kit's unit
+// discount, as the calculation gives them.
+void CVendaroFormViewLogica::CalculaComponenteKitBalanca(const SKitBalanca& k, const REG_DPL_COMP_KIT_PRODUTOS& c,
+                                                         const REG_DPL_PRODUTOS& p,
+                                                         const REG_DPL_TAB_PRECO_PRO_ITENS& preco,
+                                                         SComponenteKit& componente) {
+    REG_DPL_CX_CI& item = componente.venda.item;
+    REG_JQLCALCULO_VALOR_ITEM_CUPOM& calculo = componente.calculo;
+    calculo.vValorUnitario8 = preco.vPreco8;
+    calculo.vQuantidade = DivideParEven(static_cast<__int128>(c.vQuantidade) * k.quantidadeKit4, 10000);
+    calculo.vValorDescUnit = k.desconto8 / 10000;
+    calculo.cCasasPreco = static_cast<uint8_t>(p.iIndicadorDecimais > 2 ? 3 : 2);
+    calculo.cCasasQuantidade = static_cast<uint8_t>(std::min<int>(p.cDecimaisQuantidade, 3));
+    calculo.cDescontoEmPercentual = k.percentual ? 1 : 0;
+    calculo.cIPINoPreco = k.ipiNoPreco ? 1 : 0;
+    REG_DPL_PRODUTOS_IPI ipi{};
+    if (k.ipiNoPreco &&
+        CVendaroDados().LeProdutoIPI(m_appInfo.GetCodigoEmpresa(), item.lPonteiroProduto,
+                                     m_appInfo.GetControle().iFilial, &ipi)) {
+        calculo.cIPIPorAliquota = ipi.cUsaAliquota;
+        if (ipi.cUsaAliquota == 1)
+            calculo.iAliquotaIPI = ipi.iAliquota;
+        else
+            calculo.vValorIPIFixo = ipi.vValorFixo;
+    }
+    CJQLCalculo::CalcularValoresItemCupom(&calculo);
+    item.vValorUnitario = calculo.vValorUnitario8 / 10000;
+    item.vQuantidade = calculo.vQuantidade;
+    item.vValorDescUnit = calculo.vValorDescUnit;
+    item.vValorFinalVenda = calculo.vValorTotal;
+    item.vValorTotalIPI = calculo.vValorTotalIPI;
+    item.cDescontoEmPercentual = calculo.cDescontoEmPercentual;
+}
+
+// The kit's discount within the till's maximum for the component's quantity,
+// and the component's total above zero; else the operator is told (false).
+bool CVendaroFormViewLogica::ConfereComponenteKitBalanca(const SKitBalanca& k, const SComponenteKit& componente) {
+    const REG_JQLCALCULO_VALOR_ITEM_CUPOM& calculo = componente.calculo;
+    CURRENCY quantidade{}, desconto{}, maximo{};
+    quantidade.int64 = calculo.vQuantidade;
+    desconto.int64 = k.desconto8 / 10000;
+    maximo.int64 = m_appInfo.GetControle().vDescontoMaximo;
+    if (!CJQLCalculo::ValidarDesconto(CZTCurrencyEx8(static_cast<LONGLONG>(calculo.vValorUnitario8)),
+                                      CZTCurrencyEx(quantidade), CZTCurrencyEx(desconto), CZTCurrencyEx(maximo), true,
+                                      ByteControle(70) == 1)) {
+        AfxMessageBox(kTextoDescontoKit, MB_OK);
+        return false;
+    }
+    if (calculo.vValorTotal <= 0) {
+        ZTMensagem(kMsgValorTotalItemNaoPositivo);
+        return false;
     }
     return true;
 }

@@ -84,6 +84,29 @@ int64_t TotalItemPrevisto(int64_t preco4, int64_t quantidade4, int64_t desconto4
     return centavos * 100 - desconto4;
 }
 
+// The values an item keeps as the printer charges them: quantity, price and
+// unit discount at the item's decimals, and the IPI of the quantity when the
+// item carries none of its own.
+void AplicaValoresItem(REG_DPL_CX_CI& item, int64_t quantidade, int64_t preco, int64_t descontoUnitario,
+                       int64_t ipiUnitario) {
+    item.vQuantidade = quantidade;
+    item.vValorUnitario = preco;
+    item.vValorDescUnit = descontoUnitario;
+    if (item.vValorTotalIPI == 0) item.vValorTotalIPI = Trunca2(ipiUnitario * quantidade / 10000);
+}
+
+// What a product or service record gives the printer's item: description,
+// price and quantity decimals (at most 3), code and unit.
+template <class Cadastro>
+void CopiaCadastro(const Cadastro& r, std::string& descricao, int& casasPreco, int& casasQuantidade,
+                   _REG_JQIMP_ITEM_CUPOM& impressora) {
+    descricao = Campo(r.cDescricao, sizeof r.cDescricao);
+    casasPreco = r.iIndicadorDecimais > 2 ? 3 : 2;
+    casasQuantidade = std::min<int>(r.cDecimaisQuantidade, 3);
+    Copia(impressora.cCodigo, sizeof impressora.cCodigo, Campo(r.cCodigo, sizeof r.cCodigo), 20);
+    Copia(impressora.cUnidade, sizeof impressora.cUnidade, Campo(r.cUnidade, sizeof r.cUnidade), 3);
+}
+
 }  // namespace
 
 bool CVendaroFormViewLogica::RecusaImpressoraAdiantada() {
@@ -92,29 +115,58 @@ bool CVendaroFormViewLogica::RecusaImpressoraAdiantada() {
     return true;
 }
 
+// The item as the screen asks for it: product or service, price table,
+// position with grades, values of 8 decimals, discount mode and whether the
+// product is a kit.
+struct CVendaroFormViewLogica::SItemTela {
+    bool servico = false;
+    uint16_t tabela = 0;
+    _REG_POSICAO_PRODUTOPS posicao{};
+    int64_t unitario8 = 0, quantidade8 = 0, desconto8 = 0;
+    bool percentual = false;
+    bool kit = false;
+};
+
 void CVendaroFormViewLogica::OnVenderItem() {
     if (RecusaImpressoraAdiantada()) return;
-    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
-    const std::string empresa = m_appInfo.GetCodigoEmpresa();
-    CVendaroDados dados;
+    SItemTela tela;
+    tela.servico = VerificaServico();
+    if (!EscolheTabelaItemTela(tela)) return;
+    if (!LocalizaItemTela(tela)) return;
+    if (!LeValoresItemTela(tela)) return;
+    if (tela.desconto8 > 0 && !AutorizaDescontoItemTela(tela)) return;
+    if (!tela.servico && !LeKitItemTela(tela)) return;
+    if (!PreparaCupomParaItem()) return;
+    VendeItemTela(tela);
+    ExibeLimiteCredito();
+}
 
-    const bool servico = VerificaServico();
-    const int campoTabela = servico ? ctl::TabPrecoServico : ctl::TabPrecoProduto;
-    uint16_t tabela = servico ? tabPrecoServico : tabPrecoProduto;
+// The price table of the item's kind: the item's own, else the screen's;
+// none, the operator is told and taken to the table field.
+bool CVendaroFormViewLogica::EscolheTabelaItemTela(SItemTela& tela) {
+    const int campoTabela = tela.servico ? ctl::TabPrecoServico : ctl::TabPrecoProduto;
+    tela.tabela = tela.servico ? tabPrecoServico : tabPrecoProduto;
     if (controlesItem)
-        tabela = servico ? controlesItem->GetCodigoTabPrecoServico() : controlesItem->GetCodigoTabPrecoProduto();
-    if (tabela == 0) {
+        tela.tabela =
+            tela.servico ? controlesItem->GetCodigoTabPrecoServico() : controlesItem->GetCodigoTabPrecoProduto();
+    if (tela.tabela == 0) {
         ZTMensagem(kMsgInformeTabelaPrecos);
         m_tela.Foca(campoTabela);
-        return;
+        return false;
     }
-    _REG_POSICAO_PRODUTOPS posicao{};
-    if (servico) {
+    return true;
+}
+
+// The item's position: the service's record, or the product's with the
+// grades' items; none, the operator is told and taken to the item's field.
+bool CVendaroFormViewLogica::LocalizaItemTela(SItemTela& tela) {
+    _REG_POSICAO_PRODUTOPS& posicao = tela.posicao;
+    if (tela.servico) {
         REG_DPL_SERVICOS s{};
         const int32_t registro = controlesItem ? static_cast<int32_t>(controlesItem->GetPosicaoSer()) : 0;
-        if (!dados.LeServicoRegistro(empresa, registro, &s)) {
+        if (!CVendaroDados().LeServicoRegistro(m_appInfo.GetCodigoEmpresa(), registro, &s)) {
             ZTMensagem(kMsgFalhaLerProduto);
-            return;
+            return false;
         }
         posicao.lPonteiroProduto = s.lPonteiroServico;
     } else if (controlesItem) {
@@ -128,59 +180,84 @@ void CVendaroFormViewLogica::OnVenderItem() {
     }
     if (posicao.lPonteiroProduto == 0) {
         ZTMensagem(kMsgInformeProduto);
-        m_tela.Foca(servico ? ctl::Servico : ctl::Produto);
-        return;
+        m_tela.Foca(tela.servico ? ctl::Servico : ctl::Produto);
+        return false;
     }
-    const int64_t unitario8 = TruncaCasas8(m_tela.GetValor(ctl::ValorUnitario), m_tela.GetCasas(ctl::ValorUnitario));
-    if (unitario8 <= 0) {
+    return true;
+}
+
+// Unit value and quantity above zero and in the quantity field's range, and
+// the unit discount (half to even) with its mode.
+bool CVendaroFormViewLogica::LeValoresItemTela(SItemTela& tela) {
+    tela.unitario8 = TruncaCasas8(m_tela.GetValor(ctl::ValorUnitario), m_tela.GetCasas(ctl::ValorUnitario));
+    if (tela.unitario8 <= 0) {
         ZTMensagem(kMsgValorUnitarioNaoPositivo);
         m_tela.Foca(ctl::ValorUnitario);
-        return;
+        return false;
     }
-    const int64_t quantidade8 = TruncaCasas8(m_tela.GetValor(ctl::Quantidade), m_tela.GetCasas(ctl::Quantidade));
-    if (quantidade8 <= 0) {
+    tela.quantidade8 = TruncaCasas8(m_tela.GetValor(ctl::Quantidade), m_tela.GetCasas(ctl::Quantidade));
+    if (tela.quantidade8 <= 0) {
         ZTMensagem(kMsgQuantidadeNaoPositiva);
         m_tela.Foca(ctl::Quantidade);
-        return;
+        return false;
     }
     // The range the field's own check allows, again: a field the operator
     // never left reaches F9 unchecked.
-    if (!ValidaQuantidade()) return;
-    const int64_t desconto8 =
+    if (!ValidaQuantidade()) return false;
+    tela.desconto8 =
         ArredondaParCasas8(m_tela.GetValor(ctl::DescontoUnitario), 1, m_tela.GetCasas(ctl::DescontoUnitario));
-    const bool percentual = m_tela.EmModoPercentual();
-    if (desconto8 > 0) {
-        CURRENCY quantidade{}, desconto{}, maximo{};
-        quantidade.int64 = quantidade8 / 10000;
-        desconto.int64 = desconto8 / 10000;
-        maximo.int64 = controle.vDescontoMaximo;
-        if (!CJQLCalculo::ValidarDesconto(CZTCurrencyEx8(static_cast<LONGLONG>(unitario8)), CZTCurrencyEx(quantidade),
-                                          CZTCurrencyEx(desconto), CZTCurrencyEx(maximo), percentual,
-                                          ByteControle(70) == 1)) {
-            AfxMessageBox(kTextoLimiteDescontoUnitario, MB_OK | MB_ICONWARNING);
-            return;
-        }
-        if (!dados.UsuarioTemPermissao(empresa, controle.iUsuario, 16)) {
-            // The supervisor authorises on a copy: the session user stays.
-            REG_DPL_CONTROLE copia = controle;
-            uint16_t codigo = 0;
-            if (!m_tela.ExecutaAutorizacao(copia, codigo)) return;
-            if (!dados.UsuarioTemPermissao(empresa, codigo, 16)) {
-                AfxMessageBox(kTextoSemDireitoDesconto, MB_OK | MB_ICONWARNING);
-                return;
-            }
+    tela.percentual = m_tela.EmModoPercentual();
+    return true;
+}
+
+// A unit discount within the till's maximum, given by a user with right 16:
+// the session user's, or a supervisor's.
+bool CVendaroFormViewLogica::AutorizaDescontoItemTela(const SItemTela& tela) {
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+    CURRENCY quantidade{}, desconto{}, maximo{};
+    quantidade.int64 = tela.quantidade8 / 10000;
+    desconto.int64 = tela.desconto8 / 10000;
+    maximo.int64 = controle.vDescontoMaximo;
+    if (!CJQLCalculo::ValidarDesconto(CZTCurrencyEx8(static_cast<LONGLONG>(tela.unitario8)), CZTCurrencyEx(quantidade),
+                                      CZTCurrencyEx(desconto), CZTCurrencyEx(maximo), tela.percentual,
+                                      ByteControle(70) == 1)) {
+        AfxMessageBox(kTextoLimiteDescontoUnitario, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (!dados.UsuarioTemPermissao(empresa, controle.iUsuario, 16)) {
+        // The supervisor authorises on a copy: the session user stays.
+        REG_DPL_CONTROLE copia = controle;
+        uint16_t codigo = 0;
+        if (!m_tela.ExecutaAutorizacao(copia, codigo)) return false;
+        if (!dados.UsuarioTemPermissao(empresa, codigo, 16)) {
+            AfxMessageBox(kTextoSemDireitoDesconto, MB_OK | MB_ICONWARNING);
+            return false;
         }
     }
-    bool kit = false;
-    if (!servico) {
-        REG_DPL_PRODUTOS produto{};
-        if (!dados.LeProdutoCompleto(empresa, static_cast<int32_t>(posicao.lPonteiroProduto), &produto)) {
-            ZTMensagem(kMsgFalhaLerProduto);
-            return;
-        }
-        kit = produto.cKit == 1;
+    return true;
+}
+
+// Whether the product is a kit, from its record.
+bool CVendaroFormViewLogica::LeKitItemTela(SItemTela& tela) {
+    REG_DPL_PRODUTOS produto{};
+    if (!CVendaroDados().LeProdutoCompleto(m_appInfo.GetCodigoEmpresa(),
+                                           static_cast<int32_t>(tela.posicao.lPonteiroProduto), &produto)) {
+        ZTMensagem(kMsgFalhaLerProduto);
+        return false;
     }
+    tela.kit = produto.cKit == 1;
+    return true;
+}
+
+// The coupon the item goes into: a new one opened with the screen's
+// payment condition, seller and client, or the open one with its counters.
+bool CVendaroFormViewLogica::PreparaCupomParaItem() {
     if (!cupomAberto) {
+        const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+        const std::string empresa = m_appInfo.GetCodigoEmpresa();
+        CVendaroDados dados;
         m_cabecalho = REG_DPL_CX_CC{};
         m_nomeConsumidor.clear();
         m_textoCupom.clear();
@@ -197,32 +274,84 @@ void CVendaroFormViewLogica::OnVenderItem() {
         REG_DPL_CLIENTES c{};
         if (!cliente.empty() && dados.LocalizaClientePorTexto(empresa, cliente, &c))
             m_cabecalho.lPonteiroCliente = static_cast<int32_t>(c.lPonteiroCliente);
-        if (!AbreCupomFiscal(0, 0)) return;
-    } else if (m_cabecalho.lNumeroCupom == 0 || m_cabecalho.iDataEmissao == 0) {
-        // A coupon whose counters could not be read when it was opened.
-        if (!LeContadoresCupomAberto(false)) return;
+        return AbreCupomFiscal(0, 0);
     }
-    REG_DPL_CX_CI item{};
-    item.cDescontoEmPercentual = percentual ? 1 : 0;
-    item.cTipo = servico ? 1 : 0;
-    item.iPonteiroTabelaPrecos = tabela;
-    item.vQuantidade = quantidade8 / 10000;
-    item.vValorDescUnit = desconto8 / 10000;
-    if (!kit) {
-        item.lPonteiroProduto = static_cast<int32_t>(posicao.lPonteiroProduto);
-        item.iPonteiroItemGrade1 = posicao.iPonteiroItemGrade1;
-        item.iPonteiroItemGrade2 = posicao.iPonteiroItemGrade2;
-        item.iPonteiroItemGrade3 = posicao.iPonteiroItemGrade3;
-        item.vValorUnitario = unitario8 / 10000;
-        VendeItemCupom(item);
-    } else {
-        item.lPonteiroProdutoKit = static_cast<int32_t>(posicao.lPonteiroProduto);
-        PreparaItemVenda(item);
-    }
-    ExibeLimiteCredito();
+    // A coupon whose counters could not be read when it was opened.
+    if (m_cabecalho.lNumeroCupom == 0 || m_cabecalho.iDataEmissao == 0) return LeContadoresCupomAberto(false);
+    return true;
 }
 
+// The item record sold: a product or service on the printer, or a kit as
+// its components.
+void CVendaroFormViewLogica::VendeItemTela(const SItemTela& tela) {
+    REG_DPL_CX_CI item{};
+    item.cDescontoEmPercentual = tela.percentual ? 1 : 0;
+    item.cTipo = tela.servico ? 1 : 0;
+    item.iPonteiroTabelaPrecos = tela.tabela;
+    item.vQuantidade = tela.quantidade8 / 10000;
+    item.vValorDescUnit = tela.desconto8 / 10000;
+    if (!tela.kit) {
+        item.lPonteiroProduto = static_cast<int32_t>(tela.posicao.lPonteiroProduto);
+        item.iPonteiroItemGrade1 = tela.posicao.iPonteiroItemGrade1;
+        item.iPonteiroItemGrade2 = tela.posicao.iPonteiroItemGrade2;
+        item.iPonteiroItemGrade3 = tela.posicao.iPonteiroItemGrade3;
+        item.vValorUnitario = tela.unitario8 / 10000;
+        VendeItemCupom(item);
+    } else {
+        item.lPonteiroProdutoKit = static_cast<int32_t>(tela.posicao.lPonteiroProduto);
+        PreparaItemVenda(item);
+    }
+}
+
+// The item record as it is built for the printer: the decimals, the tax
+// letter and rate the product or service gives it, and the values as the
+// printer will charge them.
+struct CVendaroFormViewLogica::SItemCupom {
+    _REG_JQIMP_ITEM_CUPOM impressora{};
+    int casasQuantidade = 3, casasPreco = 2;
+    char letra = 0;
+    uint16_t aliquota = 0;
+    std::string descricao;
+    int64_t quantidade = 0, preco = 0, descontoUnitario = 0;
+};
+
 bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item) {
+    if (!PodeVenderItemCupom()) return false;
+    SItemCupom venda;
+    venda.impressora.cDescontoPercentual = item.cDescontoEmPercentual;
+    const bool servico = item.cTipo == 1;
+    if (!(servico ? MontaServicoCupom(item, venda) : MontaProdutoCupom(item, venda))) return false;
+    Copia(venda.impressora.cDescricao, sizeof venda.impressora.cDescricao, venda.descricao, 250);
+    if (!EscolheAliquotaCupom(item, venda)) return false;
+    CalculaValoresItemCupom(item, venda);
+
+    // The item as it will join the sale, written ahead into the mirror: a
+    // crash after the printer's sale and before the item list's save leaves
+    // it for the restart, which asks the printer whether it got there.
+    REG_DPL_CX_CI pendente = item;
+    AplicaValoresItem(pendente, venda.quantidade, venda.preco, venda.descontoUnitario, ipiUnitario);
+    pendente.vValorFinalVenda =
+        TotalItemPrevisto(venda.preco, venda.quantidade, venda.impressora.vDesconto.int64, impressoraTrunca);
+    pendente.cCancelado = 0;
+    GravaCupomItemPendente(pendente);
+    PontoMorte("venda-antes-vendeitem");
+    if (!::VendeItem(venda.impressora)) {
+        RecusaItemCupom(venda.impressora);
+        return false;
+    }
+    PontoMorte("venda-apos-vendeitem");
+    // The item joins the sale unmarked: only the printer's cancellation marks it.
+    const bool cancelar = item.cCancelado > 0;
+    const WORD numero = GuardaItemCupom(item, venda);
+    PontoMorte("venda-apos-gravacao");
+    if (cancelar && CancelaItemCupom(numero)) CalculaTotalCupom();
+    LimpaCamposItem(!m_tela.Marcado(ctl::RadioServico));
+    return !CancelaCupomSemConsumidor();
+}
+
+// The printer answers, and, when the till checks its drawer, the drawer is
+// closed.
+bool CVendaroFormViewLogica::PodeVenderItemCupom() {
     if (!::VerificaImpressoraLigada()) {
         ZTMensagem(kMsgImpressoraNaoResponde);
         return false;
@@ -238,76 +367,83 @@ bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item) {
             return false;
         }
     }
+    return true;
+}
+
+// A service: its description, decimals, code and unit, and the rate of the
+// till's service key ('S' with a rate, else 'I').
+bool CVendaroFormViewLogica::MontaServicoCupom(REG_DPL_CX_CI& item, SItemCupom& venda) {
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     const std::string empresa = m_appInfo.GetCodigoEmpresa();
     CVendaroDados dados;
-    _REG_JQIMP_ITEM_CUPOM impressora{};
-    impressora.cDescontoPercentual = item.cDescontoEmPercentual;
-    int casasQuantidade = 3, casasPreco = 2;
-    char letra = 0;
-    uint16_t aliquota = 0;
-    std::string descricao;
-    const bool servico = item.cTipo == 1;
-    if (servico) {
-        servicoVendido = true;
-        item.iCampo84 = 0;
-        item.cCampo86 = 0;
-        REG_DPL_SERVICOS s{};
-        if (!dados.LeServico(empresa, item.lPonteiroProduto, &s)) {
-            ZTMensagem(kMsgFalhaLerProduto);
-            return false;
-        }
-        descricao = Campo(s.cDescricao, sizeof s.cDescricao);
-        casasPreco = s.iIndicadorDecimais > 2 ? 3 : 2;
-        casasQuantidade = std::min<int>(s.cDecimaisQuantidade, 3);
-        Copia(impressora.cCodigo, sizeof impressora.cCodigo, Campo(s.cCodigo, sizeof s.cCodigo), 20);
-        Copia(impressora.cUnidade, sizeof impressora.cUnidade, Campo(s.cUnidade, sizeof s.cUnidade), 3);
-        REG_DPL_SERVICOS_ALIQUOTAS a{};
-        if (!dados.LeAliquotaServico(empresa, item.lPonteiroProduto, controle.iChaveAliqServico, &a)) {
-            ZTMensagem(kMsgFalhaLerAliquotaServico);
-            return false;
-        }
-        letra = a.iAliquota > 0 ? 'S' : 'I';
-        aliquota = a.iAliquota > 0 ? a.iAliquota : 0;
-    } else {
-        produtoVendido = true;
-        REG_DPL_PRODUTOS p{};
-        if (!dados.LeProdutoCompleto(empresa, item.lPonteiroProduto, &p)) {
-            ZTMensagem(kMsgFalhaLerProduto);
-            return false;
-        }
-        descricao = Campo(p.cDescricao, sizeof p.cDescricao);
-        casasPreco = p.iIndicadorDecimais > 2 ? 3 : 2;
-        casasQuantidade = std::min<int>(p.cDecimaisQuantidade, 3);
-        Copia(impressora.cCodigo, sizeof impressora.cCodigo, Campo(p.cCodigo, sizeof p.cCodigo), 20);
-        Copia(impressora.cUnidade, sizeof impressora.cUnidade, Campo(p.cUnidade, sizeof p.cUnidade), 3);
-        const uint16_t grades[3] = {p.iGrade1, p.iGrade2, p.iGrade3};
-        const uint16_t itensGrade[3] = {item.iPonteiroItemGrade1, item.iPonteiroItemGrade2, item.iPonteiroItemGrade3};
-        for (int n = 0; n < 3; ++n) {
-            if (grades[n] == 0 || itensGrade[n] == 0) continue;
-            REG_DPL_GRADES_PRO_ITENS g{};
-            if (!dados.LeItemGrade(empresa, grades[n], itensGrade[n], &g)) {
-                ZTMensagem(kMsgFalhaLerItemGrade);
-                return false;
-            }
-            descricao += " - " + Campo(g.cDescricao, sizeof g.cDescricao);
-        }
-        REG_DPL_PRODUTOS_ALIQUOTAS a{};
-        if (!dados.LeAliquotaProduto(empresa, item.lPonteiroProduto, controle.iFilial,
-                                     Campo(controle.cUF, sizeof controle.cUF), 0, &a)) {
-            ZTMensagem(kMsgFalhaLerAliquotaProduto);
-            return false;
-        }
-        letra = static_cast<char>(std::toupper(static_cast<unsigned char>(a.cSitTributaria)));
-        if (letra == 'T') {
-            aliquota = a.iAliquota;
-        } else if (a.iPercentual != 0) {
-            const int64_t parte = DivideParEven(static_cast<int64_t>(a.iAliquota) * a.iPercentual, 10000);
-            aliquota = static_cast<uint16_t>(a.cAumenta ? a.iAliquota + parte : a.iAliquota - parte);
-        }
+    servicoVendido = true;
+    item.iCampo84 = 0;
+    item.cCampo86 = 0;
+    REG_DPL_SERVICOS s{};
+    if (!dados.LeServico(empresa, item.lPonteiroProduto, &s)) {
+        ZTMensagem(kMsgFalhaLerProduto);
+        return false;
     }
-    Copia(impressora.cDescricao, sizeof impressora.cDescricao, descricao, 250);
+    CopiaCadastro(s, venda.descricao, venda.casasPreco, venda.casasQuantidade, venda.impressora);
+    REG_DPL_SERVICOS_ALIQUOTAS a{};
+    if (!dados.LeAliquotaServico(empresa, item.lPonteiroProduto, controle.iChaveAliqServico, &a)) {
+        ZTMensagem(kMsgFalhaLerAliquotaServico);
+        return false;
+    }
+    venda.letra = a.iAliquota > 0 ? 'S' : 'I';
+    venda.aliquota = a.iAliquota > 0 ? a.iAliquota : 0;
+    return true;
+}
 
+// A product: its description with its grades', decimals, code and unit, and
+// the tax letter and rate of the till's branch and state (a reduced or
+// increased rate by its percentage, half to even).
+bool CVendaroFormViewLogica::MontaProdutoCupom(const REG_DPL_CX_CI& item, SItemCupom& venda) {
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+    produtoVendido = true;
+    REG_DPL_PRODUTOS p{};
+    if (!dados.LeProdutoCompleto(empresa, item.lPonteiroProduto, &p)) {
+        ZTMensagem(kMsgFalhaLerProduto);
+        return false;
+    }
+    CopiaCadastro(p, venda.descricao, venda.casasPreco, venda.casasQuantidade, venda.impressora);
+    const uint16_t grades[3] = {p.iGrade1, p.iGrade2, p.iGrade3};
+    const uint16_t itensGrade[3] = {item.iPonteiroItemGrade1, item.iPonteiroItemGrade2, item.iPonteiroItemGrade3};
+    for (int n = 0; n < 3; ++n) {
+        if (grades[n] == 0 || itensGrade[n] == 0) continue;
+        REG_DPL_GRADES_PRO_ITENS g{};
+        if (!dados.LeItemGrade(empresa, grades[n], itensGrade[n], &g)) {
+            ZTMensagem(kMsgFalhaLerItemGrade);
+            return false;
+        }
+        venda.descricao += " - " + Campo(g.cDescricao, sizeof g.cDescricao);
+    }
+    REG_DPL_PRODUTOS_ALIQUOTAS a{};
+    if (!dados.LeAliquotaProduto(empresa, item.lPonteiroProduto, controle.iFilial,
+                                 Campo(controle.cUF, sizeof controle.cUF), 0, &a)) {
+        ZTMensagem(kMsgFalhaLerAliquotaProduto);
+        return false;
+    }
+    venda.letra = static_cast<char>(std::toupper(static_cast<unsigned char>(a.cSitTributaria)));
+    if (venda.letra == 'T') {
+        venda.aliquota = a.iAliquota;
+    } else if (a.iPercentual != 0) {
+        const int64_t parte = DivideParEven(static_cast<int64_t>(a.iAliquota) * a.iPercentual, 10000);
+        venda.aliquota = static_cast<uint16_t>(a.cAumenta ? a.iAliquota + parte : a.iAliquota - parte);
+    }
+    return true;
+}
+
+// The printer's tax code of the letter: fixed for exempt, substituted and
+// not taxed; for a taxed rate (the branch's default when the product names
+// none) the till's printer code of that rate, which the printer must have.
+bool CVendaroFormViewLogica::EscolheAliquotaCupom(REG_DPL_CX_CI& item, SItemCupom& venda) {
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+    const bool servico = item.cTipo == 1;
     REG_DPL_ECF ecf{};
     std::vector<REG_DPL_ECF_ALIQ> aliquotasECF;
     if (!dados.LeEmissor(empresa, controle.iPonteiroECF, &ecf, &aliquotasECF)) {
@@ -315,7 +451,7 @@ bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item) {
         return false;
     }
     std::string codigo;
-    switch (letra) {
+    switch (venda.letra) {
     case 'D':
     case 'I': codigo = servico ? "IS" : "II"; break;
     case 'F': codigo = servico ? "FS" : "FF"; break;
@@ -323,22 +459,22 @@ bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item) {
     case 'T':
     case 'R':
     case 'S': {
-        if (letra == 'T' && aliquota == 0) {
+        if (venda.letra == 'T' && venda.aliquota == 0) {
             REG_DPL_ALIQ_PADRAO_FILIAL padrao{};
             if (!dados.LeAliquotaPadraoFilial(empresa, controle.iFilial, &padrao)) return false;
-            aliquota = padrao.iAliquota;
+            venda.aliquota = padrao.iAliquota;
         }
-        if (aliquota < 1 || aliquota > 9999) {
+        if (venda.aliquota < 1 || venda.aliquota > 9999) {
             ZTMensagem(kMsgAliquotaForaDaFaixa);
             return false;
         }
         for (const REG_DPL_ECF_ALIQ& e : aliquotasECF)
-            if (e.vAliquota / 100 == aliquota && e.cISS == item.cTipo) {
+            if (e.vAliquota / 100 == venda.aliquota && e.cISS == item.cTipo) {
                 codigo = Campo(e.cCodigo, sizeof e.cCodigo);
                 break;
             }
         _REG_JQIMP_ALIQUOTA pedida{};
-        pedida.iAliquota = aliquota;
+        pedida.iAliquota = venda.aliquota;
         pedida.cEhICMS = servico ? 0 : 1;
         bool cadastrada = false;
         if (!::AliquotaEstaCadastrada(pedida, cadastrada)) {
@@ -353,69 +489,65 @@ bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item) {
     }
     default: ZTMensagem(kMsgSituacaoTributariaInvalida); return false;
     }
-    item.cSitTributariaECF = letra;
-    item.vAliquota = static_cast<int64_t>(aliquota) * 100;
-    Copia(impressora.cAliquota, sizeof impressora.cAliquota, codigo, 5);
+    item.cSitTributariaECF = venda.letra;
+    item.vAliquota = static_cast<int64_t>(venda.aliquota) * 100;
+    Copia(venda.impressora.cAliquota, sizeof venda.impressora.cAliquota, codigo, 5);
+    return true;
+}
 
-    const int64_t quantidade = TruncaCasas4(item.vQuantidade, casasQuantidade);
-    const int64_t preco = TruncaCasas4(item.vValorUnitario, casasPreco);
-    impressora.vPrecoUnitario.int64 = preco;
-    impressora.vQuantidade.int64 = quantidade;
-    impressora.cPreco3Decimais = casasPreco > 2 ? 1 : 0;
-    impressora.cQtdFracionada = casasQuantidade > 0 ? 1 : 0;
-    const int64_t descontoUnitario = Par2(item.vValorDescUnit);
-    impressora.vDesconto.int64 =
-        DescontoItemCupom(preco, quantidade, descontoUnitario, item.cDescontoEmPercentual != 0);
+// Quantity and price kept at the item's decimals (truncated), the unit
+// discount at 2 (half to even), and the item's discount the printer gets.
+void CVendaroFormViewLogica::CalculaValoresItemCupom(const REG_DPL_CX_CI& item, SItemCupom& venda) {
+    venda.quantidade = TruncaCasas4(item.vQuantidade, venda.casasQuantidade);
+    venda.preco = TruncaCasas4(item.vValorUnitario, venda.casasPreco);
+    venda.impressora.vPrecoUnitario.int64 = venda.preco;
+    venda.impressora.vQuantidade.int64 = venda.quantidade;
+    venda.impressora.cPreco3Decimais = venda.casasPreco > 2 ? 1 : 0;
+    venda.impressora.cQtdFracionada = venda.casasQuantidade > 0 ? 1 : 0;
+    venda.descontoUnitario = Par2(item.vValorDescUnit);
+    venda.impressora.vDesconto.int64 =
+        DescontoItemCupom(venda.preco, venda.quantidade, venda.descontoUnitario, item.cDescontoEmPercentual != 0);
+}
 
-    // The item as it will join the sale, written ahead into the mirror: a
-    // crash after the printer's sale and before the item list's save leaves
-    // it for the restart, which asks the printer whether it got there.
-    REG_DPL_CX_CI pendente = item;
-    pendente.vQuantidade = quantidade;
-    pendente.vValorUnitario = preco;
-    pendente.vValorDescUnit = descontoUnitario;
-    pendente.vValorFinalVenda = TotalItemPrevisto(preco, quantidade, impressora.vDesconto.int64, impressoraTrunca);
-    if (pendente.vValorTotalIPI == 0) pendente.vValorTotalIPI = Trunca2(ipiUnitario * quantidade / 10000);
-    pendente.cCancelado = 0;
-    GravaCupomItemPendente(pendente);
-    PontoMorte("venda-antes-vendeitem");
-    if (!::VendeItem(impressora)) {
-        ApagaCupomItemPendente();
-        MontaErroVendaItem(impressora);
-        // A printer that printed the item and still answered no is one item
-        // ahead of the sale: the numbers would no longer match.
-        WORD ultimo = 0;
-        if (::UltimoItemVendido(ultimo) && ultimo > m_itens.size()) {
-            impressoraAdiantada = true;
-            AfxMessageBox(kTextoImpressoraAdiantada, MB_OK | MB_ICONWARNING);
-        }
-        return false;
+// The printer refused the item: no longer pending, the operator shown what
+// was sent.
+void CVendaroFormViewLogica::RecusaItemCupom(const _REG_JQIMP_ITEM_CUPOM& impressora) {
+    ApagaCupomItemPendente();
+    MontaErroVendaItem(impressora);
+    // A printer that printed the item and still answered no is one item
+    // ahead of the sale: the numbers would no longer match.
+    WORD ultimo = 0;
+    if (::UltimoItemVendido(ultimo) && ultimo > m_itens.size()) {
+        impressoraAdiantada = true;
+        AfxMessageBox(kTextoImpressoraAdiantada, MB_OK | MB_ICONWARNING);
     }
-    PontoMorte("venda-apos-vendeitem");
-    item.vQuantidade = quantidade;
-    item.vValorUnitario = preco;
-    item.vValorDescUnit = descontoUnitario;
-    item.vValorFinalVenda = impressora.vTotalItem.int64;
-    if (item.vValorTotalIPI == 0) item.vValorTotalIPI = Trunca2(ipiUnitario * quantidade / 10000);
-    // The item joins the sale unmarked: only the printer's cancellation marks it.
-    const bool cancelar = item.cCancelado > 0;
+}
+
+// The printed item joins the sale with the printer's total and its tape
+// lines; the printer's number of the item is returned.
+WORD CVendaroFormViewLogica::GuardaItemCupom(REG_DPL_CX_CI& item, const SItemCupom& venda) {
+    AplicaValoresItem(item, venda.quantidade, venda.preco, venda.descontoUnitario, ipiUnitario);
+    item.vValorFinalVenda = venda.impressora.vTotalItem.int64;
     item.cCancelado = 0;
     AdicionaItemCupom(item);
     WORD numero = 0;
     ::UltimoItemVendido(numero);
-    MontaLinhasItemFita(numero, impressora);
+    MontaLinhasItemFita(numero, venda.impressora);
     // Its tape lines saved the item list with the item: no longer pending.
     ApagaCupomItemPendente();
-    PontoMorte("venda-apos-gravacao");
-    if (cancelar && CancelaItemCupom(numero)) CalculaTotalCupom();
-    LimpaCamposItem(!m_tela.Marcado(ctl::RadioServico));
-    if (EstadoSC(controle) && ByteControle(1503) == 1 && m_cabecalho.vValorTotal > 2000000 &&
+    return numero;
+}
+
+// In Santa Catarina a coupon above R$ 200,00 without the consumer's CPF/CNPJ
+// and name is cancelled (true).
+bool CVendaroFormViewLogica::CancelaCupomSemConsumidor() {
+    if (EstadoSC(m_appInfo.GetControle()) && ByteControle(1503) == 1 && m_cabecalho.vValorTotal > 2000000 &&
         (m_cabecalho.cCPF_CNPJ[0] == 0 || m_nomeConsumidor.empty())) {
         ZTMensagem(kMsgVendaAcimaLimiteSemConsumidor);
         m_vizinhos.CancelaCupomFiscal(*this);
-        return false;
+        return true;
     }
-    return true;
+    return false;
 }
 
 void CVendaroFormViewLogica::MontaErroVendaItem(_REG_JQIMP_ITEM_CUPOM item) {
