@@ -1142,6 +1142,27 @@ protected:
         m_caixas->Clear();
         NovaLogica();
     }
+    // Killed once the Z is made, before its Mapa Resumo is stored: the rerun
+    // finds no movement, the next start stores the Mapa Resumo once.
+    void MorreDepoisDoZ(const char* ponto) {
+        Abre();
+        if (HasFatalFailure()) return;
+        FechaEMorre(ponto);
+        if (HasFatalFailure()) return;
+        EXPECT_FALSE(m_logica->EfetuaFechamentoDia());
+        ASSERT_EQ(m_caixas->count(), 1u);
+        EXPECT_EQ(m_caixas->last().text, kTextoSemMovimento);
+        EXPECT_TRUE(Mapas().empty());
+        EXPECT_EQ(MarcaFechamentoDia(), TextoParaDMA("14/12/2026"));
+        m_logica->RecuperaMapaResumo();
+        const auto mapas = Mapas();
+        ASSERT_EQ(mapas.size(), 1u);
+        ComparaComImpressora(mapas[0]);
+        NovaLogica();
+        m_logica->RecuperaMapaResumo();
+        EXPECT_EQ(Mapas().size(), 1u);
+        EXPECT_EQ(ReducoesFeitas(), 1);
+    }
     uint16_t ReducoesFeitas() {
         _REG_JQIMP_DADOS_REDUCAO_Z z{};
         return DadosUltimaReducaoZ(z) ? z.iContador2 : 0;
@@ -1173,23 +1194,11 @@ TEST_F(MorteTeste, KilledInsideTheZCommitTheRerunMakesOneZ) {
 }
 
 TEST_F(MorteTeste, KilledAfterTheZTheRerunFindsNoMovementAndTheNextStartStoresOnce) {
-    Abre();
-    if (HasFatalFailure()) return;
-    FechaEMorre("dia-depois-z");
-    if (HasFatalFailure()) return;
-    EXPECT_FALSE(m_logica->EfetuaFechamentoDia());
-    ASSERT_EQ(m_caixas->count(), 1u);
-    EXPECT_EQ(m_caixas->last().text, kTextoSemMovimento);
-    EXPECT_TRUE(Mapas().empty());
-    EXPECT_EQ(MarcaFechamentoDia(), TextoParaDMA("14/12/2026"));
-    m_logica->RecuperaMapaResumo();
-    const auto mapas = Mapas();
-    ASSERT_EQ(mapas.size(), 1u);
-    ComparaComImpressora(mapas[0]);
-    NovaLogica();
-    m_logica->RecuperaMapaResumo();
-    EXPECT_EQ(Mapas().size(), 1u);
-    EXPECT_EQ(ReducoesFeitas(), 1);
+    MorreDepoisDoZ("dia-depois-z");
+}
+
+TEST_F(MorteTeste, KilledWithTheZReadBackBeforeItsMapaResumoIsStoredTheNextStartStoresOnce) {
+    MorreDepoisDoZ("dia-antes-gravacao");
 }
 
 // A Mapa Resumo typed for a past day, killed between its rates and its
