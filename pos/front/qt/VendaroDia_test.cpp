@@ -813,6 +813,36 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoFalha{"DadosZ", "fail Bematech_FI_DadosUltimaReducaoMFD 0 always\n", false, true}),
     [](const ::testing::TestParamInfo<CasoFalha>& c) { return std::string(c.param.nome); });
 
+// The printer refuses the Z once: the error box, input free, nothing stored,
+// and the day still open, so that a second closing reduces and stores it.
+TEST_F(FechamentoTeste, ARefusedZSaysSoStoresNothingAndASecondClosingCloses) {
+    Abre();
+    if (HasFatalFailure()) return;
+    Controle("fail Bematech_FI_ReducaoZ 0 once\n");
+    EXPECT_FALSE(m_logica->EfetuaFechamentoDia());
+    EXPECT_FALSE(InputBlocked());
+    CaixasDestravadas();
+    const auto erro = m_caixas->last();
+    EXPECT_EQ(erro.text, "Ocorreu um erro ao realizar o Fechamento do dia.");
+    EXPECT_EQ(erro.caption, "Tovra ECF - Duplano");
+    EXPECT_EQ(erro.type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+    EXPECT_TRUE(Mapas().empty());
+    EXPECT_EQ(TiposLog(), (std::vector<int>{21, 22}));
+    EXPECT_TRUE(m_executor.ids.empty());
+    WORD movimento = 0;
+    ASSERT_TRUE(DataMovimento(movimento));
+    EXPECT_EQ(movimento, TextoParaDMA("14/12/2026"));
+
+    EXPECT_TRUE(m_logica->EfetuaFechamentoDia());
+    EXPECT_FALSE(InputBlocked());
+    const auto mapas = Mapas();
+    ASSERT_EQ(mapas.size(), 1u);
+    ComparaComImpressora(mapas[0]);
+    EXPECT_EQ(MarcaFechamentoDia(), 0);
+    ASSERT_TRUE(DataMovimento(movimento));
+    EXPECT_EQ(movimento, 0);
+}
+
 // A box that throws: the numbered message of a COO log entry raised while locked.
 class CaixasQueLancam : public ScriptedMessageBox {
 public:
