@@ -493,6 +493,41 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTributo{"T0SemPadrao", "UPDATE produto_aliquota SET aliquota = 0 WHERE produto = 4", false, "", 0, 0}),
     [](const ::testing::TestParamInfo<CasoTributo>& i) { return std::string(i.param.nome); });
 
+// A product whose rate (17 %) the printer does not have: the operator is
+// told, nothing reaches the printer or the sale, and the coupon sells on.
+TEST_F(VendaTeste, RateMissingOnThePrinterSellsNothingAndTheCouponSellsOn) {
+    Prepara({"UPDATE produto_aliquota SET aliquota = 1700 WHERE produto = 4"});
+    if (HasFatalFailure()) return;
+    Item(4, 10000, 29800);
+    m_logica->OnVenderItem();
+    ASSERT_TRUE(m_logica->cupomAberto);
+    EXPECT_EQ(Campo("coupon").at(0), "open");
+    const auto aviso = m_caixas->last();
+    EXPECT_EQ(aviso.text, "Alíquota não cadastrada na impressora fiscal.");
+    EXPECT_EQ(aviso.type, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+    EXPECT_TRUE(ItensImpressora().empty());
+    EXPECT_TRUE(m_logica->Itens().empty());
+    EXPECT_TRUE(LeCupomItens().empty());
+    REG_DPL_CX_CI pendente{};
+    EXPECT_FALSE(LeCupomItemPendente(pendente));
+    EXPECT_EQ(m_logica->Cabecalho().vValorTotal, 0);
+
+    m_caixas->Clear();
+    Item(2, 10000, 29800);
+    m_logica->OnVenderItem();
+    EXPECT_TRUE(Caixas().empty()) << ::testing::PrintToString(Caixas());
+    ASSERT_EQ(m_logica->Itens().size(), 1u);
+    EXPECT_EQ(m_logica->Itens()[0].lPonteiroProduto, 2);
+    const auto itens = ItensImpressora();
+    ASSERT_EQ(itens.size(), 1u);
+    EXPECT_EQ(itens[0][0], "1");
+    EXPECT_EQ(LeCupomItens().size(), 1u);
+    CY subtotal{};
+    ASSERT_TRUE(SubTotal(subtotal));
+    EXPECT_EQ(subtotal.int64, 29800);
+    EXPECT_EQ(m_logica->Cabecalho().vValorTotal, 29800);
+}
+
 TEST_F(VendaTeste, ServiceWithRateZeroIsSentAsIS) {
     Prepara({"UPDATE servico_aliquota SET aliquota = 0 WHERE servico = 1"});
     if (HasFatalFailure()) return;
