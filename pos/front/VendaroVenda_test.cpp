@@ -23,6 +23,7 @@
 #include "platform/win/ZtRoot.h"
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/Instalador.h"
+#include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroItem.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
@@ -527,6 +528,53 @@ TEST_F(VendaTeste, RateMissingOnThePrinterSellsNothingAndTheCouponSellsOn) {
     EXPECT_EQ(subtotal.int64, 29800);
     EXPECT_EQ(m_logica->Cabecalho().vValorTotal, 29800);
 }
+
+struct CasoGaveta {
+    const char* nome;
+    int verifica;             // the ECF's drawer check, as the back office registers it
+    const char* controle;     // printer faults for the second item
+    int mensagem;             // numbered message shown instead of the sale, 0 sold
+};
+
+class TabelaGaveta : public VendaTeste, public ::testing::WithParamInterface<CasoGaveta> {};
+
+// The drawer opened from the menu during a coupon: with the ECF's drawer
+// check the next item waits for the drawer (or for the printer to tell its
+// state) and reaches neither the printer nor the sale.
+TEST_P(TabelaGaveta, DrawerOpenedDuringTheCoupon) {
+    const CasoGaveta& caso = GetParam();
+    Prepara({"UPDATE ecf SET verifica_gaveta = " + std::to_string(caso.verifica)});
+    if (HasFatalFailure()) return;
+    Item(4, 10000, 29800);
+    m_logica->OnVenderItem();
+    ASSERT_EQ(m_logica->Itens().size(), 1u) << ::testing::PrintToString(Caixas());
+    EXPECT_EQ(m_app->GetControle().cVerificaGaveta, caso.verifica);
+    CVendaroDoc doc(*m_app);
+    doc.SetFormView(m_logica.get());
+    doc.OnMenuAbrirGaveta();
+    ASSERT_EQ(Campo("devices").at(0), "1");
+    Controle(std::string("clock 2026-12-14 10:20:30\n") + caso.controle);
+    m_caixas->Clear();
+    Item(4, 10000, 29800);
+    m_logica->OnVenderItem();
+    const size_t vendidos = caso.mensagem ? 1u : 2u;
+    EXPECT_EQ(ItensImpressora().size(), vendidos);
+    EXPECT_EQ(m_logica->Itens().size(), vendidos);
+    EXPECT_EQ(LeCupomItens().size(), vendidos);
+    EXPECT_EQ(m_logica->Cabecalho().vValorTotal, static_cast<int64_t>(vendidos) * 29800);
+    if (caso.mensagem)
+        EXPECT_EQ(Caixas(), std::vector<std::string>{CarregaMensagem(caso.mensagem, "JQ")});
+    else
+        EXPECT_TRUE(Caixas().empty()) << ::testing::PrintToString(Caixas());
+    EXPECT_EQ(Campo("coupon").at(0), "open");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, TabelaGaveta,
+    ::testing::Values(CasoGaveta{"Aberta", 1, "", 265},
+                      CasoGaveta{"EstadoIlegivel", 1, "fail Bematech_FI_VerificaEstadoGaveta 0 once\n", 181},
+                      CasoGaveta{"SemVerificacao", 0, "", 0}),
+    [](const ::testing::TestParamInfo<CasoGaveta>& i) { return std::string(i.param.nome); });
 
 TEST_F(VendaTeste, ServiceWithRateZeroIsSentAsIS) {
     Prepara({"UPDATE servico_aliquota SET aliquota = 0 WHERE servico = 1"});
