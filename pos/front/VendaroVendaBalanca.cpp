@@ -608,11 +608,7 @@ bool CVendaroFormViewLogica::MontaComponenteKitBalanca(const SKitBalanca& k, con
     item.iPonteiroItemGrade3 = c.iGrade3;
     item.lPonteiroProdutoKit = k.ponteiroKit;
     item.iPonteiroTabelaPrecos = k.tabela;
-    _REG_POSICAO_PRODUTOPS posicao{};
-    posicao.lPonteiroProduto = c.lPonteiroProduto;
-    posicao.iPonteiroItemGrade1 = c.iGrade1;
-    posicao.iPonteiroItemGrade2 = c.iGrade2;
-    posicao.iPonteiroItemGrade3 = c.iGrade3;
+    const _REG_POSICAO_PRODUTOPS posicao = PosicaoComponenteKit(c);
     REG_DPL_TAB_PRECO_PRO_ITENS preco{};
     REG_DPL_PRODUTOS p{};
     std::vector<REG_DPL_PRODUTOS_ALIQUOTAS> aliquotas;

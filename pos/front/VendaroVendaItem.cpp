@@ -592,11 +592,7 @@ bool CVendaroFormViewLogica::PreparaItemVenda(REG_DPL_CX_CI& kit) {
         }
         const int casasPreco = p.iIndicadorDecimais > 2 ? 3 : 2;
         const int casasQuantidade = std::min<int>(p.cDecimaisQuantidade, 3);
-        _REG_POSICAO_PRODUTOPS posicao{};
-        posicao.lPonteiroProduto = c.lPonteiroProduto;
-        posicao.iPonteiroItemGrade1 = c.iGrade1;
-        posicao.iPonteiroItemGrade2 = c.iGrade2;
-        posicao.iPonteiroItemGrade3 = c.iGrade3;
+        const _REG_POSICAO_PRODUTOPS posicao = PosicaoComponenteKit(c);
         REG_DPL_TAB_PRECO_PRO_ITENS preco{};
         if (!dados.BuscaPrecoProduto(empresa, kit.iPonteiroTabelaPrecos, posicao, &preco)) {
             ZTMensagem(kMsgKitSemPrecoComponente);

@@ -244,6 +244,15 @@ protected:
     // Path of a numbered file of the company; false (and a log line) when
     // there is no application information or the code is refused.
     static bool NomeArquivo(uint16_t numero, const std::string& empresa, std::string* caminho);
-
-private:
 };
+
+// The product and grades of a kit's component, as the price and product
+// lookups take them.
+inline _REG_POSICAO_PRODUTOPS PosicaoComponenteKit(const REG_DPL_COMP_KIT_PRODUTOS& c) {
+    _REG_POSICAO_PRODUTOPS posicao{};
+    posicao.lPonteiroProduto = c.lPonteiroProduto;
+    posicao.iPonteiroItemGrade1 = c.iGrade1;
+    posicao.iPonteiroItemGrade2 = c.iGrade2;
+    posicao.iPonteiroItemGrade3 = c.iGrade3;
+    return posicao;
+}
