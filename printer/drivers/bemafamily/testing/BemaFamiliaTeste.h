@@ -111,25 +111,6 @@ protected:
         ASSERT_TRUE(TerminaFechamentoCupom(msg));
     }
 
-    // A day with a supply, a coupon of taxed, exempt, substituted and service
-    // items with a cancelled item, a closing discount and change, and a withdrawal.
-    void UmDia() {
-        ASSERT_TRUE(AberturaDoDia());
-        ASSERT_TRUE(Suprimento(Reais(5000), "Dinheiro"));
-        ASSERT_TRUE(AbreCupom("", "", ""));
-        for (auto item : {Item("1", "ARROZ", "01", 100000, 20000, 0), Item("2", "FEIJAO", "03", 50000, 10000, 0),
-                          Item("3", "LEITE", "II", 40000, 10000, 0), Item("4", "CERVEJA", "FF", 60000, 10000, 0),
-                          Item("5", "SERVICO", "05", 200000, 10000, 0), Item("6", "BALA", "01", 10000, 10000, 0)}) {
-            ASSERT_TRUE(VendeItem(item));
-        }
-        ASSERT_TRUE(CancelaItem(6));
-        ASSERT_TRUE(IniciaFechamentoCupom(false, true, Reais(100)));
-        char forma[] = "Dinheiro", valor[] = "10000", desc[] = "";
-        ASSERT_TRUE(EfetuaFormaPagamentoDescricaoForma(forma, valor, desc));
-        char msg[] = "";
-        ASSERT_TRUE(TerminaFechamentoCupom(msg));
-        ASSERT_TRUE(Sangria(Reais(2000)));
-    }
 
     bool ImprimeComprovante(bool gerencial, const char* valorTexto = "") {
         char forma[] = "Cartao Credito";
