@@ -106,23 +106,7 @@ TEST(VendaroDocMenuTest, PendingMovementsReportHasThreeOrFourRows) {
     EXPECT_EQ(tres, quatro.substr(0, quatro.find("Troca de Operadores")));
 }
 
-class VendaroDocTest : public ZtRootTest {
-protected:
-    void SetUp() override {
-        AfxSetRegistryKey("ZT Rezoruvi");
-        InstalaMensagensTeste(m_root.path());
-        std::strcpy(m_app.GetControle().cCodigoEmpresa, "LOJA1");
-    }
-    void TearDown() override { AfxSetRegistryKey(nullptr); }
-
-    std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
-    ScopedMessageBoxBackend m_escopo{m_caixas};
-    CZTAppInfo m_app;
-    CTelaFormularioFalsa m_tela;
-    CVizinhosFalsos m_vizinhos;
-    CImpressoraTelaFalsa m_impressora;
-    CVendaroFormViewLogica m_logica{m_tela, m_vizinhos, m_impressora, m_app};
-};
+class VendaroDocTest : public LogicaTelaFalsaTeste {};
 
 TEST_F(VendaroDocTest, BlockedCommandsAnswer161BeforeAnythingElse) {
     CVendaroDoc doc(m_app);

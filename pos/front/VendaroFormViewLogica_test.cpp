@@ -17,25 +17,14 @@ namespace {
 
 constexpr int64_t kUm8 = 100000000;
 
-class FormViewLogicaTeste : public ZtRootTest {
+class FormViewLogicaTeste : public LogicaTelaFalsaTeste {
 protected:
     void SetUp() override {
-        AfxSetRegistryKey("ZT Rezoruvi");
-        InstalaMensagensTeste(m_root.path());
-        std::strcpy(m_app.GetControle().cCodigoEmpresa, "LOJA1");
+        LogicaTelaFalsaTeste::SetUp();
         m_app.GetControle().lSessao = 5;
     }
-    void TearDown() override { AfxSetRegistryKey(nullptr); }
 
     BYTE& Byte(size_t deslocamento) { return reinterpret_cast<BYTE*>(&m_app.GetControle())[deslocamento]; }
-
-    std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
-    ScopedMessageBoxBackend m_escopo{m_caixas};
-    CZTAppInfo m_app;
-    CTelaFormularioFalsa m_tela;
-    CVizinhosFalsos m_vizinhos;
-    CImpressoraTelaFalsa m_impressora;
-    CVendaroFormViewLogica m_logica{m_tela, m_vizinhos, m_impressora, m_app};
 };
 
 REG_DPL_CX_CI Item(int64_t final4) {

@@ -22,23 +22,9 @@ struct CasoPendente {
     bool pendente;
 };
 
-class PendenteTeste : public ZtRootTest {
+class PendenteTeste : public LogicaTelaFalsaTeste {
 protected:
-    void SetUp() override {
-        AfxSetRegistryKey("ZT Rezoruvi");
-        InstalaMensagensTeste(m_root.path());
-        std::strcpy(m_app.GetControle().cCodigoEmpresa, "LOJA1");
-    }
-    void TearDown() override { AfxSetRegistryKey(nullptr); }
     static WORD Dia(int n) { return n == 0 ? 0 : static_cast<WORD>(MontaDMA(1, 12, 2026) + n); }
-
-    std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
-    ScopedMessageBoxBackend m_escopo{m_caixas};
-    CZTAppInfo m_app;
-    CTelaFormularioFalsa m_tela;
-    CVizinhosFalsos m_vizinhos;
-    CImpressoraTelaFalsa m_impressora;
-    CVendaroFormViewLogica m_logica{m_tela, m_vizinhos, m_impressora, m_app};
 };
 
 class TabelaPendente : public PendenteTeste, public ::testing::WithParamInterface<CasoPendente> {};

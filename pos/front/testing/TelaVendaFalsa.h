@@ -2,14 +2,18 @@
 // Fakes of the sales screen's surroundings for tests: form 101 as maps by
 // control number, a printer that answers as told, and neighbours that
 // record every call.
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/testing/ZtTestRoot.h"
+#include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
+#include "platform/win/ScriptedMessageBox.h"
 #include "pos/front/VendaroFormViewLogica.h"
 
 // The message texts of the source tree installed in the test's ZT_ROOT.
@@ -185,4 +189,24 @@ public:
                            std::to_string(coo));
         return true;
     }
+};
+
+// The sales screen's logic over the fakes above, for company "LOJA1", with
+// the source tree's message texts and every message box recorded.
+class LogicaTelaFalsaTeste : public ZtRootTest {
+protected:
+    void SetUp() override {
+        AfxSetRegistryKey("ZT Rezoruvi");
+        InstalaMensagensTeste(m_root.path());
+        std::strcpy(m_app.GetControle().cCodigoEmpresa, "LOJA1");
+    }
+    void TearDown() override { AfxSetRegistryKey(nullptr); }
+
+    std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend m_escopo{m_caixas};
+    CZTAppInfo m_app;
+    CTelaFormularioFalsa m_tela;
+    CVizinhosFalsos m_vizinhos;
+    CImpressoraTelaFalsa m_impressora;
+    CVendaroFormViewLogica m_logica{m_tela, m_vizinhos, m_impressora, m_app};
 };
