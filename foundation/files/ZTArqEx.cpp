@@ -827,13 +827,14 @@ DWORD ZTArqTempoLimiteMarca(DWORD padrao) {
 
 int CZTArqEx::Marca(const char* folder, BYTE kind) {
     if (m_marca.valid()) return ZTARQ_MARCA_JA_FEITA;
-    const DWORD limite = ZTArqTempoLimiteMarca(49999);
+    const auto limite = std::chrono::milliseconds(ZTArqTempoLimiteMarca(49999));
     std::string caminho = folder ? folder : "";
     if (!caminho.empty() && caminho.back() != '/' && caminho.back() != '\\') caminho += '/';
     caminho += "XXMARCA" + std::to_string(kind) + ".DAT";
 
     thread_local std::minstd_rand sorteio{std::random_device{}()};
-    const DWORD inicio = AgoraMs();
+    // Timed on the clock itself, never on whole milliseconds, which could give up early.
+    const auto prazo = std::chrono::steady_clock::now() + limite;
     for (;;) {
         DWORD erro = 0;
         SharedFile f = SharedFile::Open(caminho, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, &erro);
@@ -844,7 +845,7 @@ int CZTArqEx::Marca(const char* folder, BYTE kind) {
         if (erro == ERROR_ACCESS_DENIED) return ZTARQ_ACESSO_NEGADO;
         // A folder that does not exist never frees up: say so at once.
         if (erro == ERROR_PATH_NOT_FOUND || erro == ERROR_FILE_NOT_FOUND) return HRESULT_FROM_WIN32(erro);
-        if (static_cast<DWORD>(AgoraMs() - inicio) >= limite) return PegaMensagemMarcaOcupada(kind);
+        if (std::chrono::steady_clock::now() >= prazo) return PegaMensagemMarcaOcupada(kind);
         EsperaMs(10 + static_cast<DWORD>(sorteio() % 30));
     }
 }

@@ -6,15 +6,6 @@
 
 #include "foundation/files/ZTArqEx.h"
 
-namespace {
-
-DWORD AgoraMs() {
-    using namespace std::chrono;
-    return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-}  // namespace
-
 CZTArqMarca::CZTArqMarca(int* resultado, const char* pasta, BYTE tipo) {
     const int r = Marca(pasta, tipo);
     if (resultado) *resultado = r;
@@ -23,9 +14,10 @@ CZTArqMarca::CZTArqMarca(int* resultado, const char* pasta, BYTE tipo) {
 CZTArqMarca::~CZTArqMarca() { Desmarca(); }
 
 int CZTArqMarca::Marca(const char* pasta, BYTE tipo, int /*usuario*/, const char* /*siglaModulo*/) {
-    const DWORD inicio = AgoraMs();
+    // The deadline is kept on the clock itself: whole milliseconds taken at
+    // both ends could give up to one millisecond early.
+    const auto prazo = std::chrono::steady_clock::now() + std::chrono::milliseconds(ZTArqTempoLimiteMarca(50000));
     if (m_arquivo.valid()) return ZTARQ_MARCA_JA_FEITA;
-    const DWORD limite = ZTArqTempoLimiteMarca(50000);
 
     m_caminho = pasta ? pasta : "";
     if (!m_caminho.empty() && m_caminho.back() != '/' && m_caminho.back() != '\\') m_caminho += '/';
@@ -39,7 +31,7 @@ int CZTArqMarca::Marca(const char* pasta, BYTE tipo, int /*usuario*/, const char
             m_arquivo = std::move(f);
             return 0;
         }
-        const bool esgotado = static_cast<DWORD>(AgoraMs() - inicio) >= limite;
+        const bool esgotado = std::chrono::steady_clock::now() >= prazo;
         if (erro == ERROR_ACCESS_DENIED) {
             if (esgotado) return ZTARQ_ACESSO_NEGADO;
             std::this_thread::yield();
