@@ -434,12 +434,14 @@ TEST_F(CZTArqExTest, ArquivoLiberadoDuranteAsTentativasAbre) {
     Escreve(caminho, std::string(16, '\0'));
     Segurador outro(caminho, 'G');
     ASSERT_TRUE(outro.ok());
+    // Read before the releasing thread starts, so a slow start here cannot
+    // shorten the wait that is measured.
+    const auto inicio = std::chrono::steady_clock::now();
     std::thread soltar([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         outro.Solta();
     });
     CZTArqEx escritor;
-    const auto inicio = std::chrono::steady_clock::now();
     EXPECT_EQ(escritor.Abre(caminho.c_str(), 'G', 16, 0, 1), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(100));
     soltar.join();

@@ -161,11 +161,13 @@ TEST_F(CZTArqMarcaTest, DoisProcessosSeExcluemESegundoEntraAoSoltar) {
     EXPECT_EQ(marca.Marca(m_pasta.c_str(), 1), 16225);
 
     DefineTempoMarca(5000);
+    // Read before the releasing thread starts, so a slow start here cannot
+    // shorten the wait that is measured.
+    const auto inicio = Relogio::now();
     std::thread soltar([&] {
         std::this_thread::sleep_for(150ms);
         outro.Solta();
     });
-    const auto inicio = Relogio::now();
     EXPECT_EQ(marca.Marca(m_pasta.c_str(), 1), 0);
     EXPECT_GE(Relogio::now() - inicio, 100ms);
     soltar.join();

@@ -172,14 +172,17 @@ TEST_F(ServidorLocal, ProgramaServidoTerminaComZeroAposOciosoEPausa) {
     unsetenv("ZT_COM_EXIT_PAUSE_MS");
     struct stat st {};
     ASSERT_TRUE(EsperaAte([&] { return stat(ZtComCaminhoSocket(m_info.clsid).c_str(), &st) == 0; }));
+    // Read before the object is let go: the server's idle wait starts when it
+    // sees the connection end, which may come before a busy test reads the clock.
+    std::chrono::steady_clock::time_point liberado;
     {
         std::unique_ptr<ITesteCom> t;
         ASSERT_EQ(CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &t), S_OK);
         int32_t servidor = 0;
         t->Identifica(&servidor, nullptr, nullptr);
         EXPECT_EQ(servidor, pid);  // the program started by hand serves, none other was started
+        liberado = std::chrono::steady_clock::now();
     }
-    const auto liberado = std::chrono::steady_clock::now();
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     const auto ms =
