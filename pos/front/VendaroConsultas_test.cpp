@@ -32,6 +32,7 @@
 #include "pos/front/VendaroConsultas.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/front/testing/ImpressoraSimuladaTeste.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaDialogoFalsa.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
@@ -52,20 +53,8 @@ namespace {
 constexpr const char* kSerie = "BESIM000001";
 const WORD kHoje = MontaDMA(14, 12, 2026);
 
-class ConsultasTeste : public ZtRootTest {
+class ConsultasTeste : public ImpressoraSimuladaTeste {
 protected:
-    void SetUp() override {
-        AfxSetRegistryKey("ZT Rezoruvi");
-        ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada());
-        m_esperaAnterior = DefineEsperaLumeta([](DWORD) {});
-    }
-    void TearDown() override {
-        m_logica.reset();
-        FinalizaImpressoraFiscal();
-        DefineEsperaLumeta(m_esperaAnterior);
-        m_app.reset();
-        AfxSetRegistryKey(nullptr);
-    }
 
     void Controle(const std::string& linhas) {
         std::ofstream(ZtPath("ecfsim/control")) << "clock 2026-12-14 10:20:30\n" << linhas;
@@ -140,14 +129,10 @@ protected:
     ScopedMessageBoxBackend m_escopo{m_caixas};
     std::shared_ptr<CJanelasGravadas> m_janelas = std::make_shared<CJanelasGravadas>();
     CJanelasSubstitutas m_usoJanelas{m_janelas};
-    FuncaoEspera m_esperaAnterior;
     ZTClockOverride m_relogio{14, 12, 2026, 10, 20, 30};
-    ZtBaseTeste m_baseTeste;
-    std::unique_ptr<CZTAppInfo> m_app;
     CTelaFormularioFalsa m_tela;
     CVizinhosFalsos m_vizinhos;
     CImpressoraTela m_impressora;
-    std::unique_ptr<CVendaroFormViewLogica> m_logica;
     CTelaDialogoFalsa m_dialogo;
 };
 

@@ -31,6 +31,7 @@
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroSincroniza.h"
 #include "pos/front/testing/DocumentoDemoTeste.h"
+#include "pos/front/testing/ImpressoraSimuladaTeste.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/VendaroDados.h"
@@ -70,22 +71,12 @@ std::map<std::string, std::string> Arvore(const std::string& pasta) {
     return arquivos;
 }
 
-class SincronizaTest : public ZtRootTest {
+class SincronizaTest : public ImpressoraSimuladaTeste {
 protected:
     void SetUp() override {
-        AfxSetRegistryKey("ZT Rezoruvi");
-        ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada(&m_pasta));
-        m_esperaAnterior = DefineEsperaLumeta([](DWORD) {});
+        ASSERT_NO_FATAL_FAILURE(ImpressoraSimuladaTeste::SetUp());
         // The installed files the list names: the test's own.
         InstalaListaArquivosPAFTeste(m_pasta);
-    }
-    void TearDown() override {
-        m_doc.reset();
-        m_logica.reset();
-        FinalizaImpressoraFiscal();
-        DefineEsperaLumeta(m_esperaAnterior);
-        m_app.reset();
-        AfxSetRegistryKey(nullptr);
     }
 
     void Controle(const std::string& linhas) { std::ofstream(ZtPath("ecfsim/control")) << linhas; }
@@ -138,16 +129,10 @@ protected:
     ScopedMessageBoxBackend m_escopo{m_caixas};
     std::shared_ptr<CJanelasGravadas> m_janelas = std::make_shared<CJanelasGravadas>();
     CJanelasSubstitutas m_usoJanelas{m_janelas};
-    FuncaoEspera m_esperaAnterior;
-    ZtBaseTeste m_baseTeste;
-    std::string m_pasta;
     int32_t m_sessao = 0;
-    std::unique_ptr<CZTAppInfo> m_app;
     TelaAutoriza m_tela;
     CVizinhosFalsos m_vizinhos;
     CImpressoraTela m_impressora;
-    std::unique_ptr<CVendaroFormViewLogica> m_logica;
-    std::unique_ptr<CVendaroDoc> m_doc;
 };
 
 const std::vector<std::string> kInicio = {

@@ -31,6 +31,7 @@
 #include "pos/front/VendaroIdentificacao.h"
 #include "pos/front/VendaroDialogos.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/front/testing/ImpressoraSimuladaTeste.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/VendaroDados.h"
@@ -66,20 +67,8 @@ std::vector<unsigned char> Bytes(const std::string& caminho) {
     return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-class IdentificacaoTeste : public ZtRootTest {
+class IdentificacaoTeste : public ImpressoraSimuladaTeste {
 protected:
-    void SetUp() override {
-        AfxSetRegistryKey("ZT Rezoruvi");
-        ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada());
-        m_esperaAnterior = DefineEsperaLumeta([](DWORD) {});
-    }
-    void TearDown() override {
-        m_logica.reset();
-        FinalizaImpressoraFiscal();
-        DefineEsperaLumeta(m_esperaAnterior);
-        m_app.reset();
-        AfxSetRegistryKey(nullptr);
-    }
 
     void Controle(const std::string& linhas) { std::ofstream(ZtPath("ecfsim/control")) << linhas; }
 
@@ -144,13 +133,9 @@ protected:
     ScopedMessageBoxBackend m_escopo{m_caixas};
     std::shared_ptr<CJanelasGravadas> m_janelas = std::make_shared<CJanelasGravadas>();
     CJanelasSubstitutas m_usoJanelas{m_janelas};
-    FuncaoEspera m_esperaAnterior;
-    ZtBaseTeste m_baseTeste;
-    std::unique_ptr<CZTAppInfo> m_app;
     TelaComEnter m_tela;
     CVizinhosFalsos m_vizinhos;
     CImpressoraTela m_impressora;
-    std::unique_ptr<CVendaroFormViewLogica> m_logica;
 };
 
 // ---------------------------------------------------------------- identification table

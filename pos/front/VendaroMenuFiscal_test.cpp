@@ -36,6 +36,7 @@
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/testing/DocumentoDemoTeste.h"
+#include "pos/front/testing/ImpressoraSimuladaTeste.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/VendaroDados.h"
@@ -60,12 +61,10 @@ const std::string kCnpj = "11222333000181";
 
 std::string Cp(const std::string& texto, size_t largura) { return texto + std::string(largura - texto.size(), ' '); }
 
-class MenuFiscalTest : public ZtRootTest {
+class MenuFiscalTest : public ImpressoraSimuladaTeste {
 protected:
     void SetUp() override {
-        AfxSetRegistryKey("ZT Rezoruvi");
-        ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada(&m_pasta));
-        m_esperaAnterior = DefineEsperaLumeta([](DWORD) {});
+        ASSERT_NO_FATAL_FAILURE(ImpressoraSimuladaTeste::SetUp());
         InstalaListaArquivosPAFTeste(m_pasta);
         m_saida = m_root.path() + "saida/";
         fs::create_directories(m_saida);
@@ -82,12 +81,7 @@ protected:
     }
     void TearDown() override {
         JQLDefineDialogos(m_dialogosAnteriores);
-        m_doc.reset();
-        m_logica.reset();
-        FinalizaImpressoraFiscal();
-        DefineEsperaLumeta(m_esperaAnterior);
-        m_app.reset();
-        AfxSetRegistryKey(nullptr);
+        ImpressoraSimuladaTeste::TearDown();
     }
     void Controle(const std::string& linhas) { std::ofstream(ZtPath("ecfsim/control")) << kRelogioImpressoraTeste << linhas; }
     std::string Arquivo(const std::string& nome) const { return m_saida + nome; }
@@ -109,16 +103,11 @@ protected:
     CJanelasSubstitutas m_usoJanelas{m_janelas};
     std::shared_ptr<CDialogosFiscaisRoteiro> m_dialogos = std::make_shared<CDialogosFiscaisRoteiro>();
     std::shared_ptr<IJQLDialogos> m_dialogosAnteriores;
-    FuncaoEspera m_esperaAnterior;
-    ZtBaseTeste m_baseTeste;
-    std::string m_pasta, m_saida;
+    std::string m_saida;
     int32_t m_sessao = 0;
-    std::unique_ptr<CZTAppInfo> m_app;
     CTelaFormularioFalsa m_tela;
     CVizinhosFalsos m_vizinhos;
     CImpressoraTela m_impressora;
-    std::unique_ptr<CVendaroFormViewLogica> m_logica;
-    std::unique_ptr<CVendaroDoc> m_doc;
 };
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroItem.h"
+#include "pos/front/testing/ImpressoraSimuladaTeste.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/VendaroDados.h"
@@ -101,20 +102,11 @@ public:
     std::function<void(CVendaroFormViewLogica&)> painel;
 };
 
-class PreVendaTeste : public ZtRootTest {
+class PreVendaTeste : public ImpressoraSimuladaTeste {
 protected:
     void SetUp() override {
-        AfxSetRegistryKey("ZT Rezoruvi");
         AfxSetProfileName("Vendaro");
-        ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada());
-        m_esperaAnterior = DefineEsperaLumeta([](DWORD) {});
-    }
-    void TearDown() override {
-        m_logica.reset();
-        FinalizaImpressoraFiscal();
-        DefineEsperaLumeta(m_esperaAnterior);
-        m_app.reset();
-        AfxSetRegistryKey(nullptr);
+        ImpressoraSimuladaTeste::SetUp();
     }
 
     void Controle(const std::string& linhas) { std::ofstream(ZtPath("ecfsim/control")) << kRelogioImpressoraTeste << linhas; }
@@ -215,13 +207,9 @@ protected:
     ScopedMessageBoxBackend m_escopo{m_caixas};
     std::shared_ptr<CJanelasGravadas> m_janelas = std::make_shared<CJanelasGravadas>();
     CJanelasSubstitutas m_usoJanelas{m_janelas};
-    FuncaoEspera m_esperaAnterior;
-    ZtBaseTeste m_baseTeste;
-    std::unique_ptr<CZTAppInfo> m_app;
     CTelaFormularioFalsa m_tela;
     VizinhosPreVenda m_vizinhos;
     CImpressoraTela m_impressora;
-    std::unique_ptr<CVendaroFormViewLogica> m_logica;
 };
 
 TEST_F(PreVendaTeste, SellsItsItemsAndInstalmentsAndMarksItIssuedBeforeThePanel) {

@@ -22,6 +22,7 @@
 #include "pos/front/Instalador.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroItem.h"
+#include "pos/front/testing/ImpressoraSimuladaTeste.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/VendaroDados.h"
@@ -86,20 +87,11 @@ public:
     }
 };
 
-class VendaBalancaTeste : public ZtRootTest {
+class VendaBalancaTeste : public ImpressoraSimuladaTeste {
 protected:
     void SetUp() override {
-        AfxSetRegistryKey("ZT Rezoruvi");
         AfxSetProfileName("Vendaro");
-        ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada(&m_pastaInstalacao));
-        m_esperaAnterior = DefineEsperaLumeta([](DWORD) {});
-    }
-    void TearDown() override {
-        m_logica.reset();
-        FinalizaImpressoraFiscal();
-        DefineEsperaLumeta(m_esperaAnterior);
-        m_app.reset();
-        AfxSetRegistryKey(nullptr);
+        ImpressoraSimuladaTeste::SetUp();
     }
 
     // The demo company with 50 products (product 50 a kit of 49 and twice
@@ -144,15 +136,10 @@ protected:
     ScopedMessageBoxBackend m_escopo{m_caixas};
     std::shared_ptr<CJanelasGravadas> m_janelas = std::make_shared<CJanelasGravadas>();
     CJanelasSubstitutas m_usoJanelas{m_janelas};
-    FuncaoEspera m_esperaAnterior;
-    std::string m_pastaInstalacao;
-    ZtBaseTeste m_baseTeste;
-    std::unique_ptr<CZTAppInfo> m_app;
     TelaBalanca m_tela;
     VizinhosBalanca m_vizinhos;
     CImpressoraTela m_impressora;
     CControlesItemFalsos m_controles;
-    std::unique_ptr<CVendaroFormViewLogica> m_logica;
 };
 
 TEST_F(VendaBalancaTeste, WeightAndPriceGoToThePrinterAsDigitsWithTheFractionalFlag) {
@@ -542,7 +529,7 @@ TEST_P(KitCincoMarcas, KitTextsAreTakenByTheBrand) {
         std::filesystem::create_directories(arquivos);
         std::string ini = marca.conteudoIni;
         ini.replace(ini.find("%s"), 2, arquivos);
-        std::ofstream(m_pastaInstalacao + marca.ini, std::ios::binary) << ini;
+        std::ofstream(m_pasta + marca.ini, std::ios::binary) << ini;
     }
     if (std::string(marca.nome) == "Daruma") {
         ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, "Software\\Daruma\\ECF", "PortaSerial", "COM3"));

@@ -26,6 +26,7 @@
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroItem.h"
+#include "pos/front/testing/ImpressoraSimuladaTeste.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/VendaroDados.h"
@@ -94,20 +95,11 @@ std::vector<std::vector<std::string>> ItensImpressora() {
 
 int32_t CooImpressora() { return std::stoi(Campo("counters").at(0)); }
 
-class VendaTeste : public ZtRootTest {
+class VendaTeste : public ImpressoraSimuladaTeste {
 protected:
     void SetUp() override {
-        AfxSetRegistryKey("ZT Rezoruvi");
         AfxSetProfileName("Vendaro");
-        ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada());
-        m_esperaAnterior = DefineEsperaLumeta([](DWORD) {});
-    }
-    void TearDown() override {
-        m_logica.reset();
-        FinalizaImpressoraFiscal();
-        DefineEsperaLumeta(m_esperaAnterior);
-        m_app.reset();
-        AfxSetRegistryKey(nullptr);
+        ImpressoraSimuladaTeste::SetUp();
     }
 
     void Controle(const std::string& linhas) { std::ofstream(ZtPath("ecfsim/control")) << linhas; }
@@ -165,14 +157,10 @@ protected:
     ScopedMessageBoxBackend m_escopo{m_caixas};
     std::shared_ptr<CJanelasGravadas> m_janelas = std::make_shared<CJanelasGravadas>();
     CJanelasSubstitutas m_usoJanelas{m_janelas};
-    FuncaoEspera m_esperaAnterior;
-    ZtBaseTeste m_baseTeste;
-    std::unique_ptr<CZTAppInfo> m_app;
     TelaVenda m_tela;
     CVizinhosFalsos m_vizinhos;
     CImpressoraTela m_impressora;
     CControlesItemFalsos m_controles;
-    std::unique_ptr<CVendaroFormViewLogica> m_logica;
     std::vector<CVendaroFormViewLogica::DadosConsumidor> m_respostas;
     int m_dialogos = 0;
     bool m_obrigatorio = false;

@@ -49,6 +49,7 @@
 #include "pos/front/qt/VendaroDiaQt.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/front/testing/ImpressoraSimuladaTeste.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/VendaroDados.h"
@@ -171,20 +172,11 @@ public:
     }
 };
 
-class DiaFiscalTeste : public ZtRootTest {
+class DiaFiscalTeste : public ImpressoraSimuladaTeste {
 protected:
-    void SetUp() override {
-        AfxSetRegistryKey("ZT Rezoruvi");
-        ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada());
-        m_esperaAnterior = DefineEsperaLumeta([](DWORD) {});
-    }
     void TearDown() override {
-        m_logica.reset();
-        FinalizaImpressoraFiscal();
-        DefineEsperaLumeta(m_esperaAnterior);
-        m_app.reset();
+        ImpressoraSimuladaTeste::TearDown();
         BlockInput(FALSE);
-        AfxSetRegistryKey(nullptr);
     }
 
     // The printer's clock and any further control lines.
@@ -263,14 +255,10 @@ protected:
     ScopedMessageBoxBackend m_escopo{m_caixas};
     std::shared_ptr<CJanelasComTrava> m_janelas = std::make_shared<CJanelasComTrava>();
     CJanelasSubstitutas m_usoJanelas{m_janelas};
-    FuncaoEspera m_esperaAnterior;
-    ZtBaseTeste m_baseTeste;
-    std::unique_ptr<CZTAppInfo> m_app;
     CTelaFormularioFalsa m_tela;
     CVizinhosFalsos m_vizinhos;
     CImpressoraRelogioLido m_impressora;
     CExecutorFalso m_executor;
-    std::unique_ptr<CVendaroFormViewLogica> m_logica;
     ZTClockOverride m_relogio{14, 12, 2026, 10, 20, 30};
 };
 

@@ -32,6 +32,7 @@
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/testing/DocumentoDemoTeste.h"
+#include "pos/front/testing/ImpressoraSimuladaTeste.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/BibliotecaRostal.h"
@@ -61,12 +62,10 @@ public:
     std::string linhaQueFalha;
 };
 
-class DocComandosTest : public ZtRootTest {
+class DocComandosTest : public ImpressoraSimuladaTeste {
 protected:
     void SetUp() override {
-        AfxSetRegistryKey("ZT Rezoruvi");
-        ASSERT_NO_FATAL_FAILURE(InstalaComImpressoraSimulada(&m_pasta));
-        m_esperaAnterior = DefineEsperaLumeta([](DWORD) {});
+        ASSERT_NO_FATAL_FAILURE(ImpressoraSimuladaTeste::SetUp());
         InstalaListaArquivosPAFTeste(m_pasta);
         // The wait cursor: each change noted with the tape's length then.
         m_cursorAnterior = SetWaitCursorBackend([this](bool mostra) {
@@ -76,12 +75,7 @@ protected:
     void TearDown() override {
         SetWaitCursorBackend(m_cursorAnterior);
         NomeBibliotecaRostal() = kBibliotecaRostal;
-        m_doc.reset();
-        m_logica.reset();
-        FinalizaImpressoraFiscal();
-        DefineEsperaLumeta(m_esperaAnterior);
-        m_app.reset();
-        AfxSetRegistryKey(nullptr);
+        ImpressoraSimuladaTeste::TearDown();
     }
 
     // The demo company opened by the supervisor, refreshed, bound to the
@@ -140,17 +134,11 @@ protected:
     ScopedMessageBoxBackend m_escopo{m_caixas};
     std::shared_ptr<CJanelasGravadas> m_janelas = std::make_shared<CJanelasGravadas>();
     CJanelasSubstitutas m_usoJanelas{m_janelas};
-    FuncaoEspera m_esperaAnterior;
     WaitCursorBackend m_cursorAnterior;
-    ZtBaseTeste m_baseTeste;
-    std::string m_pasta;
     int32_t m_sessao = 0;
-    std::unique_ptr<CZTAppInfo> m_app;
     TelaComandos m_tela;
     CVizinhosFalsos m_vizinhos;
     CImpressoraTela m_impressora;
-    std::unique_ptr<CVendaroFormViewLogica> m_logica;
-    std::unique_ptr<CVendaroDoc> m_doc;
 };
 
 // The length of the tape at each cursor change: "on N", "off M".
