@@ -36,31 +36,21 @@ void Porta(const std::string& porta, const std::string& modelo = "Filizola BP") 
 // The scale's reading wait, short for the tests.
 void EsperaLeitura(DWORD ms) { GravaDWordRegistry(HKEY_LOCAL_MACHINE, kKesbanChave, kKesbanValorEspera, ms); }
 
-class BalancaTeste : public ZtRootTest {
+class BalancaTeste : public LogicaTelaFalsaTeste {
 protected:
     void SetUp() override {
-        AfxSetRegistryKey("ZT Rezoruvi");
-        InstalaMensagensTeste(m_root.path());
-        std::strcpy(m_app.GetControle().cCodigoEmpresa, "LOJA1");
+        LogicaTelaFalsaTeste::SetUp();
         EsperaLeitura(60);
     }
     void TearDown() override {
         m_logica.OnClose();
-        AfxSetRegistryKey(nullptr);
+        LogicaTelaFalsaTeste::TearDown();
     }
     size_t Perguntas() const {
         size_t n = 0;
         for (const auto& c : m_caixas->shown()) n += c.text.find("Tentar novamente?") != std::string::npos;
         return n;
     }
-
-    std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
-    ScopedMessageBoxBackend m_escopo{m_caixas};
-    CZTAppInfo m_app;
-    CTelaFormularioFalsa m_tela;
-    CVizinhosFalsos m_vizinhos;
-    CImpressoraTelaFalsa m_impressora;
-    CVendaroFormViewLogica m_logica{m_tela, m_vizinhos, m_impressora, m_app};
 };
 
 // Counts the openings of one file (inotify IN_OPEN; the closes in between keep

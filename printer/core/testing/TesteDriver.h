@@ -14,6 +14,7 @@
 //     };
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -56,6 +57,35 @@ inline void GravaArquivo(const std::string& caminho, const std::string& texto) {
 }
 
 inline CY Reais(int64_t centavos) { return CY{.int64 = centavos * 100}; }
+
+// The pieces of `texto` between the `separador`s.
+inline std::vector<std::string> Divide(const std::string& texto, char separador) {
+    std::vector<std::string> partes;
+    size_t ini = 0;
+    for (size_t pos; (pos = texto.find(separador, ini)) != std::string::npos; ini = pos + 1)
+        partes.push_back(texto.substr(ini, pos - ini));
+    partes.push_back(texto.substr(ini));
+    return partes;
+}
+
+// The digits of a printer's figure as a number, whatever stands between them.
+inline int64_t Centavos(const std::string& digitos) {
+    int64_t v = 0;
+    for (char c : digitos)
+        if (c >= '0' && c <= '9') v = v * 10 + (c - '0');
+    return v;
+}
+
+// The names in `pasta`, hidden ones left out.
+inline std::vector<std::string> ArquivosDaPasta(const std::string& pasta) {
+    std::vector<std::string> nomes;
+    if (DIR* d = opendir(pasta.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') nomes.push_back(e->d_name);
+        closedir(d);
+    }
+    return nomes;
+}
 
 // An item in record form, as the till fills it.
 inline _REG_JQIMP_ITEM_CUPOM Item(const char* codigo, const char* descricao, const char* aliquota, int64_t preco,

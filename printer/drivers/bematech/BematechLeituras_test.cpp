@@ -2,8 +2,6 @@
 // through the library's exports against the simulated Bematech printer.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include "foundation/dates/DMA.h"
 #include "platform/win/Library.h"
 #include "printer/drivers/bematech/Bematech.h"
@@ -13,31 +11,9 @@ using namespace bematech_teste;
 
 namespace {
 
-std::vector<std::string> Divide(const std::string& texto, char separador) {
-    std::vector<std::string> partes;
-    size_t ini = 0;
-    for (size_t pos; (pos = texto.find(separador, ini)) != std::string::npos; ini = pos + 1)
-        partes.push_back(texto.substr(ini, pos - ini));
-    partes.push_back(texto.substr(ini));
-    return partes;
-}
-
-int64_t Centavos(const std::string& digitos) {
-    int64_t v = 0;
-    for (char c : digitos)
-        if (c >= '0' && c <= '9') v = v * 10 + (c - '0');
-    return v;
-}
-
-std::vector<std::string> ArquivosDaPasta(const std::string& pasta) {
-    std::vector<std::string> nomes;
-    if (DIR* d = opendir(pasta.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') nomes.push_back(e->d_name);
-        closedir(d);
-    }
-    return nomes;
-}
+using lumeta_teste::ArquivosDaPasta;
+using lumeta_teste::Centavos;
+using lumeta_teste::Divide;
 
 class BematechLeitura : public BematechTeste {
 protected:

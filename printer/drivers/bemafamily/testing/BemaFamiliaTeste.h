@@ -4,7 +4,6 @@
 // installation and the simulated printer on COM2.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -16,38 +15,15 @@
 
 namespace bemafamilia_teste {
 
+using lumeta_teste::ArquivosDaPasta;
 using lumeta_teste::CaixasComGancho;
+using lumeta_teste::Centavos;
+using lumeta_teste::Divide;
 using lumeta_teste::Existe;
 using lumeta_teste::GravaArquivo;
 using lumeta_teste::LeArquivo;
 using lumeta_teste::Ocorrencias;
 using lumeta_teste::Reais;
-
-inline std::vector<std::string> Divide(const std::string& texto, char separador) {
-    std::vector<std::string> partes;
-    size_t ini = 0;
-    for (size_t pos; (pos = texto.find(separador, ini)) != std::string::npos; ini = pos + 1)
-        partes.push_back(texto.substr(ini, pos - ini));
-    partes.push_back(texto.substr(ini));
-    return partes;
-}
-
-inline int64_t Centavos(const std::string& digitos) {
-    int64_t v = 0;
-    for (char c : digitos)
-        if (c >= '0' && c <= '9') v = v * 10 + (c - '0');
-    return v;
-}
-
-inline std::vector<std::string> ArquivosDaPasta(const std::string& pasta) {
-    std::vector<std::string> nomes;
-    if (DIR* d = opendir(pasta.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') nomes.push_back(e->d_name);
-        closedir(d);
-    }
-    return nomes;
-}
 
 // An item in record form, as the till fills it; the unit is the caller's
 // (none unless given).
