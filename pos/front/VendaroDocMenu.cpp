@@ -2,6 +2,7 @@
 // configuration with its rates report, printer information report, X
 // reading, help, and the fiscal menu's entries of the utility library.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -244,9 +245,18 @@ void CVendaroDoc::OnMenuEstoque() {
     entrada();
 }
 
+// The DAVs' report is a managerial report of its own: the COO log gets its
+// entry (kind 6) once it printed, so the movements file lists it, also when
+// its file could not be written afterwards (the printer's COO moved).
 void CVendaroDoc::OnMenuDAVEmitidos() {
     ZT_RELATORIO_NUVREL(cmd::DAVEmitidos, "_JQL_DAVs")
-    entrada();
+    const auto coo = [] {
+        char numero[32] = {};
+        return ::NumeroCupom(numero) ? std::strtol(numero, nullptr, 10) : -1L;
+    };
+    const long antes = coo();
+    const bool impresso = entrada();
+    if (m_tela && (impresso || (antes >= 0 && coo() != antes))) m_tela->RegistraLogCOO(6);
 }
 
 void CVendaroDoc::OnMenuMovimentosECF() {
