@@ -470,14 +470,15 @@ SValoresItem ValoresItem(const REG_DPL_CX_CI& i, char arredondamento) {
 // R04's figures: the subtotal is what the items came to (the net values of
 // those not cancelled); the difference to the coupon's total is the
 // closing's discount or surcharge (the header keeps none: a closing discount
-// is spread over the items).
+// is spread over the items). A cancelled coupon has every item marked
+// cancelled with it, so all of them count.
 struct SValoresCupom {
     int64_t subtotal = 0, desconto = 0, acrescimo = 0;
 };
 SValoresCupom ValoresCupom(const REG_DPL_CX_CC& cc, const std::vector<REG_DPL_CX_CI>& itens, char arredondamento) {
     SValoresCupom v;
     for (const auto& i : itens)
-        if (i.cCancelado != 1) v.subtotal += static_cast<int64_t>(Casas(ValoresItem(i, arredondamento).Liquido(), 2)) * 100;
+        if (i.cCancelado != 1 || cc.cStatus == 1) v.subtotal += static_cast<int64_t>(Casas(ValoresItem(i, arredondamento).Liquido(), 2)) * 100;
     const int64_t total = static_cast<int64_t>(Casas(cc.vValorTotal, 2)) * 100;
     if (total < v.subtotal) v.desconto = v.subtotal - total;
     else v.acrescimo = total - v.subtotal;

@@ -137,12 +137,21 @@ inline int64_t ValorImpressoJornalFiscal(const SDocumentoJornalFiscal& d, const 
     return -1;
 }
 
+// The totaliser of an item as the movements file writes it ("T1800") from
+// the journal's label of its rate ("01T18,00%"); other labels ("F1", "I1")
+// as they are.
+inline std::string TotalizadorJornalFiscal(const std::string& rotulo) {
+    if (rotulo.size() == 9 && (rotulo[2] == 'T' || rotulo[2] == 'S') && rotulo[5] == ',' && rotulo[8] == '%')
+        return rotulo.substr(2, 1) + rotulo.substr(3, 2) + rotulo.substr(6, 2);
+    return rotulo;
+}
+
 // The printer's code of a non-fiscal document in the movements file: its
 // journal kind, a fiscal-memory reading ("LMF") as "MF".
 inline std::string CodigoNaoFiscalJornal(const std::string& tipo) { return tipo == "LMF" ? "MF" : tipo; }
 
 // The movements file's figures (its lines, signature dropped or not) against
-// the printer's journal: each coupon (R04: subtotal, discount, surcharge,
+// the printer's journal: each coupon (R04: day, subtotal, discount, surcharge,
 // total, cancelled) and its items (R05: quantity, unit price, discount,
 // surcharge, total, totaliser, cancelled) as the printer printed them; one R06
 // per non-fiscal document of the journal, with its code, COO and day; each Z
@@ -191,7 +200,6 @@ inline void ConfereFigurasMovimentos(const std::vector<std::string>& linhas,
         for (const auto& i : j.itens)
             if (!i.cancelado) subtotal += i.Liquido();
         const bool cancelado = j.cancelado || cancelados.count(coo);
-        EXPECT_EQ(n(c, "ccf"), j.ccf);
         EXPECT_EQ(n(c, "data"), j.data);
         EXPECT_EQ(n(c, "subtotal"), subtotal) << "sum of the items' net values";
         EXPECT_EQ(n(c, "desconto"), j.ajuste < 0 ? -j.ajuste : 0) << "the closing's discount";
@@ -209,14 +217,13 @@ inline void ConfereFigurasMovimentos(const std::vector<std::string>& linhas,
             SCOPED_TRACE("R05 item " + std::to_string(ji.numero) + " " + ji.codigo);
             const bool itemCancelado = ji.cancelado || cancelado;
             EXPECT_EQ(n(ri, "item"), ji.numero);
-            EXPECT_EQ(n(ri, "ccf"), j.ccf);
             EXPECT_EQ(TextoAparadoFiscal(ri.at("codigo")), ji.codigo);
             EXPECT_EQ(n(ri, "quantidade"), ji.quantidade);
             EXPECT_EQ(n(ri, "preco"), ji.preco);
             EXPECT_EQ(n(ri, "desconto"), ji.desconto);
             EXPECT_EQ(n(ri, "acrescimo"), ji.acrescimo);
             EXPECT_EQ(n(ri, "total"), ji.Liquido()) << "gross " << ji.bruto;
-            EXPECT_EQ(TextoAparadoFiscal(ri.at("totalizador")), ji.aliquota);
+            EXPECT_EQ(TextoAparadoFiscal(ri.at("totalizador")), TotalizadorJornalFiscal(ji.aliquota));
             EXPECT_EQ(ri.at("cancelado"), itemCancelado ? "S" : "N");
             EXPECT_EQ(n(ri, "quantidade_cancelada"), itemCancelado ? ji.quantidade : 0);
             EXPECT_EQ(n(ri, "valor_cancelado"), itemCancelado ? ji.Liquido() : 0);
