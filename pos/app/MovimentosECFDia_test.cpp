@@ -176,7 +176,9 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         SCOPED_TRACE(tipo);
         if (std::string(tipo) == "DAV" && !imprimeRelatorios) {
             EXPECT_FALSE(std::filesystem::exists(noPAF(tipo)));
-            EXPECT_NE(caixas.find("de DAVs emitidos."), std::string::npos) << caixas;
+            // The box names the brand (the boxes' texts are UTF-8 here: the ASCII parts).
+            EXPECT_NE(caixas.find("de DAVs emitidos.\n\nEle n"), std::string::npos) << caixas;
+            EXPECT_NE(caixas.find("impresso: as impressoras fiscais Epson n"), std::string::npos) << caixas;
             continue;
         }
         ConfereArquivoFiscalGerado(noPAF(tipo), chave, m_root.path(), caixas);

@@ -265,9 +265,19 @@ void CVendaroDoc::OnMenuMovimentosECF() {
     if (movimentos) movimentos(0, 0, 0, 0, 0);
 }
 
+// The fiscal menu's reports print as managerial reports: one that did not
+// print says so, and on a brand that has none, why.
 void CVendaroDoc::OnMenuMeiosPagamento() {
     ZT_RELATORIO_NUVREL(cmd::MeiosPagamento, "_JQL_MeiosPagamento")
-    if (RelatorioGerencialMarcado(entrada) && m_tela) m_tela->RegistraLogCOO(6);
+    if (RelatorioGerencialMarcado(entrada)) {
+        if (m_tela) m_tela->RegistraLogCOO(6);
+        return;
+    }
+    MessageBoxA(nullptr,
+                TextoRelatorioNaoImpresso("Os Meios de Pagamento não podem ser impressos",
+                                          "Não foi possível emitir o relatório de meios de pagamento.")
+                    .c_str(),
+                "Tovra ECF - Duplano", MB_OK | MB_ICONWARNING);
 }
 
 void CVendaroDoc::OnMenuIdentificacaoPAFECF() {
@@ -276,8 +286,11 @@ void CVendaroDoc::OnMenuIdentificacaoPAFECF() {
         if (m_tela) m_tela->RegistraLogCOO(6);
         return;
     }
-    MessageBoxA(nullptr, "Não foi possível emitir a identificação do PAF-ECF.", "Tovra ECF - Duplano",
-                MB_OK | MB_ICONWARNING);
+    MessageBoxA(nullptr,
+                TextoRelatorioNaoImpresso("A Identificação do PAF-ECF não pode ser impressa",
+                                          "Não foi possível emitir a identificação do PAF-ECF.")
+                    .c_str(),
+                "Tovra ECF - Duplano", MB_OK | MB_ICONWARNING);
 }
 
 void CVendaroDoc::OnMenuVendasPeriodo() {
@@ -299,13 +312,11 @@ void CVendaroDoc::OnMenuParametrosConfiguracao() {
     if (impresso) return;
     // The report goes through the printer's managerial report, which some
     // brands do not have.
-    std::string modelo;
-    PegaModeloPortaRegistry(&modelo, nullptr, nullptr);
-    const char* texto = modelo.find("Epson") != std::string::npos
-                            ? "Os Parâmetros de Configuração não podem ser impressos: as impressoras fiscais Epson "
-                              "não têm relatório gerencial."
-                            : "Não foi possível emitir os Parâmetros de Configuração.";
-    MessageBoxA(nullptr, texto, "Tovra ECF - Duplano", MB_OK | MB_ICONWARNING);
+    MessageBoxA(nullptr,
+                TextoRelatorioNaoImpresso("Os Parâmetros de Configuração não podem ser impressos",
+                                          "Não foi possível emitir os Parâmetros de Configuração.")
+                    .c_str(),
+                "Tovra ECF - Duplano", MB_OK | MB_ICONWARNING);
 }
 
 void CVendaroDoc::OnMenuDownloadMemoriaFiscal() {

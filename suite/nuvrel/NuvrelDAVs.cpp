@@ -82,7 +82,10 @@ bool GeraDAVs(const ImprimeRelatorioFiscal& imprime, const SPeriodoFiscal& perio
     std::string serie;
     if (periodo.marcado && !SerieImpressoraFiscal(&serie)) return false;
     if (!imprime("DAV EMITIDOS", LinhasRelatorioDAVs(davs, inicio, fim))) {
-        MostraAvisoFiscal(TextoImpressoraFiscal("Não foi possível imprimir o relatório de DAVs emitidos."), true);
+        MostraAvisoFiscal(TextoRelatorioNaoImpresso(
+                              "Não foi possível imprimir o relatório de DAVs emitidos.\n\nEle não pode ser impresso",
+                              TextoImpressoraFiscal("Não foi possível imprimir o relatório de DAVs emitidos.")),
+                          true);
         return false;
     }
     if (!periodo.marcado) return true;
