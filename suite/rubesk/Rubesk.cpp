@@ -350,7 +350,8 @@ void CEditServicoDplLogica::SetNomeArqServico(const std::string& servicos) { Def
 bool CEditServicoDplLogica::SetPosicaoSer(uint32_t registro) {
     m_posicao = registro;
     REG_DPL_SERVICOS r{};
-    if (registro != 0 && !GetArquivos().empty() && LeRegistro(GetArquivos()[0], registro, &r, sizeof r)) {
+    // Records are numbered after the file's zero record, as the store reads them.
+    if (registro != 0 && !GetArquivos().empty() && LeRegistro(GetArquivos()[0], registro + 1, &r, sizeof r)) {
         DefineRegistro(TextoCampo(r.cCodigo, sizeof r.cCodigo), TextoCampo(r.cDescricao, sizeof r.cDescricao));
         return true;
     }
@@ -362,8 +363,9 @@ void CEditServicoDplLogica::ResolveDigitado() {
     std::string codigo;
     if (!TomaDigitado(codigo)) return;
     REG_DPL_SERVICOS r{};
-    if (const uint32_t registro = RegistroPorCodigo(codigo, &REG_DPL_SERVICOS::lPonteiroServico, r)) {
-        SetPosicaoSer(registro);
+    // The file's n-th record is the service's record n - 1 (the zero record comes first).
+    if (const uint32_t noArquivo = RegistroPorCodigo(codigo, &REG_DPL_SERVICOS::lPonteiroServico, r); noArquivo > 1) {
+        SetPosicaoSer(noArquivo - 1);
         return;
     }
     m_posicao = 0;

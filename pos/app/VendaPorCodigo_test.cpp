@@ -1,0 +1,201 @@
+// Items sold by the code the operator types, through the real program on the
+// demo as ./run.sh installs it (Bematech): what the printer prints is the
+// seed's record of that code, whatever key sells it. The expectations come
+// from the seed as the central database holds it (pos/app/testing/CupomEsperado.h),
+// never from the till's own records.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/CodePage.h"
+#include "pos/app/testing/CupomEsperado.h"
+#include "pos/app/testing/DiaRoteiro.h"
+#include "pos/app/testing/DiaRoteiroEstado.h"
+#include "pos/app/testing/DiaRoteiroTeste.h"
+#include "pos/app/testing/JornalImpressoraTeste.h"
+#include "pos/front/VendaroFormViewLogica.h"
+#include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/SementeDemo.h"
+
+namespace {
+
+using Estado = CDiaRoteiro::Estado;
+using namespace cupom_esperado;
+
+// The company, the fiscal day and the till handed to the cashier.
+constexpr size_t kAberturas = 3;
+
+std::string Fita() {
+    std::ifstream f(ZtPath("ecfsim/" + std::string(MarcaDia("Bematech")->pastaEstado) + "/tape.txt"),
+                    std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// The item lines ("001 1004 ...") printed on the tape after `desde` bytes.
+std::vector<std::string> LinhasDeItem(const std::string& fita, size_t desde) {
+    std::vector<std::string> linhas;
+    size_t p = desde;
+    while (p < fita.size()) {
+        const size_t fim = fita.find('\n', p);
+        const std::string linha = fita.substr(p, fim == std::string::npos ? std::string::npos : fim - p);
+        if (linha.size() > 4 && std::isdigit(static_cast<unsigned char>(linha[0])) &&
+            std::isdigit(static_cast<unsigned char>(linha[1])) && std::isdigit(static_cast<unsigned char>(linha[2])) &&
+            linha[3] == ' ')
+            linhas.push_back(linha);
+        if (fim == std::string::npos) break;
+        p = fim + 1;
+    }
+    return linhas;
+}
+
+// The tape's item line for a seed record: its number, code and description.
+std::string LinhaDeItem(int numero, const SCadastro& c) {
+    char n[8];
+    std::snprintf(n, sizeof n, "%03d", numero);
+    return std::string(n) + " " + c.codigo + " " + c.descricao;
+}
+
+SCadastroDemo Cadastro() {
+    SCadastroDemo cadastro;
+    CBaseCentral base;
+    std::string erro;
+    EXPECT_TRUE(base.Abre(&erro)) << erro;
+    EXPECT_TRUE(LeCadastroDemo(base, kEmpresaDemo, 1, &cadastro, &erro)) << erro;
+    return cadastro;
+}
+
+// The item's kind chosen as the operator chooses it (a click on its radio
+// when the screen is on the other kind), which leaves the focus in the item's
+// field.
+void EscolheTipo(Estado& e, bool servico) {
+    CVendaroFormView* tela = e.Tela();
+    e.Ativa();
+    auto* radio = e.Controle<QRadioButton>(tela, servico ? ctl::RadioServico : ctl::RadioProduto);
+    if (radio && !radio->isChecked()) e.Clica(radio);
+    QApplication::processEvents();
+}
+
+// Typed where the focus stands (the item's field), Tab, then F9.
+void VendePorCodigo(Estado& e, const std::string& codigo) {
+    e.DigitaNoFoco(codigo);
+    e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
+    e.Tecla(QApplication::focusWidget(), Qt::Key_F9);
+    QApplication::processEvents();
+}
+
+// The coupon paid in cash by the summary closing (F6, the total typed, F9).
+void PagaEmDinheiro(Estado& e) {
+    FechaResumido(e, {{"", 'd'}});
+    e.Ativa();
+    e.Tecla(QApplication::focusWidget(), Qt::Key_F6);
+    QApplication::processEvents();
+}
+
+class VendaPorCodigoTeste : public CDiaRoteiroTeste {};
+
+}  // namespace
+
+// Every service of the demo typed by its code in the service field, left with
+// Tab and sold with F9, in one coupon: the printed coupon holds each one with
+// the seed's code, description, price and rate (the service's record is the
+// one the code names, the first and the last included).
+TEST_F(VendaPorCodigoTeste, EveryDemoServiceTypedByItsCodePrintsTheSeedsRecord) {
+    const SCadastroDemo cadastro = Cadastro();
+    std::vector<SItemDigitado> digitados;
+    for (const auto& [chave, c] : cadastro.porPonteiro)
+        if (c.servico) digitados.push_back({c.codigo});
+    ASSERT_EQ(digitados.size(), 24u);
+    EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        for (const SItemDigitado& d : digitados) {
+            SCOPED_TRACE(d.digitado);
+            EscolheTipo(e, true);
+            EXPECT_EQ(QApplication::focusWidget(), e.Tela()->Controle(ctl::Servico));
+            VendePorCodigo(e, d.digitado);
+        }
+        PagaEmDinheiro(e);
+        return true;
+    })) << Falhas();
+    const std::vector<SDocumentoJornal> docs = JornalImpressora(MarcaDia("Bematech")->pastaEstado);
+    ASSERT_FALSE(docs.empty());
+    std::string erro;
+    const auto esperados = ItensEsperados(cadastro, digitados, ImpressaoMarca("Bematech"), &erro);
+    EXPECT_EQ(erro, "");
+    std::string impresso;
+    for (const SDocumentoJornal& d : docs)
+        if (d.tipo == "CF") impresso = d.texto;
+    EXPECT_EQ(Diferencas(esperados, ItensDoJornal(impresso)), "");
+}
+
+// A code retyped in the item's field after it was left (Shift+Tab back into
+// it, the new code typed over the old one) sells the code on screen, with F9
+// or Insert; a code that names nothing sells nothing and the operator is told.
+TEST_F(VendaPorCodigoTeste, ACodeRetypedInTheItemFieldIsWhatSells) {
+    const SCadastroDemo cadastro = Cadastro();
+    struct Caso {
+        bool servico;
+        const char* primeiro;
+        const char* redigitado;
+        Qt::Key tecla;
+        const char* vendido;   // null: nothing sold
+    };
+    const Caso casos[] = {
+        {false, "1005", "1004", Qt::Key_F9, "1004"},   {false, "1004", "9999", Qt::Key_Insert, nullptr},
+        {false, "1007", "1003", Qt::Key_Insert, "1003"}, {false, "1003", "ZZZ", Qt::Key_F9, nullptr},
+        {true, "S101", "S103", Qt::Key_F9, "S103"},    {true, "S103", "S999", Qt::Key_Insert, nullptr},
+        {true, "S105", "S102", Qt::Key_Insert, "S102"},
+    };
+    EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        int vendidos = 0;
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.primeiro) + " -> " + c.redigitado);
+            EscolheTipo(e, c.servico);
+            QWidget* campo = e.Tela()->Controle(c.servico ? ctl::Servico : ctl::Produto);
+            EXPECT_EQ(QApplication::focusWidget(), campo);
+            const size_t fitaAntes = Fita().size();
+            const size_t caixasAntes = e.caixas->m_mostradas.size();
+            e.DigitaNoFoco(c.primeiro);
+            e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            EXPECT_EQ(QApplication::focusWidget(), campo);
+            e.DigitaNoFoco(c.redigitado);
+            EXPECT_EQ(dia_roteiro::U(qobject_cast<QLineEdit*>(campo)->text()), c.redigitado);
+            e.Tecla(QApplication::focusWidget(), c.tecla);
+            QApplication::processEvents();
+            const std::vector<std::string> linhas = LinhasDeItem(Fita(), fitaAntes);
+            if (c.vendido) {
+                ++vendidos;
+                const auto registro = cadastro.porDigitado.find(c.vendido);
+                EXPECT_NE(registro, cadastro.porDigitado.end());
+                if (registro == cadastro.porDigitado.end()) continue;
+                EXPECT_EQ(linhas, std::vector<std::string>{LinhaDeItem(vendidos, registro->second)});
+            } else {
+                EXPECT_EQ(linhas, std::vector<std::string>{});
+                EXPECT_GT(e.caixas->m_mostradas.size(), caixasAntes);
+                if (e.caixas->m_mostradas.size() <= caixasAntes) return false;
+                EXPECT_NE(e.caixas->m_mostradas.back().find(Cp1252ToUtf8(std::string("\"") + c.redigitado +
+                                                                         "\" não encontrado")),
+                          std::string::npos)
+                    << e.caixas->m_mostradas.back();
+                // What was typed is still there for the operator to mend: he
+                // rubs it out.
+                EXPECT_EQ(QApplication::focusWidget(), campo);
+                EXPECT_EQ(dia_roteiro::U(qobject_cast<QLineEdit*>(campo)->text()), c.redigitado);
+                for (size_t n = std::string(c.redigitado).size(); n > 0; --n)
+                    e.Tecla(QApplication::focusWidget(), Qt::Key_Backspace);
+            }
+        }
+        PagaEmDinheiro(e);
+        return true;
+    })) << Falhas();
+}
