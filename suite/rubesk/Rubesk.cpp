@@ -19,6 +19,7 @@ void CZTJQBaseEditLogica::DefineArquivos(std::vector<std::string> arquivos) { m_
 
 void CZTJQBaseEditLogica::DefineRegistro(std::string codigo, std::string nome) {
     m_pendente = false;
+    m_semRegistro = false;
     m_codigo = std::move(codigo);
     m_nome = std::move(nome);
     Atualizado();
@@ -54,6 +55,7 @@ void CZTJQBaseEditLogica::NaoEncontrado() {
     m_mantemTexto = true;
     DefineRegistro({}, {});
     m_mantemTexto = false;
+    m_semRegistro = true;
 }
 
 std::string CZTJQBaseEditLogica::TextoCampo(const char* campo, size_t tamanho) {

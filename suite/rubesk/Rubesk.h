@@ -67,6 +67,8 @@ public:
     virtual void ResolveDigitado() { m_pendente = false; }
     // True while a typed text that found nothing is being kept on screen.
     bool MantemTexto() const { return m_mantemTexto; }
+    // The last typed text resolved named no record (until a record is set).
+    bool DigitadoSemRegistro() const { return m_semRegistro; }
     // Trimmed (blanks and tabs) and in capitals (CP1252 letters, accented
     // ones included): the form a typed code is looked up in.
     static std::string CodigoNormalizado(const std::string& texto);
@@ -133,6 +135,7 @@ private:
     std::string m_digitado;
     bool m_pendente = false;
     bool m_mantemTexto = false;
+    bool m_semRegistro = false;
 };
 
 // 1004 and the card administrator: customers (file 14).

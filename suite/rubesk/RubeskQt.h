@@ -76,7 +76,7 @@ protected:
     bool Pendente() const override { return Logica::TemDigitadoPendente(); }
 
 public:
-    bool TextoSemRegistro() const override { return Logica::MantemTexto(); }
+    bool TextoSemRegistro() const override { return Logica::DigitadoSemRegistro(); }
 };
 
 class CEditClienteDpl : public TZTEditDpl<CEditClienteDplLogica> {

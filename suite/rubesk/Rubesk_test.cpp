@@ -417,6 +417,8 @@ TEST_F(Rubesk, ServicoDigitadoResolvidoPeloCodigo) {
         EXPECT_EQ(s.GetPosicaoSer(), c.registro);
         EXPECT_EQ(s.GetNome(), c.nome);
         EXPECT_FALSE(s.TemDigitadoPendente());
+        // A typed code that found nothing stays known as such.
+        EXPECT_EQ(s.DigitadoSemRegistro(), c.registro == 0 && std::string(c.digitado) != "");
     }
     // The Qt edit resolves when the field is left and shows the code and name.
     CEditServicoDpl edit;
