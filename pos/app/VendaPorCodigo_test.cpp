@@ -199,3 +199,49 @@ TEST_F(VendaPorCodigoTeste, ACodeRetypedInTheItemFieldIsWhatSells) {
         return true;
     })) << Falhas();
 }
+
+// Every product of the demo typed by its code in the product field, left with
+// Tab (a product with grades takes its first item of each, typed in the
+// grade fields the Tab reaches) and sold with F9, in coupons of 50 paid in
+// cash: each printed coupon holds each product with the seed's code,
+// description, price and rate.
+TEST_F(VendaPorCodigoTeste, EveryDemoProductTypedByItsCodePrintsTheSeedsRecord) {
+    const SCadastroDemo cadastro = Cadastro();
+    std::vector<std::vector<SItemDigitado>> cupons;
+    for (const auto& [chave, c] : cadastro.porPonteiro) {
+        if (c.servico) continue;
+        if (cupons.empty() || cupons.back().size() == 50) cupons.emplace_back();
+        cupons.back().push_back({c.codigo});
+    }
+    ASSERT_EQ(cupons.size(), 6u);
+    EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        for (const auto& cupom : cupons) {
+            for (const SItemDigitado& d : cupom) {
+                SCOPED_TRACE(d.digitado);
+                EscolheTipo(e, false);
+                EXPECT_EQ(QApplication::focusWidget(), e.Tela()->Controle(ctl::Produto));
+                e.DigitaNoFoco(d.digitado);
+                e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
+                for (int grade : {ctl::Grade1, ctl::Grade2, ctl::Grade3})
+                    if (QApplication::focusWidget() == e.Tela()->Controle(grade)) {
+                        e.DigitaNoFoco("1");
+                        e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
+                    }
+                e.Tecla(QApplication::focusWidget(), Qt::Key_F9);
+                QApplication::processEvents();
+            }
+            PagaEmDinheiro(e);
+        }
+        return true;
+    })) << Falhas();
+    std::vector<std::string> impressos;
+    for (const SDocumentoJornal& d : JornalImpressora(MarcaDia("Bematech")->pastaEstado))
+        if (d.tipo == "CF") impressos.push_back(d.texto);
+    ASSERT_EQ(impressos.size(), cupons.size());
+    for (size_t n = 0; n < cupons.size(); ++n) {
+        std::string erro;
+        const auto esperados = ItensEsperados(cadastro, cupons[n], ImpressaoMarca("Bematech"), &erro);
+        EXPECT_EQ(erro, "");
+        EXPECT_EQ(Diferencas(esperados, ItensDoJornal(impressos[n])), "") << "cupom " << n + 1;
+    }
+}

@@ -99,14 +99,31 @@ bool LeCadastroDemo(CBaseCentral& base, const std::string& empresa, int filial, 
                 c.codigo = ZtTexto(l, 1);
                 c.descricao = ZtTexto(l, 2);
                 c.unidade = ZtTexto(l, 3);
-                c.kit = ZtInteiro(l, 4) != 0;
-                c.grade = ZtInteiro(l, 5) != 0 || ZtInteiro(l, 6) != 0;
+                c.grades[0] = static_cast<int>(ZtInteiro(l, 5));
+                c.grades[1] = static_cast<int>(ZtInteiro(l, 6));
+                if (ZtInteiro(l, 4) != 0) {
+                    // A kit sells its components: quantities of 4 decimals, in their order.
+                    soci::rowset<soci::row> partes =
+                        (s.prepare << "SELECT produto, quantidade FROM kit_componente WHERE empresa = :e AND kit = :k"
+                                      " ORDER BY ordem",
+                         soci::use(empresa), soci::use(static_cast<long long>(c.ponteiro)));
+                    for (const soci::row& k : partes)
+                        c.componentes.emplace_back(static_cast<int32_t>(ZtInteiro(k, 0)), ZtInteiro(k, 1) / 10);
+                }
                 c.preco = precos[{0, c.ponteiro}] / 100000;
                 c.tipoAliquota = 'T';
                 c.aliquota = aliquotasProduto.count(c.ponteiro) ? aliquotasProduto[c.ponteiro] : -1;
                 cadastro->porDigitado[c.codigo] = c;
                 cadastro->porPonteiro[{0, c.ponteiro}] = c;
             }
+        }
+        {
+            soci::rowset<soci::row> linhas =
+                (s.prepare << "SELECT identificador1, ponteiro, descricao FROM grade_item WHERE empresa = :e",
+                 soci::use(empresa));
+            for (const soci::row& l : linhas)
+                cadastro->itensGrade[{static_cast<int>(ZtInteiro(l, 0)), static_cast<int>(ZtInteiro(l, 1))}] =
+                    ZtTexto(l, 2);
         }
         {
             soci::rowset<soci::row> linhas =
@@ -155,22 +172,43 @@ std::vector<SItemImpresso> ItensEsperados(const SCadastroDemo& cadastro, const s
             if (erro) *erro += "digitado sem cadastro: " + d.digitado + "\n";
             continue;
         }
-        SItemImpresso i;
-        i.numero = static_cast<int>(esperados.size()) + 1;
-        i.codigo = c->second.codigo;
-        i.descricao = c->second.descricao.substr(0, marca.descricaoMaxima);
-        i.unidade = marca.semUnidade ? "UN" : c->second.unidade.substr(0, 2);
-        i.quantidade = d.quantidade;
-        i.preco = c->second.preco;
-        // thousandths x thousandths: 6 decimals; the cents cut (the day's
-        // figures are exact but for 0,750 x 1,87 = 1,4025, 1,40 either way).
-        i.bruto = i.quantidade * i.preco / 10000;
-        // A percentage of the item's gross, cut to the cent (0,30 % of 3,72 = 0,01116: 0,01).
-        i.desconto = i.bruto * d.descontoPercentual / 10000;
-        i.tipoAliquota = c->second.tipoAliquota;
-        i.aliquota = c->second.aliquota;
-        i.cancelado = d.cancelado;
-        esperados.push_back(i);
+        // A kit prints its components, each its quantity per kit times the kit's.
+        std::vector<std::pair<SCadastro, int64_t>> linhas;
+        if (c->second.componentes.empty()) linhas.emplace_back(c->second, d.quantidade);
+        for (const auto& [ponteiro, quantidade] : c->second.componentes) {
+            const auto p = cadastro.porPonteiro.find({0, ponteiro});
+            if (p == cadastro.porPonteiro.end()) {
+                if (erro) *erro += "componente sem cadastro: " + std::to_string(ponteiro) + "\n";
+                continue;
+            }
+            linhas.emplace_back(p->second, quantidade * d.quantidade / 1000);
+        }
+        for (const auto& [registro, quantidade] : linhas) {
+            SItemImpresso i;
+            i.numero = static_cast<int>(esperados.size()) + 1;
+            i.codigo = registro.codigo;
+            // A product with grades: its description, then each grade item's.
+            i.descricao = registro.descricao;
+            for (int g : registro.grades) {
+                if (g == 0) continue;
+                const auto item = cadastro.itensGrade.find({g, d.itemGrade});
+                i.descricao += " - " + (item == cadastro.itensGrade.end() ? std::string("?") : item->second);
+            }
+            i.descricao = i.descricao.substr(0, marca.descricaoMaxima);
+            i.unidade = marca.semUnidade ? "UN" : registro.unidade.substr(0, 2);
+            i.quantidade = quantidade;
+            i.preco = registro.preco;
+            // thousandths x thousandths: 6 decimals, to the cent half up as the
+            // demo's printers round (0,500 x 17,41 = 8,705: 8,71; the day's
+            // 0,750 x 1,87 = 1,4025: 1,40).
+            i.bruto = (i.quantidade * i.preco + 5000) / 10000;
+            // A percentage of the item's gross, cut to the cent (0,30 % of 3,72 = 0,01116: 0,01).
+            i.desconto = i.bruto * d.descontoPercentual / 10000;
+            i.tipoAliquota = registro.tipoAliquota;
+            i.aliquota = registro.aliquota;
+            i.cancelado = d.cancelado;
+            esperados.push_back(i);
+        }
     }
     return esperados;
 }

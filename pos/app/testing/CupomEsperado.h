@@ -30,8 +30,10 @@ struct SCadastro {
     int64_t preco = 0;
     char tipoAliquota = 'T';
     int aliquota = 0;
-    bool kit = false;
-    bool grade = false;
+    // A product's grades (0: none) and, for a kit, its components (pointer,
+    // quantity in thousandths), in their order.
+    int grades[2] = {0, 0};
+    std::vector<std::pair<int32_t, int64_t>> componentes;
 };
 
 // The seed's products and services of `empresa` at branch `filial`, by the
@@ -41,6 +43,7 @@ struct SCadastro {
 struct SCadastroDemo {
     std::map<std::string, SCadastro> porDigitado;
     std::map<std::pair<int, int32_t>, SCadastro> porPonteiro;   // (1 service / 0 product, pointer)
+    std::map<std::pair<int, int>, std::string> itensGrade;        // (grade, item pointer) -> description
 };
 bool LeCadastroDemo(CBaseCentral& base, const std::string& empresa, int filial, SCadastroDemo* cadastro,
                     std::string* erro);
@@ -51,6 +54,7 @@ struct SItemDigitado {
     int64_t quantidade = 1000;           // thousandths ("0,750" is 750)
     int descontoPercentual = 0;          // unit discount typed as a percentage, hundredths ("0,30" is 30)
     bool cancelado = false;              // cancelled before the closing
+    int itemGrade = 1;                   // the item typed in each grade field of a product with grades
 };
 
 // One item line of a printed coupon.
