@@ -245,3 +245,94 @@ TEST_F(VendaPorCodigoTeste, EveryDemoProductTypedByItsCodePrintsTheSeedsRecord) 
         EXPECT_EQ(Diferencas(esperados, ItensDoJornal(impressos[n])), "") << "cupom " << n + 1;
     }
 }
+
+// Every key of the sales screen's key map pressed where the operator stands
+// (the quantity, after product 1004 typed and left with Tab) with a coupon
+// open, and what only that key does seen from the outside: the window it
+// opens (125 the summary closing, 102 the control panel, 163 the scale), the
+// item line it prints, the field its Alt letter reaches; the keys the map
+// leaves alone do none of these. F7 clears the screen once no coupon is open.
+TEST_F(VendaPorCodigoTeste, EachKeyOfTheSalesScreenDoesWhatItsHandlerDoes) {
+    struct Caso {
+        const char* nome;
+        Qt::Key tecla;
+        Qt::KeyboardModifiers modificador;
+        const char* janela;   // the window it opens; "" none
+        size_t linhas;        // item lines printed
+        int foco;             // the control holding the focus after it; 0: the quantity, where it was
+    };
+    const Caso casos[] = {
+        {"F2", Qt::Key_F2, Qt::NoModifier, "", 0, 0},
+        {"F3", Qt::Key_F3, Qt::NoModifier, "", 0, 0},
+        {"F4", Qt::Key_F4, Qt::NoModifier, "", 0, 0},
+        {"F5", Qt::Key_F5, Qt::NoModifier, "", 0, 0},
+        {"F6", Qt::Key_F6, Qt::NoModifier, "125", 0, -1},
+        {"F7", Qt::Key_F7, Qt::NoModifier, "", 0, 0},   // a coupon is open: nothing
+        {"F8", Qt::Key_F8, Qt::NoModifier, "102", 0, -1},
+        {"F9", Qt::Key_F9, Qt::NoModifier, "", 1, -1},
+        {"F10", Qt::Key_F10, Qt::NoModifier, "", 0, 0},
+        {"F11", Qt::Key_F11, Qt::NoModifier, "", 0, 0},
+        {"F12", Qt::Key_F12, Qt::NoModifier, "163", 0, -1},
+        {"Insert", Qt::Key_Insert, Qt::NoModifier, "", 1, -1},
+        {"Esc", Qt::Key_Escape, Qt::NoModifier, "", 0, 0},
+        {"Alt+R", Qt::Key_R, Qt::AltModifier, "", 0, ctl::Produto},
+        {"Alt+Q", Qt::Key_Q, Qt::AltModifier, "", 0, ctl::Quantidade},
+        {"Alt+D", Qt::Key_D, Qt::AltModifier, "", 0, ctl::DescontoUnitario},
+        {"Alt+T", Qt::Key_T, Qt::AltModifier, "", 0, ctl::TabPrecoProduto},
+        {"Alt+C", Qt::Key_C, Qt::AltModifier, "102", 0, -1},
+        {"Alt+I", Qt::Key_I, Qt::AltModifier, "", 1, -1},
+        {"Alt+S", Qt::Key_S, Qt::AltModifier, "", 0, ctl::Servico},
+    };
+    EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        e.fechaInesperadas = true;
+        CVendaroFormView* tela = e.Tela();
+        auto* produto = qobject_cast<QLineEdit*>(tela->Controle(ctl::Produto));
+        // The operator at the product field with nothing in it, 1004 typed, Tab.
+        const auto prepara = [&] {
+            EscolheTipo(e, false);
+            if (QApplication::focusWidget() != produto) e.Clica(produto);
+            e.Tecla(produto, Qt::Key_End);
+            for (int n = produto->text().size(); n > 0; --n) e.Tecla(produto, Qt::Key_Backspace);
+            e.DigitaNoFoco("1004");
+            e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
+        };
+        prepara();
+        e.Tecla(QApplication::focusWidget(), Qt::Key_F9);   // the coupon opened
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            prepara();
+            EXPECT_EQ(QApplication::focusWidget(), tela->Controle(ctl::Quantidade));
+            const size_t fita = Fita().size(), janelas = e.janelasVistas.size();
+            QTest::keyClick(QApplication::focusWidget(), c.tecla, c.modificador);
+            QApplication::processEvents();
+            // A button's or radio's letter clicks it a moment later, as a key
+            // press shown on screen: its effect is waited for.
+            if (c.modificador == Qt::AltModifier)
+                QTest::qWaitFor([&] {
+                    return e.janelasVistas.size() > janelas || LinhasDeItem(Fita(), fita).size() > 0 ||
+                           (c.foco > 0 && QApplication::focusWidget() == tela->Controle(c.foco));
+                });
+            const std::vector<std::string> abertas(e.janelasVistas.begin() + static_cast<long>(janelas),
+                                                   e.janelasVistas.end());
+            EXPECT_EQ(abertas, *c.janela ? std::vector<std::string>{c.janela} : std::vector<std::string>{});
+            EXPECT_EQ(LinhasDeItem(Fita(), fita).size(), c.linhas);
+            if (c.foco >= 0)
+                EXPECT_EQ(QApplication::focusWidget(), tela->Controle(c.foco ? c.foco : ctl::Quantidade));
+        }
+        EscolheTipo(e, false);
+        PagaEmDinheiro(e);
+        // No coupon open: F7 clears the typed item.
+        prepara();
+        EXPECT_EQ(dia_roteiro::U(produto->text()), "1004");
+        const size_t janelas = e.janelasVistas.size();
+        e.Tecla(QApplication::focusWidget(), Qt::Key_F7);
+        QApplication::processEvents();
+        EXPECT_EQ(dia_roteiro::U(produto->text()), "");
+        EXPECT_EQ(e.janelasVistas.size(), janelas);
+        // The customer's letter reaches his field (closed while a coupon is open).
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), tela->Controle(ctl::Cliente));
+        return true;
+    })) << Falhas();
+}
