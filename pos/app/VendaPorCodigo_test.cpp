@@ -336,3 +336,27 @@ TEST_F(VendaPorCodigoTeste, EachKeyOfTheSalesScreenDoesWhatItsHandlerDoes) {
         return true;
     })) << Falhas();
 }
+
+// A product's or service's code typed and left with Tab: "Valor Total do
+// Item" shows its price times the quantity's 1 before anything else is typed
+// (the seed's prices: S101 12,50, 1004 2,98).
+TEST_F(VendaPorCodigoTeste, TheItemTotalShowsThePriceOfTheCodeTyped) {
+    const SCadastroDemo cadastro = Cadastro();
+    EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        for (const char* codigo : {"S101", "1004"}) {
+            SCOPED_TRACE(codigo);
+            const SCadastro& c = cadastro.porDigitado.at(codigo);
+            EscolheTipo(e, c.servico);
+            e.DigitaNoFoco(codigo);
+            e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
+            char esperado[32];
+            std::snprintf(esperado, sizeof esperado, "%lld,%02lld", static_cast<long long>(c.preco / 1000),
+                          static_cast<long long>(c.preco % 1000 / 10));
+            EXPECT_EQ(dia_roteiro::U(qobject_cast<QLineEdit*>(e.Tela()->Controle(ctl::TotalItem))->text()), esperado);
+            e.Tecla(QApplication::focusWidget(), Qt::Key_F9);
+            QApplication::processEvents();
+        }
+        PagaEmDinheiro(e);
+        return true;
+    })) << Falhas();
+}
