@@ -61,7 +61,7 @@ std::vector<std::string> LinhasDeItem(const std::string& fita, size_t desde) {
 
 // The tape's item line for a seed record: its number, code and description.
 std::string LinhaDeItem(int numero, const SCadastro& c) {
-    char n[8];
+    char n[16];
     std::snprintf(n, sizeof n, "%03d", numero);
     return std::string(n) + " " + c.codigo + " " + c.descricao;
 }
@@ -308,7 +308,7 @@ TEST_F(VendaPorCodigoTeste, EachKeyOfTheSalesScreenDoesWhatItsHandlerDoes) {
             // A button's or radio's letter clicks it a moment later, as a key
             // press shown on screen: its effect is waited for.
             if (c.modificador == Qt::AltModifier)
-                QTest::qWaitFor([&] {
+                (void)QTest::qWaitFor([&] {
                     return e.janelasVistas.size() > janelas || LinhasDeItem(Fita(), fita).size() > 0 ||
                            (c.foco > 0 && QApplication::focusWidget() == tela->Controle(c.foco));
                 });
@@ -316,8 +316,9 @@ TEST_F(VendaPorCodigoTeste, EachKeyOfTheSalesScreenDoesWhatItsHandlerDoes) {
                                                    e.janelasVistas.end());
             EXPECT_EQ(abertas, *c.janela ? std::vector<std::string>{c.janela} : std::vector<std::string>{});
             EXPECT_EQ(LinhasDeItem(Fita(), fita).size(), c.linhas);
-            if (c.foco >= 0)
+            if (c.foco >= 0) {
                 EXPECT_EQ(QApplication::focusWidget(), tela->Controle(c.foco ? c.foco : ctl::Quantidade));
+            }
         }
         EscolheTipo(e, false);
         PagaEmDinheiro(e);
