@@ -1058,9 +1058,17 @@ bool PassoGravacaoRecusada(CDiaRoteiro::Estado& e) {
     return CaixaLivre(e);
 }
 
-// Coupon 4: opened with one item and cancelled whole from the panel.
+// Coupon 4: opened with one item and cancelled whole from the panel. The
+// operator types 1007 and leaves the field, comes back with Shift+Tab, types
+// 1008 over it and sells with F9 from the field: 1008 is sold.
 bool PassoCupom4(CDiaRoteiro::Estado& e) {
-    e.VendeItem("1008", "", "");
+    e.Ativa();
+    e.Digita(e.Controle(e.Tela(), ctl::Produto), "1007");
+    e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    e.DigitaNoFoco("1008");
+    e.Tecla(QApplication::focusWidget(), Qt::Key_F9);
+    QApplication::processEvents();
     e.caixas->Responde("cancel", IDYES);
     EsperaCancelamento(e, -1);
     Pressiona(e, Qt::Key_F8);
