@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "devices/tef/GerenciadorTEFSimulado.h"
+#include "devices/tef/testing/GerenciadorTEFTeste.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
 #include "pos/app/testing/DiaRoteiroTeste.h"

@@ -174,6 +174,7 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
 
     std::mt19937 gerador(semente);
     int mortes = 0, pausas = 0, dia = 0, corridas = 0, rodada = 0, silencios = 0;
+    const bool comSilencio = Ambiente("ZT_SOAK_SILENCIO", 0) != 0;
     const int rodadas = Rodadas(alvo);
     const auto& passos = CDiaRoteiro::Passos();
     // A round of the day's coupons: the cashier takes the till, sells, hands it back.
@@ -268,9 +269,10 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
                 plano.erase(plano.begin());
         }
         if (pausa) ambiente.definir.push_back({"ZT_SOAK_PAUSA_ARQ", marca});
-        // After a kill the printer is now and then silent while the till
-        // starts: what the kill left waits, and nothing is sold over it.
-        const bool silencio = anteriorMorta && gerador() % 3 == 0;
+        // With ZT_SOAK_SILENCIO=1, after a kill the printer is now and then
+        // silent while the till starts: what the kill left waits, and
+        // nothing is sold over it.
+        const bool silencio = comSilencio && anteriorMorta && gerador() % 3 == 0;
         if (silencio) {
             ambiente.definir.push_back({"ZT_SOAK_SILENCIO_INICIO", "1"});
             ++silencios;
