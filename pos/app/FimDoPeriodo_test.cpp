@@ -20,6 +20,7 @@
 #include "platform/win/ZtRoot.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
+#include "pos/app/testing/DiaRoteiroTeste.h"
 #include "pos/app/testing/RegistrosLocaisTeste.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/store/VendaroDados.h"
@@ -38,20 +39,7 @@ constexpr int kDiasAte31Dezembro = 199;
 constexpr size_t kAberturas = 2;
 constexpr const char* kTrechoAviso = "As datas deste sistema vão de 01/01/1927 a 31/12/2026";
 
-// The printer's clock and the computer's, both at that moment.
-class CRelogios {
-public:
-    CRelogios(WORD dia, WORD mes, WORD ano, WORD hora, WORD minuto)
-        : m_computador(dia, mes, ano, hora, minuto) {
-        char linha[64];
-        std::snprintf(linha, sizeof linha, "clock %04u-%02u-%02u %02u:%02u:00\n", unsigned{ano}, unsigned{mes},
-                      unsigned{dia}, unsigned{hora}, unsigned{minuto});
-        std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << linha;
-    }
-
-private:
-    ZTClockOverrideRegistro m_computador;
-};
+using CRelogios = CRelogiosDia;
 
 // What the stores hold: local coupons, Mapa Resumo records and COO log
 // entries, and the central rows of the same.

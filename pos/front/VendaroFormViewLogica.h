@@ -127,7 +127,16 @@ public:
     void OnFinalizaResumido() {
         if (!RecusaImpressoraAdiantada()) m_vizinhos.OnFinalizaResumido(*this);
     }
-    void OnPainelControle() { m_vizinhos.OnPainelControle(*this); }
+    // With no coupon open the panel cancels the last coupon: a fiscal command.
+    void OnPainelControle() {
+        if (cupomAberto || ConcluiFechamentoPendente()) m_vizinhos.OnPainelControle(*this);
+    }
+    // No coupon opens and no fiscal command runs while a closing or a
+    // cancellation the till recorded is unfinished: it is finished first
+    // (the payment says what is pending when the printer does not answer),
+    // then the pending-TEF check the start left for after it. False while
+    // either is still pending.
+    bool ConcluiFechamentoPendente();
     // TEF bill payment and the TEF administrative functions (document).
     bool RecebimentoContasTEF() { return m_vizinhos.RecebimentoContasTEF(*this); }
     void OnMenuFuncoesAdministrativasTEF() { m_vizinhos.OnMenuFuncoesAdministrativasTEF(*this); }
@@ -468,4 +477,7 @@ private:
     std::string m_avisoReinicio;
     // The start's end of an interrupted closing did not finish: the restart tries it again.
     bool m_fechamentoPendente = false;
+    // The start's pending-TEF check waits for that closing: the transaction
+    // belongs to the coupon the record names, which decides its fate.
+    bool m_tefAdiado = false;
 };

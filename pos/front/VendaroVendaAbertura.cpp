@@ -109,6 +109,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
         cupomAberto = true;
         return true;
     }
+    if (!ConcluiFechamentoPendente()) return false;
     if (!IdentificaImpressora(false)) return false;
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     const std::string empresa = m_appInfo.GetCodigoEmpresa();

@@ -553,6 +553,7 @@ bool CDiaRoteiro::Roda(size_t de, size_t ate, const std::function<bool(Estado&)>
             frame->activateWindow();
             if (!QTest::qWaitForWindowActive(frame)) e.Falha("janela principal inativa");
             QApplication::processEvents();
+            if (e.opcoes.depoisDoInicio) e.opcoes.depoisDoInicio();
             // One step: its windows and box rules of its own, the main window
             // active first, every expected window seen after.
             const auto roda = [&](const std::function<bool(Estado&)>& corpo) {
@@ -617,6 +618,24 @@ void FechaResumido(CDiaRoteiro::Estado& e, const std::vector<std::pair<std::stri
         d->activateWindow();
         if (!QTest::qWaitForWindowActive(d)) e.Falha("janela 125 inativa");
         QTest::keyClick(d, Qt::Key_F9);
+    });
+}
+
+// The summary closing (F6): the amount typed with its kind's letter, one
+// pair per payment ("1000d"); the card's list answered with its first row.
+void EsperaCartao(CDiaRoteiro::Estado& e) {
+    e.Espera("171", [&e](QDialog* d) {
+        if (auto* lista = e.Controle<QListWidget>(d, kCarListaCartoes)) lista->setCurrentRow(0);
+        QTest::keyClick(d, Qt::Key_F8);
+    });
+}
+
+// The card's administrator, asked before the TEF payment (dialog 130): its
+// customer code typed, credit kept, OK.
+void EsperaAdministradora(CDiaRoteiro::Estado& e) {
+    e.Espera("130", [&e](QDialog* d) {
+        e.Digita(e.Controle(d, 1294), dia_roteiro::kAdministradoraCartao);
+        e.Clica(e.Controle(d, 1));
     });
 }
 
@@ -694,24 +713,6 @@ bool CaixaLivre(CDiaRoteiro::Estado& e) {
         return false;
     }
     return true;
-}
-
-// The summary closing (F6): the amount typed with its kind's letter, one
-// pair per payment ("1000d"); the card's list answered with its first row.
-void EsperaCartao(CDiaRoteiro::Estado& e) {
-    e.Espera("171", [&e](QDialog* d) {
-        if (auto* lista = e.Controle<QListWidget>(d, kCarListaCartoes)) lista->setCurrentRow(0);
-        QTest::keyClick(d, Qt::Key_F8);
-    });
-}
-
-// The card's administrator, asked before the TEF payment (dialog 130): its
-// customer code typed, credit kept, OK.
-void EsperaAdministradora(CDiaRoteiro::Estado& e) {
-    e.Espera("130", [&e](QDialog* d) {
-        e.Digita(e.Controle(d, 1294), dia_roteiro::kAdministradoraCartao);
-        e.Clica(e.Controle(d, 1));
-    });
 }
 
 // The control panel (F8) on its cancellations page: an item (by its row) or

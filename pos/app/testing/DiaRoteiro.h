@@ -73,6 +73,9 @@ struct SOpcoesDia {
     bool semBaseNoFechamentoCupom3 = false;
     // Switches the program is started with besides the export folder ("/EDEMO").
     std::vector<std::string> linhaComando;
+    // Called once the program has started (its start's recovery done),
+    // before the first step: e.g. a printer silent at the start answers again.
+    std::function<void()> depoisDoInicio;
 };
 
 // A program started with these environment values (stdout and stderr

@@ -21,8 +21,10 @@
 // to soak/ponto first. The points each step passed are added up in
 // soak/pontos ("step count" lines, the most seen in one run), so the soak
 // can aim inside a step. ZT_SOAK_MORRE_NO=name kills it at the first pass of
-// that point instead. ZT_SOAK_PONTOS=1 lists every point passed on stderr.
+// that point instead (within the step ZT_SOAK_MORRE_PASSO names, when set). ZT_SOAK_PONTOS=1 lists every point passed on stderr.
 // ZT_SOAK_ATE=step ends the run before that step (a round of coupons).
+// ZT_SOAK_SILENCIO_INICIO=1 keeps the printer silent through the program's
+// start; it answers again before the first step.
 // ZT_SOAK_MORRE_PONTO=name kills the process at the first pass of that named
 // point instead.
 //
@@ -38,6 +40,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -117,7 +120,7 @@ void ArmaMorte() {
         if ((alvo <= 0 && noPonto.empty()) || *feito) return;
         bool agora = false;
         if (!noPonto.empty()) {
-            agora = noPonto == nome;
+            agora = noPonto == nome && (noPasso.empty() || passo == noPasso);
         } else if (noPasso.empty()) {
             agora = ++*passados == alvo;
         } else if (passo == noPasso) {
@@ -175,6 +178,22 @@ int main(int argc, char** argv) {
     opcoes.passoFeito = [diaAtual, pasta](const std::string& passo) {
         return passo == "fechamento-dia" && ReducoesZ(pasta) > diaAtual;
     };
+    // ZT_SOAK_SILENCIO_INICIO=1: the printer is silent while the program
+    // starts (its start cannot finish what a kill left) and answers again
+    // before the day goes on.
+    if (modo == "dia" && Ambiente("ZT_SOAK_SILENCIO_INICIO", 0) != 0) {
+        std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "silent\n";
+        opcoes.depoisDoInicio = [] {
+            std::ifstream entrada(ZtPath("ecfsim/control"), std::ios::binary);
+            std::string texto((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
+            entrada.close();
+            for (size_t p = texto.find("silent\n"); p != std::string::npos; p = texto.find("silent\n"))
+                texto.erase(p, 7);
+            const std::string temporario = ZtPath("ecfsim/control.silencio");
+            std::ofstream(temporario, std::ios::binary | std::ios::trunc) << texto;
+            std::rename(temporario.c_str(), ZtPath("ecfsim/control").c_str());
+        };
+    }
     CDiaRoteiro dia(opcoes);
     bool ok = false;
     if (modo == "prepara") {
