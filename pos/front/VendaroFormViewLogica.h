@@ -396,8 +396,8 @@ private:
     // operator's entry data when that worked.
     void RegistraVinculoImpressora();
     // The ECF of the printer being bound held for this till in the central
-    // database; false, the operator told, when another till holds it or the
-    // central database cannot say (a bridge without the entry holds nothing).
+    // database; false, the operator told, when another till holds it (true
+    // when the central database cannot say, or the bridge lacks the entry).
     bool ReservaECFDoCaixa(const std::string& serie, const REG_DPL_ECF& ecf);
     // Phases of the pre-sale sale (OnKillFocusPreVenda, VendaroPreVenda.cpp).
     bool LePreVendaParaVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda);

@@ -67,9 +67,6 @@ constexpr const char* kTextoECFDeOutroCaixa =
 constexpr const char* kTextoUmaImpressoraPorCaixa =
     ".\n\nCada caixa usa a sua própria impressora fiscal: escolha outra em \"Arquivo > Configurar Impressora "
     "Fiscal...\" (Modelo).";
-constexpr const char* kTextoECFNaoConfirmado =
-    "Identificação de impressora.\n\nNão foi possível confirmar na base central que nenhum outro caixa usa esta "
-    "impressora fiscal. Tente novamente com a base central disponível.";
 constexpr const char* kTextoConfereFalhou =
     "Não foi possível atualizar internamente as informações referentes à impressora fiscal.";
 constexpr const char* kTextoPendente = "Fechamento do Dia Pendente\n\nData do Movimento Atual: %s\nData da Impressora:      %s";
@@ -268,13 +265,15 @@ bool CVendaroFormViewLogica::ReservaECFDoCaixa(const std::string& serie, const R
     if (vincula) {
         const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
         std::string outro;
+        // The central database that cannot say leaves the binding to memory
+        // only (its store needs that database too), so the next start binds,
+        // and asks, again.
         reservado = vincula(m_appInfo.GetCodigoEmpresa(), controle.iUsuario, controle.lSessao,
-                            static_cast<uint16_t>(ecf.lPonteiroECF), NomeDoCaixa(), &outro);
+                            static_cast<uint16_t>(ecf.lPonteiroECF), NomeDoCaixa(), &outro) ||
+                    outro.empty();
         if (!reservado) {
-            const std::string texto =
-                outro.empty() ? std::string(kTextoECFNaoConfirmado)
-                              : Formata(kTextoECFDeOutroCaixa, serie, std::to_string(ecf.lPonteiroECF)) + outro +
-                                    kTextoUmaImpressoraPorCaixa;
+            const std::string texto = Formata(kTextoECFDeOutroCaixa, serie, std::to_string(ecf.lPonteiroECF)) +
+                                      outro + kTextoUmaImpressoraPorCaixa;
             MessageBoxA(nullptr, texto.c_str(), kLegendaDuplano, MB_OK | MB_SYSTEMMODAL | MB_ICONERROR);
         }
     }
