@@ -1,6 +1,7 @@
 // The document's printer and fiscal-menu commands: drawer, printer
 // configuration with its rates report, printer information report, X
 // reading, help, and the fiscal menu's entries of the utility library.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,8 +90,18 @@ void CVendaroDoc::OnMenuAbrirGaveta() {
 }
 
 void CVendaroDoc::OnMenuConfigurarImpressoraFiscal() {
-    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     if (!ConfiguraImpressoraFiscal(controle.cModuloTEF != 0)) return;
+    // The session carries the model and port chosen now, as a start would:
+    // what names the printer (the Mapa Resumo, the quantity limit) follows it.
+    std::string modelo, porta, cheque;
+    if (PegaModeloPortaRegistry(&modelo, &porta, &cheque)) {
+        std::memset(controle.cModeloImpressora, 0, sizeof controle.cModeloImpressora);
+        std::memcpy(controle.cModeloImpressora, modelo.data(), std::min(modelo.size(), sizeof controle.cModeloImpressora - 1));
+        std::memset(controle.cPortaImpressora, 0, sizeof controle.cPortaImpressora);
+        std::memcpy(controle.cPortaImpressora, porta.data(), std::min(porta.size(), sizeof controle.cPortaImpressora - 1));
+        controle.cImprimeCheque = cheque == "1" ? 1 : 0;
+    }
     FinalizaImpressoraFiscal();
     InicializaImpressoraFiscal();
     if (!VerificaImpressoraLigada()) {

@@ -132,6 +132,8 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
         return;
     }
     ReiniciaCupom();
+    // A pre-sale taken by a run that stopped before its coupon named it.
+    if (aberta && m_ultimoReinicio == EReinicioCupom::Feito) DevolvePreVendaTomada();
     FechaRelatorioInterrompido();
     // A day closing cut short left its day in the recovery mark.
     if (aberta) RecuperaMapaResumo();

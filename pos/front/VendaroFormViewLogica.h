@@ -342,6 +342,12 @@ public:
     // A cancelled coupon whose header names a pre-sale (month code and
     // position) writes that pre-sale back cancelled and updates its order.
     void CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom);
+    // A pre-sale this till took (marked issued in the central database) and
+    // never named a coupon in: kept in the profile from the take until the
+    // central copy names the coupon or is given back. The start gives it back
+    // (only while it is still taken and names no coupon) once the printer
+    // holds no coupon; unreachable, the next start tries again.
+    void DevolvePreVendaTomada();
     // The credit warning of the scale sale, once per coupon.
     bool limiteCreditoAvisado = false;
     // The scale dialog's item (quantity, unit value, total and product):
@@ -398,6 +404,10 @@ private:
     // Registers a new binding in the central database and collects the
     // operator's entry data when that worked.
     void RegistraVinculoImpressora();
+    // The ECF of the printer being bound held for this till in the central
+    // database; false, the operator told, when another till holds it (true
+    // when the central database cannot say, or the bridge lacks the entry).
+    bool ReservaECFDoCaixa(const std::string& serie, const REG_DPL_ECF& ecf);
     // Phases of the pre-sale sale (OnKillFocusPreVenda, VendaroPreVenda.cpp).
     bool LePreVendaParaVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda);
     bool ConfirmaPreVenda(ChaveMA chave, const tagREG_JQ_APLPS& preVenda);

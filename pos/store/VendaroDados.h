@@ -5,6 +5,7 @@
 // into them. File names come from the current CZTAppInfo; a company code that
 // could leave its folder makes every operation fail.
 #include <cstdint>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,10 @@ public:
 
 protected:
     std::vector<std::string> m_avisosEnvio;
+    // The coupons (ECF, day, COO) the central database refused in this run
+    // because it holds another coupon under their key: reported, and not
+    // waited for by their day's Mapa Resumo.
+    std::vector<std::array<int32_t, 3>> m_cuponsRecusados;
     // Path of a numbered file of the company; false (and a log line) when
     // there is no application information or the code is refused.
     static bool NomeArquivo(uint16_t numero, const std::string& empresa, std::string* caminho);

@@ -978,11 +978,27 @@ void VendeEmDinheiro(CDiaRoteiro::Estado& e) {
 // control panel as the last coupon (the supervisor's): the printer prints
 // its cancellation, the store, the central copy and the export follow.
 bool PassoCancelaUltimo(CDiaRoteiro::Estado& e) {
-    VendeEmDinheiro(e);
+    const bool cliente = e.opcoes.clienteCanceladoSemBase;
+    if (cliente) {
+        // The customer typed and left with Tab, one item paid by cheque.
+        QWidget* campo = e.Controle(e.Tela(), ctl::Cliente);
+        e.Ativa();
+        e.Digita(campo, dia_roteiro::kClientePreVenda);
+        e.Tecla(campo, Qt::Key_Tab);
+        QApplication::processEvents();
+        e.VendeItem("1008", "", "");
+        FechaResumido(e, {{"", 'c'}});
+        Pressiona(e, Qt::Key_F6);
+    } else {
+        VendeEmDinheiro(e);
+    }
     if (!CaixaLivre(e)) return false;
     e.caixas->Responde("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
     EsperaCancelamento(e, -1);
+    const std::string conexao = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
+    if (cliente) GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, kBaseFechada);
     Pressiona(e, Qt::Key_F8);
+    if (cliente) GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, conexao);
     return CaixaLivre(e);
 }
 

@@ -31,7 +31,8 @@
 // The day's options (SOpcoesDia), for a shop of several tills: ZT_DIA_MARCA
 // (the printer's brand), ZT_DIA_BASE_CENTRAL (the shop's central database),
 // ZT_DIA_PREVENDA_DISPUTADA=1 (with ZT_DIA_BARREIRA, the folder the tills
-// meet in after reading the pre-sale) and ZT_DIA_SEM_BASE_CUPOM3=1.
+// meet in after reading the pre-sale), ZT_DIA_SEM_BASE_CUPOM3=1 and
+// ZT_DIA_CANCELA_SEM_BASE=1.
 #include <QApplication>
 
 #include <algorithm>
@@ -167,6 +168,7 @@ int main(int argc, char** argv) {
     if (const char* base = std::getenv("ZT_DIA_BASE_CENTRAL"); base && *base) opcoes.baseCentral = base;
     opcoes.preVendaDisputada = Ambiente("ZT_DIA_PREVENDA_DISPUTADA", 0) != 0;
     opcoes.semBaseNoFechamentoCupom3 = Ambiente("ZT_DIA_SEM_BASE_CUPOM3", 0) != 0;
+    opcoes.clienteCanceladoSemBase = Ambiente("ZT_DIA_CANCELA_SEM_BASE", 0) != 0;
     if (const char* barreira = std::getenv("ZT_DIA_BARREIRA"); barreira && *barreira) opcoes.barreiraPreVenda = barreira;
     const SMarcaDia* marca = MarcaDia(opcoes.marca);
     const std::string pasta = marca ? marca->pastaEstado : "bematech-COM1";
