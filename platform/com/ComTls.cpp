@@ -42,8 +42,10 @@ std::string OQueFazer(const std::string& motivo) {
     if (tem("alert certificate expired") || tem("certificate has expired"))
         return " - certificado vencido: emita outro (zt-instala --certificado-cliente ou --certificado-servico)";
     if (tem("mismatch"))
-        return " - o nome ou endereço do certificado do serviço não confere com o usado para chegar a ele "
-               "(RemoteServerName; zt-instala --certificado-servico com esse endereço)";
+        return " - o nome ou endereço do certificado do serviço não confere com o usado para chegar a ele: se o "
+               "certificado do serviço foi emitido para outro endereço, reinicie o serviço de ativação (ele passa a "
+               "ouvir no novo) e aponte cada caixa para ele (zt-instala --servidor-remoto ENDERECO ARQUIVO); se o "
+               "caixa usa um nome que o certificado não tem, emita-o com esse nome (zt-instala --certificado-servico)";
     if (tem("alert handshake failure"))
         return " - o serviço não pôde conferir este computador: veja o log do serviço de ativação (a lista de "
                "revogados ausente ou ilegível recusa todos os clientes)";
@@ -138,7 +140,9 @@ bool LePacote(const std::string& caminho, Pacote& p, std::string* erro) {
     }
     ERR_clear_error();
     if (!p.certificado || !p.chave || p.autoridades.empty()) {
-        *erro = "arquivo de certificado incompleto: " + caminho;
+        *erro = "arquivo de certificado incompleto: " + caminho +
+                " (deve ser um pacote: o certificado, sua chave e o certificado da autoridade; o de um caixa é feito "
+                "na retaguarda por zt-instala --certificado-cliente, o do serviço por zt-instala --certificado-servico)";
         return false;
     }
     return true;

@@ -163,7 +163,11 @@ ResultadoInstalacao InstalaServidorRemotoCom(const std::string& host, const std:
                     ZtComRegistraServidorRemoto(CLSID_ZTJQ_Mestre, APPID_TABRIN, host) == ERROR_SUCCESS &&
                     ZtComRegistraServidorRemoto(CLSID_ZTJQ_Caixa, APPID_BOLVAR, host) == ERROR_SUCCESS;
     if (!ok && erro.empty()) erro = "não foi possível registrar o servidor remoto " + host;
-    return Resultado(ok, "Servidores Tabrin e Bolvar em " + host + "; certificado deste computador: " + destino, erro);
+    ResultadoInstalacao r =
+        Resultado(ok, "Servidores Tabrin e Bolvar em " + host + "; certificado deste computador: " + destino, erro);
+    // The reports this computer asks for are written by the servers there.
+    if (ok) r.feito.push_back("Relatórios dos servidores: na pasta de relatórios da retaguarda " + host);
+    return r;
 }
 
 ResultadoInstalacao InstalaPortaCom(const std::string& texto) {
