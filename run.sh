@@ -50,7 +50,9 @@ fi
 
 # A back office that serves remote clients (its service certificate made with
 # zt-instala --certificado-servico) runs its activation service meanwhile.
-"$here/scripts/ativacao-com" start || echo "The till starts without serving remote clients (see above)."
+if [ -f "$root/pki/servico.pem" ]; then
+  "$here/scripts/ativacao-com" start || echo "The till starts without serving remote clients (see above)."
+fi
 # The simulated TEF payment manager runs (approving) while the till runs.
 "$here/scripts/tefsim-demo" start
 # The simulated scale on a pseudo-terminal, for the sale with scales (F12).
