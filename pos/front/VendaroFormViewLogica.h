@@ -221,6 +221,9 @@ public:
     std::string& NomeConsumidor() { return m_nomeConsumidor; }
     bool cupomAberto = false;
     bool impressoraTrunca = false;
+    // The printer's day was closed by its Z (as the last identification read
+    // it): no coupon opens until the printer's next day.
+    bool diaEncerradoPelaReducao = false;
     bool produtoVendido = false;
     bool servicoVendido = false;
     bool modoDesconto = false;
@@ -237,7 +240,10 @@ public:
     // Printer identification, COO log, pending closing and operator data.
     // IdentificaImpressora: true when the attached printer is the one this
     // base is bound to (binding it on the operator's Yes when none is).
-    bool IdentificaImpressora(bool permitirPendente);
+    // `fechaDiaForaDaJanela`: only the day closing may go on when the dates
+    // have passed the system's last day while the printer still holds a day
+    // opened inside it.
+    bool IdentificaImpressora(bool permitirPendente, bool fechaDiaForaDaJanela = false);
     // Appends one COO log record of kind `tipo` to file 8, or shows the
     // numbered message of the printer call that failed and writes nothing.
     void RegistraLogCOO(BYTE tipo);
@@ -250,9 +256,9 @@ public:
     bool ConfereTruncamento(const REG_DPL_ECF& ecf);
     bool VerificaFechamentoPendente(bool permitirPendente);
     // False, with the box that says why, when the computer's or the printer's
-    // date lies outside the system's days; with `permitirPendente` a movement
-    // day still open on the printer (the last day inside) may be closed.
-    bool ConfereJanelaDatas(bool permitirPendente);
+    // date lies outside the system's days; with `fechaDiaForaDaJanela` a
+    // movement day still open on the printer (the last day inside) may be closed.
+    bool ConfereJanelaDatas(bool fechaDiaForaDaJanela);
     // Stores the X reading's totals as an operator change (1 entry, 2 exit)
     // when the ECF collects them.
     void ColetaDadosImpressora(BYTE tipo);

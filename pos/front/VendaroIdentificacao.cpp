@@ -163,7 +163,8 @@ std::string TextoDatasForaDaJanela(const std::string& dataImpressora) {
         "fora desse período.\n\n";
     texto += std::string("Data do computador: ") + hoje + (computador ? " (fora do período)" : "") + "\n";
     if (!dataImpressora.empty())
-        texto += "Data da impressora fiscal: " + dataImpressora + (impressora ? " (fora do período)" : "") + "\n";
+        texto += "Data da impressora fiscal: " + DataImpressoraLegivel(dataImpressora) +
+                 (impressora ? " (fora do período)" : "") + "\n";
     texto +=
         "\nSe a data estiver errada, acerte o relógio do computador ou da impressora. Se estiver certa, o "
         "movimento de 31/12/2026 ainda pode ser encerrado (Fechamento do Dia); depois procure o suporte "
@@ -171,14 +172,14 @@ std::string TextoDatasForaDaJanela(const std::string& dataImpressora) {
     return texto;
 }
 
-bool CVendaroFormViewLogica::ConfereJanelaDatas(bool permitirPendente) {
+bool CVendaroFormViewLogica::ConfereJanelaDatas(bool fechaDiaForaDaJanela) {
     char data[32] = {}, hora[32] = {};
     const std::string dataImpressora = ::DataHoraImpressora(data, hora) ? TextoAparado(Campo(data, 10)) : "";
     const std::string texto = TextoDatasForaDaJanela(dataImpressora);
     if (texto.empty()) return true;
     // The day still open on the printer from inside the window may be closed
     // after midnight: its Z and Mapa Resumo carry that day.
-    if (permitirPendente) {
+    if (fechaDiaForaDaJanela) {
         WORD movimento = 0;
         if (m_impressora.DataMovimento(movimento) && movimento != 0) return true;
     }
@@ -188,7 +189,7 @@ bool CVendaroFormViewLogica::ConfereJanelaDatas(bool permitirPendente) {
 
 // ---------------------------------------------------------------- identification
 
-bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente) {
+bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente, bool fechaDiaForaDaJanela) {
     if (!::VerificaImpressoraLigada()) {
         ZTMensagem(kMsgImpressoraNaoResponde);
         return false;
@@ -209,7 +210,7 @@ bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente) {
         MessageBoxA(nullptr, kTextoEmulador, "Tovra ECF - Emissão de Cupom Fiscal", MB_OK | MB_SYSTEMMODAL | MB_ICONERROR);
         return false;
     }
-    if (!ConfereJanelaDatas(permitirPendente)) return false;
+    if (!ConfereJanelaDatas(fechaDiaForaDaJanela)) return false;
     if (!VerificaFechamentoPendente(permitirPendente)) return false;
 
     const std::string vinculada = TextoAparado(Campo(controle.cNumeroSerie, sizeof controle.cNumeroSerie));
@@ -312,8 +313,7 @@ void CVendaroFormViewLogica::RegistraVinculoImpressora() {
                 registrado = false;
             } else {
                 log.cTipoOperacao = 16;
-                log.lHora = static_cast<int32_t>(PegaHoraHHMMSS());
-                log.iData = PegaDMAHoje();
+                CVendaroDados::CarimbaLogCOOAgora(log);
                 // A day outside the system's days is never stored as day 0.
                 if (log.iData == 0 || !grava(empresa, controle.iUsuario, controle.lSessao, controle.iPonteiroECF, &log))
                     registrado = false;
@@ -428,6 +428,8 @@ bool CVendaroFormViewLogica::VerificaFechamentoPendente(bool permitirPendente) {
             return false;
         }
     }
+    // A Z of the printer's own day ends its sales until the next day.
+    diaEncerradoPelaReducao = reducao != 0 && reducao == dataImpressora;
     if (reducao < movimento && movimento < dataImpressora) {
         MessageBoxA(nullptr, Formata(kTextoPendente, MontaData(movimento), MontaData(dataImpressora)).c_str(),
                     "Tovra ECF", MB_OK | MB_ICONWARNING);

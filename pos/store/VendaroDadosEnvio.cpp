@@ -135,8 +135,7 @@ bool LogCOOLegivel(const std::string& empresa) {
 // The ECF's latest COO log entry as a new entry of `tipo`, stamped now and
 // not yet sent.
 void CarimbaLogCOO(REG_DPL_LOGCOO& log, uint8_t tipo) {
-    log.lHora = static_cast<int32_t>(PegaHoraHHMMSS());
-    log.iData = PegaDMAHoje();
+    CVendaroDados::CarimbaLogCOOAgora(log);
     log.cEnviado = 0;
     log.cTipoOperacao = tipo;
 }

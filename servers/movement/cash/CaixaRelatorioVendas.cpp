@@ -412,6 +412,12 @@ HRESULT CRelatorioVendasPeriodo::LeEmissoraDoFiltro() {
         if (FAILED(hr)) return hr;
     }
     m_hoje = PegaDMAHoje();
+    // The natures in force are today's: outside the system's days there is
+    // no today, and day 0 would pick natures no day has.
+    if (m_hoje == 0) {
+        m_caixa.GravaLog("Data atual fora do período do sistema (01/01/1927 a 31/12/2026)");
+        return CMestreBase::GeraHResultErro(ERRO_CX_ESTADO);
+    }
     return S_OK;
 }
 
