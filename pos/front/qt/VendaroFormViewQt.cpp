@@ -20,8 +20,8 @@
 #include <stdexcept>
 
 #include "platform/win/CodePage.h"
-#include "foundation/ui/FontesTela.h"
-#include "foundation/ui/ZTEnter.h"
+#include "foundation/ui/qt/FontesTela.h"
+#include "foundation/ui/qt/ZTEnter.h"
 #include "pos/front/qt/VendaroDiaQt.h"
 #include "pos/front/qt/ControlesItemQt.h"
 #include "pos/front/qt/DibWnd.h"
