@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ui/AjudaContexto.h"
+#include "foundation/ui/qt/AjudaContexto.h"
 #include "foundation/errors/ZTMensagem.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"

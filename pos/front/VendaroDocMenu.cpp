@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "foundation/text/Texto.h"
-#include "foundation/ui/AjudaContexto.h"
 #include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/WaitCursor.h"
@@ -183,17 +182,11 @@ void CVendaroDoc::OnMenuLeituraX() {
 }
 
 void CVendaroDoc::OnMenuAjuda() {
-    if (mostraAjuda)
-        mostraAjuda(true);
-    else
-        MostraAjudaPrincipal("JQ");
+    if (mostraAjuda) mostraAjuda(true);
 }
 
 void CVendaroDoc::OnMenuConteudoIndice() {
-    if (mostraAjuda)
-        mostraAjuda(false);
-    else
-        MostraAjudaConteudo("JQ");
+    if (mostraAjuda) mostraAjuda(false);
 }
 
 // ---------------------------------------------------------------- fiscal menu

@@ -145,7 +145,11 @@ bool CTabCheques::ValorDigitado(int64_t& valor) {
 
 bool CTabCheques::LeFormulario(REG_DPL_CX_CP_CHQ& c) {
     c = REG_DPL_CX_CP_CHQ{};
-    if (!ValorDigitado(c.vValorCheque)) return false;
+    // Read into a local: the record is packed, and its fields are not bound to references.
+    int64_t valor = 0;
+    const bool lido = ValorDigitado(valor);
+    c.vValorCheque = valor;
+    if (!lido) return false;
     c.iDataDisponivel = static_cast<uint16_t>(std::strtoul(m_janela.GetTexto(kChqData).c_str(), nullptr, 10));
     Copia(c.cCidade, m_janela.GetTexto(kChqCidade));
     Copia(c.cMensagem, m_janela.GetTexto(kChqMensagem));

@@ -252,7 +252,7 @@ public:
         std::unordered_map<uint16_t, uint16_t> formas;
         const auto locaisFormas = LeRegistrosLocais<REG_DPL_FORMAPGTO>(NomeArquivoLocal(m_base, kFormas, m_empresa));
         for (size_t n = 1; n < locaisFormas.size() && n <= 0xFFFF; ++n)
-            formas.emplace(locaisFormas[n].iPonteiroFormaPgto, static_cast<uint16_t>(n));
+            formas.emplace(static_cast<uint16_t>(locaisFormas[n].iPonteiroFormaPgto), static_cast<uint16_t>(n));
 
         CMovimentosCentrais central(base, m.empresa, m.ecf, m.inicio, m.fim, locais);
         {
@@ -270,7 +270,8 @@ public:
                 cc.iQtdParcelas = static_cast<uint16_t>(c.parcelas.size());
                 for (REG_DPL_CX_CP p : c.parcelas) {
                     // A form the replica no longer has is named by no record.
-                    const auto forma = formas.find(p.iPonteiroFormaPgto);
+                    const uint16_t pontForma = p.iPonteiroFormaPgto;   // out of the packed record
+                    const auto forma = formas.find(pontForma);
                     p.iPonteiroFormaPgto = forma == formas.end() ? 0xFFFF : forma->second;
                     parcelas.Acrescenta(p);
                 }
@@ -547,9 +548,9 @@ public:
         std::unordered_map<int32_t, int32_t> ultimo;
         REG_DPL_CX_CC cc{};
         for (int32_t n = 1; cupons.Le(n, &cc); ++n)
-            if (Aceita(m, cc)) ultimo[cc.lNumeroCupom] = n;
+            if (Aceita(m, cc)) ultimo[static_cast<int32_t>(cc.lNumeroCupom)] = n;
         for (int32_t n = 1; cupons.Le(n, &cc); ++n) {
-            if (!Aceita(m, cc) || ultimo[cc.lNumeroCupom] != n) continue;
+            if (!Aceita(m, cc) || ultimo[static_cast<int32_t>(cc.lNumeroCupom)] != n) continue;
             m_registros.push_back(copia.Ordem(kCupons, cc.iDataEmissao, n));
             m_itens += cc.iQtdItens;
             m_parcelas += cc.iQtdParcelas;
@@ -616,10 +617,12 @@ bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n
     REG_DPL_LOGCOO l{};
     for (int32_t r = 1; log.Le(r, &l); ++r) {
         if (l.iPonteiroECF != m.ecf) continue;
-        if ((l.cTipoOperacao == kLogReducaoZ || l.cTipoOperacao == kLogFechamentoOK) && !emissaoZ.count(l.lCOO))
-            emissaoZ[l.lCOO] = {l.iData, l.lHora};
-        relatoriosAte[l.lCOO] = std::max(relatoriosAte[l.lCOO], l.lCRG);
-        if (LogDeDocumentoFiscal(l.cTipoOperacao)) cooFiscal[l.lCOO] = true;
+        // Read out of the packed record: the maps and std::max take them by reference.
+        const uint32_t coo = l.lCOO, crg = l.lCRG;
+        if ((l.cTipoOperacao == kLogReducaoZ || l.cTipoOperacao == kLogFechamentoOK) && !emissaoZ.count(coo))
+            emissaoZ[coo] = {l.iData, l.lHora};
+        relatoriosAte[coo] = std::max(relatoriosAte[coo], crg);
+        if (LogDeDocumentoFiscal(l.cTipoOperacao)) cooFiscal[coo] = true;
     }
     uint32_t maior = 0;
     std::unordered_map<uint32_t, uint32_t> relatoriosAntes;   // COO -> highest counter at lower COOs
@@ -633,12 +636,13 @@ bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n
     };
     std::unordered_map<uint32_t, SNaoFiscal> porCOO;
     for (int32_t r = 1; log.Le(r, &l); ++r) {
-        if (l.iPonteiroECF != m.ecf || !NoPeriodo(m, l.iData) || cooFiscal.count(l.lCOO)) continue;
-        const auto antes = relatoriosAntes.find(l.lCOO);
+        const uint32_t coo = l.lCOO;   // out of the packed record: the maps take it by reference
+        if (l.iPonteiroECF != m.ecf || !NoPeriodo(m, l.iData) || cooFiscal.count(coo)) continue;
+        const auto antes = relatoriosAntes.find(coo);
         const bool relatorioNovo = antes == relatoriosAntes.end() || l.lCRG > antes->second;
         const SDocumentoNaoFiscal d = DocumentoNaoFiscal(l.cTipoOperacao, relatorioNovo);
         if (!d.codigo) continue;
-        auto& atual = porCOO[l.lCOO];
+        auto& atual = porCOO[coo];
         if (d.precedencia > atual.documento.precedencia) atual = {c.copia.Ordem(kLogCOO, l.iData, r), d};
     }
     std::vector<std::pair<std::tuple<uint32_t, bool, int32_t>, const char*>> naoFiscais;   // in order

@@ -21,8 +21,8 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/MessageBox.h"
-#include "foundation/ui/FontesTela.h"
-#include "foundation/ui/ZTEnter.h"
+#include "foundation/ui/qt/FontesTela.h"
+#include "foundation/ui/qt/ZTEnter.h"
 #include "pos/front/qt/VendaroDiaQt.h"
 #include "pos/front/qt/ControlesItemQt.h"
 #include "pos/front/qt/DibWnd.h"

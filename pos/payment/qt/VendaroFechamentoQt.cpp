@@ -26,9 +26,9 @@
 #include <initializer_list>
 #include <map>
 
-#include "foundation/ui/ColunasInteiras.h"
+#include "foundation/ui/qt/ColunasInteiras.h"
 #include "foundation/dates/DMA.h"
-#include "foundation/ui/FontesTela.h"
+#include "foundation/ui/qt/FontesTela.h"
 #include "platform/win/CodePage.h"
 #include "pos/payment/IVendaroTelaVenda.h"
 #include "pos/payment/qt/VendaroFechamento.h"

@@ -727,8 +727,11 @@ HRESULT CCaixaBase::GeraRelatorioVendasQuantidade(const std::string& arquivoTmp,
             if (filtro.regPosProduto.lPonteiroProduto > 0 && !MesmaPosicao(item.regPosProduto, filtro.regPosProduto))
                 continue;
             const _REG_POSICAO_PRODUTOPS& pos = item.regPosProduto;
-            const auto chave = std::make_tuple(item.cTipo == 0 ? uint8_t(0) : uint8_t(1), pos.lPonteiroProduto,
-                                               pos.iPonteiroItemGrade1, pos.iPonteiroItemGrade2, pos.iPonteiroItemGrade3);
+            // The packed record's fields as values (make_tuple takes references).
+            const auto valor = [](auto v) { return v; };
+            const auto chave = std::make_tuple(item.cTipo == 0 ? uint8_t(0) : uint8_t(1), valor(pos.lPonteiroProduto),
+                                               valor(pos.iPonteiroItemGrade1), valor(pos.iPonteiroItemGrade2),
+                                               valor(pos.iPonteiroItemGrade3));
             const auto existe = indice.find(chave);
             if (existe != indice.end()) {
                 linhas[existe->second].vQuantidade += item.vQuantidade;
