@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
+#include <QTabWidget>
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -24,6 +26,8 @@
 #include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/app/testing/RegistrosLocaisTeste.h"
 #include "pos/front/VendaroDoc.h"
+#include "pos/payment/PainelControle.h"
+#include "pos/payment/TabCancelamentos.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "printer/core/Lumeta.h"
@@ -269,6 +273,54 @@ TEST_P(FimDoPeriodoMarca, RelogioDoComputadorAtrasadoNaoDataNadaAntesDoCupom) {
         soci::use(primeiroDia, "d"), soci::into(antesDoCupom);
     EXPECT_GT(depois, 0);
     EXPECT_EQ(antesDoCupom, 0);
+}
+
+// The last coupon, closed at 23:58 of the last day, is cancelled from the
+// control panel (F8) at 00:01: the printer cancels only a coupon of its own
+// day, and the box says so, naming the coupon, its day and the printer's.
+TEST_P(FimDoPeriodoMarca, CancelamentoDoUltimoCupomDepoisDaMeiaNoiteDizPorQue) {
+    SOpcoesDia opcoes;
+    opcoes.marca = GetParam();
+    opcoes.diasDepois = kDiasAte31Dezembro;
+    CDiaRoteiro dia(opcoes);
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(kDiasAte31Dezembro);
+    std::vector<REG_DPL_CX_CC> cupons;
+    const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        {
+            CRelogios antes(31, 12, 2026, 23, 58);
+            e.VendeItem("1004", "", "");
+            FechaResumido(e, {{"", 'd'}});
+            QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+            QApplication::processEvents();
+        }
+        cupons = RegistrosLocaisDemo<REG_DPL_CX_CC>(1);
+        CRelogios depois(1, 1, 2027, 0, 1);
+        e.caixas->Responde("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
+        e.caixas->Responde("Não foi possível cancelar o Cupom Fiscal", IDOK);
+        e.Espera("102", [&e](QDialog* d) {
+            auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
+            if (!abas) return;
+            QTest::keyClick(d, Qt::Key_F8);
+            QWidget* pagina = abas->widget(kPagCancelamentos);
+            e.Clica(e.Controle(pagina, kCanCupom));
+            e.Clica(e.Controle(pagina, kCanOK));
+        });
+        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F8);
+        QApplication::processEvents();
+        return true;
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << "\n" << Caixas(dia);
+    ASSERT_EQ(cupons.size(), 1u);
+    const std::string esperado = "Não foi possível cancelar o Cupom Fiscal Nº " +
+                                 std::to_string(cupons[0].lNumeroCupom) +
+                                 ".\n\nA impressora fiscal só cancela o último cupom no dia em que ele foi emitido "
+                                 "(31/12/2026); a data da impressora já é 01/01/2027.";
+    EXPECT_NE(Caixas(dia).find(esperado), std::string::npos) << Caixas(dia);
+    // Nothing was cancelled: the coupon stands, locally.
+    const auto depois = RegistrosLocaisDemo<REG_DPL_CX_CC>(1);
+    ASSERT_EQ(depois.size(), 1u);
+    EXPECT_EQ(depois[0].cStatus, cupons[0].cStatus);
 }
 
 INSTANTIATE_TEST_SUITE_P(Marcas, FimDoPeriodoMarca, ::testing::Values("Bematech", "Daruma"));

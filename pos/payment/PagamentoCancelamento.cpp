@@ -45,6 +45,25 @@ bool UltimoCupomDoECF(const std::string& empresa, int32_t ecf, REG_DPL_CX_CC* ul
     return achado;
 }
 
+// The box for a last coupon the printer would not cancel: a printer cancels
+// only a coupon of its own day, so once that day has passed (midnight, or the
+// system's last day) the box says so instead of a bare refusal.
+std::string TextoCancelamentoRecusado(const REG_DPL_CX_CC& cupom) {
+    char data[32] = {}, hora[32] = {};
+    if (cupom.iDataEmissao != 0 && ::DataHoraImpressora(data, hora)) {
+        const std::string hoje(data, strnlen(data, 10));
+        const DMA dia = DataImpressoraParaDMA(hoje);
+        if (DataImpressoraAposJanela(hoje) || (dia != 0 && dia > cupom.iDataEmissao)) {
+            char emissao[16] = {};
+            DMAParaTexto(cupom.iDataEmissao, emissao, true);
+            return "Não foi possível cancelar o Cupom Fiscal Nº " + std::to_string(cupom.lNumeroCupom) +
+                   ".\n\nA impressora fiscal só cancela o último cupom no dia em que ele foi emitido (" + emissao +
+                   "); a data da impressora já é " + DataImpressoraLegivel(hoje) + ".";
+        }
+    }
+    return "Não foi possível cancelar o Cupom Fiscal.";
+}
+
 }  // namespace
 
 bool CVendaroPagamento::CancelaCupomFiscal(bool pergunta) {
@@ -172,8 +191,7 @@ bool CVendaroPagamento::CancelaUltimoCupomFiscal() {
         bool cancelou = false;
         if (!ImpressoraCancelou(etapa, &cancelou) || !cancelou) {
             LimpaEtapaFechamento();
-            MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", kTitulo,
-                        MB_OK | MB_ICONERROR);
+            MessageBoxA(m_tela.GetJanela(), TextoCancelamentoRecusado(ultimo).c_str(), kTitulo, MB_OK | MB_ICONERROR);
             return false;
         }
     }
