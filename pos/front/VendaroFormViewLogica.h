@@ -229,6 +229,10 @@ public:
     // IdentificaImpressora: true when the attached printer is the one this
     // base is bound to (binding it on the operator's Yes when none is).
     bool IdentificaImpressora(bool permitirPendente);
+    // False, after the box that names the damaged file and the coupons at
+    // stake, when the coupon files do not fit their layouts: no coupon is
+    // opened on the printer that could not be stored.
+    bool ArquivosCuponsIntegros();
     // Appends one COO log record of kind `tipo` to file 8, or shows the
     // numbered message of the printer call that failed and writes nothing.
     void RegistraLogCOO(BYTE tipo);
