@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,8 @@ struct SCaso {
     // The control file is the damaged one: no company opens.
     bool semEmpresa = false;
 };
+
+void PrintTo(const SCaso& caso, std::ostream* saida) { *saida << caso.nome; }
 
 const SCaso kCasos[] = {
     // Inside the second coupon's item record: its header still names it.
