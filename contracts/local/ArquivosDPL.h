@@ -19,6 +19,10 @@ inline constexpr const char* kNomeArquivoControle = "__ZT_ECF_DPL-CTRLECFDPL.DAT
 // replaces a group of them through a journal (foundation/files/GrupoArquivos.h);
 // the till's start finishes a group a killed refresh left half replaced.
 inline constexpr const char* kMarcadorTemporarioCadastro = ".rostal-";
+// The data-version conversion writes the new movement files as
+// "<file><marker><pid>"; the till's start removes those of a process no
+// longer running (a conversion killed before its renames).
+inline constexpr const char* kMarcadorTemporarioConversao = ".conversao-";
 
 // The suffix of each numbered file, by number.
 inline constexpr const char* kSufixosArquivosLocais[kQuantidadeArquivosLocais] = {
@@ -49,6 +53,7 @@ inline std::string ProcuraPastaBaseLocal(const std::string& instalacao) {
 
 // The folder of the master-data files under the base folder `base`.
 inline std::string PastaCadastrosLocal(const std::string& base) { return ConcatenaCaminho(base, "Cadastros"); }
+inline std::string PastaMovimentosLocal(const std::string& base) { return ConcatenaCaminho(base, "Movimentos"); }
 
 // Full path of numbered file `numero` of company `empresa` under the base
 // folder `base` (the caller has checked that the code stays in its folder).

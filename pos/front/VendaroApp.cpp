@@ -141,16 +141,27 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
     {
         const std::string pastaBase = Campo(controle.cDiretorioBase, sizeof controle.cDiretorioBase);
         REG_DPL_CONTROLE lido{};
-        if (dados.LeControle(&lido)) {
+        // A control file cut or zeroed opens no company, and says so: the
+        // operator would otherwise meet a till with no company and no word.
+        if (dados.ControleDanificado()) {
+            const std::string texto = "O arquivo de controle " + m_appInfo.GetNomeArquivoControle() +
+                                      " está danificado e nenhuma empresa foi aberta.\n\nAbra a empresa novamente em "
+                                      "Arquivo > Abrir Empresa...; os movimentos ainda não enviados continuam "
+                                      "guardados nos seus arquivos.";
+            MessageBoxA(nullptr, texto.c_str(), kTituloTovraDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+        } else if (dados.LeControle(&lido)) {
             controle = lido;
             // The base folder is this computer's, whatever the file says.
             if (!pastaBase.empty()) CopiaCampo(controle.cDiretorioBase, sizeof controle.cDiretorioBase, pastaBase);
         }
     }
     // A master-data refresh killed between its renames is finished before
-    // anything reads the replica; its forgotten temporaries go.
-    if (!m_appInfo.GetDiretorioBase().empty())
+    // anything reads the replica; its forgotten temporaries go, and so do
+    // those of a killed data-version conversion.
+    if (!m_appInfo.GetDiretorioBase().empty()) {
         ZtConcluiGruposInterrompidos(PastaCadastrosLocal(m_appInfo.GetDiretorioBase()), kMarcadorTemporarioCadastro);
+        ZtConcluiGruposInterrompidos(PastaMovimentosLocal(m_appInfo.GetDiretorioBase()), kMarcadorTemporarioConversao);
+    }
     // A company code that could leave the company's folder opens no company.
     if (!ValidaCodigoEmpresa(Campo(controle.cCodigoEmpresa, sizeof controle.cCodigoEmpresa)))
         std::memset(controle.cCodigoEmpresa, 0, sizeof controle.cCodigoEmpresa);
@@ -179,6 +190,7 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
         m_ambiente->RepeteReinicioCupom();
         m_ambiente->MaximizaJanelaPrincipal();
         if (!ConfereArquivosCadastro()) return false;
+        AvisaArquivosCuponsDanificados();
         m_ambiente->HabilitaControles(true);
         if (m_ambiente->CupomAberto()) m_ambiente->CalculaTotalCupom();
         return true;
@@ -229,7 +241,10 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
     }
     // The command line's company is open now: the restart the printer's
     // silence put off at the screen's start runs with the printer answering.
-    if (m_appInfo.EmpresaAberta()) m_ambiente->RepeteReinicioCupom();
+    if (m_appInfo.EmpresaAberta()) {
+        AvisaArquivosCuponsDanificados();
+        m_ambiente->RepeteReinicioCupom();
+    }
     if (!m_ambiente->GerenciadorTEFAtivo(static_cast<char>(controle.cModuloTEF)))
         MessageBoxA(nullptr, "O Gerenciador Padrão não está ativo!", kTituloTovra,
                     MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
@@ -295,6 +310,11 @@ bool CVendaroApp::ConfereArquivosCadastro() {
     if (ArquivoExiste(controle)) CVendaroDados().ApagaControle();
     Encerra(0);
     return false;
+}
+
+void CVendaroApp::AvisaArquivosCuponsDanificados() {
+    const std::string texto = TextoDanosArquivosCupons(CVendaroDados().DanosArquivosCupons(m_appInfo.GetCodigoEmpresa()));
+    if (!texto.empty()) MessageBoxA(nullptr, texto.c_str(), kTituloTovraDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
 }
 
 int CVendaroApp::ExitInstance() {

@@ -79,6 +79,10 @@ private:
     // lies outside the system's days, when one does.
     void AvisaDatasForaDaJanela(const char* dataImpressora);
     bool ConfereArquivosCadastro();
+    // At the start of an open company: the box that names each damaged
+    // coupon file and the COOs at stake (the sales screen then opens no
+    // coupon until the files are restored).
+    void AvisaArquivosCuponsDanificados();
 
     std::shared_ptr<CAmbienteVendaro> m_ambiente;
     CZTAppInfo m_appInfo;

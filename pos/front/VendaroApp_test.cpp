@@ -111,7 +111,8 @@ protected:
             for (const auto& f : faltando) falta = falta || sufixo == f;
             if (!falta) std::ofstream(Caminho(n)) << "x";
         }
-        std::ofstream(Caminho(1)) << "movimento";
+        // A coupon file holding no coupon yet: its zero record.
+        std::ofstream(Caminho(1), std::ios::binary) << std::string(sizeof(REG_DPL_CX_CC), '\0');
     }
     std::string Caminho(uint16_t n) const { return m_app->GetAppInfo()->GetNomeArquivo(n, "LOJA1"); }
 
@@ -282,6 +283,42 @@ TEST_F(VendaroAppTeste, TornControlFileOpensNoCompany) {
     ASSERT_TRUE(Inicia());
     EXPECT_FALSE(m_app->GetAppInfo()->EmpresaAberta());
     EXPECT_EQ(m_app->GetAppInfo()->GetControle().lSessao, 0);
+    // And the operator is told which file and what to do.
+    ASSERT_GE(m_caixas->count(), 1u);
+    const std::string texto = m_caixas->shown().front().text;
+    EXPECT_NE(texto.find(controle), std::string::npos) << texto;
+    EXPECT_NE(texto.find("danificado"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("Abrir Empresa"), std::string::npos) << texto;
+}
+
+// A data-version conversion killed (in a child process) after writing its
+// new files and before renaming them: the next start removes what it left.
+TEST_F(VendaroAppTeste, StartRemovesWhatAKilledConversionLeft) {
+    AbreEmpresaLocal({});
+    const std::string pasta = std::filesystem::path(Caminho(1)).parent_path().string();
+    const auto temporarios = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(pasta))
+            if (e.path().filename().string().find(".conversao-") != std::string::npos) ++n;
+        return n;
+    };
+    const pid_t filho = ::fork();
+    if (filho == 0) {
+        // An old-layout coupon file (records of 120 bytes): one coupon of day 65000.
+        std::string antigo(2 * 120, '\0');
+        const uint16_t dia = 65000;
+        std::memcpy(antigo.data() + 120 + 80, &dia, sizeof dia);
+        std::ofstream(Caminho(1), std::ios::binary | std::ios::trunc) << antigo;
+        ::setenv("ZT_PONTO_MORTE", "conversao-antes-renomear", 1);
+        CVendaroDados().ConverteCuponsV72("LOJA1");
+        ::_exit(0);
+    }
+    int estado = 0;
+    ::waitpid(filho, &estado, 0);
+    ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL);
+    ASSERT_EQ(temporarios(), 2);   // the new coupon and item files
+    ASSERT_TRUE(Inicia());
+    EXPECT_EQ(temporarios(), 0);
 }
 
 // A refresh killed (in a child process) after the first rename of its group:

@@ -244,6 +244,10 @@ public:
     // have passed the system's last day while the printer still holds a day
     // opened inside it.
     bool IdentificaImpressora(bool permitirPendente, bool fechaDiaForaDaJanela = false);
+    // False, after the box that names the damaged file and the coupons at
+    // stake, when the coupon files do not fit their layouts: no coupon is
+    // opened on the printer that could not be stored.
+    bool ArquivosCuponsIntegros();
     // Appends one COO log record of kind `tipo` to file 8, or shows the
     // numbered message of the printer call that failed and writes nothing.
     void RegistraLogCOO(BYTE tipo);

@@ -101,6 +101,13 @@ bool CVendaroFormViewLogica::LeContadoresCupomAberto(bool hojeSeFalhar) {
     }
 }
 
+bool CVendaroFormViewLogica::ArquivosCuponsIntegros() {
+    const std::string texto = TextoDanosArquivosCupons(CVendaroDados().DanosArquivosCupons(m_appInfo.GetCodigoEmpresa()));
+    if (texto.empty()) return true;
+    MessageBoxA(nullptr, texto.c_str(), kLegendaTela, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+    return false;
+}
+
 bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVenda) {
     const bool preVenda = chave != 0;
     bool aberto = false;
@@ -113,7 +120,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
         return true;
     }
     if (!ConcluiFechamentoPendente()) return false;
-    if (!IdentificaImpressora(false)) return false;
+    if (!IdentificaImpressora(false) || !ArquivosCuponsIntegros()) return false;
     if (diaEncerradoPelaReducao) {
         MessageBoxA(nullptr, kTextoDiaEncerrado, kLegendaTela, MB_OK | MB_ICONWARNING);
         return false;
@@ -219,7 +226,7 @@ bool CVendaroFormViewLogica::IniciaVenda() {
         m_tela.Mostra(ctl::LimparTela, false);
         return true;
     }
-    if (!IdentificaImpressora(false)) return false;
+    if (!IdentificaImpressora(false) || !ArquivosCuponsIntegros()) return false;
     m_tela.LimpaLista();
     m_fita.clear();
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();

@@ -74,6 +74,15 @@ bool CVendaroDados::LeControle(REG_DPL_CONTROLE* controle) {
     return true;
 }
 
+bool CVendaroDados::ControleDanificado() {
+    const CZTAppInfo* app = CZTAppInfo::GetAtual();
+    if (!app || !ArquivoExiste(app->GetNomeArquivoControle())) return false;
+    REG_DPL_CONTROLE lido{};
+    if (!LeControle(&lido)) return true;
+    static const REG_DPL_CONTROLE kZero{};
+    return std::memcmp(&lido, &kZero, sizeof lido) == 0;
+}
+
 bool CVendaroDados::GravaControle(REG_DPL_CONTROLE controle) {
     const CZTAppInfo* app = CZTAppInfo::GetAtual();
     if (!app) return false;

@@ -24,6 +24,9 @@ public:
 
     // ---- control file
     bool LeControle(REG_DPL_CONTROLE* controle);
+    // Whether the control file is there but cannot be read as a whole
+    // record (cut, unreadable or zero-filled): a missing file is not damage.
+    bool ControleDanificado();
     bool GravaControle(REG_DPL_CONTROLE controle);
     bool ApagaControle();
 
@@ -58,6 +61,10 @@ public:
     bool MarcaCupomEnviado(const std::string& empresa, int32_t registro);
     bool MarcaCXEmitiuNF(const std::string& empresa, int32_t registro, int32_t cliente);
     bool ContaMovimentos(const std::string& empresa, REG_DPL_CONTAGEM_MOVIMENTOS* contagem);
+    // The coupon files (1, 3, 4 and 5) against their layouts and links: empty
+    // when they fit, else one line per damaged file naming it, what is wrong
+    // and the COOs at stake. A file that cannot be opened is damaged too.
+    std::vector<std::string> DanosArquivosCupons(const std::string& empresa);
 
     // ---- Mapa Resumo (files 6 and 7)
     bool GravaMapaResumo(const std::string& empresa, uint16_t registro, REG_DPL_MAPA_RESUMO mapa,
@@ -254,6 +261,10 @@ protected:
     // there is no application information or the code is refused.
     static bool NomeArquivo(uint16_t numero, const std::string& empresa, std::string* caminho);
 };
+
+// The box that says the coupon files are damaged (DanosArquivosCupons' lines)
+// and that no sale is stored until they are restored; empty without damage.
+std::string TextoDanosArquivosCupons(const std::vector<std::string>& danos);
 
 // The product and grades of a kit's component, as the price and product
 // lookups take them.

@@ -1,7 +1,10 @@
 // Coupons in the movement files 1 to 5 and the movement summary.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "foundation/files/ZTArqDyn.h"
 #include "foundation/files/ZTArqEx.h"
@@ -15,10 +18,133 @@ namespace {
 constexpr unsigned kFlagsTextoGravacao =
     CZTArqDyn::modeCreate | CZTArqDyn::modeNoTruncate | CZTArqDyn::shareDenyWrite | CZTArqDyn::modeReadWrite;
 
-// Opens a movement file for writing, created when missing, and cuts a record
-// that a crash left half written at its end.
+// Opens a movement file for writing, created when missing.
 bool AbreParaGravar(CZTArqEx& arquivo, const std::string& caminho, int tamanho) {
-    return ZtAbreArquivoLocal(arquivo, caminho, 'G', tamanho, true) == 0 && ZtReparaFimArquivo(arquivo) == 0;
+    return ZtAbreArquivoLocal(arquivo, caminho, 'G', tamanho, true) == 0;
+}
+
+// The four fixed-record coupon files, open (a file not open is not there).
+struct ArquivosCupons {
+    CZTArqEx* cupons;
+    CZTArqEx* itens;
+    CZTArqEx* parcelas;
+    CZTArqEx* cheques;
+    std::string caminhos[4];   // of files 1, 3, 4 and 5
+};
+
+// What is wrong in one file and the COOs at stake (0: not known).
+struct DanoArquivo {
+    std::string motivo;
+    int32_t menor = 0, maior = 0;
+    bool emDiante = false;   // every coupon from `menor` on
+    void Coupon(int32_t coo) {
+        if (coo <= 0) return;
+        if (menor == 0 || coo < menor) menor = coo;
+        if (coo > maior) maior = coo;
+    }
+};
+
+int QuantidadeSeAberto(CZTArqEx* arquivo) { return arquivo && arquivo->EstaAberto() ? ZtQuantidadeRegistros(*arquivo) : 0; }
+
+bool RaboRasgado(CZTArqEx* arquivo) {
+    if (!arquivo || !arquivo->EstaAberto()) return false;
+    const int tamanho = arquivo->GetTamanhoRegistro();
+    return tamanho > 0 && arquivo->GetLength() % static_cast<ULONGLONG>(tamanho) != 0;
+}
+
+// Checks that every header is whole and stands at its own record number, and
+// that every child a header names lies whole in its file and names that
+// header back: a header whose children were cut, zeroed or taken by another
+// coupon is damage, never another coupon's data. Children no header names
+// (a failed write's leftovers, a torn last child) are not looked at; a
+// partial last header is damage (a header append that fails cuts its own
+// tail at once). One line per damaged file.
+std::vector<std::string> ConfereCupons(ArquivosCupons& a) {
+    DanoArquivo danos[4];
+    bool danificado[4] = {false, false, false, false};
+    const auto marca = [&](int arquivo, const char* motivo, int32_t coo) {
+        if (!danificado[arquivo]) danos[arquivo].motivo = motivo;
+        danificado[arquivo] = true;
+        danos[arquivo].Coupon(coo);
+    };
+    const int nItens = QuantidadeSeAberto(a.itens), nParcelas = QuantidadeSeAberto(a.parcelas),
+              nCheques = QuantidadeSeAberto(a.cheques);
+    const int n = QuantidadeSeAberto(a.cupons);
+    int32_t ultimoCOO = 0;
+    bool esperaProximo = false;   // a bad header waits for the next good one's COO
+    for (int r = 1; r <= n; ++r) {
+        REG_DPL_CX_CC cab{};
+        if (a.cupons->LeRegistro(r, &cab) != 0 || cab.lPosFisica != r) {
+            marca(0, "registro que não é um cupom", ultimoCOO > 0 ? ultimoCOO + 1 : 0);
+            esperaProximo = true;
+            continue;
+        }
+        if (esperaProximo) {
+            danos[0].Coupon(cab.lNumeroCupom > 1 ? cab.lNumeroCupom - 1 : 0);
+            esperaProximo = false;
+        }
+        ultimoCOO = cab.lNumeroCupom;
+        const int32_t coo = cab.lNumeroCupom;
+        if (cab.iQtdItens > 0) {
+            if (cab.lPonteiroItens < 1 || cab.lPonteiroItens + cab.iQtdItens - 1 > nItens) {
+                marca(1, "itens de cupom faltando", coo);
+            } else {
+                for (int i = 0; i < cab.iQtdItens; ++i) {
+                    REG_DPL_CX_CI item{};
+                    if (a.itens->LeRegistro(cab.lPonteiroItens + i, &item) != 0 || item.lPonteiroCupom != r) {
+                        marca(1, "itens que não são do seu cupom", coo);
+                        break;
+                    }
+                }
+            }
+        }
+        if (cab.iQtdParcelas > 0) {
+            if (cab.lPonteiroParcelas < 1 || cab.lPonteiroParcelas + cab.iQtdParcelas - 1 > nParcelas) {
+                marca(2, "parcelas de cupom faltando", coo);
+                continue;
+            }
+            for (int p = 0; p < cab.iQtdParcelas; ++p) {
+                const int32_t posParcela = cab.lPonteiroParcelas + p;
+                REG_DPL_CX_CP parcela{};
+                if (a.parcelas->LeRegistro(posParcela, &parcela) != 0 || parcela.lPonteiroCupom != r) {
+                    marca(2, "parcelas que não são do seu cupom", coo);
+                    break;
+                }
+                if (parcela.iQtdCHQ == 0) continue;
+                if (parcela.lPonteiroCHQ < 1 || parcela.lPonteiroCHQ + parcela.iQtdCHQ - 1 > nCheques) {
+                    marca(3, "cheques de cupom faltando", coo);
+                    continue;
+                }
+                for (int k = 0; k < parcela.iQtdCHQ; ++k) {
+                    REG_DPL_CX_CP_CHQ cheque{};
+                    if (a.cheques->LeRegistro(parcela.lPonteiroCHQ + k, &cheque) != 0 || cheque.lPonteiroCupom != r ||
+                        cheque.lPonteiroParcela != posParcela) {
+                        marca(3, "cheques que não são do seu cupom", coo);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    if (esperaProximo) danos[0].emDiante = true;
+    if (RaboRasgado(a.cupons)) {
+        // The cut may have taken more coupons than the one it tore.
+        marca(0, "último cupom incompleto", ultimoCOO > 0 ? ultimoCOO + 1 : 0);
+        danos[0].emDiante = true;
+    }
+
+    std::vector<std::string> linhas;
+    for (int i = 0; i < 4; ++i) {
+        if (!danificado[i]) continue;
+        const DanoArquivo& d = danos[i];
+        char coos[96];
+        if (d.menor == 0) std::snprintf(coos, sizeof coos, "COO desconhecido");
+        else if (d.emDiante) std::snprintf(coos, sizeof coos, "a partir do COO %06d", d.menor);
+        else if (d.menor == d.maior) std::snprintf(coos, sizeof coos, "COO %06d", d.menor);
+        else std::snprintf(coos, sizeof coos, "COO %06d a %06d", d.menor, d.maior);
+        linhas.push_back("Arquivo " + a.caminhos[i] + " danificado (" + d.motivo + "): cupons em risco: " + coos + ".");
+    }
+    return linhas;
 }
 
 // Writes a record at its own record number, or appends it as record n + 1
@@ -106,6 +232,15 @@ bool CVendaroDados::GravaCupomFiscal(const std::string& empresa, REG_DPL_CX_CC c
         if (!AbreParaGravar(arqCupons, caminhoCupons, sizeof(REG_DPL_CX_CC)) || !AbreParaGravar(arqItens, caminhoItens, sizeof(REG_DPL_CX_CI)) ||
             !AbreParaGravar(arqParcelas, caminhoParcelas, sizeof(REG_DPL_CX_CP)) || !AbreParaGravar(arqCheques, caminhoCheques, sizeof(REG_DPL_CX_CP_CHQ)))
             return false;
+        // Nothing is written into files that do not fit their layouts: an
+        // append would take record numbers a stored header still names.
+        // Checked on the files held for writing, before a torn tail is cut
+        // (only a tail no header names is a failed write's leftover).
+        ArquivosCupons arquivos{&arqCupons, &arqItens, &arqParcelas, &arqCheques,
+                                {caminhoCupons, caminhoItens, caminhoParcelas, caminhoCheques}};
+        if (!ConfereCupons(arquivos).empty()) return false;
+        for (CZTArqEx* arquivo : {&arqCupons, &arqItens, &arqParcelas, &arqCheques})
+            if (ZtReparaFimArquivo(*arquivo) != 0) return false;
 
         const bool novo = cabecalho.lPosFisica == 0;
         // A new coupon's children are appended even when they carry a stale
@@ -161,7 +296,12 @@ bool CVendaroDados::GravaCupomFiscal(const std::string& empresa, REG_DPL_CX_CC c
         }
 
         int pos = novo ? 0 : posCabecalho;
-        if (ZtGravaRegistroLocal(arqCupons, &cabecalho, &pos) != 0) return false;
+        if (ZtGravaRegistroLocal(arqCupons, &cabecalho, &pos) != 0) {
+            // A header append that failed half-way is cut at once: a partial
+            // last header found later is damage (a cut file), not this.
+            if (novo) ZtReparaFimArquivo(arqCupons);
+            return false;
+        }
         return pos == posCabecalho;
     } catch (const std::exception&) {
         return false;
@@ -200,6 +340,9 @@ bool CVendaroDados::LeCupomFiscalCompleto(const std::string& empresa, int32_t re
     if (!LeCupomFiscal(empresa, registro, cabecalho, nullptr)) return false;
     if (texto) texto->clear();
     const REG_DPL_CX_CC& cab = *cabecalho;
+    // A record that does not stand at its own number (zeroed, or another
+    // file's bytes) is no coupon.
+    if (cab.lPosFisica != registro) return false;
 
     // A child file is needed only when the coupon has children in it: a coupon
     // without instalments reads back while the instalment file is empty.
@@ -211,7 +354,8 @@ bool CVendaroDados::LeCupomFiscalCompleto(const std::string& empresa, int32_t re
             return false;
         for (int i = 0; i < cab.iQtdItens; ++i) {
             REG_DPL_CX_CI item{};
-            if (arqItens.LeRegistro(cab.lPonteiroItens + i, &item) != 0) return false;
+            // An item that names another header was never this coupon's.
+            if (arqItens.LeRegistro(cab.lPonteiroItens + i, &item) != 0 || item.lPonteiroCupom != registro) return false;
             item.lPonteiroCupom = cab.lPosFisica;
             item.lPosFisica = cab.lPonteiroItens + i;
             itens->push_back(item);
@@ -227,7 +371,7 @@ bool CVendaroDados::LeCupomFiscalCompleto(const std::string& empresa, int32_t re
         for (int i = 0; i < cab.iQtdParcelas; ++i) {
             REG_DPL_CX_CP parcela{};
             const int32_t pos = cab.lPonteiroParcelas + i;
-            if (arqParcelas.LeRegistro(pos, &parcela) != 0) return false;
+            if (arqParcelas.LeRegistro(pos, &parcela) != 0 || parcela.lPonteiroCupom != registro) return false;
             parcela.lPonteiroCupom = cab.lPosFisica;
             parcela.lPosFisica = pos;
             parcelas->push_back(parcela);
@@ -237,7 +381,9 @@ bool CVendaroDados::LeCupomFiscalCompleto(const std::string& empresa, int32_t re
                 return false;
             for (int k = 0; k < parcela.iQtdCHQ; ++k) {
                 REG_DPL_CX_CP_CHQ cheque{};
-                if (arqCheques.LeRegistro(parcela.lPonteiroCHQ + k, &cheque) != 0) return false;
+                if (arqCheques.LeRegistro(parcela.lPonteiroCHQ + k, &cheque) != 0 || cheque.lPonteiroCupom != registro ||
+                    cheque.lPonteiroParcela != pos)
+                    return false;
                 cheque.lPonteiroCupom = cab.lPosFisica;
                 cheque.lPonteiroParcela = pos;
                 cheque.lPosFisica = parcela.lPonteiroCHQ + k;
@@ -324,6 +470,9 @@ bool CVendaroDados::LeItensCupom(const std::string& empresa, CJQDPLDadosCupomFis
     return LeRegistrosFilhos<REG_DPL_CX_CI>(
         [&](std::string* caminho) { return NomeArquivo(ARQ_DPL_CX_CI, empresa, caminho); }, arquivoItens, cupom->GetPonteiroItens(), cupom->GetQtdItens(),
         [&](const REG_DPL_CX_CI& registro) {
+            // A child that names another header (its own was cut and its
+            // number taken) is not this coupon's: the coupon is unreadable.
+            if (registro.lPonteiroCupom != cupom->GetPosFisica()) return false;
             CJQDPLDadosCupomFiscalItem item;
             item.SetRegistro(registro);
             cupom->AdicionaItem(item);
@@ -338,6 +487,7 @@ bool CVendaroDados::LeParcelasCupom(const std::string& empresa, CJQDPLDadosCupom
     return LeRegistrosFilhos<REG_DPL_CX_CP>(
         [&](std::string* caminho) { return NomeArquivo(ARQ_DPL_CX_CP, empresa, caminho); }, arquivoParcelas, cupom->GetPonteiroParcelas(), cupom->GetQtdParcelas(),
         [&](const REG_DPL_CX_CP& registro) {
+            if (registro.lPonteiroCupom != cupom->GetPosFisica()) return false;
             CJQDPLDadosCupomFiscalParcela parcela;
             parcela.SetRegistro(registro);
             if (!LeChequesParcela(empresa, &parcela, arquivoCheques)) return false;
@@ -353,6 +503,7 @@ bool CVendaroDados::LeChequesParcela(const std::string& empresa, CJQDPLDadosCupo
     return LeRegistrosFilhos<REG_DPL_CX_CP_CHQ>(
         [&](std::string* caminho) { return NomeArquivo(ARQ_DPL_CX_CHQ, empresa, caminho); }, arquivoCheques, parcela->GetPonteiroCHQ(), parcela->GetQtdCHQ(),
         [&](const REG_DPL_CX_CP_CHQ& registro) {
+            if (registro.lPonteiroParcela != parcela->GetPosFisica()) return false;
             CJQDPLDadosCupomFiscalParcelaCheque cheque;
             cheque.SetRegistro(registro);
             parcela->AdicionaCheque(cheque);
@@ -483,6 +634,35 @@ bool CVendaroDados::MarcaCXEmitiuNF(const std::string& empresa, int32_t registro
     if (cab.lPonteiroCliente == 0) cab.lPonteiroCliente = cliente;
     int pos = registro;
     return ZtGravaRegistroLocal(arqCupons, &cab, &pos) == 0;
+}
+
+std::vector<std::string> CVendaroDados::DanosArquivosCupons(const std::string& empresa) {
+    const uint16_t numeros[4] = {ARQ_DPL_CX_CC, ARQ_DPL_CX_CI, ARQ_DPL_CX_CP, ARQ_DPL_CX_CHQ};
+    const int tamanhos[4] = {sizeof(REG_DPL_CX_CC), sizeof(REG_DPL_CX_CI), sizeof(REG_DPL_CX_CP), sizeof(REG_DPL_CX_CP_CHQ)};
+    CZTArqEx abertos[4];
+    ArquivosCupons arquivos{&abertos[0], &abertos[1], &abertos[2], &abertos[3], {}};
+    std::vector<std::string> ilegiveis;
+    for (int i = 0; i < 4; ++i) {
+        if (!NomeArquivo(numeros[i], empresa, &arquivos.caminhos[i])) return {"Arquivos de movimento da empresa " + empresa + " sem nome."};
+        if (!ArquivoExiste(arquivos.caminhos[i])) continue;
+        if (ZtAbreArquivoLocal(abertos[i], arquivos.caminhos[i], 'L', tamanhos[i], false) != 0)
+            ilegiveis.push_back("Arquivo " + arquivos.caminhos[i] + " ilegível.");
+    }
+    if (!ilegiveis.empty()) return ilegiveis;
+    try {
+        return ConfereCupons(arquivos);
+    } catch (const std::exception&) {
+        return {"Arquivo " + arquivos.caminhos[0] + " ilegível."};
+    }
+}
+
+std::string TextoDanosArquivosCupons(const std::vector<std::string>& danos) {
+    if (danos.empty()) return {};
+    std::string texto = "Os arquivos de movimento desta empresa estão danificados:\n\n";
+    for (const std::string& linha : danos) texto += linha + "\n";
+    texto += "\nNenhuma venda será gravada neles: as vendas ficam suspensas até que sejam restaurados da cópia de "
+             "segurança. Contate seu canal.";
+    return texto;
 }
 
 bool CVendaroDados::ContaMovimentos(const std::string& empresa, REG_DPL_CONTAGEM_MOVIMENTOS* contagem) {

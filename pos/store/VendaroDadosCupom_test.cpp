@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -520,5 +524,104 @@ TEST_F(MovimentoCupons, FalhaAoGravarMapaResumoNaoDeixaMapaVisivel) {
         ASSERT_TRUE(m_dados.LocalizaMapaResumo(empresa, 3, 64000, &lido, &lidas));
         EXPECT_EQ(lido.iPosFisica, 1);
         EXPECT_EQ(lidas.size(), 2u);
+    }
+}
+
+namespace {
+
+// Bytes of a file, to damage and to compare.
+std::string Bytes(const std::string& caminho) {
+    std::ifstream f(caminho, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+void Escreve(const std::string& caminho, const std::string& bytes) {
+    std::ofstream(caminho, std::ios::binary | std::ios::trunc) << bytes;
+}
+void Corta(const std::string& caminho, size_t tamanho) {
+    std::string b = Bytes(caminho);
+    b.resize(tamanho);
+    Escreve(caminho, b);
+}
+void Zera(const std::string& caminho, size_t registro, size_t tamanho) {
+    std::string b = Bytes(caminho);
+    std::memset(b.data() + registro * tamanho, 0, tamanho);
+    Escreve(caminho, b);
+}
+
+}  // namespace
+
+// Two example coupons stored (COO 501: items 1-3, instalments 1-2, cheque 1;
+// COO 502: items 4-6, instalments 3-4, cheque 2), then one file damaged as a
+// cut, a zero-fill or a careless copy leaves it. The damage is named with the
+// file and the coupons at stake; a coupon whose children are missing or name
+// another header does not read back; and no new coupon is written into the
+// files (an append would take record numbers a stored header names).
+TEST_F(MovimentoCupons, ArquivoDanificadoEhNomeadoENaoRecebeOutroCupom) {
+    struct Caso {
+        const char* empresa;
+        std::function<void(const std::string& empresa)> danifica;
+        uint16_t arquivo;              // the file named
+        const char* coos;              // the coupons at stake, as said
+        bool segundoLegivel;           // COO 502 still reads back whole
+    };
+    const auto caminho = [this](uint16_t n, const std::string& e) { return Caminho(n, e); };
+    const Caso casos[] = {
+        {"ITEMCORTADO", [&](const std::string& e) { Corta(caminho(ARQ_DPL_CX_CI, e), 5 * sizeof(REG_DPL_CX_CI) + 40); },
+         ARQ_DPL_CX_CI, "COO 000502", false},
+        {"ITEMZERADO", [&](const std::string& e) { Zera(caminho(ARQ_DPL_CX_CI, e), 5, sizeof(REG_DPL_CX_CI)); },
+         ARQ_DPL_CX_CI, "COO 000502", false},
+        {"PARCELAZERADA", [&](const std::string& e) { Zera(caminho(ARQ_DPL_CX_CP, e), 3, sizeof(REG_DPL_CX_CP)); },
+         ARQ_DPL_CX_CP, "COO 000502", false},
+        {"CHEQUECORTADO", [&](const std::string& e) { Corta(caminho(ARQ_DPL_CX_CHQ, e), 2 * sizeof(REG_DPL_CX_CP_CHQ) + 100); },
+         ARQ_DPL_CX_CHQ, "COO 000502", false},
+        {"CABECALHOCORTADO", [&](const std::string& e) { Corta(caminho(ARQ_DPL_CX_CC, e), 300); },
+         ARQ_DPL_CX_CC, "a partir do COO 000502", false},
+        {"CABECALHOZERADO", [&](const std::string& e) { Zera(caminho(ARQ_DPL_CX_CC, e), 2, sizeof(REG_DPL_CX_CC)); },
+         ARQ_DPL_CX_CC, "a partir do COO 000502", false},
+        {"TROCADOS",
+         [&](const std::string& e) {
+             const std::string cupons = Bytes(caminho(ARQ_DPL_CX_CC, e)), itens = Bytes(caminho(ARQ_DPL_CX_CI, e));
+             Escreve(caminho(ARQ_DPL_CX_CC, e), itens);
+             Escreve(caminho(ARQ_DPL_CX_CI, e), cupons);
+         },
+         ARQ_DPL_CX_CC, "COO desconhecido", false},
+        // A torn last item no header names (a failed write's leftover) is no damage.
+        {"SOBRADEITEM",
+         [&](const std::string& e) {
+             Escreve(caminho(ARQ_DPL_CX_CI, e), Bytes(caminho(ARQ_DPL_CX_CI, e)) + std::string(30, 'x'));
+         },
+         0, "", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.empresa);
+        ASSERT_TRUE(Grava(CupomDeExemplo(501), c.empresa));
+        ASSERT_TRUE(Grava(CupomDeExemplo(502), c.empresa));
+        ASSERT_TRUE(m_dados.DanosArquivosCupons(c.empresa).empty());
+        c.danifica(c.empresa);
+
+        const std::vector<std::string> danos = m_dados.DanosArquivosCupons(c.empresa);
+        if (c.arquivo == 0) {
+            EXPECT_TRUE(danos.empty()) << danos.front();
+            ASSERT_TRUE(Grava(CupomDeExemplo(503), c.empresa));
+            ConfereExemplo(3, 503, c.empresa);
+            ConfereExemplo(2, 502, c.empresa);
+            continue;
+        }
+        ASSERT_EQ(danos.size(), 1u);
+        EXPECT_NE(danos[0].find(Caminho(c.arquivo, c.empresa)), std::string::npos) << danos[0];
+        EXPECT_NE(danos[0].find(c.coos), std::string::npos) << danos[0];
+
+        REG_DPL_CX_CC cab{};
+        std::vector<REG_DPL_CX_CI> itens;
+        std::vector<REG_DPL_CX_CP> parcelas;
+        std::vector<REG_DPL_CX_CP_CHQ> cheques;
+        EXPECT_EQ(m_dados.LeCupomFiscalCompleto(c.empresa, 2, &cab, &itens, &parcelas, &cheques), c.segundoLegivel);
+
+        std::vector<std::string> antes;
+        for (uint16_t n : {ARQ_DPL_CX_CC, ARQ_DPL_CX_CI, ARQ_DPL_CX_CP, ARQ_DPL_CX_CHQ}) antes.push_back(Bytes(Caminho(n, c.empresa)));
+        EXPECT_FALSE(Grava(CupomDeExemplo(503), c.empresa));
+        size_t i = 0;
+        for (uint16_t n : {ARQ_DPL_CX_CC, ARQ_DPL_CX_CI, ARQ_DPL_CX_CP, ARQ_DPL_CX_CHQ})
+            EXPECT_EQ(Bytes(Caminho(n, c.empresa)), antes[i++]) << n;
     }
 }

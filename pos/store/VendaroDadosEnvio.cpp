@@ -255,6 +255,13 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
         naoEnviado(c, "a base central deixou de responder (" + oque + "); vai no próximo envio");
         return false;
     };
+    // Damaged files are named on the synchronisation's tape; the whole
+    // coupons in them still go, one whose children are damaged does not.
+    for (const std::string& dano : DanosArquivosCupons(empresa)) {
+        m_avisosEnvio.push_back(dano);
+        std::fprintf(stderr, "vendaro: %s\n", dano.c_str());
+        resultado = false;
+    }
     CZTArqEx a3, a4, a5;
     const int n = ZtQuantidadeRegistros(a1);
     for (int r = 1; r <= n; ++r) {
@@ -482,6 +489,13 @@ bool CVendaroDados::EnviaTrocaOperador() {
 bool CVendaroDados::RemoveArquivosCupons(const std::string& empresa, uint16_t, int32_t) {
     REG_DPL_CONTAGEM_MOVIMENTOS contagem{};
     if (!ContaMovimentos(empresa, &contagem) || contagem.iCupons[kContagemPendente] > 0) return true;
+    // A damaged coupon file stays for its restoring: a coupon cut out of it
+    // is not counted pending, and would be lost with the files. (A coupon
+    // whose children are damaged is still pending and keeps them anyway.)
+    std::string c1;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &c1)) return true;
+    for (const std::string& dano : DanosArquivosCupons(empresa))
+        if (dano.find("Arquivo " + c1 + " ") == 0) return true;
     for (uint16_t n = ARQ_DPL_CX_CC; n <= ARQ_DPL_CX_CHQ; ++n) {
         std::string caminho;
         if (!NomeArquivo(n, empresa, &caminho) || !ArquivoExiste(caminho)) continue;

@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "foundation/dates/Relogio.h"
+#include "foundation/errors/PontoMorte.h"
 #include "foundation/files/ArquivoTemporario.h"
 #include "foundation/files/ZTArqEx.h"
+#include "contracts/local/ArquivosDPL.h"
 #include "foundation/registry/Caminhos.h"
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/VendaroDados.h"
@@ -213,8 +215,15 @@ bool CVendaroDados::ConverteCuponsV72(const std::string& empresa) {
 
     // Both files whole under temporary names beside them (removed on any
     // failure), then the backup, then the renames.
-    CArquivoTemporario temporarioItens(caminhoItens), temporarioCupons(caminhoCupons);
-    return ZtPodeGravarLocal() && temporarioItens.Escreve(itens) && temporarioItens.Fecha() && ZtPodeGravarLocal() &&
-           temporarioCupons.Escreve(novo) && temporarioCupons.Fecha() && CriaCopiaSeguranca(caminhoCupons) &&
+    // Named for this process, so that the next start removes what a killed
+    // conversion left (ZtConcluiGruposInterrompidos).
+    const std::string dono = kMarcadorTemporarioConversao + std::to_string(::getpid());
+    CArquivoTemporario temporarioItens(caminhoItens, 0600, caminhoItens + dono),
+        temporarioCupons(caminhoCupons, 0600, caminhoCupons + dono);
+    if (!ZtPodeGravarLocal() || !temporarioItens.Escreve(itens) || !temporarioItens.Fecha() || !ZtPodeGravarLocal() ||
+        !temporarioCupons.Escreve(novo) || !temporarioCupons.Fecha())
+        return false;
+    PontoMorte("conversao-antes-renomear");
+    return CriaCopiaSeguranca(caminhoCupons) &&
            ZtPodeGravarLocal() && temporarioItens.Conclui() && ZtPodeGravarLocal() && temporarioCupons.Conclui();
 }

@@ -167,6 +167,7 @@ private:
     CMontaRelatorio m_relatorio;
     REG_LINHA_ITEM_APL m_linhaItem{};
     bool m_cabecalhoColunas = false;
+    int32_t m_larguraDescricao = 0;   // the single print's description column
     std::string m_empresa;
     std::string m_pasta;
     int32_t m_sessao = 0;

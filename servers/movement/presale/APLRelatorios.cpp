@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "foundation/dates/DMA.h"
 #include "foundation/files/ZTArqMarca.h"
@@ -65,10 +66,49 @@ std::string Milhar(int64_t valor) {
     return FormataCYMilhar(v);
 }
 
-std::string DuasCasas(int64_t valor) {
+// Money of four decimals rounded to the cent (halves away from zero), in cents.
+int64_t Centavos(int64_t valor) { return valor >= 0 ? (valor + 50) / 100 : -((50 - valor) / 100); }
+
+std::string TextoCentavos(int64_t centavos) {
     CURRENCY v;
-    v.int64 = valor;
+    v.int64 = centavos * 100;
     return FormataCYCasas(v, 2);
+}
+
+// Money as a customer's document shows it: to the cent, rounded.
+std::string DuasCasas(int64_t valor) { return TextoCentavos(Centavos(valor)); }
+
+// The items' line values in cents, so that the lines less the special
+// discount add up to the total shown: each line is cut to the cent and the
+// cents the cuts took are handed back to the lines that lost the most
+// (ties to the first). When the stored values do not add up to the total
+// themselves (or a value is negative), each line is rounded on its own.
+std::vector<int64_t> CentavosDasLinhas(const std::vector<int64_t>& valores, int64_t especiais, int64_t total) {
+    std::vector<int64_t> centavos;
+    int64_t soma = 0;
+    bool positivos = true;
+    for (int64_t v : valores) {
+        soma += v;
+        positivos = positivos && v >= 0;
+    }
+    const auto cadaUm = [&] {
+        centavos.clear();
+        for (int64_t v : valores) centavos.push_back(Centavos(v));
+        return centavos;
+    };
+    if (!positivos || soma - especiais != total) return cadaUm();
+    int64_t cortados = 0;
+    for (int64_t v : valores) {
+        centavos.push_back(v / 100);
+        cortados += v / 100;
+    }
+    int64_t falta = Centavos(total) + Centavos(especiais) - cortados;
+    if (falta < 0 || falta > static_cast<int64_t>(valores.size())) return cadaUm();
+    std::vector<size_t> ordem(valores.size());
+    for (size_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
+    std::stable_sort(ordem.begin(), ordem.end(), [&](size_t a, size_t b) { return valores[a] % 100 > valores[b] % 100; });
+    for (size_t i = 0; falta > 0 && i < ordem.size(); ++i, --falta) ++centavos[ordem[i]];
+    return centavos;
 }
 
 std::string Data(uint16_t dma) {
@@ -203,8 +243,11 @@ void CAPLBase::EmiteCamposItem() {
         if (c == std::end(kCamposLinha)) continue;
         const std::string texto = Campo(&m_linhaItem, c->offset, static_cast<size_t>(c->largura));
         if (m_cabecalhoColunas) {
+            // The description column as wide as the longest description of
+            // the print (never cut to its first letters).
             if (campo == 102)
-                m_relatorio.AdicionaDetalhe(campo, 7, 4, 0, "", true);
+                m_relatorio.AdicionaDetalhe(campo, 7, m_larguraDescricao > 0 ? m_larguraDescricao : c->largura, 0, "",
+                                            true);
             else
                 m_relatorio.AdicionaDetalhe(campo, 1, c->largura, 0, "", true);
         }
@@ -225,12 +268,14 @@ public:
         : m_apl(apl), m_rel(rel), m_linha(linha), m_c(c) {}
 
     HRESULT Itens(const tagREG_JQ_APLPS& reg);
+    // The width of the description column: its longest text in this print.
+    HRESULT LarguraDescricao(const tagREG_JQ_APLPS& reg, int32_t* largura);
     void LinhasDeTotais(const tagREG_JQ_APLPS& reg);
     HRESULT Rodape(const tagREG_JQ_APLPS& reg, uint16_t iMesAno);
     HRESULT MarcaPrimeiraImpressao(const tagREG_JQ_APLPS& reg, int32_t lChave, uint16_t iMesAno);
 
 private:
-    HRESULT Item(const tagREG_JQ_ITENS_APLPS& item);
+    HRESULT Item(const tagREG_JQ_ITENS_APLPS& item, int64_t centavos);
     HRESULT LinhaDoCliente(uint32_t ponteiro);
     HRESULT LinhasDoPagamento(const tagREG_JQ_APLPS& reg);
 
@@ -242,15 +287,30 @@ private:
 
 // One line per item, in the pre-sale's order.
 HRESULT CRelatorioAPL::Itens(const tagREG_JQ_APLPS& reg) {
-    for (const tagREG_JQ_ITENS_APLPS& item : reg.pRegItensAPLps) {
-        const HRESULT hr = Item(item);
+    std::vector<int64_t> valores;
+    for (const tagREG_JQ_ITENS_APLPS& item : reg.pRegItensAPLps) valores.push_back(item.vValorFinalVenda);
+    const std::vector<int64_t> centavos = CentavosDasLinhas(valores, reg.vValorDescEspeciais, reg.vValorTotal);
+    for (size_t i = 0; i < reg.pRegItensAPLps.size(); ++i) {
+        const HRESULT hr = Item(reg.pRegItensAPLps[i], centavos[i]);
         if (FAILED(hr)) return hr;
     }
     return S_OK;
 }
 
+HRESULT CRelatorioAPL::LarguraDescricao(const tagREG_JQ_APLPS& reg, int32_t* largura) {
+    size_t maior = std::strlen("Descontos Especiais");
+    for (const tagREG_JQ_ITENS_APLPS& item : reg.pRegItensAPLps) {
+        TextosItem t;
+        const HRESULT hr = LeTextosItem(m_c, item, &t);
+        if (FAILED(hr)) return hr;
+        maior = std::max(maior, t.descricao.size());
+    }
+    *largura = static_cast<int32_t>(std::min<size_t>(maior, sizeof m_linha.cDescricao));
+    return S_OK;
+}
+
 // An item's texts and values; a product's grid items and extra texts too.
-HRESULT CRelatorioAPL::Item(const tagREG_JQ_ITENS_APLPS& item) {
+HRESULT CRelatorioAPL::Item(const tagREG_JQ_ITENS_APLPS& item, int64_t centavos) {
     m_linha = REG_LINHA_ITEM_APL{};
     TextosItem t;
     const HRESULT hr = LeTextosItem(m_c, item, &t);
@@ -270,7 +330,7 @@ HRESULT CRelatorioAPL::Item(const tagREG_JQ_ITENS_APLPS& item) {
     }
     Poe(l.cQuantidade, Milhar(item.vQuantidade));
     Poe(l.cValorUnitario, FormataValor8Decimais(item.vValorUnitario, 2));
-    Poe(l.cValorFinal, DuasCasas(item.vValorFinalVenda));
+    Poe(l.cValorFinal, TextoCentavos(centavos));
     Poe(l.cDescontoUnitario, DescontoUnitario(item));
     Poe(l.cComplemento, Complemento(item));
     m_apl.EmiteCamposItem();
@@ -284,19 +344,19 @@ void CRelatorioAPL::LinhasDeTotais(const tagREG_JQ_APLPS& reg) {
         m_linha = REG_LINHA_ITEM_APL{};
         m_apl.EmiteCamposItem();
         Poe(m_linha.cDescricao, "Descontos Itens");
-        Poe(m_linha.cDescontoUnitario, Milhar(reg.vValorDescItens));
+        Poe(m_linha.cDescontoUnitario, DuasCasas(reg.vValorDescItens));
         m_apl.EmiteCamposItem();
     }
     if (reg.vValorDescEspeciais != 0) {
         m_linha = REG_LINHA_ITEM_APL{};
         Poe(m_linha.cDescricao, "Descontos Especiais");
-        Poe(m_linha.cValorFinal, Milhar(reg.vValorDescEspeciais));
+        Poe(m_linha.cValorFinal, DuasCasas(reg.vValorDescEspeciais));
         m_apl.EmiteCamposItem();
     }
     m_linha = REG_LINHA_ITEM_APL{};
     m_apl.EmiteCamposItem();
     Poe(m_linha.cDescricao, "Total");
-    Poe(m_linha.cValorFinal, Milhar(reg.vValorTotal));
+    Poe(m_linha.cValorFinal, DuasCasas(reg.vValorTotal));
     m_apl.EmiteCamposItem();
 }
 
@@ -420,6 +480,8 @@ HRESULT CAPLBase::GeraRelatorioAPL(const std::string& bArquivoTmp, const std::st
 
     m_cabecalhoColunas = true;
     CRelatorioAPL relatorio(*this, m_relatorio, m_linhaItem, c);
+    hr = relatorio.LarguraDescricao(reg, &m_larguraDescricao);
+    if (FAILED(hr)) return hr;
     hr = relatorio.Itens(reg);
     if (FAILED(hr)) return hr;
     relatorio.LinhasDeTotais(reg);

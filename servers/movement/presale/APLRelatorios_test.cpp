@@ -509,3 +509,50 @@ TEST_F(APLRelatorios, CaminhoDoPedidoPeloServicoDeProdutos) {
 }
 
 }  // namespace
+
+// The customer's print as text: each description whole, and the line values
+// shown to the cent adding up to the total shown. 8,9412 + 4,8765 +
+// 2.469,1329 = 2.482,9506: cut to the cent the lines would give 8,94 + 4,87 +
+// 2.469,13 = 2.482,94 under a total of 2.482,95; the cent the cuts took goes
+// to the line that lost the most (4,8765), so 8,94 + 4,88 + 2.469,13 = 2.482,95.
+TEST_F(APLRelatorios, TextoMostraADescricaoInteiraEValoresQueSomamOTotal) {
+    Escolhe("APL", "101,102,105");
+    tagREG_JQ_APLPS r = PreVenda();
+    tagREG_JQ_ITENS_APLPS terceiro = r.pRegItensAPLps[0];
+    r.pRegItensAPLps.push_back(terceiro);
+    r.pRegItensAPLps[0].vValorFinalVenda = 89412;
+    r.pRegItensAPLps[1].vValorFinalVenda = 48765;
+    r.pRegItensAPLps[2].vValorFinalVenda = 24691329;
+    r.iQtdItens = 3;
+    r.vValorTotal = 24829506;
+    const int32_t pos = Grava(r);
+    ASSERT_EQ(m_base.GeraRelatorioAPL(m_saida + "t.txt", "Pre-venda", "Loja", MontaMA(7, 2014), pos), S_OK);
+    std::ifstream f(m_saida + "t.txt", std::ios::binary);
+    std::vector<std::string> linhas;
+    for (std::string l; std::getline(f, l);) linhas.push_back(l);
+    const auto linhaCom = [&](const std::string& trecho) {
+        for (const std::string& l : linhas)
+            if (l.find(trecho) != std::string::npos) return l;
+        return std::string();
+    };
+    const auto termina = [](const std::string& l, const std::string& fim) {
+        std::string t = l;
+        while (!t.empty() && (t.back() == ' ' || t.back() == '\r')) t.pop_back();
+        return t.size() >= fim.size() && t.compare(t.size() - fim.size(), fim.size(), fim) == 0;
+    };
+    std::string texto;
+    for (const std::string& l : linhas) texto += l + "\n";
+    const std::string camiseta = linhaCom("1040 ");
+    EXPECT_NE(camiseta.find("Camiseta"), std::string::npos) << texto;
+    EXPECT_NE(linhaCom("S150").find("Instalação"), std::string::npos) << texto;
+    // The total's line (the heading's "Valor Total" is not it).
+    EXPECT_TRUE(termina(linhaCom(" Total "), " 2.482,95")) << texto;
+    std::vector<std::string> valores;
+    for (const std::string& l : linhas)
+        if (l.find("1040 ") != std::string::npos || l.find("S150 ") != std::string::npos) valores.push_back(l);
+    ASSERT_EQ(valores.size(), 3u) << texto;
+    EXPECT_TRUE(termina(valores[0], " 8,94")) << texto;
+    EXPECT_TRUE(termina(valores[1], " 4,88")) << texto;
+    EXPECT_TRUE(termina(valores[2], " 2.469,13")) << texto;
+    EXPECT_EQ(texto.find("2.482,9506"), std::string::npos) << texto;
+}

@@ -1,0 +1,251 @@
+// The till's movement files damaged by hand between two starts of the real
+// program, as a power cut, a full disk or a careless copy leaves them: the
+// start says which file and the coupons at stake, no sale is written into a
+// damaged file (no coupon is even opened on the printer), the
+// synchronisation names the damage and uploads only whole coupons, each with
+// the items it was sold with.
+#include <gtest/gtest.h>
+#include <soci/soci.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "contracts/local/RegistrosDPL.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/CodePage.h"
+#include "pos/app/testing/DiaRoteiro.h"
+#include "pos/app/testing/DiaRoteiroEstado.h"
+#include "pos/app/testing/DiaRoteiroTeste.h"
+#include "pos/app/testing/RegistrosLocaisTeste.h"
+#include "pos/front/VendaroDoc.h"
+#include "pos/store/VendaroDados.h"
+#include "pos/store/ZTAppInfo.h"
+#include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/SementeDemo.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Estado = CDiaRoteiro::Estado;
+
+// The company and the fiscal day, opened by the manager, who then sells.
+constexpr size_t kAberturas = 2;
+
+std::string Le(const std::string& caminho) {
+    std::ifstream f(caminho, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+void Grava(const std::string& caminho, const std::string& bytes) {
+    std::ofstream(caminho, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Where the demo company's files lie at this till.
+struct SArquivos {
+    std::string controle, cupons, itens, parcelas, cheques;
+    static SArquivos Demo() {
+        CZTAppInfo app;
+        CVendaroDados().LeControle(&app.GetControle());
+        return {app.GetNomeArquivoControle(), app.GetNomeArquivo(ARQ_DPL_CX_CC, kEmpresaDemo),
+                app.GetNomeArquivo(ARQ_DPL_CX_CI, kEmpresaDemo), app.GetNomeArquivo(ARQ_DPL_CX_CP, kEmpresaDemo),
+                app.GetNomeArquivo(ARQ_DPL_CX_CHQ, kEmpresaDemo)};
+    }
+    std::vector<std::string> Movimento() const { return {cupons, itens, parcelas, cheques}; }
+};
+
+// The sale the operator makes: product 1004, two units, paid in cash with
+// what the closing shows, the coupon ended with F6.
+void VendeDuasUnidades(Estado& e, const std::string& codigo) {
+    e.VendeItem(codigo, "2", "");
+    if (!e.Tela()->Logica().cupomAberto) return;   // refused: nothing to pay
+    FechaResumido(e, {{"", 'd'}});
+    QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+    QApplication::processEvents();
+}
+
+// The synchronisation from the menu, every group left unchecked; the lines
+// it writes on the sales screen's tape.
+std::vector<std::string> Sincroniza(Estado& e) {
+    auto* fita = e.Controle<QTreeWidget>(e.Tela(), 1032);
+    const int antes = fita ? fita->topLevelItemCount() : 0;
+    e.caixas->Responde("Deseja prosseguir", IDYES);
+    e.Espera("109", [&](QDialog* d) { e.Clica(e.Controle(d, 1)); });
+    e.Menu(cmd::Sincronizar);
+    std::vector<std::string> linhas;
+    for (int i = antes; fita && i < fita->topLevelItemCount(); ++i)
+        linhas.push_back(fita->topLevelItem(i)->text(0).toStdString());
+    return linhas;
+}
+
+struct SCaso {
+    const char* nome;
+    // Damages the files after the two coupons were stored (the coupons'
+    // headers as stored, for the record numbers).
+    std::function<void(const SArquivos&, const std::vector<REG_DPL_CX_CC>&)> danifica;
+    // The file the till must name (its path's end).
+    const char* arquivo;
+    // Which of the two coupons may reach the central database, whole.
+    bool primeiroSobe, segundoSobe;
+    // The control file is the damaged one: no company opens.
+    bool semEmpresa = false;
+};
+
+void PrintTo(const SCaso& caso, std::ostream* saida) { *saida << caso.nome; }
+
+const SCaso kCasos[] = {
+    // Inside the second coupon's item record: its header still names it.
+    {"CorteDentroDoItem",
+     [](const SArquivos& a, const std::vector<REG_DPL_CX_CC>& c) {
+         std::string itens = Le(a.itens);
+         itens.resize(static_cast<size_t>(c[1].lPonteiroItens) * sizeof(REG_DPL_CX_CI) + 40);
+         Grava(a.itens, itens);
+     },
+     "MOVJQCI.DAT", true, false},
+    // 300 bytes: the zero record, the first header and part of the second.
+    {"CorteDentroDoCabecalho",
+     [](const SArquivos& a, const std::vector<REG_DPL_CX_CC>&) {
+         std::string cupons = Le(a.cupons);
+         cupons.resize(300);
+         Grava(a.cupons, cupons);
+     },
+     "MOVJQCX.DAT", true, false},
+    // The second header's record zero-filled in place.
+    {"CabecalhoZerado",
+     [](const SArquivos& a, const std::vector<REG_DPL_CX_CC>&) {
+         std::string cupons = Le(a.cupons);
+         std::memset(cupons.data() + 2 * sizeof(REG_DPL_CX_CC), 0, sizeof(REG_DPL_CX_CC));
+         Grava(a.cupons, cupons);
+     },
+     "MOVJQCX.DAT", true, false},
+    // The coupon file and the item file swapped by a careless copy.
+    {"CuponsEItensTrocados",
+     [](const SArquivos& a, const std::vector<REG_DPL_CX_CC>&) {
+         const std::string cupons = Le(a.cupons), itens = Le(a.itens);
+         Grava(a.cupons, itens);
+         Grava(a.itens, cupons);
+     },
+     "MOVJQCX.DAT", false, false},
+    // The control record cut in its middle.
+    {"ControleCortado",
+     [](const SArquivos& a, const std::vector<REG_DPL_CX_CC>&) {
+         std::string controle = Le(a.controle);
+         controle.resize(sizeof(REG_DPL_CONTROLE) + 700);
+         Grava(a.controle, controle);
+     },
+     "CTRLECFDPL.DAT", false, false, true},
+};
+
+class ArquivosDanificados : public CDiaRoteiroTeste, public ::testing::WithParamInterface<SCaso> {
+protected:
+    std::string Caixas() const {
+        std::string texto;
+        for (const auto& c : m_dia.CaixasMostradas()) texto += c + "\n";
+        return texto;
+    }
+};
+
+TEST_P(ArquivosDanificados, TheStartSaysItNoSaleIsWrittenAndOnlyWholeCouponsGoUp) {
+    const SCaso& caso = GetParam();
+    // Two coupons of two units of 1004 each, stored whole.
+    ASSERT_TRUE(m_dia.ExecutaCom(kAberturas, [](Estado& e) {
+        VendeDuasUnidades(e, "1004");
+        VendeDuasUnidades(e, "1004");
+        return !e.Tela()->Logica().cupomAberto;
+    })) << Falhas();
+    const std::vector<REG_DPL_CX_CC> cupons = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC);
+    const std::vector<REG_DPL_CX_CI> itensVendidos = RegistrosLocaisDemo<REG_DPL_CX_CI>(ARQ_DPL_CX_CI);
+    ASSERT_EQ(cupons.size(), 2u);
+    ASSERT_EQ(itensVendidos.size(), 2u);   // one line of two units each
+    const int32_t produto = itensVendidos[0].lPonteiroProduto;
+    const SArquivos arquivos = SArquivos::Demo();
+
+    // With the till stopped, the damage.
+    caso.danifica(arquivos, cupons);
+    std::vector<std::string> antes;
+    for (const std::string& caminho : arquivos.Movimento()) antes.push_back(Le(caminho));
+
+    // The next start: a sale of 1005 tried, then the synchronisation.
+    bool empresaAberta = false, cupomAberto = false;
+    std::vector<std::string> fita;
+    const size_t caixasAntes = m_dia.CaixasMostradas().size();
+    ASSERT_TRUE(m_dia.ExecutaCom(0, [&](Estado& e) {
+        e.fechaInesperadas = true;
+        empresaAberta = e.app->GetAppInfo()->EmpresaAberta();
+        VendeDuasUnidades(e, "1005");
+        cupomAberto = e.Tela()->Logica().cupomAberto;
+        if (empresaAberta) fita = Sincroniza(e);
+        return true;
+    })) << Falhas();
+    EXPECT_EQ(empresaAberta, !caso.semEmpresa);
+    EXPECT_FALSE(cupomAberto);
+
+    // The operator was told, naming the file.
+    const std::vector<std::string> caixas = m_dia.CaixasMostradas();
+    bool nomeado = false;
+    for (size_t i = caixasAntes; i < caixas.size(); ++i)
+        nomeado = nomeado || (caixas[i].find(caso.arquivo) != std::string::npos &&
+                              caixas[i].find("danificado") != std::string::npos);
+    EXPECT_TRUE(nomeado) << Caixas();
+    if (!caso.semEmpresa) {
+        bool erro = false, linhaDoArquivo = false;
+        for (const std::string& l : fita) {
+            erro = erro || l == "Sincronizando Movimentos ECF - Erro";
+            linhaDoArquivo = linhaDoArquivo || l.find(caso.arquivo) != std::string::npos;
+        }
+        std::string texto;
+        for (const std::string& l : fita) texto += l + "\n";
+        EXPECT_TRUE(erro) << texto;
+        EXPECT_TRUE(linhaDoArquivo) << texto;
+    }
+
+    // No sale was written into the damaged files: not a record more. (An
+    // upload mark may change a byte of a whole coupon's header.)
+    const std::vector<std::string> caminhos = arquivos.Movimento();
+    for (size_t i = 0; i < caminhos.size(); ++i)
+        EXPECT_EQ(fs::exists(caminhos[i]) ? fs::file_size(caminhos[i]) : 0u, antes[i].size()) << caminhos[i];
+
+    // The central database holds only whole coupons, each with the one line
+    // of two units of 1004 it was sold with.
+    CBaseCentral base;
+    std::string erro;
+    ASSERT_TRUE(base.Abre(&erro)) << erro;
+    soci::session& s = base.Sessao();
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string coo = std::to_string(cupons[i].lNumeroCupom);
+        long long quantos = 0, itens = 0, deOutroProduto = 0, quantidade = 0;
+        s << "SELECT COUNT(*) FROM cupom WHERE empresa = 'DEMO' AND coo = " + coo, soci::into(quantos);
+        s << "SELECT COUNT(*) FROM cupom_item WHERE empresa = 'DEMO' AND coo = " + coo, soci::into(itens);
+        s << "SELECT COUNT(*) FROM cupom_item WHERE empresa = 'DEMO' AND coo = " + coo +
+                 " AND produto <> " + std::to_string(produto),
+            soci::into(deOutroProduto);
+        EXPECT_EQ(quantos, (i == 0 ? caso.primeiroSobe : caso.segundoSobe) ? 1 : 0) << "COO " << coo;
+        if (quantos == 0) {
+            EXPECT_EQ(itens, 0) << "COO " << coo;
+            continue;
+        }
+        s << "SELECT COALESCE(SUM(quantidade), 0) FROM cupom_item WHERE empresa = 'DEMO' AND coo = " + coo,
+            soci::into(quantidade);
+        EXPECT_EQ(itens, 1) << "COO " << coo;
+        EXPECT_EQ(deOutroProduto, 0) << "COO " << coo;
+        EXPECT_EQ(quantidade, 2 * 10000) << "COO " << coo;   // two units, four implied decimals
+    }
+    long long todos = 0;
+    s << "SELECT COUNT(*) FROM cupom WHERE empresa = 'DEMO'", soci::into(todos);
+    EXPECT_EQ(todos, (caso.primeiroSobe ? 1 : 0) + (caso.segundoSobe ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Danos, ArquivosDanificados, ::testing::ValuesIn(kCasos),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
+
+}  // namespace
