@@ -79,8 +79,15 @@ extern const std::array<const char*, 8> kCamposTEF;
 // exists or can be created. Otherwise the index of the first field that
 // cannot, with the reason in `motivo`.
 int VerificaPastasTEF(const PastasTEF& pastas, std::string* motivo);
-void CarregaBalanca(std::string& porta, std::string& modelo);
-bool SalvaBalanca(const std::string& porta, const std::string& modelo);
+// The scale: "Porta", "Modelo" and "Capacidade" (kg; empty when not set).
+void CarregaBalanca(std::string& porta, std::string& modelo, std::string& capacidade);
+// False (the reason shown) when a value cannot be stored or the capacity is
+// no weight above zero (that one is then not stored); an empty capacity
+// removes the setting (the model's default applies).
+bool SalvaBalanca(const std::string& porta, const std::string& modelo, const std::string& capacidade);
+// The heaviest weight a scale model takes when the settings name none, in
+// kg: "15" for the "BP" scales, "30" for any other.
+std::string CapacidadePadraoBalanca(const std::string& modelo);
 CamposBematech CarregaBematech();
 bool SalvaBematech(const CamposBematech& campos);
 CamposDaruma CarregaDaruma();
@@ -94,7 +101,7 @@ bool SalvaSweda();
 struct ConfiguracaoImpTEF {
     std::string modelo;
     PastasTEF tef;
-    std::string portaBalanca, modeloBalanca;
+    std::string portaBalanca, modeloBalanca, capacidadeBalanca;
     CamposBematech bematech;
     CamposDaruma daruma;
     CamposElgin elgin;

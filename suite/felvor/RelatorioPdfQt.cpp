@@ -100,8 +100,9 @@ CPdfRelatorio::CPdfRelatorio(size_t largo, size_t linhas, const std::string& tit
     const double pontosLargura =
         72.0 * largura / (referencia.horizontalAdvance(QLatin1Char('M')) * static_cast<double>(largo));
     m_cabe = std::min(pontosAltura, pontosLargura) >= kPontosMinimoPdf;
-    QFont fonte = m_cabe ? Fonte(std::min(pontosAltura, pontosLargura))
-                         : Fonte(std::max(kPontosMinimoPdf, std::min(pontosAltura, kPontosMaximo)), true);
+    const double pontos =
+        m_cabe ? std::min(pontosAltura, pontosLargura) : std::max(kPontosMinimoPdf, std::min(pontosAltura, kPontosMaximo));
+    QFont fonte = Fonte(pontos, !m_cabe);
     // The lines a sheet holds at a font, as it is drawn: the last line's
     // descent stays on the sheet.
     auto linhasNaFolha = [&](const QFont& f) {
