@@ -174,8 +174,9 @@ void ConfereFolhas(const std::vector<SFolhaPdf>& folhas, const std::string& nome
         }
         for (const SLinhaPdf& l : f.linhas)
             for (const STextoPdf& t : l.textos) EXPECT_LE(t.esquerda + t.largura, f.largura) << "folha " << i << ": " << t.texto;
-        if (!quebras && i + ultimas < folhas.size())
+        if (!quebras && i + ultimas < folhas.size()) {
             EXPECT_GE(2 * f.linhas.size(), cheia) << "folha " << i << " de " << folhas.size();
+        }
         ASSERT_GE(f.linhas.size(), 5u) << i;
         EXPECT_EQ(f.linhas[1].Texto(), nome) << i;
         for (size_t k = 3; k <= 4; ++k) {
