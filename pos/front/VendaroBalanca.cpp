@@ -11,7 +11,7 @@
 #include "pos/front/VendaroItem.h"
 #include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/VendaroDados.h"
-#include "printer/config/ConfigImpTEFDados.h"
+#include "printer/core/Lumeta.h"
 #include "suite/kesban/Kesban.h"
 
 namespace {

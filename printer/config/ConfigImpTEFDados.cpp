@@ -10,6 +10,7 @@
 #include "foundation/text/Texto.h"
 #include "platform/win/IniFile.h"
 #include "platform/win/MessageBox.h"
+#include "printer/core/Lumeta.h"
 #include "platform/win/Registry.h"
 #include "printer/config/ModelosImpressora.h"
 #include "printer/core/AcessaRegistry.h"

@@ -85,9 +85,7 @@ void CarregaBalanca(std::string& porta, std::string& modelo, std::string& capaci
 // no weight above zero (that one is then not stored); an empty capacity
 // removes the setting (the model's default applies).
 bool SalvaBalanca(const std::string& porta, const std::string& modelo, const std::string& capacidade);
-// The heaviest weight a scale model takes when the settings name none, in
-// kg: "15" for the "BP" scales, "30" for any other.
-std::string CapacidadePadraoBalanca(const std::string& modelo);
+// The scale model's default capacity: CapacidadePadraoBalanca (Lumeta.h).
 CamposBematech CarregaBematech();
 bool SalvaBematech(const CamposBematech& campos);
 CamposDaruma CarregaDaruma();
