@@ -7,10 +7,13 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/bootstrap"
-# One till per computer: a second ./run.sh says so and stops, before it builds
-# over the running till or starts and stops its simulators.
-if pgrep -x Vendaro >/dev/null 2>&1; then
-  echo "The till (Vendaro) is already running on this computer: close it first." >&2
+# One till per installation: a second ./run.sh on this installation says so
+# and stops, before it builds over the running till or starts and stops its
+# simulators (scripts/caixa-rodando: this user's Vendaro on this ZT_ROOT;
+# another user's program or another installation's till is none of its
+# business).
+if "$here/scripts/caixa-rodando" >/dev/null; then
+  echo "The till (Vendaro) of this installation is already running: close it first." >&2
   exit 1
 fi
 "$here/scripts/build" zt_programas
@@ -47,7 +50,9 @@ fi
 
 # A back office that serves remote clients (its service certificate made with
 # zt-instala --certificado-servico) runs its activation service meanwhile.
-"$here/scripts/ativacao-com" start || echo "The till starts without serving remote clients (see above)."
+if [ -f "$root/pki/servico.pem" ]; then
+  "$here/scripts/ativacao-com" start || echo "The till starts without serving remote clients (see above)."
+fi
 # The simulated TEF payment manager runs (approving) while the till runs.
 "$here/scripts/tefsim-demo" start
 # The simulated scale on a pseudo-terminal, for the sale with scales (F12).

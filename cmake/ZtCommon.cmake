@@ -86,3 +86,62 @@ function(zt_folder_tests out dir)
   file(GLOB t CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   set(${out} ${t} PARENT_SCOPE)
 endfunction()
+
+# Every target declared under `dir` and its subfolders.
+function(zt_alvos_da_pasta dir out)
+  get_property(alvos DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subpastas DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subpastas})
+    zt_alvos_da_pasta(${sub} de_sub)
+    list(APPEND alvos ${de_sub})
+  endforeach()
+  set(${out} ${alvos} PARENT_SCOPE)
+endfunction()
+
+# zt_verifica_ligacoes(): called once, after every folder: each static
+# library is linked whole (--whole-archive) with only its declared libraries
+# into zt_ligacao_<name>, a shared library that refuses undefined symbols.
+function(zt_verifica_ligacoes)
+  zt_alvos_da_pasta(${PROJECT_SOURCE_DIR} alvos)
+  foreach(alvo ${alvos})
+    get_target_property(tipo ${alvo} TYPE)
+    if(NOT tipo STREQUAL "STATIC_LIBRARY")
+      continue()
+    endif()
+    set(verifica zt_ligacao_${alvo})
+    # A source of its own (no source is compiled into two targets).
+    set(vazio ${CMAKE_BINARY_DIR}/ligacao/${alvo}.cpp)
+    if(NOT EXISTS ${vazio})
+      file(WRITE ${vazio} "// ${alvo}'s objects, linked whole, are the whole of this library.\n")
+    endif()
+    add_library(${verifica} SHARED ${vazio})
+    set_target_properties(${verifica} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/ligacao)
+    target_link_options(${verifica} PRIVATE
+      "SHELL:-Wl,--whole-archive $<TARGET_FILE:${alvo}> -Wl,--no-whole-archive")
+    target_link_libraries(${verifica} PRIVATE ${alvo})
+  endforeach()
+endfunction()
+
+# zt_escreve_bibliotecas(<file>): called once, after every folder: one line per
+# library of the tree for the layering check (platform/testing/layers),
+#   <name>|<type>|<folder>|<sources;...>|<libraries it links;...>
+function(zt_escreve_bibliotecas arquivo)
+  zt_alvos_da_pasta(${PROJECT_SOURCE_DIR} alvos)
+  set(linhas)
+  foreach(alvo ${alvos})
+    get_target_property(tipo ${alvo} TYPE)
+    if(NOT tipo MATCHES "^(STATIC|SHARED|MODULE|INTERFACE)_LIBRARY$")
+      continue()
+    endif()
+    get_target_property(pasta ${alvo} SOURCE_DIR)
+    if(tipo STREQUAL "INTERFACE_LIBRARY")
+      set(ligacoes "$<TARGET_PROPERTY:${alvo},INTERFACE_LINK_LIBRARIES>")
+      set(fontes "")
+    else()
+      set(ligacoes "$<TARGET_PROPERTY:${alvo},LINK_LIBRARIES>")
+      set(fontes "$<TARGET_PROPERTY:${alvo},SOURCES>")
+    endif()
+    string(APPEND linhas "${alvo}|${tipo}|${pasta}|${fontes}|${ligacoes}\n")
+  endforeach()
+  file(GENERATE OUTPUT ${arquivo} CONTENT "${linhas}")
+endfunction()

@@ -94,6 +94,12 @@ using RostalTesteConexaoFn = bool (*)();
 // Why the central database cannot be reached (the connection's own text):
 // false with the cause, true (nothing written) when it answers.
 using RostalMotivoFalhaBaseFn = bool (*)(std::string* motivo);
+// UltimaRecusa: whether the bridge's last entry called on this thread answered
+// false because the central database holds another record under that key (a
+// coupon, a Mapa Resumo, a posting): true with the text naming both records;
+// false when that entry failed otherwise (the database not answering, the
+// session) or did not fail.
+using RostalUltimaRecusaFn = bool (*)(std::string* motivo);
 using RostalCancelarCXFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t dia, uint16_t ecf,
                                     int32_t coo, int32_t* resultado);
 using RostalBuscaPosFinCliFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, int32_t cliente,

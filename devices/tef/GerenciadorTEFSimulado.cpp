@@ -244,7 +244,15 @@ bool CGerenciadorTEFSimulado::Trata(const Par& par) {
         return true;
     }
     // A transaction (CRT, CHQ, ADM, or a bill payment without 000-000): the
-    // control file's next line decides the answer.
+    // control file's next line decides the answer. One this manager approved
+    // already (it stopped after the ledger took the approval, before or after
+    // the answer was published, and before the request was removed) is
+    // answered again with that approval, never approved a second time.
+    if (const std::string repetida = AprovacaoEmAberto(campos, operacao); !repetida.empty()) {
+        Publica(par.resposta, "IntPos.001", repetida);
+        RemoveSeForOMesmo(pedido, lido);
+        return true;
+    }
     const std::string linha = PrimeiraLinhaControle();
     const std::string cmd = Comando(linha);
     if (!linha.empty()) ConsomeLinhaControle();
@@ -260,6 +268,51 @@ bool CGerenciadorTEFSimulado::Trata(const Par& par) {
     if (gravar) Publica(par.resposta, "IntPos.001", resposta);
     RemoveSeForOMesmo(pedido, lido);
     return true;
+}
+
+namespace {
+
+std::string OperacaoRazao(const std::string& operacao) { return operacao.empty() ? std::string("CONTAS") : operacao; }
+
+}  // namespace
+
+std::string CGerenciadorTEFSimulado::Aprovacao(const std::map<int, std::string>& campos, const std::string& operacao,
+                                               const std::string& nsu, int64_t liquido, const std::string& texto) {
+    const auto campo = [&](int c) { return campos.count(c) ? campos.at(c) : std::string(); };
+    const int64_t valor = std::atoll(campo(3).c_str());
+    const int64_t desconto = valor - liquido;
+    std::string r = (operacao.empty() ? std::string() : Linha("000-000", operacao)) + Linha("001-000", campo(1));
+    if (campos.count(2)) r += Linha("002-000", campo(2));
+    r += Linha("003-000", std::to_string(liquido)) + Linha("009-000", "0") + Linha("010-000", kRede) +
+         Linha("012-000", nsu) + Linha("027-000", std::string("SIM") + nsu) +
+         Recibo("VIA DO ESTABELECIMENTO", nsu, liquido, 28, 29);
+    if (!texto.empty()) r += Linha("030-000", texto);
+    if (desconto) r += Linha("707-000", std::to_string(valor)) + Linha("709-000", std::to_string(desconto));
+    return r + Recibo("VIA DO CLIENTE", nsu, liquido, 712, 713) + Linha("999-999", "0");
+}
+
+std::string CGerenciadorTEFSimulado::AprovacaoEmAberto(const std::map<int, std::string>& campos,
+                                                       const std::string& operacao) {
+    const std::string id = campos.count(1) ? campos.at(1) : std::string();
+    std::string nsu, valor;
+    for (const auto& l : LeRazao()) {
+        const auto n = l.campos.find("nsu");
+        if (n == l.campos.end()) continue;
+        if (l.tipo == "APROVADA") {
+            const auto i = l.campos.find("id");
+            const auto o = l.campos.find("op");
+            if (i != l.campos.end() && i->second == id && o != l.campos.end() && o->second == OperacaoRazao(operacao)) {
+                nsu = n->second;
+                valor = l.campos.count("valor") ? l.campos.at("valor") : "0";
+            }
+        } else if ((l.tipo == "CONFIRMADA" || l.tipo == "DESFEITA") && n->second == nsu) {
+            nsu.clear();   // settled: a new request of that identification is a new transaction
+        }
+    }
+    if (nsu.empty()) return {};
+    const int64_t liquido = std::atoll(valor.c_str());
+    const int64_t pedido = campos.count(3) ? std::atoll(campos.at(3).c_str()) : 0;
+    return Aprovacao(campos, operacao, nsu, liquido, pedido != liquido ? "DESCONTO CONCEDIDO" : "");
 }
 
 std::string CGerenciadorTEFSimulado::Responde(const std::map<int, std::string>& campos, const std::string& operacao,
@@ -292,15 +345,10 @@ std::string CGerenciadorTEFSimulado::Responde(const std::map<int, std::string>& 
     if (cmd.empty() || cmd == "aprova") {
         if (texto.empty() && desconto) texto = "DESCONTO CONCEDIDO";
     }
-    std::string r = cabecalho + Linha("003-000", std::to_string(liquido)) + Linha("009-000", "0") +
-                    Linha("010-000", kRede) + Linha("012-000", nsu) + Linha("027-000", std::string("SIM") + nsu) +
-                    Recibo("VIA DO ESTABELECIMENTO", nsu, liquido, 28, 29);
-    if (!texto.empty()) r += Linha("030-000", texto);
-    if (desconto) r += Linha("707-000", std::to_string(valor)) + Linha("709-000", std::to_string(desconto));
-    r += Recibo("VIA DO CLIENTE", nsu, liquido, 712, 713) + Linha("999-999", "0");
+    const std::string r = Aprovacao(campos, operacao, nsu, liquido, texto);
     if (cmd == "crash") return r;   // never approved: nothing reaches the ledger
     Anota("APROVADA rede=" + std::string(kRede) + " nsu=" + nsu + " valor=" + std::to_string(liquido) + " id=" + id +
-          " op=" + (operacao.empty() ? std::string("CONTAS") : operacao));
+          " op=" + OperacaoRazao(operacao));
 
     if (cmd == "outroid") {
         // An answer to another request first; the right one once the till has removed it.
@@ -322,8 +370,19 @@ std::string CGerenciadorTEFSimulado::Responde(const std::map<int, std::string>& 
 }
 
 void CGerenciadorTEFSimulado::Liquida(const std::map<int, std::string>& campos, bool confirma) {
-    const std::string rede = campos.count(10) ? campos.at(10) : std::string();
-    const std::string nsu = campos.count(12) ? campos.at(12) : std::string();
+    std::string rede = campos.count(10) ? campos.at(10) : std::string();
+    std::string nsu = campos.count(12) ? campos.at(12) : std::string();
+    if (nsu.empty() && campos.count(1)) {
+        // Without the NSU, the transaction the request of that identification made.
+        for (const auto& l : LeRazao()) {
+            const auto i = l.campos.find("id");
+            if (l.tipo == "APROVADA" && i != l.campos.end() && i->second == campos.at(1) && l.campos.count("nsu")) {
+                nsu = l.campos.at("nsu");
+                rede = l.campos.count("rede") ? l.campos.at("rede") : std::string(kRede);
+            }
+        }
+        if (nsu.empty()) return;   // never approved: nothing to settle
+    }
     std::string estado;
     bool aprovada = false;
     for (const auto& l : LeRazao()) {

@@ -49,6 +49,12 @@ private:
     };
 
     bool Trata(const Par& par);
+    // The approval's answer of that NSU and net amount to the request's fields.
+    std::string Aprovacao(const std::map<int, std::string>& campos, const std::string& operacao, const std::string& nsu,
+                          int64_t liquido, const std::string& texto);
+    // The answer of an approval of this request's identification and
+    // operation that the ledger holds unsettled; empty when none.
+    std::string AprovacaoEmAberto(const std::map<int, std::string>& campos, const std::string& operacao);
     std::string Responde(const std::map<int, std::string>& campos, const std::string& operacao,
                          const std::string& comando, const std::string& arg, const Par& par, bool& gravar);
     void Liquida(const std::map<int, std::string>& campos, bool confirma);

@@ -104,3 +104,39 @@ TEST_F(GerenciadorTeste, CrashDeixaMeiaRespostaNoTemporarioENadaAprovado) {
     CGerenciadorTEFSimulado novo;   // a new start removes the half answer
     EXPECT_FALSE(std::filesystem::exists(m_root.path() + "c/tef_dial/resp/IntPos.tefsim.tmp"));
 }
+
+// The manager stopped after its ledger took an approval and before it removed
+// the request, with its answer not yet published or already published: a new
+// start takes the request again and answers that same approval (its NSU and
+// amount), never a second one; once it is settled, the same identification
+// is a new transaction.
+TEST_F(GerenciadorTeste, PedidoRetomadoDepoisDaAprovacaoRespondeAMesmaAprovacao) {
+    const std::string pedido = "000-000 = CRT\r\n001-000 = 0000000077\r\n003-000 = 1000\r\n999-999 = 0";
+    int rodada = 0;
+    for (const bool publicada : {false, true}) {
+        SCOPED_TRACE(publicada ? "resposta publicada" : "resposta por publicar");
+        ++rodada;
+        std::string primeira;
+        {
+            CGerenciadorTEFSimulado gp;
+            Grava(m_req, pedido);
+            gp.Varre();
+            primeira = Le(m_res);
+        }
+        // What the stopped manager left: the request still there, the answer only when published.
+        Grava(m_req, pedido);
+        if (!publicada) std::filesystem::remove(m_res);
+        CGerenciadorTEFSimulado novo;
+        novo.Varre();
+        EXPECT_FALSE(std::filesystem::exists(m_req));
+        EXPECT_EQ(Le(m_res), primeira);
+        int aprovadas = 0;
+        for (const auto& l : CGerenciadorTEFSimulado::LeRazao()) aprovadas += l.tipo == "APROVADA";
+        EXPECT_EQ(aprovadas, rodada);
+        // Settled (the till's undo), the next request of that identification is approved anew.
+        const std::string nsu = primeira.substr(primeira.find("012-000 = ") + 10, 6);
+        Grava(m_req, "000-000 = NCN\r\n001-000 = 9\r\n010-000 = REDESIM\r\n012-000 = " + nsu + "\r\n999-999 = 0\r\n");
+        novo.Varre();
+        std::filesystem::remove(m_res);
+    }
+}

@@ -266,6 +266,15 @@ bool DataImpressoraAposJanela(const std::string& texto) {
     return ano > 2026;
 }
 
+std::string DataImpressoraLegivel(const std::string& texto) {
+    std::string digitos;
+    for (char c : texto.substr(0, 14))
+        if (c >= '0' && c <= '9') digitos += c;
+    if (digitos.size() == 6) digitos.insert(4, "20");
+    if (digitos.size() != 8) return texto;
+    return digitos.substr(0, 2) + "/" + digitos.substr(2, 2) + "/" + digitos.substr(4, 4);
+}
+
 DMA DataImpressoraParaDMA(const std::string& texto) {
     return DataImpressoraAposJanela(texto) ? 0 : TextoParaDMA(texto);
 }

@@ -79,6 +79,10 @@ DMA DataImpressoraParaDMA(const std::string& texto);
 // year past the window (so a 0 from it is no unreadable text but a day the
 // system cannot hold).
 bool DataImpressoraAposJanela(const std::string& texto);
+// The printer's date text as a person reads it, DD/MM/YYYY (the two-digit
+// year read as 20yy), also for a year past the window; a text of neither 6
+// nor 8 digits comes back as it is.
+std::string DataImpressoraLegivel(const std::string& texto);
 
 // MM/YY; a month outside 1-12 gives 0.
 MA TextoParaMA(const char* texto);

@@ -1,12 +1,8 @@
 #include "foundation/ui/JanelasSuite.h"
 
-#include <QFont>
-#include <QFontMetrics>
-#include <QPainter>
+#include <algorithm>
 #include <mutex>
 #include <set>
-
-#include "platform/win/CodePage.h"
 
 namespace {
 
@@ -121,25 +117,4 @@ std::string RemoveMarcacao(const std::string& texto) {
     std::string limpo;
     for (const auto& t : AnalisaTextoMarcado(texto)) limpo += t.texto;
     return limpo;
-}
-
-void DesenhaTextoMarcado(QPainter& pintor, const QPoint& origem, const std::string& texto) {
-    const QFont base = pintor.font();
-    const QPen canetaBase = pintor.pen();
-    int x = origem.x();
-    for (const auto& t : AnalisaTextoMarcado(texto)) {
-        QFont fonte = base;
-        if (t.negrito) fonte.setWeight(QFont::Bold);
-        fonte.setItalic(t.italico);
-        fonte.setUnderline(t.sublinhado);
-        pintor.setFont(fonte);
-        pintor.setPen(t.temCor ? QColor(static_cast<int>((t.cor >> 16) & 0xFF), static_cast<int>((t.cor >> 8) & 0xFF),
-                                        static_cast<int>(t.cor & 0xFF))
-                               : canetaBase.color());
-        const QString pedaco = QString::fromStdString(Cp1252ToUtf8(t.texto));
-        pintor.drawText(QPoint(x, origem.y()), pedaco);
-        x += QFontMetrics(fonte).horizontalAdvance(pedaco);
-    }
-    pintor.setFont(base);
-    pintor.setPen(canetaBase);
 }

@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-class QPainter;
-class QPoint;
-
 // Registers the class once per process; true when it is registered afterwards.
 bool RegistraClasseTip();        // "ZT_TOOLTIP_WND"
 bool RegistraClasseAnimacao();   // "WNDBMPANIMATE"
@@ -31,5 +28,4 @@ struct TrechoMarcado {
 };
 std::vector<TrechoMarcado> AnalisaTextoMarcado(const std::string& texto);
 std::string RemoveMarcacao(const std::string& texto);
-// Draws the pieces one after the other from the point on the base line.
-void DesenhaTextoMarcado(QPainter& pintor, const QPoint& origem, const std::string& texto);
+// Drawing the pieces is a window's business: foundation/ui/qt/TextoMarcadoQt.h.

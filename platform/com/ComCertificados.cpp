@@ -13,6 +13,8 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -144,31 +146,157 @@ std::string SerieTexto(X509* x) {
     return texto;
 }
 
-// Every certificate issued to a client computer of that name: each one under
-// emitidos/<nome>/, and the one file emitidos/<nome>.pem of installations
-// that kept only the last.
-std::vector<X509Ptr> EmitidosPara(const std::string& pasta, const std::string& nome) {
-    std::vector<X509Ptr> certificados;
-    if (X509Ptr antigo = LeCertificado(pasta + "emitidos/" + nome + ".pem")) certificados.push_back(std::move(antigo));
-    const std::string pastaNome = pasta + "emitidos/" + nome + "/";
-    if (DIR* d = opendir(pastaNome.c_str())) {
-        while (dirent* e = readdir(d)) {
-            const std::string arquivo = e->d_name;
-            if (arquivo.size() > 4 && arquivo.compare(arquivo.size() - 4, 4, ".pem") == 0)
-                if (X509Ptr x = LeCertificado(pastaNome + arquivo)) certificados.push_back(std::move(x));
-        }
-        closedir(d);
-    }
-    ERR_clear_error();
-    return certificados;
+// A serial number in hexadecimal as the authority writes it (upper case,
+// whole bytes); false for anything else.
+bool SerieValida(const std::string& serie) {
+    if (serie.empty() || serie.size() > 40 || serie.size() % 2 != 0) return false;
+    for (char c : serie)
+        if (!std::isdigit(static_cast<unsigned char>(c)) && (c < 'A' || c > 'F')) return false;
+    return true;
 }
 
-// The revocation list at `lista` with the certificates `novos` added, signed
-// by the authority. The entries already there stay: a list that is there but
-// is not one this authority signed is an error, never silently replaced by
-// a shorter one.
-bool GravaRevogados(X509* ac, EVP_PKEY* acChave, const std::vector<X509Ptr>& novos, const std::string& lista,
-                    std::string* erro) {
+// One line of the authority's index: a certificate it issued.
+struct Emitido {
+    std::string serie;  // hexadecimal
+    bool servico = false;
+    std::string nome;
+};
+
+const char* Tipo(bool servico) { return servico ? "servico" : "cliente"; }
+
+std::string TextoIndice(const std::vector<Emitido>& emitidos) {
+    std::string texto;
+    for (const Emitido& e : emitidos) texto += e.serie + "\t" + Tipo(e.servico) + "\t" + e.nome + "\n";
+    return texto;
+}
+
+// The certificates of the copies kept before the authority had an index, each
+// one read: under emitidos/<nome>/ (named by serial), the single
+// emitidos/<nome>.pem of older installations, and servico/. A copy that does
+// not read, or whose name is not its serial, is an error: a certificate the
+// authority cannot account for could never be revoked.
+bool EmitidosDasCopias(const std::string& pasta, std::vector<Emitido>* emitidos, std::string* erro) {
+    auto le = [&](const std::string& caminho, bool servico, const std::string& nome, const std::string& serieDoNome) {
+        X509Ptr x = LeCertificado(caminho);
+        ERR_clear_error();
+        if (!x) {
+            *erro = "a cópia do certificado " + caminho + " está ilegível; restaure-a de uma cópia de segurança";
+            return false;
+        }
+        Emitido e{SerieTexto(x.get()), servico, nome};
+        if (e.nome.empty()) {
+            char cn[256] = {};
+            if (X509_NAME_get_text_by_NID(X509_get_subject_name(x.get()), NID_commonName, cn, sizeof cn) > 0) e.nome = cn;
+        }
+        if ((!serieDoNome.empty() && serieDoNome != e.serie) || !NomeValido(e.nome)) {
+            *erro = "a cópia do certificado " + caminho + " não confere com o seu nome; restaure-a de uma cópia de segurança";
+            return false;
+        }
+        emitidos->push_back(std::move(e));
+        return true;
+    };
+    auto arquivosPem = [](const std::string& pastaPem) {
+        std::vector<std::string> nomes;
+        if (DIR* d = opendir(pastaPem.c_str())) {
+            while (dirent* e = readdir(d)) {
+                const std::string arquivo = e->d_name;
+                if (arquivo.size() > 4 && arquivo.compare(arquivo.size() - 4, 4, ".pem") == 0) nomes.push_back(arquivo);
+            }
+            closedir(d);
+        }
+        return nomes;
+    };
+    const std::string pastaEmitidos = pasta + "emitidos/";
+    if (DIR* d = opendir(pastaEmitidos.c_str())) {
+        std::vector<std::string> entradas;
+        while (dirent* e = readdir(d)) entradas.emplace_back(e->d_name);
+        closedir(d);
+        for (const std::string& entrada : entradas) {
+            if (entrada == "." || entrada == "..") continue;
+            struct stat st {};
+            if (stat((pastaEmitidos + entrada).c_str(), &st) != 0) continue;
+            if (S_ISDIR(st.st_mode)) {
+                for (const std::string& arquivo : arquivosPem(pastaEmitidos + entrada + "/"))
+                    if (!le(pastaEmitidos + entrada + "/" + arquivo, false, entrada,
+                            arquivo.substr(0, arquivo.size() - 4)))
+                        return false;
+            } else if (entrada.size() > 4 && entrada.compare(entrada.size() - 4, 4, ".pem") == 0) {
+                if (!le(pastaEmitidos + entrada, false, entrada.substr(0, entrada.size() - 4), "")) return false;
+            }
+        }
+    }
+    for (const std::string& arquivo : arquivosPem(pasta + "servico/"))
+        if (!le(pasta + "servico/" + arquivo, true, "", arquivo.substr(0, arquivo.size() - 4))) return false;
+    return true;
+}
+
+// The list at `lista` with no entry, signed by the authority.
+bool GravaListaVazia(X509* ac, EVP_PKEY* acChave, const std::string& lista, std::string* erro);
+
+// The authority's index of every certificate it issued (indice.txt). An
+// authority made before the index had one gets it from the copies it kept,
+// each of which must read, and, when it has no revocation list yet (nothing
+// was ever revoked: the list was written at the first revocation), an empty
+// list. A line that does not parse is an error: the index is never rebuilt
+// over a damaged one.
+bool LeIndice(const std::string& pasta, X509* ac, EVP_PKEY* acChave, std::vector<Emitido>* emitidos,
+              std::string* erro) {
+    const std::string caminho = pasta + kZtComIndiceEmitidos;
+    emitidos->clear();
+    FILE* f = std::fopen(caminho.c_str(), "r");
+    if (!f) {
+        if (errno != ENOENT) {
+            *erro = "não foi possível ler " + caminho + ": " + std::strerror(errno);
+            return false;
+        }
+        if (!EmitidosDasCopias(pasta, emitidos, erro)) return false;
+        const std::string lista = pasta + kZtComListaRevogados;
+        if (!Existe(lista) && !GravaListaVazia(ac, acChave, lista, erro)) return false;
+        return ZtComGravaArquivoSeguro(caminho, TextoIndice(*emitidos), 0600, erro);
+    }
+    char linha[512];
+    int numero = 0;
+    bool ok = true;
+    while (ok && std::fgets(linha, sizeof linha, f)) {
+        ++numero;
+        std::string texto(linha);
+        ok = !texto.empty() && texto.back() == '\n';
+        if (!ok) break;
+        texto.pop_back();
+        const size_t t1 = texto.find('\t'), t2 = t1 == std::string::npos ? t1 : texto.find('\t', t1 + 1);
+        ok = t2 != std::string::npos;
+        if (!ok) break;
+        Emitido e{texto.substr(0, t1), false, texto.substr(t2 + 1)};
+        const std::string tipo = texto.substr(t1 + 1, t2 - t1 - 1);
+        e.servico = tipo == "servico";
+        ok = SerieValida(e.serie) && (e.servico || tipo == "cliente") && NomeValido(e.nome);
+        if (ok) emitidos->push_back(std::move(e));
+    }
+    const bool lido = !std::ferror(f);
+    std::fclose(f);
+    if (!ok || !lido) {
+        *erro = "o índice de certificados emitidos " + caminho + " está danificado (linha " + std::to_string(numero) +
+                "); restaure-o de uma cópia de segurança";
+        return false;
+    }
+    return true;
+}
+
+// The serial numbers the index holds for a client computer's name, or for
+// the service (any name).
+std::vector<std::string> SeriesDe(const std::vector<Emitido>& emitidos, bool servico, const std::string& nome) {
+    std::vector<std::string> series;
+    for (const Emitido& e : emitidos)
+        if (e.servico == servico && (servico || e.nome == nome)) series.push_back(e.serie);
+    return series;
+}
+
+// The revocation list at `lista` with the serial numbers `novas` added,
+// signed by the authority. The entries already there stay: a list that is
+// not there, does not read or is not one this authority signed is an error,
+// never silently replaced by a shorter one.
+bool GravaRevogados(X509* ac, EVP_PKEY* acChave, const std::vector<std::string>& novas, const std::string& lista,
+                    std::string* erro, bool nova = false) {
     CrlPtr crl(X509_CRL_new());
     X509_CRL_set_version(crl.get(), 1);
     X509_CRL_set_issuer_name(crl.get(), X509_get_subject_name(ac));
@@ -186,33 +314,40 @@ bool GravaRevogados(X509* ac, EVP_PKEY* acChave, const std::vector<X509Ptr>& nov
         X509_CRL_add0_revoked(crl.get(), r);
         series.push_back(X509_REVOKED_get0_serialNumber(r));
     };
+    auto falha = [&](const std::string& texto) {
+        ERR_clear_error();
+        ASN1_TIME_free(agora);
+        ASN1_TIME_free(proxima);
+        *erro = texto;
+        return false;
+    };
     CrlPtr antiga;
-    struct stat st {};
-    if (stat(lista.c_str(), &st) == 0) {
-        if (FILE* f = std::fopen(lista.c_str(), "r")) {
-            antiga.reset(PEM_read_X509_CRL(f, nullptr, nullptr, nullptr));
-            std::fclose(f);
-        }
-        if (!antiga || X509_CRL_verify(antiga.get(), acChave) != 1) {
-            ERR_clear_error();
-            ASN1_TIME_free(agora);
-            ASN1_TIME_free(proxima);
-            *erro = "a lista de revogados " + lista +
-                    " está danificada ou não é desta autoridade; restaure-a de uma cópia antes de revogar";
-            return false;
-        }
+    if (!nova) {
+        FILE* f = std::fopen(lista.c_str(), "r");
+        if (!f && errno == ENOENT)
+            return falha("a lista de revogados " + lista +
+                         " não existe; restaure-a de uma cópia antes de revogar (uma lista nova deixaria entrar os "
+                         "computadores já revogados)");
+        if (!f) return falha("não foi possível ler " + lista + ": " + std::strerror(errno));
+        antiga.reset(PEM_read_X509_CRL(f, nullptr, nullptr, nullptr));
+        std::fclose(f);
+        if (!antiga || X509_CRL_verify(antiga.get(), acChave) != 1)
+            return falha("a lista de revogados " + lista +
+                         " está danificada ou não é desta autoridade; restaure-a de uma cópia antes de revogar");
         STACK_OF(X509_REVOKED)* revogados = X509_CRL_get_REVOKED(antiga.get());
         for (int i = 0; i < sk_X509_REVOKED_num(revogados); ++i) {
             const X509_REVOKED* r = sk_X509_REVOKED_value(revogados, i);
             revoga(X509_REVOKED_get0_serialNumber(r), X509_REVOKED_get0_revocationDate(r));
         }
-    } else if (errno != ENOENT) {
-        ASN1_TIME_free(agora);
-        ASN1_TIME_free(proxima);
-        *erro = "não foi possível ler " + lista + ": " + std::strerror(errno);
-        return false;
     }
-    for (const X509Ptr& x : novos) revoga(X509_get_serialNumber(x.get()), agora);
+    for (const std::string& hex : novas) {
+        BIGNUM* bn = nullptr;
+        ASN1_INTEGER* serie = BN_hex2bn(&bn, hex.c_str()) > 0 ? BN_to_ASN1_INTEGER(bn, nullptr) : nullptr;
+        BN_free(bn);
+        if (!serie) return falha("número de série inválido no índice: " + hex);
+        revoga(serie, agora);
+        ASN1_INTEGER_free(serie);
+    }
     ASN1_TIME_free(agora);
     ASN1_TIME_free(proxima);
     X509_CRL_sort(crl.get());
@@ -222,6 +357,20 @@ bool GravaRevogados(X509* ac, EVP_PKEY* acChave, const std::vector<X509Ptr>& nov
     }
     const std::string pem = EmPem([&](BIO* b) { return PEM_write_bio_X509_CRL(b, crl.get()); });
     return ZtComGravaArquivoSeguro(lista, pem, 0600, erro);
+}
+
+bool GravaListaVazia(X509* ac, EVP_PKEY* acChave, const std::string& lista, std::string* erro) {
+    return GravaRevogados(ac, acChave, {}, lista, erro, true);
+}
+
+// The authority of `pasta`: its certificate and key.
+bool LeAutoridade(const std::string& pasta, X509Ptr* ac, ChavePtr* chave, std::string* erro) {
+    *ac = LeCertificado(pasta + kZtComAutoridadeCertificado);
+    *chave = LeChave(pasta + kZtComAutoridadeChave);
+    ERR_clear_error();
+    if (*ac && *chave) return true;
+    *erro = "sem a autoridade em " + pasta;
+    return false;
 }
 
 }  // namespace
@@ -260,9 +409,15 @@ bool ZtComCriaAutoridade(const std::string& pastaDada, const std::string& nome, 
     const std::string certificado = pasta + kZtComAutoridadeCertificado, chave = pasta + kZtComAutoridadeChave;
     // Made once: a second authority would orphan every certificate issued.
     if (Existe(certificado) || Existe(chave)) {
-        if (LeCertificado(certificado) && LeChave(chave)) return true;
-        *erro = "autoridade incompleta em " + pasta;
-        return false;
+        X509Ptr ac;
+        ChavePtr acChave;
+        if (!LeAutoridade(pasta, &ac, &acChave, erro)) {
+            *erro = "autoridade incompleta em " + pasta;
+            return false;
+        }
+        // An authority made before its index gets it now.
+        std::vector<Emitido> emitidos;
+        return LeIndice(pasta, ac.get(), acChave.get(), &emitidos, erro);
     }
     ChavePtr k = NovaChave();
     X509Ptr x = k ? NovoCertificado(k.get(), nome, -300, 20LL * 366 * 24 * 3600) : nullptr;
@@ -278,8 +433,12 @@ bool ZtComCriaAutoridade(const std::string& pastaDada, const std::string& nome, 
         *erro = ErroOpenSsl("não foi possível assinar a autoridade");
         return false;
     }
-    // The key first: a certificate without its key would block a new attempt.
-    if (!ZtComGravaArquivoSeguro(chave, ChavePem(k.get()), 0600, erro) ||
+    // The list and the index first, then the key: a certificate without its
+    // key would block a new attempt. From here on a missing list or index is
+    // damage, never "nothing revoked" or "nothing issued".
+    if (!GravaListaVazia(x.get(), k.get(), pasta + kZtComListaRevogados, erro) ||
+        !ZtComGravaArquivoSeguro(pasta + kZtComIndiceEmitidos, "", 0600, erro) ||
+        !ZtComGravaArquivoSeguro(chave, ChavePem(k.get()), 0600, erro) ||
         !ZtComGravaArquivoSeguro(certificado, CertificadoPem(x.get()), 0600, erro))
         return false;
     if (criada) *criada = true;
@@ -293,13 +452,11 @@ bool ZtComEmiteCertificado(const std::string& pastaAutoridadeDada, const ZtComPe
         *erro = "nome inválido para um certificado: " + pedido.nome;
         return false;
     }
-    X509Ptr ac = LeCertificado(pasta + kZtComAutoridadeCertificado);
-    ChavePtr acChave = LeChave(pasta + kZtComAutoridadeChave);
-    if (!ac || !acChave) {
-        ERR_clear_error();
-        *erro = "sem a autoridade em " + pasta;
-        return false;
-    }
+    X509Ptr ac;
+    ChavePtr acChave;
+    if (!LeAutoridade(pasta, &ac, &acChave, erro)) return false;
+    std::vector<Emitido> emitidos;
+    if (!LeIndice(pasta, ac.get(), acChave.get(), &emitidos, erro)) return false;
     ChavePtr k = NovaChave();
     X509Ptr x = k ? NovoCertificado(k.get(), pedido.nome, pedido.inicioSegundos, pedido.fimSegundos) : nullptr;
     if (!x) {
@@ -329,26 +486,25 @@ bool ZtComEmiteCertificado(const std::string& pastaAutoridadeDada, const ZtComPe
         return false;
     }
     const std::string pem = CertificadoPem(x.get());
-    if (pedido.servico) {
-        // The service's certificates are kept apart: a client computer of the
-        // same name must not revoke them, nor they it.
-        mkdir((pasta + "servico").c_str(), 0700);
-        if (!ZtComGravaArquivoSeguro(pasta + "servico/" + SerieTexto(x.get()) + ".pem", pem, 0600, erro)) return false;
-        return ZtComGravaArquivoSeguro(destino, pem + ChavePem(k.get()) + CertificadoPem(ac.get()), 0600, erro);
-    }
-    // A client computer has one certificate in force: the earlier ones of the
-    // name go on the revocation list before the new bundle exists, so a list
-    // that cannot be rewritten leaves nothing new issued.
-    std::vector<X509Ptr> anteriores = EmitidosPara(pasta, pedido.nome);
+    // One certificate in force per client computer, and one for the service:
+    // the earlier ones go on the revocation list before the new one exists,
+    // so a list that cannot be rewritten leaves nothing new issued. The
+    // service's are kept apart from the client computers': a client computer
+    // named like the service's address never revokes them, nor they it.
+    const std::vector<std::string> anteriores = SeriesDe(emitidos, pedido.servico, pedido.nome);
     if (!anteriores.empty() &&
-        !GravaRevogados(ac.get(), acChave.get(), anteriores, pedido.listaRevogados.empty() ? pasta + kZtComListaRevogados
-                                                                                         : pedido.listaRevogados,
-                        erro))
+        !GravaRevogados(ac.get(), acChave.get(), anteriores,
+                        pedido.listaRevogados.empty() ? pasta + kZtComListaRevogados : pedido.listaRevogados, erro))
         return false;
-    const std::string pastaNome = pasta + "emitidos/" + pedido.nome + "/";
-    mkdir((pasta + "emitidos").c_str(), 0700);
-    mkdir(pastaNome.c_str(), 0700);
-    if (!ZtComGravaArquivoSeguro(pastaNome + SerieTexto(x.get()) + ".pem", pem, 0600, erro)) return false;
+    // The index before the certificate leaves the authority: every serial
+    // handed out is one the authority can revoke.
+    const std::string serie = SerieTexto(x.get());
+    emitidos.push_back({serie, pedido.servico, pedido.nome});
+    if (!ZtComGravaArquivoSeguro(pasta + kZtComIndiceEmitidos, TextoIndice(emitidos), 0600, erro)) return false;
+    const std::string pastaCopia = pedido.servico ? pasta + "servico/" : pasta + "emitidos/" + pedido.nome + "/";
+    if (!pedido.servico) mkdir((pasta + "emitidos").c_str(), 0700);
+    mkdir(pastaCopia.c_str(), 0700);
+    if (!ZtComGravaArquivoSeguro(pastaCopia + serie + ".pem", pem, 0600, erro)) return false;
     if (!ZtComGravaArquivoSeguro(destino, pem + ChavePem(k.get()) + CertificadoPem(ac.get()), 0600, erro)) return false;
     if (anterioresRevogados) *anterioresRevogados = static_cast<int>(anteriores.size());
     return true;
@@ -361,17 +517,66 @@ bool ZtComRevogaCertificado(const std::string& pastaAutoridadeDada, const std::s
         *erro = "nome inválido: " + nome;
         return false;
     }
-    X509Ptr ac = LeCertificado(pasta + kZtComAutoridadeCertificado);
-    ChavePtr acChave = LeChave(pasta + kZtComAutoridadeChave);
-    if (!ac || !acChave) {
-        ERR_clear_error();
-        *erro = "sem a autoridade em " + pasta;
-        return false;
-    }
-    std::vector<X509Ptr> alvos = EmitidosPara(pasta, nome);
+    X509Ptr ac;
+    ChavePtr acChave;
+    if (!LeAutoridade(pasta, &ac, &acChave, erro)) return false;
+    // From the index, not from the copies: a damaged copy does not keep its
+    // certificate in force.
+    std::vector<Emitido> emitidos;
+    if (!LeIndice(pasta, ac.get(), acChave.get(), &emitidos, erro)) return false;
+    const std::vector<std::string> alvos = SeriesDe(emitidos, false, nome);
     if (alvos.empty()) {
-        *erro = "nenhum certificado emitido para " + nome;
+        *erro = "nenhum certificado emitido para o computador " + nome;
+        if (!SeriesDe(emitidos, true, "").empty())
+            for (const Emitido& e : emitidos)
+                if (e.servico && e.nome == nome) {
+                    *erro += " (o certificado do serviço é retirado emitindo outro: zt-instala --certificado-servico, "
+                             "que revoga o anterior)";
+                    break;
+                }
         return false;
     }
     return GravaRevogados(ac.get(), acChave.get(), alvos, lista, erro);
+}
+
+bool ZtComConferePacoteCliente(const std::string& pacote, std::string* erro) {
+    auto falha = [&](const std::string& motivo) {
+        ERR_clear_error();
+        *erro = "o arquivo " + pacote + " não é o pacote de um caixa (certificado de cliente, sua chave e a autoridade, "
+                "feito com zt-instala --certificado-cliente na retaguarda): " + motivo;
+        return false;
+    };
+    BIO* bio = BIO_new_file(pacote.c_str(), "r");
+    if (!bio) return falha("não foi possível lê-lo");
+    std::vector<X509Ptr> certificados;
+    while (X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) certificados.emplace_back(x);
+    BIO_free(bio);
+    ChavePtr chave = LeChave(pacote);
+    if (certificados.size() < 2) return falha("faltam o certificado ou a autoridade");
+    if (!chave) return falha("falta a chave");
+    if (X509_check_private_key(certificados[0].get(), chave.get()) != 1)
+        return falha("a chave não é a do certificado");
+    X509_STORE* loja = X509_STORE_new();
+    X509_STORE_CTX* ctx = X509_STORE_CTX_new();
+    STACK_OF(X509)* nenhum = sk_X509_new_null();
+    for (size_t i = 1; i < certificados.size(); ++i) X509_STORE_add_cert(loja, certificados[i].get());
+    bool ok = loja && ctx && nenhum && X509_STORE_CTX_init(ctx, loja, certificados[0].get(), nenhum) == 1;
+    std::string motivo = "não foi possível conferi-lo";
+    if (ok) {
+        // A client's purpose: the service's bundle (or an authority) is not a till's.
+        X509_STORE_CTX_set_purpose(ctx, X509_PURPOSE_SSL_CLIENT);
+        ok = X509_verify_cert(ctx) == 1;
+        if (!ok) motivo = X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx));
+    }
+    if (ok && (X509_get_extension_flags(certificados[0].get()) & EXFLAG_XKUSAGE) &&
+        (X509_get_extended_key_usage(certificados[0].get()) & XKU_SSL_SERVER)) {
+        ok = false;
+        motivo = "é um certificado de serviço";
+    }
+    sk_X509_free(nenhum);
+    X509_STORE_CTX_free(ctx);
+    X509_STORE_free(loja);
+    if (!ok) return falha(motivo);
+    ERR_clear_error();
+    return true;
 }

@@ -2,14 +2,34 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
 #include "platform/com/ComTls.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/Registry.h"
 
 namespace {
+
+// A line to this program's stderr, in the terminal's encoding: UTF-8 unless
+// the locale names another character set (then Windows-1252, the system's own).
+void EscreveErro(const std::string& cp1252) {
+    std::string local;
+    for (const char* nome : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char* v = std::getenv(nome); v && *v) {
+            local = v;
+            break;
+        }
+    std::string conjunto;
+    if (const size_t p = local.find('.'); p != std::string::npos) conjunto = local.substr(p + 1, local.find('@') - p - 1);
+    for (char& c : conjunto) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool utf8 = conjunto.empty() || conjunto == "utf-8" || conjunto == "utf8";
+    const std::string texto = (utf8 ? Cp1252ToUtf8(cp1252) : cp1252) + "\n";
+    std::fwrite(texto.data(), 1, texto.size(), stderr);
+}
 
 class CCanalTls final : public CZtComCanal {
 public:
@@ -56,9 +76,47 @@ HRESULT Falha(const CZtComTls& tls) {
     // client's log with its reason; anything else is a service that is not
     // there for us.
     if (tls.UltimaFalha() != ZtComTlsFalha::Protocolo) return HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
-    std::fprintf(stderr, "zt-com: ativação remota recusada por %s: %s\n", ZtComEnderecoPar(tls.Fd()).c_str(),
-                 tls.Motivo().c_str());
+    EscreveErro("zt-com: ativação remota recusada por " + ZtComEnderecoPar(tls.Fd()) + ": " + tls.Motivo());
     return E_ACCESSDENIED;
+}
+
+// The service's certificate this computer has seen most recently (HKLM COM
+// "CertificadoDoServico": its start of validity and serial). A certificate
+// issued before it is one the back office has replaced, and revoked: a
+// server that shows it is refused before anything is sent to it. A newer
+// one (the service's renewal) takes its place.
+bool ServicoEmVigor(const CZtComTls& tls) {
+    int64_t emissao = 0;
+    std::string serie;
+    if (!tls.EmissaoPar(&emissao, &serie)) return false;
+    HKEY k = nullptr;
+    char buf[128] = {};
+    DWORD tipo = 0, n = sizeof buf - 1;
+    long long visto = -1;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kZtComChaveRemota, 0, KEY_READ, &k) == ERROR_SUCCESS) {
+        if (RegQueryValueExA(k, kZtComCertificadoDoServico, nullptr, &tipo, reinterpret_cast<BYTE*>(buf), &n) ==
+                ERROR_SUCCESS &&
+            tipo == REG_SZ)
+            visto = std::strtoll(buf, nullptr, 10);
+        RegCloseKey(k);
+    }
+    if (emissao < visto) {
+        EscreveErro("zt-com: ativação remota recusada por " + ZtComEnderecoPar(tls.Fd()) +
+                    ": o certificado do serviço (série " + serie +
+                    ") é anterior ao que este computador já viu - foi substituído e revogado na retaguarda; quem o "
+                    "mostra não é o serviço");
+        return false;
+    }
+    if (emissao > visto) {
+        const std::string valor = std::to_string(emissao) + " " + serie;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kZtComChaveRemota, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                            nullptr, &k, nullptr) == ERROR_SUCCESS) {
+            RegSetValueExA(k, kZtComCertificadoDoServico, 0, REG_SZ, reinterpret_cast<const BYTE*>(valor.c_str()),
+                           static_cast<DWORD>(valor.size() + 1));
+            RegCloseKey(k);
+        }
+    }
+    return true;
 }
 
 std::string LeTextoClasses(const std::string& chave, const char* nome) {
@@ -105,10 +163,8 @@ HRESULT ZtComAtivaRemoto(const CLSID& clsid, const IID& iid, const std::string& 
     const ZtComConfiguracaoRemota cfg = ZtComLeConfiguracaoRemota();
     std::shared_ptr<SSL_CTX> contexto = ContextoCliente(cfg.certificado);
     if (!contexto) {
-        std::fprintf(stderr,
-                     "zt-com: ativação remota em %s sem o certificado deste computador: %s ausente ou ilegível "
-                     "(zt-instala --servidor-remoto HOST ARQUIVO)\n",
-                     host.c_str(), cfg.certificado.c_str());
+        EscreveErro("zt-com: ativação remota em " + host + " sem o certificado deste computador: " + cfg.certificado +
+                    " ausente ou ilegível (zt-instala --servidor-remoto HOST ARQUIVO)");
         return E_ACCESSDENIED;
     }
     const int fd = ZtComConectaTcp(host, cfg.porta, ZtComPrazoEm(cfg.esperaConexaoMs));
@@ -116,6 +172,7 @@ HRESULT ZtComAtivaRemoto(const CLSID& clsid, const IID& iid, const std::string& 
     auto tls = std::make_unique<CZtComTls>(contexto, fd);
     if (!tls->Valida() || !tls->DefineHost(host)) return E_ACCESSDENIED;
     if (!tls->Handshake(false, ZtComPrazoEm(cfg.esperaHandshakeMs))) return Falha(*tls);
+    if (!ServicoEmVigor(*tls)) return E_ACCESSDENIED;
     const std::vector<uint8_t> pedido = ZtComMontaAtivacao({clsid, iid, false, {}});
     // The service may start the program first: the answer has a call's time.
     const ZtComPrazo prazo = ZtComPrazoEm(cfg.esperaChamadaMs);
@@ -138,6 +195,7 @@ HRESULT ZtComAtivaRemoto(const CLSID& clsid, const IID& iid, const std::string& 
     tls.reset();
     if (!direto->Valida() || !direto->DefineHost(host)) return E_ACCESSDENIED;
     if (!direto->Handshake(false, prazoHandshake)) return Falha(*direto);
+    if (!ServicoEmVigor(*direto)) return E_ACCESSDENIED;
     *canal = std::make_unique<CCanalTls>(std::move(direto), cfg.esperaChamadaMs);
     return S_OK;
 }

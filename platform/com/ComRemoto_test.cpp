@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "platform/com/ComAtivacao.h"
 #include "platform/com/ComRemoto.h"
 #include "platform/com/ComServidor.h"
+#include "platform/com/ServicoAtivacao.h"
 #include "platform/com/ZTComSistema.h"
 #include "platform/com/testing/ComRemotoTeste.h"
 #include "platform/win/CodePage.h"
@@ -639,73 +641,246 @@ TEST_F(ComRemoto, QuadrosMalformadosOuGrandesFechamSoASuaConexao) {
     ServeOClienteLegitimo();
 }
 
-// One peer (127.0.0.3) holds 300 silent TCP connections and reopens each one
-// that drops; a client from another address (127.0.0.1) still gets its ten
-// objects, each well within the handshake's limit, and the log keeps a few
-// lines for the flood (each reason once, then a count), not one per refusal.
-TEST_F(ComRemoto, UmParQueInundaNaoTiraAVagaDosOutros) {
-    constexpr size_t kConexoes = 300;
-    constexpr int kMaxAberturas = 20000;
-    constexpr const char* kInundador = "127.0.0.3";
-    std::atomic<bool> parar{false};
-    std::atomic<int> aberturas{0};
-    auto abre = [&]() -> int {
+// The service's certificate renewed: the old one is revoked, and a client
+// that has met the new one refuses a server showing the old one (an
+// impostor with a copy of the old bundle) before sending it anything.
+TEST_F(ComRemoto, CertificadoAntigoDoServicoNaoEMaisAceito) {
+    std::string erro;
+    const std::string antigo = Pki() + "servico-antigo.pem";
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(antigo, LeArquivoTeste(Pki() + "servico.pem"), 0600, &erro)) << erro;
+    ServeOClienteLegitimo();
+    // Renewed: valid from a second later than the old one (whose start was
+    // 300 s before it was made).
+    ZtComPedidoCertificado servico;
+    servico.nome = kHost;
+    servico.servico = true;
+    servico.nomesHost = {kHost};
+    servico.inicioSegundos = -299;
+    int revogados = 0;
+    ASSERT_TRUE(ZtComEmiteCertificado(Pki(), servico, Pki() + "servico.pem", &erro, &revogados)) << erro;
+    EXPECT_EQ(revogados, 1);
+    ServeOClienteLegitimo();
+
+    // The impostor: the old bundle, on the address and a port the client uses.
+    std::shared_ptr<SSL_CTX> contexto = ZtComContextoTls(true, antigo, "", &erro);
+    ASSERT_NE(contexto, nullptr) << erro;
+    const int escuta = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in end{};
+    end.sin_family = AF_INET;
+    inet_pton(AF_INET, kHost, &end.sin_addr);
+    socklen_t n = sizeof end;
+    ASSERT_EQ(bind(escuta, reinterpret_cast<sockaddr*>(&end), n), 0);
+    ASSERT_EQ(listen(escuta, 8), 0);
+    ASSERT_EQ(getsockname(escuta, reinterpret_cast<sockaddr*>(&end), &n), 0);
+    std::atomic<bool> recebeu{false}, apertou{false};
+    std::thread impostor([&] {
+        const int fd = accept4(escuta, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) return;
+        ZtComAjustaTcp(fd);
+        CZtComTls tls(contexto, fd);
+        if (!tls.Handshake(true, ZtComPrazoEm(5000))) return;
+        apertou = true;
+        std::vector<uint8_t> quadro;
+        recebeu = tls.RecebeQuadro(quadro, ZtComPrazoEm(3000)) == ZtComRecepcao::Ok;
+    });
+    ASSERT_TRUE(GravaValorCom("Porta", ntohs(end.sin_port)));
+    testing::internal::CaptureStderr();
+    {
+        CVariavelAmbiente terminal("LC_ALL", "C.UTF-8");
+        Cria(E_ACCESSDENIED);
+    }
+    const std::string cliente = testing::internal::GetCapturedStderr();
+    impostor.join();
+    close(escuta);
+    EXPECT_TRUE(apertou);
+    EXPECT_FALSE(recebeu) << "the client sent its request to the impostor";
+    EXPECT_NE(cliente.find(Cp1252ToUtf8("foi substituído e revogado")), std::string::npos) << cliente;
+    // The real service is still served.
+    ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+    ServeOClienteLegitimo();
+}
+
+// A refused client writes its reason in the terminal's character set.
+TEST_F(ComRemoto, RecusaNoConjuntoDeCaracteresDoTerminal) {
+    ASSERT_EQ(std::remove(PacoteCliente().c_str()), 0);
+    const std::string texto = "ativação remota em ";
+    const std::pair<const char*, std::string> casos[] = {
+        {"pt_BR.UTF-8", Cp1252ToUtf8(texto)},
+        {"C.utf8", Cp1252ToUtf8(texto)},
+        {"pt_BR.ISO-8859-1", texto},
+    };
+    for (const auto& [local, esperado] : casos) {
+        SCOPED_TRACE(local);
+        CVariavelAmbiente terminal("LC_ALL", local);
+        testing::internal::CaptureStderr();
+        Cria(E_ACCESSDENIED);
+        const std::string saida = testing::internal::GetCapturedStderr();
+        EXPECT_NE(saida.find("zt-com: " + esperado), std::string::npos) << saida;
+    }
+}
+
+namespace {
+
+// Silent TCP connections to the service from the given source addresses,
+// `porEndereco` from each, none of them ever speaking TLS. With `reabre`,
+// each one the service drops is opened again at once (up to a bound).
+class CInundacao {
+public:
+    CInundacao(uint16_t porta, std::vector<std::string> enderecos, size_t porEndereco, bool reabre)
+        : m_porta(porta), m_enderecos(std::move(enderecos)) {
+        m_fio = std::thread([this, porEndereco, reabre] { Inunda(porEndereco, reabre); });
+    }
+    ~CInundacao() { Para(); }
+    void Para() {
+        m_parar = true;
+        if (m_fio.joinable()) m_fio.join();
+    }
+    int Aberturas() const { return m_aberturas; }
+    // Connections the service has not closed, at the last look.
+    int Abertas() const { return m_abertas; }
+
+private:
+    int Abre(const std::string& origem) {
         const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         sockaddr_in de{}, para{};
         de.sin_family = para.sin_family = AF_INET;
-        inet_pton(AF_INET, kInundador, &de.sin_addr);
+        inet_pton(AF_INET, origem.c_str(), &de.sin_addr);
         inet_pton(AF_INET, kHost, &para.sin_addr);
-        para.sin_port = htons(m_servico.Porta());
+        para.sin_port = htons(m_porta);
         if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&de), sizeof de) != 0 ||
             (connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0 && errno != EINPROGRESS)) {
             if (fd >= 0) close(fd);
             return -1;
         }
-        ++aberturas;
+        ++m_aberturas;
         return fd;
-    };
-    std::thread inunda([&] {
+    }
+    void Inunda(size_t porEndereco, bool reabre) {
+        constexpr int kMaxAberturas = 20000;
         std::vector<pollfd> fds;
-        while (!parar && aberturas < kMaxAberturas) {
-            while (fds.size() < kConexoes) {
-                const int fd = abre();
-                if (fd < 0) break;
-                fds.push_back({fd, POLLIN, 0});
-            }
+        std::vector<std::string> origem;
+        for (const std::string& e : m_enderecos)
+            for (size_t i = 0; i < porEndereco; ++i)
+                if (const int fd = Abre(e); fd >= 0) {
+                    fds.push_back({fd, POLLIN, 0});
+                    origem.push_back(e);
+                }
+        while (!m_parar) {
+            m_abertas = static_cast<int>(std::count_if(fds.begin(), fds.end(), [](const pollfd& p) { return p.fd >= 0; }));
             if (poll(fds.data(), fds.size(), 10) <= 0) continue;
-            for (pollfd& p : fds) {
-                if (!p.revents) continue;
+            for (size_t i = 0; i < fds.size(); ++i) {
+                pollfd& p = fds[i];
+                if (p.fd < 0 || !p.revents) continue;
                 char lixo[256];
                 const ssize_t k = recv(p.fd, lixo, sizeof lixo, MSG_DONTWAIT);
-                if (k > 0 || (k < 0 && (errno == EAGAIN || errno == EINTR))) continue;
-                // Dropped by the service: opened again at once.
-                close(p.fd);
-                p.fd = abre();
                 p.revents = 0;
+                if (k > 0 || (k < 0 && (errno == EAGAIN || errno == EINTR))) continue;
+                // Dropped by the service: opened again at once, or left closed.
+                close(p.fd);
+                p.fd = reabre && m_aberturas < kMaxAberturas ? Abre(origem[i]) : -1;
             }
-            std::erase_if(fds, [](const pollfd& p) { return p.fd < 0; });
         }
-        for (const pollfd& p : fds) close(p.fd);
-    });
-    const std::string demais = Cp1252ToUtf8("conexões demais");
-    const bool cheio = EsperaAte([&] {
-        const std::string log = m_servico.Log();
-        return log.find(kInundador) != std::string::npos && log.find(demais) != std::string::npos;
-    });
-    EXPECT_TRUE(cheio);
-    for (int i = 0; i < 10 && cheio; ++i) {
-        SCOPED_TRACE(i);
-        const auto inicio = Relogio::now();
-        ServeOClienteLegitimo();
-        EXPECT_LT(MsDesde(inicio), 1000);
+        for (const pollfd& p : fds)
+            if (p.fd >= 0) close(p.fd);
     }
-    parar = true;
-    inunda.join();
-    EXPECT_GT(aberturas, static_cast<int>(kConexoes));
-    EXPECT_LE(Conta(m_servico.Log(), std::string("recusada ") + kInundador), 4u) << m_servico.Log();
+
+    uint16_t m_porta;
+    std::vector<std::string> m_enderecos;
+    std::atomic<bool> m_parar{false};
+    std::atomic<int> m_aberturas{0}, m_abertas{0};
+    std::thread m_fio;
+};
+
+std::vector<std::string> Enderecos(int primeiro, int ultimo, const std::string& rede = "127.0.0.") {
+    std::vector<std::string> v;
+    for (int i = primeiro; i <= ultimo; ++i) v.push_back(rede + std::to_string(i));
+    return v;
+}
+
+}  // namespace
+
+// A peer floods the service with silent connections that it reopens as they
+// drop: from one address (300 of them), or from nine of one network, 32 from
+// each (288, more than the 256 the service takes at once). A client whose
+// address is in that same network still gets its ten objects, each within a
+// second; the log keeps a few lines for the flood (each reason once, then a
+// count), not one per refusal.
+TEST_F(ComRemoto, UmParQueInundaNaoTiraAVagaDosOutros) {
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> enderecos;
+        size_t porEndereco;
+    };
+    const Caso casos[] = {
+        {"um endereço", {"127.0.0.3"}, 300},
+        {"nove endereços da mesma rede", Enderecos(10, 18), 32},
+    };
+    const std::string demais = Cp1252ToUtf8("conexões demais");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        CInundacao inundacao(m_servico.Porta(), c.enderecos, c.porEndereco, true);
+        const bool cheio = EsperaAte([&] {
+            const std::string log = m_servico.Log();
+            return log.find(c.enderecos.back()) != std::string::npos && log.find(demais) != std::string::npos;
+        });
+        EXPECT_TRUE(cheio) << m_servico.Log();
+        for (int i = 0; i < 10 && cheio; ++i) {
+            SCOPED_TRACE(i);
+            const auto inicio = Relogio::now();
+            ServeOClienteLegitimo();
+            EXPECT_LT(MsDesde(inicio), 1000);
+        }
+        inundacao.Para();
+        EXPECT_GT(inundacao.Aberturas(), static_cast<int>(c.enderecos.size() * c.porEndereco));
+        for (const std::string& e : c.enderecos)
+            EXPECT_LE(Conta(m_servico.Log(), "recusada " + e + ":"), 4u) << m_servico.Log();
+    }
     // The counts of the minute are written when the service stops.
     m_servico.Para();
     const std::string log = m_servico.Log();
-    EXPECT_NE(log.find(Cp1252ToUtf8("no último minuto: recusada ") + kInundador + ": " + demais), std::string::npos)
-        << log;
+    EXPECT_NE(log.find(Cp1252ToUtf8("no último minuto: recusada 127.0.0.3: ") + demais), std::string::npos) << log;
+}
+
+// Connections that have not ended their handshake are limited per network
+// (a /24) as well as per address: nine addresses of one network, 32 silent
+// connections each and none reopened, keep no more than a quarter of the
+// service's 256 slots; the others are closed. A peer of another network is
+// not touched by them.
+TEST_F(ComRemoto, ConexoesSemHandshakeLimitadasPorRede) {
+    constexpr int kPorRede = 256 / 4;
+    // Silent connections are not dropped for their silence during the test.
+    m_servico.Para();
+    {
+        CNaRaiz servidor(m_root.path());
+        ASSERT_TRUE(GravaValorCom("EsperaSaudacao", 600000u));
+        ASSERT_TRUE(GravaValorCom("EsperaHandshake", 600000u));
+        ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+    }
+    ASSERT_TRUE(m_servico.Inicia(m_root.path()));
+    CInundacao mesmaRede(m_servico.Porta(), Enderecos(10, 18), 32, false);
+    // 288 opened; the service closes every one past the network's share.
+    EXPECT_TRUE(EsperaAte([&] { return mesmaRede.Aberturas() == 288 && mesmaRede.Abertas() == kPorRede; }))
+        << mesmaRede.Abertas();
+    EXPECT_NE(m_servico.Log().find(Cp1252ToUtf8("conexões demais desta rede")), std::string::npos) << m_servico.Log();
+    // Another network's 32 stay; and a client of the flooded network is served.
+    CInundacao outraRede(m_servico.Porta(), {"127.0.1.10"}, 32, false);
+    EXPECT_TRUE(EsperaAte([&] { return outraRede.Aberturas() == 32; }));
+    ServeOClienteLegitimo();
+    EXPECT_EQ(outraRede.Abertas(), 32);
+    // Room for it was made by closing the oldest silent one of its network.
+    EXPECT_TRUE(EsperaAte([&] { return mesmaRede.Abertas() == kPorRede - 1; })) << mesmaRede.Abertas();
+}
+
+TEST(ComRedeDe, RedeDoEndereco) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"192.168.0.17", "192.168.0.0/24"},
+        {"127.0.0.255", "127.0.0.0/24"},
+        {"10.1.2.3", "10.1.2.0/24"},
+        {"[2001:db8:0:1:aaaa:bbbb:cccc:dddd]", "[2001:db8:0:1::]/64"},
+        {"2001:db8:0:1::7", "[2001:db8:0:1::]/64"},
+        {"[::1]", "[::]/64"},
+        {"[::ffff:192.168.0.17]", "192.168.0.0/24"},
+        {"?", "?"},
+    };
+    for (const auto& [endereco, rede] : casos) EXPECT_EQ(ZtComRedeDe(endereco), rede) << endereco;
 }

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <openssl/bn.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <mutex>
 
@@ -40,8 +42,13 @@ std::string OQueFazer(const std::string& motivo) {
     if (tem("alert certificate expired") || tem("certificate has expired"))
         return " - certificado vencido: emita outro (zt-instala --certificado-cliente ou --certificado-servico)";
     if (tem("mismatch"))
-        return " - o nome ou endereço do certificado do serviço não confere com o usado para chegar a ele "
-               "(RemoteServerName; zt-instala --certificado-servico com esse endereço)";
+        return " - o nome ou endereço do certificado do serviço não confere com o usado para chegar a ele: se o "
+               "certificado do serviço foi emitido para outro endereço, reinicie o serviço de ativação (ele passa a "
+               "ouvir no novo) e aponte cada caixa para ele (zt-instala --servidor-remoto ENDERECO ARQUIVO); se o "
+               "caixa usa um nome que o certificado não tem, emita-o com esse nome (zt-instala --certificado-servico)";
+    if (tem("alert handshake failure"))
+        return " - o serviço não pôde conferir este computador: veja o log do serviço de ativação (a lista de "
+               "revogados ausente ou ilegível recusa todos os clientes)";
     if (tem("unable to get local issuer certificate") || tem("self-signed certificate in certificate chain"))
         return " - certificado de outra autoridade: os dois lados não são da mesma instalação";
     return {};
@@ -133,7 +140,9 @@ bool LePacote(const std::string& caminho, Pacote& p, std::string* erro) {
     }
     ERR_clear_error();
     if (!p.certificado || !p.chave || p.autoridades.empty()) {
-        *erro = "arquivo de certificado incompleto: " + caminho;
+        *erro = "arquivo de certificado incompleto: " + caminho +
+                " (deve ser um pacote: o certificado, sua chave e o certificado da autoridade; o de um caixa é feito "
+                "na retaguarda por zt-instala --certificado-cliente, o do serviço por zt-instala --certificado-servico)";
         return false;
     }
     return true;
@@ -207,6 +216,34 @@ BIO_METHOD* MetodoSocket() {
     return metodo;
 }
 
+// The authority's revocation list into the store, checked at every
+// certificate. False, with the reason and what to do, when the file is not
+// there or holds no list of the store's authority.
+bool CarregaRevogados(X509_STORE* loja, const std::string& revogados, std::string* erro) {
+    FILE* f = std::fopen(revogados.c_str(), "r");
+    if (!f) {
+        *erro = (errno == ENOENT ? "lista de revogados ausente: " : "lista de revogados ilegível: ") + revogados +
+                " (" + std::strerror(errno) +
+                "); todo cliente é recusado até que ela seja restaurada de uma cópia de segurança";
+        return false;
+    }
+    int lidas = 0;
+    while (X509_CRL* crl = PEM_read_X509_CRL(f, nullptr, nullptr, nullptr)) {
+        X509_STORE_add_crl(loja, crl);
+        X509_CRL_free(crl);
+        ++lidas;
+    }
+    std::fclose(f);
+    ERR_clear_error();
+    if (lidas == 0) {
+        *erro = "lista de revogados ilegível: " + revogados +
+                "; todo cliente é recusado até que ela seja restaurada de uma cópia de segurança";
+        return false;
+    }
+    X509_STORE_set_flags(loja, X509_V_FLAG_CRL_CHECK);
+    return true;
+}
+
 }  // namespace
 
 ZtComConfiguracaoRemota ZtComLeConfiguracaoRemota() {
@@ -218,6 +255,7 @@ ZtComConfiguracaoRemota ZtComLeConfiguracaoRemota() {
     if (LeValor("EsperaConexao", nullptr, &v) && v > 0) c.esperaConexaoMs = v;
     if (LeValor("EsperaHandshake", nullptr, &v) && v > 0) c.esperaHandshakeMs = v;
     if (LeValor("EsperaChamada", nullptr, &v) && v > 0) c.esperaChamadaMs = v;
+    if (LeValor("EsperaSaudacao", nullptr, &v) && v > 0) c.esperaSaudacaoMs = v;
     if (!LeValor("Certificado", &c.certificado, nullptr) || c.certificado.empty())
         c.certificado = ZtPath("pki/cliente.pem");
     if (!LeValor("CertificadoServico", &c.certificadoServico, nullptr) || c.certificadoServico.empty())
@@ -257,23 +295,9 @@ std::shared_ptr<SSL_CTX> ZtComContextoTls(bool servico, const std::string& pacot
     for (X509* a : p.autoridades) X509_STORE_add_cert(loja, a);
     SSL_CTX_set_cert_store(c, loja);
     if (servico) {
-        FILE* f = std::fopen(revogados.c_str(), "r");
-        if (f) {
-            int lidas = 0;
-            while (X509_CRL* crl = PEM_read_X509_CRL(f, nullptr, nullptr, nullptr)) {
-                X509_STORE_add_crl(loja, crl);
-                X509_CRL_free(crl);
-                ++lidas;
-            }
-            std::fclose(f);
-            ERR_clear_error();
-            // A list that is there but unreadable refuses everyone rather than no one.
-            if (lidas == 0) {
-                *erro = "lista de revogados ilegível: " + revogados;
-                return nullptr;
-            }
-            X509_STORE_set_flags(loja, X509_V_FLAG_CRL_CHECK);
-        }
+        // The authority writes its list when it is made: a list that is
+        // missing or does not read refuses everyone rather than no one.
+        if (!revogados.empty() && !CarregaRevogados(loja, revogados, erro)) return nullptr;
         SSL_CTX_set_verify(c, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
         SSL_CTX_set_purpose(c, X509_PURPOSE_SSL_CLIENT);
     } else {
@@ -295,6 +319,17 @@ std::shared_ptr<SSL_CTX> ZtComContextoServico(const ZtComConfiguracaoRemota& cfg
     entrada.first = novo ? versao : std::string();
     entrada.second = novo;
     return novo;
+}
+
+std::shared_ptr<SSL_CTX> ZtComContextoRecusaTodos(const std::string& pacoteServico) {
+    std::string erro;
+    std::shared_ptr<SSL_CTX> ctx = ZtComContextoTls(true, pacoteServico, "", &erro);
+    if (!ctx) return nullptr;
+    SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, [](int, X509_STORE_CTX* x) {
+        X509_STORE_CTX_set_error(x, X509_V_ERR_APPLICATION_VERIFICATION);
+        return 0;
+    });
+    return ctx;
 }
 
 std::string ZtComEnderecoPar(int fd) {
@@ -599,10 +634,14 @@ ZtComRecepcao CZtComTls::RecebeQuadro(std::vector<uint8_t>& dados, ZtComPrazo pr
         m_motivo = "quadro de " + std::to_string(tamanho) + " bytes acima do limite";
         return ZtComRecepcao::Erro;
     }
-    dados.resize(tamanho);
+    // The frame grows with the bytes that arrive: a length alone claims no
+    // memory.
+    constexpr size_t kPasso = 1u << 20;
+    dados.clear();
     lidos = 0;
     while (lidos < tamanho) {
-        size_t k = LeAlgum(dados.data() + lidos, tamanho - lidos, prazo);
+        if (dados.size() == lidos) dados.resize(std::min<size_t>(tamanho, lidos + kPasso));
+        size_t k = LeAlgum(dados.data() + lidos, dados.size() - lidos, prazo);
         if (k == 0) return ZtComRecepcao::Erro;
         lidos += k;
     }
@@ -622,6 +661,20 @@ std::string CZtComTls::NomePar() const {
     for (char& c : nome)
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
     return nome;
+}
+
+bool CZtComTls::EmissaoPar(int64_t* segundos, std::string* serie) const {
+    X509* par = m_ssl ? SSL_get0_peer_certificate(m_ssl) : nullptr;
+    std::tm tm{};
+    if (!par || ASN1_TIME_to_tm(X509_get0_notBefore(par), &tm) != 1) return false;
+    *segundos = static_cast<int64_t>(timegm(&tm));
+    BIGNUM* bn = ASN1_INTEGER_to_BN(X509_get0_serialNumber(par), nullptr);
+    char* hex = bn ? BN_bn2hex(bn) : nullptr;
+    *serie = hex ? hex : "";
+    OPENSSL_free(hex);
+    BN_free(bn);
+    ERR_clear_error();
+    return true;
 }
 
 bool CZtComTls::ParAindaValido(SSL_CTX* contexto, std::string* motivo) const {

@@ -17,12 +17,15 @@ typedef struct ssl_ctx_st SSL_CTX;
 
 inline constexpr const char* kZtComChaveRemota = "SOFTWARE\\ZT Rezoruvi\\COM";
 inline constexpr uint16_t kZtComPortaPadrao = 4790;
+// On a client computer: the service's certificate seen most recently.
+inline constexpr const char* kZtComCertificadoDoServico = "CertificadoDoServico";
 
 struct ZtComConfiguracaoRemota {
     std::string endereco = "127.0.0.1";  // Endereco: where the service listens
     uint16_t porta = kZtComPortaPadrao;  // Porta: where it listens and where clients connect
     uint32_t esperaConexaoMs = 5000;     // EsperaConexao
     uint32_t esperaHandshakeMs = 5000;   // EsperaHandshake
+    uint32_t esperaSaudacaoMs = 1000;    // EsperaSaudacao: the service's wait for a new connection's first bytes
     uint32_t esperaChamadaMs = 60000;    // EsperaChamada
     std::string certificado;             // Certificado: this client computer's bundle
     std::string certificadoServico;      // CertificadoServico: the service's bundle
@@ -82,6 +85,10 @@ public:
     const std::string& Motivo() const { return m_motivo; }
     // The common name of the peer's certificate; empty without one.
     std::string NomePar() const;
+    // When the peer's certificate was issued (its start of validity, in
+    // seconds since 1970) and its serial number in hexadecimal; false
+    // without a certificate.
+    bool EmissaoPar(int64_t* segundos, std::string* serie) const;
     // The peer's certificate checked again against `contexto`'s authority
     // and revocation list (a client's); the reason when it no longer passes.
     bool ParAindaValido(SSL_CTX* contexto, std::string* motivo) const;
@@ -107,6 +114,12 @@ private:
 // reason) when they do not load, so that a broken revocation list refuses
 // everyone until it is mended.
 std::shared_ptr<SSL_CTX> ZtComContextoServico(const ZtComConfiguracaoRemota& cfg, std::string* erro);
+
+// A service end's context that ends every handshake by refusing the
+// client's certificate (the client gets a TLS alert, not a silent close):
+// for when the service cannot check clients, e.g. its revocation list is
+// missing. Null when even the service's bundle does not load.
+std::shared_ptr<SSL_CTX> ZtComContextoRecusaTodos(const std::string& pacoteServico);
 
 // The peer's address and port of a TCP socket, for logs ("?" when unknown).
 std::string ZtComEnderecoPar(int fd);

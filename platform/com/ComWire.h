@@ -13,6 +13,7 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class CZtComEscrita {
@@ -86,6 +87,42 @@ constexpr bool EmBytes = std::is_trivially_copyable_v<T> && !ZtComDescrito<T> &&
                          !std::is_pointer_v<T>;
 }  // namespace zt_com_detalhe
 
+// The fewest bytes a value of T takes on the wire: a count of elements is
+// believed only as far as that many elements could fit in what is left, so
+// that what a message makes the reader allocate stays within a small multiple
+// of the bytes it actually carries.
+template <class T>
+constexpr size_t ZtComTamanhoMinimo();
+
+namespace zt_com_detalhe {
+template <class T, class Tupla, size_t... I>
+constexpr size_t SomaCampos(const Tupla& campos, std::index_sequence<I...>) {
+    return (size_t{0} + ... +
+            ZtComTamanhoMinimo<std::remove_cvref_t<decltype(std::declval<T&>().*std::get<I>(campos))>>());
+}
+}  // namespace zt_com_detalhe
+
+template <class T>
+constexpr size_t ZtComTamanhoMinimo() {
+    using namespace zt_com_detalhe;
+    if constexpr (ZtComDescrito<T>) {
+        constexpr auto campos = ZtComCampos<T>::campos;
+        constexpr size_t n = SomaCampos<T>(campos, std::make_index_sequence<std::tuple_size_v<decltype(campos)>>{});
+        return n > 0 ? n : 1;
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return 1;
+    } else if constexpr (std::is_same_v<T, std::string> || EhVetor<T>::value) {
+        return sizeof(uint32_t);
+    } else if constexpr (std::is_array_v<T> && !EmBytes<T>) {
+        return std::extent_v<T> * ZtComTamanhoMinimo<std::remove_extent_t<T>>();
+    } else if constexpr (EmBytes<T>) {
+        return sizeof(T) > 0 ? sizeof(T) : 1;
+    } else {
+        // A record with a form of its own (ZtComLe specialised): a byte.
+        return 1;
+    }
+}
+
 template <class T>
 void ZtComEscreve(CZtComEscrita& w, const T& v);
 template <class T>
@@ -136,9 +173,10 @@ bool ZtComLe(CZtComLeitura& r, T& v) {
     } else if constexpr (EhVetor<T>::value) {
         using E = typename T::value_type;
         uint32_t n = 0;
-        // Each element takes at least one byte, so a count beyond what is left
-        // is a broken message, not a reason to allocate.
-        constexpr size_t minimo = EmBytes<E> ? sizeof(E) : 1;
+        // Each element takes at least its smallest form on the wire, so a
+        // count beyond what is left is a broken message, not a reason to
+        // allocate.
+        constexpr size_t minimo = ZtComTamanhoMinimo<E>();
         if (!r.Pod(n) || static_cast<uint64_t>(n) * minimo > r.Restante()) {
             r.Falha();
             return false;

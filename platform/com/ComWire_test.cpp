@@ -89,3 +89,28 @@ TEST(ComWire, BoolLidoDeQualquerByteEhValido) {
     ASSERT_TRUE(ZtComLe(r, b));
     EXPECT_TRUE(b);
 }
+
+// A count is believed only as far as that many elements could fit, each in
+// its smallest form, in the bytes that follow: a list of records holding a
+// text and a list (at least 4 + 4 bytes each) claiming one element per byte
+// fails before anything is allocated for it.
+TEST(ComWire, ContagemAcimaDoMinimoDeCadaElementoFalhaSemAlocar) {
+    struct Caso {
+        uint32_t quantos;
+        size_t bytes;  // what follows the count
+        bool cabe;
+    };
+    // Eight bytes per element at the least: a text's length and a list's count.
+    const Caso casos[] = {{1000, 1000, false}, {125, 1000, true}, {126, 1000, false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.quantos);
+        CZtComEscrita w;
+        w.Pod<uint32_t>(c.quantos);
+        const std::vector<uint8_t> zeros(c.bytes, 0);
+        w.Bytes(zeros.data(), zeros.size());
+        std::vector<tagREG_PARTE_TESTE> lista;
+        CZtComLeitura r(w.Dados());
+        EXPECT_EQ(ZtComLe(r, lista), c.cabe);
+        EXPECT_EQ(lista.size(), c.cabe ? c.quantos : 0u);
+    }
+}

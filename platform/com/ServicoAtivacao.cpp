@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -46,14 +47,44 @@ std::string EnderecoDe(const std::string& par) {
 }
 
 constexpr auto kMinuto = std::chrono::seconds(60);
+// A pending connection that has sent something but not ended its handshake
+// in this time may be closed to make room for a new one.
+constexpr auto kIdadeDespejo = std::chrono::milliseconds(500);
+
 // Addresses and reasons whose refusals are counted each minute; past this,
 // refusals are counted together.
 constexpr size_t kMaxRegistrosRecusas = 4096;
 
 }  // namespace
 
+std::string ZtComRedeDe(const std::string& enderecoDado) {
+    std::string endereco = enderecoDado;
+    if (endereco.size() > 2 && endereco.front() == '[' && endereco.back() == ']')
+        endereco = endereco.substr(1, endereco.size() - 2);
+    in_addr a4{};
+    in6_addr a6{};
+    if (inet_pton(AF_INET6, endereco.c_str(), &a6) == 1 && IN6_IS_ADDR_V4MAPPED(&a6))
+        std::memcpy(&a4, a6.s6_addr + 12, sizeof a4);
+    else if (inet_pton(AF_INET6, endereco.c_str(), &a6) == 1) {
+        std::memset(a6.s6_addr + 8, 0, 8);
+        char texto[INET6_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET6, &a6, texto, sizeof texto);
+        return "[" + std::string(texto) + "]/64";
+    } else if (inet_pton(AF_INET, endereco.c_str(), &a4) != 1) {
+        return enderecoDado;
+    }
+    a4.s_addr &= htonl(0xFFFFFF00u);
+    char texto[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &a4, texto, sizeof texto);
+    return std::string(texto) + "/24";
+}
+
 CZtComServicoAtivacao::CZtComServicoAtivacao(ZtComConfiguracaoRemota cfg, uint32_t maxConexoes)
-    : m_cfg(std::move(cfg)), m_maxConexoes(maxConexoes), m_maxPorEndereco(std::max(1u, maxConexoes / 8)) {}
+    : m_cfg(std::move(cfg)),
+      m_maxConexoes(std::max(4u, maxConexoes)),
+      m_maxPendentes(m_maxConexoes - m_maxConexoes / 4),
+      m_maxPorEndereco(std::max(1u, m_maxConexoes / 8)),
+      m_maxPorRede(std::max(1u, m_maxConexoes / 4)) {}
 
 CZtComServicoAtivacao::~CZtComServicoAtivacao() {
 }
@@ -117,10 +148,133 @@ void CZtComServicoAtivacao::ContaRecusas(bool todas) {
     for (const std::string& l : linhas) Log(l);
 }
 
-void CZtComServicoAtivacao::Termina(const std::string& endereco) {
+void CZtComServicoAtivacao::Desconta(Vaga& v) {
+    if (v.autenticada || v.despejada) return;
+    auto menos = [](std::map<std::string, uint32_t>& contas, const std::string& chave) {
+        auto it = contas.find(chave);
+        if (it != contas.end() && --it->second == 0) contas.erase(it);
+    };
+    menos(m_porEndereco, v.endereco);
+    menos(m_porRede, v.rede);
+    --m_pendentes;
+}
+
+const char* CZtComServicoAtivacao::Admite(uint64_t id, Vaga nova) {
+    std::vector<std::string> despejadas;
+    const char* recusa = nullptr;
+    {
+        std::lock_guard trava(m_mutexPares);
+        const Relogio::time_point agora = Relogio::now();
+        for (int tentativa = 0; tentativa < 4; ++tentativa) {
+            const char* excesso = nullptr;
+            std::function<bool(const Vaga&)> doMesmo;
+            if (m_porEndereco[nova.endereco] >= m_maxPorEndereco) {
+                excesso = ": conexões demais deste endereço";
+                doMesmo = [&](const Vaga& v) { return v.endereco == nova.endereco; };
+            } else if (m_porRede[nova.rede] >= m_maxPorRede) {
+                excesso = ": conexões demais desta rede";
+                doMesmo = [&](const Vaga& v) { return v.rede == nova.rede; };
+            } else if (m_pendentes >= m_maxPendentes || m_conexoes >= m_maxConexoes) {
+                excesso = ": conexões demais";
+                doMesmo = [](const Vaga&) { return true; };
+            }
+            if (!excesso) break;
+            // The oldest pending one of the same kind that has sent nothing,
+            // else the oldest that is slow to end its handshake.
+            auto alvo = m_vagas.end();
+            for (auto it = m_vagas.begin(); it != m_vagas.end(); ++it) {
+                const Vaga& v = it->second;
+                if (v.autenticada || v.despejada || !doMesmo(v)) continue;
+                if (v.espera.Aberto()) {
+                    alvo = it;
+                    break;
+                }
+                if (alvo == m_vagas.end() && agora - v.inicio >= kIdadeDespejo) alvo = it;
+            }
+            if (alvo == m_vagas.end()) {
+                recusa = excesso;
+                break;
+            }
+            despejadas.push_back(alvo->second.par + "\x1f" + excesso);
+            Desconta(alvo->second);
+            if (alvo->second.espera.Aberto()) {
+                // Still ours: closed here and gone.
+                m_vagas.erase(alvo);
+                --m_conexoes;
+            } else {
+                // Its thread ends as its socket closes under it.
+                alvo->second.despejada = true;
+                shutdown(alvo->second.copia.Fd(), SHUT_RDWR);
+            }
+        }
+        if (!recusa) {
+            ++m_porEndereco[nova.endereco];
+            ++m_porRede[nova.rede];
+            ++m_pendentes;
+            ++m_conexoes;
+            m_vagas.emplace(id, std::move(nova));
+        } else {
+            for (auto* contas : {&m_porEndereco, &m_porRede})
+                for (const std::string& chave : {nova.endereco, nova.rede})
+                    if (auto it = contas->find(chave); it != contas->end() && it->second == 0) contas->erase(it);
+        }
+    }
+    for (const std::string& d : despejadas) {
+        const size_t p = d.find('\x1f');
+        LogRecusa(d.substr(0, p), "recusada ", d.substr(p + 1) + " (a mais antiga sem handshake fechada, para dar lugar)");
+    }
+    return recusa;
+}
+
+void CZtComServicoAtivacao::Entrega(uint64_t id) {
+    int fd = -1;
+    std::string par;
+    {
+        std::lock_guard trava(m_mutexPares);
+        auto it = m_vagas.find(id);
+        if (it == m_vagas.end() || !it->second.espera.Aberto()) return;
+        it->second.copia = CDescritor(fcntl(it->second.espera.Fd(), F_DUPFD_CLOEXEC, 0));
+        if (!it->second.copia.Aberto()) {
+            Desconta(it->second);
+            m_vagas.erase(it);
+            --m_conexoes;
+            return;
+        }
+        fd = it->second.espera.Solta();
+        par = it->second.par;
+    }
+    try {
+        std::thread([this, fd, id, par] {
+            Atende(fd, id, par);
+            Termina(id);
+        }).detach();
+    } catch (...) {
+        close(fd);
+        Termina(id);
+    }
+}
+
+bool CZtComServicoAtivacao::Autenticada(uint64_t id) {
     std::lock_guard trava(m_mutexPares);
-    auto it = m_porEndereco.find(endereco);
-    if (it != m_porEndereco.end() && --it->second == 0) m_porEndereco.erase(it);
+    auto it = m_vagas.find(id);
+    if (it == m_vagas.end() || it->second.despejada) return false;
+    Desconta(it->second);
+    it->second.autenticada = true;
+    return true;
+}
+
+bool CZtComServicoAtivacao::Despejada(uint64_t id) {
+    std::lock_guard trava(m_mutexPares);
+    auto it = m_vagas.find(id);
+    return it == m_vagas.end() || it->second.despejada;
+}
+
+void CZtComServicoAtivacao::Termina(uint64_t id) {
+    std::lock_guard trava(m_mutexPares);
+    auto it = m_vagas.find(id);
+    if (it == m_vagas.end()) return;
+    Desconta(it->second);
+    m_vagas.erase(it);
     --m_conexoes;
 }
 
@@ -136,7 +290,7 @@ bool CZtComServicoAtivacao::Inicia(std::string* erro) {
         *erro = "endereço inválido: " + m_cfg.endereco;
         return false;
     }
-    CDescritor fd(socket(lista->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    CDescritor fd(socket(lista->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     int um = 1;
     if (fd.Aberto()) setsockopt(fd.Fd(), SOL_SOCKET, SO_REUSEADDR, &um, sizeof um);
     // The longest queue the system allows: a peer that opens connections as
@@ -165,67 +319,103 @@ void CZtComServicoAtivacao::Para() {
 }
 
 void CZtComServicoAtivacao::Serve() {
+    const auto esperaSaudacao = std::chrono::milliseconds(std::min(m_cfg.esperaSaudacaoMs, m_cfg.esperaHandshakeMs));
+    std::vector<pollfd> pf;
+    std::vector<uint64_t> ids;
     for (;;) {
-        pollfd pf[2] = {{m_fdEscuta.Fd(), POLLIN, 0}, {m_fdAcorda.Fd(), POLLIN, 0}};
-        // Wakes once a second to write the counts of the minutes that ended.
-        int r = poll(pf, 2, 1000);
-        ContaRecusas(false);
-        if (r == 0 || (r < 0 && errno == EINTR)) continue;
-        if (r < 0 || pf[1].revents) break;
-        CDescritor fd(accept4(m_fdEscuta.Fd(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (!fd.Aberto()) {
-            // Out of descriptors: give the connections a moment to end.
-            if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            continue;
-        }
-        const std::string par = ZtComEnderecoPar(fd.Fd());
-        const std::string endereco = EnderecoDe(par);
-        const char* excesso = nullptr;
+        // The listening socket, the stop, and the connections waiting for
+        // their peer's first bytes.
+        pf.assign({{m_fdEscuta.Fd(), POLLIN, 0}, {m_fdAcorda.Fd(), POLLIN, 0}});
+        ids.clear();
+        Relogio::time_point proximo = Relogio::now() + std::chrono::seconds(1);
         {
             std::lock_guard trava(m_mutexPares);
-            if (m_conexoes >= m_maxConexoes) {
-                excesso = ": conexões demais";
-            } else if (m_porEndereco[endereco] >= m_maxPorEndereco) {
-                excesso = ": conexões demais deste endereço";
-            } else {
-                ++m_porEndereco[endereco];
-                ++m_conexoes;
+            for (const auto& [id, v] : m_vagas) {
+                if (!v.espera.Aberto()) continue;
+                pf.push_back({v.espera.Fd(), POLLIN, 0});
+                ids.push_back(id);
+                proximo = std::min(proximo, v.inicio + esperaSaudacao);
             }
-            auto it = m_porEndereco.find(endereco);
-            if (excesso && it != m_porEndereco.end() && it->second == 0) m_porEndereco.erase(it);
         }
-        if (excesso) {
-            fd.Fecha();
-            LogRecusa(par, "recusada ", excesso);
-            continue;
+        // Wakes at least once a second to write the counts of the minutes that ended.
+        const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(proximo - Relogio::now()).count();
+        int r = poll(pf.data(), pf.size(), static_cast<int>(std::max<int64_t>(0, resta + 1)));
+        ContaRecusas(false);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0 || pf[1].revents) break;
+        const Relogio::time_point agora = Relogio::now();
+        for (size_t i = 0; i < ids.size(); ++i) {
+            if (pf[i + 2].revents) {
+                Entrega(ids[i]);
+                continue;
+            }
+            std::string calada;
+            {
+                std::lock_guard trava(m_mutexPares);
+                auto it = m_vagas.find(ids[i]);
+                if (it == m_vagas.end() || !it->second.espera.Aberto() || agora - it->second.inicio < esperaSaudacao)
+                    continue;
+                calada = it->second.par;
+                Desconta(it->second);
+                m_vagas.erase(it);
+                --m_conexoes;
+            }
+            LogRecusa(calada, "recusada ", ": nada recebido");
         }
-        try {
-            std::thread([this, fd = fd.Fd(), par, endereco] {
-                Atende(fd, par);
-                Termina(endereco);
-            }).detach();
-            fd.Solta();   // the thread's now
-        } catch (...) {
-            fd.Fecha();
-            Termina(endereco);
+        if (!(pf[0].revents & POLLIN)) continue;
+        // A batch of new connections at a time.
+        for (int n = 0; n < 64; ++n) {
+            CDescritor fd(accept4(m_fdEscuta.Fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+            if (!fd.Aberto()) {
+                // Out of descriptors: give the connections a moment to end.
+                if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                break;
+            }
+            const std::string par = ZtComEnderecoPar(fd.Fd());
+            Vaga vaga;
+            vaga.par = par;
+            vaga.endereco = EnderecoDe(par);
+            vaga.rede = ZtComRedeDe(vaga.endereco);
+            vaga.inicio = Relogio::now();
+            vaga.espera = std::move(fd);
+            if (const char* excesso = Admite(m_proximaVaga++, std::move(vaga))) LogRecusa(par, "recusada ", excesso);
+        }
+    }
+    {
+        std::lock_guard trava(m_mutexPares);
+        for (auto it = m_vagas.begin(); it != m_vagas.end();) {
+            if (!it->second.espera.Aberto()) {
+                ++it;
+                continue;
+            }
+            Desconta(it->second);
+            it = m_vagas.erase(it);
+            --m_conexoes;
         }
     }
     ContaRecusas(true);
 }
 
-void CZtComServicoAtivacao::Atende(int fd, const std::string& par) {
+void CZtComServicoAtivacao::Atende(int fd, uint64_t vaga, const std::string& par) {
     CDescritor dono(fd);
     ZtComAjustaTcp(fd);
     std::string erro;
     std::shared_ptr<SSL_CTX> contexto = ZtComContextoServico(m_cfg, &erro);
     if (!contexto) {
         LogRecusa(par, "recusada ", ": " + erro);
-        dono.Fecha();
+        // The client is told by a TLS alert that it was refused, when the
+        // service's own bundle allows a handshake at all.
+        if (std::shared_ptr<SSL_CTX> recusa = ZtComContextoRecusaTodos(m_cfg.certificadoServico)) {
+            CZtComTls tls(recusa, dono.Solta());
+            tls.Handshake(true, ZtComPrazoEm(m_cfg.esperaHandshakeMs));
+            Despede(fd);
+        }
         return;
     }
     CZtComTls tls(contexto, dono.Solta());
-    if (!tls.Handshake(true, ZtComPrazoEm(m_cfg.esperaHandshakeMs))) {
-        LogRecusa(par, "recusada ", ": " + tls.Motivo());
+    if (!tls.Handshake(true, ZtComPrazoEm(m_cfg.esperaHandshakeMs)) || !Autenticada(vaga)) {
+        // One closed to make room was logged then.
+        if (!Despejada(vaga)) LogRecusa(par, "recusada ", ": " + tls.Motivo());
         Despede(fd);
         return;
     }

@@ -29,6 +29,7 @@
 #include "foundation/dates/DMA.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/ZtRoot.h"
+#include "pos/app/testing/CupomEsperado.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/store/VendaroDados.h"
@@ -107,6 +108,7 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
     std::map<int, std::string> textosLocais;   // file 2, by COO
     REG_DPL_CLIENTES cliente{};                 // coupon 3's customer
     std::vector<REG_DPL_CX_CP_CHQ> cheques;
+    std::map<int, std::vector<cupom_esperado::SItemGuardado>> itensLocais;   // by COO
     {
         CDiaRoteiro dia(opcoes);
         ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
@@ -130,6 +132,7 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
             if (c.lPonteiroCliente == 1) cliente = c;
         for (const auto& c : Registros<REG_DPL_CX_CP_CHQ>(ARQ_DPL_CX_CHQ))
             if (c.vValorCheque != 0) cheques.push_back(c);
+        itensLocais = cupom_esperado::ItensGuardadosLocais(ArquivoLocal(ARQ_DPL_CX_CC), ArquivoLocal(ARQ_DPL_CX_CI));
     }
     {
         CDiaRoteiro dia(opcoes);
@@ -278,6 +281,22 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
         EXPECT_EQ(::access((nome + "-C.txt").c_str(), F_OK) == 0, cancelado(i) && i + 1 != cupons.size())
             << cupons[i];
     }
+
+    // Each coupon's items as the operator asked for them, worked out from
+    // the demo seed apart from the till, against the printed ones; then the
+    // local store (before the upload) and the central database against the
+    // printed coupons.
+    cupom_esperado::SCadastroDemo cadastro;
+    std::string erroCadastro;
+    ASSERT_TRUE(cupom_esperado::LeCadastroDemo(base, kEmpresaDemo, 1, &cadastro, &erroCadastro)) << erroCadastro;
+    std::vector<std::string> impressos;
+    for (const SDocumentoJornal& d : docs)
+        if (d.tipo == "CF") impressos.push_back(d.texto);
+    EXPECT_EQ(cupom_esperado::ConfereCuponsDoDia(cadastro, marca->nome, impressos), "");
+    EXPECT_EQ(cupom_esperado::ConfereGuardados(cadastro, docs, itensLocais, "local"), "");
+    EXPECT_EQ(cupom_esperado::ConfereGuardados(cadastro, docs,
+                                               cupom_esperado::ItensGuardadosCentrais(base, kEmpresaDemo), "central"),
+              "");
 
     // The promissory note of coupon 3's ticket instalment (the Epson brand
     // prints no managerial report).

@@ -102,7 +102,8 @@ bool Prepara(const SAmbienteFilho& limpo) {
 SAmbienteFilho AmbienteLimpo() {
     SAmbienteFilho limpo;
     limpo.remover = {"ZT_PONTO_MORTE",     "ZT_TEF_PONTO_MORTE", "ZT_SOAK_MORRE_EM", "ZT_SOAK_MORRE_PASSO",
-                     "ZT_SOAK_MORRE_NO",   "ZT_SOAK_PAUSA_ARQ",  "ZT_SOAK_DIA",      "ZT_SOAK_ATE"};
+                     "ZT_SOAK_MORRE_NO",   "ZT_SOAK_PAUSA_ARQ",  "ZT_SOAK_DIA",      "ZT_SOAK_ATE",
+                     "ZT_SOAK_SILENCIO_INICIO"};
     return limpo;
 }
 
@@ -172,7 +173,8 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
     ASSERT_TRUE(Prepara(limpo));
 
     std::mt19937 gerador(semente);
-    int mortes = 0, pausas = 0, dia = 0, corridas = 0, rodada = 0;
+    int mortes = 0, pausas = 0, dia = 0, corridas = 0, rodada = 0, silencios = 0;
+    const bool comSilencio = Ambiente("ZT_SOAK_SILENCIO", 0) != 0;
     const int rodadas = Rodadas(alvo);
     const auto& passos = CDiaRoteiro::Passos();
     // A round of the day's coupons: the cashier takes the till, sells, hands it back.
@@ -267,6 +269,14 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
                 plano.erase(plano.begin());
         }
         if (pausa) ambiente.definir.push_back({"ZT_SOAK_PAUSA_ARQ", marca});
+        // With ZT_SOAK_SILENCIO=1, after a kill the printer is now and then
+        // silent while the till starts: what the kill left waits, and
+        // nothing is sold over it.
+        const bool silencio = comSilencio && anteriorMorta && gerador() % 3 == 0;
+        if (silencio) {
+            ambiente.definir.push_back({"ZT_SOAK_SILENCIO_INICIO", "1"});
+            ++silencios;
+        }
         const size_t feitos = CDiaRoteiro::PassosFeitos();
         std::filesystem::remove(ZtPath("soak/ponto"));
         if (detalhe)
@@ -316,7 +326,8 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
 
     const double segundos =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-    std::cout << "soak: " << mortes << " mortes (" << pausas << " dentro de um comando da impressora), "
+    std::cout << "soak: " << mortes << " mortes (" << pausas << " dentro de um comando da impressora, " << silencios
+              << " seguidas de um inicio com a impressora muda), "
               << corridas + 1 << " corridas, " << dia + 1 << " dias de " << rodadas << " rodada(s), " << CuponsImpressos() << " cupons, "
               << static_cast<int>(segundos) << " s" << std::endl;
     for (const auto& [passo, n] : porPasso) std::cout << "  passo " << passo << ": " << n << "\n";

@@ -20,6 +20,8 @@
 #include "platform/win/ZtRoot.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
+#include "pos/app/testing/DiaRoteiroTeste.h"
+#include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/app/testing/RegistrosLocaisTeste.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/store/VendaroDados.h"
@@ -37,21 +39,9 @@ constexpr int kDiasAte31Dezembro = 199;
 // The company and the fiscal day, opened by the manager, who then sells too.
 constexpr size_t kAberturas = 2;
 constexpr const char* kTrechoAviso = "As datas deste sistema vão de 01/01/1927 a 31/12/2026";
+constexpr const char* kTrechoDiaEncerrado = "já foi encerrado pela Redução Z";
 
-// The printer's clock and the computer's, both at that moment.
-class CRelogios {
-public:
-    CRelogios(WORD dia, WORD mes, WORD ano, WORD hora, WORD minuto)
-        : m_computador(dia, mes, ano, hora, minuto) {
-        char linha[64];
-        std::snprintf(linha, sizeof linha, "clock %04u-%02u-%02u %02u:%02u:00\n", unsigned{ano}, unsigned{mes},
-                      unsigned{dia}, unsigned{hora}, unsigned{minuto});
-        std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << linha;
-    }
-
-private:
-    ZTClockOverrideRegistro m_computador;
-};
+using CRelogios = CRelogiosDia;
 
 // What the stores hold: local coupons, Mapa Resumo records and COO log
 // entries, and the central rows of the same.
@@ -170,6 +160,9 @@ TEST_F(FimDoPeriodo, CupomDaUltimaNoiteFicaNoDiaEDepoisNadaMaisEhGravado) {
     EXPECT_EQ(avisos, 3) << Caixas(dia);
     EXPECT_TRUE(fim == depoisDoZ);
     EXPECT_EQ(fim.diaZeroOuForaCentral, 0);
+    // The Z's confirmation and the boxes show the printer's date as a date.
+    EXPECT_NE(Caixas(dia).find("01/01/2027 - 00:01"), std::string::npos) << Caixas(dia);
+    EXPECT_NE(Caixas(dia).find("Data da impressora fiscal: 01/01/2027"), std::string::npos) << Caixas(dia);
 
     // A new start on 01/01/2027 says it too.
     CDiaRoteiro reinicio(opcoes);
@@ -184,5 +177,100 @@ TEST_F(FimDoPeriodo, CupomDaUltimaNoiteFicaNoDiaEDepoisNadaMaisEhGravado) {
     EXPECT_TRUE(avisou) << Caixas(reinicio);
     EXPECT_TRUE(Conta() == fim);
 }
+
+// After midnight of the last day, with the printer's day (31/12/2026) still
+// open, only the day closing may go on: the operator change is refused with
+// the box, prints no X reading and writes no COO log entry, on two brands.
+class FimDoPeriodoMarca : public FimDoPeriodo, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FimDoPeriodoMarca, TrocaDeOperadorDepoisDaMeiaNoiteNaoImprimeNemGrava) {
+    SOpcoesDia opcoes;
+    opcoes.marca = GetParam();
+    opcoes.diasDepois = kDiasAte31Dezembro;
+    CDiaRoteiro dia(opcoes);
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(kDiasAte31Dezembro);
+    const std::string pasta = MarcaDia(GetParam())->pastaEstado;
+
+    size_t documentosAntes = 0, documentosDepois = 0, avisos = 0;
+    SContagem antes, depois;
+    uint16_t usuarioAntes = 0, usuarioDepois = 0;
+    const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        CRelogios depoisDaMeiaNoite(1, 1, 2027, 0, 1);
+        documentosAntes = JornalImpressora(pasta).size();
+        antes = Conta();
+        usuarioAntes = e.app->GetAppInfo()->GetControle().iUsuario;
+        const size_t caixasAntes = e.caixas->m_mostradas.size();
+        e.caixas->Responde(kTrechoAviso, IDOK);
+        // The authorisation dialog (124) must not open: the harness fails a
+        // dialog nobody waits for.
+        e.Menu(cmd::TrocaOperador);
+        QApplication::processEvents();
+        for (size_t n = caixasAntes; n < e.caixas->m_mostradas.size(); ++n)
+            if (e.caixas->m_mostradas[n].find(Cp1252ToUtf8(kTrechoAviso)) != std::string::npos) ++avisos;
+        usuarioDepois = e.app->GetAppInfo()->GetControle().iUsuario;
+        documentosDepois = JornalImpressora(pasta).size();
+        depois = Conta();
+        return true;
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << "\n" << Caixas(dia);
+    EXPECT_EQ(avisos, 1u) << Caixas(dia);
+    EXPECT_EQ(usuarioDepois, usuarioAntes);
+    EXPECT_EQ(documentosDepois, documentosAntes) << "the printer printed a document in 2027";
+    EXPECT_TRUE(depois == antes);
+}
+
+// The computer's clock a day behind the printer's (15/06 against 16/06): the
+// coupon is the printer's day, and so are its instalment's due day and every
+// COO log entry written after it, locally or centrally, on two brands.
+TEST_P(FimDoPeriodoMarca, RelogioDoComputadorAtrasadoNaoDataNadaAntesDoCupom) {
+    SOpcoesDia opcoes;
+    opcoes.marca = GetParam();
+    CDiaRoteiro dia(opcoes);
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    // The pinned day is 15/06/2026; the printer runs a day ahead.
+    std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(1);
+    const DMA diaImpressora = MontaDMA(16, 6, 2026);
+
+    std::vector<REG_DPL_CX_CC> cupons;
+    std::vector<REG_DPL_CX_CP> parcelas;
+    const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        e.VendeItem("1004", "", "");
+        FechaResumido(e, {{"", 'd'}});
+        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        cupons = RegistrosLocaisDemo<REG_DPL_CX_CC>(1);
+        parcelas = RegistrosLocaisDemo<REG_DPL_CX_CP>(4);
+        e.caixas->Responde("Confirma fechamento do dia?", IDYES);
+        e.Espera("Mapa Resumo", [&](QDialog* d) { e.Clica(e.Controle(d, 2)); });
+        if (!e.Menu(cmd::FechamentoDia)) return false;
+        QApplication::processEvents();
+        // After the Z the printer takes no sale that day: the till says so.
+        e.caixas->Responde(kTrechoDiaEncerrado, IDOK);
+        e.VendeItem("1004", "", "");
+        if (e.Tela()->Logica().cupomAberto) e.Falha("um cupom abriu depois da Redução Z");
+        return true;
+    });
+    EXPECT_NE(Caixas(dia).find(Cp1252ToUtf8(kTrechoDiaEncerrado)), std::string::npos) << Caixas(dia);
+    EXPECT_EQ(Caixas(dia).find("Comando não executado"), std::string::npos) << Caixas(dia);
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << "\n" << Caixas(dia);
+    ASSERT_EQ(cupons.size(), 1u);
+    EXPECT_EQ(cupons[0].iDataEmissao, diaImpressora);
+    ASSERT_FALSE(parcelas.empty());
+    for (const auto& p : parcelas) EXPECT_EQ(p.iDataVencimento, diaImpressora);
+
+    CBaseCentral base;
+    std::string erro;
+    ASSERT_TRUE(base.Abre(&erro)) << erro;
+    const long long coo = cupons[0].lNumeroCupom, primeiroDia = diaImpressora;
+    long long depois = 0, antesDoCupom = 0;
+    base.Sessao() << "SELECT COUNT(*) FROM log_coo WHERE coo >= :c", soci::use(coo), soci::into(depois);
+    base.Sessao() << "SELECT COUNT(*) FROM log_coo WHERE coo >= :c AND data < :d", soci::use(coo, "c"),
+        soci::use(primeiroDia, "d"), soci::into(antesDoCupom);
+    EXPECT_GT(depois, 0);
+    EXPECT_EQ(antesDoCupom, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marcas, FimDoPeriodoMarca, ::testing::Values("Bematech", "Daruma"));
 
 }  // namespace

@@ -63,6 +63,9 @@ struct SCaixa {
     std::string marca;
     std::string raiz;   // ends with '/'
     bool semBaseNoCupom3 = false;
+    // Its last coupon's cancellation is a customer's cheque sale, cancelled
+    // while the central database does not answer.
+    bool canceladoSemBase = false;
 };
 
 // ---------------------------------------------------------------- installation
@@ -80,10 +83,16 @@ TEST_F(InstalacaoDaLoja, ConexaoInstaladaEDemonstracaoSoNumaBaseVazia) {
     const auto conexao = [] {
         return LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
     };
-    EXPECT_EQ(Executa("zt-instala", {dados, "--base-central", "host=127.0.0.1 dbname=loja password=segredo"}, saida), 1);
-    EXPECT_EQ(conexao(), "");
-    EXPECT_NE(Le(saida).find("~/.pgpass"), std::string::npos) << Le(saida);
-    EXPECT_EQ(Le(saida).find("segredo"), std::string::npos) << Le(saida);
+    // A password in the keywords or in a URI, as libpq reads either.
+    for (const char* comSenha : {"host=127.0.0.1 dbname=loja password=segredo",
+                                 "postgresql://loja:segredo@127.0.0.1/loja", "postgres://loja:segredo@127.0.0.1:5432/loja"}) {
+        SCOPED_TRACE(comSenha);
+        std::filesystem::remove(saida);
+        EXPECT_EQ(Executa("zt-instala", {dados, "--base-central", comSenha}, saida), 1);
+        EXPECT_EQ(conexao(), "");
+        EXPECT_NE(Le(saida).find("~/.pgpass"), std::string::npos) << Le(saida);
+        EXPECT_EQ(Le(saida).find("segredo"), std::string::npos) << Le(saida);
+    }
 
     // A database file of the shop (the same road as a PostgreSQL text).
     const std::string loja = m_root.path() + "loja/central.db";
@@ -115,6 +124,24 @@ TEST_F(InstalacaoDaLoja, ConexaoInstaladaEDemonstracaoSoNumaBaseVazia) {
     EXPECT_NE(Le(saida).find("outra empresa"), std::string::npos) << Le(saida);
 }
 
+// ./run.sh starts no second till of its installation (scripts/caixa-rodando):
+// this user's Vendaro on another installation's ZT_ROOT is not this
+// installation's till; one on this ZT_ROOT is.
+TEST_F(InstalacaoDaLoja, RunShSoPerguntaPeloCaixaDestaInstalacao) {
+    const std::string programa = m_root.path() + "bin/Vendaro";
+    std::filesystem::create_directories(m_root.path() + "bin");
+    std::filesystem::copy_file("/bin/sleep", programa);
+    const std::string script = ZtSourceDir() + "scripts/caixa-rodando", saida = m_root.path() + "saida.txt";
+    const std::string outra = m_root.path() + "outra-instalacao/";
+    const pid_t caixa = IniciaPrograma(programa, {"60"}, {{"ZT_ROOT", outra}});
+    ASSERT_GT(caixa, 0);
+    for (int i = 0; i < 200 && Le("/proc/" + std::to_string(caixa) + "/comm") != "Vendaro\n"; ++i) ::usleep(10000);
+    EXPECT_EQ(Espera(IniciaPrograma(script, {m_root.path()}, {}, saida)), 1) << Le(saida);
+    EXPECT_EQ(Espera(IniciaPrograma(script, {outra}, {}, saida)), 0) << Le(saida);
+    ::kill(caixa, SIGKILL);
+    Espera(caixa);
+}
+
 // ---------------------------------------------------------------- two tills
 
 class LojaDoisCaixas : public ZtRootTest {
@@ -129,6 +156,7 @@ protected:
         extra["ZT_DIA_PREVENDA_DISPUTADA"] = "1";
         extra["ZT_DIA_BARREIRA"] = m_root.path() + "barreira";
         if (c.semBaseNoCupom3) extra["ZT_DIA_SEM_BASE_CUPOM3"] = "1";
+        if (c.canceladoSemBase) extra["ZT_DIA_CANCELA_SEM_BASE"] = "1";
         return Inicia("zt-dia-soak", {modo}, extra, c.raiz + "saida.txt");
     }
     std::string Saida(const SCaixa& c) { return Le(c.raiz + "saida.txt"); }
@@ -152,7 +180,7 @@ std::vector<long long> CuponsImpressos(const SCaixa& c) {
 
 TEST_F(LojaDoisCaixas, DiasAoMesmoTempoGuardamCadaCupomPreVendaEParcelaUmaVez) {
     ZT_PREPARA(m_base.Prepara(ZtBackendTeste::postgresql));
-    const SCaixa bematech{"Bematech", m_root.path() + "caixa-bematech/", false};
+    const SCaixa bematech{"Bematech", m_root.path() + "caixa-bematech/", false, true};
     const SCaixa daruma{"Daruma", m_root.path() + "caixa-daruma/", true};
     const std::vector<const SCaixa*> caixas = {&bematech, &daruma};
     for (const SCaixa* c : caixas) ASSERT_EQ(::mkdir(c->raiz.c_str(), 0755), 0);
@@ -249,6 +277,120 @@ TEST_F(LojaDoisCaixas, DiasAoMesmoTempoGuardamCadaCupomPreVendaEParcelaUmaVez) {
     EXPECT_EQ(esperadas.size(), 4u);   // coupon 3 of each till: cheque and ticket
     EXPECT_EQ(lancadas, esperadas);
     EXPECT_EQ(linhas, static_cast<long long>(lancadas.size()));
+
+    // The Bematech till's customer coupon cancelled while the database did
+    // not answer: it went up cancelled, and the posting its closing made is
+    // gone with that upload (the customer owes nothing for it).
+    {
+        long long ecf = 0, postados = 0;
+        const std::string serie = MarcaDia("Bematech")->serie;
+        s << "SELECT ponteiro FROM ecf WHERE empresa = 'DEMO' AND numero_serie = :s", soci::use(serie), soci::into(ecf);
+        std::vector<long long> coos(10);
+        s << "SELECT coo FROM cupom WHERE empresa = 'DEMO' AND ecf = :e AND status = 1 AND cliente = 1",
+            soci::use(ecf), soci::into(coos);
+        EXPECT_EQ(coos.size(), 1u);
+        for (long long coo : coos) {
+            const std::string prefixo = std::to_string(ecf) + "-%-" + std::to_string(coo) + "-%";
+            s << "SELECT COUNT(*) FROM posicao_financeira WHERE empresa = 'DEMO' AND chave LIKE :k", soci::use(prefixo),
+                soci::into(postados);
+            EXPECT_EQ(postados, 0) << coo;
+        }
+    }
+
+    // A third till installed as the first one was (the simulated Bematech,
+    // its serial the same): binding the ECF the Bematech till holds is
+    // refused, naming that till; the ECF stays the Bematech till's.
+    const SCaixa terceiro{"Bematech", m_root.path() + "caixa-terceiro/"};
+    ASSERT_EQ(::mkdir(terceiro.raiz.c_str(), 0755), 0);
+    ASSERT_EQ(Espera(Dia(terceiro, "prepara")), 0) << Saida(terceiro);
+    Espera(Dia(terceiro, "dia", {{"ZT_SOAK_ATE", "abertura-dia"}}));
+    const std::string caixasTerceiro = Le(terceiro.raiz + "dia/caixas.txt");
+    const size_t recusa = caixasTerceiro.find("usada por outro caixa da loja");
+    ASSERT_NE(recusa, std::string::npos) << caixasTerceiro;
+    EXPECT_NE(caixasTerceiro.find(bematech.raiz.substr(0, bematech.raiz.size() - 1), recusa), std::string::npos)
+        << caixasTerceiro;
+    EXPECT_EQ(CuponsImpressos(terceiro), std::vector<long long>{});
+    std::string dono;
+    s << "SELECT caixa FROM ecf_vinculo WHERE empresa = 'DEMO' AND ecf = 1", soci::into(dono);
+    EXPECT_NE(dono.find(bematech.raiz.substr(0, bematech.raiz.size() - 1)), std::string::npos) << dono;
+}
+
+// A till killed right after it took coupon 3's pre-sale (marked issued in
+// the central database, no coupon yet): its next start gives the pre-sale
+// back, and the step run again sells it. Then a coupon of the day is held in
+// the central database with other content under its key (as another till
+// bound to the same ECF would have put it): the synchronisation reports it
+// refused with both records, and the day's other coupons and its Mapa Resumo
+// still go up.
+TEST_F(LojaDoisCaixas, PreVendaTomadaDevolvidaEUmCupomRecusadoNaoParaOsOutros) {
+    ZT_PREPARA(m_base.Prepara(ZtBackendTeste::postgresql));
+    const SCaixa elgin{"Elgin", m_root.path() + "caixa-elgin/"};
+    ASSERT_EQ(::mkdir(elgin.raiz.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((m_root.path() + "barreira").c_str(), 0755), 0);
+    std::ofstream(m_root.path() + "barreira/outro") << "leu\n";   // no other till to wait for
+    ASSERT_EQ(Espera(Dia(elgin, "prepara")), 0) << Saida(elgin);
+
+    CBaseCentral base;
+    std::string erro;
+    ASSERT_TRUE(base.Abre(m_base.Conexao(), &erro)) << erro;
+    const MA ma = MontaMA(dia_roteiro::kMesPreVenda, dia_roteiro::kAnoPreVenda);
+    const auto preVenda = [&](uint32_t n, tagREG_JQ_APLPS* p) {
+        return LePreVendaCentral(base, kEmpresaDemo, n, ma, p);
+    };
+
+    EXPECT_EQ(Espera(Dia(elgin, "dia", {{"ZT_SOAK_MORRE_PONTO", "prevenda-apos-tomada"}})), -SIGKILL) << Saida(elgin);
+    EXPECT_EQ(Le(elgin.raiz + "soak/ponto"), "cupom-3\nprevenda-apos-tomada\n");
+    tagREG_JQ_APLPS p{};
+    ASSERT_TRUE(preVenda(dia_roteiro::kPosicaoPreVenda, &p));
+    EXPECT_EQ(p.cECFNF, 1);
+    EXPECT_EQ(p.lNumeroCupom, 0u);
+
+    // Started again: the pre-sale is given back and sold by the step run again.
+    ASSERT_EQ(Espera(Dia(elgin, "dia", {{"ZT_SOAK_ATE", "troca-gerente"}})), 0) << Saida(elgin);
+    EXPECT_EQ(Le(elgin.raiz + "dia/prevenda-recusada"), "");
+    ASSERT_TRUE(preVenda(dia_roteiro::kPosicaoPreVenda, &p));
+    EXPECT_EQ(p.cECFNF, 1);
+    EXPECT_EQ(p.cStatus, 0);
+    const std::vector<long long> impressos = CuponsImpressos(elgin);
+    ASSERT_EQ(impressos.size(), static_cast<size_t>(dia_roteiro::kCupons));
+    EXPECT_NE(std::find(impressos.begin(), impressos.end(), static_cast<long long>(p.lNumeroCupom)), impressos.end())
+        << p.lNumeroCupom;
+    EXPECT_FALSE(preVenda(dia_roteiro::kPosicaoPreVenda + 1, &p));   // no other pre-sale was needed
+
+    // The day's first coupon held centrally with another total under its key.
+    soci::session s(soci::postgresql, m_base.Conexao());
+    long long ecf = 0;
+    const std::string serie = MarcaDia(elgin.marca)->serie;
+    s << "SELECT ponteiro FROM ecf WHERE empresa = 'DEMO' AND numero_serie = :s", soci::use(serie), soci::into(ecf);
+    ASSERT_GT(ecf, 0);
+    const long long dia = MontaDMA(15, 6, 2026), coo = impressos.front();
+    REG_DPL_CX_CC alheio{};
+    alheio.iPonteiroECF = static_cast<decltype(alheio.iPonteiroECF)>(ecf);
+    alheio.iDataEmissao = static_cast<uint16_t>(dia);
+    alheio.lNumeroCupom = static_cast<int32_t>(coo);
+    alheio.vValorTotal = 777700;   // 77,77: not the till's coupon
+    const std::string registro = ParaHex(&alheio, sizeof alheio);
+    s << "INSERT INTO cupom (empresa, ecf, data, coo, filial, usuario, sessao, ccf, hora, valor_total, status, cliente,"
+         " vendedor, texto, registro) VALUES ('DEMO', :e, :d, :c, 1, 1, 1, 1, 100000, 777700, 0, 0, 0, '', :r)",
+        soci::use(ecf), soci::use(dia), soci::use(coo), soci::use(registro);
+
+    // The rest of the day: synchronisation and closing.
+    EXPECT_EQ(Espera(Dia(elgin, "dia")), 0) << Saida(elgin);
+    EXPECT_NE(Saida(elgin).find("Cupom COO " + std::string(6 - std::to_string(coo).size(), '0') + std::to_string(coo) +
+                                " (ECF " + std::to_string(ecf) + ") não enviado: cupom recusado pela base central"),
+              std::string::npos)
+        << Saida(elgin);
+    EXPECT_NE(Saida(elgin).find("total 777700"), std::string::npos) << Saida(elgin);   // the stored one is named
+    std::vector<long long> centrais(50);
+    s << "SELECT coo FROM cupom WHERE empresa = 'DEMO' AND ecf = :e ORDER BY coo", soci::use(ecf), soci::into(centrais);
+    EXPECT_EQ(centrais, impressos);
+    long long total = 0, mapas = 0;
+    s << "SELECT valor_total FROM cupom WHERE empresa = 'DEMO' AND ecf = :e AND coo = :c", soci::use(ecf), soci::use(coo),
+        soci::into(total);
+    EXPECT_EQ(total, 777700);   // the stored coupon stays
+    s << "SELECT COUNT(*) FROM mapa_resumo WHERE empresa = 'DEMO' AND ecf = :e AND data = :d", soci::use(ecf),
+        soci::use(dia), soci::into(mapas);
+    EXPECT_EQ(mapas, 1);
 }
 
 }  // namespace

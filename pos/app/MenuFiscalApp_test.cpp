@@ -275,6 +275,30 @@ TEST_F(MenuFiscalEpsonTest, ParametrosDeConfiguracaoDizemPorQueNaoImprimem) {
     EXPECT_EQ(m_caixas->last().type & 0xF0u, static_cast<UINT>(MB_ICONWARNING));
 }
 
+// The other reports of the fiscal menu say the same in a box naming the
+// brand: nothing printed, nothing logged.
+TEST_F(MenuFiscalEpsonTest, RelatoriosDoMenuDizemPorQueNaoImprimem) {
+    const struct {
+        int comando;
+        const char* texto;
+    } casos[] = {
+        {cmd::MeiosPagamento,
+         "Os Meios de Pagamento não podem ser impressos: as impressoras fiscais Epson não têm relatório gerencial."},
+        {cmd::IdentificacaoPAFECF, "A Identificação do PAF-ECF não pode ser impressa: as impressoras fiscais Epson "
+                                   "não têm relatório gerencial."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.comando);
+        const std::string fita = LeArquivoFiscalTeste(ZtPath("ecfsim/epson-COM1/tape.txt"));
+        const size_t caixas = m_caixas->count();
+        EXPECT_TRUE(TiposDe(c.comando).empty());
+        EXPECT_EQ(LeArquivoFiscalTeste(ZtPath("ecfsim/epson-COM1/tape.txt")), fita);
+        ASSERT_EQ(m_caixas->count(), caixas + 1);
+        EXPECT_EQ(m_caixas->last().text, c.texto);
+        EXPECT_EQ(m_caixas->last().type & 0xF0u, static_cast<UINT>(MB_ICONWARNING));
+    }
+}
+
 // The till prepares the utility library for the opened company: the PAF-ECF
 // identification report prints it, with the program's version and the
 // developer's CNPJ the installation wrote (the file list's N1 and N2).
@@ -398,8 +422,8 @@ TEST_F(MenuFiscalAppTest, RelatoriosImprimemERegistramSeuTipo) {
 }
 
 // A report the printer refuses: the reports that log on success log nothing,
-// the PAF-ECF identification and the parameters report say so in their box;
-// the parameters report logs kind 6 whatever its result.
+// the payment means, the PAF-ECF identification and the parameters report say
+// so in their box; the parameters report logs kind 6 whatever its result.
 TEST_F(MenuFiscalAppTest, RelatorioRecusado) {
     struct Caso {
         int comando;
@@ -411,7 +435,7 @@ TEST_F(MenuFiscalAppTest, RelatorioRecusado) {
         "fail Bematech_FI_AbreRelatorioGerencialMFD 0 always\nfail Bematech_FI_RelatorioGerencial 0 always\n";
     const Caso casos[] = {
         {cmd::LMFC, "fail Bematech_FI_LeituraMemoriaFiscalDataMFD 0 always\n", {}, nullptr},
-        {cmd::MeiosPagamento, gerencial.c_str(), {}, nullptr},
+        {cmd::MeiosPagamento, gerencial.c_str(), {}, "Não foi possível emitir o relatório de meios de pagamento."},
         {cmd::IdentificacaoPAFECF, gerencial.c_str(), {}, "Não foi possível emitir a identificação do PAF-ECF."},
         {cmd::ParametrosConfiguracao, gerencial.c_str(), {6}, "Não foi possível emitir os Parâmetros de Configuração."},
     };

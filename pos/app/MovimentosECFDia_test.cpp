@@ -1,5 +1,5 @@
 // The movements file and the sales of the period after the whole scripted
-// day, through the real main window on two printer brands: the day's sales
+// day, through the real main window on each printer brand: the day's sales
 // (four coupons, one cancelled, paid in cash, card, cheque and promissory
 // note), supply, withdrawal, X reading, the synchronisation and the day
 // closing with its Z reduction, Mapa Resumo and upload, which leave the local
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
+#include <QApplication>
 #include <QLabel>
 
 #include <algorithm>
@@ -41,6 +42,7 @@
 #include "suite/nuvrel/NuvrelSintegra.h"
 #include "suite/nuvrel/NuvrelArquivoFiscal.h"
 #include "suite/nuvrel/testing/ArquivoFiscalTeste.h"
+#include "suite/nuvrel/testing/FigurasFiscaisTeste.h"
 #include "pos/app/testing/RegistrosLocaisTeste.h"
 
 namespace {
@@ -87,14 +89,28 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     const auto clica = [](Estado& e, QDialog* d, const char* nome) {
         e.Clica(d->findChild<QAbstractButton*>(QString::fromLatin1(nome)));
     };
-    // The DAVs' report prints on the printer: the day's DAVs before its Z
-    // (the printer prints no document after it). The menu logs no COO entry
-    // for it, so its report is no document of the movements file.
+    // Before the Z (the printer prints no document after it): a coupon whose
+    // figures the file must carry as printed (1,234 kg of a weighed product
+    // at the wholesale table's price, a product at the retail price, the
+    // closing's discount typed in window 125 as "50s" (the demo allows 10 %
+    // of the sale), the rest in cash), a complete fiscal-memory reading and
+    // the DAVs' report of the day.
     const auto& passos = CDiaRoteiro::Passos();
     const size_t fechamento = static_cast<size_t>(
         std::find(passos.begin(), passos.end(), std::string("fechamento-dia")) - passos.begin());
     int cooRelatorioDAV = 0;
     ASSERT_TRUE(dia.ExecutaCom(fechamento, [&](Estado& e) {
+        e.Ativa();
+        e.Digita(e.Controle(e.Tela(), ctl::TabPrecoProduto), "2");
+        e.VendeItem("1001", "1,234", "");
+        e.Digita(e.Controle(e.Tela(), ctl::TabPrecoProduto), "1");
+        e.VendeItem("1004", "", "");
+        if (e.Tela()->Logica().Itens().size() != 2) e.Falha("itens do cupom com desconto");
+        FechaResumido(e, {{"50", 's'}, {"", 'd'}});
+        e.Tecla(e.Controle(e.Tela(), ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        if (e.Tela()->Logica().cupomAberto) e.Falha("cupom com desconto ficou aberto");
+        if (!e.Menu(cmd::LMFC)) return false;
         e.Espera("DAV Emitidos", [&](QDialog* d) {
             clica(e, d, "Marca");
             clica(e, d, "OK");
@@ -103,7 +119,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         const auto docs = JornalImpressora(e.marca->pastaEstado);
         if (!docs.empty() && docs.back().tipo == "RG") cooRelatorioDAV = docs.back().coo;
         return e.falhas.empty();
-    })) << ::testing::PrintToString(dia.Falhas());
+    })) << ::testing::PrintToString(dia.Falhas()) << "\n" << ::testing::PrintToString(dia.CaixasMostradas());
     // The Epson brand prints no managerial report: no DAV report, so no file.
     const bool imprimeRelatorios = std::string(GetParam()) != "Epson";
     EXPECT_EQ(cooRelatorioDAV > 0, imprimeRelatorios);
@@ -160,7 +176,9 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         SCOPED_TRACE(tipo);
         if (std::string(tipo) == "DAV" && !imprimeRelatorios) {
             EXPECT_FALSE(std::filesystem::exists(noPAF(tipo)));
-            EXPECT_NE(caixas.find("de DAVs emitidos."), std::string::npos) << caixas;
+            // The box names the brand (the boxes' texts are UTF-8 here: the ASCII parts).
+            EXPECT_NE(caixas.find("de DAVs emitidos.\n\nEle n"), std::string::npos) << caixas;
+            EXPECT_NE(caixas.find("impresso: as impressoras fiscais Epson n"), std::string::npos) << caixas;
             continue;
         }
         ConfereArquivoFiscalGerado(noPAF(tipo), chave, m_root.path(), caixas);
@@ -170,7 +188,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     // The records the central database received, to compare with.
     const auto cupons = Centrais<REG_DPL_CX_CC>("SELECT registro FROM cupom ORDER BY data, coo");
     const auto mapas = Centrais<REG_DPL_MAPA_RESUMO>("SELECT registro FROM mapa_resumo");
-    ASSERT_EQ(cupons.size(), static_cast<size_t>(dia_roteiro::kCupons));
+    ASSERT_EQ(cupons.size(), static_cast<size_t>(dia_roteiro::kCupons) + 1);
     ASSERT_EQ(mapas.size(), 1u);
     size_t itens = 0, parcelas = 0;
     for (const auto& c : cupons) {
@@ -220,7 +238,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         EXPECT_EQ(r04.at("cancelado"), cupons[i].cStatus == 1 ? "S" : "N");
         if (r04.at("cancelado") == "N") total += Numero(r04, "total");
     }
-    EXPECT_EQ(linhas["R04"].back().substr(99, 1), "S");
+    EXPECT_EQ(linhas["R04"][dia_roteiro::kCupons - 1].substr(99, 1), "S");
     // The consumer: coupon 3's customer (typed in the customer field), none on the others.
     REG_DPL_CLIENTES cliente{};
     {
@@ -243,12 +261,12 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     std::vector<std::string> formas;
     for (const auto& l : linhas["R07"]) formas.push_back(TextoAparado(CamposFiscais("R07", l).at("forma")));
     // R06: every non-fiscal document of the printer's journal (supply, withdrawal,
-    // X readings, the card's linked receipt, the promissory note's report),
-    // with the printer's own code and COO.
+    // X readings, the card's linked receipt, the promissory note's report, the
+    // fiscal-memory reading, the DAVs' report), with the printer's own code and COO.
     std::vector<std::string> naoFiscais, r06;
     for (const SDocumentoJornal& d : JornalImpressora(MarcaDia(GetParam())->pastaEstado))
-        if (d.tipo != "CF" && d.tipo != "CC" && d.tipo != "RZ" && d.coo != cooRelatorioDAV)
-            naoFiscais.push_back(d.tipo + " " + std::to_string(d.coo));
+        if (d.tipo != "CF" && d.tipo != "CC" && d.tipo != "RZ")
+            naoFiscais.push_back(CodigoNaoFiscalJornal(d.tipo) + " " + std::to_string(d.coo));
     for (const auto& l : linhas["R06"]) {
         const auto r = CamposFiscais("R06", l);
         r06.push_back(r.at("denominacao") + " " + std::to_string(Numero(r, "coo")));
@@ -267,9 +285,23 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
             << k;
     EXPECT_EQ(Numero(r99, "total"), total);
     // Cash (coupon 1), card (coupon 2), cheque and ticket with its promissory note (coupon 3),
-    // cash (the last coupon cancelled), card (the refused receipt), cash (the refused storing).
+    // cash (the last coupon cancelled), card (the refused receipt), cash (the refused storing),
+    // cash (the coupon with the closing's discount).
     EXPECT_EQ(formas, (std::vector<std::string>{"DINHEIRO", "CARTAO CREDITO", "CHEQUE", "TICKET", "DINHEIRO",
-                                                "CARTAO CREDITO", "DINHEIRO"}));
+                                                "CARTAO CREDITO", "DINHEIRO", "DINHEIRO"}));
+    // Every figure as the printer printed it: coupons, items, non-fiscal
+    // documents and the Z, against the printer's journal. The day's last
+    // coupon took the closing's 0,50 off and the weighed item's 1,234 kg; the
+    // journal holds the fiscal-memory reading and the DAVs' report.
+    const auto jornal =
+        LeJornalFiscal(ZtPath("ecfsim/" + std::string(MarcaDia(GetParam())->pastaEstado) + "/mfd.txt"));
+    ConfereFigurasMovimentos(todas, jornal, 20260615);
+    const auto ultimo = std::find_if(jornal.rbegin(), jornal.rend(), [](const auto& d) { return d.tipo == "CF"; });
+    ASSERT_NE(ultimo, jornal.rend());
+    EXPECT_EQ(ultimo->ajuste, -50);
+    ASSERT_EQ(ultimo->itens.size(), 2u);
+    EXPECT_EQ(ultimo->itens[0].quantidade, 1234);
+    EXPECT_TRUE(std::any_of(jornal.begin(), jornal.end(), [](const auto& d) { return d.tipo == "LMF"; }));
 
     // The sales of the period: the same Z and items, every line 126 wide, the
     // 90 counting the lines.

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ui/AjudaContexto.h"
+#include "foundation/ui/qt/AjudaContexto.h"
 #include "foundation/errors/ZTMensagem.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
@@ -306,6 +306,11 @@ TEST_F(PrimeiroDiaTeste, ChangingThePrintersModelBindsTheNewPrinterAsTheOpeningD
         const REG_DPL_CONTROLE& controle = e.app->GetAppInfo()->GetControle();
         EXPECT_EQ(std::string(controle.cNumeroSerie, strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie)),
                   epson->serie);
+        // What names the printer (the Mapa Resumo, the quantity limit) is
+        // the new model's, without a restart.
+        EXPECT_EQ(std::string(controle.cModeloImpressora,
+                              strnlen(controle.cModeloImpressora, sizeof controle.cModeloImpressora)),
+                  epson->modelo);
         return true;
     })) << Falhas();
 }

@@ -4,18 +4,13 @@
 // (refused here). An empty text goes back to the embedded database.
 #include "pos/front/InstalaBaseCentral.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "foundation/registry/ZTRegistry.h"
 #include "suite/centraldb/BaseCentral.h"
 
 ResultadoInstalacao InstalaConexaoBaseCentral(const std::string& conexao) {
     ResultadoInstalacao r;
-    std::string minusculas = conexao;
-    std::transform(minusculas.begin(), minusculas.end(), minusculas.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (minusculas.find("password") != std::string::npos) {
+    // As the programs read the text: its keywords or its URI.
+    if (ConexaoBaseCentralTemSenha(conexao)) {
         r.erro = "A senha da base central não vai no texto da conexão: guarde-a em ~/.pgpass.";
         return r;
     }

@@ -145,18 +145,29 @@ ResultadoInstalacao InstalaServidorRemotoCom(const std::string& host, const std:
     if (!f || conteudo.empty()) return Resultado(false, "", "não foi possível ler " + pacote);
     // The file given is checked as it stands, before the working bundle is
     // touched: a wrong file leaves this computer as it was.
-    if (!ZtComContextoTls(false, pacote, "", &erro)) return Resultado(false, "", erro);
+    if (!ZtComContextoTls(false, pacote, "", &erro) || !ZtComConferePacoteCliente(pacote, &erro))
+        return Resultado(false, "", erro);
     const std::string destino = PastaPki() + "cliente.pem";
     mkdir(PastaPki().c_str(), 0700);
     if (!ZtComGravaArquivoSeguro(destino, conteudo, 0600, &erro)) return Resultado(false, "", erro);
     // A server registered here before would be preferred to the back office's.
     for (const CLSID* clsid : {&CLSID_ZTJQ_Mestre, &CLSID_ZTJQ_Caixa})
         RegDeleteKeyA(HKEY_CLASSES_ROOT, ("CLSID\\" + GuidParaTexto(*clsid) + "\\LocalServer32").c_str());
+    // A new bundle may be of another back office: its service is learnt anew.
+    if (HKEY k = nullptr;
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, kZtComChaveRemota, 0, KEY_WRITE, &k) == ERROR_SUCCESS) {
+        RegDeleteValueA(k, kZtComCertificadoDoServico);
+        RegCloseKey(k);
+    }
     const bool ok = GravaCom("Certificado", destino, &erro) &&
                     ZtComRegistraServidorRemoto(CLSID_ZTJQ_Mestre, APPID_TABRIN, host) == ERROR_SUCCESS &&
                     ZtComRegistraServidorRemoto(CLSID_ZTJQ_Caixa, APPID_BOLVAR, host) == ERROR_SUCCESS;
     if (!ok && erro.empty()) erro = "não foi possível registrar o servidor remoto " + host;
-    return Resultado(ok, "Servidores Tabrin e Bolvar em " + host + "; certificado deste computador: " + destino, erro);
+    ResultadoInstalacao r =
+        Resultado(ok, "Servidores Tabrin e Bolvar em " + host + "; certificado deste computador: " + destino, erro);
+    // The reports this computer asks for are written by the servers there.
+    if (ok) r.feito.push_back("Relatórios dos servidores: na pasta de relatórios da retaguarda " + host);
+    return r;
 }
 
 ResultadoInstalacao InstalaPortaCom(const std::string& texto) {

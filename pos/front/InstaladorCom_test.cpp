@@ -74,6 +74,8 @@ TEST_F(InstaladorCom, PassosDoServidorEDoCliente) {
     EXPECT_EQ(Modo(cliente.path() + "pki/cliente.pem"), 0600u);
     EXPECT_EQ(ZtComServidorRemoto(CLSID_ZTJQ_Mestre), "127.0.0.2");
     EXPECT_EQ(ZtComServidorRemoto(CLSID_ZTJQ_Caixa), "127.0.0.2");
+    // Reports are written on the back office, not here.
+    EXPECT_EQ(r.feito.back(), "Relatórios dos servidores: na pasta de relatórios da retaguarda 127.0.0.2");
 }
 
 // The settings a back office's user sets: each a zt-instala step, checked.

@@ -10,13 +10,13 @@
 #include "foundation/registry/Aplicativo.h"
 #include "foundation/text/MoedaTexto.h"
 #include "foundation/text/Texto.h"
+#include "foundation/text/ValorDigitado.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/WaitCursor.h"
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/store/PerguntaRepeticao.h"
 #include "printer/core/Lumeta.h"
-#include "suite/corvel/ValorEdit.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/wobrel/Wobrel.h"
 
@@ -35,13 +35,13 @@ constexpr const char* kLegendaVerao = "Tovra ECF - Horário de Verão";
 
 int64_t ValorDoTexto(const std::string& texto) {
     int64_t valor = 0;
-    return CZTEditValorLogica::LeTexto(texto, 4, 2, valor) ? valor : 0;
+    return LeValorDigitado(texto, 4, 2, valor) ? valor : 0;
 }
 
 bool LeValorCampo(ITelaDialogoDia& tela, int controle, int64_t& valor) {
     const std::string texto = tela.GetTexto(controle);
-    if (CZTEditValorLogica::LeTexto(texto, 4, 2, valor)) return true;
-    CZTEditValorLogica::MostraValorInvalido(texto, 2);
+    if (LeValorDigitado(texto, 4, 2, valor)) return true;
+    MostraValorDigitadoInvalido(texto, 2);
     tela.Foca(controle);
     return false;
 }

@@ -40,7 +40,7 @@ const std::vector<SComandoMenu> kMenu = {
     {cmd::MapaResumo, kExibir, "&Mapa Resumo...", S, false, 0, false},
     {cmd::LogCOO, kExibir, "&Log COO...", S, false, 0, false},
     {cmd::AberturaDia, kMovimentos, "&Abertura do Dia...", DireitoDia | B | S, true, 0, false},
-    {cmd::FechamentoDia, kMovimentos, "&Fechamento do Dia...", DireitoDia | B | S, true, 1, false},
+    {cmd::FechamentoDia, kMovimentos, "&Fechamento do Dia...", DireitoDia | B | S, true, 2, false},
     {cmd::Sangrias, kMovimentos, "Sa&ngrias...", DireitoCaixa | B | S, true, -1, false},
     {cmd::Suprimentos, kMovimentos, "&Suprimentos...", DireitoCaixa | B | S, true, -1, false},
     {cmd::TrocaOperador, kMovimentos, "&Troca de Operador...", B | S, true, 1, false},
@@ -170,7 +170,9 @@ bool CVendaroDoc::IniciaComando(int id) {
         return false;
     }
     if (c->central && !TesteConexaoBaseCentral()) return false;
-    if (c->identificacao >= 0 && m_tela && !m_tela->IdentificaImpressora(c->identificacao != 0)) return false;
+    if (c->identificacao >= 0 && m_tela &&
+        !m_tela->IdentificaImpressora(c->identificacao != 0, c->identificacao == 2))
+        return false;
     return true;
 }
 
@@ -231,8 +233,7 @@ bool CVendaroDoc::SincronizaMovimentos(bool semPergunta, bool fechamentoDia) {
     CBibliotecaRostal rostal;
     const auto grava = rostal.Entrada<RostalLogCOOEcfFn>("GravaLogCOO");
     if (!grava) return false;
-    log.lHora = static_cast<int32_t>(PegaHoraHHMMSS());
-    log.iData = PegaDMAHoje();
+    CVendaroDados::CarimbaLogCOOAgora(log);
     // A day outside the system's days is never stored as day 0.
     if (log.iData == 0) return false;
     if (!grava(empresa, u, l, log.iPonteiroECF, &log)) return false;

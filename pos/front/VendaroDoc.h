@@ -78,7 +78,9 @@ struct SComandoMenu {
     const char* texto;
     uint32_t regra;          // ERegraMenu bits
     bool bloqueio161;        // answers message 161 while the ECF is blocked
-    int identificacao;       // printer identification argument, -1 for none
+    int identificacao;       // printer identification: -1 none, 0 plain, 1 a pending closing
+                             // reported lets it go on, 2 that and also past the
+                             // system's last day (the day closing alone)
     bool central;            // tests the central database first
 };
 

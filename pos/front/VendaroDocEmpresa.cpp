@@ -19,7 +19,43 @@ constexpr const char* kLegenda = "Tovra ECF - Duplano";
 constexpr const char* kTextoNaoAtualizou = "Não foi possível atualizar internamente as informações da base de dados.";
 }  // namespace
 
+namespace {
+
+// The commands that print on the fiscal printer (or reach the TEF manager
+// through it): none runs while a closing or a cancellation is unfinished,
+// or a document it prints would sit between the record and the printer.
+bool ComandoImprime(int id) {
+    switch (id) {
+        case cmd::FuncoesAdministrativasTEF:
+        case cmd::TrocaOperador:
+        case cmd::LeituraX:
+        case cmd::LMFC:
+        case cmd::LMFS:
+        case cmd::TabelaProdutos:
+        case cmd::Estoque:
+        case cmd::DAVEmitidos:
+        case cmd::MovimentosECF:
+        case cmd::MeiosPagamento:
+        case cmd::IdentificacaoPAFECF:
+        case cmd::VendasPeriodo:
+        case cmd::IndiceTecnicoProducao:
+        case cmd::ParametrosConfiguracao:
+        case cmd::RelatorioInformacoesImpressora:
+        case cmd::AberturaDia:
+        case cmd::FechamentoDia:
+        case cmd::Sangrias:
+        case cmd::Suprimentos:
+        case cmd::NotaPromissoria:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 void CVendaroDoc::Executa(int id) {
+    if (ComandoImprime(id) && m_tela && !m_tela->ConcluiFechamentoPendente()) return;
     switch (id) {
         case cmd::AbrirEmpresa: OnMenuAbrirEmpresa(); break;
         case cmd::FecharEmpresa: OnMenuFecharEmpresa(); break;

@@ -1,13 +1,14 @@
 // The document's printer and fiscal-menu commands: drawer, printer
 // configuration with its rates report, printer information report, X
 // reading, help, and the fiscal menu's entries of the utility library.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/text/Texto.h"
-#include "foundation/ui/AjudaContexto.h"
 #include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/WaitCursor.h"
@@ -88,8 +89,18 @@ void CVendaroDoc::OnMenuAbrirGaveta() {
 }
 
 void CVendaroDoc::OnMenuConfigurarImpressoraFiscal() {
-    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     if (!ConfiguraImpressoraFiscal(controle.cModuloTEF != 0)) return;
+    // The session carries the model and port chosen now, as a start would:
+    // what names the printer (the Mapa Resumo, the quantity limit) follows it.
+    std::string modelo, porta, cheque;
+    if (PegaModeloPortaRegistry(&modelo, &porta, &cheque)) {
+        std::memset(controle.cModeloImpressora, 0, sizeof controle.cModeloImpressora);
+        std::memcpy(controle.cModeloImpressora, modelo.data(), std::min(modelo.size(), sizeof controle.cModeloImpressora - 1));
+        std::memset(controle.cPortaImpressora, 0, sizeof controle.cPortaImpressora);
+        std::memcpy(controle.cPortaImpressora, porta.data(), std::min(porta.size(), sizeof controle.cPortaImpressora - 1));
+        controle.cImprimeCheque = cheque == "1" ? 1 : 0;
+    }
     FinalizaImpressoraFiscal();
     InicializaImpressoraFiscal();
     if (!VerificaImpressoraLigada()) {
@@ -171,17 +182,11 @@ void CVendaroDoc::OnMenuLeituraX() {
 }
 
 void CVendaroDoc::OnMenuAjuda() {
-    if (mostraAjuda)
-        mostraAjuda(true);
-    else
-        MostraAjudaPrincipal("JQ");
+    if (mostraAjuda) mostraAjuda(true);
 }
 
 void CVendaroDoc::OnMenuConteudoIndice() {
-    if (mostraAjuda)
-        mostraAjuda(false);
-    else
-        MostraAjudaConteudo("JQ");
+    if (mostraAjuda) mostraAjuda(false);
 }
 
 // ---------------------------------------------------------------- fiscal menu
@@ -244,9 +249,18 @@ void CVendaroDoc::OnMenuEstoque() {
     entrada();
 }
 
+// The DAVs' report is a managerial report of its own: the COO log gets its
+// entry (kind 6) once it printed, so the movements file lists it, also when
+// its file could not be written afterwards (the printer's COO moved).
 void CVendaroDoc::OnMenuDAVEmitidos() {
     ZT_RELATORIO_NUVREL(cmd::DAVEmitidos, "_JQL_DAVs")
-    entrada();
+    const auto coo = [] {
+        char numero[32] = {};
+        return ::NumeroCupom(numero) ? std::strtol(numero, nullptr, 10) : -1L;
+    };
+    const long antes = coo();
+    const bool impresso = entrada();
+    if (m_tela && (impresso || (antes >= 0 && coo() != antes))) m_tela->RegistraLogCOO(6);
 }
 
 void CVendaroDoc::OnMenuMovimentosECF() {
@@ -255,9 +269,19 @@ void CVendaroDoc::OnMenuMovimentosECF() {
     if (movimentos) movimentos(0, 0, 0, 0, 0);
 }
 
+// The fiscal menu's reports print as managerial reports: one that did not
+// print says so, and on a brand that has none, why.
 void CVendaroDoc::OnMenuMeiosPagamento() {
     ZT_RELATORIO_NUVREL(cmd::MeiosPagamento, "_JQL_MeiosPagamento")
-    if (RelatorioGerencialMarcado(entrada) && m_tela) m_tela->RegistraLogCOO(6);
+    if (RelatorioGerencialMarcado(entrada)) {
+        if (m_tela) m_tela->RegistraLogCOO(6);
+        return;
+    }
+    MessageBoxA(nullptr,
+                TextoRelatorioNaoImpresso("Os Meios de Pagamento não podem ser impressos",
+                                          "Não foi possível emitir o relatório de meios de pagamento.")
+                    .c_str(),
+                "Tovra ECF - Duplano", MB_OK | MB_ICONWARNING);
 }
 
 void CVendaroDoc::OnMenuIdentificacaoPAFECF() {
@@ -266,8 +290,11 @@ void CVendaroDoc::OnMenuIdentificacaoPAFECF() {
         if (m_tela) m_tela->RegistraLogCOO(6);
         return;
     }
-    MessageBoxA(nullptr, "Não foi possível emitir a identificação do PAF-ECF.", "Tovra ECF - Duplano",
-                MB_OK | MB_ICONWARNING);
+    MessageBoxA(nullptr,
+                TextoRelatorioNaoImpresso("A Identificação do PAF-ECF não pode ser impressa",
+                                          "Não foi possível emitir a identificação do PAF-ECF.")
+                    .c_str(),
+                "Tovra ECF - Duplano", MB_OK | MB_ICONWARNING);
 }
 
 void CVendaroDoc::OnMenuVendasPeriodo() {
@@ -289,13 +316,11 @@ void CVendaroDoc::OnMenuParametrosConfiguracao() {
     if (impresso) return;
     // The report goes through the printer's managerial report, which some
     // brands do not have.
-    std::string modelo;
-    PegaModeloPortaRegistry(&modelo, nullptr, nullptr);
-    const char* texto = modelo.find("Epson") != std::string::npos
-                            ? "Os Parâmetros de Configuração não podem ser impressos: as impressoras fiscais Epson "
-                              "não têm relatório gerencial."
-                            : "Não foi possível emitir os Parâmetros de Configuração.";
-    MessageBoxA(nullptr, texto, "Tovra ECF - Duplano", MB_OK | MB_ICONWARNING);
+    MessageBoxA(nullptr,
+                TextoRelatorioNaoImpresso("Os Parâmetros de Configuração não podem ser impressos",
+                                          "Não foi possível emitir os Parâmetros de Configuração.")
+                    .c_str(),
+                "Tovra ECF - Duplano", MB_OK | MB_ICONWARNING);
 }
 
 void CVendaroDoc::OnMenuDownloadMemoriaFiscal() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/dates/DMA.h"
 #include "foundation/dates/Relogio.h"
 #include "foundation/errors/PontoMorte.h"
 #include "foundation/text/Texto.h"
@@ -281,8 +282,15 @@ bool CVendaroFormViewLogica::ConfirmaFechamentoDia(WORD movimento) {
     // A printer that never reduced has no last closing to show.
     const std::string ultimo =
         dataReducao == 0 ? std::string("Nenhum") : MontaData(dataReducao) + " - " + MontaHora(horaReducao, true);
+    // Past the system's last day the printer's date has no day number: its
+    // own text is shown.
+    std::string diaImpressora = MontaData(dataImpressora);
+    if (dataImpressora == 0) {
+        char data[32] = {}, hora[32] = {};
+        if (::DataHoraImpressora(data, hora)) diaImpressora = DataImpressoraLegivel(std::string(data, strnlen(data, 10)));
+    }
     std::vector<char> texto(std::strlen(kTextoConfirma) + 128);
-    std::snprintf(texto.data(), texto.size(), kTextoConfirma, MontaData(dataImpressora).c_str(),
+    std::snprintf(texto.data(), texto.size(), kTextoConfirma, diaImpressora.c_str(),
                   MontaHora(static_cast<int32_t>(horaImpressora), true).c_str(), ultimo.c_str(),
                   MontaData(movimento).c_str());
     return MessageBoxA(nullptr, texto.data(), kLegendaFechamento, MB_YESNO | MB_ICONWARNING) == IDYES;

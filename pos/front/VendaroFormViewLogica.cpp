@@ -109,9 +109,12 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
     m_quebraLinha = "\n\r";
 
     // No sale while a TEF transaction may be pending: wait for the manager,
-    // asking the operator after every failed try.
+    // asking the operator after every failed try. A closing left unfinished
+    // (the printer does not answer) comes first: its card is settled with
+    // its coupon, so the check waits for it (ConcluiFechamentoPendente).
     m_fechamentoPendente = !m_vizinhos.RetomaFechamentoInterrompido();
-    while (!m_vizinhos.VerificaTEFPendente()) {
+    m_tefAdiado = m_fechamentoPendente;
+    while (!m_tefAdiado && !m_vizinhos.VerificaTEFPendente()) {
         if (MessageBoxA(nullptr, "O Gerenciador Padrão de TEF não responde. Continuar aguardando?", kLegendaTela,
                         MB_YESNO | MB_ICONQUESTION) != IDYES) {
             if (espera.encerra) espera.encerra(0);
@@ -129,6 +132,8 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
         return;
     }
     ReiniciaCupom();
+    // A pre-sale taken by a run that stopped before its coupon named it.
+    if (aberta && m_ultimoReinicio == EReinicioCupom::Feito) DevolvePreVendaTomada();
     FechaRelatorioInterrompido();
     // A day closing cut short left its day in the recovery mark.
     if (aberta) RecuperaMapaResumo();
@@ -571,6 +576,25 @@ void CVendaroFormViewLogica::FechaRelatorioInterrompido() {
     // close and the printer refuses: either way no report is left open.
     ::FechaRelatorioGerencial();
     GravaMarcaRelatorioGerencial(false);
+}
+
+bool CVendaroFormViewLogica::ConcluiFechamentoPendente() {
+    if (!m_vizinhos.RetomaFechamentoInterrompido()) {
+        m_fechamentoPendente = true;
+        return false;
+    }
+    m_fechamentoPendente = false;
+    if (m_tefAdiado) {
+        if (!m_vizinhos.VerificaTEFPendente()) {
+            MessageBoxA(nullptr,
+                        "O Gerenciador Padrão de TEF não responde e há uma transação pendente.\n\nNenhum cupom será "
+                        "aberto até que ela seja resolvida.",
+                        kLegendaTela, MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+        m_tefAdiado = false;
+    }
+    return true;
 }
 
 void CVendaroFormViewLogica::RepeteReinicioAdiado() {

@@ -127,7 +127,16 @@ public:
     void OnFinalizaResumido() {
         if (!RecusaImpressoraAdiantada()) m_vizinhos.OnFinalizaResumido(*this);
     }
-    void OnPainelControle() { m_vizinhos.OnPainelControle(*this); }
+    // With no coupon open the panel cancels the last coupon: a fiscal command.
+    void OnPainelControle() {
+        if (cupomAberto || ConcluiFechamentoPendente()) m_vizinhos.OnPainelControle(*this);
+    }
+    // No coupon opens and no fiscal command runs while a closing or a
+    // cancellation the till recorded is unfinished: it is finished first
+    // (the payment says what is pending when the printer does not answer),
+    // then the pending-TEF check the start left for after it. False while
+    // either is still pending.
+    bool ConcluiFechamentoPendente();
     // TEF bill payment and the TEF administrative functions (document).
     bool RecebimentoContasTEF() { return m_vizinhos.RecebimentoContasTEF(*this); }
     void OnMenuFuncoesAdministrativasTEF() { m_vizinhos.OnMenuFuncoesAdministrativasTEF(*this); }
@@ -212,6 +221,9 @@ public:
     std::string& NomeConsumidor() { return m_nomeConsumidor; }
     bool cupomAberto = false;
     bool impressoraTrunca = false;
+    // The printer's day was closed by its Z (as the last identification read
+    // it): no coupon opens until the printer's next day.
+    bool diaEncerradoPelaReducao = false;
     bool produtoVendido = false;
     bool servicoVendido = false;
     bool modoDesconto = false;
@@ -228,7 +240,10 @@ public:
     // Printer identification, COO log, pending closing and operator data.
     // IdentificaImpressora: true when the attached printer is the one this
     // base is bound to (binding it on the operator's Yes when none is).
-    bool IdentificaImpressora(bool permitirPendente);
+    // `fechaDiaForaDaJanela`: only the day closing may go on when the dates
+    // have passed the system's last day while the printer still holds a day
+    // opened inside it.
+    bool IdentificaImpressora(bool permitirPendente, bool fechaDiaForaDaJanela = false);
     // Appends one COO log record of kind `tipo` to file 8, or shows the
     // numbered message of the printer call that failed and writes nothing.
     void RegistraLogCOO(BYTE tipo);
@@ -241,9 +256,9 @@ public:
     bool ConfereTruncamento(const REG_DPL_ECF& ecf);
     bool VerificaFechamentoPendente(bool permitirPendente);
     // False, with the box that says why, when the computer's or the printer's
-    // date lies outside the system's days; with `permitirPendente` a movement
-    // day still open on the printer (the last day inside) may be closed.
-    bool ConfereJanelaDatas(bool permitirPendente);
+    // date lies outside the system's days; with `fechaDiaForaDaJanela` a
+    // movement day still open on the printer (the last day inside) may be closed.
+    bool ConfereJanelaDatas(bool fechaDiaForaDaJanela);
     // Stores the X reading's totals as an operator change (1 entry, 2 exit)
     // when the ECF collects them.
     void ColetaDadosImpressora(BYTE tipo);
@@ -333,6 +348,12 @@ public:
     // A cancelled coupon whose header names a pre-sale (month code and
     // position) writes that pre-sale back cancelled and updates its order.
     void CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom);
+    // A pre-sale this till took (marked issued in the central database) and
+    // never named a coupon in: kept in the profile from the take until the
+    // central copy names the coupon or is given back. The start gives it back
+    // (only while it is still taken and names no coupon) once the printer
+    // holds no coupon; unreachable, the next start tries again.
+    void DevolvePreVendaTomada();
     // The credit warning of the scale sale, once per coupon.
     bool limiteCreditoAvisado = false;
     // The scale dialog's item (quantity, unit value, total and product):
@@ -395,6 +416,10 @@ private:
     // Registers a new binding in the central database and collects the
     // operator's entry data when that worked.
     void RegistraVinculoImpressora();
+    // The ECF of the printer being bound held for this till in the central
+    // database; false, the operator told, when another till holds it (true
+    // when the central database cannot say, or the bridge lacks the entry).
+    bool ReservaECFDoCaixa(const std::string& serie, const REG_DPL_ECF& ecf);
     // Phases of the pre-sale sale (OnKillFocusPreVenda, VendaroPreVenda.cpp).
     bool LePreVendaParaVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda);
     bool ConfirmaPreVenda(ChaveMA chave, const tagREG_JQ_APLPS& preVenda);
@@ -477,4 +502,7 @@ private:
     std::string m_avisoReinicio;
     // The start's end of an interrupted closing did not finish: the restart tries it again.
     bool m_fechamentoPendente = false;
+    // The start's pending-TEF check waits for that closing: the transaction
+    // belongs to the coupon the record names, which decides its fate.
+    bool m_tefAdiado = false;
 };

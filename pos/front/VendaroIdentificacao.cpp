@@ -2,6 +2,8 @@
 // the pending-closing check and the collection of the X reading's totals.
 #include "pos/front/VendaroIdentificacao.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,12 +11,14 @@
 #include <vector>
 
 #include "contracts/bridge/Rostal.h"
+#include "contracts/bridge/RostalVinculoECF.h"
 #include "foundation/dates/DMA.h"
 #include "foundation/dates/Relogio.h"
 #include "foundation/text/MoedaTexto.h"
 #include "foundation/text/Texto.h"
 #include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/ZtRoot.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
@@ -57,6 +61,12 @@ constexpr const char* kTextoOutraImpressora =
 constexpr const char* kTextoVincula =
     "Identificação de impressora.\n\nA impressora fiscal conectada nesse computador não está sincronizada para uso "
     "nessa base local.\nDeseja utilizar essa impressora nesse computador a partir deste momento?";
+constexpr const char* kTextoECFDeOutroCaixa =
+    "Identificação de impressora.\n\nA impressora fiscal com número serial Nº >%s< (ECF %s) já é usada por outro "
+    "caixa da loja: ";
+constexpr const char* kTextoUmaImpressoraPorCaixa =
+    ".\n\nCada caixa usa a sua própria impressora fiscal: escolha outra em \"Arquivo > Configurar Impressora "
+    "Fiscal...\" (Modelo).";
 constexpr const char* kTextoConfereFalhou =
     "Não foi possível atualizar internamente as informações referentes à impressora fiscal.";
 constexpr const char* kTextoPendente = "Fechamento do Dia Pendente\n\nData do Movimento Atual: %s\nData da Impressora:      %s";
@@ -153,7 +163,8 @@ std::string TextoDatasForaDaJanela(const std::string& dataImpressora) {
         "fora desse período.\n\n";
     texto += std::string("Data do computador: ") + hoje + (computador ? " (fora do período)" : "") + "\n";
     if (!dataImpressora.empty())
-        texto += "Data da impressora fiscal: " + dataImpressora + (impressora ? " (fora do período)" : "") + "\n";
+        texto += "Data da impressora fiscal: " + DataImpressoraLegivel(dataImpressora) +
+                 (impressora ? " (fora do período)" : "") + "\n";
     texto +=
         "\nSe a data estiver errada, acerte o relógio do computador ou da impressora. Se estiver certa, o "
         "movimento de 31/12/2026 ainda pode ser encerrado (Fechamento do Dia); depois procure o suporte "
@@ -161,14 +172,14 @@ std::string TextoDatasForaDaJanela(const std::string& dataImpressora) {
     return texto;
 }
 
-bool CVendaroFormViewLogica::ConfereJanelaDatas(bool permitirPendente) {
+bool CVendaroFormViewLogica::ConfereJanelaDatas(bool fechaDiaForaDaJanela) {
     char data[32] = {}, hora[32] = {};
     const std::string dataImpressora = ::DataHoraImpressora(data, hora) ? TextoAparado(Campo(data, 10)) : "";
     const std::string texto = TextoDatasForaDaJanela(dataImpressora);
     if (texto.empty()) return true;
     // The day still open on the printer from inside the window may be closed
     // after midnight: its Z and Mapa Resumo carry that day.
-    if (permitirPendente) {
+    if (fechaDiaForaDaJanela) {
         WORD movimento = 0;
         if (m_impressora.DataMovimento(movimento) && movimento != 0) return true;
     }
@@ -178,7 +189,7 @@ bool CVendaroFormViewLogica::ConfereJanelaDatas(bool permitirPendente) {
 
 // ---------------------------------------------------------------- identification
 
-bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente) {
+bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente, bool fechaDiaForaDaJanela) {
     if (!::VerificaImpressoraLigada()) {
         ZTMensagem(kMsgImpressoraNaoResponde);
         return false;
@@ -199,7 +210,7 @@ bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente) {
         MessageBoxA(nullptr, kTextoEmulador, "Tovra ECF - Emissão de Cupom Fiscal", MB_OK | MB_SYSTEMMODAL | MB_ICONERROR);
         return false;
     }
-    if (!ConfereJanelaDatas(permitirPendente)) return false;
+    if (!ConfereJanelaDatas(fechaDiaForaDaJanela)) return false;
     if (!VerificaFechamentoPendente(permitirPendente)) return false;
 
     const std::string vinculada = TextoAparado(Campo(controle.cNumeroSerie, sizeof controle.cNumeroSerie));
@@ -217,6 +228,7 @@ bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente) {
 
     if (MessageBoxA(nullptr, kTextoVincula, kLegendaDuplano, MB_YESNO | MB_SYSTEMMODAL | MB_ICONQUESTION) != IDYES)
         return false;
+    if (!ReservaECFDoCaixa(serie, ecf)) return false;
     // A binding whose settings could not be taken over is no binding: the
     // record goes back as it was, so the next command asks again.
     const REG_DPL_CONTROLE anterior = controle;
@@ -231,6 +243,43 @@ bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente) {
     if (controle.cEnterComoTab == 1) m_tela.SetEnterComoTab(true);
     RegistraVinculoImpressora();
     return true;
+}
+
+namespace {
+
+// This till as the shop's other tills are told of it: its computer and its
+// installation folder.
+std::string NomeDoCaixa() {
+    char computador[256] = {};
+    if (::gethostname(computador, sizeof computador - 1) != 0) computador[0] = '\0';
+    return std::string("computador ") + (computador[0] ? computador : "?") + ", instalação " + ZtPath("");
+}
+
+}  // namespace
+
+bool CVendaroFormViewLogica::ReservaECFDoCaixa(const std::string& serie, const REG_DPL_ECF& ecf) {
+    HMODULE rostal = LoadLibraryA(kBibliotecaRostal);
+    if (!rostal) return true;   // no bridge, no central database to share an ECF through
+    const auto vincula = reinterpret_cast<RostalVinculaECFCaixaFn>(
+        GetProcAddress(rostal, (std::string(kPrefixoRostal) + "VinculaECFCaixa").c_str()));
+    bool reservado = true;
+    if (vincula) {
+        const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+        std::string outro;
+        // The central database that cannot say leaves the binding to memory
+        // only (its store needs that database too), so the next start binds,
+        // and asks, again.
+        reservado = vincula(m_appInfo.GetCodigoEmpresa(), controle.iUsuario, controle.lSessao,
+                            static_cast<uint16_t>(ecf.lPonteiroECF), NomeDoCaixa(), &outro) ||
+                    outro.empty();
+        if (!reservado) {
+            const std::string texto = Formata(kTextoECFDeOutroCaixa, serie, std::to_string(ecf.lPonteiroECF)) +
+                                      outro + kTextoUmaImpressoraPorCaixa;
+            MessageBoxA(nullptr, texto.c_str(), kLegendaDuplano, MB_OK | MB_SYSTEMMODAL | MB_ICONERROR);
+        }
+    }
+    FreeLibrary(rostal);
+    return reservado;
 }
 
 void CVendaroFormViewLogica::RegistraVinculoImpressora() {
@@ -264,8 +313,7 @@ void CVendaroFormViewLogica::RegistraVinculoImpressora() {
                 registrado = false;
             } else {
                 log.cTipoOperacao = 16;
-                log.lHora = static_cast<int32_t>(PegaHoraHHMMSS());
-                log.iData = PegaDMAHoje();
+                CVendaroDados::CarimbaLogCOOAgora(log);
                 // A day outside the system's days is never stored as day 0.
                 if (log.iData == 0 || !grava(empresa, controle.iUsuario, controle.lSessao, controle.iPonteiroECF, &log))
                     registrado = false;
@@ -380,6 +428,8 @@ bool CVendaroFormViewLogica::VerificaFechamentoPendente(bool permitirPendente) {
             return false;
         }
     }
+    // A Z of the printer's own day ends its sales until the next day.
+    diaEncerradoPelaReducao = reducao != 0 && reducao == dataImpressora;
     if (reducao < movimento && movimento < dataImpressora) {
         MessageBoxA(nullptr, Formata(kTextoPendente, MontaData(movimento), MontaData(dataImpressora)).c_str(),
                     "Tovra ECF", MB_OK | MB_ICONWARNING);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include <algorithm>
 #include <chrono>
@@ -430,6 +431,16 @@ TEST_F(MenuFiscalTest, DAVsEmitidosDoServidorNaFitaENoArquivo) {
                                  std::string("000123 "), std::string("3          15/12/2026 PEDIDO                9,99"),
                                  std::string("Quantidade: 3  Total: 12.854,99")})
         EXPECT_NE(impresso.find(l), std::string::npos) << l << "\n" << impresso;
+
+    // The report is a document of the COO log (kind 6, at the report's COO), so
+    // the movements file lists it.
+    std::vector<REG_DPL_LOGCOO> logs;
+    CVendaroDados().ListaLogCOO(kEmpresaDemo, &logs);
+    char coo[32] = {};
+    ASSERT_TRUE(NumeroCupom(coo));
+    ASSERT_FALSE(logs.empty());
+    EXPECT_EQ(logs.back().cTipoOperacao, 6);
+    EXPECT_EQ(logs.back().lCOO, static_cast<uint32_t>(std::atoi(coo)));
 
     const auto linhas = ConfereGerado(Arquivo("DAV_BESIM000001_14122026.txt"));
     ASSERT_EQ(linhas.size(), 5u);

@@ -9,6 +9,7 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/errors/PontoMorte.h"
 #include "platform/win/MessageBox.h"
+#include "platform/win/Profile.h"
 #include "platform/win/WaitCursor.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/store/BibliotecaRostal.h"
@@ -27,6 +28,13 @@ constexpr const char* kTextoErroRegravar = "Erro ao regravar a pré-venda";
 constexpr const char* kTextoErroPedido = "Erro ao atualizar o cadastro de pedidos";
 constexpr const char* kTextoPreVendaCancelada =
     "O Cupom Fiscal cancelado teve origem em uma Pré-Venda,\nconseqüentemente a Pré-Venda também foi cancelada.";
+
+// The pre-sale this till took and has not yet named a coupon in (0: none).
+constexpr const char* kSecaoPreVenda = "PreVenda";
+constexpr const char* kValorTomada = "Tomada";
+
+ChaveMA PreVendaTomada() { return static_cast<ChaveMA>(GetProfileIntA(kSecaoPreVenda, kValorTomada, 0)); }
+void GravaPreVendaTomada(ChaveMA chave) { WriteProfileInt(kSecaoPreVenda, kValorTomada, static_cast<int>(chave)); }
 
 std::string Formata(const char* modelo, const std::string& valor) {
     char texto[256];
@@ -126,6 +134,29 @@ void CVendaroFormViewLogica::CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom) 
     MessageBoxA(nullptr, kTextoPreVendaCancelada, kTituloPreVenda, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
 }
 
+void CVendaroFormViewLogica::DevolvePreVendaTomada() {
+    const ChaveMA chave = PreVendaTomada();
+    if (chave == 0 || cupomAberto) return;
+    tagREG_JQ_APLPS preVenda{};
+    if (!LePreVendaECF(chave, preVenda)) return;   // not reachable now: the next start
+    // Taken and naming no coupon: this till's take, given back. Anything
+    // else (open again, sold, cancelled) is no longer this till's to change.
+    if (preVenda.cECFNF != 1 || preVenda.cStatus != 0 || preVenda.lNumeroCupom != 0) {
+        GravaPreVendaTomada(0);
+        return;
+    }
+    // The record goes first: a kill after it strands the pre-sale, never
+    // gives back one another till took meanwhile.
+    GravaPreVendaTomada(0);
+    preVenda.cECFNF = 0;
+    if (!GravaPreVendaECF(preVenda)) {
+        GravaPreVendaTomada(chave);
+        return;
+    }
+    const std::string aviso = Formata("Pré-venda %s devolvida na reinicialização", FormataChaveMA(chave));
+    m_avisoReinicio = m_avisoReinicio.empty() ? aviso : m_avisoReinicio + "; " + aviso;
+}
+
 // ---------------------------------------------------------------- the sale
 
 void CVendaroFormViewLogica::OnKillFocusPreVenda() {
@@ -141,14 +172,21 @@ void CVendaroFormViewLogica::OnKillFocusPreVenda() {
     diaEmissaoPreVenda = preVenda.iDataEmissao;
     MontaCabecalhoPreVenda(chave, preVenda);
     if (!TomaPreVenda(chave, preVenda)) return;
+    // Recorded once taken, never before: a start gives back only what this
+    // till is known to hold (a take killed before this line strands the
+    // pre-sale rather than free another till's).
+    GravaPreVendaTomada(chave);
     PontoMorte("prevenda-apos-tomada");
 
     if (!AbreCupomFiscal(chave, static_cast<int32_t>(preVenda.lNumeroSeqAPL))) {
-        // No coupon on the printer: the pre-sale is given back. A coupon the
-        // printer holds keeps it taken; the restart cancels both.
+        // No coupon on the printer: the pre-sale is given back (the record
+        // kept when the central database does not take it, for the next
+        // start). A coupon the printer holds keeps it taken; the restart
+        // cancels the coupon and gives back what names no coupon.
         if (!cupomAberto) {
+            GravaPreVendaTomada(0);
             preVenda.cECFNF = 0;
-            GravaPreVendaECF(preVenda);
+            if (!GravaPreVendaECF(preVenda)) GravaPreVendaTomada(chave);
         }
         vendaPreVenda = 0;
         return;
@@ -166,6 +204,8 @@ void CVendaroFormViewLogica::OnKillFocusPreVenda() {
         vendaPreVenda = 0;
         return;
     }
+    // The central copy names this coupon: nothing is given back from here.
+    GravaPreVendaTomada(0);
     PontoMorte("prevenda-apos-regravacao");
 
     if (!VendeItensPreVenda(preVenda)) {

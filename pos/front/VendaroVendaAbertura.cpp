@@ -26,6 +26,9 @@ namespace {
 constexpr const char* kTextoClienteBloqueado =
     "A venda para o cliente informado está bloqueada pelo Tovra Financeiro.";
 constexpr const char* kLegendaSemHifen = "Tovra ECF Duplano";
+constexpr const char* kTextoDiaEncerrado =
+    "O movimento fiscal de hoje já foi encerrado pela Redução Z.\n\nA impressora fiscal só aceita novas vendas "
+    "a partir do dia seguinte.";
 
 std::string Campo(const char* texto, size_t tamanho) { return std::string(texto, strnlen(texto, tamanho)); }
 
@@ -109,7 +112,12 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
         cupomAberto = true;
         return true;
     }
+    if (!ConcluiFechamentoPendente()) return false;
     if (!IdentificaImpressora(false)) return false;
+    if (diaEncerradoPelaReducao) {
+        MessageBoxA(nullptr, kTextoDiaEncerrado, kLegendaTela, MB_OK | MB_ICONWARNING);
+        return false;
+    }
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     const std::string empresa = m_appInfo.GetCodigoEmpresa();
     CVendaroDados dados;

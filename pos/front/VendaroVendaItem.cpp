@@ -524,9 +524,12 @@ void CVendaroFormViewLogica::RecusaItemCupom(const _REG_JQIMP_ITEM_CUPOM& impres
 }
 
 // The printed item joins the sale with the printer's total and its tape
-// lines; the printer's number of the item is returned.
+// lines; the printer's number of the item is returned. The quantity and unit
+// price kept are those the printer printed: a driver may hold them at the printer's own decimals (a 3-decimal price on a printer
+// that prints 2) and hands them back in its record.
 WORD CVendaroFormViewLogica::GuardaItemCupom(REG_DPL_CX_CI& item, const SItemCupom& venda) {
-    AplicaValoresItem(item, venda.quantidade, venda.preco, venda.descontoUnitario, ipiUnitario);
+    AplicaValoresItem(item, venda.impressora.vQuantidade.int64, venda.impressora.vPrecoUnitario.int64,
+                      venda.descontoUnitario, ipiUnitario);
     item.vValorFinalVenda = venda.impressora.vTotalItem.int64;
     item.cCancelado = 0;
     AdicionaItemCupom(item);

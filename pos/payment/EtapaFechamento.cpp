@@ -1,10 +1,16 @@
 #include "pos/payment/EtapaFechamento.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <vector>
 
 #include "platform/win/Profile.h"
+#include "platform/win/ZtRoot.h"
 #include "printer/core/Lumeta.h"
 
 namespace {
@@ -54,9 +60,47 @@ void LimpaEtapaFechamento() {
     WriteProfileStringA(kSecao, kValorTextoFechamento, nullptr);
 }
 
+namespace {
+
+// Whether the printed text of the printer's documents holds the
+// cancellation of coupon `coo`: a line naming the cancelled coupon with its
+// six-digit COO.
+bool EspelhoTemCancelamento(const std::string& texto, int32_t coo) {
+    char seis[16];
+    std::snprintf(seis, sizeof seis, "%.6d", coo);
+    std::istringstream linhas(texto);
+    for (std::string linha; std::getline(linhas, linha);) {
+        std::string minusculas = linha;
+        for (char& c : minusculas) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (minusculas.find("cupom cancelado") != std::string::npos && linha.find(seis) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool ImpressoraCancelou(const REG_ETAPA_FECHAMENTO& etapa, bool* cancelou) {
     char numero[261] = {};   // the printer layer's COO text
     if (etapa.lCOOImpressora <= 0 || !NumeroCupom(numero)) return false;
-    *cancelou = std::atoi(numero) > etapa.lCOOImpressora;
+    const int32_t atual = std::atoi(numero);
+    if (atual <= etapa.lCOOImpressora) {
+        // No document since: the cancellation, which prints one, did not happen.
+        *cancelou = false;
+        return true;
+    }
+    // Any document moves the COO: the printer's own text of the documents
+    // printed since tells whether one of them is this coupon's cancellation.
+    const std::string arquivo = ZtPath("espelho-cancelamento.txt");
+    std::remove(arquivo.c_str());
+    const bool lido = EspelhoMFD(arquivo, 2, etapa.lCOOImpressora + 1, atual);
+    std::string texto;
+    {
+        std::ifstream entrada(arquivo, std::ios::binary);
+        texto.assign(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
+    }
+    std::remove(arquivo.c_str());
+    if (!lido || texto.empty()) return false;
+    *cancelou = EspelhoTemCancelamento(texto, etapa.lNumeroCupom);
     return true;
 }

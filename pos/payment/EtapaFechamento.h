@@ -44,8 +44,10 @@ bool GravaEtapaFechamento(int32_t coo, WORD ecf, WORD dia, EEtapaFechamento etap
 std::optional<REG_ETAPA_FECHAMENTO> LeEtapaFechamento();
 std::string LeTextoFechamento();
 void LimpaEtapaFechamento();
-// Whether the printer cancelled the closed coupon the record names: its COO
-// moved past the one kept before the cancellation (the cancellation prints a
-// document of its own). False when the printer does not give its COO or the
-// record kept none.
+// Whether the printer cancelled the closed coupon the record names, from
+// what the printer says of the documents it printed after the COO kept
+// before the cancellation: none (the COO did not move) is no cancellation;
+// else its MFD mirror of those documents must hold this coupon's
+// cancellation (any document moves the COO). False when the printer cannot
+// say: it does not give its COO or its mirror, or the record kept no COO.
 bool ImpressoraCancelou(const REG_ETAPA_FECHAMENTO& etapa, bool* cancelou);

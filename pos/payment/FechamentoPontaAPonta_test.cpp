@@ -160,12 +160,12 @@ TEST_P(FechamentoPontaAPonta, VendaAoClienteDaImpressoraAteABaseCentral) {
 
     ASSERT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Textos();
 
-    // The tape: the items, the payments (forms without TEF first), the
-    // change, the card's receipt.
+    // The tape: the items, the payments (the forms without change first,
+    // then the card, the cash with change last), the change, the card's receipt.
     std::string fita = Fita().substr(antes);
     for (char& ch : fita) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     size_t p = 0;
-    for (const char* parte : {"ITEM 1", "ITEM 2", "ITEM 3", "TOTAL R$", "DINHEIRO", "CARNE", "CARNE", "CARTAO",
+    for (const char* parte : {"ITEM 1", "ITEM 2", "ITEM 3", "TOTAL R$", "CARNE", "CARNE", "CARTAO", "DINHEIRO",
                               "TROCO R$", "MD-5", "COMPROVANTE TEF SIMULADO"}) {
         p = fita.find(parte, p);
         ASSERT_NE(p, std::string::npos) << parte << "\n" << fita;

@@ -15,6 +15,7 @@
 
 #include "platform/testing/ProcessoFilho.h"
 #include "pos/payment/testing/TesteFechamento.h"
+#include "printer/core/Lumeta.h"
 
 using namespace fechamento_teste;
 
@@ -443,5 +444,41 @@ TEST_F(FechamentoQueda, CancelamentoDoCupomGravadoMortoDepoisDaImpressora) {
         const auto razaoToda = Razao();
         EXPECT_EQ(std::vector<std::string>(razaoToda.begin() + static_cast<long>(razaoAntes), razaoToda.end()),
                   kDesfeita);
+    }
+}
+
+// The last coupon's cancellation killed before and after the printer, the
+// next start with the printer silent (the record waits), then another
+// document printed (an X reading) before a start with the printer back: the
+// printer's COO moved either way, so only its own text of the documents
+// since tells whether it cancelled. Killed before the printer, the coupon
+// stays valid everywhere; killed after it, the cancellation is finished once.
+TEST_F(FechamentoQueda, CancelamentoDoUltimoInterrompidoDecideOQueAImpressoraImprimiu) {
+    struct Caso {
+        const char* ponto;
+        int cancelado;
+    };
+    for (const Caso& c : {Caso{"cancelamento-ultimo-antes-impressora", 0}, Caso{"cancelamento-ultimo-impressora", 1}}) {
+        SCOPED_TRACE(c.ponto);
+        Controle("");
+        Prepara(false);
+        const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+        ASSERT_EQ(Saida(Executa("fecha", "")), 0);
+        const int log9 = RegistrosLogCOO(9);
+        ASSERT_TRUE(Morto(Executa("cancela-ultimo", c.ponto)));
+        ImpressoraControle("silent\n");
+        EXPECT_EQ(Saida(Executa("inicio", "")), 2);
+        ASSERT_TRUE(LeEtapaFechamento().has_value());
+        ImpressoraControle("");
+        ASSERT_TRUE(LeituraX());
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        EXPECT_EQ(CancelamentosNoJornal(coo), c.cancelado);
+        const auto gravados = Gravados(coo);
+        ASSERT_EQ(gravados.size(), 1u);
+        EXPECT_EQ(gravados[0].cStatus, c.cancelado);
+        EXPECT_EQ(Exportado(coo, true), c.cancelado == 1);
+        EXPECT_EQ(RegistrosLogCOO(9) - log9, c.cancelado);
+        EXPECT_FALSE(LeEtapaFechamento().has_value());
     }
 }

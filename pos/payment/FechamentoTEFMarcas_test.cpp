@@ -102,5 +102,36 @@ TEST_P(FechamentoTEFMarcas, ReciboNoComprovanteVinculadoFechadoEProximoCupomAbre
     EXPECT_EQ(Gravados(seguinte).size(), 1u);
 }
 
+// An instalment plan whose first instalment is paid in cash with change
+// (1,49 of 10,00 received) and the others on another form: the printer ends
+// the payments once the total is reached, so the cash received goes last.
+// The coupon closes, stored once and valid, with the change the operator saw
+// (10,00 - 4,46 of payments below it = 8,51 over 1,49).
+TEST_P(FechamentoTEFMarcas, TrocoEmDinheiroNoPlanoPagaOsOutrosAntes) {
+    Controle("");
+    AbreVenda({44600});
+    Parcela(kDinheiro, 14900, 100000);
+    Parcela(kCarne, 14900);
+    Parcela(kCarne, 14800);
+    const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+
+    ASSERT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Textos();
+    EXPECT_FALSE(CupomAberto());
+    const auto gravados = Gravados(coo);
+    ASSERT_EQ(gravados.size(), 1u);
+    EXPECT_EQ(gravados[0].cStatus, 0);
+    // The printer's own record of the coupon: its three payments, 10,00 in cash.
+    const std::string jornal = Jornal();
+    const size_t doc = jornal.rfind("@DOC CF " + std::to_string(coo) + " ");
+    ASSERT_NE(doc, std::string::npos);
+    const std::string bloco = jornal.substr(doc, jornal.find("@END", doc) - doc);
+    EXPECT_NE(bloco.find("=P\x1f" "Dinheiro\x1f" "1000"), std::string::npos) << bloco;
+    size_t pagamentos = 0;
+    for (size_t p = bloco.find("=P\x1f"); p != std::string::npos; p = bloco.find("=P\x1f", p + 1)) ++pagamentos;
+    EXPECT_EQ(pagamentos, 3u) << bloco;
+    // Change 10,00 - 1,49 = 8,51.
+    EXPECT_NE(bloco.find("8,51"), std::string::npos) << bloco;
+}
+
 INSTANTIATE_TEST_SUITE_P(Marcas, FechamentoTEFMarcas, ::testing::ValuesIn(kMarcas),
                          [](const ::testing::TestParamInfo<SMarcaTeste>& i) { return std::string(i.param.nome); });

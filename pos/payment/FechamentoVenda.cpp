@@ -299,7 +299,9 @@ bool CVendaroPagamento::CFechamento::Executa() {
             PontoMorteTEF("fechamento-23-3");
             if (impresso) impresso = GerenciadorAtivo();
         }
-        if (!impresso) return CancelaSemRecibo();
+        // Not printed: the coupon is cancelled and the card undone; a printer
+        // that keeps the coupon (its day has passed) keeps the card with it.
+        if (!impresso && CancelaSemRecibo()) return false;
         const bool confirmada = ConfirmaTEF();
         PontoMorteTEF("fechamento-23-5");
         if (confirmada) m_pag.EncerraTEFConfirmado(*m_tef);
@@ -528,8 +530,12 @@ void CVendaroPagamento::CFechamento::ImprimeTotais() {
 
 // Each instalment paid on the printer, first the forms without TEF, then
 // those with TEF; an unreadable form or a payment given up stops the closing.
+// The payments in three rounds: the other kinds, then TEF, then whatever
+// gives change (cash received above its instalment). The printer ends the
+// payments once their sum reaches the total, so a payment with change paid
+// before the others would leave them no room.
 void CVendaroPagamento::CFechamento::EfetuaPagamentos() {
-    for (int passo = 0; passo < 2 && m_pagamentosOk; ++passo) {
+    for (int passo = 0; passo < 3 && m_pagamentosOk; ++passo) {
         for (size_t i = 0; i < m_venda.parcelas.size() && m_pagamentosOk; ++i) {
             const REG_DPL_CX_CP& parcela = m_venda.parcelas[i];
             REG_DPL_FORMAPGTO forma{};
@@ -539,7 +545,8 @@ void CVendaroPagamento::CFechamento::EfetuaPagamentos() {
                 m_pagamentosOk = false;
                 break;
             }
-            if ((forma.cTEF > 0) != (passo == 1)) continue;
+            const int rodada = forma.cTEF > 0 ? 1 : parcela.vValorRecebido > parcela.vValorParcela ? 2 : 0;
+            if (rodada != passo) continue;
             if (!EfetuaPagamento(parcela, forma)) {
                 m_pagamentosOk = false;
                 break;
@@ -691,20 +698,30 @@ bool CVendaroPagamento::CFechamento::GerenciadorAtivo() {
     return ativo;
 }
 
-// The receipt could not be printed: the transaction undone and the coupon
-// cancelled on the printer and in the local copy.
+// The receipt could not be printed: the coupon cancelled on the printer and
+// in the local copy, then the transaction undone (true). The card is never
+// undone while the coupon stands paid by it: a printer that refuses the
+// cancellation (the coupon's day has passed) keeps the sale, so the
+// transaction is to be confirmed with it and the operator is told (false).
 bool CVendaroPagamento::CFechamento::CancelaSemRecibo() {
     TravarTeclado(false);
-    DesfazTEF(*m_tef);
-    m_respondida = false;
     // Whatever the failed printing left open, so the coupon can be cancelled.
     FechaComprovanteNaoFiscalVinculado();
     FechaRelatorioGerencial();
-    m_pag.CancelaCupomFechado(m_venda.cupom, m_venda.itens, m_venda.parcelas, m_venda.textoCupom);
+    if (!m_pag.CancelaCupomFechado(m_venda.cupom, m_venda.itens, m_venda.parcelas, m_venda.textoCupom)) {
+        GravaEtapa(EEtapaFechamento::Exportado);
+        PontoMorteTEF("fechamento-23-mantido");
+        m_pag.AvisoComCOO("O comprovante do cartão não foi impresso e a impressora não cancelou o Cupom Fiscal Nº ",
+                          m_venda.cupom.lNumeroCupom,
+                          ".\n\nO cupom continua pago pelo cartão: a transação será confirmada.", MB_ICONEXCLAMATION);
+        return false;
+    }
+    DesfazTEF(*m_tef);
+    m_respondida = false;
     LimpaEtapaFechamento();
     m_pag.EsvaziaVendaFechamento();
     m_tef.reset();
-    return false;
+    return true;
 }
 
 // A CNF that could not be sent stays decided ("TEF-Confirmando") for the recovery.

@@ -49,7 +49,7 @@ TEST_F(FechamentoVenda, OrdemNaImpressoraNoRegistroENoGerenciador) {
          {"SUBTOTAL R$", "TOTAL R$                                   45,00", "DINHEIRO", "MD-5"}, {"Acréscimo:", "6,38% 2,70"}, 450000, {}},
         {"cartao com desconto imediato", {300000, 323000}, -1,
          {{kDinheiro, 423000, 500000}, {kCartao, 200000, 200000}}, "aprova desconto=250\n",
-         {"DESCONTO R$", "DINHEIRO", "CARTAO", "MD-5", "COMPROVANTE TEF SIMULADO"}, {"--->Troco "}, 598000,
+         {"DESCONTO R$", "CARTAO", "DINHEIRO", "MD-5", "COMPROVANTE TEF SIMULADO"}, {"--->Troco "}, 598000,
          {"APROVADA", "CONFIRMADA"}},
     };
     for (const auto& c : casos) {

@@ -216,9 +216,9 @@ bool CFinalizaResumido::OnFinaliza() {
     }
     std::vector<REG_DPL_CX_CP> parcelas;
     std::vector<REG_DPL_CX_CP_CHQ> cheques;
-    // Past the system's last day only the coupon opened on it still closes:
-    // its payments fall due on the coupon's day, never on day 0.
-    const uint16_t hoje = PegaDMAHoje() != 0 ? PegaDMAHoje() : venda.cupom.iDataEmissao;
+    // Due on the coupon's day (the printer's), never on the computer's when
+    // it lags, nor on day 0 past the system's last day.
+    const uint16_t hoje = venda.DiaBaseVencimentos();
     const uint16_t codigos[5] = {formas.iPtrFPgtoDinheiro, formas.iPtrFPgtoCheque, m_formaCartao.iPonteiroFormaPgto,
                                  formas.iPtrFPgtoTicket, formas.iPtrFPgtoVale};
     for (int k = 0; k < 5; ++k) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "contracts/local/RegistrosDPL.h"
+#include "foundation/dates/Relogio.h"
 #include "platform/win/WinTypes.h"
 
 // The sale in progress and the screen's flags that the payment reads or writes.
@@ -35,6 +36,12 @@ struct CVendaEmCurso {
     bool descontoEspecialValor = false;           // value (true) or percentage
     bool fechamentoBloqueado = false;
     int64_t valorLimiteCredito = 0;               // four implied decimals
+
+    // The day the sale's due days count from: the printer's day the coupon
+    // was opened on (a computer clock that lags the printer's, or one past
+    // the system's last day, must not date an instalment before its coupon);
+    // today while the coupon has no day.
+    uint16_t DiaBaseVencimentos() const { return cupom.iDataEmissao != 0 ? cupom.iDataEmissao : PegaDMAHoje(); }
 };
 
 // Control numbers of the sales screen that the payment touches.

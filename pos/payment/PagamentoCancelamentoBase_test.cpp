@@ -275,8 +275,12 @@ TEST_P(CancelamentoBaseTeste, BaseCentralInalcancavelCancelaLocalmenteEOEnvioSeg
     ASSERT_TRUE(Envia());
     EXPECT_EQ(StatusCentral(), 1);
     EXPECT_EQ(ItensCanceladosCentral(), (std::vector<long long>{1, 1}));
-    // The customer's postings wait for the back office: the till never retries them.
-    EXPECT_EQ(Postagens(), (std::vector<std::pair<int32_t, int>>{{kCOO - 1, 1}, {kCOO, 1}}));
+    // The posting the cancellation could not remove goes with that upload;
+    // the other coupon's stays.
+    EXPECT_EQ(Postagens(), (std::vector<std::pair<int32_t, int>>{{kCOO - 1, 1}}));
+    // Sent, the coupon is not sent again: a second run removes nothing more.
+    ASSERT_TRUE(Envia());
+    EXPECT_EQ(Postagens(), (std::vector<std::pair<int32_t, int>>{{kCOO - 1, 1}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CancelamentoBaseTeste,

@@ -91,18 +91,60 @@ void CVendaroPagamento::AvisoEtapaNaoGravada() {
                 "Tovra ECF - Duplano", MB_OK | MB_ICONERROR);
 }
 
+bool CVendaroPagamento::ImpressoraCancelouCupom(const REG_ETAPA_FECHAMENTO& etapa) {
+    bool cancelou = false;
+    if (ImpressoraCancelou(etapa, &cancelou)) return cancelou;
+    char ultimo[261] = {};   // the printer layer's COO text
+    char texto[640];
+    if (NumeroCupom(ultimo) && std::atoi(ultimo) > 0)
+        std::snprintf(texto, sizeof texto,
+                      "O cancelamento do Cupom Fiscal Nº %.6d foi interrompido e a impressora não informa se ele "
+                      "foi feito.\n\nO último documento da impressora é o Nº %.6d.\n\nConfira na bobina: a "
+                      "impressora imprimiu o cancelamento do Cupom Fiscal Nº %.6d?",
+                      etapa.lNumeroCupom, std::atoi(ultimo), etapa.lNumeroCupom);
+    else
+        std::snprintf(texto, sizeof texto,
+                      "O cancelamento do Cupom Fiscal Nº %.6d foi interrompido e a impressora não informa se ele "
+                      "foi feito.\n\nConfira na bobina: a impressora imprimiu o cancelamento do Cupom Fiscal Nº "
+                      "%.6d?",
+                      etapa.lNumeroCupom, etapa.lNumeroCupom);
+    return MessageBoxA(m_tela.GetJanela(), texto, "Tovra ECF - Duplano",
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+void CVendaroPagamento::AvisoPendenteSemImpressora(const REG_ETAPA_FECHAMENTO& etapa) {
+    const bool cancelamento = etapa.cEtapa >= static_cast<uint8_t>(EEtapaFechamento::Cancelando);
+    AvisoComCOO(cancelamento ? "O cancelamento do Cupom Fiscal Nº " : "O fechamento do Cupom Fiscal Nº ",
+                etapa.lNumeroCupom,
+                " foi interrompido e não pode ser concluído: a impressora não responde.\n\nNenhum cupom será "
+                "aberto e nenhum comando fiscal será executado até que ele seja concluído.",
+                MB_ICONEXCLAMATION);
+}
+
+// A coupon whose cancellation the printer refuses (its day has passed)
+// stands as the printer keeps it, paid by its card: the transaction is
+// decided for confirmation (the pending-TEF check confirms it, never undoes
+// it) and the instalments are posted.
+void CVendaroPagamento::MantemCupomComCartao(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CP>& parcelas) {
+    if (ContaParcelasTEF(parcelas) > 0) SalvaTEFRegistry("TEF-Confirmando", "1");
+    PostaParcelas(cupom, parcelas);
+    AvisoComCOO("A impressora não cancelou o Cupom Fiscal Nº ", cupom.lNumeroCupom,
+                ".\n\nO cupom continua válido e pago como foi impresso; a transação do cartão será confirmada.",
+                MB_ICONEXCLAMATION);
+}
+
 // The last coupon's cancellation (control panel) that a crash cut short:
 // the printer tells whether it cancelled; if so, the rest is finished once,
 // else the operator is told that the coupon stands.
 bool CVendaroPagamento::RetomaCancelamentoUltimo(const REG_ETAPA_FECHAMENTO& etapa) {
     if (static_cast<EEtapaFechamento>(etapa.cEtapa) == EEtapaFechamento::CancelandoUltimo) {
-        bool cancelou = false;
         bool aberto = false;
         // The printer does not answer: the record waits.
-        if (!TemCupomAberto(&aberto)) return false;
-        // A record without the printer's COO cannot tell: the coupon is taken as it stands.
-        if (!ImpressoraCancelou(etapa, &cancelou)) cancelou = false;
-        if (!cancelou) {
+        if (!TemCupomAberto(&aberto)) {
+            AvisoPendenteSemImpressora(etapa);
+            return false;
+        }
+        if (!ImpressoraCancelouCupom(etapa)) {
             LimpaEtapaFechamento();
             AvisoComCOO("O cancelamento do Cupom Fiscal Nº ", etapa.lNumeroCupom,
                         " não foi concluído pela impressora.\n\nO cupom continua válido.", MB_ICONEXCLAMATION);
@@ -130,7 +172,11 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
     FechaComprovanteNaoFiscalVinculado();
     FechaRelatorioGerencial();
     bool aberto = false;
-    if (!TemCupomAberto(&aberto)) return false;   // the printer does not answer: the record waits
+    if (!TemCupomAberto(&aberto)) {
+        // The printer does not answer: the record waits.
+        AvisoPendenteSemImpressora(etapa);
+        return false;
+    }
     if (passo == EEtapaFechamento::CancelandoUltimo || passo == EEtapaFechamento::UltimoCanceladoImpressora)
         return RetomaCancelamentoUltimo(etapa);
     if (aberto) {
@@ -201,11 +247,10 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
         // short: a printer that cancelled it already would refuse a second
         // cancellation, so only the store is finished then.
         if (cupom.cStatus == 0) {
-            bool cancelou = false;
-            if (ImpressoraCancelou(etapa, &cancelou) && cancelou)
+            if (ImpressoraCancelouCupom(etapa))
                 MarcaCupomCancelado(cupom, itens, parcelas);
-            else
-                CancelaCupomFechado(cupom, itens, parcelas, texto);
+            else if (!CancelaCupomFechado(cupom, itens, parcelas, texto))
+                MantemCupomComCartao(cupom, parcelas);
         }
         break;
     case EEtapaFechamento::CanceladoImpressora:
@@ -220,7 +265,7 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
         if (temTEF && !decidida) {
             // The receipt was never confirmed: the coupon goes, the
             // pending-TEF check undoes the transaction.
-            CancelaCupomFechado(cupom, itens, parcelas, texto);
+            if (!CancelaCupomFechado(cupom, itens, parcelas, texto)) MantemCupomComCartao(cupom, parcelas);
         } else {
             PostaParcelas(cupom, parcelas);
         }

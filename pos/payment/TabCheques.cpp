@@ -68,7 +68,7 @@ CTabCheques::CTabCheques(IJanelaControles& janela, CPainelControle& painel, cons
       m_cancelaParcelas(std::move(cancelaParcelas)) {}
 
 void CTabCheques::OnInitDialog() {
-    m_janela.SetTexto(kChqData, std::to_string(PegaDMAHoje()));
+    m_janela.SetTexto(kChqData, std::to_string(m_painel.Tela().GetVenda().DiaBaseVencimentos()));
     m_parcela = m_cheque = -1;
     m_janela.Habilita(kChqOK, !m_painel.Tela().GetVenda().bloqueado);
 }
@@ -145,7 +145,11 @@ bool CTabCheques::ValorDigitado(int64_t& valor) {
 
 bool CTabCheques::LeFormulario(REG_DPL_CX_CP_CHQ& c) {
     c = REG_DPL_CX_CP_CHQ{};
-    if (!ValorDigitado(c.vValorCheque)) return false;
+    // Read into a local: the record is packed, and its fields are not bound to references.
+    int64_t valor = 0;
+    const bool lido = ValorDigitado(valor);
+    c.vValorCheque = valor;
+    if (!lido) return false;
     c.iDataDisponivel = static_cast<uint16_t>(std::strtoul(m_janela.GetTexto(kChqData).c_str(), nullptr, 10));
     Copia(c.cCidade, m_janela.GetTexto(kChqCidade));
     Copia(c.cMensagem, m_janela.GetTexto(kChqMensagem));
@@ -163,7 +167,8 @@ bool CTabCheques::LeFormulario(REG_DPL_CX_CP_CHQ& c) {
         MessageBoxA(m_janela.GetJanela(), "O Valor inválido", kTitulo, kAviso);
         return false;
     }
-    const uint16_t hoje = PegaDMAHoje();
+    // The sale's day is the printer's, as its instalments' are.
+    const uint16_t hoje = m_painel.Tela().GetVenda().DiaBaseVencimentos();
     if (c.iDataDisponivel < hoje) {
         m_janela.SetTexto(kChqData, std::to_string(hoje));
         m_janela.Foca(kChqData);
@@ -179,7 +184,7 @@ void CTabCheques::LimpaFormulario() {
     m_janela.SetTexto(kChqConta, "");
     m_janela.SetTexto(kChqValor, "0,00");
     m_janela.SetTexto(kChqResidual, "0,00");
-    m_janela.SetTexto(kChqData, std::to_string(PegaDMAHoje()));
+    m_janela.SetTexto(kChqData, std::to_string(m_painel.Tela().GetVenda().DiaBaseVencimentos()));
     for (int c : {kChqTitular, kChqSerie, kChqMensagem, kChqFone, kChqCPF}) m_janela.SetTexto(c, "");
     m_janela.SetTexto(kChqCidade, Texto(m_controle.cMunicipio));
     m_janela.SetTexto(kChqFavorecido, Texto(m_controle.cRazaoSocial));

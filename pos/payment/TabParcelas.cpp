@@ -148,7 +148,8 @@ void CTabParcelas::CarregaCondicaoPagamento(uint16_t codigo) {
     m_janela.SetTexto(kParNomeCondicao, std::string(m_registroCondicao.cTexto20,
                                                     ::strnlen(m_registroCondicao.cTexto20,
                                                               sizeof m_registroCondicao.cTexto20)));
-    m_condicao.DefineCondicao(condicao, itens.empty() ? nullptr : itens.data(), 0);
+    m_condicao.DefineCondicao(condicao, itens.empty() ? nullptr : itens.data(),
+                              m_painel.Tela().GetVenda().DiaBaseVencimentos());
 }
 
 void CTabParcelas::AtualizaTotais() {

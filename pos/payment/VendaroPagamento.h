@@ -116,6 +116,13 @@ private:
     bool ConcluiCancelamentoUltimo(int32_t coo, REG_DPL_CX_CC& cupom, std::vector<REG_DPL_CX_CI>& itens,
                                    std::vector<REG_DPL_CX_CP>& parcelas, std::vector<REG_DPL_CX_CP_CHQ>& cheques);
     bool RetomaCancelamentoUltimo(const REG_ETAPA_FECHAMENTO& etapa);
+    // Whether the printer cancelled the coupon of a cancellation cut short:
+    // what the printer says, else the operator's answer with the printer's
+    // last document shown.
+    bool ImpressoraCancelouCupom(const REG_ETAPA_FECHAMENTO& etapa);
+    void MantemCupomComCartao(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CP>& parcelas);
+    // The record waits for a printer that does not answer: the operator is told what is pending.
+    void AvisoPendenteSemImpressora(const REG_ETAPA_FECHAMENTO& etapa);
     bool GravaEtapaAntesDoCancelamento(const REG_DPL_CX_CC& cupom, EEtapaFechamento passo, const std::string* texto,
                                        REG_ETAPA_FECHAMENTO* etapa);
     void AvisoEtapaNaoGravada();

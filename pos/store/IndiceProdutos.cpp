@@ -165,7 +165,7 @@ bool CZTIndiceProdutos::Constroi(const std::string& caminhoIndice, const ZtIdent
     for (int r = 1; r <= n; ++r) {
         REG_DPL_PRODUTOS p{};
         if (aberto.LeRegistro(r, &p) != 0) return false;
-        if (vistosPonteiros.insert(p.lPonteiroProduto).second) {
+        if (vistosPonteiros.insert(static_cast<uint32_t>(p.lPonteiroProduto)).second) {
             EntradaPonteiro e{p.lPonteiroProduto, r, 0, 0};
             e.verificacao = VerificaEntrada(semente, &e, offsetof(EntradaPonteiro, verificacao));
             ponteiros.push_back(e);

@@ -5,6 +5,7 @@
 // into them. File names come from the current CZTAppInfo; a company code that
 // could leave its folder makes every operation fail.
 #include <cstdint>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,10 @@ public:
     // ---- COO log (file 8)
     bool GravaLogCOO(const std::string& empresa, REG_DPL_LOGCOO log, int32_t* registro, BOOL mascara);
     bool LeLogCOO(const std::string& empresa, int32_t ecf, REG_DPL_LOGCOO* log);
+    // Stamps `log`, a copy of an ECF's latest entry, with this moment; never
+    // before that entry, which carries the printer's day: a computer clock that
+    // lags the printer's must not date a new entry before the one it follows.
+    static void CarimbaLogCOOAgora(REG_DPL_LOGCOO& log);
     bool ListaLogCOO(const std::string& empresa, std::vector<REG_DPL_LOGCOO>* logs);
 
     // ---- operator changes (files 9 and 10)
@@ -241,6 +246,10 @@ public:
 
 protected:
     std::vector<std::string> m_avisosEnvio;
+    // The coupons (ECF, day, COO) the central database refused in this run
+    // because it holds another coupon under their key: reported, and not
+    // waited for by their day's Mapa Resumo.
+    std::vector<std::array<int32_t, 3>> m_cuponsRecusados;
     // Path of a numbered file of the company; false (and a log line) when
     // there is no application information or the code is refused.
     static bool NomeArquivo(uint16_t numero, const std::string& empresa, std::string* caminho);

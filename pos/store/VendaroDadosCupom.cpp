@@ -1,5 +1,6 @@
 // Coupons in the movement files 1 to 5 and the movement summary.
 #include <cstdint>
+#include <cstring>
 #include <exception>
 
 #include "foundation/files/ZTArqDyn.h"
@@ -487,28 +488,35 @@ bool CVendaroDados::MarcaCXEmitiuNF(const std::string& empresa, int32_t registro
 bool CVendaroDados::ContaMovimentos(const std::string& empresa, REG_DPL_CONTAGEM_MOVIMENTOS* contagem) {
     if (!contagem) return false;
     LimpaRegistros(contagem, 1);
+    // Counted into locals and copied: the record is packed, and its fields are
+    // not bound to references.
+    uint16_t cupons[4]{}, logCOO[4]{}, mapas[4]{}, trocas[4]{};
     const bool ok =
-        ContaArquivo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC, empresa, contagem->iCupons, true,
+        ContaArquivo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC, empresa, cupons, true,
                                     [](const REG_DPL_CX_CC& r) {
                                         if (r.cEnviado == 1) return kContagemEnviado;
                                         if (r.lNumeroCupom > 0 && r.iDataEmissao > 0) return kContagemPendente;
                                         return kContagemInvalido;
                                     }) &&
-        ContaArquivo<REG_DPL_LOGCOO>(ARQ_DPL_LOGCOO, empresa, contagem->iLogCOO, false,
+        ContaArquivo<REG_DPL_LOGCOO>(ARQ_DPL_LOGCOO, empresa, logCOO, false,
                                      [](const REG_DPL_LOGCOO& r) {
                                          if (r.cEnviado == 1) return kContagemEnviado;
                                          if (r.iData != 0 && r.lCOO != 0) return kContagemPendente;
                                          return kContagemInvalido;
                                      }) &&
-        ContaArquivo<REG_DPL_MAPA_RESUMO>(ARQ_DPL_MAPA_RESUMO, empresa, contagem->iMapaResumo, false,
+        ContaArquivo<REG_DPL_MAPA_RESUMO>(ARQ_DPL_MAPA_RESUMO, empresa, mapas, false,
                                           [](const REG_DPL_MAPA_RESUMO& r) {
                                               if (r.cEnviado == 1) return kContagemEnviado;
                                               if (r.iDataMovimento > 0 && r.iContReducaoZ > 0) return kContagemPendente;
                                               return kContagemInvalido;
                                           }) &&
-        ContaArquivo<REG_DPL_TROCA_OPERADOR>(ARQ_DPL_TROCA_OPERADOR, empresa, contagem->iTrocaOperador, false,
+        ContaArquivo<REG_DPL_TROCA_OPERADOR>(ARQ_DPL_TROCA_OPERADOR, empresa, trocas, false,
                                              [](const REG_DPL_TROCA_OPERADOR& r) {
                                                  return r.cEnviado == 1 ? kContagemEnviado : kContagemPendente;
                                              });
+    std::memcpy(contagem->iCupons, cupons, sizeof cupons);
+    std::memcpy(contagem->iLogCOO, logCOO, sizeof logCOO);
+    std::memcpy(contagem->iMapaResumo, mapas, sizeof mapas);
+    std::memcpy(contagem->iTrocaOperador, trocas, sizeof trocas);
     return ok;
 }

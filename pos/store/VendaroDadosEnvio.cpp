@@ -4,6 +4,8 @@
 // simply repeated; files are removed only when nothing in them is pending.
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -82,6 +84,36 @@ bool LancaPosicaoFinanceira(const std::string& empresa, uint16_t u, int32_t l, C
     return true;
 }
 
+// Removes the postings of a coupon cancelled after its closing that the
+// cancellation could not remove (the central database did not answer), each
+// as the cancellation removes it (the instalment counted from 0). True when
+// each was taken (removing a posting that is not there changes nothing); a
+// bridge without the entry removes nothing, as at the cancellation.
+bool RemovePosicaoFinanceira(const std::string& empresa, uint16_t u, int32_t l, CBibliotecaRostal& rostal,
+                             const REG_DPL_CX_CC& cabecalho, CJQDPLDadosCupomFiscal& cupom) {
+    const auto exclui = rostal.Entrada<RostalPosFinCXFn>("ExcluiCXPosFinCliente");
+    if (!exclui) return true;
+    for (int32_t p = 0; p < cupom.GetQuantidadeParcelas(); ++p) {
+        REG_DPL_CX_CP parcela{};
+        cupom.GetParcela(p).GetRegistro(parcela);
+        REG_DPL_FORMAPGTO forma{};
+        if (!LeFormaPagamentoDoEnvio(empresa, parcela.iPonteiroFormaPgto, &forma)) return false;
+        if (!VaiParaPosicaoFinanceira(forma)) continue;
+        REG_DPL_POS_FIN_CX remocao = LancamentoPosicaoFinanceira(cabecalho, parcela, static_cast<size_t>(p));
+        remocao.iNrParcela = static_cast<uint16_t>(p);
+        if (!exclui(empresa, u, l, &remocao)) return false;
+    }
+    return true;
+}
+
+// Why the bridge's last entry answered false: the central database refusing
+// a record it holds otherwise (true, with its text naming both), or anything
+// else, a connection lost among them (false).
+bool RecusaDaBase(CBibliotecaRostal& rostal, std::string* motivo) {
+    const auto recusa = rostal.Entrada<RostalUltimaRecusaFn>("UltimaRecusa");
+    return recusa && recusa(motivo);
+}
+
 // Deletes a file; a folder in its place is not a file and stays.
 bool RemoveArquivo(const std::string& caminho) { return ::unlink(caminho.c_str()) == 0; }
 
@@ -103,8 +135,7 @@ bool LogCOOLegivel(const std::string& empresa) {
 // The ECF's latest COO log entry as a new entry of `tipo`, stamped now and
 // not yet sent.
 void CarimbaLogCOO(REG_DPL_LOGCOO& log, uint8_t tipo) {
-    log.lHora = static_cast<int32_t>(PegaHoraHHMMSS());
-    log.iData = PegaDMAHoje();
+    CVendaroDados::CarimbaLogCOOAgora(log);
     log.cEnviado = 0;
     log.cTipoOperacao = tipo;
 }
@@ -115,6 +146,7 @@ void CarimbaLogCOO(REG_DPL_LOGCOO& log, uint8_t tipo) {
 
 bool CVendaroDados::AtualizaMovimentosECF(const std::string& empresa, uint16_t u, int32_t l, bool semLogCOO) {
     m_avisosEnvio.clear();
+    m_cuponsRecusados.clear();
     REG_DPL_CONTAGEM_MOVIMENTOS contagem{};
     // Without the summary nothing is known to be sent: the run has failed
     // (answering true would let the day closing close the company).
@@ -193,16 +225,35 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
     // keeps one per company, ECF, day and COO, and the run stays repeatable.
     // A coupon the till cannot put together (its ECF unknown here, a part
     // unreadable, an instalment's form missing) is reported with its COO and
-    // left pending; the others still go. A refusal of the bridge ends the
-    // step: the central database is not taking movements now.
+    // left pending; the others still go. One the central database refuses
+    // (it holds another coupon, or another posting, under that key) is
+    // reported with both and left pending, and the others still go: that
+    // refusal stands whatever is sent after it. A bridge that fails
+    // otherwise (the database no longer answers) ends the step.
     bool resultado = true;
+    const auto aviso = [&](const REG_DPL_CX_CC& c, const std::string& oque) {
+        char texto[96];
+        std::snprintf(texto, sizeof texto, "Cupom COO %06d (ECF %d) ", c.lNumeroCupom,
+                      static_cast<int>(c.iPonteiroECF));
+        const std::string linha = texto + oque;
+        m_avisosEnvio.push_back(linha);
+        std::fprintf(stderr, "vendaro: %s\n", linha.c_str());
+    };
     const auto naoEnviado = [&](const REG_DPL_CX_CC& c, const std::string& motivo) {
-        char texto[160];
-        std::snprintf(texto, sizeof texto, "Cupom COO %06d (ECF %d) não enviado: %s", c.lNumeroCupom,
-                      static_cast<int>(c.iPonteiroECF), motivo.c_str());
-        m_avisosEnvio.push_back(texto);
-        std::fprintf(stderr, "vendaro: %s\n", texto);
+        aviso(c, "não enviado: " + motivo);
         resultado = false;
+    };
+    // The bridge answered false: a refusal is reported and the next coupon
+    // follows (true); anything else is reported and ends the step (false).
+    const auto falhaBridge = [&](const REG_DPL_CX_CC& c, const std::string& oque) {
+        std::string motivo;
+        if (RecusaDaBase(rostal, &motivo)) {
+            naoEnviado(c, oque + " recusado pela base central: " + motivo);
+            m_cuponsRecusados.push_back({c.iPonteiroECF, c.iDataEmissao, c.lNumeroCupom});
+            return true;
+        }
+        naoEnviado(c, "a base central deixou de responder (" + oque + "); vai no próximo envio");
+        return false;
     };
     CZTArqEx a3, a4, a5;
     const int n = ZtQuantidadeRegistros(a1);
@@ -217,7 +268,11 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
         const auto ilegivel = [&](uint16_t arquivo) {
             std::string caminho;
             NomeArquivo(arquivo, empresa, &caminho);
-            naoEnviado(cabecalho, "ilegível em " + caminho);
+            // Already in the central database: only its local copy is lost.
+            if (cabecalho.cEnviado == 1)
+                aviso(cabecalho, "já está na base central; sua cópia local está ilegível em " + caminho);
+            else
+                naoEnviado(cabecalho, "ilegível em " + caminho);
         };
         if (!LeEmissor(empresa, cabecalho.iPonteiroECF, &emissor)) {
             naoEnviado(cabecalho, "ECF desconhecido");
@@ -273,15 +328,23 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
         // A customer's coupon not yet sent may have been closed while the
         // central database did not answer: its instalments go to the
         // financial position first (posted already, they are the same).
-        if (cabecalho.cEnviado != 1 && cabecalho.lPonteiroCliente != 0 && cabecalho.cStatus != 1 &&
-            !LancaPosicaoFinanceira(empresa, u, l, rostal, cabecalho, cupom)) {
-            naoEnviado(cabecalho, "parcelas não lançadas na posição financeira");
-            return false;
+        // Cancelled after its closing while it did not answer, its postings
+        // are removed (removed already, nothing changes).
+        if (cabecalho.cEnviado != 1 && cabecalho.lPonteiroCliente != 0) {
+            const bool cancelado = cabecalho.cStatus == 1;
+            const bool feito = cancelado ? RemovePosicaoFinanceira(empresa, u, l, rostal, cabecalho, cupom)
+                                         : LancaPosicaoFinanceira(empresa, u, l, rostal, cabecalho, cupom);
+            if (!feito) {
+                if (falhaBridge(cabecalho, cancelado ? "parcelas não retiradas da posição financeira"
+                                                     : "parcelas não lançadas na posição financeira"))
+                    continue;
+                return false;
+            }
         }
 
         REG_DPL_CX_CC enviado = cabecalho;
         if (!envia(emissor.iFilial, empresa, u, l, &enviado, &itens, &parcelas, &cheques, cupom.GetTexto())) {
-            naoEnviado(cabecalho, "recusado pela base central");
+            if (falhaBridge(cabecalho, "cupom")) continue;
             return false;
         }
         PontoMorte("envio-cupom-aceito");
@@ -339,8 +402,16 @@ bool CVendaroDados::EnviaMapaResumo(const std::string& empresa, uint16_t u, int3
         // The day's summary goes only after every coupon of that day and ECF.
         T_Lista<CJQDPLDadosCupomFiscal> cupons;
         if (!ListaCuponsFiscais(empresa, mapa.iDataMovimento, mapa.iPonteiroECF, &cupons)) return false;
-        for (int32_t i = 0; i < cupons.GetQuantidade(); ++i)
-            if (cupons.GetItem(i).GetEnviado() != 1) return false;
+        // A coupon the central database refused in this run is reported
+        // already; it does not keep its day's summary back.
+        for (int32_t i = 0; i < cupons.GetQuantidade(); ++i) {
+            if (cupons.GetItem(i).GetEnviado() == 1) continue;
+            REG_DPL_CX_CC c{};
+            cupons.GetItem(i).GetRegistro(c);
+            const std::array<int32_t, 3> chave = {c.iPonteiroECF, c.iDataEmissao, c.lNumeroCupom};
+            if (std::find(m_cuponsRecusados.begin(), m_cuponsRecusados.end(), chave) == m_cuponsRecusados.end())
+                return false;
+        }
         std::vector<REG_DPL_MR_ALIQ> aliquotas;
         if (!LeAliquotasMapaResumo(empresa, mapa, &aliquotas, &a7)) return false;
         REG_DPL_MAPA_RESUMO enviado = mapa;

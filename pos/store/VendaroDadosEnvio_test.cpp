@@ -330,30 +330,62 @@ TEST_F(EnvioMovimentos, ResumoImpossivelFalsoSemEnviarNemRemover) {
     EXPECT_TRUE(std::filesystem::is_directory(Caminho(ARQ_DPL_LOGCOO, kDemo)));
 }
 
-TEST_F(EnvioMovimentos, CupomRecusadoParaOsSeguintesEOMapaDoDia) {
-    PreparaSessao(3, 55);
-    EscreveCadastros();
-    GravaTresCupons();
-    GravaMapa();
-    Roteiro("recusa OnAtuMovECF_CuponsFiscais coo=102\n");
-    EXPECT_EQ(RodaEnvio(true), 1);
-    const auto cupons = Chamadas("OnAtuMovECF_CuponsFiscais");
-    ASSERT_EQ(cupons.size(), 2u);
-    EXPECT_EQ(cupons[0], "OnAtuMovECF_CuponsFiscais ecf=1 dia=64000 coo=101 filial=2 u=3 l=55 aceito");
-    EXPECT_EQ(cupons[1], "OnAtuMovECF_CuponsFiscais ecf=1 dia=64000 coo=102 filial=2 u=3 l=55 recusado");
-    EXPECT_TRUE(Chamadas("OnAtuMovECF_MapaResumo").empty());
-    const auto c = Cupons();
-    ASSERT_EQ(c.size(), 4u);
-    EXPECT_EQ(c[1].cEnviado, 1);
-    EXPECT_EQ(c[2].cEnviado, 0);
-    EXPECT_EQ(c[3].cEnviado, 0);
-    EXPECT_EQ(LeTodos<REG_DPL_MAPA_RESUMO>(Caminho(ARQ_DPL_MAPA_RESUMO, kDemo)).at(1).cEnviado, 0);
-    for (uint16_t n = 1; n <= 7; ++n) EXPECT_TRUE(std::filesystem::exists(Caminho(n, kDemo))) << n;
-    // The refused coupon is named for the operator.
-    std::ifstream avisos(m_root.path() + "envio-avisos.txt");
-    std::string linha;
-    std::getline(avisos, linha);
-    EXPECT_EQ(linha, "Cupom COO 000102 (ECF 1) não enviado: recusado pela base central");
+// The bridge answers false for coupon 102: refused by the central database
+// (it holds another coupon under that key, which sending again cannot
+// change), the coupon is reported with the refusal and the coupons after it
+// and the day's Mapa Resumo still go up; the connection lost, it is
+// reported as such and the step ends (the next run sends the rest).
+TEST_F(EnvioMovimentos, CupomRecusadoNaoParaOsSeguintesNemOMapaEConexaoPerdidaPara) {
+    struct Caso {
+        const char* acao;
+        size_t chamadas;
+        bool mapa;
+        const char* aviso;
+    };
+    const Caso casos[] = {
+        {"recusa", 3, true,
+         "Cupom COO 000102 (ECF 1) não enviado: cupom recusado pela base central: OnAtuMovECF_CuponsFiscais "
+         "recusado pelo roteiro"},
+        {"falha", 2, false,
+         "Cupom COO 000102 (ECF 1) não enviado: a base central deixou de responder (cupom); vai no próximo envio"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.acao);
+        for (uint16_t n = 1; n <= 10; ++n) std::filesystem::remove(Caminho(n, kDemo));
+        std::filesystem::remove(m_root.path() + "rostal-roteiro.log");
+        std::filesystem::remove(m_root.path() + "envio-avisos.txt");
+        PreparaSessao(3, 55);
+        EscreveCadastros();
+        GravaTresCupons();
+        GravaMapa();
+        Roteiro(std::string(caso.acao) + " OnAtuMovECF_CuponsFiscais coo=102\n");
+        EXPECT_EQ(RodaEnvio(true), 1);
+        const auto cupons = Chamadas("OnAtuMovECF_CuponsFiscais");
+        ASSERT_EQ(cupons.size(), caso.chamadas);
+        EXPECT_EQ(cupons[0], "OnAtuMovECF_CuponsFiscais ecf=1 dia=64000 coo=101 filial=2 u=3 l=55 aceito");
+        EXPECT_EQ(cupons[1], "OnAtuMovECF_CuponsFiscais ecf=1 dia=64000 coo=102 filial=2 u=3 l=55 recusado");
+        if (caso.chamadas > 2)
+            EXPECT_EQ(cupons[2], "OnAtuMovECF_CuponsFiscais ecf=1 dia=64000 coo=103 filial=2 u=3 l=55 aceito");
+        EXPECT_EQ(Chamadas("OnAtuMovECF_MapaResumo").size(), caso.mapa ? 1u : 0u);
+        const auto c = Cupons();
+        ASSERT_EQ(c.size(), 4u);
+        EXPECT_EQ(c[1].cEnviado, 1);
+        EXPECT_EQ(c[2].cEnviado, 0);
+        EXPECT_EQ(c[3].cEnviado, caso.mapa ? 1 : 0);
+        // The Mapa Resumo went up and is marked; the coupon files stay while
+        // the refused coupon is pending.
+        const bool mapaGuardado = std::filesystem::exists(Caminho(ARQ_DPL_MAPA_RESUMO, kDemo));
+        if (mapaGuardado)
+            EXPECT_EQ(LeTodos<REG_DPL_MAPA_RESUMO>(Caminho(ARQ_DPL_MAPA_RESUMO, kDemo)).at(1).cEnviado,
+                      caso.mapa ? 1 : 0);
+        for (uint16_t n = 1; n <= 5; ++n) EXPECT_TRUE(std::filesystem::exists(Caminho(n, kDemo))) << n;
+        // The coupon is named for the operator with what happened to it.
+        std::ifstream avisos(m_root.path() + "envio-avisos.txt");
+        std::string linha;
+        std::getline(avisos, linha);
+        EXPECT_EQ(linha, caso.aviso);
+        EXPECT_FALSE(std::getline(avisos, linha));
+    }
 }
 
 // A coupon the till cannot put together (here one naming ECF 0, which no

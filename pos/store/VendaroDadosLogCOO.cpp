@@ -1,4 +1,5 @@
 // The COO log (file 8): counter snapshots of the fiscal printer.
+#include "foundation/dates/Relogio.h"
 #include "foundation/files/ZTArqEx.h"
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/DadosCupomFiscal.h"
@@ -65,6 +66,16 @@ bool CVendaroDados::LeLogCOO(const std::string& empresa, int32_t ecf, REG_DPL_LO
         achou = true;
     }
     return achou;
+}
+
+void CVendaroDados::CarimbaLogCOOAgora(REG_DPL_LOGCOO& log) {
+    const uint16_t hoje = PegaDMAHoje();
+    // Today before the entry's own day: the entry's moment, the latest one
+    // the printer is known to have reached. Outside the system's days the
+    // day stays 0, which no caller stores.
+    if (hoje != 0 && hoje < log.iData) return;
+    log.iData = hoje;
+    log.lHora = static_cast<int32_t>(PegaHoraHHMMSS());
 }
 
 bool CVendaroDados::ListaLogCOO(const std::string& empresa, std::vector<REG_DPL_LOGCOO>* logs) {

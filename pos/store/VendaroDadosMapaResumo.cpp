@@ -1,4 +1,6 @@
 // Mapa Resumo records (file 6) and their per-rate records (file 7).
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include "foundation/errors/PontoMorte.h"
@@ -31,10 +33,30 @@ bool TemMapaDoDia(CZTArqEx& arqMapas, uint16_t ecf, uint16_t dia) {
     return false;
 }
 
+// Rates past the last range a Mapa Resumo refers to belong to none (a store
+// killed between its rates and its record): cut off before new ones are
+// appended. Nothing is cut while a Mapa Resumo cannot be read.
+bool CortaAliquotasOrfas(CZTArqEx& arqMapas, CZTArqEx& arqAliquotas) {
+    const int aliquotas = ZtQuantidadeRegistros(arqAliquotas);
+    if (aliquotas == 0) return true;
+    int64_t ultima = 0;
+    const int mapas = ZtQuantidadeRegistros(arqMapas);
+    for (int r = 1; r <= mapas; ++r) {
+        REG_DPL_MAPA_RESUMO lido{};
+        if (arqMapas.LeRegistro(r, &lido) != 0) return true;
+        if (lido.lPonteiroAliq > 0 && lido.iQtdAliq > 0)
+            ultima = std::max<int64_t>(ultima, int64_t{lido.lPonteiroAliq} + lido.iQtdAliq - 1);
+    }
+    if (ultima >= aliquotas) return true;
+    return arqAliquotas.SetLength(static_cast<ULONGLONG>(ultima + 1) * sizeof(REG_DPL_MR_ALIQ));
+}
+
 }  // namespace
 
 // The rates are appended before the Mapa Resumo that links to them, so a
-// crash leaves at most rates that nothing refers to. A new record (0) for a
+// crash leaves at most rates that nothing refers to, which the next store
+// (the start's recovery of a closing, or the operator's) cuts off first. A
+// new record (0) for a
 // day the file already holds for that ECF is refused: the lookups take the
 // first record of a day, so a second one would never be seen, and a wrong
 // first one never mended.
@@ -48,6 +70,7 @@ bool CVendaroDados::GravaMapaResumo(const std::string& empresa, uint16_t registr
         ZtAbreArquivoLocal(arqAliquotasMapa, caminhoAliquotasMapa, 'G', sizeof(REG_DPL_MR_ALIQ), true) != 0 || ZtReparaFimArquivo(arqAliquotasMapa) != 0)
         return false;
     if (registro == 0 && TemMapaDoDia(arqMapas, mapa.iPonteiroECF, mapa.iDataMovimento)) return false;
+    if (!CortaAliquotasOrfas(arqMapas, arqAliquotasMapa)) return false;
     mapa.lPonteiroAliq = 0;
     mapa.iQtdAliq = 0;
     for (REG_DPL_MR_ALIQ aliquota : *aliquotas) {

@@ -59,7 +59,12 @@ int32_t CProcessManager::Atualiza() {
         REG_PROCESSO p{};
         CopiaParaCampo(p.cNome, sizeof p.cNome, nome);
         p.lIdProcesso = processo.id;
-        LeEstado("/proc/" + std::to_string(processo.id), p.lPrioridade, p.lQtdThreads);
+        // Read into locals: the record is packed, and its fields are not bound to references.
+        int32_t prioridade = 0;
+        uint32_t threads = 0;
+        LeEstado("/proc/" + std::to_string(processo.id), prioridade, threads);
+        p.lPrioridade = prioridade;
+        p.lQtdThreads = threads;
         m_processos.push_back(p);
     }
     return Quantidade();

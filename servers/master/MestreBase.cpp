@@ -50,59 +50,61 @@ enum : size_t {
     D_CONTA_VENDA_LIQUIDA = 198, D_CONTA_SUPRIMENTO = 202, D_CONTA_SANGRIA = 206,
 };
 
-// The plain copies of the table, one list for both directions.
+// The plain copies of the table, one list for both directions. Each field is
+// named by its member pointer: the record is packed, so its fields are copied
+// through values, never bound to references.
 template <class F>
-void CamposSimples(F&& campo, _REG_JQ_MESTREPS& r) {
-    campo(D_PERCENTUAL_DESCONTO, r.vPercentualMaximoDesconto);
-    campo(D_MAXIMO_DINHEIRO, r.vVlrMaximoDinheiro);
-    campo(D_ULTIMO_MDV, r.lUltimoMDV);
-    campo(D_CONTA_VENDA_LIQUIDA, r.lPtrCtaContabilMDVVendaLiquida);
-    campo(D_CONTA_SUPRIMENTO, r.lPtrCtaContabilMDVSuprimento);
-    campo(D_CONTA_SANGRIA, r.lPtrCtaContabilMDVSangria);
-    campo(D_CLASSE_BALANCA, r.lPtrClasseProdutoBalanca);
-    campo(D_TERMINAIS, r.iQuantidadeTerminais);
-    campo(D_IMPRESSORAS, r.iQuantidadeImpressoras);
-    campo(D_CLIENTE, r.iCodigoCliente);
-    campo(D_CLIENTE_ESCRITORIO, r.iCodigoClienteEscritorio);
-    campo(D_DATA_INICIAL, r.iDataInicialSistema);
-    campo(D_FORMA_PGTO, r.iPonteiroFormaPgtoPadrao);
-    campo(D_COND_PGTO, r.iPonteiroCondPgtoPadrao);
-    campo(D_TAB_PRODUTO, r.iTabPrecoProduto);
-    campo(D_TAB_SERVICO, r.iTabPrecoServico);
-    campo(D_MENSAGEM, r.iMensagem);
-    campo(D_ENTRA_VERAO, r.iDDMMAAEntHorVerao);
-    campo(D_SAI_VERAO, r.iDDMMAASaiHorVerao);
-    campo(D_UTILIZA_PRE_VENDA, r.cUtilizaPreVenda);
-    campo(D_UTILIZA_DAV, r.cUtilizaDAV);
-    campo(D_UTILIZA_DUPLANO, r.cUtilizaDuplano);
-    campo(D_TROCAR_ECF_PRE_VENDA, r.cPodeTrocarECFPreVenda);
-    campo(D_DESC_ISS, r.cImpressPermiteDescISS);
-    campo(D_TIPO_LIMITE, r.cTipoLimiteDesconto);
-    campo(D_VERIF_INTEGR_ES, r.cVerifIntegrESEntraCupomFiscal);
-    campo(D_FOCO_CURSOR, r.cFocoCursorVlrRecebido);
-    campo(D_GERA_NSU, r.cGeraNSU);
-    campo(D_CPF_ABERTURA, r.cSolicitaCPF_CNPJ_AberturaCX);
-    campo(D_TIPO_BALANCA, r.cTipoBalanca);
-    campo(D_INTEGRA_LOTE, r.cIntegraFiscalLoteInstantanea);
-    campo(D_ADMINISTRADORA, r.cInformarAdministradoraCartao);
-    campo(D_SUGESTAO_DESCONTO, r.ucSugestaoTipoDesconto);
-    campo(D_OMITIR_PRE_VENDA, r.ucOmitirConfirmacaoEmissaoPreVenda);
-    campo(D_OMITIR_DAV, r.ucOmitirConfirmacaoEmissaoDAV);
-    campo(D_PERGUNTAR_CLIENTE, r.cPerguntarCliente);
-    campo(D_PERGUNTAR_ABERTURA, r.cPerguntarAbertura);
-    campo(D_KIT_ABERTO, r.cEmissaoKitAberto);
-    campo(D_ENTER_SEQUENCIA, r.cEnterSequenciaCamposPreVenda);
-    campo(D_TROCA_TAB_PRECO, r.cPermiteTrocaTabPreco);
-    campo(D_INTEGRAR_ES, r.cIntegrarAutES);
-    campo(D_INTEGRAR_EF, r.cIntegrarAutEF);
-    campo(D_INTEGRAR_CN, r.cIntegrarAutCN);
-    campo(D_INTEGRAR_FN, r.cIntegrarAutFN);
-    campo(D_FECHAMENTO_RESUMIDO, r.cPermiteFechamentoResumido);
-    campo(D_VENDEDOR_CF, r.cInformarVendedorCF);
-    campo(D_ESTOQUE_NEGATIVO, r.cAvisaEstoqueNegativo);
-    campo(D_ESTOQUE_NEGATIVO_PRE_VENDA, r.cAvisaEstoqueNegativoPreVenda);
-    campo(D_ESTOQUE_NEGATIVO_DAV, r.cAvisaEstoqueNegativoDAV);
-    campo(D_ALTERAR_DAV, r.cPodeAlterarDAVImpressa);
+void CamposSimples(F&& campo) {
+    campo(D_PERCENTUAL_DESCONTO, &_REG_JQ_MESTREPS::vPercentualMaximoDesconto);
+    campo(D_MAXIMO_DINHEIRO, &_REG_JQ_MESTREPS::vVlrMaximoDinheiro);
+    campo(D_ULTIMO_MDV, &_REG_JQ_MESTREPS::lUltimoMDV);
+    campo(D_CONTA_VENDA_LIQUIDA, &_REG_JQ_MESTREPS::lPtrCtaContabilMDVVendaLiquida);
+    campo(D_CONTA_SUPRIMENTO, &_REG_JQ_MESTREPS::lPtrCtaContabilMDVSuprimento);
+    campo(D_CONTA_SANGRIA, &_REG_JQ_MESTREPS::lPtrCtaContabilMDVSangria);
+    campo(D_CLASSE_BALANCA, &_REG_JQ_MESTREPS::lPtrClasseProdutoBalanca);
+    campo(D_TERMINAIS, &_REG_JQ_MESTREPS::iQuantidadeTerminais);
+    campo(D_IMPRESSORAS, &_REG_JQ_MESTREPS::iQuantidadeImpressoras);
+    campo(D_CLIENTE, &_REG_JQ_MESTREPS::iCodigoCliente);
+    campo(D_CLIENTE_ESCRITORIO, &_REG_JQ_MESTREPS::iCodigoClienteEscritorio);
+    campo(D_DATA_INICIAL, &_REG_JQ_MESTREPS::iDataInicialSistema);
+    campo(D_FORMA_PGTO, &_REG_JQ_MESTREPS::iPonteiroFormaPgtoPadrao);
+    campo(D_COND_PGTO, &_REG_JQ_MESTREPS::iPonteiroCondPgtoPadrao);
+    campo(D_TAB_PRODUTO, &_REG_JQ_MESTREPS::iTabPrecoProduto);
+    campo(D_TAB_SERVICO, &_REG_JQ_MESTREPS::iTabPrecoServico);
+    campo(D_MENSAGEM, &_REG_JQ_MESTREPS::iMensagem);
+    campo(D_ENTRA_VERAO, &_REG_JQ_MESTREPS::iDDMMAAEntHorVerao);
+    campo(D_SAI_VERAO, &_REG_JQ_MESTREPS::iDDMMAASaiHorVerao);
+    campo(D_UTILIZA_PRE_VENDA, &_REG_JQ_MESTREPS::cUtilizaPreVenda);
+    campo(D_UTILIZA_DAV, &_REG_JQ_MESTREPS::cUtilizaDAV);
+    campo(D_UTILIZA_DUPLANO, &_REG_JQ_MESTREPS::cUtilizaDuplano);
+    campo(D_TROCAR_ECF_PRE_VENDA, &_REG_JQ_MESTREPS::cPodeTrocarECFPreVenda);
+    campo(D_DESC_ISS, &_REG_JQ_MESTREPS::cImpressPermiteDescISS);
+    campo(D_TIPO_LIMITE, &_REG_JQ_MESTREPS::cTipoLimiteDesconto);
+    campo(D_VERIF_INTEGR_ES, &_REG_JQ_MESTREPS::cVerifIntegrESEntraCupomFiscal);
+    campo(D_FOCO_CURSOR, &_REG_JQ_MESTREPS::cFocoCursorVlrRecebido);
+    campo(D_GERA_NSU, &_REG_JQ_MESTREPS::cGeraNSU);
+    campo(D_CPF_ABERTURA, &_REG_JQ_MESTREPS::cSolicitaCPF_CNPJ_AberturaCX);
+    campo(D_TIPO_BALANCA, &_REG_JQ_MESTREPS::cTipoBalanca);
+    campo(D_INTEGRA_LOTE, &_REG_JQ_MESTREPS::cIntegraFiscalLoteInstantanea);
+    campo(D_ADMINISTRADORA, &_REG_JQ_MESTREPS::cInformarAdministradoraCartao);
+    campo(D_SUGESTAO_DESCONTO, &_REG_JQ_MESTREPS::ucSugestaoTipoDesconto);
+    campo(D_OMITIR_PRE_VENDA, &_REG_JQ_MESTREPS::ucOmitirConfirmacaoEmissaoPreVenda);
+    campo(D_OMITIR_DAV, &_REG_JQ_MESTREPS::ucOmitirConfirmacaoEmissaoDAV);
+    campo(D_PERGUNTAR_CLIENTE, &_REG_JQ_MESTREPS::cPerguntarCliente);
+    campo(D_PERGUNTAR_ABERTURA, &_REG_JQ_MESTREPS::cPerguntarAbertura);
+    campo(D_KIT_ABERTO, &_REG_JQ_MESTREPS::cEmissaoKitAberto);
+    campo(D_ENTER_SEQUENCIA, &_REG_JQ_MESTREPS::cEnterSequenciaCamposPreVenda);
+    campo(D_TROCA_TAB_PRECO, &_REG_JQ_MESTREPS::cPermiteTrocaTabPreco);
+    campo(D_INTEGRAR_ES, &_REG_JQ_MESTREPS::cIntegrarAutES);
+    campo(D_INTEGRAR_EF, &_REG_JQ_MESTREPS::cIntegrarAutEF);
+    campo(D_INTEGRAR_CN, &_REG_JQ_MESTREPS::cIntegrarAutCN);
+    campo(D_INTEGRAR_FN, &_REG_JQ_MESTREPS::cIntegrarAutFN);
+    campo(D_FECHAMENTO_RESUMIDO, &_REG_JQ_MESTREPS::cPermiteFechamentoResumido);
+    campo(D_VENDEDOR_CF, &_REG_JQ_MESTREPS::cInformarVendedorCF);
+    campo(D_ESTOQUE_NEGATIVO, &_REG_JQ_MESTREPS::cAvisaEstoqueNegativo);
+    campo(D_ESTOQUE_NEGATIVO_PRE_VENDA, &_REG_JQ_MESTREPS::cAvisaEstoqueNegativoPreVenda);
+    campo(D_ESTOQUE_NEGATIVO_DAV, &_REG_JQ_MESTREPS::cAvisaEstoqueNegativoDAV);
+    campo(D_ALTERAR_DAV, &_REG_JQ_MESTREPS::cPodeAlterarDAVImpressa);
 }
 
 }  // namespace
@@ -183,8 +185,12 @@ bool CMestreBase::DigestConfere(const char* guardado, const char* calculado, siz
 void CMestreBase::ConverteMestreGravacao(const _REG_JQ_MESTREPS& in, uint8_t* disco) {
     std::memset(disco, 0, kTamanhoMestreDisco);
     _REG_JQ_MESTREPS r = in;
-    CamposSimples([&](size_t off, auto& v) { Poe(disco, off, v); }, r);
-    Poe(disco, D_VERSAO, r.iVersaoSistema);
+    CamposSimples([&](size_t off, auto membro) {
+        const auto v = r.*membro;
+        Poe(disco, off, v);
+    });
+    const auto versao = r.iVersaoSistema;
+    Poe(disco, D_VERSAO, versao);
     CopiaTexto(reinterpret_cast<char*>(disco + D_NOME_REL_DAV), r.cNomeRelDAV, sizeof r.cNomeRelDAV, 31);
     CopiaTexto(reinterpret_cast<char*>(disco + D_DESCRICAO_TEF), r.cDescricaoTotTEF, sizeof r.cDescricaoTotTEF, 16);
     CopiaTexto(reinterpret_cast<char*>(disco + D_CNPJ), r.cCNPJSoftwareHouse, sizeof r.cCNPJSoftwareHouse, 18);
@@ -194,8 +200,14 @@ void CMestreBase::ConverteMestreGravacao(const _REG_JQ_MESTREPS& in, uint8_t* di
 void CMestreBase::ConverteMestreLeitura(const uint8_t* disco, _REG_JQ_MESTREPS* out) {
     _REG_JQ_MESTREPS r;
     std::memset(&r, 0, sizeof r);
-    CamposSimples([&](size_t off, auto& v) { Tira(disco, off, v); }, r);
-    Tira(disco, D_VERSAO, r.iVersaoSistema);
+    CamposSimples([&](size_t off, auto membro) {
+        auto v = r.*membro;
+        Tira(disco, off, v);
+        r.*membro = v;
+    });
+    auto versao = r.iVersaoSistema;
+    Tira(disco, D_VERSAO, versao);
+    r.iVersaoSistema = versao;
     if (r.iDataInicialSistema == 0) r.iDataInicialSistema = PegaDMAHoje();
     if (r.iTabPrecoProduto == 0) r.iTabPrecoProduto = 1;
     if (r.iTabPrecoServico == 0) r.iTabPrecoServico = 1;

@@ -258,8 +258,9 @@ HRESULT CMestreBase::LeMapaResumo(int32_t ecf, uint16_t dia, _REG_JQ_MAPA_RESUMO
         for (const tagREG_JQ_CX_CCPS& c : cupons.RegCXCCPs) {
             if (c.lNumeroCupom == 0 || c.cOrigem == 4) continue;
             algum = true;
-            menor = std::min(menor, c.lNumeroCupom);
-            maior = std::max(maior, c.lNumeroCupom);
+            const auto coo = c.lNumeroCupom;   // out of the packed record (std::min binds references)
+            menor = std::min(menor, coo);
+            maior = std::max(maior, coo);
         }
         if (algum) {
             mapa->lCOOInicial = static_cast<int32_t>(menor);

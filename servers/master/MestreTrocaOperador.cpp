@@ -150,6 +150,8 @@ HRESULT CMestreBase::LeTrocaOperador(uint16_t ecf, uint16_t operador, uint16_t d
     tabela->iQtd = 0;
     tabela->registros.clear();
     if (ecf == 0) return GeraHResultErro(ERRO_ARGUMENTO);
+    // A day left open means today, and outside the system's days there is none.
+    if ((dataIni == 0 || dataFin == 0) && PegaDMAHoje() == 0) return HojeForaDoPeriodo();
     if (dataIni == 0) dataIni = PegaDMAHoje();
     if (dataFin == 0) dataFin = PegaDMAHoje();
     if (dataFin < dataIni) return GeraHResultErro(ERRO_ARGUMENTO);

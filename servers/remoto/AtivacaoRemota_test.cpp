@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <cstring>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -319,18 +321,161 @@ TEST_F(AtivacaoRemota, ListaDanificadaNaoEReescrita) {
     EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
 }
 
+// The revocation list gone from the back office: the service refuses every
+// computer, the revoked one and the rightful one alike, and its log says
+// why; no revocation or reissue starts a new list over the missing one; the
+// list restored from a copy lets the rightful computer in and keeps the
+// revoked one out.
+TEST_F(AtivacaoRemota, ListaAusenteRecusaTodosENaoERecomecada) {
+    std::string saida;
+    const std::string lista = m_root.path() + "pki/revogados.pem";
+    const std::string caixa2 = m_root.path() + "caixa2.pem";
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa2", caixa2}, &saida), 0) << saida;
+    ASSERT_EQ(Instala({"--revoga-cliente", "caixa2"}, &saida), 0) << saida;
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa8", m_root.path() + "caixa8.pem"}, &saida), 0) << saida;
+    ASSERT_EQ(Instala({"--servidor-remoto", kHost, caixa2}, &saida, m_cliente.path()), 0) << saida;
+    ASSERT_EQ(CriaMestre(), E_ACCESSDENIED);
+    const std::string inteira = Lista();
+    ASSERT_EQ(std::remove(lista.c_str()), 0);
+
+    for (const std::string& pacote : {caixa2, m_pacote}) {
+        SCOPED_TRACE(pacote);
+        ASSERT_EQ(Instala({"--servidor-remoto", kHost, pacote}, &saida, m_cliente.path()), 0) << saida;
+        EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+    }
+    EXPECT_TRUE(EsperaCondicao([&] {
+        return m_servico.Log().find(Cp1252ToUtf8("lista de revogados ausente: ") + lista) != std::string::npos;
+    })) << m_servico.Log();
+    EXPECT_FALSE(Iniciado(CLSID_ZTJQ_Mestre));
+
+    for (const std::vector<std::string>& passo :
+         {std::vector<std::string>{"--revoga-cliente", "caixa8"},
+          {"--certificado-cliente", "caixa2", m_root.path() + "caixa2-novo.pem"}}) {
+        SCOPED_TRACE(passo[0] + " " + passo[1]);
+        EXPECT_EQ(Instala(passo, &saida), 1) << saida;
+        EXPECT_NE(saida.find(Cp1252ToUtf8("revogados.pem não existe; restaure-a de uma cópia")), std::string::npos)
+            << saida;
+        EXPECT_FALSE(std::filesystem::exists(lista));
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_root.path() + "caixa2-novo.pem"));
+
+    std::string erro;
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(lista, inteira, 0600, &erro)) << erro;
+    EXPECT_EQ(CriaMestre(), S_OK);
+    ASSERT_EQ(Instala({"--servidor-remoto", kHost, caixa2}, &saida, m_cliente.path()), 0) << saida;
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+}
+
+// Retiring a computer revokes every certificate the authority's index holds
+// for it, even when the authority's copy of its current one is damaged; an
+// authority made before the index builds it from its copies, and a copy it
+// cannot read is then an error that revokes nothing.
+TEST_F(AtivacaoRemota, RevogacaoPeloIndiceMesmoComCopiaDanificada) {
+    std::string saida;
+    const std::string novo = m_root.path() + "caixa1-novo.pem";
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa1", novo}, &saida), 0) << saida;
+    ASSERT_EQ(Instala({"--servidor-remoto", kHost, novo}, &saida, m_cliente.path()), 0) << saida;
+    ASSERT_EQ(CriaMestre(), S_OK);
+    // The authority's copy of the certificate now in use, cut to 300 bytes.
+    const std::string pacoteNovo = LeArquivoTeste(novo);
+    const std::string certificadoNovo =
+        pacoteNovo.substr(0, pacoteNovo.find("-----END CERTIFICATE-----") + std::strlen("-----END CERTIFICATE-----\n"));
+    std::string copia;
+    for (const auto& e : std::filesystem::directory_iterator(m_root.path() + "pki/emitidos/caixa1"))
+        if (LeArquivoTeste(e.path().string()) == certificadoNovo) copia = e.path().string();
+    ASSERT_FALSE(copia.empty());
+    std::string erro;
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(copia, certificadoNovo.substr(0, 300), 0600, &erro)) << erro;
+
+    // Without the index (an authority made before it) the damaged copy is an
+    // error, named, and nothing is revoked.
+    const std::string indice = m_root.path() + "pki/indice.txt";
+    const std::string indiceInteiro = LeArquivoTeste(indice);
+    ASSERT_EQ(std::remove(indice.c_str()), 0);
+    const std::string listaAntes = Lista();
+    EXPECT_EQ(Instala({"--revoga-cliente", "caixa1"}, &saida), 1) << saida;
+    EXPECT_NE(saida.find(copia), std::string::npos) << saida;
+    EXPECT_EQ(Lista(), listaAntes);
+    EXPECT_EQ(CriaMestre(), S_OK);
+
+    // A damaged index is an error too, and is not rebuilt over.
+    // The last line cut short.
+    const std::string danificado = indiceInteiro.substr(0, indiceInteiro.size() - 5);
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(indice, danificado, 0600, &erro)) << erro;
+    EXPECT_EQ(Instala({"--revoga-cliente", "caixa1"}, &saida), 1) << saida;
+    EXPECT_NE(saida.find(Cp1252ToUtf8("indice.txt está danificado")), std::string::npos) << saida;
+    EXPECT_EQ(LeArquivoTeste(indice), danificado);
+    EXPECT_EQ(Lista(), listaAntes);
+
+    // With it whole, the computer is retired whatever its copies.
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(indice, indiceInteiro, 0600, &erro)) << erro;
+    ASSERT_EQ(Instala({"--revoga-cliente", "caixa1"}, &saida), 0) << saida;
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+    ASSERT_EQ(Instala({"--servidor-remoto", kHost, m_pacote}, &saida, m_cliente.path()), 0) << saida;
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+}
+
+// An authority made before the index gets it from its copies at its next
+// step, and revokes from it as from one it always had.
+TEST_F(AtivacaoRemota, AutoridadeSemIndiceGanhaODasCopias) {
+    std::string saida;
+    const std::string indice = m_root.path() + "pki/indice.txt";
+    const std::string indiceInteiro = LeArquivoTeste(indice);
+    ASSERT_FALSE(indiceInteiro.empty());
+    ASSERT_EQ(std::remove(indice.c_str()), 0);
+    ASSERT_EQ(Instala({"--autoridade"}, &saida), 0) << saida;
+    // The same lines, perhaps in another order.
+    auto linhas = [](const std::string& texto) {
+        std::multiset<std::string> l;
+        std::istringstream in(texto);
+        for (std::string linha; std::getline(in, linha);) l.insert(linha);
+        return l;
+    };
+    EXPECT_EQ(linhas(LeArquivoTeste(indice)), linhas(indiceInteiro));
+    ASSERT_EQ(Instala({"--revoga-cliente", "caixa1"}, &saida), 0) << saida;
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+}
+
 // A wrong file given to --servidor-remoto is named and refused before this
-// computer's working bundle is touched.
+// computer's working bundle is touched: a certificate without its key, the
+// back office's own service bundle (whose key must never reach a till), a
+// client bundle out of its dates, one whose key is another's.
 TEST_F(AtivacaoRemota, ServidorRemotoComArquivoErradoMantemOPacote) {
     const std::string pacote = m_cliente.path() + "pki/cliente.pem";
     const std::string antes = LeArquivoTeste(pacote);
-    const std::string errado = m_root.path() + "pki/autoridade.pem";  // a certificate without its key
-    std::string saida;
-    EXPECT_EQ(Instala({"--servidor-remoto", kHost, errado}, &saida, m_cliente.path()), 1);
-    EXPECT_NE(saida.find(errado), std::string::npos) << saida;
-    EXPECT_EQ(saida.find(pacote), std::string::npos) << saida;
-    EXPECT_EQ(LeArquivoTeste(pacote), antes);
-    EXPECT_EQ(CriaMestre(), S_OK);
+    std::string erro;
+    ZtComPedidoCertificado vencido;
+    vencido.nome = "caixa9";
+    vencido.inicioSegundos = -7200;
+    vencido.fimSegundos = -3600;
+    ASSERT_TRUE(ZtComEmiteCertificado(m_root.path() + "pki/", vencido, m_root.path() + "vencido.pem", &erro)) << erro;
+    // caixa1's certificate and authority with caixa9's key.
+    const std::string bom = LeArquivoTeste(m_pacote), outro = LeArquivoTeste(m_root.path() + "vencido.pem");
+    const auto chave = [](const std::string& p) {
+        const size_t i = p.find("-----BEGIN PRIVATE KEY-----");
+        const std::string fim = "-----END PRIVATE KEY-----\n";
+        return p.substr(i, p.find(fim) + fim.size() - i);
+    };
+    std::string trocada = bom;
+    trocada.replace(trocada.find(chave(bom)), chave(bom).size(), chave(outro));
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(m_root.path() + "trocada.pem", trocada, 0600, &erro)) << erro;
+
+    const std::pair<std::string, const char*> casos[] = {
+        {m_root.path() + "pki/autoridade.pem", ""},
+        {m_root.path() + "pki/servico.pem", "unsuitable certificate purpose"},
+        {m_root.path() + "vencido.pem", "certificate has expired"},
+        {m_root.path() + "trocada.pem", ""},
+    };
+    for (const auto& [errado, motivo] : casos) {
+        SCOPED_TRACE(errado);
+        std::string saida;
+        EXPECT_EQ(Instala({"--servidor-remoto", kHost, errado}, &saida, m_cliente.path()), 1);
+        EXPECT_NE(saida.find(errado), std::string::npos) << saida;
+        EXPECT_NE(saida.find(motivo), std::string::npos) << saida;
+        EXPECT_EQ(saida.find(pacote), std::string::npos) << saida;
+        EXPECT_EQ(LeArquivoTeste(pacote), antes);
+        EXPECT_EQ(CriaMestre(), S_OK);
+    }
 }
 
 // The service's address is one of this computer's; and the script that starts
@@ -357,6 +502,13 @@ TEST_F(AtivacaoRemota, EnderecoDoServicoEPartidaConferidos) {
         << saida;
     ASSERT_EQ(Instala({"--certificado-servico", kHost}, &saida), 0) << saida;
 
+    // Without the service's certificate the script says so and fails.
+    {
+        CRaizExtra semServico;
+        EXPECT_EQ(RodaComSaida({ZtSourceDir() + "scripts/ativacao-com", "start"}, semServico.path(), &saida), 1);
+        EXPECT_NE(saida.find("no service certificate at "), std::string::npos) << saida;
+        EXPECT_NE(saida.find("pki/servico.pem"), std::string::npos) << saida;
+    }
     // A second service on the port the first holds cannot listen.
     {
         CNaRaiz servidor(m_root.path());
@@ -432,6 +584,7 @@ TEST_F(AtivacaoRemota, RevogacaoEncerraSessoesAbertas) {
 // A refusal says what to fix: the client's log names a missing bundle and the
 // service's reason, and the service's log says what the client objected to.
 TEST_F(AtivacaoRemota, RecusasDizemOQueCorrigir) {
+    CVariavelAmbiente terminal("LC_ALL", "C.UTF-8");
     const std::string pacote = m_cliente.path() + "pki/cliente.pem";
     const std::string bom = LeArquivoTeste(pacote);
     ASSERT_EQ(std::remove(pacote.c_str()), 0);
@@ -449,7 +602,7 @@ TEST_F(AtivacaoRemota, RecusasDizemOQueCorrigir) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
     cliente = testing::internal::GetCapturedStderr();
-    EXPECT_NE(cliente.find("os dois lados não são da mesma instalação"), std::string::npos) << cliente;
+    EXPECT_NE(cliente.find(Cp1252ToUtf8("os dois lados não são da mesma instalação")), std::string::npos) << cliente;
     EXPECT_TRUE(EsperaCondicao([&] {
         return m_servico.Log().find(Cp1252ToUtf8("o outro lado não confia nesta autoridade")) != std::string::npos;
     })) << m_servico.Log();
@@ -463,7 +616,7 @@ TEST_F(AtivacaoRemota, RecusasDizemOQueCorrigir) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
     cliente = testing::internal::GetCapturedStderr();
-    EXPECT_NE(cliente.find("não confere com o usado para chegar a ele"), std::string::npos) << cliente;
+    EXPECT_NE(cliente.find(Cp1252ToUtf8("não confere com o usado para chegar a ele")), std::string::npos) << cliente;
     EXPECT_TRUE(EsperaCondicao([&] {
         return m_servico.Log().find(Cp1252ToUtf8("o nome ou endereço do certificado do serviço não confere")) !=
                std::string::npos;

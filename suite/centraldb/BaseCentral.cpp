@@ -58,6 +58,10 @@ std::string CBaseCentral::ConexaoConfigurada() {
 
 std::string CBaseCentral::CaminhoSQLite() { return ZtPath("centraldb/central.db"); }
 
+bool ConexaoBaseCentralTemSenha(const std::string& conexao) {
+    return EhConexaoPostgres(conexao) && ConexaoTemSenha(conexao);
+}
+
 bool CBaseCentral::Abre(std::string* erro) { return Abre(ConexaoConfigurada(), erro); }
 
 bool CBaseCentral::Abre(const std::string& conexao, std::string* erro) {

@@ -22,6 +22,11 @@ inline constexpr const char* kValorConexaoBaseCentral = "Conexao";
 inline constexpr const char* kErroSenhaNaConexao =
     "A conexão da base central não pode conter a senha: guarde-a em ~/.pgpass";
 
+// Whether a connection text is a PostgreSQL one carrying a password (its
+// keywords or its URI, as libpq reads them): such a text is refused, by the
+// connection and by the installer alike.
+bool ConexaoBaseCentralTemSenha(const std::string& conexao);
+
 // Newest schema version this build knows.
 int UltimaVersaoBaseCentral();
 

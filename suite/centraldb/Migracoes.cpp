@@ -268,6 +268,13 @@ const std::vector<std::vector<std::string>>& Passos() {
             "CREATE TABLE IF NOT EXISTS mestre_ecf_caixa (empresa TEXT PRIMARY KEY, pede_administradora" I
             ", desconto_unitario_percentual" I ", pre_venda_sem_confirmacao" I ")",
         },
+        // The till that holds each ECF (its computer and installation folder): a till binds the ECF
+        // of its printer only while no other till holds it. Self-contained: it may run after any
+        // other step.
+        {
+            "CREATE TABLE IF NOT EXISTS ecf_vinculo (empresa TEXT NOT NULL, ecf BIGINT NOT NULL, caixa" T
+            ", PRIMARY KEY (empresa, ecf))",
+        },
     };
     return passos;
 }

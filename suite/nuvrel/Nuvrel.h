@@ -149,6 +149,17 @@ __attribute__((visibility("default"))) std::string MontaMesAno(uint16_t mesAno, 
 // Minutes of the day of hh*10000+mm*100+ss (seconds dropped).
 __attribute__((visibility("default"))) uint16_t ConverteHoraLongParaUSHORT(int32_t hhmmss);
 
+// The brand of the configured printer ("Modelo"'s first word) when that
+// brand has no managerial report (Epson), so a report of the fiscal menu
+// cannot print on it; empty for a brand that has them.
+__attribute__((visibility("default"))) std::string MarcaSemRelatorioGerencial();
+
+// What the operator is told when a report did not print: on a brand without
+// managerial reports `naoImprime` ("Os Meios de Pagamento não podem ser
+// impressos") and the reason naming the brand; else `generico`.
+__attribute__((visibility("default"))) std::string TextoRelatorioNaoImpresso(const std::string& naoImprime,
+                                                                             const std::string& generico);
+
 // The configuration parameters report, printed as a managerial report; true
 // when printed.
 __attribute__((visibility("default"))) bool JQImprimeParametrizacao(uint16_t filial, uint16_t ponteiroECF);

@@ -43,7 +43,10 @@ std::vector<SDAVEmitido> Emitidos(const std::vector<tagREG_JQ_DAVPS>& davs, cons
     const std::string base = PastaBaseLocal();
     if (!base.empty()) {
         const auto todos = LeRegistrosLocais<REG_DPL_CLIENTES>(NomeArquivoLocal(base, kArqClientes, empresa));
-        for (size_t n = 1; n < todos.size(); ++n) clientes.emplace(todos[n].lPonteiroCliente, todos[n]);
+        for (size_t n = 1; n < todos.size(); ++n) {
+            const uint32_t cliente = todos[n].lPonteiroCliente;   // out of the packed record
+            clientes.emplace(cliente, todos[n]);
+        }
     }
     std::vector<SDAVEmitido> emitidos;
     for (const auto& d : davs) {
@@ -53,7 +56,8 @@ std::vector<SDAVEmitido> Emitidos(const std::vector<tagREG_JQ_DAVPS>& davs, cons
         e.titulo = kTituloDAV;
         e.valor = zt_money_arredonda::MeioLongeDoZero(d.vValorTotal, 100, 50) / 100;
         e.coo = d.lNumeroCupom;
-        const auto c = clientes.find(d.lPonteiroCliente);
+        const uint32_t cliente = d.lPonteiroCliente;   // out of the packed record
+        const auto c = clientes.find(cliente);
         if (d.lPonteiroCliente && c != clientes.end()) {
             e.cliente = CampoRegistroLocal(c->second.cNome, sizeof c->second.cNome);
             e.documentoCliente = CampoRegistroLocal(c->second.cCPF_CNPJ, sizeof c->second.cCPF_CNPJ);
@@ -82,7 +86,10 @@ bool GeraDAVs(const ImprimeRelatorioFiscal& imprime, const SPeriodoFiscal& perio
     std::string serie;
     if (periodo.marcado && !SerieImpressoraFiscal(&serie)) return false;
     if (!imprime("DAV EMITIDOS", LinhasRelatorioDAVs(davs, inicio, fim))) {
-        MostraAvisoFiscal(TextoImpressoraFiscal("Não foi possível imprimir o relatório de DAVs emitidos."), true);
+        MostraAvisoFiscal(TextoRelatorioNaoImpresso(
+                              "Não foi possível imprimir o relatório de DAVs emitidos.\n\nEle não pode ser impresso",
+                              TextoImpressoraFiscal("Não foi possível imprimir o relatório de DAVs emitidos.")),
+                          true);
         return false;
     }
     if (!periodo.marcado) return true;

@@ -53,20 +53,21 @@ constexpr uint8_t kLogReducaoZ = 8, kLogFechamentoOK = 23;
 // supply 3, withdrawal 4) over a TEF receipt (7: a linked receipt "CD", or a
 // managerial report "RG" when it moved the report counter) over a managerial
 // report ("RG": promissory note 20, the menu's reports 6) over an X reading
-// ("LX": 2, 31). The entries that share a COO with a document printed
-// nothing of their own: the operator change logs before its X reading (at
-// the COO of the document before), a note that did not print at the receipt
-// before it. Null for the other kinds.
+// ("LX": 2, 31) over a fiscal-memory reading ("MF": 12). The entries that
+// share a COO with a document printed nothing of their own: the operator
+// change logs before its X reading (at the COO of the document before), a
+// note that did not print at the receipt before it. Null for the other kinds.
 struct SDocumentoNaoFiscal {
     const char* codigo = nullptr;
     int precedencia = 0;
 };
 SDocumentoNaoFiscal DocumentoNaoFiscal(uint8_t tipo, bool relatorioNovo) {
     switch (tipo) {
-    case 3: case 4: return {"CN", 4};
-    case 7: return {relatorioNovo ? "RG" : "CD", 3};
-    case 6: case 20: return {"RG", 2};
-    case 2: case 31: return {"LX", 1};
+    case 3: case 4: return {"CN", 5};
+    case 7: return {relatorioNovo ? "RG" : "CD", 4};
+    case 6: case 20: return {"RG", 3};
+    case 2: case 31: return {"LX", 2};
+    case 12: return {"MF", 1};
     default: return {};
     }
 }
@@ -251,7 +252,7 @@ public:
         std::unordered_map<uint16_t, uint16_t> formas;
         const auto locaisFormas = LeRegistrosLocais<REG_DPL_FORMAPGTO>(NomeArquivoLocal(m_base, kFormas, m_empresa));
         for (size_t n = 1; n < locaisFormas.size() && n <= 0xFFFF; ++n)
-            formas.emplace(locaisFormas[n].iPonteiroFormaPgto, static_cast<uint16_t>(n));
+            formas.emplace(static_cast<uint16_t>(locaisFormas[n].iPonteiroFormaPgto), static_cast<uint16_t>(n));
 
         CMovimentosCentrais central(base, m.empresa, m.ecf, m.inicio, m.fim, locais);
         {
@@ -269,7 +270,8 @@ public:
                 cc.iQtdParcelas = static_cast<uint16_t>(c.parcelas.size());
                 for (REG_DPL_CX_CP p : c.parcelas) {
                     // A form the replica no longer has is named by no record.
-                    const auto forma = formas.find(p.iPonteiroFormaPgto);
+                    const uint16_t pontForma = p.iPonteiroFormaPgto;   // out of the packed record
+                    const auto forma = formas.find(pontForma);
                     p.iPonteiroFormaPgto = forma == formas.end() ? 0xFFFF : forma->second;
                     parcelas.Acrescenta(p);
                 }
@@ -443,12 +445,54 @@ std::string RegistroR03(const SContexto& c, const REG_DPL_MAPA_RESUMO& z, const 
            Texto(TotalizadorAliquota(a.cEhAliquotaDeICMS != 0, a.iAliq), 7) + Centavos(a.vValorAliq, 13);
 }
 
-std::string RegistroR04(const SContexto& c, const REG_DPL_CX_CC& cc, const std::string& cliente) {
-    const int64_t subtotal = cc.vValorTotal + cc.vValorDescEspeciais - cc.vValorAcrescimos;
+// An item as the printer printed it, in ten-thousandths: gross = quantity x
+// unit price in cents (rounded half up, or truncated on a printer that
+// truncates), the discount as the item sale computed what it sent (a
+// percentage of the unit price, or an amount per unit), the surcharge per
+// unit times the quantity; net = gross - discount + surcharge. The stored
+// final value is not it: a discount given at the closing is spread over the
+// items' final values.
+struct SValoresItem {
+    int64_t bruto = 0, desconto = 0, acrescimo = 0;
+    int64_t Liquido() const { return bruto - desconto + acrescimo; }
+};
+SValoresItem ValoresItem(const REG_DPL_CX_CI& i, char arredondamento) {
+    SValoresItem v;
+    const __int128 produto = static_cast<__int128>(i.vQuantidade) * i.vValorUnitario;   // 8 decimals
+    __int128 centavos = produto / 1000000;
+    if (arredondamento != 'T' && produto % 1000000 >= 500000) ++centavos;
+    v.bruto = static_cast<int64_t>(centavos) * 100;
+    v.desconto = CJQLCalculo::DescontoItem(i.vValorUnitario, i.vQuantidade, i.vValorDescUnit,
+                                           i.cDescontoEmPercentual != 0);
+    v.acrescimo = i.vValorAcreUnit * i.vQuantidade / 10000;
+    return v;
+}
+
+// R04's figures: the subtotal is what the items came to (the net values of
+// those not cancelled); the difference to the coupon's total is the
+// closing's discount or surcharge (the header keeps none: a closing discount
+// is spread over the items). A cancelled coupon has every item marked
+// cancelled with it, so all of them count.
+struct SValoresCupom {
+    int64_t subtotal = 0, desconto = 0, acrescimo = 0;
+};
+SValoresCupom ValoresCupom(const REG_DPL_CX_CC& cc, const std::vector<REG_DPL_CX_CI>& itens, char arredondamento) {
+    SValoresCupom v;
+    for (const auto& i : itens)
+        if (i.cCancelado != 1 || cc.cStatus == 1) v.subtotal += static_cast<int64_t>(Casas(ValoresItem(i, arredondamento).Liquido(), 2)) * 100;
+    const int64_t total = static_cast<int64_t>(Casas(cc.vValorTotal, 2)) * 100;
+    if (total < v.subtotal) v.desconto = v.subtotal - total;
+    else v.acrescimo = total - v.subtotal;
+    return v;
+}
+
+std::string RegistroR04(const SContexto& c, const REG_DPL_CX_CC& cc, const std::vector<REG_DPL_CX_CI>& itens,
+                        const std::string& cliente) {
+    const SValoresCupom v = ValoresCupom(cc, itens, c.m.arredondamento);
     return "R04" + c.serie + Numero(static_cast<uint32_t>(cc.lNumeroCCF), 6) +
-           Numero(static_cast<uint32_t>(cc.lNumeroCupom), 6) + Dia(cc.iDataEmissao) + Centavos(subtotal, 14) +
-           Centavos(cc.vValorDescEspeciais, 13) + "V" + Centavos(cc.vValorAcrescimos, 13) + "V" +
-           Centavos(cc.vValorTotal, 14) + SimNao(cc.cStatus == 1) + Texto(cliente, 40) +
+           Numero(static_cast<uint32_t>(cc.lNumeroCupom), 6) + Dia(cc.iDataEmissao) + Centavos(v.subtotal, 14) +
+           Centavos(v.desconto, 13) + "V" + Centavos(v.acrescimo, 13) + "V" + Centavos(cc.vValorTotal, 14) +
+           SimNao(cc.cStatus == 1) + Texto(cliente, 40) +
            Digitos(std::string(cc.cCPF_CNPJ, strnlen(cc.cCPF_CNPJ, sizeof cc.cCPF_CNPJ)), 14);
 }
 
@@ -458,14 +502,13 @@ std::string RegistroR05(const SContexto& c, const REG_DPL_CX_CC& cc, int numero,
     const auto achado = mapa.find(static_cast<uint32_t>(i.lPonteiroProduto));
     const SItemCadastro& item = achado == mapa.end() ? kDesconhecido : achado->second;
     const bool cancelado = i.cCancelado == 1 || cc.cStatus == 1;
-    const int64_t desconto = i.vValorDescUnit * i.vQuantidade / 10000;
-    const int64_t acrescimo = i.vValorAcreUnit * i.vQuantidade / 10000;
+    const SValoresItem v = ValoresItem(i, c.m.arredondamento);
     return "R05" + c.serie + Numero(static_cast<uint32_t>(cc.lNumeroCupom), 6) +
            Numero(static_cast<uint32_t>(cc.lNumeroCCF), 6) + Numero(static_cast<uint32_t>(numero), 3) +
            Texto(item.codigo, 14) + Texto(item.descricao, 50) + Milesimos(i.vQuantidade, 9) + Texto(item.unidade, 3) +
-           Milesimos(i.vValorUnitario, 11) + Centavos(desconto, 13) + Centavos(acrescimo, 13) +
-           Centavos(i.vValorFinalVenda, 14) + Texto(TotalizadorItem(i), 7) + SimNao(cancelado) +
-           Milesimos(cancelado ? i.vQuantidade : 0, 9) + Centavos(cancelado ? i.vValorFinalVenda : 0, 13) +
+           Milesimos(i.vValorUnitario, 11) + Centavos(v.desconto, 13) + Centavos(v.acrescimo, 13) +
+           Centavos(v.Liquido(), 14) + Texto(TotalizadorItem(i), 7) + SimNao(cancelado) +
+           Milesimos(cancelado ? i.vQuantidade : 0, 9) + Centavos(cancelado ? v.Liquido() : 0, 13) +
            c.m.arredondamento + Numero(static_cast<uint32_t>(item.casasQuantidade), 1) +
            Numero(static_cast<uint32_t>(item.casasPreco), 1);
 }
@@ -505,9 +548,9 @@ public:
         std::unordered_map<int32_t, int32_t> ultimo;
         REG_DPL_CX_CC cc{};
         for (int32_t n = 1; cupons.Le(n, &cc); ++n)
-            if (Aceita(m, cc)) ultimo[cc.lNumeroCupom] = n;
+            if (Aceita(m, cc)) ultimo[static_cast<int32_t>(cc.lNumeroCupom)] = n;
         for (int32_t n = 1; cupons.Le(n, &cc); ++n) {
-            if (!Aceita(m, cc) || ultimo[cc.lNumeroCupom] != n) continue;
+            if (!Aceita(m, cc) || ultimo[static_cast<int32_t>(cc.lNumeroCupom)] != n) continue;
             m_registros.push_back(copia.Ordem(kCupons, cc.iDataEmissao, n));
             m_itens += cc.iQtdItens;
             m_parcelas += cc.iQtdParcelas;
@@ -574,10 +617,12 @@ bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n
     REG_DPL_LOGCOO l{};
     for (int32_t r = 1; log.Le(r, &l); ++r) {
         if (l.iPonteiroECF != m.ecf) continue;
-        if ((l.cTipoOperacao == kLogReducaoZ || l.cTipoOperacao == kLogFechamentoOK) && !emissaoZ.count(l.lCOO))
-            emissaoZ[l.lCOO] = {l.iData, l.lHora};
-        relatoriosAte[l.lCOO] = std::max(relatoriosAte[l.lCOO], l.lCRG);
-        if (LogDeDocumentoFiscal(l.cTipoOperacao)) cooFiscal[l.lCOO] = true;
+        // Read out of the packed record: the maps and std::max take them by reference.
+        const uint32_t coo = l.lCOO, crg = l.lCRG;
+        if ((l.cTipoOperacao == kLogReducaoZ || l.cTipoOperacao == kLogFechamentoOK) && !emissaoZ.count(coo))
+            emissaoZ[coo] = {l.iData, l.lHora};
+        relatoriosAte[coo] = std::max(relatoriosAte[coo], crg);
+        if (LogDeDocumentoFiscal(l.cTipoOperacao)) cooFiscal[coo] = true;
     }
     uint32_t maior = 0;
     std::unordered_map<uint32_t, uint32_t> relatoriosAntes;   // COO -> highest counter at lower COOs
@@ -591,12 +636,13 @@ bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n
     };
     std::unordered_map<uint32_t, SNaoFiscal> porCOO;
     for (int32_t r = 1; log.Le(r, &l); ++r) {
-        if (l.iPonteiroECF != m.ecf || !NoPeriodo(m, l.iData) || cooFiscal.count(l.lCOO)) continue;
-        const auto antes = relatoriosAntes.find(l.lCOO);
+        const uint32_t coo = l.lCOO;   // out of the packed record: the maps take it by reference
+        if (l.iPonteiroECF != m.ecf || !NoPeriodo(m, l.iData) || cooFiscal.count(coo)) continue;
+        const auto antes = relatoriosAntes.find(coo);
         const bool relatorioNovo = antes == relatoriosAntes.end() || l.lCRG > antes->second;
         const SDocumentoNaoFiscal d = DocumentoNaoFiscal(l.cTipoOperacao, relatorioNovo);
         if (!d.codigo) continue;
-        auto& atual = porCOO[l.lCOO];
+        auto& atual = porCOO[coo];
         if (d.precedencia > atual.documento.precedencia) atual = {c.copia.Ordem(kLogCOO, l.iData, r), d};
     }
     std::vector<std::pair<std::tuple<uint32_t, bool, int32_t>, const char*>> naoFiscais;   // in order
@@ -630,7 +676,11 @@ bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n
                            AbreArqDyn(c.copia.Caminho(kTextos), &textos,
                                       CZTArqDyn::modeRead | CZTArqDyn::shareDenyNone, FALSE) == 0;
     doPeriodo.ParaCada([&](const REG_DPL_CX_CC& cc) {
-        if (!escreve(4, RegistroR04(c, cc, NomeCliente(comTextos ? &textos : nullptr, cc)))) return false;
+        std::vector<REG_DPL_CX_CI> doCupom;
+        REG_DPL_CX_CI i{};
+        for (int k = 0; cc.lPonteiroItens > 0 && k < cc.iQtdItens; ++k)
+            if (itens.Le(cc.lPonteiroItens + k, &i)) doCupom.push_back(i);
+        if (!escreve(4, RegistroR04(c, cc, doCupom, NomeCliente(comTextos ? &textos : nullptr, cc)))) return false;
         if (cc.cStatus != 1) n.totalCentavos += static_cast<int64_t>(Casas(cc.vValorTotal, 2));
         return true;
     });

@@ -29,12 +29,17 @@ class rowset;
 }  // namespace soci
 
 // Movements the local files hold, by the central database's keys.
+// The records are packed: their fields are read out as values (emplace would
+// bind references to them).
 class CChavesLocais {
 public:
-    void Cupom(const REG_DPL_CX_CC& c) { m_cupons.emplace(c.iPonteiroECF, c.iDataEmissao, c.lNumeroCupom); }
-    void Mapa(const REG_DPL_MAPA_RESUMO& z) { m_mapas.emplace(z.iPonteiroECF, z.iDataMovimento); }
+    void Cupom(const REG_DPL_CX_CC& c) {
+        m_cupons.emplace(int64_t{c.iPonteiroECF}, int64_t{c.iDataEmissao}, int64_t{c.lNumeroCupom});
+    }
+    void Mapa(const REG_DPL_MAPA_RESUMO& z) { m_mapas.emplace(int64_t{z.iPonteiroECF}, int64_t{z.iDataMovimento}); }
     void Log(const REG_DPL_LOGCOO& l) {
-        m_log.emplace(l.iPonteiroECF, l.iData, l.lHora, static_cast<int64_t>(l.lCOO), l.cTipoOperacao);
+        m_log.emplace(int64_t{l.iPonteiroECF}, int64_t{l.iData}, int64_t{l.lHora}, static_cast<int64_t>(l.lCOO),
+                      int64_t{l.cTipoOperacao});
     }
     bool TemCupom(int64_t ecf, int64_t data, int64_t coo) const { return m_cupons.count({ecf, data, coo}) != 0; }
     bool TemMapa(int64_t ecf, int64_t data) const { return m_mapas.count({ecf, data}) != 0; }

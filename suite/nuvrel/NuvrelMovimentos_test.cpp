@@ -334,6 +334,77 @@ TEST_F(MovimentosECF, TotaisDosCuponsBatemComAReducaoEOTrailerComAsLinhas) {
     EXPECT_EQ(std::stoll(trailer.at("total")), total);
 }
 
+// R04 and R05 carry what the printer printed, worked out by hand from what
+// the operator typed. A discount typed at the closing ("100s": 1,00 off a
+// coupon of 10,42) is the coupon's, while the till spreads it over the items'
+// final values (4,03 and 5,39): 4,46 + 2 x 2,98 = 10,42 subtotal, 1,00
+// discount, 9,42 total; the items keep their own totals. A unit discount as a
+// percentage is money on the printer: 0,30 % of 3,72 = 0,01116 -> 0,01, so
+// 3,72 - 0,01 = 3,71.
+TEST_F(MovimentosECF, R04ER05TemOsValoresQueAImpressoraImprimiu) {
+    const int32_t primeiroItem = static_cast<int32_t>(m_itens.size()) + 1;
+    m_cupons.push_back(Cupom(30, 20, kDia, 1, R(942), primeiroItem, 2, 1, 1));
+    m_itens.push_back(Item(primeiroItem, 2, 10000, R(446), 0, R(403), 'T', 180000));
+    m_itens.push_back(Item(primeiroItem + 1, 2, 20000, R(298), 0, R(539), 'T', 180000));
+    m_cupons.push_back(Cupom(31, 21, kDia, 1, R(371), primeiroItem + 2, 1, 1, 1));
+    m_itens.push_back(Item(primeiroItem + 2, 2, 10000, R(372), 3000, R(371), 'T', 180000));
+    m_itens.back().cDescontoEmPercentual = 1;
+    GravaCupons();
+    auto linhas = Gera();
+    std::map<std::string, std::map<std::string, std::string>> porCoo;
+    for (const auto& l : linhas["R04"]) {
+        const auto c = CamposFiscais("R04", l);
+        porCoo[c.at("coo")] = c;
+    }
+    std::map<std::string, std::map<std::string, std::string>> itens;
+    for (const auto& l : linhas["R05"]) {
+        const auto c = CamposFiscais("R05", l);
+        itens[c.at("coo") + "/" + c.at("item")] = c;
+    }
+    struct CasoCupom {
+        const char* coo;
+        long long subtotal, desconto, acrescimo, total;
+    };
+    for (const auto& c : {CasoCupom{"000030", 1042, 100, 0, 942}, CasoCupom{"000031", 371, 0, 0, 371}}) {
+        SCOPED_TRACE(c.coo);
+        ASSERT_TRUE(porCoo.count(c.coo));
+        const auto& r04 = porCoo[c.coo];
+        EXPECT_EQ(std::stoll(r04.at("subtotal")), c.subtotal);
+        EXPECT_EQ(std::stoll(r04.at("desconto")), c.desconto);
+        EXPECT_EQ(std::stoll(r04.at("acrescimo")), c.acrescimo);
+        EXPECT_EQ(std::stoll(r04.at("total")), c.total);
+    }
+    struct CasoItem {
+        const char* chave;
+        long long quantidade, preco, desconto, total;
+    };
+    for (const auto& c : {CasoItem{"000030/001", 1000, 4460, 0, 446}, CasoItem{"000030/002", 2000, 2980, 0, 596},
+                          CasoItem{"000031/001", 1000, 3720, 1, 371}}) {
+        SCOPED_TRACE(c.chave);
+        ASSERT_TRUE(itens.count(c.chave));
+        const auto& r05 = itens[c.chave];
+        EXPECT_EQ(std::stoll(r05.at("quantidade")), c.quantidade);
+        EXPECT_EQ(std::stoll(r05.at("preco")), c.preco);
+        EXPECT_EQ(std::stoll(r05.at("desconto")), c.desconto);
+        EXPECT_EQ(std::stoll(r05.at("total")), c.total);
+    }
+}
+
+// A fiscal-memory reading the menu printed (logged as kind 12 at its own COO)
+// is a non-fiscal document of its own: "MF". One that printed nothing logs at
+// the COO of the document before it, which keeps its own code.
+TEST_F(MovimentosECF, LeituraDaMemoriaFiscalEntraNoR06) {
+    GravaRegistros(Arquivo(8), std::vector<REG_DPL_LOGCOO>{Log(2, 9, kDia, 80000, 1), Log(12, 11, kDia, 90000, 1),
+                                                           Log(12, 9, kDia, 90100, 1), Log(8, 14, kDia, 220000, 1)});
+    auto linhas = Gera();
+    std::vector<std::string> r06;
+    for (const auto& l : linhas["R06"]) {
+        const auto c = CamposFiscais("R06", l);
+        r06.push_back(c.at("denominacao") + " " + c.at("coo"));
+    }
+    EXPECT_EQ(r06, (std::vector<std::string>{"LX 000009", "MF 000011"}));
+}
+
 // A crashed sale cancelled at the next start is written again: the COO
 // appears once, as its last record says (cancelled, out of the totals).
 TEST_F(MovimentosECF, CupomGravadoDeNovoApareceUmaVezComoOUltimo) {

@@ -11,6 +11,7 @@
 #include "foundation/errors/PontoMorte.h"
 #include "foundation/registry/Aplicativo.h"
 #include "foundation/registry/ZTRegistry.h"
+#include "foundation/text/Texto.h"
 #include "platform/win/ExcecaoCapturada.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
@@ -107,6 +108,21 @@ bool _JQL_MeiosPagamento() {
         }
         return ImprimeRelatorioGerencial("MEIOS DE PAGTO", linhas);
     });
+}
+
+std::string MarcaSemRelatorioGerencial() {
+    std::string modelo;
+    if (!PegaModeloPortaRegistry(&modelo, nullptr, nullptr)) return "";
+    const auto inicio = modelo.find_first_not_of(' ');
+    if (inicio == std::string::npos) return "";
+    const std::string marca = modelo.substr(inicio, modelo.find(' ', inicio) - inicio);
+    return ParaMaiusculas(marca) == "EPSON" ? "Epson" : "";
+}
+
+std::string TextoRelatorioNaoImpresso(const std::string& naoImprime, const std::string& generico) {
+    const std::string marca = MarcaSemRelatorioGerencial();
+    if (marca.empty()) return generico;
+    return naoImprime + ": as impressoras fiscais " + marca + " não têm relatório gerencial.";
 }
 
 bool JQImprimeParametrizacao(uint16_t filial, uint16_t ponteiroECF) {

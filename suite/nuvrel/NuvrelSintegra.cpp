@@ -114,8 +114,11 @@ private:
 class CCatalogoSintegra {
 public:
     CCatalogoSintegra(const std::vector<REG_DPL_PRODUTOS>& produtos, const std::vector<REG_DPL_SERVICOS>& servicos) {
-        for (size_t n = 1; n < produtos.size(); ++n) m_produtos.emplace(produtos[n].lPonteiroProduto, &produtos[n]);
-        for (size_t n = 1; n < servicos.size(); ++n) m_servicos.emplace(servicos[n].lPonteiroServico, &servicos[n]);
+        // The keys are read out of the packed records (emplace takes references).
+        for (size_t n = 1; n < produtos.size(); ++n)
+            m_produtos.emplace(static_cast<uint32_t>(produtos[n].lPonteiroProduto), &produtos[n]);
+        for (size_t n = 1; n < servicos.size(); ++n)
+            m_servicos.emplace(static_cast<uint32_t>(servicos[n].lPonteiroServico), &servicos[n]);
     }
     SProdutoSintegra Produto(const REG_DPL_CX_CI& i) const {
         const uint32_t ponteiro = static_cast<uint32_t>(i.lPonteiroProduto);
@@ -305,9 +308,9 @@ void AcrescentaMovimentosCentrais(CBaseCentral& base, const std::string& empresa
 std::set<uint16_t> ECFsDoPeriodo(const SMovimentosSintegra& m, uint16_t ecfControle, uint32_t inicio, uint32_t fim) {
     std::set<uint16_t> ecfs{ecfControle};
     for (size_t n = 1; n < m.cupons.size(); ++n)
-        if (NoPeriodo(m.cupons[n].iDataEmissao, inicio, fim)) ecfs.insert(m.cupons[n].iPonteiroECF);
+        if (NoPeriodo(m.cupons[n].iDataEmissao, inicio, fim)) ecfs.insert(static_cast<uint16_t>(m.cupons[n].iPonteiroECF));
     for (size_t n = 1; n < m.mapas.size(); ++n)
-        if (NoPeriodo(m.mapas[n].iDataMovimento, inicio, fim)) ecfs.insert(m.mapas[n].iPonteiroECF);
+        if (NoPeriodo(m.mapas[n].iDataMovimento, inicio, fim)) ecfs.insert(static_cast<uint16_t>(m.mapas[n].iPonteiroECF));
     return ecfs;
 }
 
@@ -378,7 +381,9 @@ CArquivoSintegra::CArquivoSintegra(const SMovimentosSintegra& m, const SEstabele
     for (size_t n = 1; n < m.mapas.size(); ++n) {
         const auto& mr = m.mapas[n];
         if (NoPeriodo(mr.iDataMovimento, inicio, fim))
-            mapas.emplace(std::make_tuple(mr.iDataMovimento, mr.iPonteiroECF, mr.iContReducaoZ, n), n);
+            mapas.emplace(std::make_tuple(static_cast<uint16_t>(mr.iDataMovimento), static_cast<uint16_t>(mr.iPonteiroECF),
+                                          static_cast<uint16_t>(mr.iContReducaoZ), n),
+                          n);
     }
     for (const auto& [chave, n] : mapas) {
         const auto& mr = m.mapas[n];
@@ -395,7 +400,8 @@ CArquivoSintegra::CArquivoSintegra(const SMovimentosSintegra& m, const SEstabele
     for (size_t n = 1; n < m.cupons.size(); ++n) {
         const auto& c = m.cupons[n];
         if (NoPeriodo(c.iDataEmissao, inicio, fim))
-            d.cupons.emplace_back(c.iDataEmissao, c.iPonteiroECF, c.lNumeroCupom, n);
+            d.cupons.emplace_back(static_cast<uint16_t>(c.iDataEmissao), static_cast<uint16_t>(c.iPonteiroECF),
+                                  static_cast<int32_t>(c.lNumeroCupom), n);
     }
     std::sort(d.cupons.begin(), d.cupons.end());
     d.ParaCadaItem([&](const SItemSintegra& i, SProdutoSintegra& produto, const std::string& situacao,

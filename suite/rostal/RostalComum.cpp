@@ -38,6 +38,28 @@ void RostalRegistraFalha(const char* entrada, const char* motivo) {
     std::fprintf(stderr, "rostal: %s: %s\n", Cp1252ToUtf8(entrada).c_str(), Cp1252ToUtf8(motivo).c_str());
 }
 
+namespace {
+thread_local std::string g_ultimaRecusa;
+}  // namespace
+
+void RostalRegistraRecusa(const char* entrada, const char* motivo) {
+    RostalRegistraFalha(entrada, motivo);
+    g_ultimaRecusa = motivo;
+}
+
+void RostalEsqueceRecusa() { g_ultimaRecusa.clear(); }
+
+// Not through RostalProtegido, which forgets the refusal it is asked for.
+ROSTAL_ENTRADA(UltimaRecusa)(std::string* motivo) {
+    if (g_ultimaRecusa.empty()) return false;
+    try {
+        if (motivo) *motivo = g_ultimaRecusa;
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
 CArquivosNovos::~CArquivosNovos() {
     for (const std::string& t : m_temporarios) ::unlink(t.c_str());
 }

@@ -65,10 +65,17 @@ private:
 };
 
 void RostalRegistraFalha(const char* entrada, const char* motivo);
+// A record refused because the central database holds another one under its
+// key: logged as a failure, and kept (this thread's last refusal) for
+// `UltimaRecusa`, so the till tells a refusal from a connection lost.
+void RostalRegistraRecusa(const char* entrada, const char* motivo);
+// Forgets the last refusal: every entry starts so.
+void RostalEsqueceRecusa();
 
 // Runs an entry's body; an exception becomes a logged false.
 template <typename F>
 bool RostalProtegido(const char* entrada, F&& corpo) noexcept {
+    RostalEsqueceRecusa();
     try {
         return corpo();
     } catch (const std::exception& e) {

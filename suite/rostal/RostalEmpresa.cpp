@@ -8,6 +8,7 @@
 #include "suite/centraldb/LinhaBase.h"
 #include "suite/centraldb/UsuariosCentral.h"
 #include "contracts/bridge/Rostal.h"
+#include "contracts/bridge/RostalVinculoECF.h"
 #include "suite/rostal/RostalComum.h"
 #include "suite/rostal/RostalLogin.h"
 
@@ -79,4 +80,35 @@ ROSTAL_ENTRADA(MotivoFalhaBaseCentral)(std::string* motivo) {
 
 ROSTAL_ENTRADA(OnTesteConexaoBaseCentralFinalizaCupom)() {
     return _ROSTAL_DPL_OnTesteConexaoBaseCentral();
+}
+
+// One till on each ECF: the first till to bind it holds it; another is told
+// which till that is. Binding one ECF lets go of the one the till held before.
+ROSTAL_ENTRADA(VinculaECFCaixa)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t ecf,
+                                std::string caixa, std::string* outro) {
+    if (outro) outro->clear();
+    return RostalProtegido("VinculaECFCaixa", [&] {
+        if (ecf == 0 || caixa.empty()) return false;
+        CConexaoRostal c(empresa, usuario, sessao);
+        if (!c.Ok()) return false;
+        auto& s = c.Sessao();
+        const std::string& e = c.EmpresaBase();
+        const long long numero = ecf;
+        const std::string eu = ParaBase(caixa);
+        CTransacaoEscrita tr(s);
+        s << "INSERT INTO ecf_vinculo (empresa, ecf, caixa) VALUES (:e, :n, :c) ON CONFLICT DO NOTHING", soci::use(e),
+            soci::use(numero), soci::use(eu);
+        std::string dono;
+        s << "SELECT caixa FROM ecf_vinculo WHERE empresa = :e AND ecf = :n", soci::use(e), soci::use(numero),
+            soci::into(dono);
+        if (dono != eu) {
+            if (outro) *outro = DaBase(dono);
+            RostalRegistraFalha("VinculaECFCaixa", ("ECF " + std::to_string(ecf) + " do caixa " + dono).c_str());
+            return false;
+        }
+        s << "DELETE FROM ecf_vinculo WHERE empresa = :e AND caixa = :c AND ecf <> :n", soci::use(e), soci::use(eu),
+            soci::use(numero);
+        tr.Confirma();
+        return true;
+    });
 }

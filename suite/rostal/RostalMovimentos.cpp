@@ -172,7 +172,7 @@ bool MesmoRegistro(const char* entrada, const std::string& nome, const std::stri
     if (guardado == registro) return true;
     const std::string motivo = nome + " já guardado com outro conteúdo; guardado: " + guardado + "; recebido: " +
                                registro;
-    RostalRegistraFalha(entrada, motivo.c_str());
+    RostalRegistraRecusa(entrada, motivo.c_str());
     return false;
 }
 
@@ -207,7 +207,7 @@ ROSTAL_ENTRADA(OnAtuMovECF_CuponsFiscais)(uint16_t filial, std::string empresa, 
             const std::string diferenca =
                 DiferencaCupom(s, e, ecf, data, coo, *cupom, itens, parcelas, cheques, textoBase);
             if (!diferenca.empty()) {
-                RostalRegistraFalha("OnAtuMovECF_CuponsFiscais", diferenca.c_str());
+                RostalRegistraRecusa("OnAtuMovECF_CuponsFiscais", diferenca.c_str());
                 return false;
             }
             // The first copy stands, except that a cancellation made at the

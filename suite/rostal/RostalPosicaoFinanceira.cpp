@@ -77,7 +77,7 @@ ROSTAL_ENTRADA(IncluiCXPosFinCliente)(std::string empresa, uint16_t usuario, int
         if (guardado == registro) return true;
         const std::string motivo = "parcela " + chave + " do cliente " + std::to_string(cliente) + " da empresa " + e +
                                    " já lançada com outro conteúdo; lançada: " + guardado + "; recebida: " + registro;
-        RostalRegistraFalha("IncluiCXPosFinCliente", motivo.c_str());
+        RostalRegistraRecusa("IncluiCXPosFinCliente", motivo.c_str());
         return false;
     });
 }

@@ -19,6 +19,7 @@ void CZTJQBaseEditLogica::DefineArquivos(std::vector<std::string> arquivos) { m_
 
 void CZTJQBaseEditLogica::DefineRegistro(std::string codigo, std::string nome) {
     m_pendente = false;
+    m_semRegistro = false;
     m_codigo = std::move(codigo);
     m_nome = std::move(nome);
     Atualizado();
@@ -54,6 +55,7 @@ void CZTJQBaseEditLogica::NaoEncontrado() {
     m_mantemTexto = true;
     DefineRegistro({}, {});
     m_mantemTexto = false;
+    m_semRegistro = true;
 }
 
 std::string CZTJQBaseEditLogica::TextoCampo(const char* campo, size_t tamanho) {
@@ -350,7 +352,8 @@ void CEditServicoDplLogica::SetNomeArqServico(const std::string& servicos) { Def
 bool CEditServicoDplLogica::SetPosicaoSer(uint32_t registro) {
     m_posicao = registro;
     REG_DPL_SERVICOS r{};
-    if (registro != 0 && !GetArquivos().empty() && LeRegistro(GetArquivos()[0], registro, &r, sizeof r)) {
+    // Records are numbered after the file's zero record, as the store reads them.
+    if (registro != 0 && !GetArquivos().empty() && LeRegistro(GetArquivos()[0], registro + 1, &r, sizeof r)) {
         DefineRegistro(TextoCampo(r.cCodigo, sizeof r.cCodigo), TextoCampo(r.cDescricao, sizeof r.cDescricao));
         return true;
     }
@@ -362,8 +365,9 @@ void CEditServicoDplLogica::ResolveDigitado() {
     std::string codigo;
     if (!TomaDigitado(codigo)) return;
     REG_DPL_SERVICOS r{};
-    if (const uint32_t registro = RegistroPorCodigo(codigo, &REG_DPL_SERVICOS::lPonteiroServico, r)) {
-        SetPosicaoSer(registro);
+    // The file's n-th record is the service's record n - 1 (the zero record comes first).
+    if (const uint32_t noArquivo = RegistroPorCodigo(codigo, &REG_DPL_SERVICOS::lPonteiroServico, r); noArquivo > 1) {
+        SetPosicaoSer(noArquivo - 1);
         return;
     }
     m_posicao = 0;

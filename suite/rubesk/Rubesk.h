@@ -67,6 +67,8 @@ public:
     virtual void ResolveDigitado() { m_pendente = false; }
     // True while a typed text that found nothing is being kept on screen.
     bool MantemTexto() const { return m_mantemTexto; }
+    // The last typed text resolved named no record (until a record is set).
+    bool DigitadoSemRegistro() const { return m_semRegistro; }
     // Trimmed (blanks and tabs) and in capitals (CP1252 letters, accented
     // ones included): the form a typed code is looked up in.
     static std::string CodigoNormalizado(const std::string& texto);
@@ -100,8 +102,9 @@ protected:
     // any other is kept in the field.
     void SemRegistro(const std::string& codigo) { codigo.empty() ? DefineRegistro({}, {}) : NaoEncontrado(); }
     // The first record of the control's first file whose pointer (field
-    // `ponteiro`) is not 0 and whose code text is `codigo`: its record
-    // number (1-based), the record in `registro`; 0 when none.
+    // `ponteiro`) is not 0 and whose code text is `codigo`: its place in the
+    // file (1-based, the zero record counted), the record in `registro`; 0
+    // when none.
     template <class R, class P>
     uint32_t RegistroPorCodigo(const std::string& codigo, P R::*ponteiro, R& registro) const {
         if (codigo.empty() || m_arquivos.empty()) return 0;
@@ -132,6 +135,7 @@ private:
     std::string m_digitado;
     bool m_pendente = false;
     bool m_mantemTexto = false;
+    bool m_semRegistro = false;
 };
 
 // 1004 and the card administrator: customers (file 14).
@@ -261,7 +265,8 @@ public:
     void SetNomeArqServico(const std::string& servicos);
     void SetTabPreco(uint16_t tabela) { m_tabela = tabela; }
     uint16_t GetTabPreco() const { return m_tabela; }
-    // The service by its record number in file 28.
+    // The service by its record number in file 28, counted after the file's
+    // zero record (the first service is 1), as the store's reader counts.
     bool SetPosicaoSer(uint32_t registro);
     uint32_t GetPosicaoSer() const { return m_posicao; }
     void ResolveDigitado() override;

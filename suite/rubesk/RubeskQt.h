@@ -18,6 +18,9 @@
 //   presses Enter, the control resolves that text (ResolveDigitado) before
 //   the window's own event filters see the focus-out: the control keeps its
 //   own filter first by installing it again each time it takes the focus.
+//   ResolvePendente() resolves the typed text at once, for a key that sells
+//   the field's record while the focus stays in it; TextoSemRegistro() tells
+//   a kept text that named no record.
 //   CEditProdutoDpl::SetaGrade(grade1, grade2, grade3, name label, grade
 //   labels 1-3): the grade edits whose choices GetProduto reports, the
 //   product-name label, and the grade captions, enabled while the product
@@ -36,6 +39,16 @@ public:
     QLabel* GetStatic() const { return m_static; }
 
     bool eventFilter(QObject* alvo, QEvent* evento) override;
+    // What the operator typed and did not leave yet is resolved now, for a
+    // key that acts on the field's record without leaving it: true when
+    // typed text was pending.
+    bool ResolvePendente() {
+        if (!Pendente()) return false;
+        Resolve();
+        return true;
+    }
+    // The text typed in the field named no record (it is kept on screen).
+    virtual bool TextoSemRegistro() const = 0;
 
 protected:
     // Shows a record's code in the edit (unless the typed text is kept) and
@@ -43,6 +56,7 @@ protected:
     void Mostra(const std::string& codigo, const std::string& nome, bool mantemTexto = false);
     virtual void Digitado(const std::string& texto) = 0;
     virtual void Resolve() = 0;
+    virtual bool Pendente() const = 0;
     void focusInEvent(QFocusEvent* evento) override;
 
 private:
@@ -59,6 +73,10 @@ protected:
     void Atualizado() override { Mostra(Logica::GetCodigo(), Logica::GetNome(), Logica::MantemTexto()); }
     void Digitado(const std::string& texto) override { Logica::SetTextoDigitado(texto); }
     void Resolve() override { Logica::ResolveDigitado(); }
+    bool Pendente() const override { return Logica::TemDigitadoPendente(); }
+
+public:
+    bool TextoSemRegistro() const override { return Logica::DigitadoSemRegistro(); }
 };
 
 class CEditClienteDpl : public TZTEditDpl<CEditClienteDplLogica> {

@@ -43,6 +43,27 @@ private:
     std::string m_antes;
 };
 
+// An environment variable set for its lifetime, then as it was.
+class CVariavelAmbiente {
+public:
+    CVariavelAmbiente(const char* nome, const char* valor) : m_nome(nome) {
+        if (const char* e = std::getenv(nome)) m_antes = e, m_havia = true;
+        setenv(nome, valor, 1);
+    }
+    ~CVariavelAmbiente() {
+        if (m_havia)
+            setenv(m_nome.c_str(), m_antes.c_str(), 1);
+        else
+            unsetenv(m_nome.c_str());
+    }
+    CVariavelAmbiente(const CVariavelAmbiente&) = delete;
+    CVariavelAmbiente& operator=(const CVariavelAmbiente&) = delete;
+
+private:
+    std::string m_nome, m_antes;
+    bool m_havia = false;
+};
+
 // A temporary folder for a second installation, removed at the end.
 class CRaizExtra {
 public:

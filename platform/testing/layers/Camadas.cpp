@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <ostream>
 #include <regex>
 #include <sstream>
@@ -55,6 +56,15 @@ bool EhFonte(const fs::path& p)
 std::string Relativo(const fs::path& p, const fs::path& raiz)
 {
     return p.lexically_normal().lexically_relative(raiz).generic_string();
+}
+
+// A source holding windows: under a qt/ folder, or named *Qt.<ext> (*_qt.<ext>).
+bool EhFonteQt(const std::string& caminho)
+{
+    if (caminho.starts_with("qt/") || caminho.find("/qt/") != std::string::npos)
+        return true;
+    const auto stem = fs::path(caminho).stem().string();
+    return stem.ends_with("Qt") || stem.ends_with("Qt_test") || stem.ends_with("_qt") || stem.ends_with("_qt_test");
 }
 
 } // namespace
@@ -151,8 +161,9 @@ const std::string* PastaSemQt(const TabelaCamadas& tabela, const std::string& ar
     for (const auto& pasta : tabela.qtSoEmPastaQt) {
         if (!DentroDe(arquivo, pasta))
             continue;
-        const auto resto = arquivo.substr(pasta.size());
-        if (!resto.starts_with("/qt/") && resto.find("/qt/") == std::string::npos)
+        // A window's source (under a qt/ folder or named *Qt.*) or a program's
+        // main (*Main.cpp), which hands the logic its windows.
+        if (!EhFonteQt(arquivo.substr(pasta.size() + 1)) && !fs::path(arquivo).stem().string().ends_with("Main"))
             return &pasta;
     }
     return nullptr;
@@ -256,4 +267,113 @@ int VerificarFontesRepetidas(const std::string& compileCommands, std::ostream& s
         }
     }
     return repetidas;
+}
+
+namespace {
+
+std::vector<std::string> Partes(const std::string& texto, char separador)
+{
+    std::vector<std::string> partes;
+    std::string atual;
+    std::istringstream in(texto);
+    while (std::getline(in, atual, separador))
+        partes.push_back(atual);
+    if (!texto.empty() && texto.back() == separador)
+        partes.emplace_back();
+    return partes;
+}
+
+struct Biblioteca {
+    std::string pasta;                 // from the root
+    std::vector<std::string> ligacoes; // libraries and Qt modules it links
+    bool nossa = false;                // a source in one of the table's layers
+    bool teste = true;                 // every one of its sources is a test's
+    bool janelas = false;              // a source holding windows
+    bool widgets = false;              // links Qt6::Widgets itself
+};
+
+} // namespace
+
+int VerificarBibliotecas(const std::string& raizTexto, const TabelaCamadas& tabela, const std::string& arquivo,
+                         std::ostream& saida)
+{
+    std::ifstream in(arquivo);
+    if (!in)
+        throw std::runtime_error("cannot read the library list " + arquivo);
+    // The list names absolute paths.
+    const fs::path raiz = fs::absolute(raizTexto).lexically_normal();
+    std::map<std::string, Biblioteca> bibliotecas;
+    std::string linha;
+    for (int numero = 1; std::getline(in, linha); ++numero) {
+        if (Aparado(linha).empty())
+            continue;
+        const auto campos = Partes(linha, '|');
+        if (campos.size() != 5)
+            throw std::runtime_error(arquivo + ":" + std::to_string(numero) +
+                                     ": expected '<name>|<type>|<folder>|<sources>|<libraries>'");
+        Biblioteca b;
+        b.pasta = Relativo(fs::path(campos[2]), raiz);
+        for (const auto& fonte : Partes(campos[3], ';')) {
+            if (fonte.empty())
+                continue;
+            fs::path caminho(fonte);
+            if (caminho.is_relative())
+                caminho = fs::path(campos[2]) / caminho;
+            const auto rel = Relativo(caminho, raiz);
+            if (!tabela.RegraDe(rel) || !EhFonte(caminho))
+                continue; // generated, or outside the layers
+            b.nossa = true;
+            if (!EhDeTeste(rel))
+                b.teste = false;
+            if (EhFonteQt(rel))
+                b.janelas = true;
+        }
+        for (const auto& l : Partes(campos[4], ';')) {
+            if (l.empty() || l.starts_with("::@"))
+                continue; // CMake's marks of the folder that named a link
+            if (l == "Qt6::Widgets")
+                b.widgets = true;
+            b.ligacoes.push_back(l);
+        }
+        bibliotecas[campos[0]] = std::move(b);
+    }
+
+    auto semJanelas = [](const Biblioteca& b) { return b.nossa && !b.teste && !b.janelas && !b.widgets; };
+    int erros = 0;
+    for (const auto& [nome, b] : bibliotecas) {
+        if (!semJanelas(b))
+            continue;
+        // Walks what it links: a library without windows is checked on its own
+        // line, any other is walked through.
+        std::set<std::string> vistas{nome};
+        std::vector<std::pair<std::string, std::vector<std::string>>> fila;
+        for (const auto& l : b.ligacoes)
+            fila.push_back({l, {}});
+        for (size_t i = 0; i < fila.size(); ++i) {
+            const auto [alvo, caminho] = fila[i];
+            const auto it = bibliotecas.find(alvo);
+            if (it == bibliotecas.end() || !vistas.insert(alvo).second)
+                continue;
+            const Biblioteca& d = it->second;
+            if (d.widgets) {
+                ++erros;
+                saida << "library " << nome << " (" << b.pasta << ") has no window but links " << alvo << " ("
+                      << d.pasta << "), which holds Qt widgets";
+                if (!caminho.empty()) {
+                    saida << ", through";
+                    for (const auto& c : caminho)
+                        saida << " " << c;
+                }
+                saida << "\n";
+                continue;
+            }
+            if (semJanelas(d))
+                continue;
+            auto adiante = caminho;
+            adiante.push_back(alvo);
+            for (const auto& l : d.ligacoes)
+                fila.push_back({l, adiante});
+        }
+    }
+    return erros;
 }

@@ -33,3 +33,14 @@ int VerificarCamadas(const std::string& raiz, const TabelaCamadas& tabela, std::
 // Reads a compile_commands.json and writes each source compiled more than once
 // to `saida`. Answers the number of such sources.
 int VerificarFontesRepetidas(const std::string& compileCommands, std::ostream& saida);
+
+// Reads the build's list of libraries (one line each,
+// "<name>|<type>|<folder>|<sources;...>|<libraries it links;...>", written by
+// cmake/ZtCommon.cmake) and writes each library of `raiz` (a source in one of
+// the layers of `tabela`) without windows that
+// links a library holding Qt widgets (one that links Qt6::Widgets), naming
+// both and the libraries between them. A library has windows when one of its
+// sources lies under a qt/ folder or is named *Qt.*; libraries made only of
+// test sources may link anything. Answers the number of such links.
+int VerificarBibliotecas(const std::string& raiz, const TabelaCamadas& tabela, const std::string& bibliotecas,
+                         std::ostream& saida);

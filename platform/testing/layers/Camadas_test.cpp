@@ -88,12 +88,18 @@ TEST(Camadas, QtIncludedOnlyUnderAQtFolderOfTheFoldersNamed)
     Escrever(r + "pos/front/qt/sub/Caixa.h", "#include <QDialog>\n");
     Escrever(r + "pos/front/qtx/Outra.cpp", "#include <QLabel>\n");
     Escrever(r + "pos/app/Main.cpp", "#include <QApplication>\n");
+    Escrever(r + "pos/front/JanelaQt.cpp", "#include <QWidget>\n");
+    Escrever(r + "pos/front/JanelaQt_test.cpp", "#include <QTest>\n");
+    Escrever(r + "pos/front/sys_caixa_qt_test.cpp", "#include <QTest>\n");
+    Escrever(r + "pos/front/VendaroMain.cpp", "#include <QApplication>\n");
+    Escrever(r + "pos/front/QtLogica.cpp", "#include <QWidget>\n");
     std::ostringstream saida;
-    EXPECT_EQ(VerificarCamadas(r, tabela, saida), 4);
+    EXPECT_EQ(VerificarCamadas(r, tabela, saida), 5);
     EXPECT_EQ(saida.str(),
               "pos/front/Logica.cpp:2: includes <QWidget>: Qt is included in pos/front only under a qt/ folder\n"
               "pos/front/Logica_test.cpp:1: includes <QtTest/QTest>: Qt is included in pos/front only under a qt/ "
               "folder\n"
+              "pos/front/QtLogica.cpp:1: includes <QWidget>: Qt is included in pos/front only under a qt/ folder\n"
               "pos/front/qtx/Outra.cpp:1: includes <QLabel>: Qt is included in pos/front only under a qt/ folder\n"
               "pos/front/testing/Falso.h:1: includes <QObject>: Qt is included in pos/front only under a qt/ folder\n");
 }
@@ -111,4 +117,36 @@ TEST(Camadas, SourceInTwoTargetsIsNamed)
     std::ostringstream saida;
     EXPECT_EQ(VerificarFontesRepetidas(Pasta() + "fixture/comandos_compilacao.json", saida), 1);
     EXPECT_EQ(saida.str(), "/src/platform/win/Base.cpp: compiled into 2 targets\n");
+}
+
+TEST(Camadas, LibraryWithoutWindowsLinkingWidgetsIsNamedWithTheLibraryItLinks)
+{
+    ZtTempRoot root;
+    const auto tabela = TabelaDe(root, "pos/front:\npos/app: pos/front\nsuite:\nserver:\n");
+    const auto r = root.path() + "arvore";
+    // Each library: its folder, its sources, what it links. The kinds the
+    // check tells apart: without windows (logic), with window sources (qt/ or
+    // *Qt.cpp), holding widgets (links Qt6::Widgets), made of test sources.
+    const std::string linhas =
+        "logica|STATIC_LIBRARY|" + r + "/pos/front|" + r + "/pos/front/Logica.cpp|logica_b;ui;zt_flags\n" +
+        "logica_b|STATIC_LIBRARY|" + r + "/pos/front|Outra.cpp|::@(0x1);ponte;::@;Qt6::Core\n" +
+        "ponte|STATIC_LIBRARY|" + r + "/pos/app|" + r + "/pos/app/AmbienteQt.cpp|controles\n" +
+        "controles|SHARED_LIBRARY|" + r + "/suite/c|" + r + "/suite/c/EditQt.cpp|Qt6::Widgets\n" +
+        "ui|SHARED_LIBRARY|" + r + "/suite/u|" + r + "/suite/u/qt/Ajuda.cpp|Qt6::Widgets;zt_flags\n" +
+        "janelas|STATIC_LIBRARY|" + r + "/pos/front/qt|" + r + "/pos/front/qt/Tela.cpp|logica;ui\n" +
+        "pdf|STATIC_LIBRARY|" + r + "/server|" + r + "/server/Pdf.cpp|Qt6::Gui\n" +
+        "servidor|STATIC_LIBRARY|" + r + "/server|" + r + "/server/Base.cpp|pdf\n" +
+        "teste|STATIC_LIBRARY|" + r + "/pos/app|" + r + "/pos/app/testing/Roteiro.cpp|ponte;ui\n" +
+        "checa|SHARED_LIBRARY|" + r + "|" + r + "/build/ligacao/logica.cpp|logica\n" +
+        "zt_flags|INTERFACE_LIBRARY|" + r + "||\n";
+    const auto arquivo = root.path() + "bibliotecas.txt";
+    std::ofstream(arquivo) << linhas;
+    std::ostringstream saida;
+    EXPECT_EQ(VerificarBibliotecas(r + "/", tabela, arquivo, saida), 2);
+    EXPECT_EQ(saida.str(),
+              "library logica (pos/front) has no window but links ui (suite/u), which holds Qt widgets\n"
+              "library logica_b (pos/front) has no window but links controles (suite/c), which holds Qt widgets, "
+              "through ponte\n");
+    std::ofstream(arquivo) << "logica|STATIC_LIBRARY|" << r << "\n";
+    EXPECT_THROW(VerificarBibliotecas(r + "/", tabela, arquivo, saida), std::runtime_error);
 }

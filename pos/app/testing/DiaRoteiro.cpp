@@ -554,6 +554,7 @@ bool CDiaRoteiro::Roda(size_t de, size_t ate, const std::function<bool(Estado&)>
             frame->activateWindow();
             if (!QTest::qWaitForWindowActive(frame)) e.Falha("janela principal inativa");
             QApplication::processEvents();
+            if (e.opcoes.depoisDoInicio) e.opcoes.depoisDoInicio();
             // One step: its windows and box rules of its own, the main window
             // active first, every expected window seen after.
             const auto roda = [&](const std::function<bool(Estado&)>& corpo) {
@@ -618,6 +619,24 @@ void FechaResumido(CDiaRoteiro::Estado& e, const std::vector<std::pair<std::stri
         d->activateWindow();
         if (!QTest::qWaitForWindowActive(d)) e.Falha("janela 125 inativa");
         QTest::keyClick(d, Qt::Key_F9);
+    });
+}
+
+// The summary closing (F6): the amount typed with its kind's letter, one
+// pair per payment ("1000d"); the card's list answered with its first row.
+void EsperaCartao(CDiaRoteiro::Estado& e) {
+    e.Espera("171", [&e](QDialog* d) {
+        if (auto* lista = e.Controle<QListWidget>(d, kCarListaCartoes)) lista->setCurrentRow(0);
+        QTest::keyClick(d, Qt::Key_F8);
+    });
+}
+
+// The card's administrator, asked before the TEF payment (dialog 130): its
+// customer code typed, credit kept, OK.
+void EsperaAdministradora(CDiaRoteiro::Estado& e) {
+    e.Espera("130", [&e](QDialog* d) {
+        e.Digita(e.Controle(d, 1294), dia_roteiro::kAdministradoraCartao);
+        e.Clica(e.Controle(d, 1));
     });
 }
 
@@ -695,24 +714,6 @@ bool CaixaLivre(CDiaRoteiro::Estado& e) {
         return false;
     }
     return true;
-}
-
-// The summary closing (F6): the amount typed with its kind's letter, one
-// pair per payment ("1000d"); the card's list answered with its first row.
-void EsperaCartao(CDiaRoteiro::Estado& e) {
-    e.Espera("171", [&e](QDialog* d) {
-        if (auto* lista = e.Controle<QListWidget>(d, kCarListaCartoes)) lista->setCurrentRow(0);
-        QTest::keyClick(d, Qt::Key_F8);
-    });
-}
-
-// The card's administrator, asked before the TEF payment (dialog 130): its
-// customer code typed, credit kept, OK.
-void EsperaAdministradora(CDiaRoteiro::Estado& e) {
-    e.Espera("130", [&e](QDialog* d) {
-        e.Digita(e.Controle(d, 1294), dia_roteiro::kAdministradoraCartao);
-        e.Clica(e.Controle(d, 1));
-    });
 }
 
 // The control panel (F8) on its cancellations page: an item (by its row) or
@@ -978,11 +979,27 @@ void VendeEmDinheiro(CDiaRoteiro::Estado& e) {
 // control panel as the last coupon (the supervisor's): the printer prints
 // its cancellation, the store, the central copy and the export follow.
 bool PassoCancelaUltimo(CDiaRoteiro::Estado& e) {
-    VendeEmDinheiro(e);
+    const bool cliente = e.opcoes.clienteCanceladoSemBase;
+    if (cliente) {
+        // The customer typed and left with Tab, one item paid by cheque.
+        QWidget* campo = e.Controle(e.Tela(), ctl::Cliente);
+        e.Ativa();
+        e.Digita(campo, dia_roteiro::kClientePreVenda);
+        e.Tecla(campo, Qt::Key_Tab);
+        QApplication::processEvents();
+        e.VendeItem("1008", "", "");
+        FechaResumido(e, {{"", 'c'}});
+        Pressiona(e, Qt::Key_F6);
+    } else {
+        VendeEmDinheiro(e);
+    }
     if (!CaixaLivre(e)) return false;
     e.caixas->Responde("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
     EsperaCancelamento(e, -1);
+    const std::string conexao = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
+    if (cliente) GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, kBaseFechada);
     Pressiona(e, Qt::Key_F8);
+    if (cliente) GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, conexao);
     return CaixaLivre(e);
 }
 
@@ -1059,9 +1076,17 @@ bool PassoGravacaoRecusada(CDiaRoteiro::Estado& e) {
     return CaixaLivre(e);
 }
 
-// Coupon 4: opened with one item and cancelled whole from the panel.
+// Coupon 4: opened with one item and cancelled whole from the panel. The
+// operator types 1007 and leaves the field, comes back with Shift+Tab, types
+// 1008 over it and sells with F9 from the field: 1008 is sold.
 bool PassoCupom4(CDiaRoteiro::Estado& e) {
-    e.VendeItem("1008", "", "");
+    e.Ativa();
+    e.Digita(e.Controle(e.Tela(), ctl::Produto), "1007");
+    e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    e.DigitaNoFoco("1008");
+    e.Tecla(QApplication::focusWidget(), Qt::Key_F9);
+    QApplication::processEvents();
     e.caixas->Responde("cancel", IDYES);
     EsperaCancelamento(e, -1);
     Pressiona(e, Qt::Key_F8);

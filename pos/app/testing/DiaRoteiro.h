@@ -71,8 +71,16 @@ struct SOpcoesDia {
     // till's connection points at a closed port from the payment to the end
     // of the step).
     bool semBaseNoFechamentoCupom3 = false;
+    // The last coupon's cancellation (step cancela-ultimo) is a customer's:
+    // CLI1001 typed, paid by cheque (posted to his financial position), then
+    // cancelled while the central database does not answer (this till's
+    // connection points at a closed port during the cancellation).
+    bool clienteCanceladoSemBase = false;
     // Switches the program is started with besides the export folder ("/EDEMO").
     std::vector<std::string> linhaComando;
+    // Called once the program has started (its start's recovery done),
+    // before the first step: e.g. a printer silent at the start answers again.
+    std::function<void()> depoisDoInicio;
 };
 
 // A program started with these environment values (stdout and stderr

@@ -292,6 +292,10 @@ struct CDiaRoteiro::Estado : public QObject {
 // The summary closing (F6, window 125) paid with these amounts and payment
 // letters ({"5000", 'd'}; an empty amount pays what is left), closed with F9.
 void FechaResumido(CDiaRoteiro::Estado& e, const std::vector<std::pair<std::string, char>>& pagamentos);
+// The card list of the summary closing answered with its first row (dialog 171).
+void EsperaCartao(CDiaRoteiro::Estado& e);
+// The card's administrator asked before the TEF payment (dialog 130): the demo's one, OK.
+void EsperaAdministradora(CDiaRoteiro::Estado& e);
 namespace dia_roteiro {
 // A product weighed on the simulated scale: the weight ("00750" is 0,750 kg)
 // put on it, F12 on the sales screen, the page "Frente de Caixa" of dialog

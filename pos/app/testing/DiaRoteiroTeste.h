@@ -5,10 +5,15 @@
 // failures as one text for the test's messages.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include <string>
 #include <utility>
 
+#include "foundation/dates/ZTClockOverride.h"
 #include "platform/testing/ZtTestRoot.h"
+#include "platform/win/ZtRoot.h"
 #include "pos/app/testing/DiaRoteiro.h"
 
 class CDiaRoteiroTeste : public ZtRootTest {
@@ -21,4 +26,19 @@ protected:
         return texto;
     }
     CDiaRoteiro m_dia;
+};
+
+// The printer's clock and the computer's, both at that moment, while it lives
+// (the printer's control file holds only its clock line).
+class CRelogiosDia {
+public:
+    CRelogiosDia(WORD dia, WORD mes, WORD ano, WORD hora, WORD minuto) : m_computador(dia, mes, ano, hora, minuto) {
+        char linha[64];
+        std::snprintf(linha, sizeof linha, "clock %04u-%02u-%02u %02u:%02u:00\n", unsigned{ano}, unsigned{mes},
+                      unsigned{dia}, unsigned{hora}, unsigned{minuto});
+        std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << linha;
+    }
+
+private:
+    ZTClockOverrideRegistro m_computador;
 };

@@ -21,15 +21,18 @@
 // to soak/ponto first. The points each step passed are added up in
 // soak/pontos ("step count" lines, the most seen in one run), so the soak
 // can aim inside a step. ZT_SOAK_MORRE_NO=name kills it at the first pass of
-// that point instead. ZT_SOAK_PONTOS=1 lists every point passed on stderr.
+// that point instead (within the step ZT_SOAK_MORRE_PASSO names, when set). ZT_SOAK_PONTOS=1 lists every point passed on stderr.
 // ZT_SOAK_ATE=step ends the run before that step (a round of coupons).
+// ZT_SOAK_SILENCIO_INICIO=1 keeps the printer silent through the program's
+// start; it answers again before the first step.
 // ZT_SOAK_MORRE_PONTO=name kills the process at the first pass of that named
 // point instead.
 //
 // The day's options (SOpcoesDia), for a shop of several tills: ZT_DIA_MARCA
 // (the printer's brand), ZT_DIA_BASE_CENTRAL (the shop's central database),
 // ZT_DIA_PREVENDA_DISPUTADA=1 (with ZT_DIA_BARREIRA, the folder the tills
-// meet in after reading the pre-sale) and ZT_DIA_SEM_BASE_CUPOM3=1.
+// meet in after reading the pre-sale), ZT_DIA_SEM_BASE_CUPOM3=1 and
+// ZT_DIA_CANCELA_SEM_BASE=1.
 #include <QApplication>
 
 #include <algorithm>
@@ -38,6 +41,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -117,7 +121,7 @@ void ArmaMorte() {
         if ((alvo <= 0 && noPonto.empty()) || *feito) return;
         bool agora = false;
         if (!noPonto.empty()) {
-            agora = noPonto == nome;
+            agora = noPonto == nome && (noPasso.empty() || passo == noPasso);
         } else if (noPasso.empty()) {
             agora = ++*passados == alvo;
         } else if (passo == noPasso) {
@@ -164,6 +168,7 @@ int main(int argc, char** argv) {
     if (const char* base = std::getenv("ZT_DIA_BASE_CENTRAL"); base && *base) opcoes.baseCentral = base;
     opcoes.preVendaDisputada = Ambiente("ZT_DIA_PREVENDA_DISPUTADA", 0) != 0;
     opcoes.semBaseNoFechamentoCupom3 = Ambiente("ZT_DIA_SEM_BASE_CUPOM3", 0) != 0;
+    opcoes.clienteCanceladoSemBase = Ambiente("ZT_DIA_CANCELA_SEM_BASE", 0) != 0;
     if (const char* barreira = std::getenv("ZT_DIA_BARREIRA"); barreira && *barreira) opcoes.barreiraPreVenda = barreira;
     const SMarcaDia* marca = MarcaDia(opcoes.marca);
     const std::string pasta = marca ? marca->pastaEstado : "bematech-COM1";
@@ -175,6 +180,22 @@ int main(int argc, char** argv) {
     opcoes.passoFeito = [diaAtual, pasta](const std::string& passo) {
         return passo == "fechamento-dia" && ReducoesZ(pasta) > diaAtual;
     };
+    // ZT_SOAK_SILENCIO_INICIO=1: the printer is silent while the program
+    // starts (its start cannot finish what a kill left) and answers again
+    // before the day goes on.
+    if (modo == "dia" && Ambiente("ZT_SOAK_SILENCIO_INICIO", 0) != 0) {
+        std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "silent\n";
+        opcoes.depoisDoInicio = [] {
+            std::ifstream entrada(ZtPath("ecfsim/control"), std::ios::binary);
+            std::string texto((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
+            entrada.close();
+            for (size_t p = texto.find("silent\n"); p != std::string::npos; p = texto.find("silent\n"))
+                texto.erase(p, 7);
+            const std::string temporario = ZtPath("ecfsim/control.silencio");
+            std::ofstream(temporario, std::ios::binary | std::ios::trunc) << texto;
+            std::rename(temporario.c_str(), ZtPath("ecfsim/control").c_str());
+        };
+    }
     CDiaRoteiro dia(opcoes);
     bool ok = false;
     if (modo == "prepara") {

@@ -56,6 +56,7 @@ struct SDocumento {
     int itens = 0, itensCancelados = 0;
     bool cancelado = false;    // a coupon cancelled before its end
     int32_t cooCancelado = 0;  // CC: the closed coupon it cancelled
+    std::vector<std::pair<std::string, int64_t>> pagamentos;   // CF: form and amount in cents
 };
 
 struct SZ {
@@ -151,6 +152,8 @@ SImpressora LeImpressora(const std::string& pasta) {
                 doc.cancelado = true;
             } else if (f[0] == "C") {
                 doc.cooCancelado = static_cast<int32_t>(Numero(f, 1));
+            } else if (f[0] == "P" && f.size() > 2) {
+                doc.pagamentos.emplace_back(f[1], Numero(f, 2));
             }
         }
     }
@@ -366,17 +369,23 @@ private:
     void TEF() {
         std::ifstream e(m_op.razaoTEF);
         std::map<std::string, std::string> estado;   // by NSU: the last end seen, "" while approved only
+        std::map<std::string, int64_t> valores;      // by NSU: a card sale's amount in cents
         std::vector<std::string> ordem;
         std::string linha;
         while (std::getline(e, linha)) {
             std::istringstream partes(linha);
-            std::string tipo, par, nsu;
+            std::string tipo, par, nsu, op;
+            int64_t valor = 0;
             partes >> tipo;
-            while (partes >> par)
+            while (partes >> par) {
                 if (par.rfind("nsu=", 0) == 0) nsu = par.substr(4);
+                if (par.rfind("valor=", 0) == 0) valor = std::atoll(par.c_str() + 6);
+                if (par.rfind("op=", 0) == 0) op = par.substr(3);
+            }
             if (tipo == "APROVADA") {
                 if (estado.count(nsu)) Viola("tef-nsu", "NSU " + nsu + " aprovado duas vezes");
                 estado[nsu] = "";
+                if (op == "CRT") valores[nsu] = valor;
                 ordem.push_back(nsu);
             } else if (tipo == "CONFIRMADA" || tipo == "DESFEITA") {
                 const auto p = estado.find(nsu);
@@ -389,6 +398,39 @@ private:
         for (const std::string& nsu : ordem)
             if (estado[nsu].empty())
                 Viola("tef-pendente", "transacao NSU " + nsu + " aprovada e nunca confirmada nem desfeita");
+        CuponsPagosPorTEF(estado, valores);
+    }
+
+    // A coupon the printer holds as paid by a TEF form stands on a card
+    // transaction the manager confirmed, of that amount (each used once).
+    void CuponsPagosPorTEF(const std::map<std::string, std::string>& estado,
+                           const std::map<std::string, int64_t>& valores) {
+        std::set<std::string> formasTEF;
+        const auto formas = LeRegistros<REG_DPL_FORMAPGTO>(m_op.arquivoFormas);
+        for (size_t i = 1; i < formas.size(); ++i) {
+            if (formas[i].cTEF == 0) continue;
+            std::string nome(formas[i].cNome, strnlen(formas[i].cNome, sizeof formas[i].cNome));
+            while (!nome.empty() && nome.back() == ' ') nome.pop_back();
+            formasTEF.insert(nome);
+        }
+        std::multiset<int64_t> confirmadas;
+        for (const auto& [nsu, fim] : estado)
+            if (fim == "CONFIRMADA" && valores.count(nsu)) confirmadas.insert(valores.at(nsu));
+        for (const auto& [coo, doc] : m_cupons) {
+            if (Cancelado(doc)) continue;
+            for (const auto& [forma, valor] : doc.pagamentos) {
+                std::string nome = forma;
+                while (!nome.empty() && nome.back() == ' ') nome.pop_back();
+                if (!formasTEF.count(nome)) continue;
+                const auto p = confirmadas.find(valor);
+                if (p == confirmadas.end()) {
+                    Viola("tef-cupom-sem-cartao", "cupom COO " + N(coo) + " pago na impressora por " + nome + " " +
+                                                      N(valor) + " sem transacao TEF confirmada desse valor");
+                    continue;
+                }
+                confirmadas.erase(p);
+            }
+        }
     }
 
     void Central() {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/ui/AjudaContexto.h"
+#include "foundation/ui/qt/AjudaContexto.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ScriptedMessageBox.h"

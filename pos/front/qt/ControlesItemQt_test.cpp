@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/ui/ZTEnter.h"
+#include "foundation/ui/qt/ZTEnter.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ScriptedMessageBox.h"
 #include "pos/front/qt/VendaroFormView.h"

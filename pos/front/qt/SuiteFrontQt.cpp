@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "foundation/ui/AjudaContexto.h"
+#include "foundation/ui/qt/AjudaContexto.h"
 #include "suite/corvel/Corvel.h"
 #include "suite/sintel/SintelTimer.h"
 

@@ -17,8 +17,8 @@
 #include <cctype>
 
 #include "foundation/dates/DMA.h"
-#include "foundation/ui/AjudaContexto.h"
-#include "foundation/ui/ColunasInteiras.h"
+#include "foundation/ui/qt/AjudaContexto.h"
+#include "foundation/ui/qt/ColunasInteiras.h"
 #include "pos/front/qt/SuiteFrontQt.h"
 #include "platform/win/CodePage.h"
 #include "suite/corvel/CorvelArquivo.h"

@@ -1,6 +1,6 @@
 // The fiscal day's windows: one dialog class builds the controls of each
 // dialog by number and hands the buttons to the logic.
-#include "foundation/ui/ColunasInteiras.h"
+#include "foundation/ui/qt/ColunasInteiras.h"
 #include "pos/front/qt/VendaroDiaQt.h"
 
 #include <QApplication>

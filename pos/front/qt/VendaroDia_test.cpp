@@ -1253,6 +1253,9 @@ TEST_F(MorteTeste, TypedMapaResumoKilledBeforeItsRecordIsTypedAgainAndStoredOnce
     ASSERT_EQ(aliquotas.size(), 5u);
     EXPECT_EQ(aliquotas[0].vValorAliq, 100000);
     for (size_t i = 1; i < aliquotas.size(); ++i) EXPECT_EQ(aliquotas[i].vValorAliq, 0) << i;
+    // The killed store's five rates are gone: the file holds its header and the five of the Mapa Resumo.
+    EXPECT_EQ(std::filesystem::file_size(Arquivo(ARQ_DPL_MR_ALIQ)),
+              6 * sizeof(REG_DPL_MR_ALIQ));
 }
 
 }  // namespace

@@ -174,6 +174,10 @@ CVendaroSolicitaOperadora::CVendaroSolicitaOperadora(QWidget* pai, const CZTAppI
     grade->addWidget(nome, 1, 0, 1, 2);
     grade->addWidget(m_credito, 2, 0);
     grade->addWidget(m_debito, 2, 1);
+    // The operator types the administrator's code as the dialog opens: the
+    // edit holds the focus, ahead of the buttons made first.
+    setTabOrder(m_administradora, m_credito);
+    m_administradora->setFocus();
 }
 
 bool CVendaroSolicitaOperadora::GetAdministradora(int32_t& ponteiro, BYTE& escolha) const {

@@ -192,10 +192,11 @@ TEST_F(OperadoraTeste, FoundAdministratorWithDebitReturnsPointerAndChoiceTwo) {
     dialogo.show();
     dialogo.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogo));
-    // Typed and left: the lookup finds it and shows its name in 1297.
-    administradora->setFocus();
-    QTest::keyClicks(administradora, "ADM01");
-    QTest::keyClick(administradora, Qt::Key_Tab);
+    // The dialog opens on its edit: typed where the focus stands and left,
+    // the lookup finds it and shows its name in 1297.
+    EXPECT_EQ(QApplication::focusWidget(), administradora);
+    QTest::keyClicks(QApplication::focusWidget(), "ADM01");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(administradora->GetPosicaoCli(), 77u);
     EXPECT_EQ(Controle<QLabel>(dialogo, 1297)->text(), "REDE CARTOES");
     Controle<QRadioButton>(dialogo, 1296)->click();

@@ -95,6 +95,11 @@ private:
     void AplicaCores();
     // Leaving a field of the item area runs its entry handler.
     void SaiuDoCampo(int controle);
+    // Before a key that sells (or, with `recusaSemRegistro` false, opens the
+    // scale's sale) in lookup field `alvo`: its typed text resolved and the
+    // field left as Tab leaves it; false, with the operator told, when the
+    // typed code names no record (nothing is sold).
+    bool ResolveCampoAntesDeVender(QObject* alvo, bool recusaSemRegistro);
     // The quantity field, when it holds the focus, with its text wholly selected.
     void SelecionaQuantidadeComFoco();
 

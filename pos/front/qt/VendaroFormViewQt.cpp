@@ -20,8 +20,9 @@
 #include <stdexcept>
 
 #include "platform/win/CodePage.h"
-#include "foundation/ui/FontesTela.h"
-#include "foundation/ui/ZTEnter.h"
+#include "platform/win/MessageBox.h"
+#include "foundation/ui/qt/FontesTela.h"
+#include "foundation/ui/qt/ZTEnter.h"
 #include "pos/front/qt/VendaroDiaQt.h"
 #include "pos/front/qt/ControlesItemQt.h"
 #include "pos/front/qt/DibWnd.h"
@@ -376,6 +377,22 @@ void CVendaroFormView::SaiuDoCampo(int controle) {
     SelecionaQuantidadeComFoco();
 }
 
+bool CVendaroFormView::ResolveCampoAntesDeVender(QObject* alvo, bool recusaSemRegistro) {
+    auto* busca = dynamic_cast<CZTJQBaseEdit*>(alvo);
+    if (!busca) return true;
+    int id = 0;
+    for (const auto& [controle, w] : m_controles)
+        if (w == busca) id = controle;
+    if (id == 0) return true;
+    const bool pendente = busca->ResolvePendente();
+    if (recusaSemRegistro && busca->TextoSemRegistro() && !busca->text().trimmed().isEmpty()) {
+        AfxMessageBox("Código \"" + Cp(busca->text().trimmed()) + "\" não encontrado.", MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (pendente || id == ctl::Cliente) SaiuDoCampo(id);
+    return true;
+}
+
 void CVendaroFormView::SelecionaQuantidadeComFoco() {
     auto* quantidade = qobject_cast<QLineEdit*>(Controle(ctl::Quantidade));
     if (quantidade && QApplication::focusWidget() == quantidade) quantidade->selectAll();
@@ -411,10 +428,14 @@ bool CVendaroFormView::eventFilter(QObject* alvo, QEvent* evento) {
         case Qt::Key_Insert: tecla = ETeclaTela::Insert; break;
         default: break;
         }
-        // A key that sells leaves the customer field first: the customer's
-        // check decides before any coupon is opened for him.
+        // A key that sells first resolves what was typed in the lookup field
+        // it is pressed in and runs that field's leaving, as Tab would: the
+        // item sold is the code on screen, never the one resolved before.
+        // The customer field is always left (the customer's check decides
+        // before any coupon is opened for him). A typed code that names no
+        // record sells nothing, and the operator is told.
         const bool vende = tecla == ETeclaTela::F9 || tecla == ETeclaTela::Insert || tecla == ETeclaTela::F12;
-        if (vende && alvo == Controle(ctl::Cliente)) SaiuDoCampo(ctl::Cliente);
+        if (vende && !ResolveCampoAntesDeVender(alvo, tecla != ETeclaTela::F12)) return true;
         if (tecla != ETeclaTela::Outra && m_logica->Tecla(tecla)) return true;
     }
     return QWidget::eventFilter(alvo, evento);
@@ -470,6 +491,11 @@ void CVendaroFormView::SetValor(int controle, int64_t valor8, int casas) {
     valor->SetCasasDecimais(casas);
     valor->SetValor(valor->GetEscala() == 8 ? valor8 : valor8 / 10000);
     m_gravandoValor = antes;
+    // A value the till puts in (a product's or service's price, the quantity
+    // of its decimals) recomputes the item total once, as a typed one does.
+    if (!antes && m_logica &&
+        (controle == ctl::Quantidade || controle == ctl::ValorUnitario || controle == ctl::DescontoUnitario))
+        m_logica->CalculaTotalItem();
     if (controle == ctl::LimiteCredito || controle == ctl::Saldo) AplicaCores();
 }
 

@@ -15,7 +15,7 @@
 #include "platform/win/ScriptedMessageBox.h"
 #include "pos/front/qt/VendaroFormView.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
-#include "foundation/ui/ZTEnter.h"
+#include "foundation/ui/qt/ZTEnter.h"
 #include "suite/corvel/CorvelEdit.h"
 #include "suite/rubesk/RubeskQt.h"
 

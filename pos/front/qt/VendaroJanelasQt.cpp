@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QThread>
 
+#include "foundation/ui/qt/AjudaContexto.h"
 #include "platform/win/AtivacaoJanelasQt.h"
 #include "pos/front/qt/MainFrame.h"
 #include "pos/front/qt/SuiteFrontQt.h"
@@ -43,6 +44,12 @@ bool CAmbienteJanelas::CriaJanelaPrincipal() {
         CMainFrame* janela = frame.get();
         m_documento->atualizaTitulo = [janela] { janela->AtualizaTitulo(); };
         m_documento->habilitaControles = [tela](bool habilita) { tela->HabilitaControles(habilita); };
+        m_documento->mostraAjuda = [](bool principal) {
+            if (principal)
+                MostraAjudaPrincipal("JQ");
+            else
+                MostraAjudaConteudo("JQ");
+        };
         m_documento->SetFechaDocumento([janela] { janela->FechaSemPerguntar(); });
         m_documento->SetExecutorDialogo(
             [tela](CVendaroDialogoLogica& dialogo) { return ExecutaDialogoConsulta(dialogo, tela); });

@@ -26,9 +26,9 @@
 #include <initializer_list>
 #include <map>
 
-#include "foundation/ui/ColunasInteiras.h"
+#include "foundation/ui/qt/ColunasInteiras.h"
 #include "foundation/dates/DMA.h"
-#include "foundation/ui/FontesTela.h"
+#include "foundation/ui/qt/FontesTela.h"
 #include "platform/win/CodePage.h"
 #include "pos/payment/IVendaroTelaVenda.h"
 #include "pos/payment/qt/VendaroFechamento.h"
@@ -246,7 +246,8 @@ CVendaroFinalizaResumido::CVendaroFinalizaResumido(IVendaroTelaVenda& tela, cons
         grade->addWidget(e, linha++, 1);
     }
     grade->addWidget(Rotulo(0, "Valor:", this), linha, 0);
-    auto* valor = Campo(kResValor, this, false, 10);
+    // Ten characters of amount ("100.000,00") and room for its kind letter.
+    auto* valor = Campo(kResValor, this, false, 11);
     valor->setAlignment(Qt::AlignRight);
     grade->addWidget(valor, linha++, 1);
     const std::tuple<int, const char*, const char*> tipos[] = {

@@ -71,6 +71,25 @@ TEST_F(FechamentoQt, ResumidoDigitadoComTeclas) {
     EXPECT_EQ(m_telaPerfil.GetVenda().parcelas.size(), 1u);
 }
 
+// An amount of ten characters once formatted (100.000,10) still takes its
+// kind letter, so such a sale can be paid in one kind.
+TEST_F(FechamentoQt, ValorDeDezCaracteresRecebeALetraDoTipo) {
+    AbreVenda(std::vector<int64_t>(101, 9901000));   // 101 x 990,10 = 100.000,10
+    CVendaroFinalizaResumido dialogo(m_telaPerfil, m_controle);
+    dialogo.show();
+    QApplication::processEvents();
+    auto* valor = Widget<QLineEdit>(dialogo, kResValor);
+    ASSERT_NE(valor, nullptr);
+    EXPECT_EQ(TextoDe(dialogo, kResTotalPagar), "100.000,10");
+    valor->setFocus();
+    QTest::keyClicks(valor, "10000010");
+    EXPECT_EQ(TextoDe(dialogo, kResValor), "100.000,10");
+    QTest::keyClicks(valor, "d");
+    EXPECT_EQ(TextoDe(dialogo, kResValor), "0,00");
+    EXPECT_EQ(TextoDe(dialogo, kResDinheiro), "100.000,10");
+    EXPECT_EQ(TextoDe(dialogo, kResFalta), "0,00");
+}
+
 TEST_F(FechamentoQt, CartaoEscolhidoNaLista) {
     CVendaroFinalizaResumidoCartoes cartoes(m_telaPerfil, m_controle);
     auto* lista = Widget<QListWidget>(cartoes, kCarListaCartoes);

@@ -35,6 +35,9 @@ constexpr const char* kTituloRetorno = "Tovra ECF - Retorno TEF";
 constexpr const char* kFalhaRequisicao = "Falha ao efetuar a requisição de TEF.";
 constexpr const char* kFalhaRetorno = "Falha ao manipular o retorno do gerenciador padrão.";
 constexpr const char* kPerguntaEspera = "O Gerenciador Padrão não respondeu. Continuar aguardando?";
+// Profile value (section "Cupom", masked): the identification of a request
+// whose answer the operator gave up waiting for.
+constexpr const char* kValorAbandonada = "TEF-Abandonada";
 constexpr const char* kCancelada = "A operação foi cancelada";
 constexpr UINT kEstiloAviso = MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL;
 constexpr WORD kPasso = 300;
@@ -204,7 +207,30 @@ CVendaroTEF::~CVendaroTEF() {
 }
 
 bool CVendaroTEF::HaPendente() const {
-    return Numero(Modulo("QtdTEF")) != 0 || Existe(m_sArqResposta) || TransacaoNaoTomada();
+    return Numero(Modulo("QtdTEF")) != 0 || Existe(m_sArqResposta) || TransacaoNaoTomada() ||
+           !RecuperaTEFRegistry(kValorAbandonada, 0).empty();
+}
+
+// A request whose answer the operator gave up waiting for: the manager may
+// have approved it (or will, once it takes it), and no answer of it will be
+// read. Its identification is kept until an NCN naming it was taken.
+void CVendaroTEF::AbandonaPedido(const std::string& identificacao) {
+    SalvaTEFRegistry(kValorAbandonada, identificacao);
+}
+
+// The abandoned request undone by its identification, once the manager took
+// it (its approval, if any, is in the manager's books by then). False while
+// the manager does not take the NCN: the record stays.
+bool CVendaroTEF::DesfazAbandonado() {
+    const std::string id = RecuperaTEFRegistry(kValorAbandonada, 0);
+    if (id.empty()) return true;
+    if (!AguardaRequisicaoTomada()) return false;
+    const std::string ncn = MontaCabecalho(7) + MontaCampo(8, id) + MontaFim() + FimDeLinha();
+    if (!GravaArquivoAtomico(m_sArqRequisicao, ncn)) return false;
+    PontoMorteTEF("abandonado-ncn");
+    if (!AguardaRequisicaoTomada()) return false;
+    SalvaTEFRegistry(kValorAbandonada, "");
+    return true;
 }
 
 // A transaction request still waiting in the manager's folder: a till stopped
@@ -309,6 +335,8 @@ bool CVendaroTEF::GerenciadorAtivo(char modulo) {
 }
 
 bool CVendaroTEF::GravaRequisicao(const std::string& requisicao) {
+    // No new exchange while an abandoned approval may stand.
+    if (!DesfazAbandonado()) return false;
     Rastro("Começa processo de criação do arquivo de requisição...\n");
     if (!GravaArquivoAtomico(m_sArqTemporario, requisicao)) {
         MensagemRetorno(kFalhaRequisicao);
@@ -341,7 +369,10 @@ bool CVendaroTEF::LeResposta(const std::string& identificacao, bool& comprovante
         // Present unless the attempt fails for want of the file.
         CDescritor fd(::open(m_sArqResposta.c_str(), O_RDWR | O_CLOEXEC));
         if (!fd.Aberto() && errno == ENOENT) {
-            if (!EsperaGerenciador(kPasso, acumulado)) return false;
+            if (!EsperaGerenciador(kPasso, acumulado)) {
+                AbandonaPedido(id);
+                return false;
+            }
             continue;
         }
         fd.Fecha();
@@ -619,6 +650,7 @@ bool CVendaroTEF::RecuperaPendentes(bool restaura) {
     FechaRelatorioGerencial();
     const bool naoTomada = TransacaoNaoTomada();
     if (!AguardaRequisicaoTomada()) return false;
+    if (!DesfazAbandonado()) return false;
     if (naoTomada) {
         // The answer to the request left behind, to be undone below.
         int32_t acumulado = 0;

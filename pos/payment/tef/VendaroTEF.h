@@ -65,6 +65,10 @@ public:
     // client's answer folder, or a transaction request still waits in its
     // request folder (TransacaoNaoTomada).
     bool HaPendente() const;
+    // A request given up while waiting for its answer, and its undoing by
+    // identification at the next exchange or recovery.
+    void AbandonaPedido(const std::string& identificacao);
+    bool DesfazAbandonado();
     bool TransacaoNaoTomada() const;
     // Waits, bounded as every wait on the manager, until the request folder is empty.
     bool AguardaRequisicaoTomada();

@@ -419,3 +419,44 @@ TEST_F(TesteTEF, LigacaoPlantadaNoNomeTemporarioDoPedidoNaoEhSeguida) {
     EXPECT_NE(Pedido("CRT"), "");
     tef.ConfirmaTransacao(false, true, true);
 }
+
+// The manager approves a card request and never answers; the operator gives
+// up waiting. The till keeps the request's identification: the next
+// exchange (a new sale's request) or the next start's recovery undoes that
+// approval by it before anything else, so no approval stays open.
+TEST_F(TesteTEF, AprovacaoNuncaRespondidaEDesfeitaNaProximaTroca) {
+    for (const bool peloInicio : {false, true}) {
+        SCOPED_TRACE(peloInicio ? "no inicio" : "na proxima venda");
+        Controle("ausente\naprova\n");
+        const size_t antes = Razao().size();
+        {
+            CVendaroTEF tef(&m_tela, 2);
+            m_caixas->respostas = {IDNO};
+            bool comprovante = false;
+            EXPECT_FALSE(tef.EnviaRequisicaoCartao("1000", "1", comprovante));
+        }
+        {
+            CVendaroTEF tef(&m_tela, 2);
+            EXPECT_TRUE(tef.HaPendente());
+            if (peloInicio) {
+                EXPECT_TRUE(tef.RecuperaPendentes(true));
+            } else {
+                bool comprovante = false;
+                ASSERT_TRUE(tef.EnviaRequisicaoCartao("1000", "2", comprovante));
+                EXPECT_EQ(tef.ConfirmaTransacao(true, false, true), EResultadoConfirmacao::Enviada);
+            }
+        }
+        const auto razao = Razao();
+        const std::vector<std::string> depois(razao.begin() + static_cast<long>(antes), razao.end());
+        const std::vector<std::string> esperada =
+            peloInicio ? std::vector<std::string>{"APROVADA", "DESFEITA"}
+                       : std::vector<std::string>{"APROVADA", "DESFEITA", "APROVADA", "CONFIRMADA"};
+        EXPECT_EQ(depois, esperada);
+        EXPECT_EQ(RecuperaTEFRegistry("TEF-Abandonada", 0), "");
+        if (peloInicio) {
+            CVendaroTEF tef(&m_tela, 2);
+            EXPECT_FALSE(tef.HaPendente());
+            Controle("");
+        }
+    }
+}

@@ -12,8 +12,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "foundation/ui/AjudaContexto.h"
-#include "foundation/ui/IdControle.h"
+#include "foundation/ui/qt/AjudaContexto.h"
+#include "foundation/ui/qt/IdControle.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/ExcecaoCapturada.h"
 #include "platform/win/MessageBox.h"

@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-#include "foundation/ui/ZTEnter.h"
+#include "foundation/ui/qt/ZTEnter.h"
 #include "printer/config/ConfigImpTEFDados.h"
 
 class QComboBox;

@@ -14,8 +14,8 @@
 #include <fstream>
 
 #include "foundation/registry/ZTRegistry.h"
-#include "foundation/ui/AjudaContexto.h"
-#include "foundation/ui/IdControle.h"
+#include "foundation/ui/qt/AjudaContexto.h"
+#include "foundation/ui/qt/IdControle.h"
 #include "platform/win/CodePage.h"
 #include "printer/config/ModelosImpressora.h"
 #include "printer/config/testing/ConfigTeste.h"

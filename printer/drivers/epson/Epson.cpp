@@ -323,15 +323,26 @@ int32_t CEpson::VendeItem(_REG_JQIMP_ITEM_CUPOM& item) {
     std::string unidade = campo(item.cUnidade, sizeof item.cUnidade, 2);
     std::string aliquota = campo(item.cAliquota, sizeof item.cAliquota, 4);
 
+    bool trunca = false;
+    if (VerificaTruncamento(trunca) != 0) trunca = false;
+    const int64_t bruto = TotalItemCalculado(item.vPrecoUnitario.int64, item.vQuantidade.int64, trunca);
+    // The discount goes to the printer after the item: one the item cannot
+    // take is refused before anything prints, as the other brands refuse it.
+    if (item.vDesconto.int64 > 0 && item.vDesconto.int64 >= bruto) return 1;
+    auto descontoItem = m_biblioteca.Funcao<FnDescontoAcrescimo>("EPSON_Fiscal_Desconto_Acrescimo_Item");
+    if (item.vDesconto.int64 > 0 && !descontoItem) return 1;
+
     CY antes{};
     if (SubTotal(antes) != 0) return 1;
     if (vende(codigo.data(), descricao.data(), qtd.data(), casasQtd, unidade.data(), prc.data(), casasPreco,
               aliquota.data(), 2) != kSucessoFornecedor)
         return 1;
-    bool descontoAceito = false;
-    if (item.vDesconto.int64 > 0) {
-        if (auto f = m_biblioteca.Funcao<FnDescontoAcrescimo>("EPSON_Fiscal_Desconto_Acrescimo_Item"))
-            descontoAceito = f(dsc.data(), 2, 1, 0) == kSucessoFornecedor;
+    if (item.vDesconto.int64 > 0 && descontoItem(dsc.data(), 2, 1, 0) != kSucessoFornecedor) {
+        // The printer sold the item but refused its discount: the item is
+        // taken off again and the sale reported failed, so the coupon charges
+        // nothing at the full price and the caller keeps no discount.
+        ChamaSemArgumento("EPSON_Fiscal_Cancelar_Ultimo_Item");
+        return 1;
     }
     CY depois{};
     if (SubTotal(depois) == 0) {
@@ -339,10 +350,7 @@ int32_t CEpson::VendeItem(_REG_JQIMP_ITEM_CUPOM& item) {
     } else {
         // The item is on the coupon although the subtotal could not be read
         // again: its total is worked out as the printer charges it.
-        bool trunca = false;
-        if (VerificaTruncamento(trunca) != 0) trunca = false;
-        item.vTotalItem.int64 = TotalItemCalculado(item.vPrecoUnitario.int64, item.vQuantidade.int64, trunca) -
-                                (descontoAceito ? item.vDesconto.int64 : 0);
+        item.vTotalItem.int64 = bruto - item.vDesconto.int64;
     }
     return 0;
 }

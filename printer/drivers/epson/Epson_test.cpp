@@ -147,6 +147,37 @@ TEST_F(EpsonVenda, DescontoDoItemEmTexto) {
     EXPECT_EQ(SubTotalAgora(), 100000 + 45000);
 }
 
+// The record form, as the till sells: a discount the printer refuses, or one
+// as large as the item (5,00 off 5,00), is a failed sale and leaves nothing
+// charged; the till then keeps no discount the coupon does not have.
+TEST_F(EpsonVenda, DescontoRecusadoNoRegistroEhFalha) {
+    ASSERT_TRUE(AbreCupom("", "", ""));
+    auto primeiro = Item("1", "A", "01", 100000, 10000, 0);
+    ASSERT_TRUE(VendeItem(primeiro));
+    struct Caso {
+        const char* nome;
+        const char* controle;
+        int64_t desconto;
+    };
+    const Caso casos[] = {
+        {"recusado pela impressora", "fail EPSON_Fiscal_Desconto_Acrescimo_Item -2 always\n", 10000},
+        {"maior que o item", "", 50000},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Controle(c.controle);
+        auto item = Item("2", "B", "01", 50000, 10000, c.desconto);
+        EXPECT_FALSE(VendeItem(item));
+        EXPECT_EQ(SubTotalAgora(), 100000);
+    }
+    // Accepted: 5,00 - 1,00.
+    Controle("");
+    auto aceito = Item("3", "C", "01", 50000, 10000, 10000);
+    ASSERT_TRUE(VendeItem(aceito));
+    EXPECT_EQ(aceito.vTotalItem.int64, 40000);
+    EXPECT_EQ(SubTotalAgora(), 140000);
+}
+
 TEST_F(EpsonVenda, ItemAceitoComBitsDeStatusContaComoVendido) {
     ASSERT_TRUE(AbreCupom("", "", ""));
     Controle("status 64 0\npaper low\n");   // paper low: the item is still printed

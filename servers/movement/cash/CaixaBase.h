@@ -26,6 +26,7 @@ constexpr uint16_t kCompilacaoCaixa = 1307;
 enum : int {
     ERRO_CX_COMPILACAO = 1885,   // 0x8004075D
     ERRO_CX_ATUALIZANDO = 2081,  // the data-version upgrade is under way
+    ERRO_CX_ESTADO = 2081,       // today lies outside the system's days
 };
 
 // The PIS/COFINS query of the product service: product flag, the 18-byte

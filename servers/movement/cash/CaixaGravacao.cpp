@@ -79,7 +79,7 @@ HRESULT CCaixaBase::GravaCXMarcado(int32_t lPosicaoIn, const tagREG_JQ_CX_CCPS& 
             for (uint32_t k = 0; k < guardado.iQtdItens; ++k) {
                 REG_CX_CI_DISCO item;
                 if (ci.Le(static_cast<int>(guardado.lPonteiroItens + k), &item) == 0 && item.lPonteiroPisCofins > 0)
-                    paresDoCupom.insert(item.lPonteiroPisCofins);
+                    paresDoCupom.insert(static_cast<int32_t>(item.lPonteiroPisCofins));   // a value: the record is packed
             }
         }
     }
@@ -182,7 +182,8 @@ HRESULT CCaixaBase::GravaItensCX(const tagREG_JQ_CX_CCPS* reg, REG_CX_CC_DISCO* 
     for (const tagREG_JQ_CX_CIPS& item : reg->pRegItensCXps) {
         REG_CX_CI_DISCO d;
         ConverteItemGravacao(&item, &d);
-        const bool parLivre = item.lPonteiroPisCofins > 0 && livres.erase(item.lPonteiroPisCofins) > 0;
+        const bool parLivre =
+            item.lPonteiroPisCofins > 0 && livres.erase(static_cast<int32_t>(item.lPonteiroPisCofins)) > 0;
         // A coupon rewritten under the mark keeps the pairs it has: its taxes
         // stay those of its sale and no product query is made.
         const bool manterPar = m_regravacaoNoLugar && parLivre;

@@ -412,6 +412,12 @@ HRESULT CRelatorioVendasPeriodo::LeEmissoraDoFiltro() {
         if (FAILED(hr)) return hr;
     }
     m_hoje = PegaDMAHoje();
+    // The natures in force are today's: outside the system's days there is
+    // no today, and day 0 would pick natures no day has.
+    if (m_hoje == 0) {
+        m_caixa.GravaLog("Data atual fora do período do sistema (01/01/1927 a 31/12/2026)");
+        return CMestreBase::GeraHResultErro(ERRO_CX_ESTADO);
+    }
     return S_OK;
 }
 
@@ -725,8 +731,11 @@ HRESULT CCaixaBase::GeraRelatorioVendasQuantidade(const std::string& arquivoTmp,
             if (filtro.regPosProduto.lPonteiroProduto > 0 && !MesmaPosicao(item.regPosProduto, filtro.regPosProduto))
                 continue;
             const _REG_POSICAO_PRODUTOPS& pos = item.regPosProduto;
-            const auto chave = std::make_tuple(item.cTipo == 0 ? uint8_t(0) : uint8_t(1), pos.lPonteiroProduto,
-                                               pos.iPonteiroItemGrade1, pos.iPonteiroItemGrade2, pos.iPonteiroItemGrade3);
+            // The packed record's fields as values (make_tuple takes references).
+            const auto valor = [](auto v) { return v; };
+            const auto chave = std::make_tuple(item.cTipo == 0 ? uint8_t(0) : uint8_t(1), valor(pos.lPonteiroProduto),
+                                               valor(pos.iPonteiroItemGrade1), valor(pos.iPonteiroItemGrade2),
+                                               valor(pos.iPonteiroItemGrade3));
             const auto existe = indice.find(chave);
             if (existe != indice.end()) {
                 linhas[existe->second].vQuantidade += item.vQuantidade;

@@ -3,6 +3,7 @@
 // reads or writes a day's or a month's file answers 2074 and touches no file,
 // as the period searches do, instead of using the file of the day whose
 // two-digit year it shares.
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/dates/DMA.h"
+#include "foundation/dates/Relogio.h"
+#include "foundation/dates/ZTClockOverride.h"
 #include "servers/movement/dav/testing/QuatroServidores.h"
 
 namespace {
@@ -121,6 +124,51 @@ TEST_F(QuatroServidores, DiasForaDaJanelaRecusadosPorTodoMetodo) {
             const auto antes = Dados(m_pasta);
             EXPECT_EQ(m.chama(), kArgumento);
             EXPECT_EQ(Dados(m_pasta), antes);
+        }
+    }
+}
+
+// A call whose day comes from today answers 2081, with the reason in the
+// server's log, once today lies past the system's last day: an empty
+// success would read as "nothing there".
+TEST_F(QuatroServidores, ChamadasDoDiaDeHojeRespondemErroForaDaJanela) {
+    const HRESULT kEstado = static_cast<HRESULT>(0x80040000u | 2081);
+    ASSERT_NO_FATAL_FAILURE(Abre());
+    struct Caso {
+        WORD dia, mes, ano;
+        bool fora;
+    };
+    for (const Caso c : {Caso{31, 12, 2026, false}, Caso{1, 1, 2027, true}}) {
+        SCOPED_TRACE(c.ano * 10000 + c.mes * 100 + c.dia);
+        // The servers run on the machine's clock: the setting's real moment
+        // is the machine's too, not this process's pinned one.
+        const FonteHoraReal pinada = DefineFonteHoraReal(HoraLocalDaMaquina);
+        ZTClockOverrideRegistro relogio(c.dia, c.mes, c.ano, 0, 5);
+        DefineFonteHoraReal(pinada);
+
+        tagREG_FITLRO_JQ_APLPS filtro;
+        std::memset(&filtro, 0, sizeof filtro);
+        filtro.usDataInicial = MontaDMA(1, 12, 2026);
+        ASSERT_EQ(m_apl->SetFiltro(filtro), S_OK);
+        tagREG_JQ_CHAVESPS chaves;
+        const HRESULT hrChaves = m_apl->BuscarChaves(&chaves);
+
+        tagREG_TAB_JQ_TROCA_OPERADORPS trocas;
+        const HRESULT hrTrocas = m_mestre->LeTrocaOperador(1, 0, 0, 0, &trocas);
+
+        tagREG_FITLRO_JQ_CX_CCPS f;
+        std::memset(&f, 0, sizeof f);
+        f.iDataInicial = f.iDataFinal = MontaDMA(31, 12, 2026);
+        const HRESULT hrVendas =
+            m_caixa->GeraRelatorioVendas("vendas.csv", "Vendas", "Loja", f);
+        if (c.fora) {
+            EXPECT_EQ(hrChaves, kEstado);
+            EXPECT_EQ(hrTrocas, kEstado);
+            EXPECT_EQ(hrVendas, kEstado);
+        } else {
+            EXPECT_EQ(hrChaves, S_OK);
+            EXPECT_EQ(hrTrocas, S_OK);
+            EXPECT_EQ(hrVendas, S_OK);
         }
     }
 }

@@ -351,6 +351,12 @@ HRESULT CAPLBase::BuscarChaves(tagREG_JQ_CHAVESPS* saida) {
     if (!saida) return HR(ERRO_APL_ARGUMENTO);
     *saida = tagREG_JQ_CHAVESPS{};
     const DMA hoje = PegaDMAHoje();
+    // The search ends today at the latest: outside the system's days there is
+    // no today, and an empty answer would read as "no pre-sale".
+    if (hoje == 0) {
+        GravaLog("Data atual fora do período do sistema (01/01/1927 a 31/12/2026)");
+        return HR(ERRO_APL_ESTADO);
+    }
     const uint32_t inicio = m_filtro.usDataInicial ? m_filtro.usDataInicial : m_mestre.iDataInicialSistema;
     uint32_t fim = m_filtro.usDataFinal;
     if (fim == 0 || fim > hoje) fim = hoje;

@@ -75,7 +75,8 @@ int CZTSequenciaJQ::Obtem(const std::string& pasta, uint16_t filial, uint16_t ec
         const int32_t n = std::min(kBloco, total - p + 1);
         r = LeBloco(arquivo, p, n, &bloco, &falha);
         if (r == 0) {
-            for (const REG_SEQ_DISCO& s : bloco) c.ultimo[s.iPonteiroFilial] = s;
+            // The branch read out of the packed record (the map takes its key by reference).
+            for (const REG_SEQ_DISCO& s : bloco) c.ultimo[static_cast<decltype(s.iPonteiroFilial)>(s.iPonteiroFilial)] = s;
             c.ate = p + n - 1;
         }
     }
@@ -86,7 +87,8 @@ int CZTSequenciaJQ::Obtem(const std::string& pasta, uint16_t filial, uint16_t ec
         r = LeBloco(arquivo, primeiro, n, &bloco, &falha);
         if (r != 0) break;
         for (int32_t i = n - 1; i >= 0; --i)
-            c.ultimo.emplace(bloco[static_cast<size_t>(i)].iPonteiroFilial, bloco[static_cast<size_t>(i)]);
+            c.ultimo.emplace(static_cast<decltype(bloco[0].iPonteiroFilial)>(bloco[static_cast<size_t>(i)].iPonteiroFilial),
+                             bloco[static_cast<size_t>(i)]);
         c.desde = primeiro;
     }
     if (r != 0) {

@@ -5,7 +5,12 @@
 //
 //   rostal-roteiro.txt    the script, one rule a line:
 //                             recusa <entry> [key=value ...]
+//                             falha <entry> [key=value ...]
 //                             pausa <entry> [key=value ...]
+//                         "recusa" answers false as the central database
+//                         refusing a record it holds otherwise (UltimaRecusa
+//                         then names it); "falha" answers false as a
+//                         connection lost (UltimaRecusa answers false).
 //                         keys: coo, dia, ecf, tipo (record kind) and
 //                         chamada (the k-th call of that entry, counted over
 //                         the whole log). A rule holds when all its keys
@@ -108,13 +113,20 @@ void Espera() {
     }
 }
 
+// The last call's refusal ("recusa"), for UltimaRecusa.
+std::string& UltimaRecusaRoteiro() {
+    static std::string recusa;
+    return recusa;
+}
+
 // Logs the call and answers it as the script says.
 bool Atende(Chamada c, uint16_t u, int32_t l) {
     c.chaves["u"] = u;
     c.chaves["l"] = l;
     c.chaves["chamada"] = ContaChamadasAnteriores(c.entrada) + 1;
     const std::string acao = Acao(c);
-    const bool aceito = acao != "recusa";
+    const bool aceito = acao != "recusa" && acao != "falha";
+    UltimaRecusaRoteiro() = acao == "recusa" ? c.entrada + " recusado pelo roteiro" : std::string();
     Registra(c, aceito);
     if (acao == "pausa") Espera();
     return aceito;
@@ -182,3 +194,9 @@ ENTRADA _ROSTAL_DPL_LeUltimoLogCOO(std::string, uint16_t u, int32_t l, uint16_t 
 }
 
 ENTRADA _ROSTAL_DPL_OnTesteConexaoBaseCentral() { return Atende({"OnTesteConexaoBaseCentral", {}}, 0, 0); }
+
+ENTRADA _ROSTAL_DPL_UltimaRecusa(std::string* motivo) {
+    if (UltimaRecusaRoteiro().empty()) return false;
+    if (motivo) *motivo = UltimaRecusaRoteiro();
+    return true;
+}

@@ -1,9 +1,9 @@
-#include "foundation/ui/ZTDlgAnchors.h"
+#include "foundation/ui/qt/ZTDlgAnchors.h"
 
 #include <QEvent>
 #include <QWidget>
 
-#include "foundation/ui/IdControle.h"
+#include "foundation/ui/qt/IdControle.h"
 
 CZTDlgAnchors::CZTDlgAnchors(QWidget* janela) { Inicializa(janela); }
 

@@ -1,4 +1,5 @@
 #include "foundation/ui/JanelasSuite.h"
+#include "foundation/ui/qt/TextoMarcadoQt.h"
 
 #include <gtest/gtest.h>
 

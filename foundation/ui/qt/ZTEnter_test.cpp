@@ -1,4 +1,4 @@
-#include "foundation/ui/ZTEnter.h"
+#include "foundation/ui/qt/ZTEnter.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "foundation/ui/IdControle.h"
+#include "foundation/ui/qt/IdControle.h"
 
 namespace {
 

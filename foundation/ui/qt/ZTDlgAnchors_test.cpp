@@ -1,10 +1,10 @@
-#include "foundation/ui/ZTDlgAnchors.h"
+#include "foundation/ui/qt/ZTDlgAnchors.h"
 
 #include <gtest/gtest.h>
 
 #include <QWidget>
 
-#include "foundation/ui/IdControle.h"
+#include "foundation/ui/qt/IdControle.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "foundation/ui/ColunasInteiras.h"
+#include "foundation/ui/qt/ColunasInteiras.h"
 
 #include <QHeaderView>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "foundation/ui/AjudaContexto.h"
+#include "foundation/ui/qt/AjudaContexto.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -18,7 +18,7 @@
 
 #include "foundation/registry/Caminhos.h"
 #include "foundation/registry/Diretorios.h"
-#include "foundation/ui/IdControle.h"
+#include "foundation/ui/qt/IdControle.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Registry.h"
 

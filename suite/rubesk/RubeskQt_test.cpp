@@ -133,7 +133,8 @@ TEST_F(Rubesk, VendedorTabelasEServico) {
     Copia(s1.cDescricao, "INSTALACAO");
     Copia(s2.cCodigo, "S2");
     Copia(s2.cDescricao, "FRETE");
-    Grava(Arq("28.dat"), std::vector{s1, s2}, 100);  // a torn last record is not read
+    // The zero record first, as the bridge writes the file; a torn last record is not read.
+    Grava(Arq("28.dat"), std::vector{REG_DPL_SERVICOS{}, s1, s2}, 100);
     CEditServicoDplLogica serv;
     serv.SetNomeArqServico(Arq("28.dat"));
     serv.SetTabPreco(4);
@@ -384,8 +385,9 @@ TEST_F(Rubesk, SemTextoDigitadoAPosicaoFica) {
     EXPECT_EQ(a.GetPosicaoAPL(), 3u);
 }
 
-// A service's code typed in the field becomes its record number in file 28;
-// a record without a pointer is not a service.
+// A service's code typed in the field becomes its record number in file 28,
+// counted after the file's zero record as the store counts; a record without
+// a pointer is not a service.
 TEST_F(Rubesk, ServicoDigitadoResolvidoPeloCodigo) {
     REG_DPL_SERVICOS vazio{}, instalacao{}, frete{};
     Copia(vazio.cCodigo, "S0");
@@ -402,19 +404,21 @@ TEST_F(Rubesk, ServicoDigitadoResolvidoPeloCodigo) {
         const char* nome;
     };
     const Caso casos[] = {
-        {"S101", 2, "INSTALACAO"}, {"  s101\t", 2, "INSTALACAO"}, {"frete é", 3, "FRETE"},
+        {"S101", 1, "INSTALACAO"}, {"  s101\t", 1, "INSTALACAO"}, {"frete é", 2, "FRETE"},
         {"S0", 0, ""},             {"S10", 0, ""},                 {"", 0, ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.digitado);
         CEditServicoDplLogica s;
         s.SetNomeArqServico(Arq("28.dat"));
-        s.SetPosicaoSer(3);
+        s.SetPosicaoSer(2);
         s.SetTextoDigitado(c.digitado);
         s.ResolveDigitado();
         EXPECT_EQ(s.GetPosicaoSer(), c.registro);
         EXPECT_EQ(s.GetNome(), c.nome);
         EXPECT_FALSE(s.TemDigitadoPendente());
+        // A typed code that found nothing stays known as such.
+        EXPECT_EQ(s.DigitadoSemRegistro(), c.registro == 0 && std::string(c.digitado) != "");
     }
     // The Qt edit resolves when the field is left and shows the code and name.
     CEditServicoDpl edit;
@@ -426,7 +430,7 @@ TEST_F(Rubesk, ServicoDigitadoResolvidoPeloCodigo) {
     QApplication::sendEvent(&edit, &entra);
     QFocusEvent sai(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(&edit, &sai);
-    EXPECT_EQ(edit.GetPosicaoSer(), 2u);
+    EXPECT_EQ(edit.GetPosicaoSer(), 1u);
     EXPECT_EQ(edit.text(), QStringLiteral("S101"));
     EXPECT_EQ(nome.text(), QStringLiteral("INSTALACAO"));
 }

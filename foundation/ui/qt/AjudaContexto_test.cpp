@@ -1,4 +1,4 @@
-#include "foundation/ui/AjudaContexto.h"
+#include "foundation/ui/qt/AjudaContexto.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "foundation/registry/ZTRegistry.h"
-#include "foundation/ui/IdControle.h"
+#include "foundation/ui/qt/IdControle.h"
 #include "platform/testing/ZtTestRoot.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "foundation/ui/ZTEnter.h"
+#include "foundation/ui/qt/ZTEnter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "foundation/ui/IdControle.h"
+#include "foundation/ui/qt/IdControle.h"
 
 namespace {
 

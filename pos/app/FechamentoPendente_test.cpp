@@ -1,0 +1,113 @@
+// A closing or a cancellation killed after the printer, the next start with
+// the printer silent (the till cannot finish what the closing record names),
+// then the printer back and a cash sale on the same running program: the
+// sale's opening finishes the record first (and only then settles the
+// card), so the printer's journal, the store, the exports and the TEF
+// ledger agree. The day runs in the real program (zt-dia-soak, killed at the
+// named point of its step); the start and the sale run offscreen in this
+// process.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/testing/ProcessoFilho.h"
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/ZtRoot.h"
+#include "pos/app/testing/DiaRoteiro.h"
+#include "pos/app/testing/DiaRoteiroEstado.h"
+#include "pos/app/testing/VerificaDia.h"
+#include "pos/store/VendaroDados.h"
+#include "pos/store/ZTAppInfo.h"
+#include "suite/centraldb/SementeDemo.h"
+
+namespace {
+
+using Estado = CDiaRoteiro::Estado;
+
+std::string Programa() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "zt-dia-soak").string();
+}
+
+std::string Le(const std::string& caminho) {
+    std::ifstream e(caminho, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+}
+
+// Fiscal coupons on the printer's journal.
+int CuponsNoJornal() {
+    const std::string jornal = Le(ZtPath("ecfsim/bematech-COM1/mfd.txt"));
+    int n = 0;
+    for (size_t p = jornal.find("@DOC CF "); p != std::string::npos; p = jornal.find("@DOC CF ", p + 1)) ++n;
+    return n;
+}
+
+struct CasoPendente {
+    const char* nome;
+    const char* passo;   // the day's step the kill falls in
+    const char* ponto;   // its kill point
+};
+
+class FechamentoPendente : public ZtRootTest, public ::testing::WithParamInterface<CasoPendente> {
+protected:
+    // The environment of the day's process, without any kill of the caller's.
+    static SAmbienteFilho Ambiente() {
+        SAmbienteFilho a;
+        a.remover = {"ZT_PONTO_MORTE",   "ZT_TEF_PONTO_MORTE", "ZT_SOAK_MORRE_EM",  "ZT_SOAK_MORRE_PONTO",
+                     "ZT_SOAK_PAUSA_ARQ", "ZT_SOAK_DIA",        "ZT_SOAK_ATE", "ZT_SOAK_SILENCIO_INICIO"};
+        return a;
+    }
+};
+
+TEST_P(FechamentoPendente, SilentStartThenASaleFinishesTheRecordFirst) {
+    const CasoPendente& caso = GetParam();
+    const int preparo = ExecutaFilho(Programa(), "prepara", Ambiente());
+    ASSERT_TRUE(WIFEXITED(preparo) && WEXITSTATUS(preparo) == 0) << preparo;
+    std::filesystem::create_directories(ZtPath("soak"));
+    std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(0);
+    SAmbienteFilho morte = Ambiente();
+    morte.definir = {{"ZT_SOAK_MORRE_PASSO", caso.passo}, {"ZT_SOAK_MORRE_NO", caso.ponto}};
+    const int status = ExecutaFilho(Programa(), "dia", morte);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_EQ(Le(ZtPath("soak/ponto")), std::string(caso.passo) + "\n" + caso.ponto + "\n");
+
+    // The next start with the printer silent; it answers again before the sale.
+    std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(0) << "silent\n";
+    const int cuponsAntes = CuponsNoJornal();
+    bool fechou = false;
+    CDiaRoteiro dia(SOpcoesDia{});
+    const bool passou = dia.ExecutaCom(0, [&](Estado& e) {
+        std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(0);
+        e.VendeItem("1008", "", "");
+        FechaResumido(e, {{"", 'd'}});
+        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        fechou = !e.Tela()->Logica().cupomAberto;
+        return true;
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << ::testing::PrintToString(dia.CaixasMostradas());
+    EXPECT_TRUE(fechou);
+    EXPECT_EQ(CuponsNoJornal(), cuponsAntes + 1);
+
+    CZTAppInfo app;
+    ASSERT_TRUE(CVendaroDados().LeControle(&app.GetControle()));
+    const auto violacoes = VerificaDia(
+        OpcoesVerificaDia(app, kEmpresaDemo, static_cast<uint16_t>(app.GetControle().iPonteiroECF), "bematech-COM1"));
+    EXPECT_TRUE(violacoes.empty()) << TextoViolacoes(violacoes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pontos, FechamentoPendente,
+    ::testing::Values(CasoPendente{"CartaoGravado", "cupom-2", "fechamento-21"},
+                      CasoPendente{"CancelamentoNaImpressora", "cancela-ultimo", "cancelamento-ultimo-impressora"}),
+    [](const ::testing::TestParamInfo<CasoPendente>& i) { return std::string(i.param.nome); });
+
+}  // namespace

@@ -1,0 +1,367 @@
+#include "pos/app/testing/CupomEsperado.h"
+
+#include <soci/soci.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "contracts/local/RegistrosDPL.h"
+#include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/LinhaBase.h"
+
+namespace cupom_esperado {
+
+namespace {
+
+std::vector<std::string> Divide(const std::string& texto, char separador) {
+    std::vector<std::string> partes;
+    std::string parte;
+    std::istringstream e(texto);
+    while (std::getline(e, parte, separador)) partes.push_back(parte);
+    if (!texto.empty() && texto.back() == separador) partes.emplace_back();
+    return partes;
+}
+
+std::string Apara(std::string texto) {
+    while (!texto.empty() && (texto.back() == ' ' || texto.back() == '\r')) texto.pop_back();
+    size_t i = 0;
+    while (i < texto.size() && texto[i] == ' ') ++i;
+    return texto.substr(i);
+}
+
+// "01T18,00%" -> 'T', 1800; "FF" and the like -> their letter, -1.
+void LeAliquota(const std::string& rotulo, char* tipo, int* aliquota) {
+    *tipo = '?';
+    *aliquota = -1;
+    if (rotulo.size() >= 9 && rotulo[5] == ',' && rotulo[8] == '%') {
+        *tipo = rotulo[2];
+        *aliquota = std::atoi(rotulo.substr(3, 2).c_str()) * 100 + std::atoi(rotulo.substr(6, 2).c_str());
+    } else if (!rotulo.empty()) {
+        *tipo = rotulo[0];
+    }
+}
+
+std::string Centavos(int64_t v) {
+    const std::string s = std::to_string(v < 0 ? -v : v);
+    const std::string d = s.size() < 3 ? std::string(3 - s.size(), '0') + s : s;
+    return (v < 0 ? "-" : "") + d.substr(0, d.size() - 2) + "," + d.substr(d.size() - 2);
+}
+
+std::string Texto(const SItemImpresso& i) {
+    std::ostringstream s;
+    s << i.numero << " [" << i.codigo << "] [" << i.descricao << "] " << i.quantidade << " " << i.unidade << " x "
+      << i.preco << " = " << Centavos(i.bruto) << " -" << Centavos(i.desconto) << " +" << Centavos(i.acrescimo) << " "
+      << i.tipoAliquota << i.aliquota << (i.cancelado ? " cancelado" : "");
+    return s.str();
+}
+
+}  // namespace
+
+bool LeCadastroDemo(CBaseCentral& base, const std::string& empresa, int filial, SCadastroDemo* cadastro,
+                    std::string* erro) {
+    try {
+        soci::session& s = base.Sessao();
+        std::map<std::pair<int, int32_t>, int64_t> precos;   // (service, pointer) -> price of 8 decimals
+        {
+            soci::rowset<soci::row> linhas =
+                (s.prepare << "SELECT tipo, item, preco8 FROM tabela_preco_item WHERE empresa = :e AND tabela = 1"
+                              " AND grade1 = 0 AND grade2 = 0 AND grade3 = 0",
+                 soci::use(empresa));
+            for (const soci::row& l : linhas)
+                precos[{ZtTextoBruto(l, 0) == "S" ? 1 : 0, static_cast<int32_t>(ZtInteiro(l, 1))}] = ZtInteiro(l, 2);
+        }
+        std::map<int32_t, int> aliquotasProduto, aliquotasServico;
+        {
+            soci::rowset<soci::row> linhas =
+                (s.prepare << "SELECT produto, aliquota FROM produto_aliquota WHERE empresa = :e AND filial = :f"
+                              " AND ordem = 1",
+                 soci::use(empresa), soci::use(filial));
+            for (const soci::row& l : linhas)
+                aliquotasProduto[static_cast<int32_t>(ZtInteiro(l, 0))] = static_cast<int>(ZtInteiro(l, 1));
+        }
+        {
+            soci::rowset<soci::row> linhas =
+                (s.prepare << "SELECT servico, aliquota FROM servico_aliquota WHERE empresa = :e AND ordem = 1",
+                 soci::use(empresa));
+            for (const soci::row& l : linhas)
+                aliquotasServico[static_cast<int32_t>(ZtInteiro(l, 0))] = static_cast<int>(ZtInteiro(l, 1));
+        }
+        {
+            soci::rowset<soci::row> linhas =
+                (s.prepare << "SELECT ponteiro, codigo, descricao, unidade, kit, grade1, grade2 FROM produto"
+                              " WHERE empresa = :e",
+                 soci::use(empresa));
+            for (const soci::row& l : linhas) {
+                SCadastro c;
+                c.ponteiro = static_cast<int32_t>(ZtInteiro(l, 0));
+                c.codigo = ZtTexto(l, 1);
+                c.descricao = ZtTexto(l, 2);
+                c.unidade = ZtTexto(l, 3);
+                c.grades[0] = static_cast<int>(ZtInteiro(l, 5));
+                c.grades[1] = static_cast<int>(ZtInteiro(l, 6));
+                if (ZtInteiro(l, 4) != 0) {
+                    // A kit sells its components: quantities of 4 decimals, in their order.
+                    soci::rowset<soci::row> partes =
+                        (s.prepare << "SELECT produto, quantidade FROM kit_componente WHERE empresa = :e AND kit = :k"
+                                      " ORDER BY ordem",
+                         soci::use(empresa), soci::use(static_cast<long long>(c.ponteiro)));
+                    for (const soci::row& k : partes)
+                        c.componentes.emplace_back(static_cast<int32_t>(ZtInteiro(k, 0)), ZtInteiro(k, 1) / 10);
+                }
+                c.preco = precos[{0, c.ponteiro}] / 100000;
+                c.tipoAliquota = 'T';
+                c.aliquota = aliquotasProduto.count(c.ponteiro) ? aliquotasProduto[c.ponteiro] : -1;
+                cadastro->porDigitado[c.codigo] = c;
+                cadastro->porPonteiro[{0, c.ponteiro}] = c;
+            }
+        }
+        {
+            soci::rowset<soci::row> linhas =
+                (s.prepare << "SELECT identificador1, ponteiro, descricao FROM grade_item WHERE empresa = :e",
+                 soci::use(empresa));
+            for (const soci::row& l : linhas)
+                cadastro->itensGrade[{static_cast<int>(ZtInteiro(l, 0)), static_cast<int>(ZtInteiro(l, 1))}] =
+                    ZtTexto(l, 2);
+        }
+        {
+            soci::rowset<soci::row> linhas =
+                (s.prepare << "SELECT produto, referencia FROM produto_referencia WHERE empresa = :e",
+                 soci::use(empresa));
+            for (const soci::row& l : linhas) {
+                const auto p = cadastro->porPonteiro.find({0, static_cast<int32_t>(ZtInteiro(l, 0))});
+                if (p != cadastro->porPonteiro.end()) cadastro->porDigitado[ZtTexto(l, 1)] = p->second;
+            }
+        }
+        {
+            soci::rowset<soci::row> linhas =
+                (s.prepare << "SELECT ponteiro, codigo, descricao, unidade FROM servico WHERE empresa = :e",
+                 soci::use(empresa));
+            for (const soci::row& l : linhas) {
+                SCadastro c;
+                c.servico = true;
+                c.ponteiro = static_cast<int32_t>(ZtInteiro(l, 0));
+                c.codigo = ZtTexto(l, 1);
+                c.descricao = ZtTexto(l, 2);
+                c.unidade = ZtTexto(l, 3);
+                c.preco = precos[{1, c.ponteiro}] / 100000;
+                c.tipoAliquota = 'S';
+                c.aliquota = aliquotasServico.count(c.ponteiro) ? aliquotasServico[c.ponteiro] : -1;
+                cadastro->porDigitado[c.codigo] = c;
+                cadastro->porPonteiro[{1, c.ponteiro}] = c;
+            }
+        }
+    } catch (const std::exception& e) {
+        if (erro) *erro = e.what();
+        return false;
+    }
+    if (cadastro->porDigitado.empty()) {
+        if (erro) *erro = "sem produtos nem serviços da empresa " + empresa;
+        return false;
+    }
+    return true;
+}
+
+std::vector<SItemImpresso> ItensEsperados(const SCadastroDemo& cadastro, const std::vector<SItemDigitado>& itens,
+                                          const SImpressaoMarca& marca, std::string* erro) {
+    std::vector<SItemImpresso> esperados;
+    for (const SItemDigitado& d : itens) {
+        const auto c = cadastro.porDigitado.find(d.digitado);
+        if (c == cadastro.porDigitado.end()) {
+            if (erro) *erro += "digitado sem cadastro: " + d.digitado + "\n";
+            continue;
+        }
+        // A kit prints its components, each its quantity per kit times the kit's.
+        std::vector<std::pair<SCadastro, int64_t>> linhas;
+        if (c->second.componentes.empty()) linhas.emplace_back(c->second, d.quantidade);
+        for (const auto& [ponteiro, quantidade] : c->second.componentes) {
+            const auto p = cadastro.porPonteiro.find({0, ponteiro});
+            if (p == cadastro.porPonteiro.end()) {
+                if (erro) *erro += "componente sem cadastro: " + std::to_string(ponteiro) + "\n";
+                continue;
+            }
+            linhas.emplace_back(p->second, quantidade * d.quantidade / 1000);
+        }
+        for (const auto& [registro, quantidade] : linhas) {
+            SItemImpresso i;
+            i.numero = static_cast<int>(esperados.size()) + 1;
+            i.codigo = registro.codigo;
+            // A product with grades: its description, then each grade item's.
+            i.descricao = registro.descricao;
+            for (int g : registro.grades) {
+                if (g == 0) continue;
+                const auto item = cadastro.itensGrade.find({g, d.itemGrade});
+                i.descricao += " - " + (item == cadastro.itensGrade.end() ? std::string("?") : item->second);
+            }
+            i.descricao = i.descricao.substr(0, marca.descricaoMaxima);
+            i.unidade = marca.semUnidade ? "UN" : registro.unidade.substr(0, 2);
+            i.quantidade = quantidade;
+            i.preco = registro.preco;
+            // thousandths x thousandths: 6 decimals, to the cent half up as the
+            // demo's printers round (0,500 x 17,41 = 8,705: 8,71; the day's
+            // 0,750 x 1,87 = 1,4025: 1,40).
+            i.bruto = (i.quantidade * i.preco + 5000) / 10000;
+            // A percentage of the item's gross, cut to the cent (0,30 % of 3,72 = 0,01116: 0,01).
+            i.desconto = i.bruto * d.descontoPercentual / 10000;
+            i.tipoAliquota = registro.tipoAliquota;
+            i.aliquota = registro.aliquota;
+            i.cancelado = d.cancelado;
+            esperados.push_back(i);
+        }
+    }
+    return esperados;
+}
+
+std::vector<SItemImpresso> ItensDoJornal(const std::string& documento) {
+    std::vector<SItemImpresso> itens;
+    std::istringstream e(documento);
+    for (std::string linha; std::getline(e, linha);) {
+        if (linha.size() < 3 || linha[0] != '=' || linha[1] != 'I' || linha[2] != '\x1f') continue;
+        // number, code, quantity, price, gross, discount, surcharge, adjustment, rate, cancelled, unit, description
+        const std::vector<std::string> f = Divide(linha.substr(1), '\x1f');
+        if (f.size() < 13) continue;
+        SItemImpresso i;
+        i.numero = std::atoi(f[1].c_str());
+        i.codigo = f[2];
+        i.quantidade = std::atoll(f[3].c_str());
+        i.preco = std::atoll(f[4].c_str());
+        i.bruto = std::atoll(f[5].c_str());
+        i.desconto = std::atoll(f[6].c_str());
+        i.acrescimo = std::atoll(f[7].c_str());
+        LeAliquota(f[9], &i.tipoAliquota, &i.aliquota);
+        i.cancelado = f[10] == "1";
+        i.unidade = f[11];
+        i.descricao = Apara(f[12]);
+        itens.push_back(i);
+    }
+    return itens;
+}
+
+std::string Diferencas(const std::vector<SItemImpresso>& esperados, const std::vector<SItemImpresso>& impressos) {
+    std::string d;
+    for (size_t n = 0; n < std::max(esperados.size(), impressos.size()); ++n) {
+        const std::string e = n < esperados.size() ? Texto(esperados[n]) : "(nenhum)";
+        const std::string i = n < impressos.size() ? Texto(impressos[n]) : "(nenhum)";
+        if (e != i) d += "esperado " + e + "\n impresso " + i + "\n";
+    }
+    return d;
+}
+
+std::string DiferencasGuardado(const SCadastroDemo& cadastro, const std::vector<SItemGuardado>& guardados,
+                               const std::vector<SItemImpresso>& impressos, bool cupomCancelado) {
+    std::string d;
+    if (guardados.size() != impressos.size())
+        d += std::to_string(guardados.size()) + " itens guardados, " + std::to_string(impressos.size()) +
+             " impressos\n";
+    for (size_t n = 0; n < std::min(guardados.size(), impressos.size()); ++n) {
+        const SItemGuardado& g = guardados[n];
+        const SItemImpresso& i = impressos[n];
+        const auto c = cadastro.porPonteiro.find({g.servico ? 1 : 0, g.ponteiro});
+        const std::string codigo = c == cadastro.porPonteiro.end() ? "?" : c->second.codigo;
+        std::ostringstream s;
+        if (codigo != i.codigo) s << " código " << codigo << " != " << i.codigo;
+        if (g.quantidade4 != i.quantidade * 10) s << " quantidade " << g.quantidade4 << " != " << i.quantidade * 10;
+        if (g.preco4 != i.preco * 10) s << " preço " << g.preco4 << " != " << i.preco * 10;
+        if (g.cancelado != (i.cancelado || cupomCancelado)) s << " cancelado " << g.cancelado;
+        if (!s.str().empty()) d += "item " + std::to_string(n + 1) + ":" + s.str() + "\n";
+    }
+    return d;
+}
+
+std::map<int, std::vector<SItemGuardado>> ItensGuardadosLocais(const std::string& arquivoCupons,
+                                                               const std::string& arquivoItens) {
+    const auto registros = [](const std::string& bruto, auto modelo) {
+        std::vector<decltype(modelo)> r(bruto.size() / sizeof modelo);
+        if (!r.empty()) std::memcpy(static_cast<void*>(r.data()), bruto.data(), r.size() * sizeof modelo);
+        return r;
+    };
+    const auto cupons = registros(arquivoCupons, REG_DPL_CX_CC{});
+    const auto itens = registros(arquivoItens, REG_DPL_CX_CI{});
+    std::map<int, std::vector<SItemGuardado>> porCoo;
+    for (size_t c = 1; c < cupons.size(); ++c) {
+        if (cupons[c].lNumeroCupom == 0) continue;
+        std::vector<SItemGuardado>& lista = porCoo[cupons[c].lNumeroCupom];
+        for (size_t i = 1; i < itens.size(); ++i)
+            if (itens[i].lPonteiroCupom == static_cast<int32_t>(c))
+                lista.push_back({itens[i].lPonteiroProduto, itens[i].cTipo == 1, itens[i].vQuantidade,
+                                 itens[i].vValorUnitario, itens[i].cCancelado != 0});
+    }
+    return porCoo;
+}
+
+std::map<int, std::vector<SItemGuardado>> ItensGuardadosCentrais(CBaseCentral& base, const std::string& empresa) {
+    std::map<int, std::vector<SItemGuardado>> porCoo;
+    soci::rowset<soci::row> linhas =
+        (base.Sessao().prepare << "SELECT coo, produto, tipo, quantidade, valor_unitario, cancelado FROM cupom_item"
+                                  " WHERE empresa = :e ORDER BY coo, ordem",
+         soci::use(empresa));
+    for (const soci::row& l : linhas)
+        porCoo[static_cast<int>(ZtInteiro(l, 0))].push_back({static_cast<int32_t>(ZtInteiro(l, 1)), ZtInteiro(l, 2) == 1,
+                                                             ZtInteiro(l, 3), ZtInteiro(l, 4), ZtInteiro(l, 5) != 0});
+    return porCoo;
+}
+
+std::string ConfereGuardados(const SCadastroDemo& cadastro, const std::vector<SDocumentoJornal>& documentos,
+                             const std::map<int, std::vector<SItemGuardado>>& guardados, const std::string& onde) {
+    // Cancelled whole: the coupon's own cancelled mark, or a later cancellation naming its COO.
+    std::map<int, bool> cancelados;
+    for (const SDocumentoJornal& d : documentos) {
+        if (d.tipo == "CF" && d.texto.find("\n=X\x1f") != std::string::npos) cancelados[d.coo] = true;
+        const size_t c = d.tipo == "CC" ? d.texto.find("\n=C\x1f") : std::string::npos;
+        if (c != std::string::npos) cancelados[std::atoi(d.texto.c_str() + c + 4)] = true;
+    }
+    std::string d;
+    for (const SDocumentoJornal& doc : documentos) {
+        if (doc.tipo != "CF") continue;
+        const auto g = guardados.find(doc.coo);
+        if (g == guardados.end()) {
+            d += onde + " COO " + std::to_string(doc.coo) + ": não guardado\n";
+            continue;
+        }
+        const std::string diferencas = DiferencasGuardado(cadastro, g->second, ItensDoJornal(doc.texto), cancelados[doc.coo]);
+        if (!diferencas.empty()) d += onde + " COO " + std::to_string(doc.coo) + ":\n" + diferencas;
+    }
+    return d;
+}
+
+const std::vector<SCupomDigitado>& CuponsDoDia() {
+    static const std::vector<SCupomDigitado> cupons = {
+        // Two of 1004, one by its bar code (product 5), one of 1006 with 0,30 %
+        // off; the first item cancelled.
+        {"cupom-1", {{"1004", 2000, 0, true}, {"7891000000005"}, {"1006", 1000, 30}}},
+        // Service S101, and 0,750 kg of 1001 weighed on the scale.
+        {"cupom-2", {{"S101"}, {"1001", 750}}},
+        // The pre-sale: three of 1009, one of 1011.
+        {"cupom-3", {{"1009", 3000}, {"1011"}}},
+        {"cancela-ultimo", {{"1008"}}},
+        {"cartao-recusado", {{"1008"}}},
+        {"gravacao-recusada", {{"1008"}}},
+        {"cupom-4", {{"1008"}}},
+    };
+    return cupons;
+}
+
+SImpressaoMarca ImpressaoMarca(const std::string& marca) {
+    SImpressaoMarca m;
+    m.semUnidade = marca == "Elgin";
+    return m;
+}
+
+std::string ConfereCuponsDoDia(const SCadastroDemo& cadastro, const std::string& marca,
+                               const std::vector<std::string>& cuponsImpressos) {
+    const std::vector<SCupomDigitado>& dia = CuponsDoDia();
+    std::string d;
+    if (cuponsImpressos.size() != dia.size())
+        d += std::to_string(cuponsImpressos.size()) + " cupons impressos, " + std::to_string(dia.size()) +
+             " vendidos no dia\n";
+    for (size_t n = 0; n < std::min(dia.size(), cuponsImpressos.size()); ++n) {
+        std::string erro;
+        const auto esperados = ItensEsperados(cadastro, dia[n].itens, ImpressaoMarca(marca), &erro);
+        const std::string diferencas = erro + Diferencas(esperados, ItensDoJornal(cuponsImpressos[n]));
+        if (!diferencas.empty()) d += dia[n].passo + ":\n" + diferencas;
+    }
+    return d;
+}
+
+}  // namespace cupom_esperado
