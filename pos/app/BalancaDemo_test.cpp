@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTabBar>
+#include <QLineEdit>
 #include <QTabWidget>
 
 #include <map>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/testing/ZtTestRoot.h"
+#include "platform/win/CodePage.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
 #include "pos/front/VendaroBalanca.h"
@@ -81,6 +83,91 @@ TEST_F(BalancaDemo, KitVendidoPeloPesoDaBalanca) {
     std::map<int32_t, int64_t> quantidades;
     for (const REG_DPL_CX_CI& i : itens) quantidades[i.lPonteiroProduto] += i.vQuantidade;
     EXPECT_EQ(quantidades, (std::map<int32_t, int64_t>{{42, 5000}, {43, 5000}}));
+}
+
+// 1,250 kg of kit 1061 on the scale: the dialog's total is what the coupon
+// charges, its components each at its own price in table 1: 0,625 kg of
+// product 42 at 17,04 (10,65) and 0,625 kg of product 43 at 17,41
+// (10,88125, so 10,88): 21,53 (the kit's own 24,07 a kilo would show 30,09).
+TEST_F(BalancaDemo, KitPesadoMostraOQueOCupomCobra) {
+    CDiaRoteiro dia{SOpcoesDia{}};
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    std::vector<REG_DPL_CX_CI> itens;
+    std::string mostrado;
+    const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        dia_roteiro::VendeItemPesado(e, "1061", "01250", [&](QDialog* d) {
+            if (auto* total = e.Controle<QLineEdit>(d, ctlbal::FcxTotal)) mostrado = Estado::U(total->text());
+        });
+        itens = e.Tela()->Logica().Itens();
+        return true;
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas());
+    EXPECT_EQ(mostrado, "21,53");
+    int64_t cobrado = 0;
+    for (const REG_DPL_CX_CI& i : itens) cobrado += i.vValorFinalVenda;
+    EXPECT_EQ(cobrado, 215300);
+    EXPECT_EQ(itens.size(), 2u);
+}
+
+// One gram of product 1001 (1,87 a kilo: 0,00187) is worth 0,00: the sale
+// is refused with its reason before a coupon opens, and the till stays free.
+TEST_F(BalancaDemo, ItemPesadoDeZeroCentavosRecusadoAntesDoCupom) {
+    CDiaRoteiro dia{SOpcoesDia{}};
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    size_t itens = 99;
+    bool cupomAberto = true;
+    std::vector<std::string> caixas;
+    const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        const size_t antes = e.caixas->m_mostradas.size();
+        dia_roteiro::VendeItemPesado(e, "1001", "00001", {}, false);
+        itens = e.Tela()->Logica().Itens().size();
+        cupomAberto = e.Tela()->Logica().cupomAberto;
+        caixas.assign(e.caixas->m_mostradas.begin() + static_cast<std::ptrdiff_t>(antes), e.caixas->m_mostradas.end());
+        return true;
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas());
+    EXPECT_EQ(itens, 0u);
+    EXPECT_FALSE(cupomAberto);
+    ASSERT_EQ(caixas.size(), 1u) << ::testing::PrintToString(caixas);
+    EXPECT_NE(caixas[0].find("O valor total do item deve ser maior que zero."), std::string::npos) << caixas[0];
+}
+
+// Weights the till does not take: a text that is no number ("1,2,5" was
+// read as 12,500 kg) and 99,999 kg, past the 15 kg a "BP" scale holds when
+// the installation names no capacity. Nothing is sold, the operator is told
+// why, and the till stays free.
+TEST_F(BalancaDemo, PesoIlegivelOuAcimaDaCapacidadeNaoVende) {
+    CDiaRoteiro dia{SOpcoesDia{}};
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    struct Caso {
+        const char* peso;
+        const char* aviso;
+    };
+    const Caso casos[] = {{"1,2,5", "A balança enviou um peso que não é um número: \"1,2,5\""},
+                          {"99999", "Peso de 99,999 kg acima da capacidade da balança (15,000 kg)"}};
+    std::vector<std::vector<std::string>> caixas;
+    size_t itens = 99;
+    bool cupomAberto = true;
+    const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        for (const Caso& c : casos) {
+            const size_t antes = e.caixas->m_mostradas.size();
+            dia_roteiro::VendeItemPesado(e, "1001", c.peso, {}, false);
+            caixas.emplace_back(e.caixas->m_mostradas.begin() + static_cast<std::ptrdiff_t>(antes),
+                                e.caixas->m_mostradas.end());
+        }
+        itens = e.Tela()->Logica().Itens().size();
+        cupomAberto = e.Tela()->Logica().cupomAberto;
+        return true;
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas());
+    ASSERT_EQ(caixas.size(), std::size(casos));
+    for (size_t i = 0; i < caixas.size(); ++i) {
+        ASSERT_FALSE(caixas[i].empty()) << casos[i].peso;
+        // The boxes are kept as a person reads them (UTF-8).
+        EXPECT_NE(caixas[i][0].find(Cp1252ToUtf8(casos[i].aviso)), std::string::npos) << caixas[i][0];
+    }
+    EXPECT_EQ(itens, 0u);
+    EXPECT_FALSE(cupomAberto);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "pos/front/VendaroBalanca.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/registry/ZTRegistry.h"
@@ -10,6 +11,7 @@
 #include "pos/front/VendaroItem.h"
 #include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/VendaroDados.h"
+#include "printer/core/Lumeta.h"
 #include "suite/kesban/Kesban.h"
 
 namespace {
@@ -28,6 +30,12 @@ std::string Minusculo(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
+}
+
+std::string TextoKg(int64_t valor4) {
+    CURRENCY c{};
+    c.int64 = valor4;
+    return FormataCYCasas(c, 3);
 }
 
 std::string TextoFixo(const char* campo, size_t tamanho) { return std::string(campo, strnlen(campo, tamanho)); }
@@ -66,6 +74,31 @@ int64_t QuantidadePorValor(int64_t total8, int64_t preco8) {
 std::string PesoComVirgula(const std::string& peso) {
     if (peso.size() < 3) return "," + std::string(3 - peso.size(), '0') + peso;
     return peso.substr(0, peso.size() - 3) + "," + peso.substr(peso.size() - 3);
+}
+
+int64_t PesoLido(const std::string& peso, bool modeloBP) {
+    const std::string t = Aparado(peso);
+    if (t.empty()) return -1;
+    size_t separadores = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] >= '0' && t[i] <= '9') continue;
+        const bool separador = t[i] == ',' || t[i] == '.';
+        if (modeloBP || !separador || i == 0 || i + 1 == t.size() || ++separadores > 1) return -1;
+    }
+    std::string texto = modeloBP ? PesoComVirgula(t) : t;
+    for (char& c : texto)
+        if (c == '.') c = ',';
+    // More than three decimals is no weight a scale sends.
+    const size_t virgula = texto.find(',');
+    if (virgula != std::string::npos && texto.size() - virgula - 1 > 3) return -1;
+    if (texto.size() > 12) return -1;
+    return ConverteTextoParaCY(texto).int64;
+}
+
+int64_t CapacidadeBalanca(const std::string& modelo) {
+    const std::string lido = Aparado(LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Capacidade"));
+    const int64_t capacidade = PesoLido(lido, false);
+    return capacidade > 0 ? capacidade : PesoLido(CapacidadePadraoBalanca(modelo), false);
 }
 
 // ---------------------------------------------------------------- dialog
@@ -298,13 +331,13 @@ void CVendaroTabBalFCX::OnKillFocusCodigo() {
         LimpaTela();
         return;
     }
-    LeBalanca(ponteiro);
+    if (!LeBalanca(ponteiro)) return;
     REG_DPL_CX_CI& item = m_dialogo.Item(kPaginaFrenteCaixa);
     item.lPonteiroProduto = static_cast<int32_t>(ponteiro);
     item.iPonteiroItemGrade1 = item.iPonteiroItemGrade2 = item.iPonteiroItemGrade3 = 0;
 }
 
-void CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
+bool CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
     using namespace ctlbal;
     CVendaroFormViewLogica& formulario = m_dialogo.Formulario();
     ITelaBalanca& tela = m_dialogo.Tela();
@@ -328,10 +361,11 @@ void CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
         // Nothing weighed for it: no weight or total of the product before stays beside its name.
         tela.SetValor(FcxQuantidade, 0, 3);
         tela.SetValor(FcxTotal, 0, 2);
-        return;
+        return true;
     }
 
     std::string peso;
+    int64_t quantidade4 = 0;
     for (int tentativa = 1; tentativa <= kTentativasLeitura;) {
         if (!formulario.portaBalancaAberta) {
             if (!formulario.LePesoBalanca()) {
@@ -358,29 +392,53 @@ void CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
             ++tentativa;
             continue;
         }
-        peso = lido;
         const std::string modelo = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Modelo");
-        if (modelo.find("BP") != std::string::npos) peso = PesoComVirgula(peso);
-        if (ConverteTextoParaCY(peso).int64 == 0) {
+        // A weight is taken whole or not at all, and never past what the scale holds.
+        const int64_t valor = PesoLido(lido, modelo.find("BP") != std::string::npos);
+        if (valor < 0) {
+            char texto[256];
+            std::snprintf(texto, sizeof texto, kTextoPesoInvalido, lido);
+            MessageBoxA(nullptr, texto, "Tovra ECF", MB_ICONWARNING);
+            LimpaTela();
+            return false;
+        }
+        if (const int64_t capacidade = CapacidadeBalanca(modelo); valor > capacidade) {
+            char texto[256];
+            std::snprintf(texto, sizeof texto, kTextoPesoAcimaCapacidade, TextoKg(valor).c_str(),
+                          TextoKg(capacidade).c_str());
+            MessageBoxA(nullptr, texto, "Tovra ECF", MB_ICONWARNING);
+            LimpaTela();
+            return false;
+        }
+        if (valor == 0) {
             if (tentativa == kTentativaPergunta) {
                 MessageBoxA(nullptr, kTextoPesoZerado, "Tovra ECF", MB_ICONWARNING);
                 LimpaTela();
-                return;
+                return false;
             }
-            peso.clear();
             ++tentativa;
             continue;
         }
+        peso = lido;
+        quantidade4 = valor;
         break;
     }
+    if (peso.empty()) return false;
 
-    const int64_t quantidade4 = ConverteTextoParaCY(peso).int64;
     const int64_t unitario8 = preco.vPreco8 + [&] {
         int64_t acrescimo = 0;
         std::memcpy(&acrescimo, reinterpret_cast<const char*>(&preco) + 8, sizeof acrescimo);
         return acrescimo;
     }();
     tela.SetValor(FcxQuantidade, quantidade4 * kDe4Para8, 3);
+    REG_DPL_PRODUTOS produto{};
+    if (dados.LeProduto(empresa, static_cast<int32_t>(ponteiro), &produto) && produto.cKit == 1) {
+        // A kit charges its components, each at its own price: the value of
+        // a kilo and the total are theirs, as the sale computes them.
+        tela.SetValor(FcxValorUnitario, formulario.TotalKitBalanca(ponteiro, 10000) * kDe4Para8, 2);
+        tela.SetValor(FcxTotal, formulario.TotalKitBalanca(ponteiro, quantidade4) * kDe4Para8, 2);
+        return true;
+    }
     tela.SetValor(FcxValorUnitario, unitario8, 2);
     // The total the sale will charge: the unit value times the weight at
     // cents, rounded or truncated as the printer does (the item total's own
@@ -391,4 +449,5 @@ void CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
     campos.quantidade4 = quantidade4;
     campos.casasQuantidade = 3;
     tela.SetValor(FcxTotal, ::CalculaTotalItem(campos, formulario.impressoraTrunca) * 10000, 2);
+    return true;
 }

@@ -14,13 +14,17 @@
 
 class CVendaroFormViewLogica;
 
-// The scale's installation settings (HKLM): "Porta" ("COMn") and "Modelo".
+// The scale's installation settings (HKLM): "Porta" ("COMn"), "Modelo" and
+// "Capacidade" (the heaviest weight it takes, in kg, "15" or "15,000"; when
+// missing or no weight, the model's default).
 inline constexpr const char* kChaveBalancaTovra = "Software\\ZT Rezoruvi\\Tovra ECF\\Balança\\";
 
 inline constexpr const char* kTituloBalanca = "Tovra ECF - Duplano - Venda com Balança";
 inline constexpr const char* kTextoUnidadeNaoKg = "Produto com Unidade de Medida diferente de Kg";
 inline constexpr const char* kTextoBalancaInacessivel = "Não é possivel acessar a Balança";
 inline constexpr const char* kTextoPesoZerado = "Balança com Peso Zerado";
+inline constexpr const char* kTextoPesoInvalido = "A balança enviou um peso que não é um número: \"%s\"";
+inline constexpr const char* kTextoPesoAcimaCapacidade = "Peso de %s kg acima da capacidade da balança (%s kg)";
 
 // Control numbers of dialog 163 and its pages.
 namespace ctlbal {
@@ -101,8 +105,9 @@ public:
     void OnInitDialog();
     void LimpaTela();
     void OnKillFocusCodigo();
-    // Reads the weight of `produto` into quantity, unit value and total.
-    void LeBalanca(uint32_t produto);
+    // Reads the weight of `produto` into quantity, unit value and total;
+    // false when no weight was taken (the page cleared, the operator told).
+    bool LeBalanca(uint32_t produto);
     bool Tecla(ETeclaBalanca tecla);
 
 private:
@@ -163,3 +168,10 @@ std::string TextoValorEtiqueta(const std::string& valor);
 int64_t QuantidadePorValor(int64_t total8, int64_t preco8);
 // A "BP" model's weight: ',' three characters before the end ("01250" -> "01,250").
 std::string PesoComVirgula(const std::string& peso);
+// The weight text as the scale sent it, whole: digits only from a "BP"
+// model (it sends grams), digits with at most one ',' or '.' between them
+// from any other; its value in 4 decimals, or -1 ("1,2,5", "12a", "").
+int64_t PesoLido(const std::string& peso, bool modeloBP);
+// The installation's capacity ("Capacidade", kg, 4 decimals), else the
+// model's default (CapacidadePadraoBalanca).
+int64_t CapacidadeBalanca(const std::string& modelo);

@@ -367,6 +367,12 @@ public:
     // service choice) are sold as they stand.
     bool VendeItemBalanca(const REG_DPL_CX_CI& item, bool carregaProduto);
     bool VendeKitBalanca(const REG_DPL_PRODUTOS& kit);
+    // What selling `quantidade4` (4 decimals) of the kit charges, as
+    // VendeKitBalanca computes it without a discount: the sum of its
+    // components' totals (4 decimals) at the screen's price table.
+    int64_t TotalKitBalanca(uint32_t kit, int64_t quantidade4);
+    // What the scale item on the screen charges (4 decimals).
+    int64_t TotalItemBalanca(bool kit, const REG_DPL_PRODUTOS& produto);
     void GuardaItemBalanca(const REG_ITEM_VENDA_TEXTO& texto, const REG_DPL_CX_CI& item);
     // ---- Fiscal day: day closing with its Z reduction, the Mapa Resumo
     // ---- recovery mark and the runner of the fiscal day's dialogs
@@ -441,6 +447,9 @@ private:
     // Phases of the scale kit sale (VendeKitBalanca, VendaroVendaBalanca.cpp).
     struct SKitBalanca;
     struct SComponenteKit;
+    // The kit's table, IPI rule, till state and components; its quantity and
+    // discount are the caller's.
+    void PreparaKitBalanca(uint32_t kit, SKitBalanca& k, std::vector<REG_DPL_COMP_KIT_PRODUTOS>& componentes);
     bool MontaComponenteKitBalanca(const SKitBalanca& k, const REG_DPL_COMP_KIT_PRODUTOS& c,
                                    SComponenteKit& componente);
     void CalculaComponenteKitBalanca(const SKitBalanca& k, const REG_DPL_COMP_KIT_PRODUTOS& c,

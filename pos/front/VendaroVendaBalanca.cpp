@@ -13,6 +13,7 @@
 #include "foundation/money/ZTCurrencyEx8.h"
 #include "platform/win/MessageBox.h"
 #include "pos/front/CupomPerfil.h"
+#include "pos/front/FitaDetalhe.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroItem.h"
 #include "pos/store/PerguntaRepeticao.h"
@@ -268,6 +269,13 @@ bool CVendaroFormViewLogica::VendeItemBalanca(const REG_DPL_CX_CI& leitura, bool
     if (!ValidaQuantidade()) return false;
     const bool kit = produto.cKit == 1 && !m_tela.Marcado(ctl::RadioServico);
     if (!kit && (!ValidaValorUnitario(true) || !ValidaDescontoUnitario(true))) return false;
+    // An item worth nothing (a few grams at 0,00) is refused, with the
+    // reason, before a coupon is opened for it.
+    if (TotalItemBalanca(kit, produto) <= 0) {
+        ZTMensagem(kMsgValorTotalItemNaoPositivo);
+        m_tela.Foca(ctl::Quantidade);
+        return false;
+    }
 
     if (!AguardaImpressoraLigada(kLegendaTela, LeituraResposta::SoNaoDesiste)) return false;
 
@@ -291,6 +299,22 @@ bool CVendaroFormViewLogica::VendeItemBalanca(const REG_DPL_CX_CI& leitura, bool
     if (!(servico ? MontaServicoBalanca(venda) : MontaProdutoBalanca(leitura, venda))) return false;
     if (!ImprimeItemBalanca(venda)) return false;
     return ConfereCupomAposItemBalanca();
+}
+
+// What the item on the screen charges (4 decimals): a kit its components'
+// totals, anything else the screen's unit value, quantity and discount at
+// cents, as the printer computes them.
+int64_t CVendaroFormViewLogica::TotalItemBalanca(bool kit, const REG_DPL_PRODUTOS& produto) {
+    const int64_t quantidade4 = m_tela.GetValor(ctl::Quantidade) / 10000;
+    if (kit) return TotalKitBalanca(produto.lPonteiroProduto, quantidade4);
+    CCamposValorItem campos;
+    campos.valorUnitario8 = m_tela.GetValor(ctl::ValorUnitario);
+    campos.casasValorUnitario = m_tela.GetCasas(ctl::ValorUnitario);
+    campos.desconto8 = m_tela.GetValor(ctl::DescontoUnitario);
+    campos.descontoPercentual = m_tela.EmModoPercentual();
+    campos.quantidade4 = quantidade4;
+    campos.casasQuantidade = m_tela.GetCasas(ctl::Quantidade);
+    return ::CalculaTotalItem(campos, impressoraTrunca);
 }
 
 // A blocked till or a product whose grades are missing sells nothing; the
@@ -555,22 +579,41 @@ struct CVendaroFormViewLogica::SComponenteKit {
     REG_JQLCALCULO_VALOR_ITEM_CUPOM calculo{};
 };
 
-bool CVendaroFormViewLogica::VendeKitBalanca(const REG_DPL_PRODUTOS& kit) {
+void CVendaroFormViewLogica::PreparaKitBalanca(uint32_t kit, SKitBalanca& k,
+                                               std::vector<REG_DPL_COMP_KIT_PRODUTOS>& componentes) {
     const std::string empresa = m_appInfo.GetCodigoEmpresa();
     CVendaroDados dados;
-    SKitBalanca k;
-    k.ponteiroKit = static_cast<int32_t>(kit.lPonteiroProduto);
+    k.ponteiroKit = static_cast<int32_t>(kit);
     k.tabela = controlesItem ? controlesItem->GetCodigoTabPrecoProduto() : tabPrecoProduto;
     REG_DPL_TAB_PRECO registroTabela{};
     k.ipiNoPreco = k.tabela > 0 && dados.LeTabelaPrecoProdutoRegistro(empresa, k.tabela, &registroTabela) &&
                    reinterpret_cast<const BYTE*>(&registroTabela)[78] == 1;
-    std::vector<REG_DPL_COMP_KIT_PRODUTOS> componentes;
     if (!dados.ListaComposicaoKit(empresa, k.ponteiroKit, &componentes)) componentes.clear();
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    k.uf = Minusculo(Campo(controle.cUF, sizeof controle.cUF));
+}
+
+int64_t CVendaroFormViewLogica::TotalKitBalanca(uint32_t kit, int64_t quantidade4) {
+    SKitBalanca k;
+    std::vector<REG_DPL_COMP_KIT_PRODUTOS> componentes;
+    PreparaKitBalanca(kit, k, componentes);
+    k.quantidadeKit4 = quantidade4;
+    int64_t total = 0;
+    for (const REG_DPL_COMP_KIT_PRODUTOS& c : componentes) {
+        SComponenteKit componente;
+        // Left out of the sale, left out of its total.
+        if (MontaComponenteKitBalanca(k, c, componente)) total += componente.calculo.vValorTotal;
+    }
+    return total;
+}
+
+bool CVendaroFormViewLogica::VendeKitBalanca(const REG_DPL_PRODUTOS& kit) {
+    SKitBalanca k;
+    std::vector<REG_DPL_COMP_KIT_PRODUTOS> componentes;
+    PreparaKitBalanca(kit.lPonteiroProduto, k, componentes);
     k.quantidadeKit4 = m_tela.GetValor(ctl::Quantidade) / 10000;
     k.desconto8 = m_tela.GetValor(ctl::DescontoUnitario);
     k.percentual = m_tela.EmModoPercentual();
-    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
-    k.uf = Minusculo(Campo(controle.cUF, sizeof controle.cUF));
 
     for (const REG_DPL_COMP_KIT_PRODUTOS& c : componentes) {
         produtoVendido = true;

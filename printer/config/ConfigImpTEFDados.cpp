@@ -10,6 +10,7 @@
 #include "foundation/text/Texto.h"
 #include "platform/win/IniFile.h"
 #include "platform/win/MessageBox.h"
+#include "printer/core/Lumeta.h"
 #include "platform/win/Registry.h"
 #include "printer/config/ModelosImpressora.h"
 #include "printer/core/AcessaRegistry.h"
@@ -186,13 +187,18 @@ void SalvaTEF(const PastasTEF& p) {
     CAcessaRegistry().SetDirTEFRegistry(kSubchaveDiretoriosTEF, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], false);
 }
 
-void CarregaBalanca(std::string& porta, std::string& modelo) {
+std::string CapacidadePadraoBalanca(const std::string& modelo) {
+    return modelo.find("BP") != std::string::npos ? "15" : "30";
+}
+
+void CarregaBalanca(std::string& porta, std::string& modelo, std::string& capacidade) {
     CAcessaRegistry registro;
     registro.GetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveBalanca, "Porta", &porta);
     registro.GetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveBalanca, "Modelo", &modelo);
+    registro.GetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveBalanca, "Capacidade", &capacidade);
 }
 
-bool SalvaBalanca(const std::string& porta, const std::string& modelo) {
+bool SalvaBalanca(const std::string& porta, const std::string& modelo, const std::string& capacidade) {
     CAcessaRegistry registro;
     bool ok = true;
     if (!registro.SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveBalanca, "Porta", porta)) {
@@ -201,6 +207,24 @@ bool SalvaBalanca(const std::string& porta, const std::string& modelo) {
     }
     if (!registro.SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveBalanca, "Modelo", modelo)) {
         MostraErro("Não foi possível gravar as alterações do item Modelo da Balança");
+        ok = false;
+    }
+    // A weight in kg above zero: digits with at most three decimals.
+    const size_t virgula = capacidade.find_first_of(",.");
+    const std::string inteiros = capacidade.substr(0, virgula);
+    const std::string decimais = virgula == std::string::npos ? "" : capacidade.substr(virgula + 1);
+    const bool numero = !inteiros.empty() && inteiros.size() <= 6 &&
+                        inteiros.find_first_not_of("0123456789") == std::string::npos && decimais.size() <= 3 &&
+                        decimais.find_first_not_of("0123456789") == std::string::npos &&
+                        capacidade.find_first_not_of("0,.") != std::string::npos;
+    if (capacidade.empty()) {
+        // None set: the model's default applies.
+        ApagaValorRegistry(HKEY_LOCAL_MACHINE, kChaveBalanca, "Capacidade");
+    } else if (!numero) {
+        MostraErro("A Capacidade da Balança deve ser um peso em kg maior que zero");
+        ok = false;
+    } else if (!registro.SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveBalanca, "Capacidade", capacidade)) {
+        MostraErro("Não foi possível gravar as alterações do item Capacidade da Balança");
         ok = false;
     }
     return ok;
@@ -338,7 +362,7 @@ ConfiguracaoImpTEF CarregaConfiguracao() {
     ConfiguracaoImpTEF c;
     c.modelo = CarregaModelo();
     CarregaTEF(c.tef);
-    CarregaBalanca(c.portaBalanca, c.modeloBalanca);
+    CarregaBalanca(c.portaBalanca, c.modeloBalanca, c.capacidadeBalanca);
     c.daruma = CarregaDaruma();
     c.bematech = CarregaBematech();
     c.elgin = CarregaElgin();
@@ -346,7 +370,7 @@ ConfiguracaoImpTEF CarregaConfiguracao() {
 }
 
 void SalvaConfiguracao(const ConfiguracaoImpTEF& c) {
-    SalvaBalanca(c.portaBalanca, c.modeloBalanca);
+    SalvaBalanca(c.portaBalanca, c.modeloBalanca, c.capacidadeBalanca);
     SalvaTEF(c.tef);
     SalvaImpressora(c.modelo);
     SalvaBematech(c.bematech);

@@ -79,8 +79,13 @@ extern const std::array<const char*, 8> kCamposTEF;
 // exists or can be created. Otherwise the index of the first field that
 // cannot, with the reason in `motivo`.
 int VerificaPastasTEF(const PastasTEF& pastas, std::string* motivo);
-void CarregaBalanca(std::string& porta, std::string& modelo);
-bool SalvaBalanca(const std::string& porta, const std::string& modelo);
+// The scale: "Porta", "Modelo" and "Capacidade" (kg; empty when not set).
+void CarregaBalanca(std::string& porta, std::string& modelo, std::string& capacidade);
+// False (the reason shown) when a value cannot be stored or the capacity is
+// no weight above zero (that one is then not stored); an empty capacity
+// removes the setting (the model's default applies).
+bool SalvaBalanca(const std::string& porta, const std::string& modelo, const std::string& capacidade);
+// The scale model's default capacity: CapacidadePadraoBalanca (Lumeta.h).
 CamposBematech CarregaBematech();
 bool SalvaBematech(const CamposBematech& campos);
 CamposDaruma CarregaDaruma();
@@ -94,7 +99,7 @@ bool SalvaSweda();
 struct ConfiguracaoImpTEF {
     std::string modelo;
     PastasTEF tef;
-    std::string portaBalanca, modeloBalanca;
+    std::string portaBalanca, modeloBalanca, capacidadeBalanca;
     CamposBematech bematech;
     CamposDaruma daruma;
     CamposElgin elgin;

@@ -20,6 +20,10 @@
 LUMETA_API bool InicializaImpressoraFiscal();
 LUMETA_API bool FinalizaImpressoraFiscal();
 LUMETA_API std::string TruncaString(char* texto, int n);
+// The heaviest weight a scale model takes when the settings name none, in
+// kg: "15" for the "BP" scales, "30" for any other (the scale tab of the
+// configuration shows it, the till applies it).
+LUMETA_API std::string CapacidadePadraoBalanca(const std::string& modelo);
 LUMETA_API bool PegaModeloPortaRegistry(std::string* modelo, std::string* porta, std::string* cheque);
 // The serial port the configuration stored for the configured model's maker
 // library; empty when none is (no model, or Epson's and Sweda's libraries,

@@ -201,6 +201,8 @@ HRESULT CMestreBase::GeraRelMapaResumo(int32_t lFilial, uint16_t iPonteiroECF, u
         return hr;
     }
     m_relatorio.SetCabecalhoPeriodo(iDataInicial, iDataFinal, 1);
+    // A row is a day of a printer.
+    m_relatorio.SetColunasChave({601, 602});
     m_primeiraLinha = true;
     const int quantidade = arq.GetQuantidadeRegistros();
     uint8_t disco[kTamanhoMapaDisco];
@@ -267,6 +269,8 @@ HRESULT CMestreBase::GeraRelatorioLogCOO(uint16_t iDataIni, uint16_t iDataFin, u
                                         bRelatorio, 0);
     if (FAILED(hr)) return hr;
     m_relatorio.SetCabecalhoPeriodo(iDataIni, iDataFin, 1);
+    // A row is an operation at a moment.
+    m_relatorio.SetColunasChave({301, 302, 304});
     // The client's filter becomes the report's ECF alone, and stays so.
     _REG_JQ_FILTRO_LOG_COOPS filtro{};
     filtro.usPonteiroECF = iPonteiroECF;
@@ -378,6 +382,8 @@ HRESULT CMestreBase::GeraRelatorioTrocaOperador(const tagREG_JQ_FILTRO_TROCA_OPE
     if (FAILED(hr)) return hr;
     const uint16_t dia = RegFiltroTrocaOperador.iData;
     m_relatorio.SetCabecalhoPeriodo(dia, dia, 1);
+    // A row is an operator's change at a moment.
+    m_relatorio.SetColunasChave({901, 902});
     auto fecha = [&] {
         m_emissora.Finaliza();
         m_usuarios.Finaliza();

@@ -73,6 +73,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What a laid-out line is, for the PDF's sheets.
+enum class TipoLinha { fixa, titulos, titulosSubordinada, regua, principal, subordinada, texto };
+
 bool Numerica(int32_t tipo) { return tipo == kRelTipoValor || tipo == kRelTipoQuantidade || tipo == kRelTipoDesconto; }
 
 // Appends the cell to the line: the text cut to the width, padded with blanks
@@ -126,7 +129,31 @@ bool CodigoComZeros(std::string_view t) {
     return !data;
 }
 
+// A number as the reports write it ("-1.234,50", "12,5"): a spreadsheet reads
+// it as the number it is, never as a formula.
+bool Numero(std::string_view t) {
+    if (!t.empty() && t[0] == '-') t.remove_prefix(1);
+    if (t.empty() || t[0] < '0' || t[0] > '9') return false;
+    return t.find_first_not_of("0123456789.,") == std::string_view::npos;
+}
+
+// A text a spreadsheet would take for a formula (a customer named "=2+3", or
+// "@SUM(...)"): it starts with = + - @, a tab or a CR, and is no number.
+bool PareceFormula(std::string_view t) {
+    if (t.empty()) return false;
+    const char c = t[0];
+    return (c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r') && !Numero(t);
+}
+
 void PoeCampoCsv(std::string& s, std::string_view t) {
+    std::string neutro;
+    if (PareceFormula(t)) {
+        // A leading apostrophe: the spreadsheet shows the text as it is and
+        // evaluates nothing.
+        neutro = "'";
+        neutro.append(t);
+        t = neutro;
+    }
     if (CodigoComZeros(t)) {
         // ="0123": the spreadsheet keeps it as the text it is.
         s += "=\"";
@@ -515,6 +542,7 @@ void CMontaRelatorio::Finaliza() {
     m_chaveEscolha.clear();
     m_colunas.clear();
     m_colunasSubordinadas.clear();
+    m_chaves.clear();
     // The lines' memory and temporary file go with the report.
     m_guardadas.reset();
     std::string().swap(m_aberta);
@@ -699,7 +727,7 @@ size_t CMontaRelatorio::LarguraLinha(const Linha& l, const std::vector<Coluna>& 
 // a rule as wide as the widest line), then the body lines, a page break where
 // a page is full or a text line asks for one.
 template <class Destino>
-void CMontaRelatorio::LayoutPaginas(Destino& destino) const {
+void CMontaRelatorio::LayoutPaginas(Destino& destino, size_t linhasPagina) const {
     const std::vector<Coluna> colunas = ColunasPrincipais();
     auto titulos = [](const std::vector<Coluna>& decl) {
         std::string s;
@@ -742,6 +770,8 @@ void CMontaRelatorio::LayoutPaginas(Destino& destino) const {
         cabecalho.push_back(std::string("Período: ") + a + " a " + b);
     }
     for (const std::string& ad : m_adicionais) cabecalho.push_back(ad);
+    // The lines before the column titles: every sheet repeats them.
+    const size_t fixas = cabecalho.size();
     cabecalho.push_back(tituloPrincipal);
     if (!tituloSubordinada.empty()) cabecalho.push_back(tituloSubordinada);
     cabecalho.push_back(std::string(largura, '-'));
@@ -754,13 +784,17 @@ void CMontaRelatorio::LayoutPaginas(Destino& destino) const {
         if (l1.size() + 1 + numero.size() > largura)
             l1 = l1.substr(0, largura > numero.size() + 1 ? largura - numero.size() - 1 : 0);
         l1 += std::string(largura - l1.size() - numero.size(), ' ') + numero;
-        destino.Linha([&](std::string& s) { s += l1; });
-        for (const std::string& c : cabecalho) destino.Linha([&](std::string& s) { s += c; });
+        destino.Linha(TipoLinha::fixa, nullptr, [&](std::string& s) { s += l1; });
+        for (size_t i = 0; i < cabecalho.size(); ++i) {
+            const TipoLinha tipo = i < fixas                ? TipoLinha::fixa
+                                   : i + 1 == cabecalho.size() ? TipoLinha::regua
+                                   : i == fixas                ? TipoLinha::titulos
+                                                               : TipoLinha::titulosSubordinada;
+            destino.Linha(tipo, nullptr, [&](std::string& s) { s += cabecalho[i]; });
+        }
     };
     const size_t linhasCabecalho = cabecalho.size() + 1;
-    const size_t porPagina = std::max<size_t>(1, kLinhasPagina > static_cast<int>(linhasCabecalho)
-                                                     ? kLinhasPagina - linhasCabecalho
-                                                     : 1);
+    const size_t porPagina = linhasPagina > linhasCabecalho ? linhasPagina - linhasCabecalho : 1;
     novaPagina();
     size_t naPagina = 0;
     auto texto = [&](std::string_view t) {
@@ -772,7 +806,7 @@ void CMontaRelatorio::LayoutPaginas(Destino& destino) const {
         }
         // A line that only asked for the page break prints nothing.
         if (quebra && limpo.empty()) return;
-        destino.Linha([&](std::string& s) { s.append(limpo); });
+        destino.Linha(TipoLinha::texto, nullptr, [&](std::string& s) { s.append(limpo); });
         ++naPagina;
     };
     ParaCadaLinha([&](const Linha& l) {
@@ -785,7 +819,7 @@ void CMontaRelatorio::LayoutPaginas(Destino& destino) const {
             naPagina = 0;
         }
         const bool principal = l.tipo == Linha::Tipo::principal;
-        destino.Linha([&](std::string& s) {
+        destino.Linha(principal ? TipoLinha::principal : TipoLinha::subordinada, &l, [&](std::string& s) {
             MontaLinha(s, l, principal ? colunas : m_colunasSubordinadas, principal ? 0 : kRecuoSubordinada);
         });
         ++naPagina;
@@ -800,7 +834,7 @@ struct DestinoPaginas {
     std::vector<std::vector<std::string>> paginas{1};
     void NovaPagina() { paginas.emplace_back(); }
     template <class F>
-    void Linha(F&& escreve) {
+    void Linha(TipoLinha, const CMontaRelatorio::Linha*, F&& escreve) {
         paginas.back().emplace_back();
         escreve(paginas.back().back());
     }
@@ -812,7 +846,7 @@ struct DestinoTexto {
     CSaidaRelatorio& saida;
     void NovaPagina() { saida.Buffer() += '\f'; }
     template <class F>
-    void Linha(F&& escreve) {
+    void Linha(TipoLinha, const CMontaRelatorio::Linha*, F&& escreve) {
         std::string& s = saida.Buffer();
         escreve(s);
         s += "\r\n";
@@ -881,7 +915,7 @@ struct DestinoMedidas {
     std::string s;
     void NovaPagina() { naPagina = 0; }
     template <class F>
-    void Linha(F&& escreve) {
+    void Linha(TipoLinha, const CMontaRelatorio::Linha*, F&& escreve) {
         s.clear();
         escreve(s);
         largo = std::max(largo, s.size());
@@ -889,45 +923,255 @@ struct DestinoMedidas {
     }
 };
 
-// Each text page handed to the PDF as soon as it is whole.
+// A heading line cut to `largura`: its longest run of blanks shrinks first,
+// so "Company ...... Página: 3" keeps both ends; then it is cut between
+// words (mid-word only when one word is wider than the sheet).
+std::string EncaixaFixa(std::string linha, size_t largura) {
+    while (linha.size() > largura) {
+        size_t melhor = std::string::npos, tamanho = 1;
+        for (size_t i = 0; i < linha.size();) {
+            if (linha[i] != ' ') {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < linha.size() && linha[j] == ' ') ++j;
+            if (j - i > tamanho) melhor = i, tamanho = j - i;
+            i = j;
+        }
+        if (melhor == std::string::npos) {
+            const size_t branco = linha.rfind(' ', largura);
+            linha.resize(branco != std::string::npos && branco > 0 ? branco : largura);
+            break;
+        }
+        linha.erase(melhor, std::min(tamanho - 1, linha.size() - largura));
+    }
+    return std::string(ApagaDireita(linha));
+}
+
+// How the lines of a report too wide for a sheet go on several sheets. Every
+// sheet of a page starts each row with the key columns, then holds the
+// columns that follow (in their order) as far as the sheet's characters go,
+// never cutting a column between two sheets (only a column wider than a
+// sheet is cut at its edge); the subordinate lines, indented, take the same
+// columns. Heading lines are repeated on every sheet, fitted; a whole text
+// line starts on the first sheet and continues on the next ones, cut between
+// words. Cells past the declared columns are not drawn.
+class CFolhasLargas {
+public:
+    using Coluna = CMontaRelatorio::Coluna;
+    CFolhasLargas(const std::vector<Coluna>& principal, const std::vector<Coluna>& subordinada,
+                  const std::vector<int32_t>& chaves, size_t caracteres)
+        : m_n(std::max<size_t>(caracteres, 8)), m_principal(principal), m_subordinada(subordinada) {
+        const size_t colunas = std::max(principal.size(), subordinada.size());
+        auto largura = [](const std::vector<Coluna>& d, size_t i) {
+            return i < d.size() ? static_cast<size_t>(std::max(0, d[i].largura)) : 0;
+        };
+        // The key columns: those named, in the report's order; without any,
+        // the first column.
+        std::vector<size_t> chave;
+        for (size_t i = 0; i < principal.size(); ++i)
+            if (std::find(chaves.begin(), chaves.end(), principal[i].campo) != chaves.end()) chave.push_back(i);
+        if (chave.empty() && !principal.empty()) chave.push_back(0);
+        // They take at most half the sheet.
+        auto larguraChave = [&](const std::vector<Coluna>& d, size_t recuo) {
+            size_t w = recuo;
+            for (size_t i : chave)
+                if (largura(d, i) > 0) w += largura(d, i) + 1;
+            return w;
+        };
+        while (!chave.empty() && std::max(larguraChave(principal, 0), larguraChave(subordinada,
+                                                                                     CMontaRelatorio::kRecuoSubordinada)) >
+                                     m_n / 2)
+            chave.pop_back();
+        m_lugarPrincipal.assign(colunas, {});
+        m_lugarSubordinada.assign(colunas, {});
+        size_t xp = 0, xs = CMontaRelatorio::kRecuoSubordinada;
+        for (size_t i : chave) {
+            if (largura(principal, i) > 0) {
+                m_lugarPrincipal[i] = {kTodas, xp, largura(principal, i)};
+                xp += largura(principal, i) + 1;
+            }
+            if (largura(subordinada, i) > 0) {
+                m_lugarSubordinada[i] = {kTodas, xs, largura(subordinada, i)};
+                xs += largura(subordinada, i) + 1;
+            }
+        }
+        const size_t chaveP = xp, chaveS = xs;
+        size_t folha = 0;
+        bool vazia = true;
+        m_larguras.assign(1, std::max(chaveP, chaveS));
+        for (size_t i = 0; i < colunas; ++i) {
+            if (std::find(chave.begin(), chave.end(), i) != chave.end()) continue;
+            const size_t wp = largura(principal, i), ws = largura(subordinada, i);
+            if (wp == 0 && ws == 0) continue;
+            if (!vazia && ((wp > 0 && xp + wp > m_n) || (ws > 0 && xs + ws > m_n))) {
+                ++folha;
+                xp = chaveP;
+                xs = chaveS;
+                m_larguras.push_back(std::max(chaveP, chaveS));
+            }
+            vazia = false;
+            if (wp > 0) {
+                m_lugarPrincipal[i] = {folha, xp, std::min(wp, m_n - std::min(m_n, xp))};
+                xp += wp + 1;
+            }
+            if (ws > 0) {
+                m_lugarSubordinada[i] = {folha, xs, std::min(ws, m_n - std::min(m_n, xs))};
+                xs += ws + 1;
+            }
+            m_larguras.back() = std::min(m_n, std::max({m_larguras.back(), xp - 1, xs - 1}));
+        }
+    }
+
+    size_t Folhas() const { return m_larguras.size(); }
+
+    // Appends the line's piece on each sheet to `folhas` (one list per sheet).
+    void Poe(TipoLinha tipo, const CMontaRelatorio::Linha* linha, std::string_view texto,
+             std::vector<std::vector<std::string>>& folhas) const {
+        for (auto& f : folhas) f.emplace_back();
+        auto ultima = [&](size_t f) -> std::string& { return folhas[f].back(); };
+        switch (tipo) {
+        case TipoLinha::fixa: {
+            const std::string cabe = EncaixaFixa(std::string(texto), m_n);
+            for (size_t f = 0; f < folhas.size(); ++f) ultima(f) = cabe;
+            break;
+        }
+        case TipoLinha::regua:
+            for (size_t f = 0; f < folhas.size(); ++f) ultima(f).assign(m_larguras[f], '-');
+            break;
+        case TipoLinha::titulos:
+        case TipoLinha::titulosSubordinada: {
+            const bool sub = tipo == TipoLinha::titulosSubordinada;
+            const std::vector<Coluna>& d = sub ? m_subordinada : m_principal;
+            for (size_t i = 0; i < d.size(); ++i) PoeCelula(folhas, sub, i, d[i].titulo);
+            break;
+        }
+        case TipoLinha::principal:
+        case TipoLinha::subordinada:
+            if (linha)
+                ParaCadaCelula(linha->bytes, [&](uint32_t i, int32_t, std::string_view t) {
+                    PoeCelula(folhas, tipo == TipoLinha::subordinada, i, t);
+                });
+            break;
+        case TipoLinha::texto: {
+            // From sheet to sheet, cut between words.
+            size_t de = 0;
+            for (size_t f = 0; f < folhas.size() && de < texto.size(); ++f) {
+                size_t ate = texto.size();
+                if (ate - de > m_n) {
+                    const size_t branco = texto.substr(0, de + m_n + 1).rfind(' ');
+                    ate = branco != std::string_view::npos && branco > de ? branco : de + m_n;
+                }
+                ultima(f).assign(ApagaDireita(texto.substr(de, std::min(ate - de, m_n))));
+                de = ate;
+                while (de < texto.size() && texto[de] == ' ') ++de;
+            }
+            break;
+        }
+        }
+        for (auto& f : folhas) {
+            std::string& l = f.back();
+            l.resize(ApagaDireita(l).size());
+        }
+    }
+
+private:
+    static constexpr size_t kTodas = static_cast<size_t>(-1);
+    struct Lugar {
+        size_t folha = kNenhuma;   // kTodas: a key column, on every sheet
+        size_t posicao = 0;
+        size_t largura = 0;
+        static constexpr size_t kNenhuma = static_cast<size_t>(-2);
+    };
+
+    void PoeCelula(std::vector<std::vector<std::string>>& folhas, bool sub, size_t i, std::string_view t) const {
+        const std::vector<Lugar>& lugares = sub ? m_lugarSubordinada : m_lugarPrincipal;
+        const std::vector<Coluna>& d = sub ? m_subordinada : m_principal;
+        if (i >= lugares.size() || i >= d.size() || lugares[i].folha == Lugar::kNenhuma) return;
+        const Lugar& lugar = lugares[i];
+        const size_t w = static_cast<size_t>(std::max(0, d[i].largura));
+        const size_t n = std::min(t.size(), w);
+        // A numeric cell keeps its right edge; one wider than the sheet shows its start.
+        const size_t de = Numerica(d[i].tipo) ? std::min(w - n, lugar.largura) : 0;
+        const std::string_view visto = t.substr(0, std::min(n, lugar.largura - de));
+        for (size_t f = 0; f < folhas.size(); ++f) {
+            if (lugar.folha != kTodas && lugar.folha != f) continue;
+            std::string& l = folhas[f].back();
+            if (l.size() < lugar.posicao + lugar.largura) l.resize(lugar.posicao + lugar.largura, ' ');
+            l.replace(lugar.posicao + de, visto.size(), visto);
+        }
+    }
+
+    const size_t m_n;
+    const std::vector<Coluna>& m_principal;
+    const std::vector<Coluna>& m_subordinada;
+    std::vector<Lugar> m_lugarPrincipal, m_lugarSubordinada;
+    std::vector<size_t> m_larguras;   // each sheet's width of columns
+};
+
+// Each text page handed to the PDF as soon as it is whole: its lines on one
+// sheet, or on the sheets its width asks.
 struct DestinoPdf {
     CPdfRelatorio& pdf;
-    std::vector<std::string> pagina;
+    const CFolhasLargas* largas;   // null: one sheet a page
+    size_t linhasPorFolha;
+    size_t fixas;   // heading lines before the column titles
+    std::vector<std::vector<std::string>> folhas;
     void NovaPagina() {
-        pdf.Pagina(pagina);
-        pagina.clear();
+        for (std::vector<std::string>& f : folhas) {
+            // A heading taller than a sheet (its additional headings) still
+            // prints its body lines, under the repeated fixed lines.
+            const size_t cabem = std::max(fixas + 1, linhasPorFolha);
+            for (size_t de = std::min(fixas, f.size()), primeira = 1; de < f.size() || primeira; primeira = 0) {
+                std::vector<std::string> folha(f.begin(), f.begin() + static_cast<std::ptrdiff_t>(std::min(fixas, f.size())));
+                const size_t ate = primeira ? std::min(f.size(), cabem) : std::min(f.size(), de + cabem - fixas);
+                folha.insert(folha.end(), f.begin() + static_cast<std::ptrdiff_t>(de),
+                             f.begin() + static_cast<std::ptrdiff_t>(ate));
+                pdf.Folha(folha);
+                de = ate;
+            }
+            f.clear();
+        }
     }
     template <class F>
-    void Linha(F&& escreve) {
-        pagina.emplace_back();
-        escreve(pagina.back());
+    void Linha(TipoLinha tipo, const CMontaRelatorio::Linha* linha, F&& escreve) {
+        if (!largas) {
+            folhas[0].emplace_back();
+            escreve(folhas[0].back());
+            return;
+        }
+        std::string texto;
+        if (tipo == TipoLinha::fixa || tipo == TipoLinha::texto) escreve(texto);
+        largas->Poe(tipo, linha, texto, folhas);
     }
 };
 
 }  // namespace
 
+void CMontaRelatorio::SetColunasChave(std::vector<int32_t> campos) { m_chaves = std::move(campos); }
+
 // A first pass measures the text pages (the widest line and the longest page
-// choose the font); the second draws them one at a time.
+// choose the font); the second lays them out in pages of as many lines as a
+// sheet holds at that font and draws them one at a time.
 void CMontaRelatorio::Pdf(CSaidaRelatorio& saida) const {
     DestinoMedidas medidas;
     LayoutPaginas(medidas);
+    CPdfRelatorio pdf(medidas.largo, medidas.linhas, m_nomeRelatorio, [&](const char* dados, size_t tamanho) {
+        saida.Buffer().append(dados, tamanho);
+        saida.Talvez();
+    });
+    const std::vector<Coluna> colunas = ColunasPrincipais();
+    std::unique_ptr<CFolhasLargas> largas;
+    if (!pdf.Cabe() && medidas.largo > pdf.Caracteres())
+        largas = std::make_unique<CFolhasLargas>(colunas, m_colunasSubordinadas, m_chaves, pdf.Caracteres());
     // The company and page line, the name, the period and the additional headings.
     const size_t fixas = 2 + (m_temPeriodo ? 1 : 0) + m_adicionais.size();
-    // Columns sit at their widths with one blank between them.
-    std::vector<size_t> inicios;
-    size_t x = 0;
-    for (const Coluna& c : ColunasPrincipais()) {
-        inicios.push_back(x);
-        x += static_cast<size_t>(std::max(0, c.largura)) + 1;
-    }
-    CPdfRelatorio pdf(medidas.largo, medidas.linhas, m_nomeRelatorio, fixas, inicios,
-                      [&](const char* dados, size_t tamanho) {
-                          saida.Buffer().append(dados, tamanho);
-                          saida.Talvez();
-                      });
-    DestinoPdf destino{pdf, {}};
-    LayoutPaginas(destino);
-    pdf.Pagina(destino.pagina);
+    const size_t porFolha = pdf.Cabe() ? static_cast<size_t>(kLinhasPagina) : pdf.LinhasPorFolha();
+    DestinoPdf destino{pdf, largas.get(), porFolha, fixas,
+                       std::vector<std::vector<std::string>>(largas ? largas->Folhas() : 1)};
+    LayoutPaginas(destino, porFolha);
+    destino.NovaPagina();
     pdf.Termina();
 }
 

@@ -83,6 +83,10 @@ public:
     // The period of the heading; formato 1 shows four-digit years.
     void SetCabecalhoPeriodo(DMA inicio, DMA fim, int32_t formato);
     void SetCabecalhoAdicional(const std::string& texto);
+    // The fields that identify a row (say the document and the item's code),
+    // repeated on every PDF sheet a wide row continues on; those the user did
+    // not choose are left out, and without any the first column is repeated.
+    void SetColunasChave(std::vector<int32_t> campos);
 
     // --- Sales reports: whether the user's layout puts item lines under the
     // main line (HKCU value "LinhaSubordinada" of the report's key: "0" no,
@@ -152,8 +156,11 @@ private:
     // Lays out the text pages into the sink: NovaPagina() before each page
     // but the first, Linha(escreve) for each line, where escreve(s) appends
     // the line (without its line end) to the string s.
+    // destino.Linha(tipo, linha, escreve) also tells what the line is (and
+    // for a main or subordinate line, its record). `linhasPagina`: lines a
+    // page holds, its heading included.
     template <class Destino>
-    void LayoutPaginas(Destino& destino) const;
+    void LayoutPaginas(Destino& destino, size_t linhasPagina = kLinhasPagina) const;
     // Lays out a main or subordinate line at the end of `s`, blanks at its
     // right cut.
     void MontaLinha(std::string& s, const Linha& l, const std::vector<Coluna>& decl, size_t recuo) const;
@@ -182,6 +189,7 @@ private:
     std::string m_chaveEscolha;   // HKCU key of the user's choice
     std::vector<Coluna> m_colunas;
     std::vector<Coluna> m_colunasSubordinadas;
+    std::vector<int32_t> m_chaves;   // the fields that identify a row
     // The lines closed so far, and the open one's cells.
     std::unique_ptr<CLinhasGuardadas> m_guardadas;
     size_t m_memoriaLinhas = kMemoriaLinhas;
@@ -198,36 +206,48 @@ private:
 // Each company writes only below its own subfolder of it.
 std::string PastaRelatorios();
 
-// How text pages lie on landscape A4 PDF pages in a fixed-pitch font of at
-// least kPontosMinimoPdf points. Pages that fit at that size (the font grown
-// to fill the sheet) go one PDF page each. A wider text page goes on as many
-// PDF pages as its width asks, its columns continuing from one to the next,
-// each piece ending where a column starts (`colunas`: where the main lines'
-// columns start, the first at 0): every such page repeats the text page's
-// first `linhasFixas` lines (the company and page number, the report's name,
-// period and additional headings, their blank runs shrunk to fit) and each
-// other line's first column (the row's heading).
+// How text pages lie on landscape A4 PDF sheets in a fixed-pitch font of at
+// least kPontosMinimoPdf points. A document whose text pages fit a sheet at
+// that size (the font grown to fill it) gets one sheet per text page. A wider
+// one is laid out in pages of as many lines as a sheet holds at its font (its
+// own metrics), and each page goes on as many sheets as its columns ask, its
+// columns continuing from one sheet to the next, a column never cut between
+// two: every such sheet repeats the page's heading lines (their blank runs
+// shrunk, or cut between words, to fit), the titles of its own columns, and
+// on each row the report's key columns (SetColunasChave), which tie a row's
+// pieces together; a whole text line continues on the next sheets, cut
+// between words.
 inline constexpr double kPontosMinimoPdf = 7.0;
 // Whether this program can draw a PDF (it has a QGuiApplication).
 bool PdfDisponivel();
-// The PDF of text pages (Windows-1252 lines) laid out as above, drawn one
-// text page at a time and handed to `escreve` as the PDF writer produces it:
-// `largo` and `linhas` are the widest line and the longest page of them all
-// (they choose the font). Not valid (nothing written) without a
-// QGuiApplication.
+// The PDF sheets of a document whose widest line holds `largo` characters and
+// whose longest text page `linhas` lines (they choose the font), drawn one
+// sheet at a time and handed to `escreve` as the PDF writer produces them.
+// Not valid (nothing written) without a QGuiApplication.
 class CPdfRelatorio {
 public:
-    CPdfRelatorio(size_t largo, size_t linhas, const std::string& titulo, size_t linhasFixas,
-                  const std::vector<size_t>& colunas, std::function<void(const char*, size_t)> escreve);
+    CPdfRelatorio(size_t largo, size_t linhas, const std::string& titulo,
+                  std::function<void(const char*, size_t)> escreve);
     ~CPdfRelatorio();
     CPdfRelatorio(const CPdfRelatorio&) = delete;
     CPdfRelatorio& operator=(const CPdfRelatorio&) = delete;
     bool Valido() const { return m_dados != nullptr; }
-    void Pagina(const std::vector<std::string>& pagina);
+    // Every text page fits a sheet as it is.
+    bool Cabe() const { return m_cabe; }
+    // What a sheet holds at the chosen font.
+    size_t Caracteres() const { return m_caracteres; }
+    size_t LinhasPorFolha() const { return m_linhasPorFolha; }
+    double Pontos() const { return m_pontos; }
+    // Draws one sheet (Windows-1252 lines, top to bottom).
+    void Folha(const std::vector<std::string>& linhas);
     // Ends the document (its last bytes are written).
     void Termina();
 
 private:
     struct Dados;
     std::unique_ptr<Dados> m_dados;
+    bool m_cabe = false;
+    size_t m_caracteres = 1;
+    size_t m_linhasPorFolha = 1;
+    double m_pontos = 0;
 };

@@ -274,11 +274,11 @@ void dia_roteiro::AbreBalanca(CDiaRoteiro::Estado& e) {
 }
 
 void dia_roteiro::VendeItemPesado(CDiaRoteiro::Estado& e, const std::string& codigo, const std::string& peso,
-                                  const std::function<void(QDialog*)>& antesDeVender) {
+                                  const std::function<void(QDialog*)>& antesDeVender, bool deveVender) {
     CVendaroFormView* tela = e.Tela();
     const size_t itensAntes = tela->Logica().Itens().size();
     CBalancaSimulada::Controle("weight " + peso);
-    e.Espera("163", [&e, codigo, antesDeVender](QDialog* d) {
+    e.Espera("163", [&e, codigo, antesDeVender, deveVender](QDialog* d) {
         auto* abas = e.Controle<QTabWidget>(d, ctlbal::Abas);
         if (!abas) return;
         // Its fields lose the focus (and so read the scale) only in the active window.
@@ -293,7 +293,8 @@ void dia_roteiro::VendeItemPesado(CDiaRoteiro::Estado& e, const std::string& cod
         e.Digita(campo, codigo);
         e.Tecla(campo, Qt::Key_Tab);
         QApplication::processEvents();
-        if (auto* quantidade = e.Controle<QLineEdit>(d, ctlbal::FcxQuantidade); quantidade && quantidade->text() == "0,000")
+        if (auto* quantidade = e.Controle<QLineEdit>(d, ctlbal::FcxQuantidade);
+            deveVender && quantidade && quantidade->text() == "0,000")
             e.Falha("a balança não deu o peso");
         e.Foto(d, "163-balanca");
         if (antesDeVender) antesDeVender(d);
@@ -302,7 +303,7 @@ void dia_roteiro::VendeItemPesado(CDiaRoteiro::Estado& e, const std::string& cod
     });
     dia_roteiro::AbreBalanca(e);
     // A kit sold by weight adds its components.
-    if (tela->Logica().Itens().size() <= itensAntes) e.Falha("o item pesado não foi vendido");
+    if (deveVender && tela->Logica().Itens().size() <= itensAntes) e.Falha("o item pesado não foi vendido");
 }
 
 namespace {

@@ -301,9 +301,10 @@ namespace dia_roteiro {
 // put on it, F12 on the sales screen, the page "Frente de Caixa" of dialog
 // 163 (F12 there when the other page is shown), the product's code typed and
 // left with Tab (the scale is read), `antesDeVender` on the dialog as it
-// then stands, F9 sells the item.
+// then stands, F9 sells the item (a failure when the scale gave no weight or
+// nothing was sold, unless `deveVender` is false).
 // F12 on the sales screen (the product radio chosen first): dialog 163 opens.
 void AbreBalanca(CDiaRoteiro::Estado& e);
 void VendeItemPesado(CDiaRoteiro::Estado& e, const std::string& codigo, const std::string& peso,
-                     const std::function<void(QDialog*)>& antesDeVender = {});
+                     const std::function<void(QDialog*)>& antesDeVender = {}, bool deveVender = true);
 }  // namespace dia_roteiro

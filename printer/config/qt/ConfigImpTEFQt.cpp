@@ -238,15 +238,25 @@ CTabConfigBal::CTabConfigBal() : CPaginaConfig(3018) {
     auto* f = CriaGrupo(this, QStringLiteral("Frente de Caixa"));
     f->addRow(QStringLiteral("Porta COM:"), m_porta = CriaLista(this, 3054, PortasBalanca()));
     f->addRow(QStringLiteral("Modelo:"), m_modelo = CriaLista(this, 3055, ModelosBalanca()));
+    // The heaviest weight the till takes from the scale.
+    // Empty, it shows the model's default, which then applies.
+    m_capacidade = new QLineEdit(this);
+    DefineIdControle(m_capacidade, 3056);
+    f->addRow(QStringLiteral("Capacidade (kg):"), m_capacidade);
+    auto padrao = [this] { m_capacidade->setPlaceholderText(ParaQt(CapacidadePadraoBalanca(Modelo()))); };
+    QObject::connect(m_modelo, &QComboBox::currentIndexChanged, m_capacidade, padrao);
+    padrao();
 }
 
-void CTabConfigBal::Carrega(const std::string& porta, const std::string& modelo) {
+void CTabConfigBal::Carrega(const std::string& porta, const std::string& modelo, const std::string& capacidade) {
     SelecionaPorPrefixo(m_porta, porta);
     SelecionaPorPrefixo(m_modelo, modelo);
+    m_capacidade->setText(ParaQt(capacidade));
 }
 
 std::string CTabConfigBal::Porta() const { return Texto(m_porta); }
 std::string CTabConfigBal::Modelo() const { return Texto(m_modelo); }
+std::string CTabConfigBal::Capacidade() const { return DoQt(m_capacidade->text().trimmed()); }
 
 CConfigImpTEF::CConfigImpTEF(QWidget* pai) : QDialog(pai) {
     DefineIdControle(this, 3009);
@@ -282,7 +292,7 @@ CConfigImpTEF::CConfigImpTEF(QWidget* pai) : QDialog(pai) {
     const ConfiguracaoImpTEF c = CarregaConfiguracao();
     m_impressora->Carrega(c.modelo);
     m_tef->Carrega(c.tef);
-    m_balanca->Carrega(c.portaBalanca, c.modeloBalanca);
+    m_balanca->Carrega(c.portaBalanca, c.modeloBalanca, c.capacidadeBalanca);
     m_impressora->Daruma()->Carrega(c.daruma);
     m_impressora->Bematech()->Carrega(c.bematech);
     m_impressora->Elgin()->Carrega(c.elgin);
@@ -297,6 +307,7 @@ ConfiguracaoImpTEF CConfigImpTEF::Configuracao() const {
     c.tef = m_tef->Pastas();
     c.portaBalanca = m_balanca->Porta();
     c.modeloBalanca = m_balanca->Modelo();
+    c.capacidadeBalanca = m_balanca->Capacidade();
     c.bematech = m_impressora->Bematech()->Campos();
     c.daruma = m_impressora->Daruma()->Campos();
     c.elgin = m_impressora->Elgin()->Campos();

@@ -104,12 +104,14 @@ private:
 class CTabConfigBal : public CPaginaConfig {
 public:
     CTabConfigBal();
-    void Carrega(const std::string& porta, const std::string& modelo);
+    void Carrega(const std::string& porta, const std::string& modelo, const std::string& capacidade);
     std::string Porta() const;
     std::string Modelo() const;
+    std::string Capacidade() const;
 
 private:
     QComboBox *m_porta, *m_modelo;
+    QLineEdit* m_capacidade;
 };
 
 class CConfigImpTEF : public QDialog {

@@ -209,6 +209,42 @@ TEST_F(ConfigJanela, OkGravaExatamenteOQueAsPaginasPedem) {
     EXPECT_EQ(daruma[2], (std::pair<std::string, std::string>{"Log", "0"}));
 }
 
+// The scale tab's capacity: empty, it shows the chosen model's default and
+// stores nothing (that default applies); a weight typed is stored; a text
+// that is no weight above zero is refused with a box and not stored.
+TEST_F(ConfigJanela, CapacidadeDaBalancaComOPadraoDoModelo) {
+    struct Caso {
+        const char* modelo;
+        const char* digitado;
+        const char* padrao;
+        const char* gravado;   // nullptr: none
+        size_t caixas;
+    };
+    const Caso casos[] = {{"Filizola BP", "", "15", nullptr, 0},
+                          {"Filizola MF", "", "30", nullptr, 0},
+                          {"Filizola BP", "20,5", "15", "20,5", 0},
+                          {"Filizola BP", "1,2,5", "15", nullptr, 1},
+                          {"Filizola BP", "0", "15", nullptr, 1}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.modelo) + " / " + c.digitado);
+        ApagaValorRegistry(HKEY_LOCAL_MACHINE, kChaveBalanca, "Capacidade");
+        m_mensagens->Clear();
+        auto d = Abre();
+        Preenche(*d);
+        Escolhe(Controle<QComboBox>(d->TabBalanca(), 3055), c.modelo);
+        auto* capacidade = Controle<QLineEdit>(d->TabBalanca(), 3056);
+        ASSERT_NE(capacidade, nullptr);
+        EXPECT_EQ(capacidade->placeholderText().toStdString(), c.padrao);
+        d->Pastas()->setCurrentIndex(2);
+        Foca(capacidade);
+        QTest::keyClicks(capacidade, Qt(c.digitado));
+        QTest::mouseClick(Botao(*d, 1), Qt::LeftButton);
+        EXPECT_EQ(m_mensagens->count(), c.caixas);
+        EXPECT_EQ(LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalanca, "Capacidade", "<ausente>"),
+                  c.gravado ? c.gravado : "<ausente>");
+    }
+}
+
 TEST_F(ConfigJanela, AbrirMostraOQueEstaGravado) {
     GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveImpressoraFiscal, "Modelo", "Bematech MP-4000");
     GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalanca, "Modelo", "filizola mf");
@@ -256,6 +292,8 @@ TEST_F(ConfigJanela, EnterPercorreOsCamposEmOrdemEAcionaOOk) {
     EXPECT_EQ(IdDoFoco(), 3054);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(IdDoFoco(), 3055);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(IdDoFoco(), 3056);
     // Past the last page the focus leaves the pages for the OK button, and Enter presses it.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(IdDoFoco(), 1);

@@ -737,6 +737,8 @@ HRESULT CCaixaBase::GeraRelatorioCaixa(const std::string& arquivoTmp, const std:
     hr = producao.Abre(m_empresa, m_usuario, m_sessao, razaoSocial, "CX", arquivoTmp, relatorio);
     if (FAILED(hr)) return hr;
     m_relatorio.SetCabecalhoPeriodo(filtro.iDataInicial, filtro.iDataFinal, 1);
+    // A row is a coupon, or an item of it.
+    m_relatorio.SetColunasChave({204, 301});
 
     CRelatorioCaixaPeriodo periodo(*this, e, fontes, filtro);
     hr = PercorrePeriodo(filtro, [&](uint16_t dia, const tagREG_TAB_JQ_CX_CCPS& cupons) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,9 +95,144 @@ protected:
         return linhas;
     }
 
+    // The cash server as a client reaches it: the program Bolvar, started by
+    // the COM stand-in, opened for the company.
+    std::unique_ptr<IZTJQ_Caixa> Bolvar() {
+        setenv("ZT_COM_IDLE_MS", "300", 1);
+        setenv("ZT_COM_EXIT_PAUSE_MS", "0", 1);
+        std::unique_ptr<IZTJQ_Caixa> cx;
+        EXPECT_EQ(RegistraServidor(InfoBolvar(), ZtBinDir() + "Bolvar"), S_OK);
+        EXPECT_EQ(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &cx), S_OK);
+        if (cx && cx->Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa) != S_OK) cx.reset();
+        return cx;
+    }
+
     const uint16_t m_dia = MontaDMA(20, 4, 2026);
     std::string m_saida;
 };
+
+// A text's words joined by one blank.
+std::string Palavras(const std::string& t) {
+    std::string s;
+    for (size_t i = 0; i < t.size();) {
+        const size_t a = t.find_first_not_of(' ', i);
+        if (a == std::string::npos) break;
+        size_t b = t.find(' ', a);
+        if (b == std::string::npos) b = t.size();
+        s += (s.empty() ? "" : " ") + t.substr(a, b - a);
+        i = b;
+    }
+    return s;
+}
+
+// The sheets of each text page, by the "Página: n" of their first line, in order.
+std::vector<std::vector<std::string>> GruposDeFolhas(const std::vector<SFolhaPdf>& folhas) {
+    std::vector<std::vector<std::string>> grupos;
+    std::string anterior;
+    for (const SFolhaPdf& f : folhas) {
+        const std::string primeira = f.linhas.empty() ? "" : f.linhas[0].Texto();
+        const size_t p = primeira.find("Página: ");
+        const std::string pagina = p == std::string::npos ? "" : primeira.substr(p);
+        if (grupos.empty() || pagina != anterior) grupos.emplace_back();
+        grupos.back().push_back(pagina);
+        anterior = pagina;
+    }
+    return grupos;
+}
+
+// What every sheet of a report shows a reader: the font at 7 points or more
+// (12 at most), the heading (the report's name on the second line), column
+// titles made of the catalogue's words (a title wider than its column cut
+// at the column, as in the text report; never two titles run together),
+// and, but for pages the report starts itself, no sheet holding fewer
+// than half the lines of the fullest one but the sheets of the last page.
+// `quebras`: the report starts pages of its own (its totals), which may be short.
+void ConfereFolhas(const std::vector<SFolhaPdf>& folhas, const std::string& nome, bool quebras = false) {
+    std::set<std::string> palavrasTitulos;
+    const std::string catalogo = ConteudoArquivo(ZtSourceDir() + "data/Relatorios/JQCampos.txt");
+    for (size_t i = 0, fim; (fim = catalogo.find("\r\n", i)) != std::string::npos; i = fim + 2) {
+        const std::string linha = catalogo.substr(i, fim - i);
+        if (linha.rfind("CX;", 0) != 0) continue;
+        const std::string titulo = Palavras(linha.substr(linha.find(';', 3) + 1));
+        for (size_t a = 0; a < titulo.size();) {
+            size_t b = titulo.find(' ', a);
+            if (b == std::string::npos) b = titulo.size();
+            palavrasTitulos.insert(titulo.substr(a, b - a));
+            a = b + 1;
+        }
+    }
+    const std::vector<std::vector<std::string>> grupos = GruposDeFolhas(folhas);
+    const size_t ultimas = grupos.empty() ? 0 : grupos.back().size();
+    size_t cheia = 0;
+    for (const SFolhaPdf& f : folhas) cheia = std::max(cheia, f.linhas.size());
+    for (size_t i = 0; i < folhas.size(); ++i) {
+        const SFolhaPdf& f = folhas[i];
+        EXPECT_FALSE(f.pontos.empty()) << "folha " << i;
+        for (double pontos : f.pontos) {
+            EXPECT_GE(pontos, 7.0) << "folha " << i;
+            EXPECT_LE(pontos, 12.0) << "folha " << i;
+        }
+        for (const SLinhaPdf& l : f.linhas)
+            for (const STextoPdf& t : l.textos) EXPECT_LE(t.esquerda + t.largura, f.largura) << "folha " << i << ": " << t.texto;
+        if (!quebras && i + ultimas < folhas.size()) {
+            EXPECT_GE(2 * f.linhas.size(), cheia) << "folha " << i << " de " << folhas.size();
+        }
+        ASSERT_GE(f.linhas.size(), 5u) << i;
+        EXPECT_EQ(f.linhas[1].Texto(), nome) << i;
+        for (size_t k = 3; k <= 4; ++k) {
+            const std::string titulos = Palavras(f.linhas[k].Texto());
+            if (titulos.find("---") != std::string::npos) break;
+            for (size_t a = 0; a < titulos.size();) {
+                size_t b = titulos.find(' ', a);
+                if (b == std::string::npos) b = titulos.size();
+                // A title wider than its column ends at the column ("Cód. V").
+                const std::string palavra = titulos.substr(a, b - a);
+                bool doCatalogo = false;
+                for (const std::string& p : palavrasTitulos) doCatalogo |= p.rfind(palavra, 0) == 0;
+                EXPECT_TRUE(doCatalogo) << "folha " << i << ": " << palavra << " em " << titulos;
+                a = b + 1;
+            }
+        }
+    }
+}
+
+// The item rows as every sheet starts them with their key columns (a
+// product's or service's code, after the coupon's number on the coupon's
+// own row), each with the number of sheets it is on: the key as the page
+// number, the row's height on the sheet and the key's words.
+std::map<std::string, size_t> ChavesDasLinhas(const std::vector<SFolhaPdf>& folhas) {
+    std::map<std::string, size_t> chaves;
+    for (const SFolhaPdf& f : folhas) {
+        if (f.linhas.empty()) continue;
+        const std::string pagina = f.linhas[0].Texto().substr(f.linhas[0].Texto().find("Página: "));
+        // A character's width, as the heading's rule shows it.
+        double coluna = 0;
+        for (const SLinhaPdf& l : f.linhas)
+            if (l.textos.size() == 1 && l.textos[0].texto.find_first_not_of('-') == std::string::npos)
+                coluna = l.textos[0].largura / static_cast<double>(l.textos[0].texto.size());
+        if (coluna <= 0) continue;
+        for (size_t k = 0; k < f.linhas.size(); ++k) {
+            const std::vector<STextoPdf>& t = f.linhas[k].textos;
+            if (t.empty()) continue;
+            // The key columns take a main row's first 32 characters (the
+            // number's 10 and the code's 20, a blank after each), a
+            // subordinate row's 36 (indented by 4).
+            const double margem = f.linhas[0].textos[0].esquerda;
+            const bool subordinada = t[0].esquerda > margem + coluna / 2;
+            const double limite = margem + (subordinada ? 35.5 : 31.5) * coluna;
+            std::string chave;
+            for (const STextoPdf& x : t)
+                if (x.esquerda < limite) chave += (chave.empty() ? "" : " ") + Palavras(x.texto);
+            const std::string ultimo = chave.substr(chave.rfind(' ') == std::string::npos ? 0 : chave.rfind(' ') + 1);
+            const std::string codigo = ultimo.substr(0, ultimo.find(' '));
+            if (codigo.size() < 2 || (codigo[0] != 'P' && codigo[0] != 'S') ||
+                codigo.find_first_not_of("0123456789", 1) != std::string::npos)
+                continue;
+            ++chaves[pagina + " altura " + std::to_string(std::lround(f.linhas[k].topo)) + ": " + chave];
+        }
+    }
+    return chaves;
+}
 
 TEST_F(RelatorioCaixaCentral, NamesComeFromTheCentralDatabaseAndTheServices) {
     tagREG_JQ_CX_CCPS c = Cupom(10, 1, m_dia);
@@ -216,25 +352,27 @@ TEST_F(RelatorioCaixaCentral, AFailingProductionLeavesNoFile) {
 
 // The cash report with every column (the user's choice as the installation
 // leaves it: none, so every field of the catalogue), asked of the program
-// Bolvar as a client asks it: its lines run past a thousand characters, and
-// in the PDF every word a reader sees is at least 7 points high and lies
-// inside its page, each row's heading repeated where its columns continue.
+// Bolvar as a client asks it: its lines run past a thousand characters. In
+// the PDF, as a reader shows it: the font is at least 7 points, every word
+// lies inside its sheet, each sheet's column titles are whole titles of the
+// catalogue, every row continued on another sheet starts there with its key
+// columns (the coupon's number and the item's code), and the tax lines are
+// never cut.
 TEST_F(RelatorioCaixaCentral, PdfComTodasAsColunasPeloBolvarLegivelNaPagina) {
-    setenv("ZT_COM_IDLE_MS", "300", 1);
-    setenv("ZT_COM_EXIT_PAUSE_MS", "0", 1);
-    ASSERT_EQ(RegistraServidor(InfoBolvar(), ZtBinDir() + "Bolvar"), S_OK);
     for (uint32_t coo = 1; coo <= 3; ++coo) {
         tagREG_JQ_CX_CCPS c = Cupom(coo, 1, m_dia);
         c.iPonteiroVendedor = static_cast<uint16_t>(coo);
         c.lPonteiroCliente = coo;
         c.iPonteiroCondicoesPgto = 1;
-        PoeItens(c, {Item(2 + coo), Item(10 + coo), Item(50, 1)});
+        tagREG_JQ_CX_CIPS tributado = Item(2 + coo);
+        tributado.vAliquota = 180000;   // 18 %
+        tributado.cSitTributariaECF = 'T';
+        PoeItens(c, {tributado, Item(10 + coo), Item(50, 1)});
         PoeCheques(c, 1);
         Grava(c);
     }
-    std::unique_ptr<IZTJQ_Caixa> cx;
-    ASSERT_EQ(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &cx), S_OK);
-    ASSERT_EQ(cx->Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK);
+    std::unique_ptr<IZTJQ_Caixa> cx = Bolvar();
+    ASSERT_TRUE(cx);
     tagREG_FITLRO_JQ_CX_CCPS f = Filtro();
     f.cMostrarTotalPeriodo = 1;
     f.cMostrarTotalAliquotas = 1;
@@ -245,10 +383,16 @@ TEST_F(RelatorioCaixaCentral, PdfComTodasAsColunasPeloBolvarLegivelNaPagina) {
     cx.reset();
 
     size_t maisLarga = 0;
+    std::vector<std::string> impostos;   // the tax lines as the text report has them
     std::string texto = ConteudoArquivo(m_saida + "caixa.txt");
-    for (size_t i = 0, fim; (fim = texto.find("\r\n", i)) != std::string::npos; i = fim + 2)
+    for (size_t i = 0, fim; (fim = texto.find("\r\n", i)) != std::string::npos; i = fim + 2) {
         maisLarga = std::max(maisLarga, fim - i);
+        const std::string linha = texto.substr(i, fim - i);
+        if (linha.rfind("Alíquota:", 0) == 0 || linha.rfind("Valores:", 0) == 0) impostos.push_back(Palavras(linha));
+    }
     EXPECT_GT(maisLarga, 1000u);
+    // Three tax entries (products at 18 %, untaxed products, the service), two lines each.
+    ASSERT_EQ(impostos.size(), 6u);
 
     std::vector<SPaginaPdf> paginas;
     std::vector<SPalavraPdf> palavras;
@@ -258,7 +402,6 @@ TEST_F(RelatorioCaixaCentral, PdfComTodasAsColunasPeloBolvarLegivelNaPagina) {
     std::map<std::string, size_t> vezes;
     for (const SPalavraPdf& p : palavras) {
         const SPaginaPdf& folha = paginas[p.pagina];
-        EXPECT_GE(p.yMax - p.yMin, 7.0) << p.texto;
         EXPECT_GE(p.xMin, 0) << p.texto;
         EXPECT_GE(p.yMin, 0) << p.texto;
         EXPECT_LE(p.xMax, folha.largura) << p.texto;
@@ -268,6 +411,125 @@ TEST_F(RelatorioCaixaCentral, PdfComTodasAsColunasPeloBolvarLegivelNaPagina) {
     // The first and the last columns' titles, and names from the central database.
     for (const char* palavra : {"Documento", "IPI", "Vendedor", "Cliente", "Produto", "Entrega"})
         EXPECT_GT(vezes[palavra], 0u) << palavra;
+
+    std::vector<SFolhaPdf> folhas;
+    ASSERT_TRUE(LeFolhasPdf(m_saida + "caixa.pdf", &folhas, &erro)) << erro;
+    // The period's and the taxes' totals start pages of their own.
+    ConfereFolhas(folhas, "Caixa", true);
+    // Each key column's title heads every sheet; each item's row is on
+    // every sheet of its page, under its key.
+    size_t linhasComChave = 0;
+    for (size_t i = 0; i < folhas.size(); ++i) {
+        ASSERT_GE(folhas[i].linhas.size(), 4u);
+        const std::string titulos = folhas[i].linhas[3].Texto();
+        EXPECT_EQ(titulos.rfind("Cupom Código", 0), 0u) << i << ": " << titulos;
+    }
+    const std::vector<std::vector<std::string>> grupos = GruposDeFolhas(folhas);
+    ASSERT_FALSE(grupos.empty());
+    for (const auto& [chave, n] : ChavesDasLinhas(folhas)) {
+        EXPECT_EQ(n, grupos[0].size()) << chave;
+        ++linhasComChave;
+    }
+    EXPECT_EQ(linhasComChave, 9u);   // three coupons of three items
+    // The tax lines, whole, as often as the text report has them.
+    std::map<std::string, size_t> linhasImposto;
+    for (const SFolhaPdf& folha : folhas)
+        for (const SLinhaPdf& l : folha.linhas) {
+            const std::string t = Palavras(l.Texto());
+            if (t.find("Alíquota:") != std::string::npos || t.find("Valores:") != std::string::npos)
+                ++linhasImposto[t];
+        }
+    std::map<std::string, size_t> esperadas;
+    for (const std::string& imposto : impostos) ++esperadas[imposto];
+    EXPECT_EQ(linhasImposto, esperadas);
+}
+
+// A month of the cash report with every column, as a PDF: a sheet holds at
+// least 64 lines at 7 points or a little more (190 mm of landscape A4 at a
+// line spacing of 1.164 em), so the 290 lines of the month (29 days of one
+// coupon with 8 items, each day closed by its total and a blank line: 10
+// lines) go on 5 pages of 58 (64 less the 6 heading lines) whatever the
+// exact size (66 lines a sheet still leaves 5 pages), each on as many sheets
+// as the columns ask; no sheet holds a few orphan lines.
+TEST_F(RelatorioCaixaCentral, PdfDeUmMesSemFolhasDeSobra) {
+    for (int d = 1; d <= 29; ++d) {
+        tagREG_JQ_CX_CCPS c = Cupom(static_cast<uint32_t>(d), 1, MontaDMA(d, 4, 2026));
+        std::vector<tagREG_JQ_CX_CIPS> itens;
+        for (uint32_t p = 1; p <= 8; ++p) itens.push_back(Item(p));
+        PoeItens(c, itens);
+        Grava(c);
+    }
+    std::unique_ptr<IZTJQ_Caixa> cx = Bolvar();
+    ASSERT_TRUE(cx);
+    tagREG_FITLRO_JQ_CX_CCPS f = Filtro();
+    f.iDataInicial = MontaDMA(1, 4, 2026);
+    f.iDataFinal = MontaDMA(30, 4, 2026);
+    f.cMostrarFormasPgto = 0;
+    ASSERT_EQ(cx->GeraRelatorioCaixa(m_saida + "mes.pdf", "Caixa", "Loja", f), S_OK);
+    EXPECT_EQ(cx->Finaliza(), S_OK);
+    cx.reset();
+
+    std::vector<SFolhaPdf> folhas;
+    std::string erro;
+    ASSERT_TRUE(LeFolhasPdf(m_saida + "mes.pdf", &folhas, &erro)) << erro;
+    ConfereFolhas(folhas, "Caixa");
+    const std::vector<std::vector<std::string>> grupos = GruposDeFolhas(folhas);
+    ASSERT_EQ(grupos.size(), 5u);
+    const size_t porPagina = grupos[0].size();
+    EXPECT_GE(porPagina, 2u);
+    for (const auto& g : grupos) EXPECT_EQ(g.size(), porPagina);
+    EXPECT_EQ(folhas.size(), 5 * porPagina);
+    // Every item row of the month on every sheet of its page, under its key.
+    const std::map<std::string, size_t> chaves = ChavesDasLinhas(folhas);
+    EXPECT_EQ(chaves.size(), 29u * 8u);
+    for (const auto& [chave, n] : chaves) EXPECT_EQ(n, porPagina) << chave;
+}
+
+// A text a spreadsheet would evaluate (a customer named "=2+3") is written
+// with a leading apostrophe, so the spreadsheet shows it as typed; numbers
+// and plain texts stay as they are.
+TEST_F(RelatorioCaixaCentral, CsvNaoLevaFormulaParaAPlanilha) {
+    struct Caso {
+        const char* nome;
+        const char* escrito;
+    };
+    const Caso casos[] = {
+        {"=2+3", "'=2+3"},
+        {"+55 11 5555", "'+55 11 5555"},
+        {"-2+3", "'-2+3"},
+        {"@SOMA(A1:A9)", "'@SOMA(A1:A9)"},
+        {"\t=1", "'\t=1"},
+        {"\r=1", "'\r=1"},
+        {"-12,50", "-12,50"},   // a number
+        {"Ana = Bia", "Ana = Bia"},
+    };
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    uint32_t coo = 0;
+    for (const Caso& c : casos) {
+        ++coo;
+        const std::string nome = c.nome;
+        base.Sessao() << "INSERT INTO cliente (empresa, ponteiro, codigo, nome, cpf_cnpj, endereco) VALUES ('LOJA', "
+                      << 100 + coo << ", 'F" << coo << "', :n, '1', 'Rua')",
+            soci::use(nome);
+        tagREG_JQ_CX_CCPS cupom = Cupom(coo, 1, m_dia);
+        cupom.lPonteiroCliente = 100 + coo;
+        Grava(cupom);
+    }
+    Escolhe("204,209,210");
+    std::unique_ptr<IZTJQ_Caixa> cx = Bolvar();
+    ASSERT_TRUE(cx);
+    ASSERT_EQ(cx->GeraRelatorioCaixa(m_saida + "nomes.csv", "Caixa", "Loja", Filtro()), S_OK);
+    EXPECT_EQ(cx->Finaliza(), S_OK);
+    cx.reset();
+    Linhas l;
+    for (auto& linha : LeCsv(ConteudoArquivo(m_saida + "nomes.csv")))
+        if (linha[0] == "P") l.push_back(linha);
+    ASSERT_EQ(l.size(), std::size(casos));
+    for (size_t i = 0; i < l.size(); ++i)
+        EXPECT_EQ(l[i], (std::vector<std::string>{"P", std::to_string(i + 1), "F" + std::to_string(i + 1),
+                                                  casos[i].escrito}))
+            << casos[i].nome;
 }
 
 }  // namespace

@@ -678,6 +678,8 @@ HRESULT CCaixaBase::GeraRelatorioVendas(const std::string& arquivoTmp, const std
     m_linhaAberta = 0;
     CRelatorioVendasPeriodo periodo(*this, memo, filtro);
     m_relatorio.SetCabecalhoPeriodo(filtro.iDataInicial, filtro.iDataFinal, 1);
+    // A row is a coupon, an item of it or an instalment.
+    m_relatorio.SetColunasChave({505, 401, 701});
     hr = periodo.LeEmissoraDoFiltro();
     if (FAILED(hr)) return hr;
     hr = PercorrePeriodo(filtro, [&](uint16_t dia, const tagREG_TAB_JQ_CX_CCPS& cupons) {
@@ -702,6 +704,8 @@ HRESULT CCaixaBase::GeraRelatorioVendasQuantidade(const std::string& arquivoTmp,
     hr = producao.Abre(m_empresa, m_usuario, m_sessao, razaoSocial, "Quant", arquivoTmp, relatorio);
     if (FAILED(hr)) return hr;
     m_relatorio.SetCabecalhoPeriodo(filtro.iDataInicial, filtro.iDataFinal, 1);
+    // A row is a product or service.
+    m_relatorio.SetColunasChave({1103});
     m_detalhesColunas = 1;
     CRelatorioMemo memo(m_empresa, m_usuario, m_sessao);
     using C = ConexaoRelatorio;

@@ -184,6 +184,8 @@ HRESULT CDAVBase::GeraRelatorioDocAuxiliarVendas(uint16_t usDataIni, uint16_t us
     hr = m_relatorio.Inicializa(m_empresa, m_usuario, m_sessao, razaoSocial, "JQ", "DAVen", arquivoTmp, relatorio, 0);
     if (SUCCEEDED(hr)) {
         m_relatorio.SetCabecalhoPeriodo(usDataIni, usDataFin, 1);
+        // A row is an item, by its code.
+        m_relatorio.SetColunasChave({501});
         m_cabecalhoColunas = true;
         // The production's own result: a report that was not written is no success.
         hr = ProduzRelatorioDAV(usDataIni, usDataFin, usPonteiroECF, lFlags);

@@ -462,6 +462,8 @@ HRESULT CAPLBase::GeraRelatorioAPL(const std::string& bArquivoTmp, const std::st
     hr = m_relatorio.Inicializa(m_empresa, m_usuario, m_sessao, bRazaoSocial, "JQ", "APL", bArquivoTmp, bRelatorio, 0);
     if (FAILED(hr)) return hr;
     FechaRelatorio fecha{m_relatorio};
+    // A row is an item, by its code.
+    m_relatorio.SetColunasChave({101});
     m_relatorio.SetCabecalhoAdicional(
         k253 + "NÃO É DOCUMENTO FISCAL - NÃO É VÁLIDO COMO GARANTIA DE MERCADORIA - NÃO COMPROVA PAGAMENTO");
 
@@ -503,6 +505,8 @@ HRESULT CAPLBase::GeraRelatorioPreVendas(uint16_t usDataIni, uint16_t usDataFin,
     if (FAILED(hr)) return hr;
     FechaRelatorio fecha{m_relatorio};
     m_relatorio.SetCabecalhoPeriodo(usDataIni, usDataFin, 1);
+    // A row is an item, by its code.
+    m_relatorio.SetColunasChave({501});
 
     // The listing's filter replaces the client's and stays set.
     tagREG_FITLRO_JQ_APLPS filtro{};
