@@ -364,8 +364,9 @@ TEST_F(EnvioMovimentos, CupomRecusadoNaoParaOsSeguintesNemOMapaEConexaoPerdidaPa
         ASSERT_EQ(cupons.size(), caso.chamadas);
         EXPECT_EQ(cupons[0], "OnAtuMovECF_CuponsFiscais ecf=1 dia=64000 coo=101 filial=2 u=3 l=55 aceito");
         EXPECT_EQ(cupons[1], "OnAtuMovECF_CuponsFiscais ecf=1 dia=64000 coo=102 filial=2 u=3 l=55 recusado");
-        if (caso.chamadas > 2)
+        if (caso.chamadas > 2) {
             EXPECT_EQ(cupons[2], "OnAtuMovECF_CuponsFiscais ecf=1 dia=64000 coo=103 filial=2 u=3 l=55 aceito");
+        }
         EXPECT_EQ(Chamadas("OnAtuMovECF_MapaResumo").size(), caso.mapa ? 1u : 0u);
         const auto c = Cupons();
         ASSERT_EQ(c.size(), 4u);
@@ -375,9 +376,10 @@ TEST_F(EnvioMovimentos, CupomRecusadoNaoParaOsSeguintesNemOMapaEConexaoPerdidaPa
         // The Mapa Resumo went up and is marked; the coupon files stay while
         // the refused coupon is pending.
         const bool mapaGuardado = std::filesystem::exists(Caminho(ARQ_DPL_MAPA_RESUMO, kDemo));
-        if (mapaGuardado)
+        if (mapaGuardado) {
             EXPECT_EQ(LeTodos<REG_DPL_MAPA_RESUMO>(Caminho(ARQ_DPL_MAPA_RESUMO, kDemo)).at(1).cEnviado,
                       caso.mapa ? 1 : 0);
+        }
         for (uint16_t n = 1; n <= 5; ++n) EXPECT_TRUE(std::filesystem::exists(Caminho(n, kDemo))) << n;
         // The coupon is named for the operator with what happened to it.
         std::ifstream avisos(m_root.path() + "envio-avisos.txt");
