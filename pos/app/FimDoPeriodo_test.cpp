@@ -316,7 +316,7 @@ TEST_P(FimDoPeriodoMarca, CancelamentoDoUltimoCupomDepoisDaMeiaNoiteDizPorQue) {
                                  std::to_string(cupons[0].lNumeroCupom) +
                                  ".\n\nA impressora fiscal só cancela o último cupom no dia em que ele foi emitido "
                                  "(31/12/2026); a data da impressora já é 01/01/2027.";
-    EXPECT_NE(Caixas(dia).find(esperado), std::string::npos) << Caixas(dia);
+    EXPECT_NE(Caixas(dia).find(Cp1252ToUtf8(esperado)), std::string::npos) << Caixas(dia);
     // Nothing was cancelled: the coupon stands, locally.
     const auto depois = RegistrosLocaisDemo<REG_DPL_CX_CC>(1);
     ASSERT_EQ(depois.size(), 1u);

@@ -315,24 +315,25 @@ TEST_F(PrimeiroDiaTeste, ChangingThePrintersModelBindsTheNewPrinterAsTheOpeningD
     })) << Falhas();
 }
 
-// After the day's closing (its Z), a sale the printer refuses to open says
-// why: message 206 followed by the printer's own reason.
-TEST_F(PrimeiroDiaTeste, ACouponThePrinterRefusesToOpenSaysThePrintersReason) {
+// After the day's closing (its Z), a sale says that the Z closed the day
+// and sales resume the next day, not the printer's refusal codes; no coupon
+// opens.
+TEST_F(PrimeiroDiaTeste, ASaleAfterTheZSaysTheDayWasClosed) {
     EXPECT_TRUE(m_dia.ExecutaCom(CDiaRoteiro::Passos().size(), [](Estado& e) {
         const size_t antes = e.caixas->m_mostradas.size();
         e.VendeItem("1004", "", "");
         EXPECT_FALSE(e.Tela()->Logica().cupomAberto);
         const std::string recusa = Cp1252ToUtf8(CarregaMensagem(206, "JQ"));
-        bool comMotivo = false;
+        bool encerrado = false, codigos = false;
         for (size_t i = antes; i < e.caixas->m_mostradas.size(); ++i) {
-            // "caption | text -> answer"
             const std::string& linha = e.caixas->m_mostradas[i];
-            const std::string caixa = linha.substr(0, linha.rfind(" -> "));
-            const size_t p = caixa.find(recusa);
-            if (p != std::string::npos && caixa.find_first_not_of(" \n", p + recusa.size()) != std::string::npos)
-                comMotivo = true;
+            if (linha.find(Cp1252ToUtf8("O movimento fiscal de hoje já foi encerrado pela Redução Z")) !=
+                std::string::npos)
+                encerrado = true;
+            if (linha.find(recusa) != std::string::npos) codigos = true;
         }
-        EXPECT_TRUE(comMotivo) << ::testing::PrintToString(e.caixas->m_mostradas);
+        EXPECT_TRUE(encerrado) << ::testing::PrintToString(e.caixas->m_mostradas);
+        EXPECT_FALSE(codigos) << ::testing::PrintToString(e.caixas->m_mostradas);
         return true;
     })) << Falhas();
 }

@@ -65,13 +65,17 @@ bool LeFormaPagamentoDoEnvio(const std::string& empresa, uint16_t registro, REG_
     return true;
 }
 
-// Posts the coupon's instalments that go to the customer's financial
-// position, each as the closing posts it. True when each was taken (or none
-// goes); a bridge without the entry posts nothing, as at the closing.
-bool LancaPosicaoFinanceira(const std::string& empresa, uint16_t u, int32_t l, CBibliotecaRostal& rostal,
-                            const REG_DPL_CX_CC& cabecalho, CJQDPLDadosCupomFiscal& cupom) {
-    const auto inclui = rostal.Entrada<RostalPosFinCXFn>("IncluiCXPosFinCliente");
-    if (!inclui) return true;
+// Each of the coupon's instalments that go to the customer's financial
+// position, as the bridge's entry `entrada` takes them: posted as the closing
+// posts them, or removed as the cancellation removes them (the instalment
+// counted from 0). True when each was taken (removing a posting that is not
+// there changes nothing); a bridge without the entry does nothing, as at the
+// closing and the cancellation.
+bool PosicaoFinanceiraDoCupom(const std::string& empresa, uint16_t u, int32_t l, CBibliotecaRostal& rostal,
+                              const REG_DPL_CX_CC& cabecalho, CJQDPLDadosCupomFiscal& cupom, const char* entrada) {
+    const auto chama = rostal.Entrada<RostalPosFinCXFn>(entrada);
+    if (!chama) return true;
+    const bool remove = std::string(entrada) == "ExcluiCXPosFinCliente";
     for (int32_t p = 0; p < cupom.GetQuantidadeParcelas(); ++p) {
         REG_DPL_CX_CP parcela{};
         cupom.GetParcela(p).GetRegistro(parcela);
@@ -79,31 +83,23 @@ bool LancaPosicaoFinanceira(const std::string& empresa, uint16_t u, int32_t l, C
         if (!LeFormaPagamentoDoEnvio(empresa, parcela.iPonteiroFormaPgto, &forma)) return false;
         if (!VaiParaPosicaoFinanceira(forma)) continue;
         REG_DPL_POS_FIN_CX lancamento = LancamentoPosicaoFinanceira(cabecalho, parcela, static_cast<size_t>(p));
-        if (!inclui(empresa, u, l, &lancamento)) return false;
+        if (remove) lancamento.iNrParcela = static_cast<uint16_t>(p);
+        if (!chama(empresa, u, l, &lancamento)) return false;
     }
     return true;
 }
 
+// Posts the coupon's instalments that go to the customer's financial position.
+bool LancaPosicaoFinanceira(const std::string& empresa, uint16_t u, int32_t l, CBibliotecaRostal& rostal,
+                            const REG_DPL_CX_CC& cabecalho, CJQDPLDadosCupomFiscal& cupom) {
+    return PosicaoFinanceiraDoCupom(empresa, u, l, rostal, cabecalho, cupom, "IncluiCXPosFinCliente");
+}
+
 // Removes the postings of a coupon cancelled after its closing that the
-// cancellation could not remove (the central database did not answer), each
-// as the cancellation removes it (the instalment counted from 0). True when
-// each was taken (removing a posting that is not there changes nothing); a
-// bridge without the entry removes nothing, as at the cancellation.
+// cancellation could not remove (the central database did not answer).
 bool RemovePosicaoFinanceira(const std::string& empresa, uint16_t u, int32_t l, CBibliotecaRostal& rostal,
                              const REG_DPL_CX_CC& cabecalho, CJQDPLDadosCupomFiscal& cupom) {
-    const auto exclui = rostal.Entrada<RostalPosFinCXFn>("ExcluiCXPosFinCliente");
-    if (!exclui) return true;
-    for (int32_t p = 0; p < cupom.GetQuantidadeParcelas(); ++p) {
-        REG_DPL_CX_CP parcela{};
-        cupom.GetParcela(p).GetRegistro(parcela);
-        REG_DPL_FORMAPGTO forma{};
-        if (!LeFormaPagamentoDoEnvio(empresa, parcela.iPonteiroFormaPgto, &forma)) return false;
-        if (!VaiParaPosicaoFinanceira(forma)) continue;
-        REG_DPL_POS_FIN_CX remocao = LancamentoPosicaoFinanceira(cabecalho, parcela, static_cast<size_t>(p));
-        remocao.iNrParcela = static_cast<uint16_t>(p);
-        if (!exclui(empresa, u, l, &remocao)) return false;
-    }
-    return true;
+    return PosicaoFinanceiraDoCupom(empresa, u, l, rostal, cabecalho, cupom, "ExcluiCXPosFinCliente");
 }
 
 // Why the bridge's last entry answered false: the central database refusing
