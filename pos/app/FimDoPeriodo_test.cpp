@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -185,15 +186,25 @@ TEST_F(FimDoPeriodo, CupomDaUltimaNoiteFicaNoDiaEDepoisNadaMaisEhGravado) {
 // After midnight of the last day, with the printer's day (31/12/2026) still
 // open, only the day closing may go on: the operator change is refused with
 // the box, prints no X reading and writes no COO log entry, on two brands.
-class FimDoPeriodoMarca : public FimDoPeriodo, public ::testing::WithParamInterface<const char*> {};
+class FimDoPeriodoMarca : public FimDoPeriodo, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The machine prepared on the brand of the test, its day (and the
+    // printer's clock) that many days after the pinned one.
+    std::unique_ptr<CDiaRoteiro> Prepara(int diasDepois) {
+        SOpcoesDia opcoes;
+        opcoes.marca = GetParam();
+        opcoes.diasDepois = diasDepois;
+        auto dia = std::make_unique<CDiaRoteiro>(opcoes);
+        EXPECT_TRUE(dia->PreparaMaquina()) << ::testing::PrintToString(dia->Falhas());
+        std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(diasDepois);
+        return dia;
+    }
+};
 
 TEST_P(FimDoPeriodoMarca, TrocaDeOperadorDepoisDaMeiaNoiteNaoImprimeNemGrava) {
-    SOpcoesDia opcoes;
-    opcoes.marca = GetParam();
-    opcoes.diasDepois = kDiasAte31Dezembro;
-    CDiaRoteiro dia(opcoes);
-    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
-    std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(kDiasAte31Dezembro);
+    const auto preparado = Prepara(kDiasAte31Dezembro);
+    if (HasFailure()) return;
+    CDiaRoteiro& dia = *preparado;
     const std::string pasta = MarcaDia(GetParam())->pastaEstado;
 
     size_t documentosAntes = 0, documentosDepois = 0, avisos = 0;
@@ -228,12 +239,11 @@ TEST_P(FimDoPeriodoMarca, TrocaDeOperadorDepoisDaMeiaNoiteNaoImprimeNemGrava) {
 // coupon is the printer's day, and so are its instalment's due day and every
 // COO log entry written after it, locally or centrally, on two brands.
 TEST_P(FimDoPeriodoMarca, RelogioDoComputadorAtrasadoNaoDataNadaAntesDoCupom) {
-    SOpcoesDia opcoes;
-    opcoes.marca = GetParam();
-    CDiaRoteiro dia(opcoes);
-    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
     // The pinned day is 15/06/2026; the printer runs a day ahead.
+    const auto preparado = Prepara(0);
+    if (HasFailure()) return;
     std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(1);
+    CDiaRoteiro& dia = *preparado;
     const DMA diaImpressora = MontaDMA(16, 6, 2026);
 
     std::vector<REG_DPL_CX_CC> cupons;
@@ -279,12 +289,9 @@ TEST_P(FimDoPeriodoMarca, RelogioDoComputadorAtrasadoNaoDataNadaAntesDoCupom) {
 // control panel (F8) at 00:01: the printer cancels only a coupon of its own
 // day, and the box says so, naming the coupon, its day and the printer's.
 TEST_P(FimDoPeriodoMarca, CancelamentoDoUltimoCupomDepoisDaMeiaNoiteDizPorQue) {
-    SOpcoesDia opcoes;
-    opcoes.marca = GetParam();
-    opcoes.diasDepois = kDiasAte31Dezembro;
-    CDiaRoteiro dia(opcoes);
-    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
-    std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(kDiasAte31Dezembro);
+    const auto preparado = Prepara(kDiasAte31Dezembro);
+    if (HasFailure()) return;
+    CDiaRoteiro& dia = *preparado;
     std::vector<REG_DPL_CX_CC> cupons;
     const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
         {
