@@ -78,6 +78,16 @@ SContagem Conta() {
     return c;
 }
 
+// The day's closing from the menu: confirmed, its Z, the Mapa Resumo shown
+// and closed.
+bool FechaODia(Estado& e) {
+    e.caixas->Responde("Confirma fechamento do dia?", IDYES);
+    e.Espera("Mapa Resumo", [&e](QDialog* d) { e.Clica(e.Controle(d, 2)); });
+    if (!e.Menu(cmd::FechamentoDia)) return false;
+    QApplication::processEvents();
+    return true;
+}
+
 class FimDoPeriodo : public ZtRootTest {
 protected:
     void TearDown() override { FinalizaImpressoraFiscal(); }
@@ -117,10 +127,7 @@ TEST_F(FimDoPeriodo, CupomDaUltimaNoiteFicaNoDiaEDepoisNadaMaisEhGravado) {
         cupons = RegistrosLocaisDemo<REG_DPL_CX_CC>(1);
         parcelas = RegistrosLocaisDemo<REG_DPL_CX_CP>(4);
 
-        e.caixas->Responde("Confirma fechamento do dia?", IDYES);
-        e.Espera("Mapa Resumo", [&](QDialog* d) { e.Clica(e.Controle(d, 2)); });
-        if (!e.Menu(cmd::FechamentoDia)) return false;
-        QApplication::processEvents();
+        if (!FechaODia(e)) return false;
         depoisDoZ = Conta();
 
         // After it, nothing fiscal starts: each says why, and writes nothing.
@@ -255,10 +262,7 @@ TEST_P(FimDoPeriodoMarca, RelogioDoComputadorAtrasadoNaoDataNadaAntesDoCupom) {
         QApplication::processEvents();
         cupons = RegistrosLocaisDemo<REG_DPL_CX_CC>(1);
         parcelas = RegistrosLocaisDemo<REG_DPL_CX_CP>(4);
-        e.caixas->Responde("Confirma fechamento do dia?", IDYES);
-        e.Espera("Mapa Resumo", [&](QDialog* d) { e.Clica(e.Controle(d, 2)); });
-        if (!e.Menu(cmd::FechamentoDia)) return false;
-        QApplication::processEvents();
+        if (!FechaODia(e)) return false;
         // After the Z the printer takes no sale that day: the till says so.
         e.caixas->Responde(kTrechoDiaEncerrado, IDOK);
         e.VendeItem("1004", "", "");
