@@ -24,14 +24,18 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "contracts/local/RegistrosDPL.h"
+#include "contracts/servers/IZTJQ_Mestre.h"
 #include "foundation/dates/DMA.h"
 #include "foundation/registry/ZTRegistry.h"
+#include "platform/com/ComAtivacao.h"
+#include "platform/testing/ComandosREADME.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "suite/centraldb/BaseCentral.h"
@@ -39,6 +43,7 @@
 #include "suite/centraldb/LinhaBase.h"
 #include "suite/centraldb/PreVendaCentral.h"
 #include "suite/centraldb/SementeDemo.h"
+#include "suite/centraldb/UsuariosCentral.h"
 
 namespace {
 
@@ -297,6 +302,53 @@ TEST_F(LojaDoisCaixas, DiasAoMesmoTempoGuardamCadaCupomPreVendaEParcelaUmaVez) {
         }
     }
 
+    // Tabrin, asked over the COM stand-in as a client asks it (the server
+    // program registered on the Bematech till, a session of the manager in
+    // the shop's database), agrees: CLI1001's open instalments are those of
+    // his coupons that stand (coupon 3 of each till, cheque and ticket), the
+    // cancelled coupon's not among them.
+    {
+        long long standing = 0, cancelados = 0;
+        s << "SELECT COALESCE(SUM(p.valor), 0) FROM cupom c JOIN cupom_parcela p ON p.empresa = c.empresa AND p.ecf ="
+             " c.ecf AND p.data = c.data AND p.coo = c.coo JOIN forma_pgto f ON f.empresa = c.empresa AND f.ponteiro ="
+             " p.forma_pgto WHERE c.empresa = 'DEMO' AND c.cliente = 1 AND c.status <> 1 AND f.tef = 0 AND f.tipo <> 1",
+            soci::into(standing);
+        s << "SELECT COALESCE(SUM(p.valor), 0) FROM cupom c JOIN cupom_parcela p ON p.empresa = c.empresa AND p.ecf ="
+             " c.ecf AND p.data = c.data AND p.coo = c.coo WHERE c.empresa = 'DEMO' AND c.cliente = 1 AND c.status = 1",
+            soci::into(cancelados);
+        EXPECT_GT(standing, 0);
+        EXPECT_GT(cancelados, 0);   // the cancelled coupon was a cheque sale of his
+        const char* antes = std::getenv("ZT_ROOT");
+        const std::string raizAntes = antes ? antes : "";
+        ::setenv("ZT_ROOT", bematech.raiz.c_str(), 1);
+        int32_t sessao = 0;
+        {
+            CBaseCentral central;
+            ASSERT_TRUE(central.Abre());
+            sessao = CriaSessao(central, kEmpresaDemo, dia_roteiro::kCodigoGerente);
+        }
+        ASSERT_NE(sessao, 0);
+        {
+            std::unique_ptr<IZTJQ_Mestre> tabrin;
+            ASSERT_EQ(CoCreateInstance<IZTJQ_Mestre>(CLSID_ZTJQ_Mestre, nullptr, CLSCTX_LOCAL_SERVER, &tabrin), S_OK);
+            HRESULT hr = tabrin->Inicializa(kEmpresaDemo, dia_roteiro::kCodigoGerente, sessao, kCompilacaoMestre);
+            if (hr == static_cast<HRESULT>(0x80043EB7u)) {
+                // No master record yet: the back office's maintenance writes
+                // it when the company's parameters are first saved.
+                ASSERT_EQ(tabrin->Grava(_REG_JQ_MESTREPS{}), S_OK);
+                hr = tabrin->Inicializa(kEmpresaDemo, dia_roteiro::kCodigoGerente, sessao, kCompilacaoMestre);
+            }
+            ASSERT_EQ(hr, S_OK);
+            tagREG_POS_FIN_DPL_CLI cliente{};
+            tagREG_LISTA_POS_FIN_DPL_CX movimentos;
+            ASSERT_EQ(tabrin->BuscaPosFinCliente(1, &cliente, &movimentos), S_OK);
+            const int64_t credito = cliente.vVlrCredito, disponivel = cliente.vVlrDisponivel;
+            EXPECT_EQ(credito - disponivel, standing);
+            tabrin->Finaliza();
+        }
+        ::setenv("ZT_ROOT", raizAntes.c_str(), 1);
+    }
+
     // A third till installed as the first one was (the simulated Bematech,
     // its serial the same): binding the ECF the Bematech till holds is
     // refused, naming that till; the ECF stays the Bematech till's.
@@ -313,6 +365,108 @@ TEST_F(LojaDoisCaixas, DiasAoMesmoTempoGuardamCadaCupomPreVendaEParcelaUmaVez) {
     std::string dono;
     s << "SELECT caixa FROM ecf_vinculo WHERE empresa = 'DEMO' AND ecf = 1", soci::into(dono);
     EXPECT_NE(dono.find(bematech.raiz.substr(0, bematech.raiz.size() - 1)), std::string::npos) << dono;
+}
+
+// Two tills installed as README.md's "A shop with two tills" writes it: the
+// installation commands of its step 3 and the pre-sale command of its step
+// 6, taken from the page, the shop's connection text standing for the one
+// written there. Each till, prepared and started as ./run.sh does, binds its
+// own printer's ECF (the demo's ECFs: the Bematech's 1, the Daruma's 2), and
+// the pre-sale the page's command writes is open in the shop's database.
+TEST_F(LojaDoisCaixas, InstaladosComoOREADMEEscreveCadaUmTemSuaECF) {
+    ZT_PREPARA(m_base.Prepara(ZtBackendTeste::postgresql));
+    const std::string readme = Le(ZtSourceDir() + "README.md");
+    const size_t inicio = readme.find("### A shop with two tills, step by step");
+    const size_t passo3 = readme.find("\n3. ", inicio), passo4 = readme.find("\n4. ", passo3);
+    const size_t passo6 = readme.find("\n6. ", passo4), fim = readme.find("\n\n", passo6);
+    ASSERT_NE(fim, std::string::npos);
+    const auto comandos = [&](size_t de, size_t ate, const std::string& programa) {
+        std::vector<std::string> v;
+        for (const std::string& c : ZtTrechosDeCodigo(readme.substr(de, ate - de)))
+            if (c.rfind(programa + " ", 0) == 0) v.push_back(c);
+        return v;
+    };
+    const std::vector<std::string> instalacoes = comandos(passo3, passo4, "zt-instala");
+    const std::vector<std::string> preVendas = comandos(passo6, fim, "zt-centraldb-demo");
+    ASSERT_EQ(instalacoes.size(), 2u);
+    ASSERT_EQ(preVendas.size(), 1u);
+    ASSERT_EQ(::mkdir((m_root.path() + "barreira").c_str(), 0755), 0);
+    std::ofstream(m_root.path() + "barreira/outro") << "leu\n";
+
+    // A README command on a till's installation, with this machine's
+    // stand-ins: the build's programs, the sources' data folder, the test's
+    // database for the shop's connection text.
+    const auto roda = [&](const std::string& comando, const SCaixa& c) {
+        std::vector<std::string> palavras = ZtPalavrasDoComando(comando);
+        const std::string programa = palavras.front();
+        palavras.erase(palavras.begin());
+        for (std::string& p : palavras) {
+            if (p == "data") p = ZtSourceDir() + "data";
+            else if (p == "host=servidor port=5432 dbname=loja user=loja") p = m_base.Conexao();
+        }
+        return Espera(Inicia(programa, palavras, {{"ZT_ROOT", c.raiz}}, c.raiz + "saida.txt"));
+    };
+    std::vector<SCaixa> caixas;
+    for (size_t i = 0; i < instalacoes.size(); ++i) {
+        SCOPED_TRACE(instalacoes[i]);
+        const std::vector<std::string> palavras = ZtPalavrasDoComando(instalacoes[i]);
+        const auto marca = std::find(palavras.begin(), palavras.end(), "--impressora");
+        ASSERT_TRUE(marca != palavras.end() && marca + 1 != palavras.end());
+        ASSERT_NE(MarcaDia(*(marca + 1)), nullptr);
+        caixas.push_back(SCaixa{*(marca + 1), m_root.path() + "caixa" + std::to_string(i + 1) + "/"});
+        ASSERT_EQ(::mkdir(caixas.back().raiz.c_str(), 0755), 0);
+        ASSERT_EQ(roda(instalacoes[i], caixas.back()), 0) << Saida(caixas.back());
+        EXPECT_NE(Saida(caixas.back()).find("SIM000001)"), std::string::npos) << Saida(caixas.back());
+    }
+    ASSERT_NE(caixas[0].marca, caixas[1].marca);
+    // Each prepared as ./run.sh does (installer again, the demo loaded while
+    // the database holds no company, servers registered), then its company
+    // opened and its printer bound.
+    for (const SCaixa& c : caixas) {
+        SCOPED_TRACE(c.marca);
+        ASSERT_EQ(Espera(Dia(c, "prepara", {{"ZT_DIA_INSTALADO", "1"}})), 0) << Saida(c);
+        EXPECT_EQ(Espera(Dia(c, "dia", {{"ZT_SOAK_ATE", "abertura-dia"}})), 0) << Saida(c);
+        EXPECT_EQ(Le(c.raiz + "dia/caixas.txt").find("usada por outro caixa"), std::string::npos)
+            << Le(c.raiz + "dia/caixas.txt");
+    }
+    soci::session s(soci::postgresql, m_base.Conexao());
+    std::map<long long, std::string> vinculos;
+    soci::rowset<soci::row> linhas = (s.prepare << "SELECT ecf, caixa FROM ecf_vinculo WHERE empresa = 'DEMO'");
+    for (const soci::row& l : linhas) vinculos[ZtInteiro(l, 0)] = ZtTextoBruto(l, 1);
+    ASSERT_EQ(vinculos.size(), 2u);
+    const std::map<std::string, long long> ecfDaMarca = {{"Bematech", 1}, {"Daruma", 2}};
+    for (const SCaixa& c : caixas) {
+        SCOPED_TRACE(c.marca);
+        ASSERT_TRUE(ecfDaMarca.count(c.marca));
+        EXPECT_NE(vinculos[ecfDaMarca.at(c.marca)].find(c.raiz.substr(0, c.raiz.size() - 1)), std::string::npos)
+            << vinculos[ecfDaMarca.at(c.marca)];
+    }
+
+    // Step 6's pre-sale: written open and named as the till's field takes it.
+    ASSERT_EQ(roda(preVendas.front(), caixas.front()), 0) << Saida(caixas.front());
+    const std::string saida = Saida(caixas.front());
+    const size_t numero = saida.find("Pr\xC3\xA9-venda ");
+    ASSERT_NE(numero, std::string::npos) << saida;
+    const ChaveMA chave = TextoParaChaveMA(saida.substr(numero + 11, 11));
+    ASSERT_NE(chave, 0u) << saida;
+    MA ma = 0;
+    uint32_t posicao = 0;
+    DesmontaChaveMA(chave, ma, posicao);
+    CBaseCentral base;
+    std::string erro;
+    ASSERT_TRUE(base.Abre(m_base.Conexao(), &erro)) << erro;
+    tagREG_JQ_APLPS p{};
+    ASSERT_TRUE(LePreVendaCentral(base, kEmpresaDemo, posicao, ma, &p));
+    EXPECT_EQ(p.cECFNF, 0);
+    EXPECT_EQ(p.cStatus, 0);
+    ASSERT_EQ(p.pRegItensAPLps.size(), 2u);   // three of 1009 and one of 1011
+    const int32_t produto1 = p.pRegItensAPLps[0].regPosProduto.lPonteiroProduto,
+                  produto2 = p.pRegItensAPLps[1].regPosProduto.lPonteiroProduto;
+    const int64_t quantidade1 = p.pRegItensAPLps[0].vQuantidade, quantidade2 = p.pRegItensAPLps[1].vQuantidade;
+    EXPECT_EQ(produto1, 9);
+    EXPECT_EQ(quantidade1, 30000);
+    EXPECT_EQ(produto2, 11);
+    EXPECT_EQ(quantidade2, 10000);
 }
 
 // A till killed right after it took coupon 3's pre-sale (marked issued in

@@ -1,5 +1,5 @@
 // zt-instala: installs the till on this computer (ZT_ROOT). Usage:
-//   zt-instala [pasta-de-dados] [--relogio-simulado] [--base-central CONEXAO]
+//   zt-instala [pasta-de-dados] [--relogio-simulado] [--base-central CONEXAO] [--impressora MARCA]
 // A back office that serves clients on other computers, one step at a time:
 //   zt-instala --autoridade                            (server, once)
 //   zt-instala --certificado-servico ENDERECO [NOME...] (server)
@@ -15,6 +15,9 @@
 // system's dates end on 31/12/2026), the clock of the installation is set to
 // run from a moment in 2026. With --base-central, the tills of a shop share
 // the PostgreSQL database of that connection text (password in ~/.pgpass).
+// With --impressora, the simulated printer of that brand (Bematech, Daruma,
+// Elgin, Epson or Sweda, each its own serial) is the till's: each till of a
+// shop names its own.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -54,7 +57,8 @@ int PassoCertificados(int argc, char** argv) {
         r = InstalaPortaCom(args[0]);
     else if (passo == "--pasta-relatorios" && args.size() == 1)
         r = InstalaPastaRelatorios(args[0]);
-    else if (passo.rfind("--", 0) == 0 && passo != "--relogio-simulado" && passo != "--base-central")
+    else if (passo.rfind("--", 0) == 0 && passo != "--relogio-simulado" && passo != "--base-central" &&
+             passo != "--impressora")
         r.erro = "uso: zt-instala [--autoridade | --certificado-servico ENDERECO [NOME...] | --certificado-cliente "
                  "COMPUTADOR [ARQUIVO] | --revoga-cliente COMPUTADOR | --servidor-remoto HOST ARQUIVO | --porta PORTA | "
                  "--pasta-relatorios PASTA]";
@@ -71,16 +75,19 @@ int main(int argc, char** argv) {
     std::string dados = ZT_DADOS_PADRAO;
     bool relogio = false;
     const char* baseCentral = nullptr;
+    std::string marca;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--relogio-simulado") == 0)
             relogio = true;
         else if (std::strcmp(argv[i], "--base-central") == 0 && i + 1 < argc)
             baseCentral = argv[++i];
+        else if (std::strcmp(argv[i], "--impressora") == 0 && i + 1 < argc)
+            marca = argv[++i];
         else
             dados = argv[i];
     }
     // The till and its libraries are built beside the installer.
-    const ResultadoInstalacao r = InstalaTovra(dados, PastaProgramaAtual());
+    const ResultadoInstalacao r = InstalaTovra(dados, PastaProgramaAtual(), marca);
     for (const auto& linha : r.feito) Escreve(linha);
     if (!r.ok) {
         Escreve("Instalação interrompida: " + r.erro);

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <openssl/rand.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "platform/win/IniFile.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/front/VendaroArquivoPAF.h"
+#include "printer/core/ImpressoraInstalada.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
 
@@ -179,8 +181,32 @@ std::string PastaProgramaAtual() {
     return ec ? std::string() : exe.parent_path().string();
 }
 
-ResultadoInstalacao InstalaTovra(const std::string& pastaDados, const std::string& pastaProgramas) {
+const std::vector<SImpressoraSimulada>& ImpressorasSimuladas() {
+    static const std::vector<SImpressoraSimulada> impressoras = {
+        {"Bematech", kModeloSimulado, "BESIM000001"},      {"Daruma", "Daruma FS 700", "DRSIM000001"},
+        {"Elgin", "Elgin IF MFD FIT 1E", "ELSIM000001"},   {"Epson", "Epson TM-T81 FBII", "EPSIM000001"},
+        {"Sweda", "Sweda IF ST200", "SWSIM000001"},
+    };
+    return impressoras;
+}
+
+const SImpressoraSimulada* ImpressoraSimulada(const std::string& marca) {
+    for (const SImpressoraSimulada& i : ImpressorasSimuladas())
+        if (strcasecmp(i.marca, marca.c_str()) == 0) return &i;
+    return nullptr;
+}
+
+ResultadoInstalacao InstalaTovra(const std::string& pastaDados, const std::string& pastaProgramas,
+                                 const std::string& marca) {
     ResultadoInstalacao r;
+    const SImpressoraSimulada* impressora = marca.empty() ? nullptr : ImpressoraSimulada(marca);
+    if (!marca.empty() && !impressora) {
+        r.erro = "impressora desconhecida: " + marca + " (";
+        for (const SImpressoraSimulada& i : ImpressorasSimuladas())
+            r.erro += std::string(&i == &ImpressorasSimuladas().front() ? "" : ", ") + i.marca;
+        r.erro += ")";
+        return r;
+    }
     const std::string raiz = ComBarra(ZtPath("c/ZT Rezoruvi"));
     const std::string mensagens = raiz + "Mensagens/";
     const std::string ajuda = raiz + "Ajuda/";
@@ -228,16 +254,24 @@ ResultadoInstalacao InstalaTovra(const std::string& pastaDados, const std::strin
     if (!Grava(chaveModulo.c_str(), "Path", r.pastaInstalacao, &r.erro)) return r;
     r.feito.push_back("Instalação: " + r.pastaInstalacao);
 
-    // The simulated Bematech printer on COM1; a model chosen before is kept.
+    // The simulated printer on COM1: the brand asked for (each brand's its
+    // own serial), else a model chosen before, else the Bematech.
     const std::string modelo = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveImpressoraInstalacao, "Modelo", "");
-    if (modelo.empty()) {
+    if (modelo.empty() && !impressora) {
         if (!Grava(kChaveImpressoraInstalacao, "Modelo", kModeloSimulado, &r.erro) ||
             !Grava(kChaveImpressoraInstalacao, "Cheque", "0", &r.erro))
             return r;
     }
     if (!InstalaConfiguracaoFabricantes(r)) return r;
-    r.feito.push_back("Impressora fiscal: " +
-                      LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveImpressoraInstalacao, "Modelo", "") + " em COM1");
+    if (impressora && !GravaModeloPortaImpressora(impressora->modelo, "COM1")) {
+        r.erro = std::string("não foi possível configurar a impressora fiscal ") + impressora->modelo;
+        return r;
+    }
+    const std::string instalado = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveImpressoraInstalacao, "Modelo", "");
+    std::string linha = "Impressora fiscal: " + instalado + " em COM1";
+    for (const SImpressoraSimulada& i : ImpressorasSimuladas())
+        if (instalado == i.modelo) linha += std::string(" (simulada, número de série ") + i.serie + ")";
+    r.feito.push_back(linha);
 
     // The utility library's signing key, outside the registry and the sources.
     const std::string chaveGravada = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveTovra, "ChaveAssinatura", "");

@@ -3,8 +3,8 @@
 // and help files into the folders the registry names, the till's installation
 // folder (module 12's "Path"), the program's identification under the fiscal
 // rules (neutral defaults, foundation/registry/Aplicativo.h), the simulated
-// Bematech printer on COM1, the signing key of the utility library and the
-// password of the remote display.
+// printer on COM1 (the Bematech, or the brand asked for), the signing key of
+// the utility library and the password of the remote display.
 // Running it again changes nothing: values are written with the same texts,
 // files copied with the same content, a key or password kept once made.
 #include <string>
@@ -26,10 +26,26 @@ struct ResultadoInstalacao {
     std::string senhaTela;           // path of the remote display's password file
 };
 
+// The simulated printers an installation may take, one per brand, each on
+// COM1 with its brand's serial (the demo company holds an ECF of each).
+struct SImpressoraSimulada {
+    const char* marca;    // as zt-instala --impressora takes it
+    const char* modelo;   // the configuration's "Modelo"
+    const char* serie;    // the serial the simulated printer of that brand reports
+};
+const std::vector<SImpressoraSimulada>& ImpressorasSimuladas();
+// The printer of `marca` (without regard to case), or null.
+const SImpressoraSimulada* ImpressoraSimulada(const std::string& marca);
+
 // `pastaDados` holds "Mensagens" and "Ajuda" (the repository's data folder).
 // With `pastaProgramas`, the files the installed-files list names are copied
-// from there into the installation folder (the list itself always is).
-ResultadoInstalacao InstalaTovra(const std::string& pastaDados, const std::string& pastaProgramas = "");
+// from there into the installation folder (the list itself always is). With
+// `marca`, the simulated printer of that brand becomes the configured one (as
+// its model chosen in "Modelo" with its port on COM1); without it a model
+// chosen before is kept, and a new installation takes the Bematech. A brand
+// the list does not hold fails the installation before anything is written.
+ResultadoInstalacao InstalaTovra(const std::string& pastaDados, const std::string& pastaProgramas = "",
+                                 const std::string& marca = "");
 // The folder of the running program.
 std::string PastaProgramaAtual();
 

@@ -15,6 +15,7 @@
 #include "printer/config/ModelosImpressora.h"
 #include "printer/core/AcessaRegistry.h"
 #include "printer/core/Impressora.h"
+#include "printer/core/ImpressoraInstalada.h"
 #include "printer/core/Lumeta.h"
 
 namespace {
@@ -356,6 +357,16 @@ bool GravaPastaArquivosFabricantes() {
     for (const SPastaFabricante& f : {kPastaBematech, kPastaElgin, kPastaSweda})
         if (!GravaPastaFabricante(f)) ok = false;
     return ok;
+}
+
+bool GravaModeloPortaImpressora(const std::string& modelo, const std::string& porta) {
+    if (porta.empty() || !SalvaImpressora(modelo)) return false;
+    switch (PaginaDaMarca(modelo)) {
+    case kPaginaBematech: return GravaIni(CaminhoArquivoFornecedor(kArquivoBematech), "Sistema", "Porta", porta);
+    case kPaginaElgin: return GravaIni(CaminhoArquivoFornecedor(kArquivoElgin), "Sistema", "Porta", porta);
+    case kPaginaDaruma: return CAcessaRegistry().SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveDaruma, "PortaSerial", porta);
+    default: return true;
+    }
 }
 
 ConfiguracaoImpTEF CarregaConfiguracao() {

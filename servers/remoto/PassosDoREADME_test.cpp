@@ -7,25 +7,30 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "contracts/servers/IZTJQ_APL.h"
 #include "contracts/servers/IZTJQ_Caixa.h"
+#include "contracts/servers/IZTJQ_DAV.h"
 #include "contracts/servers/IZTJQ_Mestre.h"
 #include "foundation/dates/DMA.h"
+#include "foundation/dates/ZTClockOverride.h"
 #include "platform/com/ComAtivacao.h"
 #include "platform/com/ComRemoto.h"
 #include "platform/com/testing/ComRemotoTeste.h"
+#include "platform/testing/ComandosREADME.h"
 #include "platform/win/CodePage.h"
 #include "servers/master/MestreCampos.h"
 #include "servers/master/ZTJQ_Mestre.h"
 #include "servers/movement/cash/ZTJQ_Caixa.h"
 #include "servers/movement/cash/testing/CupomTeste.h"
+#include "servers/movement/dav/DAVBase.h"
+#include "servers/movement/presale/APLBase.h"
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/UsuariosCentral.h"
 
@@ -35,21 +40,11 @@ namespace {
 // every code span that starts with a program of the build or a script.
 std::vector<std::string> Comandos(const std::string& texto) {
     std::vector<std::string> comandos;
-    const std::regex codigo("`([^`]+)`");
-    for (std::sregex_iterator it(texto.begin(), texto.end(), codigo), fim; it != fim; ++it) {
-        std::string c = std::regex_replace((*it)[1].str(), std::regex("\\s+"), " ");
+    for (const std::string& c : ZtTrechosDeCodigo(texto))
         if ((c.rfind("build/bin/", 0) == 0 && c.find(' ') != std::string::npos) || c.rfind("scripts/registra-", 0) == 0 ||
             c.rfind("scripts/ativacao-com", 0) == 0 || c == "build/bin/zt-instala")
             comandos.push_back(c);
-    }
     return comandos;
-}
-
-std::vector<std::string> Palavras(const std::string& linha) {
-    std::istringstream in(linha);
-    std::vector<std::string> palavras;
-    for (std::string p; in >> p;) palavras.push_back(p);
-    return palavras;
 }
 
 // A TCP port of 127.0.0.2 free at this moment, for --porta.
@@ -80,7 +75,7 @@ protected:
     // back office's address, a free port, a folder of the test for reports.
     void Roda(const std::string& comando, const std::string& raiz) {
         std::vector<std::string> argumentos;
-        for (std::string p : Palavras(comando)) {
+        for (std::string p : ZtPalavrasDoComando(comando)) {
             if (p == "192.168.0.10") p = "127.0.0.2";
             else if (p == "4790") p = std::to_string(m_porta);
             else if (p == "/srv/relatorios") p = m_relatorios;
@@ -95,6 +90,31 @@ protected:
         m_saidas += saida;
     }
 
+    // The back office's steps on this test's root and the till computer's on
+    // m_caixa, as the README writes them.
+    void InstalaComoEscrito() {
+        setenv("ZT_BUILD_DIR", std::filesystem::path(ZtBinDir()).parent_path().parent_path().c_str(), 1);
+        setenv("ZT_COM_IDLE_MS", "300", 1);
+        setenv("ZT_COM_EXIT_PAUSE_MS", "0", 1);
+        ASSERT_NE(m_porta, 0);
+        const std::string readme = LeArquivoTeste(ZtSourceDir() + "platform/com/README.md");
+        const size_t inicio = readme.find("## Installing a back office and its till computers");
+        const size_t parteCaixa = readme.find("On each till computer", inicio);
+        const size_t fim = readme.find("`./run.sh` on such a till computer", parteCaixa);
+        ASSERT_NE(fim, std::string::npos);
+        const std::vector<std::string> retaguarda = Comandos(readme.substr(inicio, parteCaixa - inicio));
+        const std::vector<std::string> doCaixa = Comandos(readme.substr(parteCaixa, fim - parteCaixa));
+        ASSERT_GE(retaguarda.size(), 10u);
+        ASSERT_GE(doCaixa.size(), 3u);
+
+        for (const std::string& c : retaguarda) Roda(c, m_root.path());
+        EXPECT_NE(m_saidas.find(Cp1252ToUtf8("Relatórios dos servidores: ") + m_relatorios + "/<empresa>/"),
+                  std::string::npos)
+            << m_saidas;
+        EXPECT_NE(m_saidas.find("started on port " + std::to_string(m_porta)), std::string::npos) << m_saidas;
+        for (const std::string& c : doCaixa) Roda(c, m_caixa.path());
+    }
+
     uint16_t m_porta = PortaLivre();
     std::string m_relatorios = m_root.path() + "srv-relatorios";
     std::string m_saidas;
@@ -102,25 +122,7 @@ protected:
 };
 
 TEST_F(PassosDoREADME, RetaguardaECaixaComoEscritos) {
-    setenv("ZT_BUILD_DIR", std::filesystem::path(ZtBinDir()).parent_path().parent_path().c_str(), 1);
-    setenv("ZT_COM_IDLE_MS", "300", 1);
-    setenv("ZT_COM_EXIT_PAUSE_MS", "0", 1);
-    ASSERT_NE(m_porta, 0);
-    const std::string readme = LeArquivoTeste(ZtSourceDir() + "platform/com/README.md");
-    const size_t inicio = readme.find("## Installing a back office and its till computers");
-    const size_t parteCaixa = readme.find("On each till computer", inicio);
-    const size_t fim = readme.find("`./run.sh` on such a till computer", parteCaixa);
-    ASSERT_NE(fim, std::string::npos);
-    const std::vector<std::string> retaguarda = Comandos(readme.substr(inicio, parteCaixa - inicio));
-    const std::vector<std::string> doCaixa = Comandos(readme.substr(parteCaixa, fim - parteCaixa));
-    ASSERT_GE(retaguarda.size(), 10u);
-    ASSERT_GE(doCaixa.size(), 3u);
-
-    for (const std::string& c : retaguarda) Roda(c, m_root.path());
-    EXPECT_NE(m_saidas.find(Cp1252ToUtf8("Relatórios dos servidores: ") + m_relatorios + "/<empresa>/"), std::string::npos)
-        << m_saidas;
-    EXPECT_NE(m_saidas.find("started on port " + std::to_string(m_porta)), std::string::npos) << m_saidas;
-    for (const std::string& c : doCaixa) Roda(c, m_caixa.path());
+    ASSERT_NO_FATAL_FAILURE(InstalaComoEscrito());
 
     // The till's login opened a session in the back office's central database.
     int32_t sessao = 0;
@@ -170,6 +172,89 @@ TEST_F(PassosDoREADME, RetaguardaECaixaComoEscritos) {
     EXPECT_EQ(posicao, 1);
     EXPECT_EQ(caixa->Finaliza(), S_OK);
     EXPECT_NE(LeArquivoTeste(m_root.path() + "log/zt-com-ativacao.log").find("ativada"), std::string::npos);
+}
+
+// On a till computer set up as the README writes it, the pre-sale and DAV
+// servers run on the till (registered there as ./run.sh registers the four),
+// take the company's data folder from the till's own registry and its master
+// record from the back office's Tabrin over the remote activation, with the
+// till's certificate: a pre-sale and a DAV written through them read back,
+// and their files are the till's. The till shares the back office's central
+// database (the README's shop server; here the back office's database file,
+// named with the same zt-instala option).
+TEST_F(PassosDoREADME, CaixaRemotoLePreVendaEDAVPelosSeusServidores) {
+    ASSERT_NO_FATAL_FAILURE(InstalaComoEscrito());
+    Roda("build/bin/zt-instala --base-central " + m_root.path() + "centraldb/central.db", m_caixa.path());
+    for (const char* script : {"registra-tabrin", "registra-bolvar", "registra-gavrin", "registra-horlan"})
+        Roda(std::string("scripts/") + script + " build/bin", m_caixa.path());
+    ASSERT_FALSE(HasFailure());
+
+    int32_t sessao = 0;
+    {
+        CNaRaiz naRetaguarda(m_root.path());
+        CBaseCentral base;
+        ASSERT_TRUE(base.Abre());
+        sessao = CriaSessao(base, "DEMO", 1);
+    }
+    ASSERT_NE(sessao, 0);
+    CNaRaiz naCaixa(m_caixa.path());
+    ZTClockOverrideRegistro relogio{10, 6, 2026, 10, 0};   // the till's clock, inside the demo's period
+    EXPECT_TRUE(ZtComServidorLocal(CLSID_ZTJQ_Mestre).empty());   // the back office's
+    EXPECT_FALSE(ZtComServidorLocal(CLSID_ZTJQ_APL).empty());     // the till's own
+    EXPECT_FALSE(ZtComServidorLocal(CLSID_ZTJQ_DAV).empty());
+
+    // The company's master record, written once by a client (the back
+    // office's maintenance program, above).
+    {
+        std::unique_ptr<IZTJQ_Mestre> mestre;
+        ASSERT_EQ(CoCreateInstance<IZTJQ_Mestre>(CLSID_ZTJQ_Mestre, nullptr, CLSCTX_LOCAL_SERVER, &mestre), S_OK);
+        EXPECT_EQ(mestre->Inicializa("DEMO", 1, sessao, kCompilacaoMestre), static_cast<HRESULT>(0x80043EB7u));
+        _REG_JQ_MESTREPS r{};
+        r.iDataInicialSistema = MontaDMA(1, 6, 2026);
+        ASSERT_EQ(mestre->Grava(r), S_OK);
+        ASSERT_EQ(mestre->Inicializa("DEMO", 1, sessao, kCompilacaoMestre), S_OK);
+    }
+
+    // A pre-sale through the till's Gavrin.
+    std::unique_ptr<IZTJQ_APL> apl;
+    ASSERT_EQ(CoCreateInstance<IZTJQ_APL>(CLSID_ZTJQ_APL, nullptr, CLSCTX_LOCAL_SERVER, &apl), S_OK);
+    ASSERT_EQ(apl->Inicializa("DEMO", 1, sessao, kCompilacaoAPL), S_OK);
+    tagREG_JQ_APLPS preVenda{};
+    preVenda.iPonteiroFilial = 1;
+    preVenda.iPonteiroECF = 1;
+    preVenda.iQtdItens = 1;
+    preVenda.pRegItensAPLps.resize(1);
+    preVenda.pRegItensAPLps[0].vQuantidade = 30000;
+    uint32_t chave = 0;
+    ASSERT_EQ(apl->GravarPreVenda(0, preVenda, &chave), S_OK);
+    EXPECT_EQ(chave & 0xFFFu, MontaMA(6, 2026));
+    tagREG_JQ_APLPS lida{};
+    ASSERT_EQ(apl->LerPreVenda(chave, &lida), S_OK);
+    ASSERT_EQ(lida.pRegItensAPLps.size(), 1u);
+    const int64_t quantidade = lida.pRegItensAPLps[0].vQuantidade;
+    EXPECT_EQ(quantidade, 30000);
+    EXPECT_TRUE(std::filesystem::exists(m_caixa.path() + "dados/DEMO/JQ/JQAP0626.DAT"));
+    EXPECT_FALSE(std::filesystem::exists(m_root.path() + "dados/DEMO/JQ/JQAP0626.DAT"));
+    EXPECT_EQ(apl->Finaliza(), S_OK);
+
+    // A DAV through the till's Horlan.
+    std::unique_ptr<IZTJQ_DAV> dav;
+    ASSERT_EQ(CoCreateInstance<IZTJQ_DAV>(CLSID_ZTJQ_DAV, nullptr, CLSCTX_LOCAL_SERVER, &dav), S_OK);
+    ASSERT_EQ(dav->Inicializa("DEMO", 1, sessao, kCompilacaoDAV), S_OK);
+    tagREG_JQ_DAVPS documento{};
+    std::memset(&documento.Fixo(), 0, sizeof(tagREG_JQ_DAVPS_FIXO));
+    documento.iDataEmissao = MontaDMA(10, 6, 2026);
+    documento.iQtdItens = 1;
+    documento.pRegItensDAVps.resize(1);
+    documento.pRegItensDAVps[0].vQuantidade = 10000;
+    std::strcpy(documento.cMensagemVendedor, "Entregar pela manha");
+    int32_t posicao = 0;
+    ASSERT_EQ(dav->GravaDAV(0, documento, &posicao), S_OK);
+    tagREG_JQ_DAVPS lido;
+    ASSERT_EQ(dav->LeDAV(posicao, MontaMA(6, 2026), &lido), S_OK);
+    EXPECT_STREQ(lido.cMensagemVendedor, "Entregar pela manha");
+    EXPECT_EQ(lido.pRegItensDAVps.size(), 1u);
+    EXPECT_EQ(dav->Finaliza(), S_OK);
 }
 
 }  // namespace

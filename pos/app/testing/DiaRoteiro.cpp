@@ -67,6 +67,7 @@
 #include "printer/core/testing/JanelasGravadas.h"
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/PreVendaCentral.h"
+#include "suite/centraldb/PreVendaDemo.h"
 #include "suite/centraldb/SementeDemo.h"
 #include "suite/rostal/RostalLogin.h"
 
@@ -308,18 +309,12 @@ void dia_roteiro::VendeItemPesado(CDiaRoteiro::Estado& e, const std::string& cod
 
 namespace {
 
-// Coupon 3's pre-sale, stored in the central database as the back office
-// stores one, at `posicao` of the day's month: customer CLI1001, seller 1,
-// three of product 1009 and one of 1011 at their retail prices, condition 2
-// in two instalments, the first on the cheque (form 2), the second on the
-// ticket (form 5).
+// Coupon 3's pre-sale, the demo's (GravaPreVendaDia: seller 1, three of
+// product 1009 and one of 1011 at their retail prices, condition 2 in two
+// instalments, the first on the cheque, the second on the ticket), stored in
+// the central database as the back office stores one at `posicao` of the
+// day's month, for the ECF of the till's printer.
 bool GravaPreVendaDia(CDiaRoteiro::Estado& e, CBaseCentral& base, uint32_t posicao) {
-    tagREG_JQ_APLPS p{};
-    p.iDataEmissao = MontaDMA(kDia, dia_roteiro::kMesPreVenda, dia_roteiro::kAnoPreVenda);
-    p.iDataUltimaAlteracao = p.iDataEmissao;
-    p.lPonteiroCliente = 0;   // the operator types the customer in the sales screen
-    p.iPonteiroVendedor = 1;
-    // For the till that sells it: the ECF of the brand's printer.
     long long ecf = 0;
     const std::string serie = e.marca->serie;
     base.Sessao() << "SELECT ponteiro FROM ecf WHERE empresa = 'DEMO' AND numero_serie = :s", soci::use(serie),
@@ -328,46 +323,10 @@ bool GravaPreVendaDia(CDiaRoteiro::Estado& e, CBaseCentral& base, uint32_t posic
         e.Falha("pré-venda: ECF " + serie + " fora da empresa de demonstração");
         return false;
     }
-    p.iPonteiroECF = static_cast<uint16_t>(ecf);
-    p.iPonteiroCondPgto = 2;
-    p.iPonteiroFilial = 1;
-    p.lPosFisica = posicao;
-    p.lNumeroSeqAPL = posicao;
-    const std::pair<uint32_t, int64_t> itens[] = {{9, 30000}, {11, 10000}};   // pointer, quantity (4 decimals)
-    int64_t total = 0;
-    for (const auto& [produto, quantidade] : itens) {
-        long long preco8 = 0;
-        const long long ponteiro = produto;
-        base.Sessao() << "SELECT preco8 FROM tabela_preco_item WHERE empresa = 'DEMO' AND tipo = 'P' AND tabela = 1"
-                         " AND item = :p",
-            soci::use(ponteiro), soci::into(preco8);
-        if (preco8 <= 0) {
-            e.Falha("pré-venda: preço do produto " + std::to_string(produto));
-            return false;
-        }
-        tagREG_JQ_ITENS_APLPS item{};
-        item.vQuantidade = quantidade;
-        item.vValorUnitario = preco8;
-        item.regPosProduto.lPonteiroProduto = produto;
-        item.iPonteiroTabelaPrecos = 1;
-        item.lPonteiroAPL = static_cast<int32_t>(posicao);
-        total += quantidade * (preco8 / 10000) / 10000;
-        p.pRegItensAPLps.push_back(item);
-    }
-    p.vValorTotal = total;
-    const uint16_t formas[2] = {2, 5};
-    for (int i = 0; i < 2; ++i) {
-        tagREG_JQ_PARCELAS_APLPS parcela{};
-        parcela.vValorParcela = i == 0 ? total / 2 : total - total / 2;
-        parcela.lPonteiroAPL = static_cast<int32_t>(posicao);
-        parcela.iPonteiroFormaPgto = formas[i];
-        parcela.iDataVencimento = static_cast<uint16_t>(p.iDataEmissao + 30 * (i + 1));
-        p.pRegParcelasAPLps.push_back(parcela);
-    }
-    p.iQtdItens = static_cast<uint16_t>(p.pRegItensAPLps.size());
-    p.iQtdParcelas = static_cast<uint16_t>(p.pRegParcelasAPLps.size());
-    if (!IncluiPreVendaCentral(base, kEmpresaDemo, p)) {
-        e.Falha("pré-venda não gravada");
+    std::string erro;
+    if (!GravaPreVendaDemo(base, MontaDMA(kDia, dia_roteiro::kMesPreVenda, dia_roteiro::kAnoPreVenda), posicao,
+                           static_cast<uint16_t>(ecf), nullptr, &erro)) {
+        e.Falha(erro);
         return false;
     }
     return true;
@@ -412,7 +371,10 @@ bool CDiaRoteiro::PreparaMaquina() {
     // installed-files list's programs beside the data).
     const std::string bin = ZtBinDir();
     std::vector<std::string> instala = {ZtSourceDir() + "data", "--relogio-simulado"};
-    if (!e.opcoes.baseCentral.empty()) instala.insert(instala.end(), {"--base-central", e.opcoes.baseCentral});
+    // Installed already by the operator: run again as ./run.sh runs it (the
+    // connection text and the printer chosen then are kept).
+    if (!e.opcoes.baseCentral.empty() && !e.opcoes.instalado)
+        instala.insert(instala.end(), {"--base-central", e.opcoes.baseCentral});
     if (ExecutaPrograma(bin + "zt-instala", instala) != 0) {
         e.Falha("instalação");
         return false;
@@ -421,13 +383,18 @@ bool CDiaRoteiro::PreparaMaquina() {
     // The printer as the configuration dialog leaves it: the model and the
     // port of the brand's page (the installation wrote the Bematech port and
     // the folder of every maker's files).
-    SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveImpressora, "Modelo", e.marca->modelo);
-    SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveImpressora, "Porta", "COM1");
-    const std::string nome = e.marca->nome;
-    if (nome == "Elgin") {
-        WritePrivateProfileStringA("Sistema", "Porta", "COM1", (pasta + "Elgin.ini").c_str());
-    } else if (nome == "Daruma") {
-        SetInfRegHKey(HKEY_LOCAL_MACHINE, "Software\\Daruma\\ECF", "PortaSerial", "COM1");
+    if (!e.opcoes.instalado) {
+        SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveImpressora, "Modelo", e.marca->modelo);
+        SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveImpressora, "Porta", "COM1");
+        const std::string nome = e.marca->nome;
+        if (nome == "Elgin") {
+            WritePrivateProfileStringA("Sistema", "Porta", "COM1", (pasta + "Elgin.ini").c_str());
+        } else if (nome == "Daruma") {
+            SetInfRegHKey(HKEY_LOCAL_MACHINE, "Software\\Daruma\\ECF", "PortaSerial", "COM1");
+        }
+    } else if (LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveImpressora, "Modelo", "") != e.marca->modelo) {
+        e.Falha(std::string("a impressora instalada não é a ") + e.marca->modelo);
+        return false;
     }
     ::mkdir(ZtPath("ecfsim").c_str(), 0755);
     std::ofstream(ZtPath("ecfsim/control")) << kRelogioImpressora;

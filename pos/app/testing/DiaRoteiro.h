@@ -58,6 +58,11 @@ struct SOpcoesDia {
     // names it and the demo is loaded only while it holds no company, as
     // ./run.sh does. Empty: the embedded database.
     std::string baseCentral;
+    // The installation is made already (zt-instala run as the operator runs
+    // it, its printer chosen there): the preparation runs the installer again
+    // as ./run.sh does (no connection, no printer: both kept) and sets no
+    // printer; `marca` must be the installed printer's brand.
+    bool instalado = false;
     // Coupon 3 types the prepared pre-sale's number even when it is no longer
     // open (another till may be selling it); refused, it sells the next open one.
     bool preVendaDisputada = false;

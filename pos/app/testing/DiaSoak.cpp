@@ -30,6 +30,7 @@
 //
 // The day's options (SOpcoesDia), for a shop of several tills: ZT_DIA_MARCA
 // (the printer's brand), ZT_DIA_BASE_CENTRAL (the shop's central database),
+// ZT_DIA_INSTALADO=1 (zt-instala was run already, the brand's printer chosen there),
 // ZT_DIA_PREVENDA_DISPUTADA=1 (with ZT_DIA_BARREIRA, the folder the tills
 // meet in after reading the pre-sale), ZT_DIA_SEM_BASE_CUPOM3=1 and
 // ZT_DIA_CANCELA_SEM_BASE=1.
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
     opcoes.diasDepois = static_cast<int>(Ambiente("ZT_SOAK_DIA", 0));
     if (const char* marca = std::getenv("ZT_DIA_MARCA"); marca && *marca) opcoes.marca = marca;
     if (const char* base = std::getenv("ZT_DIA_BASE_CENTRAL"); base && *base) opcoes.baseCentral = base;
+    opcoes.instalado = Ambiente("ZT_DIA_INSTALADO", 0) != 0;
     opcoes.preVendaDisputada = Ambiente("ZT_DIA_PREVENDA_DISPUTADA", 0) != 0;
     opcoes.semBaseNoFechamentoCupom3 = Ambiente("ZT_DIA_SEM_BASE_CUPOM3", 0) != 0;
     opcoes.clienteCanceladoSemBase = Ambiente("ZT_DIA_CANCELA_SEM_BASE", 0) != 0;
