@@ -19,6 +19,7 @@
 #include "pos/app/testing/DiaRoteiroTeste.h"
 #include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/app/testing/RegistrosLocaisTeste.h"
+#include "pos/front/VendaroDoc.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "printer/core/Lumeta.h"
@@ -59,7 +60,7 @@ protected:
 }  // namespace
 
 // Product 1001 (weighed, price of three decimals) at the wholesale table,
-// 1,234 kg typed, paid in cash.
+// 1,234 kg typed, paid in cash, the day's sales sent from the menu.
 TEST_F(PrecoImpressoDaruma, PrecoDeTresCasasGuardadoComoAImpressoraImprimiu) {
     CBaseCentral base;
     std::string erro;
@@ -79,6 +80,9 @@ TEST_F(PrecoImpressoDaruma, PrecoDeTresCasasGuardadoComoAImpressoraImprimiu) {
         e.Tecla(e.Controle(e.Tela(), ctl::Produto), Qt::Key_F6);
         QApplication::processEvents();
         if (e.Tela()->Logica().cupomAberto) e.Falha("cupom ficou aberto");
+        // The day's sales sent to the central database from the menu.
+        e.Espera("109", [&](QDialog* d) { e.Clica(e.Controle(d, 1)); });
+        if (!e.Menu(cmd::Sincronizar)) return false;
         return e.falhas.empty();
     })) << Falhas();
 
