@@ -121,8 +121,9 @@ TEST_F(FechamentoQt, ValorDoResumidoAteOMaiorQueAsImpressorasAceitam) {
         QTest::keyClicks(valor, c.digitado);
         EXPECT_EQ(TextoDe(dialogo, kResDinheiro), c.dinheiro);
         EXPECT_EQ(TextoDe(dialogo, kResValor), "0,00");
-        const bool recusado = std::any_of(m_caixas->shown().begin(), m_caixas->shown().end(), [](const auto& cx) {
-            return cx.text.find("Valor inválido") != std::string::npos;
+        const auto caixas = m_caixas->shown();
+        const bool recusado = std::any_of(caixas.begin(), caixas.end(), [](const auto& cx) {
+            return cx.text.rfind("Valor inválido: \"10.000.000,00\"", 0) == 0;
         });
         EXPECT_EQ(recusado, c.recusado) << m_caixas->Textos();
         dialogo.reject();
