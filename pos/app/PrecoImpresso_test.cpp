@@ -59,22 +59,27 @@ protected:
 
 }  // namespace
 
-// Product 1001 (weighed, price of three decimals) at the wholesale table,
-// 1,234 kg typed, paid in cash, the day's sales sent from the menu.
+// Product 1003 (weighed), given three price decimals by the back office,
+// at the wholesale table, 1,234 kg typed, paid in cash, the day's sales sent
+// from the menu.
 TEST_F(PrecoImpressoDaruma, PrecoDeTresCasasGuardadoComoAImpressoraImprimiu) {
+    // A price-decimals indicator above 3 gives the product's prices three decimals at the till.
+    ASSERT_TRUE(m_dia.AlteraBaseCentral(
+        {"UPDATE produto SET indicador_decimais = 4 WHERE empresa = 'DEMO' AND ponteiro = 3"}))
+        << Falhas();
     CBaseCentral base;
     std::string erro;
     ASSERT_TRUE(base.Abre(&erro)) << erro;
-    // The seed's wholesale price of the first product: 1,87 x 9/10 = 1,683.
+    // The seed's wholesale price of the third product: 2,61 x 9/10 = 2,349.
     long long precoAtacado = 0;
-    base.Sessao() << "SELECT preco8 FROM tabela_preco_item WHERE tipo = 'P' AND tabela = 2 AND item = 1",
+    base.Sessao() << "SELECT preco8 FROM tabela_preco_item WHERE tipo = 'P' AND tabela = 2 AND item = 3",
         soci::into(precoAtacado);
-    ASSERT_EQ(precoAtacado, 168300000LL);
+    ASSERT_EQ(precoAtacado, 234900000LL);
 
     ASSERT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
         e.Ativa();
         e.Digita(e.Controle(e.Tela(), ctl::TabPrecoProduto), "2");
-        e.VendeItem("1001", "1,234", "");
+        e.VendeItem("1003", "1,234", "");
         if (e.Tela()->Logica().Itens().size() != 1) e.Falha("item nao vendido");
         FechaResumido(e, {{"", 'd'}});
         e.Tecla(e.Controle(e.Tela(), ctl::Produto), Qt::Key_F6);
@@ -86,9 +91,9 @@ TEST_F(PrecoImpressoDaruma, PrecoDeTresCasasGuardadoComoAImpressoraImprimiu) {
         return e.falhas.empty();
     })) << Falhas();
 
-    // The printer prints two price decimals: 1,683 is sent cut to 1,68, and
-    // the item's total is 1,234 x 1,68 = 2,07312 -> 2,07 (the table's price
-    // would have charged 1,234 x 1,683 = 2,076822 -> 2,08).
+    // The printer prints two price decimals: 2,349 is sent cut to 2,34, and
+    // the item's total is 1,234 x 2,34 = 2,88756 -> 2,89 (the table's price
+    // would have charged 1,234 x 2,349 = 2,898666 -> 2,90).
     const std::vector<SDocumentoJornal> docs = JornalImpressora(MarcaDia("Daruma")->pastaEstado);
     const auto jornal = LeJornalFiscal(ZtPath("ecfsim/" + std::string(MarcaDia("Daruma")->pastaEstado) + "/mfd.txt"));
     const SDocumentoJornalFiscal* cupom = nullptr;
@@ -96,18 +101,18 @@ TEST_F(PrecoImpressoDaruma, PrecoDeTresCasasGuardadoComoAImpressoraImprimiu) {
         if (d.tipo == "CF") cupom = &d;
     ASSERT_NE(cupom, nullptr);
     ASSERT_EQ(cupom->itens.size(), 1u);
-    EXPECT_EQ(cupom->itens[0].codigo, "1001");
+    EXPECT_EQ(cupom->itens[0].codigo, "1003");
     EXPECT_EQ(cupom->itens[0].quantidade, 1234);
-    EXPECT_EQ(cupom->itens[0].preco, 1680);
-    EXPECT_EQ(cupom->itens[0].bruto, 207);
-    EXPECT_EQ(cupom->total, 207);
+    EXPECT_EQ(cupom->itens[0].preco, 2340);
+    EXPECT_EQ(cupom->itens[0].bruto, 289);
+    EXPECT_EQ(cupom->total, 289);
 
     // The till's store keeps the printed price and total (four decimals).
     const auto itens = RegistrosLocaisDemo<REG_DPL_CX_CI>(ARQ_DPL_CX_CI);
     ASSERT_EQ(itens.size(), 1u);
     EXPECT_EQ(itens[0].vQuantidade, 12340);
-    EXPECT_EQ(itens[0].vValorUnitario, 16800);
-    EXPECT_EQ(itens[0].vValorFinalVenda, 20700);
+    EXPECT_EQ(itens[0].vValorUnitario, 23400);
+    EXPECT_EQ(itens[0].vValorFinalVenda, 28900);
     // The store's and the central database's items against the printed coupon.
     cupom_esperado::SCadastroDemo cadastro;
     ASSERT_TRUE(cupom_esperado::LeCadastroDemo(base, kEmpresaDemo, 1, &cadastro, &erro)) << erro;
