@@ -78,11 +78,12 @@ bool LeValorDigitado(const std::string& texto, int escala, int casas, int64_t& v
     return true;
 }
 
-void MostraValorDigitadoInvalido(const std::string& texto, int casas) {
+void MostraValorDigitadoInvalido(const std::string& texto, int casas, const std::string& minimo,
+                                 const std::string& maximo) {
     const std::string exemplo = casas > 0 ? "1.234," + std::string(static_cast<size_t>(casas), '0') : "1.234";
-    MessageBoxA(nullptr,
-                ("Valor inválido: \"" + texto + "\".\n\nInforme o valor como em " + exemplo +
-                 " (ponto entre os milhares, vírgula antes de no máximo " + std::to_string(casas) + " casas decimais).")
-                    .c_str(),
-                "Tovra ECF", MB_OK | MB_ICONERROR);
+    std::string mensagem = "Valor inválido: \"" + texto + "\".\n\nInforme o valor como em " + exemplo +
+                           " (ponto entre os milhares, vírgula antes de no máximo " + std::to_string(casas) +
+                           " casas decimais).";
+    if (!minimo.empty() && !maximo.empty()) mensagem += "\n\nO campo aceita de " + minimo + " a " + maximo + ".";
+    MessageBoxA(nullptr, mensagem.c_str(), "Tovra ECF", MB_OK | MB_ICONERROR);
 }

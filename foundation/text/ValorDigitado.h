@@ -12,5 +12,8 @@
 // implied decimals of the value: 4 for money, 8 for 8-decimal values.
 bool LeValorDigitado(const std::string& texto, int escala, int casas, int64_t& valor);
 // The refusal of a text LeValorDigitado does not read: an error box naming the
-// text and the expected form.
-void MostraValorDigitadoInvalido(const std::string& texto, int casas);
+// text and the expected form; with `minimo` and `maximo` (as the field shows
+// them, "0,00" and "9.999.999,99") also the range the field takes, for a
+// field that refuses values outside it.
+void MostraValorDigitadoInvalido(const std::string& texto, int casas, const std::string& minimo = {},
+                                 const std::string& maximo = {});

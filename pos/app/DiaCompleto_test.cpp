@@ -148,11 +148,13 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
     const std::vector<SDocumentoJornal> docs = JornalImpressora(marca->pastaEstado);
     ASSERT_FALSE(docs.empty());
     std::vector<int> cupons;
+    std::map<int, int> ccfImpresso;   // COO -> the CCF the printer gave the coupon
     int ccfEsperado = 1;
     for (size_t i = 0; i < docs.size(); ++i) {
         EXPECT_EQ(docs[i].coo, static_cast<int>(i + 1)) << docs[i].tipo;
         if (docs[i].tipo != "CF") continue;
         cupons.push_back(docs[i].coo);
+        ccfImpresso[docs[i].coo] = docs[i].ccf;
         EXPECT_EQ(docs[i].ccf, ccfEsperado++);
     }
     ASSERT_EQ(cupons.size(), static_cast<size_t>(dia_roteiro::kCupons));
@@ -190,6 +192,7 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
     for (size_t i = 0; i < cupons.size(); ++i) {
         ASSERT_EQ(locais.count(cupons[i]), 1u) << cupons[i];
         EXPECT_EQ(locais[cupons[i]].cStatus, cancelado(i) ? 1 : 0) << cupons[i];
+        EXPECT_EQ(locais[cupons[i]].lNumeroCCF, ccfImpresso[cupons[i]]) << "the printer's CCF, COO " << cupons[i];
         EXPECT_GT(locais[cupons[i]].iQtdItens, 0) << cupons[i];
     }
     EXPECT_EQ(locais[cupons[0]].iQtdItens, 3);

@@ -57,6 +57,17 @@ bool DescontoDentroDoLimite(const REG_DPL_CONTROLE& controle, int64_t subtotal, 
 
 // ---------------------------------------------------------------- typing
 
+bool LeValorPagamento(const std::string& texto, int64_t& valor) {
+    int64_t lido = 0;
+    if (!LeValorDigitado(texto, 4, 2, lido) || lido < 0 || lido > kMaiorValorPagamento) return false;
+    valor = lido;
+    return true;
+}
+
+void RecusaValorPagamento(const std::string& texto) {
+    MostraValorDigitadoInvalido(texto, 2, Moeda(0), Moeda(kMaiorValorPagamento));
+}
+
 SValorDigitado InterpretaValorDigitado(const std::string& digitado) {
     SValorDigitado r;
     std::string digitos;
@@ -74,9 +85,15 @@ SValorDigitado InterpretaValorDigitado(const std::string& digitado) {
     while (zeros < digitos.size() && digitos[zeros] == '0') ++zeros;
     digitos.erase(0, zeros);
     while (digitos.size() < 3) digitos.insert(0, "0");
-    digitos.insert(digitos.size() - 2, ",");
-    if (digitos.size() > 6) digitos.insert(digitos.size() - 6, ".");
-    r.texto = digitos;
+    // A point between every three digits of the whole part, as the value
+    // edits write and read it ("1.234.567,89").
+    const std::string inteiro = digitos.substr(0, digitos.size() - 2);
+    std::string agrupado;
+    for (size_t i = 0; i < inteiro.size(); ++i) {
+        if (i > 0 && (inteiro.size() - i) % 3 == 0) agrupado += '.';
+        agrupado += inteiro[i];
+    }
+    r.texto = agrupado + "," + digitos.substr(digitos.size() - 2);
     for (int k = 0; k < 6; ++k)
         if (marcas[k]) {
             r.tipo = k;
@@ -131,11 +148,16 @@ void CFinalizaResumido::OnChangeValor() {
     std::string digitado = m_janela.GetTexto(kResValor);
     SValorDigitado lido = InterpretaValorDigitado(digitado);
     std::string texto = lido.texto;
+    // The amount as the value edits read it ("1.234.567,89"). One that no
+    // printer takes in a payment is refused as it is typed, and nothing is
+    // given to a kind.
+    int64_t valor = 0;
+    if (!LeValorPagamento(texto, valor)) {
+        RecusaValorPagamento(texto);
+        m_janela.SetTexto(kResValor, "0,00");
+        return;
+    }
     if (lido.tipo >= 0) {
-        // The amount as the value edits read it ("12.345,67"); the text is
-        // made of the typed digits, so it always reads.
-        int64_t valor = 0;
-        if (!LeValorDigitado(texto, 4, 2, valor)) valor = 0;
         const auto tipo = static_cast<ETipoResumido>(lido.tipo);
         texto = "0,00";
         if (tipo == ETipoResumido::Cartao) {

@@ -40,6 +40,17 @@ bool DescontoDentroDoLimite(const REG_DPL_CONTROLE& controle, int64_t subtotal, 
 // The limit in money for that subtotal and items discount.
 int64_t LimiteDesconto(const REG_DPL_CONTROLE& controle, int64_t subtotal, int64_t descontoItens);
 
+// The largest amount every printer brand takes in one payment, as the till
+// sends it grouped ("9.999.999,99": Daruma's amount field holds 12
+// characters, Epson's 13, the Bematech family's 14). Four decimals.
+inline constexpr int64_t kMaiorValorPagamento = 99999999900;
+// Money typed in a payment field (the summary closing's value, the
+// instalment's value and cash received): the one money reading with two
+// decimals, from 0,00 to kMaiorValorPagamento. False for anything else.
+bool LeValorPagamento(const std::string& texto, int64_t& valor);
+// Its refusal at the field: the invalid-value box, naming the range.
+void RecusaValorPagamento(const std::string& texto);
+
 class CFinalizaResumido {
 public:
     // `escolheCartao` runs the card choice on the sales screen: true with a

@@ -21,6 +21,8 @@ TEST(ValorDigitado, RegrasDeDigitacao) {
         {"1234567", "12.345,67", -1}, {"0001", "0,01", -1},    {"r", "0,00", 2},
         {" 5X t ", "0,05", 3},    {"7V", "0,07", 4},           {"9s", "0,09", 5},
         {"8C", "0,08", 1},        {"sd", "0,00", 0},
+        // A thousands point between every three digits: 1.234.567,89 reads as typed.
+        {"123456789", "1.234.567,89", -1}, {"123456789d", "1.234.567,89", 0}, {"1000000000", "10.000.000,00", -1},
     };
     for (const auto& c : casos) {
         const auto r = InterpretaValorDigitado(c.digitado);

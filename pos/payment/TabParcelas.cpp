@@ -280,9 +280,18 @@ void CTabParcelas::OnChangeRecebido() {
     if (m_linha >= 0) DefineCampo(kParTroco, Campo(kParRecebido) - Campo(kParValor));
 }
 
+// Cash received that is no amount a printer takes (unreadable, more than two
+// decimals, negative, too large) is refused at the field with the
+// invalid-value box; less than the instalment with its own message. Either
+// way the field goes back to the instalment's value.
 void CTabParcelas::OnKillFocusRecebido() {
-    if (m_linha < 0 || Campo(kParRecebido) >= Campo(kParValor)) return;
-    Aviso(m_janela.GetJanela(), "Valor recebido inferior ao valor da parcela.");
+    if (m_linha < 0) return;
+    const std::string texto = m_janela.GetTexto(kParRecebido);
+    int64_t recebido = 0;
+    const bool lido = LeValorPagamento(texto, recebido);
+    if (lido && recebido >= Campo(kParValor)) return;
+    if (lido) Aviso(m_janela.GetJanela(), "Valor recebido inferior ao valor da parcela.");
+    else RecusaValorPagamento(texto);
     DefineCampo(kParRecebido, Campo(kParValor));
     DefineCampo(kParTroco, 0);
     m_janela.Foca(kParRecebido);
@@ -328,13 +337,24 @@ bool CTabParcelas::OnAlterarParcela() {
         m_janela.Foca(kParVencimento);
         return recusa();
     }
-    const int64_t valor = Campo(kParValor);
+    // The instalment's value and the cash received as a printer takes them.
+    int64_t valor = 0, recebido = 0;
+    const std::string textoValor = m_janela.GetTexto(kParValor), textoRecebido = m_janela.GetTexto(kParRecebido);
+    if (!LeValorPagamento(textoValor, valor)) {
+        RecusaValorPagamento(textoValor);
+        m_janela.Foca(kParValor);
+        return recusa();
+    }
     if (valor <= 0) {
         Aviso(janela, "O valor da parcela deve ser maior que zero.");
         m_janela.Foca(kParValor);
         return recusa();
     }
-    const int64_t recebido = Campo(kParRecebido);
+    if (dinheiro && !LeValorPagamento(textoRecebido, recebido)) {
+        RecusaValorPagamento(textoRecebido);
+        m_janela.Foca(kParRecebido);
+        return recusa();
+    }
     if (dinheiro && recebido < valor) {
         Aviso(janela, "O valor recebido deve ser maior ou igual ao valor da parcela.");
         m_janela.Foca(kParRecebido);

@@ -59,6 +59,7 @@ ZT_MAKER_EXPORT(Elgin_RelatorioGerencial, (P texto), RelatorioGerencial(F, texto
 ZT_MAKER_EXPORT(Elgin_FechaRelatorioGerencial, (), FechaRelatorioGerencial(F))
 // Counters, identification, status.
 ZT_MAKER_EXPORT(Elgin_NumeroCupom, (P out), NumeroCupom(F, out))
+ZT_MAKER_EXPORT(Elgin_ContadorCupomFiscalMFD, (P out), Contador(F, out, 'F'))
 ZT_MAKER_EXPORT(Elgin_NumeroSubstituicoesProprietario, (P out), Contador(F, out, 'S'))
 ZT_MAKER_EXPORT(Elgin_NumeroCaixa, (P out), NumeroCaixa(F, out))
 ZT_MAKER_EXPORT(Elgin_NumeroLoja, (P out), NumeroLoja(F, out))

@@ -52,6 +52,7 @@ TEST_F(ElginTest, ATillsDayAgreesAcrossAnswersFilesAndTape) {
     ASSERT_EQ(m_e.Call("Sangria", {"500"}), 1);
 
     EXPECT_EQ(m_e.Text("NumeroCupom"), "000005");
+    EXPECT_EQ(m_e.Text("ContadorCupomFiscalMFD"), "000001");
     EXPECT_EQ(Cents(m_e.Text("VendaBruta")), 2000 + 150 + 100 + 800);
     ASSERT_EQ(m_e.Call("LeituraXSerial"), 1);
     std::string x = ReadText(m_files + "Retorno.txt");

@@ -70,6 +70,7 @@ ZT_MAKER_EXPORT(ECF_RelatorioGerencialTEF, (P texto), RelatorioGerencial(F, text
 
 // Counters, identification, status.
 ZT_MAKER_EXPORT(ECF_NumeroCupom, (P out), NumeroCupom(F, out))
+ZT_MAKER_EXPORT(ECF_ContadorCupomFiscalMFD, (P out), Contador(F, out, 'F'))
 ZT_MAKER_EXPORT(ECF_NumeroSubstituicoesProprietario, (P out), Contador(F, out, 'S'))
 ZT_MAKER_EXPORT(ECF_NumeroCaixa, (P out), NumeroCaixa(F, out))
 ZT_MAKER_EXPORT(ECF_NumeroLoja, (P out), NumeroLoja(F, out))

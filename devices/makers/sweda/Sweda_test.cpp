@@ -53,6 +53,7 @@ TEST_F(SwedaTest, ATillsDayAgreesAcrossAnswersFilesAndTape) {
     ASSERT_EQ(m_lib.Get<int(char*, char*)>("ECF_ValorFormaPagamento")(std::string("Cheque").data(), value.data()), 1);
     EXPECT_EQ(Cents(value.c_str()), 2000);
     EXPECT_EQ(m_s.Text("NumeroCupom"), "000005");  // X reading, supply, coupon, withdrawal, supply
+    EXPECT_EQ(m_s.Text("ContadorCupomFiscalMFD"), "000001");
     EXPECT_EQ(Cents(m_s.Text("GrandeTotal")), 2900 + 54 + 19 + 990);
 
     ASSERT_EQ(m_s.Call("LeituraXSerial"), 1);

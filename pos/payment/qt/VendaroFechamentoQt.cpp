@@ -246,8 +246,9 @@ CVendaroFinalizaResumido::CVendaroFinalizaResumido(IVendaroTelaVenda& tela, cons
         grade->addWidget(e, linha++, 1);
     }
     grade->addWidget(Rotulo(0, "Valor:", this), linha, 0);
-    // Ten characters of amount ("100.000,00") and room for its kind letter.
-    auto* valor = Campo(kResValor, this, false, 11);
+    // The largest amount a printer takes in a payment ("9.999.999,99") and
+    // room for its kind letter.
+    auto* valor = Campo(kResValor, this, false, 13);
     valor->setAlignment(Qt::AlignRight);
     grade->addWidget(valor, linha++, 1);
     const std::tuple<int, const char*, const char*> tipos[] = {

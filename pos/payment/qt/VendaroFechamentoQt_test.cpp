@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -88,6 +89,102 @@ TEST_F(FechamentoQt, ValorDeDezCaracteresRecebeALetraDoTipo) {
     EXPECT_EQ(TextoDe(dialogo, kResValor), "0,00");
     EXPECT_EQ(TextoDe(dialogo, kResDinheiro), "100.000,10");
     EXPECT_EQ(TextoDe(dialogo, kResFalta), "0,00");
+}
+
+// Amounts typed key by key in the summary closing's value field, each
+// followed by its kind letter: an amount of a million or more is read as
+// typed (1.234.567,89, not 0,00), up to 9.999.999,99, the largest amount
+// every printer brand takes in one payment; a tenth digit is refused at the
+// field with the invalid-value box and leaves nothing to pay.
+TEST_F(FechamentoQt, ValorDoResumidoAteOMaiorQueAsImpressorasAceitam) {
+    const struct {
+        const char* digitado;
+        const char* dinheiro;   // the cash amount after it ("0,00": nothing taken)
+        bool recusado;          // the invalid-value box shown
+    } casos[] = {
+        {"1250d", "12,50", false},
+        {"123456789d", "1.234.567,89", false},
+        {"999999999d", "9.999.999,99", false},
+        {"1000000000d", "0,00", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        AbreVenda({125000});
+        m_caixas->Clear();
+        CVendaroFinalizaResumido dialogo(m_telaPerfil, m_controle);
+        dialogo.show();
+        QApplication::processEvents();
+        auto* valor = Widget<QLineEdit>(dialogo, kResValor);
+        ASSERT_NE(valor, nullptr);
+        valor->setFocus();
+        QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(valor, c.digitado);
+        EXPECT_EQ(TextoDe(dialogo, kResDinheiro), c.dinheiro);
+        EXPECT_EQ(TextoDe(dialogo, kResValor), "0,00");
+        const auto caixas = m_caixas->shown();
+        const bool recusado = std::any_of(caixas.begin(), caixas.end(), [](const auto& cx) {
+            return cx.text.rfind("Valor inválido: \"10.000.000,00\"", 0) == 0;
+        });
+        EXPECT_EQ(recusado, c.recusado) << m_caixas->Textos();
+        dialogo.reject();
+        ASSERT_TRUE(CancelaCupom());
+    }
+}
+
+// The cash received typed key by key in the instalments page and left with
+// Tab: a text that is no amount of at most two decimals, a negative one and
+// one above what every printer takes are refused at the field with the
+// invalid-value box (never "less than the instalment", never taken), and the
+// field goes back to the instalment's value; an amount below the instalment
+// keeps its own message; an amount up to the largest one is taken with its change.
+TEST_F(FechamentoQt, RecebidoDigitadoRecusadoNoCampoQuandoNaoEValor) {
+    const struct {
+        const char* digitado;
+        const char* caixa;     // the start of the box shown ("" none)
+        const char* recebido;  // the field after Tab
+        const char* troco;
+    } casos[] = {
+        {"0,005", "Valor inválido: \"0,005\"", "12,50", "0,00"},
+        {"-1", "Valor inválido: \"-1\"", "12,50", "0,00"},
+        {"99999999999999", "Valor inválido: \"99999999999999\"", "12,50", "0,00"},
+        {"10.000.000,00", "Valor inválido: \"10.000.000,00\"", "12,50", "0,00"},
+        {"10", "Valor recebido inferior", "12,50", "0,00"},
+        {"20", "", "20", "7,50"},
+        {"9.999.999,99", "", "9.999.999,99", "9.999.987,49"},
+    };
+    EscreveCondicao("A VISTA", {{10000, 0, {}}});
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        AbreVenda({125000});
+        auto& venda = m_telaPerfil.GetVenda();
+        venda.cupom.iPonteiroCondicoesPgto = 0;
+        venda.condicaoPagamentoPadrao = 20;
+        venda.formaPagamentoPadrao = kDinheiro;
+        m_caixas->Clear();
+        CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
+        painel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&painel));
+        QWidget& pagina = *painel.Parcelas();
+        auto* recebido = Widget<QLineEdit>(pagina, kParRecebido);
+        ASSERT_NE(recebido, nullptr);
+        ASSERT_TRUE(recebido->isEnabled()) << "a cash instalment";
+        EXPECT_EQ(TextoDe(pagina, kParRecebido), "12,50");
+        recebido->setFocus();
+        QTest::keyClick(recebido, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(recebido, c.digitado);
+        QTest::keyClick(recebido, Qt::Key_Tab);
+        QApplication::processEvents();
+        if (*c.caixa) {
+            ASSERT_EQ(m_caixas->count(), 1u) << m_caixas->Textos();
+            EXPECT_EQ(m_caixas->last().text.rfind(c.caixa, 0), 0u) << m_caixas->last().text;
+        } else {
+            EXPECT_EQ(m_caixas->count(), 0u) << m_caixas->Textos();
+        }
+        EXPECT_EQ(TextoDe(pagina, kParRecebido), c.recebido);
+        EXPECT_EQ(TextoDe(pagina, kParTroco), c.troco);
+        painel.hide();
+        ASSERT_TRUE(CancelaCupom());
+    }
 }
 
 TEST_F(FechamentoQt, CartaoEscolhidoNaLista) {

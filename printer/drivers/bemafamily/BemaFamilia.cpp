@@ -139,7 +139,18 @@ int32_t CBemaFamilia::VerificaDescricaoFormasPagamento(std::vector<_REG_JQIMP_ME
 int32_t CBemaFamilia::NumeroCupom(char* numero) { return ChamaComBuffer("NumeroCupom", numero); }
 int32_t CBemaFamilia::ContadorComprovantesCredito(char*) { return SucessoStub(); }
 int32_t CBemaFamilia::NumeroOperacoesNaoFiscais(char*) { return SucessoStub(); }
-int32_t CBemaFamilia::ContadorCupomFiscal(char*) { return SucessoStub(); }
+// The coupon counter the store keeps with each coupon (and the movements
+// file's R04 carries): the printer's, read into a buffer of ours and its six
+// digits copied. A library without the counter answers as these drivers
+// always did: success, the caller's buffer as it was (the CCF stays 0).
+int32_t CBemaFamilia::ContadorCupomFiscal(char* contador) {
+    auto f = Funcao<FnT>("ContadorCupomFiscalMFD");
+    if (!f) return SucessoStub();
+    CBufferFornecedor buffer(7);
+    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+    CopiaParaCaller(contador, buffer.Texto().substr(0, 6));
+    return 0;
+}
 int32_t CBemaFamilia::ContadorRelatoriosGerenciais(char*) { return SucessoStub(); }
 
 int32_t CBemaFamilia::NumeroSubstituicoesProprietario(char* contador) {

@@ -75,6 +75,7 @@ TEST_F(ElginTeste, UmCupomInteiroComDescontosTrocoEFormas) {
     EXPECT_FALSE(aberto);
 
     EXPECT_EQ(Texto(NumeroCupom), "000002");
+    EXPECT_EQ(Texto(ContadorCupomFiscal), "000001");   // the day's first fiscal coupon
     // The amount of a form is found whatever the case of its name.
     char valor[32] = {};
     ASSERT_TRUE(ValorFormaPagamento("dinheiro", valor));
@@ -222,7 +223,7 @@ TEST_F(ElginTeste, ItemEmRegistroComLeiturasDoSubtotalQueFalham) {
 
 TEST_F(ElginTeste, SlotsSemImpressoraNaoTocamOsBuffers) {
     Controle("silent\n");
-    bool (*const contadores[])(char*) = {ContadorComprovantesCredito, NumeroOperacoesNaoFiscais, ContadorCupomFiscal,
+    bool (*const contadores[])(char*) = {ContadorComprovantesCredito, NumeroOperacoesNaoFiscais,
                                          ContadorRelatoriosGerenciais, UsaUnidadeMedida, NomeAplicativo};
     for (auto f : contadores) {
         char buffer[16] = "intocado";
@@ -234,7 +235,9 @@ TEST_F(ElginTeste, SlotsSemImpressoraNaoTocamOsBuffers) {
     EXPECT_TRUE(CancelaImpressaoCheque());
     EXPECT_TRUE(VerificaStatusCheque(1));
     EXPECT_EQ(m_caixas->count(), 0u);
-    // Everything else needs the printer.
+    // Everything else needs the printer, the coupon counter too.
+    char ccf[16] = "intocado";
+    EXPECT_FALSE(ContadorCupomFiscal(ccf));
     EXPECT_FALSE(AbrePortaSerial());
     EXPECT_FALSE(VerificaImpressoraLigada());
 }

@@ -186,7 +186,16 @@ int32_t CEpson::NumeroCupom(char* numero) {
 
 int32_t CEpson::ContadorComprovantesCredito(char*) { return SucessoStub(); }
 int32_t CEpson::NumeroOperacoesNaoFiscais(char*) { return SucessoStub(); }
-int32_t CEpson::ContadorCupomFiscal(char*) { return SucessoStub(); }
+// The coupon counter the store keeps with each coupon (and the movements
+// file's R04 carries): characters 6 to 11 of the counters' answer.
+int32_t CEpson::ContadorCupomFiscal(char* contador) {
+    auto f = m_biblioteca.Funcao<FnT>("EPSON_Obter_Contadores");
+    if (!f) return 1;
+    CBufferEpson buffer(260);
+    if (f(buffer.Dados()) != kSucessoFornecedor) return 1;
+    CopiaParaCaller(contador, Campo(buffer.Texto(), 6, 6));
+    return 0;
+}
 int32_t CEpson::ContadorRelatoriosGerenciais(char*) { return SucessoStub(); }
 
 // The counters and numbers are read into the driver's own buffer and only the

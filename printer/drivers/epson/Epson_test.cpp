@@ -53,6 +53,7 @@ TEST_F(EpsonVenda, UmCupomInteiroComOCodigoDeSucessoDaEpson) {
     EXPECT_FALSE(aberto);
 
     EXPECT_EQ(Texto(NumeroCupom), "000002");   // the day's X reading, then the coupon
+    EXPECT_EQ(Texto(ContadorCupomFiscal), "000001");   // the day's first fiscal coupon
     char valor[32] = {};
     ASSERT_TRUE(ValorFormaPagamento("dinheiro", valor));   // the name compared without case
     EXPECT_STREQ(valor, "0000000020,00");

@@ -62,6 +62,7 @@ TEST_F(SwedaTeste, UmCupomInteiroComUnidadeDescontosETroco) {
     ASSERT_TRUE(TemCupomAberto(&aberto));
     EXPECT_FALSE(aberto);
     EXPECT_NE(Fita().find("TROCO"), std::string::npos);
+    EXPECT_EQ(Texto(ContadorCupomFiscal), "000001");   // the day's first fiscal coupon
 
     // The amount of a form is asked by name.
     char valor[32] = {};
@@ -187,13 +188,15 @@ TEST_F(SwedaTeste, NumeroDeSeriePeloModelo) {
 
 TEST_F(SwedaTeste, SlotsSemImpressoraEGuilhotina) {
     Controle("silent\n");
-    bool (*const contadores[])(char*) = {ContadorComprovantesCredito, NumeroOperacoesNaoFiscais, ContadorCupomFiscal,
+    bool (*const contadores[])(char*) = {ContadorComprovantesCredito, NumeroOperacoesNaoFiscais,
                                          ContadorRelatoriosGerenciais, NomeAplicativo};
     for (auto f : contadores) {
         char buffer[16] = "intocado";
         EXPECT_TRUE(f(buffer));
         EXPECT_STREQ(buffer, "intocado");
     }
+    char ccf[16] = "intocado";
+    EXPECT_FALSE(ContadorCupomFiscal(ccf));   // the coupon counter is the printer's
     char unidade[] = "KG";
     EXPECT_FALSE(UsaUnidadeMedida(unidade));   // this one reaches the printer
     Controle("");

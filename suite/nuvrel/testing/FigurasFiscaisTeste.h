@@ -151,8 +151,8 @@ inline std::string TotalizadorJornalFiscal(const std::string& rotulo) {
 inline std::string CodigoNaoFiscalJornal(const std::string& tipo) { return tipo == "LMF" ? "MF" : tipo; }
 
 // The movements file's figures (its lines, signature dropped or not) against
-// the printer's journal: each coupon (R04: day, subtotal, discount, surcharge,
-// total, cancelled) and its items (R05: quantity, unit price, discount,
+// the printer's journal: each coupon (R04: day, CCF, subtotal, discount,
+// surcharge, total, cancelled) and its items (R05: quantity, unit price, discount,
 // surcharge, total, totaliser, cancelled) as the printer printed them; one R06
 // per non-fiscal document of the journal, with its code, COO and day; each Z
 // (R02: counter, COO, movement day, gross sales) and its totalisers (R03: the
@@ -201,6 +201,7 @@ inline void ConfereFigurasMovimentos(const std::vector<std::string>& linhas,
             if (!i.cancelado) subtotal += i.Liquido();
         const bool cancelado = j.cancelado || cancelados.count(coo);
         EXPECT_EQ(n(c, "data"), j.data);
+        EXPECT_EQ(n(c, "ccf"), j.ccf) << "the printer's coupon counter";
         EXPECT_EQ(n(c, "subtotal"), subtotal) << "sum of the items' net values";
         EXPECT_EQ(n(c, "desconto"), j.ajuste < 0 ? -j.ajuste : 0) << "the closing's discount";
         EXPECT_EQ(n(c, "acrescimo"), j.ajuste > 0 ? j.ajuste : 0) << "the closing's surcharge";
