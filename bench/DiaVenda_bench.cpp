@@ -16,6 +16,7 @@
 //   taskset -c 2,3 DiaVenda_bench [--benchmark_filter=BM_VendaItem]
 #include <fcntl.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -276,6 +277,13 @@ struct ImpressoraDoBench {
     bool ok = false;
 };
 
+// This thread's CPU time, in ms: the software's share of a step, without its waits for the disk.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 struct Distribuicao {
     double p50 = 0, p99 = 0, max = 0;
 };
@@ -422,7 +430,7 @@ void BM_FechamentoCupom(benchmark::State& state) {
     // A synchronisation happens long before the sales: the file is past the
     // age under which its key index is not kept (two seconds).
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-    std::vector<double> fechamentos;
+    std::vector<double> fechamentos, cpus;
     for (auto _ : state) {
         Caixa caixa(a);
         for (int cupom = 0; cupom < kCuponsMedidos; ++cupom) {
@@ -435,21 +443,24 @@ void BM_FechamentoCupom(benchmark::State& state) {
                 state.SkipWithError(caixas->count() ? caixas->last().text.c_str() : "item not sold");
                 break;
             }
+            const double cpu = CpuMs();
             const auto inicio = std::chrono::steady_clock::now();
             caixa.Fecha();
             fechamentos.push_back(Ms(inicio, std::chrono::steady_clock::now()));
+            cpus.push_back(CpuMs() - cpu);
             if (caixa.logica.cupomAberto) {
                 state.SkipWithError(caixas->count() ? caixas->last().text.c_str() : "coupon not closed");
                 break;
             }
         }
     }
-    const Distribuicao f = Distribui(fechamentos), piso = Piso(a.raiz, 500);
+    const Distribuicao f = Distribui(fechamentos), cpu = Distribui(cpus), piso = Piso(a.raiz, 500);
     Conta(state, "fechamento", f);
+    Conta(state, "cpu", cpu);
     Conta(state, "piso", piso);
     std::printf("fechamento de %3d itens sobre %6d registros PIS/COFINS: p50 %7.3f p99 %7.3f max %7.3f ms"
-                " | piso p50 %.3f p99 %.3f ms\n",
-                itensCupom, registros, f.p50, f.p99, f.max, piso.p50, piso.p99);
+                " (CPU p50 %6.3f p99 %6.3f ms) | piso p50 %.3f p99 %.3f ms\n",
+                itensCupom, registros, f.p50, f.p99, f.max, cpu.p50, cpu.p99, piso.p50, piso.p99);
 }
 
 // 10,000 item sales (500 coupons of 20 items, closed untimed), each timed,
@@ -469,8 +480,9 @@ void BM_VendaItem(benchmark::State& state) {
         return;
     }
     const Distribuicao piso = Piso(a.raiz, kVendas);
-    std::vector<double> itens;
+    std::vector<double> itens, cpus;
     itens.reserve(kVendas);
+    cpus.reserve(kVendas);
     for (auto _ : state) {
         Caixa caixa(a);
         while (itens.size() < static_cast<size_t>(kVendas)) {
@@ -479,9 +491,11 @@ void BM_VendaItem(benchmark::State& state) {
                 break;
             }
             for (int i = 0; i < kItensCupom; ++i) {
+                const double cpu = CpuMs();
                 const auto inicio = std::chrono::steady_clock::now();
                 caixa.VendeItem();
                 itens.push_back(Ms(inicio, std::chrono::steady_clock::now()));
+                cpus.push_back(CpuMs() - cpu);
             }
             caixa.Fecha();
             if (caixa.logica.cupomAberto) {
@@ -490,12 +504,14 @@ void BM_VendaItem(benchmark::State& state) {
             }
         }
     }
-    const Distribuicao v = Distribui(itens);
+    const Distribuicao v = Distribui(itens), cpu = Distribui(cpus);
     Conta(state, "item", v);
+    Conta(state, "cpu", cpu);
     Conta(state, "piso", piso);
-    std::printf("venda de item (%zu vendas): p50 %.3f p99 %.3f max %.3f ms | piso p50 %.3f p99 %.3f max %.3f ms"
-                " | p99 / p99 do piso = %.2f\n",
-                itens.size(), v.p50, v.p99, v.max, piso.p50, piso.p99, piso.max, piso.p99 > 0 ? v.p99 / piso.p99 : 0);
+    std::printf("venda de item (%zu vendas): p50 %.3f p99 %.3f max %.3f ms (CPU p50 %.3f p99 %.3f ms)"
+                " | piso p50 %.3f p99 %.3f max %.3f ms | p99 / p99 do piso = %.2f\n",
+                itens.size(), v.p50, v.p99, v.max, cpu.p50, cpu.p99, piso.p50, piso.p99, piso.max,
+                piso.p99 > 0 ? v.p99 / piso.p99 : 0);
 }
 
 }  // namespace
