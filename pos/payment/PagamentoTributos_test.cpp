@@ -120,7 +120,7 @@ TEST_P(TributosAproximados, LinhaComAsAliquotasDosArquivos) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, TributosAproximados, ::testing::ValuesIn(kCasos),
-                         [](const auto& info) { return std::string(info.param.nome); });
+                         [](const auto& caso) { return std::string(caso.param.nome); });
 
 // A file replaced after its index was kept: the next coupon reads the new one.
 TEST_F(TributosAproximados, ArquivoTrocadoDepoisDoIndice) {
