@@ -7,8 +7,17 @@
 // export file) is timed on its own; the medians are set against the targets
 // (item sale at most 5 ms, closing at most 50 ms) and printed.
 //
-//   DiaVenda_bench
+// Beside the day: the closing of coupons of 1, 5, 20 and 100 items over
+// PIS/COFINS files of 100, 10,000 and 100,000 records, and 10,000 item sales
+// with their p50/p99/max, each printed beside the floor of a durable write
+// (an append and fdatasync in the installation's folder) measured in the
+// same run.
+//
+//   taskset -c 2,3 DiaVenda_bench [--benchmark_filter=BM_VendaItem]
+#include <fcntl.h>
 #include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +27,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -37,6 +47,7 @@
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/payment/FinalizaResumido.h"
 #include "pos/payment/testing/JanelaControlesFalsa.h"
+#include "pos/store/ArquivoLocal.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "printer/core/Espera.h"
@@ -162,6 +173,12 @@ Ambiente Instala() {
     return r;
 }
 
+// The one installation every benchmark of the run shares.
+Ambiente& Instalacao() {
+    static Ambiente& a = *new Ambiente(Instala());
+    return a;
+}
+
 double Mediana(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -178,31 +195,11 @@ double Ms(std::chrono::steady_clock::time_point de, std::chrono::steady_clock::t
     return std::chrono::duration<double, std::milli>(ate - de).count();
 }
 
-void BM_DiaVenda(benchmark::State& state) {
-    static Ambiente a = Instala();
-    if (!a.ok) {
-        state.SkipWithError("installation failed");
-        return;
-    }
-    auto caixas = std::make_shared<ScriptedMessageBox>();
-    ScopedMessageBoxBackend usoCaixas(caixas);
-    const FuncaoEspera espera = DefineEsperaLumeta([](DWORD) {});
-    ImpressoraImediata* impressoraAtual = nullptr;
-    const MarcaImpressora anterior = SubstituiMarcaImpressora("Bematech", "ImpressoraImediata", [&] {
-        auto i = std::make_unique<ImpressoraImediata>();
-        impressoraAtual = i.get();
-        return i;
-    });
-    if (!InicializaImpressoraFiscal()) {
-        state.SkipWithError("no printer");
-        return;
-    }
-    std::vector<double> itens, fechamentos;
-    for (auto _ : state) {
-        CTelaFormularioFalsa tela;
-        CImpressoraTela impressora;
-        CVendaroVizinhosApp vizinhos(*a.app);
-        CVendaroFormViewLogica logica(tela, vizinhos, impressora, *a.app);
+// The sales screen of one till on the immediate driver, with the summary
+// closing paying in cash (or by cheque when asked).
+struct Caixa {
+    explicit Caixa(Ambiente& a)
+        : ambiente(a), vizinhos(*a.app), logica(tela, vizinhos, impressora, *a.app) {
         vizinhos.Liga(logica, nullptr);
         SDialogosPagamento dialogos;
         dialogos.leCheques = [](std::string& banco, std::string& agencia, std::string& conta, std::string& comp,
@@ -211,12 +208,10 @@ void BM_DiaVenda(benchmark::State& state) {
             return true;
         };
         vizinhos.Adaptador()->SetDialogos(dialogos);
-        CControlesItemFalsos controles;
         logica.controlesItem = &controles;
-        bool cheque = false;
-        vizinhos.SetExecutorResumido([&](IVendaroTelaVenda& t) {
+        vizinhos.SetExecutorResumido([this](IVendaroTelaVenda& t) {
             CJanelaControlesFalsa janela;
-            CFinalizaResumido dialogo(janela, t, a.app->GetControle(), [](int32_t& forma) {
+            CFinalizaResumido dialogo(janela, t, ambiente.app->GetControle(), [](int32_t& forma) {
                 forma = -1;
                 return false;
             });
@@ -226,47 +221,150 @@ void BM_DiaVenda(benchmark::State& state) {
             dialogo.OnChangeValor();
             return dialogo.OnFinaliza();
         });
+    }
+    ~Caixa() { logica.controlesItem = nullptr; }
 
+    bool Abre() { return logica.AbreCupomFiscal(0, 0); }
+    // The product field's lookup by code (the last product in file order), then F9.
+    bool VendeItem() {
+        const std::string codigo = std::to_string(1000 + kProdutos);
+        REG_DPL_PRODUTOS p{};
+        int32_t registro = 0;
+        if (!CVendaroDados().LocalizaProdutoPorTexto(kEmpresaDemo, codigo, &registro, &p)) return false;
+        controles.produto.lPonteiroProduto = p.lPonteiroProduto;
+        tela.valores[ctl::Quantidade] = 100000000;
+        tela.casas[ctl::Quantidade] = 3;
+        tela.valores[ctl::ValorUnitario] = 298000000;
+        tela.casas[ctl::ValorUnitario] = 2;
+        tela.valores[ctl::DescontoUnitario] = 0;
+        logica.OnVenderItem();
+        return true;
+    }
+    void Fecha() {
+        // The form's subtotal text, as the window shows it (the fake screen keeps text and value apart).
+        tela.textos[ctl::SubTotal] = FormataCYCasas(CURRENCY{.int64 = logica.Cabecalho().vValorTotal}, 2);
+        logica.OnFinalizaResumido();
+    }
+
+    Ambiente& ambiente;
+    CTelaFormularioFalsa tela;
+    CImpressoraTela impressora;
+    CVendaroVizinhosApp vizinhos;
+    CVendaroFormViewLogica logica;
+    CControlesItemFalsos controles;
+    bool cheque = false;
+};
+
+// The printer driver of the benchmarks, installed for one benchmark's life.
+struct ImpressoraDoBench {
+    ImpressoraDoBench()
+        : espera(DefineEsperaLumeta([](DWORD) {})),
+          anterior(SubstituiMarcaImpressora("Bematech", "ImpressoraImediata", [this] {
+              auto i = std::make_unique<ImpressoraImediata>();
+              atual = i.get();
+              return i;
+          })) {
+        ok = InicializaImpressoraFiscal();
+    }
+    ~ImpressoraDoBench() {
+        FinalizaImpressoraFiscal();
+        SubstituiMarcaImpressora(anterior.marca, anterior.classe, anterior.criador);
+        DefineEsperaLumeta(espera);
+    }
+    ImpressoraImediata* atual = nullptr;
+    FuncaoEspera espera;
+    MarcaImpressora anterior;
+    bool ok = false;
+};
+
+// This thread's CPU time, in ms: the software's share of a step, without its waits for the disk.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+struct Distribuicao {
+    double p50 = 0, p99 = 0, max = 0;
+};
+
+Distribuicao Distribui(std::vector<double> v) {
+    Distribuicao d;
+    if (v.empty()) return d;
+    std::sort(v.begin(), v.end());
+    auto p = [&](double q) { return v[std::min(v.size() - 1, static_cast<size_t>(q * v.size()))]; };
+    d.p50 = p(0.50), d.p99 = p(0.99), d.max = v.back();
+    return d;
+}
+
+// The floor of a durable write on this disk: `vezes` appends of one record
+// followed by fdatasync, in a file of the installation's folder, each timed.
+Distribuicao Piso(const std::string& raiz, int vezes) {
+    const std::string caminho = raiz + "piso.dat";
+    const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return {};
+    char registro[256] = {};
+    std::vector<double> ms;
+    ms.reserve(static_cast<size_t>(vezes));
+    for (int i = 0; i < vezes; ++i) {
+        const auto inicio = std::chrono::steady_clock::now();
+        if (::write(fd, registro, sizeof registro) != static_cast<ssize_t>(sizeof registro) || ::fdatasync(fd) != 0)
+            break;
+        ms.push_back(Ms(inicio, std::chrono::steady_clock::now()));
+    }
+    ::close(fd);
+    std::remove(caminho.c_str());
+    return Distribui(std::move(ms));
+}
+
+void Conta(benchmark::State& state, const char* nome, const Distribuicao& d) {
+    state.counters[std::string(nome) + "_p50_ms"] = d.p50;
+    state.counters[std::string(nome) + "_p99_ms"] = d.p99;
+    state.counters[std::string(nome) + "_max_ms"] = d.max;
+}
+
+void BM_DiaVenda(benchmark::State& state) {
+    Ambiente& a = Instalacao();
+    if (!a.ok) {
+        state.SkipWithError("installation failed");
+        return;
+    }
+    auto caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend usoCaixas(caixas);
+    ImpressoraDoBench driver;
+    if (!driver.ok) {
+        state.SkipWithError("no printer");
+        return;
+    }
+    std::vector<double> itens, fechamentos;
+    for (auto _ : state) {
+        Caixa caixa(a);
         for (int cupom = 0; cupom < kCupons; ++cupom) {
-            if (!logica.AbreCupomFiscal(0, 0)) {
+            if (!caixa.Abre()) {
                 state.SkipWithError(caixas->count() ? caixas->last().text.c_str() : "coupon not opened");
                 break;
             }
             for (int i = 0; i < kItensPorCupom; ++i) {
                 const auto inicio = std::chrono::steady_clock::now();
-                // The product field's lookup by code (the last product in file order), then F9.
-                const std::string codigo = std::to_string(1000 + kProdutos);
-                REG_DPL_PRODUTOS p{};
-                int32_t registro = 0;
-                if (!CVendaroDados().LocalizaProdutoPorTexto(kEmpresaDemo, codigo, &registro, &p)) {
+                if (!caixa.VendeItem()) {
                     state.SkipWithError("product not found");
                     break;
                 }
-                controles.produto.lPonteiroProduto = p.lPonteiroProduto;
-                tela.valores[ctl::Quantidade] = 100000000;
-                tela.casas[ctl::Quantidade] = 3;
-                tela.valores[ctl::ValorUnitario] = 298000000;
-                tela.casas[ctl::ValorUnitario] = 2;
-                tela.valores[ctl::DescontoUnitario] = 0;
-                logica.OnVenderItem();
                 itens.push_back(Ms(inicio, std::chrono::steady_clock::now()));
             }
-            if (logica.Itens().size() != static_cast<size_t>(kItensPorCupom)) {
+            if (caixa.logica.Itens().size() != static_cast<size_t>(kItensPorCupom)) {
                 state.SkipWithError(caixas->count() ? caixas->last().text.c_str() : "item not sold");
                 break;
             }
-            cheque = cupom % 5 == 4;
+            caixa.cheque = cupom % 5 == 4;
             const auto inicio = std::chrono::steady_clock::now();
-            // The form's subtotal text, as the window shows it (the fake screen keeps text and value apart).
-            tela.textos[ctl::SubTotal] = FormataCYCasas(CURRENCY{.int64 = logica.Cabecalho().vValorTotal}, 2);
-            logica.OnFinalizaResumido();
+            caixa.Fecha();
             fechamentos.push_back(Ms(inicio, std::chrono::steady_clock::now()));
-            if (logica.cupomAberto || (impressoraAtual && impressoraAtual->aberto)) {
+            if (caixa.logica.cupomAberto || (driver.atual && driver.atual->aberto)) {
                 state.SkipWithError(caixas->count() ? caixas->last().text.c_str() : "coupon not closed");
                 break;
             }
         }
-        logica.controlesItem = nullptr;
     }
     const double item = Mediana(itens), fechamento = Mediana(fechamentos);
     state.counters["item_mediana_ms"] = item;
@@ -278,13 +376,151 @@ void BM_DiaVenda(benchmark::State& state) {
                 kAlvoItemMs, item <= kAlvoItemMs ? "ok" : "ACIMA");
     std::printf("fechamento:    mediana %.3f ms (p95 %.3f ms), alvo <= %.0f ms: %s\n", fechamento,
                 Percentil95(fechamentos), kAlvoFechamentoMs, fechamento <= kAlvoFechamentoMs ? "ok" : "ACIMA");
-    FinalizaImpressoraFiscal();
-    SubstituiMarcaImpressora(anterior.marca, anterior.classe, anterior.criador);
-    DefineEsperaLumeta(espera);
+}
+
+// The products' PIS/COFINS file with `registros` records: other products'
+// records first, the sold product's two (PIS, then COFINS) at the very end,
+// written beside and put in place as a synchronisation does.
+bool EscrevePISCOFINS(int registros, uint32_t ponteiroVendido) {
+    std::string caminho;
+    if (!ZtCaminhoArquivoLocal(ARQ_DPL_PRODUTOS_PIS_COFINS, kEmpresaDemo, &caminho)) return false;
+    std::vector<REG_DPL_PIS_COFINS> r(static_cast<size_t>(registros) + 1);   // record 0 stays zero
+    for (int i = 1; i <= registros; ++i) {
+        REG_DPL_PIS_COFINS& c = r[static_cast<size_t>(i)];
+        const bool vendido = i > registros - 2;
+        c.lPonteiro = vendido ? ponteiroVendido : static_cast<uint32_t>(1 + (i - 1) / 2);
+        if (!vendido && c.lPonteiro == ponteiroVendido) c.lPonteiro = ponteiroVendido + 1;
+        c.iAliquota = (i % 2) ? 165 : 760;
+        c.cTipoContribuicao = (i % 2) ? 0 : 1;
+    }
+    const std::string novo = caminho + ".novo";
+    {
+        std::ofstream f(novo, std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size() * sizeof r[0]));
+        if (!f) return false;
+    }
+    return std::rename(novo.c_str(), caminho.c_str()) == 0;
+}
+
+// The closing of coupons of state.range(0) items over a PIS/COFINS file of
+// state.range(1) records: each closing timed alone, beside the floor measured
+// in the same run.
+void BM_FechamentoCupom(benchmark::State& state) {
+    Ambiente& a = Instalacao();
+    if (!a.ok) {
+        state.SkipWithError("installation failed");
+        return;
+    }
+    const int itensCupom = static_cast<int>(state.range(0)), registros = static_cast<int>(state.range(1));
+    constexpr int kCuponsMedidos = 30;
+    auto caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend usoCaixas(caixas);
+    ImpressoraDoBench driver;
+    if (!driver.ok) {
+        state.SkipWithError("no printer");
+        return;
+    }
+    REG_DPL_PRODUTOS p{};
+    int32_t registro = 0;
+    if (!CVendaroDados().LocalizaProdutoPorTexto(kEmpresaDemo, std::to_string(1000 + kProdutos), &registro, &p) ||
+        !EscrevePISCOFINS(registros, p.lPonteiroProduto)) {
+        state.SkipWithError("PIS/COFINS file not written");
+        return;
+    }
+    // A synchronisation happens long before the sales: the file is past the
+    // age under which its key index is not kept (two seconds).
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    std::vector<double> fechamentos, cpus;
+    for (auto _ : state) {
+        Caixa caixa(a);
+        for (int cupom = 0; cupom < kCuponsMedidos; ++cupom) {
+            if (!caixa.Abre()) {
+                state.SkipWithError(caixas->count() ? caixas->last().text.c_str() : "coupon not opened");
+                break;
+            }
+            for (int i = 0; i < itensCupom; ++i) caixa.VendeItem();
+            if (caixa.logica.Itens().size() != static_cast<size_t>(itensCupom)) {
+                state.SkipWithError(caixas->count() ? caixas->last().text.c_str() : "item not sold");
+                break;
+            }
+            const double cpu = CpuMs();
+            const auto inicio = std::chrono::steady_clock::now();
+            caixa.Fecha();
+            fechamentos.push_back(Ms(inicio, std::chrono::steady_clock::now()));
+            cpus.push_back(CpuMs() - cpu);
+            if (caixa.logica.cupomAberto) {
+                state.SkipWithError(caixas->count() ? caixas->last().text.c_str() : "coupon not closed");
+                break;
+            }
+        }
+    }
+    const Distribuicao f = Distribui(fechamentos), cpu = Distribui(cpus), piso = Piso(a.raiz, 500);
+    Conta(state, "fechamento", f);
+    Conta(state, "cpu", cpu);
+    Conta(state, "piso", piso);
+    std::printf("fechamento de %3d itens sobre %6d registros PIS/COFINS: p50 %7.3f p99 %7.3f max %7.3f ms"
+                " (CPU p50 %6.3f p99 %6.3f ms) | piso p50 %.3f p99 %.3f ms\n",
+                itensCupom, registros, f.p50, f.p99, f.max, cpu.p50, cpu.p99, piso.p50, piso.p99);
+}
+
+// 10,000 item sales (500 coupons of 20 items, closed untimed), each timed,
+// beside the floor of 10,000 appends with fdatasync measured in the same run.
+void BM_VendaItem(benchmark::State& state) {
+    Ambiente& a = Instalacao();
+    if (!a.ok) {
+        state.SkipWithError("installation failed");
+        return;
+    }
+    constexpr int kVendas = 10000, kItensCupom = 20;
+    auto caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend usoCaixas(caixas);
+    ImpressoraDoBench driver;
+    if (!driver.ok) {
+        state.SkipWithError("no printer");
+        return;
+    }
+    const Distribuicao piso = Piso(a.raiz, kVendas);
+    std::vector<double> itens, cpus;
+    itens.reserve(kVendas);
+    cpus.reserve(kVendas);
+    for (auto _ : state) {
+        Caixa caixa(a);
+        while (itens.size() < static_cast<size_t>(kVendas)) {
+            if (!caixa.Abre()) {
+                state.SkipWithError(caixas->count() ? caixas->last().text.c_str() : "coupon not opened");
+                break;
+            }
+            for (int i = 0; i < kItensCupom; ++i) {
+                const double cpu = CpuMs();
+                const auto inicio = std::chrono::steady_clock::now();
+                caixa.VendeItem();
+                itens.push_back(Ms(inicio, std::chrono::steady_clock::now()));
+                cpus.push_back(CpuMs() - cpu);
+            }
+            caixa.Fecha();
+            if (caixa.logica.cupomAberto) {
+                state.SkipWithError(caixas->count() ? caixas->last().text.c_str() : "coupon not closed");
+                break;
+            }
+        }
+    }
+    const Distribuicao v = Distribui(itens), cpu = Distribui(cpus);
+    Conta(state, "item", v);
+    Conta(state, "cpu", cpu);
+    Conta(state, "piso", piso);
+    std::printf("venda de item (%zu vendas): p50 %.3f p99 %.3f max %.3f ms (CPU p50 %.3f p99 %.3f ms)"
+                " | piso p50 %.3f p99 %.3f max %.3f ms | p99 / p99 do piso = %.2f\n",
+                itens.size(), v.p50, v.p99, v.max, cpu.p50, cpu.p99, piso.p50, piso.p99, piso.max,
+                piso.p99 > 0 ? v.p99 / piso.p99 : 0);
 }
 
 }  // namespace
 
 BENCHMARK(BM_DiaVenda)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_FechamentoCupom)
+    ->ArgsProduct({{1, 5, 20, 100}, {100, 10000, 100000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_VendaItem)->Unit(benchmark::kSecond)->Iterations(1);
 
 BENCHMARK_MAIN();

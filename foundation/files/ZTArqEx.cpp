@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -112,9 +113,13 @@ std::atomic<uint64_t> g_geracaoCache{1};
 
 DWORD (*g_fonteTicks)() = nullptr;
 
+// The kernel's coarse monotonic clock: the cache's age is checked on every
+// record read from it, and this clock is a read of the vDSO's data page (no
+// system call, no hardware clock read), a few ms coarse against the 60 s limit.
 DWORD AgoraMs() {
-    using namespace std::chrono;
-    return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return static_cast<DWORD>(static_cast<uint64_t>(t.tv_sec) * 1000 + static_cast<uint64_t>(t.tv_nsec) / 1000000);
 }
 
 // The cache's age runs on this source, which tests may pin.

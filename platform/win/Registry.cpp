@@ -1,4 +1,5 @@
 #include "platform/win/Registry.h"
+#include "platform/win/RegistryCheckpoint.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -9,10 +10,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -113,6 +118,116 @@ uint64_t ForkGeneration() {
     }();
     (void)registered;
     return g_forkGeneration.load(std::memory_order_relaxed);
+}
+
+// ---------------------------------------------------------------------------
+// Checkpoints. A commit never copies the log into the store itself: once the
+// log holds kPaginasCheckpoint pages, the commit asks this process's
+// checkpointer, a thread with its own connections, which copies it (PASSIVE:
+// it waits for nobody). SQLite keeps a checkpoint safe against a kill at any
+// point; a commit is in the log before it returns.
+
+constexpr int kPaginasCheckpoint = 1000;
+
+std::mutex& ObservadorMutex() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+std::function<void(const std::string&)>& Observador() {
+    static auto* f = new std::function<void(const std::string&)>;
+    return *f;
+}
+
+class Checkpointer {
+public:
+    explicit Checkpointer(uint64_t forkGen) : m_forkGen(forkGen) {}
+    uint64_t forkGen() const { return m_forkGen; }
+    void Pede(const std::string& path) {
+        {
+            std::scoped_lock lock(m_mutex);
+            m_pedidos.insert(path);
+        }
+        m_cv.notify_one();
+    }
+    // Runs for the life of the process (a detached thread; never destroyed).
+    void Roda() {
+        for (;;) {
+            std::string path;
+            {
+                std::unique_lock lock(m_mutex);
+                m_cv.wait(lock, [this] { return !m_pedidos.empty(); });
+                path = *m_pedidos.begin();
+                m_pedidos.erase(m_pedidos.begin());
+            }
+            std::function<void(const std::string&)> observador;
+            {
+                std::scoped_lock lock(ObservadorMutex());
+                observador = Observador();
+            }
+            if (observador) observador(path);
+            if (sqlite3* db = Conexao(path))
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
+    }
+
+private:
+    // This thread's connection to the store at path; a replaced file is opened afresh.
+    sqlite3* Conexao(const std::string& path) {
+        struct stat st {};
+        if (stat(path.c_str(), &st) != 0) return nullptr;
+        auto it = m_conexoes.find(path);
+        if (it != m_conexoes.end() && (it->second.dev != st.st_dev || it->second.ino != st.st_ino)) {
+            sqlite3_close(it->second.db);
+            m_conexoes.erase(it);
+            it = m_conexoes.end();
+        }
+        if (it != m_conexoes.end()) return it->second.db;
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return nullptr;
+        }
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_wal_autocheckpoint(db, 0);   // it checkpoints only when asked
+        // A connection that has read nothing has not opened the log yet: its checkpoint would do nothing.
+        if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return nullptr;
+        }
+        m_conexoes[path] = {db, st.st_dev, st.st_ino};
+        return db;
+    }
+
+    struct Conexao_ {
+        sqlite3* db;
+        dev_t dev;
+        ino_t ino;
+    };
+    uint64_t m_forkGen;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::set<std::string> m_pedidos;
+    std::unordered_map<std::string, Conexao_> m_conexoes;
+};
+
+// This process's checkpointer, started on first use; a child of fork starts its own.
+Checkpointer& CheckpointerDoProcesso() {
+    static std::atomic<Checkpointer*> atual{nullptr};
+    const uint64_t gen = ForkGeneration();
+    Checkpointer* c = atual.load();
+    if (c && c->forkGen() == gen) return *c;
+    auto* novo = new Checkpointer(gen);
+    if (!atual.compare_exchange_strong(c, novo)) {
+        delete novo;
+        return *atual.load();
+    }
+    std::thread([novo] { novo->Roda(); }).detach();
+    return *novo;
+}
+
+int PedeCheckpoint(void* path, sqlite3*, const char*, int paginas) {
+    if (paginas >= kPaginasCheckpoint) CheckpointerDoProcesso().Pede(*static_cast<const std::string*>(path));
+    return SQLITE_OK;
 }
 
 // An answer of a lookup: an id (keys) or a value row, with its result code.
@@ -226,6 +341,8 @@ bool Store::Open() {
         if (!wal) usleep(20000);
     }
     if (!wal || !Exec("PRAGMA synchronous=NORMAL") || !MakeSchema()) return false;
+    // Replaces SQLite's own checkpoint at commit (see the checkpointer above).
+    sqlite3_wal_hook(m_db, &PedeCheckpoint, &m_path);
     struct stat st {};
     if (stat(m_path.c_str(), &st) != 0) return false;
     m_dev = st.st_dev;
@@ -848,4 +965,9 @@ DWORD ExpandEnvironmentStringsA(LPCSTR src, LPSTR dst, DWORD size) {
         dst[n] = 0;
     }
     return needed;
+}
+
+void RegSetObservadorCheckpoint(std::function<void(const std::string&)> observador) {
+    std::scoped_lock lock(ObservadorMutex());
+    Observador() = std::move(observador);
 }

@@ -1,12 +1,19 @@
 #include "platform/win/Registry.h"
+#include "platform/win/RegistryCheckpoint.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -454,6 +461,111 @@ TEST_F(RegistryTest, ThreadsWritingAtOnceLoseNothing) {
     for (auto& th : threads) th.join();
     EXPECT_EQ(failures, std::vector<int>(4, 0));
     EXPECT_EQ(CountValues(), 800u);
+}
+
+// A value of the checkpoint tests: about a page of its own, so the log grows fast.
+std::string ValorGrande(int i) { return std::to_string(i) + std::string(3000, static_cast<char>('a' + i % 26)); }
+
+std::string LeGrande(HKEY k, const std::string& nome) {
+    std::string buf(8192, '\0');
+    DWORD size = static_cast<DWORD>(buf.size());
+    DWORD type = 0;
+    if (RegQueryValueExA(k, nome.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf.data()), &size) != ERROR_SUCCESS)
+        return "<missing>";
+    return buf.c_str();
+}
+
+off_t TamanhoStore(const std::string& raiz) {
+    struct stat st {};
+    return stat((raiz + "registry.db").c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// The commit whose log reaches the checkpoint size does not copy the log into
+// the store itself: another thread does, and the writes go on while it waits.
+TEST_F(RegistryTest, CheckpointForaDaGravacao) {
+    struct Estado {
+        std::mutex m;
+        std::condition_variable cv;
+        bool solto = false;
+        int vistos = 0;
+        std::thread::id fio;
+    };
+    auto e = std::make_shared<Estado>();
+    RegSetObservadorCheckpoint([e](const std::string&) {
+        std::unique_lock l(e->m);
+        ++e->vistos;
+        e->fio = std::this_thread::get_id();
+        e->cv.notify_all();
+        e->cv.wait(l, [&] { return e->solto; });
+    });
+    HKEY k = Create(HKEY_CURRENT_USER, "Software\\Checkpoint");
+    const off_t antes = TamanhoStore(m_root.path());
+    for (int i = 0; i < 1500; ++i) {
+        const std::string v = ValorGrande(i);
+        ASSERT_EQ(SetString(k, ("v" + std::to_string(i)).c_str(), v.c_str()), ERROR_SUCCESS) << i;
+    }
+    // Every write done while the checkpoint waits: nothing reached the store file.
+    EXPECT_EQ(TamanhoStore(m_root.path()), antes);
+    {
+        std::unique_lock l(e->m);
+        ASSERT_TRUE(e->cv.wait_for(l, std::chrono::seconds(30), [&] { return e->vistos > 0; }));
+        EXPECT_NE(e->fio, std::this_thread::get_id());
+        e->solto = true;
+    }
+    e->cv.notify_all();
+    // Let go, the checkpoint copies the log into the store.
+    for (int i = 0; i < 3000 && TamanhoStore(m_root.path()) == antes; ++i) usleep(10000);
+    EXPECT_GT(TamanhoStore(m_root.path()), antes);
+    RegSetObservadorCheckpoint({});
+    EXPECT_EQ(LeGrande(k, "v1499"), ValorGrande(1499));
+    RegCloseKey(k);
+}
+
+// A writer killed at a moment of its run (checkpoints in progress included)
+// loses no value it reported written: the next process reads them all.
+TEST_F(RegistryTest, MorteNaoPerdeValorGravado) {
+    for (const int morte : {1, 400, 1200, 2500}) {
+        SCOPED_TRACE(morte);
+        const std::string chave = "Software\\Morte" + std::to_string(morte);
+        int tubo[2];
+        ASSERT_EQ(pipe(tubo), 0);
+        const pid_t escritor = fork();
+        if (escritor == 0) {
+            close(tubo[0]);
+            HKEY k = nullptr;
+            if (RegCreateKeyExA(HKEY_CURRENT_USER, chave.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                                nullptr) != ERROR_SUCCESS)
+                _exit(1);
+            for (int i = 0;; ++i) {
+                const std::string v = ValorGrande(i);
+                if (SetString(k, ("v" + std::to_string(i)).c_str(), v.c_str()) != ERROR_SUCCESS) _exit(1);
+                if (write(tubo[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(1);
+            }
+        }
+        close(tubo[1]);
+        int ultimo = -1, i = 0;
+        while (ultimo + 1 < morte && read(tubo[0], &i, sizeof i) == static_cast<ssize_t>(sizeof i)) ultimo = i;
+        ASSERT_EQ(ultimo + 1, morte);
+        kill(escritor, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(escritor, &status, 0), escritor);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        // Reported before the kill too.
+        while (read(tubo[0], &i, sizeof i) == static_cast<ssize_t>(sizeof i)) ultimo = i;
+        close(tubo[0]);
+
+        const pid_t leitor = fork();
+        if (leitor == 0) {
+            HKEY k = nullptr;
+            if (RegOpenKeyExA(HKEY_CURRENT_USER, chave.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) _exit(2);
+            for (int j = 0; j <= ultimo; ++j)
+                if (LeGrande(k, "v" + std::to_string(j)) != ValorGrande(j)) _exit(3);
+            _exit(0);
+        }
+        ASSERT_EQ(waitpid(leitor, &status, 0), leitor);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "valores 0.." << ultimo;
+    }
 }
 
 }  // namespace

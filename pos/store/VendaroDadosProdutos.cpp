@@ -8,6 +8,7 @@
 #include "platform/win/MessageBox.h"
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/DadosCupomFiscal.h"
+#include "pos/store/IndicePISCOFINS.h"
 #include "pos/store/IndiceProdutos.h"
 #include "pos/store/LeituraCadastro.h"
 #include "pos/store/VendaroDados.h"
@@ -185,19 +186,48 @@ bool CVendaroDados::LePISCOFINS(const std::string& empresa, int32_t ponteiro, ui
     if (ponteiro < 1) return false;
     const uint16_t numero = servico != 0 ? ARQ_DPL_SERVICOS_PIS_COFINS : ARQ_DPL_PRODUTOS_PIS_COFINS;
     if (!Presente(numero, empresa)) return true;
+    std::string caminho;
+    if (!ZtCaminhoArquivoLocal(numero, empresa, &caminho)) return false;
+    ZtEstadoPISCOFINS antes;
+    const bool temEstado = ZtEstadoArquivoPISCOFINS(caminho, &antes);
     CZTArqEx arquivo;
-    if (!ZtAbreCadastro(numero, empresa, arquivo, sizeof(REG_DPL_PIS_COFINS))) return false;
+    if (ZtAbreArquivoLocal(arquivo, caminho, 'L', sizeof(REG_DPL_PIS_COFINS), false) != 0) return false;
     const int n = ZtQuantidadeRegistros(arquivo);
+    // Each record in file order: the first of each kind valid for the branch
+    // and the day wins, except that a branch's record replaces a general one.
+    const auto considera = [&](const REG_DPL_PIS_COFINS& c) {
+        if (c.lPonteiro != static_cast<uint32_t>(ponteiro)) return;
+        if (c.iFilial != 0 && c.iFilial != filial) return;
+        if (c.iDataInicio != 0 && c.iDataInicio > dia) return;
+        if (c.iDataFim != 0 && c.iDataFim < dia) return;
+        REG_DPL_PIS_COFINS* destino = c.cTipoContribuicao == 0 ? primeira : segunda;
+        if (!destino) return;
+        if (destino->lPonteiro == 0 || (destino->iFilial == 0 && c.iFilial > 0)) *destino = c;
+    };
+
+    // The index names the pointer's records, read here and checked; the
+    // records before the first unreadable one count, as in the scan.
+    ZtEstadoPISCOFINS depois;
+    if (temEstado && ZtEstadoArquivoPISCOFINS(caminho, &depois) && depois == antes) {
+        if (const auto indice = ZtIndicePISCOFINSDe(caminho, antes, n, arquivo)) {
+            bool conferido = true;
+            const auto [inicio, fim] = indice->Registros(static_cast<uint32_t>(ponteiro));
+            for (auto p = inicio; p != fim && conferido; ++p) {
+                REG_DPL_PIS_COFINS c{};
+                conferido = arquivo.LeRegistro(p->second, &c) == 0 && c.lPonteiro == p->first;
+                if (conferido) considera(c);
+            }
+            if (conferido) return indice->primeiroIlegivel == 0;
+            ZtEsqueceIndicePISCOFINS(caminho);
+            if (primeira) LimpaRegistros(primeira, 1);
+            if (segunda) LimpaRegistros(segunda, 1);
+        }
+    }
+
     for (int r = 1; r <= n; ++r) {
         REG_DPL_PIS_COFINS c{};
         if (arquivo.LeRegistro(r, &c) != 0) return false;
-        if (c.lPonteiro != static_cast<uint32_t>(ponteiro)) continue;
-        if (c.iFilial != 0 && c.iFilial != filial) continue;
-        if (c.iDataInicio != 0 && c.iDataInicio > dia) continue;
-        if (c.iDataFim != 0 && c.iDataFim < dia) continue;
-        REG_DPL_PIS_COFINS* destino = c.cTipoContribuicao == 0 ? primeira : segunda;
-        if (!destino) continue;
-        if (destino->lPonteiro == 0 || (destino->iFilial == 0 && c.iFilial > 0)) *destino = c;
+        considera(c);
     }
     return true;
 }
