@@ -148,8 +148,9 @@ TEST_F(PrimeiroDiaTeste, EachDemoUserHasTheMenusTheReadmeGivesHim) {
 }
 
 // "Ajuda > Ajuda do Tovra" opens the help over the main window, which owns
-// it: Esc, Ctrl+W and Alt+F4 close it, and "Arquivo > Sair > Sim" with the
-// help up ends the program (its last window closed).
+// it, with the keyboard in the help: Esc, Ctrl+W and Alt+F4 close it, and
+// "Arquivo > Sair > Sim" with the help up ends the program (its last window
+// closed).
 TEST_F(PrimeiroDiaTeste, HelpBelongsToTheMainWindowClosesWithEscAndNeverKeepsTheTillAlive) {
     EXPECT_TRUE(m_dia.ExecutaCom(1, [](Estado& e) {
         // The help index names the program's topics under the till's name,
@@ -166,8 +167,16 @@ TEST_F(PrimeiroDiaTeste, HelpBelongsToTheMainWindowClosesWithEscAndNeverKeepsThe
             }
             EXPECT_TRUE(ajuda->isVisible());
             EXPECT_EQ(ajuda->parentWidget(), e.Frame());
-            ajuda->activateWindow();
-            QTest::keyClick(ajuda, tecla, modificador);
+            // The help takes the keyboard itself when it opens: nobody clicks
+            // it, and the key goes where the keyboard is.
+            const bool ativa = QTest::qWaitFor([ajuda] { return QApplication::activeWindow() == ajuda; });
+            QWidget* foco = QApplication::focusWidget();
+            EXPECT_TRUE(ativa && foco && foco->window() == ajuda) << "a ajuda abriu sem o teclado";
+            if (!ativa || !foco || foco->window() != ajuda) {
+                ajuda->close();
+                continue;
+            }
+            QTest::keyClick(foco, tecla, modificador);
             QApplication::processEvents();
             EXPECT_TRUE(JanelaAjuda() == nullptr || !JanelaAjuda()->isVisible()) << tecla;
         }

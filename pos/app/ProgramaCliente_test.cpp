@@ -239,6 +239,7 @@ TEST_F(ProgramaTeste, AStartWithTheCompanyOnTheCommandLineChecksTheFileList) {
     std::filesystem::create_directory(lista);
     SOpcoesDia opcoes;
     opcoes.linhaComando = {"/EDEMO", "/U1"};
+    opcoes.loginGerente = true;
     CDiaRoteiro dia(opcoes);
     const bool ok = dia.ExecutaCom(0, [](Estado& e) {
         EXPECT_FALSE(e.app->GetAppInfo()->EmpresaAberta());
@@ -252,6 +253,39 @@ TEST_F(ProgramaTeste, AStartWithTheCompanyOnTheCommandLineChecksTheFileList) {
     EXPECT_TRUE(std::any_of(caixas.begin(), caixas.end(), [](const std::string& c) {
         return c.find(Cp1252ToUtf8(CarregaMensagem(136, "JQ"))) != std::string::npos;
     }));
+}
+
+// A launcher starts the program with the company and the user on the command
+// line (no session) on a till bound to its ECF, whose company was closed: the
+// start opens the company as "Arquivo > Abrir Empresa..." does (the manager's
+// login, the synchronisation, the ECF's data, the installed-files list), the
+// screen is enabled, and the next start finds the company open.
+TEST_F(ProgramaTeste, AStartWithTheCompanyOnTheCommandLineOpensItOnABoundTill) {
+    ASSERT_TRUE(m_dia.Executa(0, 1)) << Falhas();   // the company opened, the ECF bound
+    ASSERT_TRUE(m_dia.ExecutaCom(0, [](Estado& e) {
+        e.caixas->Responde("Deseja atualizar as movimenta", IDYES);
+        e.Menu(cmd::FecharEmpresa);
+        return !e.app->GetAppInfo()->EmpresaAberta();
+    })) << Falhas();
+    SOpcoesDia opcoes;
+    opcoes.linhaComando = {"/EDEMO", "/U1"};
+    opcoes.loginGerente = true;
+    CDiaRoteiro dia(opcoes);
+    const bool ok = dia.ExecutaCom(0, [](Estado& e) {
+        EXPECT_TRUE(e.app->GetAppInfo()->EmpresaAberta());
+        EXPECT_EQ(e.app->GetAppInfo()->GetCodigoEmpresa(), "DEMO");
+        EXPECT_EQ(e.app->GetAppInfo()->GetControle().iUsuario, dia_roteiro::kCodigoGerente);
+        EXPECT_EQ(e.ambiente->Documento()->DigestoLista().size(), 32u);
+        EXPECT_TRUE(e.Tela()->Controle(ctl::Produto)->isEnabled());
+        EXPECT_TRUE(e.ambiente->Documento()->Habilitado(cmd::LeituraX));
+        return true;
+    });
+    EXPECT_TRUE(ok) << Falhas();
+    const auto& caixas = dia.CaixasMostradas();
+    EXPECT_TRUE(std::none_of(caixas.begin(), caixas.end(), [](const std::string& c) {
+        return c.find(Cp1252ToUtf8(CarregaMensagem(136, "JQ"))) != std::string::npos;
+    }));
+    EXPECT_TRUE(m_dia.ExecutaCom(0, [](Estado& e) { return e.app->GetAppInfo()->EmpresaAberta(); })) << Falhas();
 }
 
 TEST_F(ProgramaTeste, AStartOnAnOpenCompanyDigestsItsFileListForTheCoupons) {

@@ -229,11 +229,12 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
     }
 
     AguardaImpressora();
-    // The command line's company stays open only with the installed-files
-    // list, as an opening's does. It was never written to the control file:
-    // dropping it from memory closes it, and the printer's model stays.
-    if (m_appInfo.EmpresaAberta() && !m_ambiente->GeraListaPAF()) {
-        ZTMensagem(kMsgEmpresaSemListaArquivosPAF);
+    // The command line's company is opened as "Abrir Empresa" opens one: the
+    // bridge takes the launcher's session or asks for the login, then the
+    // synchronisation, the ECF's data, the printer's identification and the
+    // installed-files list. A company that stays closed was never written to
+    // the control file: dropping it from memory closes it.
+    if (m_appInfo.EmpresaAberta() && !m_ambiente->AbreEmpresaLinhaComando()) {
         std::memset(controle.cCodigoEmpresa, 0, sizeof controle.cCodigoEmpresa);
         controle.cEmpresaLinhaComando = 0;
         m_ambiente->HabilitaControles(false);

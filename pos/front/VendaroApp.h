@@ -47,9 +47,9 @@ public:
     // that the sales screen could not run because the printer did not answer.
     virtual void RepeteReinicioCupom() {}
     virtual void MostraSobre() {}
-    // Builds the installed-files list of the open company as its opening
-    // does (the document's); false when it cannot be built.
-    virtual bool GeraListaPAF() { return true; }
+    // Opens the command line's company as the menu's opening does (the
+    // document's); false when it stays closed.
+    virtual bool AbreEmpresaLinhaComando() { return true; }
     // Ends the program at once with the code (default std::exit).
     virtual void Encerra(int codigo);
 };

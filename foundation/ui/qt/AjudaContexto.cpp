@@ -117,6 +117,10 @@ int ExibeTopico(QWidget* dono, const ParAjuda& ajuda) {
     janela->setSource(url);
     janela->show();
     janela->raise();
+    // It takes the keyboard as it opens, also where no window manager gives a
+    // new window the activation: Esc closes it without a click first.
+    janela->setFocus(Qt::ActiveWindowFocusReason);
+    janela->activateWindow();
     return 1;
 }
 

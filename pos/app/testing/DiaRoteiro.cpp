@@ -503,6 +503,8 @@ bool CDiaRoteiro::Roda(size_t de, size_t ate, const std::function<bool(Estado&)>
     IniciaBalancaDia(e, balanca);
     auto ambiente = std::make_shared<CAmbienteDia>(gerenciador);
     e.ambiente = ambiente.get();
+    CLoginDia loginGerente;
+    IRostalPedeLogin* loginAnterior = e.opcoes.loginGerente ? RostalDefinePedeLogin(&loginGerente) : nullptr;
     bool ok = true;
     {
         CVendaroApp app(ambiente);
@@ -565,6 +567,7 @@ bool CDiaRoteiro::Roda(size_t de, size_t ate, const std::function<bool(Estado&)>
         e.app = nullptr;
     }
     qApp->removeEventFilter(&e);
+    if (e.opcoes.loginGerente) RostalDefinePedeLogin(loginAnterior);
     e.ambiente = nullptr;
     return ok;
 }

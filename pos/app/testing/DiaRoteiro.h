@@ -83,6 +83,10 @@ struct SOpcoesDia {
     bool clienteCanceladoSemBase = false;
     // Switches the program is started with besides the export folder ("/EDEMO").
     std::vector<std::string> linhaComando;
+    // The bridge's login, whenever the program asks for one (a start with the
+    // company on the command line and no session opens it with a login), is
+    // the manager's, as he types it.
+    bool loginGerente = false;
     // Called once the program has started (its start's recovery done),
     // before the first step: e.g. a printer silent at the start answers again.
     std::function<void()> depoisDoInicio;

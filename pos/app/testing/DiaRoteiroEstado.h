@@ -167,9 +167,11 @@ struct CDiaRoteiro::Estado : public QObject {
         }
         const Janela j = janelas.front();
         janelas.pop_front();
-        // The operator works in the window in front: its shortcuts reach it
-        // once it is the active one.
-        if (QApplication::activeWindow() != dialogo) {
+        // The operator works in the window in front, which takes the keyboard
+        // as it opens: nobody clicks it first. One that does not is a failure
+        // (then activated, so the step goes on).
+        if (!QTest::qWaitFor([dialogo] { return QApplication::activeWindow() == dialogo; })) {
+            Falha("janela " + j.chave + " abriu sem o teclado");
             dialogo->activateWindow();
             if (!QTest::qWaitFor([dialogo] { return QApplication::activeWindow() == dialogo; }))
                 Falha("janela " + j.chave + " inativa");

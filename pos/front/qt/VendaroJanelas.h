@@ -26,7 +26,7 @@ public:
     bool CupomAberto() override;
     void CalculaTotalCupom() override;
     void RepeteReinicioCupom() override;
-    bool GeraListaPAF() override;
+    bool AbreEmpresaLinhaComando() override;
 
     // The sales screen's printer (null: the default) and neighbours (the
     // program's or a test's), and its wait between tries of the pending-TEF check.

@@ -78,7 +78,7 @@ void CAmbienteJanelas::RepeteReinicioCupom() {
     if (m_tela) m_tela->Logica().RepeteReinicioAdiado();
 }
 
-bool CAmbienteJanelas::GeraListaPAF() { return m_documento && m_documento->GeraArquivoPAF(); }
+bool CAmbienteJanelas::AbreEmpresaLinhaComando() { return m_documento && m_documento->AbreEmpresa(); }
 
 void CAmbienteJanelas::Aguarda(int milissegundos) { QThread::msleep(static_cast<unsigned long>(milissegundos)); }
 

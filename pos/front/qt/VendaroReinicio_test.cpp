@@ -443,8 +443,8 @@ public:
     bool GerenciadorTEFAtivo(char) override { return true; }
     IVendaroVizinhos* Vizinhos() override { return m_vizinhos; }
     void Aguarda(int) override {}
-    // The installed-files list taken as built: its check has tests of its own.
-    bool GeraListaPAF() override { return true; }
+    // The company's opening taken as done: it has tests of its own.
+    bool AbreEmpresaLinhaComando() override { return true; }
     bool CriaJanelaPrincipal() override {
         std::ofstream(ZtPath("ecfsim/control")) << "clock 2026-12-14 10:20:30\nsilent\n";
         const bool criada = CAmbienteJanelas::CriaJanelaPrincipal();
