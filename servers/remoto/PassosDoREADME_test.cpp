@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "contracts/servers/IZTJQ_Caixa.h"
 #include "contracts/servers/IZTJQ_Mestre.h"
 #include "foundation/dates/DMA.h"
+#include "foundation/registry/ZTRegistry.h"
 #include "platform/com/ComAtivacao.h"
 #include "platform/com/ComRemoto.h"
 #include "platform/com/testing/ComRemotoTeste.h"
@@ -78,10 +80,17 @@ protected:
     // Runs a README command on the installation `raiz`, with this machine's
     // stand-ins: the build and sources of this test, 127.0.0.2 for the
     // back office's address, a free port, a folder of the test for reports.
-    void Roda(const std::string& comando, const std::string& raiz) {
+    // The shop's central database is a database file of the test, which both
+    // installations are pointed at (the same road as a PostgreSQL text).
+    void Roda(const std::string& comandoDado, const std::string& raiz) {
+        std::string comando = comandoDado;
+        for (size_t i; (i = comando.find(kConexaoDoREADME)) != std::string::npos;)
+            comando.replace(i, std::string(kConexaoDoREADME).size(), "CONEXAO-DA-LOJA");
+        ASSERT_EQ(comando.find('"'), std::string::npos) << comando;
         std::vector<std::string> argumentos;
         for (std::string p : Palavras(comando)) {
-            if (p == "192.168.0.10") p = "127.0.0.2";
+            if (p == "CONEXAO-DA-LOJA") p = m_baseDaLoja;
+            else if (p == "192.168.0.10") p = "127.0.0.2";
             else if (p == "4790") p = std::to_string(m_porta);
             else if (p == "/srv/relatorios") p = m_relatorios;
             else if (p == "caixa1.pem") p = m_root.path() + "pki/clientes/caixa1.pem";  // the copy handed over
@@ -93,9 +102,20 @@ protected:
         std::string saida;
         ASSERT_EQ(RodaComSaida(argumentos, raiz, &saida), 0) << comando << "\n" << saida;
         m_saidas += saida;
+        // Setting the central database is that alone: the installation is
+        // not run again.
+        if (comandoDado.find("--base-central") != std::string::npos) {
+            EXPECT_NE(saida.find("Base central: " + m_baseDaLoja), std::string::npos) << saida;
+            EXPECT_EQ(saida.find("Mensagens: "), std::string::npos) << saida;
+            CNaRaiz naRaiz(raiz);
+            EXPECT_EQ(LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, ""),
+                      m_baseDaLoja);
+        }
     }
 
+    static constexpr const char* kConexaoDoREADME = "\"host=servidor port=5432 dbname=loja user=loja\"";
     uint16_t m_porta = PortaLivre();
+    std::string m_baseDaLoja = m_root.path() + "loja/central.db";
     std::string m_relatorios = m_root.path() + "srv-relatorios";
     std::string m_saidas;
     CRaizExtra m_caixa;
@@ -113,8 +133,15 @@ TEST_F(PassosDoREADME, RetaguardaECaixaComoEscritos) {
     ASSERT_NE(fim, std::string::npos);
     const std::vector<std::string> retaguarda = Comandos(readme.substr(inicio, parteCaixa - inicio));
     const std::vector<std::string> doCaixa = Comandos(readme.substr(parteCaixa, fim - parteCaixa));
-    ASSERT_GE(retaguarda.size(), 10u);
-    ASSERT_GE(doCaixa.size(), 3u);
+    ASSERT_GE(retaguarda.size(), 11u);
+    ASSERT_GE(doCaixa.size(), 4u);
+    // Both computers are pointed at the shop's central database by a command
+    // that sets only that (the installation is not run again).
+    for (const auto* parte : {&retaguarda, &doCaixa})
+        EXPECT_EQ(std::count(parte->begin(), parte->end(),
+                             std::string("build/bin/zt-instala --base-central ") + kConexaoDoREADME),
+                  1)
+            << readme.substr(inicio, fim - inicio);
 
     for (const std::string& c : retaguarda) Roda(c, m_root.path());
     EXPECT_NE(m_saidas.find(Cp1252ToUtf8("Relatórios dos servidores: ") + m_relatorios + "/<empresa>/"), std::string::npos)
