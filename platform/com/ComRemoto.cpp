@@ -55,19 +55,25 @@ private:
 };
 
 // The client context of a bundle, made again when the file changes.
-std::shared_ptr<SSL_CTX> ContextoCliente(const std::string& pacote) {
+// The context of this computer's bundle; without one, `erro` says why (the
+// file missing, or what is wrong with it and what belongs there).
+std::shared_ptr<SSL_CTX> ContextoCliente(const std::string& pacote, std::string* erro) {
     static std::mutex mutex;
     static std::map<std::string, std::pair<std::pair<int64_t, int64_t>, std::shared_ptr<SSL_CTX>>> cache;
     struct stat st {};
-    if (stat(pacote.c_str(), &st) != 0) return nullptr;
+    if (stat(pacote.c_str(), &st) != 0) {
+        *erro = pacote + " ausente ou ilegível";
+        return nullptr;
+    }
     const std::pair<int64_t, int64_t> versao{st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
                                              static_cast<int64_t>(st.st_ino) ^ st.st_size};
     std::lock_guard trava(mutex);
     auto& entrada = cache[pacote];
     if (!entrada.second || entrada.first != versao) {
-        entrada.second = ZtComContextoTls(false, pacote, "", nullptr);
+        entrada.second = ZtComContextoTls(false, pacote, "", erro);
         entrada.first = versao;
     }
+    if (!entrada.second && erro->empty()) *erro = pacote + " ausente ou ilegível";
     return entrada.second;
 }
 
@@ -161,10 +167,11 @@ LONG ZtComRegistraServidorRemoto(const CLSID& clsid, const GUID& appid, const st
 HRESULT ZtComAtivaRemoto(const CLSID& clsid, const IID& iid, const std::string& host,
                          std::unique_ptr<CZtComCanal>* canal) {
     const ZtComConfiguracaoRemota cfg = ZtComLeConfiguracaoRemota();
-    std::shared_ptr<SSL_CTX> contexto = ContextoCliente(cfg.certificado);
+    std::string semPacote;
+    std::shared_ptr<SSL_CTX> contexto = ContextoCliente(cfg.certificado, &semPacote);
     if (!contexto) {
-        EscreveErro("zt-com: ativação remota em " + host + " sem o certificado deste computador: " + cfg.certificado +
-                    " ausente ou ilegível (zt-instala --servidor-remoto HOST ARQUIVO)");
+        EscreveErro("zt-com: ativação remota em " + host + " sem o certificado deste computador: " + semPacote +
+                    " (zt-instala --servidor-remoto HOST ARQUIVO)");
         return E_ACCESSDENIED;
     }
     const int fd = ZtComConectaTcp(host, cfg.porta, ZtComPrazoEm(cfg.esperaConexaoMs));

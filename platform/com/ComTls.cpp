@@ -36,7 +36,10 @@ std::string OQueFazer(const std::string& motivo) {
         return " - o outro lado não confia nesta autoridade: o pacote do caixa é de outra instalação";
     if (tem("alert bad certificate") || tem("alert certificate unknown"))
         return " - o outro lado recusou o certificado: o nome ou endereço do certificado do serviço não confere com o "
-               "usado pelo caixa (zt-instala --certificado-servico), ou o pacote do caixa não é desta autoridade";
+               "usado pelo caixa (se o certificado do serviço foi emitido para outro endereço, reinicie o serviço de "
+               "ativação, que passa a ouvir no novo, e aponte cada caixa para ele com zt-instala --servidor-remoto "
+               "ENDERECO ARQUIVO; se o caixa usa um nome que o certificado não tem, emita-o com esse nome por "
+               "zt-instala --certificado-servico), ou o pacote do caixa não é desta autoridade";
     if (tem("alert certificate revoked") || tem("certificate revoked"))
         return " - certificado revogado: o computador precisa de um novo pacote (zt-instala --certificado-cliente)";
     if (tem("alert certificate expired") || tem("certificate has expired"))
@@ -114,7 +117,7 @@ struct Pacote {
 };
 
 // The bundle: this end's certificate first, its key, then the authority's certificate.
-bool LePacote(const std::string& caminho, Pacote& p, std::string* erro) {
+bool LePacote(bool servico, const std::string& caminho, Pacote& p, std::string* erro) {
     BIO* bio = BIO_new_file(caminho.c_str(), "r");
     if (!bio) {
         *erro = "sem o arquivo de certificado " + caminho;
@@ -140,9 +143,14 @@ bool LePacote(const std::string& caminho, Pacote& p, std::string* erro) {
     }
     ERR_clear_error();
     if (!p.certificado || !p.chave || p.autoridades.empty()) {
+        // What belongs in that file, and the step that makes it.
         *erro = "arquivo de certificado incompleto: " + caminho +
-                " (deve ser um pacote: o certificado, sua chave e o certificado da autoridade; o de um caixa é feito "
-                "na retaguarda por zt-instala --certificado-cliente, o do serviço por zt-instala --certificado-servico)";
+                (servico ? " (deve ser o pacote do serviço de ativação: o certificado do serviço, a sua chave e o "
+                           "certificado da autoridade, feito nesta retaguarda por zt-instala --certificado-servico "
+                           "ENDERECO)"
+                         : " (deve ser o pacote deste computador: o seu certificado, a sua chave e o certificado da "
+                           "autoridade, feito na retaguarda por zt-instala --certificado-cliente COMPUTADOR e posto "
+                           "aqui por zt-instala --servidor-remoto HOST ARQUIVO)");
         return false;
     }
     return true;
@@ -270,7 +278,7 @@ std::shared_ptr<SSL_CTX> ZtComContextoTls(bool servico, const std::string& pacot
     std::string local;
     if (!erro) erro = &local;
     Pacote p;
-    if (!LePacote(pacote, p, erro)) return nullptr;
+    if (!LePacote(servico, pacote, p, erro)) return nullptr;
     std::shared_ptr<SSL_CTX> ctx(SSL_CTX_new(servico ? TLS_server_method() : TLS_client_method()), SSL_CTX_free);
     if (!ctx) {
         *erro = ErroOpenSsl();

@@ -9,12 +9,14 @@
 // Settings, on either computer:
 //   zt-instala --porta PORTA                           (remote activation's TCP port)
 //   zt-instala --pasta-relatorios PASTA                (the servers' reports folder)
+//   zt-instala --base-central CONEXAO                  (the central database only)
 // The data folder defaults to the one of the build's sources. With
 // --relogio-simulado, when this computer's date, or the last due date the
 // demo's payment conditions reach from it, lies outside 1927-2026 (the
 // system's dates end on 31/12/2026), the clock of the installation is set to
 // run from a moment in 2026. With --base-central, the tills of a shop share
-// the PostgreSQL database of that connection text (password in ~/.pgpass).
+// the PostgreSQL database of that connection text (password in ~/.pgpass);
+// given alone, --base-central sets that and runs no installation.
 // With --impressora, the simulated printer of that brand (Bematech, Daruma,
 // Elgin, Epson or Sweda, each its own serial) is the till's: each till of a
 // shop names its own.
@@ -57,11 +59,13 @@ int PassoCertificados(int argc, char** argv) {
         r = InstalaPortaCom(args[0]);
     else if (passo == "--pasta-relatorios" && args.size() == 1)
         r = InstalaPastaRelatorios(args[0]);
+    else if (passo == "--base-central" && args.size() == 1)
+        r = InstalaConexaoBaseCentral(args[0]);
     else if (passo.rfind("--", 0) == 0 && passo != "--relogio-simulado" && passo != "--base-central" &&
              passo != "--impressora")
         r.erro = "uso: zt-instala [--autoridade | --certificado-servico ENDERECO [NOME...] | --certificado-cliente "
                  "COMPUTADOR [ARQUIVO] | --revoga-cliente COMPUTADOR | --servidor-remoto HOST ARQUIVO | --porta PORTA | "
-                 "--pasta-relatorios PASTA]";
+                 "--pasta-relatorios PASTA | --base-central CONEXAO]";
     else
         return -1;
     for (const auto& linha : r.feito) Escreve(linha);

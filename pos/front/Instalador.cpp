@@ -245,7 +245,7 @@ ResultadoInstalacao InstalaTovra(const std::string& pastaDados, const std::strin
             return r;
         r.feito.push_back("Catálogo de campos dos relatórios: " + relatorios);
     }
-    r.feito.push_back("Relatórios dos servidores: " + PastaRelatoriosServidores() + "<empresa>/");
+    r.feito.push_back(LinhaRelatoriosServidores());
 
     if (!InstalaArquivosPAF(dados, pastaProgramas, r)) return r;
     if (!InstalaIdentificacaoPrograma(r)) return r;

@@ -18,6 +18,7 @@
 #include "contracts/servers/IZTJQ_Caixa.h"
 #include "contracts/servers/IZTJQ_Mestre.h"
 #include "foundation/registry/ZTRegistry.h"
+#include "platform/com/ComAtivacao.h"
 #include "platform/com/ComCertificados.h"
 #include "platform/com/ComRemoto.h"
 #include "platform/com/ComTls.h"
@@ -166,7 +167,7 @@ ResultadoInstalacao InstalaServidorRemotoCom(const std::string& host, const std:
     ResultadoInstalacao r =
         Resultado(ok, "Servidores Tabrin e Bolvar em " + host + "; certificado deste computador: " + destino, erro);
     // The reports this computer asks for are written by the servers there.
-    if (ok) r.feito.push_back("Relatórios dos servidores: na pasta de relatórios da retaguarda " + host);
+    if (ok) r.feito.push_back(LinhaRelatoriosServidores());
     return r;
 }
 
@@ -201,4 +202,11 @@ std::string PastaRelatoriosServidores() {
     if (pasta.empty()) pasta = ZtPath("relatorios/");
     if (pasta.back() != '/') pasta += '/';
     return pasta;
+}
+
+std::string LinhaRelatoriosServidores() {
+    const std::string retaguarda = ZtComServidorRemoto(CLSID_ZTJQ_Mestre);
+    if (!retaguarda.empty() && ZtComServidorLocal(CLSID_ZTJQ_Mestre).empty())
+        return "Relatórios dos servidores: na pasta de relatórios da retaguarda " + retaguarda;
+    return "Relatórios dos servidores: " + PastaRelatoriosServidores() + "<empresa>/";
 }

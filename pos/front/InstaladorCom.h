@@ -32,3 +32,7 @@ ResultadoInstalacao InstalaPortaCom(const std::string& porta);
 ResultadoInstalacao InstalaPastaRelatorios(const std::string& pasta);
 // The servers' reports folder in force (the setting, or $ZT_ROOT/relatorios/).
 std::string PastaRelatoriosServidores();
+// The installation's line on where the servers' reports land: this
+// computer's folder, or, when the master-data server is the back office's
+// (zt-instala --servidor-remoto), the back office's folder.
+std::string LinhaRelatoriosServidores();

@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int kTamanhoMapaDisco = 200;
+// No summaries file: the company has had no Mapa Resumo yet (or the file was
+// lost). Its text in the message file says so and what to do.
+constexpr int kErroSemMapaResumo = 2138;
 
 const char* const kOperacoesLogCOO[] = {
     "Abertura do Dia",
@@ -180,7 +183,7 @@ HRESULT CMestreBase::GeraRelMapaResumo(int32_t lFilial, uint16_t iPonteiroECF, u
     int r = arq.Abre(caminho.c_str(), 'L', kTamanhoMapaDisco, 0, 1);
     if (r != 0) {
         GravaLog("Falha ao abrir arquivo: %s, Erro: %d", caminho.c_str(), r);
-        return GeraHResultErro(r);
+        return GeraHResultErro(r == ZTARQ_NAO_ENCONTRADO ? kErroSemMapaResumo : r);
     }
     hr = m_emissora.Inicializa(m_empresa, m_usuario, m_sessao);
     if (FAILED(hr)) {

@@ -461,7 +461,7 @@ TEST_F(AtivacaoRemota, ServidorRemotoComArquivoErradoMantemOPacote) {
     ASSERT_TRUE(ZtComGravaArquivoSeguro(m_root.path() + "trocada.pem", trocada, 0600, &erro)) << erro;
 
     const std::pair<std::string, const char*> casos[] = {
-        {m_root.path() + "pki/autoridade.pem", ""},
+        {m_root.path() + "pki/autoridade.pem", "deve ser o pacote deste computador"},
         {m_root.path() + "pki/servico.pem", "unsuitable certificate purpose"},
         {m_root.path() + "vencido.pem", "certificate has expired"},
         {m_root.path() + "trocada.pem", ""},
@@ -617,8 +617,41 @@ TEST_F(AtivacaoRemota, RecusasDizemOQueCorrigir) {
     EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
     cliente = testing::internal::GetCapturedStderr();
     EXPECT_NE(cliente.find(Cp1252ToUtf8("não confere com o usado para chegar a ele")), std::string::npos) << cliente;
+    // The certificate is right for the new address: what is left is to
+    // restart the service there and point the tills at it.
+    EXPECT_NE(cliente.find(Cp1252ToUtf8("reinicie o serviço de ativação")), std::string::npos) << cliente;
+    EXPECT_NE(cliente.find("zt-instala --servidor-remoto"), std::string::npos) << cliente;
     EXPECT_TRUE(EsperaCondicao([&] {
-        return m_servico.Log().find(Cp1252ToUtf8("o nome ou endereço do certificado do serviço não confere")) !=
-               std::string::npos;
+        const std::string log = m_servico.Log();
+        return log.find(Cp1252ToUtf8("o nome ou endereço do certificado do serviço não confere")) != std::string::npos &&
+               log.find(Cp1252ToUtf8("reinicie o serviço de ativação")) != std::string::npos;
     })) << m_servico.Log();
+
+    // A bundle cut short on the client computer: the line names the file
+    // and what belongs there.
+    ASSERT_EQ(Instala({"--certificado-servico", kHost}, &saida), 0) << saida;
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(pacote, bom.substr(0, 300), 0600, &erro)) << erro;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+    cliente = testing::internal::GetCapturedStderr();
+    EXPECT_NE(cliente.find("arquivo de certificado incompleto: " + pacote), std::string::npos) << cliente;
+    EXPECT_NE(cliente.find("deve ser o pacote deste computador"), std::string::npos) << cliente;
+    EXPECT_NE(cliente.find("zt-instala --certificado-cliente"), std::string::npos) << cliente;
+}
+
+// The installation run again on a till whose servers are on the back office
+// (as ./run.sh does at every start) says where its reports are written: on
+// the back office, not in a folder of this computer.
+TEST_F(AtivacaoRemota, InstalacaoDoCaixaDizQueOsRelatoriosFicamNaRetaguarda) {
+    std::string saida;
+    ASSERT_EQ(Instala({}, &saida, m_cliente.path()), 0) << saida;
+    EXPECT_NE(saida.find(Cp1252ToUtf8("Relatórios dos servidores: na pasta de relatórios da retaguarda 127.0.0.2")),
+              std::string::npos)
+        << saida;
+    EXPECT_EQ(saida.find(m_cliente.path() + "relatorios"), std::string::npos) << saida;
+    // The back office's own installation names its folder.
+    ASSERT_EQ(Instala({}, &saida), 0) << saida;
+    EXPECT_NE(saida.find(Cp1252ToUtf8("Relatórios dos servidores: ") + m_root.path() + "relatorios/<empresa>/"),
+              std::string::npos)
+        << saida;
 }

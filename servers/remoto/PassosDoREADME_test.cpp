@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "contracts/servers/IZTJQ_Mestre.h"
 #include "foundation/dates/DMA.h"
 #include "foundation/dates/ZTClockOverride.h"
+#include "foundation/registry/ZTRegistry.h"
 #include "platform/com/ComAtivacao.h"
 #include "platform/com/ComRemoto.h"
 #include "platform/com/testing/ComRemotoTeste.h"
@@ -73,10 +75,17 @@ protected:
     // Runs a README command on the installation `raiz`, with this machine's
     // stand-ins: the build and sources of this test, 127.0.0.2 for the
     // back office's address, a free port, a folder of the test for reports.
-    void Roda(const std::string& comando, const std::string& raiz) {
+    // The shop's central database is a database file of the test, which both
+    // installations are pointed at (the same road as a PostgreSQL text).
+    void Roda(const std::string& comandoDado, const std::string& raiz) {
+        std::string comando = comandoDado;
+        for (size_t i; (i = comando.find(kConexaoDoREADME)) != std::string::npos;)
+            comando.replace(i, std::string(kConexaoDoREADME).size(), "CONEXAO-DA-LOJA");
+        ASSERT_EQ(comando.find('"'), std::string::npos) << comando;
         std::vector<std::string> argumentos;
         for (std::string p : ZtPalavrasDoComando(comando)) {
-            if (p == "192.168.0.10") p = "127.0.0.2";
+            if (p == "CONEXAO-DA-LOJA") p = m_baseDaLoja;
+            else if (p == "192.168.0.10") p = "127.0.0.2";
             else if (p == "4790") p = std::to_string(m_porta);
             else if (p == "/srv/relatorios") p = m_relatorios;
             else if (p == "caixa1.pem") p = m_root.path() + "pki/clientes/caixa1.pem";  // the copy handed over
@@ -88,6 +97,15 @@ protected:
         std::string saida;
         ASSERT_EQ(RodaComSaida(argumentos, raiz, &saida), 0) << comando << "\n" << saida;
         m_saidas += saida;
+        // Setting the central database is that alone: the installation is
+        // not run again.
+        if (comandoDado.find("--base-central") != std::string::npos) {
+            EXPECT_NE(saida.find("Base central: " + m_baseDaLoja), std::string::npos) << saida;
+            EXPECT_EQ(saida.find("Mensagens: "), std::string::npos) << saida;
+            CNaRaiz naRaiz(raiz);
+            EXPECT_EQ(LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, ""),
+                      m_baseDaLoja);
+        }
     }
 
     // The back office's steps on this test's root and the till computer's on
@@ -104,8 +122,15 @@ protected:
         ASSERT_NE(fim, std::string::npos);
         const std::vector<std::string> retaguarda = Comandos(readme.substr(inicio, parteCaixa - inicio));
         const std::vector<std::string> doCaixa = Comandos(readme.substr(parteCaixa, fim - parteCaixa));
-        ASSERT_GE(retaguarda.size(), 10u);
-        ASSERT_GE(doCaixa.size(), 3u);
+        ASSERT_GE(retaguarda.size(), 11u);
+        ASSERT_GE(doCaixa.size(), 4u);
+        // Both computers are pointed at the shop's central database by a command
+        // that sets only that (the installation is not run again).
+        for (const auto* parte : {&retaguarda, &doCaixa})
+            EXPECT_EQ(std::count(parte->begin(), parte->end(),
+                                 std::string("build/bin/zt-instala --base-central ") + kConexaoDoREADME),
+                      1)
+                << readme.substr(inicio, fim - inicio);
 
         for (const std::string& c : retaguarda) Roda(c, m_root.path());
         EXPECT_NE(m_saidas.find(Cp1252ToUtf8("Relatórios dos servidores: ") + m_relatorios + "/<empresa>/"),
@@ -115,7 +140,9 @@ protected:
         for (const std::string& c : doCaixa) Roda(c, m_caixa.path());
     }
 
+    static constexpr const char* kConexaoDoREADME = "\"host=servidor port=5432 dbname=loja user=loja\"";
     uint16_t m_porta = PortaLivre();
+    std::string m_baseDaLoja = m_root.path() + "loja/central.db";
     std::string m_relatorios = m_root.path() + "srv-relatorios";
     std::string m_saidas;
     CRaizExtra m_caixa;
@@ -180,11 +207,10 @@ TEST_F(PassosDoREADME, RetaguardaECaixaComoEscritos) {
 // record from the back office's Tabrin over the remote activation, with the
 // till's certificate: a pre-sale and a DAV written through them read back,
 // and their files are the till's. The till shares the back office's central
-// database (the README's shop server; here the back office's database file,
-// named with the same zt-instala option).
+// database (the README's shop server; here the test's database file, which
+// the README's --base-central step names on both computers).
 TEST_F(PassosDoREADME, CaixaRemotoLePreVendaEDAVPelosSeusServidores) {
     ASSERT_NO_FATAL_FAILURE(InstalaComoEscrito());
-    Roda("build/bin/zt-instala --base-central " + m_root.path() + "centraldb/central.db", m_caixa.path());
     for (const char* script : {"registra-tabrin", "registra-bolvar", "registra-gavrin", "registra-horlan"})
         Roda(std::string("scripts/") + script + " build/bin", m_caixa.path());
     ASSERT_FALSE(HasFailure());

@@ -229,9 +229,15 @@ std::vector<std::string> Componentes(const std::string& caminho) {
 }
 
 // A company's name as one folder name: nothing that could leave the folder.
+// A control character (below 32, or DEL) in a name would make a file that a
+// terminal or a listing acts on (a line feed, an escape sequence).
+bool TemControle(const std::string& nome) {
+    return std::any_of(nome.begin(), nome.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) == 127; });
+}
+
 bool NomePastaValido(const std::string& nome) {
-    return !nome.empty() && nome != "." && nome != ".." && nome.find('/') == std::string::npos &&
-           nome.find('\0') == std::string::npos;
+    return !nome.empty() && nome != "." && nome != ".." && nome.find('/') == std::string::npos && !TemControle(nome);
 }
 
 // The client's file name as the folders below the company's subfolder and
@@ -239,7 +245,7 @@ bool NomePastaValido(const std::string& nome) {
 // absolute name outside the subfolder (spelled as configured or with its
 // links resolved).
 bool PartesDoArquivo(const std::string& arquivo, const std::string& pastaEmpresa, std::vector<std::string>* partes) {
-    if (arquivo.empty() || arquivo.back() == '/' || arquivo.find('\0') != std::string::npos) return false;
+    if (arquivo.empty() || arquivo.back() == '/' || TemControle(arquivo)) return false;
     std::vector<std::string> nome = Componentes(arquivo);
     if (nome.empty() || std::find(nome.begin(), nome.end(), "..") != nome.end()) return false;
     if (Componentes(fs::path(arquivo).filename().string()).empty()) return false;   // ends in "."

@@ -137,6 +137,10 @@ TEST_F(MontaRelatorioTeste, AberturaRecusaCaminhosERelatoriosInvalidos) {
         {"sem pasta", "nao/existe/r.txt", "Teste"},
         {"uma pasta", m_saida, "Teste"},
         {"uma subpasta", "sub", "Teste"},
+        {"LF no nome", "r\n.txt", "Teste"},
+        {"ESC no nome", "\x1b]0;r.txt", "Teste"},
+        {"controle na subpasta", "sub/r\x01.txt", "Teste"},
+        {"DEL no nome", m_saida + "r\x7f.txt", "Teste"},
         {"relatório desconhecido", "r.txt", "Outro"},
     };
     const auto antes = Arquivos(m_root.path());
@@ -153,7 +157,7 @@ TEST_F(MontaRelatorioTeste, AberturaRecusaCaminhosERelatoriosInvalidos) {
     EXPECT_EQ(Le(m_dados + "JQMESTRE.DAT"), std::string(512, 'M'));
     EXPECT_EQ(Le(outra + "dela.txt"), "DELA");
     // A company name that is no single folder name has no reports folder.
-    for (const char* empresa : {"", ".", "..", "A/B"}) {
+    for (const char* empresa : {"", ".", "..", "A/B", "A\nB", "\x1b[2J"}) {
         CMontaRelatorio r;
         EXPECT_EQ(r.Inicializa(empresa, 1, 1, "Empresa", "TS", "Teste", "r.txt", "R", 0), E_INVALIDARG) << empresa;
     }

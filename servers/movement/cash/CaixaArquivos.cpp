@@ -40,6 +40,14 @@ int CJQArquivo::LeTexto(int, std::string* texto) {
 
 int CJQArquivo::Le(int posicao, void* buffer) { return LeRegistro(m_arquivo, posicao, buffer); }
 
+int CJQArqCupomCabecalho::Le(int posicao, void* buffer) {
+    const int r = CJQArquivo::Le(posicao, buffer);
+    if (r != 0 || posicao < 1) return r;
+    const auto* b = static_cast<const uint8_t*>(buffer);
+    if (std::any_of(b, b + TamanhoRegistro(), [](uint8_t c) { return c != 0; })) return 0;
+    return ZTARQ_REGISTRO_INCOMPLETO;
+}
+
 int CJQArquivo::GravaTexto(const std::string&, int) { return ERRO_CX_TEXTO; }
 
 int CJQArquivo::Grava(const void* buffer, int* posicao) { return GravaRegistro(m_arquivo, buffer, posicao); }

@@ -273,6 +273,10 @@ private:
 class CJQArqCupomCabecalho final : public CJQArqCupomDia<208> {
 public:
     explicit CJQArqCupomCabecalho(const std::string& p) : CJQArqCupomDia(p, "CC") {}
+    // A header of only zero bytes past record 0 was never written whole (a
+    // day file grown by a crash before its bytes landed, or zeroed): it is
+    // answered ZTARQ_REGISTRO_INCOMPLETO, as a torn record is.
+    int Le(int posicao, void* buffer) override;
 };
 class CJQArqCupomItem final : public CJQArqCupomDia<208> {
 public:

@@ -399,8 +399,11 @@ TEST_F(CaixaLeitura, FilialDoRegistroDeECFs) {
 // beyond that is refused, never listed cut or wrapped.
 TEST_F(CaixaLeitura, ListaDePosicoesNoLimite) {
     const std::string caminho = m_pasta + NomeArquivoDiaCaixa(kDia, "CC");
+    // Each header carries its COO (a header of only zero bytes is a torn record).
     auto escreve = [&](int cabecalhos, int ecfNaUltima) {
         std::string cc(static_cast<size_t>(208) * static_cast<size_t>(cabecalhos + 1), '\0');
+        for (uint32_t k = 1; k <= static_cast<uint32_t>(cabecalhos); ++k)
+            std::memcpy(cc.data() + 208 * static_cast<size_t>(k) + 48, &k, 4);
         if (ecfNaUltima) {
             const uint16_t ecf = static_cast<uint16_t>(ecfNaUltima);
             std::memcpy(cc.data() + 208 * static_cast<size_t>(cabecalhos) + 102, &ecf, 2);

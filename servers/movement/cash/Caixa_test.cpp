@@ -789,3 +789,53 @@ TEST_F(Bolvar, ImagemDosCincoArquivos) {
 }
 
 }  // namespace
+
+namespace {
+
+// A coupon header that holds only zero bytes (a day file grown by a crash
+// before its bytes were written, or zeroed by a damaged disk) is no coupon:
+// reading it, and every search of its day, answers the incomplete-record
+// error as a torn record does, and the server's log names the file and the
+// position. The coupons beside it still read.
+TEST_F(Bolvar, CabecalhoZeradoEErroComoRegistroRasgado) {
+    const uint16_t dia = MontaDMA(5, 3, 2014);
+    std::unique_ptr<IZTJQ_Caixa> cx;
+    ASSERT_EQ(CoCreateInstance<IZTJQ_Caixa>(CLSID_ZTJQ_Caixa, nullptr, CLSCTX_LOCAL_SERVER, &cx), S_OK);
+    ASSERT_EQ(cx->Inicializa("LOJA", 3, m_sessao, kCompilacaoCaixa), S_OK);
+    int32_t pos = 0;
+    ASSERT_EQ(cx->GravaCX(0, Cupom(), m_sessao, &pos), S_OK);
+    ASSERT_EQ(pos, 1);
+    {
+        std::ofstream f(m_pasta + "140305CC.DAT", std::ios::app | std::ios::binary);
+        f << std::string(208, '\0');
+    }
+    tagREG_JQ_CX_CCPS outro = Cupom();
+    outro.lNumeroCupom = 1235;
+    outro.lNumeroCCF = 8;
+    ASSERT_EQ(cx->GravaCX(0, outro, m_sessao, &pos), S_OK);
+    ASSERT_EQ(pos, 3);
+
+    const HRESULT kIncompleto = static_cast<HRESULT>(0x80040000u | ZTARQ_REGISTRO_INCOMPLETO);
+    tagREG_JQ_CX_CCPS lido;
+    EXPECT_EQ(cx->LeCX(2, dia, &lido), kIncompleto);
+    EXPECT_EQ(lido.lNumeroCupom, 0u);
+    EXPECT_EQ(cx->LeCXFisco(2, dia, &lido), kIncompleto);
+    EXPECT_NE(Arquivo("JQCXLog.dat").find("Posicao 2, Erro: 16022"), std::string::npos) << Arquivo("JQCXLog.dat");
+    ASSERT_EQ(cx->LeCX(1, dia, &lido), S_OK);
+    EXPECT_EQ(lido.lNumeroCupom, 1234u);
+    ASSERT_EQ(cx->LeCX(3, dia, &lido), S_OK);
+    EXPECT_EQ(lido.lNumeroCupom, 1235u);
+
+    tagREG_FITLRO_JQ_CX_CCPS filtro{};
+    filtro.iDMA = filtro.iDataInicial = filtro.iDataFinal = dia;
+    tagREG_TAB_JQ_CX_CCPS tabela;
+    EXPECT_EQ(cx->BuscaCuponsPeriodo(filtro, &tabela), kIncompleto);
+    EXPECT_EQ(tabela.iQtd, 0);
+    EXPECT_TRUE(tabela.RegCXCCPs.empty());
+    tagREG_PTRS_JQ_CXCCPS posicoes;
+    EXPECT_EQ(cx->BuscaPonteiros(filtro, &posicoes), kIncompleto);
+    EXPECT_TRUE(posicoes.pPonteiros.empty());
+    EXPECT_EQ(cx->Finaliza(), S_OK);
+}
+
+}  // namespace

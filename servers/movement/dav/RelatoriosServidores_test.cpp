@@ -1,7 +1,8 @@
 // Every report method of the four server programs, called over the COM
 // stand-in by company LOJA's client, with the targets a client could aim at
-// another company's or the installation's files: each is refused and left as
-// it was, and only a name inside LOJA's reports folder is written.
+// another company's or the installation's files, or with names holding control
+// characters: each is refused and left as it was, and only a plain name inside
+// LOJA's reports folder is written.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/dates/DMA.h"
+#include "foundation/errors/ZTMensagem.h"
+#include "platform/win/CodePage.h"
 #include "servers/movement/dav/testing/QuatroServidores.h"
 #include "suite/centraldb/BaseCentral.h"
 
@@ -115,6 +118,12 @@ TEST_F(QuatroServidores, TodoRelatorioSoGravaNaPastaDaEmpresa) {
         {"ponto-ponto absoluto", nossa + "../../centraldb/central.db", central},
         {"relatórios de OUTRA", dela + "dela.csv", dela + "dela.csv"},
         {"ponto-ponto a OUTRA", "../OUTRA/dela.csv", dela + "dela.csv"},
+        // Names a terminal or a listing would act on: no such file is made.
+        {"nome com LF", "a\nb.csv", nossa + "a\nb.csv"},
+        {"nome com ESC", "\x1b[31mvermelho.csv", nossa + "\x1b[31mvermelho.csv"},
+        {"nome com CR", "c\rd.txt", nossa + "c\rd.txt"},
+        {"nome com DEL", "e\x7f.pdf", nossa + "e\x7f.pdf"},
+        {"caminho absoluto com TAB", nossa + "f\tg.csv", nossa + "f\tg.csv"},
     };
     std::set<std::string> esperadosNossa = Arquivos(nossa);
     for (const Metodo& metodo : metodos) {
@@ -139,6 +148,33 @@ TEST_F(QuatroServidores, TodoRelatorioSoGravaNaPastaDaEmpresa) {
     EXPECT_EQ(Arquivos(dela), std::set<std::string>{"dela.csv"});
     EXPECT_EQ(Arquivos(nossa), esperadosNossa);
     EXPECT_EQ(Arquivos(m_outra), std::set<std::string>{"JQMESTRE.DAT"});
+}
+
+// A company that has had no Mapa Resumo yet has no summaries file: its
+// report answers a number of its own whose text says so (and what to do
+// when there had been some), not a bare "file not found"; the server's log
+// names the file. Once a summary is written the same call makes the report.
+TEST_F(QuatroServidores, MapaResumoDeEmpresaNovaDizOQueFalta) {
+    ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi", "Mensagens",
+                                  ZtSourceDir() + "data/Mensagens/"),
+              ERROR_SUCCESS);
+    ASSERT_NO_FATAL_FAILURE(Abre());
+    const uint16_t dia = MontaDMA(31, 7, 2014);
+    const HRESULT hr = m_mestre->GeraRelMapaResumo(0, 0, dia, dia, "Loja", "mapa.csv", "Mapa");
+    EXPECT_EQ(hr, static_cast<HRESULT>(0x8004085Au));   // 2138
+    const std::string texto = Cp1252ToUtf8(CarregaMensagem(static_cast<int32_t>(hr & 0xFFFF), "JQ"));
+    EXPECT_NE(texto.find("Nenhum Mapa Resumo"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("restaure"), std::string::npos) << texto;
+    EXPECT_NE(ConteudoArquivo(m_pasta + "JQMESLOG.DAT").find(m_pasta + "JQMAPRES.DAT"), std::string::npos);
+    EXPECT_FALSE(fs::exists(m_root.path() + "relatorios/LOJA/mapa.csv"));
+
+    _REG_JQ_MAPA_RESUMOPS mapa{};
+    mapa.iDataMovimento = dia;
+    mapa.iPonteiroECF = 1;
+    int32_t posicao = 0;
+    ASSERT_EQ(m_mestre->GravaMapaResumo(0, mapa, m_sessao, &posicao), S_OK);
+    EXPECT_EQ(m_mestre->GeraRelMapaResumo(0, 0, dia, dia, "Loja", "mapa.csv", "Mapa"), S_OK);
+    EXPECT_TRUE(fs::is_regular_file(m_root.path() + "relatorios/LOJA/mapa.csv"));
 }
 
 }  // namespace
