@@ -23,6 +23,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QHeaderView>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -758,6 +760,43 @@ void ConfereTextos(QWidget* janela, const std::vector<int>& dinamicos = {}) {
     EXPECT_FALSE(janela->windowTitle().contains(QChar(0xFFFD))) << janela->windowTitle().toStdString();
 }
 
+// What the operator sees without scrolling: in every visible list, each
+// column whose cells are figures (digits and their separators: amounts,
+// dates, numbers) lies whole inside the list's viewport with the list not
+// scrolled sideways; every visible field shows its whole text (none cut at
+// either end).
+void ConfereFigurasVisiveis(QWidget* janela) {
+    static const QRegularExpression figura(QStringLiteral("^[0-9.,/:\\- ]+$"));
+    for (QWidget* w : janela->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(janela)) continue;
+        if (auto* arvore = qobject_cast<QTreeWidget*>(w)) {
+            EXPECT_EQ(arvore->horizontalScrollBar()->value(), 0) << w->objectName().toStdString();
+            const int largura = arvore->viewport()->width();
+            for (int c = 0; c < arvore->columnCount(); ++c) {
+                bool algum = false, todas = true;
+                for (int i = 0; i < arvore->topLevelItemCount(); ++i) {
+                    const QString celula = arvore->topLevelItem(i)->text(c).trimmed();
+                    if (celula.isEmpty()) continue;
+                    algum = true;
+                    todas = todas && figura.match(celula).hasMatch();
+                }
+                if (!algum || !todas || arvore->isColumnHidden(c)) continue;
+                const int inicio = arvore->header()->sectionViewportPosition(c);
+                EXPECT_TRUE(inicio >= 0 && inicio + arvore->columnWidth(c) <= largura)
+                    << janela->windowTitle().toStdString() << ": " << w->objectName().toStdString() << " coluna '"
+                    << arvore->headerItem()->text(c).toStdString() << "' em " << inicio << "+"
+                    << arvore->columnWidth(c) << " > " << largura;
+            }
+        }
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && !e->text().isEmpty()) {
+            const int necessario = e->fontMetrics().horizontalAdvance(e->text()) + 8;   // frame and margins
+            EXPECT_LE(necessario, e->width())
+                << janela->windowTitle().toStdString() << ": " << w->objectName().toStdString() << " '"
+                << e->text().toStdString() << "'";
+        }
+    }
+}
+
 // Every dialog shown is checked against the screen and closed: inside the
 // screen's free area, every button inside the dialog, its texts whole. A
 // dialog with work of its own (by its number) has it done after the check,
@@ -955,6 +994,7 @@ TEST_F(DemoVendaroTeste, TillOnThisScreen) {
         EXPECT_EQ(abas->currentIndex(), kPagCheques);
         SCOPED_TRACE("cheques");
         ConfereTextos(d);
+        ConfereFigurasVisiveis(abas->widget(kPagCheques));
     };
     // The summary closing asks which card a card payment is: its list of cards.
     dialogos.trabalho["125"] = [](QDialog* d) {

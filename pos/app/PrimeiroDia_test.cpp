@@ -15,11 +15,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,11 +35,16 @@
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
 #include "pos/app/testing/DiaRoteiroTeste.h"
+#include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/front/VendaroBalanca.h"
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/payment/FinalizaResumido.h"
+#include "pos/payment/PainelControle.h"
+#include "pos/payment/TabCancelamentos.h"
 #include "printer/core/Lumeta.h"
+#include "suite/rostal/RostalLogin.h"
 
 namespace {
 
@@ -242,6 +252,93 @@ INSTANTIATE_TEST_SUITE_P(Marcas, DisponivelSangriaTeste,
                          ::testing::Values("Bematech", "Daruma", "Elgin", "Epson", "Sweda"),
                          [](const auto& caso) { return caso.param; });
 
+// Withdrawals by the cashier after coupon 1 (available cash 107,06, as
+// above), in this order: 50,00 within it goes through with no question;
+// 200,00 above what is left (57,06) warns with both amounts and asks a
+// supervisor: refused at the warning, or confirmed by the cashier himself,
+// nothing is withdrawn; confirmed by SUPERVISOR it is.
+TEST_F(PrimeiroDiaTeste, WithdrawalAboveTheAvailableCashAsksTheSupervisorToConfirm) {
+    struct Caso {
+        const char* valor;
+        int resposta;            // to the warning; 0: no warning expected
+        const char* confirma;    // the user who confirms in dialog 124 (null: not asked)
+        const char* senha;
+        const char* disponivel;  // the available cash the dialog shows
+        bool retirado;
+    };
+    const Caso casos[] = {
+        {"50,00", 0, nullptr, nullptr, "107,06", true},
+        {"200,00", IDNO, nullptr, nullptr, "57,06", false},
+        {"200,00", IDYES, dia_roteiro::kCaixa, dia_roteiro::kSenhaCaixa, "57,06", false},
+        {"200,00", IDYES, dia_roteiro::kSupervisor, dia_roteiro::kSenhaSupervisor, "57,06", true},
+    };
+    auto sangrias = [] {
+        std::vector<std::string> valores;
+        for (const auto& d : JornalImpressora("bematech-COM1"))
+            if (d.tipo == "CN" && d.texto.find("SANGRIA") != std::string::npos) valores.push_back(d.texto);
+        return valores;
+    };
+    std::vector<std::string> avisos;
+    size_t retiradas = 0;
+    EXPECT_TRUE(m_dia.ExecutaCom(kAteCupomPago, [&](Estado& e) {
+        const size_t antesDoDia = sangrias().size();
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.valor) + " " + (c.confirma ? c.confirma : "-"));
+            e.caixas->LimpaRegras();
+            if (c.resposta) e.caixas->Responde("O valor a retirar", c.resposta);
+            const size_t caixasAntes = e.caixas->m_mostradas.size();
+            const size_t antes = sangrias().size();
+            std::string disponivel;
+            e.Espera("Sangria", [&](QDialog* d) {
+                if (auto* campo = e.Controle<QLabel>(d, ctlDia::Disponivel)) disponivel = campo->text().toStdString();
+                e.Digita(e.Controle(d, ctlDia::Valor), c.valor);
+                e.Clica(e.Controle(d, 1));
+                // Not withdrawn: the dialog stays, and the operator cancels it.
+                if (d->isVisible()) e.Clica(e.Controle(d, 2));
+            });
+            if (c.confirma)
+                e.Espera("124", [&e, &c](QDialog* d) {
+                    e.Digita(e.Controle(d, 1264), c.confirma);
+                    e.Digita(e.Controle(d, 1265), c.senha);
+                    e.Clica(e.Controle(d, 1));
+                });
+            if (!e.Menu(cmd::Sangrias)) return false;
+            EXPECT_TRUE(e.janelas.empty()) << e.janelas.front().chave;
+            e.janelas.clear();
+            EXPECT_EQ(disponivel, c.disponivel);
+            EXPECT_EQ(sangrias().size(), antes + (c.retirado ? 1 : 0));
+            const std::vector<std::string> caixas(e.caixas->m_mostradas.begin() + static_cast<std::ptrdiff_t>(caixasAntes),
+                                                  e.caixas->m_mostradas.end());
+            bool avisou = false;
+            for (const std::string& cx : caixas)
+                if (cx.find("O valor a retirar") != std::string::npos) {
+                    avisou = true;
+                    avisos.push_back(cx);
+                }
+            EXPECT_EQ(avisou, c.resposta != 0) << ::testing::PrintToString(caixas);
+        }
+        retiradas = sangrias().size() - antesDoDia;
+        e.caixas->LimpaRegras();
+        return true;
+    })) << Falhas();
+    EXPECT_EQ(retiradas, 2u);
+    // The warning names the value typed and the available cash, 107,06 less
+    // the 50,00 withdrawn first = 57,06.
+    ASSERT_EQ(avisos.size(), 3u);
+    for (const std::string& aviso : avisos) {
+        EXPECT_NE(aviso.find("(200,00)"), std::string::npos) << aviso;
+        EXPECT_NE(aviso.find("(57,06)"), std::string::npos) << aviso;
+    }
+    const std::vector<std::string> caixas = m_dia.CaixasMostradas();
+    // The cashier cannot confirm his own withdrawal.
+    EXPECT_NE(std::find_if(caixas.begin(), caixas.end(),
+                           [](const std::string& c) {
+                               return c.find(Cp1252ToUtf8("outro usuário, um supervisor")) != std::string::npos;
+                           }),
+              caixas.end())
+        << ::testing::PrintToString(caixas);
+}
+
 // Coupon 3's customer, typed in the customer field, goes with the coupon:
 // the emptied field leaves no name beside it for the next coupons.
 TEST_F(PrimeiroDiaTeste, TheCustomersNameGoesWithTheEmptiedCustomerField) {
@@ -345,4 +442,293 @@ TEST_F(PrimeiroDiaTeste, ASaleAfterTheZSaysTheDayWasClosed) {
         EXPECT_FALSE(codigos) << ::testing::PrintToString(e.caixas->m_mostradas);
         return true;
     })) << Falhas();
+}
+
+// ---------------------------------------------------------------- the README's first day
+
+namespace {
+
+// One numbered step of the top README's "A first day on the demo": its text,
+// its code spans (what the operator types) and its quoted texts (menus,
+// fields, questions), in order.
+struct SPassoReadme {
+    std::string texto;
+    std::vector<std::string> codigos, citacoes;
+};
+
+std::vector<SPassoReadme> PassosDoReadme() {
+    std::ifstream f(ZtSourceDir() + "README.md", std::ios::binary);
+    const std::string t((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const size_t inicio = t.find("## A first day on the demo");
+    if (inicio == std::string::npos) return {};
+    const std::string secao = t.substr(inicio, t.find("\n## ", inicio + 1) - inicio);
+    std::vector<size_t> posicoes;
+    const std::regex numero("\n(\\d+)\\. \\*\\*");
+    for (std::sregex_iterator it(secao.begin(), secao.end(), numero), fim; it != fim; ++it)
+        posicoes.push_back(static_cast<size_t>(it->position()));
+    // The section's text after the last step (the brands' paragraph) is not a step.
+    const size_t fimPassos = secao.find("\n\n", secao.find("\n10. "));
+    std::vector<SPassoReadme> passos;
+    for (size_t i = 0; i < posicoes.size(); ++i) {
+        SPassoReadme p;
+        p.texto = secao.substr(posicoes[i], (i + 1 < posicoes.size() ? posicoes[i + 1] : fimPassos) - posicoes[i]);
+        const std::regex codigo("`([^`]+)`"), citacao("\"([^\"]+)\"");
+        // A span broken over lines reads as one line.
+        const std::regex brancos("\\s+");
+        for (std::sregex_iterator it(p.texto.begin(), p.texto.end(), codigo), fim; it != fim; ++it)
+            p.codigos.push_back(std::regex_replace((*it)[1].str(), brancos, " "));
+        for (std::sregex_iterator it(p.texto.begin(), p.texto.end(), citacao), fim; it != fim; ++it)
+            p.citacoes.push_back(std::regex_replace((*it)[1].str(), brancos, " "));
+        passos.push_back(p);
+    }
+    return passos;
+}
+
+// The code span of step `passo` (1 to 10) at `i`; empty, with a failure, when the README has none there.
+std::string Codigo(const std::vector<SPassoReadme>& passos, size_t passo, size_t i) {
+    if (passo - 1 < passos.size() && i < passos[passo - 1].codigos.size()) return passos[passo - 1].codigos[i];
+    ADD_FAILURE() << "README, passo " << passo << ": sem o código " << i;
+    return {};
+}
+
+// A question as the README quotes it ("Inicio ... Deseja sincronizar ..."):
+// its last piece, in the system's code page, to answer the box that holds it.
+std::string TrechoDaPergunta(const std::string& citada) {
+    std::string trecho = citada;
+    const size_t fim = trecho.rfind(" ...");
+    if (fim != std::string::npos) trecho.erase(fim);
+    const size_t inicio = trecho.rfind("... ");
+    if (inicio != std::string::npos) trecho.erase(0, inicio + 4);
+    return Utf8ToCp1252(trecho);
+}
+
+// The operator's gestures on the running window: a click into a field,
+// then keys typed where the focus stands.
+void ClicaEDigita(Estado& e, QWidget* campo, const std::string& texto) {
+    if (!campo) return;
+    e.Clica(campo);
+    if (QApplication::focusWidget() != campo) ADD_FAILURE() << "o clique não deu o foco a " << campo->objectName().toStdString();
+    e.DigitaNoFoco(texto);
+}
+void TeclaNoFoco(Estado& e, Qt::Key tecla) {
+    QApplication::processEvents();
+    if (QWidget* foco = QApplication::focusWidget()) QTest::keyClick(foco, tecla);
+    else ADD_FAILURE() << "nenhum campo com o foco";
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+// The README's ten steps, as written, on the installation ./run.sh leaves:
+// what the operator types is taken out of the README, keys typed where the
+// focus stands, fields reached by a click or by Tab, menus clicked; each step
+// does what the README says it does.
+TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
+    const std::vector<SPassoReadme> passos = PassosDoReadme();
+    ASSERT_EQ(passos.size(), 10u);
+    EXPECT_TRUE(m_dia.ExecutaCom(0, [&](Estado& e) {
+        CVendaroFormView* tela = e.Tela();
+        auto& logica = tela->Logica();
+        e.caixas->LimpaRegras();
+
+        // 1. The company: the bridge's own login window, company, user and
+        // password typed field after field; Yes to the two questions quoted.
+        {
+            SCOPED_TRACE("passo 1");
+            IRostalPedeLogin* anterior = RostalDefinePedeLogin(nullptr);
+            e.Espera("Tovra ECF - Duplano", [&](QDialog*) {
+                e.DigitaNoFoco(Codigo(passos, 1, 0));
+                TeclaNoFoco(e, Qt::Key_Tab);
+                e.DigitaNoFoco(Codigo(passos, 1, 1));
+                TeclaNoFoco(e, Qt::Key_Tab);
+                e.DigitaNoFoco(Codigo(passos, 1, 2));
+                TeclaNoFoco(e, Qt::Key_Return);
+            });
+            std::vector<std::string> perguntas;
+            for (const std::string& c : passos[0].citacoes)
+                if (c.find("Deseja") != std::string::npos) perguntas.push_back(TrechoDaPergunta(c));
+            EXPECT_EQ(perguntas.size(), 2u);
+            for (const std::string& p : perguntas) e.caixas->Responde(p, IDYES);
+            const bool menu = e.Menu(cmd::AbrirEmpresa);
+            RostalDefinePedeLogin(anterior);
+            if (!menu) return false;
+            EXPECT_TRUE(e.app->GetAppInfo()->EmpresaAberta());
+            for (const std::string& p : perguntas)
+                EXPECT_TRUE(std::any_of(e.caixas->m_mostradas.begin(), e.caixas->m_mostradas.end(),
+                                        [&](const std::string& c) { return c.find(Cp1252ToUtf8(p)) != std::string::npos; }))
+                    << Cp1252ToUtf8(p);
+            EXPECT_NE(tela->GetTexto(ctl::Mensagem).find("Caixa Livre"), std::string::npos);
+            e.caixas->LimpaRegras();
+        }
+
+        // 2. The fiscal day opened with the opening cash typed, OK.
+        {
+            SCOPED_TRACE("passo 2");
+            e.Espera("Abertura do Dia", [&](QDialog* d) {
+                ClicaEDigita(e, e.Controle(d, ctlDia::Valor), Codigo(passos, 2, 0));
+                e.Clica(e.Controle(d, 1));
+            });
+            if (!e.Menu(cmd::AberturaDia)) return false;
+            char coo[32] = {};
+            EXPECT_TRUE(::NumeroCupom(coo));
+            WORD movimento = 0;
+            EXPECT_TRUE(e.Tela()->Logica().Impressora().DataMovimento(movimento));
+            EXPECT_NE(movimento, 0);
+        }
+
+        // 3. The till handed to the cashier: user and password typed in the
+        // authorisation window.
+        const auto trocaOperador = [&](const std::string& usuario, const std::string& senha) {
+            e.Espera("124", [&e, usuario, senha](QDialog* d) {
+                ClicaEDigita(e, e.Controle(d, 1264), usuario);
+                TeclaNoFoco(e, Qt::Key_Tab);
+                e.DigitaNoFoco(senha);
+                e.Clica(e.Controle(d, 1));
+            });
+            return e.Menu(cmd::TrocaOperador);
+        };
+        {
+            SCOPED_TRACE("passo 3");
+            if (!trocaOperador(Codigo(passos, 3, 0), Codigo(passos, 3, 1))) return false;
+            EXPECT_EQ(e.app->GetAppInfo()->GetControle().iUsuario, dia_roteiro::kCodigoCaixa);
+        }
+
+        // 4. The customer, before the first item: his name beside the field.
+        {
+            SCOPED_TRACE("passo 4");
+            e.Ativa();
+            ClicaEDigita(e, tela->Controle(ctl::Cliente), Codigo(passos, 4, 0));
+            TeclaNoFoco(e, Qt::Key_Tab);
+            EXPECT_NE(logica.clienteAceito, 0u);
+            if (auto* nome = e.Controle<QLabel>(tela, 1005)) {
+                EXPECT_FALSE(nome->text().trimmed().isEmpty());
+            }
+        }
+
+        // 5. A product by its code, the quantity typed over the selected "1", F9.
+        {
+            SCOPED_TRACE("passo 5");
+            const size_t antes = logica.Itens().size();
+            ClicaEDigita(e, tela->Controle(ctl::Produto), Codigo(passos, 5, 0));
+            TeclaNoFoco(e, Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), tela->Controle(ctl::Quantidade));
+            e.DigitaNoFoco(Codigo(passos, 5, 1));
+            TeclaNoFoco(e, Qt::Key_F9);
+            if (logica.Itens().size() != antes + 1) {
+                ADD_FAILURE() << "o produto não foi vendido";
+                return false;
+            }
+            EXPECT_EQ(logica.Itens().back().vQuantidade, std::atoll(Codigo(passos, 5, 1).c_str()) * 10000);
+        }
+
+        // 6. A bar code sold when the field is left with Tab.
+        {
+            SCOPED_TRACE("passo 6");
+            const size_t antes = logica.Itens().size();
+            ClicaEDigita(e, tela->Controle(ctl::Produto), Codigo(passos, 6, 0));
+            TeclaNoFoco(e, Qt::Key_Tab);
+            EXPECT_EQ(logica.Itens().size(), antes + 1);
+        }
+
+        // 7. A weighed product: F12, F12 to the page "Frente de Caixa", the
+        // code and Tab read the scale; the total shown is the one charged.
+        {
+            SCOPED_TRACE("passo 7");
+            const size_t antes = logica.Itens().size();
+            std::string mostrado;
+            e.Espera("163", [&](QDialog* d) {
+                auto* abas = e.Controle<QTabWidget>(d, ctlbal::Abas);
+                if (!abas) return;
+                if (abas->currentIndex() != 1) TeclaNoFoco(e, Qt::Key_F12);
+                EXPECT_EQ(abas->currentIndex(), 1);
+                QWidget* codigo = e.Controle(d, ctlbal::FcxCodigo);
+                if (QApplication::focusWidget() != codigo) ClicaEDigita(e, codigo, Codigo(passos, 7, 0));
+                else e.DigitaNoFoco(Codigo(passos, 7, 0));
+                TeclaNoFoco(e, Qt::Key_Tab);
+                if (auto* total = e.Controle<QLineEdit>(d, ctlbal::FcxTotal)) mostrado = total->text().toStdString();
+                TeclaNoFoco(e, Qt::Key_F9);
+            });
+            e.Ativa();
+            TeclaNoFoco(e, Qt::Key_F12);
+            if (logica.Itens().size() != antes + 1) {
+                ADD_FAILURE() << "o item pesado não foi vendido";
+                return false;
+            }
+            // The simulated scale's 1,250 kg of product 1001 at 1,87: 2,3375, shown and charged 2,34.
+            EXPECT_EQ(mostrado, "2,34");
+            EXPECT_EQ(logica.Itens().back().vValorFinalVenda, 23400);
+        }
+
+        // 8. An item cancelled from the control panel: F8, F8, "Item", its
+        // number, OK; the supervisor's name and password; no other question.
+        {
+            SCOPED_TRACE("passo 8");
+            const size_t caixasAntes = e.caixas->m_mostradas.size();
+            const std::string numero = Codigo(passos, 8, 0);
+            e.Espera("102", [&](QDialog* d) {
+                auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
+                if (!abas) return;
+                TeclaNoFoco(e, Qt::Key_F8);
+                EXPECT_EQ(abas->currentIndex(), kPagCancelamentos);
+                QWidget* pagina = abas->widget(kPagCancelamentos);
+                e.Clica(e.Controle(pagina, kCanItem));
+                QWidget* campo = e.Controle(pagina, kCanNumero);
+                e.Clica(campo);
+                // Over what the field held, as the operator clears it.
+                if (campo) QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+                e.DigitaNoFoco(numero);
+                e.Clica(e.Controle(pagina, kCanOK));
+            });
+            e.Espera("124", [&](QDialog* d) {
+                ClicaEDigita(e, e.Controle(d, 1264), Codigo(passos, 8, 1));
+                TeclaNoFoco(e, Qt::Key_Tab);
+                e.DigitaNoFoco(Codigo(passos, 8, 2));
+                e.Clica(e.Controle(d, 1));
+            });
+            e.Ativa();
+            TeclaNoFoco(e, Qt::Key_F8);
+            const size_t item = static_cast<size_t>(std::atoi(numero.c_str()));
+            if (item == 0 || item > logica.Itens().size()) {
+                ADD_FAILURE() << "item " << numero;
+                return false;
+            }
+            EXPECT_EQ(logica.Itens()[item - 1].cCancelado, 1);
+            EXPECT_EQ(e.caixas->m_mostradas.size(), caixasAntes)
+                << ::testing::PrintToString(std::vector<std::string>(
+                       e.caixas->m_mostradas.begin() + static_cast<std::ptrdiff_t>(caixasAntes), e.caixas->m_mostradas.end()));
+        }
+
+        // 9. Paid in cash: F6, the amount to pay and "d", F9.
+        {
+            SCOPED_TRACE("passo 9");
+            const std::string dinheiro = Codigo(passos, 9, 0);
+            e.Espera("125", [&](QDialog* d) {
+                auto* total = e.Controle<QLineEdit>(d, kResTotalPagar);
+                if (!total) return;
+                e.DigitaNoFoco(Estado::Digitos(total->text().toStdString()) + dinheiro);
+                TeclaNoFoco(e, Qt::Key_F9);
+            });
+            e.Ativa();
+            TeclaNoFoco(e, Qt::Key_F6);
+            EXPECT_FALSE(logica.cupomAberto);
+            EXPECT_NE(tela->GetTexto(ctl::Mensagem).find("Caixa Livre"), std::string::npos);
+        }
+
+        // 10. The manager takes the till back (step 3) and closes the day:
+        // the Z, the Mapa Resumo shown, and the till ends.
+        {
+            SCOPED_TRACE("passo 10");
+            e.Ativa();
+            if (!trocaOperador(dia_roteiro::kGerente, dia_roteiro::kSenhaGerente)) return false;
+            e.caixas->Responde("Confirma fechamento do dia?", IDYES);
+            e.Espera("Mapa Resumo", [&](QDialog* d) { e.Clica(e.Controle(d, 2)); });
+            e.Ativa();
+            if (!e.Menu(cmd::FechamentoDia)) return false;
+            QApplication::processEvents();
+            EXPECT_TRUE(e.ambiente->encerrado != -1 || !e.Frame()->isVisible());
+            const auto docs = JornalImpressora(e.marca->pastaEstado);
+            EXPECT_TRUE(std::any_of(docs.begin(), docs.end(), [](const SDocumentoJornal& d) { return d.tipo == "RZ"; }));
+        }
+        return true;
+    })) << Falhas() << ::testing::PrintToString(m_dia.CaixasMostradas());
 }

@@ -118,28 +118,34 @@ void CVendaroAberturaDia::OnOK() {
                                 kLegendaVerao, MB_OK | MB_SYSTEMMODAL | MB_ICONWARNING);
             }
         }
-        ::ExibeMensagem("Processando dados da Abertura do Dia.", 5000);
+        // The progress names each step while it runs; nothing waits but the printer.
+        m_vista.Progresso("Abertura do Dia: gravando o nome do aplicativo e os relatórios gerenciais na impressora...");
         char nome[1024] = {};
         CopiaParaCampo(nome, sizeof nome, NomeAplicativoCupom());
         ::NomeAplicativo(nome);
         ::CadastrarTodosRelatorioGerenciais();
+        m_vista.Progresso("Abertura do Dia: abrindo o dia na impressora...");
         if (!::AberturaDoDia()) {
+            m_vista.FimProgresso();
             ZTMensagem(kMsgFalhaAberturaDia);
             return;
         }
         m_abriuDia = true;
-        ::ExibeMensagem("Processando dados da Abertura do Dia...", 5000);
+        m_vista.Progresso("Abertura do Dia: registrando a abertura no log de COO...");
         m_vista.RegistraLogCOO(2);
         m_vista.RegistraLogCOO(1);
     }
     if (valor > 0) {
+        m_vista.Progresso("Abertura do Dia: suprimento do valor inicial na impressora...");
         CY cy{};
         cy.int64 = valor;
         if (!::Suprimento(cy, "Dinheiro")) {
+            m_vista.FimProgresso();
             ZTMensagem(kMsgFalhaSuprimento);
             return;
         }
         m_vista.RegistraLogCOO(3);
     }
+    m_vista.FimProgresso();
     EndDialog(IDOK);
 }

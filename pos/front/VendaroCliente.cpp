@@ -136,3 +136,17 @@ bool CVendaroFormViewLogica::VerificaPermissaoUsuario(WORD direito) {
     if (!m_tela.ExecutaAutorizacao(copia, codigo)) return false;
     return dados.UsuarioTemPermissao(empresa, copia.iUsuario, direito);
 }
+
+bool CVendaroFormViewLogica::ConfirmaSupervisor(WORD direito) {
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    if (controle.cTodosDireitos != 0) return true;
+    REG_DPL_CONTROLE copia = controle;
+    uint16_t codigo = 0;
+    if (!m_tela.ExecutaAutorizacao(copia, codigo)) return false;
+    if (codigo == controle.iUsuario ||
+        !CVendaroDados().UsuarioTemPermissao(m_appInfo.GetCodigoEmpresa(), codigo, direito)) {
+        AfxMessageBox(kTextoSupervisorNaoConfirmou, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return true;
+}

@@ -128,7 +128,16 @@ public:
 
 private:
     CVendaroFormViewLogica& m_vista;
+    // The available cash shown, once the printer's totals were read.
+    bool m_disponivelLido = false;
+    int64_t m_disponivel = 0;
 };
+
+// A withdrawal above the available cash: the warning that names both
+// amounts ("%s" the value, then the available cash) and asks to go on.
+inline constexpr const char* kTextoSangriaAcimaDisponivel =
+    "O valor a retirar (%s) é maior que o valor disponível no caixa (%s).\n\n"
+    "Confirma a sangria? Um supervisor deve autorizá-la.";
 
 // A printer amount text as it comes: the rightmost comma is the decimal
 // separator, without a comma the leftmost point is; other non-digits dropped.

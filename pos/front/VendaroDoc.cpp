@@ -211,15 +211,22 @@ bool CVendaroDoc::SincronizaMovimentos(bool semPergunta, bool fechamentoDia) {
     const std::string empresa = m_appInfo.GetCodigoEmpresa();
     const uint16_t u = controle.iUsuario;
     const int32_t l = controle.lSessao;
+    // The progress names each step while it runs; nothing waits a fixed time.
+    struct SFimProgresso {
+        CVendaroFormViewLogica* tela;
+        ~SFimProgresso() {
+            if (tela) tela->FimProgresso();
+        }
+    } fimProgresso{m_tela};
     if (m_tela) {
         WORD data = 0;
         if (m_tela->Impressora().DataMovimento(data) && data != 0 && Byte(controle, 1493)) {
-            ExibeMensagem(kTextoAguardeSaida, 2000);
+            m_tela->Progresso(kTextoAguardeSaida);
             m_tela->ColetaDadosImpressora(2);
             m_tela->RegistraLogCOO(31);
         }
+        m_tela->Progresso("Atualizando movimentação do Tovra ECF: enviando os movimentos à base central...");
     }
-    ExibeMensagem("Atualizando movimentação do Tovra ECF", 2000);
     CVendaroDados dados;
     if (!dados.AtualizaMovimentosECF(empresa, u, l, false)) return false;
     if (!dados.RemoveArquivosCupons(empresa, u, l)) return false;

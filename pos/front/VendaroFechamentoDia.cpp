@@ -213,7 +213,13 @@ bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
 
     SFechamentoDia dia;
     dia.movimento = movimento;
-    ::ExibeMensagem("Teclado e Mouse serão bloqueados até o final do processo de Fechamento do Dia...", 3000);
+    // The progress names each step while it runs (nothing waits but the
+    // printer); it is closed before the boxes that end the closing.
+    struct SFimProgresso {
+        CVendaroFormViewLogica& vista;
+        ~SFimProgresso() { vista.FimProgresso(); }
+    } fimProgresso{*this};
+    Progresso("Teclado e Mouse serão bloqueados até o final do processo de Fechamento do Dia...");
     dia.trava.Trava();
     RegistraLogCOO(21);
     if (!LeEmissorDoFechamento(dia.aliquotasECF)) {
@@ -226,6 +232,7 @@ bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
     dia.trava.Trava();
     // From here the day is being closed: a restart reads its Z back.
     GravaMarcaFechamentoDia(movimento);
+    Progresso("Fechamento do Dia: emitindo a Redução Z na impressora...");
     PontoMorte("dia-antes-z");
     bool reduzido = ::FechamentoDoDia(dia.ajusta);
     PontoMorte("dia-depois-z");
@@ -233,16 +240,18 @@ bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
     if (!reduzido) {
         RegistraLogCOO(22);
         dia.trava.Libera();
+        FimProgresso();
         MessageBoxA(nullptr, "Ocorreu um erro ao realizar o Fechamento do dia.", kLegendaDuplano, MB_OK | MB_ICONERROR);
         return false;
     }
     RegistraLogCOO(23);
-    ::ExibeMensagem("Aguarde... Buscando dados da Redução Z...", 3000);
+    Progresso("Fechamento do Dia: buscando os dados da Redução Z na impressora...");
 
     REG_DPL_MAPA_RESUMO mapa{};
     std::vector<REG_DPL_MR_ALIQ> aliquotas;
     if (!LeMapaResumoDoDia(dia, mapa, aliquotas)) return false;
     PontoMorte("dia-antes-gravacao");
+    Progresso("Fechamento do Dia: gravando o Mapa Resumo...");
     if (!GravaMapaResumoDoDia(dia, mapa, aliquotas)) return false;
     ConcluiFechamentoDia(dia);
     return true;
@@ -322,7 +331,7 @@ bool CVendaroFormViewLogica::ConfereRelogioFechamento(SFechamentoDia& dia) {
         return false;
     }
     const uint32_t minutosImpressora = ConverteHoraLongParaUSHORT(static_cast<int32_t>(horaImpressora));
-    ::ExibeMensagem("Iniciando o processo de fechamento do dia...", 1000);
+    Progresso("Fechamento do Dia: conferindo o relógio da impressora...");
 
     std::string serieAtual;
     dia.emulador = ::NumeroSerieImpressora(&serieAtual) && serieAtual == "999999999";
@@ -330,6 +339,7 @@ bool CVendaroFormViewLogica::ConfereRelogioFechamento(SFechamentoDia& dia) {
     const SRegraRelogio regra = RegraRelogio(dataImpressora, minutosImpressora, PegaDMAHoje(), PegaMinutosAgora());
     if (!regra.pergunta) return true;
     dia.trava.Libera();
+    FimProgresso();
     if (MessageBoxA(nullptr, kTextoAjuste, kLegendaFechamento, MB_YESNO | MB_ICONWARNING) != IDYES) return true;
     dia.ajusta = true;
     if (regra.aguarda) {
@@ -396,6 +406,7 @@ void CVendaroFormViewLogica::ConcluiFechamentoDia(SFechamentoDia& dia) {
     RegistraLogCOO(8);
     GravaMarcaFechamentoDia(0);
     dia.trava.Libera();
+    FimProgresso();
     MessageBoxA(nullptr, kTextoConferencia, kLegendaDuplano, MB_OK | MB_ICONWARNING);
     if (executaDialogoDia) {
         CVendaroMapaResumo dialogo(*this);

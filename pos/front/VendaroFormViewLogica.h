@@ -8,6 +8,7 @@
 // buttons and size changes here.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ inline constexpr const char* kTextoDescontoInvalido =
     "Desconto unitário inválido.\n\nDesconto unitário deve estar entre 0,01% e 99,99%, ou ser inferior ao "
     "valor unitário.";
 inline constexpr const char* kTextoLimiteDesconto = "Desconto inválido. O limite de desconto máximo foi ultrapassado.";
+inline constexpr const char* kTextoSupervisorNaoConfirmou =
+    "A confirmação precisa de outro usuário, um supervisor com esse direito.";
 
 // Control numbers of form 101.
 namespace ctl {
@@ -115,6 +118,8 @@ void GravaMarcaRelatorioGerencial(bool aberto);
 
 // Outcome of the restart of the sale in progress.
 enum class EReinicioCupom { Feito, PerguntaFalhou };
+
+class CStatusDlg;
 
 class CVendaroFormViewLogica {
 public:
@@ -278,6 +283,11 @@ public:
     // Right `direito` of the logged-in user, or of a supervisor who
     // authorises it on a copy of the session record (the session user stays).
     bool VerificaPermissaoUsuario(WORD direito);
+    // A supervisor's confirmation of what the session user asked: a user
+    // with every right confirms his own; otherwise another user holding right
+    // `direito` gives his name and password (the session user stays). False
+    // when none confirms.
+    bool ConfirmaSupervisor(WORD direito);
 
     // Product, service, price-table and grade entry. Without controlesItem
     // (no lookup controls) the handlers do nothing.
@@ -412,10 +422,19 @@ public:
     bool LePesoBalanca();
     // Runs dialog 163 over its logic: true when it closed with OK. Unset: no dialog.
     std::function<bool(CVendaroBalanca&)> executaBalanca;
+
+    // ---- Progress of a long operation (VendaroProgresso.cpp): the printer
+    // layer's wait window, modeless, whose text names the step running now
+    // (no fixed wait: it stands while the step runs). Progresso opens it or
+    // changes its text; FimProgresso closes it (before any box the operator
+    // must answer).
+    void Progresso(const std::string& passo);
+    void FimProgresso();
     // Sells the weighed item the dialog returned (tests replace the sale). Unset: VendeItemBalanca.
     std::function<void(const REG_DPL_CX_CI&)> vendeItemBalanca;
 
 private:
+    std::shared_ptr<CStatusDlg> m_progresso;
     BYTE ByteControle(size_t deslocamento) const;
     // Registers a new binding in the central database and collects the
     // operator's entry data when that worked.

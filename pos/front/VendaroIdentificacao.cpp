@@ -443,9 +443,16 @@ bool CVendaroFormViewLogica::VerificaFechamentoPendente(bool permitirPendente) {
 void CVendaroFormViewLogica::ColetaDadosImpressora(BYTE tipo) {
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     if (controle.cColetaLeituraX == 0) return;
-    ::ExibeMensagem("Aguarde, coletando informações da Impressora.", 2000);
+    // The progress names the collection while the printer reads it; a
+    // progress already open (the day's closing) stays open for its caller.
+    const bool progressoProprio = !m_progresso;
+    Progresso("Aguarde, coletando informações da Impressora (leitura X)...");
+    const auto fecha = [&] {
+        if (progressoProprio) FimProgresso();
+    };
     tagREG_REL_TROCA_OPERADOR leitura{};
     if (!::LeituraXSerial(&leitura)) {
+        FimProgresso();
         ::ExibeMensagem("Falha ao coletar informações da Impressora", 4000);
         return;
     }
@@ -484,8 +491,10 @@ void CVendaroFormViewLogica::ColetaDadosImpressora(BYTE tipo) {
         valores.push_back(registro);
     }
     if (!dados.GravaTrocaOperador(empresa, troca, &valores)) {
+        FimProgresso();
         ::ExibeMensagem("Não foi possível gravar as informações coletadas da Impressora", 4000);
         return;
     }
-    ::ExibeMensagem("Informações coletadas com sucesso", 4000);
+    Progresso("Informações coletadas com sucesso");
+    fecha();
 }

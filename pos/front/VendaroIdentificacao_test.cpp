@@ -263,7 +263,8 @@ TEST_F(IdentificacaoTeste, BindingWithCentralUpRegistersAndCollects) {
     EXPECT_EQ(troca.cTipo, 1);
     EXPECT_EQ(troca.iPonteiroECF, 1);
     const auto eventos = m_janelas->Eventos();
-    EXPECT_NE(std::find(eventos.begin(), eventos.end(), "modal 4000: Informações coletadas com sucesso"),
+    // Said in the progress window, without a timed wait.
+    EXPECT_NE(std::find(eventos.begin(), eventos.end(), "texto 3002: Informações coletadas com sucesso"),
               eventos.end());
 
     // Bound now: the next identification asks nothing.
@@ -444,7 +445,12 @@ TEST_F(IdentificacaoTeste, CollectionAfterASaleWithChangeStoresTheXReading) {
     ASSERT_NE(dinheiro, formas.end());
     EXPECT_EQ(dinheiro->vVlrFPgto, 100000);   // 25,00 paid less 15,00 change
     const auto eventos = m_janelas->Eventos();
-    EXPECT_EQ(eventos.back(), "modal 4000: Informações coletadas com sucesso");
+    // Said in the progress window, which then closes: no timed wait.
+    ASSERT_GE(eventos.size(), 2u);
+    EXPECT_EQ(eventos[eventos.size() - 2], "texto 3002: Informações coletadas com sucesso");
+    EXPECT_EQ(eventos.back(), "fecha 3002");
+    EXPECT_EQ(std::count_if(eventos.begin(), eventos.end(), [](const std::string& e) { return e.rfind("modal ", 0) == 0; }),
+              0);
 }
 
 TEST_F(IdentificacaoTeste, CollectionOffDoesNothingAndAStoreRefusalIsNoSuccess) {

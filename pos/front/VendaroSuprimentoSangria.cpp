@@ -1,10 +1,13 @@
 // Cash supply (dialog 105) and withdrawal (106) as non-fiscal operations of
 // the printer in the payment form "Dinheiro".
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/text/Texto.h"
+#include "platform/win/MessageBox.h"
 #include "platform/win/WaitCursor.h"
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroFormViewLogica.h"
@@ -14,19 +17,22 @@
 
 namespace {
 
-// The common OK: value check, identification, a printer that answers, the
-// operation, its COO log entry. `opera` runs the printer's operation.
+// The common OK: value check, the caller's confirmation of the value,
+// identification, a printer that answers, the operation, its COO log entry.
+// `opera` runs the printer's operation.
 template <typename Opera>
 void ConfirmaOperacao(CDialogoDia& dialogo, CVendaroFormViewLogica& vista, MensagemNumerada mensagemValor,
                       MensagemNumerada mensagemFalha,
-                      BYTE tipoLog, Opera opera, const std::function<void(int)>& fecha) {
+                      BYTE tipoLog, Opera opera, const std::function<void(int)>& fecha,
+                      const std::function<bool(int64_t)>& confirma = {}) {
     int64_t valor = 0;
     if (!LeValorCampo(dialogo.Tela(), ctlDia::Valor, valor)) return;
-    CWaitCursor espera;
     if (valor <= 0) {
         ZTMensagem(mensagemValor);
         return;
     }
+    if (confirma && !confirma(valor)) return;
+    CWaitCursor espera;
     if (!vista.IdentificaImpressora(false)) {
         fecha(IDOK);
         return;
@@ -50,10 +56,29 @@ void CVendaroSuprimento::OnOK() {
                      [this](int r) { EndDialog(r); });
 }
 
+// A withdrawal above the available cash the printer's totals gave is not
+// refused (the drawer may hold what the totals miss), but warned of and
+// confirmed by a supervisor: another user holding the cash right (6), or
+// the session user himself when he holds every right.
 void CVendaroSangria::OnOK() {
     ConfirmaOperacao(*this, m_vista, kMsgValorSangriaNaoPositivo, kMsgFalhaSangria, 4,
                      [](CY v) { return ::Sangria(v); },
-                     [this](int r) { EndDialog(r); });
+                     [this](int r) { EndDialog(r); },
+                     [this](int64_t valor) {
+                         if (!m_disponivelLido || valor <= m_disponivel) return true;
+                         char texto[512];
+                         std::snprintf(texto, sizeof texto, kTextoSangriaAcimaDisponivel,
+                                       TextoDoValor(valor, 2).c_str(), TextoDoValor(m_disponivel, 2).c_str());
+                         if (AfxMessageBox(texto, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+                             Tela().Foca(ctlDia::Valor);
+                             return false;
+                         }
+                         if (!m_vista.ConfirmaSupervisor(6)) {
+                             Tela().Foca(ctlDia::Valor);
+                             return false;
+                         }
+                         return true;
+                     });
 }
 
 void CVendaroSangria::OnInitDialog() {
@@ -77,5 +102,7 @@ void CVendaroSangria::OnInitDialog() {
         char valor[64] = {};
         if (::ValorFormaPagamento(nomes[i], valor)) formas[i] = ValorTextoImpressora(valor);
     }
-    Tela().SetTexto(ctlDia::Disponivel, TextoDoValor(formas[0] - formas[1] - sangrias, 2));
+    m_disponivel = formas[0] - formas[1] - sangrias;
+    m_disponivelLido = true;
+    Tela().SetTexto(ctlDia::Disponivel, TextoDoValor(m_disponivel, 2));
 }

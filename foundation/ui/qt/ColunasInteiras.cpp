@@ -37,3 +37,16 @@ void MantemColunasInteiras(QTreeWidget* lista) {
     QObject::connect(modelo, &QAbstractItemModel::headerDataChanged, lista,
                      [lista] { Alarga(lista, 0, -1); });
 }
+
+void MostraTodasAsColunas(QTreeWidget* lista) {
+    if (!lista) return;
+    // Its columns' own widths: a last column stretched to the list would
+    // make the list as wide as itself.
+    lista->header()->setStretchLastSection(false);
+    const auto ajusta = [lista] {
+        const int barra = lista->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lista);
+        lista->setMinimumWidth(lista->header()->length() + 2 * lista->frameWidth() + barra);
+    };
+    ajusta();
+    QObject::connect(lista->header(), &QHeaderView::sectionResized, lista, ajusta);
+}

@@ -7,3 +7,8 @@
 class QTreeWidget;
 
 void MantemColunasInteiras(QTreeWidget* lista);
+
+// A list that shows every column whole without scrolling sideways: it is
+// never narrower than its columns, its frame and its vertical scroll bar
+// (kept so as the columns grow). For a list of few columns beside others.
+void MostraTodasAsColunas(QTreeWidget* lista);

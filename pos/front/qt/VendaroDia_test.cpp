@@ -127,6 +127,10 @@ public:
         if (aoMostrar) aoMostrar(texto);
         return CJanelasGravadas::ExecutaModal(texto, ms);
     }
+    // A progress step's text, as a modeless window shows it.
+    void TextoMostrado(const std::string& texto) override {
+        if (aoMostrar) aoMostrar(texto);
+    }
     std::vector<std::pair<std::string, bool>> travadas;
     std::function<void(const std::string&)> aoMostrar;
 };
@@ -1303,5 +1307,69 @@ TEST_F(DiaFiscalTeste, ADayOpeningFromTheDocumentOnAClosedDayOpensIt) {
     ASSERT_TRUE(DataMovimento(movimento));
     EXPECT_EQ(movimento, TextoParaDMA("14/12/2026"));
 }
+
+// The day's opening (with its opening cash) and its closing (with the
+// upload) wait for nothing but the printer: no timed window at all; a
+// progress window names each step while it runs and is closed when the
+// operation ends (the collection of the printer's data: IdentificacaoTeste).
+struct CasoProgresso {
+    const char* nome;
+    bool fechamento;
+    std::vector<std::string> passos;   // the progress texts, in order
+};
+
+class ProgressoTeste : public FechamentoTeste, public ::testing::WithParamInterface<CasoProgresso> {};
+
+TEST_P(ProgressoTeste, NoTimedWaitAndEachStepNamedWhileItRuns) {
+    const CasoProgresso& caso = GetParam();
+    if (caso.fechamento) {
+        Abre();
+        if (HasFatalFailure()) return;
+        m_janelas->Limpa();
+        CVendaroDoc doc(*m_app);
+        doc.SetFormView(m_logica.get());
+        doc.OnMenuFechamentoDia();
+        EXPECT_TRUE(doc.Fechado());
+    } else {
+        Prepara();
+        if (HasFatalFailure()) return;
+        m_executor.acoes = {OK("50,00")};
+        CVendaroDoc doc(*m_app);
+        doc.SetFormView(m_logica.get());
+        doc.OnMenuAberturaDia();
+        WORD movimento = 0;
+        ASSERT_TRUE(DataMovimento(movimento));
+        EXPECT_NE(movimento, 0);
+    }
+    const std::vector<std::string> eventos = m_janelas->Eventos();
+    std::vector<std::string> passos;
+    for (const std::string& e : eventos) {
+        EXPECT_NE(e.rfind("modal ", 0), 0u) << e;
+        if (e.rfind("texto 3002: ", 0) == 0) passos.push_back(e.substr(12));
+    }
+    EXPECT_EQ(passos, caso.passos) << ::testing::PrintToString(eventos);
+    EXPECT_EQ(std::count(eventos.begin(), eventos.end(), "cria 3002"),
+              std::count(eventos.begin(), eventos.end(), "fecha 3002"));
+    EXPECT_EQ(m_janelas->JanelasAbertas(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dia, ProgressoTeste,
+    ::testing::Values(
+        CasoProgresso{"Abertura",
+                      false,
+                      {"Abertura do Dia: gravando o nome do aplicativo e os relatórios gerenciais na impressora...",
+                       "Abertura do Dia: abrindo o dia na impressora...",
+                       "Abertura do Dia: registrando a abertura no log de COO...",
+                       "Abertura do Dia: suprimento do valor inicial na impressora..."}},
+        CasoProgresso{"Fechamento",
+                      true,
+                      {"Teclado e Mouse serão bloqueados até o final do processo de Fechamento do Dia...",
+                       "Fechamento do Dia: conferindo o relógio da impressora...",
+                       "Fechamento do Dia: emitindo a Redução Z na impressora...",
+                       "Fechamento do Dia: buscando os dados da Redução Z na impressora...",
+                       "Fechamento do Dia: gravando o Mapa Resumo...",
+                       "Atualizando movimentação do Tovra ECF: enviando os movimentos à base central..."}}),
+    [](const ::testing::TestParamInfo<CasoProgresso>& c) { return std::string(c.param.nome); });
 
 }  // namespace

@@ -651,6 +651,10 @@ CVendaroTabCheques::CVendaroTabCheques(CPainelControle& painel, const REG_DPL_CO
                                     {"Série", 60}, {"Nº Cheque", 80}, {"Titular", 150}, {"CNPJ/CPF", 90},
                                     {"Telefone", 90}, {"Cidade", 150}, {"Mensagem", 250}},
                       this);
+    // The instalments' list shows its amounts whole, never behind its
+    // scroll bar: never narrower than its columns; the cheques' list takes
+    // the rest (its many columns scroll sideways, its date and amount first).
+    MostraTodasAsColunas(m_parcelas);
     auto* listas = new QHBoxLayout;
     listas->addWidget(m_parcelas, 1);
     listas->addWidget(m_cheques, 3);
@@ -676,14 +680,21 @@ CVendaroTabCheques::CVendaroTabCheques(CPainelControle& painel, const REG_DPL_CO
     form->addWidget(mascara(kChqConta, "#######-###"), 0, 5);
     form->addWidget(Rotulo(0, "Número", this), 0, 6);
     form->addWidget(mascara(kChqNumero, "######"), 0, 7);
-    const std::pair<int, const char*> campos[] = {
-        {kChqSerie, "Série:"},     {kChqData, "Data:"},       {kChqValor, "Valor:"},
-        {kChqResidual, "Valor Residual:"}, {kChqFone, "Fone:"}, {kChqCidade, "Cidade:"},
-        {kChqFavorecido, "Favorecido:"}, {kChqTitular, "Titular:"}, {kChqCPF, "CPF/CNPJ:"},
-        {kChqMensagem, "Mensagem:"}};
-    int i = 0;
-    for (const auto& [c, r] : campos) {
-        form->addWidget(Rotulo(0, r, this), 1 + i / 4, (i % 4) * 2);
+    // Row, first column and the columns its field spans: the names (payee,
+    // holder, city, message) wide enough for a company's name.
+    struct SCampo {
+        int controle;
+        const char* rotulo;
+        int linha, coluna, largura;
+    };
+    const SCampo campos[] = {
+        {kChqSerie, "Série:", 1, 0, 1},           {kChqData, "Data:", 1, 2, 1},
+        {kChqValor, "Valor:", 1, 4, 1},           {kChqResidual, "Valor Residual:", 1, 6, 1},
+        {kChqFone, "Fone:", 2, 0, 1},             {kChqCPF, "CPF/CNPJ:", 2, 2, 1},
+        {kChqCidade, "Cidade:", 2, 4, 3},         {kChqFavorecido, "Favorecido:", 3, 0, 3},
+        {kChqTitular, "Titular:", 3, 4, 3},       {kChqMensagem, "Mensagem:", 4, 0, 7}};
+    for (const auto& [c, r, linha, coluna, largura] : campos) {
+        form->addWidget(Rotulo(0, r, this), linha, coluna);
         QWidget* campo = nullptr;
         if (c == kChqData) {
             auto* d = new CZTEditData(this);
@@ -694,8 +705,7 @@ CVendaroTabCheques::CVendaroTabCheques(CPainelControle& painel, const REG_DPL_CO
         } else {
             campo = Campo(c, this, c == kChqResidual);
         }
-        form->addWidget(campo, 1 + i / 4, (i % 4) * 2 + 1);
-        ++i;
+        form->addWidget(campo, linha, coluna + 1, 1, largura);
     }
     auto* botoes = new QHBoxLayout;
     const std::pair<int, const char*> nomes[] = {{kChqLeitura, "Leitura de Cheques"}, {kChqImprimir, "&Imprimir"},

@@ -17,6 +17,7 @@ public:
     void Mostra() override { m_dono->Grava("mostra " + std::to_string(m_tipo)); }
     void DefineTexto(const std::string& texto) override {
         m_dono->Grava("texto " + std::to_string(m_tipo) + ": " + texto);
+        m_dono->TextoMostrado(texto);
     }
 
 private:

@@ -24,6 +24,8 @@ public:
     int JanelasAbertas() const;
 
     int ExecutaModal(const std::string& texto, DWORD milissegundos) override;
+    // Called with each text a modeless window is given (a progress step).
+    virtual void TextoMostrado(const std::string& /*texto*/) {}
     std::unique_ptr<IJanelaStatus> CriaJanela(TipoJanelaStatus tipo, HWND pai) override;
 
 private:
