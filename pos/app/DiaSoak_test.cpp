@@ -350,10 +350,11 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
     }
     // A long soak reaches every phase, those without kill points and the
     // soak's own sales too.
-    if (alvo >= 200)
+    if (alvo >= 200) {
         for (const char* passo : {"abertura-dia", "troca-caixa", "troca-gerente", "suprimento", "sangria", "leitura-x",
                                   "sincronizacao", "parcelas-troco", "meia-noite"})
             EXPECT_GT(porPasso[passo], 0) << passo;
+    }
 
     const auto violacoes = VerificaDiasFechados();
     EXPECT_TRUE(violacoes.empty()) << TextoViolacoes(violacoes);

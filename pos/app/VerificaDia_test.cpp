@@ -299,6 +299,11 @@ INSTANTIATE_TEST_SUITE_P(
         CasoVerifica{"CentralLogCooDuasVezes", [](SDiaTeste& d) {
                          d.sql = {"INSERT INTO log_coo (empresa, ecf, data, hora, coo, tipo) VALUES ('LOJA1', 1, 1, 101, 2, 1)"}; },
                      {"central-logcoo-duplo"}},
+        // A day's closing begun again after a kill, at the same COO.
+        CasoVerifica{"CentralFechamentoIniciadoDuasVezes", [](SDiaTeste& d) {
+                         d.sql = {"INSERT INTO log_coo (empresa, ecf, data, hora, coo, tipo) VALUES ('LOJA1', 1, 1, 400, 5, 21)",
+                                  "INSERT INTO log_coo (empresa, ecf, data, hora, coo, tipo) VALUES ('LOJA1', 1, 1, 410, 5, 21)"}; },
+                     {}},
         CasoVerifica{"CentralTrocaDeOperadorDuasVezes", [](SDiaTeste& d) {
                          d.sql = {"INSERT INTO troca_operador (empresa, ecf, data, hora, coo, tipo, usuario)"
                                   " VALUES ('LOJA1', 1, 1, 91, 1, 1, 7)"}; },

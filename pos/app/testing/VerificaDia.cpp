@@ -179,6 +179,9 @@ long long Inteiro(const soci::row& r, size_t i) {
     }
 }
 
+// The COO log's kind written as the day's closing begins.
+constexpr long long kLogCooInicioFechamento = 21;
+
 int32_t ProximoCoo(int32_t coo) { return coo >= 999999 ? 1 : coo + 1; }
 
 bool CupomEmCurso(const std::string& estado) {
@@ -542,7 +545,13 @@ private:
                     (s.prepare << std::string("SELECT coo, tipo FROM ") + tabela + " WHERE empresa = :e AND ecf = :f",
                      soci::use(empresa), soci::use(ecf));
                 std::map<std::pair<long long, long long>, int> vezes;
-                for (const soci::row& r : linhas) ++vezes[{Inteiro(r, 0), Inteiro(r, 1)}];
+                for (const soci::row& r : linhas) {
+                    // The day's closing writes kind 21 as it begins, before any
+                    // document: a closing begun again after a kill writes it
+                    // again at the same COO, another moment.
+                    if (std::string(tabela) == "log_coo" && Inteiro(r, 1) == kLogCooInicioFechamento) continue;
+                    ++vezes[{Inteiro(r, 0), Inteiro(r, 1)}];
+                }
                 for (const auto& [chave, n] : vezes)
                     if (n > 1)
                         Viola(regra, std::string(tabela) + ": COO " + N(chave.first) + " tipo " + N(chave.second) +
