@@ -1,8 +1,11 @@
 // The crash soak: the scripted day at the till (zt-dia-soak, the real program
 // and its main window) run in processes of its own, each killed (SIGKILL) at
 // a kill point the seed picks, or inside the printer command that follows it;
-// every next process starts the till again, lets its start recover and goes
-// on with the day from the step after the last one recorded. A day ends with
+// every next process starts the till again (after a kill now and then with
+// the printer silent through its start), lets its start recover and goes
+// on with the day from the step after the last one recorded. The day
+// includes the soak's own sales (an instalment plan with cash change,
+// coupons across midnight by card and in cash). A day ends with
 // its closing (Z reduction, Mapa Resumo, upload); the next day runs on the
 // same machine one date later, until the kills asked were made. The last day
 // is then finished without a kill and everything is checked from the
