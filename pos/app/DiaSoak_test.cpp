@@ -1,8 +1,11 @@
 // The crash soak: the scripted day at the till (zt-dia-soak, the real program
 // and its main window) run in processes of its own, each killed (SIGKILL) at
 // a kill point the seed picks, or inside the printer command that follows it;
-// every next process starts the till again, lets its start recover and goes
-// on with the day from the step after the last one recorded. A day ends with
+// every next process starts the till again (after a kill now and then with
+// the printer silent through its start), lets its start recover and goes
+// on with the day from the step after the last one recorded. The day
+// includes the soak's own sales (an instalment plan with cash change,
+// coupons across midnight by card and in cash). A day ends with
 // its closing (Z reduction, Mapa Resumo, upload); the next day runs on the
 // same machine one date later, until the kills asked were made. The last day
 // is then finished without a kill and everything is checked from the
@@ -143,7 +146,7 @@ TEST_F(DiaSoak, KilledAtEachClosingAndCancellationPointTheNextStartFinishesIt) {
                             "cancelado-impressora",
                             "cancelamento-gravado"};
     SAmbienteFilho dia = limpo;
-    dia.definir = {{"ZT_SOAK_DIA", "0"}};
+    dia.definir = {{"ZT_SOAK_DIA", "0"}, {"ZT_DIA_VENDAS_SOAK", "1"}};
     for (const char* ponto : pontos) {
         SCOPED_TRACE(ponto);
         SAmbienteFilho ambiente = dia;
@@ -174,7 +177,6 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
 
     std::mt19937 gerador(semente);
     int mortes = 0, pausas = 0, dia = 0, corridas = 0, rodada = 0, silencios = 0;
-    const bool comSilencio = Ambiente("ZT_SOAK_SILENCIO", 0) != 0;
     const int rodadas = Rodadas(alvo);
     const auto& passos = CDiaRoteiro::Passos();
     // A round of the day's coupons: the cashier takes the till, sells, hands it back.
@@ -187,7 +189,7 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
     const bool detalhe = std::getenv("ZT_SOAK_DETALHE") != nullptr;
     auto ambienteDoDia = [&] {
         SAmbienteFilho a = limpo;
-        a.definir = {{"ZT_SOAK_DIA", std::to_string(dia)}};
+        a.definir = {{"ZT_SOAK_DIA", std::to_string(dia)}, {"ZT_DIA_VENDAS_SOAK", "1"}};
         if (rodada + 1 < rodadas) a.definir.push_back({"ZT_SOAK_ATE", "suprimento"});
         // The printer's clock at the day's date, with no pause left armed.
         std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(dia);
@@ -243,7 +245,7 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
         std::string nome;
         long n = 0;
         while (e >> nome >> n)
-            if (nome == passo) return std::max(1L, std::min(n, kJanelaPontos));
+            if (nome == passo) return std::min(n, kJanelaPontos);   // 0: begun, never passing a point
         return 3L;   // not seen yet: early in the step
     };
     while (mortes < alvo) {
@@ -256,8 +258,12 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
         const bool noInicio = inicios > 0 && anteriorMorta;
         const bool mira = noInicio || !plano.empty();
         const std::string passoAlvo = noInicio ? "inicio" : mira ? plano.front() : "";
-        const bool pausa = mira && gerador() % 4 == 0;
-        const long em = mira ? 1 + static_cast<long>(gerador() % static_cast<unsigned long>(pontosDoPasso(passoAlvo))) : 0;
+        // A step that passes no kill point is killed inside its first
+        // printer command (N 0: the printer armed as the step begins).
+        const long pontos = mira ? pontosDoPasso(passoAlvo) : 0;
+        const bool semPontos = mira && !noInicio && pontos == 0;
+        const bool pausa = mira && (semPontos || gerador() % 4 == 0);
+        const long em = !mira || semPontos ? 0 : 1 + static_cast<long>(gerador() % static_cast<unsigned long>(std::max(1L, pontos)));
         const std::string marca = pausa ? ZtPath("soak/parado-" + std::to_string(mortes)) : "";
         SAmbienteFilho ambiente = ambienteDoDia();
         if (mira) {
@@ -269,10 +275,9 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
                 plano.erase(plano.begin());
         }
         if (pausa) ambiente.definir.push_back({"ZT_SOAK_PAUSA_ARQ", marca});
-        // With ZT_SOAK_SILENCIO=1, after a kill the printer is now and then
-        // silent while the till starts: what the kill left waits, and
-        // nothing is sold over it.
-        const bool silencio = comSilencio && anteriorMorta && gerador() % 3 == 0;
+        // After a kill the printer is now and then silent while the till
+        // starts: what the kill left waits, and nothing is sold over it.
+        const bool silencio = anteriorMorta && gerador() % 3 == 0;
         if (silencio) {
             ambiente.definir.push_back({"ZT_SOAK_SILENCIO_INICIO", "1"});
             ++silencios;
@@ -318,7 +323,13 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
         std::ofstream(ZtPath("dia/progresso"), std::ios::trunc) << "0\n";
     }
 
-    // The last day to its closing, without a kill.
+    // The last day to its closing, without a kill. A day whose closing the
+    // last kill cut after its Z was closed by the start, which does not
+    // upload (the next closing does): the day after it then runs whole.
+    if (ReducoesZImpressora("bematech-COM1") > dia) {
+        ++dia;
+        std::ofstream(ZtPath("dia/progresso"), std::ios::trunc) << "0\n";
+    }
     rodada = rodadas;
     const int fim = ExecutaDia(ambienteDoDia(), "");
     ASSERT_TRUE(WIFEXITED(fim) && WEXITSTATUS(fim) == 0) << "status " << fim;
@@ -338,6 +349,13 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
         EXPECT_GE(porPasso.size(), 8u);
         for (const char* passo : {"inicio", "cupom-2", "cupom-3", "cancela-ultimo", "cartao-recusado",
                                   "gravacao-recusada", "fechamento-dia"})
+            EXPECT_GT(porPasso[passo], 0) << passo;
+    }
+    // A long soak reaches every phase, those without kill points and the
+    // soak's own sales too.
+    if (alvo >= 200) {
+        for (const char* passo : {"abertura-dia", "troca-caixa", "troca-gerente", "suprimento", "sangria", "leitura-x",
+                                  "sincronizacao", "parcelas-troco", "meia-noite"})
             EXPECT_GT(porPasso[passo], 0) << passo;
     }
 

@@ -1,9 +1,11 @@
-// A closing or a cancellation killed after the printer, the next start with
-// the printer silent (the till cannot finish what the closing record names),
+// A closing or a cancellation killed after the printer, or a sale killed
+// with its coupon open, the next start with the printer silent (the till
+// cannot finish what the closing record names, nor cancel the open coupon),
 // then the printer back and a cash sale on the same running program: the
 // sale's opening finishes the record first (and only then settles the
-// card), so the printer's journal, the store, the exports and the TEF
-// ledger agree. The day runs in the real program (zt-dia-soak, killed at the
+// card), or cancels and stores the coupon the killed run left open (never
+// selling into it), so the printer's journal, the store, the exports and
+// the TEF ledger agree. The day runs in the real program (zt-dia-soak, killed at the
 // named point of its step); the start and the sale run offscreen in this
 // process.
 #include <gtest/gtest.h>
@@ -54,6 +56,7 @@ struct CasoPendente {
     const char* nome;
     const char* passo;   // the day's step the kill falls in
     const char* ponto;   // its kill point
+    int cupons;          // fiscal coupons the start and the sale add to the journal
 };
 
 class FechamentoPendente : public ZtRootTest, public ::testing::WithParamInterface<CasoPendente> {
@@ -95,7 +98,7 @@ TEST_P(FechamentoPendente, SilentStartThenASaleFinishesTheRecordFirst) {
     });
     ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << ::testing::PrintToString(dia.CaixasMostradas());
     EXPECT_TRUE(fechou);
-    EXPECT_EQ(CuponsNoJornal(), cuponsAntes + 1);
+    EXPECT_EQ(CuponsNoJornal(), cuponsAntes + caso.cupons);
 
     CZTAppInfo app;
     ASSERT_TRUE(CVendaroDados().LeControle(&app.GetControle()));
@@ -106,8 +109,11 @@ TEST_P(FechamentoPendente, SilentStartThenASaleFinishesTheRecordFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pontos, FechamentoPendente,
-    ::testing::Values(CasoPendente{"CartaoGravado", "cupom-2", "fechamento-21"},
-                      CasoPendente{"CancelamentoNaImpressora", "cancela-ultimo", "cancelamento-ultimo-impressora"}),
+    ::testing::Values(CasoPendente{"CartaoGravado", "cupom-2", "fechamento-21", 1},
+                      CasoPendente{"CancelamentoNaImpressora", "cancela-ultimo", "cancelamento-ultimo-impressora", 1},
+                      // Coupon 1 killed after its first item was sold and
+                      // stored: that coupon cancelled (a block of its own), then the sale.
+                      CasoPendente{"CupomAbertoComItem", "cupom-1", "venda-apos-gravacao", 2}),
     [](const ::testing::TestParamInfo<CasoPendente>& i) { return std::string(i.param.nome); });
 
 }  // namespace

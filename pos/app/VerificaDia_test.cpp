@@ -46,7 +46,7 @@ struct SDiaTeste {
         {"LX", 1, 0, {}},
         {"CF", 2, 1, {Junta({"I", "1", "P1", "1000", "500", "500", "0", "0", "0", "01", "0"}),
                       Junta({"I", "2", "P2", "1000", "300", "300", "0", "0", "0", "01", "1"}),
-                      Junta({"P", "Dinheiro", "500"})}},
+                      Junta({"P", "Dinheiro", "500"}), Junta({"T", "500", "0"})}},
         {"CF", 3, 2, {Junta({"I", "1", "P1", "1000", "200", "200", "0", "0", "0", "01", "0"}), Junta({"X", "cancelado"})}},
         {"CF", 4, 3, {Junta({"I", "1", "P1", "1000", "400", "400", "0", "0", "0", "01", "0"}),
                       Junta({"P", "Cheque", "400"})}},
@@ -92,6 +92,7 @@ struct SDiaTeste {
         parcelas.resize(3);
         parcelas[1].lPonteiroCupom = 1;
         parcelas[1].iPonteiroFormaPgto = 1;
+        parcelas[1].vValorParcela = 50000;   // 5,00 with four decimals: coupon 2's total
         parcelas[2].lPonteiroCupom = 3;
         parcelas[2].iPonteiroFormaPgto = 2;
         parcelas[2].iQtdCHQ = 1;
@@ -151,7 +152,7 @@ struct SDiaTeste {
             "INSERT INTO cupom_item (empresa, ecf, data, coo, ordem, cancelado) VALUES ('LOJA1', 1, 1, 2, 2, 1)",
             "INSERT INTO cupom_item (empresa, ecf, data, coo, ordem, cancelado) VALUES ('LOJA1', 1, 1, 3, 1, 0)",
             "INSERT INTO cupom_item (empresa, ecf, data, coo, ordem, cancelado) VALUES ('LOJA1', 1, 1, 4, 1, 0)",
-            "INSERT INTO cupom_parcela (empresa, ecf, data, coo, ordem, forma_pgto) VALUES ('LOJA1', 1, 1, 2, 1, 1)",
+            "INSERT INTO cupom_parcela (empresa, ecf, data, coo, ordem, forma_pgto, valor) VALUES ('LOJA1', 1, 1, 2, 1, 1, 50000)",
             "INSERT INTO cupom_parcela (empresa, ecf, data, coo, ordem, forma_pgto) VALUES ('LOJA1', 1, 1, 4, 1, 2)",
             "INSERT INTO log_coo (empresa, ecf, data, hora, coo, tipo) VALUES ('LOJA1', 1, 1, 100, 2, 1)",
             "INSERT INTO log_coo (empresa, ecf, data, hora, coo, tipo) VALUES ('LOJA1', 1, 1, 200, 3, 1)",
@@ -241,6 +242,13 @@ INSTANTIATE_TEST_SUITE_P(
                                                        d.sql = {"DELETE FROM mapa_resumo"}; }, {"z-jornal"}},
         CasoVerifica{"CupomAberto", [](SDiaTeste& d) { d.cupom = Junta({"open", "7", "4"}); d.coo = 7; d.ccf = 4; },
                      {"cupom-aberto"}},
+        // Coupon 2 (total 5,00): 10,00 in cash leaves 5,00 of change; a
+        // payment below the total, or change with no cash, is reported.
+        CasoVerifica{"TrocoDoDinheiro", [](SDiaTeste& d) { d.docs[1].dados[2] = Junta({"P", "Dinheiro", "1000"}); }, {}},
+        CasoVerifica{"PagoAbaixoDoTotal", [](SDiaTeste& d) { d.docs[1].dados[2] = Junta({"P", "Dinheiro", "400"}); },
+                     {"pagamentos-troco"}},
+        CasoVerifica{"TrocoSemDinheiro", [](SDiaTeste& d) { d.docs[1].dados[2] = Junta({"P", "Cheque", "1000"}); },
+                     {"pagamentos-troco"}},
         CasoVerifica{"RelatorioAberto", [](SDiaTeste& d) { d.doc = "2"; }, {"documento-aberto"}},
         // Local movement files
         CasoVerifica{"CupomFaltaNoLocal", [](SDiaTeste& d) { d.cupons[1].iPonteiroECF = 9; }, {"local-ausente"}},
@@ -256,6 +264,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoVerifica{"ParcelaSemForma", [](SDiaTeste& d) { d.parcelas[1].iPonteiroFormaPgto = 0; }, {"local-parcela-forma"}},
         CasoVerifica{"ParcelaComFormaInexistente", [](SDiaTeste& d) { d.parcelas[2].iPonteiroFormaPgto = 3; },
                      {"local-parcela-forma"}},
+        CasoVerifica{"ParcelasAlemDoTotal", [](SDiaTeste& d) { d.parcelas[1].vValorParcela = 100000; },
+                     {"local-parcelas-valor"}},
         CasoVerifica{"ChequePerdido", [](SDiaTeste& d) { d.cheques[1].lPonteiroParcela = 99; }, {"local-cheques"}},
         CasoVerifica{"CupomNuncaImpresso", [](SDiaTeste& d) { d.cupons.push_back(d.cupons[2]); d.cupons.back().lNumeroCupom = 42; },
                      {"local-sem-impressora"}},
@@ -276,6 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"central-itens"}},
         CasoVerifica{"CentralEmitidoSemParcelas", [](SDiaTeste& d) { d.sql = {"DELETE FROM cupom_parcela WHERE coo = 2"}; },
                      {"central-parcelas"}},
+        CasoVerifica{"CentralParcelasAlemDoTotal", [](SDiaTeste& d) { d.sql = {"UPDATE cupom_parcela SET valor = 100000 WHERE coo = 2"}; },
+                     {"central-parcelas-valor"}},
         CasoVerifica{"LocaisEnviadosERemovidos", [](SDiaTeste& d) { d.cupons.resize(1); d.itens.resize(1);
                                                                   d.parcelas.resize(1); d.cheques.resize(1); },
                      {}},
@@ -287,6 +299,11 @@ INSTANTIATE_TEST_SUITE_P(
         CasoVerifica{"CentralLogCooDuasVezes", [](SDiaTeste& d) {
                          d.sql = {"INSERT INTO log_coo (empresa, ecf, data, hora, coo, tipo) VALUES ('LOJA1', 1, 1, 101, 2, 1)"}; },
                      {"central-logcoo-duplo"}},
+        // A day's closing begun again after a kill, at the same COO.
+        CasoVerifica{"CentralFechamentoIniciadoDuasVezes", [](SDiaTeste& d) {
+                         d.sql = {"INSERT INTO log_coo (empresa, ecf, data, hora, coo, tipo) VALUES ('LOJA1', 1, 1, 400, 5, 21)",
+                                  "INSERT INTO log_coo (empresa, ecf, data, hora, coo, tipo) VALUES ('LOJA1', 1, 1, 410, 5, 21)"}; },
+                     {}},
         CasoVerifica{"CentralTrocaDeOperadorDuasVezes", [](SDiaTeste& d) {
                          d.sql = {"INSERT INTO troca_operador (empresa, ecf, data, hora, coo, tipo, usuario)"
                                   " VALUES ('LOJA1', 1, 1, 91, 1, 1, 7)"}; },

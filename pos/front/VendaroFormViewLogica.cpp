@@ -594,6 +594,12 @@ bool CVendaroFormViewLogica::ConcluiFechamentoPendente() {
         }
         m_tefAdiado = false;
     }
+    // The restart the printer's silence put off at the start: a coupon a
+    // killed run left open is cancelled and stored first, never sold into.
+    if (m_ultimoReinicio == EReinicioCupom::PerguntaFalhou) {
+        ReiniciaCupom();
+        if (m_ultimoReinicio == EReinicioCupom::PerguntaFalhou) return false;
+    }
     return true;
 }
 

@@ -139,8 +139,9 @@ public:
     // No coupon opens and no fiscal command runs while a closing or a
     // cancellation the till recorded is unfinished: it is finished first
     // (the payment says what is pending when the printer does not answer),
-    // then the pending-TEF check the start left for after it. False while
-    // either is still pending.
+    // then the pending-TEF check the start left for after it, then the
+    // restart of a coupon left open the printer's silence put off at the
+    // start. False while any of them is still pending.
     bool ConcluiFechamentoPendente();
     // TEF bill payment and the TEF administrative functions (document).
     bool RecebimentoContasTEF() { return m_vizinhos.RecebimentoContasTEF(*this); }

@@ -166,6 +166,8 @@ void CVendaroFormViewLogica::OnKillFocusPreVenda() {
     const ChaveMA chave = TextoParaChaveMA(m_tela.GetTexto(ctl::PreVenda));
     if (!LePreVendaParaVenda(chave, preVenda)) return;
     if (!ConfirmaPreVenda(chave, preVenda)) return;
+    // What a killed run left is finished before the pre-sale is taken.
+    if (!ConcluiFechamentoPendente()) return;
     if (!LiberaImpressoraParaPreVenda()) return;
 
     vendaPreVenda = 1;

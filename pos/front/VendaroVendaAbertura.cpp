@@ -226,6 +226,8 @@ bool CVendaroFormViewLogica::IniciaVenda() {
         m_tela.Mostra(ctl::LimparTela, false);
         return true;
     }
+    // What a killed run left comes first, before the sale's header is made.
+    if (!ConcluiFechamentoPendente()) return false;
     if (!IdentificaImpressora(false) || !ArquivosCuponsIntegros()) return false;
     m_tela.LimpaLista();
     m_fita.clear();

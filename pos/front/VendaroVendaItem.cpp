@@ -255,6 +255,10 @@ bool CVendaroFormViewLogica::LeKitItemTela(SItemTela& tela) {
 // payment condition, seller and client, or the open one with its counters.
 bool CVendaroFormViewLogica::PreparaCupomParaItem() {
     if (!cupomAberto) {
+        // What a killed run left (a closing or cancellation record, a coupon
+        // left open the start could not cancel) is finished before the new
+        // coupon's header is made: that restart clears the sale.
+        if (!ConcluiFechamentoPendente()) return false;
         const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
         const std::string empresa = m_appInfo.GetCodigoEmpresa();
         CVendaroDados dados;

@@ -197,6 +197,8 @@ bool PassoSuprimento(CDiaRoteiro::Estado& e);
 bool PassoSangria(CDiaRoteiro::Estado& e);
 bool PassoLeituraX(CDiaRoteiro::Estado& e);
 bool PassoSincronizacao(CDiaRoteiro::Estado& e);
+bool PassoParcelasTroco(CDiaRoteiro::Estado& e);
+bool PassoMeiaNoite(CDiaRoteiro::Estado& e);
 bool PassoFechamentoDia(CDiaRoteiro::Estado& e);
 
 const std::vector<std::pair<std::string, Passo>>& TabelaPassos() {
@@ -209,6 +211,7 @@ const std::vector<std::pair<std::string, Passo>>& TabelaPassos() {
         {"cupom-4", PassoCupom4},                   {"troca-gerente", PassoTrocaGerente},
         {"suprimento", PassoSuprimento},            {"sangria", PassoSangria},
         {"leitura-x", PassoLeituraX},               {"sincronizacao", PassoSincronizacao},
+        {"parcelas-troco", PassoParcelasTroco},     {"meia-noite", PassoMeiaNoite},
         {"fechamento-dia", PassoFechamentoDia},
     };
     return passos;
@@ -455,6 +458,18 @@ std::string RelogioImpressoraDia(int diasDepois) {
     return linha;
 }
 
+long ReducoesZImpressora(const std::string& pasta) {
+    std::ifstream estado(ZtPath("ecfsim/" + pasta + "/state"), std::ios::binary);
+    for (std::string linha; std::getline(estado, linha);) {
+        if (linha.rfind("counters\t", 0) != 0) continue;
+        std::istringstream campos(linha.substr(linha.find('\t') + 1));
+        std::string campo;
+        for (int i = 0; i <= 5 && std::getline(campos, campo, '\x1f'); ++i)
+            if (i == 5) return std::atol(campo.c_str());
+    }
+    return 0;
+}
+
 namespace {
 std::string g_passoEmCurso = "inicio";
 }  // namespace
@@ -549,6 +564,7 @@ bool CDiaRoteiro::Roda(size_t de, size_t ate, const std::function<bool(Estado&)>
                     GravaAtomico(ZtPath("dia/progresso"), std::to_string(n + 1) + "\n");
                     continue;
                 }
+                if (e.opcoes.aoComecarPasso) e.opcoes.aoComecarPasso(e.passo);
                 if (!roda(TabelaPassos()[n].second)) {
                     ok = false;
                     break;
@@ -1089,6 +1105,149 @@ bool PassoSincronizacao(CDiaRoteiro::Estado& e) {
         e.Clica(e.Controle(d, 1));
     });
     return e.Menu(cmd::Sincronizar);
+}
+
+// An instalment plan with cash change (the soak's): one item on condition
+// C3 from the control panel's instalments page, the first instalment in
+// cash with 10,00 received (the page shows the change), the next by ticket
+// and the same form for the one after it; OK closes the sale, each ticket
+// instalment printing its promissory note.
+bool PassoParcelasTroco(CDiaRoteiro::Estado& e) {
+    if (!e.opcoes.vendasDoSoak) return true;
+    e.VendeItem("1004", "", "");
+    e.caixas->Responde("mesma forma de pagamento para as próximas parcelas", IDYES);
+    e.caixas->Responde("Nota Promiss", IDYES);
+    e.caixas->Responde("promiss", IDYES);
+    e.Espera("102", [&e](QDialog* d) {
+        auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
+        if (!abas) return;
+        QTest::keyClick(d, Qt::Key_F9);
+        QWidget* parcelas = abas->widget(kPagParcelas);
+        if (abas->currentIndex() != kPagParcelas) e.Falha("F9 não mostrou as parcelas");
+        auto* condicao = e.Controle<QLineEdit>(parcelas, kParCondicao);
+        auto* lista = e.Controle<QTreeWidget>(parcelas, kParLista);
+        if (!condicao || !lista) return;
+        e.Digita(condicao, "C3");
+        e.Tecla(condicao, Qt::Key_Tab);
+        if (lista->topLevelItemCount() != 3) {
+            e.Falha("parcelas da condição C3: " + std::to_string(lista->topLevelItemCount()));
+            return;
+        }
+        // The first instalment in cash: 10,00 received, the change shown.
+        lista->setCurrentItem(lista->topLevelItem(0));
+        e.Digita(e.Controle(parcelas, kParForma), "1");
+        e.Tecla(e.Controle(parcelas, kParForma), Qt::Key_Tab);
+        e.Digita(e.Controle(parcelas, kParRecebido), "10,00");
+        e.Tecla(e.Controle(parcelas, kParRecebido), Qt::Key_Tab);
+        const std::string troco = U(e.Controle<QLineEdit>(parcelas, kParTroco)->text());
+        e.Clica(e.Controle(parcelas, kParAlterar));
+        // The second (and, asked, the third) by ticket.
+        lista->setCurrentItem(lista->topLevelItem(1));
+        e.Digita(e.Controle(parcelas, kParForma), "5");
+        e.Tecla(e.Controle(parcelas, kParForma), Qt::Key_Tab);
+        e.Clica(e.Controle(parcelas, kParAlterar));
+        std::string formas;
+        for (int i = 0; i < lista->topLevelItemCount(); ++i) formas += U(lista->topLevelItem(i)->text(3)) + ";";
+        if (formas != "Dinheiro;Ticket;Ticket;") e.Falha("formas das parcelas: " + formas);
+        // 10,00 received for the first instalment's value.
+        const std::string valor = U(lista->topLevelItem(0)->text(2));
+        const long centavos = std::atol(CDiaRoteiro::Estado::Digitos(valor).c_str());
+        char esperado[32];
+        std::snprintf(esperado, sizeof esperado, "%ld,%02ld", (1000 - centavos) / 100, (1000 - centavos) % 100);
+        if (troco != esperado) e.Falha("troco na página: " + troco + ", esperado " + esperado + " (10,00 - " + valor + ")");
+        e.Foto(d, "103-parcelas-troco");
+        e.Clica(e.Controle(parcelas, kParOK));
+    });
+    Pressiona(e, Qt::Key_F8);
+    return CaixaLivre(e);
+}
+
+// Both clocks at a moment of the day that many days after the pinned one
+// while it lives: the computer's overridden, the printer's clock line of its
+// control file replaced (its other lines kept); then the day's hour again.
+class CRelogiosMomento {
+public:
+    CRelogiosMomento(int diasDepois, WORD hora, WORD minuto)
+        : m_diasDepois(diasDepois), m_computador(Momento(diasDepois, hora, minuto)) {
+        TrocaLinhaRelogio(Linha(diasDepois, hora, minuto));
+    }
+    ~CRelogiosMomento() { TrocaLinhaRelogio(RelogioImpressoraDia(m_diasDepois)); }
+    CRelogiosMomento(const CRelogiosMomento&) = delete;
+    CRelogiosMomento& operator=(const CRelogiosMomento&) = delete;
+
+private:
+    static SYSTEMTIME Momento(int diasDepois, WORD hora, WORD minuto) {
+        const std::chrono::year_month_day data = DataDia(diasDepois);
+        SYSTEMTIME t{};
+        t.wYear = static_cast<WORD>(static_cast<int>(data.year()));
+        t.wMonth = static_cast<WORD>(static_cast<unsigned>(data.month()));
+        t.wDay = static_cast<WORD>(static_cast<unsigned>(data.day()));
+        t.wHour = hora;
+        t.wMinute = minuto;
+        return t;
+    }
+    static std::string Linha(int diasDepois, WORD hora, WORD minuto) {
+        const SYSTEMTIME t = Momento(diasDepois, hora, minuto);
+        char linha[64];
+        std::snprintf(linha, sizeof linha, "clock %04u-%02u-%02u %02u:%02u:00\n", unsigned{t.wYear}, unsigned{t.wMonth},
+                      unsigned{t.wDay}, unsigned{t.wHour}, unsigned{t.wMinute});
+        return linha;
+    }
+    static void TrocaLinhaRelogio(const std::string& linha) {
+        const std::string caminho = ZtPath("ecfsim/control");
+        std::ifstream entrada(caminho, std::ios::binary);
+        std::string texto((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
+        entrada.close();
+        std::string novo;
+        std::istringstream linhas(texto);
+        for (std::string l; std::getline(linhas, l);)
+            if (l.rfind("clock ", 0) != 0) novo += l + "\n";
+        GravaAtomico(caminho, linha + novo);
+    }
+    int m_diasDepois;
+    ZTClockOverrideRegistro m_computador;
+};
+
+// Two coupons across midnight (the soak's): each opened with its item at
+// 23:58 and paid at 00:01 the next day, the first by credit card through the
+// TEF manager (a brand that refuses the linked receipt after its day is not
+// asked to try it again), the second in cash. The card stays with its coupon:
+// since the marks one approval, confirmed, none undone.
+bool PassoMeiaNoite(CDiaRoteiro::Estado& e) {
+    if (!e.opcoes.vendasDoSoak) return true;
+    const int dia = e.opcoes.diasDepois;
+    {
+        CRelogiosMomento antes(dia, 23, 58);
+        e.VendeItem("1004", "", "");
+    }
+    {
+        CRelogiosMomento depois(dia + 1, 0, 1);
+        const size_t razaoAntes = CGerenciadorTEFSimulado::LeRazao().size();
+        e.caixas->Responde("tentar imprimir novamente", IDNO);
+        FechaResumido(e, {{"", 'r'}});
+        EsperaCartao(e);
+        EsperaAdministradora(e);
+        Pressiona(e, Qt::Key_F6);
+        if (!CaixaLivre(e)) return false;
+        const auto razao = CGerenciadorTEFSimulado::LeRazao();
+        std::vector<std::string> tipos;
+        for (size_t i = razaoAntes; i < razao.size(); ++i)
+            if (razao[i].campos.count("nsu")) tipos.push_back(razao[i].tipo);
+        if (tipos != std::vector<std::string>{"APROVADA", "CONFIRMADA"}) {
+            std::string t;
+            for (const auto& x : tipos) t += x + " ";
+            e.Falha("TEF do cartão depois da meia-noite: " + t);
+            return false;
+        }
+    }
+    {
+        CRelogiosMomento antes(dia, 23, 58);
+        e.VendeItem("1008", "", "");
+    }
+    CRelogiosMomento depois(dia + 1, 0, 1);
+    FechaResumido(e, {{"", 'd'}});
+    Pressiona(e, Qt::Key_F6);
+    return CaixaLivre(e);
 }
 
 bool PassoFechamentoDia(CDiaRoteiro::Estado& e) {

@@ -90,6 +90,15 @@ struct SOpcoesDia {
     // Called once the program has started (its start's recovery done),
     // before the first step: e.g. a printer silent at the start answers again.
     std::function<void()> depoisDoInicio;
+    // Called as each step begins (its name), before its first gesture.
+    std::function<void(const std::string& passo)> aoComecarPasso;
+    // The soak's own sales, before the day's closing (without it those
+    // steps do nothing): an instalment plan whose first instalment is paid
+    // in cash with change and the others by ticket ("parcelas-troco"), and
+    // two coupons opened at 23:58 and paid at 00:01 the next day, one by
+    // card and one in cash ("meia-noite"); the clocks go back to the day's
+    // hour after it.
+    bool vendasDoSoak = false;
 };
 
 // A program started with these environment values (stdout and stderr
@@ -102,6 +111,10 @@ int EsperaPrograma(pid_t pid);
 // The simulated printer's clock line ("clock yyyy-mm-dd hh:mm:ss\n") of the
 // day that many days after the pinned one, at the hour the day starts.
 std::string RelogioImpressoraDia(int diasDepois);
+
+// The Z reductions the simulated printer of that folder under ecfsim/ made
+// (its CRZ counter; 0 without a state).
+long ReducoesZImpressora(const std::string& pasta);
 
 // What the day sells and pays, for the checks that follow it.
 namespace dia_roteiro {

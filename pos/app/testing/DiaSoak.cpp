@@ -17,7 +17,8 @@
 // day is in that step count, and a step left before the N-th kills at the
 // next point. With ZT_SOAK_PAUSA_ARQ set it instead arms the simulated
 // printer to stop inside its next commit (creating that file), for the soak
-// to kill it there. Either way the point's name and the step it fell in go
+// to kill it there; with N 0 (and both set) it arms the printer as that
+// step begins. Either way the point's name and the step it fell in go
 // to soak/ponto first. The points each step passed are added up in
 // soak/pontos ("step count" lines, the most seen in one run), so the soak
 // can aim inside a step. ZT_SOAK_MORRE_NO=name kills it at the first pass of
@@ -33,7 +34,8 @@
 // ZT_DIA_INSTALADO=1 (zt-instala was run already, the brand's printer chosen there),
 // ZT_DIA_PREVENDA_DISPUTADA=1 (with ZT_DIA_BARREIRA, the folder the tills
 // meet in after reading the pre-sale), ZT_DIA_SEM_BASE_CUPOM3=1 and
-// ZT_DIA_CANCELA_SEM_BASE=1.
+// ZT_DIA_CANCELA_SEM_BASE=1; ZT_DIA_VENDAS_SOAK=1 runs the soak's own sales
+// (SOpcoesDia::vendasDoSoak).
 #include <QApplication>
 
 #include <algorithm>
@@ -89,8 +91,12 @@ size_t OrdemFase(const std::string& fase) {
 }
 
 // The kill at the N-th point passed, or in the phase named: the program's
-// start ("inicio") or a step (or the printer armed to stop there).
-void ArmaMorte() {
+// start ("inicio") or a step (or the printer armed to stop there). With N 0
+// and a step named, the printer is armed as that step begins: the kill falls
+// inside its first printer command (a step that passes no kill point, such
+// as an operator change, a supply or an X reading). Every step begun is
+// recorded in soak/pontos, with 0 when it passed no point.
+void ArmaMorte(SOpcoesDia& opcoes) {
     const long alvo = Ambiente("ZT_SOAK_MORRE_EM", 0);
     const bool lista = Ambiente("ZT_SOAK_PONTOS", 0) != 0;
     // One named point (ZT_SOAK_MORRE_PONTO): killed at its first pass, the
@@ -115,6 +121,15 @@ void ArmaMorte() {
     const std::string noPonto = pontoAlvo ? pontoAlvo : "";
     auto passados = std::make_shared<long>(0);
     auto feito = std::make_shared<bool>(false);
+    opcoes.aoComecarPasso = [=](const std::string& passo) {
+        PontosPorPasso()[passo];   // begun, even if it passes no point
+        if (alvo != 0 || noPasso != passo || arquivo.empty() || !noPonto.empty() || *feito) return;
+        *feito = true;
+        GravaPontosPorPasso();
+        std::ofstream(ZtPath("soak/ponto"), std::ios::binary | std::ios::trunc)
+            << passo << "\n" << "(primeiro comando da impressora do passo)" << "\n";
+        std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "pause-commit " << arquivo << "\n";
+    };
     DefineObservadorPontoMorte([=](const char* nome) {
         const std::string passo = CDiaRoteiro::PassoEmCurso();
         ++PontosPorPasso()[passo];
@@ -138,19 +153,6 @@ void ArmaMorte() {
         if (arquivo.empty()) std::raise(SIGKILL);
         std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "pause-commit " << arquivo << "\n";
     });
-}
-
-// The Z reductions the simulated printer of that folder made (its CRZ counter).
-long ReducoesZ(const std::string& pasta) {
-    std::ifstream estado(ZtPath("ecfsim/" + pasta + "/state"), std::ios::binary);
-    for (std::string linha; std::getline(estado, linha);) {
-        if (linha.rfind("counters\t", 0) != 0) continue;
-        std::istringstream campos(linha.substr(linha.find('\t') + 1));
-        std::string campo;
-        for (int i = 0; i <= 5 && std::getline(campos, campo, '\x1f'); ++i)
-            if (i == 5) return std::atol(campo.c_str());
-    }
-    return 0;
 }
 
 }  // namespace
@@ -180,7 +182,7 @@ int main(int argc, char** argv) {
     // next closing's upload.
     const long diaAtual = opcoes.diasDepois;
     opcoes.passoFeito = [diaAtual, pasta](const std::string& passo) {
-        return passo == "fechamento-dia" && ReducoesZ(pasta) > diaAtual;
+        return passo == "fechamento-dia" && ReducoesZImpressora(pasta) > diaAtual;
     };
     // ZT_SOAK_SILENCIO_INICIO=1: the printer is silent while the program
     // starts (its start cannot finish what a kill left) and answers again
@@ -198,12 +200,13 @@ int main(int argc, char** argv) {
             std::rename(temporario.c_str(), ZtPath("ecfsim/control").c_str());
         };
     }
+    opcoes.vendasDoSoak = Ambiente("ZT_DIA_VENDAS_SOAK", 0) != 0;
+    if (modo == "dia") ArmaMorte(opcoes);
     CDiaRoteiro dia(opcoes);
     bool ok = false;
     if (modo == "prepara") {
         ok = dia.PreparaMaquina();
     } else {
-        ArmaMorte();
         // ZT_SOAK_ATE: the run stops before that step (another round of the
         // day's coupons follows), else it goes on to the day's closing.
         const auto& passos = CDiaRoteiro::Passos();

@@ -2,6 +2,7 @@
 
 #include <soci/soci.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -57,6 +58,8 @@ struct SDocumento {
     bool cancelado = false;    // a coupon cancelled before its end
     int32_t cooCancelado = 0;  // CC: the closed coupon it cancelled
     std::vector<std::pair<std::string, int64_t>> pagamentos;   // CF: form and amount in cents
+    bool temTotal = false;     // CF: its total line seen
+    int64_t total = 0;         // CF: subtotal with the closing's discount or surcharge, in cents
 };
 
 struct SZ {
@@ -154,6 +157,9 @@ SImpressora LeImpressora(const std::string& pasta) {
                 doc.cooCancelado = static_cast<int32_t>(Numero(f, 1));
             } else if (f[0] == "P" && f.size() > 2) {
                 doc.pagamentos.emplace_back(f[1], Numero(f, 2));
+            } else if (f[0] == "T" && f.size() > 2) {
+                doc.temTotal = true;
+                doc.total = Numero(f, 1) + Numero(f, 2);
             }
         }
     }
@@ -172,6 +178,9 @@ long long Inteiro(const soci::row& r, size_t i) {
     default: return 0;
     }
 }
+
+// The COO log's kind written as the day's closing begins.
+constexpr long long kLogCooInicioFechamento = 21;
 
 int32_t ProximoCoo(int32_t coo) { return coo >= 999999 ? 1 : coo + 1; }
 
@@ -271,7 +280,27 @@ private:
         if (emCurso) Viola("cupom-aberto", "cupom COO " + N(m_imp.cooCupom) + " aberto na impressora (" + m_imp.estadoCupom + ")");
         if (m_imp.documentoAberto != 0)
             Viola("documento-aberto", "documento nao fiscal ou relatorio aberto na impressora");
+
+        // A valid coupon's payments reach its total, and what passes it (the
+        // change) comes out of its cash.
+        for (const auto& [coo, doc] : m_cupons) {
+            if (Cancelado(doc) || !doc.temTotal) continue;
+            int64_t pago = 0, dinheiro = 0;
+            for (const auto& [forma, valor] : doc.pagamentos) {
+                pago += valor;
+                std::string nome;
+                for (char c : forma) nome += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                if (nome.rfind("dinheiro", 0) == 0) dinheiro += valor;
+            }
+            if (pago < doc.total || pago - doc.total > dinheiro)
+                Viola("pagamentos-troco", "cupom COO " + N(coo) + ": total " + N(doc.total) + ", pago " + N(pago) +
+                                              " (dinheiro " + N(dinheiro) + ")");
+        }
     }
+
+    // The sum of a valid coupon's instalments (stored with 4 decimals) is its
+    // total on the printer (cents): the change is no instalment.
+    static bool ParcelasDoTotal(const SDocumento& doc, int64_t soma4) { return !doc.temTotal || soma4 == doc.total * 100; }
 
     void Locais() {
         const auto cupons = LeRegistros<REG_DPL_CX_CC>(m_op.arquivoCupons);
@@ -324,10 +353,12 @@ private:
 
             // Instalments and their cheques.
             int np = 0;
+            int64_t somaParcelas = 0;
             for (size_t i = 1; i < parcelas.size(); ++i) {
                 const REG_DPL_CX_CP& pc = parcelas[i];
                 if (pc.lPonteiroCupom != static_cast<int32_t>(reg)) continue;
                 ++np;
+                somaParcelas += pc.vValorParcela;
                 if (pc.iPonteiroFormaPgto == 0 || pc.iPonteiroFormaPgto >= formas)
                     Viola("local-parcela-forma", "cupom COO " + N(coo) + ": parcela " + N(np) +
                                                      " sem forma de pagamento valida (" + N(pc.iPonteiroFormaPgto) + ")");
@@ -341,6 +372,9 @@ private:
             if (np != c.iQtdParcelas)
                 Viola("local-parcelas", "cupom COO " + N(coo) + " diz " + N(c.iQtdParcelas) + " parcelas e tem " + N(np));
             if (!cancelado && np == 0) Viola("local-parcelas", "cupom COO " + N(coo) + " emitido sem parcelas");
+            if (!cancelado && np > 0 && !ParcelasDoTotal(doc, somaParcelas))
+                Viola("local-parcelas-valor", "cupom COO " + N(coo) + ": parcelas somam " + N(somaParcelas) +
+                                                  ", total na impressora " + N(doc.total) + " centavos");
         }
         for (const auto& [coo, regs] : porCoo)
             if (!m_cupons.count(coo))
@@ -474,6 +508,15 @@ private:
                     soci::use(empresa), soci::use(ecf), soci::use(c), soci::into(parcelas);
                 if (parcelas == 0 && !Cancelado(doc))
                     Viola("central-parcelas", "cupom COO " + N(coo) + " emitido sem parcelas na base central");
+                if (parcelas > 0 && !Cancelado(doc)) {
+                    long long soma = 0;
+                    s << "SELECT CAST(COALESCE(SUM(valor), 0) AS BIGINT) FROM cupom_parcela WHERE empresa = :e AND ecf = :f AND coo = :c",
+                        soci::use(empresa), soci::use(ecf), soci::use(c), soci::into(soma);
+                    if (!ParcelasDoTotal(doc, soma))
+                        Viola("central-parcelas-valor", "cupom COO " + N(coo) + ": parcelas somam " + N(soma) +
+                                                            " na base central, total na impressora " + N(doc.total) +
+                                                            " centavos");
+                }
                 long long logs = 0;
                 s << "SELECT COUNT(*) FROM log_coo WHERE empresa = :e AND ecf = :f AND coo = :c", soci::use(empresa),
                     soci::use(ecf), soci::use(c), soci::into(logs);
@@ -502,7 +545,13 @@ private:
                     (s.prepare << std::string("SELECT coo, tipo FROM ") + tabela + " WHERE empresa = :e AND ecf = :f",
                      soci::use(empresa), soci::use(ecf));
                 std::map<std::pair<long long, long long>, int> vezes;
-                for (const soci::row& r : linhas) ++vezes[{Inteiro(r, 0), Inteiro(r, 1)}];
+                for (const soci::row& r : linhas) {
+                    // The day's closing writes kind 21 as it begins, before any
+                    // document: a closing begun again after a kill writes it
+                    // again at the same COO, another moment.
+                    if (std::string(tabela) == "log_coo" && Inteiro(r, 1) == kLogCooInicioFechamento) continue;
+                    ++vezes[{Inteiro(r, 0), Inteiro(r, 1)}];
+                }
                 for (const auto& [chave, n] : vezes)
                     if (n > 1)
                         Viola(regra, std::string(tabela) + ": COO " + N(chave.first) + " tipo " + N(chave.second) +
