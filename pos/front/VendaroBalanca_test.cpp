@@ -16,7 +16,7 @@
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "platform/win/System.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/front/VendaroFormViewLogica.h"
