@@ -38,7 +38,7 @@
 #include "foundation/text/MoedaTexto.h"
 #include "platform/win/IniFile.h"
 #include "platform/win/Profile.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "pos/app/VendaroVizinhosApp.h"
 #include "pos/front/Instalador.h"
 #include "pos/front/VendaroFormViewLogica.h"

@@ -27,7 +27,7 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/files/ZTArqDyn.h"
 #include "foundation/files/ZTArqEx.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/nuvrel/NuvrelMenuFiscal.h"
 #include "suite/nuvrel/NuvrelMovimentos.h"

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/win/ArquivoTemporario.h"
 #include "platform/win/Descritor.h"
 
 
@@ -30,40 +31,14 @@ void MorreSe(const std::string& nome) {
     if (ponto && nome == ponto) std::raise(SIGKILL);
 }
 
-// Makes the renames and removals in the folder of `caminho` durable.
-void SincronizaPasta(const std::string& caminho) {
-    const std::string pasta = fs::path(caminho).parent_path().string();
-    CDescritor fd(::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.Aberto()) return;
-    ::fsync(fd.Fd());
-}
-
 // The journal goes into place whole (written aside, flushed, renamed), so a
 // journal found is always complete.
 bool GravaDiario(const std::string& diario, const std::vector<ZtArquivoDoGrupo>& arquivos) {
     std::string texto;
     for (const ZtArquivoDoGrupo& a : arquivos) texto += a.temporario + "\n" + a.caminho + "\n";
     texto += std::string(kFimDiario) + "\n";
-    const std::string parcial = diario + ".parcial";
-    CDescritor fd(::open(parcial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
-    if (!fd.Aberto()) return false;
-    FILE* arquivo = ::fdopen(fd.Fd(), "wb");
-    if (!arquivo) {
-        fd.Fecha();
-        ::unlink(parcial.c_str());
-        return false;
-    }
-    fd.Solta();   // the stream's now
-    bool ok = std::fwrite(texto.data(), 1, texto.size(), arquivo) == texto.size() && std::fflush(arquivo) == 0 &&
-              ::fsync(::fileno(arquivo)) == 0;
-    ok = std::fclose(arquivo) == 0 && ok;
-    if (ok) ok = ::rename(parcial.c_str(), diario.c_str()) == 0;
-    if (!ok) {
-        ::unlink(parcial.c_str());
-        return false;
-    }
-    SincronizaPasta(diario);
-    return true;
+    CArquivoTemporario parcial(diario, 0600, diario + ".parcial");
+    return parcial.Escreve(texto) && parcial.Conclui();
 }
 
 // The pairs of a journal. A journal that is not whole, or that names a file
@@ -94,7 +69,7 @@ bool Renomeia(const std::vector<ZtArquivoDoGrupo>& arquivos) {
         if (!fs::exists(fs::symlink_status(arquivos[i].temporario, ec))) continue;
         if (::rename(arquivos[i].temporario.c_str(), arquivos[i].caminho.c_str()) != 0) return false;
     }
-    for (const ZtArquivoDoGrupo& a : arquivos) SincronizaPasta(a.caminho);
+    for (const ZtArquivoDoGrupo& a : arquivos) SincronizaPastaDe(a.caminho);
     return true;
 }
 
@@ -127,7 +102,7 @@ bool ZtRenomeiaGrupo(const std::vector<ZtArquivoDoGrupo>& arquivos, const std::s
     if (!Renomeia(arquivos)) return false;
     MorreSe("grupo-antes-apagar-diario");
     ::unlink(diario.c_str());
-    SincronizaPasta(diario);
+    SincronizaPastaDe(diario);
     return true;
 }
 
@@ -154,5 +129,5 @@ void ZtConcluiGruposInterrompidos(const std::string& pasta, const std::string& m
         std::error_code ecExiste;
         if (fs::exists(fs::symlink_status(temporario, ecExiste))) ::unlink(temporario.c_str());
     }
-    if (!diarios.empty() || !temporarios.empty()) SincronizaPasta((fs::path(pasta) / "x").string());
+    if (!diarios.empty() || !temporarios.empty()) SincronizaPastaDe((fs::path(pasta) / "x").string());
 }

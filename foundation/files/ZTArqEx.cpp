@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "foundation/text/Texto.h"
+#include "platform/win/ArquivoTemporario.h"
 #include "platform/win/Descritor.h"
 #include "platform/win/Registry.h"
 
@@ -152,24 +153,12 @@ int64_t TamanhoDescritor(int fd, int* err) {
     return st.st_size;
 }
 
-// Whole writes: a short write without an error is a full disk.
+// Whole writes (a short write without an error is a full disk), with the
+// reason kept.
 bool EscreveTudo(int fd, const void* data, size_t n, int* err) {
-    auto p = static_cast<const uint8_t*>(data);
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            *err = errno;
-            return false;
-        }
-        if (w == 0) {
-            *err = ENOSPC;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
+    if (::EscreveTudo(fd, data, n)) return true;
+    *err = errno;
+    return false;
 }
 
 // Reads until n bytes or the end of the file; -1 on an error.

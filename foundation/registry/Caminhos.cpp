@@ -1,6 +1,6 @@
 #include "foundation/registry/Caminhos.h"
 
-#include "foundation/files/ArquivoTemporario.h"
+#include "platform/win/ArquivoTemporario.h"
 
 #include <algorithm>
 #include <array>

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/win/ArquivoTemporario.h"
 #include "platform/win/Descritor.h"
 
 namespace {
@@ -377,29 +378,10 @@ bool LeAutoridade(const std::string& pasta, X509Ptr* ac, ChavePtr* chave, std::s
 
 bool ZtComGravaArquivoSeguro(const std::string& caminho, const std::string& conteudo, unsigned modo,
                              std::string* erro) {
-    const std::string temporario = caminho + ".tmp";
-    unlink(temporario.c_str());
-    CDescritor fd(open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modo));
-    if (!fd.Aberto()) {
-        *erro = "não foi possível criar " + temporario + ": " + std::strerror(errno);
-        return false;
-    }
-    fchmod(fd.Fd(), modo);
-    size_t feito = 0;
-    while (feito < conteudo.size()) {
-        ssize_t k = write(fd.Fd(), conteudo.data() + feito, conteudo.size() - feito);
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) break;
-        feito += static_cast<size_t>(k);
-    }
-    bool ok = feito == conteudo.size() && fsync(fd.Fd()) == 0;
-    ok = fd.Fecha() && ok;
-    if (!ok || rename(temporario.c_str(), caminho.c_str()) != 0) {
-        *erro = "não foi possível gravar " + caminho + ": " + std::strerror(errno);
-        unlink(temporario.c_str());
-        return false;
-    }
-    return true;
+    int falha = 0;
+    if (GravaPorTemporario(caminho, conteudo, static_cast<mode_t>(modo), &falha)) return true;
+    *erro = "não foi possível gravar " + caminho + ": " + std::strerror(falha);
+    return false;
 }
 
 bool ZtComCriaAutoridade(const std::string& pastaDada, const std::string& nome, bool* criada, std::string* erro) {

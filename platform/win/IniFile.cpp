@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/ArquivoTemporario.h"
 #include "platform/win/Brancos.h"
 #include "platform/win/Descritor.h"
 #include "platform/win/Registry.h"
@@ -188,45 +189,15 @@ std::string TargetPath(LPCSTR fileName) {
 
 bool WriteAtomically(LPCSTR fileName, const std::string& data) {
     const std::string target = TargetPath(fileName);
-    std::string tmp = target + ".XXXXXX";
-    CDescritor fd(mkstemp(tmp.data()));
-    if (!fd.Aberto()) {
-        SetLastError(Win32ErrorFromErrno(errno));
-        return false;
-    }
-    auto fail = [&](int err) {
-        fd.Fecha();
-        unlink(tmp.c_str());
-        SetLastError(Win32ErrorFromErrno(err));
-        return false;
-    };
-    struct stat st {};
     // An existing file keeps its mode; a new one is the owner's only. The
     // process's umask is never touched: other threads create files meanwhile.
+    struct stat st {};
     mode_t mode = 0600;
     if (stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    if (fchmod(fd.Fd(), mode) != 0) return fail(errno);
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = write(fd.Fd(), data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(errno);
-        done += static_cast<size_t>(n);
-    }
-    if (fsync(fd.Fd()) != 0) return fail(errno);
-    if (!fd.Fecha()) {
-        const int err = errno;
-        unlink(tmp.c_str());
-        SetLastError(Win32ErrorFromErrno(err));
-        return false;
-    }
-    if (rename(tmp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        unlink(tmp.c_str());
-        SetLastError(Win32ErrorFromErrno(err));
-        return false;
-    }
-    return true;
+    int err = 0;
+    if (GravaPorTemporario(target, data, mode, &err)) return true;
+    SetLastError(Win32ErrorFromErrno(err));
+    return false;
 }
 
 // Holds the folder of a settings file locked while one writer reads, changes

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 
 TEST(DefaultMessageBoxAnswer, IsTheDefaultButtonOfEachStyle) {
     struct Caso {

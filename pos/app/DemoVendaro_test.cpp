@@ -54,7 +54,7 @@
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/MessageBoxQt.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/app/AmbienteApp.h"
 #include "pos/front/Instalador.h"
@@ -675,22 +675,17 @@ constexpr const char* kVariavelTela = "ZT_TESTE_TELA";
 
 // Answers No to every question and OK to the rest: the dialogs are opened,
 // no operation behind a question runs.
-class RecusaPerguntas : public IMessageBoxBackend {
-public:
-    int Show(const std::string& texto, const std::string&, UINT tipo) override {
-        textos.push_back(texto);
-        // The synchronisation is let through to its dialog.
-        if (texto.find("sincronismo") != std::string::npos) return IDYES;
-        switch (tipo & 0xF) {
-        case MB_YESNO:
-        case MB_YESNOCANCEL: return IDNO;
-        case MB_OKCANCEL:
-        case MB_RETRYCANCEL: return IDCANCEL;
-        default: return IDOK;
-        }
-    }
-    std::vector<std::string> textos;
-};
+std::shared_ptr<ScriptedMessageBox> RecusaPerguntas() {
+    auto caixas = std::make_shared<ScriptedMessageBox>();
+    // The synchronisation is let through to its dialog.
+    caixas->AnswerPart("sincronismo", IDYES);
+    caixas->AnswerButtons(MB_YESNO, IDNO);
+    caixas->AnswerButtons(MB_YESNOCANCEL, IDNO);
+    caixas->AnswerButtons(MB_OKCANCEL, IDCANCEL);
+    caixas->AnswerButtons(MB_RETRYCANCEL, IDCANCEL);
+    caixas->AnswerAll(IDOK);
+    return caixas;
+}
 
 // Whether a control's fixed text is drawn whole inside it.
 bool TextoCabe(QWidget* w, std::string* descricao) {
@@ -913,12 +908,12 @@ TEST_F(DemoVendaroTeste, TillOnThisScreen) {
 
     // The day's opening dialog, shown while the day is not open yet (and closed unconfirmed).
     {
-        auto perguntas = std::make_shared<RecusaPerguntas>();
+        auto perguntas = RecusaPerguntas();
         ScopedMessageBoxBackend usoPerguntas(perguntas);
         ConfereDialogos dialogos;
         ASSERT_TRUE(Menu(frame, cmd::AberturaDia));
         QApplication::processEvents();
-        ASSERT_EQ(dialogos.vistos.size(), 1u) << ::testing::PrintToString(perguntas->textos);
+        ASSERT_EQ(dialogos.vistos.size(), 1u) << perguntas->Texts();
         EXPECT_NE(dialogos.vistos[0].find("Abertura do Dia"), std::string::npos) << dialogos.vistos[0];
     }
 
@@ -953,7 +948,7 @@ TEST_F(DemoVendaroTeste, TillOnThisScreen) {
     frame->grab().save(QString::fromStdString(foto), "PNG");
 
     // Every dialog of the menus and keys.
-    auto perguntas = std::make_shared<RecusaPerguntas>();
+    auto perguntas = RecusaPerguntas();
     ScopedMessageBoxBackend usoPerguntas(perguntas);
     ConfereDialogos dialogos;
     const int fora[] = {cmd::Sair, cmd::AbrirEmpresa, cmd::FecharEmpresa, cmd::BarraFerramentas, cmd::BarraStatus};
@@ -1035,24 +1030,18 @@ TEST_F(DemoVendaroTeste, TillOnThisScreen) {
 
 namespace {
 
-// Boxes answered as the scripted ones are, each noted with whether the
-// till's main window was on the screen under it, maximised (it takes the
+// Whether the till's main window is on the screen, maximised (it takes the
 // screen's free area from the start, not only once the start is over).
-class CaixasSobreJanela : public ScriptedMessageBox {
-public:
-    int Show(const std::string& texto, const std::string& legenda, UINT tipo) override {
-        bool visivel = false;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (dynamic_cast<CMainFrame*>(w) && w->isVisible()) {
-                const QRect livre = w->screen()->availableGeometry();
-                visivel = w->isMaximized() && w->frameGeometry().width() >= livre.width() - 16 &&
-                          w->frameGeometry().height() >= livre.height() - 40;
-            }
-        sobreJanela.emplace_back(texto, visivel);
-        return ScriptedMessageBox::Show(texto, legenda, tipo);
-    }
-    std::vector<std::pair<std::string, bool>> sobreJanela;
-};
+bool JanelaPrincipalNaTela() {
+    bool visivel = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (dynamic_cast<CMainFrame*>(w) && w->isVisible()) {
+            const QRect livre = w->screen()->availableGeometry();
+            visivel = w->isMaximized() && w->frameGeometry().width() >= livre.width() - 16 &&
+                      w->frameGeometry().height() >= livre.height() - 40;
+        }
+    return visivel;
+}
 
 }  // namespace
 
@@ -1079,7 +1068,12 @@ TEST_F(DemoVendaroTeste, RestartCancelsTheOpenCouponAndSaysSoOverTheMainWindow) 
     }
     ASSERT_GT(coo, 0);
 
-    auto caixas = std::make_shared<CaixasSobreJanela>();
+    // Each box noted with whether the main window stood under it.
+    std::vector<std::pair<std::string, bool>> sobreJanela;
+    auto caixas = std::make_shared<ScriptedMessageBox>();
+    caixas->aoMostrar = [&sobreJanela](const std::string& texto, const std::string&, UINT) {
+        sobreJanela.emplace_back(texto, JanelaPrincipalNaTela());
+    };
     CaixaDemo reinicio(std::make_shared<AmbienteDemo>(), caixas);
     ASSERT_NO_FATAL_FAILURE(reinicio.Inicia());
     ASSERT_TRUE(reinicio.app.GetAppInfo()->EmpresaAberta());
@@ -1089,7 +1083,7 @@ TEST_F(DemoVendaroTeste, RestartCancelsTheOpenCouponAndSaysSoOverTheMainWindow) 
     std::snprintf(esperado, sizeof esperado, "Cupom %06d cancelado na reinicialização", static_cast<int>(coo));
     EXPECT_EQ(tela->GetTexto(ctl::Mensagem), esperado);
     bool md5 = false;
-    for (const auto& [texto, visivel] : caixas->sobreJanela) {
+    for (const auto& [texto, visivel] : sobreJanela) {
         EXPECT_TRUE(visivel) << Cp1252ToUtf8(texto);
         if (texto.rfind("Arquivo MD-5 gerado", 0) == 0) md5 = true;
     }

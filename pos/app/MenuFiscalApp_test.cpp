@@ -28,7 +28,7 @@
 #include "platform/com/ComAtivacao.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/app/AmbienteApp.h"
 #include "pos/app/testing/DiaRoteiro.h"

@@ -11,7 +11,7 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/dates/ZTClockOverride.h"
 #include "platform/win/Profile.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "pos/app/VendaroVizinhosApp.h"
 #include "pos/app/testing/LojaBematechTeste.h"
 #include "pos/front/VendaroConsultas.h"

@@ -9,7 +9,7 @@
 
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/win/Profile.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "pos/app/TelaVendaAdaptador.h"
 #include "pos/front/Instalador.h"

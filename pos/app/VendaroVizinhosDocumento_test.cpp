@@ -12,7 +12,7 @@
 #include "foundation/dates/ZTClockOverride.h"
 #include "platform/win/Library.h"
 #include "platform/win/Profile.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/app/VendaroVizinhosApp.h"
 #include "pos/app/testing/LojaBematechTeste.h"

@@ -16,6 +16,7 @@
 #include "foundation/registry/Aplicativo.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/Modulos.h"
+#include "platform/win/ArquivoTemporario.h"
 #include "platform/win/Descritor.h"
 #include "platform/win/IniFile.h"
 #include "platform/win/ZtRoot.h"
@@ -135,8 +136,7 @@ bool GravaPrivado(const std::string& caminho, const std::string& conteudo, std::
         *erro = "não foi possível criar " + caminho;
         return false;
     }
-    const bool ok = ::write(fd.Fd(), conteudo.data(), conteudo.size()) == static_cast<ssize_t>(conteudo.size()) &&
-                    ::fchmod(fd.Fd(), 0600) == 0;
+    const bool ok = EscreveTudo(fd.Fd(), conteudo) && ::fchmod(fd.Fd(), 0600) == 0;
     fd.Fecha();
     if (!ok) {
         ::unlink(caminho.c_str());

@@ -19,6 +19,7 @@
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/wobrel/Wobrel.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void CVendaroAberturaDia::OnOK() {
         EndDialog(IDOK);
         return;
     }
-    if (!AguardaImpressoraLigada("Tovra ECF - Duplano", LeituraResposta::SoNaoDesiste)) return;
+    if (!AguardaImpressoraLigada(kLegendaDuplano, LeituraResposta::SoNaoDesiste)) return;
 
     // The day this dialog opened stays open when only its opening cash
     // failed: OK then retries the supply alone, never a second opening.

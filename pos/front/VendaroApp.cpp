@@ -21,6 +21,7 @@
 #include "pos/store/ZTParametros.h"
 #include "printer/core/Lumeta.h"
 #include "suite/wobrel/Wobrel.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
                                       " está danificado e nenhuma empresa foi aberta.\n\nAbra a empresa novamente em "
                                       "Arquivo > Abrir Empresa...; os movimentos ainda não enviados continuam "
                                       "guardados nos seus arquivos.";
-            MessageBoxA(nullptr, texto.c_str(), kTituloTovraDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+            MessageBoxA(nullptr, texto.c_str(), kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
         } else if (dados.LeControle(&lido)) {
             controle = lido;
             // The base folder is this computer's, whatever the file says.
@@ -215,7 +216,7 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
             nullptr,
             "Modelo e Porta de Comunicação com a Impressora Fiscal a \nser utiliizada nesse computador ainda não foi "
             "configurado! \n\nDeseja configurar agora?",
-            kTituloTovraDuplano, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL);
+            kLegendaDuplano, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL);
         if (resposta != IDYES) {
             Encerra(0);
             return false;
@@ -300,7 +301,7 @@ bool CVendaroApp::ConfereArquivosCadastro() {
     if (!falta) return true;
     mensagem += "\nA empresa será fechada e, ao abrir o sistema, será realizada uma atualização completa dos "
                 "cadastros!";
-    MessageBoxA(nullptr, mensagem.c_str(), kTituloTovraDuplano, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+    MessageBoxA(nullptr, mensagem.c_str(), kLegendaDuplano, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
     for (const auto& caminho : caminhos) {
         if (ArquivoExiste(caminho)) std::remove(caminho.c_str());
         // The product file's index would outlive the refresh that replaces it.
@@ -315,7 +316,7 @@ bool CVendaroApp::ConfereArquivosCadastro() {
 
 void CVendaroApp::AvisaArquivosCuponsDanificados() {
     const std::string texto = TextoDanosArquivosCupons(CVendaroDados().DanosArquivosCupons(m_appInfo.GetCodigoEmpresa()));
-    if (!texto.empty()) MessageBoxA(nullptr, texto.c_str(), kTituloTovraDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+    if (!texto.empty()) MessageBoxA(nullptr, texto.c_str(), kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
 }
 
 int CVendaroApp::ExitInstance() {

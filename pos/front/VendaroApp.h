@@ -10,10 +10,10 @@
 #include <string>
 
 #include "platform/win/WinTypes.h"
+#include "pos/store/Legendas.h"
 #include "pos/store/ZTAppInfo.h"
 
 inline constexpr const char* kTituloTovra = "Tovra ECF";
-inline constexpr const char* kTituloTovraDuplano = "Tovra ECF - Duplano";
 inline constexpr const char* kEdicaoDuplano = "Duplano";
 
 class CAmbienteVendaro {

@@ -21,6 +21,7 @@
 #include "pos/store/ZTAppInfo.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/wobrel/Wobrel.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
@@ -136,6 +137,6 @@ bool CVendaroDoc::GeraArquivoPAF() {
     m_digestoLista = digesto;
     char texto[400];
     std::snprintf(texto, sizeof texto, "Arquivo MD-5 gerado em '%s'.", caminho.c_str());
-    MessageBoxA(nullptr, texto, "Tovra ECF - Duplano", MB_OK | MB_ICONINFORMATION);
+    MessageBoxA(nullptr, texto, kLegendaDuplano, MB_OK | MB_ICONINFORMATION);
     return true;
 }

@@ -13,6 +13,7 @@
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "suite/kesban/Kesban.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
@@ -381,7 +382,7 @@ bool CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
         if (!LeituraBalanca(formulario.balanca, lido, resposta, dispositivo, reservado, mensagem)) {
             if (tentativa == kTentativaPergunta) {
                 const std::string pergunta = std::string(mensagem) + "\n\nTentar novamente?";
-                if (PerguntaTentarNovamente(nullptr, pergunta, kLegendaTela,
+                if (PerguntaTentarNovamente(nullptr, pergunta, kLegendaDuplano,
                                             MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL,
                                             LeituraResposta::SoSimRepete) == Repeticao::Repete) {
                     formulario.portaBalancaAberta = false;

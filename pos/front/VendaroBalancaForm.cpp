@@ -10,6 +10,7 @@
 #include "pos/store/PerguntaRepeticao.h"
 #include "suite/kesban/Kesban.h"
 #include "suite/wobrel/Wobrel.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr int kAberturasAntesDaPergunta = 3;
 std::string PerguntaRepeticao(const char* mensagem) { return std::string(mensagem) + " \n\nTentar novamente?\n"; }
 
 bool OperadorRepete(const char* mensagem) {
-    return PerguntaTentarNovamente(nullptr, PerguntaRepeticao(mensagem), kLegendaTela,
+    return PerguntaTentarNovamente(nullptr, PerguntaRepeticao(mensagem), kLegendaDuplano,
                                    MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL | MB_DEFBUTTON2,
                                    LeituraResposta::SoSimRepete) == Repeticao::Repete;
 }

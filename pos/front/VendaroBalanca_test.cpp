@@ -16,13 +16,14 @@
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "platform/win/System.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/testing/TelaBalancaFalsa.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "suite/kesban/Kesban.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ TEST_F(BalancaTeste, DispositivoQueNaoAbrePerguntaAposTresAberturasComNaoPorPadr
     const auto pergunta = m_caixas->last();
     EXPECT_NE(pergunta.text.find("não é uma porta serial \n\nTentar novamente?\n"), std::string::npos)
         << pergunta.text;
-    EXPECT_EQ(pergunta.caption, kLegendaTela);
+    EXPECT_EQ(pergunta.caption, kLegendaDuplano);
     EXPECT_EQ(pergunta.type & MB_DEFBUTTON2, static_cast<UINT>(MB_DEFBUTTON2));
     EXPECT_EQ(pergunta.type & MB_YESNO, static_cast<UINT>(MB_YESNO));
 }

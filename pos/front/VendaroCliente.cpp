@@ -12,6 +12,7 @@
 #include "platform/win/MessageBox.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ void CVendaroFormViewLogica::OnKillFocusCliente() {
         const bool bloqueada = (cliente.cBloqueado == 1 || disponivel < 0) && credito != 0;
         if (bloqueada) {
             MessageBoxA(nullptr, "Prezado usuário.\nA venda para esse cliente está bloqueada pelo sistema financeiro.",
-                        "Tovra ECF - Duplano", MB_OK | MB_ICONINFORMATION);
+                        kLegendaDuplano, MB_OK | MB_ICONINFORMATION);
             if (!VerificaPermissaoUsuario(12)) {
                 recusado = true;
                 m_cabecalho.lPonteiroCliente = 0;

@@ -11,6 +11,7 @@
 #include "pos/store/ZTAppInfo.h"
 #include "printer/core/Lumeta.h"
 #include "suite/wobrel/Wobrel.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
@@ -204,7 +205,7 @@ bool CVendaroDoc::SincronizaMovimentos(bool semPergunta, bool fechamentoDia) {
         MessageBoxA(nullptr,
                     "Deseja atualizar as movimentações da base de dados local (Filial) com a base de dados central "
                     "(Matriz)?",
-                    "Tovra ECF - Duplano", MB_YESNO | MB_ICONQUESTION) != IDYES)
+                    kLegendaDuplano, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     CWaitCursor espera;
     REG_DPL_CONTROLE& controle = m_appInfo.GetControle();

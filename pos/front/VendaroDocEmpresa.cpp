@@ -13,9 +13,9 @@
 #include "pos/store/ZTAppInfo.h"
 #include "printer/core/Lumeta.h"
 #include "suite/wobrel/Wobrel.h"
+#include "pos/store/Legendas.h"
 
 namespace {
-constexpr const char* kLegenda = "Tovra ECF - Duplano";
 constexpr const char* kTextoNaoAtualizou = "Não foi possível atualizar internamente as informações da base de dados.";
 }  // namespace
 
@@ -117,11 +117,11 @@ void CVendaroDoc::HabilitaTela(bool habilita) {
 
 bool CVendaroDoc::CanCloseFrame() {
     if (m_tela && m_tela->cupomAberto) {
-        MessageBoxA(nullptr, "Cupom Fiscal aberto. \n\n\nFinalize a venda antes de sair.", kLegenda,
+        MessageBoxA(nullptr, "Cupom Fiscal aberto. \n\n\nFinalize a venda antes de sair.", kLegendaDuplano,
                     MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
         return false;
     }
-    return ZTConfirmacao("Deseja sair da Emissão de Cupom Fiscal?", kLegenda, 0, 0, 1) == IDYES;
+    return ZTConfirmacao("Deseja sair da Emissão de Cupom Fiscal?", kLegendaDuplano, 0, 0, 1) == IDYES;
 }
 
 void CVendaroDoc::OnMenuAbrirEmpresa() { AbreEmpresa(); }
@@ -132,10 +132,10 @@ bool CVendaroDoc::AbreEmpresa() {
     if (MessageBoxA(nullptr,
                     "Inicio de utilização.\n\nDeseja sincronizar as informações da Base de dados central com a base "
                     "de dados local?",
-                    kLegenda, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) == IDYES &&
+                    kLegendaDuplano, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) == IDYES &&
         m_tela && m_tela->SincronizaComRepeticao(false)) {
         if (!CarregaDadosECF()) {
-            MessageBoxA(nullptr, kTextoNaoAtualizou, kLegenda, MB_OK | MB_ICONWARNING);
+            MessageBoxA(nullptr, kTextoNaoAtualizou, kLegendaDuplano, MB_OK | MB_ICONWARNING);
         } else if (m_tela->IdentificaImpressora(false)) {
             HabilitaTela(true);
             m_tela->InicializaControlesEmpresa();
@@ -161,7 +161,7 @@ void CVendaroDoc::OnMenuFecharEmpresa() {
         HabilitaTela(false);
         return;
     }
-    MostraMovimentosPendentes(false, kLegenda, MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
+    MostraMovimentosPendentes(false, kLegendaDuplano, MB_OK | MB_ICONSTOP | MB_SYSTEMMODAL);
 }
 
 bool CVendaroDoc::CarregaDadosECF() {
@@ -248,7 +248,7 @@ void CVendaroDoc::TrocaOperador() {
         MessageBoxA(nullptr,
                     "Não foi possível emitir a Leitura X para Troca de Operador, Verifique a conexão fisica com a "
                     "Impressora Fiscal ou configurações da Porta Serial",
-                    kLegenda, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+                    kLegendaDuplano, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
         return;
     }
     if (atualizaTitulo) atualizaTitulo();

@@ -17,6 +17,7 @@
 #include "pos/store/ZTAppInfo.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ void CVendaroDoc::OnMenuMeiosPagamento() {
                 TextoRelatorioNaoImpresso("Os Meios de Pagamento não podem ser impressos",
                                           "Não foi possível emitir o relatório de meios de pagamento.")
                     .c_str(),
-                "Tovra ECF - Duplano", MB_OK | MB_ICONWARNING);
+                kLegendaDuplano, MB_OK | MB_ICONWARNING);
 }
 
 void CVendaroDoc::OnMenuIdentificacaoPAFECF() {
@@ -294,7 +295,7 @@ void CVendaroDoc::OnMenuIdentificacaoPAFECF() {
                 TextoRelatorioNaoImpresso("A Identificação do PAF-ECF não pode ser impressa",
                                           "Não foi possível emitir a identificação do PAF-ECF.")
                     .c_str(),
-                "Tovra ECF - Duplano", MB_OK | MB_ICONWARNING);
+                kLegendaDuplano, MB_OK | MB_ICONWARNING);
 }
 
 void CVendaroDoc::OnMenuVendasPeriodo() {
@@ -320,7 +321,7 @@ void CVendaroDoc::OnMenuParametrosConfiguracao() {
                 TextoRelatorioNaoImpresso("Os Parâmetros de Configuração não podem ser impressos",
                                           "Não foi possível emitir os Parâmetros de Configuração.")
                     .c_str(),
-                "Tovra ECF - Duplano", MB_OK | MB_ICONWARNING);
+                kLegendaDuplano, MB_OK | MB_ICONWARNING);
 }
 
 void CVendaroDoc::OnMenuDownloadMemoriaFiscal() {

@@ -25,10 +25,10 @@
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/wobrel/Wobrel.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
-constexpr const char* kLegendaDuplano = "Tovra ECF - Duplano";
 constexpr const char* kSecaoMarca = "FechamentoDia";
 constexpr const char* kValorMarca = "DataMovimento";
 constexpr const char* kTextoConfirma =

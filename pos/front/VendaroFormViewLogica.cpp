@@ -16,6 +16,7 @@
 #include "suite/kesban/Kesban.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/wobrel/Wobrel.h"
+#include "pos/store/Legendas.h"
 
 bool CImpressoraTela::TemCupomAberto(bool* aberto) { return ::TemCupomAberto(aberto); }
 bool CImpressoraTela::NumeroCupom(char* numero) { return ::NumeroCupom(numero); }
@@ -115,7 +116,7 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
     m_fechamentoPendente = !m_vizinhos.RetomaFechamentoInterrompido();
     m_tefAdiado = m_fechamentoPendente;
     while (!m_tefAdiado && !m_vizinhos.VerificaTEFPendente()) {
-        if (MessageBoxA(nullptr, "O Gerenciador Padrão de TEF não responde. Continuar aguardando?", kLegendaTela,
+        if (MessageBoxA(nullptr, "O Gerenciador Padrão de TEF não responde. Continuar aguardando?", kLegendaDuplano,
                         MB_YESNO | MB_ICONQUESTION) != IDYES) {
             if (espera.encerra) espera.encerra(0);
             return;
@@ -237,7 +238,7 @@ bool CVendaroFormViewLogica::ValidaValorUnitario(bool foca) {
     if (m_tela.GetValor(ctl::ValorUnitario) > 0) return true;
     m_tela.SetValor(ctl::ValorUnitario, 0, m_tela.GetCasas(ctl::ValorUnitario));
     m_tela.SetValor(ctl::Quantidade, kUm8, m_tela.GetCasas(ctl::Quantidade));
-    MessageBoxA(nullptr, kTextoValorUnitarioInvalido, kLegendaTela, MB_ICONERROR | MB_SYSTEMMODAL);
+    MessageBoxA(nullptr, kTextoValorUnitarioInvalido, kLegendaDuplano, MB_ICONERROR | MB_SYSTEMMODAL);
     if (foca) m_tela.Foca(ctl::Produto);
     return false;
 }
@@ -269,7 +270,7 @@ bool CVendaroFormViewLogica::ValidaDescontoUnitario(bool foca) {
     const int64_t unitario = m_tela.GetValor(ctl::ValorUnitario);
     const bool percentual = m_tela.EmModoPercentual();
     const auto recusa = [&](const char* texto) {
-        MessageBoxA(nullptr, texto, kLegendaTela, MB_ICONERROR | MB_SYSTEMMODAL);
+        MessageBoxA(nullptr, texto, kLegendaDuplano, MB_ICONERROR | MB_SYSTEMMODAL);
         m_tela.SetValor(ctl::DescontoUnitario, 0, m_tela.GetCasas(ctl::DescontoUnitario));
         if (foca) m_tela.Foca(ctl::DescontoUnitario);
         return false;
@@ -589,7 +590,7 @@ bool CVendaroFormViewLogica::ConcluiFechamentoPendente() {
             MessageBoxA(nullptr,
                         "O Gerenciador Padrão de TEF não responde e há uma transação pendente.\n\nNenhum cupom será "
                         "aberto até que ela seja resolvida.",
-                        kLegendaTela, MB_OK | MB_ICONEXCLAMATION);
+                        kLegendaDuplano, MB_OK | MB_ICONEXCLAMATION);
             return false;
         }
         m_tefAdiado = false;

@@ -19,10 +19,9 @@
 #include "platform/win/WinTypes.h"
 #include "pos/front/FitaDetalhe.h"
 #include "pos/front/VendaroVizinhos.h"
+#include "pos/store/Legendas.h"
 #include "pos/store/ZTAppInfo.h"
 
-inline constexpr const char* kTextoCaixaLivre = "* * * * *  Caixa Livre  * * * * *";
-inline constexpr const char* kLegendaTela = "Tovra ECF - Duplano";
 inline constexpr const char* kTextoValorUnitarioInvalido =
     "Valor unitário inválido.\n\nValor unitário deve estar entre 0,001 - 999.999,999.";
 inline constexpr const char* kTextoDescontoInvalido =

@@ -9,9 +9,10 @@
 #include "foundation/errors/ZTMensagem.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ TEST_F(FormViewLogicaTeste, UnitValueAndDiscountChecks) {
     m_tela.valores[ctl::Quantidade] = 5 * kUm8;
     EXPECT_FALSE(m_logica.ValidaValorUnitario(true));
     EXPECT_EQ(m_caixas->last().text, kTextoValorUnitarioInvalido);
-    EXPECT_EQ(m_caixas->last().caption, kLegendaTela);
+    EXPECT_EQ(m_caixas->last().caption, kLegendaDuplano);
     EXPECT_EQ(m_tela.valores[ctl::Quantidade], kUm8);
     EXPECT_EQ(m_tela.focos.back(), ctl::Produto);
 
@@ -463,7 +464,7 @@ TEST_F(ReinicioTeste, StartWaitsForTheTEFManagerAndAsks) {
     m_logica.OnInitialUpdate({[&](int ms) { esperas += ms; }, [&](int c) { encerrado = c; }});
     EXPECT_EQ(encerrado, 0);
     EXPECT_EQ(m_caixas->last().text, "O Gerenciador Padrão de TEF não responde. Continuar aguardando?");
-    EXPECT_EQ(m_caixas->last().caption, kLegendaTela);
+    EXPECT_EQ(m_caixas->last().caption, kLegendaDuplano);
 }
 
 TEST_F(ReinicioTeste, MissingProgramDigestClosesTheCompany) {

@@ -25,6 +25,7 @@
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/quelmo/Quelmo.h"
 #include "suite/wobrel/Wobrel.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
@@ -46,7 +47,6 @@ void RastreiaLogCOOPerdido(const REG_DPL_LOGCOO& log) {
     rastro(texto);
 }
 
-constexpr const char* kLegendaDuplano = "Tovra ECF - Duplano";
 constexpr const char* kTextoSerieIlegivel =
     "Erro de comunicação.\n\nNão foi possível determinar o número de série da Impressora Fiscal conectada.";
 constexpr const char* kTextoSerieNaoCadastrada =

@@ -25,7 +25,7 @@
 #include "platform/win/IniFile.h"
 #include "platform/win/Library.h"
 #include "platform/win/Profile.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/front/Instalador.h"
 #include "pos/front/VendaroIdentificacao.h"

@@ -17,6 +17,7 @@
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/wobrel/Wobrel.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ void CVendaroMapaResumo::OnAlterar() {
     const int linha = tela.LinhaSelecionada(ctlDia::Lista);
     auto linhas = tela.Linhas(ctlDia::Lista);
     if (linha < 0 || linha >= static_cast<int>(linhas.size())) {
-        MessageBoxA(nullptr, "Alíquota deve ser selecionada.", "Tovra ECF - Duplano", MB_OK | MB_ICONWARNING);
+        MessageBoxA(nullptr, "Alíquota deve ser selecionada.", kLegendaDuplano, MB_OK | MB_ICONWARNING);
         return;
     }
     int64_t base = 0;
@@ -218,7 +219,7 @@ void CVendaroMapaResumo::OnOK() {
         aliquotas.push_back(a);
     }
     if (!CVendaroDados().GravaMapaResumo(app.GetCodigoEmpresa(), m_registro, mapa, &aliquotas)) {
-        MessageBoxA(nullptr, "Não foi possível gravar o Mapa Resumo na base de dados Local.", "Tovra ECF - Duplano",
+        MessageBoxA(nullptr, "Não foi possível gravar o Mapa Resumo na base de dados Local.", kLegendaDuplano,
                     MB_OK | MB_ICONERROR);
         return;
     }

@@ -8,7 +8,7 @@
 #include "foundation/errors/ZTMensagem.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 

@@ -11,6 +11,7 @@
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/VendaroDados.h"
+#include "pos/store/Legendas.h"
 
 void CVendaroSincroniza::OnInitDialog(ITelaSincroniza& tela) {
     for (int caixa : kCaixasSincroniza) tela.Marca(caixa, false);
@@ -69,12 +70,12 @@ void CVendaroFormViewLogica::OnSincronizar() {
     if (MessageBoxA(nullptr,
                     "Prezado usuário.\n\nNesse procedimento o sistema irá realizar um sincronismo com a base de dados "
                     "principal.\n\nDeseja prosseguir com a operação?",
-                    kLegendaTela, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES)
+                    kLegendaDuplano, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES)
         return;
     if (SincronizaComRepeticao(true)) {
         if (!documento || !documento->CarregaDadosECF()) {
             MessageBoxA(nullptr, "Não foi possível atualizar internamente as informações da base de dados.",
-                        kLegendaTela, MB_OK | MB_ICONWARNING);
+                        kLegendaDuplano, MB_OK | MB_ICONWARNING);
         } else if (IdentificaImpressora(false)) {
             CVendaroDados().GravaControle(m_appInfo.GetControle());
         }
@@ -90,7 +91,7 @@ bool CVendaroFormViewLogica::SincronizaComRepeticao(bool escolher) {
         std::string texto = "Não foi possivel atualizar os cadastros locais, tentar novamente?";
         if (const std::string motivo = documento ? documento->MotivoFalhaBaseCentral() : ""; !motivo.empty())
             texto += "\n\n" + motivo;
-        if (PerguntaTentarNovamente(nullptr, texto, kLegendaTela, MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL,
+        if (PerguntaTentarNovamente(nullptr, texto, kLegendaDuplano, MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL,
                                     LeituraResposta::SoSimRepete) == Repeticao::Desiste)
             return false;
     }

@@ -15,6 +15,7 @@
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/wobrel/Wobrel.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ void CVendaroSintegraMFD::OnOK() {
     const std::string completo = ConcatenaCaminho(tela.GetTexto(ctlsin::Pasta), nome);
     if (RelatorioSintegra(completo, mesAno, ParametrosSintegra(m_appInfo.GetControle()))) {
         const std::string texto = "Arquivo gerado em:\n" + completo;
-        MessageBoxA(nullptr, texto.c_str(), "Tovra ECF - Duplano", MB_OK | MB_ICONINFORMATION);
+        MessageBoxA(nullptr, texto.c_str(), kLegendaDuplano, MB_OK | MB_ICONINFORMATION);
         tela.Fecha(IDOK);
     } else {
         ZTMensagem(kMsgFalhaGerarSintegra);

@@ -14,6 +14,7 @@
 #include "pos/store/PerguntaRepeticao.h"
 #include "printer/core/Lumeta.h"
 #include "suite/wobrel/Wobrel.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void ConfirmaOperacao(CDialogoDia& dialogo, CVendaroFormViewLogica& vista, Mensa
         fecha(IDOK);
         return;
     }
-    if (!AguardaImpressoraLigada("Tovra ECF - Duplano", LeituraResposta::SoNaoDesiste)) return;
+    if (!AguardaImpressoraLigada(kLegendaDuplano, LeituraResposta::SoNaoDesiste)) return;
     CY cy{};
     cy.int64 = valor;
     if (!opera(cy)) {

@@ -20,6 +20,7 @@
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/wobrel/Wobrel.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ bool CVendaroFormViewLogica::LeContadoresCupomAberto(bool hojeSeFalhar) {
         }
         // A coupon without its day and COO would collide with another on
         // the central key: read again, or give the coupon up.
-        if (PerguntaTentarNovamente(nullptr, kTextoImpressoraNaoResponde, kLegendaTela, MB_YESNO | MB_ICONQUESTION,
+        if (PerguntaTentarNovamente(nullptr, kTextoImpressoraNaoResponde, kLegendaDuplano, MB_YESNO | MB_ICONQUESTION,
                                     LeituraResposta::SoSimRepete) == Repeticao::Repete)
             continue;
         if (!::CancelaCupom()) {
@@ -104,7 +105,7 @@ bool CVendaroFormViewLogica::LeContadoresCupomAberto(bool hojeSeFalhar) {
 bool CVendaroFormViewLogica::ArquivosCuponsIntegros() {
     const std::string texto = TextoDanosArquivosCupons(CVendaroDados().DanosArquivosCupons(m_appInfo.GetCodigoEmpresa()));
     if (texto.empty()) return true;
-    MessageBoxA(nullptr, texto.c_str(), kLegendaTela, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+    MessageBoxA(nullptr, texto.c_str(), kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
     return false;
 }
 
@@ -122,7 +123,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
     if (!ConcluiFechamentoPendente()) return false;
     if (!IdentificaImpressora(false) || !ArquivosCuponsIntegros()) return false;
     if (diaEncerradoPelaReducao) {
-        MessageBoxA(nullptr, kTextoDiaEncerrado, kLegendaTela, MB_OK | MB_ICONWARNING);
+        MessageBoxA(nullptr, kTextoDiaEncerrado, kLegendaDuplano, MB_OK | MB_ICONWARNING);
         return false;
     }
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
@@ -130,7 +131,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
     CVendaroDados dados;
 
     const auto pergunta = [&](int numero, int campo) {
-        if (MessageBoxA(nullptr, CarregaMensagem(numero, 12).c_str(), kLegendaTela,
+        if (MessageBoxA(nullptr, CarregaMensagem(numero, 12).c_str(), kLegendaDuplano,
                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
             return false;
         m_tela.Foca(campo);
@@ -157,7 +158,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
         pergunta(172, ctl::Vendedor))
         return false;
     if (ByteControle(1468) == 1 && !preVenda &&
-        MessageBoxA(nullptr, "Deseja abrir um cupom fiscal?", kLegendaTela, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        MessageBoxA(nullptr, "Deseja abrir um cupom fiscal?", kLegendaDuplano, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
 
     DadosConsumidor consumidor;
@@ -235,7 +236,7 @@ bool CVendaroFormViewLogica::IniciaVenda() {
     const std::string empresa = m_appInfo.GetCodigoEmpresa();
     CVendaroDados dados;
     if (ByteControle(1468) == 1 &&
-        ZTConfirmacao("Deseja abrir o Cupom Fiscal para iniciar esta venda?", kLegendaTela) != IDYES)
+        ZTConfirmacao("Deseja abrir o Cupom Fiscal para iniciar esta venda?", kLegendaDuplano) != IDYES)
         return false;
     if (ByteControle(1457) == 1) {
         bool gaveta = false;
@@ -250,7 +251,7 @@ bool CVendaroFormViewLogica::IniciaVenda() {
     bool temCliente = false;
     if (textoCliente.empty()) {
         if (ByteControle(1467) == 1 &&
-            ZTConfirmacao("Deseja informar o cliente para esta venda?", kLegendaTela) == IDYES) {
+            ZTConfirmacao("Deseja informar o cliente para esta venda?", kLegendaDuplano) == IDYES) {
             m_tela.Habilita(ctl::Cliente, true);
             m_tela.Foca(ctl::Cliente);
             return false;

@@ -21,6 +21,7 @@
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/wobrel/Wobrel.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
@@ -277,10 +278,10 @@ bool CVendaroFormViewLogica::VendeItemBalanca(const REG_DPL_CX_CI& leitura, bool
         return false;
     }
 
-    if (!AguardaImpressoraLigada(kLegendaTela, LeituraResposta::SoNaoDesiste)) return false;
+    if (!AguardaImpressoraLigada(kLegendaDuplano, LeituraResposta::SoNaoDesiste)) return false;
 
     if (!IniciaVenda()) {
-        MessageBoxA(nullptr, kTextoCupomNaoAberto, kLegendaTela, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+        MessageBoxA(nullptr, kTextoCupomNaoAberto, kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
         m_tela.SetValor(ctl::ValorUnitario, 0, m_tela.GetCasas(ctl::ValorUnitario));
         m_tela.SetValor(ctl::TotalItem, 0, 2);
         return true;
@@ -330,7 +331,7 @@ bool CVendaroFormViewLogica::PodeVenderItemBalanca() {
     }
     if (!cupomAberto) limiteCreditoAvisado = false;
     if (!ExibeLimiteCredito() && !limiteCreditoAvisado) {
-        MessageBoxA(nullptr, kTextoLimiteCredito, kLegendaTela, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+        MessageBoxA(nullptr, kTextoLimiteCredito, kLegendaDuplano, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
         limiteCreditoAvisado = true;
     }
     m_tela.Foca(ctl::Quantidade);
@@ -534,7 +535,7 @@ bool CVendaroFormViewLogica::ConfereCupomAposItemBalanca() {
     CY subtotal{};
     if (::SubTotal(subtotal) && subtotal.int64 != m_cabecalho.vValorTotal && subtotal.int64 != 0 &&
         CancelaItemCupom(static_cast<int>(m_itens.size())))
-        MessageBoxA(nullptr, kTextoInconsistencia, kLegendaTela, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+        MessageBoxA(nullptr, kTextoInconsistencia, kLegendaDuplano, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
 
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     const std::string uf = Campo(controle.cUF, sizeof controle.cUF);

@@ -156,9 +156,9 @@ TEST_P(FechamentoPontaAPonta, VendaAoClienteDaImpressoraAteABaseCentral) {
     venda.parcelas[2].iDataVencimento = static_cast<uint16_t>(dia + 30);
     venda.parcelas[3].iDataVencimento = static_cast<uint16_t>(dia + 60);
     // No promissory note printed for either note instalment.
-    m_caixas->respostas = {IDNO, IDNO};
+    m_perguntas->answers = {IDNO, IDNO};
 
-    ASSERT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Textos();
+    ASSERT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Texts();
 
     // The tape: the items, the payments (the forms without change first,
     // then the card, the cash with change last), the change, the card's receipt.
@@ -175,7 +175,7 @@ TEST_P(FechamentoPontaAPonta, VendaAoClienteDaImpressoraAteABaseCentral) {
     EXPECT_NE(fita.find("10,00", fita.find("TROCO R$")), std::string::npos) << fita;
     EXPECT_FALSE(CupomAberto());
     EXPECT_EQ(Razao(), (std::vector<std::string>{"APROVADA", "CONFIRMADA"}));
-    EXPECT_EQ(m_caixas->perguntas,
+    EXPECT_EQ(m_perguntas->asked,
               (std::vector<std::string>{"Deseja imprimir a nota promissória referente à 3ª parcela?",
                                         "Deseja imprimir a nota promissória referente à 4ª parcela?"}));
 
@@ -246,7 +246,7 @@ TEST_P(FechamentoPontaAPonta, ParcelasDeUmFechamentoSemBaseCentralSobemNoEnvioSe
     Parcela(kCarne, 400000);
     venda.parcelas[0].iDataVencimento = static_cast<uint16_t>(dia + 30);
     venda.parcelas[1].iDataVencimento = static_cast<uint16_t>(dia + 60);
-    m_caixas->respostas = {IDNO, IDNO};
+    m_perguntas->answers = {IDNO, IDNO};
     const std::string conexao = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
     ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
                                   "host=127.0.0.1 port=1 dbname=nada connect_timeout=2"),
@@ -254,7 +254,7 @@ TEST_P(FechamentoPontaAPonta, ParcelasDeUmFechamentoSemBaseCentralSobemNoEnvioSe
     const bool fechou = Pagamento().FechaCupomFiscal();
     ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, conexao),
               ERROR_SUCCESS);
-    ASSERT_TRUE(fechou) << m_caixas->Textos();
+    ASSERT_TRUE(fechou) << m_caixas->Texts();
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM cupom WHERE coo = :c", coo), 0);
     EXPECT_TRUE(Posicao().empty());
     for (int envio = 1; envio <= 2; ++envio) {

@@ -298,7 +298,7 @@ TEST_F(FechamentoQueda, ContasEAdministrativoMortosNaConfirmacao) {
         GravaControle();
         const size_t razaoAntes = Razao().size();
         const int morte = Executa(c.passo, c.ponto);
-        ASSERT_TRUE(Morto(morte)) << Saida(morte) << " " << m_caixas->Textos();
+        ASSERT_TRUE(Morto(morte)) << Saida(morte) << " " << m_caixas->Texts();
         EXPECT_EQ(Saida(Executa("inicio", "")), 0);
         EXPECT_EQ(Saida(Executa("inicio", "")), 0);
         const auto razaoToda = Razao();

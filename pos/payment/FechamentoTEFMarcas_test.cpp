@@ -71,7 +71,7 @@ TEST_P(FechamentoTEFMarcas, ReciboNoComprovanteVinculadoFechadoEProximoCupomAbre
     const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
     const size_t fitaAntes = Fita().size();
 
-    ASSERT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Textos();
+    ASSERT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Texts();
 
     // The tape: the coupon paid by card, then the linked receipt holding the
     // manager's receipt, then that receipt's foot.
@@ -97,7 +97,7 @@ TEST_P(FechamentoTEFMarcas, ReciboNoComprovanteVinculadoFechadoEProximoCupomAbre
     const int32_t seguinte = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
     EXPECT_EQ(seguinte, coo + 2);
     Parcela(kDinheiro, 50000);
-    ASSERT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Textos();
+    ASSERT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Texts();
     EXPECT_FALSE(CupomAberto());
     EXPECT_EQ(Gravados(seguinte).size(), 1u);
 }
@@ -115,7 +115,7 @@ TEST_P(FechamentoTEFMarcas, TrocoEmDinheiroNoPlanoPagaOsOutrosAntes) {
     Parcela(kCarne, 14800);
     const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
 
-    ASSERT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Textos();
+    ASSERT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Texts();
     EXPECT_FALSE(CupomAberto());
     const auto gravados = Gravados(coo);
     ASSERT_EQ(gravados.size(), 1u);

@@ -35,11 +35,10 @@
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/wobrel/Wobrel.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
-constexpr const char* kTitulo = "Tovra ECF - Duplano";
-constexpr const char* kCaixaLivre = "* * * * *  Caixa Livre  * * * * *";
 constexpr int kCtrlLimparTela = 1094;
 
 // Money as digits of centavos: exactly two decimals, whatever the value holds.
@@ -105,7 +104,7 @@ bool CVendaroPagamento::CancelaCupomFiscalFechamento() { return CancelaCupomFisc
 void CVendaroPagamento::AvisoFormaIlegivel(size_t indice) {
     char texto[96];
     std::snprintf(texto, sizeof texto, "Não foi possível ler a forma de pagamento da %zuª parcela.", indice + 1);
-    MessageBoxA(m_tela.GetJanela(), texto, kTitulo, MB_OK | MB_ICONEXCLAMATION);
+    MessageBoxA(m_tela.GetJanela(), texto, kLegendaDuplano, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // The sale as the store will take it: every instalment's payment form read,
@@ -123,7 +122,7 @@ bool CVendaroPagamento::VendaGravavel() {
     MessageBoxA(m_tela.GetJanela(),
                 "Os cheques da venda não correspondem às suas parcelas.\n\nRevise as parcelas e os cheques antes de "
                 "finalizar a venda.",
-                kTitulo, MB_OK | MB_ICONEXCLAMATION);
+                kLegendaDuplano, MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -313,7 +312,7 @@ bool CVendaroPagamento::CFechamento::Executa() {
     LimpaVenda();
     PontoMorteTEF("fechamento-25");
 
-    m_tela.SetTextoControle(kCtrlFaixa, kCaixaLivre);
+    m_tela.SetTextoControle(kCtrlFaixa, kTextoCaixaLivre);
     m_tela.FocaControle(kCtrlProduto);
     return Cauda(true);
 }
@@ -323,7 +322,7 @@ bool CVendaroPagamento::CFechamento::Executa() {
 // so a sale the store would refuse never reaches the printer.
 bool CVendaroPagamento::CFechamento::VendaPodeFechar() {
     if (!m_venda.cupomAberto) {
-        MessageBoxA(m_tela.GetJanela(), "Cupom Fiscal já está finalizado.", kTitulo, MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxA(m_tela.GetJanela(), "Cupom Fiscal já está finalizado.", kLegendaDuplano, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     return m_pag.VendaGravavel();
@@ -366,7 +365,7 @@ bool CVendaroPagamento::CFechamento::ConsumidorIdentificado() {
 bool CVendaroPagamento::CFechamento::NoMaximoUmaParcelaTEF() {
     m_qtdTEF = m_pag.ContaParcelasTEF(m_venda.parcelas);
     if (m_qtdTEF <= 1) return true;
-    MessageBoxA(m_tela.GetJanela(), "Já foi informada uma parcela com pagamento por TEF.", kTitulo,
+    MessageBoxA(m_tela.GetJanela(), "Já foi informada uma parcela com pagamento por TEF.", kLegendaDuplano,
                 MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
@@ -403,7 +402,7 @@ bool CVendaroPagamento::CFechamento::PreparaPedidoTEF() {
     REG_DPL_CX_CP parcela = parcelas[indice];
     const char modulo = ModuloDoTipo(parcela.cTipoFormaPgto);
     if (!OnVerificaGP_TEF_Ativo(modulo)) {
-        MessageBoxA(m_tela.GetJanela(), kGerenciadorInativo, kTitulo, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+        MessageBoxA(m_tela.GetJanela(), kGerenciadorInativo, kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
         return false;
     }
     if (m_controle.cFlag1495 == 1) {
@@ -478,7 +477,7 @@ bool CVendaroPagamento::CFechamento::AguardaImpressoraOuDesfaz() {
     TravarTeclado(true);
     while (!VerificaImpressoraLigada()) {
         TravarTeclado(false);
-        if (PerguntaTentarNovamente(m_tela.GetJanela(), kTextoImpressoraNaoResponde, kTitulo,
+        if (PerguntaTentarNovamente(m_tela.GetJanela(), kTextoImpressoraNaoResponde, kLegendaDuplano,
                                     MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL,
                                     LeituraResposta::SoNaoDesiste) == Repeticao::Desiste) {
             if (m_qtdTEF > 0 && m_tef) DesfazTEF(*m_tef);
@@ -567,7 +566,7 @@ bool CVendaroPagamento::CFechamento::EfetuaPagamento(const REG_DPL_CX_CP& parcel
         TravarTeclado(false);
         const std::string pergunta =
             "Não foi possível efetuar a forma de pagamento \"" + nome + "\".\r\nTentar novamente?";
-        if (PerguntaTentarNovamente(m_tela.GetJanela(), pergunta, kTitulo, MB_YESNO | MB_ICONEXCLAMATION | MB_SYSTEMMODAL,
+        if (PerguntaTentarNovamente(m_tela.GetJanela(), pergunta, kLegendaDuplano, MB_YESNO | MB_ICONEXCLAMATION | MB_SYSTEMMODAL,
                                     LeituraResposta::SoSimRepete) == Repeticao::Desiste)
             return false;
         TravarTeclado(true);
@@ -602,7 +601,7 @@ void CVendaroPagamento::CFechamento::TerminaFechamento(const std::string& textoF
     while (!TerminaFechamentoCupom(texto.data())) {
         TravarTeclado(false);
         if (PerguntaTentarNovamente(m_tela.GetJanela(), "Não conseguiu concluir o fechamento.\r\nTentar novamente?",
-                                    kTitulo, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL,
+                                    kLegendaDuplano, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL,
                                     LeituraResposta::SoSimRepete) == Repeticao::Desiste) {
             m_fechamentoOk = false;
             return;
@@ -622,7 +621,7 @@ bool CVendaroPagamento::CFechamento::Abandona() {
     MessageBoxA(m_tela.GetJanela(),
                 "Não foi possível finalizar a venda corretamente. Todas as operações relacionadas a essa venda "
                 "serão canceladas.",
-                kTitulo, MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+                kLegendaDuplano, MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
     const bool cancelado = m_pag.CancelaCupomFiscalFechamento();
     DesfazRespondida();
     m_tef.reset();
@@ -645,10 +644,10 @@ bool CVendaroPagamento::CFechamento::GravaCupom() {
         if (PerguntaTentarNovamente("Não foi possível gravar o Cupom Fiscal. Tentar novamente?", "Tovra ECF",
                                     LeituraResposta::SoSimRepete) == Repeticao::Desiste) {
             MessageBoxA(m_tela.GetJanela(),
-                        "O Cupom Fiscal será gravado no próximo início do caixa. O caixa será encerrado.", kTitulo,
+                        "O Cupom Fiscal será gravado no próximo início do caixa. O caixa será encerrado.", kLegendaDuplano,
                         MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
             ZtEncerraPrograma(0);
-            m_tela.SetTextoControle(kCtrlFaixa, kCaixaLivre);
+            m_tela.SetTextoControle(kCtrlFaixa, kTextoCaixaLivre);
             return false;
         }
         TravarTeclado(true);
@@ -690,7 +689,7 @@ bool CVendaroPagamento::CFechamento::GerenciadorAtivo() {
     bool ativo = OnVerificaGP_TEF_Ativo(m_moduloImpressao);
     while (!ativo) {
         TravarTeclado(false);
-        if (PerguntaTentarNovamente(kGerenciadorInativoPergunta, kTitulo, LeituraResposta::SoSimRepete) ==
+        if (PerguntaTentarNovamente(kGerenciadorInativoPergunta, kLegendaDuplano, LeituraResposta::SoSimRepete) ==
             Repeticao::Desiste)
             break;
         ativo = OnVerificaGP_TEF_Ativo(m_moduloImpressao);
@@ -808,7 +807,7 @@ bool CVendaroPagamento::GravaReciboTEF(CVendaroTEF& tef, const std::vector<REG_D
     }
     if (!ReescreveArquivoTEF(tef.GetArqEmOperTEF(), recibos)) {
         TravarTeclado(false);
-        MessageBoxA(m_tela.GetJanela(), "Falha ao efetuar a requisição de TEF", kTitulo,
+        MessageBoxA(m_tela.GetJanela(), "Falha ao efetuar a requisição de TEF", kLegendaDuplano,
                     MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
         return false;
     }
@@ -849,7 +848,7 @@ bool CVendaroPagamento::CancelaCupomFechado(REG_DPL_CX_CC cupom, std::vector<REG
     if (!CancelaCupom()) {
         bool cancelou = false;
         if (!ImpressoraCancelou(etapa, &cancelou) || !cancelou) {
-            MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", kTitulo,
+            MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", kLegendaDuplano,
                         MB_OK | MB_ICONERROR);
             return false;
         }

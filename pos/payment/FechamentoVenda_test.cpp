@@ -64,7 +64,7 @@ TEST_F(FechamentoVenda, OrdemNaImpressoraNoRegistroENoGerenciador) {
         const size_t razaoAntes = Razao().size();
         const size_t chamadasAntes = m_telaPerfil.Chamadas().size();
 
-        EXPECT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Textos();
+        EXPECT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Texts();
 
         std::string fita = Fita().substr(antes);
         for (char& ch : fita) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -112,7 +112,7 @@ TEST_F(FechamentoVenda, TextoGuardadoEONomeDoConsumidor) {
         Parcela(kDinheiro, 100000, 100000);
         const int32_t coo = venda.cupom.lNumeroCupom;
         const size_t antes = Fita().size();
-        ASSERT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Textos();
+        ASSERT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Texts();
         EXPECT_NE(Fita().substr(antes).find("MD-5"), std::string::npos);
         CVendaroDados dados;
         REG_DPL_CX_CC c{};
@@ -131,7 +131,7 @@ TEST_F(FechamentoVenda, CupomJaFinalizadoNaoIniciaNada) {
     Parcela(kCartao, 100000);
     m_telaPerfil.GetVenda().cupomAberto = false;
     EXPECT_FALSE(Pagamento().FechaCupomFiscal());
-    EXPECT_NE(m_caixas->Textos().find("Cupom Fiscal já está finalizado."), std::string::npos);
+    EXPECT_NE(m_caixas->Texts().find("Cupom Fiscal já está finalizado."), std::string::npos);
     EXPECT_TRUE(Razao().empty());
     EXPECT_TRUE(CupomAberto());
 }
@@ -142,7 +142,7 @@ TEST_F(FechamentoVenda, SegundaParcelaTEFRecusadaAntesDeImprimir) {
     Parcela(kCartao, 50000);
     const size_t antes = Fita().size();
     EXPECT_FALSE(Pagamento().FechaCupomFiscal());
-    EXPECT_NE(m_caixas->Textos().find("Já foi informada uma parcela com pagamento por TEF."), std::string::npos);
+    EXPECT_NE(m_caixas->Texts().find("Já foi informada uma parcela com pagamento por TEF."), std::string::npos);
     EXPECT_TRUE(Razao().empty());
     EXPECT_EQ(Fita().size(), antes);
 }
@@ -181,7 +181,7 @@ TEST_F(FechamentoVenda, FalhasNaoDeixamAprovacaoAbertaNemCupomDobrado) {
             const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
             const size_t razaoAntes = Razao().size();
             ImpressoraControle(c.impressora);
-            m_caixas->respostas = {IDNO};
+            m_perguntas->answers = {IDNO};
             int encerrou = 0;
             if (c.falhaGravacao) {
                 ZtSetInjetorGravacaoLocal([] { return ZtFalhaGravacaoLocal::falha; });
@@ -213,7 +213,7 @@ TEST_F(FechamentoVenda, FalhasNaoDeixamAprovacaoAbertaNemCupomDobrado) {
                 m_telaPerfil.GetVenda().cupomAberto = true;
                 ASSERT_TRUE(Pagamento().CancelaCupomFiscal(false));
             }
-            m_caixas->respostas.clear();
+            m_perguntas->answers.clear();
         }
     }
 }
@@ -231,7 +231,7 @@ TEST_F(FechamentoVenda, InicioRecusadoDesfazAntesDoProximoPedido) {
     EXPECT_TRUE(CupomAberto());
     ImpressoraControle("");
     m_telaPerfil.GetVenda().cupomAberto = true;
-    EXPECT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Textos();
+    EXPECT_TRUE(Pagamento().FechaCupomFiscal()) << m_caixas->Texts();
     EXPECT_EQ(Razao(), (std::vector<std::string>{"APROVADA", "DESFEITA", "APROVADA", "CONFIRMADA"}));
     EXPECT_EQ(Gravados(coo).size(), 1u);
     EXPECT_FALSE(CupomAberto());
@@ -286,8 +286,8 @@ TEST_F(FechamentoVenda, AbandonadoCancelaComoOCancelamentoDoCupom) {
         Parcela(kDinheiro, 423000);
         const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
         ImpressoraControle("fail Bematech_FI_TerminaFechamentoCupom -2 always\n");
-        m_caixas->respostas = {IDNO, IDNO};
-        m_caixas->perguntas.clear();
+        m_perguntas->answers = {IDNO, IDNO};
+        m_perguntas->asked.clear();
         int encerrou = 0;
         const size_t chamadasAntes = m_telaPerfil.Chamadas().size();
         if (lojaFalha) {
@@ -299,9 +299,9 @@ TEST_F(FechamentoVenda, AbandonadoCancelaComoOCancelamentoDoCupom) {
         ImpressoraControle("");
         EXPECT_FALSE(CupomAberto());
         EXPECT_FALSE(m_telaPerfil.GetVenda().cupomAberto);
-        const std::string caixas = m_caixas->Textos();
+        const std::string caixas = m_caixas->Texts();
         if (lojaFalha) {
-            const auto& perguntas = m_caixas->perguntas;
+            const auto& perguntas = m_perguntas->asked;
             EXPECT_NE(std::find(perguntas.begin(), perguntas.end(),
                                 "Não foi possível gravar o Cupom Fiscal cancelado. Tentar novamente?"),
                       perguntas.end()) << caixas;
@@ -322,7 +322,7 @@ TEST_F(FechamentoVenda, AbandonadoCancelaComoOCancelamentoDoCupom) {
         EXPECT_EQ(gravados[0].cStatus, 1);
         EXPECT_FALSE(LeEtapaFechamento().has_value());
         EXPECT_TRUE(EspelhoVazio());
-        m_caixas->respostas.clear();
+        m_perguntas->answers.clear();
     }
 }
 
@@ -340,7 +340,7 @@ TEST_F(FechamentoVenda, RegistroSemAVendaDoCupomAvisaComOCOO) {
         m_caixas->Clear();
         m_pagamento.reset();
         EXPECT_TRUE(Pagamento().RetomaFechamentoInterrompido());
-        EXPECT_NE(m_caixas->Textos().find("000777"), std::string::npos) << m_caixas->Textos();
+        EXPECT_NE(m_caixas->Texts().find("000777"), std::string::npos) << m_caixas->Texts();
         EXPECT_FALSE(LeEtapaFechamento().has_value());
     }
 }

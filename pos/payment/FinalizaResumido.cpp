@@ -12,11 +12,11 @@
 #include "pos/payment/JanelaControles.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
 constexpr const char* kTitulo = "Tovra ECF Duplano";
-constexpr const char* kTituloDuplano = "Tovra ECF - Duplano";
 constexpr int kControlesValor[6] = {kResDinheiro, kResCheque, kResCartao, kResTicket, kResVale, kResDesconto};
 constexpr char kMarcas[6] = {'d', 'c', 'r', 't', 'v', 's'};
 
@@ -35,7 +35,7 @@ bool PermiteDescontoEspecial(IVendaroTelaVenda& tela, const REG_DPL_CONTROLE& co
     if (supervisor > 0 && supervisor <= 0xFFFF &&
         dados.UsuarioTemPermissao(empresa, static_cast<uint16_t>(supervisor), 8))
         return true;
-    MessageBoxA(janela, "O usuário não tem permissão para aplicar descontos especiais.", kTituloDuplano,
+    MessageBoxA(janela, "O usuário não tem permissão para aplicar descontos especiais.", kLegendaDuplano,
                 MB_OK | MB_ICONWARNING);
     return false;
 }
@@ -50,7 +50,7 @@ int64_t LimiteDesconto(const REG_DPL_CONTROLE& controle, int64_t subtotal, int64
 bool DescontoDentroDoLimite(const REG_DPL_CONTROLE& controle, int64_t subtotal, int64_t descontoItens,
                             int64_t desconto, HWND janela) {
     if (desconto + descontoItens <= LimiteDesconto(controle, subtotal, descontoItens)) return true;
-    MessageBoxA(janela, "Valor total de descontos superior ao limite de descontos.", kTituloDuplano,
+    MessageBoxA(janela, "Valor total de descontos superior ao limite de descontos.", kLegendaDuplano,
                 MB_OK | MB_ICONWARNING);
     return false;
 }
@@ -233,7 +233,7 @@ bool CFinalizaResumido::OnFinaliza() {
     REG_DPL_FECHA_RESUMIDO_FPGTO formas{};
     if (!dados.LeFormaPagamentoResumido(empresa, &formas)) {
         MessageBoxA(janela, "Prezado usuário.\n\nNão foi possível acessar o cadastro de Formas de Pagamento Resumido.",
-                    kTituloDuplano, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
+                    kLegendaDuplano, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
         return false;
     }
     std::vector<REG_DPL_CX_CP> parcelas;

@@ -103,7 +103,7 @@ TEST_F(FinalizaResumidoTeste, DinheiroChequeCartaoFechamAVendaComOChequeNaSuaPar
     Digita("3000c");
     Digita("2000r");
     EXPECT_EQ(m_janela.GetTexto(kResNomeCartao), "CARTAO");
-    ASSERT_TRUE(Dialogo().OnFinaliza()) << m_caixas->Textos();
+    ASSERT_TRUE(Dialogo().OnFinaliza()) << m_caixas->Texts();
     EXPECT_EQ(m_janela.resultado, 1);
     auto& venda = m_telaPerfil.GetVenda();
     ASSERT_EQ(venda.parcelas.size(), 3u);
@@ -191,7 +191,7 @@ TEST_F(FinalizaResumidoTeste, DescontoPedeDireitoOitoEOLimite) {
         Digita(c.desconto);
         const int64_t desconto = Dialogo().Valor(ETipoResumido::Desconto);
         Digita(std::to_string((1000000 - desconto) / 100) + "d");
-        EXPECT_EQ(Dialogo().OnFinaliza(), c.aceito) << m_caixas->Textos();
+        EXPECT_EQ(Dialogo().OnFinaliza(), c.aceito) << m_caixas->Texts();
         if (*c.mensagem) {
             ASSERT_GT(m_caixas->shown().size(), caixas);
             EXPECT_EQ(UltimaCaixa(), c.mensagem);
@@ -306,7 +306,7 @@ TEST_F(TeclasFechamentoTeste, F8AcaoItemEAcaoCupom) {
         return true;
     });
     EXPECT_EQ(m_telaPerfil.Chamadas("CancelaItemCupom"), std::vector<std::string>{"CancelaItemCupom 2"});
-    m_caixas->respostas = {IDYES};
+    m_perguntas->answers = {IDYES};
     Pagamento().OnPainelControle([this] {
         m_telaPerfil.GetVenda().acaoPainel = 2;
         return true;

@@ -23,12 +23,11 @@
 #include "pos/store/ZTAppInfoEmpresa.h"
 #include "printer/core/Lumeta.h"
 #include "suite/wobrel/Wobrel.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
-constexpr const char* kTitulo = "Tovra ECF - Duplano";
 constexpr const char* kTituloPreVenda = "Cupom Fiscal - Pré-Venda";
-constexpr const char* kCaixaLivre = "* * * * *  Caixa Livre  * * * * *";
 
 void Registra(const std::string& texto) { std::cerr << "CancelaCupomFiscal: " << texto << '\n'; }
 
@@ -67,7 +66,7 @@ std::string TextoCancelamentoRecusado(const REG_DPL_CX_CC& cupom) {
 }  // namespace
 
 bool CVendaroPagamento::CancelaCupomFiscal(bool pergunta) {
-    if (pergunta && MessageBoxA(m_tela.GetJanela(), "Tem certeza que deseja cancelar o Cupom Fiscal?\n", kTitulo,
+    if (pergunta && MessageBoxA(m_tela.GetJanela(), "Tem certeza que deseja cancelar o Cupom Fiscal?\n", kLegendaDuplano,
                                 MB_YESNO | MB_ICONQUESTION) != IDYES)
         return true;
     return m_tela.GetVenda().cupomAberto ? CancelaCupomAberto() : CancelaUltimoCupomFiscal();
@@ -92,7 +91,7 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     PontoMorteTEF("cancelamento-antes-impressora");
     if (!CancelaCupom()) {
         LimpaEtapaFechamento();
-        MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", kTitulo, MB_OK | MB_ICONERROR);
+        MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", kLegendaDuplano, MB_OK | MB_ICONERROR);
         return false;
     }
     // Refused, the record still says "cancelling": a start then finds no
@@ -126,7 +125,7 @@ bool CVendaroPagamento::CancelaCupomAberto() {
             m_tela.GravaCupomCheques();
             MessageBoxA(m_tela.GetJanela(),
                         "O Cupom Fiscal cancelado será gravado no próximo início do caixa. O caixa será encerrado.",
-                        kTitulo, MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+                        kLegendaDuplano, MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
             ZtEncerraPrograma(0);
             return false;
         }
@@ -158,7 +157,7 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     m_tela.GravaCupomParcelas();
     m_tela.GravaCupomCheques();
 
-    m_tela.SetTextoControle(kCtrlFaixa, kCaixaLivre);
+    m_tela.SetTextoControle(kCtrlFaixa, kTextoCaixaLivre);
     m_tela.FocaControle(kCtrlProduto);
     m_tela.CarregaDadosECF();
     m_tela.SetPosicaoControle(kCtrlTabelaPreco, venda.tabelaPrecoPadrao);
@@ -173,7 +172,7 @@ bool CVendaroPagamento::CancelaUltimoCupomFiscal() {
     const int32_t ecf = m_controle.iPonteiroECF;
     REG_DPL_CX_CC ultimo{};
     if (!dados.UltimoCupomPodeCancelar(empresa, ecf) || !UltimoCupomDoECF(empresa, ecf, &ultimo)) {
-        MessageBoxA(m_tela.GetJanela(), "Não é possível cancelar o Cupom Fiscal.", kTitulo, MB_OK | MB_ICONERROR);
+        MessageBoxA(m_tela.GetJanela(), "Não é possível cancelar o Cupom Fiscal.", kLegendaDuplano, MB_OK | MB_ICONERROR);
         return false;
     }
     // The closing record names the coupon, with the printer's COO, from
@@ -191,7 +190,7 @@ bool CVendaroPagamento::CancelaUltimoCupomFiscal() {
         bool cancelou = false;
         if (!ImpressoraCancelou(etapa, &cancelou) || !cancelou) {
             LimpaEtapaFechamento();
-            MessageBoxA(m_tela.GetJanela(), TextoCancelamentoRecusado(ultimo).c_str(), kTitulo, MB_OK | MB_ICONERROR);
+            MessageBoxA(m_tela.GetJanela(), TextoCancelamentoRecusado(ultimo).c_str(), kLegendaDuplano, MB_OK | MB_ICONERROR);
             return false;
         }
     }
@@ -209,7 +208,7 @@ bool CVendaroPagamento::CancelaUltimoCupomFiscal() {
     venda.cupomAberto = false;
     m_tela.OnLimparTela();
     m_tela.AdicionaLinhaFitaDetalhe("***** Cupom Fiscal Anterior Cancelado *****");
-    m_tela.SetTextoControle(kCtrlFaixa, kCaixaLivre);
+    m_tela.SetTextoControle(kCtrlFaixa, kTextoCaixaLivre);
     m_tela.FocaControle(kCtrlProduto);
     return true;
 }

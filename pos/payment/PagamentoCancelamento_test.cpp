@@ -8,7 +8,7 @@
 
 #include "foundation/dates/DMA.h"
 #include "platform/win/Profile.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "pos/payment/VendaroPagamento.h"
 #include "pos/payment/testing/TelaVendaFalsa.h"
 #include "pos/store/ArquivoLocal.h"

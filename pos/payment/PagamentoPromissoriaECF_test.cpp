@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "foundation/dates/DMA.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "pos/payment/VendaroPagamento.h"
 #include "pos/payment/testing/DadosPromissoria.h"
 #include "pos/payment/testing/TelaVendaFalsa.h"

@@ -31,7 +31,7 @@ TEST_F(PainelControleTeste, AbreNasParcelasComChequesDesabilitado) {
     EXPECT_EQ(m_janelaPainel.pagina, kPagParcelas);
     EXPECT_FALSE(m_janelaPainel.PaginaHabilitada(kPagCheques));
     EXPECT_EQ(recalculos, 0);
-    EXPECT_TRUE(m_caixas->perguntas.empty());
+    EXPECT_TRUE(m_perguntas->asked.empty());
     Painel().TeclaPainel(ETeclaPainel::F12);   // disabled: stays
     EXPECT_EQ(m_janelaPainel.pagina, kPagParcelas);
     Painel().TeclaPainel(ETeclaPainel::F7);
@@ -50,11 +50,11 @@ TEST_F(PainelControleTeste, PreVendaDeOntemPerguntaDeHojeNao) {
     for (int dias : {0, 1}) {
         SCOPED_TRACE(dias);
         venda.diaEmissaoPreVenda = static_cast<WORD>(PegaDMAHoje() - dias);
-        m_caixas->perguntas.clear();
+        m_perguntas->asked.clear();
         int recalculos = 0;
         m_painel.reset();
         Painel().OnInitDialog([&] { ++recalculos; });
-        EXPECT_EQ(m_caixas->perguntas.size(), static_cast<size_t>(dias));
+        EXPECT_EQ(m_perguntas->asked.size(), static_cast<size_t>(dias));
         EXPECT_EQ(recalculos, dias);
     }
     // The close box is refused with its text; Esc ends.
@@ -173,7 +173,7 @@ TEST_F(TabCancelamentosTeste, COO065536CancelaOCupom) {
                                                 "\ncounters\t65535"));
     AbreVenda({10000});
     ASSERT_EQ(m_telaPerfil.GetVenda().cupom.lNumeroCupom, 65536);
-    m_caixas->respostas = {IDYES};
+    m_perguntas->answers = {IDYES};
     Pagamento().OnPainelControle([this] {
         Pagina().OnInitDialog();
         ModoCupom();
@@ -235,8 +235,8 @@ TEST_F(TabCancelamentosTeste, ImpressoraQueNaoRespondePerguntaEmCadaLugar) {
             if (c.lugar == Lugar::FechamentoAposCartao && std::string(nome) == "fechamento-8") ImpressoraControle(falha);
         });
         if (c.lugar != Lugar::FechamentoAposCartao) ImpressoraControle(falha);
-        m_caixas->perguntas.clear();
-        m_caixas->respostas = {c.resposta};
+        m_perguntas->asked.clear();
+        m_perguntas->answers = {c.resposta};
         bool seguiu = false;
         switch (c.lugar) {
             case Lugar::Cancelamentos:
@@ -251,9 +251,9 @@ TEST_F(TabCancelamentosTeste, ImpressoraQueNaoRespondePerguntaEmCadaLugar) {
         DefineObservadorPontoMorte(anterior);
         ImpressoraControle("");
         EXPECT_EQ(seguiu, c.segue);
-        ASSERT_FALSE(m_caixas->perguntas.empty());
-        EXPECT_EQ(m_caixas->perguntas[0], "Impressora não responde. Tentar novamente?");
-        EXPECT_EQ(m_caixas->perguntas.size(), 1u) << m_caixas->Textos();
+        ASSERT_FALSE(m_perguntas->asked.empty());
+        EXPECT_EQ(m_perguntas->asked[0], "Impressora não responde. Tentar novamente?");
+        EXPECT_EQ(m_perguntas->asked.size(), 1u) << m_caixas->Texts();
         if (c.lugar == Lugar::InicioFechamento || c.lugar == Lugar::FechamentoAposCartao) {
             EXPECT_EQ(Gravados(coo).size(), c.segue ? 1u : 0u);
             EXPECT_EQ(CupomAberto(), !c.segue);
@@ -266,7 +266,7 @@ TEST_F(TabCancelamentosTeste, ImpressoraQueNaoRespondePerguntaEmCadaLugar) {
         }
         if (CupomAberto()) {
             m_telaPerfil.GetVenda().cupomAberto = true;
-            m_caixas->respostas = {IDYES};
+            m_perguntas->answers = {IDYES};
             ASSERT_TRUE(Pagamento().CancelaCupomFiscal(false));
         }
     }
@@ -396,7 +396,7 @@ TEST_F(TabChequesTeste, RemoverEAlterarSoComSelecao) {
     EXPECT_EQ(m_telaPerfil.GetVenda().cheques[1].vValorCheque, 300000);
     EXPECT_EQ(m_telaPerfil.GetVenda().cheques[0].vValorCheque, 100000);
     Pagina().OnChequeChanged(0);
-    m_caixas->respostas = {IDYES};
+    m_perguntas->answers = {IDYES};
     Pagina().OnRemover();
     ASSERT_EQ(m_telaPerfil.GetVenda().cheques.size(), 1u);
     EXPECT_EQ(m_telaPerfil.GetVenda().cheques[0].vValorCheque, 100000);

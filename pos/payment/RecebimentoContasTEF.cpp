@@ -15,11 +15,11 @@
 #include "pos/store/PerguntaRepeticao.h"
 #include "printer/core/Lumeta.h"
 #include "suite/wobrel/Wobrel.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
 constexpr char kModuloContas = 2;
-constexpr const char* kTituloGerenciador = "Tovra ECF - Duplano";
 
 std::string SemPontuacao(const std::string& texto) {
     std::string r;
@@ -48,7 +48,7 @@ bool CVendaroPagamento::RecebimentoContasTEF(CZTCurrencyEx valor, bool executa) 
     const std::string documento = std::to_string(std::atol(coo) + 1);
 
     if (!OnVerificaGP_TEF_Ativo(kModuloContas)) {
-        MessageBoxA(m_tela.GetJanela(), kGerenciadorInativo, kTituloGerenciador,
+        MessageBoxA(m_tela.GetJanela(), kGerenciadorInativo, kLegendaDuplano,
                     MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
         return false;
     }
@@ -85,7 +85,7 @@ bool CVendaroPagamento::RecebimentoContasTEF(CZTCurrencyEx valor, bool executa) 
 
     if (impresso) {
         bool ativo = OnVerificaGP_TEF_Ativo(moduloImpressao);
-        while (!ativo && PerguntaTentarNovamente(kGerenciadorInativoPergunta, kTituloGerenciador,
+        while (!ativo && PerguntaTentarNovamente(kGerenciadorInativoPergunta, kLegendaDuplano,
                                                  LeituraResposta::SoSimRepete) == Repeticao::Repete)
             ativo = OnVerificaGP_TEF_Ativo(moduloImpressao);
         if (ativo) {

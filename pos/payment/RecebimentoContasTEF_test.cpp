@@ -65,7 +65,7 @@ TEST_F(RecebimentoContasTeste, ImpressoEConfirmado) {
     EXPECT_EQ(RecuperaTEFRegistry("ModuloTEF", 0), "0");
     EXPECT_EQ(RecuperaTEFRegistry("TEF-Impressao-1", 0), "");
     EXPECT_EQ(RecuperaTEFRegistry("TEF-Resposta-1", 0), "");
-    EXPECT_EQ(m_caixas->count(), 0u) << m_caixas->Textos();
+    EXPECT_EQ(m_caixas->count(), 0u) << m_caixas->Texts();
 }
 
 TEST_F(RecebimentoContasTeste, ArquivoDoReciboComDuasVias) {
@@ -117,7 +117,7 @@ TEST_F(RecebimentoContasTeste, ReciboQueNaoAbreDesfazAntesDaMensagem) {
 TEST_F(RecebimentoContasTeste, FalhaDeImpressaoDesfazEFechaORelatorio) {
     Controle("aprova\n");
     ImpressoraControle("fail Bematech_FI_RelatorioGerencialTEF -27 always\n");
-    m_caixas->respostas = {IDNO, IDNO, IDNO, IDNO};
+    m_perguntas->answers = {IDNO, IDNO, IDNO, IDNO};
     CVendaroPagamento pagamento(m_tela, m_controle);
     EXPECT_FALSE(pagamento.RecebimentoContasTEF(CZTCurrencyEx(), true));
     EXPECT_EQ(Razao(), (std::vector<std::string>{"APROVADA", "DESFEITA"}));
@@ -131,11 +131,11 @@ TEST_F(RecebimentoContasTeste, FalhaDeImpressaoDesfazEFechaORelatorio) {
 
 TEST_F(RecebimentoContasTeste, ImpressoraMudaENaoNadaPedido) {
     ImpressoraControle("silent\n");
-    m_caixas->respostas = {IDNO};
+    m_perguntas->answers = {IDNO};
     CVendaroPagamento pagamento(m_tela, m_controle);
     EXPECT_FALSE(pagamento.RecebimentoContasTEF(CZTCurrencyEx(), true));
-    ASSERT_EQ(m_caixas->perguntas.size(), 1u);
-    EXPECT_EQ(m_caixas->perguntas[0], "Impressora não responde. Tentar novamente?");
+    ASSERT_EQ(m_perguntas->asked.size(), 1u);
+    EXPECT_EQ(m_perguntas->asked[0], "Impressora não responde. Tentar novamente?");
     EXPECT_TRUE(m_pedidos.empty());
     EXPECT_TRUE(Razao().empty());
 }

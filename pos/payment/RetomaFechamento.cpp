@@ -18,6 +18,7 @@
 #include "pos/payment/tef/Aguarda.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ bool CVendaroPagamento::GravaEtapaAntesDoCancelamento(const REG_DPL_CX_CC& cupom
 void CVendaroPagamento::AvisoComCOO(const std::string& antes, int32_t coo, const std::string& depois, UINT estilo) {
     char numero[16];
     std::snprintf(numero, sizeof numero, "%.6d", coo);
-    MessageBoxA(m_tela.GetJanela(), (antes + numero + depois).c_str(), "Tovra ECF - Duplano", MB_OK | estilo);
+    MessageBoxA(m_tela.GetJanela(), (antes + numero + depois).c_str(), kLegendaDuplano, MB_OK | estilo);
 }
 
 // A closing record whose sale is not in the mirror cannot be finished: the
@@ -88,7 +89,7 @@ void CVendaroPagamento::AvisoVendaNaoEncontrada(int32_t coo) {
 void CVendaroPagamento::AvisoEtapaNaoGravada() {
     MessageBoxA(m_tela.GetJanela(),
                 "Não foi possível registrar o cancelamento no caixa. O Cupom Fiscal não foi cancelado.",
-                "Tovra ECF - Duplano", MB_OK | MB_ICONERROR);
+                kLegendaDuplano, MB_OK | MB_ICONERROR);
 }
 
 bool CVendaroPagamento::ImpressoraCancelouCupom(const REG_ETAPA_FECHAMENTO& etapa) {
@@ -108,7 +109,7 @@ bool CVendaroPagamento::ImpressoraCancelouCupom(const REG_ETAPA_FECHAMENTO& etap
                       "foi feito.\n\nConfira na bobina: a impressora imprimiu o cancelamento do Cupom Fiscal Nº "
                       "%.6d?",
                       etapa.lNumeroCupom, etapa.lNumeroCupom);
-    return MessageBoxA(m_tela.GetJanela(), texto, "Tovra ECF - Duplano",
+    return MessageBoxA(m_tela.GetJanela(), texto, kLegendaDuplano,
                        MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 

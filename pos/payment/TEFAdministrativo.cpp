@@ -8,6 +8,7 @@
 #include "pos/payment/tef/VendaroTEF.h"
 #include "printer/core/Lumeta.h"
 #include "suite/wobrel/Wobrel.h"
+#include "pos/store/Legendas.h"
 
 SRadiosTEF RadiosTEFAdministrativo(BYTE moduloTEF) {
     switch (moduloTEF) {
@@ -144,7 +145,7 @@ void CTEFAdministrativo::OnOK() {
         return;
     }
     if (!OnVerificaGP_TEF_Ativo(modulo)) {
-        MessageBoxA(m_janela.GetJanela(), kGerenciadorInativo, "Tovra ECF - Duplano",
+        MessageBoxA(m_janela.GetJanela(), kGerenciadorInativo, kLegendaDuplano,
                     MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
         m_janela.Encerra(false);
         return;

@@ -156,7 +156,7 @@ TEST_F(TEFAdministrativoTeste, AberturaMarcaEHabilitaPelaConfiguracao) {
 
 TEST_F(TEFAdministrativoTeste, NaoAPerguntaDeixaODialogoAberto) {
     auto d = Dialogo(1);
-    m_caixas->respostas = {IDNO};
+    m_perguntas->answers = {IDNO};
     d->OnOK();
     EXPECT_TRUE(m_janela.botoes);
     EXPECT_EQ(m_janela.encerrado, -1);
@@ -168,7 +168,7 @@ TEST_F(TEFAdministrativoTeste, TecbanSemPagamentoDeContasChamaOAdministrativoDoM
     Controle("recusa\n");
     bool contas = false;
     auto d = Dialogo(2, [&] { return contas = true; });
-    m_caixas->respostas = {IDYES, IDNO};
+    m_perguntas->answers = {IDYES, IDNO};
     d->OnOK();
     EXPECT_FALSE(m_janela.botoes);
     EXPECT_TRUE(d->Executando());
@@ -177,14 +177,14 @@ TEST_F(TEFAdministrativoTeste, TecbanSemPagamentoDeContasChamaOAdministrativoDoM
     EXPECT_FALSE(contas);
     const std::string adm = Pedido("ADM");
     EXPECT_NE(adm.find("000-000 = ADM\r\n"), std::string::npos);
-    EXPECT_EQ(m_caixas->perguntas[1], "Pagamento de Contas pelo BanriCompras");
+    EXPECT_EQ(m_perguntas->asked[1], "Pagamento de Contas pelo BanriCompras");
     EXPECT_TRUE(Razao().empty());
 }
 
 TEST_F(TEFAdministrativoTeste, TecbanComPagamentoDeContasEncerraDepoisDele) {
     bool contas = false;
     auto d = Dialogo(2, [&] { return contas = true; });
-    m_caixas->respostas = {IDYES, IDYES};
+    m_perguntas->answers = {IDYES, IDYES};
     d->OnOK();
     EXPECT_TRUE(contas);
     EXPECT_EQ(m_janela.encerrado, 1);
@@ -195,7 +195,7 @@ TEST_F(TEFAdministrativoTeste, TecbanComPagamentoDeContasEncerraDepoisDele) {
 TEST_F(TEFAdministrativoTeste, GerenciadorInativoEncerraCanceladoSemCliente) {
     Controle("inativo\n");
     auto d = Dialogo(1);
-    m_caixas->respostas = {IDYES};
+    m_perguntas->answers = {IDYES};
     d->OnOK();
     EXPECT_EQ(m_janela.encerrado, 0);
     EXPECT_FALSE(d->Executando());
@@ -208,7 +208,7 @@ TEST_F(TEFAdministrativoTeste, GerenciadorInativoEncerraCanceladoSemCliente) {
 TEST_F(TEFAdministrativoTeste, AdministrativoComReciboETextoNaInterface) {
     Controle("aprova texto=SENHA ACEITA\n");
     auto d = Dialogo(2);
-    m_caixas->respostas = {IDYES, IDNO};
+    m_perguntas->answers = {IDYES, IDNO};
     const size_t antes = Fita().size();
     d->OnOK();
     m_janela.Processa([&] { EXPECT_TRUE(d->Executando() || m_janela.encerrado == 1); });
@@ -242,16 +242,16 @@ TEST_F(TEFAdministrativoTeste, ComOTrabalhadorRodandoSoOFimEncerra) {
     // waits the worker asks (on this thread) whether to go on waiting.
     Controle("ausente\n");
     auto d = Dialogo(1);
-    m_caixas->respostas = {IDYES, IDNO};
+    m_perguntas->answers = {IDYES, IDNO};
     d->OnOK();
     m_janela.Processa([&] {
         if (!d->Executando()) return;
-        m_caixas->respostas.push_back(IDYES);   // a second OK would be asked: it is not
+        m_perguntas->answers.push_back(IDYES);   // a second OK would be asked: it is not
         d->OnOK();
-        m_caixas->respostas.pop_back();
+        m_perguntas->answers.pop_back();
         EXPECT_EQ(m_janela.encerrado, -1);
     });
     EXPECT_EQ(m_janela.encerrado, 1);
     EXPECT_FALSE(d->Executando());
-    EXPECT_EQ(m_caixas->perguntas.back(), "O Gerenciador Padrão não respondeu. Continuar aguardando?");
+    EXPECT_EQ(m_perguntas->asked.back(), "O Gerenciador Padrão não respondeu. Continuar aguardando?");
 }

@@ -15,10 +15,10 @@
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "suite/wobrel/Wobrel.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
-constexpr const char* kTitulo = "Tovra ECF - Duplano";
 
 // The quantity (four implied decimals) with three decimals and "." between thousands.
 std::string Quantidade(int64_t valor4) { return FormataCYCasas(CURRENCY{.int64 = valor4}, 3); }
@@ -131,7 +131,7 @@ void CTabCancelamentos::AtualizaModo() {
                               "cupom, esse deve ser o último documento impresso pela impressora ou o cupom ainda deve "
                               "estar aberto.",
                               log.lCOO, descricao.c_str());
-                MessageBoxA(m_janela.GetJanela(), mensagem, kTitulo, MB_OK | MB_ICONWARNING);
+                MessageBoxA(m_janela.GetJanela(), mensagem, kLegendaDuplano, MB_OK | MB_ICONWARNING);
             }
         }
     }
@@ -155,7 +155,7 @@ bool CTabCancelamentos::OnOK() {
         }
         if (n <= 0 || n > 0xFFFF) {
             MessageBoxA(m_janela.GetJanela(),
-                        "Selecione um Item na lista ou informe o número do item correspondente no cupom.", kTitulo,
+                        "Selecione um Item na lista ou informe o número do item correspondente no cupom.", kLegendaDuplano,
                         MB_OK | MB_ICONWARNING);
             return false;
         }

@@ -14,10 +14,10 @@
 #include "pos/payment/JanelaControles.h"
 #include "pos/payment/PainelControle.h"
 #include "printer/core/Lumeta.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
-constexpr const char* kTitulo = "Tovra ECF - Duplano";
 constexpr UINT kAviso = MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL;
 
 std::string Moeda(int64_t valor4) { return FormataCYCasas(CURRENCY{.int64 = valor4}, 2); }
@@ -164,7 +164,7 @@ bool CTabCheques::LeFormulario(REG_DPL_CX_CP_CHQ& c) {
     if (c.vValorCheque <= 0) {
         m_janela.SetTexto(kChqValor, "0,00");
         m_janela.Foca(kChqValor);
-        MessageBoxA(m_janela.GetJanela(), "O Valor inválido", kTitulo, kAviso);
+        MessageBoxA(m_janela.GetJanela(), "O Valor inválido", kLegendaDuplano, kAviso);
         return false;
     }
     // The sale's day is the printer's, as its instalments' are.
@@ -172,7 +172,7 @@ bool CTabCheques::LeFormulario(REG_DPL_CX_CP_CHQ& c) {
     if (c.iDataDisponivel < hoje) {
         m_janela.SetTexto(kChqData, std::to_string(hoje));
         m_janela.Foca(kChqData);
-        MessageBoxA(m_janela.GetJanela(), "Data de disponibilidade inferior à data atual.", kTitulo, kAviso);
+        MessageBoxA(m_janela.GetJanela(), "Data de disponibilidade inferior à data atual.", kLegendaDuplano, kAviso);
         return false;
     }
     return true;
@@ -219,7 +219,7 @@ void CTabCheques::OnAdicionar(int indiceParcela) {
     if (cheque.vValorCheque > residual) {
         m_janela.SetTexto(kChqValor, Moeda(residual));
         m_janela.Foca(kChqValor);
-        MessageBoxA(m_janela.GetJanela(), "O Valor do Cheque é superior ao Valor Residual", kTitulo, kAviso);
+        MessageBoxA(m_janela.GetJanela(), "O Valor do Cheque é superior ao Valor Residual", kLegendaDuplano, kAviso);
         return;
     }
     LimpaFormulario();
@@ -241,7 +241,7 @@ void CTabCheques::OnAlterar() {
 void CTabCheques::OnRemover() {
     const int i = IndiceNaVenda(m_parcela, m_cheque);
     if (i < 0) return;   // no cheque selected: nothing to remove
-    if (MessageBoxA(m_janela.GetJanela(), "Deseja excluir o cheque selecionado?", kTitulo,
+    if (MessageBoxA(m_janela.GetJanela(), "Deseja excluir o cheque selecionado?", kLegendaDuplano,
                     MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES)
         return;
     auto& cheques = m_painel.Tela().GetVenda().cheques;
@@ -267,17 +267,17 @@ void CTabCheques::OnImprimirCheque() {
     const std::string banco = m_janela.GetTexto(kChqBanco);
     const HWND janela = m_janela.GetJanela();
     if (cidade.empty()) {
-        MessageBoxA(janela, "Informe o nome da cidade para a impressão do cheque", kTitulo, kAviso);
+        MessageBoxA(janela, "Informe o nome da cidade para a impressão do cheque", kLegendaDuplano, kAviso);
         m_janela.Foca(kChqCidade);
         return;
     }
     if (valor == 0) {
-        MessageBoxA(janela, "Informe o valor do cheque para a impressão do cheque", kTitulo, kAviso);
+        MessageBoxA(janela, "Informe o valor do cheque para a impressão do cheque", kLegendaDuplano, kAviso);
         m_janela.Foca(kChqValor);
         return;
     }
     if (banco.empty()) {
-        MessageBoxA(janela, "Informe o código do banco para a impressão do cheque", kTitulo, kAviso);
+        MessageBoxA(janela, "Informe o código do banco para a impressão do cheque", kLegendaDuplano, kAviso);
         m_janela.Foca(kChqBanco);
         return;
     }

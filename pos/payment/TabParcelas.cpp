@@ -17,15 +17,15 @@
 #include "pos/store/VendaroDados.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/wobrel/Wobrel.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
-constexpr const char* kTitulo = "Tovra ECF - Duplano";
 
 std::string Moeda(int64_t valor4) { return FormataCYCasas(CURRENCY{.int64 = valor4}, 2); }
 
 void Aviso(HWND janela, const std::string& texto) {
-    MessageBoxA(janela, texto.c_str(), kTitulo, MB_OK | MB_ICONWARNING);
+    MessageBoxA(janela, texto.c_str(), kLegendaDuplano, MB_OK | MB_ICONWARNING);
 }
 
 bool FormaDinheiro(const REG_DPL_FORMAPGTO& f) { return f.cTEF == 0 && f.cTipo == 1; }
@@ -373,7 +373,7 @@ bool CTabParcelas::OnAlterarParcela() {
         return recusa();
     }
     if (!dinheiro && !FormaTEF(forma) && !EhUltimaParcela() &&
-        MessageBoxA(janela, "Deseja atribuir a mesma forma de pagamento para as próximas parcelas?", kTitulo,
+        MessageBoxA(janela, "Deseja atribuir a mesma forma de pagamento para as próximas parcelas?", kLegendaDuplano,
                     MB_YESNO | MB_ICONQUESTION) == IDYES) {
         for (int16_t i = static_cast<int16_t>(linha + 1); i < m_condicao.GetQuantidadeParcelas(); ++i) {
             CParcela seguinte = m_condicao.GetParcela(i);
@@ -398,7 +398,7 @@ bool CTabParcelas::OnOK() {
     auto& venda = tela.GetVenda();
     // The panel also opens without a coupon (to cancel the last one): no sale to close then.
     if (!venda.cupomAberto) {
-        MessageBoxA(janela, "Cupom Fiscal já está finalizado.", kTitulo, MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxA(janela, "Cupom Fiscal já está finalizado.", kLegendaDuplano, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     if (m_codigoCondicao == 0 || m_condicao.GetQuantidadeParcelas() == 0) {
@@ -522,7 +522,7 @@ bool CTabParcelas::DescartaChequesSemParcela() {
     if (std::none_of(cheques.begin(), cheques.end(), semParcela)) return true;
     if (MessageBoxA(m_janela.GetJanela(),
                     "Há cheques cadastrados para parcelas que não existem mais.\n\nDeseja excluir esses cheques?",
-                    kTitulo, MB_YESNO | MB_ICONQUESTION) != IDYES)
+                    kLegendaDuplano, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     std::erase_if(cheques, semParcela);
     return true;

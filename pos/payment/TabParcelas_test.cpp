@@ -76,7 +76,7 @@ TEST_F(TabParcelasTeste, AVistaNoCarneFechaAVenda) {
     EXPECT_EQ(Pagina().Linhas()[0].forma, "CARNE");
     EXPECT_EQ(m_janela.GetTexto(kParSubtotal), "100,00");
     EXPECT_EQ(m_janela.GetTexto(kParNomeCondicao), "A VISTA");
-    ASSERT_TRUE(Pagina().OnOK()) << m_caixas->Textos();
+    ASSERT_TRUE(Pagina().OnOK()) << m_caixas->Texts();
     const auto& venda = m_telaPerfil.GetVenda();
     EXPECT_EQ(m_fechamentos, 1);
     EXPECT_EQ(m_janelaPainel.resultado, 1);
@@ -112,7 +112,7 @@ TEST_F(TabParcelasTeste, PreVendaAntigaRecalculadaVenceAPartirDoDiaDaVenda) {
     Abre();
     ASSERT_EQ(Pagina().Linhas().size(), 2u);
     EXPECT_NE(Pagina().Linhas()[0].vencimento, deHoje[0].vencimento);
-    m_caixas->respostas = {IDYES};
+    m_perguntas->answers = {IDYES};
     m_painel.OnInitDialog([this] { Pagina().RecalculaParcelas(); });
     ASSERT_EQ(Pagina().Linhas().size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
@@ -198,9 +198,9 @@ TEST_F(TabParcelasTeste, ParcelaSemFormaRecusadaNoOKAposAsOutrasConferencias) {
     Abre();
     ASSERT_EQ(Pagina().Linhas().size(), 2u);
     // The first row gets one, not the next rows (asked twice: here and at OK).
-    m_caixas->respostas = {IDNO, IDNO};
+    m_perguntas->answers = {IDNO, IDNO};
     m_janela.SetTexto(kParForma, std::to_string(kCarne));
-    ASSERT_TRUE(Pagina().OnAlterarParcela()) << m_caixas->Textos();
+    ASSERT_TRUE(Pagina().OnAlterarParcela()) << m_caixas->Texts();
     ASSERT_EQ(Pagina().Linhas()[1].forma, "");
     EXPECT_FALSE(Pagina().OnOK());
     EXPECT_EQ(UltimaCaixa(), "Forma de pagamento não foi informada para a 2ª parcela.");
@@ -214,7 +214,7 @@ TEST_F(TabParcelasTeste, DuasParcelasTEFRecusadasNoOK) {
     m_janela.SetTexto(kParCondicao, std::to_string(kTrintaSessenta));
     Pagina().OnKillFocusCondicao();
     ASSERT_EQ(Pagina().Linhas().size(), 2u);
-    m_caixas->respostas = {IDNO};
+    m_perguntas->answers = {IDNO};
     m_janela.SetTexto(kParForma, std::to_string(kCartao));
     ASSERT_TRUE(Pagina().OnAlterarParcela());
     Pagina().OnItemChanged(1);
@@ -277,7 +277,7 @@ TEST_F(TabParcelasTeste, UnicaParcelaBaixadaPedeDireitoOito) {
     Abre();
     m_janela.SetTexto(kParValor, "95,00");
     m_janela.SetTexto(kParRecebido, "95,00");
-    EXPECT_TRUE(Pagina().OnOK()) << m_caixas->Textos();
+    EXPECT_TRUE(Pagina().OnOK()) << m_caixas->Texts();
     EXPECT_EQ(m_telaPerfil.GetVenda().cupom.vValorTotal, 950000);
     EXPECT_EQ(m_controle.iUsuario, 1);
 }
@@ -286,7 +286,7 @@ TEST_F(TabParcelasTeste, DescontoDaPropriaCondicaoNaoPedeDireito) {
     m_telaPerfil.GetVenda().condicaoPagamentoPadrao = kDesconto;
     Abre();
     EXPECT_EQ(m_janela.GetTexto(kParDescontos), "5,00");
-    EXPECT_TRUE(Pagina().OnOK()) << m_caixas->Textos();
+    EXPECT_TRUE(Pagina().OnOK()) << m_caixas->Texts();
     EXPECT_TRUE(m_telaPerfil.Chamadas("Autorizacao").empty());
     EXPECT_EQ(m_telaPerfil.GetVenda().cupom.vValorTotal, 950000);
 }
@@ -346,7 +346,7 @@ TEST_F(TabParcelasTeste, ValoresDigitadosLidosComoNasCaixasDeValor) {
     Abre();
     m_janela.SetTexto(kParForma, std::to_string(kDinheiro));
     m_janela.SetTexto(kParRecebido, "1.000");
-    EXPECT_TRUE(Pagina().OnOK()) << m_caixas->Textos();
+    EXPECT_TRUE(Pagina().OnOK()) << m_caixas->Texts();
     EXPECT_EQ(m_fechamentos, 1);
 
     Abre();
@@ -396,7 +396,7 @@ TEST_F(TabParcelasTeste, ChequeDeParcelaQueNaoExisteMaisNuncaChegaAoFechamento) 
     });
     Pagina().OnInitDialog();
     ASSERT_EQ(Pagina().Linhas().size(), 2u);
-    m_caixas->respostas = {IDNO};   // not the same form for the next instalments
+    m_perguntas->answers = {IDNO};   // not the same form for the next instalments
     EXPECT_FALSE(Pagina().OnOK());
     EXPECT_EQ(m_janelaPainel.pagina, kPagCheques);
 
@@ -416,17 +416,17 @@ TEST_F(TabParcelasTeste, ChequeDeParcelaQueNaoExisteMaisNuncaChegaAoFechamento) 
     ASSERT_EQ(Pagina().Linhas().size(), 1u);
     m_janela.SetTexto(kParForma, std::to_string(kDinheiro));
     m_janela.SetTexto(kParRecebido, "100,00");
-    m_caixas->respostas = {IDNO};
+    m_perguntas->answers = {IDNO};
     EXPECT_FALSE(Pagina().OnOK());
-    ASSERT_FALSE(m_caixas->perguntas.empty());
-    EXPECT_EQ(m_caixas->perguntas.back(),
+    ASSERT_FALSE(m_perguntas->asked.empty());
+    EXPECT_EQ(m_perguntas->asked.back(),
               "Há cheques cadastrados para parcelas que não existem mais.\n\nDeseja excluir esses cheques?");
     EXPECT_EQ(m_fechamentos, 0);
     EXPECT_EQ(venda.cheques.size(), 1u);
     EXPECT_TRUE(CupomAberto());
 
-    m_caixas->respostas = {IDYES};
-    EXPECT_TRUE(Pagina().OnOK()) << m_caixas->Textos();
+    m_perguntas->answers = {IDYES};
+    EXPECT_TRUE(Pagina().OnOK()) << m_caixas->Texts();
     ZtDefineEncerraPrograma({});
     EXPECT_EQ(m_fechamentos, 1);
     EXPECT_EQ(encerrou, 0);
@@ -490,8 +490,8 @@ TEST_F(TabParcelasTeste, PropriedadeTodoOKDaUmaVendaGravavelEDescontoAprovado) {
         CTabCheques cheques(janelaCheques, m_painel, m_controle, [this] { Pagina().ConfirmaCheques(); }, [] {});
         cheques.OnInitDialog();
         for (int passo = 0; passo < 14 && !fechou; ++passo) {
-            m_caixas->respostas.clear();
-            for (int i = 0; i < 4; ++i) m_caixas->respostas.push_back(ate(2) == 0 ? IDYES : IDNO);
+            m_perguntas->answers.clear();
+            for (int i = 0; i < 4; ++i) m_perguntas->answers.push_back(ate(2) == 0 ? IDYES : IDNO);
             switch (ate(8)) {
             case 0:
                 m_janela.SetTexto(kParCondicao, std::to_string(condicoes[ate(3)]));

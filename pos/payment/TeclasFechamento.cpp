@@ -6,16 +6,16 @@
 #include "pos/payment/VendaroPagamento.h"
 #include "pos/store/VendaroDados.h"
 #include "suite/wobrel/Wobrel.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
-constexpr const char* kTitulo = "Tovra ECF - Duplano";
 constexpr const char* kInconsistencia =
     "Prezado usuário.\n\nRecurso de Finalização de Venda Resumido indisponível por \ninconsistência na "
     "parametrização nas propriedades do sistema.\n\n";
 
 void Aviso(HWND janela, const std::string& texto) {
-    MessageBoxA(janela, texto.c_str(), kTitulo, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
+    MessageBoxA(janela, texto.c_str(), kLegendaDuplano, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
 }
 
 }  // namespace
@@ -29,15 +29,15 @@ void CVendaroPagamento::OnFinalizaResumido(const std::function<bool()>& executaR
     }
     if (m_controle.cFechamentoResumido != 1) {
         MessageBoxA(janela, "Finalização da Venda Resumido.\n\nRecurso bloqueado pelas propriedades do sistema!",
-                    kTitulo, MB_OK | MB_ICONEXCLAMATION);
+                    kLegendaDuplano, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (!venda.cupomAberto) {
-        MessageBoxA(janela, "Cupom Fiscal já está finalizado.", kTitulo, MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxA(janela, "Cupom Fiscal já está finalizado.", kLegendaDuplano, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (venda.cupom.vValorTotal <= 0) {
-        MessageBoxA(janela, "Não é possivel finalizar a venda com valor zerado.", kTitulo, MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxA(janela, "Não é possivel finalizar a venda com valor zerado.", kLegendaDuplano, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     m_tela.LimpaCamposItem(!m_tela.VerificaServico());
@@ -68,7 +68,7 @@ void CVendaroPagamento::OnFinalizaResumido(const std::function<bool()>& executaR
         // The store's reader is silent about a missing file.
         MessageBoxA(janela,
                     "Não foi possivel abrir localmente o Arquivo de Condições de Pagamento Resumido do ECF Duplano.",
-                    kTitulo, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+                    kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
         return;
     }
     if (!condicoes.iPtrCndPgtoUma || !condicoes.iPtrCndPgtoDuas || !condicoes.iPtrCndPgtoTreis ||

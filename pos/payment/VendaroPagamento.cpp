@@ -10,6 +10,7 @@
 #include "pos/payment/tef/Aguarda.h"
 #include "pos/payment/tef/VendaroTEF.h"
 #include "printer/core/Lumeta.h"
+#include "pos/store/Legendas.h"
 
 bool CVendaroPagamento::VerificaTEFPendente() {
     const int m = std::atoi(RecuperaTEFRegistry("ModuloTEF", 0).c_str());
@@ -33,7 +34,7 @@ bool CVendaroPagamento::VerificaTEFPendente() {
         // activity check: let the manager take it first.
         if (!tef.AguardaRequisicaoTomada() || !tef.GerenciadorAtivo(modulo)) {
             SalvaTEFRegistry("ModuloTEF", moduloGravado);
-            MessageBoxA(m_tela.GetJanela(), "O Gerenciador Padrão não está ativo!", "Tovra ECF - Duplano",
+            MessageBoxA(m_tela.GetJanela(), "O Gerenciador Padrão não está ativo!", kLegendaDuplano,
                         MB_OK | MB_ICONWARNING);
             return false;
         }

@@ -13,6 +13,7 @@
 #include "contracts/local/RegistrosDPL.h"
 #include "foundation/files/ZTArqEx.h"
 #include "foundation/text/Texto.h"
+#include "platform/win/ArquivoTemporario.h"
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/DadosCupomFiscal.h"
 #include "pos/store/LeituraCadastro.h"
@@ -207,20 +208,8 @@ bool CZTIndiceProdutos::Constroi(const std::string& caminhoIndice, const ZtIdent
     // Written under a name of its own, then renamed over the old index, so
     // that a reader only ever maps a whole index. A failure here only costs
     // the next call another build.
-    static std::atomic<unsigned> contador{0};
-    const std::string temporario =
-        caminhoIndice + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(contador.fetch_add(1));
-    CDescritor fd(::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (!fd.Aberto()) return true;
-    size_t escrito = 0;
-    while (escrito < m_construido.size()) {
-        const ssize_t k = ::write(fd.Fd(), m_construido.data() + escrito, m_construido.size() - escrito);
-        if (k <= 0) break;
-        escrito += static_cast<size_t>(k);
-    }
-    // A failed write skips this close: fd closes on the way out.
-    const bool ok = escrito == m_construido.size() && fd.Fecha();
-    if (!ok || ::rename(temporario.c_str(), caminhoIndice.c_str()) != 0) ::unlink(temporario.c_str());
+    CArquivoTemporario indice(caminhoIndice);
+    if (indice.Escreve(m_construido.data(), m_construido.size())) indice.Conclui();
     return true;
 }
 

@@ -138,7 +138,9 @@ TEST_F(IndiceProdutos, IndiceEstragadoDaAsRespostasDaVarredura) {
 // memory, and its half-written file is neither left nor kept open.
 TEST_F(IndiceProdutos, IndiceQueNaoSeGravaNaoFicaAberto) {
     Substitui({Produto(1, "A", "um"), Produto(2, "B", "dois")});
-    const std::string temporario = Caminho(ARQ_DPL_PRODUTOS) + ".IDX.tmp";
+    // The index's temporary lies beside it under "." + its name + "." + a draw.
+    const fs::path indice = Caminho(ARQ_DPL_PRODUTOS) + ".IDX";
+    const std::string temporario = (indice.parent_path() / ("." + indice.filename().string() + ".")).string();
     {
         CFalhaDeGravacao falha;
         ASSERT_TRUE(falha.Ativa());

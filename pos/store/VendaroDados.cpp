@@ -10,13 +10,13 @@
 #include "platform/win/MessageBox.h"
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/ZTAppInfo.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
-constexpr const char* kTitulo = "Tovra ECF - Duplano";
 
 void MostraErro(const char* texto) {
-    MessageBoxA(nullptr, texto, kTitulo, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+    MessageBoxA(nullptr, texto, kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
 }
 
 // Sets the upload mark of one record of a movement file: the three marks that

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/files/ZTArqDyn.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/testing/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"

@@ -22,6 +22,7 @@
 #include "pos/store/PosicaoFinanceira.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
@@ -500,7 +501,7 @@ bool CVendaroDados::RemoveArquivosCupons(const std::string& empresa, uint16_t, i
             removido = RemoveArquivo(caminho);
         if (!removido) {
             const std::string texto = "Não foi possível remover o arquivos " + caminho + ".";
-            MessageBoxA(nullptr, texto.c_str(), "Tovra ECF - Duplano", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+            MessageBoxA(nullptr, texto.c_str(), kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
         }
     }
     return true;

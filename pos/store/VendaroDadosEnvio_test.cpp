@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "foundation/dates/ZTClockOverride.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "pos/store/testing/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
 #include "suite/centraldb/testing/BaseCentralTeste.h"

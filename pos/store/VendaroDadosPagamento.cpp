@@ -12,6 +12,7 @@
 #include "pos/store/LeituraCadastro.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ bool Abre(uint16_t numero, const std::string& empresa, CZTArqEx& arquivo, int ta
         return false;
     }
     if (ZtAbreArquivoLocal(arquivo, caminho, 'L', tamanho, false) == 0) return true;
-    if (aviso) MessageBoxA(nullptr, aviso, "Tovra ECF - Duplano", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+    if (aviso) MessageBoxA(nullptr, aviso, kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
     return false;
 }
 

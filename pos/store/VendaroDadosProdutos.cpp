@@ -13,11 +13,11 @@
 #include "pos/store/LeituraCadastro.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
 constexpr const char* kTituloTovra = "Tovra ECF";
-constexpr const char* kTituloDuplano = "Tovra ECF - Duplano";
 
 void MostraErro(const char* texto, const char* titulo) {
     MessageBoxA(nullptr, texto, titulo, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
@@ -426,14 +426,14 @@ bool CVendaroDados::BuscaPrecoServico(const std::string& empresa, uint16_t tabel
     if (servico.lPonteiroServico == 0) return true;
     REG_DPL_TAB_PRECO t{};
     if (!LeTabelaPrecoServico(empresa, tabela, &t)) {
-        MostraErro("Não foi possivel localizar a tabela de preços do serviço.", kTituloDuplano);
+        MostraErro("Não foi possivel localizar a tabela de preços do serviço.", kLegendaDuplano);
         return false;
     }
     CZTArqEx a32;
     if (!ZtAbreCadastro(ARQ_DPL_TAB_PRECO_SER_ITENS, empresa, a32, sizeof(REG_DPL_TAB_PRECO_SER_ITENS))) {
         MostraErro("Não foi possivel abrir localmente o Cadastro de Itens da Tabela de Preços para buscar o valor de "
                    "venda.",
-                   kTituloDuplano);
+                   kLegendaDuplano);
         return false;
     }
     if (ZtQuantidadeRegistros(a32) < 1) return false;

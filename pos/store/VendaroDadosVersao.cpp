@@ -20,7 +20,7 @@
 
 #include "foundation/dates/Relogio.h"
 #include "foundation/errors/PontoMorte.h"
-#include "foundation/files/ArquivoTemporario.h"
+#include "platform/win/ArquivoTemporario.h"
 #include "foundation/files/ZTArqEx.h"
 #include "contracts/local/ArquivosDPL.h"
 #include "foundation/registry/Caminhos.h"

@@ -21,6 +21,7 @@
 #include "pos/store/ZTAppInfo.h"
 #include "pos/store/ZTAppInfoEmpresa.h"
 #include "printer/core/Lumeta.h"
+#include "pos/store/Legendas.h"
 
 namespace {
 
@@ -46,7 +47,6 @@ void EsqueceSessao(REG_DPL_CONTROLE& c) {
     c.lSessao = 0;
 }
 
-constexpr const char* kTituloDuplano = "Tovra ECF - Duplano";
 constexpr const char* kTituloTovra = "Tovra ECF";
 
 }  // namespace
@@ -77,12 +77,12 @@ bool CZTAppInfo::AbreEmpresa() {
     bool resultado = true;
     HMODULE rostal = LoadLibraryA(kBibliotecaRostal);
     if (!rostal) {
-        MessageBoxA(nullptr, "Não foi possível carregar ROSTAL.", kTituloDuplano, MB_OK | MB_ICONWARNING);
+        MessageBoxA(nullptr, "Não foi possível carregar ROSTAL.", kLegendaDuplano, MB_OK | MB_ICONWARNING);
         return false;
     }
     const auto abre = reinterpret_cast<RostalEmpresaFn>(GetProcAddress(rostal, "_ROSTAL_DPL_OnAbrirEmpresa"));
     if (!abre) {
-        MessageBoxA(nullptr, "Não foi possível carregar rotina de ROSTAL.", kTituloDuplano, MB_OK | MB_ICONWARNING);
+        MessageBoxA(nullptr, "Não foi possível carregar rotina de ROSTAL.", kLegendaDuplano, MB_OK | MB_ICONWARNING);
         resultado = false;
     } else if (!abre(&m_controle)) {
         resultado = false;
@@ -126,7 +126,7 @@ bool CZTAppInfo::AbreEmpresa() {
             nullptr,
             "Modelo e Porta de Comunicação com a Impressora Fiscal a \nser utilizada nesse computador ainda não foi "
             "configurado! \n\n Deseja configurar agora?",
-            kTituloDuplano, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL);
+            kLegendaDuplano, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL);
         if (resposta != IDYES) {
             Encerra()(0);
             EsqueceSessao(m_controle);

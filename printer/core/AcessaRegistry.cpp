@@ -12,6 +12,7 @@
 #include "foundation/files/ApagaArquivo.h"
 #include "foundation/registry/Caminhos.h"
 #include "foundation/text/Texto.h"
+#include "platform/win/ArquivoTemporario.h"
 #include "platform/win/Descritor.h"
 #include "platform/win/Profile.h"
 #include "platform/win/System.h"
@@ -95,14 +96,7 @@ EscolhaRede EscolheRede(char rede) {
 
 // Written under another name and renamed, so the manager never reads half a request.
 bool GravaPedido(const std::string& caminho, const std::string& conteudo) {
-    const std::string temporario = caminho + ".tmp";
-    CDescritor fd(::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!fd.Aberto()) return false;
-    bool ok = ::write(fd.Fd(), conteudo.data(), conteudo.size()) == static_cast<ssize_t>(conteudo.size());
-    ok = fd.Fecha() && ok;
-    if (ok) ok = std::rename(temporario.c_str(), caminho.c_str()) == 0;
-    if (!ok) ApagaArquivo(temporario);
-    return ok;
+    return GravaPorTemporario(caminho, conteudo);
 }
 
 }  // namespace

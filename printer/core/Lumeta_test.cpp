@@ -15,7 +15,7 @@
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/BlockInput.h"
 #include "platform/win/Registry.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "printer/core/Fabrica.h"
 #include "printer/core/testing/ImpressoraFalsa.h"
 #include "printer/core/testing/JanelasGravadas.h"

@@ -161,10 +161,11 @@ public:
     static HRESULT GeraHResultErro(int n);
     // Appends "(dd/mm/yy hh:mm) " + message + CR LF to JQMESLOG.DAT in one
     // write; nothing without a data folder, and a file error is swallowed.
-    void GravaLog(const char* formato, ...);
+    void GravaLog(const char* formato, ...) __attribute__((format(printf, 2, 3)));
     // The log line of every server: "(dd/mm/yy hh:mm) " + the formatted
     // message + CR LF appended to `caminho` in one write; errors swallowed.
-    static void AnexaLinhaLog(const std::string& caminho, const char* formato, va_list args);
+    static void AnexaLinhaLog(const std::string& caminho, const char* formato, va_list args)
+        __attribute__((format(printf, 2, 0)));
     // 32 hexadecimal characters and a zero; all zero when the digest routine
     // of nuvrel.dll is missing.
     void GeraDigestMD5(const char* texto, char* saida33) const;

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "foundation/files/ArquivoTemporario.h"
+#include "platform/win/ArquivoTemporario.h"
 #include "foundation/files/ZTArqEx.h"
 #include "foundation/files/ZTArqMarca.h"
 #include "servers/master/MestreBase.h"

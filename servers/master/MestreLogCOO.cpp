@@ -11,6 +11,7 @@
 #include "foundation/dates/Relogio.h"
 #include "foundation/files/ZTArqEx.h"
 #include "foundation/files/ZTArqMarca.h"
+#include "platform/win/ArquivoTemporario.h"
 #include "servers/master/MestreBase.h"
 #include "servers/master/MestreCampos.h"
 #include "servers/master/TabrinNomesArquivos.h"
@@ -336,13 +337,7 @@ HRESULT CMestreBase::ConverteLogCOO() {
         }
         if (conteudo.empty()) conteudo.assign(kTamanhoLogAntigo, '\0');
         conteudo += registros;
-        const std::string trabalho = mes + ".tmp";
-        FILE* f = std::fopen(trabalho.c_str(), "wb");
-        const bool ok = f && std::fwrite(conteudo.data(), 1, conteudo.size(), f) == conteudo.size() &&
-                        std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
-        if (f) std::fclose(f);
-        if (!ok || std::rename(trabalho.c_str(), mes.c_str()) != 0) {
-            std::remove(trabalho.c_str());
+        if (!GravaPorTemporario(mes, conteudo)) {
             GravaLog("Falha ao gravar arquivo : %s, Erro: %d", mes.c_str(), ZTARQ_FALHA);
             return GeraHResultErro(ZTARQ_FALHA);
         }

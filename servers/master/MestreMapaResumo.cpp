@@ -11,6 +11,7 @@
 
 #include "foundation/files/ZTArqEx.h"
 #include "foundation/files/ZTArqMarca.h"
+#include "platform/win/ArquivoTemporario.h"
 #include "servers/master/MestreBase.h"
 #include "servers/master/MestreCampos.h"
 #include "servers/master/TabrinNomesArquivos.h"
@@ -429,15 +430,7 @@ HRESULT CMestreBase::ConverterCOO() {
     }
     // The whole file is written beside it and renamed over it: a stop midway
     // leaves the old file whole.
-    const std::string trabalho = caminho + ".tmp";
-    FILE* saida = std::fopen(trabalho.c_str(), "wb");
-    if (!saida) return GeraHResultErro(ZTARQ_FALHA);
-    const bool ok = std::fwrite(dados.data(), 1, dados.size(), saida) == dados.size() && std::fflush(saida) == 0 &&
-                    ::fsync(fileno(saida)) == 0;
-    std::fclose(saida);
-    if (!ok || std::rename(trabalho.c_str(), caminho.c_str()) != 0) {
-        std::remove(trabalho.c_str());
-        return GeraHResultErro(ZTARQ_FALHA);
-    }
+    CArquivoTemporario saida(caminho);
+    if (!saida.Escreve(dados.data(), dados.size()) || !saida.Conclui()) return GeraHResultErro(ZTARQ_FALHA);
     return S_OK;
 }

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "foundation/files/ArquivoTemporario.h"
+#include "platform/win/ArquivoTemporario.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/registry/Caminhos.h"
 #include "platform/win/System.h"
@@ -36,20 +36,16 @@ public:
     // Writes what the buffer holds.
     void Esvazia() {
         if (m_destino) return;
-        size_t feito = 0;
-        while (m_erro == 0 && feito < m_buffer.size()) {
-            const ssize_t n = ::write(m_fd, m_buffer.data() + feito, m_buffer.size() - feito);
-            if (n < 0) {
-                if (errno != EINTR) m_erro = errno;
-                continue;
-            }
-            feito += static_cast<size_t>(n);
+        if (m_erro == 0) {
+            if (EscreveTudo(m_fd, m_buffer))
+                m_escrito += m_buffer.size();
+            else
+                m_erro = errno;
         }
         m_buffer.clear();
         // The disk starts on what is written while the rest is laid out, so
         // the final fsync waits for the last blocks only (a hint: its failure
         // leaves everything to the fsync).
-        m_escrito += feito;
         if (m_erro == 0 && m_escrito - m_iniciado >= kAdianta) {
             ::sync_file_range(m_fd, static_cast<off_t>(m_iniciado), static_cast<off_t>(m_escrito - m_iniciado),
                               SYNC_FILE_RANGE_WRITE);
@@ -445,15 +441,9 @@ private:
             }
         }
         for (std::string& bloco : m_blocos) {
-            size_t feito = 0;
-            while (feito < bloco.size()) {
-                const ssize_t n = ::write(m_fd.Fd(), bloco.data() + feito, bloco.size() - feito);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) {
-                    m_erro = n < 0 ? errno : EIO;
-                    return;
-                }
-                feito += static_cast<size_t>(n);
+            if (!EscreveTudo(m_fd.Fd(), bloco)) {
+                m_erro = errno;
+                return;
             }
             m_derramados.push_back(bloco.size());
             // Only blocks of the usual size are kept for reuse.

@@ -15,6 +15,7 @@
 #include "foundation/registry/Caminhos.h"
 #include "foundation/registry/Diretorios.h"
 #include "foundation/text/Modulos.h"
+#include "platform/win/ArquivoTemporario.h"
 #include "platform/win/Descritor.h"
 #include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
@@ -39,19 +40,6 @@ std::string SeisDigitos(uint32_t n) {
     char texto[16];
     std::snprintf(texto, sizeof texto, "%06u", n);
     return texto;
-}
-
-bool SincronizaArquivo(const std::string& caminho) {
-    CDescritor fd(::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!fd.Aberto()) return false;
-    return ::fsync(fd.Fd()) == 0;
-}
-
-void SincronizaPasta(const std::string& caminho) {
-    const std::string pasta = std::filesystem::path(caminho).parent_path().string();
-    CDescritor fd(::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.Aberto()) return;
-    ::fsync(fd.Fd());
 }
 
 }  // namespace
@@ -179,7 +167,7 @@ bool CSaidaLinhas::Conclui() {
 }
 
 bool CSaidaLinhas::Esvazia() {
-    const bool ok = m_bloco.empty() || JQLEscreveTudo(m_fd, m_bloco);
+    const bool ok = m_bloco.empty() || EscreveTudo(m_fd, m_bloco);
     m_bloco.clear();
     return ok;
 }
@@ -199,21 +187,13 @@ bool CArquivoFiscal::GravaLinhas(const std::vector<std::string>& linhas, const s
 
 bool CArquivoFiscal::GravaLinhas(const std::string& titulo, const GeradorLinhas& gera, bool* cancelado) {
     if (cancelado) *cancelado = false;
-    Descarta();
-    CDescritor fd(
-        ::open(m_temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!fd.Aberto()) return false;
-    CSaidaLinhas saida(fd.Fd(), titulo);
-    bool ok = false;
-    try {
-        ok = gera(saida) && saida.Conclui();
-    } catch (...) {
-        fd.Fecha();
-        Descarta();
-        throw;
-    }
-    fd.Fecha();
-    if (!ok) Descarta();
+    // The fixed name goes first whatever a crash left under it; a temporary
+    // not kept below is removed by its destructor, an exception included.
+    CArquivoTemporario temporario(m_caminho, 0600, m_temporario);
+    if (!temporario.Aberto()) return false;
+    CSaidaLinhas saida(temporario.Fd(), titulo);
+    const bool ok = gera(saida) && saida.Conclui() && temporario.Fecha();
+    if (ok) temporario.Solta();   // kept for Conclui, which signs and renames it
     if (cancelado) *cancelado = saida.Cancelado();
     return ok;
 }
@@ -222,13 +202,12 @@ bool CArquivoFiscal::Conclui(std::string* md5) {
     char digesto[260] = {};
     bool ok = SincronizaArquivo(m_temporario) && _JQL_AssinarArquivo(m_temporario.c_str());
     PontoMorte("arquivo-fiscal-assinado");
-    ok = ok && ::rename(m_temporario.c_str(), m_caminho.c_str()) == 0;
+    ok = ok && ConcluiTemporario(m_temporario, m_caminho);
     if (!ok) {
         Descarta();
         return false;
     }
     m_concluido = true;
-    SincronizaPasta(m_caminho);
     if (!_JQL_GerarMD5_Arquivo(m_caminho.c_str(), digesto)) return false;
     if (md5) *md5 = digesto;
     return true;

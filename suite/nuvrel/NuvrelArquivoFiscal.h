@@ -167,10 +167,9 @@ private:
 // "Arquivo gerado: <path>\nMD5: <digest>" for each file, in one box.
 std::string TextoArquivosGerados(const std::vector<std::pair<std::string, std::string>>& arquivos);
 void MostraArquivosGerados(const std::vector<std::pair<std::string, std::string>>& arquivos);
-// The library's own file helpers: the whole of a regular file (nothing when
-// it cannot be opened or read), and every byte of `dados` written to `fd`.
+// The library's own file reader: the whole of a regular file (nothing when
+// it cannot be opened or read).
 std::optional<std::string> JQLLeArquivo(const char* caminho, int flagsExtras = 0);
-bool JQLEscreveTudo(int fd, const std::string& dados);
 
 // A message box of the fiscal menu (caption "Tovra ECF").
 void MostraAvisoFiscal(const std::string& texto, bool erro);

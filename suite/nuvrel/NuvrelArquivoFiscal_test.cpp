@@ -17,7 +17,7 @@
 #include "foundation/dates/DMA.h"
 #include "platform/testing/DescritoresAbertos.h"
 #include "platform/testing/ZtTestRoot.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/nuvrel/NuvrelMenuFiscal.h"
 #include "suite/nuvrel/NuvrelRegistrosFiscais.h"

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/ArquivoTemporario.h"
 #include "platform/win/Descritor.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/win/ExcecaoCapturada.h"
@@ -153,7 +154,7 @@ bool CriaChave(const std::string& caminho) {
         ok = fd.Aberto();
         if (ok) {
             ok = ::fchmod(fd.Fd(), 0600) == 0 &&
-                 JQLEscreveTudo(fd.Fd(), std::string(dados, static_cast<size_t>(tamanho))) && ::fsync(fd.Fd()) == 0;
+                 EscreveTudo(fd.Fd(), std::string(dados, static_cast<size_t>(tamanho))) && ::fsync(fd.Fd()) == 0;
             fd.Fecha();
             if (!ok) ::unlink(caminho.c_str());
         }
@@ -193,16 +194,6 @@ std::optional<std::string> JQLLeArquivo(const char* caminho, int flagsExtras) {
         conteudo.append(bloco, static_cast<size_t>(n));
     }
     return conteudo;
-}
-
-bool JQLEscreveTudo(int fd, const std::string& dados) {
-    size_t feito = 0;
-    while (feito < dados.size()) {
-        const ssize_t n = ::write(fd, dados.data() + feito, dados.size() - feito);
-        if (n <= 0) return false;
-        feito += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 bool _JQL_GerarMD5_Arquivo(const char* caminho, char* saida) {
@@ -277,7 +268,7 @@ bool _JQL_AssinarArquivo(const char* caminho) {
         if (::fstat(fd.Fd(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
         bool precisa = false;
         const std::optional<std::string> assinatura = AssinaArquivo(chave.get(), fd.Fd(), "\r\n", &precisa);
-        return assinatura && JQLEscreveTudo(fd.Fd(), (precisa ? "\r\n" : "") + *assinatura + "\r\n") &&
+        return assinatura && EscreveTudo(fd.Fd(), (precisa ? "\r\n" : "") + *assinatura + "\r\n") &&
                ::fsync(fd.Fd()) == 0;
     } catch (...) {
         RegistraExcecaoCapturada("nuvrel: _JQL_AssinarArquivo");

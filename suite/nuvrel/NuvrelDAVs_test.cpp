@@ -16,7 +16,7 @@
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/com/Guid.h"
 #include "platform/testing/ZtTestRoot.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/nuvrel/NuvrelMenuFiscal.h"

@@ -19,7 +19,7 @@
 #include "foundation/dates/ZTClockOverride.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "suite/corvel/Corvel.h"
 #include "suite/corvel/CorvelArquivo.h"
 

@@ -28,6 +28,7 @@
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/Modulos.h"
 #include "foundation/text/Texto.h"
+#include "platform/win/ArquivoTemporario.h"
 #include "platform/win/Descritor.h"
 #include "platform/win/ZtRoot.h"
 #include "printer/core/Lumeta.h"
@@ -146,7 +147,7 @@ bool CopiaInteiros(const std::string& origem, const std::string& destino, size_t
         while (ok && falta > 0) {
             const ssize_t n = ::read(de.Fd(), bloco.data(), std::min<uint64_t>(bloco.size(), falta));
             if (n < 0 && errno == EINTR) continue;
-            ok = n > 0 && JQLEscreveTudo(para.Fd(), std::string(bloco.data(), static_cast<size_t>(n)));
+            ok = n > 0 && EscreveTudo(para.Fd(), std::string(bloco.data(), static_cast<size_t>(n)));
             if (ok) falta -= static_cast<uint64_t>(n);
         }
     }
@@ -193,7 +194,7 @@ public:
         return m_proximo++;
     }
     void Descarrega() {
-        if (!JQLEscreveTudo(m_fd.Fd(), m_bloco)) throw std::runtime_error("cópia não gravada");
+        if (!EscreveTudo(m_fd.Fd(), m_bloco)) throw std::runtime_error("cópia não gravada");
         m_bloco.clear();
     }
 

@@ -22,7 +22,7 @@
 #include "foundation/files/ZTArqDyn.h"
 #include "foundation/files/ZTArqEx.h"
 #include "platform/testing/ZtTestRoot.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/nuvrel/testing/ArquivoFiscalTeste.h"

@@ -20,7 +20,7 @@
 #include "contracts/local/ArquivosDPL.h"
 #include "foundation/dates/DMA.h"
 #include "platform/testing/ZtTestRoot.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/nuvrel/testing/ArquivoFiscalTeste.h"
 #include "suite/nuvrel/testing/MovimentosCentraisTeste.h"

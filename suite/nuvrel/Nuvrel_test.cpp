@@ -15,7 +15,7 @@
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Library.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "printer/core/Lumeta.h"
 #include "printer/core/testing/ImpressoraFalsaInstalada.h"
 #include "suite/nuvrel/Nuvrel.h"

@@ -10,7 +10,7 @@
 
 #include "contracts/local/ArquivosDPL.h"
 #include "foundation/files/GrupoArquivos.h"
-#include "foundation/files/ArquivoTemporario.h"
+#include "platform/win/ArquivoTemporario.h"
 #include "suite/centraldb/UsuariosCentral.h"
 #include "platform/win/CodePage.h"
 

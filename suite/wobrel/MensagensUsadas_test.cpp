@@ -23,7 +23,7 @@
 #include "foundation/files/ZTArqEx.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ZtTestRoot.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "suite/wobrel/Mensagens.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include "foundation/text/Modulos.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Registry.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 
 namespace {
 

@@ -46,7 +46,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/IniFile.h"
 #include "platform/win/Registry.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/app/AmbienteApp.h"
 #include "pos/front/Instalador.h"

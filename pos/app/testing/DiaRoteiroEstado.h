@@ -25,7 +25,7 @@
 
 #include "devices/tef/testing/GerenciadorTEFTeste.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/app/AmbienteApp.h"
 #include "pos/app/testing/DiaRoteiro.h"

@@ -13,7 +13,7 @@
 
 #include "foundation/dates/ZTClockOverride.h"
 #include "platform/win/Profile.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/testing/LojaLocalTeste.h"
 #include "printer/core/AcessaRegistry.h"

@@ -20,7 +20,7 @@
 
 #include "foundation/errors/PontoMorte.h"
 #include "platform/win/Profile.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/app/VendaroVizinhosApp.h"
 #include "pos/front/VendaroItem.h"

@@ -15,7 +15,7 @@
 #include "foundation/ui/qt/AjudaContexto.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "pos/front/Instalador.h"
 #include "pos/front/VendaroConsultas.h"
 #include "pos/front/qt/VendaroConsultasQt.h"

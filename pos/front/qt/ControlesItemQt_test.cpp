@@ -16,7 +16,7 @@
 
 #include "foundation/ui/qt/ZTEnter.h"
 #include "platform/win/Profile.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "pos/front/qt/VendaroFormView.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/testing/LojaLocalTeste.h"

@@ -14,7 +14,7 @@
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/Modulos.h"
 #include "platform/testing/ZtTestRoot.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "pos/front/qt/MainFrame.h"
 #include "pos/front/VendaroApp.h"
 #include "pos/front/qt/VendaroJanelas.h"

@@ -19,7 +19,7 @@
 #include "foundation/ui/JanelasSuite.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "pos/front/qt/DibWnd.h"
 #include "pos/front/RecursosMenu.h"
 #include "pos/front/qt/SuiteFrontQt.h"

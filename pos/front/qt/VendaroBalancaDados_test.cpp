@@ -15,7 +15,7 @@
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "pos/front/VendaroBalanca.h"
 #include "pos/front/qt/VendaroBalancaQt.h"
 #include "suite/corvel/CorvelTab.h"

@@ -13,7 +13,7 @@
 
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "suite/corvel/CorvelTab.h"

@@ -17,7 +17,7 @@
 #include "foundation/dates/ZTClockOverride.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "pos/store/ZTAppInfo.h"
 #include "printer/core/testing/JanelasGravadas.h"
 #include "suite/corvel/CorvelArquivo.h"

@@ -42,7 +42,7 @@
 #include "platform/win/IniFile.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/front/Instalador.h"
 #include "pos/front/VendaroDia.h"
@@ -163,19 +163,6 @@ size_t Conta(const std::string& texto, const std::string& parte) {
     return n;
 }
 
-// Scripted boxes that answer some texts always the same way (the retry
-// questions No, so no test loops), the others from the queue.
-class CaixasPorTexto : public ScriptedMessageBox {
-public:
-    std::map<std::string, int> respostas;
-    int Show(const std::string& texto, const std::string& legenda, UINT tipo) override {
-        const auto r = respostas.find(texto);
-        if (r == respostas.end()) return ScriptedMessageBox::Show(texto, legenda, tipo);
-        ScriptedMessageBox::Show(texto, legenda, MB_OK);   // recorded, its queued answer untouched
-        return r->second;
-    }
-};
-
 class DiaFiscalTeste : public ImpressoraSimuladaTeste {
 protected:
     void TearDown() override {
@@ -250,10 +237,12 @@ protected:
         ASSERT_TRUE(TerminaFechamentoCupom(mensagem));
     }
 
-    std::shared_ptr<CaixasPorTexto> m_caixas = [] {
-        auto c = std::make_shared<CaixasPorTexto>();
-        c->respostas[kTextoImpressoraNaoResponde] = IDNO;
-        c->respostas["Não foi possível gravar o Mapa Resumo na base de dados Local.\n\nTentar novamente?"] = IDNO;
+    // The retry questions answered No always (so no test loops), the others
+    // from the queue.
+    std::shared_ptr<ScriptedMessageBox> m_caixas = [] {
+        auto c = std::make_shared<ScriptedMessageBox>();
+        c->AnswerText(kTextoImpressoraNaoResponde, IDNO);
+        c->AnswerText("Não foi possível gravar o Mapa Resumo na base de dados Local.\n\nTentar novamente?", IDNO);
         return c;
     }();
     ScopedMessageBoxBackend m_escopo{m_caixas};
@@ -509,7 +498,7 @@ TEST_F(DiaFiscalTeste, WithdrawalShowsCashLessChangeLessWithdrawalsAndAFailureKe
 TEST_F(DiaFiscalTeste, PrinterMissingACheckAfterIdentificationAsksAndOnlyYesGoesOn) {
     Prepara();
     if (HasFatalFailure()) return;
-    m_caixas->respostas.erase(kTextoImpressoraNaoResponde);
+    m_caixas->RemoveText(kTextoImpressoraNaoResponde);
     enum class Dialogo { Abertura, Suprimento, Sangria };
     struct Caso {
         const char* nome;
@@ -835,22 +824,14 @@ TEST_F(FechamentoTeste, ARefusedZSaysSoStoresNothingAndASecondClosingCloses) {
     EXPECT_EQ(movimento, 0);
 }
 
-// A box that throws: the numbered message of a COO log entry raised while locked.
-class CaixasQueLancam : public ScriptedMessageBox {
-public:
-    int Show(const std::string& texto, const std::string& legenda, UINT tipo) override {
-        ScriptedMessageBox::Show(texto, legenda, tipo);
-        if (texto == lanca) throw std::runtime_error("caixa");
-        return tipo == (MB_YESNO | MB_ICONWARNING) ? IDYES : IDOK;
-    }
-    std::string lanca;
-};
-
 TEST_F(FechamentoTeste, AnExceptionFromALogEntryLeavesInputFree) {
     Abre();
     if (HasFatalFailure()) return;
-    auto caixas = std::make_shared<CaixasQueLancam>();
-    caixas->lanca = CarregaMensagem(123, "JQ");
+    // A box that throws: the numbered message of a COO log entry raised while locked.
+    auto caixas = std::make_shared<ScriptedMessageBox>();
+    caixas->ThrowOn(CarregaMensagem(123, "JQ"));
+    caixas->AnswerType(MB_YESNO | MB_ICONWARNING, IDYES);
+    caixas->AnswerAll(IDOK);
     ScopedMessageBoxBackend uso(caixas);
     m_janelas->aoMostrar = [this](const std::string& texto) {
         if (texto.rfind("Teclado e Mouse", 0) == 0) Controle("fail Bematech_FI_DataHoraImpressora 0 once\n");

@@ -16,7 +16,7 @@
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Profile.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/testing/LojaLocalTeste.h"
 #include "suite/corvel/CorvelMascara.h"

@@ -13,7 +13,7 @@
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "pos/front/VendaroFormViewLogica.h"
 
 // The message texts of the source tree installed in the test's ZT_ROOT.

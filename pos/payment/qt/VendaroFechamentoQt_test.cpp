@@ -362,7 +362,7 @@ TEST_F(FechamentoQt, ParcelaBaixadaComDescontoEspecialDeixadoPorUltimoPedeDireit
     QApplication::processEvents();
     EXPECT_NE(painel.focusWidget(), desconto);
     QTest::mouseClick(Widget<QPushButton>(pagina, kParOK), Qt::LeftButton);
-    EXPECT_EQ(fechamentos, 0) << m_caixas->Textos();
+    EXPECT_EQ(fechamentos, 0) << m_caixas->Texts();
     EXPECT_EQ(m_telaPerfil.Chamadas("Autorizacao").size(), 1u);
     EXPECT_TRUE(venda.parcelas.empty());
     EXPECT_EQ(venda.cupom.vValorTotal, 1000000);

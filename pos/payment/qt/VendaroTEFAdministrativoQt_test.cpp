@@ -68,7 +68,7 @@ TEST_F(TEFAdministrativoQt, RadiosPelaConfiguracao) {
 
 TEST_F(TEFAdministrativoQt, NaoAPerguntaDeixaTudoComoEstava) {
     auto d = Abre(1);
-    m_caixas->respostas = {IDNO};
+    m_perguntas->answers = {IDNO};
     QTest::mouseClick(Widget<QPushButton>(*d, 1), Qt::LeftButton);
     EXPECT_TRUE(d->isVisible());
     EXPECT_TRUE(Widget<QPushButton>(*d, 1)->isEnabled());
@@ -78,7 +78,7 @@ TEST_F(TEFAdministrativoQt, NaoAPerguntaDeixaTudoComoEstava) {
 TEST_F(TEFAdministrativoQt, AdministrativoComReciboETextoDoOperador) {
     Controle("aprova texto=SENHA ACEITA\n");
     auto d = Abre(1);
-    m_caixas->respostas = {IDYES};
+    m_perguntas->answers = {IDYES};
     QTest::mouseClick(Widget<QPushButton>(*d, 1), Qt::LeftButton);
     EXPECT_FALSE(Widget<QPushButton>(*d, 1)->isEnabled());
     AteEncerrar(*d);
@@ -100,7 +100,7 @@ TEST_F(TEFAdministrativoQt, AdministrativoComReciboETextoDoOperador) {
 TEST_F(TEFAdministrativoQt, EscEFecharNaoEncerramDuranteOTrabalho) {
     Controle("ausente\n");   // the worker ends after asking whether to go on waiting
     auto d = Abre(1);
-    m_caixas->respostas = {IDYES, IDNO};
+    m_perguntas->answers = {IDYES, IDNO};
     QTest::mouseClick(Widget<QPushButton>(*d, 1), Qt::LeftButton);
     // The end arrives as a queued message: until events are processed the worker is still the owner.
     ASSERT_TRUE(d->Executando());

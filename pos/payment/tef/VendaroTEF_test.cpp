@@ -170,7 +170,7 @@ TEST_F(TesteTEF, LeituraDaResposta) {
             EXPECT_TRUE(textos.empty());
         else
             EXPECT_EQ(textos, std::vector<std::string>{"ExibeTextoOperadorTEF 7000 " + c.texto});
-        EXPECT_EQ(m_caixas->count(), c.caixas) << m_caixas->Textos();
+        EXPECT_EQ(m_caixas->count(), c.caixas) << m_caixas->Texts();
         if (c.comprovante) {
             EXPECT_EQ(Le(tef.GetArqEmOperTEF()), "VIA UM\r\n\r\n\r\n\r\n\r\n\r\nVIA DOIS\r\n");
             EXPECT_EQ(RecuperaTEFRegistry("QtdTEF", 0), "1");
@@ -230,11 +230,11 @@ TEST_F(TesteTEF, PedidoAnteriorPendenteCopiadoSoDepoisDeTomado) {
 TEST_F(TesteTEF, EsperaPerguntaACadaMinutoENaoDesiste) {
     m_gpLigado = false;
     CVendaroTEF tef(&m_tela, 2);
-    m_caixas->respostas = {IDYES, IDNO};
+    m_perguntas->answers = {IDYES, IDNO};
     bool comprovante = false;
     EXPECT_FALSE(tef.LeResposta("1", comprovante));
-    ASSERT_EQ(m_caixas->perguntas.size(), 2u);
-    EXPECT_EQ(m_caixas->perguntas[0], "O Gerenciador Padrão não respondeu. Continuar aguardando?");
+    ASSERT_EQ(m_perguntas->asked.size(), 2u);
+    EXPECT_EQ(m_perguntas->asked[0], "O Gerenciador Padrão não respondeu. Continuar aguardando?");
     EXPECT_EQ(m_esperas.size(), 400u);   // 2 x 60 s in steps of 300 ms
 }
 
@@ -377,7 +377,7 @@ TEST_F(TesteTEF, RecuperacaoQueNaoEnviaGuardaOEstado) {
     }
     Controle("inativo\n");
     CVendaroTEF tef(&m_tela, 2);
-    m_caixas->respostas = {IDNO};
+    m_perguntas->answers = {IDNO};
     EXPECT_FALSE(tef.RecuperaPendentes(true));
     EXPECT_EQ(RecuperaTEFRegistry("QtdTEF", 0), "1");
     EXPECT_EQ(Razao(), std::vector<std::string>{"APROVADA"});
@@ -431,7 +431,7 @@ TEST_F(TesteTEF, AprovacaoNuncaRespondidaEDesfeitaNaProximaTroca) {
         const size_t antes = Razao().size();
         {
             CVendaroTEF tef(&m_tela, 2);
-            m_caixas->respostas = {IDNO};
+            m_perguntas->answers = {IDNO};
             bool comprovante = false;
             EXPECT_FALSE(tef.EnviaRequisicaoCartao("1000", "1", comprovante));
         }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/testing/ZtTestRoot.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 
 class ConfigTeste : public ZtRootTest {
 protected:

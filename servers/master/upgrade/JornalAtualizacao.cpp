@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "contracts/servers/AtualizacaoVersao.h"
-#include "foundation/files/ArquivoTemporario.h"
+#include "platform/win/ArquivoTemporario.h"
 #include "foundation/files/ListaPadrao.h"
 
 namespace {
@@ -28,18 +28,6 @@ bool SincronizaPasta(const std::string& pasta) {
     const CDescritor fd(::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.Aberto()) return false;
     return ::fsync(fd.Fd()) == 0;
-}
-
-bool EscreveTudo(int fd, const void* dados, size_t tamanho) {
-    const char* p = static_cast<const char*>(dados);
-    while (tamanho > 0) {
-        const ssize_t n = ::write(fd, p, tamanho);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        tamanho -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 std::vector<std::string> Campos(const std::string& linha) {

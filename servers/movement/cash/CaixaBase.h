@@ -58,7 +58,7 @@ public:
     HRESULT GravaPisCofins(const KEY_PIS_COFINS& chave, const REG_JQ_PIS_COFINS_ITEM_PS& reg, KEY_PIS_COFINS* chaveOut);
 
     CBolvarControleArquivo& Arquivos() { return m_arquivos; }
-    void GravaLog(const char* formato, ...);
+    void GravaLog(const char* formato, ...) __attribute__((format(printf, 2, 3)));
     void GeraDigestMD5(const char* texto, char* saida33) const;
     bool TemRotinaDigest() const { return m_geraMD5 != nullptr; }
 

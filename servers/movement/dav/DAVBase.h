@@ -130,7 +130,7 @@ public:
 
     // The month file of an MA, e.g. "<pasta>JQDV1407.DAT"; empty for a bad MA.
     std::string CaminhoMes(const char* prefixo, uint16_t ma) const;
-    void GravaLog(const char* formato, ...);
+    void GravaLog(const char* formato, ...) __attribute__((format(printf, 2, 3)));
     static HRESULT HR(int n);
 
     // The item line record: one text of the line by its field number (101-115).

@@ -146,7 +146,7 @@ public:
 
     // The month file of an MA, e.g. "<pasta>JQAP0714.DAT".
     std::string CaminhoMes(const char* prefixo, uint16_t ma) const;
-    void GravaLog(const char* formato, ...);
+    void GravaLog(const char* formato, ...) __attribute__((format(printf, 2, 3)));
     static HRESULT HR(int n);
 
 private:

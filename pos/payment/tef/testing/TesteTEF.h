@@ -15,7 +15,7 @@
 #include "devices/tef/testing/GerenciadorTEFTeste.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
-#include "platform/win/ScriptedMessageBox.h"
+#include "platform/testing/ScriptedMessageBox.h"
 #include "pos/payment/tef/Aguarda.h"
 #include "pos/payment/tef/VendaroTEF.h"
 #include "pos/payment/testing/TelaVendaFalsa.h"
@@ -36,27 +36,6 @@ inline void Grava(const std::string& caminho, const std::string& conteudo) {
 
 inline bool Existe(const std::string& caminho) { return std::filesystem::exists(caminho); }
 
-// Message boxes recorded; the operator's Yes/No answers to the waiting
-// question come from their own queue (Yes when empty).
-class CaixasTeste : public ScriptedMessageBox {
-public:
-    std::vector<std::string> perguntas;
-    std::vector<int> respostas;
-    int Show(const std::string& text, const std::string& caption, UINT type) override {
-        if ((type & 0xFu) != MB_YESNO) return ScriptedMessageBox::Show(text, caption, type);
-        perguntas.push_back(text);
-        if (respostas.empty()) return IDYES;
-        const int r = respostas.front();
-        respostas.erase(respostas.begin());
-        return r;
-    }
-    std::string Textos() const {
-        std::string t;
-        for (const auto& s : shown()) t += s.text + " | ";
-        return t;
-    }
-};
-
 }  // namespace tef_teste
 
 class TesteTEF : public ::testing::Test {
@@ -69,7 +48,11 @@ protected:
         std::filesystem::create_directories(mensagens);
         std::filesystem::copy_file(ZtSourceDir() + "data/Mensagens/ZTJQMens.txt", mensagens + "ZTJQMens.txt");
         SetInfRegHKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi", "Mensagens", mensagens);
-        m_caixas = std::make_shared<tef_teste::CaixasTeste>();
+        // Message boxes recorded; the operator's Yes/No answers to the
+        // waiting question come from a row of their own (Yes when empty),
+        // its questions kept apart.
+        m_caixas = std::make_shared<ScriptedMessageBox>();
+        m_perguntas = &m_caixas->AddRow({.buttons = MB_YESNO, .answer = IDYES, .apart = true});
         m_backend = std::make_unique<ScopedMessageBoxBackend>(m_caixas);
         m_gp = std::make_unique<CGerenciadorTEFTeste>();
         m_req = PastaTEFLocal(PastasTEFPadrao()[4]);
@@ -116,7 +99,8 @@ protected:
     }
 
     ZtTempRoot m_raiz;
-    std::shared_ptr<tef_teste::CaixasTeste> m_caixas;
+    std::shared_ptr<ScriptedMessageBox> m_caixas;
+    ScriptedMessageBox::Row* m_perguntas = nullptr;
     std::unique_ptr<ScopedMessageBoxBackend> m_backend;
     std::unique_ptr<CGerenciadorTEFTeste> m_gp;
     std::unique_ptr<CAguardaSubstituta> m_aguarda;

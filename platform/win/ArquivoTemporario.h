@@ -9,7 +9,9 @@
 // name itself, never a link's target). Fecha syncs and closes it; Conclui
 // renames it over the file and syncs the folder, so a reader or a crash meets
 // the old file or the new one whole. A temporary not concluded is removed by
-// the destructor.
+// the destructor. The whole-write, sync and rename steps are also offered
+// alone, for a temporary another writer fills by its name and for files
+// written in place.
 #include <sys/types.h>
 
 #include <cstddef>
@@ -57,3 +59,19 @@ private:
 // false (errno-like reason in *erro when given) with nothing left behind.
 bool GravaPorTemporario(const std::string& caminho, const std::string& bytes, mode_t modo = 0600,
                         int* erro = nullptr);
+
+// Writes all `tamanho` bytes to `fd`, again after a signal cuts a write
+// short; false with errno set on failure (ENOSPC for a write that writes
+// nothing).
+bool EscreveTudo(int fd, const void* dados, size_t tamanho);
+inline bool EscreveTudo(int fd, const std::string& bytes) { return EscreveTudo(fd, bytes.data(), bytes.size()); }
+// fsync of a file by its name (a link is not followed); false when it cannot
+// be opened or synced.
+bool SincronizaArquivo(const std::string& caminho);
+// fsync of the folder holding `caminho` (a name in it), so a rename or a new
+// name reaches the disk; false when it cannot be opened or synced.
+bool SincronizaPastaDe(const std::string& caminho);
+// The last step of a replacement whose temporary another writer filled (by
+// its name): renames `temporario` over `caminho` and syncs the folder. False
+// (errno set) when the rename fails; the temporary is then left to the caller.
+bool ConcluiTemporario(const std::string& temporario, const std::string& caminho);

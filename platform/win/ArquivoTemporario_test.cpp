@@ -1,4 +1,4 @@
-#include "foundation/files/ArquivoTemporario.h"
+#include "platform/win/ArquivoTemporario.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

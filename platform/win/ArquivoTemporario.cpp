@@ -1,4 +1,4 @@
-#include "foundation/files/ArquivoTemporario.h"
+#include "platform/win/ArquivoTemporario.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -70,14 +70,7 @@ bool CArquivoTemporario::Falha(int erro) {
 
 bool CArquivoTemporario::Escreve(const void* dados, size_t tamanho) {
     if (!m_fd.Aberto() || m_erro != 0) return Falha(EBADF);
-    const char* p = static_cast<const char*>(dados);
-    while (tamanho > 0) {
-        const ssize_t n = ::write(m_fd.Fd(), p, tamanho);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return Falha(n < 0 ? errno : EIO);
-        p += n;
-        tamanho -= static_cast<size_t>(n);
-    }
+    if (!EscreveTudo(m_fd.Fd(), dados, tamanho)) return Falha(errno);
     return true;
 }
 
@@ -96,10 +89,7 @@ bool CArquivoTemporario::Conclui() {
     // The rename itself reaches the disk with the folder.
     const std::string pasta = Pasta(m_caminho);
     CDescritor fd(::openat(m_pasta, pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.Aberto()) {
-        ::fsync(fd.Fd());
-        fd.Fecha();
-    }
+    if (fd.Aberto()) ::fsync(fd.Fd());
     return true;
 }
 
@@ -108,4 +98,37 @@ bool GravaPorTemporario(const std::string& caminho, const std::string& bytes, mo
     const bool ok = t.Escreve(bytes) && t.Conclui();
     if (erro) *erro = t.Erro();
     return ok;
+}
+
+bool EscreveTudo(int fd, const void* dados, size_t tamanho) {
+    const char* p = static_cast<const char*>(dados);
+    while (tamanho > 0) {
+        const ssize_t n = ::write(fd, p, tamanho);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        tamanho -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool SincronizaArquivo(const std::string& caminho) {
+    const CDescritor fd(::open(caminho.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    return fd.Aberto() && ::fsync(fd.Fd()) == 0;
+}
+
+bool SincronizaPastaDe(const std::string& caminho) {
+    const std::string pasta = Pasta(caminho);
+    const CDescritor fd(::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return fd.Aberto() && ::fsync(fd.Fd()) == 0;
+}
+
+bool ConcluiTemporario(const std::string& temporario, const std::string& caminho) {
+    if (::rename(temporario.c_str(), caminho.c_str()) != 0) return false;
+    SincronizaPastaDe(caminho);
+    return true;
 }
