@@ -125,7 +125,7 @@ TEST_F(FechamentoQt, ValorDoResumidoAteOMaiorQueAsImpressorasAceitam) {
         const bool recusado = std::any_of(caixas.begin(), caixas.end(), [](const auto& cx) {
             return cx.text.rfind("Valor inválido: \"10.000.000,00\"", 0) == 0;
         });
-        EXPECT_EQ(recusado, c.recusado) << m_caixas->Textos();
+        EXPECT_EQ(recusado, c.recusado) << m_caixas->Texts();
         dialogo.reject();
         ASSERT_TRUE(CancelaCupom());
     }
@@ -175,10 +175,10 @@ TEST_F(FechamentoQt, RecebidoDigitadoRecusadoNoCampoQuandoNaoEValor) {
         QTest::keyClick(recebido, Qt::Key_Tab);
         QApplication::processEvents();
         if (*c.caixa) {
-            ASSERT_EQ(m_caixas->count(), 1u) << m_caixas->Textos();
+            ASSERT_EQ(m_caixas->count(), 1u) << m_caixas->Texts();
             EXPECT_EQ(m_caixas->last().text.rfind(c.caixa, 0), 0u) << m_caixas->last().text;
         } else {
-            EXPECT_EQ(m_caixas->count(), 0u) << m_caixas->Textos();
+            EXPECT_EQ(m_caixas->count(), 0u) << m_caixas->Texts();
         }
         EXPECT_EQ(TextoDe(pagina, kParRecebido), c.recebido);
         EXPECT_EQ(TextoDe(pagina, kParTroco), c.troco);
