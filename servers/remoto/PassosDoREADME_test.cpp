@@ -140,6 +140,18 @@ protected:
         for (const std::string& c : doCaixa) Roda(c, m_caixa.path());
     }
 
+    // A session of company DEMO's user 1 in the back office's central
+    // database (0 when it cannot be opened), as the till's login opens one.
+    int32_t SessaoNaRetaguarda() {
+        CNaRaiz naRetaguarda(m_root.path());
+        CBaseCentral base;
+        if (!base.Abre()) {
+            ADD_FAILURE() << "base central da retaguarda";
+            return 0;
+        }
+        return CriaSessao(base, "DEMO", 1);
+    }
+
     static constexpr const char* kConexaoDoREADME = "\"host=servidor port=5432 dbname=loja user=loja\"";
     uint16_t m_porta = PortaLivre();
     std::string m_baseDaLoja = m_root.path() + "loja/central.db";
@@ -152,13 +164,7 @@ TEST_F(PassosDoREADME, RetaguardaECaixaComoEscritos) {
     ASSERT_NO_FATAL_FAILURE(InstalaComoEscrito());
 
     // The till's login opened a session in the back office's central database.
-    int32_t sessao = 0;
-    {
-        CNaRaiz naRetaguarda(m_root.path());
-        CBaseCentral base;
-        ASSERT_TRUE(base.Abre());
-        sessao = CriaSessao(base, "DEMO", 1);
-    }
+    const int32_t sessao = SessaoNaRetaguarda();
     ASSERT_NE(sessao, 0);
     CNaRaiz naCaixa(m_caixa.path());
     ASSERT_TRUE(ZtComServidorLocal(CLSID_ZTJQ_Mestre).empty());
@@ -215,13 +221,7 @@ TEST_F(PassosDoREADME, CaixaRemotoLePreVendaEDAVPelosSeusServidores) {
         Roda(std::string("scripts/") + script + " build/bin", m_caixa.path());
     ASSERT_FALSE(HasFailure());
 
-    int32_t sessao = 0;
-    {
-        CNaRaiz naRetaguarda(m_root.path());
-        CBaseCentral base;
-        ASSERT_TRUE(base.Abre());
-        sessao = CriaSessao(base, "DEMO", 1);
-    }
+    const int32_t sessao = SessaoNaRetaguarda();
     ASSERT_NE(sessao, 0);
     CNaRaiz naCaixa(m_caixa.path());
     ZTClockOverrideRegistro relogio{10, 6, 2026, 10, 0};   // the till's clock, inside the demo's period
