@@ -364,9 +364,18 @@ std::string CEcfSim::TaxLabel(const TaxClass& tax) const {
     return std::string(1, tax.kind) + (tax.iss ? "S1" : "1");
 }
 
+int64_t CEcfSim::ItemGross(int64_t quantity, int64_t unitPrice, bool truncates) {
+    // quantity (3 decimals) x price (3 decimals) has 6 decimals; cents keep 2.
+    const __int128 raw = static_cast<__int128>(quantity) * unitPrice;
+    int64_t gross = static_cast<int64_t>(raw / 10000);
+    if (!truncates && raw % 10000 >= 5000) ++gross;
+    return gross;
+}
+
 EcfErr CEcfSim::SellItem(const std::string& code, const std::string& description, const std::string& taxCode,
                          int64_t quantity, int64_t unitPrice, int64_t discount, int32_t discountPercent,
-                         int64_t surcharge, const std::string& unit, int* itemNumber) {
+                         int64_t surcharge, const std::string& unit, int* itemNumber,
+                         std::optional<bool> truncates) {
     if (auto e = NeedPaper(); e != EcfErr::Ok) return e;
     if (m_st.coupon != CouponState::Open) return EcfErr::NoCoupon;
     if (quantity <= 0 || unitPrice <= 0 || discount < 0 || surcharge < 0 || discountPercent < 0 ||
@@ -387,10 +396,7 @@ EcfErr CEcfSim::SellItem(const std::string& code, const std::string& description
     it.taxCode = TaxLabel(*tax);
     it.quantity = quantity;
     it.unitPrice = unitPrice;
-    // quantity (3 decimals) x price (3 decimals) has 6 decimals; cents keep 2.
-    __int128 raw = static_cast<__int128>(quantity) * unitPrice;
-    int64_t gross = static_cast<int64_t>(raw / 10000);
-    if (!m_st.truncates && raw % 10000 >= 5000) ++gross;
+    const int64_t gross = ItemGross(quantity, unitPrice, truncates.value_or(m_st.truncates));
     if (gross <= 0) return EcfErr::InvalidParam;
     it.gross = gross;
     if (discount == 0 && discountPercent > 0) discount = (gross * discountPercent + 5000) / 10000;

@@ -197,9 +197,14 @@ public:
     EcfErr SetUnit(const std::string& unit);
     EcfErr ExtendDescription(const std::string& text);
     // discountPercent: hundredths of a per cent; applied when discount is 0.
+    // truncates: how this item's total is cut to cents when the maker's
+    // library sends it with the item; else as the printer is programmed.
     EcfErr SellItem(const std::string& code, const std::string& description, const std::string& taxCode,
                     int64_t quantity, int64_t unitPrice, int64_t discount, int32_t discountPercent,
-                    int64_t surcharge, const std::string& unit, int* itemNumber = nullptr);
+                    int64_t surcharge, const std::string& unit, int* itemNumber = nullptr,
+                    std::optional<bool> truncates = std::nullopt);
+    // Quantity x unit price (thousandths each) in cents, truncated or rounded half up.
+    static int64_t ItemGross(int64_t quantity, int64_t unitPrice, bool truncates);
     EcfErr CancelItem(int number);  // 0 = the last item sold
     // A discount or surcharge given to an item already sold (0 = the last one), in cents.
     EcfErr AdjustItem(int number, bool surcharge, int64_t amount);

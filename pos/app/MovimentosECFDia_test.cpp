@@ -96,7 +96,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         e.Clica(d->findChild<QAbstractButton*>(QString::fromLatin1(nome)));
     };
     // Before the Z (the printer prints no document after it): a coupon whose
-    // figures the file must carry as printed (1,500 kg of a weighed product
+    // figures the file must carry as printed (1,234 kg of a weighed product
     // at the wholesale table's price of three decimals, which a brand that
     // prints two cuts, a product at the retail price, the
     // closing's discount typed in window 125 as "50s" (the demo allows 10 %
@@ -109,7 +109,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     ASSERT_TRUE(dia.ExecutaCom(fechamento, [&](Estado& e) {
         e.Ativa();
         e.Digita(e.Controle(e.Tela(), ctl::TabPrecoProduto), "2");
-        e.VendeItem("1003", "1,500", "");
+        e.VendeItem("1003", "1,234", "");
         e.Digita(e.Controle(e.Tela(), ctl::TabPrecoProduto), "1");
         e.VendeItem("1004", "", "");
         if (e.Tela()->Logica().Itens().size() != 2) e.Falha("itens do cupom com desconto");
@@ -298,7 +298,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
                                                 "CARTAO CREDITO", "DINHEIRO", "DINHEIRO"}));
     // Every figure as the printer printed it: coupons, items, non-fiscal
     // documents and the Z, against the printer's journal. The day's last
-    // coupon took the closing's 0,50 off and the weighed item's 1,500 kg; the
+    // coupon took the closing's 0,50 off and the weighed item's 1,234 kg; the
     // journal holds the fiscal-memory reading and the DAVs' report.
     const auto jornal =
         LeJornalFiscal(ZtPath("ecfsim/" + std::string(MarcaDia(GetParam())->pastaEstado) + "/mfd.txt"));
@@ -307,11 +307,14 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     ASSERT_NE(ultimo, jornal.rend());
     EXPECT_EQ(ultimo->ajuste, -50);
     ASSERT_EQ(ultimo->itens.size(), 2u);
-    EXPECT_EQ(ultimo->itens[0].quantidade, 1500);
-    // Its price as the brand prints it: 2,349, or 2,34 on the printer that prints two decimals (Daruma's).
-    // (1,500 kg: 1,5 x 2,34 = 3,51 and 1,5 x 2,349 = 3,5235 -> 3,52 whether the printer rounds or truncates;
-    // the movements file takes Daruma's framework switch, truncation, while its simulated printer rounds.)
-    EXPECT_EQ(ultimo->itens[0].preco, std::string(GetParam()) == "Daruma" ? 2340 : 2349);
+    EXPECT_EQ(ultimo->itens[0].quantidade, 1234);
+    // Its price as the brand prints it: 2,349, or 2,34 on the printer that prints two decimals (Daruma's),
+    // and its total as the printer rounds or truncates it: on Daruma, told by its driver to truncate,
+    // 1,234 x 2,34 = 2,88756 -> 2,88 (rounding would give 2,89), which the file's items and coupon carry;
+    // on the others, which round, 1,234 x 2,349 = 2,898666 -> 2,90 (truncation would give 2,89).
+    const bool daruma = std::string(GetParam()) == "Daruma";
+    EXPECT_EQ(ultimo->itens[0].preco, daruma ? 2340 : 2349);
+    EXPECT_EQ(ultimo->itens[0].bruto, daruma ? 288 : 290);
     EXPECT_TRUE(std::any_of(jornal.begin(), jornal.end(), [](const auto& d) { return d.tipo == "LMF"; }));
 
     // The sales of the period: the same Z and items, every line 126 wide, the

@@ -92,8 +92,9 @@ TEST_F(PrecoImpressoDaruma, PrecoDeTresCasasGuardadoComoAImpressoraImprimiu) {
     })) << Falhas();
 
     // The printer prints two price decimals: 2,349 is sent cut to 2,34, and
-    // the item's total is 1,234 x 2,34 = 2,88756 -> 2,89 (the table's price
-    // would have charged 1,234 x 2,349 = 2,898666 -> 2,90).
+    // the item's total is 1,234 x 2,34 = 2,88756 -> 2,88, truncated as the
+    // driver tells the framework (the table's price would have charged
+    // 1,234 x 2,349 = 2,898666 -> 2,89 truncated).
     const std::vector<SDocumentoJornal> docs = JornalImpressora(MarcaDia("Daruma")->pastaEstado);
     const auto jornal = LeJornalFiscal(ZtPath("ecfsim/" + std::string(MarcaDia("Daruma")->pastaEstado) + "/mfd.txt"));
     const SDocumentoJornalFiscal* cupom = nullptr;
@@ -104,15 +105,15 @@ TEST_F(PrecoImpressoDaruma, PrecoDeTresCasasGuardadoComoAImpressoraImprimiu) {
     EXPECT_EQ(cupom->itens[0].codigo, "1003");
     EXPECT_EQ(cupom->itens[0].quantidade, 1234);
     EXPECT_EQ(cupom->itens[0].preco, 2340);
-    EXPECT_EQ(cupom->itens[0].bruto, 289);
-    EXPECT_EQ(cupom->total, 289);
+    EXPECT_EQ(cupom->itens[0].bruto, 288);
+    EXPECT_EQ(cupom->total, 288);
 
     // The till's store keeps the printed price and total (four decimals).
     const auto itens = RegistrosLocaisDemo<REG_DPL_CX_CI>(ARQ_DPL_CX_CI);
     ASSERT_EQ(itens.size(), 1u);
     EXPECT_EQ(itens[0].vQuantidade, 12340);
     EXPECT_EQ(itens[0].vValorUnitario, 23400);
-    EXPECT_EQ(itens[0].vValorFinalVenda, 28900);
+    EXPECT_EQ(itens[0].vValorFinalVenda, 28800);
     // The store's and the central database's items against the printed coupon.
     cupom_esperado::SCadastroDemo cadastro;
     ASSERT_TRUE(cupom_esperado::LeCadastroDemo(base, kEmpresaDemo, 1, &cadastro, &erro)) << erro;

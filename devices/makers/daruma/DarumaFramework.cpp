@@ -388,8 +388,16 @@ int FiscalMemoryReading(const char* inicio, const char* fim, bool serial) {
 
 // --- sale ----------------------------------------------------------------
 
+// ("ECF", "ArredondarTruncar"): "T" truncates an item's total to the cent;
+// "A", or any other value, rounds it half up (away from zero: totals are positive).
+bool Truncates() {
+    const std::string modo = Upper(Trim(Setting("ECF\\ArredondarTruncar").value_or("A")));
+    return modo == "T";
+}
+
 int Vender(const char* aliquota, const char* qtd, const char* preco, const char* tipoDesc, const char* valorDesc,
            const char* codigo, const char* unidade, const char* descricao) {
+    const bool trunca = Truncates();
     return Command([&](CEcfSim& sim) {
         auto q = Thousandths(qtd), p = Thousandths(preco);
         if (!q || !p || *q <= 0) return EcfErr::InvalidParam;
@@ -403,15 +411,15 @@ int Vender(const char* aliquota, const char* qtd, const char* preco, const char*
             else if (kind == "D%") percent = static_cast<int32_t>(*v);
             else if (kind == "A$") surcharge = *v;
             else if (kind == "A%") {
-                // The gross as the printer rounds it, then the percentage rounded half up.
-                int64_t gross = (*q * *p + 5000) / 10000;
+                // The gross as the switch cuts it, then the percentage rounded half up.
+                int64_t gross = CEcfSim::ItemGross(*q, *p, trunca);
                 surcharge = (gross * *v + 5000) / 10000;
             } else if (*v != 0) {
                 return EcfErr::InvalidParam;
             }
         }
         return sim.SellItem(Arg(codigo), Arg(descricao), Arg(aliquota), *q, *p, discount, percent, surcharge,
-                            Trim(Arg(unidade)));
+                            Trim(Arg(unidade)), nullptr, trunca);
     });
 }
 

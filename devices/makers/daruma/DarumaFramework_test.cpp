@@ -254,6 +254,44 @@ TEST_F(DarumaTest, RatesAndDaylightSavingAreProgrammedWithTheDayClosed) {
     EXPECT_EQ(m_d.Call("confCadastrarPadrao_ECF_Daruma", {"ALIQUOTA", "0900"}), -1);
 }
 
+// The framework's rounding switch decides an item's total with a third
+// decimal of a cent: "T" truncates it, "A" (and a switch never stored)
+// rounds it half up; a surcharge in per cent is taken from that total.
+TEST_F(DarumaTest, ItemTotalsTruncateOrRoundAsTheSettingSays) {
+    struct Caso { const char* modo; const char* qtd; const char* preco; const char* tipo; const char* valor;
+                  int64_t total; const char* impresso; };
+    const Caso casos[] = {
+        // 1,234 x 2,34 = 2,88756
+        {nullptr, "1,234", "2,34", "", "", 289, "2,89"},
+        {"T", "1,234", "2,34", "", "", 288, "2,88"},
+        {"A", "1,234", "2,34", "", "", 289, "2,89"},
+        // 0,750 x 12,90 = 9,675
+        {"T", "0,750", "12,90", "", "", 967, "9,67"},
+        {"A", "0,750", "12,90", "", "", 968, "9,68"},
+        // 0,500 x 2,49 = 1,245: truncated 1,24 plus 10 % (0,124 -> 0,12) = 1,36;
+        // rounded 1,25 plus 10 % (0,125 -> 0,13) = 1,38
+        {"T", "0,500", "2,49", "A%", "1000", 136, "1,24"},
+        {"A", "0,500", "2,49", "A%", "1000", 138, "1,25"},
+    };
+    ASSERT_EQ(m_d.Call("iLeituraX_ECF_Daruma"), 1);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.modo ? c.modo : "(never stored)") + " " + c.qtd + " x " + c.preco);
+        if (c.modo) {
+            ASSERT_EQ(m_d.Call("regAlterarValor_Daruma", {"ECF\\ArredondarTruncar", c.modo}), 1);
+        }
+        ASSERT_EQ(m_d.Call("iCFAbrir_ECF_Daruma", {"", "", ""}), 1);
+        ASSERT_EQ(Vender("01", c.qtd, c.preco, c.tipo, c.valor, "1", "KG", "QUEIJO"), 1);
+        EXPECT_EQ(Cents(m_d.Text("rCFSubTotal_ECF_Daruma", 12)), c.total);
+        // The item's line on the tape carries the total as decided.
+        const std::string tape = Tape();
+        const size_t linha = tape.rfind(" X ");
+        ASSERT_NE(linha, std::string::npos);
+        const std::string item = tape.substr(linha, tape.find('\n', linha) - linha);
+        EXPECT_EQ(ecfsim::Trim(item).substr(ecfsim::Trim(item).rfind(' ') + 1), c.impresso) << item;
+        ASSERT_EQ(m_d.Call("iCFCancelar_ECF_Daruma"), 1);
+    }
+}
+
 TEST_F(DarumaTest, TheDrawerAndTheClock) {
     int state = -1;
     ASSERT_EQ(m_lib.Get<int(int*)>("rStatusGaveta_ECF_Daruma")(&state), 1);
