@@ -277,6 +277,25 @@ struct ImpressoraDoBench {
     bool ok = false;
 };
 
+// What each benchmark of the sale runs over: the installation, the boxes
+// answered by a double (the last one's text says why a step failed) and the
+// printer driver; `ok` false when the benchmark was skipped, with its reason.
+struct Bancada {
+    explicit Bancada(benchmark::State& state) : a(Instalacao()) {
+        if (!a.ok)
+            state.SkipWithError("installation failed");
+        else if (!driver.ok)
+            state.SkipWithError("no printer");
+        ok = a.ok && driver.ok;
+    }
+    std::string Motivo(const char* semCaixa) const { return caixas->count() ? caixas->last().text : semCaixa; }
+    Ambiente& a;
+    std::shared_ptr<ScriptedMessageBox> caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend usoCaixas{caixas};
+    ImpressoraDoBench driver;
+    bool ok = false;
+};
+
 // This thread's CPU time, in ms: the software's share of a step, without its waits for the disk.
 double CpuMs() {
     timespec t{};
@@ -324,24 +343,15 @@ void Conta(benchmark::State& state, const char* nome, const Distribuicao& d) {
 }
 
 void BM_DiaVenda(benchmark::State& state) {
-    Ambiente& a = Instalacao();
-    if (!a.ok) {
-        state.SkipWithError("installation failed");
-        return;
-    }
-    auto caixas = std::make_shared<ScriptedMessageBox>();
-    ScopedMessageBoxBackend usoCaixas(caixas);
-    ImpressoraDoBench driver;
-    if (!driver.ok) {
-        state.SkipWithError("no printer");
-        return;
-    }
+    Bancada b(state);
+    if (!b.ok) return;
+    Ambiente& a = b.a;
     std::vector<double> itens, fechamentos;
     for (auto _ : state) {
         Caixa caixa(a);
         for (int cupom = 0; cupom < kCupons; ++cupom) {
             if (!caixa.Abre()) {
-                state.SkipWithError(caixas->count() ? caixas->last().text.c_str() : "coupon not opened");
+                state.SkipWithError(b.Motivo("coupon not opened").c_str());
                 break;
             }
             for (int i = 0; i < kItensPorCupom; ++i) {
@@ -353,15 +363,15 @@ void BM_DiaVenda(benchmark::State& state) {
                 itens.push_back(Ms(inicio, std::chrono::steady_clock::now()));
             }
             if (caixa.logica.Itens().size() != static_cast<size_t>(kItensPorCupom)) {
-                state.SkipWithError(caixas->count() ? caixas->last().text.c_str() : "item not sold");
+                state.SkipWithError(b.Motivo("item not sold").c_str());
                 break;
             }
             caixa.cheque = cupom % 5 == 4;
             const auto inicio = std::chrono::steady_clock::now();
             caixa.Fecha();
             fechamentos.push_back(Ms(inicio, std::chrono::steady_clock::now()));
-            if (caixa.logica.cupomAberto || (driver.atual && driver.atual->aberto)) {
-                state.SkipWithError(caixas->count() ? caixas->last().text.c_str() : "coupon not closed");
+            if (caixa.logica.cupomAberto || (b.driver.atual && b.driver.atual->aberto)) {
+                state.SkipWithError(b.Motivo("coupon not closed").c_str());
                 break;
             }
         }
@@ -406,20 +416,11 @@ bool EscrevePISCOFINS(int registros, uint32_t ponteiroVendido) {
 // state.range(1) records: each closing timed alone, beside the floor measured
 // in the same run.
 void BM_FechamentoCupom(benchmark::State& state) {
-    Ambiente& a = Instalacao();
-    if (!a.ok) {
-        state.SkipWithError("installation failed");
-        return;
-    }
+    Bancada b(state);
+    if (!b.ok) return;
+    Ambiente& a = b.a;
     const int itensCupom = static_cast<int>(state.range(0)), registros = static_cast<int>(state.range(1));
     constexpr int kCuponsMedidos = 30;
-    auto caixas = std::make_shared<ScriptedMessageBox>();
-    ScopedMessageBoxBackend usoCaixas(caixas);
-    ImpressoraDoBench driver;
-    if (!driver.ok) {
-        state.SkipWithError("no printer");
-        return;
-    }
     REG_DPL_PRODUTOS p{};
     int32_t registro = 0;
     if (!CVendaroDados().LocalizaProdutoPorTexto(kEmpresaDemo, std::to_string(1000 + kProdutos), &registro, &p) ||
@@ -435,12 +436,12 @@ void BM_FechamentoCupom(benchmark::State& state) {
         Caixa caixa(a);
         for (int cupom = 0; cupom < kCuponsMedidos; ++cupom) {
             if (!caixa.Abre()) {
-                state.SkipWithError(caixas->count() ? caixas->last().text.c_str() : "coupon not opened");
+                state.SkipWithError(b.Motivo("coupon not opened").c_str());
                 break;
             }
             for (int i = 0; i < itensCupom; ++i) caixa.VendeItem();
             if (caixa.logica.Itens().size() != static_cast<size_t>(itensCupom)) {
-                state.SkipWithError(caixas->count() ? caixas->last().text.c_str() : "item not sold");
+                state.SkipWithError(b.Motivo("item not sold").c_str());
                 break;
             }
             const double cpu = CpuMs();
@@ -449,7 +450,7 @@ void BM_FechamentoCupom(benchmark::State& state) {
             fechamentos.push_back(Ms(inicio, std::chrono::steady_clock::now()));
             cpus.push_back(CpuMs() - cpu);
             if (caixa.logica.cupomAberto) {
-                state.SkipWithError(caixas->count() ? caixas->last().text.c_str() : "coupon not closed");
+                state.SkipWithError(b.Motivo("coupon not closed").c_str());
                 break;
             }
         }
@@ -466,19 +467,10 @@ void BM_FechamentoCupom(benchmark::State& state) {
 // 10,000 item sales (500 coupons of 20 items, closed untimed), each timed,
 // beside the floor of 10,000 appends with fdatasync measured in the same run.
 void BM_VendaItem(benchmark::State& state) {
-    Ambiente& a = Instalacao();
-    if (!a.ok) {
-        state.SkipWithError("installation failed");
-        return;
-    }
+    Bancada b(state);
+    if (!b.ok) return;
+    Ambiente& a = b.a;
     constexpr int kVendas = 10000, kItensCupom = 20;
-    auto caixas = std::make_shared<ScriptedMessageBox>();
-    ScopedMessageBoxBackend usoCaixas(caixas);
-    ImpressoraDoBench driver;
-    if (!driver.ok) {
-        state.SkipWithError("no printer");
-        return;
-    }
     const Distribuicao piso = Piso(a.raiz, kVendas);
     std::vector<double> itens, cpus;
     itens.reserve(kVendas);
@@ -487,7 +479,7 @@ void BM_VendaItem(benchmark::State& state) {
         Caixa caixa(a);
         while (itens.size() < static_cast<size_t>(kVendas)) {
             if (!caixa.Abre()) {
-                state.SkipWithError(caixas->count() ? caixas->last().text.c_str() : "coupon not opened");
+                state.SkipWithError(b.Motivo("coupon not opened").c_str());
                 break;
             }
             for (int i = 0; i < kItensCupom; ++i) {
@@ -499,7 +491,7 @@ void BM_VendaItem(benchmark::State& state) {
             }
             caixa.Fecha();
             if (caixa.logica.cupomAberto) {
-                state.SkipWithError(caixas->count() ? caixas->last().text.c_str() : "coupon not closed");
+                state.SkipWithError(b.Motivo("coupon not closed").c_str());
                 break;
             }
         }
