@@ -31,7 +31,12 @@ if(ZT_SANITIZE)
     # test keeps the check.
     set(zt_san_teste $<$<BOOL:$<TARGET_PROPERTY:ZT_TESTE>>:-fno-sanitize=alignment>)
   endif()
-  target_compile_options(zt_flags INTERFACE ${zt_san} ${zt_san_teste} -fno-omit-frame-pointer)
+  # The instrumented code defeats GCC's flow analysis inside the standard
+  # library (std::regex's std::function members are reported as "may be used
+  # uninitialized"), which CI's warnings-as-errors would stop the build on.
+  # The normal build keeps that warning for every source.
+  target_compile_options(zt_flags INTERFACE ${zt_san} ${zt_san_teste} -fno-omit-frame-pointer
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   target_link_options(zt_flags INTERFACE ${zt_san})
 endif()
 
