@@ -39,8 +39,6 @@
 
 namespace {
 
-constexpr int kCtrlLimparTela = 1094;
-
 // Money as digits of centavos: exactly two decimals, whatever the value holds.
 std::string DigitosCentavos(int64_t valor4) {
     std::string r;
@@ -291,7 +289,7 @@ bool CVendaroPagamento::CFechamento::Executa() {
     TravarTeclado(true);
 
     if (TemReciboTEF()) {
-        m_tela.SetTextoControle(kCtrlFaixa, "* * * * *  Aguarde - Imprimindo TEF  * * * * *");
+        m_tela.SetTextoControle(ctl::Mensagem, "* * * * *  Aguarde - Imprimindo TEF  * * * * *");
         bool impresso = m_pag.GravaReciboTEF(*m_tef, m_venda.parcelas);
         if (impresso) {
             impresso = ImprimeReciboTEF();
@@ -312,8 +310,8 @@ bool CVendaroPagamento::CFechamento::Executa() {
     LimpaVenda();
     PontoMorteTEF("fechamento-25");
 
-    m_tela.SetTextoControle(kCtrlFaixa, kTextoCaixaLivre);
-    m_tela.FocaControle(kCtrlProduto);
+    m_tela.SetTextoControle(ctl::Mensagem, kTextoCaixaLivre);
+    m_tela.FocaControle(ctl::Produto);
     return Cauda(true);
 }
 
@@ -466,7 +464,7 @@ void CVendaroPagamento::CFechamento::AplicaDescontoImediato() {
 // The subtotal the screen shows and the sale's total give the coupon's
 // discount or surcharge (rounded to cents).
 void CVendaroPagamento::CFechamento::CalculaAjuste() {
-    m_s = ConverteTextoParaCY(m_tela.GetTextoControle(kCtrlSubTotal)).int64;
+    m_s = ConverteTextoParaCY(m_tela.GetTextoControle(ctl::SubTotal)).int64;
     m_d = CZTCurrencyEx(true, true, CZTCurrencyEx(CURRENCY{.int64 = m_s - m_venda.cupom.vValorTotal})).GetValor();
     m_acrescimo = m_d < 0;
 }
@@ -637,7 +635,7 @@ bool CVendaroPagamento::CFechamento::Abandona() {
 // stores it; the TEF transaction stays undecided until then.
 bool CVendaroPagamento::CFechamento::GravaCupom() {
     m_venda.cupomAberto = false;
-    m_tela.MostraControle(kCtrlLimparTela, true);
+    m_tela.MostraControle(ctl::LimparTela, true);
     while (!m_dados.GravaCupomFiscal(m_empresa, m_venda.cupom, &m_venda.itens, &m_venda.parcelas, &m_venda.cheques,
                                      m_venda.textoCupom)) {
         TravarTeclado(false);
@@ -647,7 +645,7 @@ bool CVendaroPagamento::CFechamento::GravaCupom() {
                         "O Cupom Fiscal será gravado no próximo início do caixa. O caixa será encerrado.", kLegendaDuplano,
                         MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
             ZtEncerraPrograma(0);
-            m_tela.SetTextoControle(kCtrlFaixa, kTextoCaixaLivre);
+            m_tela.SetTextoControle(ctl::Mensagem, kTextoCaixaLivre);
             return false;
         }
         TravarTeclado(true);
@@ -757,8 +755,8 @@ void CVendaroPagamento::CFechamento::LimpaVenda() {
         SalvaTEFRegistry("QtdTEF", "0");
         SalvaTEFRegistry("ModuloTEF", "0");
     }
-    m_tela.SetTextoControle(kCtrlSubTotal, "0,00");
-    m_tela.SetTextoControle(kCtrlCliente, "");
+    m_tela.SetTextoControle(ctl::SubTotal, "0,00");
+    m_tela.SetTextoControle(ctl::Cliente, "");
     TravarTeclado(false);
     m_tef.reset();
 }
@@ -892,14 +890,14 @@ bool CVendaroPagamento::CaudaFechamento(int& qtdTEF, WORD ecf, WORD dia, const s
     }
     PontoMorteTEF("fechamento-27-4");
     auto& venda = m_tela.GetVenda();
-    m_tela.FocaControle(kCtrlProduto);
-    m_tela.SetTextoControle(kCtrlLimiteCredito, "0,00");
-    m_tela.SetTextoControle(kCtrlSaldo, "0,00");
+    m_tela.FocaControle(ctl::Produto);
+    m_tela.SetTextoControle(ctl::LimiteCredito, "0,00");
+    m_tela.SetTextoControle(ctl::Saldo, "0,00");
     m_tela.ExibeLimiteCredito();
     venda.limiteCreditoAvisado = false;
     TravarTeclado(false);
     m_tela.CarregaDadosECF();
-    m_tela.SetTextoControle(kCtrlTabelaPreco, std::to_string(venda.tabelaPrecoPadrao));
+    m_tela.SetTextoControle(ctl::TabPrecoProduto, std::to_string(venda.tabelaPrecoPadrao));
     m_tela.OnKillFocusTabPrecoProduto();
     return resultado;
 }

@@ -140,8 +140,8 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     const int32_t numeroCancelado = venda.cupom.lNumeroCupom;
     m_tela.OnLimparTela();
     m_tela.HabilitaControles(true, 0);
-    m_tela.SetPosicaoControle(kCtrlCliente, 0);
-    m_tela.SetPosicaoControle(kCtrlVendedor, 0);
+    m_tela.SetPosicaoControle(ctl::Cliente, 0);
+    m_tela.SetPosicaoControle(ctl::Vendedor, 0);
     char linha[96];
     std::snprintf(linha, sizeof linha, "***** Cupom Fiscal Nº %.6d Cancelado *****", numeroCancelado);
     m_tela.AdicionaLinhaFitaDetalhe(linha);
@@ -157,10 +157,10 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     m_tela.GravaCupomParcelas();
     m_tela.GravaCupomCheques();
 
-    m_tela.SetTextoControle(kCtrlFaixa, kTextoCaixaLivre);
-    m_tela.FocaControle(kCtrlProduto);
+    m_tela.SetTextoControle(ctl::Mensagem, kTextoCaixaLivre);
+    m_tela.FocaControle(ctl::Produto);
     m_tela.CarregaDadosECF();
-    m_tela.SetPosicaoControle(kCtrlTabelaPreco, venda.tabelaPrecoPadrao);
+    m_tela.SetPosicaoControle(ctl::TabPrecoProduto, venda.tabelaPrecoPadrao);
     m_tela.OnKillFocusTabPrecoProduto();
     return true;
 }
@@ -208,8 +208,8 @@ bool CVendaroPagamento::CancelaUltimoCupomFiscal() {
     venda.cupomAberto = false;
     m_tela.OnLimparTela();
     m_tela.AdicionaLinhaFitaDetalhe("***** Cupom Fiscal Anterior Cancelado *****");
-    m_tela.SetTextoControle(kCtrlFaixa, kTextoCaixaLivre);
-    m_tela.FocaControle(kCtrlProduto);
+    m_tela.SetTextoControle(ctl::Mensagem, kTextoCaixaLivre);
+    m_tela.FocaControle(ctl::Produto);
     return true;
 }
 

@@ -447,7 +447,7 @@ TEST_F(PainelControleTeste, PrincipalPosicaoComMovimentos) {
     EXPECT_FALSE(pagina.OnInitDialog());   // no customer on the coupon: nothing shown
     EXPECT_EQ(m_janela.GetTexto(kPriNome), "");
 
-    m_telaPerfil.SetTextoControle(kCtrlCliente, "C1");
+    m_telaPerfil.SetTextoControle(ctl::Cliente, "C1");
     int32_t clientePedido = 0;
     pagina.DefineBuscaPosicao([&](const std::string&, uint16_t, int32_t, int32_t c, REG_DPL_POS_FIN_CLI* posicao,
                                   std::vector<REG_DPL_POS_FIN_CX>* movimentos) {
