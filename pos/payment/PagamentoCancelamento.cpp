@@ -24,6 +24,7 @@
 #include "printer/core/Lumeta.h"
 #include "suite/wobrel/Wobrel.h"
 #include "pos/store/Legendas.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ bool CVendaroPagamento::CancelaCupomAberto() {
         AvisoEtapaNaoGravada();
         return false;
     }
-    PontoMorteTEF("cancelamento-antes-impressora");
+    PontoMorteTEF(morte::CancelamentoAntesImpressora);
     if (!CancelaCupom()) {
         LimpaEtapaFechamento();
         MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", kLegendaDuplano, MB_OK | MB_ICONERROR);
@@ -98,12 +99,12 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     // coupon open and stores this one from the mirror as cancelled.
     GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao,
                          EEtapaFechamento::CanceladoImpressora, &venda.textoCupom);
-    PontoMorteTEF("cancelamento-impressora");
+    PontoMorteTEF(morte::CancelamentoImpressora);
     // The printer holds no open coupon any more, whatever the store does next.
     venda.cupomAberto = false;
     venda.cupom.cStatus = 1;
     for (REG_DPL_CX_CI& item : venda.itens) item.cCancelado = 1;
-    PontoMorteTEF("cancelamento-antes-gravar");
+    PontoMorteTEF(morte::CancelamentoAntesGravar);
 
     // The cancelled coupon must reach the store: it is the only record of the
     // sale. The operator may retry; a No keeps the record and the mirror (the
@@ -130,7 +131,7 @@ bool CVendaroPagamento::CancelaCupomAberto() {
             return false;
         }
     }
-    PontoMorteTEF("cancelamento-gravado");
+    PontoMorteTEF(morte::CancelamentoGravado);
     ExportaVenda(venda.cupom, venda.itens, venda.parcelas, false);
     m_tela.RegistraLogCOO(10);
     LimpaEtapaFechamento();
@@ -184,7 +185,7 @@ bool CVendaroPagamento::CancelaUltimoCupomFiscal() {
         AvisoEtapaNaoGravada();
         return false;
     }
-    PontoMorteTEF("cancelamento-ultimo-antes-impressora");
+    PontoMorteTEF(morte::CancelamentoUltimoAntesImpressora);
     if (!CancelaCupom()) {
         // A printer that cancelled but answered badly moved its COO on.
         bool cancelou = false;
@@ -194,10 +195,10 @@ bool CVendaroPagamento::CancelaUltimoCupomFiscal() {
             return false;
         }
     }
-    PontoMorteTEF("cancelamento-ultimo-impressora");
+    PontoMorteTEF(morte::CancelamentoUltimoImpressora);
     GravaEtapaFechamento(ultimo.lNumeroCupom, ultimo.iPonteiroECF, ultimo.iDataEmissao,
                          EEtapaFechamento::UltimoCanceladoImpressora);
-    PontoMorteTEF("cancelamento-ultimo-antes-gravar");
+    PontoMorteTEF(morte::CancelamentoUltimoAntesGravar);
     if (!ConcluiCancelamentoUltimo(ultimo.lNumeroCupom, venda.cupom, venda.itens, venda.parcelas, venda.cheques)) {
         // No new sale may overwrite the record before the next start marks it.
         ZtEncerraPrograma(0);
@@ -230,7 +231,7 @@ bool CVendaroPagamento::ConcluiCancelamentoUltimo(int32_t coo, REG_DPL_CX_CC& cu
                     MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
         return false;
     }
-    PontoMorteTEF("cancelamento-ultimo-gravado");
+    PontoMorteTEF(morte::CancelamentoUltimoGravado);
 
     // From here the printer and the store hold the cancellation: what follows
     // reports its own failures.

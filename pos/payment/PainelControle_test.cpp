@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "foundation/errors/PontoMorte.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 #include "pos/payment/TabCancelamentos.h"
 #include "pos/payment/TabCheques.h"
 #include "pos/payment/testing/JanelaPainelFalsa.h"
@@ -232,7 +233,7 @@ TEST_F(TabCancelamentosTeste, ImpressoraQueNaoRespondePerguntaEmCadaLugar) {
         // The closing after the card misses the check made once the card's
         // request is answered; every other place the first one.
         const auto anterior = DefineObservadorPontoMorte([&](const char* nome) {
-            if (c.lugar == Lugar::FechamentoAposCartao && std::string(nome) == "fechamento-8") ImpressoraControle(falha);
+            if (c.lugar == Lugar::FechamentoAposCartao && std::string(nome) == morte::FechamentoPedidoTEFRespondido) ImpressoraControle(falha);
         });
         if (c.lugar != Lugar::FechamentoAposCartao) ImpressoraControle(falha);
         m_perguntas->asked.clear();
