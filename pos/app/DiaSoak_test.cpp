@@ -40,6 +40,7 @@
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "suite/centraldb/SementeDemo.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -136,15 +137,15 @@ class DiaSoak : public ZtRootTest {};
 TEST_F(DiaSoak, KilledAtEachClosingAndCancellationPointTheNextStartFinishesIt) {
     const SAmbienteFilho limpo = AmbienteLimpo();
     ASSERT_TRUE(Prepara(limpo));
-    const char* pontos[] = {"fechamento-21-antes-etapa",
-                            "fechamento-22",
-                            "cancelamento-ultimo-antes-impressora",
-                            "cancelamento-ultimo-impressora",
-                            "cancelamento-ultimo-antes-gravar",
-                            "cancelamento-ultimo-gravado",
-                            "cancelamento-fechado-impressora",
-                            "cancelado-impressora",
-                            "cancelamento-gravado"};
+    const char* pontos[] = {morte::FechamentoGravadoAntesEtapa,
+                            morte::FechamentoExportado,
+                            morte::CancelamentoUltimoAntesImpressora,
+                            morte::CancelamentoUltimoImpressora,
+                            morte::CancelamentoUltimoAntesGravar,
+                            morte::CancelamentoUltimoGravado,
+                            morte::CancelamentoFechadoImpressora,
+                            morte::CanceladoImpressora,
+                            morte::CancelamentoGravado};
     SAmbienteFilho dia = limpo;
     dia.definir = {{"ZT_SOAK_DIA", "0"}, {"ZT_DIA_VENDAS_SOAK", "1"}};
     for (const char* ponto : pontos) {

@@ -30,6 +30,7 @@
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "suite/centraldb/SementeDemo.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -109,11 +110,11 @@ TEST_P(FechamentoPendente, SilentStartThenASaleFinishesTheRecordFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pontos, FechamentoPendente,
-    ::testing::Values(CasoPendente{"CartaoGravado", "cupom-2", "fechamento-21", 1},
-                      CasoPendente{"CancelamentoNaImpressora", "cancela-ultimo", "cancelamento-ultimo-impressora", 1},
+    ::testing::Values(CasoPendente{"CartaoGravado", "cupom-2", morte::FechamentoGravado, 1},
+                      CasoPendente{"CancelamentoNaImpressora", "cancela-ultimo", morte::CancelamentoUltimoImpressora, 1},
                       // Coupon 1 killed after its first item was sold and
                       // stored: that coupon cancelled (a block of its own), then the sale.
-                      CasoPendente{"CupomAbertoComItem", "cupom-1", "venda-apos-gravacao", 2}),
+                      CasoPendente{"CupomAbertoComItem", "cupom-1", morte::VendaAposGravacao, 2}),
     [](const ::testing::TestParamInfo<CasoPendente>& i) { return std::string(i.param.nome); });
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "printer/core/Lumeta.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -51,9 +52,9 @@ struct SCaso {
 };
 
 const SCaso kCasos[] = {
-    {"AfterTheSecondItemOnThePrinter", "venda-apos-vendeitem", 2, 2},
-    {"AfterTheFirstItemOnThePrinter", "venda-apos-vendeitem", 1, 1},
-    {"BeforeTheSecondItemReachedThePrinter", "venda-antes-vendeitem", 2, 1},
+    {"AfterTheSecondItemOnThePrinter", morte::VendaAposVendeItem, 2, 2},
+    {"AfterTheFirstItemOnThePrinter", morte::VendaAposVendeItem, 1, 1},
+    {"BeforeTheSecondItemReachedThePrinter", morte::VendaAntesVendeItem, 2, 1},
 };
 
 struct SParametro {

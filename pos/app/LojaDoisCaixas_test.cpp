@@ -44,6 +44,7 @@
 #include "suite/centraldb/PreVendaCentral.h"
 #include "suite/centraldb/SementeDemo.h"
 #include "suite/centraldb/UsuariosCentral.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ TEST_F(LojaDoisCaixas, DiasAoMesmoTempoGuardamCadaCupomPreVendaEParcelaUmaVez) {
     // The rest of both days; the Bematech till killed inside its upload,
     // then started again to the end of its day.
     {
-        const pid_t a = Dia(bematech, "dia", {{"ZT_SOAK_MORRE_PONTO", "envio-cupom-aceito"}});
+        const pid_t a = Dia(bematech, "dia", {{"ZT_SOAK_MORRE_PONTO", morte::EnvioCupomAceito}});
         const pid_t b = Dia(daruma, "dia");
         EXPECT_EQ(Espera(a), -SIGKILL) << Saida(bematech);
         EXPECT_EQ(Espera(b), 0) << Saida(daruma);
@@ -492,7 +493,7 @@ TEST_F(LojaDoisCaixas, PreVendaTomadaDevolvidaEUmCupomRecusadoNaoParaOsOutros) {
         return LePreVendaCentral(base, kEmpresaDemo, n, ma, p);
     };
 
-    EXPECT_EQ(Espera(Dia(elgin, "dia", {{"ZT_SOAK_MORRE_PONTO", "prevenda-apos-tomada"}})), -SIGKILL) << Saida(elgin);
+    EXPECT_EQ(Espera(Dia(elgin, "dia", {{"ZT_SOAK_MORRE_PONTO", morte::PreVendaAposTomada}})), -SIGKILL) << Saida(elgin);
     EXPECT_EQ(Le(elgin.raiz + "soak/ponto"), "cupom-3\nprevenda-apos-tomada\n");
     tagREG_JQ_APLPS p{};
     ASSERT_TRUE(preVenda(dia_roteiro::kPosicaoPreVenda, &p));

@@ -31,6 +31,7 @@
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/centraldb/SementeDemo.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ TEST_P(VendaQuedaTeste, NextStartLeavesPrinterAndFilesConsistent) {
     }
     const int32_t cooVenda = Coo();
     const bool abriu = cooVenda > cooAntes;
-    if (std::string(caso.ponto) != "venda-antes-abrecupom") { EXPECT_TRUE(abriu); }
+    if (std::string(caso.ponto) != morte::VendaAntesAbreCupom) { EXPECT_TRUE(abriu); }
     if (abriu) { EXPECT_TRUE(CupomAberto()); }
 
     const int status = Executa("inicio", "");
@@ -162,14 +163,14 @@ TEST_P(VendaQuedaTeste, NextStartLeavesPrinterAndFilesConsistent) {
 INSTANTIATE_TEST_SUITE_P(
     Pontos, VendaQuedaTeste,
     ::testing::Values(CasoQueda{"SemQueda", "", false},
-                      CasoQueda{"AntesDeAbrir", "venda-antes-abrecupom", false},
-                      CasoQueda{"DepoisDeAbrir", "venda-apos-abrecupom", false},
-                      CasoQueda{"DepoisDoLogCOO", "venda-apos-logcoo", false},
-                      CasoQueda{"DepoisDoCabecalho", "venda-apos-cabecalho", false},
-                      CasoQueda{"DepoisDoVendeItem", "venda-apos-vendeitem", false},
-                      CasoQueda{"DepoisDaGravacao", "venda-apos-gravacao", false},
-                      CasoQueda{"DepoisDoCancelaItem", "venda-apos-cancelaitem", false},
-                      CasoQueda{"DentroDoComandoDaImpressora", "venda-apos-cabecalho", true}),
+                      CasoQueda{"AntesDeAbrir", morte::VendaAntesAbreCupom, false},
+                      CasoQueda{"DepoisDeAbrir", morte::VendaAposAbreCupom, false},
+                      CasoQueda{"DepoisDoLogCOO", morte::VendaAposLogCOO, false},
+                      CasoQueda{"DepoisDoCabecalho", morte::VendaAposCabecalho, false},
+                      CasoQueda{"DepoisDoVendeItem", morte::VendaAposVendeItem, false},
+                      CasoQueda{"DepoisDaGravacao", morte::VendaAposGravacao, false},
+                      CasoQueda{"DepoisDoCancelaItem", morte::VendaAposCancelaItem, false},
+                      CasoQueda{"DentroDoComandoDaImpressora", morte::VendaAposCabecalho, true}),
     [](const ::testing::TestParamInfo<CasoQueda>& i) { return std::string(i.param.nome); });
 
 }  // namespace

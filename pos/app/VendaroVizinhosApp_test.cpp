@@ -114,7 +114,7 @@ TEST_F(VizinhosAppTeste, PaymentEditsReachTheScreenAndTheProfile) {
     }
     EXPECT_EQ(m_logica.Cabecalho().lNumeroCupom, 45);
     // The screen's controls by number.
-    adaptador.SetTextoControle(kCtrlFaixa, "ABC");
+    adaptador.SetTextoControle(ctl::Mensagem, "ABC");
     EXPECT_EQ(m_tela.textos[1035], "ABC");
     EXPECT_EQ(adaptador.GetQuebraLinha(), m_logica.QuebraLinha());
 }

@@ -20,6 +20,7 @@
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "pos/store/VendaroDados.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -309,7 +310,7 @@ TEST_F(VendaroAppTeste, StartRemovesWhatAKilledConversionLeft) {
         const uint16_t dia = 65000;
         std::memcpy(antigo.data() + 120 + 80, &dia, sizeof dia);
         std::ofstream(Caminho(1), std::ios::binary | std::ios::trunc) << antigo;
-        ::setenv("ZT_PONTO_MORTE", "conversao-antes-renomear", 1);
+        ::setenv("ZT_PONTO_MORTE", morte::ConversaoAntesRenomear, 1);
         CVendaroDados().ConverteCuponsV72("LOJA1");
         ::_exit(0);
     }

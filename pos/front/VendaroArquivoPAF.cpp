@@ -22,6 +22,7 @@
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/wobrel/Wobrel.h"
 #include "pos/store/Legendas.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ bool CVendaroDoc::GeraArquivoPAF() {
     for (size_t i = 0; i < linhas.size(); ++i) {
         const std::string texto = linhas[i] + "\r\r\n";
         escrito = escrito && std::fwrite(texto.data(), 1, texto.size(), arquivo) == texto.size();
-        if (i + 1 == linhas.size() / 2) PontoMorte("lista-paf-meio");   // a crash test's point
+        if (i + 1 == linhas.size() / 2) PontoMorte(morte::ListaPAFMeio);   // a crash test's point
     }
     escrito = (std::fflush(arquivo) == 0) && escrito;
     escrito = (std::fclose(arquivo) == 0) && escrito;

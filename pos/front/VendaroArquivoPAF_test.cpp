@@ -30,6 +30,7 @@
 #include "pos/front/VendaroDoc.h"
 #include "pos/store/ZTAppInfo.h"
 #include "suite/nuvrel/Nuvrel.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace fs = std::filesystem;
 
@@ -238,7 +239,7 @@ TEST_F(ArquivoPAFTest, KilledHalfWayTheNextStartWritesTheWholeList) {
     const pid_t filho = ::fork();
     ASSERT_GE(filho, 0);
     if (filho == 0) {
-        ::setenv("ZT_PONTO_MORTE", "lista-paf-meio", 1);
+        ::setenv("ZT_PONTO_MORTE", morte::ListaPAFMeio, 1);
         CVendaroDoc doc(m_app);
         ::_exit(0);
     }

@@ -26,6 +26,7 @@
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/wobrel/Wobrel.h"
 #include "pos/store/Legendas.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -233,9 +234,9 @@ bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
     // From here the day is being closed: a restart reads its Z back.
     GravaMarcaFechamentoDia(movimento);
     Progresso("Fechamento do Dia: emitindo a Redução Z na impressora...");
-    PontoMorte("dia-antes-z");
+    PontoMorte(morte::DiaAntesZ);
     bool reduzido = ::FechamentoDoDia(dia.ajusta);
-    PontoMorte("dia-depois-z");
+    PontoMorte(morte::DiaDepoisZ);
     if (dia.emulador) reduzido = true;
     if (!reduzido) {
         RegistraLogCOO(22);
@@ -250,7 +251,7 @@ bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
     REG_DPL_MAPA_RESUMO mapa{};
     std::vector<REG_DPL_MR_ALIQ> aliquotas;
     if (!LeMapaResumoDoDia(dia, mapa, aliquotas)) return false;
-    PontoMorte("dia-antes-gravacao");
+    PontoMorte(morte::DiaAntesGravacao);
     Progresso("Fechamento do Dia: gravando o Mapa Resumo...");
     if (!GravaMapaResumoDoDia(dia, mapa, aliquotas)) return false;
     ConcluiFechamentoDia(dia);

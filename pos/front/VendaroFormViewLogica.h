@@ -19,6 +19,7 @@
 #include "platform/win/WinTypes.h"
 #include "pos/front/FitaDetalhe.h"
 #include "pos/front/VendaroVizinhos.h"
+#include "pos/store/ControlesTelaVenda.h"
 #include "pos/store/Legendas.h"
 #include "pos/store/ZTAppInfo.h"
 
@@ -30,17 +31,6 @@ inline constexpr const char* kTextoDescontoInvalido =
 inline constexpr const char* kTextoLimiteDesconto = "Desconto inválido. O limite de desconto máximo foi ultrapassado.";
 inline constexpr const char* kTextoSupervisorNaoConfirmou =
     "A confirmação precisa de outro usuário, um supervisor com esse direito.";
-
-// Control numbers of form 101.
-namespace ctl {
-inline constexpr int Figura = 1029, Logotipo = 1031, Fita = 1032, LegendaSubTotal = 1033, SubTotal = 1034,
-                     Mensagem = 1035, Cliente = 1004, Vendedor = 1006, RotuloPreVenda = 1292, PreVenda = 1290,
-                     Produto = 1012, NomeProduto = 1013, TabPrecoProduto = 1014, Grade1 = 1020, Grade2 = 1022,
-                     Grade3 = 1023, TabPrecoServico = 1100, Servico = 1098, RadioProduto = 1036,
-                     RadioServico = 1037, Quantidade = 1038, ValorUnitario = 1026, DescontoUnitario = 1039,
-                     TotalItem = 1040, LimiteCredito = 1208, Saldo = 1209, LimparTela = 1094,
-                     FinalizaResumido = 1281, PainelControle = 1042, VenderItem = 1041;
-}
 
 // Form 101 as the logic sees it. Value fields hold 8-decimal money and show
 // a number of decimals; lookups take their company, files and positions.

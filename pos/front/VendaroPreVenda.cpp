@@ -16,6 +16,7 @@
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "suite/wobrel/Wobrel.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ void CVendaroFormViewLogica::OnKillFocusPreVenda() {
     // till is known to hold (a take killed before this line strands the
     // pre-sale rather than free another till's).
     GravaPreVendaTomada(chave);
-    PontoMorte("prevenda-apos-tomada");
+    PontoMorte(morte::PreVendaAposTomada);
 
     if (!AbreCupomFiscal(chave, static_cast<int32_t>(preVenda.lNumeroSeqAPL))) {
         // No coupon on the printer: the pre-sale is given back (the record
@@ -193,7 +194,7 @@ void CVendaroFormViewLogica::OnKillFocusPreVenda() {
         vendaPreVenda = 0;
         return;
     }
-    PontoMorte("prevenda-apos-abertura");
+    PontoMorte(morte::PreVendaAposAbertura);
 
     // Marked issued at once: a till that stops from here on leaves a
     // pre-sale that cannot be sold a second time.
@@ -208,7 +209,7 @@ void CVendaroFormViewLogica::OnKillFocusPreVenda() {
     }
     // The central copy names this coupon: nothing is given back from here.
     GravaPreVendaTomada(0);
-    PontoMorte("prevenda-apos-regravacao");
+    PontoMorte(morte::PreVendaAposRegravacao);
 
     if (!VendeItensPreVenda(preVenda)) {
         DesfazCupomPreVenda(Formata("Obs: Erro na Pré-Venda: %s", FormataChaveMA(chave)));
@@ -219,7 +220,7 @@ void CVendaroFormViewLogica::OnKillFocusPreVenda() {
 
     cupomCancelado = false;
     m_vizinhos.OnPainelControle(*this);
-    PontoMorte("prevenda-apos-painel");
+    PontoMorte(morte::PreVendaAposPainel);
 
     RegravaPreVendaAposPainel(preVenda);
     vendaPreVenda = 0;

@@ -40,6 +40,7 @@
 #include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/centraldb/PreVendaCentral.h"
 #include "suite/centraldb/SementeDemo.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -578,7 +579,7 @@ TEST_F(PreVendaTeste, KilledAfterTheClosingTheNumberIsStillRefused) {
     const pid_t filho = ::fork();
     ASSERT_GE(filho, 0);
     if (filho == 0) {
-        ::setenv("ZT_PONTO_MORTE", "prevenda-apos-painel", 1);
+        ::setenv("ZT_PONTO_MORTE", morte::PreVendaAposPainel, 1);
         // The panel closes the coupon on the printer, paid in cash.
         m_vizinhos.painel = [](CVendaroFormViewLogica& tela) {
             char forma[] = "Dinheiro", descricao[] = "", mensagem[] = "Obrigado";

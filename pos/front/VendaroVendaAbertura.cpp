@@ -21,6 +21,7 @@
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/wobrel/Wobrel.h"
 #include "pos/store/Legendas.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -179,17 +180,17 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
         }
     }
 
-    PontoMorte("venda-antes-abrecupom");
+    PontoMorte(morte::VendaAntesAbreCupom);
     if (!::AbreCupom(consumidor.documento, consumidor.nome, consumidor.endereco)) {
         MostraCupomNaoAberto();
         return false;
     }
-    PontoMorte("venda-apos-abrecupom");
+    PontoMorte(morte::VendaAposAbreCupom);
     cupomAberto = true;
     this->numeroPreVenda = preVenda ? numeroPreVenda : 0;
     impressoraAdiantada = false;
     RegistraLogCOO(preVenda ? 19 : 5);
-    PontoMorte("venda-apos-logcoo");
+    PontoMorte(morte::VendaAposLogCOO);
     if (!LeContadoresCupomAberto(false)) return false;
     m_cabecalho.cPessoaFisJur = consumidor.juridica ? 1 : 0;
     m_nomeConsumidor = consumidor.nome;
@@ -218,7 +219,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
     if (!consumidor.endereco.empty()) AdicionaLinhaFitaDetalhe("Endereço: " + consumidor.endereco);
     for (const std::string& l : {Separador(), Titulo(), Separador(), LinhaColunas(), Separador()})
         AdicionaLinhaFitaDetalhe(l);
-    PontoMorte("venda-apos-cabecalho");
+    PontoMorte(morte::VendaAposCabecalho);
     return true;
 }
 
@@ -303,11 +304,11 @@ bool CVendaroFormViewLogica::IniciaVenda() {
     m_textoCupom = consumidor.nome;
     GravaCupomTexto(m_textoCupom);
 
-    PontoMorte("venda-antes-abrecupom");
+    PontoMorte(morte::VendaAntesAbreCupom);
     if (!::AbreCupom(consumidor.documento.substr(0, 30), consumidor.nome.substr(0, 30),
                      consumidor.endereco.substr(0, 80)))
         return false;
-    PontoMorte("venda-apos-abrecupom");
+    PontoMorte(morte::VendaAposAbreCupom);
     cupomAberto = true;
     impressoraAdiantada = false;
     // The day falls back to the system clock; the COO and CCF must be read.
@@ -321,9 +322,9 @@ bool CVendaroFormViewLogica::IniciaVenda() {
     AdicionaLinhaFitaDetalhe(Titulo());
     if (!consumidor.documento.empty()) AdicionaLinhaFitaDetalhe("CPF: " + consumidor.documento);
     for (const std::string& l : {Separador(), LinhaColunas(), Separador()}) AdicionaLinhaFitaDetalhe(l);
-    PontoMorte("venda-apos-cabecalho");
+    PontoMorte(morte::VendaAposCabecalho);
     RegistraLogCOO(5);
-    PontoMorte("venda-apos-logcoo");
+    PontoMorte(morte::VendaAposLogCOO);
     m_tela.Mostra(ctl::LimparTela, false);
     m_tela.Habilita(ctl::Cliente, false);
     return true;

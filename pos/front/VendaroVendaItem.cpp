@@ -21,6 +21,7 @@
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/wobrel/Wobrel.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -338,16 +339,16 @@ bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item) {
         TotalItemPrevisto(venda.preco, venda.quantidade, venda.impressora.vDesconto.int64, impressoraTrunca);
     pendente.cCancelado = 0;
     GravaCupomItemPendente(pendente);
-    PontoMorte("venda-antes-vendeitem");
+    PontoMorte(morte::VendaAntesVendeItem);
     if (!::VendeItem(venda.impressora)) {
         RecusaItemCupom(venda.impressora);
         return false;
     }
-    PontoMorte("venda-apos-vendeitem");
+    PontoMorte(morte::VendaAposVendeItem);
     // The item joins the sale unmarked: only the printer's cancellation marks it.
     const bool cancelar = item.cCancelado > 0;
     const WORD numero = GuardaItemCupom(item, venda);
-    PontoMorte("venda-apos-gravacao");
+    PontoMorte(morte::VendaAposGravacao);
     if (cancelar && CancelaItemCupom(numero)) CalculaTotalCupom();
     LimpaCamposItem(!m_tela.Marcado(ctl::RadioServico));
     return !CancelaCupomSemConsumidor();
@@ -653,7 +654,7 @@ bool CVendaroFormViewLogica::CancelaItemCupom(int numero) {
         AfxMessageBox("Não foi possivel cancelar o item.", MB_OK | MB_ICONWARNING);
         return false;
     }
-    PontoMorte("venda-apos-cancelaitem");
+    PontoMorte(morte::VendaAposCancelaItem);
     m_itens[static_cast<size_t>(numero) - 1].cCancelado = 1;
     char linha[64];
     std::snprintf(linha, sizeof linha, "*** Item %.3i cancelado ***", numero);

@@ -37,6 +37,7 @@
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/centraldb/SementeDemo.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -300,7 +301,7 @@ TEST_F(VendaTeste, UnreadableClockOnceAsksAndYesCompletesTheHeader) {
     if (HasFatalFailure()) return;
     // The clock fails once right after the opening and its COO log entry.
     const auto anterior = DefineObservadorPontoMorte([this](const char* nome) {
-        if (std::string(nome) == "venda-apos-logcoo")
+        if (std::string(nome) == morte::VendaAposLogCOO)
             Controle("clock 2026-12-14 10:20:30\nfail Bematech_FI_DataHoraImpressora 0 once\n");
     });
     m_caixas->QueueAnswer(IDYES);
@@ -318,7 +319,7 @@ TEST_F(VendaTeste, UnreadableClockAndNoCancelsTheCouponAndStoresNothing) {
     Prepara();
     if (HasFatalFailure()) return;
     const auto anterior = DefineObservadorPontoMorte([this](const char* nome) {
-        if (std::string(nome) == "venda-apos-logcoo")
+        if (std::string(nome) == morte::VendaAposLogCOO)
             Controle("clock 2026-12-14 10:20:30\nfail Bematech_FI_DataHoraImpressora 0 always\n");
     });
     m_caixas->QueueAnswer(IDNO);

@@ -16,6 +16,7 @@
 #include "platform/testing/ProcessoFilho.h"
 #include "pos/payment/testing/TesteFechamento.h"
 #include "printer/core/Lumeta.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 using namespace fechamento_teste;
 
@@ -111,23 +112,23 @@ TEST_F(FechamentoQueda, MortoEmCadaPontoOProximoInicioTerminaOFechamento) {
         Fim fim;
     };
     const Caso casos[] = {
-        {"fechamento-1", true, Fim::CanceladoNoReinicio},
-        {"fechamento-8", true, Fim::CanceladoNoReinicio},
-        {"fechamento-13", true, Fim::CanceladoNoReinicio},
-        {"fechamento-16", true, Fim::CanceladoNoReinicio},
-        {"fechamento-19-antes", true, Fim::CanceladoNoReinicio},
-        {"fechamento-19", false, Fim::Gravado},
-        {"fechamento-19", true, Fim::CanceladoGravado},
-        {"fechamento-21-antes-etapa", true, Fim::CanceladoGravado},
-        {"fechamento-21", false, Fim::Gravado},
-        {"fechamento-21", true, Fim::CanceladoGravado},
-        {"fechamento-22", true, Fim::CanceladoGravado},
-        {"fechamento-23-3", true, Fim::CanceladoGravado},
-        {"tef-confirmando", true, Fim::Confirmado},
-        {"fechamento-23-5", true, Fim::Confirmado},
-        {"fechamento-24", true, Fim::Confirmado},
-        {"fechamento-25", true, Fim::Confirmado},
-        {"fechamento-27-4", true, Fim::Confirmado},
+        {morte::FechamentoVendaGuardada, true, Fim::CanceladoNoReinicio},
+        {morte::FechamentoPedidoTEFRespondido, true, Fim::CanceladoNoReinicio},
+        {morte::FechamentoIniciado, true, Fim::CanceladoNoReinicio},
+        {morte::FechamentoPagamento, true, Fim::CanceladoNoReinicio},
+        {morte::FechamentoAntesEncerrar, true, Fim::CanceladoNoReinicio},
+        {morte::FechamentoEncerrado, false, Fim::Gravado},
+        {morte::FechamentoEncerrado, true, Fim::CanceladoGravado},
+        {morte::FechamentoGravadoAntesEtapa, true, Fim::CanceladoGravado},
+        {morte::FechamentoGravado, false, Fim::Gravado},
+        {morte::FechamentoGravado, true, Fim::CanceladoGravado},
+        {morte::FechamentoExportado, true, Fim::CanceladoGravado},
+        {morte::FechamentoReciboTEF, true, Fim::CanceladoGravado},
+        {morte::TEFConfirmando, true, Fim::Confirmado},
+        {morte::FechamentoTEFConfirmado, true, Fim::Confirmado},
+        {morte::FechamentoParcelasPostadas, true, Fim::Confirmado},
+        {morte::FechamentoVendaLimpa, true, Fim::Confirmado},
+        {morte::FechamentoMovimentosCentrais, true, Fim::Confirmado},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.ponto) + (c.comTEF ? " com TEF" : " sem TEF"));
@@ -142,7 +143,7 @@ TEST_F(FechamentoQueda, MortoEmCadaPontoOProximoInicioTerminaOFechamento) {
         ASSERT_TRUE(WIFEXITED(inicio)) << inicio;
         EXPECT_EQ(WEXITSTATUS(inicio), 0);
         // A second start finds nothing more to do.
-        if (c.comTEF && std::string(c.ponto) == "fechamento-21") { EXPECT_EQ(Executa("inicio", ""), 0); }
+        if (c.comTEF && std::string(c.ponto) == morte::FechamentoGravado) { EXPECT_EQ(Executa("inicio", ""), 0); }
 
         const auto razaoToda = Razao();
         const std::vector<std::string> razao(razaoToda.begin() + static_cast<long>(razaoAntes), razaoToda.end());
@@ -157,7 +158,7 @@ TEST_F(FechamentoQueda, MortoEmCadaPontoOProximoInicioTerminaOFechamento) {
             EXPECT_EQ(gravados[0].cStatus, 1);
         {
             const std::vector<std::string> esperada =
-                c.ponto == std::string("fechamento-1") ? std::vector<std::string>() : kDesfeita;
+                c.ponto == std::string(morte::FechamentoVendaGuardada) ? std::vector<std::string>() : kDesfeita;
             EXPECT_EQ(razao, esperada);
         }
             break;
@@ -188,7 +189,7 @@ TEST_F(FechamentoQueda, MortoDentroDoComandoDaImpressora) {
         const char* ponto;     // the printer stops in the commit after this point
         uint8_t status;
     };
-    const Caso casos[] = {{"fechamento-1", 1}, {"fechamento-19-antes", 1}};
+    const Caso casos[] = {{morte::FechamentoVendaGuardada, 1}, {morte::FechamentoAntesEncerrar, 1}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.ponto);
         Controle("aprova\n");
@@ -217,8 +218,8 @@ TEST_F(FechamentoQueda, MortoDentroDoComandoDaImpressora) {
 // cancelled on the printer, stored cancelled once and exported, the mirror
 // empty only then.
 TEST_F(FechamentoQueda, CancelamentoDoCupomAbertoMortoEmCadaPonto) {
-    const char* pontos[] = {"cancelamento-antes-impressora", "cancelamento-impressora", "cancelamento-antes-gravar",
-                            "cancelamento-gravado"};
+    const char* pontos[] = {morte::CancelamentoAntesImpressora, morte::CancelamentoImpressora, morte::CancelamentoAntesGravar,
+                            morte::CancelamentoGravado};
     for (const char* passo : {"cancela", "inicio"}) {
         for (const char* ponto : pontos) {
             SCOPED_TRACE(std::string(passo) + " " + ponto);
@@ -268,7 +269,7 @@ TEST_F(FechamentoQueda, RecusadoPelaLojaGuardadoAteOProximoInicio) {
         EXPECT_EQ(fechamento_teste::TelaVendaPerfil::Le<REG_DPL_CX_CC>("Cabecalho").at(0).lNumeroCupom, coo);
         ASSERT_TRUE(LeEtapaFechamento().has_value());
         EXPECT_TRUE(Gravados(coo).empty());
-        ASSERT_TRUE(Morto(Executa("inicio", "retoma-gravado")));
+        ASSERT_TRUE(Morto(Executa("inicio", morte::RetomaGravado)));
         EXPECT_EQ(Saida(Executa("inicio", "")), 0);
         const auto gravados = Gravados(coo);
         ASSERT_EQ(gravados.size(), 1u);
@@ -288,9 +289,9 @@ TEST_F(FechamentoQueda, ContasEAdministrativoMortosNaConfirmacao) {
         const char* ponto;
     };
     const Caso casos[] = {
-        {"contas", "tef-confirmando"}, {"contas", "cnf-colocado"}, {"contas", "contas-confirmada"},
-        {"contas", "contas-limpa"},    {"adm", "tef-confirmando"},   {"adm", "cnf-colocado"},
-        {"adm", "adm-confirmada"},     {"adm", "adm-limpa"},
+        {"contas", morte::TEFConfirmando}, {"contas", morte::TEFConfirmacaoColocada}, {"contas", morte::ContasConfirmada},
+        {"contas", morte::ContasLimpa},    {"adm", morte::TEFConfirmando},   {"adm", morte::TEFConfirmacaoColocada},
+        {"adm", morte::TEFAdministrativaConfirmada},     {"adm", morte::TEFAdministrativaLimpa},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.passo) + " " + c.ponto);
@@ -322,11 +323,11 @@ TEST_F(FechamentoQueda, CancelamentoDoUltimoCupomMortoEmCadaPonto) {
         int cancelado;          // 1 cancelled on the printer, 0 not, -1 as the printer left it
     };
     const Caso casos[] = {
-        {"cancelamento-ultimo-antes-impressora", false, 0},
-        {"cancelamento-ultimo-impressora", false, 1},
-        {"cancelamento-ultimo-antes-gravar", false, 1},
-        {"cancelamento-ultimo-gravado", false, 1},
-        {"cancelamento-ultimo-antes-impressora", true, -1},
+        {morte::CancelamentoUltimoAntesImpressora, false, 0},
+        {morte::CancelamentoUltimoImpressora, false, 1},
+        {morte::CancelamentoUltimoAntesGravar, false, 1},
+        {morte::CancelamentoUltimoGravado, false, 1},
+        {morte::CancelamentoUltimoAntesImpressora, true, -1},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.ponto) + (c.dentroDoComando ? " dentro do comando" : ""));
@@ -414,8 +415,8 @@ TEST_F(FechamentoQueda, CancelamentoDoCupomGravadoMortoDepoisDaImpressora) {
         const char* pontoInicio;   // where the first start dies ("" none)
     };
     const Caso casos[] = {
-        {"recibo recusado", "cancelamento-fechado-impressora", true, ""},
-        {"cancelado no inicio", "fechamento-22", false, "cancelamento-fechado-impressora"},
+        {"recibo recusado", morte::CancelamentoFechadoImpressora, true, ""},
+        {"cancelado no inicio", morte::FechamentoExportado, false, morte::CancelamentoFechadoImpressora},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -458,7 +459,7 @@ TEST_F(FechamentoQueda, CancelamentoDoUltimoInterrompidoDecideOQueAImpressoraImp
         const char* ponto;
         int cancelado;
     };
-    for (const Caso& c : {Caso{"cancelamento-ultimo-antes-impressora", 0}, Caso{"cancelamento-ultimo-impressora", 1}}) {
+    for (const Caso& c : {Caso{morte::CancelamentoUltimoAntesImpressora, 0}, Caso{morte::CancelamentoUltimoImpressora, 1}}) {
         SCOPED_TRACE(c.ponto);
         Controle("");
         Prepara(false);

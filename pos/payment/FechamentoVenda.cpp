@@ -36,10 +36,9 @@
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/wobrel/Wobrel.h"
 #include "pos/store/Legendas.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
-
-constexpr int kCtrlLimparTela = 1094;
 
 // Money as digits of centavos: exactly two decimals, whatever the value holds.
 std::string DigitosCentavos(int64_t valor4) {
@@ -234,7 +233,7 @@ bool CVendaroPagamento::FechaCupomFiscal() { return CFechamento(*this).Executa()
 bool CVendaroPagamento::CFechamento::Executa() {
     if (!VendaPodeFechar()) return false;
     GuardaVendaNoPerfil();
-    PontoMorteTEF("fechamento-1");
+    PontoMorteTEF(morte::FechamentoVendaGuardada);
 
     if (!AguardaImpressora()) return false;
     if (!ConsumidorIdentificado()) return false;
@@ -243,9 +242,9 @@ bool CVendaroPagamento::CFechamento::Executa() {
 
     if (!PreparaPedidoTEF()) return false;
     if (m_tef) {
-        PontoMorteTEF("fechamento-8-pedido");
+        PontoMorteTEF(morte::FechamentoAntesPedidoTEF);
         EnviaPedidoTEF();
-        PontoMorteTEF("fechamento-8");
+        PontoMorteTEF(morte::FechamentoPedidoTEFRespondido);
         AplicaDescontoImediato();
     }
 
@@ -262,7 +261,7 @@ bool CVendaroPagamento::CFechamento::Executa() {
         DesfazRespondida();
         return Cauda(false);
     }
-    PontoMorteTEF("fechamento-13");
+    PontoMorteTEF(morte::FechamentoIniciado);
 
     ImprimeTotais();
     EfetuaPagamentos();   // a kill point after each payment the printer took
@@ -275,45 +274,45 @@ bool CVendaroPagamento::CFechamento::Executa() {
     m_totalAntes = m_venda.cupom.vValorTotal;
     if (m_pagamentosOk) {
         GuardaVendaFechada();
-        PontoMorteTEF("fechamento-19-antes");
+        PontoMorteTEF(morte::FechamentoAntesEncerrar);
         TerminaFechamento(textoFechamento);
-        PontoMorteTEF("fechamento-19");
+        PontoMorteTEF(morte::FechamentoEncerrado);
     }
     if (!m_pagamentosOk || !m_fechamentoOk) return Abandona();
 
     if (!GravaCupom()) return false;
-    PontoMorteTEF("fechamento-21-antes-etapa");
+    PontoMorteTEF(morte::FechamentoGravadoAntesEtapa);
     GravaEtapa(EEtapaFechamento::Gravado);
-    PontoMorteTEF("fechamento-21");
+    PontoMorteTEF(morte::FechamentoGravado);
 
     Exporta();
-    PontoMorteTEF("fechamento-22");
+    PontoMorteTEF(morte::FechamentoExportado);
     TravarTeclado(true);
 
     if (TemReciboTEF()) {
-        m_tela.SetTextoControle(kCtrlFaixa, "* * * * *  Aguarde - Imprimindo TEF  * * * * *");
+        m_tela.SetTextoControle(ctl::Mensagem, "* * * * *  Aguarde - Imprimindo TEF  * * * * *");
         bool impresso = m_pag.GravaReciboTEF(*m_tef, m_venda.parcelas);
         if (impresso) {
             impresso = ImprimeReciboTEF();
-            PontoMorteTEF("fechamento-23-3");
+            PontoMorteTEF(morte::FechamentoReciboTEF);
             if (impresso) impresso = GerenciadorAtivo();
         }
         // Not printed: the coupon is cancelled and the card undone; a printer
         // that keeps the coupon (its day has passed) keeps the card with it.
         if (!impresso && CancelaSemRecibo()) return false;
         const bool confirmada = ConfirmaTEF();
-        PontoMorteTEF("fechamento-23-5");
+        PontoMorteTEF(morte::FechamentoTEFConfirmado);
         if (confirmada) m_pag.EncerraTEFConfirmado(*m_tef);
     }
 
     m_pag.PostaParcelas(m_venda.cupom, m_venda.parcelas);
-    PontoMorteTEF("fechamento-24");
+    PontoMorteTEF(morte::FechamentoParcelasPostadas);
 
     LimpaVenda();
-    PontoMorteTEF("fechamento-25");
+    PontoMorteTEF(morte::FechamentoVendaLimpa);
 
-    m_tela.SetTextoControle(kCtrlFaixa, kTextoCaixaLivre);
-    m_tela.FocaControle(kCtrlProduto);
+    m_tela.SetTextoControle(ctl::Mensagem, kTextoCaixaLivre);
+    m_tela.FocaControle(ctl::Produto);
     return Cauda(true);
 }
 
@@ -466,7 +465,7 @@ void CVendaroPagamento::CFechamento::AplicaDescontoImediato() {
 // The subtotal the screen shows and the sale's total give the coupon's
 // discount or surcharge (rounded to cents).
 void CVendaroPagamento::CFechamento::CalculaAjuste() {
-    m_s = ConverteTextoParaCY(m_tela.GetTextoControle(kCtrlSubTotal)).int64;
+    m_s = ConverteTextoParaCY(m_tela.GetTextoControle(ctl::SubTotal)).int64;
     m_d = CZTCurrencyEx(true, true, CZTCurrencyEx(CURRENCY{.int64 = m_s - m_venda.cupom.vValorTotal})).GetValor();
     m_acrescimo = m_d < 0;
 }
@@ -550,7 +549,7 @@ void CVendaroPagamento::CFechamento::EfetuaPagamentos() {
                 m_pagamentosOk = false;
                 break;
             }
-            PontoMorteTEF("fechamento-16");
+            PontoMorteTEF(morte::FechamentoPagamento);
         }
     }
 }
@@ -637,7 +636,7 @@ bool CVendaroPagamento::CFechamento::Abandona() {
 // stores it; the TEF transaction stays undecided until then.
 bool CVendaroPagamento::CFechamento::GravaCupom() {
     m_venda.cupomAberto = false;
-    m_tela.MostraControle(kCtrlLimparTela, true);
+    m_tela.MostraControle(ctl::LimparTela, true);
     while (!m_dados.GravaCupomFiscal(m_empresa, m_venda.cupom, &m_venda.itens, &m_venda.parcelas, &m_venda.cheques,
                                      m_venda.textoCupom)) {
         TravarTeclado(false);
@@ -647,7 +646,7 @@ bool CVendaroPagamento::CFechamento::GravaCupom() {
                         "O Cupom Fiscal será gravado no próximo início do caixa. O caixa será encerrado.", kLegendaDuplano,
                         MB_OK | MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
             ZtEncerraPrograma(0);
-            m_tela.SetTextoControle(kCtrlFaixa, kTextoCaixaLivre);
+            m_tela.SetTextoControle(ctl::Mensagem, kTextoCaixaLivre);
             return false;
         }
         TravarTeclado(true);
@@ -709,7 +708,7 @@ bool CVendaroPagamento::CFechamento::CancelaSemRecibo() {
     FechaRelatorioGerencial();
     if (!m_pag.CancelaCupomFechado(m_venda.cupom, m_venda.itens, m_venda.parcelas, m_venda.textoCupom)) {
         GravaEtapa(EEtapaFechamento::Exportado);
-        PontoMorteTEF("fechamento-23-mantido");
+        PontoMorteTEF(morte::FechamentoReciboTEFMantido);
         m_pag.AvisoComCOO("O comprovante do cartão não foi impresso e a impressora não cancelou o Cupom Fiscal Nº ",
                           m_venda.cupom.lNumeroCupom,
                           ".\n\nO cupom continua pago pelo cartão: a transação será confirmada.", MB_ICONEXCLAMATION);
@@ -757,8 +756,8 @@ void CVendaroPagamento::CFechamento::LimpaVenda() {
         SalvaTEFRegistry("QtdTEF", "0");
         SalvaTEFRegistry("ModuloTEF", "0");
     }
-    m_tela.SetTextoControle(kCtrlSubTotal, "0,00");
-    m_tela.SetTextoControle(kCtrlCliente, "");
+    m_tela.SetTextoControle(ctl::SubTotal, "0,00");
+    m_tela.SetTextoControle(ctl::Cliente, "");
     TravarTeclado(false);
     m_tef.reset();
 }
@@ -853,10 +852,10 @@ bool CVendaroPagamento::CancelaCupomFechado(REG_DPL_CX_CC cupom, std::vector<REG
             return false;
         }
     }
-    PontoMorteTEF("cancelamento-fechado-impressora");
+    PontoMorteTEF(morte::CancelamentoFechadoImpressora);
     GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao,
                          EEtapaFechamento::CanceladoImpressora, &texto);
-    PontoMorteTEF("cancelado-impressora");
+    PontoMorteTEF(morte::CanceladoImpressora);
     MarcaCupomCancelado(cupom, itens, parcelas);
     return true;
 }
@@ -883,23 +882,23 @@ bool CVendaroPagamento::CaudaFechamento(int& qtdTEF, WORD ecf, WORD dia, const s
     }
     m_tela.DescarregaLinhasFita();
     ImprimeNotaPromissoria(ecf, dia, std::atoi(coo.c_str()));
-    PontoMorteTEF("fechamento-27-3");
+    PontoMorteTEF(morte::FechamentoPromissorias);
     if (m_controle.cTestaConexao) {
         CBibliotecaRostal ponte(m_bibliotecaRostal);
         const auto testa = ponte.Entrada<RostalTesteConexaoFn>("OnTesteConexaoBaseCentralFinalizaCupom");
         if (testa != nullptr && testa())
             CVendaroDados().AtualizaMovimentosECF(Empresa(m_controle), m_controle.iUsuario, m_controle.lSessao, true);
     }
-    PontoMorteTEF("fechamento-27-4");
+    PontoMorteTEF(morte::FechamentoMovimentosCentrais);
     auto& venda = m_tela.GetVenda();
-    m_tela.FocaControle(kCtrlProduto);
-    m_tela.SetTextoControle(kCtrlLimiteCredito, "0,00");
-    m_tela.SetTextoControle(kCtrlSaldo, "0,00");
+    m_tela.FocaControle(ctl::Produto);
+    m_tela.SetTextoControle(ctl::LimiteCredito, "0,00");
+    m_tela.SetTextoControle(ctl::Saldo, "0,00");
     m_tela.ExibeLimiteCredito();
     venda.limiteCreditoAvisado = false;
     TravarTeclado(false);
     m_tela.CarregaDadosECF();
-    m_tela.SetTextoControle(kCtrlTabelaPreco, std::to_string(venda.tabelaPrecoPadrao));
+    m_tela.SetTextoControle(ctl::TabPrecoProduto, std::to_string(venda.tabelaPrecoPadrao));
     m_tela.OnKillFocusTabPrecoProduto();
     return resultado;
 }

@@ -11,6 +11,7 @@
 #include "contracts/local/RegistrosDPL.h"
 #include "foundation/dates/Relogio.h"
 #include "platform/win/WinTypes.h"
+#include "pos/store/ControlesTelaVenda.h"
 
 // The sale in progress and the screen's flags that the payment reads or writes.
 struct CVendaEmCurso {
@@ -43,10 +44,6 @@ struct CVendaEmCurso {
     // today while the coupon has no day.
     uint16_t DiaBaseVencimentos() const { return cupom.iDataEmissao != 0 ? cupom.iDataEmissao : PegaDMAHoje(); }
 };
-
-// Control numbers of the sales screen that the payment touches.
-inline constexpr int kCtrlCliente = 1004, kCtrlVendedor = 1006, kCtrlProduto = 1012, kCtrlTabelaPreco = 1014,
-                     kCtrlSubTotal = 1034, kCtrlFaixa = 1035, kCtrlLimiteCredito = 1208, kCtrlSaldo = 1209;
 
 class IVendaroTelaVenda {
 public:

@@ -24,6 +24,7 @@
 #include "printer/core/Lumeta.h"
 #include "suite/wobrel/Wobrel.h"
 #include "pos/store/Legendas.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ bool CVendaroPagamento::CancelaCupomAberto() {
         AvisoEtapaNaoGravada();
         return false;
     }
-    PontoMorteTEF("cancelamento-antes-impressora");
+    PontoMorteTEF(morte::CancelamentoAntesImpressora);
     if (!CancelaCupom()) {
         LimpaEtapaFechamento();
         MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", kLegendaDuplano, MB_OK | MB_ICONERROR);
@@ -98,12 +99,12 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     // coupon open and stores this one from the mirror as cancelled.
     GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao,
                          EEtapaFechamento::CanceladoImpressora, &venda.textoCupom);
-    PontoMorteTEF("cancelamento-impressora");
+    PontoMorteTEF(morte::CancelamentoImpressora);
     // The printer holds no open coupon any more, whatever the store does next.
     venda.cupomAberto = false;
     venda.cupom.cStatus = 1;
     for (REG_DPL_CX_CI& item : venda.itens) item.cCancelado = 1;
-    PontoMorteTEF("cancelamento-antes-gravar");
+    PontoMorteTEF(morte::CancelamentoAntesGravar);
 
     // The cancelled coupon must reach the store: it is the only record of the
     // sale. The operator may retry; a No keeps the record and the mirror (the
@@ -130,7 +131,7 @@ bool CVendaroPagamento::CancelaCupomAberto() {
             return false;
         }
     }
-    PontoMorteTEF("cancelamento-gravado");
+    PontoMorteTEF(morte::CancelamentoGravado);
     ExportaVenda(venda.cupom, venda.itens, venda.parcelas, false);
     m_tela.RegistraLogCOO(10);
     LimpaEtapaFechamento();
@@ -140,8 +141,8 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     const int32_t numeroCancelado = venda.cupom.lNumeroCupom;
     m_tela.OnLimparTela();
     m_tela.HabilitaControles(true, 0);
-    m_tela.SetPosicaoControle(kCtrlCliente, 0);
-    m_tela.SetPosicaoControle(kCtrlVendedor, 0);
+    m_tela.SetPosicaoControle(ctl::Cliente, 0);
+    m_tela.SetPosicaoControle(ctl::Vendedor, 0);
     char linha[96];
     std::snprintf(linha, sizeof linha, "***** Cupom Fiscal Nº %.6d Cancelado *****", numeroCancelado);
     m_tela.AdicionaLinhaFitaDetalhe(linha);
@@ -157,10 +158,10 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     m_tela.GravaCupomParcelas();
     m_tela.GravaCupomCheques();
 
-    m_tela.SetTextoControle(kCtrlFaixa, kTextoCaixaLivre);
-    m_tela.FocaControle(kCtrlProduto);
+    m_tela.SetTextoControle(ctl::Mensagem, kTextoCaixaLivre);
+    m_tela.FocaControle(ctl::Produto);
     m_tela.CarregaDadosECF();
-    m_tela.SetPosicaoControle(kCtrlTabelaPreco, venda.tabelaPrecoPadrao);
+    m_tela.SetPosicaoControle(ctl::TabPrecoProduto, venda.tabelaPrecoPadrao);
     m_tela.OnKillFocusTabPrecoProduto();
     return true;
 }
@@ -184,7 +185,7 @@ bool CVendaroPagamento::CancelaUltimoCupomFiscal() {
         AvisoEtapaNaoGravada();
         return false;
     }
-    PontoMorteTEF("cancelamento-ultimo-antes-impressora");
+    PontoMorteTEF(morte::CancelamentoUltimoAntesImpressora);
     if (!CancelaCupom()) {
         // A printer that cancelled but answered badly moved its COO on.
         bool cancelou = false;
@@ -194,10 +195,10 @@ bool CVendaroPagamento::CancelaUltimoCupomFiscal() {
             return false;
         }
     }
-    PontoMorteTEF("cancelamento-ultimo-impressora");
+    PontoMorteTEF(morte::CancelamentoUltimoImpressora);
     GravaEtapaFechamento(ultimo.lNumeroCupom, ultimo.iPonteiroECF, ultimo.iDataEmissao,
                          EEtapaFechamento::UltimoCanceladoImpressora);
-    PontoMorteTEF("cancelamento-ultimo-antes-gravar");
+    PontoMorteTEF(morte::CancelamentoUltimoAntesGravar);
     if (!ConcluiCancelamentoUltimo(ultimo.lNumeroCupom, venda.cupom, venda.itens, venda.parcelas, venda.cheques)) {
         // No new sale may overwrite the record before the next start marks it.
         ZtEncerraPrograma(0);
@@ -208,8 +209,8 @@ bool CVendaroPagamento::CancelaUltimoCupomFiscal() {
     venda.cupomAberto = false;
     m_tela.OnLimparTela();
     m_tela.AdicionaLinhaFitaDetalhe("***** Cupom Fiscal Anterior Cancelado *****");
-    m_tela.SetTextoControle(kCtrlFaixa, kTextoCaixaLivre);
-    m_tela.FocaControle(kCtrlProduto);
+    m_tela.SetTextoControle(ctl::Mensagem, kTextoCaixaLivre);
+    m_tela.FocaControle(ctl::Produto);
     return true;
 }
 
@@ -230,7 +231,7 @@ bool CVendaroPagamento::ConcluiCancelamentoUltimo(int32_t coo, REG_DPL_CX_CC& cu
                     MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
         return false;
     }
-    PontoMorteTEF("cancelamento-ultimo-gravado");
+    PontoMorteTEF(morte::CancelamentoUltimoGravado);
 
     // From here the printer and the store hold the cancellation: what follows
     // reports its own failures.

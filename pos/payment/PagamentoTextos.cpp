@@ -220,7 +220,7 @@ std::string CVendaroPagamento::MontaTextoFechamento(bool formaTEFPaga) {
     e.linhaTributos = ImprimeTributosAproximados();
 
     if (m_controle.cPerguntaVendedor != 0) {
-        const std::string texto = m_tela.GetTextoControle(kCtrlVendedor);
+        const std::string texto = m_tela.GetTextoControle(ctl::Vendedor);
         REG_DPL_VENDEDORES vendedor{};
         if (!texto.empty() && dados.LocalizaVendedorPorTexto(empresa, texto, &vendedor)) e.vendedor = vendedor;
     }

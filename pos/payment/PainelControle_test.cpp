@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "foundation/errors/PontoMorte.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 #include "pos/payment/TabCancelamentos.h"
 #include "pos/payment/TabCheques.h"
 #include "pos/payment/testing/JanelaPainelFalsa.h"
@@ -232,7 +233,7 @@ TEST_F(TabCancelamentosTeste, ImpressoraQueNaoRespondePerguntaEmCadaLugar) {
         // The closing after the card misses the check made once the card's
         // request is answered; every other place the first one.
         const auto anterior = DefineObservadorPontoMorte([&](const char* nome) {
-            if (c.lugar == Lugar::FechamentoAposCartao && std::string(nome) == "fechamento-8") ImpressoraControle(falha);
+            if (c.lugar == Lugar::FechamentoAposCartao && std::string(nome) == morte::FechamentoPedidoTEFRespondido) ImpressoraControle(falha);
         });
         if (c.lugar != Lugar::FechamentoAposCartao) ImpressoraControle(falha);
         m_perguntas->asked.clear();
@@ -447,7 +448,7 @@ TEST_F(PainelControleTeste, PrincipalPosicaoComMovimentos) {
     EXPECT_FALSE(pagina.OnInitDialog());   // no customer on the coupon: nothing shown
     EXPECT_EQ(m_janela.GetTexto(kPriNome), "");
 
-    m_telaPerfil.SetTextoControle(kCtrlCliente, "C1");
+    m_telaPerfil.SetTextoControle(ctl::Cliente, "C1");
     int32_t clientePedido = 0;
     pagina.DefineBuscaPosicao([&](const std::string&, uint16_t, int32_t, int32_t c, REG_DPL_POS_FIN_CLI* posicao,
                                   std::vector<REG_DPL_POS_FIN_CX>* movimentos) {

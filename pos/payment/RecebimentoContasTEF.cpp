@@ -16,6 +16,7 @@
 #include "printer/core/Lumeta.h"
 #include "suite/wobrel/Wobrel.h"
 #include "pos/store/Legendas.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -91,9 +92,9 @@ bool CVendaroPagamento::RecebimentoContasTEF(CZTCurrencyEx valor, bool executa) 
         if (ativo) {
             // Sent, or kept with "TEF-Confirmando" for the start-up recovery to confirm again.
             if (tef.ConfirmaTransacao(true, false, false) == EResultadoConfirmacao::Falhou) return false;
-            PontoMorteTEF("contas-confirmada");
+            PontoMorteTEF(morte::ContasConfirmada);
             EncerraTEFConfirmado(tef);
-            PontoMorteTEF("contas-limpa");
+            PontoMorteTEF(morte::ContasLimpa);
             return true;
         }
         impresso = false;   // the operator gave up on the manager: the approval is undone

@@ -19,6 +19,7 @@
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "pos/store/Legendas.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
         if (cupom.cStatus == 1)
             GravaEtapaFechamento(etapa.lNumeroCupom, etapa.iPonteiroECF, etapa.iDataEmissao,
                                  EEtapaFechamento::CanceladoGravado);
-        PontoMorteTEF("retoma-gravado");
+        PontoMorteTEF(morte::RetomaGravado);
     }
 
     switch (passo == EEtapaFechamento::CanceladoGravado || (!jaGravado && cupom.cStatus == 1)
@@ -259,7 +260,7 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
         break;
     default: {
         if (passo < EEtapaFechamento::Exportado) ExportaVenda(cupom, itens, parcelas, false);
-        PontoMorteTEF("retoma-exportado");
+        PontoMorteTEF(morte::RetomaExportado);
         const bool temTEF = ContaParcelasTEF(parcelas) > 0;
         const bool decidida =
             passo == EEtapaFechamento::Confirmado || RecuperaTEFRegistry("TEF-Confirmando", 0) == "1";

@@ -89,7 +89,7 @@ std::vector<std::vector<std::string>> CTabPrincipal::OnAtualizar() {
     IVendaroTelaVenda& tela = m_painel.Tela();
     const std::string empresa = Empresa(m_controle);
     CVendaroDados dados;
-    if (!dados.LocalizaClientePorTexto(empresa, tela.GetTextoControle(kCtrlCliente), &m_cliente)) {
+    if (!dados.LocalizaClientePorTexto(empresa, tela.GetTextoControle(ctl::Cliente), &m_cliente)) {
         libera();
         MessageBoxA(m_janela.GetJanela(), kSemCliente, kTitulo, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
         return linhas;

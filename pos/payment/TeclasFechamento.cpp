@@ -94,5 +94,5 @@ void CVendaroPagamento::OnPainelControle(const std::function<bool()>& executaPai
         else if (venda.acaoPainel == 2)
             CancelaCupomFiscal(true);
     }
-    m_tela.FocaControle(kCtrlProduto);
+    m_tela.FocaControle(ctl::Produto);
 }

@@ -23,6 +23,7 @@
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "pos/store/Legendas.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -351,7 +352,7 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
             if (falhaBridge(cabecalho, "cupom")) continue;
             return false;
         }
-        PontoMorte("envio-cupom-aceito");
+        PontoMorte(morte::EnvioCupomAceito);
         if (cabecalho.cEnviado == 1) continue;
         cabecalho.cEnviado = 1;
         int pos = r;

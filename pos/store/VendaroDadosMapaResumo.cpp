@@ -9,6 +9,7 @@
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ bool CVendaroDados::GravaMapaResumo(const std::string& empresa, uint16_t registr
     }
     // Killed here, the rates written are nobody's: the day has no Mapa
     // Resumo and the next store writes its own rates again.
-    PontoMorte("mapa-resumo-antes-registro");
+    PontoMorte(morte::MapaResumoAntesRegistro);
     int pos = registro;
     return ZtGravaRegistroLocal(arqMapas, &mapa, &pos) == 0;
 }

@@ -27,6 +27,7 @@
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ bool CVendaroDados::ConverteCuponsV72(const std::string& empresa) {
     if (!ZtPodeGravarLocal() || !temporarioItens.Escreve(itens) || !temporarioItens.Fecha() || !ZtPodeGravarLocal() ||
         !temporarioCupons.Escreve(novo) || !temporarioCupons.Fecha())
         return false;
-    PontoMorte("conversao-antes-renomear");
+    PontoMorte(morte::ConversaoAntesRenomear);
     return CriaCopiaSeguranca(caminhoCupons) &&
            ZtPodeGravarLocal() && temporarioItens.Conclui() && ZtPodeGravarLocal() && temporarioCupons.Conclui();
 }

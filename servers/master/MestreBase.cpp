@@ -109,7 +109,7 @@ void CamposSimples(F&& campo) {
 
 }  // namespace
 
-CMestreBase::CMestreBase() {
+CMestreBase::CMestreBase() : CLogServidor("Tabrin") {
     m_relatorio.SetAvisoGravado([this](const std::string& c) { GravaLog("Relatório gravado: %s", c.c_str()); });
     m_nuvrel = LoadLibraryA("nuvrel.dll");
     if (m_nuvrel)
@@ -133,32 +133,10 @@ HRESULT CMestreBase::PastaDados(std::string* pasta) const {
     return pasta->empty() ? GeraHResultErro(ERRO_CAMINHO_VAZIO) : S_OK;
 }
 
-void CMestreBase::GravaLog(const char* formato, ...) {
+std::string CMestreBase::CaminhoLog() const {
     std::string pasta;
-    if (FAILED(PastaDados(&pasta))) return;
-    va_list args;
-    va_start(args, formato);
-    AnexaLinhaLog(CTabrinNomesArquivos::CaminhoLog(m_empresa), formato, args);
-    va_end(args);
-}
-
-void CMestreBase::AnexaLinhaLog(const std::string& caminho, const char* formato, va_list args) {
-    if (caminho.empty()) return;
-    char mensagem[2048];
-    const int n = std::vsnprintf(mensagem, sizeof mensagem, formato, args);
-    if (n < 0) return;
-    const SYSTEMTIME agora = GetCurrentTime_LocalTime();
-    char prefixo[32];
-    std::snprintf(prefixo, sizeof prefixo, "(%.2u/%.2u/%.2u %.2u:%.2u) ", unsigned(agora.wDay), unsigned(agora.wMonth),
-                  unsigned(agora.wYear % 100), unsigned(agora.wHour), unsigned(agora.wMinute));
-    // One line is one append: lines of several clients never split each other.
-    // A client of another computer is named by its certificate.
-    const std::string cliente = ZtComClienteRemoto();
-    const std::string linha = std::string(prefixo) + (cliente.empty() ? "" : "[" + cliente + "] ") + mensagem + "\r\n";
-    const CDescritor fd(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
-    if (!fd.Aberto()) return;
-    const ssize_t escrito = ::write(fd.Fd(), linha.data(), linha.size());
-    (void)escrito;
+    if (FAILED(PastaDados(&pasta))) return {};
+    return CTabrinNomesArquivos::CaminhoLog(m_empresa);
 }
 
 void CMestreBase::GeraDigestMD5(const char* texto, char* saida33) const {

@@ -17,6 +17,7 @@
 #include "suite/felvor/MontaRelatorio.h"
 #include "suite/pradex/ConexaoFormaPagamento.h"
 #include "suite/pradex/ConexaoUsuario.h"
+#include "servers/shell/LogServidor.h"
 
 class CZTArqEx;
 class CZTArqMarca;
@@ -37,7 +38,8 @@ constexpr uint16_t kVersaoDadosMestre = 10;
 // The master record on disk.
 constexpr int kTamanhoMestreDisco = 512;
 
-class CMestreBase {
+// Tabrin's log is JQMESLOG.DAT in the data folder (none before Inicializa).
+class CMestreBase : public CLogServidor {
 public:
     CMestreBase();
     virtual ~CMestreBase();
@@ -159,13 +161,6 @@ public:
 
     // n | 0x80040000; an operating-system HRESULT (0x8007xxxx) stays as it is.
     static HRESULT GeraHResultErro(int n);
-    // Appends "(dd/mm/yy hh:mm) " + message + CR LF to JQMESLOG.DAT in one
-    // write; nothing without a data folder, and a file error is swallowed.
-    void GravaLog(const char* formato, ...) __attribute__((format(printf, 2, 3)));
-    // The log line of every server: "(dd/mm/yy hh:mm) " + the formatted
-    // message + CR LF appended to `caminho` in one write; errors swallowed.
-    static void AnexaLinhaLog(const std::string& caminho, const char* formato, va_list args)
-        __attribute__((format(printf, 2, 0)));
     // 32 hexadecimal characters and a zero; all zero when the digest routine
     // of nuvrel.dll is missing.
     void GeraDigestMD5(const char* texto, char* saida33) const;
@@ -205,6 +200,8 @@ public:
     const uint8_t* GetPeriodoIntegracao() const { return m_periodoIntegracao; }
 
 private:
+    std::string CaminhoLog() const override;
+
     // 2081, logged, for a walk of the months back from today when today lies
     // outside the system's days.
     HRESULT HojeForaDoPeriodo();

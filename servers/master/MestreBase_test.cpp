@@ -91,7 +91,7 @@ TEST_F(MestreBase, CompilacaoDiferenteOuOmitidaERecusada) {
 TEST_F(MestreBase, SemMestreInicializaFalhaComUmaLinhaEGravaCriaVersao10) {
     CMestreBase base;
     EXPECT_EQ(base.Inicializa("LOJA", 1, PreparaEmpresaComSessao("LOJA", {1}), kCompilacaoMestre), static_cast<HRESULT>(0x80043EB7u));
-    EXPECT_EQ(Log(), "(14/12/26 09:05) Falha ao abrir arquivo : " + m_pasta + "JQMESTRE.DAT, Erro: 16055\r\n");
+    EXPECT_EQ(Log(), "(14/12/26 09:05) Tabrin: Falha ao abrir arquivo : " + m_pasta + "JQMESTRE.DAT, Erro: 16055\r\n");
     _REG_JQ_MESTREPS reg{};
     reg.iVersaoSistema = 3;
     ASSERT_EQ(base.Grava(reg), S_OK);
@@ -238,7 +238,7 @@ TEST_F(MestreBase, MarcaOcupadaPorOutroProcesso) {
     close(canal[1]);
     EXPECT_EQ(hr, static_cast<HRESULT>(0x80043F61u));
     const std::string log = Log();
-    const std::string linha = "(14/12/26 09:05) Falha ao marcar arquivo : " + m_pasta + "JQMESTRE.DAT, Erro: 16225\r\n";
+    const std::string linha = "(14/12/26 09:05) Tabrin: Falha ao marcar arquivo : " + m_pasta + "JQMESTRE.DAT, Erro: 16225\r\n";
     EXPECT_NE(log.find(linha), std::string::npos) << log;
     EXPECT_EQ(Mestre(), "");
 }
@@ -261,13 +261,14 @@ TEST_F(MestreBase, OitoProcessosCinquentaFalhasCadaUmLinhasInteiras) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     const std::string log = Log();
-    const std::string sufixo = "Falha ao abrir arquivo : " + m_pasta + "JQMESTRE.DAT, Erro: 16055\r\n";
+    const std::string sufixo = "Tabrin: Falha ao abrir arquivo : " + m_pasta + "JQMESTRE.DAT, Erro: 16055\r\n";
     size_t linhas = 0, inicio = 0;
     while (inicio < log.size()) {
         const size_t fim = log.find("\r\n", inicio);
         ASSERT_NE(fim, std::string::npos);
         const std::string linha = log.substr(inicio, fim + 2 - inicio);
-        // "(dd/mm/yy hh:mm) " then the message: the child's clock is the real one.
+        // "(dd/mm/yy hh:mm) ", the server's name, then the message: the child's
+        // clock is the real one.
         ASSERT_EQ(linha.size(), 17 + sufixo.size()) << linha;
         EXPECT_EQ(linha[0], '(');
         EXPECT_EQ(linha.substr(17), sufixo);

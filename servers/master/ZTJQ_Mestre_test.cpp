@@ -142,8 +142,9 @@ TEST_F(Tabrin, ClienteSemServidorRodando) {
     ASSERT_EQ(CoCreateInstance<IZTJQ_Mestre>(CLSID_ZTJQ_Mestre, nullptr, CLSCTX_LOCAL_SERVER, &mestre), S_OK);
     EXPECT_EQ(mestre->Inicializa("LOJA", 1, m_sessao, kCompilacaoMestre), static_cast<HRESULT>(0x80043EB7u));
     const std::string log = ConteudoArquivo(m_pasta + "JQMESLOG.DAT");
-    // Exactly one line; the server runs on the real clock: "(dd/mm/yy hh:mm) ".
-    const std::string mensagem = "Falha ao abrir arquivo : " + m_pasta + "JQMESTRE.DAT, Erro: 16055\r\n";
+    // Exactly one line; the server runs on the real clock: "(dd/mm/yy hh:mm) ",
+    // then the server's name and the message.
+    const std::string mensagem = "Tabrin: Falha ao abrir arquivo : " + m_pasta + "JQMESTRE.DAT, Erro: 16055\r\n";
     ASSERT_EQ(log.size(), 17 + mensagem.size()) << log;
     EXPECT_EQ(log.substr(17), mensagem);
     for (size_t i : {size_t(1), size_t(2), size_t(4), size_t(5), size_t(7), size_t(8), size_t(10), size_t(11),

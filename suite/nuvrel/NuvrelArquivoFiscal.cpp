@@ -20,6 +20,7 @@
 #include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
 #include "suite/nuvrel/Nuvrel.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ bool CArquivoFiscal::GravaLinhas(const std::string& titulo, const GeradorLinhas&
 bool CArquivoFiscal::Conclui(std::string* md5) {
     char digesto[260] = {};
     bool ok = SincronizaArquivo(m_temporario) && _JQL_AssinarArquivo(m_temporario.c_str());
-    PontoMorte("arquivo-fiscal-assinado");
+    PontoMorte(morte::ArquivoFiscalAssinado);
     ok = ok && ConcluiTemporario(m_temporario, m_caminho);
     if (!ok) {
         Descarta();

@@ -22,6 +22,7 @@
 #include "suite/nuvrel/NuvrelMenuFiscal.h"
 #include "suite/nuvrel/NuvrelRegistrosFiscais.h"
 #include "suite/nuvrel/testing/ArquivoFiscalTeste.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace fs = std::filesystem;
 
@@ -288,7 +289,7 @@ TEST_F(ArquivoFiscal, MortoAntesDeRenomearNaoDeixaArquivoEAProximaVezGrava) {
     const pid_t filho = ::fork();
     ASSERT_GE(filho, 0);
     if (filho == 0) {
-        ::setenv("ZT_PONTO_MORTE", "arquivo-fiscal-assinado", 1);
+        ::setenv("ZT_PONTO_MORTE", morte::ArquivoFiscalAssinado, 1);
         ArquivosGerados gerados;
         GravaArquivoFiscalLinhas(caminho, {"E1", "E2"}, "Estoque", gerados);
         ::_exit(0);

@@ -35,6 +35,7 @@
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/nuvrel/NuvrelMovimentosCentrais.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -776,7 +777,7 @@ bool GravaMovimentosECF(const SMovimentosECF& m, const std::string& caminho, Arq
         }
     }
     // The till may store coupons again from here on.
-    PontoMorte("movimentos-copiados");
+    PontoMorte(morte::MovimentosCopiados);
     SContagemMovimentos n;
     bool cancelado = false;
     bool ok = false;

@@ -10,7 +10,7 @@
 // (file 1 held for writing, as the coupon writer holds it; file 6 likewise
 // for the Mapa Resumo), then the file is written from the copies without
 // holding anything, a record at a time: nothing is kept in memory but one
-// coupon and the master data it names. The kill point "movimentos-copiados"
+// coupon and the master data it names. The kill point morte::MovimentosCopiados
 // lies between the two. The period's movements that only the central
 // database still holds are appended to the copies, after the local records;
 // every kind of record is written by day, the central ones of a day first

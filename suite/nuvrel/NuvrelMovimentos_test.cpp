@@ -29,6 +29,7 @@
 #include "suite/nuvrel/testing/MovimentosCentraisTeste.h"
 
 #include <soci/soci.h>
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace fs = std::filesystem;
 
@@ -462,7 +463,7 @@ TEST_F(MovimentosECF, EscreveDaCopiaSemSegurarOsArquivos) {
     cupons = Arquivo(1);
     gravou = false;
     DefineObservadorPontoMorte([](const char* ponto) {
-        if (std::string(ponto) != "movimentos-copiados") return;
+        if (std::string(ponto) != morte::MovimentosCopiados) return;
         CZTArqEx escritor;
         escritor.SetUsaCatalogo(0);
         REG_DPL_CX_CC novo = Cupom(17, 10, kDia, 1, R(300), 1, 1, 1, 1);
@@ -497,7 +498,7 @@ TEST_F(MovimentosECF, MortoAposACopiaNaoDeixaArquivoNemCopia) {
     const pid_t filho = ::fork();
     ASSERT_GE(filho, 0);
     if (filho == 0) {
-        ::setenv("ZT_PONTO_MORTE", "movimentos-copiados", 1);
+        ::setenv("ZT_PONTO_MORTE", morte::MovimentosCopiados, 1);
         ArquivosGerados gerados;
         GravaMovimentosECF(m_movimentos, caminho, gerados);
         ::_exit(0);

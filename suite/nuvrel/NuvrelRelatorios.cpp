@@ -18,6 +18,7 @@
 #include "suite/nuvrel/NuvrelDAVs.h"
 #include "suite/nuvrel/NuvrelMenuFiscal.h"
 #include "suite/nuvrel/NuvrelSintegra.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ bool ImprimeRelatorioGerencial(const std::string& nome, const std::vector<std::s
         std::string texto = linha + "\n";
         ok = RelatorioGerencial(texto.data()) && ok;
     }
-    PontoMorte("relatorio-gerencial-antes-fechar");
+    PontoMorte(morte::RelatorioGerencialAntesFechar);
     ok = FechaRelatorioGerencial() && ok;
     return ok;
 }

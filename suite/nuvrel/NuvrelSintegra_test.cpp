@@ -24,6 +24,7 @@
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/nuvrel/testing/ArquivoFiscalTeste.h"
 #include "suite/nuvrel/testing/MovimentosCentraisTeste.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace fs = std::filesystem;
 
@@ -390,7 +391,7 @@ TEST_F(SintegraArquivos, MortoAntesDeRenomearAProximaVezGrava) {
         ArquivosGerados gerados;
         return GravaArquivoSintegra(arquivo, caminho, gerados);
     };
-    ASSERT_NO_FATAL_FAILURE(MorreNoPonto("arquivo-fiscal-assinado", [&] { grava(); }));
+    ASSERT_NO_FATAL_FAILURE(MorreNoPonto(morte::ArquivoFiscalAssinado, [&] { grava(); }));
     EXPECT_FALSE(fs::exists(caminho));
     EXPECT_TRUE(fs::exists(temporario));
 

@@ -70,6 +70,7 @@
 #include "suite/centraldb/PreVendaDemo.h"
 #include "suite/centraldb/SementeDemo.h"
 #include "suite/rostal/RostalLogin.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 pid_t IniciaPrograma(const std::string& caminho, const std::vector<std::string>& argumentos,
                      const std::map<std::string, std::string>& ambiente, const std::string& saida) {
@@ -1047,7 +1048,7 @@ bool PassoGravacaoRecusada(CDiaRoteiro::Estado& e) {
     *anterior = DefineObservadorPontoMorte([anterior, recusas](const char* nome) {
         if (*anterior) (*anterior)(nome);
         // The printer ended the coupon: the next local write is its storing.
-        if (std::strcmp(nome, "fechamento-19") != 0 || *recusas != 0) return;
+        if (std::strcmp(nome, morte::FechamentoEncerrado) != 0 || *recusas != 0) return;
         *recusas = 1;
         ZtSetInjetorGravacaoLocal([recusas] {
             if (*recusas != 1) return ZtFalhaGravacaoLocal::nenhuma;

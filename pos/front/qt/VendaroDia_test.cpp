@@ -59,6 +59,7 @@
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/centraldb/SementeDemo.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -1119,7 +1120,7 @@ protected:
             AfxSetRegistryKey("ZT Rezoruvi");   // the program's own setting, as a new process makes it
             if (pausa) {
                 DefineObservadorPontoMorte([this, marcaPausa](const char* nome) {
-                    if (std::string(nome) == "dia-antes-z") Controle("pause-commit " + marcaPausa + "\n");
+                    if (std::string(nome) == morte::DiaAntesZ) Controle("pause-commit " + marcaPausa + "\n");
                 });
             } else {
                 setenv("ZT_PONTO_MORTE", ponto, 1);
@@ -1175,7 +1176,7 @@ protected:
 TEST_F(MorteTeste, KilledBeforeTheZTheDayStaysOpenAndARerunClosesIt) {
     Abre();
     if (HasFatalFailure()) return;
-    FechaEMorre("dia-antes-z");
+    FechaEMorre(morte::DiaAntesZ);
     if (HasFatalFailure()) return;
     WORD movimento = 0;
     ASSERT_TRUE(DataMovimento(movimento));
@@ -1197,11 +1198,11 @@ TEST_F(MorteTeste, KilledInsideTheZCommitTheRerunMakesOneZ) {
 }
 
 TEST_F(MorteTeste, KilledAfterTheZTheRerunFindsNoMovementAndTheNextStartStoresOnce) {
-    MorreDepoisDoZ("dia-depois-z");
+    MorreDepoisDoZ(morte::DiaDepoisZ);
 }
 
 TEST_F(MorteTeste, KilledWithTheZReadBackBeforeItsMapaResumoIsStoredTheNextStartStoresOnce) {
-    MorreDepoisDoZ("dia-antes-gravacao");
+    MorreDepoisDoZ(morte::DiaAntesGravacao);
 }
 
 // A Mapa Resumo typed for a past day, killed between its rates and its
@@ -1224,7 +1225,7 @@ TEST_F(MorteTeste, TypedMapaResumoKilledBeforeItsRecordIsTypedAgainAndStoredOnce
         }};
         return m_executor.Executa(dialogo);
     };
-    MorreEm("mapa-resumo-antes-registro", [&] { digita("99,00", "77,00"); });
+    MorreEm(morte::MapaResumoAntesRegistro, [&] { digita("99,00", "77,00"); });
     if (HasFatalFailure()) return;
     EXPECT_TRUE(Mapas().empty());
 

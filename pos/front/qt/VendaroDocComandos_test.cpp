@@ -40,6 +40,7 @@
 #include "printer/core/Espera.h"
 #include "printer/core/Lumeta.h"
 #include "printer/core/testing/JanelasGravadas.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace fs = std::filesystem;
 
@@ -177,7 +178,7 @@ TEST_F(DocComandosTest, KilledInsideAReportTheNextStartClosesIt) {
     ASSERT_GE(filho, 0);
     if (filho == 0) {
         AfxSetRegistryKey("ZT Rezoruvi");   // the program's own setting, as a new process makes it
-        setenv("ZT_PONTO_MORTE", "relatorio-gerencial-antes-fechar", 1);
+        setenv("ZT_PONTO_MORTE", morte::RelatorioGerencialAntesFechar, 1);
         m_doc->Executa(cmd::MeiosPagamento);
         _exit(0);
     }

@@ -28,6 +28,7 @@
 #include "suite/nuvrel/JQLArquivoTEF.h"
 #include "suite/quelmo/Quelmo.h"
 #include "suite/wobrel/Wobrel.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ bool CVendaroTEF::DesfazAbandonado() {
     if (!AguardaRequisicaoTomada()) return false;
     const std::string ncn = MontaCabecalho(7) + MontaCampo(8, id) + MontaFim() + FimDeLinha();
     if (!GravaArquivoAtomico(m_sArqRequisicao, ncn)) return false;
-    PontoMorteTEF("abandonado-ncn");
+    PontoMorteTEF(morte::TEFAbandonadoNCN);
     if (!AguardaRequisicaoTomada()) return false;
     SalvaTEFRegistry(kValorAbandonada, "");
     return true;
@@ -342,7 +343,7 @@ bool CVendaroTEF::GravaRequisicao(const std::string& requisicao) {
         MensagemRetorno(kFalhaRequisicao);
         return false;
     }
-    PontoMorteTEF("teftemp");
+    PontoMorteTEF(morte::TEFRequisicaoTemporaria);
     Rastro("Arquivo de requisição criado.\n");
     Rastro("Aguardando o processamento do arquivo de requisição...\n");
     if (!AguardaRequisicaoTomada()) return false;
@@ -351,7 +352,7 @@ bool CVendaroTEF::GravaRequisicao(const std::string& requisicao) {
         MensagemRetorno(kFalhaRequisicao);
         return false;
     }
-    PontoMorteTEF("copia");
+    PontoMorteTEF(morte::TEFRequisicaoCopiada);
     Apaga(m_sArqTemporario);
     return true;
 }
@@ -376,12 +377,12 @@ bool CVendaroTEF::LeResposta(const std::string& identificacao, bool& comprovante
             continue;
         }
         fd.Fecha();
-        PontoMorteTEF("resposta");
+        PontoMorteTEF(morte::TEFResposta);
         if (!CopiaAtomico(m_sArqResposta, m_sArqBackup)) {
             MensagemRetorno(msg261());
             return false;
         }
-        PontoMorteTEF("bkp");
+        PontoMorteTEF(morte::TEFRespostaGuardada);
         CJQLArquivoTEF leitor(m_sArqBackup);
         if (!leitor.LerArquivo()) {
             // A file the manager is still writing changes between reads; one
@@ -450,9 +451,9 @@ bool CVendaroTEF::LeResposta(const std::string& identificacao, bool& comprovante
                 MensagemRetorno(kFalhaRetorno);
                 return false;
             }
-            PontoMorteTEF("emopertef");
+            PontoMorteTEF(morte::TEFComprovanteGuardado);
             SalvaTEFRegistry("QtdTEF", "1");
-            PontoMorteTEF("qtdtef");
+            PontoMorteTEF(morte::TEFQuantidadeGuardada);
             SalvaTEFRegistry("TEF-Impressao-1", textoComprovante);
             SalvaTEFRegistry("TEF-Resposta-1", respostaInteira);
         }
@@ -610,10 +611,10 @@ EResultadoConfirmacao CVendaroTEF::Confirma(bool confirma, bool forca, bool rest
     if (confirma) {
         // Decided: from here a recovery confirms again instead of undoing.
         SalvaTEFRegistry("TEF-Confirmando", "1");
-        PontoMorteTEF("tef-confirmando");
+        PontoMorteTEF(morte::TEFConfirmando);
         if (!VerificaGerenciadorAteResponder()) return EResultadoConfirmacao::Falhou;
         if (!GravaRequisicao(arquivo)) return EResultadoConfirmacao::Falhou;
-        PontoMorteTEF("cnf-colocado");
+        PontoMorteTEF(morte::TEFConfirmacaoColocada);
         return AguardaRequisicaoTomada() ? EResultadoConfirmacao::Enviada : EResultadoConfirmacao::Falhou;
     }
 
@@ -625,7 +626,7 @@ EResultadoConfirmacao CVendaroTEF::Confirma(bool confirma, bool forca, bool rest
         // The answer stays until the manager has taken the undo: a till
         // stopped before that finds it again and undoes it again (a repeated
         // undo changes nothing), even when no count was written for it.
-        PontoMorteTEF("ncn-apagada");
+        PontoMorteTEF(morte::TEFDesfazendo);
         if (!VerificaGerenciadorAteResponder() || !GravaRequisicao(arquivo) || !AguardaRequisicaoTomada())
             return EResultadoConfirmacao::Falhou;
         Apaga(m_sArqResposta);
@@ -666,7 +667,7 @@ bool CVendaroTEF::RecuperaPendentes(bool restaura) {
     if (r == EResultadoConfirmacao::Falhou) return false;
     // A confirmed answer is finished: it must not be taken for one to undo.
     Apaga(m_sArqResposta);
-    PontoMorteTEF("antes-limpar-recuperacao");
+    PontoMorteTEF(morte::TEFAntesLimparRecuperacao);
     SalvaTEFRegistry("TEF-Resposta-" + std::to_string(n), "");
     SalvaTEFRegistry("TEF-Impressao-" + std::to_string(n), "");
     SalvaTEFRegistry("ModuloTEF", "0");
@@ -697,7 +698,7 @@ bool CVendaroTEF::ExecutaAdministrativo() {
         if (impresso) {
             VerificaGerenciadorAtivo(true);
             r = ConfirmaTransacao(true, false, true);
-            PontoMorteTEF("adm-confirmada");
+            PontoMorteTEF(morte::TEFAdministrativaConfirmada);
             // A confirmed answer is finished: it goes before the state that
             // names it, or a start would take it for one to undo.
             if (r != EResultadoConfirmacao::Falhou) Apaga(m_sArqResposta);
@@ -713,7 +714,7 @@ bool CVendaroTEF::ExecutaAdministrativo() {
     }
     SalvaTEFRegistry("ModuloTEF", "0");
     ZeraPendente();
-    PontoMorteTEF("adm-limpa");
+    PontoMorteTEF(morte::TEFAdministrativaLimpa);
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/win/Profile.h"
 #include "pos/payment/tef/VendaroTEF.h"
 #include "printer/core/Lumeta.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 extern char** environ;
 
@@ -63,18 +64,18 @@ struct Caso {
 };
 
 const Caso kCasos[] = {
-    {"teftemp", "venda", ""},
-    {"copia", "venda", "DESFEITA"},
-    {"resposta", "venda", "DESFEITA"},
-    {"bkp", "venda", "DESFEITA"},
-    {"emopertef", "venda", "DESFEITA"},
-    {"qtdtef", "venda", "DESFEITA"},
-    {"ncn-apagada", "venda-ncn", "DESFEITA"},
-    {"resposta", "venda", "DESFEITA", "ncn-apagada"},
-    {"bkp", "venda", "DESFEITA", "ncn-apagada"},
-    {"tef-confirmando", "venda", "CONFIRMADA"},
-    {"cnf-colocado", "venda", "CONFIRMADA"},
-    {"antes-limpar", "venda", "CONFIRMADA"},
+    {morte::TEFRequisicaoTemporaria, "venda", ""},
+    {morte::TEFRequisicaoCopiada, "venda", "DESFEITA"},
+    {morte::TEFResposta, "venda", "DESFEITA"},
+    {morte::TEFRespostaGuardada, "venda", "DESFEITA"},
+    {morte::TEFComprovanteGuardado, "venda", "DESFEITA"},
+    {morte::TEFQuantidadeGuardada, "venda", "DESFEITA"},
+    {morte::TEFDesfazendo, "venda-ncn", "DESFEITA"},
+    {morte::TEFResposta, "venda", "DESFEITA", morte::TEFDesfazendo},
+    {morte::TEFRespostaGuardada, "venda", "DESFEITA", morte::TEFDesfazendo},
+    {morte::TEFConfirmando, "venda", "CONFIRMADA"},
+    {morte::TEFConfirmacaoColocada, "venda", "CONFIRMADA"},
+    {morte::TEFAntesLimpar, "venda", "CONFIRMADA"},
 };
 
 void RodaMatriz(bool umaRede) {

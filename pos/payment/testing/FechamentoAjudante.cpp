@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     if (passo == "fecha") {
         tela.LeVenda();
         tela.GetVenda().cupomAberto = true;
-        tela.SetTextoControle(kCtrlSubTotal, Le(ZtPath("subtotal.txt")));
+        tela.SetTextoControle(ctl::SubTotal, Le(ZtPath("subtotal.txt")));
         resultado = pagamento.FechaCupomFiscal() ? 0 : 1;
     } else if (passo == "cancela") {
         tela.LeVenda();

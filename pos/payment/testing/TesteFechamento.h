@@ -172,7 +172,7 @@ protected:
         venda.cupom.vValorTotal = soma;
         venda.cupom.iQtdItens = static_cast<uint16_t>(valores.size());
         venda.cupomAberto = true;
-        m_telaPerfil.SetTextoControle(kCtrlSubTotal, fechamento_teste::Moeda(soma));
+        m_telaPerfil.SetTextoControle(ctl::SubTotal, fechamento_teste::Moeda(soma));
     }
 
     void Parcela(WORD forma, int64_t valor, int64_t recebido = -1) {

@@ -37,7 +37,7 @@ __int128 DivideParaPar(__int128 a, __int128 b) {
 
 }  // namespace
 
-CCaixaBase::CCaixaBase() {
+CCaixaBase::CCaixaBase() : CLogServidor("Bolvar") {
     m_relatorio.SetAvisoGravado([this](const std::string& c) { GravaLog("Relatório gravado: %s", c.c_str()); });
 }
 
@@ -91,12 +91,9 @@ HRESULT CCaixaBase::SetLerFilial(int32_t flag) {
     return S_OK;
 }
 
-void CCaixaBase::GravaLog(const char* formato, ...) {
-    if (m_arquivos.Pasta().empty()) return;
-    va_list args;
-    va_start(args, formato);
-    CMestreBase::AnexaLinhaLog(ConcatenaCaminho(m_arquivos.Pasta(), std::string("JQCXLog.dat")), formato, args);
-    va_end(args);
+std::string CCaixaBase::CaminhoLog() const {
+    if (m_arquivos.Pasta().empty()) return {};
+    return ConcatenaCaminho(m_arquivos.Pasta(), std::string("JQCXLog.dat"));
 }
 
 void CCaixaBase::GeraDigestMD5(const char* texto, char* saida33) const {

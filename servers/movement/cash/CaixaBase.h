@@ -18,6 +18,7 @@
 #include "suite/pradex/ConexaoProduto.h"
 #include "suite/pradex/ConexaoCadastros.h"
 #include "suite/felvor/MontaRelatorio.h"
+#include "servers/shell/LogServidor.h"
 #include <memory>
 
 // The build number that a client of this server must hand to Inicializa.
@@ -38,7 +39,8 @@ using ConsultaChaveIntegracaoFn = std::function<HRESULT(uint16_t dia, int32_t po
 class IFontesRelatorioCaixa;      // cash report
 struct CEstadoRelatorioCaixa;     // cash report
 
-class CCaixaBase {
+// Bolvar's log is JQCXLog.dat in the data folder (none before Inicializa).
+class CCaixaBase : public CLogServidor {
 public:
     CCaixaBase();
     virtual ~CCaixaBase();
@@ -58,7 +60,6 @@ public:
     HRESULT GravaPisCofins(const KEY_PIS_COFINS& chave, const REG_JQ_PIS_COFINS_ITEM_PS& reg, KEY_PIS_COFINS* chaveOut);
 
     CBolvarControleArquivo& Arquivos() { return m_arquivos; }
-    void GravaLog(const char* formato, ...) __attribute__((format(printf, 2, 3)));
     void GeraDigestMD5(const char* texto, char* saida33) const;
     bool TemRotinaDigest() const { return m_geraMD5 != nullptr; }
 
@@ -196,6 +197,8 @@ public:
         m_fontesRelatorioCaixa = std::move(fontes);
     }
 private:
+    std::string CaminhoLog() const override;
+
     std::shared_ptr<CEstadoRelatorioCaixa> m_relatorioCaixa;
     std::shared_ptr<IFontesRelatorioCaixa> m_fontesRelatorioCaixa;
     // --- end of cash report

@@ -206,7 +206,7 @@ TEST_F(CaixaLeitura, LeCXFalhasELinhaDoLog) {
     EXPECT_EQ(Arquivo("JQCXLog.dat"), "");
     EXPECT_EQ(m_cx.LeCX(9, kDia, &lido), kHrFimArquivo);
     EXPECT_EQ(lido.lPosFisica, 0u);
-    EXPECT_EQ(Arquivo("JQCXLog.dat"), "(14/12/26 09:05) Tentativa de ler: " + m_pasta + NomeArquivoDiaCaixa(kDia, "CC") +
+    EXPECT_EQ(Arquivo("JQCXLog.dat"), "(14/12/26 09:05) Bolvar: Tentativa de ler: " + m_pasta + NomeArquivoDiaCaixa(kDia, "CC") +
                                           ", Posicao 9, Erro: 16021\r\n");
     EXPECT_EQ(m_cx.LeCX(1, kDia + 1, &lido), kHrSemArquivo);
 }

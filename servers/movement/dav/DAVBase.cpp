@@ -36,7 +36,7 @@ bool CDAVArquivoMes::ExisteMes(uint16_t ma) const {
 
 // ---------------------------------------------------------------- start and end
 
-CDAVBase::CDAVBase() {
+CDAVBase::CDAVBase() : CLogServidor("Horlan") {
     m_leitores = LeitoresDAVPadrao();
     m_verificaSessao = VerificaSessaoDAVPadrao();
     m_relatorio.SetAvisoGravado([this](const std::string& c) { GravaLog("Relatório gravado: %s", c.c_str()); });
@@ -81,12 +81,9 @@ std::string CDAVBase::CaminhoMes(const char* prefixo, uint16_t ma) const {
     return CDAVArquivoMes(m_pasta, prefixo).CaminhoMes(ma);
 }
 
-void CDAVBase::GravaLog(const char* formato, ...) {
-    if (m_pasta.empty()) return;
-    va_list args;
-    va_start(args, formato);
-    CMestreBase::AnexaLinhaLog(ConcatenaCaminho(m_pasta, std::string("JQDAVLog.dat")), formato, args);
-    va_end(args);
+std::string CDAVBase::CaminhoLog() const {
+    if (m_pasta.empty()) return {};
+    return ConcatenaCaminho(m_pasta, std::string("JQDAVLog.dat"));
 }
 
 // ---------------------------------------------------------------- digest

@@ -15,6 +15,7 @@
 #include "servers/movement/presale/SequenciaJQ.h"
 #include "suite/dunmar/ConexaoMestre.h"
 #include "suite/felvor/MontaRelatorio.h"
+#include "servers/shell/LogServidor.h"
 
 class CZTArqEx;
 class CZTArqMarca;
@@ -77,7 +78,8 @@ inline constexpr CampoLinhaDAV kCamposLinhaDAV[] = {
     {104, 544, 20}, {105, 564, 20},  {107, 584, 20}, {106, 604, 10}, {108, 614, 8},
 };
 
-class CDAVBase {
+// Horlan's log is JQDAVLog.dat in the data folder (none before Inicializa).
+class CDAVBase : public CLogServidor {
 public:
     CDAVBase();
     virtual ~CDAVBase();
@@ -130,7 +132,6 @@ public:
 
     // The month file of an MA, e.g. "<pasta>JQDV1407.DAT"; empty for a bad MA.
     std::string CaminhoMes(const char* prefixo, uint16_t ma) const;
-    void GravaLog(const char* formato, ...) __attribute__((format(printf, 2, 3)));
     static HRESULT HR(int n);
 
     // The item line record: one text of the line by its field number (101-115).
@@ -141,6 +142,8 @@ public:
     void EmiteCamposItem();
 
 private:
+    std::string CaminhoLog() const override;
+
     HRESULT ProduzRelatorioDAV(uint16_t usDataIni, uint16_t usDataFin, uint16_t usPonteiroECF, uint32_t lFlags);
     HRESULT EmiteDAV(const tagREG_JQ_DAVPS& dav, uint16_t ma);
 

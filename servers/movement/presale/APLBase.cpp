@@ -18,7 +18,7 @@ namespace {
 constexpr int32_t kModuloTovra = 12;
 }  // namespace
 
-CAPLBase::CAPLBase() {
+CAPLBase::CAPLBase() : CLogServidor("Gavrin") {
     m_servicos = ServicosAPLPadrao();
     m_relatorio.SetAvisoGravado([this](const std::string& c) { GravaLog("Relatório gravado: %s", c.c_str()); });
 }
@@ -59,12 +59,9 @@ std::string CAPLBase::CaminhoMes(const char* prefixo, uint16_t ma) const {
     return CAPLArquivoMes(m_pasta, prefixo).NomeArquivoMes(ma);
 }
 
-void CAPLBase::GravaLog(const char* formato, ...) {
-    if (m_pasta.empty()) return;
-    va_list args;
-    va_start(args, formato);
-    CMestreBase::AnexaLinhaLog(ConcatenaCaminho(m_pasta, std::string("JQAPLLog.dat")), formato, args);
-    va_end(args);
+std::string CAPLBase::CaminhoLog() const {
+    if (m_pasta.empty()) return {};
+    return ConcatenaCaminho(m_pasta, std::string("JQAPLLog.dat"));
 }
 
 bool CAPLBase::AtualizacaoPendente() const { return AtualizacaoVersaoPendente(m_pasta); }

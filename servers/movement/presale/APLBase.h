@@ -15,6 +15,7 @@
 #include "servers/movement/presale/APLArquivos.h"
 #include "servers/movement/presale/SequenciaJQ.h"
 #include "suite/felvor/MontaRelatorio.h"
+#include "servers/shell/LogServidor.h"
 
 class CZTArqMarca;
 
@@ -83,7 +84,8 @@ struct ServicosAPL {
 // The services of a program: Tabrin through Dunmar and the central database through Pradex.
 ServicosAPL ServicosAPLPadrao();
 
-class CAPLBase {
+// Gavrin's log is JQAPLLog.dat in the data folder (none before Inicializa).
+class CAPLBase : public CLogServidor {
 public:
     CAPLBase();
     virtual ~CAPLBase();
@@ -146,10 +148,11 @@ public:
 
     // The month file of an MA, e.g. "<pasta>JQAP0714.DAT".
     std::string CaminhoMes(const char* prefixo, uint16_t ma) const;
-    void GravaLog(const char* formato, ...) __attribute__((format(printf, 2, 3)));
     static HRESULT HR(int n);
 
 private:
+    std::string CaminhoLog() const override;
+
     // Assume the folder mark of kind 2 is held.
     HRESULT GravarPreVendaMarcado(uint32_t ulChaveIn, const tagREG_JQ_APLPS* registro, uint32_t* pulChaveOut);
     HRESULT GravaAPLMarcado(int32_t lPosicaoIn, tagREG_JQ_APLPS reg, int32_t* lPosicaoOut);

@@ -21,6 +21,7 @@
 #include "pos/payment/testing/TelaVendaFalsa.h"
 #include "printer/core/Espera.h"
 #include "printer/core/Lumeta.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
     if (!tef.EnviaRequisicaoCartao("1000", "1", comprovante)) return 2;
     if (passo == "venda-ncn") return tef.ConfirmaTransacao(false, true, true) == EResultadoConfirmacao::Falhou ? 3 : 0;
     if (tef.ConfirmaTransacao(true, false, true) != EResultadoConfirmacao::Enviada) return 3;
-    PontoMorteTEF("antes-limpar");
+    PontoMorteTEF(morte::TEFAntesLimpar);
     SalvaTEFRegistry("QtdTEF", "0");
     SalvaTEFRegistry("TEF-Confirmando", "0");
     SalvaTEFRegistry("TEF-Impressao-1", "");
