@@ -246,7 +246,7 @@ size_t CDiaRoteiro::PassosFeitos() {
 
 const std::vector<std::string>& CDiaRoteiro::Falhas() const { return m->falhas; }
 
-std::vector<std::string> CDiaRoteiro::CaixasMostradas() const { return m->caixas->m_mostradas; }
+std::vector<std::string> CDiaRoteiro::CaixasMostradas() const { return m->caixasMostradas; }
 
 // ---------------------------------------------------------------- scale and pre-sale
 
@@ -511,7 +511,6 @@ bool CDiaRoteiro::Roda(size_t de, size_t ate, const std::function<bool(Estado&)>
     auto janelasLumeta = std::make_shared<CJanelasGravadas>();
     CJanelasSubstitutas usoJanelas(janelasLumeta);
     ScopedMessageBoxBackend usoCaixas(e.caixas);
-    e.caixas->falha = [&e](const std::string& texto) { e.Falha(texto); };
     qApp->installEventFilter(&e);
 
     CBalancaTeste balanca;
@@ -543,7 +542,7 @@ bool CDiaRoteiro::Roda(size_t de, size_t ate, const std::function<bool(Estado&)>
             // active first, every expected window seen after.
             const auto roda = [&](const std::function<bool(Estado&)>& corpo) {
                 e.janelas.clear();
-                e.caixas->LimpaRegras();
+                e.caixas->ClearRows();
                 const size_t falhasAntes = e.falhas.size();
                 e.Ativa();
                 const bool passou = corpo(e);
@@ -632,7 +631,7 @@ bool PassoAberturaEmpresa(CDiaRoteiro::Estado& e) {
     if (e.app->GetAppInfo()->EmpresaAberta()) return true;   // a restart: the control file reopened it
     CLoginDia login;
     IRostalPedeLogin* anterior = RostalDefinePedeLogin(&login);
-    e.caixas->Responde("", IDYES);
+    e.caixas->AnswerPart("", IDYES);
     const bool ok = e.Menu(cmd::AbrirEmpresa);
     RostalDefinePedeLogin(anterior);
     if (!ok) return false;
@@ -754,7 +753,7 @@ bool PassoCupom1(CDiaRoteiro::Estado& e) {
         e.Falha("desconto percentual: " + std::to_string(comDesconto.cDescontoEmPercentual) + " " +
                 std::to_string(comDesconto.vValorFinalVenda));
     e.Foto(e.Frame(), "venda");
-    e.caixas->Responde("Confirma o cancelamento", IDYES);
+    e.caixas->AnswerPart("Confirma o cancelamento", IDYES);
     EsperaCancelamento(e, 0);
     Pressiona(e, Qt::Key_F8);
     FechaResumido(e, {{"5000", 'd'}});
@@ -822,11 +821,11 @@ bool PassoCupom2(CDiaRoteiro::Estado& e) {
 // changed back), the second on a form that prints a promissory note.
 bool PassoCupom3(CDiaRoteiro::Estado& e) {
     CVendaroFormView* tela = e.Tela();
-    e.caixas->Responde("Deseja emitir o cupom fiscal referente", IDYES);
-    e.caixas->Responde("certifique-se que esses cheques", IDOK);
-    e.caixas->Responde("mesma forma de pagamento para as próximas parcelas", IDNO);
-    e.caixas->Responde("Nota Promiss", IDYES);
-    e.caixas->Responde("promiss", IDYES);
+    e.caixas->AnswerPart("Deseja emitir o cupom fiscal referente", IDYES);
+    e.caixas->AnswerPart("certifique-se que esses cheques", IDOK);
+    e.caixas->AnswerPart("mesma forma de pagamento para as próximas parcelas", IDNO);
+    e.caixas->AnswerPart("Nota Promiss", IDYES);
+    e.caixas->AnswerPart("promiss", IDYES);
     e.Espera("102", [&e](QDialog* d) {
         auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
         if (!abas) return;
@@ -936,13 +935,13 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
         e.Tecla(preVenda, Qt::Key_Tab);
         QApplication::processEvents();
     };
-    const size_t caixasAntes = e.caixas->m_mostradas.size();
+    const size_t caixasAntes = e.caixasMostradas.size();
     digita(numero);
     // Sold by another till meanwhile: this one was told and printed nothing;
     // it sells the next open pre-sale.
     bool recusada = false;
-    for (size_t i = caixasAntes; i < e.caixas->m_mostradas.size(); ++i)
-        recusada = recusada || e.caixas->m_mostradas[i].find("foi emitida ou cancelada") != std::string::npos;
+    for (size_t i = caixasAntes; i < e.caixasMostradas.size(); ++i)
+        recusada = recusada || e.caixasMostradas[i].find("foi emitida ou cancelada") != std::string::npos;
     if (recusada && e.opcoes.preVendaDisputada) {
         std::ofstream(ZtPath("dia/prevenda-recusada"), std::ios::app) << numero << "\n";
         const uint32_t outra = PreVendaAbertaDia(e);
@@ -980,7 +979,7 @@ bool PassoCancelaUltimo(CDiaRoteiro::Estado& e) {
         VendeEmDinheiro(e);
     }
     if (!CaixaLivre(e)) return false;
-    e.caixas->Responde("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
+    e.caixas->AnswerPart("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
     EsperaCancelamento(e, -1);
     const std::string conexao = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
     if (cliente) GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, kBaseFechada);
@@ -1011,7 +1010,7 @@ bool PassoCartaoRecusado(CDiaRoteiro::Estado& e) {
     const size_t razaoAntes = CGerenciadorTEFSimulado::LeRazao().size(), fitaAntes = TamanhoFita(e);
     if (recusa) {
         ControleImpressora(recusa, true);
-        e.caixas->Responde("tentar imprimir novamente", IDNO);
+        e.caixas->AnswerPart("tentar imprimir novamente", IDNO);
     }
     FechaResumido(e, {{"", 'r'}});
     EsperaCartao(e);
@@ -1041,7 +1040,7 @@ bool PassoCartaoRecusado(CDiaRoteiro::Estado& e) {
 // A sale whose storing the local store refuses once after the printer ended
 // the coupon: the operator answers Yes to the retry and the coupon is stored.
 bool PassoGravacaoRecusada(CDiaRoteiro::Estado& e) {
-    e.caixas->Responde("Não foi possível gravar o Cupom Fiscal. Tentar novamente?", IDYES);
+    e.caixas->AnswerPart("Não foi possível gravar o Cupom Fiscal. Tentar novamente?", IDYES);
     auto recusas = std::make_shared<int>(0);
     auto anterior = std::make_shared<FuncaoPontoMorte>();
     *anterior = DefineObservadorPontoMorte([anterior, recusas](const char* nome) {
@@ -1073,7 +1072,7 @@ bool PassoCupom4(CDiaRoteiro::Estado& e) {
     e.DigitaNoFoco("1008");
     e.Tecla(QApplication::focusWidget(), Qt::Key_F9);
     QApplication::processEvents();
-    e.caixas->Responde("cancel", IDYES);
+    e.caixas->AnswerPart("cancel", IDYES);
     EsperaCancelamento(e, -1);
     Pressiona(e, Qt::Key_F8);
     return CaixaLivre(e);
@@ -1096,7 +1095,7 @@ bool PassoSangria(CDiaRoteiro::Estado& e) {
 }
 
 bool PassoLeituraX(CDiaRoteiro::Estado& e) {
-    e.caixas->Responde("Leitura X", IDYES);
+    e.caixas->AnswerPart("Leitura X", IDYES);
     return e.Menu(cmd::LeituraX);
 }
 
@@ -1115,9 +1114,9 @@ bool PassoSincronizacao(CDiaRoteiro::Estado& e) {
 bool PassoParcelasTroco(CDiaRoteiro::Estado& e) {
     if (!e.opcoes.vendasDoSoak) return true;
     e.VendeItem("1004", "", "");
-    e.caixas->Responde("mesma forma de pagamento para as próximas parcelas", IDYES);
-    e.caixas->Responde("Nota Promiss", IDYES);
-    e.caixas->Responde("promiss", IDYES);
+    e.caixas->AnswerPart("mesma forma de pagamento para as próximas parcelas", IDYES);
+    e.caixas->AnswerPart("Nota Promiss", IDYES);
+    e.caixas->AnswerPart("promiss", IDYES);
     e.Espera("102", [&e](QDialog* d) {
         auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
         if (!abas) return;
@@ -1223,7 +1222,7 @@ bool PassoMeiaNoite(CDiaRoteiro::Estado& e) {
     {
         CRelogiosMomento depois(dia + 1, 0, 1);
         const size_t razaoAntes = CGerenciadorTEFSimulado::LeRazao().size();
-        e.caixas->Responde("tentar imprimir novamente", IDNO);
+        e.caixas->AnswerPart("tentar imprimir novamente", IDNO);
         FechaResumido(e, {{"", 'r'}});
         EsperaCartao(e);
         EsperaAdministradora(e);
@@ -1251,7 +1250,7 @@ bool PassoMeiaNoite(CDiaRoteiro::Estado& e) {
 }
 
 bool PassoFechamentoDia(CDiaRoteiro::Estado& e) {
-    e.caixas->Responde("Confirma fechamento do dia?", IDYES);
+    e.caixas->AnswerPart("Confirma fechamento do dia?", IDYES);
     // The Mapa Resumo the closing stored, shown for checking, then closed.
     e.Espera("Mapa Resumo", [&](QDialog* d) { e.Clica(e.Controle(d, 2)); });
     return e.Menu(cmd::FechamentoDia);
