@@ -729,6 +729,33 @@ void Pressiona(CDiaRoteiro::Estado& e, Qt::Key tecla) {
     QApplication::processEvents();
 }
 
+// The control panel (window 102) on its instalments page (F9), for the
+// step's `acao`; the boxes of the closing answered: the same payment for
+// the next instalments (`mesmaForma`, IDYES or IDNO), the promissory notes
+// printed.
+struct SPaginaParcelas {
+    QTabWidget* abas = nullptr;
+    QWidget* pagina = nullptr;
+    QLineEdit* condicao = nullptr;
+    QTreeWidget* lista = nullptr;
+};
+void EsperaParcelas(CDiaRoteiro::Estado& e, int mesmaForma, std::function<void(QDialog*, const SPaginaParcelas&)> acao) {
+    e.caixas->AnswerPart("mesma forma de pagamento para as próximas parcelas", mesmaForma);
+    e.caixas->AnswerPart("Nota Promiss", IDYES);
+    e.caixas->AnswerPart("promiss", IDYES);
+    e.Espera("102", [&e, acao = std::move(acao)](QDialog* d) {
+        SPaginaParcelas p;
+        p.abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
+        if (!p.abas) return;
+        QTest::keyClick(d, Qt::Key_F9);
+        p.pagina = p.abas->widget(kPagParcelas);
+        if (p.abas->currentIndex() != kPagParcelas) e.Falha("F9 não mostrou as parcelas");
+        p.condicao = e.Controle<QLineEdit>(p.pagina, kParCondicao);
+        p.lista = e.Controle<QTreeWidget>(p.pagina, kParLista);
+        acao(d, p);
+    });
+}
+
 // Coupon 1: a product by its code (two units), one by its bar code, one
 // with a unit discount (a percentage on the demo) a supervisor authorises;
 // the first item cancelled;
@@ -823,19 +850,13 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
     CVendaroFormView* tela = e.Tela();
     e.caixas->AnswerPart("Deseja emitir o cupom fiscal referente", IDYES);
     e.caixas->AnswerPart("certifique-se que esses cheques", IDOK);
-    e.caixas->AnswerPart("mesma forma de pagamento para as próximas parcelas", IDNO);
-    e.caixas->AnswerPart("Nota Promiss", IDYES);
-    e.caixas->AnswerPart("promiss", IDYES);
-    e.Espera("102", [&e](QDialog* d) {
-        auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
-        if (!abas) return;
-        QTest::keyClick(d, Qt::Key_F9);
-        QWidget* parcelas = abas->widget(kPagParcelas);
-        if (abas->currentIndex() != kPagParcelas) e.Falha("F9 não mostrou as parcelas");
+    EsperaParcelas(e, IDNO, [&e](QDialog* d, const SPaginaParcelas& p) {
+        QTabWidget* abas = p.abas;
+        QWidget* parcelas = p.pagina;
+        QLineEdit* condicao = p.condicao;
+        QTreeWidget* lista = p.lista;
         // The condition and the instalments (with their forms) are the pre-sale's.
-        if (auto* condicao = e.Controle<QLineEdit>(parcelas, kParCondicao); condicao && condicao->text() != "C2")
-            e.Falha("condição da pré-venda: " + U(condicao->text()));
-        auto* lista = e.Controle<QTreeWidget>(parcelas, kParLista);
+        if (condicao && condicao->text() != "C2") e.Falha("condição da pré-venda: " + U(condicao->text()));
         if (!lista || lista->topLevelItemCount() != 2) {
             e.Falha("parcelas da pré-venda: " + std::to_string(lista ? lista->topLevelItemCount() : -1));
             return;
@@ -865,7 +886,6 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
         // page again, where the cheque still pays the first one.
         QTest::keyClick(d, Qt::Key_F9);
         if (abas->currentIndex() != kPagParcelas) e.Falha("F9 não voltou às parcelas");
-        auto* condicao = e.Controle<QLineEdit>(parcelas, kParCondicao);
         for (const auto& [codigo, linhas] : {std::pair{"C3", 3}, std::pair{"C2", 2}}) {
             e.Digita(condicao, codigo);
             e.Tecla(condicao, Qt::Key_Tab);
@@ -1114,17 +1134,10 @@ bool PassoSincronizacao(CDiaRoteiro::Estado& e) {
 bool PassoParcelasTroco(CDiaRoteiro::Estado& e) {
     if (!e.opcoes.vendasDoSoak) return true;
     e.VendeItem("1004", "", "");
-    e.caixas->AnswerPart("mesma forma de pagamento para as próximas parcelas", IDYES);
-    e.caixas->AnswerPart("Nota Promiss", IDYES);
-    e.caixas->AnswerPart("promiss", IDYES);
-    e.Espera("102", [&e](QDialog* d) {
-        auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
-        if (!abas) return;
-        QTest::keyClick(d, Qt::Key_F9);
-        QWidget* parcelas = abas->widget(kPagParcelas);
-        if (abas->currentIndex() != kPagParcelas) e.Falha("F9 não mostrou as parcelas");
-        auto* condicao = e.Controle<QLineEdit>(parcelas, kParCondicao);
-        auto* lista = e.Controle<QTreeWidget>(parcelas, kParLista);
+    EsperaParcelas(e, IDYES, [&e](QDialog* d, const SPaginaParcelas& p) {
+        QWidget* parcelas = p.pagina;
+        QLineEdit* condicao = p.condicao;
+        QTreeWidget* lista = p.lista;
         if (!condicao || !lista) return;
         e.Digita(condicao, "C3");
         e.Tecla(condicao, Qt::Key_Tab);
