@@ -16,6 +16,18 @@ bool Matches(const ScriptedMessageBox::Row& row, const std::string& text, const 
     return true;
 }
 
+// What an operator answers when he gives up on a question: No, else Cancel,
+// else the only button there is.
+int GiveUpAnswer(UINT type) {
+    switch (type & 0xFu) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL: return IDNO;
+    case MB_OKCANCEL:
+    case MB_RETRYCANCEL: return IDCANCEL;
+    default: return IDOK;
+    }
+}
+
 }  // namespace
 
 ScriptedMessageBox::Row& ScriptedMessageBox::AddRow(Row row) {
@@ -109,25 +121,43 @@ void ScriptedMessageBox::Clear() {
     std::scoped_lock lock(m_mutex);
     m_answers.clear();
     m_shown.clear();
+    m_lastText.clear();
+    m_repeats = 0;
 }
 
 int ScriptedMessageBox::Show(const std::string& text, const std::string& caption, UINT type) {
     if (aoMostrar) aoMostrar(text, caption, type);
-    std::scoped_lock lock(m_mutex);
+    const Shown box{text, caption, type, InputBlocked()};
+    int answer = 0;
+    bool givenUp = false, firstGiveUp = false;
+    {
+        std::scoped_lock lock(m_mutex);
+        m_repeats = text == m_lastText ? m_repeats + 1 : 0;
+        m_lastText = text;
+        givenUp = giveUpOnRepeat > 0 && m_repeats >= giveUpOnRepeat;
+        firstGiveUp = givenUp && m_repeats == giveUpOnRepeat;
+        answer = givenUp ? GiveUpAnswer(type) : Answer(box);
+    }
+    if (firstGiveUp && aoDesistir) aoDesistir(text);
+    if (!givenUp && aoResponder) aoResponder(box, answer);
+    return answer;
+}
+
+int ScriptedMessageBox::Answer(const Shown& box) {
     for (Row& row : m_rows) {
-        if (!Matches(row, text, caption, type)) continue;
+        if (!Matches(row, box.text, box.caption, box.type)) continue;
         if (row.apart)
-            row.asked.push_back(text);
+            row.asked.push_back(box.text);
         else
-            m_shown.push_back({text, caption, type, InputBlocked()});
-        if (row.throws) throw std::runtime_error("caixa: " + text);
+            m_shown.push_back(box);
+        if (row.throws) throw std::runtime_error("caixa: " + box.text);
         if (row.answers.empty()) return row.answer;
         const int answer = row.answers.front();
         row.answers.pop_front();
         return answer;
     }
-    m_shown.push_back({text, caption, type, InputBlocked()});
-    if (m_answers.empty()) return DefaultMessageBoxAnswer(type);
+    m_shown.push_back(box);
+    if (m_answers.empty()) return DefaultMessageBoxAnswer(box.type);
     const int answer = m_answers.front();
     m_answers.pop_front();
     return answer;

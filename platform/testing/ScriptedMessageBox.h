@@ -5,7 +5,8 @@
 // whole type), else from a queue of answers, else with the box's default
 // button. A row may keep answers of its own (then its fixed answer is the one
 // given once they run out), keep the boxes it answered apart from the others,
-// or throw once the box is recorded.
+// or throw once the box is recorded. A box asked over and over can be given
+// up on, as an operator would, and every answer can be logged by the test.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -61,7 +62,8 @@ public:
     size_t pendingAnswers() const;
     // "text | " for every box shown, for a failure's message.
     std::string Texts() const;
-    // Forgets the boxes shown and the queued answers (the rows stay).
+    // Forgets the boxes shown, the queued answers and the repeated text (the
+    // rows stay).
     void Clear();
 
     int Show(const std::string& text, const std::string& caption, UINT type) override;
@@ -70,9 +72,25 @@ public:
     // showing thread, outside the lock): a test notes what else stood when
     // it showed (the wait cursor, the main window) or acts on its text.
     std::function<void(const std::string& text, const std::string& caption, UINT type)> aoMostrar;
+    // Called with every box answered and its answer (on the showing thread,
+    // outside the lock), rows kept apart included: a test keeps a log.
+    std::function<void(const Shown& box, int answer)> aoResponder;
+
+    // The same question over and over: from the `giveUpOnRepeat`-th time in
+    // a row that a box comes back with the same text, it is answered with its
+    // giving-up button (No, else Cancel, else OK), neither matched against
+    // the rows nor recorded nor logged, and `aoDesistir` is told its text
+    // once. 0 never gives up.
+    int giveUpOnRepeat = 0;
+    std::function<void(const std::string& text)> aoDesistir;
 
 private:
+    // The answer of a box not given up on, recorded; under the lock.
+    int Answer(const Shown& box);
+
     mutable std::mutex m_mutex;
+    std::string m_lastText;
+    int m_repeats = 0;
     std::deque<int> m_answers;
     std::vector<Shown> m_shown;
     std::deque<Row> m_rows;   // a deque: the references handed out stay valid

@@ -79,7 +79,7 @@ void VendeDuasUnidades(Estado& e, const std::string& codigo) {
 std::vector<std::string> Sincroniza(Estado& e) {
     auto* fita = e.Controle<QTreeWidget>(e.Tela(), 1032);
     const int antes = fita ? fita->topLevelItemCount() : 0;
-    e.caixas->Responde("Deseja prosseguir", IDYES);
+    e.caixas->AnswerPart("Deseja prosseguir", IDYES);
     e.Espera("109", [&](QDialog* d) { e.Clica(e.Controle(d, 1)); });
     e.Menu(cmd::Sincronizar);
     std::vector<std::string> linhas;

@@ -118,11 +118,11 @@ TEST_F(BalancaDemo, ItemPesadoDeZeroCentavosRecusadoAntesDoCupom) {
     bool cupomAberto = true;
     std::vector<std::string> caixas;
     const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
-        const size_t antes = e.caixas->m_mostradas.size();
+        const size_t antes = e.caixasMostradas.size();
         dia_roteiro::VendeItemPesado(e, "1001", "00001", {}, false);
         itens = e.Tela()->Logica().Itens().size();
         cupomAberto = e.Tela()->Logica().cupomAberto;
-        caixas.assign(e.caixas->m_mostradas.begin() + static_cast<std::ptrdiff_t>(antes), e.caixas->m_mostradas.end());
+        caixas.assign(e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(antes), e.caixasMostradas.end());
         return true;
     });
     ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas());
@@ -150,10 +150,10 @@ TEST_F(BalancaDemo, PesoIlegivelOuAcimaDaCapacidadeNaoVende) {
     bool cupomAberto = true;
     const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
         for (const Caso& c : casos) {
-            const size_t antes = e.caixas->m_mostradas.size();
+            const size_t antes = e.caixasMostradas.size();
             dia_roteiro::VendeItemPesado(e, "1001", c.peso, {}, false);
-            caixas.emplace_back(e.caixas->m_mostradas.begin() + static_cast<std::ptrdiff_t>(antes),
-                                e.caixas->m_mostradas.end());
+            caixas.emplace_back(e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(antes),
+                                e.caixasMostradas.end());
         }
         itens = e.Tela()->Logica().Itens().size();
         cupomAberto = e.Tela()->Logica().cupomAberto;

@@ -50,7 +50,7 @@ TEST_P(CartaoMeiaNoite, CouponPaidByCardAfterMidnightKeepsItsCard) {
         CRelogiosDia depois(16, 6, 2026, 0, 1);
         razaoAntes = CGerenciadorTEFSimulado::LeRazao().size();
         // The receipt refused: the operator does not try it again.
-        e.caixas->Responde("tentar imprimir novamente", IDNO);
+        e.caixas->AnswerPart("tentar imprimir novamente", IDNO);
         FechaResumido(e, {{"", 'r'}});
         EsperaCartao(e);
         EsperaAdministradora(e);

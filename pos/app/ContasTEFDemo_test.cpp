@@ -36,8 +36,8 @@ TEST_F(ContasTEFDemo, BillPaymentFromTheAdministrativeMenuOfTheRunningProgram) {
     std::string fita;
     const bool ok = dia.ExecutaCom(aberturaDia + 1, [&](CDiaRoteiro::Estado& e) {
         const size_t razaoAntes = CGerenciadorTEFSimulado::LeRazao().size();
-        e.caixas->Responde("Deseja proceder com a chamada Administrativa TEF?", IDYES);
-        e.caixas->Responde("Pagamento de Contas pelo BanriCompras", IDYES);
+        e.caixas->AnswerPart("Deseja proceder com a chamada Administrativa TEF?", IDYES);
+        e.caixas->AnswerPart("Pagamento de Contas pelo BanriCompras", IDYES);
         e.Espera("107", [&e](QDialog* d) {
             auto* tecban = e.Controle<QRadioButton>(d, kRadioTecban);
             if (!tecban || !tecban->isEnabled()) {

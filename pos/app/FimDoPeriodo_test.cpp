@@ -81,7 +81,7 @@ SContagem Conta() {
 // The day's closing from the menu: confirmed, its Z, the Mapa Resumo shown
 // and closed.
 bool FechaODia(Estado& e) {
-    e.caixas->Responde("Confirma fechamento do dia?", IDYES);
+    e.caixas->AnswerPart("Confirma fechamento do dia?", IDYES);
     e.Espera("Mapa Resumo", [&e](QDialog* d) { e.Clica(e.Controle(d, 2)); });
     if (!e.Menu(cmd::FechamentoDia)) return false;
     QApplication::processEvents();
@@ -131,13 +131,13 @@ TEST_F(FimDoPeriodo, CupomDaUltimaNoiteFicaNoDiaEDepoisNadaMaisEhGravado) {
         depoisDoZ = Conta();
 
         // After it, nothing fiscal starts: each says why, and writes nothing.
-        const size_t antes = e.caixas->m_mostradas.size();
-        e.caixas->Responde(kTrechoAviso, IDOK);
+        const size_t antes = e.caixasMostradas.size();
+        e.caixas->AnswerPart(kTrechoAviso, IDOK);
         e.VendeItem("1004", "", "");
         if (e.Tela()->Logica().cupomAberto) e.Falha("um cupom abriu em 2027");
         for (int comando : {cmd::AberturaDia, cmd::LeituraX}) e.Menu(comando);
-        for (size_t n = antes; n < e.caixas->m_mostradas.size(); ++n)
-            if (e.caixas->m_mostradas[n].find(Cp1252ToUtf8(kTrechoAviso)) != std::string::npos) ++avisos;
+        for (size_t n = antes; n < e.caixasMostradas.size(); ++n)
+            if (e.caixasMostradas[n].find(Cp1252ToUtf8(kTrechoAviso)) != std::string::npos) ++avisos;
         fim = Conta();
         return true;
     });
@@ -222,14 +222,14 @@ TEST_P(FimDoPeriodoMarca, TrocaDeOperadorDepoisDaMeiaNoiteNaoImprimeNemGrava) {
         documentosAntes = JornalImpressora(pasta).size();
         antes = Conta();
         usuarioAntes = e.app->GetAppInfo()->GetControle().iUsuario;
-        const size_t caixasAntes = e.caixas->m_mostradas.size();
-        e.caixas->Responde(kTrechoAviso, IDOK);
+        const size_t caixasAntes = e.caixasMostradas.size();
+        e.caixas->AnswerPart(kTrechoAviso, IDOK);
         // The authorisation dialog (124) must not open: the harness fails a
         // dialog nobody waits for.
         e.Menu(cmd::TrocaOperador);
         QApplication::processEvents();
-        for (size_t n = caixasAntes; n < e.caixas->m_mostradas.size(); ++n)
-            if (e.caixas->m_mostradas[n].find(Cp1252ToUtf8(kTrechoAviso)) != std::string::npos) ++avisos;
+        for (size_t n = caixasAntes; n < e.caixasMostradas.size(); ++n)
+            if (e.caixasMostradas[n].find(Cp1252ToUtf8(kTrechoAviso)) != std::string::npos) ++avisos;
         usuarioDepois = e.app->GetAppInfo()->GetControle().iUsuario;
         documentosDepois = JornalImpressora(pasta).size();
         depois = Conta();
@@ -264,7 +264,7 @@ TEST_P(FimDoPeriodoMarca, RelogioDoComputadorAtrasadoNaoDataNadaAntesDoCupom) {
         parcelas = RegistrosLocaisDemo<REG_DPL_CX_CP>(4);
         if (!FechaODia(e)) return false;
         // After the Z the printer takes no sale that day: the till says so.
-        e.caixas->Responde(kTrechoDiaEncerrado, IDOK);
+        e.caixas->AnswerPart(kTrechoDiaEncerrado, IDOK);
         e.VendeItem("1004", "", "");
         if (e.Tela()->Logica().cupomAberto) e.Falha("um cupom abriu depois da Redução Z");
         return true;
@@ -307,8 +307,8 @@ TEST_P(FimDoPeriodoMarca, CancelamentoDoUltimoCupomDepoisDaMeiaNoiteDizPorQue) {
         }
         cupons = RegistrosLocaisDemo<REG_DPL_CX_CC>(1);
         CRelogios depois(1, 1, 2027, 0, 1);
-        e.caixas->Responde("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
-        e.caixas->Responde("Não foi possível cancelar o Cupom Fiscal", IDOK);
+        e.caixas->AnswerPart("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
+        e.caixas->AnswerPart("Não foi possível cancelar o Cupom Fiscal", IDOK);
         e.Espera("102", [&e](QDialog* d) {
             auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
             if (!abas) return;

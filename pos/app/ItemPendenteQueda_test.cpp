@@ -20,6 +20,7 @@
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ZtRoot.h"
+#include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/store/VendaroDados.h"
@@ -65,14 +66,6 @@ struct SParametro {
 std::string Le(const std::string& caminho) {
     std::ifstream e(caminho, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> Divide(const std::string& texto, char separador) {
-    std::vector<std::string> partes;
-    std::string parte;
-    std::istringstream e(texto);
-    while (std::getline(e, parte, separador)) partes.push_back(parte);
-    return partes;
 }
 
 // An item of the printer's journal: its structured line.

@@ -108,7 +108,7 @@ TEST_F(PrimeiroDiaTeste, QuantityTypedAfterTabReplacesTheOneAfterARestartedCoupo
         return e.Tela()->Logica().cupomAberto;
     })) << Falhas();
     EXPECT_TRUE(m_dia.ExecutaCom(0, [](Estado& e) {
-        e.caixas->Responde("", IDOK);
+        e.caixas->AnswerPart("", IDOK);
         VendeDezUnidades(e);
         return true;
     })) << Falhas();
@@ -192,7 +192,7 @@ TEST_F(PrimeiroDiaTeste, HelpBelongsToTheMainWindowClosesWithEscAndNeverKeepsThe
         }
 
         if (!e.Menu(cmd::Ajuda) || !JanelaAjuda()) return false;
-        e.caixas->Responde("Deseja sair", IDYES);
+        e.caixas->AnswerPart("Deseja sair", IDYES);
         e.Ativa();
         if (!e.Menu(cmd::Sair)) return false;
         QApplication::processEvents();
@@ -284,9 +284,9 @@ TEST_F(PrimeiroDiaTeste, WithdrawalAboveTheAvailableCashAsksTheSupervisorToConfi
         const size_t antesDoDia = sangrias().size();
         for (const Caso& c : casos) {
             SCOPED_TRACE(std::string(c.valor) + " " + (c.confirma ? c.confirma : "-"));
-            e.caixas->LimpaRegras();
-            if (c.resposta) e.caixas->Responde("O valor a retirar", c.resposta);
-            const size_t caixasAntes = e.caixas->m_mostradas.size();
+            e.caixas->ClearRows();
+            if (c.resposta) e.caixas->AnswerPart("O valor a retirar", c.resposta);
+            const size_t caixasAntes = e.caixasMostradas.size();
             const size_t antes = sangrias().size();
             std::string disponivel;
             e.Espera("Sangria", [&](QDialog* d) {
@@ -307,8 +307,8 @@ TEST_F(PrimeiroDiaTeste, WithdrawalAboveTheAvailableCashAsksTheSupervisorToConfi
             e.janelas.clear();
             EXPECT_EQ(disponivel, c.disponivel);
             EXPECT_EQ(sangrias().size(), antes + (c.retirado ? 1 : 0));
-            const std::vector<std::string> caixas(e.caixas->m_mostradas.begin() + static_cast<std::ptrdiff_t>(caixasAntes),
-                                                  e.caixas->m_mostradas.end());
+            const std::vector<std::string> caixas(e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(caixasAntes),
+                                                  e.caixasMostradas.end());
             bool avisou = false;
             for (const std::string& cx : caixas)
                 if (cx.find("O valor a retirar") != std::string::npos) {
@@ -318,7 +318,7 @@ TEST_F(PrimeiroDiaTeste, WithdrawalAboveTheAvailableCashAsksTheSupervisorToConfi
             EXPECT_EQ(avisou, c.resposta != 0) << ::testing::PrintToString(caixas);
         }
         retiradas = sangrias().size() - antesDoDia;
-        e.caixas->LimpaRegras();
+        e.caixas->ClearRows();
         return true;
     })) << Falhas();
     EXPECT_EQ(retiradas, 2u);
@@ -402,12 +402,12 @@ TEST_F(PrimeiroDiaTeste, ChangingThePrintersModelBindsTheNewPrinterAsTheOpeningD
             EXPECT_EQ(modelo->currentText().toStdString(), Cp1252ToUtf8(epson->modelo));
             e.Clica(e.Controle(d, 1));
         });
-        e.caixas->Responde("Deseja emitir uma Leitura X", IDNO);
-        e.caixas->Responde("Deseja utilizar essa impressora", IDYES);
+        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
+        e.caixas->AnswerPart("Deseja utilizar essa impressora", IDYES);
         if (!e.Menu(cmd::ConfigurarImpressoraFiscal)) return false;
         e.Ativa();
         if (!e.Menu(cmd::AbrirGaveta)) return false;
-        for (const std::string& caixa : e.caixas->m_mostradas)
+        for (const std::string& caixa : e.caixasMostradas)
             EXPECT_EQ(caixa.find(Cp1252ToUtf8("não está sincronizada com a base local")), std::string::npos) << caixa;
         const REG_DPL_CONTROLE& controle = e.app->GetAppInfo()->GetControle();
         EXPECT_EQ(std::string(controle.cNumeroSerie, strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie)),
@@ -426,20 +426,20 @@ TEST_F(PrimeiroDiaTeste, ChangingThePrintersModelBindsTheNewPrinterAsTheOpeningD
 // opens.
 TEST_F(PrimeiroDiaTeste, ASaleAfterTheZSaysTheDayWasClosed) {
     EXPECT_TRUE(m_dia.ExecutaCom(CDiaRoteiro::Passos().size(), [](Estado& e) {
-        const size_t antes = e.caixas->m_mostradas.size();
+        const size_t antes = e.caixasMostradas.size();
         e.VendeItem("1004", "", "");
         EXPECT_FALSE(e.Tela()->Logica().cupomAberto);
         const std::string recusa = Cp1252ToUtf8(CarregaMensagem(206, "JQ"));
         bool encerrado = false, codigos = false;
-        for (size_t i = antes; i < e.caixas->m_mostradas.size(); ++i) {
-            const std::string& linha = e.caixas->m_mostradas[i];
+        for (size_t i = antes; i < e.caixasMostradas.size(); ++i) {
+            const std::string& linha = e.caixasMostradas[i];
             if (linha.find(Cp1252ToUtf8("O movimento fiscal de hoje já foi encerrado pela Redução Z")) !=
                 std::string::npos)
                 encerrado = true;
             if (linha.find(recusa) != std::string::npos) codigos = true;
         }
-        EXPECT_TRUE(encerrado) << ::testing::PrintToString(e.caixas->m_mostradas);
-        EXPECT_FALSE(codigos) << ::testing::PrintToString(e.caixas->m_mostradas);
+        EXPECT_TRUE(encerrado) << ::testing::PrintToString(e.caixasMostradas);
+        EXPECT_FALSE(codigos) << ::testing::PrintToString(e.caixasMostradas);
         return true;
     })) << Falhas();
 }
@@ -529,7 +529,7 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
     EXPECT_TRUE(m_dia.ExecutaCom(0, [&](Estado& e) {
         CVendaroFormView* tela = e.Tela();
         auto& logica = tela->Logica();
-        e.caixas->LimpaRegras();
+        e.caixas->ClearRows();
 
         // 1. The company: the bridge's own login window, company, user and
         // password typed field after field; Yes to the two questions quoted.
@@ -548,17 +548,17 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
             for (const std::string& c : passos[0].citacoes)
                 if (c.find("Deseja") != std::string::npos) perguntas.push_back(TrechoDaPergunta(c));
             EXPECT_EQ(perguntas.size(), 2u);
-            for (const std::string& p : perguntas) e.caixas->Responde(p, IDYES);
+            for (const std::string& p : perguntas) e.caixas->AnswerPart(p, IDYES);
             const bool menu = e.Menu(cmd::AbrirEmpresa);
             RostalDefinePedeLogin(anterior);
             if (!menu) return false;
             EXPECT_TRUE(e.app->GetAppInfo()->EmpresaAberta());
             for (const std::string& p : perguntas)
-                EXPECT_TRUE(std::any_of(e.caixas->m_mostradas.begin(), e.caixas->m_mostradas.end(),
+                EXPECT_TRUE(std::any_of(e.caixasMostradas.begin(), e.caixasMostradas.end(),
                                         [&](const std::string& c) { return c.find(Cp1252ToUtf8(p)) != std::string::npos; }))
                     << Cp1252ToUtf8(p);
             EXPECT_NE(tela->GetTexto(ctl::Mensagem).find("Caixa Livre"), std::string::npos);
-            e.caixas->LimpaRegras();
+            e.caixas->ClearRows();
         }
 
         // 2. The fiscal day opened with the opening cash typed, OK.
@@ -663,7 +663,7 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
         // number, OK; the supervisor's name and password; no other question.
         {
             SCOPED_TRACE("passo 8");
-            const size_t caixasAntes = e.caixas->m_mostradas.size();
+            const size_t caixasAntes = e.caixasMostradas.size();
             const std::string numero = Codigo(passos, 8, 0);
             e.Espera("102", [&](QDialog* d) {
                 auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
@@ -693,9 +693,9 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
                 return false;
             }
             EXPECT_EQ(logica.Itens()[item - 1].cCancelado, 1);
-            EXPECT_EQ(e.caixas->m_mostradas.size(), caixasAntes)
+            EXPECT_EQ(e.caixasMostradas.size(), caixasAntes)
                 << ::testing::PrintToString(std::vector<std::string>(
-                       e.caixas->m_mostradas.begin() + static_cast<std::ptrdiff_t>(caixasAntes), e.caixas->m_mostradas.end()));
+                       e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(caixasAntes), e.caixasMostradas.end()));
         }
 
         // 9. Paid in cash: F6, the amount to pay and "d", F9.
@@ -720,7 +720,7 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
             SCOPED_TRACE("passo 10");
             e.Ativa();
             if (!trocaOperador(dia_roteiro::kGerente, dia_roteiro::kSenhaGerente)) return false;
-            e.caixas->Responde("Confirma fechamento do dia?", IDYES);
+            e.caixas->AnswerPart("Confirma fechamento do dia?", IDYES);
             e.Espera("Mapa Resumo", [&](QDialog* d) { e.Clica(e.Controle(d, 2)); });
             e.Ativa();
             if (!e.Menu(cmd::FechamentoDia)) return false;

@@ -133,7 +133,7 @@ TEST_F(ProgramaTeste, TheCustomerFieldLeftWithTabRunsTheCustomersRules) {
         // Pending instalments of 1.030,00 against 1.000,00 of credit: the
         // credit fields show -30,00 and the sale asks for right 12.
         ParcelaAlemDoCredito(e);
-        e.caixas->Responde("bloqueada pelo sistema financeiro", IDOK);
+        e.caixas->AnswerPart("bloqueada pelo sistema financeiro", IDOK);
         Supervisor(e, true);
         DigitaCliente(e, "CLI1006");
         EXPECT_TRUE(e.janelas.empty());   // the supervisor was asked
@@ -172,7 +172,7 @@ TEST_F(ProgramaTeste, AKeyThatSellsRunsTheCustomerFieldsCheckFirst) {
         CVendaroFormView* tela = e.Tela();
         CVendaroFormViewLogica& venda = tela->Logica();
         ParcelaAlemDoCredito(e);
-        e.caixas->Responde("bloqueada pelo sistema financeiro", IDOK);
+        e.caixas->AnswerPart("bloqueada pelo sistema financeiro", IDOK);
         Supervisor(e, false);
         // The item chosen, then the customer over his credit typed and F9
         // pressed with the cursor still in his field.
@@ -202,7 +202,7 @@ TEST_F(ProgramaTeste, ArquivoSairClosesTheScaleAsTheWindowCloses) {
     const bool ok = m_dia.ExecutaCom(kAberturas, [](Estado& e) {
         CVendaroFormViewLogica& venda = e.Tela()->Logica();
         EXPECT_TRUE(venda.portaBalancaAberta);
-        e.caixas->Responde("Deseja sair", IDYES);
+        e.caixas->AnswerPart("Deseja sair", IDYES);
         EXPECT_TRUE(e.Menu(cmd::Sair));
         EXPECT_FALSE(e.Frame()->isVisible());
         EXPECT_FALSE(venda.portaBalancaAberta);
@@ -263,7 +263,7 @@ TEST_F(ProgramaTeste, AStartWithTheCompanyOnTheCommandLineChecksTheFileList) {
 TEST_F(ProgramaTeste, AStartWithTheCompanyOnTheCommandLineOpensItOnABoundTill) {
     ASSERT_TRUE(m_dia.Executa(0, 1)) << Falhas();   // the company opened, the ECF bound
     ASSERT_TRUE(m_dia.ExecutaCom(0, [](Estado& e) {
-        e.caixas->Responde("Deseja atualizar as movimenta", IDYES);
+        e.caixas->AnswerPart("Deseja atualizar as movimenta", IDYES);
         e.Menu(cmd::FecharEmpresa);
         return !e.app->GetAppInfo()->EmpresaAberta();
     })) << Falhas();
@@ -317,7 +317,7 @@ TEST_F(ProgramaTeste, TheSupplyDialogReadsTheAmountAsWrittenInBrazil) {
             e.Digita(valor, "1,234");
             e.Clica(e.Controle(d, 1));
             recusado = d->isVisible() && d->focusWidget() == valor;
-            if (std::count_if(e.caixas->m_mostradas.begin(), e.caixas->m_mostradas.end(), [](const std::string& c) {
+            if (std::count_if(e.caixasMostradas.begin(), e.caixasMostradas.end(), [](const std::string& c) {
                     return c.find("1,234") != std::string::npos;
                 }) != 1)
                 recusado = false;   // refused once, not once per gesture

@@ -62,12 +62,12 @@ struct SContexto {
     std::vector<int> dialogos;   // run through the program's dialog runners, by number
     SMarcas antes;
     std::string ultimaCaixa() const {
-        const auto mostradas = e.caixas->m_mostradas;
+        const auto mostradas = e.caixasMostradas;
         return mostradas.empty() ? std::string() : mostradas.back();
     }
     SMarcas Marca() const {
         SMarcas m;
-        m.caixas = e.caixas->m_mostradas.size();
+        m.caixas = e.caixasMostradas.size();
         m.janelas = e.janelasVistas.size();
         m.dialogos = dialogos.size();
         m.fita = Le(ZtPath(std::string("ecfsim/") + e.marca->pastaEstado + "/tape.txt")).size();
@@ -80,7 +80,7 @@ struct SContexto {
         return dialogos.size() > antes.dialogos && dialogos.back() == id;
     }
     bool Caixa(const std::string& trecho) const {
-        const auto& mostradas = e.caixas->m_mostradas;
+        const auto& mostradas = e.caixasMostradas;
         for (size_t i = antes.caixas; i < mostradas.size(); ++i)
             if (mostradas[i].find(Cp1252ToUtf8(trecho)) != std::string::npos) return true;
         return false;
@@ -138,9 +138,9 @@ void EscolheProduto(SContexto& c, const char* codigo) {
 // The sale a row opened, cancelled as the operator confirms it.
 void CancelaCupom(SContexto& c) {
     if (!Tela(c).Logica().cupomAberto) return;
-    c.e.caixas->Responde("", IDYES);
+    c.e.caixas->AnswerPart("", IDYES);
     Tela(c).Logica().Vizinhos().CancelaCupomFiscal(Tela(c).Logica());
-    c.e.caixas->LimpaRegras();
+    c.e.caixas->ClearRows();
 }
 
 const std::vector<SLinhaCampo>& LinhasCampos() {
@@ -271,7 +271,7 @@ const std::vector<SLinhaMenu>& LinhasMenu() {
         // The day is open: the opening says so, else its dialog.
         {cmd::AberturaDia, true, {},
          [](SContexto& c) { return c.Dialogo(108) || c.Caixa("Tovra ECF - Duplano - Abertura do Dia."); }},
-        {cmd::FechamentoDia, true, [](SContexto& c) { c.e.caixas->Responde("", IDNO); },
+        {cmd::FechamentoDia, true, [](SContexto& c) { c.e.caixas->AnswerPart("", IDNO); },
          [](SContexto& c) { return c.Caixa(kLegendaFechamento); }},
         {cmd::Sangrias, true, {}, [](SContexto& c) { return c.Dialogo(106); }},
         {cmd::Suprimentos, true, {}, [](SContexto& c) { return c.Dialogo(105); }},
@@ -309,7 +309,7 @@ const std::vector<SLinhaMenu>& LinhasMenu() {
         // The parameters report names the printer's port.
         {cmd::ParametrosConfiguracao, true, {}, [](SContexto& c) { return c.NaFita("Porta: ") && c.Registrado(); }},
         // The printer's own report, then the question of this command.
-        {cmd::RelatorioInformacoesImpressora, true, [](SContexto& c) { c.e.caixas->Responde("", IDNO); },
+        {cmd::RelatorioInformacoesImpressora, true, [](SContexto& c) { c.e.caixas->AnswerPart("", IDNO); },
          [](SContexto& c) { return c.Impresso() && c.Caixa("Conectividade com a impressora fiscal está OK"); }},
         {cmd::NotaPromissoria, true, {}, [](SContexto& c) { return c.Dialogo(120); }},
         {cmd::Sintegra, true, {}, [](SContexto& c) { return c.Dialogo(114); }},
@@ -324,9 +324,9 @@ const std::vector<SLinhaMenu>& LinhasMenu() {
         {cmd::Ajuda, true, {}, [](SContexto& c) { return c.Dialogo(cmd::Ajuda); }},
         {cmd::ConteudoIndice, true, {}, [](SContexto& c) { return c.Dialogo(cmd::ConteudoIndice); }},
         {cmd::Sobre, true, {}, [](SContexto& c) { return c.Janela("ZTAboutBox"); }},
-        {cmd::FecharEmpresa, true, [](SContexto& c) { c.e.caixas->Responde("", IDNO); },
+        {cmd::FecharEmpresa, true, [](SContexto& c) { c.e.caixas->AnswerPart("", IDNO); },
          [](SContexto& c) { return c.Caixa("Deseja atualizar as movimentações"); }},
-        {cmd::Sair, true, [](SContexto& c) { c.e.caixas->Responde("", IDNO); },
+        {cmd::Sair, true, [](SContexto& c) { c.e.caixas->AnswerPart("", IDNO); },
          [](SContexto& c) { return c.Caixa("Deseja sair da Emissão de Cupom Fiscal?") && c.e.Frame()->isVisible(); }},
     };
     return linhas;
@@ -418,7 +418,7 @@ TEST_F(ProgramaLigadoTeste, EveryControlOfTheSalesScreenAndEveryMenuCommandReach
             SCOPED_TRACE(std::string("controle ") + std::to_string(l.id) + " " + l.nome);
             EXPECT_EQ(enumerados.count(l.id), 1u);
             if (l.gesto == EGesto::Nenhum) continue;
-            e.caixas->LimpaRegras();
+            e.caixas->ClearRows();
             e.Ativa();
             if (l.prepara) l.prepara(c);
             QApplication::processEvents();
@@ -457,7 +457,7 @@ TEST_F(ProgramaLigadoTeste, EveryControlOfTheSalesScreenAndEveryMenuCommandReach
         for (const SLinhaMenu& l : LinhasMenu()) {
             SCOPED_TRACE("comando " + std::to_string(l.id));
             EXPECT_EQ(acoes.count(l.id), 1u);
-            e.caixas->LimpaRegras();
+            e.caixas->ClearRows();
             e.Ativa();
             QAction* acao = e.Frame()->findChild<QAction*>(QString::number(l.id));
             if (!acao) continue;

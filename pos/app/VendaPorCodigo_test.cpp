@@ -163,7 +163,7 @@ TEST_F(VendaPorCodigoTeste, ACodeRetypedInTheItemFieldIsWhatSells) {
             QWidget* campo = e.Tela()->Controle(c.servico ? ctl::Servico : ctl::Produto);
             EXPECT_EQ(QApplication::focusWidget(), campo);
             const size_t fitaAntes = Fita().size();
-            const size_t caixasAntes = e.caixas->m_mostradas.size();
+            const size_t caixasAntes = e.caixasMostradas.size();
             e.DigitaNoFoco(c.primeiro);
             e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
@@ -181,12 +181,12 @@ TEST_F(VendaPorCodigoTeste, ACodeRetypedInTheItemFieldIsWhatSells) {
                 EXPECT_EQ(linhas, std::vector<std::string>{LinhaDeItem(vendidos, registro->second)});
             } else {
                 EXPECT_EQ(linhas, std::vector<std::string>{});
-                EXPECT_GT(e.caixas->m_mostradas.size(), caixasAntes);
-                if (e.caixas->m_mostradas.size() <= caixasAntes) return false;
-                EXPECT_NE(e.caixas->m_mostradas.back().find(Cp1252ToUtf8(std::string("\"") + c.redigitado +
+                EXPECT_GT(e.caixasMostradas.size(), caixasAntes);
+                if (e.caixasMostradas.size() <= caixasAntes) return false;
+                EXPECT_NE(e.caixasMostradas.back().find(Cp1252ToUtf8(std::string("\"") + c.redigitado +
                                                                          "\" não encontrado")),
                           std::string::npos)
-                    << e.caixas->m_mostradas.back();
+                    << e.caixasMostradas.back();
                 // What was typed is still there for the operator to mend: he
                 // rubs it out.
                 EXPECT_EQ(QApplication::focusWidget(), campo);

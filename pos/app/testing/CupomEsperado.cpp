@@ -15,15 +15,6 @@ namespace cupom_esperado {
 
 namespace {
 
-std::vector<std::string> Divide(const std::string& texto, char separador) {
-    std::vector<std::string> partes;
-    std::string parte;
-    std::istringstream e(texto);
-    while (std::getline(e, parte, separador)) partes.push_back(parte);
-    if (!texto.empty() && texto.back() == separador) partes.emplace_back();
-    return partes;
-}
-
 std::string Apara(std::string texto) {
     while (!texto.empty() && (texto.back() == ' ' || texto.back() == '\r')) texto.pop_back();
     size_t i = 0;

@@ -247,7 +247,7 @@ size_t CDiaRoteiro::PassosFeitos() {
 
 const std::vector<std::string>& CDiaRoteiro::Falhas() const { return m->falhas; }
 
-std::vector<std::string> CDiaRoteiro::CaixasMostradas() const { return m->caixas->m_mostradas; }
+std::vector<std::string> CDiaRoteiro::CaixasMostradas() const { return m->caixasMostradas; }
 
 // ---------------------------------------------------------------- scale and pre-sale
 
@@ -512,7 +512,6 @@ bool CDiaRoteiro::Roda(size_t de, size_t ate, const std::function<bool(Estado&)>
     auto janelasLumeta = std::make_shared<CJanelasGravadas>();
     CJanelasSubstitutas usoJanelas(janelasLumeta);
     ScopedMessageBoxBackend usoCaixas(e.caixas);
-    e.caixas->falha = [&e](const std::string& texto) { e.Falha(texto); };
     qApp->installEventFilter(&e);
 
     CBalancaTeste balanca;
@@ -544,7 +543,7 @@ bool CDiaRoteiro::Roda(size_t de, size_t ate, const std::function<bool(Estado&)>
             // active first, every expected window seen after.
             const auto roda = [&](const std::function<bool(Estado&)>& corpo) {
                 e.janelas.clear();
-                e.caixas->LimpaRegras();
+                e.caixas->ClearRows();
                 const size_t falhasAntes = e.falhas.size();
                 e.Ativa();
                 const bool passou = corpo(e);
@@ -633,7 +632,7 @@ bool PassoAberturaEmpresa(CDiaRoteiro::Estado& e) {
     if (e.app->GetAppInfo()->EmpresaAberta()) return true;   // a restart: the control file reopened it
     CLoginDia login;
     IRostalPedeLogin* anterior = RostalDefinePedeLogin(&login);
-    e.caixas->Responde("", IDYES);
+    e.caixas->AnswerPart("", IDYES);
     const bool ok = e.Menu(cmd::AbrirEmpresa);
     RostalDefinePedeLogin(anterior);
     if (!ok) return false;
@@ -731,6 +730,33 @@ void Pressiona(CDiaRoteiro::Estado& e, Qt::Key tecla) {
     QApplication::processEvents();
 }
 
+// The control panel (window 102) on its instalments page (F9), for the
+// step's `acao`; the boxes of the closing answered: the same payment for
+// the next instalments (`mesmaForma`, IDYES or IDNO), the promissory notes
+// printed.
+struct SPaginaParcelas {
+    QTabWidget* abas = nullptr;
+    QWidget* pagina = nullptr;
+    QLineEdit* condicao = nullptr;
+    QTreeWidget* lista = nullptr;
+};
+void EsperaParcelas(CDiaRoteiro::Estado& e, int mesmaForma, std::function<void(QDialog*, const SPaginaParcelas&)> acao) {
+    e.caixas->AnswerPart("mesma forma de pagamento para as próximas parcelas", mesmaForma);
+    e.caixas->AnswerPart("Nota Promiss", IDYES);
+    e.caixas->AnswerPart("promiss", IDYES);
+    e.Espera("102", [&e, acao = std::move(acao)](QDialog* d) {
+        SPaginaParcelas p;
+        p.abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
+        if (!p.abas) return;
+        QTest::keyClick(d, Qt::Key_F9);
+        p.pagina = p.abas->widget(kPagParcelas);
+        if (p.abas->currentIndex() != kPagParcelas) e.Falha("F9 não mostrou as parcelas");
+        p.condicao = e.Controle<QLineEdit>(p.pagina, kParCondicao);
+        p.lista = e.Controle<QTreeWidget>(p.pagina, kParLista);
+        acao(d, p);
+    });
+}
+
 // Coupon 1: a product by its code (two units), one by its bar code, one
 // with a unit discount (a percentage on the demo) a supervisor authorises;
 // the first item cancelled;
@@ -755,7 +781,7 @@ bool PassoCupom1(CDiaRoteiro::Estado& e) {
         e.Falha("desconto percentual: " + std::to_string(comDesconto.cDescontoEmPercentual) + " " +
                 std::to_string(comDesconto.vValorFinalVenda));
     e.Foto(e.Frame(), "venda");
-    e.caixas->Responde("Confirma o cancelamento", IDYES);
+    e.caixas->AnswerPart("Confirma o cancelamento", IDYES);
     EsperaCancelamento(e, 0);
     Pressiona(e, Qt::Key_F8);
     FechaResumido(e, {{"5000", 'd'}});
@@ -823,21 +849,15 @@ bool PassoCupom2(CDiaRoteiro::Estado& e) {
 // changed back), the second on a form that prints a promissory note.
 bool PassoCupom3(CDiaRoteiro::Estado& e) {
     CVendaroFormView* tela = e.Tela();
-    e.caixas->Responde("Deseja emitir o cupom fiscal referente", IDYES);
-    e.caixas->Responde("certifique-se que esses cheques", IDOK);
-    e.caixas->Responde("mesma forma de pagamento para as próximas parcelas", IDNO);
-    e.caixas->Responde("Nota Promiss", IDYES);
-    e.caixas->Responde("promiss", IDYES);
-    e.Espera("102", [&e](QDialog* d) {
-        auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
-        if (!abas) return;
-        QTest::keyClick(d, Qt::Key_F9);
-        QWidget* parcelas = abas->widget(kPagParcelas);
-        if (abas->currentIndex() != kPagParcelas) e.Falha("F9 não mostrou as parcelas");
+    e.caixas->AnswerPart("Deseja emitir o cupom fiscal referente", IDYES);
+    e.caixas->AnswerPart("certifique-se que esses cheques", IDOK);
+    EsperaParcelas(e, IDNO, [&e](QDialog* d, const SPaginaParcelas& p) {
+        QTabWidget* abas = p.abas;
+        QWidget* parcelas = p.pagina;
+        QLineEdit* condicao = p.condicao;
+        QTreeWidget* lista = p.lista;
         // The condition and the instalments (with their forms) are the pre-sale's.
-        if (auto* condicao = e.Controle<QLineEdit>(parcelas, kParCondicao); condicao && condicao->text() != "C2")
-            e.Falha("condição da pré-venda: " + U(condicao->text()));
-        auto* lista = e.Controle<QTreeWidget>(parcelas, kParLista);
+        if (condicao && condicao->text() != "C2") e.Falha("condição da pré-venda: " + U(condicao->text()));
         if (!lista || lista->topLevelItemCount() != 2) {
             e.Falha("parcelas da pré-venda: " + std::to_string(lista ? lista->topLevelItemCount() : -1));
             return;
@@ -867,7 +887,6 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
         // page again, where the cheque still pays the first one.
         QTest::keyClick(d, Qt::Key_F9);
         if (abas->currentIndex() != kPagParcelas) e.Falha("F9 não voltou às parcelas");
-        auto* condicao = e.Controle<QLineEdit>(parcelas, kParCondicao);
         for (const auto& [codigo, linhas] : {std::pair{"C3", 3}, std::pair{"C2", 2}}) {
             e.Digita(condicao, codigo);
             e.Tecla(condicao, Qt::Key_Tab);
@@ -937,13 +956,13 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
         e.Tecla(preVenda, Qt::Key_Tab);
         QApplication::processEvents();
     };
-    const size_t caixasAntes = e.caixas->m_mostradas.size();
+    const size_t caixasAntes = e.caixasMostradas.size();
     digita(numero);
     // Sold by another till meanwhile: this one was told and printed nothing;
     // it sells the next open pre-sale.
     bool recusada = false;
-    for (size_t i = caixasAntes; i < e.caixas->m_mostradas.size(); ++i)
-        recusada = recusada || e.caixas->m_mostradas[i].find("foi emitida ou cancelada") != std::string::npos;
+    for (size_t i = caixasAntes; i < e.caixasMostradas.size(); ++i)
+        recusada = recusada || e.caixasMostradas[i].find("foi emitida ou cancelada") != std::string::npos;
     if (recusada && e.opcoes.preVendaDisputada) {
         std::ofstream(ZtPath("dia/prevenda-recusada"), std::ios::app) << numero << "\n";
         const uint32_t outra = PreVendaAbertaDia(e);
@@ -981,7 +1000,7 @@ bool PassoCancelaUltimo(CDiaRoteiro::Estado& e) {
         VendeEmDinheiro(e);
     }
     if (!CaixaLivre(e)) return false;
-    e.caixas->Responde("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
+    e.caixas->AnswerPart("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
     EsperaCancelamento(e, -1);
     const std::string conexao = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
     if (cliente) GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, kBaseFechada);
@@ -1012,7 +1031,7 @@ bool PassoCartaoRecusado(CDiaRoteiro::Estado& e) {
     const size_t razaoAntes = CGerenciadorTEFSimulado::LeRazao().size(), fitaAntes = TamanhoFita(e);
     if (recusa) {
         ControleImpressora(recusa, true);
-        e.caixas->Responde("tentar imprimir novamente", IDNO);
+        e.caixas->AnswerPart("tentar imprimir novamente", IDNO);
     }
     FechaResumido(e, {{"", 'r'}});
     EsperaCartao(e);
@@ -1042,7 +1061,7 @@ bool PassoCartaoRecusado(CDiaRoteiro::Estado& e) {
 // A sale whose storing the local store refuses once after the printer ended
 // the coupon: the operator answers Yes to the retry and the coupon is stored.
 bool PassoGravacaoRecusada(CDiaRoteiro::Estado& e) {
-    e.caixas->Responde("Não foi possível gravar o Cupom Fiscal. Tentar novamente?", IDYES);
+    e.caixas->AnswerPart("Não foi possível gravar o Cupom Fiscal. Tentar novamente?", IDYES);
     auto recusas = std::make_shared<int>(0);
     auto anterior = std::make_shared<FuncaoPontoMorte>();
     *anterior = DefineObservadorPontoMorte([anterior, recusas](const char* nome) {
@@ -1074,7 +1093,7 @@ bool PassoCupom4(CDiaRoteiro::Estado& e) {
     e.DigitaNoFoco("1008");
     e.Tecla(QApplication::focusWidget(), Qt::Key_F9);
     QApplication::processEvents();
-    e.caixas->Responde("cancel", IDYES);
+    e.caixas->AnswerPart("cancel", IDYES);
     EsperaCancelamento(e, -1);
     Pressiona(e, Qt::Key_F8);
     return CaixaLivre(e);
@@ -1097,7 +1116,7 @@ bool PassoSangria(CDiaRoteiro::Estado& e) {
 }
 
 bool PassoLeituraX(CDiaRoteiro::Estado& e) {
-    e.caixas->Responde("Leitura X", IDYES);
+    e.caixas->AnswerPart("Leitura X", IDYES);
     return e.Menu(cmd::LeituraX);
 }
 
@@ -1116,17 +1135,10 @@ bool PassoSincronizacao(CDiaRoteiro::Estado& e) {
 bool PassoParcelasTroco(CDiaRoteiro::Estado& e) {
     if (!e.opcoes.vendasDoSoak) return true;
     e.VendeItem("1004", "", "");
-    e.caixas->Responde("mesma forma de pagamento para as próximas parcelas", IDYES);
-    e.caixas->Responde("Nota Promiss", IDYES);
-    e.caixas->Responde("promiss", IDYES);
-    e.Espera("102", [&e](QDialog* d) {
-        auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
-        if (!abas) return;
-        QTest::keyClick(d, Qt::Key_F9);
-        QWidget* parcelas = abas->widget(kPagParcelas);
-        if (abas->currentIndex() != kPagParcelas) e.Falha("F9 não mostrou as parcelas");
-        auto* condicao = e.Controle<QLineEdit>(parcelas, kParCondicao);
-        auto* lista = e.Controle<QTreeWidget>(parcelas, kParLista);
+    EsperaParcelas(e, IDYES, [&e](QDialog* d, const SPaginaParcelas& p) {
+        QWidget* parcelas = p.pagina;
+        QLineEdit* condicao = p.condicao;
+        QTreeWidget* lista = p.lista;
         if (!condicao || !lista) return;
         e.Digita(condicao, "C3");
         e.Tecla(condicao, Qt::Key_Tab);
@@ -1224,7 +1236,7 @@ bool PassoMeiaNoite(CDiaRoteiro::Estado& e) {
     {
         CRelogiosMomento depois(dia + 1, 0, 1);
         const size_t razaoAntes = CGerenciadorTEFSimulado::LeRazao().size();
-        e.caixas->Responde("tentar imprimir novamente", IDNO);
+        e.caixas->AnswerPart("tentar imprimir novamente", IDNO);
         FechaResumido(e, {{"", 'r'}});
         EsperaCartao(e);
         EsperaAdministradora(e);
@@ -1252,7 +1264,7 @@ bool PassoMeiaNoite(CDiaRoteiro::Estado& e) {
 }
 
 bool PassoFechamentoDia(CDiaRoteiro::Estado& e) {
-    e.caixas->Responde("Confirma fechamento do dia?", IDYES);
+    e.caixas->AnswerPart("Confirma fechamento do dia?", IDYES);
     // The Mapa Resumo the closing stored, shown for checking, then closed.
     e.Espera("Mapa Resumo", [&](QDialog* d) { e.Clica(e.Controle(d, 2)); });
     return e.Menu(cmd::FechamentoDia);

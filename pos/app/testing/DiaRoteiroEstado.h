@@ -36,49 +36,6 @@ namespace dia_roteiro {
 
 inline std::string U(const QString& texto) { return texto.toStdString(); }
 
-// Message boxes: answered by the rules of the running step (first rule whose
-// text is part of the box's), else with the box's default button; each one
-// shown is kept, and the last ones go to dia/caixas.txt for a person to read.
-class CCaixasDia : public IMessageBoxBackend {
-public:
-    // `trecho` in the system's code page, as the program's own texts.
-    void Responde(const std::string& trecho, int resposta) { m_regras.emplace_back(trecho, resposta); }
-    void LimpaRegras() { m_regras.clear(); }
-    int Show(const std::string& text, const std::string& caption, UINT type) override {
-        // The same question over and over: the operator gives up (No, or
-        // Cancel) instead of retrying for ever.
-        m_repetidas = text == m_ultima ? m_repetidas + 1 : 0;
-        m_ultima = text;
-        if (m_repetidas >= kRepeticoes) {
-            const UINT botoes = type & 0xF;
-            const int desiste = botoes == MB_YESNO || botoes == MB_YESNOCANCEL ? IDNO
-                                : botoes == MB_OKCANCEL || botoes == MB_RETRYCANCEL ? IDCANCEL
-                                                                                    : IDOK;
-            if (m_repetidas == kRepeticoes && falha) falha("caixa repetida: " + Cp1252ToUtf8(text));
-            return desiste;
-        }
-        for (const auto& [trecho, resposta] : m_regras)
-            if (text.find(trecho) != std::string::npos || caption.find(trecho) != std::string::npos) {
-                m_roteiro.QueueAnswer(resposta);
-                break;
-            }
-        const int r = m_roteiro.Show(text, caption, type);
-        const std::string linha = Cp1252ToUtf8(caption) + " | " + Cp1252ToUtf8(text) + " -> " + std::to_string(r);
-        m_mostradas.push_back(linha);
-        std::ofstream(ZtPath("dia/caixas.txt"), std::ios::app) << linha << "\n";
-        return r;
-    }
-    std::vector<std::string> m_mostradas;
-    std::function<void(const std::string&)> falha;
-
-private:
-    static constexpr int kRepeticoes = 20;
-    std::string m_ultima;
-    int m_repetidas = 0;
-    std::vector<std::pair<std::string, int>> m_regras;
-    ScriptedMessageBox m_roteiro;
-};
-
 // The program's environment: one copy running; the printer layer's and the
 // TEF client's waits turned into passes of the simulated TEF manager.
 class CAmbienteDia : public CAmbienteApp {
@@ -98,13 +55,31 @@ private:
 // ---------------------------------------------------------------- state
 
 struct CDiaRoteiro::Estado : public QObject {
-    using CCaixasDia = dia_roteiro::CCaixasDia;
     using CAmbienteDia = dia_roteiro::CAmbienteDia;
     static std::string U(const QString& texto) { return dia_roteiro::U(texto); }
     SOpcoesDia opcoes;
     const SMarcaDia* marca = nullptr;
     std::vector<std::string> falhas;
-    std::shared_ptr<CCaixasDia> caixas = std::make_shared<CCaixasDia>();
+    // Message boxes: answered by the rows of the running step (AnswerPart:
+    // a part of the box's text or caption, in the system's code page), else
+    // with the box's default button. The same question over and over: the
+    // operator gives up (No, or Cancel) instead of retrying for ever, a
+    // failure. Each box answered is kept in `caixasMostradas` ("caption |
+    // text -> answer", UTF-8) and appended to dia/caixas.txt for a person to
+    // read after a run, killed or not.
+    std::shared_ptr<ScriptedMessageBox> caixas = std::make_shared<ScriptedMessageBox>();
+    std::vector<std::string> caixasMostradas;
+
+    Estado() {
+        caixas->giveUpOnRepeat = 20;
+        caixas->aoDesistir = [this](const std::string& texto) { Falha("caixa repetida: " + Cp1252ToUtf8(texto)); };
+        caixas->aoResponder = [this](const ScriptedMessageBox::Shown& caixa, int resposta) {
+            const std::string linha =
+                Cp1252ToUtf8(caixa.caption) + " | " + Cp1252ToUtf8(caixa.text) + " -> " + std::to_string(resposta);
+            caixasMostradas.push_back(linha);
+            std::ofstream(ZtPath("dia/caixas.txt"), std::ios::app) << linha << "\n";
+        };
+    }
 
     // While the program runs.
     CAmbienteDia* ambiente = nullptr;

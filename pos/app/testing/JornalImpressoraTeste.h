@@ -1,7 +1,7 @@
 #pragma once
 // The simulated printer's journal as the day's tests read it: one document per
 // "@DOC kind coo ccf gnf crg cdc date time" block of
-// $ZT_ROOT/ecfsim/<folder>/mfd.txt.
+// $ZT_ROOT/ecfsim/<folder>/mfd.txt, and the pieces of its lines.
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -15,6 +15,19 @@ struct SDocumentoJornal {
     int coo = 0, ccf = 0;
     std::string texto;   // the block up to @END
 };
+
+// The pieces of a line of the simulated printer's journal or state between
+// the separators ('\x1f' between a structured line's fields, ' ' in a
+// document's head): a separator at the end leaves an empty last piece, an
+// empty text no piece.
+inline std::vector<std::string> Divide(const std::string& texto, char separador) {
+    std::vector<std::string> partes;
+    std::string parte;
+    std::istringstream e(texto);
+    while (std::getline(e, parte, separador)) partes.push_back(parte);
+    if (!texto.empty() && texto.back() == separador) partes.emplace_back();
+    return partes;
+}
 
 inline std::vector<SDocumentoJornal> JornalImpressora(const std::string& pasta) {
     std::ifstream e(ZtPath("ecfsim/" + pasta + "/mfd.txt"), std::ios::binary);

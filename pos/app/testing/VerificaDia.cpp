@@ -14,6 +14,7 @@
 
 #include "contracts/local/RegistrosDPL.h"
 #include "platform/win/ZtRoot.h"
+#include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/store/ZTAppInfo.h"
 #include "suite/centraldb/BaseCentral.h"
 
@@ -24,15 +25,6 @@ constexpr char kSeparador = '\x1f';
 std::string Le(const std::string& caminho) {
     std::ifstream e(caminho, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> Divide(const std::string& texto, char separador) {
-    std::vector<std::string> partes;
-    std::string parte;
-    std::istringstream e(texto);
-    while (std::getline(e, parte, separador)) partes.push_back(parte);
-    if (!texto.empty() && texto.back() == separador) partes.emplace_back();
-    return partes;
 }
 
 int64_t Numero(const std::vector<std::string>& campos, size_t i) {

@@ -113,11 +113,13 @@ TEST_F(FechamentoQt, ValorDoResumidoAteOMaiorQueAsImpressorasAceitam) {
         m_caixas->Clear();
         CVendaroFinalizaResumido dialogo(m_telaPerfil, m_controle);
         dialogo.show();
-        QApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogo));
         auto* valor = Widget<QLineEdit>(dialogo, kResValor);
         ASSERT_NE(valor, nullptr);
-        valor->setFocus();
-        QTest::keyClick(valor, Qt::Key_A, Qt::ControlModifier);
+        // The window opens with the focus in the value field, "0,00" in it:
+        // the operator types the amount and its letter over it.
+        ASSERT_EQ(QApplication::focusWidget(), valor);
+        EXPECT_EQ(TextoDe(dialogo, kResValor), "0,00");
         QTest::keyClicks(valor, c.digitado);
         EXPECT_EQ(TextoDe(dialogo, kResDinheiro), c.dinheiro);
         EXPECT_EQ(TextoDe(dialogo, kResValor), "0,00");
@@ -163,14 +165,21 @@ TEST_F(FechamentoQt, RecebidoDigitadoRecusadoNoCampoQuandoNaoEValor) {
         m_caixas->Clear();
         CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
         painel.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&painel));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&painel));
         QWidget& pagina = *painel.Parcelas();
         auto* recebido = Widget<QLineEdit>(pagina, kParRecebido);
         ASSERT_NE(recebido, nullptr);
         ASSERT_TRUE(recebido->isEnabled()) << "a cash instalment";
         EXPECT_EQ(TextoDe(pagina, kParRecebido), "12,50");
-        recebido->setFocus();
-        QTest::keyClick(recebido, Qt::Key_A, Qt::ControlModifier);
+        // The operator shows the instalments page (F9), clicks the received
+        // field and erases the instalment's value it keeps, key by key.
+        QTest::keyClick(&painel, Qt::Key_F9);
+        ASSERT_TRUE(pagina.isVisible());
+        QTest::mouseClick(recebido, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), recebido);
+        QTest::keyClick(recebido, Qt::Key_End);
+        for (qsizetype n = recebido->text().size(); n > 0; --n) QTest::keyClick(recebido, Qt::Key_Backspace);
+        ASSERT_EQ(recebido->text(), QString());
         QTest::keyClicks(recebido, c.digitado);
         QTest::keyClick(recebido, Qt::Key_Tab);
         QApplication::processEvents();
