@@ -31,12 +31,14 @@ if(ZT_SANITIZE)
     # test keeps the check.
     set(zt_san_teste $<$<BOOL:$<TARGET_PROPERTY:ZT_TESTE>>:-fno-sanitize=alignment>)
   endif()
-  # The instrumented code defeats GCC's flow analysis inside the standard
-  # library (std::regex's std::function members are reported as "may be used
-  # uninitialized"), which CI's warnings-as-errors would stop the build on.
-  # The normal build keeps that warning for every source.
+  # The instrumented code defeats GCC's flow and value-range analysis: it
+  # reports std::regex's std::function members as "may be used uninitialized"
+  # inside the standard library, and loop counters bounded by their loop as
+  # any int (so every snprintf of one "may be truncated"), which CI's
+  # warnings-as-errors would stop the build on. The normal build keeps both
+  # warnings for every source.
   target_compile_options(zt_flags INTERFACE ${zt_san} ${zt_san_teste} -fno-omit-frame-pointer
-    $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized -Wno-format-truncation>)
   target_link_options(zt_flags INTERFACE ${zt_san})
 endif()
 
