@@ -110,6 +110,10 @@ TEST_P(FechamentoPendente, SilentStartThenASaleFinishesTheRecordFirst) {
 INSTANTIATE_TEST_SUITE_P(
     Pontos, FechamentoPendente,
     ::testing::Values(CasoPendente{"CartaoGravado", "cupom-2", "fechamento-21", 1},
+                      // The closing's tail, before and after its tape lines
+                      // reach the mirror (saved once for all of them).
+                      CasoPendente{"AntesDasLinhasDaFita", "cupom-2", "fechamento-25", 1},
+                      CasoPendente{"DepoisDasLinhasDaFita", "cupom-2", "fechamento-27-3", 1},
                       CasoPendente{"CancelamentoNaImpressora", "cancela-ultimo", "cancelamento-ultimo-impressora", 1},
                       // Coupon 1 killed after its first item was sold and
                       // stored: that coupon cancelled (a block of its own), then the sale.
