@@ -11,7 +11,7 @@
 // PIS/COFINS files of 100, 10,000 and 100,000 records, and 10,000 item sales
 // with their p50/p99/max, each printed beside the floor of a durable write
 // (an append and fdatasync in the installation's folder) measured in the
-// same run.
+// same run; beside each closing, the settings store's writes it made.
 //
 //   taskset -c 2,3 DiaVenda_bench [--benchmark_filter=BM_VendaItem]
 #include <fcntl.h>
@@ -316,6 +316,15 @@ Distribuicao Distribui(std::vector<double> v) {
     return d;
 }
 
+// The settings store's committed writes so far: the change counter beside it
+// (`registry.db-gen`), bumped once per write by every process.
+uint64_t EscritasRegistro(const std::string& raiz) {
+    uint64_t n = 0;
+    std::ifstream f(raiz + "registry.db-gen", std::ios::binary);
+    f.read(reinterpret_cast<char*>(&n), sizeof n);
+    return f ? n : 0;
+}
+
 // The floor of a durable write on this disk: `vezes` appends of one record
 // followed by fdatasync, in a file of the installation's folder, each timed.
 Distribuicao Piso(const std::string& raiz, int vezes) {
@@ -431,7 +440,7 @@ void BM_FechamentoCupom(benchmark::State& state) {
     // A synchronisation happens long before the sales: the file is past the
     // age under which its key index is not kept (two seconds).
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-    std::vector<double> fechamentos, cpus;
+    std::vector<double> fechamentos, cpus, escritas;
     for (auto _ : state) {
         Caixa caixa(a);
         for (int cupom = 0; cupom < kCuponsMedidos; ++cupom) {
@@ -444,11 +453,13 @@ void BM_FechamentoCupom(benchmark::State& state) {
                 state.SkipWithError(b.Motivo("item not sold").c_str());
                 break;
             }
+            const uint64_t gravadas = EscritasRegistro(a.raiz);
             const double cpu = CpuMs();
             const auto inicio = std::chrono::steady_clock::now();
             caixa.Fecha();
             fechamentos.push_back(Ms(inicio, std::chrono::steady_clock::now()));
             cpus.push_back(CpuMs() - cpu);
+            escritas.push_back(static_cast<double>(EscritasRegistro(a.raiz) - gravadas));
             if (caixa.logica.cupomAberto) {
                 state.SkipWithError(b.Motivo("coupon not closed").c_str());
                 break;
@@ -459,9 +470,11 @@ void BM_FechamentoCupom(benchmark::State& state) {
     Conta(state, "fechamento", f);
     Conta(state, "cpu", cpu);
     Conta(state, "piso", piso);
+    const double gravacoes = Mediana(escritas);
+    state.counters["registro_escritas"] = gravacoes;
     std::printf("fechamento de %3d itens sobre %6d registros PIS/COFINS: p50 %7.3f p99 %7.3f max %7.3f ms"
-                " (CPU p50 %6.3f p99 %6.3f ms) | piso p50 %.3f p99 %.3f ms\n",
-                itensCupom, registros, f.p50, f.p99, f.max, cpu.p50, cpu.p99, piso.p50, piso.p99);
+                " (CPU p50 %6.3f p99 %6.3f ms; %.0f escritas no registro) | piso p50 %.3f p99 %.3f ms\n",
+                itensCupom, registros, f.p50, f.p99, f.max, cpu.p50, cpu.p99, gravacoes, piso.p50, piso.p99);
 }
 
 // 10,000 item sales (500 coupons of 20 items, closed untimed), each timed,

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace {
@@ -45,4 +46,13 @@ std::string ZtBinDir() {
 std::string ZtSourceDir() {
     if (const char* d = std::getenv("ZT_TEST_SOURCE_DIR"); d && *d) return WithSlash(d);
     return WithSlash(ZT_SOURCE_DIR_FALLBACK);
+}
+
+uint64_t ZtEscritasRegistro() {
+    const char* raiz = std::getenv("ZT_ROOT");
+    if (!raiz) return 0;
+    std::ifstream f(WithSlash(raiz) + "registry.db-gen", std::ios::binary);
+    uint64_t contador = 0;
+    if (!f.read(reinterpret_cast<char*>(&contador), sizeof contador)) return 0;
+    return contador;
 }

@@ -2,6 +2,7 @@
 // Test helpers: a private ZT_ROOT per test, and paths of the build.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 // Points ZT_ROOT at a fresh temporary folder for its lifetime, then restores
@@ -26,6 +27,12 @@ class ZtRootTest : public ::testing::Test {
 protected:
     ZtTempRoot m_root;
 };
+
+// How many writes the settings store of this ZT_ROOT has committed so far:
+// the change counter that every process of the installation bumps once per
+// committed write (the file `registry.db-gen` beside the store); 0 before the
+// first write.
+uint64_t ZtEscritasRegistro();
 
 // The folder holding every program and library of the build, ending with '/'.
 std::string ZtBinDir();

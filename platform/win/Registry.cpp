@@ -230,6 +230,9 @@ int PedeCheckpoint(void* path, sqlite3*, const char*, int paginas) {
     return SQLITE_OK;
 }
 
+// What a committed write changed, for the connection's remembered answers.
+enum class WriteKind { Values, KeysAdded, KeysRemoved };
+
 // An answer of a lookup: an id (keys) or a value row, with its result code.
 struct ValueRow {
     std::string name;
@@ -277,8 +280,20 @@ public:
     // connection keeps its answers only while the counter stands still. Each
     // read transaction of SQLite costs file-lock calls, and the clock reads
     // the same value on every call.
-    void Bump() {
-        if (m_counter) std::atomic_ref<uint64_t>(*m_counter).fetch_add(1, std::memory_order_acq_rel);
+    // A connection's own write need not cost it the key paths it remembers:
+    // when no other write came between (the counter still stood where this
+    // connection last saw it), the remembered key ids stay true after a
+    // write of values, and the keys found stay true after keys were added
+    // (the ones remembered as missing go). Values are forgotten, and so is
+    // everything after keys were removed or after another write.
+    void Bump(WriteKind kind) {
+        if (!m_counter) return;
+        const uint64_t before = std::atomic_ref<uint64_t>(*m_counter).fetch_add(1, std::memory_order_acq_rel);
+        if (before != m_seen || kind == WriteKind::KeysRemoved) return;   // the next read forgets everything
+        m_seen = before + 1;
+        m_values.clear();
+        if (kind == WriteKind::KeysAdded)
+            std::erase_if(m_keys, [](const auto& e) { return e.second.rc != ERROR_SUCCESS; });
     }
     bool Caching() {
         if (!m_counter) return false;
@@ -471,10 +486,10 @@ public:
     WriteTx(const WriteTx&) = delete;
     WriteTx& operator=(const WriteTx&) = delete;
     bool ok() const { return m_ok; }
-    bool Commit() {
+    bool Commit(WriteKind kind = WriteKind::KeysRemoved) {
         m_done = true;
         if (m_s->Exec("COMMIT")) {
-            m_s->Bump();
+            m_s->Bump(kind);
             return true;
         }
         m_s->Exec("ROLLBACK");
@@ -750,7 +765,7 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR cls, DWORD o
             }
             cur = next;
         }
-        if (!tx.Commit()) return ERROR_CANTWRITE;
+        if (!tx.Commit(WriteKind::KeysAdded)) return ERROR_CANTWRITE;
         id = cur;
         rc = ERROR_SUCCESS;
     }
@@ -801,7 +816,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, cons
     q.Bind(1, k->id).Bind(2, name).Bind(3, RegFoldName(name)).Bind(4, static_cast<int64_t>(type));
     q.BindBytes(5, data, cbData);
     if (q.Step() != SQLITE_DONE) return ERROR_CANTWRITE;
-    return tx.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    return tx.Commit(WriteKind::Values) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, DWORD* cchName, DWORD* reserved, LPSTR cls,
@@ -885,7 +900,7 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
     q.Bind(1, k->id).Bind(2, RegFoldName(valueName ? valueName : ""));
     if (q.Step() != SQLITE_DONE) return ERROR_CANTWRITE;
     if (sqlite3_changes(s->db()) == 0) return ERROR_FILE_NOT_FOUND;
-    return tx.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    return tx.Commit(WriteKind::Values) ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {

@@ -380,6 +380,57 @@ TEST_F(RegistryTest, ReadsSeeWhatAnotherProcessWroteAtOnce) {
     RegCloseKey(k);
 }
 
+// A process's own writes keep the key paths it remembers (a profile write
+// then finds its section without the store), yet every answer after a write
+// is the store's: keys added and removed, values changed and removed by this
+// process, and a value another process wrote just before this process's own
+// write.
+TEST_F(RegistryTest, OwnWritesLeaveNoStaleAnswer) {
+    HKEY k = Create(HKEY_CURRENT_USER, "Software\\Own");
+    HKEY sub = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(k, "New", 0, KEY_READ, &sub), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetString(k, "v"), "<missing>");
+
+    RegCloseKey(Create(HKEY_CURRENT_USER, "Software\\Own\\New"));
+    ASSERT_EQ(RegOpenKeyExA(k, "New", 0, KEY_READ, &sub), ERROR_SUCCESS);
+    RegCloseKey(sub);
+    ASSERT_EQ(SetString(k, "v", "1"), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(k, "v"), "1");
+    ASSERT_EQ(SetString(k, "v", "2"), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(k, "v"), "2");
+    ASSERT_EQ(RegDeleteValueA(k, "v"), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(k, "v"), "<missing>");
+
+    ASSERT_EQ(RegDeleteKeyA(k, "New"), ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyExA(k, "New", 0, KEY_READ, &sub), ERROR_FILE_NOT_FOUND);
+    HKEY nova = Create(HKEY_CURRENT_USER, "Software\\Own\\New");
+    ASSERT_EQ(SetString(nova, "n", "nova"), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(k, "New", 0, KEY_READ, &sub), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(sub, "n"), "nova");
+    RegCloseKey(sub);
+    RegCloseKey(nova);
+
+    // Another process writes between this one's read and its own write.
+    ASSERT_EQ(SetString(k, "v", "meu"), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(k, "v"), "meu");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HKEY c = nullptr;
+        bool ok = RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Own", 0, KEY_ALL_ACCESS, &c) == ERROR_SUCCESS;
+        ok = ok && SetString(c, "v", "do filho") == ERROR_SUCCESS;
+        ok = ok && RegDeleteTreeA(c, "New") == ERROR_SUCCESS;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(SetString(k, "w", "depois"), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(k, "v"), "do filho");
+    EXPECT_EQ(RegOpenKeyExA(k, "New", 0, KEY_READ, &sub), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(k);
+}
+
 TEST_F(RegistryTest, RemovedStoreFileStartsAfresh) {
     HKEY k = Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Velho");
     RegCloseKey(k);

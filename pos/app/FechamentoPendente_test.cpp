@@ -111,6 +111,10 @@ TEST_P(FechamentoPendente, SilentStartThenASaleFinishesTheRecordFirst) {
 INSTANTIATE_TEST_SUITE_P(
     Pontos, FechamentoPendente,
     ::testing::Values(CasoPendente{"CartaoGravado", "cupom-2", morte::FechamentoGravado, 1},
+                      // The closing's tail, before and after its tape lines
+                      // reach the mirror (saved once for all of them).
+                      CasoPendente{"AntesDasLinhasDaFita", "cupom-2", morte::FechamentoVendaLimpa, 1},
+                      CasoPendente{"DepoisDasLinhasDaFita", "cupom-2", morte::FechamentoPromissorias, 1},
                       CasoPendente{"CancelamentoNaImpressora", "cancela-ultimo", morte::CancelamentoUltimoImpressora, 1},
                       // Coupon 1 killed after its first item was sold and
                       // stored: that coupon cancelled (a block of its own), then the sale.

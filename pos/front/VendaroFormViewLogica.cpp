@@ -393,10 +393,25 @@ bool CVendaroFormViewLogica::AcumulaLinhaFita(const std::string& texto) {
     return true;
 }
 
+// The closing's lines reach the list and the tape together, and the mirror
+// is saved once for all of them: the restart reads the tape only back with a
+// coupon still open, and then finds it without or with every line, never cut
+// between two of them.
 bool CVendaroFormViewLogica::DescarregaLinhasFita() {
     const std::vector<_tagRegLinhaFitaDelhate> pendentes = std::move(m_pendentes);
     m_pendentes.clear();
-    for (const auto& linha : pendentes) AdicionaLinhaFitaDetalhe(linha.cLinha);
+    bool acrescentou = false;
+    for (const auto& linha : pendentes) {
+        if (linha.cLinha[0] == '\0') continue;
+        m_tela.AdicionaLinhaLista(linha.cLinha);
+        m_fita.push_back(MontaRegistroLinhaFita(linha.cLinha));
+        acrescentou = true;
+    }
+    if (acrescentou) {
+        GravaCupomFitaDetalhe();
+        GravaCupomCabecalho();
+        GravaCupomItens();
+    }
     return true;
 }
 

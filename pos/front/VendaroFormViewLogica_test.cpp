@@ -318,6 +318,32 @@ TEST_F(FormViewLogicaTeste, PendingLinesReachTheTapeInOrder) {
     EXPECT_TRUE(m_logica.Pendentes().empty());
 }
 
+// The closing's tail flushes its lines (totals, payments, change: a dozen on
+// a coupon) with the coupon's tape, header and items saved once for all of
+// them: four values (the tape, the header, the coupon's text, the items),
+// not four per line.
+TEST_F(FormViewLogicaTeste, PendingLinesAreSavedOnceForAll) {
+    m_logica.AdicionaItemCupom(Item(50000));
+    m_logica.AdicionaLinhaFitaDetalhe("item");
+    const std::vector<std::string> linhas = {"Subtotal: 5,00", "", "Dinheiro 10,00", "--->Troco 5,00", "fim"};
+    for (const std::string& l : linhas) m_logica.AcumulaLinhaFita(l);
+    const uint64_t antes = ZtEscritasRegistro();
+    m_logica.DescarregaLinhasFita();
+    EXPECT_EQ(ZtEscritasRegistro() - antes, 4u);
+    const std::vector<std::string> esperadas = {"item", "Subtotal: 5,00", "Dinheiro 10,00", "--->Troco 5,00", "fim"};
+    EXPECT_EQ(m_tela.lista, esperadas);   // the empty line is skipped, as one added alone is
+    const auto fita = LeCupomFitaDetalhe();
+    ASSERT_EQ(fita.size(), esperadas.size());
+    for (size_t i = 0; i < fita.size(); ++i) EXPECT_EQ(std::string(fita[i].cLinha), esperadas[i]) << i;
+    ASSERT_EQ(LeCupomItens().size(), 1u);
+    EXPECT_EQ(LeCupomItens()[0].vValorFinalVenda, 50000);
+
+    // Nothing pending: nothing written.
+    const uint64_t depois = ZtEscritasRegistro();
+    m_logica.DescarregaLinhasFita();
+    EXPECT_EQ(ZtEscritasRegistro(), depois);
+}
+
 TEST_F(FormViewLogicaTeste, CancelledItemCountsButAddsNothing) {
     m_logica.AdicionaItemCupom(Item(50000));
     REG_DPL_CX_CI cancelado = Item(30000);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <map>
 
 #include "foundation/dates/DMA.h"
 #include "foundation/registry/Caminhos.h"
@@ -127,27 +128,43 @@ std::string CVendaroPagamento::MontaTextoExportacao(const REG_DPL_CX_CC& cupom, 
               << Texto(condicao, 8) << std::to_string(parcelas.size());
     texto += cabecalho.Fecha();
 
+    // The items' master records read once per coupon: the products together
+    // (their file opened once), each service, grade and price table once
+    // however many items name it. A record not found stays all zeros.
+    std::vector<int32_t> ponteirosProdutos;
+    for (const auto& item : itens)
+        if (item.cTipo == 0) ponteirosProdutos.push_back(item.lPonteiroProduto);
+    std::map<int32_t, REG_DPL_PRODUTOS> produtos;
+    dados.LeProdutos(empresa, ponteirosProdutos, &produtos);
+    std::map<int32_t, REG_DPL_SERVICOS> servicos;
+    std::map<uint16_t, REG_DPL_GRADES_PRO> grades;
+    std::map<uint16_t, REG_DPL_TAB_PRECO> tabelas;
+
     int n = 0;
     for (const auto& item : itens) {
         Linha l;
         l << std::to_string(++n);
         if (item.cTipo != 0) {
-            REG_DPL_SERVICOS servico{};
-            dados.LeServico(empresa, item.lPonteiroProduto, &servico);
+            auto [s, novo] = servicos.try_emplace(item.lPonteiroProduto);
+            if (novo) dados.LeServico(empresa, item.lPonteiroProduto, &s->second);
+            const REG_DPL_SERVICOS& servico = s->second;
             l << "Serviço" << Texto(servico, 20) << Texto(servico, 42);
             for (int i = 0; i < 6; ++i) l << "";
         } else {
-            REG_DPL_PRODUTOS produto{};
-            dados.LeProduto(empresa, item.lPonteiroProduto, &produto);
+            const auto p = produtos.find(item.lPonteiroProduto);
+            const REG_DPL_PRODUTOS produto = p != produtos.end() ? p->second : REG_DPL_PRODUTOS{};
             l << "Produto" << Texto(produto, 42) << Texto(produto, 64);
             for (uint16_t codigo : {item.iPonteiroItemGrade1, item.iPonteiroItemGrade2, item.iPonteiroItemGrade3}) {
-                REG_DPL_GRADES_PRO grade{};
-                if (codigo != 0) dados.LocalizaGrade(empresa, codigo, &grade);
+                auto [g, novo] = grades.try_emplace(codigo);
+                if (novo && codigo != 0) dados.LocalizaGrade(empresa, codigo, &g->second);
+                const REG_DPL_GRADES_PRO& grade = g->second;
                 l << std::to_string(Numero<uint16_t>(grade, 8)) << Texto(grade, 10);
             }
         }
-        REG_DPL_TAB_PRECO tabela{};
-        if (item.iPonteiroTabelaPrecos != 0) dados.LeTabelaPrecoProduto(empresa, item.iPonteiroTabelaPrecos, &tabela);
+        auto [t, novo] = tabelas.try_emplace(item.iPonteiroTabelaPrecos);
+        if (novo && item.iPonteiroTabelaPrecos != 0)
+            dados.LeTabelaPrecoProduto(empresa, item.iPonteiroTabelaPrecos, &t->second);
+        const REG_DPL_TAB_PRECO& tabela = t->second;
         l << Texto(tabela, 66) << Texto(tabela, 14) << FormataCYCasas(Cy(item.vValorUnitario), 2)
           << FormataCYCasas(Cy(item.vValorDescUnit), 2) << FormataCYCasas(Cy(item.vQuantidade), 3)
           << FormataCYCasas(Cy(item.vValorFinalVenda), 2) << FormataCYCasas(Cy(item.vAliquota * 100), 2)

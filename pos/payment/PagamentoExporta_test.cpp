@@ -258,3 +258,60 @@ TEST_F(ExportaVendaTeste, LigacaoPlantadaNoNomeTemporarioNaoEhSeguida) {
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(m_pasta + "BE0123-123.txt")));
     EXPECT_EQ(LeCSV(Le(m_pasta + "BE0123-123.txt"))[0][0], "A-1");
 }
+
+// Items naming products, grades and price tables, some more than once and
+// some missing: each line carries its own item's records (written here),
+// a missing one as empty fields, whatever the order the records are read in.
+TEST_F(ExportaVendaTeste, ItensComProdutosGradesETabelas) {
+    auto Poe = [](auto& registro, size_t deslocamento, const char* texto) {
+        std::memcpy(reinterpret_cast<char*>(&registro) + deslocamento, texto, std::strlen(texto));
+    };
+    std::vector<REG_DPL_PRODUTOS> produtos(2);
+    produtos[0].lPonteiroProduto = 7;
+    std::strcpy(produtos[0].cCodigo, "P7");
+    std::strcpy(produtos[0].cDescricao, "ARROZ 5KG");
+    produtos[1].lPonteiroProduto = 3;
+    std::strcpy(produtos[1].cCodigo, "P3");
+    std::strcpy(produtos[1].cDescricao, "FEIJAO");
+    EscreveArquivo(Caminho(ARQ_DPL_PRODUTOS), produtos);
+    std::vector<REG_DPL_GRADES_PRO> grades(1);
+    grades[0].iIdentificador2 = 4;
+    Poe(grades[0], 10, "AZUL");
+    EscreveArquivo(Caminho(ARQ_DPL_GRADES_PRO), grades);
+    std::vector<REG_DPL_TAB_PRECO> tabelas(2);
+    tabelas[0].iPonteiroTabela = 1;
+    std::strcpy(tabelas[0].cDescricao, "VAREJO");
+    Poe(tabelas[0], 14, "T1");
+    tabelas[1].iPonteiroTabela = 2;
+    std::strcpy(tabelas[1].cDescricao, "ATACADO");
+    Poe(tabelas[1], 14, "T2");
+    EscreveArquivo(Caminho(ARQ_DPL_TAB_PRECO_PRO), tabelas);
+
+    REG_DPL_CX_CI base = m_itens[0];
+    auto item = [&](int32_t produto, uint16_t grade1, uint16_t grade2, uint16_t tabela) {
+        REG_DPL_CX_CI i = base;
+        i.lPonteiroProduto = produto;
+        i.iPonteiroItemGrade1 = grade1;
+        i.iPonteiroItemGrade2 = grade2;
+        i.iPonteiroTabelaPrecos = tabela;
+        return i;
+    };
+    const std::vector<REG_DPL_CX_CI> itens = {item(7, 4, 0, 2), item(3, 0, 0, 2), item(7, 4, 5, 1), item(8, 0, 0, 9)};
+    m_tela.respostasAuxiliar = {{true, "A"}, {true, "1"}};
+    CVendaroPagamento pagamento(m_tela, m_controle);
+    ASSERT_TRUE(pagamento.ExportaVenda(m_cupom, itens, m_parcelas, false));
+    const auto linhas = LeCSV(Le(m_pasta + "BE0123-123.txt"));
+    ASSERT_EQ(linhas.size(), 6u);
+    const std::vector<std::string> fim = {"10,00", "0,00", "1,234", "12,34", "1.800,00", "Substituição Tributária",
+                                          "Normal"};
+    auto esperada = [&](std::vector<std::string> l) {
+        l.insert(l.end(), fim.begin(), fim.end());
+        return l;
+    };
+    EXPECT_EQ(linhas[1], esperada({"1", "Produto", "P7", "ARROZ 5KG", "4", "AZUL", "0", "", "0", "", "ATACADO",
+                                   "T2"}));
+    EXPECT_EQ(linhas[2], esperada({"2", "Produto", "P3", "FEIJAO", "0", "", "0", "", "0", "", "ATACADO", "T2"}));
+    EXPECT_EQ(linhas[3], esperada({"3", "Produto", "P7", "ARROZ 5KG", "4", "AZUL", "0", "", "0", "", "VAREJO",
+                                   "T1"}));
+    EXPECT_EQ(linhas[4], esperada({"4", "Produto", "", "", "0", "", "0", "", "0", "", "", ""}));
+}

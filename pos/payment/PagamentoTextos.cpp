@@ -176,19 +176,27 @@ void CVendaroPagamento::TotalizaAliquotas(CURRENCY& icms, CURRENCY& iss) {
 std::string CVendaroPagamento::ImprimeTributosAproximados() {
     auto& venda = m_tela.GetVenda();
     const std::string empresa = Campo(&m_controle, 266, sizeof m_controle.cCodigoEmpresa);
-    CVendaroDados dados;
-    std::vector<REG_JQLCALCULO_IMPOSTOS_ITEM> lista;
+    // The items' PIS/COFINS records read together: each file opened once per coupon.
+    std::vector<CVendaroDados::SPISCOFINSItem> tributos;
     for (const auto& item : venda.itens) {
         if (item.cCancelado > 0) continue;
-        REG_DPL_PIS_COFINS primeira{}, segunda{};
-        dados.LePISCOFINS(empresa, item.lPonteiroProduto, item.cTipo, m_controle.iFilial, venda.cupom.iDataEmissao,
-                          &primeira, &segunda);
+        CVendaroDados::SPISCOFINSItem t;
+        t.ponteiro = item.lPonteiroProduto;
+        t.servico = item.cTipo;
+        tributos.push_back(t);
+    }
+    CVendaroDados().LePISCOFINSItens(empresa, m_controle.iFilial, venda.cupom.iDataEmissao, tributos);
+    std::vector<REG_JQLCALCULO_IMPOSTOS_ITEM> lista;
+    size_t i = 0;
+    for (const auto& item : venda.itens) {
+        if (item.cCancelado > 0) continue;
+        const CVendaroDados::SPISCOFINSItem& t = tributos[i++];
         REG_JQLCALCULO_IMPOSTOS_ITEM r{};
         r.vValor = item.vValorFinalVenda;
         r.vValorAdicional = item.vValorTotalIPI;
         r.iAliquota = Centesimos(item.vAliquota);
-        r.iAliquotaPIS = primeira.iAliquota;
-        r.iAliquotaCOFINS = segunda.iAliquota;
+        r.iAliquotaPIS = t.primeira.iAliquota;
+        r.iAliquotaCOFINS = t.segunda.iAliquota;
         lista.push_back(r);
     }
     REG_JQLCALCULO_IMPOSTOS_CUPOM total{};

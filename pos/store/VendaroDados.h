@@ -6,6 +6,7 @@
 // could leave its folder makes every operation fail.
 #include <cstdint>
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,11 @@ public:
     // product index beside file 20 when it matches the file they opened, else
     // by scanning; the answers are the scan's either way.
     bool LeProduto(const std::string& empresa, int32_t ponteiro, REG_DPL_PRODUTOS* produto);
+    // The products of several pointers, file 20 opened once for all of
+    // them: each found one under its pointer (a pointer below 1 or not found
+    // adds nothing; one already in the map is not read again).
+    void LeProdutos(const std::string& empresa, const std::vector<int32_t>& ponteiros,
+                    std::map<int32_t, REG_DPL_PRODUTOS>* produtos);
     bool LeProdutoCompleto(const std::string& empresa, int32_t ponteiro, REG_DPL_PRODUTOS* produto,
                            std::vector<REG_DPL_PRODUTOS_ALIQUOTAS>* aliquotas = nullptr);
     // Appends the tax-rate records to what the list already holds.
@@ -110,6 +116,17 @@ public:
     bool LeProdutoIPI(const std::string& empresa, int32_t ponteiro, uint16_t filial, REG_DPL_PRODUTOS_IPI* ipi);
     bool LePISCOFINS(const std::string& empresa, int32_t ponteiro, uint8_t servico, uint16_t filial, uint16_t dia,
                      REG_DPL_PIS_COFINS* primeira, REG_DPL_PIS_COFINS* segunda);
+    // The PIS and COFINS records of a coupon's items, each as LePISCOFINS
+    // finds it (its answer in `lido`), the products' and the services' files
+    // each opened once for all of them.
+    struct SPISCOFINSItem {
+        int32_t ponteiro = 0;
+        uint8_t servico = 0;
+        REG_DPL_PIS_COFINS primeira{}, segunda{};
+        bool lido = false;
+    };
+    void LePISCOFINSItens(const std::string& empresa, uint16_t filial, uint16_t dia,
+                          std::vector<SPISCOFINSItem>& itens);
     bool ListaComposicaoKit(const std::string& empresa, int32_t ponteiro,
                             std::vector<REG_DPL_COMP_KIT_PRODUTOS>* componentes);
     bool LeServico(const std::string& empresa, int32_t ponteiro, REG_DPL_SERVICOS* servico);

@@ -1,6 +1,8 @@
 // Master-data readers of products, services and their tax records, price
 // tables and grades.
 #include <cstring>
+#include <map>
+#include <memory>
 
 #include "foundation/files/ZTArqEx.h"
 #include "foundation/registry/Caminhos.h"
@@ -39,46 +41,64 @@ struct ChaveProduto {
     }
 };
 
-// The first product of file 20 with the key, and its record number. The file
-// is opened for this call; the index beside it, when it describes that very
-// file, names the record to read, which is checked; anything else scans.
-bool ProcuraProduto(const std::string& empresa, const ChaveProduto& chave, REG_DPL_PRODUTOS* saida,
-                    int32_t* registro) {
-    std::string caminho;
-    if (!ZtCaminhoArquivoLocal(ARQ_DPL_PRODUTOS, empresa, &caminho)) return false;
-    ZtIdentidadeArquivo antes;
-    const bool temIdentidade = ZtIndiceProdutosAtivo() && ZtIdentidadeCaminho(caminho, &antes);
-    CZTArqEx a20;
-    if (ZtAbreArquivoLocal(a20, caminho, 'L', sizeof(REG_DPL_PRODUTOS), false) != 0) return false;
-    const int n = ZtQuantidadeRegistros(a20);
-    if (n < 1) return false;
+// File 20 opened for any number of product lookups. The index beside it,
+// when it describes that very file (its identity taken before the open and
+// unchanged after it), names the record to read, which is checked; anything
+// else scans.
+class CLeitorProdutos {
+public:
+    explicit CLeitorProdutos(const std::string& empresa) {
+        std::string caminho;
+        if (!ZtCaminhoArquivoLocal(ARQ_DPL_PRODUTOS, empresa, &caminho)) return;
+        ZtIdentidadeArquivo antes;
+        const bool temIdentidade = ZtIndiceProdutosAtivo() && ZtIdentidadeCaminho(caminho, &antes);
+        if (ZtAbreArquivoLocal(m_a20, caminho, 'L', sizeof(REG_DPL_PRODUTOS), false) != 0) return;
+        m_n = ZtQuantidadeRegistros(m_a20);
+        if (m_n < 1) return;
+        m_aberto = true;
+        ZtIdentidadeArquivo depois;
+        if (temIdentidade && ZtIdentidadeCaminho(caminho, &depois) && depois == antes)
+            m_temIndice = m_indice.Prepara(caminho, antes, m_a20);
+    }
 
-    ZtIdentidadeArquivo depois;
-    if (temIdentidade && ZtIdentidadeCaminho(caminho, &depois) && depois == antes) {
-        CZTIndiceProdutos indice;
-        int32_t r = 0;
-        if (indice.Prepara(caminho, antes, a20)) {
-            const auto resposta = chave.porCodigo ? indice.ProcuraCodigo(ZtChaveCodigoProduto(chave.codigo), &r)
-                                                  : indice.ProcuraPonteiro(chave.ponteiro, &r);
+    // The first product with the key, and its record number.
+    bool Procura(const ChaveProduto& chave, REG_DPL_PRODUTOS* saida, int32_t* registro) {
+        if (!m_aberto) return false;
+        if (m_temIndice) {
+            int32_t r = 0;
+            const auto resposta = chave.porCodigo ? m_indice.ProcuraCodigo(ZtChaveCodigoProduto(chave.codigo), &r)
+                                                  : m_indice.ProcuraPonteiro(chave.ponteiro, &r);
             REG_DPL_PRODUTOS lido{};
-            if (resposta == ZtRespostaIndice::registro && r <= n && a20.LeRegistro(r, &lido) == 0 &&
+            if (resposta == ZtRespostaIndice::registro && r <= m_n && m_a20.LeRegistro(r, &lido) == 0 &&
                 chave.Casa(lido)) {
                 *saida = lido;
                 if (registro) *registro = r;
                 return true;
             }
         }
+        for (int r = 1; r <= m_n; ++r) {
+            REG_DPL_PRODUTOS lido{};
+            if (m_a20.LeRegistro(r, &lido) != 0) return false;
+            if (!chave.Casa(lido)) continue;
+            *saida = lido;
+            if (registro) *registro = r;
+            return true;
+        }
+        return false;
     }
 
-    for (int r = 1; r <= n; ++r) {
-        REG_DPL_PRODUTOS lido{};
-        if (a20.LeRegistro(r, &lido) != 0) return false;
-        if (!chave.Casa(lido)) continue;
-        *saida = lido;
-        if (registro) *registro = r;
-        return true;
-    }
-    return false;
+private:
+    CZTArqEx m_a20;
+    int m_n = 0;
+    bool m_aberto = false, m_temIndice = false;
+    CZTIndiceProdutos m_indice;
+};
+
+// The first product of file 20 with the key, and its record number; the file
+// is opened for this call.
+bool ProcuraProduto(const std::string& empresa, const ChaveProduto& chave, REG_DPL_PRODUTOS* saida,
+                    int32_t* registro) {
+    return CLeitorProdutos(empresa).Procura(chave, saida, registro);
 }
 
 bool LeAliquotasDoProduto(const std::string& empresa, const REG_DPL_PRODUTOS& p,
@@ -100,6 +120,20 @@ bool CVendaroDados::LeProduto(const std::string& empresa, int32_t ponteiro, REG_
     ChaveProduto chave;
     chave.ponteiro = static_cast<uint32_t>(ponteiro);
     return ProcuraProduto(empresa, chave, produto, nullptr);
+}
+
+void CVendaroDados::LeProdutos(const std::string& empresa, const std::vector<int32_t>& ponteiros,
+                               std::map<int32_t, REG_DPL_PRODUTOS>* produtos) {
+    if (!produtos) return;
+    std::unique_ptr<CLeitorProdutos> leitor;
+    for (int32_t ponteiro : ponteiros) {
+        if (ponteiro < 1 || produtos->count(ponteiro)) continue;
+        if (!leitor) leitor = std::make_unique<CLeitorProdutos>(empresa);
+        ChaveProduto chave;
+        chave.ponteiro = static_cast<uint32_t>(ponteiro);
+        REG_DPL_PRODUTOS p{};
+        if (leitor->Procura(chave, &p, nullptr)) (*produtos)[ponteiro] = p;
+    }
 }
 
 bool CVendaroDados::LeProdutoCompleto(const std::string& empresa, int32_t ponteiro, REG_DPL_PRODUTOS* produto,
@@ -178,58 +212,106 @@ bool CVendaroDados::LeProdutoIPI(const std::string& empresa, int32_t ponteiro, u
     return true;
 }
 
+namespace {
+
+// One PIS/COFINS file (products' or services') opened for any number of
+// lookups: the presence test, the open and the index taken once.
+class CLeitorPISCOFINS {
+public:
+    CLeitorPISCOFINS(const std::string& empresa, uint8_t servico) {
+        const uint16_t numero = servico != 0 ? ARQ_DPL_SERVICOS_PIS_COFINS : ARQ_DPL_PRODUTOS_PIS_COFINS;
+        if (!Presente(numero, empresa)) {
+            m_ausente = true;
+            return;
+        }
+        if (!ZtCaminhoArquivoLocal(numero, empresa, &m_caminho)) return;
+        ZtEstadoPISCOFINS antes;
+        const bool temEstado = ZtEstadoArquivoPISCOFINS(m_caminho, &antes);
+        if (ZtAbreArquivoLocal(m_arquivo, m_caminho, 'L', sizeof(REG_DPL_PIS_COFINS), false) != 0) return;
+        m_aberto = true;
+        m_n = ZtQuantidadeRegistros(m_arquivo);
+        ZtEstadoPISCOFINS depois;
+        if (temEstado && ZtEstadoArquivoPISCOFINS(m_caminho, &depois) && depois == antes)
+            m_indice = ZtIndicePISCOFINSDe(m_caminho, antes, m_n, m_arquivo);
+    }
+
+    // What a lookup of `ponteiro` alone answers (the records cleared first).
+    bool Le(int32_t ponteiro, uint16_t filial, uint16_t dia, REG_DPL_PIS_COFINS* primeira,
+            REG_DPL_PIS_COFINS* segunda) {
+        if (!primeira && !segunda) return true;
+        if (primeira) LimpaRegistros(primeira, 1);
+        if (segunda) LimpaRegistros(segunda, 1);
+        if (ponteiro < 1) return false;
+        if (m_ausente) return true;
+        if (!m_aberto) return false;
+        // Each record in file order: the first of each kind valid for the branch
+        // and the day wins, except that a branch's record replaces a general one.
+        const auto considera = [&](const REG_DPL_PIS_COFINS& c) {
+            if (c.lPonteiro != static_cast<uint32_t>(ponteiro)) return;
+            if (c.iFilial != 0 && c.iFilial != filial) return;
+            if (c.iDataInicio != 0 && c.iDataInicio > dia) return;
+            if (c.iDataFim != 0 && c.iDataFim < dia) return;
+            REG_DPL_PIS_COFINS* destino = c.cTipoContribuicao == 0 ? primeira : segunda;
+            if (!destino) return;
+            if (destino->lPonteiro == 0 || (destino->iFilial == 0 && c.iFilial > 0)) *destino = c;
+        };
+
+        // The index names the pointer's records, read here and checked; the
+        // records before the first unreadable one count, as in the scan. A
+        // mismatch forgets it, for this reader's later lookups too.
+        if (m_indice) {
+            bool conferido = true;
+            const auto [inicio, fim] = m_indice->Registros(static_cast<uint32_t>(ponteiro));
+            for (auto p = inicio; p != fim && conferido; ++p) {
+                REG_DPL_PIS_COFINS c{};
+                conferido = m_arquivo.LeRegistro(p->second, &c) == 0 && c.lPonteiro == p->first;
+                if (conferido) considera(c);
+            }
+            if (conferido) return m_indice->primeiroIlegivel == 0;
+            ZtEsqueceIndicePISCOFINS(m_caminho);
+            m_indice.reset();
+            if (primeira) LimpaRegistros(primeira, 1);
+            if (segunda) LimpaRegistros(segunda, 1);
+        }
+
+        for (int r = 1; r <= m_n; ++r) {
+            REG_DPL_PIS_COFINS c{};
+            if (m_arquivo.LeRegistro(r, &c) != 0) return false;
+            considera(c);
+        }
+        return true;
+    }
+
+private:
+    std::string m_caminho;
+    CZTArqEx m_arquivo;
+    bool m_ausente = false, m_aberto = false;
+    int m_n = 0;
+    std::shared_ptr<const ZtIndicePISCOFINS> m_indice;
+};
+
+}  // namespace
+
 bool CVendaroDados::LePISCOFINS(const std::string& empresa, int32_t ponteiro, uint8_t servico, uint16_t filial,
                                 uint16_t dia, REG_DPL_PIS_COFINS* primeira, REG_DPL_PIS_COFINS* segunda) {
     if (!primeira && !segunda) return true;
     if (primeira) LimpaRegistros(primeira, 1);
     if (segunda) LimpaRegistros(segunda, 1);
     if (ponteiro < 1) return false;
-    const uint16_t numero = servico != 0 ? ARQ_DPL_SERVICOS_PIS_COFINS : ARQ_DPL_PRODUTOS_PIS_COFINS;
-    if (!Presente(numero, empresa)) return true;
-    std::string caminho;
-    if (!ZtCaminhoArquivoLocal(numero, empresa, &caminho)) return false;
-    ZtEstadoPISCOFINS antes;
-    const bool temEstado = ZtEstadoArquivoPISCOFINS(caminho, &antes);
-    CZTArqEx arquivo;
-    if (ZtAbreArquivoLocal(arquivo, caminho, 'L', sizeof(REG_DPL_PIS_COFINS), false) != 0) return false;
-    const int n = ZtQuantidadeRegistros(arquivo);
-    // Each record in file order: the first of each kind valid for the branch
-    // and the day wins, except that a branch's record replaces a general one.
-    const auto considera = [&](const REG_DPL_PIS_COFINS& c) {
-        if (c.lPonteiro != static_cast<uint32_t>(ponteiro)) return;
-        if (c.iFilial != 0 && c.iFilial != filial) return;
-        if (c.iDataInicio != 0 && c.iDataInicio > dia) return;
-        if (c.iDataFim != 0 && c.iDataFim < dia) return;
-        REG_DPL_PIS_COFINS* destino = c.cTipoContribuicao == 0 ? primeira : segunda;
-        if (!destino) return;
-        if (destino->lPonteiro == 0 || (destino->iFilial == 0 && c.iFilial > 0)) *destino = c;
-    };
+    return CLeitorPISCOFINS(empresa, servico).Le(ponteiro, filial, dia, primeira, segunda);
+}
 
-    // The index names the pointer's records, read here and checked; the
-    // records before the first unreadable one count, as in the scan.
-    ZtEstadoPISCOFINS depois;
-    if (temEstado && ZtEstadoArquivoPISCOFINS(caminho, &depois) && depois == antes) {
-        if (const auto indice = ZtIndicePISCOFINSDe(caminho, antes, n, arquivo)) {
-            bool conferido = true;
-            const auto [inicio, fim] = indice->Registros(static_cast<uint32_t>(ponteiro));
-            for (auto p = inicio; p != fim && conferido; ++p) {
-                REG_DPL_PIS_COFINS c{};
-                conferido = arquivo.LeRegistro(p->second, &c) == 0 && c.lPonteiro == p->first;
-                if (conferido) considera(c);
-            }
-            if (conferido) return indice->primeiroIlegivel == 0;
-            ZtEsqueceIndicePISCOFINS(caminho);
-            if (primeira) LimpaRegistros(primeira, 1);
-            if (segunda) LimpaRegistros(segunda, 1);
-        }
+void CVendaroDados::LePISCOFINSItens(const std::string& empresa, uint16_t filial, uint16_t dia,
+                                     std::vector<SPISCOFINSItem>& itens) {
+    std::unique_ptr<CLeitorPISCOFINS> leitores[2];
+    for (SPISCOFINSItem& item : itens) {
+        auto& leitor = leitores[item.servico != 0 ? 1 : 0];
+        if (!leitor && item.ponteiro >= 1) leitor = std::make_unique<CLeitorPISCOFINS>(empresa, item.servico);
+        if (leitor)
+            item.lido = leitor->Le(item.ponteiro, filial, dia, &item.primeira, &item.segunda);
+        else
+            item.lido = LePISCOFINS(empresa, item.ponteiro, item.servico, filial, dia, &item.primeira, &item.segunda);
     }
-
-    for (int r = 1; r <= n; ++r) {
-        REG_DPL_PIS_COFINS c{};
-        if (arquivo.LeRegistro(r, &c) != 0) return false;
-        considera(c);
-    }
-    return true;
 }
 
 bool CVendaroDados::ListaComposicaoKit(const std::string& empresa, int32_t ponteiro,

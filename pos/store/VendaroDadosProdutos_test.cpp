@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -418,4 +419,63 @@ TEST_F(Produtos, CaixasDosPrecosComArquivoAusenteOuIlegivel) {
     fs::create_directories(Caminho(ARQ_DPL_PRODUTOS));
     EXPECT_FALSE(m_dados.LeProduto(kEmpresa, 1, &p));
     EXPECT_EQ(m_caixa->count(), 2u);
+}
+
+// A coupon's items read together answer, item by item, what each read alone
+// answers (rates written here, chosen by hand): products and services,
+// repeated and missing pointers, a pointer below 1, no services' file.
+TEST_F(Produtos, PISCOFINSDosItensDeUmCupom) {
+    auto Reg = [](uint32_t ponteiro, uint16_t filial, uint16_t aliquota, uint8_t tipo) {
+        REG_DPL_PIS_COFINS r{};
+        r.lPonteiro = ponteiro, r.iFilial = filial, r.iAliquota = aliquota, r.cTipoContribuicao = tipo;
+        return r;
+    };
+    EscreveArquivo(Caminho(ARQ_DPL_PRODUTOS_PIS_COFINS),
+                   std::vector<REG_DPL_PIS_COFINS>{Reg(5, 0, 165, 0), Reg(7, 0, 300, 0), Reg(5, 2, 200, 0),
+                                                   Reg(5, 0, 760, 1), Reg(7, 3, 900, 1)});
+    struct Caso {
+        int32_t ponteiro;
+        uint8_t servico;
+        bool lido;
+        uint16_t pis, cofins;
+    };
+    const std::vector<Caso> casos = {
+        {5, 0, true, 200, 760}, {7, 0, true, 300, 0}, {9, 0, true, 0, 0}, {5, 0, true, 200, 760},
+        {0, 0, false, 0, 0},    {5, 1, true, 0, 0},   {7, 0, true, 300, 0},
+    };
+    std::vector<CVendaroDados::SPISCOFINSItem> itens;
+    for (const Caso& c : casos) {
+        CVendaroDados::SPISCOFINSItem i;
+        i.ponteiro = c.ponteiro;
+        i.servico = c.servico;
+        i.primeira.iAliquota = 999;   // cleared by the read
+        itens.push_back(i);
+    }
+    m_dados.LePISCOFINSItens(kEmpresa, 2, 30000, itens);
+    ASSERT_EQ(itens.size(), casos.size());
+    for (size_t i = 0; i < casos.size(); ++i) {
+        EXPECT_EQ(itens[i].lido, casos[i].lido) << i;
+        EXPECT_EQ(itens[i].primeira.iAliquota, casos[i].pis) << i;
+        EXPECT_EQ(itens[i].segunda.iAliquota, casos[i].cofins) << i;
+        REG_DPL_PIS_COFINS r1{}, r2{};
+        EXPECT_EQ(m_dados.LePISCOFINS(kEmpresa, casos[i].ponteiro, casos[i].servico, 2, 30000, &r1, &r2),
+                  casos[i].lido)
+            << i;
+        EXPECT_EQ(r1.iAliquota, casos[i].pis) << i;
+        EXPECT_EQ(r2.iAliquota, casos[i].cofins) << i;
+    }
+}
+
+// Several products read with file 20 opened once: each found pointer under
+// its own key, a repeated one once, missing ones and pointers below 1 left out.
+TEST_F(Produtos, ProdutosDeVariosPonteiros) {
+    EscreveArquivo(Caminho(ARQ_DPL_PRODUTOS), std::vector<REG_DPL_PRODUTOS>{Produto(3, "ABC"), Produto(7, "XYZ"),
+                                                                           Produto(7, "SEGUNDO"), Produto(9, "")});
+    std::map<int32_t, REG_DPL_PRODUTOS> produtos;
+    m_dados.LeProdutos(kEmpresa, {7, 3, 8, 0, -1, 7, 9}, &produtos);
+    ASSERT_EQ(produtos.size(), 3u);
+    EXPECT_STREQ(produtos.at(7).cCodigo, "XYZ");   // the first of pointer 7, as LeProduto
+    EXPECT_STREQ(produtos.at(3).cCodigo, "ABC");
+    EXPECT_STREQ(produtos.at(9).cDescricao, "PRODUTO 9");
+    EXPECT_EQ(produtos.count(8), 0u);
 }
