@@ -6,7 +6,7 @@
 
 bool ConfiguraImpressoraFiscal(bool tef) {
     using Configura = bool (*)(bool);
-    const auto configura = reinterpret_cast<Configura>(FuncaoJanelasQt("ConfiguraImpressoraFiscalQt"));
+    const auto configura = reinterpret_cast<Configura>(FuncaoBibliotecaJanelas(kBibliotecaJanelasLumeta, "ConfiguraImpressoraFiscalQt"));
     // Without the windows' library the program has no Qt application to show it in.
     return configura && configura(tef);
 }
