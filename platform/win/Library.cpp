@@ -7,8 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <set>
+#include <utility>
 #include <vector>
 
+#include "platform/win/CodePage.h"
 #include "platform/win/System.h"
 
 namespace {
@@ -52,15 +57,49 @@ std::vector<std::string> LibPathFolders() {
     return folders;
 }
 
-HMODULE Open(const std::string& path) {
+// `motivo` receives the loader's reason when the library does not open.
+HMODULE Open(const std::string& path, std::string& motivo) {
     dlerror();
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle && IsFile(path)) {
-        // The file is there but does not load (a missing symbol or dependency):
-        // that is a fault of the installation worth a line in the log.
-        if (const char* why = dlerror()) std::fprintf(stderr, "LoadLibrary: %s\n", why);
+    if (!handle) {
+        const char* why = dlerror();
+        motivo = why ? why : path;
     }
     return reinterpret_cast<HMODULE>(handle);
+}
+
+// LoadLibraryA without the last error. `presente` tells whether a file of
+// that name was found (and then did not load when the answer is null).
+HMODULE Carrega(const std::string& windowsName, std::string& motivo, bool& presente) {
+    const std::string file = LibraryFileName(windowsName);
+    if (file.find('/') != std::string::npos) {   // a name with a folder is looked for there only
+        presente = IsFile(file);
+        return Open(file, motivo);
+    }
+    std::vector<std::string> folders;
+    if (std::string own = ProgramFolder(); !own.empty()) folders.push_back(own);
+    for (auto& f : LibPathFolders()) folders.push_back(f);
+    for (const auto& folder : folders) {
+        if (!IsFile(folder + file)) continue;
+        presente = true;   // the first copy found is the one, as Windows takes it
+        return Open(folder + file, motivo);
+    }
+    presente = false;
+    return Open(file, motivo);   // the system's library path
+}
+
+// Asks only whether Qt's widgets are already in the process; loads nothing.
+bool ProgramaTemQtWidgets() {
+    void* widgets = dlopen("libQt6Widgets.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!widgets) return false;
+    dlclose(widgets);   // the reference the question took
+    return true;
+}
+
+void RegistraFaltaJanelas(const std::string& texto, const std::string& motivo) {
+    // The literals are in the system's code page; the loader's reason is the system's own text.
+    std::fprintf(stderr, "%s%s%s\n", Cp1252ToUtf8(texto).c_str(), motivo.empty() ? "" : ": ", motivo.c_str());
+    std::fflush(stderr);
 }
 
 }  // namespace
@@ -83,23 +122,12 @@ HMODULE LoadLibraryA(LPCSTR name) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    const std::string file = LibraryFileName(name);
-    HMODULE module = nullptr;
-    if (file.find('/') != std::string::npos) {
-        module = Open(file);   // a name with a folder is looked for there only
-    } else {
-        std::vector<std::string> folders;
-        if (std::string own = ProgramFolder(); !own.empty()) folders.push_back(own);
-        for (auto& f : LibPathFolders()) folders.push_back(f);
-        bool found = false;
-        for (const auto& folder : folders) {
-            if (!IsFile(folder + file)) continue;
-            found = true;   // the first copy found is the one, as Windows takes it
-            module = Open(folder + file);
-            break;
-        }
-        if (!found) module = Open(file);   // the system's library path
-    }
+    std::string why;
+    bool present = false;
+    HMODULE module = Carrega(name, why, present);
+    // The file is there but does not load (a missing symbol or dependency):
+    // that is a fault of the installation worth a line in the log.
+    if (!module && present) std::fprintf(stderr, "LoadLibrary: %s\n", why.c_str());
     SetLastError(module ? ERROR_SUCCESS : ERROR_MOD_NOT_FOUND);
     return module;
 }
@@ -131,4 +159,36 @@ BOOL FreeLibrary(HMODULE module) {
         return FALSE;
     }
     return TRUE;
+}
+
+FARPROC FuncaoBibliotecaJanelas(LPCSTR biblioteca, LPCSTR funcao) {
+    static std::mutex mutex;
+    static std::map<std::string, HMODULE> carregadas;        // looked for once each, found or not
+    static std::set<std::pair<std::string, std::string>> faltas;   // entries already reported missing
+    if (!biblioteca || !*biblioteca || !funcao || !*funcao) return nullptr;
+    std::scoped_lock trava(mutex);
+    // Asked while the program has no widgets: it may load them later, so
+    // nothing is remembered.
+    if (!ProgramaTemQtWidgets()) return nullptr;
+    const std::string nome = biblioteca;
+    auto achada = carregadas.find(nome);
+    if (achada == carregadas.end()) {
+        std::string motivo;
+        bool presente = false;
+        HMODULE modulo = Carrega(nome, motivo, presente);
+        if (!modulo)
+            RegistraFaltaJanelas("Biblioteca de janelas " + nome +
+                                     (presente ? " com defeito, não carregou" : " não encontrada") +
+                                     "; o programa segue sem as janelas dela",
+                                 motivo);
+        achada = carregadas.emplace(nome, modulo).first;
+    }
+    if (!achada->second) return nullptr;
+    dlerror();
+    void* simbolo = dlsym(reinterpret_cast<void*>(achada->second), funcao);
+    if (!simbolo && faltas.emplace(nome, funcao).second)
+        RegistraFaltaJanelas("Biblioteca de janelas " + nome + " sem a função " + funcao +
+                                 "; o programa segue sem essa janela",
+                             "");
+    return reinterpret_cast<FARPROC>(simbolo);
 }

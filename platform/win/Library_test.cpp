@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -101,4 +103,18 @@ TEST(LoadLibrary, AMissingFunctionReportsProcNotFound) {
     EXPECT_EQ(GetProcAddress(lib, reinterpret_cast<LPCSTR>(uintptr_t{7})), nullptr);   // by ordinal
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
     EXPECT_TRUE(FreeLibrary(lib));
+}
+
+// Without Qt's widgets in the process (this test program links none) there
+// is no window to draw: the windows' library is neither loaded nor reported.
+// The Qt programs' cases are in testing/sys_janelas_qt_test.cpp.
+TEST(FuncaoBibliotecaJanelas, SemOsWidgetsDoQtNadaECarregadoNemDito) {
+    ASSERT_EQ(dlopen("libQt6Widgets.so.6", RTLD_LAZY | RTLD_NOLOAD), nullptr) << "this program holds no widgets";
+    SetLastError(1234);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(FuncaoBibliotecaJanelas("SysJanelasLib.dll", "SysJanelasLibResposta"), nullptr);
+    EXPECT_EQ(FuncaoBibliotecaJanelas("SysJanelasAusente.dll", "Qualquer"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(GetLastError(), 1234u);
+    EXPECT_EQ(dlopen((ZtBinDir() + "libsysjanelaslib.so").c_str(), RTLD_LAZY | RTLD_NOLOAD), nullptr);
 }

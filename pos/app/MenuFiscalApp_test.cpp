@@ -42,7 +42,7 @@
 #include "printer/core/Lumeta.h"
 #include "printer/core/testing/JanelasGravadas.h"
 #include "suite/centraldb/BaseCentral.h"
-#include "suite/corvel/Corvel.h"
+#include "suite/corvel/qt/Corvel.h"
 #include "suite/rostal/RostalLogin.h"
 #include "suite/nuvrel/NuvrelArquivoFiscal.h"
 #include "suite/nuvrel/testing/ArquivoFiscalTeste.h"

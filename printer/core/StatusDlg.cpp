@@ -14,7 +14,8 @@ namespace {
 // the program runs no Qt application or the library cannot be loaded.
 std::shared_ptr<IJanelasLumeta> JanelasLumetaQt() {
     using Fabrica = IJanelasLumeta* (*)();
-    const auto fabrica = reinterpret_cast<Fabrica>(FuncaoJanelasQt("CriaJanelasLumetaQt"));
+    const auto fabrica =
+        reinterpret_cast<Fabrica>(FuncaoBibliotecaJanelas(kBibliotecaJanelasLumeta, "CriaJanelasLumetaQt"));
     IJanelasLumeta* janelas = fabrica ? fabrica() : nullptr;
     // The windows' library keeps its object for the life of the process.
     return janelas ? std::shared_ptr<IJanelasLumeta>(janelas, [](IJanelasLumeta*) {}) : nullptr;

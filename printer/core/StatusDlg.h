@@ -3,7 +3,7 @@
 // template 3002) and the printer-answer window (CStatusRetImp, template 3006).
 // The classes hold the logic; a backend draws the windows. In a program with a
 // Qt application the Qt backend (qt/StatusDlgQt.cpp, in the windows' library
-// that BibliotecaJanelas.h loads) is used; without one a headless backend logs
+// that BibliotecaJanelas.h names) is used; without one a headless backend logs
 // the texts (a timed modal run still lasts its period, through EsperaLumeta);
 // tests install their own backend (printer/core/testing/JanelasGravadas.h),
 // so no test waits on a window.

@@ -115,10 +115,10 @@ std::shared_ptr<IJQLDialogos> JQLDialogos() {
         std::scoped_lock trava(g_mutexDialogos);
         if (g_dialogos) return g_dialogos;
     }
-    // The Qt dialogs, kept loaded for the life of the process.
-    static HMODULE qt = LoadLibraryA("nuvrelqt.dll");
+    // The Qt dialogs, through the platform's windows' loader (loaded once, for
+    // the life of the process, in a program that holds Qt's widgets).
     using Fabrica = IJQLDialogos* (*)();
-    const auto fabrica = qt ? reinterpret_cast<Fabrica>(GetProcAddress(qt, "JQLDialogosQt")) : nullptr;
+    const auto fabrica = reinterpret_cast<Fabrica>(FuncaoBibliotecaJanelas("nuvrelqt.dll", "JQLDialogosQt"));
     IJQLDialogos* dialogos = fabrica ? fabrica() : nullptr;
     // The Qt library keeps its object; a non-owning pointer.
     return dialogos ? std::shared_ptr<IJQLDialogos>(dialogos, [](IJQLDialogos*) {}) : nullptr;

@@ -18,9 +18,9 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/MessageBox.h"
-#include "suite/corvel/Corvel.h"
-#include "suite/corvel/CorvelArquivo.h"
-#include "suite/corvel/CorvelData.h"
+#include "suite/corvel/qt/Corvel.h"
+#include "suite/corvel/qt/CorvelArquivo.h"
+#include "suite/corvel/qt/CorvelData.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
 #include "platform/testing/ScriptedMessageBox.h"
-#include "suite/corvel/Corvel.h"
-#include "suite/corvel/CorvelArquivo.h"
+#include "suite/corvel/qt/Corvel.h"
+#include "suite/corvel/qt/CorvelArquivo.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include <QPointer>
 
 #include "platform/win/CodePage.h"
-#include "suite/corvel/CorvelEdit.h"
+#include "suite/corvel/qt/CorvelEdit.h"
 #include "suite/rubesk/Rubesk.h"
 
 class CZTJQBaseEdit : public CBaseEditExHV {

@@ -110,6 +110,10 @@ TabelaCamadas LerTabelaCamadas(const std::string& arquivo)
             tabela.qtSoEmPastaQt.insert(tabela.qtSoEmPastaQt.end(), itens.begin(), itens.end());
             continue;
         }
+        if (nome == "qt-anywhere") {
+            tabela.qtEmQualquerLugar.insert(tabela.qtEmQualquerLugar.end(), itens.begin(), itens.end());
+            continue;
+        }
         const bool repetida = std::any_of(tabela.regras.begin(), tabela.regras.end(),
                                           [&](const CamadaRegra& r) { return r.camada == nome; });
         if (repetida)
@@ -169,6 +173,27 @@ const std::string* PastaSemQt(const TabelaCamadas& tabela, const std::string& ar
     return nullptr;
 }
 
+// True when `arquivo` lies in a folder the table names for Qt, on a "qt:" or
+// a "qt-anywhere:" line.
+bool PastaComQtNomeada(const TabelaCamadas& tabela, const std::string& arquivo)
+{
+    const auto dentro = [&](const std::string& pasta) { return DentroDe(arquivo, pasta); };
+    return std::any_of(tabela.qtSoEmPastaQt.begin(), tabela.qtSoEmPastaQt.end(), dentro) ||
+           std::any_of(tabela.qtEmQualquerLugar.begin(), tabela.qtEmQualquerLugar.end(), dentro);
+}
+
+// The folder to name for a file holding Qt: its own, or the one above its qt/.
+std::string PastaDoArquivo(const std::string& arquivo)
+{
+    fs::path pasta;
+    for (const auto& parte : fs::path(arquivo).parent_path()) {
+        if (parte == "qt")
+            break;
+        pasta /= parte;
+    }
+    return pasta.generic_string();
+}
+
 } // namespace
 
 int VerificarCamadas(const std::string& raizTexto, const TabelaCamadas& tabela, std::ostream& saida)
@@ -212,6 +237,17 @@ int VerificarCamadas(const std::string& raizTexto, const TabelaCamadas& tabela, 
                 ++erros;
                 saida << arquivo << ":" << numero << ": includes <" << m[1] << ">: Qt is included in " << *pasta
                       << " only under a qt/ folder\n";
+            }
+        } else if (!PastaComQtNomeada(tabela, arquivo)) {
+            std::ifstream in(raiz / arquivo);
+            std::string linha;
+            for (int numero = 1; std::getline(in, linha); ++numero) {
+                std::smatch m;
+                if (!std::regex_search(linha, m, includeQt))
+                    continue;
+                ++erros;
+                saida << arquivo << ":" << numero << ": includes <" << m[1] << ">: " << PastaDoArquivo(arquivo)
+                      << " holds Qt but is on no qt: line of the table\n";
             }
         }
         const CamadaRegra* regra = tabela.RegraDe(arquivo);

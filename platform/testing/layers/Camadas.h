@@ -16,17 +16,23 @@ struct TabelaCamadas {
     std::vector<std::string> ignorados; // folders never read
     // Folders whose Qt includes (#include <Q...>) live only under a qt/ folder.
     std::vector<std::string> qtSoEmPastaQt;
+    // Folders where Qt may be included anywhere (the program's own folder,
+    // test helpers). A Qt include in a folder on neither list is an error:
+    // every folder holding Qt is named.
+    std::vector<std::string> qtEmQualquerLugar;
 
     // The rule of the deepest layer holding `caminho`; nullptr outside every layer.
     const CamadaRegra* RegraDe(const std::string& caminho) const;
 };
 
 // Reads the table: "<layer>: <allowed> ..." one line per layer, "ignore: <folder>",
-// "qt: <folder>" (Qt included there only under a qt/ folder), '#' starts a comment. Throws std::runtime_error naming the line on a bad one.
+// "qt: <folder>" (Qt included there only under a qt/ folder), "qt-anywhere:
+// <folder>" (Qt included anywhere there), '#' starts a comment. Throws std::runtime_error naming the line on a bad one.
 TabelaCamadas LerTabelaCamadas(const std::string& arquivo);
 
-// Checks every source of `raiz` (ending with '/') against `tabela`, and every
-// Qt include of a "qt:" folder against its place; each forbidden edge is written to `saida` as "file:line: ..." with the rule.
+// Checks every source of `raiz` (ending with '/') against `tabela`, every
+// Qt include of a "qt:" folder against its place, and every other Qt include
+// against the "qt-anywhere:" folders; each forbidden edge is written to `saida` as "file:line: ..." with the rule.
 // Answers the number of forbidden edges.
 int VerificarCamadas(const std::string& raiz, const TabelaCamadas& tabela, std::ostream& saida);
 

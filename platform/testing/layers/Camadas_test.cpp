@@ -78,8 +78,9 @@ TEST(Camadas, SingleHeadersTestsAndTestingHelpers)
 TEST(Camadas, QtIncludedOnlyUnderAQtFolderOfTheFoldersNamed)
 {
     ZtTempRoot root;
-    const auto tabela = TabelaDe(root, "pos/front:\npos/app: pos/front\nqt: pos/front\n");
+    const auto tabela = TabelaDe(root, "pos/front:\npos/app: pos/front\nqt: pos/front\nqt-anywhere: pos/app\n");
     ASSERT_EQ(tabela.qtSoEmPastaQt, std::vector<std::string>{"pos/front"});
+    ASSERT_EQ(tabela.qtEmQualquerLugar, std::vector<std::string>{"pos/app"});
     const auto r = root.path() + "arvore/";
     Escrever(r + "pos/front/Logica.cpp", "#include <vector>\n#include <QWidget>\n");
     Escrever(r + "pos/front/Logica_test.cpp", "  #  include <QtTest/QTest>\n");
@@ -102,6 +103,37 @@ TEST(Camadas, QtIncludedOnlyUnderAQtFolderOfTheFoldersNamed)
               "pos/front/QtLogica.cpp:1: includes <QWidget>: Qt is included in pos/front only under a qt/ folder\n"
               "pos/front/qtx/Outra.cpp:1: includes <QLabel>: Qt is included in pos/front only under a qt/ folder\n"
               "pos/front/testing/Falso.h:1: includes <QObject>: Qt is included in pos/front only under a qt/ folder\n");
+}
+
+TEST(Camadas, AFolderHoldingQtOnNoQtLineIsNamed)
+{
+    ZtTempRoot root;
+    const auto tabela =
+        TabelaDe(root, "pos/front:\npos/app: pos/front\nsuite:\nservers:\nqt: pos/front suite/rubesk\n"
+                       "qt-anywhere: pos/app\n");
+    const auto r = root.path() + "arvore/";
+    // A library that must stay free of Qt, a controls library with its widgets
+    // under qt/, a server's logic: none is on a qt: line.
+    Escrever(r + "suite/nuvrel/Movimentos.cpp", "#include <vector>\n#include <QWidget>\n");
+    Escrever(r + "suite/corvel/qt/Edit.h", "#include <QLineEdit>\n");
+    Escrever(r + "servers/movement/cash/Caixa.cpp", "  #  include <QtWidgets/QWidget>\n");
+    Escrever(r + "servers/movement/cash/CaixaMain.cpp", "#include <QGuiApplication>\n");
+    // Covered: a qt: folder's windows, the program's folder, a folder without Qt.
+    Escrever(r + "suite/rubesk/RubeskQt.cpp", "#include <QWidget>\n");
+    Escrever(r + "pos/front/qt/Janela.cpp", "#include <QWidget>\n");
+    Escrever(r + "pos/app/Ambiente.cpp", "#include <QApplication>\n");
+    Escrever(r + "suite/kesban/Kesban.cpp", "#include <vector>\n");
+    std::ostringstream saida;
+    EXPECT_EQ(VerificarCamadas(r, tabela, saida), 4);
+    EXPECT_EQ(saida.str(),
+              "servers/movement/cash/Caixa.cpp:1: includes <QtWidgets/QWidget>: servers/movement/cash holds Qt "
+              "but is on no qt: line of the table\n"
+              "servers/movement/cash/CaixaMain.cpp:1: includes <QGuiApplication>: servers/movement/cash holds Qt "
+              "but is on no qt: line of the table\n"
+              "suite/corvel/qt/Edit.h:1: includes <QLineEdit>: suite/corvel holds Qt but is on no qt: line of "
+              "the table\n"
+              "suite/nuvrel/Movimentos.cpp:2: includes <QWidget>: suite/nuvrel holds Qt but is on no qt: line of "
+              "the table\n");
 }
 
 TEST(Camadas, BadTableLinesAreRefused)

@@ -10,7 +10,7 @@
 #include "pos/front/qt/SuiteFrontQt.h"
 #include "pos/front/VendaroApp.h"
 #include "pos/front/VendaroDoc.h"
-#include "suite/corvel/Corvel.h"
+#include "suite/corvel/qt/Corvel.h"
 
 namespace {
 QString Texto(const std::string& cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }

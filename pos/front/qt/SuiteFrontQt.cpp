@@ -4,8 +4,8 @@
 #include <QWidget>
 
 #include "foundation/ui/qt/AjudaContexto.h"
-#include "suite/corvel/Corvel.h"
-#include "suite/sintel/SintelTimer.h"
+#include "suite/corvel/qt/Corvel.h"
+#include "suite/sintel/qt/SintelTimer.h"
 
 void IniciaGradesSuite() { InicializaGrid(); }
 

@@ -18,7 +18,7 @@
 #include "platform/testing/ScriptedMessageBox.h"
 #include "pos/front/VendaroBalanca.h"
 #include "pos/front/qt/VendaroBalancaQt.h"
-#include "suite/corvel/CorvelTab.h"
+#include "suite/corvel/qt/CorvelTab.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaBalancaFalsa.h"

@@ -11,8 +11,8 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/WinTypes.h"
-#include "suite/corvel/CorvelEdit.h"
-#include "suite/corvel/CorvelTab.h"
+#include "suite/corvel/qt/CorvelEdit.h"
+#include "suite/corvel/qt/CorvelTab.h"
 #include "suite/rubesk/RubeskQt.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/testing/ScriptedMessageBox.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
-#include "suite/corvel/CorvelTab.h"
+#include "suite/corvel/qt/CorvelTab.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "foundation/ui/qt/ColunasInteiras.h"
 #include "pos/front/qt/SuiteFrontQt.h"
 #include "platform/win/CodePage.h"
-#include "suite/corvel/CorvelArquivo.h"
-#include "suite/corvel/CorvelData.h"
-#include "suite/corvel/CorvelEdit.h"
+#include "suite/corvel/qt/CorvelArquivo.h"
+#include "suite/corvel/qt/CorvelData.h"
+#include "suite/corvel/qt/CorvelEdit.h"
 #include "suite/rubesk/RubeskQt.h"
 
 namespace {

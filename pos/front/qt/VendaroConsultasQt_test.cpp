@@ -20,7 +20,7 @@
 #include "platform/testing/ScriptedMessageBox.h"
 #include "pos/store/ZTAppInfo.h"
 #include "printer/core/testing/JanelasGravadas.h"
-#include "suite/corvel/CorvelArquivo.h"
+#include "suite/corvel/qt/CorvelArquivo.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "platform/win/BlockInput.h"
 #include "platform/win/CodePage.h"
 #include "pos/front/qt/SuiteFrontQt.h"
-#include "suite/corvel/CorvelData.h"
-#include "suite/corvel/CorvelEdit.h"
+#include "suite/corvel/qt/CorvelData.h"
+#include "suite/corvel/qt/CorvelEdit.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "pos/front/qt/VendaroFormView.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
-#include "suite/corvel/CorvelMascara.h"
+#include "suite/corvel/qt/CorvelMascara.h"
 #include "suite/rubesk/RubeskQt.h"
 #include "suite/wobrel/Wobrel.h"
 

@@ -19,7 +19,7 @@
 #include "platform/testing/ScriptedMessageBox.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/testing/LojaLocalTeste.h"
-#include "suite/corvel/CorvelMascara.h"
+#include "suite/corvel/qt/CorvelMascara.h"
 #include "suite/rubesk/RubeskQt.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include "pos/front/qt/VendaroBalancaQt.h"
 #include "pos/front/qt/VendaroDialogosQt.h"
 #include "pos/front/qt/VendaroFormView.h"
-#include "suite/corvel/CorvelEdit.h"
+#include "suite/corvel/qt/CorvelEdit.h"
 #include "suite/rubesk/RubeskQt.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "pos/front/qt/VendaroFormView.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "foundation/ui/qt/ZTEnter.h"
-#include "suite/corvel/CorvelEdit.h"
+#include "suite/corvel/qt/CorvelEdit.h"
 #include "suite/rubesk/RubeskQt.h"
 
 namespace {

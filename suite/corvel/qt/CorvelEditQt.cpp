@@ -1,7 +1,7 @@
 #include <QKeyEvent>
 
 #include "platform/win/CodePage.h"
-#include "suite/corvel/CorvelEdit.h"
+#include "suite/corvel/qt/CorvelEdit.h"
 
 CBaseEditExHV::CBaseEditExHV(QWidget* pai) : QLineEdit(pai) {}
 

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "suite/corvel/CorvelMascara.h"
+#include "suite/corvel/qt/CorvelMascara.h"
 
 TEST(CZTEditMascara, TypedDigitsTakeTheMaskCharacters) {
     CZTEditMascara edit;

@@ -1,4 +1,4 @@
-#include "suite/sintel/SintelTimer.h"
+#include "suite/sintel/qt/SintelTimer.h"
 
 #include <QCoreApplication>
 #include <QTimer>

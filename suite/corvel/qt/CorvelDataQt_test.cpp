@@ -2,7 +2,7 @@
 
 #include "foundation/dates/DMA.h"
 #include "foundation/dates/ZTClockOverride.h"
-#include "suite/corvel/CorvelData.h"
+#include "suite/corvel/qt/CorvelData.h"
 
 TEST(CZTEditData, DiaEMesComoNumero) {
     ZTClockOverride relogio(14, 12, 2026, 10, 0);

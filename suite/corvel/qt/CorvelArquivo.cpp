@@ -1,4 +1,4 @@
-#include "suite/corvel/CorvelArquivo.h"
+#include "suite/corvel/qt/CorvelArquivo.h"
 
 #include <filesystem>
 #include <system_error>

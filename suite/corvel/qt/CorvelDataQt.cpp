@@ -1,4 +1,4 @@
-#include "suite/corvel/CorvelData.h"
+#include "suite/corvel/qt/CorvelData.h"
 
 #include "foundation/dates/DMA.h"
 #include "foundation/dates/Relogio.h"

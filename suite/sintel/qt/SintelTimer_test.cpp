@@ -7,7 +7,7 @@
 #include <QTimerEvent>
 #include <memory>
 
-#include "suite/sintel/SintelTimer.h"
+#include "suite/sintel/qt/SintelTimer.h"
 
 namespace {
 

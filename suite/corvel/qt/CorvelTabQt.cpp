@@ -1,4 +1,4 @@
-#include "suite/corvel/CorvelTab.h"
+#include "suite/corvel/qt/CorvelTab.h"
 
 CZTTabCtrl::CZTTabCtrl(QWidget* pai) : QTabWidget(pai) {}
 

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "suite/corvel/CorvelTab.h"
+#include "suite/corvel/qt/CorvelTab.h"
 
 TEST(CZTTabCtrl, PagesInsertedSelectedAndDisabled) {
     CZTTabCtrl abas;

@@ -5,7 +5,7 @@
 #include <QMainWindow>
 #include <memory>
 
-#include "suite/corvel/Corvel.h"
+#include "suite/corvel/qt/Corvel.h"
 
 namespace {
 

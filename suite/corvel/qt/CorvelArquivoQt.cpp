@@ -4,7 +4,7 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/MessageBox.h"
-#include "suite/corvel/CorvelArquivo.h"
+#include "suite/corvel/qt/CorvelArquivo.h"
 
 namespace {
 QString Q(const std::string& cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }

@@ -8,7 +8,7 @@
 #include "platform/win/Profile.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
-#include "suite/corvel/CorvelArquivo.h"
+#include "suite/corvel/qt/CorvelArquivo.h"
 
 namespace {
 

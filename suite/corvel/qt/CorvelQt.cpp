@@ -8,7 +8,7 @@
 #include <map>
 
 #include "platform/win/CodePage.h"
-#include "suite/corvel/Corvel.h"
+#include "suite/corvel/qt/Corvel.h"
 
 namespace {
 

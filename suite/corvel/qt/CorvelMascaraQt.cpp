@@ -1,4 +1,4 @@
-#include "suite/corvel/CorvelMascara.h"
+#include "suite/corvel/qt/CorvelMascara.h"
 
 #include <QMouseEvent>
 
