@@ -44,9 +44,55 @@ std::string Aparado(const char* texto, size_t tamanho) {
 
 }  // namespace
 
+namespace {
+
+// The sales screen as the scale sale sees it.
+class CTelaVendaBalancaFormulario : public ITelaVendaBalanca {
+public:
+    explicit CTelaVendaBalancaFormulario(CVendaroFormViewLogica& f) : m_f(f) {}
+    ITelaFormulario101& Formulario() override { return m_f.Tela(); }
+    CZTAppInfo& AppInfo() override { return m_f.AppInfo(); }
+    IControlesItem* ControlesItem() override { return m_f.controlesItem; }
+    WORD TabPrecoProduto() override { return m_f.tabPrecoProduto; }
+    WORD TabPrecoServico() override { return m_f.tabPrecoServico; }
+    int64_t IpiUnitario() override { return m_f.ipiUnitario; }
+    bool Bloqueado() override { return m_f.bloqueado; }
+    bool CupomAberto() override { return m_f.cupomAberto; }
+    bool ImpressoraTrunca() override { return m_f.impressoraTrunca; }
+    void MarcaVendido(bool servico) override { (servico ? m_f.servicoVendido : m_f.produtoVendido) = true; }
+    bool VerificaGradesInformadas() override { return m_f.VerificaGradesInformadas(); }
+    bool ExibeLimiteCredito() override { return m_f.ExibeLimiteCredito(); }
+    void SetProdutoServico(int valor) override { m_f.SetProdutoServico(valor); }
+    bool CalculaTotalItem() override { return m_f.CalculaTotalItem(); }
+    bool ValidaQuantidade() override { return m_f.ValidaQuantidade(); }
+    bool ValidaValorUnitario(bool foca) override { return m_f.ValidaValorUnitario(foca); }
+    bool ValidaDescontoUnitario(bool foca) override { return m_f.ValidaDescontoUnitario(foca); }
+    void LimpaCamposItem(bool modoProduto) override { m_f.LimpaCamposItem(modoProduto); }
+    bool IniciaVenda() override { return m_f.IniciaVenda(); }
+    const REG_DPL_CX_CC& Cabecalho() override { return m_f.Cabecalho(); }
+    size_t QuantidadeItens() override { return m_f.Itens().size(); }
+    const std::string& NomeConsumidor() override { return m_f.NomeConsumidor(); }
+    bool CancelaItemCupom(int numero) override { return m_f.CancelaItemCupom(numero); }
+    void GuardaItem(const REG_ITEM_VENDA_TEXTO& texto, const REG_DPL_CX_CI& item) override {
+        m_f.AdicionaItemCupom(item);
+        m_f.MontaLinhasItemBalanca(texto, item);
+    }
+    void CancelaCupomFiscal() override { m_f.Vizinhos().CancelaCupomFiscal(m_f); }
+
+private:
+    CVendaroFormViewLogica& m_f;
+};
+
+}  // namespace
+
 CVendaroFormViewLogica::CVendaroFormViewLogica(ITelaFormulario101& tela, IVendaroVizinhos& vizinhos,
                                                CImpressoraTela& impressora, CZTAppInfo& appInfo)
-    : m_tela(tela), m_vizinhos(vizinhos), m_impressora(impressora), m_appInfo(appInfo) {}
+    : m_tela(tela),
+      m_vizinhos(vizinhos),
+      m_impressora(impressora),
+      m_appInfo(appInfo),
+      m_telaBalanca(std::make_unique<CTelaVendaBalancaFormulario>(*this)),
+      m_vendaBalanca(*m_telaBalanca) {}
 
 BYTE CVendaroFormViewLogica::ByteControle(size_t deslocamento) const {
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
@@ -176,7 +222,7 @@ bool CVendaroFormViewLogica::HabilitaControles(bool habilita, int controleFoco) 
         const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
         m_vizinhos.InicializaNuvrel(m_appInfo.GetCodigoEmpresa(), controle.iUsuario, controle.lSessao);
     }
-    LePesoBalanca();
+    m_vendaBalanca.LePesoBalanca();
     return true;
 }
 
@@ -295,13 +341,9 @@ void CVendaroFormViewLogica::OnSize(int largura, int altura) {
 }
 
 void CVendaroFormViewLogica::OnClose() {
-    if (portaBalancaAberta) {
+    m_vendaBalanca.FechaBalanca([this] {
         m_vizinhos.Rastro(std::string("hNUVREL: ") + (m_vizinhos.TemNuvrel() ? "Instanciada" : "Nula") + "\n");
-        ::FechaPortaSerial(balanca);
-    }
-    ::FinalizaBalanca();
-    balanca = nullptr;
-    portaBalancaAberta = false;
+    });
 }
 
 // ---------------------------------------------------------------- lookups

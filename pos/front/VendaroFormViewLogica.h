@@ -18,6 +18,7 @@
 #include "foundation/dates/DMA.h"
 #include "platform/win/WinTypes.h"
 #include "pos/front/FitaDetalhe.h"
+#include "pos/front/VendaroVendaBalanca.h"
 #include "pos/front/VendaroVizinhos.h"
 #include "pos/store/Legendas.h"
 #include "pos/store/ZTAppInfo.h"
@@ -106,7 +107,6 @@ enum class ETeclaTela { F6, F7, F8, F9, F12, Insert, Outra };
 
 class IControlesItem;
 class CDialogoDia;   // fiscal day's dialogs (VendaroDia.h)
-class CVendaroBalanca;   // scale dialog 163 (VendaroBalanca.h)
 class CVendaroDoc;
 class CVendaroSincroniza;
 
@@ -127,7 +127,10 @@ public:
 
     // Key map: true when the key was consumed.
     bool Tecla(ETeclaTela tecla);
-    void OnVendaBalanca();
+    // F12 and the scale commands: the scale sale's dialog and item.
+    void OnVendaBalanca() { m_vendaBalanca.OnVendaBalanca(); }
+    // The scale sale (its port, dialog 163 and the weighed item).
+    CVendaBalanca& VendaBalanca() { return m_vendaBalanca; }
     void OnFinalizaResumido() {
         if (!RecusaImpressoraAdiantada()) m_vizinhos.OnFinalizaResumido(*this);
     }
@@ -234,7 +237,6 @@ public:
     bool modoDesconto = false;
     bool pularConfirmacao = false;
     bool bloqueado = false;
-    bool portaBalancaAberta = false;
     int tipoItem = 0;             // 0 product, 1 service
     WORD tabPrecoProduto = 0, tabPrecoServico = 0, formaPagamento = 0, condicaoPagamento = 0;
     const std::string& QuebraLinha() const { return m_quebraLinha; }
@@ -368,22 +370,6 @@ public:
     // (only while it is still taken and names no coupon) once the printer
     // holds no coupon; unreachable, the next start tries again.
     void DevolvePreVendaTomada();
-    // The credit warning of the scale sale, once per coupon.
-    bool limiteCreditoAvisado = false;
-    // The scale dialog's item (quantity, unit value, total and product):
-    // sells it as product, service or kit through the printer's text form.
-    bool VendeItemBalanca(const REG_DPL_CX_CI& item);
-    // Without `carregaProduto` the screen's item fields (and its product or
-    // service choice) are sold as they stand.
-    bool VendeItemBalanca(const REG_DPL_CX_CI& item, bool carregaProduto);
-    bool VendeKitBalanca(const REG_DPL_PRODUTOS& kit);
-    // What selling `quantidade4` (4 decimals) of the kit charges, as
-    // VendeKitBalanca computes it without a discount: the sum of its
-    // components' totals (4 decimals) at the screen's price table.
-    int64_t TotalKitBalanca(uint32_t kit, int64_t quantidade4);
-    // What the scale item on the screen charges (4 decimals).
-    int64_t TotalItemBalanca(bool kit, const REG_DPL_PRODUTOS& produto);
-    void GuardaItemBalanca(const REG_ITEM_VENDA_TEXTO& texto, const REG_DPL_CX_CI& item);
     // ---- Fiscal day: day closing with its Z reduction, the Mapa Resumo
     // ---- recovery mark and the runner of the fiscal day's dialogs
     // Closes the fiscal day (Z reduction, Mapa Resumo stored, dialog 123):
@@ -413,16 +399,6 @@ public:
     bool SincronizaComRepeticao(bool escolher);
     bool SincronizaBases(const std::string& empresa, uint16_t usuario, int32_t sessao, bool escolher);
 
-    // ---- Scale: the port of the weighed sale and dialog 163 (VendaroBalanca*.cpp)
-    // Kesban's handle of the scale port; portaBalancaAberta says it is open.
-    void* balanca = nullptr;
-    // Opens the scale named by "Porta" (HKLM kChaveBalancaTovra) while it is
-    // closed: three failed openings ask the operator (No by default), a
-    // failed test reading asks at once. True when the scale is open.
-    bool LePesoBalanca();
-    // Runs dialog 163 over its logic: true when it closed with OK. Unset: no dialog.
-    std::function<bool(CVendaroBalanca&)> executaBalanca;
-
     // ---- Progress of a long operation (VendaroProgresso.cpp): the printer
     // layer's wait window, modeless, whose text names the step running now
     // (no fixed wait: it stands while the step runs). Progresso opens it or
@@ -430,8 +406,6 @@ public:
     // must answer).
     void Progresso(const std::string& passo);
     void FimProgresso();
-    // Sells the weighed item the dialog returned (tests replace the sale). Unset: VendeItemBalanca.
-    std::function<void(const REG_DPL_CX_CI&)> vendeItemBalanca;
 
 private:
     std::shared_ptr<CStatusDlg> m_progresso;
@@ -453,28 +427,6 @@ private:
     bool VendeItensPreVenda(const tagREG_JQ_APLPS& preVenda);
     void GuardaPagamentoPreVenda(const tagREG_JQ_APLPS& preVenda);
     void RegravaPreVendaAposPainel(tagREG_JQ_APLPS& preVenda);
-    // Phases of the scale item sale (VendeItemBalanca, VendaroVendaBalanca.cpp).
-    struct SItemBalanca;
-    bool PodeVenderItemBalanca();
-    bool CarregaProdutoBalanca(const REG_DPL_CX_CI& leitura, bool carregaProduto, REG_DPL_PRODUTOS& produto);
-    bool AutorizaDescontoBalanca();
-    bool MontaProdutoBalanca(const REG_DPL_CX_CI& leitura, SItemBalanca& venda);
-    bool MontaServicoBalanca(SItemBalanca& venda);
-    bool ImprimeItemBalanca(SItemBalanca& venda);
-    bool ConfereCupomAposItemBalanca();
-    bool EnviaItemBalanca(const SItemBalanca& venda);
-    // Phases of the scale kit sale (VendeKitBalanca, VendaroVendaBalanca.cpp).
-    struct SKitBalanca;
-    struct SComponenteKit;
-    // The kit's table, IPI rule, till state and components; its quantity and
-    // discount are the caller's.
-    void PreparaKitBalanca(uint32_t kit, SKitBalanca& k, std::vector<REG_DPL_COMP_KIT_PRODUTOS>& componentes);
-    bool MontaComponenteKitBalanca(const SKitBalanca& k, const REG_DPL_COMP_KIT_PRODUTOS& c,
-                                   SComponenteKit& componente);
-    void CalculaComponenteKitBalanca(const SKitBalanca& k, const REG_DPL_COMP_KIT_PRODUTOS& c,
-                                     const REG_DPL_PRODUTOS& p, const REG_DPL_TAB_PRECO_PRO_ITENS& preco,
-                                     SComponenteKit& componente);
-    bool ConfereComponenteKitBalanca(const SKitBalanca& k, const SComponenteKit& componente);
     // Phases of the day closing (EfetuaFechamentoDia, VendaroFechamentoDia.cpp).
     struct SFechamentoDia;
     bool LeMovimentoParaFechamento(WORD& movimento);
@@ -528,4 +480,7 @@ private:
     // The start's pending-TEF check waits for that closing: the transaction
     // belongs to the coupon the record names, which decides its fate.
     bool m_tefAdiado = false;
+    // The screen as the scale sale sees it, and the scale sale.
+    std::unique_ptr<ITelaVendaBalanca> m_telaBalanca;
+    CVendaBalanca m_vendaBalanca;
 };
