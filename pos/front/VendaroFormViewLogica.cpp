@@ -83,6 +83,49 @@ private:
     CVendaroFormViewLogica& m_f;
 };
 
+// The sales screen as the pre-sale sale sees it.
+class CTelaVendaPreVendaFormulario : public ITelaVendaPreVenda {
+public:
+    explicit CTelaVendaPreVendaFormulario(CVendaroFormViewLogica& f) : m_f(f) {}
+    ITelaFormulario101& Formulario() override { return m_f.Tela(); }
+    CZTAppInfo& AppInfo() override { return m_f.AppInfo(); }
+    CImpressoraTela& Impressora() override { return m_f.Impressora(); }
+    bool Bloqueado() override { return m_f.bloqueado; }
+    bool PularConfirmacao() override { return m_f.pularConfirmacao; }
+    WORD CondicaoPagamento() override { return m_f.condicaoPagamento; }
+    bool CupomAberto() override { return m_f.cupomAberto; }
+    REG_DPL_CX_CC& Cabecalho() override { return m_f.Cabecalho(); }
+    void EsvaziaCupom() override {
+        m_f.Cabecalho() = REG_DPL_CX_CC{};
+        m_f.NomeConsumidor().clear();
+        m_f.TextoCupom().clear();
+        m_f.Itens().clear();
+        m_f.Parcelas().clear();
+    }
+    void AdicionaParcela(const REG_DPL_CX_CP& parcela) override { m_f.Parcelas().push_back(parcela); }
+    void LimpaFita() override { m_f.Fita().clear(); }
+    void AdicionaLinhaFitaDetalhe(const std::string& texto) override { m_f.AdicionaLinhaFitaDetalhe(texto); }
+    void GravaCupomCabecalho() override { m_f.GravaCupomCabecalho(); }
+    void GravaCupomItens() override { m_f.GravaCupomItens(); }
+    void GravaCupomParcelas() override { m_f.GravaCupomParcelas(); }
+    bool ConcluiFechamentoPendente() override { return m_f.ConcluiFechamentoPendente(); }
+    bool AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVenda) override {
+        return m_f.AbreCupomFiscal(chave, numeroPreVenda);
+    }
+    bool VendeItemCupom(REG_DPL_CX_CI& item) override { return m_f.VendeItemCupom(item); }
+    bool CancelaCupomFiscal() override { return m_f.Vizinhos().CancelaCupomFiscal(m_f); }
+    void SetCupomAberto(bool aberto) override { m_f.cupomAberto = aberto; }
+    void LimpaCamposItem(bool modoProduto) override { m_f.LimpaCamposItem(modoProduto); }
+    bool PainelControle() override {
+        m_f.cupomCancelado = false;
+        m_f.Vizinhos().OnPainelControle(m_f);
+        return m_f.cupomCancelado;
+    }
+
+private:
+    CVendaroFormViewLogica& m_f;
+};
+
 }  // namespace
 
 CVendaroFormViewLogica::CVendaroFormViewLogica(ITelaFormulario101& tela, IVendaroVizinhos& vizinhos,
@@ -92,7 +135,9 @@ CVendaroFormViewLogica::CVendaroFormViewLogica(ITelaFormulario101& tela, IVendar
       m_impressora(impressora),
       m_appInfo(appInfo),
       m_telaBalanca(std::make_unique<CTelaVendaBalancaFormulario>(*this)),
-      m_vendaBalanca(*m_telaBalanca) {}
+      m_vendaBalanca(*m_telaBalanca),
+      m_telaPreVenda(std::make_unique<CTelaVendaPreVendaFormulario>(*this)),
+      m_vendaPreVenda(*m_telaPreVenda) {}
 
 BYTE CVendaroFormViewLogica::ByteControle(size_t deslocamento) const {
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
@@ -180,7 +225,10 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
     }
     ReiniciaCupom();
     // A pre-sale taken by a run that stopped before its coupon named it.
-    if (aberta && m_ultimoReinicio == EReinicioCupom::Feito) DevolvePreVendaTomada();
+    if (aberta && m_ultimoReinicio == EReinicioCupom::Feito) {
+        const std::string aviso = m_vendaPreVenda.DevolvePreVendaTomada();
+        if (!aviso.empty()) m_avisoReinicio = m_avisoReinicio.empty() ? aviso : m_avisoReinicio + "; " + aviso;
+    }
     FechaRelatorioInterrompido();
     // A day closing cut short left its day in the recovery mark.
     if (aberta) RecuperaMapaResumo();
@@ -580,7 +628,7 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
         const REG_DPL_CX_CC cancelado = m_cabecalho;
         if (m_vizinhos.CancelaCupomFiscal(*this)) {
             // A coupon sold from a pre-sale gives the pre-sale up with it.
-            CancelaPreVendaDoCupom(cancelado);
+            m_vendaPreVenda.CancelaPreVendaDoCupom(cancelado);
             EsvaziaVenda();
             GravaCupomTudo();
             cupomAberto = false;

@@ -18,6 +18,7 @@
 #include "foundation/dates/DMA.h"
 #include "platform/win/WinTypes.h"
 #include "pos/front/FitaDetalhe.h"
+#include "pos/front/VendaroPreVenda.h"
 #include "pos/front/VendaroVendaBalanca.h"
 #include "pos/front/VendaroVizinhos.h"
 #include "pos/store/Legendas.h"
@@ -314,8 +315,6 @@ public:
     // Runs the consumer dialog (no parent, `nomeObrigatorio` as its
     // name-required flag) over `dados`: true on OK. Unset: no dialog.
     std::function<bool(bool nomeObrigatorio, DadosConsumidor& dados)> executaConsumidor;
-    // The pre-sale being imported: its total value (4 decimals).
-    int64_t valorPreVenda = 0;
     // Opens a fiscal coupon for the item sale (chave 0) or a pre-sale; true
     // when a coupon is open on the printer at the end.
     bool AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVenda);
@@ -338,38 +337,15 @@ public:
     // open for the next sale to read again). `hojeSeFalhar`: an unreadable
     // printer clock gives today's date.
     bool LeContadoresCupomAberto(bool hojeSeFalhar);
-    // ---- Pre-sale sale by number and the scale item sale
-    // Field 1290 left: the pre-sale of the typed number is read from the
-    // central database and sold in one coupon, then the control panel closes
-    // it. The pre-sale is marked issued (cECFNF 1, COO, day) right after the
-    // coupon opens, so a till that dies later cannot sell it again.
-    void OnKillFocusPreVenda();
-    // 1 while a pre-sale is being sold (the control panel reads it), with the
-    // pre-sale's emission day.
-    WORD vendaPreVenda = 0;
-    WORD diaEmissaoPreVenda = 0;
+    // ---- The pre-sale sale by number (field 1290 left)
+    void OnKillFocusPreVenda() { m_vendaPreVenda.OnKillFocusPreVenda(); }
+    CVendaPreVenda& VendaPreVenda() { return m_vendaPreVenda; }
     // The number of the pre-sale the open coupon came from (its lNumeroSeqAPL,
     // as the tape shows it; 0 for another coupon): printed in its foot.
     int32_t numeroPreVenda = 0;
     // Set when the open coupon was cancelled (the payment's cancellation);
     // cleared before the pre-sale's control panel.
     bool cupomCancelado = false;
-    // The central database's pre-sales: unset, the bridge library's entries.
-    std::function<bool(ChaveMA chave, tagREG_JQ_APLPS& registro)> lePreVenda;
-    std::function<bool(const tagREG_JQ_APLPS& registro)> gravaPreVenda;
-    std::function<bool(const tagREG_JQ_APLPS& registro)> atualizaPedidoCancelado;
-    bool LePreVendaECF(ChaveMA chave, tagREG_JQ_APLPS& registro);
-    bool GravaPreVendaECF(const tagREG_JQ_APLPS& registro);
-    bool AtualizaPedidoCancelado(const tagREG_JQ_APLPS& registro);
-    // A cancelled coupon whose header names a pre-sale (month code and
-    // position) writes that pre-sale back cancelled and updates its order.
-    void CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom);
-    // A pre-sale this till took (marked issued in the central database) and
-    // never named a coupon in: kept in the profile from the take until the
-    // central copy names the coupon or is given back. The start gives it back
-    // (only while it is still taken and names no coupon) once the printer
-    // holds no coupon; unreachable, the next start tries again.
-    void DevolvePreVendaTomada();
     // ---- Fiscal day: day closing with its Z reduction, the Mapa Resumo
     // ---- recovery mark and the runner of the fiscal day's dialogs
     // Closes the fiscal day (Z reduction, Mapa Resumo stored, dialog 123):
@@ -417,16 +393,6 @@ private:
     // database; false, the operator told, when another till holds it (true
     // when the central database cannot say, or the bridge lacks the entry).
     bool ReservaECFDoCaixa(const std::string& serie, const REG_DPL_ECF& ecf);
-    // Phases of the pre-sale sale (OnKillFocusPreVenda, VendaroPreVenda.cpp).
-    bool LePreVendaParaVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda);
-    bool ConfirmaPreVenda(ChaveMA chave, const tagREG_JQ_APLPS& preVenda);
-    bool LiberaImpressoraParaPreVenda();
-    void MontaCabecalhoPreVenda(ChaveMA chave, const tagREG_JQ_APLPS& preVenda);
-    bool TomaPreVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda);
-    void DesfazCupomPreVenda(const std::string& linhaFita);
-    bool VendeItensPreVenda(const tagREG_JQ_APLPS& preVenda);
-    void GuardaPagamentoPreVenda(const tagREG_JQ_APLPS& preVenda);
-    void RegravaPreVendaAposPainel(tagREG_JQ_APLPS& preVenda);
     // Phases of the day closing (EfetuaFechamentoDia, VendaroFechamentoDia.cpp).
     struct SFechamentoDia;
     bool LeMovimentoParaFechamento(WORD& movimento);
@@ -483,4 +449,7 @@ private:
     // The screen as the scale sale sees it, and the scale sale.
     std::unique_ptr<ITelaVendaBalanca> m_telaBalanca;
     CVendaBalanca m_vendaBalanca;
+    // The screen as the pre-sale sale sees it, and the pre-sale sale.
+    std::unique_ptr<ITelaVendaPreVenda> m_telaPreVenda;
+    CVendaPreVenda m_vendaPreVenda;
 };
