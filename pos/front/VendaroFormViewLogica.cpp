@@ -9,6 +9,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Profile.h"
 #include "pos/front/CupomPerfil.h"
+#include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfoEmpresa.h"
@@ -126,6 +127,28 @@ private:
     CVendaroFormViewLogica& m_f;
 };
 
+// The sales screen as the day closing sees it.
+class CTelaFechamentoDiaFormulario : public ITelaFechamentoDia {
+public:
+    explicit CTelaFechamentoDiaFormulario(CVendaroFormViewLogica& f) : m_f(f) {}
+    CZTAppInfo& AppInfo() override { return m_f.AppInfo(); }
+    CImpressoraTela& Impressora() override { return m_f.Impressora(); }
+    bool ImpressoraTrunca() override { return m_f.impressoraTrunca; }
+    void RegistraLogCOO(BYTE tipo) override { m_f.RegistraLogCOO(tipo); }
+    void ColetaDadosImpressora(BYTE tipo) override { m_f.ColetaDadosImpressora(tipo); }
+    void Progresso(const std::string& passo) override { m_f.Progresso(passo); }
+    void FimProgresso() override { m_f.FimProgresso(); }
+    void MostraMapaResumo(WORD dia) override {
+        if (!m_f.executaDialogoDia) return;
+        CVendaroMapaResumo dialogo(m_f);
+        dialogo.SetDataInicial(dia);
+        m_f.executaDialogoDia(dialogo);
+    }
+
+private:
+    CVendaroFormViewLogica& m_f;
+};
+
 }  // namespace
 
 CVendaroFormViewLogica::CVendaroFormViewLogica(ITelaFormulario101& tela, IVendaroVizinhos& vizinhos,
@@ -137,7 +160,9 @@ CVendaroFormViewLogica::CVendaroFormViewLogica(ITelaFormulario101& tela, IVendar
       m_telaBalanca(std::make_unique<CTelaVendaBalancaFormulario>(*this)),
       m_vendaBalanca(*m_telaBalanca),
       m_telaPreVenda(std::make_unique<CTelaVendaPreVendaFormulario>(*this)),
-      m_vendaPreVenda(*m_telaPreVenda) {}
+      m_vendaPreVenda(*m_telaPreVenda),
+      m_telaFechamento(std::make_unique<CTelaFechamentoDiaFormulario>(*this)),
+      m_fechamentoDia(*m_telaFechamento) {}
 
 BYTE CVendaroFormViewLogica::ByteControle(size_t deslocamento) const {
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
@@ -231,7 +256,7 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
     }
     FechaRelatorioInterrompido();
     // A day closing cut short left its day in the recovery mark.
-    if (aberta) RecuperaMapaResumo();
+    if (aberta) m_fechamentoDia.RecuperaMapaResumo();
     bool trunca = false;
     if (m_impressora.VerificaTruncamento(trunca)) impressoraTrunca = trunca;
     LimpaCamposItem(true);

@@ -18,6 +18,7 @@
 #include "foundation/dates/DMA.h"
 #include "platform/win/WinTypes.h"
 #include "pos/front/FitaDetalhe.h"
+#include "pos/front/VendaroFechamentoDia.h"
 #include "pos/front/VendaroPreVenda.h"
 #include "pos/front/VendaroVendaBalanca.h"
 #include "pos/front/VendaroVizinhos.h"
@@ -348,12 +349,9 @@ public:
     bool cupomCancelado = false;
     // ---- Fiscal day: day closing with its Z reduction, the Mapa Resumo
     // ---- recovery mark and the runner of the fiscal day's dialogs
-    // Closes the fiscal day (Z reduction, Mapa Resumo stored, dialog 123):
-    // true once the Mapa Resumo is stored and its dialog was shown.
-    bool EfetuaFechamentoDia();
-    // A closing left a movement day in the recovery mark: read the printer's
-    // last Z and store its Mapa Resumo when none is stored for that day.
-    void RecuperaMapaResumo();
+    // The day closing (its Z reduction and Mapa Resumo, and the recovery of
+    // one a closing cut short left unstored).
+    CFechamentoDia& FechamentoDia() { return m_fechamentoDia; }
     // A till killed while a managerial report was open on the printer left
     // the report mark set: close that report, which holds back every coupon
     // and report after it.
@@ -393,16 +391,6 @@ private:
     // database; false, the operator told, when another till holds it (true
     // when the central database cannot say, or the bridge lacks the entry).
     bool ReservaECFDoCaixa(const std::string& serie, const REG_DPL_ECF& ecf);
-    // Phases of the day closing (EfetuaFechamentoDia, VendaroFechamentoDia.cpp).
-    struct SFechamentoDia;
-    bool LeMovimentoParaFechamento(WORD& movimento);
-    bool ConfirmaFechamentoDia(WORD movimento);
-    bool LeEmissorDoFechamento(std::vector<REG_DPL_ECF_ALIQ>& aliquotasECF);
-    bool ConfereRelogioFechamento(SFechamentoDia& dia);
-    bool LeMapaResumoDoDia(SFechamentoDia& dia, REG_DPL_MAPA_RESUMO& mapa, std::vector<REG_DPL_MR_ALIQ>& aliquotas);
-    bool GravaMapaResumoDoDia(SFechamentoDia& dia, const REG_DPL_MAPA_RESUMO& mapa,
-                              const std::vector<REG_DPL_MR_ALIQ>& aliquotas);
-    void ConcluiFechamentoDia(SFechamentoDia& dia);
     // Phases of the item sale (VendeItemCupom, VendaroVendaItem.cpp).
     struct SItemCupom;
     bool PodeVenderItemCupom();
@@ -452,4 +440,7 @@ private:
     // The screen as the pre-sale sale sees it, and the pre-sale sale.
     std::unique_ptr<ITelaVendaPreVenda> m_telaPreVenda;
     CVendaPreVenda m_vendaPreVenda;
+    // The screen as the day closing sees it, and the day closing.
+    std::unique_ptr<ITelaFechamentoDia> m_telaFechamento;
+    CFechamentoDia m_fechamentoDia;
 };
