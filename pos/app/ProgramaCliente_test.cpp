@@ -201,11 +201,11 @@ TEST_F(ProgramaTeste, AKeyThatSellsRunsTheCustomerFieldsCheckFirst) {
 TEST_F(ProgramaTeste, ArquivoSairClosesTheScaleAsTheWindowCloses) {
     const bool ok = m_dia.ExecutaCom(kAberturas, [](Estado& e) {
         CVendaroFormViewLogica& venda = e.Tela()->Logica();
-        EXPECT_TRUE(venda.portaBalancaAberta);
+        EXPECT_TRUE(venda.VendaBalanca().portaBalancaAberta);
         e.caixas->AnswerPart("Deseja sair", IDYES);
         EXPECT_TRUE(e.Menu(cmd::Sair));
         EXPECT_FALSE(e.Frame()->isVisible());
-        EXPECT_FALSE(venda.portaBalancaAberta);
+        EXPECT_FALSE(venda.VendaBalanca().portaBalancaAberta);
         return true;
     });
     EXPECT_TRUE(ok) << Falhas();

@@ -343,7 +343,7 @@ void GravaDialogos(SContexto& c) {
         c.dialogos.push_back(109);
         return false;
     };
-    logica.executaBalanca = [&c](CVendaroBalanca&) {
+    logica.VendaBalanca().executaBalanca = [&c](CVendaroBalanca&) {
         c.dialogos.push_back(163);
         return false;
     };

@@ -34,8 +34,8 @@ void CTelaVendaAdaptador::CarregaVenda() {
     m_venda.formaPagamentoPadrao = m_tela.formaPagamento;
     // Pre-sale sale: its flag, day and number for the panel and the coupon's
     // foot, the cancellation back.
-    m_venda.preVenda = m_tela.vendaPreVenda;
-    m_venda.diaEmissaoPreVenda = m_tela.diaEmissaoPreVenda;
+    m_venda.preVenda = m_tela.VendaPreVenda().vendaPreVenda;
+    m_venda.diaEmissaoPreVenda = m_tela.VendaPreVenda().diaEmissaoPreVenda;
     m_venda.numeroPreVenda = m_tela.numeroPreVenda;
     m_venda.ultimoCupomCancelado = m_tela.cupomCancelado;
 }

@@ -94,12 +94,12 @@ TEST_F(VizinhosDocumentoTeste, TheDigestIsTheDocumentsListDigest) {
 
 TEST_F(VizinhosDocumentoTeste, ClosingWithTheScalePortOpenTracesTheLibraryThroughQuelmo) {
     const std::string rastro = ZtPath("log/trace.log");
-    m_logica->portaBalancaAberta = true;
+    m_logica->VendaBalanca().portaBalancaAberta = true;
     m_logica->OnClose();
     EXPECT_NE(LeArquivoTeste(rastro).find("hNUVREL: Nula\n"), std::string::npos);
     CriaDocumento();
-    m_logica->portaBalancaAberta = true;
+    m_logica->VendaBalanca().portaBalancaAberta = true;
     m_logica->OnClose();
     EXPECT_NE(LeArquivoTeste(rastro).find("hNUVREL: Instanciada\n"), std::string::npos);
-    EXPECT_FALSE(m_logica->portaBalancaAberta);
+    EXPECT_FALSE(m_logica->VendaBalanca().portaBalancaAberta);
 }

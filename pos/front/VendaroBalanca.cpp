@@ -8,6 +8,7 @@
 #include "platform/win/MessageBox.h"
 #include "pos/front/FitaDetalhe.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/front/VendaroVendaBalanca.h"
 #include "pos/front/VendaroItem.h"
 #include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/VendaroDados.h"
@@ -105,11 +106,11 @@ int64_t CapacidadeBalanca(const std::string& modelo) {
 // ---------------------------------------------------------------- dialog
 
 uint16_t CVendaroBalanca::TabelaPreco() const {
-    if (m_formulario.controlesItem) {
-        const uint16_t tabela = m_formulario.controlesItem->GetCodigoTabPrecoProduto();
+    if (IControlesItem* controlesItem = m_venda.Tela().ControlesItem()) {
+        const uint16_t tabela = controlesItem->GetCodigoTabPrecoProduto();
         if (tabela != 0) return tabela;
     }
-    return m_formulario.tabPrecoProduto;
+    return m_venda.Tela().TabPrecoProduto();
 }
 
 void CVendaroBalanca::OnInitDialog() {
@@ -119,7 +120,7 @@ void CVendaroBalanca::OnInitDialog() {
     m_tela->AdicionaAba(kPaginaFrenteCaixa, "Frente de Caixa");
     m_fcx.OnInitDialog();
     m_rtg.OnInitDialog();
-    const bool frenteCaixa = m_formulario.AppInfo().GetControle().cBalancaFrenteCaixa != 0;
+    const bool frenteCaixa = m_venda.Tela().AppInfo().GetControle().cBalancaFrenteCaixa != 0;
     m_tela->SelecionaAba(frenteCaixa ? kPaginaFrenteCaixa : kPaginaRetaguarda);
     OnLimpaTela();
     OnPaginaMostrada(m_tela->AbaSelecionada());
@@ -242,8 +243,8 @@ void CVendaroTabBalRTG::OnKillFocusCodigo() {
     const std::string codigo = etiqueta.substr(1, 6);
     const std::string valor = etiqueta.substr(7, 5);
 
-    CVendaroFormViewLogica& formulario = m_dialogo.Formulario();
-    const std::string empresa = formulario.AppInfo().GetCodigoEmpresa();
+    CVendaBalanca& venda = m_dialogo.Venda();
+    const std::string empresa = venda.Tela().AppInfo().GetCodigoEmpresa();
     CVendaroDados dados;
     int32_t registro = 0;
     REG_DPL_PRODUTOS produto{};
@@ -292,8 +293,8 @@ void CVendaroTabBalRTG::OnChangeValorUnitario() {
 // ---------------------------------------------------------------- "Frente de Caixa"
 
 void CVendaroTabBalFCX::OnInitDialog() {
-    CVendaroFormViewLogica& formulario = m_dialogo.Formulario();
-    CZTAppInfo& app = formulario.AppInfo();
+    CVendaBalanca& venda = m_dialogo.Venda();
+    CZTAppInfo& app = venda.Tela().AppInfo();
     const REG_DPL_CONTROLE& controle = app.GetControle();
     ITelaBalanca::ConfigProduto config;
     config.empresa = app.GetCodigoEmpresa();
@@ -317,15 +318,15 @@ void CVendaroTabBalFCX::LimpaTela() {
 }
 
 void CVendaroTabBalFCX::OnKillFocusCodigo() {
-    CVendaroFormViewLogica& formulario = m_dialogo.Formulario();
-    if (!formulario.portaBalancaAberta) return;
+    CVendaBalanca& venda = m_dialogo.Venda();
+    if (!venda.portaBalancaAberta) return;
     const uint32_t ponteiro = m_dialogo.Tela().GetPosicaoProduto();
     if (ponteiro == 0) {
         LimpaTela();
         return;
     }
     REG_DPL_PRODUTOS produto{};
-    const bool lido = CVendaroDados().LeProduto(formulario.AppInfo().GetCodigoEmpresa(),
+    const bool lido = CVendaroDados().LeProduto(venda.Tela().AppInfo().GetCodigoEmpresa(),
                                                 static_cast<int32_t>(ponteiro), &produto);
     if (!lido || Minusculo(Aparado(TextoFixo(produto.cUnidade, sizeof produto.cUnidade))) != "kg") {
         MessageBoxA(nullptr, kTextoUnidadeNaoKg, "Tovra ECF", MB_ICONWARNING | MB_SYSTEMMODAL);
@@ -340,9 +341,9 @@ void CVendaroTabBalFCX::OnKillFocusCodigo() {
 
 bool CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
     using namespace ctlbal;
-    CVendaroFormViewLogica& formulario = m_dialogo.Formulario();
+    CVendaBalanca& venda = m_dialogo.Venda();
     ITelaBalanca& tela = m_dialogo.Tela();
-    const std::string empresa = formulario.AppInfo().GetCodigoEmpresa();
+    const std::string empresa = venda.Tela().AppInfo().GetCodigoEmpresa();
     CVendaroDados dados;
     _REG_POSICAO_PRODUTOPS posicao{};
     posicao.lPonteiroProduto = ponteiro;
@@ -353,7 +354,7 @@ bool CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
         // (with its grade items) in its price table.
         REG_DPL_TAB_PRECO_PRO_ITENS proprio{};
         int64_t precoVenda = 0;
-        if (formulario.controlesItem) formulario.controlesItem->GetGradesPro(posicao);
+        if (IControlesItem* controlesItem = venda.Tela().ControlesItem()) controlesItem->GetGradesPro(posicao);
         posicao.lPonteiroProduto = ponteiro;
         if (dados.BuscaPrecoProduto(empresa, m_dialogo.TabelaPreco(), posicao, &proprio) &&
             proprio.lPonteiroProduto == ponteiro)
@@ -368,8 +369,8 @@ bool CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
     std::string peso;
     int64_t quantidade4 = 0;
     for (int tentativa = 1; tentativa <= kTentativasLeitura;) {
-        if (!formulario.portaBalancaAberta) {
-            if (!formulario.LePesoBalanca()) {
+        if (!venda.portaBalancaAberta) {
+            if (!venda.LePesoBalanca()) {
                 MessageBoxA(nullptr, kTextoBalancaInacessivel, "Tovra ECF", MB_ICONERROR);
                 break;
             }
@@ -379,13 +380,13 @@ bool CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
         char lido[kKesbanTamanhoTexto] = {}, resposta[kKesbanTamanhoTexto] = {},
              dispositivo[kKesbanTamanhoTexto] = {}, reservado[kKesbanTamanhoTexto] = {},
              mensagem[kKesbanTamanhoTexto] = {};
-        if (!LeituraBalanca(formulario.balanca, lido, resposta, dispositivo, reservado, mensagem)) {
+        if (!LeituraBalanca(venda.balanca, lido, resposta, dispositivo, reservado, mensagem)) {
             if (tentativa == kTentativaPergunta) {
                 const std::string pergunta = std::string(mensagem) + "\n\nTentar novamente?";
                 if (PerguntaTentarNovamente(nullptr, pergunta, kLegendaDuplano,
                                             MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL,
                                             LeituraResposta::SoSimRepete) == Repeticao::Repete) {
-                    formulario.portaBalancaAberta = false;
+                    venda.portaBalancaAberta = false;
                     tentativa = 1;
                     continue;
                 }
@@ -436,8 +437,8 @@ bool CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
     if (dados.LeProduto(empresa, static_cast<int32_t>(ponteiro), &produto) && produto.cKit == 1) {
         // A kit charges its components, each at its own price: the value of
         // a kilo and the total are theirs, as the sale computes them.
-        tela.SetValor(FcxValorUnitario, formulario.TotalKitBalanca(ponteiro, 10000) * kDe4Para8, 2);
-        tela.SetValor(FcxTotal, formulario.TotalKitBalanca(ponteiro, quantidade4) * kDe4Para8, 2);
+        tela.SetValor(FcxValorUnitario, venda.TotalKitBalanca(ponteiro, 10000) * kDe4Para8, 2);
+        tela.SetValor(FcxTotal, venda.TotalKitBalanca(ponteiro, quantidade4) * kDe4Para8, 2);
         return true;
     }
     tela.SetValor(FcxValorUnitario, unitario8, 2);
@@ -449,6 +450,6 @@ bool CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
     campos.casasValorUnitario = 2;
     campos.quantidade4 = quantidade4;
     campos.casasQuantidade = 3;
-    tela.SetValor(FcxTotal, ::CalculaTotalItem(campos, formulario.impressoraTrunca) * 10000, 2);
+    tela.SetValor(FcxTotal, ::CalculaTotalItem(campos, venda.Tela().ImpressoraTrunca()) * 10000, 2);
     return true;
 }

@@ -12,7 +12,7 @@
 
 #include "contracts/local/RegistrosDPL.h"
 
-class CVendaroFormViewLogica;
+class CVendaBalanca;
 
 // The scale's installation settings (HKLM): "Porta" ("COMn"), "Modelo" and
 // "Capacidade" (the heaviest weight it takes, in kg, "15" or "15,000"; when
@@ -116,12 +116,13 @@ private:
 
 class CVendaroBalanca {
 public:
-    explicit CVendaroBalanca(CVendaroFormViewLogica& formulario) : m_formulario(formulario) {}
+    explicit CVendaroBalanca(CVendaBalanca& venda) : m_venda(venda) {}
 
     // The window, set before OnInitDialog.
     void SetTela(ITelaBalanca* tela) { m_tela = tela; }
     ITelaBalanca& Tela() { return *m_tela; }
-    CVendaroFormViewLogica& Formulario() { return m_formulario; }
+    // The scale sale: its port, the sales screen it reaches and the kit totals.
+    CVendaBalanca& Venda() { return m_venda; }
     CVendaroTabBalRTG& Retaguarda() { return m_rtg; }
     CVendaroTabBalFCX& FrenteCaixa() { return m_fcx; }
 
@@ -148,7 +149,7 @@ public:
     int Resultado() const { return m_resultado; }
 
 private:
-    CVendaroFormViewLogica& m_formulario;
+    CVendaBalanca& m_venda;
     ITelaBalanca* m_tela = nullptr;
     CVendaroTabBalRTG m_rtg{*this};
     CVendaroTabBalFCX m_fcx{*this};

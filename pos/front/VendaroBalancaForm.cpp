@@ -1,5 +1,5 @@
-// The sales screen's side of the scale: opening the scale port and the sale
-// with scales (F12, commands 32786 and 32788).
+// The scale sale's port and dialog: opening the scale port and the sale with
+// scales (F12, commands 32786 and 32788).
 #include <cstring>
 #include <string>
 
@@ -7,6 +7,7 @@
 #include "platform/win/MessageBox.h"
 #include "pos/front/VendaroBalanca.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/front/VendaroVendaBalanca.h"
 #include "pos/store/PerguntaRepeticao.h"
 #include "suite/kesban/Kesban.h"
 #include "suite/wobrel/Wobrel.h"
@@ -38,7 +39,7 @@ int NumeroPorta(const std::string& porta) {
 
 }  // namespace
 
-bool CVendaroFormViewLogica::LePesoBalanca() {
+bool CVendaBalanca::LePesoBalanca() {
     int falhasAbertura = 0;
     while (!portaBalancaAberta) {
         ::FinalizaBalanca();
@@ -69,8 +70,18 @@ bool CVendaroFormViewLogica::LePesoBalanca() {
     return portaBalancaAberta;
 }
 
-void CVendaroFormViewLogica::OnVendaBalanca() {
-    if (bloqueado) {
+void CVendaBalanca::FechaBalanca(const std::function<void()>& rastro) {
+    if (portaBalancaAberta) {
+        if (rastro) rastro();
+        ::FechaPortaSerial(balanca);
+    }
+    ::FinalizaBalanca();
+    balanca = nullptr;
+    portaBalancaAberta = false;
+}
+
+void CVendaBalanca::OnVendaBalanca() {
+    if (m_tela.Bloqueado()) {
         ZTMensagem(kMsgECFBloqueado);
         return;
     }

@@ -132,7 +132,7 @@ TEST_F(BalancaTeste, InicioMontaAsDuasPaginasEEscolheAPaginaPeloControle) {
         m_app.GetControle().cBalancaFrenteCaixa = frente;
         CTelaBalancaFalsa tela;
         tela.posicaoProduto = 7;
-        CVendaroBalanca dialogo(m_logica);
+        CVendaroBalanca dialogo(m_logica.VendaBalanca());
         dialogo.SetTela(&tela);
         dialogo.OnInitDialog();
         EXPECT_EQ(tela.abas, (std::vector<std::string>{"Retaguarda", "Frente de Caixa"}));
@@ -153,7 +153,7 @@ TEST_F(BalancaTeste, InicioMontaAsDuasPaginasEEscolheAPaginaPeloControle) {
 
 TEST_F(BalancaTeste, TeclasDoDialogoEDasPaginas) {
     CTelaBalancaFalsa tela;
-    CVendaroBalanca dialogo(m_logica);
+    CVendaroBalanca dialogo(m_logica.VendaBalanca());
     dialogo.SetTela(&tela);
     dialogo.OnInitDialog();
     // F12 goes round the pages, from the dialog and from a page.
@@ -186,7 +186,7 @@ TEST_F(BalancaTeste, TeclasDoDialogoEDasPaginas) {
 
 TEST_F(BalancaTeste, VenderItemTomaOsCamposDaPaginaEscolhida) {
     CTelaBalancaFalsa tela;
-    CVendaroBalanca dialogo(m_logica);
+    CVendaroBalanca dialogo(m_logica.VendaBalanca());
     dialogo.SetTela(&tela);
     dialogo.OnInitDialog();
     tela.selecionada = 1;
@@ -212,7 +212,7 @@ TEST_F(BalancaTeste, VenderItemTomaOsCamposDaPaginaEscolhida) {
 TEST_F(BalancaTeste, ComandoMostraODialogoEEntregaORegistro) {
     int dialogos = 0;
     std::vector<REG_DPL_CX_CI> vendidos;
-    m_logica.executaBalanca = [&](CVendaroBalanca& dialogo) {
+    m_logica.VendaBalanca().executaBalanca = [&](CVendaroBalanca& dialogo) {
         ++dialogos;
         CTelaBalancaFalsa tela;
         dialogo.SetTela(&tela);
@@ -223,14 +223,14 @@ TEST_F(BalancaTeste, ComandoMostraODialogoEEntregaORegistro) {
         dialogo.SetTela(nullptr);
         return true;
     };
-    m_logica.vendeItemBalanca = [&](const REG_DPL_CX_CI& item) { vendidos.push_back(item); };
+    m_logica.VendaBalanca().vendeItemBalanca = [&](const REG_DPL_CX_CI& item) { vendidos.push_back(item); };
     EXPECT_TRUE(m_logica.Tecla(ETeclaTela::F12));
     ASSERT_EQ(vendidos.size(), 1u);
     EXPECT_EQ(vendidos[0].lPonteiroProduto, 9);
     EXPECT_EQ(vendidos[0].vQuantidade, 12340);
 
     // Cancelled: nothing sold. Blocked: message 161 and no dialog.
-    m_logica.executaBalanca = [&](CVendaroBalanca&) { return ++dialogos, false; };
+    m_logica.VendaBalanca().executaBalanca = [&](CVendaroBalanca&) { return ++dialogos, false; };
     m_logica.OnVendaBalanca();
     m_logica.bloqueado = true;
     m_logica.OnVendaBalanca();
@@ -246,7 +246,7 @@ TEST_F(BalancaTeste, SemPortaCOMNaoTentaNada) {
     for (const char* porta : {"", "<Nenhuma>", "LPT1"}) {
         SCOPED_TRACE(porta);
         Porta(porta);
-        EXPECT_FALSE(m_logica.LePesoBalanca());
+        EXPECT_FALSE(m_logica.VendaBalanca().LePesoBalanca());
     }
     EXPECT_EQ(m_caixas->count(), 0u);
 }
@@ -264,8 +264,8 @@ TEST_F(BalancaTeste, DispositivoQueNaoAbrePerguntaAposTresAberturasComNaoPorPadr
     ContaAberturas aberturas(arquivo);
 
     m_caixas->QueueAnswer(IDYES);   // the first question: once more; the second: unanswered
-    EXPECT_FALSE(m_logica.LePesoBalanca());
-    EXPECT_FALSE(m_logica.portaBalancaAberta);
+    EXPECT_FALSE(m_logica.VendaBalanca().LePesoBalanca());
+    EXPECT_FALSE(m_logica.VendaBalanca().portaBalancaAberta);
     EXPECT_EQ(aberturas.Le(), 6);
     ASSERT_EQ(Perguntas(), 2u);
     const auto pergunta = m_caixas->last();
@@ -281,7 +281,7 @@ TEST_F(BalancaTeste, InicioDaTelaComCOM9SemDispositivoTerminaComUmaPerguntaPorPa
     m_vizinhos.md5 = "abc";
     m_logica.OnInitialUpdate({});
     EXPECT_EQ(m_tela.textos[ctl::Mensagem], kTextoCaixaLivre);
-    EXPECT_FALSE(m_logica.portaBalancaAberta);
+    EXPECT_FALSE(m_logica.VendaBalanca().portaBalancaAberta);
     ASSERT_EQ(Perguntas(), 1u);
     EXPECT_EQ(m_caixas->last().text, "Porta COM9 não encontrada \n\nTentar novamente?\n");
 }
@@ -291,17 +291,17 @@ TEST_F(BalancaTeste, AberturaPeloPseudoterminalFazUmaLeituraDeTeste) {
     ASSERT_EQ(balanca.IniciaTeste(), "");
     Porta(balanca.Porta());
     CBalancaSimulada::Controle("weight 01250");
-    EXPECT_TRUE(m_logica.LePesoBalanca());
-    EXPECT_TRUE(m_logica.portaBalancaAberta);
-    EXPECT_NE(m_logica.balanca, nullptr);
+    EXPECT_TRUE(m_logica.VendaBalanca().LePesoBalanca());
+    EXPECT_TRUE(m_logica.VendaBalanca().portaBalancaAberta);
+    EXPECT_NE(m_logica.VendaBalanca().balanca, nullptr);
     EXPECT_EQ(balanca.Pedidos(), 1);
     // Open: nothing more is asked of the scale.
-    EXPECT_TRUE(m_logica.LePesoBalanca());
+    EXPECT_TRUE(m_logica.VendaBalanca().LePesoBalanca());
     EXPECT_EQ(balanca.Pedidos(), 1);
     // The screen's close ends the access.
     m_logica.OnClose();
-    EXPECT_FALSE(m_logica.portaBalancaAberta);
-    EXPECT_EQ(m_logica.balanca, nullptr);
+    EXPECT_FALSE(m_logica.VendaBalanca().portaBalancaAberta);
+    EXPECT_EQ(m_logica.VendaBalanca().balanca, nullptr);
     EXPECT_EQ(m_vizinhos.chamadas, (std::vector<std::string>{"Rastro hNUVREL: Nula\n"}));
 }
 
@@ -312,7 +312,7 @@ TEST_F(BalancaTeste, LeituraDeTesteFalhaPerguntaLogo) {
     CBalancaSimulada::Controle("unstable");
     m_caixas->QueueAnswer(IDYES);
     m_caixas->QueueAnswer(IDNO);
-    EXPECT_FALSE(m_logica.LePesoBalanca());
+    EXPECT_FALSE(m_logica.VendaBalanca().LePesoBalanca());
     EXPECT_EQ(balanca.Pedidos(), 2);
     ASSERT_EQ(Perguntas(), 2u);
     EXPECT_EQ(m_caixas->last().text, "PESO INSTAVEL \n\nTentar novamente?\n");

@@ -23,7 +23,7 @@ void CVendaroDoc::OnMenuFechamentoDia() {
     bool fechado = false;
     {
         CWaitCursor espera;
-        fechado = IniciaComando(cmd::FechamentoDia) && m_tela && m_tela->EfetuaFechamentoDia();
+        fechado = IniciaComando(cmd::FechamentoDia) && m_tela && m_tela->FechamentoDia().EfetuaFechamentoDia();
     }
     if (fechado) RelatorioSincronizacao(false, true);
 }

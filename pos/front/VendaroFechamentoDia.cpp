@@ -19,6 +19,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Profile.h"
 #include "pos/front/VendaroDia.h"
+#include "pos/front/VendaroFechamentoDia.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/VendaroDados.h"
@@ -158,11 +159,11 @@ void GravaMarcaFechamentoDia(WORD dia) { WriteProfileInt(kSecaoMarca, kValorMarc
 
 // ---------------------------------------------------------------- recovery
 
-void CVendaroFormViewLogica::RecuperaMapaResumo() {
+void CFechamentoDia::RecuperaMapaResumo() {
     const WORD marca = MarcaFechamentoDia();
     if (marca == 0) return;
-    const std::string empresa = m_appInfo.GetCodigoEmpresa();
-    const uint16_t ponteiro = m_appInfo.GetControle().iPonteiroECF;
+    const std::string empresa = m_tela.AppInfo().GetCodigoEmpresa();
+    const uint16_t ponteiro = m_tela.AppInfo().GetControle().iPonteiroECF;
     _REG_JQIMP_DADOS_REDUCAO_Z z{};
     if (!::DadosUltimaReducaoZ(z)) return;   // the printer does not answer: the next start tries again
     CVendaroDados dados;
@@ -183,12 +184,12 @@ void CVendaroFormViewLogica::RecuperaMapaResumo() {
         std::vector<REG_DPL_MR_ALIQ> aliquotas;
         MontaMapaResumo(z, aliquotasECF, inicial, final, trunca, ponteiro, mapa, aliquotas);
         if (!dados.GravaMapaResumo(empresa, 0, mapa, &aliquotas)) return;
-        RegistraLogCOO(8);
+        m_tela.RegistraLogCOO(8);
         GravaMarcaFechamentoDia(0);
         return;
     }
     WORD movimento = 0;
-    if (!m_impressora.DataMovimento(movimento)) return;
+    if (!m_tela.Impressora().DataMovimento(movimento)) return;
     // No reduction of that day was made (its day is still the printer's
     // movement), or a later one was: nothing is left to read back.
     if (movimento == marca || z.iDataMovimento > marca) GravaMarcaFechamentoDia(0);
@@ -198,7 +199,7 @@ void CVendaroFormViewLogica::RecuperaMapaResumo() {
 
 // The day being closed: the input lock, the movement day, the printer's tax
 // rates for the Mapa Resumo, and the clock choices made before the Z.
-struct CVendaroFormViewLogica::SFechamentoDia {
+struct CFechamentoDia::SFechamentoDia {
     CTravaEntrada trava;
     WORD movimento = 0;
     std::vector<REG_DPL_ECF_ALIQ> aliquotasECF;
@@ -206,26 +207,26 @@ struct CVendaroFormViewLogica::SFechamentoDia {
     bool ajusta = false;
 };
 
-bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
+bool CFechamentoDia::EfetuaFechamentoDia() {
     WORD movimento = 0;
     if (!LeMovimentoParaFechamento(movimento)) return false;
     if (!ConfirmaFechamentoDia(movimento)) return false;
-    ColetaDadosImpressora(2);
+    m_tela.ColetaDadosImpressora(2);
 
     SFechamentoDia dia;
     dia.movimento = movimento;
     // The progress names each step while it runs (nothing waits but the
     // printer); it is closed before the boxes that end the closing.
     struct SFimProgresso {
-        CVendaroFormViewLogica& vista;
-        ~SFimProgresso() { vista.FimProgresso(); }
-    } fimProgresso{*this};
-    Progresso("Teclado e Mouse serão bloqueados até o final do processo de Fechamento do Dia...");
+        ITelaFechamentoDia& tela;
+        ~SFimProgresso() { tela.FimProgresso(); }
+    } fimProgresso{m_tela};
+    m_tela.Progresso("Teclado e Mouse serão bloqueados até o final do processo de Fechamento do Dia...");
     dia.trava.Trava();
-    RegistraLogCOO(21);
+    m_tela.RegistraLogCOO(21);
     if (!LeEmissorDoFechamento(dia.aliquotasECF)) {
         dia.trava.Libera();
-        RegistraLogCOO(32);
+        m_tela.RegistraLogCOO(32);
         return false;
     }
     if (!ConfereRelogioFechamento(dia)) return false;
@@ -233,26 +234,26 @@ bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
     dia.trava.Trava();
     // From here the day is being closed: a restart reads its Z back.
     GravaMarcaFechamentoDia(movimento);
-    Progresso("Fechamento do Dia: emitindo a Redução Z na impressora...");
+    m_tela.Progresso("Fechamento do Dia: emitindo a Redução Z na impressora...");
     PontoMorte(morte::DiaAntesZ);
     bool reduzido = ::FechamentoDoDia(dia.ajusta);
     PontoMorte(morte::DiaDepoisZ);
     if (dia.emulador) reduzido = true;
     if (!reduzido) {
-        RegistraLogCOO(22);
+        m_tela.RegistraLogCOO(22);
         dia.trava.Libera();
-        FimProgresso();
+        m_tela.FimProgresso();
         MessageBoxA(nullptr, "Ocorreu um erro ao realizar o Fechamento do dia.", kLegendaDuplano, MB_OK | MB_ICONERROR);
         return false;
     }
-    RegistraLogCOO(23);
-    Progresso("Fechamento do Dia: buscando os dados da Redução Z na impressora...");
+    m_tela.RegistraLogCOO(23);
+    m_tela.Progresso("Fechamento do Dia: buscando os dados da Redução Z na impressora...");
 
     REG_DPL_MAPA_RESUMO mapa{};
     std::vector<REG_DPL_MR_ALIQ> aliquotas;
     if (!LeMapaResumoDoDia(dia, mapa, aliquotas)) return false;
     PontoMorte(morte::DiaAntesGravacao);
-    Progresso("Fechamento do Dia: gravando o Mapa Resumo...");
+    m_tela.Progresso("Fechamento do Dia: gravando o Mapa Resumo...");
     if (!GravaMapaResumoDoDia(dia, mapa, aliquotas)) return false;
     ConcluiFechamentoDia(dia);
     return true;
@@ -260,8 +261,8 @@ bool CVendaroFormViewLogica::EfetuaFechamentoDia() {
 
 // The printer's movement day (none: nothing to close), after a closing cut
 // short before has had its Mapa Resumo recovered.
-bool CVendaroFormViewLogica::LeMovimentoParaFechamento(WORD& movimento) {
-    if (!m_impressora.DataMovimento(movimento)) {
+bool CFechamentoDia::LeMovimentoParaFechamento(WORD& movimento) {
+    if (!m_tela.Impressora().DataMovimento(movimento)) {
         ZTMensagem(kMsgFalhaLerDataMovimento);
         return false;
     }
@@ -276,16 +277,16 @@ bool CVendaroFormViewLogica::LeMovimentoParaFechamento(WORD& movimento) {
 
 // The operator confirms the closing, shown the printer's date and time, the
 // last closing's and the movement day.
-bool CVendaroFormViewLogica::ConfirmaFechamentoDia(WORD movimento) {
+bool CFechamentoDia::ConfirmaFechamentoDia(WORD movimento) {
     WORD dataImpressora = 0;
     DWORD horaImpressora = 0;
-    if (!m_impressora.DataHoraImpressora(dataImpressora, horaImpressora)) {
+    if (!m_tela.Impressora().DataHoraImpressora(dataImpressora, horaImpressora)) {
         ZTMensagem(kMsgFalhaLerDataHoraImpressora);
         return false;
     }
     WORD dataReducao = 0;
     int32_t horaReducao = 0;
-    if (!m_impressora.DataHoraReducao(dataReducao, horaReducao)) {
+    if (!m_tela.Impressora().DataHoraReducao(dataReducao, horaReducao)) {
         ZTMensagem(kMsgFalhaLerDataHoraUltimaReducaoZ);
         return false;
     }
@@ -308,14 +309,14 @@ bool CVendaroFormViewLogica::ConfirmaFechamentoDia(WORD movimento) {
 
 // The till's printer in the local base, by the serial number the till is
 // bound to (the printer's own when it is bound to none), with its rates.
-bool CVendaroFormViewLogica::LeEmissorDoFechamento(std::vector<REG_DPL_ECF_ALIQ>& aliquotasECF) {
-    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+bool CFechamentoDia::LeEmissorDoFechamento(std::vector<REG_DPL_ECF_ALIQ>& aliquotasECF) {
+    const REG_DPL_CONTROLE& controle = m_tela.AppInfo().GetControle();
     std::string serie = TextoAparado(std::string(controle.cNumeroSerie,
                                                  strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie)));
     if (serie.empty()) ::NumeroSerieImpressora(&serie);
     REG_DPL_ECF ecf{};
     return !serie.empty() &&
-           CVendaroDados().LeEmissorPorSerie(m_appInfo.GetCodigoEmpresa(), serie, &ecf, &aliquotasECF) &&
+           CVendaroDados().LeEmissorPorSerie(m_tela.AppInfo().GetCodigoEmpresa(), serie, &ecf, &aliquotasECF) &&
            ecf.lPonteiroECF != 0;
 }
 
@@ -323,16 +324,16 @@ bool CVendaroFormViewLogica::LeEmissorDoFechamento(std::vector<REG_DPL_ECF_ALIQ>
 // clock other than the computer's asks the operator whether the Z adjusts it
 // today, and Yes with the printer ahead waits six minutes, locked. False
 // (unlocked) when the printer's clock cannot be read.
-bool CVendaroFormViewLogica::ConfereRelogioFechamento(SFechamentoDia& dia) {
+bool CFechamentoDia::ConfereRelogioFechamento(SFechamentoDia& dia) {
     WORD dataImpressora = 0;
     DWORD horaImpressora = 0;
-    if (!m_impressora.DataHoraImpressora(dataImpressora, horaImpressora)) {
+    if (!m_tela.Impressora().DataHoraImpressora(dataImpressora, horaImpressora)) {
         dia.trava.Libera();
         ZTMensagem(kMsgFalhaLerDataHoraImpressora);
         return false;
     }
     const uint32_t minutosImpressora = ConverteHoraLongParaUSHORT(static_cast<int32_t>(horaImpressora));
-    Progresso("Fechamento do Dia: conferindo o relógio da impressora...");
+    m_tela.Progresso("Fechamento do Dia: conferindo o relógio da impressora...");
 
     std::string serieAtual;
     dia.emulador = ::NumeroSerieImpressora(&serieAtual) && serieAtual == "999999999";
@@ -340,7 +341,7 @@ bool CVendaroFormViewLogica::ConfereRelogioFechamento(SFechamentoDia& dia) {
     const SRegraRelogio regra = RegraRelogio(dataImpressora, minutosImpressora, PegaDMAHoje(), PegaMinutosAgora());
     if (!regra.pergunta) return true;
     dia.trava.Libera();
-    FimProgresso();
+    m_tela.FimProgresso();
     if (MessageBoxA(nullptr, kTextoAjuste, kLegendaFechamento, MB_YESNO | MB_ICONWARNING) != IDYES) return true;
     dia.ajusta = true;
     if (regra.aguarda) {
@@ -360,7 +361,7 @@ bool CVendaroFormViewLogica::ConfereRelogioFechamento(SFechamentoDia& dia) {
 // Mapa Resumo. Only a reading of that reduction becomes it; while the
 // printer does not give it the operator may retry, and giving up leaves the
 // recovery mark (false, unlocked).
-bool CVendaroFormViewLogica::LeMapaResumoDoDia(SFechamentoDia& dia, REG_DPL_MAPA_RESUMO& mapa,
+bool CFechamentoDia::LeMapaResumoDoDia(SFechamentoDia& dia, REG_DPL_MAPA_RESUMO& mapa,
                                                std::vector<REG_DPL_MR_ALIQ>& aliquotas) {
     uint32_t cooInicial = 0, cooFinal = 0;
     if (!LeCOOsDoDia(cooInicial, cooFinal)) {
@@ -379,18 +380,18 @@ bool CVendaroFormViewLogica::LeMapaResumoDoDia(SFechamentoDia& dia, REG_DPL_MAPA
         }
         dia.trava.Trava();
     }
-    MontaMapaResumo(z, dia.aliquotasECF, cooInicial, cooFinal, impressoraTrunca, m_appInfo.GetControle().iPonteiroECF,
-                    mapa, aliquotas);
+    MontaMapaResumo(z, dia.aliquotasECF, cooInicial, cooFinal, m_tela.ImpressoraTrunca(),
+                    m_tela.AppInfo().GetControle().iPonteiroECF, mapa, aliquotas);
     mapa.iDataMovimento = diaZ;
     return true;
 }
 
 // The Mapa Resumo stored locally, the operator asked to retry while it
 // cannot be (giving up: false, unlocked, the recovery mark kept).
-bool CVendaroFormViewLogica::GravaMapaResumoDoDia(SFechamentoDia& dia, const REG_DPL_MAPA_RESUMO& mapa,
+bool CFechamentoDia::GravaMapaResumoDoDia(SFechamentoDia& dia, const REG_DPL_MAPA_RESUMO& mapa,
                                                   const std::vector<REG_DPL_MR_ALIQ>& aliquotas) {
     CVendaroDados dados;
-    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    const std::string empresa = m_tela.AppInfo().GetCodigoEmpresa();
     while (!dados.GravaMapaResumo(empresa, 0, mapa, &aliquotas)) {
         dia.trava.Libera();
         if (PerguntaTentarNovamente(std::string(kTextoFalhaGravacao) + "\n\nTentar novamente?", kLegendaDuplano,
@@ -403,15 +404,11 @@ bool CVendaroFormViewLogica::GravaMapaResumoDoDia(SFechamentoDia& dia, const REG
 
 // The day is closed: the recovery mark cleared, input unlocked, the operator
 // asked to check the Z's figures in the Mapa Resumo dialog.
-void CVendaroFormViewLogica::ConcluiFechamentoDia(SFechamentoDia& dia) {
-    RegistraLogCOO(8);
+void CFechamentoDia::ConcluiFechamentoDia(SFechamentoDia& dia) {
+    m_tela.RegistraLogCOO(8);
     GravaMarcaFechamentoDia(0);
     dia.trava.Libera();
-    FimProgresso();
+    m_tela.FimProgresso();
     MessageBoxA(nullptr, kTextoConferencia, kLegendaDuplano, MB_OK | MB_ICONWARNING);
-    if (executaDialogoDia) {
-        CVendaroMapaResumo dialogo(*this);
-        dialogo.SetDataInicial(dia.movimento);
-        executaDialogoDia(dialogo);
-    }
+    m_tela.MostraMapaResumo(dia.movimento);
 }

@@ -9,6 +9,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/Profile.h"
 #include "pos/front/CupomPerfil.h"
+#include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfoEmpresa.h"
@@ -44,9 +45,124 @@ std::string Aparado(const char* texto, size_t tamanho) {
 
 }  // namespace
 
+namespace {
+
+// The sales screen as the scale sale sees it.
+class CTelaVendaBalancaFormulario : public ITelaVendaBalanca {
+public:
+    explicit CTelaVendaBalancaFormulario(CVendaroFormViewLogica& f) : m_f(f) {}
+    ITelaFormulario101& Formulario() override { return m_f.Tela(); }
+    CZTAppInfo& AppInfo() override { return m_f.AppInfo(); }
+    IControlesItem* ControlesItem() override { return m_f.controlesItem; }
+    WORD TabPrecoProduto() override { return m_f.tabPrecoProduto; }
+    WORD TabPrecoServico() override { return m_f.tabPrecoServico; }
+    int64_t IpiUnitario() override { return m_f.ipiUnitario; }
+    bool Bloqueado() override { return m_f.bloqueado; }
+    bool CupomAberto() override { return m_f.cupomAberto; }
+    bool ImpressoraTrunca() override { return m_f.impressoraTrunca; }
+    void MarcaVendido(bool servico) override { (servico ? m_f.servicoVendido : m_f.produtoVendido) = true; }
+    bool VerificaGradesInformadas() override { return m_f.VerificaGradesInformadas(); }
+    bool ExibeLimiteCredito() override { return m_f.ExibeLimiteCredito(); }
+    void SetProdutoServico(int valor) override { m_f.SetProdutoServico(valor); }
+    bool CalculaTotalItem() override { return m_f.CalculaTotalItem(); }
+    bool ValidaQuantidade() override { return m_f.ValidaQuantidade(); }
+    bool ValidaValorUnitario(bool foca) override { return m_f.ValidaValorUnitario(foca); }
+    bool ValidaDescontoUnitario(bool foca) override { return m_f.ValidaDescontoUnitario(foca); }
+    void LimpaCamposItem(bool modoProduto) override { m_f.LimpaCamposItem(modoProduto); }
+    bool IniciaVenda() override { return m_f.IniciaVenda(); }
+    const REG_DPL_CX_CC& Cabecalho() override { return m_f.Cabecalho(); }
+    size_t QuantidadeItens() override { return m_f.Itens().size(); }
+    const std::string& NomeConsumidor() override { return m_f.NomeConsumidor(); }
+    bool CancelaItemCupom(int numero) override { return m_f.CancelaItemCupom(numero); }
+    void GuardaItem(const REG_ITEM_VENDA_TEXTO& texto, const REG_DPL_CX_CI& item) override {
+        m_f.AdicionaItemCupom(item);
+        m_f.MontaLinhasItemBalanca(texto, item);
+    }
+    void CancelaCupomFiscal() override { m_f.Vizinhos().CancelaCupomFiscal(m_f); }
+
+private:
+    CVendaroFormViewLogica& m_f;
+};
+
+// The sales screen as the pre-sale sale sees it.
+class CTelaVendaPreVendaFormulario : public ITelaVendaPreVenda {
+public:
+    explicit CTelaVendaPreVendaFormulario(CVendaroFormViewLogica& f) : m_f(f) {}
+    ITelaFormulario101& Formulario() override { return m_f.Tela(); }
+    CZTAppInfo& AppInfo() override { return m_f.AppInfo(); }
+    CImpressoraTela& Impressora() override { return m_f.Impressora(); }
+    bool Bloqueado() override { return m_f.bloqueado; }
+    bool PularConfirmacao() override { return m_f.pularConfirmacao; }
+    WORD CondicaoPagamento() override { return m_f.condicaoPagamento; }
+    bool CupomAberto() override { return m_f.cupomAberto; }
+    REG_DPL_CX_CC& Cabecalho() override { return m_f.Cabecalho(); }
+    void EsvaziaCupom() override {
+        m_f.Cabecalho() = REG_DPL_CX_CC{};
+        m_f.NomeConsumidor().clear();
+        m_f.TextoCupom().clear();
+        m_f.Itens().clear();
+        m_f.Parcelas().clear();
+    }
+    void AdicionaParcela(const REG_DPL_CX_CP& parcela) override { m_f.Parcelas().push_back(parcela); }
+    void LimpaFita() override { m_f.Fita().clear(); }
+    void AdicionaLinhaFitaDetalhe(const std::string& texto) override { m_f.AdicionaLinhaFitaDetalhe(texto); }
+    void GravaCupomCabecalho() override { m_f.GravaCupomCabecalho(); }
+    void GravaCupomItens() override { m_f.GravaCupomItens(); }
+    void GravaCupomParcelas() override { m_f.GravaCupomParcelas(); }
+    bool ConcluiFechamentoPendente() override { return m_f.ConcluiFechamentoPendente(); }
+    bool AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVenda) override {
+        return m_f.AbreCupomFiscal(chave, numeroPreVenda);
+    }
+    bool VendeItemCupom(REG_DPL_CX_CI& item) override { return m_f.VendeItemCupom(item); }
+    bool CancelaCupomFiscal() override { return m_f.Vizinhos().CancelaCupomFiscal(m_f); }
+    void SetCupomAberto(bool aberto) override { m_f.cupomAberto = aberto; }
+    void LimpaCamposItem(bool modoProduto) override { m_f.LimpaCamposItem(modoProduto); }
+    bool PainelControle() override {
+        m_f.cupomCancelado = false;
+        m_f.Vizinhos().OnPainelControle(m_f);
+        return m_f.cupomCancelado;
+    }
+
+private:
+    CVendaroFormViewLogica& m_f;
+};
+
+// The sales screen as the day closing sees it.
+class CTelaFechamentoDiaFormulario : public ITelaFechamentoDia {
+public:
+    explicit CTelaFechamentoDiaFormulario(CVendaroFormViewLogica& f) : m_f(f) {}
+    CZTAppInfo& AppInfo() override { return m_f.AppInfo(); }
+    CImpressoraTela& Impressora() override { return m_f.Impressora(); }
+    bool ImpressoraTrunca() override { return m_f.impressoraTrunca; }
+    void RegistraLogCOO(BYTE tipo) override { m_f.RegistraLogCOO(tipo); }
+    void ColetaDadosImpressora(BYTE tipo) override { m_f.ColetaDadosImpressora(tipo); }
+    void Progresso(const std::string& passo) override { m_f.Progresso(passo); }
+    void FimProgresso() override { m_f.FimProgresso(); }
+    void MostraMapaResumo(WORD dia) override {
+        if (!m_f.executaDialogoDia) return;
+        CVendaroMapaResumo dialogo(m_f);
+        dialogo.SetDataInicial(dia);
+        m_f.executaDialogoDia(dialogo);
+    }
+
+private:
+    CVendaroFormViewLogica& m_f;
+};
+
+}  // namespace
+
 CVendaroFormViewLogica::CVendaroFormViewLogica(ITelaFormulario101& tela, IVendaroVizinhos& vizinhos,
                                                CImpressoraTela& impressora, CZTAppInfo& appInfo)
-    : m_tela(tela), m_vizinhos(vizinhos), m_impressora(impressora), m_appInfo(appInfo) {}
+    : m_tela(tela),
+      m_vizinhos(vizinhos),
+      m_impressora(impressora),
+      m_appInfo(appInfo),
+      m_telaBalanca(std::make_unique<CTelaVendaBalancaFormulario>(*this)),
+      m_vendaBalanca(*m_telaBalanca),
+      m_telaPreVenda(std::make_unique<CTelaVendaPreVendaFormulario>(*this)),
+      m_vendaPreVenda(*m_telaPreVenda),
+      m_telaFechamento(std::make_unique<CTelaFechamentoDiaFormulario>(*this)),
+      m_fechamentoDia(*m_telaFechamento) {}
 
 BYTE CVendaroFormViewLogica::ByteControle(size_t deslocamento) const {
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
@@ -134,10 +250,13 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
     }
     ReiniciaCupom();
     // A pre-sale taken by a run that stopped before its coupon named it.
-    if (aberta && m_ultimoReinicio == EReinicioCupom::Feito) DevolvePreVendaTomada();
+    if (aberta && m_ultimoReinicio == EReinicioCupom::Feito) {
+        const std::string aviso = m_vendaPreVenda.DevolvePreVendaTomada();
+        if (!aviso.empty()) m_avisoReinicio = m_avisoReinicio.empty() ? aviso : m_avisoReinicio + "; " + aviso;
+    }
     FechaRelatorioInterrompido();
     // A day closing cut short left its day in the recovery mark.
-    if (aberta) RecuperaMapaResumo();
+    if (aberta) m_fechamentoDia.RecuperaMapaResumo();
     bool trunca = false;
     if (m_impressora.VerificaTruncamento(trunca)) impressoraTrunca = trunca;
     LimpaCamposItem(true);
@@ -176,7 +295,7 @@ bool CVendaroFormViewLogica::HabilitaControles(bool habilita, int controleFoco) 
         const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
         m_vizinhos.InicializaNuvrel(m_appInfo.GetCodigoEmpresa(), controle.iUsuario, controle.lSessao);
     }
-    LePesoBalanca();
+    m_vendaBalanca.LePesoBalanca();
     return true;
 }
 
@@ -295,13 +414,9 @@ void CVendaroFormViewLogica::OnSize(int largura, int altura) {
 }
 
 void CVendaroFormViewLogica::OnClose() {
-    if (portaBalancaAberta) {
+    m_vendaBalanca.FechaBalanca([this] {
         m_vizinhos.Rastro(std::string("hNUVREL: ") + (m_vizinhos.TemNuvrel() ? "Instanciada" : "Nula") + "\n");
-        ::FechaPortaSerial(balanca);
-    }
-    ::FinalizaBalanca();
-    balanca = nullptr;
-    portaBalancaAberta = false;
+    });
 }
 
 // ---------------------------------------------------------------- lookups
@@ -553,7 +668,7 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
         const REG_DPL_CX_CC cancelado = m_cabecalho;
         if (m_vizinhos.CancelaCupomFiscal(*this)) {
             // A coupon sold from a pre-sale gives the pre-sale up with it.
-            CancelaPreVendaDoCupom(cancelado);
+            m_vendaPreVenda.CancelaPreVendaDoCupom(cancelado);
             EsvaziaVenda();
             GravaCupomTudo();
             cupomAberto = false;

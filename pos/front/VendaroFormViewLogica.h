@@ -18,6 +18,9 @@
 #include "foundation/dates/DMA.h"
 #include "platform/win/WinTypes.h"
 #include "pos/front/FitaDetalhe.h"
+#include "pos/front/VendaroFechamentoDia.h"
+#include "pos/front/VendaroPreVenda.h"
+#include "pos/front/VendaroVendaBalanca.h"
 #include "pos/front/VendaroVizinhos.h"
 #include "pos/store/ControlesTelaVenda.h"
 #include "pos/store/Legendas.h"
@@ -96,7 +99,6 @@ enum class ETeclaTela { F6, F7, F8, F9, F12, Insert, Outra };
 
 class IControlesItem;
 class CDialogoDia;   // fiscal day's dialogs (VendaroDia.h)
-class CVendaroBalanca;   // scale dialog 163 (VendaroBalanca.h)
 class CVendaroDoc;
 class CVendaroSincroniza;
 
@@ -117,7 +119,10 @@ public:
 
     // Key map: true when the key was consumed.
     bool Tecla(ETeclaTela tecla);
-    void OnVendaBalanca();
+    // F12 and the scale commands: the scale sale's dialog and item.
+    void OnVendaBalanca() { m_vendaBalanca.OnVendaBalanca(); }
+    // The scale sale (its port, dialog 163 and the weighed item).
+    CVendaBalanca& VendaBalanca() { return m_vendaBalanca; }
     void OnFinalizaResumido() {
         if (!RecusaImpressoraAdiantada()) m_vizinhos.OnFinalizaResumido(*this);
     }
@@ -224,7 +229,6 @@ public:
     bool modoDesconto = false;
     bool pularConfirmacao = false;
     bool bloqueado = false;
-    bool portaBalancaAberta = false;
     int tipoItem = 0;             // 0 product, 1 service
     WORD tabPrecoProduto = 0, tabPrecoServico = 0, formaPagamento = 0, condicaoPagamento = 0;
     const std::string& QuebraLinha() const { return m_quebraLinha; }
@@ -302,8 +306,6 @@ public:
     // Runs the consumer dialog (no parent, `nomeObrigatorio` as its
     // name-required flag) over `dados`: true on OK. Unset: no dialog.
     std::function<bool(bool nomeObrigatorio, DadosConsumidor& dados)> executaConsumidor;
-    // The pre-sale being imported: its total value (4 decimals).
-    int64_t valorPreVenda = 0;
     // Opens a fiscal coupon for the item sale (chave 0) or a pre-sale; true
     // when a coupon is open on the printer at the end.
     bool AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVenda);
@@ -326,62 +328,20 @@ public:
     // open for the next sale to read again). `hojeSeFalhar`: an unreadable
     // printer clock gives today's date.
     bool LeContadoresCupomAberto(bool hojeSeFalhar);
-    // ---- Pre-sale sale by number and the scale item sale
-    // Field 1290 left: the pre-sale of the typed number is read from the
-    // central database and sold in one coupon, then the control panel closes
-    // it. The pre-sale is marked issued (cECFNF 1, COO, day) right after the
-    // coupon opens, so a till that dies later cannot sell it again.
-    void OnKillFocusPreVenda();
-    // 1 while a pre-sale is being sold (the control panel reads it), with the
-    // pre-sale's emission day.
-    WORD vendaPreVenda = 0;
-    WORD diaEmissaoPreVenda = 0;
+    // ---- The pre-sale sale by number (field 1290 left)
+    void OnKillFocusPreVenda() { m_vendaPreVenda.OnKillFocusPreVenda(); }
+    CVendaPreVenda& VendaPreVenda() { return m_vendaPreVenda; }
     // The number of the pre-sale the open coupon came from (its lNumeroSeqAPL,
     // as the tape shows it; 0 for another coupon): printed in its foot.
     int32_t numeroPreVenda = 0;
     // Set when the open coupon was cancelled (the payment's cancellation);
     // cleared before the pre-sale's control panel.
     bool cupomCancelado = false;
-    // The central database's pre-sales: unset, the bridge library's entries.
-    std::function<bool(ChaveMA chave, tagREG_JQ_APLPS& registro)> lePreVenda;
-    std::function<bool(const tagREG_JQ_APLPS& registro)> gravaPreVenda;
-    std::function<bool(const tagREG_JQ_APLPS& registro)> atualizaPedidoCancelado;
-    bool LePreVendaECF(ChaveMA chave, tagREG_JQ_APLPS& registro);
-    bool GravaPreVendaECF(const tagREG_JQ_APLPS& registro);
-    bool AtualizaPedidoCancelado(const tagREG_JQ_APLPS& registro);
-    // A cancelled coupon whose header names a pre-sale (month code and
-    // position) writes that pre-sale back cancelled and updates its order.
-    void CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom);
-    // A pre-sale this till took (marked issued in the central database) and
-    // never named a coupon in: kept in the profile from the take until the
-    // central copy names the coupon or is given back. The start gives it back
-    // (only while it is still taken and names no coupon) once the printer
-    // holds no coupon; unreachable, the next start tries again.
-    void DevolvePreVendaTomada();
-    // The credit warning of the scale sale, once per coupon.
-    bool limiteCreditoAvisado = false;
-    // The scale dialog's item (quantity, unit value, total and product):
-    // sells it as product, service or kit through the printer's text form.
-    bool VendeItemBalanca(const REG_DPL_CX_CI& item);
-    // Without `carregaProduto` the screen's item fields (and its product or
-    // service choice) are sold as they stand.
-    bool VendeItemBalanca(const REG_DPL_CX_CI& item, bool carregaProduto);
-    bool VendeKitBalanca(const REG_DPL_PRODUTOS& kit);
-    // What selling `quantidade4` (4 decimals) of the kit charges, as
-    // VendeKitBalanca computes it without a discount: the sum of its
-    // components' totals (4 decimals) at the screen's price table.
-    int64_t TotalKitBalanca(uint32_t kit, int64_t quantidade4);
-    // What the scale item on the screen charges (4 decimals).
-    int64_t TotalItemBalanca(bool kit, const REG_DPL_PRODUTOS& produto);
-    void GuardaItemBalanca(const REG_ITEM_VENDA_TEXTO& texto, const REG_DPL_CX_CI& item);
     // ---- Fiscal day: day closing with its Z reduction, the Mapa Resumo
     // ---- recovery mark and the runner of the fiscal day's dialogs
-    // Closes the fiscal day (Z reduction, Mapa Resumo stored, dialog 123):
-    // true once the Mapa Resumo is stored and its dialog was shown.
-    bool EfetuaFechamentoDia();
-    // A closing left a movement day in the recovery mark: read the printer's
-    // last Z and store its Mapa Resumo when none is stored for that day.
-    void RecuperaMapaResumo();
+    // The day closing (its Z reduction and Mapa Resumo, and the recovery of
+    // one a closing cut short left unstored).
+    CFechamentoDia& FechamentoDia() { return m_fechamentoDia; }
     // A till killed while a managerial report was open on the printer left
     // the report mark set: close that report, which holds back every coupon
     // and report after it.
@@ -403,16 +363,6 @@ public:
     bool SincronizaComRepeticao(bool escolher);
     bool SincronizaBases(const std::string& empresa, uint16_t usuario, int32_t sessao, bool escolher);
 
-    // ---- Scale: the port of the weighed sale and dialog 163 (VendaroBalanca*.cpp)
-    // Kesban's handle of the scale port; portaBalancaAberta says it is open.
-    void* balanca = nullptr;
-    // Opens the scale named by "Porta" (HKLM kChaveBalancaTovra) while it is
-    // closed: three failed openings ask the operator (No by default), a
-    // failed test reading asks at once. True when the scale is open.
-    bool LePesoBalanca();
-    // Runs dialog 163 over its logic: true when it closed with OK. Unset: no dialog.
-    std::function<bool(CVendaroBalanca&)> executaBalanca;
-
     // ---- Progress of a long operation (VendaroProgresso.cpp): the printer
     // layer's wait window, modeless, whose text names the step running now
     // (no fixed wait: it stands while the step runs). Progresso opens it or
@@ -420,8 +370,6 @@ public:
     // must answer).
     void Progresso(const std::string& passo);
     void FimProgresso();
-    // Sells the weighed item the dialog returned (tests replace the sale). Unset: VendeItemBalanca.
-    std::function<void(const REG_DPL_CX_CI&)> vendeItemBalanca;
 
 private:
     std::shared_ptr<CStatusDlg> m_progresso;
@@ -433,48 +381,6 @@ private:
     // database; false, the operator told, when another till holds it (true
     // when the central database cannot say, or the bridge lacks the entry).
     bool ReservaECFDoCaixa(const std::string& serie, const REG_DPL_ECF& ecf);
-    // Phases of the pre-sale sale (OnKillFocusPreVenda, VendaroPreVenda.cpp).
-    bool LePreVendaParaVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda);
-    bool ConfirmaPreVenda(ChaveMA chave, const tagREG_JQ_APLPS& preVenda);
-    bool LiberaImpressoraParaPreVenda();
-    void MontaCabecalhoPreVenda(ChaveMA chave, const tagREG_JQ_APLPS& preVenda);
-    bool TomaPreVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda);
-    void DesfazCupomPreVenda(const std::string& linhaFita);
-    bool VendeItensPreVenda(const tagREG_JQ_APLPS& preVenda);
-    void GuardaPagamentoPreVenda(const tagREG_JQ_APLPS& preVenda);
-    void RegravaPreVendaAposPainel(tagREG_JQ_APLPS& preVenda);
-    // Phases of the scale item sale (VendeItemBalanca, VendaroVendaBalanca.cpp).
-    struct SItemBalanca;
-    bool PodeVenderItemBalanca();
-    bool CarregaProdutoBalanca(const REG_DPL_CX_CI& leitura, bool carregaProduto, REG_DPL_PRODUTOS& produto);
-    bool AutorizaDescontoBalanca();
-    bool MontaProdutoBalanca(const REG_DPL_CX_CI& leitura, SItemBalanca& venda);
-    bool MontaServicoBalanca(SItemBalanca& venda);
-    bool ImprimeItemBalanca(SItemBalanca& venda);
-    bool ConfereCupomAposItemBalanca();
-    bool EnviaItemBalanca(const SItemBalanca& venda);
-    // Phases of the scale kit sale (VendeKitBalanca, VendaroVendaBalanca.cpp).
-    struct SKitBalanca;
-    struct SComponenteKit;
-    // The kit's table, IPI rule, till state and components; its quantity and
-    // discount are the caller's.
-    void PreparaKitBalanca(uint32_t kit, SKitBalanca& k, std::vector<REG_DPL_COMP_KIT_PRODUTOS>& componentes);
-    bool MontaComponenteKitBalanca(const SKitBalanca& k, const REG_DPL_COMP_KIT_PRODUTOS& c,
-                                   SComponenteKit& componente);
-    void CalculaComponenteKitBalanca(const SKitBalanca& k, const REG_DPL_COMP_KIT_PRODUTOS& c,
-                                     const REG_DPL_PRODUTOS& p, const REG_DPL_TAB_PRECO_PRO_ITENS& preco,
-                                     SComponenteKit& componente);
-    bool ConfereComponenteKitBalanca(const SKitBalanca& k, const SComponenteKit& componente);
-    // Phases of the day closing (EfetuaFechamentoDia, VendaroFechamentoDia.cpp).
-    struct SFechamentoDia;
-    bool LeMovimentoParaFechamento(WORD& movimento);
-    bool ConfirmaFechamentoDia(WORD movimento);
-    bool LeEmissorDoFechamento(std::vector<REG_DPL_ECF_ALIQ>& aliquotasECF);
-    bool ConfereRelogioFechamento(SFechamentoDia& dia);
-    bool LeMapaResumoDoDia(SFechamentoDia& dia, REG_DPL_MAPA_RESUMO& mapa, std::vector<REG_DPL_MR_ALIQ>& aliquotas);
-    bool GravaMapaResumoDoDia(SFechamentoDia& dia, const REG_DPL_MAPA_RESUMO& mapa,
-                              const std::vector<REG_DPL_MR_ALIQ>& aliquotas);
-    void ConcluiFechamentoDia(SFechamentoDia& dia);
     // Phases of the item sale (VendeItemCupom, VendaroVendaItem.cpp).
     struct SItemCupom;
     bool PodeVenderItemCupom();
@@ -518,4 +424,13 @@ private:
     // The start's pending-TEF check waits for that closing: the transaction
     // belongs to the coupon the record names, which decides its fate.
     bool m_tefAdiado = false;
+    // The screen as the scale sale sees it, and the scale sale.
+    std::unique_ptr<ITelaVendaBalanca> m_telaBalanca;
+    CVendaBalanca m_vendaBalanca;
+    // The screen as the pre-sale sale sees it, and the pre-sale sale.
+    std::unique_ptr<ITelaVendaPreVenda> m_telaPreVenda;
+    CVendaPreVenda m_vendaPreVenda;
+    // The screen as the day closing sees it, and the day closing.
+    std::unique_ptr<ITelaFechamentoDia> m_telaFechamento;
+    CFechamentoDia m_fechamentoDia;
 };

@@ -12,6 +12,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/WaitCursor.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/front/VendaroPreVenda.h"
 #include "pos/store/BibliotecaRostal.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
@@ -85,9 +86,11 @@ bool CadastrosDaPreVendaPresentes(const std::string& empresa, const tagREG_JQ_AP
 
 }  // namespace
 
+CVendaPreVenda::CVendaPreVenda(ITelaVendaPreVenda& tela) : m_tela(tela), m_formulario(tela.Formulario()) {}
+
 // ---------------------------------------------------------------- central pre-sales
 
-bool CVendaroFormViewLogica::LePreVendaECF(ChaveMA chave, tagREG_JQ_APLPS& registro) {
+bool CVendaPreVenda::LePreVendaECF(ChaveMA chave, tagREG_JQ_APLPS& registro) {
     if (lePreVenda) return lePreVenda(chave, registro);
     CBibliotecaRostal biblioteca;
     const auto entrada = biblioteca.Entrada<RostalLePreVendaFn>("LePreVendaECF");
@@ -95,29 +98,29 @@ bool CVendaroFormViewLogica::LePreVendaECF(ChaveMA chave, tagREG_JQ_APLPS& regis
     MA ma = 0;
     uint32_t posicao = 0;
     DesmontaChaveMA(chave, ma, posicao);
-    const REG_DPL_CONTROLE& c = m_appInfo.GetControle();
-    return entrada(m_appInfo.GetCodigoEmpresa(), c.iUsuario, c.lSessao, posicao, ma, &registro);
+    const REG_DPL_CONTROLE& c = m_tela.AppInfo().GetControle();
+    return entrada(m_tela.AppInfo().GetCodigoEmpresa(), c.iUsuario, c.lSessao, posicao, ma, &registro);
 }
 
-bool CVendaroFormViewLogica::GravaPreVendaECF(const tagREG_JQ_APLPS& registro) {
+bool CVendaPreVenda::GravaPreVendaECF(const tagREG_JQ_APLPS& registro) {
     if (gravaPreVenda) return gravaPreVenda(registro);
     CBibliotecaRostal biblioteca;
     const auto entrada = biblioteca.Entrada<RostalPreVendaFn>("GravaPreVendaECF");
     if (entrada == nullptr) return false;
-    const REG_DPL_CONTROLE& c = m_appInfo.GetControle();
-    return entrada(m_appInfo.GetCodigoEmpresa(), c.iUsuario, c.lSessao, registro);
+    const REG_DPL_CONTROLE& c = m_tela.AppInfo().GetControle();
+    return entrada(m_tela.AppInfo().GetCodigoEmpresa(), c.iUsuario, c.lSessao, registro);
 }
 
-bool CVendaroFormViewLogica::AtualizaPedidoCancelado(const tagREG_JQ_APLPS& registro) {
+bool CVendaPreVenda::AtualizaPedidoCancelado(const tagREG_JQ_APLPS& registro) {
     if (atualizaPedidoCancelado) return atualizaPedidoCancelado(registro);
     CBibliotecaRostal biblioteca;
     const auto entrada = biblioteca.Entrada<RostalPreVendaFn>("AtualizaPedidoCancelado");
     if (entrada == nullptr) return false;
-    const REG_DPL_CONTROLE& c = m_appInfo.GetControle();
-    return entrada(m_appInfo.GetCodigoEmpresa(), c.iUsuario, c.lSessao, registro);
+    const REG_DPL_CONTROLE& c = m_tela.AppInfo().GetControle();
+    return entrada(m_tela.AppInfo().GetCodigoEmpresa(), c.iUsuario, c.lSessao, registro);
 }
 
-void CVendaroFormViewLogica::CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom) {
+void CVendaPreVenda::CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom) {
     if (cupom.lSeqPreVenda <= 0 || cupom.iMAPreVenda == 0) return;
     tagREG_JQ_APLPS preVenda{};
     if (!LePreVendaECF(MontaChaveMA(cupom.iMAPreVenda, static_cast<uint32_t>(cupom.lSeqPreVenda)), preVenda)) {
@@ -135,16 +138,16 @@ void CVendaroFormViewLogica::CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom) 
     MessageBoxA(nullptr, kTextoPreVendaCancelada, kTituloPreVenda, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
 }
 
-void CVendaroFormViewLogica::DevolvePreVendaTomada() {
+std::string CVendaPreVenda::DevolvePreVendaTomada() {
     const ChaveMA chave = PreVendaTomada();
-    if (chave == 0 || cupomAberto) return;
+    if (chave == 0 || m_tela.CupomAberto()) return {};
     tagREG_JQ_APLPS preVenda{};
-    if (!LePreVendaECF(chave, preVenda)) return;   // not reachable now: the next start
+    if (!LePreVendaECF(chave, preVenda)) return {};   // not reachable now: the next start
     // Taken and naming no coupon: this till's take, given back. Anything
     // else (open again, sold, cancelled) is no longer this till's to change.
     if (preVenda.cECFNF != 1 || preVenda.cStatus != 0 || preVenda.lNumeroCupom != 0) {
         GravaPreVendaTomada(0);
-        return;
+        return {};
     }
     // The record goes first: a kill after it strands the pre-sale, never
     // gives back one another till took meanwhile.
@@ -152,23 +155,22 @@ void CVendaroFormViewLogica::DevolvePreVendaTomada() {
     preVenda.cECFNF = 0;
     if (!GravaPreVendaECF(preVenda)) {
         GravaPreVendaTomada(chave);
-        return;
+        return {};
     }
-    const std::string aviso = Formata("Pré-venda %s devolvida na reinicialização", FormataChaveMA(chave));
-    m_avisoReinicio = m_avisoReinicio.empty() ? aviso : m_avisoReinicio + "; " + aviso;
+    return Formata("Pré-venda %s devolvida na reinicialização", FormataChaveMA(chave));
 }
 
 // ---------------------------------------------------------------- the sale
 
-void CVendaroFormViewLogica::OnKillFocusPreVenda() {
+void CVendaPreVenda::OnKillFocusPreVenda() {
     // The whole handling, reading included, runs under the wait cursor.
     CWaitCursor espera;
     tagREG_JQ_APLPS preVenda{};
-    const ChaveMA chave = TextoParaChaveMA(m_tela.GetTexto(ctl::PreVenda));
+    const ChaveMA chave = TextoParaChaveMA(m_formulario.GetTexto(ctl::PreVenda));
     if (!LePreVendaParaVenda(chave, preVenda)) return;
     if (!ConfirmaPreVenda(chave, preVenda)) return;
     // What a killed run left is finished before the pre-sale is taken.
-    if (!ConcluiFechamentoPendente()) return;
+    if (!m_tela.ConcluiFechamentoPendente()) return;
     if (!LiberaImpressoraParaPreVenda()) return;
 
     vendaPreVenda = 1;
@@ -181,12 +183,12 @@ void CVendaroFormViewLogica::OnKillFocusPreVenda() {
     GravaPreVendaTomada(chave);
     PontoMorte(morte::PreVendaAposTomada);
 
-    if (!AbreCupomFiscal(chave, static_cast<int32_t>(preVenda.lNumeroSeqAPL))) {
+    if (!m_tela.AbreCupomFiscal(chave, static_cast<int32_t>(preVenda.lNumeroSeqAPL))) {
         // No coupon on the printer: the pre-sale is given back (the record
         // kept when the central database does not take it, for the next
         // start). A coupon the printer holds keeps it taken; the restart
         // cancels the coupon and gives back what names no coupon.
-        if (!cupomAberto) {
+        if (!m_tela.CupomAberto()) {
             GravaPreVendaTomada(0);
             preVenda.cECFNF = 0;
             if (!GravaPreVendaECF(preVenda)) GravaPreVendaTomada(chave);
@@ -199,8 +201,8 @@ void CVendaroFormViewLogica::OnKillFocusPreVenda() {
     // Marked issued at once: a till that stops from here on leaves a
     // pre-sale that cannot be sold a second time.
     preVenda.cECFNF = 1;
-    preVenda.iDataEmissaoCupom = m_cabecalho.iDataEmissao;
-    preVenda.lNumeroCupom = static_cast<uint32_t>(m_cabecalho.lNumeroCupom);
+    preVenda.iDataEmissaoCupom = m_tela.Cabecalho().iDataEmissao;
+    preVenda.lNumeroCupom = static_cast<uint32_t>(m_tela.Cabecalho().lNumeroCupom);
     if (!GravaPreVendaECF(preVenda)) {
         DesfazCupomPreVenda("");
         MessageBoxA(nullptr, kTextoErroRegravar, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
@@ -218,25 +220,24 @@ void CVendaroFormViewLogica::OnKillFocusPreVenda() {
     }
     GuardaPagamentoPreVenda(preVenda);
 
-    cupomCancelado = false;
-    m_vizinhos.OnPainelControle(*this);
+    const bool cancelado = m_tela.PainelControle();
     PontoMorte(morte::PreVendaAposPainel);
 
-    RegravaPreVendaAposPainel(preVenda);
+    RegravaPreVendaAposPainel(preVenda, cancelado);
     vendaPreVenda = 0;
 }
 
 // The pre-sale of the typed number read from the central database; false
 // (nothing to sell) for no number, a blocked till, an unreadable pre-sale or
 // one already issued, cancelled or deleted.
-bool CVendaroFormViewLogica::LePreVendaParaVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda) {
+bool CVendaPreVenda::LePreVendaParaVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda) {
     if (chave == 0) {
-        m_tela.SetTexto(ctl::PreVenda, FormataChaveMA(0));
+        m_formulario.SetTexto(ctl::PreVenda, FormataChaveMA(0));
         return false;
     }
-    m_tela.LimpaLista();
-    m_fita.clear();
-    if (bloqueado) {
+    m_formulario.LimpaLista();
+    m_tela.LimpaFita();
+    if (m_tela.Bloqueado()) {
         ZTMensagem(kMsgECFBloqueado);
         return false;
     }
@@ -247,7 +248,7 @@ bool CVendaroFormViewLogica::LePreVendaParaVenda(ChaveMA chave, tagREG_JQ_APLPS&
     if (preVenda.cECFNF != 0 || preVenda.cStatus != 0) {
         AfxMessageBox(Formata("A pré-venda %s já foi emitida ou cancelada.", FormataChaveMA(chave)),
                       MB_OK | MB_ICONWARNING);
-        DesistePreVenda(m_tela);
+        DesistePreVenda(m_formulario);
         return false;
     }
     return true;
@@ -255,17 +256,17 @@ bool CVendaroFormViewLogica::LePreVendaParaVenda(ChaveMA chave, tagREG_JQ_APLPS&
 
 // Before the printer is touched: the local files hold all the pre-sale
 // needs, and the operator confirms (unless the confirmation is skipped).
-bool CVendaroFormViewLogica::ConfirmaPreVenda(ChaveMA chave, const tagREG_JQ_APLPS& preVenda) {
-    if (!CadastrosDaPreVendaPresentes(m_appInfo.GetCodigoEmpresa(), preVenda)) {
+bool CVendaPreVenda::ConfirmaPreVenda(ChaveMA chave, const tagREG_JQ_APLPS& preVenda) {
+    if (!CadastrosDaPreVendaPresentes(m_tela.AppInfo().GetCodigoEmpresa(), preVenda)) {
         AfxMessageBox(kTextoSincronizar, MB_OK | MB_ICONINFORMATION);
-        DesistePreVenda(m_tela);
+        DesistePreVenda(m_formulario);
         return false;
     }
-    if (!pularConfirmacao &&
+    if (!m_tela.PularConfirmacao() &&
         MessageBoxA(nullptr,
                     Formata("Deseja emitir o cupom fiscal referente à pré-venda %s?", FormataChaveMA(chave)).c_str(),
                     "Tovra ECF", MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        DesistePreVenda(m_tela);
+        DesistePreVenda(m_formulario);
         return false;
     }
     return true;
@@ -273,14 +274,10 @@ bool CVendaroFormViewLogica::ConfirmaPreVenda(ChaveMA chave, const tagREG_JQ_APL
 
 // The sale on the screen emptied and a coupon the printer still holds
 // cancelled; false when the printer cannot say or does not cancel it.
-bool CVendaroFormViewLogica::LiberaImpressoraParaPreVenda() {
-    m_cabecalho = REG_DPL_CX_CC{};
-    m_nomeConsumidor.clear();
-    m_textoCupom.clear();
-    m_itens.clear();
-    m_parcelas.clear();
+bool CVendaPreVenda::LiberaImpressoraParaPreVenda() {
+    m_tela.EsvaziaCupom();
     bool aberto = false;
-    if (!m_impressora.TemCupomAberto(&aberto)) {
+    if (!m_tela.Impressora().TemCupomAberto(&aberto)) {
         ZTMensagem(kMsgFalhaVerificarCupomAberto);
         return false;
     }
@@ -294,34 +291,34 @@ bool CVendaroFormViewLogica::LiberaImpressoraParaPreVenda() {
 // The coupon's header from the pre-sale: its key, condition, seller,
 // order, customer, message and adjustments; the screen's seller and
 // customer when the pre-sale names none.
-void CVendaroFormViewLogica::MontaCabecalhoPreVenda(ChaveMA chave, const tagREG_JQ_APLPS& preVenda) {
-    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+void CVendaPreVenda::MontaCabecalhoPreVenda(ChaveMA chave, const tagREG_JQ_APLPS& preVenda) {
+    const std::string empresa = m_tela.AppInfo().GetCodigoEmpresa();
     CVendaroDados dados;
     MA ma = 0;
     uint32_t posicao = 0;
     DesmontaChaveMA(chave, ma, posicao);
-    m_cabecalho.iMAPreVenda = ma;
-    m_cabecalho.lSeqPreVenda = static_cast<int32_t>(posicao);
-    m_cabecalho.iPonteiroCondicoesPgto = preVenda.iPonteiroCondPgto;
+    m_tela.Cabecalho().iMAPreVenda = ma;
+    m_tela.Cabecalho().lSeqPreVenda = static_cast<int32_t>(posicao);
+    m_tela.Cabecalho().iPonteiroCondicoesPgto = preVenda.iPonteiroCondPgto;
     // The coupon is the ECF's that prints it, whichever the pre-sale was made for.
-    m_cabecalho.iPonteiroECF = m_appInfo.GetControle().iPonteiroECF;
-    m_cabecalho.iPonteiroVendedor = preVenda.iPonteiroVendedor;
-    m_cabecalho.lChavePedido = static_cast<int32_t>(preVenda.lChavePedido);
-    m_cabecalho.lPonteiroCliente = static_cast<int32_t>(preVenda.lPonteiroCliente);
-    m_cabecalho.lPonteiroMensagem = static_cast<int32_t>(preVenda.lPonteiroMensagem);
-    m_cabecalho.vValorAcrescimos = preVenda.vValorAcrescimos;
-    m_cabecalho.vValorDescEspeciais = preVenda.vValorDescEspeciais;
-    if (m_cabecalho.iPonteiroVendedor == 0) {
-        const std::string vendedor = m_tela.GetTexto(ctl::Vendedor);
+    m_tela.Cabecalho().iPonteiroECF = m_tela.AppInfo().GetControle().iPonteiroECF;
+    m_tela.Cabecalho().iPonteiroVendedor = preVenda.iPonteiroVendedor;
+    m_tela.Cabecalho().lChavePedido = static_cast<int32_t>(preVenda.lChavePedido);
+    m_tela.Cabecalho().lPonteiroCliente = static_cast<int32_t>(preVenda.lPonteiroCliente);
+    m_tela.Cabecalho().lPonteiroMensagem = static_cast<int32_t>(preVenda.lPonteiroMensagem);
+    m_tela.Cabecalho().vValorAcrescimos = preVenda.vValorAcrescimos;
+    m_tela.Cabecalho().vValorDescEspeciais = preVenda.vValorDescEspeciais;
+    if (m_tela.Cabecalho().iPonteiroVendedor == 0) {
+        const std::string vendedor = m_formulario.GetTexto(ctl::Vendedor);
         REG_DPL_VENDEDORES v{};
         if (!vendedor.empty() && dados.LocalizaVendedorPorTexto(empresa, vendedor, &v))
-            m_cabecalho.iPonteiroVendedor = v.iPonteiroVendedor;
+            m_tela.Cabecalho().iPonteiroVendedor = v.iPonteiroVendedor;
     }
-    if (m_cabecalho.lPonteiroCliente == 0) {
-        const std::string cliente = m_tela.GetTexto(ctl::Cliente);
+    if (m_tela.Cabecalho().lPonteiroCliente == 0) {
+        const std::string cliente = m_formulario.GetTexto(ctl::Cliente);
         REG_DPL_CLIENTES c{};
         if (!cliente.empty() && dados.LocalizaClientePorTexto(empresa, cliente, &c))
-            m_cabecalho.lPonteiroCliente = static_cast<int32_t>(c.lPonteiroCliente);
+            m_tela.Cabecalho().lPonteiroCliente = static_cast<int32_t>(c.lPonteiroCliente);
     }
     valorPreVenda = preVenda.vValorTotal;
 }
@@ -329,47 +326,43 @@ void CVendaroFormViewLogica::MontaCabecalhoPreVenda(ChaveMA chave, const tagREG_
 // Taken before the printer opens a coupon, in one conditional write of the
 // central database: of two tills typing the same number at once, only one
 // prints. The other is told whether it lost the race or the write failed.
-bool CVendaroFormViewLogica::TomaPreVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda) {
+bool CVendaPreVenda::TomaPreVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda) {
     preVenda.cECFNF = 1;
     if (GravaPreVendaECF(preVenda)) return true;
     tagREG_JQ_APLPS relida{};
     const bool tomada = LePreVendaECF(chave, relida) && (relida.cECFNF != 0 || relida.cStatus != 0);
-    m_cabecalho = REG_DPL_CX_CC{};
+    m_tela.Cabecalho() = REG_DPL_CX_CC{};
     vendaPreVenda = 0;
     if (tomada)
         AfxMessageBox(Formata("A pré-venda %s já foi emitida ou cancelada.", FormataChaveMA(chave)),
                       MB_OK | MB_ICONWARNING);
     else
         MessageBoxA(nullptr, kTextoErroRegravar, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
-    DesistePreVenda(m_tela);
+    DesistePreVenda(m_formulario);
     return false;
 }
 
 // The coupon opened for the pre-sale cancelled; with `linhaFita`, that line
 // added to the detail tape.
-void CVendaroFormViewLogica::DesfazCupomPreVenda(const std::string& linhaFita) {
-    if (m_vizinhos.CancelaCupomFiscal(*this)) {
-        cupomAberto = false;
-        LimpaCamposItem(true);
-        m_tela.Mostra(ctl::LimparTela, true);
-        m_tela.SetValor(ctl::SubTotal, 0, 2);
+void CVendaPreVenda::DesfazCupomPreVenda(const std::string& linhaFita) {
+    if (m_tela.CancelaCupomFiscal()) {
+        m_tela.SetCupomAberto(false);
+        m_tela.LimpaCamposItem(true);
+        m_formulario.Mostra(ctl::LimparTela, true);
+        m_formulario.SetValor(ctl::SubTotal, 0, 2);
         // Only a coupon the printer no longer holds leaves the sale: a
         // coupon still open keeps its mirror for the restart to cancel.
-        m_cabecalho = REG_DPL_CX_CC{};
-        m_nomeConsumidor.clear();
-        m_textoCupom.clear();
-        m_itens.clear();
-        m_parcelas.clear();
-        GravaCupomCabecalho();
-        GravaCupomItens();
-        GravaCupomParcelas();
+        m_tela.EsvaziaCupom();
+        m_tela.GravaCupomCabecalho();
+        m_tela.GravaCupomItens();
+        m_tela.GravaCupomParcelas();
     }
-    if (!linhaFita.empty()) AdicionaLinhaFitaDetalhe(linhaFita);
+    if (!linhaFita.empty()) m_tela.AdicionaLinhaFitaDetalhe(linhaFita);
 }
 
 // Each of the pre-sale's items sold on the coupon; false at the first the
 // printer refuses.
-bool CVendaroFormViewLogica::VendeItensPreVenda(const tagREG_JQ_APLPS& preVenda) {
+bool CVendaPreVenda::VendeItensPreVenda(const tagREG_JQ_APLPS& preVenda) {
     for (const tagREG_JQ_ITENS_APLPS& origem : preVenda.pRegItensAPLps) {
         REG_DPL_CX_CI item{};
         item.vQuantidade = origem.vQuantidade;
@@ -384,7 +377,7 @@ bool CVendaroFormViewLogica::VendeItensPreVenda(const tagREG_JQ_APLPS& preVenda)
         item.cDescontoEmPercentual = origem.cDescontoEmPercentual;
         item.cCancelado = origem.cCancelado;
         item.cTipo = origem.cTipo;
-        if (!VendeItemCupom(item)) return false;
+        if (!m_tela.VendeItemCupom(item)) return false;
     }
     return true;
 }
@@ -392,15 +385,15 @@ bool CVendaroFormViewLogica::VendeItensPreVenda(const tagREG_JQ_APLPS& preVenda)
 // The pre-sale's payment condition (the till's when it names none or the
 // local files lack it) and its instalments, each with its local payment
 // form, stored in the coupon's mirror.
-void CVendaroFormViewLogica::GuardaPagamentoPreVenda(const tagREG_JQ_APLPS& preVenda) {
-    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+void CVendaPreVenda::GuardaPagamentoPreVenda(const tagREG_JQ_APLPS& preVenda) {
+    const std::string empresa = m_tela.AppInfo().GetCodigoEmpresa();
     CVendaroDados dados;
     REG_DPL_CONDPGTO condicao{};
     if (preVenda.iPonteiroCondPgto > 0)
-        m_cabecalho.iPonteiroCondicoesPgto =
+        m_tela.Cabecalho().iPonteiroCondicoesPgto =
             dados.LeCondicaoPagamento(empresa, preVenda.iPonteiroCondPgto, &condicao) ? preVenda.iPonteiroCondPgto : 0;
     else
-        m_cabecalho.iPonteiroCondicoesPgto = condicaoPagamento;
+        m_tela.Cabecalho().iPonteiroCondicoesPgto = m_tela.CondicaoPagamento();
     for (const tagREG_JQ_PARCELAS_APLPS& origem : preVenda.pRegParcelasAPLps) {
         REG_DPL_CX_CP parcela{};
         parcela.vValorParcela = origem.vValorParcela;
@@ -409,18 +402,18 @@ void CVendaroFormViewLogica::GuardaPagamentoPreVenda(const tagREG_JQ_APLPS& preV
         int32_t registro = 0;
         if (dados.LocalizaFormaPagamentoSemAviso(empresa, origem.iPonteiroFormaPgto, &forma, &registro))
             parcela.iPonteiroFormaPgto = static_cast<uint16_t>(registro);
-        m_parcelas.push_back(parcela);
+        m_tela.AdicionaParcela(parcela);
     }
-    m_cabecalho.iQtdParcelas = preVenda.iQtdParcelas;
-    GravaCupomCabecalho();
-    GravaCupomParcelas();
+    m_tela.Cabecalho().iQtdParcelas = preVenda.iQtdParcelas;
+    m_tela.GravaCupomCabecalho();
+    m_tela.GravaCupomParcelas();
 }
 
 // After the control panel the pre-sale is written back issued, or, when the
 // coupon was cancelled there, cancelled with its order.
-void CVendaroFormViewLogica::RegravaPreVendaAposPainel(tagREG_JQ_APLPS& preVenda) {
+void CVendaPreVenda::RegravaPreVendaAposPainel(tagREG_JQ_APLPS& preVenda, bool cancelado) {
     preVenda.cECFNF = 1;
-    if (cupomCancelado) {
+    if (cancelado) {
         preVenda.cStatus = 2;
         if (!GravaPreVendaECF(preVenda))
             MessageBoxA(nullptr, kTextoErroRegravar, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);

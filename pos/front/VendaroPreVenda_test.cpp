@@ -219,7 +219,7 @@ TEST_F(PreVendaTeste, SellsItsItemsAndInstalmentsAndMarksItIssuedBeforeThePanel)
     tagREG_JQ_APLPS noPainel{};
     m_vizinhos.painel = [&](CVendaroFormViewLogica& tela) {
         noPainel = Central();
-        EXPECT_EQ(tela.vendaPreVenda, 1);
+        EXPECT_EQ(tela.VendaPreVenda().vendaPreVenda, 1);
     };
     Digita(Chave());
     ASSERT_EQ(m_vizinhos.chamadas, std::vector<std::string>{"OnPainelControle"}) << ::testing::PrintToString(Caixas());
@@ -252,7 +252,7 @@ TEST_F(PreVendaTeste, SellsItsItemsAndInstalmentsAndMarksItIssuedBeforeThePanel)
     ASSERT_EQ(m_logica->Parcelas().size(), 2u);
     for (const REG_DPL_CX_CP& parcela : m_logica->Parcelas()) EXPECT_GT(parcela.iPonteiroFormaPgto, 0);
     EXPECT_EQ(LeCupomParcelas().size(), 2u);
-    EXPECT_EQ(m_logica->vendaPreVenda, 0);
+    EXPECT_EQ(m_logica->VendaPreVenda().vendaPreVenda, 0);
     EXPECT_EQ(Central().cECFNF, 1);
 }
 
@@ -370,7 +370,7 @@ TEST_F(PreVendaTeste, PrinterQuestionOrCancellationFailingStopsWith134Or135) {
         ASSERT_FALSE(Caixas().empty());
         EXPECT_EQ(Caixas().back(), CarregaMensagem(c.mensagem, "JQ"));
         EXPECT_TRUE(m_vizinhos.chamadas.empty());
-        EXPECT_EQ(m_logica->vendaPreVenda, 0);
+        EXPECT_EQ(m_logica->VendaPreVenda().vendaPreVenda, 0);
         EXPECT_EQ(Central().cECFNF, 0);
         EXPECT_TRUE(ItensImpressora().empty());
     }
@@ -457,7 +457,7 @@ TEST_F(PreVendaTeste, TakenByAnotherTillMeanwhilePrintsNothing) {
     ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda()));
     const int32_t coo = CooImpressora();
     int leituras = 0;
-    m_logica->lePreVenda = [&](ChaveMA chave, tagREG_JQ_APLPS& r) {
+    m_logica->VendaPreVenda().lePreVenda = [&](ChaveMA chave, tagREG_JQ_APLPS& r) {
         MA ma = 0;
         uint32_t posicao = 0;
         DesmontaChaveMA(chave, ma, posicao);
@@ -477,7 +477,7 @@ TEST_F(PreVendaTeste, TakenByAnotherTillMeanwhilePrintsNothing) {
     EXPECT_TRUE(m_vizinhos.chamadas.empty());
     EXPECT_FALSE(m_logica->cupomAberto);
     EXPECT_EQ(m_logica->Cabecalho().lSeqPreVenda, 0);
-    EXPECT_EQ(m_logica->vendaPreVenda, 0);
+    EXPECT_EQ(m_logica->VendaPreVenda().vendaPreVenda, 0);
     EXPECT_EQ(m_tela.textos[ctl::PreVenda], FormataChaveMA(0));
     EXPECT_EQ(Central().cECFNF, 1);
     EXPECT_EQ(Central().lNumeroCupom, 0u);
@@ -509,7 +509,7 @@ TEST_F(PreVendaTeste, FailedWriteBackCancelsTheCouponAndStops) {
     ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda()));
     // The take before the coupon goes through; the write-back of its COO fails.
     int gravacoes = 0;
-    m_logica->gravaPreVenda = [&](const tagREG_JQ_APLPS& r) {
+    m_logica->VendaPreVenda().gravaPreVenda = [&](const tagREG_JQ_APLPS& r) {
         if (++gravacoes > 1) return false;
         CBaseCentral base;
         return base.Abre() && RegravaPreVendaCentral(base, kEmpresaDemo, r);
@@ -521,7 +521,7 @@ TEST_F(PreVendaTeste, FailedWriteBackCancelsTheCouponAndStops) {
     EXPECT_NE(CupomImpressora().at(0), "open");
     EXPECT_FALSE(m_logica->cupomAberto);
     EXPECT_EQ(LeCupomCabecalho().lNumeroCupom, 0);
-    EXPECT_EQ(m_logica->vendaPreVenda, 0);
+    EXPECT_EQ(m_logica->VendaPreVenda().vendaPreVenda, 0);
 }
 
 TEST_F(PreVendaTeste, CouponCancelledInThePanelGivesThePreSaleUp) {

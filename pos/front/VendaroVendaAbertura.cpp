@@ -169,7 +169,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
         consumidor.endereco = Campo(cliente.cEndereco, sizeof cliente.cEndereco);
     } else {
         const bool obrigatorio = preVenda && EstadoSC(controle) && ByteControle(1503) == 1 &&
-                                 valorPreVenda > 2000000;
+                                 m_vendaPreVenda.valorPreVenda > 2000000;
         if (ByteControle(1469) == 1 || obrigatorio) {
             do {
                 if (obrigatorio) ZTMensagem(kMsgVendaAcimaLimiteSemConsumidor);

@@ -15,6 +15,7 @@
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/FitaDetalhe.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/front/VendaroVendaBalanca.h"
 #include "pos/front/VendaroItem.h"
 #include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/VendaroDados.h"
@@ -246,12 +247,28 @@ void AliquotaComponenteKit(const std::string& empresa, const REG_DPL_CONTROLE& c
 
 }  // namespace
 
-bool CVendaroFormViewLogica::VendeItemBalanca(const REG_DPL_CX_CI& leitura) { return VendeItemBalanca(leitura, true); }
+BYTE CVendaBalanca::ByteControle(size_t deslocamento) {
+    const REG_DPL_CONTROLE& controle = m_tela.AppInfo().GetControle();
+    if (deslocamento >= sizeof controle) return 0;
+    return reinterpret_cast<const BYTE*>(&controle)[deslocamento];
+}
+
+WORD CVendaBalanca::TabelaProduto() {
+    IControlesItem* controlesItem = m_tela.ControlesItem();
+    return controlesItem ? controlesItem->GetCodigoTabPrecoProduto() : m_tela.TabPrecoProduto();
+}
+
+WORD CVendaBalanca::TabelaServico() {
+    IControlesItem* controlesItem = m_tela.ControlesItem();
+    return controlesItem ? controlesItem->GetCodigoTabPrecoServico() : m_tela.TabPrecoServico();
+}
+
+bool CVendaBalanca::VendeItemBalanca(const REG_DPL_CX_CI& leitura) { return VendeItemBalanca(leitura, true); }
 
 // The scale item's sale as it is built: the screen's values read before
 // anything is computed, then what the printer's text form and the item
 // record receive.
-struct CVendaroFormViewLogica::SItemBalanca {
+struct CVendaBalanca::SItemBalanca {
     bool percentual = false;
     int64_t unitario8 = 0, quantidade8 = 0, desconto8 = 0;
     REG_DPL_CX_CI item{};
@@ -261,42 +278,42 @@ struct CVendaroFormViewLogica::SItemBalanca {
     int64_t descontoPorUnidade4 = 0;
 };
 
-bool CVendaroFormViewLogica::VendeItemBalanca(const REG_DPL_CX_CI& leitura, bool carregaProduto) {
+bool CVendaBalanca::VendeItemBalanca(const REG_DPL_CX_CI& leitura, bool carregaProduto) {
     if (!PodeVenderItemBalanca()) return false;
     REG_DPL_PRODUTOS produto{};
     if (!CarregaProdutoBalanca(leitura, carregaProduto, produto)) return false;
-    m_tela.SetValor(ctl::TotalItem, 0, 2);
+    m_formulario.SetValor(ctl::TotalItem, 0, 2);
     if (!AutorizaDescontoBalanca()) return false;
-    if (!ValidaQuantidade()) return false;
-    const bool kit = produto.cKit == 1 && !m_tela.Marcado(ctl::RadioServico);
-    if (!kit && (!ValidaValorUnitario(true) || !ValidaDescontoUnitario(true))) return false;
+    if (!m_tela.ValidaQuantidade()) return false;
+    const bool kit = produto.cKit == 1 && !m_formulario.Marcado(ctl::RadioServico);
+    if (!kit && (!m_tela.ValidaValorUnitario(true) || !m_tela.ValidaDescontoUnitario(true))) return false;
     // An item worth nothing (a few grams at 0,00) is refused, with the
     // reason, before a coupon is opened for it.
     if (TotalItemBalanca(kit, produto) <= 0) {
         ZTMensagem(kMsgValorTotalItemNaoPositivo);
-        m_tela.Foca(ctl::Quantidade);
+        m_formulario.Foca(ctl::Quantidade);
         return false;
     }
 
     if (!AguardaImpressoraLigada(kLegendaDuplano, LeituraResposta::SoNaoDesiste)) return false;
 
-    if (!IniciaVenda()) {
+    if (!m_tela.IniciaVenda()) {
         MessageBoxA(nullptr, kTextoCupomNaoAberto, kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
-        m_tela.SetValor(ctl::ValorUnitario, 0, m_tela.GetCasas(ctl::ValorUnitario));
-        m_tela.SetValor(ctl::TotalItem, 0, 2);
+        m_formulario.SetValor(ctl::ValorUnitario, 0, m_formulario.GetCasas(ctl::ValorUnitario));
+        m_formulario.SetValor(ctl::TotalItem, 0, 2);
         return true;
     }
     if (kit) return VendeKitBalanca(produto);
 
     SItemBalanca venda;
-    venda.percentual = m_tela.EmModoPercentual();
-    venda.unitario8 = m_tela.GetValor(ctl::ValorUnitario);
-    venda.quantidade8 = m_tela.GetValor(ctl::Quantidade);
-    venda.desconto8 = m_tela.GetValor(ctl::DescontoUnitario);
+    venda.percentual = m_formulario.EmModoPercentual();
+    venda.unitario8 = m_formulario.GetValor(ctl::ValorUnitario);
+    venda.quantidade8 = m_formulario.GetValor(ctl::Quantidade);
+    venda.desconto8 = m_formulario.GetValor(ctl::DescontoUnitario);
     // The kind's flag is set before the item is built: an item that then
     // fails leaves it set.
-    const bool servico = m_tela.Marcado(ctl::RadioServico);
-    (servico ? servicoVendido : produtoVendido) = true;
+    const bool servico = m_formulario.Marcado(ctl::RadioServico);
+    m_tela.MarcaVendido(servico);
     if (!(servico ? MontaServicoBalanca(venda) : MontaProdutoBalanca(leitura, venda))) return false;
     if (!ImprimeItemBalanca(venda)) return false;
     return ConfereCupomAposItemBalanca();
@@ -305,48 +322,48 @@ bool CVendaroFormViewLogica::VendeItemBalanca(const REG_DPL_CX_CI& leitura, bool
 // What the item on the screen charges (4 decimals): a kit its components'
 // totals, anything else the screen's unit value, quantity and discount at
 // cents, as the printer computes them.
-int64_t CVendaroFormViewLogica::TotalItemBalanca(bool kit, const REG_DPL_PRODUTOS& produto) {
-    const int64_t quantidade4 = m_tela.GetValor(ctl::Quantidade) / 10000;
+int64_t CVendaBalanca::TotalItemBalanca(bool kit, const REG_DPL_PRODUTOS& produto) {
+    const int64_t quantidade4 = m_formulario.GetValor(ctl::Quantidade) / 10000;
     if (kit) return TotalKitBalanca(produto.lPonteiroProduto, quantidade4);
     CCamposValorItem campos;
-    campos.valorUnitario8 = m_tela.GetValor(ctl::ValorUnitario);
-    campos.casasValorUnitario = m_tela.GetCasas(ctl::ValorUnitario);
-    campos.desconto8 = m_tela.GetValor(ctl::DescontoUnitario);
-    campos.descontoPercentual = m_tela.EmModoPercentual();
+    campos.valorUnitario8 = m_formulario.GetValor(ctl::ValorUnitario);
+    campos.casasValorUnitario = m_formulario.GetCasas(ctl::ValorUnitario);
+    campos.desconto8 = m_formulario.GetValor(ctl::DescontoUnitario);
+    campos.descontoPercentual = m_formulario.EmModoPercentual();
     campos.quantidade4 = quantidade4;
-    campos.casasQuantidade = m_tela.GetCasas(ctl::Quantidade);
-    return ::CalculaTotalItem(campos, impressoraTrunca);
+    campos.casasQuantidade = m_formulario.GetCasas(ctl::Quantidade);
+    return ::CalculaTotalItem(campos, m_tela.ImpressoraTrunca());
 }
 
 // A blocked till or a product whose grades are missing sells nothing; the
 // credit warning is shown once per coupon.
-bool CVendaroFormViewLogica::PodeVenderItemBalanca() {
-    if (bloqueado) {
+bool CVendaBalanca::PodeVenderItemBalanca() {
+    if (m_tela.Bloqueado()) {
         ZTMensagem(kMsgECFBloqueado);
         return false;
     }
-    if (!VerificaGradesInformadas()) {
+    if (!m_tela.VerificaGradesInformadas()) {
         ZTMensagem(kMsgInformeGradesProduto);
         return false;
     }
-    if (!cupomAberto) limiteCreditoAvisado = false;
-    if (!ExibeLimiteCredito() && !limiteCreditoAvisado) {
+    if (!m_tela.CupomAberto()) limiteCreditoAvisado = false;
+    if (!m_tela.ExibeLimiteCredito() && !limiteCreditoAvisado) {
         MessageBoxA(nullptr, kTextoLimiteCredito, kLegendaDuplano, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
         limiteCreditoAvisado = true;
     }
-    m_tela.Foca(ctl::Quantidade);
+    m_formulario.Foca(ctl::Quantidade);
     return true;
 }
 
 // The product of the scale's reading put on the screen (quantity, unit
 // value, total), or, without `carregaProduto`, the product the screen's
 // fields already name.
-bool CVendaroFormViewLogica::CarregaProdutoBalanca(const REG_DPL_CX_CI& leitura, bool carregaProduto,
+bool CVendaBalanca::CarregaProdutoBalanca(const REG_DPL_CX_CI& leitura, bool carregaProduto,
                                                    REG_DPL_PRODUTOS& produto) {
-    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    const std::string empresa = m_tela.AppInfo().GetCodigoEmpresa();
     CVendaroDados dados;
     if (carregaProduto) {
-        SetProdutoServico(0);
+        m_tela.SetProdutoServico(0);
         _REG_POSICAO_PRODUTOPS posicao{};
         posicao.lPonteiroProduto = static_cast<uint32_t>(leitura.lPonteiroProduto);
         int32_t registro = 0;
@@ -354,14 +371,16 @@ bool CVendaroFormViewLogica::CarregaProdutoBalanca(const REG_DPL_CX_CI& leitura,
             AfxMessageBox(kTextoLeituraProduto, MB_OK | MB_ICONWARNING);
             return false;
         }
-        if (controlesItem) controlesItem->SetPosicaoPro(static_cast<uint32_t>(registro));
-        m_tela.Foca(ctl::Quantidade);
-        m_tela.SetValor(ctl::Quantidade, leitura.vQuantidade * 10000, 3);
-        m_tela.SetValor(ctl::ValorUnitario, leitura.vValorUnitario, m_tela.GetCasas(ctl::ValorUnitario));
-        CalculaTotalItem();
+        if (IControlesItem* controlesItem = m_tela.ControlesItem())
+            controlesItem->SetPosicaoPro(static_cast<uint32_t>(registro));
+        m_formulario.Foca(ctl::Quantidade);
+        m_formulario.SetValor(ctl::Quantidade, leitura.vQuantidade * 10000, 3);
+        m_formulario.SetValor(ctl::ValorUnitario, leitura.vValorUnitario,
+                              m_formulario.GetCasas(ctl::ValorUnitario));
+        m_tela.CalculaTotalItem();
     } else {
         _REG_POSICAO_PRODUTOPS posicao{};
-        if (controlesItem) controlesItem->GetGradesPro(posicao);
+        if (IControlesItem* controlesItem = m_tela.ControlesItem()) controlesItem->GetGradesPro(posicao);
         if (posicao.lPonteiroProduto == 0) posicao.lPonteiroProduto = static_cast<uint32_t>(leitura.lPonteiroProduto);
         int32_t registro = 0;
         dados.LeProdutoAliquotas(empresa, posicao, &registro, &produto);
@@ -370,10 +389,10 @@ bool CVendaroFormViewLogica::CarregaProdutoBalanca(const REG_DPL_CX_CI& leitura,
 }
 
 // A unit discount needs right 16: the session user's, or a supervisor's.
-bool CVendaroFormViewLogica::AutorizaDescontoBalanca() {
-    if (m_tela.GetValor(ctl::DescontoUnitario) == 0) return true;
-    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
-    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+bool CVendaBalanca::AutorizaDescontoBalanca() {
+    if (m_formulario.GetValor(ctl::DescontoUnitario) == 0) return true;
+    const REG_DPL_CONTROLE& controle = m_tela.AppInfo().GetControle();
+    const std::string empresa = m_tela.AppInfo().GetCodigoEmpresa();
     CVendaroDados dados;
     REG_DPL_USUARIOS usuario{};
     if (!dados.LeUsuario(empresa, controle.iUsuario, &usuario)) usuario = REG_DPL_USUARIOS{};
@@ -381,7 +400,7 @@ bool CVendaroFormViewLogica::AutorizaDescontoBalanca() {
         // The supervisor authorises on a copy: the session user stays.
         REG_DPL_CONTROLE copia = controle;
         uint16_t codigo = 0;
-        if (!m_tela.ExecutaAutorizacao(copia, codigo)) return false;
+        if (!m_formulario.ExecutaAutorizacao(copia, codigo)) return false;
         if (!dados.UsuarioTemPermissao(empresa, codigo, 16)) {
             AfxMessageBox(kTextoSemDireito, MB_OK);
             return false;
@@ -392,14 +411,14 @@ bool CVendaroFormViewLogica::AutorizaDescontoBalanca() {
 
 // A product: its grades' descriptions, the tax rate of the till's state and
 // branch (or the branch's default), the unit discount and the IPI.
-bool CVendaroFormViewLogica::MontaProdutoBalanca(const REG_DPL_CX_CI& leitura, SItemBalanca& venda) {
-    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
-    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+bool CVendaBalanca::MontaProdutoBalanca(const REG_DPL_CX_CI& leitura, SItemBalanca& venda) {
+    const REG_DPL_CONTROLE& controle = m_tela.AppInfo().GetControle();
+    const std::string empresa = m_tela.AppInfo().GetCodigoEmpresa();
     CVendaroDados dados;
     REG_DPL_CX_CI& item = venda.item;
     REG_ITEM_VENDA_TEXTO& texto = venda.texto;
     _REG_POSICAO_PRODUTOPS posicao{};
-    if (controlesItem) {
+    if (IControlesItem* controlesItem = m_tela.ControlesItem()) {
         controlesItem->GetGradesPro(posicao);
         uint16_t* itensGrade[3] = {&posicao.iPonteiroItemGrade1, &posicao.iPonteiroItemGrade2,
                                    &posicao.iPonteiroItemGrade3};
@@ -420,7 +439,7 @@ bool CVendaroFormViewLogica::MontaProdutoBalanca(const REG_DPL_CX_CI& leitura, S
         ZTMensagem(kMsgFalhaLerIPIProduto);
         return false;
     }
-    item.iPonteiroTabelaPrecos = controlesItem ? controlesItem->GetCodigoTabPrecoProduto() : tabPrecoProduto;
+    item.iPonteiroTabelaPrecos = TabelaProduto();
     item.lPonteiroProduto = static_cast<int32_t>(p.lPonteiroProduto);
     texto.codigo = Campo(p.cCodigo, sizeof p.cCodigo);
     const uint16_t itensGrade[3] = {posicao.iPonteiroItemGrade1, posicao.iPonteiroItemGrade2,
@@ -435,15 +454,15 @@ bool CVendaroFormViewLogica::MontaProdutoBalanca(const REG_DPL_CX_CI& leitura, S
     if (!AliquotaProduto(empresa, controle, aliquotas, venda.codigoAliquota, item.vAliquota, venda.letra))
         return false;
     if (venda.letra != 'R' && venda.letra != 'T') item.vAliquota = 0;
-    texto.casasValorUnitario = m_tela.GetCasas(ctl::ValorUnitario);
-    texto.quantidadeFracionada = m_tela.GetCasas(ctl::Quantidade) > 0;
-    if (!CalculaTotalItem()) return false;
+    texto.casasValorUnitario = m_formulario.GetCasas(ctl::ValorUnitario);
+    texto.quantidadeFracionada = m_formulario.GetCasas(ctl::Quantidade) > 0;
+    if (!m_tela.CalculaTotalItem()) return false;
     if (venda.percentual)
         venda.descontoPorUnidade4 =
             DivideParEven(static_cast<__int128>(venda.unitario8) * (venda.desconto8 / 10000), 1000000000000LL) * 100;
     else
         venda.descontoPorUnidade4 = venda.desconto8 / 10000;
-    if (ipiUnitario > 0)
+    if (const int64_t ipiUnitario = m_tela.IpiUnitario(); ipiUnitario > 0)
         item.vValorTotalIPI =
             DivideParEven(static_cast<__int128>(ipiUnitario) * (venda.quantidade8 / 10000), 1000000) * 100;
     return true;
@@ -451,9 +470,9 @@ bool CVendaroFormViewLogica::MontaProdutoBalanca(const REG_DPL_CX_CI& leitura, S
 
 // A service: the tax rate of the till's service key ("SI" without one) and
 // the unit discount, truncated or rounded as the printer does.
-bool CVendaroFormViewLogica::MontaServicoBalanca(SItemBalanca& venda) {
-    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
-    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+bool CVendaBalanca::MontaServicoBalanca(SItemBalanca& venda) {
+    const REG_DPL_CONTROLE& controle = m_tela.AppInfo().GetControle();
+    const std::string empresa = m_tela.AppInfo().GetCodigoEmpresa();
     CVendaroDados dados;
     REG_DPL_CX_CI& item = venda.item;
     REG_ITEM_VENDA_TEXTO& texto = venda.texto;
@@ -461,11 +480,11 @@ bool CVendaroFormViewLogica::MontaServicoBalanca(SItemBalanca& venda) {
     int32_t registro = 0;
     REG_DPL_SERVICOS s{};
     // A service that cannot be read is not sent as an empty item.
-    if (!dados.LeServicoAliquotas(empresa, m_tela.GetTexto(ctl::Servico), &registro, &s, &aliquotas)) {
+    if (!dados.LeServicoAliquotas(empresa, m_formulario.GetTexto(ctl::Servico), &registro, &s, &aliquotas)) {
         AfxMessageBox(kTextoLeituraServico, MB_OK | MB_ICONWARNING);
         return false;
     }
-    item.iPonteiroTabelaPrecos = controlesItem ? controlesItem->GetCodigoTabPrecoServico() : tabPrecoServico;
+    item.iPonteiroTabelaPrecos = TabelaServico();
     item.cTipo = 1;
     item.lPonteiroProduto = static_cast<int32_t>(s.lPonteiroServico);
     texto.codigo = Campo(s.cCodigo, sizeof s.cCodigo);
@@ -485,12 +504,12 @@ bool CVendaroFormViewLogica::MontaServicoBalanca(SItemBalanca& venda) {
     }
     texto.casasValorUnitario = s.iIndicadorDecimais > 2 ? 3 : 2;
     texto.quantidadeFracionada = true;
-    if (!CalculaTotalItem()) return false;
+    if (!m_tela.CalculaTotalItem()) return false;
     if (venda.percentual) {
         const __int128 bruto = static_cast<__int128>(venda.unitario8) * (venda.desconto8 / 10000);
         const int64_t divisor = 1000000000000LL;
         venda.descontoPorUnidade4 =
-            (impressoraTrunca ? static_cast<int64_t>(bruto / divisor) : DivideMeioAcima(bruto, divisor)) * 100;
+            (m_tela.ImpressoraTrunca() ? static_cast<int64_t>(bruto / divisor) : DivideMeioAcima(bruto, divisor)) * 100;
     } else {
         venda.descontoPorUnidade4 = venda.desconto8 / 10000;
     }
@@ -499,7 +518,7 @@ bool CVendaroFormViewLogica::MontaServicoBalanca(SItemBalanca& venda) {
 
 // The item's texts (digits only) and values, then sent and joined to the
 // sale.
-bool CVendaroFormViewLogica::ImprimeItemBalanca(SItemBalanca& venda) {
+bool CVendaBalanca::ImprimeItemBalanca(SItemBalanca& venda) {
     REG_DPL_CX_CI& item = venda.item;
     REG_ITEM_VENDA_TEXTO& texto = venda.texto;
     texto.quantidade = Digitos(venda.quantidade8, 8, texto.quantidadeFracionada ? 3 : 0);
@@ -510,18 +529,18 @@ bool CVendaroFormViewLogica::ImprimeItemBalanca(SItemBalanca& venda) {
     item.vQuantidade = venda.quantidade8 / 10000;
     item.vValorUnitario = venda.unitario8 / 10000;
     item.vValorDescUnit = venda.descontoPorUnidade4;
-    item.vValorFinalVenda = m_tela.GetValor(ctl::TotalItem) / 10000;
+    item.vValorFinalVenda = m_formulario.GetValor(ctl::TotalItem) / 10000;
     item.cSitTributariaECF = venda.letra;
     return EnviaItemBalanca(venda);
 }
 
 // The item written ahead as pending (as the item sale does: see
 // VendeItemCupom), sent to the printer as one block, then joined to the sale.
-bool CVendaroFormViewLogica::EnviaItemBalanca(const SItemBalanca& venda) {
+bool CVendaBalanca::EnviaItemBalanca(const SItemBalanca& venda) {
     GravaCupomItemPendente(venda.item);
     if (!VendeBloco(venda.texto, venda.codigoAliquota)) {
         ApagaCupomItemPendente();
-        m_tela.Foca(ctl::Produto);
+        m_formulario.Foca(ctl::Produto);
         return false;
     }
     GuardaItemBalanca(venda.texto, venda.item);
@@ -531,21 +550,21 @@ bool CVendaroFormViewLogica::EnviaItemBalanca(const SItemBalanca& venda) {
 // After the item: a printer subtotal other than the sale's cancels that last
 // item; in Santa Catarina a coupon above R$ 200,00 without the consumer's
 // CPF/CNPJ and name is cancelled (false).
-bool CVendaroFormViewLogica::ConfereCupomAposItemBalanca() {
+bool CVendaBalanca::ConfereCupomAposItemBalanca() {
     CY subtotal{};
-    if (::SubTotal(subtotal) && subtotal.int64 != m_cabecalho.vValorTotal && subtotal.int64 != 0 &&
-        CancelaItemCupom(static_cast<int>(m_itens.size())))
+    if (::SubTotal(subtotal) && subtotal.int64 != m_tela.Cabecalho().vValorTotal && subtotal.int64 != 0 &&
+        m_tela.CancelaItemCupom(static_cast<int>(m_tela.QuantidadeItens())))
         MessageBoxA(nullptr, kTextoInconsistencia, kLegendaDuplano, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
 
-    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const REG_DPL_CONTROLE& controle = m_tela.AppInfo().GetControle();
     const std::string uf = Campo(controle.cUF, sizeof controle.cUF);
     const bool sc = uf.size() >= 2 && std::toupper(static_cast<unsigned char>(uf[0])) == 'S' &&
                     std::toupper(static_cast<unsigned char>(uf[1])) == 'C' &&
                     uf.find_first_not_of(' ', 2) == std::string::npos;
-    if (sc && ByteControle(1503) == 1 && m_cabecalho.vValorTotal > 2000000 &&
-        (m_cabecalho.cCPF_CNPJ[0] == 0 || m_nomeConsumidor.empty())) {
+    if (sc && ByteControle(1503) == 1 && m_tela.Cabecalho().vValorTotal > 2000000 &&
+        (m_tela.Cabecalho().cCPF_CNPJ[0] == 0 || m_tela.NomeConsumidor().empty())) {
         ZTMensagem(kMsgVendaAcimaLimiteSemConsumidor);
-        m_vizinhos.CancelaCupomFiscal(*this);
+        m_tela.CancelaCupomFiscal();
         return false;
     }
     return true;
@@ -553,18 +572,17 @@ bool CVendaroFormViewLogica::ConfereCupomAposItemBalanca() {
 
 // The item joins the sale: item array (and the header's count), total, tape
 // lines, fields reset for a product.
-void CVendaroFormViewLogica::GuardaItemBalanca(const REG_ITEM_VENDA_TEXTO& texto, const REG_DPL_CX_CI& item) {
-    AdicionaItemCupom(item);
-    MontaLinhasItemBalanca(texto, item);
+void CVendaBalanca::GuardaItemBalanca(const REG_ITEM_VENDA_TEXTO& texto, const REG_DPL_CX_CI& item) {
+    m_tela.GuardaItem(texto, item);
     // Its tape lines saved the item list with the item: no longer pending.
     ApagaCupomItemPendente();
-    LimpaCamposItem(true);
-    m_tela.Foca(ctl::Produto);
+    m_tela.LimpaCamposItem(true);
+    m_formulario.Foca(ctl::Produto);
 }
 
 // The kit as the screen sells it: its price table (and whether the table's
 // prices carry the IPI), the kit's quantity and the unit discount.
-struct CVendaroFormViewLogica::SKitBalanca {
+struct CVendaBalanca::SKitBalanca {
     int32_t ponteiroKit = 0;
     uint16_t tabela = 0;
     bool ipiNoPreco = false;
@@ -575,26 +593,26 @@ struct CVendaroFormViewLogica::SKitBalanca {
 
 // A component as it is sold: the item and its texts, and the calculation of
 // its values.
-struct CVendaroFormViewLogica::SComponenteKit {
+struct CVendaBalanca::SComponenteKit {
     SItemBalanca venda;
     REG_JQLCALCULO_VALOR_ITEM_CUPOM calculo{};
 };
 
-void CVendaroFormViewLogica::PreparaKitBalanca(uint32_t kit, SKitBalanca& k,
+void CVendaBalanca::PreparaKitBalanca(uint32_t kit, SKitBalanca& k,
                                                std::vector<REG_DPL_COMP_KIT_PRODUTOS>& componentes) {
-    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    const std::string empresa = m_tela.AppInfo().GetCodigoEmpresa();
     CVendaroDados dados;
     k.ponteiroKit = static_cast<int32_t>(kit);
-    k.tabela = controlesItem ? controlesItem->GetCodigoTabPrecoProduto() : tabPrecoProduto;
+    k.tabela = TabelaProduto();
     REG_DPL_TAB_PRECO registroTabela{};
     k.ipiNoPreco = k.tabela > 0 && dados.LeTabelaPrecoProdutoRegistro(empresa, k.tabela, &registroTabela) &&
                    reinterpret_cast<const BYTE*>(&registroTabela)[78] == 1;
     if (!dados.ListaComposicaoKit(empresa, k.ponteiroKit, &componentes)) componentes.clear();
-    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const REG_DPL_CONTROLE& controle = m_tela.AppInfo().GetControle();
     k.uf = Minusculo(Campo(controle.cUF, sizeof controle.cUF));
 }
 
-int64_t CVendaroFormViewLogica::TotalKitBalanca(uint32_t kit, int64_t quantidade4) {
+int64_t CVendaBalanca::TotalKitBalanca(uint32_t kit, int64_t quantidade4) {
     SKitBalanca k;
     std::vector<REG_DPL_COMP_KIT_PRODUTOS> componentes;
     PreparaKitBalanca(kit, k, componentes);
@@ -608,16 +626,16 @@ int64_t CVendaroFormViewLogica::TotalKitBalanca(uint32_t kit, int64_t quantidade
     return total;
 }
 
-bool CVendaroFormViewLogica::VendeKitBalanca(const REG_DPL_PRODUTOS& kit) {
+bool CVendaBalanca::VendeKitBalanca(const REG_DPL_PRODUTOS& kit) {
     SKitBalanca k;
     std::vector<REG_DPL_COMP_KIT_PRODUTOS> componentes;
     PreparaKitBalanca(kit.lPonteiroProduto, k, componentes);
-    k.quantidadeKit4 = m_tela.GetValor(ctl::Quantidade) / 10000;
-    k.desconto8 = m_tela.GetValor(ctl::DescontoUnitario);
-    k.percentual = m_tela.EmModoPercentual();
+    k.quantidadeKit4 = m_formulario.GetValor(ctl::Quantidade) / 10000;
+    k.desconto8 = m_formulario.GetValor(ctl::DescontoUnitario);
+    k.percentual = m_formulario.EmModoPercentual();
 
     for (const REG_DPL_COMP_KIT_PRODUTOS& c : componentes) {
-        produtoVendido = true;
+        m_tela.MarcaVendido(false);
         SComponenteKit componente;
         // A component without a price (or unreadable) is left out of the kit.
         if (!MontaComponenteKitBalanca(k, c, componente)) continue;
@@ -638,10 +656,10 @@ bool CVendaroFormViewLogica::VendeKitBalanca(const REG_DPL_PRODUTOS& kit) {
 
 // A component as an item of the kit: its price and product (false when
 // either cannot be read), its texts, values, grades and tax rate.
-bool CVendaroFormViewLogica::MontaComponenteKitBalanca(const SKitBalanca& k, const REG_DPL_COMP_KIT_PRODUTOS& c,
+bool CVendaBalanca::MontaComponenteKitBalanca(const SKitBalanca& k, const REG_DPL_COMP_KIT_PRODUTOS& c,
                                                        SComponenteKit& componente) {
-    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
-    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    const REG_DPL_CONTROLE& controle = m_tela.AppInfo().GetControle();
+    const std::string empresa = m_tela.AppInfo().GetCodigoEmpresa();
     CVendaroDados dados;
     SItemBalanca& venda = componente.venda;
     REG_DPL_CX_CI& item = venda.item;
@@ -677,7 +695,7 @@ bool CVendaroFormViewLogica::MontaComponenteKitBalanca(const SKitBalanca& k, con
 // The component's values: its quantity in the kit's, the table's price (with
 // the product's IPI when the table's prices carry it) and the kit's unit
 // discount, as the calculation gives them.
-void CVendaroFormViewLogica::CalculaComponenteKitBalanca(const SKitBalanca& k, const REG_DPL_COMP_KIT_PRODUTOS& c,
+void CVendaBalanca::CalculaComponenteKitBalanca(const SKitBalanca& k, const REG_DPL_COMP_KIT_PRODUTOS& c,
                                                          const REG_DPL_PRODUTOS& p,
                                                          const REG_DPL_TAB_PRECO_PRO_ITENS& preco,
                                                          SComponenteKit& componente) {
@@ -692,8 +710,8 @@ void CVendaroFormViewLogica::CalculaComponenteKitBalanca(const SKitBalanca& k, c
     calculo.cIPINoPreco = k.ipiNoPreco ? 1 : 0;
     REG_DPL_PRODUTOS_IPI ipi{};
     if (k.ipiNoPreco &&
-        CVendaroDados().LeProdutoIPI(m_appInfo.GetCodigoEmpresa(), item.lPonteiroProduto,
-                                     m_appInfo.GetControle().iFilial, &ipi)) {
+        CVendaroDados().LeProdutoIPI(m_tela.AppInfo().GetCodigoEmpresa(), item.lPonteiroProduto,
+                                     m_tela.AppInfo().GetControle().iFilial, &ipi)) {
         calculo.cIPIPorAliquota = ipi.cUsaAliquota;
         if (ipi.cUsaAliquota == 1)
             calculo.iAliquotaIPI = ipi.iAliquota;
@@ -711,12 +729,12 @@ void CVendaroFormViewLogica::CalculaComponenteKitBalanca(const SKitBalanca& k, c
 
 // The kit's discount within the till's maximum for the component's quantity,
 // and the component's total above zero; else the operator is told (false).
-bool CVendaroFormViewLogica::ConfereComponenteKitBalanca(const SKitBalanca& k, const SComponenteKit& componente) {
+bool CVendaBalanca::ConfereComponenteKitBalanca(const SKitBalanca& k, const SComponenteKit& componente) {
     const REG_JQLCALCULO_VALOR_ITEM_CUPOM& calculo = componente.calculo;
     CURRENCY quantidade{}, desconto{}, maximo{};
     quantidade.int64 = calculo.vQuantidade;
     desconto.int64 = k.desconto8 / 10000;
-    maximo.int64 = m_appInfo.GetControle().vDescontoMaximo;
+    maximo.int64 = m_tela.AppInfo().GetControle().vDescontoMaximo;
     if (!CJQLCalculo::ValidarDesconto(CZTCurrencyEx8(static_cast<LONGLONG>(calculo.vValorUnitario8)),
                                       CZTCurrencyEx(quantidade), CZTCurrencyEx(desconto), CZTCurrencyEx(maximo), true,
                                       ByteControle(70) == 1)) {

@@ -146,7 +146,7 @@ TEST_F(VendaBalancaTeste, WeightAndPriceGoToThePrinterAsDigitsWithTheFractionalF
     Prepara();
     if (HasFatalFailure()) return;
     m_controles.produto.lPonteiroProduto = 1;
-    ASSERT_TRUE(m_logica->VendeItemBalanca(Leitura(735, 1290, 1))) << ::testing::PrintToString(Caixas());
+    ASSERT_TRUE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(735, 1290, 1))) << ::testing::PrintToString(Caixas());
     EXPECT_EQ(m_tela.casas[ctl::Quantidade], 3);
     const auto itens = ItensBalanca();
     ASSERT_EQ(itens.size(), 1u);
@@ -194,9 +194,9 @@ TEST_P(TabelaTributoBalanca, TaxCodeChosenForThePrinter) {
         m_tela.textos[ctl::Servico] = "S101";
         m_tela.SetValor(ctl::Quantidade, 100000000, 3);
         m_tela.SetValor(ctl::ValorUnitario, 1250000000, 2);
-        vendeu = m_logica->VendeItemBalanca(Leitura(1000, 1250, 1), false);
+        vendeu = m_logica->VendaBalanca().VendeItemBalanca(Leitura(1000, 1250, 1), false);
     } else {
-        vendeu = m_logica->VendeItemBalanca(Leitura(1000, 1000, 1));
+        vendeu = m_logica->VendaBalanca().VendeItemBalanca(Leitura(1000, 1000, 1));
     }
     EXPECT_EQ(vendeu, caso.vende) << ::testing::PrintToString(Caixas());
     const auto itens = ItensBalanca();
@@ -236,7 +236,7 @@ TEST_F(VendaBalancaTeste, PrinterSubtotalOneCentOffCancelsTheLastItem) {
     ASSERT_TRUE(m_logica->IniciaVenda());
     m_logica->impressoraTrunca = true;
     m_controles.produto.lPonteiroProduto = 1;
-    EXPECT_TRUE(m_logica->VendeItemBalanca(Leitura(735, 1299, 1)));
+    EXPECT_TRUE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(735, 1299, 1)));
     EXPECT_EQ(Caixas(), std::vector<std::string>{"Último Item cancelado por inconsistência nos descontos!"});
     const auto itens = ItensBalanca();
     ASSERT_EQ(itens.size(), 1u);
@@ -249,7 +249,7 @@ TEST_F(VendaBalancaTeste, PrinterSubtotalOneCentOffCancelsTheLastItem) {
 TEST_F(VendaBalancaTeste, UnreadableProductMakesNoPrinterCall) {
     Prepara();
     if (HasFatalFailure()) return;
-    EXPECT_FALSE(m_logica->VendeItemBalanca(Leitura(500, 1000, 999)));
+    EXPECT_FALSE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(500, 1000, 999)));
     EXPECT_EQ(Caixas(), std::vector<std::string>{"Não foi possível realizar a leitura do produto."});
     EXPECT_FALSE(m_logica->cupomAberto);
     bool aberto = true;
@@ -257,7 +257,7 @@ TEST_F(VendaBalancaTeste, UnreadableProductMakesNoPrinterCall) {
     EXPECT_FALSE(aberto);
     // The product field's product unreadable at the sale itself: no item.
     m_controles.produto.lPonteiroProduto = 999;
-    EXPECT_FALSE(m_logica->VendeItemBalanca(Leitura(500, 1000, 1)));
+    EXPECT_FALSE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(500, 1000, 1)));
     EXPECT_EQ(Caixas().back(), "Não foi possível realizar a leitura do produto.");
     EXPECT_TRUE(ItensBalanca().empty());
 }
@@ -269,7 +269,7 @@ TEST_F(VendaBalancaTeste, UnreadableServiceMakesNoItem) {
     m_tela.textos[ctl::Servico] = "S999";
     m_tela.SetValor(ctl::Quantidade, 100000000, 3);
     m_tela.SetValor(ctl::ValorUnitario, 1250000000, 2);
-    EXPECT_FALSE(m_logica->VendeItemBalanca(Leitura(1000, 1250, 1), false));
+    EXPECT_FALSE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(1000, 1250, 1), false));
     EXPECT_EQ(Caixas().back(), "Não foi possível ler o serviço da base local.");
     EXPECT_TRUE(ItensBalanca().empty());
 }
@@ -278,7 +278,8 @@ TEST_F(VendaBalancaTeste, KitSellsItsComponentsAsDigitTexts) {
     Prepara();
     if (HasFatalFailure()) return;
     m_controles.produto.lPonteiroProduto = 50;
-    ASSERT_TRUE(m_logica->VendeItemBalanca(Leitura(2000, 5000, 50))) << ::testing::PrintToString(Caixas());
+    ASSERT_TRUE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(2000, 5000, 50)))
+        << ::testing::PrintToString(Caixas());
     const auto itens = ItensBalanca();
     ASSERT_EQ(itens.size(), 2u);
     EXPECT_EQ(itens[0][1], "1049");
@@ -294,7 +295,7 @@ TEST_F(VendaBalancaTeste, KitComponentWithoutPriceIsSkipped) {
     Prepara({"DELETE FROM tabela_preco_item WHERE tipo = 'P' AND item = 49"});
     if (HasFatalFailure()) return;
     m_controles.produto.lPonteiroProduto = 50;
-    ASSERT_TRUE(m_logica->VendeItemBalanca(Leitura(1000, 5000, 50)));
+    ASSERT_TRUE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(1000, 5000, 50)));
     const auto itens = ItensBalanca();
     ASSERT_EQ(itens.size(), 1u);
     EXPECT_EQ(itens[0][1], "1048");
@@ -306,7 +307,7 @@ TEST_F(VendaBalancaTeste, SantaCatarinaRuleCancelsAProductCouponButNotAKit) {
     reinterpret_cast<BYTE*>(&m_app->GetControle())[1503] = 1;
     m_controles.produto.lPonteiroProduto = 1;
     // 10 kg at 25,00: 250,00 with no consumer identified.
-    EXPECT_FALSE(m_logica->VendeItemBalanca(Leitura(10000, 2500, 1)));
+    EXPECT_FALSE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(10000, 2500, 1)));
     EXPECT_EQ(Caixas().back(), CarregaMensagem(143, "JQ"));
     EXPECT_EQ(m_vizinhos.chamadas, std::vector<std::string>{"CancelaCupomFiscal"});
     bool aberto = true;
@@ -315,7 +316,7 @@ TEST_F(VendaBalancaTeste, SantaCatarinaRuleCancelsAProductCouponButNotAKit) {
     // Ten kits (581,50) in a new coupon: the rule is not applied to a kit.
     m_vizinhos.chamadas.clear();
     m_controles.produto.lPonteiroProduto = 50;
-    EXPECT_TRUE(m_logica->VendeItemBalanca(Leitura(10000, 5000, 50)));
+    EXPECT_TRUE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(10000, 5000, 50)));
     EXPECT_TRUE(m_vizinhos.chamadas.empty());
     EXPECT_EQ(ItensBalanca().size(), 2u);
     EXPECT_GT(m_logica->Cabecalho().vValorTotal, 2000000);
@@ -337,7 +338,8 @@ TEST_F(VendaBalancaTeste, ApprovedDiscountLeavesTheSessionUser) {
     m_tela.SetValor(ctl::Quantidade, 100000000, 3);
     m_tela.SetValor(ctl::ValorUnitario, 1000000000, 2);
     m_tela.SetValor(ctl::DescontoUnitario, 100000000, 2);   // 1,00 per unit
-    EXPECT_TRUE(m_logica->VendeItemBalanca(Leitura(1000, 1000, 1), false)) << ::testing::PrintToString(Caixas());
+    EXPECT_TRUE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(1000, 1000, 1), false))
+        << ::testing::PrintToString(Caixas());
     EXPECT_EQ(m_tela.autorizacoes, 1);
     EXPECT_EQ(m_app->GetControle().iUsuario, 2);
     const auto itens = ItensBalanca();
@@ -347,7 +349,7 @@ TEST_F(VendaBalancaTeste, ApprovedDiscountLeavesTheSessionUser) {
     m_tela.supervisor = 2;
     m_tela.SetValor(ctl::DescontoUnitario, 100000000, 2);
     m_tela.SetValor(ctl::ValorUnitario, 1000000000, 2);
-    EXPECT_FALSE(m_logica->VendeItemBalanca(Leitura(1000, 1000, 1), false));
+    EXPECT_FALSE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(1000, 1000, 1), false));
     EXPECT_EQ(Caixas().back(), "O usuário não tem permissão para aplicar descontos unitários.");
     EXPECT_EQ(ItensBalanca().size(), 1u);
 }
@@ -378,7 +380,8 @@ TEST_F(VendaBalancaTeste, GradeItemsRequiredByTheControlRecord) {
         m_app->GetControle().cExigeItemGrade = c.exige;
         m_controles.produto = {15, 1, 2, 0};
         std::copy(std::begin(c.itens), std::end(c.itens), std::begin(m_controles.itens));
-        EXPECT_EQ(m_logica->VendeItemBalanca(Leitura(500, 1000, 1)), c.vende) << ::testing::PrintToString(Caixas());
+        EXPECT_EQ(m_logica->VendaBalanca().VendeItemBalanca(Leitura(500, 1000, 1)), c.vende)
+            << ::testing::PrintToString(Caixas());
         if (c.vende) ++vendidos;
         else
             EXPECT_EQ(Caixas(), std::vector<std::string>{CarregaMensagem(121, "JQ")});
@@ -393,8 +396,8 @@ TEST_F(VendaBalancaTeste, CreditWarningOncePerCoupon) {
     if (HasFatalFailure()) return;
     m_tela.valores[ctl::LimiteCredito] = -30 * 100000000LL;
     m_controles.produto.lPonteiroProduto = 1;
-    ASSERT_TRUE(m_logica->VendeItemBalanca(Leitura(500, 1000, 1)));
-    ASSERT_TRUE(m_logica->VendeItemBalanca(Leitura(250, 1000, 1)));
+    ASSERT_TRUE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(500, 1000, 1)));
+    ASSERT_TRUE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(250, 1000, 1)));
     const std::string aviso =
         "Venda bloqueada.\nLimite de crédito atingido.\nCliente deverá comparecer junto ao setor financeiro\npara "
         "realizar ajustes de crédito antes de realizar\nnovas compras nesse estabelecimento.";
@@ -409,7 +412,7 @@ TEST_F(VendaBalancaTeste, SilentPrinterAsksAndNoSellsNothing) {
     m_controles.produto.lPonteiroProduto = 1;
     std::ofstream(ZtPath("ecfsim/control")) << "silent\n";
     m_caixas->QueueAnswer(IDNO);
-    EXPECT_FALSE(m_logica->VendeItemBalanca(Leitura(500, 1000, 1)));
+    EXPECT_FALSE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(500, 1000, 1)));
     std::ofstream(ZtPath("ecfsim/control")) << "";
     EXPECT_EQ(Caixas(), std::vector<std::string>{"Impressora não responde. Tentar novamente?"});
     EXPECT_TRUE(ItensBalanca().empty());
@@ -434,7 +437,7 @@ TEST_F(VendaBalancaTeste, PrinterMissingACheckAsksAndOnlyYesSells) {
         std::ofstream(ZtPath("ecfsim/control"))
             << kRelogioImpressoraTeste << "fail Bematech_FI_VerificaImpressoraLigada 0 once\n";
         m_caixas->QueueAnswer(c.resposta);
-        EXPECT_EQ(m_logica->VendeItemBalanca(Leitura(500, 1000, 1)), c.vende);
+        EXPECT_EQ(m_logica->VendaBalanca().VendeItemBalanca(Leitura(500, 1000, 1)), c.vende);
         std::ofstream(ZtPath("ecfsim/control")) << kRelogioImpressoraTeste;
         EXPECT_EQ(Caixas(), std::vector<std::string>{"Impressora não responde. Tentar novamente?"});
         EXPECT_EQ(m_caixas->shown().at(0).caption, "Tovra ECF - Duplano");
@@ -452,7 +455,7 @@ TEST_F(VendaBalancaTeste, UnreadableIpiRecordShows147) {
     std::filesystem::remove(ipi);
     std::filesystem::create_directories(ipi);
     m_controles.produto.lPonteiroProduto = 1;
-    EXPECT_FALSE(m_logica->VendeItemBalanca(Leitura(500, 1000, 1)));
+    EXPECT_FALSE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(500, 1000, 1)));
     EXPECT_EQ(Caixas().back(), CarregaMensagem(147, "JQ"));
     EXPECT_TRUE(ItensBalanca().empty());
     EXPECT_TRUE(m_logica->Itens().empty());
@@ -491,7 +494,7 @@ TEST_F(VendaBalancaTeste, KitDiscountAboveTheMaximumAndAComponentOfZero) {
         m_tela.SetValor(ctl::DescontoUnitario, k.desconto8, 2);
         m_tela.SetValor(ctl::Quantidade, 100000000, 3);
         m_controles.produto.lPonteiroProduto = 50;
-        EXPECT_FALSE(m_logica->VendeItemBalanca(Leitura(1000, 5000, 50), false));
+        EXPECT_FALSE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(1000, 5000, 50), false));
         ASSERT_FALSE(Caixas().empty());
         EXPECT_EQ(Caixas().back(), k.caixa);
         EXPECT_TRUE(ItensBalanca().empty());
@@ -503,7 +506,7 @@ TEST_F(VendaBalancaTeste, BlockedScreenAndClosedCouponOpening) {
     Prepara();
     if (HasFatalFailure()) return;
     m_logica->bloqueado = true;
-    EXPECT_FALSE(m_logica->VendeItemBalanca(Leitura(500, 1000, 1)));
+    EXPECT_FALSE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(500, 1000, 1)));
     EXPECT_EQ(Caixas(), std::vector<std::string>{CarregaMensagem(161, "JQ")});
     EXPECT_TRUE(ItensBalanca().empty());
 }
@@ -538,7 +541,8 @@ TEST_P(KitCincoMarcas, KitTextsAreTakenByTheBrand) {
     Prepara({}, "SP", marca.serie);
     if (HasFatalFailure()) return;
     m_controles.produto.lPonteiroProduto = 50;
-    ASSERT_TRUE(m_logica->VendeItemBalanca(Leitura(2000, 5000, 50))) << ::testing::PrintToString(Caixas());
+    ASSERT_TRUE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(2000, 5000, 50)))
+        << ::testing::PrintToString(Caixas());
     const auto itens = ItensBalanca(marca.pasta);
     ASSERT_EQ(itens.size(), 2u) << ::testing::PrintToString(Caixas());
     EXPECT_EQ(itens[0][8], "2000");

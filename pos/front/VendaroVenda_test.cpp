@@ -261,7 +261,7 @@ TEST_P(TabelaSC, CompulsoryIdentificationOfAPreSaleAbove200) {
     if (HasFatalFailure()) return;
     std::strcpy(m_app->GetControle().cUF, caso.uf);
     Byte(1503) = 1;
-    m_logica->valorPreVenda = caso.valor4;
+    m_logica->VendaPreVenda().valorPreVenda = caso.valor4;
     if (caso.comCliente) m_logica->Cabecalho().lPonteiroCliente = 1;
     // The first answer lacks the name: message 143 and the dialog come again.
     m_respostas.push_back({false, "123.456.789-09", "", ""});

@@ -918,7 +918,7 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
     CVendaroFormViewLogica& logica = tela->Logica();
     bool leu = false;
     if (e.opcoes.preVendaDisputada && !e.opcoes.barreiraPreVenda.empty()) {
-        logica.lePreVenda = [&e, &leu](ChaveMA chave, tagREG_JQ_APLPS& r) {
+        logica.VendaPreVenda().lePreVenda = [&e, &leu](ChaveMA chave, tagREG_JQ_APLPS& r) {
             MA ma = 0;
             uint32_t posicao = 0;
             DesmontaChaveMA(chave, ma, posicao);
@@ -939,7 +939,7 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
     }
     struct DesfazLeitura {
         CVendaroFormViewLogica& logica;
-        ~DesfazLeitura() { logica.lePreVenda = nullptr; }
+        ~DesfazLeitura() { logica.VendaPreVenda().lePreVenda = nullptr; }
     } desfazLeitura{logica};
     e.Ativa();
     // The customer first: typed in 1004 and left with Tab, which applies his
@@ -970,7 +970,7 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
         e.Ativa();
         digita(outra);
     }
-    if (tela->Logica().vendaPreVenda != 0) e.Falha("a venda da pré-venda não terminou");
+    if (tela->Logica().VendaPreVenda().vendaPreVenda != 0) e.Falha("a venda da pré-venda não terminou");
     return CaixaLivre(e);
 }
 

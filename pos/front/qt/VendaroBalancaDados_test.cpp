@@ -58,7 +58,7 @@ protected:
                      &CVendaroDados::AtualizaCadTabPrePro}));
         m_logica = std::make_unique<CVendaroFormViewLogica>(m_tela, m_vizinhos, m_impressora, *m_app);
         m_logica->tabPrecoProduto = 1;
-        m_dialogo = std::make_unique<CVendaroBalanca>(*m_logica);
+        m_dialogo = std::make_unique<CVendaroBalanca>(m_logica->VendaBalanca());
         m_dialogo->SetTela(&m_telaBalanca);
         m_dialogo->OnInitDialog();
         GravaDWordRegistry(HKEY_LOCAL_MACHINE, kKesbanChave, kKesbanValorEspera, kEsperaMs);
@@ -83,7 +83,7 @@ protected:
         GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Porta", m_balanca.Porta());
         GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Modelo", modelo);
         CBalancaSimulada::Controle("weight 01000");
-        ASSERT_TRUE(m_logica->LePesoBalanca());
+        ASSERT_TRUE(m_logica->VendaBalanca().LePesoBalanca());
     }
     // Product `ponteiro` chosen in 1218 and the field left.
     void Produto(uint32_t ponteiro) {
@@ -277,7 +277,7 @@ protected:
 // "Retaguarda" (4,00 at 2,00: 2,000 kg), back to "Frente de Caixa" and F9:
 // the item is the page's own, product 1 at its weight and price.
 TEST_F(BalancaJanelaTeste, VenderItemTakesProductQuantityAndPricesFromThePageShown) {
-    CVendaroBalanca dialogo(*m_logica);
+    CVendaroBalanca dialogo(m_logica->VendaBalanca());
     CVendaroBalancaJanela janela(dialogo);
     ASSERT_NO_FATAL_FAILURE(PesaProdutoUmEVaiParaARetaguarda(janela));
     QWidget* etiqueta = janela.Controle(ctlbal::RtgCodigo);
@@ -301,7 +301,7 @@ TEST_F(BalancaJanelaTeste, VenderItemTakesProductQuantityAndPricesFromThePageSho
 // The label's page shown with nothing read on it: F9 sells nothing of the
 // product weighed on the other page.
 TEST_F(BalancaJanelaTeste, VenderItemOnAnEmptyPageCarriesNothingOfTheOtherPage) {
-    CVendaroBalanca dialogo(*m_logica);
+    CVendaroBalanca dialogo(m_logica->VendaBalanca());
     CVendaroBalancaJanela janela(dialogo);
     ASSERT_NO_FATAL_FAILURE(PesaProdutoUmEVaiParaARetaguarda(janela));
     QTest::keyClick(janela.Controle(ctlbal::RtgCodigo), Qt::Key_F9);
@@ -317,7 +317,7 @@ TEST_F(BalancaJanelaTeste, VenderItemOnAnEmptyPageCarriesNothingOfTheOtherPage) 
 // typed on the same page: its name shows with no weight, price or total of
 // the product before.
 TEST_F(BalancaJanelaTeste, AProductWithoutAPriceLeavesNoWeightOrTotalOfTheOneBefore) {
-    CVendaroBalanca dialogo(*m_logica);
+    CVendaroBalanca dialogo(m_logica->VendaBalanca());
     CVendaroBalancaJanela janela(dialogo);
     janela.show();
     QApplication::setActiveWindow(&janela);

@@ -25,7 +25,7 @@ class BalancaQtTeste : public LogicaTelaFalsaTeste {};
 }  // namespace
 
 TEST_F(BalancaQtTeste, ControlesPeloNumeroEPaginas) {
-    CVendaroBalanca logica(m_logica);
+    CVendaroBalanca logica(m_logica.VendaBalanca());
     CVendaroBalancaJanela janela(logica);
     for (int id : {ctlbal::Abas, ctlbal::PaginaRetaguarda, ctlbal::PaginaFrenteCaixa, ctlbal::RtgCodigo,
                    ctlbal::RtgDescricao, ctlbal::RtgValorUnitario, ctlbal::RtgQuantidade, ctlbal::RtgTotal,
@@ -43,7 +43,7 @@ TEST_F(BalancaQtTeste, ControlesPeloNumeroEPaginas) {
 }
 
 TEST_F(BalancaQtTeste, F12TrocaAPaginaEEscCancela) {
-    CVendaroBalanca logica(m_logica);
+    CVendaroBalanca logica(m_logica.VendaBalanca());
     CVendaroBalancaJanela janela(logica);
     janela.show();
     QApplication::setActiveWindow(&janela);
@@ -59,7 +59,7 @@ TEST_F(BalancaQtTeste, F12TrocaAPaginaEEscCancela) {
 }
 
 TEST_F(BalancaQtTeste, F9FechaComOKEOItemDaPagina) {
-    CVendaroBalanca logica(m_logica);
+    CVendaroBalanca logica(m_logica.VendaBalanca());
     CVendaroBalancaJanela janela(logica);
     janela.show();
     logica.Item(0).lPonteiroProduto = 7;   // what the page's label read

@@ -705,7 +705,7 @@ TEST_F(FechamentoTeste, PrinterAheadWaitsSixMinutesLockedThenReducesAdjusted) {
     if (HasFatalFailure()) return;
     Controle("");
     m_relogio.Avanca(-10 * 60 * 1000);   // computer 10 minutes behind the printer
-    EXPECT_TRUE(m_logica->EfetuaFechamentoDia());
+    EXPECT_TRUE(m_logica->FechamentoDia().EfetuaFechamentoDia());
     std::vector<std::pair<std::string, bool>> avisos;
     for (const auto& j : m_janelas->travadas)
         if (j.first.rfind("Aguarde! Ajustando", 0) == 0) avisos.push_back(j);
@@ -722,7 +722,7 @@ TEST_F(FechamentoTeste, PrinterAheadWaitsSixMinutesLockedThenReducesAdjusted) {
 TEST_F(FechamentoTeste, FirstClosingSaysThereWasNoLastClosing) {
     Abre();
     if (HasFatalFailure()) return;
-    EXPECT_TRUE(m_logica->EfetuaFechamentoDia());
+    EXPECT_TRUE(m_logica->FechamentoDia().EfetuaFechamentoDia());
     std::string pergunta;
     for (const auto& c : m_caixas->shown())
         if (c.text.find("Confirma fechamento do dia?") != std::string::npos) pergunta = c.text;
@@ -741,7 +741,7 @@ TEST_P(RelogioTeste, TheAdjustmentQuestionAndNoWait) {
     Abre();
     if (HasFatalFailure()) return;
     m_relogio.Avanca(static_cast<int64_t>(GetParam().minutosComputador) * 60 * 1000);
-    EXPECT_TRUE(m_logica->EfetuaFechamentoDia());
+    EXPECT_TRUE(m_logica->FechamentoDia().EfetuaFechamentoDia());
     bool perguntou = false;
     for (const auto& c : m_caixas->shown())
         if (c.text.rfind("Há uma diferença", 0) == 0) perguntou = true;
@@ -775,7 +775,7 @@ TEST_P(FalhaTeste, EveryFailureEndsUnlockedWithBoxesShownUnlocked) {
         };
     else
         Controle(caso.controle);
-    EXPECT_FALSE(m_logica->EfetuaFechamentoDia());
+    EXPECT_FALSE(m_logica->FechamentoDia().EfetuaFechamentoDia());
     EXPECT_FALSE(InputBlocked());
     EXPECT_GE(m_caixas->count(), 2u);
     CaixasDestravadas();
@@ -801,7 +801,7 @@ TEST_F(FechamentoTeste, ARefusedZSaysSoStoresNothingAndASecondClosingCloses) {
     Abre();
     if (HasFatalFailure()) return;
     Controle("fail Bematech_FI_ReducaoZ 0 once\n");
-    EXPECT_FALSE(m_logica->EfetuaFechamentoDia());
+    EXPECT_FALSE(m_logica->FechamentoDia().EfetuaFechamentoDia());
     EXPECT_FALSE(InputBlocked());
     CaixasDestravadas();
     const auto erro = m_caixas->last();
@@ -815,7 +815,7 @@ TEST_F(FechamentoTeste, ARefusedZSaysSoStoresNothingAndASecondClosingCloses) {
     ASSERT_TRUE(DataMovimento(movimento));
     EXPECT_EQ(movimento, TextoParaDMA("14/12/2026"));
 
-    EXPECT_TRUE(m_logica->EfetuaFechamentoDia());
+    EXPECT_TRUE(m_logica->FechamentoDia().EfetuaFechamentoDia());
     EXPECT_FALSE(InputBlocked());
     const auto mapas = Mapas();
     ASSERT_EQ(mapas.size(), 1u);
@@ -837,7 +837,7 @@ TEST_F(FechamentoTeste, AnExceptionFromALogEntryLeavesInputFree) {
     m_janelas->aoMostrar = [this](const std::string& texto) {
         if (texto.rfind("Teclado e Mouse", 0) == 0) Controle("fail Bematech_FI_DataHoraImpressora 0 once\n");
     };
-    EXPECT_THROW(m_logica->EfetuaFechamentoDia(), std::runtime_error);
+    EXPECT_THROW(m_logica->FechamentoDia().EfetuaFechamentoDia(), std::runtime_error);
     EXPECT_FALSE(InputBlocked());
     ASSERT_GE(caixas->count(), 1u);
     for (const auto& c : caixas->shown()) EXPECT_FALSE(c.inputBlocked) << c.text;
@@ -847,7 +847,7 @@ TEST_F(FechamentoTeste, NoEcfRecordLogsKind32AndEndsUnlocked) {
     Abre();
     if (HasFatalFailure()) return;
     std::strcpy(m_app->GetControle().cNumeroSerie, "OUTRA");
-    EXPECT_FALSE(m_logica->EfetuaFechamentoDia());
+    EXPECT_FALSE(m_logica->FechamentoDia().EfetuaFechamentoDia());
     EXPECT_FALSE(InputBlocked());
     CaixasDestravadas();
     EXPECT_EQ(TiposLog(), (std::vector<int>{21, 32}));
@@ -857,21 +857,21 @@ TEST_F(FechamentoTeste, UnreadableZDataKeepsTheMarkAndTheNextStartStoresItOnce) 
     Abre();
     if (HasFatalFailure()) return;
     Controle("fail Bematech_FI_DadosUltimaReducaoMFD 0 always\n");
-    EXPECT_FALSE(m_logica->EfetuaFechamentoDia());
+    EXPECT_FALSE(m_logica->FechamentoDia().EfetuaFechamentoDia());
     EXPECT_TRUE(Mapas().empty());
     EXPECT_EQ(MarcaFechamentoDia(), TextoParaDMA("14/12/2026"));
     EXPECT_EQ(m_caixas->last().text, CarregaMensagem(167, "JQ"));
 
     Controle("");
     NovaLogica();
-    m_logica->RecuperaMapaResumo();
+    m_logica->FechamentoDia().RecuperaMapaResumo();
     auto mapas = Mapas();
     ASSERT_EQ(mapas.size(), 1u);
     ComparaComImpressora(mapas[0]);
     EXPECT_EQ(TiposLog().back(), 8);
     EXPECT_EQ(MarcaFechamentoDia(), 0);
 
-    m_logica->RecuperaMapaResumo();
+    m_logica->FechamentoDia().RecuperaMapaResumo();
     EXPECT_EQ(Mapas().size(), 1u);
 }
 
@@ -881,7 +881,7 @@ TEST_F(FechamentoTeste, AStoreFailureAsksAgainAndNoKeepsTheMark) {
     // Another process holds the Mapa Resumo file write-denied.
     SharedFile trava = SharedFile::Open(Arquivo(ARQ_DPL_MAPA_RESUMO), GENERIC_READ, 0, OPEN_ALWAYS);
     ASSERT_TRUE(trava.valid());
-    EXPECT_FALSE(m_logica->EfetuaFechamentoDia());
+    EXPECT_FALSE(m_logica->FechamentoDia().EfetuaFechamentoDia());
     EXPECT_FALSE(InputBlocked());
     CaixasDestravadas();
     EXPECT_EQ(m_caixas->last().text, "Não foi possível gravar o Mapa Resumo na base de dados Local.\n\nTentar novamente?");
@@ -892,7 +892,7 @@ TEST_F(FechamentoTeste, AStoreFailureAsksAgainAndNoKeepsTheMark) {
 TEST_F(FechamentoTeste, AClosedDayAnswersThatThereIsNoOpenMovement) {
     Prepara();
     if (HasFatalFailure()) return;
-    EXPECT_FALSE(m_logica->EfetuaFechamentoDia());
+    EXPECT_FALSE(m_logica->FechamentoDia().EfetuaFechamentoDia());
     ASSERT_EQ(m_caixas->count(), 1u);
     EXPECT_EQ(m_caixas->last().text, kTextoSemMovimento);
 }
@@ -910,7 +910,7 @@ TEST_F(FechamentoTeste, MapaResumoDialogStoredReadOnlyOpenDayAndEmptyDayReadOnly
         EXPECT_FALSE(dialogo.Editavel());
         EXPECT_TRUE(m_executor.tela.linhas.empty());
     }
-    ASSERT_TRUE(m_logica->EfetuaFechamentoDia());
+    ASSERT_TRUE(m_logica->FechamentoDia().EfetuaFechamentoDia());
     {
         CVendaroMapaResumo dialogo(*m_logica);
         dialogo.SetDataInicial(TextoParaDMA("14/12/2026"));
@@ -1058,7 +1058,7 @@ TEST_F(MapaResumoJanelaTeste, EnterInTheDateLoadsTheTypedDayAndStoresNothing) {
     EXPECT_EQ(m_executor.tela.textos[ctlDia::VendaLiquida], "0,00");
     EXPECT_TRUE(Mapas().empty());
 
-    ASSERT_TRUE(m_logica->EfetuaFechamentoDia());
+    ASSERT_TRUE(m_logica->FechamentoDia().EfetuaFechamentoDia());
     const auto mapas = Mapas();
     ASSERT_EQ(mapas.size(), 1u);
     ComparaComImpressora(mapas[0]);
@@ -1108,7 +1108,7 @@ protected:
     // `pausa`, the child is killed inside the printer's next commit once the
     // point is passed.
     void FechaEMorre(const char* ponto, bool pausa = false) {
-        MorreEm(ponto, [this] { m_logica->EfetuaFechamentoDia(); }, pausa);
+        MorreEm(ponto, [this] { m_logica->FechamentoDia().EfetuaFechamentoDia(); }, pausa);
     }
     // Runs `passo` in a child killed at kill point `ponto` (with `pausa`, as
     // above), then starts again as a new program would.
@@ -1153,17 +1153,17 @@ protected:
         if (HasFatalFailure()) return;
         FechaEMorre(ponto);
         if (HasFatalFailure()) return;
-        EXPECT_FALSE(m_logica->EfetuaFechamentoDia());
+        EXPECT_FALSE(m_logica->FechamentoDia().EfetuaFechamentoDia());
         ASSERT_EQ(m_caixas->count(), 1u);
         EXPECT_EQ(m_caixas->last().text, kTextoSemMovimento);
         EXPECT_TRUE(Mapas().empty());
         EXPECT_EQ(MarcaFechamentoDia(), TextoParaDMA("14/12/2026"));
-        m_logica->RecuperaMapaResumo();
+        m_logica->FechamentoDia().RecuperaMapaResumo();
         const auto mapas = Mapas();
         ASSERT_EQ(mapas.size(), 1u);
         ComparaComImpressora(mapas[0]);
         NovaLogica();
-        m_logica->RecuperaMapaResumo();
+        m_logica->FechamentoDia().RecuperaMapaResumo();
         EXPECT_EQ(Mapas().size(), 1u);
         EXPECT_EQ(ReducoesFeitas(), 1);
     }
@@ -1181,7 +1181,7 @@ TEST_F(MorteTeste, KilledBeforeTheZTheDayStaysOpenAndARerunClosesIt) {
     WORD movimento = 0;
     ASSERT_TRUE(DataMovimento(movimento));
     EXPECT_NE(movimento, 0);
-    EXPECT_TRUE(m_logica->EfetuaFechamentoDia());
+    EXPECT_TRUE(m_logica->FechamentoDia().EfetuaFechamentoDia());
     EXPECT_EQ(Mapas().size(), 1u);
     EXPECT_EQ(ReducoesFeitas(), 1);
     EXPECT_EQ(MarcaFechamentoDia(), 0);
@@ -1192,7 +1192,7 @@ TEST_F(MorteTeste, KilledInsideTheZCommitTheRerunMakesOneZ) {
     if (HasFatalFailure()) return;
     FechaEMorre("", true);
     if (HasFatalFailure()) return;
-    EXPECT_TRUE(m_logica->EfetuaFechamentoDia());
+    EXPECT_TRUE(m_logica->FechamentoDia().EfetuaFechamentoDia());
     EXPECT_EQ(ReducoesFeitas(), 1);
     EXPECT_EQ(Mapas().size(), 1u);
 }

@@ -112,7 +112,9 @@ CVendaroFormView::CVendaroFormView(QWidget* pai, CZTAppInfo* appInfo, IVendaroVi
     }
     m_logica = std::make_unique<CVendaroFormViewLogica>(*this, *vizinhos, *impressora, *appInfo);
     m_logica->executaDialogoDia = ExecutaDialogoDiaQt;   // fiscal day's dialogs
-    m_logica->executaBalanca = [this](CVendaroBalanca& dialogo) { return ExecutaBalancaQt(dialogo, this); };
+    m_logica->VendaBalanca().executaBalanca = [this](CVendaroBalanca& dialogo) {
+        return ExecutaBalancaQt(dialogo, this);
+    };
     Monta();
     AplicaCores();
     // The product and service entry works on the form's lookup controls.

@@ -1,0 +1,61 @@
+#pragma once
+// The day closing: the Z reduction under the clock rule, its data read back
+// into the day's Mapa Resumo, stored locally, and the recovery of a Mapa
+// Resumo that a closing cut short left unstored. It reaches the sales screen
+// only through ITelaFechamentoDia: the till's settings and printer, the COO
+// log, the operator-change figures, the progress window and the Mapa Resumo
+// dialog.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "contracts/local/RegistrosDPL.h"
+#include "platform/win/WinTypes.h"
+
+class CImpressoraTela;
+class CZTAppInfo;
+
+// What the day closing needs of the sales screen.
+class ITelaFechamentoDia {
+public:
+    virtual ~ITelaFechamentoDia() = default;
+    virtual CZTAppInfo& AppInfo() = 0;
+    virtual CImpressoraTela& Impressora() = 0;
+    // The printer truncates (true) or rounds item totals.
+    virtual bool ImpressoraTrunca() = 0;
+    // One COO log record of kind `tipo` (file 8).
+    virtual void RegistraLogCOO(BYTE tipo) = 0;
+    // The X reading's totals stored as an operator change (2: exit).
+    virtual void ColetaDadosImpressora(BYTE tipo) = 0;
+    // The progress window: opened or its text changed; closed.
+    virtual void Progresso(const std::string& passo) = 0;
+    virtual void FimProgresso() = 0;
+    // The Mapa Resumo dialog from day `dia` (none shown without the window's runner).
+    virtual void MostraMapaResumo(WORD dia) = 0;
+};
+
+class CFechamentoDia {
+public:
+    explicit CFechamentoDia(ITelaFechamentoDia& tela) : m_tela(tela) {}
+
+    // Closes the fiscal day (Z reduction, Mapa Resumo stored, dialog 123):
+    // true once the Mapa Resumo is stored and its dialog was shown.
+    bool EfetuaFechamentoDia();
+    // A closing left a movement day in the recovery mark: read the printer's
+    // last Z and store its Mapa Resumo when none is stored for that day.
+    void RecuperaMapaResumo();
+
+private:
+    // Phases of the day closing (EfetuaFechamentoDia).
+    struct SFechamentoDia;
+    bool LeMovimentoParaFechamento(WORD& movimento);
+    bool ConfirmaFechamentoDia(WORD movimento);
+    bool LeEmissorDoFechamento(std::vector<REG_DPL_ECF_ALIQ>& aliquotasECF);
+    bool ConfereRelogioFechamento(SFechamentoDia& dia);
+    bool LeMapaResumoDoDia(SFechamentoDia& dia, REG_DPL_MAPA_RESUMO& mapa, std::vector<REG_DPL_MR_ALIQ>& aliquotas);
+    bool GravaMapaResumoDoDia(SFechamentoDia& dia, const REG_DPL_MAPA_RESUMO& mapa,
+                              const std::vector<REG_DPL_MR_ALIQ>& aliquotas);
+    void ConcluiFechamentoDia(SFechamentoDia& dia);
+
+    ITelaFechamentoDia& m_tela;
+};

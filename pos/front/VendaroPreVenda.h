@@ -1,0 +1,106 @@
+#pragma once
+// The pre-sale sale by number (field 1290): the pre-sale is read from the
+// central database, checked against the local files, sold in one coupon and
+// closed in the control panel. It reaches the sales screen only through
+// ITelaVendaPreVenda: the form's controls, the till's settings and printer,
+// the coupon's header and mirror, its opening, item sale, cancellation and
+// control panel.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "contracts/local/RegistrosDPL.h"
+#include "contracts/servers/RegistrosAPL.h"
+#include "platform/win/WinTypes.h"
+
+class CImpressoraTela;
+class CZTAppInfo;
+class ITelaFormulario101;
+
+// What the pre-sale sale needs of the sales screen.
+class ITelaVendaPreVenda {
+public:
+    virtual ~ITelaVendaPreVenda() = default;
+    virtual ITelaFormulario101& Formulario() = 0;
+    virtual CZTAppInfo& AppInfo() = 0;
+    virtual CImpressoraTela& Impressora() = 0;
+    virtual bool Bloqueado() = 0;
+    // The operator's confirmation is skipped.
+    virtual bool PularConfirmacao() = 0;
+    // The till's payment condition.
+    virtual WORD CondicaoPagamento() = 0;
+
+    // The sale in progress.
+    virtual bool CupomAberto() = 0;
+    virtual REG_DPL_CX_CC& Cabecalho() = 0;
+    // The header, consumer, coupon text, items and instalments emptied.
+    virtual void EsvaziaCupom() = 0;
+    virtual void AdicionaParcela(const REG_DPL_CX_CP& parcela) = 0;
+    // The tape's lines forgotten (the list is the form's).
+    virtual void LimpaFita() = 0;
+    virtual void AdicionaLinhaFitaDetalhe(const std::string& texto) = 0;
+    virtual void GravaCupomCabecalho() = 0;
+    virtual void GravaCupomItens() = 0;
+    virtual void GravaCupomParcelas() = 0;
+
+    // The coupon on the printer.
+    virtual bool ConcluiFechamentoPendente() = 0;
+    virtual bool AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVenda) = 0;
+    virtual bool VendeItemCupom(REG_DPL_CX_CI& item) = 0;
+    // The open coupon cancelled; true when the printer holds it no more.
+    virtual bool CancelaCupomFiscal() = 0;
+    virtual void SetCupomAberto(bool aberto) = 0;
+    virtual void LimpaCamposItem(bool modoProduto) = 0;
+    // The control panel closes the coupon; true when it was cancelled there.
+    virtual bool PainelControle() = 0;
+};
+
+class CVendaPreVenda {
+public:
+    explicit CVendaPreVenda(ITelaVendaPreVenda& tela);
+
+    // Field 1290 left: the pre-sale of the typed number is read from the
+    // central database and sold in one coupon, then the control panel closes
+    // it. The pre-sale is marked issued (cECFNF 1, COO, day) right after the
+    // coupon opens, so a till that dies later cannot sell it again.
+    void OnKillFocusPreVenda();
+    // 1 while a pre-sale is being sold (the control panel reads it), with the
+    // pre-sale's emission day.
+    WORD vendaPreVenda = 0;
+    WORD diaEmissaoPreVenda = 0;
+    // The pre-sale being imported: its total value (4 decimals).
+    int64_t valorPreVenda = 0;
+
+    // The central database's pre-sales: unset, the bridge library's entries.
+    std::function<bool(ChaveMA chave, tagREG_JQ_APLPS& registro)> lePreVenda;
+    std::function<bool(const tagREG_JQ_APLPS& registro)> gravaPreVenda;
+    std::function<bool(const tagREG_JQ_APLPS& registro)> atualizaPedidoCancelado;
+    bool LePreVendaECF(ChaveMA chave, tagREG_JQ_APLPS& registro);
+    bool GravaPreVendaECF(const tagREG_JQ_APLPS& registro);
+    bool AtualizaPedidoCancelado(const tagREG_JQ_APLPS& registro);
+    // A cancelled coupon whose header names a pre-sale (month code and
+    // position) writes that pre-sale back cancelled and updates its order.
+    void CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom);
+    // A pre-sale this till took (marked issued in the central database) and
+    // never named a coupon in: kept in the profile from the take until the
+    // central copy names the coupon or is given back. The start gives it back
+    // (only while it is still taken and names no coupon) once the printer
+    // holds no coupon; unreachable, the next start tries again. The text for
+    // the message line when one was given back, else empty.
+    std::string DevolvePreVendaTomada();
+
+private:
+    // Phases of the pre-sale sale (OnKillFocusPreVenda).
+    bool LePreVendaParaVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda);
+    bool ConfirmaPreVenda(ChaveMA chave, const tagREG_JQ_APLPS& preVenda);
+    bool LiberaImpressoraParaPreVenda();
+    void MontaCabecalhoPreVenda(ChaveMA chave, const tagREG_JQ_APLPS& preVenda);
+    bool TomaPreVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda);
+    void DesfazCupomPreVenda(const std::string& linhaFita);
+    bool VendeItensPreVenda(const tagREG_JQ_APLPS& preVenda);
+    void GuardaPagamentoPreVenda(const tagREG_JQ_APLPS& preVenda);
+    void RegravaPreVendaAposPainel(tagREG_JQ_APLPS& preVenda, bool cancelado);
+
+    ITelaVendaPreVenda& m_tela;
+    ITelaFormulario101& m_formulario;
+};
