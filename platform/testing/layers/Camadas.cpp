@@ -227,7 +227,14 @@ int VerificarCamadas(const std::string& raizTexto, const TabelaCamadas& tabela, 
     static const std::regex includeQt(R"re(^\s*#\s*include\s*<(Q[^>]*)>)re");
     int erros = 0;
     for (const auto& arquivo : arquivos) {
-        if (const std::string* pasta = PastaSemQt(tabela, arquivo)) {
+        // Qt in a folder whose library stays free of it, or in a folder the
+        // table does not know holds Qt: each include named with the reason.
+        std::string motivo;
+        if (const std::string* pasta = PastaSemQt(tabela, arquivo))
+            motivo = "Qt is included in " + *pasta + " only under a qt/ folder";
+        else if (!PastaComQtNomeada(tabela, arquivo))
+            motivo = PastaDoArquivo(arquivo) + " holds Qt but is on no qt: line of the table";
+        if (!motivo.empty()) {
             std::ifstream in(raiz / arquivo);
             std::string linha;
             for (int numero = 1; std::getline(in, linha); ++numero) {
@@ -235,19 +242,7 @@ int VerificarCamadas(const std::string& raizTexto, const TabelaCamadas& tabela, 
                 if (!std::regex_search(linha, m, includeQt))
                     continue;
                 ++erros;
-                saida << arquivo << ":" << numero << ": includes <" << m[1] << ">: Qt is included in " << *pasta
-                      << " only under a qt/ folder\n";
-            }
-        } else if (!PastaComQtNomeada(tabela, arquivo)) {
-            std::ifstream in(raiz / arquivo);
-            std::string linha;
-            for (int numero = 1; std::getline(in, linha); ++numero) {
-                std::smatch m;
-                if (!std::regex_search(linha, m, includeQt))
-                    continue;
-                ++erros;
-                saida << arquivo << ":" << numero << ": includes <" << m[1] << ">: " << PastaDoArquivo(arquivo)
-                      << " holds Qt but is on no qt: line of the table\n";
+                saida << arquivo << ":" << numero << ": includes <" << m[1] << ">: " << motivo << "\n";
             }
         }
         const CamadaRegra* regra = tabela.RegraDe(arquivo);
