@@ -12,11 +12,13 @@ target_include_directories(zt_flags INTERFACE ${PROJECT_SOURCE_DIR})
 # -DZT_WERROR=ON turns every warning into an error, so none comes back; a
 # developer's build only warns and is not blocked.
 option(ZT_WERROR "Warnings are errors" OFF)
-if(ZT_WERROR OR "$ENV{CI}" STREQUAL "true")
+set(ZT_SANITIZE "$ENV{ZT_SANITIZE}" CACHE STRING "Sanitizers for local runs, e.g. address,undefined")
+# A sanitizer build is not the warning gate (the normal build is, for every
+# source): its instrumented code makes GCC report faults that are not there.
+if((ZT_WERROR OR "$ENV{CI}" STREQUAL "true") AND NOT ZT_SANITIZE)
   target_compile_options(zt_flags INTERFACE -Werror)
 endif()
 
-set(ZT_SANITIZE "$ENV{ZT_SANITIZE}" CACHE STRING "Sanitizers for local runs, e.g. address,undefined")
 if(ZT_SANITIZE)
   set(zt_san -fsanitize=${ZT_SANITIZE})
   # The vptr check needs the type information of every polymorphic class it
@@ -33,12 +35,12 @@ if(ZT_SANITIZE)
   endif()
   # The instrumented code defeats GCC's flow and value-range analysis: it
   # reports std::regex's std::function members as "may be used uninitialized"
-  # inside the standard library, and loop counters bounded by their loop as
-  # any int (so every snprintf of one "may be truncated"), which CI's
-  # warnings-as-errors would stop the build on. The normal build keeps both
-  # warnings for every source.
+  # inside the standard library, loop counters bounded by their loop as any
+  # int (so an snprintf of one "may be truncated"), and a memcpy at a
+  # constant offset into a whole record as out of its bounds. Those reports
+  # are silenced here only; the normal build keeps them for every source.
   target_compile_options(zt_flags INTERFACE ${zt_san} ${zt_san_teste} -fno-omit-frame-pointer
-    $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized -Wno-format-truncation>)
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized -Wno-format-truncation -Wno-array-bounds>)
   target_link_options(zt_flags INTERFACE ${zt_san})
 endif()
 
