@@ -56,11 +56,14 @@ TEST_F(FechamentoQt, ResumidoDigitadoComTeclas) {
     AbreVenda({125000});
     CVendaroFinalizaResumido dialogo(m_telaPerfil, m_controle);
     dialogo.show();
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogo));
     auto* valor = Widget<QLineEdit>(dialogo, kResValor);
     ASSERT_NE(valor, nullptr);
     EXPECT_EQ(TextoDe(dialogo, kResTotalPagar), "12,50");
-    valor->selectAll();
+    // The window opens with the focus in the value field, "0,00" in it: the
+    // operator types the amount over it.
+    ASSERT_EQ(QApplication::focusWidget(), valor);
+    EXPECT_EQ(TextoDe(dialogo, kResValor), "0,00");
     QTest::keyClicks(valor, "1250");
     EXPECT_EQ(TextoDe(dialogo, kResValor), "12,50");
     QTest::keyClicks(valor, "d");
@@ -359,8 +362,15 @@ TEST_F(FechamentoQt, ParcelaBaixadaComDescontoEspecialDeixadoPorUltimoPedeDireit
     ASSERT_NE(valor, nullptr);
     ASSERT_NE(desconto, nullptr);
     EXPECT_EQ(TextoDe(pagina, kParValor), "100,00");
-    valor->setFocus();
-    valor->selectAll();
+    // The operator shows the instalments page (F9), clicks the value field
+    // and erases the value it holds, key by key, before typing the new one.
+    QTest::keyClick(&painel, Qt::Key_F9);
+    ASSERT_TRUE(pagina.isVisible());
+    QTest::mouseClick(valor, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), valor);
+    QTest::keyClick(valor, Qt::Key_End);
+    for (qsizetype n = valor->text().size(); n > 0; --n) QTest::keyClick(valor, Qt::Key_Backspace);
+    ASSERT_EQ(valor->text(), QString());
     QTest::keyClicks(valor, "50,00");
     EXPECT_EQ(TextoDe(pagina, kParValor), "50,00");
     QTest::mouseClick(Widget<QPushButton>(pagina, kParAlterar), Qt::LeftButton);
