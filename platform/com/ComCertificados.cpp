@@ -13,13 +13,17 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "platform/com/ComTls.h"
 #include "platform/win/ArquivoTemporario.h"
 #include "platform/win/Descritor.h"
+#include "platform/win/Registry.h"
 
 namespace {
 
@@ -231,14 +235,292 @@ bool EmitidosDasCopias(const std::string& pasta, std::vector<Emitido>* emitidos,
     return true;
 }
 
-// The list at `lista` with no entry, signed by the authority.
-bool GravaListaVazia(X509* ac, EVP_PKEY* acChave, const std::string& lista, std::string* erro);
+// ---- The revocation record and the numbered list ----
+
+std::string PastaDe(const std::string& caminho) {
+    const size_t p = caminho.rfind('/');
+    return p == std::string::npos ? std::string() : caminho.substr(0, p + 1);
+}
+std::string CaminhoRegistro(const std::string& lista) { return PastaDe(lista) + kZtComRegistroRevogacoes; }
+
+// One line of the record: a serial the list `numero` added ("-" for a list
+// that added none).
+struct EntradaRegistro {
+    uint64_t numero = 0;
+    std::string serie, nome;
+};
+struct RegistroRevogacoes {
+    bool existe = false;
+    uint64_t maior = 0;
+    std::vector<EntradaRegistro> linhas;
+};
+
+bool LeRegistroRevogacoes(const std::string& lista, RegistroRevogacoes* r, std::string* erro) {
+    const std::string caminho = CaminhoRegistro(lista);
+    *r = {};
+    FILE* f = std::fopen(caminho.c_str(), "r");
+    if (!f) {
+        if (errno == ENOENT) return true;
+        *erro = "não foi possível ler " + caminho + ": " + std::strerror(errno);
+        return false;
+    }
+    r->existe = true;
+    char linha[512];
+    int numero = 0;
+    bool ok = true;
+    while (ok && std::fgets(linha, sizeof linha, f)) {
+        ++numero;
+        std::string texto(linha);
+        ok = !texto.empty() && texto.back() == '\n';
+        if (!ok) break;
+        texto.pop_back();
+        const size_t t1 = texto.find('\t'), t2 = t1 == std::string::npos ? t1 : texto.find('\t', t1 + 1);
+        ok = t1 > 0 && t1 <= 19 && t2 != std::string::npos;
+        if (!ok) break;
+        EntradaRegistro e;
+        for (size_t i = 0; ok && i < t1; ++i) ok = std::isdigit(static_cast<unsigned char>(texto[i])) != 0;
+        if (!ok) break;
+        e.numero = std::strtoull(texto.substr(0, t1).c_str(), nullptr, 10);
+        e.serie = texto.substr(t1 + 1, t2 - t1 - 1);
+        e.nome = texto.substr(t2 + 1);
+        ok = e.numero > 0 && (e.serie == "-" ? e.nome == "-" : SerieValida(e.serie)) &&
+             (e.nome == "-" || e.nome == "?" || NomeValido(e.nome));
+        if (!ok) break;
+        r->maior = std::max(r->maior, e.numero);
+        r->linhas.push_back(std::move(e));
+    }
+    const bool lido = !std::ferror(f);
+    std::fclose(f);
+    if (!ok || !lido) {
+        *erro = "o registro de revogações " + caminho + " está danificado (linha " + std::to_string(numero) +
+                "); restaure-o de uma cópia de segurança";
+        return false;
+    }
+    return true;
+}
+
+std::string TextoRegistro(const std::vector<EntradaRegistro>& linhas) {
+    std::string texto;
+    for (const EntradaRegistro& e : linhas) texto += std::to_string(e.numero) + "\t" + e.serie + "\t" + e.nome + "\n";
+    return texto;
+}
+
+// The registry keeps the newest list number of each authority (by its
+// certificate's fingerprint), apart from the files of pki/.
+std::string ChaveNumeros() { return std::string(kZtComChaveRemota) + "\\Revogacoes"; }
+std::string IdAutoridade(X509* ac) {
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (X509_digest(ac, EVP_sha256(), md, &n) != 1) return "?";
+    static const char* hex = "0123456789ABCDEF";
+    std::string texto;
+    for (unsigned int i = 0; i < n; ++i) {
+        texto += hex[md[i] >> 4];
+        texto += hex[md[i] & 15];
+    }
+    return texto;
+}
+uint64_t NumeroNoRegistry(X509* ac) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, ChaveNumeros().c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return 0;
+    char buf[64] = {};
+    DWORD tipo = 0, n = sizeof buf - 1;
+    uint64_t v = 0;
+    if (RegQueryValueExA(k, IdAutoridade(ac).c_str(), nullptr, &tipo, reinterpret_cast<BYTE*>(buf), &n) ==
+            ERROR_SUCCESS &&
+        tipo == REG_SZ)
+        v = std::strtoull(buf, nullptr, 10);
+    RegCloseKey(k);
+    return v;
+}
+bool GravaNumeroNoRegistry(X509* ac, uint64_t numero, std::string* erro) {
+    HKEY k = nullptr;
+    const std::string valor = std::to_string(numero);
+    bool ok = RegCreateKeyExA(HKEY_LOCAL_MACHINE, ChaveNumeros().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_WRITE, nullptr, &k, nullptr) == ERROR_SUCCESS;
+    if (ok) {
+        ok = RegSetValueExA(k, IdAutoridade(ac).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(valor.c_str()),
+                            static_cast<DWORD>(valor.size() + 1)) == ERROR_SUCCESS;
+        RegCloseKey(k);
+    }
+    if (!ok) *erro = "não foi possível gravar " + ChaveNumeros();
+    return ok;
+}
+
+constexpr const char* kComoRefazer =
+    "restaure-a de uma cópia atual ou refaça-a a partir do registro de revogações: zt-instala --refaz-revogados";
+
+// The list at `lista` as an authority's step finds it, with the record
+// beside it and the newest number issued.
+struct EstadoLista {
+    CrlPtr crl;
+    uint64_t numero = 0;  // the list's own
+    uint64_t ultima = 0;  // the newest the authority issued
+    RegistroRevogacoes registro;
+};
+
+// The record and the newest number issued; the list is read by the caller.
+bool LeUltima(X509* ac, const std::string& lista, EstadoLista* e, std::string* erro) {
+    if (!LeRegistroRevogacoes(lista, &e->registro, erro)) return false;
+    e->ultima = std::max(e->registro.maior, NumeroNoRegistry(ac));
+    return true;
+}
+
+// The list there, this authority's; null when it is not.
+CrlPtr LeListaDaAutoridade(EVP_PKEY* acChave, const std::string& lista, bool* ausente) {
+    *ausente = false;
+    FILE* f = std::fopen(lista.c_str(), "r");
+    if (!f) {
+        *ausente = errno == ENOENT;
+        return nullptr;
+    }
+    CrlPtr crl(PEM_read_X509_CRL(f, nullptr, nullptr, nullptr));
+    std::fclose(f);
+    if (crl && X509_CRL_verify(crl.get(), acChave) != 1) crl.reset();
+    ERR_clear_error();
+    return crl;
+}
+
+// The list every step that rewrites it builds on: there, this authority's,
+// and not older than the newest the authority issued. Never replaced by a
+// shorter one nor started anew.
+bool LeListaAtual(X509* ac, EVP_PKEY* acChave, const std::string& lista, EstadoLista* e, std::string* erro) {
+    if (!LeUltima(ac, lista, e, erro)) return false;
+    bool ausente = false;
+    e->crl = LeListaDaAutoridade(acChave, lista, &ausente);
+    if (!e->crl) {
+        *erro = "a lista de revogados " + lista +
+                (ausente ? " não existe; " : " está danificada ou não é desta autoridade; ") + kComoRefazer;
+        return false;
+    }
+    e->numero = ZtComNumeroDaLista(e->crl.get());
+    if (e->numero < e->ultima) {
+        *erro = "a lista de revogados " + lista + " é mais antiga (número " + std::to_string(e->numero) +
+                ") que a última emitida pela autoridade (número " + std::to_string(e->ultima) +
+                "): deixaria entrar os computadores revogados depois dela; " + kComoRefazer;
+        return false;
+    }
+    return true;
+}
+
+// Issues the next list: the entries of the list there (when it is this
+// authority's), of the record and `novas` (serial and name), numbered above
+// every list issued before. The list first, then the record and the
+// registry: a list newer than the record is still accepted, and the next
+// step brings its entries into the record.
+bool EmiteLista(X509* ac, EVP_PKEY* acChave, const std::string& lista, const EstadoLista& e,
+                const std::vector<std::pair<std::string, std::string>>& novas, std::string* erro,
+                int* total = nullptr) {
+    CrlPtr crl(X509_CRL_new());
+    X509_CRL_set_version(crl.get(), 1);
+    X509_CRL_set_issuer_name(crl.get(), X509_get_subject_name(ac));
+    ASN1_TIME* agora = X509_gmtime_adj(nullptr, 0);
+    ASN1_TIME* proxima = X509_gmtime_adj(nullptr, 20L * 366 * 24 * 3600);
+    X509_CRL_set1_lastUpdate(crl.get(), agora);
+    X509_CRL_set1_nextUpdate(crl.get(), proxima);
+    std::vector<std::string> series;  // hexadecimal, as in the record
+    std::vector<EntradaRegistro> linhas = e.registro.linhas;
+    const uint64_t numero = std::max(e.ultima, e.numero) + 1;
+    auto naLista = [&](const std::string& hex) {
+        return std::find(series.begin(), series.end(), hex) != series.end();
+    };
+    auto noRegistro = [&](const std::string& hex) {
+        for (const EntradaRegistro& l : e.registro.linhas)
+            if (l.serie == hex) return true;
+        return false;
+    };
+    bool ok = true;
+    auto revoga = [&](const ASN1_INTEGER* serie, const ASN1_TIME* quando, const std::string& nome) {
+        BIGNUM* bn = ASN1_INTEGER_to_BN(serie, nullptr);
+        char* h = bn ? BN_bn2hex(bn) : nullptr;
+        const std::string hex = h ? h : "";
+        OPENSSL_free(h);
+        BN_free(bn);
+        if (hex.empty()) {
+            ok = false;
+            return;
+        }
+        if (naLista(hex)) return;
+        X509_REVOKED* r = X509_REVOKED_new();
+        X509_REVOKED_set_serialNumber(r, const_cast<ASN1_INTEGER*>(serie));
+        X509_REVOKED_set_revocationDate(r, const_cast<ASN1_TIME*>(quando));
+        X509_CRL_add0_revoked(crl.get(), r);
+        series.push_back(hex);
+        if (!noRegistro(hex)) linhas.push_back({numero, hex, nome.empty() ? "?" : nome});
+    };
+    auto revogaHex = [&](const std::string& hex, const std::string& nome) {
+        BIGNUM* bn = nullptr;
+        ASN1_INTEGER* serie = BN_hex2bn(&bn, hex.c_str()) > 0 ? BN_to_ASN1_INTEGER(bn, nullptr) : nullptr;
+        BN_free(bn);
+        if (!serie) {
+            *erro = "número de série inválido: " + hex;
+            ok = false;
+            return;
+        }
+        revoga(serie, agora, nome);
+        ASN1_INTEGER_free(serie);
+    };
+    if (e.crl) {
+        STACK_OF(X509_REVOKED)* revogados = X509_CRL_get_REVOKED(e.crl.get());
+        for (int i = 0; i < sk_X509_REVOKED_num(revogados); ++i) {
+            const X509_REVOKED* r = sk_X509_REVOKED_value(revogados, i);
+            revoga(X509_REVOKED_get0_serialNumber(r), X509_REVOKED_get0_revocationDate(r), "?");
+        }
+    }
+    for (const EntradaRegistro& l : e.registro.linhas)
+        if (ok && l.serie != "-") revogaHex(l.serie, l.nome);
+    for (const auto& [hex, nome] : novas)
+        if (ok) revogaHex(hex, nome);
+    ASN1_INTEGER* n = ASN1_INTEGER_new();
+    if (ok) ok = n && ASN1_INTEGER_set_uint64(n, numero) == 1 && X509_CRL_add1_ext_i2d(crl.get(), NID_crl_number, n, 0, 0) == 1;
+    ASN1_INTEGER_free(n);
+    ASN1_TIME_free(agora);
+    ASN1_TIME_free(proxima);
+    if (!ok) {
+        if (erro->empty()) *erro = ErroOpenSsl("não foi possível montar a lista de revogados");
+        ERR_clear_error();
+        return false;
+    }
+    if (linhas.size() == e.registro.linhas.size()) linhas.push_back({numero, "-", "-"});
+    X509_CRL_sort(crl.get());
+    if (X509_CRL_sign(crl.get(), acChave, EVP_sha256()) == 0) {
+        *erro = ErroOpenSsl("não foi possível assinar a lista de revogados");
+        return false;
+    }
+    const std::string pem = EmPem([&](BIO* b) { return PEM_write_bio_X509_CRL(b, crl.get()); });
+    if (!ZtComGravaArquivoSeguro(lista, pem, 0600, erro) ||
+        !ZtComGravaArquivoSeguro(CaminhoRegistro(lista), TextoRegistro(linhas), 0600, erro) ||
+        !GravaNumeroNoRegistry(ac, numero, erro))
+        return false;
+    if (total) *total = static_cast<int>(series.size());
+    return true;
+}
+
+// The revocation list at `lista` with the serial numbers `novas` added
+// (serial and name), signed by the authority. The entries already there
+// stay: a list that is not there, does not read, is not one this authority
+// signed or is older than the newest it issued is an error, never silently
+// replaced by a shorter one.
+bool GravaRevogados(X509* ac, EVP_PKEY* acChave, const std::vector<std::pair<std::string, std::string>>& novas,
+                    const std::string& lista, std::string* erro) {
+    EstadoLista e;
+    if (!LeListaAtual(ac, acChave, lista, &e, erro)) return false;
+    return EmiteLista(ac, acChave, lista, e, novas, erro);
+}
+
+// The first list of an authority (or of one that never had any): numbered
+// above any the record beside it knows.
+bool GravaListaVazia(X509* ac, EVP_PKEY* acChave, const std::string& lista, std::string* erro) {
+    EstadoLista e;
+    if (!LeUltima(ac, lista, &e, erro)) return false;
+    return EmiteLista(ac, acChave, lista, e, {}, erro);
+}
 
 // The authority's index of every certificate it issued (indice.txt). An
 // authority made before the index had one gets it from the copies it kept,
-// each of which must read, and, when it has no revocation list yet (nothing
-// was ever revoked: the list was written at the first revocation), an empty
-// list. A line that does not parse is an error: the index is never rebuilt
+// each of which must read, and, when it never issued a revocation list
+// (nothing was ever revoked: the list was written at the first revocation,
+// and there is no record of any), an empty list. A line that does not parse is an error: the index is never rebuilt
 // over a damaged one.
 bool LeIndice(const std::string& pasta, X509* ac, EVP_PKEY* acChave, std::vector<Emitido>* emitidos,
               std::string* erro) {
@@ -251,8 +533,16 @@ bool LeIndice(const std::string& pasta, X509* ac, EVP_PKEY* acChave, std::vector
             return false;
         }
         if (!EmitidosDasCopias(pasta, emitidos, erro)) return false;
+        // Only an authority that never issued a list (made before the list
+        // was written at its making, and before the record) gets an empty
+        // one here; any other missing list is damage, rebuilt from the record.
         const std::string lista = pasta + kZtComListaRevogados;
-        if (!Existe(lista) && !GravaListaVazia(ac, acChave, lista, erro)) return false;
+        if (!Existe(lista)) {
+            RegistroRevogacoes registro;
+            if (!LeRegistroRevogacoes(lista, &registro, erro)) return false;
+            if (!registro.existe && NumeroNoRegistry(ac) == 0 && !GravaListaVazia(ac, acChave, lista, erro))
+                return false;
+        }
         return ZtComGravaArquivoSeguro(caminho, TextoIndice(*emitidos), 0600, erro);
     }
     char linha[512];
@@ -285,83 +575,12 @@ bool LeIndice(const std::string& pasta, X509* ac, EVP_PKEY* acChave, std::vector
 
 // The serial numbers the index holds for a client computer's name, or for
 // the service (any name).
-std::vector<std::string> SeriesDe(const std::vector<Emitido>& emitidos, bool servico, const std::string& nome) {
-    std::vector<std::string> series;
+std::vector<std::pair<std::string, std::string>> SeriesDe(const std::vector<Emitido>& emitidos, bool servico,
+                                                          const std::string& nome) {
+    std::vector<std::pair<std::string, std::string>> series;
     for (const Emitido& e : emitidos)
-        if (e.servico == servico && (servico || e.nome == nome)) series.push_back(e.serie);
+        if (e.servico == servico && (servico || e.nome == nome)) series.emplace_back(e.serie, e.nome);
     return series;
-}
-
-// The revocation list at `lista` with the serial numbers `novas` added,
-// signed by the authority. The entries already there stay: a list that is
-// not there, does not read or is not one this authority signed is an error,
-// never silently replaced by a shorter one.
-bool GravaRevogados(X509* ac, EVP_PKEY* acChave, const std::vector<std::string>& novas, const std::string& lista,
-                    std::string* erro, bool nova = false) {
-    CrlPtr crl(X509_CRL_new());
-    X509_CRL_set_version(crl.get(), 1);
-    X509_CRL_set_issuer_name(crl.get(), X509_get_subject_name(ac));
-    ASN1_TIME* agora = X509_gmtime_adj(nullptr, 0);
-    ASN1_TIME* proxima = X509_gmtime_adj(nullptr, 20L * 366 * 24 * 3600);
-    X509_CRL_set1_lastUpdate(crl.get(), agora);
-    X509_CRL_set1_nextUpdate(crl.get(), proxima);
-    std::vector<const ASN1_INTEGER*> series;
-    auto revoga = [&](const ASN1_INTEGER* serie, const ASN1_TIME* quando) {
-        for (const ASN1_INTEGER* s : series)
-            if (ASN1_INTEGER_cmp(s, serie) == 0) return;
-        X509_REVOKED* r = X509_REVOKED_new();
-        X509_REVOKED_set_serialNumber(r, const_cast<ASN1_INTEGER*>(serie));
-        X509_REVOKED_set_revocationDate(r, const_cast<ASN1_TIME*>(quando));
-        X509_CRL_add0_revoked(crl.get(), r);
-        series.push_back(X509_REVOKED_get0_serialNumber(r));
-    };
-    auto falha = [&](const std::string& texto) {
-        ERR_clear_error();
-        ASN1_TIME_free(agora);
-        ASN1_TIME_free(proxima);
-        *erro = texto;
-        return false;
-    };
-    CrlPtr antiga;
-    if (!nova) {
-        FILE* f = std::fopen(lista.c_str(), "r");
-        if (!f && errno == ENOENT)
-            return falha("a lista de revogados " + lista +
-                         " não existe; restaure-a de uma cópia antes de revogar (uma lista nova deixaria entrar os "
-                         "computadores já revogados)");
-        if (!f) return falha("não foi possível ler " + lista + ": " + std::strerror(errno));
-        antiga.reset(PEM_read_X509_CRL(f, nullptr, nullptr, nullptr));
-        std::fclose(f);
-        if (!antiga || X509_CRL_verify(antiga.get(), acChave) != 1)
-            return falha("a lista de revogados " + lista +
-                         " está danificada ou não é desta autoridade; restaure-a de uma cópia antes de revogar");
-        STACK_OF(X509_REVOKED)* revogados = X509_CRL_get_REVOKED(antiga.get());
-        for (int i = 0; i < sk_X509_REVOKED_num(revogados); ++i) {
-            const X509_REVOKED* r = sk_X509_REVOKED_value(revogados, i);
-            revoga(X509_REVOKED_get0_serialNumber(r), X509_REVOKED_get0_revocationDate(r));
-        }
-    }
-    for (const std::string& hex : novas) {
-        BIGNUM* bn = nullptr;
-        ASN1_INTEGER* serie = BN_hex2bn(&bn, hex.c_str()) > 0 ? BN_to_ASN1_INTEGER(bn, nullptr) : nullptr;
-        BN_free(bn);
-        if (!serie) return falha("número de série inválido no índice: " + hex);
-        revoga(serie, agora);
-        ASN1_INTEGER_free(serie);
-    }
-    ASN1_TIME_free(agora);
-    ASN1_TIME_free(proxima);
-    X509_CRL_sort(crl.get());
-    if (X509_CRL_sign(crl.get(), acChave, EVP_sha256()) == 0) {
-        *erro = ErroOpenSsl("não foi possível assinar a lista de revogados");
-        return false;
-    }
-    const std::string pem = EmPem([&](BIO* b) { return PEM_write_bio_X509_CRL(b, crl.get()); });
-    return ZtComGravaArquivoSeguro(lista, pem, 0600, erro);
-}
-
-bool GravaListaVazia(X509* ac, EVP_PKEY* acChave, const std::string& lista, std::string* erro) {
-    return GravaRevogados(ac, acChave, {}, lista, erro, true);
 }
 
 // The authority of `pasta`: its certificate and key.
@@ -397,9 +616,12 @@ bool ZtComCriaAutoridade(const std::string& pastaDada, const std::string& nome, 
             *erro = "autoridade incompleta em " + pasta;
             return false;
         }
-        // An authority made before its index gets it now.
+        // An authority made before its index gets it now; its list must be
+        // there and current.
         std::vector<Emitido> emitidos;
-        return LeIndice(pasta, ac.get(), acChave.get(), &emitidos, erro);
+        EstadoLista e;
+        return LeIndice(pasta, ac.get(), acChave.get(), &emitidos, erro) &&
+               LeListaAtual(ac.get(), acChave.get(), pasta + kZtComListaRevogados, &e, erro);
     }
     ChavePtr k = NovaChave();
     X509Ptr x = k ? NovoCertificado(k.get(), nome, -300, 20LL * 366 * 24 * 3600) : nullptr;
@@ -439,6 +661,13 @@ bool ZtComEmiteCertificado(const std::string& pastaAutoridadeDada, const ZtComPe
     if (!LeAutoridade(pasta, &ac, &acChave, erro)) return false;
     std::vector<Emitido> emitidos;
     if (!LeIndice(pasta, ac.get(), acChave.get(), &emitidos, erro)) return false;
+    // Nothing is issued while the list is missing, damaged or older than
+    // the newest issued: the step says how to mend it first.
+    const std::string lista = pedido.listaRevogados.empty() ? pasta + kZtComListaRevogados : pedido.listaRevogados;
+    {
+        EstadoLista e;
+        if (!LeListaAtual(ac.get(), acChave.get(), lista, &e, erro)) return false;
+    }
     ChavePtr k = NovaChave();
     X509Ptr x = k ? NovoCertificado(k.get(), pedido.nome, pedido.inicioSegundos, pedido.fimSegundos) : nullptr;
     if (!x) {
@@ -473,10 +702,9 @@ bool ZtComEmiteCertificado(const std::string& pastaAutoridadeDada, const ZtComPe
     // so a list that cannot be rewritten leaves nothing new issued. The
     // service's are kept apart from the client computers': a client computer
     // named like the service's address never revokes them, nor they it.
-    const std::vector<std::string> anteriores = SeriesDe(emitidos, pedido.servico, pedido.nome);
+    const auto anteriores = SeriesDe(emitidos, pedido.servico, pedido.nome);
     if (!anteriores.empty() &&
-        !GravaRevogados(ac.get(), acChave.get(), anteriores,
-                        pedido.listaRevogados.empty() ? pasta + kZtComListaRevogados : pedido.listaRevogados, erro))
+        !GravaRevogados(ac.get(), acChave.get(), anteriores, lista, erro))
         return false;
     // The index before the certificate leaves the authority: every serial
     // handed out is one the authority can revoke.
@@ -487,7 +715,16 @@ bool ZtComEmiteCertificado(const std::string& pastaAutoridadeDada, const ZtComPe
     if (!pedido.servico) mkdir((pasta + "emitidos").c_str(), 0700);
     mkdir(pastaCopia.c_str(), 0700);
     if (!ZtComGravaArquivoSeguro(pastaCopia + serie + ".pem", pem, 0600, erro)) return false;
-    if (!ZtComGravaArquivoSeguro(destino, pem + ChavePem(k.get()) + CertificadoPem(ac.get()), 0600, erro)) return false;
+    // A client computer's bundle carries the authority's list as it is now:
+    // the till checks the service's certificate against it.
+    std::string listaPem;
+    if (!pedido.servico) {
+        EstadoLista e;
+        if (!LeListaAtual(ac.get(), acChave.get(), lista, &e, erro)) return false;
+        listaPem = EmPem([&](BIO* b) { return PEM_write_bio_X509_CRL(b, e.crl.get()); });
+    }
+    if (!ZtComGravaArquivoSeguro(destino, pem + ChavePem(k.get()) + CertificadoPem(ac.get()) + listaPem, 0600, erro))
+        return false;
     if (anterioresRevogados) *anterioresRevogados = static_cast<int>(anteriores.size());
     return true;
 }
@@ -506,9 +743,11 @@ bool ZtComRevogaCertificado(const std::string& pastaAutoridadeDada, const std::s
     // certificate in force.
     std::vector<Emitido> emitidos;
     if (!LeIndice(pasta, ac.get(), acChave.get(), &emitidos, erro)) return false;
-    const std::vector<std::string> alvos = SeriesDe(emitidos, false, nome);
+    const auto alvos = SeriesDe(emitidos, false, nome);
     if (alvos.empty()) {
-        *erro = "nenhum certificado emitido para o computador " + nome;
+        *erro = "nenhum certificado emitido para o computador " + nome +
+                " no índice (se o índice e as cópias se perderam, revogue-o pelo número de série, zt-instala "
+                "--revoga-serie SERIE, ou pelo arquivo do seu certificado, zt-instala --revoga-certificado ARQUIVO)";
         if (!SeriesDe(emitidos, true, "").empty())
             for (const Emitido& e : emitidos)
                 if (e.servico && e.nome == nome) {
@@ -519,6 +758,173 @@ bool ZtComRevogaCertificado(const std::string& pastaAutoridadeDada, const std::s
         return false;
     }
     return GravaRevogados(ac.get(), acChave.get(), alvos, lista, erro);
+}
+
+uint64_t ZtComNumeroDaLista(const X509_CRL* lista) {
+    auto* n = static_cast<ASN1_INTEGER*>(X509_CRL_get_ext_d2i(lista, NID_crl_number, nullptr, nullptr));
+    uint64_t v = 0;
+    if (n && ASN1_INTEGER_get_uint64(&v, n) != 1) v = 0;
+    ASN1_INTEGER_free(n);
+    ERR_clear_error();
+    return v;
+}
+
+bool ZtComUltimaListaEmitida(const std::string& lista, X509* autoridade, uint64_t* numero, std::string* erro) {
+    EstadoLista e;
+    if (!LeUltima(autoridade, lista, &e, erro)) return false;
+    *numero = e.ultima;
+    return true;
+}
+
+bool ZtComRevogaSerie(const std::string& pastaAutoridadeDada, const std::string& serieDada, const std::string& lista,
+                      std::string* erro) {
+    const std::string pasta = Barra(pastaAutoridadeDada);
+    // As OpenSSL and the index write it: upper case, whole bytes, no separators.
+    std::string serie;
+    for (char c : serieDada)
+        if (c != ':') serie += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (serie.size() % 2 != 0) serie = "0" + serie;
+    while (serie.size() > 2 && serie.compare(0, 2, "00") == 0) serie.erase(0, 2);
+    if (!SerieValida(serie)) {
+        *erro = "número de série inválido: " + serieDada + " (hexadecimal, como o certificado o mostra)";
+        return false;
+    }
+    X509Ptr ac;
+    ChavePtr acChave;
+    if (!LeAutoridade(pasta, &ac, &acChave, erro)) return false;
+    // The index only names it; one that is lost or damaged does not stop a revocation.
+    std::vector<Emitido> emitidos;
+    std::string semIndice;
+    std::string nome = "?";
+    if (LeIndice(pasta, ac.get(), acChave.get(), &emitidos, &semIndice)) {
+        for (const Emitido& e : emitidos) {
+            if (e.serie != serie) continue;
+            if (e.servico) {
+                *erro = "o número de série " + serie + " é do certificado do serviço, retirado emitindo outro: "
+                        "zt-instala --certificado-servico, que revoga o anterior";
+                return false;
+            }
+            nome = e.nome;
+        }
+    }
+    return GravaRevogados(ac.get(), acChave.get(), {{serie, nome}}, lista, erro);
+}
+
+bool ZtComRevogaArquivo(const std::string& pastaAutoridadeDada, const std::string& arquivo, const std::string& lista,
+                        std::string* nome, std::string* serie, std::string* erro) {
+    const std::string pasta = Barra(pastaAutoridadeDada);
+    X509Ptr ac;
+    ChavePtr acChave;
+    if (!LeAutoridade(pasta, &ac, &acChave, erro)) return false;
+    X509Ptr x = LeCertificado(arquivo);
+    const bool daAutoridade = x && X509_verify(x.get(), acChave.get()) == 1;
+    ERR_clear_error();
+    if (!x || !daAutoridade) {
+        *erro = "o arquivo " + arquivo + (x ? " não traz um certificado desta autoridade" : " não traz um certificado legível");
+        return false;
+    }
+    if ((X509_get_extension_flags(x.get()) & EXFLAG_XKUSAGE) &&
+        (X509_get_extended_key_usage(x.get()) & XKU_SSL_SERVER)) {
+        *erro = "o arquivo " + arquivo + " traz o certificado do serviço, retirado emitindo outro: zt-instala "
+                "--certificado-servico, que revoga o anterior";
+        return false;
+    }
+    char cn[256] = {};
+    *nome = X509_NAME_get_text_by_NID(X509_get_subject_name(x.get()), NID_commonName, cn, sizeof cn) > 0 ? cn : "?";
+    if (!NomeValido(*nome)) *nome = "?";
+    *serie = SerieTexto(x.get());
+    return GravaRevogados(ac.get(), acChave.get(), {{*serie, *nome}}, lista, erro);
+}
+
+bool ZtComRefazRevogados(const std::string& pastaAutoridadeDada, const std::string& lista, int* revogados,
+                         std::string* erro) {
+    const std::string pasta = Barra(pastaAutoridadeDada);
+    X509Ptr ac;
+    ChavePtr acChave;
+    if (!LeAutoridade(pasta, &ac, &acChave, erro)) return false;
+    EstadoLista e;
+    if (!LeUltima(ac.get(), lista, &e, erro)) return false;
+    // The list there, even an old one, only adds entries.
+    bool ausente = false;
+    e.crl = LeListaDaAutoridade(acChave.get(), lista, &ausente);
+    if (e.crl) e.numero = ZtComNumeroDaLista(e.crl.get());
+    const std::string registro = CaminhoRegistro(lista);
+    if (!e.registro.existe && !e.crl) {
+        *erro = "sem o registro de revogações " + registro + " nem uma lista de revogados desta autoridade em " + lista +
+                ": restaure um dos dois de uma cópia de segurança";
+        return false;
+    }
+    // A record restored from an old copy is behind the registry's number:
+    // it is complete only with a list at least that new.
+    const uint64_t noRegistry = NumeroNoRegistry(ac.get());
+    if (e.registro.maior < noRegistry && e.numero < noRegistry) {
+        *erro = "o registro de revogações " + registro + " (até a lista número " + std::to_string(e.registro.maior) +
+                ") é mais antigo que a última lista emitida (número " + std::to_string(noRegistry) +
+                ") e não há lista atual em " + lista + ": restaure o registro ou a lista de uma cópia atual";
+        return false;
+    }
+    return EmiteLista(ac.get(), acChave.get(), lista, e, {}, erro, revogados);
+}
+
+namespace {
+
+// A bundle's parts: its certificate, its key, the authorities after it and
+// the revocation list, when it carries one.
+struct PartesPacote {
+    std::vector<X509Ptr> certificados;
+    ChavePtr chave;
+    CrlPtr lista;
+};
+bool LePartes(const std::string& caminho, PartesPacote* p) {
+    BIO* bio = BIO_new_file(caminho.c_str(), "r");
+    if (!bio) return false;
+    while (X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) p->certificados.emplace_back(x);
+    BIO_free(bio);
+    p->chave = LeChave(caminho);
+    bio = BIO_new_file(caminho.c_str(), "r");
+    if (bio) p->lista.reset(PEM_read_bio_X509_CRL(bio, nullptr, nullptr, nullptr));
+    BIO_free(bio);
+    ERR_clear_error();
+    return true;
+}
+// The authority of the bundle that signed its list; null when none did.
+X509* DonaDaLista(const PartesPacote& p) {
+    for (size_t i = 1; i < p.certificados.size(); ++i)
+        if (p.lista && X509_CRL_verify(p.lista.get(), X509_get0_pubkey(p.certificados[i].get())) == 1) {
+            ERR_clear_error();
+            return p.certificados[i].get();
+        }
+    ERR_clear_error();
+    return nullptr;
+}
+
+}  // namespace
+
+bool ZtComPacoteDoCaixa(const std::string& novo, const std::string& atual, std::string* conteudo,
+                        bool* mesmaAutoridade, std::string* erro) {
+    *mesmaAutoridade = false;
+    PartesPacote n, a;
+    X509* dona = LePartes(novo, &n) && n.chave && n.certificados.size() >= 2 ? DonaDaLista(n) : nullptr;
+    if (!dona) {
+        *erro = "o arquivo " + novo + " não traz a lista de revogados da autoridade (um pacote feito antes dela): "
+                "emita-o de novo na retaguarda com zt-instala --certificado-cliente";
+        return false;
+    }
+    const X509_CRL* lista = n.lista.get();
+    if (LePartes(atual, &a)) {
+        for (size_t i = 1; i < a.certificados.size() && !*mesmaAutoridade; ++i)
+            *mesmaAutoridade = X509_cmp(a.certificados[i].get(), dona) == 0;
+        if (*mesmaAutoridade && DonaDaLista(a) && X509_cmp(DonaDaLista(a), dona) == 0 &&
+            ZtComNumeroDaLista(a.lista.get()) > ZtComNumeroDaLista(lista))
+            lista = a.lista.get();
+    }
+    conteudo->clear();
+    for (const X509Ptr& x : n.certificados) {
+        *conteudo += CertificadoPem(x.get());
+        if (x == n.certificados.front()) *conteudo += ChavePem(n.chave.get());
+    }
+    *conteudo += EmPem([&](BIO* b) { return PEM_write_bio_X509_CRL(b, const_cast<X509_CRL*>(lista)); });
+    return true;
 }
 
 bool ZtComConferePacoteCliente(const std::string& pacote, std::string* erro) {

@@ -14,6 +14,22 @@ inline constexpr const char* kZtComListaRevogados = "revogados.pem";
 // Every certificate the authority issued, one line each: its serial number in
 // hexadecimal, "cliente" or "servico", and the name it was issued to.
 inline constexpr const char* kZtComIndiceEmitidos = "indice.txt";
+// Beside the revocation list: every list the authority issued, by number, and
+// the serials each one added ("<number>\t<serial>\t<name>", "-" for none).
+// It only grows; the newest number is also kept in the registry (HKLM
+// SOFTWARE\ZT Rezoruvi\COM\Revogacoes), so that restoring one file from an
+// old copy cannot take the authority back to an older list.
+inline constexpr const char* kZtComRegistroRevogacoes = "revogacoes.txt";
+
+typedef struct x509_st X509;
+typedef struct X509_crl_st X509_CRL;
+
+// The number a revocation list carries (its CRL number); 0 without one.
+uint64_t ZtComNumeroDaLista(const X509_CRL* lista);
+// The number of the newest list the authority `autoridade` issued at `lista`,
+// from the record beside it and the registry (0 when neither knows one: an
+// authority made before the record). False when the record does not parse.
+bool ZtComUltimaListaEmitida(const std::string& lista, X509* autoridade, uint64_t* numero, std::string* erro);
 
 // Makes the authority in `pasta` (created 0700) unless it is there already;
 // `criada` tells which. A new authority starts with an empty revocation list
@@ -48,10 +64,35 @@ bool ZtComEmiteCertificado(const std::string& pastaAutoridade, const ZtComPedido
 bool ZtComRevogaCertificado(const std::string& pastaAutoridade, const std::string& nome, const std::string& lista,
                             std::string* erro);
 
+// Revokes one serial number (hexadecimal), issued by the authority or not:
+// a certificate whose copies and index line are lost is retired all the same.
+bool ZtComRevogaSerie(const std::string& pastaAutoridade, const std::string& serie, const std::string& lista,
+                      std::string* erro);
+// Revokes the certificate in the file `arquivo` (a bundle or a certificate),
+// which must be one of this authority's client certificates; `nome` and
+// `serie` tell which.
+bool ZtComRevogaArquivo(const std::string& pastaAutoridade, const std::string& arquivo, const std::string& lista,
+                        std::string* nome, std::string* serie, std::string* erro);
+// Writes the revocation list again from the authority's record of
+// revocations (and from the list there, when it is this authority's),
+// numbered above every list issued before; `revogados` tells how many serials
+// it holds. The record must read and must not be behind the registry's number
+// unless the list there covers it.
+bool ZtComRefazRevogados(const std::string& pastaAutoridade, const std::string& lista, int* revogados,
+                         std::string* erro);
+
 // A client computer's bundle as its installation step takes it: a client
 // certificate (client-use purpose, not the service's), in force now, issued
 // by the authority beside it, with its own key. False with what is wrong.
 bool ZtComConferePacoteCliente(const std::string& pacote, std::string* erro);
+
+// What a client computer keeps of the bundle `novo` it is given, when it
+// holds `atual` (which may be absent): the certificate, its key, the
+// authority and the authority's revocation list, which the bundle must carry.
+// When both are of the same authority (`mesmaAutoridade`) the newer of their
+// two lists is kept: a renewal never forgets a service certificate retired.
+bool ZtComPacoteDoCaixa(const std::string& novo, const std::string& atual, std::string* conteudo,
+                        bool* mesmaAutoridade, std::string* erro);
 
 // Writes `conteudo` at `caminho` with `modo` through a temporary name and a rename.
 bool ZtComGravaArquivoSeguro(const std::string& caminho, const std::string& conteudo, unsigned modo, std::string* erro);

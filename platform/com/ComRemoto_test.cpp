@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/ssl.h>
@@ -869,6 +870,131 @@ TEST_F(ComRemoto, ConexoesSemHandshakeLimitadasPorRede) {
     EXPECT_EQ(outraRede.Abertas(), 32);
     // Room for it was made by closing the oldest silent one of its network.
     EXPECT_TRUE(EsperaAte([&] { return mesmaRede.Abertas() == kPorRede - 1; })) << mesmaRede.Abertas();
+}
+
+namespace {
+
+// Connections made with one till's bundle, one thread each, from `origem`:
+// each ends its handshake and then asks for nothing, held until the service
+// closes it or the flood stops. A connection the service closes before its
+// handshake ends (a pending one closed to make room, or refused at the door)
+// is tried again, at most 20 times; one closed after it is not.
+class CInundacaoCertificada {
+public:
+    CInundacaoCertificada(uint16_t porta, std::shared_ptr<SSL_CTX> contexto, std::string origem, int quantas)
+        : m_porta(porta), m_contexto(std::move(contexto)), m_origem(std::move(origem)) {
+        for (int i = 0; i < quantas; ++i) m_fios.emplace_back([this] { Uma(); });
+    }
+    ~CInundacaoCertificada() { Para(); }
+    void Para() {
+        m_parar = true;
+        for (std::thread& f : m_fios)
+            if (f.joinable()) f.join();
+    }
+    // Threads that hold a connection or have given up.
+    int Prontas() const { return m_prontas; }
+    int Abertas() const { return m_abertas; }
+
+private:
+    int Conecta() const {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in de{}, para{};
+        de.sin_family = para.sin_family = AF_INET;
+        inet_pton(AF_INET, m_origem.c_str(), &de.sin_addr);
+        inet_pton(AF_INET, kHost, &para.sin_addr);
+        para.sin_port = htons(m_porta);
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&de), sizeof de) != 0 ||
+            connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0) {
+            if (fd >= 0) close(fd);
+            return -1;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        return fd;
+    }
+    void Uma() {
+        for (int tentativa = 0; tentativa < 20 && !m_parar; ++tentativa) {
+            const int fd = Conecta();
+            if (fd < 0) continue;
+            CZtComTls tls(m_contexto, fd);
+            tls.DefineHost(kHost);
+            if (!tls.Handshake(false, ZtComPrazoEm(10000))) continue;
+            // In TLS 1.3 the service checks the client's certificate after
+            // the client's handshake ends: a refusal then is a close.
+            ++m_abertas;
+            ++m_prontas;
+            char lixo[512];
+            while (!m_parar) {
+                if (!ZtComEsperaFd(fd, POLLIN, ZtComPrazoEm(20))) continue;
+                const ssize_t k = recv(fd, lixo, sizeof lixo, MSG_DONTWAIT);
+                if (k == 0 || (k < 0 && errno != EAGAIN && errno != EINTR)) break;
+            }
+            --m_abertas;
+            return;
+        }
+        ++m_prontas;
+    }
+
+    uint16_t m_porta;
+    std::shared_ptr<SSL_CTX> m_contexto;
+    std::string m_origem;
+    std::atomic<bool> m_parar{false};
+    std::atomic<int> m_prontas{0}, m_abertas{0};
+    std::vector<std::thread> m_fios;
+};
+
+}  // namespace
+
+// One till's valid bundle opens 300 connections that end their handshake
+// and never ask for anything (a copied bundle, or a till gone wrong), and
+// keeps them open as long as the service lets it (its waits set to ten
+// minutes here): the service keeps at most 16 of them (a sixteenth of its
+// 256 slots) and refuses the others once they have shown their certificate,
+// so every other till is still served.
+TEST_F(ComRemoto, UmCertificadoQueInundaNaoTiraAVagaDosOutros) {
+    m_servico.Para();
+    {
+        CNaRaiz servidor(m_root.path());
+        ASSERT_TRUE(GravaValorCom("EsperaHandshake", 600000u));
+        ASSERT_TRUE(GravaValorCom("EsperaPedido", 600000u));
+        ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+    }
+    ASSERT_TRUE(m_servico.Inicia(m_root.path()));
+    std::string erro;
+    ZtComPedidoCertificado caixa9;
+    caixa9.nome = "caixa9";
+    ASSERT_TRUE(ZtComEmiteCertificado(Pki(), caixa9, Pki() + "caixa9.pem", &erro)) << erro;
+    std::shared_ptr<SSL_CTX> contexto = ZtComContextoTls(false, Pki() + "caixa9.pem", "", &erro);
+    ASSERT_NE(contexto, nullptr) << erro;
+    CInundacaoCertificada inundacao(m_servico.Porta(), contexto, "127.0.0.3", 300);
+    ASSERT_TRUE(EsperaAte([&] { return inundacao.Prontas() == 300; }, 60000)) << inundacao.Prontas();
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        ServeOClienteLegitimo();
+    }
+    EXPECT_TRUE(EsperaAte([&] { return inundacao.Abertas() <= 16; })) << inundacao.Abertas();
+    EXPECT_NE(m_servico.Log().find(Cp1252ToUtf8("(caixa9): conexões demais deste certificado")), std::string::npos)
+        << m_servico.Log();
+}
+
+// A connection that has proved itself and then asks for nothing is closed
+// after EsperaPedido (200 ms here), not kept for the handshake's wait (ten
+// minutes here).
+TEST_F(ComRemoto, ConexaoAutenticadaSemPedidoFechadaLogo) {
+    m_servico.Para();
+    {
+        CNaRaiz servidor(m_root.path());
+        ASSERT_TRUE(GravaValorCom("EsperaHandshake", 600000u));
+        ASSERT_TRUE(GravaValorCom("EsperaPedido", 200u));
+        ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+    }
+    ASSERT_TRUE(m_servico.Inicia(m_root.path()));
+    std::string erro;
+    auto tls = ConectaTls(ZtComContextoTls(false, PacoteCliente(), "", &erro));
+    EXPECT_TRUE(FechadaPeloPar(tls->Fd(), 5000));
+    EXPECT_TRUE(EsperaAte([&] {
+        return m_servico.Log().find(Cp1252ToUtf8("pedido de ativação inválido de ")) != std::string::npos;
+    })) << m_servico.Log();
+    ServeOClienteLegitimo();
 }
 
 TEST(ComRedeDe, RedeDoEndereco) {

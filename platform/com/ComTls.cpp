@@ -1,5 +1,7 @@
 #include "platform/com/ComTls.h"
 
+#include "platform/com/ComCertificados.h"
+
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -23,6 +25,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/com/ComCertificados.h"
 #include "platform/win/Registry.h"
 #include "platform/win/ZtRoot.h"
 
@@ -40,6 +43,11 @@ std::string OQueFazer(const std::string& motivo) {
                "ativação, que passa a ouvir no novo, e aponte cada caixa para ele com zt-instala --servidor-remoto "
                "ENDERECO ARQUIVO; se o caixa usa um nome que o certificado não tem, emita-o com esse nome por "
                "zt-instala --certificado-servico), ou o pacote do caixa não é desta autoridade";
+    // This end found the other's certificate on the list: at a till, the
+    // service's, retired by a renewal.
+    if (tem("certificate revoked (") && tem("certificate verify failed"))
+        return " - o certificado do outro lado está na lista de revogados da autoridade: num caixa, é um certificado "
+               "do serviço substituído na retaguarda, e quem o mostra não é o serviço";
     if (tem("alert certificate revoked") || tem("certificate revoked"))
         return " - certificado revogado: o computador precisa de um novo pacote (zt-instala --certificado-cliente)";
     if (tem("alert certificate expired") || tem("certificate has expired"))
@@ -226,30 +234,58 @@ BIO_METHOD* MetodoSocket() {
 
 // The authority's revocation list into the store, checked at every
 // certificate. False, with the reason and what to do, when the file is not
-// there or holds no list of the store's authority.
-bool CarregaRevogados(X509_STORE* loja, const std::string& revogados, std::string* erro) {
+// there, holds no list of the store's authority, or holds one older than the
+// newest the authority issued (a copy restored from before a revocation).
+bool CarregaRevogados(X509_STORE* loja, const std::vector<X509*>& autoridades, const std::string& revogados,
+                      std::string* erro) {
+    const std::string comoRefazer =
+        "; todo cliente é recusado até que ela seja restaurada de uma cópia atual ou refeita a partir do registro de "
+        "revogações (zt-instala --refaz-revogados)";
     FILE* f = std::fopen(revogados.c_str(), "r");
     if (!f) {
         *erro = (errno == ENOENT ? "lista de revogados ausente: " : "lista de revogados ilegível: ") + revogados +
-                " (" + std::strerror(errno) +
-                "); todo cliente é recusado até que ela seja restaurada de uma cópia de segurança";
+                " (" + std::strerror(errno) + ")" + comoRefazer;
         return false;
     }
-    int lidas = 0;
-    while (X509_CRL* crl = PEM_read_X509_CRL(f, nullptr, nullptr, nullptr)) {
-        X509_STORE_add_crl(loja, crl);
-        X509_CRL_free(crl);
-        ++lidas;
-    }
+    X509_CRL* crl = PEM_read_X509_CRL(f, nullptr, nullptr, nullptr);
     std::fclose(f);
     ERR_clear_error();
-    if (lidas == 0) {
-        *erro = "lista de revogados ilegível: " + revogados +
-                "; todo cliente é recusado até que ela seja restaurada de uma cópia de segurança";
+    X509* dona = nullptr;
+    for (X509* a : autoridades)
+        if (crl && !dona && X509_CRL_verify(crl, X509_get0_pubkey(a)) == 1) dona = a;
+    ERR_clear_error();
+    if (!dona) {
+        X509_CRL_free(crl);
+        *erro = "lista de revogados ilegível ou de outra autoridade: " + revogados + comoRefazer;
         return false;
     }
+    uint64_t ultima = 0;
+    const uint64_t numero = ZtComNumeroDaLista(crl);
+    if (!ZtComUltimaListaEmitida(revogados, dona, &ultima, erro) || numero < ultima) {
+        if (numero < ultima)
+            *erro = "lista de revogados mais antiga (número " + std::to_string(numero) +
+                    ") que a última emitida pela autoridade (número " + std::to_string(ultima) + "): " + revogados +
+                    comoRefazer;
+        X509_CRL_free(crl);
+        return false;
+    }
+    X509_STORE_add_crl(loja, crl);
+    X509_CRL_free(crl);
     X509_STORE_set_flags(loja, X509_V_FLAG_CRL_CHECK);
     return true;
+}
+
+// The revocation list a till's bundle carries, when it is its authority's.
+bool CarregaListaDoPacote(X509_STORE* loja, const std::vector<X509*>& autoridades, const std::string& pacote) {
+    BIO* bio = BIO_new_file(pacote.c_str(), "r");
+    X509_CRL* crl = bio ? PEM_read_bio_X509_CRL(bio, nullptr, nullptr, nullptr) : nullptr;
+    BIO_free(bio);
+    bool dela = false;
+    for (X509* a : autoridades) dela = dela || (crl && X509_CRL_verify(crl, X509_get0_pubkey(a)) == 1);
+    ERR_clear_error();
+    if (dela) X509_STORE_add_crl(loja, crl);
+    X509_CRL_free(crl);
+    return dela;
 }
 
 }  // namespace
@@ -264,6 +300,7 @@ ZtComConfiguracaoRemota ZtComLeConfiguracaoRemota() {
     if (LeValor("EsperaHandshake", nullptr, &v) && v > 0) c.esperaHandshakeMs = v;
     if (LeValor("EsperaChamada", nullptr, &v) && v > 0) c.esperaChamadaMs = v;
     if (LeValor("EsperaSaudacao", nullptr, &v) && v > 0) c.esperaSaudacaoMs = v;
+    if (LeValor("EsperaPedido", nullptr, &v) && v > 0) c.esperaPedidoMs = v;
     if (!LeValor("Certificado", &c.certificado, nullptr) || c.certificado.empty())
         c.certificado = ZtPath("pki/cliente.pem");
     if (!LeValor("CertificadoServico", &c.certificadoServico, nullptr) || c.certificadoServico.empty())
@@ -305,10 +342,15 @@ std::shared_ptr<SSL_CTX> ZtComContextoTls(bool servico, const std::string& pacot
     if (servico) {
         // The authority writes its list when it is made: a list that is
         // missing or does not read refuses everyone rather than no one.
-        if (!revogados.empty() && !CarregaRevogados(loja, revogados, erro)) return nullptr;
+        if (!revogados.empty() && !CarregaRevogados(loja, p.autoridades, revogados, erro)) return nullptr;
         SSL_CTX_set_verify(c, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
         SSL_CTX_set_purpose(c, X509_PURPOSE_SSL_CLIENT);
     } else {
+        // A till checks the service's certificate against the authority's
+        // list as the service checks the till's: the list its bundle carries
+        // (the newest it has met), so that a service certificate retired by
+        // a renewal is refused even by a till that never met the new one.
+        if (CarregaListaDoPacote(loja, p.autoridades, pacote)) X509_STORE_set_flags(loja, X509_V_FLAG_CRL_CHECK);
         SSL_CTX_set_verify(c, SSL_VERIFY_PEER, nullptr);
         SSL_CTX_set_purpose(c, X509_PURPOSE_SSL_SERVER);
     }
@@ -319,7 +361,13 @@ std::shared_ptr<SSL_CTX> ZtComContextoServico(const ZtComConfiguracaoRemota& cfg
     static std::mutex mutex;
     static std::map<std::string, std::pair<std::string, std::shared_ptr<SSL_CTX>>> cache;
     const std::string chave = cfg.certificadoServico + "|" + cfg.revogados;
-    const std::string versao = VersaoArquivo(cfg.certificadoServico) + "|" + VersaoArquivo(cfg.revogados);
+    // The record beside the list too: a list is checked against the newest
+    // the authority issued.
+    const size_t barra = cfg.revogados.rfind('/');
+    const std::string registro =
+        (barra == std::string::npos ? std::string() : cfg.revogados.substr(0, barra + 1)) + kZtComRegistroRevogacoes;
+    const std::string versao = VersaoArquivo(cfg.certificadoServico) + "|" + VersaoArquivo(cfg.revogados) + "|" +
+                               VersaoArquivo(registro);
     std::lock_guard trava(mutex);
     auto& entrada = cache[chave];
     if (entrada.second && entrada.first == versao) return entrada.second;

@@ -26,6 +26,7 @@ struct ZtComConfiguracaoRemota {
     uint32_t esperaConexaoMs = 5000;     // EsperaConexao
     uint32_t esperaHandshakeMs = 5000;   // EsperaHandshake
     uint32_t esperaSaudacaoMs = 1000;    // EsperaSaudacao: the service's wait for a new connection's first bytes
+    uint32_t esperaPedidoMs = 1000;      // EsperaPedido: the service's wait for the request after the handshake
     uint32_t esperaChamadaMs = 60000;    // EsperaChamada
     std::string certificado;             // Certificado: this client computer's bundle
     std::string certificadoServico;      // CertificadoServico: the service's bundle

@@ -92,22 +92,26 @@ constexpr bool EmBytes = std::is_trivially_copyable_v<T> && !ZtComDescrito<T> &&
 // that what a message makes the reader allocate stays within a small multiple
 // of the bytes it actually carries.
 template <class T>
-constexpr size_t ZtComTamanhoMinimo();
+size_t ZtComTamanhoMinimo();
+
+template <class T>
+void ZtComEscreve(CZtComEscrita& w, const T& v);
 
 namespace zt_com_detalhe {
 template <class T, class Tupla, size_t... I>
-constexpr size_t SomaCampos(const Tupla& campos, std::index_sequence<I...>) {
+size_t SomaCampos(const Tupla& campos, std::index_sequence<I...>) {
     return (size_t{0} + ... +
             ZtComTamanhoMinimo<std::remove_cvref_t<decltype(std::declval<T&>().*std::get<I>(campos))>>());
 }
 }  // namespace zt_com_detalhe
 
 template <class T>
-constexpr size_t ZtComTamanhoMinimo() {
+size_t ZtComTamanhoMinimo() {
     using namespace zt_com_detalhe;
     if constexpr (ZtComDescrito<T>) {
         constexpr auto campos = ZtComCampos<T>::campos;
-        constexpr size_t n = SomaCampos<T>(campos, std::make_index_sequence<std::tuple_size_v<decltype(campos)>>{});
+        static const size_t n =
+            SomaCampos<T>(campos, std::make_index_sequence<std::tuple_size_v<decltype(campos)>>{});
         return n > 0 ? n : 1;
     } else if constexpr (std::is_same_v<T, bool>) {
         return 1;
@@ -118,13 +122,18 @@ constexpr size_t ZtComTamanhoMinimo() {
     } else if constexpr (EmBytes<T>) {
         return sizeof(T) > 0 ? sizeof(T) : 1;
     } else {
-        // A record with a form of its own (ZtComLe specialised): a byte.
-        return 1;
+        // A record with a form of its own (ZtComEscreve and ZtComLe
+        // specialised): its smallest is what an empty one writes, its fixed
+        // part and the counts of its empty lists.
+        static const size_t n = [] {
+            CZtComEscrita w;
+            ZtComEscreve(w, T{});
+            return w.Dados().size();
+        }();
+        return n > 0 ? n : 1;
     }
 }
 
-template <class T>
-void ZtComEscreve(CZtComEscrita& w, const T& v);
 template <class T>
 bool ZtComLe(CZtComLeitura& r, T& v);
 
@@ -176,7 +185,7 @@ bool ZtComLe(CZtComLeitura& r, T& v) {
         // Each element takes at least its smallest form on the wire, so a
         // count beyond what is left is a broken message, not a reason to
         // allocate.
-        constexpr size_t minimo = ZtComTamanhoMinimo<E>();
+        const size_t minimo = ZtComTamanhoMinimo<E>();
         if (!r.Pod(n) || static_cast<uint64_t>(n) * minimo > r.Restante()) {
             r.Falha();
             return false;

@@ -1,16 +1,20 @@
 #include "platform/com/ServicoAtivacao.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -84,7 +88,8 @@ CZtComServicoAtivacao::CZtComServicoAtivacao(ZtComConfiguracaoRemota cfg, uint32
       m_maxConexoes(std::max(4u, maxConexoes)),
       m_maxPendentes(m_maxConexoes - m_maxConexoes / 4),
       m_maxPorEndereco(std::max(1u, m_maxConexoes / 8)),
-      m_maxPorRede(std::max(1u, m_maxConexoes / 4)) {}
+      m_maxPorRede(std::max(1u, m_maxConexoes / 4)),
+      m_maxPorCertificado(std::max(1u, m_maxConexoes / 16)) {}
 
 CZtComServicoAtivacao::~CZtComServicoAtivacao() {
 }
@@ -254,12 +259,20 @@ void CZtComServicoAtivacao::Entrega(uint64_t id) {
     }
 }
 
-bool CZtComServicoAtivacao::Autenticada(uint64_t id) {
+bool CZtComServicoAtivacao::Autenticada(uint64_t id, const std::string& certificado, bool* demais) {
     std::lock_guard trava(m_mutexPares);
+    *demais = false;
     auto it = m_vagas.find(id);
     if (it == m_vagas.end() || it->second.despejada) return false;
     Desconta(it->second);
     it->second.autenticada = true;
+    uint32_t& doCertificado = m_porCertificado[certificado];
+    if (doCertificado >= m_maxPorCertificado) {
+        *demais = true;
+        return false;
+    }
+    ++doCertificado;
+    it->second.certificado = certificado;
     return true;
 }
 
@@ -274,35 +287,140 @@ void CZtComServicoAtivacao::Termina(uint64_t id) {
     auto it = m_vagas.find(id);
     if (it == m_vagas.end()) return;
     Desconta(it->second);
+    if (!it->second.certificado.empty()) {
+        auto c = m_porCertificado.find(it->second.certificado);
+        if (c != m_porCertificado.end() && --c->second == 0) m_porCertificado.erase(c);
+    }
     m_vagas.erase(it);
     --m_conexoes;
 }
 
+namespace {
+
+// Who listens on TCP port `porta` of this computer, for the refusal to start:
+// the account (from the kernel's socket tables) and, when it is this
+// account's, the process.
+std::string QuemOcupa(uint16_t porta) {
+    std::string inode, uid;
+    for (const char* tabela : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        FILE* f = std::fopen(tabela, "r");
+        if (!f) continue;
+        char linha[512];
+        for (int n = 0; n < 100000 && std::fgets(linha, sizeof linha, f); ++n) {
+            char local[128] = {}, estado[8] = {};
+            unsigned long u = 0, i = 0;
+            // sl local remote st tx:rx tr:when retrnsmt uid timeout inode
+            if (std::sscanf(linha, " %*s %127s %*s %7s %*s %*s %*s %lu %*s %lu", local, estado, &u, &i) != 4) continue;
+            const char* p = std::strrchr(local, ':');
+            if (!p || std::strtoul(p + 1, nullptr, 16) != porta || std::strcmp(estado, "0A") != 0) continue;
+            inode = std::to_string(i);
+            uid = std::to_string(u);
+            break;
+        }
+        std::fclose(f);
+        if (!inode.empty()) break;
+    }
+    if (inode.empty()) return {};
+    std::string quem = "usuário ";
+    passwd pw{}, *r = nullptr;
+    char buf[1024];
+    const uid_t id = static_cast<uid_t>(std::strtoul(uid.c_str(), nullptr, 10));
+    quem += getpwuid_r(id, &pw, buf, sizeof buf, &r) == 0 && r ? std::string(pw.pw_name) + " (uid " + uid + ")"
+                                                                : "de uid " + uid;
+    // A process of another account is not visible to this one.
+    const std::string alvo = "socket:[" + inode + "]";
+    if (DIR* d = opendir("/proc")) {
+        std::string achado;
+        int vistos = 0;
+        while (dirent* e = readdir(d)) {
+            if (!std::isdigit(static_cast<unsigned char>(e->d_name[0])) || ++vistos > 100000) continue;
+            const std::string pasta = std::string("/proc/") + e->d_name + "/fd/";
+            DIR* fds = opendir(pasta.c_str());
+            if (!fds) continue;
+            int n = 0;
+            while (dirent* fd = readdir(fds)) {
+                if (++n > 65536) break;
+                char destino[64] = {};
+                const ssize_t k = readlink((pasta + fd->d_name).c_str(), destino, sizeof destino - 1);
+                if (k > 0 && alvo == std::string(destino, static_cast<size_t>(k))) {
+                    std::string nome;
+                    if (FILE* c = std::fopen((std::string("/proc/") + e->d_name + "/comm").c_str(), "r")) {
+                        char comm[64] = {};
+                        if (std::fgets(comm, sizeof comm, c)) nome = comm;
+                        std::fclose(c);
+                        if (!nome.empty() && nome.back() == '\n') nome.pop_back();
+                    }
+                    achado = std::string(", processo ") + e->d_name + (nome.empty() ? "" : " (" + nome + ")");
+                    break;
+                }
+            }
+            closedir(fds);
+            if (!achado.empty()) break;
+        }
+        closedir(d);
+        quem += achado;
+    }
+    return quem;
+}
+
+// The listening socket handed by the system's service manager (systemd's
+// socket activation: LISTEN_PID and LISTEN_FDS, the socket at descriptor 3),
+// which keeps it across the service's restarts; -1 when none was handed.
+int SocketHerdado() {
+    const char* pid = std::getenv("LISTEN_PID");
+    const char* fds = std::getenv("LISTEN_FDS");
+    if (!pid || !fds || std::strtol(pid, nullptr, 10) != getpid() || std::strtol(fds, nullptr, 10) < 1) return -1;
+    unsetenv("LISTEN_PID");
+    unsetenv("LISTEN_FDS");
+    unsetenv("LISTEN_FDNAMES");
+    int ouvindo = 0;
+    socklen_t n = sizeof ouvindo;
+    if (getsockopt(3, SOL_SOCKET, SO_ACCEPTCONN, &ouvindo, &n) != 0 || !ouvindo) return -1;
+    fcntl(3, F_SETFD, FD_CLOEXEC);
+    fcntl(3, F_SETFL, fcntl(3, F_GETFL) | O_NONBLOCK);
+    return 3;
+}
+
+}  // namespace
+
 bool CZtComServicoAtivacao::Inicia(std::string* erro) {
     if (!ZtComContextoServico(m_cfg, erro)) return false;
-    addrinfo dicas{};
-    dicas.ai_family = AF_UNSPEC;
-    dicas.ai_socktype = SOCK_STREAM;
-    dicas.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-    addrinfo* lista = nullptr;
     const std::string porta = std::to_string(m_cfg.porta);
-    if (getaddrinfo(m_cfg.endereco.c_str(), porta.c_str(), &dicas, &lista) != 0 || !lista) {
-        *erro = "endereço inválido: " + m_cfg.endereco;
-        return false;
-    }
-    CDescritor fd(socket(lista->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    int um = 1;
-    if (fd.Aberto()) setsockopt(fd.Fd(), SOL_SOCKET, SO_REUSEADDR, &um, sizeof um);
-    // The longest queue the system allows: a peer that opens connections as
-    // fast as it can must not fill it (the kernel then drops everyone's
-    // connection attempts) before the refusals empty it.
-    if (!fd.Aberto() || bind(fd.Fd(), lista->ai_addr, lista->ai_addrlen) != 0 || listen(fd.Fd(), SOMAXCONN) != 0) {
-        *erro = "não foi possível ouvir em " + m_cfg.endereco + ":" + porta + ": " + std::strerror(errno);
-        fd.Fecha();
+    CDescritor fd(SocketHerdado());
+    if (!fd.Aberto()) {
+        addrinfo dicas{};
+        dicas.ai_family = AF_UNSPEC;
+        dicas.ai_socktype = SOCK_STREAM;
+        dicas.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+        addrinfo* lista = nullptr;
+        if (getaddrinfo(m_cfg.endereco.c_str(), porta.c_str(), &dicas, &lista) != 0 || !lista) {
+            *erro = "endereço inválido: " + m_cfg.endereco;
+            return false;
+        }
+        fd = CDescritor(socket(lista->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        int um = 1;
+        if (fd.Aberto()) setsockopt(fd.Fd(), SOL_SOCKET, SO_REUSEADDR, &um, sizeof um);
+        // The longest queue the system allows: a peer that opens connections as
+        // fast as it can must not fill it (the kernel then drops everyone's
+        // connection attempts) before the refusals empty it.
+        if (!fd.Aberto() || bind(fd.Fd(), lista->ai_addr, lista->ai_addrlen) != 0 || listen(fd.Fd(), SOMAXCONN) != 0) {
+            const int causa = errno;
+            *erro = "não foi possível ouvir em " + m_cfg.endereco + ":" + porta + ": " + std::strerror(causa);
+            // Another program took the port (perhaps while this service
+            // restarted): named, with what the administrator does.
+            if (causa == EADDRINUSE) {
+                const std::string quem = QuemOcupa(m_cfg.porta);
+                *erro += "; a porta " + porta + " está ocupada por " +
+                         (quem.empty() ? std::string("outro programa") : quem) +
+                         ": encerre-o, ou dê ao serviço outra porta (zt-instala --porta, nos caixas também); com o "
+                         "serviço do systemd, a unidade de socket guarda a porta entre os reinícios";
+            }
+            fd.Fecha();
+            freeaddrinfo(lista);
+            return false;
+        }
         freeaddrinfo(lista);
-        return false;
     }
-    freeaddrinfo(lista);
     sockaddr_storage end{};
     socklen_t n = sizeof end;
     getsockname(fd.Fd(), reinterpret_cast<sockaddr*>(&end), &n);
@@ -413,17 +531,27 @@ void CZtComServicoAtivacao::Atende(int fd, uint64_t vaga, const std::string& par
         return;
     }
     CZtComTls tls(contexto, dono.Solta());
-    if (!tls.Handshake(true, ZtComPrazoEm(m_cfg.esperaHandshakeMs)) || !Autenticada(vaga)) {
+    const bool apertou = tls.Handshake(true, ZtComPrazoEm(m_cfg.esperaHandshakeMs));
+    int64_t emissao = 0;
+    std::string serie;
+    bool demais = false;
+    if (!apertou || !tls.EmissaoPar(&emissao, &serie) || !Autenticada(vaga, serie, &demais)) {
         // One closed to make room was logged then.
-        if (!Despejada(vaga)) LogRecusa(par, "recusada ", ": " + tls.Motivo());
+        if (demais)
+            LogRecusa(par, "recusada ", " (" + tls.NomePar() + "): conexões demais deste certificado");
+        else if (!Despejada(vaga))
+            LogRecusa(par, "recusada ", ": " + tls.Motivo());
         Despede(fd);
         return;
     }
     const std::string cliente = tls.NomePar();
     const std::string quem = par + " (" + cliente + ")";
-    // The request follows the handshake at once and is small.
+    // The request follows the handshake at once and is small: a connection
+    // that has proved itself and asks for nothing is closed after a short
+    // wait, not kept for the handshake's.
     std::vector<uint8_t> pedido;
-    if (tls.RecebeQuadro(pedido, ZtComPrazoEm(m_cfg.esperaHandshakeMs), 64) != ZtComRecepcao::Ok) {
+    if (tls.RecebeQuadro(pedido, ZtComPrazoEm(std::min(m_cfg.esperaPedidoMs, m_cfg.esperaHandshakeMs)), 64) !=
+        ZtComRecepcao::Ok) {
         LogRecusa(par, "pedido de ativação inválido de ", " (" + cliente + "): " + tls.Motivo());
         Despede(fd);
         return;

@@ -61,6 +61,7 @@ private:
         CDescritor espera;          // the socket while it waits for the peer's first bytes
         CDescritor copia;           // a copy, once it is served, to close a slow one from the accepting thread
         bool autenticada = false;   // the handshake ended: no longer pending
+        std::string certificado;    // then the client certificate's serial, counted against it
         bool despejada = false;     // closed to make room: no longer counted
     };
 
@@ -73,9 +74,10 @@ private:
     // Hands a connection whose peer has spoken to a thread of its own.
     void Entrega(uint64_t vaga);
     void Desconta(Vaga& v);
-    // Notes that the handshake ended; false when the connection was closed
-    // to make room.
-    bool Autenticada(uint64_t vaga);
+    // Notes that the handshake ended with the client certificate of serial
+    // `certificado`; false when the connection was closed to make room, or
+    // (`demais`) when that certificate holds its share of connections already.
+    bool Autenticada(uint64_t vaga, const std::string& certificado, bool* demais);
     bool Despejada(uint64_t vaga);
     void Termina(uint64_t vaga);
     void Log(const std::string& linha);
@@ -95,6 +97,11 @@ private:
     uint32_t m_maxPendentes;
     uint32_t m_maxPorEndereco;
     uint32_t m_maxPorRede;
+    // Connections past their handshake, per client certificate: a sixteenth
+    // of the whole, so that one till's bundle (stolen, or a till gone wrong)
+    // never takes the slots of the others.
+    uint32_t m_maxPorCertificado;
+    std::map<std::string, uint32_t> m_porCertificado;
     std::mutex m_mutexPares;
     std::map<uint64_t, Vaga> m_vagas;               // by order of arrival
     uint64_t m_proximaVaga = 1;

@@ -5,6 +5,8 @@
 //   zt-instala --certificado-servico ENDERECO [NOME...] (server)
 //   zt-instala --certificado-cliente COMPUTADOR [ARQUIVO] (server, per client)
 //   zt-instala --revoga-cliente COMPUTADOR             (server)
+//   zt-instala --revoga-serie SERIE | --revoga-certificado ARQUIVO (server)
+//   zt-instala --refaz-revogados                       (server)
 //   zt-instala --servidor-remoto HOST ARQUIVO          (client computer)
 // Settings, on either computer:
 //   zt-instala --porta PORTA                           (remote activation's TCP port)
@@ -53,6 +55,12 @@ int PassoCertificados(int argc, char** argv) {
         r = InstalaCertificadoClienteCom(args[0], args.size() == 2 ? args[1] : "");
     else if (passo == "--revoga-cliente" && args.size() == 1)
         r = RevogaCertificadoClienteCom(args[0]);
+    else if (passo == "--revoga-serie" && args.size() == 1)
+        r = RevogaSerieCom(args[0]);
+    else if (passo == "--revoga-certificado" && args.size() == 1)
+        r = RevogaArquivoCertificadoCom(args[0]);
+    else if (passo == "--refaz-revogados" && args.empty())
+        r = RefazRevogadosCom();
     else if (passo == "--servidor-remoto" && args.size() == 2)
         r = InstalaServidorRemotoCom(args[0], args[1]);
     else if (passo == "--porta" && args.size() == 1)
@@ -64,7 +72,8 @@ int PassoCertificados(int argc, char** argv) {
     else if (passo.rfind("--", 0) == 0 && passo != "--relogio-simulado" && passo != "--base-central" &&
              passo != "--impressora")
         r.erro = "uso: zt-instala [--autoridade | --certificado-servico ENDERECO [NOME...] | --certificado-cliente "
-                 "COMPUTADOR [ARQUIVO] | --revoga-cliente COMPUTADOR | --servidor-remoto HOST ARQUIVO | --porta PORTA | "
+                 "COMPUTADOR [ARQUIVO] | --revoga-cliente COMPUTADOR | --revoga-serie SERIE | --revoga-certificado ARQUIVO | "
+                 "--refaz-revogados | --servidor-remoto HOST ARQUIVO | --porta PORTA | "
                  "--pasta-relatorios PASTA | --base-central CONEXAO]";
     else
         return -1;

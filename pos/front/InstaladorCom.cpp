@@ -139,6 +139,31 @@ ResultadoInstalacao RevogaCertificadoClienteCom(const std::string& nome) {
     return Resultado(ok, "Certificado do computador " + nome + " revogado: " + lista, erro);
 }
 
+ResultadoInstalacao RevogaSerieCom(const std::string& serie) {
+    std::string erro;
+    const std::string lista = PastaPki() + kZtComListaRevogados;
+    const bool ok = ZtComRevogaSerie(PastaPki(), serie, lista, &erro);
+    return Resultado(ok, "Certificado de número de série " + serie + " revogado: " + lista, erro);
+}
+
+ResultadoInstalacao RevogaArquivoCertificadoCom(const std::string& arquivo) {
+    std::string erro, nome, serie;
+    const std::string lista = PastaPki() + kZtComListaRevogados;
+    const bool ok = ZtComRevogaArquivo(PastaPki(), arquivo, lista, &nome, &serie, &erro);
+    return Resultado(ok, "Certificado do computador " + nome + " (série " + serie + ") revogado: " + lista, erro);
+}
+
+ResultadoInstalacao RefazRevogadosCom() {
+    std::string erro;
+    int revogados = 0;
+    const std::string lista = PastaPki() + kZtComListaRevogados;
+    const bool ok = ZtComRefazRevogados(PastaPki(), lista, &revogados, &erro);
+    return Resultado(ok,
+                     "Lista de revogados refeita a partir do registro de revogações: " + lista + " (" +
+                         std::to_string(revogados) + " certificados revogados)",
+                     erro);
+}
+
 ResultadoInstalacao InstalaServidorRemotoCom(const std::string& host, const std::string& pacote) {
     std::string erro;
     std::ifstream f(pacote, std::ios::binary);
@@ -149,14 +174,19 @@ ResultadoInstalacao InstalaServidorRemotoCom(const std::string& host, const std:
     if (!ZtComContextoTls(false, pacote, "", &erro) || !ZtComConferePacoteCliente(pacote, &erro))
         return Resultado(false, "", erro);
     const std::string destino = PastaPki() + "cliente.pem";
+    // The newer revocation list of the two bundles, when of one authority.
+    std::string guardar;
+    bool mesmaAutoridade = false;
+    if (!ZtComPacoteDoCaixa(pacote, destino, &guardar, &mesmaAutoridade, &erro)) return Resultado(false, "", erro);
     mkdir(PastaPki().c_str(), 0700);
-    if (!ZtComGravaArquivoSeguro(destino, conteudo, 0600, &erro)) return Resultado(false, "", erro);
+    if (!ZtComGravaArquivoSeguro(destino, guardar, 0600, &erro)) return Resultado(false, "", erro);
     // A server registered here before would be preferred to the back office's.
     for (const CLSID* clsid : {&CLSID_ZTJQ_Mestre, &CLSID_ZTJQ_Caixa})
         RegDeleteKeyA(HKEY_CLASSES_ROOT, ("CLSID\\" + GuidParaTexto(*clsid) + "\\LocalServer32").c_str());
-    // A new bundle may be of another back office: its service is learnt anew.
+    // A bundle of another authority is of another back office: its service
+    // is learnt anew. A renewal of this one never forgets the service met.
     if (HKEY k = nullptr;
-        RegOpenKeyExA(HKEY_LOCAL_MACHINE, kZtComChaveRemota, 0, KEY_WRITE, &k) == ERROR_SUCCESS) {
+        !mesmaAutoridade && RegOpenKeyExA(HKEY_LOCAL_MACHINE, kZtComChaveRemota, 0, KEY_WRITE, &k) == ERROR_SUCCESS) {
         RegDeleteValueA(k, kZtComCertificadoDoServico);
         RegCloseKey(k);
     }

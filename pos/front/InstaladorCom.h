@@ -19,6 +19,13 @@ ResultadoInstalacao InstalaCertificadoServicoCom(const std::vector<std::string>&
 ResultadoInstalacao InstalaCertificadoClienteCom(const std::string& nome, const std::string& destino = "");
 // Puts client computer `nome`'s certificate on the revocation list.
 ResultadoInstalacao RevogaCertificadoClienteCom(const std::string& nome);
+// Puts a certificate on the revocation list by its serial number, or by the
+// file that holds it, whatever the authority's index and copies still hold.
+ResultadoInstalacao RevogaSerieCom(const std::string& serie);
+ResultadoInstalacao RevogaArquivoCertificadoCom(const std::string& arquivo);
+// Writes the revocation list again from the authority's record of
+// revocations, numbered above every list issued before.
+ResultadoInstalacao RefazRevogadosCom();
 // On a client computer: keeps the bundle (0600, HKLM COM "Certificado") and
 // points the master-data and cash servers' classes at `host`.
 ResultadoInstalacao InstalaServidorRemotoCom(const std::string& host, const std::string& pacote);

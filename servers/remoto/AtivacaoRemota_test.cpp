@@ -4,6 +4,14 @@
 // registered, only the back office's host and its own certificate bundle.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <openssl/bn.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <cstring>
@@ -654,4 +662,312 @@ TEST_F(AtivacaoRemota, InstalacaoDoCaixaDizQueOsRelatoriosFicamNaRetaguarda) {
     EXPECT_NE(saida.find(Cp1252ToUtf8("Relatórios dos servidores: ") + m_root.path() + "relatorios/<empresa>/"),
               std::string::npos)
         << saida;
+}
+
+// The revocation list and the authority's index both lost: every computer is
+// refused, and no ordinary step writes an empty list that would let the
+// revoked ones back in; the list rebuilt from the record of revocations
+// keeps them out.
+TEST_F(AtivacaoRemota, ListaEIndicePerdidosNaoRecomecamVazios) {
+    std::string saida;
+    const std::string lista = m_root.path() + "pki/revogados.pem";
+    const std::string caixa2 = m_root.path() + "caixa2.pem";
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa2", caixa2}, &saida), 0) << saida;
+    ASSERT_EQ(Instala({"--revoga-cliente", "caixa2"}, &saida), 0) << saida;
+    ASSERT_EQ(std::remove(lista.c_str()), 0);
+    ASSERT_EQ(std::remove((m_root.path() + "pki/indice.txt").c_str()), 0);
+
+    for (const std::vector<std::string>& passo :
+         {std::vector<std::string>{"--certificado-cliente", "caixa14", m_root.path() + "caixa14.pem"},
+          {"--autoridade"}, {"--revoga-cliente", "caixa1"}}) {
+        SCOPED_TRACE(passo[0]);
+        EXPECT_EQ(Instala(passo, &saida), 1) << saida;
+        EXPECT_NE(saida.find("zt-instala --refaz-revogados"), std::string::npos) << saida;
+        EXPECT_FALSE(std::filesystem::exists(lista)) << "an empty list was written";
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_root.path() + "caixa14.pem"));
+    ASSERT_EQ(Instala({"--servidor-remoto", kHost, caixa2}, &saida, m_cliente.path()), 0) << saida;
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+
+    // Rebuilt from the record: caixa2 is still out, caixa1 back in.
+    ASSERT_EQ(Instala({"--refaz-revogados"}, &saida), 0) << saida;
+    EXPECT_NE(saida.find("(1 certificados revogados)"), std::string::npos) << saida;
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+    ASSERT_EQ(Instala({"--servidor-remoto", kHost, m_pacote}, &saida, m_cliente.path()), 0) << saida;
+    EXPECT_EQ(CriaMestre(), S_OK);
+}
+
+// A copy of the list from before a revocation, restored (as a backup would
+// be), does not let the computer revoked since back in: the service refuses
+// everyone and says how to rebuild it, and no step builds on it; a copy of
+// the record restored alone does not take the authority back either.
+TEST_F(AtivacaoRemota, ListaAntigaRestauradaERecusada) {
+    std::string saida;
+    const std::string lista = m_root.path() + "pki/revogados.pem";
+    const std::string registro = m_root.path() + "pki/revogacoes.txt";
+    const std::string copiaLista = Lista();
+    const std::string copiaRegistro = LeArquivoTeste(registro);
+    ASSERT_FALSE(copiaRegistro.empty());
+    ASSERT_EQ(Instala({"--revoga-cliente", "caixa1"}, &saida), 0) << saida;
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+
+    std::string erro;
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(lista, copiaLista, 0600, &erro)) << erro;
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED) << "the old list let the revoked computer back in";
+    EXPECT_TRUE(EsperaCondicao([&] {
+        return m_servico.Log().find(Cp1252ToUtf8("lista de revogados mais antiga (número 1) que a última emitida "
+                                                 "pela autoridade (número 2)")) != std::string::npos;
+    })) << m_servico.Log();
+    EXPECT_NE(m_servico.Log().find("zt-instala --refaz-revogados"), std::string::npos);
+    const std::string caixa3 = m_root.path() + "caixa3.pem";
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa3", caixa3}, &saida), 1) << saida;
+    EXPECT_NE(saida.find(Cp1252ToUtf8("é mais antiga (número 1) que a última emitida")), std::string::npos) << saida;
+    EXPECT_EQ(Lista(), copiaLista);
+
+    // The record restored too: the registry still knows list 2.
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(registro, copiaRegistro, 0600, &erro)) << erro;
+    EXPECT_EQ(Instala({"--refaz-revogados"}, &saida), 1) << saida;
+    EXPECT_NE(saida.find(Cp1252ToUtf8("é mais antigo que a última lista emitida (número 2)")), std::string::npos)
+        << saida;
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+}
+
+// The list restored from an old copy and rebuilt from the record: the
+// computer revoked after the copy stays out, the others come back.
+TEST_F(AtivacaoRemota, ListaRefeitaDoRegistroMantemOsRevogados) {
+    std::string saida;
+    const std::string lista = m_root.path() + "pki/revogados.pem";
+    const std::string caixa2 = m_root.path() + "caixa2.pem";
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa2", caixa2}, &saida), 0) << saida;
+    const std::string copiaLista = Lista();
+    ASSERT_EQ(Instala({"--revoga-cliente", "caixa2"}, &saida), 0) << saida;
+    std::string erro;
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(lista, copiaLista, 0600, &erro)) << erro;
+    ASSERT_EQ(Instala({"--refaz-revogados"}, &saida), 0) << saida;
+    EXPECT_EQ(CriaMestre(), S_OK);
+    ASSERT_EQ(Instala({"--servidor-remoto", kHost, caixa2}, &saida, m_cliente.path()), 0) << saida;
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+}
+
+// With the index and the authority's copy of a computer's certificate both
+// lost, the computer is still retired: by its certificate's file or by its
+// serial number.
+TEST_F(AtivacaoRemota, RevogacaoPeloArquivoOuPelaSerieSemIndiceNemCopia) {
+    std::string saida;
+    const std::string caixa13 = m_root.path() + "caixa13.pem";
+    const std::string caixa14 = m_root.path() + "caixa14.pem";
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa13", caixa13}, &saida), 0) << saida;
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa14", caixa14}, &saida), 0) << saida;
+    ASSERT_EQ(std::remove((m_root.path() + "pki/indice.txt").c_str()), 0);
+    for (const char* nome : {"caixa13", "caixa14"}) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_root.path() + "pki/emitidos/" + nome, ec);
+    }
+    EXPECT_EQ(Instala({"--revoga-cliente", "caixa13"}, &saida), 1) << saida;
+    EXPECT_NE(saida.find("--revoga-certificado ARQUIVO"), std::string::npos) << saida;
+
+    // By the bundle the till was given.
+    ASSERT_EQ(Instala({"--revoga-certificado", caixa13}, &saida), 0) << saida;
+    EXPECT_NE(saida.find("caixa13"), std::string::npos) << saida;
+    ASSERT_EQ(Instala({"--servidor-remoto", kHost, caixa13}, &saida, m_cliente.path()), 0) << saida;
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+
+    // By the serial number, as `openssl x509 -serial` shows it.
+    const std::string pem = LeArquivoTeste(caixa14);
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    ASSERT_NE(x, nullptr);
+    BIGNUM* bn = ASN1_INTEGER_to_BN(X509_get_serialNumber(x), nullptr);
+    char* hex = BN_bn2hex(bn);
+    const std::string serie = hex;
+    OPENSSL_free(hex);
+    BN_free(bn);
+    X509_free(x);
+    ASSERT_EQ(Instala({"--servidor-remoto", kHost, caixa14}, &saida, m_cliente.path()), 0) << saida;
+    ASSERT_EQ(CriaMestre(), S_OK);
+    ASSERT_EQ(Instala({"--revoga-serie", serie}, &saida), 0) << saida;
+    EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+
+    // The service's own bundle and a file of another authority are refused.
+    EXPECT_EQ(Instala({"--revoga-certificado", m_root.path() + "pki/servico.pem"}, &saida), 1) << saida;
+    EXPECT_NE(saida.find(Cp1252ToUtf8("certificado do serviço")), std::string::npos) << saida;
+}
+
+namespace {
+
+// An impostor with a copy of a service bundle, listening on the back
+// office's address (another port); it accepts one connection and tells
+// whether the client finished the handshake with it and sent it a frame.
+class CImpostor {
+public:
+    explicit CImpostor(const std::string& pacote) {
+        std::string erro;
+        m_contexto = ZtComContextoTls(true, pacote, "", &erro);
+        m_escuta = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in end{};
+        end.sin_family = AF_INET;
+        inet_pton(AF_INET, kHost, &end.sin_addr);
+        socklen_t n = sizeof end;
+        if (!m_contexto || bind(m_escuta, reinterpret_cast<sockaddr*>(&end), n) != 0 || listen(m_escuta, 8) != 0 ||
+            getsockname(m_escuta, reinterpret_cast<sockaddr*>(&end), &n) != 0)
+            return;
+        m_porta = ntohs(end.sin_port);
+        m_fio = std::thread([this] {
+            pollfd pf{m_escuta, POLLIN, 0};
+            if (poll(&pf, 1, 10000) <= 0) return;
+            const int fd = accept4(m_escuta, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0) return;
+            CZtComTls tls(m_contexto, fd);
+            if (!tls.Handshake(true, ZtComPrazoEm(5000))) return;
+            std::vector<uint8_t> quadro;
+            m_recebeu = tls.RecebeQuadro(quadro, ZtComPrazoEm(3000)) == ZtComRecepcao::Ok;
+        });
+    }
+    ~CImpostor() {
+        if (m_fio.joinable()) m_fio.join();
+        if (m_escuta >= 0) close(m_escuta);
+    }
+    uint16_t Porta() const { return m_porta; }
+    bool Recebeu() {
+        if (m_fio.joinable()) m_fio.join();
+        return m_recebeu;
+    }
+
+private:
+    std::shared_ptr<SSL_CTX> m_contexto;
+    int m_escuta = -1;
+    uint16_t m_porta = 0;
+    std::atomic<bool> m_recebeu{false};
+    std::thread m_fio;
+};
+
+}  // namespace
+
+// The service's certificate renewed on the back office (the old one
+// revoked): whoever kept a copy of the old bundle is refused by a till given
+// a bundle since (its list holds the old certificate), though it never met
+// the renewed service; and still after that till installs a bundle made
+// before the renewal (a renewal of the till's bundle keeps the newer list and
+// the service it met). Neither time is the impostor sent anything.
+TEST_F(AtivacaoRemota, ServicoRenovadoNaoEConfiadoComOPacoteAntigo) {
+    std::string saida, erro;
+    const std::string antigo = m_root.path() + "servico-antigo.pem";
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(antigo, LeArquivoTeste(m_root.path() + "pki/servico.pem"), 0600, &erro));
+    const std::string anterior = m_root.path() + "caixa1-anterior.pem";
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa1", anterior}, &saida), 0) << saida;
+    // Renewed; the till has not met the renewed service yet.
+    ASSERT_EQ(Instala({"--certificado-servico", kHost}, &saida), 0) << saida;
+
+    struct Caso {
+        const char* nome;
+        bool pacoteNovo;  // a bundle issued after the renewal, or the one before it
+    };
+    for (const Caso& c : {Caso{"pacote emitido depois", true}, Caso{"pacote anterior reinstalado", false}}) {
+        SCOPED_TRACE(c.nome);
+        std::string pacote = anterior;
+        if (c.pacoteNovo) {
+            pacote = m_root.path() + "caixa1-depois.pem";
+            ASSERT_EQ(Instala({"--certificado-cliente", "caixa1", pacote}, &saida), 0) << saida;
+        }
+        ASSERT_EQ(Instala({"--servidor-remoto", kHost, pacote}, &saida, m_cliente.path()), 0) << saida;
+        CImpostor impostor(antigo);
+        ASSERT_NE(impostor.Porta(), 0);
+        ASSERT_TRUE(GravaValorCom("Porta", impostor.Porta()));
+        EXPECT_EQ(CriaMestre(), E_ACCESSDENIED);
+        EXPECT_FALSE(impostor.Recebeu()) << "the till sent its request to the impostor";
+        ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+        if (!c.pacoteNovo) {
+            EXPECT_EQ(CriaMestre(), E_ACCESSDENIED) << "the bundle issued before was revoked by the reissue";
+        } else {
+            EXPECT_EQ(CriaMestre(), S_OK);
+        }
+    }
+}
+
+// Another program holds the service's port (taken while the service was
+// stopped): the service does not start, and says who holds the port (the
+// account and, when visible, the process) and what to do.
+TEST_F(AtivacaoRemota, PortaOcupadaNomeiaQuemAOcupa) {
+    m_servico.Para();
+    const int ocupa = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in end{};
+    end.sin_family = AF_INET;
+    inet_pton(AF_INET, kHost, &end.sin_addr);
+    end.sin_port = htons(m_servico.Porta());
+    ASSERT_EQ(bind(ocupa, reinterpret_cast<sockaddr*>(&end), sizeof end), 0) << std::strerror(errno);
+    ASSERT_EQ(listen(ocupa, 4), 0);
+    {
+        CNaRaiz servidor(m_root.path());
+        ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+    }
+    std::string saida;
+    setenv("ZT_BUILD_DIR", std::filesystem::path(ZtBinDir()).parent_path().parent_path().c_str(), 1);
+    EXPECT_EQ(RodaComSaida({ZtSourceDir() + "scripts/ativacao-com", "start"}, m_root.path(), &saida), 1) << saida;
+    close(ocupa);
+    const std::string porta = std::to_string(m_servico.Porta());
+    EXPECT_NE(saida.find(Cp1252ToUtf8("a porta " + porta + " está ocupada por usuário ")), std::string::npos) << saida;
+    EXPECT_NE(saida.find("uid " + std::to_string(getuid())), std::string::npos) << saida;
+    EXPECT_NE(saida.find("processo " + std::to_string(getpid())), std::string::npos) << saida;
+    EXPECT_NE(saida.find("zt-instala --porta"), std::string::npos) << saida;
+}
+
+// Started by the system's service manager with the listening socket it
+// keeps (socket activation), the service keeps its address across a
+// restart: while it is down nobody else can take the port, and started again
+// it serves on it.
+TEST_F(AtivacaoRemota, SocketGuardadoEntreReinicios) {
+    m_servico.Para();
+    const int escuta = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in end{};
+    end.sin_family = AF_INET;
+    inet_pton(AF_INET, kHost, &end.sin_addr);
+    socklen_t n = sizeof end;
+    ASSERT_EQ(bind(escuta, reinterpret_cast<sockaddr*>(&end), n), 0);
+    ASSERT_EQ(listen(escuta, SOMAXCONN), 0);
+    ASSERT_EQ(getsockname(escuta, reinterpret_cast<sockaddr*>(&end), &n), 0);
+    const uint16_t porta = ntohs(end.sin_port);
+    ASSERT_TRUE(GravaValorCom("Porta", porta));
+    const std::string arquivoPorta = m_root.path() + "run/ativacao.porta";
+    auto inicia = [&] {
+        std::remove(arquivoPorta.c_str());
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "ZT_ROOT=", 8) != 0) env.emplace_back(*e);
+        env.push_back("ZT_ROOT=" + m_root.path());
+        std::vector<std::string> args{"/bin/sh", "-c", "LISTEN_PID=$$ LISTEN_FDS=1 exec \"$0\"",
+                                      ZtBinDir() + "zt-com-ativacao"};
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t acoes;
+        posix_spawn_file_actions_init(&acoes);
+        posix_spawn_file_actions_adddup2(&acoes, escuta, 3);
+        posix_spawn_file_actions_addopen(&acoes, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        posix_spawn(&pid, argv[0], &acoes, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&acoes);
+        EXPECT_TRUE(EsperaCondicao([&] { return std::atoi(LeArquivoTeste(arquivoPorta).c_str()) == porta; }));
+        return pid;
+    };
+    auto para = [](pid_t pid) {
+        kill(pid, SIGTERM);
+        int estado = 0;
+        EXPECT_TRUE(EsperaCondicao([&] { return waitpid(pid, &estado, WNOHANG) == pid; }));
+    };
+    pid_t pid = inicia();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(CriaMestre(), S_OK);
+    para(pid);
+    // Down: the port is still held, so no other program can take it.
+    const int outro = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    EXPECT_NE(bind(outro, reinterpret_cast<sockaddr*>(&end), sizeof end), 0);
+    close(outro);
+    pid = inicia();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(CriaMestre(), S_OK);
+    para(pid);
+    close(escuta);
 }
