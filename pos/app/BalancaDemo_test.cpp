@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
 #include "pos/app/testing/DiaRoteiro.h"
@@ -164,6 +165,45 @@ TEST_F(BalancaDemo, PesoIlegivelOuAcimaDaCapacidadeNaoVende) {
     for (size_t i = 0; i < caixas.size(); ++i) {
         ASSERT_FALSE(caixas[i].empty()) << casos[i].peso;
         // The boxes are kept as a person reads them (UTF-8).
+        EXPECT_NE(caixas[i][0].find(Cp1252ToUtf8(casos[i].aviso)), std::string::npos) << caixas[i][0];
+    }
+    EXPECT_EQ(itens, 0u);
+    EXPECT_FALSE(cupomAberto);
+}
+
+// The capacity the installation stores bounds the weight taken: "5" refuses
+// a 6,000 kg reading; "5." (a separator with no decimals, which the scale tab
+// used to store) is no capacity the till reads, and no weight is taken while
+// it stands, rather than the model's 15 kg letting the 6 kg through.
+TEST_F(BalancaDemo, CapacidadeGravadaLimitaOPesoOuRecusaAVenda) {
+    CDiaRoteiro dia{SOpcoesDia{}};
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    struct Caso {
+        const char* capacidade;
+        const char* aviso;
+    };
+    const Caso casos[] = {{"5", "Peso de 6,000 kg acima da capacidade da balança (5,000 kg)"},
+                          {"5.", "A Capacidade da Balança gravada (\"5.\") não é um peso em kg maior que zero"}};
+    std::vector<std::vector<std::string>> caixas;
+    size_t itens = 99;
+    bool cupomAberto = true;
+    const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        for (const Caso& c : casos) {
+            GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Capacidade", c.capacidade);
+            const size_t antes = e.caixasMostradas.size();
+            // 6,000 kg from the "BP" scale (grams).
+            dia_roteiro::VendeItemPesado(e, "1001", "06000", {}, false);
+            caixas.emplace_back(e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(antes),
+                                e.caixasMostradas.end());
+        }
+        itens = e.Tela()->Logica().Itens().size();
+        cupomAberto = e.Tela()->Logica().cupomAberto;
+        return true;
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas());
+    ASSERT_EQ(caixas.size(), std::size(casos));
+    for (size_t i = 0; i < caixas.size(); ++i) {
+        ASSERT_FALSE(caixas[i].empty()) << casos[i].capacidade;
         EXPECT_NE(caixas[i][0].find(Cp1252ToUtf8(casos[i].aviso)), std::string::npos) << caixas[i][0];
     }
     EXPECT_EQ(itens, 0u);

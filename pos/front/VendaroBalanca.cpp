@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/registry/ZTRegistry.h"
+#include "foundation/text/CapacidadeKg.h"
 #include "foundation/text/MoedaTexto.h"
 #include "platform/win/MessageBox.h"
 #include "pos/front/FitaDetalhe.h"
@@ -98,9 +99,9 @@ int64_t PesoLido(const std::string& peso, bool modeloBP) {
 }
 
 int64_t CapacidadeBalanca(const std::string& modelo) {
-    const std::string lido = Aparado(LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Capacidade"));
-    const int64_t capacidade = PesoLido(lido, false);
-    return capacidade > 0 ? capacidade : PesoLido(CapacidadePadraoBalanca(modelo), false);
+    const int64_t capacidade = LeCapacidadeKg(LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Capacidade"));
+    if (capacidade != 0) return capacidade;
+    return LeCapacidadeKg(CapacidadePadraoBalanca(modelo));
 }
 
 // ---------------------------------------------------------------- dialog
@@ -404,7 +405,17 @@ bool CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
             LimpaTela();
             return false;
         }
-        if (const int64_t capacidade = CapacidadeBalanca(modelo); valor > capacidade) {
+        const int64_t capacidade = CapacidadeBalanca(modelo);
+        if (capacidade < 0) {
+            // A setting the till cannot read bounds nothing: no weight is taken.
+            char texto[256];
+            std::snprintf(texto, sizeof texto, kTextoCapacidadeInvalida,
+                          LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Capacidade").c_str());
+            MessageBoxA(nullptr, texto, "Tovra ECF", MB_ICONERROR);
+            LimpaTela();
+            return false;
+        }
+        if (valor > capacidade) {
             char texto[256];
             std::snprintf(texto, sizeof texto, kTextoPesoAcimaCapacidade, TextoKg(valor).c_str(),
                           TextoKg(capacidade).c_str());

@@ -15,8 +15,9 @@
 class CVendaBalanca;
 
 // The scale's installation settings (HKLM): "Porta" ("COMn"), "Modelo" and
-// "Capacidade" (the heaviest weight it takes, in kg, "15" or "15,000"; when
-// missing or no weight, the model's default).
+// "Capacidade" (the heaviest weight it takes, in kg, "15" or "15,000", read by
+// LeCapacidadeKg; when missing or empty, the model's default; any other text
+// is an error, never a default).
 inline constexpr const char* kChaveBalancaTovra = "Software\\ZT Rezoruvi\\Tovra ECF\\Balança\\";
 
 inline constexpr const char* kTituloBalanca = "Tovra ECF - Duplano - Venda com Balança";
@@ -25,6 +26,9 @@ inline constexpr const char* kTextoBalancaInacessivel = "Não é possivel acessa
 inline constexpr const char* kTextoPesoZerado = "Balança com Peso Zerado";
 inline constexpr const char* kTextoPesoInvalido = "A balança enviou um peso que não é um número: \"%s\"";
 inline constexpr const char* kTextoPesoAcimaCapacidade = "Peso de %s kg acima da capacidade da balança (%s kg)";
+inline constexpr const char* kTextoCapacidadeInvalida =
+    "A Capacidade da Balança gravada (\"%s\") não é um peso em kg maior que zero: corrija-a na configuração da "
+    "impressora. Nenhum peso é aceito até lá.";
 
 // Control numbers of dialog 163 and its pages.
 namespace ctlbal {
@@ -173,6 +177,7 @@ std::string PesoComVirgula(const std::string& peso);
 // model (it sends grams), digits with at most one ',' or '.' between them
 // from any other; its value in 4 decimals, or -1 ("1,2,5", "12a", "").
 int64_t PesoLido(const std::string& peso, bool modeloBP);
-// The installation's capacity ("Capacidade", kg, 4 decimals), else the
-// model's default (CapacidadePadraoBalanca).
+// The installation's capacity ("Capacidade", kg, 4 decimals, LeCapacidadeKg);
+// when none is set, the model's default (CapacidadePadraoBalanca); -1 when the
+// setting holds a text that is no capacity: no weight may be taken then.
 int64_t CapacidadeBalanca(const std::string& modelo);

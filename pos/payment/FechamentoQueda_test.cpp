@@ -483,3 +483,35 @@ TEST_F(FechamentoQueda, CancelamentoDoUltimoInterrompidoDecideOQueAImpressoraImp
         EXPECT_FALSE(LeEtapaFechamento().has_value());
     }
 }
+
+// A card approval the manager never answered (the operator gave up waiting),
+// then the sale paid in cash: a till killed after the sale was stored but
+// before its end undid that approval, or while the undo was being handed to
+// the manager, leaves it to the next start, in a fresh process, which undoes
+// it once. The sale is stored once.
+TEST_F(FechamentoQueda, AprovacaoNuncaRespondidaDesfeitaPeloInicioAposQueda) {
+    for (const char* ponto : {morte::FechamentoVendaLimpa, morte::TEFAbandonadoNCN}) {
+        SCOPED_TRACE(ponto);
+        Controle("ausente\n");
+        const size_t razaoAntes = Razao().size();
+        {
+            CVendaroTEF tef(&m_telaPerfil, 2);
+            m_perguntas->answers = {IDNO};   // "Continuar aguardando?"
+            bool comprovante = false;
+            EXPECT_FALSE(tef.EnviaRequisicaoCartao("4230", "1", comprovante));
+        }
+        ASSERT_NE(RecuperaTEFRegistry("TEF-Abandonada", 0), "");
+        Controle("");
+        Prepara(false);
+        const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+        ASSERT_TRUE(Morto(Executa("fecha", ponto)));
+        ASSERT_EQ(Gravados(coo).size(), 1u);
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        const auto razao = Razao();
+        EXPECT_EQ(std::vector<std::string>(razao.begin() + static_cast<long>(razaoAntes), razao.end()), kDesfeita);
+        EXPECT_EQ(RecuperaTEFRegistry("TEF-Abandonada", 0), "");
+        EXPECT_EQ(Gravados(coo).size(), 1u);
+        EXPECT_FALSE(CupomAberto());
+        m_perguntas->answers.clear();
+    }
+}

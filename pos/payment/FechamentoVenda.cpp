@@ -310,6 +310,8 @@ bool CVendaroPagamento::CFechamento::Executa() {
 
     LimpaVenda();
     PontoMorteTEF(morte::FechamentoVendaLimpa);
+    // No approval outlives the sale, whatever paid it.
+    m_pag.EncerraTEFPendente();
 
     m_tela.SetTextoControle(ctl::Mensagem, kTextoCaixaLivre);
     m_tela.FocaControle(ctl::Produto);

@@ -163,6 +163,8 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     m_tela.CarregaDadosECF();
     m_tela.SetPosicaoControle(ctl::TabPrecoProduto, venda.tabelaPrecoPadrao);
     m_tela.OnKillFocusTabPrecoProduto();
+    // No approval outlives the sale.
+    EncerraTEFPendente();
     return true;
 }
 

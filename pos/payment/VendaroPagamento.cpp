@@ -50,3 +50,18 @@ bool CVendaroPagamento::VerificaTEFPendente() {
     m_tela.RegistraLogCOO(7);
     return true;
 }
+
+void CVendaroPagamento::EncerraTEFPendente() {
+    const std::string moduloGravado = RecuperaTEFRegistry("ModuloTEF", 0);
+    const int m = std::atoi(moduloGravado.c_str());
+    const char modulo = static_cast<char>(m != 0 ? m : m_controle.cModuloTEF);
+    if (modulo == 0) return;
+    // The client's constructor rewrites "ModuloTEF": kept as it was when
+    // nothing is pending.
+    CVendaroTEF tef(&m_tela, modulo);
+    if (!tef.HaPendente()) {
+        SalvaTEFRegistry("ModuloTEF", moduloGravado);
+        return;
+    }
+    tef.RecuperaPendentes(true);
+}

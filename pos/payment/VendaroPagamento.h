@@ -24,6 +24,12 @@ public:
     // false only when one is pending and the manager does not answer (the
     // screen calls again after 1000 ms).
     bool VerificaTEFPendente();
+    // The end of a sale (closed or cancelled) settles every TEF transaction
+    // still pending, whatever paid the sale: an approval whose answer the
+    // operator gave up waiting for is undone, one being confirmed is
+    // confirmed. What the manager does not take now stays pending for the
+    // next exchange and the next start.
+    void EncerraTEFPendente();
 
     // The free text at the foot of the coupon being closed (at most 1048
     // characters); with a seller found by the seller field, the header's seller

@@ -7,6 +7,7 @@
 #include "foundation/registry/Caminhos.h"
 #include "foundation/registry/Diretorios.h"
 #include "foundation/registry/ZTRegistry.h"
+#include "foundation/text/CapacidadeKg.h"
 #include "foundation/text/Texto.h"
 #include "platform/win/IniFile.h"
 #include "platform/win/MessageBox.h"
@@ -210,18 +211,12 @@ bool SalvaBalanca(const std::string& porta, const std::string& modelo, const std
         MostraErro("Não foi possível gravar as alterações do item Modelo da Balança");
         ok = false;
     }
-    // A weight in kg above zero: digits with at most three decimals.
-    const size_t virgula = capacidade.find_first_of(",.");
-    const std::string inteiros = capacidade.substr(0, virgula);
-    const std::string decimais = virgula == std::string::npos ? "" : capacidade.substr(virgula + 1);
-    const bool numero = !inteiros.empty() && inteiros.size() <= 6 &&
-                        inteiros.find_first_not_of("0123456789") == std::string::npos && decimais.size() <= 3 &&
-                        decimais.find_first_not_of("0123456789") == std::string::npos &&
-                        capacidade.find_first_not_of("0,.") != std::string::npos;
-    if (capacidade.empty()) {
+    // Read as the till reads it: a text it could not read is never stored.
+    const int64_t kg = LeCapacidadeKg(capacidade);
+    if (kg == 0) {
         // None set: the model's default applies.
         ApagaValorRegistry(HKEY_LOCAL_MACHINE, kChaveBalanca, "Capacidade");
-    } else if (!numero) {
+    } else if (kg < 0) {
         MostraErro("A Capacidade da Balança deve ser um peso em kg maior que zero");
         ok = false;
     } else if (!registro.SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveBalanca, "Capacidade", capacidade)) {

@@ -1022,9 +1022,11 @@ public:
 
     size_t Folhas() const { return m_larguras.size(); }
 
-    // Appends the line's piece on each sheet to `folhas` (one list per sheet).
+    // Appends the line's piece on each sheet to `folhas` (one list per sheet);
+    // marks in `comDados` each sheet a body line put anything on (the key
+    // columns, repeated on every sheet, count for the first one only).
     void Poe(TipoLinha tipo, const CMontaRelatorio::Linha* linha, std::string_view texto,
-             std::vector<std::vector<std::string>>& folhas) const {
+             std::vector<std::vector<std::string>>& folhas, std::vector<char>& comDados) const {
         for (auto& f : folhas) f.emplace_back();
         auto ultima = [&](size_t f) -> std::string& { return folhas[f].back(); };
         switch (tipo) {
@@ -1040,14 +1042,14 @@ public:
         case TipoLinha::titulosSubordinada: {
             const bool sub = tipo == TipoLinha::titulosSubordinada;
             const std::vector<Coluna>& d = sub ? m_subordinada : m_principal;
-            for (size_t i = 0; i < d.size(); ++i) PoeCelula(folhas, sub, i, d[i].titulo);
+            for (size_t i = 0; i < d.size(); ++i) PoeCelula(folhas, sub, i, d[i].titulo, nullptr);
             break;
         }
         case TipoLinha::principal:
         case TipoLinha::subordinada:
             if (linha)
                 ParaCadaCelula(linha->bytes, [&](uint32_t i, int32_t, std::string_view t) {
-                    PoeCelula(folhas, tipo == TipoLinha::subordinada, i, t);
+                    PoeCelula(folhas, tipo == TipoLinha::subordinada, i, t, &comDados);
                 });
             break;
         case TipoLinha::texto: {
@@ -1060,6 +1062,7 @@ public:
                     ate = branco != std::string_view::npos && branco > de ? branco : de + m_n;
                 }
                 ultima(f).assign(ApagaDireita(texto.substr(de, std::min(ate - de, m_n))));
+                if (!ultima(f).empty()) comDados[f] = 1;
                 de = ate;
                 while (de < texto.size() && texto[de] == ' ') ++de;
             }
@@ -1081,7 +1084,8 @@ private:
         static constexpr size_t kNenhuma = static_cast<size_t>(-2);
     };
 
-    void PoeCelula(std::vector<std::vector<std::string>>& folhas, bool sub, size_t i, std::string_view t) const {
+    void PoeCelula(std::vector<std::vector<std::string>>& folhas, bool sub, size_t i, std::string_view t,
+                   std::vector<char>* comDados) const {
         const std::vector<Lugar>& lugares = sub ? m_lugarSubordinada : m_lugarPrincipal;
         const std::vector<Coluna>& d = sub ? m_subordinada : m_principal;
         if (i >= lugares.size() || i >= d.size() || lugares[i].folha == Lugar::kNenhuma) return;
@@ -1091,6 +1095,8 @@ private:
         // A numeric cell keeps its right edge; one wider than the sheet shows its start.
         const size_t de = Numerica(d[i].tipo) ? std::min(w - n, lugar.largura) : 0;
         const std::string_view visto = t.substr(0, std::min(n, lugar.largura - de));
+        if (comDados && visto.find_first_not_of(' ') != std::string_view::npos)
+            (*comDados)[lugar.folha == kTodas ? 0 : lugar.folha] = 1;
         for (size_t f = 0; f < folhas.size(); ++f) {
             if (lugar.folha != kTodas && lugar.folha != f) continue;
             std::string& l = folhas[f].back();
@@ -1114,8 +1120,18 @@ struct DestinoPdf {
     size_t linhasPorFolha;
     size_t fixas;   // heading lines before the column titles
     std::vector<std::vector<std::string>> folhas;
+    // The sheets of the page being laid out that a row put anything on.
+    std::vector<char> comDados;
+    // A sheet no row reached (only the headings and the key columns) is not
+    // printed; a page no row reached at all prints its first sheet.
     void NovaPagina() {
-        for (std::vector<std::string>& f : folhas) {
+        const bool algum = std::find(comDados.begin(), comDados.end(), 1) != comDados.end();
+        for (size_t k = 0; k < folhas.size(); ++k) {
+            std::vector<std::string>& f = folhas[k];
+            if (largas && (algum ? !comDados[k] : k != 0)) {
+                f.clear();
+                continue;
+            }
             // A heading taller than a sheet (its additional headings) still
             // prints its body lines, under the repeated fixed lines.
             const size_t cabem = std::max(fixas + 1, linhasPorFolha);
@@ -1129,6 +1145,7 @@ struct DestinoPdf {
             }
             f.clear();
         }
+        std::fill(comDados.begin(), comDados.end(), 0);
     }
     template <class F>
     void Linha(TipoLinha tipo, const CMontaRelatorio::Linha* linha, F&& escreve) {
@@ -1139,7 +1156,7 @@ struct DestinoPdf {
         }
         std::string texto;
         if (tipo == TipoLinha::fixa || tipo == TipoLinha::texto) escreve(texto);
-        largas->Poe(tipo, linha, texto, folhas);
+        largas->Poe(tipo, linha, texto, folhas, comDados);
     }
 };
 
@@ -1165,7 +1182,8 @@ void CMontaRelatorio::Pdf(CSaidaRelatorio& saida) const {
     const size_t fixas = 2 + (m_temPeriodo ? 1 : 0) + m_adicionais.size();
     const size_t porFolha = pdf.Cabe() ? static_cast<size_t>(kLinhasPagina) : pdf.LinhasPorFolha();
     DestinoPdf destino{pdf, largas.get(), porFolha, fixas,
-                       std::vector<std::vector<std::string>>(largas ? largas->Folhas() : 1)};
+                       std::vector<std::vector<std::string>>(largas ? largas->Folhas() : 1),
+                       std::vector<char>(largas ? largas->Folhas() : 1, 0)};
     LayoutPaginas(destino, porFolha);
     destino.NovaPagina();
     pdf.Termina();

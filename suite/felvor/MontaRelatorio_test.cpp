@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -411,6 +412,50 @@ TEST_F(MontaRelatorioTeste, PdfLargoLegivelComColunasContinuadas) {
     // Each row's heading on every page its row continues on.
     EXPECT_GE(vezes["L000"], 3u);
     EXPECT_EQ(vezes["L000"], vezes["L079"]);
+}
+
+// A report as wide as ten sheets (a short key column and 28 columns of 49)
+// whose rows fill only some columns: a sheet that no row reaches (only the
+// headings and the key column) is not printed; a page with nothing but a
+// text line (an empty day's "Total 0,00") takes one sheet, not ten.
+TEST_F(MontaRelatorioTeste, PdfLargoSemFolhaSoDeTitulos) {
+    fs::remove(m_relatorios + "TSCampos.txt");
+    std::string catalogo = "# teste\r\nTeste;1;Linha\r\n";
+    constexpr int kColunas = 28;
+    for (int c = 0; c < kColunas; ++c) catalogo += "Teste;" + std::to_string(c + 2) + ";C" + std::to_string(c) + "\r\n";
+    Escreve(m_relatorios + "TSCampos.txt", catalogo);
+    struct Caso {
+        std::vector<int> preenchidas;   // the columns the row fills (none: no row)
+        size_t folhas;
+    };
+    const Caso casos[] = {{{}, 1}, {{0}, 1}, {{27}, 2}, {{0, 1, 2, 3, 27}, 3}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(::testing::PrintToString(c.preenchidas));
+        CMontaRelatorio r;
+        const std::string arquivo = m_saida + "vazio.pdf";
+        ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "R", 0), S_OK);
+        r.SetCabecalhoPeriodo(MontaDMA(1, 12, 2026), MontaDMA(1, 12, 2026), 1);
+        r.InicializaLinha();
+        r.AdicionaDetalhe(1, kRelTipoTexto, 4, 0, "", true);
+        for (int k = 0; k < kColunas; ++k) r.AdicionaDetalhe(k + 2, kRelTipoTexto, 49, 0, "", true);
+        r.Adiciona(c.preenchidas.empty() ? "" : "L000", 4);
+        for (int k = 0; k < kColunas; ++k) {
+            const bool cheia = std::find(c.preenchidas.begin(), c.preenchidas.end(), k) != c.preenchidas.end();
+            r.Adiciona(cheia ? "v" + std::to_string(k) : "", 49);
+        }
+        r.FinalizaLinha();
+        r.AdicionaLinha("Total 0,00");
+        ASSERT_EQ(r.GeraRelatorio(), S_OK);
+        std::vector<SPaginaPdf> paginas;
+        std::vector<SPalavraPdf> palavras;
+        std::string erro;
+        ASSERT_TRUE(LePdf(arquivo, &paginas, &palavras, &erro)) << erro;
+        EXPECT_EQ(paginas.size(), c.folhas);
+        std::set<std::string> vistas;
+        for (const SPalavraPdf& p : palavras) vistas.insert(p.texto);
+        for (int k : c.preenchidas) EXPECT_EQ(vistas.count("v" + std::to_string(k)), 1u) << k;
+        EXPECT_EQ(vistas.count("0,00"), 1u);
+    }
 }
 
 TEST_F(MontaRelatorioTeste, PdfDesenhadoEmOutraThread) {

@@ -211,7 +211,8 @@ TEST_F(ConfigJanela, OkGravaExatamenteOQueAsPaginasPedem) {
 
 // The scale tab's capacity: empty, it shows the chosen model's default and
 // stores nothing (that default applies); a weight typed is stored; a text
-// that is no weight above zero is refused with a box and not stored.
+// that is no weight above zero, as the till reads it, is refused with a box
+// and not stored.
 TEST_F(ConfigJanela, CapacidadeDaBalancaComOPadraoDoModelo) {
     struct Caso {
         const char* modelo;
@@ -224,7 +225,10 @@ TEST_F(ConfigJanela, CapacidadeDaBalancaComOPadraoDoModelo) {
                           {"Filizola MF", "", "30", nullptr, 0},
                           {"Filizola BP", "20,5", "15", "20,5", 0},
                           {"Filizola BP", "1,2,5", "15", nullptr, 1},
-                          {"Filizola BP", "0", "15", nullptr, 1}};
+                          {"Filizola BP", "0", "15", nullptr, 1},
+                          // A separator with no decimals after it is no weight the till reads.
+                          {"Filizola MF", "5.", "30", nullptr, 1},
+                          {"Filizola MF", "7.5", "30", "7.5", 0}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.modelo) + " / " + c.digitado);
         ApagaValorRegistry(HKEY_LOCAL_MACHINE, kChaveBalanca, "Capacidade");

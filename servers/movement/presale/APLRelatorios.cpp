@@ -78,35 +78,33 @@ std::string TextoCentavos(int64_t centavos) {
 // Money as a customer's document shows it: to the cent, rounded.
 std::string DuasCasas(int64_t valor) { return TextoCentavos(Centavos(valor)); }
 
+// Money of four decimals cut down to the cent (toward minus infinity), in cents.
+int64_t CentavosAbaixo(int64_t valor) { return valor >= 0 ? valor / 100 : -((99 - valor) / 100); }
+
 // The items' line values in cents, so that the lines less the special
-// discount add up to the total shown: each line is cut to the cent and the
-// cents the cuts took are handed back to the lines that lost the most
-// (ties to the first). When the stored values do not add up to the total
-// themselves (or a value is negative), each line is rounded on its own.
+// discount add up to the total printed, whatever precision the client
+// stored (lines of four decimals under a total stored to the cent): each
+// line is cut down to the cent and the cents the printed total still asks
+// for are handed back, one to a line, to the lines that lost the most (ties
+// to the first). Only when the stored values differ from the total by more
+// than that (more cents than lines: no rounding explains it) is each line
+// rounded on its own.
 std::vector<int64_t> CentavosDasLinhas(const std::vector<int64_t>& valores, int64_t especiais, int64_t total) {
     std::vector<int64_t> centavos;
-    int64_t soma = 0;
-    bool positivos = true;
-    for (int64_t v : valores) {
-        soma += v;
-        positivos = positivos && v >= 0;
-    }
-    const auto cadaUm = [&] {
-        centavos.clear();
-        for (int64_t v : valores) centavos.push_back(Centavos(v));
-        return centavos;
-    };
-    if (!positivos || soma - especiais != total) return cadaUm();
     int64_t cortados = 0;
     for (int64_t v : valores) {
-        centavos.push_back(v / 100);
-        cortados += v / 100;
+        centavos.push_back(CentavosAbaixo(v));
+        cortados += centavos.back();
     }
     int64_t falta = Centavos(total) + Centavos(especiais) - cortados;
-    if (falta < 0 || falta > static_cast<int64_t>(valores.size())) return cadaUm();
+    if (falta < 0 || falta > static_cast<int64_t>(valores.size())) {
+        for (size_t i = 0; i < valores.size(); ++i) centavos[i] = Centavos(valores[i]);
+        return centavos;
+    }
+    const auto perdido = [&](size_t i) { return valores[i] - 100 * centavos[i]; };
     std::vector<size_t> ordem(valores.size());
     for (size_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
-    std::stable_sort(ordem.begin(), ordem.end(), [&](size_t a, size_t b) { return valores[a] % 100 > valores[b] % 100; });
+    std::stable_sort(ordem.begin(), ordem.end(), [&](size_t a, size_t b) { return perdido(a) > perdido(b); });
     for (size_t i = 0; falta > 0 && i < ordem.size(); ++i, --falta) ++centavos[ordem[i]];
     return centavos;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/UsuariosCentral.h"
 #include "suite/dunmar/ConexaoGavrin.h"
+#include "suite/felvor/testing/LePdf.h"
 
 namespace {
 
@@ -177,6 +179,99 @@ TEST_F(Gavrin, RelatoriosPeloServidor) {
     const DMA dia = MontaDMA(31, 7, 2014);
     ASSERT_EQ(apl->GeraRelatorioPreVendas(dia, dia, 0, saida + "l.csv", "Canceladas", "Loja"), S_OK);
     EXPECT_NE(ConteudoArquivo(saida + "l.csv").find("Camiseta"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Money as the print writes it ("2.469,13") in cents; -1 when it is no such text.
+int64_t CentavosImpressos(const std::string& texto) {
+    int64_t v = 0;
+    int digitos = 0, depois = -1;
+    for (char c : texto) {
+        if (c >= '0' && c <= '9') {
+            v = v * 10 + (c - '0');
+            ++digitos;
+            if (depois >= 0) ++depois;
+        } else if (c == ',' && depois < 0) {
+            depois = 0;
+        } else if (c != '.') {
+            return -1;
+        }
+    }
+    return digitos > 0 && depois == 2 ? v : -1;
+}
+
+// A customer's pre-sale of three products as a client stores it: its lines
+// to four decimals (8,9412 + 4,8765 + 2.469,1350 = 2.482,9527) under the
+// total rounded to the cent, 2.482,95. Printed through Gavrin to `pdf`.
+class GavrinImpressao : public Gavrin {
+protected:
+    void Imprime(const std::string& pdf) {
+        GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi", "Relatorios",
+                            ZtSourceDir() + "data/Relatorios/");
+        {
+            CBaseCentral base;
+            ASSERT_TRUE(base.Abre());
+            base.Sessao() << "INSERT INTO produto (empresa, ponteiro, codigo, descricao, unidade) VALUES"
+                             " ('LOJA', 40, '1040', 'Camiseta', 'UN'), ('LOJA', 41, '1041', 'Meia', 'PR'),"
+                             " ('LOJA', 42, '1042', 'Casaco de couro', 'UN')";
+        }
+        CConexaoGavrin conexao;
+        ASSERT_EQ(conexao.Inicializa("LOJA", 1, m_sessao), S_OK);
+        IZTJQ_APL* apl = conexao.GetInterface();
+        tagREG_JQ_APLPS r{};
+        r.iPonteiroFilial = 1;
+        r.iPonteiroECF = 2;
+        const int64_t valores[] = {89412, 48765, 24691350};
+        for (int k = 0; k < 3; ++k) {
+            tagREG_JQ_ITENS_APLPS i{};
+            i.vQuantidade = 10000;
+            i.regPosProduto.lPonteiroProduto = static_cast<uint32_t>(40 + k);
+            i.vValorFinalVenda = valores[k];
+            i.vValorUnitario = valores[k] * 10000;
+            r.pRegItensAPLps.push_back(i);
+        }
+        r.iQtdItens = 3;
+        r.vValorTotal = 24829500;
+        uint32_t chave = 0;
+        ASSERT_EQ(apl->GravarPreVenda(0, r, &chave), S_OK);
+        const int32_t posicao = static_cast<int32_t>(NumeroDaChaveMA(chave));
+        ASSERT_EQ(apl->GeraRelatorioAPL(pdf, "Pre-venda", "Loja", MontaMA(7, 2014), posicao), S_OK);
+    }
+    std::string Saida() {
+        const std::string saida = m_root.path() + "relatorios/LOJA/";
+        std::filesystem::create_directories(saida);
+        return saida;
+    }
+};
+
+// The print read as a reader reads it: the item lines' values, to the cent,
+// add up to the total printed under them. Each line rounded on its own
+// would print 8,94 + 4,88 + 2.469,14 = 2.482,96 under 2.482,95; the cuts to
+// the cent (8,94 + 4,87 + 2.469,13 = 2.482,94) leave one cent, which goes to
+// the line that lost the most (4,8765): 8,94 + 4,88 + 2.469,13 = 2.482,95.
+TEST_F(GavrinImpressao, LinhasSomamOTotalImpressoComOTotalGuardadoAoCentavo) {
+    GravaStringRegistry(HKEY_CURRENT_USER, "Software\\ZT Rezoruvi\\Relatorios\\JQ\\APL", "Campos", "101,102,105");
+    const std::string pdf = Saida() + "apl.pdf";
+    ASSERT_NO_FATAL_FAILURE(Imprime(pdf));
+    std::vector<SFolhaPdf> folhas;
+    std::string erro;
+    ASSERT_TRUE(LeFolhasPdf(pdf, &folhas, &erro)) << erro;
+    ASSERT_EQ(folhas.size(), 1u);
+    std::map<std::string, int64_t> linhas;   // code or "Total" -> the line's value
+    std::string texto;
+    for (const SLinhaPdf& l : folhas[0].linhas) {
+        texto += l.Texto() + "\n";
+        if (l.textos.size() < 2) continue;
+        const std::string primeiro = l.textos.front().texto, ultimo = l.textos.back().texto;
+        if (primeiro.rfind("104", 0) == 0 || primeiro == "Total") linhas[primeiro] = CentavosImpressos(ultimo);
+    }
+    EXPECT_EQ(linhas, (std::map<std::string, int64_t>{
+                          {"1040", 894}, {"1041", 488}, {"1042", 246913}, {"Total", 248295}}))
+        << texto;
+    EXPECT_EQ(linhas["1040"] + linhas["1041"] + linhas["1042"], linhas["Total"]) << texto;
 }
 
 }  // namespace
