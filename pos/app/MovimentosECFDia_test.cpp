@@ -359,6 +359,16 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         const std::string conteudo((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
         ConfereFigurasSintegra(LinhasFiscais(conteudo), jornal, 20260615, false);
     }
+    // The printer's MFD and TDM files the menu wrote: its coupons, items and payments as its journal holds them.
+    for (const char* tipo : {"MFD", "TDM"}) {
+        SCOPED_TRACE(tipo);
+        std::ifstream e(noPAF(tipo), std::ios::binary);
+        const std::string conteudo((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
+        const auto linhasArquivo = LinhasFiscais(conteudo);
+        EXPECT_TRUE(std::any_of(linhasArquivo.begin(), linhasArquivo.end(),
+                                [](const std::string& l) { return l.rfind("E14", 0) == 0; }));
+        ConfereFigurasArquivoMFD(linhasArquivo, jornal, 20260615);
+    }
 }
 
 // "Arquivos Magnéticos - SINTEGRA" from the main window once the day is open:

@@ -520,3 +520,59 @@ inline void ConfereFigurasSintegra(const std::vector<std::string>& linhas,
     EXPECT_EQ(somas60D, somasEsperadas) << "60D against the journal's items sold";
     EXPECT_EQ(somas60R, somasEsperadas) << "60R against the journal's items sold";
 }
+
+// The printer's own MFD or TDM file (its lines, signature dropped or not)
+// against its journal of the day `dia`: one E14 per coupon (CCF, COO, day,
+// subtotal, closing discount and surcharge, total, cancelled while open or
+// by a later cancellation document), its items (E15: number, code,
+// quantity, unit price in cents cut, discount, surcharge, net value, rate,
+// cancelled) and its payments (E21: form, amount, reversed with the coupon).
+inline void ConfereFigurasArquivoMFD(const std::vector<std::string>& linhas,
+                                     const std::vector<SDocumentoJornalFiscal>& jornal, int64_t dia) {
+    std::set<int64_t> cancelados;
+    for (const auto& d : jornal)
+        if (d.tipo == "CC") cancelados.insert(d.cooCancelado);
+    const auto t = [](int64_t v) { return std::to_string(v); };
+    std::vector<std::string> esperados, escritos;
+    for (const auto& d : jornal) {
+        if (d.data != dia || d.tipo != "CF") continue;
+        const bool cancelado = d.cancelado || cancelados.count(d.coo);
+        int64_t subtotal = 0;
+        for (const auto& i : d.itens)
+            if (!i.cancelado) subtotal += i.Liquido();
+        esperados.push_back("E14 " + t(d.ccf) + " " + t(d.coo) + " " + t(d.data) + " " + t(subtotal) + " " +
+                            t(d.ajuste < 0 ? -d.ajuste : 0) + " " + t(d.ajuste > 0 ? d.ajuste : 0) + " " +
+                            t(d.total) + " " + (cancelado ? "S" : "N"));
+        for (const auto& i : d.itens)
+            esperados.push_back("E15 " + t(d.coo) + " " + t(d.ccf) + " " + t(i.numero) + " " + i.codigo + " [" +
+                                TextoAparadoFiscal(i.descricao.substr(0, 100)) + "] " + t(i.quantidade) + " " +
+                                TextoAparadoFiscal(i.unidade.substr(0, 3)) + " " + t(i.preco / 10) + " " +
+                                t(i.desconto) + " " + t(i.acrescimo) + " " + t(i.Liquido()) + " " +
+                                TextoAparadoFiscal(i.aliquota.substr(0, 7)) + " " + (i.cancelado ? "S" : "N"));
+        for (const auto& [forma, valor] : d.pagamentos)
+            esperados.push_back("E21 " + t(d.coo) + " " + t(d.ccf) + " " + forma + " " + t(valor) + " " +
+                                (cancelado ? "S" : "N"));
+    }
+    const auto num = [](const std::string& l, size_t p, size_t n) { return NumeroJornalFiscal(l.substr(p, n)); };
+    for (const auto& l : linhas) {
+        if (l.rfind("E14", 0) == 0 && l.size() >= 123) {
+            if (num(l, 58, 8) != dia) continue;
+            escritos.push_back("E14 " + t(num(l, 46, 6)) + " " + t(num(l, 52, 6)) + " " + t(num(l, 58, 8)) + " " +
+                               t(num(l, 66, 14)) + " " + t(num(l, 80, 13)) + " " + t(num(l, 94, 13)) + " " +
+                               t(num(l, 108, 14)) + " " + l.substr(122, 1));
+        } else if (l.rfind("E15", 0) == 0 && l.size() >= 231) {
+            escritos.push_back("E15 " + t(num(l, 46, 6)) + " " + t(num(l, 52, 6)) + " " + t(num(l, 58, 3)) + " " +
+                               TextoAparadoFiscal(l.substr(61, 14)) + " [" + TextoAparadoFiscal(l.substr(75, 100)) +
+                               "] " + t(num(l, 175, 7)) + " " + TextoAparadoFiscal(l.substr(182, 3)) + " " +
+                               t(num(l, 185, 8)) + " " + t(num(l, 193, 8)) + " " + t(num(l, 201, 8)) + " " +
+                               t(num(l, 209, 14)) + " " + TextoAparadoFiscal(l.substr(223, 7)) + " " +
+                               l.substr(230, 1));
+        } else if (l.rfind("E21", 0) == 0 && l.size() >= 93) {
+            escritos.push_back("E21 " + t(num(l, 46, 6)) + " " + t(num(l, 52, 6)) + " " +
+                               TextoAparadoFiscal(l.substr(64, 15)) + " " + t(num(l, 79, 13)) + " " + l.substr(92, 1));
+        }
+    }
+    std::sort(esperados.begin(), esperados.end());
+    std::sort(escritos.begin(), escritos.end());
+    EXPECT_EQ(escritos, esperados) << "the printer's coupons, items and payments against its journal";
+}
