@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace ecfsim {
@@ -109,7 +110,25 @@ std::vector<JournalItem> ItemsOf(const JournalDoc& doc) {
     return items;
 }
 
-bool CancelledCoupon(const JournalDoc& doc) {
+// The COOs of the coupons cancelled after they closed: each cancellation
+// document ("CC") names the coupon it cancelled.
+std::set<int32_t> CancelledAfterClosing(const std::vector<JournalDoc>& journal) {
+    std::set<int32_t> coos;
+    for (const auto& d : journal) {
+        if (d.kind != "CC") continue;
+        for (const auto& line : d.data)
+            if (line.rfind("C\x1f", 0) == 0) {
+                auto f = SplitSep(line);
+                if (f.size() > 1) coos.insert(static_cast<int32_t>(N(f[1])));
+            }
+    }
+    return coos;
+}
+
+// A coupon cancelled while open (its own "X" line) or after it closed (a
+// later cancellation document in `afterClosing`).
+bool CancelledCoupon(const JournalDoc& doc, const std::set<int32_t>& afterClosing) {
+    if (afterClosing.count(doc.coo)) return true;
     for (const auto& line : doc.data)
         if (line.rfind("X\x1f", 0) == 0) return true;
     return false;
@@ -304,6 +323,7 @@ std::vector<std::string> AtoCotepeLines(const EcfState& s, const std::vector<Jou
             e13("Can-S", z.totals.cancelIss);
         }
     } else {
+        const std::set<int32_t> cancelledAfter = CancelledAfterClosing(journal);
         for (const auto& d : SelectDocs(journal, byCoo ? 'C' : 'D', first, last)) {
             if (d.kind == "CF") {
                 int64_t total = 0, adjustment = 0;
@@ -317,7 +337,7 @@ std::vector<std::string> AtoCotepeLines(const EcfState& s, const std::vector<Jou
                 int64_t subtotal = 0;
                 for (const auto& it : items)
                     if (!it.cancelled) subtotal += it.gross - it.discount + it.surcharge;
-                bool cancelled = CancelledCoupon(d);
+                bool cancelled = CancelledCoupon(d, cancelledAfter);
                 // E14: the coupon.
                 l.push_back("E14" + serial + " " + A(s.model, 20) + userNo + Z(d.ccf, 6) + Z(d.coo, 6) + Ymd(d.date) +
                             Z(subtotal, 14) + Z(adjustment < 0 ? -adjustment : 0, 13) + "V" +
@@ -391,27 +411,43 @@ std::vector<std::string> SintegraLines(const EcfState& s, const std::vector<Jour
             a60("ISS", iss);
         }
     }
-    // Item records come from the month's coupons in the journal.
-    struct Sum { int64_t qty = 0, value = 0; std::string tax; std::string desc; std::string unit; };
+    // Item records come from the month's coupons in the journal: the items
+    // sold, neither they nor their coupon cancelled (while open or after).
+    // The situation is the ICMS rate's four digits, "ISS" for a service rate,
+    // or the letter (F, I, N); only an ICMS rate has a base and an ICMS
+    // (base x rate, half up). The unit price in cents, half up.
+    struct Sum { int64_t qty = 0, value = 0, base = 0; std::string tax; std::string desc; std::string unit; };
+    const auto icms = [](int64_t base, const std::string& tax) -> int64_t {
+        if (tax.size() != 4 || tax[0] < '0' || tax[0] > '9') return 0;
+        return (base * N(tax) + 5000) / 10000;
+    };
     std::map<std::pair<int32_t, std::string>, Sum> perDay;
     std::map<std::string, Sum> perMonth;
+    const std::set<int32_t> cancelledAfter = CancelledAfterClosing(journal);
     for (const auto& d : SelectDocs(journal, 'D', firstDay, lastDay)) {
-        if (d.kind != "CF" || CancelledCoupon(d)) continue;
+        if (d.kind != "CF" || CancelledCoupon(d, cancelledAfter)) continue;
         for (const auto& it : ItemsOf(d)) {
             if (it.cancelled) continue;
             int64_t value = it.gross - it.discount + it.surcharge + it.adjustment;
-            std::string tax = it.taxCode.size() >= 9 ? it.taxCode.substr(3, 2) + it.taxCode.substr(6, 2)
-                                                      : it.taxCode.substr(0, 1);
+            const bool rate = it.taxCode.size() >= 9;
+            const bool service = rate ? it.taxCode[2] == 'S' : it.taxCode.find('S') != std::string::npos;
+            std::string tax = service ? "ISS"
+                              : rate  ? it.taxCode.substr(3, 2) + it.taxCode.substr(6, 2)
+                                      : it.taxCode.substr(0, 1);
+            const int64_t base = rate && !service ? value : 0;
             if (selection & 8)
                 add("60I" + Ymd(d.date) + serial + "2D" + Z(d.coo, 6) + Z(it.number, 3) + A(it.code, 14) +
-                    Z(it.quantity, 13) + Z(value, 13) + Z(value, 12) + A(tax, 4) + Z(0, 12) + std::string(16, ' '));
+                    Z(it.quantity, 13) + Z((it.unitPrice + 5) / 10, 13) + Z(base, 12) + A(tax, 4) +
+                    Z(icms(base, tax), 12) + std::string(16, ' '));
             Sum& day = perDay[{d.date, it.code}];
             day.qty += it.quantity;
             day.value += value;
+            day.base += base;
             day.tax = tax;
             Sum& mon = perMonth[it.code];
             mon.qty += it.quantity;
             mon.value += value;
+            mon.base += base;
             mon.tax = tax;
             mon.desc = it.description;
             mon.unit = it.unit;
@@ -420,11 +456,11 @@ std::vector<std::string> SintegraLines(const EcfState& s, const std::vector<Jour
     if (selection & 4)
         for (const auto& [key, sum] : perDay)
             add("60D" + Ymd(key.first) + serial + A(key.second, 14) + Z(sum.qty, 13) + Z(sum.value, 16) +
-                Z(sum.value, 16) + A(sum.tax, 4) + Z(0, 13) + std::string(19, ' '));
+                Z(sum.base, 16) + A(sum.tax, 4) + Z(icms(sum.base, sum.tax), 13) + std::string(19, ' '));
     if (selection & 16)
         for (const auto& [code, sum] : perMonth)
             add("60R" + Digits(month, 2) + Digits(year, 4) + A(code, 14) + Z(sum.qty, 13) + Z(sum.value, 16) +
-                Z(sum.value, 16) + A(sum.tax, 4) + std::string(54, ' '));
+                Z(sum.base, 16) + A(sum.tax, 4) + std::string(54, ' '));
     if (selection & 32)
         for (const auto& [code, sum] : perMonth)
             add("75" + Ymd(firstDay) + Ymd(lastDay) + A(code, 14) + A("", 8) + A(sum.desc, 53) + A(sum.unit, 6) +

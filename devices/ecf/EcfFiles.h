@@ -3,6 +3,7 @@
 // journal download and its mirror, the fiscal files in the Ato Cotepe record
 // layout (fiscal memory, MFD, TDM) and the Sintegra file. Shared by every
 // maker library; each library only chooses names and argument forms.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ struct JournalItem {
     bool cancelled = false;
 };
 std::vector<JournalItem> ItemsOf(const JournalDoc& doc);
-bool CancelledCoupon(const JournalDoc& doc);
+// The COOs of the coupons a later cancellation document ("CC") cancelled.
+std::set<int32_t> CancelledAfterClosing(const std::vector<JournalDoc>& journal);
+// A coupon cancelled while open, or after it closed (its COO in `afterClosing`).
+bool CancelledCoupon(const JournalDoc& doc, const std::set<int32_t>& afterClosing);
 
 }  // namespace ecfsim

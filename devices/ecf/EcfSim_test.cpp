@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 
 #include "foundation/dates/ZTClockOverride.h"
 #include "platform/testing/ZtTestRoot.h"
@@ -212,6 +213,56 @@ TEST(EcfSimFiles, SintegraRecordsHave126Characters) {
     for (const auto& l : lines) EXPECT_EQ(l.size(), 126u) << l;
     EXPECT_EQ(lines.front().substr(0, 2), "10");
     EXPECT_EQ(lines.back().substr(0, 2), "90");
+}
+
+// A coupon cancelled after it closed (its cancellation document in the
+// journal) is cancelled in the printer's own files: E14 and its E21 say "S",
+// and the Sintegra item records leave it out. The items sold carry their unit
+// price, their ICMS base and ICMS, and a service its "ISS" situation.
+TEST(EcfSimFiles, CouponCancelledAfterClosingIsNoSaleInTheFiles) {
+    Printer p;
+    ASSERT_EQ(p.sim.OpenCoupon("", "", ""), EcfErr::Ok);
+    SellOne(p.sim, "01", 2000, 3500);   // 2 x 3,500 = 7,00 at 18 %
+    ASSERT_EQ(p.sim.SellItem("2", "SERVICO", "05", 1000, 2000, 0, 0, 0, ""), EcfErr::Ok);   // 2,00 at ISS 5 %
+    CloseWithCash(p.sim, 900);
+    const int32_t sold = p.state.couponCoo;
+    ASSERT_EQ(p.sim.OpenCoupon("", "", ""), EcfErr::Ok);
+    SellOne(p.sim, "01", 1000, 5000);
+    CloseWithCash(p.sim, 1000);
+    const int32_t cancelled = p.state.couponCoo;
+    ASSERT_EQ(p.sim.CancelCoupon(), EcfErr::Ok);
+    const auto journal = p.sim.JournalOut();
+    auto ato = AtoCotepeLines(p.state, journal, AtoKind::Mfd, false, 20260310, 20260310, "01", "chave");
+    std::map<int32_t, char> e14;   // COO -> cancelled flag
+    std::map<int32_t, std::string> e21;
+    for (const auto& l : ato) {
+        if (l.rfind("E14", 0) == 0) e14[static_cast<int32_t>(std::stol(l.substr(52, 6)))] = l.back();
+        if (l.rfind("E21", 0) == 0) e21[static_cast<int32_t>(std::stol(l.substr(46, 6)))] += l.substr(l.size() - 14, 1);
+    }
+    EXPECT_EQ(e14[sold], 'N');
+    EXPECT_EQ(e14[cancelled], 'S');
+    EXPECT_EQ(e21[sold], "N");
+    EXPECT_EQ(e21[cancelled], "S");
+
+    ASSERT_EQ(p.sim.ZReduction(kMorning), EcfErr::Ok);
+    auto lines = SintegraLines(p.state, p.sim.JournalOut(), 63, 3, 2026, SintegraCompany{"EMPRESA"});
+    std::vector<std::string> i60, d60;
+    for (const auto& l : lines) {
+        // COO, item, unit price, base, situation, ICMS
+        if (l.rfind("60I", 0) == 0)
+            i60.push_back(l.substr(33, 6) + " " + l.substr(39, 3) + " " + l.substr(69, 13) + " " + l.substr(82, 12) +
+                          " " + l.substr(94, 4) + " " + l.substr(98, 12));
+        // quantity, value, base, situation, ICMS
+        if (l.rfind("60D", 0) == 0)
+            d60.push_back(l.substr(45, 13) + " " + l.substr(58, 16) + " " + l.substr(74, 16) + " " +
+                          l.substr(90, 4) + " " + l.substr(94, 13));
+    }
+    const std::string coo = std::string(6 - std::to_string(sold).size(), '0') + std::to_string(sold);
+    // 7,00 x 18 % = 1,26; the service has no ICMS base.
+    EXPECT_EQ(i60, (std::vector<std::string>{coo + " 001 0000000000350 000000000700 1800 000000000126",
+                                             coo + " 002 0000000000200 000000000000 ISS  000000000000"}));
+    EXPECT_EQ(d60, (std::vector<std::string>{"0000000002000 0000000000000700 0000000000000700 1800 0000000000126",
+                                             "0000000001000 0000000000000200 0000000000000000 ISS  0000000000000"}));
 }
 
 class EcfSessionTest : public ZtRootTest {

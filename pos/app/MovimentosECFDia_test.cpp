@@ -231,7 +231,15 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     EXPECT_EQ(Numero(r02, "venda_bruta") * 100, mapas[0].vValorVendaBruta);
     EXPECT_EQ(r02.at("data_movimento"), "20260615");
     EXPECT_EQ(r02.at("data_emissao"), "20260615");
-    EXPECT_EQ(linhas["R03"].size(), mapas[0].iQtdAliq);
+    // Its rates, then its ICMS partial totalisers not zero (substitution, exempt,
+    // non-incidence, discounts, surcharges, cancellations).
+    size_t parciais = 0;
+    for (const int64_t v : {int64_t{mapas[0].vValorSubTribut}, int64_t{mapas[0].vValorIsenta},
+                            int64_t{mapas[0].vValorNaoIncidencia}, int64_t{mapas[0].vValorDescontos},
+                            int64_t{mapas[0].vValorAcrescimos}, int64_t{mapas[0].vValorCancel}})
+        if ((v + 50) / 100 != 0) ++parciais;
+    EXPECT_GE(parciais, 2u) << "the day's discounts and cancellations";
+    EXPECT_EQ(linhas["R03"].size(), mapas[0].iQtdAliq + parciais);
     for (const auto& l : linhas["R03"]) CamposFiscais("R03", l);
     // R04: the day's coupons, the cancelled one (the last) marked.
     ASSERT_EQ(linhas["R04"].size(), cupons.size());
@@ -337,6 +345,30 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     EXPECT_EQ(contagens["60"], LinhasDoTipo(vendas, "60").size());
     EXPECT_EQ(contagens["75"], LinhasDoTipo(vendas, "75").size());
     EXPECT_EQ(contagens["99"], vendas.size());
+    // Every item figure of the sales of the period, and of the printer's own
+    // Sintegra file of the month (dialog 114), against the journal: the
+    // closing's discount spread as the printer spread it, the coupon
+    // cancelled after it closed left out of the sums.
+    {
+        SCOPED_TRACE("Vendas do Período");
+        ConfereFigurasSintegra(vendas, jornal, 20260615, true);
+    }
+    {
+        SCOPED_TRACE("Sintegra da impressora");
+        std::ifstream e(pastaSintegraMFD + "/Sintegra0626" + serie + ".txt", std::ios::binary);
+        const std::string conteudo((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
+        ConfereFigurasSintegra(LinhasFiscais(conteudo), jornal, 20260615, false);
+    }
+    // The printer's MFD and TDM files the menu wrote: its coupons, items and payments as its journal holds them.
+    for (const char* tipo : {"MFD", "TDM"}) {
+        SCOPED_TRACE(tipo);
+        std::ifstream e(noPAF(tipo), std::ios::binary);
+        const std::string conteudo((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
+        const auto linhasArquivo = LinhasFiscais(conteudo);
+        EXPECT_TRUE(std::any_of(linhasArquivo.begin(), linhasArquivo.end(),
+                                [](const std::string& l) { return l.rfind("E14", 0) == 0; }));
+        ConfereFigurasArquivoMFD(linhasArquivo, jornal, 20260615);
+    }
 }
 
 // "Arquivos Magnéticos - SINTEGRA" from the main window once the day is open:

@@ -425,6 +425,14 @@ struct SContexto {
     std::string serie;   // the serial's field, shared by every record
 };
 
+// The firmware version as the printer prints it: a maker that answers it as
+// six bare digits (Daruma's "010002") prints "01.00.02".
+std::string FirmwareComoImpresso(const std::string& versao) {
+    if (versao.size() != 6 || !std::all_of(versao.begin(), versao.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return versao;
+    return versao.substr(0, 2) + "." + versao.substr(2, 2) + "." + versao.substr(4, 2);
+}
+
 std::string RegistroR01(const SMovimentosECF& m) {
     return "R01" + Texto(m.serie, 20) + Texto(m.marca, 20) + Texto(m.modelo, 20) + Texto(m.firmware, 10) +
            Digitos(m.empresaFiscal.cnpj, 14) + Texto("TOVRA ECF", 40) + Texto(m.versao, 12) + Texto(m.md5Lista, 32) +
@@ -442,9 +450,29 @@ std::string RegistroR02(const SContexto& c, const REG_DPL_MAPA_RESUMO& z, const 
            Centavos(z.vValorVendaBruta, 14);
 }
 
+std::string RegistroR03(const SContexto& c, const REG_DPL_MAPA_RESUMO& z, const std::string& totalizador,
+                        int64_t valor) {
+    return "R03" + c.serie + Numero(z.iContReducaoZ, 6) + Texto(totalizador, 7) + Centavos(valor, 13);
+}
 std::string RegistroR03(const SContexto& c, const REG_DPL_MAPA_RESUMO& z, const REG_DPL_MR_ALIQ& a) {
-    return "R03" + c.serie + Numero(z.iContReducaoZ, 6) +
-           Texto(TotalizadorAliquota(a.cEhAliquotaDeICMS != 0, a.iAliq), 7) + Centavos(a.vValorAliq, 13);
+    return RegistroR03(c, z, TotalizadorAliquota(a.cEhAliquotaDeICMS != 0, a.iAliq), a.vValorAliq);
+}
+
+// The reduction's other ICMS partial totalisers the Mapa Resumo keeps, with
+// the printer's names, those not zero: substitution, exempt, non-incidence,
+// discounts, surcharges and cancellations (the Mapa keeps the ISS ones only
+// summed into its ISS total, so they have no line of their own).
+std::vector<std::pair<std::string, int64_t>> TotalizadoresParciais(const REG_DPL_MAPA_RESUMO& z) {
+    std::vector<std::pair<std::string, int64_t>> r;
+    // Copies of the packed record's fields (a reference to one would be misaligned).
+    const std::pair<const char*, int64_t> todos[] = {
+        {"F1", int64_t{z.vValorSubTribut}},  {"I1", int64_t{z.vValorIsenta}},
+        {"N1", int64_t{z.vValorNaoIncidencia}}, {"DT", int64_t{z.vValorDescontos}},
+        {"AT", int64_t{z.vValorAcrescimos}}, {"CAN-T", int64_t{z.vValorCancel}},
+    };
+    for (const auto& [nome, valor] : todos)
+        if (Casas(valor, 2) != 0) r.emplace_back(nome, valor);
+    return r;
 }
 
 // An item as the printer printed it, in ten-thousandths: gross = quantity x
@@ -507,7 +535,8 @@ std::string RegistroR05(const SContexto& c, const REG_DPL_CX_CC& cc, int numero,
     const SValoresItem v = ValoresItem(i, c.m.arredondamento);
     return "R05" + c.serie + Numero(static_cast<uint32_t>(cc.lNumeroCupom), 6) +
            Numero(static_cast<uint32_t>(cc.lNumeroCCF), 6) + Numero(static_cast<uint32_t>(numero), 3) +
-           Texto(item.codigo, 14) + Texto(item.descricao, 50) + Milesimos(i.vQuantidade, 9) + Texto(item.unidade, 3) +
+           Texto(item.codigo, 14) + Texto(item.descricao, 50) + Milesimos(i.vQuantidade, 9) +
+           Texto(c.m.unidadeImpressa.empty() ? item.unidade : c.m.unidadeImpressa, 3) +
            Milesimos(i.vValorUnitario, 11) + Centavos(v.desconto, 13) + Centavos(v.acrescimo, 13) +
            Centavos(v.Liquido(), 14) + Texto(TotalizadorItem(i), 7) + SimNao(cancelado) +
            Milesimos(cancelado ? i.vQuantidade : 0, 9) + Centavos(cancelado ? v.Liquido() : 0, 13) +
@@ -519,14 +548,18 @@ std::string RegistroR06(const SContexto& c, const REG_DPL_LOGCOO& log, const cha
     return "R06" + c.serie + Numero(log.lCOO, 6) + Texto(denominacao, 2) + Dia(log.iData) + Hora(log.lHora);
 }
 
+// A payment as the printer registered it: the amount handed in on the form,
+// change included (the instalment net of change is the sale's, not the
+// printer's), the amount the closing paid on the printer.
 std::string RegistroR07(const SContexto& c, const REG_DPL_CX_CC& cc, const REG_DPL_CX_CP& p) {
     const auto& formas = c.cadastros.formas;
     const std::string forma =
         p.iPonteiroFormaPgto < formas.size() ? Campo(formas[p.iPonteiroFormaPgto].cNome, sizeof formas[0].cNome) : "";
     const bool estornado = cc.cStatus == 1;
+    const int64_t registrado = p.vValorRecebido;
     return "R07" + c.serie + Numero(static_cast<uint32_t>(cc.lNumeroCupom), 6) +
-           Numero(static_cast<uint32_t>(cc.lNumeroCCF), 6) + Texto(forma, 15) + Centavos(p.vValorParcela, 13) +
-           SimNao(estornado) + Centavos(estornado ? p.vValorParcela : 0, 13);
+           Numero(static_cast<uint32_t>(cc.lNumeroCCF), 6) + Texto(forma, 15) + Centavos(registrado, 13) +
+           SimNao(estornado) + Centavos(estornado ? registrado : 0, 13);
 }
 
 std::string RegistroR99(const SContexto& c, const SContagemMovimentos& n) {
@@ -606,7 +639,7 @@ bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n
     for (int32_t r = 1; mapas.Le(r, &z); ++r)
         if (z.iPonteiroECF == m.ecf && NoPeriodo(m, z.iDataMovimento)) {
             reducoes.emplace_back(c.copia.Ordem(kMapas, z.iDataMovimento, r), z);
-            totalizadores += z.iQtdAliq;
+            totalizadores += z.iQtdAliq + TotalizadoresParciais(z).size();
         }
     std::sort(reducoes.begin(), reducoes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::unordered_map<uint32_t, SReducao> emissaoZ;
@@ -670,6 +703,8 @@ bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n
         REG_DPL_MR_ALIQ a{};
         for (int k = 0; ok && reducao.lPonteiroAliq > 0 && k < reducao.iQtdAliq; ++k)
             if (aliquotas.Le(reducao.lPonteiroAliq + k, &a)) escreve(3, RegistroR03(c, reducao, a));
+        for (const auto& [nome, valor] : TotalizadoresParciais(reducao))
+            if (ok) escreve(3, RegistroR03(c, reducao, nome, valor));
     }
 
     CZTArqDyn textos;
@@ -733,9 +768,11 @@ bool GeraMovimentos(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
     modelo = TextoAparado(modelo);
     const auto espaco = modelo.find(' ');
     m.marca = modelo.substr(0, espaco);
+    // Elgin's item sale carries no unit: the printer records each item as "UN".
+    if (ParaMaiusculas(m.marca) == "ELGIN") m.unidadeImpressa = "UN";
     m.modelo = espaco == std::string::npos ? "" : TextoAparado(modelo.substr(espaco + 1));
     char firmware[260] = {};
-    if (VersaoFirmware(firmware)) m.firmware = TextoAparado(firmware);
+    if (VersaoFirmware(firmware)) m.firmware = FirmwareComoImpresso(TextoAparado(firmware));
     m.versao = VersaoPAF(CampoRegistroLocal(controle.cUF, sizeof controle.cUF));
     std::string instalacao = PegaDiretorioInstalacao(kModuloCaixa);
     if (!instalacao.empty() && instalacao.front() == '/') {

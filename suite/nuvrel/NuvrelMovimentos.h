@@ -33,6 +33,9 @@ struct SMovimentosECF {
     std::string serie, marca, modelo, firmware;   // the ECF
     std::string versao, md5Lista;                  // the program's version and its file list's digest
     char arredondamento = 'A';   // 'T' when the printer truncates
+    // The unit every item prints with when the brand's item sale takes none
+    // (Elgin's: "UN"); empty: the product's or service's own unit.
+    std::string unidadeImpressa;
     // The days the synchronisation took from the local files are read back
     // from here (null: the local files only).
     CBaseCentral* central = nullptr;

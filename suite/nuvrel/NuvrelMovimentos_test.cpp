@@ -175,7 +175,7 @@ protected:
     static REG_DPL_CX_CP Parcela(int32_t pos, int64_t valor, uint16_t forma) {
         REG_DPL_CX_CP p{};
         p.lPosFisica = pos;
-        p.vValorParcela = valor;
+        p.vValorParcela = p.vValorRecebido = valor;
         p.iPonteiroFormaPgto = forma;
         return p;
     }
@@ -225,7 +225,7 @@ TEST_F(MovimentosECF, CadaTipoDeRegistroConfereByteAByteComATabela) {
     auto linhas = Gera();
     ASSERT_EQ(linhas["R01"].size(), 1u);
     ASSERT_EQ(linhas["R02"].size(), 1u);
-    ASSERT_EQ(linhas["R03"].size(), 2u);
+    ASSERT_EQ(linhas["R03"].size(), 3u);
     ASSERT_EQ(linhas["R04"].size(), 2u);
     ASSERT_EQ(linhas["R05"].size(), 3u);
     ASSERT_EQ(linhas["R06"].size(), 2u);
@@ -245,6 +245,8 @@ TEST_F(MovimentosECF, CadaTipoDeRegistroConfereByteAByteComATabela) {
                        "00000000001700"},
         {"R03", 0, "R03" + Serie() + "000007" + "T1700  " + "0000000000300"},
         {"R03", 1, "R03" + Serie() + "000007" + "S0500  " + "0000000000000"},
+        // The Z's cancellations (10,00), its one other partial totaliser not zero.
+        {"R03", 2, "R03" + Serie() + "000007" + "CAN-T  " + "0000000001000"},
         {"R04", 0, "R04" + Serie() + "000005" + "000010" + "20260615" + "00000000000700" + "0000000000000V" +
                        "0000000000000V" + "00000000000700" + "N" + "MARIA DA SILVA                          " +
                        "00012345678909"},
@@ -262,7 +264,7 @@ TEST_F(MovimentosECF, CadaTipoDeRegistroConfereByteAByteComATabela) {
         {"R06", 1, "R06" + Serie() + "000013" + "CN" + "20260615" + "180000"},
         {"R07", 0, "R07" + Serie() + "000010" + "000005" + "DINHEIRO       " + "0000000000700" + "N" + "0000000000000"},
         {"R07", 1, "R07" + Serie() + "000011" + "000006" + "CARTÃO         " + "0000000001000" + "S" + "0000000001000"},
-        {"R99", 0, "R99" + Serie() + "000001000001000002000002000003000002000002" + "0000000000000700"},
+        {"R99", 0, "R99" + Serie() + "000001000001000003000002000003000002000002" + "0000000000000700"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.tipo) + " " + std::to_string(c.indice));
@@ -338,15 +340,16 @@ TEST_F(MovimentosECF, TotaisDosCuponsBatemComAReducaoEOTrailerComAsLinhas) {
 // R04 and R05 carry what the printer printed, worked out by hand from what
 // the operator typed. A discount typed at the closing ("100s": 1,00 off a
 // coupon of 10,42) is the coupon's, while the till spreads it over the items'
-// final values (4,03 and 5,39): 4,46 + 2 x 2,98 = 10,42 subtotal, 1,00
+// final values as the printer does (1,00 x 4,46 / 10,42 = 0,4279.. cut to
+// 0,42, the rest 0,58: 4,04 and 5,38): 4,46 + 2 x 2,98 = 10,42 subtotal, 1,00
 // discount, 9,42 total; the items keep their own totals. A unit discount as a
 // percentage is money on the printer: 0,30 % of 3,72 = 0,01116 -> 0,01, so
 // 3,72 - 0,01 = 3,71.
 TEST_F(MovimentosECF, R04ER05TemOsValoresQueAImpressoraImprimiu) {
     const int32_t primeiroItem = static_cast<int32_t>(m_itens.size()) + 1;
     m_cupons.push_back(Cupom(30, 20, kDia, 1, R(942), primeiroItem, 2, 1, 1));
-    m_itens.push_back(Item(primeiroItem, 2, 10000, R(446), 0, R(403), 'T', 180000));
-    m_itens.push_back(Item(primeiroItem + 1, 2, 20000, R(298), 0, R(539), 'T', 180000));
+    m_itens.push_back(Item(primeiroItem, 2, 10000, R(446), 0, R(404), 'T', 180000));
+    m_itens.push_back(Item(primeiroItem + 1, 2, 20000, R(298), 0, R(538), 'T', 180000));
     m_cupons.push_back(Cupom(31, 21, kDia, 1, R(371), primeiroItem + 2, 1, 1, 1));
     m_itens.push_back(Item(primeiroItem + 2, 2, 10000, R(372), 3000, R(371), 'T', 180000));
     m_itens.back().cDescontoEmPercentual = 1;
@@ -389,6 +392,39 @@ TEST_F(MovimentosECF, R04ER05TemOsValoresQueAImpressoraImprimiu) {
         EXPECT_EQ(std::stoll(r05.at("desconto")), c.desconto);
         EXPECT_EQ(std::stoll(r05.at("total")), c.total);
     }
+}
+
+// R07 holds each payment as the printer registered it: a coupon of 7,06 paid
+// with a 50,00 note is "Dinheiro 50,00" on the printer (change 42,94), so
+// R07's amount is 50,00, not the 7,06 the sale keeps as its instalment; a
+// cancelled coupon's payment is reversed by the same 50,00.
+TEST_F(MovimentosECF, R07TemOValorPagoNaImpressoraComTroco) {
+    const int32_t primeiroItem = static_cast<int32_t>(m_itens.size()) + 1;
+    const int32_t primeiraParcela = static_cast<int32_t>(m_parcelas.size()) + 1;
+    m_cupons.push_back(Cupom(30, 20, kDia, 1, R(706), primeiroItem, 1, primeiraParcela, 1));
+    m_itens.push_back(Item(primeiroItem, 2, 10000, R(706), 0, R(706), 'T', 180000));
+    m_parcelas.push_back(Parcela(primeiraParcela, R(706), 1));
+    m_parcelas.back().vValorRecebido = R(5000);
+    m_cupons.push_back(Cupom(31, 21, kDia, 1, R(100), primeiroItem + 1, 1, primeiraParcela + 1, 1));
+    m_cupons.back().cStatus = 1;
+    m_itens.push_back(Item(primeiroItem + 1, 2, 10000, R(100), 0, R(100), 'T', 180000));
+    m_parcelas.push_back(Parcela(primeiraParcela + 1, R(100), 1));
+    m_parcelas.back().vValorRecebido = R(1000);
+    GravaCupons();
+    auto linhas = Gera();
+    std::map<std::string, std::map<std::string, std::string>> porCoo;
+    for (const auto& l : linhas["R07"]) {
+        const auto c = CamposFiscais("R07", l);
+        porCoo[c.at("coo")] = c;
+    }
+    ASSERT_TRUE(porCoo.count("000030"));
+    EXPECT_EQ(std::stoll(porCoo["000030"].at("valor")), 5000);
+    EXPECT_EQ(porCoo["000030"].at("estorno"), "N");
+    EXPECT_EQ(std::stoll(porCoo["000030"].at("valor_estornado")), 0);
+    ASSERT_TRUE(porCoo.count("000031"));
+    EXPECT_EQ(std::stoll(porCoo["000031"].at("valor")), 1000);
+    EXPECT_EQ(porCoo["000031"].at("estorno"), "S");
+    EXPECT_EQ(std::stoll(porCoo["000031"].at("valor_estornado")), 1000);
 }
 
 // A fiscal-memory reading the menu printed (logged as kind 12 at its own COO)
@@ -640,7 +676,7 @@ TEST_P(MovimentosECFCentral, DiaAnteriorDaBaseCentralVemAntesDoLocal) {
     ASSERT_EQ(linhas["R02"].size(), 2u);
     EXPECT_EQ(linhas["R02"][0], "R02" + Serie() + "000006" + "000004" + "000002" + "20260614" + "20260614" +
                                     "230000" + "00000000000250");
-    ASSERT_EQ(linhas["R03"].size(), 3u);
+    ASSERT_EQ(linhas["R03"].size(), 4u);   // the day before's rate, then today's two rates and cancellations
     EXPECT_EQ(linhas["R03"][0], "R03" + Serie() + "000006" + "T1800  " + "0000000000250");
     ASSERT_EQ(linhas["R04"].size(), 3u);
     EXPECT_EQ(linhas["R04"][0], "R04" + Serie() + "000002" + "000003" + "20260614" + "00000000000250" +
@@ -655,7 +691,7 @@ TEST_P(MovimentosECFCentral, DiaAnteriorDaBaseCentralVemAntesDoLocal) {
     EXPECT_EQ(linhas["R07"][0],
               "R07" + Serie() + "000003" + "000002" + "CARTÃO         " + "0000000000250" + "N" + "0000000000000");
     EXPECT_EQ(n.totalCentavos, 950);
-    EXPECT_EQ(linhas["R99"][0], "R99" + Serie() + "000001000002000003000003000004000003000003" + "0000000000000950");
+    EXPECT_EQ(linhas["R99"][0], "R99" + Serie() + "000001000002000004000003000004000003000003" + "0000000000000950");
 }
 
 // A stored record that cannot be read back: the reason shown, no file.

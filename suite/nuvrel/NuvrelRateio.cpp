@@ -1,24 +1,23 @@
 // The coupon discount spread over the items (CJQLCalculo::RatearDescontoCupom).
 //
-// Values are 1e-8 units; the shares are whole cents (1e6 units), so items
+// Values are 1e-8 units; the shares are whole cents (1e6 units), each cut
+// toward zero and the rest on the last item, as the fiscal printer spreads
+// the same discount, so the files say what it recorded. Items
 // whose values have four decimals keep four decimals, and the till can bring
 // them back to its money type without rounding.
 #include "contracts/servers/IZTJQ_Caixa.h"
+#include "foundation/money/Arredondamento.h"
 #include "suite/nuvrel/Nuvrel.h"
 
 namespace {
 
 constexpr int64_t kCentavo8 = 1000000;
 
-// a * b / c in whole cents, half away from zero (c > 0).
+// a * b / c cut to whole cents toward zero (c > 0): each share as the fiscal
+// printer computes it (devices/ecf/README.md, "Closing discount spread").
 int64_t ParteEmCentavos(int64_t a, int64_t b, int64_t c) {
-    const __int128 produto = static_cast<__int128>(a) * b;
-    const __int128 unidade = static_cast<__int128>(c) * kCentavo8;
-    const bool negativo = produto < 0;
-    const __int128 absoluto = negativo ? -produto : produto;
-    const __int128 centavos = (absoluto * 2 + unidade) / (unidade * 2);
-    const auto r = static_cast<int64_t>(centavos * kCentavo8);
-    return negativo ? -r : r;
+    const __int128 parte = static_cast<__int128>(a) * b / c;   // 1e-8 units, cut toward zero
+    return zt_money_arredonda::Trunca(static_cast<int64_t>(parte), kCentavo8);
 }
 
 }  // namespace

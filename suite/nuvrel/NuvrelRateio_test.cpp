@@ -43,7 +43,15 @@ TEST(RateioDesconto, ProporcionalEmCentavosComORestoNoUltimo) {
         {"cancelado fica de fora", {{10 * k8, 0}, {50 * k8, 1}, {30 * k8, 0}}, 4 * k8,
          {9 * k8, 50 * k8, 27 * k8}},
         {"acrescimo negativo", {{20 * k8, 0}, {10 * k8, 0}}, -3 * k8, {22 * k8, 11 * k8}},
-        {"meio centavo arredonda para longe do zero", {{1 * k8, 0}, {1 * k8, 0}}, 1000000, {99000000, 100000000}},
+        // As the fiscal printer spreads it: each share cut toward zero, the rest on the last item.
+        // 1,00 over 4,04 + 5,38 = 9,42: 1,00 x 4,04 / 9,42 = 0,4288.. -> 0,42 (not 0,43); the last 1,00 - 0,42 = 0,58.
+        {"parte cortada para zero", {{404 * k8 / 100, 0}, {538 * k8 / 100, 0}}, 1 * k8,
+         {362 * k8 / 100, 480 * k8 / 100}},
+        // 0,01 over 1,00 + 1,00: the first share 0,005 -> 0,00; the whole cent on the last.
+        {"meio centavo fica no ultimo", {{1 * k8, 0}, {1 * k8, 0}}, 1000000, {100000000, 99000000}},
+        // A surcharge of 0,50 over 2,90 + 2,98 = 5,88: 0,50 x 2,90 / 5,88 = 0,2465.. -> 0,24; the last 0,26.
+        {"acrescimo cortado para zero", {{290 * k8 / 100, 0}, {298 * k8 / 100, 0}}, -50 * k8 / 100,
+         {314 * k8 / 100, 324 * k8 / 100}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);

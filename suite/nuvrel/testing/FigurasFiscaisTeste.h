@@ -35,6 +35,7 @@ struct SDocumentoJornalFiscal {
     int64_t coo = 0, ccf = 0, gnf = 0, crg = 0, cdc = 0, data = 0, hora = 0;
     std::vector<std::string> dados, impressas;
     std::vector<SItemJornalFiscal> itens;
+    std::vector<std::pair<std::string, int64_t>> pagamentos;   // a coupon's "P": form and amount paid (cents)
     int64_t total = 0, ajuste = 0;   // a coupon's "T": what it charged and its closing discount (-) or surcharge (+)
     bool cancelado = false;          // a coupon cancelled while open ("X")
     int64_t cooCancelado = 0;        // a cancellation (CC): the coupon it cancelled
@@ -103,6 +104,8 @@ inline std::vector<SDocumentoJornalFiscal> LeJornalFiscal(const std::string& cam
                 i.unidade = c[11];
                 i.descricao = c[12];
                 d.itens.push_back(i);
+            } else if (c[0] == "P" && c.size() >= 3) {
+                d.pagamentos.emplace_back(c[1], NumeroJornalFiscal(c[2]));
             } else if (c[0] == "T" && c.size() >= 3) {
                 d.total = NumeroJornalFiscal(c[1]);
                 d.ajuste = NumeroJornalFiscal(c[2]);
@@ -144,6 +147,17 @@ inline std::string TotalizadorJornalFiscal(const std::string& rotulo) {
     if (rotulo.size() == 9 && (rotulo[2] == 'T' || rotulo[2] == 'S') && rotulo[5] == ',' && rotulo[8] == '%')
         return rotulo.substr(2, 1) + rotulo.substr(3, 2) + rotulo.substr(6, 2);
     return rotulo;
+}
+
+// A Windows-1252 text in upper case, as the movements file writes its texts
+// ("Café" -> "CAFÉ": the letters à..þ but ÷ are their capitals less 0x20).
+inline std::string MaiusculasFiscal(std::string t) {
+    for (char& ch : t) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (u >= 'a' && u <= 'z') ch = static_cast<char>(u - 0x20);
+        else if (u >= 0xE0 && u <= 0xFE && u != 0xF7) ch = static_cast<char>(u - 0x20);
+    }
+    return t;
 }
 
 // The printer's code of a non-fiscal document in the movements file: its
@@ -206,6 +220,24 @@ inline void ConfereFigurasMovimentos(const std::vector<std::string>& linhas,
         EXPECT_EQ(n(c, "desconto"), j.ajuste < 0 ? -j.ajuste : 0) << "the closing's discount";
         EXPECT_EQ(n(c, "acrescimo"), j.ajuste > 0 ? j.ajuste : 0) << "the closing's surcharge";
         EXPECT_EQ(n(c, "total"), j.total);
+        // The consumer the coupon printed ("CPF/CNPJ consumidor: ...", "Nome: ..."), upper case.
+        std::string nome, documento;
+        for (const auto& l : j.impressas) {
+            if (l.rfind("Nome: ", 0) == 0) nome = TextoAparadoFiscal(l.substr(6));
+            if (l.rfind("CPF/CNPJ consumidor: ", 0) == 0)
+                for (char ch : l.substr(21))
+                    if (std::isdigit(static_cast<unsigned char>(ch))) documento += ch;
+        }
+        // The journal holds the consumer only when the coupon opened with one
+        // (a consumer named later is printed at the closing, which it does not
+        // keep): then the file's must be the same.
+        if (!nome.empty()) {
+            EXPECT_EQ(TextoAparadoFiscal(c.at("cliente")), MaiusculasFiscal(nome).substr(0, 40)) << "the consumer's name";
+        }
+        if (!documento.empty()) {
+            EXPECT_EQ(c.at("cpf_cnpj"), std::string(documento.size() < 14 ? 14 - documento.size() : 0, '0') + documento)
+                << "the consumer's document";
+        }
         EXPECT_EQ(c.at("cancelado"), cancelado ? "S" : "N");
         descontosArquivo += n(c, "desconto");
         if (!cancelado) totalNaoCancelados += n(c, "total");
@@ -219,6 +251,9 @@ inline void ConfereFigurasMovimentos(const std::vector<std::string>& linhas,
             const bool itemCancelado = ji.cancelado || cancelado;
             EXPECT_EQ(n(ri, "item"), ji.numero);
             EXPECT_EQ(TextoAparadoFiscal(ri.at("codigo")), ji.codigo);
+            EXPECT_EQ(TextoAparadoFiscal(ri.at("descricao")),
+                      MaiusculasFiscal(TextoAparadoFiscal(ji.descricao.substr(0, 50))));
+            EXPECT_EQ(TextoAparadoFiscal(ri.at("unidade")), MaiusculasFiscal(TextoAparadoFiscal(ji.unidade.substr(0, 3))));
             EXPECT_EQ(n(ri, "quantidade"), ji.quantidade);
             EXPECT_EQ(n(ri, "preco"), ji.preco);
             EXPECT_EQ(n(ri, "desconto"), ji.desconto);
@@ -232,6 +267,31 @@ inline void ConfereFigurasMovimentos(const std::vector<std::string>& linhas,
         }
     }
     for (const auto& [coo, d] : cupons) EXPECT_TRUE(vistos.count(coo)) << "coupon " << coo << " missing from R04";
+
+    // R07: each payment the printer registered on a coupon, its form (the
+    // till's name, upper case, of the printer's form), the amount paid on
+    // it (change included), reversed with the coupon.
+    {
+        const auto maiusculas = [](std::string t) {
+            for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            return TextoAparadoFiscal(t.substr(0, std::min<size_t>(t.size(), 15)));
+        };
+        std::vector<std::string> esperados, escritos;
+        for (const auto& [coo, j] : cupons) {
+            const bool cancelado = j->cancelado || cancelados.count(coo);
+            for (const auto& [forma, valor] : j->pagamentos)
+                esperados.push_back(std::to_string(coo) + " " + std::to_string(j->ccf) + " " + maiusculas(forma) +
+                                    " " + std::to_string(valor) + " " + (cancelado ? "S " : "N ") +
+                                    std::to_string(cancelado ? valor : 0));
+        }
+        for (const auto& c : r["R07"])
+            escritos.push_back(std::to_string(n(c, "coo")) + " " + std::to_string(n(c, "ccf")) + " " +
+                               maiusculas(c.at("forma")) + " " + std::to_string(n(c, "valor")) + " " +
+                               c.at("estorno") + " " + std::to_string(n(c, "valor_estornado")));
+        std::sort(esperados.begin(), esperados.end());
+        std::sort(escritos.begin(), escritos.end());
+        EXPECT_EQ(escritos, esperados) << "R07 against the journal's payments";
+    }
     for (const auto& [coo, itens] : itensPorCoo)
         EXPECT_TRUE(vistos.count(coo)) << "R05 of COO " << coo << " without its R04";
 
@@ -240,9 +300,10 @@ inline void ConfereFigurasMovimentos(const std::vector<std::string>& linhas,
     for (const auto& d : jornal)
         if (d.data == dia && d.tipo != "CF" && d.tipo != "CC" && d.tipo != "RZ")
             esperados.push_back(CodigoNaoFiscalJornal(d.tipo) + " " + std::to_string(d.coo) + " " +
-                                std::to_string(d.data));
+                                std::to_string(d.data) + " " + std::to_string(d.hora));
     for (const auto& c : r["R06"])
-        escritos.push_back(c.at("denominacao") + " " + std::to_string(n(c, "coo")) + " " + c.at("data"));
+        escritos.push_back(c.at("denominacao") + " " + std::to_string(n(c, "coo")) + " " + c.at("data") + " " +
+                           std::to_string(n(c, "hora")));
     std::sort(esperados.begin(), esperados.end());
     std::sort(escritos.begin(), escritos.end());
     EXPECT_EQ(escritos, esperados) << "R06 against the journal's non-fiscal documents";
@@ -266,6 +327,9 @@ inline void ConfereFigurasMovimentos(const std::vector<std::string>& linhas,
         }
         EXPECT_EQ(n(*r02, "coo"), d.coo);
         EXPECT_EQ(n(*r02, "data_movimento"), movimento);
+        EXPECT_EQ(n(*r02, "data_emissao"), d.data) << "the Z's day";
+        EXPECT_EQ(n(*r02, "hora_emissao"), d.hora) << "the Z's time";
+        EXPECT_EQ(n(*r02, "cro"), ValorImpressoJornalFiscal(d, "Contador de Rein"));
         EXPECT_EQ(n(*r02, "venda_bruta"), ValorImpressoJornalFiscal(d, "Venda Bruta"));
         descontosZ += ValorImpressoJornalFiscal(d, "Descontos ICMS") + ValorImpressoJornalFiscal(d, "Descontos ISS");
         // The rates the Z printed ("01 T1800   12,34") and R03's of this Z.
@@ -285,11 +349,65 @@ inline void ConfereFigurasMovimentos(const std::vector<std::string>& linhas,
                 EXPECT_EQ(aliquotasR03[codigo], valor) << codigo;
             }
         }
+        // The ICMS partial totalisers the Z printed, by the printer's name; a
+        // rate's is a rate, every other R03 line one of these.
+        const std::pair<const char*, const char*> parciais[] = {
+            {"F1", "Substitui"}, {"I1", "Isento ICMS"}, {"N1", "N"}, {"DT", "Descontos ICMS"},
+            {"AT", "Acr"},       {"CAN-T", "Cancelamentos ICMS"},
+        };
+        std::map<std::string, int64_t> parciaisZ;
+        for (const auto& [codigo, rotulo] : parciais) {
+            // The first printed line with this start that names ICMS (the ISS line comes after it).
+            for (const auto& l : d.impressas) {
+                if (l.rfind(rotulo, 0) != 0 || l.find("ICMS") == std::string::npos) continue;
+                SDocumentoJornalFiscal uma;
+                uma.impressas = {l};
+                parciaisZ[codigo] = ValorImpressoJornalFiscal(uma, l.substr(0, 3));
+                break;
+            }
+            EXPECT_TRUE(parciaisZ.count(codigo)) << "the Z printed no " << codigo;
+        }
+        for (const auto& [codigo, valor] : parciaisZ) {
+            const auto escrito = aliquotasR03.find(codigo);
+            EXPECT_EQ(escrito == aliquotasR03.end() ? 0 : escrito->second, valor) << codigo << " of the Z";
+        }
         for (const auto& [codigo, valor] : aliquotasR03) {
-            EXPECT_TRUE(aliquotasZ.count(codigo)) << codigo << " is no rate of the printer";
+            EXPECT_TRUE(aliquotasZ.count(codigo) || parciaisZ.count(codigo)) << codigo << " is no totaliser of the printer";
         }
     }
     EXPECT_EQ(r["R02"].size(), reducoes);
+
+    // R01: the printer the journal names (its serial in every document's
+    // foot, "FAB:<serial>"; its CNPJ in the head, "CNPJ <cnpj>  IE"), its
+    // firmware as a fiscal-memory reading prints it ("Software Básico:" and
+    // the next line's first word), and the file's days.
+    std::string serieJornal, cnpjJornal, firmwareJornal;
+    for (const auto& d : jornal) {
+        for (size_t k = 0; k < d.impressas.size(); ++k) {
+            const std::string& l = d.impressas[k];
+            if (serieJornal.empty() && l.rfind("FAB:", 0) == 0) serieJornal = l.substr(4, l.find(' ') - 4);
+            const auto c = l.find("CNPJ ");
+            if (cnpjJornal.empty() && c != std::string::npos && l.find("  IE") != std::string::npos)
+                for (char ch : l.substr(c + 5, l.find("  IE") - c - 5))
+                    if (std::isdigit(static_cast<unsigned char>(ch))) cnpjJornal += ch;
+            if (d.tipo == "LMF" && firmwareJornal.empty() && l.rfind("Software B", 0) == 0 && k + 1 < d.impressas.size())
+                firmwareJornal = d.impressas[k + 1].substr(0, d.impressas[k + 1].find(' '));
+        }
+    }
+    size_t r01 = 0;
+    for (const auto& l : linhas) {
+        if (l.compare(0, 3, "R01") != 0) continue;
+        ++r01;
+        const auto c = CamposFiscais("R01", l);
+        EXPECT_EQ(TextoAparadoFiscal(c.at("serie")), serieJornal) << "R01 serial";
+        EXPECT_EQ(c.at("cnpj"), cnpjJornal) << "R01 CNPJ";
+        if (!firmwareJornal.empty()) {
+            EXPECT_EQ(TextoAparadoFiscal(c.at("firmware")), firmwareJornal) << "R01 firmware";
+        }
+        EXPECT_EQ(n(c, "data_inicial"), dia);
+        EXPECT_EQ(n(c, "data_final"), dia);
+    }
+    EXPECT_EQ(r01, 1u);
     if (reducoes > 0) {
         EXPECT_EQ(descontosArquivo, descontosZ) << "discounts of R04 and R05 against the Z's";
     }
@@ -298,4 +416,163 @@ inline void ConfereFigurasMovimentos(const std::vector<std::string>& linhas,
             EXPECT_EQ(n(CamposFiscais("R99", l), "total"), totalNaoCancelados);
         }
     }
+}
+
+// The Sintegra situation of an item from the journal's label of its rate:
+// "01T18,00%" -> "1800", a service rate ("02S05,00%") -> "ISS", "F1" -> "F".
+inline std::string SituacaoSintegraJornal(const std::string& rotulo) {
+    if (rotulo.size() == 9 && rotulo[5] == ',' && rotulo[8] == '%')
+        return rotulo[2] == 'S' ? "ISS" : rotulo.substr(3, 2) + rotulo.substr(6, 2);
+    if (!rotulo.empty() && rotulo.find('S') != std::string::npos) return "ISS";
+    return rotulo.substr(0, 1);
+}
+
+// The ICMS of a base (cents) at a situation's rate, half up; 0 for F, I, N and ISS.
+inline int64_t IcmsSintegraJornal(int64_t base, const std::string& situacao) {
+    if (situacao.size() != 4 || !std::isdigit(static_cast<unsigned char>(situacao[0]))) return 0;
+    const int64_t aliquota = std::stoll(situacao);
+    return (base * aliquota + 5000) / 10000;   // base x rate in hundredths of a percent / 10000
+}
+
+// A Sintegra-style file's item records (60I, 60D, 60R) against the printer's
+// journal of the day `dia` (yyyymmdd): each item the printer printed, its
+// COO, number, code, quantity, unit price (cents, half up), ICMS base (the
+// item's net value plus its share of the closing's discount or surcharge,
+// for an ICMS rate), situation and ICMS; the day's and the month's sums per
+// code and situation of the items sold (neither the item nor its coupon
+// cancelled, by the coupon's "X" or a later cancellation document).
+// `comCancelados`: the file lists cancelled items as "CANC" (the till's), or
+// leaves them out (the printer's own).
+inline void ConfereFigurasSintegra(const std::vector<std::string>& linhas,
+                                   const std::vector<SDocumentoJornalFiscal>& jornal, int64_t dia,
+                                   bool comCancelados) {
+    std::set<int64_t> cancelados;
+    for (const auto& d : jornal)
+        if (d.tipo == "CC") cancelados.insert(d.cooCancelado);
+    struct SSoma {
+        int64_t quantidade = 0, valor = 0, base = 0;
+    };
+    std::vector<std::string> esperados, escritos;
+    std::map<std::pair<std::string, std::string>, SSoma> somas;   // (code, situation) -> the day's sums
+    const auto texto = [](int64_t v) { return std::to_string(v); };
+    for (const auto& d : jornal) {
+        if (d.data != dia || d.tipo != "CF") continue;
+        const bool cupomCancelado = d.cancelado || cancelados.count(d.coo);
+        for (const auto& i : d.itens) {
+            const bool cancelado = cupomCancelado || i.cancelado;
+            if (cancelado && !comCancelados) continue;
+            const std::string situacao = SituacaoSintegraJornal(i.aliquota);
+            const int64_t valor = i.Liquido() + i.ajuste;
+            const bool icms = situacao.size() == 4 && std::isdigit(static_cast<unsigned char>(situacao[0]));
+            const int64_t base = !cancelado && icms ? valor : 0;
+            esperados.push_back(texto(d.coo) + " " + texto(i.numero) + " " + i.codigo + " q" + texto(i.quantidade) +
+                                " u" + texto((i.preco + 5) / 10) + " b" + texto(base) + " " +
+                                (cancelado ? "CANC" : situacao) + " i" + texto(IcmsSintegraJornal(base, situacao)));
+            if (cancelado) continue;
+            SSoma& s = somas[{i.codigo, situacao}];
+            s.quantidade += i.quantidade;
+            s.valor += valor;
+            s.base += base;
+        }
+    }
+    const auto n = [](const std::map<std::string, std::string>& c, const char* campo) -> int64_t {
+        const auto it = c.find(campo);
+        if (it == c.end()) {
+            ADD_FAILURE() << "no field " << campo;
+            return -1;
+        }
+        return std::stoll(it->second);
+    };
+    for (const auto& l : linhas) {
+        if (l.compare(0, 3, "60I") != 0) continue;
+        const auto c = CamposFiscais("60I", l);
+        if (n(c, "data") != dia) continue;
+        escritos.push_back(texto(n(c, "coo")) + " " + texto(n(c, "item")) + " " + TextoAparadoFiscal(c.at("codigo")) +
+                           " q" + texto(n(c, "quantidade")) + " u" + texto(n(c, "unitario")) + " b" +
+                           texto(n(c, "base")) + " " + TextoAparadoFiscal(c.at("situacao")) + " i" +
+                           texto(n(c, "icms")));
+    }
+    std::sort(esperados.begin(), esperados.end());
+    std::sort(escritos.begin(), escritos.end());
+    EXPECT_EQ(escritos, esperados) << "60I against the journal's items";
+
+    // 60D (the day) and 60R (the month, whose only day here is `dia`): the sums.
+    std::vector<std::string> somasEsperadas, somas60D, somas60R;
+    for (const auto& [chave, s] : somas)
+        somasEsperadas.push_back(chave.first + " " + chave.second + " q" + texto(s.quantidade) + " v" +
+                                 texto(s.valor) + " b" + texto(s.base));
+    for (const auto& l : linhas) {
+        const bool d60 = l.compare(0, 3, "60D") == 0, r60 = l.compare(0, 3, "60R") == 0;
+        if (!d60 && !r60) continue;
+        const auto c = CamposFiscais(l.substr(0, 3), l);
+        if (d60 && n(c, "data") != dia) continue;
+        const std::string situacao = TextoAparadoFiscal(c.at("situacao"));
+        const std::string t = TextoAparadoFiscal(c.at("codigo")) + " " + situacao + " q" +
+                              texto(n(c, "quantidade")) + " v" + texto(n(c, "valor")) + " b" + texto(n(c, "base"));
+        (d60 ? somas60D : somas60R).push_back(t);
+        if (d60) {
+            EXPECT_EQ(n(c, "icms"), IcmsSintegraJornal(n(c, "base"), situacao)) << l;
+        }
+    }
+    std::sort(somasEsperadas.begin(), somasEsperadas.end());
+    std::sort(somas60D.begin(), somas60D.end());
+    std::sort(somas60R.begin(), somas60R.end());
+    EXPECT_EQ(somas60D, somasEsperadas) << "60D against the journal's items sold";
+    EXPECT_EQ(somas60R, somasEsperadas) << "60R against the journal's items sold";
+}
+
+// The printer's own MFD or TDM file (its lines, signature dropped or not)
+// against its journal of the day `dia`: one E14 per coupon (CCF, COO, day,
+// subtotal, closing discount and surcharge, total, cancelled while open or
+// by a later cancellation document), its items (E15: number, code,
+// quantity, unit price in cents cut, discount, surcharge, net value, rate,
+// cancelled) and its payments (E21: form, amount, reversed with the coupon).
+inline void ConfereFigurasArquivoMFD(const std::vector<std::string>& linhas,
+                                     const std::vector<SDocumentoJornalFiscal>& jornal, int64_t dia) {
+    std::set<int64_t> cancelados;
+    for (const auto& d : jornal)
+        if (d.tipo == "CC") cancelados.insert(d.cooCancelado);
+    const auto t = [](int64_t v) { return std::to_string(v); };
+    std::vector<std::string> esperados, escritos;
+    for (const auto& d : jornal) {
+        if (d.data != dia || d.tipo != "CF") continue;
+        const bool cancelado = d.cancelado || cancelados.count(d.coo);
+        int64_t subtotal = 0;
+        for (const auto& i : d.itens)
+            if (!i.cancelado) subtotal += i.Liquido();
+        esperados.push_back("E14 " + t(d.ccf) + " " + t(d.coo) + " " + t(d.data) + " " + t(subtotal) + " " +
+                            t(d.ajuste < 0 ? -d.ajuste : 0) + " " + t(d.ajuste > 0 ? d.ajuste : 0) + " " +
+                            t(d.total) + " " + (cancelado ? "S" : "N"));
+        for (const auto& i : d.itens)
+            esperados.push_back("E15 " + t(d.coo) + " " + t(d.ccf) + " " + t(i.numero) + " " + i.codigo + " [" +
+                                TextoAparadoFiscal(i.descricao.substr(0, 100)) + "] " + t(i.quantidade) + " " +
+                                TextoAparadoFiscal(i.unidade.substr(0, 3)) + " " + t(i.preco / 10) + " " +
+                                t(i.desconto) + " " + t(i.acrescimo) + " " + t(i.Liquido()) + " " +
+                                TextoAparadoFiscal(i.aliquota.substr(0, 7)) + " " + (i.cancelado ? "S" : "N"));
+        for (const auto& [forma, valor] : d.pagamentos)
+            esperados.push_back("E21 " + t(d.coo) + " " + t(d.ccf) + " " + forma + " " + t(valor) + " " +
+                                (cancelado ? "S" : "N"));
+    }
+    const auto num = [](const std::string& l, size_t p, size_t n) { return NumeroJornalFiscal(l.substr(p, n)); };
+    for (const auto& l : linhas) {
+        if (l.rfind("E14", 0) == 0 && l.size() >= 123) {
+            if (num(l, 58, 8) != dia) continue;
+            escritos.push_back("E14 " + t(num(l, 46, 6)) + " " + t(num(l, 52, 6)) + " " + t(num(l, 58, 8)) + " " +
+                               t(num(l, 66, 14)) + " " + t(num(l, 80, 13)) + " " + t(num(l, 94, 13)) + " " +
+                               t(num(l, 108, 14)) + " " + l.substr(122, 1));
+        } else if (l.rfind("E15", 0) == 0 && l.size() >= 231) {
+            escritos.push_back("E15 " + t(num(l, 46, 6)) + " " + t(num(l, 52, 6)) + " " + t(num(l, 58, 3)) + " " +
+                               TextoAparadoFiscal(l.substr(61, 14)) + " [" + TextoAparadoFiscal(l.substr(75, 100)) +
+                               "] " + t(num(l, 175, 7)) + " " + TextoAparadoFiscal(l.substr(182, 3)) + " " +
+                               t(num(l, 185, 8)) + " " + t(num(l, 193, 8)) + " " + t(num(l, 201, 8)) + " " +
+                               t(num(l, 209, 14)) + " " + TextoAparadoFiscal(l.substr(223, 7)) + " " +
+                               l.substr(230, 1));
+        } else if (l.rfind("E21", 0) == 0 && l.size() >= 93) {
+            escritos.push_back("E21 " + t(num(l, 46, 6)) + " " + t(num(l, 52, 6)) + " " +
+                               TextoAparadoFiscal(l.substr(64, 15)) + " " + t(num(l, 79, 13)) + " " + l.substr(92, 1));
+        }
+    }
+    std::sort(esperados.begin(), esperados.end());
+    std::sort(escritos.begin(), escritos.end());
+    EXPECT_EQ(escritos, esperados) << "the printer's coupons, items and payments against its journal";
 }
