@@ -362,6 +362,9 @@ TEST_F(LojaDoisCaixas, DiasAoMesmoTempoGuardamCadaCupomPreVendaEParcelaUmaVez) {
     ASSERT_NE(recusa, std::string::npos) << caixasTerceiro;
     EXPECT_NE(caixasTerceiro.find(bematech.raiz.substr(0, bematech.raiz.size() - 1), recusa), std::string::npos)
         << caixasTerceiro;
+    // That box is the reason given: no box about the installed-files list
+    // (message 136) follows it.
+    EXPECT_EQ(caixasTerceiro.find("lista de arquivos do PAF-ECF", recusa), std::string::npos) << caixasTerceiro;
     EXPECT_EQ(CuponsImpressos(terceiro), std::vector<long long>{});
     std::string dono;
     s << "SELECT caixa FROM ecf_vinculo WHERE empresa = 'DEMO' AND ecf = 1", soci::into(dono);
@@ -370,10 +373,13 @@ TEST_F(LojaDoisCaixas, DiasAoMesmoTempoGuardamCadaCupomPreVendaEParcelaUmaVez) {
 
 // Two tills installed as README.md's "A shop with two tills" writes it: the
 // installation commands of its step 3 and the pre-sale command of its step
-// 6, taken from the page, the shop's connection text standing for the one
-// written there. Each till, prepared and started as ./run.sh does, binds its
-// own printer's ECF (the demo's ECFs: the Bematech's 1, the Daruma's 2), and
-// the pre-sale the page's command writes is open in the shop's database.
+// 6, taken from the page and run as written by a shell from a clone's root
+// (its `build` the build's folder, its `data` the sources'), after the build
+// command the page gives before them, the shop's connection text standing for
+// the one written there. Each till, prepared and started as ./run.sh does,
+// binds its own printer's ECF (the demo's ECFs: the Bematech's 1, the
+// Daruma's 2), and the pre-sale the page's command writes is open in the
+// shop's database.
 TEST_F(LojaDoisCaixas, InstaladosComoOREADMEEscreveCadaUmTemSuaECF) {
     ZT_PREPARA(m_base.Prepara(ZtBackendTeste::postgresql));
     const std::string readme = Le(ZtSourceDir() + "README.md");
@@ -381,31 +387,48 @@ TEST_F(LojaDoisCaixas, InstaladosComoOREADMEEscreveCadaUmTemSuaECF) {
     const size_t passo3 = readme.find("\n3. ", inicio), passo4 = readme.find("\n4. ", passo3);
     const size_t passo6 = readme.find("\n6. ", passo4), fim = readme.find("\n\n", passo6);
     ASSERT_NE(fim, std::string::npos);
+    // The commands of a step that run one of the programs, by its name
+    // whatever folder the page gives it in.
     const auto comandos = [&](size_t de, size_t ate, const std::string& programa) {
         std::vector<std::string> v;
-        for (const std::string& c : ZtTrechosDeCodigo(readme.substr(de, ate - de)))
-            if (c.rfind(programa + " ", 0) == 0) v.push_back(c);
+        for (const std::string& c : ZtTrechosDeCodigo(readme.substr(de, ate - de))) {
+            const std::string primeira = c.substr(0, c.find(' '));
+            if (std::filesystem::path(primeira).filename() == programa && c.size() > primeira.size()) v.push_back(c);
+        }
         return v;
     };
     const std::vector<std::string> instalacoes = comandos(passo3, passo4, "zt-instala");
     const std::vector<std::string> preVendas = comandos(passo6, fim, "zt-centraldb-demo");
     ASSERT_EQ(instalacoes.size(), 2u);
     ASSERT_EQ(preVendas.size(), 1u);
+    // Step 3 builds the programs before it runs them: its build command comes
+    // first, and builds into the folder its commands name (the build's
+    // default folder).
+    const std::vector<std::string> construcoes = comandos(passo3, passo4, "build");
+    EXPECT_EQ(construcoes.size(), 1u);
+    if (!construcoes.empty()) {
+        EXPECT_EQ(construcoes.front().rfind("./scripts/build ", 0), 0u) << construcoes.front();
+        const std::vector<std::string> trechos = ZtTrechosDeCodigo(readme.substr(passo3, passo4 - passo3));
+        EXPECT_LT(std::find(trechos.begin(), trechos.end(), construcoes.front()),
+                  std::find(trechos.begin(), trechos.end(), instalacoes.front()));
+    }
+    EXPECT_NE(Le(ZtSourceDir() + "scripts/build").find("build=${ZT_BUILD_DIR:-$here/build}"), std::string::npos);
     ASSERT_EQ(::mkdir((m_root.path() + "barreira").c_str(), 0755), 0);
     std::ofstream(m_root.path() + "barreira/outro") << "leu\n";
 
-    // A README command on a till's installation, with this machine's
-    // stand-ins: the build's programs, the sources' data folder, the test's
-    // database for the shop's connection text.
-    const auto roda = [&](const std::string& comando, const SCaixa& c) {
-        std::vector<std::string> palavras = ZtPalavrasDoComando(comando);
-        const std::string programa = palavras.front();
-        palavras.erase(palavras.begin());
-        for (std::string& p : palavras) {
-            if (p == "data") p = ZtSourceDir() + "data";
-            else if (p == "host=servidor port=5432 dbname=loja user=loja") p = m_base.Conexao();
-        }
-        return Espera(Inicia(programa, palavras, {{"ZT_ROOT", c.raiz}}, c.raiz + "saida.txt"));
+    // The clone's root, with this machine's build and data in it.
+    const std::string clone = m_root.path() + "clone/";
+    std::filesystem::create_directories(clone);
+    std::filesystem::create_directory_symlink(std::filesystem::canonical(ZtBinDir() + ".."), clone + "build");
+    std::filesystem::create_directory_symlink(ZtSourceDir() + "data", clone + "data");
+    // A README command on a till's installation, run by the shell from the
+    // clone's root as written, the shop's connection text the test's database.
+    const auto roda = [&](std::string comando, const SCaixa& c) {
+        const std::string loja = "host=servidor port=5432 dbname=loja user=loja";
+        for (size_t p = comando.find(loja); p != std::string::npos; p = comando.find(loja, p + 1))
+            comando.replace(p, loja.size(), m_base.Conexao());
+        return Espera(IniciaPrograma("/bin/sh", {"-c", "cd '" + clone + "' && " + comando}, {{"ZT_ROOT", c.raiz}},
+                                     c.raiz + "saida.txt"));
     };
     std::vector<SCaixa> caixas;
     for (size_t i = 0; i < instalacoes.size(); ++i) {

@@ -129,6 +129,10 @@ void CVendaroDoc::OnMenuAbrirEmpresa() { AbreEmpresa(); }
 bool CVendaroDoc::AbreEmpresa() {
     if (!m_appInfo.AbreEmpresa()) return false;
     bool aberta = false;
+    // A refusal that named its reason in a box of its own (the printer's
+    // identification: another till's ECF, a printer that does not answer ...)
+    // is not followed by the box about the installed-files list.
+    bool motivoMostrado = false;
     if (MessageBoxA(nullptr,
                     "Inicio de utilização.\n\nDeseja sincronizar as informações da Base de dados central com a base "
                     "de dados local?",
@@ -140,13 +144,15 @@ bool CVendaroDoc::AbreEmpresa() {
             HabilitaTela(true);
             m_tela->InicializaControlesEmpresa();
             aberta = GeraArquivoPAF();
+        } else {
+            motivoMostrado = !m_tela->identificacaoRecusadaSemCaixa;
         }
     }
     if (aberta) {
         m_tela->RepeteReinicioAdiado();
         return true;
     }
-    ZTMensagem(kMsgEmpresaSemListaArquivosPAF);
+    if (!motivoMostrado) ZTMensagem(kMsgEmpresaSemListaArquivosPAF);
     m_appInfo.FechaEmpresa();
     HabilitaTela(false);
     return false;

@@ -231,6 +231,48 @@ TEST_F(SincronizaTest, CompanyOpeningAnsweredNoGives136AndClosesTheCompany) {
     EXPECT_TRUE(m_tela.lista.empty());
 }
 
+// The printer's identification refuses the opening with a box naming its
+// reason (here: the printer's ECF is held by another till of the shop): that
+// box is the last one; no message 136 about the installed-files list follows
+// it. Answering No to binding the printer shows no box of its own: 136 then
+// says the company was not opened.
+TEST_F(SincronizaTest, OpeningRefusedByTheIdentificationShowsOnlyItsReason) {
+    Prepara(1, false);
+    if (HasFatalFailure()) return;
+    {
+        CBaseCentral base;
+        ASSERT_TRUE(base.Abre());
+        long long ecf = 0;
+        const std::string serie = kSerie;
+        base.Sessao() << "SELECT ponteiro FROM ecf WHERE empresa = 'DEMO' AND numero_serie = :s", soci::use(serie),
+            soci::into(ecf);
+        ASSERT_GT(ecf, 0);
+        base.Sessao() << "INSERT INTO ecf_vinculo (empresa, ecf, caixa) VALUES ('DEMO', :e, 'computador outro')",
+            soci::use(ecf);
+    }
+    m_caixas->QueueAnswer(IDYES);   // synchronise
+    m_caixas->QueueAnswer(IDYES);   // use this printer
+    EXPECT_FALSE(m_doc->AbreEmpresa());
+    const std::string recusa = "Identificação de impressora.\n\nA impressora fiscal com número serial Nº >";
+    EXPECT_EQ(m_caixas->last().text.rfind(recusa, 0), 0u) << m_caixas->Texts();
+    EXPECT_NE(m_caixas->last().text.find("já é usada por outro caixa da loja: computador outro."), std::string::npos)
+        << m_caixas->Texts();
+    for (const auto& c : m_caixas->shown()) EXPECT_NE(c.text, CarregaMensagem(136, "JQ"));
+    EXPECT_FALSE(m_app->EmpresaAberta());
+    EXPECT_FALSE(m_tela.habilitados[ctl::Produto]);
+
+}
+
+TEST_F(SincronizaTest, OpeningWhosePrinterTheOperatorDoesNotBindGives136) {
+    Prepara(1, false);
+    if (HasFatalFailure()) return;
+    m_caixas->QueueAnswer(IDYES);   // synchronise
+    m_caixas->QueueAnswer(IDNO);    // do not use this printer
+    EXPECT_FALSE(m_doc->AbreEmpresa());
+    EXPECT_EQ(m_caixas->last().text, CarregaMensagem(136, "JQ")) << m_caixas->Texts();
+    EXPECT_FALSE(m_app->EmpresaAberta());
+}
+
 TEST_F(SincronizaTest, OpeningFailsWhenAListedFileIsMissing) {
     Prepara(1, false);
     if (HasFatalFailure()) return;

@@ -36,7 +36,7 @@ constexpr const char* kValorMarca = "DataMovimento";
 constexpr const char* kTextoConfirma =
     "Data/Hora da Impressora Fiscal:\t%s - %s\nData/Hora do Último Fechamento:\t%s\nData do Movimento Atual:    "
     "   \t%s\n\nAtenção! Após efetuar o fechamento do dia (Redução Z), todas as novas vendas serão lançadas na data "
-    "do dia seguinte ao fechamento,ou o Emissor de Cupom Fiscal poderá ficar bloqueado até o dia seguinte.\n\n"
+    "do dia seguinte ao fechamento, ou o Emissor de Cupom Fiscal poderá ficar bloqueado até o dia seguinte.\n\n"
     "Confirma fechamento do dia?";
 constexpr const char* kTextoAjuste =
     "Há uma diferença entre os horários da impressora fiscal e do computador local. O limite diário para ajustes "

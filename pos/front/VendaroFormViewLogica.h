@@ -224,6 +224,9 @@ public:
     // The printer's day was closed by its Z (as the last identification read
     // it): no coupon opens until the printer's next day.
     bool diaEncerradoPelaReducao = false;
+    // The last identification that failed showed no box of its own (the
+    // operator answered No to binding the printer).
+    bool identificacaoRecusadaSemCaixa = false;
     bool produtoVendido = false;
     bool servicoVendido = false;
     bool modoDesconto = false;

@@ -190,6 +190,7 @@ bool CVendaroFormViewLogica::ConfereJanelaDatas(bool fechaDiaForaDaJanela) {
 // ---------------------------------------------------------------- identification
 
 bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente, bool fechaDiaForaDaJanela) {
+    identificacaoRecusadaSemCaixa = false;
     if (!::VerificaImpressoraLigada()) {
         ZTMensagem(kMsgImpressoraNaoResponde);
         return false;
@@ -226,8 +227,10 @@ bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente, bool fe
         return true;
     }
 
-    if (MessageBoxA(nullptr, kTextoVincula, kLegendaDuplano, MB_YESNO | MB_SYSTEMMODAL | MB_ICONQUESTION) != IDYES)
+    if (MessageBoxA(nullptr, kTextoVincula, kLegendaDuplano, MB_YESNO | MB_SYSTEMMODAL | MB_ICONQUESTION) != IDYES) {
+        identificacaoRecusadaSemCaixa = true;
         return false;
+    }
     if (!ReservaECFDoCaixa(serie, ecf)) return false;
     // A binding whose settings could not be taken over is no binding: the
     // record goes back as it was, so the next command asks again.

@@ -727,6 +727,8 @@ TEST_F(FechamentoTeste, FirstClosingSaysThereWasNoLastClosing) {
     for (const auto& c : m_caixas->shown())
         if (c.text.find("Confirma fechamento do dia?") != std::string::npos) pergunta = c.text;
     EXPECT_NE(pergunta.find("Data/Hora do Último Fechamento:\tNenhum\n"), std::string::npos) << pergunta;
+    EXPECT_NE(pergunta.find("na data do dia seguinte ao fechamento, ou o Emissor de Cupom Fiscal"), std::string::npos)
+        << pergunta;
 }
 
 struct CasoRelogio {
