@@ -4,6 +4,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -11,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/win/CodePage.h"
 #include "pos/payment/TabCancelamentos.h"
@@ -250,6 +254,90 @@ TEST_F(FechamentoQt, EnterNoNumeroDoItemConfirmaOCancelamento) {
     QTest::keyClick(numero, Qt::Key_Return);
     EXPECT_EQ(painel.result(), QDialog::Accepted);
     EXPECT_FALSE(painel.isVisible());
+}
+
+// The item number is typed over whenever the page puts the focus there: on
+// the page opened by F8 (holding the last item's number, 4) and after "Item"
+// is chosen (holding 0), the digit typed is the whole number.
+TEST_F(FechamentoQt, NumeroDoItemDigitadoSobreOQueOCampoMostra) {
+    AbreVenda({100000, 50000, 20000, 10000});
+    CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
+    painel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&painel));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+    QTabWidget* abas = Widget<QTabWidget>(painel, kCtrlTabPainel);
+    ASSERT_NE(abas, nullptr);
+    ASSERT_EQ(abas->currentIndex(), kPagCancelamentos);
+    QWidget* pagina = abas->widget(kPagCancelamentos);
+    auto* numero = Widget<QLineEdit>(*pagina, kCanNumero);
+    ASSERT_NE(numero, nullptr);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), numero);
+    EXPECT_EQ(numero->text().toStdString(), "4");
+    QTest::keyClicks(QApplication::focusWidget(), "1");
+    EXPECT_EQ(numero->text().toStdString(), "1");
+    QTest::mouseClick(Widget<QWidget>(*pagina, kCanItem), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), numero);
+    EXPECT_EQ(numero->text().toStdString(), "0");
+    QTest::keyClicks(QApplication::focusWidget(), "3");
+    EXPECT_EQ(numero->text().toStdString(), "3");
+}
+
+// The width a line edit gives its text: its contents as the style draws
+// them, less the text margins and the edit's own 2 pixels a side.
+static int LarguraDoTexto(QLineEdit* e) {
+    QStyleOptionFrame opcao;
+    opcao.initFrom(e);
+    opcao.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcao, e);
+    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opcao, e);
+    return r.width() - e->textMargins().left() - e->textMargins().right() - 4;
+}
+
+// Every money field of the summary closing and of the control panel's pages
+// shows the largest amount the till takes in a payment (9.999.999,99) whole
+// in its own font (the large one for the received amount and its change),
+// and each window still fits a 1024x768 screen.
+TEST_F(FechamentoQt, CamposDeValorMostramOMaiorValorInteiro) {
+    AbreVenda({100000});
+    m_telaPerfil.GetVenda().condicaoPagamentoPadrao = 1;
+    const QString maior = QStringLiteral("9.999.999,99");
+    const auto confere = [&](QWidget& janela, const std::vector<int>& campos) {
+        for (int c : campos) {
+            auto* e = Widget<QLineEdit>(janela, c);
+            ASSERT_NE(e, nullptr) << c;
+            {
+                QSignalBlocker bloqueio(e);
+                e->setText(maior);
+            }
+            QApplication::processEvents();
+            EXPECT_GE(LarguraDoTexto(e), QFontMetrics(e->font()).horizontalAdvance(maior))
+                << "campo " << c << " com " << e->width() << " pixels";
+        }
+        EXPECT_LE(janela.window()->width(), 1024);
+        EXPECT_LE(janela.window()->height(), 768);
+    };
+    {
+        CVendaroFinalizaResumido resumido(m_telaPerfil, m_controle);
+        resumido.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&resumido));
+        confere(resumido, {kResTotalPagar, kResTotalPago, kResFalta, kResTroco, kResDinheiro, kResCheque, kResCartao,
+                           kResTicket, kResVale, kResDesconto, kResValor});
+    }
+    CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
+    painel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&painel));
+    const std::pair<int, std::vector<int>> paginas[] = {
+        {kPagPrincipal, {kPriLimite, kPriDisponivel, kPriParcial}},
+        {kPagParcelas, {kParDescontoItens, kParSubtotal, kParDescontoEspecial, kParTotalDescontos, kParValor,
+                        kParRecebido, kParTroco, kParAcrescimos, kParDescontos, kParTotalPagar}},
+        {kPagCheques, {kChqValor, kChqResidual}}};
+    for (const auto& [pagina, campos] : paginas) {
+        SCOPED_TRACE(pagina);
+        painel.SelecionaPagina(pagina);
+        QApplication::processEvents();
+        confere(painel, campos);
+    }
 }
 
 TEST_F(FechamentoQt, FonteGrandeNosCamposDasJanelas) {
