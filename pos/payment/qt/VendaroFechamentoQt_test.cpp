@@ -217,6 +217,54 @@ TEST_F(FechamentoQt, CartaoEscolhidoNaLista) {
     EXPECT_EQ(cartoes.GetFormaSelecionada(), kCartao);
 }
 
+// Esc pressed where the focus stands in each closing window leaves it
+// cancelled and prints nothing: the summary closing (125) with an amount
+// typed, the card list (171), and the control panel on each of its pages
+// (the panel ends by Esc, cancelled, whatever page is in front).
+TEST_F(FechamentoQt, EscFechaCadaJanelaEPaginaSemImprimir) {
+    AbreVenda({100000});
+    m_telaPerfil.GetVenda().condicaoPagamentoPadrao = 1;
+    const std::string fita = Fita();
+    const auto esc = [](QDialog& janela) {
+        janela.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+        QApplication::processEvents();
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco ? foco : &janela, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(janela.isVisible());
+        EXPECT_EQ(janela.result(), QDialog::Rejected);
+    };
+    {
+        SCOPED_TRACE("125");
+        CVendaroFinalizaResumido resumido(m_telaPerfil, m_controle);
+        if (auto* valor = Widget<QLineEdit>(resumido, kResValor)) {
+            resumido.show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&resumido));
+            QTest::keyClicks(valor, "500");
+        }
+        esc(resumido);
+        EXPECT_TRUE(m_telaPerfil.GetVenda().parcelas.empty());
+    }
+    {
+        SCOPED_TRACE("171");
+        CVendaroFinalizaResumidoCartoes cartoes(m_telaPerfil, m_controle);
+        esc(cartoes);
+    }
+    const std::pair<int, int> paginas[] = {{kPagPrincipal, kPriNome},
+                                           {kPagCancelamentos, kCanNumero},
+                                           {kPagParcelas, kParRecebido},
+                                           {kPagCheques, kChqValor}};
+    for (const auto& [pagina, campo] : paginas) {
+        SCOPED_TRACE(pagina);
+        CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
+        painel.SelecionaPagina(pagina);
+        painel.FocaControlePagina(pagina, campo);
+        esc(painel);
+    }
+    EXPECT_EQ(Fita(), fita);
+}
+
 TEST_F(FechamentoQt, PainelAbreNasParcelasETeclasMudamDePagina) {
     AbreVenda({100000});
     m_telaPerfil.GetVenda().condicaoPagamentoPadrao = 1;
