@@ -120,6 +120,32 @@ TEST_F(ConsultasQtTest, MovementQueryListsShowEveryColumnUnscrolled) {
     EXPECT_LE(janela.width(), 1024);
 }
 
+// Esc in each query and document window of the menus, with the focus where
+// the window puts it, closes it without its OK: the movement query, the COO
+// log, the promissory note, the Sintegra files and the invoice integration.
+TEST_F(ConsultasQtTest, EscClosesEachMenuWindowWithoutItsOk) {
+    CZTAppInfo app;
+    CVendaroConsMov movimentos(app);
+    CVendaroConsultaLog log(app);
+    CVendaroCNFVinculado promissoria;
+    CVendaroSintegraMFD sintegra(app);
+    CVendaroIntegraFT nota(app);
+    const std::pair<const char*, CVendaroDialogoLogica*> janelas[] = {
+        {"movimentos", &movimentos}, {"log COO", &log}, {"promissória", &promissoria},
+        {"Sintegra", &sintegra},     {"nota fiscal", &nota}};
+    for (const auto& [nome, logica] : janelas) {
+        SCOPED_TRACE(nome);
+        CDialogoConsultaQt janela(*logica);
+        janela.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco ? foco : &janela, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(janela.isVisible());
+        EXPECT_NE(janela.result(), IDOK);
+    }
+}
+
 TEST_F(ConsultasQtTest, InvoiceWindowCarriesItsControls) {
     CZTAppInfo app;
     CVendaroIntegraFT nf(app);
