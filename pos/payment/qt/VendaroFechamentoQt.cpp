@@ -753,8 +753,10 @@ CVendaroTabCheques::CVendaroTabCheques(CPainelControle& painel, const REG_DPL_CO
     }
     CabeMaiorValor(this, {kChqValor, kChqResidual});
     auto* botoes = new QHBoxLayout;
+    // "Adicionar" and "Alterar" would share Alt+A, which Qt gives to each in
+    // turn without clicking either: "Alterar" takes its second letter.
     const std::pair<int, const char*> nomes[] = {{kChqLeitura, "Leitura de Cheques"}, {kChqImprimir, "&Imprimir"},
-                                                 {kChqAdicionar, "&Adicionar"}, {kChqAlterar, "&Alterar"},
+                                                 {kChqAdicionar, "&Adicionar"}, {kChqAlterar, "A&lterar"},
                                                  {kChqRemover, "&Remover"}, {kChqOK, "OK"}, {2, "Cancelar"}};
     std::map<int, QPushButton*> b;
     for (const auto& [c, r] : nomes) botoes->addWidget(b[c] = Botao(c, r, this));

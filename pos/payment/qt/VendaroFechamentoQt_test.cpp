@@ -1,6 +1,8 @@
 // The closing windows offscreen: the summary closing typed with keys, the
 // control panel's pages and keys, and a picture of each window.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -14,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "platform/win/CodePage.h"
@@ -263,6 +267,59 @@ TEST_F(FechamentoQt, EscFechaCadaJanelaEPaginaSemImprimir) {
         esc(painel);
     }
     EXPECT_EQ(Fita(), fita);
+}
+
+// Every button letter of the control panel's pages pressed three times in
+// a row (Alt and the letter, where the page puts the focus) clicks the same
+// button on every press, and no other button of the page: no two buttons of
+// a page share a letter.
+TEST_F(FechamentoQt, LetraDeCadaBotaoDasPaginasClicaSempreOMesmo) {
+    AbreVenda({100000});
+    m_telaPerfil.GetVenda().condicaoPagamentoPadrao = 1;
+    struct Caso {
+        int pagina;
+        Qt::Key tecla;
+        int botao;
+    };
+    const Caso casos[] = {{kPagPrincipal, Qt::Key_A, kPriAtualizar}, {kPagCancelamentos, Qt::Key_I, kCanItem},
+                          {kPagCancelamentos, Qt::Key_C, kCanCupom},  {kPagParcelas, Qt::Key_A, kParAlterar},
+                          {kPagCheques, Qt::Key_I, kChqImprimir},     {kPagCheques, Qt::Key_A, kChqAdicionar},
+                          {kPagCheques, Qt::Key_L, kChqAlterar},      {kPagCheques, Qt::Key_R, kChqRemover}};
+    CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
+    painel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&painel));
+    QTabWidget* abas = Widget<QTabWidget>(painel, kCtrlTabPainel);
+    ASSERT_NE(abas, nullptr);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.pagina) + " " + QKeySequence(c.tecla).toString().toStdString());
+        painel.HabilitaPagina(c.pagina, true);
+        painel.SelecionaPagina(c.pagina);
+        QWidget* pagina = abas->widget(c.pagina);
+        ASSERT_NE(pagina, nullptr);
+        pagina->setEnabled(true);
+        auto* alvo = pagina->findChild<QAbstractButton*>(QString::number(c.botao));
+        ASSERT_NE(alvo, nullptr);
+        std::map<QAbstractButton*, int> cliques;
+        std::vector<QMetaObject::Connection> ligacoes;
+        for (QAbstractButton* b : pagina->findChildren<QAbstractButton*>())
+            ligacoes.push_back(QObject::connect(b, &QAbstractButton::clicked, [&cliques, b] { ++cliques[b]; }));
+        for (int vez = 1; vez <= 3; ++vez) {
+            SCOPED_TRACE("vez " + std::to_string(vez));
+            if (!painel.isVisible()) painel.show();
+            painel.activateWindow();
+            (void)QTest::qWaitForWindowActive(&painel);
+            QWidget* foco = QApplication::focusWidget();
+            QTest::keyClick(foco && painel.isAncestorOf(foco) ? foco : static_cast<QWidget*>(&painel), c.tecla,
+                            Qt::AltModifier);
+            (void)QTest::qWaitFor([&] { return cliques[alvo] >= vez; }, 1000);
+            EXPECT_EQ(cliques[alvo], vez);
+            int outros = 0;
+            for (const auto& [b, n] : cliques)
+                if (b != alvo) outros += n;
+            EXPECT_EQ(outros, 0);
+        }
+        for (const auto& l : ligacoes) QObject::disconnect(l);
+    }
 }
 
 TEST_F(FechamentoQt, PainelAbreNasParcelasETeclasMudamDePagina) {
