@@ -672,10 +672,10 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
                 EXPECT_EQ(abas->currentIndex(), kPagCancelamentos);
                 QWidget* pagina = abas->widget(kPagCancelamentos);
                 e.Clica(e.Controle(pagina, kCanItem));
-                QWidget* campo = e.Controle(pagina, kCanNumero);
-                e.Clica(campo);
-                // Over what the field held, as the operator clears it.
-                if (campo) QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+                // "Item" chosen leaves the focus in the number, which the
+                // number typed replaces.
+                QApplication::processEvents();
+                EXPECT_EQ(QApplication::focusWidget(), e.Controle(pagina, kCanNumero));
                 e.DigitaNoFoco(numero);
                 e.Clica(e.Controle(pagina, kCanOK));
             });

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTest>
 
@@ -358,6 +359,173 @@ TEST_F(VendaPorCodigoTeste, TheItemTotalShowsThePriceOfTheCodeTyped) {
             QApplication::processEvents();
         }
         PagaEmDinheiro(e);
+        return true;
+    })) << Falhas();
+}
+
+// Every Alt letter of the sales screen pressed three times in a row, with no
+// coupon open and with one: each press does the same. A caption's letter
+// reaches its field (or, while that field is greyed, leaves the focus where
+// it stood), a radio's letter its kind's field, a button's letter does its
+// button's work; never does a press open the main window's menu that shares
+// the letter ("P&roduto:" and "&Relatórios", "S&erviço:" and "&Exibir").
+// A letter the screen does not show still opens its menu ("&Arquivo").
+TEST_F(VendaPorCodigoTeste, EachAltLetterOfTheSalesScreenDoesTheSameOnEveryPress) {
+    struct Caso {
+        const char* nome;
+        Qt::Key tecla;
+        int campo;            // the field it reaches, when enabled; 0 a button's letter
+        const char* janela;   // a button's: the window each press opens; "" none
+        size_t linhas;        // a button's: item lines each press prints
+    };
+    const Caso campos[] = {
+        {"Alt+L", Qt::Key_L, ctl::Cliente, "", 0},         {"Alt+V", Qt::Key_V, ctl::Vendedor, "", 0},
+        {"Alt+N", Qt::Key_N, ctl::PreVenda, "", 0},        {"Alt+T", Qt::Key_T, ctl::TabPrecoProduto, "", 0},
+        {"Alt+R", Qt::Key_R, ctl::Produto, "", 0},         {"Alt+B", Qt::Key_B, ctl::TabPrecoServico, "", 0},
+        {"Alt+E", Qt::Key_E, ctl::Servico, "", 0},         {"Alt+Q", Qt::Key_Q, ctl::Quantidade, "", 0},
+        {"Alt+D", Qt::Key_D, ctl::DescontoUnitario, "", 0}, {"Alt+P", Qt::Key_P, ctl::Produto, "", 0},
+        {"Alt+S", Qt::Key_S, ctl::Servico, "", 0},
+    };
+    const Caso botoes[] = {{"Alt+C", Qt::Key_C, 0, "102", 0}, {"Alt+I", Qt::Key_I, 0, "", 1}};
+    EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        e.fechaInesperadas = true;
+        CVendaroFormView* tela = e.Tela();
+        auto* produto = qobject_cast<QLineEdit*>(tela->Controle(ctl::Produto));
+        // The operator at the product field with nothing in it, 1004 typed, Tab.
+        const auto prepara = [&] {
+            EscolheTipo(e, false);
+            if (QApplication::focusWidget() != produto) e.Clica(produto);
+            e.Tecla(produto, Qt::Key_End);
+            for (int n = produto->text().size(); n > 0; --n) e.Tecla(produto, Qt::Key_Backspace);
+            e.DigitaNoFoco("1004");
+            e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
+        };
+        const auto percorre = [&](const Caso* casos, size_t n) {
+            for (size_t i = 0; i < n; ++i) {
+                const Caso& c = casos[i];
+                SCOPED_TRACE(c.nome);
+                prepara();
+                for (int vez = 1; vez <= 3; ++vez) {
+                    SCOPED_TRACE("vez " + std::to_string(vez));
+                    // A button works on the item entered: entered again
+                    // before each press (the sale empties the fields).
+                    if (!c.campo && vez > 1) prepara();
+                    e.Ativa();
+                    QWidget* antes = QApplication::focusWidget();
+                    QWidget* campo = c.campo ? tela->Controle(c.campo) : nullptr;
+                    // A radio's letter makes its field enabled; a caption's
+                    // reaches its field only when it is.
+                    const bool radio = c.tecla == Qt::Key_P || c.tecla == Qt::Key_S;
+                    QWidget* esperado = campo && (radio || (campo->isEnabled() && campo->isVisible())) ? campo : antes;
+                    const size_t fita = Fita().size(), janelas = e.janelasVistas.size();
+                    QTest::keyClick(antes, c.tecla, Qt::AltModifier);
+                    QApplication::processEvents();
+                    if (!c.campo) {
+                        // A button's letter clicks it a moment later, as a
+                        // press shown on screen: its effect is waited for.
+                        (void)QTest::qWaitFor([&] {
+                            return e.janelasVistas.size() > janelas || LinhasDeItem(Fita(), fita).size() > 0;
+                        });
+                    } else {
+                        (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == esperado; }, 300);
+                        EXPECT_EQ(QApplication::focusWidget(), esperado)
+                            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                            : std::string("nenhum"));
+                    }
+                    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "um menu abriu";
+                    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+                    const std::vector<std::string> abertas(e.janelasVistas.begin() + static_cast<long>(janelas),
+                                                           e.janelasVistas.end());
+                    EXPECT_EQ(abertas, *c.janela ? std::vector<std::string>{c.janela} : std::vector<std::string>{});
+                    EXPECT_EQ(LinhasDeItem(Fita(), fita).size(), c.linhas);
+                }
+            }
+        };
+        {
+            SCOPED_TRACE("sem cupom");
+            percorre(campos, std::size(campos));
+        }
+        prepara();
+        e.Tecla(QApplication::focusWidget(), Qt::Key_F9);   // the coupon opened
+        {
+            SCOPED_TRACE("com cupom");
+            percorre(campos, std::size(campos));
+            percorre(botoes, std::size(botoes));
+        }
+        EscolheTipo(e, false);
+        PagaEmDinheiro(e);
+        // A menu's letter the screen does not show opens that menu.
+        prepara();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+        (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        EXPECT_NE(menu, nullptr);
+        if (menu) {
+            EXPECT_EQ(dia_roteiro::U(menu->title()), "&Arquivo");
+            menu->close();
+        }
+        return true;
+    })) << Falhas();
+}
+
+// The pre-sale's number typed as a person types it: the field reached by a
+// click or by Tab from the seller's field, the digits typed (with or without
+// the hyphen) and the field left with Tab. The number typed is the one read:
+// 0626-999999 names no pre-sale of the demo, which the till says; a text
+// that is no pre-sale's number (month 13) is said too, never dropped without
+// a word; the field left as it was says nothing.
+TEST_F(VendaPorCodigoTeste, PreSaleNumberTypedAfterAClickOrTabIsTheOneRead) {
+    struct Caso {
+        const char* nome;
+        bool clica;            // reached by a click; else Tab from the seller's field
+        const char* digitado;
+        const char* caixa;     // part of the box said; "" none
+    };
+    const Caso casos[] = {
+        {"clique, com hífen", true, "0626-999999", "Não foi possível ler a pré-venda."},
+        {"clique, só dígitos", true, "0626999999", "Não foi possível ler a pré-venda."},
+        {"Tab, com hífen", false, "0626-999999", "Não foi possível ler a pré-venda."},
+        {"clique, mês 13", true, "1326-000001", "inválido"},
+        {"clique, nada", true, "", ""},
+    };
+    EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        CVendaroFormView* tela = e.Tela();
+        auto* preVenda = qobject_cast<QLineEdit*>(tela->Controle(ctl::PreVenda));
+        if (!preVenda || !preVenda->isVisible()) {
+            ADD_FAILURE() << "campo da pré-venda ausente";
+            return false;
+        }
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            e.Ativa();
+            // A number the till could not read stays in the field: the
+            // operator erases it key by key.
+            if (dia_roteiro::U(preVenda->text()) != "0000-000000") {
+                e.Clica(preVenda);
+                e.Tecla(preVenda, Qt::Key_End);
+                for (int n = preVenda->text().size(); n > 0; --n) e.Tecla(preVenda, Qt::Key_Backspace);
+                e.Tecla(preVenda, Qt::Key_Tab);
+            }
+            if (c.clica) {
+                e.Clica(preVenda);
+            } else {
+                e.Clica(tela->Controle(ctl::Vendedor));
+                e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), preVenda);
+            e.DigitaNoFoco(c.digitado);
+            const size_t caixas = e.caixasMostradas.size();
+            e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
+            QApplication::processEvents();
+            std::string ditas;
+            for (size_t i = caixas; i < e.caixasMostradas.size(); ++i) ditas += e.caixasMostradas[i] + "\n";
+            if (*c.caixa) {
+                EXPECT_NE(ditas.find(Cp1252ToUtf8(c.caixa)), std::string::npos) << ditas;
+            } else {
+                EXPECT_EQ(ditas, "");
+            }
+        }
         return true;
     })) << Falhas();
 }

@@ -54,6 +54,22 @@ void DesistePreVenda(ITelaFormulario101& tela) {
     tela.Foca(ctl::Produto);
 }
 
+// The pre-sale's number as the operator types it: the month and two-digit
+// year, a hyphen and the sequence ("1226-000001"), or the same digits with
+// no hyphen ("1226000001"). A field left empty or with the empty number is
+// key 0, no pre-sale; `legivel` is false for any other text that names none.
+ChaveMA LeNumeroPreVenda(const std::string& digitado, bool& legivel) {
+    const size_t inicio = digitado.find_first_not_of(" \t");
+    const size_t fim = digitado.find_last_not_of(" \t");
+    std::string texto = inicio == std::string::npos ? std::string() : digitado.substr(inicio, fim - inicio + 1);
+    legivel = true;
+    if (texto.empty() || texto == FormataChaveMA(0)) return 0;
+    if (texto.size() > 4 && texto.find_first_not_of("0123456789") == std::string::npos) texto.insert(4, 1, '-');
+    const ChaveMA chave = TextoParaChaveMA(texto);
+    legivel = chave != 0;
+    return chave;
+}
+
 // Everything the coupon and its upload need is in the local files: the
 // items, the payment condition and the instalments' payment forms.
 bool CadastrosDaPreVendaPresentes(const std::string& empresa, const tagREG_JQ_APLPS& preVenda) {
@@ -166,7 +182,18 @@ void CVendaPreVenda::OnKillFocusPreVenda() {
     // The whole handling, reading included, runs under the wait cursor.
     CWaitCursor espera;
     tagREG_JQ_APLPS preVenda{};
-    const ChaveMA chave = TextoParaChaveMA(m_formulario.GetTexto(ctl::PreVenda));
+    const std::string digitado = m_formulario.GetTexto(ctl::PreVenda);
+    bool legivel = true;
+    const ChaveMA chave = LeNumeroPreVenda(digitado, legivel);
+    // A number that cannot be read is said, never dropped without a word.
+    if (!legivel) {
+        AfxMessageBox(Formata("Número de pré-venda \"%s\" inválido: digite o mês e o ano com dois dígitos, um hífen "
+                              "e o número da pré-venda, por exemplo 1226-000001.",
+                              digitado),
+                      MB_OK | MB_ICONWARNING);
+        m_formulario.SetTexto(ctl::PreVenda, FormataChaveMA(0));
+        return;
+    }
     if (!LePreVendaParaVenda(chave, preVenda)) return;
     if (!ConfirmaPreVenda(chave, preVenda)) return;
     // What a killed run left is finished before the pre-sale is taken.

@@ -107,6 +107,10 @@ void CDialogoConsultaQt::MontaConsMov() {
         lista->setSelectionMode(QAbstractItemView::SingleSelection);
         lista->setSortingEnabled(false);
         lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+        // Each list shows its columns whole, never behind a sideways scroll
+        // bar: the dialog is as wide as its widest list (about 700 pixels
+        // with the given widths, more only for a longer name or description).
+        MostraTodasAsColunas(lista);
         l->addWidget(lista);
         principal->addWidget(grupo);
         if (g.lista == ctlcons::Cupons) principal->addLayout(dados);

@@ -8,10 +8,15 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/dates/DMA.h"
 #include "foundation/dates/ZTClockOverride.h"
@@ -83,6 +88,62 @@ TEST_F(ConsultasQtTest, CooLogWindowShowsThePrinterAndItsColumns) {
     EXPECT_EQ(lista->topLevelItemCount(), 0);
     QTest::mouseClick(Controle<QPushButton>(janela, IDOK), Qt::LeftButton);
     EXPECT_EQ(janela.result(), IDOK);
+}
+
+// "Exibir > Cupons Fiscais Emitidos...": each list of the movement query
+// shows every column whole at the dialog's own size, its rows as long as a
+// coupon gives them (the largest amount, a name and a description of forty
+// letters): each column ends inside its list's viewport and no list scrolls
+// sideways, and the dialog still fits a 1024-pixel screen.
+TEST_F(ConsultasQtTest, MovementQueryListsShowEveryColumnUnscrolled) {
+    CZTAppInfo app;
+    CVendaroConsMov logica(app);
+    CDialogoConsultaQt janela(logica);
+    const std::string nome(40, 'M');
+    const std::pair<int, std::vector<std::string>> linhas[] = {
+        {ctlcons::Cupons, {"13/12/26", "000104", "9.999.999,99", nome, "Base Duplano"}},
+        {ctlcons::Itens, {"999", "9.999,999", "7891000000005", nome, "9.999.999,99"}},
+        {ctlcons::Parcelas, {"99", "13/12/26", "9.999.999,99", "Forma de pagamento de trinta le"}},
+        {ctlcons::Cheques, {"99", "20/12/26", "9.999.999,99", "341", "1234-5", "99887-0", "000123"}}};
+    for (const auto& [lista, celulas] : linhas) janela.AdicionaLinha(lista, celulas);
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    QApplication::processEvents();
+    for (const auto& [lista, celulas] : linhas) {
+        auto* l = Controle<QTreeWidget>(janela, lista);
+        ASSERT_NE(l, nullptr) << lista;
+        for (int c = 0; c < l->columnCount(); ++c)
+            EXPECT_LE(l->header()->sectionViewportPosition(c) + l->header()->sectionSize(c), l->viewport()->width())
+                << "lista " << lista << ", coluna " << l->headerItem()->text(c).toStdString();
+        EXPECT_FALSE(l->horizontalScrollBar()->isVisible()) << lista;
+    }
+    EXPECT_LE(janela.width(), 1024);
+}
+
+// Esc in each query and document window of the menus, with the focus where
+// the window puts it, closes it without its OK: the movement query, the COO
+// log, the promissory note, the Sintegra files and the invoice integration.
+TEST_F(ConsultasQtTest, EscClosesEachMenuWindowWithoutItsOk) {
+    CZTAppInfo app;
+    CVendaroConsMov movimentos(app);
+    CVendaroConsultaLog log(app);
+    CVendaroCNFVinculado promissoria;
+    CVendaroSintegraMFD sintegra(app);
+    CVendaroIntegraFT nota(app);
+    const std::pair<const char*, CVendaroDialogoLogica*> janelas[] = {
+        {"movimentos", &movimentos}, {"log COO", &log}, {"promissória", &promissoria},
+        {"Sintegra", &sintegra},     {"nota fiscal", &nota}};
+    for (const auto& [nome, logica] : janelas) {
+        SCOPED_TRACE(nome);
+        CDialogoConsultaQt janela(*logica);
+        janela.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco ? foco : &janela, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(janela.isVisible());
+        EXPECT_NE(janela.result(), IDOK);
+    }
 }
 
 TEST_F(ConsultasQtTest, InvoiceWindowCarriesItsControls) {

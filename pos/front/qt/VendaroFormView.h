@@ -17,6 +17,7 @@ class CDibWnd;
 class CZTEnter;
 class QTreeWidget;
 class QLineEdit;
+class QKeyEvent;
 
 // The lookup edits of the form (customer, seller, pre-sale, price tables,
 // product, service, grades): the suite's lookup controls (Rubesk), named by
@@ -102,6 +103,12 @@ private:
     bool ResolveCampoAntesDeVender(QObject* alvo, bool recusaSemRegistro);
     // The quantity field, when it holds the focus, with its text wholly selected.
     void SelecionaQuantidadeComFoco();
+    // The shown, enabled caption (of a field) or button whose "&" letter the
+    // key is (Alt and the letter); null for any other key.
+    QWidget* DonoDaLetra(const QKeyEvent& tecla) const;
+    // What the letter does: a caption's reaches its field (unless greyed), a
+    // button's or radio's clicks it.
+    void AcionaLetra(QWidget* dono);
 
     std::unique_ptr<CImpressoraTela> m_impressoraPropria;
     std::unique_ptr<CZTAppInfo> m_appInfoProprio;

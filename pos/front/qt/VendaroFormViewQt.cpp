@@ -6,12 +6,14 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <sys/stat.h>
@@ -400,13 +402,60 @@ void CVendaroFormView::SelecionaQuantidadeComFoco() {
     if (quantidade && QApplication::focusWidget() == quantidade) quantidade->selectAll();
 }
 
+QWidget* CVendaroFormView::DonoDaLetra(const QKeyEvent& tecla) const {
+    if ((tecla.modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return nullptr;
+    const QKeySequence procurada(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(tecla.key())));
+    for (const auto& [id, w] : m_controles) {
+        QString texto;
+        if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy()) texto = l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w)) texto = b->text();
+        if (!texto.isEmpty() && w->isVisible() && w->isEnabled() && QKeySequence::mnemonic(texto) == procurada)
+            return w;
+    }
+    return nullptr;
+}
+
+void CVendaroFormView::AcionaLetra(QWidget* dono) {
+    if (auto* l = qobject_cast<QLabel*>(dono)) {
+        // A greyed field is not reached: the letter does nothing.
+        if (QWidget* campo = l->buddy(); campo && campo->isEnabled()) campo->setFocus(Qt::ShortcutFocusReason);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(dono)) {
+        if (b->focusPolicy() != Qt::NoFocus) b->setFocus(Qt::ShortcutFocusReason);
+        b->animateClick();
+    }
+}
+
 bool CVendaroFormView::eventFilter(QObject* alvo, QEvent* evento) {
+    // The screen's own letters win over the main window's menus that share
+    // them ("P&roduto:" and "&Relatórios", "S&erviço:" and "&Exibir"): Qt
+    // would take turns between the two on each press. The key is kept from
+    // the menu bar (its shortcut overridden) and does what the letter does
+    // on the screen, press after press; a letter the screen does not show
+    // still opens its menu.
+    if (evento->type() == QEvent::ShortcutOverride || evento->type() == QEvent::KeyPress) {
+        auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (QWidget* dono = DonoDaLetra(*tecla)) {
+            if (evento->type() == QEvent::ShortcutOverride) tecla->accept();
+            else AcionaLetra(dono);
+            return true;
+        }
+    }
     // The quantity is typed over, whatever put the focus there (Tab, a
     // handler, a closed dialog): its text is wholly selected, so "10" typed
     // after the default "1" is ten. A click places the cursor as usual.
     if (evento->type() == QEvent::FocusIn && alvo == Controle(ctl::Quantidade) &&
         static_cast<QFocusEvent*>(evento)->reason() != Qt::MouseFocusReason)
         SelecionaQuantidadeComFoco();
+    // The pre-sale field holding the empty number ("0000-000000") is typed
+    // over however it is reached, a click included: the digits typed are the
+    // number, never written in front of the empty one.
+    if (evento->type() == QEvent::FocusIn && alvo == Controle(ctl::PreVenda) &&
+        static_cast<QFocusEvent*>(evento)->reason() != Qt::ActiveWindowFocusReason &&
+        static_cast<QFocusEvent*>(evento)->reason() != Qt::PopupFocusReason)
+        QTimer::singleShot(0, this, [this] {
+            auto* campo = qobject_cast<QLineEdit*>(Controle(ctl::PreVenda));
+            if (campo && campo->hasFocus() && Cp(campo->text()) == FormataChaveMA(0)) campo->selectAll();
+        });
     if (evento->type() == QEvent::FocusOut) {
         // Another window taking the focus (a message box, a dialog) does not
         // leave the field.

@@ -20,6 +20,7 @@
 #include "pos/payment/TabPrincipal.h"
 
 class QTabWidget;
+class QLineEdit;
 class QTreeWidget;
 class QListWidget;
 
@@ -131,10 +132,14 @@ public:
     CVendaroTabCancelamentos(CPainelControle& painel, const REG_DPL_CONTROLE& controle, QWidget* pai);
     CTabCancelamentos& Logica() { return *m_logica; }
 
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+
 private:
     CControlesQt m_controles{this};
     std::unique_ptr<CTabCancelamentos> m_logica;
     QTreeWidget* m_lista = nullptr;
+    QLineEdit* m_numero = nullptr;
 };
 
 class CVendaroTabParcelas : public QWidget {

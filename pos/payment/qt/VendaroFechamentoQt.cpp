@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFont>
 #include <QFontMetrics>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,6 +20,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -40,6 +42,9 @@
 #include "pos/store/ZTAppInfo.h"
 
 namespace {
+
+// The largest amount the till takes in a payment, as the fields show it.
+constexpr const char* kMaiorValorTexto = "9.999.999,99";
 
 QString Texto(const std::string& cp1252) { return QString::fromStdString(Cp1252ToUtf8(cp1252)); }
 std::string Cp(const QString& texto) { return Utf8ToCp1252(texto.toStdString()); }
@@ -90,6 +95,23 @@ QFont FonteGrande() {
 void FonteGrande(QWidget* raiz, std::initializer_list<int> controles) {
     for (int c : controles)
         if (auto* w = raiz->findChild<QWidget*>(QString::number(c))) w->setFont(FonteGrande());
+}
+
+// The money fields never narrower than the largest amount the till takes in
+// their own font, whatever the layout would give them: "1.877,48" in the
+// large font is never shown as "877,48". Called once the fonts are set.
+void CabeMaiorValor(QWidget* raiz, std::initializer_list<int> controles) {
+    for (int c : controles) {
+        auto* e = raiz->findChild<QLineEdit*>(QString::number(c));
+        if (!e) continue;
+        QStyleOptionFrame opcao;
+        opcao.initFrom(e);
+        opcao.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcao, e);
+        const QRect dentro = e->style()->subElementRect(QStyle::SE_LineEditContents, &opcao, e);
+        // What the frame and the edit's own margins (2 pixels a side) take.
+        const int bordas = e->rect().width() - dentro.width() + 4 + e->textMargins().left() + e->textMargins().right();
+        e->setMinimumWidth(QFontMetrics(e->font()).horizontalAdvance(QString::fromLatin1(kMaiorValorTexto)) + bordas + 2);
+    }
 }
 
 void Cor(QWidget* w, int32_t rgb) {
@@ -277,6 +299,8 @@ CVendaroFinalizaResumido::CVendaroFinalizaResumido(IVendaroTelaVenda& tela, cons
     tudo->addLayout(botoes);
     FonteGrande(this, {kResTotalPagar, kResTotalPago, kResFalta, kResTroco, kResDinheiro, kResCheque, kResCartao,
                        kResNomeCartao, kResTicket, kResVale, kResDesconto, kResValor});
+    CabeMaiorValor(this, {kResTotalPagar, kResTotalPago, kResFalta, kResTroco, kResDinheiro, kResCheque, kResCartao,
+                          kResTicket, kResVale, kResDesconto, kResValor});
 
     m_controles.aoEncerrar = [this](bool ok) { ok ? accept() : reject(); };
     m_escolhe = [this, &tela, &controle](int32_t& codigo) {
@@ -398,6 +422,7 @@ CVendaroTabPrincipal::CVendaroTabPrincipal(CPainelControle& painel, const REG_DP
     connect(cancelar, &QPushButton::clicked, this, [this] { m_logica->OnCancel(); });
     if (!m_logica->OnInitDialog()) m_lista->setColumnCount(0);
     Cores();
+    CabeMaiorValor(this, {kPriLimite, kPriDisponivel, kPriParcial});
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }
 
@@ -489,6 +514,20 @@ CVendaroTabCancelamentos::CVendaroTabCancelamentos(CPainelControle& painel, cons
     connect(cancelar, &QPushButton::clicked, this, [this] { m_logica->OnCancelar(); });
     // Enter in the item number confirms as OK does.
     connect(numero, &QLineEdit::returnPressed, ok, &QPushButton::click);
+    m_numero = numero;
+    numero->installEventFilter(this);
+}
+
+bool CVendaroTabCancelamentos::eventFilter(QObject* alvo, QEvent* evento) {
+    // The number is typed over whenever the page puts the focus there (the
+    // page opened by F8, "Item" chosen, a row picked): "1" typed over the
+    // last item's "4" is item 1, never 41. A click places the cursor as usual.
+    if (alvo == m_numero && evento->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(evento)->reason() != Qt::MouseFocusReason)
+        QTimer::singleShot(0, m_numero, [n = m_numero] {
+            if (n->hasFocus()) n->selectAll();
+        });
+    return QWidget::eventFilter(alvo, evento);
 }
 
 // ---------------------------------------------------------------- Parcelas (103)
@@ -552,11 +591,14 @@ CVendaroTabParcelas::CVendaroTabParcelas(CPainelControle& painel, const REG_DPL_
     edicao->addWidget(Rotulo(1076, "&Recebido:", this), 2, 0);
     auto* recebido = Campo(kParRecebido, this);
     Cor(recebido, 0x0000FF);
-    edicao->addWidget(recebido, 2, 1);
-    edicao->addWidget(Rotulo(1077, "Troco:", this), 2, 2);
+    // The received amount and its change in the large font, each over two
+    // columns of the row above: both show the largest amount whole and the
+    // page still fits a 1024-pixel screen.
+    edicao->addWidget(recebido, 2, 1, 1, 2);
+    edicao->addWidget(Rotulo(1077, "Troco:", this), 2, 3);
     auto* troco = Campo(kParTroco, this, true);
     Cor(troco, 0xFF0000);
-    edicao->addWidget(troco, 2, 3);
+    edicao->addWidget(troco, 2, 4, 1, 2);
     auto* totais = new QHBoxLayout;
     const std::pair<int, const char*> rodape[] = {
         {kParAcrescimos, "Acréscimos:"}, {kParDescontos, "Descontos:"}, {kParTotalPagar, "Total a Pagar:"}};
@@ -578,6 +620,8 @@ CVendaroTabParcelas::CVendaroTabParcelas(CPainelControle& painel, const REG_DPL_
     tudo->addLayout(totais);
 
     FonteGrande(this, {1076, kParRecebido, 1077, kParTroco});
+    CabeMaiorValor(this, {kParDescontoItens, kParSubtotal, kParDescontoEspecial, kParTotalDescontos, kParValor,
+                          kParRecebido, kParTroco, kParAcrescimos, kParDescontos, kParTotalPagar});
     m_recebido = recebido;
     m_focoNoRecebido = controle.cFlag1472 != 0;
 
@@ -707,9 +751,12 @@ CVendaroTabCheques::CVendaroTabCheques(CPainelControle& painel, const REG_DPL_CO
         }
         form->addWidget(campo, linha, coluna + 1, 1, largura);
     }
+    CabeMaiorValor(this, {kChqValor, kChqResidual});
     auto* botoes = new QHBoxLayout;
+    // "Adicionar" and "Alterar" would share Alt+A, which Qt gives to each in
+    // turn without clicking either: "Alterar" takes its second letter.
     const std::pair<int, const char*> nomes[] = {{kChqLeitura, "Leitura de Cheques"}, {kChqImprimir, "&Imprimir"},
-                                                 {kChqAdicionar, "&Adicionar"}, {kChqAlterar, "&Alterar"},
+                                                 {kChqAdicionar, "&Adicionar"}, {kChqAlterar, "A&lterar"},
                                                  {kChqRemover, "&Remover"}, {kChqOK, "OK"}, {2, "Cancelar"}};
     std::map<int, QPushButton*> b;
     for (const auto& [c, r] : nomes) botoes->addWidget(b[c] = Botao(c, r, this));

@@ -1,9 +1,14 @@
 // The closing windows offscreen: the summary closing typed with keys, the
 // control panel's pages and keys, and a picture of each window.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -11,6 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/win/CodePage.h"
 #include "pos/payment/TabCancelamentos.h"
@@ -213,6 +221,107 @@ TEST_F(FechamentoQt, CartaoEscolhidoNaLista) {
     EXPECT_EQ(cartoes.GetFormaSelecionada(), kCartao);
 }
 
+// Esc pressed where the focus stands in each closing window leaves it
+// cancelled and prints nothing: the summary closing (125) with an amount
+// typed, the card list (171), and the control panel on each of its pages
+// (the panel ends by Esc, cancelled, whatever page is in front).
+TEST_F(FechamentoQt, EscFechaCadaJanelaEPaginaSemImprimir) {
+    AbreVenda({100000});
+    m_telaPerfil.GetVenda().condicaoPagamentoPadrao = 1;
+    const std::string fita = Fita();
+    const auto esc = [](QDialog& janela) {
+        janela.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+        QApplication::processEvents();
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco ? foco : &janela, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(janela.isVisible());
+        EXPECT_EQ(janela.result(), QDialog::Rejected);
+    };
+    {
+        SCOPED_TRACE("125");
+        CVendaroFinalizaResumido resumido(m_telaPerfil, m_controle);
+        if (auto* valor = Widget<QLineEdit>(resumido, kResValor)) {
+            resumido.show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&resumido));
+            QTest::keyClicks(valor, "500");
+        }
+        esc(resumido);
+        EXPECT_TRUE(m_telaPerfil.GetVenda().parcelas.empty());
+    }
+    {
+        SCOPED_TRACE("171");
+        CVendaroFinalizaResumidoCartoes cartoes(m_telaPerfil, m_controle);
+        esc(cartoes);
+    }
+    const std::pair<int, int> paginas[] = {{kPagPrincipal, kPriNome},
+                                           {kPagCancelamentos, kCanNumero},
+                                           {kPagParcelas, kParRecebido},
+                                           {kPagCheques, kChqValor}};
+    for (const auto& [pagina, campo] : paginas) {
+        SCOPED_TRACE(pagina);
+        CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
+        painel.SelecionaPagina(pagina);
+        painel.FocaControlePagina(pagina, campo);
+        esc(painel);
+    }
+    EXPECT_EQ(Fita(), fita);
+}
+
+// Every button letter of the control panel's pages pressed three times in
+// a row (Alt and the letter, where the page puts the focus) clicks the same
+// button on every press, and no other button of the page: no two buttons of
+// a page share a letter.
+TEST_F(FechamentoQt, LetraDeCadaBotaoDasPaginasClicaSempreOMesmo) {
+    AbreVenda({100000});
+    m_telaPerfil.GetVenda().condicaoPagamentoPadrao = 1;
+    struct Caso {
+        int pagina;
+        Qt::Key tecla;
+        int botao;
+    };
+    const Caso casos[] = {{kPagPrincipal, Qt::Key_A, kPriAtualizar}, {kPagCancelamentos, Qt::Key_I, kCanItem},
+                          {kPagCancelamentos, Qt::Key_C, kCanCupom},  {kPagParcelas, Qt::Key_A, kParAlterar},
+                          {kPagCheques, Qt::Key_I, kChqImprimir},     {kPagCheques, Qt::Key_A, kChqAdicionar},
+                          {kPagCheques, Qt::Key_L, kChqAlterar},      {kPagCheques, Qt::Key_R, kChqRemover}};
+    CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
+    painel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&painel));
+    QTabWidget* abas = Widget<QTabWidget>(painel, kCtrlTabPainel);
+    ASSERT_NE(abas, nullptr);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.pagina) + " " + QKeySequence(c.tecla).toString().toStdString());
+        painel.HabilitaPagina(c.pagina, true);
+        painel.SelecionaPagina(c.pagina);
+        QWidget* pagina = abas->widget(c.pagina);
+        ASSERT_NE(pagina, nullptr);
+        pagina->setEnabled(true);
+        auto* alvo = pagina->findChild<QAbstractButton*>(QString::number(c.botao));
+        ASSERT_NE(alvo, nullptr);
+        std::map<QAbstractButton*, int> cliques;
+        std::vector<QMetaObject::Connection> ligacoes;
+        for (QAbstractButton* b : pagina->findChildren<QAbstractButton*>())
+            ligacoes.push_back(QObject::connect(b, &QAbstractButton::clicked, [&cliques, b] { ++cliques[b]; }));
+        for (int vez = 1; vez <= 3; ++vez) {
+            SCOPED_TRACE("vez " + std::to_string(vez));
+            if (!painel.isVisible()) painel.show();
+            painel.activateWindow();
+            (void)QTest::qWaitForWindowActive(&painel);
+            QWidget* foco = QApplication::focusWidget();
+            QTest::keyClick(foco && painel.isAncestorOf(foco) ? foco : static_cast<QWidget*>(&painel), c.tecla,
+                            Qt::AltModifier);
+            (void)QTest::qWaitFor([&] { return cliques[alvo] >= vez; }, 1000);
+            EXPECT_EQ(cliques[alvo], vez);
+            int outros = 0;
+            for (const auto& [b, n] : cliques)
+                if (b != alvo) outros += n;
+            EXPECT_EQ(outros, 0);
+        }
+        for (const auto& l : ligacoes) QObject::disconnect(l);
+    }
+}
+
 TEST_F(FechamentoQt, PainelAbreNasParcelasETeclasMudamDePagina) {
     AbreVenda({100000});
     m_telaPerfil.GetVenda().condicaoPagamentoPadrao = 1;
@@ -250,6 +359,90 @@ TEST_F(FechamentoQt, EnterNoNumeroDoItemConfirmaOCancelamento) {
     QTest::keyClick(numero, Qt::Key_Return);
     EXPECT_EQ(painel.result(), QDialog::Accepted);
     EXPECT_FALSE(painel.isVisible());
+}
+
+// The item number is typed over whenever the page puts the focus there: on
+// the page opened by F8 (holding the last item's number, 4) and after "Item"
+// is chosen (holding 0), the digit typed is the whole number.
+TEST_F(FechamentoQt, NumeroDoItemDigitadoSobreOQueOCampoMostra) {
+    AbreVenda({100000, 50000, 20000, 10000});
+    CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
+    painel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&painel));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+    QTabWidget* abas = Widget<QTabWidget>(painel, kCtrlTabPainel);
+    ASSERT_NE(abas, nullptr);
+    ASSERT_EQ(abas->currentIndex(), kPagCancelamentos);
+    QWidget* pagina = abas->widget(kPagCancelamentos);
+    auto* numero = Widget<QLineEdit>(*pagina, kCanNumero);
+    ASSERT_NE(numero, nullptr);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), numero);
+    EXPECT_EQ(numero->text().toStdString(), "4");
+    QTest::keyClicks(QApplication::focusWidget(), "1");
+    EXPECT_EQ(numero->text().toStdString(), "1");
+    QTest::mouseClick(Widget<QWidget>(*pagina, kCanItem), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), numero);
+    EXPECT_EQ(numero->text().toStdString(), "0");
+    QTest::keyClicks(QApplication::focusWidget(), "3");
+    EXPECT_EQ(numero->text().toStdString(), "3");
+}
+
+// The width a line edit gives its text: its contents as the style draws
+// them, less the text margins and the edit's own 2 pixels a side.
+static int LarguraDoTexto(QLineEdit* e) {
+    QStyleOptionFrame opcao;
+    opcao.initFrom(e);
+    opcao.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcao, e);
+    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opcao, e);
+    return r.width() - e->textMargins().left() - e->textMargins().right() - 4;
+}
+
+// Every money field of the summary closing and of the control panel's pages
+// shows the largest amount the till takes in a payment (9.999.999,99) whole
+// in its own font (the large one for the received amount and its change),
+// and each window still fits a 1024x768 screen.
+TEST_F(FechamentoQt, CamposDeValorMostramOMaiorValorInteiro) {
+    AbreVenda({100000});
+    m_telaPerfil.GetVenda().condicaoPagamentoPadrao = 1;
+    const QString maior = QStringLiteral("9.999.999,99");
+    const auto confere = [&](QWidget& janela, const std::vector<int>& campos) {
+        for (int c : campos) {
+            auto* e = Widget<QLineEdit>(janela, c);
+            ASSERT_NE(e, nullptr) << c;
+            {
+                QSignalBlocker bloqueio(e);
+                e->setText(maior);
+            }
+            QApplication::processEvents();
+            EXPECT_GE(LarguraDoTexto(e), QFontMetrics(e->font()).horizontalAdvance(maior))
+                << "campo " << c << " com " << e->width() << " pixels";
+        }
+        EXPECT_LE(janela.window()->width(), 1024);
+        EXPECT_LE(janela.window()->height(), 768);
+    };
+    {
+        CVendaroFinalizaResumido resumido(m_telaPerfil, m_controle);
+        resumido.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&resumido));
+        confere(resumido, {kResTotalPagar, kResTotalPago, kResFalta, kResTroco, kResDinheiro, kResCheque, kResCartao,
+                           kResTicket, kResVale, kResDesconto, kResValor});
+    }
+    CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
+    painel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&painel));
+    const std::pair<int, std::vector<int>> paginas[] = {
+        {kPagPrincipal, {kPriLimite, kPriDisponivel, kPriParcial}},
+        {kPagParcelas, {kParDescontoItens, kParSubtotal, kParDescontoEspecial, kParTotalDescontos, kParValor,
+                        kParRecebido, kParTroco, kParAcrescimos, kParDescontos, kParTotalPagar}},
+        {kPagCheques, {kChqValor, kChqResidual}}};
+    for (const auto& [pagina, campos] : paginas) {
+        SCOPED_TRACE(pagina);
+        painel.SelecionaPagina(pagina);
+        QApplication::processEvents();
+        confere(painel, campos);
+    }
 }
 
 TEST_F(FechamentoQt, FonteGrandeNosCamposDasJanelas) {
