@@ -4,53 +4,6 @@
 
 #include "printer/core/Lumeta.h"
 
-void CTelaVendaAdaptador::Entra() {
-    if (m_operacoes++ == 0) CarregaVenda();
-}
-
-void CTelaVendaAdaptador::Sai() {
-    if (m_operacoes > 0 && --m_operacoes == 0) DevolveVenda();
-}
-
-CVendaEmCurso& CTelaVendaAdaptador::GetVenda() {
-    if (m_operacoes == 0) CarregaVenda();
-    return m_venda;
-}
-
-void CTelaVendaAdaptador::Sincroniza() {
-    if (m_operacoes > 0) DevolveVenda();
-}
-
-void CTelaVendaAdaptador::CarregaVenda() {
-    m_venda.cupom = m_tela.Cabecalho();
-    m_venda.itens = m_tela.Itens();
-    m_venda.parcelas = m_tela.Parcelas();
-    m_venda.cheques = m_tela.Cheques();
-    m_venda.textoCupom = m_tela.TextoCupom();
-    m_venda.cupomAberto = m_tela.cupomAberto;
-    m_venda.bloqueado = m_tela.bloqueado ? 1 : 0;
-    m_venda.tabelaPrecoPadrao = m_tela.tabPrecoProduto;
-    m_venda.condicaoPagamentoPadrao = m_tela.condicaoPagamento;
-    m_venda.formaPagamentoPadrao = m_tela.formaPagamento;
-    // Pre-sale sale: its flag, day and number for the panel and the coupon's
-    // foot, the cancellation back.
-    m_venda.preVenda = m_tela.VendaPreVenda().vendaPreVenda;
-    m_venda.diaEmissaoPreVenda = m_tela.VendaPreVenda().diaEmissaoPreVenda;
-    m_venda.numeroPreVenda = m_tela.numeroPreVenda;
-    m_venda.ultimoCupomCancelado = m_tela.cupomCancelado;
-}
-
-void CTelaVendaAdaptador::DevolveVenda() {
-    m_tela.Cabecalho() = m_venda.cupom;
-    m_tela.Itens() = m_venda.itens;
-    m_tela.Parcelas() = m_venda.parcelas;
-    m_tela.Cheques() = m_venda.cheques;
-    m_tela.TextoCupom() = m_venda.textoCupom;
-    m_tela.cupomAberto = m_venda.cupomAberto;
-    m_tela.bloqueado = m_venda.bloqueado == 1;
-    m_tela.cupomCancelado = m_venda.ultimoCupomCancelado;
-}
-
 // The open ECF's reload is the document's.
 void CTelaVendaAdaptador::CarregaDadosECF() {
     if (m_tela.documento) m_tela.documento->CarregaDadosECF();
@@ -63,50 +16,40 @@ std::string CTelaVendaAdaptador::GetMD5ListaProgramas() {
 }
 
 void CTelaVendaAdaptador::GravaCupomCabecalho() {
-    Sincroniza();
     m_tela.GravaCupomCabecalho();
 }
 
 void CTelaVendaAdaptador::GravaCupomItens() {
-    Sincroniza();
     m_tela.GravaCupomItens();
 }
 
 void CTelaVendaAdaptador::GravaCupomParcelas() {
-    Sincroniza();
     m_tela.GravaCupomParcelas();
 }
 
 void CTelaVendaAdaptador::GravaCupomCheques() {
-    Sincroniza();
     m_tela.GravaCupomCheques();
 }
 
 void CTelaVendaAdaptador::GravaCupomFitaDetalhe() {
-    Sincroniza();
     m_tela.GravaCupomFitaDetalhe();
 }
 
 void CTelaVendaAdaptador::RegistraLogCOO(WORD tipoDocumento) { m_tela.RegistraLogCOO(static_cast<BYTE>(tipoDocumento)); }
 
-// The tape also saves the header and items: the payment's edits go first.
 void CTelaVendaAdaptador::DescarregaLinhasFita() {
-    Sincroniza();
     m_tela.DescarregaLinhasFita();
 }
 
 void CTelaVendaAdaptador::AdicionaLinhaFitaDetalhe(const std::string& texto) {
-    Sincroniza();
     m_tela.AdicionaLinhaFitaDetalhe(texto);
 }
 
 void CTelaVendaAdaptador::ExibeLimiteCredito() {
-    Sincroniza();
     m_tela.ExibeLimiteCredito();
 }
 
 void CTelaVendaAdaptador::HabilitaControles(bool habilita, int reservado) {
-    Sincroniza();
     m_tela.HabilitaControles(habilita, reservado);
 }
 
@@ -115,17 +58,12 @@ bool CTelaVendaAdaptador::VerificaPermissaoUsuario(int32_t direito) {
     return direito >= 0 && direito <= 0xFFFF && m_tela.VerificaPermissaoUsuario(static_cast<WORD>(direito));
 }
 
-// The screen's item cancellation, on the sale as the payment left it.
 void CTelaVendaAdaptador::CancelaItemCupom(WORD item) {
-    Sincroniza();
     m_tela.CancelaItemCupom(item);
-    if (m_operacoes > 0) CarregaVenda();
 }
 
 void CTelaVendaAdaptador::OnLimparTela() {
-    Sincroniza();
     m_tela.OnLimparTela();
-    if (m_operacoes > 0) CarregaVenda();
 }
 
 void CTelaVendaAdaptador::OnKillFocusTabPrecoProduto() { m_tela.OnKillFocusTabPrecoProduto(); }

@@ -1,11 +1,8 @@
 #pragma once
 // The sales screen as the payment sees it: IVendaroTelaVenda over the
-// screen's logic. Within a payment operation (COperacaoPagamento, which may
-// nest) the payment edits a copy of the sale in progress (GetVenda); every
-// save, tape line or enabling it asks for, and the end of the outermost
-// operation, hands the copy back to the screen first. Outside an operation
-// GetVenda gives a fresh copy and nothing is handed back, so a stale copy
-// never overwrites the screen's sale.
+// screen's logic. The payment works on the screen's own sale in progress
+// (GetVenda is CVendaroFormViewLogica::Venda, by reference): there is no copy
+// to hand back, so what either side writes the other reads at once.
 //
 // The four payment dialogs run through SDialogosPagamento (the Qt dialogs
 // unless SetDialogos gives others).
@@ -24,13 +21,8 @@ public:
     // Replaces how the four dialogs run (a runner left empty answers cancelled).
     void SetDialogos(SDialogosPagamento dialogos) { m_dialogos = std::move(dialogos); }
 
-    // A payment operation begins (the outermost copies the screen's sale)
-    // and ends (the outermost hands the copy back).
-    void Entra();
-    void Sai();
-
     HWND GetJanela() override { return m_janela; }
-    CVendaEmCurso& GetVenda() override;
+    CVendaEmCurso& GetVenda() override { return m_tela.Venda(); }
     const std::string& GetQuebraLinha() const override { return m_tela.QuebraLinha(); }
     std::string GetMD5ListaProgramas() override;
 
@@ -73,27 +65,7 @@ public:
     void CarregaDadosECF() override;
 
 private:
-    void CarregaVenda();
-    void DevolveVenda();
-    // Within an operation: the payment's copy back to the screen.
-    void Sincroniza();
-
     CVendaroFormViewLogica& m_tela;
     HWND m_janela;
     SDialogosPagamento m_dialogos;
-    CVendaEmCurso m_venda;
-    int m_operacoes = 0;
-};
-
-// One payment operation: the sale is copied for the payment at its start and
-// handed back to the screen at its end.
-class COperacaoPagamento {
-public:
-    explicit COperacaoPagamento(CTelaVendaAdaptador& adaptador) : m_adaptador(adaptador) { adaptador.Entra(); }
-    ~COperacaoPagamento() { m_adaptador.Sai(); }
-    COperacaoPagamento(const COperacaoPagamento&) = delete;
-    COperacaoPagamento& operator=(const COperacaoPagamento&) = delete;
-
-private:
-    CTelaVendaAdaptador& m_adaptador;
 };

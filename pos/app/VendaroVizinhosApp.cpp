@@ -24,12 +24,10 @@ void CVendaroVizinhosApp::Liga(CVendaroFormViewLogica& tela, HWND janela) {
 
 bool CVendaroVizinhosApp::VerificaTEFPendente() {
     if (!m_pagamento) return true;
-    COperacaoPagamento operacao(*m_adaptador);
     return m_pagamento->VerificaTEFPendente();
 }
 
-// A closing a crash cut short works on the profile's copy of the sale, not on
-// the screen's: no payment operation hands anything back.
+// A closing a crash cut short works on the profile's copy of the sale.
 bool CVendaroVizinhosApp::RetomaFechamentoInterrompido() {
     if (!m_pagamento) return true;
     return m_pagamento->RetomaFechamentoInterrompido();
@@ -38,14 +36,12 @@ bool CVendaroVizinhosApp::RetomaFechamentoInterrompido() {
 // The restart's cancellation of a coupon left open: without asking.
 bool CVendaroVizinhosApp::CancelaCupomFiscal(CVendaroFormViewLogica&) {
     if (!m_pagamento) return false;
-    COperacaoPagamento operacao(*m_adaptador);
     return m_pagamento->CancelaCupomFiscal(false);
 }
 
 // F6: the summary closing's checks, its dialog, then the sale closing.
 void CVendaroVizinhosApp::OnFinalizaResumido(CVendaroFormViewLogica&) {
     if (!m_pagamento) return;
-    COperacaoPagamento operacao(*m_adaptador);
     m_pagamento->OnFinalizaResumido([this] {
         if (m_executorResumido) return m_executorResumido(*m_adaptador);
         CVendaroFinalizaResumido dialogo(*m_adaptador, m_appInfo.GetControle(),
@@ -58,7 +54,6 @@ void CVendaroVizinhosApp::OnFinalizaResumido(CVendaroFormViewLogica&) {
 // cancellations page leaves the action the payment then carries out.
 void CVendaroVizinhosApp::OnPainelControle(CVendaroFormViewLogica&) {
     if (!m_pagamento) return;
-    COperacaoPagamento operacao(*m_adaptador);
     m_pagamento->OnPainelControle([this] {
         if (m_executorPainel) return m_executorPainel(*m_adaptador);
         CVendaroPainelControle painel(*m_adaptador, m_appInfo.GetControle(), [this] { m_pagamento->FinalizaVenda(); },
@@ -70,14 +65,12 @@ void CVendaroVizinhosApp::OnPainelControle(CVendaroFormViewLogica&) {
 // The document's bill payment: a zero amount, run at once.
 bool CVendaroVizinhosApp::RecebimentoContasTEF(CVendaroFormViewLogica&) {
     if (!m_pagamento) return false;
-    COperacaoPagamento operacao(*m_adaptador);
     return m_pagamento->RecebimentoContasTEF(CZTCurrencyEx(), true);
 }
 
 void CVendaroVizinhosApp::OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica& tela) {
     if (!m_adaptador || !m_executorTEF) return;
     const BYTE modulo = m_appInfo.GetControle().cModuloTEF;
-    COperacaoPagamento operacao(*m_adaptador);
     m_executorTEF(*m_adaptador, modulo, tela.bloqueado, [this, &tela] { return RecebimentoContasTEF(tela); });
 }
 
@@ -85,7 +78,6 @@ void CVendaroVizinhosApp::OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica
 
 bool CVendaroVizinhosApp::ImprimeNotaPromissoria(CVendaroFormViewLogica&, WORD ecf, WORD dia, int32_t coo) {
     if (!m_pagamento) return false;
-    COperacaoPagamento operacao(*m_adaptador);
     return m_pagamento->ImprimeNotaPromissoria(ecf, dia, coo);
 }
 

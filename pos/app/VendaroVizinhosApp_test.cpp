@@ -1,11 +1,12 @@
-// The program's wiring of the sales screen to the payment: the adapter hands
-// the payment's edits back to the screen, the TEF menu and bill payment reach
-// pos/payment.
+// The program's wiring of the sales screen to the payment: the adapter gives
+// the payment the screen's own sale in progress, the TEF menu and bill payment
+// reach pos/payment.
 #include "pos/app/VendaroVizinhosApp.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "foundation/errors/ZTMensagem.h"
@@ -77,42 +78,82 @@ TEST_F(VizinhosAppTeste, PendingTefCheckIsThePayments) {
     EXPECT_EQ(m_caixas->count(), 0u);
 }
 
-TEST_F(VizinhosAppTeste, PaymentEditsReachTheScreenAndTheProfile) {
-    m_logica.Cabecalho().lNumeroCupom = 7;
-    m_logica.cupomAberto = true;
+// Every field the payment and the screen share, by the payment's name and the
+// screen's: the payment's object is the screen's own sale, so a value written
+// on either side is read on the other at once, with no payment operation
+// around it and no save in between.
+TEST_F(VizinhosAppTeste, EachSharedFieldWrittenOnOneSideIsReadOnTheOther) {
     CTelaVendaAdaptador& adaptador = *m_vizinhos.Adaptador();
-    {
-        COperacaoPagamento operacao(adaptador);
-        EXPECT_EQ(adaptador.GetVenda().cupom.lNumeroCupom, 7);
-        EXPECT_TRUE(adaptador.GetVenda().cupomAberto);
-        adaptador.GetVenda().cupom.lNumeroCupom = 42;
-        adaptador.GetVenda().itens.push_back(REG_DPL_CX_CI{});
-        adaptador.GravaCupomCabecalho();
-        EXPECT_EQ(m_logica.Cabecalho().lNumeroCupom, 42);
-        EXPECT_EQ(LeCupomCabecalho().lNumeroCupom, 42);
-        adaptador.GetVenda().cupomAberto = false;
+    EXPECT_EQ(&adaptador.GetVenda(), &m_logica.Venda());
+    CVendaEmCurso& p = adaptador.GetVenda();
+    CVendaroFormViewLogica& t = m_logica;
+    struct Campo {
+        const char* nome;
+        std::function<void(int)> escrevePagamento, escreveTela;
+        std::function<int64_t()> lePagamento, leTela;
+    };
+    const auto n = [](int v) { return static_cast<WORD>(v); };
+    const Campo campos[] = {
+        {"cupom", [&](int v) { p.cupom.lNumeroCupom = v; }, [&](int v) { t.Cabecalho().lNumeroCupom = v; },
+         [&] { return int64_t{p.cupom.lNumeroCupom}; }, [&] { return int64_t{t.Cabecalho().lNumeroCupom}; }},
+        {"itens", [&](int v) { p.itens.assign(static_cast<size_t>(v), REG_DPL_CX_CI{}); },
+         [&](int v) { t.Itens().assign(static_cast<size_t>(v), REG_DPL_CX_CI{}); },
+         [&] { return static_cast<int64_t>(p.itens.size()); }, [&] { return static_cast<int64_t>(t.Itens().size()); }},
+        {"parcelas", [&](int v) { p.parcelas.assign(static_cast<size_t>(v), REG_DPL_CX_CP{}); },
+         [&](int v) { t.Parcelas().assign(static_cast<size_t>(v), REG_DPL_CX_CP{}); },
+         [&] { return static_cast<int64_t>(p.parcelas.size()); },
+         [&] { return static_cast<int64_t>(t.Parcelas().size()); }},
+        {"cheques", [&](int v) { p.cheques.assign(static_cast<size_t>(v), REG_DPL_CX_CP_CHQ{}); },
+         [&](int v) { t.Cheques().assign(static_cast<size_t>(v), REG_DPL_CX_CP_CHQ{}); },
+         [&] { return static_cast<int64_t>(p.cheques.size()); },
+         [&] { return static_cast<int64_t>(t.Cheques().size()); }},
+        {"textoCupom", [&](int v) { p.textoCupom.assign(static_cast<size_t>(v), 'x'); },
+         [&](int v) { t.TextoCupom().assign(static_cast<size_t>(v), 'x'); },
+         [&] { return static_cast<int64_t>(p.textoCupom.size()); },
+         [&] { return static_cast<int64_t>(t.TextoCupom().size()); }},
+        {"cupomAberto", [&](int v) { p.cupomAberto = v != 0; }, [&](int v) { t.cupomAberto = v != 0; },
+         [&] { return int64_t{p.cupomAberto}; }, [&] { return int64_t{t.cupomAberto}; }},
+        {"bloqueado", [&](int v) { p.bloqueado = v != 0; }, [&](int v) { t.bloqueado = v != 0; },
+         [&] { return int64_t{p.bloqueado}; }, [&] { return int64_t{t.bloqueado}; }},
+        {"ultimoCupomCancelado", [&](int v) { p.ultimoCupomCancelado = v != 0; },
+         [&](int v) { t.cupomCancelado = v != 0; }, [&] { return int64_t{p.ultimoCupomCancelado}; },
+         [&] { return int64_t{t.cupomCancelado}; }},
+        {"tabelaPrecoPadrao", [&](int v) { p.tabelaPrecoPadrao = n(v); }, [&](int v) { t.tabPrecoProduto = n(v); },
+         [&] { return int64_t{p.tabelaPrecoPadrao}; }, [&] { return int64_t{t.tabPrecoProduto}; }},
+        {"condicaoPagamentoPadrao", [&](int v) { p.condicaoPagamentoPadrao = n(v); },
+         [&](int v) { t.condicaoPagamento = n(v); }, [&] { return int64_t{p.condicaoPagamentoPadrao}; },
+         [&] { return int64_t{t.condicaoPagamento}; }},
+        {"formaPagamentoPadrao", [&](int v) { p.formaPagamentoPadrao = n(v); },
+         [&](int v) { t.formaPagamento = n(v); }, [&] { return int64_t{p.formaPagamentoPadrao}; },
+         [&] { return int64_t{t.formaPagamento}; }},
+        {"preVenda", [&](int v) { p.preVenda = n(v); }, [&](int v) { t.VendaPreVenda().vendaPreVenda = n(v); },
+         [&] { return int64_t{p.preVenda}; }, [&] { return int64_t{t.VendaPreVenda().vendaPreVenda}; }},
+        {"diaEmissaoPreVenda", [&](int v) { p.diaEmissaoPreVenda = n(v); },
+         [&](int v) { t.VendaPreVenda().diaEmissaoPreVenda = n(v); }, [&] { return int64_t{p.diaEmissaoPreVenda}; },
+         [&] { return int64_t{t.VendaPreVenda().diaEmissaoPreVenda}; }},
+        {"numeroPreVenda", [&](int v) { p.numeroPreVenda = v; }, [&](int v) { t.numeroPreVenda = v; },
+         [&] { return int64_t{p.numeroPreVenda}; }, [&] { return int64_t{t.numeroPreVenda}; }},
+        // The scale sale's credit warning: the same flag the closing clears.
+        {"limiteCreditoAvisado", [&](int v) { p.limiteCreditoAvisado = v != 0; },
+         [&](int v) { t.VendaBalanca().limiteCreditoAvisado = v != 0; },
+         [&] { return int64_t{p.limiteCreditoAvisado}; },
+         [&] { return int64_t{t.VendaBalanca().limiteCreditoAvisado}; }},
+    };
+    for (const Campo& c : campos) {
+        SCOPED_TRACE(c.nome);
+        c.escrevePagamento(1);
+        EXPECT_EQ(c.leTela(), 1);
+        c.escreveTela(0);
+        EXPECT_EQ(c.lePagamento(), 0);
+        c.escreveTela(1);
+        EXPECT_EQ(c.lePagamento(), 1);
+        c.escrevePagamento(0);
+        EXPECT_EQ(c.leTela(), 0);
     }
-    EXPECT_FALSE(m_logica.cupomAberto);
-    EXPECT_EQ(m_logica.Itens().size(), 1u);
-    // Outside an operation a save hands nothing back: a stale copy never
-    // overwrites the screen's sale.
-    adaptador.GetVenda().cupom.lNumeroCupom = 99;
-    m_logica.Cabecalho().lNumeroCupom = 43;
+    // A save the payment asks for writes the sale both see.
+    p.cupom.lNumeroCupom = 42;
     adaptador.GravaCupomCabecalho();
-    EXPECT_EQ(m_logica.Cabecalho().lNumeroCupom, 43);
-    EXPECT_EQ(LeCupomCabecalho().lNumeroCupom, 43);
-    EXPECT_EQ(adaptador.GetVenda().cupom.lNumeroCupom, 43);
-    // Nested operations hand the copy back once, at the end of the outermost.
-    {
-        COperacaoPagamento externa(adaptador);
-        {
-            COperacaoPagamento interna(adaptador);
-            adaptador.GetVenda().cupom.lNumeroCupom = 44;
-        }
-        EXPECT_EQ(adaptador.GetVenda().cupom.lNumeroCupom, 44);
-        adaptador.GetVenda().cupom.lNumeroCupom = 45;
-    }
-    EXPECT_EQ(m_logica.Cabecalho().lNumeroCupom, 45);
+    EXPECT_EQ(LeCupomCabecalho().lNumeroCupom, 42);
     // The screen's controls by number.
     adaptador.SetTextoControle(ctl::Mensagem, "ABC");
     EXPECT_EQ(m_tela.textos[1035], "ABC");

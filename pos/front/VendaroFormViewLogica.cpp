@@ -158,9 +158,9 @@ CVendaroFormViewLogica::CVendaroFormViewLogica(ITelaFormulario101& tela, IVendar
       m_impressora(impressora),
       m_appInfo(appInfo),
       m_telaBalanca(std::make_unique<CTelaVendaBalancaFormulario>(*this)),
-      m_vendaBalanca(*m_telaBalanca),
+      m_vendaBalanca(*m_telaBalanca, m_venda),
       m_telaPreVenda(std::make_unique<CTelaVendaPreVendaFormulario>(*this)),
-      m_vendaPreVenda(*m_telaPreVenda),
+      m_vendaPreVenda(*m_telaPreVenda, m_venda),
       m_telaFechamento(std::make_unique<CTelaFechamentoDiaFormulario>(*this)),
       m_fechamentoDia(*m_telaFechamento) {}
 

@@ -2,8 +2,10 @@
 // The sales screen's logic, with no window: it speaks to form 101 through
 // ITelaFormulario101 (controls by number), to the printer through
 // CImpressoraTela and to its neighbours through IVendaroVizinhos. It owns the
-// sale in progress (header, items, instalments, cheques, tape lines), mirrors
-// it into the profile and holds the screen's flags. The Qt form
+// till's one sale in progress (CVendaEmCurso: header, items, instalments,
+// cheques, the coupon's flags and codes), which the payment, the scale sale
+// and the pre-sale sale reach by reference, and its tape lines; it mirrors
+// the sale into the profile and holds the screen's flags. The Qt form
 // (CVendaroFormView) implements the screen interface and forwards its keys,
 // buttons and size changes here.
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include "foundation/dates/DMA.h"
 #include "platform/win/WinTypes.h"
 #include "pos/front/FitaDetalhe.h"
+#include "pos/front/VendaEmCurso.h"
 #include "pos/front/VendaroFechamentoDia.h"
 #include "pos/front/VendaroPreVenda.h"
 #include "pos/front/VendaroVendaBalanca.h"
@@ -113,6 +116,10 @@ enum class EReinicioCupom { Feito, PerguntaFalhou };
 class CStatusDlg;
 
 class CVendaroFormViewLogica {
+    // The till's one sale in progress; declared first, so that the names of
+    // its fields below (cupomAberto, tabPrecoProduto, ...) refer to it built.
+    CVendaEmCurso m_venda;
+
 public:
     CVendaroFormViewLogica(ITelaFormulario101& tela, IVendaroVizinhos& vizinhos, CImpressoraTela& impressora,
                            CZTAppInfo& appInfo);
@@ -210,16 +217,18 @@ public:
     // printer cannot tell.
     bool DecideCancelamentoPendente();
 
-    // State.
-    REG_DPL_CX_CC& Cabecalho() { return m_cabecalho; }
-    std::vector<REG_DPL_CX_CI>& Itens() { return m_itens; }
-    std::vector<REG_DPL_CX_CP>& Parcelas() { return m_parcelas; }
-    std::vector<REG_DPL_CX_CP_CHQ>& Cheques() { return m_cheques; }
+    // State. The sale in progress is the one object the payment, the scale
+    // sale and the pre-sale sale work on.
+    CVendaEmCurso& Venda() { return m_venda; }
+    REG_DPL_CX_CC& Cabecalho() { return m_venda.cupom; }
+    std::vector<REG_DPL_CX_CI>& Itens() { return m_venda.itens; }
+    std::vector<REG_DPL_CX_CP>& Parcelas() { return m_venda.parcelas; }
+    std::vector<REG_DPL_CX_CP_CHQ>& Cheques() { return m_venda.cheques; }
     std::vector<_tagRegLinhaFitaDelhate>& Fita() { return m_fita; }
     std::vector<_tagRegLinhaFitaDelhate>& Pendentes() { return m_pendentes; }
-    std::string& TextoCupom() { return m_textoCupom; }
+    std::string& TextoCupom() { return m_venda.textoCupom; }
     std::string& NomeConsumidor() { return m_nomeConsumidor; }
-    bool cupomAberto = false;
+    bool& cupomAberto = m_venda.cupomAberto;
     bool impressoraTrunca = false;
     // The printer's day was closed by its Z (as the last identification read
     // it): no coupon opens until the printer's next day.
@@ -231,9 +240,13 @@ public:
     bool servicoVendido = false;
     bool modoDesconto = false;
     bool pularConfirmacao = false;
-    bool bloqueado = false;
+    bool& bloqueado = m_venda.bloqueado;
     int tipoItem = 0;             // 0 product, 1 service
-    WORD tabPrecoProduto = 0, tabPrecoServico = 0, formaPagamento = 0, condicaoPagamento = 0;
+    // The sale's price tables, payment form and condition.
+    WORD& tabPrecoProduto = m_venda.tabelaPrecoPadrao;
+    WORD& tabPrecoServico = m_venda.tabelaPrecoServicoPadrao;
+    WORD& formaPagamento = m_venda.formaPagamentoPadrao;
+    WORD& condicaoPagamento = m_venda.condicaoPagamentoPadrao;
     const std::string& QuebraLinha() const { return m_quebraLinha; }
     ITelaFormulario101& Tela() { return m_tela; }
     CZTAppInfo& AppInfo() { return m_appInfo; }
@@ -336,10 +349,10 @@ public:
     CVendaPreVenda& VendaPreVenda() { return m_vendaPreVenda; }
     // The number of the pre-sale the open coupon came from (its lNumeroSeqAPL,
     // as the tape shows it; 0 for another coupon): printed in its foot.
-    int32_t numeroPreVenda = 0;
+    int32_t& numeroPreVenda = m_venda.numeroPreVenda;
     // Set when the open coupon was cancelled (the payment's cancellation);
     // cleared before the pre-sale's control panel.
-    bool cupomCancelado = false;
+    bool& cupomCancelado = m_venda.ultimoCupomCancelado;
     // ---- Fiscal day: day closing with its Z reduction, the Mapa Resumo
     // ---- recovery mark and the runner of the fiscal day's dialogs
     // The day closing (its Z reduction and Mapa Resumo, and the recovery of
@@ -408,13 +421,15 @@ private:
     IVendaroVizinhos& m_vizinhos;
     CImpressoraTela& m_impressora;
     CZTAppInfo& m_appInfo;
-    REG_DPL_CX_CC m_cabecalho{};
-    std::vector<REG_DPL_CX_CI> m_itens;
-    std::vector<REG_DPL_CX_CP> m_parcelas;
-    std::vector<REG_DPL_CX_CP_CHQ> m_cheques;
+    // The sale's header, items, instalments and cheques by the names the
+    // screen's code uses.
+    REG_DPL_CX_CC& m_cabecalho = m_venda.cupom;
+    std::vector<REG_DPL_CX_CI>& m_itens = m_venda.itens;
+    std::vector<REG_DPL_CX_CP>& m_parcelas = m_venda.parcelas;
+    std::vector<REG_DPL_CX_CP_CHQ>& m_cheques = m_venda.cheques;
     std::vector<_tagRegLinhaFitaDelhate> m_fita;
     std::vector<_tagRegLinhaFitaDelhate> m_pendentes;
-    std::string m_textoCupom;
+    std::string& m_textoCupom = m_venda.textoCupom;
     std::string m_nomeConsumidor;
     std::string m_quebraLinha;
     int m_tentativasReinicio = 0;

@@ -102,7 +102,9 @@ bool CadastrosDaPreVendaPresentes(const std::string& empresa, const tagREG_JQ_AP
 
 }  // namespace
 
-CVendaPreVenda::CVendaPreVenda(ITelaVendaPreVenda& tela) : m_tela(tela), m_formulario(tela.Formulario()) {}
+CVendaPreVenda::CVendaPreVenda(ITelaVendaPreVenda& tela, CVendaEmCurso& venda)
+    : vendaPreVenda(venda.preVenda), diaEmissaoPreVenda(venda.diaEmissaoPreVenda), m_tela(tela),
+      m_formulario(tela.Formulario()) {}
 
 // ---------------------------------------------------------------- central pre-sales
 

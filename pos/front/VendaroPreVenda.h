@@ -12,6 +12,7 @@
 #include "contracts/local/RegistrosDPL.h"
 #include "contracts/servers/RegistrosAPL.h"
 #include "platform/win/WinTypes.h"
+#include "pos/front/VendaEmCurso.h"
 
 class CImpressoraTela;
 class CZTAppInfo;
@@ -57,7 +58,8 @@ public:
 
 class CVendaPreVenda {
 public:
-    explicit CVendaPreVenda(ITelaVendaPreVenda& tela);
+    // `venda`: the till's sale in progress, which the pre-sale sale marks.
+    CVendaPreVenda(ITelaVendaPreVenda& tela, CVendaEmCurso& venda);
 
     // Field 1290 left: the pre-sale of the typed number is read from the
     // central database and sold in one coupon, then the control panel closes
@@ -65,9 +67,9 @@ public:
     // coupon opens, so a till that dies later cannot sell it again.
     void OnKillFocusPreVenda();
     // 1 while a pre-sale is being sold (the control panel reads it), with the
-    // pre-sale's emission day.
-    WORD vendaPreVenda = 0;
-    WORD diaEmissaoPreVenda = 0;
+    // pre-sale's emission day: the sale in progress's fields.
+    WORD& vendaPreVenda;
+    WORD& diaEmissaoPreVenda;
     // The pre-sale being imported: its total value (4 decimals).
     int64_t valorPreVenda = 0;
 

@@ -11,6 +11,7 @@
 
 #include "contracts/local/RegistrosDPL.h"
 #include "platform/win/WinTypes.h"
+#include "pos/front/VendaEmCurso.h"
 
 class CVendaroBalanca;
 class CZTAppInfo;
@@ -62,7 +63,9 @@ public:
 
 class CVendaBalanca {
 public:
-    explicit CVendaBalanca(ITelaVendaBalanca& tela) : m_tela(tela), m_formulario(tela.Formulario()) {}
+    // `venda`: the till's sale in progress, whose credit warning the scale sale keeps.
+    CVendaBalanca(ITelaVendaBalanca& tela, CVendaEmCurso& venda)
+        : limiteCreditoAvisado(venda.limiteCreditoAvisado), m_tela(tela), m_formulario(tela.Formulario()) {}
 
     ITelaVendaBalanca& Tela() { return m_tela; }
 
@@ -86,8 +89,9 @@ public:
     void FechaBalanca(const std::function<void()>& rastro);
 
     // ---- The weighed item
-    // The credit warning of the scale sale, once per coupon.
-    bool limiteCreditoAvisado = false;
+    // The credit warning of the scale sale, once per coupon: the sale in
+    // progress's flag, which the end of every coupon clears.
+    bool& limiteCreditoAvisado;
     // The scale dialog's item (quantity, unit value, total and product):
     // sells it as product, service or kit through the printer's text form.
     bool VendeItemBalanca(const REG_DPL_CX_CI& item);

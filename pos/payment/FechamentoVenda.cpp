@@ -899,8 +899,11 @@ bool CVendaroPagamento::CaudaFechamento(int& qtdTEF, WORD ecf, WORD dia, const s
     m_tela.ExibeLimiteCredito();
     venda.limiteCreditoAvisado = false;
     TravarTeclado(false);
+    // The reload put the control record's default table in the sale; the
+    // field takes it as a record (its text alone would leave the lookup on
+    // the table the coupon used, which its kill-focus then reads back).
     m_tela.CarregaDadosECF();
-    m_tela.SetTextoControle(ctl::TabPrecoProduto, std::to_string(venda.tabelaPrecoPadrao));
+    m_tela.SetPosicaoControle(ctl::TabPrecoProduto, venda.tabelaPrecoPadrao);
     m_tela.OnKillFocusTabPrecoProduto();
     return resultado;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// What the payment logic reaches of the sales screen: the sale in progress and
-// its flags, the saving of the sale into the profile, the COO log, the tape,
-// the screen's controls by number and the four dialogs the payment opens. The
+// What the payment logic reaches of the sales screen: the sale in progress
+// (the screen's own object, by reference: pos/front/VendaEmCurso.h), the
+// saving of the sale into the profile, the COO log, the tape, the screen's
+// controls by number and the four dialogs the payment opens. The
 // Qt sales screen implements it; tests use CTelaVendaFalsa, which records
 // every call. Nothing here includes Qt.
 #include <cstdint>
@@ -11,39 +12,8 @@
 #include "contracts/local/RegistrosDPL.h"
 #include "foundation/dates/Relogio.h"
 #include "platform/win/WinTypes.h"
+#include "pos/front/VendaEmCurso.h"
 #include "pos/store/ControlesTelaVenda.h"
-
-// The sale in progress and the screen's flags that the payment reads or writes.
-struct CVendaEmCurso {
-    REG_DPL_CX_CC cupom{};                        // header of the current coupon
-    std::vector<REG_DPL_CX_CI> itens;
-    std::vector<REG_DPL_CX_CP> parcelas;
-    std::vector<REG_DPL_CX_CP_CHQ> cheques;
-    std::string textoCupom;
-    bool cupomAberto = false;
-    BYTE bloqueado = 0;                           // the byte copied from the till's ECF record
-    bool ultimoCupomCancelado = false;
-    bool limiteCreditoAvisado = false;
-    WORD preVenda = 0;                            // 1 when the coupon comes from a pre-sale
-    int32_t numeroPreVenda = 0;
-    WORD diaEmissaoPreVenda = 0;
-    WORD acaoPainel = 0;                          // control panel: 1 cancel an item, 2 cancel the coupon
-    WORD itemCancelar = 0;
-    WORD tabelaPrecoPadrao = 0;
-    int32_t condicaoPagamentoPadrao = 0;
-    int32_t formaPagamentoPadrao = 0;
-    bool descontoEspecial1 = false;
-    bool descontoEspecial2 = false;
-    bool descontoEspecialValor = false;           // value (true) or percentage
-    bool fechamentoBloqueado = false;
-    int64_t valorLimiteCredito = 0;               // four implied decimals
-
-    // The day the sale's due days count from: the printer's day the coupon
-    // was opened on (a computer clock that lags the printer's, or one past
-    // the system's last day, must not date an instalment before its coupon);
-    // today while the coupon has no day.
-    uint16_t DiaBaseVencimentos() const { return cupom.iDataEmissao != 0 ? cupom.iDataEmissao : PegaDMAHoje(); }
-};
 
 class IVendaroTelaVenda {
 public:
@@ -52,6 +22,8 @@ public:
     // The window that owns message boxes opened on the screen's behalf.
     virtual HWND GetJanela() = 0;
 
+    // The sales screen's sale in progress itself, never a copy: what the
+    // payment writes there the screen sees at once, and the reverse.
     virtual CVendaEmCurso& GetVenda() = 0;
     virtual const std::string& GetQuebraLinha() const = 0;   // "\n\r"
     virtual std::string GetMD5ListaProgramas() = 0;

@@ -136,8 +136,8 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     m_tela.RegistraLogCOO(10);
     LimpaEtapaFechamento();
 
-    // Clearing the screen zeroes the sale the screen hands back: the
-    // cancelled coupon's number is taken first.
+    // Clearing the screen zeroes the sale in progress: the cancelled
+    // coupon's number is taken first.
     const int32_t numeroCancelado = venda.cupom.lNumeroCupom;
     m_tela.OnLimparTela();
     m_tela.HabilitaControles(true, 0);

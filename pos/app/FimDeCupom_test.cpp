@@ -1,0 +1,239 @@
+// Every way a coupon ends leaves the sales screen as a sale's start shows it,
+// through the real program on the demo as ./run.sh installs it (Bematech):
+// the coupon is sold on price table 2 ("ATACADO"), ended, and the next one
+// sells product 1004 typed by its code at table 1's price, with no customer.
+// Prices from the demo seed (suite/centraldb/SementeDemo.cpp, product 4:
+// 1,50 + 4 x 0,37 = 2,98 in table 1; table 2 is nine tenths of it, 2,682,
+// printed 2,68).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/CodePage.h"
+#include "pos/app/testing/CupomEsperado.h"
+#include "pos/app/testing/DiaRoteiro.h"
+#include "pos/app/testing/DiaRoteiroEstado.h"
+#include "pos/app/testing/DiaRoteiroTeste.h"
+#include "pos/app/testing/JornalImpressoraTeste.h"
+#include "pos/front/VendaroFormViewLogica.h"
+#include "pos/payment/PainelControle.h"
+#include "pos/payment/TabCancelamentos.h"
+#include "pos/payment/TabParcelas.h"
+#include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/SementeDemo.h"
+
+namespace {
+
+using Estado = CDiaRoteiro::Estado;
+using namespace cupom_esperado;
+
+// The company, the fiscal day and the till handed to the cashier.
+constexpr size_t kAberturas = 3;
+// Product 1004's price (thousandths, as the journal reads it) in table 1
+// (2,98) and in table 2 (2,98 x 9 / 10 = 2,682, printed with two decimals).
+constexpr int64_t kPrecoTabela1 = 2980, kPrecoTabela2 = 2680;
+
+std::string Texto(Estado& e, int controle) {
+    auto* campo = qobject_cast<QLineEdit*>(e.Tela()->Controle(controle));
+    return campo ? Estado::U(campo->text()) : std::string("?");
+}
+
+void Pressiona(Estado& e, Qt::Key tecla) {
+    QWidget* foco = QApplication::focusWidget();
+    e.Tecla(foco && e.Tela()->isAncestorOf(foco) ? foco : e.Tela()->Controle(ctl::Produto), tecla);
+    QApplication::processEvents();
+}
+
+// The price table chosen as the operator chooses it: Alt+T reaches field
+// 1014, its code typed over what it shows, Tab.
+void EscolheTabela(Estado& e, const std::string& tabela) {
+    e.Ativa();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+    (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == e.Tela()->Controle(ctl::TabPrecoProduto); });
+    if (QApplication::focusWidget() != e.Tela()->Controle(ctl::TabPrecoProduto)) {
+        e.Falha("Alt+T não levou ao campo da tabela");
+        return;
+    }
+    auto* campo = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    campo->end(false);
+    for (int n = campo->text().size(); n > 0; --n) e.Tecla(campo, Qt::Key_Backspace);
+    e.DigitaNoFoco(tabela);
+    e.Tecla(campo, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
+// 1004 typed where the focus stands (the product field), Tab, F9.
+void Vende1004(Estado& e) {
+    e.Ativa();
+    if (QApplication::focusWidget() != e.Tela()->Controle(ctl::Produto)) e.Falha("o foco não está no produto");
+    e.DigitaNoFoco("1004");
+    e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
+    e.Tecla(QApplication::focusWidget(), Qt::Key_F9);
+    QApplication::processEvents();
+}
+
+// The summary closing (F6) paid whole with the letter's kind.
+void PagaResumido(Estado& e, char tipo) {
+    FechaResumido(e, {{"", tipo}});
+    e.Ativa();
+    Pressiona(e, Qt::Key_F6);
+}
+
+// The supervisor's name and password in dialog 124.
+void AutorizaSupervisor(Estado& e) {
+    e.Espera("124", [&e](QDialog* d) {
+        e.Digita(e.Controle(d, 1264), dia_roteiro::kSupervisor);
+        e.Digita(e.Controle(d, 1265), dia_roteiro::kSenhaSupervisor);
+        e.Clica(e.Controle(d, 1));
+    });
+}
+
+// The control panel (F8), on its cancellations page, cancelling the coupon
+// (the supervisor's).
+void CancelaNoPainel(Estado& e) {
+    e.caixas->AnswerPart("cancel", IDYES);
+    e.Espera("102", [&e](QDialog* d) {
+        auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
+        if (!abas) return;
+        QTest::keyClick(d, Qt::Key_F8);
+        QWidget* pagina = abas->widget(kPagCancelamentos);
+        e.Clica(e.Controle(pagina, kCanCupom));
+        e.Clica(e.Controle(pagina, kCanOK));
+    });
+    AutorizaSupervisor(e);
+    e.Ativa();
+    Pressiona(e, Qt::Key_F8);
+}
+
+// The control panel (F8), on its instalments page, closing on the sale's
+// condition and form as they are.
+void PagaEmParcelas(Estado& e) {
+    e.caixas->AnswerPart("mesma forma de pagamento para as próximas parcelas", IDYES);
+    e.caixas->AnswerPart("promiss", IDNO);
+    e.Espera("102", [&e](QDialog* d) {
+        auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
+        if (!abas) return;
+        QTest::keyClick(d, Qt::Key_F9);
+        e.Clica(e.Controle(abas->widget(kPagParcelas), kParOK));
+    });
+    e.Ativa();
+    Pressiona(e, Qt::Key_F8);
+}
+
+// A payment window opened and left with Esc, then the coupon paid in cash.
+void EscNaJanela(Estado& e, Qt::Key tecla, const char* janela) {
+    e.Espera(janela, [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    e.Ativa();
+    Pressiona(e, tecla);
+    PagaResumido(e, 'd');
+}
+
+// The fiscal coupons of the journal.
+std::vector<std::string> Cupons() {
+    std::vector<std::string> cupons;
+    for (const SDocumentoJornal& d : JornalImpressora(MarcaDia("Bematech")->pastaEstado))
+        if (d.tipo == "CF") cupons.push_back(d.texto);
+    return cupons;
+}
+
+class FimDeCupomTeste : public CDiaRoteiroTeste {};
+
+}  // namespace
+
+// Each kind of end of a coupon sold on table 2: the screen is back at a
+// sale's start (field 1014 as the start showed it, no customer, nothing in
+// the product and quantity fields, the focus on the product), and 1004 sold
+// by its code in the next coupon is printed at table 1's 2,98.
+TEST_F(FimDeCupomTeste, AfterEveryKindOfEndTheNextCouponSellsAtTheDefaultTable) {
+    struct Caso {
+        const char* nome;
+        std::function<void(Estado&)> termina;
+        bool impresso;   // the coupon on table 2 was printed whole (not cancelled)
+    };
+    const Caso casos[] = {
+        {"dinheiro", [](Estado& e) { PagaResumido(e, 'd'); }, true},
+        {"cartao",
+         [](Estado& e) {
+             FechaResumido(e, {{"", 'r'}});
+             EsperaCartao(e);
+             EsperaAdministradora(e);
+             e.Ativa();
+             Pressiona(e, Qt::Key_F6);
+         },
+         true},
+        {"cheque", [](Estado& e) { PagaResumido(e, 'c'); }, true},
+        {"parcelas", [](Estado& e) { PagaEmParcelas(e); }, true},
+        {"cancelado no painel", [](Estado& e) { CancelaNoPainel(e); }, false},
+        {"Esc na janela 125", [](Estado& e) { EscNaJanela(e, Qt::Key_F6, "125"); }, true},
+        {"Esc no painel 102", [](Estado& e) { EscNaJanela(e, Qt::Key_F8, "102"); }, true},
+    };
+    const SCadastroDemo cadastro = [] {
+        SCadastroDemo c;
+        CBaseCentral base;
+        std::string erro;
+        EXPECT_TRUE(base.Abre(&erro)) << erro;
+        EXPECT_TRUE(LeCadastroDemo(base, kEmpresaDemo, 1, &c, &erro)) << erro;
+        return c;
+    }();
+    ASSERT_EQ(cadastro.porDigitado.at("1004").preco, kPrecoTabela1);
+    std::vector<size_t> cuponsTabela2, cuponsSeguintes;
+    EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        e.Ativa();
+        if (auto* radio = e.Controle<QRadioButton>(e.Tela(), ctl::RadioProduto)) e.Clica(radio);
+        e.Clica(e.Tela()->Controle(ctl::Produto));
+        // The start of a sale as the screen shows it.
+        const std::string tabelaInicial = Texto(e, ctl::TabPrecoProduto);
+        const std::string quantidadeInicial = Texto(e, ctl::Quantidade);
+        EXPECT_EQ(Texto(e, ctl::Cliente), "");
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            EscolheTabela(e, "2");
+            Vende1004(e);
+            if (c.impresso) cuponsTabela2.push_back(Cupons().size());
+            c.termina(e);
+            QApplication::processEvents();
+            EXPECT_FALSE(e.Tela()->Logica().cupomAberto);
+            EXPECT_EQ(Texto(e, ctl::TabPrecoProduto), tabelaInicial);
+            EXPECT_EQ(Texto(e, ctl::Cliente), "");
+            EXPECT_EQ(Texto(e, ctl::Produto), "");
+            EXPECT_EQ(Texto(e, ctl::Quantidade), quantidadeInicial);
+
+            EXPECT_EQ(QApplication::focusWidget(), e.Tela()->Controle(ctl::Produto));
+            EXPECT_EQ(e.Tela()->Logica().Cabecalho().lPonteiroCliente, 0);
+            // The next coupon.
+            Vende1004(e);
+            cuponsSeguintes.push_back(Cupons().size());
+            PagaResumido(e, 'd');
+        }
+        return true;
+    })) << Falhas();
+    const std::vector<std::string> cupons = Cupons();
+    std::string erro;
+    const auto esperado = ItensEsperados(cadastro, {{"1004"}}, ImpressaoMarca("Bematech"), &erro);
+    EXPECT_EQ(erro, "");
+    ASSERT_EQ(cuponsSeguintes.size(), std::size(casos));
+    for (size_t n = 0; n < cuponsSeguintes.size(); ++n) {
+        SCOPED_TRACE(casos[n].nome);
+        ASSERT_LT(cuponsSeguintes[n], cupons.size());
+        EXPECT_EQ(Diferencas(esperado, ItensDoJornal(cupons[cuponsSeguintes[n]])), "");
+    }
+    // The coupons of table 2 were printed at its price.
+    for (size_t indice : cuponsTabela2) {
+        ASSERT_LT(indice, cupons.size());
+        const auto itens = ItensDoJornal(cupons[indice]);
+        ASSERT_EQ(itens.size(), 1u);
+        EXPECT_EQ(itens[0].codigo, "1004");
+        EXPECT_EQ(itens[0].preco, kPrecoTabela2);
+    }
+}
