@@ -237,3 +237,99 @@ TEST_F(FimDeCupomTeste, AfterEveryKindOfEndTheNextCouponSellsAtTheDefaultTable) 
         EXPECT_EQ(itens[0].preco, kPrecoTabela2);
     }
 }
+
+// One gram of product 1001 on the scale (1,87 a kilo: 0,00) is refused, and
+// the screen is a sale's start again: the operator's next keys, 1004, Tab,
+// 10, F9, sell ten of 1004 at 2,98 (29,80), not 1004 kg of the weighed
+// product the scale's reading had put on the screen.
+TEST_F(FimDeCupomTeste, AfterAWeighedItemWorthNothingIsRefusedTheNextCodeTypedSellsThatCode) {
+    const SCadastroDemo cadastro = [] {
+        SCadastroDemo c;
+        CBaseCentral base;
+        std::string erro;
+        EXPECT_TRUE(base.Abre(&erro)) << erro;
+        EXPECT_TRUE(LeCadastroDemo(base, kEmpresaDemo, 1, &c, &erro)) << erro;
+        return c;
+    }();
+    std::vector<std::string> caixas;
+    size_t cuponsAntes = 0;
+    EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        e.Ativa();
+        const std::string quantidadeInicial = Texto(e, ctl::Quantidade);
+        cuponsAntes = Cupons().size();
+        const size_t antes = e.caixasMostradas.size();
+        dia_roteiro::VendeItemPesado(e, "1001", "00001", {}, false);
+        caixas.assign(e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(antes), e.caixasMostradas.end());
+        e.Ativa();
+        EXPECT_FALSE(e.Tela()->Logica().cupomAberto);
+        EXPECT_EQ(Texto(e, ctl::Produto), "");
+        EXPECT_EQ(Texto(e, ctl::Quantidade), quantidadeInicial);
+        EXPECT_EQ(QApplication::focusWidget(), e.Tela()->Controle(ctl::Produto));
+        // Typed key by key where the focus stands.
+        e.DigitaNoFoco("1004");
+        e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
+        e.DigitaNoFoco("10");
+        e.Tecla(QApplication::focusWidget(), Qt::Key_F9);
+        QApplication::processEvents();
+        PagaResumido(e, 'd');
+        return true;
+    })) << Falhas();
+    ASSERT_EQ(caixas.size(), 1u) << ::testing::PrintToString(caixas);
+    EXPECT_NE(caixas[0].find("O valor total do item deve ser maior que zero."), std::string::npos) << caixas[0];
+    const std::vector<std::string> cupons = Cupons();
+    ASSERT_EQ(cupons.size(), cuponsAntes + 1);
+    std::string erro;
+    SItemDigitado dez{"1004"};
+    dez.quantidade = 10000;
+    const auto esperado = ItensEsperados(cadastro, {dez}, ImpressaoMarca("Bematech"), &erro);
+    EXPECT_EQ(erro, "");
+    EXPECT_EQ(Diferencas(esperado, ItensDoJornal(cupons.back())), "");
+    // 10 x 2,98 = 29,80.
+    ASSERT_EQ(ItensDoJornal(cupons.back()).size(), 1u);
+    EXPECT_EQ(ItensDoJornal(cupons.back())[0].bruto, 2980);
+}
+
+// A weighed product's quantity typed on the main screen is bounded as the
+// scale's reading is: 16 kg of 1001 is past the 15 kg a "BP" scale holds
+// (the installation names no capacity), refused with the scale's own text
+// and nothing printed; 15 kg sells (15 x 1,87 = 28,05).
+TEST_F(FimDeCupomTeste, AWeighedProductTypedOnTheScreenIsBoundedByTheScalesCapacity) {
+    std::vector<std::string> caixas;
+    size_t cuponsAntes = 0, linhasAposRecusa = 99;
+    EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        e.Ativa();
+        cuponsAntes = Cupons().size();
+        const size_t antes = e.caixasMostradas.size();
+        if (QApplication::focusWidget() != e.Tela()->Controle(ctl::Produto)) e.Clica(e.Tela()->Controle(ctl::Produto));
+        e.DigitaNoFoco("1001");
+        e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
+        e.DigitaNoFoco("16");
+        e.Tecla(QApplication::focusWidget(), Qt::Key_F9);
+        QApplication::processEvents();
+        caixas.assign(e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(antes), e.caixasMostradas.end());
+        linhasAposRecusa = e.Tela()->Logica().Itens().size();
+        EXPECT_FALSE(e.Tela()->Logica().cupomAberto);
+        EXPECT_EQ(QApplication::focusWidget(), e.Tela()->Controle(ctl::Quantidade));
+        // The operator rubs the quantity out and types 15.
+        auto* quantidade = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        quantidade->end(false);
+        for (int n = quantidade->text().size(); n > 0; --n) e.Tecla(quantidade, Qt::Key_Backspace);
+        e.DigitaNoFoco("15");
+        e.Tecla(QApplication::focusWidget(), Qt::Key_F9);
+        QApplication::processEvents();
+        PagaResumido(e, 'd');
+        return true;
+    })) << Falhas();
+    EXPECT_EQ(linhasAposRecusa, 0u);
+    ASSERT_FALSE(caixas.empty());
+    EXPECT_NE(caixas[0].find(Cp1252ToUtf8("Peso de 16,000 kg acima da capacidade da balança (15,000 kg)")),
+              std::string::npos)
+        << caixas[0];
+    const std::vector<std::string> cupons = Cupons();
+    ASSERT_EQ(cupons.size(), cuponsAntes + 1);
+    const auto itens = ItensDoJornal(cupons.back());
+    ASSERT_EQ(itens.size(), 1u);
+    EXPECT_EQ(itens[0].codigo, "1001");
+    EXPECT_EQ(itens[0].quantidade, 15000);
+    EXPECT_EQ(itens[0].bruto, 2805);
+}

@@ -714,6 +714,49 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
             EXPECT_NE(tela->GetTexto(ctl::Mensagem).find("Caixa Livre"), std::string::npos);
         }
 
+        // 9, by card: another coupon (step 5's product), F6, the amount and
+        // the card's letter; the card list taken with F8; F9 in the closing;
+        // then the administrator's code in dialog 130 and OK. The keys come
+        // in the order README gives them.
+        {
+            SCOPED_TRACE("passo 9, cartão");
+            const std::vector<std::string>& codigos = passos.size() >= 9 ? passos[8].codigos : std::vector<std::string>{};
+            const auto cartao = std::find(codigos.begin(), codigos.end(), "r");
+            const auto administradora = std::find_if(codigos.begin(), codigos.end(),
+                                                     [](const std::string& c) { return c.rfind("CLI", 0) == 0; });
+            if (cartao == codigos.end() || administradora == codigos.end()) {
+                ADD_FAILURE() << "README, passo 9: sem a letra do cartão ou o código da administradora";
+                return false;
+            }
+            e.Ativa();
+            ClicaEDigita(e, tela->Controle(ctl::Produto), Codigo(passos, 5, 0));
+            TeclaNoFoco(e, Qt::Key_Tab);
+            TeclaNoFoco(e, Qt::Key_F9);
+            EXPECT_TRUE(logica.cupomAberto);
+            bool listaVista = false, administradoraVista = false;
+            e.Espera("125", [&](QDialog* d) {
+                auto* total = e.Controle<QLineEdit>(d, kResTotalPagar);
+                if (!total) return;
+                e.DigitaNoFoco(Estado::Digitos(total->text().toStdString()) + *cartao);
+                EXPECT_TRUE(listaVista) << "the card's letter opened no card list";
+                TeclaNoFoco(e, Qt::Key_F9);
+            });
+            e.Espera("171", [&](QDialog*) {
+                listaVista = true;
+                TeclaNoFoco(e, Qt::Key_F8);
+            });
+            e.Espera("130", [&](QDialog* d) {
+                administradoraVista = true;
+                e.DigitaNoFoco(*administradora);
+                e.Clica(e.Controle(d, 1));
+            });
+            e.Ativa();
+            TeclaNoFoco(e, Qt::Key_F6);
+            EXPECT_TRUE(administradoraVista);
+            EXPECT_FALSE(logica.cupomAberto);
+            EXPECT_NE(tela->GetTexto(ctl::Mensagem).find("Caixa Livre"), std::string::npos);
+        }
+
         // 10. The manager takes the till back (step 3) and closes the day:
         // the Z, the Mapa Resumo shown, and the till ends.
         {

@@ -288,10 +288,12 @@ bool CVendaBalanca::VendeItemBalanca(const REG_DPL_CX_CI& leitura, bool carregaP
     const bool kit = produto.cKit == 1 && !m_formulario.Marcado(ctl::RadioServico);
     if (!kit && (!m_tela.ValidaValorUnitario(true) || !m_tela.ValidaDescontoUnitario(true))) return false;
     // An item worth nothing (a few grams at 0,00) is refused, with the
-    // reason, before a coupon is opened for it.
+    // reason, before a coupon is opened for it; the weighed item leaves the
+    // screen's item fields (which the dialog's reading filled), as the
+    // scale's other refusals leave the dialog's, so nothing typed next sells it.
     if (TotalItemBalanca(kit, produto) <= 0) {
         ZTMensagem(kMsgValorTotalItemNaoPositivo);
-        m_formulario.Foca(ctl::Quantidade);
+        m_tela.LimpaCamposItem(true);
         return false;
     }
 

@@ -11,10 +11,12 @@
 #include "foundation/errors/PontoMorte.h"
 #include "foundation/money/ZTCurrencyEx.h"
 #include "foundation/money/ZTCurrencyEx8.h"
+#include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/MoedaTexto.h"
 #include "platform/win/MessageBox.h"
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/FitaDetalhe.h"
+#include "pos/front/VendaroBalanca.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroItem.h"
 #include "pos/store/VendaroDados.h"
@@ -187,6 +189,35 @@ bool CVendaroFormViewLogica::LocalizaItemTela(SItemTela& tela) {
     return true;
 }
 
+namespace {
+
+// A product sold by the kilo typed on the screen is bounded as the scale's
+// own reading is: a quantity past the scale's capacity (the till's reader,
+// CapacidadeBalanca) is refused with the scale's text. False as well, the
+// operator told, when the product cannot be read.
+bool QuantidadeCabeNaBalanca(const std::string& empresa, int32_t ponteiro, int64_t quantidade8) {
+    REG_DPL_PRODUTOS produto{};
+    if (!CVendaroDados().LeProduto(empresa, ponteiro, &produto)) {
+        ZTMensagem(kMsgFalhaLerProduto);
+        return false;
+    }
+    std::string unidade(produto.cUnidade, strnlen(produto.cUnidade, sizeof produto.cUnidade));
+    unidade.erase(std::remove(unidade.begin(), unidade.end(), ' '), unidade.end());
+    for (char& c : unidade) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (unidade != "kg") return true;
+    CURRENCY quantidade{}, capacidade{};
+    quantidade.int64 = quantidade8 / 10000;
+    capacidade.int64 = CapacidadeBalanca(LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Modelo"));
+    if (quantidade.int64 <= capacidade.int64) return true;
+    char texto[256];
+    std::snprintf(texto, sizeof texto, kTextoPesoAcimaCapacidade, FormataCYCasas(quantidade, 3).c_str(),
+                  FormataCYCasas(capacidade, 3).c_str());
+    MessageBoxA(nullptr, texto, kLegendaDuplano, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+    return false;
+}
+
+}  // namespace
+
 // Unit value and quantity above zero and in the quantity field's range, and
 // the unit discount (half to even) with its mode.
 bool CVendaroFormViewLogica::LeValoresItemTela(SItemTela& tela) {
@@ -205,6 +236,12 @@ bool CVendaroFormViewLogica::LeValoresItemTela(SItemTela& tela) {
     // The range the field's own check allows, again: a field the operator
     // never left reaches F9 unchecked.
     if (!ValidaQuantidade()) return false;
+    if (!tela.servico && !QuantidadeCabeNaBalanca(m_appInfo.GetCodigoEmpresa(),
+                                                  static_cast<int32_t>(tela.posicao.lPonteiroProduto),
+                                                  tela.quantidade8)) {
+        m_tela.Foca(ctl::Quantidade);
+        return false;
+    }
     tela.desconto8 =
         ArredondaParCasas8(m_tela.GetValor(ctl::DescontoUnitario), 1, m_tela.GetCasas(ctl::DescontoUnitario));
     tela.percentual = m_tela.EmModoPercentual();
