@@ -28,6 +28,7 @@
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/Texto.h"
 #include "platform/testing/ZtTestRoot.h"
+#include "pos/app/testing/CupomEsperado.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
 #include "pos/app/testing/JornalImpressoraTeste.h"
@@ -98,9 +99,9 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     // Before the Z (the printer prints no document after it): a coupon whose
     // figures the file must carry as printed (1,234 kg of a weighed product
     // at the wholesale table's price of three decimals, which a brand that
-    // prints two cuts, a product at the retail price, the
-    // closing's discount typed in window 125 as "50s" (the demo allows 10 %
-    // of the sale), the rest in cash), a complete fiscal-memory reading and
+    // prints two cuts, a product at the retail price with 3 % off, the
+    // closing's discount typed in window 125 as "45s" (the demo allows 10 %
+    // of the sale in all: 0,09 + 0,45 under 0,58), the rest in cash), a complete fiscal-memory reading and
     // the DAVs' report of the day.
     const auto& passos = CDiaRoteiro::Passos();
     const size_t fechamento = static_cast<size_t>(
@@ -111,9 +112,9 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         e.Digita(e.Controle(e.Tela(), ctl::TabPrecoProduto), "2");
         e.VendeItem("1003", "1,234", "");
         e.Digita(e.Controle(e.Tela(), ctl::TabPrecoProduto), "1");
-        e.VendeItem("1004", "", "");
+        e.VendeItem("1004", "", "3");
         if (e.Tela()->Logica().Itens().size() != 2) e.Falha("itens do cupom com desconto");
-        FechaResumido(e, {{"50", 's'}, {"", 'd'}});
+        FechaResumido(e, {{"45", 's'}, {"", 'd'}});
         e.Tecla(e.Controle(e.Tela(), ctl::Produto), Qt::Key_F6);
         QApplication::processEvents();
         if (e.Tela()->Logica().cupomAberto) e.Falha("cupom com desconto ficou aberto");
@@ -306,14 +307,14 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
                                                 "CARTAO CREDITO", "DINHEIRO", "DINHEIRO"}));
     // Every figure as the printer printed it: coupons, items, non-fiscal
     // documents and the Z, against the printer's journal. The day's last
-    // coupon took the closing's 0,50 off and the weighed item's 1,234 kg; the
+    // coupon took the closing's 0,45 off and the weighed item's 1,234 kg; the
     // journal holds the fiscal-memory reading and the DAVs' report.
     const auto jornal =
         LeJornalFiscal(ZtPath("ecfsim/" + std::string(MarcaDia(GetParam())->pastaEstado) + "/mfd.txt"));
     ConfereFigurasMovimentos(todas, jornal, 20260615);
     const auto ultimo = std::find_if(jornal.rbegin(), jornal.rend(), [](const auto& d) { return d.tipo == "CF"; });
     ASSERT_NE(ultimo, jornal.rend());
-    EXPECT_EQ(ultimo->ajuste, -50);
+    EXPECT_EQ(ultimo->ajuste, -45);
     ASSERT_EQ(ultimo->itens.size(), 2u);
     EXPECT_EQ(ultimo->itens[0].quantidade, 1234);
     // Its price as the brand prints it: 2,349, or 2,34 on the printer that prints two decimals (Daruma's),
@@ -324,6 +325,33 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     EXPECT_EQ(ultimo->itens[0].preco, daruma ? 2340 : 2349);
     EXPECT_EQ(ultimo->itens[0].bruto, daruma ? 288 : 290);
     EXPECT_TRUE(std::any_of(jornal.begin(), jornal.end(), [](const auto& d) { return d.tipo == "LMF"; }));
+    // The same coupon worked out apart from the till, from the demo seed and
+    // what was typed: 1,234 of 1003 at table 2, one 1004 at table 1 with 3 %
+    // off (2,98 x 3 % = 0,0894: 0,09, where a percentage of the gross cut would
+    // give 0,08), the closing's 0,45 spread as the printer spreads it
+    // (0,45 x 2,90 / (2,90 + 2,89) = 0,22538..: 0,22, where rounding would
+    // give 0,23; the rest 0,23 on the last item).
+    {
+        cupom_esperado::SCadastroDemo cadastro;
+        std::string erro;
+        CBaseCentral base;
+        ASSERT_TRUE(base.Abre(&erro)) << erro;
+        ASSERT_TRUE(cupom_esperado::LeCadastroDemo(base, kEmpresaDemo, 1, &cadastro, &erro)) << erro;
+        cupom_esperado::SItemDigitado pesado;
+        pesado.digitado = "1003";
+        pesado.quantidade = 1234;
+        pesado.tabela = 2;
+        cupom_esperado::SItemDigitado comDesconto;
+        comDesconto.digitado = "1004";
+        comDesconto.descontoPercentual = 300;
+        auto esperados = cupom_esperado::ItensEsperados(cadastro, {pesado, comDesconto},
+                                                        cupom_esperado::ImpressaoMarca(GetParam()), &erro);
+        cupom_esperado::RateiaDescontoFechamento(esperados, 45);
+        const auto docs = JornalImpressora(MarcaDia(GetParam())->pastaEstado);
+        const auto cf = std::find_if(docs.rbegin(), docs.rend(), [](const auto& d) { return d.tipo == "CF"; });
+        ASSERT_NE(cf, docs.rend());
+        EXPECT_EQ(erro + cupom_esperado::Diferencas(esperados, cupom_esperado::ItensDoJornal(cf->texto)), "");
+    }
 
     // The sales of the period: the same Z and items, every line 126 wide, the
     // 90 counting the lines.

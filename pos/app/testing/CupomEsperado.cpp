@@ -40,11 +40,32 @@ std::string Centavos(int64_t v) {
     return (v < 0 ? "-" : "") + d.substr(0, d.size() - 2) + "," + d.substr(d.size() - 2);
 }
 
+// n / d (both positive) to the whole number, half to even.
+int64_t MeioParaPar(int64_t n, int64_t d) {
+    const int64_t q = n / d, r = n % d;
+    if (r * 2 > d || (r * 2 == d && q % 2 == 1)) return q + 1;
+    return q;
+}
+
+// A unit discount typed as a percentage (hundredths of a percent) of the unit
+// price (thousandths): the unit discount is the price times the rate, kept at
+// two decimals half to even; the item's is that times the quantity
+// (thousandths), kept at two decimals half to even. 3 % of 2,98 = 0,0894:
+// 0,09 (a percentage of the gross cut to the cent would give 0,08); 0,30 % of
+// 3,72 = 0,01116: 0,01.
+int64_t DescontoPercentual(int64_t preco, int64_t quantidade, int percentual) {
+    if (percentual == 0) return 0;
+    // preco / 1000 x percentual / 10000 in R$, so preco x percentual in 1e-7 R$; a cent is 1e5 of them.
+    const int64_t unitario = MeioParaPar(preco * percentual, 100000);   // cents
+    return MeioParaPar(unitario * quantidade, 1000);                     // cents x thousandths -> cents
+}
+
 std::string Texto(const SItemImpresso& i) {
     std::ostringstream s;
     s << i.numero << " [" << i.codigo << "] [" << i.descricao << "] " << i.quantidade << " " << i.unidade << " x "
       << i.preco << " = " << Centavos(i.bruto) << " -" << Centavos(i.desconto) << " +" << Centavos(i.acrescimo) << " "
-      << i.tipoAliquota << i.aliquota << (i.cancelado ? " cancelado" : "");
+      << i.tipoAliquota << i.aliquota << (i.cancelado ? " cancelado" : "")
+      << (i.ajuste ? " ajuste " + Centavos(i.ajuste) : std::string());
     return s.str();
 }
 
@@ -54,15 +75,21 @@ bool LeCadastroDemo(CBaseCentral& base, const std::string& empresa, int filial, 
                     std::string* erro) {
     try {
         soci::session& s = base.Sessao();
-        std::map<std::pair<int, int32_t>, int64_t> precos;   // (service, pointer) -> price of 8 decimals
+        // (service, pointer) -> price table -> price of 8 decimals
+        std::map<std::pair<int, int32_t>, std::map<int, int64_t>> precos;
         {
             soci::rowset<soci::row> linhas =
-                (s.prepare << "SELECT tipo, item, preco8 FROM tabela_preco_item WHERE empresa = :e AND tabela = 1"
+                (s.prepare << "SELECT tipo, tabela, item, preco8 FROM tabela_preco_item WHERE empresa = :e"
                               " AND grade1 = 0 AND grade2 = 0 AND grade3 = 0",
                  soci::use(empresa));
             for (const soci::row& l : linhas)
-                precos[{ZtTextoBruto(l, 0) == "S" ? 1 : 0, static_cast<int32_t>(ZtInteiro(l, 1))}] = ZtInteiro(l, 2);
+                precos[{ZtTextoBruto(l, 0) == "S" ? 1 : 0, static_cast<int32_t>(ZtInteiro(l, 2))}]
+                      [static_cast<int>(ZtInteiro(l, 1))] = ZtInteiro(l, 3);
         }
+        const auto precosDe = [&precos](int servico, int32_t ponteiro, SCadastro& c) {
+            for (const auto& [tabela, preco8] : precos[{servico, ponteiro}]) c.precos[tabela] = preco8 / 100000;
+            c.preco = c.precos.count(1) ? c.precos[1] : 0;
+        };
         std::map<int32_t, int> aliquotasProduto, aliquotasServico;
         {
             soci::rowset<soci::row> linhas =
@@ -101,7 +128,7 @@ bool LeCadastroDemo(CBaseCentral& base, const std::string& empresa, int filial, 
                     for (const soci::row& k : partes)
                         c.componentes.emplace_back(static_cast<int32_t>(ZtInteiro(k, 0)), ZtInteiro(k, 1) / 10);
                 }
-                c.preco = precos[{0, c.ponteiro}] / 100000;
+                precosDe(0, c.ponteiro, c);
                 c.tipoAliquota = 'T';
                 c.aliquota = aliquotasProduto.count(c.ponteiro) ? aliquotasProduto[c.ponteiro] : -1;
                 cadastro->porDigitado[c.codigo] = c;
@@ -136,7 +163,7 @@ bool LeCadastroDemo(CBaseCentral& base, const std::string& empresa, int filial, 
                 c.codigo = ZtTexto(l, 1);
                 c.descricao = ZtTexto(l, 2);
                 c.unidade = ZtTexto(l, 3);
-                c.preco = precos[{1, c.ponteiro}] / 100000;
+                precosDe(1, c.ponteiro, c);
                 c.tipoAliquota = 'S';
                 c.aliquota = aliquotasServico.count(c.ponteiro) ? aliquotasServico[c.ponteiro] : -1;
                 cadastro->porDigitado[c.codigo] = c;
@@ -188,13 +215,19 @@ std::vector<SItemImpresso> ItensEsperados(const SCadastroDemo& cadastro, const s
             i.descricao = i.descricao.substr(0, marca.descricaoMaxima);
             i.unidade = marca.semUnidade ? "UN" : registro.unidade.substr(0, 2);
             i.quantidade = quantidade;
-            i.preco = registro.preco;
+            // The price of the table typed; a brand that prints two decimals cuts the third (2,349: 2,34).
+            const auto preco = registro.precos.find(d.tabela);
+            if (preco == registro.precos.end()) {
+                if (erro) *erro += "sem preço na tabela " + std::to_string(d.tabela) + ": " + registro.codigo + "\n";
+                continue;
+            }
+            i.preco = marca.precoDuasCasas ? preco->second / 10 * 10 : preco->second;
             // thousandths x thousandths: 6 decimals, to the cent half up as the
-            // demo's printers round (0,500 x 17,41 = 8,705: 8,71; the day's
-            // 0,750 x 1,87 = 1,4025: 1,40).
-            i.bruto = (i.quantidade * i.preco + 5000) / 10000;
-            // A percentage of the item's gross, cut to the cent (0,30 % of 3,72 = 0,01116: 0,01).
-            i.desconto = i.bruto * d.descontoPercentual / 10000;
+            // demo's printers round (0,500 x 17,41 = 8,705: 8,71; 1,234 x 2,349
+            // = 2,898666: 2,90), or cut on a brand that truncates (1,234 x 2,34
+            // = 2,88756: 2,88).
+            i.bruto = marca.trunca ? i.quantidade * i.preco / 10000 : (i.quantidade * i.preco + 5000) / 10000;
+            i.desconto = DescontoPercentual(preco->second, i.quantidade, d.descontoPercentual);
             i.tipoAliquota = registro.tipoAliquota;
             i.aliquota = registro.aliquota;
             i.cancelado = d.cancelado;
@@ -220,6 +253,7 @@ std::vector<SItemImpresso> ItensDoJornal(const std::string& documento) {
         i.bruto = std::atoll(f[5].c_str());
         i.desconto = std::atoll(f[6].c_str());
         i.acrescimo = std::atoll(f[7].c_str());
+        i.ajuste = std::atoll(f[8].c_str());
         LeAliquota(f[9], &i.tipoAliquota, &i.aliquota);
         i.cancelado = f[10] == "1";
         i.unidade = f[11];
@@ -336,7 +370,32 @@ const std::vector<SCupomDigitado>& CuponsDoDia() {
 SImpressaoMarca ImpressaoMarca(const std::string& marca) {
     SImpressaoMarca m;
     m.semUnidade = marca == "Elgin";
+    m.trunca = m.precoDuasCasas = marca == "Daruma";
     return m;
+}
+
+void RateiaDescontoFechamento(std::vector<SItemImpresso>& itens, int64_t desconto) {
+    int64_t base = 0;
+    SItemImpresso* ultimo = nullptr;
+    for (auto& i : itens) {
+        i.ajuste = 0;
+        if (i.cancelado) continue;
+        base += i.bruto - i.desconto + i.acrescimo;
+        ultimo = &i;
+    }
+    if (desconto == 0 || ultimo == nullptr || base <= 0) return;
+    int64_t resto = desconto;
+    for (auto& i : itens) {
+        if (i.cancelado) continue;
+        if (&i == ultimo) {
+            i.ajuste = -resto;
+            break;
+        }
+        // Both positive: the integer division cuts toward zero.
+        const int64_t parte = desconto * (i.bruto - i.desconto + i.acrescimo) / base;
+        i.ajuste = -parte;
+        resto -= parte;
+    }
 }
 
 std::string ConfereCuponsDoDia(const SCadastroDemo& cadastro, const std::string& marca,
@@ -348,7 +407,8 @@ std::string ConfereCuponsDoDia(const SCadastroDemo& cadastro, const std::string&
              " vendidos no dia\n";
     for (size_t n = 0; n < std::min(dia.size(), cuponsImpressos.size()); ++n) {
         std::string erro;
-        const auto esperados = ItensEsperados(cadastro, dia[n].itens, ImpressaoMarca(marca), &erro);
+        auto esperados = ItensEsperados(cadastro, dia[n].itens, ImpressaoMarca(marca), &erro);
+        RateiaDescontoFechamento(esperados, dia[n].descontoFechamento);
         const std::string diferencas = erro + Diferencas(esperados, ItensDoJornal(cuponsImpressos[n]));
         if (!diferencas.empty()) d += dia[n].passo + ":\n" + diferencas;
     }

@@ -28,6 +28,7 @@ struct SCadastro {
     int32_t ponteiro = 0;
     std::string codigo, descricao, unidade;
     int64_t preco = 0;
+    std::map<int, int64_t> precos;   // price table -> price (thousandths, as stored: 2,349 is 2349)
     char tipoAliquota = 'T';
     int aliquota = 0;
     // A product's grades (0: none) and, for a kit, its components (pointer,
@@ -55,6 +56,7 @@ struct SItemDigitado {
     int descontoPercentual = 0;          // unit discount typed as a percentage, hundredths ("0,30" is 30)
     bool cancelado = false;              // cancelled before the closing
     int itemGrade = 1;                   // the item typed in each grade field of a product with grades
+    int tabela = 1;                      // the price table typed in the screen's table field
 };
 
 // One item line of a printed coupon.
@@ -62,6 +64,7 @@ struct SItemImpresso {
     int numero = 0;
     std::string codigo, descricao, unidade;
     int64_t quantidade = 0, preco = 0, bruto = 0, desconto = 0, acrescimo = 0;
+    int64_t ajuste = 0;   // its share of the closing's discount (-) or surcharge (+), cents
     char tipoAliquota = '?';
     int aliquota = -1;   // hundredths of a percent, read from the rate's label ("01T18,00%")
     bool cancelado = false;
@@ -72,6 +75,8 @@ struct SItemImpresso {
 struct SImpressaoMarca {
     size_t descricaoMaxima = 200;
     bool semUnidade = false;
+    bool trunca = false;          // quantity x price cut to the cent (Daruma, told so by its driver), else half up
+    bool precoDuasCasas = false;  // prints the unit price with two decimals, the third cut (Daruma)
 };
 
 // The item lines the printer must print for what was typed. An unknown typed
@@ -79,6 +84,11 @@ struct SImpressaoMarca {
 // fault of the test).
 std::vector<SItemImpresso> ItensEsperados(const SCadastroDemo& cadastro, const std::vector<SItemDigitado>& itens,
                                           const SImpressaoMarca& marca, std::string* erro);
+// The closing's discount (cents) spread over `itens` as the printer spreads
+// it: over the items not cancelled, each but the last its share of the
+// discount in proportion to its net value, cut toward zero to the cent; the
+// last what is left. Each item's `ajuste` set (negative).
+void RateiaDescontoFechamento(std::vector<SItemImpresso>& itens, int64_t desconto);
 
 // The item lines of one journal document (its "=I" data lines).
 std::vector<SItemImpresso> ItensDoJornal(const std::string& documento);
@@ -119,6 +129,7 @@ std::string ConfereGuardados(const SCadastroDemo& cadastro, const std::vector<SD
 struct SCupomDigitado {
     std::string passo;
     std::vector<SItemDigitado> itens;
+    int64_t descontoFechamento = 0;   // typed in window 125 ("50s": 50 cents)
 };
 const std::vector<SCupomDigitado>& CuponsDoDia();
 
