@@ -314,7 +314,8 @@ HRESULT GravaAtomico(int pasta, const std::string& nome, Escreve&& escreve) {
     return erro == 0 ? S_OK : HResultErrno(erro);
 }
 
-std::vector<int32_t> LeEscolha(const std::string& modulo, const std::string& id, const CCatalogoCampos& catalogo) {
+std::vector<int32_t> LeEscolha(const std::string& modulo, const std::string& id, const CCatalogoCampos& catalogo,
+                               bool* escolhida) {
     const std::string valor =
         LeStringRegistry(HKEY_CURRENT_USER, "Software\\ZT Rezoruvi\\Relatorios\\" + modulo + "\\" + id, "Campos");
     std::vector<int32_t> escolha;
@@ -332,6 +333,7 @@ std::vector<int32_t> LeEscolha(const std::string& modulo, const std::string& id,
             escolha.push_back(campo);
         i = fim + 1;
     }
+    *escolhida = !escolha.empty();
     if (escolha.empty())
         for (const CampoCatalogo& c : catalogo.Campos()) escolha.push_back(c.campo);
     return escolha;
@@ -514,7 +516,7 @@ HRESULT CMontaRelatorio::Inicializa(const std::string& empresa, uint16_t, int32_
     m_arquivo = pastaEmpresa;
     for (const std::string& p : partes) m_arquivo += p + "/";
     m_arquivo += nome;
-    m_escolhidos = LeEscolha(modulo, idRelatorio, m_catalogo);
+    m_escolhidos = LeEscolha(modulo, idRelatorio, m_catalogo, &m_escolhaDoUsuario);
     m_chaveEscolha = "Software\\ZT Rezoruvi\\Relatorios\\" + modulo + "\\" + idRelatorio;
     m_razaoSocial = razaoSocial;
     m_nomeRelatorio = nomeRelatorio;
@@ -535,6 +537,7 @@ void CMontaRelatorio::Finaliza() {
     m_adicionais.clear();
     m_catalogo = CCatalogoCampos();
     m_escolhidos.clear();
+    m_escolhaDoUsuario = false;
     m_chaveEscolha.clear();
     m_colunas.clear();
     m_colunasSubordinadas.clear();
@@ -570,6 +573,11 @@ bool CMontaRelatorio::GetUtilizaLinhaSub(bool padrao) const {
 }
 
 int32_t CMontaRelatorio::GetQtdeCampos() const { return static_cast<int32_t>(m_escolhidos.size()); }
+
+std::string CMontaRelatorio::TituloCampo(int32_t campo) const {
+    const std::string* titulo = m_catalogo.Titulo(campo);
+    return titulo ? *titulo : std::string();
+}
 
 HRESULT CMontaRelatorio::GetCampoEscolhido(int32_t indice, int32_t* campo) const {
     if (!campo) return E_POINTER;

@@ -95,6 +95,11 @@ public:
     // --- end of sales reports
 
     int32_t GetQtdeCampos() const;
+    // Whether the user chose the columns; false: every field of the
+    // catalogue, in its order (the choice left empty or never made).
+    bool CamposEscolhidos() const { return m_escolhaDoUsuario; }
+    // A field's title in the module's catalogue (empty when not listed).
+    std::string TituloCampo(int32_t campo) const;
     // The field number chosen at that index (from 0); E_INVALIDARG outside.
     HRESULT GetCampoEscolhido(int32_t indice, int32_t* campo) const;
 
@@ -186,6 +191,7 @@ private:
     std::vector<std::string> m_adicionais;
     CCatalogoCampos m_catalogo;
     std::vector<int32_t> m_escolhidos;
+    bool m_escolhaDoUsuario = false;
     std::string m_chaveEscolha;   // HKCU key of the user's choice
     std::vector<Coluna> m_colunas;
     std::vector<Coluna> m_colunasSubordinadas;

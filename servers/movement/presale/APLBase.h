@@ -124,9 +124,12 @@ public:
     HRESULT GeraRelatorioPreVendas(uint16_t usDataIni, uint16_t usDataFin, uint16_t usPonteiroECF,
                                    const std::string& bsArquivoTmp, const std::string& bsRelatorio,
                                    const std::string& bsRazaoSocial);
-    // One line of the chosen columns 101 to 115 from the item line record;
-    // the first line after the heading flag was set also defines them.
+    // One line of the single print's columns (SetColunasAPL) from the item
+    // line record; the first line after the heading flag was set also
+    // defines them.
     void EmiteCamposItem();
+    // The single print's columns: field (101 to 115) and width, in order.
+    void SetColunasAPL(std::vector<std::pair<int32_t, int32_t>> colunas) { m_colunasAPL = std::move(colunas); }
 
     // Converters between interface and disk records.
     static void ConverteCabecalhoLeitura(const REG_AP_DISCO& in, tagREG_JQ_APLPS* out);
@@ -170,7 +173,7 @@ private:
     CMontaRelatorio m_relatorio;
     REG_LINHA_ITEM_APL m_linhaItem{};
     bool m_cabecalhoColunas = false;
-    int32_t m_larguraDescricao = 0;   // the single print's description column
+    std::vector<std::pair<int32_t, int32_t>> m_colunasAPL;   // the single print's columns
     std::string m_empresa;
     std::string m_pasta;
     int32_t m_sessao = 0;

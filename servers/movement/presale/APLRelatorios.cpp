@@ -233,23 +233,13 @@ struct FechaRelatorio {
 
 void CAPLBase::EmiteCamposItem() {
     m_relatorio.InicializaLinha();
-    for (int32_t i = 0; i < m_relatorio.GetQtdeCampos(); ++i) {
-        int32_t campo = 0;
-        m_relatorio.GetCampoEscolhido(i, &campo);
+    for (const auto& [campo, largura] : m_colunasAPL) {
         const CampoLinha* c = std::find_if(std::begin(kCamposLinha), std::end(kCamposLinha),
                                            [campo](const CampoLinha& l) { return l.campo == campo; });
         if (c == std::end(kCamposLinha)) continue;
         const std::string texto = Campo(&m_linhaItem, c->offset, static_cast<size_t>(c->largura));
-        if (m_cabecalhoColunas) {
-            // The description column as wide as the longest description of
-            // the print (never cut to its first letters).
-            if (campo == 102)
-                m_relatorio.AdicionaDetalhe(campo, 7, m_larguraDescricao > 0 ? m_larguraDescricao : c->largura, 0, "",
-                                            true);
-            else
-                m_relatorio.AdicionaDetalhe(campo, 1, c->largura, 0, "", true);
-        }
-        m_relatorio.Adiciona(texto, campo == 102 ? 0 : c->largura);
+        if (m_cabecalhoColunas) m_relatorio.AdicionaDetalhe(campo, campo == 102 ? 7 : 1, largura, 0, "", true);
+        m_relatorio.Adiciona(texto, campo == 102 ? 0 : largura);
     }
     m_relatorio.FinalizaLinha();
     m_cabecalhoColunas = false;
@@ -266,14 +256,22 @@ public:
         : m_apl(apl), m_rel(rel), m_linha(linha), m_c(c) {}
 
     HRESULT Itens(const tagREG_JQ_APLPS& reg);
-    // The width of the description column: its longest text in this print.
-    HRESULT LarguraDescricao(const tagREG_JQ_APLPS& reg, int32_t* largura);
     void LinhasDeTotais(const tagREG_JQ_APLPS& reg);
+    // The lines kept by Itens and LinhasDeTotais, under the columns they fill.
+    void EmiteLinhas();
     HRESULT Rodape(const tagREG_JQ_APLPS& reg, uint16_t iMesAno);
     HRESULT MarcaPrimeiraImpressao(const tagREG_JQ_APLPS& reg, int32_t lChave, uint16_t iMesAno);
 
 private:
     HRESULT Item(const tagREG_JQ_ITENS_APLPS& item, int64_t centavos);
+    // Keeps the line record as it stands.
+    void Guarda() { m_linhas.push_back(m_linha); }
+    // The print's columns (field, width): the user's choice in order, at the
+    // widths of the line record; the description as wide as its longest text
+    // (never cut to its first letters). With nothing chosen, only the fields
+    // some line fills, each as wide as its title or longest text, so the
+    // print fits a sheet's width instead of spreading empty columns over it.
+    std::vector<std::pair<int32_t, int32_t>> Colunas() const;
     HRESULT LinhaDoCliente(uint32_t ponteiro);
     HRESULT LinhasDoPagamento(const tagREG_JQ_APLPS& reg);
 
@@ -281,6 +279,7 @@ private:
     CMontaRelatorio& m_rel;
     REG_LINHA_ITEM_APL& m_linha;
     ConexoesAPL& m_c;
+    std::vector<REG_LINHA_ITEM_APL> m_linhas;
 };
 
 // One line per item, in the pre-sale's order.
@@ -295,16 +294,36 @@ HRESULT CRelatorioAPL::Itens(const tagREG_JQ_APLPS& reg) {
     return S_OK;
 }
 
-HRESULT CRelatorioAPL::LarguraDescricao(const tagREG_JQ_APLPS& reg, int32_t* largura) {
-    size_t maior = std::strlen("Descontos Especiais");
-    for (const tagREG_JQ_ITENS_APLPS& item : reg.pRegItensAPLps) {
-        TextosItem t;
-        const HRESULT hr = LeTextosItem(m_c, item, &t);
-        if (FAILED(hr)) return hr;
-        maior = std::max(maior, t.descricao.size());
+std::vector<std::pair<int32_t, int32_t>> CRelatorioAPL::Colunas() const {
+    const bool escolhidas = m_rel.CamposEscolhidos();
+    std::vector<std::pair<int32_t, int32_t>> colunas;
+    for (int32_t i = 0; i < m_rel.GetQtdeCampos(); ++i) {
+        int32_t campo = 0;
+        m_rel.GetCampoEscolhido(i, &campo);
+        const CampoLinha* c = std::find_if(std::begin(kCamposLinha), std::end(kCamposLinha),
+                                           [campo](const CampoLinha& l) { return l.campo == campo; });
+        if (c == std::end(kCamposLinha)) continue;
+        size_t maior = 0;
+        for (const REG_LINHA_ITEM_APL& l : m_linhas)
+            maior = std::max(maior, Campo(&l, c->offset, static_cast<size_t>(c->largura)).size());
+        if (!escolhidas && maior == 0) continue;
+        size_t largura = static_cast<size_t>(c->largura);
+        if (campo == 102)
+            largura = std::min(std::max(maior, std::strlen("Descontos Especiais")), sizeof m_linha.cDescricao);
+        else if (!escolhidas)
+            largura = std::max(maior, m_rel.TituloCampo(campo).size());
+        colunas.emplace_back(campo, static_cast<int32_t>(largura));
     }
-    *largura = static_cast<int32_t>(std::min<size_t>(maior, sizeof m_linha.cDescricao));
-    return S_OK;
+    return colunas;
+}
+
+void CRelatorioAPL::EmiteLinhas() {
+    m_apl.SetColunasAPL(Colunas());
+    for (const REG_LINHA_ITEM_APL& l : m_linhas) {
+        m_linha = l;
+        m_apl.EmiteCamposItem();
+    }
+    m_linhas.clear();
 }
 
 // An item's texts and values; a product's grid items and extra texts too.
@@ -331,7 +350,7 @@ HRESULT CRelatorioAPL::Item(const tagREG_JQ_ITENS_APLPS& item, int64_t centavos)
     Poe(l.cValorFinal, TextoCentavos(centavos));
     Poe(l.cDescontoUnitario, DescontoUnitario(item));
     Poe(l.cComplemento, Complemento(item));
-    m_apl.EmiteCamposItem();
+    Guarda();
     return S_OK;
 }
 
@@ -340,22 +359,22 @@ HRESULT CRelatorioAPL::Item(const tagREG_JQ_ITENS_APLPS& item, int64_t centavos)
 void CRelatorioAPL::LinhasDeTotais(const tagREG_JQ_APLPS& reg) {
     if (reg.vValorDescItens != 0) {
         m_linha = REG_LINHA_ITEM_APL{};
-        m_apl.EmiteCamposItem();
+        Guarda();
         Poe(m_linha.cDescricao, "Descontos Itens");
         Poe(m_linha.cDescontoUnitario, DuasCasas(reg.vValorDescItens));
-        m_apl.EmiteCamposItem();
+        Guarda();
     }
     if (reg.vValorDescEspeciais != 0) {
         m_linha = REG_LINHA_ITEM_APL{};
         Poe(m_linha.cDescricao, "Descontos Especiais");
         Poe(m_linha.cValorFinal, DuasCasas(reg.vValorDescEspeciais));
-        m_apl.EmiteCamposItem();
+        Guarda();
     }
     m_linha = REG_LINHA_ITEM_APL{};
-    m_apl.EmiteCamposItem();
+    Guarda();
     Poe(m_linha.cDescricao, "Total");
     Poe(m_linha.cValorFinal, DuasCasas(reg.vValorTotal));
-    m_apl.EmiteCamposItem();
+    Guarda();
 }
 
 // The last page's footer: the key and number, the customer, the seller, the
@@ -480,11 +499,10 @@ HRESULT CAPLBase::GeraRelatorioAPL(const std::string& bArquivoTmp, const std::st
 
     m_cabecalhoColunas = true;
     CRelatorioAPL relatorio(*this, m_relatorio, m_linhaItem, c);
-    hr = relatorio.LarguraDescricao(reg, &m_larguraDescricao);
-    if (FAILED(hr)) return hr;
     hr = relatorio.Itens(reg);
     if (FAILED(hr)) return hr;
     relatorio.LinhasDeTotais(reg);
+    relatorio.EmiteLinhas();
     hr = relatorio.Rodape(reg, iMesAno);
     if (FAILED(hr)) return hr;
     hr = m_relatorio.GeraRelatorio();

@@ -274,4 +274,38 @@ TEST_F(GavrinImpressao, LinhasSomamOTotalImpressoComOTotalGuardadoAoCentavo) {
     EXPECT_EQ(linhas["1040"] + linhas["1041"] + linhas["1042"], linhas["Total"]) << texto;
 }
 
+// The print as the default installation makes it (the user chose no
+// columns), read as a reader reads it: one landscape sheet holding every
+// word, the columns that have data (code, description, quantity, unit,
+// values, kind) and none of those the items leave empty (grids, texts,
+// complement); "Total" and its amount on one line.
+TEST_F(GavrinImpressao, SemColunasEscolhidasMostraAsQueTemDadosNaLarguraDaFolha) {
+    const std::string pdf = Saida() + "apl.pdf";
+    ASSERT_NO_FATAL_FAILURE(Imprime(pdf));
+    std::vector<SFolhaPdf> folhas;
+    std::string erro;
+    ASSERT_TRUE(LeFolhasPdf(pdf, &folhas, &erro)) << erro;
+    std::string texto;
+    for (const SFolhaPdf& f : folhas)
+        for (const SLinhaPdf& l : f.linhas) texto += l.Texto() + "\n";
+    ASSERT_EQ(folhas.size(), 1u) << texto;
+    const SFolhaPdf& folha = folhas[0];
+    EXPECT_GT(folha.largura, folha.altura);
+    std::string titulos, total;
+    for (const SLinhaPdf& l : folha.linhas) {
+        for (const STextoPdf& t : l.textos) EXPECT_LE(t.esquerda + t.largura, folha.largura) << t.texto;
+        const std::string linha = l.Texto();
+        if (linha.rfind("Código", 0) == 0) titulos = linha;
+        if (linha.rfind("Total", 0) == 0) total = linha;
+    }
+    for (const char* titulo : {"Código", "Descrição", "Quantidade", "Unidade", "Valor Unitário", "Desconto Unit.",
+                               "Valor Total", "Tipo"})
+        EXPECT_NE(titulos.find(titulo), std::string::npos) << titulo << " em " << titulos;
+    for (const char* vazia : {"Grade", "Texto", "Complemento"})
+        EXPECT_EQ(texto.find(vazia), std::string::npos) << vazia << "\n" << texto;
+    EXPECT_EQ(total, "Total 2.482,95") << texto;
+    for (const char* item : {"1040 Camiseta 1", "1041 Meia 1", "1042 Casaco de couro 1"})
+        EXPECT_NE(texto.find(item), std::string::npos) << item << "\n" << texto;
+}
+
 }  // namespace
