@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
 #include "pos/app/testing/CupomEsperado.h"
@@ -26,6 +27,7 @@
 #include "pos/app/testing/DiaRoteiroEstado.h"
 #include "pos/app/testing/DiaRoteiroTeste.h"
 #include "pos/app/testing/JornalImpressoraTeste.h"
+#include "pos/front/VendaroBalanca.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/payment/PainelControle.h"
 #include "pos/payment/TabCancelamentos.h"
@@ -332,4 +334,35 @@ TEST_F(FimDeCupomTeste, AWeighedProductTypedOnTheScreenIsBoundedByTheScalesCapac
     EXPECT_EQ(itens[0].codigo, "1001");
     EXPECT_EQ(itens[0].quantidade, 15000);
     EXPECT_EQ(itens[0].bruto, 2805);
+}
+
+// A capacity the till cannot read ("5.", as the scale tab used to store it)
+// bounds a typed weight as it bounds the scale's reading: nothing is sold,
+// rather than the model's 15 kg letting 1 kg through.
+TEST_F(FimDeCupomTeste, AWeighedProductTypedOnTheScreenIsRefusedWhileTheCapacityCannotBeRead) {
+    std::vector<std::string> caixas;
+    size_t cuponsAntes = 0, itens = 99;
+    bool cupomAberto = true;
+    EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        e.Ativa();
+        GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Capacidade", "5.");
+        cuponsAntes = Cupons().size();
+        const size_t antes = e.caixasMostradas.size();
+        if (QApplication::focusWidget() != e.Tela()->Controle(ctl::Produto)) e.Clica(e.Tela()->Controle(ctl::Produto));
+        e.DigitaNoFoco("1001");
+        e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
+        e.DigitaNoFoco("1");
+        e.Tecla(QApplication::focusWidget(), Qt::Key_F9);
+        QApplication::processEvents();
+        caixas.assign(e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(antes), e.caixasMostradas.end());
+        itens = e.Tela()->Logica().Itens().size();
+        cupomAberto = e.Tela()->Logica().cupomAberto;
+        GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Capacidade", "");
+        return true;
+    })) << Falhas();
+    EXPECT_EQ(itens, 0u);
+    EXPECT_FALSE(cupomAberto);
+    EXPECT_EQ(Cupons().size(), cuponsAntes);
+    ASSERT_FALSE(caixas.empty());
+    EXPECT_NE(caixas[0].find(Cp1252ToUtf8("A Capacidade da Balança gravada (\"5.\")")), std::string::npos) << caixas[0];
 }

@@ -208,8 +208,15 @@ bool QuantidadeCabeNaBalanca(const std::string& empresa, int32_t ponteiro, int64
     CURRENCY quantidade{}, capacidade{};
     quantidade.int64 = quantidade8 / 10000;
     capacidade.int64 = CapacidadeBalanca(LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Modelo"));
-    if (quantidade.int64 <= capacidade.int64) return true;
     char texto[256];
+    if (capacidade.int64 < 0) {
+        // A capacity the till cannot read bounds nothing: no weight is taken.
+        std::snprintf(texto, sizeof texto, kTextoCapacidadeInvalida,
+                      LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Capacidade").c_str());
+        MessageBoxA(nullptr, texto, kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+        return false;
+    }
+    if (quantidade.int64 <= capacidade.int64) return true;
     std::snprintf(texto, sizeof texto, kTextoPesoAcimaCapacidade, FormataCYCasas(quantidade, 3).c_str(),
                   FormataCYCasas(capacidade, 3).c_str());
     MessageBoxA(nullptr, texto, kLegendaDuplano, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
