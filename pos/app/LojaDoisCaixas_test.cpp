@@ -89,9 +89,14 @@ TEST_F(InstalacaoDaLoja, ConexaoInstaladaEDemonstracaoSoNumaBaseVazia) {
     const auto conexao = [] {
         return LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
     };
-    // A password in the keywords or in a URI, as libpq reads either.
-    for (const char* comSenha : {"host=127.0.0.1 dbname=loja password=segredo",
-                                 "postgresql://loja:segredo@127.0.0.1/loja", "postgres://loja:segredo@127.0.0.1:5432/loja"}) {
+    // A password in the keywords or in a URI, as libpq reads either; a
+    // password keyword in another case (which libpq does not read, so the
+    // text is no connection) is refused and never echoed all the same.
+    for (const char* comSenha :
+         {"host=127.0.0.1 dbname=loja password=segredo", "postgresql://loja:segredo@127.0.0.1/loja",
+          "postgres://loja:segredo@127.0.0.1:5432/loja", "host=127.0.0.1 dbname=loja PASSWORD=segredo",
+          "host=127.0.0.1 Password=segredo dbname=loja", "postgresql://127.0.0.1/loja?PASSWORD=segredo",
+          "POSTGRESQL://loja:segredo@127.0.0.1/loja", "postgresql://127.0.0.1/loja?password=segredo"}) {
         SCOPED_TRACE(comSenha);
         std::filesystem::remove(saida);
         EXPECT_EQ(Executa("zt-instala", {dados, "--base-central", comSenha}, saida), 1);
