@@ -278,6 +278,9 @@ struct SCasoFaltando {
     const char* arquivo;
     // Which of the two printed coupons the start must name as missing.
     bool primeiroFalta, segundoFalta;
+    // Named by its fiscal coupon counter (the printer's), not its COO: the
+    // COO log was restored with the files and knows nothing of it.
+    bool porCCF = false;
 };
 
 void PrintTo(const SCasoFaltando& caso, std::ostream* saida) { *saida << caso.nome; }
@@ -306,6 +309,15 @@ const SCasoFaltando kFaltando[] = {
          for (size_t i = 0; i < caminhos.size(); ++i) Grava(caminhos[i], c.depoisDoPrimeiro[i]);
      },
      "MOVJQCX.DAT", false, true},
+    // The same backup restored over the COO log too: only the printer's
+    // counter knows the second coupon.
+    {"CopiaAntigaComOLog",
+     [](const SArquivos& a, const std::string& log, const SCopias& c) {
+         const std::vector<std::string> caminhos = a.Movimento();
+         for (size_t i = 0; i < caminhos.size(); ++i) Grava(caminhos[i], c.depoisDoPrimeiro[i]);
+         Grava(log, c.depoisDoPrimeiro.back());
+     },
+     "MOVJQCX.DAT", false, true, true},
     // Another till's coupon files copied in: whole coupons, all of another
     // ECF (record 2 of the demo's ECFs), none of this till's.
     {"ArquivosDeOutroCaixa",
@@ -342,6 +354,14 @@ std::string CaixasDesde(const std::vector<std::string>& caixas, size_t desde) {
 std::string COO(int32_t coo) {
     char texto[16];
     std::snprintf(texto, sizeof texto, "COO %06d", static_cast<int>(coo));
+    return texto;
+}
+
+// How the till names a missing coupon: its COO, or its fiscal coupon counter.
+std::string Nome(const REG_DPL_CX_CC& cupom, bool porCCF) {
+    if (!porCCF) return COO(cupom.lNumeroCupom);
+    char texto[16];
+    std::snprintf(texto, sizeof texto, "CCF %06d", static_cast<int>(cupom.lNumeroCCF));
     return texto;
 }
 
@@ -411,8 +431,8 @@ TEST_P(ArquivosSemCupomImpresso, TheStartNamesThePrintedCouponsTheFilesLackAndNo
     for (int i = 0; i < 2; ++i) {
         const bool falta = i == 0 ? caso.primeiroFalta : caso.segundoFalta;
         if (!falta) continue;
-        EXPECT_NE(caixas.find(COO(cupons[i].lNumeroCupom)), std::string::npos) << caixas;
-        EXPECT_NE(textoFita.find(COO(cupons[i].lNumeroCupom)), std::string::npos) << textoFita;
+        EXPECT_NE(caixas.find(Nome(cupons[i], caso.porCCF)), std::string::npos) << caixas;
+        EXPECT_NE(textoFita.find(Nome(cupons[i], caso.porCCF)), std::string::npos) << textoFita;
     }
     // Nothing more was printed, nothing written into the files.
     std::vector<int> depois;
@@ -428,9 +448,10 @@ TEST_P(ArquivosSemCupomImpresso, TheStartNamesThePrintedCouponsTheFilesLackAndNo
         CBaseCentral base;
         std::string erro;
         ASSERT_TRUE(base.Abre(&erro)) << erro;
-        for (int coo : impressos)
-            EXPECT_TRUE(CuponsCentrais(base.Sessao(), ecf, coo) == 1 || caixas.find(COO(coo)) != std::string::npos)
-                << COO(coo) << "\n" << caixas;
+        for (const REG_DPL_CX_CC& cupom : cupons)
+            EXPECT_TRUE(CuponsCentrais(base.Sessao(), ecf, cupom.lNumeroCupom) == 1 ||
+                        caixas.find(Nome(cupom, caso.porCCF)) != std::string::npos)
+                << COO(cupom.lNumeroCupom) << "\n" << caixas;
     }
 
     // The files restored as they were: the till sells again, and the
