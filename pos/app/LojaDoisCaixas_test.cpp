@@ -477,10 +477,11 @@ TEST_F(LojaDoisCaixas, InstaladosComoOREADMEEscreveCadaUmTemSuaECF) {
 }
 
 // A till killed while coupon 3's coupon is open on the printer for its
-// pre-sale, right after the coupon opened (the pre-sale taken, naming no
-// coupon yet). Its next start cancels the open coupon and gives the
-// pre-sale back, and the step run again sells it on a new coupon; the
-// cancelled coupon stays in the journal.
+// pre-sale: right after the coupon opened (the pre-sale taken, naming no
+// coupon yet) or right after the pre-sale was written back naming it. Its
+// next start cancels the open coupon and gives the pre-sale back, and the
+// step run again sells it on a new coupon; the cancelled coupon stays in
+// the journal.
 TEST_F(LojaDoisCaixas, PreVendaDoCupomCanceladoNaReinicializacaoVendidaDeNovo) {
     ZT_PREPARA(m_base.Prepara(ZtBackendTeste::postgresql));
     ASSERT_EQ(::mkdir((m_root.path() + "barreira").c_str(), 0755), 0);
@@ -489,7 +490,8 @@ TEST_F(LojaDoisCaixas, PreVendaDoCupomCanceladoNaReinicializacaoVendidaDeNovo) {
     std::string erro;
     ASSERT_TRUE(base.Abre(m_base.Conexao(), &erro)) << erro;
     const MA ma = MontaMA(dia_roteiro::kMesPreVenda, dia_roteiro::kAnoPreVenda);
-    const std::pair<const char*, const char*> casos[] = {{"Elgin", morte::PreVendaAposAbertura}};
+    const std::pair<const char*, const char*> casos[] = {{"Elgin", morte::PreVendaAposAbertura},
+                                                         {"Daruma", morte::PreVendaAposRegravacao}};
     for (const auto& [marca, ponto] : casos) {
         SCOPED_TRACE(ponto);
         // Each point on a till (and ECF) of its own, the pre-sale open again.
