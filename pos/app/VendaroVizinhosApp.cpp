@@ -78,7 +78,10 @@ void CVendaroVizinhosApp::OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica
     if (!m_adaptador || !m_executorTEF) return;
     const BYTE modulo = m_appInfo.GetControle().cModuloTEF;
     COperacaoPagamento operacao(*m_adaptador);
-    m_executorTEF(*m_adaptador, modulo, tela.bloqueado, [this, &tela] { return RecebimentoContasTEF(tela); });
+    // The bill payment prints its receipt on the fiscal printer: a dialog
+    // opened before midnight of the system's last day does not start one after it.
+    m_executorTEF(*m_adaptador, modulo, tela.bloqueado,
+                  [this, &tela] { return tela.ConfereJanelaDatas(false) && RecebimentoContasTEF(tela); });
 }
 
 // ---------------------------------------------------------------- promissory note reprint
