@@ -110,6 +110,11 @@ DMA MontaDMA(uint16_t dia, uint16_t mes, uint16_t ano) {
     return valor;
 }
 
+DMA MontaDMAAnoCompleto(uint16_t dia, uint16_t mes, uint16_t anoQuatroDigitos) {
+    if (anoQuatroDigitos < 1927 || anoQuatroDigitos > 2026) return 0;
+    return MontaDMA(dia, mes, anoQuatroDigitos);
+}
+
 void DesmontaDMA(DMA dma, uint16_t* diaOut, uint16_t* mesOut, uint16_t* anoOut) {
     uint16_t dia = 0, mes = 0, ano = 0;
     if (dma != 0) {
@@ -548,7 +553,7 @@ DMA TimestampParaDMA(const char* texto, uint32_t* hora) {
     if (hora && len > 17) *hora = dois(11) * 10000u + dois(14) * 100u + dois(17);
     const uint16_t dia = dois(8), mes = dois(5), yy = dois(2);
     if (!DataReal(dia, mes, yy)) return 0;
-    return MontaDMA(dia, mes, yy);
+    return MontaDMAAnoCompleto(dia, mes, static_cast<uint16_t>(dois(0) * 100 + yy));
 }
 
 DMA Time32ParaDMA(int32_t tempo) {
@@ -557,8 +562,8 @@ DMA Time32ParaDMA(int32_t tempo) {
     if (!localtime_r(&t, &local)) return 0;
     const int ano = local.tm_year + 1900;
     if (ano < 1927 || ano > 2026) return 0;
-    return MontaDMA(static_cast<uint16_t>(local.tm_mday), static_cast<uint16_t>(local.tm_mon + 1),
-                    static_cast<uint16_t>(ano));
+    return MontaDMAAnoCompleto(static_cast<uint16_t>(local.tm_mday), static_cast<uint16_t>(local.tm_mon + 1),
+                               static_cast<uint16_t>(ano));
 }
 
 int64_t DMAParaTime(DMA dma) {

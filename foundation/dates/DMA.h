@@ -44,6 +44,10 @@ inline constexpr MA kMAMaximo = 2148;
 // a multiple of 4 becomes 28/02); month 13 gives the same day of January of
 // the next year; (0, 0, 0) gives 0. A month above 13 has no date: 0.
 DMA MontaDMA(uint16_t dia, uint16_t mes, uint16_t ano);
+// The same for a four-digit year, which must lie in the window: a year
+// outside 1927-2026 has no day number and gives 0, never the day of the
+// window's year with the same two last digits (2027 is not 1927).
+DMA MontaDMAAnoCompleto(uint16_t dia, uint16_t mes, uint16_t anoQuatroDigitos);
 // Any out pointer may be null; the year has four digits. 0 gives 0/0/0.
 void DesmontaDMA(DMA dma, uint16_t* dia, uint16_t* mes, uint16_t* ano);
 void DesmontaDMA(DMA dma, uint16_t& dia, uint16_t& mes, uint16_t& ano);
@@ -154,8 +158,9 @@ void DiaAlternativoParaTexto(uint32_t dia, char* buffer);      // DD/MM/YYYY, 11
 uint32_t TextoParaMesAlternativo(const char* texto);           // digits MMYYYY
 void MesAlternativoParaTexto(uint32_t mes, char* buffer);      // MM/YYYY, 8 bytes
 
-// "YYYY-MM-DD hh:mm:ss": the day, and the time hhmmss through `hora` (when
-// given and the text is longer than 17 characters).
+// "YYYY-MM-DD hh:mm:ss": the day (0 for a year outside 1927-2026), and the
+// time hhmmss through `hora` (when given and the text is longer than 17
+// characters).
 DMA TimestampParaDMA(const char* texto, uint32_t* hora = nullptr);
 // A time value (seconds since 1970) to its local day, and a day to its local midnight.
 DMA Time32ParaDMA(int32_t tempo);

@@ -374,3 +374,25 @@ TEST(DMA, DataDaImpressoraNuncaViraOutroSeculo) {
         EXPECT_EQ(DataImpressoraAposJanela(c.texto), c.aposJanela);
     }
 }
+
+// The packings of a four-digit year keep the day of the window's last day and
+// give no date past it: 01/01/2027 would otherwise be 01/01/1927 (28856).
+TEST(DMA, AnoCompletoForaDaJanelaNaoViraOutroSeculo) {
+    struct Caso {
+        const char* nome;
+        DMA ultimo;     // the packing of 31/12/2026
+        DMA seguinte;   // the packing of 01/01/2027
+    };
+    const Caso casos[] = {
+        {"MontaDMAAnoCompleto", MontaDMAAnoCompleto(31, 12, 2026), MontaDMAAnoCompleto(1, 1, 2027)},
+        {"TimestampParaDMA", TimestampParaDMA("2026-12-31 23:59:59"), TimestampParaDMA("2027-01-01 00:00:00")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(c.ultimo, 65380);
+        EXPECT_EQ(c.seguinte, 0);
+    }
+    EXPECT_EQ(MontaDMAAnoCompleto(1, 1, 1927), 28856);
+    EXPECT_EQ(MontaDMAAnoCompleto(31, 12, 1926), 0);
+    EXPECT_EQ(TimestampParaDMA("1999-12-31"), MontaDMA(31, 12, 1999));
+}

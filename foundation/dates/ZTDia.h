@@ -102,7 +102,11 @@ class CZTDMA {
 public:
     CZTDMA() = default;
     explicit CZTDMA(DMA valor) { Set(valor); }
-    CZTDMA(uint16_t dia, uint16_t mes, uint16_t ano) { Set(MontaDMA(dia, mes, ano)); }
+    // A two-digit year is read through the window; a four-digit one outside
+    // 1927-2026 gives no date.
+    CZTDMA(uint16_t dia, uint16_t mes, uint16_t ano) {
+        Set(ano < 100 ? MontaDMA(dia, mes, ano) : MontaDMAAnoCompleto(dia, mes, ano));
+    }
     void Set(DMA valor) { m_valor = DMAValido(valor) ? valor : 0; }
     DMA GetValor() const { return m_valor; }
     bool Valido() const { return m_valor != 0; }

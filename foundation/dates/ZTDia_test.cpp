@@ -145,6 +145,11 @@ TEST(CZTDMAeCZTMA, SoGuardamValoresValidos) {
     EXPECT_EQ(CZTDMA(28856).GetValor(), 28856);
     EXPECT_EQ(CZTDMA(65381).GetValor(), 0);
     EXPECT_EQ(CZTDMA(1, 1, 2014).GetValor(), 60633);
+    EXPECT_EQ(CZTDMA(1, 1, 14).GetValor(), 60633);
+    // Past the window's last day there is no date, not 01/01/1927.
+    EXPECT_EQ(CZTDMA(31, 12, 2026).GetValor(), 65380);
+    EXPECT_FALSE(CZTDMA(1, 1, 2027).Valido());
+    EXPECT_FALSE(CZTDMA(31, 12, 1926).Valido());
     EXPECT_EQ(CZTDMA(60633).ParaDia(), CZTDia(1, 1, 2014));
     EXPECT_FALSE(CZTDMA(1).Valido());
     EXPECT_EQ(CZTMA(948).GetValor(), 0);

@@ -6,16 +6,20 @@
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
+#include <QRadioButton>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "contracts/local/RegistrosDPL.h"
+#include "devices/tef/testing/GerenciadorTEFTeste.h"
 #include "foundation/dates/DMA.h"
 #include "foundation/dates/ZTClockOverride.h"
 #include "platform/testing/ZtTestRoot.h"
@@ -28,6 +32,7 @@
 #include "pos/app/testing/RegistrosLocaisTeste.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/payment/PainelControle.h"
+#include "pos/payment/TEFAdministrativo.h"
 #include "pos/payment/TabCancelamentos.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
@@ -190,6 +195,67 @@ TEST_F(FimDoPeriodo, CupomDaUltimaNoiteFicaNoDiaEDepoisNadaMaisEhGravado) {
     EXPECT_TRUE(Conta() == fim);
 }
 
+// The TEF administrative functions and the bill payment print their receipts
+// on the fiscal printer: after midnight of the last day the menu command is
+// refused with the dates' box, and so is a bill payment confirmed after
+// midnight in a dialog opened before it; the TEF manager hears of neither
+// and the printer prints nothing.
+TEST_F(FimDoPeriodo, FuncoesTEFEPagamentoDeContasDepoisDaMeiaNoiteRecusados) {
+    SOpcoesDia opcoes;
+    opcoes.diasDepois = kDiasAte31Dezembro;
+    CDiaRoteiro dia(opcoes);
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(kDiasAte31Dezembro);
+
+    std::vector<std::string> razaoAntes, razaoDepois;
+    size_t documentosAntes = 0, documentosDepois = 0;
+    int avisos = 0;
+    std::vector<std::string> janelas;
+    const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        const std::string pasta = e.marca->pastaEstado;
+        razaoAntes = CGerenciadorTEFTeste::TiposRazao();
+        documentosAntes = JornalImpressora(pasta).size();
+        std::optional<CRelogios> relogios;
+        relogios.emplace(1, 1, 2027, 0, 1);
+        // 00:01: the command itself. No dialog 107 is awaited: one that
+        // opened would fail the run.
+        e.caixas->AnswerPart(kTrechoAviso, IDOK);
+        const size_t caixasAntes = e.caixasMostradas.size();
+        e.Menu(cmd::FuncoesAdministrativasTEF);
+        QApplication::processEvents();
+        // 23:59 of the last day: the dialog opens; the TECBAN network is
+        // chosen and confirmed at 00:01, and the bill payment asked for.
+        relogios.reset();
+        relogios.emplace(31, 12, 2026, 23, 59);
+        e.caixas->AnswerPart("Deseja proceder com a chamada Administrativa TEF?", IDYES);
+        e.caixas->AnswerPart("Pagamento de Contas pelo BanriCompras", IDYES);
+        e.Espera("107", [&e, &relogios](QDialog* d) {
+            auto* tecban = e.Controle<QRadioButton>(d, kRadioTecban);
+            if (!tecban || !tecban->isEnabled()) {
+                e.Falha("a rede TECBAN não é oferecida");
+                return;
+            }
+            e.Clica(tecban);
+            relogios.reset();
+            relogios.emplace(1, 1, 2027, 0, 1);
+            e.Clica(e.Controle(d, 1));
+        });
+        e.Menu(cmd::FuncoesAdministrativasTEF);
+        QApplication::processEvents();
+        for (size_t n = caixasAntes; n < e.caixasMostradas.size(); ++n)
+            if (e.caixasMostradas[n].find(Cp1252ToUtf8(kTrechoAviso)) != std::string::npos) ++avisos;
+        razaoDepois = CGerenciadorTEFTeste::TiposRazao();
+        documentosDepois = JornalImpressora(pasta).size();
+        janelas = e.janelasVistas;
+        return true;
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << "\n" << Caixas(dia);
+    EXPECT_EQ(avisos, 2) << Caixas(dia);
+    EXPECT_EQ(std::count(janelas.begin(), janelas.end(), "107"), 1) << ::testing::PrintToString(janelas);
+    EXPECT_EQ(razaoDepois, razaoAntes);
+    EXPECT_EQ(documentosDepois, documentosAntes) << "the printer printed a document in 2027";
+}
+
 // After midnight of the last day, with the printer's day (31/12/2026) still
 // open, only the day closing may go on: the operator change is refused with
 // the box, prints no X reading and writes no COO log entry, on two brands.
@@ -242,19 +308,32 @@ TEST_P(FimDoPeriodoMarca, TrocaDeOperadorDepoisDaMeiaNoiteNaoImprimeNemGrava) {
     EXPECT_TRUE(depois == antes);
 }
 
-// The computer's clock a day behind the printer's (15/06 against 16/06): the
-// coupon is the printer's day, and so are its instalment's due day and every
-// COO log entry written after it, locally or centrally, on two brands.
-TEST_P(FimDoPeriodoMarca, RelogioDoComputadorAtrasadoNaoDataNadaAntesDoCupom) {
-    // The pinned day is 15/06/2026; the printer runs a day ahead.
-    const auto preparado = Prepara(0);
-    if (HasFailure()) return;
-    std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(1);
-    CDiaRoteiro& dia = *preparado;
-    const DMA diaImpressora = MontaDMA(16, 6, 2026);
+// The days of the simulated printer's documents, from its journal's heads
+// ("@DOC kind coo ccf gnf crg cdc yyyymmdd time").
+std::vector<DMA> DiasDoJornal(const std::string& pasta) {
+    std::vector<DMA> dias;
+    for (const auto& d : JornalImpressora(pasta)) {
+        const auto cabeca = Divide(d.texto.substr(0, d.texto.find('\n')), ' ');
+        if (cabeca.size() < 8) continue;
+        const long data = std::stol(cabeca[7]);
+        const DMA dia = MontaDMAAnoCompleto(static_cast<uint16_t>(data % 100), static_cast<uint16_t>(data / 100 % 100),
+                                            static_cast<uint16_t>(data / 10000));
+        if (std::find(dias.begin(), dias.end(), dia) == dias.end()) dias.push_back(dia);
+    }
+    return dias;
+}
 
+// The computer's clock a day ahead of the printer's or a day behind it: a
+// sale paid in cash, the day's closing (its Z, Mapa Resumo and upload) and a
+// sale tried after the Z. Every day the till stored, locally or centrally,
+// is the printer's day, as its journal shows it: the coupon, its instalment's
+// due day, every COO log entry (the printer binding's at the start among
+// them), the Mapa Resumo and the operator changes.
+void ConfereDiasDaImpressora(CDiaRoteiro& dia, const std::string& pasta) {
     std::vector<REG_DPL_CX_CC> cupons;
     std::vector<REG_DPL_CX_CP> parcelas;
+    std::vector<REG_DPL_LOGCOO> logsAntesDoZ;
+    std::string caixas;
     const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
         e.VendeItem("1004", "", "");
         FechaResumido(e, {{"", 'd'}});
@@ -262,6 +341,7 @@ TEST_P(FimDoPeriodoMarca, RelogioDoComputadorAtrasadoNaoDataNadaAntesDoCupom) {
         QApplication::processEvents();
         cupons = RegistrosLocaisDemo<REG_DPL_CX_CC>(1);
         parcelas = RegistrosLocaisDemo<REG_DPL_CX_CP>(4);
+        logsAntesDoZ = RegistrosLocaisDemo<REG_DPL_LOGCOO>(8);
         if (!FechaODia(e)) return false;
         // After the Z the printer takes no sale that day: the till says so.
         e.caixas->AnswerPart(kTrechoDiaEncerrado, IDOK);
@@ -269,24 +349,66 @@ TEST_P(FimDoPeriodoMarca, RelogioDoComputadorAtrasadoNaoDataNadaAntesDoCupom) {
         if (e.Tela()->Logica().cupomAberto) e.Falha("um cupom abriu depois da Redução Z");
         return true;
     });
-    EXPECT_NE(Caixas(dia).find(Cp1252ToUtf8(kTrechoDiaEncerrado)), std::string::npos) << Caixas(dia);
-    EXPECT_EQ(Caixas(dia).find("Comando não executado"), std::string::npos) << Caixas(dia);
-    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << "\n" << Caixas(dia);
+    for (const auto& c : dia.CaixasMostradas()) caixas += c + "\n";
+    EXPECT_NE(caixas.find(Cp1252ToUtf8(kTrechoDiaEncerrado)), std::string::npos) << caixas;
+    EXPECT_EQ(caixas.find("Comando não executado"), std::string::npos) << caixas;
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << "\n" << caixas;
+
+    const std::vector<DMA> diasJornal = DiasDoJornal(pasta);
+    ASSERT_EQ(diasJornal.size(), 1u) << "the printer's documents are of one day";
+    const DMA diaImpressora = diasJornal[0];
+    ASSERT_NE(diaImpressora, 0);
+
     ASSERT_EQ(cupons.size(), 1u);
     EXPECT_EQ(cupons[0].iDataEmissao, diaImpressora);
     ASSERT_FALSE(parcelas.empty());
     for (const auto& p : parcelas) EXPECT_EQ(p.iDataVencimento, diaImpressora);
+    auto logs = logsAntesDoZ;
+    for (const auto& l : RegistrosLocaisDemo<REG_DPL_LOGCOO>(8)) logs.push_back(l);
+    ASSERT_FALSE(logs.empty());
+    for (const auto& l : logs)
+        EXPECT_EQ(l.iData, diaImpressora) << "COO " << l.lCOO << " kind " << int{l.cTipoOperacao};
 
     CBaseCentral base;
     std::string erro;
     ASSERT_TRUE(base.Abre(&erro)) << erro;
-    const long long coo = cupons[0].lNumeroCupom, primeiroDia = diaImpressora;
-    long long depois = 0, antesDoCupom = 0;
-    base.Sessao() << "SELECT COUNT(*) FROM log_coo WHERE coo >= :c", soci::use(coo), soci::into(depois);
-    base.Sessao() << "SELECT COUNT(*) FROM log_coo WHERE coo >= :c AND data < :d", soci::use(coo, "c"),
-        soci::use(primeiroDia, "d"), soci::into(antesDoCupom);
-    EXPECT_GT(depois, 0);
-    EXPECT_EQ(antesDoCupom, 0);
+    struct Tabela {
+        const char* nome;
+        const char* coluna;
+        bool temLinhas;
+    };
+    for (const Tabela t : {Tabela{"cupom", "data", true}, Tabela{"cupom_parcela", "vencimento", true},
+                           Tabela{"log_coo", "data", true}, Tabela{"mapa_resumo", "data", true},
+                           Tabela{"troca_operador", "data", false}}) {
+        SCOPED_TRACE(t.nome);
+        long long linhas = 0, outroDia = 0;
+        const long long esperado = diaImpressora;
+        base.Sessao() << "SELECT COUNT(*) FROM " + std::string(t.nome), soci::into(linhas);
+        base.Sessao() << "SELECT COUNT(*) FROM " + std::string(t.nome) + " WHERE " + t.coluna + " <> :d",
+            soci::use(esperado), soci::into(outroDia);
+        if (t.temLinhas) {
+            EXPECT_GT(linhas, 0);
+        }
+        EXPECT_EQ(outroDia, 0);
+    }
+}
+
+// The computer a day behind the printer (15/06 against 16/06).
+TEST_P(FimDoPeriodoMarca, RelogioDoComputadorAtrasadoNaoDataNadaAntesDoCupom) {
+    // The pinned day is 15/06/2026; the printer runs a day ahead.
+    const auto preparado = Prepara(0);
+    if (HasFailure()) return;
+    std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(1);
+    ConfereDiasDaImpressora(*preparado, MarcaDia(GetParam())->pastaEstado);
+}
+
+// The computer a day ahead of the printer (16/06 against 15/06): nothing is
+// dated a day the printer never reached.
+TEST_P(FimDoPeriodoMarca, RelogioDoComputadorAdiantadoNaoDataNadaDepoisDaImpressora) {
+    const auto preparado = Prepara(1);
+    if (HasFailure()) return;
+    std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(0);
+    ConfereDiasDaImpressora(*preparado, MarcaDia(GetParam())->pastaEstado);
 }
 
 // The last coupon, closed at 23:58 of the last day, is cancelled from the

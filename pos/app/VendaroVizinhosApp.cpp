@@ -71,7 +71,10 @@ bool CVendaroVizinhosApp::RecebimentoContasTEF(CVendaroFormViewLogica&) {
 void CVendaroVizinhosApp::OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica& tela) {
     if (!m_adaptador || !m_executorTEF) return;
     const BYTE modulo = m_appInfo.GetControle().cModuloTEF;
-    m_executorTEF(*m_adaptador, modulo, tela.bloqueado, [this, &tela] { return RecebimentoContasTEF(tela); });
+    // The bill payment prints its receipt on the fiscal printer: a dialog
+    // opened before midnight of the system's last day does not start one after it.
+    m_executorTEF(*m_adaptador, modulo, tela.bloqueado,
+                  [this, &tela] { return tela.ConfereJanelaDatas(false) && RecebimentoContasTEF(tela); });
 }
 
 // ---------------------------------------------------------------- promissory note reprint

@@ -16,7 +16,8 @@
 // --relogio-simulado, when this computer's date, or the last due date the
 // demo's payment conditions reach from it, lies outside 1927-2026 (the
 // system's dates end on 31/12/2026), the clock of the installation is set to
-// run from a moment in 2026. With --base-central, the tills of a shop share
+// run from a moment in 2026; on that simulated clock, a start after the day's
+// Z moves it to the next working day. With --base-central, the tills of a shop share
 // the PostgreSQL database of that connection text (password in ~/.pgpass);
 // given alone, --base-central sets that and runs no installation.
 // With --impressora, the simulated printer of that brand (Bematech, Daruma,
@@ -119,7 +120,8 @@ int main(int argc, char** argv) {
         FileTimeParaSystemTime(HoraLocalDaMaquina(), real);
         std::vector<std::string> feito;
         std::string erro;
-        const bool acertado = AcertaRelogioSimulado(real, kPrazoMaximoDemo, feito, &erro);
+        const bool acertado = AcertaRelogioSimulado(real, kPrazoMaximoDemo, feito, &erro) &&
+                              AvancaDiaDemoAposReducaoZ(feito, &erro);
         for (const auto& linha : feito) Escreve(linha);
         if (!acertado) {
             Escreve(erro);

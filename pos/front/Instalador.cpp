@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 
 #include "foundation/registry/Aplicativo.h"
 #include "foundation/registry/ZTRegistry.h"
@@ -290,6 +291,56 @@ ResultadoInstalacao InstalaTovra(const std::string& pastaDados, const std::strin
     r.feito.push_back("Senha da tela remota: " + r.senhaTela);
     r.ok = true;
     return r;
+}
+
+namespace {
+
+// The day of the last Z of the simulated printer whose folder this is
+// (yyyymmdd; 0 for none): the third field of its state's "dayState" line.
+long DiaUltimaReducaoSimulada(const fs::path& pasta) {
+    std::ifstream estado(pasta / "state", std::ios::binary);
+    for (std::string linha; std::getline(estado, linha);) {
+        if (linha.rfind("dayState\t", 0) != 0) continue;
+        std::string campo;
+        std::istringstream campos(linha.substr(linha.find('\t') + 1));
+        for (int i = 0; i < 3 && std::getline(campos, campo, '\x1f'); ++i)
+            if (i == 2) return std::atol(campo.c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool AvancaDiaDemoAposReducaoZ(std::vector<std::string>& feito, std::string* erro) {
+    if (LeValorDataHoraSimulada().empty()) return true;
+    const SYSTEMTIME agora = GetCurrentTime_LocalTime();
+    const long hoje = agora.wYear * 10000L + agora.wMonth * 100L + agora.wDay;
+    bool reduzido = false;
+    std::error_code ec;
+    for (fs::directory_iterator it(ZtPath("ecfsim"), ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (it->is_directory() && DiaUltimaReducaoSimulada(it->path()) == hoje) reduzido = true;
+    if (!reduzido) return true;
+    ULONGLONG ticks = Helper_SystemTimeToFileTime(MontaSystemTime(agora.wDay, agora.wMonth, agora.wYear));
+    SYSTEMTIME proximo{};
+    do {
+        ticks += 86400ull * kTicksPorSegundo;
+        if (!FileTimeParaSystemTime(ticks, proximo)) return true;
+    } while (proximo.wDayOfWeek == 0);
+    // No next day inside the system's days: the clock stays, and the till says why at its start.
+    if (proximo.wYear > 2026) return true;
+    const SYSTEMTIME inicio = MontaSystemTime(proximo.wDay, proximo.wMonth, proximo.wYear, 8, 0, 0);
+    if (GravaDataHoraSimulada(inicio) != ERROR_SUCCESS) {
+        if (erro) *erro = "Não foi possível acertar o relógio simulado.";
+        return false;
+    }
+    char texto[160];
+    std::snprintf(texto, sizeof texto,
+                  "A Redução Z de %02u/%02u/%04u encerrou o dia: o relógio simulado passou ao próximo dia útil, "
+                  "%02u/%02u/%04u 08:00 (ZT_DATETIME).",
+                  unsigned{agora.wDay}, unsigned{agora.wMonth}, unsigned{agora.wYear}, unsigned{proximo.wDay},
+                  unsigned{proximo.wMonth}, unsigned{proximo.wYear});
+    feito.push_back(texto);
+    return true;
 }
 
 bool AcertaRelogioSimulado(const SYSTEMTIME& agora, int diasAFrente, std::vector<std::string>& feito,

@@ -61,3 +61,11 @@ bool CriaSenhaTela(const std::string& caminho, std::string* erro);
 // false with `erro` when the clock could not be set.
 bool AcertaRelogioSimulado(const SYSTEMTIME& agora, int diasAFrente, std::vector<std::string>& feito,
                            std::string* erro);
+// The demo's next day (zt-instala --relogio-simulado, which every start of
+// ./run.sh runs): on a simulated clock, once a simulated printer of the
+// installation has made its Z on the clock's day, the clock moves to 08:00 of
+// the next working day (Monday to Saturday), printer and computer alike, so
+// the next start sells on a new fiscal day. Nothing moves on the machine's own
+// clock, before any Z of the day, or past 31/12/2026. `feito` gets the line
+// that says so; false with `erro` when the clock could not be set.
+bool AvancaDiaDemoAposReducaoZ(std::vector<std::string>& feito, std::string* erro);

@@ -62,7 +62,11 @@ void CVendaroDoc::Executa(int id) {
         case cmd::AbrirGaveta: OnMenuAbrirGaveta(); break;
         case cmd::ConfigurarImpressoraFiscal: OnMenuConfigurarImpressoraFiscal(); break;
         case cmd::FuncoesAdministrativasTEF:
-            if (m_tela) m_tela->OnMenuFuncoesAdministrativasTEF();
+            // Their receipts print on the fiscal printer: outside the system's
+            // days the command is refused with the dates' box, as the fiscal
+            // commands are (a blocked ECF answers its message first).
+            if (m_tela && (m_tela->bloqueado || m_tela->ConfereJanelaDatas(false)))
+                m_tela->OnMenuFuncoesAdministrativasTEF();
             break;
         case cmd::TrocaOperador: OnMenuTrocaOperador(); break;
         case cmd::Sincronizar:

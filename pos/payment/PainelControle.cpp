@@ -14,7 +14,9 @@ void CPainelControle::OnInitDialog(const std::function<void()>& recalculaParcela
     m_janela.SelecionaPagina(kPagParcelas);
     m_janela.HabilitaPagina(kPagCheques, false);
     const auto& venda = m_tela.GetVenda();
-    if (venda.preVenda == 1 && venda.diaEmissaoPreVenda < PegaDMAHoje()) {
+    // Compared with the coupon's day, the printer's: the computer's clock may
+    // run ahead of it or behind it.
+    if (venda.preVenda == 1 && venda.diaEmissaoPreVenda < venda.DiaBaseVencimentos()) {
         if (AfxMessageBox("Pré-venda com data de emissão anterior à atual.\nDeseja recalcular parcelas/vencimentos "
                           "conforme condição de pagamento?",
                           MB_YESNO | MB_ICONQUESTION) == IDYES &&

@@ -48,15 +48,26 @@ TEST_F(PainelControleTeste, PreVendaDeOntemPerguntaDeHojeNao) {
     AbreVenda({100000});
     auto& venda = m_telaPerfil.GetVenda();
     venda.preVenda = 1;
-    for (int dias : {0, 1}) {
-        SCOPED_TRACE(dias);
-        venda.diaEmissaoPreVenda = static_cast<WORD>(PegaDMAHoje() - dias);
+    const WORD hoje = PegaDMAHoje();
+    // The coupon's day is the printer's; the computer's clock may be a day
+    // ahead of it (the coupon of yesterday) or behind it (of tomorrow). The
+    // question comes only for a pre-sale issued before the printer's day.
+    struct Caso {
+        WORD diaCupom, diaPreVenda;
+        int perguntas;
+    };
+    for (const Caso c : {Caso{hoje, hoje, 0}, Caso{hoje, WORD(hoje - 1), 1}, Caso{WORD(hoje - 1), WORD(hoje - 1), 0},
+                         Caso{WORD(hoje - 1), WORD(hoje - 2), 1}, Caso{WORD(hoje + 1), hoje, 1},
+                         Caso{WORD(hoje + 1), WORD(hoje + 1), 0}}) {
+        SCOPED_TRACE(std::to_string(c.diaCupom - hoje) + " " + std::to_string(c.diaPreVenda - hoje));
+        venda.cupom.iDataEmissao = c.diaCupom;
+        venda.diaEmissaoPreVenda = c.diaPreVenda;
         m_perguntas->asked.clear();
         int recalculos = 0;
         m_painel.reset();
         Painel().OnInitDialog([&] { ++recalculos; });
-        EXPECT_EQ(m_perguntas->asked.size(), static_cast<size_t>(dias));
-        EXPECT_EQ(recalculos, dias);
+        EXPECT_EQ(m_perguntas->asked.size(), static_cast<size_t>(c.perguntas));
+        EXPECT_EQ(recalculos, c.perguntas);
     }
     // The close box is refused with its text; Esc ends.
     Painel().OnClose();

@@ -213,10 +213,14 @@ public:
     // ---- COO log (file 8)
     bool GravaLogCOO(const std::string& empresa, REG_DPL_LOGCOO log, int32_t* registro, BOOL mascara);
     bool LeLogCOO(const std::string& empresa, int32_t ecf, REG_DPL_LOGCOO* log);
-    // Stamps `log`, a copy of an ECF's latest entry, with this moment; never
-    // before that entry, which carries the printer's day: a computer clock that
-    // lags the printer's must not date a new entry before the one it follows.
-    static void CarimbaLogCOOAgora(REG_DPL_LOGCOO& log);
+    // Stamps `log`, a copy of an ECF's latest entry, with this moment of the
+    // fiscal printer's clock: the computer's may run ahead of or behind it,
+    // and an entry dated a day the printer never reached is wrong. A printer
+    // date past the system's last day gives day 0, which no caller stores
+    // (false then). Only when the printer does not answer (an upload run
+    // with no printer attached) the computer's moment is taken, never before
+    // the copied entry's.
+    static bool CarimbaLogCOOAgora(REG_DPL_LOGCOO& log);
     bool ListaLogCOO(const std::string& empresa, std::vector<REG_DPL_LOGCOO>* logs);
 
     // ---- operator changes (files 9 and 10)

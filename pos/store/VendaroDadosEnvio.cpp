@@ -130,12 +130,13 @@ bool LogCOOLegivel(const std::string& empresa) {
     return CVendaroDados().ListaLogCOO(empresa, &entradas);
 }
 
-// The ECF's latest COO log entry as a new entry of `tipo`, stamped now and
-// not yet sent.
-void CarimbaLogCOO(REG_DPL_LOGCOO& log, uint8_t tipo) {
-    CVendaroDados::CarimbaLogCOOAgora(log);
+// The ECF's latest COO log entry as a new entry of `tipo`, stamped now (the
+// printer's moment) and not yet sent; false when the printer's date lies past
+// the system's days, and the entry is not written.
+bool CarimbaLogCOO(REG_DPL_LOGCOO& log, uint8_t tipo) {
     log.cEnviado = 0;
     log.cTipoOperacao = tipo;
+    return CVendaroDados::CarimbaLogCOOAgora(log);
 }
 
 }  // namespace
@@ -177,9 +178,8 @@ bool CVendaroDados::AtualizaMovimentosECF(const std::string& empresa, uint16_t u
         // No entry of this ECF yet (a readable log holding other ECFs'
         // entries only): there is nothing to copy, and none is written.
         if (LeLogCOO(empresa, ecf, &log)) {
-            CarimbaLogCOO(log, kTipoLogInicioEnvio);
             int32_t registro = 0;
-            if (!GravaLogCOO(empresa, log, &registro, TRUE)) return false;
+            if (CarimbaLogCOO(log, kTipoLogInicioEnvio) && !GravaLogCOO(empresa, log, &registro, TRUE)) return false;
         } else if (!LogCOOLegivel(empresa)) {
             return false;
         }
@@ -197,9 +197,9 @@ bool CVendaroDados::AtualizaMovimentosECF(const std::string& empresa, uint16_t u
         REG_DPL_LOGCOO log{};
         const bool temEntrada = LeLogCOO(empresa, ecf, &log);
         if (!temEntrada && !LogCOOLegivel(empresa)) return false;
-        if (temEntrada) {
+        // Stamped first: a printer past the system's days leaves the log as it is.
+        if (temEntrada && CarimbaLogCOO(log, kTipoLogVinculo)) {
             RemoveArquivoLogCOO(empresa, u, l);
-            CarimbaLogCOO(log, kTipoLogVinculo);
             int32_t registro = 0;
             if (!GravaLogCOO(empresa, log, &registro, TRUE)) return false;
             CBibliotecaRostal rostal;

@@ -3,6 +3,7 @@
 #include "foundation/files/ZTArqEx.h"
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/DadosCupomFiscal.h"
+#include "printer/core/Lumeta.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 
@@ -68,14 +69,22 @@ bool CVendaroDados::LeLogCOO(const std::string& empresa, int32_t ecf, REG_DPL_LO
     return achou;
 }
 
-void CVendaroDados::CarimbaLogCOOAgora(REG_DPL_LOGCOO& log) {
+bool CVendaroDados::CarimbaLogCOOAgora(REG_DPL_LOGCOO& log) {
+    WORD diaImpressora = 0;
+    DWORD horaImpressora = 0;
+    if (::DataHoraImpressora(diaImpressora, horaImpressora)) {
+        log.iData = diaImpressora;
+        log.lHora = static_cast<int32_t>(horaImpressora);
+        return log.iData != 0;
+    }
     const uint16_t hoje = PegaDMAHoje();
     // Today before the entry's own day: the entry's moment, the latest one
     // the printer is known to have reached. Outside the system's days the
     // day stays 0, which no caller stores.
-    if (hoje != 0 && hoje < log.iData) return;
+    if (hoje != 0 && hoje < log.iData) return true;
     log.iData = hoje;
     log.lHora = static_cast<int32_t>(PegaHoraHHMMSS());
+    return hoje != 0;
 }
 
 bool CVendaroDados::ListaLogCOO(const std::string& empresa, std::vector<REG_DPL_LOGCOO>* logs) {

@@ -217,7 +217,12 @@ HRESULT CMestreBase::DataHoraServidor(uint16_t* dia, int32_t* hora) {
     if (!dia || !hora) return GeraHResultErro(ERRO_PONTEIRO);
     // One reading of the clock: the day and the time are of the same moment.
     const SYSTEMTIME agora = GetCurrentTime_LocalTime();
-    *dia = MontaDMA(agora.wDay, agora.wMonth, agora.wYear);
+    // Outside the system's days there is no day number (2027 is not 1927).
+    *dia = MontaDMAAnoCompleto(agora.wDay, agora.wMonth, agora.wYear);
+    if (*dia == 0) {
+        *hora = 0;
+        return HojeForaDoPeriodo();
+    }
     *hora = agora.wHour * 10000 + agora.wMinute * 100 + agora.wSecond;
     return S_OK;
 }

@@ -42,10 +42,12 @@ std::string Apara(std::string texto) {
     return texto.substr(inicio, fim - inicio + 1);
 }
 
-uint16_t Hoje() {
-    const SYSTEMTIME agora = GetCurrentTime_LocalTime();
-    return MontaDMA(agora.wDay, agora.wMonth, agora.wYear);
-}
+// Today's day number; 0 outside the system's days (1927-2026), where the
+// two-digit packing would make 2027 into 1927.
+uint16_t Hoje() { return PegaDMAHoje(); }
+
+constexpr const char* kTextoHojeForaDaJanela =
+    "A data de hoje está fora do período do sistema (01/01/1927 a 31/12/2026): o arquivo não foi gerado.";
 
 std::string NaPasta(const std::string& pasta, const std::string& nome) { return ConcatenaCaminho(pasta, nome); }
 
@@ -57,6 +59,11 @@ struct SInicioCadastro {
 };
 // The same, with the central database opened into `base`.
 bool IniciaCadastro(SInicioCadastro* inicio, CBaseCentral& base) {
+    // The files are named and stamped with today.
+    if (Hoje() == 0) {
+        MostraAvisoFiscal(kTextoHojeForaDaJanela, true);
+        return false;
+    }
     return ControleFiscalDaEmpresa(&inicio->controle) && SerieImpressoraFiscal(&inicio->serie) && AbreBaseCentral(base);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,11 +11,13 @@
 #include <map>
 #include <memory>
 
+#include "foundation/dates/Relogio.h"
 #include "foundation/registry/Diretorios.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/Modulos.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/testing/ScriptedMessageBox.h"
+#include "platform/win/ZtRoot.h"
 #include "pos/front/qt/MainFrame.h"
 #include "pos/front/VendaroApp.h"
 #include "pos/front/qt/VendaroJanelas.h"
@@ -149,4 +152,41 @@ TEST_F(InstaladorTeste, SimulatedClockWhenTheLongestTermReachesPastTheSystemsLas
         EXPECT_EQ(!LeValorDataHoraSimulada().empty(), c.simulado);
         EXPECT_EQ(feito.size(), c.simulado ? 1u : 0u);
     }
+}
+
+// The demo's next start after the day's Z (./run.sh runs zt-instala
+// --relogio-simulado at every start): the simulated clock moves to 08:00 of
+// the next working day, Sunday skipped; before any Z of the clock's day, or
+// with no day left in 2026, it stays.
+TEST_F(InstaladorTeste, NextStartAfterTheZMovesTheSimulatedClockToTheNextWorkingDay) {
+    // zt-instala reads the machine's clock: so does the setting here.
+    const FonteHoraReal anterior = DefineFonteHoraReal(HoraLocalDaMaquina);
+    struct Caso {
+        WORD dia, mes, ano;     // the simulated clock's day (10:00)
+        const char* ultimoZ;    // the printer's last Z, yyyymmdd
+        WORD diaDepois, mesDepois, horaDepois;
+    };
+    const Caso casos[] = {
+        {1, 6, 2026, "20260601", 2, 6, 8},      // Monday -> Tuesday
+        {6, 6, 2026, "20260606", 8, 6, 8},      // Saturday -> Monday
+        {1, 6, 2026, "20260529", 1, 6, 10},     // no Z today: stays
+        {31, 12, 2026, "20261231", 31, 12, 10}, // no day left: stays
+    };
+    const std::string instala = ZtBinDir() + "zt-instala " + ZtSourceDir() + "data --relogio-simulado >/dev/null";
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.dia) + "/" + std::to_string(c.mes) + " " + c.ultimoZ);
+        ASSERT_EQ(GravaDataHoraSimulada(MontaSystemTime(c.dia, c.mes, c.ano, 10, 0, 0)), ERROR_SUCCESS);
+        const std::string pasta = ZtPath("ecfsim/bematech-COM1");
+        fs::create_directories(pasta);
+        std::ofstream(pasta + "/state", std::ios::binary | std::ios::trunc)
+            << "counters\t12\x1f" "3\x1f" "0\x1f" "0\x1f" "0\x1f" "4\x1f" "1\n"
+            << "dayState\t0\x1f" << c.ultimoZ << "\x1f" << c.ultimoZ << "\n";
+        ASSERT_EQ(std::system(instala.c_str()), 0);
+        const SYSTEMTIME agora = GetCurrentTime_LocalTime();
+        EXPECT_EQ(agora.wDay, c.diaDepois);
+        EXPECT_EQ(agora.wMonth, c.mesDepois);
+        EXPECT_EQ(agora.wYear, c.ano);
+        EXPECT_EQ(agora.wHour, c.horaDepois);
+    }
+    DefineFonteHoraReal(anterior);
 }

@@ -295,6 +295,8 @@ WORD CDialogoConsultaQt::GetData(int controle) {
     if (d.size() != 4 && d.size() != 6) return 0;
     const int mes = std::stoi(d.substr(0, 2)), ano = std::stoi(d.substr(2));
     if (mes < 1 || mes > 12) return 0;
+    // A four-digit year outside the window has no month code (2027 is not 1927).
+    if (d.size() == 6 && (ano < 1927 || ano > 2026)) return 0;
     return MontaMA(static_cast<uint16_t>(mes), static_cast<uint16_t>(ano));
 }
 

@@ -355,6 +355,8 @@ int32_t CDaruma::RelatorioSintegraMFD(char /*tipoRelatorio*/, char* arquivo, cha
     const uint16_t m = TextoUI2(Texto(mes));
     const uint16_t a = TextoUI2(Texto(ano));
     if (m < 1 || m > 12) return 1;
+    // A four-digit year outside the window would name the month of another century.
+    if (a > 99 && (a < 1927 || a > 2026)) return 1;
     std::string primeiro, ultimo;
     if (!DiasDoMes(MontaMA(m, a), &primeiro, &ultimo)) return 1;
     CTextoFramework k("DATAM", 12);

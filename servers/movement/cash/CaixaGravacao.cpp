@@ -42,6 +42,11 @@ HRESULT CCaixaBase::GravaCX(int32_t lPosicaoIn, const tagREG_JQ_CX_CCPS& reg, in
     // day's file (0 is today's movement day).
     for (uint16_t dia : {reg.iDataMovimento, reg.iDataEmissao})
         if (dia != 0 && !DMAValido(dia)) return HR(ERRO_CX_ARGUMENTO);
+    // Today's movement day does not exist outside the system's days.
+    if (reg.iDataMovimento == 0 && PegaDMAHoje() == 0) {
+        GravaLog("Data atual fora do período do sistema (01/01/1927 a 31/12/2026)");
+        return HR(ERRO_CX_ESTADO);
+    }
 
     const std::string pasta = m_arquivos.Pasta();
     CZTArqMarca marca;

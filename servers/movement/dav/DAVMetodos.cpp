@@ -110,6 +110,12 @@ HRESULT CDAVBase::GravaDAV(int32_t lPosicaoIn, const tagREG_JQ_DAVPS& registro, 
     // A day outside the two-digit year window would name another month's file.
     if (!DMAValido(registro.iDataEmissao) || lPosicaoIn < 0 || !ContagensConferem(registro))
         return HR(ERRO_DAV_ARGUMENTO);
+    // The write dates the DAV's last change today: outside the system's days
+    // that would be day 0.
+    if (PegaDMAHoje() == 0) {
+        GravaLog("Data atual fora do período do sistema (01/01/1927 a 31/12/2026)");
+        return HR(ERRO_DAV_ESTADO);
+    }
     const std::string caminho = CaminhoMes("JQDV", DMAParaMA(registro.iDataEmissao));
     if (caminho.empty()) return HR(ERRO_DAV_ESTADO);
     // The stored DAV is read under the mark: a coupon noted a moment ago by

@@ -148,6 +148,10 @@ public:
     HRESULT LeMensagemVendedor(const REG_AP_DISCO& disco, tagREG_JQ_APLPS* registro);
     HRESULT ObtemNumeroSequencia(uint16_t filial, uint16_t ecf, uint32_t* numero);
     HRESULT ObtemNumeroSequenciaGravaAPL(uint16_t filial, uint16_t ecf, uint32_t* numero);
+    // Today's day number, or 0 with 2081 in *hr (and the reason in the log)
+    // when today lies outside the system's days: a write that dates a record
+    // today must not store day 0.
+    DMA HojeDaJanela(HRESULT* hr);
 
     // The month file of an MA, e.g. "<pasta>JQAP0714.DAT".
     std::string CaminhoMes(const char* prefixo, uint16_t ma) const;

@@ -130,6 +130,10 @@ HRESULT CAPLBase::GravarPreVenda(uint32_t ulChaveIn, const tagREG_JQ_APLPS* regi
     *pulChaveOut = 0;
     if (!registro) return HR(ERRO_APL_PONTEIRO);
     if (!ContagensConferem(*registro)) return HR(ERRO_APL_ARGUMENTO);
+    // Every write dates the pre-sale's last change today.
+    HRESULT foraDaJanela = S_OK;
+    HojeDaJanela(&foraDaJanela);
+    if (FAILED(foraDaJanela)) return foraDaJanela;
     CZTArqMarca marca;
     const int r = marca.Marca(m_pasta.c_str(), kMarcaAPL, m_usuario, "JQ");
     if (r != 0) return HR(r);
@@ -200,6 +204,10 @@ HRESULT CAPLBase::GravaAPL(int32_t lPosicaoIn, const tagREG_JQ_APLPS& registro, 
     // A day outside the two-digit year window would name another month's file.
     if (!DMAValido(registro.iDataEmissao) || lPosicaoIn < 0 || !ContagensConferem(registro))
         return HR(ERRO_APL_ARGUMENTO);
+    // The write dates the pre-sale's last change today.
+    HRESULT foraDaJanela = S_OK;
+    HojeDaJanela(&foraDaJanela);
+    if (FAILED(foraDaJanela)) return foraDaJanela;
     CZTArqMarca marca;
     const int r = marca.Marca(m_pasta.c_str(), kMarcaAPL, m_usuario, "JQ");
     if (r != 0) {
@@ -347,16 +355,24 @@ bool CAPLBase::AtendeFiltro(const REG_AP_DISCO& d) const {
     return f.cStatus == d.cStatus;
 }
 
+DMA CAPLBase::HojeDaJanela(HRESULT* hr) {
+    const DMA hoje = PegaDMAHoje();
+    *hr = S_OK;
+    if (hoje == 0) {
+        GravaLog("Data atual fora do período do sistema (01/01/1927 a 31/12/2026)");
+        *hr = HR(ERRO_APL_ESTADO);
+    }
+    return hoje;
+}
+
 HRESULT CAPLBase::BuscarChaves(tagREG_JQ_CHAVESPS* saida) {
     if (!saida) return HR(ERRO_APL_ARGUMENTO);
     *saida = tagREG_JQ_CHAVESPS{};
-    const DMA hoje = PegaDMAHoje();
     // The search ends today at the latest: outside the system's days there is
     // no today, and an empty answer would read as "no pre-sale".
-    if (hoje == 0) {
-        GravaLog("Data atual fora do período do sistema (01/01/1927 a 31/12/2026)");
-        return HR(ERRO_APL_ESTADO);
-    }
+    HRESULT foraDaJanela = S_OK;
+    const DMA hoje = HojeDaJanela(&foraDaJanela);
+    if (FAILED(foraDaJanela)) return foraDaJanela;
     const uint32_t inicio = m_filtro.usDataInicial ? m_filtro.usDataInicial : m_mestre.iDataInicialSistema;
     uint32_t fim = m_filtro.usDataFinal;
     if (fim == 0 || fim > hoje) fim = hoje;
@@ -452,6 +468,9 @@ HRESULT CAPLBase::CancelarPreVenda(uint32_t ulChave) {
     if (ma == 0 || posicao < 1) return HR(ERRO_APL_ESTADO);
     const std::string caminho = CaminhoMes("JQAP", ma);
     if (caminho.empty()) return HR(ERRO_APL_ESTADO);
+    HRESULT foraDaJanela = S_OK;
+    HojeDaJanela(&foraDaJanela);
+    if (FAILED(foraDaJanela)) return foraDaJanela;
     CZTArqMarca marca;
     // The header read under the mark: an edit saved a moment ago stays.
     CabecalhoMarcado c;
@@ -469,6 +488,9 @@ HRESULT CAPLBase::CancelarPreVenda(uint32_t ulChave) {
 
 HRESULT CAPLBase::MarcaImpressao(int32_t lPonteiroAPL, uint16_t iMA) {
     if (lPonteiroAPL <= 0 || !MAValido(iMA)) return HR(ERRO_APL_ARGUMENTO);
+    HRESULT foraDaJanela = S_OK;
+    HojeDaJanela(&foraDaJanela);
+    if (FAILED(foraDaJanela)) return foraDaJanela;
     CZTArqMarca marca;
     const HRESULT hr = MarcaPasta(marca);
     if (FAILED(hr)) return hr;
@@ -504,6 +526,9 @@ HRESULT CAPLBase::ExcluiAPL(int32_t lPonteiroAPL, uint16_t iMA) {
     const std::string caminhoAP = CaminhoMes("JQAP", iMA);
     const std::string caminhoIA = CaminhoMes("JQIA", iMA);
     if (caminhoAP.empty()) return HR(ERRO_APL_ARGUMENTO);
+    HRESULT foraDaJanela = S_OK;
+    HojeDaJanela(&foraDaJanela);
+    if (FAILED(foraDaJanela)) return foraDaJanela;
     CZTArqMarca marca;
     int r = marca.Marca(m_pasta.c_str(), kMarcaAPL, m_usuario, "JQ");
     if (r != 0) {
