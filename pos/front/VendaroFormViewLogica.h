@@ -20,7 +20,7 @@
 #include "foundation/dates/DMA.h"
 #include "platform/win/WinTypes.h"
 #include "pos/front/FitaDetalhe.h"
-#include "pos/front/VendaEmCurso.h"
+#include "pos/store/VendaEmCurso.h"
 #include "pos/front/VendaroFechamentoDia.h"
 #include "pos/front/VendaroPreVenda.h"
 #include "pos/front/VendaroVendaBalanca.h"

@@ -12,7 +12,7 @@
 #include "contracts/local/RegistrosDPL.h"
 #include "contracts/servers/RegistrosAPL.h"
 #include "platform/win/WinTypes.h"
-#include "pos/front/VendaEmCurso.h"
+#include "pos/store/VendaEmCurso.h"
 
 class CImpressoraTela;
 class CZTAppInfo;

@@ -11,7 +11,7 @@
 
 #include "contracts/local/RegistrosDPL.h"
 #include "platform/win/WinTypes.h"
-#include "pos/front/VendaEmCurso.h"
+#include "pos/store/VendaEmCurso.h"
 
 class CVendaroBalanca;
 class CZTAppInfo;

@@ -1,6 +1,6 @@
 #pragma once
 // What the payment logic reaches of the sales screen: the sale in progress
-// (the screen's own object, by reference: pos/front/VendaEmCurso.h), the
+// (the screen's own object, by reference: pos/store/VendaEmCurso.h), the
 // saving of the sale into the profile, the COO log, the tape, the screen's
 // controls by number and the four dialogs the payment opens. The
 // Qt sales screen implements it; tests use CTelaVendaFalsa, which records
@@ -12,7 +12,7 @@
 #include "contracts/local/RegistrosDPL.h"
 #include "foundation/dates/Relogio.h"
 #include "platform/win/WinTypes.h"
-#include "pos/front/VendaEmCurso.h"
+#include "pos/store/VendaEmCurso.h"
 #include "pos/store/ControlesTelaVenda.h"
 
 class IVendaroTelaVenda {
