@@ -219,6 +219,23 @@ TEST_F(FimDeCupomTeste, AfterEveryKindOfEndTheNextCouponSellsAtTheDefaultTable) 
         {"cancelado no painel", [](Estado& e) { CancelaNoPainel(e); }, false},
         {"Esc na janela 125", [](Estado& e) { EscNaJanela(e, Qt::Key_F6, "125"); }, true},
         {"Esc no painel 102", [](Estado& e) { EscNaJanela(e, Qt::Key_F8, "102"); }, true},
+        // The card list left with Esc takes the card's amount back: the
+        // coupon is paid in cash in the same window.
+        {"Esc na lista de cartões 171",
+         [](Estado& e) {
+             FechaResumido(e, {{"", 'r'}, {"", 'd'}});
+             e.Espera("171", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+             e.Ativa();
+             Pressiona(e, Qt::Key_F6);
+         },
+         true},
+        // One gram of 1001 refused (worth 0,00), then the coupon paid in cash.
+        {"item pesado recusado",
+         [](Estado& e) {
+             dia_roteiro::VendeItemPesado(e, "1001", "00001", {}, false);
+             PagaResumido(e, 'd');
+         },
+         true},
     };
     const SCadastroDemo cadastro = [] {
         SCadastroDemo c;
