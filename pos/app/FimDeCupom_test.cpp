@@ -19,9 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "contracts/bridge/Rostal.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/Library.h"
 #include "pos/app/testing/CupomEsperado.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
@@ -149,6 +151,46 @@ std::vector<std::string> Cupons() {
     return cupons;
 }
 
+// Customer 6 (CLI1006) as the back office leaves him: 1.000,00 of credit in
+// the central database, the financial system present, and an instalment of
+// 1.030,00 owed (available 1.000,00 - 1.030,00 = -30,00: sales to him are
+// blocked and need the supervisor).
+const std::vector<std::string> kClienteSemCredito = {
+    "UPDATE cliente SET bloqueado = 0 WHERE empresa = 'DEMO' AND ponteiro = 6",
+    "INSERT INTO credito_cliente (empresa, cliente, credito, informacao) VALUES ('DEMO', 6, 10000000, '')",
+    "UPDATE empresa SET tipos_sistemas = '11000000' WHERE codigo = 'DEMO'",
+};
+
+void ParcelaAlemDoCredito(Estado& e) {
+    HMODULE rostal = LoadLibraryA(kBibliotecaRostal);
+    const auto inclui = reinterpret_cast<RostalPosFinCXFn>(
+        GetProcAddress(rostal, (std::string(kPrefixoRostal) + "IncluiCXPosFinCliente").c_str()));
+    EXPECT_NE(inclui, nullptr);
+    if (inclui) {
+        const REG_DPL_CONTROLE& c = e.app->GetAppInfo()->GetControle();
+        REG_DPL_POS_FIN_CX parcela{};
+        parcela.vVlrParcela = 10300000;
+        parcela.lPtrCliente = 6;
+        parcela.lNrCupom = 10;
+        parcela.iPtrECF = 1;
+        parcela.iNrParcela = 1;
+        EXPECT_TRUE(inclui(kEmpresaDemo, c.iUsuario, c.lSessao, &parcela));
+    }
+    FreeLibrary(rostal);
+}
+
+// The customer typed in his field and left with Tab; the block is shown and
+// the supervisor lets the sale go on.
+void ClienteAutorizado(Estado& e, const std::string& codigo) {
+    e.caixas->AnswerPart("bloqueada pelo sistema financeiro", IDOK);
+    AutorizaSupervisor(e);
+    e.Ativa();
+    QWidget* cliente = e.Controle(e.Tela(), ctl::Cliente);
+    e.Digita(cliente, codigo);
+    e.Tecla(cliente, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
 class FimDeCupomTeste : public CDiaRoteiroTeste {};
 
 }  // namespace
@@ -179,6 +221,23 @@ TEST_F(FimDeCupomTeste, AfterEveryKindOfEndTheNextCouponSellsAtTheDefaultTable) 
         {"cancelado no painel", [](Estado& e) { CancelaNoPainel(e); }, false},
         {"Esc na janela 125", [](Estado& e) { EscNaJanela(e, Qt::Key_F6, "125"); }, true},
         {"Esc no painel 102", [](Estado& e) { EscNaJanela(e, Qt::Key_F8, "102"); }, true},
+        // The card list left with Esc takes the card's amount back: the
+        // coupon is paid in cash in the same window.
+        {"Esc na lista de cartões 171",
+         [](Estado& e) {
+             FechaResumido(e, {{"", 'r'}, {"", 'd'}});
+             e.Espera("171", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+             e.Ativa();
+             Pressiona(e, Qt::Key_F6);
+         },
+         true},
+        // One gram of 1001 refused (worth 0,00), then the coupon paid in cash.
+        {"item pesado recusado",
+         [](Estado& e) {
+             dia_roteiro::VendeItemPesado(e, "1001", "00001", {}, false);
+             PagaResumido(e, 'd');
+         },
+         true},
     };
     const SCadastroDemo cadastro = [] {
         SCadastroDemo c;
@@ -238,6 +297,48 @@ TEST_F(FimDeCupomTeste, AfterEveryKindOfEndTheNextCouponSellsAtTheDefaultTable) 
         EXPECT_EQ(itens[0].codigo, "1004");
         EXPECT_EQ(itens[0].preco, kPrecoTabela2);
     }
+}
+
+// The credit warning is shown once a coupon, on the first weighed item sold
+// to a customer past his credit; each kind of end of the coupon (closed in
+// cash, cancelled at F8) leaves it to be shown again on his next coupon,
+// whose first item (1004 typed) opens it before the weighed one (1001,
+// 0,750 kg) is sold.
+TEST_F(FimDeCupomTeste, TheCreditWarningComesBackOnTheCustomersNextCouponAfterEveryKindOfEnd) {
+    ASSERT_TRUE(m_dia.AlteraBaseCentral(kClienteSemCredito)) << Falhas();
+    struct Caso {
+        const char* nome;
+        std::function<void(Estado&)> termina;
+    };
+    const Caso casos[] = {
+        {"dinheiro", [](Estado& e) { PagaResumido(e, 'd'); }},
+        {"cancelado no painel", [](Estado& e) { CancelaNoPainel(e); }},
+        {"dinheiro, o último", [](Estado& e) { PagaResumido(e, 'd'); }},
+    };
+    const std::string aviso = Cp1252ToUtf8("Limite de crédito atingido.");
+    auto avisos = [&aviso](const Estado& e) {
+        size_t n = 0;
+        for (const std::string& c : e.caixasMostradas) n += c.find(aviso) != std::string::npos ? 1 : 0;
+        return n;
+    };
+    EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        ParcelaAlemDoCredito(e);
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            ClienteAutorizado(e, "CLI1006");
+            EXPECT_EQ(e.Tela()->Logica().Cabecalho().lPonteiroCliente, 6);
+            e.VendeItem("1004", "", "");
+            EXPECT_TRUE(e.Tela()->Logica().cupomAberto);
+            const size_t antes = avisos(e);
+            dia_roteiro::VendeItemPesado(e, "1001", "00750");
+            EXPECT_EQ(avisos(e), antes + 1);
+            c.termina(e);
+            QApplication::processEvents();
+            EXPECT_FALSE(e.Tela()->Logica().cupomAberto);
+            EXPECT_EQ(Texto(e, ctl::Cliente), "");
+        }
+        return true;
+    })) << Falhas();
 }
 
 // One gram of product 1001 on the scale (1,87 a kilo: 0,00) is refused, and

@@ -147,6 +147,7 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     std::snprintf(linha, sizeof linha, "***** Cupom Fiscal Nº %.6d Cancelado *****", numeroCancelado);
     m_tela.AdicionaLinhaFitaDetalhe(linha);
     venda.ultimoCupomCancelado = true;
+    venda.limiteCreditoAvisado = false;   // the next coupon warns again
 
     venda.cupom = REG_DPL_CX_CC{};
     venda.itens.clear();
