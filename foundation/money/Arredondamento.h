@@ -49,4 +49,11 @@ inline int64_t MeioParaPar(int64_t v, int64_t unidade) {
     return ComSinal(r, v < 0, Trunca(v, unidade));
 }
 
+// The same two rules giving the count of units kept (v / unidade, rounded)
+// for a field that holds fewer decimals; unidade is a power of ten.
+inline int64_t UnidadesMeioLongeDoZero(int64_t v, int64_t unidade) {
+    return MeioLongeDoZero(v, unidade, unidade / 2) / unidade;
+}
+inline int64_t UnidadesMeioParaPar(int64_t v, int64_t unidade) { return MeioParaPar(v, unidade) / unidade; }
+
 }  // namespace zt_money_arredonda

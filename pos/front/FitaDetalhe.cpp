@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/money/Arredondamento.h"
 #include "foundation/money/ZTCurrencyEx.h"
 #include "foundation/money/ZTCurrencyEx8.h"
 #include "foundation/text/MoedaTexto.h"
@@ -43,22 +44,6 @@ std::string InsereVirgula(std::string texto, int casas) {
 }
 
 }  // namespace
-
-int64_t ArredondaMeioPar(int64_t valor, int64_t divisor) {
-    int64_t q = valor / divisor;
-    int64_t r = valor % divisor;
-    const int64_t dobro = (r < 0 ? -r : r) * 2;
-    const int64_t sinal = valor < 0 ? -1 : 1;
-    if (dobro > divisor || (dobro == divisor && (q % 2) != 0)) q += sinal;
-    return q;
-}
-
-int64_t ArredondaMeioAcima(int64_t valor, int64_t divisor) {
-    int64_t q = valor / divisor;
-    int64_t r = valor % divisor;
-    if ((r < 0 ? -r : r) * 2 >= divisor) q += valor < 0 ? -1 : 1;
-    return q;
-}
 
 _tagRegLinhaFitaDelhate MontaRegistroLinhaFita(const std::string& texto) {
     _tagRegLinhaFitaDelhate linha{};
@@ -103,7 +88,7 @@ std::vector<std::string> MontaLinhasItemBalanca(size_t numeroItem, const REG_ITE
     linha += InsereVirgula(texto.valorUnitario, texto.casasValorUnitario) + " ";
     // 4 x 4 implied decimals: 8; kept at 2.
     const int64_t produto = item.vValorUnitario * item.vQuantidade;
-    const int64_t centavos = impressoraTrunca ? produto / 1000000 : ArredondaMeioAcima(produto, 1000000);
+    const int64_t centavos = impressoraTrunca ? produto / 1000000 : zt_money_arredonda::UnidadesMeioLongeDoZero(produto, 1000000);
     linhas.push_back(AlinhaDireita(linha, Casas(centavos * 100, 2), kLarguraLinhaFita));
     if (item.vValorDescUnit > 0) {
         const auto valor12 = [](const std::string& v) {
@@ -121,7 +106,7 @@ int64_t CalculaTotalItem(const CCamposValorItem& campos, bool impressoraTrunca) 
     const int casasQtd = std::clamp(campos.casasQuantidade, 0, 4);
     const int64_t passoPreco = Potencia10(8 - casasPreco);
     const int64_t preco8 = campos.valorUnitario8 / passoPreco * passoPreco;
-    const int64_t desconto4 = ArredondaMeioPar(campos.desconto8, 1000000) * 100;
+    const int64_t desconto4 = zt_money_arredonda::UnidadesMeioParaPar(campos.desconto8, 1000000) * 100;
     const int64_t passoQtd = Potencia10(4 - casasQtd);
     const int64_t quantidade4 = campos.quantidade4 / passoQtd * passoQtd;
     // 8 x 4 implied decimals: 12; kept at 2. The product of two integers is
@@ -142,7 +127,7 @@ int64_t CalculaTotalItem(const CCamposValorItem& campos, bool impressoraTrunca) 
 
 int64_t DescontoItemCupom(int64_t precoUnitario4, int64_t quantidade4, int64_t descontoUnitario4,
                           bool descontoEmPercentual) {
-    return CJQLCalculo::DescontoItem(precoUnitario4, quantidade4, ArredondaMeioPar(descontoUnitario4, 100) * 100,
+    return CJQLCalculo::DescontoItem(precoUnitario4, quantidade4, zt_money_arredonda::UnidadesMeioParaPar(descontoUnitario4, 100) * 100,
                                      descontoEmPercentual);
 }
 

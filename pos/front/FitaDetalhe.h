@@ -69,7 +69,3 @@ int64_t DescontoItemCupom(int64_t precoUnitario4, int64_t quantidade4, int64_t d
 
 // Sets the header's item discounts and total from the items not cancelled.
 void CalculaTotalCupom(REG_DPL_CX_CC& cabecalho, const std::vector<REG_DPL_CX_CI>& itens);
-
-// Rounding of a count of 10^-casasOrigem units to 10^-casasDestino units.
-int64_t ArredondaMeioPar(int64_t valor, int64_t divisor);
-int64_t ArredondaMeioAcima(int64_t valor, int64_t divisor);

@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "foundation/money/Arredondamento.h"
+
 namespace {
 
 _REG_JQIMP_ITEM_CUPOM Item(const char* codigo, const char* descricao, int64_t qtd4, int64_t preco4, int64_t desc4,
@@ -215,10 +217,13 @@ TEST(FitaDetalhe, LongTextIsCutTo255Bytes) {
     EXPECT_EQ(linha.cLinha[255], 0);
 }
 
+// The tape's figures round by the money rules: half to even for the
+// discounts, half away from zero for the printer's product.
 TEST(FitaDetalhe, Rounding) {
-    EXPECT_EQ(ArredondaMeioPar(25, 10), 2);
-    EXPECT_EQ(ArredondaMeioPar(35, 10), 4);
-    EXPECT_EQ(ArredondaMeioPar(-35, 10), -4);
-    EXPECT_EQ(ArredondaMeioAcima(25, 10), 3);
-    EXPECT_EQ(ArredondaMeioAcima(-25, 10), -3);
+    using namespace zt_money_arredonda;
+    EXPECT_EQ(UnidadesMeioParaPar(25, 10), 2);
+    EXPECT_EQ(UnidadesMeioParaPar(35, 10), 4);
+    EXPECT_EQ(UnidadesMeioParaPar(-35, 10), -4);
+    EXPECT_EQ(UnidadesMeioLongeDoZero(25, 10), 3);
+    EXPECT_EQ(UnidadesMeioLongeDoZero(-25, 10), -3);
 }

@@ -7,9 +7,9 @@
 
 #include "contracts/bridge/Rostal.h"
 #include "foundation/registry/ZTRegistry.h"
-#include "platform/win/Library.h"
 #include "platform/win/Registry.h"
 #include "platform/win/MessageBox.h"
+#include "pos/store/BibliotecaRostal.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "pos/store/Legendas.h"
@@ -56,15 +56,13 @@ void CVendaroFormViewLogica::OnKillFocusCliente() {
     m_tela.SetValorBusca(ctl::Servico, "TabPreco", tabPrecoServico);
 
     if (achou) {
-        if (HMODULE rostal = LoadLibraryA(kBibliotecaRostal)) {
-            auto testa = reinterpret_cast<RostalTesteConexaoFn>(
-                GetProcAddress(rostal, (std::string(kPrefixoRostal) + "OnTesteConexaoBaseCentral").c_str()));
+        if (const CBibliotecaRostal rostal; rostal.Carregada()) {
+            auto testa = rostal.Entrada<RostalTesteConexaoFn>("OnTesteConexaoBaseCentral");
             if (testa) {
                 if (!testa()) {
                     ::ExibeMensagem("Servidor Indisponível - Posição Financeira do Cliente!", 3000);
                 } else {
-                    auto busca = reinterpret_cast<RostalBuscaPosFinCliFn>(
-                        GetProcAddress(rostal, (std::string(kPrefixoRostal) + "BuscaPosFinCli").c_str()));
+                    auto busca = rostal.Entrada<RostalBuscaPosFinCliFn>("BuscaPosFinCli");
                     const REG_DPL_TIPOS_SISTEMAS sistemas = m_appInfo.GetTiposSistemas();
                     const BYTE* tipos = reinterpret_cast<const BYTE*>(&sistemas);
                     if (tipos[1] != 0 && busca) {
@@ -80,7 +78,6 @@ void CVendaroFormViewLogica::OnKillFocusCliente() {
                     }
                 }
             }
-            FreeLibrary(rostal);
         }
     }
 

@@ -20,6 +20,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/store/BibliotecaRostal.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
@@ -261,10 +262,9 @@ std::string NomeDoCaixa() {
 }  // namespace
 
 bool CVendaroFormViewLogica::ReservaECFDoCaixa(const std::string& serie, const REG_DPL_ECF& ecf) {
-    HMODULE rostal = LoadLibraryA(kBibliotecaRostal);
-    if (!rostal) return true;   // no bridge, no central database to share an ECF through
-    const auto vincula = reinterpret_cast<RostalVinculaECFCaixaFn>(
-        GetProcAddress(rostal, (std::string(kPrefixoRostal) + "VinculaECFCaixa").c_str()));
+    const CBibliotecaRostal rostal;
+    if (!rostal.Carregada()) return true;   // no bridge, no central database to share an ECF through
+    const auto vincula = rostal.Entrada<RostalVinculaECFCaixaFn>("VinculaECFCaixa");
     bool reservado = true;
     if (vincula) {
         const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
@@ -281,55 +281,54 @@ bool CVendaroFormViewLogica::ReservaECFDoCaixa(const std::string& serie, const R
             MessageBoxA(nullptr, texto.c_str(), kLegendaDuplano, MB_OK | MB_SYSTEMMODAL | MB_ICONERROR);
         }
     }
-    FreeLibrary(rostal);
     return reservado;
 }
 
 void CVendaroFormViewLogica::RegistraVinculoImpressora() {
-    HMODULE rostal = LoadLibraryA(kBibliotecaRostal);
-    if (!rostal) return;
-    REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
-    const std::string empresa = m_appInfo.GetCodigoEmpresa();
-    CVendaroDados dados;
     bool registrado = true;
+    {
+        // The bridge is let go before the printer's figures are collected.
+        const CBibliotecaRostal rostal;
+        if (!rostal.Carregada()) return;
+        REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+        const std::string empresa = m_appInfo.GetCodigoEmpresa();
+        CVendaroDados dados;
 
-    auto buscaDados = reinterpret_cast<RostalBuscaDadosEmpFilFn>(
-        GetProcAddress(rostal, (std::string(kPrefixoRostal) + "BuscaDadosEmpFil").c_str()));
-    REG_DPL_CONTROLE preenchido = controle;
-    if (buscaDados && buscaDados(empresa, controle.iUsuario, controle.lSessao, controle.iFilial, &preenchido)) {
-        controle = preenchido;
-        dados.GravaControle(controle);
-    } else {
-        registrado = false;
-    }
-
-    auto leUltimo = reinterpret_cast<RostalLogCOOEcfFn>(
-        GetProcAddress(rostal, (std::string(kPrefixoRostal) + "LeUltimoLogCOO").c_str()));
-    if (leUltimo) {
-        REG_DPL_LOGCOO log{};
-        if (!leUltimo(empresa, controle.iUsuario, controle.lSessao, controle.iPonteiroECF, &log)) {
-            registrado = false;
+        auto buscaDados = rostal.Entrada<RostalBuscaDadosEmpFilFn>("BuscaDadosEmpFil");
+        REG_DPL_CONTROLE preenchido = controle;
+        if (buscaDados && buscaDados(empresa, controle.iUsuario, controle.lSessao, controle.iFilial, &preenchido)) {
+            controle = preenchido;
+            dados.GravaControle(controle);
         } else {
-            auto grava = reinterpret_cast<RostalLogCOOEcfFn>(
-                GetProcAddress(rostal, (std::string(kPrefixoRostal) + "GravaLogCOO").c_str()));
-            if (!grava) {
+            registrado = false;
+        }
+
+        auto leUltimo = rostal.Entrada<RostalLogCOOEcfFn>("LeUltimoLogCOO");
+        if (leUltimo) {
+            REG_DPL_LOGCOO log{};
+            if (!leUltimo(empresa, controle.iUsuario, controle.lSessao, controle.iPonteiroECF, &log)) {
                 registrado = false;
             } else {
-                log.cTipoOperacao = 16;
-                CVendaroDados::CarimbaLogCOOAgora(log);
-                // A day outside the system's days is never stored as day 0.
-                if (log.iData == 0 || !grava(empresa, controle.iUsuario, controle.lSessao, controle.iPonteiroECF, &log))
+                auto grava = rostal.Entrada<RostalLogCOOEcfFn>("GravaLogCOO");
+                if (!grava) {
                     registrado = false;
-                else {
-                    // The central database holds it already: written sent.
-                    log.cEnviado = 1;
-                    int32_t posicao = 0;
-                    if (!dados.GravaLogCOO(empresa, log, &posicao, TRUE)) RastreiaLogCOOPerdido(log);
+                } else {
+                    log.cTipoOperacao = 16;
+                    CVendaroDados::CarimbaLogCOOAgora(log);
+                    // A day outside the system's days is never stored as day 0.
+                    if (log.iData == 0 ||
+                        !grava(empresa, controle.iUsuario, controle.lSessao, controle.iPonteiroECF, &log))
+                        registrado = false;
+                    else {
+                        // The central database holds it already: written sent.
+                        log.cEnviado = 1;
+                        int32_t posicao = 0;
+                        if (!dados.GravaLogCOO(empresa, log, &posicao, TRUE)) RastreiaLogCOOPerdido(log);
+                    }
                 }
             }
         }
     }
-    FreeLibrary(rostal);
     if (registrado) ColetaDadosImpressora(1);
 }
 

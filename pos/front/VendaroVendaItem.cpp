@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/errors/PontoMorte.h"
+#include "foundation/money/Arredondamento.h"
 #include "foundation/money/ZTCurrencyEx.h"
 #include "foundation/money/ZTCurrencyEx8.h"
 #include "foundation/registry/ZTRegistry.h"
@@ -83,7 +84,7 @@ void Copia(char* destino, size_t tamanho, const std::string& texto, size_t maxim
 // printer's own figure replaces it once known.
 int64_t TotalItemPrevisto(int64_t preco4, int64_t quantidade4, int64_t desconto4, bool trunca) {
     const int64_t produto = preco4 * quantidade4;   // 8 decimals
-    const int64_t centavos = trunca ? produto / 1000000 : ArredondaMeioAcima(produto, 1000000);
+    const int64_t centavos = trunca ? produto / 1000000 : zt_money_arredonda::UnidadesMeioLongeDoZero(produto, 1000000);
     return centavos * 100 - desconto4;
 }
 

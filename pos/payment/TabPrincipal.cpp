@@ -2,15 +2,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "foundation/dates/DMA.h"
 #include "foundation/text/MoedaTexto.h"
-#include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
 #include "pos/payment/EmpresaControle.h"
 #include "pos/payment/IVendaroTelaVenda.h"
 #include "pos/payment/JanelaControles.h"
 #include "pos/payment/PainelControle.h"
+#include "pos/store/BibliotecaRostal.h"
 #include "pos/store/VendaroDados.h"
 
 namespace {
@@ -69,28 +70,22 @@ bool CTabPrincipal::OnInitDialog() {
 
 std::vector<std::vector<std::string>> CTabPrincipal::OnAtualizar() {
     std::vector<std::vector<std::string>> linhas;
-    HMODULE biblioteca = nullptr;
+    // The bridge is held while its entry is in use and let go before a
+    // message box.
+    std::optional<CBibliotecaRostal> biblioteca;
     BuscaPosicao busca = m_busca;
     if (!m_buscaDefinida) {
-        biblioteca = LoadLibraryA(kBibliotecaRostal);
-        if (!biblioteca) return linhas;
-        auto f = reinterpret_cast<RostalBuscaPosFinCliFn>(
-            GetProcAddress(biblioteca, (std::string(kPrefixoRostal) + "BuscaPosFinCli").c_str()));
+        biblioteca.emplace();
+        if (!biblioteca->Carregada()) return linhas;
+        auto f = biblioteca->Entrada<RostalBuscaPosFinCliFn>("BuscaPosFinCli");
         if (f) busca = f;
     }
-    auto libera = [&biblioteca] {
-        if (biblioteca) FreeLibrary(biblioteca);
-        biblioteca = nullptr;
-    };
-    if (!busca) {
-        libera();
-        return linhas;
-    }
+    if (!busca) return linhas;
     IVendaroTelaVenda& tela = m_painel.Tela();
     const std::string empresa = Empresa(m_controle);
     CVendaroDados dados;
     if (!dados.LocalizaClientePorTexto(empresa, tela.GetTextoControle(ctl::Cliente), &m_cliente)) {
-        libera();
+        biblioteca.reset();
         MessageBoxA(m_janela.GetJanela(), kSemCliente, kTitulo, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
         return linhas;
     }
@@ -98,7 +93,7 @@ std::vector<std::vector<std::string>> CTabPrincipal::OnAtualizar() {
     std::vector<REG_DPL_POS_FIN_CX> movimentos;
     if (!busca(empresa, m_controle.iUsuario, m_controle.lSessao, static_cast<int32_t>(m_cliente.lPonteiroCliente),
                &posicao, &movimentos)) {
-        libera();
+        biblioteca.reset();
         MessageBoxA(m_janela.GetJanela(),
                     "Erro de execução do método da DLL para consultar Posição Financeira do Cliente!", kTitulo,
                     MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
@@ -131,7 +126,6 @@ std::vector<std::vector<std::string>> CTabPrincipal::OnAtualizar() {
     m_janela.SetTexto(kPriParcial, FormataCYCasas(CURRENCY{.int64 = restante}, 2));
     tela.GetVenda().valorLimiteCredito = restante;
     tela.ExibeLimiteCredito();
-    libera();
     return linhas;
 }
 

@@ -14,7 +14,6 @@
 #include "foundation/text/Texto.h"
 #include "contracts/bridge/Rostal.h"
 #include "suite/wobrel/Wobrel.h"
-#include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
 #include "pos/store/BibliotecaRostal.h"
 #include "pos/store/VendaroDados.h"
@@ -75,35 +74,37 @@ bool CZTAppInfo::AbreEmpresa() {
         m_controle.cEmpresaLinhaComando = 1;
     }
     bool resultado = true;
-    HMODULE rostal = LoadLibraryA(kBibliotecaRostal);
-    if (!rostal) {
-        MessageBoxA(nullptr, "Não foi possível carregar ROSTAL.", kLegendaDuplano, MB_OK | MB_ICONWARNING);
-        return false;
-    }
-    const auto abre = reinterpret_cast<RostalEmpresaFn>(GetProcAddress(rostal, "_ROSTAL_DPL_OnAbrirEmpresa"));
-    if (!abre) {
-        MessageBoxA(nullptr, "Não foi possível carregar rotina de ROSTAL.", kLegendaDuplano, MB_OK | MB_ICONWARNING);
-        resultado = false;
-    } else if (!abre(&m_controle)) {
-        resultado = false;
-    }
-    const auto tipos = reinterpret_cast<RostalAtu1Fn>(GetProcAddress(rostal, "_ROSTAL_DPL_OnAtuTiposSistemas"));
-    if (!tipos) {
-        resultado = false;
-        ZTMensagem(kMsgFuncaoTiposSistemaNaoEncontrada);
-    } else if (resultado) {
-        // After a login refused or given up there is no session to refresh
-        // under: the bridge would only refuse (and log) an unknown one.
-        try {
-            const std::string empresa = GetCodigoEmpresa();
-            if (!tipos(empresa, m_controle.iUsuario, m_controle.lSessao,
-                       GetNomeArquivo(ARQ_DPL_TIPOS_SISTEMAS, empresa)))
-                resultado = false;
-        } catch (const std::exception&) {
-            resultado = false;   // a company code that could leave its folder
+    {
+        // The bridge is let go before the printer and the files are looked at.
+        const CBibliotecaRostal rostal;
+        if (!rostal.Carregada()) {
+            MessageBoxA(nullptr, "Não foi possível carregar ROSTAL.", kLegendaDuplano, MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        const auto abre = rostal.Entrada<RostalEmpresaFn>("OnAbrirEmpresa");
+        if (!abre) {
+            MessageBoxA(nullptr, "Não foi possível carregar rotina de ROSTAL.", kLegendaDuplano, MB_OK | MB_ICONWARNING);
+            resultado = false;
+        } else if (!abre(&m_controle)) {
+            resultado = false;
+        }
+        const auto tipos = rostal.Entrada<RostalAtu1Fn>("OnAtuTiposSistemas");
+        if (!tipos) {
+            resultado = false;
+            ZTMensagem(kMsgFuncaoTiposSistemaNaoEncontrada);
+        } else if (resultado) {
+            // After a login refused or given up there is no session to refresh
+            // under: the bridge would only refuse (and log) an unknown one.
+            try {
+                const std::string empresa = GetCodigoEmpresa();
+                if (!tipos(empresa, m_controle.iUsuario, m_controle.lSessao,
+                           GetNomeArquivo(ARQ_DPL_TIPOS_SISTEMAS, empresa)))
+                    resultado = false;
+            } catch (const std::exception&) {
+                resultado = false;   // a company code that could leave its folder
+            }
         }
     }
-    FreeLibrary(rostal);
 
     const std::string empresa = TextoAparado(GetCodigoEmpresa());
     if (!resultado) {

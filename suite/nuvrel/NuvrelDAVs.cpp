@@ -54,7 +54,7 @@ std::vector<SDAVEmitido> Emitidos(const std::vector<tagREG_JQ_DAVPS>& davs, cons
         e.numero = d.lNumeroSeqDAV;
         e.dia = d.iDataEmissao;
         e.titulo = kTituloDAV;
-        e.valor = zt_money_arredonda::MeioLongeDoZero(d.vValorTotal, 100, 50) / 100;
+        e.valor = zt_money_arredonda::UnidadesMeioLongeDoZero(d.vValorTotal, 100);
         e.coo = d.lNumeroCupom;
         const uint32_t cliente = d.lPonteiroCliente;   // out of the packed record
         const auto c = clientes.find(cliente);

@@ -32,12 +32,12 @@ std::string Numero(int64_t valor, uint16_t largura) {
 }
 
 // Money (ten-thousandths) to cents, half away from zero.
-int64_t Centavos(int64_t v) { return zt_money_arredonda::MeioLongeDoZero(v, 100, 50) / 100; }
+int64_t Centavos(int64_t v) { return zt_money_arredonda::UnidadesMeioLongeDoZero(v, 100); }
 // A quantity (ten-thousandths) to thousandths, half away from zero.
-int64_t Milesimos(int64_t q) { return zt_money_arredonda::MeioLongeDoZero(q, 10, 5) / 10; }
+int64_t Milesimos(int64_t q) { return zt_money_arredonda::UnidadesMeioLongeDoZero(q, 10); }
 // The ICMS of a base in cents at a rate in hundredths of a percent, half away from zero.
 int64_t Icms(int64_t base, uint16_t aliquota) {
-    return zt_money_arredonda::MeioLongeDoZero(base * aliquota, 10000, 5000) / 10000;
+    return zt_money_arredonda::UnidadesMeioLongeDoZero(base * aliquota, 10000);
 }
 
 // yyyymmdd of a day number.
