@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <string>
+#include <vector>
 
 #include "devices/tef/testing/GerenciadorTEFTeste.h"
 #include "pos/app/testing/DiaRoteiro.h"
@@ -62,6 +63,17 @@ TEST_P(CartaoMeiaNoite, CouponPaidByCardAfterMidnightKeepsItsCard) {
     });
     ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << ::testing::PrintToString(dia.CaixasMostradas());
     EXPECT_EQ(mensagem, kTextoCaixaLivre);
+    // One box tells what became of the coupon and its card; no bare refusal
+    // of the cancellation comes before it. (The boxes' texts are UTF-8: the
+    // searched parts are plain ASCII.)
+    std::vector<std::string> cancelamento;
+    for (const std::string& caixa : dia.CaixasMostradas())
+        if (caixa.find("cancelar o Cupom Fiscal") != std::string::npos ||
+            caixa.find("o cancelou o Cupom Fiscal") != std::string::npos)
+            cancelamento.push_back(caixa);
+    ASSERT_EQ(cancelamento.size(), 1u) << ::testing::PrintToString(dia.CaixasMostradas());
+    EXPECT_NE(cancelamento[0].find("foi impresso e a impressora n"), std::string::npos)
+        << cancelamento[0];
 
     // The day's one card transaction: approved, then confirmed.
     std::vector<std::string> razao;

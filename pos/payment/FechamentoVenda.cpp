@@ -848,11 +848,9 @@ bool CVendaroPagamento::CancelaCupomFechado(REG_DPL_CX_CC cupom, std::vector<REG
     GravaEtapaAntesDoCancelamento(cupom, EEtapaFechamento::Cancelando, &texto, &etapa);
     if (!CancelaCupom()) {
         bool cancelou = false;
-        if (!ImpressoraCancelou(etapa, &cancelou) || !cancelou) {
-            MessageBoxA(m_tela.GetJanela(), "Não foi possível cancelar o Cupom Fiscal.", kLegendaDuplano,
-                        MB_OK | MB_ICONERROR);
-            return false;
-        }
+        // No box here: every caller tells the operator what became of the
+        // coupon and its card, in one box.
+        if (!ImpressoraCancelou(etapa, &cancelou) || !cancelou) return false;
     }
     PontoMorteTEF(morte::CancelamentoFechadoImpressora);
     GravaEtapaFechamento(cupom.lNumeroCupom, cupom.iPonteiroECF, cupom.iDataEmissao,

@@ -10,6 +10,7 @@
 #include "foundation/text/ValorDigitado.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/WaitCursor.h"
+#include "pos/payment/FinalizaResumido.h"
 #include "pos/payment/IVendaroTelaVenda.h"
 #include "pos/payment/JanelaControles.h"
 #include "pos/payment/PainelControle.h"
@@ -137,8 +138,10 @@ void CTabCheques::OnChequeChanged(int linha) {
 
 bool CTabCheques::ValorDigitado(int64_t& valor) {
     const std::string texto = m_janela.GetTexto(kChqValor);
-    if (LeValorDigitado(texto, 4, 2, valor)) return true;
-    MostraValorDigitadoInvalido(texto, 2);
+    // A cheque's value is a payment amount: a negative one or one no printer
+    // takes gets the invalid-value box naming the range, as the other pages.
+    if (LeValorPagamento(texto, valor)) return true;
+    RecusaValorPagamento(texto);
     m_janela.Foca(kChqValor);
     return false;
 }

@@ -368,6 +368,16 @@ TEST_F(TabParcelasTeste, ValoresDigitadosLidosComoNasCaixasDeValor) {
     }
     EXPECT_NE(m_caixas->shown()[Caixas() - 2].text.find("superior ao Valor Residual"), std::string::npos);
     EXPECT_NE(UltimaCaixa().find("Valor inválido: \"1.0.0\""), std::string::npos);
+    // A negative value is no cheque either: the same box, naming the range
+    // every payment field takes.
+    const size_t antes = Caixas();
+    janelaCheques.SetTexto(kChqValor, "-1");
+    cheques.OnAdicionar(linhas[0].indice);
+    EXPECT_TRUE(m_telaPerfil.GetVenda().cheques.empty());
+    ASSERT_EQ(Caixas(), antes + 1) << m_caixas->Texts();
+    EXPECT_EQ(UltimaCaixa().rfind("Valor inválido: \"-1\"", 0), 0u) << UltimaCaixa();
+    EXPECT_NE(UltimaCaixa().find("9.999.999,99"), std::string::npos) << UltimaCaixa();
+    EXPECT_EQ(janelaCheques.foco, kChqValor);
 }
 
 TEST_F(TabParcelasTeste, MensagensDeErroDaParcela) {

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1099,20 +1100,36 @@ bool PassoCupom4(CDiaRoteiro::Estado& e) {
     return CaixaLivre(e);
 }
 
+// True when the journal, past `antes` bytes, holds a line with `rotulo`
+// (in capitals) and `valor`; else the step's failure, with the lines.
+bool LinhaNaFita(CDiaRoteiro::Estado& e, size_t antes, const std::string& rotulo, const std::string& valor) {
+    std::ifstream f(ZtPath("ecfsim/" + std::string(e.marca->pastaEstado) + "/tape.txt"), std::ios::binary);
+    const std::string fita((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::istringstream linhas(fita.size() >= antes ? fita.substr(antes) : std::string());
+    for (std::string l; std::getline(linhas, l);)
+        if (l.find(rotulo) != std::string::npos && l.find(valor) != std::string::npos) return true;
+    e.Falha("bobina sem " + rotulo + " " + valor + ":\n" + (fita.size() >= antes ? fita.substr(antes) : fita));
+    return false;
+}
+
+// The supply and the withdrawal check the amount typed on the journal
+// (the simulated printer writes money without thousands' points).
 bool PassoSuprimento(CDiaRoteiro::Estado& e) {
+    const size_t antes = TamanhoFita(e);
     e.Espera("Suprimento", [&](QDialog* d) {
         e.Digita(e.Controle(d, ctlDia::Valor), "1.000");   // one thousand, as written in Brazil
         e.Clica(e.Controle(d, 1));
     });
-    return e.Menu(cmd::Suprimentos);
+    return e.Menu(cmd::Suprimentos) && LinhaNaFita(e, antes, "SUPRIMENTO", "1000,00");
 }
 
 bool PassoSangria(CDiaRoteiro::Estado& e) {
+    const size_t antes = TamanhoFita(e);
     e.Espera("Sangria", [&](QDialog* d) {
         e.Digita(e.Controle(d, ctlDia::Valor), "30,00");
         e.Clica(e.Controle(d, 1));
     });
-    return e.Menu(cmd::Sangrias);
+    return e.Menu(cmd::Sangrias) && LinhaNaFita(e, antes, "SANGRIA", "30,00");
 }
 
 bool PassoLeituraX(CDiaRoteiro::Estado& e) {
@@ -1128,14 +1145,18 @@ bool PassoSincronizacao(CDiaRoteiro::Estado& e) {
 }
 
 // An instalment plan with cash change (the soak's): one item on condition
-// C3 from the control panel's instalments page, the first instalment in
-// cash with 10,00 received (the page shows the change), the next by ticket
-// and the same form for the one after it; OK closes the sale, each ticket
-// instalment printing its promissory note.
+// C3 from the control panel's instalments page, the second instalment by
+// ticket and, asked, the same form for the third; then the first in cash
+// with 10,00 received (every instalment starts as cash, and only one may be
+// cash); the page shows the change. OK closes the sale, each ticket
+// instalment printing its promissory note. The step checks its own effect
+// on the printer's journal: the two tickets, the cash received and the change.
 bool PassoParcelasTroco(CDiaRoteiro::Estado& e) {
     if (!e.opcoes.vendasDoSoak) return true;
     e.VendeItem("1004", "", "");
-    EsperaParcelas(e, IDYES, [&e](QDialog* d, const SPaginaParcelas& p) {
+    const size_t fitaAntes = TamanhoFita(e);
+    std::string valores[3], troco;
+    EsperaParcelas(e, IDYES, [&](QDialog* d, const SPaginaParcelas& p) {
         QWidget* parcelas = p.pagina;
         QLineEdit* condicao = p.condicao;
         QTreeWidget* lista = p.lista;
@@ -1146,33 +1167,59 @@ bool PassoParcelasTroco(CDiaRoteiro::Estado& e) {
             e.Falha("parcelas da condição C3: " + std::to_string(lista->topLevelItemCount()));
             return;
         }
-        // The first instalment in cash: 10,00 received, the change shown.
-        lista->setCurrentItem(lista->topLevelItem(0));
-        e.Digita(e.Controle(parcelas, kParForma), "1");
-        e.Tecla(e.Controle(parcelas, kParForma), Qt::Key_Tab);
-        e.Digita(e.Controle(parcelas, kParRecebido), "10,00");
-        e.Tecla(e.Controle(parcelas, kParRecebido), Qt::Key_Tab);
-        const std::string troco = U(e.Controle<QLineEdit>(parcelas, kParTroco)->text());
-        e.Clica(e.Controle(parcelas, kParAlterar));
         // The second (and, asked, the third) by ticket.
         lista->setCurrentItem(lista->topLevelItem(1));
         e.Digita(e.Controle(parcelas, kParForma), "5");
         e.Tecla(e.Controle(parcelas, kParForma), Qt::Key_Tab);
         e.Clica(e.Controle(parcelas, kParAlterar));
+        // The first in cash: 10,00 received.
+        lista->setCurrentItem(lista->topLevelItem(0));
+        e.Digita(e.Controle(parcelas, kParForma), "1");
+        e.Tecla(e.Controle(parcelas, kParForma), Qt::Key_Tab);
+        e.Digita(e.Controle(parcelas, kParRecebido), "10,00");
+        e.Tecla(e.Controle(parcelas, kParRecebido), Qt::Key_Tab);
+        e.Clica(e.Controle(parcelas, kParAlterar));
         std::string formas;
-        for (int i = 0; i < lista->topLevelItemCount(); ++i) formas += U(lista->topLevelItem(i)->text(3)) + ";";
+        for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+            formas += U(lista->topLevelItem(i)->text(3)) + ";";
+            valores[i] = U(lista->topLevelItem(i)->text(2));
+        }
         if (formas != "Dinheiro;Ticket;Ticket;") e.Falha("formas das parcelas: " + formas);
-        // 10,00 received for the first instalment's value.
-        const std::string valor = U(lista->topLevelItem(0)->text(2));
-        const long centavos = std::atol(CDiaRoteiro::Estado::Digitos(valor).c_str());
-        char esperado[32];
-        std::snprintf(esperado, sizeof esperado, "%ld,%02ld", (1000 - centavos) / 100, (1000 - centavos) % 100);
-        if (troco != esperado) e.Falha("troco na página: " + troco + ", esperado " + esperado + " (10,00 - " + valor + ")");
+        // The change the page keeps for the cash instalment, once "Alterar" took it.
+        lista->setCurrentItem(lista->topLevelItem(0));
+        troco = U(e.Controle<QLineEdit>(parcelas, kParTroco)->text());
         e.Foto(d, "103-parcelas-troco");
         e.Clica(e.Controle(parcelas, kParOK));
     });
     Pressiona(e, Qt::Key_F8);
-    return CaixaLivre(e);
+    if (!CaixaLivre(e)) return false;
+    // 10,00 received for the first instalment's value.
+    const long centavos = std::atol(CDiaRoteiro::Estado::Digitos(valores[0]).c_str());
+    char esperado[32];
+    std::snprintf(esperado, sizeof esperado, "%ld,%02ld", (1000 - centavos) / 100, (1000 - centavos) % 100);
+    if (troco != esperado) {
+        e.Falha("troco na página: " + troco + ", esperado " + esperado + " (10,00 - " + valores[0] + ")");
+        return false;
+    }
+    // The coupon on the journal: both tickets with their values, then the
+    // cash received and the change.
+    std::ifstream f(ZtPath("ecfsim/" + std::string(e.marca->pastaEstado) + "/tape.txt"), std::ios::binary);
+    std::string fita((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    fita = fita.size() >= fitaAntes ? fita.substr(fitaAntes) : std::string();
+    for (char& c : fita) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    size_t tickets = 0;
+    for (size_t i = fita.find("TICKET"); i != std::string::npos; i = fita.find("TICKET", i + 1)) ++tickets;
+    const size_t dinheiro = fita.find("DINHEIRO");
+    const size_t recebido = dinheiro == std::string::npos ? dinheiro : fita.find("10,00", dinheiro);
+    const size_t trocoNaFita = recebido == std::string::npos ? recebido : fita.find("TROCO", recebido);
+    if (tickets < 2 || valores[1].empty() || fita.find(valores[1]) == std::string::npos ||
+        fita.find(valores[2]) == std::string::npos || trocoNaFita == std::string::npos ||
+        fita.find(esperado, trocoNaFita) == std::string::npos) {
+        e.Falha(std::string("plano com troco na bobina: esperados Ticket ") + valores[1] + " e " + valores[2] +
+                ", Dinheiro 10,00, TROCO " + esperado + "; bobina:\n" + fita);
+        return false;
+    }
+    return true;
 }
 
 // Both clocks at a moment of the day that many days after the pinned one
