@@ -437,6 +437,90 @@ TEST_P(MovimentosECFDia, SintegraDaImpressoraGravaOArquivoDoMes) {
     EXPECT_NE(caixas.find("Arquivo gerado em:\n" + arquivo), std::string::npos) << caixas;
 }
 
+// Epson takes an item's discount after the item: when it refuses the
+// discount, the item printed at the full price is taken off again. The
+// movements file and the sales of the period hold it as the printer printed
+// it, cancelled, and the coupon goes on: a second item, then the closing.
+class MovimentosECFDiaEpson : public ZtRootTest {
+protected:
+    void TearDown() override { FinalizaImpressoraFiscal(); }
+};
+
+TEST_F(MovimentosECFDiaEpson, ItemCujoDescontoAImpressoraRecusaFicaCanceladoNosArquivos) {
+    SOpcoesDia opcoes;
+    opcoes.marca = "Epson";
+    CDiaRoteiro dia(opcoes);
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    const std::string serie = MarcaDia("Epson")->serie;
+    const auto noPAF = [&](const char* tipo) { return PastaPAFPadrao() + NomeArquivoFiscal(tipo, serie, "15062026"); };
+    const auto& passos = CDiaRoteiro::Passos();
+    const size_t fechamento = static_cast<size_t>(
+        std::find(passos.begin(), passos.end(), std::string("fechamento-dia")) - passos.begin());
+    bool continuou = false;
+    ASSERT_TRUE(dia.ExecutaCom(fechamento, [&](Estado& e) {
+        e.Ativa();
+        // The printer refuses the next item discount once.
+        std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "fail EPSON_Fiscal_Desconto_Acrescimo_Item 1 once\n";
+        e.VendeItem("1004", "", "3");
+        e.VendeItem("1004", "", "");
+        const auto& itens = e.Tela()->Logica().Itens();
+        if (itens.size() != 2) e.Falha("itens do cupom: " + std::to_string(itens.size()));
+        continuou = !e.Tela()->Logica().impressoraAdiantada;
+        FechaResumido(e, {{"", 'd'}});
+        e.Tecla(e.Controle(e.Tela(), ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        if (e.Tela()->Logica().cupomAberto) e.Falha("cupom ficou aberto");
+        return e.falhas.empty();
+    })) << ::testing::PrintToString(dia.Falhas()) << "\n" << ::testing::PrintToString(dia.CaixasMostradas());
+    EXPECT_TRUE(continuou);
+    const bool passou = dia.ContinuaCom([&](Estado& e) {
+        const auto ok = [&](QDialog* d) { e.Clica(d->findChild<QAbstractButton*>(QString::fromLatin1("OK"))); };
+        e.Espera("Movimentos por ECF", ok);
+        if (!e.Menu(cmd::MovimentosECF)) return false;
+        e.Espera("Vendas do Per", ok);
+        if (!e.Menu(cmd::VendasPeriodo)) return false;
+        return e.falhas.empty();
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << "\n"
+                        << ::testing::PrintToString(dia.CaixasMostradas());
+
+    // The printer's journal: the day's last coupon printed the first 1004 at
+    // its full price, no discount, and cancelled it; the second sold.
+    const auto jornal = LeJornalFiscal(ZtPath("ecfsim/" + std::string(MarcaDia("Epson")->pastaEstado) + "/mfd.txt"));
+    const auto ultimo = std::find_if(jornal.rbegin(), jornal.rend(), [](const auto& d) { return d.tipo == "CF"; });
+    ASSERT_NE(ultimo, jornal.rend());
+    ASSERT_EQ(ultimo->itens.size(), 2u);
+    EXPECT_TRUE(ultimo->itens[0].cancelado);
+    EXPECT_EQ(ultimo->itens[0].desconto, 0);
+    EXPECT_FALSE(ultimo->itens[1].cancelado);
+    EXPECT_FALSE(ultimo->cancelado);
+
+    std::vector<std::string> movimentos = ConfereLayoutFiscal(noPAF("Movimentos"));
+    ASSERT_GT(movimentos.size(), 2u);
+    movimentos.pop_back();   // the signature
+    {
+        SCOPED_TRACE("Movimentos por ECF");
+        ConfereFigurasMovimentos(movimentos, jornal, 20260615);
+    }
+    // The coupon's first item written cancelled, in full.
+    std::vector<std::string> r05;
+    for (const auto& l : movimentos)
+        if (l.rfind("R05", 0) == 0) {
+            const auto c = CamposFiscais("R05", l);
+            if (Numero(c, "coo") == ultimo->coo) r05.push_back(c.at("cancelado") + " " + c.at("item"));
+        }
+    ASSERT_EQ(r05.size(), 2u);
+    EXPECT_EQ(r05[0].substr(0, 1), "S");
+    EXPECT_EQ(r05[1].substr(0, 1), "N");
+    std::vector<std::string> vendas = ConfereLayoutFiscal(noPAF("Sintegra"));
+    ASSERT_GT(vendas.size(), 3u);
+    vendas.pop_back();   // the signature
+    {
+        SCOPED_TRACE("Vendas do Período");
+        ConfereFigurasSintegra(vendas, jornal, 20260615, true);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Marcas, MovimentosECFDia, ::testing::Values("Bematech", "Daruma", "Elgin", "Epson", "Sweda"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 

@@ -408,7 +408,7 @@ private:
     bool MontaProdutoCupom(const REG_DPL_CX_CI& item, SItemCupom& venda);
     bool EscolheAliquotaCupom(REG_DPL_CX_CI& item, SItemCupom& venda);
     void CalculaValoresItemCupom(const REG_DPL_CX_CI& item, SItemCupom& venda);
-    void RecusaItemCupom(const _REG_JQIMP_ITEM_CUPOM& impressora);
+    void RecusaItemCupom(const REG_DPL_CX_CI& item, const SItemCupom& venda);
     WORD GuardaItemCupom(REG_DPL_CX_CI& item, const SItemCupom& venda);
     bool CancelaCupomSemConsumidor();
     // Phases of the screen's item sale (OnVenderItem, VendaroVendaItem.cpp).

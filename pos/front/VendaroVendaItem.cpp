@@ -386,7 +386,7 @@ bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item) {
     GravaCupomItemPendente(pendente);
     PontoMorte(morte::VendaAntesVendeItem);
     if (!::VendeItem(venda.impressora)) {
-        RecusaItemCupom(venda.impressora);
+        RecusaItemCupom(item, venda);
         return false;
     }
     PontoMorte(morte::VendaAposVendeItem);
@@ -560,17 +560,37 @@ void CVendaroFormViewLogica::CalculaValoresItemCupom(const REG_DPL_CX_CI& item, 
 }
 
 // The printer refused the item: no longer pending, the operator shown what
-// was sent.
-void CVendaroFormViewLogica::RecusaItemCupom(const _REG_JQIMP_ITEM_CUPOM& impressora) {
+// was sent. A printer one item ahead whose subtotal did not move printed the
+// item and took it off again (a discount it refused after the item): the
+// item joins the sale as printed, without the discount, cancelled, and the
+// numbers match again. Any other item ahead is one the till does not know:
+// the numbers would no longer match.
+void CVendaroFormViewLogica::RecusaItemCupom(const REG_DPL_CX_CI& item, const SItemCupom& venda) {
     ApagaCupomItemPendente();
-    MontaErroVendaItem(impressora);
-    // A printer that printed the item and still answered no is one item
-    // ahead of the sale: the numbers would no longer match.
+    MontaErroVendaItem(venda.impressora);
     WORD ultimo = 0;
-    if (::UltimoItemVendido(ultimo) && ultimo > m_itens.size()) {
-        impressoraAdiantada = true;
-        AfxMessageBox(kTextoImpressoraAdiantada, MB_OK | MB_ICONWARNING);
+    if (!::UltimoItemVendido(ultimo) || ultimo <= m_itens.size()) return;
+    REG_DPL_CX_CC lista = m_cabecalho;
+    ::CalculaTotalCupom(lista, m_itens);
+    CY subtotal{};
+    if (ultimo == m_itens.size() + 1 && m_impressora.SubTotal(subtotal) && subtotal.int64 == lista.vValorTotal) {
+        _REG_JQIMP_ITEM_CUPOM impresso = venda.impressora;
+        impresso.vDesconto.int64 = 0;
+        impresso.vTotalItem.int64 =
+            TotalItemPrevisto(impresso.vPrecoUnitario.int64, impresso.vQuantidade.int64, 0, impressoraTrunca);
+        REG_DPL_CX_CI cancelado = item;
+        AplicaValoresItem(cancelado, impresso.vQuantidade.int64, impresso.vPrecoUnitario.int64, 0, ipiUnitario);
+        cancelado.vValorFinalVenda = impresso.vTotalItem.int64;
+        cancelado.cCancelado = 1;
+        AdicionaItemCupom(cancelado);
+        MontaLinhasItemFita(ultimo, impresso);
+        char linha[64];
+        std::snprintf(linha, sizeof linha, "*** Item %.3i cancelado ***", static_cast<int>(ultimo));
+        AdicionaLinhaFitaDetalhe(linha);   // saves the item list, marked
+        return;
     }
+    impressoraAdiantada = true;
+    AfxMessageBox(kTextoImpressoraAdiantada, MB_OK | MB_ICONWARNING);
 }
 
 // The printed item joins the sale with the printer's total and its tape
