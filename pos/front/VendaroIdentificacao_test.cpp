@@ -245,7 +245,11 @@ TEST_F(IdentificacaoTeste, BindingWithCentralUpRegistersAndCollects) {
     const auto logs = LogsLocais();
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].cTipoOperacao, 16);
-    EXPECT_EQ(logs[0].iData, PegaDMAHoje());
+    // Stamped with the printer's day, not the computer's.
+    WORD diaImpressora = 0;
+    DWORD horaImpressora = 0;
+    ASSERT_TRUE(::DataHoraImpressora(diaImpressora, horaImpressora));
+    EXPECT_EQ(logs[0].iData, diaImpressora);
     EXPECT_EQ(logs[0].lCOO, 41u);
     // The central database holds it already: it is written sent.
     EXPECT_EQ(logs[0].cEnviado, 1);
