@@ -243,6 +243,26 @@ std::string PastaDe(const std::string& caminho) {
 }
 std::string CaminhoRegistro(const std::string& lista) { return PastaDe(lista) + kZtComRegistroRevogacoes; }
 
+// Reads lines of three tab-separated fields (the last may hold tabs), each
+// line's fields given to `campo`. False at the first line that is cut, lacks
+// a field or that `campo` refuses, and on a read error; `numero` is the line
+// reached, for the message.
+template <class Campo>
+bool LeLinhasTresCampos(FILE* f, int* numero, Campo campo) {
+    char linha[512];
+    *numero = 0;
+    while (std::fgets(linha, sizeof linha, f)) {
+        ++*numero;
+        std::string texto(linha);
+        if (texto.empty() || texto.back() != '\n') return false;
+        texto.pop_back();
+        const size_t t1 = texto.find('\t'), t2 = t1 == std::string::npos ? t1 : texto.find('\t', t1 + 1);
+        if (t2 == std::string::npos) return false;
+        if (!campo(texto.substr(0, t1), texto.substr(t1 + 1, t2 - t1 - 1), texto.substr(t2 + 1))) return false;
+    }
+    return !std::ferror(f);
+}
+
 // One line of the record: a serial the list `numero` added ("-" for a list
 // that added none).
 struct EntradaRegistro {
@@ -265,33 +285,22 @@ bool LeRegistroRevogacoes(const std::string& lista, RegistroRevogacoes* r, std::
         return false;
     }
     r->existe = true;
-    char linha[512];
     int numero = 0;
-    bool ok = true;
-    while (ok && std::fgets(linha, sizeof linha, f)) {
-        ++numero;
-        std::string texto(linha);
-        ok = !texto.empty() && texto.back() == '\n';
-        if (!ok) break;
-        texto.pop_back();
-        const size_t t1 = texto.find('\t'), t2 = t1 == std::string::npos ? t1 : texto.find('\t', t1 + 1);
-        ok = t1 > 0 && t1 <= 19 && t2 != std::string::npos;
-        if (!ok) break;
-        EntradaRegistro e;
-        for (size_t i = 0; ok && i < t1; ++i) ok = std::isdigit(static_cast<unsigned char>(texto[i])) != 0;
-        if (!ok) break;
-        e.numero = std::strtoull(texto.substr(0, t1).c_str(), nullptr, 10);
-        e.serie = texto.substr(t1 + 1, t2 - t1 - 1);
-        e.nome = texto.substr(t2 + 1);
-        ok = e.numero > 0 && (e.serie == "-" ? e.nome == "-" : SerieValida(e.serie)) &&
-             (e.nome == "-" || e.nome == "?" || NomeValido(e.nome));
-        if (!ok) break;
+    const bool ok = LeLinhasTresCampos(f, &numero, [r](const std::string& n, const std::string& serie,
+                                                        const std::string& nome) {
+        if (n.empty() || n.size() > 19) return false;
+        for (char c : n)
+            if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        EntradaRegistro e{std::strtoull(n.c_str(), nullptr, 10), serie, nome};
+        if (e.numero == 0 || !(e.serie == "-" ? e.nome == "-" : SerieValida(e.serie)) ||
+            !(e.nome == "-" || e.nome == "?" || NomeValido(e.nome)))
+            return false;
         r->maior = std::max(r->maior, e.numero);
         r->linhas.push_back(std::move(e));
-    }
-    const bool lido = !std::ferror(f);
+        return true;
+    });
     std::fclose(f);
-    if (!ok || !lido) {
+    if (!ok) {
         *erro = "o registro de revogações " + caminho + " está danificado (linha " + std::to_string(numero) +
                 "); restaure-o de uma cópia de segurança";
         return false;
@@ -545,27 +554,16 @@ bool LeIndice(const std::string& pasta, X509* ac, EVP_PKEY* acChave, std::vector
         }
         return ZtComGravaArquivoSeguro(caminho, TextoIndice(*emitidos), 0600, erro);
     }
-    char linha[512];
     int numero = 0;
-    bool ok = true;
-    while (ok && std::fgets(linha, sizeof linha, f)) {
-        ++numero;
-        std::string texto(linha);
-        ok = !texto.empty() && texto.back() == '\n';
-        if (!ok) break;
-        texto.pop_back();
-        const size_t t1 = texto.find('\t'), t2 = t1 == std::string::npos ? t1 : texto.find('\t', t1 + 1);
-        ok = t2 != std::string::npos;
-        if (!ok) break;
-        Emitido e{texto.substr(0, t1), false, texto.substr(t2 + 1)};
-        const std::string tipo = texto.substr(t1 + 1, t2 - t1 - 1);
-        e.servico = tipo == "servico";
-        ok = SerieValida(e.serie) && (e.servico || tipo == "cliente") && NomeValido(e.nome);
-        if (ok) emitidos->push_back(std::move(e));
-    }
-    const bool lido = !std::ferror(f);
+    const bool ok = LeLinhasTresCampos(f, &numero, [emitidos](const std::string& serie, const std::string& tipo,
+                                                               const std::string& nome) {
+        Emitido e{serie, tipo == "servico", nome};
+        if (!SerieValida(e.serie) || !(e.servico || tipo == "cliente") || !NomeValido(e.nome)) return false;
+        emitidos->push_back(std::move(e));
+        return true;
+    });
     std::fclose(f);
-    if (!ok || !lido) {
+    if (!ok) {
         *erro = "o índice de certificados emitidos " + caminho + " está danificado (linha " + std::to_string(numero) +
                 "); restaure-o de uma cópia de segurança";
         return false;
