@@ -231,6 +231,27 @@ TEST_F(FimDeCupomTeste, AfterEveryKindOfEndTheNextCouponSellsAtTheDefaultTable) 
              Pressiona(e, Qt::Key_F6);
          },
          true},
+        // The card's administrator cannot be left with Esc: the window stays
+        // until one is typed, and the coupon is paid by card.
+        {"Esc na administradora 130",
+         [](Estado& e) {
+             FechaResumido(e, {{"", 'r'}});
+             EsperaCartao(e);
+             e.Espera("130", [&e](QDialog* d) {
+                 QWidget* foco = QApplication::focusWidget();
+                 QTest::keyClick(foco && d->isAncestorOf(foco) ? foco : d, Qt::Key_Escape);
+                 QApplication::processEvents();
+                 if (!d->isVisible()) {
+                     e.Falha("Esc fechou a janela 130");
+                     return;
+                 }
+                 e.Digita(e.Controle(d, 1294), dia_roteiro::kAdministradoraCartao);
+                 e.Clica(e.Controle(d, 1));
+             });
+             e.Ativa();
+             Pressiona(e, Qt::Key_F6);
+         },
+         true},
         // One gram of 1001 refused (worth 0,00), then the coupon paid in cash.
         {"item pesado recusado",
          [](Estado& e) {

@@ -133,11 +133,11 @@ struct CDiaRoteiro::Estado : public QObject {
         if (janelas.empty() ||
             (janelas.front().chave != nome && titulo.find(janelas.front().chave) == std::string::npos)) {
             if (fechaInesperadas) {
-                dialogo->reject();
+                Fecha(dialogo);
                 return;
             }
             Falha("janela inesperada '" + nome + "' '" + titulo + "'");
-            dialogo->reject();
+            Fecha(dialogo);
             return;
         }
         const Janela j = janelas.front();
@@ -158,10 +158,19 @@ struct CDiaRoteiro::Estado : public QObject {
             QTimer::singleShot(0, this, [this, p, chave = j.chave] {
                 if (p && p->isVisible()) {
                     Falha("janela " + chave + " ficou aberta");
-                    p->reject();
+                    Fecha(p);
                 }
             });
         }
+    }
+
+    // A window closed as Cancel closes it; one that refuses Cancel and Esc
+    // (the card's administrator) is ended all the same, or its modal loop
+    // would hang the day.
+    static void Fecha(QDialog* dialogo) {
+        QPointer<QDialog> p(dialogo);
+        p->reject();
+        if (p && p->isVisible()) p->done(QDialog::Rejected);
     }
 
     void Foto(QWidget* janela, const std::string& nome) {
