@@ -15,7 +15,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Library.h"
+#include "platform/win/ZtRoot.h"
 #include "pos/app/testing/CupomEsperado.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
@@ -143,6 +146,35 @@ void EscNaJanela(Estado& e, Qt::Key tecla, const char* janela) {
     PagaResumido(e, 'd');
 }
 
+// The simulated printer's control file with a line added, or taken out.
+void ControleImpressora(const std::string& linha, bool acrescenta) {
+    const std::string caminho = ZtPath("ecfsim/control");
+    std::string texto;
+    {
+        std::ifstream entrada(caminho, std::ios::binary);
+        texto.assign(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
+    }
+    const std::string comFim = linha + "\n";
+    for (size_t p = texto.find(comFim); p != std::string::npos; p = texto.find(comFim)) texto.erase(p, comFim.size());
+    if (acrescenta) texto += comFim;
+    std::ofstream(caminho, std::ios::binary | std::ios::trunc) << texto;
+}
+
+// The coupon paid by card in the summary closing (F6) while the printer
+// refuses the linked receipt the card's receipt is printed in; the operator
+// does not try it again.
+void CartaoSemComprovante(Estado& e) {
+    const std::string recusa = MarcaDia("Bematech")->recusaVinculado;
+    ControleImpressora(recusa, true);
+    e.caixas->AnswerPart("tentar imprimir novamente", IDNO);
+    FechaResumido(e, {{"", 'r'}});
+    EsperaCartao(e);
+    EsperaAdministradora(e);
+    e.Ativa();
+    Pressiona(e, Qt::Key_F6);
+    ControleImpressora(recusa, false);
+}
+
 // The fiscal coupons of the journal.
 std::vector<std::string> Cupons() {
     std::vector<std::string> cupons;
@@ -252,6 +284,9 @@ TEST_F(FimDeCupomTeste, AfterEveryKindOfEndTheNextCouponSellsAtTheDefaultTable) 
              Pressiona(e, Qt::Key_F6);
          },
          true},
+        // Paid by card, its receipt refused by the printer and not tried
+        // again: the coupon is cancelled on the printer and the card undone.
+        {"cancelado na impressora", [](Estado& e) { CartaoSemComprovante(e); }, true},
         // One gram of 1001 refused (worth 0,00), then the coupon paid in cash.
         {"item pesado recusado",
          [](Estado& e) {
@@ -277,7 +312,9 @@ TEST_F(FimDeCupomTeste, AfterEveryKindOfEndTheNextCouponSellsAtTheDefaultTable) 
         // The start of a sale as the screen shows it.
         const std::string tabelaInicial = Texto(e, ctl::TabPrecoProduto);
         const std::string quantidadeInicial = Texto(e, ctl::Quantidade);
+        const std::string subtotalInicial = Texto(e, ctl::SubTotal);
         EXPECT_EQ(Texto(e, ctl::Cliente), "");
+        EXPECT_EQ(e.Tela()->GetTexto(ctl::Mensagem), kTextoCaixaLivre);
         for (const Caso& c : casos) {
             SCOPED_TRACE(c.nome);
             EscolheTabela(e, "2");
@@ -290,6 +327,8 @@ TEST_F(FimDeCupomTeste, AfterEveryKindOfEndTheNextCouponSellsAtTheDefaultTable) 
             EXPECT_EQ(Texto(e, ctl::Cliente), "");
             EXPECT_EQ(Texto(e, ctl::Produto), "");
             EXPECT_EQ(Texto(e, ctl::Quantidade), quantidadeInicial);
+            EXPECT_EQ(Texto(e, ctl::SubTotal), subtotalInicial);
+            EXPECT_EQ(e.Tela()->GetTexto(ctl::Mensagem), kTextoCaixaLivre);
 
             EXPECT_EQ(QApplication::focusWidget(), e.Tela()->Controle(ctl::Produto));
             EXPECT_EQ(e.Tela()->Logica().Cabecalho().lPonteiroCliente, 0);

@@ -721,6 +721,14 @@ bool CVendaroPagamento::CFechamento::CancelaSemRecibo() {
     LimpaEtapaFechamento();
     m_pag.EsvaziaVendaFechamento();
     m_tef.reset();
+    // The sale went with its coupon: the screen starts the next one clean
+    // (no total, customer, seller or closing lines of the cancelled coupon,
+    // the default price table).
+    m_tela.OnLimparTela();
+    m_tela.SetPosicaoControle(ctl::Cliente, 0);
+    m_tela.SetPosicaoControle(ctl::Vendedor, 0);
+    m_venda.limiteCreditoAvisado = false;
+    m_pag.TelaCaixaLivre();
     return true;
 }
 

@@ -159,14 +159,23 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     m_tela.GravaCupomParcelas();
     m_tela.GravaCupomCheques();
 
-    m_tela.SetTextoControle(ctl::Mensagem, kTextoCaixaLivre);
-    m_tela.FocaControle(ctl::Produto);
-    m_tela.CarregaDadosECF();
-    m_tela.SetPosicaoControle(ctl::TabPrecoProduto, venda.tabelaPrecoPadrao);
-    m_tela.OnKillFocusTabPrecoProduto();
+    TelaCaixaLivre();
     // No approval outlives the sale.
     EncerraTEFPendente();
     return true;
+}
+
+// The screen as a sale's start shows it, once the sale is gone: "Caixa
+// Livre", the focus on the product, the control record read again and its
+// default price table in field 1014 as a record (its text alone would leave
+// the lookup on the table the coupon used, which its kill-focus then reads
+// back).
+void CVendaroPagamento::TelaCaixaLivre() {
+    m_tela.SetTextoControle(ctl::Mensagem, kTextoCaixaLivre);
+    m_tela.FocaControle(ctl::Produto);
+    m_tela.CarregaDadosECF();
+    m_tela.SetPosicaoControle(ctl::TabPrecoProduto, m_tela.GetVenda().tabelaPrecoPadrao);
+    m_tela.OnKillFocusTabPrecoProduto();
 }
 
 bool CVendaroPagamento::CancelaUltimoCupomFiscal() {

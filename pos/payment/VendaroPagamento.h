@@ -110,6 +110,7 @@ private:
     bool VendaGravavel();
     void AvisoFormaIlegivel(size_t indice);
     void EsvaziaVendaFechamento();
+    void TelaCaixaLivre();
     void RateiaDescontoItens(int64_t desconto);
     bool GravaReciboTEF(CVendaroTEF& tef, const std::vector<REG_DPL_CX_CP>& parcelas);
     void EncerraTEFConfirmado(CVendaroTEF& tef);
