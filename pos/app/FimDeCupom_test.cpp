@@ -7,6 +7,9 @@
 // printed 2,68).
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -16,6 +19,8 @@
 #include <QTreeWidget>
 
 #include <fstream>
+#include <filesystem>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -23,6 +28,7 @@
 
 #include "contracts/bridge/Rostal.h"
 #include "foundation/registry/ZTRegistry.h"
+#include "platform/testing/ProcessoFilho.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Library.h"
@@ -50,6 +56,8 @@ constexpr size_t kAberturas = 3;
 // Product 1004's price (thousandths, as the journal reads it) in table 1
 // (2,98) and in table 2 (2,98 x 9 / 10 = 2,682, printed with two decimals).
 constexpr int64_t kPrecoTabela1 = 2980, kPrecoTabela2 = 2680;
+// A sale's start offers one of the item, with the quantity field's three decimals.
+constexpr const char* kQuantidadeInicial = "1,000";
 
 std::string Texto(Estado& e, int controle) {
     auto* campo = qobject_cast<QLineEdit*>(e.Tela()->Controle(controle));
@@ -59,24 +67,6 @@ std::string Texto(Estado& e, int controle) {
 void Pressiona(Estado& e, Qt::Key tecla) {
     QWidget* foco = QApplication::focusWidget();
     e.Tecla(foco && e.Tela()->isAncestorOf(foco) ? foco : e.Tela()->Controle(ctl::Produto), tecla);
-    QApplication::processEvents();
-}
-
-// The price table chosen as the operator chooses it: Alt+T reaches field
-// 1014, its code typed over what it shows, Tab.
-void EscolheTabela(Estado& e, const std::string& tabela) {
-    e.Ativa();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
-    (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == e.Tela()->Controle(ctl::TabPrecoProduto); });
-    if (QApplication::focusWidget() != e.Tela()->Controle(ctl::TabPrecoProduto)) {
-        e.Falha("Alt+T não levou ao campo da tabela");
-        return;
-    }
-    auto* campo = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    campo->end(false);
-    for (int n = campo->text().size(); n > 0; --n) e.Tecla(campo, Qt::Key_Backspace);
-    e.DigitaNoFoco(tabela);
-    e.Tecla(campo, Qt::Key_Tab);
     QApplication::processEvents();
 }
 
@@ -312,12 +302,13 @@ TEST_F(FimDeCupomTeste, AfterEveryKindOfEndTheNextCouponSellsAtTheDefaultTable) 
         // The start of a sale as the screen shows it.
         const std::string tabelaInicial = Texto(e, ctl::TabPrecoProduto);
         const std::string quantidadeInicial = Texto(e, ctl::Quantidade);
+        EXPECT_EQ(quantidadeInicial, kQuantidadeInicial);
         const std::string subtotalInicial = Texto(e, ctl::SubTotal);
         EXPECT_EQ(Texto(e, ctl::Cliente), "");
         EXPECT_EQ(e.Tela()->GetTexto(ctl::Mensagem), kTextoCaixaLivre);
         for (const Caso& c : casos) {
             SCOPED_TRACE(c.nome);
-            EscolheTabela(e, "2");
+            dia_roteiro::EscolheTabela(e, "2");
             Vende1004(e);
             if (c.impresso) cuponsTabela2.push_back(Cupons().size());
             c.termina(e);
@@ -526,4 +517,73 @@ TEST_F(FimDeCupomTeste, AWeighedProductTypedOnTheScreenIsRefusedWhileTheCapacity
     EXPECT_EQ(Cupons().size(), cuponsAntes);
     ASSERT_FALSE(caixas.empty());
     EXPECT_NE(caixas[0].find(Cp1252ToUtf8("A Capacidade da Balança gravada (\"5.\")")), std::string::npos) << caixas[0];
+}
+
+// A coupon left open by a till killed in its own process (customer 1,
+// CLI1001, typed in his field; 1004 sold on table 2 at 2,68) is cancelled by
+// the next start, in a fresh process: the screen is then a sale's start (the
+// demo's default table 1, no customer, nothing in the product and quantity
+// fields, the focus on the product) and 1004 typed sells at table 1's 2,98.
+TEST_F(FimDeCupomTeste, ACouponLeftOpenByAKilledTillIsCancelledByTheNextStartWhichSellsAtTheDefaultTable) {
+    SAmbienteFilho morte;
+    morte.remover = {"ZT_PONTO_MORTE",   "ZT_TEF_PONTO_MORTE", "ZT_SOAK_MORRE_EM", "ZT_SOAK_MORRE_PONTO",
+                     "ZT_SOAK_PAUSA_ARQ", "ZT_SOAK_DIA",        "ZT_SOAK_ATE",      "ZT_SOAK_SILENCIO_INICIO"};
+    morte.definir = {{"ZT_DIA_CUPOM_ABERTO", dia_roteiro::kClientePreVenda}};
+    const std::string programa =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "zt-dia-soak").string();
+    const int status = ExecutaFilho(programa, "dia", morte);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const std::string estado = [] {
+        std::ifstream e(ZtPath(std::string("ecfsim/") + MarcaDia("Bematech")->pastaEstado + "/state"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+    }();
+    ASSERT_NE(estado.find("\ncoupon\topen"), std::string::npos) << "the killed till left no coupon open";
+    const size_t cuponsAntes = Cupons().size();
+
+    bool aberto = true;
+    std::string tabela, cliente, produto, quantidade, mensagem;
+    int32_t ponteiroCliente = -1;
+    bool focoNoProduto = false;
+    EXPECT_TRUE(m_dia.ExecutaCom(0, [&](Estado& e) {
+        e.Ativa();
+        aberto = e.Tela()->Logica().cupomAberto;
+        tabela = Texto(e, ctl::TabPrecoProduto);
+        cliente = Texto(e, ctl::Cliente);
+        produto = Texto(e, ctl::Produto);
+        quantidade = Texto(e, ctl::Quantidade);
+        mensagem = e.Tela()->GetTexto(ctl::Mensagem);
+        ponteiroCliente = e.Tela()->Logica().Cabecalho().lPonteiroCliente;
+        focoNoProduto = QApplication::focusWidget() == e.Tela()->Controle(ctl::Produto);
+        Vende1004(e);
+        PagaResumido(e, 'd');
+        return true;
+    })) << Falhas() << ::testing::PrintToString(m_dia.CaixasMostradas());
+    EXPECT_FALSE(aberto);
+    EXPECT_EQ(tabela, "1");
+    EXPECT_EQ(cliente, "");
+    EXPECT_EQ(ponteiroCliente, 0);
+    EXPECT_EQ(produto, "");
+    EXPECT_EQ(quantidade, kQuantidadeInicial);
+    EXPECT_TRUE(focoNoProduto);
+
+    std::vector<SDocumentoJornal> cupons;
+    for (const SDocumentoJornal& d : JornalImpressora(MarcaDia("Bematech")->pastaEstado))
+        if (d.tipo == "CF") cupons.push_back(d);
+    ASSERT_GE(cupons.size(), 2u);
+    ASSERT_GT(cupons.size(), cuponsAntes);
+    // The killed coupon, 1004 at table 2's price, cancelled; the message
+    // line names it.
+    const SDocumentoJornal& morto = cupons[cupons.size() - 2];
+    const auto itensMorto = ItensDoJornal(morto.texto);
+    ASSERT_EQ(itensMorto.size(), 1u) << morto.texto;
+    EXPECT_EQ(itensMorto[0].preco, kPrecoTabela2);
+    EXPECT_NE(morto.texto.find("CANCELADO"), std::string::npos) << morto.texto;
+    char aviso[64];
+    std::snprintf(aviso, sizeof aviso, "Cupom %06d cancelado na reinicialização", morto.coo);
+    EXPECT_EQ(mensagem, aviso);
+    // The next one: 1004 at 2,98.
+    const auto itens = ItensDoJornal(cupons.back().texto);
+    ASSERT_EQ(itens.size(), 1u) << cupons.back().texto;
+    EXPECT_EQ(itens[0].codigo, "1004");
+    EXPECT_EQ(itens[0].preco, kPrecoTabela1);
 }

@@ -270,6 +270,22 @@ void IniciaBalancaDia(CDiaRoteiro::Estado& e, CBalancaTeste& balanca) {
 
 }  // namespace
 
+void dia_roteiro::EscolheTabela(CDiaRoteiro::Estado& e, const std::string& tabela) {
+    e.Ativa();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+    (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == e.Tela()->Controle(ctl::TabPrecoProduto); });
+    if (QApplication::focusWidget() != e.Tela()->Controle(ctl::TabPrecoProduto)) {
+        e.Falha("Alt+T não levou ao campo da tabela");
+        return;
+    }
+    auto* campo = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    campo->end(false);
+    for (int n = campo->text().size(); n > 0; --n) e.Tecla(campo, Qt::Key_Backspace);
+    e.DigitaNoFoco(tabela);
+    e.Tecla(campo, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
 void dia_roteiro::AbreBalanca(CDiaRoteiro::Estado& e) {
     CVendaroFormView* tela = e.Tela();
     e.Ativa();

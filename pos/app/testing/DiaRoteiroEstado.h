@@ -283,6 +283,9 @@ void EsperaCartao(CDiaRoteiro::Estado& e);
 // The card's administrator asked before the TEF payment (dialog 130): the demo's one, OK.
 void EsperaAdministradora(CDiaRoteiro::Estado& e);
 namespace dia_roteiro {
+// The price table chosen as the operator chooses it: Alt+T reaches field
+// 1014, its code typed over what it shows, Tab.
+void EscolheTabela(CDiaRoteiro::Estado& e, const std::string& tabela);
 // A product weighed on the simulated scale: the weight ("00750" is 0,750 kg)
 // put on it, F12 on the sales screen, the page "Frente de Caixa" of dialog
 // 163 (F12 there when the other page is shown), the product's code typed and

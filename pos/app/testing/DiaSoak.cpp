@@ -28,6 +28,10 @@
 // start; it answers again before the first step.
 // ZT_SOAK_MORRE_PONTO=name kills the process at the first pass of that named
 // point instead.
+// ZT_DIA_CUPOM_ABERTO=customer: instead of the day, the company, the day and
+// the till are opened, a coupon is opened for that customer (typed in his
+// field) with 1004 sold on price table 2, and the process kills itself with
+// the coupon open.
 //
 // The day's options (SOpcoesDia), for a shop of several tills: ZT_DIA_MARCA
 // (the printer's brand), ZT_DIA_BASE_CENTRAL (the shop's central database),
@@ -53,6 +57,7 @@
 #include "foundation/errors/PontoMorte.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/app/testing/DiaRoteiro.h"
+#include "pos/app/testing/DiaRoteiroEstado.h"
 
 namespace {
 
@@ -213,7 +218,29 @@ int main(int argc, char** argv) {
         const char* ate = std::getenv("ZT_SOAK_ATE");
         const size_t fim = ate && *ate ? static_cast<size_t>(std::find(passos.begin(), passos.end(), ate) - passos.begin())
                                        : passos.size();
-        ok = dia.Executa(CDiaRoteiro::PassosFeitos(), fim);
+        if (const char* cliente = std::getenv("ZT_DIA_CUPOM_ABERTO"); cliente && *cliente) {
+            ok = dia.ExecutaCom(3, [cliente = std::string(cliente)](CDiaRoteiro::Estado& e) {
+                e.Ativa();
+                QWidget* campo = e.Controle(e.Tela(), ctl::Cliente);
+                e.Digita(campo, cliente);
+                e.Tecla(campo, Qt::Key_Tab);
+                QApplication::processEvents();
+                if (e.Tela()->Logica().clienteAceito != 1) {
+                    e.Falha("cliente " + cliente + " não aceito");
+                    return false;
+                }
+                dia_roteiro::EscolheTabela(e, "2");
+                e.VendeItem("1004", "", "");
+                if (!e.Tela()->Logica().cupomAberto) {
+                    e.Falha("o cupom não abriu");
+                    return false;
+                }
+                std::raise(SIGKILL);
+                return false;
+            });
+        } else {
+            ok = dia.Executa(CDiaRoteiro::PassosFeitos(), fim);
+        }
         GravaPontosPorPasso();
     }
     if (!ok) {
