@@ -128,6 +128,37 @@ void PagaEmParcelas(Estado& e) {
     Pressiona(e, Qt::Key_F8);
 }
 
+// The control panel (F8), its instalments page: the one instalment's form
+// changed to the cheque (form 2 of the demo), OK hands over to the cheques
+// page, which is left with Esc (the panel ends); the coupon is then paid in
+// cash in the summary closing.
+void EscNosCheques(Estado& e) {
+    e.caixas->AnswerPart("mesma forma de pagamento para as próximas parcelas", IDNO);
+    e.caixas->AnswerPart("promiss", IDNO);
+    e.Espera("102", [&e](QDialog* d) {
+        auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
+        if (!abas) return;
+        QTest::keyClick(d, Qt::Key_F9);
+        QWidget* parcelas = abas->widget(kPagParcelas);
+        if (auto* lista = e.Controle<QTreeWidget>(parcelas, kParLista); lista && lista->topLevelItem(0))
+            lista->setCurrentItem(lista->topLevelItem(0));
+        QWidget* forma = e.Controle(parcelas, kParForma);
+        e.Digita(forma, "2");
+        e.Tecla(forma, Qt::Key_Tab);
+        e.Clica(e.Controle(parcelas, kParAlterar));
+        e.Clica(e.Controle(parcelas, kParOK));
+        if (abas->currentIndex() != kPagCheques) {
+            e.Falha("OK das parcelas não pediu o cheque");
+            return;
+        }
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco && d->isAncestorOf(foco) ? foco : abas->widget(kPagCheques), Qt::Key_Escape);
+    });
+    e.Ativa();
+    Pressiona(e, Qt::Key_F8);
+    PagaResumido(e, 'd');
+}
+
 // A payment window opened and left with Esc, then the coupon paid in cash.
 void EscNaJanela(Estado& e, Qt::Key tecla, const char* janela) {
     e.Espera(janela, [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
@@ -253,6 +284,7 @@ TEST_F(FimDeCupomTeste, AfterEveryKindOfEndTheNextCouponSellsAtTheDefaultTable) 
              Pressiona(e, Qt::Key_F6);
          },
          true},
+        {"Esc na página de cheques", [](Estado& e) { EscNosCheques(e); }, true},
         // The card's administrator cannot be left with Esc: the window stays
         // until one is typed, and the coupon is paid by card.
         {"Esc na administradora 130",
