@@ -39,8 +39,9 @@ namespace {
 // whole dots stays within 0.06 point of the size asked.
 constexpr int kResolucao = 1200;
 constexpr double kPontosMaximo = 12.0;
-// The sheets' streams: the fastest compression still shrinks the text some
-// sevenfold; the best one took twice the time for a tenth less.
+// The sheets' streams: the fastest compression shrinks a report's sheets
+// some eightfold; the default level would take a further eighth off, at a
+// higher cost per byte.
 constexpr int kCompressao = Z_BEST_SPEED;
 
 QPageLayout Layout() {
