@@ -11,8 +11,9 @@
 // mark reset first; AcimaMB, that peak above what the process held before.
 //
 //   CaixaRelatorioCaixa_bench --benchmark_counters_tabular=true
-//   (about half a minute to prepare the year; the year's text is 1.4 GB; the
-//   month's PDF, run once, takes some 45 s)
+//   (about half a minute to prepare the year; the year's text is 1.4 GB)
+// The month's text beside its PDF alone:
+//   CaixaRelatorioCaixa_bench --benchmark_filter='RelatorioCaixa/30/(0|2)'
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <soci/soci.h>
@@ -316,10 +317,12 @@ BENCHMARK(RelatorioCaixa)
     ->Args({kDiasAno, 1})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-// The month's PDF (every column: each text page on several sheets).
-BENCHMARK(RelatorioCaixa)->Args({kDiasMes, 2})->Iterations(1)->Unit(benchmark::kMillisecond);
+// The month's PDF (every column: each text page on several sheets, some
+// 24,000 sheets).
+BENCHMARK(RelatorioCaixa)->Args({kDiasMes, 2})->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// The PDF is drawn by Qt, which needs the program's QGuiApplication (offscreen).
+// The PDF's font is chosen and measured by Qt, which needs the program's
+// QGuiApplication (offscreen).
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication aplicacao(argc, argv);

@@ -7,8 +7,8 @@
 // one text per chosen field and line, and GeraRelatorio writes the document.
 //
 // The document follows the output file's name: ".csv" a CSV for a
-// spreadsheet, ".pdf" a PDF of the text pages (Qt's PDF writer: needs the
-// program's QGuiApplication), anything else plain text (Windows-1252, CR LF,
+// spreadsheet, ".pdf" a PDF of the text pages (its font chosen and measured
+// by Qt: needs the program's QGuiApplication), anything else plain text (Windows-1252, CR LF,
 // pages with a heading). It is written to "<file>.tmp" and renamed over the
 // file, so a failed report leaves the old file as it was.
 //
@@ -228,7 +228,7 @@ inline constexpr double kPontosMinimoPdf = 7.0;
 bool PdfDisponivel();
 // The PDF sheets of a document whose widest line holds `largo` characters and
 // whose longest text page `linhas` lines (they choose the font), drawn one
-// sheet at a time and handed to `escreve` as the PDF writer produces them.
+// sheet at a time and handed to `escreve` a sheet at a time as it is written.
 // Not valid (nothing written) without a QGuiApplication.
 class CPdfRelatorio {
 public:

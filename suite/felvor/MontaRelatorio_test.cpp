@@ -355,6 +355,32 @@ TEST_F(MontaRelatorioTeste, PdfComUmaPaginaPorPaginaDoTexto) {
     EXPECT_EQ(paginas, paginasTexto);
 }
 
+// What a PDF reader shows is the text's characters as they were given:
+// brackets and backslashes, the accents and signs of Windows-1252, and the
+// document's title.
+TEST_F(MontaRelatorioTeste, PdfMostraOsCaracteresComoForamDados) {
+    CMontaRelatorio r;
+    const std::string arquivo = m_saida + "c.pdf";
+    ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "Relat\xF3rio (caixa)", 0), S_OK);
+    const std::vector<std::string> linhas = {
+        "Pagamentos: (1\xBA - Forma 1) (2\xAA) \\ fim)",
+        "A\xE7\xE3o \xC9 \x80 5,00 \x96 \x93x\x94 \xFC\xF1",
+        "((( ))) \\\\",
+    };
+    for (const std::string& l : linhas) r.AdicionaLinha(l);
+    ASSERT_EQ(r.GeraRelatorio(), S_OK);
+    std::vector<SFolhaPdf> folhas;
+    std::string erro;
+    ASSERT_TRUE(LeFolhasPdf(arquivo, &folhas, &erro)) << erro;
+    ASSERT_EQ(folhas.size(), 1u);
+    std::set<std::string> lidas;
+    for (const SLinhaPdf& l : folhas[0].linhas) lidas.insert(l.Texto());
+    for (const std::string& l : linhas) EXPECT_EQ(lidas.count(l), 1u) << l;
+    const std::string info = arquivo + ".info";
+    ASSERT_EQ(std::system(("pdfinfo -enc UTF-8 '" + arquivo + "' > '" + info + "'").c_str()), 0);
+    EXPECT_NE(Le(info).find("Title:           Relat\xC3\xB3rio (caixa)\n"), std::string::npos) << Le(info);
+}
+
 // A report 1,400 characters wide (28 columns of 49), as a PDF reader shows
 // it: text of at least 7 points, every word inside its page, the columns
 // continued on the following pages with each row's heading repeated, no
