@@ -16,3 +16,5 @@ void CopiaParaCampo(char* campo, size_t largura, std::string_view texto) {
     std::memcpy(campo, texto.data(), n);
     std::memset(campo + n, 0, largura - n);
 }
+
+std::string TextoDoCampo(const char* campo, size_t largura) { return std::string(campo, ::strnlen(campo, largura)); }

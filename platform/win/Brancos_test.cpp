@@ -29,3 +29,15 @@ TEST(Brancos, CopyIntoFieldAlwaysEndsWithZero) {
     CopiaParaCampo(&um, 1, "abc");
     EXPECT_EQ(um, '\0');
 }
+
+TEST(Brancos, FieldReadStopsAtTheFirstZeroOrTheWidth) {
+    const char cheio[4] = {'a', 'b', 'c', 'd'};  // filled to its width: no zero
+    EXPECT_EQ(TextoDoCampo(cheio), "abcd");
+    const char curto[6] = {'x', 'y', '\0', 'z', '\0', '\0'};
+    EXPECT_EQ(TextoDoCampo(curto), "xy");
+    EXPECT_EQ(TextoDoCampo(cheio, 2), "ab");
+    EXPECT_EQ(TextoDoCampo(cheio, 0), "");
+    char escrito[5];
+    CopiaParaCampo(escrito, sizeof escrito, "abcdefg");
+    EXPECT_EQ(TextoDoCampo(escrito), "abcd");
+}

@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/win/CodePage.h"
+#include "platform/win/Diagnostico.h"
 
 void RegistraExcecaoCapturada(const char* onde) noexcept {
     const std::exception_ptr atual = std::current_exception();
@@ -18,7 +18,7 @@ void RegistraExcecaoCapturada(const char* onde) noexcept {
     }
     if (!onde) onde = "";
     try {
-        std::fprintf(stderr, "%s: %s\n", Cp1252ToUtf8(onde).c_str(), Cp1252ToUtf8(texto).c_str());
+        ZtDiagnostico(onde, texto);
     } catch (...) {
         std::fprintf(stderr, "%s: exception\n", onde);   // no memory for the conversion
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/win/CodePage.h"
+#include "platform/win/Diagnostico.h"
 #include "platform/win/System.h"
 
 namespace {
@@ -98,8 +99,7 @@ bool ProgramaTemQtWidgets() {
 
 void RegistraFaltaJanelas(const std::string& texto, const std::string& motivo) {
     // The literals are in the system's code page; the loader's reason is the system's own text.
-    std::fprintf(stderr, "%s%s%s\n", Cp1252ToUtf8(texto).c_str(), motivo.empty() ? "" : ": ", motivo.c_str());
-    std::fflush(stderr);
+    ZtDiagnosticoUtf8("LoadLibrary", Cp1252ToUtf8(texto) + (motivo.empty() ? "" : ": ") + motivo);
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ HMODULE LoadLibraryA(LPCSTR name) {
     HMODULE module = Carrega(name, why, present);
     // The file is there but does not load (a missing symbol or dependency):
     // that is a fault of the installation worth a line in the log.
-    if (!module && present) std::fprintf(stderr, "LoadLibrary: %s\n", why.c_str());
+    if (!module && present) ZtDiagnosticoUtf8("LoadLibrary", why);
     SetLastError(module ? ERROR_SUCCESS : ERROR_MOD_NOT_FOUND);
     return module;
 }

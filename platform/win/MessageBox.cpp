@@ -7,6 +7,7 @@
 
 #include "platform/win/BlockInput.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/Diagnostico.h"
 
 namespace {
 
@@ -90,8 +91,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     if (auto backend = GetMessageBoxBackend()) return backend->Show(body, title, type);
     // Nobody to ask: the box goes to the log and its default button answers.
     const int answer = DefaultMessageBoxAnswer(type);
-    std::fprintf(stderr, "[MessageBox] %s: %s (answer %d)\n", Cp1252ToUtf8(title).c_str(),
-                 Cp1252ToUtf8(body).c_str(), answer);
+    ZtDiagnostico("MessageBox", title + ": " + body + " (answer " + std::to_string(answer) + ")");
     return answer;
 }
 

@@ -35,6 +35,7 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/com/ComAtivacao.h"
+#include "platform/win/CodePage.h"
 #include "platform/testing/ComandosREADME.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "pos/app/testing/DiaRoteiro.h"
@@ -554,10 +555,16 @@ TEST_F(LojaDoisCaixas, PreVendaTomadaDevolvidaEUmCupomRecusadoNaoParaOsOutros) {
 
     // The rest of the day: synchronisation and closing.
     EXPECT_EQ(Espera(Dia(elgin, "dia")), 0) << Saida(elgin);
-    EXPECT_NE(Saida(elgin).find("Cupom COO " + std::string(6 - std::to_string(coo).size(), '0') + std::to_string(coo) +
-                                " (ECF " + std::to_string(ecf) + ") não enviado: cupom recusado pela base central"),
-              std::string::npos)
-        << Saida(elgin);
+    // The refusal is a line of the till's diagnostics, in UTF-8, on its
+    // stderr and in its installation's log folder.
+    const std::string recusa = Cp1252ToUtf8("EnviaMovimentos: Cupom COO " + std::string(6 - std::to_string(coo).size(), '0') +
+                                            std::to_string(coo) + " (ECF " + std::to_string(ecf) +
+                                            ") não enviado: cupom recusado pela base central");
+    EXPECT_NE(Saida(elgin).find(recusa), std::string::npos) << Saida(elgin);
+    std::string logs;
+    for (const auto& arquivo : std::filesystem::directory_iterator(elgin.raiz + "log"))
+        if (arquivo.path().extension() == ".log") logs += Le(arquivo.path().string());
+    EXPECT_NE(logs.find(recusa), std::string::npos) << logs;
     EXPECT_NE(Saida(elgin).find("total 777700"), std::string::npos) << Saida(elgin);   // the stored one is named
     std::vector<long long> centrais(50);
     s << "SELECT coo FROM cupom WHERE empresa = 'DEMO' AND ecf = :e ORDER BY coo", soci::use(ecf), soci::into(centrais);

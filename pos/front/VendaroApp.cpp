@@ -11,6 +11,7 @@
 #include "foundation/registry/Caminhos.h"
 #include "platform/win/Brancos.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/Diagnostico.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Profile.h"
 #include "pos/front/SuiteFront.h"
@@ -30,7 +31,6 @@ CVendaroApp*& Atual() {
     return atual;
 }
 
-std::string Campo(const char* campo, size_t largura) { return std::string(campo, strnlen(campo, largura)); }
 
 void CopiaCampo(char* campo, size_t largura, const std::string& texto) {
     std::memset(campo, 0, largura);
@@ -60,12 +60,12 @@ void CAmbienteVendaro::Encerra(int codigo) { std::exit(codigo); }
 
 std::string MontaTituloJanela(const REG_DPL_CONTROLE& controle) {
     return std::string(kTituloTovra) + " - " + kEdicaoDuplano + " - " +
-           Campo(controle.cRazaoSocial, sizeof controle.cRazaoSocial);
+           TextoDoCampo(controle.cRazaoSocial, sizeof controle.cRazaoSocial);
 }
 
 std::string MontaPainelUsuario(const REG_DPL_CONTROLE& controle) {
-    return "Usuário: " + Campo(controle.cNomeUsuario, sizeof controle.cNomeUsuario) +
-           " Empresa: " + Campo(controle.cCodigoEmpresa, sizeof controle.cCodigoEmpresa);
+    return "Usuário: " + TextoDoCampo(controle.cNomeUsuario, sizeof controle.cNomeUsuario) +
+           " Empresa: " + TextoDoCampo(controle.cCodigoEmpresa, sizeof controle.cCodigoEmpresa);
 }
 
 std::string MontaTextoDataHora(const char* data, const char* hora) {
@@ -132,7 +132,7 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
         // started (./run.sh's terminal), not only in the box.
         constexpr const char* kOutraCopia = "O Tovra ECF Duplano já está sendo executado nesse computador.";
         AfxMessageBox(kOutraCopia, MB_OK | MB_ICONWARNING);
-        std::fprintf(stderr, "%s\n", Cp1252ToUtf8(kOutraCopia).c_str());
+        ZtDiagnostico("Vendaro", kOutraCopia);
         Encerra(1);
         return false;
     }
@@ -140,7 +140,7 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
     CVendaroDados dados;
     REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     {
-        const std::string pastaBase = Campo(controle.cDiretorioBase, sizeof controle.cDiretorioBase);
+        const std::string pastaBase = TextoDoCampo(controle.cDiretorioBase, sizeof controle.cDiretorioBase);
         REG_DPL_CONTROLE lido{};
         // A control file cut or zeroed opens no company, and says so: the
         // operator would otherwise meet a till with no company and no word.
@@ -164,7 +164,7 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
         ZtConcluiGruposInterrompidos(PastaMovimentosLocal(m_appInfo.GetDiretorioBase()), kMarcadorTemporarioConversao);
     }
     // A company code that could leave the company's folder opens no company.
-    if (!ValidaCodigoEmpresa(Campo(controle.cCodigoEmpresa, sizeof controle.cCodigoEmpresa)))
+    if (!ValidaCodigoEmpresa(TextoDoCampo(controle.cCodigoEmpresa, sizeof controle.cCodigoEmpresa)))
         std::memset(controle.cCodigoEmpresa, 0, sizeof controle.cCodigoEmpresa);
     if (controle.cCodigoEmpresa[0] != 0) {
         REG_DPL_TIPOS_SISTEMAS tipos{};

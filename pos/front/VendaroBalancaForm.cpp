@@ -5,8 +5,8 @@
 
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/win/MessageBox.h"
+#include "pos/front/TelaFormulario101.h"
 #include "pos/front/VendaroBalanca.h"
-#include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroVendaBalanca.h"
 #include "pos/store/PerguntaRepeticao.h"
 #include "suite/kesban/Kesban.h"

@@ -5,6 +5,7 @@
 
 #include "foundation/dates/DMA.h"
 #include "foundation/text/MoedaTexto.h"
+#include "foundation/text/Texto.h"
 #include "pos/front/VendaroConsultas.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
@@ -34,13 +35,6 @@ std::string TextoUnitario(int64_t valor) {
 const char* Base(uint8_t enviado) { return enviado == 0 ? "Base Duplano" : "Base Central"; }
 
 // A zero-terminated field of at most `n` bytes.
-template <size_t N>
-std::string Campo(const char (&c)[N]) {
-    size_t n = 0;
-    while (n < N && c[n]) ++n;
-    return std::string(c, n);
-}
-
 }  // namespace
 
 const std::vector<SColunaLista>& CVendaroConsMov::Colunas(int lista) {
@@ -73,7 +67,7 @@ const std::vector<SColunaLista>& CVendaroConsMov::Colunas(int lista) {
 std::string CVendaroConsMov::NomeCliente(int32_t ponteiro) {
     REG_DPL_CLIENTES cliente{};
     if (!CVendaroDados().LeCliente(m_appInfo.GetCodigoEmpresa(), ponteiro, &cliente)) return kClienteNaoIdentificado;
-    const std::string nome = Campo(cliente.cNome);
+    const std::string nome = TextoDoCampo(cliente.cNome);
     return nome.empty() ? kClienteNaoIdentificado : nome;
 }
 
@@ -122,7 +116,7 @@ void CVendaroConsMov::OnSelecionaCupom(int linha) {
     tela.SetTexto(ctlcons::Base, Base(cab.cEnviado));
     REG_DPL_CONDPGTO condicao{};
     dados.LocalizaCondicaoPagamento(empresa, cab.iPonteiroCondicoesPgto, &condicao);
-    tela.SetTexto(ctlcons::Condicao, Campo(condicao.cTexto102));
+    tela.SetTexto(ctlcons::Condicao, TextoDoCampo(condicao.cTexto102));
 
     tela.LimpaLista(ctlcons::Itens);
     int n = 0;
@@ -131,14 +125,14 @@ void CVendaroConsMov::OnSelecionaCupom(int linha) {
         if (item.cTipo == 0) {
             REG_DPL_PRODUTOS produto{};
             if (dados.LeProduto(empresa, item.lPonteiroProduto, &produto)) {
-                codigo = Campo(produto.cCodigo);
-                descricao = Campo(produto.cDescricao);
+                codigo = TextoDoCampo(produto.cCodigo);
+                descricao = TextoDoCampo(produto.cDescricao);
             }
         } else {
             REG_DPL_SERVICOS servico{};
             if (dados.LeServico(empresa, item.lPonteiroProduto, &servico)) {
-                codigo = Campo(servico.cCodigo);
-                descricao = Campo(servico.cDescricao);
+                codigo = TextoDoCampo(servico.cCodigo);
+                descricao = TextoDoCampo(servico.cDescricao);
             }
         }
         tela.AdicionaLinha(ctlcons::Itens, {std::to_string(++n), Moeda(item.vQuantidade), codigo, descricao,
@@ -151,13 +145,13 @@ void CVendaroConsMov::OnSelecionaCupom(int linha) {
         REG_DPL_FORMAPGTO forma{};
         dados.LeFormaPagamento(empresa, parcela.iPonteiroFormaPgto, &forma);
         tela.AdicionaLinha(ctlcons::Parcelas, {std::to_string(++n), Data(parcela.iDataVencimento),
-                                               Moeda(parcela.vValorParcela), Campo(forma.cNome)});
+                                               Moeda(parcela.vValorParcela), TextoDoCampo(forma.cNome)});
     }
 
     tela.LimpaLista(ctlcons::Cheques);
     for (const REG_DPL_CX_CP_CHQ& cheque : cheques)
         tela.AdicionaLinha(ctlcons::Cheques,
                            {std::to_string(cheque.iNrParcela), Data(cheque.iDataDisponivel), Moeda(cheque.vValorCheque),
-                            Campo(cheque.cCodBanco), Campo(cheque.cAgencia), Campo(cheque.cConta),
-                            Campo(cheque.cNrCheque)});
+                            TextoDoCampo(cheque.cCodBanco), TextoDoCampo(cheque.cAgencia), TextoDoCampo(cheque.cConta),
+                            TextoDoCampo(cheque.cNrCheque)});
 }

@@ -6,6 +6,7 @@
 
 #include "foundation/dates/DMA.h"
 #include "foundation/text/MoedaTexto.h"
+#include "foundation/text/Texto.h"
 #include "platform/win/Library.h"
 #include "pos/front/VendaroConsultas.h"
 #include "pos/store/VendaroDados.h"
@@ -15,13 +16,6 @@
 namespace {
 
 using A = EAlinhamento;
-
-template <size_t N>
-std::string Campo(const char (&c)[N]) {
-    size_t n = 0;
-    while (n < N && c[n]) ++n;
-    return std::string(c, n);
-}
 
 std::string Moeda2(int64_t valor) {
     CURRENCY cy{};
@@ -53,7 +47,7 @@ const std::vector<SColunaLista>& CVendaroConsultaLog::Colunas() {
 void CVendaroConsultaLog::OnInitDialog(ITelaDialogo& tela) {
     m_tela = &tela;
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
-    tela.SetTexto(ctlcons::Impressora, Campo(controle.cModeloImpressora) + " - " + Campo(controle.cNumeroSerie));
+    tela.SetTexto(ctlcons::Impressora, TextoDoCampo(controle.cModeloImpressora) + " - " + TextoDoCampo(controle.cNumeroSerie));
     tela.CriaColunas(ctlcons::Cupons, Colunas());
     CarregaDescricaoUltimoCOO();
 }
@@ -81,7 +75,7 @@ void CVendaroConsultaLog::CarregaDescricaoUltimoCOO() {
         }
         MascaraLogCOO(log);
         tela.AdicionaLinha(ctlcons::Cupons, {data, FormataHoraLog(log.lHora), std::to_string(log.lCOO), tipo,
-                                             Campo(log.cComputador), Campo(log.cUsuario),
+                                             TextoDoCampo(log.cComputador), TextoDoCampo(log.cUsuario),
                                              Moeda2(log.vVendaBrutaDia), Moeda2(log.vGrandeTotal),
                                              Moeda2(log.vVendaBrutaUltimaZ)});
     }

@@ -19,17 +19,6 @@
 #include "suite/wobrel/Wobrel.h"
 #include "pos/store/Legendas.h"
 
-bool CImpressoraTela::TemCupomAberto(bool* aberto) { return ::TemCupomAberto(aberto); }
-bool CImpressoraTela::NumeroCupom(char* numero) { return ::NumeroCupom(numero); }
-bool CImpressoraTela::ContadorCupomFiscal(char* contador) { return ::ContadorCupomFiscal(contador); }
-bool CImpressoraTela::SubTotal(CY& subtotal) { return ::SubTotal(subtotal); }
-bool CImpressoraTela::UltimoItemVendido(WORD& item) { return ::UltimoItemVendido(item); }
-bool CImpressoraTela::DataMovimento(WORD& data) { return ::DataMovimento(data); }
-bool CImpressoraTela::VerificaTruncamento(bool& trunca) { return ::VerificaTruncamento(trunca); }
-bool CImpressoraTela::DataUltimaReducaoZ(char* data) { return ::DataUltimaReducaoZ(data); }
-bool CImpressoraTela::DataHoraReducao(WORD& data, int32_t& hora) { return ::DataHoraReducao(data, hora); }
-bool CImpressoraTela::DataHoraImpressora(WORD& data, DWORD& hora) { return ::DataHoraImpressora(data, hora); }
-
 namespace {
 
 constexpr int64_t kUm8 = 100000000;   // 1 in 8 implied decimals
@@ -164,12 +153,6 @@ CVendaroFormViewLogica::CVendaroFormViewLogica(ITelaFormulario101& tela, IVendar
       m_telaFechamento(std::make_unique<CTelaFechamentoDiaFormulario>(*this)),
       m_fechamentoDia(*m_telaFechamento) {}
 
-BYTE CVendaroFormViewLogica::ByteControle(size_t deslocamento) const {
-    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
-    if (deslocamento >= sizeof controle) return 0;
-    return reinterpret_cast<const BYTE*>(&controle)[deslocamento];
-}
-
 // ---------------------------------------------------------------- keys
 
 bool CVendaroFormViewLogica::Tecla(ETeclaTela tecla) {
@@ -213,7 +196,7 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
     m_tela.SetValor(ctl::LimiteCredito, 0, 2);
     m_tela.SetValor(ctl::Saldo, 0, 2);
     m_tela.SetTexto(ctl::PreVenda, FormataChaveMA(0));
-    const bool preVenda = ByteControle(1494) == 'S';
+    const bool preVenda = m_appInfo.GetControle().cMostraPreVenda == 'S';
     m_tela.Mostra(ctl::PreVenda, preVenda);
     m_tela.Mostra(ctl::RotuloPreVenda, preVenda);
     ExibeLimiteCredito();
@@ -280,7 +263,7 @@ bool CVendaroFormViewLogica::HabilitaControles(bool habilita, int controleFoco) 
     m_tela.Habilita(ctl::TabPrecoServico, e && servico);
     if (habilita) {
         if (controleFoco > 0) m_tela.Foca(controleFoco);
-        if (ByteControle(1465) == 0) {
+        if (m_appInfo.GetControle().cPodeAlterarTabelaPreco == 0) {
             m_tela.Habilita(ctl::TabPrecoProduto, false);
             m_tela.Habilita(ctl::TabPrecoServico, false);
         }
@@ -290,7 +273,7 @@ bool CVendaroFormViewLogica::HabilitaControles(bool habilita, int controleFoco) 
         if (m_cabecalho.lPonteiroCliente > 0) m_tela.Habilita(ctl::Cliente, false);
         if (m_cabecalho.iPonteiroVendedor > 0) m_tela.Habilita(ctl::Vendedor, false);
     }
-    if (ByteControle(71) != 1) m_tela.Habilita(ctl::FinalizaResumido, false);
+    if (m_appInfo.GetControle().cFechamentoResumido != 1) m_tela.Habilita(ctl::FinalizaResumido, false);
     if (m_vizinhos.TemNuvrel()) {
         const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
         m_vizinhos.InicializaNuvrel(m_appInfo.GetCodigoEmpresa(), controle.iUsuario, controle.lSessao);
@@ -314,7 +297,7 @@ void CVendaroFormViewLogica::SetProdutoServico(int valor) {
 void CVendaroFormViewLogica::OnProdutoServico() {
     if (VerificaServico()) {
         LimpaCamposItem(false);
-        m_tela.Habilita(ctl::DescontoUnitario, ByteControle(1466) != 0);
+        m_tela.Habilita(ctl::DescontoUnitario, m_appInfo.GetControle().cDescontoUnitServico != 0);
         m_tela.Foca(ctl::Servico);
     } else {
         LimpaCamposItem(true);
@@ -334,7 +317,7 @@ void CVendaroFormViewLogica::LimpaCamposItem(bool modoProduto) {
     for (int c : {ctl::TabPrecoProduto, ctl::TabPrecoServico, ctl::Servico, ctl::Produto, ctl::Grade1, ctl::Grade2,
                   ctl::Grade3})
         m_tela.SetPosicaoBusca(c, 0);
-    const bool p = ByteControle(1465) != 0 && !bloqueado;
+    const bool p = m_appInfo.GetControle().cPodeAlterarTabelaPreco != 0 && !bloqueado;
     m_tela.Habilita(ctl::TabPrecoProduto, p && modoProduto);
     m_tela.Habilita(ctl::TabPrecoServico, p && !modoProduto);
     m_tela.Habilita(ctl::Servico, !bloqueado && !modoProduto);
@@ -403,7 +386,7 @@ bool CVendaroFormViewLogica::ValidaDescontoUnitario(bool foca) {
     maximo.int64 = controle.vDescontoMaximo;
     if (!CJQLCalculo::ValidarDesconto(CZTCurrencyEx8(static_cast<LONGLONG>(unitario)), CZTCurrencyEx(quantidade),
                                       CZTCurrencyEx(desconto4), CZTCurrencyEx(maximo), percentual,
-                                      ByteControle(70) == 1))
+                                      m_appInfo.GetControle().cTipoDescontoMaximo == 1))
         return recusa(kTextoLimiteDesconto);
     return true;
 }
@@ -487,7 +470,7 @@ void CVendaroFormViewLogica::DefineArquivosControles() {
     m_tela.SetUtilizarF6(ctl::PreVenda, false);
     m_tela.SetFiltroPreVenda(filtro);
     m_tela.SetTexto(ctl::PreVenda, FormataChaveMA(0));
-    const bool preVenda = ByteControle(1494) == 'S';
+    const bool preVenda = m_appInfo.GetControle().cMostraPreVenda == 'S';
     m_tela.Mostra(ctl::PreVenda, preVenda);
     m_tela.Mostra(ctl::RotuloPreVenda, preVenda);
 }

@@ -20,6 +20,8 @@
 #include "foundation/dates/DMA.h"
 #include "platform/win/WinTypes.h"
 #include "pos/front/FitaDetalhe.h"
+#include "pos/front/ImpressoraTela.h"
+#include "pos/front/TelaFormulario101.h"
 #include "pos/store/VendaEmCurso.h"
 #include "pos/front/VendaroFechamentoDia.h"
 #include "pos/front/VendaroPreVenda.h"
@@ -37,66 +39,6 @@ inline constexpr const char* kTextoDescontoInvalido =
 inline constexpr const char* kTextoLimiteDesconto = "Desconto inválido. O limite de desconto máximo foi ultrapassado.";
 inline constexpr const char* kTextoSupervisorNaoConfirmou =
     "A confirmação precisa de outro usuário, um supervisor com esse direito.";
-
-// Form 101 as the logic sees it. Value fields hold 8-decimal money and show
-// a number of decimals; lookups take their company, files and positions.
-class ITelaFormulario101 {
-public:
-    virtual ~ITelaFormulario101() = default;
-    virtual void SetTexto(int controle, const std::string& texto) = 0;
-    virtual std::string GetTexto(int controle) = 0;
-    virtual void Habilita(int controle, bool habilita) = 0;
-    virtual void Mostra(int controle, bool mostra) = 0;
-    virtual void Foca(int controle) = 0;
-    virtual bool Marcado(int controle) = 0;
-    virtual void Marca(int controle, bool marcado) = 0;
-
-    virtual void SetValor(int controle, int64_t valor8, int casas) = 0;
-    virtual int64_t GetValor(int controle) = 0;       // 8 implied decimals
-    virtual int GetCasas(int controle) = 0;
-    // Whether what the value field shows reads as a value: letters or a sign
-    // the field does not take leave its last value behind an unreadable text.
-    virtual bool ValorLegivel(int /*controle*/) { return true; }
-    // Unit discount: percentage mode (the value control's mode of the form's start).
-    virtual void SetModoDesconto(bool percentual) = 0;
-    virtual bool EmModoPercentual() = 0;
-
-    // The tape list 1032.
-    virtual void AdicionaLinhaLista(const std::string& texto) = 0;
-    virtual void LimpaLista() = 0;
-    virtual void SetFonteFita(int altura, int largura) = 0;
-    virtual void SetLarguraColunaFita(int largura) = 0;
-
-    // Lookups (Rubesk's calls).
-    virtual void SetEmpresaBusca(int controle, const std::string& empresa, int32_t usuario, int32_t sessao) = 0;
-    virtual void SetArquivosBusca(int controle, const std::vector<std::string>& arquivos) = 0;
-    // A named value of a lookup: "CodigoCliente", "Filial", "Posicao", "TabPreco".
-    virtual void SetValorBusca(int controle, const std::string& nome, int32_t valor) = 0;
-    virtual void SetPosicaoBusca(int controle, int32_t posicao) = 0;
-    virtual void SetFiltroPreVenda(const tagREG_FITLRO_JQ_APLPS& filtro) = 0;
-    virtual void SetUtilizarF6(int controle, bool utilizar) = 0;
-    // The form's Enter-as-Tab handling (CZTEnter) on or off.
-    virtual void SetEnterComoTab(bool) {}
-    // Runs the supervisor authorisation (dialog 124) over `registro`: true
-    // with the accepted user's code when one was accepted.
-    virtual bool ExecutaAutorizacao(REG_DPL_CONTROLE& /*registro*/, uint16_t& /*codigo*/) { return false; }
-};
-
-// The printer calls of the screen (default: the printer library).
-class CImpressoraTela {
-public:
-    virtual ~CImpressoraTela() = default;
-    virtual bool TemCupomAberto(bool* aberto);
-    virtual bool NumeroCupom(char* numero);
-    virtual bool ContadorCupomFiscal(char* contador);
-    virtual bool SubTotal(CY& subtotal);
-    virtual bool UltimoItemVendido(WORD& item);
-    virtual bool DataMovimento(WORD& data);
-    virtual bool VerificaTruncamento(bool& trunca);
-    virtual bool DataUltimaReducaoZ(char* data);
-    virtual bool DataHoraReducao(WORD& data, int32_t& hora);
-    virtual bool DataHoraImpressora(WORD& data, DWORD& hora);
-};
 
 enum class ETeclaTela { F6, F7, F8, F9, F12, Insert, Outra };
 
@@ -389,7 +331,6 @@ public:
 
 private:
     std::shared_ptr<CStatusDlg> m_progresso;
-    BYTE ByteControle(size_t deslocamento) const;
     // Registers a new binding in the central database and collects the
     // operator's entry data when that worked.
     void RegistraVinculoImpressora();

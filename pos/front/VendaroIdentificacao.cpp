@@ -79,7 +79,6 @@ bool SerieEmulador(const std::string& serie) {
     return false;
 }
 
-std::string Campo(const char* campo, size_t largura) { return std::string(campo, strnlen(campo, largura)); }
 
 uint32_t Contador(const char* texto) {
     const std::string digitos = SomenteDigitosStr(texto);
@@ -130,7 +129,7 @@ bool CVendaroFormViewLogica::ConfereTruncamento(const REG_DPL_ECF& ecf) {
     c.iOperacaoNFDentroUF = ecf.iOperacaoNFDentroUF;
     c.iOperacaoNFForaUF = ecf.iOperacaoNFForaUF;
     c.iValor68 = ecf.iValor144;
-    CopiaParaCampo(c.cNumeroSerie, sizeof c.cNumeroSerie, Campo(ecf.cNumeroSerie, 31));
+    CopiaParaCampo(c.cNumeroSerie, sizeof c.cNumeroSerie, TextoDoCampo(ecf.cNumeroSerie, 31));
     c.cMFD = ecf.cMFD;
     c.cVerificaGaveta = ecf.cVerificaGaveta;
     c.cModuloTEF = ecf.cModuloTEF;
@@ -175,7 +174,7 @@ std::string TextoDatasForaDaJanela(const std::string& dataImpressora) {
 
 bool CVendaroFormViewLogica::ConfereJanelaDatas(bool fechaDiaForaDaJanela) {
     char data[32] = {}, hora[32] = {};
-    const std::string dataImpressora = ::DataHoraImpressora(data, hora) ? TextoAparado(Campo(data, 10)) : "";
+    const std::string dataImpressora = ::DataHoraImpressora(data, hora) ? TextoAparado(TextoDoCampo(data, 10)) : "";
     const std::string texto = TextoDatasForaDaJanela(dataImpressora);
     if (texto.empty()) return true;
     // The day still open on the printer from inside the window may be closed
@@ -215,7 +214,7 @@ bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente, bool fe
     if (!ConfereJanelaDatas(fechaDiaForaDaJanela)) return false;
     if (!VerificaFechamentoPendente(permitirPendente)) return false;
 
-    const std::string vinculada = TextoAparado(Campo(controle.cNumeroSerie, sizeof controle.cNumeroSerie));
+    const std::string vinculada = TextoAparado(TextoDoCampo(controle.cNumeroSerie, sizeof controle.cNumeroSerie));
     if (!vinculada.empty()) {
         if (!IguaisSemCaixa(vinculada, serie)) {
             MessageBoxA(nullptr, kTextoOutraImpressora, kLegendaDuplano, MB_OK | MB_SYSTEMMODAL | MB_ICONWARNING);
@@ -396,7 +395,7 @@ void CVendaroFormViewLogica::RegistraLogCOO(BYTE tipo) {
     CVendaroDados dados;
     REG_DPL_USUARIOS usuario{};
     if (dados.LeUsuario(empresa, controle.iUsuario, &usuario))
-        CopiaParaCampo(log.cUsuario, sizeof log.cUsuario, Campo(usuario.cNome, sizeof usuario.cNome));
+        CopiaParaCampo(log.cUsuario, sizeof log.cUsuario, TextoDoCampo(usuario.cNome, sizeof usuario.cNome));
     CopiaParaCampo(log.cComputador, sizeof log.cComputador, TextoAparado(::PegaNomeComputador()));
     int32_t posicao = 0;
     if (!dados.GravaLogCOO(empresa, log, &posicao, TRUE)) RastreiaLogCOOPerdido(log);
@@ -479,7 +478,7 @@ void CVendaroFormViewLogica::ColetaDadosImpressora(BYTE tipo) {
     std::vector<REG_DPL_TROCA_OPERADOR_FORMA_PGTO> valores;
     for (const REG_DPL_FORMAPGTO& forma : formas) {
         if (forma.cColetaTotal == 0) continue;
-        const std::string nome = Campo(forma.cNome, sizeof forma.cNome);
+        const std::string nome = TextoDoCampo(forma.cNome, sizeof forma.cNome);
         char valor[260] = {};
         if (!::ValorFormaPagamento(nome, valor)) continue;
         valor[259] = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/text/MoedaTexto.h"
+#include "foundation/text/Texto.h"
 #include "platform/win/MessageBox.h"
 #include "pos/front/VendaroConsultas.h"
 #include "pos/store/BibliotecaRostal.h"
@@ -22,13 +23,6 @@ constexpr UINT kErro = MB_OK | MB_SYSTEMMODAL | MB_ICONERROR;
 constexpr UINT kAviso = MB_OK | MB_SYSTEMMODAL | MB_ICONWARNING;
 
 void Caixa(const std::string& texto, UINT estilo) { MessageBoxA(nullptr, texto.c_str(), kLegendaNotaFiscal, estilo); }
-
-template <size_t N>
-std::string Campo(const char (&c)[N]) {
-    size_t n = 0;
-    while (n < N && c[n]) ++n;
-    return std::string(c, n);
-}
 
 bool MesmaUF(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -43,7 +37,7 @@ std::string NomeCliente(const std::string& empresa, int32_t ponteiro) {
     REG_DPL_CLIENTES cliente{};
     int32_t posicao = 0;
     if (!CVendaroDados().LeClientePosicao(empresa, ponteiro, &cliente, &posicao)) return std::to_string(ponteiro);
-    return Campo(cliente.cCodigo) + " - " + Campo(cliente.cNome);
+    return TextoDoCampo(cliente.cCodigo) + " - " + TextoDoCampo(cliente.cNome);
 }
 
 int32_t LeNumero(const std::string& texto) {
@@ -178,7 +172,7 @@ bool CVendaroIntegraFT::GeraNotaFiscal(int32_t ponteiroCliente) {
     int32_t posicao = 0;
     dados.LeClientePosicao(empresa, ponteiroCliente, &cliente, &posicao);
     const uint16_t operacao =
-        MesmaUF(Campo(cliente.cUF), Campo(c.cUF)) ? c.iOperacaoNFDentroUF : c.iOperacaoNFForaUF;
+        MesmaUF(TextoDoCampo(cliente.cUF), TextoDoCampo(c.cUF)) ? c.iOperacaoNFDentroUF : c.iOperacaoNFForaUF;
 
     REG_DPL_CX_CC cabecalho = m_cupom;
     cabecalho.lPonteiroCliente = ponteiroCliente;
@@ -203,7 +197,7 @@ bool CVendaroIntegraFT::GeraNotaFiscal(int32_t ponteiroCliente) {
     const auto gera = rostal.Entrada<RostalGeraNotaFiscalFn>("OnGeraNotaFiscal");
     if (!gera) return false;
     const bool gerada = gera(empresa, c.iUsuario, c.lSessao, c.iFilial, operacao, c.iCodigoNF, ecf126, ecf146,
-                             Campo(ecf.cNumeroSerie), &cabecalho, &itens, &parcelas);
+                             TextoDoCampo(ecf.cNumeroSerie), &cabecalho, &itens, &parcelas);
     // The bridge answers the customer the coupon is invoiced to.
     const int32_t faturado = cabecalho.lPonteiroCliente;
     if (!gerada) {

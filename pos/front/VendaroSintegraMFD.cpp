@@ -19,13 +19,6 @@
 
 namespace {
 
-template <size_t N>
-std::string Campo(const char (&c)[N]) {
-    size_t n = 0;
-    while (n < N && c[n]) ++n;
-    return std::string(c, n);
-}
-
 // At most `maximo` characters of `texto` into `destino` (zero-padded).
 template <size_t N>
 void Copia(char (&destino)[N], const std::string& texto, size_t maximo) {
@@ -44,17 +37,17 @@ std::string Digitos(const std::string& texto) {
 
 _REG_JQIMP_PARAMETROS_SINTEGRA ParametrosSintegra(const REG_DPL_CONTROLE& c) {
     _REG_JQIMP_PARAMETROS_SINTEGRA p{};
-    Copia(p.cRazaoSocial, Campo(c.cRazaoSocial), 40);
-    Copia(p.cEndereco, Campo(c.cEndereco), 40);
-    Copia(p.cNumero, Campo(c.cNumero), 5);
-    Copia(p.cComplemento, Campo(c.cComplemento), 30);
-    Copia(p.cBairro, Campo(c.cBairro), 20);
-    Copia(p.cCidade, Campo(c.cMunicipio), 30);
-    Copia(p.cCEP, Digitos(Campo(c.cCEP)), 8);
-    Copia(p.cUF, Campo(c.cUF), 2);
-    Copia(p.cTelefone1, Campo(c.cFax), 10);
-    Copia(p.cTelefone2, Campo(c.cTelefone), 12);
-    Copia(p.cContato, Campo(c.cContato), 20);
+    Copia(p.cRazaoSocial, TextoDoCampo(c.cRazaoSocial), 40);
+    Copia(p.cEndereco, TextoDoCampo(c.cEndereco), 40);
+    Copia(p.cNumero, TextoDoCampo(c.cNumero), 5);
+    Copia(p.cComplemento, TextoDoCampo(c.cComplemento), 30);
+    Copia(p.cBairro, TextoDoCampo(c.cBairro), 20);
+    Copia(p.cCidade, TextoDoCampo(c.cMunicipio), 30);
+    Copia(p.cCEP, Digitos(TextoDoCampo(c.cCEP)), 8);
+    Copia(p.cUF, TextoDoCampo(c.cUF), 2);
+    Copia(p.cTelefone1, TextoDoCampo(c.cFax), 10);
+    Copia(p.cTelefone2, TextoDoCampo(c.cTelefone), 12);
+    Copia(p.cContato, TextoDoCampo(c.cContato), 20);
     return p;
 }
 
@@ -99,22 +92,22 @@ void CVendaroSintegraMFD::OnInitDialog(ITelaDialogo& tela) {
     }
     // Another printer than the bound one, or a serial that cannot be part of
     // a file name: no company data, and nothing to write.
-    if (lida != TextoAparado(Campo(c.cNumeroSerie)) || !SerieValidaParaArquivo(lida)) {
+    if (lida != TextoAparado(TextoDoCampo(c.cNumeroSerie)) || !SerieValidaParaArquivo(lida)) {
         tela.Habilita(IDOK, false);
         return;
     }
     m_serie = lida;
     m_podeAplicar = true;
-    tela.SetTexto(ctlsin::RazaoSocial, Campo(c.cRazaoSocial));
-    tela.SetTexto(ctlsin::Rua, Campo(c.cEndereco));
-    tela.SetTexto(ctlsin::Numero, Campo(c.cNumero));
-    tela.SetTexto(ctlsin::Complemento, Campo(c.cComplemento));
-    tela.SetTexto(ctlsin::Bairro, Campo(c.cBairro));
-    tela.SetTexto(ctlsin::Municipio, Campo(c.cMunicipio));
-    tela.SetTexto(ctlsin::CEP, Campo(c.cCEP));
-    tela.SetTexto(ctlsin::Fax, Campo(c.cFax));
-    tela.SetTexto(ctlsin::Telefone, Campo(c.cTelefone));
-    tela.SetTexto(ctlsin::Contato, Campo(c.cContato));
+    tela.SetTexto(ctlsin::RazaoSocial, TextoDoCampo(c.cRazaoSocial));
+    tela.SetTexto(ctlsin::Rua, TextoDoCampo(c.cEndereco));
+    tela.SetTexto(ctlsin::Numero, TextoDoCampo(c.cNumero));
+    tela.SetTexto(ctlsin::Complemento, TextoDoCampo(c.cComplemento));
+    tela.SetTexto(ctlsin::Bairro, TextoDoCampo(c.cBairro));
+    tela.SetTexto(ctlsin::Municipio, TextoDoCampo(c.cMunicipio));
+    tela.SetTexto(ctlsin::CEP, TextoDoCampo(c.cCEP));
+    tela.SetTexto(ctlsin::Fax, TextoDoCampo(c.cFax));
+    tela.SetTexto(ctlsin::Telefone, TextoDoCampo(c.cTelefone));
+    tela.SetTexto(ctlsin::Contato, TextoDoCampo(c.cContato));
     tela.Habilita(IDOK, true);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/win/MessageBox.h"
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/store/ConsumidorSC.h"
 #include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
@@ -32,7 +33,6 @@ constexpr const char* kTextoDiaEncerrado =
     "O movimento fiscal de hoje já foi encerrado pela Redução Z.\n\nA impressora fiscal só aceita novas vendas "
     "a partir do dia seguinte.";
 
-std::string Campo(const char* texto, size_t tamanho) { return std::string(texto, strnlen(texto, tamanho)); }
 
 std::string Separador() { return std::string(67, '-'); }
 std::string Titulo() { return std::string(19, ' ') + "***** CUPOM FISCAL *****"; }
@@ -54,12 +54,6 @@ void MostraCupomNaoAberto() {
         if (c != '\r') linhas += c;
     if (!TextoAparado(linhas).empty()) texto += "\n\n" + TextoAparado(linhas);
     MessageBoxA(nullptr, texto.c_str(), PegaNomeModulo(PegaModuloPorSigla("JQ")).c_str(), MB_OK | MB_ICONEXCLAMATION);
-}
-
-bool EstadoSC(const REG_DPL_CONTROLE& controle) {
-    const std::string uf = Campo(controle.cUF, sizeof controle.cUF);
-    return uf.size() >= 2 && std::toupper(static_cast<unsigned char>(uf[0])) == 'S' &&
-           std::toupper(static_cast<unsigned char>(uf[1])) == 'C' && uf.find_first_not_of(' ', 2) == std::string::npos;
 }
 
 int32_t Numero(const char* texto) { return static_cast<int32_t>(std::strtoul(texto, nullptr, 10)); }
@@ -138,7 +132,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
         m_tela.Foca(campo);
         return true;
     };
-    if (m_cabecalho.lPonteiroCliente == 0 && ByteControle(1467) == 1 && !preVenda &&
+    if (m_cabecalho.lPonteiroCliente == 0 && m_appInfo.GetControle().cPerguntaCliente == 1 && !preVenda &&
         pergunta(171, ctl::Cliente))
         return false;
     REG_DPL_CLIENTES cliente{};
@@ -155,22 +149,21 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
             return false;
         }
     }
-    if (m_cabecalho.iPonteiroVendedor == 0 && ByteControle(1491) == 1 && !preVenda &&
+    if (m_cabecalho.iPonteiroVendedor == 0 && m_appInfo.GetControle().cPerguntaVendedor == 1 && !preVenda &&
         pergunta(172, ctl::Vendedor))
         return false;
-    if (ByteControle(1468) == 1 && !preVenda &&
+    if (m_appInfo.GetControle().cPerguntaAbrirCupom == 1 && !preVenda &&
         MessageBoxA(nullptr, "Deseja abrir um cupom fiscal?", kLegendaDuplano, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
 
     DadosConsumidor consumidor;
     if (m_cabecalho.lPonteiroCliente != 0) {
-        consumidor.documento = Campo(cliente.cCPF_CNPJ, sizeof cliente.cCPF_CNPJ);
-        consumidor.nome = Campo(cliente.cNome, sizeof cliente.cNome);
-        consumidor.endereco = Campo(cliente.cEndereco, sizeof cliente.cEndereco);
+        consumidor.documento = TextoDoCampo(cliente.cCPF_CNPJ, sizeof cliente.cCPF_CNPJ);
+        consumidor.nome = TextoDoCampo(cliente.cNome, sizeof cliente.cNome);
+        consumidor.endereco = TextoDoCampo(cliente.cEndereco, sizeof cliente.cEndereco);
     } else {
-        const bool obrigatorio = preVenda && EstadoSC(controle) && ByteControle(1503) == 1 &&
-                                 m_vendaPreVenda.valorPreVenda > 2000000;
-        if (ByteControle(1469) == 1 || obrigatorio) {
+        const bool obrigatorio = preVenda && ExigeConsumidorSC(controle, m_vendaPreVenda.valorPreVenda);
+        if (m_appInfo.GetControle().cPerguntaConsumidor == 1 || obrigatorio) {
             do {
                 if (obrigatorio) ZTMensagem(kMsgVendaAcimaLimiteSemConsumidor);
                 DadosConsumidor resposta = consumidor;
@@ -236,10 +229,10 @@ bool CVendaroFormViewLogica::IniciaVenda() {
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     const std::string empresa = m_appInfo.GetCodigoEmpresa();
     CVendaroDados dados;
-    if (ByteControle(1468) == 1 &&
+    if (m_appInfo.GetControle().cPerguntaAbrirCupom == 1 &&
         ZTConfirmacao("Deseja abrir o Cupom Fiscal para iniciar esta venda?", kLegendaDuplano) != IDYES)
         return false;
-    if (ByteControle(1457) == 1) {
+    if (m_appInfo.GetControle().cVerificaGaveta == 1) {
         bool gaveta = false;
         if (::VerificaEstadoGaveta(gaveta) && gaveta) {
             MessageBoxA(nullptr, "Feche a gaveta antes de iniciar a próxima venda!", kLegendaSemHifen,
@@ -251,7 +244,7 @@ bool CVendaroFormViewLogica::IniciaVenda() {
     REG_DPL_CLIENTES cliente{};
     bool temCliente = false;
     if (textoCliente.empty()) {
-        if (ByteControle(1467) == 1 &&
+        if (m_appInfo.GetControle().cPerguntaCliente == 1 &&
             ZTConfirmacao("Deseja informar o cliente para esta venda?", kLegendaDuplano) == IDYES) {
             m_tela.Habilita(ctl::Cliente, true);
             m_tela.Foca(ctl::Cliente);
@@ -288,10 +281,10 @@ bool CVendaroFormViewLogica::IniciaVenda() {
 
     DadosConsumidor consumidor;
     if (temCliente && cliente.lPonteiroCliente > 0) {
-        consumidor.documento = Campo(cliente.cCPF_CNPJ, sizeof cliente.cCPF_CNPJ);
-        consumidor.nome = Campo(cliente.cNome, sizeof cliente.cNome);
-        consumidor.endereco = Campo(cliente.cEndereco, sizeof cliente.cEndereco);
-    } else if (ByteControle(1469) != 0 && executaConsumidor) {
+        consumidor.documento = TextoDoCampo(cliente.cCPF_CNPJ, sizeof cliente.cCPF_CNPJ);
+        consumidor.nome = TextoDoCampo(cliente.cNome, sizeof cliente.cNome);
+        consumidor.endereco = TextoDoCampo(cliente.cEndereco, sizeof cliente.cEndereco);
+    } else if (m_appInfo.GetControle().cPerguntaConsumidor != 0 && executaConsumidor) {
         DadosConsumidor resposta;
         if (executaConsumidor(false, resposta)) {
             consumidor = resposta;

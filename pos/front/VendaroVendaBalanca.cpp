@@ -11,14 +11,18 @@
 
 #include "foundation/money/ZTCurrencyEx.h"
 #include "foundation/money/ZTCurrencyEx8.h"
+#include "foundation/text/Texto.h"
 #include "platform/win/MessageBox.h"
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/FitaDetalhe.h"
-#include "pos/front/VendaroFormViewLogica.h"
+#include "pos/front/TelaFormulario101.h"
 #include "pos/front/VendaroVendaBalanca.h"
 #include "pos/front/VendaroItem.h"
+#include "pos/store/ConsumidorSC.h"
+#include "pos/store/ControlesTelaVenda.h"
 #include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/VendaroDados.h"
+#include "pos/store/ZTAppInfo.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
 #include "suite/wobrel/Wobrel.h"
@@ -40,7 +44,6 @@ constexpr const char* kTextoDescontoKit =
     "O valor total de descontos dados ultrapassa o valor permitido (definido no Cadastro de ECFs ou nas Propriedades "
     "do Tovra ECF).";
 
-std::string Campo(const char* texto, size_t tamanho) { return std::string(texto, strnlen(texto, tamanho)); }
 
 std::string Minusculo(std::string texto) {
     const auto inicio = texto.find_first_not_of(' ');
@@ -156,7 +159,7 @@ bool VendeBloco(const REG_ITEM_VENDA_TEXTO& t, const std::string& codigoAliquota
 bool AliquotaProduto(const std::string& empresa, const REG_DPL_CONTROLE& controle,
                      const std::vector<REG_DPL_PRODUTOS_ALIQUOTAS>& aliquotas, std::string& codigoAliquota,
                      int64_t& valorAliquota, char& letra) {
-    const std::string uf = Minusculo(Campo(controle.cUF, sizeof controle.cUF));
+    const std::string uf = Minusculo(TextoDoCampo(controle.cUF, sizeof controle.cUF));
     if (!aliquotas.empty()) {
         if (uf.empty()) {
             AfxMessageBox(kTextoSemUF, MB_OK | MB_ICONWARNING);
@@ -164,7 +167,7 @@ bool AliquotaProduto(const std::string& empresa, const REG_DPL_CONTROLE& control
         }
         const REG_DPL_PRODUTOS_ALIQUOTAS* escolhida = nullptr;
         for (const REG_DPL_PRODUTOS_ALIQUOTAS& a : aliquotas) {
-            std::string estado = Minusculo(Campo(a.cUF, sizeof a.cUF));
+            std::string estado = Minusculo(TextoDoCampo(a.cUF, sizeof a.cUF));
             if (estado.empty()) estado = uf;
             if (estado == uf && (a.iFilial == controle.iFilial || a.iFilial == 0) && a.cAplicabilidade == 1) {
                 escolhida = &a;
@@ -193,14 +196,14 @@ bool AliquotaProduto(const std::string& empresa, const REG_DPL_CONTROLE& control
 // cannot be read).
 std::string DescricaoComGrades(CVendaroDados& dados, const std::string& empresa, const REG_DPL_PRODUTOS& p,
                                const uint16_t (&itensGrade)[3]) {
-    std::string descricao = Campo(p.cDescricao, sizeof p.cDescricao);
+    std::string descricao = TextoDoCampo(p.cDescricao, sizeof p.cDescricao);
     const uint16_t grades[3] = {p.iGrade1, p.iGrade2, p.iGrade3};
     for (int n = 0; n < 3; ++n) {
         if (grades[n] == 0 || itensGrade[n] == 0) continue;
         descricao += " - ";
         REG_DPL_GRADES_PRO_ITENS g{};
         if (dados.LeItemGrade(empresa, grades[n], itensGrade[n], &g))
-            descricao += Campo(g.cDescricao, sizeof g.cDescricao);
+            descricao += TextoDoCampo(g.cDescricao, sizeof g.cDescricao);
     }
     return descricao;
 }
@@ -219,7 +222,7 @@ void AliquotaComponenteKit(const std::string& empresa, const REG_DPL_CONTROLE& c
             escolhida = &aliquotas.front();
         } else {
             for (const REG_DPL_PRODUTOS_ALIQUOTAS& a : aliquotas) {
-                std::string estado = Minusculo(Campo(a.cUF, sizeof a.cUF));
+                std::string estado = Minusculo(TextoDoCampo(a.cUF, sizeof a.cUF));
                 if (estado.empty()) estado = uf;
                 if (estado == uf && (a.iFilial == controle.iFilial || a.iFilial == 0)) {
                     escolhida = &a;
@@ -246,12 +249,6 @@ void AliquotaComponenteKit(const std::string& empresa, const REG_DPL_CONTROLE& c
 }
 
 }  // namespace
-
-BYTE CVendaBalanca::ByteControle(size_t deslocamento) {
-    const REG_DPL_CONTROLE& controle = m_tela.AppInfo().GetControle();
-    if (deslocamento >= sizeof controle) return 0;
-    return reinterpret_cast<const BYTE*>(&controle)[deslocamento];
-}
 
 WORD CVendaBalanca::TabelaProduto() {
     IControlesItem* controlesItem = m_tela.ControlesItem();
@@ -443,7 +440,7 @@ bool CVendaBalanca::MontaProdutoBalanca(const REG_DPL_CX_CI& leitura, SItemBalan
     }
     item.iPonteiroTabelaPrecos = TabelaProduto();
     item.lPonteiroProduto = static_cast<int32_t>(p.lPonteiroProduto);
-    texto.codigo = Campo(p.cCodigo, sizeof p.cCodigo);
+    texto.codigo = TextoDoCampo(p.cCodigo, sizeof p.cCodigo);
     const uint16_t itensGrade[3] = {posicao.iPonteiroItemGrade1, posicao.iPonteiroItemGrade2,
                                     posicao.iPonteiroItemGrade3};
     texto.descricao = DescricaoComGrades(dados, empresa, p, itensGrade);
@@ -451,7 +448,7 @@ bool CVendaBalanca::MontaProdutoBalanca(const REG_DPL_CX_CI& leitura, SItemBalan
     uint16_t* destino[3] = {&item.iPonteiroItemGrade1, &item.iPonteiroItemGrade2, &item.iPonteiroItemGrade3};
     for (int n = 0; n < 3; ++n)
         if (grades[n] != 0 && itensGrade[n] != 0) *destino[n] = itensGrade[n];
-    texto.unidade = Campo(p.cUnidade, sizeof p.cUnidade);
+    texto.unidade = TextoDoCampo(p.cUnidade, sizeof p.cUnidade);
 
     if (!AliquotaProduto(empresa, controle, aliquotas, venda.codigoAliquota, item.vAliquota, venda.letra))
         return false;
@@ -489,9 +486,9 @@ bool CVendaBalanca::MontaServicoBalanca(SItemBalanca& venda) {
     item.iPonteiroTabelaPrecos = TabelaServico();
     item.cTipo = 1;
     item.lPonteiroProduto = static_cast<int32_t>(s.lPonteiroServico);
-    texto.codigo = Campo(s.cCodigo, sizeof s.cCodigo);
-    texto.descricao = Campo(s.cDescricao, sizeof s.cDescricao);
-    texto.unidade = Campo(s.cUnidade, sizeof s.cUnidade);
+    texto.codigo = TextoDoCampo(s.cCodigo, sizeof s.cCodigo);
+    texto.descricao = TextoDoCampo(s.cDescricao, sizeof s.cDescricao);
+    texto.unidade = TextoDoCampo(s.cUnidade, sizeof s.cUnidade);
     venda.letra = 'I';
     if (aliquotas.empty()) {
         venda.codigoAliquota = "SI";
@@ -558,12 +555,7 @@ bool CVendaBalanca::ConfereCupomAposItemBalanca() {
         m_tela.CancelaItemCupom(static_cast<int>(m_tela.QuantidadeItens())))
         MessageBoxA(nullptr, kTextoInconsistencia, kLegendaDuplano, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
 
-    const REG_DPL_CONTROLE& controle = m_tela.AppInfo().GetControle();
-    const std::string uf = Campo(controle.cUF, sizeof controle.cUF);
-    const bool sc = uf.size() >= 2 && std::toupper(static_cast<unsigned char>(uf[0])) == 'S' &&
-                    std::toupper(static_cast<unsigned char>(uf[1])) == 'C' &&
-                    uf.find_first_not_of(' ', 2) == std::string::npos;
-    if (sc && ByteControle(1503) == 1 && m_tela.Cabecalho().vValorTotal > 2000000 &&
+    if (ExigeConsumidorSC(m_tela.AppInfo().GetControle(), m_tela.Cabecalho().vValorTotal) &&
         (m_tela.Cabecalho().cCPF_CNPJ[0] == 0 || m_tela.NomeConsumidor().empty())) {
         ZTMensagem(kMsgVendaAcimaLimiteSemConsumidor);
         m_tela.CancelaCupomFiscal();
@@ -611,7 +603,7 @@ void CVendaBalanca::PreparaKitBalanca(uint32_t kit, SKitBalanca& k,
                    reinterpret_cast<const BYTE*>(&registroTabela)[78] == 1;
     if (!dados.ListaComposicaoKit(empresa, k.ponteiroKit, &componentes)) componentes.clear();
     const REG_DPL_CONTROLE& controle = m_tela.AppInfo().GetControle();
-    k.uf = Minusculo(Campo(controle.cUF, sizeof controle.cUF));
+    k.uf = Minusculo(TextoDoCampo(controle.cUF, sizeof controle.cUF));
 }
 
 int64_t CVendaBalanca::TotalKitBalanca(uint32_t kit, int64_t quantidade4) {
@@ -680,8 +672,8 @@ bool CVendaBalanca::MontaComponenteKitBalanca(const SKitBalanca& k, const REG_DP
     if (!dados.BuscaPrecoProduto(empresa, k.tabela, posicao, &preco) ||
         !dados.LeProdutoAliquotas(empresa, posicao, &registro, &p, &aliquotas))
         return false;
-    texto.codigo = Campo(p.cCodigo, sizeof p.cCodigo);
-    texto.unidade = Campo(p.cUnidade, sizeof p.cUnidade);
+    texto.codigo = TextoDoCampo(p.cCodigo, sizeof p.cCodigo);
+    texto.unidade = TextoDoCampo(p.cUnidade, sizeof p.cUnidade);
     texto.casasValorUnitario = p.iIndicadorDecimais > 2 ? 3 : 2;
     // Always 3 decimals: some brands read every quantity text with three
     // (an integer "2" would be 0,002 there), and all of them take it.
@@ -739,7 +731,7 @@ bool CVendaBalanca::ConfereComponenteKitBalanca(const SKitBalanca& k, const SCom
     maximo.int64 = m_tela.AppInfo().GetControle().vDescontoMaximo;
     if (!CJQLCalculo::ValidarDesconto(CZTCurrencyEx8(static_cast<LONGLONG>(calculo.vValorUnitario8)),
                                       CZTCurrencyEx(quantidade), CZTCurrencyEx(desconto), CZTCurrencyEx(maximo), true,
-                                      ByteControle(70) == 1)) {
+                                      m_tela.AppInfo().GetControle().cTipoDescontoMaximo == 1)) {
         AfxMessageBox(kTextoDescontoKit, MB_OK);
         return false;
     }

@@ -133,8 +133,6 @@ private:
     // The item's price table: the lookup's, else the screen's.
     WORD TabelaProduto();
     WORD TabelaServico();
-    // The byte of the till's control record at `deslocamento` (0 past its end).
-    BYTE ByteControle(size_t deslocamento);
 
     ITelaVendaBalanca& m_tela;
     ITelaFormulario101& m_formulario;

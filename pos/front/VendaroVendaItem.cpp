@@ -14,12 +14,14 @@
 #include "foundation/money/ZTCurrencyEx8.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/MoedaTexto.h"
+#include "foundation/text/Texto.h"
 #include "platform/win/MessageBox.h"
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/FitaDetalhe.h"
 #include "pos/front/VendaroBalanca.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroItem.h"
+#include "pos/store/ConsumidorSC.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
@@ -38,7 +40,6 @@ constexpr const char* kTextoAliquotaAusente = "Alíquota não cadastrada na impr
 constexpr const char* kTextoImpressoraAdiantada =
     "A impressora registrou um item sem confirmar a venda. Cancele o cupom fiscal.";
 
-std::string Campo(const char* texto, size_t tamanho) { return std::string(texto, strnlen(texto, tamanho)); }
 
 // numerador / divisor rounded half to even.
 int64_t DivideParEven(__int128 numerador, __int128 divisor) {
@@ -65,12 +66,6 @@ int64_t TruncaCasas4(int64_t valor4, int casas) {
     if (casas <= 0) return valor4 / 10000 * 10000;
     if (casas <= 2) return Trunca2(valor4);
     return valor4;
-}
-
-bool EstadoSC(const REG_DPL_CONTROLE& controle) {
-    const std::string uf = Campo(controle.cUF, sizeof controle.cUF);
-    return uf.size() >= 2 && std::toupper(static_cast<unsigned char>(uf[0])) == 'S' &&
-           std::toupper(static_cast<unsigned char>(uf[1])) == 'C' && uf.find_first_not_of(' ', 2) == std::string::npos;
 }
 
 void Copia(char* destino, size_t tamanho, const std::string& texto, size_t maximo) {
@@ -104,11 +99,11 @@ void AplicaValoresItem(REG_DPL_CX_CI& item, int64_t quantidade, int64_t preco, i
 template <class Cadastro>
 void CopiaCadastro(const Cadastro& r, std::string& descricao, int& casasPreco, int& casasQuantidade,
                    _REG_JQIMP_ITEM_CUPOM& impressora) {
-    descricao = Campo(r.cDescricao, sizeof r.cDescricao);
+    descricao = TextoDoCampo(r.cDescricao, sizeof r.cDescricao);
     casasPreco = r.iIndicadorDecimais > 2 ? 3 : 2;
     casasQuantidade = std::min<int>(r.cDecimaisQuantidade, 3);
-    Copia(impressora.cCodigo, sizeof impressora.cCodigo, Campo(r.cCodigo, sizeof r.cCodigo), 20);
-    Copia(impressora.cUnidade, sizeof impressora.cUnidade, Campo(r.cUnidade, sizeof r.cUnidade), 3);
+    Copia(impressora.cCodigo, sizeof impressora.cCodigo, TextoDoCampo(r.cCodigo, sizeof r.cCodigo), 20);
+    Copia(impressora.cUnidade, sizeof impressora.cUnidade, TextoDoCampo(r.cUnidade, sizeof r.cUnidade), 3);
 }
 
 }  // namespace
@@ -268,7 +263,7 @@ bool CVendaroFormViewLogica::AutorizaDescontoItemTela(const SItemTela& tela) {
     maximo.int64 = controle.vDescontoMaximo;
     if (!CJQLCalculo::ValidarDesconto(CZTCurrencyEx8(static_cast<LONGLONG>(tela.unitario8)), CZTCurrencyEx(quantidade),
                                       CZTCurrencyEx(desconto), CZTCurrencyEx(maximo), tela.percentual,
-                                      ByteControle(70) == 1)) {
+                                      m_appInfo.GetControle().cTipoDescontoMaximo == 1)) {
         AfxMessageBox(kTextoLimiteDescontoUnitario, MB_OK | MB_ICONWARNING);
         return false;
     }
@@ -406,7 +401,7 @@ bool CVendaroFormViewLogica::PodeVenderItemCupom() {
         ZTMensagem(kMsgImpressoraNaoResponde);
         return false;
     }
-    if (ByteControle(1457) == 1) {
+    if (m_appInfo.GetControle().cVerificaGaveta == 1) {
         bool aberta = false;
         if (!::VerificaEstadoGaveta(aberta)) {
             ZTMensagem(kMsgFalhaVerificarGaveta);
@@ -468,11 +463,11 @@ bool CVendaroFormViewLogica::MontaProdutoCupom(const REG_DPL_CX_CI& item, SItemC
             ZTMensagem(kMsgFalhaLerItemGrade);
             return false;
         }
-        venda.descricao += " - " + Campo(g.cDescricao, sizeof g.cDescricao);
+        venda.descricao += " - " + TextoDoCampo(g.cDescricao, sizeof g.cDescricao);
     }
     REG_DPL_PRODUTOS_ALIQUOTAS a{};
     if (!dados.LeAliquotaProduto(empresa, item.lPonteiroProduto, controle.iFilial,
-                                 Campo(controle.cUF, sizeof controle.cUF), 0, &a)) {
+                                 TextoDoCampo(controle.cUF, sizeof controle.cUF), 0, &a)) {
         ZTMensagem(kMsgFalhaLerAliquotaProduto);
         return false;
     }
@@ -520,7 +515,7 @@ bool CVendaroFormViewLogica::EscolheAliquotaCupom(REG_DPL_CX_CI& item, SItemCupo
         }
         for (const REG_DPL_ECF_ALIQ& e : aliquotasECF)
             if (e.vAliquota / 100 == venda.aliquota && e.cISS == item.cTipo) {
-                codigo = Campo(e.cCodigo, sizeof e.cCodigo);
+                codigo = TextoDoCampo(e.cCodigo, sizeof e.cCodigo);
                 break;
             }
         _REG_JQIMP_ALIQUOTA pedida{};
@@ -614,7 +609,7 @@ WORD CVendaroFormViewLogica::GuardaItemCupom(REG_DPL_CX_CI& item, const SItemCup
 // In Santa Catarina a coupon above R$ 200,00 without the consumer's CPF/CNPJ
 // and name is cancelled (true).
 bool CVendaroFormViewLogica::CancelaCupomSemConsumidor() {
-    if (EstadoSC(m_appInfo.GetControle()) && ByteControle(1503) == 1 && m_cabecalho.vValorTotal > 2000000 &&
+    if (ExigeConsumidorSC(m_appInfo.GetControle(), m_cabecalho.vValorTotal) &&
         (m_cabecalho.cCPF_CNPJ[0] == 0 || m_nomeConsumidor.empty())) {
         ZTMensagem(kMsgVendaAcimaLimiteSemConsumidor);
         m_vizinhos.CancelaCupomFiscal(*this);
@@ -693,7 +688,7 @@ bool CVendaroFormViewLogica::PreparaItemVenda(REG_DPL_CX_CI& kit) {
 }
 
 bool CVendaroFormViewLogica::VerificaGradesInformadas() {
-    if (ByteControle(1497) == 0) return true;
+    if (m_appInfo.GetControle().cExigeItemGrade == 0) return true;
     if (!controlesItem) return true;
     _REG_POSICAO_PRODUTOPS grades{};
     controlesItem->GetGradesPro(grades);

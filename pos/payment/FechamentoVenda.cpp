@@ -3,7 +3,6 @@
 // the sale cleared. The closing record (EtapaFechamento.h) follows it from the
 // moment the printer may have ended the coupon, so a crash never loses or
 // doubles a coupon and never leaves a card payment open.
-#include <strings.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +27,7 @@
 #include "pos/payment/tef/Aguarda.h"
 #include "pos/payment/tef/VendaroTEF.h"
 #include "pos/store/BibliotecaRostal.h"
+#include "pos/store/ConsumidorSC.h"
 #include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/PosicaoFinanceira.h"
 #include "pos/store/VendaroDados.h"
@@ -352,9 +352,7 @@ bool CVendaroPagamento::CFechamento::AguardaImpressora() {
 
 // Santa Catarina: a consumer above R$ 200,00 must be identified, or the coupon is cancelled.
 bool CVendaroPagamento::CFechamento::ConsumidorIdentificado() {
-    const std::string uf(m_controle.cUF, ::strnlen(m_controle.cUF, sizeof m_controle.cUF));
-    if (strcasecmp(uf.c_str(), "SC") == 0 && m_controle.cIdentificaConsumidorSC == 1 &&
-        m_venda.cupom.vValorTotal > 2000000 && m_venda.cupom.cCPF_CNPJ[0] == '\0') {
+    if (ExigeConsumidorSC(m_controle, m_venda.cupom.vValorTotal) && m_venda.cupom.cCPF_CNPJ[0] == '\0') {
         ZTMensagem(kMsgVendaAcimaLimiteSemConsumidor);
         m_pag.CancelaCupomFiscalFechamento();
         return false;

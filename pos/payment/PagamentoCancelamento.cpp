@@ -9,6 +9,7 @@
 
 #include "contracts/bridge/Rostal.h"
 #include "foundation/dates/DMA.h"
+#include "platform/win/Diagnostico.h"
 #include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
 #include "pos/payment/EmpresaControle.h"
@@ -30,7 +31,7 @@ namespace {
 
 constexpr const char* kTituloPreVenda = "Cupom Fiscal - Pré-Venda";
 
-void Registra(const std::string& texto) { std::cerr << "CancelaCupomFiscal: " << texto << '\n'; }
+void Registra(const std::string& texto) { ZtDiagnostico("CancelaCupomFiscal", texto); }
 
 // The last coupon this ECF stored.
 bool UltimoCupomDoECF(const std::string& empresa, int32_t ecf, REG_DPL_CX_CC* ultimo) {

@@ -14,6 +14,7 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/registry/Caminhos.h"
 #include "foundation/text/MoedaTexto.h"
+#include "platform/win/Diagnostico.h"
 #include "pos/payment/IVendaroTelaVenda.h"
 #include "pos/payment/VendaroPagamento.h"
 #include "pos/store/VendaroDados.h"
@@ -69,7 +70,7 @@ bool SaiDaPasta(const std::string& texto) {
            texto.find("..") != std::string::npos;
 }
 
-void Registra(const std::string& texto) { std::cerr << "ExportaVenda: " << texto << '\n'; }
+void Registra(const std::string& texto) { ZtDiagnostico("ExportaVenda", texto); }
 
 class Linha {
 public:

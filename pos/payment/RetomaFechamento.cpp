@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win/MessageBox.h"
+#include "platform/win/Diagnostico.h"
 #include "platform/win/Profile.h"
 #include "pos/payment/EmpresaControle.h"
 #include "pos/payment/EtapaFechamento.h"
@@ -80,7 +81,7 @@ void CVendaroPagamento::AvisoComCOO(const std::string& antes, int32_t coo, const
 // A closing record whose sale is not in the mirror cannot be finished: the
 // operator is told which coupon to check on the printer.
 void CVendaroPagamento::AvisoVendaNaoEncontrada(int32_t coo) {
-    std::fprintf(stderr, "RetomaFechamentoInterrompido: no mirrored sale for COO %d\n", coo);
+    ZtDiagnostico("RetomaFechamentoInterrompido", "no mirrored sale for COO " + std::to_string(coo));
     AvisoComCOO("O fechamento do Cupom Fiscal Nº ", coo,
                 " foi interrompido e a venda não está guardada no caixa.\n\nConfira esse cupom na impressora.",
                 MB_ICONEXCLAMATION);

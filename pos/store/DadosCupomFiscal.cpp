@@ -4,10 +4,6 @@
 
 #include "foundation/text/Texto.h"
 
-std::string ZtTextoCampo(const char* campo, size_t largura) {
-    return std::string(campo, strnlen(campo, largura));
-}
-
 // The shared fixed-width copy, except that the field's last byte is kept.
 void ZtGravaTextoCampo(char* campo, size_t largura, const std::string& texto) {
     if (largura == 0) return;

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "foundation/text/T_Lista.h"
+#include "foundation/text/Texto.h"
 #include "platform/win/WinTypes.h"
 #include "contracts/local/RegistrosDPL.h"
 #include "pos/store/ZTBaseParaDados.h"
@@ -19,8 +20,6 @@ void LimpaRegistros(R* primeiro, size_t n) {
     if (primeiro && n) std::memset(static_cast<void*>(primeiro), 0, sizeof(R) * n);
 }
 
-// The text of a fixed field, up to its terminator.
-std::string ZtTextoCampo(const char* campo, size_t largura);
 // Copies at most width - 1 characters, zero-pads up to width - 1 and leaves
 // the field's last byte as it was.
 void ZtGravaTextoCampo(char* campo, size_t largura, const std::string& texto);
@@ -37,7 +36,7 @@ void ZtGravaTextoCampo(char* campo, size_t largura, const std::string& texto);
     std::remove_cvref_t<decltype(Registro::campo)> Get##Nome() const { return m_registro.campo; } \
     void Set##Nome(std::remove_cvref_t<decltype(Registro::campo)> valor) { m_registro.campo = valor; }
 #define ZT_CAMPO_TEXTO(Nome, campo)                                                                \
-    std::string Get##Nome() const { return ZtTextoCampo(m_registro.campo, sizeof m_registro.campo); } \
+    std::string Get##Nome() const { return TextoDoCampo(m_registro.campo, sizeof m_registro.campo); } \
     void Set##Nome(const std::string& texto) { ZtGravaTextoCampo(m_registro.campo, sizeof m_registro.campo, texto); }
 
 class CJQDPLDadosCupomFiscalParcelaCheque : public TZTBaseParaDados {

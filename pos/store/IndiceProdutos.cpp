@@ -171,7 +171,7 @@ bool CZTIndiceProdutos::Constroi(const std::string& caminhoIndice, const ZtIdent
             e.verificacao = VerificaEntrada(semente, &e, offsetof(EntradaPonteiro, verificacao));
             ponteiros.push_back(e);
         }
-        const std::string chave = ZtChaveCodigoProduto(ZtTextoCampo(p.cCodigo, sizeof p.cCodigo));
+        const std::string chave = ZtChaveCodigoProduto(TextoDoCampo(p.cCodigo, sizeof p.cCodigo));
         if (ChaveCabe(chave) && vistosCodigos.insert(chave).second) {
             EntradaCodigo e{};
             std::memcpy(e.chave, chave.data(), chave.size());

@@ -23,7 +23,7 @@ inline std::string ZtAparaTexto(const std::string& texto) {
 // A text field as a key: cut at its terminator, trimmed, compared without
 // regard to case with a key the caller trimmed once before the scan.
 inline bool ZtChaveTextoIgual(const char* campo, size_t largura, const std::string& chaveAparada) {
-    return IguaisSemCaixa(ZtAparaTexto(ZtTextoCampo(campo, largura)), chaveAparada);
+    return IguaisSemCaixa(ZtAparaTexto(TextoDoCampo(campo, largura)), chaveAparada);
 }
 
 // Opens master-data file `numero` of the company for reading.

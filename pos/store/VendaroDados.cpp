@@ -7,6 +7,7 @@
 #include "foundation/files/ZTArqEx.h"
 #include "foundation/registry/Caminhos.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/Diagnostico.h"
 #include "platform/win/MessageBox.h"
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/ZTAppInfo.h"
@@ -49,7 +50,7 @@ bool ZtCaminhoArquivoLocal(uint16_t numero, const std::string& empresa, std::str
         *caminho = app->GetNomeArquivo(numero, empresa);
         return true;
     } catch (const CZTException& e) {
-        std::fprintf(stderr, "Tovra ECF: %s\n", Cp1252ToUtf8(e.GetTexto()).c_str());
+        ZtDiagnostico("Tovra ECF", e.GetTexto());
         return false;
     }
 }

@@ -15,6 +15,7 @@
 #include "foundation/errors/PontoMorte.h"
 #include "foundation/files/ZTArqEx.h"
 #include "foundation/registry/Caminhos.h"
+#include "platform/win/Diagnostico.h"
 #include "platform/win/MessageBox.h"
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/BibliotecaRostal.h"
@@ -235,7 +236,7 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
                       static_cast<int>(c.iPonteiroECF));
         const std::string linha = texto + oque;
         m_avisosEnvio.push_back(linha);
-        std::fprintf(stderr, "vendaro: %s\n", linha.c_str());
+        ZtDiagnostico("EnviaMovimentos", linha);
     };
     const auto naoEnviado = [&](const REG_DPL_CX_CC& c, const std::string& motivo) {
         aviso(c, "não enviado: " + motivo);
@@ -257,7 +258,7 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
     // coupons in them still go, one whose children are damaged does not.
     for (const std::string& dano : DanosArquivosCupons(empresa)) {
         m_avisosEnvio.push_back(dano);
-        std::fprintf(stderr, "vendaro: %s\n", dano.c_str());
+        ZtDiagnostico("EnviaMovimentos", dano);
         resultado = false;
     }
     CZTArqEx a3, a4, a5;

@@ -103,7 +103,7 @@ bool CVendaroDados::ValidaUsuario(const std::string& empresa, const std::string&
     if (senha.empty()) return false;
     const auto casa = [&nome, &senha](const REG_DPL_USUARIOS& u) {
         if (u.cSenha[0] == 0) return false;
-        if (!IguaisSemCaixa(ZtTextoCampo(u.cNome, sizeof u.cNome), nome)) return false;
+        if (!IguaisSemCaixa(TextoDoCampo(u.cNome, sizeof u.cNome), nome)) return false;
         return ConfereSenhaUsuario(u, senha);
     };
     return ZtProcuraCadastro<REG_DPL_USUARIOS>(ARQ_DPL_USUARIOS, empresa, casa, saida);
@@ -112,10 +112,10 @@ bool CVendaroDados::ValidaUsuario(const std::string& empresa, const std::string&
 bool CVendaroDados::AutorizaUsuario(const std::string& nome, const std::string& senha, REG_DPL_CONTROLE* controle) {
     if (!controle) return false;
     REG_DPL_USUARIOS u{};
-    const std::string empresa = ZtTextoCampo(controle->cCodigoEmpresa, sizeof controle->cCodigoEmpresa);
+    const std::string empresa = TextoDoCampo(controle->cCodigoEmpresa, sizeof controle->cCodigoEmpresa);
     if (ValidaUsuario(empresa, nome, senha, &u)) {
         std::memset(controle->cNomeUsuario, 0, sizeof controle->cNomeUsuario);
-        const std::string nomeUsuario = ZtTextoCampo(u.cNome, sizeof u.cNome).substr(0, 17);
+        const std::string nomeUsuario = TextoDoCampo(u.cNome, sizeof u.cNome).substr(0, 17);
         std::memcpy(controle->cNomeUsuario, nomeUsuario.data(), nomeUsuario.size());
         controle->iUsuario = static_cast<uint16_t>(u.lCodigo & 0xFFFF);
         controle->cTodosDireitos = u.cTodosDireitos;

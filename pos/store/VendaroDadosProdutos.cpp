@@ -187,7 +187,7 @@ bool CVendaroDados::LeAliquotaProduto(const std::string& empresa, int32_t pontei
         if ((seletor != 0 && c.cAplicabilidade == 1) || (seletor == 0 && c.cAplicabilidade == 2)) continue;
         if (aliquota->iFilial != 0) continue;
         if (c.iFilial != 0 && c.iFilial != filial) continue;
-        const std::string ufCandidata = ZtTextoCampo(c.cUF, sizeof c.cUF);
+        const std::string ufCandidata = TextoDoCampo(c.cUF, sizeof c.cUF);
         if (Vazio(aliquota->cUF) && (ufCandidata.empty() || IguaisSemCaixa(ufCandidata, uf))) *aliquota = c;
     }
     return true;

@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "platform/win/CodePage.h"
+#include "platform/win/Diagnostico.h"
 
 void RegistraLogLumeta(const std::string& texto) {
-    std::fprintf(stderr, "[Lumeta] %s\n", Cp1252ToUtf8(texto).c_str());
+    ZtDiagnostico("Lumeta", texto);
 }

@@ -12,6 +12,7 @@
 #include "foundation/registry/Caminhos.h"
 #include "foundation/registry/Diretorios.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/Diagnostico.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ int DiaDoAno(int ano, int mes, int dia) {
 }
 
 void Registra(const std::string& texto) {
-    std::fprintf(stderr, "orvesk: %s\n", Cp1252ToUtf8(texto).c_str());
+    ZtDiagnostico("orvesk", texto);
 }
 
 bool EhBranco(char c) { return c == ' ' || c == '\t'; }

@@ -11,6 +11,7 @@
 #include "contracts/local/ArquivosDPL.h"
 #include "foundation/files/GrupoArquivos.h"
 #include "platform/win/ArquivoTemporario.h"
+#include "platform/win/Diagnostico.h"
 #include "suite/centraldb/UsuariosCentral.h"
 #include "platform/win/CodePage.h"
 
@@ -35,7 +36,7 @@ CConexaoRostal::CConexaoRostal() {
 }
 
 void RostalRegistraFalha(const char* entrada, const char* motivo) {
-    std::fprintf(stderr, "rostal: %s: %s\n", Cp1252ToUtf8(entrada).c_str(), Cp1252ToUtf8(motivo).c_str());
+    ZtDiagnostico(std::string("rostal ") + entrada, motivo);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "foundation/text/Texto.h"
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/LinhaBase.h"
 #include "suite/centraldb/UsuariosCentral.h"
@@ -22,7 +23,6 @@ IRostalPedeLogin* PedeLogin() {
 #endif
 }
 
-std::string Campo(const char* campo, size_t largura) { return std::string(campo, strnlen(campo, largura)); }
 
 void LimpaSessao(REG_DPL_CONTROLE* controle) {
     std::memset(controle->cCodigoEmpresa, 0, sizeof controle->cCodigoEmpresa);
@@ -109,7 +109,7 @@ bool RostalPreencheEmpresa(CBaseCentral& base, const std::string& empresa, int f
 }
 
 bool RostalAutentica(CBaseCentral& base, REG_DPL_CONTROLE* controle) {
-    const std::string empresaPedida = Campo(controle->cCodigoEmpresa, sizeof controle->cCodigoEmpresa);
+    const std::string empresaPedida = TextoDoCampo(controle->cCodigoEmpresa, sizeof controle->cCodigoEmpresa);
     const uint16_t usuarioPedido = controle->iUsuario;
     const int32_t sessaoPedida = controle->lSessao;
 

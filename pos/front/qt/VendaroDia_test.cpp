@@ -66,7 +66,7 @@ namespace {
 constexpr const char* kSerieSimulada = "BESIM000001";
 
 // A dialog's window as maps by control number.
-class CTelaDialogoFalsa : public ITelaDialogoDia {
+class CTelaDialogoDiaFalsa : public ITelaDialogoDia {
 public:
     std::map<int, std::string> textos;
     std::map<int, bool> habilitados;
@@ -94,14 +94,14 @@ public:
 // Runs each dialog on a fake window: OnInitDialog, then the scripted
 // actions in order until one closes it.
 struct CExecutorFalso {
-    using Acao = std::function<void(CDialogoDia&, CTelaDialogoFalsa&)>;
+    using Acao = std::function<void(CDialogoDia&, CTelaDialogoDiaFalsa&)>;
     std::vector<Acao> acoes;
     std::vector<int> ids;
-    CTelaDialogoFalsa tela;
+    CTelaDialogoDiaFalsa tela;
 
     int Executa(CDialogoDia& d) {
         ids.push_back(d.Id());
-        tela = CTelaDialogoFalsa{};
+        tela = CTelaDialogoDiaFalsa{};
         d.SetTela(&tela);
         d.OnInitDialog();
         for (const Acao& a : acoes) {
@@ -114,7 +114,7 @@ struct CExecutorFalso {
 };
 
 CExecutorFalso::Acao OK(const std::string& valor) {
-    return [valor](CDialogoDia& d, CTelaDialogoFalsa& t) {
+    return [valor](CDialogoDia& d, CTelaDialogoDiaFalsa& t) {
         t.textos[ctlDia::Valor] = valor;
         d.OnOK();
     };
@@ -660,7 +660,7 @@ TEST_F(FechamentoTeste, ClosingStoresTheZDataAndTheDocumentUploadsAndEnds) {
     // upload that follows empties them).
     std::vector<REG_DPL_MAPA_RESUMO> mapas;
     std::vector<int> tipos;
-    m_executor.acoes = {[&](CDialogoDia&, CTelaDialogoFalsa&) {
+    m_executor.acoes = {[&](CDialogoDia&, CTelaDialogoDiaFalsa&) {
         mapas = Mapas();
         tipos = TiposLog();
         if (!mapas.empty()) ComparaComImpressora(mapas[0]);
@@ -943,7 +943,7 @@ TEST_F(FechamentoTeste, MapaResumoOfAPastDayWithCouponsIsTypedAndAWriteDeniedFil
     {
         SharedFile trava = SharedFile::Open(Arquivo(ARQ_DPL_MAPA_RESUMO), GENERIC_READ, 0, OPEN_ALWAYS);
         ASSERT_TRUE(trava.valid());
-        m_executor.acoes = {[](CDialogoDia& d, CTelaDialogoFalsa& t) {
+        m_executor.acoes = {[](CDialogoDia& d, CTelaDialogoDiaFalsa& t) {
             t.textos[ctlDia::VendaLiquida] = "21,10";
             t.selecionada = 0;
             static_cast<CVendaroMapaResumo&>(d).OnSelecionaLinha();
@@ -957,7 +957,7 @@ TEST_F(FechamentoTeste, MapaResumoOfAPastDayWithCouponsIsTypedAndAWriteDeniedFil
         EXPECT_EQ(m_caixas->last().text, "Não foi possível gravar o Mapa Resumo na base de dados Local.");
         EXPECT_TRUE(Mapas().empty());
     }
-    m_executor.acoes = {[](CDialogoDia& d, CTelaDialogoFalsa& t) {
+    m_executor.acoes = {[](CDialogoDia& d, CTelaDialogoDiaFalsa& t) {
         t.textos[ctlDia::VendaLiquida] = "21,10";
         d.OnOK();
     }};
@@ -1050,7 +1050,7 @@ TEST_F(MapaResumoJanelaTeste, EnterInTheDateLoadsTheTypedDayAndStoresNothing) {
     // loaded (read-only, its fields cleared) and nothing is stored.
     CVendaroMapaResumo logica(*m_logica);
     logica.SetDataInicial(TextoParaDMA("12/12/2026"));
-    m_executor.acoes = {[](CDialogoDia& d, CTelaDialogoFalsa& t) {
+    m_executor.acoes = {[](CDialogoDia& d, CTelaDialogoDiaFalsa& t) {
         t.textos[ctlDia::VendaLiquida] = "21,10";
         t.textos[ctlDia::DataMovimento] = "14/12/2026";
         d.OnOK();
@@ -1217,7 +1217,7 @@ TEST_F(MorteTeste, TypedMapaResumoKilledBeforeItsRecordIsTypedAgainAndStoredOnce
     const auto digita = [this](std::string liquida, std::string base) {
         CVendaroMapaResumo dialogo(*m_logica);
         dialogo.SetDataInicial(TextoParaDMA("12/12/2026"));
-        m_executor.acoes = {[liquida, base](CDialogoDia& d, CTelaDialogoFalsa& t) {
+        m_executor.acoes = {[liquida, base](CDialogoDia& d, CTelaDialogoDiaFalsa& t) {
             t.textos[ctlDia::VendaLiquida] = liquida;
             t.selecionada = 0;
             static_cast<CVendaroMapaResumo&>(d).OnSelecionaLinha();

@@ -18,11 +18,6 @@ namespace {
 constexpr size_t kTamanhoDadosReducao = 1210;
 
 // A record's text field, up to its zero or its end.
-template <size_t N>
-std::string Campo(const char (&campo)[N]) {
-    return std::string(campo, strnlen(campo, N));
-}
-
 int64_t Quantia(const std::string& texto) { return CImpressora::TextoParaMoeda(texto, 2).int64; }
 
 using lumeta_driver::TextoUI2;
@@ -369,16 +364,16 @@ int32_t CDaruma::RelatorioSintegraMFD(char /*tipoRelatorio*/, char* arquivo, cha
 int32_t CDaruma::RelatorioSintegra(std::string arquivo, WORD mesAno, _REG_JQIMP_PARAMETROS_SINTEGRA parametros) {
     auto gera = m_biblioteca.Funcao<FnTTT>("rGerarSINTEGRA_ECF_Daruma");
     if (!gera) return 1;
-    GravaValorSintegra("Bairro", Campo(parametros.cBairro));
-    GravaValorSintegra("CEP", Campo(parametros.cCEP));
-    GravaValorSintegra("Complemento", Campo(parametros.cComplemento));
-    GravaValorSintegra("Contato_Nome", Campo(parametros.cContato));
-    GravaValorSintegra("Contato_Telefone", Campo(parametros.cTelefone2));
-    GravaValorSintegra("Fax", Campo(parametros.cTelefone1));
-    GravaValorSintegra("Logradouro", Campo(parametros.cEndereco));
-    GravaValorSintegra("Municipio", Campo(parametros.cCidade));
-    GravaValorSintegra("Numero", Campo(parametros.cNumero));
-    GravaValorSintegra("UF", Campo(parametros.cUF));
+    GravaValorSintegra("Bairro", TextoDoCampo(parametros.cBairro));
+    GravaValorSintegra("CEP", TextoDoCampo(parametros.cCEP));
+    GravaValorSintegra("Complemento", TextoDoCampo(parametros.cComplemento));
+    GravaValorSintegra("Contato_Nome", TextoDoCampo(parametros.cContato));
+    GravaValorSintegra("Contato_Telefone", TextoDoCampo(parametros.cTelefone2));
+    GravaValorSintegra("Fax", TextoDoCampo(parametros.cTelefone1));
+    GravaValorSintegra("Logradouro", TextoDoCampo(parametros.cEndereco));
+    GravaValorSintegra("Municipio", TextoDoCampo(parametros.cCidade));
+    GravaValorSintegra("Numero", TextoDoCampo(parametros.cNumero));
+    GravaValorSintegra("UF", TextoDoCampo(parametros.cUF));
     std::string pasta;
     if (!PegaDiretorioRelatorios(&pasta)) return 1;
     std::string primeiro, ultimo;

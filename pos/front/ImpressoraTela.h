@@ -1,0 +1,22 @@
+#pragma once
+// The printer calls the sales screen's logic and the fiscal day's closing
+// make; by default the printer library's, replaced in tests.
+#include <cstdint>
+
+#include "platform/win/WinTypes.h"
+
+// The printer calls of the screen (default: the printer library).
+class CImpressoraTela {
+public:
+    virtual ~CImpressoraTela() = default;
+    virtual bool TemCupomAberto(bool* aberto);
+    virtual bool NumeroCupom(char* numero);
+    virtual bool ContadorCupomFiscal(char* contador);
+    virtual bool SubTotal(CY& subtotal);
+    virtual bool UltimoItemVendido(WORD& item);
+    virtual bool DataMovimento(WORD& data);
+    virtual bool VerificaTruncamento(bool& trunca);
+    virtual bool DataUltimaReducaoZ(char* data);
+    virtual bool DataHoraReducao(WORD& data, int32_t& hora);
+    virtual bool DataHoraImpressora(WORD& data, DWORD& hora);
+};
