@@ -24,8 +24,9 @@ TEST_F(FechamentoTEFPendente, AprovacaoNuncaRespondidaDesfeitaQuandoAVendaAcabaE
         const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
         const size_t razaoAntes = Razao().size();
         // "Continuar aguardando?" No: the card is given up, and nothing
-        // asks again.
-        m_perguntas->answers = {IDNO};
+        // asks again. (A second No is queued so that a second question, were
+        // it asked, fails the count below instead of waiting for ever.)
+        m_perguntas->answers = {IDNO, IDNO};
         const size_t perguntasAntes = m_perguntas->asked.size();
         EXPECT_FALSE(Pagamento().FechaCupomFiscal());
         EXPECT_EQ(m_perguntas->asked.size(), perguntasAntes + 1);
