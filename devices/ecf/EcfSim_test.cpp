@@ -136,7 +136,7 @@ TEST(EcfSimCoupon, ALinkedReceiptNeedsAFormThatPaidTheLastCoupon) {
     ASSERT_EQ(p.sim.OpenCoupon("", "", ""), EcfErr::Ok);
     SellOne(p.sim, "01", 1000, 10000);
     CloseWithCash(p.sim, 1000);
-    EXPECT_EQ(p.sim.OpenLinked("Cartao Credito", 0, 0), EcfErr::WrongState);
+    EXPECT_EQ(p.sim.OpenLinked("Cartão Crédito", 0, 0), EcfErr::WrongState);
     EXPECT_EQ(p.sim.OpenLinked("Dinheiro", 2000, 0), EcfErr::InvalidParam);
     ASSERT_EQ(p.sim.OpenLinked("Dinheiro", 0, 1), EcfErr::Ok);
     EXPECT_EQ(p.sim.OpenCoupon("", "", ""), EcfErr::WrongState);

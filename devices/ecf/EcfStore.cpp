@@ -452,8 +452,8 @@ void Manufacture(Brand brand, const std::string& port, EcfState& s) {
     s.ecfNumber = "001";
     s.appName = "TOVRA ECF";
     s.rates = {{1800, false}, {1200, false}, {700, false}, {2500, false}, {500, true}};
-    s.forms = {{"Dinheiro", false, 0, 0}, {"Cheque", false, 0, 0}, {"Cartao Credito", true, 0, 0},
-               {"Cartao Debito", true, 0, 0}, {"Ticket", false, 0, 0}};
+    s.forms = {{"Dinheiro", false, 0, 0}, {"Cheque", false, 0, 0}, {"Cartão Crédito", true, 0, 0},
+               {"Cartão Débito", true, 0, 0}, {"Ticket", false, 0, 0}};
     s.reports.assign(30, "");
     s.reportUses.assign(30, 0);
     s.reports[0] = "RELATORIO GERAL";

@@ -500,7 +500,7 @@ struct CaixaDemo {
 // The demo exactly as ./run.sh installs it (installation, demo seed from
 // data/demo/usuarios.txt, servers, the TEF manager `tefsim --demo`) and the
 // README's manager: GERENTE opens the fiscal day, supplies and withdraws cash,
-// sells and pays by "Cartao Credito" through the simulated TEF manager, runs
+// sells and pays by "Cartão Crédito" through the simulated TEF manager, runs
 // the X reading and the day's closing.
 TEST_F(DemoVendaroTeste, ManagerOfTheDemoRunsTheDayAndPaysByCard) {
     ZTClockOverrideRegistro relogio(14, 12, 2026, 10, 0, 0);
@@ -531,7 +531,7 @@ TEST_F(DemoVendaroTeste, ManagerOfTheDemoRunsTheDayAndPaysByCard) {
     for (const auto& caixa : caixas->shown()) ADD_FAILURE() << Cp1252ToUtf8(caixa.text);
     caixas->Clear();
 
-    // A coupon paid by "Cartao Credito": the amount typed with the card's
+    // A coupon paid by "Cartão Crédito": the amount typed with the card's
     // letter, the card chosen from the list, F9 and F8.
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
@@ -559,7 +559,7 @@ TEST_F(DemoVendaroTeste, ManagerOfTheDemoRunsTheDayAndPaysByCard) {
         auto* lista = qobject_cast<QListWidget*>(Filho(d, kCarListaCartoes));
         ASSERT_NE(lista, nullptr);
         for (int i = 0; i < lista->count(); ++i)
-            if (lista->item(i)->text().contains(QStringLiteral("Cartao Credito"))) lista->setCurrentRow(i);
+            if (lista->item(i)->text().contains(QStringLiteral("Cartão Crédito"))) lista->setCurrentRow(i);
         QTest::keyClick(d, Qt::Key_F8);
     });
     // The demo asks the card's administrator (a customer code) before the TEF payment.

@@ -303,8 +303,8 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     // Cash (coupon 1), card (coupon 2), cheque and ticket with its promissory note (coupon 3),
     // cash (the last coupon cancelled), card (the refused receipt), cash (the refused storing),
     // cash (the coupon with the closing's discount).
-    EXPECT_EQ(formas, (std::vector<std::string>{"DINHEIRO", "CARTAO CREDITO", "CHEQUE", "TICKET", "DINHEIRO",
-                                                "CARTAO CREDITO", "DINHEIRO", "DINHEIRO"}));
+    EXPECT_EQ(formas, (std::vector<std::string>{"DINHEIRO", "CARTÃO CRÉDITO", "CHEQUE", "TICKET", "DINHEIRO",
+                                                "CARTÃO CRÉDITO", "DINHEIRO", "DINHEIRO"}));
     // Every figure as the printer printed it: coupons, items, non-fiscal
     // documents and the Z, against the printer's journal. The day's last
     // coupon took the closing's 0,45 off and the weighed item's 1,234 kg; the

@@ -35,7 +35,7 @@ TEST(RelatoriosImpressoraTest, PaymentFormsWithTheirIndex) {
     dinheiro.cIndice = 1;
     std::strcpy(dinheiro.cDescricao, "Dinheiro");
     cartao.cIndice = 12;
-    std::strcpy(cartao.cDescricao, "Cartao Credito");
+    std::strcpy(cartao.cDescricao, "Cartão Crédito");
     EXPECT_EQ(CVendaroDoc::TextoFormasPagamento({dinheiro, cartao}),
-              "\n--- Descrição das Formas de Pagamento ---\n01 Dinheiro\n12 Cartao Credito\n");
+              "\n--- Descrição das Formas de Pagamento ---\n01 Dinheiro\n12 Cartão Crédito\n");
 }

@@ -23,10 +23,13 @@ TEST_F(FechamentoTEFPendente, AprovacaoNuncaRespondidaDesfeitaQuandoAVendaAcabaE
         Parcela(kCartao, 300000);
         const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
         const size_t razaoAntes = Razao().size();
-        // "Continuar aguardando?" No, for the answer and again for the
-        // decline's settlement: the card is given up.
+        // "Continuar aguardando?" No: the card is given up, and nothing
+        // asks again. (A second No is queued so that a second question, were
+        // it asked, fails the count below instead of waiting for ever.)
         m_perguntas->answers = {IDNO, IDNO};
+        const size_t perguntasAntes = m_perguntas->asked.size();
         EXPECT_FALSE(Pagamento().FechaCupomFiscal());
+        EXPECT_EQ(m_perguntas->asked.size(), perguntasAntes + 1);
         EXPECT_TRUE(CupomAberto());
         auto razao = Razao();
         ASSERT_EQ(std::vector<std::string>(razao.begin() + static_cast<long>(razaoAntes), razao.end()),

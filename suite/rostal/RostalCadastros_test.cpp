@@ -126,7 +126,7 @@ TEST_P(RostalCadastrosTest, CadaGrupoTemRegistroZeroZeradoETamanhosDoLayout) {
     EXPECT_EQ(Le<REG_DPL_VENDEDORES>(15).size(), 6u);
     const auto formas = Le<REG_DPL_FORMAPGTO>(16);
     ASSERT_EQ(formas.size(), 7u);
-    EXPECT_EQ(Texto(formas[3].cNome, sizeof formas[3].cNome), "Cartao Credito");
+    EXPECT_EQ(Texto(formas[3].cNome, sizeof formas[3].cNome), "Cartão Crédito");
     EXPECT_EQ(formas[3].cTipo, 1);
     EXPECT_EQ(formas[3].cTEF, 1);
 

@@ -114,13 +114,13 @@ TEST_F(BematechTest, ATillsDayAgreesAcrossAnswersFilesAndTape) {
 
     ASSERT_EQ(Call3("Bematech_FI_IniciaFechamentoCupom", "D", "%", "1000"), 1);  // 10 % of 41,99 = 4,20
     EXPECT_EQ(Cents(Text1("Bematech_FI_SubTotal")), 3779);
-    ASSERT_EQ(Call3("Bematech_FI_EfetuaFormaPagamentoDescricaoForma", "Cartao Credito", "2000", ""), 1);
+    ASSERT_EQ(Call3("Bematech_FI_EfetuaFormaPagamentoDescricaoForma", "Cartão Crédito", "2000", ""), 1);
     ASSERT_EQ(Call3("Bematech_FI_EfetuaFormaPagamentoDescricaoForma", "Dinheiro", "2000", ""), 1);
     ASSERT_EQ(Call1("Bematech_FI_TerminaFechamentoCupom", "Obrigado pela preferencia"), 1);
     ASSERT_EQ(m_lib.Get<int(int*)>("Bematech_FI_FlagsFiscais")(&flags), 1);
     EXPECT_EQ(flags & 1, 0);
 
-    ASSERT_EQ(Call3("Bematech_FI_AbreComprovanteNaoFiscalVinculado", "Cartao Credito", "", ""), 1);
+    ASSERT_EQ(Call3("Bematech_FI_AbreComprovanteNaoFiscalVinculado", "Cartão Crédito", "", ""), 1);
     ASSERT_EQ(Call1("Bematech_FI_UsaComprovanteNaoFiscalVinculado", "COMPROVANTE TEF\r\nAPROVADO"), 1);
     ASSERT_EQ(Call0("Bematech_FI_FechaComprovanteNaoFiscalVinculado"), 1);
     ASSERT_EQ(Call2("Bematech_FI_Suprimento", "5000", "Dinheiro"), 1);
@@ -137,7 +137,7 @@ TEST_F(BematechTest, ATillsDayAgreesAcrossAnswersFilesAndTape) {
     ASSERT_EQ(forms.size(), 52u * 58u);
     EXPECT_EQ(forms.substr(0, 16), "Dinheiro        ");
     EXPECT_EQ(Cents(forms.substr(16, 20)), 7000);   // 20,00 received and the supply of 50,00
-    EXPECT_EQ(Cents(forms.substr(2 * 58 + 16, 20)), 2000);  // Cartao Credito
+    EXPECT_EQ(Cents(forms.substr(2 * 58 + 16, 20)), 2000);  // Cartão Crédito
     // The last two entries: the amount received and the change given.
     EXPECT_EQ(forms.substr(50 * 58, 16), "Valor Recebido  ");
     EXPECT_EQ(forms.substr(51 * 58, 16), "Troco           ");
@@ -406,10 +406,10 @@ namespace {
 TEST_F(BematechTest, ATefReceiptPrintsInTheLinkedReceiptAndARetryInReportOne) {
     ASSERT_EQ(Call3("Bematech_FI_AbreCupomMFD", "", "", ""), 1);
     ASSERT_EQ(Vende("1", "ITEM", "01", "I", "1", 2, "5000", "$", ""), 1);
-    ASSERT_EQ(F<Fn2>("Bematech_FI_FechaCupomResumido")(std::string("Cartao Debito").data(), std::string("").data()),
+    ASSERT_EQ(F<Fn2>("Bematech_FI_FechaCupomResumido")(std::string("Cartão Débito").data(), std::string("").data()),
               1);
     ASSERT_EQ(Call0("Bematech_FI_IniciaModoTEF"), 1);
-    ASSERT_EQ(Call3("Bematech_FI_AbreComprovanteNaoFiscalVinculado", "Cartao Debito", "", ""), 1);
+    ASSERT_EQ(Call3("Bematech_FI_AbreComprovanteNaoFiscalVinculado", "Cartão Débito", "", ""), 1);
     ASSERT_EQ(Call1("Bematech_FI_UsaComprovanteNaoFiscalVinculadoTEF", "\n\r\n\rREDE XYZ\n\r"), 1);
     ASSERT_EQ(Call1("Bematech_FI_UsaComprovanteNaoFiscalVinculadoTEF", "VALOR 50,00\n\r"), 1);
     // The retry: close what is open, then reprint in a managerial report.

@@ -80,11 +80,11 @@ TEST_F(DarumaTest, ATillsDayAgreesAcrossAnswersFilesAndTape) {
     ASSERT_EQ(m_d.Call("iCFCancelarItem_ECF_Daruma", {"003"}), 1);
     EXPECT_EQ(Cents(m_d.Text("rCFSubTotal_ECF_Daruma", 12)), 1050 + 868);
     ASSERT_EQ(m_d.Call("iCFTotalizarCupom_ECF_Daruma", {"A$", "82"}), 1);  // 0,82 more: 20,00
-    ASSERT_EQ(m_d.Call("iCFEfetuarPagamento_ECF_Daruma", {"Cartao Debito", "1500", ""}), 1);
+    ASSERT_EQ(m_d.Call("iCFEfetuarPagamento_ECF_Daruma", {"Cartão Débito", "1500", ""}), 1);
     ASSERT_EQ(m_d.Call("iCFEfetuarPagamento_ECF_Daruma", {"Dinheiro", "1000", ""}), 1);
     ASSERT_EQ(m_d.Call("iCFEncerrarConfigMsg_ECF_Daruma", {"Volte sempre"}), 1);
     EXPECT_EQ(Info(56, 2), "0");
-    ASSERT_EQ(m_d.Call("iCCDAbrirSimplificado_ECF_Daruma", {"Cartao Debito", "1", "", "1500"}), 1);
+    ASSERT_EQ(m_d.Call("iCCDAbrirSimplificado_ECF_Daruma", {"Cartão Débito", "1", "", "1500"}), 1);
     ASSERT_EQ(m_d.Call("iCCDImprimirTexto_ECF_Daruma", {"VIA CLIENTE"}), 1);
     ASSERT_EQ(m_d.Call("iCCDFechar_ECF_Daruma"), 1);
     ASSERT_EQ(m_d.Call("iSuprimento_ECF_Daruma", {"2000", ""}), 1);
@@ -103,7 +103,7 @@ TEST_F(DarumaTest, ATillsDayAgreesAcrossAnswersFilesAndTape) {
     EXPECT_EQ(Cents(forms.substr(560, 13)), 500);  // change
     int debito = -1;
     for (int i = 0; i < 20; ++i)
-        if (ecfsim::Trim(forms.substr(15 * i, 15)) == "Cartao Debito") debito = i;
+        if (ecfsim::Trim(forms.substr(15 * i, 15)) == "Cartão Débito") debito = i;
     ASSERT_GE(debito, 0);
     EXPECT_EQ(Cents(forms.substr(300 + 13 * debito, 13)), 1500);
     std::string nonFiscal = Info(170, 1024);

@@ -42,10 +42,10 @@ TEST_F(ElginTest, ATillsDayAgreesAcrossAnswersFilesAndTape) {
     ASSERT_EQ(m_e.Call("CancelaItemAnterior"), 1);
     EXPECT_EQ(Cents(m_e.Text("SubTotal")), 1050 + 868);
     ASSERT_EQ(m_e.Call("IniciaFechamentoCupom", {"A", "$", "082"}), 1);  // surcharge 0,82: total 20,00
-    ASSERT_EQ(m_e.Call("EfetuaFormaPagamentoDescricaoForma", {"Cartao Debito", "1500", ""}), 1);
+    ASSERT_EQ(m_e.Call("EfetuaFormaPagamentoDescricaoForma", {"Cartão Débito", "1500", ""}), 1);
     ASSERT_EQ(m_e.Call("EfetuaFormaPagamentoDescricaoForma", {"Dinheiro", "1000", ""}), 1);
     ASSERT_EQ(m_e.Call("TerminaFechamentoCupom", {"Volte sempre"}), 1);
-    ASSERT_EQ(m_e.Call("AbreComprovanteNaoFiscalVinculado", {"Cartao Debito", "1500", ""}), 1);
+    ASSERT_EQ(m_e.Call("AbreComprovanteNaoFiscalVinculado", {"Cartão Débito", "1500", ""}), 1);
     ASSERT_EQ(m_e.Call("UsaComprovanteNaoFiscalVinculado", {"VIA CLIENTE"}), 1);
     ASSERT_EQ(m_e.Call("FechaComprovanteNaoFiscalVinculado"), 1);
     ASSERT_EQ(m_e.Call("Suprimento", {"2000", "Dinheiro"}), 1);

@@ -98,13 +98,13 @@ TEST_F(EpsonTest, ATillsDayAgreesAcrossAnswersFilesAndTape) {
         std::string v = "82";
         ASSERT_EQ(F<FnAjuste>("EPSON_Fiscal_Desconto_Acrescimo_Subtotal")(v.data(), 2, 0, 0), 0);  // 20,00
     }
-    ASSERT_EQ(Pagar("Cartao Debito", "1500"), 0);
+    ASSERT_EQ(Pagar("Cartão Débito", "1500"), 0);
     ASSERT_EQ(Pagar("Dinheiro", "1000"), 0);
     ASSERT_EQ(F<int(int, int)>("EPSON_Fiscal_Fechar_Cupom")(1, 0), 0);
     State(printer, fiscal);
     EXPECT_EQ(fiscal.substr(12, 4), "0000");
     {
-        std::string form = "Cartao Debito", value = "1500", parts = "1";
+        std::string form = "Cartão Débito", value = "1500", parts = "1";
         ASSERT_EQ(F<int(char*, char*, int, char*)>("EPSON_NaoFiscal_Abrir_CCD")(form.data(), value.data(), 2,
                                                                                 parts.data()),
                   0);
@@ -127,7 +127,7 @@ TEST_F(EpsonTest, ATillsDayAgreesAcrossAnswersFilesAndTape) {
     EXPECT_EQ(Cents(table.substr(17, 12)), 3000);   // 10,00 received and the supply of 20,00
     int debito = -1;
     for (int i = 0; i < 20; ++i)
-        if (ecfsim::Trim(table.substr(44 * i, 16)) == "Cartao Debito") debito = i;
+        if (ecfsim::Trim(table.substr(44 * i, 16)) == "Cartão Débito") debito = i;
     ASSERT_GE(debito, 0);
     EXPECT_EQ(Cents(table.substr(44 * debito + 17, 12)), 1500);
     std::string nonFiscal = Text("EPSON_Obter_Tabela_NaoFiscais", 680);
@@ -301,9 +301,9 @@ TEST_F(EpsonTest, TheSummaryCloseAndTheLinkedFormCutToItsWidth) {
     EXPECT_EQ(Pagar("Nao Existe", "350"), -27);
     ASSERT_EQ(Vender("2", "PAO", "1000", 3, "UN", "050", 2, "T1800"), 0);  // still open for sale
     ASSERT_EQ(m_e.Call("EPSON_Fiscal_Cancelar_Ultimo_Item"), 0);
-    ASSERT_EQ(Pagar("Cartao Credito", "350"), 0);
+    ASSERT_EQ(Pagar("Cartão Crédito", "350"), 0);
     ASSERT_EQ(F<int(int, int)>("EPSON_Fiscal_Fechar_Cupom")(1, 0), 0);
-    std::string form = "Cartao Credit", value = "";  // cut by the caller
+    std::string form = "Cartão Crédit", value = "";  // cut by the caller
     std::string parts = "1";
     ASSERT_EQ(F<int(char*, char*, int, char*)>("EPSON_NaoFiscal_Abrir_CCD")(form.data(), value.data(), 2,
                                                                             parts.data()),

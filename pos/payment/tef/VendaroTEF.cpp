@@ -372,6 +372,7 @@ bool CVendaroTEF::LeResposta(const std::string& identificacao, bool& comprovante
         if (!fd.Aberto() && errno == ENOENT) {
             if (!EsperaGerenciador(kPasso, acumulado)) {
                 AbandonaPedido(id);
+                m_bPedidoAbandonado = true;
                 return false;
             }
             continue;
@@ -554,6 +555,12 @@ EResultadoConfirmacao CVendaroTEF::ConfirmaTransacao(bool confirma, bool forca, 
 }
 
 EResultadoConfirmacao CVendaroTEF::Confirma(bool confirma, bool forca, bool restaura) {
+    // The operator already gave up waiting for this client's answer: the
+    // undo is not waited for again (nor asked about again). The request stays
+    // recorded as given up and is undone by its identification at the
+    // sale's end, the next exchange or the recovery.
+    if (!confirma && !restaura && m_bPedidoAbandonado && !Existe(m_sArqResposta))
+        return EResultadoConfirmacao::Falhou;
     if (restaura && !Existe(m_sArqResposta) && !CopiaAtomico(m_sArqBackup, m_sArqResposta)) {
         MensagemRetorno(kFalhaRetorno);
         return EResultadoConfirmacao::Falhou;

@@ -100,6 +100,7 @@ private:
     std::string m_sUltimaMensagemCancelamento;
     bool m_bTodasPastas = false;
     bool m_bRespostaTratada = false;
+    bool m_bPedidoAbandonado = false;   // the operator gave up waiting for this client's answer
     FuncaoNaInterface m_naInterface;
 };
 

@@ -40,7 +40,7 @@ protected:
         auto item = lumeta_teste::Item("1", "ARROZ", "01", 100000, 10000, 0);
         ASSERT_TRUE(VendeItem(item));
         ASSERT_TRUE(IniciaFechamentoCupom(false, true, lumeta_teste::Reais(0)));
-        char forma[] = "Cartao Credito", valor[] = "1000", desc[] = "";
+        char forma[] = "Cartão Crédito", valor[] = "1000", desc[] = "";
         ASSERT_TRUE(EfetuaFormaPagamentoDescricaoForma(forma, valor, desc));
         char msg[] = "";
         ASSERT_TRUE(TerminaFechamentoCupom(msg));

@@ -28,7 +28,7 @@ using lumeta_teste::Ocorrencias;
 class BematechRelatorio : public CTesteComprovanteTEF<BematechTeste> {
 protected:
     bool Imprime(bool gerencial = false) {
-        char forma[] = "Cartao Credito", valor[] = "";
+        char forma[] = "Cartão Crédito", valor[] = "";
         std::vector<char> arquivo(m_comprovante.begin(), m_comprovante.end());
         arquivo.push_back('\0');
         return ImprimeTEF(nullptr, kRedeTecBan, arquivo.data(), forma, gerencial, valor);

@@ -202,18 +202,18 @@ TEST_F(BematechVenda, FechamentoPorPercentualResumidoEVinculado) {
     // 12,5 % off 100,00.
     ASSERT_TRUE(IniciaFechamentoCupom(false, false, CY{.int64 = 125000}));
     EXPECT_EQ(SubTotalAgora(), 875000);
-    char forma[] = "Cartao Debito", valor[] = "8750", desc[] = "DEBITO";
+    char forma[] = "Cartão Débito", valor[] = "8750", desc[] = "DEBITO";
     ASSERT_TRUE(EfetuaFormaPagamentoDescricaoForma(forma, valor, desc));
     char msg[] = "";
     ASSERT_TRUE(TerminaFechamentoCupom(msg));
 
     // The linked receipt: texts cut and written back; a COO of seven digits refused.
-    char forma2[] = "Cartao Debito", valor2[] = "", cooLongo[] = "1234567";
+    char forma2[] = "Cartão Débito", valor2[] = "", cooLongo[] = "1234567";
     EXPECT_FALSE(AbreComprovanteNaoFiscalVinculado(forma2, valor2, cooLongo));
     EXPECT_STREQ(cooLongo, "1234567");
-    char forma3[] = "Cartao Debito    XYZ", coo[] = "";
+    char forma3[] = "Cartão Débito    XYZ", coo[] = "";
     ASSERT_TRUE(AbreComprovanteNaoFiscalVinculado(forma3, valor2, coo));
-    EXPECT_STREQ(forma3, "Cartao Debito   ");
+    EXPECT_STREQ(forma3, "Cartão Débito   ");
     char texto[] = "VIA DO CLIENTE";
     ASSERT_TRUE(UsaComprovanteDebitoCredito(texto));
     ASSERT_TRUE(FechaComprovanteNaoFiscalVinculado());
@@ -307,7 +307,7 @@ TEST_F(BematechVenda, AliquotasFormasTotalizadoresEIdentificacao) {
     ASSERT_GE(formas.size(), 5u);
     EXPECT_STREQ(formas[0].cDescricao, "Dinheiro");
     EXPECT_EQ(formas[0].cVinculado, 0);
-    EXPECT_STREQ(formas[2].cDescricao, "Cartao Credito");
+    EXPECT_STREQ(formas[2].cDescricao, "Cartão Crédito");
     EXPECT_EQ(formas[2].cIndice, 3);
     EXPECT_EQ(formas[2].cVinculado, 1);
     EXPECT_FALSE(ProgramaFormaPagto("", false));

@@ -27,7 +27,7 @@ using lumeta_teste::Ocorrencias;
 class DarumaRelatorio : public CTesteComprovanteTEF<DarumaTeste> {
 protected:
     bool Imprime(bool gerencial = false) {
-        char forma[] = "Cartao Credito", valor[] = "1000";
+        char forma[] = "Cartão Crédito", valor[] = "1000";
         std::vector<char> arquivo(m_comprovante.begin(), m_comprovante.end());
         arquivo.push_back('\0');
         return ImprimeTEF(nullptr, kRedeTEF, arquivo.data(), forma, gerencial, valor);

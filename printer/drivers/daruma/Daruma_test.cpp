@@ -331,7 +331,7 @@ TEST_F(DarumaVenda, ListasCortadasPeloSeparadorConfigurado) {
     std::vector<_REG_JQIMP_MEIO_PAGAMENTO> formas;
     ASSERT_TRUE(VerificaDescricaoFormasPagamento(formas));
     ASSERT_EQ(formas.size(), 5u);
-    EXPECT_STREQ(formas[2].cDescricao, "Cartao Credito");
+    EXPECT_STREQ(formas[2].cDescricao, "Cartão Crédito");
     // Without a separator no list can be cut: the lists fail empty.
     ASSERT_TRUE(SetInfRegHKey(HKEY_LOCAL_MACHINE, kChaveDarumaECF, "CaracterSeparador", ""));
     EXPECT_FALSE(VerificaDescricaoFormasPagamento(formas));

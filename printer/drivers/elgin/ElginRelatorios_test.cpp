@@ -179,7 +179,7 @@ TEST_F(ElginRelatorio, DesistenciaEsperaOGerenciadorEFalhaComTecladoLiberado) {
 }
 
 TEST_F(ElginRelatorio, ComprovanteAusenteOuVinculadoRecusadoFalhaSemTravar) {
-    char forma[] = "Cartao Credito", valor[] = "";
+    char forma[] = "Cartão Crédito", valor[] = "";
     char ausente[] = "/nao/existe.txt";
     EXPECT_FALSE(ImprimeTEF(nullptr, 2, ausente, forma, false, valor));
     EXPECT_FALSE(InputBlocked());

@@ -202,7 +202,7 @@ protected:
         if (m_gerenciador.joinable()) m_gerenciador.join();
     }
     bool Imprime(bool relatorio) {
-        std::string forma = "Cartao Credito", valor;
+        std::string forma = "Cartão Crédito", valor;
         return ImprimeTEF(nullptr, 2, m_comprovante.data(), forma.data(), relatorio, valor.data());
     }
 
@@ -213,7 +213,7 @@ protected:
 };
 
 TEST_F(EpsonTEF, ComprovanteImpressoNoVinculado) {
-    CupomPago("Cartao Credito");
+    CupomPago("Cartão Crédito");
     ASSERT_TRUE(Imprime(false));
     EXPECT_FALSE(InputBlocked());
     EXPECT_EQ(m_caixas->count(), 0u);
@@ -225,7 +225,7 @@ TEST_F(EpsonTEF, ComprovanteImpressoNoVinculado) {
 }
 
 TEST_F(EpsonTEF, FalhaInjetadaETentativaDeNovo) {
-    CupomPago("Cartao Credito");
+    CupomPago("Cartão Crédito");
     Controle("fail EPSON_NaoFiscal_Imprimir_LinhaEX 1 once\n");
     m_caixas->QueueAnswer(IDYES);
     ASSERT_TRUE(Imprime(false));
@@ -245,7 +245,7 @@ TEST_F(EpsonTEF, FalhaInjetadaETentativaDeNovo) {
 }
 
 TEST_F(EpsonTEF, DesistenciaEsperaOGerenciadorEDestravaOTeclado) {
-    CupomPago("Cartao Credito");
+    CupomPago("Cartão Crédito");
     IniciaGerenciador();
     Controle("fail EPSON_Obter_Hora_Relogio 1 always\n");
     m_caixas->QueueAnswer(IDNO);
@@ -256,7 +256,7 @@ TEST_F(EpsonTEF, DesistenciaEsperaOGerenciadorEDestravaOTeclado) {
 }
 
 TEST_F(EpsonTEF, GerenciadorForaDoArTemSaida) {
-    CupomPago("Cartao Credito");
+    CupomPago("Cartão Crédito");
     Controle("fail EPSON_Obter_Hora_Relogio 1 always\n");
     m_caixas->QueueAnswer(IDNO);
     m_caixas->QueueAnswer(IDOK);
@@ -287,7 +287,7 @@ TEST_F(EpsonTEF, PeloRelatorioGerencialNadaSaiEIssoEDito) {
 }
 
 TEST_F(EpsonTEF, ArquivoVazioOuAusenteFalhaSemTravar) {
-    CupomPago("Cartao Credito");
+    CupomPago("Cartão Crédito");
     GravaArquivo(m_comprovante, "");
     EXPECT_FALSE(Imprime(false));
     EXPECT_FALSE(InputBlocked());

@@ -338,7 +338,7 @@ TEST_F(EpsonVenda, TabelasAliquotasFormasETotalizadores) {
     EXPECT_STREQ(formas[0].cDescricao, "Dinheiro");
     EXPECT_EQ(formas[0].cIndice, 1);
     EXPECT_EQ(formas[0].cVinculado, 0);
-    EXPECT_STREQ(formas[2].cDescricao, "Cartao Credito");
+    EXPECT_STREQ(formas[2].cDescricao, "Cartão Crédito");
     EXPECT_EQ(formas[2].cVinculado, 1);
     EXPECT_STREQ(formas[5].cDescricao, "Vale Refeicao E");   // cut to 15
     EXPECT_EQ(formas[5].cIndice, 6);

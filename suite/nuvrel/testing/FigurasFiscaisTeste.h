@@ -272,9 +272,8 @@ inline void ConfereFigurasMovimentos(const std::vector<std::string>& linhas,
     // till's name, upper case, of the printer's form), the amount paid on
     // it (change included), reversed with the coupon.
     {
-        const auto maiusculas = [](std::string t) {
-            for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            return TextoAparadoFiscal(t.substr(0, std::min<size_t>(t.size(), 15)));
+        const auto maiusculas = [](const std::string& t) {
+            return TextoAparadoFiscal(MaiusculasFiscal(t.substr(0, std::min<size_t>(t.size(), 15))));
         };
         std::vector<std::string> esperados, escritos;
         for (const auto& [coo, j] : cupons) {

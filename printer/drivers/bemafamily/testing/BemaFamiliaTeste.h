@@ -81,7 +81,7 @@ protected:
              desconto[] = "0";
         ASSERT_TRUE(VendeItem(codigo, descricao, aliquota, false, quantidade, 2, preco, true, desconto));
         ASSERT_TRUE(IniciaFechamentoCupom(false, true, Reais(0)));
-        char forma[] = "Cartao Credito", valor[] = "1000", desc[] = "";
+        char forma[] = "Cartão Crédito", valor[] = "1000", desc[] = "";
         ASSERT_TRUE(EfetuaFormaPagamentoDescricaoForma(forma, valor, desc));
         char msg[] = "";
         ASSERT_TRUE(TerminaFechamentoCupom(msg));
@@ -89,7 +89,7 @@ protected:
 
 
     bool ImprimeComprovante(bool gerencial, const char* valorTexto = "") {
-        char forma[] = "Cartao Credito";
+        char forma[] = "Cartão Crédito";
         std::vector<char> valor(valorTexto, valorTexto + std::strlen(valorTexto) + 1);
         std::vector<char> arquivo(m_comprovante.begin(), m_comprovante.end());
         arquivo.push_back('\0');
