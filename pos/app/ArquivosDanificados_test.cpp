@@ -30,6 +30,7 @@
 #include "pos/app/testing/DiaRoteiroTeste.h"
 #include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/app/testing/RegistrosLocaisTeste.h"
+#include "printer/core/Lumeta.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
@@ -481,6 +482,64 @@ TEST_P(ArquivosSemCupomImpresso, TheStartNamesThePrintedCouponsTheFilesLackAndNo
     std::string erro;
     ASSERT_TRUE(base.Abre(&erro)) << erro;
     for (int coo : todos) EXPECT_EQ(CuponsCentrais(base.Sessao(), ecf, coo), 1) << COO(coo);
+}
+
+// A coupon the till opened and the printer cancelled on its own (as a printer
+// switched off and on cancels the coupon it holds) while the till was
+// stopped: the files never held it, and it is no printed coupon the files
+// lack. The next start says nothing missing, the sale after it is printed
+// and stored, and the synchronisation takes it up.
+TEST_F(ArquivosSemCupomImpresso, ACouponCancelledBeforeItWasStoredDoesNotStopTheNextSale) {
+    std::string pastaImpressora;
+    int cancelado = 0;
+    ASSERT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        pastaImpressora = e.marca->pastaEstado;
+        e.VendeItem("1004", "2", "");
+        if (!e.Tela()->Logica().cupomAberto) return false;
+        cancelado = e.Tela()->Logica().Cabecalho().lNumeroCupom;
+        // The printer, not the till, cancels it.
+        return ::CancelaCupom();
+    })) << Falhas();
+    ASSERT_GT(cancelado, 0);
+    ASSERT_TRUE(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).empty());
+
+    const size_t caixasAntes = m_dia.CaixasMostradas().size();
+    bool vendido = false;
+    std::vector<std::string> fita;
+    ASSERT_TRUE(m_dia.ExecutaCom(0, [&](Estado& e) {
+        e.fechaInesperadas = true;
+        e.VendeItem("1005", "2", "");
+        if (!e.Tela()->Logica().cupomAberto) return false;
+        FechaResumido(e, {{"", 'd'}});
+        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        vendido = !e.Tela()->Logica().cupomAberto;
+        Sincroniza(e);
+        fita = FitaInteira(e);
+        return true;
+    })) << Falhas();
+    const std::string caixas = CaixasDesde(m_dia.CaixasMostradas(), caixasAntes);
+    EXPECT_TRUE(vendido) << caixas;
+    EXPECT_EQ(caixas.find("ausente"), std::string::npos) << caixas;
+    std::string textoFita;
+    for (const std::string& l : fita) textoFita += l + "\n";
+    EXPECT_NE(textoFita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << textoFita;
+
+    // The journal: the cancelled coupon, then the sale, the next COO.
+    std::vector<int> fiscais;
+    for (const SDocumentoJornal& d : JornalImpressora(pastaImpressora))
+        if (d.tipo == "CF") fiscais.push_back(d.coo);
+    ASSERT_EQ(fiscais.size(), 2u);
+    EXPECT_EQ(fiscais[0], cancelado);
+    EXPECT_GT(fiscais[1], cancelado);
+    CBaseCentral base;
+    std::string erro;
+    ASSERT_TRUE(base.Abre(&erro)) << erro;
+    // The sale stored once, as printed, and taken up.
+    const std::vector<REG_DPL_CX_CC> cupons = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC);
+    ASSERT_EQ(cupons.size(), 1u);
+    EXPECT_EQ(cupons[0].lNumeroCupom, fiscais[1]);
+    EXPECT_EQ(CuponsCentrais(base.Sessao(), cupons[0].iPonteiroECF, fiscais[1]), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faltando, ArquivosSemCupomImpresso, ::testing::ValuesIn(kFaltando),

@@ -72,7 +72,7 @@ public:
     // when all can be written.
     std::vector<std::string> ArquivosCuponsSemGravacao(const std::string& empresa);
     // The coupons ECF `ecf` printed that the coupon file lacks: each coupon
-    // the COO log says was opened whose header is not in file 1 (a cut, a
+    // the COO log saw closing whose header is not in file 1 (a cut, a
     // copy of another till's or an older file), and the printer's fiscal
     // coupon counter `ccfImpressora` past every coupon the store and the log
     // know. `cooAberto` is the coupon open on the printer now (0: none), not

@@ -697,8 +697,13 @@ std::vector<std::string> CVendaroDados::DanosArquivosCupons(const std::string& e
 
 namespace {
 
-// COO log kinds of a fiscal coupon opened on the printer (a sale, a pre-sale's).
-constexpr uint8_t kLogCupomAberto = 5, kLogPreVendaAberta = 19;
+// COO log kind written as the closing of a fiscal coupon starts (a sale's or
+// a pre-sale's). From then on the coupon ends in the store: closed, or
+// cancelled by the till's cancellation, which stores it too (also when the
+// restart finishes either). A coupon only opened may have been cancelled
+// without a record (the printer frees itself for a pre-sale, the opening is
+// given up, the printer cancels it on its own): no header is owed for it.
+constexpr uint8_t kLogCupomFinalizacao = 18;
 
 }  // namespace
 
@@ -727,8 +732,8 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
                 conhecido = true;
             }
         }
-        // The coupons the log saw opened, in log order.
-        std::vector<REG_DPL_LOGCOO> abertos;
+        // The coupons the log saw closing, in log order.
+        std::vector<REG_DPL_LOGCOO> finalizados;
         if (ArquivoExiste(caminhoLog)) {
             CZTArqEx arqLog;
             if (ZtAbreArquivoLocal(arqLog, caminhoLog, 'L', sizeof(REG_DPL_LOGCOO), false) != 0)
@@ -740,15 +745,14 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
                 if (log.iPonteiroECF != ecf) continue;
                 conhecido = true;
                 maiorCCF = std::max(maiorCCF, log.lCCF);
-                const bool cupom = log.cTipoOperacao == kLogCupomAberto || log.cTipoOperacao == kLogPreVendaAberta;
                 // Sent or not: the closing's upload removes these entries
                 // before it removes the coupons' files.
-                if (cupom && log.lCOO != 0) abertos.push_back(log);
+                if (log.cTipoOperacao == kLogCupomFinalizacao && log.lCOO != 0) finalizados.push_back(log);
             }
         }
         std::vector<std::string> linhas;
         std::set<uint32_t> ditos;
-        for (const REG_DPL_LOGCOO& log : abertos) {
+        for (const REG_DPL_LOGCOO& log : finalizados) {
             const auto coo = static_cast<int32_t>(log.lCOO);
             if (coo == cooAberto || coos.count(coo) || !ditos.insert(log.lCOO).second) continue;
             char linha[160];
