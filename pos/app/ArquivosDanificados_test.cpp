@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +28,9 @@
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
 #include "pos/app/testing/DiaRoteiroTeste.h"
+#include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/app/testing/RegistrosLocaisTeste.h"
+#include "printer/core/Lumeta.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
@@ -246,6 +249,300 @@ TEST_P(ArquivosDanificados, TheStartSaysItNoSaleIsWrittenAndOnlyWholeCouponsGoUp
 }
 
 INSTANTIATE_TEST_SUITE_P(Danos, ArquivosDanificados, ::testing::ValuesIn(kCasos),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
+
+// ---------------------------------------------------------------- files that lack a printed coupon
+
+// Every line on the sales screen's tape (the synchronisation clears it
+// before it writes its own).
+std::vector<std::string> FitaInteira(Estado& e) {
+    auto* fita = e.Controle<QTreeWidget>(e.Tela(), 1032);
+    std::vector<std::string> linhas;
+    for (int i = 0; fita && i < fita->topLevelItemCount(); ++i)
+        linhas.push_back(fita->topLevelItem(i)->text(0).toStdString());
+    return linhas;
+}
+
+// The files as they were after the first coupon (a backup), and as they are
+// after the second, each file's bytes in SArquivos::Movimento's order plus
+// the COO log.
+struct SCopias {
+    std::vector<std::string> depoisDoPrimeiro, depoisDoSegundo;
+};
+
+struct SCasoFaltando {
+    const char* nome;
+    // Replaces or damages the files with the till stopped (`log`: the COO
+    // log's path).
+    std::function<void(const SArquivos&, const std::string& log, const SCopias&)> danifica;
+    // The file the start must name (its path's end).
+    const char* arquivo;
+    // Which of the two printed coupons the start must name as missing.
+    bool primeiroFalta, segundoFalta;
+    // Named by its fiscal coupon counter (the printer's), not its COO: the
+    // COO log was restored with the files and knows nothing of it.
+    bool porCCF = false;
+};
+
+void PrintTo(const SCasoFaltando& caso, std::ostream* saida) { *saida << caso.nome; }
+
+std::vector<std::string> Bytes(const SArquivos& a, const std::string& log) {
+    std::vector<std::string> v;
+    for (const std::string& c : a.Movimento()) v.push_back(Le(c));
+    v.push_back(Le(log));
+    return v;
+}
+
+const SCasoFaltando kFaltando[] = {
+    // Cut exactly on a record boundary: the zero record and the first header
+    // stay, the second header is gone and every structure still fits.
+    {"CorteNoLimiteDoRegistro",
+     [](const SArquivos& a, const std::string&, const SCopias&) {
+         std::string cupons = Le(a.cupons);
+         cupons.resize(2 * sizeof(REG_DPL_CX_CC));
+         Grava(a.cupons, cupons);
+     },
+     "MOVJQCX.DAT", false, true},
+    // A backup from after the first coupon restored over the coupon files.
+    {"CopiaAntigaRestaurada",
+     [](const SArquivos& a, const std::string&, const SCopias& c) {
+         const std::vector<std::string> caminhos = a.Movimento();
+         for (size_t i = 0; i < caminhos.size(); ++i) Grava(caminhos[i], c.depoisDoPrimeiro[i]);
+     },
+     "MOVJQCX.DAT", false, true},
+    // The same backup restored over the COO log too: only the printer's
+    // counter knows the second coupon.
+    {"CopiaAntigaComOLog",
+     [](const SArquivos& a, const std::string& log, const SCopias& c) {
+         const std::vector<std::string> caminhos = a.Movimento();
+         for (size_t i = 0; i < caminhos.size(); ++i) Grava(caminhos[i], c.depoisDoPrimeiro[i]);
+         Grava(log, c.depoisDoPrimeiro.back());
+     },
+     "MOVJQCX.DAT", false, true, true},
+    // Another till's coupon files copied in: whole coupons, all of another
+    // ECF (record 2 of the demo's ECFs), none of this till's.
+    {"ArquivosDeOutroCaixa",
+     [](const SArquivos& a, const std::string&, const SCopias&) {
+         std::string cupons = Le(a.cupons);
+         for (size_t r = 1; (r + 1) * sizeof(REG_DPL_CX_CC) <= cupons.size(); ++r) {
+             REG_DPL_CX_CC cab{};
+             std::memcpy(&cab, cupons.data() + r * sizeof cab, sizeof cab);
+             cab.iPonteiroECF = static_cast<uint16_t>(cab.iPonteiroECF + 1);
+             std::memcpy(cupons.data() + r * sizeof cab, &cab, sizeof cab);
+         }
+         Grava(a.cupons, cupons);
+     },
+     "MOVJQCX.DAT", true, true},
+    // The COO log's entries zero-filled in place (its zero record kept).
+    {"LogCOOZerado",
+     [](const SArquivos&, const std::string& log, const SCopias&) {
+         std::string bytes = Le(log);
+         std::memset(bytes.data() + sizeof(REG_DPL_LOGCOO), 0, bytes.size() - sizeof(REG_DPL_LOGCOO));
+         Grava(log, bytes);
+     },
+     "MOVELCOO.DAT", false, false},
+};
+
+class ArquivosSemCupomImpresso : public CDiaRoteiroTeste, public ::testing::WithParamInterface<SCasoFaltando> {};
+
+// The boxes shown from `desde` on, one text.
+std::string CaixasDesde(const std::vector<std::string>& caixas, size_t desde) {
+    std::string texto;
+    for (size_t i = desde; i < caixas.size(); ++i) texto += caixas[i] + "\n";
+    return texto;
+}
+
+std::string COO(int32_t coo) {
+    char texto[16];
+    std::snprintf(texto, sizeof texto, "COO %06d", static_cast<int>(coo));
+    return texto;
+}
+
+// How the till names a missing coupon: its COO, or its fiscal coupon counter.
+std::string Nome(const REG_DPL_CX_CC& cupom, bool porCCF) {
+    if (!porCCF) return COO(cupom.lNumeroCupom);
+    char texto[16];
+    std::snprintf(texto, sizeof texto, "CCF %06d", static_cast<int>(cupom.lNumeroCCF));
+    return texto;
+}
+
+// The coupons of this till's ECF with that COO in the central database.
+long long CuponsCentrais(soci::session& s, int ecf, int coo) {
+    long long quantos = 0;
+    s << "SELECT COUNT(*) FROM cupom WHERE empresa = 'DEMO' AND ecf = " + std::to_string(ecf) +
+             " AND coo = " + std::to_string(coo),
+        soci::into(quantos);
+    return quantos;
+}
+
+// Two coupons printed and stored; the files replaced or damaged with the
+// till stopped; the next start names the coupons the files lack, no sale
+// is opened on the printer, the synchronisation is no success and names
+// them; every coupon of the printer's journal is in the central database or
+// was named. The files restored, the till sells again and every printed
+// coupon reaches the central database.
+TEST_P(ArquivosSemCupomImpresso, TheStartNamesThePrintedCouponsTheFilesLackAndNothingIsSold) {
+    const SCasoFaltando& caso = GetParam();
+    SCopias copias;
+    std::string pastaImpressora;
+    std::string caminhoLog;
+    SArquivos arquivos;
+    ASSERT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        pastaImpressora = e.marca->pastaEstado;
+        arquivos = SArquivos::Demo();
+        CZTAppInfo app;
+        CVendaroDados().LeControle(&app.GetControle());
+        caminhoLog = app.GetNomeArquivo(ARQ_DPL_LOGCOO, kEmpresaDemo);
+        VendeDuasUnidades(e, "1004");
+        copias.depoisDoPrimeiro = Bytes(arquivos, caminhoLog);
+        VendeDuasUnidades(e, "1004");
+        return !e.Tela()->Logica().cupomAberto;
+    })) << Falhas();
+    copias.depoisDoSegundo = Bytes(arquivos, caminhoLog);
+    const std::vector<REG_DPL_CX_CC> cupons = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC);
+    ASSERT_EQ(cupons.size(), 2u);
+    const int ecf = cupons[0].iPonteiroECF;
+    // The printer's journal holds both, as fiscal coupons.
+    std::vector<int> impressos;
+    for (const SDocumentoJornal& d : JornalImpressora(pastaImpressora))
+        if (d.tipo == "CF") impressos.push_back(d.coo);
+    ASSERT_EQ(impressos, (std::vector<int>{cupons[0].lNumeroCupom, cupons[1].lNumeroCupom}));
+
+    caso.danifica(arquivos, caminhoLog, copias);
+    const std::vector<std::string> danificados = Bytes(arquivos, caminhoLog);
+
+    // The next start: a sale of 1005 tried, then the synchronisation.
+    const size_t caixasAntes = m_dia.CaixasMostradas().size();
+    bool cupomAberto = true;
+    std::vector<std::string> fita;
+    ASSERT_TRUE(m_dia.ExecutaCom(0, [&](Estado& e) {
+        e.fechaInesperadas = true;
+        VendeDuasUnidades(e, "1005");
+        cupomAberto = e.Tela()->Logica().cupomAberto;
+        Sincroniza(e);
+        fita = FitaInteira(e);
+        return true;
+    })) << Falhas();
+    EXPECT_FALSE(cupomAberto);
+    const std::string caixas = CaixasDesde(m_dia.CaixasMostradas(), caixasAntes);
+    EXPECT_NE(caixas.find(caso.arquivo), std::string::npos) << caixas;
+    std::string textoFita;
+    for (const std::string& l : fita) textoFita += l + "\n";
+    EXPECT_NE(textoFita.find("Sincronizando Movimentos ECF - Erro"), std::string::npos) << textoFita;
+    for (int i = 0; i < 2; ++i) {
+        const bool falta = i == 0 ? caso.primeiroFalta : caso.segundoFalta;
+        if (!falta) continue;
+        EXPECT_NE(caixas.find(Nome(cupons[i], caso.porCCF)), std::string::npos) << caixas;
+        EXPECT_NE(textoFita.find(Nome(cupons[i], caso.porCCF)), std::string::npos) << textoFita;
+    }
+    // Nothing more was printed, nothing written into the files.
+    std::vector<int> depois;
+    for (const SDocumentoJornal& d : JornalImpressora(pastaImpressora))
+        if (d.tipo == "CF") depois.push_back(d.coo);
+    EXPECT_EQ(depois, impressos);
+    const std::vector<std::string> agora = Bytes(arquivos, caminhoLog);
+    for (size_t i = 0; i < agora.size(); ++i) EXPECT_EQ(agora[i].size(), danificados[i].size()) << i;
+
+    // Every coupon the printer printed is in the central database, or the
+    // till named it.
+    {
+        CBaseCentral base;
+        std::string erro;
+        ASSERT_TRUE(base.Abre(&erro)) << erro;
+        for (const REG_DPL_CX_CC& cupom : cupons)
+            EXPECT_TRUE(CuponsCentrais(base.Sessao(), ecf, cupom.lNumeroCupom) == 1 ||
+                        caixas.find(Nome(cupom, caso.porCCF)) != std::string::npos)
+                << COO(cupom.lNumeroCupom) << "\n" << caixas;
+    }
+
+    // The files restored as they were: the till sells again, and the
+    // synchronisation takes every printed coupon up.
+    const std::vector<std::string> caminhos = arquivos.Movimento();
+    for (size_t i = 0; i < caminhos.size(); ++i) Grava(caminhos[i], copias.depoisDoSegundo[i]);
+    Grava(caminhoLog, copias.depoisDoSegundo.back());
+    const size_t caixasRestauradas = m_dia.CaixasMostradas().size();
+    ASSERT_TRUE(m_dia.ExecutaCom(0, [&](Estado& e) {
+        e.fechaInesperadas = true;
+        VendeDuasUnidades(e, "1005");
+        Sincroniza(e);
+        fita = FitaInteira(e);
+        return true;
+    })) << Falhas();
+    const std::string caixasDepois = CaixasDesde(m_dia.CaixasMostradas(), caixasRestauradas);
+    EXPECT_EQ(caixasDepois.find("danificado"), std::string::npos) << caixasDepois;
+    EXPECT_EQ(caixasDepois.find("ausente"), std::string::npos) << caixasDepois;
+    textoFita.clear();
+    for (const std::string& l : fita) textoFita += l + "\n";
+    EXPECT_NE(textoFita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << textoFita;
+    std::vector<int> todos;
+    for (const SDocumentoJornal& d : JornalImpressora(pastaImpressora))
+        if (d.tipo == "CF") todos.push_back(d.coo);
+    EXPECT_EQ(todos.size(), 3u);   // the two, and the sale after the restore
+    CBaseCentral base;
+    std::string erro;
+    ASSERT_TRUE(base.Abre(&erro)) << erro;
+    for (int coo : todos) EXPECT_EQ(CuponsCentrais(base.Sessao(), ecf, coo), 1) << COO(coo);
+}
+
+// A coupon the till opened and the printer cancelled on its own (as a printer
+// switched off and on cancels the coupon it holds) while the till was
+// stopped: the files never held it, and it is no printed coupon the files
+// lack. The next start says nothing missing, the sale after it is printed
+// and stored, and the synchronisation takes it up.
+TEST_F(ArquivosSemCupomImpresso, ACouponCancelledBeforeItWasStoredDoesNotStopTheNextSale) {
+    std::string pastaImpressora;
+    int cancelado = 0;
+    ASSERT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        pastaImpressora = e.marca->pastaEstado;
+        e.VendeItem("1004", "2", "");
+        if (!e.Tela()->Logica().cupomAberto) return false;
+        cancelado = e.Tela()->Logica().Cabecalho().lNumeroCupom;
+        // The printer, not the till, cancels it.
+        return ::CancelaCupom();
+    })) << Falhas();
+    ASSERT_GT(cancelado, 0);
+    ASSERT_TRUE(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).empty());
+
+    const size_t caixasAntes = m_dia.CaixasMostradas().size();
+    bool vendido = false;
+    std::vector<std::string> fita;
+    ASSERT_TRUE(m_dia.ExecutaCom(0, [&](Estado& e) {
+        e.fechaInesperadas = true;
+        e.VendeItem("1005", "2", "");
+        if (!e.Tela()->Logica().cupomAberto) return false;
+        FechaResumido(e, {{"", 'd'}});
+        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        vendido = !e.Tela()->Logica().cupomAberto;
+        Sincroniza(e);
+        fita = FitaInteira(e);
+        return true;
+    })) << Falhas();
+    const std::string caixas = CaixasDesde(m_dia.CaixasMostradas(), caixasAntes);
+    EXPECT_TRUE(vendido) << caixas;
+    EXPECT_EQ(caixas.find("ausente"), std::string::npos) << caixas;
+    std::string textoFita;
+    for (const std::string& l : fita) textoFita += l + "\n";
+    EXPECT_NE(textoFita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << textoFita;
+
+    // The journal: the cancelled coupon, then the sale, the next COO.
+    std::vector<int> fiscais;
+    for (const SDocumentoJornal& d : JornalImpressora(pastaImpressora))
+        if (d.tipo == "CF") fiscais.push_back(d.coo);
+    ASSERT_EQ(fiscais.size(), 2u);
+    EXPECT_EQ(fiscais[0], cancelado);
+    EXPECT_GT(fiscais[1], cancelado);
+    CBaseCentral base;
+    std::string erro;
+    ASSERT_TRUE(base.Abre(&erro)) << erro;
+    // The sale stored once, as printed, and taken up.
+    const std::vector<REG_DPL_CX_CC> cupons = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC);
+    ASSERT_EQ(cupons.size(), 1u);
+    EXPECT_EQ(cupons[0].lNumeroCupom, fiscais[1]);
+    EXPECT_EQ(CuponsCentrais(base.Sessao(), cupons[0].iPonteiroECF, fiscais[1]), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faltando, ArquivosSemCupomImpresso, ::testing::ValuesIn(kFaltando),
                          [](const auto& caso) { return std::string(caso.param.nome); });
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -90,9 +91,14 @@ TEST_F(InstalacaoDaLoja, ConexaoInstaladaEDemonstracaoSoNumaBaseVazia) {
     const auto conexao = [] {
         return LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
     };
-    // A password in the keywords or in a URI, as libpq reads either.
-    for (const char* comSenha : {"host=127.0.0.1 dbname=loja password=segredo",
-                                 "postgresql://loja:segredo@127.0.0.1/loja", "postgres://loja:segredo@127.0.0.1:5432/loja"}) {
+    // A password in the keywords or in a URI, as libpq reads either; a
+    // password keyword in another case (which libpq does not read, so the
+    // text is no connection) is refused and never echoed all the same.
+    for (const char* comSenha :
+         {"host=127.0.0.1 dbname=loja password=segredo", "postgresql://loja:segredo@127.0.0.1/loja",
+          "postgres://loja:segredo@127.0.0.1:5432/loja", "host=127.0.0.1 dbname=loja PASSWORD=segredo",
+          "host=127.0.0.1 Password=segredo dbname=loja", "postgresql://127.0.0.1/loja?PASSWORD=segredo",
+          "POSTGRESQL://loja:segredo@127.0.0.1/loja", "postgresql://127.0.0.1/loja?password=segredo"}) {
         SCOPED_TRACE(comSenha);
         std::filesystem::remove(saida);
         EXPECT_EQ(Executa("zt-instala", {dados, "--base-central", comSenha}, saida), 1);
@@ -492,6 +498,61 @@ TEST_F(LojaDoisCaixas, InstaladosComoOREADMEEscreveCadaUmTemSuaECF) {
     EXPECT_EQ(quantidade1, 30000);
     EXPECT_EQ(produto2, 11);
     EXPECT_EQ(quantidade2, 10000);
+}
+
+// A till killed while coupon 3's coupon is open on the printer for its
+// pre-sale: right after the coupon opened (the pre-sale taken, naming no
+// coupon yet) or right after the pre-sale was written back naming it. Its
+// next start cancels the open coupon and gives the pre-sale back, and the
+// step run again sells it on a new coupon; the cancelled coupon stays in
+// the journal.
+TEST_F(LojaDoisCaixas, PreVendaDoCupomCanceladoNaReinicializacaoVendidaDeNovo) {
+    ZT_PREPARA(m_base.Prepara(ZtBackendTeste::postgresql));
+    ASSERT_EQ(::mkdir((m_root.path() + "barreira").c_str(), 0755), 0);
+    std::ofstream(m_root.path() + "barreira/outro") << "leu\n";   // no other till to wait for
+    CBaseCentral base;
+    std::string erro;
+    ASSERT_TRUE(base.Abre(m_base.Conexao(), &erro)) << erro;
+    const MA ma = MontaMA(dia_roteiro::kMesPreVenda, dia_roteiro::kAnoPreVenda);
+    const std::pair<const char*, const char*> casos[] = {{"Elgin", morte::PreVendaAposAbertura},
+                                                         {"Daruma", morte::PreVendaAposRegravacao}};
+    for (const auto& [marca, ponto] : casos) {
+        SCOPED_TRACE(ponto);
+        // Each point on a till (and ECF) of its own, the pre-sale open again.
+        const SCaixa elgin{marca, m_root.path() + "caixa-" + std::string(ponto) + "/"};
+        ASSERT_EQ(::mkdir(elgin.raiz.c_str(), 0755), 0);
+        tagREG_JQ_APLPS aberta{};
+        if (LePreVendaCentral(base, kEmpresaDemo, dia_roteiro::kPosicaoPreVenda, ma, &aberta)) {
+            aberta.cECFNF = 0;
+            aberta.cStatus = 0;
+            aberta.lNumeroCupom = 0;
+            aberta.iDataEmissaoCupom = 0;
+            ASSERT_TRUE(IncluiPreVendaCentral(base, kEmpresaDemo, aberta));
+        }
+        ASSERT_EQ(Espera(Dia(elgin, "prepara")), 0) << Saida(elgin);
+
+        EXPECT_EQ(Espera(Dia(elgin, "dia", {{"ZT_SOAK_MORRE_PONTO", ponto}})), -SIGKILL) << Saida(elgin);
+        EXPECT_EQ(Le(elgin.raiz + "soak/ponto"), "cupom-3\n" + std::string(ponto) + "\n");
+        const std::vector<long long> antes = CuponsImpressos(elgin);
+        ASSERT_FALSE(antes.empty());
+        const long long aberto = antes.back();   // the pre-sale's coupon, open when killed
+
+        ASSERT_EQ(Espera(Dia(elgin, "dia", {{"ZT_SOAK_ATE", "troca-gerente"}})), 0) << Saida(elgin);
+        // Not refused ("já foi emitida ou cancelada"): sold again.
+        EXPECT_EQ(Le(elgin.raiz + "dia/prevenda-recusada"), "");
+        tagREG_JQ_APLPS p{};
+        ASSERT_TRUE(LePreVendaCentral(base, kEmpresaDemo, dia_roteiro::kPosicaoPreVenda, ma, &p));
+        EXPECT_EQ(p.cECFNF, 1);
+        EXPECT_EQ(p.cStatus, 0);
+        EXPECT_NE(static_cast<long long>(p.lNumeroCupom), aberto);
+        const std::vector<long long> impressos = CuponsImpressos(elgin);
+        // The day's coupons and the one cancelled at the restart.
+        EXPECT_EQ(impressos.size(), static_cast<size_t>(dia_roteiro::kCupons) + 1);
+        EXPECT_NE(std::find(impressos.begin(), impressos.end(), static_cast<long long>(p.lNumeroCupom)),
+                  impressos.end())
+            << p.lNumeroCupom;
+        EXPECT_FALSE(LePreVendaCentral(base, kEmpresaDemo, dia_roteiro::kPosicaoPreVenda + 1, ma, &p));
+    }
 }
 
 // A till killed right after it took coupon 3's pre-sale (marked issued in

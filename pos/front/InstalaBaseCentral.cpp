@@ -14,6 +14,13 @@ ResultadoInstalacao InstalaConexaoBaseCentral(const std::string& conexao) {
         r.erro = "A senha da base central não vai no texto da conexão: guarde-a em ~/.pgpass.";
         return r;
     }
+    // Not shown back: what libpq could not read may be a password.
+    if (!ConexaoBaseCentralLegivel(conexao)) {
+        r.erro = "O texto da conexão da base central não é uma conexão PostgreSQL válida (palavras-chave em "
+                 "minúsculas, como host=... dbname=..., ou um endereço postgresql://); nada foi gravado. A senha vai "
+                 "em ~/.pgpass.";
+        return r;
+    }
     if (GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, conexao) != ERROR_SUCCESS) {
         r.erro = "Não foi possível gravar a conexão da base central.";
         return r;

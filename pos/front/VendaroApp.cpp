@@ -1,5 +1,10 @@
 #include "pos/front/VendaroApp.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +19,7 @@
 #include "platform/win/Diagnostico.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Profile.h"
+#include "platform/win/ZtRoot.h"
 #include "pos/front/SuiteFront.h"
 #include "pos/front/VendaroIdentificacao.h"
 #include "pos/store/IndiceProdutos.h"
@@ -99,6 +105,7 @@ CVendaroApp::CVendaroApp(std::shared_ptr<CAmbienteVendaro> ambiente)
 }
 
 CVendaroApp::~CVendaroApp() {
+    if (m_travaInstalacao >= 0) ::close(m_travaInstalacao);
     ZtDefineEncerraPrograma(nullptr);
     ZtDefineAtualizaTitulo(nullptr);
     Atual() = m_anterior;
@@ -133,6 +140,11 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
         constexpr const char* kOutraCopia = "O Tovra ECF Duplano já está sendo executado nesse computador.";
         AfxMessageBox(kOutraCopia, MB_OK | MB_ICONWARNING);
         ZtDiagnostico("Vendaro", kOutraCopia);
+        Encerra(1);
+        return false;
+    }
+
+    if (!TravaInstalacao()) {
         Encerra(1);
         return false;
     }
@@ -254,6 +266,32 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
     return true;
 }
 
+bool CVendaroApp::TravaInstalacao() {
+    // The lock is on the folder itself: however its path is written (a
+    // trailing slash, a link to it), a second till of this installation
+    // finds it held. It goes with the process, also when it is killed.
+    const std::string pasta = ZtPath("");
+    if (m_travaInstalacao < 0) {
+        const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            m_travaInstalacao = fd;
+            return true;
+        }
+        const int erro = errno;
+        if (fd >= 0) ::close(fd);
+        const std::string texto =
+            erro == EWOULDBLOCK ? "O Tovra ECF Duplano já está sendo executado nesta instalação: " + pasta +
+                                      "\n\nFeche-o antes de abrir outro."
+                                : "Não foi possível travar a pasta da instalação " + pasta + ": " + std::strerror(erro);
+        // Said where it was started (./run.sh's terminal) before the box waits.
+        std::fprintf(stderr, "%s\n", Cp1252ToUtf8(texto).c_str());
+        std::fflush(stderr);
+        AfxMessageBox(texto.c_str(), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return true;
+}
+
 void CVendaroApp::AguardaImpressora() {
     for (int contagem = 15; contagem >= 1; --contagem) {
         char data[11] = {};
@@ -314,10 +352,14 @@ bool CVendaroApp::ConfereArquivosCadastro() {
     return false;
 }
 
-void CVendaroApp::AvisaArquivosCuponsDanificados() {
-    const std::string texto = TextoDanosArquivosCupons(CVendaroDados().DanosArquivosCupons(m_appInfo.GetCodigoEmpresa()));
-    if (!texto.empty()) MessageBoxA(nullptr, texto.c_str(), kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+bool CAmbienteVendaro::ConfereArquivosCupons(const std::string& empresa) {
+    const std::string texto = TextoDanosArquivosCupons(CVendaroDados().DanosArquivosCupons(empresa));
+    if (texto.empty()) return true;
+    MessageBoxA(nullptr, texto.c_str(), kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+    return false;
 }
+
+void CVendaroApp::AvisaArquivosCuponsDanificados() { m_ambiente->ConfereArquivosCupons(m_appInfo.GetCodigoEmpresa()); }
 
 int CVendaroApp::ExitInstance() {
     m_ambiente->FinalizaImpressora();

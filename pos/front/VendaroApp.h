@@ -46,6 +46,10 @@ public:
     // Runs again, once a company is open, the restart of a sale left open
     // that the sales screen could not run because the printer did not answer.
     virtual void RepeteReinicioCupom() {}
+    // Checks the coupon files, against the printer's counters where the sales
+    // screen reads them, and says in a box what is damaged or missing; false
+    // when something is (default: the files alone).
+    virtual bool ConfereArquivosCupons(const std::string& empresa);
     virtual void MostraSobre() {}
     // Opens the command line's company as the menu's opening does (the
     // document's); false when it stays closed.
@@ -84,9 +88,16 @@ private:
     // coupon until the files are restored).
     void AvisaArquivosCuponsDanificados();
 
+    // Takes the installation folder's lock for the program's life; false,
+    // after the box naming the folder, when another till of this
+    // installation holds it (or it cannot be taken).
+    bool TravaInstalacao();
+
     std::shared_ptr<CAmbienteVendaro> m_ambiente;
     CZTAppInfo m_appInfo;
     CVendaroApp* m_anterior = nullptr;
+    // The installation folder, open and locked while this till runs (-1: not).
+    int m_travaInstalacao = -1;
 };
 
 // The title of the main window and the text of its user/company pane, from

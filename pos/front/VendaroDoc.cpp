@@ -1,10 +1,13 @@
 #include "pos/front/VendaroDoc.h"
 
+#include "pos/front/ContadoresCupons.h"
+
 #include <cstdio>
 
 #include "foundation/dates/Relogio.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/WaitCursor.h"
+#include "pos/front/ContadoresCupons.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/store/BibliotecaRostal.h"
 #include "pos/store/VendaroDados.h"
@@ -227,6 +230,15 @@ bool CVendaroDoc::SincronizaMovimentos(bool semPergunta, bool fechamentoDia) {
             m_tela->RegistraLogCOO(31);
         }
         m_tela->Progresso("Atualizando movimentação do Tovra ECF: enviando os movimentos à base central...");
+    }
+    // Nothing goes up, and no file is removed, while the printer has printed
+    // a coupon the files lack: the removal would leave no trace of it.
+    if (m_tela) {
+        const std::string faltando = TextoDanosArquivosCupons(CuponsFaltandoNaImpressora(m_tela->Impressora(), m_appInfo));
+        if (!faltando.empty()) {
+            MessageBoxA(nullptr, faltando.c_str(), kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+            return false;
+        }
     }
     CVendaroDados dados;
     if (!dados.AtualizaMovimentosECF(empresa, u, l, false)) return false;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "pos/front/VendaroDialogos.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/front/VendaroIdentificacao.h"
 #include "pos/front/VendaroSincroniza.h"
 #include "pos/front/testing/DocumentoDemoTeste.h"
 #include "pos/front/testing/ImpressoraSimuladaTeste.h"
@@ -41,6 +43,7 @@
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/centraldb/SementeDemo.h"
+#include "suite/centraldb/UsuariosCentral.h"
 
 namespace fs = std::filesystem;
 
@@ -261,6 +264,78 @@ TEST_F(SincronizaTest, OpeningRefusedByTheIdentificationShowsOnlyItsReason) {
     EXPECT_FALSE(m_app->EmpresaAberta());
     EXPECT_FALSE(m_tela.habilitados[ctl::Produto]);
 
+}
+
+// The till is known by its installation's identifier, not by its computer's
+// name: the computer renamed, the company opens again on its printer and the
+// binding names the new computer. A printer a replaced till (another
+// installation) still holds is refused with a box that offers to release it;
+// No leaves it so; Yes, by a user with the right to configure the printer,
+// releases it and binds it to this till.
+TEST_F(SincronizaTest, ARenamedComputerKeepsItsPrinterAndAReplacedTillsBindingIsReleased) {
+    Prepara(1, false);
+    if (HasFatalFailure()) return;
+    const std::function<std::string()> nomeOriginal = NomeComputadorCaixa();
+    struct Restaura {
+        std::function<std::string()> nome;
+        ~Restaura() { NomeComputadorCaixa() = nome; }
+    } restaura{nomeOriginal};
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    long long ecf = 0;
+    const std::string serie = kSerie;
+    base.Sessao() << "SELECT ponteiro FROM ecf WHERE empresa = 'DEMO' AND numero_serie = :s", soci::use(serie),
+        soci::into(ecf);
+    ASSERT_GT(ecf, 0);
+    const auto dono = [&] {
+        std::string texto;
+        base.Sessao() << "SELECT caixa FROM ecf_vinculo WHERE empresa = 'DEMO' AND ecf = :e", soci::use(ecf),
+            soci::into(texto);
+        return texto;
+    };
+    // The till started again (as its launcher starts it) and the company
+    // opened with the printer's binding asked anew.
+    const auto abre = [&](std::vector<int> respostas) {
+        m_doc.reset();
+        m_logica.reset();
+        m_app = AppEmpresaDemo(1, m_sessao);
+        CriaDocumentoDemo(*m_app, m_tela, m_vizinhos, m_impressora, m_logica, m_doc);
+        std::memset(m_app->GetControle().cNumeroSerie, 0, sizeof m_app->GetControle().cNumeroSerie);
+        m_caixas->Clear();
+        for (int r : respostas) m_caixas->QueueAnswer(r);
+        return m_doc->AbreEmpresa();
+    };
+
+    NomeComputadorCaixa() = [] { return std::string("caixa-antigo"); };
+    ASSERT_TRUE(abre({IDYES, IDYES})) << m_caixas->Texts();
+    EXPECT_NE(dono().find("computador caixa-antigo"), std::string::npos) << dono();
+
+    NomeComputadorCaixa() = [] { return std::string("caixa-novo"); };
+    EXPECT_TRUE(abre({IDYES, IDYES})) << m_caixas->Texts();
+    EXPECT_TRUE(m_app->EmpresaAberta());
+    EXPECT_NE(dono().find("computador caixa-novo"), std::string::npos) << dono();
+    EXPECT_EQ(dono().find("caixa-antigo"), std::string::npos) << dono();
+
+    // A replaced till's binding.
+    const std::string substituido = "computador velho, instalação /outra/, identificador 0123456789abcdef0123456789abcdef";
+    const std::string naBase = ParaBase(substituido);
+    base.Sessao() << "UPDATE ecf_vinculo SET caixa = :c WHERE empresa = 'DEMO' AND ecf = :e", soci::use(naBase),
+        soci::use(ecf);
+    EXPECT_FALSE(abre({IDYES, IDYES, IDNO}));
+    EXPECT_NE(m_caixas->Texts().find("já é usada por outro caixa da loja: computador velho"), std::string::npos)
+        << m_caixas->Texts();
+    EXPECT_NE(m_caixas->Texts().find("Liberar a impressora desse outro caixa agora?"), std::string::npos)
+        << m_caixas->Texts();
+    EXPECT_EQ(dono(), naBase);
+    EXPECT_FALSE(m_app->EmpresaAberta());
+
+    // The refused opening ended its session: the launcher starts the till
+    // with a new one.
+    m_sessao = CriaSessao(base, kEmpresaDemo, 1);
+    ASSERT_NE(m_sessao, 0);
+    EXPECT_TRUE(abre({IDYES, IDYES, IDYES})) << m_caixas->Texts();
+    EXPECT_TRUE(m_app->EmpresaAberta());
+    EXPECT_NE(dono().find("computador caixa-novo"), std::string::npos) << dono();
 }
 
 TEST_F(SincronizaTest, OpeningWhosePrinterTheOperatorDoesNotBindGives136) {

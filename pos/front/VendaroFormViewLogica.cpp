@@ -650,8 +650,8 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
         }
         const REG_DPL_CX_CC cancelado = m_cabecalho;
         if (m_vizinhos.CancelaCupomFiscal(*this)) {
-            // A coupon sold from a pre-sale gives the pre-sale up with it.
-            m_vendaPreVenda.CancelaPreVendaDoCupom(cancelado);
+            // A coupon opened for a pre-sale, never sold, gives it back.
+            m_vendaPreVenda.DevolvePreVendaDoCupom(cancelado);
             EsvaziaVenda();
             GravaCupomTudo();
             cupomAberto = false;

@@ -202,9 +202,13 @@ public:
     // opened inside it.
     bool IdentificaImpressora(bool permitirPendente, bool fechaDiaForaDaJanela = false);
     // False, after the box that names the damaged file and the coupons at
-    // stake, when the coupon files do not fit their layouts: no coupon is
-    // opened on the printer that could not be stored.
-    bool ArquivosCuponsIntegros();
+    // stake, when the coupon files do not fit their layouts or lack a coupon
+    // the printer's counters or the COO log say was printed, or when one
+    // cannot be written: no coupon is opened on the printer that could not
+    // be stored. Counters that cannot be read are refused too, unless
+    // `exigeContadores` is false (the start, where a silent printer is said
+    // otherwise).
+    bool ArquivosCuponsIntegros(bool exigeContadores = true);
     // Appends one COO log record of kind `tipo` to file 8, or shows the
     // numbered message of the printer call that failed and writes nothing.
     void RegistraLogCOO(BYTE tipo);

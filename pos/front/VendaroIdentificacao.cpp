@@ -2,11 +2,16 @@
 // the pending-closing check and the collection of the X reading's totals.
 #include "pos/front/VendaroIdentificacao.h"
 
+#include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +73,12 @@ constexpr const char* kTextoECFDeOutroCaixa =
 constexpr const char* kTextoUmaImpressoraPorCaixa =
     ".\n\nCada caixa usa a sua própria impressora fiscal: escolha outra em \"Arquivo > Configurar Impressora "
     "Fiscal...\" (Modelo).";
+constexpr const char* kTextoLiberaOutroCaixa =
+    "\n\nSe esse caixa foi substituído (outro computador, o sistema reinstalado) e não usa mais esta impressora, "
+    "um usuário com o direito de configurar a impressora fiscal pode liberá-la para este caixa.\n\nLiberar a "
+    "impressora desse outro caixa agora?";
+constexpr const char* kTextoLiberacaoRecusada =
+    "A impressora fiscal não foi liberada: é preciso um usuário com o direito de configurar a impressora fiscal.";
 constexpr const char* kTextoConfereFalhou =
     "Não foi possível atualizar internamente as informações referentes à impressora fiscal.";
 constexpr const char* kTextoPendente = "Fechamento do Dia Pendente\n\nData do Movimento Atual: %s\nData da Impressora:      %s";
@@ -248,14 +259,81 @@ bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente, bool fe
     return true;
 }
 
+std::function<std::string()>& NomeComputadorCaixa() {
+    static std::function<std::string()> nome = [] {
+        char computador[256] = {};
+        if (::gethostname(computador, sizeof computador - 1) != 0) return std::string();
+        return std::string(computador);
+    };
+    return nome;
+}
+
 namespace {
 
-// This till as the shop's other tills are told of it: its computer and its
-// installation folder.
-std::string NomeDoCaixa() {
-    char computador[256] = {};
-    if (::gethostname(computador, sizeof computador - 1) != 0) computador[0] = '\0';
-    return std::string("computador ") + (computador[0] ? computador : "?") + ", instalação " + ZtPath("");
+constexpr const char* kArquivoIdentificador = "identificador-caixa";
+constexpr size_t kTamanhoIdentificador = 32;
+
+bool IdentificadorValido(const std::string& texto) {
+    if (texto.size() != kTamanhoIdentificador) return false;
+    for (char c : texto)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+}  // namespace
+
+bool IdentificadorInstalacao(std::string* identificador, std::string* erro) {
+    const std::string caminho = ZtPath(kArquivoIdentificador);
+    const auto danificado = [&](const std::string& porque) {
+        *erro = "O arquivo " + caminho + ", que identifica esta instalação do caixa, " + porque +
+                ".\n\nRestaure-o da cópia de segurança da instalação. Sem ele a impressora fiscal não é vinculada.";
+        return false;
+    };
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+        if (::access(caminho.c_str(), F_OK) == 0) {
+            std::ifstream arquivo(caminho, std::ios::binary);
+            std::string texto;
+            if (!arquivo || !std::getline(arquivo, texto)) return danificado("não pode ser lido");
+            if (!IdentificadorValido(texto)) return danificado("está danificado");
+            *identificador = texto;
+            return true;
+        }
+        // First use: written whole under a name of its own, then linked in
+        // place; a till started at the same moment keeps the one linked first.
+        unsigned char bytes[kTamanhoIdentificador / 2] = {};
+        if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+            return danificado("não pôde ser criado (sem números aleatórios)");
+        std::string novo;
+        for (unsigned char b : bytes) {
+            constexpr const char* kHex = "0123456789abcdef";
+            novo += kHex[b >> 4];
+            novo += kHex[b & 15];
+        }
+        novo += '\n';
+        const std::string temporario = caminho + "." + std::to_string(::getpid());
+        const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return danificado(std::string("não pôde ser criado: ") + std::strerror(errno));
+        const bool escrito = ::write(fd, novo.data(), novo.size()) == static_cast<ssize_t>(novo.size()) && ::fsync(fd) == 0;
+        ::close(fd);
+        const bool ligado = escrito && (::link(temporario.c_str(), caminho.c_str()) == 0 || errno == EEXIST);
+        ::unlink(temporario.c_str());
+        if (!ligado) return danificado("não pôde ser criado");
+    }
+    return danificado("não pode ser lido");
+}
+
+namespace {
+
+// This till as the shop's other tills are told of it: its computer, its
+// installation folder and, last, its installation's identifier, which alone
+// tells it from another (the computer renamed, it is the same till).
+bool NomeDoCaixa(std::string* nome, std::string* erro) {
+    std::string identificador;
+    if (!IdentificadorInstalacao(&identificador, erro)) return false;
+    const std::string computador = NomeComputadorCaixa()();
+    *nome = "computador " + (computador.empty() ? std::string("?") : computador) + ", instalação " + ZtPath("") +
+            kMarcaIdentificadorCaixa + identificador;
+    return true;
 }
 
 }  // namespace
@@ -267,17 +345,37 @@ bool CVendaroFormViewLogica::ReservaECFDoCaixa(const std::string& serie, const R
     bool reservado = true;
     if (vincula) {
         const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+        std::string eu, erro;
+        if (!NomeDoCaixa(&eu, &erro)) {
+            MessageBoxA(nullptr, erro.c_str(), kLegendaDuplano, MB_OK | MB_SYSTEMMODAL | MB_ICONERROR);
+            return false;
+        }
+        const auto numero = static_cast<uint16_t>(ecf.lPonteiroECF);
         std::string outro;
         // The central database that cannot say leaves the binding to memory
         // only (its store needs that database too), so the next start binds,
         // and asks, again.
-        reservado = vincula(m_appInfo.GetCodigoEmpresa(), controle.iUsuario, controle.lSessao,
-                            static_cast<uint16_t>(ecf.lPonteiroECF), NomeDoCaixa(), &outro) ||
+        reservado = vincula(m_appInfo.GetCodigoEmpresa(), controle.iUsuario, controle.lSessao, numero, eu, &outro) ||
                     outro.empty();
         if (!reservado) {
+            // The till that holds it may be one replaced (another computer,
+            // the system installed again): a user with the right to configure
+            // the printer lets it go, that till's binding only, and this one
+            // binds it.
+            const auto libera = rostal.Entrada<RostalLiberaECFCaixaFn>("LiberaECFCaixa");
             const std::string texto = Formata(kTextoECFDeOutroCaixa, serie, std::to_string(ecf.lPonteiroECF)) +
-                                      outro + kTextoUmaImpressoraPorCaixa;
-            MessageBoxA(nullptr, texto.c_str(), kLegendaDuplano, MB_OK | MB_SYSTEMMODAL | MB_ICONERROR);
+                                      outro + kTextoUmaImpressoraPorCaixa + (libera ? kTextoLiberaOutroCaixa : "");
+            const UINT botoes = libera ? MB_YESNO | MB_DEFBUTTON2 : MB_OK;
+            if (MessageBoxA(nullptr, texto.c_str(), kLegendaDuplano, botoes | MB_SYSTEMMODAL | MB_ICONERROR) == IDYES) {
+                if (!VerificaPermissaoUsuario(kDireitoConfiguraImpressora)) {
+                    MessageBoxA(nullptr, kTextoLiberacaoRecusada, kLegendaDuplano, MB_OK | MB_ICONWARNING);
+                    return false;
+                }
+                const std::string dono = outro;
+                reservado = libera(m_appInfo.GetCodigoEmpresa(), controle.iUsuario, controle.lSessao, numero, dono) &&
+                            vincula(m_appInfo.GetCodigoEmpresa(), controle.iUsuario, controle.lSessao, numero, eu,
+                                    &outro);
+            }
         }
     }
     return reservado;

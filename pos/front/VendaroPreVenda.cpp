@@ -141,22 +141,39 @@ bool CVendaPreVenda::AtualizaPedidoCancelado(const tagREG_JQ_APLPS& registro) {
     return entrada(m_tela.AppInfo().GetCodigoEmpresa(), c.iUsuario, c.lSessao, registro);
 }
 
-void CVendaPreVenda::CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom) {
+void CVendaPreVenda::DevolvePreVendaDoCupom(const REG_DPL_CX_CC& cupom) {
     if (cupom.lSeqPreVenda <= 0 || cupom.iMAPreVenda == 0) return;
+    const ChaveMA chave = MontaChaveMA(cupom.iMAPreVenda, static_cast<uint32_t>(cupom.lSeqPreVenda));
     tagREG_JQ_APLPS preVenda{};
-    if (!LePreVendaECF(MontaChaveMA(cupom.iMAPreVenda, static_cast<uint32_t>(cupom.lSeqPreVenda)), preVenda)) {
+    if (!LePreVendaECF(chave, preVenda)) {
         MessageBoxA(nullptr, kTextoErroRegravar, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    preVenda.cECFNF = 1;
-    preVenda.cStatus = 2;
-    // Only over this coupon's own pre-sale (the central copy may name no
-    // coupon yet, never another).
-    if (cupom.lNumeroCupom != 0) preVenda.lNumeroCupom = static_cast<uint32_t>(cupom.lNumeroCupom);
-    if (!GravaPreVendaECF(preVenda)) MessageBoxA(nullptr, kTextoErroRegravar, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
-    if (!AtualizaPedidoCancelado(preVenda))
-        MessageBoxA(nullptr, kTextoErroPedido, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
-    MessageBoxA(nullptr, kTextoPreVendaCancelada, kTituloPreVenda, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
+    // Only this till's take of it: taken, not cancelled by the back office,
+    // naming this coupon or none yet (never another's sale of it).
+    const bool deste = preVenda.cECFNF == 1 && preVenda.cStatus == 0 &&
+                       (preVenda.lNumeroCupom == 0 || preVenda.lNumeroCupom == static_cast<uint32_t>(cupom.lNumeroCupom));
+    if (!deste) {
+        if (PreVendaTomada() == chave) GravaPreVendaTomada(0);
+        return;
+    }
+    // The record goes first, as in DevolvePreVendaTomada. The write names
+    // the coupon the central copy names (none, or this one): the central
+    // database gives back only a pre-sale still naming it.
+    const ChaveMA tomada = PreVendaTomada();
+    GravaPreVendaTomada(0);
+    preVenda.cECFNF = 0;
+    if (!GravaPreVendaECF(preVenda)) {
+        GravaPreVendaTomada(tomada);
+        MessageBoxA(nullptr, kTextoErroRegravar, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    MessageBoxA(nullptr,
+                Formata("O Cupom Fiscal cancelado na reinicialização vendia a Pré-Venda %s,\nque foi devolvida e pode "
+                        "ser vendida novamente.",
+                        FormataChaveMA(chave))
+                    .c_str(),
+                kTituloPreVenda, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
 }
 
 std::string CVendaPreVenda::DevolvePreVendaTomada() {
@@ -219,7 +236,8 @@ void CVendaPreVenda::OnKillFocusPreVenda() {
         // No coupon on the printer: the pre-sale is given back (the record
         // kept when the central database does not take it, for the next
         // start). A coupon the printer holds keeps it taken; the restart
-        // cancels the coupon and gives back what names no coupon.
+        // cancels the coupon and gives the pre-sale back, so that it can be
+        // sold again (DevolvePreVendaDoCupom).
         if (!m_tela.CupomAberto()) {
             GravaPreVendaTomada(0);
             preVenda.cECFNF = 0;
@@ -230,8 +248,9 @@ void CVendaPreVenda::OnKillFocusPreVenda() {
     }
     PontoMorte(morte::PreVendaAposAbertura);
 
-    // Marked issued at once: a till that stops from here on leaves a
-    // pre-sale that cannot be sold a second time.
+    // Marked issued at once: while this coupon is open no other till sells
+    // the pre-sale. A till stopped from here on has the coupon cancelled at
+    // its restart, which gives the pre-sale back.
     preVenda.cECFNF = 1;
     preVenda.iDataEmissaoCupom = m_tela.Cabecalho().iDataEmissao;
     preVenda.lNumeroCupom = static_cast<uint32_t>(m_tela.Cabecalho().lNumeroCupom);

@@ -80,9 +80,13 @@ public:
     bool LePreVendaECF(ChaveMA chave, tagREG_JQ_APLPS& registro);
     bool GravaPreVendaECF(const tagREG_JQ_APLPS& registro);
     bool AtualizaPedidoCancelado(const tagREG_JQ_APLPS& registro);
-    // A cancelled coupon whose header names a pre-sale (month code and
-    // position) writes that pre-sale back cancelled and updates its order.
-    void CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom);
+    // A coupon the restart cancelled (still open on the printer: never a
+    // sale) whose header names a pre-sale (month code and position) gives
+    // that pre-sale back when this till's take of it still stands (taken,
+    // naming this coupon or none), so that it can be sold again, and says
+    // so; a pre-sale the back office cancelled or another coupon sold is
+    // left as it is.
+    void DevolvePreVendaDoCupom(const REG_DPL_CX_CC& cupom);
     // A pre-sale this till took (marked issued in the central database) and
     // never named a coupon in: kept in the profile from the take until the
     // central copy names the coupon or is given back. The start gives it back

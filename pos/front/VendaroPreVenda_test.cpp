@@ -2,7 +2,7 @@
 // and a pre-sale stored in the embedded central database: the coupon's items,
 // the pre-sale marked issued right after the opening, the refusals before
 // any coupon, the failed item with a failed cancellation and the restart
-// that cancels it and gives the pre-sale up.
+// that cancels it and gives the pre-sale back.
 #include <gtest/gtest.h>
 
 #include <soci/soci.h>
@@ -541,7 +541,8 @@ TEST_F(PreVendaTeste, CouponCancelledInThePanelGivesThePreSaleUp) {
 
 // Item 2's rate is not programmed on the printer and the coupon's
 // cancellation fails: the sale stays in the mirror; the next start cancels
-// the coupon and writes the pre-sale back cancelled.
+// the coupon and gives the pre-sale back (the coupon sold nothing), so that
+// it is sold again.
 TEST_F(PreVendaTeste, FailedItemWithFailedCancellationIsUndoneByTheRestart) {
     ASSERT_NO_FATAL_FAILURE(Prepara(PreVenda(), {"UPDATE produto_aliquota SET aliquota = 1500 WHERE produto = 4"}));
     Controle("fail Bematech_FI_CancelaCupom 0\n");
@@ -567,7 +568,9 @@ TEST_F(PreVendaTeste, FailedItemWithFailedCancellationIsUndoneByTheRestart) {
     EXPECT_EQ(m_logica->ReiniciaCupom(), EReinicioCupom::Feito);
     EXPECT_EQ(m_vizinhos.chamadas, std::vector<std::string>{"CancelaCupomFiscal"});
     EXPECT_NE(CupomImpressora().at(0), "open");
-    EXPECT_EQ(Central().cStatus, 2);
+    EXPECT_EQ(Central().cStatus, 0);
+    EXPECT_EQ(Central().cECFNF, 0);
+    EXPECT_EQ(Central().lNumeroCupom, 0u);
     EXPECT_EQ(LeCupomCabecalho().lNumeroCupom, 0);
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/win/MessageBox.h"
 #include "platform/win/WaitCursor.h"
+#include "pos/front/ContadoresCupons.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/store/PerguntaRepeticao.h"
@@ -124,7 +125,11 @@ bool CVendaroFormViewLogica::SincronizaBases(const std::string& empresa, uint16_
     // The upload runs before the optional groups: it turns each instalment's
     // record number in file 16 into the form's code through the file the
     // coupons were sold with, which the payment-forms group would rewrite.
-    const bool enviados = dados.AtualizaMovimentosECF(empresa, usuario, sessao, escolher);
+    bool enviados = dados.AtualizaMovimentosECF(empresa, usuario, sessao, escolher);
+    // A coupon the printer printed and the files lack never goes up: the
+    // step says which, and is no success.
+    const std::vector<std::string> faltando = CuponsFaltandoNaImpressora(m_impressora, m_appInfo);
+    if (!faltando.empty()) enviados = false;
     AdicionaLinhaFitaDetalhe("Cadastros Opcionais ...");
     for (size_t i = 0; i < kGrupos.size(); ++i) {
         if (gruposSincronizacao[i] != 1) continue;
@@ -133,6 +138,7 @@ bool CVendaroFormViewLogica::SincronizaBases(const std::string& empresa, uint16_
     }
     AdicionaLinhaFitaDetalhe(Linha("Sincronizando Movimentos ECF - %s", enviados));
     for (const std::string& aviso : dados.AvisosEnvio()) AdicionaLinhaFitaDetalhe(aviso);
+    for (const std::string& aviso : faltando) AdicionaLinhaFitaDetalhe(aviso);
     AdicionaLinhaFitaDetalhe("Fim do Processo...");
     m_tela.SetTexto(ctl::Mensagem, kTextoCaixaLivre);
     m_tela.Mostra(ctl::LimparTela, false);

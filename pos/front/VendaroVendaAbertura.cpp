@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/dates/Relogio.h"
 #include "foundation/errors/PontoMorte.h"
@@ -13,6 +15,7 @@
 #include "foundation/text/Modulos.h"
 #include "foundation/text/Texto.h"
 #include "platform/win/MessageBox.h"
+#include "pos/front/ContadoresCupons.h"
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/store/ConsumidorSC.h"
@@ -97,8 +100,35 @@ bool CVendaroFormViewLogica::LeContadoresCupomAberto(bool hojeSeFalhar) {
     }
 }
 
-bool CVendaroFormViewLogica::ArquivosCuponsIntegros() {
-    const std::string texto = TextoDanosArquivosCupons(CVendaroDados().DanosArquivosCupons(m_appInfo.GetCodigoEmpresa()));
+std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora, CZTAppInfo& app, bool* lidos) {
+    bool aberto = false;
+    char ccf[32] = {}, coo[32] = {};
+    if (lidos) *lidos = true;
+    if (!impressora.TemCupomAberto(&aberto) || !impressora.ContadorCupomFiscal(ccf) ||
+        (aberto && !impressora.NumeroCupom(coo))) {
+        if (lidos) {
+            *lidos = false;
+            return {};
+        }
+        return {kTextoContadoresIlegiveis};
+    }
+    return CVendaroDados().CuponsFaltando(app.GetCodigoEmpresa(), app.GetControle().iPonteiroECF, Numero(ccf),
+                                          aberto ? Numero(coo) : 0);
+}
+
+bool CVendaroFormViewLogica::ArquivosCuponsIntegros(bool exigeContadores) {
+    std::vector<std::string> danos = CVendaroDados().DanosArquivosCupons(m_appInfo.GetCodigoEmpresa());
+    // The printer's counters against the store: a coupon it printed that
+    // the files lack (cut, replaced by another till's or an older copy) is
+    // said before anything more is written after it.
+    bool lidos = true;
+    for (std::string& linha : CuponsFaltandoNaImpressora(m_impressora, m_appInfo, &lidos))
+        danos.push_back(std::move(linha));
+    std::string texto = TextoDanosArquivosCupons(danos);
+    if (texto.empty() && !lidos && exigeContadores) texto = std::string(kTextoContadoresIlegiveis) + "\n\nNenhum cupom será aberto até que a impressora responda.";
+    // A file that cannot be written would fail the coupon's storing after
+    // the printer printed it: named now, no coupon is opened.
+    if (texto.empty()) texto = TextoArquivosCuponsSemGravacao(CVendaroDados().ArquivosCuponsSemGravacao(m_appInfo.GetCodigoEmpresa()));
     if (texto.empty()) return true;
     MessageBoxA(nullptr, texto.c_str(), kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
     return false;

@@ -64,8 +64,22 @@ public:
     bool ContaMovimentos(const std::string& empresa, REG_DPL_CONTAGEM_MOVIMENTOS* contagem);
     // The coupon files (1, 3, 4 and 5) against their layouts and links: empty
     // when they fit, else one line per damaged file naming it, what is wrong
-    // and the COOs at stake. A file that cannot be opened is damaged too.
+    // and the COOs at stake. A file that cannot be opened is damaged too, and
+    // so is a COO log (file 8) holding zero-filled records.
     std::vector<std::string> DanosArquivosCupons(const std::string& empresa);
+    // The coupon files (1 to 5) and the COO log, those present that this till
+    // cannot write (read-only): one line each naming the file and why; empty
+    // when all can be written.
+    std::vector<std::string> ArquivosCuponsSemGravacao(const std::string& empresa);
+    // The coupons ECF `ecf` printed that the coupon file lacks: each coupon
+    // the COO log saw closing whose header is not in file 1 (a cut, a
+    // copy of another till's or an older file), and the printer's fiscal
+    // coupon counter `ccfImpressora` past every coupon the store and the log
+    // know. `cooAberto` is the coupon open on the printer now (0: none), not
+    // yet stored. Empty when nothing is missing, else one line per gap
+    // naming the COOs (or CCFs) and the file.
+    std::vector<std::string> CuponsFaltando(const std::string& empresa, int32_t ecf, int32_t ccfImpressora,
+                                            int32_t cooAberto);
 
     // ---- Mapa Resumo (files 6 and 7)
     bool GravaMapaResumo(const std::string& empresa, uint16_t registro, REG_DPL_MAPA_RESUMO mapa,
@@ -286,6 +300,9 @@ protected:
 // The box that says the coupon files are damaged (DanosArquivosCupons' lines)
 // and that no sale is stored until they are restored; empty without damage.
 std::string TextoDanosArquivosCupons(const std::vector<std::string>& danos);
+// The box that names the coupon files that cannot be written
+// (ArquivosCuponsSemGravacao's lines); empty when there are none.
+std::string TextoArquivosCuponsSemGravacao(const std::vector<std::string>& linhas);
 
 // The product and grades of a kit's component, as the price and product
 // lookups take them.

@@ -1,8 +1,14 @@
 // Coupons in the movement files 1 to 5 and the movement summary.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -649,11 +655,154 @@ std::vector<std::string> CVendaroDados::DanosArquivosCupons(const std::string& e
             ilegiveis.push_back("Arquivo " + arquivos.caminhos[i] + " ilegível.");
     }
     if (!ilegiveis.empty()) return ilegiveis;
+    std::vector<std::string> danos;
     try {
-        return ConfereCupons(arquivos);
+        danos = ConfereCupons(arquivos);
     } catch (const std::exception&) {
         return {"Arquivo " + arquivos.caminhos[0] + " ilegível."};
     }
+    // The COO log: every entry is stamped with its day, so a record without
+    // one was zero-filled (or never written whole) and its entry is lost.
+    std::string caminhoLog;
+    if (!NomeArquivo(ARQ_DPL_LOGCOO, empresa, &caminhoLog)) return {"Arquivos de movimento da empresa " + empresa + " sem nome."};
+    if (!ArquivoExiste(caminhoLog)) return danos;
+    try {
+        CZTArqEx arqLog;
+        if (ZtAbreArquivoLocal(arqLog, caminhoLog, 'L', sizeof(REG_DPL_LOGCOO), false) != 0) {
+            danos.push_back("Arquivo " + caminhoLog + " ilegível.");
+            return danos;
+        }
+        const int n = ZtQuantidadeRegistros(arqLog);
+        int zerados = 0, primeiro = 0;
+        for (int r = 1; r <= n; ++r) {
+            REG_DPL_LOGCOO log{};
+            if (arqLog.LeRegistro(r, &log) != 0) {
+                danos.push_back("Arquivo " + caminhoLog + " ilegível.");
+                return danos;
+            }
+            if (log.iData != 0) continue;
+            if (zerados++ == 0) primeiro = r;
+        }
+        if (zerados > 0) {
+            char texto[128];
+            std::snprintf(texto, sizeof texto, " danificado (registros zerados): %d registro(s) do log de COO a partir do %d.",
+                          zerados, primeiro);
+            danos.push_back("Arquivo " + caminhoLog + texto);
+        }
+    } catch (const std::exception&) {
+        danos.push_back("Arquivo " + caminhoLog + " ilegível.");
+    }
+    return danos;
+}
+
+namespace {
+
+// COO log kind written as the closing of a fiscal coupon starts (a sale's or
+// a pre-sale's). From then on the coupon ends in the store: closed, or
+// cancelled by the till's cancellation, which stores it too (also when the
+// restart finishes either). A coupon only opened may have been cancelled
+// without a record (the printer frees itself for a pre-sale, the opening is
+// given up, the printer cancels it on its own): no header is owed for it.
+constexpr uint8_t kLogCupomFinalizacao = 18;
+
+}  // namespace
+
+std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empresa, int32_t ecf, int32_t ccfImpressora,
+                                                       int32_t cooAberto) {
+    std::string caminhoCupons, caminhoLog;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons) || !NomeArquivo(ARQ_DPL_LOGCOO, empresa, &caminhoLog))
+        return {"Arquivos de movimento da empresa " + empresa + " sem nome."};
+    if (ecf < 1) return {};
+    try {
+        // The ECF's coupons in file 1 (cancelled ones too: each took a CCF).
+        std::set<int32_t> coos;
+        int32_t maiorCCF = 0;
+        bool conhecido = false;   // the store or the log knows anything of this ECF
+        if (ArquivoExiste(caminhoCupons)) {
+            CZTArqEx arqCupons;
+            if (ZtAbreArquivoLocal(arqCupons, caminhoCupons, 'L', sizeof(REG_DPL_CX_CC), false) != 0)
+                return {"Arquivo " + caminhoCupons + " ilegível."};
+            const int n = ZtQuantidadeRegistros(arqCupons);
+            for (int r = 1; r <= n; ++r) {
+                REG_DPL_CX_CC cab{};
+                if (arqCupons.LeRegistro(r, &cab) != 0) return {"Arquivo " + caminhoCupons + " ilegível."};
+                if (cab.iPonteiroECF != ecf || cab.lPosFisica != r) continue;
+                coos.insert(cab.lNumeroCupom);
+                maiorCCF = std::max(maiorCCF, cab.lNumeroCCF);
+                conhecido = true;
+            }
+        }
+        // The coupons the log saw closing, in log order.
+        std::vector<REG_DPL_LOGCOO> finalizados;
+        if (ArquivoExiste(caminhoLog)) {
+            CZTArqEx arqLog;
+            if (ZtAbreArquivoLocal(arqLog, caminhoLog, 'L', sizeof(REG_DPL_LOGCOO), false) != 0)
+                return {"Arquivo " + caminhoLog + " ilegível."};
+            const int n = ZtQuantidadeRegistros(arqLog);
+            for (int r = 1; r <= n; ++r) {
+                REG_DPL_LOGCOO log{};
+                if (arqLog.LeRegistro(r, &log) != 0) return {"Arquivo " + caminhoLog + " ilegível."};
+                if (log.iPonteiroECF != ecf) continue;
+                conhecido = true;
+                maiorCCF = std::max(maiorCCF, log.lCCF);
+                // Sent or not: the closing's upload removes these entries
+                // before it removes the coupons' files.
+                if (log.cTipoOperacao == kLogCupomFinalizacao && log.lCOO != 0) finalizados.push_back(log);
+            }
+        }
+        std::vector<std::string> linhas;
+        std::set<uint32_t> ditos;
+        for (const REG_DPL_LOGCOO& log : finalizados) {
+            const auto coo = static_cast<int32_t>(log.lCOO);
+            if (coo == cooAberto || coos.count(coo) || !ditos.insert(log.lCOO).second) continue;
+            char linha[160];
+            std::snprintf(linha, sizeof linha, "Cupom COO %06d (CCF %06d) impresso pelo ECF %d e ausente de ", coo,
+                          static_cast<int>(log.lCCF), static_cast<int>(ecf));
+            linhas.push_back(linha + caminhoCupons + ".");
+        }
+        // Coupons past everything known: the printer's counter, less the
+        // coupon open on it now.
+        const int32_t ultimoFechado = ccfImpressora - (cooAberto > 0 ? 1 : 0);
+        if (conhecido && ultimoFechado > maiorCCF) {
+            char linha[160];
+            if (ultimoFechado == maiorCCF + 1)
+                std::snprintf(linha, sizeof linha, "Cupom CCF %06d impresso pelo ECF %d e ausente de ", ultimoFechado,
+                              static_cast<int>(ecf));
+            else
+                std::snprintf(linha, sizeof linha, "Cupons CCF %06d a %06d impressos pelo ECF %d e ausentes de ",
+                              maiorCCF + 1, ultimoFechado, static_cast<int>(ecf));
+            linhas.push_back(linha + caminhoCupons + ".");
+        }
+        return linhas;
+    } catch (const std::exception&) {
+        return {"Arquivo " + caminhoCupons + " ilegível."};
+    }
+}
+
+std::vector<std::string> CVendaroDados::ArquivosCuponsSemGravacao(const std::string& empresa) {
+    std::vector<std::string> linhas;
+    for (uint16_t numero : {ARQ_DPL_CX_CC, ARQ_DPL_CX_TEXTO, ARQ_DPL_CX_CI, ARQ_DPL_CX_CP, ARQ_DPL_CX_CHQ, ARQ_DPL_LOGCOO}) {
+        std::string caminho;
+        if (!NomeArquivo(numero, empresa, &caminho)) return {"Arquivos de movimento da empresa " + empresa + " sem nome."};
+        if (!ArquivoExiste(caminho)) continue;
+        const int fd = ::open(caminho.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+            continue;
+        }
+        const int erro = errno;
+        linhas.push_back("Arquivo " + caminho + " não pode ser gravado: " + std::strerror(erro) + ".");
+    }
+    return linhas;
+}
+
+std::string TextoArquivosCuponsSemGravacao(const std::vector<std::string>& linhas) {
+    if (linhas.empty()) return {};
+    std::string texto = "Os arquivos de movimento desta empresa não podem ser gravados:\n\n";
+    for (const std::string& linha : linhas) texto += linha + "\n";
+    texto += "\nNenhum cupom será aberto até que possam ser gravados: confira as permissões do arquivo e o espaço no "
+             "disco. Contate seu canal.";
+    return texto;
 }
 
 std::string TextoDanosArquivosCupons(const std::vector<std::string>& danos) {

@@ -151,11 +151,21 @@ bool CVendaroDados::AtualizaMovimentosECF(const std::string& empresa, uint16_t u
     // Without the summary nothing is known to be sent: the run has failed
     // (answering true would let the day closing close the company).
     if (!ContaMovimentos(empresa, &contagem)) return false;
+    // Damaged files are named on the synchronisation's tape, also when no
+    // movement is pending (a zero-filled COO log counts none), and the run
+    // is no success; the whole coupons in them still go, one whose children
+    // are damaged does not.
+    bool danificados = false;
+    for (const std::string& dano : DanosArquivosCupons(empresa)) {
+        m_avisosEnvio.push_back(dano);
+        ZtDiagnostico("EnviaMovimentos", dano);
+        danificados = true;
+    }
     const bool cupons = contagem.iCupons[kContagemPendente] > 0;
     const bool logCOO = contagem.iLogCOO[kContagemPendente] > 0;
     const bool mapas = contagem.iMapaResumo[kContagemPendente] > 0;
     const bool trocas = contagem.iTrocaOperador[kContagemPendente] > 0;
-    if (!cupons && !logCOO && !mapas && !trocas) return true;
+    if (!cupons && !logCOO && !mapas && !trocas) return !danificados;
 
     const REG_DPL_CONTROLE* sessao = Sessao();
     const int32_t ecf = sessao ? sessao->iPonteiroECF : 0;
@@ -176,7 +186,7 @@ bool CVendaroDados::AtualizaMovimentosECF(const std::string& empresa, uint16_t u
         }
     }
 
-    bool resultado = true;
+    bool resultado = !danificados;
     if (cupons && !EnviaCuponsFiscais(empresa, u, l)) resultado = false;
     if (logCOO && !EnviaLogCOO(empresa, u, l)) resultado = false;
     if (mapas && !EnviaMapaResumo(empresa, u, l)) resultado = false;
@@ -254,13 +264,6 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
         naoEnviado(c, "a base central deixou de responder (" + oque + "); vai no próximo envio");
         return false;
     };
-    // Damaged files are named on the synchronisation's tape; the whole
-    // coupons in them still go, one whose children are damaged does not.
-    for (const std::string& dano : DanosArquivosCupons(empresa)) {
-        m_avisosEnvio.push_back(dano);
-        ZtDiagnostico("EnviaMovimentos", dano);
-        resultado = false;
-    }
     CZTArqEx a3, a4, a5;
     const int n = ZtQuantidadeRegistros(a1);
     for (int r = 1; r <= n; ++r) {
@@ -375,7 +378,8 @@ bool CVendaroDados::EnviaLogCOO(const std::string& empresa, uint16_t u, int32_t 
     for (int r = 1; r <= n; ++r) {
         REG_DPL_LOGCOO log{};
         if (a8.LeRegistro(r, &log) != 0) return false;
-        if (log.cEnviado == 1) continue;
+        // A zeroed record is damage (named by DanosArquivosCupons), no entry.
+        if (log.cEnviado == 1 || log.iData == 0) continue;
         // Every entry not marked is sent before it is marked: the entries
         // that reach the central database otherwise (the binding's copy of
         // its latest entry, a run's closing entry) are written or marked

@@ -5,6 +5,7 @@
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include <cctype>
 #include <filesystem>
 
 #include "foundation/registry/ZTRegistry.h"
@@ -14,8 +15,17 @@
 
 namespace {
 
+bool ComecaSemCaixa(const std::string& texto, const std::string& prefixo) {
+    if (texto.size() < prefixo.size()) return false;
+    for (size_t i = 0; i < prefixo.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(texto[i])) != prefixo[i]) return false;
+    return true;
+}
+
+// A URI's scheme in any case is a PostgreSQL text too: libpq then refuses
+// what it does not read, and the text is never taken for a file's path.
 bool EhConexaoPostgres(const std::string& conexao) {
-    return conexao.rfind("postgresql://", 0) == 0 || conexao.rfind("postgres://", 0) == 0 ||
+    return ComecaSemCaixa(conexao, "postgresql://") || ComecaSemCaixa(conexao, "postgres://") ||
            conexao.find('=') != std::string::npos;
 }
 
@@ -60,6 +70,16 @@ std::string CBaseCentral::CaminhoSQLite() { return ZtPath("centraldb/central.db"
 
 bool ConexaoBaseCentralTemSenha(const std::string& conexao) {
     return EhConexaoPostgres(conexao) && ConexaoTemSenha(conexao);
+}
+
+bool ConexaoBaseCentralLegivel(const std::string& conexao) {
+    if (!EhConexaoPostgres(conexao)) return true;
+    char* erro = nullptr;
+    PQconninfoOption* opcoes = PQconninfoParse(conexao.c_str(), &erro);
+    if (erro) PQfreemem(erro);
+    if (!opcoes) return false;
+    PQconninfoFree(opcoes);
+    return true;
 }
 
 bool CBaseCentral::Abre(std::string* erro) { return Abre(ConexaoConfigurada(), erro); }

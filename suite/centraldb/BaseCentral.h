@@ -26,6 +26,11 @@ inline constexpr const char* kErroSenhaNaConexao =
 // keywords or its URI, as libpq reads them): such a text is refused, by the
 // connection and by the installer alike.
 bool ConexaoBaseCentralTemSenha(const std::string& conexao);
+// Whether libpq reads a PostgreSQL connection text (keywords it knows, in
+// their case, or a URI); any other text is an embedded database's path. A
+// text it does not read may hide a password under a keyword it does not
+// know (PASSWORD=...): the installer stores none.
+bool ConexaoBaseCentralLegivel(const std::string& conexao);
 
 // Newest schema version this build knows.
 int UltimaVersaoBaseCentral();

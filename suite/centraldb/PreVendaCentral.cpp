@@ -126,6 +126,15 @@ bool RegravaPreVendaCentral(CBaseCentral& base, const std::string& empresa, cons
         // Given back by the till that took it, before any coupon.
         if (guardado.cECFNF != 1 || guardado.cStatus != 0 || guardado.lNumeroCupom != 0) return false;
         novo.cECFNF = 0;
+    } else if (registro.cECFNF == 0 && registro.cStatus == 0) {
+        // Given back by the till whose coupon, the one the record names,
+        // was cancelled unsold (its restart cancels a coupon left open):
+        // only while the stored pre-sale names that very coupon.
+        if (guardado.cECFNF != 1 || guardado.cStatus != 0 || guardado.lNumeroCupom != registro.lNumeroCupom)
+            return false;
+        novo.cECFNF = 0;
+        novo.lNumeroCupom = 0;
+        novo.iDataEmissaoCupom = 0;
     } else {
         // Taken: only while open. Written back with its coupon: unless the
         // stored one already names another coupon.

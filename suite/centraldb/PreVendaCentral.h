@@ -43,6 +43,10 @@ bool IncluiPreVendaCentral(CBaseCentral& base, const std::string& empresa, const
 // found. False, with the record zeroed, when there is no such pre-sale.
 bool LePreVendaCentral(CBaseCentral& base, const std::string& empresa, uint32_t posicao, uint16_t ma,
                        tagREG_JQ_APLPS* registro);
+// Writes back a till's take, sale or cancellation of a pre-sale, only over
+// the state it came from (see the .cpp). A record marked not issued gives the
+// pre-sale back: one naming no coupon while the stored one names none, one
+// naming a coupon (cancelled unsold) while the stored one names that coupon.
 bool RegravaPreVendaCentral(CBaseCentral& base, const std::string& empresa, const tagREG_JQ_APLPS& registro);
 bool CancelaPedidoPreVendaCentral(CBaseCentral& base, const std::string& empresa, const tagREG_JQ_APLPS& registro);
 // Whether the order is marked cancelled (false also when it is unknown).

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "contracts/bridge/RostalVinculoECF.h"
 #include "suite/centraldb/LinhaBase.h"
 #include "suite/rostal/testing/RostalTeste.h"
 
@@ -375,6 +376,65 @@ TEST(RostalConexao, BaseInalcancavelFalhaOTeste) {
     ASSERT_NE(testa, nullptr);
     EXPECT_FALSE(testa());
     FreeLibrary(biblioteca);
+}
+
+// Who holds ECF 1 after a till binds it, for the holder the table had: a
+// till is known by its installation's identifier (its computer's name and
+// folder may change); a holder written before tills had one is the till of
+// that computer and folder. The holder is renamed to the asking till's text
+// when it is that till; a release lets go only of the holder named.
+TEST_P(RostalMovimentosTest, OCaixaEConhecidoPeloIdentificadorDaInstalacao) {
+    ZT_PREPARA(Prepara());
+    auto vincula = Entrada<RostalVinculaECFCaixaFn>("VinculaECFCaixa");
+    auto libera = Entrada<RostalLiberaECFCaixaFn>("LiberaECFCaixa");
+    ASSERT_NE(vincula, nullptr);
+    ASSERT_NE(libera, nullptr);
+    const std::string eu = "computador novo, instalação /caixa/, identificador 00112233445566778899aabbccddeeff";
+    const struct {
+        const char* nome;
+        std::string dono;
+        bool vincula;
+    } casos[] = {
+        {"livre", "", true},
+        {"o mesmo", eu, true},
+        {"renomeado", "computador antigo, instalação /caixa/, identificador 00112233445566778899aabbccddeeff", true},
+        {"pasta movida", "computador novo, instalação /outra/, identificador 00112233445566778899aabbccddeeff", true},
+        {"anterior ao identificador", "computador novo, instalação /caixa/", true},
+        {"outro identificador", "computador novo, instalação /caixa/, identificador ffeeddccbbaa99887766554433221100", false},
+        {"outra pasta sem identificador", "computador novo, instalação /outra/", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        m_base.Sessao() << "DELETE FROM ecf_vinculo";
+        if (!c.dono.empty()) {
+            const std::string dono = ParaBase(c.dono);
+            m_base.Sessao() << "INSERT INTO ecf_vinculo (empresa, ecf, caixa) VALUES ('DEMO', 1, :c)", soci::use(dono);
+        }
+        std::string outro;
+        EXPECT_EQ(vincula(kEmpresaDemo, kGerente, m_sessao, 1, eu, &outro), c.vincula);
+        std::string dono;
+        m_base.Sessao() << "SELECT caixa FROM ecf_vinculo WHERE empresa = 'DEMO' AND ecf = 1", soci::into(dono);
+        EXPECT_EQ(DaBase(dono), c.vincula ? eu : c.dono);
+        EXPECT_EQ(outro, c.vincula ? "" : c.dono);
+        if (c.vincula) continue;
+        // Released while another holds it: nothing; while the refused holder
+        // holds it: gone, and the till binds.
+        EXPECT_TRUE(libera(kEmpresaDemo, kGerente, m_sessao, 1, "computador qualquer"));
+        EXPECT_EQ(Conta(m_base, "ecf_vinculo"), 1);
+        EXPECT_TRUE(libera(kEmpresaDemo, kGerente, m_sessao, 1, outro));
+        EXPECT_EQ(Conta(m_base, "ecf_vinculo"), 0);
+        EXPECT_TRUE(vincula(kEmpresaDemo, kGerente, m_sessao, 1, eu, &outro));
+    }
+    // Binding ECF 2 lets go of ECF 1, held under the till's former name.
+    const std::string antigo =
+        ParaBase("computador antigo, instalação /caixa/, identificador 00112233445566778899aabbccddeeff");
+    m_base.Sessao() << "UPDATE ecf_vinculo SET caixa = :c", soci::use(antigo);
+    std::string outro;
+    EXPECT_TRUE(vincula(kEmpresaDemo, kGerente, m_sessao, 2, eu, &outro));
+    long long ecf = 0;
+    m_base.Sessao() << "SELECT ecf FROM ecf_vinculo", soci::into(ecf);
+    EXPECT_EQ(Conta(m_base, "ecf_vinculo"), 1);
+    EXPECT_EQ(ecf, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RostalMovimentosTest,

@@ -649,6 +649,8 @@ bool PassoAberturaEmpresa(CDiaRoteiro::Estado& e) {
     if (e.app->GetAppInfo()->EmpresaAberta()) return true;   // a restart: the control file reopened it
     CLoginDia login;
     IRostalPedeLogin* anterior = RostalDefinePedeLogin(&login);
+    // The day's operator never releases the printer another till holds.
+    e.caixas->AnswerPart("Liberar a impressora desse outro caixa", IDNO);
     e.caixas->AnswerPart("", IDYES);
     const bool ok = e.Menu(cmd::AbrirEmpresa);
     RostalDefinePedeLogin(anterior);

@@ -26,6 +26,7 @@ public:
     bool CupomAberto() override;
     void CalculaTotalCupom() override;
     void RepeteReinicioCupom() override;
+    bool ConfereArquivosCupons(const std::string& empresa) override;
     bool AbreEmpresaLinhaComando() override;
 
     // The sales screen's printer (null: the default) and neighbours (the

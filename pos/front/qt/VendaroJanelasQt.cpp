@@ -78,6 +78,13 @@ void CAmbienteJanelas::RepeteReinicioCupom() {
     if (m_tela) m_tela->Logica().RepeteReinicioAdiado();
 }
 
+bool CAmbienteJanelas::ConfereArquivosCupons(const std::string& empresa) {
+    // With the sales screen, the printer's counters too (the start runs it
+    // after the restart recovered what a killed run left).
+    if (!m_tela) return CAmbienteVendaro::ConfereArquivosCupons(empresa);
+    return m_tela->Logica().ArquivosCuponsIntegros(false);
+}
+
 bool CAmbienteJanelas::AbreEmpresaLinhaComando() { return m_documento && m_documento->AbreEmpresa(); }
 
 void CAmbienteJanelas::Aguarda(int milissegundos) { QThread::msleep(static_cast<unsigned long>(milissegundos)); }

@@ -1,0 +1,104 @@
+// One till per installation: while the till runs on the demo as ./run.sh
+// installs it, the program started again on the same installation folder
+// (written with or without its trailing slash, under a name the count of
+// running programs by name misses) says so, naming the folder,
+// and touches nothing; ./run.sh's own check (scripts/caixa-rodando) finds
+// the installation busy too. The running till sells on as before.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/testing/ZtTestRoot.h"
+#include "platform/win/ZtRoot.h"
+#include "pos/app/testing/DiaRoteiro.h"
+#include "pos/app/testing/DiaRoteiroEstado.h"
+#include "pos/app/testing/DiaRoteiroTeste.h"
+#include "pos/app/testing/JornalImpressoraTeste.h"
+#include "pos/front/VendaroDoc.h"
+#include "pos/store/VendaroDados.h"
+#include "pos/store/ZTAppInfo.h"
+#include "suite/centraldb/SementeDemo.h"
+
+namespace {
+
+using Estado = CDiaRoteiro::Estado;
+
+// The company and the fiscal day, opened by the manager.
+constexpr size_t kAberturas = 2;
+
+std::string Le(const std::string& caminho) {
+    std::ifstream f(caminho, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// What the program writes on stderr (UTF-8), in ASCII.
+constexpr const char* kRecusa = "sendo executado nesta instala";
+
+class InstalacaoUnica : public CDiaRoteiroTeste, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(InstalacaoUnica, ASecondTillOnTheSameFolderIsRefusedNamingIt) {
+    const bool barraFinal = GetParam();
+    std::string raiz = ZtPath("");
+    const std::string pasta = raiz;   // as the running till names it
+    if (!barraFinal) raiz.pop_back();
+    const std::string saida = m_root.path() + "segundo.txt";
+    std::string textoSaida, controleAntes, controleDepois;
+    int fiscaisAntes = 0, fiscaisDepois = 0;
+    bool vivo = true, scriptOcupada = false;
+    ASSERT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        CZTAppInfo app;
+        CVendaroDados().LeControle(&app.GetControle());
+        controleAntes = Le(app.GetNomeArquivoControle());
+        for (const SDocumentoJornal& d : JornalImpressora(e.marca->pastaEstado)) fiscaisAntes += d.tipo == "CF";
+        // The real program on this folder, under a name the count of
+        // running programs by name does not see (a link to it).
+        const std::string programa = m_root.path() + "segundo-caixa";
+        if (::symlink((ZtBinDir() + "Vendaro").c_str(), programa.c_str()) != 0) return false;
+        const pid_t segundo =
+            IniciaPrograma(programa, {}, {{"ZT_ROOT", raiz}, {"QT_QPA_PLATFORM", "offscreen"}}, saida);
+        if (segundo <= 0) return false;
+        // It says why where it was started, then shows its box (which no
+        // one answers here): it is read once written, and the program ended.
+        for (int i = 0; i < 3000 && Le(saida).find(kRecusa) == std::string::npos; ++i) {
+            int estado = 0;
+            if (::waitpid(segundo, &estado, WNOHANG) == segundo) {
+                vivo = false;
+                break;
+            }
+            ::usleep(10000);
+        }
+        textoSaida = Le(saida);
+        if (vivo) {
+            ::kill(segundo, SIGKILL);
+            EsperaPrograma(segundo);
+        }
+        scriptOcupada =
+            EsperaPrograma(IniciaPrograma(ZtSourceDir() + "scripts/caixa-rodando", {raiz}, {}, m_root.path() + "script.txt")) == 0;
+        controleDepois = Le(app.GetNomeArquivoControle());
+        // The running till sells on.
+        e.VendeItem("1004", "1", "");
+        if (!e.Tela()->Logica().cupomAberto) return false;
+        FechaResumido(e, {{"", 'd'}});
+        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        for (const SDocumentoJornal& d : JornalImpressora(e.marca->pastaEstado)) fiscaisDepois += d.tipo == "CF";
+        return !e.Tela()->Logica().cupomAberto;
+    })) << Falhas();
+    EXPECT_NE(textoSaida.find(kRecusa), std::string::npos) << textoSaida;
+    EXPECT_NE(textoSaida.find(pasta), std::string::npos) << textoSaida;
+    EXPECT_TRUE(scriptOcupada) << Le(m_root.path() + "script.txt");
+    EXPECT_EQ(controleDepois, controleAntes);
+    EXPECT_EQ(fiscaisDepois, fiscaisAntes + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pasta, InstalacaoUnica, ::testing::Bool(),
+                         [](const auto& caso) { return caso.param ? "ComBarraFinal" : "SemBarraFinal"; });
+
+}  // namespace

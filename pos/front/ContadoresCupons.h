@@ -1,0 +1,18 @@
+#pragma once
+// The printer's counters against the coupons the till stored.
+#include <string>
+#include <vector>
+
+class CImpressoraTela;
+class CZTAppInfo;
+
+inline constexpr const char* kTextoContadoresIlegiveis =
+    "Não foi possível ler os contadores da impressora para conferir os cupons gravados.";
+
+// The coupons the printer (or the COO log) says this till's ECF printed and
+// the coupon file lacks, one line each (CVendaroDados::CuponsFaltando).
+// When the printer's counters cannot be read: false through `lidos` and no
+// line, or, without `lidos`, the line kTextoContadoresIlegiveis. Empty when
+// nothing is missing.
+std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora, CZTAppInfo& app,
+                                                    bool* lidos = nullptr);
