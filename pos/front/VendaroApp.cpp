@@ -284,8 +284,7 @@ bool CVendaroApp::TravaInstalacao() {
                                       "\n\nFeche-o antes de abrir outro."
                                 : "Não foi possível travar a pasta da instalação " + pasta + ": " + std::strerror(erro);
         // Said where it was started (./run.sh's terminal) before the box waits.
-        std::fprintf(stderr, "%s\n", Cp1252ToUtf8(texto).c_str());
-        std::fflush(stderr);
+        ZtDiagnostico("Vendaro", texto);
         AfxMessageBox(texto.c_str(), MB_OK | MB_ICONWARNING);
         return false;
     }
