@@ -898,3 +898,89 @@ TEST_F(PrimeiroDiaTeste, TheCardExchangeAfterTheAdministratorShowsItsStep) {
     })) << Falhas();
 }
 
+namespace {
+
+// Esc where the focus stands in the window that opens under `chave`; a window
+// Esc leaves open is a failure, and is then closed so the step goes on.
+void EscNaJanela(Estado& e, const std::string& chave, const std::function<void(QDialog*)>& antes = {}) {
+    e.Espera(chave, [&e, chave, antes](QDialog* d) {
+        d->activateWindow();
+        if (!QTest::qWaitForWindowActive(d)) e.Falha("janela " + chave + " inativa");
+        if (antes) antes(d);
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco && d->isAncestorOf(foco) ? foco : d, Qt::Key_Escape);
+        QApplication::processEvents();
+        if (d->isVisible()) {
+            e.Falha("Esc não fechou a janela " + chave);
+            d->done(QDialog::Rejected);
+        }
+    });
+}
+
+size_t DocumentosNoJornal(Estado& e) { return JornalImpressora(e.marca->pastaEstado).size(); }
+
+}  // namespace
+
+// Esc pressed where the focus stands in each window of the fiscal day, the
+// printer's information and the scale sale (on each of its two pages)
+// closes the window and does nothing else: nothing reaches the printer's
+// journal, the day opening cancelled leaves the day closed (the next opening
+// still asks for its cash), and the scale sells no item.
+TEST_F(PrimeiroDiaTeste, EscClosesEachDayScaleAndPrinterWindowPrintingNothing) {
+    // The day opening, on a company whose day is not open yet.
+    ASSERT_TRUE(m_dia.ExecutaCom(AtePasso("abertura-empresa"), [](Estado& e) {
+        const size_t jornal = DocumentosNoJornal(e);
+        EscNaJanela(e, "108");
+        e.Ativa();
+        if (!e.Menu(cmd::AberturaDia)) return false;
+        EXPECT_EQ(DocumentosNoJornal(e), jornal);
+        // Still closed: the opening asks for its cash again.
+        EscNaJanela(e, "108");
+        e.Ativa();
+        return e.Menu(cmd::AberturaDia) && DocumentosNoJornal(e) == jornal;
+    })) << Falhas();
+    ASSERT_TRUE(m_dia.Executa(AtePasso("abertura-empresa"), kAberturas)) << Falhas();
+
+    EXPECT_TRUE(m_dia.ExecutaCom(0, [](Estado& e) {
+        const size_t jornal = DocumentosNoJornal(e);
+        const std::pair<const char*, int> menus[] = {{"105", cmd::Suprimentos},
+                                                     {"106", cmd::Sangrias},
+                                                     {"117", cmd::InformacoesImpressora},
+                                                     {"Mapa Resumo", cmd::MapaResumo}};
+        for (const auto& [janela, menu] : menus) {
+            SCOPED_TRACE(janela);
+            EscNaJanela(e, janela);
+            e.Ativa();
+            if (!e.Menu(menu)) return false;
+            QApplication::processEvents();
+            EXPECT_TRUE(e.janelas.empty()) << janela << " did not open";
+        }
+        // The scale sale on the page it opens on, then on the other one (F12).
+        const size_t itens = e.Tela()->Logica().Itens().size();
+        for (bool outraPagina : {false, true}) {
+            SCOPED_TRACE(outraPagina ? "163, a outra página" : "163");
+            int pagina = -1, paginaAntes = -1;
+            EscNaJanela(e, "163", [&e, &pagina, &paginaAntes, outraPagina](QDialog* d) {
+                auto* abas = e.Controle<QTabWidget>(d, ctlbal::Abas);
+                if (!abas) return;
+                paginaAntes = abas->currentIndex();
+                if (outraPagina) {
+                    QWidget* foco = QApplication::focusWidget();
+                    QTest::keyClick(foco && d->isAncestorOf(foco) ? foco : d, Qt::Key_F12);
+                    QApplication::processEvents();
+                }
+                pagina = abas->currentIndex();
+            });
+            dia_roteiro::AbreBalanca(e);
+            QApplication::processEvents();
+            EXPECT_TRUE(e.janelas.empty()) << "163 did not open";
+            if (outraPagina) {
+                EXPECT_NE(pagina, paginaAntes) << "F12 did not turn the page";
+            }
+            EXPECT_EQ(e.Tela()->Logica().Itens().size(), itens);
+        }
+        EXPECT_FALSE(e.Tela()->Logica().cupomAberto);
+        EXPECT_EQ(DocumentosNoJornal(e), jornal);
+        return true;
+    })) << Falhas();
+}
