@@ -43,7 +43,10 @@
 #include "pos/payment/FinalizaResumido.h"
 #include "pos/payment/PainelControle.h"
 #include "pos/payment/TabCancelamentos.h"
+#include "pos/payment/tef/Aguarda.h"
+#include "printer/core/Espera.h"
 #include "printer/core/Lumeta.h"
+#include "printer/core/StatusDlg.h"
 #include "suite/rostal/RostalLogin.h"
 
 namespace {
@@ -774,4 +777,210 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
         }
         return true;
     })) << Falhas() << ::testing::PrintToString(m_dia.CaixasMostradas());
+}
+
+namespace {
+
+// The printer layer's real windows for a while: the progress windows are the
+// program's own (offscreen), each text they are given written down in turn;
+// the timed modal ones are only written down, so that nothing waits on a clock.
+class CJanelasReaisSemEspera : public IJanelasLumeta {
+public:
+    CJanelasReaisSemEspera(std::shared_ptr<IJanelasLumeta> gravadas, std::shared_ptr<IJanelasLumeta> reais)
+        : m_gravadas(std::move(gravadas)), m_reais(std::move(reais)) {}
+    int ExecutaModal(const std::string& texto, DWORD milissegundos) override {
+        return m_gravadas->ExecutaModal(texto, milissegundos);
+    }
+    std::unique_ptr<IJanelaStatus> CriaJanela(TipoJanelaStatus tipo, HWND pai) override {
+        return std::make_unique<CJanela>(m_reais->CriaJanela(tipo, pai), textos);
+    }
+    std::vector<std::string> textos;
+
+private:
+    class CJanela : public IJanelaStatus {
+    public:
+        CJanela(std::unique_ptr<IJanelaStatus> real, std::vector<std::string>& textos)
+            : m_real(std::move(real)), m_textos(textos) {}
+        void Mostra() override { m_real->Mostra(); }
+        void DefineTexto(const std::string& texto) override {
+            m_real->DefineTexto(texto);
+            m_textos.push_back(texto);
+        }
+
+    private:
+        std::unique_ptr<IJanelaStatus> m_real;
+        std::vector<std::string>& m_textos;
+    };
+    std::shared_ptr<IJanelasLumeta> m_gravadas, m_reais;
+};
+
+// The text of the progress window on the screen now ("" when none is shown).
+std::string ProgressoNaTela() {
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->isWindow() && w->isVisible() && w->objectName() == QStringLiteral("3002"))
+            if (auto* texto = w->findChild<QLabel*>(QStringLiteral("3006"))) return Utf8ToCp1252(texto->text().toStdString());
+    return {};
+}
+
+}  // namespace
+
+// After OK in the card administrator's dialog (130) the TEF exchange runs
+// with a progress window in front that names its step. Every wait of the
+// exchange (the TEF manager's polls and the printer layer's waits, injected:
+// no clock decides anything) finds the window shown with the step running;
+// the receipt and the confirmation are named in turn; at "Caixa Livre" no
+// progress window is left.
+TEST_F(PrimeiroDiaTeste, TheCardExchangeAfterTheAdministratorShowsItsStep) {
+    EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [](Estado& e) {
+        const std::shared_ptr<IJanelasLumeta> gravadas = GetJanelasLumeta();
+        DefineJanelasLumeta(nullptr);
+        const std::shared_ptr<IJanelasLumeta> reais = GetJanelasLumeta();
+        if (reais == gravadas || !reais) {
+            ADD_FAILURE() << "the printer layer's Qt windows could not be had";
+            DefineJanelasLumeta(gravadas);
+            return false;
+        }
+        const auto janelas = std::make_shared<CJanelasReaisSemEspera>(gravadas, reais);
+        DefineJanelasLumeta(janelas);
+
+        bool depoisDoOK = false;
+        std::vector<std::string> vistos;   // the progress text at each wait after OK, repeats merged
+        int esperasSemJanela = 0;
+        const auto olha = [&] {
+            if (!depoisDoOK) return;
+            const std::string texto = ProgressoNaTela();
+            if (texto.empty()) ++esperasSemJanela;
+            else if (vistos.empty() || vistos.back() != texto) vistos.push_back(texto);
+        };
+        FuncaoAguarda aguardaAntes;
+        aguardaAntes = DefineAguarda([&](WORD ms) {
+            olha();
+            if (aguardaAntes) aguardaAntes(ms);
+        });
+        FuncaoEspera esperaAntes;
+        esperaAntes = DefineEsperaLumeta([&](DWORD ms) {
+            olha();
+            if (esperaAntes) esperaAntes(ms);
+        });
+
+        e.VendeItem("1004", "", "");
+        FechaResumido(e, {{"", 'r'}});
+        EsperaCartao(e);
+        e.Espera("130", [&e, &depoisDoOK](QDialog* d) {
+            e.Digita(e.Controle(d, 1294), dia_roteiro::kAdministradoraCartao);
+            depoisDoOK = true;
+            e.Clica(e.Controle(d, 1));
+        });
+        e.Ativa();
+        e.Tecla(QApplication::focusWidget(), Qt::Key_F6);
+        QApplication::processEvents();
+        const std::string aoFim = ProgressoNaTela();
+
+        DefineEsperaLumeta(esperaAntes);
+        DefineAguarda(aguardaAntes);
+        DefineJanelasLumeta(gravadas);
+
+        EXPECT_TRUE(depoisDoOK) << "dialog 130 was not shown";
+        EXPECT_FALSE(e.Tela()->Logica().cupomAberto);
+        EXPECT_NE(e.Tela()->GetTexto(ctl::Mensagem).find("Caixa Livre"), std::string::npos);
+        // The three steps named in the order they run, each on the screen
+        // while the exchange waited, no wait without a word, and nothing left
+        // at the end.
+        const std::vector<std::string> passos = {
+            "TEF: enviando a transação ao gerenciador padrão e aguardando a resposta...",
+            "TEF: imprimindo o comprovante da transação...",
+            "TEF: confirmando a transação no gerenciador padrão..."};
+        EXPECT_EQ(janelas->textos, passos);
+        EXPECT_EQ(vistos, passos);
+        EXPECT_EQ(esperasSemJanela, 0);
+        EXPECT_EQ(aoFim, "");
+        return true;
+    })) << Falhas();
+}
+
+namespace {
+
+// Esc where the focus stands in the window that opens under `chave`; a window
+// Esc leaves open is a failure, and is then closed so the step goes on.
+void EscNaJanela(Estado& e, const std::string& chave, const std::function<void(QDialog*)>& antes = {}) {
+    e.Espera(chave, [&e, chave, antes](QDialog* d) {
+        d->activateWindow();
+        if (!QTest::qWaitForWindowActive(d)) e.Falha("janela " + chave + " inativa");
+        if (antes) antes(d);
+        QWidget* foco = QApplication::focusWidget();
+        QTest::keyClick(foco && d->isAncestorOf(foco) ? foco : d, Qt::Key_Escape);
+        QApplication::processEvents();
+        if (d->isVisible()) {
+            e.Falha("Esc não fechou a janela " + chave);
+            d->done(QDialog::Rejected);
+        }
+    });
+}
+
+size_t DocumentosNoJornal(Estado& e) { return JornalImpressora(e.marca->pastaEstado).size(); }
+
+}  // namespace
+
+// Esc pressed where the focus stands in each window of the fiscal day, the
+// printer's information and the scale sale (on each of its two pages)
+// closes the window and does nothing else: nothing reaches the printer's
+// journal, the day opening cancelled leaves the day closed (the next opening
+// still asks for its cash), and the scale sells no item.
+TEST_F(PrimeiroDiaTeste, EscClosesEachDayScaleAndPrinterWindowPrintingNothing) {
+    // The day opening, on a company whose day is not open yet.
+    ASSERT_TRUE(m_dia.ExecutaCom(AtePasso("abertura-empresa"), [](Estado& e) {
+        const size_t jornal = DocumentosNoJornal(e);
+        EscNaJanela(e, "108");
+        e.Ativa();
+        if (!e.Menu(cmd::AberturaDia)) return false;
+        EXPECT_EQ(DocumentosNoJornal(e), jornal);
+        // Still closed: the opening asks for its cash again.
+        EscNaJanela(e, "108");
+        e.Ativa();
+        return e.Menu(cmd::AberturaDia) && DocumentosNoJornal(e) == jornal;
+    })) << Falhas();
+    ASSERT_TRUE(m_dia.Executa(AtePasso("abertura-empresa"), kAberturas)) << Falhas();
+
+    EXPECT_TRUE(m_dia.ExecutaCom(0, [](Estado& e) {
+        const size_t jornal = DocumentosNoJornal(e);
+        const std::pair<const char*, int> menus[] = {{"105", cmd::Suprimentos},
+                                                     {"106", cmd::Sangrias},
+                                                     {"117", cmd::InformacoesImpressora},
+                                                     {"Mapa Resumo", cmd::MapaResumo}};
+        for (const auto& [janela, menu] : menus) {
+            SCOPED_TRACE(janela);
+            EscNaJanela(e, janela);
+            e.Ativa();
+            if (!e.Menu(menu)) return false;
+            QApplication::processEvents();
+            EXPECT_TRUE(e.janelas.empty()) << janela << " did not open";
+        }
+        // The scale sale on the page it opens on, then on the other one (F12).
+        const size_t itens = e.Tela()->Logica().Itens().size();
+        for (bool outraPagina : {false, true}) {
+            SCOPED_TRACE(outraPagina ? "163, a outra página" : "163");
+            int pagina = -1, paginaAntes = -1;
+            EscNaJanela(e, "163", [&e, &pagina, &paginaAntes, outraPagina](QDialog* d) {
+                auto* abas = e.Controle<QTabWidget>(d, ctlbal::Abas);
+                if (!abas) return;
+                paginaAntes = abas->currentIndex();
+                if (outraPagina) {
+                    QWidget* foco = QApplication::focusWidget();
+                    QTest::keyClick(foco && d->isAncestorOf(foco) ? foco : d, Qt::Key_F12);
+                    QApplication::processEvents();
+                }
+                pagina = abas->currentIndex();
+            });
+            dia_roteiro::AbreBalanca(e);
+            QApplication::processEvents();
+            EXPECT_TRUE(e.janelas.empty()) << "163 did not open";
+            if (outraPagina) {
+                EXPECT_NE(pagina, paginaAntes) << "F12 did not turn the page";
+            }
+            EXPECT_EQ(e.Tela()->Logica().Itens().size(), itens);
+        }
+        EXPECT_FALSE(e.Tela()->Logica().cupomAberto);
+        EXPECT_EQ(DocumentosNoJornal(e), jornal);
+        return true;
+    })) << Falhas();
 }

@@ -59,6 +59,8 @@ public:
     bool ControleAuxiliar(const std::string& rotulo, const std::string& valorInicial, std::string& valor) override;
     bool Autorizacao(int32_t& codigoUsuario) override;
 
+    void Progresso(const std::string& passo) override { m_tela.Progresso(passo); }
+    void FimProgresso() override { m_tela.FimProgresso(); }
     void ExibeTextoOperadorTEF(const std::string& texto, DWORD milissegundos) override;
 
     void SetPosicaoControle(int controle, int32_t posicao) override { m_tela.Tela().SetPosicaoBusca(controle, posicao); }

@@ -38,7 +38,7 @@ const std::vector<SColunaLista>& CVendaroConsultaLog::Colunas() {
     static const std::vector<SColunaLista> colunas = {
         {"Data", A::Esquerda, 55},        {"Hora", A::Esquerda, 55},
         {"COO", A::Esquerda, 40},         {"Tipo COO", A::Esquerda, 100},
-        {"Computador", A::Esquerda, 75},  {"Usuário", A::Esquerda, 60},
+        {"Computador", A::Esquerda, 75, true},  {"Usuário", A::Esquerda, 60, true},
         {"Venda Bruta Atual", A::Direita, 80}, {"Grande Total", A::Direita, 80},
         {"Venda Bruta Ult. Red.Z", A::Direita, 80}};
     return colunas;

@@ -22,6 +22,11 @@ struct SColunaLista {
     const char* titulo;
     EAlinhamento alinhamento;
     int largura;
+    // A text beside figures (a computer's or a user's name): the column
+    // keeps its width and a longer text is cut, shown whole in the cell's
+    // tip; the list's other columns are then as narrow as their titles (on
+    // two lines) and widest cells.
+    bool textoRecortado = false;
 };
 
 // How a dialog's folder edit is configured (the suite's file edit).

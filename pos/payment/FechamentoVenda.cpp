@@ -231,6 +231,12 @@ private:
 bool CVendaroPagamento::FechaCupomFiscal() { return CFechamento(*this).Executa(); }
 
 bool CVendaroPagamento::CFechamento::Executa() {
+    // The TEF steps are named in the screen's progress window while they
+    // run; whatever way the closing ends, the window does not outlive it.
+    struct SFimProgresso {
+        IVendaroTelaVenda& tela;
+        ~SFimProgresso() { tela.FimProgresso(); }
+    } fimProgresso{m_tela};
     if (!VendaPodeFechar()) return false;
     GuardaVendaNoPerfil();
     PontoMorteTEF(morte::FechamentoVendaGuardada);
@@ -243,7 +249,9 @@ bool CVendaroPagamento::CFechamento::Executa() {
     if (!PreparaPedidoTEF()) return false;
     if (m_tef) {
         PontoMorteTEF(morte::FechamentoAntesPedidoTEF);
+        m_tela.Progresso(kProgressoPedidoTEF);
         EnviaPedidoTEF();
+        m_tela.FimProgresso();
         PontoMorteTEF(morte::FechamentoPedidoTEFRespondido);
         AplicaDescontoImediato();
     }
@@ -293,14 +301,18 @@ bool CVendaroPagamento::CFechamento::Executa() {
         m_tela.SetTextoControle(ctl::Mensagem, "* * * * *  Aguarde - Imprimindo TEF  * * * * *");
         bool impresso = m_pag.GravaReciboTEF(*m_tef, m_venda.parcelas);
         if (impresso) {
+            m_tela.Progresso(kProgressoReciboTEF);
             impresso = ImprimeReciboTEF();
             PontoMorteTEF(morte::FechamentoReciboTEF);
             if (impresso) impresso = GerenciadorAtivo();
         }
         // Not printed: the coupon is cancelled and the card undone; a printer
         // that keeps the coupon (its day has passed) keeps the card with it.
+        if (!impresso) m_tela.FimProgresso();
         if (!impresso && CancelaSemRecibo()) return false;
+        m_tela.Progresso(kProgressoConfirmaTEF);
         const bool confirmada = ConfirmaTEF();
+        m_tela.FimProgresso();
         PontoMorteTEF(morte::FechamentoTEFConfirmado);
         if (confirmada) m_pag.EncerraTEFConfirmado(*m_tef);
     }
@@ -688,6 +700,7 @@ bool CVendaroPagamento::CFechamento::GerenciadorAtivo() {
     bool ativo = OnVerificaGP_TEF_Ativo(m_moduloImpressao);
     while (!ativo) {
         TravarTeclado(false);
+        m_tela.FimProgresso();
         if (PerguntaTentarNovamente(kGerenciadorInativoPergunta, kLegendaDuplano, LeituraResposta::SoSimRepete) ==
             Repeticao::Desiste)
             break;

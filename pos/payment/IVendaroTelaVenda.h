@@ -63,6 +63,13 @@ public:
     virtual bool ControleAuxiliar(const std::string& rotulo, const std::string& valorInicial, std::string& valor) = 0;
     virtual bool Autorizacao(int32_t& codigoUsuario) = 0;
 
+    // A long step of the closing named while it runs (the TEF exchange, its
+    // receipt, its confirmation): the screen's progress window, modeless,
+    // opened or given the new text; FimProgresso closes it, as is done before
+    // any box the operator must answer. Nothing waits on it.
+    virtual void Progresso(const std::string& passo) = 0;
+    virtual void FimProgresso() = 0;
+
     // The TEF manager's text for the operator, from an answer that carries a
     // receipt: shown without blocking (the timed message window) for that long.
     virtual void ExibeTextoOperadorTEF(const std::string& texto, DWORD milissegundos) = 0;

@@ -83,6 +83,8 @@ public:
         return Na([&] { return m_tela.ControleAuxiliar(r, i, v); });
     }
     bool Autorizacao(int32_t& u) override { return Na([&] { return m_tela.Autorizacao(u); }); }
+    void Progresso(const std::string& passo) override { Faz([&] { m_tela.Progresso(passo); }); }
+    void FimProgresso() override { Faz([&] { m_tela.FimProgresso(); }); }
     void ExibeTextoOperadorTEF(const std::string& texto, DWORD milissegundos) override {
         m_janela.PostaMensagemTEF(1, texto, milissegundos);
     }

@@ -6,3 +6,9 @@ inline constexpr const char* kGerenciadorInativo = "Gerenciador padrão não est
 inline constexpr const char* kGerenciadorInativoPergunta = "Gerenciador padrão não está ativo! Tentar novamente?";
 inline constexpr const char* kCancelamentosPergunta =
     "Não foi possivel efetuar os cancelamentos de TEF. Tentar novamente?";
+
+// The closing's TEF steps, named in the progress window while each runs.
+inline constexpr const char* kProgressoPedidoTEF =
+    "TEF: enviando a transação ao gerenciador padrão e aguardando a resposta...";
+inline constexpr const char* kProgressoReciboTEF = "TEF: imprimindo o comprovante da transação...";
+inline constexpr const char* kProgressoConfirmaTEF = "TEF: confirmando a transação no gerenciador padrão...";

@@ -7,11 +7,13 @@
 
 namespace {
 
-// Widens the columns to the titles and to the cells of rows [primeira, ultima].
-void Alarga(QTreeWidget* lista, int primeira, int ultima) {
+// Widens the columns to the titles and to the cells of rows [primeira,
+// ultima], but for the text columns that keep their width.
+void Alarga(QTreeWidget* lista, int primeira, int ultima, const std::vector<int>& recortadas) {
     const int folga = 2 * (lista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lista) + 1);
     const QFontMetrics medida(lista->font());
     for (int c = 0; c < lista->columnCount(); ++c) {
+        if (std::find(recortadas.begin(), recortadas.end(), c) != recortadas.end()) continue;
         int largura = lista->header()->isHidden() ? 0 : lista->header()->sectionSizeHint(c);
         for (int i = primeira; i <= ultima && i < lista->topLevelItemCount(); ++i)
             if (const QTreeWidgetItem* item = lista->topLevelItem(i))
@@ -22,20 +24,22 @@ void Alarga(QTreeWidget* lista, int primeira, int ultima) {
 
 }  // namespace
 
-void MantemColunasInteiras(QTreeWidget* lista) {
+void MantemColunasInteiras(QTreeWidget* lista, std::vector<int> textosRecortados) {
     if (!lista) return;
-    Alarga(lista, 0, lista->topLevelItemCount() - 1);
+    const std::vector<int>& r = textosRecortados;
+    Alarga(lista, 0, lista->topLevelItemCount() - 1, r);
+    if (!r.empty()) lista->setTextElideMode(Qt::ElideRight);
     QAbstractItemModel* modelo = lista->model();
     QObject::connect(modelo, &QAbstractItemModel::rowsInserted, lista,
-                     [lista](const QModelIndex& pai, int primeira, int ultima) {
-                         if (!pai.isValid()) Alarga(lista, primeira, ultima);
+                     [lista, r](const QModelIndex& pai, int primeira, int ultima) {
+                         if (!pai.isValid()) Alarga(lista, primeira, ultima, r);
                      });
     QObject::connect(modelo, &QAbstractItemModel::dataChanged, lista,
-                     [lista](const QModelIndex& de, const QModelIndex& ate) {
-                         if (!de.parent().isValid()) Alarga(lista, de.row(), ate.row());
+                     [lista, r](const QModelIndex& de, const QModelIndex& ate) {
+                         if (!de.parent().isValid()) Alarga(lista, de.row(), ate.row(), r);
                      });
     QObject::connect(modelo, &QAbstractItemModel::headerDataChanged, lista,
-                     [lista] { Alarga(lista, 0, -1); });
+                     [lista, r] { Alarga(lista, 0, -1, r); });
 }
 
 void MostraTodasAsColunas(QTreeWidget* lista) {

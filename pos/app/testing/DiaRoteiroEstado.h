@@ -123,6 +123,9 @@ struct CDiaRoteiro::Estado : public QObject {
     void Trata(QDialog* dialogo) {
         const std::string nome = U(dialogo->objectName()), titulo = U(dialogo->windowTitle());
         janelasVistas.push_back(nome.empty() ? titulo : nome);
+        // The printer layer's status windows (a step's progress, the
+        // printer's answer) ask nothing of the operator: seen, left alone.
+        if (nome == "3002" || nome == "3006") return;
         Foto(dialogo, nome.empty() ? "dialogo" : nome);
         // The per-sale export's control letter and number: the operator
         // takes what is proposed, whenever it is asked.

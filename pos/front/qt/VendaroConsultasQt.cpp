@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 #include "foundation/dates/DMA.h"
 #include "foundation/ui/qt/AjudaContexto.h"
@@ -134,6 +136,11 @@ void CDialogoConsultaQt::MontaConsultaLog() {
     auto* lista = Cria<QTreeWidget>(ctlcons::Cupons, this);
     lista->setRootIsDecorated(false);
     lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The figures (date, time, COO and the three totals) whole without a
+    // sideways scroll bar on a 1024-pixel screen: the list is as wide as its
+    // columns, whose texts (the kind, the computer, the user) keep their
+    // widths and are cut when longer.
+    MostraTodasAsColunas(lista);
     principal->addWidget(lista);
     Botoes("OK", nullptr);
 }
@@ -241,19 +248,38 @@ void CDialogoConsultaQt::Foca(int controle) {
 void CDialogoConsultaQt::CriaColunas(int lista, const std::vector<SColunaLista>& colunas) {
     auto* l = qobject_cast<QTreeWidget*>(Controle(lista));
     if (!l) return;
+    std::vector<int> recortadas;
+    for (const SColunaLista& c : colunas)
+        if (c.textoRecortado) recortadas.push_back(static_cast<int>(&c - colunas.data()));
     QStringList titulos;
-    for (const SColunaLista& c : colunas) titulos << Q(c.titulo);
+    for (const SColunaLista& c : colunas) {
+        QString titulo = Q(c.titulo);
+        // A list that cuts its long names to keep its figures in view gives
+        // its other titles two lines, broken at the space nearest the middle.
+        if (!recortadas.empty() && !c.textoRecortado) {
+            int melhor = -1;
+            for (int i = 0; i < titulo.size(); ++i)
+                if (titulo[i] == ' ' && (melhor < 0 || std::abs(i - titulo.size() / 2) < std::abs(melhor - titulo.size() / 2)))
+                    melhor = i;
+            if (melhor > 0) titulo[melhor] = '\n';
+        }
+        titulos << titulo;
+    }
     l->setColumnCount(static_cast<int>(colunas.size()));
     l->setHeaderLabels(titulos);
     l->header()->setSectionsClickable(false);
     for (int i = 0; i < static_cast<int>(colunas.size()); ++i) {
-        l->setColumnWidth(i, Largura(colunas[i].largura));
+        // A list that cuts its long texts to keep its figures in view keeps
+        // its other columns as narrow as their titles and cells.
+        const bool justa = !recortadas.empty() && !colunas[i].textoRecortado;
+        l->setColumnWidth(i, justa ? 0 : Largura(colunas[i].largura));
         const Qt::Alignment a = colunas[i].alinhamento == EAlinhamento::Centro    ? Qt::AlignHCenter
                                 : colunas[i].alinhamento == EAlinhamento::Direita ? Qt::AlignRight
                                                                                   : Qt::AlignLeft;
         l->headerItem()->setTextAlignment(i, a | Qt::AlignVCenter);
     }
-    MantemColunasInteiras(l);
+    m_recortadas[lista] = recortadas;
+    MantemColunasInteiras(l, std::move(recortadas));
 }
 
 void CDialogoConsultaQt::LimpaLista(int lista) {
@@ -264,8 +290,10 @@ void CDialogoConsultaQt::AdicionaLinha(int lista, const std::vector<std::string>
     auto* l = qobject_cast<QTreeWidget*>(Controle(lista));
     if (!l) return;
     auto* item = new QTreeWidgetItem(l);
+    const std::vector<int>& recortadas = m_recortadas[lista];
     for (int i = 0; i < static_cast<int>(celulas.size()); ++i) {
         item->setText(i, Q(celulas[i]));
+        if (std::find(recortadas.begin(), recortadas.end(), i) != recortadas.end()) item->setToolTip(i, Q(celulas[i]));
         item->setTextAlignment(i, Qt::Alignment(l->headerItem()->textAlignment(i)));
     }
 }

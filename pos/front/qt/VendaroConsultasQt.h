@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "pos/front/VendaroConsultas.h"
 
@@ -55,6 +56,7 @@ private:
     CVendaroDialogoLogica& m_logica;
     std::map<int, QWidget*> m_controles;
     std::map<int, int> m_tiposData;
+    std::map<int, std::vector<int>> m_recortadas;   // each list's cut text columns
     bool m_fechando = false;
 };
 

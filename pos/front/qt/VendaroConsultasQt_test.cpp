@@ -120,6 +120,36 @@ TEST_F(ConsultasQtTest, MovementQueryListsShowEveryColumnUnscrolled) {
     EXPECT_LE(janela.width(), 1024);
 }
 
+// "Exibir > Log de COO": the list's figures (date, time, COO and the three
+// totals) and the kind end whole inside its viewport with the longest texts
+// a record holds (the kinds' longest description, a computer of 31 letters,
+// a user of 39), no sideways scroll bar, and the dialog fits a 1024-pixel
+// screen. A name cut to leave the figures in view is whole in its cell's tip.
+TEST_F(ConsultasQtTest, CooLogListShowsItsFiguresUnscrolled) {
+    CZTAppInfo app;
+    CVendaroConsultaLog logica(app);
+    CDialogoConsultaQt janela(logica);
+    const std::string tipo = "Fechamento Dia - ERRO Existe Impressoras", computador(31, 'M'), usuario(39, 'M');
+    // The grand total of a printer's life runs past the largest sale.
+    janela.AdicionaLinha(ctlcons::Cupons, {"13/12/26", "23:59:59", "999999", tipo, computador, usuario,
+                                           "9.999.999,99", "99.999.999.999,99", "99.999.999.999,99"});
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    QApplication::processEvents();
+    auto* l = Controle<QTreeWidget>(janela, ctlcons::Cupons);
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->columnCount(), 9);
+    for (int c : {0, 1, 2, 3, 6, 7, 8}) {
+        EXPECT_LE(l->header()->sectionViewportPosition(c) + l->header()->sectionSize(c), l->viewport()->width())
+            << "coluna " << l->headerItem()->text(c).toStdString();
+        EXPECT_GE(l->header()->sectionSize(c), l->fontMetrics().horizontalAdvance(l->topLevelItem(0)->text(c)))
+            << "coluna " << l->headerItem()->text(c).toStdString();
+    }
+    EXPECT_FALSE(l->horizontalScrollBar()->isVisible());
+    EXPECT_LE(janela.width(), 1024);
+    EXPECT_EQ(l->topLevelItem(0)->toolTip(5), QString::fromStdString(usuario));
+}
+
 // Esc in each query and document window of the menus, with the focus where
 // the window puts it, closes it without its OK: the movement query, the COO
 // log, the promissory note, the Sintegra files and the invoice integration.

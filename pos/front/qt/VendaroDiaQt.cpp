@@ -33,6 +33,7 @@ std::string S(const QString& texto) { return Utf8ToCp1252(texto.toStdString()); 
 class CJanelaDialogoDia : public QDialog, public ITelaDialogoDia {
 public:
     explicit CJanelaDialogoDia(CDialogoDia& logica) : m_logica(logica) {
+        setObjectName(QString::number(logica.Id()));   // the dialog's number, as the till's other dialogs
         setWindowTitle(Q(logica.Legenda()));
         auto* raiz = new QVBoxLayout(this);
         switch (logica.Id()) {

@@ -293,7 +293,12 @@ std::string CVendaroTEF::GeraNumeroAleatorio() {
 
 void CVendaroTEF::Aguarda(WORD milissegundos) { ::Aguarda(milissegundos); }
 
+void CVendaroTEF::FechaProgresso() {
+    if (m_pDono) m_pDono->FimProgresso();
+}
+
 void CVendaroTEF::MensagemRetorno(const std::string& texto) {
+    FechaProgresso();
     MessageBoxA(m_hDono, texto.c_str(), kTituloRetorno, kEstiloAviso);
 }
 
@@ -306,6 +311,7 @@ bool CVendaroTEF::EsperaGerenciador(WORD milissegundos, int32_t& acumulado) {
     if (segundos <= 0) segundos = kAvisoPadraoSegundos;
     if (acumulado < segundos * 1000) return true;
     acumulado = 0;
+    FechaProgresso();
     return ZTConfirmacao(kPerguntaEspera, "Tovra ECF") == IDYES;
 }
 
@@ -468,7 +474,10 @@ bool CVendaroTEF::VerificaGerenciadorAtivo(bool exibeMensagem) {
     const char m = static_cast<char>(Numero(Modulo("ModuloTEF")));
     std::string id;
     const bool enviada = EnviaRequisicaoSimples(1, m, id);
-    if (!enviada && exibeMensagem) ZTMensagem(kMsgGerenciadorTEFInativo);
+    if (!enviada && exibeMensagem) {
+        FechaProgresso();
+        ZTMensagem(kMsgGerenciadorTEFInativo);
+    }
     Aguarda(3000);
     const bool respondeu = Existe(status);
     Apaga(status);

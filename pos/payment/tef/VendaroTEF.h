@@ -85,6 +85,8 @@ private:
     bool EsperaGerenciador(WORD milissegundos, int32_t& acumulado);
     bool VerificaGerenciadorAteResponder();
     void MensagemRetorno(const std::string& texto);
+    // The owner's progress window closed before a box the operator answers.
+    void FechaProgresso();
     void ZeraPendente();
 
     IVendaroTelaVenda* m_pDono = nullptr;

@@ -67,6 +67,12 @@ public:
     bool ControleAuxiliar(const std::string& rotulo, const std::string& inicial, std::string& valor) override;
     bool Autorizacao(int32_t& codigo) override;
 
+    // The progress steps are kept apart from the calls (the closing's call
+    // lines stay what they were): each text shown, and "fim" for each closing.
+    std::vector<std::string> progresso;
+    void Progresso(const std::string& passo) override { progresso.push_back(passo); }
+    void FimProgresso() override { progresso.push_back("fim"); }
+
     void ExibeTextoOperadorTEF(const std::string& texto, DWORD ms) override {
         Registra("ExibeTextoOperadorTEF " + std::to_string(ms) + " " + texto);
     }
