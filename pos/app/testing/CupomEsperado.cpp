@@ -367,6 +367,66 @@ const std::vector<SCupomDigitado>& CuponsDoDia() {
     return cupons;
 }
 
+const std::vector<SCupomDigitado>& CuponsDoSoak() {
+    static const std::vector<SCupomDigitado> cupons = {
+        // One of 1004 on the instalment plan with cash change.
+        {"parcelas-troco", {{"1004"}}},
+        // Across midnight: one of 1004 by card, then one of 1008 in cash.
+        {"meia-noite", {{"1004"}}},
+        {"meia-noite", {{"1008"}}},
+    };
+    return cupons;
+}
+
+std::vector<SInicioFase> LeIniciosFase(const std::string& texto) {
+    std::vector<SInicioFase> inicios;
+    std::istringstream e(texto);
+    SInicioFase f;
+    while (e >> f.fase >> f.coo) inicios.push_back(f);
+    return inicios;
+}
+
+std::string ConfereCuponsPorFase(const SCadastroDemo& cadastro, const std::string& marca,
+                                 const std::vector<SDocumentoJornal>& documentos,
+                                 const std::vector<SInicioFase>& inicios) {
+    std::map<std::string, std::vector<const SCupomDigitado*>> porPasso;
+    for (const auto* tabela : {&CuponsDoDia(), &CuponsDoSoak()})
+        for (const SCupomDigitado& c : *tabela) porPasso[c.passo].push_back(&c);
+    std::string d;
+    std::map<size_t, int> abertosNaFase;   // coupons opened in each phase begun (by its line)
+    for (const SDocumentoJornal& doc : documentos) {
+        if (doc.tipo != "CF") continue;
+        // The last phase begun before the coupon's COO.
+        size_t fase = inicios.size();
+        for (size_t i = 0; i < inicios.size(); ++i)
+            if (inicios[i].coo < doc.coo) fase = i;
+        const std::string coo = "COO " + std::to_string(doc.coo);
+        if (fase == inicios.size()) {
+            d += coo + ": aberto antes de qualquer fase\n";
+            continue;
+        }
+        const int ordem = abertosNaFase[fase]++;
+        // Ended printed: its total and payment on the journal, no cancellation before its end.
+        const bool terminou = doc.texto.find("\n=T\x1f") != std::string::npos &&
+                              doc.texto.find("\n=P\x1f") != std::string::npos &&
+                              doc.texto.find("\n=X\x1f") == std::string::npos;
+        const auto passo = porPasso.find(inicios[fase].fase);
+        if (passo == porPasso.end() || ordem >= static_cast<int>(passo->second.size())) {
+            d += coo + ": cupom " + std::to_string(ordem + 1) + " de " + inicios[fase].fase +
+                 ", que não digita tantos\n";
+            continue;
+        }
+        if (!terminou) continue;
+        const SCupomDigitado& digitado = *passo->second[static_cast<size_t>(ordem)];
+        std::string erro;
+        auto esperados = ItensEsperados(cadastro, digitado.itens, ImpressaoMarca(marca), &erro);
+        RateiaDescontoFechamento(esperados, digitado.descontoFechamento);
+        const std::string diferencas = erro + Diferencas(esperados, ItensDoJornal(doc.texto));
+        if (!diferencas.empty()) d += coo + " (" + digitado.passo + "):\n" + diferencas;
+    }
+    return d;
+}
+
 SImpressaoMarca ImpressaoMarca(const std::string& marca) {
     SImpressaoMarca m;
     m.semUnidade = marca == "Elgin";

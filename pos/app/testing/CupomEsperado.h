@@ -133,6 +133,29 @@ struct SCupomDigitado {
 };
 const std::vector<SCupomDigitado>& CuponsDoDia();
 
+// The soak's own coupons (SOpcoesDia::vendasDoSoak), in the order printed:
+// the instalment plan's, then the two across midnight.
+const std::vector<SCupomDigitado>& CuponsDoSoak();
+
+// Where each phase of a run began: its name ("inicio" for the program's
+// start, else the step's) and the printer's COO then, in the order written.
+struct SInicioFase {
+    std::string fase;
+    int coo = 0;
+};
+// "phase COO" lines as the soak writes them.
+std::vector<SInicioFase> LeIniciosFase(const std::string& texto);
+
+// Every fiscal coupon of `documentos` that ended printed (its total and
+// payment printed, not cancelled before its end; one cancelled after it
+// too) against what was typed for it: the phase it was opened in is the
+// last one begun before its COO, and the n-th coupon a run of a step opened
+// is the n-th that step types (CuponsDoDia and CuponsDoSoak). A coupon of a
+// phase that types none is a difference too. One per line (empty: equal).
+std::string ConfereCuponsPorFase(const SCadastroDemo& cadastro, const std::string& marca,
+                                 const std::vector<SDocumentoJornal>& documentos,
+                                 const std::vector<SInicioFase>& inicios);
+
 // Brand `marca` ("Elgin" takes no unit); the description's width is the
 // printer's.
 SImpressaoMarca ImpressaoMarca(const std::string& marca);
