@@ -126,16 +126,19 @@ std::vector<SViolacao> VerificaDiasFechados() {
 }
 
 // The printed coupons against what was typed in the phase that opened each
-// (soak/coos, written by every run): named "cupom-esperado" per line.
+// (soak/coos, written by every run): their items (named "cupom-esperado"),
+// then their payments, stored instalments and cheques and promissory notes.
 std::string ConfereCuponsDigitados() {
     CBaseCentral base;
     if (!base.Abre()) return "cupom-esperado: base central fechada";
     cupom_esperado::SCadastroDemo cadastro;
     std::string erro;
     if (!cupom_esperado::LeCadastroDemo(base, kEmpresaDemo, 1, &cadastro, &erro)) return "cupom-esperado: " + erro;
-    const std::string d = cupom_esperado::ConfereCuponsPorFase(
-        cadastro, "Bematech", JornalImpressora("bematech-COM1"), cupom_esperado::LeIniciosFase(Le(ZtPath("soak/coos"))));
-    return d.empty() ? d : "cupom-esperado:\n" + d;
+    const auto documentos = JornalImpressora("bematech-COM1");
+    const auto inicios = cupom_esperado::LeIniciosFase(Le(ZtPath("soak/coos")));
+    const std::string d = cupom_esperado::ConfereCuponsPorFase(cadastro, "Bematech", documentos, inicios);
+    return (d.empty() ? d : "cupom-esperado:\n" + d) +
+           cupom_esperado::ConferePagamentosPorFase(base, kEmpresaDemo, documentos, inicios);
 }
 
 class DiaSoak : public ZtRootTest {};

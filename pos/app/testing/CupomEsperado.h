@@ -156,6 +156,27 @@ std::string ConfereCuponsPorFase(const SCadastroDemo& cadastro, const std::strin
                                  const std::vector<SDocumentoJornal>& documentos,
                                  const std::vector<SInicioFase>& inicios);
 
+// The payments of the day's coupons that ended printed against what was
+// typed and the seed, each a named rule (one violation per line, "rule:
+// what"): coupon 3 (its pre-sale: 3 x 4,83 + 5,57 = 20,06 in two of 10,03,
+// the first by cheque, the second on the ticket; its step types the
+// condition C2 again, so they fall due 30 and 60 days after the day printed
+// on the coupon) and the instalment plan with change (1004 at 2,98 on C3, due
+// 30, 60 and 90 days after the day printed on the coupon, two tickets and
+// 10,00 in cash):
+//   pagamento-formas   the printer's payment lines: kinds and amounts;
+//   cheque-valor       the cheque stored centrally: one of 10,03;
+//   parcela-valor      the instalments stored centrally: their values;
+//   parcela-vencimento their due days;
+//   promissoria        coupon 3's ticket instalment printed its promissory
+//                      note (the coupon's COO, its due day, 10,03) when
+//                      the run went on past its step (a kill between the
+//                      coupon and its note leaves none: it is offered once).
+// A coupon cancelled afterwards is left out.
+std::string ConferePagamentosPorFase(CBaseCentral& base, const std::string& empresa,
+                                     const std::vector<SDocumentoJornal>& documentos,
+                                     const std::vector<SInicioFase>& inicios);
+
 // Brand `marca` ("Elgin" takes no unit); the description's width is the
 // printer's.
 SImpressaoMarca ImpressaoMarca(const std::string& marca);
