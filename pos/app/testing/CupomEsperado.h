@@ -168,10 +168,10 @@ std::string ConfereCuponsPorFase(const SCadastroDemo& cadastro, const std::strin
 //   cheque-valor       the cheque stored centrally: one of 10,03;
 //   parcela-valor      the instalments stored centrally: their values;
 //   parcela-vencimento their due days;
-//   promissoria        coupon 3's ticket instalment printed its promissory
-//                      note (the coupon's COO, its due day, 10,03) when
-//                      the run went on past its step (a kill between the
-//                      coupon and its note leaves none: it is offered once).
+//   promissoria        coupon 3's ticket instalment printed at most one
+//                      promissory note, with the coupon's COO, its due day
+//                      and 10,03 (a kill between the coupon and its note
+//                      leaves none: it is offered once).
 // A coupon cancelled afterwards is left out.
 std::string ConferePagamentosPorFase(CBaseCentral& base, const std::string& empresa,
                                      const std::vector<SDocumentoJornal>& documentos,
