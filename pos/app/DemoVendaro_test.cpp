@@ -918,7 +918,8 @@ TEST_F(DemoVendaroTeste, TillOnThisScreen) {
     }
 
     // A coupon of two items paid in cash with change: item lines, the total
-    // and the change line on the tape.
+    // and the change line on the tape. The change (1.000,00 received) is
+    // large, so the closing asks before taking it; the operator confirms.
     QWidget* produto = tela->Controle(ctl::Produto);
     for (const char* codigo : {"1004", "1005"}) {
         Digita(produto, QString::fromLatin1(codigo));
@@ -929,6 +930,9 @@ TEST_F(DemoVendaroTeste, TillOnThisScreen) {
     }
     ASSERT_EQ(tela->Logica().Itens().size(), 2u);
     {
+        auto troco = std::make_shared<ScriptedMessageBox>();
+        troco->AnswerPart("Troco de R$", IDYES);
+        ScopedMessageBoxBackend usoTroco(troco);
         JanelasEsperadas janelas;
         janelas.Espera("125", [](QDialog* d) {
             Digita(Filho(d, kResValor), QStringLiteral("100000d"));
@@ -940,6 +944,8 @@ TEST_F(DemoVendaroTeste, TillOnThisScreen) {
         QTest::keyClick(foco && tela->isAncestorOf(foco) ? foco : produto, Qt::Key_F6);
         QApplication::processEvents();
         EXPECT_TRUE(janelas.Vazia());
+        ASSERT_EQ(troco->count(), 1u) << troco->Texts();
+        EXPECT_EQ(troco->last().text.rfind("Troco de R$ ", 0), 0u) << troco->last().text;
     }
     EXPECT_FALSE(tela->Logica().cupomAberto);
     ConfereFita(tela);

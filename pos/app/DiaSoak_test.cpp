@@ -35,10 +35,13 @@
 #include "platform/testing/ProcessoFilho.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/ZtRoot.h"
+#include "pos/app/testing/CupomEsperado.h"
 #include "pos/app/testing/DiaRoteiro.h"
+#include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/app/testing/VerificaDia.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
+#include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/SementeDemo.h"
 #include "foundation/errors/PontosMorteCaixa.h"
 
@@ -122,6 +125,22 @@ std::vector<SViolacao> VerificaDiasFechados() {
     return VerificaDia(opcoes);
 }
 
+// The printed coupons against what was typed in the phase that opened each
+// (soak/coos, written by every run): their items (named "cupom-esperado"),
+// then their payments, stored instalments and cheques and promissory notes.
+std::string ConfereCuponsDigitados() {
+    CBaseCentral base;
+    if (!base.Abre()) return "cupom-esperado: base central fechada";
+    cupom_esperado::SCadastroDemo cadastro;
+    std::string erro;
+    if (!cupom_esperado::LeCadastroDemo(base, kEmpresaDemo, 1, &cadastro, &erro)) return "cupom-esperado: " + erro;
+    const auto documentos = JornalImpressora("bematech-COM1");
+    const auto inicios = cupom_esperado::LeIniciosFase(Le(ZtPath("soak/coos")));
+    const std::string d = cupom_esperado::ConfereCuponsPorFase(cadastro, "Bematech", documentos, inicios);
+    return (d.empty() ? d : "cupom-esperado:\n" + d) +
+           cupom_esperado::ConferePagamentosPorFase(base, kEmpresaDemo, documentos, inicios);
+}
+
 class DiaSoak : public ZtRootTest {};
 
 // The day through the real program killed once at each named point of its
@@ -163,6 +182,7 @@ TEST_F(DiaSoak, KilledAtEachClosingAndCancellationPointTheNextStartFinishesIt) {
     ASSERT_EQ(CDiaRoteiro::PassosFeitos(), CDiaRoteiro::Passos().size());
     const auto violacoes = VerificaDiasFechados();
     EXPECT_TRUE(violacoes.empty()) << TextoViolacoes(violacoes);
+    EXPECT_EQ(ConfereCuponsDigitados(), "");
 }
 
 TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
@@ -197,16 +217,17 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
         return a;
     };
     // Kills aimed by phase. Each pass over the day's steps (a round, or the
-    // whole day) plans a few kills: the phases aimed at least so far among
+    // whole day) plans a few kills: the phases killed least so far among
     // the program's start ("inicio", where it recovers what a kill left) and
     // the steps the pass reaches (ties by the seed), in the day's order. A run
     // aims at the next planned step, or at the start when a start kill is
     // planned and the run before was killed (so there is something to
     // recover); a kill moves the plan on past it, so the day always gets
-    // further, and a pass whose plan is spent runs to its end. So every phase
-    // of the day gets kills, whatever the seed.
+    // further, and a pass whose plan is spent runs to its end. A kill aimed
+    // at a phase falls in it (a phase left before the point aimed at is
+    // killed as it ends), and the least killed phases are aimed at first: so
+    // every phase of the day gets kills, whatever the seed.
     const size_t mortesPorPasse = std::max<size_t>(4, (static_cast<size_t>(alvo) + 16 * rodadas - 1) / (16 * rodadas));
-    std::map<std::string, int> miradas;   // kills planned in each phase
     std::vector<std::string> plano;   // the steps planned, in the day's order
     int inicios = 0;                  // start kills planned in this pass
     bool anteriorMorta = false;       // the run before was killed
@@ -220,10 +241,13 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
         const size_t ate = rodada + 1 < rodadas ? depoisCupons : passos.size();
         for (size_t i = CDiaRoteiro::PassosFeitos(); i < ate; ++i) fases.push_back(passos[i]);
         plano.clear();
+        std::map<std::string, int> miradas = porPasso;   // the kills made, and those planned here
         for (size_t k = 0; k < mortesPorPasse; ++k) {
             std::vector<std::string> menos;
             int minimo = 0;
             for (const std::string& fase : fases) {
+                // The first kill of a pass falls in a step: a start kill needs a killed run before it.
+                if (k == 0 && fase == "inicio") continue;
                 const int n = miradas[fase];
                 if (menos.empty() || n < minimo) {
                     menos = {fase};
@@ -297,13 +321,17 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
         anteriorMorta = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
         if (anteriorMorta) {
             ++mortes;
-            if (pausa) ++pausas;
             std::istringstream ponto(Le(ZtPath("soak/ponto")));
-            std::string passo, nome;
+            std::string passo, nome, fimDaFase;
             std::getline(ponto, passo);
             std::getline(ponto, nome);
+            std::getline(ponto, fimDaFase);   // "fim": killed as the phase ended, not in the printer
+            const bool naImpressora = pausa && fimDaFase != "fim";
+            if (naImpressora) ++pausas;
             ++porPasso[passo.empty() ? "?" : passo];
-            ++porPonto[(nome.empty() ? "?" : nome) + (pausa ? " (na impressora)" : "")];
+            ++porPonto[(nome.empty() ? "?" : nome.rfind("(fim da fase", 0) == 0 ? "(fim da fase)" : nome) +
+                       (naImpressora ? " (na impressora)" : "")];
+            if (detalhe) std::cout << "    morta em " << passo << ": " << nome << std::endl;
             continue;
         }
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
@@ -342,26 +370,29 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
               << " seguidas de um inicio com a impressora muda), "
               << corridas + 1 << " corridas, " << dia + 1 << " dias de " << rodadas << " rodada(s), " << CuponsImpressos() << " cupons, "
               << static_cast<int>(segundos) << " s" << std::endl;
-    for (const auto& [passo, n] : porPasso) std::cout << "  passo " << passo << ": " << n << "\n";
+    std::vector<std::string> fases = {"inicio"};
+    fases.insert(fases.end(), passos.begin(), passos.end());
+    for (const std::string& fase : fases) std::cout << "  fase " << fase << ": " << porPasso[fase] << "\n";
+    for (const auto& [passo, n] : porPasso)
+        if (std::find(fases.begin(), fases.end(), passo) == fases.end()) std::cout << "  fora das fases " << passo << ": " << n << "\n";
     for (const auto& [ponto, n] : porPonto) std::cout << "  " << ponto << ": " << n << "\n";
     EXPECT_GE(mortes, alvo);
-    // The kills reach the sales, the closings that go wrong and the day's closing.
-    if (alvo >= 30) {
-        EXPECT_GE(porPasso.size(), 8u);
-        for (const char* passo : {"inicio", "cupom-2", "cupom-3", "cancela-ultimo", "cartao-recusado",
-                                  "gravacao-recusada", "fechamento-dia"})
-            EXPECT_GT(porPasso[passo], 0) << passo;
-    }
-    // A long soak reaches every phase, those without kill points and the
-    // soak's own sales too.
-    if (alvo >= 200) {
-        for (const char* passo : {"abertura-dia", "troca-caixa", "troca-gerente", "suprimento", "sangria", "leitura-x",
-                                  "sincronizacao", "parcelas-troco", "meia-noite"})
-            EXPECT_GT(porPasso[passo], 0) << passo;
+    // Every phase is killed: the program's start (where it finishes what a
+    // kill left) and each of the day's steps, the company's opening, those
+    // without kill points and the soak's own sales too. A soak too short for
+    // one kill a phase is not held to it.
+    if (static_cast<size_t>(alvo) >= passos.size() + 1 + 8) {
+        std::string semMorte;
+        for (const std::string& fase : fases)
+            if (porPasso[fase] == 0) semMorte += " " + fase;
+        EXPECT_EQ(semMorte, "") << "fases sem morte:" << semMorte;
     }
 
     const auto violacoes = VerificaDiasFechados();
     EXPECT_TRUE(violacoes.empty()) << TextoViolacoes(violacoes);
+    // Every coupon that ended printed against what its phase typed, worked
+    // out from the seed apart from the till.
+    EXPECT_EQ(ConfereCuponsDigitados(), "");
 }
 
 }  // namespace

@@ -273,6 +273,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoVerifica{"TEFAprovadoPendente", [](SDiaTeste& d) { d.razao += "APROVADA rede=SIM nsu=000002 valor=9 id=2 op=CRT\n"; },
                      {"tef-pendente"}},
         CasoVerifica{"TEFConfirmadoEDesfeito", [](SDiaTeste& d) { d.razao += "DESFEITA rede=SIM nsu=000001\n"; }, {"tef-duplo"}},
+        CasoVerifica{"TEFConfirmadoDuasVezes", [](SDiaTeste& d) { d.razao += "CONFIRMADA rede=SIM nsu=000001\n"; },
+                     {"tef-fim-repetido"}},
         CasoVerifica{"TEFRecusadoNaoConta", [](SDiaTeste& d) { d.razao += "RECUSADA pedido=CNF rede=SIM nsu=000009 motivo=desconhecida\n"; },
                      {}},
         // Central database

@@ -68,6 +68,12 @@ void RecusaValorPagamento(const std::string& texto) {
     MostraValorDigitadoInvalido(texto, 2, Moeda(0), Moeda(kMaiorValorPagamento));
 }
 
+bool ConfirmaTroco(int64_t troco, HWND janela) {
+    if (troco < kTrocoAConfirmar) return true;
+    const std::string texto = "Troco de R$ " + Moeda(troco) + ".\n\nConfirma o valor recebido em dinheiro?";
+    return MessageBoxA(janela, texto.c_str(), kLegendaDuplano, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 SValorDigitado InterpretaValorDigitado(const std::string& digitado) {
     SValorDigitado r;
     std::string digitos;
@@ -215,6 +221,10 @@ bool CFinalizaResumido::OnFinaliza() {
     if (m_falta != 0 || m_totalPagar == 0) {
         MessageBoxA(janela, "Não é possivel Finalizar a venda!\n\nValores do Fechamento Inconsistentes.\n\n", kTitulo,
                     MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+        m_janela.Foca(kResValor);
+        return false;
+    }
+    if (!ConfirmaTroco(m_troco, janela)) {
         m_janela.Foca(kResValor);
         return false;
     }

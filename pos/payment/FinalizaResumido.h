@@ -51,6 +51,15 @@ bool LeValorPagamento(const std::string& texto, int64_t& valor);
 // Its refusal at the field: the invalid-value box, naming the range.
 void RecusaValorPagamento(const std::string& texto);
 
+// Change this large or larger is asked before the closing takes it: cash
+// handed over in banknotes leaves less change than the largest note
+// (R$ 200,00), so more is most likely a slip of the keys ("9.999.999,99"
+// for a 4,46 coupon) that the printer would keep for good. Four decimals.
+inline constexpr int64_t kTrocoAConfirmar = 2000000;
+// True when `troco` is below that, or the operator confirms it (the box's
+// default answer is No).
+bool ConfirmaTroco(int64_t troco, HWND janela);
+
 class CFinalizaResumido {
 public:
     // `escolheCartao` runs the card choice on the sales screen: true with a

@@ -360,6 +360,13 @@ bool CTabParcelas::OnAlterarParcela() {
         m_janela.Foca(kParRecebido);
         return recusa();
     }
+    // Large change newly typed is confirmed once (OK after "Alterar" finds
+    // it already taken).
+    if (dinheiro && recebido != m_registros[static_cast<size_t>(m_linha)].vValorRecebido &&
+        !ConfirmaTroco(recebido - valor, janela)) {
+        m_janela.Foca(kParRecebido);
+        return recusa();
+    }
     const int linha = m_linha;
     CParcela p = m_condicao.GetParcela(static_cast<int16_t>(linha));
     if (!p.SetVencimento(vencimento)) {

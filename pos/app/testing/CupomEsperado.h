@@ -133,6 +133,50 @@ struct SCupomDigitado {
 };
 const std::vector<SCupomDigitado>& CuponsDoDia();
 
+// The soak's own coupons (SOpcoesDia::vendasDoSoak), in the order printed:
+// the instalment plan's, then the two across midnight.
+const std::vector<SCupomDigitado>& CuponsDoSoak();
+
+// Where each phase of a run began: its name ("inicio" for the program's
+// start, else the step's) and the printer's COO then, in the order written.
+struct SInicioFase {
+    std::string fase;
+    int coo = 0;
+};
+// "phase COO" lines as the soak writes them.
+std::vector<SInicioFase> LeIniciosFase(const std::string& texto);
+
+// Every fiscal coupon of `documentos` that ended printed (its total and
+// payment printed, not cancelled before its end; one cancelled after it
+// too) against what was typed for it: the phase it was opened in is the
+// last one begun before its COO, and the n-th coupon a run of a step opened
+// is the n-th that step types (CuponsDoDia and CuponsDoSoak). A coupon of a
+// phase that types none is a difference too. One per line (empty: equal).
+std::string ConfereCuponsPorFase(const SCadastroDemo& cadastro, const std::string& marca,
+                                 const std::vector<SDocumentoJornal>& documentos,
+                                 const std::vector<SInicioFase>& inicios);
+
+// The payments of the day's coupons that ended printed against what was
+// typed and the seed, each a named rule (one violation per line, "rule:
+// what"): coupon 3 (its pre-sale: 3 x 4,83 + 5,57 = 20,06 in two of 10,03,
+// the first by cheque, the second on the ticket; its step types the
+// condition C2 again, so they fall due 30 and 60 days after the day printed
+// on the coupon) and the instalment plan with change (1004 at 2,98 on C3, due
+// 30, 60 and 90 days after the day printed on the coupon, two tickets and
+// 10,00 in cash):
+//   pagamento-formas   the printer's payment lines: kinds and amounts;
+//   cheque-valor       the cheque stored centrally: one of 10,03;
+//   parcela-valor      the instalments stored centrally: their values;
+//   parcela-vencimento their due days;
+//   promissoria        coupon 3's ticket instalment printed at most one
+//                      promissory note, with the coupon's COO, its due day
+//                      and 10,03 (a kill between the coupon and its note
+//                      leaves none: it is offered once).
+// A coupon cancelled afterwards is left out.
+std::string ConferePagamentosPorFase(CBaseCentral& base, const std::string& empresa,
+                                     const std::vector<SDocumentoJornal>& documentos,
+                                     const std::vector<SInicioFase>& inicios);
+
 // Brand `marca` ("Elgin" takes no unit); the description's width is the
 // printer's.
 SImpressaoMarca ImpressaoMarca(const std::string& marca);

@@ -1166,11 +1166,18 @@ bool PassoSincronizacao(CDiaRoteiro::Estado& e) {
 // C3 from the control panel's instalments page, the second instalment by
 // ticket and, asked, the same form for the third; then the first in cash
 // with 10,00 received (every instalment starts as cash, and only one may be
-// cash); the page shows the change. OK closes the sale, each ticket
-// instalment printing its promissory note. The step checks its own effect
+// cash); the page shows the change. The computer's clock is a day behind
+// the printer's meanwhile. OK closes the sale (with no customer, no
+// promissory note is offered). The step checks its own effect
 // on the printer's journal: the two tickets, the cash received and the change.
 bool PassoParcelasTroco(CDiaRoteiro::Estado& e) {
     if (!e.opcoes.vendasDoSoak) return true;
+    // The computer's clock a day behind the printer's through the sale: the
+    // instalments fall due from the coupon's day, not the computer's.
+    const std::chrono::year_month_day ontem = DataDia(e.opcoes.diasDepois - 1);
+    ZTClockOverrideRegistro atrasado(static_cast<WORD>(static_cast<unsigned>(ontem.day())),
+                                     static_cast<WORD>(static_cast<unsigned>(ontem.month())),
+                                     static_cast<WORD>(static_cast<int>(ontem.year())), kHora, kMinuto, kSegundo);
     e.VendeItem("1004", "", "");
     const size_t fitaAntes = TamanhoFita(e);
     std::string valores[3], troco;

@@ -13,9 +13,12 @@
 // clock to it (RelogioImpressoraDia).
 //
 // ZT_SOAK_MORRE_EM=N kills the process (SIGKILL) at the N-th named kill point
-// it passes; with ZT_SOAK_MORRE_PASSO=step only the points passed while the
-// day is in that step count, and a step left before the N-th kills at the
-// next point. With ZT_SOAK_PAUSA_ARQ set it instead arms the simulated
+// it passes; with ZT_SOAK_MORRE_PASSO=phase (a step, or "inicio": the
+// program's start, where it recovers what a kill left) only the points
+// passed while the day is in that phase count, and a phase left before the
+// N-th is killed as it ends (the next step about to begin, the start done,
+// or the run's last step done): a kill aimed at a phase the run reaches
+// always falls in it. With ZT_SOAK_PAUSA_ARQ set it instead arms the simulated
 // printer to stop inside its next commit (creating that file), for the soak
 // to kill it there; with N 0 (and both set) it arms the printer as that
 // step begins. Either way the point's name and the step it fell in go
@@ -24,6 +27,9 @@
 // can aim inside a step. ZT_SOAK_MORRE_NO=name kills it at the first pass of
 // that point instead (within the step ZT_SOAK_MORRE_PASSO names, when set). ZT_SOAK_PONTOS=1 lists every point passed on stderr.
 // ZT_SOAK_ATE=step ends the run before that step (a round of coupons).
+// Each run appends to soak/coos the printer's COO as its start and each step
+// begin ("inicio 12", "cupom-1 12" lines), so every document the printer
+// printed after it is known to be that phase's.
 // ZT_SOAK_SILENCIO_INICIO=1 keeps the printer silent through the program's
 // start; it answers again before the first step.
 // ZT_SOAK_MORRE_PONTO=name kills the process at the first pass of that named
@@ -48,6 +54,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -95,13 +102,31 @@ size_t OrdemFase(const std::string& fase) {
     return 1 + static_cast<size_t>(std::find(passos.begin(), passos.end(), fase) - passos.begin());
 }
 
+// Kills the run in its aimed phase when that phase ends without the kill
+// (nothing when none is aimed or the kill was made).
+std::function<void()> g_fimDaFase = [] {};
+
+// The printer's COO as its state holds it (0 when unread).
+long CooImpressora(const std::string& pasta) {
+    std::ifstream estado(ZtPath("ecfsim/" + pasta + "/state"), std::ios::binary);
+    for (std::string linha; std::getline(estado, linha);)
+        if (linha.rfind("counters\t", 0) == 0) return std::atol(linha.c_str() + 9);
+    return 0;
+}
+
+// "phase COO" appended to soak/coos and flushed (a kill may follow at once).
+void GravaCooFase(const std::string& fase, const std::string& pasta) {
+    std::ofstream(ZtPath("soak/coos"), std::ios::app) << fase << " " << CooImpressora(pasta) << "\n" << std::flush;
+}
+
 // The kill at the N-th point passed, or in the phase named: the program's
 // start ("inicio") or a step (or the printer armed to stop there). With N 0
 // and a step named, the printer is armed as that step begins: the kill falls
 // inside its first printer command (a step that passes no kill point, such
 // as an operator change, a supply or an X reading). Every step begun is
-// recorded in soak/pontos, with 0 when it passed no point.
-void ArmaMorte(SOpcoesDia& opcoes) {
+// recorded in soak/pontos, with 0 when it passed no point, and with the
+// printer's COO (of `pasta`) in soak/coos.
+void ArmaMorte(SOpcoesDia& opcoes, const std::string& pasta) {
     const long alvo = Ambiente("ZT_SOAK_MORRE_EM", 0);
     const bool lista = Ambiente("ZT_SOAK_PONTOS", 0) != 0;
     // One named point (ZT_SOAK_MORRE_PONTO): killed at its first pass, the
@@ -126,14 +151,41 @@ void ArmaMorte(SOpcoesDia& opcoes) {
     const std::string noPonto = pontoAlvo ? pontoAlvo : "";
     auto passados = std::make_shared<long>(0);
     auto feito = std::make_shared<bool>(false);
+    // The aimed phase begun (the start is, as the run begins).
+    auto iniciada = std::make_shared<bool>(noPasso == "inicio");
+    // The printer armed to stop inside a commit, for the soak to kill it there.
+    auto armada = std::make_shared<bool>(false);
+    // The aimed phase ends without its N-th point, or with the printer armed
+    // and not stopped within it: killed here, in it.
+    g_fimDaFase = [=] {
+        if (noPasso.empty() || !noPonto.empty() || !*iniciada) return;
+        const bool semParada = *armada && !std::filesystem::exists(arquivo);
+        if (!semParada && (alvo <= 0 || *feito)) return;
+        *feito = true;
+        GravaPontosPorPasso();
+        std::ofstream(ZtPath("soak/ponto"), std::ios::binary | std::ios::trunc)
+            << noPasso << "\n" << "(fim da fase, " << *passados << " de " << alvo << " pontos)" << "\nfim\n"
+            << std::flush;
+        std::raise(SIGKILL);
+    };
+    GravaCooFase("inicio", pasta);
+    const auto depoisDoInicio = opcoes.depoisDoInicio;
+    opcoes.depoisDoInicio = [=] {
+        if (noPasso == "inicio") g_fimDaFase();
+        if (depoisDoInicio) depoisDoInicio();
+    };
     opcoes.aoComecarPasso = [=](const std::string& passo) {
         PontosPorPasso()[passo];   // begun, even if it passes no point
+        GravaCooFase(passo, pasta);
+        if (passo != noPasso) g_fimDaFase();   // the aimed phase, begun before, is left
+        if (passo == noPasso) *iniciada = true;
         if (alvo != 0 || noPasso != passo || arquivo.empty() || !noPonto.empty() || *feito) return;
         *feito = true;
         GravaPontosPorPasso();
         std::ofstream(ZtPath("soak/ponto"), std::ios::binary | std::ios::trunc)
             << passo << "\n" << "(primeiro comando da impressora do passo)" << "\n";
         std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "pause-commit " << arquivo << "\n";
+        *armada = true;
     };
     DefineObservadorPontoMorte([=](const char* nome) {
         const std::string passo = CDiaRoteiro::PassoEmCurso();
@@ -147,9 +199,12 @@ void ArmaMorte(SOpcoesDia& opcoes) {
             agora = ++*passados == alvo;
         } else if (passo == noPasso) {
             agora = ++*passados == alvo;
+        } else if (*iniciada) {
+            // The phase was left before its N-th point (the run ending).
+            g_fimDaFase();
         } else {
-            // The phase was left before its N-th point: the next one.
-            agora = *passados > 0 || OrdemFase(passo) > ordemAlvo;
+            // The phase was passed by without beginning: the next point.
+            agora = OrdemFase(passo) > ordemAlvo;
         }
         if (!agora) return;
         *feito = true;
@@ -157,6 +212,7 @@ void ArmaMorte(SOpcoesDia& opcoes) {
         std::ofstream(ZtPath("soak/ponto"), std::ios::binary | std::ios::trunc) << passo << "\n" << nome << "\n";
         if (arquivo.empty()) std::raise(SIGKILL);
         std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "pause-commit " << arquivo << "\n";
+        *armada = true;
     });
 }
 
@@ -206,7 +262,7 @@ int main(int argc, char** argv) {
         };
     }
     opcoes.vendasDoSoak = Ambiente("ZT_DIA_VENDAS_SOAK", 0) != 0;
-    if (modo == "dia") ArmaMorte(opcoes);
+    if (modo == "dia") ArmaMorte(opcoes, pasta);
     CDiaRoteiro dia(opcoes);
     bool ok = false;
     if (modo == "prepara") {
@@ -242,6 +298,7 @@ int main(int argc, char** argv) {
             ok = dia.Executa(CDiaRoteiro::PassosFeitos(), fim);
         }
         GravaPontosPorPasso();
+        if (ok) g_fimDaFase();   // the run's last step was the one aimed at
     }
     if (!ok) {
         for (const std::string& f : dia.Falhas()) std::fprintf(stderr, "zt-dia-soak %s: %s\n", modo.c_str(), f.c_str());

@@ -418,6 +418,8 @@ private:
                 if (p == estado.end()) continue;   // the manager refuses it itself
                 if (!p->second.empty() && p->second != tipo)
                     Viola("tef-duplo", "NSU " + nsu + " " + p->second + " e depois " + tipo);
+                // The manager settles a transaction once: the same end again is a second settlement.
+                if (p->second == tipo) Viola("tef-fim-repetido", "NSU " + nsu + " " + tipo + " duas vezes");
                 p->second = tipo;
             }
         }

@@ -579,3 +579,82 @@ TEST_F(FechamentoQt, ParcelaBaixadaComDescontoEspecialDeixadoPorUltimoPedeDireit
     EXPECT_TRUE(venda.parcelas.empty());
     EXPECT_EQ(venda.cupom.vValorTotal, 1000000);
 }
+
+// Cash received typed as the operator types it for a 4,46 coupon, in the
+// summary closing ("<digits>d", F9) and in the instalments page (erased key
+// by key, typed, OK): change of R$ 200,00 or more asks before the closing
+// takes it, No by default; a No keeps the window open with nothing written,
+// a Yes closes as before. Change below the largest banknote asks nothing.
+TEST_F(FechamentoQt, TrocoGrandeConfirmadoAntesDeFechar) {
+    const struct {
+        const char* digitado;   // summary closing's keys / the received field's text
+        int resposta;           // the answer to the question (0: none expected)
+        const char* pergunta;   // its start
+        bool fechou;
+    } casos[] = {
+        // 9.999.999,99 - 4,46 = 9.999.995,53
+        {"999999999d", IDNO, "Troco de R$ 9.999.995,53", false},
+        {"999999999d", IDYES, "Troco de R$ 9.999.995,53", true},
+        // 204,46 - 4,46 = 200,00, the first amount asked
+        {"20446d", IDNO, "Troco de R$ 200,00", false},
+        // 200,00 - 4,46 = 195,54
+        {"20000d", 0, "", true},
+    };
+    EscreveCondicao("A VISTA", {{10000, 0, {}}});
+    for (bool parcelas : {false, true})
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(c.digitado) + (parcelas ? " parcelas" : " resumido"));
+            AbreVenda({44600});
+            auto& venda = m_telaPerfil.GetVenda();
+            m_caixas->Clear();
+            m_caixas->ClearRows();
+            if (c.resposta) m_caixas->AnswerPart("Troco de R$", c.resposta);
+            bool fechou = false;
+            if (!parcelas) {
+                CVendaroFinalizaResumido dialogo(m_telaPerfil, m_controle);
+                dialogo.show();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogo));
+                auto* valor = Widget<QLineEdit>(dialogo, kResValor);
+                ASSERT_EQ(QApplication::focusWidget(), valor);
+                QTest::keyClicks(valor, c.digitado);
+                QTest::keyClick(&dialogo, Qt::Key_F9);
+                fechou = dialogo.result() == QDialog::Accepted;
+                if (!fechou) dialogo.reject();
+            } else {
+                venda.cupom.iPonteiroCondicoesPgto = 0;
+                venda.condicaoPagamentoPadrao = 20;
+                venda.formaPagamentoPadrao = kDinheiro;
+                int fechamentos = 0;
+                CVendaroPainelControle painel(m_telaPerfil, m_controle, [&] { ++fechamentos; });
+                painel.show();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&painel));
+                QWidget& pagina = *painel.Parcelas();
+                auto* recebido = Widget<QLineEdit>(pagina, kParRecebido);
+                QTest::keyClick(&painel, Qt::Key_F9);
+                QTest::mouseClick(recebido, Qt::LeftButton);
+                QTest::keyClick(recebido, Qt::Key_End);
+                for (qsizetype n = recebido->text().size(); n > 0; --n) QTest::keyClick(recebido, Qt::Key_Backspace);
+                // The summary closing's digits as the money the operator types here.
+                std::string texto(c.digitado);
+                texto.pop_back();
+                texto.insert(texto.size() - 2, ",");
+                QTest::keyClicks(recebido, QString::fromStdString(texto));
+                QTest::keyClick(recebido, Qt::Key_Tab);
+                QApplication::processEvents();
+                QTest::mouseClick(Widget<QPushButton>(pagina, kParOK), Qt::LeftButton);
+                fechou = fechamentos == 1;
+                painel.hide();
+            }
+            if (c.resposta) {
+                ASSERT_EQ(m_caixas->count(), 1u) << m_caixas->Texts();
+                EXPECT_EQ(m_caixas->last().text.rfind(c.pergunta, 0), 0u) << m_caixas->last().text;
+            } else {
+                EXPECT_EQ(m_caixas->count(), 0u) << m_caixas->Texts();
+            }
+            EXPECT_EQ(fechou, c.fechou) << m_caixas->Texts();
+            if (!c.fechou) {
+                EXPECT_TRUE(venda.parcelas.empty());
+            }
+            ASSERT_TRUE(CancelaCupom());
+        }
+}
