@@ -137,6 +137,12 @@ const std::vector<SCupomDigitado>& CuponsDoDia();
 // printer's.
 SImpressaoMarca ImpressaoMarca(const std::string& marca);
 
+// The coupon the day's step `passo` sells (none: not a coupon step, empty)
+// against the last coupon printed (`cuponsImpressos`, the journal's CF
+// documents in order): the differences, one per line, under the step's name.
+std::string ConfereCupomDoPasso(const SCadastroDemo& cadastro, const std::string& marca, const std::string& passo,
+                                const std::vector<std::string>& cuponsImpressos);
+
 // The day's printed coupons (the journal's CF documents, in order) against
 // what the day's operator typed: the differences, one per line (empty: equal).
 std::string ConfereCuponsDoDia(const SCadastroDemo& cadastro, const std::string& marca,
