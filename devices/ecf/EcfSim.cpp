@@ -34,6 +34,22 @@ std::string Price(int64_t thousandths) {
 }
 
 bool SameText(const std::string& a, const std::string& b) { return Upper(Trim(a)) == Upper(Trim(b)); }
+
+// The lines a closing's message prints: one per line break, a trailing
+// carriage return dropped.
+std::vector<std::string> MessageLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t nl = text.find('\n', start);
+        std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
 }  // namespace
 
 int64_t DayTotals::NetSales() const {
@@ -288,9 +304,8 @@ EcfErr CEcfSim::OpenCoupon(const std::string& doc, const std::string& name, cons
     m_st.closingIsSurcharge = false;
     for (auto& f : m_st.forms) f.lastCoupon = 0;
     auto l = Header("CUPOM FISCAL", true);
-    if (!m_st.consumerDoc.empty()) l.push_back("CPF/CNPJ consumidor: " + m_st.consumerDoc);
-    if (!m_st.consumerName.empty()) l.push_back("Nome: " + m_st.consumerName);
-    if (!m_st.consumerAddress.empty()) l.push_back("Endereço: " + m_st.consumerAddress);
+    const auto consumer = ConsumerLines();
+    l.insert(l.end(), consumer.begin(), consumer.end());
     l.push_back(kRule);
     l.push_back("ITEM CÓDIGO DESCRIÇÃO");
     l.push_back(LeftRight("QTD.UN.VL UNIT(R$)", "ST VL ITEM(R$)"));
@@ -560,12 +575,22 @@ void CEcfSim::AccumulateCoupon(bool cancelled) {
     m_st.grandTotal += d.GrossSales() - grossBefore;
 }
 
-void CEcfSim::FinishCoupon() {
+std::vector<std::string> CEcfSim::ConsumerLines() const {
+    std::vector<std::string> l;
+    if (!m_st.consumerDoc.empty()) l.push_back("CPF/CNPJ consumidor: " + m_st.consumerDoc);
+    if (!m_st.consumerName.empty()) l.push_back("Nome: " + m_st.consumerName);
+    if (!m_st.consumerAddress.empty()) l.push_back("Endereço: " + m_st.consumerAddress);
+    return l;
+}
+
+void CEcfSim::FinishCoupon(const std::string& message) {
     JournalDoc doc;
     doc.kind = "CF";
     doc.coo = m_st.couponCoo;
     doc.ccf = m_st.couponCcf;
     doc.lines = Header("CUPOM FISCAL", true);
+    const auto consumer = ConsumerLines();
+    doc.lines.insert(doc.lines.end(), consumer.begin(), consumer.end());
     doc.lines.push_back(kRule);
     for (const auto& it : m_st.items) {
         doc.lines.push_back(Digits(it.number, 3) + " " + it.code + " " + it.description);
@@ -589,6 +614,11 @@ void CEcfSim::FinishCoupon() {
     }
     doc.data.push_back("T\x1f" + std::to_string(Subtotal()) + "\x1f" + std::to_string(m_st.closingAdjustment));
     if (Paid() > Subtotal()) doc.lines.push_back(LeftRight("TROCO R$", Money(Paid() - Subtotal())));
+    if (!Trim(message).empty()) {
+        doc.lines.push_back(kRule);
+        const auto lines = MessageLines(message);
+        doc.lines.insert(doc.lines.end(), lines.begin(), lines.end());
+    }
     if (m_st.coupon == CouponState::Cancelled) {
         doc.kind = "CF";
         doc.data.push_back("X\x1f" "cancelado");
@@ -616,22 +646,14 @@ EcfErr CEcfSim::EndClosing(const std::string& message) {
     }
     if (!Trim(message).empty()) {
         m_tape.push_back(kRule);
-        size_t start = 0;
-        std::string text = message;
-        while (start < text.size()) {
-            size_t nl = text.find('\n', start);
-            std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            m_tape.push_back(line);
-            if (nl == std::string::npos) break;
-            start = nl + 1;
-        }
+        const auto lines = MessageLines(message);
+        m_tape.insert(m_tape.end(), lines.begin(), lines.end());
     }
     auto foot = Footer();
     m_tape.insert(m_tape.end(), foot.begin(), foot.end());
     AccumulateCoupon(false);
     m_st.coupon = CouponState::Closed;
-    FinishCoupon();
+    FinishCoupon(message);
     return EcfErr::Ok;
 }
 

@@ -276,7 +276,10 @@ private:
     std::vector<std::string> Header(const std::string& title, bool withCcf);
     std::vector<std::string> Footer();
     void Emit(JournalDoc doc);
-    void FinishCoupon();
+    // The coupon's journal document: what it printed, its consumer's lines
+    // and the closing's message (`message`) included.
+    void FinishCoupon(const std::string& message = {});
+    std::vector<std::string> ConsumerLines() const;
     void AccumulateCoupon(bool cancelled);
     void AddItemTotals(const Item& item, int64_t amount, bool cancel);
     void ApportionClosing();

@@ -90,6 +90,9 @@ inline constexpr const char* VendaAntesVendeItem = "venda-antes-vendeitem";
 inline constexpr const char* VendaAposVendeItem = "venda-apos-vendeitem";
 inline constexpr const char* VendaAposGravacao = "venda-apos-gravacao";
 inline constexpr const char* VendaAposCancelaItem = "venda-apos-cancelaitem";
+// The printer printed the item and took it off again (a discount it refused
+// after the item); the item list does not hold it yet.
+inline constexpr const char* VendaItemTiradoPelaImpressora = "venda-item-tirado-pela-impressora";
 
 // ---- A pre-sale taken into the coupon.
 inline constexpr const char* PreVendaAposTomada = "prevenda-apos-tomada";

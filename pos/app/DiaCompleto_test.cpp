@@ -1,7 +1,8 @@
 // A whole day at the till on each printer brand, through the real main
 // window: company opening, day opening, four coupons (cash with change and an
-// item cancelled; a service and a product weighed on the simulated scale,
-// paid by card; a pre-sale from the central database typed by its number,
+// item cancelled; a service, a product weighed on the simulated scale, one at
+// the second price table, one with a percentage off, two weighed products
+// with typed quantities and the closing's discount, paid by card; a pre-sale from the central database typed by its number,
 // in instalments with a cheque and a promissory note; one cancelled), supply, withdrawal, X reading, synchronisation and the day
 // closing with its Z reduction, Mapa Resumo and upload. Then the day is
 // checked from the outside: the printer's journal and counters, the local
@@ -98,6 +99,23 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
     opcoes.marca = marca->nome;
     opcoes.pastaFotos = ZtBinDir() + "../telas";
     ::mkdir(opcoes.pastaFotos.c_str(), 0755);
+    // Each coupon step's coupon, as soon as the step ends (passed or not),
+    // against what its operator typed, worked out from the demo seed apart
+    // from the till: a wrong figure is told by this check even where a
+    // figure of the step itself failed first.
+    cupom_esperado::SCadastroDemo cadastroPassos;
+    opcoes.depoisDoPasso = [&cadastroPassos, marca](const std::string& passo) -> std::string {
+        if (cadastroPassos.porDigitado.empty()) {
+            CBaseCentral base;
+            std::string erro;
+            if (!base.Abre(&erro) || !cupom_esperado::LeCadastroDemo(base, kEmpresaDemo, 1, &cadastroPassos, &erro))
+                return "conferência independente: " + erro;
+        }
+        std::vector<std::string> impressos;
+        for (const SDocumentoJornal& d : JornalImpressora(marca->pastaEstado))
+            if (d.tipo == "CF") impressos.push_back(d.texto);
+        return cupom_esperado::ConfereCupomDoPasso(cadastroPassos, marca->nome, passo, impressos);
+    };
     // The day up to the synchronisation, which uploads (and so empties) the
     // local movement files; then, in a program started again, the rest.
     const auto& passos = CDiaRoteiro::Passos();
@@ -196,7 +214,7 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
         EXPECT_GT(locais[cupons[i]].iQtdItens, 0) << cupons[i];
     }
     EXPECT_EQ(locais[cupons[0]].iQtdItens, 3);
-    EXPECT_EQ(locais[cupons[1]].iQtdItens, 2);
+    EXPECT_EQ(locais[cupons[1]].iQtdItens, 6);   // S101, 1001 weighed, 1010 at table 2, 1004 with 3 %, 1043, 1021
     EXPECT_EQ(locais[cupons[2]].iQtdItens, 2);
     EXPECT_EQ(locais[cupons[2]].iQtdParcelas, 2);
     EXPECT_EQ(locais[cupons[2]].lPonteiroCliente, 1);   // typed by the operator in the customer field

@@ -211,6 +211,83 @@ std::vector<SParametro> Parametros() {
     return p;
 }
 
+// Epson refuses an item's discount after printing the item: it takes the
+// item off again. Killed after that and before the item list holds it, the
+// next start stores the coupon cancelled with that item too, cancelled at its
+// full price as the printer's journal holds it.
+class ItemTiradoQueda : public ItemPendenteQueda {};
+
+TEST_P(ItemTiradoQueda, TheItemThePrinterTookOffIsStoredCancelled) {
+    const int32_t cooAntes = Coo();
+    SAmbienteFilho queda;
+    queda.definir = {{"ZT_VENDA_MORTE_EM", GetParam().caso.ponto}, {"ZT_VENDA_MORTE_VEZ", "1"}};
+    queda.remover = {"ZT_PONTO_MORTE"};
+    const int status = ExecutaFilho(Ajudante(), "vende-desconto-recusado", queda);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    const int32_t coo = Coo();
+    ASSERT_GT(coo, cooAntes);
+    ASSERT_TRUE(CupomAberto());
+
+    SAmbienteFilho normal;
+    normal.remover = {"ZT_PONTO_MORTE", "ZT_VENDA_MORTE_EM", "ZT_VENDA_MORTE_VEZ"};
+    const int inicio = ExecutaFilho(Ajudante(), "inicio", normal);
+    ASSERT_TRUE(WIFEXITED(inicio)) << inicio;
+    EXPECT_EQ(WEXITSTATUS(inicio), 0);
+    EXPECT_FALSE(CupomAberto());
+
+    // The printer: the coupon cancelled; its second item printed at 2,98 with
+    // no discount and taken off.
+    const std::string jornal = Le(Pasta() + "mfd.txt");
+    const SCupomJornal cupom = CupomNoJornal(jornal, coo);
+    ASSERT_TRUE(cupom.achado);
+    EXPECT_TRUE(cupom.cancelado);
+    ASSERT_EQ(cupom.itens.size(), 2u);
+    EXPECT_EQ(cupom.itens[1].liquido, 298);
+    const std::string bloco = jornal.substr(jornal.find("@DOC CF " + std::to_string(coo) + " "));
+    const size_t segundo = bloco.find("=I\x1f" "2\x1f");
+    ASSERT_NE(segundo, std::string::npos);
+    const auto campos = Divide(bloco.substr(segundo + 1, bloco.find('\n', segundo) - segundo - 1), '\x1f');
+    ASSERT_GE(campos.size(), 11u);
+    EXPECT_EQ(campos[10], "1") << "the printer took the item off";
+
+    // The store: that coupon once, cancelled, with both items; the second as
+    // the printer left it.
+    const std::string bruto = Le(m_app->GetNomeArquivo(ARQ_DPL_CX_CC, kEmpresaDemo));
+    std::vector<REG_DPL_CX_CC> cupons(bruto.size() / sizeof(REG_DPL_CX_CC));
+    if (!cupons.empty()) std::memcpy(static_cast<void*>(cupons.data()), bruto.data(), cupons.size() * sizeof(REG_DPL_CX_CC));
+    int32_t registro = 0, vezes = 0;
+    for (size_t i = 1; i < cupons.size(); ++i)
+        if (cupons[i].lNumeroCupom == coo) {
+            registro = static_cast<int32_t>(i);
+            ++vezes;
+        }
+    ASSERT_EQ(vezes, 1);
+    REG_DPL_CX_CC cabecalho{};
+    std::vector<REG_DPL_CX_CI> itens;
+    std::vector<REG_DPL_CX_CP> parcelas;
+    std::vector<REG_DPL_CX_CP_CHQ> cheques;
+    ASSERT_TRUE(CVendaroDados().LeCupomFiscalCompleto(kEmpresaDemo, registro, &cabecalho, &itens, &parcelas, &cheques));
+    EXPECT_EQ(cabecalho.cStatus, 1);
+    EXPECT_EQ(cabecalho.iQtdItens, 2);
+    ASSERT_EQ(itens.size(), 2u);
+    for (size_t i = 0; i < itens.size(); ++i) {
+        SCOPED_TRACE("item " + std::to_string(i + 1));
+        EXPECT_EQ(itens[i].cCancelado, 1);
+        EXPECT_EQ(itens[i].lPonteiroProduto, 4);
+        EXPECT_EQ(itens[i].vQuantidade, cupom.itens[i].quantidade * 10);
+        EXPECT_EQ(itens[i].vValorUnitario, cupom.itens[i].preco * 10);
+        EXPECT_EQ(itens[i].vValorFinalVenda, cupom.itens[i].liquido * 100);
+    }
+    EXPECT_EQ(itens[1].vValorDescUnit, 0);
+    std::vector<BYTE> pendente;
+    GetProfileBinary(kSecaoCupomVenda, "ItemPendente", pendente);
+    EXPECT_TRUE(pendente.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Epson, ItemTiradoQueda,
+                         ::testing::Values(SParametro{kMarcas[2], {"DiscountRefused", morte::VendaItemTiradoPelaImpressora, 1, 2}}),
+                         [](const ::testing::TestParamInfo<SParametro>& i) { return std::string(i.param.caso.nome); });
+
 INSTANTIATE_TEST_SUITE_P(Marcas, ItemPendenteQueda, ::testing::ValuesIn(Parametros()),
                          [](const ::testing::TestParamInfo<SParametro>& i) {
                              return std::string(i.param.marca.nome) + "_" + i.param.caso.nome;

@@ -267,9 +267,25 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         EXPECT_EQ(TextoAparado(CamposFiscais("R04", linhas["R04"][i]).at("cliente")),
                   i == 2 ? ParaMaiusculas(cliente.cNome) : "")
             << i;
-    // Their totals are the Z's gross sales less its cancellations and discounts.
-    EXPECT_EQ(total * 100, mapas[0].vValorVendaBruta - mapas[0].vValorCancel - mapas[0].vValorDescontos +
-                               mapas[0].vValorAcrescimos);
+    // Their totals are the Z's gross sales less its cancellations and
+    // discounts, plus its surcharges. The Mapa Resumo keeps those of ICMS;
+    // those of ISS (coupon 2's service took 0,16 of the closing's 0,45:
+    // 0,45 x 12,50 / 34,82 = 0,1615.., cut) are read from the Z the printer
+    // printed.
+    {
+        const auto z = LeJornalFiscal(ZtPath("ecfsim/" + std::string(MarcaDia(GetParam())->pastaEstado) + "/mfd.txt"));
+        const auto rz = std::find_if(z.rbegin(), z.rend(), [](const auto& d) { return d.tipo == "RZ"; });
+        ASSERT_NE(rz, z.rend());
+        const int64_t cancelamentosISS = ValorImpressoJornalFiscal(*rz, "Cancelamentos ISS");
+        const int64_t descontosISS = ValorImpressoJornalFiscal(*rz, "Descontos ISS");
+        const int64_t acrescimosISS = ValorImpressoJornalFiscal(*rz, "Acréscimos ISS");
+        ASSERT_GE(cancelamentosISS, 0);
+        ASSERT_GE(descontosISS, 0);
+        ASSERT_GE(acrescimosISS, 0);
+        EXPECT_EQ(total * 100, mapas[0].vValorVendaBruta - mapas[0].vValorCancel - mapas[0].vValorDescontos +
+                                   mapas[0].vValorAcrescimos +
+                                   (acrescimosISS - cancelamentosISS - descontosISS) * 100);
+    }
     // R05 their items, R07 their payments, R06 supply and withdrawal.
     EXPECT_EQ(linhas["R05"].size(), itens);
     for (const auto& l : linhas["R05"]) CamposFiscais("R05", l);

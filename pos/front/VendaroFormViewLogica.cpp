@@ -734,8 +734,15 @@ bool CVendaroFormViewLogica::DecideItemPendente() {
     REG_DPL_CX_CC antes = m_cabecalho;
     ::CalculaTotalCupom(antes, m_itens);
     CY subtotal{};
-    if (m_impressora.SubTotal(subtotal) && subtotal.int64 >= antes.vValorTotal)
-        pendente.vValorFinalVenda = subtotal.int64 - antes.vValorTotal;
+    if (m_impressora.SubTotal(subtotal) && subtotal.int64 >= antes.vValorTotal) {
+        // One item ahead with the subtotal unmoved though the item is worth
+        // something: the printer printed it and took it off again (a
+        // discount it refused after the item).
+        if (ultimo == m_itens.size() + 1 && subtotal.int64 == antes.vValorTotal && pendente.vValorFinalVenda > 0)
+            pendente = ItemTiradoPelaImpressora(pendente);
+        else
+            pendente.vValorFinalVenda = subtotal.int64 - antes.vValorTotal;
+    }
     AdicionaItemCupom(pendente);
     return true;
 }

@@ -350,6 +350,7 @@ private:
     bool EscolheAliquotaCupom(REG_DPL_CX_CI& item, SItemCupom& venda);
     void CalculaValoresItemCupom(const REG_DPL_CX_CI& item, SItemCupom& venda);
     void RecusaItemCupom(const REG_DPL_CX_CI& item, const SItemCupom& venda);
+    REG_DPL_CX_CI ItemTiradoPelaImpressora(REG_DPL_CX_CI item) const;
     WORD GuardaItemCupom(REG_DPL_CX_CI& item, const SItemCupom& venda);
     bool CancelaCupomSemConsumidor();
     // Phases of the screen's item sale (OnVenderItem, VendaroVendaItem.cpp).

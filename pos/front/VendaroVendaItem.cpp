@@ -561,31 +561,47 @@ void CVendaroFormViewLogica::CalculaValoresItemCupom(const REG_DPL_CX_CI& item, 
 // numbers match again. Any other item ahead is one the till does not know:
 // the numbers would no longer match.
 void CVendaroFormViewLogica::RecusaItemCupom(const REG_DPL_CX_CI& item, const SItemCupom& venda) {
-    ApagaCupomItemPendente();
     MontaErroVendaItem(venda.impressora);
     WORD ultimo = 0;
-    if (!::UltimoItemVendido(ultimo) || ultimo <= m_itens.size()) return;
+    if (!::UltimoItemVendido(ultimo) || ultimo <= m_itens.size()) {
+        ApagaCupomItemPendente();
+        return;
+    }
     REG_DPL_CX_CC lista = m_cabecalho;
     ::CalculaTotalCupom(lista, m_itens);
     CY subtotal{};
     if (ultimo == m_itens.size() + 1 && m_impressora.SubTotal(subtotal) && subtotal.int64 == lista.vValorTotal) {
+        // The item written ahead stays pending until the list holds it: a
+        // restart in between finds the printer one item ahead with its
+        // subtotal unmoved, and keeps the item as taken off.
+        PontoMorte(morte::VendaItemTiradoPelaImpressora);
         _REG_JQIMP_ITEM_CUPOM impresso = venda.impressora;
         impresso.vDesconto.int64 = 0;
-        impresso.vTotalItem.int64 =
-            TotalItemPrevisto(impresso.vPrecoUnitario.int64, impresso.vQuantidade.int64, 0, impressoraTrunca);
         REG_DPL_CX_CI cancelado = item;
         AplicaValoresItem(cancelado, impresso.vQuantidade.int64, impresso.vPrecoUnitario.int64, 0, ipiUnitario);
-        cancelado.vValorFinalVenda = impresso.vTotalItem.int64;
-        cancelado.cCancelado = 1;
+        cancelado = ItemTiradoPelaImpressora(cancelado);
+        impresso.vTotalItem.int64 = cancelado.vValorFinalVenda;
         AdicionaItemCupom(cancelado);
         MontaLinhasItemFita(ultimo, impresso);
         char linha[64];
         std::snprintf(linha, sizeof linha, "*** Item %.3i cancelado ***", static_cast<int>(ultimo));
         AdicionaLinhaFitaDetalhe(linha);   // saves the item list, marked
+        ApagaCupomItemPendente();
         return;
     }
+    ApagaCupomItemPendente();
     impressoraAdiantada = true;
     AfxMessageBox(kTextoImpressoraAdiantada, MB_OK | MB_ICONWARNING);
+}
+
+// An item (its quantity and price as the printer got them) that the printer
+// printed and took off again: no discount, its total at the full price,
+// cancelled.
+REG_DPL_CX_CI CVendaroFormViewLogica::ItemTiradoPelaImpressora(REG_DPL_CX_CI item) const {
+    item.vValorDescUnit = 0;
+    item.vValorFinalVenda = TotalItemPrevisto(item.vValorUnitario, item.vQuantidade, 0, impressoraTrunca);
+    item.cCancelado = 1;
+    return item;
 }
 
 // The printed item joins the sale with the printer's total and its tape

@@ -359,8 +359,21 @@ const std::vector<SCupomDigitado>& CuponsDoDia() {
         // Two of 1004, one by its bar code (product 5), one of 1006 with 0,30 %
         // off; the first item cancelled.
         {"cupom-1", {{"1004", 2000, 0, true}, {"7891000000005"}, {"1006", 1000, 30}}},
-        // Service S101, and 0,750 kg of 1001 weighed on the scale.
-        {"cupom-2", {{"S101"}, {"1001", 750}}},
+        // Service S101, and 0,750 kg of 1001 weighed on the scale; 1010 at
+        // the wholesale table (4,68, against 5,20 at the retail one); 1004
+        // with 3 % off (2,98 x 3 % = 0,0894: 0,09, where a percentage of the
+        // gross cut to the cent would give 0,08); 0,500 kg of 1043 (0,500 x
+        // 17,41 = 8,705: 8,71 half up, 8,70 half to even or cut) and of 1021
+        // (0,500 x 9,27 = 4,635: 4,64 half up or half to even, 4,63 cut);
+        // the closing's 0,45 off, typed in window 125.
+        {"cupom-2",
+         {{"S101"},
+          {"1001", 750},
+          {"1010", 1000, 0, false, 1, 2},
+          {"1004", 1000, 300},
+          {"1043", 500},
+          {"1021", 500}},
+         45},
         // The pre-sale: three of 1009, one of 1011.
         {"cupom-3", {{"1009", 3000}, {"1011"}}},
         {"cancela-ultimo", {{"1008"}}},
@@ -609,6 +622,21 @@ void RateiaDescontoFechamento(std::vector<SItemImpresso>& itens, int64_t descont
         i.ajuste = -parte;
         resto -= parte;
     }
+}
+
+std::string ConfereCupomDoPasso(const SCadastroDemo& cadastro, const std::string& marca, const std::string& passo,
+                                const std::vector<std::string>& cuponsImpressos) {
+    for (const SCupomDigitado& c : CuponsDoDia()) {
+        if (c.passo != passo) continue;
+        std::string erro;
+        auto esperados = ItensEsperados(cadastro, c.itens, ImpressaoMarca(marca), &erro);
+        RateiaDescontoFechamento(esperados, c.descontoFechamento);
+        const std::string diferencas =
+            erro + (cuponsImpressos.empty() ? "nenhum cupom impresso\n"
+                                             : Diferencas(esperados, ItensDoJornal(cuponsImpressos.back())));
+        return diferencas.empty() ? std::string() : "conferência independente, " + passo + ":\n" + diferencas;
+    }
+    return {};
 }
 
 std::string ConfereCuponsDoDia(const SCadastroDemo& cadastro, const std::string& marca,

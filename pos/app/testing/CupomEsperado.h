@@ -181,6 +181,12 @@ std::string ConferePagamentosPorFase(CBaseCentral& base, const std::string& empr
 // printer's.
 SImpressaoMarca ImpressaoMarca(const std::string& marca);
 
+// The coupon the day's step `passo` sells (none: not a coupon step, empty)
+// against the last coupon printed (`cuponsImpressos`, the journal's CF
+// documents in order): the differences, one per line, under the step's name.
+std::string ConfereCupomDoPasso(const SCadastroDemo& cadastro, const std::string& marca, const std::string& passo,
+                                const std::vector<std::string>& cuponsImpressos);
+
 // The day's printed coupons (the journal's CF documents, in order) against
 // what the day's operator typed: the differences, one per line (empty: equal).
 std::string ConfereCuponsDoDia(const SCadastroDemo& cadastro, const std::string& marca,

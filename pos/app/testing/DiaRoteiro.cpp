@@ -582,7 +582,17 @@ bool CDiaRoteiro::Roda(size_t de, size_t ate, const std::function<bool(Estado&)>
                     continue;
                 }
                 if (e.opcoes.aoComecarPasso) e.opcoes.aoComecarPasso(e.passo);
-                if (!roda(TabelaPassos()[n].second)) {
+                bool passou = roda(TabelaPassos()[n].second);
+                // The step's own check runs even when a figure of the step
+                // failed first: it says what the step left, by itself.
+                if (e.opcoes.depoisDoPasso) {
+                    const std::string falha = e.opcoes.depoisDoPasso(e.passo);
+                    if (!falha.empty()) {
+                        e.Falha(falha);
+                        passou = false;
+                    }
+                }
+                if (!passou) {
                     ok = false;
                     break;
                 }
@@ -843,9 +853,13 @@ size_t TamanhoFita(CDiaRoteiro::Estado& e) {
 }
 
 // Coupon 2: a service typed by its code and a product weighed on the
-// simulated scale (0,750 kg), paid by credit card through the TEF manager
-// after the card's administrator is asked (dialog 130),
-// its receipt printed in a linked receipt.
+// simulated scale (0,750 kg); a product at the wholesale table (2 typed in
+// the table field, then 1 again), one with 3 % off (the supervisor
+// authorises it), two weighed products with their quantities typed (0,500
+// kg each); the closing's discount of 0,45 typed in window 125 ("45s"), the
+// rest paid by credit card through the TEF manager after the card's
+// administrator is asked (dialog 130), its receipt printed in a linked
+// receipt.
 bool PassoCupom2(CDiaRoteiro::Estado& e) {
     e.VendeItem("S101", "", "", true);
     dia_roteiro::VendeItemPesado(e, "1001", "00750");
@@ -853,8 +867,20 @@ bool PassoCupom2(CDiaRoteiro::Estado& e) {
         e.Falha("itens vendidos: " + std::to_string(e.Tela()->Logica().Itens().size()));
         return false;
     }
+    e.Ativa();
+    e.Digita(e.Controle(e.Tela(), ctl::TabPrecoProduto), "2");
+    e.VendeItem("1010", "", "");
+    e.Digita(e.Controle(e.Tela(), ctl::TabPrecoProduto), "1");
+    AutorizaSupervisor(e);
+    e.VendeItem("1004", "", "3");
+    e.VendeItem("1043", "0,500", "");
+    e.VendeItem("1021", "0,500", "");
+    if (e.Tela()->Logica().Itens().size() != 6) {
+        e.Falha("itens vendidos: " + std::to_string(e.Tela()->Logica().Itens().size()));
+        return false;
+    }
     const size_t razaoAntes = CGerenciadorTEFSimulado::LeRazao().size(), fitaAntes = TamanhoFita(e);
-    FechaResumido(e, {{"", 'r'}});
+    FechaResumido(e, {{"45", 's'}, {"", 'r'}});
     EsperaCartao(e);
     EsperaAdministradora(e);
     Pressiona(e, Qt::Key_F6);

@@ -92,6 +92,10 @@ struct SOpcoesDia {
     std::function<void()> depoisDoInicio;
     // Called as each step begins (its name), before its first gesture.
     std::function<void(const std::string& passo)> aoComecarPasso;
+    // Called after each step run (its name), whether it passed or failed: a
+    // check of what the step left (e.g. its coupon on the printer's journal),
+    // its failure's text (empty: none). A failure fails the step.
+    std::function<std::string(const std::string& passo)> depoisDoPasso;
     // The soak's own sales, before the day's closing (without it those
     // steps do nothing): an instalment plan whose first instalment is paid
     // in cash with change and the others by ticket ("parcelas-troco"), and

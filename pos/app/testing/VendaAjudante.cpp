@@ -2,6 +2,10 @@
 // ZT_ROOT the test prepared (installation, company files, simulated printer,
 // the control record in controle.bin):
 //   zt_venda_ajudante vende    sells product 4 twice, cancels item 1, sells again
+//   zt_venda_ajudante vende-desconto-recusado
+//                              sells product 4, then product 4 with 3 % off,
+//                              a discount the (Epson) printer refuses: it
+//                              prints the item and takes it off again
 //   zt_venda_ajudante inicio   the sales screen's start: a coupon left open is
 //                              rebuilt from the mirror and cancelled
 // ZT_PONTO_MORTE names the point where it kills itself; ZT_VENDA_PAUSA_EM
@@ -11,6 +15,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -93,6 +98,28 @@ int main(int argc, char** argv) {
         if (!logica.CancelaItemCupom(1)) resultado = 2;
         item();
         if (logica.Itens().size() != 3) resultado = 3;
+    } else if (passo == "vende-desconto-recusado") {
+        tela.valores[ctl::Quantidade] = 100000000;
+        tela.casas[ctl::Quantidade] = 3;
+        tela.valores[ctl::ValorUnitario] = 298000000;
+        tela.casas[ctl::ValorUnitario] = 2;
+        tela.valores[ctl::DescontoUnitario] = 0;
+        logica.OnVenderItem();
+        std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "fail EPSON_Fiscal_Desconto_Acrescimo_Item 1 once\n";
+        tela.valores[ctl::Quantidade] = 100000000;
+        tela.casas[ctl::Quantidade] = 3;
+        tela.valores[ctl::ValorUnitario] = 298000000;
+        tela.casas[ctl::ValorUnitario] = 2;
+        // A unit discount the till's limit allows (10, as a percentage or an amount).
+        app.GetControle().vDescontoMaximo = 100000;
+        tela.percentual = true;
+        tela.valores[ctl::DescontoUnitario] = 300000000;   // 3 %
+        tela.casas[ctl::DescontoUnitario] = 2;
+        logica.OnVenderItem();
+        if (logica.Itens().size() != 2 || logica.Itens()[1].cCancelado != 1) {
+            std::fprintf(stderr, "itens %zu; caixas: %s\n", logica.Itens().size(), caixas->Texts().c_str());
+            resultado = 5;
+        }
     } else if (passo == "inicio") {
         logica.ReiniciaCupom();
         resultado = logica.cupomAberto ? 4 : 0;

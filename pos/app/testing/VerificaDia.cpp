@@ -150,8 +150,10 @@ SImpressora LeImpressora(const std::string& pasta) {
             } else if (f[0] == "P" && f.size() > 2) {
                 doc.pagamentos.emplace_back(f[1], Numero(f, 2));
             } else if (f[0] == "T" && f.size() > 2) {
+                // What the coupon charged, its closing's discount or
+                // surcharge (the second field) already in it.
                 doc.temTotal = true;
-                doc.total = Numero(f, 1) + Numero(f, 2);
+                doc.total = Numero(f, 1);
             }
         }
     }

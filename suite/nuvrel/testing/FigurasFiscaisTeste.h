@@ -220,24 +220,24 @@ inline void ConfereFigurasMovimentos(const std::vector<std::string>& linhas,
         EXPECT_EQ(n(c, "desconto"), j.ajuste < 0 ? -j.ajuste : 0) << "the closing's discount";
         EXPECT_EQ(n(c, "acrescimo"), j.ajuste > 0 ? j.ajuste : 0) << "the closing's surcharge";
         EXPECT_EQ(n(c, "total"), j.total);
-        // The consumer the coupon printed ("CPF/CNPJ consumidor: ...", "Nome: ..."), upper case.
-        std::string nome, documento;
+        // The consumer the coupon printed: at its opening ("CPF/CNPJ
+        // consumidor: ...", "Nome: ...", the name as the printer's field
+        // keeps it) and in the closing's message ("Consumidor: <code> -
+        // <name>", the whole name), or in only one of them; none printed,
+        // none in the file.
+        std::string nome, nomeNoFechamento, documento;
         for (const auto& l : j.impressas) {
             if (l.rfind("Nome: ", 0) == 0) nome = TextoAparadoFiscal(l.substr(6));
+            if (l.rfind("Consumidor: ", 0) == 0 && l.find(" - ") != std::string::npos)
+                nomeNoFechamento = TextoAparadoFiscal(l.substr(l.find(" - ") + 3));
             if (l.rfind("CPF/CNPJ consumidor: ", 0) == 0)
                 for (char ch : l.substr(21))
                     if (std::isdigit(static_cast<unsigned char>(ch))) documento += ch;
         }
-        // The journal holds the consumer only when the coupon opened with one
-        // (a consumer named later is printed at the closing, which it does not
-        // keep): then the file's must be the same.
-        if (!nome.empty()) {
-            EXPECT_EQ(TextoAparadoFiscal(c.at("cliente")), MaiusculasFiscal(nome).substr(0, 40)) << "the consumer's name";
-        }
-        if (!documento.empty()) {
-            EXPECT_EQ(c.at("cpf_cnpj"), std::string(documento.size() < 14 ? 14 - documento.size() : 0, '0') + documento)
-                << "the consumer's document";
-        }
+        if (!nomeNoFechamento.empty()) nome = nomeNoFechamento;
+        EXPECT_EQ(TextoAparadoFiscal(c.at("cliente")), MaiusculasFiscal(nome).substr(0, 40)) << "the consumer's name";
+        EXPECT_EQ(c.at("cpf_cnpj"), std::string(documento.size() < 14 ? 14 - documento.size() : 0, '0') + documento)
+            << "the consumer's document";
         EXPECT_EQ(c.at("cancelado"), cancelado ? "S" : "N");
         descontosArquivo += n(c, "desconto");
         if (!cancelado) totalNaoCancelados += n(c, "total");
