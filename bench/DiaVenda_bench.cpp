@@ -485,7 +485,8 @@ void BM_VendaItem(benchmark::State& state) {
     Ambiente& a = b.a;
     constexpr int kVendas = 10000, kItensCupom = 20;
     const Distribuicao piso = Piso(a.raiz, kVendas);
-    std::vector<double> itens, cpus;
+    std::vector<double> itens, cpus, escritas;
+    std::vector<std::vector<double>> cpusPorPosicao(kItensCupom);   // by the item's place in its coupon
     itens.reserve(kVendas);
     cpus.reserve(kVendas);
     for (auto _ : state) {
@@ -496,11 +497,14 @@ void BM_VendaItem(benchmark::State& state) {
                 break;
             }
             for (int i = 0; i < kItensCupom; ++i) {
+                const uint64_t gravadas = EscritasRegistro(a.raiz);
                 const double cpu = CpuMs();
                 const auto inicio = std::chrono::steady_clock::now();
                 caixa.VendeItem();
                 itens.push_back(Ms(inicio, std::chrono::steady_clock::now()));
                 cpus.push_back(CpuMs() - cpu);
+                cpusPorPosicao[static_cast<size_t>(i)].push_back(cpus.back());
+                escritas.push_back(static_cast<double>(EscritasRegistro(a.raiz) - gravadas));
             }
             caixa.Fecha();
             if (caixa.logica.cupomAberto) {
@@ -517,6 +521,11 @@ void BM_VendaItem(benchmark::State& state) {
                 " | piso p50 %.3f p99 %.3f max %.3f ms | p99 / p99 do piso = %.2f\n",
                 itens.size(), v.p50, v.p99, v.max, cpu.p50, cpu.p99, piso.p50, piso.p99, piso.max,
                 piso.p99 > 0 ? v.p99 / piso.p99 : 0);
+    const double gravacoes = Mediana(escritas);
+    state.counters["registro_escritas"] = gravacoes;
+    std::printf("venda de item: %.0f escritas no registro por venda; CPU p50 por posição no cupom:", gravacoes);
+    for (size_t i : {0u, 4u, 9u, 19u}) std::printf(" %zu.º %.3f ms", i + 1, Mediana(cpusPorPosicao[i]));
+    std::printf("\n");
 }
 
 }  // namespace

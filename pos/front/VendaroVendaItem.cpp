@@ -14,6 +14,7 @@
 #include "foundation/money/ZTCurrencyEx8.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/MoedaTexto.h"
+#include "platform/win/LoteRegistro.h"
 #include "platform/win/MessageBox.h"
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/FitaDetalhe.h"
@@ -605,9 +606,14 @@ WORD CVendaroFormViewLogica::GuardaItemCupom(REG_DPL_CX_CI& item, const SItemCup
     AdicionaItemCupom(item);
     WORD numero = 0;
     ::UltimoItemVendido(numero);
+    // The item's tape lines, the item list holding it and the pending item
+    // cleared reach the settings store in one commit: a crash before it
+    // leaves the item pending (the restart asks the printer), after it saved.
+    CLoteRegistro lote;
     MontaLinhasItemFita(numero, venda.impressora);
     // Its tape lines saved the item list with the item: no longer pending.
     ApagaCupomItemPendente();
+    lote.Conclui();
     return numero;
 }
 
