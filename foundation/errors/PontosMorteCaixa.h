@@ -94,6 +94,9 @@ inline constexpr const char* VendaAposLogCOO = "venda-apos-logcoo";
 inline constexpr const char* VendaAposCabecalho = "venda-apos-cabecalho";
 inline constexpr const char* VendaAntesVendeItem = "venda-antes-vendeitem";
 inline constexpr const char* VendaAposVendeItem = "venda-apos-vendeitem";
+// The item's tape lines, the item list and the pending item cleared are
+// written in one transaction of the settings store, not committed yet.
+inline constexpr const char* VendaLinhasPorConcluir = "venda-linhas-por-concluir";
 inline constexpr const char* VendaAposGravacao = "venda-apos-gravacao";
 inline constexpr const char* VendaAposCancelaItem = "venda-apos-cancelaitem";
 

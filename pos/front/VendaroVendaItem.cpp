@@ -613,6 +613,7 @@ WORD CVendaroFormViewLogica::GuardaItemCupom(REG_DPL_CX_CI& item, const SItemCup
     MontaLinhasItemFita(numero, venda.impressora);
     // Its tape lines saved the item list with the item: no longer pending.
     ApagaCupomItemPendente();
+    PontoMorte(morte::VendaLinhasPorConcluir);
     lote.Conclui();
     return numero;
 }
