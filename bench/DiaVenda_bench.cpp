@@ -14,6 +14,9 @@
 // same run; beside each closing, the settings store's writes it made.
 //
 //   taskset -c 2,3 DiaVenda_bench [--benchmark_filter=BM_VendaItem]
+//   valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no
+//     DiaVenda_bench --benchmark_filter=BM_FechamentoCupom/20/100/
+//   (the closings' instructions, counted alone)
 #include <fcntl.h>
 #include <stdlib.h>
 #include <time.h>
@@ -31,6 +34,12 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include "bench/EmpresaDemoBench.h"
 #include "foundation/dates/DMA.h"
@@ -441,6 +450,10 @@ void BM_FechamentoCupom(benchmark::State& state) {
     // age under which its key index is not kept (two seconds).
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     std::vector<double> fechamentos, cpus, escritas;
+    // Under callgrind (--instr-atstart=no --collect-atstart=no) only the
+    // closings are counted: the instructions of 30 closings, the figure the
+    // machine's load does not move.
+    CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state) {
         Caixa caixa(a);
         for (int cupom = 0; cupom < kCuponsMedidos; ++cupom) {
@@ -456,7 +469,9 @@ void BM_FechamentoCupom(benchmark::State& state) {
             const uint64_t gravadas = EscritasRegistro(a.raiz);
             const double cpu = CpuMs();
             const auto inicio = std::chrono::steady_clock::now();
+            CALLGRIND_TOGGLE_COLLECT;
             caixa.Fecha();
+            CALLGRIND_TOGGLE_COLLECT;
             fechamentos.push_back(Ms(inicio, std::chrono::steady_clock::now()));
             cpus.push_back(CpuMs() - cpu);
             escritas.push_back(static_cast<double>(EscritasRegistro(a.raiz) - gravadas));
