@@ -14,6 +14,9 @@
 // same run; beside each closing, the settings store's writes it made.
 //
 //   taskset -c 2,3 DiaVenda_bench [--benchmark_filter=BM_VendaItem]
+//   valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no
+//     DiaVenda_bench --benchmark_filter=BM_FechamentoCupom/20/100/
+//   (the closings' instructions, counted alone)
 #include <fcntl.h>
 #include <stdlib.h>
 #include <time.h>
@@ -31,6 +34,12 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include "bench/EmpresaDemoBench.h"
 #include "foundation/dates/DMA.h"
@@ -441,6 +450,10 @@ void BM_FechamentoCupom(benchmark::State& state) {
     // age under which its key index is not kept (two seconds).
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     std::vector<double> fechamentos, cpus, escritas;
+    // Under callgrind (--instr-atstart=no --collect-atstart=no) only the
+    // closings are counted: the instructions of 30 closings, the figure the
+    // machine's load does not move.
+    CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state) {
         Caixa caixa(a);
         for (int cupom = 0; cupom < kCuponsMedidos; ++cupom) {
@@ -456,7 +469,9 @@ void BM_FechamentoCupom(benchmark::State& state) {
             const uint64_t gravadas = EscritasRegistro(a.raiz);
             const double cpu = CpuMs();
             const auto inicio = std::chrono::steady_clock::now();
+            CALLGRIND_TOGGLE_COLLECT;
             caixa.Fecha();
+            CALLGRIND_TOGGLE_COLLECT;
             fechamentos.push_back(Ms(inicio, std::chrono::steady_clock::now()));
             cpus.push_back(CpuMs() - cpu);
             escritas.push_back(static_cast<double>(EscritasRegistro(a.raiz) - gravadas));
@@ -485,7 +500,8 @@ void BM_VendaItem(benchmark::State& state) {
     Ambiente& a = b.a;
     constexpr int kVendas = 10000, kItensCupom = 20;
     const Distribuicao piso = Piso(a.raiz, kVendas);
-    std::vector<double> itens, cpus;
+    std::vector<double> itens, cpus, escritas;
+    std::vector<std::vector<double>> cpusPorPosicao(kItensCupom);   // by the item's place in its coupon
     itens.reserve(kVendas);
     cpus.reserve(kVendas);
     for (auto _ : state) {
@@ -496,11 +512,14 @@ void BM_VendaItem(benchmark::State& state) {
                 break;
             }
             for (int i = 0; i < kItensCupom; ++i) {
+                const uint64_t gravadas = EscritasRegistro(a.raiz);
                 const double cpu = CpuMs();
                 const auto inicio = std::chrono::steady_clock::now();
                 caixa.VendeItem();
                 itens.push_back(Ms(inicio, std::chrono::steady_clock::now()));
                 cpus.push_back(CpuMs() - cpu);
+                cpusPorPosicao[static_cast<size_t>(i)].push_back(cpus.back());
+                escritas.push_back(static_cast<double>(EscritasRegistro(a.raiz) - gravadas));
             }
             caixa.Fecha();
             if (caixa.logica.cupomAberto) {
@@ -517,6 +536,11 @@ void BM_VendaItem(benchmark::State& state) {
                 " | piso p50 %.3f p99 %.3f max %.3f ms | p99 / p99 do piso = %.2f\n",
                 itens.size(), v.p50, v.p99, v.max, cpu.p50, cpu.p99, piso.p50, piso.p99, piso.max,
                 piso.p99 > 0 ? v.p99 / piso.p99 : 0);
+    const double gravacoes = Mediana(escritas);
+    state.counters["registro_escritas"] = gravacoes;
+    std::printf("venda de item: %.0f escritas no registro por venda; CPU p50 por posição no cupom:", gravacoes);
+    for (size_t i : {0u, 4u, 9u, 19u}) std::printf(" %zu.º %.3f ms", i + 1, Mediana(cpusPorPosicao[i]));
+    std::printf("\n");
 }
 
 }  // namespace

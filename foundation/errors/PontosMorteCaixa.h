@@ -17,8 +17,11 @@ inline constexpr const char* FechamentoPedidoTEFRespondido = "fechamento-pedido-
 inline constexpr const char* FechamentoIniciado = "fechamento-iniciado";
 // The printer took one payment (passed once per payment).
 inline constexpr const char* FechamentoPagamento = "fechamento-pagamento";
-// The closing record says "ending" and the closed sale is kept; the printer
-// has not ended the coupon yet.
+// The closed sale and the closing record "ending" are written in one
+// transaction of the settings store, not committed yet (a kill leaves none of them).
+inline constexpr const char* FechamentoVendaFechadaPorConcluir = "fechamento-venda-fechada-por-concluir";
+// The closing record says "ending" and the closed sale is kept (committed
+// together); the printer has not ended the coupon yet.
 inline constexpr const char* FechamentoAntesEncerrar = "fechamento-antes-encerrar";
 // The printer ended the coupon.
 inline constexpr const char* FechamentoEncerrado = "fechamento-encerrado";
@@ -36,6 +39,9 @@ inline constexpr const char* FechamentoReciboTEFMantido = "fechamento-recibo-tef
 inline constexpr const char* FechamentoTEFConfirmado = "fechamento-tef-confirmado";
 // The instalments are posted.
 inline constexpr const char* FechamentoParcelasPostadas = "fechamento-parcelas-postadas";
+// The sale, its closing record and the card's counters are cleared from
+// the settings store in one transaction, not committed yet.
+inline constexpr const char* FechamentoLimpezaPorConcluir = "fechamento-limpeza-por-concluir";
 // The sale is cleared from the screen and the profile.
 inline constexpr const char* FechamentoVendaLimpa = "fechamento-venda-limpa";
 // The closing's tail: the promissory notes printed.
@@ -88,6 +94,9 @@ inline constexpr const char* VendaAposLogCOO = "venda-apos-logcoo";
 inline constexpr const char* VendaAposCabecalho = "venda-apos-cabecalho";
 inline constexpr const char* VendaAntesVendeItem = "venda-antes-vendeitem";
 inline constexpr const char* VendaAposVendeItem = "venda-apos-vendeitem";
+// The item's tape lines, the item list and the pending item cleared are
+// written in one transaction of the settings store, not committed yet.
+inline constexpr const char* VendaLinhasPorConcluir = "venda-linhas-por-concluir";
 inline constexpr const char* VendaAposGravacao = "venda-apos-gravacao";
 inline constexpr const char* VendaAposCancelaItem = "venda-apos-cancelaitem";
 // The printer printed the item and took it off again (a discount it refused

@@ -224,8 +224,8 @@ void CZTArqEx::SetFonteTicks(DWORD (*fonte)()) { g_fonteTicks = fonte; }
 // ---------------------------------------------------------------- cache
 
 void CZTArqEx::EsvaziaCache() {
-    // The buffer is zeroed once per fill, not on every emptying of an empty cache.
-    if (m_cache && m_preenchidoCache >= 0) std::memset(m_cache.get(), 0, static_cast<size_t>(m_tamanhoCache));
+    // Only the part a read filled is ever read back (LeRegistro checks the
+    // range against m_preenchidoCache): an emptied cache needs no zeroing.
     m_preenchidoCache = -1;
     g_marcadorCache = -1;
     g_geracaoCache.fetch_add(1);
@@ -236,7 +236,8 @@ void CZTArqEx::LimpaCache() { EsvaziaCache(); }
 void CZTArqEx::AlocaCache(int size) {
     if (size <= 0) size = kCachePadrao;
     if (!m_cache || size != m_tamanhoCache) {
-        m_cache = std::make_unique<uint8_t[]>(static_cast<size_t>(size));   // zeroed
+        // Not zeroed: a file opened costs no clearing of 32 KB (see EsvaziaCache).
+        m_cache = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
         m_tamanhoCache = size;
         m_preenchidoCache = -1;
     }

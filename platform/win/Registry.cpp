@@ -1,5 +1,6 @@
 #include "platform/win/Registry.h"
 #include "platform/win/RegistryCheckpoint.h"
+#include "platform/win/LoteRegistro.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -309,6 +310,65 @@ public:
     std::unordered_map<std::string, CachedKey>& keyCache() { return m_keys; }
     std::unordered_map<std::string, CachedValue>& valueCache() { return m_values; }
 
+    // Batches (CLoteRegistro) open on this connection. Inside one a write is a
+    // savepoint: its answers are this connection's at once, the other
+    // connections see it at the outermost commit, which bumps the counter once.
+    int Lote() const { return m_lote; }
+    bool AbreLote() {
+        if (!Exec(m_lote ? "SAVEPOINT zt_lote" : "BEGIN IMMEDIATE")) return false;
+        if (m_lote++ == 0) {
+            m_loteGravou = false;
+            m_loteKind = WriteKind::Values;
+        }
+        return true;
+    }
+    bool ConcluiLote() {
+        if (m_lote > 1) {
+            --m_lote;
+            if (Exec("RELEASE zt_lote")) return true;
+            DesfazLote();
+            return false;
+        }
+        m_lote = 0;
+        if (Exec("COMMIT")) {
+            if (m_loteGravou) Bump(m_loteKind);
+            return true;
+        }
+        Exec("ROLLBACK");
+        Forget();
+        return false;
+    }
+    void DesfazLote() {
+        if (m_lote > 1) {
+            --m_lote;
+            Exec("ROLLBACK TO zt_lote");
+            Exec("RELEASE zt_lote");
+        } else {
+            m_lote = 0;
+            Exec("ROLLBACK");
+        }
+        Forget();
+    }
+    // A write kept by its savepoint inside a batch: this connection's answers
+    // follow it as after a commit of its own; the counter waits for the batch.
+    void GravouNoLote(WriteKind kind) {
+        m_loteGravou = true;
+        if (kind == WriteKind::KeysRemoved || m_loteKind == WriteKind::KeysRemoved)
+            m_loteKind = WriteKind::KeysRemoved;
+        else if (kind == WriteKind::KeysAdded)
+            m_loteKind = WriteKind::KeysAdded;
+        m_values.clear();
+        if (kind == WriteKind::KeysRemoved)
+            m_keys.clear();
+        else if (kind == WriteKind::KeysAdded)
+            std::erase_if(m_keys, [](const auto& e) { return e.second.rc != ERROR_SUCCESS; });
+    }
+    // Writes rolled back: nothing remembered may outlive them.
+    void Forget() {
+        m_keys.clear();
+        m_values.clear();
+    }
+
 private:
     bool MakeSchema();
     bool MapCounter();
@@ -323,6 +383,9 @@ private:
     uint64_t m_seen = 0;
     std::unordered_map<std::string, CachedKey> m_keys;
     std::unordered_map<std::string, CachedValue> m_values;
+    int m_lote = 0;
+    bool m_loteGravou = false;
+    WriteKind m_loteKind = WriteKind::Values;
 };
 
 // The counter lives in a small file beside the store, mapped shared. Without
@@ -416,7 +479,8 @@ Store* StoreFor(const std::string& path) {
             v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
             break;
         }
-        if (!exists || !v[i]->SameFile(st)) {
+        // A batch stays on its connection to its end, whatever became of the file.
+        if ((!exists || !v[i]->SameFile(st)) && v[i]->Lote() == 0) {
             v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
             break;
         }
@@ -429,9 +493,12 @@ Store* StoreFor(const std::string& path) {
     if (!store->Open()) return nullptr;
     v.insert(v.begin(), std::move(store));
     constexpr size_t kMaxStores = 4;
-    while (v.size() > kMaxStores) {
-        if (!v.back()->Owned()) (void)v.back().release();
-        v.pop_back();
+    // The least recently used go, never one with a batch open.
+    for (size_t i = v.size(); i > 1 && v.size() > kMaxStores; --i) {
+        auto& s = v[i - 1];
+        if (s->Owned() && s->Lote() > 0) continue;
+        if (!s->Owned()) (void)s.release();
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(i - 1));
     }
     return v.front().get();
 }
@@ -477,27 +544,44 @@ private:
 
 // A write transaction taken at once (BEGIN IMMEDIATE), so two writers never
 // both read and then fail to upgrade; the busy timeout queues them instead.
+// Inside a batch of the thread (CLoteRegistro) it is a savepoint of the
+// batch's transaction instead: a write that fails undoes itself alone.
 class WriteTx {
 public:
-    explicit WriteTx(Store* s) : m_s(s), m_ok(s && s->Exec("BEGIN IMMEDIATE")) {}
+    explicit WriteTx(Store* s)
+        : m_s(s), m_lote(s && s->Lote() > 0),
+          m_ok(s && s->Exec(m_lote ? "SAVEPOINT zt_escrita" : "BEGIN IMMEDIATE")) {}
     ~WriteTx() {
-        if (m_ok && !m_done) m_s->Exec("ROLLBACK");
+        if (m_ok && !m_done) Desfaz();
     }
     WriteTx(const WriteTx&) = delete;
     WriteTx& operator=(const WriteTx&) = delete;
     bool ok() const { return m_ok; }
     bool Commit(WriteKind kind = WriteKind::KeysRemoved) {
         m_done = true;
-        if (m_s->Exec("COMMIT")) {
-            m_s->Bump(kind);
+        if (m_s->Exec(m_lote ? "RELEASE zt_escrita" : "COMMIT")) {
+            if (m_lote)
+                m_s->GravouNoLote(kind);
+            else
+                m_s->Bump(kind);
             return true;
         }
-        m_s->Exec("ROLLBACK");
+        Desfaz();
         return false;
     }
 
 private:
+    void Desfaz() {
+        if (!m_lote) {
+            m_s->Exec("ROLLBACK");
+            return;
+        }
+        m_s->Exec("ROLLBACK TO zt_escrita");
+        m_s->Exec("RELEASE zt_escrita");
+    }
+
     Store* m_s;
+    bool m_lote;
     bool m_ok;
     bool m_done = false;
 };
@@ -980,6 +1064,26 @@ DWORD ExpandEnvironmentStringsA(LPCSTR src, LPSTR dst, DWORD size) {
         dst[n] = 0;
     }
     return needed;
+}
+
+CLoteRegistro::CLoteRegistro() {
+    Store* s = StoreFor(CurrentDbPath());
+    if (!s || !s->AbreLote()) return;
+    m_store = s;
+    m_aberto = true;
+}
+
+CLoteRegistro::~CLoteRegistro() {
+    auto* s = static_cast<Store*>(m_store);
+    // A child of fork leaves the parent's transaction alone.
+    if (m_aberto && s->Owned()) s->DesfazLote();
+}
+
+bool CLoteRegistro::Conclui() {
+    if (!m_aberto) return false;
+    m_aberto = false;
+    auto* s = static_cast<Store*>(m_store);
+    return s->Owned() && s->ConcluiLote();
 }
 
 void RegSetObservadorCheckpoint(std::function<void(const std::string&)> observador) {

@@ -1,5 +1,6 @@
 #include "platform/win/Registry.h"
 #include "platform/win/RegistryCheckpoint.h"
+#include "platform/win/LoteRegistro.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -620,3 +621,151 @@ TEST_F(RegistryTest, MorteNaoPerdeValorGravado) {
 }
 
 }  // namespace
+
+namespace {
+
+// The change counter beside the store: bumped once per committed write.
+uint64_t Contador(const std::string& raiz) {
+    uint64_t n = 0;
+    if (FILE* f = std::fopen((raiz + "registry.db-gen").c_str(), "rb")) {
+        if (std::fread(&n, sizeof n, 1, f) != 1) n = 0;
+        std::fclose(f);
+    }
+    return n;
+}
+
+// What a fresh process reads of the value: "<missing>" when absent.
+std::string LidoPorOutroProcesso(const char* chave, const char* nome) {
+    int tubo[2];
+    if (pipe(tubo) != 0) return "<pipe>";
+    const pid_t leitor = fork();
+    if (leitor == 0) {
+        close(tubo[0]);
+        HKEY k = nullptr;
+        char buf[256] = {};
+        DWORD size = sizeof buf - 1;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, chave, 0, KEY_READ, &k) != ERROR_SUCCESS ||
+            RegQueryValueExA(k, nome, nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size) != ERROR_SUCCESS)
+            std::strcpy(buf, "<missing>");
+        (void)!write(tubo[1], buf, std::strlen(buf));
+        _exit(0);
+    }
+    close(tubo[1]);
+    std::string lido;
+    char b[256];
+    for (ssize_t n; (n = read(tubo[0], b, sizeof b)) > 0;) lido.append(b, static_cast<size_t>(n));
+    close(tubo[0]);
+    int status = 0;
+    waitpid(leitor, &status, 0);
+    return lido;
+}
+
+}  // namespace
+
+// A batch's writes (keys made, values set and removed) answer this thread at
+// once, reach other processes together at its one commit (the counter moves
+// once), and a batch left without its commit takes them all back.
+TEST_F(RegistryTest, LoteGravaTudoNumaSoVez) {
+    HKEY k = Create(HKEY_CURRENT_USER, "Software\\Lote");
+    ASSERT_EQ(SetString(k, "velho", "antes"), ERROR_SUCCESS);
+    const uint64_t antes = Contador(m_root.path());
+    {
+        CLoteRegistro lote;
+        HKEY sub = Create(HKEY_CURRENT_USER, "Software\\Lote\\Sub");
+        ASSERT_EQ(SetString(sub, "a", "1"), ERROR_SUCCESS);
+        ASSERT_EQ(SetString(k, "b", "2"), ERROR_SUCCESS);
+        ASSERT_EQ(SetString(k, "b", "3"), ERROR_SUCCESS);
+        ASSERT_EQ(RegDeleteValueA(k, "velho"), ERROR_SUCCESS);
+        EXPECT_EQ(GetString(sub, "a"), "1");
+        EXPECT_EQ(GetString(k, "b"), "3");
+        EXPECT_EQ(GetString(k, "velho"), "<missing>");
+        EXPECT_EQ(LidoPorOutroProcesso("Software\\Lote", "b"), "<missing>");
+        EXPECT_EQ(LidoPorOutroProcesso("Software\\Lote", "velho"), "antes");
+        EXPECT_EQ(Contador(m_root.path()), antes);
+        EXPECT_TRUE(lote.Conclui());
+        RegCloseKey(sub);
+    }
+    EXPECT_EQ(Contador(m_root.path()), antes + 1);
+    EXPECT_EQ(LidoPorOutroProcesso("Software\\Lote\\Sub", "a"), "1");
+    EXPECT_EQ(LidoPorOutroProcesso("Software\\Lote", "b"), "3");
+    EXPECT_EQ(LidoPorOutroProcesso("Software\\Lote", "velho"), "<missing>");
+
+    {
+        CLoteRegistro lote;
+        HKEY nova = Create(HKEY_CURRENT_USER, "Software\\Lote\\Desfeita");
+        ASSERT_EQ(SetString(nova, "x", "y"), ERROR_SUCCESS);
+        ASSERT_EQ(SetString(k, "b", "4"), ERROR_SUCCESS);
+        EXPECT_EQ(GetString(k, "b"), "4");
+        RegCloseKey(nova);
+    }   // no commit
+    EXPECT_EQ(GetString(k, "b"), "3");
+    HKEY desfeita = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Lote\\Desfeita", 0, KEY_READ, &desfeita),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(Contador(m_root.path()), antes + 1);
+
+    // Nested: the inner batch left without its commit takes back its own writes only.
+    {
+        CLoteRegistro fora;
+        ASSERT_EQ(SetString(k, "c", "fora"), ERROR_SUCCESS);
+        {
+            CLoteRegistro dentro;
+            ASSERT_EQ(SetString(k, "d", "dentro"), ERROR_SUCCESS);
+        }
+        {
+            CLoteRegistro dentro;
+            ASSERT_EQ(SetString(k, "e", "dentro"), ERROR_SUCCESS);
+            EXPECT_TRUE(dentro.Conclui());
+        }
+        EXPECT_EQ(GetString(k, "d"), "<missing>");
+        EXPECT_TRUE(fora.Conclui());
+    }
+    EXPECT_EQ(LidoPorOutroProcesso("Software\\Lote", "c"), "fora");
+    EXPECT_EQ(LidoPorOutroProcesso("Software\\Lote", "d"), "<missing>");
+    EXPECT_EQ(LidoPorOutroProcesso("Software\\Lote", "e"), "dentro");
+    EXPECT_EQ(Contador(m_root.path()), antes + 2);
+    RegCloseKey(k);
+}
+
+// A process killed inside a batch, just before its commit, leaves none of
+// its writes; killed just after, all of them: the next process reads.
+TEST_F(RegistryTest, LoteMortoAntesOuDepoisDoCommit) {
+    RegCloseKey(Create(HKEY_CURRENT_USER, "Software\\LoteMorte"));
+    for (const bool concluido : {false, true}) {
+        SCOPED_TRACE(concluido);
+        int tubo[2];
+        ASSERT_EQ(pipe(tubo), 0);
+        const pid_t escritor = fork();
+        ASSERT_GE(escritor, 0);
+        if (escritor == 0) {
+            close(tubo[0]);
+            HKEY k = nullptr;
+            if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\LoteMorte", 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS)
+                _exit(1);
+            CLoteRegistro lote;
+            for (int i = 0; i < 30; ++i) {
+                const std::string v = std::to_string(i) + (concluido ? "c" : "n");
+                if (SetString(k, ("v" + std::to_string(i)).c_str(), v.c_str()) != ERROR_SUCCESS) _exit(1);
+            }
+            if (concluido && !lote.Conclui()) _exit(1);
+            const char pronto = 1;
+            (void)!write(tubo[1], &pronto, 1);
+            pause();
+            _exit(0);
+        }
+        close(tubo[1]);
+        char pronto = 0;
+        ASSERT_EQ(read(tubo[0], &pronto, 1), 1);
+        close(tubo[0]);
+        kill(escritor, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(escritor, &status, 0), escritor);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        for (int i : {0, 17, 29}) {
+            const std::string nome = "v" + std::to_string(i);
+            EXPECT_EQ(LidoPorOutroProcesso("Software\\LoteMorte", nome.c_str()),
+                      concluido ? std::to_string(i) + "c" : "<missing>")
+                << nome;
+        }
+    }
+}

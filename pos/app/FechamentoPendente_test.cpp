@@ -115,6 +115,16 @@ INSTANTIATE_TEST_SUITE_P(
                       // reach the mirror (saved once for all of them).
                       CasoPendente{"AntesDasLinhasDaFita", "cupom-2", morte::FechamentoVendaLimpa, 1},
                       CasoPendente{"DepoisDasLinhasDaFita", "cupom-2", morte::FechamentoPromissorias, 1},
+                      // The closed sale and its closing record, one commit:
+                      // killed just before it (the coupon, still open on the
+                      // printer, is cancelled: a block of its own, then the
+                      // sale) and just after it (the same: the printer had
+                      // not ended the coupon).
+                      CasoPendente{"VendaFechadaPorConcluir", "cupom-2", morte::FechamentoVendaFechadaPorConcluir, 2},
+                      CasoPendente{"VendaFechadaConcluida", "cupom-2", morte::FechamentoAntesEncerrar, 2},
+                      // The sale cleared with its record, one commit: killed
+                      // just before it (the start finishes the record).
+                      CasoPendente{"LimpezaPorConcluir", "cupom-2", morte::FechamentoLimpezaPorConcluir, 1},
                       CasoPendente{"CancelamentoNaImpressora", "cancela-ultimo", morte::CancelamentoUltimoImpressora, 1},
                       // Coupon 1 killed after its first item was sold and
                       // stored: that coupon cancelled (a block of its own), then the sale.

@@ -56,6 +56,10 @@ const SCaso kCasos[] = {
     {"AfterTheSecondItemOnThePrinter", morte::VendaAposVendeItem, 2, 2},
     {"AfterTheFirstItemOnThePrinter", morte::VendaAposVendeItem, 1, 1},
     {"BeforeTheSecondItemReachedThePrinter", morte::VendaAntesVendeItem, 2, 1},
+    // The second item's tape lines, item list and pending item cleared, one
+    // commit: killed just before it and just after it.
+    {"BeforeTheSecondItemsSaveWasCommitted", morte::VendaLinhasPorConcluir, 2, 2},
+    {"AfterTheSecondItemsSaveWasCommitted", morte::VendaAposGravacao, 2, 2},
 };
 
 struct SParametro {

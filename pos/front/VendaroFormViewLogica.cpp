@@ -6,6 +6,7 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/money/ZTCurrencyEx.h"
 #include "foundation/money/ZTCurrencyEx8.h"
+#include "platform/win/LoteRegistro.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Profile.h"
 #include "pos/front/CupomPerfil.h"
@@ -506,9 +507,11 @@ bool CVendaroFormViewLogica::DescarregaLinhasFita() {
         acrescentou = true;
     }
     if (acrescentou) {
+        CLoteRegistro lote;   // the tape, the header and the items in one commit
         GravaCupomFitaDetalhe();
         GravaCupomCabecalho();
         GravaCupomItens();
+        lote.Conclui();
     }
     return true;
 }

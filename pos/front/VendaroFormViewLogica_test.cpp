@@ -320,8 +320,8 @@ TEST_F(FormViewLogicaTeste, PendingLinesReachTheTapeInOrder) {
 
 // The closing's tail flushes its lines (totals, payments, change: a dozen on
 // a coupon) with the coupon's tape, header and items saved once for all of
-// them: four values (the tape, the header, the coupon's text, the items),
-// not four per line.
+// them: four values (the tape, the header, the coupon's text, the items)
+// in one commit of the settings store, not four per line.
 TEST_F(FormViewLogicaTeste, PendingLinesAreSavedOnceForAll) {
     m_logica.AdicionaItemCupom(Item(50000));
     m_logica.AdicionaLinhaFitaDetalhe("item");
@@ -329,7 +329,7 @@ TEST_F(FormViewLogicaTeste, PendingLinesAreSavedOnceForAll) {
     for (const std::string& l : linhas) m_logica.AcumulaLinhaFita(l);
     const uint64_t antes = ZtEscritasRegistro();
     m_logica.DescarregaLinhasFita();
-    EXPECT_EQ(ZtEscritasRegistro() - antes, 4u);
+    EXPECT_EQ(ZtEscritasRegistro() - antes, 1u);
     const std::vector<std::string> esperadas = {"item", "Subtotal: 5,00", "Dinheiro 10,00", "--->Troco 5,00", "fim"};
     EXPECT_EQ(m_tela.lista, esperadas);   // the empty line is skipped, as one added alone is
     const auto fita = LeCupomFitaDetalhe();

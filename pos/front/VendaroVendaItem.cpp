@@ -15,6 +15,7 @@
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/MoedaTexto.h"
 #include "foundation/text/Texto.h"
+#include "platform/win/LoteRegistro.h"
 #include "platform/win/MessageBox.h"
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/FitaDetalhe.h"
@@ -616,9 +617,15 @@ WORD CVendaroFormViewLogica::GuardaItemCupom(REG_DPL_CX_CI& item, const SItemCup
     AdicionaItemCupom(item);
     WORD numero = 0;
     ::UltimoItemVendido(numero);
+    // The item's tape lines, the item list holding it and the pending item
+    // cleared reach the settings store in one commit: a crash before it
+    // leaves the item pending (the restart asks the printer), after it saved.
+    CLoteRegistro lote;
     MontaLinhasItemFita(numero, venda.impressora);
     // Its tape lines saved the item list with the item: no longer pending.
     ApagaCupomItemPendente();
+    PontoMorte(morte::VendaLinhasPorConcluir);
+    lote.Conclui();
     return numero;
 }
 

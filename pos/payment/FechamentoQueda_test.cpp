@@ -181,6 +181,71 @@ TEST_F(FechamentoQueda, MortoEmCadaPontoOProximoInicioTerminaOFechamento) {
     }
 }
 
+// The closing's batches of the settings store killed just before their
+// commit and just after it: a fresh process reads the whole batch or none of
+// it (the closing record and the mirror's sale together), and the next start,
+// in a fresh process, ends the coupon once: cancelled when the printer had
+// not ended it, kept (exported, its card confirmed) when it had.
+TEST_F(FechamentoQueda, LotesDoFechamentoMortosAntesEDepoisDoCommit) {
+    struct Caso {
+        const char* ponto;
+        bool comTEF;
+        int etapa;           // the record's step a fresh process reads after the kill; 0 none
+        bool espelhoVazio;   // the mirror emptied by then
+        bool cancelado;      // the coupon as the start leaves it: stored cancelled, or kept
+    };
+    constexpr int kEncerrando = static_cast<int>(EEtapaFechamento::Encerrando);
+    constexpr int kExportado = static_cast<int>(EEtapaFechamento::Exportado);
+    constexpr int kConfirmado = static_cast<int>(EEtapaFechamento::Confirmado);
+    const Caso casos[] = {
+        {morte::FechamentoVendaFechadaPorConcluir, false, 0, false, true},
+        {morte::FechamentoVendaFechadaPorConcluir, true, 0, false, true},
+        {morte::FechamentoAntesEncerrar, false, kEncerrando, false, true},
+        {morte::FechamentoAntesEncerrar, true, kEncerrando, false, true},
+        {morte::FechamentoLimpezaPorConcluir, false, kExportado, false, false},
+        {morte::FechamentoLimpezaPorConcluir, true, kConfirmado, false, false},
+        {morte::FechamentoVendaLimpa, false, 0, true, false},
+        {morte::FechamentoVendaLimpa, true, 0, true, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.ponto) + (c.comTEF ? " com TEF" : " sem TEF"));
+        Controle("aprova\n");
+        Prepara(c.comTEF);
+        const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+        ASSERT_TRUE(Morto(Executa("fecha", c.ponto)));
+
+        const auto etapa = LeEtapaFechamento();
+        EXPECT_EQ(etapa ? static_cast<int>(etapa->cEtapa) : 0, c.etapa);
+        if (etapa) {
+            EXPECT_EQ(etapa->lNumeroCupom, coo);
+        }
+        EXPECT_EQ(EspelhoVazio(), c.espelhoVazio);
+        if (!c.espelhoVazio) {
+            EXPECT_EQ(fechamento_teste::TelaVendaPerfil::Le<REG_DPL_CX_CC>("Cabecalho").at(0).lNumeroCupom, coo);
+        }
+
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        const auto gravados = Gravados(coo);
+        ASSERT_EQ(gravados.size(), 1u);
+        EXPECT_EQ(gravados[0].cStatus, c.cancelado ? 1 : 0);
+        EXPECT_FALSE(CupomAberto());
+        EXPECT_FALSE(LeEtapaFechamento().has_value());
+        EXPECT_TRUE(EspelhoVazio());
+        if (!c.cancelado) {
+            EXPECT_TRUE(Exportado(coo, false));
+            EXPECT_FALSE(Exportado(coo, true));
+        }
+        if (c.comTEF) {
+            const auto razao = Razao();
+            ASSERT_FALSE(razao.empty());
+            EXPECT_EQ(razao.back(), c.cancelado ? "DESFEITA" : "CONFIRMADA");
+        }
+        // A further start finds nothing to do.
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        EXPECT_EQ(Gravados(coo).size(), 1u);
+    }
+}
+
 // Killed inside the printer's commands: the start of the closing (the
 // coupon stays open and the restart cancels it) and its end (the printer
 // either ended the coupon or not; either way it is stored once).

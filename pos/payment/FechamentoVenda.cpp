@@ -16,6 +16,7 @@
 #include "foundation/money/ZTCurrencyEx8.h"
 #include "foundation/text/MoedaTexto.h"
 #include "platform/win/Library.h"
+#include "platform/win/LoteRegistro.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/WaitCursor.h"
 #include "pos/payment/EmpresaControle.h"
@@ -171,6 +172,7 @@ public:
 private:
     bool VendaPodeFechar();
     void GuardaVendaNoPerfil();
+    void GravaEspelho();
     bool AguardaImpressora();
     bool ConsumidorIdentificado();
     bool NoMaximoUmaParcelaTEF();
@@ -341,7 +343,14 @@ bool CVendaroPagamento::CFechamento::VendaPodeFechar() {
     return m_pag.VendaGravavel();
 }
 
+// The sale's mirror in one commit of the settings store.
 void CVendaroPagamento::CFechamento::GuardaVendaNoPerfil() {
+    CLoteRegistro lote;
+    GravaEspelho();
+    lote.Conclui();
+}
+
+void CVendaroPagamento::CFechamento::GravaEspelho() {
     m_tela.GravaCupomCabecalho();
     m_tela.GravaCupomItens();
     m_tela.GravaCupomParcelas();
@@ -599,11 +608,16 @@ bool CVendaroPagamento::CFechamento::EfetuaPagamento(const REG_DPL_CX_CP& parcel
 }
 
 // The closed sale as it will be stored, and the closing record, before the
-// printer may end the coupon.
+// printer may end the coupon: one commit, so the next start finds both or
+// neither (then the coupon, still open on the printer, is cancelled with
+// the mirror as it stood).
 void CVendaroPagamento::CFechamento::GuardaVendaFechada() {
     m_venda.cupom.vValorTotal = m_s - m_d;
-    GuardaVendaNoPerfil();
+    CLoteRegistro lote;
+    GravaEspelho();
     GravaEtapa(EEtapaFechamento::Encerrando, &m_venda.textoCupom);
+    PontoMorteTEF(morte::FechamentoVendaFechadaPorConcluir);
+    lote.Conclui();
 }
 
 // The coupon ended on the printer with the closing text, asked again while it fails.
@@ -771,11 +785,17 @@ void CVendaroPagamento::EncerraTEFConfirmado(CVendaroTEF& tef) {
 void CVendaroPagamento::CFechamento::LimpaVenda() {
     m_ecfSalvo = m_venda.cupom.iPonteiroECF;
     m_diaSalvo = m_venda.cupom.iDataEmissao;
-    LimpaEtapaFechamento();
-    m_pag.EsvaziaVendaFechamento();
-    if (m_qtdTEF == 0 || RecuperaTEFRegistry("TEF-Confirmando", 0) != "1") {
-        SalvaTEFRegistry("QtdTEF", "0");
-        SalvaTEFRegistry("ModuloTEF", "0");
+    {
+        // One commit: the record never outlives the mirror's sale, nor the other way round.
+        CLoteRegistro lote;
+        LimpaEtapaFechamento();
+        m_pag.EsvaziaVendaFechamento();
+        if (m_qtdTEF == 0 || RecuperaTEFRegistry("TEF-Confirmando", 0) != "1") {
+            SalvaTEFRegistry("QtdTEF", "0");
+            SalvaTEFRegistry("ModuloTEF", "0");
+        }
+        PontoMorteTEF(morte::FechamentoLimpezaPorConcluir);
+        lote.Conclui();
     }
     m_tela.SetTextoControle(ctl::SubTotal, "0,00");
     m_tela.SetTextoControle(ctl::Cliente, "");

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "platform/win/LoteRegistro.h"
 #include "platform/win/MessageBox.h"
 #include "pos/payment/IVendaroTelaVenda.h"
 #include "pos/payment/tef/Aguarda.h"
@@ -57,11 +59,18 @@ void CVendaroPagamento::EncerraTEFPendente() {
     const char modulo = static_cast<char>(m != 0 ? m : m_controle.cModuloTEF);
     if (modulo == 0) return;
     // The client's constructor rewrites "ModuloTEF": kept as it was when
-    // nothing is pending.
-    CVendaroTEF tef(&m_tela, modulo);
-    if (!tef.HaPendente()) {
-        SalvaTEFRegistry("ModuloTEF", moduloGravado);
-        return;
+    // nothing is pending, in one commit with the constructor's writes.
+    std::optional<CVendaroTEF> tef;
+    {
+        CLoteRegistro lote;
+        tef.emplace(&m_tela, modulo);
+        if (!tef->HaPendente()) {
+            SalvaTEFRegistry("ModuloTEF", moduloGravado);
+            lote.Conclui();
+            return;
+        }
+        lote.Conclui();
     }
-    tef.RecuperaPendentes(true);
+    // The manager's answers are waited for outside the batch.
+    tef->RecuperaPendentes(true);
 }
