@@ -16,7 +16,10 @@ std::string LinhaDe(void (*lanca)()) {
     } catch (...) {
         RegistraExcecaoCapturada("teste: Funcao");
     }
-    return testing::internal::GetCapturedStderr();
+    // The diagnostic line without its stamp ("date time program[pid] ").
+    const std::string linha = testing::internal::GetCapturedStderr();
+    const size_t fim = linha.find("] ");
+    return fim == std::string::npos ? "(no stamp) " + linha : linha.substr(fim + 2);
 }
 
 TEST(ExcecaoCapturada, UmaLinhaComOndeEOQueAExcecaoDiz) {

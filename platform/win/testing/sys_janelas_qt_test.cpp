@@ -20,6 +20,13 @@ struct Chamada {
     DWORD ultimoErro;
 };
 
+// A diagnostic line without its stamp ("date time program[pid] "); empty
+// when the line has none.
+std::string SemCarimbo(const std::string& linha) {
+    const size_t fim = linha.find("] ");
+    return fim == std::string::npos ? std::string() : linha.substr(fim + 2);
+}
+
 Chamada Pede(const std::string& biblioteca, const char* funcao) {
     SetLastError(1234);
     testing::internal::CaptureStderr();
@@ -44,7 +51,7 @@ TEST(FuncaoBibliotecaJanelas, CadaFaltaEUmaLinhaUmaVezENuncaUmaQueda) {
     struct Caso {
         std::string biblioteca;
         const char* funcao;
-        std::string linha;   // the start of the line expected (UTF-8 on stderr)
+        std::string linha;   // the start of the line expected after its origin (UTF-8 on stderr)
     };
     const Caso casos[] = {
         {"SysJanelasAusente.dll", "Qualquer",
@@ -62,7 +69,7 @@ TEST(FuncaoBibliotecaJanelas, CadaFaltaEUmaLinhaUmaVezENuncaUmaQueda) {
         SCOPED_TRACE(caso.biblioteca + " " + caso.funcao);
         const Chamada primeira = Pede(caso.biblioteca, caso.funcao);
         EXPECT_EQ(primeira.funcao, nullptr);
-        EXPECT_TRUE(primeira.linha.starts_with(caso.linha)) << primeira.linha;
+        EXPECT_TRUE(SemCarimbo(primeira.linha).starts_with("LoadLibrary: " + caso.linha)) << primeira.linha;
         EXPECT_EQ(primeira.linha.find('\n'), primeira.linha.size() - 1) << "one line";
         EXPECT_EQ(primeira.ultimoErro, 1234u);
         // Asked again: the same answer, nothing said twice.
