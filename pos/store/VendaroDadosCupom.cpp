@@ -796,22 +796,29 @@ std::vector<std::string> CVendaroDados::ArquivosCuponsSemGravacao(const std::str
     return linhas;
 }
 
-std::string TextoArquivosCuponsSemGravacao(const std::vector<std::string>& linhas) {
+namespace {
+
+// The operator's box over the movement files: what is wrong, a line per
+// file, and what to do; empty when no line.
+std::string TextoArquivosCupons(const char* oque, const std::vector<std::string>& linhas, const char* fazer) {
     if (linhas.empty()) return {};
-    std::string texto = "Os arquivos de movimento desta empresa não podem ser gravados:\n\n";
+    std::string texto = std::string("Os arquivos de movimento desta empresa ") + oque + ":\n\n";
     for (const std::string& linha : linhas) texto += linha + "\n";
-    texto += "\nNenhum cupom será aberto até que possam ser gravados: confira as permissões do arquivo e o espaço no "
-             "disco. Contate seu canal.";
-    return texto;
+    return texto + "\n" + fazer;
+}
+
+}  // namespace
+
+std::string TextoArquivosCuponsSemGravacao(const std::vector<std::string>& linhas) {
+    return TextoArquivosCupons("não podem ser gravados", linhas,
+                               "Nenhum cupom será aberto até que possam ser gravados: confira as permissões do "
+                               "arquivo e o espaço no disco. Contate seu canal.");
 }
 
 std::string TextoDanosArquivosCupons(const std::vector<std::string>& danos) {
-    if (danos.empty()) return {};
-    std::string texto = "Os arquivos de movimento desta empresa estão danificados:\n\n";
-    for (const std::string& linha : danos) texto += linha + "\n";
-    texto += "\nNenhuma venda será gravada neles: as vendas ficam suspensas até que sejam restaurados da cópia de "
-             "segurança. Contate seu canal.";
-    return texto;
+    return TextoArquivosCupons("estão danificados", danos,
+                               "Nenhuma venda será gravada neles: as vendas ficam suspensas até que sejam "
+                               "restaurados da cópia de segurança. Contate seu canal.");
 }
 
 bool CVendaroDados::ContaMovimentos(const std::string& empresa, REG_DPL_CONTAGEM_MOVIMENTOS* contagem) {
