@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -42,6 +43,7 @@
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/payment/PainelControle.h"
 #include "pos/payment/TabCancelamentos.h"
+#include "pos/payment/TabCheques.h"
 #include "pos/payment/TabParcelas.h"
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/SementeDemo.h"
@@ -131,11 +133,13 @@ void PagaEmParcelas(Estado& e) {
 // The control panel (F8), its instalments page: the one instalment's form
 // changed to the cheque (form 2 of the demo), OK hands over to the cheques
 // page, which is left with Esc (the panel ends); the coupon is then paid in
-// cash in the summary closing.
-void EscNosCheques(Estado& e) {
+// cash in the summary closing. With leitura, the cheque reader's window is
+// opened from the page first and left with Esc: the page stays, its fields
+// as they were.
+void EscNosCheques(Estado& e, bool leitura = false) {
     e.caixas->AnswerPart("mesma forma de pagamento para as próximas parcelas", IDNO);
     e.caixas->AnswerPart("promiss", IDNO);
-    e.Espera("102", [&e](QDialog* d) {
+    e.Espera("102", [&e, leitura](QDialog* d) {
         auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
         if (!abas) return;
         QTest::keyClick(d, Qt::Key_F9);
@@ -150,6 +154,28 @@ void EscNosCheques(Estado& e) {
         if (abas->currentIndex() != kPagCheques) {
             e.Falha("OK das parcelas não pediu o cheque");
             return;
+        }
+        if (leitura) {
+            QWidget* cheques = abas->widget(kPagCheques);
+            auto texto = [&e, cheques](int controle) {
+                QWidget* campo = e.Controle(cheques, controle);
+                if (auto* banco = qobject_cast<QComboBox*>(campo)) return banco->currentText();
+                if (auto* linha = qobject_cast<QLineEdit*>(campo)) return linha->text();
+                return QStringLiteral("?");
+            };
+            const QString banco = texto(kChqBanco), agencia = texto(kChqAgencia), conta = texto(kChqConta),
+                          numero = texto(kChqNumero);
+            e.Espera("110", [](QDialog* leitora) {
+                QWidget* foco = QApplication::focusWidget();
+                QTest::keyClick(foco && leitora->isAncestorOf(foco) ? foco : leitora, Qt::Key_Escape);
+            });
+            e.Clica(e.Controle(cheques, kChqLeitura));
+            QApplication::processEvents();
+            if (!d->isVisible() || abas->currentIndex() != kPagCheques)
+                e.Falha("Esc na leitora deixou a página de cheques");
+            if (texto(kChqBanco) != banco || texto(kChqAgencia) != agencia || texto(kChqConta) != conta ||
+                texto(kChqNumero) != numero)
+                e.Falha("Esc na leitora mudou o cheque");
         }
         QWidget* foco = QApplication::focusWidget();
         QTest::keyClick(foco && d->isAncestorOf(foco) ? foco : abas->widget(kPagCheques), Qt::Key_Escape);
@@ -285,6 +311,7 @@ TEST_F(FimDeCupomTeste, AfterEveryKindOfEndTheNextCouponSellsAtTheDefaultTable) 
          },
          true},
         {"Esc na página de cheques", [](Estado& e) { EscNosCheques(e); }, true},
+        {"Esc na leitora de cheques 110", [](Estado& e) { EscNosCheques(e, true); }, true},
         // The card's administrator cannot be left with Esc: the window stays
         // until one is typed, and the coupon is paid by card.
         {"Esc na administradora 130",
