@@ -546,3 +546,77 @@ INSTANTIATE_TEST_SUITE_P(Faltando, ArquivosSemCupomImpresso, ::testing::ValuesIn
                          [](const auto& caso) { return std::string(caso.param.nome); });
 
 }  // namespace
+
+// ---------------------------------------------------------------- master-data files cut
+
+struct SCasoCadastro {
+    const char* nome;
+    // The master-data file cut with the till stopped.
+    uint16_t numero;
+    size_t tamanhoRegistro;
+    // The customer typed in his field before the sale ("" for none).
+    const char* cliente;
+};
+
+void PrintTo(const SCasoCadastro& caso, std::ostream* saida) { *saida << caso.nome; }
+
+const SCasoCadastro kCadastros[] = {
+    {"ClientesCortado", ARQ_DPL_CLIENTES, sizeof(REG_DPL_CLIENTES), "CLI1001"},
+    {"PrecosCortado", ARQ_DPL_TAB_PRECO_PRO_ITENS, sizeof(REG_DPL_TAB_PRECO_PRO_ITENS), ""},
+};
+
+class CadastroCortado : public CDiaRoteiroTeste, public ::testing::WithParamInterface<SCasoCadastro> {};
+
+// The file keeps its zero record and 40 bytes of the next, as a copy broken
+// off leaves it: the sale tried at the next start (1004, with the customer
+// typed when there is one) is refused, no coupon is opened, and the operator
+// is told which file is damaged and to refresh it from the central database.
+TEST_P(CadastroCortado, TheSaleIsRefusedAndTheFileNamed) {
+    const SCasoCadastro& caso = GetParam();
+    ASSERT_TRUE(m_dia.ExecutaCom(kAberturas, [](Estado&) { return true; })) << Falhas();
+    std::string caminho;
+    {
+        CZTAppInfo app;
+        CVendaroDados().LeControle(&app.GetControle());
+        caminho = app.GetNomeArquivo(caso.numero, kEmpresaDemo);
+    }
+    std::string bytes = Le(caminho);
+    ASSERT_GT(bytes.size(), caso.tamanhoRegistro + 40) << caminho;
+    bytes.resize(caso.tamanhoRegistro + 40);
+    Grava(caminho, bytes);
+
+    bool cupomAberto = true;
+    const size_t caixasAntes = m_dia.CaixasMostradas().size();
+    ASSERT_TRUE(m_dia.ExecutaCom(0, [&](Estado& e) {
+        e.fechaInesperadas = true;
+        if (caso.cliente[0] != 0) {
+            e.Ativa();
+            QWidget* campo = e.Tela()->Controle(ctl::Cliente);
+            e.Clica(campo);
+            e.DigitaNoFoco(caso.cliente);
+            QTest::keyClick(campo, Qt::Key_Tab);
+            QApplication::processEvents();
+        }
+        VendeDuasUnidades(e, "1004");
+        cupomAberto = e.Tela()->Logica().cupomAberto;
+        return true;
+    })) << Falhas();
+    EXPECT_FALSE(cupomAberto);
+    EXPECT_TRUE(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).empty());
+    EXPECT_TRUE(RegistrosLocaisDemo<REG_DPL_CX_CI>(ARQ_DPL_CX_CI).empty());
+
+    const std::string arquivo = fs::path(caminho).filename().string();
+    const std::vector<std::string> caixas = m_dia.CaixasMostradas();
+    bool nomeado = false;
+    std::string texto;
+    for (size_t i = caixasAntes; i < caixas.size(); ++i) {
+        texto += caixas[i] + "\n";
+        nomeado = nomeado || (caixas[i].find(arquivo) != std::string::npos &&
+                              caixas[i].find("danificado") != std::string::npos &&
+                              caixas[i].find("atualize os cadastros pela base central") != std::string::npos);
+    }
+    EXPECT_TRUE(nomeado) << arquivo << "\n" << texto;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cortes, CadastroCortado, ::testing::ValuesIn(kCadastros),
+                         [](const auto& caso) { return std::string(caso.param.nome); });

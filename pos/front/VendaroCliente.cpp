@@ -10,6 +10,7 @@
 #include "platform/win/Registry.h"
 #include "platform/win/MessageBox.h"
 #include "pos/store/BibliotecaRostal.h"
+#include "pos/store/LeituraCadastro.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "pos/store/Legendas.h"
@@ -43,6 +44,11 @@ void CVendaroFormViewLogica::OnKillFocusCliente() {
     REG_DPL_CLIENTES cliente{};
     const bool achou = dados.LocalizaClientePorTexto(empresa, texto, &cliente);
     if (!achou) cliente = REG_DPL_CLIENTES{};
+    if (!achou && !texto.empty()) {
+        if (const std::string dano = ZtDanoCadastro(ARQ_DPL_CLIENTES, empresa, sizeof(REG_DPL_CLIENTES));
+            !dano.empty())
+            MessageBoxA(nullptr, dano.c_str(), kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+    }
     if (achou) m_cabecalho.lPonteiroCliente = static_cast<int32_t>(cliente.lPonteiroCliente);
     condicaoPagamento = achou && cliente.iCondicaoPgto > 0 ? cliente.iCondicaoPgto : controle.iCondicaoPgto;
     formaPagamento = achou && cliente.iFormaPgto > 0 ? cliente.iFormaPgto : controle.iFormaPgto;

@@ -19,6 +19,7 @@
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/store/ConsumidorSC.h"
+#include "pos/store/LeituraCadastro.h"
 #include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
@@ -281,6 +282,12 @@ bool CVendaroFormViewLogica::IniciaVenda() {
             return false;
         }
     } else if (!dados.LocalizaClientePorTexto(empresa, textoCliente, &cliente)) {
+        const std::string dano = ZtDanoCadastro(ARQ_DPL_CLIENTES, empresa, sizeof(REG_DPL_CLIENTES));
+        if (!dano.empty()) {
+            // No sale under another customer while the file cannot name him.
+            MessageBoxA(nullptr, dano.c_str(), kLegendaSemHifen, MB_ICONERROR | MB_SYSTEMMODAL);
+            return false;
+        }
         MessageBoxA(nullptr, "Não foi possivel acessar os dados cadastrais do cliente!", kLegendaSemHifen,
                     MB_ICONERROR | MB_SYSTEMMODAL);
     } else {

@@ -23,6 +23,7 @@
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroItem.h"
 #include "pos/store/ConsumidorSC.h"
+#include "pos/store/LeituraCadastro.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
@@ -318,8 +319,17 @@ bool CVendaroFormViewLogica::PreparaCupomParaItem() {
             m_cabecalho.iPonteiroVendedor = v.iPonteiroVendedor;
         const std::string cliente = m_tela.GetTexto(ctl::Cliente);
         REG_DPL_CLIENTES c{};
-        if (!cliente.empty() && dados.LocalizaClientePorTexto(empresa, cliente, &c))
+        if (!cliente.empty() && dados.LocalizaClientePorTexto(empresa, cliente, &c)) {
             m_cabecalho.lPonteiroCliente = static_cast<int32_t>(c.lPonteiroCliente);
+        } else if (!cliente.empty()) {
+            // A customer typed whom a damaged file cannot name: no coupon is
+            // opened under another customer.
+            if (const std::string dano = ZtDanoCadastro(ARQ_DPL_CLIENTES, empresa, sizeof(REG_DPL_CLIENTES));
+                !dano.empty()) {
+                MessageBoxA(nullptr, dano.c_str(), kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+                return false;
+            }
+        }
         return AbreCupomFiscal(0, 0);
     }
     // A coupon whose counters could not be read when it was opened.

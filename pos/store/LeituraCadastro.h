@@ -4,7 +4,9 @@
 // whose key matches wins, text keys are trimmed and compared without regard
 // to letter case, children are consecutive records named by first and count.
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "foundation/files/ZTArqEx.h"
@@ -31,6 +33,27 @@ inline bool ZtAbreCadastro(uint16_t numero, const std::string& empresa, CZTArqEx
     std::string caminho;
     return ZtCaminhoArquivoLocal(numero, empresa, &caminho) &&
            ZtAbreArquivoLocal(arquivo, caminho, 'L', tamanhoRegistro, false) == 0;
+}
+
+// What is wrong with master-data file `numero` of the company whose records
+// are `tamanhoRegistro` bytes: empty when the file is whole or absent (the
+// readers tell an absent file themselves), else the operator's text naming
+// the file, the damage and the mend. A size that is not a whole number of
+// records is a file cut or copied short: none of its records is trusted. A
+// path that is no regular file is left to the reader, which cannot open it.
+inline std::string ZtDanoCadastro(uint16_t numero, const std::string& empresa, size_t tamanhoRegistro) {
+    std::string caminho;
+    if (!ZtCaminhoArquivoLocal(numero, empresa, &caminho)) return {};
+    std::error_code erro;
+    if (!std::filesystem::is_regular_file(caminho, erro) || erro) return {};
+    const std::uintmax_t tamanho = std::filesystem::file_size(caminho, erro);
+    if (erro || tamanhoRegistro == 0 || tamanho % tamanhoRegistro == 0) return {};
+    const std::string mende =
+        " Nada será vendido com os dados dele: atualize os cadastros pela base central (menu Movimentos, "
+        "Sincronizar Bases de Dados).";
+    return "O arquivo de cadastro " + caminho + " está danificado: tem " + std::to_string(tamanho) +
+           " bytes, que não são um número inteiro de registros de " + std::to_string(tamanhoRegistro) +
+           " bytes (foi cortado)." + mende;
 }
 
 // Scans file `numero` from record 1 for the first record that `casa` accepts

@@ -25,6 +25,8 @@ bool CVendaroDados::LeClientePosicao(const std::string& empresa, int32_t ponteir
     LimpaRegistros(cliente, 1);
     *registro = 0;
     if (ponteiro < 1) return false;
+    // A damaged file names nobody: its records are not trusted.
+    if (!ZtDanoCadastro(ARQ_DPL_CLIENTES, empresa, sizeof(REG_DPL_CLIENTES)).empty()) return false;
     const auto casa = [ponteiro](const REG_DPL_CLIENTES& c) {
         return c.lPonteiroCliente == static_cast<uint32_t>(ponteiro);
     };
@@ -36,6 +38,7 @@ bool CVendaroDados::LocalizaClientePorTexto(const std::string& empresa, const st
     if (!cliente) return false;
     LimpaRegistros(cliente, 1);
     if (codigo.empty()) return false;
+    if (!ZtDanoCadastro(ARQ_DPL_CLIENTES, empresa, sizeof(REG_DPL_CLIENTES)).empty()) return false;
     const std::string chave = ZtAparaTexto(codigo);
     const auto casa = [&chave](const REG_DPL_CLIENTES& c) { return ZtChaveTextoIgual(c.cCodigo, sizeof c.cCodigo, chave); };
     return ZtProcuraCadastro<REG_DPL_CLIENTES>(ARQ_DPL_CLIENTES, empresa, casa, cliente);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/testing/ScriptedMessageBox.h"
+#include "pos/store/LeituraCadastro.h"
 #include "pos/store/testing/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
 #include "suite/verificador/VerificadorSenha.h"
@@ -63,6 +64,33 @@ TEST_F(Pessoas, ClientesPorPonteiroPosicaoETexto) {
     EXPECT_EQ(c.lPonteiroCliente, 2u);   // the lower record number
     EXPECT_FALSE(m_dados.LocalizaClientePorTexto(kEmpresa, "", &c));
     EXPECT_EQ(m_caixa->count(), 0u);
+}
+
+// A customer file cut inside its fourth record: the three whole records
+// before the cut are not trusted either, and the damage names the file and
+// its size; the same file cut back to whole records reads again.
+TEST_F(Pessoas, ArquivoDeClientesCortadoNaoNomeiaNinguem) {
+    const std::string caminho = Caminho(ARQ_DPL_CLIENTES);
+    EscreveArquivo(caminho, std::vector<REG_DPL_CLIENTES>{Cliente(1, "CLI1001"), Cliente(2, "CLI1002"),
+                                                          Cliente(3, "CLI1003"), Cliente(4, "CLI1004")});
+    // The zero record, three customers and 40 bytes of the fourth.
+    const uintmax_t cortado = 4 * sizeof(REG_DPL_CLIENTES) + 40;
+    fs::resize_file(caminho, cortado);
+    REG_DPL_CLIENTES c{};
+    int32_t registro = -1;
+    EXPECT_FALSE(m_dados.LocalizaClientePorTexto(kEmpresa, "CLI1001", &c));
+    EXPECT_FALSE(m_dados.LeClientePosicao(kEmpresa, 1, &c, &registro));
+    EXPECT_FALSE(m_dados.LeCliente(kEmpresa, 2, &c));
+    EXPECT_EQ(c.lPonteiroCliente, 0u);
+    const std::string dano = ZtDanoCadastro(ARQ_DPL_CLIENTES, kEmpresa, sizeof(REG_DPL_CLIENTES));
+    EXPECT_NE(dano.find(caminho), std::string::npos) << dano;
+    EXPECT_NE(dano.find(std::to_string(cortado) + " bytes"), std::string::npos) << dano;
+    EXPECT_NE(dano.find("atualize os cadastros pela base central"), std::string::npos) << dano;
+
+    fs::resize_file(caminho, 4 * sizeof(REG_DPL_CLIENTES));
+    EXPECT_EQ(ZtDanoCadastro(ARQ_DPL_CLIENTES, kEmpresa, sizeof(REG_DPL_CLIENTES)), "");
+    ASSERT_TRUE(m_dados.LocalizaClientePorTexto(kEmpresa, "CLI1001", &c));
+    EXPECT_EQ(c.lPonteiroCliente, 1u);
 }
 
 TEST_F(Pessoas, VendedoresPelaChaveEmDoisEPorTexto) {

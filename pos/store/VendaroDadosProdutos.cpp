@@ -472,6 +472,13 @@ bool CVendaroDados::BuscaPrecoProduto(const std::string& empresa, uint16_t tabel
         MostraErro("Não foi possivel localizar a tabela de preços do produto.", kTituloTovra);
         return false;
     }
+    // A damaged price file sells nothing: no price read from it is trusted.
+    if (const std::string dano =
+            ZtDanoCadastro(ARQ_DPL_TAB_PRECO_PRO_ITENS, empresa, sizeof(REG_DPL_TAB_PRECO_PRO_ITENS));
+        !dano.empty()) {
+        MostraErro(dano.c_str(), kTituloTovra);
+        return false;
+    }
     CZTArqEx a27;
     if (!ZtAbreCadastro(ARQ_DPL_TAB_PRECO_PRO_ITENS, empresa, a27, sizeof(REG_DPL_TAB_PRECO_PRO_ITENS))) {
         MostraErro("Não foi possivel abrir localmente o Cadastro de Itens da Tabela de Preços para buscar o valor de "
