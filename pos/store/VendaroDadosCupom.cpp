@@ -728,7 +728,7 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
                 if (arqCupons.LeRegistro(r, &cab) != 0) return {"Arquivo " + caminhoCupons + " ilegível."};
                 if (cab.iPonteiroECF != ecf || cab.lPosFisica != r) continue;
                 coos.insert(cab.lNumeroCupom);
-                maiorCCF = std::max(maiorCCF, cab.lNumeroCCF);
+                maiorCCF = std::max(maiorCCF, int32_t{cab.lNumeroCCF});   // a copy: the packed field may be misaligned
                 conhecido = true;
             }
         }
@@ -744,7 +744,7 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
                 if (arqLog.LeRegistro(r, &log) != 0) return {"Arquivo " + caminhoLog + " ilegível."};
                 if (log.iPonteiroECF != ecf) continue;
                 conhecido = true;
-                maiorCCF = std::max(maiorCCF, log.lCCF);
+                maiorCCF = std::max(maiorCCF, int32_t{log.lCCF});   // a copy: the packed field may be misaligned
                 // Sent or not: the closing's upload removes these entries
                 // before it removes the coupons' files.
                 if (log.cTipoOperacao == kLogCupomFinalizacao && log.lCOO != 0) finalizados.push_back(log);
