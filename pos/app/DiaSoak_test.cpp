@@ -32,16 +32,20 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/dates/DMA.h"
 #include "platform/testing/ProcessoFilho.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/app/testing/CupomEsperado.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/JornalImpressoraTeste.h"
+#include "pos/app/testing/RegistrosLocaisTeste.h"
 #include "pos/app/testing/VerificaDia.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/LinhaBase.h"
+#include "suite/centraldb/PreVendaCentral.h"
 #include "suite/centraldb/SementeDemo.h"
 #include "foundation/errors/PontosMorteCaixa.h"
 
@@ -184,6 +188,127 @@ TEST_F(DiaSoak, KilledAtEachClosingAndCancellationPointTheNextStartFinishesIt) {
     EXPECT_TRUE(violacoes.empty()) << TextoViolacoes(violacoes);
     EXPECT_EQ(ConfereCuponsDigitados(), "");
 }
+
+// Coupon 3 killed at each point of its pre-sale (taken; its coupon open;
+// the coupon named in it), the next start in a fresh process with the
+// printer silent: what the kill left waits for the printer, and once it
+// answers the step sells the pre-sale again (a coupon left open is cancelled
+// first). The coupon sold again is the customer's typed before the pre-sale
+// (CLI1001, the seed's), in the store and in his financial position (its
+// cheque and its ticket instalment), its ticket instalment prints its one
+// promissory note, and the pre-sales are issued once: the one sold names
+// its coupon, and none is left taken with no coupon or naming the cancelled
+// one.
+struct CasoPreVendaMorta {
+    const char* nome;
+    const char* ponto;
+    bool cupomAberto;   // the kill left a coupon open on the printer
+};
+
+class PreVendaMorta : public DiaSoak, public ::testing::WithParamInterface<CasoPreVendaMorta> {};
+
+TEST_P(PreVendaMorta, SilentStartThenTheStepSellsItOnceToItsCustomer) {
+    const CasoPreVendaMorta caso = GetParam();
+    const SAmbienteFilho limpo = AmbienteLimpo();
+    ASSERT_TRUE(Prepara(limpo));
+    const auto& passos = CDiaRoteiro::Passos();
+    const size_t depoisCupom3 =
+        static_cast<size_t>(std::find(passos.begin(), passos.end(), "cupom-3") - passos.begin()) + 1;
+    ASSERT_LT(depoisCupom3, passos.size());
+    SAmbienteFilho dia = limpo;
+    dia.definir = {{"ZT_SOAK_DIA", "0"}, {"ZT_DIA_VENDAS_SOAK", "1"}, {"ZT_SOAK_ATE", passos[depoisCupom3]}};
+    std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(0);
+    SAmbienteFilho morte = dia;
+    morte.definir.push_back({"ZT_SOAK_MORRE_NO", caso.ponto});
+    morte.definir.push_back({"ZT_SOAK_MORRE_PASSO", "cupom-3"});
+    const int morta = ExecutaDia(morte, "");
+    ASSERT_TRUE(WIFSIGNALED(morta) && WTERMSIG(morta) == SIGKILL) << "status " << morta;
+    const auto antes = JornalImpressora("bematech-COM1");
+    ASSERT_FALSE(antes.empty());
+    const int cooAberto = antes.back().coo + 1;   // the open coupon (not yet on the journal), or the next
+
+    std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(0);
+    SAmbienteFilho silencio = dia;
+    silencio.definir.push_back({"ZT_SOAK_SILENCIO_INICIO", "1"});
+    const int fim = ExecutaDia(silencio, "");
+    ASSERT_TRUE(WIFEXITED(fim) && WEXITSTATUS(fim) == 0) << "status " << fim;
+    ASSERT_EQ(CDiaRoteiro::PassosFeitos(), depoisCupom3);
+
+    // On the journal: the open coupon cancelled, then the coupon sold again
+    // (paid Cheque 10,03 and Ticket 10,03) and its notes.
+    const auto documentos = JornalImpressora("bematech-COM1");
+    int cooVendido = 0;
+    size_t posicao = 0;
+    bool canceladoAberto = false;
+    for (size_t n = 0; n < documentos.size(); ++n) {
+        const SDocumentoJornal& d = documentos[n];
+        if (d.tipo != "CF" || d.coo < cooAberto) continue;
+        if (d.texto.find("\n=X\x1f") != std::string::npos) {
+            canceladoAberto = canceladoAberto || d.coo == cooAberto;
+            continue;
+        }
+        if (d.texto.find("\n=P\x1f" "Cheque") != std::string::npos) {
+            cooVendido = d.coo;
+            posicao = n;
+        }
+    }
+    EXPECT_EQ(canceladoAberto, caso.cupomAberto) << "COO " << cooAberto;
+    ASSERT_GE(cooVendido, caso.cupomAberto ? cooAberto + 1 : cooAberto);
+    char cooTexto[16];
+    std::snprintf(cooTexto, sizeof cooTexto, "%06d", cooVendido);
+    int notas = 0;
+    for (size_t m = posicao + 1; m < documentos.size() && documentos[m].tipo != "CF"; ++m)
+        if (documentos[m].tipo == "RG" && documentos[m].texto.find("PROMISS") != std::string::npos &&
+            documentos[m].texto.find(std::string("COO do Cupom Fiscal:          ") + cooTexto) != std::string::npos)
+            ++notas;
+    EXPECT_EQ(notas, 1) << "COO " << cooVendido;
+
+    // The customer as the seed holds him.
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    const std::string empresa = kEmpresaDemo, codigo = dia_roteiro::kClientePreVenda;
+    long long cliente = 0;
+    base.Sessao() << "SELECT ponteiro FROM cliente WHERE empresa = :e AND codigo = :c", soci::use(empresa),
+        soci::use(codigo), soci::into(cliente);
+    ASSERT_GT(cliente, 0);
+    int guardados = 0;
+    for (const REG_DPL_CX_CC& c : RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC)) {
+        if (c.lNumeroCupom != cooVendido) continue;
+        ++guardados;
+        EXPECT_EQ(c.lPonteiroCliente, cliente) << "COO " << cooVendido;
+    }
+    EXPECT_EQ(guardados, 1);
+    // The cheque and the ticket instalment in his financial position, keyed
+    // "ECF-day-COO-instalment".
+    std::vector<std::string> chaves;
+    const std::string sufixo = "-" + std::to_string(cooVendido) + "-";
+    soci::rowset<soci::row> linhas =
+        (base.Sessao().prepare << "SELECT chave FROM posicao_financeira WHERE empresa = :e AND cliente = :c ORDER BY chave",
+         soci::use(empresa), soci::use(cliente));
+    for (const soci::row& l : linhas) {
+        const std::string chave = ZtTextoBruto(l, 0);
+        if (chave.find(sufixo) != std::string::npos) chaves.push_back(chave.substr(chave.rfind('-') + 1));
+    }
+    EXPECT_EQ(chaves, (std::vector<std::string>{"1", "2"}));
+    // The pre-sales: the one issued names the coupon sold; any other was given back.
+    int emitidas = 0;
+    for (uint32_t n = dia_roteiro::kPosicaoPreVenda;; ++n) {
+        tagREG_JQ_APLPS p{};
+        if (!LePreVendaCentral(base, kEmpresaDemo, n, MontaMA(dia_roteiro::kMesPreVenda, dia_roteiro::kAnoPreVenda), &p))
+            break;
+        if (p.cECFNF == 0 && p.cStatus == 0) continue;
+        ++emitidas;
+        EXPECT_EQ(p.cStatus, 0) << "pré-venda " << n;
+        EXPECT_EQ(p.lNumeroCupom, static_cast<uint32_t>(cooVendido)) << "pré-venda " << n;
+    }
+    EXPECT_EQ(emitidas, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pontos, PreVendaMorta,
+                         ::testing::Values(CasoPreVendaMorta{"Tomada", morte::PreVendaAposTomada, false},
+                                           CasoPreVendaMorta{"CupomAberto", morte::PreVendaAposAbertura, true},
+                                           CasoPreVendaMorta{"CupomNomeado", morte::PreVendaAposRegravacao, true}),
+                         [](const ::testing::TestParamInfo<CasoPreVendaMorta>& i) { return std::string(i.param.nome); });
 
 TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
     const auto semente = static_cast<uint32_t>(Ambiente("ZT_SOAK_SEMENTE", kSementePadrao));

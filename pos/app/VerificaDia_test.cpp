@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/dates/DMA.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/store/ZTAppInfo.h"
@@ -44,11 +45,11 @@ struct SDiaTeste {
     // while open, coupon 4 closed and then cancelled (CC 5), the Z (6).
     std::vector<SDoc> docs = {
         {"LX", 1, 0, {}},
-        {"CF", 2, 1, {Junta({"I", "1", "P1", "1000", "500", "500", "0", "0", "0", "01", "0"}),
-                      Junta({"I", "2", "P2", "1000", "300", "300", "0", "0", "0", "01", "1"}),
+        {"CF", 2, 1, {Junta({"I", "1", "P1", "1000", "5000", "500", "0", "0", "0", "01", "0"}),
+                      Junta({"I", "2", "P2", "1000", "3000", "300", "0", "0", "0", "01", "1"}),
                       Junta({"P", "Dinheiro", "500"}), Junta({"T", "500", "0"})}},
-        {"CF", 3, 2, {Junta({"I", "1", "P1", "1000", "200", "200", "0", "0", "0", "01", "0"}), Junta({"X", "cancelado"})}},
-        {"CF", 4, 3, {Junta({"I", "1", "P1", "1000", "400", "400", "0", "0", "0", "01", "0"}),
+        {"CF", 3, 2, {Junta({"I", "1", "P1", "1000", "2000", "200", "0", "0", "0", "01", "0"}), Junta({"X", "cancelado"})}},
+        {"CF", 4, 3, {Junta({"I", "1", "P1", "1000", "4000", "400", "0", "0", "0", "01", "0"}),
                       Junta({"P", "Cheque", "400"})}},
         {"CC", 5, 3, {Junta({"C", "4", "400"})}},
         {"RZ", 6, 0, {"Z 0001 20261214"}},
@@ -69,8 +70,36 @@ struct SDiaTeste {
     std::vector<REG_DPL_FORMAPGTO> formas;
     std::string razao = "APROVADA rede=SIM nsu=000001 valor=400 id=1 op=CRT\nCONFIRMADA rede=SIM nsu=000001\n";
     std::vector<std::string> sql;   // after the sound central day
-    // The per-sale exports: every coupon, and coupon 4's cancellation.
-    std::vector<std::string> exportados = {"SER1-2.txt", "SER1-3.txt", "SER1-4.txt", "SER1-4-C.txt"};
+    // The per-sale exports: every coupon, and coupon 4's cancellation, as
+    // the printer printed them (coupon 2: 5,00 paid in cash, its second
+    // item cancelled; 3 cancelled while open; 4 by cheque, then cancelled).
+    std::vector<std::pair<std::string, std::string>> exportados = {
+        {"SER1-2.txt",
+         "\"A-1\",\"14/12/26\",\"10:15:00\",\"2\",\"\",\"\",\"\",\"\",\"\",\"5,00\",\"0,00\",\"0,00\",\"0,00\",\"5,00\",\"2\","
+         "\"Normal\",\"SER1\",\"C1\",\"C1\",\"1\"\r\n" +
+             Item(1, "P1", "5,00", "5,00", false) + Item(2, "P2", "3,00", "3,00", true) +
+             "\"1\",\"14/12/26\",\"5,00\",\"5,00\",\"DIN\",\"Dinheiro\"\r\n"},
+        {"SER1-3.txt",
+         "\"A-2\",\"14/12/26\",\"10:15:00\",\"3\",\"\",\"\",\"\",\"\",\"\",\"2,00\",\"0,00\",\"0,00\",\"0,00\",\"0,00\",\"1\","
+         "\"Cancelado\",\"SER1\",\"C1\",\"C1\",\"0\"\r\n" +
+             Item(1, "P1", "2,00", "2,00", true)},
+        {"SER1-4.txt",
+         "\"A-3\",\"14/12/26\",\"10:15:00\",\"4\",\"\",\"\",\"\",\"\",\"\",\"4,00\",\"0,00\",\"0,00\",\"0,00\",\"4,00\",\"1\","
+         "\"Normal\",\"SER1\",\"C1\",\"C1\",\"1\"\r\n" +
+             Item(1, "P1", "4,00", "4,00", false) + "\"1\",\"14/12/26\",\"4,00\",\"4,00\",\"CHQ\",\"Cheque\"\r\n"},
+        {"SER1-4-C.txt",
+         "\"14/12/26\",\"10:15:00\",\"4\",\"\",\"\",\"\",\"\",\"\",\"4,00\",\"0,00\",\"0,00\",\"0,00\",\"4,00\",\"1\","
+         "\"Cancelado\",\"SER1\",\"C1\",\"C1\",\"1\"\r\n" +
+             Item(1, "P1", "4,00", "4,00", true) + "\"1\",\"14/12/26\",\"4,00\",\"4,00\",\"CHQ\",\"Cheque\"\r\n"},
+    };
+
+    // An item line of an export: one unit of `codigo` at `preco`, worth `valor`.
+    static std::string Item(int n, const std::string& codigo, const std::string& preco, const std::string& valor,
+                            bool cancelado) {
+        return "\"" + std::to_string(n) + "\",\"Produto\",\"" + codigo + "\",\"Item\",\"0\",\"\",\"0\",\"\",\"0\",\"\",\"VAREJO\",\"\",\"" +
+               preco + "\",\"0,00\",\"1,000\",\"" + valor + "\",\"1.800,00\",\"Tributada\",\"" +
+               (cancelado ? "Cancelado" : "Normal") + "\"\r\n";
+    }
 
     SDiaTeste() {
         cupons.resize(4);
@@ -123,6 +152,7 @@ struct SDiaTeste {
         std::vector<std::string> z = {"1", "1", std::to_string(zCoo), "1", "3", "0", "0", "20261214", "220000",
                                       "20261214", std::to_string(zGt)};
         z.resize(11 + 32, "0");
+        z[11] = "1800";   // the one rate loaded, 18 %: coupon 2's 5,00
         std::vector<std::string> totais = dia;
         totais[0] = std::to_string(zLiquido);
         totais[26] = std::to_string(zCancelado);
@@ -158,12 +188,27 @@ struct SDiaTeste {
             "INSERT INTO log_coo (empresa, ecf, data, hora, coo, tipo) VALUES ('LOJA1', 1, 1, 200, 3, 1)",
             "INSERT INTO log_coo (empresa, ecf, data, hora, coo, tipo) VALUES ('LOJA1', 1, 1, 300, 4, 1)",
             "INSERT INTO troca_operador (empresa, ecf, data, hora, coo, tipo, usuario) VALUES ('LOJA1', 1, 1, 90, 1, 1, 7)",
-            "INSERT INTO mapa_resumo (empresa, ecf, data, crz, coo_final) VALUES ('LOJA1', 1, 1, 1, 6)",
         };
         for (const char* c : iniciais) s << c;
+        // The Z's Mapa Resumo (14/12/2026): COOs 1 to 6, gross 14,00 (5,00
+        // sold + 9,00 cancelled) and grand total 14,00, at 4 decimals; 5,00 at 18 %.
+        const long long dia = MontaDMAAnoCompleto(14, 12, 2026);
+        s << "INSERT INTO mapa_resumo (empresa, ecf, data, crz, coo_inicial, coo_final, venda_bruta, grande_total)"
+             " VALUES ('LOJA1', 1, :d, 1, 1, 6, 140000, 140000)",
+            soci::use(dia);
+        s << "INSERT INTO mapa_resumo_aliquota (empresa, ecf, data, ordem, aliquota, valor, icms)"
+             " VALUES ('LOJA1', 1, :d, 1, 1800, 50000, 1)",
+            soci::use(dia);
         for (const std::string& c : sql) s << c;
     }
 };
+
+// The first `de` in `texto` made `para` (a break of one field).
+void Troca(std::string& texto, const std::string& de, const std::string& para) {
+    const size_t p = texto.find(de);
+    ASSERT_NE(p, std::string::npos) << de;
+    texto.replace(p, de.size(), para);
+}
 
 struct CasoVerifica {
     const char* nome;
@@ -213,7 +258,7 @@ TEST_P(VerificaDiaTeste, ReportsTheBrokenInvariantOnly) {
     std::strcpy(ecfs[kEcf].cNumeroSerie, "SER1");
     SDiaTeste::Grava(app.GetNomeArquivo(ARQ_DPL_ECF, kEmpresa), ecfs);
     std::filesystem::create_directories(ZtPath("exporta"));
-    for (const std::string& nome : dia.exportados) std::ofstream(ZtPath("exporta/" + nome)) << "x";
+    for (const auto& [nome, texto] : dia.exportados) std::ofstream(ZtPath("exporta/" + nome), std::ios::binary) << texto;
 
     opcoes = OpcoesVerificaDia(app, kEmpresa, kEcf);
     EXPECT_EQ(opcoes.pastaExportacao, ZtPath("exporta/"));
@@ -233,7 +278,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoVerifica{"DiaSao", [](SDiaTeste&) {}, {}},
         // Printer
-        CasoVerifica{"CooComSalto", [](SDiaTeste& d) { d.docs[5].coo = d.zCoo = d.coo = 7; }, {"coo-sequencia"}},
+        CasoVerifica{"CooComSalto", [](SDiaTeste& d) { d.docs[5].coo = d.zCoo = d.coo = 7;
+                                                     d.sql = {"UPDATE mapa_resumo SET coo_final = 7"}; }, {"coo-sequencia"}},
         CasoVerifica{"ContadorCooAlem", [](SDiaTeste& d) { d.coo = 8; }, {"coo-contador"}},
         CasoVerifica{"CcfComSalto", [](SDiaTeste& d) { d.docs[3].ccf = d.docs[4].ccf = d.ccf = 4; }, {"ccf-sequencia"}},
         CasoVerifica{"GtDiferente", [](SDiaTeste& d) { d.gt = 1500; }, {"gt"}},
@@ -311,11 +357,31 @@ INSTANTIATE_TEST_SUITE_P(
                                   " VALUES ('LOJA1', 1, 1, 91, 1, 1, 7)"}; },
                      {"central-troca-dupla"}},
         CasoVerifica{"CentralSemMapaResumo", [](SDiaTeste& d) { d.sql = {"DELETE FROM mapa_resumo"}; }, {"central-mapa"}},
+        // The Mapa Resumo's figures against the Z in the fiscal memory.
+        CasoVerifica{"MapaComOutraVendaBruta", [](SDiaTeste& d) { d.sql = {"UPDATE mapa_resumo SET venda_bruta = 150000"}; },
+                     {"mapa-z"}},
+        CasoVerifica{"MapaComOutroCooFinal", [](SDiaTeste& d) { d.sql = {"UPDATE mapa_resumo SET coo_final = 5"}; },
+                     {"mapa-z"}},
+        CasoVerifica{"MapaComOutroTotalDaAliquota",
+                     [](SDiaTeste& d) { d.sql = {"UPDATE mapa_resumo_aliquota SET valor = 40000"}; }, {"mapa-z"}},
         // Per-sale exports
         CasoVerifica{"CupomSemExportacao", [](SDiaTeste& d) { d.exportados.erase(d.exportados.begin()); },
                      {"exportacao-ausente"}},
         CasoVerifica{"CanceladoSemExportacaoDoCancelamento", [](SDiaTeste& d) { d.exportados.pop_back(); },
-                     {"exportacao-cancelamento-ausente"}}),
+                     {"exportacao-cancelamento-ausente"}},
+        // The exports' contents against the journal.
+        CasoVerifica{"ExportacaoComOutroPreco",
+                     [](SDiaTeste& d) { Troca(d.exportados[0].second, "\"5,00\",\"0,00\",\"1,000\"", "\"5,10\",\"0,00\",\"1,000\""); },
+                     {"exportacao-conteudo"}},
+        CasoVerifica{"ExportacaoSemUmItem",
+                     [](SDiaTeste& d) { Troca(d.exportados[2].second, "\"1\",\"Normal\"", "\"0\",\"Normal\""); },
+                     {"exportacao-conteudo"}},
+        CasoVerifica{"ExportacaoDoCanceladoComoNormal",
+                     [](SDiaTeste& d) { Troca(d.exportados[3].second, "\"Cancelado\",\"SER1\"", "\"Normal\",\"SER1\""); },
+                     {"exportacao-conteudo"}},
+        CasoVerifica{"ExportacaoComParcelaMenor",
+                     [](SDiaTeste& d) { Troca(d.exportados[0].second, "\"5,00\",\"5,00\",\"DIN\"", "\"4,99\",\"5,00\",\"DIN\""); },
+                     {"exportacao-conteudo"}}),
     [](const ::testing::TestParamInfo<CasoVerifica>& i) { return std::string(i.param.nome); });
 
 class VerificaDiaSemImpressora : public PastaDoTeste {};

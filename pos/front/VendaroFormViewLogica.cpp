@@ -619,6 +619,18 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
     }
     m_tentativasReinicio = 0;
     m_ultimoReinicio = EReinicioCupom::Feito;
+    // A restart the printer's silence put off runs when the operator
+    // begins the next sale, after he may have typed its customer: the
+    // cancelled coupon's cleaning keeps that customer for the sale.
+    struct SClienteDaVenda {
+        int32_t ponteiro = 0;
+        uint32_t aceito = 0;
+        std::string texto;
+        int64_t limite = 0;
+    } clienteDaVenda;
+    if (!cupomAberto && m_cabecalho.lPonteiroCliente != 0)
+        clienteDaVenda = {m_cabecalho.lPonteiroCliente, clienteAceito, m_tela.GetTexto(ctl::Cliente),
+                          m_tela.GetValor(ctl::LimiteCredito)};
     cupomAberto = aberto;
     if (aberto) {
         m_cabecalho = LeCupomCabecalho();
@@ -659,6 +671,13 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
             GravaCupomTudo();
             cupomAberto = false;
             OnLimparTela();
+            if (clienteDaVenda.ponteiro != 0) {
+                m_cabecalho.lPonteiroCliente = clienteDaVenda.ponteiro;
+                clienteAceito = clienteDaVenda.aceito;
+                m_tela.SetTexto(ctl::Cliente, clienteDaVenda.texto);
+                m_tela.SetValor(ctl::LimiteCredito, clienteDaVenda.limite, 2);
+                ExibeLimiteCredito();
+            }
             char aviso[64];
             std::snprintf(aviso, sizeof aviso, "Cupom %06d cancelado na reinicialização",
                           static_cast<int>(cancelado.lNumeroCupom));
@@ -714,7 +733,7 @@ bool CVendaroFormViewLogica::ConcluiFechamentoPendente() {
     // The restart the printer's silence put off at the start: a coupon a
     // killed run left open is cancelled and stored first, never sold into.
     if (m_ultimoReinicio == EReinicioCupom::PerguntaFalhou) {
-        ReiniciaCupom();
+        RepeteReinicioAdiado();
         if (m_ultimoReinicio == EReinicioCupom::PerguntaFalhou) return false;
     }
     return true;
@@ -723,6 +742,14 @@ bool CVendaroFormViewLogica::ConcluiFechamentoPendente() {
 void CVendaroFormViewLogica::RepeteReinicioAdiado() {
     if (m_ultimoReinicio != EReinicioCupom::PerguntaFalhou) return;
     ReiniciaCupom();
+    if (m_ultimoReinicio != EReinicioCupom::Feito || !m_appInfo.EmpresaAberta()) return;
+    // As at the start: a pre-sale a killed run took before its coupon named
+    // it is given back (else the next take's record would replace its own,
+    // and it would stay taken with no coupon).
+    const std::string aviso = m_vendaPreVenda.DevolvePreVendaTomada();
+    if (aviso.empty()) return;
+    m_avisoReinicio = m_avisoReinicio.empty() ? aviso : m_avisoReinicio + "; " + aviso;
+    m_tela.SetTexto(ctl::Mensagem, m_avisoReinicio);
 }
 
 bool CVendaroFormViewLogica::DecideItemPendente() {

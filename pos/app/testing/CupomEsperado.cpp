@@ -8,12 +8,18 @@
 #include <set>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 
 #include "contracts/local/RegistrosDPL.h"
 #include "foundation/dates/DMA.h"
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/LinhaBase.h"
+#include "platform/win/ZtRoot.h"
+#include "suite/centraldb/PreVendaCentral.h"
 
 namespace cupom_esperado {
 
@@ -460,6 +466,163 @@ std::string DiaMais(const std::string& aaaammdd, int dias) {
     return texto;
 }
 
+// The promissory notes printed for the coupon of COO `coo` (the management
+// reports naming it after document `n`, before the next coupon); each must
+// fall due on `vence` (when given) for 10,03.
+template <class Viola>
+int NotasPromissorias(const std::vector<SDocumentoJornal>& documentos, size_t n, int coo, const std::string& vence,
+                      const Viola& viola) {
+    int notas = 0;
+    char cooTexto[16];
+    std::snprintf(cooTexto, sizeof cooTexto, "%06d", coo);
+    for (size_t m = n + 1; m < documentos.size() && documentos[m].tipo != "CF"; ++m) {
+        const std::string& t = documentos[m].texto;
+        if (documentos[m].tipo != "RG" || t.find("PROMISS") == std::string::npos ||
+            t.find(std::string("COO do Cupom Fiscal:          ") + cooTexto) == std::string::npos)
+            continue;
+        ++notas;
+        if (!vence.empty() && (t.find("Data de Vencimento.:          " + vence) == std::string::npos ||
+                               t.find("R$ 10,03") == std::string::npos))
+            viola("promissoria", coo, "nota sem vencimento " + vence + " ou valor 10,03");
+    }
+    return notas;
+}
+
+// "20260615" -> "15/06/26", as the export writes a day.
+std::string DataDoDia(const std::string& aaaammdd) {
+    return aaaammdd.size() == 8 ? aaaammdd.substr(6, 2) + "/" + aaaammdd.substr(4, 2) + "/" + aaaammdd.substr(2, 2)
+                                : "?";
+}
+
+// The export of coupon 3's coupon `coo` ("<serial>-<COO>.txt" in the
+// export folder): the customer typed in its header (CLI1001) and its two
+// instalments, Cheque 10,03 due on `vence1` and Ticket 10,03 on `vence2`
+// ("dd/mm/yyyy").
+template <class Viola>
+void ConfereExportacaoCupom3(int coo, const std::string& vence1, const std::string& vence2, const Viola& viola) {
+    const std::string sufixo = "-" + std::to_string(coo) + ".txt";
+    std::string texto;
+    std::error_code erro;
+    for (const auto& e : std::filesystem::directory_iterator(ZtPath("exporta"), erro)) {
+        const std::string nome = e.path().filename().string();
+        if (nome.size() > sufixo.size() && nome.compare(nome.size() - sufixo.size(), sufixo.size(), sufixo) == 0) {
+            std::ifstream f(e.path(), std::ios::binary);
+            texto.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        }
+    }
+    if (texto.empty()) {
+        viola("exportacao-conteudo", coo, "sem arquivo exportado");
+        return;
+    }
+    // Lines of quoted fields; the sale's export opens with its control letter and number.
+    std::vector<std::string> linhas;
+    std::istringstream e(texto);
+    for (std::string l; std::getline(e, l);)
+        if (!l.empty() && l != "\r") linhas.push_back(l);
+    const auto campo = [](const std::string& linha, size_t n) {
+        size_t p = 0;
+        for (size_t i = 0; i < n && p != std::string::npos; ++i) {
+            p = linha.find("\",\"", p);
+            if (p != std::string::npos) p += 3;
+        }
+        if (p == std::string::npos) return std::string("?");
+        if (n == 0) p = 1;
+        const size_t fim = linha.find('"', p);
+        return linha.substr(p, fim == std::string::npos ? std::string::npos : fim - p);
+    };
+    const auto curta = [](const std::string& dia) { return dia.size() == 10 ? dia.substr(0, 6) + dia.substr(8, 2) : dia; };
+    if (linhas.empty() || campo(linhas[0], 4) != "CLI1001")
+        viola("exportacao-conteudo", coo, "cliente " + (linhas.empty() ? std::string("?") : campo(linhas[0], 4)) +
+                                              ", digitado CLI1001");
+    // The instalment lines are the last two: number, due day, value, received, form's code and name.
+    const std::vector<std::string> esperadas = {"1 " + curta(vence1) + " 10,03 CHEQUE", "2 " + curta(vence2) + " 10,03 TICKET"};
+    std::vector<std::string> exportadas;
+    for (size_t i = linhas.size() >= 2 ? linhas.size() - 2 : 0; i < linhas.size(); ++i)
+        exportadas.push_back(campo(linhas[i], 0) + " " + campo(linhas[i], 1) + " " + campo(linhas[i], 2) + " " +
+                             campo(linhas[i], 4));
+    if (exportadas != esperadas) {
+        std::string t;
+        for (const std::string& x : exportadas) t += x + "; ";
+        viola("exportacao-conteudo", coo, "parcelas exportadas " + t + "esperadas " + esperadas[0] + "; " + esperadas[1]);
+    }
+}
+
+// Coupon 3's customer (CLI1001, typed before the pre-sale) holds in his
+// financial position the two instalments of each of its coupons that stand
+// (the cheque and the ticket, 10,03 each: 100300 at 4 decimals), each once,
+// and nothing else is posted for the company: the other coupons are sold to
+// no customer, and a cancelled coupon posts nothing.
+template <class Viola>
+void ConferePosicaoFinanceira(CBaseCentral& base, const std::string& empresa, const std::map<int, std::string>& cupons3,
+                              const Viola& viola) {
+    soci::session& s = base.Sessao();
+    const std::string codigo = "CLI1001";
+    long long cliente = 0;
+    s << "SELECT ponteiro FROM cliente WHERE empresa = :e AND codigo = :c", soci::use(empresa), soci::use(codigo),
+        soci::into(cliente);
+    std::map<std::pair<int, int>, int> vezes;   // (COO, instalment) -> postings
+    soci::rowset<soci::row> linhas =
+        (s.prepare << "SELECT cliente, registro FROM posicao_financeira WHERE empresa = :e", soci::use(empresa));
+    for (const soci::row& l : linhas) {
+        // The posting as the bridge keeps it: its 32 bytes in hex, little-endian.
+        const std::string hex = ZtTextoBruto(l, 1);
+        unsigned char b[32] = {};
+        for (size_t i = 0; i < 32 && 2 * i + 1 < hex.size(); ++i)
+            b[i] = static_cast<unsigned char>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+        long long valor = 0;
+        for (int i = 7; i >= 0; --i) valor = (valor << 8) | b[i];
+        const int coo = static_cast<int>(b[12] | (b[13] << 8) | (b[14] << 16) | (b[15] << 24));
+        const int parcela = b[24] | (b[25] << 8);
+        if (ZtInteiro(l, 0) != cliente || !cupons3.count(coo) || valor != 100300 || (parcela != 1 && parcela != 2)) {
+            viola("posicao-financeira", coo,
+                  "parcela " + std::to_string(parcela) + " de " + std::to_string(valor) + " lançada para o cliente " +
+                      std::to_string(ZtInteiro(l, 0)) + " (esperadas só as do cupom 3, de 100300, para o cliente " +
+                      std::to_string(cliente) + ")");
+            continue;
+        }
+        ++vezes[{coo, parcela}];
+    }
+    for (const auto& [coo, dia] : cupons3)
+        for (int parcela : {1, 2})
+            if (vezes[{coo, parcela}] != 1)
+                viola("posicao-financeira", coo,
+                      "parcela " + std::to_string(parcela) + " lançada " + std::to_string(vezes[{coo, parcela}]) +
+                          " vezes na posição financeira do cliente " + codigo);
+}
+
+// Each of coupon 3's coupons that stand sold one pre-sale, taken and closed
+// once: exactly one pre-sale is issued naming it, and every pre-sale issued
+// names one of them (none left taken with no coupon, none naming a coupon
+// the printer cancelled). Pre-sales given back stay open.
+template <class Viola>
+void ConferePreVendas(CBaseCentral& base, const std::string& empresa, const std::map<int, std::string>& cupons3,
+                      const Viola& viola) {
+    std::map<int, int> vendidas;   // COO -> pre-sales issued naming it
+    std::vector<std::pair<long long, long long>> chaves;
+    soci::rowset<soci::row> linhas =
+        (base.Sessao().prepare << "SELECT sequencia, mes_ano FROM pre_venda WHERE empresa = :e ORDER BY sequencia",
+         soci::use(empresa));
+    for (const soci::row& l : linhas) chaves.emplace_back(ZtInteiro(l, 0), ZtInteiro(l, 1));
+    for (const auto& [sequencia, ma] : chaves) {
+        tagREG_JQ_APLPS p{};
+        if (!LePreVendaCentral(base, empresa, static_cast<uint32_t>(sequencia), static_cast<uint16_t>(ma), &p)) {
+            viola("prevenda-uma-vez", 0, "pré-venda " + std::to_string(sequencia) + " ilegível");
+            continue;
+        }
+        if (p.cECFNF == 0 && p.cStatus == 0) continue;
+        const int coo = static_cast<int>(p.lNumeroCupom);
+        if (p.cStatus != 0 || !cupons3.count(coo))
+            viola("prevenda-uma-vez", coo,
+                  "pré-venda " + std::to_string(sequencia) + " emitida (situação " + std::to_string(p.cStatus) +
+                      ") sem um cupom 3 válido com esse COO");
+        else
+            ++vendidas[coo];
+    }
+    for (const auto& [coo, dia] : cupons3)
+        if (vendidas[coo] != 1)
+            viola("prevenda-uma-vez", coo, std::to_string(vendidas[coo]) + " pré-vendas emitidas para o cupom (esperada 1)");
+}
+
 std::string DataDMA(long long dma) {
     uint16_t d = 0, m = 0, a = 0;
     DesmontaDMA(static_cast<DMA>(dma), &d, &m, &a);
@@ -482,6 +645,7 @@ std::string ConferePagamentosPorFase(CBaseCentral& base, const std::string& empr
     const auto viola = [&v](const std::string& regra, int coo, const std::string& texto) {
         v += regra + ": COO " + std::to_string(coo) + ": " + texto + "\n";
     };
+    std::map<int, std::string> cupons3;   // coupon 3's coupons that stand, by COO: their day
     soci::session& s = base.Sessao();
     for (size_t n = 0; n < documentos.size(); ++n) {
         const SDocumentoJornal& doc = documentos[n];
@@ -545,25 +709,18 @@ std::string ConferePagamentosPorFase(CBaseCentral& base, const std::string& empr
                 viola("parcela-vencimento", doc.coo,
                       "guardadas " + textoParcelas + "(esperados " + vence1 + " e " + vence2 + ", " + diaCupom +
                           " + 30 e 60 dias)");
-            // The run went on past the step: the next phase begun is a step.
+            // The run went on past the step (the next phase begun is a
+            // step): the note was offered and printed. A run killed between
+            // the coupon's end and its note leaves none (the note is offered
+            // once, by the closing; the next start only finishes the coupon).
             const bool seguiu = fase + 1 < inicios.size() && inicios[fase + 1].fase != "inicio";
-            int notas = 0;
-            char cooTexto[16];
-            std::snprintf(cooTexto, sizeof cooTexto, "%06d", doc.coo);
-            for (size_t m = n + 1; m < documentos.size() && documentos[m].tipo != "CF"; ++m) {
-                const std::string& t = documentos[m].texto;
-                if (documentos[m].tipo == "RG" && t.find("PROMISS") != std::string::npos &&
-                    t.find(std::string("COO do Cupom Fiscal:          ") + cooTexto) != std::string::npos) {
-                    ++notas;
-                    if (t.find("Data de Vencimento.:          " + vence2) == std::string::npos ||
-                        t.find("R$ 10,03") == std::string::npos)
-                        viola("promissoria", doc.coo, "nota sem vencimento " + vence2 + " ou valor 10,03");
-                }
-            }
-            // A run that went on past the step without the note is not held
-            // against the coupon yet: long soaks show a few (left to look into).
-            (void)seguiu;
-            if (notas > 1) viola("promissoria", doc.coo, std::to_string(notas) + " notas promissórias (esperada 1)");
+            const int notas = NotasPromissorias(documentos, n, doc.coo, vence2, viola);
+            if (notas > 1 || (seguiu && notas != 1))
+                viola("promissoria", doc.coo, std::to_string(notas) + " notas promissórias (esperada 1)");
+            cupons3[doc.coo] = DataDoDia(diaCupom);
+            // Its export names the customer typed (CLI1001) and the two
+            // instalments: Cheque 10,03 due on vence1, Ticket 10,03 on vence2.
+            ConfereExportacaoCupom3(doc.coo, vence1, vence2, viola);
         } else {
             // 1004 at 2,98 on C3: two tickets for part of it, 10,00 typed in cash for the rest.
             std::vector<std::string> formas;
@@ -577,6 +734,9 @@ std::string ConferePagamentosPorFase(CBaseCentral& base, const std::string& empr
             if (formas != std::vector<std::string>{"Dinheiro", "Ticket", "Ticket"} || dinheiro != 1000 ||
                 tickets <= 0 || tickets >= 298)
                 viola("pagamento-formas", doc.coo, "impresso " + textoPagos + "digitado Ticket, Ticket, Dinheiro 10,00");
+            // No customer is typed: a promissory note names none, so none is printed.
+            if (const int notas = NotasPromissorias(documentos, n, doc.coo, "", viola); notas != 0)
+                viola("promissoria", doc.coo, std::to_string(notas) + " notas promissórias sem cliente (esperada nenhuma)");
             long long soma = 0;
             for (const auto& p : parcelas) soma += p.first;
             if (parcelas.size() != 3 || soma != 29800)
@@ -590,6 +750,8 @@ std::string ConferePagamentosPorFase(CBaseCentral& base, const std::string& empr
             }
         }
     }
+    ConferePosicaoFinanceira(base, empresa, cupons3, viola);
+    ConferePreVendas(base, empresa, cupons3, viola);
     return v;
 }
 

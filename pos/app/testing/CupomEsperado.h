@@ -168,10 +168,23 @@ std::string ConfereCuponsPorFase(const SCadastroDemo& cadastro, const std::strin
 //   cheque-valor       the cheque stored centrally: one of 10,03;
 //   parcela-valor      the instalments stored centrally: their values;
 //   parcela-vencimento their due days;
-//   promissoria        coupon 3's ticket instalment printed at most one
+//   promissoria        coupon 3's ticket instalment printed exactly one
 //                      promissory note, with the coupon's COO, its due day
-//                      and 10,03 (a kill between the coupon and its note
-//                      leaves none: it is offered once).
+//                      and 10,03, when the run went on past the step (a
+//                      kill between the coupon and its note leaves none: it
+//                      is offered once, by the closing); the plan with
+//                      change, sold to no customer, none.
+//   exportacao-conteudo coupon 3's export names the customer typed
+//                      (CLI1001) and its two instalments (Cheque 10,03 and
+//                      Ticket 10,03 on their due days);
+//   posicao-financeira the customer's financial position (the central
+//                      postings, any customer) holds exactly coupon 3's two
+//                      instalments of 10,03 of each of its coupons that
+//                      stand, each once, for CLI1001 (the seed's pointer);
+//   prevenda-uma-vez   each of those coupons sold one pre-sale: exactly one
+//                      issued naming it, and every pre-sale issued names one
+//                      of them (none taken with no coupon, none naming a
+//                      coupon cancelled).
 // A coupon cancelled afterwards is left out.
 std::string ConferePagamentosPorFase(CBaseCentral& base, const std::string& empresa,
                                      const std::vector<SDocumentoJornal>& documentos,

@@ -3,6 +3,8 @@
 #include <soci/soci.h>
 
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <sstream>
 
 #include "contracts/local/RegistrosDPL.h"
+#include "foundation/dates/DMA.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/store/ZTAppInfo.h"
@@ -47,6 +50,17 @@ struct SDocumento {
     std::string tipo;   // CF, CC, CN, CD, RG, LX, RZ, LMF
     int32_t coo = 0, ccf = 0;
     int itens = 0, itensCancelados = 0;
+    std::string data;          // the head's date, yyyymmdd, and time (hhmmss): as the document ended
+    int64_t hora = 0;
+    // CF: each item line as the export must show it: code, quantity (3
+    // decimals), unit price (cents, -1 with a third decimal), the item's net
+    // (gross less discount, plus surcharge and closing adjustment), cancelled.
+    struct SItem {
+        std::string codigo;
+        int64_t quantidade = 0, preco = 0, liquido = 0;
+        bool cancelado = false;
+    };
+    std::vector<SItem> linhasItens;
     bool cancelado = false;    // a coupon cancelled before its end
     int32_t cooCancelado = 0;  // CC: the closed coupon it cancelled
     std::vector<std::pair<std::string, int64_t>> pagamentos;   // CF: form and amount in cents
@@ -55,8 +69,9 @@ struct SDocumento {
 };
 
 struct SZ {
-    int32_t crz = 0, coo = 0, dataMovimento = 0;
+    int32_t crz = 0, coo = 0, dataMovimento = 0;   // dataMovimento as yyyymmdd
     int64_t gt = 0, vendaBruta = 0;
+    std::vector<std::pair<int64_t, int64_t>> aliquotas;   // each rate loaded (x100) and its day's total, cents
 };
 
 struct SImpressora {
@@ -114,6 +129,9 @@ SImpressora LeImpressora(const std::string& pasta) {
             z.dataMovimento = static_cast<int32_t>(Numero(f, 9));
             z.gt = Numero(f, 10);
             z.vendaBruta = VendaBruta(f, 11 + 32);
+            // 16 rates, 16 ISS flags, then the 16 rates' totals.
+            for (size_t i = 0; i < 16; ++i)
+                if (Numero(f, 11 + i) != 0) z.aliquotas.emplace_back(Numero(f, 11 + i), Numero(f, 11 + 32 + i));
             imp.memoria.push_back(z);
         } else if (chave == "lengths") {
             tamanhoJornal = static_cast<size_t>(Numero(f, 1));
@@ -133,6 +151,8 @@ SImpressora LeImpressora(const std::string& pasta) {
             doc.tipo = f.empty() ? "" : f[0];
             doc.coo = static_cast<int32_t>(Numero(f, 1));
             doc.ccf = static_cast<int32_t>(Numero(f, 2));
+            doc.data = f.size() > 6 ? f[6] : "";
+            doc.hora = Numero(f, 7);
             dentro = true;
         } else if (linha == "@END" && dentro) {
             imp.documentos.push_back(doc);
@@ -143,6 +163,14 @@ SImpressora LeImpressora(const std::string& pasta) {
             if (f[0] == "I") {
                 ++doc.itens;
                 if (f.size() > 10 && f[10] == "1") ++doc.itensCancelados;
+                // seq, code, quantity x1000, price x1000, gross, discount, surcharge, adjustment (cents)
+                SDocumento::SItem item;
+                item.codigo = f.size() > 2 ? f[2] : "";
+                item.quantidade = Numero(f, 3);
+                item.preco = Numero(f, 4) % 10 == 0 ? Numero(f, 4) / 10 : -1;
+                item.liquido = Numero(f, 5) - Numero(f, 6) + Numero(f, 7) + Numero(f, 8);
+                item.cancelado = f.size() > 10 && f[10] == "1";
+                doc.linhasItens.push_back(item);
             } else if (f[0] == "X") {
                 doc.cancelado = true;
             } else if (f[0] == "C") {
@@ -388,10 +416,127 @@ private:
         for (const auto& [coo, doc] : m_cupons) {
             if (!std::filesystem::exists(nome(coo, false)))
                 Viola("exportacao-ausente", "cupom COO " + N(coo) + " sem o arquivo exportado " + nome(coo, false));
+            else
+                ConfereExportacao(doc, Le(nome(coo, false)), false);
             if (m_canceladosDepois.count(coo) && !std::filesystem::exists(nome(coo, true)))
                 Viola("exportacao-cancelamento-ausente",
                       "cupom COO " + N(coo) + " cancelado depois de emitido sem o arquivo " + nome(coo, true));
+            else if (m_canceladosDepois.count(coo))
+                ConfereExportacao(doc, Le(nome(coo, true)), true);
         }
+    }
+
+    // An export's lines, each split into its quoted fields ("" inside a
+    // field is one quote).
+    static std::vector<std::vector<std::string>> LinhasCSV(const std::string& texto) {
+        std::vector<std::vector<std::string>> linhas;
+        std::istringstream e(texto);
+        for (std::string linha; std::getline(e, linha);) {
+            if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+            if (linha.empty()) continue;
+            std::vector<std::string> campos;
+            std::string campo;
+            bool aspas = false;
+            for (size_t i = 0; i < linha.size(); ++i) {
+                const char c = linha[i];
+                if (aspas && c == '"' && i + 1 < linha.size() && linha[i + 1] == '"') {
+                    campo += '"';
+                    ++i;
+                } else if (c == '"') {
+                    aspas = !aspas;
+                } else if (c == ',' && !aspas) {
+                    campos.push_back(campo);
+                    campo.clear();
+                } else {
+                    campo += c;
+                }
+            }
+            campos.push_back(campo);
+            linhas.push_back(campos);
+        }
+        return linhas;
+    }
+
+    // "1.200,50" -> 120050 (the digits, whatever the separators).
+    static int64_t Digitos(const std::string& texto) {
+        int64_t v = 0;
+        for (char c : texto)
+            if (std::isdigit(static_cast<unsigned char>(c))) v = v * 10 + (c - '0');
+        return !texto.empty() && texto[0] == '-' ? -v : v;
+    }
+
+    // An export against what the printer printed: its COO and day, its
+    // status (cancelled while open, or the cancellation's "-C" file), its
+    // items (code, quantity, unit price, net value, cancelled) and its
+    // total, and the instalments adding up to that total.
+    void ConfereExportacao(const SDocumento& doc, const std::string& texto, bool arquivoCancelamento) {
+        const std::string coo = N(doc.coo) + (arquivoCancelamento ? "-C" : "");
+        const auto viola = [&](const std::string& o) { Viola("exportacao-conteudo", "exportacao COO " + coo + ": " + o); };
+        const auto linhas = LinhasCSV(texto);
+        // The sale's export opens with its control letter and number; the cancellation's has none.
+        const size_t b = arquivoCancelamento ? 0 : 1;
+        if (linhas.empty() || linhas[0].size() != 19 + b) {
+            viola("cabecalho ilegivel");
+            return;
+        }
+        const auto& cab = linhas[0];
+        // The journal dates a document as it ended; the export, as the
+        // coupon opened: a coupon opened before midnight and ended after it
+        // is exported on the day before.
+        const auto diaTexto = [](const std::string& aaaammdd, int menos) {
+            if (aaaammdd.size() != 8) return std::string("?");
+            using namespace std::chrono;
+            const year_month_day d{year(std::atoi(aaaammdd.substr(0, 4).c_str())),
+                                   month(static_cast<unsigned>(std::atoi(aaaammdd.substr(4, 2).c_str()))),
+                                   day(static_cast<unsigned>(std::atoi(aaaammdd.substr(6, 2).c_str())))};
+            const year_month_day r{sys_days(d) - days(menos)};
+            char t[16];
+            std::snprintf(t, sizeof t, "%02u/%02u/%02d", static_cast<unsigned>(r.day()), static_cast<unsigned>(r.month()),
+                          static_cast<int>(r.year()) % 100);
+            return std::string(t);
+        };
+        const std::string dia = diaTexto(doc.data, 0);
+        const bool antesDaMeiaNoite = Digitos(cab[b + 1]) > doc.hora && cab[b] == diaTexto(doc.data, 1);
+        if (cab[b] != dia && !antesDaMeiaNoite) viola("dia " + cab[b] + ", impresso " + dia);
+        if (cab[b + 2] != N(doc.coo)) viola("COO " + cab[b + 2]);
+        const bool cancelado = arquivoCancelamento || doc.cancelado;
+        if (cab[b + 14] != (cancelado ? "Cancelado" : "Normal")) viola("situacao " + cab[b + 14]);
+        if (doc.temTotal && !doc.cancelado && Digitos(cab[b + 8]) != doc.total)
+            viola("total " + cab[b + 8] + ", impresso " + N(doc.total) + " centavos");
+        const size_t itens = static_cast<size_t>(Digitos(cab[b + 13]));
+        if (itens != doc.linhasItens.size() || linhas.size() < 1 + itens) {
+            viola(cab[b + 13] + " itens, impressos " + N(static_cast<int64_t>(doc.linhasItens.size())));
+            return;
+        }
+        for (size_t i = 0; i < itens; ++i) {
+            const auto& l = linhas[1 + i];
+            const SDocumento::SItem& impresso = doc.linhasItens[i];
+            const std::string qual = "item " + N(static_cast<int64_t>(i + 1)) + " ";
+            if (l.size() != 19) {
+                viola(qual + "ilegivel");
+                continue;
+            }
+            if (l[2] != impresso.codigo) viola(qual + "codigo " + l[2] + ", impresso " + impresso.codigo);
+            if (Digitos(l[14]) != impresso.quantidade)
+                viola(qual + "quantidade " + l[14] + ", impressa " + N(impresso.quantidade) + " milesimos");
+            if (impresso.preco >= 0 && Digitos(l[12]) != impresso.preco)
+                viola(qual + "preco " + l[12] + ", impresso " + N(impresso.preco) + " centavos");
+            const bool itemCancelado = cancelado || impresso.cancelado;
+            if (l[18] != (itemCancelado ? "Cancelado" : "Normal")) viola(qual + "situacao " + l[18]);
+            // A coupon cancelled while open is stored as its mirror stood (the
+            // closing's discount the printer had spread perhaps not yet in it).
+            if (!impresso.cancelado && !doc.cancelado && Digitos(l[15]) != impresso.liquido)
+                viola(qual + "valor " + l[15] + ", impresso " + N(impresso.liquido) + " centavos");
+        }
+        const size_t parcelas = static_cast<size_t>(Digitos(cab[b + 18]));
+        if (linhas.size() != 1 + itens + parcelas) {
+            viola(N(static_cast<int64_t>(linhas.size() - 1 - itens)) + " linhas de parcelas, cabecalho diz " + cab[b + 18]);
+            return;
+        }
+        int64_t soma = 0;
+        for (size_t i = 1 + itens; i < linhas.size(); ++i) soma += linhas[i].size() == 6 ? Digitos(linhas[i][2]) : 0;
+        if (doc.temTotal && !doc.cancelado && soma != doc.total)
+            viola("parcelas somam " + N(soma) + " centavos, total impresso " + N(doc.total));
     }
 
     void TEF() {
@@ -560,9 +705,50 @@ private:
                     soci::use(ecf), soci::use(crz), soci::into(mapas);
                 if (mapas != 1)
                     Viola("central-mapa", "reducao Z CRZ " + N(z.crz) + ": " + N(mapas) + " Mapas Resumo na base central");
+                else
+                    ConfereMapa(s, z);
             }
         } catch (const std::exception& e) {
             Viola("central-acesso", std::string("base central: ") + e.what());
+        }
+    }
+
+    // The Mapa Resumo of a Z against the Z in the printer's fiscal memory:
+    // its day, first and last COO (the one after the previous Z's, and the
+    // Z's own), gross sales and grand total (cents in the memory, 4
+    // decimals stored), and each rate loaded with its day's total.
+    void ConfereMapa(soci::session& s, const SZ& z) {
+        const long long crz = z.crz, ecf = m_op.ecf;
+        const std::string empresa = m_op.empresa;
+        long long data = 0, cooInicial = 0, cooFinal = 0, vendaBruta = 0, grandeTotal = 0;
+        s << "SELECT data, coo_inicial, coo_final, venda_bruta, grande_total FROM mapa_resumo WHERE empresa = :e AND"
+             " ecf = :f AND crz = :z",
+            soci::use(empresa), soci::use(ecf), soci::use(crz), soci::into(data), soci::into(cooInicial),
+            soci::into(cooFinal), soci::into(vendaBruta), soci::into(grandeTotal);
+        const auto viola = [&](const std::string& o) { Viola("mapa-z", "Mapa Resumo da reducao CRZ " + N(z.crz) + ": " + o); };
+        uint16_t d = 0, m = 0, a = 0;
+        DesmontaDMA(static_cast<DMA>(data), &d, &m, &a);
+        const long long dia = (2000 + a % 100) * 10000LL + m * 100 + d;
+        if (dia != z.dataMovimento) viola("dia " + N(dia) + ", movimento da reducao " + N(z.dataMovimento));
+        int32_t cooAnterior = 0;
+        for (const SZ& outra : m_imp.memoria)
+            if (outra.crz == z.crz - 1) cooAnterior = outra.coo;
+        if (cooInicial != cooAnterior + 1 || cooFinal != z.coo)
+            viola("COO " + N(cooInicial) + " a " + N(cooFinal) + ", na memoria fiscal " + N(cooAnterior + 1) + " a " +
+                  N(z.coo));
+        if (vendaBruta != z.vendaBruta * 100) viola("venda bruta " + N(vendaBruta) + ", na reducao " + N(z.vendaBruta * 100));
+        if (grandeTotal != z.gt * 100) viola("grande total " + N(grandeTotal) + ", na reducao " + N(z.gt * 100));
+        std::map<long long, long long> porAliquota;   // rate -> total (4 decimals)
+        soci::rowset<soci::row> linhas =
+            (s.prepare << "SELECT data, aliquota, valor FROM mapa_resumo_aliquota WHERE empresa = :e AND ecf = :f",
+             soci::use(empresa), soci::use(ecf));
+        for (const soci::row& r : linhas)
+            if (Inteiro(r, 0) == data) porAliquota[Inteiro(r, 1)] += Inteiro(r, 2);
+        for (const auto& [aliquota, total] : z.aliquotas) {
+            const auto p = porAliquota.find(aliquota);
+            const long long guardado = p == porAliquota.end() ? -1 : p->second;
+            if (guardado != total * 100 && !(guardado == -1 && total == 0))
+                viola("aliquota " + N(aliquota) + " com " + N(guardado) + ", na reducao " + N(total * 100));
         }
     }
 

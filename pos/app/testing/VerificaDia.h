@@ -43,7 +43,12 @@ struct SViolacao {
 SOpcoesVerificaDia OpcoesVerificaDia(const CZTAppInfo& app, const std::string& empresa, uint16_t ecf,
                                      const std::string& impressora = "");
 
-// Every violation found (empty: the day is sound).
+// Every violation found (empty: the day is sound). Among the rules:
+// "exportacao-conteudo" (each export's day, COO, status, items' codes,
+// quantities, unit prices and net values, total and instalments adding up to
+// it, against the printer's journal) and "mapa-z" (each Mapa Resumo's day,
+// first and last COO, gross sales, grand total and rates' totals against the
+// Z in the printer's fiscal memory).
 std::vector<SViolacao> VerificaDia(const SOpcoesVerificaDia& opcoes);
 
 // The violations one per line, for a failing test or the soak's report.
