@@ -1423,14 +1423,17 @@ std::string ConfereContaTEF(const std::string& pastaImpressora, size_t razaoAnte
     // left) are not this payment's.
     const auto razao = CGerenciadorTEFSimulado::LeRazao();
     std::vector<std::string> aprovadas;
+    std::map<std::string, std::string> documentoPedido;   // by NSU: the identification sent (001-000)
     std::map<std::string, std::vector<std::string>> fins;
     for (size_t i = razaoAntes; i < razao.size(); ++i) {
         const auto& l = razao[i];
         const auto nsu = l.campos.find("nsu");
         if (nsu == l.campos.end()) continue;
         const auto op = l.campos.find("op");
-        if (l.tipo == "APROVADA" && op != l.campos.end() && op->second == "CONTAS") aprovadas.push_back(nsu->second);
-        else if (l.tipo == "CONFIRMADA" || l.tipo == "DESFEITA") fins[nsu->second].push_back(l.tipo);
+        if (l.tipo == "APROVADA" && op != l.campos.end() && op->second == "CONTAS") {
+            aprovadas.push_back(nsu->second);
+            documentoPedido[nsu->second] = l.campos.count("id") ? l.campos.at("id") : "";
+        } else if (l.tipo == "CONFIRMADA" || l.tipo == "DESFEITA") fins[nsu->second].push_back(l.tipo);
     }
     const auto documentos = JornalImpressora(pastaImpressora);
     std::string novos;
@@ -1451,6 +1454,12 @@ std::string ConfereContaTEF(const std::string& pastaImpressora, size_t razaoAnte
     // the receipt file the till wrote: the manager's receipt (its two copies,
     // each with the NSU's line) and then the same receipt again.
     if (novos != " RG") return "conta por TEF NSU " + nsu + ": documentos na impressora:" + novos + ", esperado RG";
+    // The request named the document the receipt became: the printer's COO
+    // then plus 1, which is the report's COO.
+    char coo[16];
+    std::snprintf(coo, sizeof coo, "%010d", documentos.back().coo);
+    if (documentoPedido[nsu] != coo)
+        return "conta por TEF NSU " + nsu + ": pedida como documento " + documentoPedido[nsu] + ", impressa no COO " + coo;
     const std::string& texto = documentos.back().texto;
     const auto conta = [&texto](const std::string& linha) {
         int n = 0;

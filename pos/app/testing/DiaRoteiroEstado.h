@@ -308,9 +308,10 @@ bool PagaContaTEF(CDiaRoteiro::Estado& e);
 // What a bill payment left since the marks (the TEF manager's ledger size,
 // the printer's journal documents under ecfsim/`pastaImpressora`), from
 // outside the till; empty when sound. Approved: one bill approval (op
-// CONTAS) ended once, confirmed, and one managerial report on the journal
-// holding the manager's receipt (both its copies) twice. Refused: no
-// approval and nothing printed.
+// CONTAS), its request naming the printer's next COO as the document, ended
+// once, confirmed; one managerial report of that COO on the journal holding
+// the manager's receipt (both its copies) twice. Refused: no approval and
+// nothing printed.
 std::string ConfereContaTEF(const std::string& pastaImpressora, size_t razaoAntes, size_t documentosAntes,
                             bool aprovada);
 }  // namespace dia_roteiro
