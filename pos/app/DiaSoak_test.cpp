@@ -5,7 +5,8 @@
 // the printer silent through its start), lets its start recover and goes
 // on with the day from the step after the last one recorded. The day
 // includes the soak's own sales (an instalment plan with cash change,
-// coupons across midnight by card and in cash). A day ends with
+// coupons across midnight by card and in cash) and a bill paid by TEF from
+// the administrative menu. A day ends with
 // its closing (Z reduction, Mapa Resumo, upload); the next day runs on the
 // same machine one date later, until the kills asked were made. The last day
 // is then finished without a kill and everything is checked from the
@@ -31,6 +32,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "foundation/dates/DMA.h"
 #include "platform/testing/ProcessoFilho.h"
@@ -309,6 +311,73 @@ INSTANTIATE_TEST_SUITE_P(Pontos, PreVendaMorta,
                                            CasoPreVendaMorta{"CupomAberto", morte::PreVendaAposAbertura, true},
                                            CasoPreVendaMorta{"CupomNomeado", morte::PreVendaAposRegravacao, true}),
                          [](const ::testing::TestParamInfo<CasoPreVendaMorta>& i) { return std::string(i.param.nome); });
+
+// The soak's bill payment by TEF (step contas-tef) killed once at each named
+// point it passes and once inside its receipt's printing (the printer
+// stopped in its first commit of the step), every next start a fresh process
+// of the program that settles what the kill left; the last run pays the bill
+// and checks it itself (one approval confirmed, its receipt twice in one
+// managerial report). Then every bill approval of the ledger ended once, a
+// confirmed one with its receipt on the journal, and the day is sound.
+TEST_F(DiaSoak, KilledInTheBillPaymentTheNextStartSettlesItOnce) {
+    const SAmbienteFilho limpo = AmbienteLimpo();
+    ASSERT_TRUE(Prepara(limpo));
+    SAmbienteFilho dia = limpo;
+    dia.definir = {{"ZT_SOAK_DIA", "0"}, {"ZT_DIA_VENDAS_SOAK", "1"}};
+    // Each kill's bill approval as the next start ends it: undone while the
+    // receipt is not printed and the confirmation not decided (also when the
+    // printer stopped inside the receipt), confirmed once it was decided.
+    struct Morte {
+        const char* ponto;   // null: inside the receipt's printing
+        const char* fim;
+    };
+    const Morte mortes[] = {{morte::TEFRequisicaoCopiada, "DESFEITA"},   {morte::TEFResposta, "DESFEITA"},
+                            {morte::TEFComprovanteGuardado, "DESFEITA"}, {morte::TEFConfirmando, "CONFIRMADA"},
+                            {morte::TEFConfirmacaoColocada, "CONFIRMADA"}, {morte::ContasConfirmada, "CONFIRMADA"},
+                            {morte::ContasLimpa, "CONFIRMADA"},          {nullptr, "DESFEITA"}};
+    std::vector<std::string> fins;
+    for (const Morte& m : mortes) {
+        const char* ponto = m.ponto;
+        fins.push_back(m.fim);
+        SCOPED_TRACE(ponto ? ponto : "na impressora");
+        SAmbienteFilho ambiente = dia;
+        ambiente.definir.push_back({"ZT_SOAK_MORRE_PASSO", "contas-tef"});
+        const std::string marca = ponto ? "" : ZtPath("soak/parado-contas");
+        if (ponto) {
+            ambiente.definir.push_back({"ZT_SOAK_MORRE_NO", ponto});
+        } else {
+            ambiente.definir.push_back({"ZT_SOAK_MORRE_EM", "0"});
+            ambiente.definir.push_back({"ZT_SOAK_PAUSA_ARQ", marca});
+        }
+        std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(0);
+        const int status = ExecutaDia(ambiente, marca);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        if (ponto) EXPECT_EQ(Le(ZtPath("soak/ponto")), std::string("contas-tef\n") + ponto + "\n");
+        else EXPECT_TRUE(std::filesystem::exists(marca));
+    }
+    fins.push_back("CONFIRMADA");   // the last run's
+    std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(0);
+    const int fim = ExecutaDia(dia, "");
+    ASSERT_TRUE(WIFEXITED(fim) && WEXITSTATUS(fim) == 0) << "status " << fim << "\n" << Le(ZtPath("dia/falhas.txt"));
+    ASSERT_EQ(CDiaRoteiro::PassosFeitos(), CDiaRoteiro::Passos().size());
+    // The manager's ledger: the bill approvals in order, each ended once as above.
+    std::map<std::string, std::string> fimPorNsu;
+    std::vector<std::string> contas;
+    std::istringstream razao(Le(ZtPath("tefsim/ledger")));
+    for (std::string linha; std::getline(razao, linha);) {
+        const size_t n = linha.find(" nsu=");
+        if (n == std::string::npos) continue;
+        const std::string tipo = linha.substr(0, linha.find(' ')), nsu = linha.substr(n + 5, 6);
+        if (tipo == "APROVADA" && linha.find(" op=CONTAS") != std::string::npos) contas.push_back(nsu);
+        else if (tipo == "CONFIRMADA" || tipo == "DESFEITA") fimPorNsu[nsu] += (fimPorNsu[nsu].empty() ? "" : "+") + tipo;
+    }
+    std::vector<std::string> vistos;
+    for (const std::string& nsu : contas) vistos.push_back(fimPorNsu[nsu]);
+    EXPECT_EQ(vistos, fins) << Le(ZtPath("tefsim/ledger"));
+    const auto violacoes = VerificaDiasFechados();
+    EXPECT_TRUE(violacoes.empty()) << TextoViolacoes(violacoes);
+    EXPECT_EQ(ConfereCuponsDigitados(), "");
+}
 
 TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
     const auto semente = static_cast<uint32_t>(Ambiente("ZT_SOAK_SEMENTE", kSementePadrao));

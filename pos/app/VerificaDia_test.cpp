@@ -209,6 +209,7 @@ void Troca(std::string& texto, const std::string& de, const std::string& para) {
     ASSERT_NE(p, std::string::npos) << de;
     texto.replace(p, de.size(), para);
 }
+const std::string kContaAprovada = "APROVADA rede=SIM nsu=000002 valor=0 id=0000000007 op=CONTAS\n";
 
 struct CasoVerifica {
     const char* nome;
@@ -321,6 +322,15 @@ INSTANTIATE_TEST_SUITE_P(
         CasoVerifica{"TEFConfirmadoEDesfeito", [](SDiaTeste& d) { d.razao += "DESFEITA rede=SIM nsu=000001\n"; }, {"tef-duplo"}},
         CasoVerifica{"TEFConfirmadoDuasVezes", [](SDiaTeste& d) { d.razao += "CONFIRMADA rede=SIM nsu=000001\n"; },
                      {"tef-fim-repetido"}},
+        // A bill paid by TEF: confirmed, its receipt (its NSU's line) is in a managerial report.
+        CasoVerifica{"TEFContaConfirmadaSemRecibo", [](SDiaTeste& d) { d.razao += kContaAprovada + "CONFIRMADA rede=SIM nsu=000002\n"; },
+                     {"tef-conta-sem-recibo"}},
+        CasoVerifica{"TEFContaDesfeitaSemRecibo", [](SDiaTeste& d) { d.razao += kContaAprovada + "DESFEITA rede=SIM nsu=000002\n"; },
+                     {}},
+        CasoVerifica{"TEFContaConfirmadaComRecibo", [](SDiaTeste& d) {
+                         d.docs[0] = {"RG", 1, 0, {"REDE: SIM  NSU: 000002"}};
+                         d.razao += kContaAprovada + "CONFIRMADA rede=SIM nsu=000002\n"; },
+                     {}},
         CasoVerifica{"TEFRecusadoNaoConta", [](SDiaTeste& d) { d.razao += "RECUSADA pedido=CNF rede=SIM nsu=000009 motivo=desconhecida\n"; },
                      {}},
         // Central database

@@ -50,6 +50,7 @@
 #include "platform/testing/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/app/AmbienteApp.h"
+#include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/front/Instalador.h"
 #include "pos/front/qt/MainFrame.h"
 #include "pos/front/VendaroBalanca.h"
@@ -61,6 +62,7 @@
 #include "pos/payment/TabCancelamentos.h"
 #include "pos/payment/TabCheques.h"
 #include "pos/payment/TabParcelas.h"
+#include "pos/payment/TEFAdministrativo.h"
 #include "pos/payment/tef/Aguarda.h"
 #include "pos/store/ArquivoLocal.h"
 #include "printer/core/Espera.h"
@@ -201,6 +203,7 @@ bool PassoLeituraX(CDiaRoteiro::Estado& e);
 bool PassoSincronizacao(CDiaRoteiro::Estado& e);
 bool PassoParcelasTroco(CDiaRoteiro::Estado& e);
 bool PassoMeiaNoite(CDiaRoteiro::Estado& e);
+bool PassoContasTEF(CDiaRoteiro::Estado& e);
 bool PassoFechamentoDia(CDiaRoteiro::Estado& e);
 
 const std::vector<std::pair<std::string, Passo>>& TabelaPassos() {
@@ -214,6 +217,7 @@ const std::vector<std::pair<std::string, Passo>>& TabelaPassos() {
         {"suprimento", PassoSuprimento},            {"sangria", PassoSangria},
         {"leitura-x", PassoLeituraX},               {"sincronizacao", PassoSincronizacao},
         {"parcelas-troco", PassoParcelasTroco},     {"meia-noite", PassoMeiaNoite},
+        {"contas-tef", PassoContasTEF},
         {"fechamento-dia", PassoFechamentoDia},
     };
     return passos;
@@ -1275,14 +1279,15 @@ bool PassoParcelasTroco(CDiaRoteiro::Estado& e) {
 
 // Both clocks at a moment of the day that many days after the pinned one
 // while it lives: the computer's overridden, the printer's clock line of its
-// control file replaced (its other lines kept); then the day's hour again.
+// control file replaced (its other lines kept); then both as they stood (the
+// printer's clock line of the run's day, even after a moment of the next day).
 class CRelogiosMomento {
 public:
     CRelogiosMomento(int diasDepois, WORD hora, WORD minuto)
-        : m_diasDepois(diasDepois), m_computador(Momento(diasDepois, hora, minuto)) {
+        : m_linhaAnterior(LinhaRelogio()), m_computador(Momento(diasDepois, hora, minuto)) {
         TrocaLinhaRelogio(Linha(diasDepois, hora, minuto));
     }
-    ~CRelogiosMomento() { TrocaLinhaRelogio(RelogioImpressoraDia(m_diasDepois)); }
+    ~CRelogiosMomento() { TrocaLinhaRelogio(m_linhaAnterior); }
     CRelogiosMomento(const CRelogiosMomento&) = delete;
     CRelogiosMomento& operator=(const CRelogiosMomento&) = delete;
 
@@ -1304,6 +1309,13 @@ private:
                       unsigned{t.wDay}, unsigned{t.wHour}, unsigned{t.wMinute});
         return linha;
     }
+    // The clock line of the printer's control file ("" when it has none).
+    static std::string LinhaRelogio() {
+        std::ifstream entrada(ZtPath("ecfsim/control"), std::ios::binary);
+        for (std::string l; std::getline(entrada, l);)
+            if (l.rfind("clock ", 0) == 0) return l + "\n";
+        return "";
+    }
     static void TrocaLinhaRelogio(const std::string& linha) {
         const std::string caminho = ZtPath("ecfsim/control");
         std::ifstream entrada(caminho, std::ios::binary);
@@ -1315,7 +1327,7 @@ private:
             if (l.rfind("clock ", 0) != 0) novo += l + "\n";
         GravaAtomico(caminho, linha + novo);
     }
-    int m_diasDepois;
+    std::string m_linhaAnterior;
     ZTClockOverrideRegistro m_computador;
 };
 
@@ -1361,6 +1373,23 @@ bool PassoMeiaNoite(CDiaRoteiro::Estado& e) {
     return CaixaLivre(e);
 }
 
+// A bill paid by TEF (the soak's), as the manager pays one: the payment
+// through the menu (dia_roteiro::PagaContaTEF), the simulated manager
+// approving it. The step checks its own effect outside the till: the
+// manager's ledger and the printer's journal (dia_roteiro::ConfereContaTEF).
+bool PassoContasTEF(CDiaRoteiro::Estado& e) {
+    if (!e.opcoes.vendasDoSoak) return true;
+    const size_t razaoAntes = CGerenciadorTEFSimulado::LeRazao().size();
+    const size_t documentosAntes = JornalImpressora(e.marca->pastaEstado).size();
+    if (!dia_roteiro::PagaContaTEF(e)) return false;
+    const std::string falha = dia_roteiro::ConfereContaTEF(e.marca->pastaEstado, razaoAntes, documentosAntes, true);
+    if (!falha.empty()) {
+        e.Falha(falha);
+        return false;
+    }
+    return CaixaLivre(e);
+}
+
 bool PassoFechamentoDia(CDiaRoteiro::Estado& e) {
     e.caixas->AnswerPart("Confirma fechamento do dia?", IDYES);
     // The Mapa Resumo the closing stored, shown for checking, then closed.
@@ -1369,3 +1398,79 @@ bool PassoFechamentoDia(CDiaRoteiro::Estado& e) {
 }
 
 }  // namespace
+
+namespace dia_roteiro {
+
+bool PagaContaTEF(CDiaRoteiro::Estado& e) {
+    e.caixas->AnswerPart("Deseja proceder com a chamada Administrativa TEF?", IDYES);
+    e.caixas->AnswerPart("Pagamento de Contas pelo BanriCompras", IDYES);
+    e.Espera("107", [&e](QDialog* d) {
+        auto* tecban = e.Controle<QRadioButton>(d, kRadioTecban);
+        if (!tecban || !tecban->isEnabled()) {
+            e.Falha("a rede TECBAN não é oferecida");
+            return;
+        }
+        e.Clica(tecban);
+        e.Clica(e.Controle(d, 1));
+    });
+    return e.Menu(cmd::FuncoesAdministrativasTEF);
+}
+
+std::string ConfereContaTEF(const std::string& pastaImpressora, size_t razaoAntes, size_t documentosAntes,
+                            bool aprovada) {
+    // The manager's ledger: the bill approvals (op=CONTAS) since the mark
+    // and how each ended; other transactions' ends (a card a killed run
+    // left) are not this payment's.
+    const auto razao = CGerenciadorTEFSimulado::LeRazao();
+    std::vector<std::string> aprovadas;
+    std::map<std::string, std::string> documentoPedido;   // by NSU: the identification sent (001-000)
+    std::map<std::string, std::vector<std::string>> fins;
+    for (size_t i = razaoAntes; i < razao.size(); ++i) {
+        const auto& l = razao[i];
+        const auto nsu = l.campos.find("nsu");
+        if (nsu == l.campos.end()) continue;
+        const auto op = l.campos.find("op");
+        if (l.tipo == "APROVADA" && op != l.campos.end() && op->second == "CONTAS") {
+            aprovadas.push_back(nsu->second);
+            documentoPedido[nsu->second] = l.campos.count("id") ? l.campos.at("id") : "";
+        } else if (l.tipo == "CONFIRMADA" || l.tipo == "DESFEITA") fins[nsu->second].push_back(l.tipo);
+    }
+    const auto documentos = JornalImpressora(pastaImpressora);
+    std::string novos;
+    for (size_t i = documentosAntes; i < documentos.size(); ++i) novos += " " + documentos[i].tipo;
+    if (!aprovada) {
+        if (!aprovadas.empty()) return "conta por TEF: recusada pelo gerenciador e aprovada no razão (NSU " + aprovadas[0] + ")";
+        if (!novos.empty()) return "conta por TEF recusada com documentos na impressora:" + novos;
+        return "";
+    }
+    if (aprovadas.size() != 1) return "conta por TEF: " + std::to_string(aprovadas.size()) + " aprovação(ões) no razão";
+    const std::string nsu = aprovadas[0];
+    if (fins[nsu] != std::vector<std::string>{"CONFIRMADA"}) {
+        std::string t;
+        for (const std::string& f : fins[nsu]) t += " " + f;
+        return "conta por TEF NSU " + nsu + ": fim no razão" + (t.empty() ? std::string(" nenhum") : t) + ", esperado CONFIRMADA";
+    }
+    // The printer's journal: one managerial report and nothing else, holding
+    // the receipt file the till wrote: the manager's receipt (its two copies,
+    // each with the NSU's line) and then the same receipt again.
+    if (novos != " RG") return "conta por TEF NSU " + nsu + ": documentos na impressora:" + novos + ", esperado RG";
+    // The request named the document the receipt became: the printer's COO
+    // then plus 1, which is the report's COO.
+    char coo[16];
+    std::snprintf(coo, sizeof coo, "%010d", documentos.back().coo);
+    if (documentoPedido[nsu] != coo)
+        return "conta por TEF NSU " + nsu + ": pedida como documento " + documentoPedido[nsu] + ", impressa no COO " + coo;
+    const std::string& texto = documentos.back().texto;
+    const auto conta = [&texto](const std::string& linha) {
+        int n = 0;
+        for (size_t p = texto.find(linha); p != std::string::npos; p = texto.find(linha, p + 1)) ++n;
+        return n;
+    };
+    const int estabelecimento = conta("VIA DO ESTABELECIMENTO"), cliente = conta("VIA DO CLIENTE");
+    if (conta("NSU: " + nsu) != 4 || estabelecimento != 2 || cliente != 2)
+        return "conta por TEF NSU " + nsu + ": o relatório gerencial não traz o comprovante duas vezes (vias " +
+               std::to_string(estabelecimento) + " e " + std::to_string(cliente) + "):\n" + texto;
+    return "";
+}
+
+}  // namespace dia_roteiro

@@ -101,7 +101,8 @@ struct SOpcoesDia {
     // in cash with change and the others by ticket ("parcelas-troco"), and
     // two coupons opened at 23:58 and paid at 00:01 the next day, one by
     // card and one in cash ("meia-noite"); the clocks go back to the day's
-    // hour after it.
+    // hour after it. Then a bill paid by TEF from the administrative menu
+    // ("contas-tef", dia_roteiro::PagaContaTEF).
     bool vendasDoSoak = false;
 };
 

@@ -299,4 +299,19 @@ void EscolheTabela(CDiaRoteiro::Estado& e, const std::string& tabela);
 void AbreBalanca(CDiaRoteiro::Estado& e);
 void VendeItemPesado(CDiaRoteiro::Estado& e, const std::string& codigo, const std::string& peso,
                      const std::function<void(QDialog*)>& antesDeVender = {}, bool deveVender = true);
+// A bill paid by TEF as the demo's manager pays one: "Funções
+// Administrativas TEF..." from the menu, the TECBAN network (which the
+// demo's ECFs offer), OK, Yes to the administrative call and to "Pagamento
+// de Contas pelo BanriCompras". What the TEF manager answers is the
+// caller's (its control file). False when the menu was not there.
+bool PagaContaTEF(CDiaRoteiro::Estado& e);
+// What a bill payment left since the marks (the TEF manager's ledger size,
+// the printer's journal documents under ecfsim/`pastaImpressora`), from
+// outside the till; empty when sound. Approved: one bill approval (op
+// CONTAS), its request naming the printer's next COO as the document, ended
+// once, confirmed; one managerial report of that COO on the journal holding
+// the manager's receipt (both its copies) twice. Refused: no approval and
+// nothing printed.
+std::string ConfereContaTEF(const std::string& pastaImpressora, size_t razaoAntes, size_t documentosAntes,
+                            bool aprovada);
 }  // namespace dia_roteiro

@@ -228,6 +228,7 @@ public:
         Impressora();
         Locais();
         if (!m_op.razaoTEF.empty()) TEF();
+        if (!m_op.razaoTEF.empty()) ContasTEF();
         if (m_op.baseCentral) Central();
         if (!m_op.pastaExportacao.empty()) Exportacoes();
         return m_v;
@@ -574,6 +575,30 @@ private:
             if (estado[nsu].empty())
                 Viola("tef-pendente", "transacao NSU " + nsu + " aprovada e nunca confirmada nem desfeita");
         CuponsPagosPorTEF(estado, valores);
+    }
+
+    // A bill payment the manager confirmed (op=CONTAS) has its receipt on
+    // the journal: a managerial report holding the receipt's line of its NSU.
+    void ContasTEF() {
+        std::ifstream e(m_op.razaoTEF);
+        std::map<std::string, std::string> contas;   // by NSU: the last end seen
+        for (std::string linha, tipo, nsu; std::getline(e, linha);) {
+            std::istringstream partes(linha);
+            partes >> tipo;
+            const size_t n = linha.find(" nsu="), fim = linha.find(' ', n + 5);
+            nsu = n == std::string::npos ? "" : linha.substr(n + 5, fim == std::string::npos ? fim : fim - n - 5);
+            if (tipo == "APROVADA" && linha.find(" op=CONTAS") != std::string::npos) contas[nsu] = "";
+            else if ((tipo == "CONFIRMADA" || tipo == "DESFEITA") && contas.count(nsu)) contas[nsu] = tipo;
+        }
+        std::ifstream j(m_op.pastaImpressora + "mfd.txt", std::ios::binary);
+        const std::string jornal((std::istreambuf_iterator<char>(j)), std::istreambuf_iterator<char>());
+        for (const auto& [nsu, fim] : contas) {
+            bool impresso = false;
+            for (size_t p = jornal.find("@DOC RG "); p != std::string::npos && !impresso; p = jornal.find("@DOC RG ", p + 1))
+                impresso = jornal.substr(p, jornal.find("@END", p) - p).find("NSU: " + nsu) != std::string::npos;
+            if (fim == "CONFIRMADA" && !impresso)
+                Viola("tef-conta-sem-recibo", "conta paga por TEF NSU " + nsu + " confirmada sem o comprovante na impressora");
+        }
     }
 
     // A coupon the printer holds as paid by a TEF form stands on a card
