@@ -793,10 +793,22 @@ std::unique_ptr<CVendaroTEF> CVendaroPagamento::CFechamento::LimpaVenda() {
     std::unique_ptr<CVendaroTEF> pendente;
     {
         CLoteRegistro lote;
-        // The closing's lines join the tape (the tail then finds none).
+        // The closing's lines join the tape and the tape is saved (the tail
+        // then finds none); the sale is emptied as EsvaziaVendaFechamento
+        // does it but for the tape, saved just now: the tape is the
+        // mirror's largest value, and written twice it was a tenth of the
+        // closing.
         m_tela.DescarregaLinhasFita();
         LimpaEtapaFechamento();
-        m_pag.EsvaziaVendaFechamento();
+        m_venda.cupom = REG_DPL_CX_CC{};
+        m_venda.itens.clear();
+        m_venda.parcelas.clear();
+        m_venda.cheques.clear();
+        m_venda.textoCupom.clear();
+        m_tela.GravaCupomCabecalho();
+        m_tela.GravaCupomItens();
+        m_tela.GravaCupomParcelas();
+        m_tela.GravaCupomCheques();
         if (m_qtdTEF == 0 || RecuperaTEFRegistry("TEF-Confirmando", 0) != "1") {
             SalvaTEFRegistry("QtdTEF", "0");
             SalvaTEFRegistry("ModuloTEF", "0");
