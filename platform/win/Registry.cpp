@@ -276,6 +276,17 @@ public:
         return st;
     }
     bool Exec(const char* sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    // One statement of the transactions' control (BEGIN, SAVEPOINT, RELEASE,
+    // COMMIT, ROLLBACK), prepared once per connection and stepped again: a
+    // write inside a batch runs two of them, which `sqlite3_exec` would parse
+    // each time.
+    bool Comando(const char* sql) {
+        sqlite3_stmt* st = Prepare(sql);
+        if (st == nullptr) return Exec(sql);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        return rc == SQLITE_DONE || rc == SQLITE_ROW;
+    }
 
     // Every committed write bumps the counter that all processes share; a
     // connection keeps its answers only while the counter stands still. Each
@@ -315,7 +326,7 @@ public:
     // connections see it at the outermost commit, which bumps the counter once.
     int Lote() const { return m_lote; }
     bool AbreLote() {
-        if (!Exec(m_lote ? "SAVEPOINT zt_lote" : "BEGIN IMMEDIATE")) return false;
+        if (!Comando(m_lote ? "SAVEPOINT zt_lote" : "BEGIN IMMEDIATE")) return false;
         if (m_lote++ == 0) {
             m_loteGravou = false;
             m_loteKind = WriteKind::Values;
@@ -325,27 +336,27 @@ public:
     bool ConcluiLote() {
         if (m_lote > 1) {
             --m_lote;
-            if (Exec("RELEASE zt_lote")) return true;
+            if (Comando("RELEASE zt_lote")) return true;
             DesfazLote();
             return false;
         }
         m_lote = 0;
-        if (Exec("COMMIT")) {
+        if (Comando("COMMIT")) {
             if (m_loteGravou) Bump(m_loteKind);
             return true;
         }
-        Exec("ROLLBACK");
+        Comando("ROLLBACK");
         Forget();
         return false;
     }
     void DesfazLote() {
         if (m_lote > 1) {
             --m_lote;
-            Exec("ROLLBACK TO zt_lote");
-            Exec("RELEASE zt_lote");
+            Comando("ROLLBACK TO zt_lote");
+            Comando("RELEASE zt_lote");
         } else {
             m_lote = 0;
-            Exec("ROLLBACK");
+            Comando("ROLLBACK");
         }
         Forget();
     }
@@ -550,7 +561,7 @@ class WriteTx {
 public:
     explicit WriteTx(Store* s)
         : m_s(s), m_lote(s && s->Lote() > 0),
-          m_ok(s && s->Exec(m_lote ? "SAVEPOINT zt_escrita" : "BEGIN IMMEDIATE")) {}
+          m_ok(s && s->Comando(m_lote ? "SAVEPOINT zt_escrita" : "BEGIN IMMEDIATE")) {}
     ~WriteTx() {
         if (m_ok && !m_done) Desfaz();
     }
@@ -559,7 +570,7 @@ public:
     bool ok() const { return m_ok; }
     bool Commit(WriteKind kind = WriteKind::KeysRemoved) {
         m_done = true;
-        if (m_s->Exec(m_lote ? "RELEASE zt_escrita" : "COMMIT")) {
+        if (m_s->Comando(m_lote ? "RELEASE zt_escrita" : "COMMIT")) {
             if (m_lote)
                 m_s->GravouNoLote(kind);
             else
@@ -573,11 +584,11 @@ public:
 private:
     void Desfaz() {
         if (!m_lote) {
-            m_s->Exec("ROLLBACK");
+            m_s->Comando("ROLLBACK");
             return;
         }
-        m_s->Exec("ROLLBACK TO zt_escrita");
-        m_s->Exec("RELEASE zt_escrita");
+        m_s->Comando("ROLLBACK TO zt_escrita");
+        m_s->Comando("RELEASE zt_escrita");
     }
 
     Store* m_s;

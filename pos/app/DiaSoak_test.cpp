@@ -162,7 +162,7 @@ class DiaSoak : public ZtRootTest {};
 TEST_F(DiaSoak, KilledAtEachClosingAndCancellationPointTheNextStartFinishesIt) {
     const SAmbienteFilho limpo = AmbienteLimpo();
     ASSERT_TRUE(Prepara(limpo));
-    const char* pontos[] = {morte::FechamentoGravadoAntesEtapa,
+    const char* pontos[] = {morte::FechamentoGravado,
                             morte::FechamentoExportado,
                             morte::CancelamentoUltimoAntesImpressora,
                             morte::CancelamentoUltimoImpressora,

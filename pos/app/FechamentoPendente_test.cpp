@@ -111,8 +111,9 @@ TEST_P(FechamentoPendente, SilentStartThenASaleFinishesTheRecordFirst) {
 INSTANTIATE_TEST_SUITE_P(
     Pontos, FechamentoPendente,
     ::testing::Values(CasoPendente{"CartaoGravado", "cupom-2", morte::FechamentoGravado, 1},
-                      // The closing's tail, before and after its tape lines
-                      // reach the mirror (saved once for all of them).
+                      // The closing's clearing, its tape lines with it,
+                      // committed (the tail then has none to save) and the
+                      // tail after the promissory notes.
                       CasoPendente{"AntesDasLinhasDaFita", "cupom-2", morte::FechamentoVendaLimpa, 1},
                       CasoPendente{"DepoisDasLinhasDaFita", "cupom-2", morte::FechamentoPromissorias, 1},
                       // The closed sale and its closing record, one commit:
@@ -125,6 +126,15 @@ INSTANTIATE_TEST_SUITE_P(
                       // The sale cleared with its record, one commit: killed
                       // just before it (the start finishes the record).
                       CasoPendente{"LimpezaPorConcluir", "cupom-2", morte::FechamentoLimpezaPorConcluir, 1},
+                      // A cash closing (coupon 1): stored and exported
+                      // leave no step in the record, the start tells them
+                      // from the store and the export folder; its one
+                      // clearing commit (record, mirror, tape lines, TEF
+                      // module) killed just before and just after.
+                      CasoPendente{"DinheiroGravado", "cupom-1", morte::FechamentoGravado, 1},
+                      CasoPendente{"DinheiroExportado", "cupom-1", morte::FechamentoExportado, 1},
+                      CasoPendente{"DinheiroLimpezaPorConcluir", "cupom-1", morte::FechamentoLimpezaPorConcluir, 1},
+                      CasoPendente{"DinheiroVendaLimpa", "cupom-1", morte::FechamentoVendaLimpa, 1},
                       CasoPendente{"CancelamentoNaImpressora", "cancela-ultimo", morte::CancelamentoUltimoImpressora, 1},
                       // Coupon 1 killed after its first item was sold and
                       // stored: that coupon cancelled (a block of its own), then the sale.

@@ -646,3 +646,35 @@ TEST_F(FimDeCupomTeste, ACouponLeftOpenByAKilledTillIsCancelledByTheNextStartWhi
     EXPECT_EQ(itens[0].codigo, "1004");
     EXPECT_EQ(itens[0].preco, kPrecoTabela1);
 }
+
+// A cash closing through the summary closing commits the settings store
+// four times: the sale saved before the printer is asked anything, the
+// closed sale with its closing record before the printer ends the coupon,
+// the export's control letter and number the operator typed (one commit for
+// both), and the clearing (record, mirror, the closing's tape lines, the TEF
+// module) once the coupon is stored and exported. The coupon is on the
+// printer's journal whole.
+TEST_F(FimDeCupomTeste, ACashClosingCommitsTheSettingsStoreFourTimes) {
+    uint64_t commits = 0;
+    bool aberto = true;
+    EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        Vende1004(e);
+        FechaResumido(e, {{"", 'd'}});
+        e.Ativa();
+        const uint64_t antes = ZtEscritasRegistro();
+        Pressiona(e, Qt::Key_F6);
+        commits = ZtEscritasRegistro() - antes;
+        aberto = e.Tela()->Logica().cupomAberto;
+        return true;
+    })) << Falhas() << ::testing::PrintToString(m_dia.CaixasMostradas());
+    EXPECT_FALSE(aberto);
+    EXPECT_EQ(commits, 4u);
+    std::vector<SDocumentoJornal> cupons;
+    for (const SDocumentoJornal& d : JornalImpressora(MarcaDia("Bematech")->pastaEstado))
+        if (d.tipo == "CF") cupons.push_back(d);
+    ASSERT_FALSE(cupons.empty());
+    const auto itens = ItensDoJornal(cupons.back().texto);
+    ASSERT_EQ(itens.size(), 1u) << cupons.back().texto;
+    EXPECT_EQ(itens[0].preco, kPrecoTabela1);
+    EXPECT_EQ(cupons.back().texto.find("CANCELADO"), std::string::npos) << cupons.back().texto;
+}

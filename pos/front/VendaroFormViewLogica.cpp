@@ -516,8 +516,21 @@ bool CVendaroFormViewLogica::DescarregaLinhasFita() {
     return true;
 }
 
+// The item's lines join the list and the tape together, and the mirror
+// (tape, header and text, items) is saved once for all of them, not once per
+// line: the item sale writes them inside its batch, which commits them whole.
 void CVendaroFormViewLogica::MontaLinhasItemFita(WORD numeroItem, const _REG_JQIMP_ITEM_CUPOM& item) {
-    for (const std::string& linha : ::MontaLinhasItemFita(numeroItem, item)) AdicionaLinhaFitaDetalhe(linha);
+    bool acrescentou = false;
+    for (const std::string& linha : ::MontaLinhasItemFita(numeroItem, item)) {
+        if (linha.empty()) continue;
+        m_tela.AdicionaLinhaLista(linha);
+        m_fita.push_back(MontaRegistroLinhaFita(linha));
+        acrescentou = true;
+    }
+    if (!acrescentou) return;
+    GravaCupomFitaDetalhe();
+    GravaCupomCabecalho();
+    GravaCupomItens();
 }
 
 void CVendaroFormViewLogica::MontaLinhasItemBalanca(const REG_ITEM_VENDA_TEXTO& texto, const REG_DPL_CX_CI& item) {

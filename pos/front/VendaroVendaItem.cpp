@@ -22,6 +22,7 @@
 #include "pos/front/VendaroBalanca.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroItem.h"
+#include "pos/store/AliquotaProduto.h"
 #include "pos/store/ConsumidorSC.h"
 #include "pos/store/LeituraCadastro.h"
 #include "pos/store/VendaroDados.h"
@@ -108,6 +109,25 @@ void CopiaCadastro(const Cadastro& r, std::string& descricao, int& casasPreco, i
     Copia(impressora.cUnidade, sizeof impressora.cUnidade, TextoDoCampo(r.cUnidade, sizeof r.cUnidade), 3);
 }
 
+// The sold product's record, read once by the item sale (or by the kit's
+// loop for its component) and handed to the item's build below it while
+// this object stands: the sale's one read of the products file. Nested
+// sales (a kit's components) each name their own.
+class ProdutoDaVenda {
+public:
+    explicit ProdutoDaVenda(const REG_DPL_PRODUTOS* produto) : m_anterior(s_atual) { s_atual = produto; }
+    ~ProdutoDaVenda() { s_atual = m_anterior; }
+    ProdutoDaVenda(const ProdutoDaVenda&) = delete;
+    ProdutoDaVenda& operator=(const ProdutoDaVenda&) = delete;
+    static const REG_DPL_PRODUTOS* Atual() { return s_atual; }
+
+private:
+    const REG_DPL_PRODUTOS* m_anterior;
+    static thread_local const REG_DPL_PRODUTOS* s_atual;
+};
+
+thread_local const REG_DPL_PRODUTOS* ProdutoDaVenda::s_atual = nullptr;
+
 }  // namespace
 
 bool CVendaroFormViewLogica::RecusaImpressoraAdiantada() {
@@ -126,6 +146,9 @@ struct CVendaroFormViewLogica::SItemTela {
     int64_t unitario8 = 0, quantidade8 = 0, desconto8 = 0;
     bool percentual = false;
     bool kit = false;
+    // The product's record, read once for the sale (the scale's bound, the
+    // kit check and the item's build take it from here).
+    REG_DPL_PRODUTOS produto{};
 };
 
 void CVendaroFormViewLogica::OnVenderItem() {
@@ -191,14 +214,8 @@ namespace {
 
 // A product sold by the kilo typed on the screen is bounded as the scale's
 // own reading is: a quantity past the scale's capacity (the till's reader,
-// CapacidadeBalanca) is refused with the scale's text. False as well, the
-// operator told, when the product cannot be read.
-bool QuantidadeCabeNaBalanca(const std::string& empresa, int32_t ponteiro, int64_t quantidade8) {
-    REG_DPL_PRODUTOS produto{};
-    if (!CVendaroDados().LeProduto(empresa, ponteiro, &produto)) {
-        ZTMensagem(kMsgFalhaLerProduto);
-        return false;
-    }
+// CapacidadeBalanca) is refused with the scale's text.
+bool QuantidadeCabeNaBalanca(const REG_DPL_PRODUTOS& produto, int64_t quantidade8) {
     std::string unidade(produto.cUnidade, strnlen(produto.cUnidade, sizeof produto.cUnidade));
     unidade.erase(std::remove(unidade.begin(), unidade.end(), ' '), unidade.end());
     for (char& c : unidade) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -241,11 +258,18 @@ bool CVendaroFormViewLogica::LeValoresItemTela(SItemTela& tela) {
     // The range the field's own check allows, again: a field the operator
     // never left reaches F9 unchecked.
     if (!ValidaQuantidade()) return false;
-    if (!tela.servico && !QuantidadeCabeNaBalanca(m_appInfo.GetCodigoEmpresa(),
-                                                  static_cast<int32_t>(tela.posicao.lPonteiroProduto),
-                                                  tela.quantidade8)) {
-        m_tela.Foca(ctl::Quantidade);
-        return false;
+    if (!tela.servico) {
+        // The product's one read of the sale; unreadable, the operator is told.
+        if (!CVendaroDados().LeProduto(m_appInfo.GetCodigoEmpresa(),
+                                       static_cast<int32_t>(tela.posicao.lPonteiroProduto), &tela.produto)) {
+            ZTMensagem(kMsgFalhaLerProduto);
+            m_tela.Foca(ctl::Quantidade);
+            return false;
+        }
+        if (!QuantidadeCabeNaBalanca(tela.produto, tela.quantidade8)) {
+            m_tela.Foca(ctl::Quantidade);
+            return false;
+        }
     }
     tela.desconto8 =
         ArredondaParCasas8(m_tela.GetValor(ctl::DescontoUnitario), 1, m_tela.GetCasas(ctl::DescontoUnitario));
@@ -282,15 +306,9 @@ bool CVendaroFormViewLogica::AutorizaDescontoItemTela(const SItemTela& tela) {
     return true;
 }
 
-// Whether the product is a kit, from its record.
+// Whether the product is a kit, from its record read for the sale.
 bool CVendaroFormViewLogica::LeKitItemTela(SItemTela& tela) {
-    REG_DPL_PRODUTOS produto{};
-    if (!CVendaroDados().LeProdutoCompleto(m_appInfo.GetCodigoEmpresa(),
-                                           static_cast<int32_t>(tela.posicao.lPonteiroProduto), &produto)) {
-        ZTMensagem(kMsgFalhaLerProduto);
-        return false;
-    }
-    tela.kit = produto.cKit == 1;
+    tela.kit = tela.produto.cKit == 1;
     return true;
 }
 
@@ -352,6 +370,7 @@ void CVendaroFormViewLogica::VendeItemTela(const SItemTela& tela) {
         item.iPonteiroItemGrade2 = tela.posicao.iPonteiroItemGrade2;
         item.iPonteiroItemGrade3 = tela.posicao.iPonteiroItemGrade3;
         item.vValorUnitario = tela.unitario8 / 10000;
+        const ProdutoDaVenda lido(tela.servico ? nullptr : &tela.produto);
         VendeItemCupom(item);
     } else {
         item.lPonteiroProdutoKit = static_cast<int32_t>(tela.posicao.lPonteiroProduto);
@@ -453,17 +472,23 @@ bool CVendaroFormViewLogica::MontaServicoCupom(REG_DPL_CX_CI& item, SItemCupom& 
 
 // A product: its description with its grades', decimals, code and unit, and
 // the tax letter and rate of the till's branch and state (a reduced or
-// increased rate by its percentage, half to even).
+// increased rate by its percentage, half to even). The product's record is
+// the one this sale read already (ProdutoDaVenda), else read here.
 bool CVendaroFormViewLogica::MontaProdutoCupom(const REG_DPL_CX_CI& item, SItemCupom& venda) {
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     const std::string empresa = m_appInfo.GetCodigoEmpresa();
     CVendaroDados dados;
     produtoVendido = true;
-    REG_DPL_PRODUTOS p{};
-    if (!dados.LeProdutoCompleto(empresa, item.lPonteiroProduto, &p)) {
-        ZTMensagem(kMsgFalhaLerProduto);
-        return false;
+    const REG_DPL_PRODUTOS* produto = ProdutoDaVenda::Atual();
+    REG_DPL_PRODUTOS lido{};
+    if (produto == nullptr || static_cast<int32_t>(produto->lPonteiroProduto) != item.lPonteiroProduto) {
+        if (!dados.LeProdutoCompleto(empresa, item.lPonteiroProduto, &lido)) {
+            ZTMensagem(kMsgFalhaLerProduto);
+            return false;
+        }
+        produto = &lido;
     }
+    const REG_DPL_PRODUTOS& p = *produto;
     CopiaCadastro(p, venda.descricao, venda.casasPreco, venda.casasQuantidade, venda.impressora);
     const uint16_t grades[3] = {p.iGrade1, p.iGrade2, p.iGrade3};
     const uint16_t itensGrade[3] = {item.iPonteiroItemGrade1, item.iPonteiroItemGrade2, item.iPonteiroItemGrade3};
@@ -477,8 +502,7 @@ bool CVendaroFormViewLogica::MontaProdutoCupom(const REG_DPL_CX_CI& item, SItemC
         venda.descricao += " - " + TextoDoCampo(g.cDescricao, sizeof g.cDescricao);
     }
     REG_DPL_PRODUTOS_ALIQUOTAS a{};
-    if (!dados.LeAliquotaProduto(empresa, item.lPonteiroProduto, controle.iFilial,
-                                 TextoDoCampo(controle.cUF, sizeof controle.cUF), 0, &a)) {
+    if (!LeAliquotaDoProduto(empresa, p, controle.iFilial, TextoDoCampo(controle.cUF, sizeof controle.cUF), 0, &a)) {
         ZTMensagem(kMsgFalhaLerAliquotaProduto);
         return false;
     }
@@ -715,6 +739,7 @@ bool CVendaroFormViewLogica::PreparaItemVenda(REG_DPL_CX_CI& kit) {
             if (ipiNoPreco) unitario += porUnidade;
         }
         item.vValorUnitario = unitario;
+        const ProdutoDaVenda lido(&p);
         if (!VendeItemCupom(item)) return false;
     }
     return true;

@@ -2,6 +2,7 @@
 // printer and the TEF manager living on; the next start runs in a fresh
 // process. Nothing is lost, nothing doubled, no approval left open.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,7 +120,6 @@ TEST_F(FechamentoQueda, MortoEmCadaPontoOProximoInicioTerminaOFechamento) {
         {morte::FechamentoAntesEncerrar, true, Fim::CanceladoNoReinicio},
         {morte::FechamentoEncerrado, false, Fim::Gravado},
         {morte::FechamentoEncerrado, true, Fim::CanceladoGravado},
-        {morte::FechamentoGravadoAntesEtapa, true, Fim::CanceladoGravado},
         {morte::FechamentoGravado, false, Fim::Gravado},
         {morte::FechamentoGravado, true, Fim::CanceladoGravado},
         {morte::FechamentoExportado, true, Fim::CanceladoGravado},
@@ -195,14 +195,13 @@ TEST_F(FechamentoQueda, LotesDoFechamentoMortosAntesEDepoisDoCommit) {
         bool cancelado;      // the coupon as the start leaves it: stored cancelled, or kept
     };
     constexpr int kEncerrando = static_cast<int>(EEtapaFechamento::Encerrando);
-    constexpr int kExportado = static_cast<int>(EEtapaFechamento::Exportado);
     constexpr int kConfirmado = static_cast<int>(EEtapaFechamento::Confirmado);
     const Caso casos[] = {
         {morte::FechamentoVendaFechadaPorConcluir, false, 0, false, true},
         {morte::FechamentoVendaFechadaPorConcluir, true, 0, false, true},
         {morte::FechamentoAntesEncerrar, false, kEncerrando, false, true},
         {morte::FechamentoAntesEncerrar, true, kEncerrando, false, true},
-        {morte::FechamentoLimpezaPorConcluir, false, kExportado, false, false},
+        {morte::FechamentoLimpezaPorConcluir, false, kEncerrando, false, false},
         {morte::FechamentoLimpezaPorConcluir, true, kConfirmado, false, false},
         {morte::FechamentoVendaLimpa, false, 0, true, false},
         {morte::FechamentoVendaLimpa, true, 0, true, false},
@@ -239,6 +238,54 @@ TEST_F(FechamentoQueda, LotesDoFechamentoMortosAntesEDepoisDoCommit) {
             const auto razao = Razao();
             ASSERT_FALSE(razao.empty());
             EXPECT_EQ(razao.back(), c.cancelado ? "DESFEITA" : "CONFIRMADA");
+        }
+        // A further start finds nothing to do.
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        EXPECT_EQ(Gravados(coo).size(), 1u);
+    }
+}
+
+// Stored and exported leave no step in the closing record: a closing
+// without a card killed after its store (not exported) and after its export
+// file (before the sale is cleared) leaves the record at "ending"; the next
+// start, in a fresh process, tells from the store and the export folder
+// what is done: the coupon stored once, the export file written once (a
+// second export would put a new file in its place, with a new inode).
+TEST_F(FechamentoQueda, GravadoEExportadoSeVeemNosArquivos) {
+    struct Caso {
+        const char* ponto;
+        bool exportado;   // the export file written before the kill
+    };
+    for (const Caso& c : {Caso{morte::FechamentoGravado, false}, Caso{morte::FechamentoExportado, true}}) {
+        SCOPED_TRACE(c.ponto);
+        Controle("");
+        Prepara(false);
+        const int32_t coo = m_telaPerfil.GetVenda().cupom.lNumeroCupom;
+        ASSERT_TRUE(Morto(Executa("fecha", c.ponto)));
+        const auto etapa = LeEtapaFechamento();
+        ASSERT_TRUE(etapa.has_value());
+        EXPECT_EQ(static_cast<int>(etapa->cEtapa), static_cast<int>(EEtapaFechamento::Encerrando));
+        ASSERT_EQ(Gravados(coo).size(), 1u);
+        ASSERT_EQ(Exportado(coo, false), c.exportado);
+        char nome[64];
+        std::snprintf(nome, sizeof nome, "BESIM1-%d.txt", coo);
+        const std::string arquivo = m_exporta + nome;
+        const auto inode = [&] {
+            struct stat st {};
+            return ::stat(arquivo.c_str(), &st) == 0 ? st.st_ino : 0;
+        };
+        const ino_t antes = inode();
+
+        EXPECT_EQ(Saida(Executa("inicio", "")), 0);
+        const auto gravados = Gravados(coo);
+        ASSERT_EQ(gravados.size(), 1u);
+        EXPECT_EQ(gravados[0].cStatus, 0);
+        EXPECT_FALSE(LeEtapaFechamento().has_value());
+        EXPECT_TRUE(EspelhoVazio());
+        EXPECT_TRUE(Exportado(coo, false));
+        EXPECT_FALSE(Exportado(coo, true));
+        if (c.exportado) {
+            EXPECT_EQ(inode(), antes);
         }
         // A further start finds nothing to do.
         EXPECT_EQ(Saida(Executa("inicio", "")), 0);

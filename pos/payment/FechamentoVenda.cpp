@@ -20,6 +20,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/WaitCursor.h"
 #include "pos/payment/EmpresaControle.h"
+#include "pos/payment/EncerramentoVenda.h"
 #include "pos/payment/EtapaFechamento.h"
 #include "pos/payment/IVendaroTelaVenda.h"
 #include "pos/payment/PagamentoTextos.h"
@@ -196,7 +197,7 @@ private:
     bool GerenciadorAtivo();
     bool CancelaSemRecibo();
     bool ConfirmaTEF();
-    void LimpaVenda();
+    std::unique_ptr<CVendaroTEF> LimpaVenda();
     void GravaEtapa(EEtapaFechamento etapa, const std::string* texto = nullptr);
     void DesfazRespondida();
     bool Cauda(bool resultado) { return m_pag.CaudaFechamento(m_qtdTEF, m_ecfSalvo, m_diaSalvo, m_coo, resultado); }
@@ -290,9 +291,9 @@ bool CVendaroPagamento::CFechamento::Executa() {
     }
     if (!m_pagamentosOk || !m_fechamentoOk) return Abandona();
 
+    // Stored and exported need no step of the record: the next start finds
+    // the coupon in the store and its export file under its name.
     if (!GravaCupom()) return false;
-    PontoMorteTEF(morte::FechamentoGravadoAntesEtapa);
-    GravaEtapa(EEtapaFechamento::Gravado);
     PontoMorteTEF(morte::FechamentoGravado);
 
     Exporta();
@@ -322,10 +323,11 @@ bool CVendaroPagamento::CFechamento::Executa() {
     m_pag.PostaParcelas(m_venda.cupom, m_venda.parcelas);
     PontoMorteTEF(morte::FechamentoParcelasPostadas);
 
-    LimpaVenda();
+    // No approval outlives the sale, whatever paid it: what is pending is
+    // settled once the sale is cleared.
+    const std::unique_ptr<CVendaroTEF> pendente = LimpaVenda();
     PontoMorteTEF(morte::FechamentoVendaLimpa);
-    // No approval outlives the sale, whatever paid it.
-    m_pag.EncerraTEFPendente();
+    if (pendente) pendente->RecuperaPendentes(true);
 
     m_tela.SetTextoControle(ctl::Mensagem, kTextoCaixaLivre);
     m_tela.FocaControle(ctl::Produto);
@@ -683,7 +685,6 @@ bool CVendaroPagamento::CFechamento::GravaCupom() {
 void CVendaroPagamento::CFechamento::Exporta() {
     TravarTeclado(false);
     m_pag.ExportaVenda(m_venda.cupom, m_venda.itens, m_venda.parcelas, false);
-    GravaEtapa(EEtapaFechamento::Exportado);
 }
 
 // Only an answered transaction has a receipt.
@@ -781,26 +782,46 @@ void CVendaroPagamento::EncerraTEFConfirmado(CVendaroTEF& tef) {
 }
 
 // The sale cleared from the screen, the profile and the closing record; the
-// TEF counters cleared unless a confirmation is still to be sent.
-void CVendaroPagamento::CFechamento::LimpaVenda() {
+// TEF counters cleared unless a confirmation is still to be sent. One commit
+// of the settings store with the closing's tape lines and the TEF module
+// kept as it was: the record never outlives the mirror's sale, nor the other
+// way round. The TEF client when a transaction is still pending, to be
+// settled outside the batch.
+std::unique_ptr<CVendaroTEF> CVendaroPagamento::CFechamento::LimpaVenda() {
     m_ecfSalvo = m_venda.cupom.iPonteiroECF;
     m_diaSalvo = m_venda.cupom.iDataEmissao;
+    std::unique_ptr<CVendaroTEF> pendente;
     {
-        // One commit: the record never outlives the mirror's sale, nor the other way round.
         CLoteRegistro lote;
+        // The closing's lines join the tape and the tape is saved (the tail
+        // then finds none); the sale is emptied as EsvaziaVendaFechamento
+        // does it but for the tape, saved just now: the tape is the
+        // mirror's largest value, and written twice it was a tenth of the
+        // closing.
+        m_tela.DescarregaLinhasFita();
         LimpaEtapaFechamento();
-        m_pag.EsvaziaVendaFechamento();
+        m_venda.cupom = REG_DPL_CX_CC{};
+        m_venda.itens.clear();
+        m_venda.parcelas.clear();
+        m_venda.cheques.clear();
+        m_venda.textoCupom.clear();
+        m_tela.GravaCupomCabecalho();
+        m_tela.GravaCupomItens();
+        m_tela.GravaCupomParcelas();
+        m_tela.GravaCupomCheques();
         if (m_qtdTEF == 0 || RecuperaTEFRegistry("TEF-Confirmando", 0) != "1") {
             SalvaTEFRegistry("QtdTEF", "0");
             SalvaTEFRegistry("ModuloTEF", "0");
         }
+        m_tef.reset();
+        pendente = ClienteTEFPendente(m_tela, static_cast<char>(m_controle.cModuloTEF));
         PontoMorteTEF(morte::FechamentoLimpezaPorConcluir);
         lote.Conclui();
     }
     m_tela.SetTextoControle(ctl::SubTotal, "0,00");
     m_tela.SetTextoControle(ctl::Cliente, "");
     TravarTeclado(false);
-    m_tef.reset();
+    return pendente;
 }
 
 void CVendaroPagamento::CFechamento::GravaEtapa(EEtapaFechamento etapa, const std::string* texto) {

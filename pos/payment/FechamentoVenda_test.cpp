@@ -82,16 +82,17 @@ TEST_F(FechamentoVenda, OrdemNaImpressoraNoRegistroENoGerenciador) {
         std::string linhas;
         for (const auto& l : m_telaPerfil.Chamadas("AcumulaLinhaFita")) linhas += l + "\n";
         for (const auto& l : c.linhasTela) EXPECT_NE(linhas.find(l), std::string::npos) << l << "\n" << linhas;
-        // The tail: the tape shown, the credit fields, the till's ECF data
-        // reloaded, then the price table.
+        // The closing's lines flushed with the sale's clearing (one commit),
+        // then the tail: the tape shown (nothing left to flush), the credit
+        // fields, the till's ECF data reloaded, then the price table.
         std::vector<std::string> cauda;
         const auto chamadas = m_telaPerfil.Chamadas();
         for (size_t i = chamadasAntes; i < chamadas.size(); ++i)
             if (const std::string& chamada = chamadas[i]; chamada == "DescarregaLinhasFita" || chamada == "ExibeLimiteCredito" || chamada == "CarregaDadosECF" ||
                 chamada == "OnKillFocusTabPrecoProduto")
                 cauda.push_back(chamada);
-        EXPECT_EQ(cauda, (std::vector<std::string>{"DescarregaLinhasFita", "ExibeLimiteCredito", "CarregaDadosECF",
-                                                   "OnKillFocusTabPrecoProduto"}));
+        EXPECT_EQ(cauda, (std::vector<std::string>{"DescarregaLinhasFita", "DescarregaLinhasFita", "ExibeLimiteCredito",
+                                                   "CarregaDadosECF", "OnKillFocusTabPrecoProduto"}));
         // The sale, its mirror and the closing record are empty.
         EXPECT_EQ(venda.cupom.lNumeroCupom, 0);
         EXPECT_TRUE(venda.itens.empty());

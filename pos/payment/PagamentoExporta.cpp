@@ -15,6 +15,8 @@
 #include "foundation/registry/Caminhos.h"
 #include "foundation/text/MoedaTexto.h"
 #include "platform/win/Diagnostico.h"
+#include "platform/win/LoteRegistro.h"
+#include "pos/payment/EncerramentoVenda.h"
 #include "pos/payment/IVendaroTelaVenda.h"
 #include "pos/payment/VendaroPagamento.h"
 #include "pos/store/VendaroDados.h"
@@ -49,6 +51,12 @@ std::string Dia(uint16_t dma) {
     char buf[32] = {};
     FormataDMAAno2(dma, buf);
     return buf;
+}
+
+std::string Hora(int32_t hhmmss) {
+    char hora[16];
+    std::snprintf(hora, sizeof hora, "%06d", hhmmss);
+    return std::string(hora, 2) + ":" + std::string(hora + 2, 2) + ":" + std::string(hora + 4);
 }
 
 std::string SituacaoTributaria(char letra) {
@@ -88,13 +96,16 @@ private:
 }  // namespace
 
 std::string CVendaroPagamento::AspasCampo(const std::string& texto) {
-    std::string r = "\"";
+    std::string r;
+    r.reserve(texto.size() + 2);
+    r += '"';
     for (char c : texto) {
         if (c == '"') r += "\"\"";
         else if (c == '\r' || c == '\n') r += ' ';
         else r += c;
     }
-    return r + "\"";
+    r += '"';
+    return r;
 }
 
 std::string CVendaroPagamento::MontaTextoExportacao(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CI>& itens,
@@ -113,9 +124,7 @@ std::string CVendaroPagamento::MontaTextoExportacao(const REG_DPL_CX_CC& cupom, 
     if (cupom.iPonteiroCondicoesPgto > 0) dados.LocalizaCondicaoPagamento(empresa, cupom.iPonteiroCondicoesPgto, &condicao);
     *serie = Texto(ecf, 82);
 
-    char hora[16];
-    std::snprintf(hora, sizeof hora, "%06d", cupom.lHoraEmissao);
-    const std::string textoHora = std::string(hora, 2) + ":" + std::string(hora + 2, 2) + ":" + std::string(hora + 4);
+    const std::string textoHora = Hora(cupom.lHoraEmissao);
 
     std::string texto;
     Linha cabecalho;
@@ -184,6 +193,30 @@ std::string CVendaroPagamento::MontaTextoExportacao(const REG_DPL_CX_CC& cupom, 
     return texto;
 }
 
+bool VendaExportada(const REG_DPL_CONTROLE& controle, const REG_DPL_CX_CC& cupom) {
+    const CZTAppInfo* app = CZTAppInfo::GetAtual();
+    if (app == nullptr || app->GetPastaExportacao().empty()) return false;
+    std::string pasta = app->GetPastaExportacao();
+    if (pasta.back() != '/') pasta += '/';
+    const std::string empresa = Texto(controle, offsetof(REG_DPL_CONTROLE, cCodigoEmpresa));
+    REG_DPL_ECF ecf{};
+    if (cupom.iPonteiroECF > 0) CVendaroDados().LeEmissor(empresa, cupom.iPonteiroECF, &ecf);
+    const std::string serie = Texto(ecf, 82);
+    if (SaiDaPasta(serie)) return false;
+    char nome[128];
+    std::snprintf(nome, sizeof nome, "%s-%i.txt", serie.c_str(), cupom.lNumeroCupom);
+    std::FILE* f = std::fopen((pasta + nome).c_str(), "rb");
+    if (f == nullptr) return false;
+    char linha[1024] = {};
+    const bool lida = std::fgets(linha, sizeof linha, f) != nullptr;
+    std::fclose(f);
+    // The header's day, time and COO, one after the other.
+    const std::string esperado = CVendaroPagamento::AspasCampo(Dia(cupom.iDataEmissao)) + "," +
+                                 CVendaroPagamento::AspasCampo(Hora(cupom.lHoraEmissao)) + "," +
+                                 CVendaroPagamento::AspasCampo(std::to_string(cupom.lNumeroCupom)) + ",";
+    return lida && std::string(linha).find(esperado) != std::string::npos;
+}
+
 bool CVendaroPagamento::ExportaVenda(REG_DPL_CX_CC cupom, const std::vector<REG_DPL_CX_CI>& itens,
                                      const std::vector<REG_DPL_CX_CP>& parcelas, bool cancelado) {
     const CZTAppInfo* app = CZTAppInfo::GetAtual();
@@ -205,18 +238,26 @@ bool CVendaroPagamento::ExportaVenda(REG_DPL_CX_CC cupom, const std::vector<REG_
     std::string controle;
     if (!cancelado) {
         const std::string chave = kChaveControleVendas + usuario;
-        std::string letra, numero, digitado;
+        std::string letra, numero, letraDigitada, numeroDigitado;
+        bool temLetra = false, temNumero = false;
         if (!GetInfRegHKey(HKEY_LOCAL_MACHINE, chave, "Letra", &letra) || letra.empty()) letra = "A";
-        if (m_tela.ControleAuxiliar("Letra de Controle:", letra, digitado)) {
-            SetInfRegHKey(HKEY_LOCAL_MACHINE, chave, "Letra", digitado);
-            controle = digitado;
+        if (m_tela.ControleAuxiliar("Letra de Controle:", letra, letraDigitada)) {
+            temLetra = true;
+            controle = letraDigitada;
         }
         if (!GetInfRegHKey(HKEY_LOCAL_MACHINE, chave, "Numero", &numero) || numero.empty()) numero = "0";
         const std::string proposto = std::to_string(std::atol(numero.c_str()) + 1);
-        digitado.clear();
-        if (m_tela.ControleAuxiliar("Número de Controle:", proposto, digitado)) {
-            SetInfRegHKey(HKEY_LOCAL_MACHINE, chave, "Numero", digitado);
-            controle += "-" + digitado;
+        if (m_tela.ControleAuxiliar("Número de Controle:", proposto, numeroDigitado)) {
+            temNumero = true;
+            controle += "-" + numeroDigitado;
+        }
+        // Both remembered in one commit of the settings store, once both
+        // questions are answered (no batch stands while the operator types).
+        if (temLetra || temNumero) {
+            CLoteRegistro lote;
+            if (temLetra) SetInfRegHKey(HKEY_LOCAL_MACHINE, chave, "Letra", letraDigitada);
+            if (temNumero) SetInfRegHKey(HKEY_LOCAL_MACHINE, chave, "Numero", numeroDigitado);
+            lote.Conclui();
         }
     }
 

@@ -8,6 +8,7 @@
 #include "platform/win/MessageBox.h"
 #include "pos/payment/IVendaroTelaVenda.h"
 #include "pos/payment/VendaroPagamento.h"
+#include "pos/store/LocalizaCupom.h"
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
@@ -45,13 +46,8 @@ bool CVendaroPagamento::ImprimeNotaPromissoria(WORD ecf, WORD dia, int32_t coo) 
 
     // The coupon is the one of this COO printed by this ECF (on that day when
     // given): COOs repeat across printers and after the counter turns. The
-    // newest such coupon wins.
-    int32_t achado = 0;
-    if (ecf != 0) {
-        REG_DPL_CX_CC cab{};
-        for (int32_t r = 1; dados.LeCupomFiscal(empresa, r, &cab); ++r)
-            if (cab.lNumeroCupom == coo && cab.iPonteiroECF == ecf && (dia == 0 || cab.iDataEmissao == dia)) achado = r;
-    }
+    // newest such coupon wins (the one a closing just stored is the last).
+    const int32_t achado = LocalizaCupomFiscal(empresa, coo, ecf, dia);
     if (achado == 0) return true;
     REG_DPL_CX_CC cupom{};
     std::vector<REG_DPL_CX_CI> itens;

@@ -13,6 +13,7 @@
 #include "platform/win/Diagnostico.h"
 #include "platform/win/Profile.h"
 #include "pos/payment/EmpresaControle.h"
+#include "pos/payment/EncerramentoVenda.h"
 #include "pos/payment/EtapaFechamento.h"
 #include "pos/payment/IVendaroTelaVenda.h"
 #include "pos/payment/VendaroPagamento.h"
@@ -260,7 +261,8 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
         if (cupom.cStatus == 0) MarcaCupomCancelado(cupom, itens, parcelas);
         break;
     default: {
-        if (passo < EEtapaFechamento::Exportado) ExportaVenda(cupom, itens, parcelas, false);
+        // Exported once: the file itself says whether it was written.
+        if (passo < EEtapaFechamento::Exportado && !VendaExportada(m_controle, cupom)) ExportaVenda(cupom, itens, parcelas, false);
         PontoMorteTEF(morte::RetomaExportado);
         const bool temTEF = ContaParcelasTEF(parcelas) > 0;
         const bool decidida =

@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "platform/win/LoteRegistro.h"
 #include "platform/win/MessageBox.h"
+#include "pos/payment/EncerramentoVenda.h"
 #include "pos/payment/IVendaroTelaVenda.h"
 #include "pos/payment/tef/Aguarda.h"
 #include "pos/payment/tef/VendaroTEF.h"
@@ -54,23 +54,25 @@ bool CVendaroPagamento::VerificaTEFPendente() {
 }
 
 void CVendaroPagamento::EncerraTEFPendente() {
+    // The manager's answers are waited for outside the batch.
+    if (const auto tef = ClienteTEFPendente(m_tela, static_cast<char>(m_controle.cModuloTEF)))
+        tef->RecuperaPendentes(true);
+}
+
+std::unique_ptr<CVendaroTEF> ClienteTEFPendente(IVendaroTelaVenda& tela, char moduloControle) {
     const std::string moduloGravado = RecuperaTEFRegistry("ModuloTEF", 0);
     const int m = std::atoi(moduloGravado.c_str());
-    const char modulo = static_cast<char>(m != 0 ? m : m_controle.cModuloTEF);
-    if (modulo == 0) return;
+    const char modulo = static_cast<char>(m != 0 ? m : moduloControle);
+    if (modulo == 0) return nullptr;
     // The client's constructor rewrites "ModuloTEF": kept as it was when
     // nothing is pending, in one commit with the constructor's writes.
-    std::optional<CVendaroTEF> tef;
-    {
-        CLoteRegistro lote;
-        tef.emplace(&m_tela, modulo);
-        if (!tef->HaPendente()) {
-            SalvaTEFRegistry("ModuloTEF", moduloGravado);
-            lote.Conclui();
-            return;
-        }
+    CLoteRegistro lote;
+    auto tef = std::make_unique<CVendaroTEF>(&tela, modulo);
+    if (!tef->HaPendente()) {
+        SalvaTEFRegistry("ModuloTEF", moduloGravado);
         lote.Conclui();
+        return nullptr;
     }
-    // The manager's answers are waited for outside the batch.
-    tef->RecuperaPendentes(true);
+    lote.Conclui();
+    return tef;
 }

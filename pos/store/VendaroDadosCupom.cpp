@@ -16,6 +16,7 @@
 #include "foundation/files/ZTArqEx.h"
 #include "foundation/registry/Caminhos.h"
 #include "pos/store/ArquivoLocal.h"
+#include "pos/store/LocalizaCupom.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 
@@ -334,6 +335,20 @@ bool CVendaroDados::LeCupomFiscal(const std::string& empresa, int32_t registro, 
         if (LeArqDynArquivo(caminhoTextos, static_cast<unsigned>(cab.lPosTexto), texto) != 0) return false;
     }
     return true;
+}
+
+int32_t LocalizaCupomFiscal(const std::string& empresa, int32_t coo, uint16_t ecf, uint16_t dia) {
+    if (ecf == 0) return 0;
+    std::string caminhoCupons;
+    if (!ZtCaminhoArquivoLocal(ARQ_DPL_CX_CC, empresa, &caminhoCupons)) return 0;
+    CZTArqEx arqCupons;
+    if (ZtAbreArquivoLocal(arqCupons, caminhoCupons, 'L', sizeof(REG_DPL_CX_CC), false) != 0) return 0;
+    for (int32_t r = ZtQuantidadeRegistros(arqCupons); r >= 1; --r) {
+        REG_DPL_CX_CC cab{};
+        if (arqCupons.LeRegistro(r, &cab) != 0) continue;
+        if (cab.lNumeroCupom == coo && cab.iPonteiroECF == ecf && (dia == 0 || cab.iDataEmissao == dia)) return r;
+    }
+    return 0;
 }
 
 bool CVendaroDados::LeCupomFiscalCompleto(const std::string& empresa, int32_t registro, REG_DPL_CX_CC* cabecalho,

@@ -8,6 +8,7 @@
 #include "foundation/registry/Caminhos.h"
 #include "foundation/text/Texto.h"
 #include "platform/win/MessageBox.h"
+#include "pos/store/AliquotaProduto.h"
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/DadosCupomFiscal.h"
 #include "pos/store/IndicePISCOFINS.h"
@@ -177,6 +178,13 @@ bool CVendaroDados::LeAliquotaProduto(const std::string& empresa, int32_t pontei
     LimpaRegistros(aliquota, 1);
     REG_DPL_PRODUTOS produto{};
     if (!LeProdutoCompleto(empresa, ponteiro, &produto)) return false;
+    return LeAliquotaDoProduto(empresa, produto, filial, uf, seletor, aliquota);
+}
+
+bool LeAliquotaDoProduto(const std::string& empresa, const REG_DPL_PRODUTOS& produto, uint16_t filial,
+                         const std::string& uf, uint8_t seletor, REG_DPL_PRODUTOS_ALIQUOTAS* aliquota) {
+    if (!aliquota) return false;
+    LimpaRegistros(aliquota, 1);
     if (produto.lPonteiroAliquotas <= 0 || produto.iQtdAliquotas == 0) return true;
     if (!Presente(ARQ_DPL_PRODUTOS_ALIQUOTAS, empresa)) return false;
     CZTArqEx a23;
