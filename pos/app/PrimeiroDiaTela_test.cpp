@@ -82,6 +82,19 @@ long TotalDaFita(const std::string& trecho) {
     return total;
 }
 
+// Processes of this computer named like the till, as its start counts them.
+int CaixasNoComputador() {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+        std::string nome = Le(e.path().string() + "/comm");
+        std::transform(nome.begin(), nome.end(), nome.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (nome.find("vendaro") != std::string::npos) ++n;
+    }
+    return n;
+}
+
 class PrimeiroDiaTelaTeste : public ZtRootTest {
 protected:
     void TearDown() override { Encerra(); }
@@ -159,17 +172,22 @@ protected:
         if (!j.id.empty()) j.nome = Xdo("getwindowname " + j.id);
         return j;
     }
-    // Waits for the condition, up to `segundos`; false, with a failure
-    // naming what was awaited and the window that had the keyboard, if it never came.
-    bool Espera(const std::function<bool()>& condicao, const std::string& oque, int segundos = 60,
-                bool paraNoFim = true) {
+    // Whether the condition comes within `segundos` (checked every 100 ms;
+    // given up early when the start has ended, unless `paraNoFim` is false).
+    bool Aguarda(const std::function<bool()>& condicao, int segundos, bool paraNoFim = true) {
         const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
         while (std::chrono::steady_clock::now() < fim) {
             if (condicao()) return true;
             if (paraNoFim && Terminou()) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        if (condicao()) return true;
+        return condicao();
+    }
+    // Aguarda, with a failure naming what was awaited, the window that had
+    // the keyboard and the start's output, if it never came.
+    bool Espera(const std::function<bool()>& condicao, const std::string& oque, int segundos = 60,
+                bool paraNoFim = true) {
+        if (Aguarda(condicao, segundos, paraNoFim)) return true;
         const SJanela f = Foco();
         ADD_FAILURE() << "waited " << segundos << " s for " << oque << "; the keyboard is at [" << f.nome << "] ("
                       << f.id << ")" << (Terminou() ? "; the till's start has ended" : "") << "\n--- its output:\n"
@@ -243,36 +261,52 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
     ASSERT_EQ(passos.size(), 10u);
     ZTClockOverrideRegistro relogio(15, 6, 2026, 10, 20, 30);
 
-    Inicia();
-    ASSERT_GT(m_pid, 0);
-    // The start prints the display it made before the till starts on it.
-    std::string tela;
-    const bool comTela = Espera(
-        [&] {
-            const std::string saida = Le(m_saida);
-            const size_t p = saida.find("(display :");
-            if (p == std::string::npos) return false;
-            tela = saida.substr(p + 9, saida.find(')', p) - p - 9);
-            return true;
-        },
-        "the VNC display", 180);
-    if (!comTela) {
-        const std::string saida = Le(m_saida);
-        if (saida.find("vnc-display: Xvnc did not start") != std::string::npos)
-            GTEST_SKIP() << "the VNC display could not start here:\n" << saida;
-        FAIL();
-    }
-    m_tela = tela;
-    // The till's main window takes the keyboard (no company open yet).
+    // The till runs once per computer (its start counts the processes named
+    // like it, whoever runs them): another till, of another test or user,
+    // makes it refuse to start, saying so in a box. The test starts it when
+    // no other runs, and again after such a refusal.
     const std::string semEmpresa = "Tovra ECF - Duplano - ";
-    ASSERT_TRUE(Espera(
-        [&] {
-            const SJanela f = Foco();
-            if (f.nome != semEmpresa) return false;
-            m_principal = f.id;
-            return true;
-        },
-        "the till's main window", 120));
+    for (int tentativa = 1; tentativa <= 3 && m_principal.empty(); ++tentativa) {
+        SCOPED_TRACE("start " + std::to_string(tentativa));
+        if (!Aguarda([] { return CaixasNoComputador() == 0; }, 300, false))
+            GTEST_SKIP() << "another till (Vendaro) has run on this computer for 5 minutes: the till starts once "
+                            "per computer";
+        Inicia();
+        ASSERT_GT(m_pid, 0);
+        // The start prints the display it made before the till starts on it.
+        std::string tela;
+        const bool comTela = Aguarda(
+            [&] {
+                const std::string saida = Le(m_saida);
+                const size_t p = saida.find("(display :");
+                if (p == std::string::npos) return false;
+                tela = saida.substr(p + 9, saida.find(')', p) - p - 9);
+                return true;
+            },
+            180);
+        if (!comTela && Le(m_saida).find("vnc-display: Xvnc did not start") != std::string::npos)
+            GTEST_SKIP() << "the VNC display could not start here:\n" << Le(m_saida);
+        ASSERT_TRUE(comTela) << "the start printed no VNC display:\n" << Le(m_saida);
+        m_tela = tela;
+        // The till's main window takes the keyboard (no company open yet), or
+        // the box of a refused start ("Tovra ECF") does.
+        bool recusado = false;
+        ASSERT_TRUE(Espera(
+            [&] {
+                const SJanela f = Foco();
+                if (f.nome == semEmpresa) m_principal = f.id;
+                recusado = f.nome == "Tovra ECF";
+                return !m_principal.empty() || recusado;
+            },
+            "the till's main window", 120));
+        if (!recusado) break;
+        Tecla("Return");
+        ASSERT_TRUE(Espera([&] { return Terminou(); }, "the refused till's end", 60, false));
+        ASSERT_NE(Le(m_saida).find("sendo executado nesse computador"), std::string::npos) << Le(m_saida);
+        Encerra();
+        m_terminou = false;
+    }
+    ASSERT_FALSE(m_principal.empty()) << "the till refused to start three times: another till ran each time";
     m_janelas.insert(m_principal);
     const auto principal = [&](const std::string& oque) { return EsperaFocoEm(m_principal, "the main window " + oque); };
 
@@ -354,6 +388,7 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
                            "item 1 on the tape"));
         EXPECT_NE(Fita().find("\n" + Codigo(passos, 5, 1) + ",000 UN X ", inicioCupom), std::string::npos)
             << Fita().substr(inicioCupom);
+        ASSERT_TRUE(principal("after item 1"));
     }
     {
         SCOPED_TRACE("passo 6");
@@ -375,7 +410,11 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
                            "item 3 (weighed) on the tape"));
         ASSERT_TRUE(principal("after the weighed item"));
         // The simulated scale's 1,250 kg at 1,87 the kg: 2,3375, charged 2,34.
-        EXPECT_TRUE(NaFita(inicioCupom, "1,250 KG X 1,87")) << Fita().substr(inicioCupom);
+        const std::string fita = Fita();
+        const size_t pesado = fita.find("\n1,250 KG X 1,87 ", inicioCupom);
+        ASSERT_NE(pesado, std::string::npos) << fita.substr(inicioCupom);
+        const std::string linha = fita.substr(pesado + 1, fita.find('\n', pesado + 1) - pesado - 1);
+        EXPECT_EQ(linha.substr(linha.find_last_of(' ') + 1), "2,34") << linha;
     }
 
     // 8. F8, F8 to the cancellations, "Item" (Alt+I), the number typed as it
@@ -437,6 +476,7 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
         Tecla("Tab");
         Tecla("F9");
         ASSERT_TRUE(Espera([&] { return NaFita(inicio, "\n001 " + Codigo(passos, 5, 0) + " "); }, "the card coupon's item"));
+        ASSERT_TRUE(principal("after the card coupon's item"));
         const std::string total = Figura(TotalDaFita(Fita().substr(inicio)));
         Tecla("F6");
         ASSERT_TRUE(EsperaJanela("Finalização da Venda - Resumido"));
