@@ -7,6 +7,7 @@
 // simulated printer's tape and journal. Each wait is for a condition (a
 // window taking the keyboard, a line on the tape), with a generous bound.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,18 +105,35 @@ protected:
     void Inicia() {
         m_saida = m_root.path() + "inicia-caixa.log";
         const std::string script = ZtSourceDir() + "scripts/inicia-caixa";
-        const std::string build = ZtBinDir() + "..";
-        m_pid = ::fork();
-        if (m_pid != 0) return;
-        ::setpgid(0, 0);
-        for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"}) ::unsetenv(v);
-        ::setenv("ZT_BUILD_DIR", build.c_str(), 1);
-        if (std::FILE* f = std::freopen(m_saida.c_str(), "w", stdout)) {
-            (void)f;
-            ::dup2(STDOUT_FILENO, STDERR_FILENO);
+        // Everything the child needs is made before the fork (this process
+        // runs threads): no display of the test's, the build's programs.
+        std::vector<std::string> ambiente;
+        for (char** v = environ; *v; ++v) {
+            const std::string a = *v;
+            const std::string nome = a.substr(0, a.find('='));
+            if (nome != "DISPLAY" && nome != "WAYLAND_DISPLAY" && nome != "QT_QPA_PLATFORM" && nome != "XAUTHORITY" &&
+                nome != "ZT_BUILD_DIR")
+                ambiente.push_back(a);
         }
-        ::execl("/bin/bash", "bash", script.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+        ambiente.push_back("ZT_BUILD_DIR=" + ZtBinDir() + "..");
+        std::vector<char*> envp;
+        for (std::string& a : ambiente) envp.push_back(a.data());
+        envp.push_back(nullptr);
+        std::string bash = "/bin/bash";
+        std::vector<char*> argv = {bash.data(), const_cast<char*>(script.c_str()), nullptr};
+        const int saida = ::open(m_saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (saida < 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::setpgid(0, 0);
+            ::dup2(saida, STDOUT_FILENO);
+            ::dup2(saida, STDERR_FILENO);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        // Both sides set the group, so it stands whichever runs first.
+        if (m_pid > 0) ::setpgid(m_pid, m_pid);
+        ::close(saida);
     }
     // Everything the start started (the till, Xvnc, the simulators) ends with it.
     void Encerra() {
