@@ -413,6 +413,16 @@ TEST_F(FechamentoQt, ItemENumeroDigitadosAdianteDaoONumero) {
     QTest::keyClicks(QApplication::focusWidget(), "2");
     EXPECT_EQ(numero->text().toStdString(), "12");
     EXPECT_EQ(QApplication::focusWidget(), numero);
+    // A row picked with the mouse puts its number in the field, selected at
+    // once: the digit typed right after it is the whole number.
+    auto* lista = Widget<QTreeWidget>(*abas->widget(kPagCancelamentos), kCanLista);
+    ASSERT_NE(lista, nullptr);
+    QTreeWidgetItem* terceiro = lista->topLevelItem(2);
+    ASSERT_NE(terceiro, nullptr);
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualItemRect(terceiro).center());
+    EXPECT_EQ(numero->text().toStdString(), "3");
+    QTest::keyClicks(QApplication::focusWidget(), "2");
+    EXPECT_EQ(numero->text().toStdString(), "2");
 }
 
 // The width a line edit gives its text: its contents as the style draws
