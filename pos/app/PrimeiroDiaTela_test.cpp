@@ -286,9 +286,9 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
     const std::string semEmpresa = "Tovra ECF - Duplano - ";
     for (int tentativa = 1; tentativa <= 3 && m_principal.empty(); ++tentativa) {
         SCOPED_TRACE("start " + std::to_string(tentativa));
-        if (!Aguarda([] { return CaixasNoComputador() == 0; }, 300, false))
-            GTEST_SKIP() << "another till (Vendaro) has run on this computer for 5 minutes: the till starts once "
-                            "per computer";
+        if (!Aguarda([] { return CaixasNoComputador() == 0; }, 90, false))
+            GTEST_SKIP() << "another till (Vendaro) has run on this computer for 90 s: the till starts once per "
+                            "computer";
         Inicia();
         ASSERT_GT(m_pid, 0);
         // The start prints the display it made before the till starts on it.
