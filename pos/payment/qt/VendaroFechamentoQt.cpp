@@ -505,11 +505,27 @@ CVendaroTabCancelamentos::CVendaroTabCancelamentos(CPainelControle& painel, cons
         if (l.icone) i->setIcon(0, style()->standardIcon(QStyle::SP_DialogCancelButton));
         m_lista->scrollToItem(i);
     }
-    connect(item, &QRadioButton::clicked, this, [this] { m_logica->OnItem(m_lista->indexOfTopLevelItem(m_lista->currentItem())); });
-    connect(cupom, &QRadioButton::clicked, this, [this] { m_logica->OnCupom(); });
-    connect(m_lista, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* atual) {
-        if (atual) m_logica->OnItemChanged(m_lista->indexOfTopLevelItem(atual), true);
+    // The number stands selected wherever the logic left the focus in it (it
+    // may set the number after moving the focus), at once: a digit typed
+    // ahead is never caught under a selection made after it.
+    const auto selecionaNumero = [this] {
+        if (m_numero->hasFocus()) m_numero->selectAll();
+    };
+    connect(item, &QRadioButton::clicked, this, [this, selecionaNumero] {
+        m_logica->OnItem(m_lista->indexOfTopLevelItem(m_lista->currentItem()));
+        selecionaNumero();
     });
+    connect(cupom, &QRadioButton::clicked, this, [this] { m_logica->OnCupom(); });
+    connect(m_lista, &QTreeWidget::currentItemChanged, this, [this, selecionaNumero](QTreeWidgetItem* atual) {
+        if (!atual) return;
+        m_logica->OnItemChanged(m_lista->indexOfTopLevelItem(atual), true);
+        selecionaNumero();
+    });
+    // "&Item" and "&Cupom" act on their letter at once, as a click does,
+    // instead of Qt's 100 ms pressed animation: the number typed right after
+    // Alt+I goes where "Item" puts the focus, not to the button.
+    item->installEventFilter(this);
+    cupom->installEventFilter(this);
     connect(ok, &QPushButton::clicked, this, [this] { m_logica->OnOK(); });
     connect(cancelar, &QPushButton::clicked, this, [this] { m_logica->OnCancelar(); });
     // Enter in the item number confirms as OK does.
@@ -524,9 +540,13 @@ bool CVendaroTabCancelamentos::eventFilter(QObject* alvo, QEvent* evento) {
     // last item's "4" is item 1, never 41. A click places the cursor as usual.
     if (alvo == m_numero && evento->type() == QEvent::FocusIn &&
         static_cast<QFocusEvent*>(evento)->reason() != Qt::MouseFocusReason)
-        QTimer::singleShot(0, m_numero, [n = m_numero] {
-            if (n->hasFocus()) n->selectAll();
-        });
+        m_numero->selectAll();
+    if (evento->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(evento)->isAmbiguous())
+        if (auto* botao = qobject_cast<QAbstractButton*>(alvo)) {
+            if (botao->focusPolicy() & Qt::TabFocus) botao->setFocus(Qt::ShortcutFocusReason);
+            botao->click();
+            return true;
+        }
     return QWidget::eventFilter(alvo, evento);
 }
 

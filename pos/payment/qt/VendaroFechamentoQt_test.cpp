@@ -389,6 +389,42 @@ TEST_F(FechamentoQt, NumeroDoItemDigitadoSobreOQueOCampoMostra) {
     EXPECT_EQ(numero->text().toStdString(), "3");
 }
 
+// Keys typed ahead, as they reach the till on a display where the operator
+// types faster than the program answers: Alt+I, then the number's digits
+// with the program catching up between two of them, give that number.
+// "Item"'s letter acts at once (no button animation holding the click back
+// while the digits go elsewhere), and the number is selected when the page
+// puts the focus there, never again under the digits being typed.
+TEST_F(FechamentoQt, ItemENumeroDigitadosAdianteDaoONumero) {
+    AbreVenda({100000, 50000, 20000, 10000});
+    CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
+    painel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&painel));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+    QApplication::processEvents();
+    QTabWidget* abas = Widget<QTabWidget>(painel, kCtrlTabPainel);
+    ASSERT_NE(abas, nullptr);
+    ASSERT_EQ(abas->currentIndex(), kPagCancelamentos);
+    auto* numero = Widget<QLineEdit>(*abas->widget(kPagCancelamentos), kCanNumero);
+    ASSERT_NE(numero, nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "1");
+    QApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), "2");
+    EXPECT_EQ(numero->text().toStdString(), "12");
+    EXPECT_EQ(QApplication::focusWidget(), numero);
+    // A row picked with the mouse puts its number in the field, selected at
+    // once: the digit typed right after it is the whole number.
+    auto* lista = Widget<QTreeWidget>(*abas->widget(kPagCancelamentos), kCanLista);
+    ASSERT_NE(lista, nullptr);
+    QTreeWidgetItem* terceiro = lista->topLevelItem(2);
+    ASSERT_NE(terceiro, nullptr);
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, lista->visualItemRect(terceiro).center());
+    EXPECT_EQ(numero->text().toStdString(), "3");
+    QTest::keyClicks(QApplication::focusWidget(), "2");
+    EXPECT_EQ(numero->text().toStdString(), "2");
+}
+
 // The width a line edit gives its text: its contents as the style draws
 // them, less the text margins and the edit's own 2 pixels a side.
 static int LarguraDoTexto(QLineEdit* e) {
