@@ -16,6 +16,7 @@
 #include "platform/testing/ScriptedMessageBox.h"
 #include "platform/win/BlockInput.h"
 #include "platform/win/FileShare.h"
+#include "pos/front/FechamentoDia.h"
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/testing/DiaFiscalTeste.h"

@@ -34,6 +34,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
 #include "platform/win/ZtRoot.h"
+#include "pos/front/FechamentoDia.h"
 #include "pos/front/Instalador.h"
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroDoc.h"

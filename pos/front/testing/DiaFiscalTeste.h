@@ -26,6 +26,7 @@
 #include "platform/win/BlockInput.h"
 #include "platform/win/Registry.h"
 #include "platform/win/ZtRoot.h"
+#include "pos/front/FechamentoDia.h"
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/testing/ImpressoraSimuladaTeste.h"
