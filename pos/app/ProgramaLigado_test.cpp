@@ -29,6 +29,7 @@
 #include "platform/win/ZtRoot.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
+#include "pos/front/FechamentoDia.h"
 #include "pos/front/VendaroBalanca.h"
 #include "pos/front/VendaroConsultas.h"
 #include "pos/front/VendaroDia.h"

@@ -9,7 +9,7 @@
 #include "platform/win/MessageBox.h"
 #include "pos/front/FitaDetalhe.h"
 #include "pos/front/VendaroFormViewLogica.h"
-#include "pos/front/VendaroVendaBalanca.h"
+#include "pos/front/VendaBalanca.h"
 #include "pos/front/VendaroItem.h"
 #include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/VendaroDados.h"

@@ -11,6 +11,7 @@
 
 #include "contracts/local/RegistrosDPL.h"
 #include "platform/win/WinTypes.h"
+#include "printer/core/Registros.h"
 
 class CImpressoraTela;
 class CZTAppInfo;
@@ -59,3 +60,30 @@ private:
 
     ITelaFechamentoDia& m_tela;
 };
+
+// The closing's rules and its recovery mark.
+
+// The clock rule before the reduction: whether the operator must be asked
+// (other date or more than 5 minutes apart) and whether Yes makes the till
+// wait (the printer's clock ahead of the computer's).
+struct SRegraRelogio {
+    bool pergunta = false;
+    bool aguarda = false;
+};
+SRegraRelogio RegraRelogio(WORD dataImpressora, uint32_t minutosImpressora, WORD dataComputador,
+                           uint32_t minutosComputador);
+
+// Steps 16 to 19 of the closing: the Mapa Resumo of the Z data for the ECF's
+// rates (in their order), the day's first and last COO and the truncation flag.
+void MontaMapaResumo(const _REG_JQIMP_DADOS_REDUCAO_Z& z, const std::vector<REG_DPL_ECF_ALIQ>& aliquotasECF,
+                     uint32_t cooInicial, uint32_t cooFinal, bool trunca, uint16_t ponteiroECF,
+                     REG_DPL_MAPA_RESUMO& mapa, std::vector<REG_DPL_MR_ALIQ>& aliquotas);
+
+// The recovery mark of a closing in progress (profile section
+// "FechamentoDia", value "DataMovimento"): the movement day, 0 for none.
+WORD MarcaFechamentoDia();
+void GravaMarcaFechamentoDia(WORD dia);
+
+inline constexpr const char* kLegendaFechamento = "Tovra ECF - Fechamento do Dia (Redução Z)";
+inline constexpr const char* kTextoSemMovimento =
+    "Não há movimentação em aberto ou já foi efetuado o fechamento do dia.";

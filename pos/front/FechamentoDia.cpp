@@ -18,9 +18,8 @@
 #include "platform/win/BlockInput.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Profile.h"
+#include "pos/front/FechamentoDia.h"
 #include "pos/front/ImpressoraTela.h"
-#include "pos/front/VendaroDia.h"
-#include "pos/front/VendaroFechamentoDia.h"
 #include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
@@ -47,6 +46,27 @@ constexpr const char* kTextoFalhaGravacao = "Não foi possível gravar o Mapa Re
 constexpr const char* kTextoConferencia =
     "Conferência das informações constantes na Redução Z\n\nCaso estejam zeradas, por favor informe todos os valores "
     "\nna tela de Mapa Resumo, constantes na Redução Z \nimpressa pela Impressora Fiscal.\n";
+
+// The input lock of the day closing: Trava takes it before the closing's printer
+// steps and Libera lets it go before each question or failure box; whatever way
+// the closing leaves, the destructor releases a lock still held.
+class CTravaEntrada {
+public:
+    CTravaEntrada() = default;
+    ~CTravaEntrada() {
+        if (InputBlocked()) Libera();
+    }
+    CTravaEntrada(const CTravaEntrada&) = delete;
+    CTravaEntrada& operator=(const CTravaEntrada&) = delete;
+    void Trava() {
+        ::TravarTeclado(true);
+        if (!InputBlocked()) BlockInput(TRUE);
+    }
+    void Libera() {
+        ::TravarTeclado(false);
+        if (InputBlocked()) BlockInput(FALSE);
+    }
+};
 
 int64_t Corta2(int64_t valor4) { return valor4 - valor4 % 100; }
 
@@ -82,20 +102,6 @@ bool LeDadosReducao(WORD movimento, _REG_JQIMP_DADOS_REDUCAO_Z& z, WORD& dia) {
 }  // namespace
 
 // ---------------------------------------------------------------- helpers
-
-CTravaEntrada::~CTravaEntrada() {
-    if (InputBlocked()) Libera();
-}
-
-void CTravaEntrada::Trava() {
-    ::TravarTeclado(true);
-    if (!InputBlocked()) BlockInput(TRUE);
-}
-
-void CTravaEntrada::Libera() {
-    ::TravarTeclado(false);
-    if (InputBlocked()) BlockInput(FALSE);
-}
 
 SRegraRelogio RegraRelogio(WORD dataImpressora, uint32_t minutosImpressora, WORD dataComputador,
                            uint32_t minutosComputador) {

@@ -13,7 +13,7 @@
 #include "platform/win/WaitCursor.h"
 #include "pos/front/ImpressoraTela.h"
 #include "pos/front/TelaFormulario101.h"
-#include "pos/front/VendaroPreVenda.h"
+#include "pos/front/VendaPreVenda.h"
 #include "pos/store/BibliotecaRostal.h"
 #include "pos/store/ControlesTelaVenda.h"
 #include "pos/store/VendaroDados.h"
