@@ -48,10 +48,6 @@ double Fator(char periodo) {
     return 360.0;
 }
 
-void Agrupa(std::string& inteiro) {
-    for (size_t i = inteiro.size(); i > 3; i -= 3) inteiro.insert(i - 3, 1, '.');
-}
-
 }  // namespace
 
 // The exact decimal expansion of the double is cut to 17 significant digits and
@@ -177,25 +173,29 @@ CURRENCY CalculaTaxaJuros(CURRENCY capital, char tipo, CURRENCY jurosDiario, cha
     return ParaCY(ArredondaSePedido(taxa, n));
 }
 
+// Printed into one buffer (reports call it for every value of every line):
+// the integer digits grouped by 3 with '.', "0" when there are none, then
+// ',' and the first n of the 8 decimals, cut, not rounded.
 std::string FormataValor8Casas(int64_t valor, uint8_t n) {
     const bool negativo = valor < 0;
-    const uint64_t magnitude =
-        negativo ? uint64_t(0) - static_cast<uint64_t>(valor) : static_cast<uint64_t>(valor);
-    char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, magnitude);
-    const std::string texto(buf, res.ptr);
-
-    std::string inteiro, fracao;
-    if (texto.size() > 8) {
-        inteiro = texto.substr(0, texto.size() - 8);
-        fracao = texto.substr(texto.size() - 8);
-    } else {
-        fracao = std::string(8 - texto.size(), '0') + texto;
+    uint64_t magnitude = negativo ? uint64_t(0) - static_cast<uint64_t>(valor) : static_cast<uint64_t>(valor);
+    char digitos[24];   // the least significant first
+    int quantos = 0;
+    do {
+        digitos[quantos++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    char texto[48];
+    char* p = texto;
+    if (negativo) *p++ = '-';
+    const int inteiros = quantos > 8 ? quantos - 8 : 0;
+    if (inteiros == 0) *p++ = '0';
+    for (int i = inteiros; i > 0; --i) {
+        *p++ = digitos[7 + i];
+        if (i > 1 && (i - 1) % 3 == 0) *p++ = '.';
     }
-    fracao.resize(n < 8 ? n : 8);
-    if (n != 0) fracao.insert(0, 1, ',');
-    Agrupa(inteiro);
-    if (inteiro.empty()) inteiro = "0";
-    if (negativo) inteiro.insert(0, 1, '-');
-    return inteiro + fracao;
+    if (n != 0) *p++ = ',';
+    const int casas = n < 8 ? n : 8;
+    for (int k = 0; k < casas; ++k) *p++ = 7 - k < quantos ? digitos[7 - k] : '0';
+    return std::string(texto, p);
 }

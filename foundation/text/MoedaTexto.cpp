@@ -127,18 +127,31 @@ std::string ConverteCYParaTexto(CURRENCY valor) { return TextoComVirgula(valor, 
 
 std::string FormataCYMilhar(CURRENCY valor) { return TextoComVirgula(valor, true); }
 
+// Printed into one buffer (reports call it for every value of every line):
+// the integer part grouped by 3 with '.', then ',' and the first `casas` of
+// the 4 decimals and zeros after them.
 std::string FormataCYCasas(CURRENCY valor, int32_t casas) {
     if (casas < 0) casas = 0;
     if (casas > 8) casas = 8;
-    std::string inteiro, fracao;
-    Partes(valor, inteiro, fracao);
-    std::string r = inteiro.empty() ? "0," : Agrupa(inteiro);
-    if (valor.int64 < 0) r.insert(r.begin(), '-');
-    if (casas > 0) {
-        if (r.back() != ',') r += ',';
-        r += (fracao + "0000").substr(0, static_cast<size_t>(casas));
+    const uint64_t a = Absoluto(valor.int64);
+    char inteiro[24];
+    const auto n = static_cast<size_t>(std::to_chars(inteiro, inteiro + sizeof inteiro, a / 10000).ptr - inteiro);
+    char texto[48];
+    char* p = texto;
+    if (valor.int64 < 0) *p++ = '-';
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) *p++ = '.';
+        *p++ = inteiro[i];
     }
-    return r;
+    if (casas > 0) {
+        const auto f = static_cast<unsigned>(a % 10000);
+        const char decimais[8] = {static_cast<char>('0' + f / 1000), static_cast<char>('0' + f / 100 % 10),
+                                  static_cast<char>('0' + f / 10 % 10), static_cast<char>('0' + f % 10),
+                                  '0', '0', '0', '0'};
+        *p++ = ',';
+        for (int32_t k = 0; k < casas; ++k) *p++ = decimais[k];
+    }
+    return std::string(texto, p);
 }
 
 void FormataCYCasasBuffer(CURRENCY valor, int32_t casas, char* buffer, size_t tamanho) {

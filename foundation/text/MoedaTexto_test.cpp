@@ -116,6 +116,10 @@ TEST_F(MoedaTexto, CasasFixasCortamSemArredondar) {
     EXPECT_EQ(FormataCYCasas(v, 12), "1.234,56780000");
     EXPECT_EQ(FormataCYCasas(Cy(-12345678), 3), "-1.234,567");
     EXPECT_EQ(FormataCYCasas(Cy(50), 2), "0,00");
+    EXPECT_EQ(FormataCYCasas(Cy(-1), 4), "-0,0001");
+    EXPECT_EQ(FormataCYCasas(Cy(5000), 0), "0");
+    EXPECT_EQ(FormataCYCasas(Cy(9999999999), 1), "999.999,9");
+    EXPECT_EQ(FormataCYCasas(Cy(INT64_MIN), 8), "-922.337.203.685.477,58080000");
     char b[6];
     FormataCYCasasBuffer(v, 2, b, sizeof b);
     EXPECT_STREQ(b, "1.234");

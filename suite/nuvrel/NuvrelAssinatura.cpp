@@ -227,12 +227,25 @@ bool _JQL_GerarMD5_Arquivo(const char* caminho, char* saida) {
     }
 }
 
+// The MD5 of a short text, as Md5Hex gives it. The cash server digests
+// every record it reads (a year's report some million keys of 50 to 80
+// characters): looking the algorithm up and making a context each time cost
+// several times the digest itself. The algorithm is fetched once per process
+// and each thread keeps one context, started again for every text.
+static bool Md5HexTexto(const char* texto, size_t tamanho, char* saida) {
+    static EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    thread_local const MdCtx ctx(EVP_MD_CTX_new());
+    if (!md5 || !ctx) return Md5Hex(texto, tamanho, saida);
+    return EVP_DigestInit_ex2(ctx.get(), md5, nullptr) == 1 && EVP_DigestUpdate(ctx.get(), texto, tamanho) == 1 &&
+           FinalHex(ctx.get(), saida);
+}
+
 // The routine behind _JQL_GerarMD5_String.
 static void GerarMD5String(const char* texto, char* saida) {
     if (!saida) return;
     if (!texto) texto = "";
     char hex[33];
-    if (Md5Hex(texto, std::strlen(texto), hex)) std::memcpy(saida, hex, sizeof hex);
+    if (Md5HexTexto(texto, std::strlen(texto), hex)) std::memcpy(saida, hex, sizeof hex);
 }
 
 // _JQL_GerarMD5_String is an indirect function: every lookup by name asks the

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -111,18 +110,63 @@ bool CCaixaBase::AtualizacaoPendente() const { return AtualizacaoVersaoPendente(
 
 // ---------------------------------------------------------------- digests
 
+namespace {
+
+// Appends `v` as printf's "%.<precisao>i" does: a minus sign for a negative
+// value, then at least `precisao` digits (zeros in front).
+char* PoeInteiro(char* p, int32_t v, int precisao) {
+    uint32_t m = static_cast<uint32_t>(v);
+    if (v < 0) {
+        *p++ = '-';
+        m = 0u - m;
+    }
+    char digitos[10];
+    int n = 0;
+    do {
+        digitos[n++] = static_cast<char>('0' + m % 10);
+        m /= 10;
+    } while (m != 0);
+    for (int k = n; k < precisao; ++k) *p++ = '0';
+    while (n > 0) *p++ = digitos[--n];
+    return p;
+}
+
+}  // namespace
+
+// The key texts are printed by hand: they are made for every record read,
+// and snprintf took more than the digest. The test of the key texts holds
+// them against snprintf of the same formats.
+size_t CCaixaBase::FormataChaveCabecalho(const REG_CX_CC_DISCO& d, char* t) {
+    // "%.6i%.6i%.6i%.14i%i"
+    char* p = PoeInteiro(t, static_cast<int32_t>(d.lNumeroCCF), 6);
+    p = PoeInteiro(p, static_cast<int32_t>(d.lNumeroCupom), 6);
+    p = PoeInteiro(p, static_cast<int32_t>(d.lNumeroGNF), 6);
+    p = PoeInteiro(p, Baixo(d.vValorTotal), 14);
+    p = PoeInteiro(p, Alto(d.vValorTotal), 1);
+    *p = '\0';
+    return static_cast<size_t>(p - t);
+}
+
+size_t CCaixaBase::FormataChaveItem(const REG_CX_CI_DISCO& d, char* t) {
+    // "%.6i%.14i%.14i%.14i%.14i%i"
+    char* p = PoeInteiro(t, static_cast<int32_t>(d.lPonteiroProduto), 6);
+    p = PoeInteiro(p, Baixo(d.vQuantidade), 14);
+    p = PoeInteiro(p, Alto(d.vQuantidade), 14);
+    p = PoeInteiro(p, Baixo(d.vValorUnitario), 14);
+    p = PoeInteiro(p, Alto(d.vValorUnitario), 14);
+    p = PoeInteiro(p, Baixo(d.vValorFinalVenda), 1);
+    *p = '\0';
+    return static_cast<size_t>(p - t);
+}
+
 std::string CCaixaBase::ChaveCabecalho(const REG_CX_CC_DISCO& d) {
-    char t[96];
-    std::snprintf(t, sizeof t, "%.6i%.6i%.6i%.14i%i", static_cast<int>(d.lNumeroCCF), static_cast<int>(d.lNumeroCupom),
-                  static_cast<int>(d.lNumeroGNF), Baixo(d.vValorTotal), Alto(d.vValorTotal));
-    return t;
+    char t[kTamanhoChave];
+    return std::string(t, FormataChaveCabecalho(d, t));
 }
 
 std::string CCaixaBase::ChaveItem(const REG_CX_CI_DISCO& d) {
-    char t[128];
-    std::snprintf(t, sizeof t, "%.6i%.14i%.14i%.14i%.14i%i", static_cast<int>(d.lPonteiroProduto), Baixo(d.vQuantidade),
-                  Alto(d.vQuantidade), Baixo(d.vValorUnitario), Alto(d.vValorUnitario), Baixo(d.vValorFinalVenda));
-    return t;
+    char t[kTamanhoChave];
+    return std::string(t, FormataChaveItem(d, t));
 }
 
 std::string CCaixaBase::ChaveCabecalhoAtualizacao(const REG_CX_CC_DISCO& d) {
@@ -140,21 +184,25 @@ std::string CCaixaBase::ChaveItemAtualizacao(const REG_CX_CI_DISCO& d) {
     return std::string(t);
 }
 
-bool CCaixaBase::DigestValido(const char* guardado, size_t largura, size_t minimo, const std::string& chave,
-                              const std::string& chaveAtualizacao) const {
+// Case is ignored the ASCII way: a digest's letters are a-f or A-F, and a
+// byte of any other kind differs from every hexadecimal digit either way.
+bool CCaixaBase::DigestConfere(const char* guardado, size_t n, const char* chave) const {
+    char calculado[33] = {};
+    GeraDigestMD5(chave, calculado);
+    const auto minuscula = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (size_t i = 0; i < n; ++i)
+        if (minuscula(guardado[i]) != minuscula(calculado[i])) return false;
+    return true;
+}
+
+// The upgrade's key text is made only when the current one does not match:
+// a record written by this program matches the first.
+bool CCaixaBase::DigestValido(const char* guardado, size_t largura, size_t minimo, const char* chave,
+                              const std::function<std::string()>& chaveAtualizacao) const {
     const size_t n = strnlen(guardado, largura);
     if (!m_geraMD5) return n == 0;
     if (n < minimo) return false;
-    for (const std::string* k : {&chave, &chaveAtualizacao}) {
-        char calculado[33] = {};
-        GeraDigestMD5(k->c_str(), calculado);
-        bool igual = true;
-        for (size_t i = 0; i < n && igual; ++i)
-            igual = std::tolower(static_cast<unsigned char>(guardado[i])) ==
-                    std::tolower(static_cast<unsigned char>(calculado[i]));
-        if (igual) return true;
-    }
-    return false;
+    return DigestConfere(guardado, n, chave) || DigestConfere(guardado, n, chaveAtualizacao().c_str());
 }
 
 // ---------------------------------------------------------------- converters
@@ -226,8 +274,10 @@ void CCaixaBase::ConverteCabecalhoGravacao(const tagREG_JQ_CX_CCPS* in, REG_CX_C
     out->iDataEmissao = in->iDataEmissao;
     CopiaCamposCabecalho(*in, *out);
     CopiaTexto(out->szNomeConsumidor, in->szNomeConsumidor, sizeof in->szNomeConsumidor, 21);
+    char chave[kTamanhoChave];
+    FormataChaveCabecalho(*out, chave);
     char digest[33] = {};
-    GeraDigestMD5(ChaveCabecalho(*out).c_str(), digest);
+    GeraDigestMD5(chave, digest);
     std::memcpy(out->cChaveMD5, digest, 32);
 }
 
@@ -244,8 +294,10 @@ void CCaixaBase::ConverteCabecalhoLeitura(const REG_CX_CC_DISCO* in, tagREG_JQ_C
     out->iDataMovimento = in->iDataEmissao;
     CopiaCamposCabecalho(*in, *out);
     CopiaTexto(out->szNomeConsumidor, in->szNomeConsumidor, sizeof in->szNomeConsumidor, 20);
+    char chave[kTamanhoChave];
+    FormataChaveCabecalho(*in, chave);
     out->cChaveMD5EhValida =
-        DigestValido(in->cChaveMD5, 32, 32, ChaveCabecalho(*in), ChaveCabecalhoAtualizacao(*in)) ? 1 : 0;
+        DigestValido(in->cChaveMD5, 32, 32, chave, [in] { return ChaveCabecalhoAtualizacao(*in); }) ? 1 : 0;
 }
 
 void CCaixaBase::ConverteItemGravacao(const tagREG_JQ_CX_CIPS* in, REG_CX_CI_DISCO* out) const {
@@ -258,8 +310,10 @@ void CCaixaBase::ConverteItemGravacao(const tagREG_JQ_CX_CIPS* in, REG_CX_CI_DIS
     out->iPonteiroItemGrade1 = in->regPosProduto.iPonteiroItemGrade1;
     out->iPonteiroItemGrade2 = in->regPosProduto.iPonteiroItemGrade2;
     out->iPonteiroItemGrade3 = in->regPosProduto.iPonteiroItemGrade3;
+    char chave[kTamanhoChave];
+    FormataChaveItem(*out, chave);
     char digest[33] = {};
-    GeraDigestMD5(ChaveItem(*out).c_str(), digest);
+    GeraDigestMD5(chave, digest);
     std::memcpy(out->cChaveMD5, digest, 31);
 }
 
@@ -273,7 +327,10 @@ void CCaixaBase::ConverteItemLeitura(const REG_CX_CI_DISCO* in, tagREG_JQ_CX_CIP
     out->regPosProduto.iPonteiroItemGrade1 = in->iPonteiroItemGrade1;
     out->regPosProduto.iPonteiroItemGrade2 = in->iPonteiroItemGrade2;
     out->regPosProduto.iPonteiroItemGrade3 = in->iPonteiroItemGrade3;
-    out->cChaveMD5EhValida = DigestValido(in->cChaveMD5, 32, 31, ChaveItem(*in), ChaveItemAtualizacao(*in)) ? 1 : 0;
+    char chave[kTamanhoChave];
+    FormataChaveItem(*in, chave);
+    out->cChaveMD5EhValida =
+        DigestValido(in->cChaveMD5, 32, 31, chave, [in] { return ChaveItemAtualizacao(*in); }) ? 1 : 0;
 }
 
 void CCaixaBase::ConverteParcelaGravacao(const tagREG_JQ_CX_CPPS* in, REG_CX_CP_DISCO* out) {

@@ -79,14 +79,19 @@ public:
     // Key texts of the digests, exactly as formatted.
     static std::string ChaveCabecalho(const REG_CX_CC_DISCO& d);
     static std::string ChaveItem(const REG_CX_CI_DISCO& d);
+    // The same into a buffer of kTamanhoChave characters, ended by a zero;
+    // the text's length.
+    static constexpr size_t kTamanhoChave = 96;
+    static size_t FormataChaveCabecalho(const REG_CX_CC_DISCO& d, char* texto);
+    static size_t FormataChaveItem(const REG_CX_CI_DISCO& d, char* texto);
     // The same records' key texts of the data-version upgrade (ending at a zero character).
     static std::string ChaveCabecalhoAtualizacao(const REG_CX_CC_DISCO& d);
     static std::string ChaveItemAtualizacao(const REG_CX_CI_DISCO& d);
     // Whether a stored digest is genuine: whole, and equal (case ignored) to
     // the digest of the key text or of the upgrade's; without the routine
     // only an empty stored digest is.
-    bool DigestValido(const char* guardado, size_t largura, size_t minimo, const std::string& chave,
-                      const std::string& chaveAtualizacao) const;
+    bool DigestValido(const char* guardado, size_t largura, size_t minimo, const char* chave,
+                      const std::function<std::string()>& chaveAtualizacao) const;
 
     // The tax of a base (8 decimals) at a rate in hundredths of a percent:
     // the base kept at 4 decimals, the tax at 4 decimals, both half to even.
@@ -217,7 +222,11 @@ private:
     HRESULT ConsultaPisCofins(bool produto, const uint8_t* pedido18, uint8_t* resposta100);
     std::string Caminho(CJQArquivo& a) const;
     // --- Coupon reading, searches, cancellation, marks and cheque withdrawal
-    HRESULT LeCXLido(int32_t posicao, uint16_t dia, tagREG_JQ_CX_CCPS* saida);
+    // `arquivoVisto`: the day's header file was found earlier in the same
+    // call (a list of one day's coupons looks for the file once).
+    HRESULT LeCXLido(int32_t posicao, uint16_t dia, tagREG_JQ_CX_CCPS* saida, bool arquivoVisto = false);
+    // Whether a stored digest of `n` characters equals the digest of `chave`, case ignored.
+    bool DigestConfere(const char* guardado, size_t n, const char* chave) const;
     HRESULT LeCupomDoDisco(const REG_CX_CC_DISCO& disco, int32_t posicao, uint16_t dia, tagREG_JQ_CX_CCPS* saida);
     HRESULT LeItensCX(const REG_CX_CC_DISCO* disco, tagREG_JQ_CX_CCPS* saida, uint16_t dia);
     HRESULT LeParcelasCX(const REG_CX_CC_DISCO* disco, tagREG_JQ_CX_CCPS* saida, uint16_t dia);

@@ -30,14 +30,14 @@ HRESULT CCaixaBase::LeCX(int32_t posicao, uint16_t dia, tagREG_JQ_CX_CCPS* saida
     return LeCXLido(posicao, dia, saida);
 }
 
-HRESULT CCaixaBase::LeCXLido(int32_t posicao, uint16_t dia, tagREG_JQ_CX_CCPS* saida) {
+HRESULT CCaixaBase::LeCXLido(int32_t posicao, uint16_t dia, tagREG_JQ_CX_CCPS* saida, bool arquivoVisto) {
     if (!saida) return HR(ERRO_CX_PONTEIRO);
     Zera(saida);
     // A day outside the two-digit year window would name another day's file.
     if (posicao <= 0 || !DMAValido(dia)) return HR(ERRO_CX_ARGUMENTO);
     if (!m_inicializado) return HR(ERRO_CX_SEM_EMPRESA);
     CJQArqCupomCabecalho& cc = *m_arquivos.Cabecalho();
-    if (!cc.ExisteArquivo(dia)) return HR(ZTARQ_NAO_ENCONTRADO);
+    if (!arquivoVisto && !cc.ExisteArquivo(dia)) return HR(ZTARQ_NAO_ENCONTRADO);
     int r = cc.Reabre('L', 0, dia);
     if (r != 0) return HR(r);
     REG_CX_CC_DISCO d;
@@ -318,8 +318,10 @@ HRESULT CCaixaBase::BuscaRegistros(uint16_t dia, const tagREG_PTRS_JQ_CXCCPS& li
     if (!ContagemConfere(lista.iQtd, lista.pPonteiros.size())) return HR(ERRO_CX_ARGUMENTO);
     m_filiaisDaChamada.clear();
     std::vector<tagREG_JQ_CX_CCPS> cupons(lista.pPonteiros.size());
+    // The day's file is looked for once, by the first coupon's read: the
+    // header file then stays open on that day for the rest of the list.
     for (size_t k = 0; k < lista.pPonteiros.size(); ++k) {
-        const HRESULT hr = LeCXLido(lista.pPonteiros[k], dia, &cupons[k]);
+        const HRESULT hr = LeCXLido(lista.pPonteiros[k], dia, &cupons[k], k > 0);
         if (FAILED(hr)) return hr;
     }
     saida->iQtd = static_cast<int32_t>(cupons.size());

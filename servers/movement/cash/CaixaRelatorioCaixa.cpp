@@ -197,11 +197,7 @@ void CCaixaBase::MontaLinhaCaixa() {
         m_relatorio.InicializaLinha();
         e.linhaAberta = true;
     }
-    for (int32_t i = 0; i < m_relatorio.GetQtdeCampos(); ++i) {
-        int32_t campo = 0;
-        if (FAILED(m_relatorio.GetCampoEscolhido(i, &campo))) continue;
-        const ColunaRelatorioCaixa* c = ColunaCaixa(campo);
-        if (!c) continue;
+    for (const auto& [campo, c] : e.colunas) {
         if (e.detalhes) m_relatorio.AdicionaDetalhe(campo, c->tipo, c->largura, 0, "", true);
         m_relatorio.Adiciona(e.linha.Texto(campo), c->tipo == kRelTipoValor ? kLarguraValorCaixa : c->largura);
     }
@@ -211,14 +207,11 @@ void CCaixaBase::MontaLinhaCaixa() {
 void CCaixaBase::MontaLinhaSubordinadaCaixa() {
     CEstadoRelatorioCaixa& e = *m_relatorioCaixa;
     m_relatorio.InicializaLinhaSubordinada();
-    for (int32_t i = 0; i < m_relatorio.GetQtdeCampos(); ++i) {
-        int32_t campo = 0;
-        if (FAILED(m_relatorio.GetCampoEscolhido(i, &campo))) continue;
-        const ColunaRelatorioCaixa* c = ColunaCaixa(campo);
-        if (!c) continue;
+    static const std::string vazio;
+    for (const auto& [campo, c] : e.colunas) {
         if (e.detalhesSubordinada) m_relatorio.AdicionaDetalheSubordinada(campo, c->tipo, c->largura, 0, true);
         const int32_t largura = c->tipo == kRelTipoValor ? kLarguraValorCaixa : c->largura;
-        m_relatorio.AdicionaSubordinada(campo < 300 ? std::string() : e.linha.Texto(campo), largura);
+        m_relatorio.AdicionaSubordinada(campo < 300 ? vazio : e.linha.Texto(campo), largura);
     }
     m_relatorio.FinalizaLinhaSubordinada();
     e.detalhesSubordinada = false;
@@ -291,11 +284,15 @@ CRelatorioCaixaPeriodo::CRelatorioCaixaPeriodo(CCaixaBase& caixa, CEstadoRelator
     : m_caixa(caixa), m_estado(estado), m_linha(estado.linha), m_rel(caixa.Relatorio()), m_fontes(fontes),
       m_filtro(filtro), m_filtraProduto(filtro.regPosProduto.lPonteiroProduto != 0),
       m_filtraServico(filtro.lPosServico != 0), m_filtraRepresentante(filtro.lPonteiroRepresentante != 0) {
+    m_estado.colunas.clear();
     for (int32_t i = 0; i < m_rel.GetQtdeCampos(); ++i) {
         int32_t campo = 0;
         if (FAILED(m_rel.GetCampoEscolhido(i, &campo))) continue;
         if (campo >= 300 && campo <= 399) m_comItens = true;
-        if (ColunaCaixa(campo)) m_escolhidos[static_cast<size_t>(campo - 200)] = true;
+        if (const ColunaRelatorioCaixa* c = ColunaCaixa(campo)) {
+            m_escolhidos[static_cast<size_t>(campo - 200)] = true;
+            m_estado.colunas.emplace_back(campo, c);
+        }
     }
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/win/WinTypes.h"
 #include "suite/pradex/ConexaoCadastros.h"
@@ -85,4 +87,8 @@ struct CEstadoRelatorioCaixa {
     bool linhaAberta = false;
     bool detalhes = false;
     bool detalhesSubordinada = false;
+    // The chosen columns of this report in the builder's order, each with
+    // its declaration (columns this report does not have left out), taken
+    // once when the report opens rather than for every line.
+    std::vector<std::pair<int32_t, const ColunaRelatorioCaixa*>> colunas;
 };

@@ -1,6 +1,8 @@
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -198,6 +200,38 @@ TEST_F(Caixa, ChaveDoCabecalhoEDoItem) {
     ci.vValorUnitario = 250000000;
     ci.vValorFinalVenda = 250000000;
     EXPECT_EQ(CCaixaBase::ChaveItem(ci), std::string("000042") + "00000000010000" + "00000000000000" + "00000250000000" + "00000000000000" + "250000000");
+}
+
+// The key texts are printed by hand; printf of the formats the digests were
+// defined with is the expectation, over values of every sign and length.
+TEST_F(Caixa, ChavesComoOPrintfDosFormatos) {
+    const int32_t valores[] = {0, 1, -1, 7, 999999, 1000000, -999999, 123456789, -123456789, 2147483647,
+                               -2147483647 - 1, 99999999, -42};
+    const auto cy = [](int32_t baixo, int32_t alto) {
+        return static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(alto)) << 32) |
+                                    static_cast<uint32_t>(baixo));
+    };
+    const size_t n = std::size(valores);
+    for (size_t a = 0; a < n; ++a) {
+        const int32_t v1 = valores[a], v2 = valores[(a + 3) % n], v3 = valores[(a + 5) % n];
+        const int32_t v4 = valores[(a + 7) % n], v5 = valores[(a + 11) % n], v6 = valores[(a + 12) % n];
+        REG_CX_CC_DISCO cc{};
+        cc.lNumeroCCF = static_cast<uint32_t>(v1);
+        cc.lNumeroCupom = static_cast<uint32_t>(v2);
+        cc.lNumeroGNF = static_cast<uint32_t>(v3);
+        cc.vValorTotal = cy(v4, v5);
+        char esperado[128];
+        std::snprintf(esperado, sizeof esperado, "%.6i%.6i%.6i%.14i%i", v1, v2, v3, v4, v5);
+        EXPECT_EQ(CCaixaBase::ChaveCabecalho(cc), esperado);
+
+        REG_CX_CI_DISCO ci{};
+        ci.lPonteiroProduto = static_cast<uint32_t>(v1);
+        ci.vQuantidade = cy(v2, v3);
+        ci.vValorUnitario = cy(v4, v5);
+        ci.vValorFinalVenda = cy(v6, v1);
+        std::snprintf(esperado, sizeof esperado, "%.6i%.14i%.14i%.14i%.14i%i", v1, v2, v3, v4, v5, v6);
+        EXPECT_EQ(CCaixaBase::ChaveItem(ci), esperado);
+    }
 }
 
 TEST_F(Caixa, ImagemDeUmCupom) {

@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "contracts/servers/IZTJQ_APL.h"
@@ -100,13 +102,27 @@ public:
     const std::string& Empresa() const { return m_empresa; }
 
 private:
+    // A key's hash: a number as it is, a pair as both halves side by side.
+    struct Espalha {
+        template <class A>
+        size_t operator()(const A& a) const {
+            return std::hash<A>{}(a);
+        }
+        template <class A, class B>
+        size_t operator()(const std::pair<A, B>& p) const {
+            return (static_cast<size_t>(static_cast<uint32_t>(p.first)) << 16) ^ static_cast<size_t>(p.second);
+        }
+    };
+    // Looked up for every coupon and item of the period: hashed, not
+    // ordered. An entry's place never moves, so the record pointers handed
+    // out stay valid as the table grows.
     template <class K, class R>
     struct Tabela {
         struct Entrada {
             HRESULT hr = S_OK;
             R registro{};
         };
-        std::map<K, Entrada> entradas;
+        std::unordered_map<K, Entrada, Espalha> entradas;
     };
     template <class K, class R, class F>
     static HRESULT Memo(Tabela<K, R>& t, const K& chave, const R** r, F&& le);
