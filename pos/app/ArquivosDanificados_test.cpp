@@ -554,23 +554,50 @@ struct SCasoCadastro {
     // The master-data file cut with the till stopped.
     uint16_t numero;
     size_t tamanhoRegistro;
-    // The customer typed in his field before the sale ("" for none).
-    const char* cliente;
+    // What the operator types in the customer and seller fields before the
+    // sale ("" for nothing).
+    const char* cliente = "";
+    const char* vendedor = "";
+    // The item sold: a service (S101) instead of product 1004.
+    bool servico = false;
+    // The cashier's login (operator change, dialog 124) is tried first: it
+    // is refused and the manager stays at the till.
+    bool login = false;
 };
 
 void PrintTo(const SCasoCadastro& caso, std::ostream* saida) { *saida << caso.nome; }
 
 const SCasoCadastro kCadastros[] = {
     {"ClientesCortado", ARQ_DPL_CLIENTES, sizeof(REG_DPL_CLIENTES), "CLI1001"},
-    {"PrecosCortado", ARQ_DPL_TAB_PRECO_PRO_ITENS, sizeof(REG_DPL_TAB_PRECO_PRO_ITENS), ""},
+    {"PrecosCortado", ARQ_DPL_TAB_PRECO_PRO_ITENS, sizeof(REG_DPL_TAB_PRECO_PRO_ITENS)},
+    {"ProdutosCortado", ARQ_DPL_PRODUTOS, sizeof(REG_DPL_PRODUTOS)},
+    {"AliquotasProdutoCortado", ARQ_DPL_PRODUTOS_ALIQUOTAS, sizeof(REG_DPL_PRODUTOS_ALIQUOTAS)},
+    {"VendedoresCortado", ARQ_DPL_VENDEDORES, sizeof(REG_DPL_VENDEDORES), "", "V1"},
+    {"ServicosCortado", ARQ_DPL_SERVICOS, sizeof(REG_DPL_SERVICOS), "", "", true},
+    {"PrecosServicoCortado", ARQ_DPL_TAB_PRECO_SER_ITENS, sizeof(REG_DPL_TAB_PRECO_SER_ITENS), "", "", true},
+    {"FormasPagamentoCortado", ARQ_DPL_FORMAPGTO, sizeof(REG_DPL_FORMAPGTO)},
+    {"UsuariosCortado", ARQ_DPL_USUARIOS, sizeof(REG_DPL_USUARIOS), "", "", false, true},
 };
 
 class CadastroCortado : public CDiaRoteiroTeste, public ::testing::WithParamInterface<SCasoCadastro> {};
 
+// A text typed in a field of the sales screen as the operator types it:
+// clicked, typed, left with Tab.
+void DigitaCampo(Estado& e, int controle, const std::string& texto) {
+    e.Ativa();
+    QWidget* campo = e.Tela()->Controle(controle);
+    e.Clica(campo);
+    e.DigitaNoFoco(texto);
+    QTest::keyClick(campo, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
 // The file keeps its zero record and 40 bytes of the next, as a copy broken
-// off leaves it: the sale tried at the next start (1004, with the customer
-// typed when there is one) is refused, no coupon is opened, and the operator
-// is told which file is damaged and to refresh it from the central database.
+// off leaves it: at the next start the cashier's login (when the case tries
+// it) is refused and the manager stays; the sale tried (1004 or service
+// S101, with the customer or seller typed when there is one) is refused, no
+// coupon is opened, nothing is printed, and the operator is told which file
+// is damaged and to refresh it from the central database.
 TEST_P(CadastroCortado, TheSaleIsRefusedAndTheFileNamed) {
     const SCasoCadastro& caso = GetParam();
     ASSERT_TRUE(m_dia.ExecutaCom(kAberturas, [](Estado&) { return true; })) << Falhas();
@@ -584,38 +611,66 @@ TEST_P(CadastroCortado, TheSaleIsRefusedAndTheFileNamed) {
     ASSERT_GT(bytes.size(), caso.tamanhoRegistro + 40) << caminho;
     bytes.resize(caso.tamanhoRegistro + 40);
     Grava(caminho, bytes);
+    const std::string pastaImpressora = MarcaDia("Bematech")->pastaEstado;
+    const size_t documentosAntes = JornalImpressora(pastaImpressora).size();
 
-    bool cupomAberto = true;
+    const std::string arquivo = fs::path(caminho).filename().string();
+    // The box that names the file, what is wrong and the mend, among `caixas`.
+    const auto nomeia = [&arquivo](const std::vector<std::string>& caixas, size_t de, size_t ate) {
+        for (size_t i = de; i < ate && i < caixas.size(); ++i)
+            if (caixas[i].find(arquivo) != std::string::npos && caixas[i].find("danificado") != std::string::npos &&
+                caixas[i].find("atualize os cadastros pela base central") != std::string::npos)
+                return true;
+        return false;
+    };
+    bool cupomAberto = true, loginNomeou = false;
+    uint16_t usuario = 0;
     const size_t caixasAntes = m_dia.CaixasMostradas().size();
     ASSERT_TRUE(m_dia.ExecutaCom(0, [&](Estado& e) {
         e.fechaInesperadas = true;
-        if (caso.cliente[0] != 0) {
-            e.Ativa();
-            QWidget* campo = e.Tela()->Controle(ctl::Cliente);
-            e.Clica(campo);
-            e.DigitaNoFoco(caso.cliente);
-            QTest::keyClick(campo, Qt::Key_Tab);
-            QApplication::processEvents();
+        if (caso.login) {
+            // The cashier's name and password, OK; refused, the operator
+            // gives up with Cancel.
+            e.Espera("124", [&e](QDialog* d) {
+                e.Digita(e.Controle(d, 1264), dia_roteiro::kCaixa);
+                e.Digita(e.Controle(d, 1265), dia_roteiro::kSenhaCaixa);
+                e.Clica(e.Controle(d, 1));
+                QApplication::processEvents();
+                if (d->isVisible()) e.Clica(e.Controle(d, 2));
+            });
+            const size_t antes = e.caixasMostradas.size();
+            e.Menu(cmd::TrocaOperador);
+            usuario = e.app->GetAppInfo()->GetControle().iUsuario;
+            loginNomeou = nomeia(e.caixasMostradas, antes, e.caixasMostradas.size());
         }
-        VendeDuasUnidades(e, "1004");
+        if (caso.cliente[0] != 0) DigitaCampo(e, ctl::Cliente, caso.cliente);
+        if (caso.vendedor[0] != 0) DigitaCampo(e, ctl::Vendedor, caso.vendedor);
+        if (caso.servico) {
+            e.VendeItem("S101", "1", "", true);
+            if (e.Tela()->Logica().cupomAberto) {
+                FechaResumido(e, {{"", 'd'}});
+                QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+                QApplication::processEvents();
+            }
+        } else {
+            VendeDuasUnidades(e, "1004");
+        }
         cupomAberto = e.Tela()->Logica().cupomAberto;
         return true;
     })) << Falhas();
     EXPECT_FALSE(cupomAberto);
+    if (caso.login) {
+        EXPECT_EQ(usuario, dia_roteiro::kCodigoGerente);
+        EXPECT_TRUE(loginNomeou) << "a recusa do login não nomeou " << arquivo;
+    }
     EXPECT_TRUE(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).empty());
     EXPECT_TRUE(RegistrosLocaisDemo<REG_DPL_CX_CI>(ARQ_DPL_CX_CI).empty());
+    EXPECT_EQ(JornalImpressora(pastaImpressora).size(), documentosAntes);
 
-    const std::string arquivo = fs::path(caminho).filename().string();
     const std::vector<std::string> caixas = m_dia.CaixasMostradas();
-    bool nomeado = false;
     std::string texto;
-    for (size_t i = caixasAntes; i < caixas.size(); ++i) {
-        texto += caixas[i] + "\n";
-        nomeado = nomeado || (caixas[i].find(arquivo) != std::string::npos &&
-                              caixas[i].find("danificado") != std::string::npos &&
-                              caixas[i].find("atualize os cadastros pela base central") != std::string::npos);
-    }
-    EXPECT_TRUE(nomeado) << arquivo << "\n" << texto;
+    for (size_t i = caixasAntes; i < caixas.size(); ++i) texto += caixas[i] + "\n";
+    EXPECT_TRUE(nomeia(caixas, caixasAntes, caixas.size())) << arquivo << "\n" << texto;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cortes, CadastroCortado, ::testing::ValuesIn(kCadastros),
