@@ -5,7 +5,10 @@
 // synchronisation names the damage and uploads only whole coupons, each with
 // the items it was sold with.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <soci/soci.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QTest>
@@ -675,3 +678,110 @@ TEST_P(CadastroCortado, TheSaleIsRefusedAndTheFileNamed) {
 
 INSTANTIATE_TEST_SUITE_P(Cortes, CadastroCortado, ::testing::ValuesIn(kCadastros),
                          [](const auto& caso) { return std::string(caso.param.nome); });
+
+// ---------------------------------------------------------------- the registry store lost
+
+namespace {
+
+struct SCasoRegistro {
+    const char* nome;
+    // The store damaged with the till stopped (its path).
+    std::function<void(const std::string&)> danifica;
+    // What the till says is wrong with it.
+    const char* falta;
+};
+
+void PrintTo(const SCasoRegistro& caso, std::ostream* saida) { *saida << caso.nome; }
+
+void ApagaLogRegistro(const std::string& caminho) {
+    std::remove((caminho + "-wal").c_str());
+    std::remove((caminho + "-shm").c_str());
+}
+
+const SCasoRegistro kRegistros[] = {
+    // Deleted, with its log, as a cleaning of the folder leaves it.
+    {"Removido",
+     [](const std::string& caminho) {
+         std::remove(caminho.c_str());
+         ApagaLogRegistro(caminho);
+     },
+     "não existe"},
+    // Restored from a backup of zeros, alone.
+    {"Zerado",
+     [](const std::string& caminho) {
+         Grava(caminho, std::string(Le(caminho).size(), '\0'));
+         ApagaLogRegistro(caminho);
+     },
+     "está danificado"},
+    // Restored from a backup broken off halfway, alone: unreadable, or read
+    // without this till's installation (what the log held is gone).
+    {"Cortado",
+     [](const std::string& caminho) {
+         std::string bytes = Le(caminho);
+         bytes.resize(bytes.size() / 2 + 100);
+         Grava(caminho, bytes);
+         ApagaLogRegistro(caminho);
+     },
+     ""},
+};
+
+// What the program writes on stderr (UTF-8), in ASCII.
+constexpr const char* kConfiguracoes = "O arquivo de configura";
+
+class RegistroPerdido : public CDiaRoteiroTeste, public ::testing::WithParamInterface<SCasoRegistro> {};
+
+// The till installed and worked (company and day opened), its settings
+// store damaged between two starts: the next start (a fresh program) names
+// the store and the installation, says to restore it or install again, and
+// ends: no printer configuration is asked, nothing is printed, and the
+// store is left as it was found (not made anew as a new computer's).
+TEST_P(RegistroPerdido, TheStartNamesTheStoreAndSellsNothing) {
+    const SCasoRegistro& caso = GetParam();
+    ASSERT_TRUE(m_dia.ExecutaCom(kAberturas, [](Estado&) { return true; })) << Falhas();
+    const std::string pastaImpressora = MarcaDia("Bematech")->pastaEstado;
+    const size_t documentosAntes = JornalImpressora(pastaImpressora).size();
+    const std::string raiz = ZtPath("");
+    const std::string registro = raiz + "registry.db";
+    caso.danifica(registro);
+    const bool existia = fs::exists(registro);
+    const std::string bytesAntes = existia ? Le(registro) : std::string();
+
+    const std::string saida = m_root.path() + "inicio.txt";
+    const pid_t programa =
+        IniciaPrograma(ZtBinDir() + "Vendaro", {}, {{"ZT_ROOT", raiz}, {"QT_QPA_PLATFORM", "offscreen"}}, saida);
+    ASSERT_GT(programa, 0);
+    // It says why where it was started, then shows its box (which no one
+    // answers here): read once written, and the program ended.
+    bool vivo = true;
+    for (int i = 0; i < 3000 && Le(saida).find(kConfiguracoes) == std::string::npos; ++i) {
+        int estado = 0;
+        if (::waitpid(programa, &estado, WNOHANG) == programa) {
+            vivo = false;
+            break;
+        }
+        ::usleep(10000);
+    }
+    if (vivo) {
+        ::kill(programa, SIGKILL);
+        EsperaPrograma(programa);
+    }
+    const std::string texto = Le(saida);
+    EXPECT_NE(texto.find(kConfiguracoes), std::string::npos) << texto;
+    EXPECT_NE(texto.find(registro), std::string::npos) << texto;
+    EXPECT_NE(texto.find("c/ZT Rezoruvi/Tovra ECF/"), std::string::npos) << texto;
+    EXPECT_NE(texto.find(Cp1252ToUtf8(caso.falta)), std::string::npos) << texto;
+    EXPECT_NE(texto.find("restaure o arquivo"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("zt-instala"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("Impressora Fiscal"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("Erro desconhecido"), std::string::npos) << texto;
+    EXPECT_EQ(fs::exists(registro), existia);
+    if (existia) {
+        EXPECT_EQ(Le(registro), bytesAntes);
+    }
+    EXPECT_EQ(JornalImpressora(pastaImpressora).size(), documentosAntes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Configuracoes, RegistroPerdido, ::testing::ValuesIn(kRegistros),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
+
+}  // namespace
