@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "contracts/local/RegistrosDPL.h"
+#include "devices/scale/testing/BalancaTeste.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
 #include "pos/app/testing/DiaRoteiro.h"
@@ -34,6 +36,7 @@
 #include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/app/testing/RegistrosLocaisTeste.h"
 #include "printer/core/Lumeta.h"
+#include "pos/front/VendaroBalanca.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
@@ -566,6 +569,11 @@ struct SCasoCadastro {
     // The cashier's login (operator change, dialog 124) is tried first: it
     // is refused and the manager stays at the till.
     bool login = false;
+    // The item is weighed product 1001 sold from the scale's dialog (F12).
+    bool balanca = false;
+    // Instead, the central database's pre-sale of this number is typed in
+    // the pre-sale field and imported (its coupon opened for it).
+    const char* preVenda = "";
 };
 
 void PrintTo(const SCasoCadastro& caso, std::ostream* saida) { *saida << caso.nome; }
@@ -580,6 +588,9 @@ const SCasoCadastro kCadastros[] = {
     {"PrecosServicoCortado", ARQ_DPL_TAB_PRECO_SER_ITENS, sizeof(REG_DPL_TAB_PRECO_SER_ITENS), "", "", true},
     {"FormasPagamentoCortado", ARQ_DPL_FORMAPGTO, sizeof(REG_DPL_FORMAPGTO)},
     {"UsuariosCortado", ARQ_DPL_USUARIOS, sizeof(REG_DPL_USUARIOS), "", "", false, true},
+    {"CondicoesPagamentoCortadoBalanca", ARQ_DPL_CONDPGTO, sizeof(REG_DPL_CONDPGTO), "", "", false, false, true},
+    {"MensagensCortadoPreVenda", ARQ_DPL_MENSAGENS, sizeof(REG_DPL_MENSAGENS), "", "", false, false, false,
+     "0626-000001"},
 };
 
 class CadastroCortado : public CDiaRoteiroTeste, public ::testing::WithParamInterface<SCasoCadastro> {};
@@ -648,7 +659,31 @@ TEST_P(CadastroCortado, TheSaleIsRefusedAndTheFileNamed) {
         }
         if (caso.cliente[0] != 0) DigitaCampo(e, ctl::Cliente, caso.cliente);
         if (caso.vendedor[0] != 0) DigitaCampo(e, ctl::Vendedor, caso.vendedor);
-        if (caso.servico) {
+        if (caso.preVenda[0] != 0) {
+            DigitaCampo(e, ctl::PreVenda, caso.preVenda);
+        } else if (caso.balanca) {
+            // 0,750 kg of 1001 on the scale; F12, the page "Frente de Caixa",
+            // the code, Tab (the scale is read), F9; refused, the operator
+            // leaves the dialog.
+            CBalancaTeste::Controle("weight 00750");
+            e.Espera("163", [&e](QDialog* d) {
+                auto* abas = e.Controle<QTabWidget>(d, ctlbal::Abas);
+                if (!abas) return;
+                if (abas->currentIndex() != 1) {
+                    QWidget* foco = QApplication::focusWidget();
+                    QTest::keyClick(foco && d->isAncestorOf(foco) ? foco : d, Qt::Key_F12);
+                }
+                QWidget* campo = e.Controle(d, ctlbal::FcxCodigo);
+                e.Digita(campo, "1001");
+                e.Tecla(campo, Qt::Key_Tab);
+                QApplication::processEvents();
+                QWidget* foco = QApplication::focusWidget();
+                QTest::keyClick(foco && d->isAncestorOf(foco) ? foco : d, Qt::Key_F9);
+                QApplication::processEvents();
+                if (d->isVisible()) Estado::Fecha(d);
+            });
+            dia_roteiro::AbreBalanca(e);
+        } else if (caso.servico) {
             e.VendeItem("S101", "1", "", true);
             if (e.Tela()->Logica().cupomAberto) {
                 FechaResumido(e, {{"", 'd'}});
