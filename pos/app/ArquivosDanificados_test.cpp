@@ -608,10 +608,11 @@ void DigitaCampo(Estado& e, int controle, const std::string& texto) {
 
 // The file keeps its zero record and 40 bytes of the next, as a copy broken
 // off leaves it: at the next start the cashier's login (when the case tries
-// it) is refused and the manager stays; the sale tried (1004 or service
-// S101, with the customer or seller typed when there is one) is refused, no
-// coupon is opened, nothing is printed, and the operator is told which file
-// is damaged and to refresh it from the central database.
+// it) is refused and the manager stays; the sale tried (1004, service S101,
+// 1001 from the scale's dialog or the demo's pre-sale, with the customer or
+// seller typed when there is one) is refused, no coupon is opened, nothing
+// is printed, and the operator is told which file is damaged and to refresh
+// it from the central database.
 TEST_P(CadastroCortado, TheSaleIsRefusedAndTheFileNamed) {
     const SCasoCadastro& caso = GetParam();
     ASSERT_TRUE(m_dia.ExecutaCom(kAberturas, [](Estado&) { return true; })) << Falhas();
