@@ -5,9 +5,13 @@
 // synchronisation names the damage and uploads only whole coupons, each with
 // the items it was sold with.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <soci/soci.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -23,6 +27,7 @@
 #include <vector>
 
 #include "contracts/local/RegistrosDPL.h"
+#include "devices/scale/testing/BalancaTeste.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
 #include "pos/app/testing/DiaRoteiro.h"
@@ -31,6 +36,7 @@
 #include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/app/testing/RegistrosLocaisTeste.h"
 #include "printer/core/Lumeta.h"
+#include "pos/front/VendaroBalanca.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
@@ -554,23 +560,59 @@ struct SCasoCadastro {
     // The master-data file cut with the till stopped.
     uint16_t numero;
     size_t tamanhoRegistro;
-    // The customer typed in his field before the sale ("" for none).
-    const char* cliente;
+    // What the operator types in the customer and seller fields before the
+    // sale ("" for nothing).
+    const char* cliente = "";
+    const char* vendedor = "";
+    // The item sold: a service (S101) instead of product 1004.
+    bool servico = false;
+    // The cashier's login (operator change, dialog 124) is tried first: it
+    // is refused and the manager stays at the till.
+    bool login = false;
+    // The item is weighed product 1001 sold from the scale's dialog (F12).
+    bool balanca = false;
+    // Instead, the central database's pre-sale of this number is typed in
+    // the pre-sale field and imported (its coupon opened for it).
+    const char* preVenda = "";
 };
 
 void PrintTo(const SCasoCadastro& caso, std::ostream* saida) { *saida << caso.nome; }
 
 const SCasoCadastro kCadastros[] = {
     {"ClientesCortado", ARQ_DPL_CLIENTES, sizeof(REG_DPL_CLIENTES), "CLI1001"},
-    {"PrecosCortado", ARQ_DPL_TAB_PRECO_PRO_ITENS, sizeof(REG_DPL_TAB_PRECO_PRO_ITENS), ""},
+    {"PrecosCortado", ARQ_DPL_TAB_PRECO_PRO_ITENS, sizeof(REG_DPL_TAB_PRECO_PRO_ITENS)},
+    {"ProdutosCortado", ARQ_DPL_PRODUTOS, sizeof(REG_DPL_PRODUTOS)},
+    {"AliquotasProdutoCortado", ARQ_DPL_PRODUTOS_ALIQUOTAS, sizeof(REG_DPL_PRODUTOS_ALIQUOTAS)},
+    {"VendedoresCortado", ARQ_DPL_VENDEDORES, sizeof(REG_DPL_VENDEDORES), "", "V1"},
+    {"ServicosCortado", ARQ_DPL_SERVICOS, sizeof(REG_DPL_SERVICOS), "", "", true},
+    {"PrecosServicoCortado", ARQ_DPL_TAB_PRECO_SER_ITENS, sizeof(REG_DPL_TAB_PRECO_SER_ITENS), "", "", true},
+    {"FormasPagamentoCortado", ARQ_DPL_FORMAPGTO, sizeof(REG_DPL_FORMAPGTO)},
+    {"UsuariosCortado", ARQ_DPL_USUARIOS, sizeof(REG_DPL_USUARIOS), "", "", false, true},
+    {"CondicoesPagamentoCortadoBalanca", ARQ_DPL_CONDPGTO, sizeof(REG_DPL_CONDPGTO), "", "", false, false, true},
+    {"MensagensCortadoPreVenda", ARQ_DPL_MENSAGENS, sizeof(REG_DPL_MENSAGENS), "", "", false, false, false,
+     "0626-000001"},
 };
 
 class CadastroCortado : public CDiaRoteiroTeste, public ::testing::WithParamInterface<SCasoCadastro> {};
 
+// A text typed in a field of the sales screen as the operator types it:
+// clicked, typed, left with Tab.
+void DigitaCampo(Estado& e, int controle, const std::string& texto) {
+    e.Ativa();
+    QWidget* campo = e.Tela()->Controle(controle);
+    e.Clica(campo);
+    e.DigitaNoFoco(texto);
+    QTest::keyClick(campo, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
 // The file keeps its zero record and 40 bytes of the next, as a copy broken
-// off leaves it: the sale tried at the next start (1004, with the customer
-// typed when there is one) is refused, no coupon is opened, and the operator
-// is told which file is damaged and to refresh it from the central database.
+// off leaves it: at the next start the cashier's login (when the case tries
+// it) is refused and the manager stays; the sale tried (1004, service S101,
+// 1001 from the scale's dialog or the demo's pre-sale, with the customer or
+// seller typed when there is one) is refused, no coupon is opened, nothing
+// is printed, and the operator is told which file is damaged and to refresh
+// it from the central database.
 TEST_P(CadastroCortado, TheSaleIsRefusedAndTheFileNamed) {
     const SCasoCadastro& caso = GetParam();
     ASSERT_TRUE(m_dia.ExecutaCom(kAberturas, [](Estado&) { return true; })) << Falhas();
@@ -584,39 +626,198 @@ TEST_P(CadastroCortado, TheSaleIsRefusedAndTheFileNamed) {
     ASSERT_GT(bytes.size(), caso.tamanhoRegistro + 40) << caminho;
     bytes.resize(caso.tamanhoRegistro + 40);
     Grava(caminho, bytes);
+    const std::string pastaImpressora = MarcaDia("Bematech")->pastaEstado;
+    const size_t documentosAntes = JornalImpressora(pastaImpressora).size();
 
-    bool cupomAberto = true;
+    const std::string arquivo = fs::path(caminho).filename().string();
+    // The box that names the file, what is wrong and the mend, among `caixas`.
+    const auto nomeia = [&arquivo](const std::vector<std::string>& caixas, size_t de, size_t ate) {
+        for (size_t i = de; i < ate && i < caixas.size(); ++i)
+            if (caixas[i].find(arquivo) != std::string::npos && caixas[i].find("danificado") != std::string::npos &&
+                caixas[i].find("atualize os cadastros pela base central") != std::string::npos)
+                return true;
+        return false;
+    };
+    bool cupomAberto = true, loginNomeou = false;
+    uint16_t usuario = 0;
     const size_t caixasAntes = m_dia.CaixasMostradas().size();
     ASSERT_TRUE(m_dia.ExecutaCom(0, [&](Estado& e) {
         e.fechaInesperadas = true;
-        if (caso.cliente[0] != 0) {
-            e.Ativa();
-            QWidget* campo = e.Tela()->Controle(ctl::Cliente);
-            e.Clica(campo);
-            e.DigitaNoFoco(caso.cliente);
-            QTest::keyClick(campo, Qt::Key_Tab);
-            QApplication::processEvents();
+        if (caso.login) {
+            // The cashier's name and password, OK; refused, the operator
+            // gives up with Cancel.
+            e.Espera("124", [&e](QDialog* d) {
+                e.Digita(e.Controle(d, 1264), dia_roteiro::kCaixa);
+                e.Digita(e.Controle(d, 1265), dia_roteiro::kSenhaCaixa);
+                e.Clica(e.Controle(d, 1));
+                QApplication::processEvents();
+                if (d->isVisible()) e.Clica(e.Controle(d, 2));
+            });
+            const size_t antes = e.caixasMostradas.size();
+            e.Menu(cmd::TrocaOperador);
+            usuario = e.app->GetAppInfo()->GetControle().iUsuario;
+            loginNomeou = nomeia(e.caixasMostradas, antes, e.caixasMostradas.size());
         }
-        VendeDuasUnidades(e, "1004");
+        if (caso.cliente[0] != 0) DigitaCampo(e, ctl::Cliente, caso.cliente);
+        if (caso.vendedor[0] != 0) DigitaCampo(e, ctl::Vendedor, caso.vendedor);
+        if (caso.preVenda[0] != 0) {
+            DigitaCampo(e, ctl::PreVenda, caso.preVenda);
+        } else if (caso.balanca) {
+            // 0,750 kg of 1001 on the scale; F12, the page "Frente de Caixa",
+            // the code, Tab (the scale is read), F9; refused, the operator
+            // leaves the dialog.
+            CBalancaTeste::Controle("weight 00750");
+            e.Espera("163", [&e](QDialog* d) {
+                auto* abas = e.Controle<QTabWidget>(d, ctlbal::Abas);
+                if (!abas) return;
+                if (abas->currentIndex() != 1) {
+                    QWidget* foco = QApplication::focusWidget();
+                    QTest::keyClick(foco && d->isAncestorOf(foco) ? foco : d, Qt::Key_F12);
+                }
+                QWidget* campo = e.Controle(d, ctlbal::FcxCodigo);
+                e.Digita(campo, "1001");
+                e.Tecla(campo, Qt::Key_Tab);
+                QApplication::processEvents();
+                QWidget* foco = QApplication::focusWidget();
+                QTest::keyClick(foco && d->isAncestorOf(foco) ? foco : d, Qt::Key_F9);
+                QApplication::processEvents();
+                if (d->isVisible()) Estado::Fecha(d);
+            });
+            dia_roteiro::AbreBalanca(e);
+        } else if (caso.servico) {
+            e.VendeItem("S101", "1", "", true);
+            if (e.Tela()->Logica().cupomAberto) {
+                FechaResumido(e, {{"", 'd'}});
+                QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+                QApplication::processEvents();
+            }
+        } else {
+            VendeDuasUnidades(e, "1004");
+        }
         cupomAberto = e.Tela()->Logica().cupomAberto;
         return true;
     })) << Falhas();
     EXPECT_FALSE(cupomAberto);
+    if (caso.login) {
+        EXPECT_EQ(usuario, dia_roteiro::kCodigoGerente);
+        EXPECT_TRUE(loginNomeou) << "a recusa do login não nomeou " << arquivo;
+    }
     EXPECT_TRUE(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).empty());
     EXPECT_TRUE(RegistrosLocaisDemo<REG_DPL_CX_CI>(ARQ_DPL_CX_CI).empty());
+    EXPECT_EQ(JornalImpressora(pastaImpressora).size(), documentosAntes);
 
-    const std::string arquivo = fs::path(caminho).filename().string();
     const std::vector<std::string> caixas = m_dia.CaixasMostradas();
-    bool nomeado = false;
     std::string texto;
-    for (size_t i = caixasAntes; i < caixas.size(); ++i) {
-        texto += caixas[i] + "\n";
-        nomeado = nomeado || (caixas[i].find(arquivo) != std::string::npos &&
-                              caixas[i].find("danificado") != std::string::npos &&
-                              caixas[i].find("atualize os cadastros pela base central") != std::string::npos);
-    }
-    EXPECT_TRUE(nomeado) << arquivo << "\n" << texto;
+    for (size_t i = caixasAntes; i < caixas.size(); ++i) texto += caixas[i] + "\n";
+    EXPECT_TRUE(nomeia(caixas, caixasAntes, caixas.size())) << arquivo << "\n" << texto;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cortes, CadastroCortado, ::testing::ValuesIn(kCadastros),
                          [](const auto& caso) { return std::string(caso.param.nome); });
+
+// ---------------------------------------------------------------- the registry store lost
+
+namespace {
+
+struct SCasoRegistro {
+    const char* nome;
+    // The store damaged with the till stopped (its path).
+    std::function<void(const std::string&)> danifica;
+    // What the till says is wrong with it.
+    const char* falta;
+};
+
+void PrintTo(const SCasoRegistro& caso, std::ostream* saida) { *saida << caso.nome; }
+
+void ApagaLogRegistro(const std::string& caminho) {
+    std::remove((caminho + "-wal").c_str());
+    std::remove((caminho + "-shm").c_str());
+}
+
+const SCasoRegistro kRegistros[] = {
+    // Deleted, with its log, as a cleaning of the folder leaves it.
+    {"Removido",
+     [](const std::string& caminho) {
+         std::remove(caminho.c_str());
+         ApagaLogRegistro(caminho);
+     },
+     "não existe"},
+    // Restored from a backup of zeros, alone.
+    {"Zerado",
+     [](const std::string& caminho) {
+         Grava(caminho, std::string(Le(caminho).size(), '\0'));
+         ApagaLogRegistro(caminho);
+     },
+     "está danificado"},
+    // Restored from a backup broken off halfway, alone: unreadable, or read
+    // without this till's installation (what the log held is gone).
+    {"Cortado",
+     [](const std::string& caminho) {
+         std::string bytes = Le(caminho);
+         bytes.resize(bytes.size() / 2 + 100);
+         Grava(caminho, bytes);
+         ApagaLogRegistro(caminho);
+     },
+     ""},
+};
+
+// What the program writes on stderr (UTF-8), in ASCII.
+constexpr const char* kConfiguracoes = "O arquivo de configura";
+
+class RegistroPerdido : public CDiaRoteiroTeste, public ::testing::WithParamInterface<SCasoRegistro> {};
+
+// The till installed and worked (company and day opened), its settings
+// store damaged between two starts: the next start (a fresh program) names
+// the store and the installation, says to restore it or install again, and
+// ends: no printer configuration is asked, nothing is printed, and the
+// store is left as it was found (not made anew as a new computer's).
+TEST_P(RegistroPerdido, TheStartNamesTheStoreAndSellsNothing) {
+    const SCasoRegistro& caso = GetParam();
+    ASSERT_TRUE(m_dia.ExecutaCom(kAberturas, [](Estado&) { return true; })) << Falhas();
+    const std::string pastaImpressora = MarcaDia("Bematech")->pastaEstado;
+    const size_t documentosAntes = JornalImpressora(pastaImpressora).size();
+    const std::string raiz = ZtPath("");
+    const std::string registro = raiz + "registry.db";
+    caso.danifica(registro);
+    const bool existia = fs::exists(registro);
+    const std::string bytesAntes = existia ? Le(registro) : std::string();
+
+    const std::string saida = m_root.path() + "inicio.txt";
+    const pid_t programa =
+        IniciaPrograma(ZtBinDir() + "Vendaro", {}, {{"ZT_ROOT", raiz}, {"QT_QPA_PLATFORM", "offscreen"}}, saida);
+    ASSERT_GT(programa, 0);
+    // It says why where it was started, then shows its box (which no one
+    // answers here): read once written, and the program ended.
+    bool vivo = true;
+    for (int i = 0; i < 3000 && Le(saida).find(kConfiguracoes) == std::string::npos; ++i) {
+        int estado = 0;
+        if (::waitpid(programa, &estado, WNOHANG) == programa) {
+            vivo = false;
+            break;
+        }
+        ::usleep(10000);
+    }
+    if (vivo) {
+        ::kill(programa, SIGKILL);
+        EsperaPrograma(programa);
+    }
+    const std::string texto = Le(saida);
+    EXPECT_NE(texto.find(kConfiguracoes), std::string::npos) << texto;
+    EXPECT_NE(texto.find(registro), std::string::npos) << texto;
+    EXPECT_NE(texto.find("c/ZT Rezoruvi/Tovra ECF/"), std::string::npos) << texto;
+    EXPECT_NE(texto.find(Cp1252ToUtf8(caso.falta)), std::string::npos) << texto;
+    EXPECT_NE(texto.find("restaure o arquivo"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("zt-instala"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("Impressora Fiscal"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("Erro desconhecido"), std::string::npos) << texto;
+    EXPECT_EQ(fs::exists(registro), existia);
+    if (existia) {
+        EXPECT_EQ(Le(registro), bytesAntes);
+    }
+    EXPECT_EQ(JornalImpressora(pastaImpressora).size(), documentosAntes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Configuracoes, RegistroPerdido, ::testing::ValuesIn(kRegistros),
+                         [](const auto& caso) { return std::string(caso.param.nome); });
+
+}  // namespace

@@ -1,18 +1,31 @@
 // Vendaro: the till.
 #include <QApplication>
 #include <memory>
+#include <string>
 
+#include "platform/win/Diagnostico.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/MessageBoxQt.h"
 #include "platform/win/WaitCursorQt.h"
 #include "pos/app/AmbienteApp.h"
+#include "pos/front/Instalador.h"
 #include "pos/front/qt/VendaroDiaQt.h"
+#include "pos/store/Legendas.h"
 
 int main(int argc, char** argv) {
     QApplication aplicacao(argc, argv);
     InstallQtMessageBoxBackend();
     InstallQtPortugueseTranslation();
     InstallQtWaitCursorBackend();
+    // Before anything opens the registry store, which would make an empty
+    // one: a store lost or unreadable on an installed till is said (where the
+    // till was started, then in a box) and the till ends, selling nothing and
+    // asking for no printer as a new computer's would.
+    if (const std::string texto = TextoConfiguracoesPerdidas(); !texto.empty()) {
+        ZtDiagnostico("Vendaro", texto);
+        MessageBoxA(nullptr, texto.c_str(), kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+        return 1;
+    }
     // Keys and mouse to the till's windows are dropped while the lock is held.
     InstalaBloqueioEntrada();
     auto ambiente = std::make_shared<CAmbienteApp>();

@@ -15,10 +15,12 @@
 #include <sstream>
 
 #include "foundation/registry/Aplicativo.h"
+#include "foundation/registry/Diretorios.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/Modulos.h"
 #include "platform/win/ArquivoTemporario.h"
 #include "platform/win/Descritor.h"
+#include "platform/win/EstadoRegistro.h"
 #include "platform/win/IniFile.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/front/VendaroArquivoPAF.h"
@@ -197,6 +199,38 @@ const SImpressoraSimulada* ImpressoraSimulada(const std::string& marca) {
     return nullptr;
 }
 
+std::string PastaInstalacaoTovra() { return ComBarra(ZtPath("c/ZT Rezoruvi")) + "Tovra ECF/"; }
+
+std::string TextoConfiguracoesPerdidas() {
+    const std::string arquivo = CaminhoArmazenamentoRegistro();
+    const std::string pasta = PastaInstalacaoTovra();
+    std::error_code ec;
+    const bool instalado = fs::is_directory(pasta, ec);
+    std::string motivo;
+    std::string falta;
+    switch (EstadoArmazenamentoRegistro(&motivo)) {
+    case EEstadoRegistro::Ilegivel:
+        falta = "está danificado e não pode ser lido (" + motivo + ")";
+        break;
+    case EEstadoRegistro::Ausente:
+        if (!instalado) return {};   // a new computer: nothing was ever installed here
+        falta = "não existe";
+        break;
+    case EEstadoRegistro::Integro:
+        if (!instalado || !PegaDiretorioInstalacao(kModuloCaixa).empty()) return {};
+        falta = "não tem a instalação deste caixa";
+        break;
+    }
+    return "O arquivo de configurações do caixa " + arquivo + " " + falta + ", mas o Tovra ECF está instalado em " +
+           pasta +
+           ".\n\nNesse arquivo ficam a impressora fiscal e sua porta, a ligação com a base central e a pasta da "
+           "instalação: sem ele o caixa não sabe com que impressora nem com que base trabalha, e nada será vendido."
+           "\n\nFeche o caixa e restaure o arquivo da última cópia de segurança (com os arquivos registry.db-wal e "
+           "registry.db-shm da mesma cópia, se houver), ou execute a instalação novamente (zt-instala, com as mesmas "
+           "opções da primeira vez: a base central e a impressora) e confira a configuração da impressora antes de "
+           "vender.";
+}
+
 ResultadoInstalacao InstalaTovra(const std::string& pastaDados, const std::string& pastaProgramas,
                                  const std::string& marca) {
     ResultadoInstalacao r;
@@ -212,7 +246,7 @@ ResultadoInstalacao InstalaTovra(const std::string& pastaDados, const std::strin
     const std::string mensagens = raiz + "Mensagens/";
     const std::string ajuda = raiz + "Ajuda/";
     const std::string feriados = raiz + "Feriados/";
-    r.pastaInstalacao = raiz + "Tovra ECF/";
+    r.pastaInstalacao = PastaInstalacaoTovra();
     const fs::path dados(pastaDados);
     if (!fs::is_directory(dados / "Mensagens") || !fs::is_directory(dados / "Ajuda")) {
         r.erro = "pasta de dados sem Mensagens e Ajuda: " + pastaDados;

@@ -37,6 +37,22 @@ const std::vector<SImpressoraSimulada>& ImpressorasSimuladas();
 // The printer of `marca` (without regard to case), or null.
 const SImpressoraSimulada* ImpressoraSimulada(const std::string& marca);
 
+// The till's installation folder as the installation makes it
+// ($ZT_ROOT/c/ZT Rezoruvi/Tovra ECF/, ending with '/').
+std::string PastaInstalacaoTovra();
+
+// What the till says at its start, before anything opens the registry store
+// (which would make an empty one): empty when the store is whole and holds
+// this till's installation, or when no installation was ever made here (a new
+// computer: the start goes on as before). Otherwise the operator's text: the
+// store unreadable (zero-filled, cut, another file), or absent or without the
+// till's installation while the installation folder exists, with what that
+// means (the printer, the central database's connection and the installation
+// are written there) and what to do: restore the store from the last backup
+// with the till closed, or run the installation again with the options of the
+// first time. The till then ends and sells nothing.
+std::string TextoConfiguracoesPerdidas();
+
 // `pastaDados` holds "Mensagens" and "Ajuda" (the repository's data folder).
 // With `pastaProgramas`, the files the installed-files list names are copied
 // from there into the installation folder (the list itself always is). With

@@ -338,6 +338,65 @@ TEST_F(SincronizaTest, ARenamedComputerKeepsItsPrinterAndAReplacedTillsBindingIs
     EXPECT_NE(dono().find("computador caixa-novo"), std::string::npos) << dono();
 }
 
+// The replaced till's binding offered for release to a cashier without the
+// right to configure the printer: Yes asks for a supervisor, and a name and
+// password that are wrong, or whose user lacks that right too, leave the
+// other till's binding in the central database as it was, say why, and open
+// no company.
+TEST_F(SincronizaTest, AReplacedTillsBindingStaysWithoutTheRightToConfigureThePrinter) {
+    const auto caixa = static_cast<uint16_t>(CaixaTeste().codigo);
+    Prepara(caixa, false);
+    if (HasFatalFailure()) return;
+    CBaseCentral base;
+    ASSERT_TRUE(base.Abre());
+    long long ecf = 0;
+    const std::string serie = kSerie;
+    base.Sessao() << "SELECT ponteiro FROM ecf WHERE empresa = 'DEMO' AND numero_serie = :s", soci::use(serie),
+        soci::into(ecf);
+    ASSERT_GT(ecf, 0);
+    const std::string naBase =
+        ParaBase("computador velho, instalação /outra/, identificador 0123456789abcdef0123456789abcdef");
+    base.Sessao() << "INSERT INTO ecf_vinculo (empresa, ecf, caixa) VALUES ('DEMO', :e, :c)", soci::use(ecf),
+        soci::use(naBase);
+    const auto dono = [&] {
+        std::string texto;
+        base.Sessao() << "SELECT caixa FROM ecf_vinculo WHERE empresa = 'DEMO' AND ecf = :e", soci::use(ecf),
+            soci::into(texto);
+        return texto;
+    };
+    struct SAutorizacao {
+        std::string usuario, senha;
+    };
+    // The supervisor's name with a wrong password; the cashier's own name and
+    // password (he holds no right).
+    const SAutorizacao autorizacoes[] = {{SupervisorTeste().nome, "errada"}, {CaixaTeste().nome, CaixaTeste().senha}};
+    for (const SAutorizacao& a : autorizacoes) {
+        SCOPED_TRACE(a.usuario);
+        m_doc.reset();
+        m_logica.reset();
+        m_app = AppEmpresaDemo(caixa, m_sessao);
+        CriaDocumentoDemo(*m_app, m_tela, m_vizinhos, m_impressora, m_logica, m_doc);
+        std::memset(m_app->GetControle().cNumeroSerie, 0, sizeof m_app->GetControle().cNumeroSerie);
+        m_tela.usuario = a.usuario;
+        m_tela.senha = a.senha;
+        m_caixas->Clear();
+        for (int r : {IDYES, IDYES, IDYES}) m_caixas->QueueAnswer(r);
+        EXPECT_FALSE(m_doc->AbreEmpresa());
+        EXPECT_NE(m_caixas->Texts().find("Liberar a impressora desse outro caixa agora?"), std::string::npos)
+            << m_caixas->Texts();
+        EXPECT_NE(m_caixas->Texts().find("A impressora fiscal não foi liberada: é preciso um usuário com o direito "
+                                         "de configurar a impressora fiscal."),
+                  std::string::npos)
+            << m_caixas->Texts();
+        EXPECT_EQ(dono(), naBase);
+        EXPECT_FALSE(m_app->EmpresaAberta());
+        // The refused opening ended its session: the launcher starts the
+        // till with a new one.
+        m_sessao = CriaSessao(base, kEmpresaDemo, caixa);
+        ASSERT_NE(m_sessao, 0);
+    }
+}
+
 TEST_F(SincronizaTest, OpeningWhosePrinterTheOperatorDoesNotBindGives136) {
     Prepara(1, false);
     if (HasFatalFailure()) return;

@@ -209,6 +209,10 @@ public:
     // `exigeContadores` is false (the start, where a silent printer is said
     // otherwise).
     bool ArquivosCuponsIntegros(bool exigeContadores = true);
+    // False, after the box that names the damaged master-data file and says
+    // to refresh it, while any file the sale reads is damaged (ZtDanoCadastros):
+    // nothing is sold with the data of a file cut short.
+    bool CadastrosIntegros();
     // Appends one COO log record of kind `tipo` to file 8, or shows the
     // numbered message of the printer call that failed and writes nothing.
     void RegistraLogCOO(BYTE tipo);

@@ -135,6 +135,13 @@ bool CVendaroFormViewLogica::ArquivosCuponsIntegros(bool exigeContadores) {
     return false;
 }
 
+bool CVendaroFormViewLogica::CadastrosIntegros() {
+    const std::string dano = ZtDanoCadastros(m_appInfo.GetCodigoEmpresa());
+    if (dano.empty()) return true;
+    MessageBoxA(nullptr, dano.c_str(), kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+    return false;
+}
+
 bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVenda) {
     const bool preVenda = chave != 0;
     bool aberto = false;
@@ -147,7 +154,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
         return true;
     }
     if (!ConcluiFechamentoPendente()) return false;
-    if (!IdentificaImpressora(false) || !ArquivosCuponsIntegros()) return false;
+    if (!IdentificaImpressora(false) || !ArquivosCuponsIntegros() || !CadastrosIntegros()) return false;
     if (diaEncerradoPelaReducao) {
         MessageBoxA(nullptr, kTextoDiaEncerrado, kLegendaDuplano, MB_OK | MB_ICONWARNING);
         return false;
@@ -254,7 +261,7 @@ bool CVendaroFormViewLogica::IniciaVenda() {
     }
     // What a killed run left comes first, before the sale's header is made.
     if (!ConcluiFechamentoPendente()) return false;
-    if (!IdentificaImpressora(false) || !ArquivosCuponsIntegros()) return false;
+    if (!IdentificaImpressora(false) || !ArquivosCuponsIntegros() || !CadastrosIntegros()) return false;
     m_tela.LimpaLista();
     m_fita.clear();
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();

@@ -153,6 +153,9 @@ struct CVendaroFormViewLogica::SItemTela {
 
 void CVendaroFormViewLogica::OnVenderItem() {
     if (RecusaImpressoraAdiantada()) return;
+    // Before the item is looked up: a damaged file is named, not taken for
+    // an item that does not exist.
+    if (!CadastrosIntegros()) return;
     SItemTela tela;
     tela.servico = VerificaServico();
     if (!EscolheTabelaItemTela(tela)) return;

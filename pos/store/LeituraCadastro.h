@@ -9,10 +9,12 @@
 #include <system_error>
 #include <vector>
 
+#include "contracts/local/RegistrosDPL.h"
 #include "foundation/files/ZTArqEx.h"
 #include "foundation/text/Texto.h"
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/DadosCupomFiscal.h"
+#include "pos/store/ZTAppInfo.h"
 
 // The text without leading and trailing white space.
 inline std::string ZtAparaTexto(const std::string& texto) {
@@ -26,13 +28,6 @@ inline std::string ZtAparaTexto(const std::string& texto) {
 // regard to case with a key the caller trimmed once before the scan.
 inline bool ZtChaveTextoIgual(const char* campo, size_t largura, const std::string& chaveAparada) {
     return IguaisSemCaixa(ZtAparaTexto(TextoDoCampo(campo, largura)), chaveAparada);
-}
-
-// Opens master-data file `numero` of the company for reading.
-inline bool ZtAbreCadastro(uint16_t numero, const std::string& empresa, CZTArqEx& arquivo, int tamanhoRegistro) {
-    std::string caminho;
-    return ZtCaminhoArquivoLocal(numero, empresa, &caminho) &&
-           ZtAbreArquivoLocal(arquivo, caminho, 'L', tamanhoRegistro, false) == 0;
 }
 
 // What is wrong with master-data file `numero` of the company whose records
@@ -54,6 +49,62 @@ inline std::string ZtDanoCadastro(uint16_t numero, const std::string& empresa, s
     return "O arquivo de cadastro " + caminho + " está danificado: tem " + std::to_string(tamanho) +
            " bytes, que não são um número inteiro de registros de " + std::to_string(tamanhoRegistro) +
            " bytes (foi cortado)." + mende;
+}
+
+// Opens master-data file `numero` of the company for reading. A damaged
+// file (ZtDanoCadastro) is not opened: none of its records is trusted.
+inline bool ZtAbreCadastro(uint16_t numero, const std::string& empresa, CZTArqEx& arquivo, int tamanhoRegistro) {
+    std::string caminho;
+    return ZtCaminhoArquivoLocal(numero, empresa, &caminho) &&
+           ZtDanoCadastro(numero, empresa, static_cast<size_t>(tamanhoRegistro)).empty() &&
+           ZtAbreArquivoLocal(arquivo, caminho, 'L', tamanhoRegistro, false) == 0;
+}
+
+// The master-data files the till sells, logs in and closes sales with, each
+// with its record size (files 21 and 22 hold the bridge's own layouts, which
+// the till only tests for presence).
+struct SCadastroLocal {
+    uint16_t numero;
+    size_t tamanhoRegistro;
+};
+inline constexpr SCadastroLocal kCadastrosLocais[] = {
+    {ARQ_DPL_MESTRE_ECF, sizeof(REG_DPL_MESTRE_ECF)},
+    {ARQ_DPL_ECF, sizeof(REG_DPL_ECF)},
+    {ARQ_DPL_ECF_ALIQ, sizeof(REG_DPL_ECF_ALIQ)},
+    {ARQ_DPL_CLIENTES, sizeof(REG_DPL_CLIENTES)},
+    {ARQ_DPL_VENDEDORES, sizeof(REG_DPL_VENDEDORES)},
+    {ARQ_DPL_FORMAPGTO, sizeof(REG_DPL_FORMAPGTO)},
+    {ARQ_DPL_CONDPGTO, sizeof(REG_DPL_CONDPGTO)},
+    {ARQ_DPL_CONDPGTO_ITENS, sizeof(REG_DPL_CONDPGTO_ITENS)},
+    {ARQ_DPL_MENSAGENS, sizeof(REG_DPL_MENSAGENS)},
+    {ARQ_DPL_PRODUTOS, sizeof(REG_DPL_PRODUTOS)},
+    {ARQ_DPL_PRODUTOS_ALIQUOTAS, sizeof(REG_DPL_PRODUTOS_ALIQUOTAS)},
+    {ARQ_DPL_PRODUTOS_IPI, sizeof(REG_DPL_PRODUTOS_IPI)},
+    {ARQ_DPL_PRODUTOS_PIS_COFINS, sizeof(REG_DPL_PIS_COFINS)},
+    {ARQ_DPL_TAB_PRECO_PRO, sizeof(REG_DPL_TAB_PRECO)},
+    {ARQ_DPL_TAB_PRECO_PRO_ITENS, sizeof(REG_DPL_TAB_PRECO_PRO_ITENS)},
+    {ARQ_DPL_SERVICOS, sizeof(REG_DPL_SERVICOS)},
+    {ARQ_DPL_SERVICOS_ALIQUOTAS, sizeof(REG_DPL_SERVICOS_ALIQUOTAS)},
+    {ARQ_DPL_SERVICOS_PIS_COFINS, sizeof(REG_DPL_PIS_COFINS)},
+    {ARQ_DPL_TAB_PRECO_SER, sizeof(REG_DPL_TAB_PRECO)},
+    {ARQ_DPL_TAB_PRECO_SER_ITENS, sizeof(REG_DPL_TAB_PRECO_SER_ITENS)},
+    {ARQ_DPL_GRADES_PRO, sizeof(REG_DPL_GRADES_PRO)},
+    {ARQ_DPL_GRADES_PRO_ITENS, sizeof(REG_DPL_GRADES_PRO_ITENS)},
+    {ARQ_DPL_ALIQ_PADRAO_FILIAL, sizeof(REG_DPL_ALIQ_PADRAO_FILIAL)},
+    {ARQ_DPL_COMP_KIT_PRODUTOS, sizeof(REG_DPL_COMP_KIT_PRODUTOS)},
+    {ARQ_DPL_FECHA_RESUMIDO_FPGTO, sizeof(REG_DPL_FECHA_RESUMIDO_FPGTO)},
+    {ARQ_DPL_FECHA_RESUMIDO_CARTAO, sizeof(REG_DPL_FECHA_RESUMIDO_FPGTO_ITENS_CARTAO)},
+    {ARQ_DPL_FECHA_RESUMIDO_CNDPGTO, sizeof(REG_DPL_FECHA_RESUMIDO_CNDPGTO)},
+    {ARQ_DPL_USUARIOS, sizeof(REG_DPL_USUARIOS)},
+    {ARQ_DPL_TIPOS_SISTEMAS, sizeof(REG_DPL_TIPOS_SISTEMAS)},
+};
+
+// The operator's text for the first damaged file of that table (empty when
+// none is): a sale reads many of them, so none is made while one is damaged.
+inline std::string ZtDanoCadastros(const std::string& empresa) {
+    for (const SCadastroLocal& c : kCadastrosLocais)
+        if (std::string dano = ZtDanoCadastro(c.numero, empresa, c.tamanhoRegistro); !dano.empty()) return dano;
+    return {};
 }
 
 // Scans file `numero` from record 1 for the first record that `casa` accepts

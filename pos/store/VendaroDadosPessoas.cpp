@@ -125,7 +125,10 @@ bool CVendaroDados::AutorizaUsuario(const std::string& nome, const std::string& 
         controle->cEnterComoTab = u.cEnterComoTab;
         return true;
     }
-    MessageBoxA(nullptr, "Usuário não cadastrado ou senha inválida.", "Tovra ECF",
+    // A damaged users file lets nobody in and says so: its records are not
+    // trusted (ZtAbreCadastro refuses it), and "not registered" would hide why.
+    const std::string dano = ZtDanoCadastro(ARQ_DPL_USUARIOS, empresa, sizeof(REG_DPL_USUARIOS));
+    MessageBoxA(nullptr, dano.empty() ? "Usuário não cadastrado ou senha inválida." : dano.c_str(), "Tovra ECF",
                 MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,4 +190,57 @@ TEST_F(Pessoas, NomeDeDezoitoLetrasCortadoEmDezessete) {
     std::memset(c.cNumeroSerie, 'S', 4);
     ASSERT_TRUE(m_dados.AutorizaUsuario(std::string(18, 'n'), "ABC", &c));
     EXPECT_EQ(std::string(c.cNomeUsuario), std::string(17, 'N'));
+}
+
+// Every master-data file the till sells, logs in and closes sales with (11
+// to 41 but the bridge's own 21 and 22), cut inside its second record: the
+// damage names that file, its size and its record size, and the readers'
+// common opening refuses it; whole again, it opens.
+TEST_F(Pessoas, CadaCadastroCortadoENomeadoENaoSeAbre) {
+    std::vector<uint16_t> numeros;
+    for (const SCadastroLocal& c : kCadastrosLocais) numeros.push_back(c.numero);
+    std::vector<uint16_t> esperados;
+    for (uint16_t n = 11; n <= 41; ++n)
+        if (n != 21 && n != 22) esperados.push_back(n);
+    EXPECT_EQ(numeros, esperados);
+    for (const SCadastroLocal& c : kCadastrosLocais) {
+        SCOPED_TRACE(c.numero);
+        const std::string caminho = Caminho(c.numero);
+        {
+            // The zero record and two data records of zeros.
+            std::ofstream(caminho, std::ios::binary | std::ios::trunc) << std::string(3 * c.tamanhoRegistro, '\0');
+        }
+        EXPECT_EQ(ZtDanoCadastros(kEmpresa), "");
+        const uintmax_t cortado = 2 * c.tamanhoRegistro + 5;
+        fs::resize_file(caminho, cortado);
+        const std::string dano = ZtDanoCadastros(kEmpresa);
+        EXPECT_NE(dano.find(caminho), std::string::npos) << dano;
+        EXPECT_NE(dano.find("tem " + std::to_string(cortado) + " bytes"), std::string::npos) << dano;
+        EXPECT_NE(dano.find("registros de " + std::to_string(c.tamanhoRegistro) + " bytes"), std::string::npos)
+            << dano;
+        CZTArqEx arquivo;
+        EXPECT_FALSE(ZtAbreCadastro(c.numero, kEmpresa, arquivo, static_cast<int>(c.tamanhoRegistro)));
+        fs::resize_file(caminho, 2 * c.tamanhoRegistro);
+        CZTArqEx inteiro;
+        EXPECT_TRUE(ZtAbreCadastro(c.numero, kEmpresa, inteiro, static_cast<int>(c.tamanhoRegistro)));
+    }
+}
+
+// A cut users file lets nobody in, not even with the right password, and
+// the refusal names the file instead of "not registered".
+TEST_F(Pessoas, ArquivoDeUsuariosCortadoNaoDeixaEntrarENomeiaOArquivo) {
+    const std::string caminho = Caminho(ARQ_DPL_USUARIOS);
+    EscreveArquivo(caminho, std::vector<REG_DPL_USUARIOS>{Usuario(6, "ANA", "senha"), Usuario(7, "BIA", "outra")});
+    REG_DPL_USUARIOS u{};
+    ASSERT_TRUE(m_dados.ValidaUsuario(kEmpresa, "ANA", "senha", &u));
+    fs::resize_file(caminho, 2 * sizeof(REG_DPL_USUARIOS) + 40);
+    EXPECT_FALSE(m_dados.ValidaUsuario(kEmpresa, "ANA", "senha", &u));
+    EXPECT_FALSE(m_dados.UsuarioTemPermissao(kEmpresa, 6, 5));
+    REG_DPL_CONTROLE controle{};
+    std::strcpy(controle.cCodigoEmpresa, kEmpresa);
+    EXPECT_FALSE(m_dados.AutorizaUsuario("ANA", "senha", &controle));
+    EXPECT_EQ(controle.iUsuario, 0);
+    ASSERT_EQ(m_caixa->count(), 1u);
+    EXPECT_NE(m_caixa->last().text.find(caminho), std::string::npos) << m_caixa->last().text;
+    EXPECT_NE(m_caixa->last().text.find("danificado"), std::string::npos) << m_caixa->last().text;
 }
