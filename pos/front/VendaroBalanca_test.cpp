@@ -287,6 +287,10 @@ TEST_F(BalancaTeste, InicioDaTelaComCOM9SemDispositivoTerminaComUmaPerguntaPorPa
 }
 
 TEST_F(BalancaTeste, AberturaPeloPseudoterminalFazUmaLeituraDeTeste) {
+    // The simulated scale answers every request: its answer is waited for as
+    // long as the setting allows, so a slow machine does not turn it into a
+    // silence (and a late answer into the next request's).
+    EsperaLeitura(10000);
     CBalancaTeste balanca;
     ASSERT_EQ(balanca.IniciaTeste(), "");
     Porta(balanca.Porta());
@@ -306,6 +310,10 @@ TEST_F(BalancaTeste, AberturaPeloPseudoterminalFazUmaLeituraDeTeste) {
 }
 
 TEST_F(BalancaTeste, LeituraDeTesteFalhaPerguntaLogo) {
+    // The simulated scale answers every request: its answer is waited for as
+    // long as the setting allows, so a slow machine does not turn it into a
+    // silence (and a late answer into the next request's).
+    EsperaLeitura(10000);
     CBalancaTeste balanca;
     ASSERT_EQ(balanca.IniciaTeste(), "");
     Porta(balanca.Porta());
