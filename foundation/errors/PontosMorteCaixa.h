@@ -25,9 +25,7 @@ inline constexpr const char* FechamentoVendaFechadaPorConcluir = "fechamento-ven
 inline constexpr const char* FechamentoAntesEncerrar = "fechamento-antes-encerrar";
 // The printer ended the coupon.
 inline constexpr const char* FechamentoEncerrado = "fechamento-encerrado";
-// The coupon is stored; the closing record does not say so yet.
-inline constexpr const char* FechamentoGravadoAntesEtapa = "fechamento-gravado-antes-etapa";
-// The coupon is stored and the closing record says so.
+// The coupon is stored.
 inline constexpr const char* FechamentoGravado = "fechamento-gravado";
 // The coupon is exported.
 inline constexpr const char* FechamentoExportado = "fechamento-exportado";
