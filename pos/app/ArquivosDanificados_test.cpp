@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <soci/soci.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -714,6 +717,63 @@ TEST_P(CadastroCortado, TheSaleIsRefusedAndTheFileNamed) {
 
 INSTANTIATE_TEST_SUITE_P(Cortes, CadastroCortado, ::testing::ValuesIn(kCadastros),
                          [](const auto& caso) { return std::string(caso.param.nome); });
+
+// ---------------------------------------------------------------- a movement file that cannot be written
+
+// The coupon file of a till that sold made read-only between starts (a
+// restore that kept a backup's mode, a disk remounted read-only): the next
+// sale tried opens no coupon, prints nothing, and the box names the file and
+// why it cannot be written. Root writes any file whatever its mode, so the
+// file is bound read-only over itself in a mount namespace of this test's
+// own (the till runs in it); where the machine allows no namespace the test
+// says so and is skipped.
+class ArquivoSemGravacao : public CDiaRoteiroTeste {};
+
+TEST_F(ArquivoSemGravacao, ACouponFileThatCannotBeWrittenIsNamedAndNoCouponOpens) {
+    ASSERT_TRUE(m_dia.ExecutaCom(kAberturas, [](Estado& e) {
+        VendeDuasUnidades(e, "1004");
+        return !e.Tela()->Logica().cupomAberto;
+    })) << Falhas();
+    ASSERT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 1u);
+    std::string caminho;
+    {
+        CZTAppInfo app;
+        CVendaroDados().LeControle(&app.GetControle());
+        caminho = app.GetNomeArquivo(ARQ_DPL_CX_CC, kEmpresaDemo);
+    }
+    ASSERT_TRUE(fs::exists(caminho)) << caminho;
+    if (unshare(CLONE_NEWNS) != 0) GTEST_SKIP() << "no mount namespace here: " << std::strerror(errno);
+    ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+    if (mount(caminho.c_str(), caminho.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, caminho.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+        GTEST_SKIP() << "a file cannot be bound read-only here: " << std::strerror(errno);
+    ASSERT_EQ(::access(caminho.c_str(), W_OK), -1);
+    const std::string pastaImpressora = MarcaDia("Bematech")->pastaEstado;
+    const size_t documentosAntes = JornalImpressora(pastaImpressora).size();
+    const size_t caixasAntes = m_dia.CaixasMostradas().size();
+
+    bool cupomAberto = true;
+    ASSERT_TRUE(m_dia.ExecutaCom(0, [&](Estado& e) {
+        e.fechaInesperadas = true;
+        VendeDuasUnidades(e, "1004");
+        cupomAberto = e.Tela()->Logica().cupomAberto;
+        return true;
+    })) << Falhas();
+    umount(caminho.c_str());
+    EXPECT_FALSE(cupomAberto);
+    EXPECT_EQ(JornalImpressora(pastaImpressora).size(), documentosAntes);
+    EXPECT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 1u);
+    const std::vector<std::string> caixas = m_dia.CaixasMostradas();
+    std::string texto;
+    bool nomeou = false;
+    for (size_t i = caixasAntes; i < caixas.size(); ++i) {
+        texto += caixas[i] + "\n";
+        nomeou = nomeou || (caixas[i].find(caminho + " n") != std::string::npos &&
+                            caixas[i].find("pode ser gravado") != std::string::npos &&
+                            caixas[i].find("confira as permiss") != std::string::npos);
+    }
+    EXPECT_TRUE(nomeou) << texto;
+}
 
 // ---------------------------------------------------------------- the registry store lost
 
