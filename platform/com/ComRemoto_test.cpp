@@ -417,9 +417,15 @@ TEST_F(ComRemoto, ServidorMortoDuranteUmaChamada) {
 
 TEST_F(ComRemoto, ParQueParaDeLerEncerraAChamadaNoLimite) {
     constexpr uint32_t kLimite = 400;
+    // The server program is started at the fixture's limit: how long its
+    // start takes on a slow machine (or under the sanitizers) is not what
+    // this test times, and the activation's answer waits for it.
+    auto primeiro = Cria();
+    ASSERT_NE(primeiro, nullptr);
     ASSERT_TRUE(GravaValorCom("EsperaChamada", kLimite));
     auto t = Cria();
     ASSERT_NE(t, nullptr);
+    ASSERT_EQ(PidDe(*t), PidDe(*primeiro));
     // The server stopped: the answer never comes.
     const pid_t servidor = PidDe(*t);
     ASSERT_TRUE(ParaProcesso(servidor));

@@ -212,22 +212,27 @@ protected:
                       << Le(m_saida);
         return false;
     }
+    // Whether window `f` is named `titulo` or ends with it (`titulo` in the
+    // system's code page, as this file's literals).
+    static bool Nomeada(const SJanela& f, const std::string& titulo) {
+        const std::string nome = Cp1252ToUtf8(titulo);
+        return f.nome == nome ||
+               (f.nome.size() > nome.size() && f.nome.compare(f.nome.size() - nome.size(), nome.size(), nome) == 0);
+    }
     // A window the keyboard has not been at before, named `titulo` (or
     // ending with it; in the system's code page, as this file's literals),
     // takes the keyboard.
     bool EsperaJanela(const std::string& titulo) {
-        const std::string nome = Cp1252ToUtf8(titulo);
         std::string id;
         const bool ok = Espera(
             [&] {
                 const SJanela f = Foco();
                 const bool nova = !f.id.empty() && m_janelas.count(f.id) == 0;
-                const bool nomeada = f.nome == nome || (f.nome.size() > nome.size() &&
-                                                        f.nome.compare(f.nome.size() - nome.size(), nome.size(), nome) == 0);
+                const bool nomeada = Nomeada(f, titulo);
                 if (nova && nomeada) id = f.id;
                 return nova && nomeada;
             },
-            "the window [" + nome + "]");
+            "the window [" + Cp1252ToUtf8(titulo) + "]");
         if (ok) m_janelas.insert(id);
         m_ultima = id;
         return ok;
@@ -374,7 +379,13 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
     // 3. The till to the cashier: the menu, user and password in the
     // authorisation window, Return; an intermediate X reading prints.
     const auto trocaOperador = [&](const std::string& usuario, const std::string& senha, size_t leituras) {
-        Menu(passos[2].citacoes.at(0));
+        // A key typed while the till is still busy (the card's last step
+        // ends in a progress window of its own) is taken by that window: as
+        // a person would, the menu is chosen again when nothing opened.
+        for (int vez = 0; vez < 2; ++vez) {
+            Menu(passos[2].citacoes.at(0));
+            if (Aguarda([&] { return Nomeada(Foco(), "Autorização"); }, 15)) break;
+        }
         if (!EsperaJanela("Autorização")) return false;
         Digita(usuario);
         Tecla("Tab");
