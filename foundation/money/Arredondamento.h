@@ -56,4 +56,22 @@ inline int64_t UnidadesMeioLongeDoZero(int64_t v, int64_t unidade) {
 }
 inline int64_t UnidadesMeioParaPar(int64_t v, int64_t unidade) { return MeioParaPar(v, unidade) / unidade; }
 
+// numerador / divisor rounded half to even, for a quotient of wide products
+// (a rate times a percentage, a price times a quantity) by any divisor other
+// than zero; the quotient must fit 64 bits.
+inline int64_t QuocienteMeioParaPar(__int128 numerador, __int128 divisor) {
+    if (divisor < 0) {
+        numerador = -numerador;
+        divisor = -divisor;
+    }
+    __int128 q = numerador / divisor;
+    __int128 r = numerador % divisor;
+    if (r < 0) {
+        r += divisor;
+        --q;
+    }
+    if (r * 2 > divisor || (r * 2 == divisor && q % 2 != 0)) ++q;
+    return static_cast<int64_t>(q);
+}
+
 }  // namespace zt_money_arredonda

@@ -1,4 +1,5 @@
 #include "foundation/money/Numeros.h"
+#include "foundation/money/Arredondamento.h"
 
 #include <clocale>
 #include <cmath>
@@ -143,5 +144,42 @@ TEST(Numeros, TextoDeOitoCasas) {
         SCOPED_TRACE(c.texto);
         EXPECT_EQ(FormataValor8Casas(c.valor, c.n), c.texto);
         EXPECT_EQ(FormataValor8Decimais(c.valor, c.n), c.texto);
+    }
+}
+
+// A quotient rounded half to even by any divisor, of either sign: exact
+// halves go to the even neighbour, anything past a half away from it.
+TEST(Arredondamento, QuocienteMeioParaParComQualquerDivisor) {
+    struct Caso {
+        __int128 numerador, divisor;
+        int64_t esperado;
+    };
+    const Caso casos[] = {
+        {5, 2, 2},      // 2,5 -> 2
+        {7, 2, 4},      // 3,5 -> 4
+        {-5, 2, -2},    // -2,5 -> -2
+        {-7, 2, -4},    // -3,5 -> -4
+        {5, -2, -2},    // the divisor's sign
+        {-5, -2, 2},
+        {10, 4, 2},     // 2,5 -> 2
+        {11, 4, 3},     // 2,75 -> 3
+        {9, 4, 2},      // 2,25 -> 2
+        {-11, 4, -3},   // -2,75 -> -3
+        {1, 3, 0},      // 0,33 -> 0
+        {2, 3, 1},      // 0,67 -> 1
+        {0, 7, 0},
+        // 1,87 x 1,250 kg with 8 and 3 decimals, to 8 decimals:
+        // 187000000 x 1250 / 1000 = 233750000 exactly.
+        {static_cast<__int128>(187000000) * 1250, 1000, 233750000},
+        // 18% of 7% in hundredths of a percent: 1800 x 700 / 10000 = 126.
+        {1800 * 700, 10000, 126},
+        // 1250 x 50 / 10000 = 6,25 -> 6; 1350 x 50 / 10000 = 6,75 -> 7.
+        {1250 * 50, 10000, 6},
+        {1350 * 50, 10000, 7},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(static_cast<int64_t>(c.numerador));
+        EXPECT_EQ(zt_money_arredonda::QuocienteMeioParaPar(c.numerador, c.divisor), c.esperado)
+            << static_cast<int64_t>(c.divisor);
     }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/money/Arredondamento.h"
 #include "foundation/money/ZTCurrencyEx.h"
 #include "foundation/money/ZTCurrencyEx8.h"
 #include "foundation/registry/ZTRegistry.h"
@@ -64,21 +65,7 @@ int64_t Potencia10(int n) {
     return p;
 }
 
-// numerador / divisor rounded half to even.
-int64_t DivideParEven(__int128 numerador, __int128 divisor) {
-    if (divisor < 0) {
-        numerador = -numerador;
-        divisor = -divisor;
-    }
-    __int128 q = numerador / divisor;
-    __int128 r = numerador % divisor;
-    if (r < 0) {
-        r += divisor;
-        --q;
-    }
-    if (r * 2 > divisor || (r * 2 == divisor && q % 2 != 0)) ++q;
-    return static_cast<int64_t>(q);
-}
+using zt_money_arredonda::QuocienteMeioParaPar;
 
 // numerador / divisor rounded half away from zero.
 int64_t DivideMeioAcima(__int128 numerador, __int128 divisor) {
@@ -108,7 +95,7 @@ std::string CodigoAliquota(unsigned aliquota) {
 // The rate reduced (or increased) by its percentage, half to even.
 uint16_t AliquotaEfetiva(const REG_DPL_PRODUTOS_ALIQUOTAS& a) {
     if (a.iPercentual == 0) return a.iAliquota;
-    const int64_t parte = DivideParEven(static_cast<int64_t>(a.iAliquota) * a.iPercentual, 10000);
+    const int64_t parte = QuocienteMeioParaPar(static_cast<int64_t>(a.iAliquota) * a.iPercentual, 10000);
     return static_cast<uint16_t>(a.cAumenta ? a.iAliquota + parte : a.iAliquota - parte);
 }
 
@@ -543,12 +530,12 @@ bool CVendaBalanca::MontaProdutoBalanca(const REG_DPL_CX_CI& leitura, SItemBalan
     if (!m_tela.CalculaTotalItem()) return false;
     if (venda.percentual)
         venda.descontoPorUnidade4 =
-            DivideParEven(static_cast<__int128>(venda.unitario8) * (venda.desconto8 / 10000), 1000000000000LL) * 100;
+            QuocienteMeioParaPar(static_cast<__int128>(venda.unitario8) * (venda.desconto8 / 10000), 1000000000000LL) * 100;
     else
         venda.descontoPorUnidade4 = venda.desconto8 / 10000;
     if (const int64_t ipiUnitario = m_tela.IpiUnitario(); ipiUnitario > 0)
         item.vValorTotalIPI =
-            DivideParEven(static_cast<__int128>(ipiUnitario) * (venda.quantidade8 / 10000), 1000000) * 100;
+            QuocienteMeioParaPar(static_cast<__int128>(ipiUnitario) * (venda.quantidade8 / 10000), 1000000) * 100;
     return true;
 }
 
@@ -608,7 +595,7 @@ bool CVendaBalanca::ImprimeItemBalanca(SItemBalanca& venda) {
     texto.quantidade = Digitos(venda.quantidade8, 8, texto.quantidadeFracionada ? 3 : 0);
     texto.valorUnitario = Digitos(venda.unitario8, 8, texto.casasValorUnitario);
     const int64_t descontoItem4 =
-        DivideParEven(static_cast<__int128>(venda.descontoPorUnidade4) * (venda.quantidade8 / 10000), 1000000) * 100;
+        QuocienteMeioParaPar(static_cast<__int128>(venda.descontoPorUnidade4) * (venda.quantidade8 / 10000), 1000000) * 100;
     texto.desconto = Digitos(descontoItem4, 4, 2);
     item.vQuantidade = venda.quantidade8 / 10000;
     item.vValorUnitario = venda.unitario8 / 10000;
@@ -781,7 +768,7 @@ void CVendaBalanca::CalculaComponenteKitBalanca(const SKitBalanca& k, const REG_
     REG_DPL_CX_CI& item = componente.venda.item;
     REG_JQLCALCULO_VALOR_ITEM_CUPOM& calculo = componente.calculo;
     calculo.vValorUnitario8 = preco.vPreco8;
-    calculo.vQuantidade = DivideParEven(static_cast<__int128>(c.vQuantidade) * k.quantidadeKit4, 10000);
+    calculo.vQuantidade = QuocienteMeioParaPar(static_cast<__int128>(c.vQuantidade) * k.quantidadeKit4, 10000);
     calculo.vValorDescUnit = k.desconto8 / 10000;
     calculo.cCasasPreco = static_cast<uint8_t>(p.iIndicadorDecimais > 2 ? 3 : 2);
     calculo.cCasasQuantidade = static_cast<uint8_t>(std::min<int>(p.cDecimaisQuantidade, 3));

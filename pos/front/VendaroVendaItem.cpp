@@ -44,24 +44,10 @@ constexpr const char* kTextoImpressoraAdiantada =
     "A impressora registrou um item sem confirmar a venda. Cancele o cupom fiscal.";
 
 
-// numerador / divisor rounded half to even.
-int64_t DivideParEven(__int128 numerador, __int128 divisor) {
-    if (divisor < 0) {
-        numerador = -numerador;
-        divisor = -divisor;
-    }
-    __int128 q = numerador / divisor;
-    __int128 r = numerador % divisor;
-    if (r < 0) {
-        r += divisor;
-        --q;
-    }
-    if (r * 2 > divisor || (r * 2 == divisor && q % 2 != 0)) ++q;
-    return static_cast<int64_t>(q);
-}
+using zt_money_arredonda::QuocienteMeioParaPar;
 
 // Money of 4 decimals kept at 2: half to even, or truncated.
-int64_t Par2(int64_t valor4) { return DivideParEven(valor4, 100) * 100; }
+int64_t Par2(int64_t valor4) { return QuocienteMeioParaPar(valor4, 100) * 100; }
 int64_t Trunca2(int64_t valor4) { return valor4 / 100 * 100; }
 // Kept as a CZTCurrencyEx of `casas` decimals keeps it: 0 none, 1 or 2 two,
 // else all four; truncated.
@@ -513,7 +499,7 @@ bool CVendaroFormViewLogica::MontaProdutoCupom(const REG_DPL_CX_CI& item, SItemC
     if (venda.letra == 'T') {
         venda.aliquota = a.iAliquota;
     } else if (a.iPercentual != 0) {
-        const int64_t parte = DivideParEven(static_cast<int64_t>(a.iAliquota) * a.iPercentual, 10000);
+        const int64_t parte = QuocienteMeioParaPar(static_cast<int64_t>(a.iAliquota) * a.iPercentual, 10000);
         venda.aliquota = static_cast<uint16_t>(a.cAumenta ? a.iAliquota + parte : a.iAliquota - parte);
     }
     return true;
@@ -736,7 +722,7 @@ bool CVendaroFormViewLogica::PreparaItemVenda(REG_DPL_CX_CI& kit) {
         }
         if (ipi.lPonteiroProduto > 0) {
             const int64_t porUnidade = ipi.cUsaAliquota != 0
-                                           ? Par2(DivideParEven(static_cast<__int128>(unitario) * ipi.iAliquota, 10000))
+                                           ? Par2(QuocienteMeioParaPar(static_cast<__int128>(unitario) * ipi.iAliquota, 10000))
                                            : Par2(ipi.vValorFixo);
             ipiUnitario = porUnidade;
             if (ipiNoPreco) unitario += porUnidade;
