@@ -449,7 +449,7 @@ void BM_FechamentoCupom(benchmark::State& state) {
     // A synchronisation happens long before the sales: the file is past the
     // age under which its key index is not kept (two seconds).
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-    std::vector<double> fechamentos, cpus, escritas;
+    std::vector<double> fechamentos, cpus, escritas, aberturas;
     // Under callgrind (--instr-atstart=no --collect-atstart=no) only the
     // closings are counted: the instructions of 30 closings, the figure the
     // machine's load does not move.
@@ -457,10 +457,12 @@ void BM_FechamentoCupom(benchmark::State& state) {
     for (auto _ : state) {
         Caixa caixa(a);
         for (int cupom = 0; cupom < kCuponsMedidos; ++cupom) {
+            const uint64_t antesAbertura = EscritasRegistro(a.raiz);
             if (!caixa.Abre()) {
                 state.SkipWithError(b.Motivo("coupon not opened").c_str());
                 break;
             }
+            aberturas.push_back(static_cast<double>(EscritasRegistro(a.raiz) - antesAbertura));
             for (int i = 0; i < itensCupom; ++i) caixa.VendeItem();
             if (caixa.logica.Itens().size() != static_cast<size_t>(itensCupom)) {
                 state.SkipWithError(b.Motivo("item not sold").c_str());
@@ -487,9 +489,13 @@ void BM_FechamentoCupom(benchmark::State& state) {
     Conta(state, "piso", piso);
     const double gravacoes = Mediana(escritas);
     state.counters["registro_escritas"] = gravacoes;
+    const double gravacoesAbertura = Mediana(aberturas);
+    state.counters["abertura_escritas"] = gravacoesAbertura;
     std::printf("fechamento de %3d itens sobre %6d registros PIS/COFINS: p50 %7.3f p99 %7.3f max %7.3f ms"
-                " (CPU p50 %6.3f p99 %6.3f ms; %.0f escritas no registro) | piso p50 %.3f p99 %.3f ms\n",
-                itensCupom, registros, f.p50, f.p99, f.max, cpu.p50, cpu.p99, gravacoes, piso.p50, piso.p99);
+                " (CPU p50 %6.3f p99 %6.3f ms; %.0f escritas no registro; abertura do cupom seguinte %.0f)"
+                " | piso p50 %.3f p99 %.3f ms\n",
+                itensCupom, registros, f.p50, f.p99, f.max, cpu.p50, cpu.p99, gravacoes, gravacoesAbertura,
+                piso.p50, piso.p99);
 }
 
 // 10,000 item sales (500 coupons of 20 items, closed untimed), each timed,

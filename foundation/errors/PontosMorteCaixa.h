@@ -20,8 +20,11 @@ inline constexpr const char* FechamentoPagamento = "fechamento-pagamento";
 // The closed sale and the closing record "ending" are written in one
 // transaction of the settings store, not committed yet (a kill leaves none of them).
 inline constexpr const char* FechamentoVendaFechadaPorConcluir = "fechamento-venda-fechada-por-concluir";
-// The closing record says "ending" and the closed sale is kept (committed
-// together); the printer has not ended the coupon yet.
+// The closed sale and the record "ending" committed together; the
+// printer's closing not begun.
+inline constexpr const char* FechamentoVendaFechada = "fechamento-venda-fechada";
+// The closing record says "ending" and the closed sale is kept; the
+// printer took the payments and has not ended the coupon yet.
 inline constexpr const char* FechamentoAntesEncerrar = "fechamento-antes-encerrar";
 // The printer ended the coupon.
 inline constexpr const char* FechamentoEncerrado = "fechamento-encerrado";

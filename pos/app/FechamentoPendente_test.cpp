@@ -135,6 +135,20 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoPendente{"DinheiroExportado", "cupom-1", morte::FechamentoExportado, 1},
                       CasoPendente{"DinheiroLimpezaPorConcluir", "cupom-1", morte::FechamentoLimpezaPorConcluir, 1},
                       CasoPendente{"DinheiroVendaLimpa", "cupom-1", morte::FechamentoVendaLimpa, 1},
+                      // A cash closing's one commit, the closed sale with
+                      // its record "ending" before the printer's closing:
+                      // killed just before it and just after it (the
+                      // coupon, open on the printer, is cancelled: a block
+                      // of its own, then the sale), and after the payments.
+                      CasoPendente{"DinheiroVendaFechadaPorConcluir", "cupom-1", morte::FechamentoVendaFechadaPorConcluir, 2},
+                      CasoPendente{"DinheiroVendaFechada", "cupom-1", morte::FechamentoVendaFechada, 2},
+                      CasoPendente{"DinheiroAntesEncerrar", "cupom-1", morte::FechamentoAntesEncerrar, 2},
+                      // Its clearing joins the next coupon's opening commit:
+                      // coupon 2 killed on the printer before that commit
+                      // (the record of coupon 1 still "ending") and after
+                      // it; either way coupon 2 is cancelled, coupon 1 stays.
+                      CasoPendente{"AberturaAntesDaLimpeza", "cupom-2", morte::VendaAposLogCOO, 2},
+                      CasoPendente{"AberturaComALimpeza", "cupom-2", morte::VendaAposCabecalho, 2},
                       CasoPendente{"CancelamentoNaImpressora", "cancela-ultimo", morte::CancelamentoUltimoImpressora, 1},
                       // Coupon 1 killed after its first item was sold and
                       // stored: that coupon cancelled (a block of its own), then the sale.

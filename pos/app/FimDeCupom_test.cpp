@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@
 #include "pos/app/testing/DiaRoteiroEstado.h"
 #include "pos/app/testing/DiaRoteiroTeste.h"
 #include "pos/app/testing/JornalImpressoraTeste.h"
+#include "pos/front/CupomPerfil.h"
+#include "pos/payment/EtapaFechamento.h"
 #include "pos/front/VendaroBalanca.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/payment/PainelControle.h"
@@ -648,33 +651,63 @@ TEST_F(FimDeCupomTeste, ACouponLeftOpenByAKilledTillIsCancelledByTheNextStartWhi
 }
 
 // A cash closing through the summary closing commits the settings store
-// four times: the sale saved before the printer is asked anything, the
-// closed sale with its closing record before the printer ends the coupon,
-// the export's control letter and number the operator typed (one commit for
-// both), and the clearing (record, mirror, the closing's tape lines, the TEF
-// module) once the coupon is stored and exported. The coupon is on the
-// printer's journal whole.
-TEST_F(FimDeCupomTeste, ACashClosingCommitsTheSettingsStoreFourTimes) {
-    uint64_t commits = 0;
+// twice: the closed sale with its closing record before the printer's
+// closing, and the export's control letter and number the operator typed
+// (one commit for both); the first after the start also clears the TEF
+// counters a fresh installation never wrote (one more). The clearing of
+// the record and the mirror joins the next coupon's opening, which commits
+// once with its text, header and tape lines, so the next coupon's first
+// item commits three times: the opening, the item pending before the
+// printer sells it, the item sold. Every coupon is on the printer's
+// journal whole.
+TEST_F(FimDeCupomTeste, ACashClosingCommitsTwiceAndTheNextOpeningTakesItsClearing) {
+    std::vector<uint64_t> fechamentos;
+    uint64_t primeiroItem = 0;
     bool aberto = true;
+    std::optional<REG_ETAPA_FECHAMENTO> entreCupons, depoisDaAbertura;
+    int32_t cooFechado = 0, cooAberto = 0, cooEspelho = 0;
+    size_t parcelasEspelho = 99;
     EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
-        Vende1004(e);
-        FechaResumido(e, {{"", 'd'}});
-        e.Ativa();
-        const uint64_t antes = ZtEscritasRegistro();
-        Pressiona(e, Qt::Key_F6);
-        commits = ZtEscritasRegistro() - antes;
+        for (int venda = 0; venda < 2; ++venda) {
+            Vende1004(e);
+            cooFechado = e.Tela()->Logica().Cabecalho().lNumeroCupom;
+            FechaResumido(e, {{"", 'd'}});
+            e.Ativa();
+            const uint64_t antes = ZtEscritasRegistro();
+            Pressiona(e, Qt::Key_F6);
+            fechamentos.push_back(ZtEscritasRegistro() - antes);
+        }
         aberto = e.Tela()->Logica().cupomAberto;
+        entreCupons = LeEtapaFechamento();
+        const uint64_t antes = ZtEscritasRegistro();
+        Vende1004(e);
+        primeiroItem = ZtEscritasRegistro() - antes;
+        depoisDaAbertura = LeEtapaFechamento();
+        cooAberto = e.Tela()->Logica().Cabecalho().lNumeroCupom;
+        cooEspelho = LeCupomCabecalho().lNumeroCupom;
+        parcelasEspelho = LeCupomParcelas().size();
         return true;
     })) << Falhas() << ::testing::PrintToString(m_dia.CaixasMostradas());
     EXPECT_FALSE(aberto);
-    EXPECT_EQ(commits, 4u);
+    // Between the coupons the last one's record is still "ending"; the next
+    // opening's commit cleared it and the instalments the mirror held.
+    ASSERT_TRUE(entreCupons.has_value());
+    EXPECT_EQ(entreCupons->lNumeroCupom, cooFechado);
+    EXPECT_EQ(entreCupons->cEtapa, static_cast<uint8_t>(EEtapaFechamento::Encerrando));
+    EXPECT_FALSE(depoisDaAbertura.has_value());
+    EXPECT_NE(cooAberto, cooFechado);
+    EXPECT_EQ(cooEspelho, cooAberto);
+    EXPECT_EQ(parcelasEspelho, 0u);
+    EXPECT_EQ(fechamentos, (std::vector<uint64_t>{3, 2}));
+    EXPECT_EQ(primeiroItem, 3u);
     std::vector<SDocumentoJornal> cupons;
     for (const SDocumentoJornal& d : JornalImpressora(MarcaDia("Bematech")->pastaEstado))
         if (d.tipo == "CF") cupons.push_back(d);
-    ASSERT_FALSE(cupons.empty());
-    const auto itens = ItensDoJornal(cupons.back().texto);
-    ASSERT_EQ(itens.size(), 1u) << cupons.back().texto;
-    EXPECT_EQ(itens[0].preco, kPrecoTabela1);
-    EXPECT_EQ(cupons.back().texto.find("CANCELADO"), std::string::npos) << cupons.back().texto;
+    ASSERT_GE(cupons.size(), 2u);
+    for (size_t i = cupons.size() - 2; i < cupons.size(); ++i) {
+        const auto itens = ItensDoJornal(cupons[i].texto);
+        ASSERT_EQ(itens.size(), 1u) << cupons[i].texto;
+        EXPECT_EQ(itens[0].preco, kPrecoTabela1);
+        EXPECT_EQ(cupons[i].texto.find("CANCELADO"), std::string::npos) << cupons[i].texto;
+    }
 }

@@ -4,6 +4,7 @@
 #include "platform/win/Library.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
+#include "pos/payment/EtapaFechamento.h"
 #include "pos/payment/qt/VendaroFechamento.h"
 #include "pos/payment/qt/VendaroTEFAdministrativo.h"
 #include "suite/nuvrel/Nuvrel.h"
@@ -32,6 +33,8 @@ bool CVendaroVizinhosApp::RetomaFechamentoInterrompido() {
     if (!m_pagamento) return true;
     return m_pagamento->RetomaFechamentoInterrompido();
 }
+
+void CVendaroVizinhosApp::LimpaRegistroFechamento() { LimpaEtapaFechamento(); }
 
 // The restart's cancellation of a coupon left open: without asking.
 bool CVendaroVizinhosApp::CancelaCupomFiscal(CVendaroFormViewLogica&) {

@@ -36,6 +36,7 @@ public:
     // Payment.
     bool VerificaTEFPendente() override;
     bool RetomaFechamentoInterrompido() override;
+    void LimpaRegistroFechamento() override;
     bool CancelaCupomFiscal(CVendaroFormViewLogica& tela) override;
     void OnFinalizaResumido(CVendaroFormViewLogica& tela) override;
     void OnPainelControle(CVendaroFormViewLogica& tela) override;

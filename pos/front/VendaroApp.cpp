@@ -361,6 +361,7 @@ bool CAmbienteVendaro::ConfereArquivosCupons(const std::string& empresa) {
 void CVendaroApp::AvisaArquivosCuponsDanificados() { m_ambiente->ConfereArquivosCupons(m_appInfo.GetCodigoEmpresa()); }
 
 int CVendaroApp::ExitInstance() {
+    m_ambiente->ConcluiVenda();
     m_ambiente->FinalizaImpressora();
     return 0;
 }

@@ -43,6 +43,9 @@ public:
     // the start of the screen failed).
     virtual bool CupomAberto() { return false; }
     virtual void CalculaTotalCupom() {}
+    // Before the program ends: what the sales screen still owes the settings
+    // store (the clearing of a closing it finished) is written.
+    virtual void ConcluiVenda() {}
     // Runs again, once a company is open, the restart of a sale left open
     // that the sales screen could not run because the printer did not answer.
     virtual void RepeteReinicioCupom() {}

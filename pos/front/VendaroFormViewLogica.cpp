@@ -398,6 +398,7 @@ void CVendaroFormViewLogica::OnSize(int largura, int altura) {
 }
 
 void CVendaroFormViewLogica::OnClose() {
+    ConcluiLimpezaDevida();
     m_vendaBalanca.FechaBalanca([this] {
         m_vizinhos.Rastro(std::string("hNUVREL: ") + (m_vizinhos.TemNuvrel() ? "Instanciada" : "Nula") + "\n");
     });
@@ -506,7 +507,9 @@ bool CVendaroFormViewLogica::DescarregaLinhasFita() {
         m_fita.push_back(MontaRegistroLinhaFita(linha.cLinha));
         acrescentou = true;
     }
-    if (acrescentou) {
+    // A finished closing's lines stay on the screen: the mirror of a closed
+    // coupon is cleared, never read back.
+    if (acrescentou && !m_venda.limpezaDevida) {
         CLoteRegistro lote;   // the tape, the header and the items in one commit
         GravaCupomFitaDetalhe();
         GravaCupomCabecalho();
@@ -602,6 +605,22 @@ void CVendaroFormViewLogica::GravaCupomTudo() {
     GravaCupomItens();
     GravaCupomParcelas();
     GravaCupomCheques();
+}
+
+void CVendaroFormViewLogica::GravaLimpezaDevida() {
+    if (!m_venda.limpezaDevida) return;
+    m_vizinhos.LimpaRegistroFechamento();
+    GravaCupomCabecalho();
+    GravaCupomItens();
+    GravaCupomParcelas();
+    GravaCupomCheques();
+}
+
+void CVendaroFormViewLogica::ConcluiLimpezaDevida() {
+    if (!m_venda.limpezaDevida) return;
+    CLoteRegistro lote;
+    GravaLimpezaDevida();
+    if (lote.Conclui()) m_venda.limpezaDevida = false;
 }
 
 void CVendaroFormViewLogica::EsvaziaVenda() {
@@ -727,8 +746,12 @@ void CVendaroFormViewLogica::FechaRelatorioInterrompido() {
     GravaMarcaRelatorioGerencial(false);
 }
 
-bool CVendaroFormViewLogica::ConcluiFechamentoPendente() {
-    if (!m_vizinhos.RetomaFechamentoInterrompido()) {
+bool CVendaroFormViewLogica::ConcluiFechamentoPendente(bool adiaLimpeza) {
+    // A closing this till finished leaves nothing to resume: its record is
+    // its own, cleared with the next commit.
+    if (m_venda.limpezaDevida) {
+        if (!adiaLimpeza) ConcluiLimpezaDevida();
+    } else if (!m_vizinhos.RetomaFechamentoInterrompido()) {
         m_fechamentoPendente = true;
         return false;
     }

@@ -85,7 +85,10 @@ public:
     // then the pending-TEF check the start left for after it, then the
     // restart of a coupon left open the printer's silence put off at the
     // start. False while any of them is still pending.
-    bool ConcluiFechamentoPendente();
+    // `adiaLimpeza`: the caller opens the next coupon, whose first commit
+    // takes the clearing a finished closing left owed (else it is committed
+    // here, before the command).
+    bool ConcluiFechamentoPendente(bool adiaLimpeza = false);
     // TEF bill payment and the TEF administrative functions (document).
     bool RecebimentoContasTEF() { return m_vizinhos.RecebimentoContasTEF(*this); }
     void OnMenuFuncoesAdministrativasTEF() { m_vizinhos.OnMenuFuncoesAdministrativasTEF(*this); }
@@ -136,6 +139,12 @@ public:
     bool GravaCupomParcelas();
     bool GravaCupomCheques();
     void GravaCupomTudo();
+    // The clearing a finished closing left owed (VendaEmCurso::limpezaDevida):
+    // the record cleared and the mirror of the sale as it stands now, into
+    // the batch that stands (`GravaLimpezaDevida`) or in one commit of its own
+    // (`ConcluiLimpezaDevida`).
+    void GravaLimpezaDevida();
+    void ConcluiLimpezaDevida();
     void EsvaziaVenda();
     // The restart: a coupon the printer still holds open is rebuilt from the
     // mirror (or from the printer) and cancelled. When the printer does not

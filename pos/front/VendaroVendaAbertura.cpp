@@ -14,6 +14,7 @@
 #include "foundation/errors/ZTMensagem.h"
 #include "foundation/text/Modulos.h"
 #include "foundation/text/Texto.h"
+#include "platform/win/LoteRegistro.h"
 #include "platform/win/MessageBox.h"
 #include "pos/front/ContadoresCupons.h"
 #include "pos/front/CupomPerfil.h"
@@ -153,7 +154,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
         cupomAberto = true;
         return true;
     }
-    if (!ConcluiFechamentoPendente()) return false;
+    if (!ConcluiFechamentoPendente(true)) return false;
     if (!IdentificaImpressora(false) || !ArquivosCuponsIntegros() || !CadastrosIntegros()) return false;
     if (diaEncerradoPelaReducao) {
         MessageBoxA(nullptr, kTextoDiaEncerrado, kLegendaDuplano, MB_OK | MB_ICONWARNING);
@@ -222,7 +223,16 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
     impressoraAdiantada = false;
     RegistraLogCOO(preVenda ? 19 : 5);
     PontoMorte(morte::VendaAposLogCOO);
-    if (!LeContadoresCupomAberto(false)) return false;
+    if (!LeContadoresCupomAberto(false)) {
+        ConcluiLimpezaDevida();
+        return false;
+    }
+    // The coupon's text, header and tape lines reach the settings store in
+    // one commit, with the clearing the last closing left owed: killed
+    // before it, the restart finds the mirror of another COO and cancels
+    // this coupon from the printer's own figures.
+    CLoteRegistro lote;
+    GravaLimpezaDevida();
     m_cabecalho.cPessoaFisJur = consumidor.juridica ? 1 : 0;
     m_nomeConsumidor = consumidor.nome;
     // The coupon's stored text is the consumer's name (none without
@@ -250,6 +260,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
     if (!consumidor.endereco.empty()) AdicionaLinhaFitaDetalhe("Endereço: " + consumidor.endereco);
     for (const std::string& l : {Separador(), Titulo(), Separador(), LinhaColunas(), Separador()})
         AdicionaLinhaFitaDetalhe(l);
+    if (lote.Conclui()) m_venda.limpezaDevida = false;
     PontoMorte(morte::VendaAposCabecalho);
     return true;
 }

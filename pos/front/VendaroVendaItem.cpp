@@ -308,7 +308,7 @@ bool CVendaroFormViewLogica::PreparaCupomParaItem() {
         // What a killed run left (a closing or cancellation record, a coupon
         // left open the start could not cancel) is finished before the new
         // coupon's header is made: that restart clears the sale.
-        if (!ConcluiFechamentoPendente()) return false;
+        if (!ConcluiFechamentoPendente(true)) return false;
         const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
         const std::string empresa = m_appInfo.GetCodigoEmpresa();
         CVendaroDados dados;

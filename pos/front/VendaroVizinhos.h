@@ -19,6 +19,9 @@ public:
     // once, its TEF transaction settled) while the profile still mirrors the
     // sale; called at the start just before the pending-TEF check.
     virtual bool RetomaFechamentoInterrompido() { return true; }
+    // Clears the closing record (the write of the clearing a finished
+    // closing left owed; the caller holds the batch it joins).
+    virtual void LimpaRegistroFechamento() {}
     // Cancels the open coupon on the printer and stores it cancelled; true on success.
     virtual bool CancelaCupomFiscal(CVendaroFormViewLogica& tela) = 0;
     virtual void OnFinalizaResumido(CVendaroFormViewLogica& tela) = 0;

@@ -199,11 +199,15 @@ TEST_F(FechamentoQueda, LotesDoFechamentoMortosAntesEDepoisDoCommit) {
     const Caso casos[] = {
         {morte::FechamentoVendaFechadaPorConcluir, false, 0, false, true},
         {morte::FechamentoVendaFechadaPorConcluir, true, 0, false, true},
+        {morte::FechamentoVendaFechada, false, kEncerrando, false, true},
+        {morte::FechamentoVendaFechada, true, kEncerrando, false, true},
         {morte::FechamentoAntesEncerrar, false, kEncerrando, false, true},
         {morte::FechamentoAntesEncerrar, true, kEncerrando, false, true},
         {morte::FechamentoLimpezaPorConcluir, false, kEncerrando, false, false},
         {morte::FechamentoLimpezaPorConcluir, true, kConfirmado, false, false},
-        {morte::FechamentoVendaLimpa, false, 0, true, false},
+        // Without a card the clearing is owed to the next commit: the
+        // record and the mirror stay as the closed sale left them.
+        {morte::FechamentoVendaLimpa, false, kEncerrando, false, false},
         {morte::FechamentoVendaLimpa, true, 0, true, false},
     };
     for (const auto& c : casos) {

@@ -188,6 +188,7 @@ private:
     void EfetuaPagamentos();
     bool EfetuaPagamento(const REG_DPL_CX_CP& parcela, const REG_DPL_FORMAPGTO& forma);
     void GuardaVendaFechada();
+    void DesfazVendaFechada(const std::vector<REG_DPL_CX_CI>& itensAntes);
     void TerminaFechamento(const std::string& textoFechamento);
     bool Abandona();
     bool GravaCupom();
@@ -241,7 +242,9 @@ bool CVendaroPagamento::CFechamento::Executa() {
         ~SFimProgresso() { tela.FimProgresso(); }
     } fimProgresso{m_tela};
     if (!VendaPodeFechar()) return false;
-    GuardaVendaNoPerfil();
+    // A card's sale is saved before the TEF manager is asked anything; a
+    // sale without one is first saved closed, before the printer's closing.
+    if (m_pag.ContaParcelasTEF(m_venda.parcelas) > 0) GuardaVendaNoPerfil();
     PontoMorteTEF(morte::FechamentoVendaGuardada);
 
     if (!AguardaImpressora()) return false;
@@ -268,7 +271,15 @@ bool CVendaroPagamento::CFechamento::Executa() {
     }
 
     PreparaFechamento();
+    // The sale as it will be stored, before the printer's closing: from here
+    // the printer may end the coupon (the payments reaching its total end
+    // them; the closing text ends it).
+    m_totalAntes = m_venda.cupom.vValorTotal;
+    const std::vector<REG_DPL_CX_CI> itensAntes = m_venda.itens;
+    GuardaVendaFechada();
+    PontoMorteTEF(morte::FechamentoVendaFechada);
     if (!IniciaFechamentoCupom(m_acrescimo, true, CURRENCY{.int64 = m_acrescimo ? -m_d : m_d})) {
+        DesfazVendaFechada(itensAntes);
         DesfazRespondida();
         return Cauda(false);
     }
@@ -282,9 +293,7 @@ bool CVendaroPagamento::CFechamento::Executa() {
     m_tela.AcumulaLinhaFita(std::string(67, '-'));
     const std::string textoFechamento = m_pag.MontaTextoFechamento(m_formaTEFPaga);
 
-    m_totalAntes = m_venda.cupom.vValorTotal;
     if (m_pagamentosOk) {
-        GuardaVendaFechada();
         PontoMorteTEF(morte::FechamentoAntesEncerrar);
         TerminaFechamento(textoFechamento);
         PontoMorteTEF(morte::FechamentoEncerrado);
@@ -523,7 +532,8 @@ void CVendaroPagamento::CFechamento::PreparaFechamento() {
 }
 
 // The totals on the tape: subtotal, the discount or surcharge with its
-// percentage (spread over the items), the total to pay and the condition.
+// percentage (spread over the items already), the total to pay and the
+// condition.
 void CVendaroPagamento::CFechamento::ImprimeTotais() {
     const int64_t s = m_s;
     const int64_t d = m_d;
@@ -532,7 +542,6 @@ void CVendaroPagamento::CFechamento::ImprimeTotais() {
     if (d != 0) {
         const int64_t p = s != 0 ? -(d * 10000) / s * 100 : 0;   // hundredths truncated, in ten-thousandths
         const std::string pTexto = CZTCurrencyEx(true, false, CZTCurrencyEx(CURRENCY{.int64 = p})).Formata();
-        m_pag.RateiaDescontoItens(d);
         std::string linha;
         if (p > 0)
             linha = PreencheEm("Acréscimo: " + pTexto + "% " + Formata2(-d), 11, 40);
@@ -609,16 +618,29 @@ bool CVendaroPagamento::CFechamento::EfetuaPagamento(const REG_DPL_CX_CP& parcel
     return true;
 }
 
-// The closed sale as it will be stored, and the closing record, before the
-// printer may end the coupon: one commit, so the next start finds both or
-// neither (then the coupon, still open on the printer, is cancelled with
-// the mirror as it stood).
+// The closed sale as it will be stored (the discount or surcharge spread
+// over the items, the total at cents), and the closing record, before the
+// printer's closing: one commit, so the next start finds both or neither.
+// Either way, with the coupon still open on the printer, the start cancels
+// it with the mirror as it stands; ended, it stores the mirror's sale.
 void CVendaroPagamento::CFechamento::GuardaVendaFechada() {
+    if (m_d != 0) m_pag.RateiaDescontoItens(m_d);
     m_venda.cupom.vValorTotal = m_s - m_d;
     CLoteRegistro lote;
     GravaEspelho();
     GravaEtapa(EEtapaFechamento::Encerrando, &m_venda.textoCupom);
     PontoMorteTEF(morte::FechamentoVendaFechadaPorConcluir);
+    lote.Conclui();
+}
+
+// The printer refused the closing: the sale as it was before (the operator
+// may close it again), its mirror and no record, in one commit.
+void CVendaroPagamento::CFechamento::DesfazVendaFechada(const std::vector<REG_DPL_CX_CI>& itensAntes) {
+    m_venda.itens = itensAntes;
+    m_venda.cupom.vValorTotal = m_totalAntes;
+    CLoteRegistro lote;
+    GravaEspelho();
+    LimpaEtapaFechamento();
     lote.Conclui();
 }
 
@@ -787,11 +809,36 @@ void CVendaroPagamento::EncerraTEFConfirmado(CVendaroTEF& tef) {
 // kept as it was: the record never outlives the mirror's sale, nor the other
 // way round. The TEF client when a transaction is still pending, to be
 // settled outside the batch.
+// Without a card the record and the mirror are not written here: the sale
+// is cleared in memory and the clearing is owed (VendaEmCurso::limpezaDevida)
+// to the next coupon's opening, whose commit takes it, or to the next fiscal
+// command or the till's end. Killed before, the next start finds the record
+// "ending" with its coupon stored and exported, and clears it. The closing
+// then commits once.
 std::unique_ptr<CVendaroTEF> CVendaroPagamento::CFechamento::LimpaVenda() {
     m_ecfSalvo = m_venda.cupom.iPonteiroECF;
     m_diaSalvo = m_venda.cupom.iDataEmissao;
     std::unique_ptr<CVendaroTEF> pendente;
-    {
+    if (m_qtdTEF == 0) {
+        m_venda.limpezaDevida = true;   // first: the tape's closing lines stay on the screen alone
+        m_tela.DescarregaLinhasFita();
+        m_venda.cupom = REG_DPL_CX_CC{};
+        m_venda.itens.clear();
+        m_venda.parcelas.clear();
+        m_venda.cheques.clear();
+        m_venda.textoCupom.clear();
+        // The TEF counters cleared (one commit) unless they are clear already,
+        // as after every closing without a card but the first after a start.
+        if (RecuperaTEFRegistry("QtdTEF", 0) != "0" || RecuperaTEFRegistry("ModuloTEF", 0) != "0") {
+            CLoteRegistro lote;
+            SalvaTEFRegistry("QtdTEF", "0");
+            SalvaTEFRegistry("ModuloTEF", "0");
+            lote.Conclui();
+        }
+        m_tef.reset();
+        pendente = ClienteTEFPendente(m_tela, static_cast<char>(m_controle.cModuloTEF));
+        PontoMorteTEF(morte::FechamentoLimpezaPorConcluir);
+    } else {
         CLoteRegistro lote;
         // The closing's lines join the tape and the tape is saved (the tail
         // then finds none); the sale is emptied as EsvaziaVendaFechamento

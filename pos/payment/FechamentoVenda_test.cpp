@@ -93,10 +93,16 @@ TEST_F(FechamentoVenda, OrdemNaImpressoraNoRegistroENoGerenciador) {
                 cauda.push_back(chamada);
         EXPECT_EQ(cauda, (std::vector<std::string>{"DescarregaLinhasFita", "DescarregaLinhasFita", "ExibeLimiteCredito",
                                                    "CarregaDadosECF", "OnKillFocusTabPrecoProduto"}));
-        // The sale, its mirror and the closing record are empty.
+        // The sale is empty; with a card its mirror and the closing record
+        // are too, without one their clearing is owed to the next commit.
         EXPECT_EQ(venda.cupom.lNumeroCupom, 0);
         EXPECT_TRUE(venda.itens.empty());
-        EXPECT_FALSE(LeEtapaFechamento().has_value());
+        if (c.razao.empty()) {
+            EXPECT_TRUE(LimpezaDevida(coo));
+        } else {
+            EXPECT_FALSE(venda.limpezaDevida);
+            EXPECT_FALSE(LeEtapaFechamento().has_value());
+        }
         EXPECT_EQ(RecuperaTEFRegistry("QtdTEF", 0), "0");
     }
 }

@@ -444,7 +444,7 @@ TEST_F(TabParcelasTeste, ChequeDeParcelaQueNaoExisteMaisNuncaChegaAoFechamento) 
     const auto gravados = Gravados(coo);
     ASSERT_EQ(gravados.size(), 1u);
     EXPECT_EQ(gravados[0].iQtdParcelas, 1);
-    EXPECT_TRUE(EspelhoVazio());
+    EXPECT_TRUE(LimpezaDevida(coo));
 }
 
 // Seeded walks over the instalments and cheques pages: random conditions,

@@ -65,12 +65,12 @@ std::unique_ptr<CVendaroTEF> ClienteTEFPendente(IVendaroTelaVenda& tela, char mo
     const char modulo = static_cast<char>(m != 0 ? m : moduloControle);
     if (modulo == 0) return nullptr;
     // The client's constructor rewrites "ModuloTEF": kept as it was when
-    // nothing is pending, in one commit with the constructor's writes.
+    // nothing is pending, by rolling the constructor's writes back (nothing
+    // is committed).
     CLoteRegistro lote;
     auto tef = std::make_unique<CVendaroTEF>(&tela, modulo);
     if (!tef->HaPendente()) {
-        SalvaTEFRegistry("ModuloTEF", moduloGravado);
-        lote.Conclui();
+        SalvaTEFRegistry("ModuloTEF", moduloGravado);   // without the batch (its lock refused), written back
         return nullptr;
     }
     lote.Conclui();

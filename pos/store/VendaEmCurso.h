@@ -42,6 +42,12 @@ struct CVendaEmCurso {
     bool descontoEspecial2 = false;
     bool descontoEspecialValor = false;           // value (true) or percentage
     bool fechamentoBloqueado = false;
+    // A closing this till finished (stored, exported, settled) whose record
+    // "ending" and mirror of the closed sale are still in the settings store:
+    // the next coupon's opening clears them in its own commit, any other
+    // fiscal command or the till's end clears them first in one of theirs.
+    // Until then the next start would finish that closing from its files.
+    bool limpezaDevida = false;
     int64_t valorLimiteCredito = 0;               // four implied decimals
 
     // The day the sale's due days count from: the printer's day the coupon

@@ -25,6 +25,7 @@ public:
     void MostraSobre() override;
     bool CupomAberto() override;
     void CalculaTotalCupom() override;
+    void ConcluiVenda() override;
     void RepeteReinicioCupom() override;
     bool ConfereArquivosCupons(const std::string& empresa) override;
     bool AbreEmpresaLinhaComando() override;

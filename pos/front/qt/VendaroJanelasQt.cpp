@@ -70,6 +70,10 @@ bool CAmbienteJanelas::CriaJanelaPrincipal() {
 
 bool CAmbienteJanelas::CupomAberto() { return m_tela && m_tela->Logica().cupomAberto; }
 
+void CAmbienteJanelas::ConcluiVenda() {
+    if (m_tela) m_tela->Logica().ConcluiLimpezaDevida();
+}
+
 void CAmbienteJanelas::CalculaTotalCupom() {
     if (m_tela) m_tela->Logica().CalculaTotalCupom();
 }

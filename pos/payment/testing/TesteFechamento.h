@@ -239,6 +239,16 @@ protected:
     }
     bool EspelhoVazio() { return fechamento_teste::TelaVendaPerfil::Le<REG_DPL_CX_CC>("Cabecalho").empty() ||
                                  fechamento_teste::TelaVendaPerfil::Le<REG_DPL_CX_CC>("Cabecalho")[0].lNumeroCupom == 0; }
+    // A closing without a card that finished: the sale cleared in memory,
+    // its clearing owed to the next commit, so the settings store still
+    // holds the record "ending" and the mirror of this coupon.
+    bool LimpezaDevida(int32_t coo) {
+        const auto etapa = LeEtapaFechamento();
+        const auto cabecalho = fechamento_teste::TelaVendaPerfil::Le<REG_DPL_CX_CC>("Cabecalho");
+        return m_telaPerfil.GetVenda().limpezaDevida && m_telaPerfil.GetVenda().cupom.lNumeroCupom == 0 && etapa &&
+               etapa->cEtapa == static_cast<uint8_t>(EEtapaFechamento::Encerrando) && etapa->lNumeroCupom == coo &&
+               cabecalho.size() == 1 && cabecalho[0].lNumeroCupom == coo;
+    }
 
     fechamento_teste::TelaVendaPerfil m_telaPerfil;
     std::unique_ptr<CZTAppInfo> m_app;
