@@ -135,15 +135,14 @@ inline std::string ZtDanoCadastros(const std::string& empresa) {
         std::string caminho;
         if (!ZtCaminhoArquivoLocal(c.numero, empresa, &caminho)) continue;
         const size_t barra = caminho.rfind('/');
+        const bool naPasta = barra != std::string::npos && barra > 0;
         struct stat estado {};
-        if (barra != std::string::npos && barra > 0) {
-            if (descritorPasta < 0 || caminho.compare(0, barra, pasta) != 0 || pasta.size() != barra) {
-                if (descritorPasta >= 0) ::close(descritorPasta);
-                pasta = caminho.substr(0, barra);
-                descritorPasta = ::open(pasta.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            }
+        if (naPasta && (descritorPasta < 0 || caminho.compare(0, barra, pasta) != 0)) {
+            if (descritorPasta >= 0) ::close(descritorPasta);
+            pasta = caminho.substr(0, barra);
+            descritorPasta = ::open(pasta.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         }
-        const int lido = descritorPasta >= 0 && barra != std::string::npos
+        const int lido = naPasta && descritorPasta >= 0
                              ? ::fstatat(descritorPasta, caminho.c_str() + barra + 1, &estado, 0)
                              : ::stat(caminho.c_str(), &estado);
         if (lido != 0) continue;
