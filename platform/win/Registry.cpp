@@ -481,6 +481,11 @@ struct StoreCache {
 Store* StoreFor(const std::string& path) {
     thread_local StoreCache cache;
     auto& v = cache.stores;
+    // A batch stays on its connection to its end, whatever became of the
+    // file: while the last store used holds one open, the file is not
+    // looked at (each write of a batch would otherwise stat it).
+    if (!v.empty() && v.front()->path() == path && v.front()->Owned() && v.front()->Lote() > 0)
+        return v.front().get();
     struct stat st {};
     const bool exists = stat(path.c_str(), &st) == 0;
     for (size_t i = 0; i < v.size(); ++i) {

@@ -288,7 +288,12 @@ public:
     bool IniciaVenda();
     // F9, Insert and button 1041: the item of the screen into the coupon.
     void OnVenderItem();
-    bool VendeItemCupom(REG_DPL_CX_CI& item);
+    // One item record on the printer. `produto`, when given, is the record
+    // of the item's product its caller read for this sale (the screen's item
+    // sale, a kit's component): the item's build takes it from there instead
+    // of reading the products file again; without it (a service, a pre-sale's
+    // item) the product is read here.
+    bool VendeItemCupom(REG_DPL_CX_CI& item, const REG_DPL_PRODUTOS* produto = nullptr);
     bool PreparaItemVenda(REG_DPL_CX_CI& item);
     void MontaErroVendaItem(_REG_JQIMP_ITEM_CUPOM item);
     bool VerificaGradesInformadas();
@@ -359,7 +364,7 @@ private:
     struct SItemCupom;
     bool PodeVenderItemCupom();
     bool MontaServicoCupom(REG_DPL_CX_CI& item, SItemCupom& venda);
-    bool MontaProdutoCupom(const REG_DPL_CX_CI& item, SItemCupom& venda);
+    bool MontaProdutoCupom(const REG_DPL_CX_CI& item, const REG_DPL_PRODUTOS* produto, SItemCupom& venda);
     bool EscolheAliquotaCupom(REG_DPL_CX_CI& item, SItemCupom& venda);
     void CalculaValoresItemCupom(const REG_DPL_CX_CI& item, SItemCupom& venda);
     void RecusaItemCupom(const REG_DPL_CX_CI& item, const SItemCupom& venda);

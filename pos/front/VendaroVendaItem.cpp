@@ -95,25 +95,6 @@ void CopiaCadastro(const Cadastro& r, std::string& descricao, int& casasPreco, i
     Copia(impressora.cUnidade, sizeof impressora.cUnidade, TextoDoCampo(r.cUnidade, sizeof r.cUnidade), 3);
 }
 
-// The sold product's record, read once by the item sale (or by the kit's
-// loop for its component) and handed to the item's build below it while
-// this object stands: the sale's one read of the products file. Nested
-// sales (a kit's components) each name their own.
-class ProdutoDaVenda {
-public:
-    explicit ProdutoDaVenda(const REG_DPL_PRODUTOS* produto) : m_anterior(s_atual) { s_atual = produto; }
-    ~ProdutoDaVenda() { s_atual = m_anterior; }
-    ProdutoDaVenda(const ProdutoDaVenda&) = delete;
-    ProdutoDaVenda& operator=(const ProdutoDaVenda&) = delete;
-    static const REG_DPL_PRODUTOS* Atual() { return s_atual; }
-
-private:
-    const REG_DPL_PRODUTOS* m_anterior;
-    static thread_local const REG_DPL_PRODUTOS* s_atual;
-};
-
-thread_local const REG_DPL_PRODUTOS* ProdutoDaVenda::s_atual = nullptr;
-
 }  // namespace
 
 bool CVendaroFormViewLogica::RecusaImpressoraAdiantada() {
@@ -359,8 +340,7 @@ void CVendaroFormViewLogica::VendeItemTela(const SItemTela& tela) {
         item.iPonteiroItemGrade2 = tela.posicao.iPonteiroItemGrade2;
         item.iPonteiroItemGrade3 = tela.posicao.iPonteiroItemGrade3;
         item.vValorUnitario = tela.unitario8 / 10000;
-        const ProdutoDaVenda lido(tela.servico ? nullptr : &tela.produto);
-        VendeItemCupom(item);
+        VendeItemCupom(item, tela.servico ? nullptr : &tela.produto);
     } else {
         item.lPonteiroProdutoKit = static_cast<int32_t>(tela.posicao.lPonteiroProduto);
         PreparaItemVenda(item);
@@ -379,12 +359,12 @@ struct CVendaroFormViewLogica::SItemCupom {
     int64_t quantidade = 0, preco = 0, descontoUnitario = 0;
 };
 
-bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item) {
+bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item, const REG_DPL_PRODUTOS* produto) {
     if (!PodeVenderItemCupom()) return false;
     SItemCupom venda;
     venda.impressora.cDescontoPercentual = item.cDescontoEmPercentual;
     const bool servico = item.cTipo == 1;
-    if (!(servico ? MontaServicoCupom(item, venda) : MontaProdutoCupom(item, venda))) return false;
+    if (!(servico ? MontaServicoCupom(item, venda) : MontaProdutoCupom(item, produto, venda))) return false;
     Copia(venda.impressora.cDescricao, sizeof venda.impressora.cDescricao, venda.descricao, 250);
     if (!EscolheAliquotaCupom(item, venda)) return false;
     CalculaValoresItemCupom(item, venda);
@@ -462,13 +442,14 @@ bool CVendaroFormViewLogica::MontaServicoCupom(REG_DPL_CX_CI& item, SItemCupom& 
 // A product: its description with its grades', decimals, code and unit, and
 // the tax letter and rate of the till's branch and state (a reduced or
 // increased rate by its percentage, half to even). The product's record is
-// the one this sale read already (ProdutoDaVenda), else read here.
-bool CVendaroFormViewLogica::MontaProdutoCupom(const REG_DPL_CX_CI& item, SItemCupom& venda) {
+// the one the caller read for this sale (`produto`, when it is the item's
+// product), else read here.
+bool CVendaroFormViewLogica::MontaProdutoCupom(const REG_DPL_CX_CI& item, const REG_DPL_PRODUTOS* produto,
+                                               SItemCupom& venda) {
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     const std::string empresa = m_appInfo.GetCodigoEmpresa();
     CVendaroDados dados;
     produtoVendido = true;
-    const REG_DPL_PRODUTOS* produto = ProdutoDaVenda::Atual();
     REG_DPL_PRODUTOS lido{};
     if (produto == nullptr || static_cast<int32_t>(produto->lPonteiroProduto) != item.lPonteiroProduto) {
         if (!dados.LeProdutoCompleto(empresa, item.lPonteiroProduto, &lido)) {
@@ -728,8 +709,7 @@ bool CVendaroFormViewLogica::PreparaItemVenda(REG_DPL_CX_CI& kit) {
             if (ipiNoPreco) unitario += porUnidade;
         }
         item.vValorUnitario = unitario;
-        const ProdutoDaVenda lido(&p);
-        if (!VendeItemCupom(item)) return false;
+        if (!VendeItemCupom(item, &p)) return false;
     }
     return true;
 }

@@ -99,6 +99,7 @@ void CZTIndiceProdutos::Libera() {
     m_fd.Fecha();
     m_construido.clear();
     m_tamanhoDados = 0;
+    m_qtdPonteiros = m_qtdCodigos = 0;
     m_pronto = false;
 }
 
@@ -150,6 +151,8 @@ bool CZTIndiceProdutos::Mapeia(const std::string& caminhoIndice, const ZtIdentid
         return false;
     m_fd = std::move(fd);
     m_tamanhoDados = static_cast<uint64_t>(st.st_size);
+    m_qtdPonteiros = c.qtdPonteiros;
+    m_qtdCodigos = c.qtdCodigos;
     m_pronto = true;
     return true;
 }
@@ -203,6 +206,8 @@ bool CZTIndiceProdutos::Constroi(const std::string& caminhoIndice, const ZtIdent
     destino += ponteiros.size() * sizeof(EntradaPonteiro);
     if (!codigos.empty()) std::memcpy(destino, codigos.data(), codigos.size() * sizeof(EntradaCodigo));
     m_tamanhoDados = m_construido.size();
+    m_qtdPonteiros = c.qtdPonteiros;
+    m_qtdCodigos = c.qtdCodigos;
     m_pronto = true;
 
     // Written under a name of its own, then renamed over the old index, so
@@ -213,57 +218,70 @@ bool CZTIndiceProdutos::Constroi(const std::string& caminhoIndice, const ZtIdent
     return true;
 }
 
-ZtRespostaIndice CZTIndiceProdutos::ProcuraPonteiro(uint32_t ponteiro, int32_t* registro) const {
-    Cabecalho c;
-    if (!Le(0, &c, sizeof c)) return ZtRespostaIndice::duvida;
-    const uint64_t base = sizeof c;
-    size_t baixo = 0, alto = c.qtdPonteiros;
+namespace {
+
+// Entries of one page of the index: a search whose range fits in it reads
+// the range at once instead of one entry per step.
+constexpr size_t kBytesJanela = 4096;
+
+}  // namespace
+
+// Binary search of the table of `quantidade` entries of type E from byte
+// `base` of the index: `compara(e)` below zero when e comes before the key,
+// above when after. The steps read one entry each until the range left fits
+// in a page, which is read whole and searched in memory, making the same
+// steps. The entry found is checked against the file's identity.
+template <typename E, typename Compara>
+ZtRespostaIndice CZTIndiceProdutos::ProcuraTabela(uint64_t base, size_t quantidade, Compara compara,
+                                                  int32_t* registro) const {
+    constexpr size_t kJanela = kBytesJanela / sizeof(E);
+    E janela[kJanela];
+    size_t baixo = 0, alto = quantidade, inicioJanela = 0;
+    bool naJanela = false;
     while (baixo < alto) {
+        if (!naJanela && alto - baixo <= kJanela) {
+            if (!Le(base + baixo * sizeof(E), janela, (alto - baixo) * sizeof(E))) return ZtRespostaIndice::duvida;
+            naJanela = true;
+            inicioJanela = baixo;
+        }
         const size_t meio = baixo + (alto - baixo) / 2;
-        EntradaPonteiro e;
-        if (!Le(base + meio * sizeof e, &e, sizeof e)) return ZtRespostaIndice::duvida;
-        if (e.ponteiro < ponteiro) {
+        E lida;
+        if (naJanela)
+            lida = janela[meio - inicioJanela];
+        else if (!Le(base + meio * sizeof(E), &lida, sizeof(E)))
+            return ZtRespostaIndice::duvida;
+        const int cmp = compara(lida);
+        if (cmp < 0) {
             baixo = meio + 1;
-        } else if (e.ponteiro > ponteiro) {
+        } else if (cmp > 0) {
             alto = meio;
         } else {
-            if (e.verificacao != VerificaEntrada(SementeIdentidade(m_identidade), &e,
-                                                 offsetof(EntradaPonteiro, verificacao)) ||
-                e.registro < 1)
+            if (lida.verificacao != VerificaEntrada(SementeIdentidade(m_identidade), &lida, offsetof(E, verificacao)) ||
+                lida.registro < 1)
                 return ZtRespostaIndice::duvida;
-            *registro = e.registro;
+            *registro = lida.registro;
             return ZtRespostaIndice::registro;
         }
     }
     return ZtRespostaIndice::duvida;
 }
 
+ZtRespostaIndice CZTIndiceProdutos::ProcuraPonteiro(uint32_t ponteiro, int32_t* registro) const {
+    if (!m_pronto) return ZtRespostaIndice::duvida;
+    return ProcuraTabela<EntradaPonteiro>(
+        sizeof(Cabecalho), m_qtdPonteiros,
+        [ponteiro](const EntradaPonteiro& e) { return e.ponteiro < ponteiro ? -1 : e.ponteiro > ponteiro ? 1 : 0; },
+        registro);
+}
+
 ZtRespostaIndice CZTIndiceProdutos::ProcuraCodigo(const std::string& chave, int32_t* registro) const {
-    Cabecalho c;
-    if (!ChaveCabe(chave) || !Le(0, &c, sizeof c)) return ZtRespostaIndice::duvida;
-    const uint64_t base = sizeof c + uint64_t{c.qtdPonteiros} * sizeof(EntradaPonteiro);
+    if (!m_pronto || !ChaveCabe(chave)) return ZtRespostaIndice::duvida;
+    const uint64_t base = sizeof(Cabecalho) + uint64_t{m_qtdPonteiros} * sizeof(EntradaPonteiro);
     char procurada[kTamanhoChave] = {};
     std::memcpy(procurada, chave.data(), chave.size());
-    size_t baixo = 0, alto = c.qtdCodigos;
-    while (baixo < alto) {
-        const size_t meio = baixo + (alto - baixo) / 2;
-        EntradaCodigo e;
-        if (!Le(base + meio * sizeof e, &e, sizeof e)) return ZtRespostaIndice::duvida;
-        const int cmp = std::memcmp(e.chave, procurada, kTamanhoChave);
-        if (cmp < 0) {
-            baixo = meio + 1;
-        } else if (cmp > 0) {
-            alto = meio;
-        } else {
-            if (e.verificacao != VerificaEntrada(SementeIdentidade(m_identidade), &e,
-                                                 offsetof(EntradaCodigo, verificacao)) ||
-                e.registro < 1)
-                return ZtRespostaIndice::duvida;
-            *registro = e.registro;
-            return ZtRespostaIndice::registro;
-        }
-    }
-    return ZtRespostaIndice::duvida;
+    return ProcuraTabela<EntradaCodigo>(
+        base, m_qtdCodigos,
+        [&procurada](const EntradaCodigo& e) { return std::memcmp(e.chave, procurada, kTamanhoChave); }, registro);
 }
 
 namespace {

@@ -56,6 +56,8 @@ public:
 
 private:
     bool Mapeia(const std::string& caminhoIndice, const ZtIdentidadeArquivo& identidade);
+    template <typename E, typename Compara>
+    ZtRespostaIndice ProcuraTabela(uint64_t base, size_t quantidade, Compara compara, int32_t* registro) const;
     bool Constroi(const std::string& caminhoIndice, const ZtIdentidadeArquivo& identidade, CZTArqEx& aberto);
     void Libera();
 
@@ -66,6 +68,9 @@ private:
     CDescritor m_fd;                           // the index file read, or
     std::vector<unsigned char> m_construido;   // the tables built by this call
     uint64_t m_tamanhoDados = 0;
+    // The tables' entry counts, from the header checked when the index was
+    // taken (each lookup no longer reads the header again).
+    uint32_t m_qtdPonteiros = 0, m_qtdCodigos = 0;
     bool m_pronto = false;
 };
 

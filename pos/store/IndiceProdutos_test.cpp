@@ -92,6 +92,44 @@ TEST_F(IndiceProdutos, AsRespostasSaoAsDaVarredura) {
     EXPECT_EQ(PorCodigo("").registro, 4);
 }
 
+// Tables larger than the page a lookup reads at once (1,000 pointers and
+// 1,000 codes): the steps that read one entry each, then the page searched in
+// memory, give the scan's answers at both ends, in the middle and between
+// keys, without the index and with it (built, then read from its file). The
+// file holds pointer 2k+1 with code "P" and those five digits in reverse
+// order: pointer 1 is the last record (1,000), 1999 the first, 1001 the
+// 500th, 999 the 501st.
+TEST_F(IndiceProdutos, TabelasMaioresQueUmaPaginaDaoAsRespostasDaVarredura) {
+    std::vector<REG_DPL_PRODUTOS> produtos;
+    for (uint32_t k = 1000; k-- > 0;) {
+        char codigo[16];
+        std::snprintf(codigo, sizeof codigo, "P%05u", 2 * k + 1);
+        produtos.push_back(Produto(2 * k + 1, codigo, codigo));
+    }
+    Substitui(produtos);
+    const struct {
+        int32_t ponteiro;
+        Resposta esperada;
+    } porPonteiro[] = {
+        {1, {true, 1000, "P00001"}}, {1999, {true, 1, "P01999"}}, {1001, {true, 500, "P01001"}},
+        {999, {true, 501, "P00999"}}, {2, {}}, {1000, {}}, {2001, {}},
+    };
+    const struct {
+        const char* codigo;
+        Resposta esperada;
+    } porCodigo[] = {
+        {"P00001", {true, 1000, "P00001"}}, {"p01999", {true, 1, "P01999"}}, {" P01001 ", {true, 500, "P01001"}},
+        {"P00999", {true, 501, "P00999"}},  {"P00002", {}},                  {"P02001", {}},
+        {"A", {}},
+    };
+    for (bool ativo : {false, true, true}) {
+        ZtSetIndiceProdutosAtivo(ativo);
+        for (const auto& c : porPonteiro) EXPECT_EQ(PorPonteiro(c.ponteiro), c.esperada) << c.ponteiro << " " << ativo;
+        for (const auto& c : porCodigo) EXPECT_EQ(PorCodigo(c.codigo), c.esperada) << c.codigo << " " << ativo;
+    }
+    EXPECT_TRUE(fs::exists(Caminho(ARQ_DPL_PRODUTOS) + ".IDX"));
+}
+
 TEST_F(IndiceProdutos, DepoisDeUmaAtualizacaoRespondeOArquivoNovo) {
     Substitui({Produto(1, "A", "velho"), Produto(2, "B", "velho")});
     EXPECT_EQ(PorPonteiro(2).descricao, "velho");

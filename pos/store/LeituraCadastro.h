@@ -3,10 +3,12 @@
 // with sharing and without creating, scan from record 1, the first record
 // whose key matches wins, text keys are trimmed and compared without regard
 // to letter case, children are consecutive records named by first and count.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "contracts/local/RegistrosDPL.h"
@@ -30,19 +32,16 @@ inline bool ZtChaveTextoIgual(const char* campo, size_t largura, const std::stri
     return IguaisSemCaixa(ZtAparaTexto(TextoDoCampo(campo, largura)), chaveAparada);
 }
 
-// What is wrong with master-data file `numero` of the company whose records
-// are `tamanhoRegistro` bytes: empty when the file is whole or absent (the
-// readers tell an absent file themselves), else the operator's text naming
-// the file, the damage and the mend. A size that is not a whole number of
-// records is a file cut or copied short: none of its records is trusted. A
-// path that is no regular file is left to the reader, which cannot open it.
-inline std::string ZtDanoCadastro(uint16_t numero, const std::string& empresa, size_t tamanhoRegistro) {
-    std::string caminho;
-    if (!ZtCaminhoArquivoLocal(numero, empresa, &caminho)) return {};
-    std::error_code erro;
-    if (!std::filesystem::is_regular_file(caminho, erro) || erro) return {};
-    const std::uintmax_t tamanho = std::filesystem::file_size(caminho, erro);
-    if (erro || tamanhoRegistro == 0 || tamanho % tamanhoRegistro == 0) return {};
+// The operator's text for master-data file `caminho` found as `estado`:
+// empty when it is whole, or no regular file (left to the reader, which
+// cannot open it), else the text naming the file, the damage and the mend.
+// A size that is not a whole number of records is a file cut or copied
+// short: none of its records is trusted.
+inline std::string ZtDanoCadastroEstado(const std::string& caminho, const struct stat& estado,
+                                        size_t tamanhoRegistro) {
+    if (!S_ISREG(estado.st_mode) || tamanhoRegistro == 0) return {};
+    const auto tamanho = static_cast<std::uintmax_t>(estado.st_size);
+    if (tamanho % tamanhoRegistro == 0) return {};
     const std::string mende =
         " Nada será vendido com os dados dele: atualize os cadastros pela base central (menu Movimentos, "
         "Sincronizar Bases de Dados).";
@@ -51,13 +50,32 @@ inline std::string ZtDanoCadastro(uint16_t numero, const std::string& empresa, s
            " bytes (foi cortado)." + mende;
 }
 
+// What is wrong with master-data file `numero` of the company whose records
+// are `tamanhoRegistro` bytes: empty when the file is whole or absent (the
+// readers tell an absent file themselves), else the operator's text
+// (ZtDanoCadastroEstado). One look at the file's size, made now.
+inline std::string ZtDanoCadastro(uint16_t numero, const std::string& empresa, size_t tamanhoRegistro) {
+    std::string caminho;
+    if (!ZtCaminhoArquivoLocal(numero, empresa, &caminho)) return {};
+    struct stat estado {};
+    if (::stat(caminho.c_str(), &estado) != 0) return {};
+    return ZtDanoCadastroEstado(caminho, estado, tamanhoRegistro);
+}
+
 // Opens master-data file `numero` of the company for reading. A damaged
-// file (ZtDanoCadastro) is not opened: none of its records is trusted.
+// file is not kept open: its size is taken from the file opened (the very
+// bytes the reader would read, not a name looked up before), and none of
+// its records is trusted.
 inline bool ZtAbreCadastro(uint16_t numero, const std::string& empresa, CZTArqEx& arquivo, int tamanhoRegistro) {
     std::string caminho;
-    return ZtCaminhoArquivoLocal(numero, empresa, &caminho) &&
-           ZtDanoCadastro(numero, empresa, static_cast<size_t>(tamanhoRegistro)).empty() &&
-           ZtAbreArquivoLocal(arquivo, caminho, 'L', tamanhoRegistro, false) == 0;
+    if (!ZtCaminhoArquivoLocal(numero, empresa, &caminho) ||
+        ZtAbreArquivoLocal(arquivo, caminho, 'L', tamanhoRegistro, false) != 0)
+        return false;
+    if (tamanhoRegistro > 0 && arquivo.GetLength() % static_cast<ULONGLONG>(tamanhoRegistro) != 0) {
+        arquivo.Fecha();
+        return false;
+    }
+    return true;
 }
 
 // The master-data files the till sells, logs in and closes sales with, each
@@ -101,9 +119,35 @@ inline constexpr SCadastroLocal kCadastrosLocais[] = {
 
 // The operator's text for the first damaged file of that table (empty when
 // none is): a sale reads many of them, so none is made while one is damaged.
+// Every file's size is looked at now, once, relative to its folder opened
+// once (the files of a company share one): the long path is walked once,
+// not once per file.
 inline std::string ZtDanoCadastros(const std::string& empresa) {
-    for (const SCadastroLocal& c : kCadastrosLocais)
-        if (std::string dano = ZtDanoCadastro(c.numero, empresa, c.tamanhoRegistro); !dano.empty()) return dano;
+    std::string pasta;
+    int descritorPasta = -1;
+    struct FechaPasta {
+        int& fd;
+        ~FechaPasta() {
+            if (fd >= 0) ::close(fd);
+        }
+    } fechaPasta{descritorPasta};
+    for (const SCadastroLocal& c : kCadastrosLocais) {
+        std::string caminho;
+        if (!ZtCaminhoArquivoLocal(c.numero, empresa, &caminho)) continue;
+        const size_t barra = caminho.rfind('/');
+        const bool naPasta = barra != std::string::npos && barra > 0;
+        struct stat estado {};
+        if (naPasta && (descritorPasta < 0 || caminho.compare(0, barra, pasta) != 0)) {
+            if (descritorPasta >= 0) ::close(descritorPasta);
+            pasta = caminho.substr(0, barra);
+            descritorPasta = ::open(pasta.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        const int lido = naPasta && descritorPasta >= 0
+                             ? ::fstatat(descritorPasta, caminho.c_str() + barra + 1, &estado, 0)
+                             : ::stat(caminho.c_str(), &estado);
+        if (lido != 0) continue;
+        if (std::string dano = ZtDanoCadastroEstado(caminho, estado, c.tamanhoRegistro); !dano.empty()) return dano;
+    }
     return {};
 }
 

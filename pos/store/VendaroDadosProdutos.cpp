@@ -1,5 +1,7 @@
 // Master-data readers of products, services and their tax records, price
 // tables and grades.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -26,10 +28,15 @@ void MostraErro(const char* texto, const char* titulo) {
     MessageBoxA(nullptr, texto, titulo, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
 }
 
-// Presence test of a master-data file.
+// Presence test of a master-data file: a name the system finds is there
+// (one look, not an opening with the sharing locks taken and dropped); one
+// it does not find gets the full test, which tells a missing folder apart.
 bool Presente(uint16_t numero, const std::string& empresa) {
     std::string caminho;
-    return ZtCaminhoArquivoLocal(numero, empresa, &caminho) && ArquivoExiste(caminho);
+    if (!ZtCaminhoArquivoLocal(numero, empresa, &caminho)) return false;
+    struct stat estado {};
+    if (::stat(caminho.c_str(), &estado) == 0) return true;
+    return ArquivoExiste(caminho);
 }
 
 // The key of a product lookup: its pointer or its code text.
