@@ -148,7 +148,8 @@ public:
     static constexpr int kRecuoSubordinada = 4;
 
 private:
-    static void Declara(std::vector<Coluna>& colunas, size_t* indice, Coluna coluna);
+    // Declares the column at *indice; whether its width or kind changed.
+    static bool Declara(std::vector<Coluna>& colunas, size_t* indice, Coluna coluna);
     std::vector<Coluna> ColunasPrincipais() const;
     void PoeCelulaGuardada(const std::string& texto, int32_t largura);
     void AbreLinha(Linha::Tipo tipo);
@@ -205,6 +206,18 @@ private:
     bool m_linhaAberta = false;
     size_t m_detalhe = 0;
     size_t m_detalheSubordinada = 0;
+    // The widest line of each kind, measured as it is closed against the
+    // columns declared then (a text or PDF report), so the document is laid
+    // out without reading the stored lines twice. A column declared again
+    // with another width or kind after lines it measures were stored makes
+    // the layout measure every line anew.
+    void Mede();
+    bool m_largurasValidas = false;
+    size_t m_largoPrincipal = 0;
+    size_t m_largoSubordinada = 0;
+    size_t m_largoTexto = 0;
+    size_t m_principaisGuardadas = 0;
+    size_t m_subordinadasGuardadas = 0;
 };
 
 // The installation's reports folder, ending with '/': HKLM
