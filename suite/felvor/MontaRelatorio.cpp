@@ -210,6 +210,25 @@ void ParaCadaCelula(std::string_view bytes, F&& f) {
     }
 }
 
+// Cell i of a line, handed over with `largura`, after the cells before it
+// (*posicao: where the one before ended): its declared width, else its own,
+// and one blank before it but the first. f(position, text cut to the width,
+// its length without blanks at the right) when it has a width and text;
+// numeric kinds are right-aligned. *posicao is moved past it.
+template <class F>
+void PoeNoLugar(const std::vector<CMontaRelatorio::Coluna>& decl, uint32_t i, int32_t largura, std::string_view texto,
+                size_t* posicao, F&& f) {
+    const bool declarada = i < decl.size();
+    if (i > 0) ++*posicao;
+    if (declarada) largura = decl[i].largura;
+    if (largura <= 0) return;
+    const auto w = static_cast<size_t>(largura);
+    const size_t n = std::min(texto.size(), w);
+    const size_t de = declarada && Numerica(decl[i].tipo) ? *posicao + w - n : *posicao;
+    if (n > 0) f(de, texto.substr(0, n), ApagaDireita(texto.substr(0, n)).size());
+    *posicao += w;
+}
+
 // The components of a path, without empty ones and ".".
 std::vector<std::string> Componentes(const std::string& caminho) {
     std::vector<std::string> partes;
@@ -547,6 +566,7 @@ void CMontaRelatorio::Finaliza() {
     // The lines' memory and temporary file go with the report.
     m_guardadas.reset();
     std::string().swap(m_aberta);
+    m_tamanhoAberta = 0;
     m_final.clear();
     m_linhaAberta = false;
     m_detalhe = m_detalheSubordinada = 0;
@@ -596,8 +616,12 @@ HRESULT CMontaRelatorio::GetCampoEscolhido(int32_t indice, int32_t* campo) const
 void CMontaRelatorio::AbreLinha(Linha::Tipo tipo) {
     if (m_linhaAberta) FinalizaLinha();
     m_tipoAberta = tipo;
-    m_aberta.clear();
+    m_tamanhoAberta = 0;
     m_linhaAberta = true;
+    m_celulasAbertas = 0;
+    m_posicaoAberta = tipo == Linha::Tipo::subordinada ? kRecuoSubordinada : 0;
+    m_fimAberta = 0;
+    m_declaracoesAbertura = m_declaracoes;
 }
 
 void CMontaRelatorio::InicializaLinha() {
@@ -607,11 +631,23 @@ void CMontaRelatorio::InicializaLinha() {
 
 void CMontaRelatorio::PoeCelulaGuardada(const std::string& texto, int32_t largura) {
     const auto l = static_cast<int64_t>(largura);
-    char numeros[20];
-    char* fim = PoeNumero(numeros, (static_cast<uint64_t>(l) << 1) ^ static_cast<uint64_t>(l >> 63));
+    // Two numbers of at most 10 bytes each, then the text.
+    char* const inicio = FimAberta(20 + texto.size());
+    char* fim = PoeNumero(inicio, (static_cast<uint64_t>(l) << 1) ^ static_cast<uint64_t>(l >> 63));
     fim = PoeNumero(fim, texto.size());
-    m_aberta.append(numeros, static_cast<size_t>(fim - numeros));
-    m_aberta += texto;
+    std::memcpy(fim, texto.data(), texto.size());
+    m_tamanhoAberta += static_cast<size_t>(fim - inicio) + texto.size();
+    if (m_largurasValidas)
+        PoeNoLugar(m_tipoAberta == Linha::Tipo::principal ? m_colunas : m_colunasSubordinadas, m_celulasAbertas,
+                   largura, texto, &m_posicaoAberta, [&](size_t de, std::string_view, size_t cheio) {
+                       if (cheio > 0) m_fimAberta = std::max(m_fimAberta, de + cheio);
+                   });
+    ++m_celulasAbertas;
+}
+
+char* CMontaRelatorio::FimAberta(size_t n) {
+    if (m_aberta.size() - m_tamanhoAberta < n) m_aberta.resize(std::max(2 * m_aberta.size(), m_tamanhoAberta + n));
+    return m_aberta.data() + m_tamanhoAberta;
 }
 
 void CMontaRelatorio::Adiciona(const std::string& texto, int32_t largura) {
@@ -619,18 +655,23 @@ void CMontaRelatorio::Adiciona(const std::string& texto, int32_t largura) {
     PoeCelulaGuardada(texto, largura);
 }
 
-// The line being closed, measured as the layout would measure it.
+// The line being closed, measured as the layout would measure it: as its
+// cells came, unless it declared columns itself.
 void CMontaRelatorio::Mede() {
     Linha l;
     l.tipo = m_tipoAberta;
-    l.bytes = m_aberta;
+    l.bytes = Aberta();
+    const bool medida = m_declaracoes == m_declaracoesAbertura;
     if (l.tipo == Linha::Tipo::principal) {
         // Without declared columns the layout takes the chosen fields'.
-        if (m_colunas.empty()) m_largurasValidas = false;
-        else m_largoPrincipal = std::max(m_largoPrincipal, LarguraLinha(l, m_colunas, 0));
+        if (m_colunas.empty())
+            m_largurasValidas = false;
+        else
+            m_largoPrincipal = std::max(m_largoPrincipal, medida ? m_fimAberta : LarguraLinha(l, m_colunas, 0));
         ++m_principaisGuardadas;
     } else if (l.tipo == Linha::Tipo::subordinada) {
-        m_largoSubordinada = std::max(m_largoSubordinada, LarguraLinha(l, m_colunasSubordinadas, kRecuoSubordinada));
+        m_largoSubordinada = std::max(
+            m_largoSubordinada, medida ? m_fimAberta : LarguraLinha(l, m_colunasSubordinadas, kRecuoSubordinada));
         ++m_subordinadasGuardadas;
     } else {
         bool quebra = false;
@@ -643,8 +684,8 @@ void CMontaRelatorio::FinalizaLinha() {
     if (m_largurasValidas) Mede();
     m_linhaAberta = false;
     if (!m_guardadas) m_guardadas = std::make_unique<CLinhasGuardadas>(m_memoriaLinhas);
-    m_guardadas->Poe(m_tipoAberta, m_aberta);
-    m_aberta.clear();
+    m_guardadas->Poe(m_tipoAberta, Aberta());
+    m_tamanhoAberta = 0;
 }
 
 void CMontaRelatorio::InicializaLinhaSubordinada() {
@@ -676,6 +717,7 @@ bool CMontaRelatorio::Declara(std::vector<Coluna>& colunas, size_t* indice, Colu
 void CMontaRelatorio::AdicionaDetalhe(int32_t campo, int32_t tipo, int32_t largura, int32_t, const std::string& titulo,
                                       bool) {
     const std::string* doCatalogo = m_catalogo.Titulo(campo);
+    ++m_declaracoes;
     if (Declara(m_colunas, &m_detalhe, {campo, tipo, largura, !titulo.empty() ? titulo : doCatalogo ? *doCatalogo : ""}) &&
         m_principaisGuardadas > 0)
         m_largurasValidas = false;
@@ -683,6 +725,7 @@ void CMontaRelatorio::AdicionaDetalhe(int32_t campo, int32_t tipo, int32_t largu
 
 void CMontaRelatorio::AdicionaDetalheSubordinada(int32_t campo, int32_t tipo, int32_t largura, int32_t, bool) {
     const std::string* doCatalogo = m_catalogo.Titulo(campo);
+    ++m_declaracoes;
     if (Declara(m_colunasSubordinadas, &m_detalheSubordinada, {campo, tipo, largura, doCatalogo ? *doCatalogo : ""}) &&
         m_subordinadasGuardadas > 0)
         m_largurasValidas = false;
@@ -690,7 +733,8 @@ void CMontaRelatorio::AdicionaDetalheSubordinada(int32_t campo, int32_t tipo, in
 
 void CMontaRelatorio::AdicionaLinha(const std::string& texto) {
     AbreLinha(Linha::Tipo::texto);
-    m_aberta = texto;
+    std::memcpy(FimAberta(texto.size()), texto.data(), texto.size());
+    m_tamanhoAberta = texto.size();
     FinalizaLinha();
 }
 
@@ -716,15 +760,7 @@ void CMontaRelatorio::ParaCadaTextoPosto(const Linha& l, const std::vector<Colun
                                          F&& f) const {
     size_t posicao = recuo;
     ParaCadaCelula(l.bytes, [&](uint32_t i, int32_t largura, std::string_view texto) {
-        const bool declarada = i < decl.size();
-        if (i > 0) ++posicao;
-        if (declarada) largura = decl[i].largura;
-        if (largura <= 0) return;
-        const auto w = static_cast<size_t>(largura);
-        const size_t n = std::min(texto.size(), w);
-        const size_t de = declarada && Numerica(decl[i].tipo) ? posicao + w - n : posicao;
-        if (n > 0) f(de, texto.substr(0, n), ApagaDireita(texto.substr(0, n)).size());
-        posicao += w;
+        PoeNoLugar(decl, i, largura, texto, &posicao, f);
     });
 }
 

@@ -201,7 +201,14 @@ private:
     std::unique_ptr<CLinhasGuardadas> m_guardadas;
     size_t m_memoriaLinhas = kMemoriaLinhas;
     Linha::Tipo m_tipoAberta = Linha::Tipo::principal;
+    // The open line's bytes: the first m_tamanhoAberta of m_aberta (its
+    // size is the room made so far, so a cell is written without growing it
+    // byte by byte).
     std::string m_aberta;
+    size_t m_tamanhoAberta = 0;
+    std::string_view Aberta() const { return {m_aberta.data(), m_tamanhoAberta}; }
+    // Room for `n` more bytes at the open line's end.
+    char* FimAberta(size_t n);
     std::vector<std::string> m_final;
     bool m_linhaAberta = false;
     size_t m_detalhe = 0;
@@ -213,6 +220,14 @@ private:
     // the layout measure every line anew.
     void Mede();
     bool m_largurasValidas = false;
+    // The open line measured cell by cell as it is handed over: its cells,
+    // the next cell's place, its end; and the declarations made so far and
+    // when it was opened (a line that declares columns is measured whole).
+    uint32_t m_celulasAbertas = 0;
+    size_t m_posicaoAberta = 0;
+    size_t m_fimAberta = 0;
+    uint64_t m_declaracoes = 0;
+    uint64_t m_declaracoesAbertura = 0;
     size_t m_largoPrincipal = 0;
     size_t m_largoSubordinada = 0;
     size_t m_largoTexto = 0;
