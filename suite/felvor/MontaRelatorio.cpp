@@ -632,11 +632,13 @@ void CMontaRelatorio::InicializaLinha() {
 void CMontaRelatorio::PoeCelulaGuardada(const std::string& texto, int32_t largura) {
     const auto l = static_cast<int64_t>(largura);
     // Two numbers of at most 10 bytes each, then the text.
-    char* const inicio = FimAberta(20 + texto.size());
+    const size_t tamanho = texto.size();
+    char* const inicio = m_aberta.size() - m_tamanhoAberta >= 20 + tamanho ? m_aberta.data() + m_tamanhoAberta
+                                                                            : FimAberta(20 + tamanho);
     char* fim = PoeNumero(inicio, (static_cast<uint64_t>(l) << 1) ^ static_cast<uint64_t>(l >> 63));
-    fim = PoeNumero(fim, texto.size());
-    std::memcpy(fim, texto.data(), texto.size());
-    m_tamanhoAberta += static_cast<size_t>(fim - inicio) + texto.size();
+    fim = PoeNumero(fim, tamanho);
+    if (tamanho > 0) std::memcpy(fim, texto.data(), tamanho);
+    m_tamanhoAberta += static_cast<size_t>(fim - inicio) + tamanho;
     if (m_largurasValidas)
         PoeNoLugar(m_tipoAberta == Linha::Tipo::principal ? m_colunas : m_colunasSubordinadas, m_celulasAbertas,
                    largura, texto, &m_posicaoAberta, [&](size_t de, std::string_view, size_t cheio) {
