@@ -210,6 +210,25 @@ void ParaCadaCelula(std::string_view bytes, F&& f) {
     }
 }
 
+// Cell i of a line, handed over with `largura`, after the cells before it
+// (*posicao: where the one before ended): its declared width, else its own,
+// and one blank before it but the first. f(position, text cut to the width,
+// its length without blanks at the right) when it has a width and text;
+// numeric kinds are right-aligned. *posicao is moved past it.
+template <class F>
+void PoeNoLugar(const std::vector<CMontaRelatorio::Coluna>& decl, uint32_t i, int32_t largura, std::string_view texto,
+                size_t* posicao, F&& f) {
+    const bool declarada = i < decl.size();
+    if (i > 0) ++*posicao;
+    if (declarada) largura = decl[i].largura;
+    if (largura <= 0) return;
+    const auto w = static_cast<size_t>(largura);
+    const size_t n = std::min(texto.size(), w);
+    const size_t de = declarada && Numerica(decl[i].tipo) ? *posicao + w - n : *posicao;
+    if (n > 0) f(de, texto.substr(0, n), ApagaDireita(texto.substr(0, n)).size());
+    *posicao += w;
+}
+
 // The components of a path, without empty ones and ".".
 std::vector<std::string> Componentes(const std::string& caminho) {
     std::vector<std::string> partes;
@@ -517,6 +536,8 @@ HRESULT CMontaRelatorio::Inicializa(const std::string& empresa, uint16_t, int32_
     for (const std::string& p : partes) m_arquivo += p + "/";
     m_arquivo += nome;
     m_escolhidos = LeEscolha(modulo, idRelatorio, m_catalogo, &m_escolhaDoUsuario);
+    // A CSV has no page layout: its lines are not measured.
+    m_largurasValidas = FormatoDoArquivo(m_arquivo) != Formato::csv;
     m_chaveEscolha = "Software\\ZT Rezoruvi\\Relatorios\\" + modulo + "\\" + idRelatorio;
     m_razaoSocial = razaoSocial;
     m_nomeRelatorio = nomeRelatorio;
@@ -545,9 +566,13 @@ void CMontaRelatorio::Finaliza() {
     // The lines' memory and temporary file go with the report.
     m_guardadas.reset();
     std::string().swap(m_aberta);
+    m_tamanhoAberta = 0;
     m_final.clear();
     m_linhaAberta = false;
     m_detalhe = m_detalheSubordinada = 0;
+    m_largurasValidas = false;
+    m_largoPrincipal = m_largoSubordinada = m_largoTexto = 0;
+    m_principaisGuardadas = m_subordinadasGuardadas = 0;
 }
 
 void CMontaRelatorio::SetCabecalhoPeriodo(DMA inicio, DMA fim, int32_t formato) {
@@ -591,8 +616,12 @@ HRESULT CMontaRelatorio::GetCampoEscolhido(int32_t indice, int32_t* campo) const
 void CMontaRelatorio::AbreLinha(Linha::Tipo tipo) {
     if (m_linhaAberta) FinalizaLinha();
     m_tipoAberta = tipo;
-    m_aberta.clear();
+    m_tamanhoAberta = 0;
     m_linhaAberta = true;
+    m_celulasAbertas = 0;
+    m_posicaoAberta = tipo == Linha::Tipo::subordinada ? kRecuoSubordinada : 0;
+    m_fimAberta = 0;
+    m_declaracoesAbertura = m_declaracoes;
 }
 
 void CMontaRelatorio::InicializaLinha() {
@@ -602,11 +631,25 @@ void CMontaRelatorio::InicializaLinha() {
 
 void CMontaRelatorio::PoeCelulaGuardada(const std::string& texto, int32_t largura) {
     const auto l = static_cast<int64_t>(largura);
-    char numeros[20];
-    char* fim = PoeNumero(numeros, (static_cast<uint64_t>(l) << 1) ^ static_cast<uint64_t>(l >> 63));
-    fim = PoeNumero(fim, texto.size());
-    m_aberta.append(numeros, static_cast<size_t>(fim - numeros));
-    m_aberta += texto;
+    // Two numbers of at most 10 bytes each, then the text.
+    const size_t tamanho = texto.size();
+    char* const inicio = m_aberta.size() - m_tamanhoAberta >= 20 + tamanho ? m_aberta.data() + m_tamanhoAberta
+                                                                            : FimAberta(20 + tamanho);
+    char* fim = PoeNumero(inicio, (static_cast<uint64_t>(l) << 1) ^ static_cast<uint64_t>(l >> 63));
+    fim = PoeNumero(fim, tamanho);
+    if (tamanho > 0) std::memcpy(fim, texto.data(), tamanho);
+    m_tamanhoAberta += static_cast<size_t>(fim - inicio) + tamanho;
+    if (m_largurasValidas)
+        PoeNoLugar(m_tipoAberta == Linha::Tipo::principal ? m_colunas : m_colunasSubordinadas, m_celulasAbertas,
+                   largura, texto, &m_posicaoAberta, [&](size_t de, std::string_view, size_t cheio) {
+                       if (cheio > 0) m_fimAberta = std::max(m_fimAberta, de + cheio);
+                   });
+    ++m_celulasAbertas;
+}
+
+char* CMontaRelatorio::FimAberta(size_t n) {
+    if (m_aberta.size() - m_tamanhoAberta < n) m_aberta.resize(std::max(2 * m_aberta.size(), m_tamanhoAberta + n));
+    return m_aberta.data() + m_tamanhoAberta;
 }
 
 void CMontaRelatorio::Adiciona(const std::string& texto, int32_t largura) {
@@ -614,12 +657,37 @@ void CMontaRelatorio::Adiciona(const std::string& texto, int32_t largura) {
     PoeCelulaGuardada(texto, largura);
 }
 
+// The line being closed, measured as the layout would measure it: as its
+// cells came, unless it declared columns itself.
+void CMontaRelatorio::Mede() {
+    Linha l;
+    l.tipo = m_tipoAberta;
+    l.bytes = Aberta();
+    const bool medida = m_declaracoes == m_declaracoesAbertura;
+    if (l.tipo == Linha::Tipo::principal) {
+        // Without declared columns the layout takes the chosen fields'.
+        if (m_colunas.empty())
+            m_largurasValidas = false;
+        else
+            m_largoPrincipal = std::max(m_largoPrincipal, medida ? m_fimAberta : LarguraLinha(l, m_colunas, 0));
+        ++m_principaisGuardadas;
+    } else if (l.tipo == Linha::Tipo::subordinada) {
+        m_largoSubordinada = std::max(
+            m_largoSubordinada, medida ? m_fimAberta : LarguraLinha(l, m_colunasSubordinadas, kRecuoSubordinada));
+        ++m_subordinadasGuardadas;
+    } else {
+        bool quebra = false;
+        m_largoTexto = std::max(m_largoTexto, ApagaDireita(SemControle(l.bytes, &quebra)).size());
+    }
+}
+
 void CMontaRelatorio::FinalizaLinha() {
     if (!m_linhaAberta) return;
+    if (m_largurasValidas) Mede();
     m_linhaAberta = false;
     if (!m_guardadas) m_guardadas = std::make_unique<CLinhasGuardadas>(m_memoriaLinhas);
-    m_guardadas->Poe(m_tipoAberta, m_aberta);
-    m_aberta.clear();
+    m_guardadas->Poe(m_tipoAberta, Aberta());
+    m_tamanhoAberta = 0;
 }
 
 void CMontaRelatorio::InicializaLinhaSubordinada() {
@@ -635,28 +703,40 @@ void CMontaRelatorio::AdicionaSubordinada(const std::string& texto, int32_t larg
 void CMontaRelatorio::FinalizaLinhaSubordinada() { FinalizaLinha(); }
 
 // A line that declares the columns again replaces the earlier declarations.
-void CMontaRelatorio::Declara(std::vector<Coluna>& colunas, size_t* indice, Coluna coluna) {
-    if (*indice < colunas.size())
+bool CMontaRelatorio::Declara(std::vector<Coluna>& colunas, size_t* indice, Coluna coluna) {
+    bool muda = true;
+    if (*indice < colunas.size()) {
+        const Coluna& antes = colunas[*indice];
+        muda = antes.largura != coluna.largura || Numerica(antes.tipo) != Numerica(coluna.tipo);
         colunas[*indice] = std::move(coluna);
-    else
+    } else {
         colunas.push_back(std::move(coluna));
+    }
     ++*indice;
+    return muda;
 }
 
 void CMontaRelatorio::AdicionaDetalhe(int32_t campo, int32_t tipo, int32_t largura, int32_t, const std::string& titulo,
                                       bool) {
     const std::string* doCatalogo = m_catalogo.Titulo(campo);
-    Declara(m_colunas, &m_detalhe, {campo, tipo, largura, !titulo.empty() ? titulo : doCatalogo ? *doCatalogo : ""});
+    ++m_declaracoes;
+    if (Declara(m_colunas, &m_detalhe, {campo, tipo, largura, !titulo.empty() ? titulo : doCatalogo ? *doCatalogo : ""}) &&
+        m_principaisGuardadas > 0)
+        m_largurasValidas = false;
 }
 
 void CMontaRelatorio::AdicionaDetalheSubordinada(int32_t campo, int32_t tipo, int32_t largura, int32_t, bool) {
     const std::string* doCatalogo = m_catalogo.Titulo(campo);
-    Declara(m_colunasSubordinadas, &m_detalheSubordinada, {campo, tipo, largura, doCatalogo ? *doCatalogo : ""});
+    ++m_declaracoes;
+    if (Declara(m_colunasSubordinadas, &m_detalheSubordinada, {campo, tipo, largura, doCatalogo ? *doCatalogo : ""}) &&
+        m_subordinadasGuardadas > 0)
+        m_largurasValidas = false;
 }
 
 void CMontaRelatorio::AdicionaLinha(const std::string& texto) {
     AbreLinha(Linha::Tipo::texto);
-    m_aberta = texto;
+    std::memcpy(FimAberta(texto.size()), texto.data(), texto.size());
+    m_tamanhoAberta = texto.size();
     FinalizaLinha();
 }
 
@@ -682,15 +762,7 @@ void CMontaRelatorio::ParaCadaTextoPosto(const Linha& l, const std::vector<Colun
                                          F&& f) const {
     size_t posicao = recuo;
     ParaCadaCelula(l.bytes, [&](uint32_t i, int32_t largura, std::string_view texto) {
-        const bool declarada = i < decl.size();
-        if (i > 0) ++posicao;
-        if (declarada) largura = decl[i].largura;
-        if (largura <= 0) return;
-        const auto w = static_cast<size_t>(largura);
-        const size_t n = std::min(texto.size(), w);
-        const size_t de = declarada && Numerica(decl[i].tipo) ? posicao + w - n : posicao;
-        if (n > 0) f(de, texto.substr(0, n), ApagaDireita(texto.substr(0, n)).size());
-        posicao += w;
+        PoeNoLugar(decl, i, largura, texto, &posicao, f);
     });
 }
 
@@ -698,24 +770,15 @@ void CMontaRelatorio::ParaCadaTextoPosto(const Linha& l, const std::vector<Colun
 // the declared columns), one blank between cells.
 void CMontaRelatorio::MontaLinha(std::string& s, const Linha& l, const std::vector<Coluna>& decl,
                                  size_t recuo) const {
-    // The line's full width first: blanks all over it, then each cell's text
-    // copied to its place.
-    size_t total = recuo;
-    ParaCadaCelula(l.bytes, [&](uint32_t i, int32_t largura, std::string_view) {
-        if (i > 0) ++total;
-        if (i < decl.size()) largura = decl[i].largura;
-        if (largura > 0) total += static_cast<size_t>(largura);
-    });
+    // The cells' places only grow along the line: each text goes after the
+    // blanks that lead to it, without its own blanks at the right (those of
+    // the line's end are cut, the others come back as the next cell's lead).
     const size_t inicio = s.size();
-    s.append(total, ' ');
-    char* linha = s.data() + inicio;
-    size_t fim = 0;
     ParaCadaTextoPosto(l, decl, recuo, [&](size_t de, std::string_view texto, size_t cheio) {
-        std::memcpy(linha + de, texto.data(), texto.size());
-        if (cheio > 0) fim = std::max(fim, de + cheio);
+        if (cheio == 0) return;
+        s.append(inicio + de - s.size(), ' ');
+        s.append(texto.data(), cheio);
     });
-    // Blanks at the right are cut.
-    s.resize(inicio + fim);
 }
 
 size_t CMontaRelatorio::LarguraLinha(const Linha& l, const std::vector<Coluna>& decl, size_t recuo) const {
@@ -748,16 +811,20 @@ void CMontaRelatorio::LayoutPaginas(Destino& destino, size_t linhasPagina) const
 
     // The widest body line, heading titles included (at least 80).
     size_t largura = 80;
-    ParaCadaLinha([&](const Linha& l) {
-        if (l.tipo == Linha::Tipo::principal) {
-            largura = std::max(largura, LarguraLinha(l, colunas, 0));
-        } else if (l.tipo == Linha::Tipo::subordinada) {
-            largura = std::max(largura, LarguraLinha(l, m_colunasSubordinadas, kRecuoSubordinada));
-        } else {
-            bool quebra = false;
-            largura = std::max(largura, ApagaDireita(SemControle(l.bytes, &quebra)).size());
-        }
-    });
+    if (m_largurasValidas) {
+        largura = std::max({largura, m_largoPrincipal, m_largoSubordinada, m_largoTexto});
+    } else {
+        ParaCadaLinha([&](const Linha& l) {
+            if (l.tipo == Linha::Tipo::principal) {
+                largura = std::max(largura, LarguraLinha(l, colunas, 0));
+            } else if (l.tipo == Linha::Tipo::subordinada) {
+                largura = std::max(largura, LarguraLinha(l, m_colunasSubordinadas, kRecuoSubordinada));
+            } else {
+                bool quebra = false;
+                largura = std::max(largura, ApagaDireita(SemControle(l.bytes, &quebra)).size());
+            }
+        });
+    }
     for (const std::string& f : m_final) {
         bool quebra = false;
         largura = std::max(largura, ApagaDireita(SemControle(f, &quebra)).size());

@@ -148,7 +148,8 @@ public:
     static constexpr int kRecuoSubordinada = 4;
 
 private:
-    static void Declara(std::vector<Coluna>& colunas, size_t* indice, Coluna coluna);
+    // Declares the column at *indice; whether its width or kind changed.
+    static bool Declara(std::vector<Coluna>& colunas, size_t* indice, Coluna coluna);
     std::vector<Coluna> ColunasPrincipais() const;
     void PoeCelulaGuardada(const std::string& texto, int32_t largura);
     void AbreLinha(Linha::Tipo tipo);
@@ -200,11 +201,38 @@ private:
     std::unique_ptr<CLinhasGuardadas> m_guardadas;
     size_t m_memoriaLinhas = kMemoriaLinhas;
     Linha::Tipo m_tipoAberta = Linha::Tipo::principal;
+    // The open line's bytes: the first m_tamanhoAberta of m_aberta (its
+    // size is the room made so far, so a cell is written without growing it
+    // byte by byte).
     std::string m_aberta;
+    size_t m_tamanhoAberta = 0;
+    std::string_view Aberta() const { return {m_aberta.data(), m_tamanhoAberta}; }
+    // Room for `n` more bytes at the open line's end.
+    char* FimAberta(size_t n);
     std::vector<std::string> m_final;
     bool m_linhaAberta = false;
     size_t m_detalhe = 0;
     size_t m_detalheSubordinada = 0;
+    // The widest line of each kind, measured as it is closed against the
+    // columns declared then (a text or PDF report), so the document is laid
+    // out without reading the stored lines twice. A column declared again
+    // with another width or kind after lines it measures were stored makes
+    // the layout measure every line anew.
+    void Mede();
+    bool m_largurasValidas = false;
+    // The open line measured cell by cell as it is handed over: its cells,
+    // the next cell's place, its end; and the declarations made so far and
+    // when it was opened (a line that declares columns is measured whole).
+    uint32_t m_celulasAbertas = 0;
+    size_t m_posicaoAberta = 0;
+    size_t m_fimAberta = 0;
+    uint64_t m_declaracoes = 0;
+    uint64_t m_declaracoesAbertura = 0;
+    size_t m_largoPrincipal = 0;
+    size_t m_largoSubordinada = 0;
+    size_t m_largoTexto = 0;
+    size_t m_principaisGuardadas = 0;
+    size_t m_subordinadasGuardadas = 0;
 };
 
 // The installation's reports folder, ending with '/': HKLM

@@ -282,6 +282,72 @@ TEST_F(MontaRelatorioTeste, CabecalhoAdicionalSemBytesDeControle) {
     EXPECT_EQ(linhas[2], "Aviso");
 }
 
+// The heading's rule is as wide as the widest line of the document as laid
+// out, whichever kind of line it is, also when a later line declares a
+// column again and an earlier line grows with it. Text columns: their
+// titles ("Nome", "Valor") stay narrower than the lines.
+TEST_F(MontaRelatorioTeste, ReguaDaLarguraDaLinhaMaisLarga) {
+    struct Caso {
+        const char* nome;
+        int32_t larguraSubordinada;   // the subordinate column's width
+        size_t texto;                 // the text line's characters (3 blanks follow)
+        bool declaraDeNovo;           // the third line declares column 1 at 100
+        bool declaraDepois;           // the first line declares after its cells (handed at width 1)
+        size_t regua;
+        std::string primeira;         // the first main line as laid out
+    } casos[] = {
+        // 60 + 1 + 30 = 91; the subordinate line 4 + 10, the text line 50.
+        {"principal", 10, 50, false, false, 91, std::string(60, 'x') + " " + std::string(30, 'y')},
+        {"declarada depois", 10, 50, false, true, 91, std::string(60, 'x') + " " + std::string(30, 'y')},
+        // 4 + 95 = 99.
+        {"subordinada", 95, 50, false, false, 99, std::string(60, 'x') + " " + std::string(30, 'y')},
+        {"texto", 10, 120, false, false, 120, std::string(60, 'x') + " " + std::string(30, 'y')},
+        // Column 1 at 100 from the third line on: 100 + 1 + 30 = 131 for the
+        // first line too (its titles 100 + 1 + 5 = 106).
+        {"declarada de novo", 10, 50, true, false, 131, std::string(60, 'x') + std::string(41, ' ') + std::string(30, 'y')},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        CMontaRelatorio r;
+        ASSERT_EQ(r.Inicializa("EMP", 1, 1, "E", "TS", "Teste", m_saida + "r.txt", "R", 0), S_OK);
+        for (int i = 0; i < 3; ++i) {
+            r.InicializaLinha();
+            const bool declara = i == 0 || (i == 2 && c.declaraDeNovo);
+            if (declara && !c.declaraDepois) {
+                r.AdicionaDetalhe(1, kRelTipoTexto, i == 0 ? 60 : 100, 0, "", true);
+                r.AdicionaDetalhe(2, kRelTipoTexto, 30, 0, "", true);
+            }
+            // The first two main lines are the wide ones (only the first
+            // when it declares after its cells), the subordinate lines but
+            // the first (which declares) too.
+            const bool larga = i == 0 || (i == 1 && !c.declaraDepois);
+            r.Adiciona(larga ? std::string(60, 'x') : "b", c.declaraDepois ? 1 : 60);
+            r.Adiciona(larga ? std::string(30, 'y') : "", c.declaraDepois ? 1 : 30);
+            if (declara && c.declaraDepois) {
+                r.AdicionaDetalhe(1, kRelTipoTexto, 60, 0, "", true);
+                r.AdicionaDetalhe(2, kRelTipoTexto, 30, 0, "", true);
+            }
+            r.FinalizaLinha();
+            r.InicializaLinhaSubordinada();
+            if (i == 0) r.AdicionaDetalheSubordinada(2, kRelTipoTexto, c.larguraSubordinada, 0, true);
+            r.AdicionaSubordinada(i == 0 ? std::string("s") : std::string(static_cast<size_t>(c.larguraSubordinada), 's'),
+                                  c.larguraSubordinada);
+            r.FinalizaLinhaSubordinada();
+        }
+        r.AdicionaLinha(std::string(c.texto, 't') + "   ");
+        const auto paginas = r.Paginas();
+        ASSERT_EQ(paginas.size(), 1u);
+        const auto& p = paginas[0];
+        // Legal name and page, name, titles, subordinate titles, rule; six
+        // lines and the text line.
+        ASSERT_EQ(p.size(), 5u + 6u + 1u);
+        EXPECT_EQ(p[0].size(), c.regua);
+        EXPECT_EQ(p[4], std::string(c.regua, '-'));
+        EXPECT_EQ(p[5], c.primeira);
+        EXPECT_EQ(p[11], std::string(c.texto, 't'));
+    }
+}
+
 TEST_F(MontaRelatorioTeste, PaginaCheiaComecaOutra) {
     CMontaRelatorio r;
     ASSERT_EQ(r.Inicializa("EMP", 1, 1, "E", "TS", "Teste", m_saida + "r.txt", "R", 0), S_OK);

@@ -2,6 +2,7 @@
 // The store object of one client of the cash server Bolvar: the company it is
 // bound to, its six file objects, the digest routine, and the writers of
 // coupons, manual-sale records and PIS/COFINS pairs.
+#include <array>
 #include <cstdarg>
 #include <cstdint>
 #include <functional>
@@ -9,6 +10,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "contracts/servers/IZTJQ_Caixa.h"
 #include "platform/win/Library.h"
@@ -141,14 +144,32 @@ public:
     class LinhaVendas {
     public:
         static constexpr int32_t kPrimeiro = 400, kUltimo = 899;
+        // A column of the report: the chosen field and its widths and kind.
+        struct Coluna {
+            int32_t campo;
+            int32_t largura;
+            int32_t tipo;
+            int32_t larguraDetalhe;
+            int32_t larguraSubordinada;
+        };
+        // The report's columns, in the order chosen: only their fields are
+        // ever shown, so only they are worth making (Quer).
+        void Escolhe(std::vector<Coluna> colunas) {
+            m_quer.fill(false);
+            for (const Coluna& c : colunas) m_quer[static_cast<size_t>(c.campo - kPrimeiro)] = true;
+            m_colunas = std::move(colunas);
+        }
+        const std::vector<Coluna>& Colunas() const { return m_colunas; }
+        // Whether the field is one of the report's columns.
+        bool Quer(int32_t campo) const { return m_quer[static_cast<size_t>(campo - kPrimeiro)]; }
         // The text of a field (401..899); marks it filled.
         std::string& operator[](int32_t campo) {
-            std::string& t = m_textos[static_cast<size_t>(campo - kPrimeiro)];
-            if (!m_preenchido[static_cast<size_t>(campo - kPrimeiro)]) {
-                m_preenchido[static_cast<size_t>(campo - kPrimeiro)] = true;
+            const auto i = static_cast<size_t>(campo - kPrimeiro);
+            if (!m_preenchido[i]) {
+                m_preenchido[i] = true;
                 m_usados.push_back(campo);
             }
-            return t;
+            return m_textos[i];
         }
         // The text of a field; empty when not filled or outside the line.
         const std::string& Texto(int32_t campo) const {
@@ -175,9 +196,12 @@ public:
         }
 
     private:
-        std::vector<std::string> m_textos = std::vector<std::string>(kUltimo - kPrimeiro + 1);
-        std::vector<bool> m_preenchido = std::vector<bool>(kUltimo - kPrimeiro + 1);
+        static constexpr size_t kCampos = kUltimo - kPrimeiro + 1;
+        std::vector<std::string> m_textos = std::vector<std::string>(kCampos);
+        std::array<bool, kCampos> m_preenchido{};
+        std::array<bool, kCampos> m_quer{};
         std::vector<int32_t> m_usados;
+        std::vector<Coluna> m_colunas;
     };
     // The quantity report's line (one per product position).
     struct CAMPOS_REL_VENDAS_QUANT {

@@ -190,29 +190,22 @@ void CCaixaBase::MontaLinhaVendas(bool detalhes) {
         m_relatorio.InicializaLinha();
         m_linhaAberta = 1;
     }
-    for (int32_t i = 0; i < m_relatorio.GetQtdeCampos(); ++i) {
-        int32_t campo = 0;
-        if (FAILED(m_relatorio.GetCampoEscolhido(i, &campo))) continue;
-        const DefinicaoCampo* d = DefinicaoVendas(campo);
-        if (!d) continue;
-        const std::string& texto = m_linhaVendas.Texto(campo);
-        const int32_t largura = campo == 407 ? static_cast<int32_t>(texto.size()) + 1 : d->largura;
+    for (const LinhaVendas::Coluna& d : m_linhaVendas.Colunas()) {
+        const std::string& texto = m_linhaVendas.Texto(d.campo);
+        const int32_t largura = d.campo == 407 ? static_cast<int32_t>(texto.size()) + 1 : d.largura;
         m_relatorio.Adiciona(texto, largura);
-        if (detalhes) m_relatorio.AdicionaDetalhe(campo, d->tipo, campo == 407 ? largura : d->larguraDetalhe, 0, "", true);
+        if (detalhes)
+            m_relatorio.AdicionaDetalhe(d.campo, d.tipo, d.campo == 407 ? largura : d.larguraDetalhe, 0, "", true);
     }
 }
 
 void CCaixaBase::MontaLinhaSubordinadaVendas(bool detalhes) {
     m_relatorio.InicializaLinhaSubordinada();
-    for (int32_t i = 0; i < m_relatorio.GetQtdeCampos(); ++i) {
-        int32_t campo = 0;
-        if (FAILED(m_relatorio.GetCampoEscolhido(i, &campo))) continue;
-        const DefinicaoCampo* d = DefinicaoVendas(campo);
-        if (!d) continue;
-        const std::string& texto = m_linhaVendas.Texto(campo);
-        const int32_t largura = campo == 407 ? static_cast<int32_t>(texto.size()) + 1 : d->larguraSubordinada;
+    for (const LinhaVendas::Coluna& d : m_linhaVendas.Colunas()) {
+        const std::string& texto = m_linhaVendas.Texto(d.campo);
+        const int32_t largura = d.campo == 407 ? static_cast<int32_t>(texto.size()) + 1 : d.larguraSubordinada;
         m_relatorio.AdicionaSubordinada(texto, largura);
-        if (detalhes) m_relatorio.AdicionaDetalheSubordinada(campo, d->tipo, largura, 0, true);
+        if (detalhes) m_relatorio.AdicionaDetalheSubordinada(d.campo, d.tipo, largura, 0, true);
     }
     m_relatorio.FinalizaLinhaSubordinada();
 }
@@ -252,13 +245,13 @@ HRESULT CCaixaBase::CamposVendasItem(CRelatorioMemo& memo, const tagREG_JQ_CX_CC
         const _REG_PRODUTOLITEPS* light = nullptr;
         memo.ProdutoLight(ponteiro, tabela, &light);   // the fields stay empty when it fails
         const uint8_t* l = light->cDados;
-        c[401] = Texto(l, kProdutoLiteCodigo, 19);
-        c[402] = Texto(l, kProdutoLiteDescricao, 121);
-        c[403] = Texto(l, kProdutoLiteUnidade, 11);
-        c[414] = Texto(l, kProdutoLiteClassificacao, 29);
-        c[407] = "Produto";
-        c[601] = "ICMS";
-        c[426] = FormataCYCasas(Cy(item.vValorTotalIPI), 2);
+        if (c.Quer(401)) c[401] = Texto(l, kProdutoLiteCodigo, 19);
+        if (c.Quer(402)) c[402] = Texto(l, kProdutoLiteDescricao, 121);
+        if (c.Quer(403)) c[403] = Texto(l, kProdutoLiteUnidade, 11);
+        if (c.Quer(414)) c[414] = Texto(l, kProdutoLiteClassificacao, 29);
+        if (c.Quer(407)) c[407] = "Produto";
+        if (c.Quer(601)) c[601] = "ICMS";
+        if (c.Quer(426)) c[426] = FormataCYCasas(Cy(item.vValorTotalIPI), 2);
         const uint16_t n96 = Campo<uint16_t>(emissora.cDados, kEmissoraNaturezaProduto);
         const uint16_t n98 = Campo<uint16_t>(emissora.cDados, kEmissoraNaturezaEspecial);
         const uint16_t n100 = Campo<uint16_t>(emissora.cDados, kEmissoraNaturezaSubstituicao);
@@ -271,13 +264,13 @@ HRESULT CCaixaBase::CamposVendasItem(CRelatorioMemo& memo, const tagREG_JQ_CX_CC
         const _REG_PRODUTOPS* completo = nullptr;
         HRESULT hr = memo.Produto(ponteiro, tabela, &completo);
         if (FAILED(hr)) return hr;
-        c[411] = Texto(completo->cDados, kProdutoTexto1, kProdutoTamanhoTexto);
-        c[412] = Texto(completo->cDados, kProdutoTexto2, kProdutoTamanhoTexto);
-        c[413] = Texto(completo->cDados, kProdutoTexto3, kProdutoTamanhoTexto);
+        if (c.Quer(411)) c[411] = Texto(completo->cDados, kProdutoTexto1, kProdutoTamanhoTexto);
+        if (c.Quer(412)) c[412] = Texto(completo->cDados, kProdutoTexto2, kProdutoTamanhoTexto);
+        if (c.Quer(413)) c[413] = Texto(completo->cDados, kProdutoTexto3, kProdutoTamanhoTexto);
         const REG_HV_TABELA_PRECOPS* t = nullptr;
         memo.TabelaPreco(true, tabela, &t);
-        c[415] = Texto(t->cDados, kTabelaPrecoCodigo, 11);
-        c[416] = Texto(t->cDados, kTabelaPrecoNome, 51);
+        if (c.Quer(415)) c[415] = Texto(t->cDados, kTabelaPrecoCodigo, 11);
+        if (c.Quer(416)) c[416] = Texto(t->cDados, kTabelaPrecoNome, 51);
         const uint16_t grades[3] = {Campo<uint16_t>(l, kProdutoLiteGrade1), Campo<uint16_t>(l, kProdutoLiteGrade2),
                                     Campo<uint16_t>(l, kProdutoLiteGrade3)};
         const uint16_t itens[3] = {item.regPosProduto.iPonteiroItemGrade1, item.regPosProduto.iPonteiroItemGrade2,
@@ -286,59 +279,59 @@ HRESULT CCaixaBase::CamposVendasItem(CRelatorioMemo& memo, const tagREG_JQ_CX_CC
             if (grades[k] == 0 || itens[k] == 0) continue;
             const _REG_ITENS_GRADE_PRODUTOPS* g = nullptr;
             memo.ItemGrade(grades[k], itens[k], &g);
-            c[408 + k] = Texto(g->cDados, kItemGradeDescricao, 51);
-            c[420 + k] = Texto(g->cDados, kItemGradeCodigo, 5);
+            if (c.Quer(408 + k)) c[408 + k] = Texto(g->cDados, kItemGradeDescricao, 51);
+            if (c.Quer(420 + k)) c[420 + k] = Texto(g->cDados, kItemGradeCodigo, 5);
         }
     } else {
         const _REG_SERVICOSPS* s = nullptr;
         HRESULT hr = memo.Servico(ponteiro, tabela, &s);
         if (FAILED(hr)) return hr;
-        c[401] = Texto(s->cDados, kServicoCodigo, 19);
-        c[402] = Texto(s->cDados, kServicoDescricao, 121);
-        c[414] = Texto(s->cDados, kServicoClassificacao, 29);
-        c[407] = "Serviço";
-        c[601] = "ISS";
+        if (c.Quer(401)) c[401] = Texto(s->cDados, kServicoCodigo, 19);
+        if (c.Quer(402)) c[402] = Texto(s->cDados, kServicoDescricao, 121);
+        if (c.Quer(414)) c[414] = Texto(s->cDados, kServicoClassificacao, 29);
+        if (c.Quer(407)) c[407] = "Serviço";
+        if (c.Quer(601)) c[601] = "ISS";
         const uint16_t unidade = Campo<uint16_t>(s->cDados, kServicoUnidade);
         if (unidade != 0) {
             const REG_HV_UNIDADE_RELATORIOPS* u = nullptr;
             hr = memo.UnidadeRelatorio(unidade, &u);
             if (FAILED(hr)) return hr;
-            c[403] = Texto(u->cDados, kUnidadeRelatorioSigla, 11);
+            if (c.Quer(403)) c[403] = Texto(u->cDados, kUnidadeRelatorioSigla, 11);
         }
         natureza = Campo<uint16_t>(emissora.cDados, kEmissoraNaturezaServico);
         const REG_HV_TABELA_PRECOPS* t = nullptr;
         memo.TabelaPreco(false, tabela, &t);
-        c[415] = Texto(t->cDados, kTabelaPrecoCodigo, 11);
-        c[416] = Texto(t->cDados, kTabelaPrecoNome, 51);
+        if (c.Quer(415)) c[415] = Texto(t->cDados, kTabelaPrecoCodigo, 11);
+        if (c.Quer(416)) c[416] = Texto(t->cDados, kTabelaPrecoNome, 51);
     }
     const tagREG_NATUREZAPS* n = nullptr;
     const HRESULT hr = memo.Natureza(natureza, hoje, &n);
     if (FAILED(hr)) return hr;
-    c[417] = Texto(n->cDados, kNaturezaCodigo, 21);
-    c[418] = Texto(n->cDados, kNaturezaDescricao, 81);
-    c[419] = Texto(n->cDados, kNaturezaTexto, 21);
+    if (c.Quer(417)) c[417] = Texto(n->cDados, kNaturezaCodigo, 21);
+    if (c.Quer(418)) c[418] = Texto(n->cDados, kNaturezaDescricao, 81);
+    if (c.Quer(419)) c[419] = Texto(n->cDados, kNaturezaTexto, 21);
 
-    c[404] = FormataCYCasas(Cy(item.vQuantidade), 2);
+    if (c.Quer(404)) c[404] = FormataCYCasas(Cy(item.vQuantidade), 2);
     const int64_t descontoUnitario = DescontoUnitario(item);
-    c[405] = FormataValor8Casas(Multiplica(descontoUnitario, item.vQuantidade), 4);
-    c[406] = FormataValor8Casas(item.vValorFinalVenda, 2);
-    c[423] = FormataValor8Casas(item.vValorUnitario, 2);
-    c[424] = FormataValor8Casas(descontoUnitario, 2);
-    if (descontoUnitario > 0 && item.vValorUnitario != 0)
+    if (c.Quer(405)) c[405] = FormataValor8Casas(Multiplica(descontoUnitario, item.vQuantidade), 4);
+    if (c.Quer(406)) c[406] = FormataValor8Casas(item.vValorFinalVenda, 2);
+    if (c.Quer(423)) c[423] = FormataValor8Casas(item.vValorUnitario, 2);
+    if (c.Quer(424)) c[424] = FormataValor8Casas(descontoUnitario, 2);
+    if (c.Quer(425) && descontoUnitario > 0 && item.vValorUnitario != 0)
         c[425] = FormataValor8Casas(Percentual8(descontoUnitario, item.vValorUnitario), 2).substr(0, 5);
-    c[602] = FormataCYCasas(Cy(item.vAliquota), 2);
+    if (c.Quer(602)) c[602] = FormataCYCasas(Cy(item.vAliquota), 2);
     // Final value (8 decimals) times the rate (a percentage, 4 decimals) / 100.
-    c[603] = FormataValor8Casas(Multiplica(item.vValorFinalVenda, item.vAliquota) / 100, 2);
+    if (c.Quer(603)) c[603] = FormataValor8Casas(Multiplica(item.vValorFinalVenda, item.vAliquota) / 100, 2);
     if (vendedor) {
         const uint16_t taxas[2] = {Campo<uint16_t>(vendedor->cDados, kVendedorComissao1),
                                    Campo<uint16_t>(vendedor->cDados, kVendedorComissao2)};
         const std::string& pagamento = pagamentoComissao;
         for (int k = 0; k < 2; ++k) {
-            c[801 + k] = FormataCYCasas(Cy(static_cast<int64_t>(taxas[k]) * 100), 2);
+            if (c.Quer(801 + k)) c[801 + k] = FormataCYCasas(Cy(static_cast<int64_t>(taxas[k]) * 100), 2);
             // Rates in hundredths of a percent.
             const __int128 comissao = static_cast<__int128>(item.vValorFinalVenda) * taxas[k] / 10000;
-            c[803 + k] = FormataValor8Casas(static_cast<int64_t>(comissao), 2);
-            c[805 + k] = pagamento;
+            if (c.Quer(803 + k)) c[803 + k] = FormataValor8Casas(static_cast<int64_t>(comissao), 2);
+            if (c.Quer(805 + k)) c[805 + k] = pagamento;
         }
     }
     return S_OK;
@@ -397,12 +390,17 @@ CRelatorioVendasPeriodo::CRelatorioVendasPeriodo(CCaixaBase& caixa, CRelatorioMe
     : m_caixa(caixa), m_memo(memo), m_rel(caixa.Relatorio()), m_linha(caixa.m_linhaVendas), m_filtro(filtro),
       m_subordinadas(m_rel.GetUtilizaLinhaSub(true)),
       m_classe(Apara(std::string(filtro.cClassificacao, strnlen(filtro.cClassificacao, sizeof filtro.cClassificacao)))) {
+    // The columns: the chosen fields this report knows, in their order.
+    std::vector<CCaixaBase::LinhaVendas::Coluna> colunas;
     for (int32_t i = 0; i < m_rel.GetQtdeCampos(); ++i) {
         int32_t campo = 0;
         if (FAILED(m_rel.GetCampoEscolhido(i, &campo))) continue;
         if (campo >= 401 && campo <= 499) m_camposItem = true;
         if (campo >= 701 && campo <= 799) m_camposParcela = true;
+        if (const DefinicaoCampo* d = DefinicaoVendas(campo))
+            colunas.push_back({campo, d->largura, d->tipo, d->larguraDetalhe, d->larguraSubordinada});
     }
+    m_linha.Escolhe(std::move(colunas));
 }
 
 // The filter's ECF, when it names one, and the day the natures are valid on.
@@ -465,18 +463,18 @@ HRESULT CRelatorioVendasPeriodo::ColunasDoCupom(const tagREG_JQ_CX_CCPS& cupom) 
         const tagREG_FILIALPS* f = nullptr;
         hr = m_memo.Filial(cupom.iPonteiroFilial, &f);
         if (FAILED(hr)) return hr;
-        c[501] = std::to_string(Campo<uint16_t>(f->cDados, kFilialNumero));
-        c[502] = Texto(f->cDados, kFilialNomeRelatorio, 41);
+        if (c.Quer(501)) c[501] = std::to_string(Campo<uint16_t>(f->cDados, kFilialNumero));
+        if (c.Quer(502)) c[502] = Texto(f->cDados, kFilialNomeRelatorio, 41);
     }
     m_vendedor = nullptr;
     if (cupom.iPonteiroVendedor != 0) {
         hr = m_memo.Vendedor(cupom.iPonteiroVendedor, &m_vendedor);
         if (FAILED(hr)) return hr;
-        c[503] = Texto(m_vendedor->cDados, kVendedorCodigo, kVendedorTamanhoCodigo);
-        c[504] = Texto(m_vendedor->cDados, kVendedorNome, kVendedorTamanhoNome);
+        if (c.Quer(503)) c[503] = Texto(m_vendedor->cDados, kVendedorCodigo, kVendedorTamanhoCodigo);
+        if (c.Quer(504)) c[504] = Texto(m_vendedor->cDados, kVendedorNome, kVendedorTamanhoNome);
     }
-    c[505] = std::to_string(cupom.lNumeroCupom);
-    c[506] = Dia2(cupom.iDataEmissao);
+    if (c.Quer(505)) c[505] = std::to_string(cupom.lNumeroCupom);
+    if (c.Quer(506)) c[506] = Dia2(cupom.iDataEmissao);
     if (static_cast<int32_t>(cupom.lPonteiroCliente) > 0) {
         hr = ColunasDoCliente(cupom.lPonteiroCliente);
         if (FAILED(hr)) return hr;
@@ -496,20 +494,20 @@ HRESULT CRelatorioVendasPeriodo::ColunasDoCliente(uint32_t ponteiro) {
     const HRESULT hr = m_memo.Cliente(static_cast<int32_t>(ponteiro), &cli);
     if (FAILED(hr)) return hr;
     const uint8_t* k = cli->cDados;
-    c[507] = Texto(k, 1068, 31);
-    c[508] = Texto(k, 984, 51);
-    c[509] = Texto(k, 1132, 24);
-    c[510] = Texto(k, 1184, 19);
-    c[511] = Texto(k, 2862, 31);
-    c[512] = Texto(k, 2610, 41);
-    c[513] = std::to_string(Campo<int32_t>(k, 2584));
-    c[514] = Texto(k, 2894, 22);
-    c[515] = Texto(k, 2960, 9);
-    c[516] = Texto(k, 2938, 21);
-    c[517] = Texto(k, 3034, 7);
-    c[518] = Texto(k, 2978, 25);
-    c[519] = Texto(k, 2652, 39);
-    c[520] = Texto(k, 3058, 1);
+    if (c.Quer(507)) c[507] = Texto(k, 1068, 31);
+    if (c.Quer(508)) c[508] = Texto(k, 984, 51);
+    if (c.Quer(509)) c[509] = Texto(k, 1132, 24);
+    if (c.Quer(510)) c[510] = Texto(k, 1184, 19);
+    if (c.Quer(511)) c[511] = Texto(k, 2862, 31);
+    if (c.Quer(512)) c[512] = Texto(k, 2610, 41);
+    if (c.Quer(513)) c[513] = std::to_string(Campo<int32_t>(k, 2584));
+    if (c.Quer(514)) c[514] = Texto(k, 2894, 22);
+    if (c.Quer(515)) c[515] = Texto(k, 2960, 9);
+    if (c.Quer(516)) c[516] = Texto(k, 2938, 21);
+    if (c.Quer(517)) c[517] = Texto(k, 3034, 7);
+    if (c.Quer(518)) c[518] = Texto(k, 2978, 25);
+    if (c.Quer(519)) c[519] = Texto(k, 2652, 39);
+    if (c.Quer(520)) c[520] = Texto(k, 3058, 1);
     return S_OK;
 }
 
@@ -519,9 +517,9 @@ HRESULT CRelatorioVendasPeriodo::ColunasDaCondicao(uint16_t ponteiro) {
     const _REG_COND_PAGTOPS* cond = nullptr;
     const HRESULT hr = m_memo.Condicao(ponteiro, &cond);
     if (FAILED(hr)) return hr;
-    c[521] = Texto(cond->cDados, kCondicaoCodigo, kCondicaoTamanhoCodigo);
-    c[522] = Texto(cond->cDados, kCondicaoNome, kCondicaoTamanhoNome);
-    if (cond->cDados[kCondicaoUsaValor] == 1)
+    if (c.Quer(521)) c[521] = Texto(cond->cDados, kCondicaoCodigo, kCondicaoTamanhoCodigo);
+    if (c.Quer(522)) c[522] = Texto(cond->cDados, kCondicaoNome, kCondicaoTamanhoNome);
+    if (c.Quer(523) && cond->cDados[kCondicaoUsaValor] == 1)
         c[523] = FormataCYCasas(Cy(static_cast<int64_t>(Campo<int16_t>(cond->cDados, kCondicaoValor)) * 10000), 2);
     return S_OK;
 }
@@ -530,6 +528,10 @@ HRESULT CRelatorioVendasPeriodo::ColunasDaCondicao(uint16_t ponteiro) {
 // each discount also as a percentage, and the coupon's total (524-530).
 void CRelatorioVendasPeriodo::ColunasDosValores(const tagREG_JQ_CX_CCPS& cupom) {
     auto& c = m_linha;
+    if (c.Quer(530)) c[530] = FormataCYCasas(Cy(cupom.vValorTotal), 2);
+    bool somas = false;
+    for (int32_t k = 524; k <= 529; ++k) somas = somas || c.Quer(k);
+    if (!somas) return;
     int64_t somaP = 0, descP = 0, somaS = 0, descS = 0;
     for (const tagREG_JQ_CX_CIPS& it : cupom.pRegItensCXps) {
         const int64_t bruto = Multiplica(it.vQuantidade, it.vValorUnitario);
@@ -542,23 +544,24 @@ void CRelatorioVendasPeriodo::ColunasDosValores(const tagREG_JQ_CX_CCPS& cupom) 
             descS += desconto;
         }
     }
-    c[524] = FormataValor8Casas(somaP, 2);
-    c[525] = FormataValor8Casas(descP, 2);
-    if (descP > 0 && somaP != 0) c[526] = FormataValor8Casas(Percentual8(descP, somaP), 2);
-    c[527] = FormataValor8Casas(somaS, 2);
-    c[528] = FormataValor8Casas(descS, 2);
-    if (descS > 0 && somaS != 0) c[529] = FormataValor8Casas(Percentual8(descS, somaS), 2);
-    c[530] = FormataCYCasas(Cy(cupom.vValorTotal), 2);
+    if (c.Quer(524)) c[524] = FormataValor8Casas(somaP, 2);
+    if (c.Quer(525)) c[525] = FormataValor8Casas(descP, 2);
+    if (c.Quer(526) && descP > 0 && somaP != 0) c[526] = FormataValor8Casas(Percentual8(descP, somaP), 2);
+    if (c.Quer(527)) c[527] = FormataValor8Casas(somaS, 2);
+    if (c.Quer(528)) c[528] = FormataValor8Casas(descS, 2);
+    if (c.Quer(529) && descS > 0 && somaS != 0) c[529] = FormataValor8Casas(Percentual8(descS, somaS), 2);
 }
 
 // The coupon's items and instalments side by side, the n-th shown item with
 // the next instalment, as many lines as the longer list; an item left out
 // (cancelled or outside the filter) takes no instalment and writes no line.
 HRESULT CRelatorioVendasPeriodo::ItensEParcelas(const tagREG_JQ_CX_CCPS& cupom) {
-    const auto copia = m_linha.Copia();
+    // Each line on its own repeats the coupon's fields.
+    const auto copia = m_subordinadas ? std::vector<std::pair<int32_t, std::string>>() : m_linha.Copia();
     // The commission payment day depends on the seller and the day only.
-    m_pagamentoComissao =
-        m_vendedor ? Dia4(CCaixaBase::DataPagamentoComissao(*m_vendedor, cupom.iDataEmissao)) : std::string();
+    m_pagamentoComissao = m_vendedor && (m_linha.Quer(805) || m_linha.Quer(806))
+                              ? Dia4(CCaixaBase::DataPagamentoComissao(*m_vendedor, cupom.iDataEmissao))
+                              : std::string();
     const size_t nItens = cupom.pRegItensCXps.size(), nParcelas = cupom.pRegParcelasCXps.size();
     const size_t n = std::max(m_camposItem ? nItens : 0, m_camposParcela ? nParcelas : 0);
     m_emissora = m_emissoraFiltro;
@@ -633,13 +636,13 @@ bool CRelatorioVendasPeriodo::ItemPassaNoFiltro(const tagREG_JQ_CX_CIPS& item) {
 // An instalment's number, payment form, due day and value (701-705).
 void CRelatorioVendasPeriodo::ColunasDaParcela(const tagREG_JQ_CX_CPPS& p, size_t numero) {
     auto& c = m_linha;
-    c[701] = std::to_string(numero);
+    if (c.Quer(701)) c[701] = std::to_string(numero);
     const _REG_DOCUMENTOPS* forma = nullptr;
     m_memo.FormaPagamento(p.iPonteiroFormaPgto, &forma);
-    c[702] = Texto(forma->cDados, kDocumentoCodigo, kDocumentoTamanhoCodigo);
-    c[703] = Texto(forma->cDados, kDocumentoNome, kDocumentoTamanhoNome);
-    c[704] = Dia2(p.iDataVencimento);
-    c[705] = FormataCYCasas(Cy(p.vValorParcela), 2);
+    if (c.Quer(702)) c[702] = Texto(forma->cDados, kDocumentoCodigo, kDocumentoTamanhoCodigo);
+    if (c.Quer(703)) c[703] = Texto(forma->cDados, kDocumentoNome, kDocumentoTamanhoNome);
+    if (c.Quer(704)) c[704] = Dia2(p.iDataVencimento);
+    if (c.Quer(705)) c[705] = FormataCYCasas(Cy(p.vValorParcela), 2);
 }
 
 // With subordinate lines the coupon's first line is its main line and the

@@ -322,6 +322,10 @@ TEST_F(RelatorioVendas, FalhaDevolveOHResultSemArquivoERelatorioSeguinteFunciona
     const std::string csv = m_saida + "v.csv";
     EXPECT_EQ(m_cx.GeraRelatorioVendas(csv, "Vendas", "Loja", Filtro()), kPradexNaoEncontrado);
     EXPECT_FALSE(std::filesystem::exists(csv));
+    // Also when no column shows the nature: the item's records are read whatever is shown.
+    Escolhe("Vendas", "505,401");
+    EXPECT_EQ(m_cx.GeraRelatorioVendas(csv, "Vendas", "Loja", Filtro()), kPradexNaoEncontrado);
+    EXPECT_FALSE(std::filesystem::exists(csv));
     // The builder was closed: the next report runs.
     Escolhe("Vendas", "505");
     EXPECT_EQ(Gera(Filtro(), "v2.csv"), (Linhas{L{"P", "100"}}));
