@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "platform/win/ArquivoTemporario.h"
 #include "platform/win/Descritor.h"
@@ -69,7 +70,10 @@ bool Renomeia(const std::vector<ZtArquivoDoGrupo>& arquivos) {
         if (!fs::exists(fs::symlink_status(arquivos[i].temporario, ec))) continue;
         if (::rename(arquivos[i].temporario.c_str(), arquivos[i].caminho.c_str()) != 0) return false;
     }
-    for (const ZtArquivoDoGrupo& a : arquivos) SincronizaPastaDe(a.caminho);
+    // One sync of each folder makes every rename in it durable.
+    std::set<fs::path> pastas;
+    for (const ZtArquivoDoGrupo& a : arquivos)
+        if (pastas.insert(fs::path(a.caminho).parent_path()).second) SincronizaPastaDe(a.caminho);
     return true;
 }
 

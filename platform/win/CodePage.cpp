@@ -93,9 +93,14 @@ std::string Cp1252ToUtf8(const std::string& text) {
 }
 
 std::string Utf8ToCp1252(const std::string& text) {
+    // The plain ASCII run a text starts with (most often all of it) is the
+    // same bytes in both, copied at once.
+    size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) out += CodePointToByte(DecodeUtf8(text, i));
+    out.append(text, 0, i);
+    while (i < text.size()) out += CodePointToByte(DecodeUtf8(text, i));
     return out;
 }
 

@@ -4,6 +4,7 @@
 // bytes; a parent names its children by first record and count.
 #include <soci/soci.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,32 +37,76 @@ uint16_t RegistroMensagem(const std::map<long long, uint16_t>& registros, long l
     return it == registros.end() ? 0 : it->second;
 }
 
-// Children grouped by the parent's key, each group in its row order.
+// Children by their parent's key: every child in one list ordered by key,
+// each parent's in their row order.
+template <typename R>
+class CFilhos {
+public:
+    void Adiciona(long long chave, const R& registro) {
+        m_chaves.push_back(chave);
+        m_registros.push_back(registro);
+    }
+    // After the last Adiciona. The queries ask for their rows by key; rows
+    // that came otherwise are put in key order, each key's in row order.
+    void Ordena() {
+        if (std::is_sorted(m_chaves.begin(), m_chaves.end())) return;
+        std::vector<size_t> ordem(m_chaves.size());
+        for (size_t i = 0; i < ordem.size(); ++i) ordem[i] = i;
+        std::stable_sort(ordem.begin(), ordem.end(), [&](size_t a, size_t b) { return m_chaves[a] < m_chaves[b]; });
+        std::vector<long long> chaves;
+        std::vector<R> registros;
+        chaves.reserve(ordem.size());
+        registros.reserve(ordem.size());
+        for (size_t i : ordem) {
+            chaves.push_back(m_chaves[i]);
+            registros.push_back(m_registros[i]);
+        }
+        m_chaves = std::move(chaves);
+        m_registros = std::move(registros);
+    }
+    size_t Total() const { return m_registros.size(); }
+    // The first of `chave`'s children and their count (0 when none).
+    const R* De(long long chave, size_t* quantidade) const {
+        const auto [inicio, fim] = std::equal_range(m_chaves.begin(), m_chaves.end(), chave);
+        *quantidade = static_cast<size_t>(fim - inicio);
+        return m_registros.data() + (inicio - m_chaves.begin());
+    }
+
+private:
+    std::vector<long long> m_chaves;
+    std::vector<R> m_registros;
+};
+
 template <typename R, typename Monta>
-std::map<long long, std::vector<R>> Filhos(CConexaoRostal& c, const std::string& sql, Monta monta) {
-    std::map<long long, std::vector<R>> filhos;
+CFilhos<R> Filhos(CConexaoRostal& c, const std::string& sql, Monta monta) {
+    CFilhos<R> filhos;
     for (const soci::row& r : Consulta(c, sql)) {
         R registro{};
         monta(r, registro);
-        filhos[ZtInteiro(r, 0)].push_back(registro);
+        filhos.Adiciona(ZtInteiro(r, 0), registro);
     }
+    filhos.Ordena();
     return filhos;
 }
 
-// Appends a parent's children to the child file's list; the first record
-// number (0 when there is none) and the count for the parent.
+// Appends a parent's children to the child file; the first record number
+// (0 when there is none) and the count for the parent.
 template <typename R>
-int32_t Acrescenta(std::vector<R>& arquivo, const std::map<long long, std::vector<R>>& filhos, long long chave,
-                   int* quantidade) {
-    const auto it = filhos.find(chave);
-    if (it == filhos.end() || it->second.empty()) {
-        *quantidade = 0;
-        return 0;
-    }
-    const int32_t primeiro = static_cast<int32_t>(arquivo.size()) + 1;
-    arquivo.insert(arquivo.end(), it->second.begin(), it->second.end());
-    *quantidade = static_cast<int>(it->second.size());
+int32_t Acrescenta(CArquivoRegistros<R>& arquivo, const CFilhos<R>& filhos, long long chave, int* quantidade) {
+    size_t n = 0;
+    const R* primeiroFilho = filhos.De(chave, &n);
+    *quantidade = static_cast<int>(n);
+    if (n == 0) return 0;
+    const int32_t primeiro = static_cast<int32_t>(arquivo.Quantidade()) + 1;
+    arquivo.Acrescenta(primeiroFilho, n);
     return primeiro;
+}
+
+// The number of rows a query counts (a size to reserve; 0 when none).
+size_t Contagem(CConexaoRostal& c, const std::string& sql) {
+    long long n = 0;
+    for (const soci::row& r : Consulta(c, sql)) n = ZtInteiro(r, 0);
+    return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
 #define ROSTAL_TEXTO(campo, linha, i) RostalCopiaTexto(campo, sizeof campo, ZtTexto(linha, i))
@@ -115,7 +160,7 @@ bool Emissores(CConexaoRostal& c, const std::string& arqECF, const std::string& 
             a.cISS = static_cast<uint8_t>(ZtInteiro(r, 3));
         });
     std::vector<REG_DPL_ECF> ecfs;
-    std::vector<REG_DPL_ECF_ALIQ> arquivoAliquotas;
+    CArquivoRegistros<REG_DPL_ECF_ALIQ> arquivoAliquotas(aliquotas.Total());
     for (const soci::row& r :
          Consulta(c, "SELECT ponteiro, filial, numero_serie, desconto_maximo, modulo_tef, mfd, verifica_gaveta,"
                      " tab_preco_produto, mensagem_cupom, testa_conexao, coleta_leitura_x, bloqueado, codigo_nf,"
@@ -143,7 +188,7 @@ bool Emissores(CConexaoRostal& c, const std::string& arqECF, const std::string& 
     }
     CArquivosNovos novos;
     novos.Registros(arqECF, ecfs);
-    novos.Registros(arqECFAliq, arquivoAliquotas);
+    novos.Registros(arqECFAliq, std::move(arquivoAliquotas));
     return novos.Conclui();
 }
 
@@ -219,7 +264,7 @@ bool CondicoesPgto(CConexaoRostal& c, const std::string& arqCondPgto, const std:
             i.iValor2 = static_cast<uint16_t>(ZtInteiro(r, 2));
         });
     std::vector<REG_DPL_CONDPGTO> condicoes;
-    std::vector<REG_DPL_CONDPGTO_ITENS> arquivoItens;
+    CArquivoRegistros<REG_DPL_CONDPGTO_ITENS> arquivoItens(itens.Total());
     for (const soci::row& r :
          Consulta(c, "SELECT ponteiro, valor4, codigo, descricao, texto, config135, config136, config137,"
                      " config138 FROM cond_pgto WHERE empresa = :e ORDER BY ponteiro")) {
@@ -263,7 +308,7 @@ bool CondicoesPgto(CConexaoRostal& c, const std::string& arqCondPgto, const std:
     }
     CArquivosNovos novos;
     novos.Registros(arqCondPgto, condicoes);
-    novos.Registros(arqCondPgtoItens, arquivoItens);
+    novos.Registros(arqCondPgtoItens, std::move(arquivoItens));
     novos.Registros(f37, std::vector<REG_DPL_FECHA_RESUMIDO_FPGTO>{formas});
     novos.Registros(f38, cartoes);
     novos.Registros(f39, std::vector<REG_DPL_FECHA_RESUMIDO_CNDPGTO>{resumidas});
@@ -285,8 +330,8 @@ bool Mensagens(CConexaoRostal& c, const std::string& arqMensagens) {
     return novos.Conclui();
 }
 
-std::vector<REG_DPL_PIS_COFINS> PisCofins(CConexaoRostal& c, const char* tipo) {
-    std::vector<REG_DPL_PIS_COFINS> registros;
+CArquivoRegistros<REG_DPL_PIS_COFINS> PisCofins(CConexaoRostal& c, const char* tipo) {
+    CArquivoRegistros<REG_DPL_PIS_COFINS> registros;
     const std::string t = tipo;
     const std::string& empresa = c.EmpresaBase();
     Linhas linhas = (c.Sessao().prepare << "SELECT ponteiro, filial, data_inicio, data_fim, aliquota,"
@@ -301,7 +346,7 @@ std::vector<REG_DPL_PIS_COFINS> PisCofins(CConexaoRostal& c, const char* tipo) {
         p.iDataFim = static_cast<uint16_t>(ZtInteiro(r, 3));
         p.iAliquota = static_cast<uint16_t>(ZtInteiro(r, 4));
         p.cTipoContribuicao = static_cast<uint8_t>(ZtInteiro(r, 5));
-        registros.push_back(p);
+        registros.Acrescenta(p);
     }
     return registros;
 }
@@ -331,9 +376,12 @@ bool Produtos(CConexaoRostal& c, const std::string& arqProdutos, const std::stri
             k.iGrade2 = static_cast<uint16_t>(ZtInteiro(r, 4));
             k.iGrade3 = static_cast<uint16_t>(ZtInteiro(r, 5));
         });
-    std::vector<REG_DPL_PRODUTOS> produtos;
-    std::vector<REG_DPL_PRODUTOS_ALIQUOTAS> arquivoAliquotas;
-    std::vector<REG_DPL_COMP_KIT_PRODUTOS> arquivoKits;
+    // Each file's records go straight into its bytes, the product file's
+    // room taken from the count of products.
+    CArquivoRegistros<REG_DPL_PRODUTOS> produtos(
+        Contagem(c, "SELECT COUNT(*) FROM produto WHERE empresa = :e"));
+    CArquivoRegistros<REG_DPL_PRODUTOS_ALIQUOTAS> arquivoAliquotas(aliquotas.Total());
+    CArquivoRegistros<REG_DPL_COMP_KIT_PRODUTOS> arquivoKits(kits.Total());
     for (const soci::row& r :
          Consulta(c, "SELECT ponteiro, codigo, descricao, unidade, grade1, grade2, grade3, indicador_decimais,"
                      " decimais_quantidade, kit FROM produto WHERE empresa = :e ORDER BY ponteiro")) {
@@ -354,17 +402,17 @@ bool Produtos(CConexaoRostal& c, const std::string& arqProdutos, const std::stri
         p.iQtdAliquotas = static_cast<uint16_t>(n);
         p.lPonteiroKit = Acrescenta(arquivoKits, kits, ponteiro, &n);
         p.iQtdKit = static_cast<uint16_t>(n);
-        produtos.push_back(p);
+        produtos.Acrescenta(p);
     }
-    std::vector<REG_ROSTAL_PRODUTO_REFERENCIA> referencias;
+    CArquivoRegistros<REG_ROSTAL_PRODUTO_REFERENCIA> referencias;
     for (const soci::row& r : Consulta(c, "SELECT produto, referencia FROM produto_referencia WHERE empresa = :e"
                                           " ORDER BY produto, referencia")) {
         REG_ROSTAL_PRODUTO_REFERENCIA k{};
         k.lPonteiroProduto = static_cast<uint32_t>(ZtInteiro(r, 0));
         ROSTAL_TEXTO(k.cReferencia, r, 1);
-        referencias.push_back(k);
+        referencias.Acrescenta(k);
     }
-    std::vector<REG_ROSTAL_PRODUTO_REFERENCIA_GRADE> referenciasGrade;
+    CArquivoRegistros<REG_ROSTAL_PRODUTO_REFERENCIA_GRADE> referenciasGrade;
     for (const soci::row& r :
          Consulta(c, "SELECT produto, grade1, grade2, grade3, referencia FROM produto_referencia_grade"
                      " WHERE empresa = :e ORDER BY produto, grade1, grade2, grade3, referencia")) {
@@ -374,9 +422,9 @@ bool Produtos(CConexaoRostal& c, const std::string& arqProdutos, const std::stri
         k.iGrade2 = static_cast<uint16_t>(ZtInteiro(r, 2));
         k.iGrade3 = static_cast<uint16_t>(ZtInteiro(r, 3));
         ROSTAL_TEXTO(k.cReferencia, r, 4);
-        referenciasGrade.push_back(k);
+        referenciasGrade.Acrescenta(k);
     }
-    std::vector<REG_DPL_PRODUTOS_IPI> ipis;
+    CArquivoRegistros<REG_DPL_PRODUTOS_IPI> ipis;
     for (const soci::row& r : Consulta(c, "SELECT produto, filial, aliquota, valor_fixo, usa_aliquota"
                                           " FROM produto_ipi WHERE empresa = :e ORDER BY produto, filial")) {
         REG_DPL_PRODUTOS_IPI k{};
@@ -385,16 +433,16 @@ bool Produtos(CConexaoRostal& c, const std::string& arqProdutos, const std::stri
         k.iAliquota = static_cast<uint16_t>(ZtInteiro(r, 2));
         k.vValorFixo = ZtInteiro(r, 3);
         k.cUsaAliquota = static_cast<uint8_t>(ZtInteiro(r, 4));
-        ipis.push_back(k);
+        ipis.Acrescenta(k);
     }
     CArquivosNovos novos;
-    novos.Registros(arqProdutos, produtos);
-    novos.Registros(f21, referencias);
-    novos.Registros(f22, referenciasGrade);
-    novos.Registros(f23, arquivoAliquotas);
-    novos.Registros(f24, ipis);
+    novos.Registros(arqProdutos, std::move(produtos));
+    novos.Registros(f21, std::move(referencias));
+    novos.Registros(f22, std::move(referenciasGrade));
+    novos.Registros(f23, std::move(arquivoAliquotas));
+    novos.Registros(f24, std::move(ipis));
     novos.Registros(f25, PisCofins(c, "P"));
-    novos.Registros(f36, arquivoKits);
+    novos.Registros(f36, std::move(arquivoKits));
     return novos.Conclui();
 }
 
@@ -404,7 +452,7 @@ bool TabelasPreco(CConexaoRostal& c, const char* tipo, const std::string& fTabel
                   Monta monta) {
     const std::string t = tipo;
     const std::string& empresa = c.EmpresaBase();
-    std::map<long long, std::vector<Item>> itens;
+    CFilhos<Item> itens;
     {
         Linhas linhas = (c.Sessao().prepare << "SELECT tabela, item, grade1, grade2, grade3, preco8"
                                                " FROM tabela_preco_item WHERE empresa = :e AND tipo = :t"
@@ -413,11 +461,12 @@ bool TabelasPreco(CConexaoRostal& c, const char* tipo, const std::string& fTabel
         for (const soci::row& r : linhas) {
             Item i{};
             monta(r, i);
-            itens[ZtInteiro(r, 0)].push_back(i);
+            itens.Adiciona(ZtInteiro(r, 0), i);
         }
     }
+    itens.Ordena();
     std::vector<REG_DPL_TAB_PRECO> tabelas;
-    std::vector<Item> arquivoItens;
+    CArquivoRegistros<Item> arquivoItens(itens.Total());
     Linhas linhas = (c.Sessao().prepare << "SELECT ponteiro, descricao, ipi_no_preco FROM tabela_preco"
                                            " WHERE empresa = :e AND tipo = :t ORDER BY ponteiro",
                      soci::use(empresa, "e"), soci::use(t, "t"));
@@ -434,7 +483,7 @@ bool TabelasPreco(CConexaoRostal& c, const char* tipo, const std::string& fTabel
     }
     CArquivosNovos novos;
     novos.Registros(fTabelas, tabelas);
-    novos.Registros(fItens, arquivoItens);
+    novos.Registros(fItens, std::move(arquivoItens));
     return novos.Conclui();
 }
 
@@ -446,7 +495,7 @@ bool Servicos(CConexaoRostal& c, const std::string& f28, const std::string& f29,
             a.iChave = static_cast<uint16_t>(ZtInteiro(r, 2));
         });
     std::vector<REG_DPL_SERVICOS> servicos;
-    std::vector<REG_DPL_SERVICOS_ALIQUOTAS> arquivoAliquotas;
+    CArquivoRegistros<REG_DPL_SERVICOS_ALIQUOTAS> arquivoAliquotas(aliquotas.Total());
     for (const soci::row& r :
          Consulta(c, "SELECT ponteiro, codigo, descricao, unidade, preco8, indicador_decimais, decimais_quantidade"
                      " FROM servico WHERE empresa = :e ORDER BY ponteiro")) {
@@ -466,25 +515,26 @@ bool Servicos(CConexaoRostal& c, const std::string& f28, const std::string& f29,
     }
     CArquivosNovos novos;
     novos.Registros(f28, servicos);
-    novos.Registros(f29, arquivoAliquotas);
+    novos.Registros(f29, std::move(arquivoAliquotas));
     novos.Registros(f30, PisCofins(c, "S"));
     return novos.Conclui();
 }
 
 bool Grades(CConexaoRostal& c, const std::string& f33, const std::string& f34) {
-    // A grade is keyed by its two identifiers; the children map uses one key.
+    // A grade is keyed by its two identifiers; its children by one key.
     auto chave = [](long long a, long long b) { return a * 65536 + b; };
-    std::map<long long, std::vector<REG_DPL_GRADES_PRO_ITENS>> itens;
+    CFilhos<REG_DPL_GRADES_PRO_ITENS> itens;
     for (const soci::row& r :
          Consulta(c, "SELECT identificador1, identificador2, ponteiro, descricao FROM grade_item WHERE empresa = :e"
                      " ORDER BY identificador1, identificador2, ordem")) {
         REG_DPL_GRADES_PRO_ITENS i{};
         i.iPonteiroItem = static_cast<uint16_t>(ZtInteiro(r, 2));
         ROSTAL_TEXTO(i.cDescricao, r, 3);
-        itens[chave(ZtInteiro(r, 0), ZtInteiro(r, 1))].push_back(i);
+        itens.Adiciona(chave(ZtInteiro(r, 0), ZtInteiro(r, 1)), i);
     }
+    itens.Ordena();
     std::vector<REG_DPL_GRADES_PRO> grades;
-    std::vector<REG_DPL_GRADES_PRO_ITENS> arquivoItens;
+    CArquivoRegistros<REG_DPL_GRADES_PRO_ITENS> arquivoItens(itens.Total());
     for (const soci::row& r : Consulta(c, "SELECT identificador1, identificador2 FROM grade WHERE empresa = :e"
                                           " ORDER BY identificador1, identificador2")) {
         REG_DPL_GRADES_PRO g{};
@@ -497,7 +547,7 @@ bool Grades(CConexaoRostal& c, const std::string& f33, const std::string& f34) {
     }
     CArquivosNovos novos;
     novos.Registros(f33, grades);
-    novos.Registros(f34, arquivoItens);
+    novos.Registros(f34, std::move(arquivoItens));
     return novos.Conclui();
 }
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "foundation/text/Texto.h"
@@ -36,6 +38,32 @@ inline void RostalCopiaTexto(char* campo, size_t largura, const std::string& tex
     CopiaParaCampo(campo, largura, texto);
 }
 
+// The bytes of one fixed-record file, built where they go: a zero record 0,
+// then each record as it is added, numbered from 1 (or, with `dadosNoZero`,
+// the first one as record 0). Room for `previstos` records is taken at once,
+// so a file whose size is known is never copied while it grows.
+template <typename R>
+class CArquivoRegistros {
+    static_assert(std::is_trivially_copyable_v<R>);
+
+public:
+    explicit CArquivoRegistros(size_t previstos = 0, bool dadosNoZero = false) : m_zero(dadosNoZero ? 0 : 1) {
+        m_bytes.reserve((previstos + m_zero) * sizeof(R));
+        m_bytes.append(m_zero * sizeof(R), '\0');
+    }
+    void Acrescenta(const R& registro) { Acrescenta(&registro, 1); }
+    void Acrescenta(const R* registros, size_t quantidade) {
+        m_bytes.append(reinterpret_cast<const char*>(registros), quantidade * sizeof(R));
+    }
+    // Records added so far (the last one's number when they start at 1).
+    size_t Quantidade() const { return m_bytes.size() / sizeof(R) - m_zero; }
+    std::string Bytes() && { return std::move(m_bytes); }
+
+private:
+    size_t m_zero;
+    std::string m_bytes;
+};
+
 // The files of one refresh group. Each is written in full under a temporary
 // name beside its final one; only when all are written are they renamed over
 // the old files, so a failure leaves every old file as it was.
@@ -46,11 +74,13 @@ public:
     // `dadosNoZero`, the one data record as record 0).
     template <typename R>
     void Registros(const std::string& caminho, const std::vector<R>& registros, bool dadosNoZero = false) {
-        std::string bytes;
-        bytes.reserve((registros.size() + 1) * sizeof(R));
-        if (!dadosNoZero) bytes.append(sizeof(R), '\0');
-        for (const R& r : registros) bytes.append(reinterpret_cast<const char*>(&r), sizeof(R));
-        Bytes(caminho, std::move(bytes));
+        CArquivoRegistros<R> arquivo(registros.size(), dadosNoZero);
+        arquivo.Acrescenta(registros.data(), registros.size());
+        Registros(caminho, std::move(arquivo));
+    }
+    template <typename R>
+    void Registros(const std::string& caminho, CArquivoRegistros<R>&& arquivo) {
+        Bytes(caminho, std::move(arquivo).Bytes());
     }
     void Bytes(const std::string& caminho, std::string bytes);
     // Writes and renames; false (every temporary removed) when anything fails.
