@@ -204,13 +204,14 @@ TEST_P(LeiturasRelatorio, ConexaoAbertaLeOQueOutroProgramaGravou) {
     _REG_PRODUTOLITEPS leve;
     _REG_PRODUTOPS inteiro;
     ZTCFRT cliente;
-    ASSERT_EQ(produtos.LeLight(10, 0, &leve), S_OK);
-    EXPECT_EQ(Texto(leve.cDados, kProdutoLiteDescricao, 121), "Cafe");
+    EXPECT_EQ(produtos.LeLight(11, 0, &leve), kPradexNaoEncontrado);
     ASSERT_EQ(produtos.Le(10, &inteiro, 0), S_OK);
     EXPECT_EQ(Texto(inteiro.cDados, kProdutoTexto1, kProdutoTamanhoTexto), "");
+    // The last read of each connection finds its row: nothing of it stays open.
+    ASSERT_EQ(produtos.LeLight(10, 0, &leve), S_OK);
+    EXPECT_EQ(Texto(leve.cDados, kProdutoLiteDescricao, 121), "Cafe");
     ASSERT_EQ(clientes.Le(8, &cliente, 0), S_OK);
     EXPECT_EQ(Texto(cliente.cDados, kCfrtNome, 49), "Ana");
-    EXPECT_EQ(produtos.LeLight(11, 0, &leve), kPradexNaoEncontrado);
 
     {
         CBaseCentral outro;
