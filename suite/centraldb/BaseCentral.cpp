@@ -66,6 +66,15 @@ std::string CBaseCentral::ConexaoConfigurada() {
     return LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
 }
 
+bool CBaseCentral::LePrimeiraLinha(soci::statement& consulta) {
+    const bool linha = consulta.execute(true);
+    // The session is SQLite's whenever it is not PostgreSQL's, and so is the statement made on it.
+    if (!m_postgres)
+        if (auto* sqlite = static_cast<soci::sqlite3_statement_backend*>(consulta.get_backend()); sqlite->stmt_)
+            sqlite_api::sqlite3_reset(sqlite->stmt_);
+    return linha;
+}
+
 std::string CBaseCentral::CaminhoSQLite() { return ZtPath("centraldb/central.db"); }
 
 bool ConexaoBaseCentralTemSenha(const std::string& conexao) {

@@ -9,6 +9,7 @@
 
 namespace soci {
 class session;
+class statement;
 }
 
 // Where the connection setting lives: HKLM, this key, value "Conexao". Empty
@@ -53,6 +54,11 @@ public:
     bool EhPostgres() const { return m_postgres; }
     soci::session& Sessao() { return *m_sessao; }
     int VersaoEsquema();
+    // Runs a statement prepared on this session (its values bound) and reads
+    // its first row into its results: true when there is one. It leaves no
+    // read open: on SQLite a statement left mid-way keeps its snapshot, and
+    // the session's later reads would miss what other programs write.
+    bool LePrimeiraLinha(soci::statement& consulta);
 
     // The setting read from the registry store.
     static std::string ConexaoConfigurada();

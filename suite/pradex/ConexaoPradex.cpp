@@ -61,6 +61,7 @@ CConexaoPradex::CConexaoPradex() = default;
 CConexaoPradex::~CConexaoPradex() = default;
 
 HRESULT CConexaoPradex::Inicializa(const std::string& empresa, uint16_t usuario, int32_t sessao) {
+    m_consultas.clear();
     m_base.reset();
     auto base = std::make_unique<CBaseCentral>();
     // A refusal is written to the server's log (its stderr) with the client
@@ -86,7 +87,10 @@ HRESULT CConexaoPradex::Inicializa(const std::string& empresa, uint16_t usuario,
     return S_OK;
 }
 
-void CConexaoPradex::Finaliza() { m_base.reset(); }
+void CConexaoPradex::Finaliza() {
+    m_consultas.clear();
+    m_base.reset();
+}
 
 HRESULT CConexaoFilial::Inicializa(const std::string& empresa, uint16_t usuario, int32_t sessao, bool) {
     return CConexaoPradex::Inicializa(empresa, usuario, sessao);

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/win/WinTypes.h"
@@ -97,10 +100,26 @@ public:
     bool EstaAberta() const { return m_base != nullptr; }
 
 protected:
+    // A read the connection sends again and again, prepared once while the
+    // connection stays open: Q holds its statement, built on the session, with
+    // the values bound to it and the results read into it. A failed read drops
+    // every prepared one (EsqueceConsultas), so the next read prepares anew.
+    template <class Q>
+    Q& Consulta() {
+        std::shared_ptr<void>& q = m_consultas[std::type_index(typeid(Q))];
+        if (!q) q = std::make_shared<Q>(*m_base);
+        return *static_cast<Q*>(q.get());
+    }
+    void EsqueceConsultas() { m_consultas.clear(); }
+
     // Customers' chart: read over the connection that holds it.
     friend class CPlanoClientes;
     std::unique_ptr<CBaseCentral> m_base;
     std::string m_empresa;
+
+private:
+    // Declared after the session: dropped before it.
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_consultas;
 };
 
 class IZTCN_Filial {

@@ -24,6 +24,49 @@ void PoeTexto(uint8_t* destino, size_t offset, const std::string& utf8, size_t l
     std::memcpy(destino + offset, texto.data(), std::min(texto.size(), largura));
 }
 
+// A product's light record, prepared once per connection.
+struct ConsultaProdutoLight {
+    std::string e;
+    long long p = 0;
+    std::string codigo, descricao, unidade, classificacao, situacao;
+    long long g1 = 0, g2 = 0, g3 = 0, especial = 0;
+    soci::statement st;
+
+    explicit ConsultaProdutoLight(CBaseCentral& base)
+        : st((base.Sessao().prepare
+                  << "SELECT p.codigo, p.descricao, p.unidade, p.grade1, p.grade2, p.grade3,"
+                     " COALESCE(k.classificacao, ''), COALESCE(k.especial, 0), COALESCE(k.sit_tributaria, '')"
+                     " FROM produto p LEFT JOIN produto_classificacao k ON k.empresa = p.empresa"
+                     " AND k.produto = p.ponteiro WHERE p.empresa = :e AND p.ponteiro = :p",
+              soci::use(e), soci::use(p), soci::into(codigo), soci::into(descricao), soci::into(unidade),
+              soci::into(g1), soci::into(g2), soci::into(g3), soci::into(classificacao), soci::into(especial),
+              soci::into(situacao))) {}
+};
+
+// Whether a product exists, and its texts: prepared once per connection.
+struct ConsultaProdutoExiste {
+    std::string e;
+    long long p = 0;
+    long long existe = 0;
+    soci::statement st;
+
+    explicit ConsultaProdutoExiste(CBaseCentral& base)
+        : st((base.Sessao().prepare << "SELECT COUNT(*) FROM produto WHERE empresa = :e AND ponteiro = :p",
+              soci::use(e), soci::use(p), soci::into(existe))) {}
+};
+
+struct ConsultaProdutoTexto {
+    std::string e;
+    long long p = 0;
+    std::string t1, t2, t3;
+    soci::statement st;
+
+    explicit ConsultaProdutoTexto(CBaseCentral& base)
+        : st((base.Sessao().prepare
+                  << "SELECT texto1, texto2, texto3 FROM produto_texto WHERE empresa = :e AND produto = :p",
+              soci::use(e), soci::use(p), soci::into(t1), soci::into(t2), soci::into(t3))) {}
+};
+
 }  // namespace
 
 HRESULT CConexaoProduto::LeTabelaPreco(bool produto, uint16_t tabela, REG_HV_TABELA_PRECOPS* registro) {
@@ -101,19 +144,15 @@ HRESULT CConexaoProduto::LeLight(int32_t ponteiro, uint16_t, _REG_PRODUTOLITEPS*
     std::memset(produto, 0, sizeof *produto);
     if (!m_base) return kPradexNaoAberta;
     try {
-        const std::string e = ParaBase(m_empresa);
-        const long long p = ponteiro;
-        std::string codigo, descricao, unidade, classificacao, situacao;
-        long long g1 = 0, g2 = 0, g3 = 0, especial = 0;
-        m_base->Sessao() << "SELECT p.codigo, p.descricao, p.unidade, p.grade1, p.grade2, p.grade3,"
-                            " COALESCE(k.classificacao, ''), COALESCE(k.especial, 0), COALESCE(k.sit_tributaria, '')"
-                            " FROM produto p LEFT JOIN produto_classificacao k ON k.empresa = p.empresa"
-                            " AND k.produto = p.ponteiro WHERE p.empresa = :e AND p.ponteiro = :p",
-            soci::use(e), soci::use(p), soci::into(codigo), soci::into(descricao), soci::into(unidade),
-            soci::into(g1), soci::into(g2), soci::into(g3), soci::into(classificacao), soci::into(especial),
-            soci::into(situacao);
+        ConsultaProdutoLight& q = Consulta<ConsultaProdutoLight>();
+        q.e = ParaBase(m_empresa);
+        q.p = ponteiro;
+        const bool achou = m_base->LePrimeiraLinha(q.st);
         ContaLeituraPradex("produto_light");
-        if (!m_base->Sessao().got_data()) return kPradexNaoEncontrado;
+        if (!achou) return kPradexNaoEncontrado;
+        const std::string &codigo = q.codigo, &descricao = q.descricao, &unidade = q.unidade,
+                          &classificacao = q.classificacao, &situacao = q.situacao;
+        const long long g1 = q.g1, g2 = q.g2, g3 = q.g3, especial = q.especial;
         PoeTexto(produto->cDados, kProdutoLiteClassificacao, classificacao, kProdutoLiteTamanhoClassificacao);
         produto->cDados[kProdutoLiteNaturezaEspecial] = static_cast<uint8_t>(especial);
         if (!situacao.empty()) produto->cDados[kProdutoLiteSitTributaria] = static_cast<uint8_t>(situacao[0]);
@@ -125,6 +164,7 @@ HRESULT CConexaoProduto::LeLight(int32_t ponteiro, uint16_t, _REG_PRODUTOLITEPS*
         PoeTexto(produto->cDados, kProdutoLiteUnidade, unidade, 11);
         return S_OK;
     } catch (const std::exception&) {
+        EsqueceConsultas();
         std::memset(produto, 0, sizeof *produto);
         return kPradexBaseIndisponivel;
     }
@@ -136,21 +176,24 @@ HRESULT CConexaoProduto::Le(int32_t ponteiro, _REG_PRODUTOPS* produto, uint16_t)
     if (!m_base) return kPradexNaoAberta;
     try {
         const std::string e = ParaBase(m_empresa);
-        const long long p = ponteiro;
-        long long existe = 0;
-        m_base->Sessao() << "SELECT COUNT(*) FROM produto WHERE empresa = :e AND ponteiro = :p", soci::use(e),
-            soci::use(p), soci::into(existe);
+        ConsultaProdutoExiste& existe = Consulta<ConsultaProdutoExiste>();
+        existe.e = e;
+        existe.p = ponteiro;
+        existe.existe = 0;
+        m_base->LePrimeiraLinha(existe.st);
         ContaLeituraPradex("produto");
-        if (existe == 0) return kPradexNaoEncontrado;
-        std::string t1, t2, t3;
-        m_base->Sessao() << "SELECT texto1, texto2, texto3 FROM produto_texto WHERE empresa = :e AND produto = :p",
-            soci::use(e), soci::use(p), soci::into(t1), soci::into(t2), soci::into(t3);
-        if (!m_base->Sessao().got_data()) return S_OK;
+        if (existe.existe == 0) return kPradexNaoEncontrado;
+        ConsultaProdutoTexto& texto = Consulta<ConsultaProdutoTexto>();
+        texto.e = e;
+        texto.p = ponteiro;
+        if (!m_base->LePrimeiraLinha(texto.st)) return S_OK;
+        const std::string &t1 = texto.t1, &t2 = texto.t2, &t3 = texto.t3;
         PoeTexto(produto->cDados, kProdutoTexto1, t1, kProdutoTamanhoTexto);
         PoeTexto(produto->cDados, kProdutoTexto2, t2, kProdutoTamanhoTexto);
         PoeTexto(produto->cDados, kProdutoTexto3, t3, kProdutoTamanhoTexto);
         return S_OK;
     } catch (const std::exception&) {
+        EsqueceConsultas();
         std::memset(produto, 0, sizeof *produto);
         return kPradexBaseIndisponivel;
     }

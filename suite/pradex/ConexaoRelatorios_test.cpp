@@ -191,6 +191,59 @@ TEST_P(LeiturasRelatorio, RegistrosComOsCamposDosRelatorios) {
     EXPECT_EQ(LeiturasPradex("emissora"), 3u);
 }
 
+// Connections stay open across a report and read the same kinds again and
+// again: each read sees what another program wrote since the last one, and a
+// read the database refuses is an error, after which the others still read.
+TEST_P(LeiturasRelatorio, ConexaoAbertaLeOQueOutroProgramaGravou) {
+    ZT_PREPARA_BASE(m_base, GetParam());
+    Prepara();
+    CConexaoProduto produtos;
+    CConexaoCliente clientes;
+    ASSERT_EQ(produtos.Inicializa("E1", 1, m_sessao), S_OK);
+    ASSERT_EQ(clientes.Inicializa("E1", 1, m_sessao), S_OK);
+    _REG_PRODUTOLITEPS leve;
+    _REG_PRODUTOPS inteiro;
+    ZTCFRT cliente;
+    EXPECT_EQ(produtos.LeLight(11, 0, &leve), kPradexNaoEncontrado);
+    ASSERT_EQ(produtos.Le(10, &inteiro, 0), S_OK);
+    EXPECT_EQ(Texto(inteiro.cDados, kProdutoTexto1, kProdutoTamanhoTexto), "");
+    // The last read of each connection finds its row: nothing of it stays open.
+    ASSERT_EQ(produtos.LeLight(10, 0, &leve), S_OK);
+    EXPECT_EQ(Texto(leve.cDados, kProdutoLiteDescricao, 121), "Cafe");
+    ASSERT_EQ(clientes.Le(8, &cliente, 0), S_OK);
+    EXPECT_EQ(Texto(cliente.cDados, kCfrtNome, 49), "Ana");
+
+    {
+        CBaseCentral outro;
+        ASSERT_TRUE(outro.Abre());
+        CTransacaoEscrita escrita(outro.Sessao());
+        outro.Sessao() << "UPDATE produto SET descricao = 'Cafe forte' WHERE empresa = 'E1' AND ponteiro = 10";
+        outro.Sessao() << "INSERT INTO produto (empresa, ponteiro, codigo, descricao, unidade)"
+                          " VALUES ('E1', 11, '1011', 'Cha', 'UN')";
+        outro.Sessao() << "INSERT INTO produto_texto (empresa, produto, texto1, texto2, texto3)"
+                          " VALUES ('E1', 10, 'Moido', '', '')";
+        outro.Sessao() << "UPDATE cliente SET nome = 'Ana Maria' WHERE empresa = 'E1' AND ponteiro = 8";
+        escrita.Confirma();
+    }
+    ASSERT_EQ(produtos.Le(10, &inteiro, 0), S_OK);
+    EXPECT_EQ(Texto(inteiro.cDados, kProdutoTexto1, kProdutoTamanhoTexto), "Moido");
+    ASSERT_EQ(produtos.LeLight(10, 0, &leve), S_OK);
+    EXPECT_EQ(Texto(leve.cDados, kProdutoLiteDescricao, 121), "Cafe forte");
+    ASSERT_EQ(produtos.LeLight(11, 0, &leve), S_OK);
+    EXPECT_EQ(Texto(leve.cDados, kProdutoLiteDescricao, 121), "Cha");
+    ASSERT_EQ(clientes.Le(8, &cliente, 0), S_OK);
+    EXPECT_EQ(Texto(cliente.cDados, kCfrtNome, 49), "Ana Maria");
+
+    {
+        CBaseCentral outro;
+        ASSERT_TRUE(outro.Abre());
+        outro.Sessao() << "DROP TABLE produto_texto";
+    }
+    EXPECT_EQ(produtos.Le(10, &inteiro, 0), kPradexBaseIndisponivel);
+    ASSERT_EQ(produtos.LeLight(10, 0, &leve), S_OK);
+    EXPECT_EQ(Texto(leve.cDados, kProdutoLiteDescricao, 121), "Cafe forte");
+}
+
 TEST_P(LeiturasRelatorio, ServicosDeGradeEDeDocumentoPelaClasse) {
     ZT_PREPARA_BASE(m_base, GetParam());
     Prepara();
