@@ -599,21 +599,22 @@ bool CVendaroFormViewLogica::GravaCupomItens() { return ::GravaCupomItens(m_iten
 bool CVendaroFormViewLogica::GravaCupomParcelas() { return ::GravaCupomParcelas(m_parcelas); }
 bool CVendaroFormViewLogica::GravaCupomCheques() { return ::GravaCupomCheques(m_cheques); }
 
-void CVendaroFormViewLogica::GravaCupomTudo() {
-    GravaCupomFitaDetalhe();
+void CVendaroFormViewLogica::GravaCupomVenda() {
     GravaCupomCabecalho();
     GravaCupomItens();
     GravaCupomParcelas();
     GravaCupomCheques();
 }
 
+void CVendaroFormViewLogica::GravaCupomTudo() {
+    GravaCupomFitaDetalhe();
+    GravaCupomVenda();
+}
+
 void CVendaroFormViewLogica::GravaLimpezaDevida() {
     if (!m_venda.limpezaDevida) return;
     m_vizinhos.LimpaRegistroFechamento();
-    GravaCupomCabecalho();
-    GravaCupomItens();
-    GravaCupomParcelas();
-    GravaCupomCheques();
+    GravaCupomVenda();
 }
 
 void CVendaroFormViewLogica::ConcluiLimpezaDevida() {

@@ -138,6 +138,9 @@ public:
     bool GravaCupomItens();
     bool GravaCupomParcelas();
     bool GravaCupomCheques();
+    // The sale's four values (header, items, instalments, cheques); with
+    // the tape, the mirror whole.
+    void GravaCupomVenda();
     void GravaCupomTudo();
     // The clearing a finished closing left owed (VendaEmCurso::limpezaDevida):
     // the record cleared and the mirror of the sale as it stands now, into
