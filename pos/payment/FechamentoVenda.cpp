@@ -244,7 +244,8 @@ bool CVendaroPagamento::CFechamento::Executa() {
     if (!VendaPodeFechar()) return false;
     // A card's sale is saved before the TEF manager is asked anything; a
     // sale without one is first saved closed, before the printer's closing.
-    if (m_pag.ContaParcelasTEF(m_venda.parcelas) > 0) GuardaVendaNoPerfil();
+    m_qtdTEF = m_pag.ContaParcelasTEF(m_venda.parcelas);
+    if (m_qtdTEF > 0) GuardaVendaNoPerfil();
     PontoMorteTEF(morte::FechamentoVendaGuardada);
 
     if (!AguardaImpressora()) return false;
@@ -392,9 +393,9 @@ bool CVendaroPagamento::CFechamento::ConsumidorIdentificado() {
     return true;
 }
 
-// One TEF instalment per sale: the closing sends one request.
+// One TEF instalment per sale (counted at the closing's start): the closing
+// sends one request.
 bool CVendaroPagamento::CFechamento::NoMaximoUmaParcelaTEF() {
-    m_qtdTEF = m_pag.ContaParcelasTEF(m_venda.parcelas);
     if (m_qtdTEF <= 1) return true;
     MessageBoxA(m_tela.GetJanela(), "Já foi informada uma parcela com pagamento por TEF.", kLegendaDuplano,
                 MB_OK | MB_ICONEXCLAMATION);
