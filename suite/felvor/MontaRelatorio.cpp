@@ -1,6 +1,7 @@
 #include "suite/felvor/MontaRelatorio.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,9 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "platform/win/ArquivoTemporario.h"
 #include "foundation/registry/ZTRegistry.h"
@@ -17,13 +20,90 @@
 #include "platform/win/System.h"
 #include "platform/win/ZtRoot.h"
 
+namespace {
+
+// The large buffers of the process's last report (its line store's blocks,
+// its document's buffer), kept for the next one up to kGuardados bytes. A
+// report asking the kernel for fresh pages each time paid for finding,
+// zeroing and at the end returning some 2,400 of them: on a virtual machine
+// a fifth of a month's sales report. The process's peak is not raised;
+// between reports it keeps at most kGuardados bytes.
+class CBlocosLivres {
+public:
+    // A buffer, empty, with room for `capacidade` bytes at least and not
+    // twice as much (a store held to a small bound stays within it).
+    static std::string Toma(size_t capacidade) {
+        std::string bloco;
+        {
+            const std::lock_guard<std::mutex> trava(Mutex());
+            std::vector<std::string>& livres = Livres();
+            for (size_t i = livres.size(); i-- > 0;) {
+                if (livres[i].capacity() < capacidade || livres[i].capacity() / 2 >= capacidade) continue;
+                bloco = std::move(livres[i]);
+                livres.erase(livres.begin() + static_cast<std::ptrdiff_t>(i));
+                Total() -= bloco.capacity();
+                break;
+            }
+        }
+        bloco.clear();
+        if (bloco.capacity() < capacidade) {
+            bloco.reserve(capacidade);
+            TornaPresente(bloco);
+        }
+        return bloco;
+    }
+    // Keeps `bloco`'s memory for a later Toma, while within the bound.
+    static void Devolve(std::string&& bloco) {
+        if (bloco.capacity() < kMinimo) return;
+        const std::lock_guard<std::mutex> trava(Mutex());
+        if (Total() + bloco.capacity() > kGuardados) return;
+        Total() += bloco.capacity();
+        Livres().push_back(std::move(bloco));
+    }
+
+private:
+    static constexpr size_t kMinimo = size_t(64) << 10;
+    // A line store at its usual bound, a document's buffer and a read-back buffer.
+    static constexpr size_t kGuardados = CMontaRelatorio::kMemoriaLinhas + (size_t(4) << 20);
+
+    // The room a new buffer reserved, made present in one call rather than
+    // a page fault at each page's first touch (a hint: a kernel without it
+    // leaves the pages to fault in).
+    static void TornaPresente(std::string& s) {
+#ifdef MADV_POPULATE_WRITE
+        const auto pagina = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+        uintptr_t inicio = reinterpret_cast<uintptr_t>(s.data());
+        const uintptr_t fim = (inicio + s.capacity()) & ~(pagina - 1);
+        inicio = (inicio + pagina - 1) & ~(pagina - 1);
+        if (fim > inicio) ::madvise(reinterpret_cast<void*>(inicio), fim - inicio, MADV_POPULATE_WRITE);
+#else
+        (void)s;
+#endif
+    }
+    static std::mutex& Mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::string>& Livres() {
+        static std::vector<std::string> v;
+        return v;
+    }
+    static size_t& Total() {
+        static size_t t = 0;
+        return t;
+    }
+};
+
+}  // namespace
+
 // Where a document's bytes go: a string, or a file through a buffer of
 // kBloco bytes written in whole blocks, the disk's write-back started every
 // kAdianta bytes. The first failed write is kept and ends the writing.
 class CSaidaRelatorio {
 public:
     explicit CSaidaRelatorio(std::string* destino) : m_destino(destino) {}
-    explicit CSaidaRelatorio(int fd) : m_fd(fd) { m_buffer.reserve(kBloco + kBloco / 4); }
+    explicit CSaidaRelatorio(int fd) : m_fd(fd), m_buffer(CBlocosLivres::Toma(kBloco + kBloco / 4)) {}
+    ~CSaidaRelatorio() { CBlocosLivres::Devolve(std::move(m_buffer)); }
     CSaidaRelatorio(const CSaidaRelatorio&) = delete;
     CSaidaRelatorio& operator=(const CSaidaRelatorio&) = delete;
 
@@ -372,6 +452,10 @@ class CLinhasGuardadas {
 public:
     explicit CLinhasGuardadas(size_t memoria)
         : m_bloco(std::clamp<size_t>(memoria / kBlocosNaMemoria, 64, size_t(1) << 20)) {}
+    ~CLinhasGuardadas() {
+        for (std::string& bloco : m_blocos) CBlocosLivres::Devolve(std::move(bloco));
+        for (std::string& bloco : m_livres) CBlocosLivres::Devolve(std::move(bloco));
+    }
     CLinhasGuardadas(const CLinhasGuardadas&) = delete;
     CLinhasGuardadas& operator=(const CLinhasGuardadas&) = delete;
 
@@ -390,7 +474,11 @@ public:
     // could not be read back (the lines after the failure are not given).
     template <class F>
     bool ParaCada(F&& f) const {
-        std::string lido;
+        std::string lido = m_derramados.empty() ? std::string() : CBlocosLivres::Toma(m_bloco);
+        struct Devolve {
+            std::string& s;
+            ~Devolve() { CBlocosLivres::Devolve(std::move(s)); }
+        } devolve{lido};
         off_t de = 0;
         for (size_t tamanho : m_derramados) {
             if (m_erro != 0) return false;
@@ -440,7 +528,7 @@ private:
         }
         novo.clear();
         // A line longer than a block gets a block of its own size.
-        novo.reserve(std::max(m_bloco, tamanho));
+        if (novo.capacity() < std::max(m_bloco, tamanho)) novo = CBlocosLivres::Toma(std::max(m_bloco, tamanho));
         m_blocos.push_back(std::move(novo));
     }
 

@@ -719,31 +719,40 @@ TEST_F(MontaRelatorioTeste, DocumentoLongoByteAByte) {
 }
 
 // Past the memory bound the lines go to the temporary file: a report of
-// 12 MB of lines holds one open; the CSV gives them all back in order.
+// 12 MB of lines holds one open; the CSV gives them all back in order. A
+// second, shorter report of the same process, whose store takes the memory
+// the first one left, gives its own lines only.
 TEST_F(MontaRelatorioTeste, LinhasAlemDoLimiteVaoAoTemporario) {
-    CMontaRelatorio r;
-    const std::string arquivo = m_saida + "grande.csv";
-    ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "Grande", 0), S_OK);
-    constexpr int kLinhas = 12000;
-    const std::string recheio(1000, 'x');
-    for (int i = 0; i < kLinhas; ++i) {
-        r.InicializaLinha();
-        if (i == 0) r.AdicionaDetalhe(1, kRelTipoTexto, 8, 0, "", true);
-        r.Adiciona(std::to_string(i), 8);
-        r.Adiciona(recheio, 10);
-        r.FinalizaLinha();
+    const struct {
+        int linhas;
+        char recheio;
+    } relatorios[] = {{12000, 'x'}, {9000, 'y'}};
+    for (const auto& c : relatorios) {
+        SCOPED_TRACE(c.linhas);
+        CMontaRelatorio r;
+        const std::string arquivo = m_saida + "grande.csv";
+        ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "Grande", 0), S_OK);
+        const std::string recheio(1000, c.recheio);
+        for (int i = 0; i < c.linhas; ++i) {
+            r.InicializaLinha();
+            if (i == 0) r.AdicionaDetalhe(1, kRelTipoTexto, 8, 0, "", true);
+            r.Adiciona(std::to_string(i), 8);
+            r.Adiciona(recheio, 10);
+            r.FinalizaLinha();
+        }
+        EXPECT_EQ(TemporariosAbertos(), 1u);
+        ASSERT_EQ(r.GeraRelatorio(), S_OK);
+        const auto linhas = LeCsv(Le(arquivo));
+        ASSERT_EQ(linhas.size(), c.linhas + 1u);
+        for (int i = 0; i < c.linhas; i += 997) {
+            ASSERT_EQ(linhas[i + 1u].size(), 3u);
+            EXPECT_EQ(linhas[i + 1u][1], std::to_string(i));
+            EXPECT_EQ(linhas[i + 1u][2], recheio);
+        }
+        EXPECT_EQ(linhas.back()[1], std::to_string(c.linhas - 1));
+        r.Finaliza();
+        EXPECT_EQ(TemporariosAbertos(), 0u);
     }
-    EXPECT_EQ(TemporariosAbertos(), 1u);
-    ASSERT_EQ(r.GeraRelatorio(), S_OK);
-    const auto linhas = LeCsv(Le(arquivo));
-    ASSERT_EQ(linhas.size(), kLinhas + 1u);
-    for (int i = 0; i < kLinhas; i += 997) {
-        ASSERT_EQ(linhas[i + 1u].size(), 3u);
-        EXPECT_EQ(linhas[i + 1u][1], std::to_string(i));
-        EXPECT_EQ(linhas[i + 1u][2], recheio);
-    }
-    r.Finaliza();
-    EXPECT_EQ(TemporariosAbertos(), 0u);
 }
 
 // Lines that cannot go to the temporary file fail the report, which leaves
