@@ -271,6 +271,21 @@ TEST_P(LeiturasRelatorio, ServicosDeGradeEDeDocumentoPelaClasse) {
     EXPECT_EQ(d.Numero(), "PED-77");
     EXPECT_EQ(documentos->LeDocumento(78, -1, &d), kPradexNaoEncontrado);
     EXPECT_EQ(d.Numero(), "");
+    // The open service sees what another program wrote since its last read,
+    // one that found its row.
+    ASSERT_EQ(documentos->LeDocumento(77, -1, &d), S_OK);
+    {
+        CBaseCentral outro;
+        ASSERT_TRUE(outro.Abre());
+        CTransacaoEscrita escrita(outro.Sessao());
+        outro.Sessao() << "UPDATE pedido_documento SET documento = 'PED-77B' WHERE empresa = 'E1' AND chave = 77";
+        outro.Sessao() << "INSERT INTO pedido_documento (empresa, chave, documento) VALUES ('E1', 78, 'PED-78')";
+        escrita.Confirma();
+    }
+    ASSERT_EQ(documentos->LeDocumento(77, -1, &d), S_OK);
+    EXPECT_EQ(d.Numero(), "PED-77B");
+    ASSERT_EQ(documentos->LeDocumento(78, -1, &d), S_OK);
+    EXPECT_EQ(d.Numero(), "PED-78");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LeiturasRelatorio,

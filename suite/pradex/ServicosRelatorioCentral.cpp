@@ -13,10 +13,38 @@
 
 namespace {
 
+// A cash report asks for the order document of every pre-sale coupon: the
+// read is prepared once per connection.
+struct ConsultaDocumentoPedido {
+    std::string e;
+    long long c = 0;
+    std::string numero;
+    soci::statement st;
+
+    explicit ConsultaDocumentoPedido(CBaseCentral& base)
+        : st((base.Sessao().prepare << "SELECT documento FROM pedido_documento WHERE empresa = :e AND chave = :c",
+              soci::use(e), soci::use(c), soci::into(numero))) {}
+};
+
 class CConexaoDocumentos : public CConexaoPradex {
 public:
-    CBaseCentral* Base() { return m_base.get(); }
-    const std::string& Empresa() const { return m_empresa; }
+    // The number of the order document `chave`, in the tills' code page.
+    HRESULT LeNumero(int32_t chave, std::string* numero) {
+        if (!m_base) return kPradexNaoAberta;
+        try {
+            ConsultaDocumentoPedido& q = Consulta<ConsultaDocumentoPedido>();
+            q.e = ParaBase(m_empresa);
+            q.c = chave;
+            const bool achou = m_base->LePrimeiraLinha(q.st);
+            ContaLeituraPradex("documento_pedido");
+            if (!achou) return kPradexNaoEncontrado;
+            *numero = DaBase(q.numero);
+            return S_OK;
+        } catch (const std::exception&) {
+            EsqueceConsultas();
+            return kPradexBaseIndisponivel;
+        }
+    }
 };
 
 }  // namespace
@@ -66,22 +94,13 @@ HRESULT CDocumentoPedidoCentral::LeDocumento(int32_t chave, int32_t, REG_DOCUMEN
     if (!documento) return static_cast<HRESULT>(0x80040858u);
     *documento = REG_DOCUMENTO_PEDIDOPS{};
     auto* conexao = static_cast<CConexaoDocumentos*>(m_conexao.get());
-    if (!conexao || !conexao->Base()) return kPradexNaoAberta;
-    try {
-        const std::string e = ParaBase(conexao->Empresa());
-        const long long c = chave;
-        std::string numero;
-        conexao->Base()->Sessao() << "SELECT documento FROM pedido_documento WHERE empresa = :e AND chave = :c",
-            soci::use(e), soci::use(c), soci::into(numero);
-        ContaLeituraPradex("documento_pedido");
-        if (!conexao->Base()->Sessao().got_data()) return kPradexNaoEncontrado;
-        numero = DaBase(numero);
-        std::memcpy(documento->fixo.cDados + kDocumentoPedidoNumero, numero.data(),
-                    std::min(numero.size(), kDocumentoPedidoTamanhoNumero - 1));
-        return S_OK;
-    } catch (const std::exception&) {
-        return kPradexBaseIndisponivel;
-    }
+    if (!conexao) return kPradexNaoAberta;
+    std::string numero;
+    const HRESULT hr = conexao->LeNumero(chave, &numero);
+    if (hr != S_OK) return hr;
+    std::memcpy(documento->fixo.cDados + kDocumentoPedidoNumero, numero.data(),
+                std::min(numero.size(), kDocumentoPedidoTamanhoNumero - 1));
+    return S_OK;
 }
 
 void RegistraServicosRelatorio() {
