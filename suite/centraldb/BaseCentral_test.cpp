@@ -66,6 +66,36 @@ TEST_P(BaseCentralTest, BaseDeVersaoAnteriorRecebeSoOsPassosQueFaltam) {
     EXPECT_EQ(empresas, 1);
 }
 
+// A database at its last step opens while another program holds its write
+// lock (a till writing; on PostgreSQL, the steps' lock): opening only reads
+// the version and does not wait for the writer.
+TEST_P(BaseCentralTest, BaseEmDiaAbreEnquantoOutroProgramaEscreve) {
+    ZT_PREPARA_BASE(m_teste, GetParam());
+    {
+        CBaseCentral base;
+        ASSERT_TRUE(base.Abre());
+    }
+    CBaseCentral escritor;
+    ASSERT_TRUE(escritor.Abre());
+    if (escritor.EhPostgres()) {
+        escritor.Sessao() << "BEGIN";
+        escritor.Sessao() << "SELECT pg_advisory_xact_lock(7210447)";
+    } else {
+        escritor.Sessao() << "BEGIN IMMEDIATE";
+    }
+    escritor.Sessao() << "INSERT INTO empresa (codigo) VALUES ('E9')";
+    CBaseCentral leitor;
+    std::string erro;
+    ASSERT_TRUE(leitor.Abre(&erro)) << erro;
+    EXPECT_EQ(leitor.VersaoEsquema(), UltimaVersaoBaseCentral());
+    long long empresas = -1;
+    leitor.Sessao() << "SELECT COUNT(*) FROM empresa WHERE codigo = 'E9'", soci::into(empresas);
+    EXPECT_EQ(empresas, 0);   // not yet committed
+    escritor.Sessao() << "COMMIT";
+    leitor.Sessao() << "SELECT COUNT(*) FROM empresa WHERE codigo = 'E9'", soci::into(empresas);
+    EXPECT_EQ(empresas, 1);
+}
+
 TEST_P(BaseCentralTest, TextoComAcentosVaiEVoltaEmCP1252) {
     ZT_PREPARA_BASE(m_teste, GetParam());
     CBaseCentral base;

@@ -293,6 +293,14 @@ int VersaoEsquemaBaseCentral(soci::session& sessao) {
 }
 
 void MigraBaseCentral(soci::session& sessao) {
+    // A database already at the last step is only read: every connection a
+    // program opens (a report opens ten) would otherwise take the database's
+    // write lock for nothing. A database without the version table, or behind,
+    // goes on below.
+    try {
+        if (VersaoEsquemaBaseCentral(sessao) >= static_cast<int>(Passos().size())) return;
+    } catch (const std::exception&) {
+    }
     // All missing steps run in one transaction that first takes the database's
     // write lock, so two programs opening a new database at once run each step
     // once: the second waits, then finds the steps done.
