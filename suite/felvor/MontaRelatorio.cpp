@@ -80,13 +80,15 @@ private:
         (void)s;
 #endif
     }
+    // Never destroyed: a report's buffers may be given back while the
+    // program's statics are being torn down.
     static std::mutex& Mutex() {
-        static std::mutex m;
-        return m;
+        static auto* const m = new std::mutex;
+        return *m;
     }
     static std::vector<std::string>& Livres() {
-        static std::vector<std::string> v;
-        return v;
+        static auto* const v = new std::vector<std::string>;
+        return *v;
     }
     static size_t& Total() {
         static size_t t = 0;
