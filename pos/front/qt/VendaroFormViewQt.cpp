@@ -487,7 +487,16 @@ bool CVendaroFormView::eventFilter(QObject* alvo, QEvent* evento) {
         // record sells nothing, and the operator is told.
         const bool vende = tecla == ETeclaTela::F9 || tecla == ETeclaTela::Insert || tecla == ETeclaTela::F12;
         if (vende && !ResolveCampoAntesDeVender(alvo, tecla != ETeclaTela::F12)) return true;
-        if (tecla != ETeclaTela::Outra && m_logica->Tecla(tecla)) return true;
+        if (tecla != ETeclaTela::Outra && m_logica->Tecla(tecla)) {
+            // What the key ran (a sale's closing with its dialogs, the TEF's
+            // windows and messages) has closed its windows. On a display with
+            // no window manager (the till's own) the keyboard then goes to the
+            // screen itself, not back here, and the operator's next key would
+            // be lost: it is taken back.
+            if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget() && window()->isVisible())
+                window()->activateWindow();
+            return true;
+        }
     }
     return QWidget::eventFilter(alvo, evento);
 }
