@@ -109,6 +109,11 @@ void ConversaRemota(int fdLocal, const ZtComClasse& classe, IUnknown& obj) {
 
 std::string ZtComClienteRemoto() { return g_clienteRemoto; }
 
+CZtComClienteDaThread::CZtComClienteDaThread(std::string cliente) : m_anterior(std::move(g_clienteRemoto)) {
+    g_clienteRemoto = std::move(cliente);
+}
+CZtComClienteDaThread::~CZtComClienteDaThread() { g_clienteRemoto = std::move(m_anterior); }
+
 CZtComServidor::CZtComServidor(std::function<void()> trava, std::function<void()> destrava)
     : m_trava(std::move(trava)), m_destrava(std::move(destrava)) {}
 

@@ -56,3 +56,15 @@ private:
 // thread serves, when the activation came through the activation service;
 // empty for a client of this computer. For the server objects' logs.
 std::string ZtComClienteRemoto();
+// A helper thread that works for the object's call names the same client in
+// its logs: it takes the serving thread's name while this lives.
+class CZtComClienteDaThread {
+public:
+    explicit CZtComClienteDaThread(std::string cliente);
+    ~CZtComClienteDaThread();
+    CZtComClienteDaThread(const CZtComClienteDaThread&) = delete;
+    CZtComClienteDaThread& operator=(const CZtComClienteDaThread&) = delete;
+
+private:
+    std::string m_anterior;
+};

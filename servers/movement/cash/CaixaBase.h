@@ -118,6 +118,9 @@ public:
     // Each day of the filter's period, first to last, handed with its coupons
     // that pass the filter (a day without any reads none); the first failure,
     // of the search or of `dia`, ends the walk (the reports' period walk).
+    // The next day is read on a second thread while `dia` handles one, so
+    // `dia` must not use this object's cash files or searches (a report's
+    // own lines and its central database connections are its own).
     using DiaDoPeriodoFn = std::function<HRESULT(uint16_t dia, const tagREG_TAB_JQ_CX_CCPS& cupons)>;
     HRESULT PercorrePeriodo(const tagREG_FITLRO_JQ_CX_CCPS& filtro, const DiaDoPeriodoFn& dia);
     bool AtendeFiltro(const tagREG_FITLRO_JQ_CX_CCPS& filtro, const REG_CX_CC_DISCO& cabecalho, uint16_t dia);

@@ -3,8 +3,15 @@
 // positions of a day's coupons that pass a filter; the coupons of a list of
 // positions; the coupons of a period.
 #include <cstring>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <string>
 
 #include "foundation/dates/DMA.h"
+#include "platform/com/ComServidor.h"
 #include "servers/master/MestreBase.h"
 #include "servers/movement/cash/CaixaBase.h"
 #include "servers/movement/cash/CaixaIndiceCOO.h"
@@ -361,20 +368,74 @@ HRESULT CCaixaBase::BuscaCuponsPeriodo(const tagREG_FITLRO_JQ_CX_CCPS& filtro, t
 }
 
 HRESULT CCaixaBase::PercorrePeriodo(const tagREG_FITLRO_JQ_CX_CCPS& filtro, const DiaDoPeriodoFn& dia) {
-    tagREG_FITLRO_JQ_CX_CCPS f = filtro;
-    // 32-bit counter: a period ending on the last 16-bit day still ends.
-    for (uint32_t d32 = filtro.iDataInicial; d32 <= filtro.iDataFinal; ++d32) {
-        f.iDMA = static_cast<uint16_t>(d32);
-        tagREG_PTRS_JQ_CXCCPS posicoes;
-        HRESULT hr = BuscaPonteiros(f, &posicoes);
-        if (FAILED(hr)) return hr;
+    // 32-bit counters: a period ending on the last 16-bit day still ends.
+    const uint32_t inicio = filtro.iDataInicial, fim = filtro.iDataFinal;
+    if (inicio > fim) return S_OK;
+    // The reports spend most of their time on each day's lines: a second
+    // thread reads the days meanwhile, in order, at most two ahead, and is
+    // the only one to touch the cash files until the walk ends. A failed read
+    // ends the walk where the serial walk would (after the days before it).
+    struct Leitura {
+        HRESULT hr = S_OK;
         tagREG_TAB_JQ_CX_CCPS cupons;
-        if (posicoes.iQtd > 0) {
-            hr = BuscaRegistros(f.iDMA, posicoes, &cupons);
-            if (FAILED(hr)) return hr;
+    };
+    std::mutex trava;
+    std::condition_variable sinal;
+    std::deque<Leitura> prontas;
+    std::exception_ptr excecao;
+    bool parar = false;
+    const std::string cliente = ZtComClienteRemoto();
+    std::thread leitor([&] {
+        const CZtComClienteDaThread mesmoCliente(cliente);
+        try {
+            tagREG_FITLRO_JQ_CX_CCPS f = filtro;
+            for (uint32_t d32 = inicio; d32 <= fim; ++d32) {
+                f.iDMA = static_cast<uint16_t>(d32);
+                Leitura l;
+                tagREG_PTRS_JQ_CXCCPS posicoes;
+                l.hr = BuscaPonteiros(f, &posicoes);
+                if (SUCCEEDED(l.hr) && posicoes.iQtd > 0) l.hr = BuscaRegistros(f.iDMA, posicoes, &l.cupons);
+                const bool falhou = FAILED(l.hr);
+                std::unique_lock t(trava);
+                sinal.wait(t, [&] { return parar || prontas.size() < 2; });
+                if (parar) return;
+                prontas.push_back(std::move(l));
+                sinal.notify_all();
+                if (falhou) return;
+            }
+        } catch (...) {
+            const std::lock_guard t(trava);
+            excecao = std::current_exception();
+            sinal.notify_all();
         }
-        hr = dia(f.iDMA, cupons);
-        if (FAILED(hr)) return hr;
+    });
+    const auto termina = [&] {
+        {
+            const std::lock_guard t(trava);
+            parar = true;
+        }
+        sinal.notify_all();
+        leitor.join();
+    };
+    HRESULT hr = S_OK;
+    try {
+        for (uint32_t d32 = inicio; d32 <= fim && SUCCEEDED(hr); ++d32) {
+            Leitura atual;
+            {
+                std::unique_lock t(trava);
+                sinal.wait(t, [&] { return !prontas.empty() || excecao; });
+                if (prontas.empty()) break;   // the reader failed: rethrown below
+                atual = std::move(prontas.front());
+                prontas.pop_front();
+            }
+            sinal.notify_all();
+            hr = FAILED(atual.hr) ? atual.hr : dia(static_cast<uint16_t>(d32), atual.cupons);
+        }
+    } catch (...) {
+        termina();
+        throw;
     }
-    return S_OK;
+    termina();
+    if (excecao && SUCCEEDED(hr)) std::rethrow_exception(excecao);
+    return hr;
 }

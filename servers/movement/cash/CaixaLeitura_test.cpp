@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <fstream>
 #include <set>
+#include <stdexcept>
+#include <utility>
 
 #include <soci/soci.h>
 
+#include "platform/com/ComServidor.h"
 #include "suite/centraldb/BaseCentral.h"
 
 #include "servers/movement/cash/CaixaIndiceCOO.h"
@@ -427,6 +430,85 @@ TEST_F(CaixaLeitura, ListaDePosicoesNoLimite) {
     escreve(65536, 5);
     EXPECT_EQ(m_cx.BuscaPonteiros(f, &p), kHrArgumento);
     EXPECT_EQ(p.iQtd, 0);
+}
+
+// The reports' period walk: each day in order with its own coupons (a day
+// without any handed empty), while the next day is read on another thread.
+// The first failure ends it: of a day's lines, of an exception thrown there,
+// or of a day that cannot be read, after the days before it.
+TEST_F(CaixaLeitura, PeriodoDiaADiaAteAPrimeiraFalha) {
+    for (uint32_t k = 0; k < 2; ++k) {
+        tagREG_JQ_CX_CCPS c = Cupom(400 + k, 1, kDia);
+        PoeItens(c, {Item(42)});
+        Grava(c);
+    }
+    tagREG_JQ_CX_CCPS c = Cupom(410, 1, kDia + 2);
+    PoeItens(c, {Item(42), Item(43)});
+    Grava(c);
+    c = Cupom(420, 1, kDia + 3);
+    PoeItens(c, {Item(44)});
+    Grava(c);
+    tagREG_FITLRO_JQ_CX_CCPS f = Filtro(0);
+    f.iDataInicial = kDia;
+    f.iDataFinal = kDia + 3;
+    using Dias = std::vector<std::pair<uint16_t, std::vector<uint32_t>>>;
+    Dias vistos;
+    const auto anota = [&](uint16_t dia, const tagREG_TAB_JQ_CX_CCPS& t) {
+        std::vector<uint32_t> coos;
+        for (const tagREG_JQ_CX_CCPS& k : t.RegCXCCPs) {
+            EXPECT_EQ(k.iDataMovimento, dia);
+            coos.push_back(k.lNumeroCupom);
+        }
+        EXPECT_EQ(static_cast<size_t>(t.iQtd), coos.size());
+        vistos.emplace_back(dia, coos);
+        return S_OK;
+    };
+    CCaixaBase& cx = m_cx.Base();
+    ASSERT_EQ(cx.PercorrePeriodo(f, anota), S_OK);
+    const auto diaMais = [](int k) { return static_cast<uint16_t>(kDia + k); };
+    const Dias todos = {{kDia, {400, 401}}, {diaMais(1), {}}, {diaMais(2), {410}}, {diaMais(3), {420}}};
+    EXPECT_EQ(vistos, todos);
+
+    for (const uint16_t falha : {kDia, static_cast<uint16_t>(kDia + 1), static_cast<uint16_t>(kDia + 3)}) {
+        SCOPED_TRACE(falha);
+        vistos.clear();
+        EXPECT_EQ(cx.PercorrePeriodo(f, [&](uint16_t dia, const tagREG_TAB_JQ_CX_CCPS& t) {
+                      anota(dia, t);
+                      return dia == falha ? E_ABORT : S_OK;
+                  }),
+                  E_ABORT);
+        EXPECT_EQ(vistos, Dias(todos.begin(), todos.begin() + (falha - kDia + 1)));
+        vistos.clear();
+        EXPECT_THROW(cx.PercorrePeriodo(f,
+                                        [&](uint16_t dia, const tagREG_TAB_JQ_CX_CCPS& t) -> HRESULT {
+                                            anota(dia, t);
+                                            if (dia == falha) throw std::runtime_error("linhas");
+                                            return S_OK;
+                                        }),
+                     std::runtime_error);
+        EXPECT_EQ(vistos, Dias(todos.begin(), todos.begin() + (falha - kDia + 1)));
+    }
+
+    // The second item of coupon 410 cut off its day's file.
+    const std::string ci = Dia(kDia + 2, "CI");
+    ASSERT_EQ(ci.size(), 208u * 3);
+    std::ofstream(m_pasta + NomeArquivoDiaCaixa(kDia + 2, "CI"), std::ios::binary | std::ios::trunc)
+        << ci.substr(0, 208 * 2);
+    vistos.clear();
+    {
+        // As served to a client of another computer: the reading thread's
+        // log line names it too.
+        const CZtComClienteDaThread servindo("caixa-02.loja");
+        EXPECT_EQ(cx.PercorrePeriodo(f, anota), kHrFimArquivo);
+    }
+    EXPECT_EQ(vistos, Dias(todos.begin(), todos.begin() + 2));
+    EXPECT_NE(Arquivo("JQCXLog.dat").find("Bolvar: [caixa-02.loja] Erro ao ler itens de cupom: Data: " +
+                                          std::to_string(kDia + 2)),
+              std::string::npos);
+    // The walk over, the object reads on this thread as before.
+    tagREG_JQ_CX_CCPS lido;
+    ASSERT_EQ(m_cx.LeCX(1, kDia + 3, &lido), S_OK);
+    EXPECT_EQ(lido.lNumeroCupom, 420u);
 }
 
 }  // namespace
