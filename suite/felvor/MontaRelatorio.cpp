@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/win/ArquivoTemporario.h"
@@ -411,8 +413,21 @@ HRESULT GravaAtomico(int pasta, const std::string& nome, Escreve&& escreve) {
         saida.Esvazia();
         erro = falha != 0 ? falha : saida.Erro();
     }
-    if (erro == 0 && !tmp.Conclui()) erro = tmp.Erro();
-    return erro == 0 ? S_OK : HResultErrno(erro);
+    if (erro != 0) return HResultErrno(erro);
+    // The copy this one replaces is let go on another thread: the kernel
+    // frees its pages when its last descriptor closes, which for a large
+    // report takes a good part of the time of writing it. (Not following a
+    // link, not waiting on a pipe: such a name was refused when opened.)
+    CDescritor anterior(::openat(pasta, nome.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!tmp.Conclui()) return HResultErrno(tmp.Erro());
+    if (anterior.Aberto()) {
+        try {
+            std::thread([velho = std::move(anterior)] {}).detach();
+        } catch (const std::system_error&) {
+            // No thread to spare: it closes here.
+        }
+    }
+    return S_OK;
 }
 
 std::vector<int32_t> LeEscolha(const std::string& modulo, const std::string& id, const CCatalogoCampos& catalogo,
