@@ -15,12 +15,15 @@
 // The month's text beside its PDF alone:
 //   CaixaRelatorioCaixa_bench --benchmark_filter='RelatorioCaixa/30/(0|2)'
 #include <QGuiApplication>
+
 #include <benchmark/benchmark.h>
 #include <soci/soci.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -217,6 +220,31 @@ tagREG_FITLRO_JQ_CX_CCPS FiltroDe(int dias) {
     return f;
 }
 
+// The period's coupons read once, whole, through the cash server's search
+// (the floor); the coupons read, -1 when a search failed.
+int LePeriodo(CZTJQ_Caixa& cx, tagREG_FITLRO_JQ_CX_CCPS f) {
+    int total = 0;
+    for (uint32_t d = f.iDataInicial; d <= f.iDataFinal; ++d) {
+        f.iDMA = static_cast<uint16_t>(d);
+        tagREG_PTRS_JQ_CXCCPS p;
+        tagREG_TAB_JQ_CX_CCPS t;
+        if (cx.BuscaPonteiros(f, &p) != S_OK || cx.BuscaRegistros(f.iDMA, p, &t) != S_OK) return -1;
+        total += t.iQtd;
+        benchmark::DoNotOptimize(t);
+    }
+    return total;
+}
+
+// Seconds: of the wall clock, and of CPU time on all the process's threads.
+double Agora() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+double CpuProcesso() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // A field of /proc/self/status in MB ("VmHWM", "VmRSS").
 double StatusMB(const std::string& campo) {
     std::ifstream f("/proc/self/status");
@@ -254,11 +282,23 @@ void RelatorioCaixa(benchmark::State& state) {
     double consultas = 0, preVendas = 0;
     const std::string nome = state.range(1) == 0 ? "caixa.txt" : state.range(1) == 1 ? "caixa.csv" : "caixa.pdf";
     Pico pico;
+    // Each report beside a floor read just before it, so a machine whose
+    // speed drifts between runs still gives a fair ratio (VezesPiso); and
+    // the report's CPU time on all its threads (CpuMs).
+    double relatorio = 0, piso = 0, cpu = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const double p0 = Agora();
+        if (LePeriodo(cx, f) < 0) state.SkipWithError("search failed");
+        piso += Agora() - p0;
         ZeraLeiturasPradex();
         EstadoPreVendasFalsas::Instancia().leituras = 0;
         pico.Comeca();
+        state.ResumeTiming();
+        const double r0 = Agora(), c0 = CpuProcesso();
         const HRESULT hr = cx.GeraRelatorioCaixa(a.saida + nome, "Caixa", "Bench Ltda", f);
+        relatorio += Agora() - r0;
+        cpu += CpuProcesso() - c0;
         pico.Termina(state);
         if (hr != S_OK) {
             state.SkipWithError("report failed");
@@ -271,6 +311,8 @@ void RelatorioCaixa(benchmark::State& state) {
     if (const char* guarda = getenv("ZT_BENCH_GUARDA"))
         fs::copy_file(a.saida + nome, std::string(guarda) + "/" + std::to_string(dias) + nome,
                       fs::copy_options::overwrite_existing);
+    state.counters["VezesPiso"] = piso > 0 ? relatorio / piso : 0;
+    state.counters["CpuMs"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["Consultas"] = consultas;
     state.counters["PreVendas"] = preVendas;
     state.counters["MB"] = static_cast<double>(fs::file_size(a.saida + nome)) / 1e6;
@@ -279,29 +321,21 @@ void RelatorioCaixa(benchmark::State& state) {
     fs::remove(a.saida + nome, ec);
 }
 
-// The floor: the period's coupons read once, whole. Argument: the days.
+// The floor: the period's coupons read once, whole.
 void LeituraDoPeriodo(benchmark::State& state) {
     const Ambiente& a = Prepara();
     CZTJQ_Caixa cx;
     if (cx.Inicializa("BENCH", 3, a.sessao, kCompilacaoCaixa) != S_OK) std::abort();
     const int dias = static_cast<int>(state.range(0));
-    tagREG_FITLRO_JQ_CX_CCPS f = FiltroDe(dias);
     Pico pico;
     for (auto _ : state) {
         pico.Comeca();
-        int total = 0;
-        for (uint32_t d = f.iDataInicial; d <= f.iDataFinal; ++d) {
-            f.iDMA = static_cast<uint16_t>(d);
-            tagREG_PTRS_JQ_CXCCPS p;
-            tagREG_TAB_JQ_CX_CCPS t;
-            if (cx.BuscaPonteiros(f, &p) != S_OK || cx.BuscaRegistros(f.iDMA, p, &t) != S_OK) {
-                state.SkipWithError("search failed");
-                return;
-            }
-            total += t.iQtd;
-            benchmark::DoNotOptimize(t);
-        }
+        const int total = LePeriodo(cx, FiltroDe(dias));
         pico.Termina(state);
+        if (total < 0) {
+            state.SkipWithError("search failed");
+            return;
+        }
         if (total != dias * kCuponsPorDia) state.SkipWithError("coupons missing");
     }
     state.counters["Cupons"] = dias * kCuponsPorDia;

@@ -5,7 +5,9 @@
 //
 //   RelatorioVendas_bench --benchmark_counters_tabular=true
 #include <stdlib.h>
+#include <time.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -43,11 +45,37 @@ const MesRelatorio& Mes() {
     return PreparaMesRelatorio();
 }
 
+// Seconds: of the wall clock, and of CPU time on all the process's threads.
+double Agora() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+double CpuProcesso() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 tagREG_FITLRO_JQ_CX_CCPS FiltroMes(const MesRelatorio& m) {
     tagREG_FITLRO_JQ_CX_CCPS f{};
     f.iDataInicial = m.primeiroDia;
     f.iDataFinal = m.ultimoDia;
     return f;
+}
+
+// The floor: every day file of the month read once, every coupon whole.
+// Returns the coupons read (-1 when a search failed).
+int64_t LeMes(CZTJQ_Caixa& cx, const MesRelatorio& m) {
+    int64_t lidos = 0;
+    tagREG_FITLRO_JQ_CX_CCPS f = FiltroMes(m);
+    for (uint32_t d = m.primeiroDia; d <= m.ultimoDia; ++d) {
+        f.iDMA = static_cast<uint16_t>(d);
+        tagREG_PTRS_JQ_CXCCPS p;
+        tagREG_TAB_JQ_CX_CCPS t;
+        if (cx.BuscaPonteiros(f, &p) != S_OK || cx.BuscaRegistros(f.iDMA, p, &t) != S_OK) return -1;
+        lidos += t.iQtd;
+    }
+    benchmark::DoNotOptimize(lidos);
+    return lidos;
 }
 
 void RelatorioVendas(benchmark::State& state) {
@@ -57,11 +85,25 @@ void RelatorioVendas(benchmark::State& state) {
     // The report lands in the company's reports folder.
     const std::string arquivo = PastaRelatorios() + m.empresa + "/vendas.txt";
     uint64_t consultas = 0;
+    // Each report beside a floor read just before it, so a machine whose
+    // speed drifts between runs still gives a fair ratio (VezesPiso); and
+    // the report's CPU time on all its threads (CpuMs).
+    double relatorio = 0, piso = 0, cpu = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const double p0 = Agora();
+        if (LeMes(cx, m) < 0) state.SkipWithError("search");
+        piso += Agora() - p0;
         ZeraLeiturasPradex();
+        state.ResumeTiming();
+        const double r0 = Agora(), c0 = CpuProcesso();
         if (cx.GeraRelatorioVendas(arquivo, "Vendas", "Demo", FiltroMes(m)) != S_OK) state.SkipWithError("report");
+        relatorio += Agora() - r0;
+        cpu += CpuProcesso() - c0;
         consultas = TotalLeiturasPradex();
     }
+    state.counters["VezesPiso"] = piso > 0 ? relatorio / piso : 0;
+    state.counters["CpuMs"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
     // ZT_BENCH_GUARDA=<folder>: keeps a copy of the report, to compare builds byte for byte.
     if (const char* guarda = std::getenv("ZT_BENCH_GUARDA"))
         fs::copy_file(arquivo, std::string(guarda) + "/vendas.txt", fs::copy_options::overwrite_existing);
@@ -71,25 +113,13 @@ void RelatorioVendas(benchmark::State& state) {
 }
 BENCHMARK(RelatorioVendas)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The floor: every day file of the month read once, every coupon whole.
 void PisoLeituraMes(benchmark::State& state) {
     const MesRelatorio& m = Mes();
     CZTJQ_Caixa cx;
     LigaCaixaMes(cx);
     int64_t lidos = 0;
-    for (auto _ : state) {
-        lidos = 0;
-        tagREG_FITLRO_JQ_CX_CCPS f = FiltroMes(m);
-        for (uint32_t d = m.primeiroDia; d <= m.ultimoDia; ++d) {
-            f.iDMA = static_cast<uint16_t>(d);
-            tagREG_PTRS_JQ_CXCCPS p;
-            tagREG_TAB_JQ_CX_CCPS t;
-            if (cx.BuscaPonteiros(f, &p) != S_OK || cx.BuscaRegistros(f.iDMA, p, &t) != S_OK)
-                state.SkipWithError("search");
-            lidos += t.iQtd;
-        }
-        benchmark::DoNotOptimize(lidos);
-    }
+    for (auto _ : state)
+        if ((lidos = LeMes(cx, m)) < 0) state.SkipWithError("search");
     state.counters["Cupons"] = static_cast<double>(lidos);
 }
 BENCHMARK(PisoLeituraMes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
