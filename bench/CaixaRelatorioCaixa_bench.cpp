@@ -19,11 +19,9 @@
 #include <benchmark/benchmark.h>
 #include <soci/soci.h>
 #include <stdlib.h>
-#include <time.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +29,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/PisoRelatorio.h"
 #include "foundation/dates/DMA.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/com/ComAtivacao.h"
@@ -220,31 +219,6 @@ tagREG_FITLRO_JQ_CX_CCPS FiltroDe(int dias) {
     return f;
 }
 
-// The period's coupons read once, whole, through the cash server's search
-// (the floor); the coupons read, -1 when a search failed.
-int LePeriodo(CZTJQ_Caixa& cx, tagREG_FITLRO_JQ_CX_CCPS f) {
-    int total = 0;
-    for (uint32_t d = f.iDataInicial; d <= f.iDataFinal; ++d) {
-        f.iDMA = static_cast<uint16_t>(d);
-        tagREG_PTRS_JQ_CXCCPS p;
-        tagREG_TAB_JQ_CX_CCPS t;
-        if (cx.BuscaPonteiros(f, &p) != S_OK || cx.BuscaRegistros(f.iDMA, p, &t) != S_OK) return -1;
-        total += t.iQtd;
-        benchmark::DoNotOptimize(t);
-    }
-    return total;
-}
-
-// Seconds: of the wall clock, and of CPU time on all the process's threads.
-double Agora() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-double CpuProcesso() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // A field of /proc/self/status in MB ("VmHWM", "VmRSS").
 double StatusMB(const std::string& campo) {
     std::ifstream f("/proc/self/status");
@@ -289,7 +263,7 @@ void RelatorioCaixa(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const double p0 = Agora();
-        if (LePeriodo(cx, f) < 0) state.SkipWithError("search failed");
+        if (LePeriodoCaixa(cx, f) < 0) state.SkipWithError("search failed");
         piso += Agora() - p0;
         ZeraLeiturasPradex();
         EstadoPreVendasFalsas::Instancia().leituras = 0;
@@ -330,7 +304,7 @@ void LeituraDoPeriodo(benchmark::State& state) {
     Pico pico;
     for (auto _ : state) {
         pico.Comeca();
-        const int total = LePeriodo(cx, FiltroDe(dias));
+        const int64_t total = LePeriodoCaixa(cx, FiltroDe(dias));
         pico.Termina(state);
         if (total < 0) {
             state.SkipWithError("search failed");

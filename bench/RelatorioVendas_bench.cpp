@@ -5,15 +5,14 @@
 //
 //   RelatorioVendas_bench --benchmark_counters_tabular=true
 #include <stdlib.h>
-#include <time.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/PisoRelatorio.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "suite/felvor/MontaRelatorio.h"
 #include "servers/movement/cash/ZTJQ_Caixa.h"
@@ -45,37 +44,11 @@ const MesRelatorio& Mes() {
     return PreparaMesRelatorio();
 }
 
-// Seconds: of the wall clock, and of CPU time on all the process's threads.
-double Agora() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-double CpuProcesso() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 tagREG_FITLRO_JQ_CX_CCPS FiltroMes(const MesRelatorio& m) {
     tagREG_FITLRO_JQ_CX_CCPS f{};
     f.iDataInicial = m.primeiroDia;
     f.iDataFinal = m.ultimoDia;
     return f;
-}
-
-// The floor: every day file of the month read once, every coupon whole.
-// Returns the coupons read (-1 when a search failed).
-int64_t LeMes(CZTJQ_Caixa& cx, const MesRelatorio& m) {
-    int64_t lidos = 0;
-    tagREG_FITLRO_JQ_CX_CCPS f = FiltroMes(m);
-    for (uint32_t d = m.primeiroDia; d <= m.ultimoDia; ++d) {
-        f.iDMA = static_cast<uint16_t>(d);
-        tagREG_PTRS_JQ_CXCCPS p;
-        tagREG_TAB_JQ_CX_CCPS t;
-        if (cx.BuscaPonteiros(f, &p) != S_OK || cx.BuscaRegistros(f.iDMA, p, &t) != S_OK) return -1;
-        lidos += t.iQtd;
-    }
-    benchmark::DoNotOptimize(lidos);
-    return lidos;
 }
 
 void RelatorioVendas(benchmark::State& state) {
@@ -92,7 +65,7 @@ void RelatorioVendas(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const double p0 = Agora();
-        if (LeMes(cx, m) < 0) state.SkipWithError("search");
+        if (LePeriodoCaixa(cx, FiltroMes(m)) < 0) state.SkipWithError("search");
         piso += Agora() - p0;
         ZeraLeiturasPradex();
         state.ResumeTiming();
@@ -113,13 +86,14 @@ void RelatorioVendas(benchmark::State& state) {
 }
 BENCHMARK(RelatorioVendas)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The floor: every day file of the month read once, every coupon whole.
 void PisoLeituraMes(benchmark::State& state) {
     const MesRelatorio& m = Mes();
     CZTJQ_Caixa cx;
     LigaCaixaMes(cx);
     int64_t lidos = 0;
     for (auto _ : state)
-        if ((lidos = LeMes(cx, m)) < 0) state.SkipWithError("search");
+        if ((lidos = LePeriodoCaixa(cx, FiltroMes(m))) < 0) state.SkipWithError("search");
     state.counters["Cupons"] = static_cast<double>(lidos);
 }
 BENCHMARK(PisoLeituraMes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
