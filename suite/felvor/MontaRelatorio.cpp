@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <string_view>
@@ -294,6 +296,26 @@ void ParaCadaCelula(std::string_view bytes, F&& f) {
     }
 }
 
+// A stored line as a CSV row: "P" or "S" and its cells, or "T" and a whole
+// text line without its control bytes (an empty one is left out).
+void PoeLinhaCsv(std::string& s, CMontaRelatorio::Linha::Tipo tipo, std::string_view bytes) {
+    if (tipo == CMontaRelatorio::Linha::Tipo::texto) {
+        bool quebra = false;
+        const std::string_view limpo = SemControle(bytes, &quebra);
+        if (limpo.empty()) return;
+        s += "T;";
+        PoeCampoCsv(s, limpo);
+        s += "\r\n";
+        return;
+    }
+    s += tipo == CMontaRelatorio::Linha::Tipo::principal ? 'P' : 'S';
+    ParaCadaCelula(bytes, [&](uint32_t, int32_t, std::string_view t) {
+        s += ';';
+        PoeCampoCsv(s, t);
+    });
+    s += "\r\n";
+}
+
 // Cell i of a line, handed over with `largura`, after the cells before it
 // (*posicao: where the one before ended): its declared width, else its own,
 // and one blank before it but the first. f(position, text cut to the width,
@@ -397,11 +419,28 @@ int AbrePastaRelatorio(const std::string& raiz, const std::string& empresa, cons
 
 HRESULT HResultErrno(int erro) { return HRESULT_FROM_WIN32(Win32ErrorFromErrno(erro)); }
 
+// Renames the written temporary over the file (it is forced to disk first,
+// the folder after). The copy this one replaces is let go on another thread:
+// the kernel frees its pages when its last descriptor closes, which for a
+// large report takes a good part of the time of writing it. (Not following a
+// link, not waiting on a pipe: such a name was refused when opened.)
+HRESULT ConcluiDocumento(int pasta, const std::string& nome, CArquivoTemporario& tmp) {
+    CDescritor anterior(::openat(pasta, nome.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!tmp.Conclui()) return HResultErrno(tmp.Erro());
+    if (anterior.Aberto()) {
+        try {
+            std::thread([velho = std::move(anterior)] {}).detach();
+        } catch (const std::system_error&) {
+            // No thread to spare: it closed here.
+        }
+    }
+    return S_OK;
+}
+
 // Writes the document through a temporary of its own in the open folder
 // (created exclusively, no link followed) as `escreve` produces it (answering
-// 0, or the errno of what it could not read), forces it to disk and renames
-// it over the file; the folder is forced after the rename. A failure before
-// the rename removes the temporary and leaves the old file.
+// 0, or the errno of what it could not read), then ConcluiDocumento. A
+// failure before the rename removes the temporary and leaves the old file.
 template <class Escreve>
 HRESULT GravaAtomico(int pasta, const std::string& nome, Escreve&& escreve) {
     CArquivoTemporario tmp(nome, 0600, "", pasta);
@@ -414,20 +453,7 @@ HRESULT GravaAtomico(int pasta, const std::string& nome, Escreve&& escreve) {
         erro = falha != 0 ? falha : saida.Erro();
     }
     if (erro != 0) return HResultErrno(erro);
-    // The copy this one replaces is let go on another thread: the kernel
-    // frees its pages when its last descriptor closes, which for a large
-    // report takes a good part of the time of writing it. (Not following a
-    // link, not waiting on a pipe: such a name was refused when opened.)
-    CDescritor anterior(::openat(pasta, nome.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!tmp.Conclui()) return HResultErrno(tmp.Erro());
-    if (anterior.Aberto()) {
-        try {
-            std::thread([velho = std::move(anterior)] {}).detach();
-        } catch (const std::system_error&) {
-            // No thread to spare: it closes here.
-        }
-    }
-    return S_OK;
+    return ConcluiDocumento(pasta, nome, tmp);
 }
 
 std::vector<int32_t> LeEscolha(const std::string& modulo, const std::string& id, const CCatalogoCampos& catalogo,
@@ -586,6 +612,149 @@ private:
     mutable int m_erro = 0;
 };
 
+// A CSV report's document written while its lines are made. The lines go,
+// a chunk at a time, to a thread of its own that writes them as CSV rows
+// after the header to the document's temporary file, so when the last line
+// is made the document is all but written. The header is that of the
+// columns declared when the first line closed: a report that declares
+// other titles later is written again from its stored lines, and this
+// temporary removed. Nothing replaces the report's file before Termina.
+class CCsvCorrente {
+public:
+    CCsvCorrente(int pasta, const std::string& nome, std::string cabecalho)
+        : m_tmp(nome, 0600, "", pasta), m_cabecalho(std::move(cabecalho)) {
+        if (!m_tmp.Aberto()) {
+            m_erro = m_tmp.Erro();
+            return;
+        }
+        m_saida = std::make_unique<CSaidaRelatorio>(m_tmp.Fd());
+        m_saida->Buffer() += m_cabecalho;
+        m_atual.reserve(kPedaco);
+        try {
+            m_escritor = std::thread([this] { Escreve(); });
+        } catch (const std::system_error&) {
+            return;   // no thread to spare: the stored lines serve
+        }
+        m_escrevendo = true;
+    }
+    ~CCsvCorrente() { Para(); }
+    CCsvCorrente(const CCsvCorrente&) = delete;
+    CCsvCorrente& operator=(const CCsvCorrente&) = delete;
+
+    const std::string& Cabecalho() const { return m_cabecalho; }
+    // Whether the lines are being written (else the stored lines serve).
+    bool Escrevendo() const { return m_escrevendo; }
+
+    // A closed line, as the line store keeps it.
+    void Poe(CMontaRelatorio::Linha::Tipo tipo, std::string_view bytes) {
+        if (!m_escritor.joinable()) return;
+        char cabeca[12];
+        cabeca[0] = static_cast<char>(tipo);
+        m_atual.append(cabeca, static_cast<size_t>(PoeNumero(cabeca + 1, bytes.size()) - cabeca));
+        m_atual.append(bytes);
+        if (m_atual.size() >= kPedaco) Envia();
+    }
+
+    // The rest of the lines and the final texts written, the temporary
+    // renamed over the file (ConcluiDocumento).
+    HRESULT Termina(int pasta, const std::string& nome, const std::vector<std::string>& finais) {
+        Envia();
+        Para();
+        if (m_erro != 0) return HResultErrno(m_erro);
+        for (const std::string& f : finais) {
+            PoeLinhaCsv(m_saida->Buffer(), CMontaRelatorio::Linha::Tipo::texto, f);
+            m_saida->Talvez();
+        }
+        m_saida->Esvazia();
+        if (m_saida->Erro() != 0) return HResultErrno(m_saida->Erro());
+        m_saida.reset();
+        return ConcluiDocumento(pasta, nome, m_tmp);
+    }
+
+private:
+    static constexpr size_t kPedaco = size_t(256) << 10;
+    static constexpr size_t kFila = 4;
+
+    // Hands the chunk to the writer, waiting while it has kFila to write.
+    void Envia() {
+        if (m_atual.empty() || !m_escritor.joinable()) return;
+        std::unique_lock trava(m_trava);
+        m_sinal.wait(trava, [&] { return m_fila.size() < kFila || m_parou; });
+        if (m_parou) {
+            m_atual.clear();
+            return;
+        }
+        m_fila.push_back(std::move(m_atual));
+        if (!m_livres.empty()) {
+            m_atual = std::move(m_livres.back());
+            m_livres.pop_back();
+        } else {
+            m_atual = std::string();
+            m_atual.reserve(kPedaco);
+        }
+        m_atual.clear();
+        m_sinal.notify_all();
+    }
+
+    // Ends the writer once it wrote what was handed to it.
+    void Para() {
+        if (!m_escritor.joinable()) return;
+        {
+            const std::lock_guard trava(m_trava);
+            m_fim = true;
+        }
+        m_sinal.notify_all();
+        m_escritor.join();
+    }
+
+    void Escreve() {
+        try {
+            for (;;) {
+                std::string pedaco;
+                {
+                    std::unique_lock trava(m_trava);
+                    m_sinal.wait(trava, [&] { return !m_fila.empty() || m_fim; });
+                    if (m_fila.empty()) break;
+                    pedaco = std::move(m_fila.front());
+                    m_fila.pop_front();
+                }
+                m_sinal.notify_all();
+                const char* p = pedaco.data();
+                const char* const fim = p + pedaco.size();
+                while (p < fim) {
+                    const auto tipo = static_cast<CMontaRelatorio::Linha::Tipo>(*p++);
+                    const auto n = static_cast<size_t>(LeNumero(p));
+                    PoeLinhaCsv(m_saida->Buffer(), tipo, std::string_view(p, n));
+                    m_saida->Talvez();
+                    p += n;
+                }
+                const std::lock_guard trava(m_trava);
+                pedaco.clear();
+                m_livres.push_back(std::move(pedaco));
+            }
+        } catch (const std::bad_alloc&) {
+            m_erro = ENOMEM;
+        } catch (...) {
+            m_erro = EIO;
+        }
+        const std::lock_guard trava(m_trava);
+        m_parou = true;
+        m_sinal.notify_all();
+    }
+
+    CArquivoTemporario m_tmp;
+    const std::string m_cabecalho;
+    std::unique_ptr<CSaidaRelatorio> m_saida;
+    int m_erro = 0;   // written by the writer until it stops
+    std::string m_atual;
+    std::mutex m_trava;
+    std::condition_variable m_sinal;
+    std::deque<std::string> m_fila, m_livres;
+    bool m_fim = false, m_parou = false;
+    bool m_escrevendo = false;
+    std::thread m_escritor;
+};
+
 CMontaRelatorio::CMontaRelatorio() = default;
 CMontaRelatorio::~CMontaRelatorio() { Finaliza(); }
 
@@ -641,8 +810,9 @@ HRESULT CMontaRelatorio::Inicializa(const std::string& empresa, uint16_t, int32_
     for (const std::string& p : partes) m_arquivo += p + "/";
     m_arquivo += nome;
     m_escolhidos = LeEscolha(modulo, idRelatorio, m_catalogo, &m_escolhaDoUsuario);
+    m_formato = FormatoDoArquivo(m_arquivo);
     // A CSV has no page layout: its lines are not measured.
-    m_largurasValidas = FormatoDoArquivo(m_arquivo) != Formato::csv;
+    m_largurasValidas = m_formato != Formato::csv;
     m_chaveEscolha = "Software\\ZT Rezoruvi\\Relatorios\\" + modulo + "\\" + idRelatorio;
     m_razaoSocial = razaoSocial;
     m_nomeRelatorio = nomeRelatorio;
@@ -651,6 +821,9 @@ HRESULT CMontaRelatorio::Inicializa(const std::string& empresa, uint16_t, int32_
 }
 
 void CMontaRelatorio::Finaliza() {
+    // Its temporary is removed in the folder, still open.
+    m_csv.reset();
+    m_csvIniciado = false;
     m_aberto = false;
     m_razaoSocial.clear();
     m_nomeRelatorio.clear();
@@ -792,6 +965,13 @@ void CMontaRelatorio::FinalizaLinha() {
     m_linhaAberta = false;
     if (!m_guardadas) m_guardadas = std::make_unique<CLinhasGuardadas>(m_memoriaLinhas);
     m_guardadas->Poe(m_tipoAberta, Aberta());
+    // A CSV's document starts with its first line (only then: lines after
+    // a GeraRelatorio go only to the store).
+    if (m_formato == Formato::csv && !m_csvIniciado) {
+        m_csvIniciado = true;
+        m_csv = std::make_unique<CCsvCorrente>(m_pasta.Fd(), m_nomeArquivo, CabecalhoCsv());
+    }
+    if (m_csv) m_csv->Poe(m_tipoAberta, Aberta());
     m_tamanhoAberta = 0;
 }
 
@@ -1046,41 +1226,26 @@ void CMontaRelatorio::Texto(CSaidaRelatorio& saida) const {
 // A title row ("Linha" and the column titles), then one row per line: "P"
 // main, "S" subordinate, "T" a whole text line (without its control bytes;
 // one left empty by them is not written).
-void CMontaRelatorio::Csv(CSaidaRelatorio& saida) const {
-    {
-        std::string& s = saida.Buffer();
-        s += "Linha";
-        for (const Coluna& c : ColunasPrincipais()) {
-            s += ';';
-            PoeCampoCsv(s, c.titulo);
-        }
-        s += "\r\n";
+std::string CMontaRelatorio::CabecalhoCsv() const {
+    std::string s = "Linha";
+    for (const Coluna& c : ColunasPrincipais()) {
+        s += ';';
+        PoeCampoCsv(s, c.titulo);
     }
-    auto texto = [&](std::string_view t) {
-        bool quebra = false;
-        const std::string_view limpo = SemControle(t, &quebra);
-        if (limpo.empty()) return;
-        std::string& s = saida.Buffer();
-        s += "T;";
-        PoeCampoCsv(s, limpo);
-        s += "\r\n";
-        saida.Talvez();
-    };
+    s += "\r\n";
+    return s;
+}
+
+void CMontaRelatorio::Csv(CSaidaRelatorio& saida) const {
+    saida.Buffer() += CabecalhoCsv();
     ParaCadaLinha([&](const Linha& l) {
-        if (l.tipo == Linha::Tipo::texto) {
-            texto(l.bytes);
-            return;
-        }
-        std::string& s = saida.Buffer();
-        s += l.tipo == Linha::Tipo::principal ? 'P' : 'S';
-        ParaCadaCelula(l.bytes, [&](uint32_t, int32_t, std::string_view t) {
-            s += ';';
-            PoeCampoCsv(s, t);
-        });
-        s += "\r\n";
+        PoeLinhaCsv(saida.Buffer(), l.tipo, l.bytes);
         saida.Talvez();
     });
-    for (const std::string& f : m_final) texto(f);
+    for (const std::string& f : m_final) {
+        PoeLinhaCsv(saida.Buffer(), Linha::Tipo::texto, f);
+        saida.Talvez();
+    }
 }
 
 namespace {
@@ -1389,6 +1554,15 @@ HRESULT CMontaRelatorio::GeraRelatorio() {
     HRESULT hr = S_OK;
     // Without a QGuiApplication the program cannot draw a PDF.
     if (formato == Formato::pdf && !PdfDisponivel()) return E_UNEXPECTED;
+    // A CSV written while its lines were made, under the header it still
+    // has, is all but done; else it is written from the stored lines.
+    if (std::unique_ptr<CCsvCorrente> csv = std::move(m_csv);
+        csv && csv->Escrevendo() && csv->Cabecalho() == CabecalhoCsv()) {
+        if (const int erro = ErroLinhas(); erro != 0) return HResultErrno(erro);
+        hr = csv->Termina(m_pasta.Fd(), m_nomeArquivo, m_final);
+        if (SUCCEEDED(hr) && m_avisoGravado) m_avisoGravado(m_arquivo);
+        return hr;
+    }
     // The document goes to the file as it is laid out, a block at a time.
     hr = GravaAtomico(m_pasta.Fd(), m_nomeArquivo, [&](CSaidaRelatorio& saida) {
         if (formato == Formato::pdf)

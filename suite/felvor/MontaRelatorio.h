@@ -44,6 +44,7 @@ inline constexpr unsigned char kRelNovaPagina = 254;
 
 class CSaidaRelatorio;
 class CLinhasGuardadas;
+class CCsvCorrente;
 
 class CMontaRelatorio {
 public:
@@ -175,6 +176,8 @@ private:
     template <class F>
     void ParaCadaTextoPosto(const Linha& l, const std::vector<Coluna>& decl, size_t recuo, F&& f) const;
     void Csv(CSaidaRelatorio& saida) const;
+    // The CSV's first row: "Linha" and the main columns' titles.
+    std::string CabecalhoCsv() const;
     void Pdf(CSaidaRelatorio& saida) const;
     void Texto(CSaidaRelatorio& saida) const;
 
@@ -199,6 +202,10 @@ private:
     std::vector<int32_t> m_chaves;   // the fields that identify a row
     // The lines closed so far, and the open one's cells.
     std::unique_ptr<CLinhasGuardadas> m_guardadas;
+    // A CSV's document, written as its lines close (from the first one).
+    std::unique_ptr<CCsvCorrente> m_csv;
+    bool m_csvIniciado = false;
+    Formato m_formato = Formato::texto;
     size_t m_memoriaLinhas = kMemoriaLinhas;
     Linha::Tipo m_tipoAberta = Linha::Tipo::principal;
     // The open line's bytes: the first m_tamanhoAberta of m_aberta (its

@@ -381,6 +381,60 @@ TEST_F(MontaRelatorioTeste, CsvVoltaCampoACampo) {
     EXPECT_NE(csv.find("\"Bruno; \"\"o Grande\"\"\""), std::string::npos);
 }
 
+// A CSV is written as its lines close, under the titles its first line
+// declared; the report's file is replaced only by GeraRelatorio. Titles
+// declared otherwise after lines were written still head the file, every
+// line kept; a report forgotten leaves the old file and no temporary.
+TEST_F(MontaRelatorioTeste, CsvEscritoEnquantoAsLinhasFecham) {
+    const std::string arquivo = m_saida + "r.csv";
+    std::set<std::string> antes;
+    Escreve(arquivo, "VELHO");
+    for (const auto& e : fs::directory_iterator(m_saida)) antes.insert(e.path().filename().string());
+    const std::string recheio(1000, 'x');
+    const auto linhasLongas = [&](CMontaRelatorio& r, int n) {
+        for (int i = 0; i < n; ++i) {
+            r.InicializaLinha();
+            r.Adiciona("L" + std::to_string(i), 20);
+            r.Adiciona(recheio, 10);
+            r.FinalizaLinha();
+        }
+    };
+    {
+        CMontaRelatorio r;
+        ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "R", 0), S_OK);
+        Preenche(r);
+        linhasLongas(r, 3000);   // some 3 MB: written on the way
+        r.Finaliza();
+    }
+    EXPECT_EQ(Le(arquivo), "VELHO");
+    std::set<std::string> depois;
+    for (const auto& e : fs::directory_iterator(m_saida)) depois.insert(e.path().filename().string());
+    EXPECT_EQ(depois, antes);
+
+    CMontaRelatorio r;
+    ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "R", 0), S_OK);
+    Preenche(r);
+    linhasLongas(r, 3000);
+    EXPECT_EQ(Le(arquivo), "VELHO");
+    r.InicializaLinha();
+    r.AdicionaDetalhe(1, kRelTipoTexto, 20, 0, "Cliente", true);
+    r.Adiciona("Davi", 20);
+    r.FinalizaLinha();
+    ASSERT_EQ(r.GeraRelatorio(), S_OK);
+    const auto linhas = LeCsv(Le(arquivo));
+    ASSERT_EQ(linhas.size(), 1u + 5 + 2 + 3000 + 1 + 1);
+    EXPECT_EQ(linhas[0], (std::vector<std::string>{"Linha", "Cliente", "Valor", "Quant."}));
+    EXPECT_EQ(linhas[1], (std::vector<std::string>{"P", "Ana", "1,00", "0"}));
+    EXPECT_EQ(linhas[7], (std::vector<std::string>{"T", "Resumo"}));
+    EXPECT_EQ(linhas[8], (std::vector<std::string>{"P", "L0", recheio}));
+    EXPECT_EQ(linhas[3007], (std::vector<std::string>{"P", "L2999", recheio}));
+    EXPECT_EQ(linhas[3008], (std::vector<std::string>{"P", "Davi"}));
+    EXPECT_EQ(linhas[3009], (std::vector<std::string>{"T", "Fim"}));
+    depois.clear();
+    for (const auto& e : fs::directory_iterator(m_saida)) depois.insert(e.path().filename().string());
+    EXPECT_EQ(depois, antes);
+}
+
 // Codes whose leading zeros a spreadsheet would drop go as ="..."; numbers,
 // money, dates and texts stay as they are.
 TEST_F(MontaRelatorioTeste, CsvGuardaZerosAEsquerdaDosCodigos) {
@@ -567,15 +621,17 @@ TEST_F(MontaRelatorioTeste, PdfDesenhadoEmOutraThread) {
 }
 
 TEST_F(MontaRelatorioTeste, FalhaDeGravacaoDeixaOArquivoAntigo) {
-    const std::string arquivo = m_saida + "r.txt";
+  for (const char* nome : {"r.txt", "r.csv"}) {
+    SCOPED_TRACE(nome);
+    const std::string arquivo = m_saida + nome;
     Escreve(arquivo, "VELHO");
+    std::set<std::string> nomes;
+    for (const auto& e : fs::directory_iterator(m_saida)) nomes.insert(e.path().filename().string());
     CMontaRelatorio r;
     ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "R", 0), S_OK);
     Preenche(r);
     // The write itself fails (a file-size limit below the report's size):
     // the old file stays and no temporary is left.
-    std::set<std::string> nomes;
-    for (const auto& e : fs::directory_iterator(m_saida)) nomes.insert(e.path().filename().string());
     {
         CFalhaDeGravacao falha;
         ASSERT_TRUE(falha.Ativa());
@@ -593,6 +649,10 @@ TEST_F(MontaRelatorioTeste, FalhaDeGravacaoDeixaOArquivoAntigo) {
     EXPECT_EQ(Le(m_saida + "alvo"), "ALVO");
     EXPECT_NE(Le(arquivo), "VELHO");
     EXPECT_TRUE(fs::is_symlink(arquivo + ".tmp"));
+    fs::remove(arquivo + ".tmp");
+    fs::remove(arquivo + ".novo");
+    fs::remove(m_saida + "alvo");
+  }
 }
 
 // Files of the installation's temporary folder this process holds open.
@@ -708,9 +768,19 @@ TEST_F(MontaRelatorioTeste, DocumentoLongoByteAByte) {
         EXPECT_EQ(texto.size(), c.tamanhoTexto);
         EXPECT_EQ(csv.size(), c.tamanhoCsv);
         EXPECT_EQ(p.size(), c.nPaginas);
-        // What GeraRelatorio writes is that text.
+        // What GeraRelatorio writes is that text, and as a CSV that CSV
+        // (written as its lines closed).
         ASSERT_EQ(r.GeraRelatorio(), S_OK);
         EXPECT_EQ(Le(m_saida + "l.txt"), texto);
+        {
+            CMontaRelatorio rc;
+            ASSERT_EQ(rc.Inicializa("EMP", 1, 1, c.razao, "TS", "Teste", m_saida + "l.csv", "Relatório Longo", 0),
+                      S_OK);
+            rc.SetMemoriaLinhas(memoria);
+            PreencheLongo(rc, c.linhas);
+            ASSERT_EQ(rc.GeraRelatorio(), S_OK);
+            EXPECT_EQ(Le(m_saida + "l.csv"), csv);
+        }
         // The temporary file leaves no name behind and goes with the report.
         EXPECT_TRUE(!fs::exists(m_root.path() + "tmp/") || fs::is_empty(m_root.path() + "tmp/"));
         r.Finaliza();
@@ -792,7 +862,9 @@ int GeraComMorte(const std::string& arquivo, const char* operacao, int n, const 
 }
 
 TEST_F(MontaRelatorioTeste, QuedaAntesOuDepoisDaTrocaDeixaOAntigoOuONovoInteiro) {
-    const std::string arquivo = m_saida + "r.txt";
+  for (const char* nome : {"r.txt", "r.csv"}) {
+    SCOPED_TRACE(nome);
+    const std::string arquivo = m_saida + nome;
     ASSERT_EQ(GeraComMorte(arquivo, nullptr, 0), 0);
     const std::string completo = Le(arquivo);
     ASSERT_GT(completo.size(), 1000u);
@@ -826,6 +898,7 @@ TEST_F(MontaRelatorioTeste, QuedaAntesOuDepoisDaTrocaDeixaOAntigoOuONovoInteiro)
     ASSERT_EQ(GeraComMorte(arquivo, nullptr, 0), 0);
     EXPECT_EQ(Le(arquivo), completo);
     EXPECT_FALSE(fs::exists(arquivo + ".tmp"));
+  }
 }
 
 // Killed while its lines go to the temporary file (the first write, and one
