@@ -73,12 +73,13 @@ public:
     // Opens a report. E_INVALIDARG for a file name the company may not write
     // (see the head of this file), a folder as the file, or a report id that
     // the module's catalogue does not know; the catalogue's own failure when
-    // it cannot be read. Nothing is written before GeraRelatorio.
+    // it cannot be read. The file is not touched before GeraRelatorio (a
+    // CSV's temporary beside it is written as the lines close).
     virtual HRESULT Inicializa(const std::string& empresa, uint16_t usuario, int32_t sessao,
                                const std::string& razaoSocial, const std::string& modulo,
                                const std::string& idRelatorio, const std::string& arquivo,
                                const std::string& nomeRelatorio, int32_t opcoes);
-    // Forgets the report (nothing is written).
+    // Forgets the report (the file untouched, a CSV's temporary removed).
     virtual void Finaliza();
 
     // The period of the heading; formato 1 shows four-digit years.
