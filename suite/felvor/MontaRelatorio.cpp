@@ -502,10 +502,15 @@ public:
     CLinhasGuardadas(const CLinhasGuardadas&) = delete;
     CLinhasGuardadas& operator=(const CLinhasGuardadas&) = delete;
 
-    void Poe(CMontaRelatorio::Linha::Tipo tipo, std::string_view bytes) {
-        char cabeca[12];
+    // A record's head: the line's kind and its bytes' length; its size.
+    static size_t Cabeca(char (&cabeca)[11], CMontaRelatorio::Linha::Tipo tipo, size_t tamanho) {
         cabeca[0] = static_cast<char>(tipo);
-        const auto n = static_cast<size_t>(PoeNumero(cabeca + 1, bytes.size()) - cabeca);
+        return static_cast<size_t>(PoeNumero(cabeca + 1, tamanho) - cabeca);
+    }
+
+    void Poe(CMontaRelatorio::Linha::Tipo tipo, std::string_view bytes) {
+        char cabeca[11];
+        const size_t n = Cabeca(cabeca, tipo, bytes.size());
         const size_t tamanho = n + bytes.size();
         if (m_blocos.empty() || m_blocos.back().size() + tamanho > m_blocos.back().capacity()) NovoBloco(tamanho);
         std::string& bloco = m_blocos.back();
@@ -544,10 +549,7 @@ public:
     }
     int Erro() const { return m_erro; }
 
-private:
-    // Blocks held in memory before they go to the file.
-    static constexpr size_t kBlocosNaMemoria = 8;
-
+    // f(const Linha&) for each record of a block (or chunk) in order.
     template <class F>
     static void Percorre(std::string_view bloco, F&& f) {
         const char* p = bloco.data();
@@ -561,6 +563,11 @@ private:
             f(static_cast<const CMontaRelatorio::Linha&>(l));
         }
     }
+
+private:
+    // Blocks held in memory before they go to the file.
+    static constexpr size_t kBlocosNaMemoria = 8;
+
 
     void NovoBloco(size_t tamanho) {
         if (m_blocos.size() >= kBlocosNaMemoria && m_erro == 0) Derrama();
@@ -648,9 +655,8 @@ public:
     // A closed line, as the line store keeps it.
     void Poe(CMontaRelatorio::Linha::Tipo tipo, std::string_view bytes) {
         if (!m_escritor.joinable()) return;
-        char cabeca[12];
-        cabeca[0] = static_cast<char>(tipo);
-        m_atual.append(cabeca, static_cast<size_t>(PoeNumero(cabeca + 1, bytes.size()) - cabeca));
+        char cabeca[11];
+        m_atual.append(cabeca, CLinhasGuardadas::Cabeca(cabeca, tipo, bytes.size()));
         m_atual.append(bytes);
         if (m_atual.size() >= kPedaco) Envia();
     }
@@ -689,10 +695,8 @@ private:
             m_atual = std::move(m_livres.back());
             m_livres.pop_back();
         } else {
-            m_atual = std::string();
-            m_atual.reserve(kPedaco);
+            m_atual.reserve(kPedaco);   // moved from: empty
         }
-        m_atual.clear();
         m_sinal.notify_all();
     }
 
@@ -719,15 +723,10 @@ private:
                     m_fila.pop_front();
                 }
                 m_sinal.notify_all();
-                const char* p = pedaco.data();
-                const char* const fim = p + pedaco.size();
-                while (p < fim) {
-                    const auto tipo = static_cast<CMontaRelatorio::Linha::Tipo>(*p++);
-                    const auto n = static_cast<size_t>(LeNumero(p));
-                    PoeLinhaCsv(m_saida->Buffer(), tipo, std::string_view(p, n));
+                CLinhasGuardadas::Percorre(pedaco, [&](const CMontaRelatorio::Linha& l) {
+                    PoeLinhaCsv(m_saida->Buffer(), l.tipo, l.bytes);
                     m_saida->Talvez();
-                    p += n;
-                }
+                });
                 const std::lock_guard trava(m_trava);
                 pedaco.clear();
                 m_livres.push_back(std::move(pedaco));
@@ -1550,7 +1549,7 @@ std::string CMontaRelatorio::Conteudo(Formato formato) const {
 HRESULT CMontaRelatorio::GeraRelatorio() {
     if (!m_aberto) return E_UNEXPECTED;
     if (m_linhaAberta) FinalizaLinha();
-    const Formato formato = FormatoDoArquivo(m_arquivo);
+    const Formato formato = m_formato;
     HRESULT hr = S_OK;
     // Without a QGuiApplication the program cannot draw a PDF.
     if (formato == Formato::pdf && !PdfDisponivel()) return E_UNEXPECTED;

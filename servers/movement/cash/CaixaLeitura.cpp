@@ -2,13 +2,13 @@
 // number and ECF or by the key of the document that generated it; the
 // positions of a day's coupons that pass a filter; the coupons of a list of
 // positions; the coupons of a period.
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "foundation/dates/DMA.h"
 #include "platform/com/ComServidor.h"
