@@ -102,13 +102,72 @@ private:
 
 }  // namespace
 
+// Asks the disk, on a thread of its own, to keep what a file holds so far
+// (fdatasync) each time Avisa is called, at most one such request waiting.
+// A disk that buffers writes (a virtual machine's) otherwise keeps them all
+// until the final fsync, which then waits for the whole file; this way it
+// waits for the last part only. A hint: a failure here leaves everything to
+// the final fsync, which reports it; no thread to spare, no hint.
+class CForcaDisco {
+public:
+    explicit CForcaDisco(int fd) : m_fd(fd) {}
+    ~CForcaDisco() {
+        if (!m_forcador.joinable()) return;
+        {
+            const std::lock_guard trava(m_trava);
+            m_fim = true;
+        }
+        m_sinal.notify_all();
+        m_forcador.join();
+    }
+    CForcaDisco(const CForcaDisco&) = delete;
+    CForcaDisco& operator=(const CForcaDisco&) = delete;
+
+    void Avisa() {
+        if (!m_forcador.joinable()) {
+            if (m_semThread) return;
+            try {
+                m_forcador = std::thread([this] { Forca(); });
+            } catch (const std::system_error&) {
+                m_semThread = true;
+                return;
+            }
+        }
+        {
+            const std::lock_guard trava(m_trava);
+            m_pedido = true;
+        }
+        m_sinal.notify_all();
+    }
+
+private:
+    void Forca() {
+        std::unique_lock trava(m_trava);
+        for (;;) {
+            m_sinal.wait(trava, [&] { return m_pedido || m_fim; });
+            if (m_fim) return;
+            m_pedido = false;
+            trava.unlock();
+            ::fdatasync(m_fd);
+            trava.lock();
+        }
+    }
+
+    const int m_fd;
+    std::mutex m_trava;
+    std::condition_variable m_sinal;
+    bool m_pedido = false, m_fim = false, m_semThread = false;
+    std::thread m_forcador;
+};
+
 // Where a document's bytes go: a string, or a file through a buffer of
-// kBloco bytes written in whole blocks, the disk's write-back started every
-// kAdianta bytes. The first failed write is kept and ends the writing.
+// kBloco bytes written in whole blocks, the disk asked to keep them every
+// kAdianta bytes (CForcaDisco). The first failed write is kept and ends the
+// writing.
 class CSaidaRelatorio {
 public:
-    explicit CSaidaRelatorio(std::string* destino) : m_destino(destino) {}
-    explicit CSaidaRelatorio(int fd) : m_fd(fd), m_buffer(CBlocosLivres::Toma(kBloco + kBloco / 4)) {}
+    explicit CSaidaRelatorio(std::string* destino) : m_destino(destino), m_forca(-1) {}
+    explicit CSaidaRelatorio(int fd) : m_fd(fd), m_buffer(CBlocosLivres::Toma(kBloco + kBloco / 4)), m_forca(fd) {}
     ~CSaidaRelatorio() { CBlocosLivres::Devolve(std::move(m_buffer)); }
     CSaidaRelatorio(const CSaidaRelatorio&) = delete;
     CSaidaRelatorio& operator=(const CSaidaRelatorio&) = delete;
@@ -129,26 +188,23 @@ public:
                 m_erro = errno;
         }
         m_buffer.clear();
-        // The disk starts on what is written while the rest is laid out, so
-        // the final fsync waits for the last blocks only (a hint: its failure
-        // leaves everything to the fsync).
-        if (m_erro == 0 && m_escrito - m_iniciado >= kAdianta) {
-            ::sync_file_range(m_fd, static_cast<off_t>(m_iniciado), static_cast<off_t>(m_escrito - m_iniciado),
-                              SYNC_FILE_RANGE_WRITE);
-            m_iniciado = m_escrito;
+        if (m_erro == 0 && m_escrito - m_avisado >= kAdianta) {
+            m_forca.Avisa();
+            m_avisado = m_escrito;
         }
     }
     int Erro() const { return m_erro; }
 
 private:
     static constexpr size_t kBloco = size_t(1) << 20;
-    static constexpr size_t kAdianta = size_t(8) << 20;
+    static constexpr size_t kAdianta = size_t(32) << 20;
     std::string* m_destino = nullptr;
-    size_t m_escrito = 0;    // bytes written to the file
-    size_t m_iniciado = 0;   // bytes whose write-back was started
+    size_t m_escrito = 0;   // bytes written to the file
+    size_t m_avisado = 0;   // bytes written when the disk was last asked to keep them
     int m_fd = -1;
     int m_erro = 0;
     std::string m_buffer;
+    CForcaDisco m_forca;   // last: stopped before the rest goes
 };
 
 namespace {
@@ -333,6 +389,41 @@ void PoeNoLugar(const std::vector<CMontaRelatorio::Coluna>& decl, uint32_t i, in
     const size_t de = declarada && Numerica(decl[i].tipo) ? *posicao + w - n : *posicao;
     if (n > 0) f(de, texto.substr(0, n), ApagaDireita(texto.substr(0, n)).size());
     *posicao += w;
+}
+
+// Each cell's text where the line puts it: f(position, text cut to the
+// width, its length without blanks at the right), for the cells with a
+// width; numeric kinds are right-aligned.
+template <class F>
+void ParaCadaTextoPosto(const CMontaRelatorio::Linha& l, const std::vector<CMontaRelatorio::Coluna>& decl, size_t recuo,
+                        F&& f) {
+    size_t posicao = recuo;
+    ParaCadaCelula(l.bytes, [&](uint32_t i, int32_t largura, std::string_view texto) {
+        PoeNoLugar(decl, i, largura, texto, &posicao, f);
+    });
+}
+
+// Each cell sits at its declared width (the width handed over with it past
+// the declared columns), one blank between cells.
+void MontaLinha(std::string& s, const CMontaRelatorio::Linha& l, const std::vector<CMontaRelatorio::Coluna>& decl,
+                size_t recuo) {
+    // The cells' places only grow along the line: each text goes after the
+    // blanks that lead to it, without its own blanks at the right (those of
+    // the line's end are cut, the others come back as the next cell's lead).
+    const size_t inicio = s.size();
+    ParaCadaTextoPosto(l, decl, recuo, [&](size_t de, std::string_view texto, size_t cheio) {
+        if (cheio == 0) return;
+        s.append(inicio + de - s.size(), ' ');
+        s.append(texto.data(), cheio);
+    });
+}
+
+size_t LarguraLinha(const CMontaRelatorio::Linha& l, const std::vector<CMontaRelatorio::Coluna>& decl, size_t recuo) {
+    size_t fim = 0;
+    ParaCadaTextoPosto(l, decl, recuo, [&](size_t de, std::string_view, size_t cheio) {
+        if (cheio > 0) fim = std::max(fim, de + cheio);
+    });
+    return fim;
 }
 
 // The components of a path, without empty ones and ".".
@@ -619,23 +710,165 @@ private:
     mutable int m_erro = 0;
 };
 
-// A CSV report's document written while its lines are made. The lines go,
-// a chunk at a time, to a thread of its own that writes them as CSV rows
-// after the header to the document's temporary file, so when the last line
-// is made the document is all but written. The header is that of the
-// columns declared when the first line closed: a report that declares
-// other titles later is written again from its stored lines, and this
-// temporary removed. Nothing replaces the report's file before Termina.
-class CCsvCorrente {
+// What every text page repeats and how wide its lines are: the heading but
+// its first line (the report's name, the period, the additional headings,
+// the column titles and a rule as wide as the widest line), the columns the
+// lines are laid out on, the legal name, and how many body lines a page
+// holds. Two reports with the same mould lay out the same lines alike.
+struct CMoldePaginas {
+    std::vector<CMontaRelatorio::Coluna> colunas;
+    std::vector<CMontaRelatorio::Coluna> subordinadas;
+    std::vector<std::string> cabecalho;
+    size_t fixas = 0;   // heading lines before the column titles
+    size_t largura = 0;
+    std::string razaoSocial;
+    size_t porPagina = 1;
+    bool operator==(const CMoldePaginas&) const = default;
+};
+
+namespace {
+
+// The text pages of a mould, a line at a time: a heading on every page
+// (its first line the legal name and the page number, spread to the
+// widest line), then the body lines, a page break where a page is full or
+// a text line asks for one. The sink: NovaPagina() before each page but the
+// first, Linha(tipo, linha, escreve) for each line, where escreve(s)
+// appends the line (without its line end) to the string s.
+template <class Destino>
+class CPaginador {
 public:
-    CCsvCorrente(int pasta, const std::string& nome, std::string cabecalho)
-        : m_tmp(nome, 0600, "", pasta), m_cabecalho(std::move(cabecalho)) {
+    // Lays out the first page's heading.
+    CPaginador(const CMoldePaginas& molde, Destino& destino) : m_molde(molde), m_destino(destino) { NovaPagina(); }
+
+    // A body line.
+    void Poe(const CMontaRelatorio::Linha& l) {
+        if (l.tipo == CMontaRelatorio::Linha::Tipo::texto) {
+            Texto(l.bytes);
+            return;
+        }
+        if (m_naPagina == m_molde.porPagina) NovaPagina();
+        const bool principal = l.tipo == CMontaRelatorio::Linha::Tipo::principal;
+        m_destino.Linha(principal ? TipoLinha::principal : TipoLinha::subordinada, &l, [&](std::string& s) {
+            MontaLinha(s, l, principal ? m_molde.colunas : m_molde.subordinadas,
+                       principal ? 0 : CMontaRelatorio::kRecuoSubordinada);
+        });
+        ++m_naPagina;
+    }
+
+    // A whole text line (a body line, or one of the last page's).
+    void Texto(std::string_view t) {
+        bool quebra = false;
+        const std::string_view limpo = ApagaDireita(SemControle(t, &quebra));
+        if ((quebra && m_naPagina > 0) || m_naPagina == m_molde.porPagina) NovaPagina();
+        // A line that only asked for the page break prints nothing.
+        if (quebra && limpo.empty()) return;
+        m_destino.Linha(TipoLinha::texto, nullptr, [&](std::string& s) { s.append(limpo); });
+        ++m_naPagina;
+    }
+
+private:
+    void NovaPagina() {
+        if (++m_pagina > 1) m_destino.NovaPagina();
+        m_naPagina = 0;
+        const size_t largura = m_molde.largura;
+        const std::string numero = "Página: " + std::to_string(m_pagina);
+        std::string l1 = m_molde.razaoSocial;
+        if (l1.size() + 1 + numero.size() > largura)
+            l1 = l1.substr(0, largura > numero.size() + 1 ? largura - numero.size() - 1 : 0);
+        l1 += std::string(largura - l1.size() - numero.size(), ' ') + numero;
+        m_destino.Linha(TipoLinha::fixa, nullptr, [&](std::string& s) { s += l1; });
+        const std::vector<std::string>& cabecalho = m_molde.cabecalho;
+        for (size_t i = 0; i < cabecalho.size(); ++i) {
+            const TipoLinha tipo = i < m_molde.fixas                 ? TipoLinha::fixa
+                                   : i + 1 == cabecalho.size()     ? TipoLinha::regua
+                                   : i == m_molde.fixas             ? TipoLinha::titulos
+                                                                    : TipoLinha::titulosSubordinada;
+            m_destino.Linha(tipo, nullptr, [&](std::string& s) { s += cabecalho[i]; });
+        }
+    }
+
+    const CMoldePaginas& m_molde;
+    Destino& m_destino;
+    int m_pagina = 0;
+    size_t m_naPagina = 0;
+};
+
+
+// The plain text: CR LF after each line, a form feed before each page but
+// the first.
+struct DestinoTexto {
+    CSaidaRelatorio& saida;
+    void NovaPagina() { saida.Buffer() += '\f'; }
+    template <class F>
+    void Linha(TipoLinha, const CMontaRelatorio::Linha*, F&& escreve) {
+        std::string& s = saida.Buffer();
+        escreve(s);
+        s += "\r\n";
+        saida.Talvez();
+    }
+};
+
+}  // namespace
+
+// What a document written as its lines close does with them: its start is
+// written when it is made, then each line, then the last page's texts.
+class CEscritaCorrente {
+public:
+    virtual ~CEscritaCorrente() = default;
+    virtual void Linha(const CMontaRelatorio::Linha& l) = 0;
+    virtual void Final(const std::string& texto) = 0;
+};
+
+namespace {
+
+// The CSV: its header, a row per line.
+class CEscritaCsv final : public CEscritaCorrente {
+public:
+    CEscritaCsv(CSaidaRelatorio& saida, const std::string& cabecalho) : m_saida(saida) {
+        m_saida.Buffer() += cabecalho;
+    }
+    void Linha(const CMontaRelatorio::Linha& l) override {
+        PoeLinhaCsv(m_saida.Buffer(), l.tipo, l.bytes);
+        m_saida.Talvez();
+    }
+    void Final(const std::string& texto) override { Linha({CMontaRelatorio::Linha::Tipo::texto, texto}); }
+
+private:
+    CSaidaRelatorio& m_saida;
+};
+
+// The plain text's pages on a mould.
+class CEscritaTexto final : public CEscritaCorrente {
+public:
+    CEscritaTexto(CSaidaRelatorio& saida, const CMoldePaginas& molde) : m_destino{saida}, m_paginas(molde, m_destino) {}
+    void Linha(const CMontaRelatorio::Linha& l) override { m_paginas.Poe(l); }
+    void Final(const std::string& texto) override { m_paginas.Texto(texto); }
+
+private:
+    DestinoTexto m_destino;
+    CPaginador<DestinoTexto> m_paginas;
+};
+
+}  // namespace
+
+// A report's document written while its lines are made. The lines go, a
+// chunk at a time, to a thread of its own that writes them (a CEscritaCorrente
+// made on its output) to the document's temporary file, so when the last
+// line is made the document is all but written. The report keeps it only
+// while it is still what the report would write (the same CSV header, the
+// same page mould); else the document is written again from the stored
+// lines, and this temporary removed. Nothing replaces the report's file
+// before Termina.
+class CDocumentoCorrente {
+public:
+    using Cria = std::function<std::unique_ptr<CEscritaCorrente>(CSaidaRelatorio&)>;
+    CDocumentoCorrente(int pasta, const std::string& nome, const Cria& cria) : m_tmp(nome, 0600, "", pasta) {
         if (!m_tmp.Aberto()) {
             m_erro = m_tmp.Erro();
             return;
         }
         m_saida = std::make_unique<CSaidaRelatorio>(m_tmp.Fd());
-        m_saida->Buffer() += m_cabecalho;
+        m_escrita = cria(*m_saida);
         m_atual.reserve(kPedaco);
         try {
             m_escritor = std::thread([this] { Escreve(); });
@@ -644,11 +877,17 @@ public:
         }
         m_escrevendo = true;
     }
-    ~CCsvCorrente() { Para(); }
-    CCsvCorrente(const CCsvCorrente&) = delete;
-    CCsvCorrente& operator=(const CCsvCorrente&) = delete;
+    // Stops the writer without writing what waits; the temporary is removed.
+    ~CDocumentoCorrente() {
+        {
+            const std::lock_guard trava(m_trava);
+            m_fila.clear();
+        }
+        Para();
+    }
+    CDocumentoCorrente(const CDocumentoCorrente&) = delete;
+    CDocumentoCorrente& operator=(const CDocumentoCorrente&) = delete;
 
-    const std::string& Cabecalho() const { return m_cabecalho; }
     // Whether the lines are being written (else the stored lines serve).
     bool Escrevendo() const { return m_escrevendo; }
 
@@ -667,10 +906,8 @@ public:
         Envia();
         Para();
         if (m_erro != 0) return HResultErrno(m_erro);
-        for (const std::string& f : finais) {
-            PoeLinhaCsv(m_saida->Buffer(), CMontaRelatorio::Linha::Tipo::texto, f);
-            m_saida->Talvez();
-        }
+        for (const std::string& f : finais) m_escrita->Final(f);
+        m_escrita.reset();
         m_saida->Esvazia();
         if (m_saida->Erro() != 0) return HResultErrno(m_saida->Erro());
         m_saida.reset();
@@ -723,10 +960,7 @@ private:
                     m_fila.pop_front();
                 }
                 m_sinal.notify_all();
-                CLinhasGuardadas::Percorre(pedaco, [&](const CMontaRelatorio::Linha& l) {
-                    PoeLinhaCsv(m_saida->Buffer(), l.tipo, l.bytes);
-                    m_saida->Talvez();
-                });
+                CLinhasGuardadas::Percorre(pedaco, [&](const CMontaRelatorio::Linha& l) { m_escrita->Linha(l); });
                 const std::lock_guard trava(m_trava);
                 pedaco.clear();
                 m_livres.push_back(std::move(pedaco));
@@ -742,8 +976,8 @@ private:
     }
 
     CArquivoTemporario m_tmp;
-    const std::string m_cabecalho;
     std::unique_ptr<CSaidaRelatorio> m_saida;
+    std::unique_ptr<CEscritaCorrente> m_escrita;
     int m_erro = 0;   // written by the writer until it stops
     std::string m_atual;
     std::mutex m_trava;
@@ -821,8 +1055,11 @@ HRESULT CMontaRelatorio::Inicializa(const std::string& empresa, uint16_t, int32_
 
 void CMontaRelatorio::Finaliza() {
     // Its temporary is removed in the folder, still open.
-    m_csv.reset();
-    m_csvIniciado = false;
+    m_corrente.reset();
+    m_correnteIniciado = false;
+    m_moldeCorrente.reset();
+    m_cabecalhoCorrente.clear();
+    m_bytesGuardados = 0;
     m_aberto = false;
     m_razaoSocial.clear();
     m_nomeRelatorio.clear();
@@ -964,14 +1201,53 @@ void CMontaRelatorio::FinalizaLinha() {
     m_linhaAberta = false;
     if (!m_guardadas) m_guardadas = std::make_unique<CLinhasGuardadas>(m_memoriaLinhas);
     m_guardadas->Poe(m_tipoAberta, Aberta());
-    // A CSV's document starts with its first line (only then: lines after
-    // a GeraRelatorio go only to the store).
-    if (m_formato == Formato::csv && !m_csvIniciado) {
-        m_csvIniciado = true;
-        m_csv = std::make_unique<CCsvCorrente>(m_pasta.Fd(), m_nomeArquivo, CabecalhoCsv());
+    m_bytesGuardados += m_tamanhoAberta;
+    if (m_corrente) {
+        // A text whose pages the lines no longer fit is let go at once.
+        if (m_moldeCorrente && !MoldeMantido())
+            m_corrente.reset();
+        else
+            m_corrente->Poe(m_tipoAberta, Aberta());
+    } else if (!m_correnteIniciado && m_bytesGuardados >= (m_formato == Formato::csv ? 0 : kInicioTexto)) {
+        ComecaCorrente();
     }
-    if (m_csv) m_csv->Poe(m_tipoAberta, Aberta());
     m_tamanhoAberta = 0;
+}
+
+// A CSV's document starts with its first line, under the header declared
+// by then. A text's waits for kInicioTexto bytes of lines, by when the
+// report has declared its columns and made lines of every kind, and starts
+// on the mould they make; the lines stored so far go to it first. Started
+// once: lines after a GeraRelatorio go only to the store. A PDF is not
+// written as its lines close (its font depends on the whole document).
+void CMontaRelatorio::ComecaCorrente() {
+    m_correnteIniciado = true;
+    CDocumentoCorrente::Cria cria;
+    if (m_formato == Formato::csv) {
+        m_cabecalhoCorrente = CabecalhoCsv();
+        cria = [this](CSaidaRelatorio& saida) { return std::make_unique<CEscritaCsv>(saida, m_cabecalhoCorrente); };
+    } else if (m_formato == Formato::texto && m_largurasValidas) {
+        m_moldeCorrente = std::make_unique<CMoldePaginas>(MoldePaginas());
+        m_versaoCorrente = m_versaoColunas;
+        cria = [this](CSaidaRelatorio& saida) { return std::make_unique<CEscritaTexto>(saida, *m_moldeCorrente); };
+    } else {
+        return;
+    }
+    m_corrente = std::make_unique<CDocumentoCorrente>(m_pasta.Fd(), m_nomeArquivo, cria);
+    ParaCadaLinha([&](const Linha& l) { m_corrente->Poe(l.tipo, l.bytes); });
+}
+
+// The text's mould still holds for the lines made so far: no column
+// declared otherwise, no line wider than its pages.
+bool CMontaRelatorio::MoldeMantido() const {
+    return m_largurasValidas && m_versaoColunas == m_versaoCorrente &&
+           std::max({m_largoPrincipal, m_largoSubordinada, m_largoTexto}) <= m_moldeCorrente->largura;
+}
+
+bool CMontaRelatorio::CorrenteValido() const {
+    if (!m_corrente || !m_corrente->Escrevendo()) return false;
+    if (m_moldeCorrente) return MoldeMantido() && *m_moldeCorrente == MoldePaginas();
+    return m_cabecalhoCorrente == CabecalhoCsv();
 }
 
 void CMontaRelatorio::InicializaLinhaSubordinada() {
@@ -989,6 +1265,7 @@ void CMontaRelatorio::FinalizaLinhaSubordinada() { FinalizaLinha(); }
 // A line that declares the columns again replaces the earlier declarations.
 bool CMontaRelatorio::Declara(std::vector<Coluna>& colunas, size_t* indice, Coluna coluna) {
     bool muda = true;
+    if (*indice >= colunas.size() || !(colunas[*indice] == coluna)) ++m_versaoColunas;
     if (*indice < colunas.size()) {
         const Coluna& antes = colunas[*indice];
         muda = antes.largura != coluna.largura || Numerica(antes.tipo) != Numerica(coluna.tipo);
@@ -1038,48 +1315,11 @@ std::vector<CMontaRelatorio::Coluna> CMontaRelatorio::ColunasPrincipais() const 
     return colunas;
 }
 
-// Each cell's text where the line puts it: f(position, text cut to the
-// width, its length without blanks at the right), for the cells with a
-// width; numeric kinds are right-aligned.
-template <class F>
-void CMontaRelatorio::ParaCadaTextoPosto(const Linha& l, const std::vector<Coluna>& decl, size_t recuo,
-                                         F&& f) const {
-    size_t posicao = recuo;
-    ParaCadaCelula(l.bytes, [&](uint32_t i, int32_t largura, std::string_view texto) {
-        PoeNoLugar(decl, i, largura, texto, &posicao, f);
-    });
-}
-
-// Each cell sits at its declared width (the width handed over with it past
-// the declared columns), one blank between cells.
-void CMontaRelatorio::MontaLinha(std::string& s, const Linha& l, const std::vector<Coluna>& decl,
-                                 size_t recuo) const {
-    // The cells' places only grow along the line: each text goes after the
-    // blanks that lead to it, without its own blanks at the right (those of
-    // the line's end are cut, the others come back as the next cell's lead).
-    const size_t inicio = s.size();
-    ParaCadaTextoPosto(l, decl, recuo, [&](size_t de, std::string_view texto, size_t cheio) {
-        if (cheio == 0) return;
-        s.append(inicio + de - s.size(), ' ');
-        s.append(texto.data(), cheio);
-    });
-}
-
-size_t CMontaRelatorio::LarguraLinha(const Linha& l, const std::vector<Coluna>& decl, size_t recuo) const {
-    size_t fim = 0;
-    ParaCadaTextoPosto(l, decl, recuo, [&](size_t de, std::string_view, size_t cheio) {
-        if (cheio > 0) fim = std::max(fim, de + cheio);
-    });
-    return fim;
-}
-
-// The text pages: a heading on every page (legal name and page number, the
-// report's name, the period, the additional headings, the column titles and
-// a rule as wide as the widest line), then the body lines, a page break where
-// a page is full or a text line asks for one.
-template <class Destino>
-void CMontaRelatorio::LayoutPaginas(Destino& destino, size_t linhasPagina) const {
-    const std::vector<Coluna> colunas = ColunasPrincipais();
+CMoldePaginas CMontaRelatorio::MoldePaginas(size_t linhasPagina) const {
+    CMoldePaginas molde;
+    molde.colunas = ColunasPrincipais();
+    molde.subordinadas = m_colunasSubordinadas;
+    molde.razaoSocial = m_razaoSocial;
     auto titulos = [](const std::vector<Coluna>& decl) {
         std::string s;
         for (size_t i = 0; i < decl.size(); ++i) {
@@ -1089,7 +1329,7 @@ void CMontaRelatorio::LayoutPaginas(Destino& destino, size_t linhasPagina) const
         return s;
     };
     const std::string recuo(kRecuoSubordinada, ' ');
-    const std::string tituloPrincipal(ApagaDireita(titulos(colunas)));
+    const std::string tituloPrincipal(ApagaDireita(titulos(molde.colunas)));
     const std::string tituloSubordinada(
         m_colunasSubordinadas.empty() ? std::string_view() : ApagaDireita(recuo + titulos(m_colunasSubordinadas)));
 
@@ -1100,7 +1340,7 @@ void CMontaRelatorio::LayoutPaginas(Destino& destino, size_t linhasPagina) const
     } else {
         ParaCadaLinha([&](const Linha& l) {
             if (l.tipo == Linha::Tipo::principal) {
-                largura = std::max(largura, LarguraLinha(l, colunas, 0));
+                largura = std::max(largura, LarguraLinha(l, molde.colunas, 0));
             } else if (l.tipo == Linha::Tipo::subordinada) {
                 largura = std::max(largura, LarguraLinha(l, m_colunasSubordinadas, kRecuoSubordinada));
             } else {
@@ -1113,73 +1353,31 @@ void CMontaRelatorio::LayoutPaginas(Destino& destino, size_t linhasPagina) const
         bool quebra = false;
         largura = std::max(largura, ApagaDireita(SemControle(f, &quebra)).size());
     }
-    largura = std::max({largura, tituloPrincipal.size(), tituloSubordinada.size()});
+    molde.largura = std::max({largura, tituloPrincipal.size(), tituloSubordinada.size()});
 
-    // The heading but its first line.
-    std::vector<std::string> cabecalho;
-    cabecalho.push_back(m_nomeRelatorio);
+    molde.cabecalho.push_back(m_nomeRelatorio);
     if (m_temPeriodo) {
         char a[16] = {}, b[16] = {};
         DMAParaTexto(m_inicio, a, m_anoQuatro);
         DMAParaTexto(m_fim, b, m_anoQuatro);
-        cabecalho.push_back(std::string("Período: ") + a + " a " + b);
+        molde.cabecalho.push_back(std::string("Período: ") + a + " a " + b);
     }
-    for (const std::string& ad : m_adicionais) cabecalho.push_back(ad);
-    // The lines before the column titles: every sheet repeats them.
-    const size_t fixas = cabecalho.size();
-    cabecalho.push_back(tituloPrincipal);
-    if (!tituloSubordinada.empty()) cabecalho.push_back(tituloSubordinada);
-    cabecalho.push_back(std::string(largura, '-'));
+    for (const std::string& ad : m_adicionais) molde.cabecalho.push_back(ad);
+    molde.fixas = molde.cabecalho.size();
+    molde.cabecalho.push_back(tituloPrincipal);
+    if (!tituloSubordinada.empty()) molde.cabecalho.push_back(tituloSubordinada);
+    molde.cabecalho.push_back(std::string(molde.largura, '-'));
+    const size_t linhasCabecalho = molde.cabecalho.size() + 1;
+    molde.porPagina = linhasPagina > linhasCabecalho ? linhasPagina - linhasCabecalho : 1;
+    return molde;
+}
 
-    int pagina = 0;
-    auto novaPagina = [&] {
-        if (++pagina > 1) destino.NovaPagina();
-        const std::string numero = "Página: " + std::to_string(pagina);
-        std::string l1 = m_razaoSocial;
-        if (l1.size() + 1 + numero.size() > largura)
-            l1 = l1.substr(0, largura > numero.size() + 1 ? largura - numero.size() - 1 : 0);
-        l1 += std::string(largura - l1.size() - numero.size(), ' ') + numero;
-        destino.Linha(TipoLinha::fixa, nullptr, [&](std::string& s) { s += l1; });
-        for (size_t i = 0; i < cabecalho.size(); ++i) {
-            const TipoLinha tipo = i < fixas                ? TipoLinha::fixa
-                                   : i + 1 == cabecalho.size() ? TipoLinha::regua
-                                   : i == fixas                ? TipoLinha::titulos
-                                                               : TipoLinha::titulosSubordinada;
-            destino.Linha(tipo, nullptr, [&](std::string& s) { s += cabecalho[i]; });
-        }
-    };
-    const size_t linhasCabecalho = cabecalho.size() + 1;
-    const size_t porPagina = linhasPagina > linhasCabecalho ? linhasPagina - linhasCabecalho : 1;
-    novaPagina();
-    size_t naPagina = 0;
-    auto texto = [&](std::string_view t) {
-        bool quebra = false;
-        const std::string_view limpo = ApagaDireita(SemControle(t, &quebra));
-        if ((quebra && naPagina > 0) || naPagina == porPagina) {
-            novaPagina();
-            naPagina = 0;
-        }
-        // A line that only asked for the page break prints nothing.
-        if (quebra && limpo.empty()) return;
-        destino.Linha(TipoLinha::texto, nullptr, [&](std::string& s) { s.append(limpo); });
-        ++naPagina;
-    };
-    ParaCadaLinha([&](const Linha& l) {
-        if (l.tipo == Linha::Tipo::texto) {
-            texto(l.bytes);
-            return;
-        }
-        if (naPagina == porPagina) {
-            novaPagina();
-            naPagina = 0;
-        }
-        const bool principal = l.tipo == Linha::Tipo::principal;
-        destino.Linha(principal ? TipoLinha::principal : TipoLinha::subordinada, &l, [&](std::string& s) {
-            MontaLinha(s, l, principal ? colunas : m_colunasSubordinadas, principal ? 0 : kRecuoSubordinada);
-        });
-        ++naPagina;
-    });
-    for (const std::string& f : m_final) texto(f);
+template <class Destino>
+void CMontaRelatorio::LayoutPaginas(Destino& destino, size_t linhasPagina) const {
+    const CMoldePaginas molde = MoldePaginas(linhasPagina);
+    CPaginador<Destino> paginas(molde, destino);
+    ParaCadaLinha([&](const Linha& l) { paginas.Poe(l); });
+    for (const std::string& f : m_final) paginas.Texto(f);
 }
 
 namespace {
@@ -1195,19 +1393,6 @@ struct DestinoPaginas {
     }
 };
 
-// The plain text: CR LF after each line, a form feed before each page but
-// the first.
-struct DestinoTexto {
-    CSaidaRelatorio& saida;
-    void NovaPagina() { saida.Buffer() += '\f'; }
-    template <class F>
-    void Linha(TipoLinha, const CMontaRelatorio::Linha*, F&& escreve) {
-        std::string& s = saida.Buffer();
-        escreve(s);
-        s += "\r\n";
-        saida.Talvez();
-    }
-};
 
 }  // namespace
 
@@ -1236,15 +1421,9 @@ std::string CMontaRelatorio::CabecalhoCsv() const {
 }
 
 void CMontaRelatorio::Csv(CSaidaRelatorio& saida) const {
-    saida.Buffer() += CabecalhoCsv();
-    ParaCadaLinha([&](const Linha& l) {
-        PoeLinhaCsv(saida.Buffer(), l.tipo, l.bytes);
-        saida.Talvez();
-    });
-    for (const std::string& f : m_final) {
-        PoeLinhaCsv(saida.Buffer(), Linha::Tipo::texto, f);
-        saida.Talvez();
-    }
+    CEscritaCsv csv(saida, CabecalhoCsv());
+    ParaCadaLinha([&](const Linha& l) { csv.Linha(l); });
+    for (const std::string& f : m_final) csv.Final(f);
 }
 
 namespace {
@@ -1553,12 +1732,12 @@ HRESULT CMontaRelatorio::GeraRelatorio() {
     HRESULT hr = S_OK;
     // Without a QGuiApplication the program cannot draw a PDF.
     if (formato == Formato::pdf && !PdfDisponivel()) return E_UNEXPECTED;
-    // A CSV written while its lines were made, under the header it still
-    // has, is all but done; else it is written from the stored lines.
-    if (std::unique_ptr<CCsvCorrente> csv = std::move(m_csv);
-        csv && csv->Escrevendo() && csv->Cabecalho() == CabecalhoCsv()) {
+    // A document written while its lines were made, still what the report
+    // would write, is all but done; else it is written from the stored lines.
+    const bool valido = CorrenteValido();
+    if (std::unique_ptr<CDocumentoCorrente> corrente = std::move(m_corrente); valido) {
         if (const int erro = ErroLinhas(); erro != 0) return HResultErrno(erro);
-        hr = csv->Termina(m_pasta.Fd(), m_nomeArquivo, m_final);
+        hr = corrente->Termina(m_pasta.Fd(), m_nomeArquivo, m_final);
         if (SUCCEEDED(hr) && m_avisoGravado) m_avisoGravado(m_arquivo);
         return hr;
     }

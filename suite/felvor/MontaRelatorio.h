@@ -44,7 +44,8 @@ inline constexpr unsigned char kRelNovaPagina = 254;
 
 class CSaidaRelatorio;
 class CLinhasGuardadas;
-class CCsvCorrente;
+class CDocumentoCorrente;
+struct CMoldePaginas;
 
 class CMontaRelatorio {
 public:
@@ -54,6 +55,7 @@ public:
         int32_t tipo = kRelTipoTexto;
         int32_t largura = 0;
         std::string titulo;
+        bool operator==(const Coluna&) const = default;
     };
     // One body line as stored: a main line, a subordinate line, or a whole
     // text line; `bytes` is a text line's text, or the line's cells one after
@@ -74,12 +76,13 @@ public:
     // (see the head of this file), a folder as the file, or a report id that
     // the module's catalogue does not know; the catalogue's own failure when
     // it cannot be read. The file is not touched before GeraRelatorio (a
-    // CSV's temporary beside it is written as the lines close).
+    // CSV's or a long text's temporary beside it is written as the lines
+    // close).
     virtual HRESULT Inicializa(const std::string& empresa, uint16_t usuario, int32_t sessao,
                                const std::string& razaoSocial, const std::string& modulo,
                                const std::string& idRelatorio, const std::string& arquivo,
                                const std::string& nomeRelatorio, int32_t opcoes);
-    // Forgets the report (the file untouched, a CSV's temporary removed).
+    // Forgets the report (the file untouched, its temporary removed).
     virtual void Finaliza();
 
     // The period of the heading; formato 1 shows four-digit years.
@@ -151,7 +154,7 @@ public:
 
 private:
     // Declares the column at *indice; whether its width or kind changed.
-    static bool Declara(std::vector<Coluna>& colunas, size_t* indice, Coluna coluna);
+    bool Declara(std::vector<Coluna>& colunas, size_t* indice, Coluna coluna);
     std::vector<Coluna> ColunasPrincipais() const;
     void PoeCelulaGuardada(const std::string& texto, int32_t largura);
     void AbreLinha(Linha::Tipo tipo);
@@ -169,13 +172,9 @@ private:
     // page holds, its heading included.
     template <class Destino>
     void LayoutPaginas(Destino& destino, size_t linhasPagina = kLinhasPagina) const;
-    // Lays out a main or subordinate line at the end of `s`, blanks at its
-    // right cut.
-    void MontaLinha(std::string& s, const Linha& l, const std::vector<Coluna>& decl, size_t recuo) const;
-    // The length of that line once laid out and cut.
-    size_t LarguraLinha(const Linha& l, const std::vector<Coluna>& decl, size_t recuo) const;
-    template <class F>
-    void ParaCadaTextoPosto(const Linha& l, const std::vector<Coluna>& decl, size_t recuo, F&& f) const;
+    // What every page repeats and how wide the lines are, as the lines and
+    // declarations handed over so far make them.
+    CMoldePaginas MoldePaginas(size_t linhasPagina = kLinhasPagina) const;
     void Csv(CSaidaRelatorio& saida) const;
     // The CSV's first row: "Linha" and the main columns' titles.
     std::string CabecalhoCsv() const;
@@ -203,9 +202,24 @@ private:
     std::vector<int32_t> m_chaves;   // the fields that identify a row
     // The lines closed so far, and the open one's cells.
     std::unique_ptr<CLinhasGuardadas> m_guardadas;
-    // A CSV's document, written as its lines close (from the first one).
-    std::unique_ptr<CCsvCorrente> m_csv;
-    bool m_csvIniciado = false;
+    // A text or CSV document written as its lines close (see
+    // ComecaCorrente), and what it was started under: the CSV's header, the
+    // text's mould. It is used only while the report still has them.
+    std::string m_cabecalhoCorrente;
+    std::unique_ptr<CMoldePaginas> m_moldeCorrente;
+    std::unique_ptr<CDocumentoCorrente> m_corrente;   // after what it writes by
+    bool m_correnteIniciado = false;
+    uint64_t m_versaoCorrente = 0;
+    // Bumped by each declaration that changes a column.
+    uint64_t m_versaoColunas = 0;
+    // The stored lines' bytes.
+    size_t m_bytesGuardados = 0;
+    void ComecaCorrente();
+    bool MoldeMantido() const;
+    // Whether the document written as the lines closed is still this report's.
+    bool CorrenteValido() const;
+    // The stored lines' bytes before a text starts being written.
+    static constexpr size_t kInicioTexto = size_t(1) << 20;
     Formato m_formato = Formato::texto;
     size_t m_memoriaLinhas = kMemoriaLinhas;
     Linha::Tipo m_tipoAberta = Linha::Tipo::principal;

@@ -435,6 +435,118 @@ TEST_F(MontaRelatorioTeste, CsvEscritoEnquantoAsLinhasFecham) {
     EXPECT_EQ(depois, antes);
 }
 
+// A text long enough is written as its lines close, on the page layout its
+// first megabyte of lines made; the report's file is replaced only by
+// GeraRelatorio. What changes the layout later (a wider line, columns
+// declared otherwise, a wider final line, one more heading line) lays out
+// every page anew, as if nothing had been written; a report forgotten
+// leaves the old file and no temporary.
+TEST_F(MontaRelatorioTeste, TextoEscritoEnquantoAsLinhasFecham) {
+    enum class Muda { nada, linhaLarga, textoLargo, largura, titulo, finalLarga, cabecalho, esquecido };
+    struct Caso {
+        const char* nome;
+        Muda muda;
+        size_t largura;         // the pages' width, worked out below
+        size_t valor;           // the value column's width
+        bool aindaEscrevendo;   // the temporary still there after the last line
+    } casos[] = {
+        // Main lines 20 + 1 + 10, subordinate 4 + 8, titles as wide: 80 at least.
+        {"nada muda", Muda::nada, 80, 10, true},
+        {"esquecido", Muda::esquecido, 80, 10, true},
+        // A third cell of 150 on line 2000: 20 + 1 + 10 + 1 + 150.
+        {"linha mais larga", Muda::linhaLarga, 182, 10, false},
+        {"texto mais largo", Muda::textoLargo, 130, 10, false},
+        // The value column at 40 from line 2000 on: 20 + 1 + 40 = 61, for every line.
+        {"coluna de outra largura", Muda::largura, 80, 40, false},
+        {"título novo", Muda::titulo, 80, 10, false},
+        {"linha final mais larga", Muda::finalLarga, 100, 10, true},
+        {"cabeçalho a mais", Muda::cabecalho, 80, 10, true},
+    };
+    const std::string arquivo = m_saida + "r.txt";
+    const std::string recheio(1000, 'x');
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Escreve(arquivo, "VELHO");
+        CMontaRelatorio r;
+        ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "R", 0), S_OK);
+        // Each main line stores some 1,000 bytes: written from line 1,000 on.
+        std::vector<std::string> corpo;
+        for (int i = 0; i < 3000; ++i) {
+            const std::string n = std::to_string(i);
+            r.InicializaLinha();
+            if (i == 0) {
+                r.AdicionaDetalhe(1, kRelTipoTexto, 20, 0, "", true);
+                r.AdicionaDetalhe(2, kRelTipoValor, 10, 0, "", true);
+            }
+            if (i == 2000 && c.muda == Muda::largura) {
+                r.AdicionaDetalhe(1, kRelTipoTexto, 20, 0, "", true);
+                r.AdicionaDetalhe(2, kRelTipoValor, 40, 0, "", true);
+            }
+            if (i == 2000 && c.muda == Muda::titulo) r.AdicionaDetalhe(1, kRelTipoTexto, 20, 0, "Cliente", true);
+            r.Adiciona("L" + n, 20);
+            r.Adiciona(recheio, 10);
+            std::string linha = "L" + n + std::string(21 - 1 - n.size(), ' ') + std::string(c.valor, 'x');
+            if (i == 2000 && c.muda == Muda::linhaLarga) {
+                r.Adiciona(std::string(150, 'z'), 150);
+                linha += " " + std::string(150, 'z');
+            }
+            r.FinalizaLinha();
+            corpo.push_back(linha);
+            if (i % 10 == 0) {
+                r.InicializaLinhaSubordinada();
+                if (i == 0) r.AdicionaDetalheSubordinada(2, kRelTipoValor, 8, 0, true);
+                r.AdicionaSubordinada("S" + n, 8);
+                r.FinalizaLinhaSubordinada();
+                corpo.push_back(std::string(4 + 8 - 1 - n.size(), ' ') + "S" + n);
+            }
+            if (i == 2000 && c.muda == Muda::textoLargo) {
+                r.AdicionaLinha(std::string(130, 't'));
+                corpo.push_back(std::string(130, 't'));
+            }
+            if (i == 2000 && c.muda == Muda::cabecalho) r.SetCabecalhoAdicional("Filtro: todos");
+        }
+        if (c.muda == Muda::finalLarga) {
+            r.AdicionaLinhaPaginaFinal(std::string(100, 'f'));
+            corpo.push_back(std::string(100, 'f'));
+        }
+        EXPECT_EQ(Le(arquivo), "VELHO");
+        const std::set<std::string> durante = Arquivos(m_saida);
+        ASSERT_EQ(durante.size(), c.aindaEscrevendo ? 2u : 1u);
+        if (c.muda == Muda::esquecido) {
+            r.Finaliza();
+            EXPECT_EQ(Le(arquivo), "VELHO");
+            EXPECT_EQ(Arquivos(m_saida), std::set<std::string>{arquivo});
+            continue;
+        }
+        ASSERT_EQ(r.GeraRelatorio(), S_OK);
+        EXPECT_EQ(Arquivos(m_saida), std::set<std::string>{arquivo});
+
+        // Legal name and page, name, (the additional heading,) titles,
+        // subordinate titles, rule; then the body lines.
+        const size_t cabecalho = c.muda == Muda::cabecalho ? 6 : 5;
+        const size_t porPagina = CMontaRelatorio::kLinhasPagina - cabecalho;
+        const std::string texto = Le(arquivo);
+        std::vector<std::string> lidas;
+        size_t pagina = 0, de = 0;
+        while (de < texto.size()) {
+            size_t ate = texto.find('\f', de);
+            if (ate == std::string::npos) ate = texto.size();
+            ++pagina;
+            const auto linhas = Linhas(texto.substr(de, ate - de));
+            ASSERT_GT(linhas.size(), cabecalho);
+            ASSERT_LE(linhas.size(), cabecalho + porPagina);
+            const std::string numero = "Página: " + std::to_string(pagina);
+            EXPECT_EQ(linhas[0], "Empresa" + std::string(c.largura - 7 - numero.size(), ' ') + numero);
+            EXPECT_EQ(linhas[cabecalho - 3].substr(0, 4), c.muda == Muda::titulo ? "Clie" : "Nome");
+            EXPECT_EQ(linhas[cabecalho - 1], std::string(c.largura, '-'));
+            lidas.insert(lidas.end(), linhas.begin() + static_cast<std::ptrdiff_t>(cabecalho), linhas.end());
+            de = ate + 1;
+        }
+        EXPECT_EQ(pagina, (corpo.size() + porPagina - 1) / porPagina);
+        EXPECT_EQ(lidas, corpo);
+    }
+}
+
 // Codes whose leading zeros a spreadsheet would drop go as ="..."; numbers,
 // money, dates and texts stay as they are.
 TEST_F(MontaRelatorioTeste, CsvGuardaZerosAEsquerdaDosCodigos) {
@@ -673,7 +785,8 @@ uint64_t Resumo(const std::string& s) {
 // column and with trailing blanks, text lines with control bytes (254 alone,
 // 254 with text, 250, 253), blank lines, page breaks at and off the page end,
 // subordinate lines, final-page lines, a legal name wider than the page.
-void PreencheLongo(CMontaRelatorio& r, int linhas) {
+// Without `redeclara` the columns are declared by the first lines only.
+void PreencheLongo(CMontaRelatorio& r, int linhas, bool redeclara = true) {
     r.SetCabecalhoPeriodo(MontaDMA(1, 3, 2026), MontaDMA(31, 3, 2026), 0);
     r.SetCabecalhoAdicional("Filtro: todos");
     r.SetCabecalhoAdicional(std::string(1, '\xFD') + "Segunda linha");
@@ -685,11 +798,13 @@ void PreencheLongo(CMontaRelatorio& r, int linhas) {
     const std::string palavras[] = {"Ana", "Bruno; \"o Grande\"", "Célia", "", "  ", "x",
                                     "Texto de uma descrição bem mais longa que a coluna que a recebe",
                                     "fim com brancos   ", "1.234,56", "-7,00"};
+    bool principalDeclarada = false, subordinadaDeclarada = false;
     for (int i = 0; i < linhas; ++i) {
         const uint32_t tipo = sorteio(20);
         if (tipo < 10) {
             r.InicializaLinha();
-            const bool declara = i == 0 || sorteio(400) == 0;
+            const bool declara = redeclara ? i == 0 || sorteio(400) == 0 : !principalDeclarada;
+            principalDeclarada = true;
             const int n = 3 + static_cast<int>(sorteio(4));
             for (int k = 0; k < n; ++k) {
                 const int32_t largura = static_cast<int32_t>(sorteio(25)) - 2;
@@ -701,7 +816,8 @@ void PreencheLongo(CMontaRelatorio& r, int linhas) {
             if (sorteio(3) != 0) r.FinalizaLinha();   // an open line is closed by the next one
         } else if (tipo < 14) {
             r.InicializaLinhaSubordinada();
-            const bool declara = i < 40 || sorteio(300) == 0;
+            const bool declara = redeclara ? i < 40 || sorteio(300) == 0 : !subordinadaDeclarada;
+            subordinadaDeclarada = true;
             const int n = 1 + static_cast<int>(sorteio(3));
             for (int k = 0; k < n; ++k) {
                 if (declara && k < 2)
@@ -736,6 +852,10 @@ TEST_F(MontaRelatorioTeste, DocumentoLongoByteAByte) {
         int linhas;
         uint64_t texto, csv, paginas;
         size_t tamanhoTexto, tamanhoCsv, nPaginas;
+        // Columns declared again along the report; whether the text is then
+        // written as its lines close (past a megabyte of lines, on the same
+        // columns and widths to the end).
+        bool redeclara = true, corrente = false;
     } casos[] = {
         {"longo", "Empresa Teste Ltda", 3000, 13920917083036392577ull, 13932211275007223462ull,
          9878636813037789951ull, 167474, 130022, 247},
@@ -743,6 +863,8 @@ TEST_F(MontaRelatorioTeste, DocumentoLongoByteAByte) {
          18065855195216956296ull, 13257, 12414, 27},
         {"sem linhas", "Empresa", 0, 8496484228620387255ull, 13324214080986034523ull, 3065620662153112013ull, 530,
          40, 2},
+        {"longuíssimo", "Empresa Teste Ltda", 40000, 12372759610634393305ull, 11664545587281985056ull,
+         3233847826930246738ull, 3356960, 1737732, 3335, false, true},
     };
     // Lines held in memory, and lines gone to the temporary file in blocks of
     // a few dozen bytes (most lines alone in a block or wider than one).
@@ -752,7 +874,7 @@ TEST_F(MontaRelatorioTeste, DocumentoLongoByteAByte) {
         CMontaRelatorio r;
         ASSERT_EQ(r.Inicializa("EMP", 1, 1, c.razao, "TS", "Teste", m_saida + "l.txt", "Relatório Longo", 0), S_OK);
         r.SetMemoriaLinhas(memoria);
-        PreencheLongo(r, c.linhas);
+        PreencheLongo(r, c.linhas, c.redeclara);
         EXPECT_EQ(TemporariosAbertos(), memoria < CMontaRelatorio::kMemoriaLinhas && c.linhas > 0 ? 1u : 0u);
         const std::string texto = r.Conteudo(CMontaRelatorio::Formato::texto);
         const std::string csv = r.Conteudo(CMontaRelatorio::Formato::csv);
@@ -769,17 +891,32 @@ TEST_F(MontaRelatorioTeste, DocumentoLongoByteAByte) {
         EXPECT_EQ(csv.size(), c.tamanhoCsv);
         EXPECT_EQ(p.size(), c.nPaginas);
         // What GeraRelatorio writes is that text, and as a CSV that CSV
-        // (written as its lines closed).
+        // (written as its lines closed). A text written as its lines closed
+        // is the temporary beside the file, renamed over it.
+        const std::set<std::string> temporarios = Arquivos(m_saida);
+        ASSERT_LE(temporarios.size(), 1u);
+        EXPECT_EQ(temporarios.size(), c.corrente ? 1u : 0u);
+        struct stat escrito {};
+        if (!temporarios.empty()) {
+            ASSERT_EQ(::stat(temporarios.begin()->c_str(), &escrito), 0);
+        }
         ASSERT_EQ(r.GeraRelatorio(), S_OK);
         EXPECT_EQ(Le(m_saida + "l.txt"), texto);
+        struct stat gerado {};
+        ASSERT_EQ(::stat((m_saida + "l.txt").c_str(), &gerado), 0);
+        if (c.corrente) {
+            EXPECT_EQ(gerado.st_ino, escrito.st_ino);
+        }
+        fs::remove(m_saida + "l.txt");
         {
             CMontaRelatorio rc;
             ASSERT_EQ(rc.Inicializa("EMP", 1, 1, c.razao, "TS", "Teste", m_saida + "l.csv", "Relatório Longo", 0),
                       S_OK);
             rc.SetMemoriaLinhas(memoria);
-            PreencheLongo(rc, c.linhas);
+            PreencheLongo(rc, c.linhas, c.redeclara);
             ASSERT_EQ(rc.GeraRelatorio(), S_OK);
             EXPECT_EQ(Le(m_saida + "l.csv"), csv);
+            fs::remove(m_saida + "l.csv");
         }
         // The temporary file leaves no name behind and goes with the report.
         EXPECT_TRUE(!fs::exists(m_root.path() + "tmp/") || fs::is_empty(m_root.path() + "tmp/"));
@@ -839,9 +976,10 @@ TEST_F(MontaRelatorioTeste, SemPastaTemporariaORelatorioFalha) {
     EXPECT_FALSE(fs::exists(m_saida + "l.txt.tmp"));
 }
 
-// Runs zt_felvor_gera under the kill shim (holding `memoria` bytes of lines
-// when given); its wait status.
-int GeraComMorte(const std::string& arquivo, const char* operacao, int n, const char* memoria = nullptr) {
+// Runs zt_felvor_gera (`linhas` lines) under the kill shim (holding `memoria`
+// bytes of lines when given); its wait status.
+int GeraComMorte(const std::string& arquivo, const char* operacao, int n, const char* memoria = nullptr,
+                 const char* linhas = "300") {
     const pid_t pid = fork();
     if (pid == 0) {
         if (memoria) setenv("ZT_GERA_MEMORIA_LINHAS", memoria, 1);
@@ -853,7 +991,7 @@ int GeraComMorte(const std::string& arquivo, const char* operacao, int n, const 
             setenv("ZT_SHIM_MORTE_BYTES", "7", 1);
         }
         const std::string programa = ZtBinDir() + "zt_felvor_gera";
-        execl(programa.c_str(), programa.c_str(), arquivo.c_str(), "300", static_cast<char*>(nullptr));
+        execl(programa.c_str(), programa.c_str(), arquivo.c_str(), linhas, static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -861,11 +999,17 @@ int GeraComMorte(const std::string& arquivo, const char* operacao, int n, const 
     return status;
 }
 
+// A CSV, a short text, and a text long enough (some 2 MB of lines) to be
+// written while its lines are made.
 TEST_F(MontaRelatorioTeste, QuedaAntesOuDepoisDaTrocaDeixaOAntigoOuONovoInteiro) {
-  for (const char* nome : {"r.txt", "r.csv"}) {
+  const struct {
+    const char* nome;
+    const char* linhas;
+  } relatorios[] = {{"r.txt", "300"}, {"r.csv", "300"}, {"longo.txt", "150000"}};
+  for (const auto& [nome, linhas] : relatorios) {
     SCOPED_TRACE(nome);
     const std::string arquivo = m_saida + nome;
-    ASSERT_EQ(GeraComMorte(arquivo, nullptr, 0), 0);
+    ASSERT_EQ(GeraComMorte(arquivo, nullptr, 0, nullptr, linhas), 0);
     const std::string completo = Le(arquivo);
     ASSERT_GT(completo.size(), 1000u);
     enum class Resta { antigo, novo };
@@ -875,16 +1019,19 @@ TEST_F(MontaRelatorioTeste, QuedaAntesOuDepoisDaTrocaDeixaOAntigoOuONovoInteiro)
         Resta resta;
     } casos[] = {
         {"write", 1, Resta::antigo},    // the first bytes of the temporary file
+        {"write", 2, Resta::antigo},    // the next ones (the long text's, as its lines are made)
         {"fsync", 1, Resta::antigo},    // the temporary file is whole, not yet renamed
         {"rename", 1, Resta::antigo},
         {"fsync", 2, Resta::novo},      // the folder, after the rename
     };
     for (bool comAntigo : {true, false}) {
         for (const Caso& c : casos) {
+            // The short reports are written in one go.
+            if (c.n == 2 && std::string(c.operacao) == "write" && std::string(linhas) == "300") continue;
             SCOPED_TRACE(std::string(c.operacao) + " " + std::to_string(c.n) + (comAntigo ? " com antigo" : ""));
             fs::remove(arquivo);
             if (comAntigo) Escreve(arquivo, "VELHO");
-            const int status = GeraComMorte(arquivo, c.operacao, c.n);
+            const int status = GeraComMorte(arquivo, c.operacao, c.n, nullptr, linhas);
             ASSERT_TRUE(WIFSIGNALED(status));
             if (c.resta == Resta::novo)
                 EXPECT_EQ(Le(arquivo), completo);
@@ -895,7 +1042,7 @@ TEST_F(MontaRelatorioTeste, QuedaAntesOuDepoisDaTrocaDeixaOAntigoOuONovoInteiro)
         }
     }
     // The next report replaces what a crash left under the temporary name.
-    ASSERT_EQ(GeraComMorte(arquivo, nullptr, 0), 0);
+    ASSERT_EQ(GeraComMorte(arquivo, nullptr, 0, nullptr, linhas), 0);
     EXPECT_EQ(Le(arquivo), completo);
     EXPECT_FALSE(fs::exists(arquivo + ".tmp"));
   }
