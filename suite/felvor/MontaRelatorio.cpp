@@ -793,7 +793,6 @@ private:
     size_t m_naPagina = 0;
 };
 
-
 // The plain text: CR LF after each line, a form feed before each page but
 // the first.
 struct DestinoTexto {

@@ -207,7 +207,7 @@ private:
     // text's mould. It is used only while the report still has them.
     std::string m_cabecalhoCorrente;
     std::unique_ptr<CMoldePaginas> m_moldeCorrente;
-    std::unique_ptr<CDocumentoCorrente> m_corrente;   // after what it writes by
+    std::unique_ptr<CDocumentoCorrente> m_corrente;   // after what it reads: gone first
     bool m_correnteIniciado = false;
     uint64_t m_versaoCorrente = 0;
     // Bumped by each declaration that changes a column.
