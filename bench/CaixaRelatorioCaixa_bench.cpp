@@ -2,8 +2,9 @@
 // 500 coupons a day of 5 items (300 products, 30 services, 200 customers, 10
 // sellers, a tenth from pre-sales, 1 or 2 instalments, some cheques) over the
 // 365 days ending with March 2026, every column, the payment and cheque lines
-// and every total. Beside each the floor: the same days read once through the
-// cash server's search, every coupon whole.
+// and every total; and the sales report of the same days (the fields of the
+// month's sales benchmark). Beside each the floor: the same days read once
+// through the cash server's search, every coupon whole.
 // Counters: Consultas, the central-database reads of one report (the grid
 // texts and order documents of the services on the central database
 // included); PreVendas, the pre-sale server's reads; PicoMB, the process's
@@ -64,7 +65,14 @@ void CadastraCentral() {
         s << "INSERT INTO ecf (empresa, ponteiro, filial, numero_serie) VALUES ('BENCH', " << e << ", 1, 'BE0" << e
           << "')";
         s << "INSERT INTO ecf_caixa (empresa, ecf, numero_caixa) VALUES ('BENCH', " << e << ", " << e << ")";
+        // The natures of operation the sales report shows for each item.
+        s << "INSERT INTO ecf_natureza (empresa, ecf, natureza_produto, natureza_especial, natureza_substituicao,"
+             " natureza_servico) VALUES ('BENCH', " << e << ", 1, 1, 1, 2)";
     }
+    s << "INSERT INTO natureza (empresa, ponteiro, codigo, descricao, texto) VALUES ('BENCH', 1, '5.102', 'Venda',"
+         " 'Venda de mercadoria')";
+    s << "INSERT INTO natureza (empresa, ponteiro, codigo, descricao, texto) VALUES ('BENCH', 2, '5.933',"
+         " 'Servico', 'Prestacao de servico')";
     for (int v = 1; v <= kVendedores; ++v)
         s << "INSERT INTO vendedor (empresa, ponteiro, codigo, nome) VALUES ('BENCH', " << v << ", 'V" << v
           << "', 'Vendedor " << v << "')";
@@ -183,6 +191,8 @@ const Ambiente& Prepara() {
         for (int k = 201; k <= 226; ++k) campos += std::to_string(k) + ",";
         for (int k = 301; k <= 323; ++k) campos += std::to_string(k) + ",";
         GravaStringRegistry(HKEY_CURRENT_USER, "Software\\ZT Rezoruvi\\Relatorios\\JQ\\CX", "Campos", campos);
+        GravaStringRegistry(HKEY_CURRENT_USER, "Software\\ZT Rezoruvi\\Relatorios\\JQ\\Vendas", "Campos",
+                            "505,506,504,508,522,530,401,402,404,406,408,418,603,701,703,704,705,803");
         r.sessao = PreparaEmpresaComSessao("BENCH", {3});
         if (r.sessao == 0) std::abort();
         CadastraCentral();
@@ -244,7 +254,8 @@ struct Pico {
     }
 };
 
-// Arguments: the days (30 or 365), then 0 text, 1 CSV, 2 PDF.
+// Arguments: the days (30 or 365), then 0 text, 1 CSV, 2 PDF; 3 the sales
+// report as text.
 void RelatorioCaixa(benchmark::State& state) {
     const Ambiente& a = Prepara();
     CZTJQ_Caixa cx;
@@ -254,7 +265,11 @@ void RelatorioCaixa(benchmark::State& state) {
     if (getenv("ZT_BENCH_CAMPOS"))
         GravaStringRegistry(HKEY_CURRENT_USER, "Software\\ZT Rezoruvi\\Relatorios\\JQ\\CX", "Campos", getenv("ZT_BENCH_CAMPOS"));
     double consultas = 0, preVendas = 0;
-    const std::string nome = state.range(1) == 0 ? "caixa.txt" : state.range(1) == 1 ? "caixa.csv" : "caixa.pdf";
+    const int64_t formato = state.range(1);
+    const std::string nome = formato == 0   ? "caixa.txt"
+                             : formato == 1 ? "caixa.csv"
+                             : formato == 2 ? "caixa.pdf"
+                                            : "vendas.txt";
     Pico pico;
     // Each report beside a floor read just before it, so a machine whose
     // speed drifts between runs still gives a fair ratio (VezesPiso); and
@@ -270,7 +285,8 @@ void RelatorioCaixa(benchmark::State& state) {
         pico.Comeca();
         state.ResumeTiming();
         const double r0 = Agora(), c0 = CpuProcesso();
-        const HRESULT hr = cx.GeraRelatorioCaixa(a.saida + nome, "Caixa", "Bench Ltda", f);
+        const HRESULT hr = formato == 3 ? cx.GeraRelatorioVendas(a.saida + nome, "Vendas", "Bench Ltda", f)
+                                        : cx.GeraRelatorioCaixa(a.saida + nome, "Caixa", "Bench Ltda", f);
         relatorio += Agora() - r0;
         cpu += CpuProcesso() - c0;
         pico.Termina(state);
@@ -323,6 +339,8 @@ BENCHMARK(RelatorioCaixa)
     ->Args({kDiasMes, 1})
     ->Args({kDiasAno, 0})
     ->Args({kDiasAno, 1})
+    ->Args({kDiasMes, 3})
+    ->Args({kDiasAno, 3})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 // The month's PDF (every column: each text page on several sheets, some
