@@ -307,6 +307,78 @@ TEST_F(RelatorioCaixaCentral, OneReadPerDistinctRecord) {
     EXPECT_EQ(EstadoServicosFalsos::Instancia().leiturasGrade, 0);
 }
 
+// A day long enough that the text report is written while its lines are
+// made, asked of the Bolvar program with every column, as text and as CSV:
+// the text's pages all have one width (the widest line), numbered in order,
+// and hold the CSV's rows in the same order (main rows at the margin,
+// subordinate ones indented, whole text lines as they are).
+TEST_F(RelatorioCaixaCentral, TextoLongoPeloBolvarComAsLinhasDoCsv) {
+    for (int n = 0; n < 6000; ++n) {
+        tagREG_JQ_CX_CCPS c = Cupom(static_cast<uint32_t>(n + 1), 1, m_dia);
+        c.iPonteiroVendedor = static_cast<uint16_t>(1 + n % 3);
+        c.lPonteiroCliente = static_cast<uint32_t>(1 + n % 5);
+        c.iPonteiroCondicoesPgto = 1;
+        PoeItens(c, {Item(static_cast<uint32_t>(1 + n % 20)), Item(static_cast<uint32_t>(1 + (n + 7) % 20))});
+        Grava(c);
+    }
+    std::string todos;
+    for (int k = 201; k <= 226; ++k) todos += std::to_string(k) + ",";
+    for (int k = 301; k <= 323; ++k) todos += std::to_string(k) + ",";
+    Escolhe(todos);
+    std::unique_ptr<IZTJQ_Caixa> cx = Bolvar();
+    ASSERT_TRUE(cx);
+    ASSERT_EQ(cx->GeraRelatorioCaixa(m_saida + "longo.txt", "Caixa", "Loja", Filtro()), S_OK);
+    ASSERT_EQ(cx->GeraRelatorioCaixa(m_saida + "longo.csv", "Caixa", "Loja", Filtro()), S_OK);
+    EXPECT_EQ(cx->Finaliza(), S_OK);
+    cx.reset();
+    const std::vector<std::vector<std::string>> csv = LeCsv(ConteudoArquivo(m_saida + "longo.csv"));
+    // Well past the megabyte of lines at which a text starts early.
+    ASSERT_GT(std::filesystem::file_size(m_saida + "longo.csv"), size_t(2) << 20);
+
+    const std::string texto = ConteudoArquivo(m_saida + "longo.txt");
+    std::vector<std::string> corpo;
+    size_t largura = 0, pagina = 0, maisLarga = 0;
+    for (size_t de = 0; de < texto.size();) {
+        size_t ate = texto.find('\f', de);
+        if (ate == std::string::npos) ate = texto.size();
+        std::vector<std::string> linhas;
+        for (size_t i = de, fim; (fim = texto.find("\r\n", i)) != std::string::npos && fim < ate; i = fim + 2)
+            linhas.push_back(texto.substr(i, fim - i));
+        de = ate + 1;
+        ++pagina;
+        // The company and page, the name, the period, the titles, the
+        // subordinate titles, the rule.
+        ASSERT_GE(linhas.size(), 6u) << pagina;
+        const std::string numero = "Página: " + std::to_string(pagina);
+        if (largura == 0) largura = linhas[0].size();
+        EXPECT_EQ(linhas[0], "Loja" + std::string(largura - 4 - numero.size(), ' ') + numero);
+        EXPECT_EQ(linhas[5], std::string(largura, '-')) << pagina;
+        for (size_t k = 3; k < linhas.size(); ++k) maisLarga = std::max(maisLarga, linhas[k].size());
+        // Blank lines (a CSV has no row for them) left out.
+        for (size_t i = 6; i < linhas.size(); ++i)
+            if (!linhas[i].empty()) corpo.push_back(linhas[i]);
+    }
+    EXPECT_EQ(maisLarga, largura);
+    EXPECT_GT(pagina, 100u);
+    // The CSV's rows, in order: a main row's first cell (the document) at
+    // the margin, a subordinate row's first cell after the indent, a text
+    // row as it is.
+    size_t k = 0;
+    for (size_t i = 1; i < csv.size(); ++i) {
+        const std::vector<std::string>& r = csv[i];
+        ASSERT_LT(k, corpo.size()) << i;
+        const std::string& l = corpo[k++];
+        if (r[0] == "T") {
+            EXPECT_EQ(Palavras(l), Palavras(r[1])) << i;
+        } else {
+            const bool subordinada = r[0] == "S";
+            EXPECT_EQ(l.rfind(subordinada ? "    " : "", 0), 0u) << i;
+            EXPECT_EQ(Palavras(l).rfind(Palavras(r[1]), 0), 0u) << i << ": " << l;
+        }
+    }
+    EXPECT_EQ(k, corpo.size());
+}
+
 // A failed pre-sale read goes on; a failed order-document read ends the
 // report with its HRESULT and leaves no file; so does a missing record.
 TEST_F(RelatorioCaixaCentral, FailuresOfTheOutsideServers) {
