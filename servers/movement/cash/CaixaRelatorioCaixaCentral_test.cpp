@@ -75,6 +75,16 @@ protected:
         ZtComRemoveClasse(CLSID_ZTDocumentoPedido);
         CaixaLeituraBase::TearDown();
     }
+    // Coupon n (from 0) of a busy day over few records: three sellers, five
+    // customers, one condition, two of twenty products.
+    tagREG_JQ_CX_CCPS CupomDeMuitos(int n) const {
+        tagREG_JQ_CX_CCPS c = Cupom(static_cast<uint32_t>(n + 1), 1, m_dia);
+        c.iPonteiroVendedor = static_cast<uint16_t>(1 + n % 3);
+        c.lPonteiroCliente = static_cast<uint32_t>(1 + n % 5);
+        c.iPonteiroCondicoesPgto = 1;
+        PoeItens(c, {Item(static_cast<uint32_t>(1 + n % 20)), Item(static_cast<uint32_t>(1 + (n + 7) % 20))});
+        return c;
+    }
     static void Escolhe(const std::string& campos) {
         GravaStringRegistry(HKEY_CURRENT_USER, "Software\\ZT Rezoruvi\\Relatorios\\JQ\\CX", "Campos", campos);
     }
@@ -267,14 +277,10 @@ TEST_F(RelatorioCaixaCentral, NamesComeFromTheCentralDatabaseAndTheServices) {
 // a DAV's coupons never reach the pre-sale server.
 TEST_F(RelatorioCaixaCentral, OneReadPerDistinctRecord) {
     for (int n = 0; n < 1500; ++n) {
-        tagREG_JQ_CX_CCPS c = Cupom(static_cast<uint32_t>(n + 1), 1, m_dia);
-        c.iPonteiroVendedor = static_cast<uint16_t>(1 + n % 3);
-        c.lPonteiroCliente = static_cast<uint32_t>(1 + n % 5);
-        c.iPonteiroCondicoesPgto = 1;
+        tagREG_JQ_CX_CCPS c = CupomDeMuitos(n);
         c.cOrigem = 3;
         c.lPosChave = static_cast<uint32_t>(n + 1);
         c.iDataChave = DMAParaMA(m_dia);
-        PoeItens(c, {Item(static_cast<uint32_t>(1 + n % 20)), Item(static_cast<uint32_t>(1 + (n + 7) % 20))});
         c.pRegParcelasCXps = {};
         tagREG_JQ_CX_CPPS p;
         std::memset(static_cast<tagREG_JQ_CX_CPPS_FIXO*>(&p), 0, sizeof(tagREG_JQ_CX_CPPS_FIXO));
@@ -313,14 +319,7 @@ TEST_F(RelatorioCaixaCentral, OneReadPerDistinctRecord) {
 // and hold the CSV's rows in the same order (main rows at the margin,
 // subordinate ones indented, whole text lines as they are).
 TEST_F(RelatorioCaixaCentral, TextoLongoPeloBolvarComAsLinhasDoCsv) {
-    for (int n = 0; n < 6000; ++n) {
-        tagREG_JQ_CX_CCPS c = Cupom(static_cast<uint32_t>(n + 1), 1, m_dia);
-        c.iPonteiroVendedor = static_cast<uint16_t>(1 + n % 3);
-        c.lPonteiroCliente = static_cast<uint32_t>(1 + n % 5);
-        c.iPonteiroCondicoesPgto = 1;
-        PoeItens(c, {Item(static_cast<uint32_t>(1 + n % 20)), Item(static_cast<uint32_t>(1 + (n + 7) % 20))});
-        Grava(c);
-    }
+    for (int n = 0; n < 6000; ++n) Grava(CupomDeMuitos(n));
     std::string todos;
     for (int k = 201; k <= 226; ++k) todos += std::to_string(k) + ",";
     for (int k = 301; k <= 323; ++k) todos += std::to_string(k) + ",";
