@@ -659,7 +659,6 @@ private:
     // Blocks held in memory before they go to the file.
     static constexpr size_t kBlocosNaMemoria = 8;
 
-
     void NovoBloco(size_t tamanho) {
         if (m_blocos.size() >= kBlocosNaMemoria && m_erro == 0) Derrama();
         std::string novo;
