@@ -64,9 +64,12 @@ QPushButton* Botao(int controle, const char* texto, QWidget* pai) {
     return b;
 }
 
-QLabel* Rotulo(int controle, const char* texto, QWidget* pai) {
-    auto* l = new QLabel(Texto(texto).remove(QLatin1Char('&')), pai);
+// A label with a buddy keeps its letter: Alt and the letter take the focus
+// to the buddy. Without one an "&" would show as it stands, so it goes.
+QLabel* Rotulo(int controle, const char* texto, QWidget* pai, QWidget* parceiro = nullptr) {
+    auto* l = new QLabel(parceiro ? Texto(texto) : Texto(texto).remove(QLatin1Char('&')), pai);
     if (controle) l->setObjectName(QString::number(controle));
+    if (parceiro) l->setBuddy(parceiro);
     return l;
 }
 
@@ -562,9 +565,9 @@ CVendaroTabParcelas::CVendaroTabParcelas(CPainelControle& painel, const REG_DPL_
         {kParDescontoEspecial, "&Desconto Especial:", false}, {kParTotalDescontos, "Total com Descontos:", true}};
     int coluna = 0;
     for (const auto& [c, r, ro] : campos) {
-        topo->addWidget(Rotulo(0, r, this), 0, coluna);
         auto* e = Campo(c, this, ro);
         e->setAlignment(Qt::AlignRight);
+        topo->addWidget(Rotulo(0, r, this, e), 0, coluna);
         topo->addWidget(e, 1, coluna++);
     }
     const std::string empresa = Empresa(controle);
@@ -576,7 +579,7 @@ CVendaroTabParcelas::CVendaroTabParcelas(CPainelControle& painel, const REG_DPL_
     condicao->SetUtilizarF6(false);
     auto* nomeCondicao = Rotulo(kParNomeCondicao, "", this);
     condicao->SetStatic(nomeCondicao);
-    topo->addWidget(Rotulo(0, "&Condições:", this), 2, 0);
+    topo->addWidget(Rotulo(0, "&Condições:", this, condicao), 2, 0);
     topo->addWidget(condicao, 2, 1);
     topo->addWidget(nomeCondicao, 2, 2, 1, 2);
     m_lista = Lista(kParLista, {{"Parcela", 60}, {"Vencimento", 70}, {"Valor", 80}, {"Forma de Pagamento", 210}},
@@ -588,28 +591,32 @@ CVendaroTabParcelas::CVendaroTabParcelas(CPainelControle& painel, const REG_DPL_
                                                              {kParForma, "&Forma Pgto:", false}};
     coluna = 0;
     for (const auto& [c, r, ro] : linhaCampos) {
-        edicao->addWidget(Rotulo(0, r, this), 0, coluna);
+        QWidget* campo = nullptr;
         if (c == kParVencimento) {
             auto* d = new CZTEditData(this);
             d->setObjectName(QString::number(c));
-            edicao->addWidget(d, 1, coluna++);
+            campo = d;
         } else if (c == kParForma) {
             auto* forma = new CEditFormaPgtoDpl(this);
             forma->setObjectName(QString::number(c));
             forma->Inicializa(empresa, controle.iUsuario, static_cast<uint32_t>(controle.lSessao));
             forma->SetNomeArqFormaPgto(arquivos.GetNomeArquivo(ARQ_DPL_FORMAPGTO, empresa));
             forma->SetUtilizarF6(false);
-            edicao->addWidget(forma, 1, coluna++);
+            campo = forma;
         } else {
-            edicao->addWidget(Campo(c, this, ro), 1, coluna++);
+            campo = Campo(c, this, ro);
         }
+        edicao->addWidget(Rotulo(0, r, this, ro ? nullptr : campo), 0, coluna);
+        edicao->addWidget(campo, 1, coluna++);
     }
     auto* nomeForma = Rotulo(kParNomeForma, "", this);
     findChild<CEditFormaPgtoDpl*>(QString::number(kParForma))->SetStatic(nomeForma);
     edicao->addWidget(nomeForma, 1, coluna++);
-    edicao->addWidget(Botao(kParAlterar, "&Alterar", this), 1, coluna);
-    edicao->addWidget(Rotulo(1076, "&Recebido:", this), 2, 0);
+    // "V&alor:" keeps its letter; "Alterar" takes its second one, as on the
+    // cheques page: one control per letter.
+    edicao->addWidget(Botao(kParAlterar, "A&lterar", this), 1, coluna);
     auto* recebido = Campo(kParRecebido, this);
+    edicao->addWidget(Rotulo(1076, "&Recebido:", this, recebido), 2, 0);
     Cor(recebido, 0x0000FF);
     // The received amount and its change in the large font, each over two
     // columns of the row above: both show the largest amount whole and the

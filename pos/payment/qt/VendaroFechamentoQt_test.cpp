@@ -282,7 +282,7 @@ TEST_F(FechamentoQt, LetraDeCadaBotaoDasPaginasClicaSempreOMesmo) {
         int botao;
     };
     const Caso casos[] = {{kPagPrincipal, Qt::Key_A, kPriAtualizar}, {kPagCancelamentos, Qt::Key_I, kCanItem},
-                          {kPagCancelamentos, Qt::Key_C, kCanCupom},  {kPagParcelas, Qt::Key_A, kParAlterar},
+                          {kPagCancelamentos, Qt::Key_C, kCanCupom},  {kPagParcelas, Qt::Key_L, kParAlterar},
                           {kPagCheques, Qt::Key_I, kChqImprimir},     {kPagCheques, Qt::Key_A, kChqAdicionar},
                           {kPagCheques, Qt::Key_L, kChqAlterar},      {kPagCheques, Qt::Key_R, kChqRemover}};
     CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
@@ -320,6 +320,45 @@ TEST_F(FechamentoQt, LetraDeCadaBotaoDasPaginasClicaSempreOMesmo) {
         }
         for (const auto& l : ligacoes) QObject::disconnect(l);
     }
+}
+
+// Every field label of the instalments page keeps its letter: Alt and the
+// letter, pressed three times where the focus stands, put the focus in the
+// label's field each time and click no button ("V&alor:" and "A&lterar"
+// share no letter).
+TEST_F(FechamentoQt, LetraDeCadaRotuloDasParcelasLevaAoSeuCampo) {
+    AbreVenda({100000});
+    m_telaPerfil.GetVenda().condicaoPagamentoPadrao = 1;
+    const std::pair<Qt::Key, int> casos[] = {{Qt::Key_D, kParDescontoEspecial}, {Qt::Key_C, kParCondicao},
+                                             {Qt::Key_V, kParVencimento},       {Qt::Key_A, kParValor},
+                                             {Qt::Key_F, kParForma},            {Qt::Key_R, kParRecebido}};
+    CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
+    painel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&painel));
+    QTabWidget* abas = Widget<QTabWidget>(painel, kCtrlTabPainel);
+    ASSERT_NE(abas, nullptr);
+    painel.SelecionaPagina(kPagParcelas);
+    QWidget* pagina = abas->widget(kPagParcelas);
+    ASSERT_NE(pagina, nullptr);
+    int cliques = 0;
+    for (QAbstractButton* b : pagina->findChildren<QAbstractButton*>())
+        QObject::connect(b, &QAbstractButton::clicked, [&cliques] { ++cliques; });
+    for (const auto& [tecla, campo] : casos) {
+        SCOPED_TRACE(QKeySequence(tecla).toString().toStdString());
+        QWidget* alvo = Widget<QWidget>(*pagina, campo);
+        ASSERT_NE(alvo, nullptr);
+        // The special discount and the received amount are enabled by the sale.
+        alvo->setEnabled(true);
+        for (int vez = 1; vez <= 3; ++vez) {
+            SCOPED_TRACE("vez " + std::to_string(vez));
+            QWidget* foco = QApplication::focusWidget();
+            QTest::keyClick(foco && painel.isAncestorOf(foco) ? foco : static_cast<QWidget*>(&painel), tecla,
+                            Qt::AltModifier);
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), alvo);
+        }
+    }
+    EXPECT_EQ(cliques, 0);
 }
 
 TEST_F(FechamentoQt, PainelAbreNasParcelasETeclasMudamDePagina) {
