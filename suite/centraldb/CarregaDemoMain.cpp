@@ -9,8 +9,18 @@
 // writes an open pre-sale of the demo company, dated today, into the
 // configured database (which must hold the demo) and prints its number as
 // the till's "Pré-Venda" field takes it (MMYY-N).
+//   zt-centraldb-demo --senha EMPRESA USUARIO
+// changes the password of the company's user in the configured database: it
+// asks for the new password twice, without echo on a terminal (one line
+// each from a pipe), and stores it as every password is stored.
+#include <openssl/crypto.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "foundation/dates/DMA.h"
@@ -18,9 +28,70 @@
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/PreVendaDemo.h"
 #include "suite/centraldb/SementeDemo.h"
+#include "suite/centraldb/TrocaSenha.h"
 #include "platform/win/CodePage.h"
 
 namespace {
+
+// The terminal as it was before the echo was turned off, given back however
+// the program ends while a password is typed.
+termios g_terminal{};
+volatile sig_atomic_t g_semEco = 0;
+
+void DevolveTerminal(int sinal) {
+    if (g_semEco) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_terminal);
+    signal(sinal, SIG_DFL);
+    raise(sinal);
+}
+
+// One line of standard input, its echo off when it is a terminal.
+bool LeSenha(const char* pergunta, std::string* senha) {
+    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &g_terminal) == 0;
+    if (terminal) {
+        std::fprintf(stderr, "%s", pergunta);
+        std::fflush(stderr);
+        termios semEco = g_terminal;
+        semEco.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        for (int sinal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sinal, DevolveTerminal);
+        g_semEco = 1;
+        if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &semEco) != 0) {
+            g_semEco = 0;
+            return false;
+        }
+    }
+    const bool lida = static_cast<bool>(std::getline(std::cin, *senha));
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_terminal);
+        g_semEco = 0;
+        std::fputc('\n', stderr);
+    }
+    if (!senha->empty() && senha->back() == '\r') senha->pop_back();
+    return lida;
+}
+
+// The new password of the company's user, typed twice.
+int TrocaSenha(const std::string& empresa, const std::string& usuario) {
+    std::string primeira, segunda, erro;
+    int resultado = 1;
+    if (!LeSenha("Nova senha: ", &primeira) || !LeSenha("Repita a nova senha: ", &segunda)) {
+        erro = "A senha não foi lida.";
+    } else if (primeira != segunda) {
+        erro = "As duas senhas digitadas são diferentes: nada foi mudado.";
+    } else {
+        CBaseCentral base;
+        const std::string senha = Utf8ToCp1252(primeira);
+        const std::string empresaCp = Utf8ToCp1252(empresa), usuarioCp = Utf8ToCp1252(usuario);
+        if (base.Abre(&erro) && TrocaSenhaUsuario(base, empresaCp, usuarioCp, senha, &erro)) {
+            const std::string aviso = "Senha de " + usuarioCp + " na empresa " + empresaCp + " trocada.";
+            std::printf("%s\n", Cp1252ToUtf8(aviso).c_str());
+            resultado = 0;
+        }
+    }
+    OPENSSL_cleanse(primeira.data(), primeira.size());
+    OPENSSL_cleanse(segunda.data(), segunda.size());
+    if (resultado != 0) std::fprintf(stderr, "%s\n", Cp1252ToUtf8(erro).c_str());
+    return resultado;
+}
 
 // An open pre-sale of the demo, today, at the month's first free position.
 int GravaPreVenda() {
@@ -52,6 +123,13 @@ int GravaPreVenda() {
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--pre-venda") return GravaPreVenda();
+    if (argc > 1 && std::string(argv[1]) == "--senha") {
+        if (argc != 4) {
+            std::fprintf(stderr, "uso: zt-centraldb-demo --senha EMPRESA USUARIO\n");
+            return 2;
+        }
+        return TrocaSenha(argv[2], argv[3]);
+    }
     OpcoesDemo opcoes;
     // The ECF of each simulated printer on COM1 (the first the Bematech), so
     // the till runs on whichever brand its printer configuration names.
