@@ -1,7 +1,9 @@
 #include "foundation/ui/qt/ColunasInteiras.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <algorithm>
+#include <cmath>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -11,13 +13,15 @@ namespace {
 // ultima], but for the text columns that keep their width.
 void Alarga(QTreeWidget* lista, int primeira, int ultima, const std::vector<int>& recortadas) {
     const int folga = 2 * (lista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lista) + 1);
-    const QFontMetrics medida(lista->font());
+    // The text's width as it is laid out, fractions rounded up: a cell a
+    // fraction of a pixel narrower than its text is drawn cut ("2.457,...").
+    const QFontMetricsF medida(lista->font());
     for (int c = 0; c < lista->columnCount(); ++c) {
         if (std::find(recortadas.begin(), recortadas.end(), c) != recortadas.end()) continue;
         int largura = lista->header()->isHidden() ? 0 : lista->header()->sectionSizeHint(c);
         for (int i = primeira; i <= ultima && i < lista->topLevelItemCount(); ++i)
             if (const QTreeWidgetItem* item = lista->topLevelItem(i))
-                largura = std::max(largura, medida.horizontalAdvance(item->text(c)) + folga);
+                largura = std::max(largura, static_cast<int>(std::ceil(medida.horizontalAdvance(item->text(c)))) + folga);
         if (largura > lista->columnWidth(c)) lista->setColumnWidth(c, largura);
     }
 }

@@ -11,9 +11,13 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeWidget>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +27,7 @@
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
 #include "platform/testing/ScriptedMessageBox.h"
+#include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "printer/core/testing/JanelasGravadas.h"
 #include "suite/corvel/qt/CorvelArquivo.h"
@@ -148,6 +153,82 @@ TEST_F(ConsultasQtTest, CooLogListShowsItsFiguresUnscrolled) {
     EXPECT_FALSE(l->horizontalScrollBar()->isVisible());
     EXPECT_LE(janela.width(), 1024);
     EXPECT_EQ(l->topLevelItem(0)->toolTip(5), QString::fromStdString(usuario));
+}
+
+// "Exibir > Log COO...": the list filled as the program fills it (the
+// company's COO log read back, newest first, the kind's text from the utility
+// library), each figure's cell as wide as the list's own delegate needs to
+// draw it whole. Two logs: a first day's (2.457,96 of sales, the grand total
+// alike, the figure the list once cut to "2.457,..."), and one whose entries
+// hold the largest figures their fields hold (922.337.203.685.477,58, the
+// largest amount of ten-thousandths with two decimals).
+TEST_F(ConsultasQtTest, CooLogListFilledByTheProgramShowsItsFiguresWhole) {
+    struct Entrada {
+        int64_t vendaBruta, grandeTotal, ultimaZ;   // ten-thousandths
+        uint32_t coo;
+        const char* textos[3];                      // as the list shows them, newest first
+    };
+    const int64_t maior = std::numeric_limits<int64_t>::max() / 100 * 100;
+    const char* const maiorTexto = "922.337.203.685.477,58";
+    const std::vector<std::vector<Entrada>> logs = {
+        {{0, 0, 0, 1, {"0,00", "0,00", "0,00"}}, {24579600, 24579600, 0, 9, {"2.457,96", "2.457,96", "0,00"}}},
+        {{245700, 24579600, 1200, 10, {"24,57", "2.457,96", "0,12"}},
+         {maior, maior, maior, 999999, {maiorTexto, maiorTexto, maiorTexto}}}};
+    for (size_t n = 0; n < logs.size(); ++n) {
+        SCOPED_TRACE("log " + std::to_string(n));
+        CZTAppInfo app;
+        std::strcpy(app.GetControle().cCodigoEmpresa, "DEMO");
+        // The company's local files in the test's own folder.
+        const std::string base = m_root.path() + "base" + std::to_string(n) + "/";
+        ASSERT_LT(base.size(), sizeof app.GetControle().cDiretorioBase);
+        std::strcpy(app.GetControle().cDiretorioBase, base.c_str());
+        const std::string empresa = app.GetCodigoEmpresa();
+        std::filesystem::create_directories(
+            std::filesystem::path(app.GetNomeArquivo(ARQ_DPL_LOGCOO, empresa)).parent_path());
+        for (const Entrada& e : logs[n]) {
+            REG_DPL_LOGCOO log{};
+            log.vVendaBrutaDia = e.vendaBruta;
+            log.vGrandeTotal = e.grandeTotal;
+            log.vVendaBrutaUltimaZ = e.ultimaZ;
+            log.lCOO = e.coo;
+            log.lHora = 235959;
+            log.iData = MontaDMAAnoCompleto(13, 12, 2026);
+            log.iPonteiroECF = 1;
+            log.cTipoOperacao = 1;
+            std::strcpy(log.cComputador, "CAIXA01");
+            std::strcpy(log.cUsuario, "GERENTE");
+            int32_t registro = 0;
+            ASSERT_TRUE(CVendaroDados().GravaLogCOO(empresa, log, &registro, TRUE));
+        }
+        CVendaroConsultaLog logica(app);
+        CDialogoConsultaQt janela(logica);
+        janela.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+        QApplication::processEvents();
+        auto* l = Controle<QTreeWidget>(janela, ctlcons::Cupons);
+        ASSERT_NE(l, nullptr);
+        ASSERT_EQ(l->topLevelItemCount(), static_cast<int>(logs[n].size()));
+        for (int linha = 0; linha < l->topLevelItemCount(); ++linha) {
+            const Entrada& e = logs[n][logs[n].size() - 1 - static_cast<size_t>(linha)];
+            for (int i = 0; i < 3; ++i) {
+                const int coluna = 6 + i;
+                SCOPED_TRACE(l->headerItem()->text(coluna).toStdString() + ", linha " + std::to_string(linha));
+                const QModelIndex indice = l->model()->index(linha, coluna);
+                EXPECT_EQ(indice.data().toString().toStdString(), e.textos[i]);
+                QStyleOptionViewItem opcao;
+                opcao.initFrom(l->viewport());
+                opcao.widget = l;
+                opcao.font = l->font();
+                opcao.fontMetrics = l->fontMetrics();
+                const int necessaria = l->itemDelegate()->sizeHint(opcao, indice).width();
+                EXPECT_GE(l->header()->sectionSize(coluna), necessaria);
+                EXPECT_LE(l->header()->sectionViewportPosition(coluna) + l->header()->sectionSize(coluna),
+                          l->viewport()->width());
+            }
+        }
+        EXPECT_FALSE(l->horizontalScrollBar()->isVisible());
+        EXPECT_LE(janela.width(), 1024);
+    }
 }
 
 // Esc in each query and document window of the menus, with the focus where
