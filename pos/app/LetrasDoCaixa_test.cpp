@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 #include "pos/app/testing/DiaRoteiroTeste.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/payment/PainelControle.h"
+#include "pos/payment/TabCancelamentos.h"
 #include "pos/payment/TabParcelas.h"
 
 namespace {
@@ -116,6 +118,40 @@ TEST_F(LetrasDoCaixaTeste, AltCOnTheInstalmentsPageChoosesTheConditionTyped) {
         return !e.Tela()->Logica().cupomAberto;
     })) << Falhas();
     EXPECT_TRUE(visto);
+}
+
+// The supervisor's box names what it is asked for: the cashier cancels his
+// coupon from the control panel (F8, F8, "Cupom", OK), and the box that asks
+// for a supervisor says "Autorizar: Cancelamento" in its frame.
+TEST_F(LetrasDoCaixaTeste, TheSupervisorsBoxNamesTheActionItAuthorises) {
+    std::string titulo;
+    EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        e.VendeItem("1004", "", "");
+        if (!e.Tela()->Logica().cupomAberto) {
+            e.Falha("1004 não foi vendido");
+            return false;
+        }
+        e.caixas->AnswerPart("cancel", IDYES);
+        e.Espera("102", [&e](QDialog* d) {
+            auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
+            if (!abas) return;
+            QTest::keyClick(Foco(e), Qt::Key_F8);
+            QWidget* pagina = abas->widget(kPagCancelamentos);
+            e.Clica(e.Controle(pagina, kCanCupom));
+            e.Clica(e.Controle(pagina, kCanOK));
+        });
+        e.Espera("124", [&e, &titulo](QDialog* d) {
+            for (QGroupBox* g : d->findChildren<QGroupBox*>()) titulo += g->title().toStdString();
+            e.Digita(e.Controle(d, 1264), dia_roteiro::kSupervisor);
+            e.Digita(e.Controle(d, 1265), dia_roteiro::kSenhaSupervisor);
+            e.Clica(e.Controle(d, 1));
+        });
+        e.Ativa();
+        QTest::keyClick(Foco(e), Qt::Key_F8);
+        QApplication::processEvents();
+        return !e.Tela()->Logica().cupomAberto;
+    })) << Falhas();
+    EXPECT_EQ(titulo, "Autorizar: Cancelamento");
 }
 
 // Every entry of the main window's menus, reached by the keys a person types

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/money/Arredondamento.h"
+#include "foundation/ui/PedidoAutorizacao.h"
 #include "foundation/money/ZTCurrencyEx.h"
 #include "foundation/money/ZTCurrencyEx8.h"
 #include "foundation/registry/ZTRegistry.h"
@@ -471,6 +472,7 @@ bool CVendaBalanca::AutorizaDescontoBalanca() {
         // The supervisor authorises on a copy: the session user stays.
         REG_DPL_CONTROLE copia = controle;
         uint16_t codigo = 0;
+        const CPedidoAutorizacao pedido(NomeDireito(16));
         if (!m_formulario.ExecutaAutorizacao(copia, codigo)) return false;
         if (!dados.UsuarioTemPermissao(empresa, codigo, 16)) {
             AfxMessageBox(kTextoSemDireito, MB_OK);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/ui/PedidoAutorizacao.h"
 #include "contracts/bridge/Rostal.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/win/Registry.h"
@@ -137,6 +138,7 @@ bool CVendaroFormViewLogica::VerificaPermissaoUsuario(WORD direito) {
     // flags, and a printer binding held only in memory, stay as they are.
     REG_DPL_CONTROLE copia = controle;
     uint16_t codigo = 0;
+    const CPedidoAutorizacao pedido(NomeDireito(direito));
     if (!m_tela.ExecutaAutorizacao(copia, codigo)) return false;
     return dados.UsuarioTemPermissao(empresa, copia.iUsuario, direito);
 }
@@ -146,6 +148,7 @@ bool CVendaroFormViewLogica::ConfirmaSupervisor(WORD direito) {
     if (controle.cTodosDireitos != 0) return true;
     REG_DPL_CONTROLE copia = controle;
     uint16_t codigo = 0;
+    const CPedidoAutorizacao pedido(NomeDireito(direito));
     if (!m_tela.ExecutaAutorizacao(copia, codigo)) return false;
     if (codigo == controle.iUsuario ||
         !CVendaroDados().UsuarioTemPermissao(m_appInfo.GetCodigoEmpresa(), codigo, direito)) {

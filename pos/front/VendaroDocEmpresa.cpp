@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "contracts/local/RegistrosDPL.h"
+#include "foundation/ui/PedidoAutorizacao.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/WaitCursor.h"
 #include "pos/front/VendaroApp.h"
@@ -221,7 +222,10 @@ void CVendaroDoc::TrocaOperador() {
     // and the outgoing operator must stay whole unless the X reading is made.
     const REG_DPL_CONTROLE saida = controle;
     uint16_t entrada = 0;
-    const bool aceito = m_tela->Tela().ExecutaAutorizacao(controle, entrada);
+    const bool aceito = [&] {
+        const CPedidoAutorizacao pedido("Troca de operador (quem assume o caixa)");
+        return m_tela->Tela().ExecutaAutorizacao(controle, entrada);
+    }();
     const REG_DPL_CONTROLE aposDialogo = controle;
     controle = saida;
     if (!aceito) return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/errors/PontoMorte.h"
+#include "foundation/ui/PedidoAutorizacao.h"
 #include "foundation/money/Arredondamento.h"
 #include "foundation/money/ZTCurrencyEx.h"
 #include "foundation/money/ZTCurrencyEx8.h"
@@ -267,6 +268,7 @@ bool CVendaroFormViewLogica::AutorizaDescontoItemTela(const SItemTela& tela) {
         // The supervisor authorises on a copy: the session user stays.
         REG_DPL_CONTROLE copia = controle;
         uint16_t codigo = 0;
+        const CPedidoAutorizacao pedido(NomeDireito(16));
         if (!m_tela.ExecutaAutorizacao(copia, codigo)) return false;
         if (!dados.UsuarioTemPermissao(empresa, codigo, 16)) {
             AfxMessageBox(kTextoSemDireitoDesconto, MB_OK | MB_ICONWARNING);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "foundation/ui/PedidoAutorizacao.h"
 #include "foundation/dates/Relogio.h"
 #include "foundation/text/MoedaTexto.h"
 #include "foundation/text/ValorDigitado.h"
@@ -31,6 +32,7 @@ bool PermiteDescontoEspecial(IVendaroTelaVenda& tela, const REG_DPL_CONTROLE& co
     const std::string empresa = Empresa(controle);
     if (dados.UsuarioTemPermissao(empresa, controle.iUsuario, 8)) return true;
     int32_t supervisor = 0;
+    const CPedidoAutorizacao pedido(NomeDireito(8));
     if (!tela.Autorizacao(supervisor)) return false;
     if (supervisor > 0 && supervisor <= 0xFFFF &&
         dados.UsuarioTemPermissao(empresa, static_cast<uint16_t>(supervisor), 8))

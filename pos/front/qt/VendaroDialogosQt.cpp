@@ -1,3 +1,4 @@
+#include "foundation/ui/PedidoAutorizacao.h"
 #include "pos/front/qt/VendaroDialogosQt.h"
 
 #include <QCloseEvent>
@@ -60,7 +61,9 @@ CVendaroAutorizacao::CVendaroAutorizacao(QWidget* pai, REG_DPL_CONTROLE& registr
     : QDialog(pai), m_registro(registro) {
     setObjectName("124");
     setWindowTitle(Q("Tovra ECF - Autorização"));
-    QGridLayout* grade = Monta(this, "", "OK", "Cancelar");
+    // The frame names what the supervisor is asked to authorise.
+    const std::string& pedido = CPedidoAutorizacao::Atual();
+    QGridLayout* grade = Monta(this, pedido.empty() ? "" : "Autorizar: " + pedido, "OK", "Cancelar");
     m_usuario = Nomeado(new QLineEdit(this), 1264);
     m_senha = Nomeado(new QLineEdit(this), 1265);
     m_usuario->setMaxLength(15);
