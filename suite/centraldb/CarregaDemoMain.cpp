@@ -79,13 +79,18 @@ int TrocaSenha(const std::string& empresa, const std::string& usuario) {
         erro = "As duas senhas digitadas são diferentes: nada foi mudado.";
     } else {
         CBaseCentral base;
-        const std::string senha = Utf8ToCp1252(primeira);
+        std::string senha = Utf8ToCp1252(primeira);
         const std::string empresaCp = Utf8ToCp1252(empresa), usuarioCp = Utf8ToCp1252(usuario);
-        if (base.Abre(&erro) && TrocaSenhaUsuario(base, empresaCp, usuarioCp, senha, &erro)) {
+        // A character the till's character set lacks would be stored as "?":
+        // the password typed would not be the one kept.
+        if (Cp1252ToUtf8(senha) != primeira) {
+            erro = "A senha tem um caractere que o caixa não aceita: nada foi mudado.";
+        } else if (base.Abre(&erro) && TrocaSenhaUsuario(base, empresaCp, usuarioCp, senha, &erro)) {
             const std::string aviso = "Senha de " + usuarioCp + " na empresa " + empresaCp + " trocada.";
             std::printf("%s\n", Cp1252ToUtf8(aviso).c_str());
             resultado = 0;
         }
+        OPENSSL_cleanse(senha.data(), senha.size());
     }
     OPENSSL_cleanse(primeira.data(), primeira.size());
     OPENSSL_cleanse(segunda.data(), segunda.size());

@@ -15,7 +15,10 @@ bool TrocaSenhaUsuario(CBaseCentral& base, const std::string& empresa, const std
     UsuarioCentral u;
     if (!ProcuraUsuarioEmpresa(base, empresa, usuario, &u))
         return falha("A empresa " + empresa + " não tem o usuário " + usuario + ".");
-    if (ConfereSenhaCentral(base, u.codigo, senha)) return falha("A nova senha é a senha atual.");
+    // The till takes the password in any letter case: one that differs only
+    // there would leave the current one opening the till.
+    if (ConfereSenhaCentral(base, u.codigo, senha) || ConfereSenhaCaixa(base, u.codigo, senha))
+        return falha("A nova senha é a senha atual (o caixa não distingue maiúsculas de minúsculas).");
     if (!DefineSenhaUsuario(base, u.codigo, senha)) return falha("A senha não pôde ser gravada.");
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "suite/centraldb/SementeDemo.h"
 #include "suite/centraldb/UsuariosCentral.h"
 #include "suite/centraldb/testing/BaseCentralTeste.h"
+#include "suite/verificador/VerificadorSenha.h"
 
 namespace {
 
@@ -152,6 +154,61 @@ TEST_P(TrocaSenhaTest, READMEsPasswordStepLeavesNoPublishedPassword) {
         nomeados.insert(usuario);
     }
     for (const UsuarioDemo& p : m_publicados) EXPECT_TRUE(nomeados.count(p.nome)) << p.nome;
+}
+
+// The till compares passwords without regard to letter case: a new password
+// that is the current one in other letters ("GERENTE123" for the published
+// "gerente123") would leave the till admitting the old one, so it is refused
+// as the current one, and the till's verifier is left as it was.
+TEST_P(TrocaSenhaTest, ThePublishedPasswordInOtherLettersIsTheCurrentOne) {
+    ZT_PREPARA_BASE(m_teste, GetParam());
+    CBaseCentral base;
+    ASSERT_TRUE(CarregaDemoPublicada(base));
+    const UsuarioDemo& gerente = m_publicados.front();
+    std::string maiusculas = gerente.senha;
+    for (char& c : maiusculas) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_NE(maiusculas, gerente.senha);
+    std::string erro;
+    EXPECT_FALSE(TrocaSenhaUsuario(base, kEmpresaDemo, gerente.nome, maiusculas, &erro));
+    EXPECT_FALSE(erro.empty());
+    EXPECT_TRUE(ConfereSenhaCentral(base, gerente.codigo, gerente.senha));
+    // A password that differs in more than letter case is taken, and then
+    // the till's verifier admits it and refuses the published one.
+    ASSERT_TRUE(TrocaSenhaUsuario(base, kEmpresaDemo, gerente.nome, maiusculas + "x", &erro)) << erro;
+    std::string verificador, salHex;
+    const long long codigo = gerente.codigo;
+    base.Sessao() << "SELECT verificador_caixa, sal_caixa FROM usuario WHERE codigo = :c", soci::use(codigo),
+        soci::into(verificador), soci::into(salHex);
+    uint8_t sal[kTamanhoSalVerificador];
+    ASSERT_TRUE(DeHex(salHex, sal, sizeof sal));
+    REG_DPL_USUARIOS registro{};
+    GravaVerificadorUsuario(registro, verificador, sal);
+    EXPECT_TRUE(ConfereSenhaUsuario(registro, gerente.senha + "x"));
+    EXPECT_FALSE(ConfereSenhaUsuario(registro, gerente.senha));
+}
+
+// The command stores a password in the till's character set: one holding a
+// character the till's fields cannot take (it would be stored as "?", so
+// "日本語日本語" would become "??????") is refused and nothing changes.
+TEST_P(TrocaSenhaTest, APasswordTheTillCannotTypeIsRefusedByTheCommand) {
+    ZT_PREPARA_BASE(m_teste, GetParam());
+    CBaseCentral base;
+    ASSERT_TRUE(CarregaDemoPublicada(base));
+    const UsuarioDemo& gerente = m_publicados.front();
+    // The command's input is UTF-8, as a terminal sends it.
+    const std::string japones = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+    std::ofstream(m_root.path() + "entrada.txt", std::ios::binary) << japones + japones + "\n" + japones + japones + "\n";
+    const std::string linha = "'" + ZtBinDir() + "zt-centraldb-demo' --senha " + kEmpresaDemo + " " + gerente.nome +
+                              " < '" + m_root.path() + "entrada.txt' > '" + m_root.path() + "saida.txt' 2>&1";
+    const int estado = std::system(linha.c_str());
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_NE(WEXITSTATUS(estado), 0) << Le(m_root.path() + "saida.txt");
+    EXPECT_FALSE(ConfereSenhaCentral(base, gerente.codigo, "??????"));
+    EXPECT_TRUE(ConfereSenhaCentral(base, gerente.codigo, gerente.senha));
+    // Accented letters the till takes are a password like any other.
+    std::ofstream(m_root.path() + "entrada.txt", std::ios::binary | std::ios::trunc) << "A\xC3\xA7\xC3\xA3o-\xC3\xA7\xC3\xA9\nA\xC3\xA7\xC3\xA3o-\xC3\xA7\xC3\xA9\n";
+    ASSERT_EQ(std::system(linha.c_str()), 0) << Le(m_root.path() + "saida.txt");
+    EXPECT_TRUE(ConfereSenhaCentral(base, gerente.codigo, "A\xE7\xE3o-\xE7\xE9"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TrocaSenhaTest,

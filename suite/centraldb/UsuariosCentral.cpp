@@ -178,6 +178,24 @@ bool ConfereSenhaCentral(CBaseCentral& base, uint32_t codigo, const std::string&
     return igual;
 }
 
+bool ConfereSenhaCaixa(CBaseCentral& base, uint32_t codigo, const std::string& senha) {
+    std::string verificador, salHex;
+    try {
+        const long long c = codigo;
+        soci::indicator indVerificador, indSal;
+        base.Sessao() << "SELECT verificador_caixa, sal_caixa FROM usuario WHERE codigo = :c", soci::use(c),
+            soci::into(verificador, indVerificador), soci::into(salHex, indSal);
+        if (!base.Sessao().got_data() || indVerificador != soci::i_ok || indSal != soci::i_ok) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    uint8_t sal[kTamanhoSalVerificador];
+    if (verificador.empty() || !DeHex(salHex, sal, sizeof sal)) return false;
+    REG_DPL_USUARIOS registro{};
+    GravaVerificadorUsuario(registro, verificador, sal);
+    return ConfereSenhaUsuario(registro, senha);
+}
+
 int32_t CriaSessao(CBaseCentral& base, const std::string& empresa, uint32_t usuario) {
     const std::string e = ParaBase(empresa);
     const long long u = usuario;

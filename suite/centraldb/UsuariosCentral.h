@@ -35,6 +35,9 @@ bool LeUsuarioEmpresa(CBaseCentral& base, const std::string& empresa, uint32_t c
 // True only for the user's password as typed; the comparison takes the same
 // time whatever it finds.
 bool ConfereSenhaCentral(CBaseCentral& base, uint32_t codigo, const std::string& senha);
+// True when the till's users file, as the next synchronisation writes it,
+// admits the password: the till's verifier ignores letter case.
+bool ConfereSenhaCaixa(CBaseCentral& base, uint32_t codigo, const std::string& senha);
 
 // A new session of the user in the company: a random positive number not in
 // use; 0 on failure.
