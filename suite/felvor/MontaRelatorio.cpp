@@ -1515,6 +1515,8 @@ public:
             }
         }
         const size_t chaveP = xp, chaveS = xs;
+        m_chaveP = chaveP;
+        m_chaveS = chaveS;
         size_t folha = 0;
         bool vazia = true;
         m_larguras.assign(1, std::max(chaveP, chaveS));
@@ -1545,9 +1547,13 @@ public:
 
     // Appends the line's piece on each sheet to `folhas` (one list per sheet);
     // marks in `comDados` each sheet a body line put anything on (the key
-    // columns, repeated on every sheet, count for the first one only).
+    // columns, repeated on every sheet, count for the first one only);
+    // `tipos` holds the kind of each of the page's rows so far. A whole text
+    // line longer than the page's sheets adds sheets to the page (below).
     void Poe(TipoLinha tipo, const CMontaRelatorio::Linha* linha, std::string_view texto,
-             std::vector<std::vector<std::string>>& folhas, std::vector<char>& comDados) const {
+             std::vector<std::vector<std::string>>& folhas, std::vector<char>& comDados,
+             std::vector<TipoLinha>& tipos) const {
+        tipos.push_back(tipo);
         for (auto& f : folhas) f.emplace_back();
         auto ultima = [&](size_t f) -> std::string& { return folhas[f].back(); };
         switch (tipo) {
@@ -1557,7 +1563,7 @@ public:
             break;
         }
         case TipoLinha::regua:
-            for (size_t f = 0; f < folhas.size(); ++f) ultima(f).assign(m_larguras[f], '-');
+            for (size_t f = 0; f < folhas.size(); ++f) ultima(f).assign(Largura(f), '-');
             break;
         case TipoLinha::titulos:
         case TipoLinha::titulosSubordinada: {
@@ -1574,9 +1580,11 @@ public:
                 });
             break;
         case TipoLinha::texto: {
-            // From sheet to sheet, cut between words.
+            // From sheet to sheet, cut between words; past the page's last
+            // sheet on sheets of its own, so no part of it is lost.
             size_t de = 0;
-            for (size_t f = 0; f < folhas.size() && de < texto.size(); ++f) {
+            for (size_t f = 0; de < texto.size(); ++f) {
+                if (f == folhas.size()) AcrescentaFolha(folhas, comDados, tipos);
                 size_t ate = texto.size();
                 if (ate - de > m_n) {
                     const size_t branco = texto.substr(0, de + m_n + 1).rfind(' ');
@@ -1598,6 +1606,35 @@ public:
 
 private:
     static constexpr size_t kTodas = static_cast<size_t>(-1);
+
+    // A sheet's width of columns; a sheet added for a long text line holds
+    // the text across the sheet.
+    size_t Largura(size_t f) const { return f < m_larguras.size() ? m_larguras[f] : m_n; }
+
+    // A sheet added to the page for the rest of a long text line: the
+    // page's rows so far as a sheet with the key columns only shows them
+    // (the fixed headings, the key columns' titles and cells, which sit
+    // at the start of the first sheet's rows, a rule); the text rows blank.
+    void AcrescentaFolha(std::vector<std::vector<std::string>>& folhas, std::vector<char>& comDados,
+                         const std::vector<TipoLinha>& tipos) const {
+        const std::vector<std::string>& primeira = folhas[0];
+        std::vector<std::string> nova(primeira.size());
+        for (size_t r = 0; r < primeira.size() && r < tipos.size(); ++r) {
+            std::string_view l = primeira[r];
+            switch (tipos[r]) {
+            case TipoLinha::fixa: nova[r] = l; break;
+            case TipoLinha::regua: nova[r].assign(Largura(folhas.size()), '-'); break;
+            case TipoLinha::titulos:
+            case TipoLinha::principal: nova[r] = ApagaDireita(l.substr(0, std::min(l.size(), m_chaveP))); break;
+            case TipoLinha::titulosSubordinada:
+            case TipoLinha::subordinada: nova[r] = ApagaDireita(l.substr(0, std::min(l.size(), m_chaveS))); break;
+            case TipoLinha::texto: break;
+            }
+        }
+        folhas.push_back(std::move(nova));
+        comDados.push_back(0);
+    }
+
     struct Lugar {
         size_t folha = kNenhuma;   // kTodas: a key column, on every sheet
         size_t posicao = 0;
@@ -1631,6 +1668,7 @@ private:
     const std::vector<Coluna>& m_subordinada;
     std::vector<Lugar> m_lugarPrincipal, m_lugarSubordinada;
     std::vector<size_t> m_larguras;   // each sheet's width of columns
+    size_t m_chaveP = 0, m_chaveS = 0;   // where a main and a subordinate row's key columns end
 };
 
 // Each text page handed to the PDF as soon as it is whole: its lines on one
@@ -1643,6 +1681,7 @@ struct DestinoPdf {
     std::vector<std::vector<std::string>> folhas;
     // The sheets of the page being laid out that a row put anything on.
     std::vector<char> comDados;
+    std::vector<TipoLinha> tipos;   // the kind of each of the page's rows
     // A sheet no row reached (only the headings and the key columns) is not
     // printed; a page no row reached at all prints its first sheet.
     void NovaPagina() {
@@ -1666,7 +1705,10 @@ struct DestinoPdf {
             }
             f.clear();
         }
-        std::fill(comDados.begin(), comDados.end(), 0);
+        // Sheets a long text line added belong to its page only.
+        if (largas) folhas.resize(largas->Folhas());
+        comDados.assign(folhas.size(), 0);
+        tipos.clear();
     }
     template <class F>
     void Linha(TipoLinha tipo, const CMontaRelatorio::Linha* linha, F&& escreve) {
@@ -1677,7 +1719,7 @@ struct DestinoPdf {
         }
         std::string texto;
         if (tipo == TipoLinha::fixa || tipo == TipoLinha::texto) escreve(texto);
-        largas->Poe(tipo, linha, texto, folhas, comDados);
+        largas->Poe(tipo, linha, texto, folhas, comDados, tipos);
     }
 };
 
@@ -1704,7 +1746,7 @@ void CMontaRelatorio::Pdf(CSaidaRelatorio& saida) const {
     const size_t porFolha = pdf.Cabe() ? static_cast<size_t>(kLinhasPagina) : pdf.LinhasPorFolha();
     DestinoPdf destino{pdf, largas.get(), porFolha, fixas,
                        std::vector<std::vector<std::string>>(largas ? largas->Folhas() : 1),
-                       std::vector<char>(largas ? largas->Folhas() : 1, 0)};
+                       std::vector<char>(largas ? largas->Folhas() : 1, 0), {}};
     LayoutPaginas(destino, porFolha);
     destino.NovaPagina();
     pdf.Termina();

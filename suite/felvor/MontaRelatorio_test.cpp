@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -611,6 +612,63 @@ TEST_F(MontaRelatorioTeste, PdfMostraOsCaracteresComoForamDados) {
     const std::string info = arquivo + ".info";
     ASSERT_EQ(std::system(("pdfinfo -enc UTF-8 '" + arquivo + "' > '" + info + "'").c_str()), 0);
     EXPECT_NE(Le(info).find("Title:           Relat\xC3\xB3rio (caixa)\n"), std::string::npos) << Le(info);
+}
+
+// Control bytes in a line (a tab in a customer's name) are shown in the PDF
+// as the text form has them: each holds its character's place, blank, so
+// every word stays at the column it has in the text.
+TEST_F(MontaRelatorioTeste, PdfMostraBytesDeControleComoOTexto) {
+    CMontaRelatorio r;
+    const std::string arquivo = m_saida + "k.pdf";
+    ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "R", 0), S_OK);
+    const std::string nomes[] = {"Ana\tMaria", std::string("Bia\x01\x1F") + "Cruz", "\x1B" "Caio"};
+    for (size_t i = 0; i < std::size(nomes); ++i) {
+        r.InicializaLinha();
+        if (i == 0) {
+            r.AdicionaDetalhe(1, kRelTipoTexto, 20, 0, "", true);
+            r.AdicionaDetalhe(2, kRelTipoValor, 10, 0, "", true);
+        }
+        r.Adiciona(nomes[i], 20);
+        r.Adiciona(std::to_string(i + 1) + ",00", 10);
+        r.FinalizaLinha();
+    }
+    r.AdicionaLinha(std::string("Total:\x05") + "6,00\x1F" + "fim");
+    ASSERT_EQ(r.GeraRelatorio(), S_OK);
+    // The text form's lines holding a control byte, and each word's column there.
+    std::vector<std::map<size_t, std::string>> esperadas;
+    for (std::string l : Linhas(r.Conteudo(CMontaRelatorio::Formato::texto))) {
+        if (std::none_of(l.begin(), l.end(), [](char c) { return c > 0 && c < 32; })) continue;
+        for (char& c : l)
+            if (c > 0 && c < 32) c = ' ';
+        std::map<size_t, std::string> palavras;
+        for (size_t a = l.find_first_not_of(' '); a != std::string::npos; a = l.find_first_not_of(' ', a)) {
+            const size_t b = std::min(l.find(' ', a), l.size());
+            palavras[a] = l.substr(a, b - a);
+            a = b;
+        }
+        esperadas.push_back(palavras);
+    }
+    ASSERT_EQ(esperadas.size(), 4u);
+    std::vector<SFolhaPdf> folhas;
+    std::string erro;
+    ASSERT_TRUE(LeFolhasPdf(arquivo, &folhas, &erro)) << erro;
+    ASSERT_EQ(folhas.size(), 1u);
+    const std::vector<SLinhaPdf>& linhas = folhas[0].linhas;
+    ASSERT_FALSE(linhas.empty());
+    const double margem = linhas[0].textos[0].esquerda;
+    double coluna = 0;   // a character's width, as the heading's rule shows it
+    for (const SLinhaPdf& l : linhas)
+        if (l.textos.size() == 1 && l.textos[0].texto.find_first_not_of('-') == std::string::npos)
+            coluna = l.textos[0].largura / static_cast<double>(l.textos[0].texto.size());
+    ASSERT_GT(coluna, 0);
+    std::vector<std::map<size_t, std::string>> lidas;
+    for (const SLinhaPdf& l : linhas) {
+        std::map<size_t, std::string> palavras;
+        for (const STextoPdf& t : l.textos) palavras[std::lround((t.esquerda - margem) / coluna)] = t.texto;
+        for (const auto& e : esperadas)
+            if (palavras == e) lidas.push_back(palavras);
+    }
+    EXPECT_EQ(lidas, esperadas);
 }
 
 // A report 1,400 characters wide (28 columns of 49), as a PDF reader shows
