@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/win/ArquivoTemporario.h"
+#include "suite/felvor/TemporarioRelatorio.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/registry/Caminhos.h"
 #include "platform/win/System.h"
@@ -515,7 +516,7 @@ HRESULT HResultErrno(int erro) { return HRESULT_FROM_WIN32(Win32ErrorFromErrno(e
 // the kernel frees its pages when its last descriptor closes, which for a
 // large report takes a good part of the time of writing it. (Not following a
 // link, not waiting on a pipe: such a name was refused when opened.)
-HRESULT ConcluiDocumento(int pasta, const std::string& nome, CArquivoTemporario& tmp) {
+HRESULT ConcluiDocumento(int pasta, const std::string& nome, CTemporarioRelatorio& tmp) {
     CDescritor anterior(::openat(pasta, nome.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!tmp.Conclui()) return HResultErrno(tmp.Erro());
     if (anterior.Aberto()) {
@@ -534,7 +535,7 @@ HRESULT ConcluiDocumento(int pasta, const std::string& nome, CArquivoTemporario&
 // failure before the rename removes the temporary and leaves the old file.
 template <class Escreve>
 HRESULT GravaAtomico(int pasta, const std::string& nome, Escreve&& escreve) {
-    CArquivoTemporario tmp(nome, 0600, "", pasta);
+    CTemporarioRelatorio tmp(pasta, nome);
     if (!tmp.Aberto()) return HResultErrno(tmp.Erro());
     int erro = 0;
     {
@@ -860,7 +861,7 @@ private:
 class CDocumentoCorrente {
 public:
     using Cria = std::function<std::unique_ptr<CEscritaCorrente>(CSaidaRelatorio&)>;
-    CDocumentoCorrente(int pasta, const std::string& nome, const Cria& cria) : m_tmp(nome, 0600, "", pasta) {
+    CDocumentoCorrente(int pasta, const std::string& nome, const Cria& cria) : m_tmp(pasta, nome) {
         if (!m_tmp.Aberto()) {
             m_erro = m_tmp.Erro();
             return;
@@ -973,7 +974,7 @@ private:
         m_sinal.notify_all();
     }
 
-    CArquivoTemporario m_tmp;
+    CTemporarioRelatorio m_tmp;
     std::unique_ptr<CSaidaRelatorio> m_saida;
     std::unique_ptr<CEscritaCorrente> m_escrita;
     int m_erro = 0;   // written by the writer until it stops
@@ -1035,6 +1036,8 @@ HRESULT CMontaRelatorio::Inicializa(const std::string& empresa, uint16_t, int32_
         m_catalogo = CCatalogoCampos();
         return E_INVALIDARG;
     }
+    // What a killed report left in the folder goes before this one writes there.
+    RemoveTemporariosAbandonados(pasta.Fd());
     m_pasta = std::move(pasta);
     m_nomeArquivo = nome;
     m_arquivo = pastaEmpresa;

@@ -54,6 +54,19 @@ std::vector<std::string> Linhas(const std::string& texto) {
     return v;
 }
 
+// The temporaries of reports of `arquivo` in its folder: its name between
+// a leading dot and a dot and six letters or digits.
+std::vector<std::string> Temporarios(const std::string& arquivo) {
+    const fs::path p(arquivo);
+    const std::string prefixo = "." + p.filename().string() + ".";
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(p.parent_path())) {
+        const std::string nome = e.path().filename().string();
+        if (nome.size() == prefixo.size() + 6 && nome.rfind(prefixo, 0) == 0) v.push_back(nome);
+    }
+    return v;
+}
+
 // A catalogue of module TS (report "Teste": fields 1 name, 2 value, 3
 // quantity) beside the installed JQ one, and company EMP with its data folder.
 class MontaRelatorioTeste : public ZtRootTest {
@@ -244,7 +257,7 @@ TEST_F(MontaRelatorioTeste, TextoEmColunasComCabecalhoEPaginas) {
     Preenche(r);
     ASSERT_EQ(r.GeraRelatorio(), S_OK);
     const std::string texto = Le(arquivo);
-    EXPECT_FALSE(fs::exists(arquivo + ".tmp"));
+    EXPECT_EQ(Temporarios(arquivo), std::vector<std::string>{});
     const auto linhas = Linhas(texto);
     ASSERT_GE(linhas.size(), 12u);
     EXPECT_EQ(linhas[0].substr(0, 18), "Empresa Teste Ltda");
@@ -1031,7 +1044,7 @@ TEST_F(MontaRelatorioTeste, SemPastaTemporariaORelatorioFalha) {
     PreencheLongo(r, 300);
     EXPECT_TRUE(FAILED(r.GeraRelatorio()));
     EXPECT_EQ(Le(m_saida + "l.txt"), "VELHO");
-    EXPECT_FALSE(fs::exists(m_saida + "l.txt.tmp"));
+    EXPECT_EQ(Temporarios(m_saida + "l.txt"), std::vector<std::string>{});
 }
 
 // Runs zt_felvor_gera (`linhas` lines) under the kill shim (holding `memoria`
@@ -1091,6 +1104,9 @@ TEST_F(MontaRelatorioTeste, QuedaAntesOuDepoisDaTrocaDeixaOAntigoOuONovoInteiro)
             if (comAntigo) Escreve(arquivo, "VELHO");
             const int status = GeraComMorte(arquivo, c.operacao, c.n, nullptr, linhas);
             ASSERT_TRUE(WIFSIGNALED(status));
+            // Killed before the rename, it leaves its temporary (the one
+            // before it was removed by this report when it started).
+            EXPECT_EQ(Temporarios(arquivo).size(), c.resta == Resta::antigo ? 1u : 0u);
             if (c.resta == Resta::novo)
                 EXPECT_EQ(Le(arquivo), completo);
             else if (comAntigo)
@@ -1099,10 +1115,12 @@ TEST_F(MontaRelatorioTeste, QuedaAntesOuDepoisDaTrocaDeixaOAntigoOuONovoInteiro)
                 EXPECT_FALSE(fs::exists(arquivo));
         }
     }
-    // The next report replaces what a crash left under the temporary name.
+    // The next report, in a fresh process, removes what a killed one left.
+    ASSERT_TRUE(WIFSIGNALED(GeraComMorte(arquivo, "fsync", 1, nullptr, linhas)));
+    ASSERT_EQ(Temporarios(arquivo).size(), 1u);
     ASSERT_EQ(GeraComMorte(arquivo, nullptr, 0, nullptr, linhas), 0);
     EXPECT_EQ(Le(arquivo), completo);
-    EXPECT_FALSE(fs::exists(arquivo + ".tmp"));
+    EXPECT_EQ(Temporarios(arquivo), std::vector<std::string>{});
   }
 }
 
@@ -1118,13 +1136,63 @@ TEST_F(MontaRelatorioTeste, QuedaAoGuardarLinhasNaoDeixaNadaNaPastaTemporaria) {
         Escreve(arquivo, "VELHO");
         ASSERT_TRUE(WIFSIGNALED(GeraComMorte(arquivo, "write", n, "512")));
         EXPECT_EQ(Le(arquivo), "VELHO");
-        EXPECT_FALSE(fs::exists(arquivo + ".tmp"));
+        EXPECT_EQ(Temporarios(arquivo), std::vector<std::string>{});
         ASSERT_TRUE(fs::is_directory(m_root.path() + "tmp/"));
         EXPECT_TRUE(fs::is_empty(m_root.path() + "tmp/"));
     }
     ASSERT_EQ(GeraComMorte(arquivo, nullptr, 0, "512"), 0);
     EXPECT_EQ(Le(arquivo), completo);
     EXPECT_TRUE(fs::is_empty(m_root.path() + "tmp/"));
+}
+
+// Two reports at once in one folder: the one that starts removes what a
+// killed report left there (its hidden temporary, of any report's name),
+// never the temporary of the report still being written, nor a hidden file
+// of another form; both reports come out whole.
+TEST_F(MontaRelatorioTeste, ORelatorioQueComecaNaoApagaOTemporarioDeOutroVivo) {
+    const std::string abandonado = m_saida + ".velho.txt.a1B2c3";
+    const std::string outros[] = {m_saida + ".oculto", m_saida + ".velho.txt.a1B2c", m_saida + ".velho.txt.a1B2c3.x"};
+    Escreve(abandonado, "MEIO");
+    for (const std::string& o : outros) Escreve(o, "FICA");
+    // A link under a temporary's name is neither followed nor removed.
+    Escreve(m_saida + "alvo", "ALVO");
+    fs::create_symlink(m_saida + "alvo", m_saida + ".alvo.txt.zZ9yY8");
+    CMontaRelatorio vivo;
+    ASSERT_EQ(vivo.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", m_saida + "vivo.csv", "Vivo", 0), S_OK);
+    EXPECT_FALSE(fs::exists(abandonado));
+    // A CSV goes to its temporary from its first line.
+    Escreve(abandonado, "MEIO");
+    vivo.InicializaLinha();
+    vivo.AdicionaDetalhe(1, kRelTipoTexto, 10, 0, "", true);
+    vivo.Adiciona("um", 10);
+    vivo.FinalizaLinha();
+    const std::vector<std::string> doVivo = Temporarios(m_saida + "vivo.csv");
+    ASSERT_EQ(doVivo.size(), 1u);
+
+    CMontaRelatorio outro;
+    ASSERT_EQ(outro.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", m_saida + "outro.txt", "Outro", 0), S_OK);
+    EXPECT_FALSE(fs::exists(abandonado));
+    EXPECT_EQ(Temporarios(m_saida + "vivo.csv"), doVivo);
+    for (const std::string& o : outros) EXPECT_EQ(Le(o), "FICA") << o;
+    EXPECT_TRUE(fs::is_symlink(m_saida + ".alvo.txt.zZ9yY8"));
+    EXPECT_EQ(Le(m_saida + "alvo"), "ALVO");
+    outro.InicializaLinha();
+    outro.AdicionaDetalhe(1, kRelTipoTexto, 10, 0, "", true);
+    outro.Adiciona("dois", 10);
+    outro.FinalizaLinha();
+    ASSERT_EQ(outro.GeraRelatorio(), S_OK);
+
+    vivo.InicializaLinha();
+    vivo.Adiciona("tres", 10);
+    vivo.FinalizaLinha();
+    ASSERT_EQ(vivo.GeraRelatorio(), S_OK);
+    const std::vector<std::vector<std::string>> csv = LeCsv(Le(m_saida + "vivo.csv"));
+    ASSERT_EQ(csv.size(), 3u);
+    EXPECT_EQ(csv[1], (std::vector<std::string>{"P", "um"}));
+    EXPECT_EQ(csv[2], (std::vector<std::string>{"P", "tres"}));
+    EXPECT_NE(Le(m_saida + "outro.txt").find("dois"), std::string::npos);
+    EXPECT_EQ(Temporarios(m_saida + "vivo.csv"), std::vector<std::string>{});
+    EXPECT_EQ(Temporarios(m_saida + "outro.txt"), std::vector<std::string>{});
 }
 
 }  // namespace

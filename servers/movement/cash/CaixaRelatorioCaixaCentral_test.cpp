@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <memory>
@@ -692,6 +693,54 @@ TEST_F(RelatorioCaixaCentral, PdfMostraTodasAsParcelasQueOTextoLista) {
         EXPECT_EQ(lido, pagamentos);
         EXPECT_GE(continuacoes, 1u);
     }
+}
+
+// Bolvar killed in the middle of a report, at the rename that would have put
+// it in place (its document whole in the hidden temporary beside the file):
+// the old report stays and so does the temporary, until the next report of
+// a fresh Bolvar in that folder removes it; the reports after it leave none.
+TEST_F(RelatorioCaixaCentral, BolvarMortoNoMeioDoRelatorioNaoDeixaTemporario) {
+    for (int n = 0; n < 40; ++n) Grava(CupomDeMuitos(n));
+    Escolhe("204,301");
+    const std::string arquivo = m_saida + "caixa.csv";
+    {
+        std::ofstream velho(arquivo, std::ios::binary);
+        velho << "VELHO";
+    }
+    // The report's temporaries: ".caixa.csv." and six letters or digits.
+    auto temporarios = [&] {
+        std::vector<std::string> v;
+        for (const auto& e : std::filesystem::directory_iterator(m_saida)) {
+            const std::string nome = e.path().filename().string();
+            if (nome.size() == 17 && nome.rfind(".caixa.csv.", 0) == 0) v.push_back(nome);
+        }
+        return v;
+    };
+    setenv("LD_PRELOAD", (ZtBinDir() + "libzt_shim_morte.so").c_str(), 1);
+    setenv("ZT_SHIM_MORTE_OPERACAO", "rename", 1);
+    setenv("ZT_SHIM_MORTE_N", "1", 1);
+    std::unique_ptr<IZTJQ_Caixa> cx = Bolvar();
+    unsetenv("LD_PRELOAD");
+    unsetenv("ZT_SHIM_MORTE_OPERACAO");
+    unsetenv("ZT_SHIM_MORTE_N");
+    ASSERT_TRUE(cx);
+    EXPECT_NE(cx->GeraRelatorioCaixa(arquivo, "Caixa", "Loja", Filtro()), S_OK);
+    cx.reset();
+    EXPECT_EQ(ConteudoArquivo(arquivo), "VELHO");
+    ASSERT_EQ(temporarios().size(), 1u);
+
+    cx = Bolvar();
+    ASSERT_TRUE(cx);
+    ASSERT_EQ(cx->GeraRelatorioCaixa(m_saida + "outro.txt", "Caixa", "Loja", Filtro()), S_OK);
+    EXPECT_EQ(temporarios(), std::vector<std::string>{});
+    ASSERT_EQ(cx->GeraRelatorioCaixa(arquivo, "Caixa", "Loja", Filtro()), S_OK);
+    EXPECT_EQ(cx->Finaliza(), S_OK);
+    cx.reset();
+    EXPECT_EQ(temporarios(), std::vector<std::string>{});
+    // Each coupon's two items, its first on the coupon's own row.
+    size_t linhas = 0;
+    for (const auto& l : LeCsv(ConteudoArquivo(arquivo))) linhas += l[0] == "P" || l[0] == "S" ? 1 : 0;
+    EXPECT_EQ(linhas, 40u * 2u);
 }
 
 }  // namespace
