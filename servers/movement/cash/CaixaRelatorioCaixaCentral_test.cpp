@@ -420,7 +420,9 @@ TEST_F(RelatorioCaixaCentral, AFailingProductionLeavesNoFile) {
     const std::string pdf = m_saida + "cx.pdf";
     EXPECT_EQ(m_cx.GeraRelatorioCaixa(pdf, "Caixa", "Loja", Filtro()), E_UNEXPECTED);
     EXPECT_FALSE(std::filesystem::exists(pdf));
-    EXPECT_FALSE(std::filesystem::exists(pdf + ".tmp"));
+    // Nor its hidden temporary (".cx.pdf." and six letters or digits).
+    for (const auto& e : std::filesystem::directory_iterator(m_saida))
+        EXPECT_NE(e.path().filename().string().rfind(".cx.pdf.", 0), 0u) << e.path();
     const Linhas l = Gera(Filtro(), "cx.csv");
     EXPECT_EQ(l, (Linhas{{"P", "10"}}));
 }
