@@ -71,6 +71,10 @@ int RemoveTemporariosAbandonados(int pasta) {
     while (const dirent* e = ::readdir(lista)) {
         const std::string nome = e->d_name;
         if (!NomeDeTemporarioRelatorio(nome)) continue;
+        // Only a plain file is opened: nothing else (a pipe, a device) under
+        // such a name is touched.
+        struct stat antes {};
+        if (::fstatat(pasta, nome.c_str(), &antes, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(antes.st_mode)) continue;
         const CDescritor fd(::openat(pasta, nome.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat aberto {}, pelonome {};
         if (!fd.Aberto() || ::fstat(fd.Fd(), &aberto) != 0 || !S_ISREG(aberto.st_mode)) continue;
