@@ -21,6 +21,22 @@ inline std::string_view ApagaDireita(std::string_view s) {
     return s.substr(0, n);
 }
 
+// The text line without its leading control bytes; *novaPagina when one of
+// them was 254.
+inline std::string_view SemControle(std::string_view texto, bool* novaPagina) {
+    size_t i = 0;
+    *novaPagina = false;
+    while (i < texto.size()) {
+        const unsigned char c = static_cast<unsigned char>(texto[i]);
+        if (c == kRelNovaPagina)
+            *novaPagina = true;
+        else if (c != 250 && c != 253)
+            break;
+        ++i;
+    }
+    return texto.substr(i);
+}
+
 // Numbers of the line store: 7 bits a byte, lowest first; widths zigzag.
 // Writes at p (room for 10 bytes); the end.
 inline char* PoeNumero(char* p, uint64_t v) {
