@@ -479,6 +479,9 @@ HRESULT CMontaRelatorio::Inicializa(const std::string& empresa, uint16_t, int32_
     const std::string pastaEmpresa = raiz + empresa + "/";
     std::vector<std::string> partes;
     if (!PartesDoArquivo(arquivo, pastaEmpresa, &partes)) return E_INVALIDARG;
+    // A report under a temporary's name would be removed, once written, by
+    // the next report opened in its folder, as a killed report's leftover.
+    if (NomeDeTemporarioRelatorio(partes.back())) return E_INVALIDARG;
     const HRESULT hr = m_catalogo.Le(modulo, idRelatorio);
     if (FAILED(hr)) return hr;
     const std::string nome = partes.back();

@@ -1124,6 +1124,37 @@ TEST_F(MontaRelatorioTeste, QuedaAntesOuDepoisDaTrocaDeixaOAntigoOuONovoInteiro)
   }
 }
 
+// A finished report is never taken for a killed one's temporary by the next
+// report in its folder, whatever name the client gave it: each report the
+// builder writes (a fresh process each) is still there, whole, after
+// another report was made beside it.
+TEST_F(MontaRelatorioTeste, OProximoRelatorioNaoApagaUmRelatorioPronto) {
+    const struct {
+        const char* nome;
+        bool aceito;
+    } casos[] = {
+        {".caixa.txt", true},
+        {".caixa.agosto", false},
+        {".r.txt.a1B2c3", false},
+        {"r.txt.a1B2c3", true},
+    };
+    ASSERT_EQ(GeraComMorte(m_saida + "base.txt", nullptr, 0), 0);
+    const std::string completo = Le(m_saida + "base.txt");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::string arquivo = m_saida + c.nome;
+        const int status = GeraComMorte(arquivo, nullptr, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status) == 0, c.aceito);
+        ASSERT_EQ(GeraComMorte(m_saida + "outro.txt", nullptr, 0), 0);
+        // Written, it stays; refused, nothing was written.
+        EXPECT_EQ(fs::exists(arquivo), WEXITSTATUS(status) == 0);
+        if (fs::exists(arquivo)) {
+            EXPECT_EQ(Le(arquivo).size(), completo.size());
+        }
+    }
+}
+
 // Killed while its lines go to the temporary file (the first write, and one
 // further on): nothing is left in the temporary folder, the old report stays,
 // and the next report is whole.
