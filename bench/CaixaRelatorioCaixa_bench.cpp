@@ -273,13 +273,15 @@ void RelatorioCaixa(benchmark::State& state) {
     Pico pico;
     // Each report beside a floor read just before it, so a machine whose
     // speed drifts between runs still gives a fair ratio (VezesPiso); and
-    // the report's CPU time on all its threads (CpuMs).
-    double relatorio = 0, piso = 0, cpu = 0;
+    // the report's CPU time on all its threads (CpuMs), against the floor's
+    // (CpuVezesPiso: what a loaded machine's waits for a core leave out).
+    double relatorio = 0, piso = 0, cpu = 0, cpuPiso = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const double p0 = Agora();
+        const double p0 = Agora(), cp0 = CpuProcesso();
         if (LePeriodoCaixa(cx, f) < 0) state.SkipWithError("search failed");
         piso += Agora() - p0;
+        cpuPiso += CpuProcesso() - cp0;
         ZeraLeiturasPradex();
         EstadoPreVendasFalsas::Instancia().leituras = 0;
         pico.Comeca();
@@ -303,6 +305,7 @@ void RelatorioCaixa(benchmark::State& state) {
                       fs::copy_options::overwrite_existing);
     state.counters["VezesPiso"] = piso > 0 ? relatorio / piso : 0;
     state.counters["CpuMs"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["CpuVezesPiso"] = cpuPiso > 0 ? cpu / cpuPiso : 0;
     state.counters["Consultas"] = consultas;
     state.counters["PreVendas"] = preVendas;
     state.counters["MB"] = static_cast<double>(fs::file_size(a.saida + nome)) / 1e6;

@@ -19,202 +19,23 @@
 #include <vector>
 
 #include "platform/win/ArquivoTemporario.h"
+#include "suite/felvor/CsvRelatorio.h"
+#include "suite/felvor/FolhasLargas.h"
+#include "suite/felvor/LinhasGuardadas.h"
+#include "suite/felvor/PastaRelatorio.h"
+#include "suite/felvor/RegistroLinhas.h"
+#include "suite/felvor/SaidaRelatorio.h"
+#include "suite/felvor/TemporarioRelatorio.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/registry/Caminhos.h"
 #include "platform/win/System.h"
 #include "platform/win/ZtRoot.h"
 
-namespace {
-
-// The large buffers of the process's last report (its line store's blocks,
-// its document's buffer), kept for the next one up to kGuardados bytes. A
-// report asking the kernel for fresh pages each time paid for finding,
-// zeroing and at the end returning some 2,400 of them: on a virtual machine
-// a fifth of a month's sales report. The process's peak is not raised;
-// between reports it keeps at most kGuardados bytes.
-class CBlocosLivres {
-public:
-    // A buffer, empty, with room for `capacidade` bytes at least and not
-    // twice as much (a store held to a small bound stays within it).
-    static std::string Toma(size_t capacidade) {
-        std::string bloco;
-        {
-            const std::lock_guard<std::mutex> trava(Mutex());
-            std::vector<std::string>& livres = Livres();
-            for (size_t i = livres.size(); i-- > 0;) {
-                if (livres[i].capacity() < capacidade || livres[i].capacity() / 2 >= capacidade) continue;
-                bloco = std::move(livres[i]);
-                livres.erase(livres.begin() + static_cast<std::ptrdiff_t>(i));
-                Total() -= bloco.capacity();
-                break;
-            }
-        }
-        bloco.clear();
-        if (bloco.capacity() < capacidade) {
-            bloco.reserve(capacidade);
-            TornaPresente(bloco);
-        }
-        return bloco;
-    }
-    // Keeps `bloco`'s memory for a later Toma, while within the bound.
-    static void Devolve(std::string&& bloco) {
-        if (bloco.capacity() < kMinimo) return;
-        const std::lock_guard<std::mutex> trava(Mutex());
-        if (Total() + bloco.capacity() > kGuardados) return;
-        Total() += bloco.capacity();
-        Livres().push_back(std::move(bloco));
-    }
-
-private:
-    static constexpr size_t kMinimo = size_t(64) << 10;
-    // A line store at its usual bound, a document's buffer and a read-back buffer.
-    static constexpr size_t kGuardados = CMontaRelatorio::kMemoriaLinhas + (size_t(4) << 20);
-
-    // The room a new buffer reserved, made present in one call rather than
-    // a page fault at each page's first touch (a hint: a kernel without it
-    // leaves the pages to fault in).
-    static void TornaPresente(std::string& s) {
-#ifdef MADV_POPULATE_WRITE
-        const auto pagina = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-        uintptr_t inicio = reinterpret_cast<uintptr_t>(s.data());
-        const uintptr_t fim = (inicio + s.capacity()) & ~(pagina - 1);
-        inicio = (inicio + pagina - 1) & ~(pagina - 1);
-        if (fim > inicio) ::madvise(reinterpret_cast<void*>(inicio), fim - inicio, MADV_POPULATE_WRITE);
-#else
-        (void)s;
-#endif
-    }
-    // Never destroyed: a report's buffers may be given back while the
-    // program's statics are being torn down.
-    static std::mutex& Mutex() {
-        static auto* const m = new std::mutex;
-        return *m;
-    }
-    static std::vector<std::string>& Livres() {
-        static auto* const v = new std::vector<std::string>;
-        return *v;
-    }
-    static size_t& Total() {
-        static size_t t = 0;
-        return t;
-    }
-};
-
-}  // namespace
-
-// Asks the disk, on a thread of its own, to keep what a file holds so far
-// (fdatasync) each time Avisa is called, at most one such request waiting.
-// A disk that buffers writes (a virtual machine's) otherwise keeps them all
-// until the final fsync, which then waits for the whole file; this way it
-// waits for the last part only. A hint: a failure here leaves everything to
-// the final fsync, which reports it; no thread to spare, no hint.
-class CForcaDisco {
-public:
-    explicit CForcaDisco(int fd) : m_fd(fd) {}
-    ~CForcaDisco() {
-        if (!m_forcador.joinable()) return;
-        {
-            const std::lock_guard trava(m_trava);
-            m_fim = true;
-        }
-        m_sinal.notify_all();
-        m_forcador.join();
-    }
-    CForcaDisco(const CForcaDisco&) = delete;
-    CForcaDisco& operator=(const CForcaDisco&) = delete;
-
-    void Avisa() {
-        if (!m_forcador.joinable()) {
-            if (m_semThread) return;
-            try {
-                m_forcador = std::thread([this] { Forca(); });
-            } catch (const std::system_error&) {
-                m_semThread = true;
-                return;
-            }
-        }
-        {
-            const std::lock_guard trava(m_trava);
-            m_pedido = true;
-        }
-        m_sinal.notify_all();
-    }
-
-private:
-    void Forca() {
-        std::unique_lock trava(m_trava);
-        for (;;) {
-            m_sinal.wait(trava, [&] { return m_pedido || m_fim; });
-            if (m_fim) return;
-            m_pedido = false;
-            trava.unlock();
-            ::fdatasync(m_fd);
-            trava.lock();
-        }
-    }
-
-    const int m_fd;
-    std::mutex m_trava;
-    std::condition_variable m_sinal;
-    bool m_pedido = false, m_fim = false, m_semThread = false;
-    std::thread m_forcador;
-};
-
-// Where a document's bytes go: a string, or a file through a buffer of
-// kBloco bytes written in whole blocks, the disk asked to keep them every
-// kAdianta bytes (CForcaDisco). The first failed write is kept and ends the
-// writing.
-class CSaidaRelatorio {
-public:
-    explicit CSaidaRelatorio(std::string* destino) : m_destino(destino), m_forca(-1) {}
-    explicit CSaidaRelatorio(int fd) : m_fd(fd), m_buffer(CBlocosLivres::Toma(kBloco + kBloco / 4)), m_forca(fd) {}
-    ~CSaidaRelatorio() { CBlocosLivres::Devolve(std::move(m_buffer)); }
-    CSaidaRelatorio(const CSaidaRelatorio&) = delete;
-    CSaidaRelatorio& operator=(const CSaidaRelatorio&) = delete;
-
-    // Append here, then call Talvez.
-    std::string& Buffer() { return m_destino ? *m_destino : m_buffer; }
-    // Writes the buffer once it holds a block.
-    void Talvez() {
-        if (!m_destino && m_buffer.size() >= kBloco) Esvazia();
-    }
-    // Writes what the buffer holds.
-    void Esvazia() {
-        if (m_destino) return;
-        if (m_erro == 0) {
-            if (EscreveTudo(m_fd, m_buffer))
-                m_escrito += m_buffer.size();
-            else
-                m_erro = errno;
-        }
-        m_buffer.clear();
-        if (m_erro == 0 && m_escrito - m_avisado >= kAdianta) {
-            m_forca.Avisa();
-            m_avisado = m_escrito;
-        }
-    }
-    int Erro() const { return m_erro; }
-
-private:
-    static constexpr size_t kBloco = size_t(1) << 20;
-    static constexpr size_t kAdianta = size_t(32) << 20;
-    std::string* m_destino = nullptr;
-    size_t m_escrito = 0;   // bytes written to the file
-    size_t m_avisado = 0;   // bytes written when the disk was last asked to keep them
-    int m_fd = -1;
-    int m_erro = 0;
-    std::string m_buffer;
-    CForcaDisco m_forca;   // last: stopped before the rest goes
-};
+using namespace felvor;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// What a laid-out line is, for the PDF's sheets.
-enum class TipoLinha { fixa, titulos, titulosSubordinada, regua, principal, subordinada, texto };
-
-bool Numerica(int32_t tipo) { return tipo == kRelTipoValor || tipo == kRelTipoQuantidade || tipo == kRelTipoDesconto; }
 
 // Appends the cell to the line: the text cut to the width, padded with blanks
 // on the right (text) or on the left (numbers).
@@ -230,146 +51,6 @@ std::string Celula(const std::string& texto, int32_t largura, bool aDireita) {
     std::string s;
     PoeCelula(s, texto.data(), texto.size(), largura, aDireita);
     return s;
-}
-
-// The text line without its leading control bytes; *novaPagina when one of
-// them was 254.
-std::string_view SemControle(std::string_view texto, bool* novaPagina) {
-    size_t i = 0;
-    *novaPagina = false;
-    while (i < texto.size()) {
-        const unsigned char c = static_cast<unsigned char>(texto[i]);
-        if (c == kRelNovaPagina)
-            *novaPagina = true;
-        else if (c != 250 && c != 253)
-            break;
-        ++i;
-    }
-    return texto.substr(i);
-}
-
-bool PedeAspas(std::string_view t) {
-    for (char c : t)
-        if (c == ';' || c == '"' || c == '\r' || c == '\n') return true;
-    return false;
-}
-
-// A code a spreadsheet would read as a number and lose its leading zeros
-// (CPF, CNPJ, keys like "0626-000001"): a leading 0, then digits and the
-// separators . - / only. A date (DD/MM/YY or DD/MM/YYYY) is left alone: read
-// as a date it loses nothing.
-bool CodigoComZeros(std::string_view t) {
-    if (t.size() < 2 || t[0] != '0') return false;
-    for (char c : t)
-        if (!(c >= '0' && c <= '9') && c != '.' && c != '-' && c != '/') return false;
-    const bool data = (t.size() == 8 || t.size() == 10) && t[2] == '/' && t[5] == '/' &&
-                      t.find_first_not_of("0123456789/") == std::string_view::npos;
-    return !data;
-}
-
-// A number as the reports write it ("-1.234,50", "12,5"): a spreadsheet reads
-// it as the number it is, never as a formula.
-bool Numero(std::string_view t) {
-    if (!t.empty() && t[0] == '-') t.remove_prefix(1);
-    if (t.empty() || t[0] < '0' || t[0] > '9') return false;
-    return t.find_first_not_of("0123456789.,") == std::string_view::npos;
-}
-
-// A text a spreadsheet would take for a formula (a customer named "=2+3", or
-// "@SUM(...)"): it starts with = + - @, a tab or a CR, and is no number.
-bool PareceFormula(std::string_view t) {
-    if (t.empty()) return false;
-    const char c = t[0];
-    return (c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r') && !Numero(t);
-}
-
-void PoeCampoCsv(std::string& s, std::string_view t) {
-    std::string neutro;
-    if (PareceFormula(t)) {
-        // A leading apostrophe: the spreadsheet shows the text as it is and
-        // evaluates nothing.
-        neutro = "'";
-        neutro.append(t);
-        t = neutro;
-    }
-    if (CodigoComZeros(t)) {
-        // ="0123": the spreadsheet keeps it as the text it is.
-        s += "=\"";
-        s.append(t);
-        s += '"';
-        return;
-    }
-    if (!PedeAspas(t)) {
-        s.append(t);
-        return;
-    }
-    s += '"';
-    for (char c : t) {
-        if (c == '"') s += '"';
-        s += c;
-    }
-    s += '"';
-}
-
-std::string_view ApagaDireita(std::string_view s) {
-    size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return s.substr(0, n);
-}
-
-// Numbers of the line store: 7 bits a byte, lowest first; widths zigzag.
-// Writes at p (room for 10 bytes); the end.
-char* PoeNumero(char* p, uint64_t v) {
-    while (v >= 0x80) {
-        *p++ = static_cast<char>(static_cast<uint8_t>(v) | 0x80);
-        v >>= 7;
-    }
-    *p++ = static_cast<char>(v);
-    return p;
-}
-uint64_t LeNumero(const char*& p) {
-    uint64_t v = 0;
-    int desloca = 0;
-    for (;;) {
-        const auto b = static_cast<uint8_t>(*p++);
-        v |= static_cast<uint64_t>(b & 0x7F) << desloca;
-        if (b < 0x80) return v;
-        desloca += 7;
-    }
-}
-
-// Calls f(indice, largura, texto) for each stored cell of a line.
-template <class F>
-void ParaCadaCelula(std::string_view bytes, F&& f) {
-    const char* p = bytes.data();
-    const char* const fim = p + bytes.size();
-    for (uint32_t i = 0; p < fim; ++i) {
-        const uint64_t z = LeNumero(p);
-        const auto largura = static_cast<int32_t>(static_cast<int64_t>(z >> 1) ^ -static_cast<int64_t>(z & 1));
-        const auto tamanho = static_cast<size_t>(LeNumero(p));
-        f(i, largura, std::string_view(p, tamanho));
-        p += tamanho;
-    }
-}
-
-// A stored line as a CSV row: "P" or "S" and its cells, or "T" and a whole
-// text line without its control bytes (an empty one is left out).
-void PoeLinhaCsv(std::string& s, CMontaRelatorio::Linha::Tipo tipo, std::string_view bytes) {
-    if (tipo == CMontaRelatorio::Linha::Tipo::texto) {
-        bool quebra = false;
-        const std::string_view limpo = SemControle(bytes, &quebra);
-        if (limpo.empty()) return;
-        s += "T;";
-        PoeCampoCsv(s, limpo);
-        s += "\r\n";
-        return;
-    }
-    s += tipo == CMontaRelatorio::Linha::Tipo::principal ? 'P' : 'S';
-    ParaCadaCelula(bytes, [&](uint32_t, int32_t, std::string_view t) {
-        s += ';';
-        PoeCampoCsv(s, t);
-    });
-    s += "\r\n";
 }
 
 // Cell i of a line, handed over with `largura`, after the cells before it
@@ -426,88 +107,6 @@ size_t LarguraLinha(const CMontaRelatorio::Linha& l, const std::vector<CMontaRel
     return fim;
 }
 
-// The components of a path, without empty ones and ".".
-std::vector<std::string> Componentes(const std::string& caminho) {
-    std::vector<std::string> partes;
-    size_t i = 0;
-    while (i <= caminho.size()) {
-        size_t fim = caminho.find('/', i);
-        if (fim == std::string::npos) fim = caminho.size();
-        std::string parte = caminho.substr(i, fim - i);
-        if (!parte.empty() && parte != ".") partes.push_back(std::move(parte));
-        i = fim + 1;
-    }
-    return partes;
-}
-
-// A company's name as one folder name: nothing that could leave the folder.
-// A control character (below 32, or DEL) in a name would make a file that a
-// terminal or a listing acts on (a line feed, an escape sequence).
-bool TemControle(const std::string& nome) {
-    return std::any_of(nome.begin(), nome.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) == 127; });
-}
-
-bool NomePastaValido(const std::string& nome) {
-    return !nome.empty() && nome != "." && nome != ".." && nome.find('/') == std::string::npos && !TemControle(nome);
-}
-
-// The client's file name as the folders below the company's subfolder and
-// the file's own name; false for "..", a name that ends in a folder, or an
-// absolute name outside the subfolder (spelled as configured or with its
-// links resolved).
-bool PartesDoArquivo(const std::string& arquivo, const std::string& pastaEmpresa, std::vector<std::string>* partes) {
-    if (arquivo.empty() || arquivo.back() == '/' || TemControle(arquivo)) return false;
-    std::vector<std::string> nome = Componentes(arquivo);
-    if (nome.empty() || std::find(nome.begin(), nome.end(), "..") != nome.end()) return false;
-    if (Componentes(fs::path(arquivo).filename().string()).empty()) return false;   // ends in "."
-    if (arquivo[0] == '/') {
-        std::error_code ec;
-        const std::string formas[] = {fs::path(pastaEmpresa).lexically_normal().string(),
-                                      fs::weakly_canonical(fs::path(pastaEmpresa), ec).string()};
-        bool dentro = false;
-        for (const std::string& forma : formas) {
-            const std::vector<std::string> pasta = Componentes(forma);
-            if (nome.size() > pasta.size() && std::equal(pasta.begin(), pasta.end(), nome.begin())) {
-                nome.erase(nome.begin(), nome.begin() + static_cast<ptrdiff_t>(pasta.size()));
-                dentro = true;
-                break;
-            }
-        }
-        if (!dentro) return false;
-    }
-    *partes = std::move(nome);
-    return true;
-}
-
-// Creates the folder and the missing ones above it, each 0700.
-void CriaPastas(const std::string& pasta) {
-    std::string caminho;
-    for (const std::string& parte : Componentes(pasta)) {
-        caminho += '/' + parte;
-        ::mkdir(caminho.c_str(), 0700);
-    }
-}
-
-// Opens the folder the report goes to, one component at a time without
-// following a link: the company's subfolder (created 0700 when missing) and
-// the client's folders below it (which must exist). -1 when one is missing,
-// a link or no folder.
-int AbrePastaRelatorio(const std::string& raiz, const std::string& empresa, const std::vector<std::string>& pastas) {
-    CriaPastas(raiz);
-    CDescritor fd(::open(raiz.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.Aberto()) return -1;
-    if (::mkdirat(fd.Fd(), empresa.c_str(), 0700) != 0 && errno != EEXIST) return -1;
-    std::vector<std::string> caminho{empresa};
-    caminho.insert(caminho.end(), pastas.begin(), pastas.end());
-    for (const std::string& parte : caminho) {
-        // The folder above is closed once the next one is open.
-        fd = CDescritor(::openat(fd.Fd(), parte.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!fd.Aberto()) return -1;
-    }
-    return fd.Solta();
-}
-
 HRESULT HResultErrno(int erro) { return HRESULT_FROM_WIN32(Win32ErrorFromErrno(erro)); }
 
 // Renames the written temporary over the file (it is forced to disk first,
@@ -515,7 +114,7 @@ HRESULT HResultErrno(int erro) { return HRESULT_FROM_WIN32(Win32ErrorFromErrno(e
 // the kernel frees its pages when its last descriptor closes, which for a
 // large report takes a good part of the time of writing it. (Not following a
 // link, not waiting on a pipe: such a name was refused when opened.)
-HRESULT ConcluiDocumento(int pasta, const std::string& nome, CArquivoTemporario& tmp) {
+HRESULT ConcluiDocumento(int pasta, const std::string& nome, CTemporarioRelatorio& tmp) {
     CDescritor anterior(::openat(pasta, nome.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!tmp.Conclui()) return HResultErrno(tmp.Erro());
     if (anterior.Aberto()) {
@@ -534,7 +133,7 @@ HRESULT ConcluiDocumento(int pasta, const std::string& nome, CArquivoTemporario&
 // failure before the rename removes the temporary and leaves the old file.
 template <class Escreve>
 HRESULT GravaAtomico(int pasta, const std::string& nome, Escreve&& escreve) {
-    CArquivoTemporario tmp(nome, 0600, "", pasta);
+    CTemporarioRelatorio tmp(pasta, nome);
     if (!tmp.Aberto()) return HResultErrno(tmp.Erro());
     int erro = 0;
     {
@@ -573,141 +172,6 @@ std::vector<int32_t> LeEscolha(const std::string& modulo, const std::string& id,
 }
 
 }  // namespace
-
-// The lines handed over, one record after the other (the line's kind, its
-// bytes' length, its bytes) in blocks filled up to their capacity and never
-// grown, so the store is not copied as it grows. Past the memory bound the
-// blocks held go, in order, to an unnamed temporary file in the
-// installation's temporary folder (open to this process only, gone when it
-// is closed or the process ends), and their memory takes the next lines: a
-// year's report holds no more than a month's. The first failure of the file
-// is kept; the report then fails.
-class CLinhasGuardadas {
-public:
-    explicit CLinhasGuardadas(size_t memoria)
-        : m_bloco(std::clamp<size_t>(memoria / kBlocosNaMemoria, 64, size_t(1) << 20)) {}
-    ~CLinhasGuardadas() {
-        for (std::string& bloco : m_blocos) CBlocosLivres::Devolve(std::move(bloco));
-        for (std::string& bloco : m_livres) CBlocosLivres::Devolve(std::move(bloco));
-    }
-    CLinhasGuardadas(const CLinhasGuardadas&) = delete;
-    CLinhasGuardadas& operator=(const CLinhasGuardadas&) = delete;
-
-    // A record's head: the line's kind and its bytes' length; its size.
-    static size_t Cabeca(char (&cabeca)[11], CMontaRelatorio::Linha::Tipo tipo, size_t tamanho) {
-        cabeca[0] = static_cast<char>(tipo);
-        return static_cast<size_t>(PoeNumero(cabeca + 1, tamanho) - cabeca);
-    }
-
-    void Poe(CMontaRelatorio::Linha::Tipo tipo, std::string_view bytes) {
-        char cabeca[11];
-        const size_t n = Cabeca(cabeca, tipo, bytes.size());
-        const size_t tamanho = n + bytes.size();
-        if (m_blocos.empty() || m_blocos.back().size() + tamanho > m_blocos.back().capacity()) NovoBloco(tamanho);
-        std::string& bloco = m_blocos.back();
-        bloco.append(cabeca, n);
-        bloco.append(bytes);
-    }
-
-    // f(const Linha&) for each line in order; false when the temporary file
-    // could not be read back (the lines after the failure are not given).
-    template <class F>
-    bool ParaCada(F&& f) const {
-        std::string lido = m_derramados.empty() ? std::string() : CBlocosLivres::Toma(m_bloco);
-        struct Devolve {
-            std::string& s;
-            ~Devolve() { CBlocosLivres::Devolve(std::move(s)); }
-        } devolve{lido};
-        off_t de = 0;
-        for (size_t tamanho : m_derramados) {
-            if (m_erro != 0) return false;
-            lido.resize(tamanho);
-            size_t feito = 0;
-            while (feito < tamanho) {
-                const ssize_t n = ::pread(m_fd.Fd(), lido.data() + feito, tamanho - feito, de + static_cast<off_t>(feito));
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) {
-                    m_erro = n < 0 ? errno : EIO;
-                    return false;
-                }
-                feito += static_cast<size_t>(n);
-            }
-            de += static_cast<off_t>(tamanho);
-            Percorre(lido, f);
-        }
-        for (const std::string& bloco : m_blocos) Percorre(bloco, f);
-        return m_erro == 0;
-    }
-    int Erro() const { return m_erro; }
-
-    // f(const Linha&) for each record of a block (or chunk) in order.
-    template <class F>
-    static void Percorre(std::string_view bloco, F&& f) {
-        const char* p = bloco.data();
-        const char* const fim = p + bloco.size();
-        while (p < fim) {
-            CMontaRelatorio::Linha l;
-            l.tipo = static_cast<CMontaRelatorio::Linha::Tipo>(*p++);
-            const auto n = static_cast<size_t>(LeNumero(p));
-            l.bytes = std::string_view(p, n);
-            p += n;
-            f(static_cast<const CMontaRelatorio::Linha&>(l));
-        }
-    }
-
-private:
-    // Blocks held in memory before they go to the file.
-    static constexpr size_t kBlocosNaMemoria = 8;
-
-    void NovoBloco(size_t tamanho) {
-        if (m_blocos.size() >= kBlocosNaMemoria && m_erro == 0) Derrama();
-        std::string novo;
-        if (!m_livres.empty()) {
-            novo = std::move(m_livres.back());
-            m_livres.pop_back();
-        }
-        novo.clear();
-        // A line longer than a block gets a block of its own size.
-        if (novo.capacity() < std::max(m_bloco, tamanho)) novo = CBlocosLivres::Toma(std::max(m_bloco, tamanho));
-        m_blocos.push_back(std::move(novo));
-    }
-
-    // The blocks held go to the end of the file; their memory is kept for
-    // the next ones.
-    void Derrama() {
-        if (!m_fd.Aberto()) {
-            const std::string pasta = PegaDiretorioTemporario();
-            m_fd = CDescritor(::open(pasta.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600));
-            if (!m_fd.Aberto() && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-                // A file system without unnamed files: a new file of its own, unlinked at once.
-                std::string modelo = pasta + "FelvorXXXXXX";
-                m_fd = CDescritor(::mkostemp(modelo.data(), O_CLOEXEC));
-                if (m_fd.Aberto()) ::unlink(modelo.c_str());
-            }
-            if (!m_fd.Aberto()) {
-                m_erro = errno;
-                return;
-            }
-        }
-        for (std::string& bloco : m_blocos) {
-            if (!EscreveTudo(m_fd.Fd(), bloco)) {
-                m_erro = errno;
-                return;
-            }
-            m_derramados.push_back(bloco.size());
-            // Only blocks of the usual size are kept for reuse.
-            if (bloco.capacity() <= m_bloco) m_livres.push_back(std::move(bloco));
-        }
-        m_blocos.clear();
-    }
-
-    const size_t m_bloco;
-    std::vector<std::string> m_blocos;   // held, after those in the file
-    std::vector<std::string> m_livres;   // memory of blocks written out
-    std::vector<size_t> m_derramados;    // the sizes of the blocks in the file, in order
-    CDescritor m_fd;
-    mutable int m_erro = 0;
-};
 
 // What every text page repeats and how wide its lines are: the heading but
 // its first line (the report's name, the period, the additional headings,
@@ -860,7 +324,7 @@ private:
 class CDocumentoCorrente {
 public:
     using Cria = std::function<std::unique_ptr<CEscritaCorrente>(CSaidaRelatorio&)>;
-    CDocumentoCorrente(int pasta, const std::string& nome, const Cria& cria) : m_tmp(nome, 0600, "", pasta) {
+    CDocumentoCorrente(int pasta, const std::string& nome, const Cria& cria) : m_tmp(pasta, nome) {
         if (!m_tmp.Aberto()) {
             m_erro = m_tmp.Erro();
             return;
@@ -973,7 +437,7 @@ private:
         m_sinal.notify_all();
     }
 
-    CArquivoTemporario m_tmp;
+    CTemporarioRelatorio m_tmp;
     std::unique_ptr<CSaidaRelatorio> m_saida;
     std::unique_ptr<CEscritaCorrente> m_escrita;
     int m_erro = 0;   // written by the writer until it stops
@@ -1006,13 +470,6 @@ CMontaRelatorio::Formato CMontaRelatorio::FormatoDoArquivo(const std::string& ar
     return Formato::texto;
 }
 
-std::string PastaRelatorios() {
-    std::string pasta = LeStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Relatorios", "Pasta");
-    if (pasta.empty()) pasta = ZtPath("relatorios/");
-    if (pasta.back() != '/') pasta += '/';
-    return pasta;
-}
-
 HRESULT CMontaRelatorio::Inicializa(const std::string& empresa, uint16_t, int32_t, const std::string& razaoSocial,
                                     const std::string& modulo, const std::string& idRelatorio,
                                     const std::string& arquivo, const std::string& nomeRelatorio, int32_t) {
@@ -1022,6 +479,9 @@ HRESULT CMontaRelatorio::Inicializa(const std::string& empresa, uint16_t, int32_
     const std::string pastaEmpresa = raiz + empresa + "/";
     std::vector<std::string> partes;
     if (!PartesDoArquivo(arquivo, pastaEmpresa, &partes)) return E_INVALIDARG;
+    // A report under a temporary's name would be removed, once written, by
+    // the next report opened in its folder, as a killed report's leftover.
+    if (NomeDeTemporarioRelatorio(partes.back())) return E_INVALIDARG;
     const HRESULT hr = m_catalogo.Le(modulo, idRelatorio);
     if (FAILED(hr)) return hr;
     const std::string nome = partes.back();
@@ -1035,6 +495,8 @@ HRESULT CMontaRelatorio::Inicializa(const std::string& empresa, uint16_t, int32_
         m_catalogo = CCatalogoCampos();
         return E_INVALIDARG;
     }
+    // What a killed report left in the folder goes before this one writes there.
+    RemoveTemporariosAbandonados(pasta.Fd());
     m_pasta = std::move(pasta);
     m_nomeArquivo = nome;
     m_arquivo = pastaEmpresa;
@@ -1440,199 +902,6 @@ struct DestinoMedidas {
     }
 };
 
-// A heading line cut to `largura`: its longest run of blanks shrinks first,
-// so "Company ...... Página: 3" keeps both ends; then it is cut between
-// words (mid-word only when one word is wider than the sheet).
-std::string EncaixaFixa(std::string linha, size_t largura) {
-    while (linha.size() > largura) {
-        size_t melhor = std::string::npos, tamanho = 1;
-        for (size_t i = 0; i < linha.size();) {
-            if (linha[i] != ' ') {
-                ++i;
-                continue;
-            }
-            size_t j = i;
-            while (j < linha.size() && linha[j] == ' ') ++j;
-            if (j - i > tamanho) melhor = i, tamanho = j - i;
-            i = j;
-        }
-        if (melhor == std::string::npos) {
-            const size_t branco = linha.rfind(' ', largura);
-            linha.resize(branco != std::string::npos && branco > 0 ? branco : largura);
-            break;
-        }
-        linha.erase(melhor, std::min(tamanho - 1, linha.size() - largura));
-    }
-    return std::string(ApagaDireita(linha));
-}
-
-// How the lines of a report too wide for a sheet go on several sheets. Every
-// sheet of a page starts each row with the key columns, then holds the
-// columns that follow (in their order) as far as the sheet's characters go,
-// never cutting a column between two sheets (only a column wider than a
-// sheet is cut at its edge); the subordinate lines, indented, take the same
-// columns. Heading lines are repeated on every sheet, fitted; a whole text
-// line starts on the first sheet and continues on the next ones, cut between
-// words. Cells past the declared columns are not drawn.
-class CFolhasLargas {
-public:
-    using Coluna = CMontaRelatorio::Coluna;
-    CFolhasLargas(const std::vector<Coluna>& principal, const std::vector<Coluna>& subordinada,
-                  const std::vector<int32_t>& chaves, size_t caracteres)
-        : m_n(std::max<size_t>(caracteres, 8)), m_principal(principal), m_subordinada(subordinada) {
-        const size_t colunas = std::max(principal.size(), subordinada.size());
-        auto largura = [](const std::vector<Coluna>& d, size_t i) {
-            return i < d.size() ? static_cast<size_t>(std::max(0, d[i].largura)) : 0;
-        };
-        // The key columns: those named, in the report's order; without any,
-        // the first column.
-        std::vector<size_t> chave;
-        for (size_t i = 0; i < principal.size(); ++i)
-            if (std::find(chaves.begin(), chaves.end(), principal[i].campo) != chaves.end()) chave.push_back(i);
-        if (chave.empty() && !principal.empty()) chave.push_back(0);
-        // They take at most half the sheet.
-        auto larguraChave = [&](const std::vector<Coluna>& d, size_t recuo) {
-            size_t w = recuo;
-            for (size_t i : chave)
-                if (largura(d, i) > 0) w += largura(d, i) + 1;
-            return w;
-        };
-        while (!chave.empty() && std::max(larguraChave(principal, 0), larguraChave(subordinada,
-                                                                                     CMontaRelatorio::kRecuoSubordinada)) >
-                                     m_n / 2)
-            chave.pop_back();
-        m_lugarPrincipal.assign(colunas, {});
-        m_lugarSubordinada.assign(colunas, {});
-        size_t xp = 0, xs = CMontaRelatorio::kRecuoSubordinada;
-        for (size_t i : chave) {
-            if (largura(principal, i) > 0) {
-                m_lugarPrincipal[i] = {kTodas, xp, largura(principal, i)};
-                xp += largura(principal, i) + 1;
-            }
-            if (largura(subordinada, i) > 0) {
-                m_lugarSubordinada[i] = {kTodas, xs, largura(subordinada, i)};
-                xs += largura(subordinada, i) + 1;
-            }
-        }
-        const size_t chaveP = xp, chaveS = xs;
-        size_t folha = 0;
-        bool vazia = true;
-        m_larguras.assign(1, std::max(chaveP, chaveS));
-        for (size_t i = 0; i < colunas; ++i) {
-            if (std::find(chave.begin(), chave.end(), i) != chave.end()) continue;
-            const size_t wp = largura(principal, i), ws = largura(subordinada, i);
-            if (wp == 0 && ws == 0) continue;
-            if (!vazia && ((wp > 0 && xp + wp > m_n) || (ws > 0 && xs + ws > m_n))) {
-                ++folha;
-                xp = chaveP;
-                xs = chaveS;
-                m_larguras.push_back(std::max(chaveP, chaveS));
-            }
-            vazia = false;
-            if (wp > 0) {
-                m_lugarPrincipal[i] = {folha, xp, std::min(wp, m_n - std::min(m_n, xp))};
-                xp += wp + 1;
-            }
-            if (ws > 0) {
-                m_lugarSubordinada[i] = {folha, xs, std::min(ws, m_n - std::min(m_n, xs))};
-                xs += ws + 1;
-            }
-            m_larguras.back() = std::min(m_n, std::max({m_larguras.back(), xp - 1, xs - 1}));
-        }
-    }
-
-    size_t Folhas() const { return m_larguras.size(); }
-
-    // Appends the line's piece on each sheet to `folhas` (one list per sheet);
-    // marks in `comDados` each sheet a body line put anything on (the key
-    // columns, repeated on every sheet, count for the first one only).
-    void Poe(TipoLinha tipo, const CMontaRelatorio::Linha* linha, std::string_view texto,
-             std::vector<std::vector<std::string>>& folhas, std::vector<char>& comDados) const {
-        for (auto& f : folhas) f.emplace_back();
-        auto ultima = [&](size_t f) -> std::string& { return folhas[f].back(); };
-        switch (tipo) {
-        case TipoLinha::fixa: {
-            const std::string cabe = EncaixaFixa(std::string(texto), m_n);
-            for (size_t f = 0; f < folhas.size(); ++f) ultima(f) = cabe;
-            break;
-        }
-        case TipoLinha::regua:
-            for (size_t f = 0; f < folhas.size(); ++f) ultima(f).assign(m_larguras[f], '-');
-            break;
-        case TipoLinha::titulos:
-        case TipoLinha::titulosSubordinada: {
-            const bool sub = tipo == TipoLinha::titulosSubordinada;
-            const std::vector<Coluna>& d = sub ? m_subordinada : m_principal;
-            for (size_t i = 0; i < d.size(); ++i) PoeCelula(folhas, sub, i, d[i].titulo, nullptr);
-            break;
-        }
-        case TipoLinha::principal:
-        case TipoLinha::subordinada:
-            if (linha)
-                ParaCadaCelula(linha->bytes, [&](uint32_t i, int32_t, std::string_view t) {
-                    PoeCelula(folhas, tipo == TipoLinha::subordinada, i, t, &comDados);
-                });
-            break;
-        case TipoLinha::texto: {
-            // From sheet to sheet, cut between words.
-            size_t de = 0;
-            for (size_t f = 0; f < folhas.size() && de < texto.size(); ++f) {
-                size_t ate = texto.size();
-                if (ate - de > m_n) {
-                    const size_t branco = texto.substr(0, de + m_n + 1).rfind(' ');
-                    ate = branco != std::string_view::npos && branco > de ? branco : de + m_n;
-                }
-                ultima(f).assign(ApagaDireita(texto.substr(de, std::min(ate - de, m_n))));
-                if (!ultima(f).empty()) comDados[f] = 1;
-                de = ate;
-                while (de < texto.size() && texto[de] == ' ') ++de;
-            }
-            break;
-        }
-        }
-        for (auto& f : folhas) {
-            std::string& l = f.back();
-            l.resize(ApagaDireita(l).size());
-        }
-    }
-
-private:
-    static constexpr size_t kTodas = static_cast<size_t>(-1);
-    struct Lugar {
-        size_t folha = kNenhuma;   // kTodas: a key column, on every sheet
-        size_t posicao = 0;
-        size_t largura = 0;
-        static constexpr size_t kNenhuma = static_cast<size_t>(-2);
-    };
-
-    void PoeCelula(std::vector<std::vector<std::string>>& folhas, bool sub, size_t i, std::string_view t,
-                   std::vector<char>* comDados) const {
-        const std::vector<Lugar>& lugares = sub ? m_lugarSubordinada : m_lugarPrincipal;
-        const std::vector<Coluna>& d = sub ? m_subordinada : m_principal;
-        if (i >= lugares.size() || i >= d.size() || lugares[i].folha == Lugar::kNenhuma) return;
-        const Lugar& lugar = lugares[i];
-        const size_t w = static_cast<size_t>(std::max(0, d[i].largura));
-        const size_t n = std::min(t.size(), w);
-        // A numeric cell keeps its right edge; one wider than the sheet shows its start.
-        const size_t de = Numerica(d[i].tipo) ? std::min(w - n, lugar.largura) : 0;
-        const std::string_view visto = t.substr(0, std::min(n, lugar.largura - de));
-        if (comDados && visto.find_first_not_of(' ') != std::string_view::npos)
-            (*comDados)[lugar.folha == kTodas ? 0 : lugar.folha] = 1;
-        for (size_t f = 0; f < folhas.size(); ++f) {
-            if (lugar.folha != kTodas && lugar.folha != f) continue;
-            std::string& l = folhas[f].back();
-            if (l.size() < lugar.posicao + lugar.largura) l.resize(lugar.posicao + lugar.largura, ' ');
-            l.replace(lugar.posicao + de, visto.size(), visto);
-        }
-    }
-
-    const size_t m_n;
-    const std::vector<Coluna>& m_principal;
-    const std::vector<Coluna>& m_subordinada;
-    std::vector<Lugar> m_lugarPrincipal, m_lugarSubordinada;
-    std::vector<size_t> m_larguras;   // each sheet's width of columns
-};
-
 // Each text page handed to the PDF as soon as it is whole: its lines on one
 // sheet, or on the sheets its width asks.
 struct DestinoPdf {
@@ -1643,6 +912,7 @@ struct DestinoPdf {
     std::vector<std::vector<std::string>> folhas;
     // The sheets of the page being laid out that a row put anything on.
     std::vector<char> comDados;
+    std::vector<TipoLinha> tipos;   // the kind of each of the page's rows
     // A sheet no row reached (only the headings and the key columns) is not
     // printed; a page no row reached at all prints its first sheet.
     void NovaPagina() {
@@ -1666,7 +936,10 @@ struct DestinoPdf {
             }
             f.clear();
         }
-        std::fill(comDados.begin(), comDados.end(), 0);
+        // Sheets a long text line added belong to its page only.
+        if (largas) folhas.resize(largas->Folhas());
+        comDados.assign(folhas.size(), 0);
+        tipos.clear();
     }
     template <class F>
     void Linha(TipoLinha tipo, const CMontaRelatorio::Linha* linha, F&& escreve) {
@@ -1677,7 +950,7 @@ struct DestinoPdf {
         }
         std::string texto;
         if (tipo == TipoLinha::fixa || tipo == TipoLinha::texto) escreve(texto);
-        largas->Poe(tipo, linha, texto, folhas, comDados);
+        largas->Poe(tipo, linha, texto, folhas, comDados, tipos);
     }
 };
 
@@ -1704,7 +977,7 @@ void CMontaRelatorio::Pdf(CSaidaRelatorio& saida) const {
     const size_t porFolha = pdf.Cabe() ? static_cast<size_t>(kLinhasPagina) : pdf.LinhasPorFolha();
     DestinoPdf destino{pdf, largas.get(), porFolha, fixas,
                        std::vector<std::vector<std::string>>(largas ? largas->Folhas() : 1),
-                       std::vector<char>(largas ? largas->Folhas() : 1, 0)};
+                       std::vector<char>(largas ? largas->Folhas() : 1, 0), {}};
     LayoutPaginas(destino, porFolha);
     destino.NovaPagina();
     pdf.Termina();

@@ -9,8 +9,9 @@
 // The document follows the output file's name: ".csv" a CSV for a
 // spreadsheet, ".pdf" a PDF of the text pages (its font chosen and measured
 // by Qt: needs the program's QGuiApplication), anything else plain text (Windows-1252, CR LF,
-// pages with a heading). It is written to "<file>.tmp" and renamed over the
-// file, so a failed report leaves the old file as it was.
+// pages with a heading). It is written to a hidden temporary beside the file
+// (".<file>.XXXXXX") and renamed over the file, so a failed report leaves the
+// old file as it was; what a killed report left there the next one removes.
 //
 // A client names the file, so a report is written only inside the company's
 // subfolder of the installation's reports folder (PastaRelatorios()): the

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,6 +50,19 @@ std::vector<std::string> Linhas(const std::string& texto) {
         if (f == std::string::npos) break;
         v.push_back(texto.substr(i, f - i));
         i = f + 2;
+    }
+    return v;
+}
+
+// The temporaries of reports of `arquivo` in its folder: its name between
+// a leading dot and a dot and six letters or digits.
+std::vector<std::string> Temporarios(const std::string& arquivo) {
+    const fs::path p(arquivo);
+    const std::string prefixo = "." + p.filename().string() + ".";
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(p.parent_path())) {
+        const std::string nome = e.path().filename().string();
+        if (nome.size() == prefixo.size() + 6 && nome.rfind(prefixo, 0) == 0) v.push_back(nome);
     }
     return v;
 }
@@ -243,7 +257,7 @@ TEST_F(MontaRelatorioTeste, TextoEmColunasComCabecalhoEPaginas) {
     Preenche(r);
     ASSERT_EQ(r.GeraRelatorio(), S_OK);
     const std::string texto = Le(arquivo);
-    EXPECT_FALSE(fs::exists(arquivo + ".tmp"));
+    EXPECT_EQ(Temporarios(arquivo), std::vector<std::string>{});
     const auto linhas = Linhas(texto);
     ASSERT_GE(linhas.size(), 12u);
     EXPECT_EQ(linhas[0].substr(0, 18), "Empresa Teste Ltda");
@@ -613,6 +627,63 @@ TEST_F(MontaRelatorioTeste, PdfMostraOsCaracteresComoForamDados) {
     EXPECT_NE(Le(info).find("Title:           Relat\xC3\xB3rio (caixa)\n"), std::string::npos) << Le(info);
 }
 
+// Control bytes in a line (a tab in a customer's name) are shown in the PDF
+// as the text form has them: each holds its character's place, blank, so
+// every word stays at the column it has in the text.
+TEST_F(MontaRelatorioTeste, PdfMostraBytesDeControleComoOTexto) {
+    CMontaRelatorio r;
+    const std::string arquivo = m_saida + "k.pdf";
+    ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "R", 0), S_OK);
+    const std::string nomes[] = {"Ana\tMaria", std::string("Bia\x01\x1F") + "Cruz", "\x1B" "Caio"};
+    for (size_t i = 0; i < std::size(nomes); ++i) {
+        r.InicializaLinha();
+        if (i == 0) {
+            r.AdicionaDetalhe(1, kRelTipoTexto, 20, 0, "", true);
+            r.AdicionaDetalhe(2, kRelTipoValor, 10, 0, "", true);
+        }
+        r.Adiciona(nomes[i], 20);
+        r.Adiciona(std::to_string(i + 1) + ",00", 10);
+        r.FinalizaLinha();
+    }
+    r.AdicionaLinha(std::string("Total:\x05") + "6,00\x1F" + "fim");
+    ASSERT_EQ(r.GeraRelatorio(), S_OK);
+    // The text form's lines holding a control byte, and each word's column there.
+    std::vector<std::map<size_t, std::string>> esperadas;
+    for (std::string l : Linhas(r.Conteudo(CMontaRelatorio::Formato::texto))) {
+        if (std::none_of(l.begin(), l.end(), [](char c) { return c > 0 && c < 32; })) continue;
+        for (char& c : l)
+            if (c > 0 && c < 32) c = ' ';
+        std::map<size_t, std::string> palavras;
+        for (size_t a = l.find_first_not_of(' '); a != std::string::npos; a = l.find_first_not_of(' ', a)) {
+            const size_t b = std::min(l.find(' ', a), l.size());
+            palavras[a] = l.substr(a, b - a);
+            a = b;
+        }
+        esperadas.push_back(palavras);
+    }
+    ASSERT_EQ(esperadas.size(), 4u);
+    std::vector<SFolhaPdf> folhas;
+    std::string erro;
+    ASSERT_TRUE(LeFolhasPdf(arquivo, &folhas, &erro)) << erro;
+    ASSERT_EQ(folhas.size(), 1u);
+    const std::vector<SLinhaPdf>& linhas = folhas[0].linhas;
+    ASSERT_FALSE(linhas.empty());
+    const double margem = linhas[0].textos[0].esquerda;
+    double coluna = 0;   // a character's width, as the heading's rule shows it
+    for (const SLinhaPdf& l : linhas)
+        if (l.textos.size() == 1 && l.textos[0].texto.find_first_not_of('-') == std::string::npos)
+            coluna = l.textos[0].largura / static_cast<double>(l.textos[0].texto.size());
+    ASSERT_GT(coluna, 0);
+    std::vector<std::map<size_t, std::string>> lidas;
+    for (const SLinhaPdf& l : linhas) {
+        std::map<size_t, std::string> palavras;
+        for (const STextoPdf& t : l.textos) palavras[std::lround((t.esquerda - margem) / coluna)] = t.texto;
+        for (const auto& e : esperadas)
+            if (palavras == e) lidas.push_back(palavras);
+    }
+    EXPECT_EQ(lidas, esperadas);
+}
+
 // A report 1,400 characters wide (28 columns of 49), as a PDF reader shows
 // it: text of at least 7 points, every word inside its page, the columns
 // continued on the following pages with each row's heading repeated, no
@@ -973,7 +1044,7 @@ TEST_F(MontaRelatorioTeste, SemPastaTemporariaORelatorioFalha) {
     PreencheLongo(r, 300);
     EXPECT_TRUE(FAILED(r.GeraRelatorio()));
     EXPECT_EQ(Le(m_saida + "l.txt"), "VELHO");
-    EXPECT_FALSE(fs::exists(m_saida + "l.txt.tmp"));
+    EXPECT_EQ(Temporarios(m_saida + "l.txt"), std::vector<std::string>{});
 }
 
 // Runs zt_felvor_gera (`linhas` lines) under the kill shim (holding `memoria`
@@ -1033,6 +1104,9 @@ TEST_F(MontaRelatorioTeste, QuedaAntesOuDepoisDaTrocaDeixaOAntigoOuONovoInteiro)
             if (comAntigo) Escreve(arquivo, "VELHO");
             const int status = GeraComMorte(arquivo, c.operacao, c.n, nullptr, linhas);
             ASSERT_TRUE(WIFSIGNALED(status));
+            // Killed before the rename, it leaves its temporary (the one
+            // before it was removed by this report when it started).
+            EXPECT_EQ(Temporarios(arquivo).size(), c.resta == Resta::antigo ? 1u : 0u);
             if (c.resta == Resta::novo)
                 EXPECT_EQ(Le(arquivo), completo);
             else if (comAntigo)
@@ -1041,11 +1115,44 @@ TEST_F(MontaRelatorioTeste, QuedaAntesOuDepoisDaTrocaDeixaOAntigoOuONovoInteiro)
                 EXPECT_FALSE(fs::exists(arquivo));
         }
     }
-    // The next report replaces what a crash left under the temporary name.
+    // The next report, in a fresh process, removes what a killed one left.
+    ASSERT_TRUE(WIFSIGNALED(GeraComMorte(arquivo, "fsync", 1, nullptr, linhas)));
+    ASSERT_EQ(Temporarios(arquivo).size(), 1u);
     ASSERT_EQ(GeraComMorte(arquivo, nullptr, 0, nullptr, linhas), 0);
     EXPECT_EQ(Le(arquivo), completo);
-    EXPECT_FALSE(fs::exists(arquivo + ".tmp"));
+    EXPECT_EQ(Temporarios(arquivo), std::vector<std::string>{});
   }
+}
+
+// A finished report is never taken for a killed one's temporary by the next
+// report in its folder, whatever name the client gave it: each report the
+// builder writes (a fresh process each) is still there, whole, after
+// another report was made beside it.
+TEST_F(MontaRelatorioTeste, OProximoRelatorioNaoApagaUmRelatorioPronto) {
+    const struct {
+        const char* nome;
+        bool aceito;
+    } casos[] = {
+        {".caixa.txt", true},
+        {".caixa.agosto", false},
+        {".r.txt.a1B2c3", false},
+        {"r.txt.a1B2c3", true},
+    };
+    ASSERT_EQ(GeraComMorte(m_saida + "base.txt", nullptr, 0), 0);
+    const std::string completo = Le(m_saida + "base.txt");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::string arquivo = m_saida + c.nome;
+        const int status = GeraComMorte(arquivo, nullptr, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status) == 0, c.aceito);
+        ASSERT_EQ(GeraComMorte(m_saida + "outro.txt", nullptr, 0), 0);
+        // Written, it stays; refused, nothing was written.
+        EXPECT_EQ(fs::exists(arquivo), WEXITSTATUS(status) == 0);
+        if (fs::exists(arquivo)) {
+            EXPECT_EQ(Le(arquivo).size(), completo.size());
+        }
+    }
 }
 
 // Killed while its lines go to the temporary file (the first write, and one
@@ -1060,13 +1167,63 @@ TEST_F(MontaRelatorioTeste, QuedaAoGuardarLinhasNaoDeixaNadaNaPastaTemporaria) {
         Escreve(arquivo, "VELHO");
         ASSERT_TRUE(WIFSIGNALED(GeraComMorte(arquivo, "write", n, "512")));
         EXPECT_EQ(Le(arquivo), "VELHO");
-        EXPECT_FALSE(fs::exists(arquivo + ".tmp"));
+        EXPECT_EQ(Temporarios(arquivo), std::vector<std::string>{});
         ASSERT_TRUE(fs::is_directory(m_root.path() + "tmp/"));
         EXPECT_TRUE(fs::is_empty(m_root.path() + "tmp/"));
     }
     ASSERT_EQ(GeraComMorte(arquivo, nullptr, 0, "512"), 0);
     EXPECT_EQ(Le(arquivo), completo);
     EXPECT_TRUE(fs::is_empty(m_root.path() + "tmp/"));
+}
+
+// Two reports at once in one folder: the one that starts removes what a
+// killed report left there (its hidden temporary, of any report's name),
+// never the temporary of the report still being written, nor a hidden file
+// of another form; both reports come out whole.
+TEST_F(MontaRelatorioTeste, ORelatorioQueComecaNaoApagaOTemporarioDeOutroVivo) {
+    const std::string abandonado = m_saida + ".velho.txt.a1B2c3";
+    const std::string outros[] = {m_saida + ".oculto", m_saida + ".velho.txt.a1B2c", m_saida + ".velho.txt.a1B2c3.x"};
+    Escreve(abandonado, "MEIO");
+    for (const std::string& o : outros) Escreve(o, "FICA");
+    // A link under a temporary's name is neither followed nor removed.
+    Escreve(m_saida + "alvo", "ALVO");
+    fs::create_symlink(m_saida + "alvo", m_saida + ".alvo.txt.zZ9yY8");
+    CMontaRelatorio vivo;
+    ASSERT_EQ(vivo.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", m_saida + "vivo.csv", "Vivo", 0), S_OK);
+    EXPECT_FALSE(fs::exists(abandonado));
+    // A CSV goes to its temporary from its first line.
+    Escreve(abandonado, "MEIO");
+    vivo.InicializaLinha();
+    vivo.AdicionaDetalhe(1, kRelTipoTexto, 10, 0, "", true);
+    vivo.Adiciona("um", 10);
+    vivo.FinalizaLinha();
+    const std::vector<std::string> doVivo = Temporarios(m_saida + "vivo.csv");
+    ASSERT_EQ(doVivo.size(), 1u);
+
+    CMontaRelatorio outro;
+    ASSERT_EQ(outro.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", m_saida + "outro.txt", "Outro", 0), S_OK);
+    EXPECT_FALSE(fs::exists(abandonado));
+    EXPECT_EQ(Temporarios(m_saida + "vivo.csv"), doVivo);
+    for (const std::string& o : outros) EXPECT_EQ(Le(o), "FICA") << o;
+    EXPECT_TRUE(fs::is_symlink(m_saida + ".alvo.txt.zZ9yY8"));
+    EXPECT_EQ(Le(m_saida + "alvo"), "ALVO");
+    outro.InicializaLinha();
+    outro.AdicionaDetalhe(1, kRelTipoTexto, 10, 0, "", true);
+    outro.Adiciona("dois", 10);
+    outro.FinalizaLinha();
+    ASSERT_EQ(outro.GeraRelatorio(), S_OK);
+
+    vivo.InicializaLinha();
+    vivo.Adiciona("tres", 10);
+    vivo.FinalizaLinha();
+    ASSERT_EQ(vivo.GeraRelatorio(), S_OK);
+    const std::vector<std::vector<std::string>> csv = LeCsv(Le(m_saida + "vivo.csv"));
+    ASSERT_EQ(csv.size(), 3u);
+    EXPECT_EQ(csv[1], (std::vector<std::string>{"P", "um"}));
+    EXPECT_EQ(csv[2], (std::vector<std::string>{"P", "tres"}));
+    EXPECT_NE(Le(m_saida + "outro.txt").find("dois"), std::string::npos);
+    EXPECT_EQ(Temporarios(m_saida + "vivo.csv"), std::vector<std::string>{});
+    EXPECT_EQ(Temporarios(m_saida + "outro.txt"), std::vector<std::string>{});
 }
 
 }  // namespace

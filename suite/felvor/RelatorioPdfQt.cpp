@@ -444,9 +444,11 @@ void CPdfRelatorio::Folha(const std::vector<std::string>& linhas) {
             case '(': c += "\\("; break;
             case ')': c += "\\)"; break;
             case '\\': c += "\\\\"; break;
-            case '\r': c += "\\r"; break;
-            case '\n': c += "\\n"; break;
-            default: c += ch;
+            default:
+                // A control byte (a tab in a name) has no glyph in the font:
+                // it holds its character's place as a blank, as in the text
+                // form, so what follows stays at its column.
+                c += static_cast<unsigned char>(ch) < 32 ? ' ' : ch;
             }
         }
         c += ")Tj\n";

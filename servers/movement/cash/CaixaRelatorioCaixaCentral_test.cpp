@@ -5,7 +5,11 @@
 #include <soci/soci.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <memory>
@@ -416,7 +420,9 @@ TEST_F(RelatorioCaixaCentral, AFailingProductionLeavesNoFile) {
     const std::string pdf = m_saida + "cx.pdf";
     EXPECT_EQ(m_cx.GeraRelatorioCaixa(pdf, "Caixa", "Loja", Filtro()), E_UNEXPECTED);
     EXPECT_FALSE(std::filesystem::exists(pdf));
-    EXPECT_FALSE(std::filesystem::exists(pdf + ".tmp"));
+    // Nor its hidden temporary (".cx.pdf." and six letters or digits).
+    for (const auto& e : std::filesystem::directory_iterator(m_saida))
+        EXPECT_NE(e.path().filename().string().rfind(".cx.pdf.", 0), 0u) << e.path();
     const Linhas l = Gera(Filtro(), "cx.csv");
     EXPECT_EQ(l, (Linhas{{"P", "10"}}));
 }
@@ -601,6 +607,142 @@ TEST_F(RelatorioCaixaCentral, CsvNaoLevaFormulaParaAPlanilha) {
         EXPECT_EQ(l[i], (std::vector<std::string>{"P", std::to_string(i + 1), "F" + std::to_string(i + 1),
                                                   casos[i].escrito}))
             << casos[i].nome;
+}
+
+// A coupon paid in 12 instalments, asked of the program Bolvar as text and
+// as PDF with few columns (one sheet a page), some and every column: its
+// payments line runs longer than the page's sheets, and a reader finds in
+// the PDF every instalment the text lists, in order, the line going on at
+// its height on the next sheets of its page (sheets of its own past the
+// columns' ones), which still start with the page's headings.
+TEST_F(RelatorioCaixaCentral, PdfMostraTodasAsParcelasQueOTextoLista) {
+    tagREG_JQ_CX_CCPS c = Cupom(7, 1, m_dia);
+    c.iPonteiroVendedor = 1;
+    c.lPonteiroCliente = 1;
+    c.iPonteiroCondicoesPgto = 1;
+    PoeItens(c, {Item(1), Item(2)});
+    std::vector<std::string> vencimentos;   // the instalments' due days, as typed
+    for (int n = 1; n <= 12; ++n) {
+        tagREG_JQ_CX_CPPS p;
+        std::memset(static_cast<tagREG_JQ_CX_CPPS_FIXO*>(&p), 0, sizeof(tagREG_JQ_CX_CPPS_FIXO));
+        p.iPonteiroFormaPgto = 1;
+        p.vValorParcela = c.vValorTotal / 12;
+        p.iDataVencimento = MontaDMA(10 + n, n, 2026);
+        char dia[16];
+        std::snprintf(dia, sizeof dia, "%02d/%02d/2026", 10 + n, n);
+        vencimentos.push_back(dia);
+        c.pRegParcelasCXps.push_back(p);
+    }
+    c.iQtdParcelas = 12;
+    Grava(c);
+    struct Caso {
+        const char* nome;
+        const char* campos;   // empty: every field
+    };
+    const Caso casos[] = {{"poucas", "204,301"}, {"nove", "204,205,207,208,209,210,301,302,304"}, {"todas", ""}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Escolhe(caso.campos);
+        std::unique_ptr<IZTJQ_Caixa> cx = Bolvar();
+        ASSERT_TRUE(cx);
+        const std::string nome = m_saida + caso.nome;
+        ASSERT_EQ(cx->GeraRelatorioCaixa(nome + ".txt", "Caixa", "Loja", Filtro()), S_OK);
+        ASSERT_EQ(cx->GeraRelatorioCaixa(nome + ".pdf", "Caixa", "Loja", Filtro()), S_OK);
+        EXPECT_EQ(cx->Finaliza(), S_OK);
+        cx.reset();
+
+        // The text's payments line: the 12 instalments, in order, as typed.
+        std::string pagamentos;
+        const std::string texto = ConteudoArquivo(nome + ".txt");
+        for (size_t i = 0, fim; (fim = texto.find("\r\n", i)) != std::string::npos; i = fim + 2)
+            if (texto.substr(i, fim - i).find("Pagamentos:") != std::string::npos)
+                pagamentos = Palavras(texto.substr(i, fim - i));
+        ASSERT_FALSE(pagamentos.empty());
+        size_t de = 0;
+        for (int n = 1; n <= 12; ++n) {
+            const size_t p = pagamentos.find("(" + std::to_string(n) + "º - Dinheiro ", de);
+            ASSERT_NE(p, std::string::npos) << n << ": " << pagamentos;
+            de = pagamentos.find(vencimentos[static_cast<size_t>(n - 1)] + ")", p);
+            ASSERT_NE(de, std::string::npos) << n << ": " << pagamentos;
+        }
+
+        // The PDF: the row that starts "Pagamentos:", then the row at its
+        // height on each next sheet of its page.
+        std::vector<SFolhaPdf> folhas;
+        std::string erro;
+        ASSERT_TRUE(LeFolhasPdf(nome + ".pdf", &folhas, &erro)) << erro;
+        std::string lido, pagina;
+        double altura = -1;
+        size_t continuacoes = 0;
+        for (const SFolhaPdf& f : folhas) {
+            ASSERT_GE(f.linhas.size(), 2u);
+            const std::string primeira = f.linhas[0].Texto();
+            EXPECT_EQ(f.linhas[1].Texto(), "Caixa");
+            const std::string estaPagina = primeira.substr(std::min(primeira.size(), primeira.find("Página: ")));
+            if (altura >= 0 && estaPagina != pagina) break;
+            for (const SLinhaPdf& l : f.linhas) {
+                const std::string t = Palavras(l.Texto());
+                if (altura < 0 && t.rfind("Pagamentos:", 0) == 0) {
+                    altura = l.topo;
+                    pagina = estaPagina;
+                    lido = t;
+                } else if (altura >= 0 && &l != &f.linhas[0] && std::abs(l.topo - altura) < 0.5 && !t.empty()) {
+                    lido += " " + t;
+                    ++continuacoes;
+                }
+            }
+        }
+        EXPECT_EQ(lido, pagamentos);
+        EXPECT_GE(continuacoes, 1u);
+    }
+}
+
+// Bolvar killed in the middle of a report, at the rename that would have put
+// it in place (its document whole in the hidden temporary beside the file):
+// the old report stays and so does the temporary, until the next report of
+// a fresh Bolvar in that folder removes it; the reports after it leave none.
+TEST_F(RelatorioCaixaCentral, BolvarMortoNoMeioDoRelatorioNaoDeixaTemporario) {
+    for (int n = 0; n < 40; ++n) Grava(CupomDeMuitos(n));
+    Escolhe("204,301");
+    const std::string arquivo = m_saida + "caixa.csv";
+    {
+        std::ofstream velho(arquivo, std::ios::binary);
+        velho << "VELHO";
+    }
+    // The report's temporaries: ".caixa.csv." and six letters or digits.
+    auto temporarios = [&] {
+        std::vector<std::string> v;
+        for (const auto& e : std::filesystem::directory_iterator(m_saida)) {
+            const std::string nome = e.path().filename().string();
+            if (nome.size() == 17 && nome.rfind(".caixa.csv.", 0) == 0) v.push_back(nome);
+        }
+        return v;
+    };
+    setenv("LD_PRELOAD", (ZtBinDir() + "libzt_shim_morte.so").c_str(), 1);
+    setenv("ZT_SHIM_MORTE_OPERACAO", "rename", 1);
+    setenv("ZT_SHIM_MORTE_N", "1", 1);
+    std::unique_ptr<IZTJQ_Caixa> cx = Bolvar();
+    unsetenv("LD_PRELOAD");
+    unsetenv("ZT_SHIM_MORTE_OPERACAO");
+    unsetenv("ZT_SHIM_MORTE_N");
+    ASSERT_TRUE(cx);
+    EXPECT_NE(cx->GeraRelatorioCaixa(arquivo, "Caixa", "Loja", Filtro()), S_OK);
+    cx.reset();
+    EXPECT_EQ(ConteudoArquivo(arquivo), "VELHO");
+    ASSERT_EQ(temporarios().size(), 1u);
+
+    cx = Bolvar();
+    ASSERT_TRUE(cx);
+    ASSERT_EQ(cx->GeraRelatorioCaixa(m_saida + "outro.txt", "Caixa", "Loja", Filtro()), S_OK);
+    EXPECT_EQ(temporarios(), std::vector<std::string>{});
+    ASSERT_EQ(cx->GeraRelatorioCaixa(arquivo, "Caixa", "Loja", Filtro()), S_OK);
+    EXPECT_EQ(cx->Finaliza(), S_OK);
+    cx.reset();
+    EXPECT_EQ(temporarios(), std::vector<std::string>{});
+    // Each coupon's two items, its first on the coupon's own row.
+    size_t linhas = 0;
+    for (const auto& l : LeCsv(ConteudoArquivo(arquivo))) linhas += l[0] == "P" || l[0] == "S" ? 1 : 0;
+    EXPECT_EQ(linhas, 40u * 2u);
 }
 
 }  // namespace

@@ -312,7 +312,9 @@ TEST_F(RelatorioVendas, FalhaDevolveOHResultSemArquivoERelatorioSeguinteFunciona
     const std::string pdf = m_saida + "v.pdf";
     EXPECT_EQ(m_cx.GeraRelatorioVendas(pdf, "Vendas", "Loja", Filtro()), E_UNEXPECTED);
     EXPECT_FALSE(std::filesystem::exists(pdf));
-    EXPECT_FALSE(std::filesystem::exists(pdf + ".tmp"));
+    // Nor its hidden temporary (".v.pdf." and six letters or digits).
+    for (const auto& e : std::filesystem::directory_iterator(m_saida))
+        EXPECT_NE(e.path().filename().string().rfind(".v.pdf.", 0), 0u) << e.path();
     // A nature the central database has not ends the report with the read's failure.
     {
         CBaseCentral base;

@@ -29,9 +29,26 @@ inline double Atributo(const std::string& linha, const std::string& nome) {
 }
 }  // namespace le_pdf
 
-// False, with the reason, when pdftotext is missing or cannot read the file.
+// False, with what qpdf said, when the file is no sound PDF as qpdf checks
+// it (its structure, cross-reference table and streams; a warning counts:
+// poppler repairs a broken table without a word) or qpdf is missing.
+inline bool ConfereQpdf(const std::string& pdf, std::string* erro) {
+    const std::string saida = pdf + ".qpdf.txt";
+    const std::string comando = "qpdf --check '" + pdf + "' > '" + saida + "' 2>&1";
+    const int status = std::system(comando.c_str());
+    std::ifstream e(saida);
+    const std::string dito((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
+    std::remove(saida.c_str());
+    if (status == 0) return true;
+    *erro = "qpdf --check falhou (qpdf instalado?): " + comando + "\n" + dito;
+    return false;
+}
+
+// False, with the reason, when the file fails qpdf's check, or pdftotext is
+// missing or cannot read it.
 inline bool LePdf(const std::string& pdf, std::vector<SPaginaPdf>* paginas, std::vector<SPalavraPdf>* palavras,
                   std::string* erro) {
+    if (!ConfereQpdf(pdf, erro)) return false;
     const std::string saida = pdf + ".bbox.html";
     const std::string comando = "pdftotext -enc UTF-8 -bbox '" + pdf + "' '" + saida + "' 2>&1";
     if (std::system(comando.c_str()) != 0) {

@@ -1,0 +1,94 @@
+#include "suite/felvor/CsvRelatorio.h"
+
+#include "suite/felvor/RegistroLinhas.h"
+
+namespace felvor {
+
+namespace {
+
+bool PedeAspas(std::string_view t) {
+    for (char c : t)
+        if (c == ';' || c == '"' || c == '\r' || c == '\n') return true;
+    return false;
+}
+
+// A code a spreadsheet would read as a number and lose its leading zeros
+// (CPF, CNPJ, keys like "0626-000001"): a leading 0, then digits and the
+// separators . - / only. A date (DD/MM/YY or DD/MM/YYYY) is left alone: read
+// as a date it loses nothing.
+bool CodigoComZeros(std::string_view t) {
+    if (t.size() < 2 || t[0] != '0') return false;
+    for (char c : t)
+        if (!(c >= '0' && c <= '9') && c != '.' && c != '-' && c != '/') return false;
+    const bool data = (t.size() == 8 || t.size() == 10) && t[2] == '/' && t[5] == '/' &&
+                      t.find_first_not_of("0123456789/") == std::string_view::npos;
+    return !data;
+}
+
+// A number as the reports write it ("-1.234,50", "12,5"): a spreadsheet reads
+// it as the number it is, never as a formula.
+bool Numero(std::string_view t) {
+    if (!t.empty() && t[0] == '-') t.remove_prefix(1);
+    if (t.empty() || t[0] < '0' || t[0] > '9') return false;
+    return t.find_first_not_of("0123456789.,") == std::string_view::npos;
+}
+
+// A text a spreadsheet would take for a formula (a customer named "=2+3", or
+// "@SUM(...)"): it starts with = + - @, a tab or a CR, and is no number.
+bool PareceFormula(std::string_view t) {
+    if (t.empty()) return false;
+    const char c = t[0];
+    return (c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r') && !Numero(t);
+}
+
+}  // namespace
+
+void PoeCampoCsv(std::string& s, std::string_view t) {
+    std::string neutro;
+    if (PareceFormula(t)) {
+        // A leading apostrophe: the spreadsheet shows the text as it is and
+        // evaluates nothing.
+        neutro = "'";
+        neutro.append(t);
+        t = neutro;
+    }
+    if (CodigoComZeros(t)) {
+        // ="0123": the spreadsheet keeps it as the text it is.
+        s += "=\"";
+        s.append(t);
+        s += '"';
+        return;
+    }
+    if (!PedeAspas(t)) {
+        s.append(t);
+        return;
+    }
+    s += '"';
+    for (char c : t) {
+        if (c == '"') s += '"';
+        s += c;
+    }
+    s += '"';
+}
+
+// A stored line as a CSV row: "P" or "S" and its cells, or "T" and a whole
+// text line without its control bytes (an empty one is left out).
+void PoeLinhaCsv(std::string& s, CMontaRelatorio::Linha::Tipo tipo, std::string_view bytes) {
+    if (tipo == CMontaRelatorio::Linha::Tipo::texto) {
+        bool quebra = false;
+        const std::string_view limpo = SemControle(bytes, &quebra);
+        if (limpo.empty()) return;
+        s += "T;";
+        PoeCampoCsv(s, limpo);
+        s += "\r\n";
+        return;
+    }
+    s += tipo == CMontaRelatorio::Linha::Tipo::principal ? 'P' : 'S';
+    ParaCadaCelula(bytes, [&](uint32_t, int32_t, std::string_view t) {
+        s += ';';
+        PoeCampoCsv(s, t);
+    });
+    s += "\r\n";
+}
+
+}  // namespace felvor

@@ -1,0 +1,116 @@
+#include "suite/felvor/PastaRelatorio.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+#include "foundation/registry/ZTRegistry.h"
+#include "platform/win/Descritor.h"
+#include "platform/win/ZtRoot.h"
+
+namespace felvor {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The components of a path, without empty ones and ".".
+std::vector<std::string> Componentes(const std::string& caminho) {
+    std::vector<std::string> partes;
+    size_t i = 0;
+    while (i <= caminho.size()) {
+        size_t fim = caminho.find('/', i);
+        if (fim == std::string::npos) fim = caminho.size();
+        std::string parte = caminho.substr(i, fim - i);
+        if (!parte.empty() && parte != ".") partes.push_back(std::move(parte));
+        i = fim + 1;
+    }
+    return partes;
+}
+
+// A company's name as one folder name: nothing that could leave the folder.
+// A control character (below 32, or DEL) in a name would make a file that a
+// terminal or a listing acts on (a line feed, an escape sequence).
+bool TemControle(const std::string& nome) {
+    return std::any_of(nome.begin(), nome.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) == 127; });
+}
+
+}  // namespace
+
+bool NomePastaValido(const std::string& nome) {
+    return !nome.empty() && nome != "." && nome != ".." && nome.find('/') == std::string::npos && !TemControle(nome);
+}
+
+// The client's file name as the folders below the company's subfolder and
+// the file's own name; false for "..", a name that ends in a folder, or an
+// absolute name outside the subfolder (spelled as configured or with its
+// links resolved).
+bool PartesDoArquivo(const std::string& arquivo, const std::string& pastaEmpresa, std::vector<std::string>* partes) {
+    if (arquivo.empty() || arquivo.back() == '/' || TemControle(arquivo)) return false;
+    std::vector<std::string> nome = Componentes(arquivo);
+    if (nome.empty() || std::find(nome.begin(), nome.end(), "..") != nome.end()) return false;
+    if (Componentes(fs::path(arquivo).filename().string()).empty()) return false;   // ends in "."
+    if (arquivo[0] == '/') {
+        std::error_code ec;
+        const std::string formas[] = {fs::path(pastaEmpresa).lexically_normal().string(),
+                                      fs::weakly_canonical(fs::path(pastaEmpresa), ec).string()};
+        bool dentro = false;
+        for (const std::string& forma : formas) {
+            const std::vector<std::string> pasta = Componentes(forma);
+            if (nome.size() > pasta.size() && std::equal(pasta.begin(), pasta.end(), nome.begin())) {
+                nome.erase(nome.begin(), nome.begin() + static_cast<ptrdiff_t>(pasta.size()));
+                dentro = true;
+                break;
+            }
+        }
+        if (!dentro) return false;
+    }
+    *partes = std::move(nome);
+    return true;
+}
+
+namespace {
+
+// Creates the folder and the missing ones above it, each 0700.
+void CriaPastas(const std::string& pasta) {
+    std::string caminho;
+    for (const std::string& parte : Componentes(pasta)) {
+        caminho += '/' + parte;
+        ::mkdir(caminho.c_str(), 0700);
+    }
+}
+
+}  // namespace
+
+// Opens the folder the report goes to, one component at a time without
+// following a link: the company's subfolder (created 0700 when missing) and
+// the client's folders below it (which must exist). -1 when one is missing,
+// a link or no folder.
+int AbrePastaRelatorio(const std::string& raiz, const std::string& empresa, const std::vector<std::string>& pastas) {
+    CriaPastas(raiz);
+    CDescritor fd(::open(raiz.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Aberto()) return -1;
+    if (::mkdirat(fd.Fd(), empresa.c_str(), 0700) != 0 && errno != EEXIST) return -1;
+    std::vector<std::string> caminho{empresa};
+    caminho.insert(caminho.end(), pastas.begin(), pastas.end());
+    for (const std::string& parte : caminho) {
+        // The folder above is closed once the next one is open.
+        fd = CDescritor(::openat(fd.Fd(), parte.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.Aberto()) return -1;
+    }
+    return fd.Solta();
+}
+
+}  // namespace felvor
+
+std::string PastaRelatorios() {
+    std::string pasta = LeStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Relatorios", "Pasta");
+    if (pasta.empty()) pasta = ZtPath("relatorios/");
+    if (pasta.back() != '/') pasta += '/';
+    return pasta;
+}

@@ -1,0 +1,202 @@
+#pragma once
+// Where a report's document goes: a string, or a file through a buffer
+// written in whole blocks, with the disk asked to keep what is written as
+// it goes; and the large buffers kept between a process's reports.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/win/ArquivoTemporario.h"
+#include "suite/felvor/MontaRelatorio.h"
+
+namespace felvor {
+
+// The large buffers of the process's last report (its line store's blocks,
+// its document's buffer), kept for the next one up to kGuardados bytes. A
+// report asking the kernel for fresh pages each time paid for finding,
+// zeroing and at the end returning some 2,400 of them: on a virtual machine
+// a fifth of a month's sales report. The process's peak is not raised;
+// between reports it keeps at most kGuardados bytes.
+class CBlocosLivres {
+public:
+    // A buffer, empty, with room for `capacidade` bytes at least and not
+    // twice as much (a store held to a small bound stays within it).
+    static std::string Toma(size_t capacidade) {
+        std::string bloco;
+        {
+            const std::lock_guard<std::mutex> trava(Mutex());
+            std::vector<std::string>& livres = Livres();
+            for (size_t i = livres.size(); i-- > 0;) {
+                if (livres[i].capacity() < capacidade || livres[i].capacity() / 2 >= capacidade) continue;
+                bloco = std::move(livres[i]);
+                livres.erase(livres.begin() + static_cast<std::ptrdiff_t>(i));
+                Total() -= bloco.capacity();
+                break;
+            }
+        }
+        bloco.clear();
+        if (bloco.capacity() < capacidade) {
+            bloco.reserve(capacidade);
+            TornaPresente(bloco);
+        }
+        return bloco;
+    }
+    // Keeps `bloco`'s memory for a later Toma, while within the bound.
+    static void Devolve(std::string&& bloco) {
+        if (bloco.capacity() < kMinimo) return;
+        const std::lock_guard<std::mutex> trava(Mutex());
+        if (Total() + bloco.capacity() > kGuardados) return;
+        Total() += bloco.capacity();
+        Livres().push_back(std::move(bloco));
+    }
+
+private:
+    static constexpr size_t kMinimo = size_t(64) << 10;
+    // A line store at its usual bound, a document's buffer and a read-back buffer.
+    static constexpr size_t kGuardados = CMontaRelatorio::kMemoriaLinhas + (size_t(4) << 20);
+
+    // The room a new buffer reserved, made present in one call rather than
+    // a page fault at each page's first touch (a hint: a kernel without it
+    // leaves the pages to fault in).
+    static void TornaPresente(std::string& s) {
+#ifdef MADV_POPULATE_WRITE
+        const auto pagina = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+        uintptr_t inicio = reinterpret_cast<uintptr_t>(s.data());
+        const uintptr_t fim = (inicio + s.capacity()) & ~(pagina - 1);
+        inicio = (inicio + pagina - 1) & ~(pagina - 1);
+        if (fim > inicio) ::madvise(reinterpret_cast<void*>(inicio), fim - inicio, MADV_POPULATE_WRITE);
+#else
+        (void)s;
+#endif
+    }
+    // Never destroyed: a report's buffers may be given back while the
+    // program's statics are being torn down.
+    static std::mutex& Mutex() {
+        static auto* const m = new std::mutex;
+        return *m;
+    }
+    static std::vector<std::string>& Livres() {
+        static auto* const v = new std::vector<std::string>;
+        return *v;
+    }
+    static size_t& Total() {
+        static size_t t = 0;
+        return t;
+    }
+};
+
+// Asks the disk, on a thread of its own, to keep what a file holds so far
+// (fdatasync) each time Avisa is called, at most one such request waiting.
+// A disk that buffers writes (a virtual machine's) otherwise keeps them all
+// until the final fsync, which then waits for the whole file; this way it
+// waits for the last part only. A hint: a failure here leaves everything to
+// the final fsync, which reports it; no thread to spare, no hint.
+class CForcaDisco {
+public:
+    explicit CForcaDisco(int fd) : m_fd(fd) {}
+    ~CForcaDisco() {
+        if (!m_forcador.joinable()) return;
+        {
+            const std::lock_guard trava(m_trava);
+            m_fim = true;
+        }
+        m_sinal.notify_all();
+        m_forcador.join();
+    }
+    CForcaDisco(const CForcaDisco&) = delete;
+    CForcaDisco& operator=(const CForcaDisco&) = delete;
+
+    void Avisa() {
+        if (!m_forcador.joinable()) {
+            if (m_semThread) return;
+            try {
+                m_forcador = std::thread([this] { Forca(); });
+            } catch (const std::system_error&) {
+                m_semThread = true;
+                return;
+            }
+        }
+        {
+            const std::lock_guard trava(m_trava);
+            m_pedido = true;
+        }
+        m_sinal.notify_all();
+    }
+
+private:
+    void Forca() {
+        std::unique_lock trava(m_trava);
+        for (;;) {
+            m_sinal.wait(trava, [&] { return m_pedido || m_fim; });
+            if (m_fim) return;
+            m_pedido = false;
+            trava.unlock();
+            ::fdatasync(m_fd);
+            trava.lock();
+        }
+    }
+
+    const int m_fd;
+    std::mutex m_trava;
+    std::condition_variable m_sinal;
+    bool m_pedido = false, m_fim = false, m_semThread = false;
+    std::thread m_forcador;
+};
+
+}  // namespace felvor
+
+// Where a document's bytes go: a string, or a file through a buffer of
+// kBloco bytes written in whole blocks, the disk asked to keep them every
+// kAdianta bytes (CForcaDisco). The first failed write is kept and ends the
+// writing.
+class CSaidaRelatorio {
+public:
+    explicit CSaidaRelatorio(std::string* destino) : m_destino(destino), m_forca(-1) {}
+    explicit CSaidaRelatorio(int fd) : m_fd(fd), m_buffer(felvor::CBlocosLivres::Toma(kBloco + kBloco / 4)), m_forca(fd) {}
+    ~CSaidaRelatorio() { felvor::CBlocosLivres::Devolve(std::move(m_buffer)); }
+    CSaidaRelatorio(const CSaidaRelatorio&) = delete;
+    CSaidaRelatorio& operator=(const CSaidaRelatorio&) = delete;
+
+    // Append here, then call Talvez.
+    std::string& Buffer() { return m_destino ? *m_destino : m_buffer; }
+    // Writes the buffer once it holds a block.
+    void Talvez() {
+        if (!m_destino && m_buffer.size() >= kBloco) Esvazia();
+    }
+    // Writes what the buffer holds.
+    void Esvazia() {
+        if (m_destino) return;
+        if (m_erro == 0) {
+            if (EscreveTudo(m_fd, m_buffer))
+                m_escrito += m_buffer.size();
+            else
+                m_erro = errno;
+        }
+        m_buffer.clear();
+        if (m_erro == 0 && m_escrito - m_avisado >= kAdianta) {
+            m_forca.Avisa();
+            m_avisado = m_escrito;
+        }
+    }
+    int Erro() const { return m_erro; }
+
+private:
+    static constexpr size_t kBloco = size_t(1) << 20;
+    static constexpr size_t kAdianta = size_t(32) << 20;
+    std::string* m_destino = nullptr;
+    size_t m_escrito = 0;   // bytes written to the file
+    size_t m_avisado = 0;   // bytes written when the disk was last asked to keep them
+    int m_fd = -1;
+    int m_erro = 0;
+    std::string m_buffer;
+    felvor::CForcaDisco m_forca;   // last: stopped before the rest goes
+};
