@@ -96,6 +96,10 @@ void RelogioImpressoraEm(int segundos) {
     std::filesystem::rename(temporario, caminho);
 }
 
+// Condition C3 (three instalments, 30, 60 and 90 days) charges 2 % a month of simple interest.
+constexpr const char* kJurosC3 =
+    "UPDATE cond_pgto SET valor4 = 200, config135 = 1, config136 = 1 WHERE empresa = 'DEMO' AND codigo = 'C3'";
+
 long long Numero(const std::map<std::string, std::string>& campos, const char* nome) {
     return std::stoll(campos.at(nome));
 }
@@ -117,7 +121,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     // The back office gives product 1003 (weighed) prices of three decimals:
     // its wholesale price 2,61 x 9/10 = 2,349 is then sold as it stands; and
     // customer CLI1002 a name of 48 accented characters.
-    ASSERT_TRUE(dia.AlteraBaseCentral({kTresCasasNoPreco1003, kClienteNomeLongo}))
+    ASSERT_TRUE(dia.AlteraBaseCentral({kTresCasasNoPreco1003, kClienteNomeLongo, kJurosC3}))
         << ::testing::PrintToString(dia.Falhas());
     const std::string serie = MarcaDia(GetParam())->serie;
     const auto noPAF = [&](const char* tipo) { return PastaPAFPadrao() + NomeArquivoFiscal(tipo, serie, "15062026"); };
@@ -168,6 +172,14 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         dia_roteiro::CancelaNoPainel(e, -1, false);
         QApplication::processEvents();
         if (e.Tela()->Logica().cupomAberto) e.Falha("cupom cancelado ficou aberto");
+        // The service S101 (12,50) and 1004 (2,98) on condition C3, which the
+        // back office gave 2 % a month of interest: a closing surcharge.
+        e.Ativa();
+        e.VendeItem("S101", "", "", true);
+        e.VendeItem("1004", "", "");
+        dia_roteiro::FechaEmParcelas(e, "C3");
+        QApplication::processEvents();
+        if (e.Tela()->Logica().cupomAberto) e.Falha("cupom com juros ficou aberto");
         e.Ativa();
         e.Digita(e.Controle(e.Tela(), ctl::TabPrecoProduto), "2");
         e.VendeItem("1003", "1,234", "");
@@ -257,7 +269,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     const auto cupons = Centrais<REG_DPL_CX_CC>("SELECT registro FROM cupom ORDER BY data, coo");
     const auto mapas = Centrais<REG_DPL_MAPA_RESUMO>("SELECT registro FROM mapa_resumo");
     // The day's coupons, the two cancelled ones with a cancelled item and the one with the closing's discount.
-    ASSERT_EQ(cupons.size(), static_cast<size_t>(dia_roteiro::kCupons) + 3);
+    ASSERT_EQ(cupons.size(), static_cast<size_t>(dia_roteiro::kCupons) + 4);
     ASSERT_EQ(mapas.size(), 1u);
     size_t itens = 0, parcelas = 0;
     for (const auto& c : cupons) {
@@ -311,8 +323,9 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     EXPECT_EQ(linhas["R03"].size(), mapas[0].iQtdAliq + parciais);
     // The ISS ones worked by hand: coupon 2's service took 0,16 of the
     // closing's 0,45 (0,45 x 12,50 / 34,82 = 0,1615.., cut); the coupon
-    // cancelled while open cancelled its service S101 (12,50); no service
-    // took a surcharge.
+    // cancelled while open cancelled its service S101 (12,50); on C3 the
+    // service took 0,50 of the surcharge (2 % a month over the mean term of
+    // 60 days: 15,48 x 4 % = 0,6192, 0,62; 0,62 x 12,50 / 15,48 = 0,5006.., cut).
     std::map<std::string, long long> r03;
     for (const auto& l : linhas["R03"]) {
         const auto c = CamposFiscais("R03", l);
@@ -320,7 +333,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     }
     EXPECT_EQ(r03["DS"], 16);
     EXPECT_EQ(r03["CAN-S"], 1250);
-    EXPECT_EQ(r03.count("AS"), 0u);
+    EXPECT_EQ(r03["AS"], 50);
     // R04: the day's coupons, the cancelled one (the last) marked.
     ASSERT_EQ(linhas["R04"].size(), cupons.size());
     long long total = 0;
@@ -388,9 +401,11 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         ASSERT_GE(cancelamentosISS, 0);
         ASSERT_GE(descontosISS, 0);
         ASSERT_GE(acrescimosISS, 0);
-        EXPECT_EQ(total * 100, mapas[0].vValorVendaBruta - mapas[0].vValorCancel - mapas[0].vValorDescontos +
-                                   mapas[0].vValorAcrescimos +
-                                   (acrescimosISS - cancelamentosISS - descontosISS) * 100);
+        // The surcharges are inside the net sales (the printer's gross is net
+        // + discounts + cancellations), so they are not added again.
+        EXPECT_EQ(total * 100, mapas[0].vValorVendaBruta - mapas[0].vValorCancel - mapas[0].vValorDescontos -
+                                   (cancelamentosISS + descontosISS) * 100);
+        EXPECT_GT(mapas[0].vValorAcrescimos + acrescimosISS * 100, 0) << "the coupon on C3's surcharge";
     }
     // R05 their items, R07 their payments, R06 supply and withdrawal.
     EXPECT_EQ(linhas["R05"].size(), itens);
@@ -425,9 +440,11 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     // Cash (coupon 1), card (coupon 2), cheque and ticket with its promissory note (coupon 3),
     // cash (the last coupon cancelled), card (the refused receipt), cash (the refused storing),
     // cash (the coupon cancelled with its cancelled item; the one cancelled while open paid
-    // nothing), cash (the coupon with the closing's discount).
+    // nothing), cash and two tickets (the coupon on condition C3), cash (the coupon with the closing's
+    // discount).
     EXPECT_EQ(formas, (std::vector<std::string>{"DINHEIRO", "CARTÃO CRÉDITO", "CHEQUE", "TICKET", "DINHEIRO",
-                                                "CARTÃO CRÉDITO", "DINHEIRO", "DINHEIRO", "DINHEIRO"}));
+                                                "CARTÃO CRÉDITO", "DINHEIRO", "DINHEIRO", "DINHEIRO", "TICKET",
+                                                "TICKET", "DINHEIRO"}));
     // Every figure as the printer printed it: coupons, items, non-fiscal
     // documents and the Z, against the printer's journal. The day's last
     // coupon took the closing's 0,45 off and the weighed item's 1,234 kg; the

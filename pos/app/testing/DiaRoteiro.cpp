@@ -1474,6 +1474,29 @@ std::string ConfereContaTEF(const std::string& pastaImpressora, size_t razaoAnte
 }
 
 
+void FechaEmParcelas(CDiaRoteiro::Estado& e, const std::string& codigoCondicao) {
+    EsperaParcelas(e, IDYES, [&e, codigoCondicao](QDialog*, const SPaginaParcelas& p) {
+        if (!p.condicao || !p.lista) return;
+        e.Digita(p.condicao, codigoCondicao);
+        e.Tecla(p.condicao, Qt::Key_Tab);
+        if (p.lista->topLevelItemCount() < 2) {
+            e.Falha("parcelas da condição " + codigoCondicao + ": " + std::to_string(p.lista->topLevelItemCount()));
+            return;
+        }
+        // The second (and, asked, the next) by ticket, the first in cash.
+        p.lista->setCurrentItem(p.lista->topLevelItem(1));
+        e.Digita(e.Controle(p.pagina, kParForma), "5");
+        e.Tecla(e.Controle(p.pagina, kParForma), Qt::Key_Tab);
+        e.Clica(e.Controle(p.pagina, kParAlterar));
+        p.lista->setCurrentItem(p.lista->topLevelItem(0));
+        e.Digita(e.Controle(p.pagina, kParForma), "1");
+        e.Tecla(e.Controle(p.pagina, kParForma), Qt::Key_Tab);
+        e.Clica(e.Controle(p.pagina, kParAlterar));
+        e.Clica(e.Controle(p.pagina, kParOK));
+    });
+    Pressiona(e, Qt::Key_F8);
+}
+
 void CancelaNoPainel(CDiaRoteiro::Estado& e, int linhaItem, bool supervisor) {
     EsperaCancelamento(e, linhaItem, supervisor);
     Pressiona(e, Qt::Key_F8);
