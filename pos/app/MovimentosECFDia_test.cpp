@@ -69,6 +69,37 @@ std::vector<R> Centrais(const char* sql) {
 // A price-decimals indicator above 3 gives a product's prices three decimals at the till.
 constexpr const char* kTresCasasNoPreco1003 = "UPDATE produto SET indicador_decimais = 4 WHERE empresa = 'DEMO' AND ponteiro = 3";
 
+// A customer of 48 accented characters: the printers print 30 of them at
+// the coupon's opening (Epson 29).
+// The name in the system's code page; the central database keeps UTF-8.
+constexpr const char* kNomeLongo = "Aurélio Conceição Araújo Gonçalves Ângelo Simões";
+constexpr const char8_t* kNomeLongoUtf8 = u8"Aurélio Conceição Araújo Gonçalves Ângelo Simões";
+const std::string kClienteNomeLongo = std::string("UPDATE cliente SET nome = '") +
+                                      reinterpret_cast<const char*>(kNomeLongoUtf8) +
+                                      "' WHERE empresa = 'DEMO' AND codigo = 'CLI1002'";
+
+// The printer's clock line moved to 10:20:30 plus `segundos` (its other
+// control lines kept), so each step's documents have a time of their own.
+void RelogioImpressoraEm(int segundos) {
+    const std::string caminho = ZtPath("ecfsim/control");
+    std::ifstream entrada(caminho, std::ios::binary);
+    std::string linhas;
+    for (std::string l; std::getline(entrada, l);)
+        if (l.rfind("clock ", 0) != 0) linhas += l + "\n";
+    entrada.close();
+    const int total = 10 * 3600 + 20 * 60 + 30 + segundos;
+    char relogio[64];
+    std::snprintf(relogio, sizeof relogio, "clock 2026-06-15 %02d:%02d:%02d\n", total / 3600, total / 60 % 60,
+                  total % 60);
+    const std::string temporario = caminho + ".tmp";
+    std::ofstream(temporario, std::ios::binary | std::ios::trunc) << relogio << linhas;
+    std::filesystem::rename(temporario, caminho);
+}
+
+// Condition C3 (three instalments, 30, 60 and 90 days) charges 2 % a month of simple interest.
+constexpr const char* kJurosC3 =
+    "UPDATE cond_pgto SET valor4 = 200, config135 = 1, config136 = 1 WHERE empresa = 'DEMO' AND codigo = 'C3'";
+
 long long Numero(const std::map<std::string, std::string>& campos, const char* nome) {
     return std::stoll(campos.at(nome));
 }
@@ -81,11 +112,17 @@ protected:
 TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos) {
     SOpcoesDia opcoes;
     opcoes.marca = GetParam();
+    // The printer's clock moves a second at each step: a time the files
+    // copied from another document differs from the journal's.
+    int passosComecados = 0;
+    opcoes.aoComecarPasso = [&passosComecados](const std::string&) { RelogioImpressoraEm(++passosComecados); };
     CDiaRoteiro dia(opcoes);
     ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
     // The back office gives product 1003 (weighed) prices of three decimals:
-    // its wholesale price 2,61 x 9/10 = 2,349 is then sold as it stands.
-    ASSERT_TRUE(dia.AlteraBaseCentral({kTresCasasNoPreco1003})) << ::testing::PrintToString(dia.Falhas());
+    // its wholesale price 2,61 x 9/10 = 2,349 is then sold as it stands; and
+    // customer CLI1002 a name of 48 accented characters.
+    ASSERT_TRUE(dia.AlteraBaseCentral({kTresCasasNoPreco1003, kClienteNomeLongo, kJurosC3}))
+        << ::testing::PrintToString(dia.Falhas());
     const std::string serie = MarcaDia(GetParam())->serie;
     const auto noPAF = [&](const char* tipo) { return PastaPAFPadrao() + NomeArquivoFiscal(tipo, serie, "15062026"); };
     const std::string arquivo = noPAF("Movimentos"), sintegra = noPAF("Sintegra");
@@ -108,6 +145,41 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         std::find(passos.begin(), passos.end(), std::string("fechamento-dia")) - passos.begin());
     int cooRelatorioDAV = 0;
     ASSERT_TRUE(dia.ExecutaCom(fechamento, [&](Estado& e) {
+        e.Ativa();
+        // The manager cancels with his own right: every cancellation's box answered Yes.
+        e.caixas->AnswerPart("cancel", IDYES);
+        // A coupon holding a cancelled item, paid in cash, then cancelled
+        // whole as the last coupon: 1004 (2,98) taken off, 1008 (4,46) sold.
+        e.VendeItem("1004", "", "");
+        e.VendeItem("1008", "", "");
+        dia_roteiro::CancelaNoPainel(e, 0, false);
+        FechaResumido(e, {{"", 'd'}});
+        e.Tecla(e.Controle(e.Tela(), ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        if (e.Tela()->Logica().cupomAberto) e.Falha("cupom com item cancelado ficou aberto");
+        dia_roteiro::CancelaNoPainel(e, -1, false);
+        // One cancelled while open, for customer CLI1002 (its long name at
+        // the opening): the service S101 (12,50) and 1004, 1004 taken off.
+        e.Ativa();
+        QWidget* cliente = e.Controle(e.Tela(), ctl::Cliente);
+        e.Digita(cliente, "CLI1002");
+        e.Tecla(cliente, Qt::Key_Tab);
+        QApplication::processEvents();
+        e.VendeItem("S101", "", "", true);
+        e.VendeItem("1004", "", "");
+        if (e.Tela()->Logica().Itens().size() != 2) e.Falha("itens do cupom cancelado aberto");
+        dia_roteiro::CancelaNoPainel(e, 1, false);
+        dia_roteiro::CancelaNoPainel(e, -1, false);
+        QApplication::processEvents();
+        if (e.Tela()->Logica().cupomAberto) e.Falha("cupom cancelado ficou aberto");
+        // The service S101 (12,50) and 1004 (2,98) on condition C3, which the
+        // back office gave 2 % a month of interest: a closing surcharge.
+        e.Ativa();
+        e.VendeItem("S101", "", "", true);
+        e.VendeItem("1004", "", "");
+        dia_roteiro::FechaEmParcelas(e, "C3");
+        QApplication::processEvents();
+        if (e.Tela()->Logica().cupomAberto) e.Falha("cupom com juros ficou aberto");
         e.Ativa();
         e.Digita(e.Controle(e.Tela(), ctl::TabPrecoProduto), "2");
         e.VendeItem("1003", "1,234", "");
@@ -196,7 +268,8 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     // The records the central database received, to compare with.
     const auto cupons = Centrais<REG_DPL_CX_CC>("SELECT registro FROM cupom ORDER BY data, coo");
     const auto mapas = Centrais<REG_DPL_MAPA_RESUMO>("SELECT registro FROM mapa_resumo");
-    ASSERT_EQ(cupons.size(), static_cast<size_t>(dia_roteiro::kCupons) + 1);
+    // The day's coupons, the two cancelled ones with a cancelled item and the one with the closing's discount.
+    ASSERT_EQ(cupons.size(), static_cast<size_t>(dia_roteiro::kCupons) + 4);
     ASSERT_EQ(mapas.size(), 1u);
     size_t itens = 0, parcelas = 0;
     for (const auto& c : cupons) {
@@ -233,15 +306,34 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     EXPECT_EQ(r02.at("data_movimento"), "20260615");
     EXPECT_EQ(r02.at("data_emissao"), "20260615");
     // Its rates, then its ICMS partial totalisers not zero (substitution, exempt,
-    // non-incidence, discounts, surcharges, cancellations).
+    // non-incidence, discounts, surcharges, cancellations) and its ISS
+    // discounts, surcharges and cancellations not zero, as the Z printed them.
+    const auto jornalZ = LeJornalFiscal(ZtPath("ecfsim/" + std::string(MarcaDia(GetParam())->pastaEstado) + "/mfd.txt"));
+    const auto rzDia = std::find_if(jornalZ.rbegin(), jornalZ.rend(), [](const auto& d) { return d.tipo == "RZ"; });
+    ASSERT_NE(rzDia, jornalZ.rend());
     size_t parciais = 0;
     for (const int64_t v : {int64_t{mapas[0].vValorSubTribut}, int64_t{mapas[0].vValorIsenta},
                             int64_t{mapas[0].vValorNaoIncidencia}, int64_t{mapas[0].vValorDescontos},
-                            int64_t{mapas[0].vValorAcrescimos}, int64_t{mapas[0].vValorCancel}})
+                            int64_t{mapas[0].vValorAcrescimos}, int64_t{mapas[0].vValorCancel},
+                            ValorImpressoJornalFiscal(*rzDia, "Descontos ISS") * 100,
+                            ValorImpressoJornalFiscal(*rzDia, "Acréscimos ISS") * 100,
+                            ValorImpressoJornalFiscal(*rzDia, "Cancelamentos ISS") * 100})
         if ((v + 50) / 100 != 0) ++parciais;
-    EXPECT_GE(parciais, 2u) << "the day's discounts and cancellations";
+    EXPECT_GE(parciais, 4u) << "the day's discounts and cancellations, of ICMS and of ISS";
     EXPECT_EQ(linhas["R03"].size(), mapas[0].iQtdAliq + parciais);
-    for (const auto& l : linhas["R03"]) CamposFiscais("R03", l);
+    // The ISS ones worked by hand: coupon 2's service took 0,16 of the
+    // closing's 0,45 (0,45 x 12,50 / 34,82 = 0,1615.., cut); the coupon
+    // cancelled while open cancelled its service S101 (12,50); on C3 the
+    // service took 0,50 of the surcharge (2 % a month over the mean term of
+    // 60 days: 15,48 x 4 % = 0,6192, 0,62; 0,62 x 12,50 / 15,48 = 0,5006.., cut).
+    std::map<std::string, long long> r03;
+    for (const auto& l : linhas["R03"]) {
+        const auto c = CamposFiscais("R03", l);
+        r03[TextoAparado(c.at("totalizador"))] = Numero(c, "valor");
+    }
+    EXPECT_EQ(r03["DS"], 16);
+    EXPECT_EQ(r03["CAN-S"], 1250);
+    EXPECT_EQ(r03["AS"], 50);
     // R04: the day's coupons, the cancelled one (the last) marked.
     ASSERT_EQ(linhas["R04"].size(), cupons.size());
     long long total = 0;
@@ -255,7 +347,30 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         if (r04.at("cancelado") == "N") total += Numero(r04, "total");
     }
     EXPECT_EQ(linhas["R04"][dia_roteiro::kCupons - 1].substr(99, 1), "S");
-    // The consumer: coupon 3's customer (typed in the customer field), none on the others.
+    // The two cancelled coupons with a cancelled item, as the printer
+    // totalled them before the cancellation, worked by hand: 1004 (2,98)
+    // taken off and 1008 (4,46) sold, closed, then cancelled: subtotal 4,46,
+    // no discount, total 4,46 (not 7,44 with 2,98 off); S101 (12,50) sold and
+    // 1004 taken off, cancelled while open: 12,50, no discount, 12,50.
+    {
+        struct Caso {
+            size_t indice;
+            long long subtotal, desconto, acrescimo, total;
+        };
+        for (const Caso& c : {Caso{dia_roteiro::kCupons, 446, 0, 0, 446}, Caso{dia_roteiro::kCupons + 1u, 1250, 0, 0, 1250}}) {
+            SCOPED_TRACE(c.indice);
+            const auto r04 = CamposFiscais("R04", linhas["R04"].at(c.indice));
+            EXPECT_EQ(Numero(r04, "subtotal"), c.subtotal);
+            EXPECT_EQ(Numero(r04, "desconto"), c.desconto);
+            EXPECT_EQ(Numero(r04, "acrescimo"), c.acrescimo);
+            EXPECT_EQ(Numero(r04, "total"), c.total);
+            EXPECT_EQ(r04.at("cancelado"), "S");
+        }
+    }
+    // The consumer: coupon 3's customer (typed in the customer field), whose
+    // whole name the closing's message printed; the coupon cancelled while
+    // open, CLI1002's name as the printer printed it at the opening, cut at
+    // 30 characters (Epson at 29); none on the others.
     REG_DPL_CLIENTES cliente{};
     {
         CZTAppInfo app;
@@ -263,9 +378,13 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         int32_t registro = 0;
         ASSERT_TRUE(CVendaroDados().LeClientePosicao(kEmpresaDemo, 1, &cliente, &registro));
     }
+    const size_t larguraNome = std::string(GetParam()) == "Epson" ? 29 : 30;
+    const std::string nomeImpresso = ParaMaiusculas(std::string(kNomeLongo).substr(0, larguraNome));
     for (size_t i = 0; i < cupons.size(); ++i)
         EXPECT_EQ(TextoAparado(CamposFiscais("R04", linhas["R04"][i]).at("cliente")),
-                  i == 2 ? ParaMaiusculas(cliente.cNome) : "")
+                  i == 2                            ? ParaMaiusculas(cliente.cNome)
+                  : i == dia_roteiro::kCupons + 1u ? TextoAparado(nomeImpresso)
+                                                    : "")
             << i;
     // Their totals are the Z's gross sales less its cancellations and
     // discounts, plus its surcharges. The Mapa Resumo keeps those of ICMS;
@@ -282,9 +401,11 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         ASSERT_GE(cancelamentosISS, 0);
         ASSERT_GE(descontosISS, 0);
         ASSERT_GE(acrescimosISS, 0);
-        EXPECT_EQ(total * 100, mapas[0].vValorVendaBruta - mapas[0].vValorCancel - mapas[0].vValorDescontos +
-                                   mapas[0].vValorAcrescimos +
-                                   (acrescimosISS - cancelamentosISS - descontosISS) * 100);
+        // The surcharges are inside the net sales (the printer's gross is net
+        // + discounts + cancellations), so they are not added again.
+        EXPECT_EQ(total * 100, mapas[0].vValorVendaBruta - mapas[0].vValorCancel - mapas[0].vValorDescontos -
+                                   (cancelamentosISS + descontosISS) * 100);
+        EXPECT_GT(mapas[0].vValorAcrescimos + acrescimosISS * 100, 0) << "the coupon on C3's surcharge";
     }
     // R05 their items, R07 their payments, R06 supply and withdrawal.
     EXPECT_EQ(linhas["R05"].size(), itens);
@@ -318,9 +439,12 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     EXPECT_EQ(Numero(r99, "total"), total);
     // Cash (coupon 1), card (coupon 2), cheque and ticket with its promissory note (coupon 3),
     // cash (the last coupon cancelled), card (the refused receipt), cash (the refused storing),
-    // cash (the coupon with the closing's discount).
+    // cash (the coupon cancelled with its cancelled item; the one cancelled while open paid
+    // nothing), cash and two tickets (the coupon on condition C3), cash (the coupon with the closing's
+    // discount).
     EXPECT_EQ(formas, (std::vector<std::string>{"DINHEIRO", "CARTÃO CRÉDITO", "CHEQUE", "TICKET", "DINHEIRO",
-                                                "CARTÃO CRÉDITO", "DINHEIRO", "DINHEIRO"}));
+                                                "CARTÃO CRÉDITO", "DINHEIRO", "DINHEIRO", "DINHEIRO", "TICKET",
+                                                "TICKET", "DINHEIRO"}));
     // Every figure as the printer printed it: coupons, items, non-fiscal
     // documents and the Z, against the printer's journal. The day's last
     // coupon took the closing's 0,45 off and the weighed item's 1,234 kg; the
@@ -396,6 +520,10 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     {
         SCOPED_TRACE("Vendas do Período");
         ConfereFigurasSintegra(vendas, jornal, 20260615, true);
+        // 60M, 60A (adding up to the gross sales, the services' share of the
+        // discounts and their cancellations included) and 75 against the Z
+        // and the items the printer printed.
+        ConfereFigurasReducoesSintegra(vendas, jornal, 20260615);
     }
     {
         SCOPED_TRACE("Sintegra da impressora");

@@ -243,3 +243,7 @@ int32_t CImpressora::TravarTecladoComum(bool trava) {
     BlockInput(trava ? TRUE : FALSE);
     return 0;
 }
+
+std::string CImpressora::NomeConsumidorImpresso(const std::string& nome) const {
+    return TextoAparado(nome).substr(0, m_larguraNomeConsumidor);
+}

@@ -146,7 +146,15 @@ public:
     static CY TextoParaMoeda(const std::string& texto, BYTE casas);
     static std::string FormataNumero(WORD n, BYTE digitos);
 
+    // The consumer's name as this printer prints it at a coupon's opening:
+    // trimmed and cut to the width the brand's opening takes. The driver's
+    // opening sends it, and the fiscal files write it (one rule for both).
+    std::string NomeConsumidorImpresso(const std::string& nome) const;
+
 protected:
+    // The width of the consumer's name at the opening: 30 characters, less
+    // on a brand whose opening takes a narrower field.
+    size_t m_larguraNomeConsumidor = 30;
     // The date and time a reduction hands the printer: the computer's moment
     // adjusted to the printer's, or the printer's own clock. Past the system's
     // last day (that day's Z made after midnight) the printer's date is no day

@@ -286,6 +286,14 @@ bool TemCupomAberto(bool* aberto) { return ZT_OPERACAO(TemCupomAberto(aberto)); 
 bool AbreCupom(std::string cpfCnpj, std::string nome, std::string endereco) {
     return ZT_OPERACAO(AbreCupom(std::move(cpfCnpj), std::move(nome), std::move(endereco)));
 }
+bool NomeConsumidorImpresso(const std::string& nome, std::string* impresso) {
+    if (!impresso) return false;
+    impresso->clear();
+    return Encaminha(__func__, [&](CImpressora& p) {
+        *impresso = p.NomeConsumidorImpresso(nome);
+        return true;
+    });
+}
 bool UsaUnidadeMedida(char* unidade) { return ZT_OPERACAO(UsaUnidadeMedida(unidade)); }
 bool VendeItem(_REG_JQIMP_ITEM_CUPOM& item) { return ZT_OPERACAO(VendeItem(item)); }
 bool VendeItem(char* codigo, char* descricao, char* aliquota, bool quantidadeFracionada, char* quantidade,

@@ -106,6 +106,10 @@ LUMETA_API bool BuscaIndiceRelatorioGerencial(std::string nome, BYTE& indice);
 LUMETA_API bool AbreRelatorioGerencial(BYTE indice);
 LUMETA_API bool TemCupomAberto(bool* aberto);
 LUMETA_API bool AbreCupom(std::string cpfCnpj, std::string nome, std::string endereco);
+// The consumer's name as the current printer prints it at a coupon's
+// opening, cut to its brand's field (CImpressora::NomeConsumidorImpresso);
+// false, and empty, without a current printer.
+LUMETA_API bool NomeConsumidorImpresso(const std::string& nome, std::string* impresso);
 LUMETA_API bool UsaUnidadeMedida(char* unidade);
 LUMETA_API bool VendeItem(_REG_JQIMP_ITEM_CUPOM& item);
 LUMETA_API bool VendeItem(char* codigo, char* descricao, char* aliquota, bool quantidadeFracionada,

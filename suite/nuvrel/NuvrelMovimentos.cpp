@@ -34,6 +34,7 @@
 #include "printer/core/Lumeta.h"
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/nuvrel/Nuvrel.h"
+#include "suite/nuvrel/NuvrelItemImpresso.h"
 #include "suite/nuvrel/NuvrelMovimentosCentrais.h"
 #include "foundation/errors/PontosMorteCaixa.h"
 
@@ -458,62 +459,72 @@ std::string RegistroR03(const SContexto& c, const REG_DPL_MAPA_RESUMO& z, const 
     return RegistroR03(c, z, TotalizadorAliquota(a.cEhAliquotaDeICMS != 0, a.iAliq), a.vValorAliq);
 }
 
-// The reduction's other ICMS partial totalisers the Mapa Resumo keeps, with
-// the printer's names, those not zero: substitution, exempt, non-incidence,
-// discounts, surcharges and cancellations (the Mapa keeps the ISS ones only
-// summed into its ISS total, so they have no line of their own).
-std::vector<std::pair<std::string, int64_t>> TotalizadoresParciais(const REG_DPL_MAPA_RESUMO& z) {
+// The reduction's other partial totalisers, with the printer's names, those
+// not zero: of ICMS, as the Mapa Resumo keeps them, substitution, exempt,
+// non-incidence, discounts, surcharges and cancellations; of ISS, which the
+// Mapa keeps only inside its ISS total, discounts, surcharges and
+// cancellations summed from the reduction's coupons as the printer sums
+// them (`iss`).
+std::vector<std::pair<std::string, int64_t>> TotalizadoresParciais(const REG_DPL_MAPA_RESUMO& z,
+                                                                   const STotaisISS& iss) {
     std::vector<std::pair<std::string, int64_t>> r;
     // Copies of the packed record's fields (a reference to one would be misaligned).
     const std::pair<const char*, int64_t> todos[] = {
         {"F1", int64_t{z.vValorSubTribut}},  {"I1", int64_t{z.vValorIsenta}},
         {"N1", int64_t{z.vValorNaoIncidencia}}, {"DT", int64_t{z.vValorDescontos}},
         {"AT", int64_t{z.vValorAcrescimos}}, {"CAN-T", int64_t{z.vValorCancel}},
+        {"DS", iss.descontos},               {"AS", iss.acrescimos},
+        {"CAN-S", iss.cancelamentos},
     };
     for (const auto& [nome, valor] : todos)
         if (Casas(valor, 2) != 0) r.emplace_back(nome, valor);
     return r;
 }
 
-// An item as the printer printed it, in ten-thousandths: gross = quantity x
-// unit price in cents (rounded half up, or truncated on a printer that
-// truncates), the discount as the item sale computed what it sent (a
-// percentage of the unit price, or an amount per unit), the surcharge per
-// unit times the quantity; net = gross - discount + surcharge. The stored
+// An item as the printer printed it (NuvrelItemImpresso.h). The stored
 // final value is not it: a discount given at the closing is spread over the
 // items' final values.
-struct SValoresItem {
-    int64_t bruto = 0, desconto = 0, acrescimo = 0;
-    int64_t Liquido() const { return bruto - desconto + acrescimo; }
-};
-SValoresItem ValoresItem(const REG_DPL_CX_CI& i, char arredondamento) {
-    SValoresItem v;
-    const __int128 produto = static_cast<__int128>(i.vQuantidade) * i.vValorUnitario;   // 8 decimals
-    __int128 centavos = produto / 1000000;
-    if (arredondamento != 'T' && produto % 1000000 >= 500000) ++centavos;
-    v.bruto = static_cast<int64_t>(centavos) * 100;
-    v.desconto = CJQLCalculo::DescontoItem(i.vValorUnitario, i.vQuantidade, i.vValorDescUnit,
-                                           i.cDescontoEmPercentual != 0);
-    v.acrescimo = i.vValorAcreUnit * i.vQuantidade / 10000;
-    return v;
+SValoresItemImpresso ValoresItem(const REG_DPL_CX_CI& i, char arredondamento) {
+    return ValoresItemImpresso(i, arredondamento);
 }
 
-// R04's figures: the subtotal is what the items came to (the net values of
-// those not cancelled); the difference to the coupon's total is the
-// closing's discount or surcharge (the header keeps none: a closing discount
-// is spread over the items). A cancelled coupon has every item marked
-// cancelled with it, so all of them count.
+// R04's figures as the printer totalled the coupon: the subtotal is what the
+// items still sold came to (their net values), the closing's discount or
+// surcharge the difference to the coupon's total (the header keeps none: a
+// closing discount is spread over the items' final values). A coupon
+// cancelled whole has every item marked cancelled, those taken off during
+// the sale too, so its items cannot say which were still sold; but the
+// spread moved only those items' final values, so the closing's adjustment
+// is what every item's final value holds beyond its net, and the subtotal
+// the total less it (a coupon cancelled while open: no adjustment, its
+// subtotal its total).
 struct SValoresCupom {
     int64_t subtotal = 0, desconto = 0, acrescimo = 0;
 };
 SValoresCupom ValoresCupom(const REG_DPL_CX_CC& cc, const std::vector<REG_DPL_CX_CI>& itens, char arredondamento) {
     SValoresCupom v;
-    for (const auto& i : itens)
-        if (i.cCancelado != 1 || cc.cStatus == 1) v.subtotal += static_cast<int64_t>(Casas(ValoresItem(i, arredondamento).Liquido(), 2)) * 100;
     const int64_t total = static_cast<int64_t>(Casas(cc.vValorTotal, 2)) * 100;
+    if (cc.cStatus == 1) {
+        int64_t ajuste = 0;
+        for (const auto& i : itens) ajuste += AjusteFechamentoItem(i, arredondamento);
+        v.subtotal = total - ajuste;
+    } else {
+        for (const auto& i : itens)
+            if (i.cCancelado != 1)
+                v.subtotal += static_cast<int64_t>(Casas(ValoresItem(i, arredondamento).Liquido(), 2)) * 100;
+    }
     if (total < v.subtotal) v.desconto = v.subtotal - total;
     else v.acrescimo = total - v.subtotal;
     return v;
+}
+
+// The consumer's name as the coupon printed it: a customer's whole name
+// when the closing's message named it (a coupon that reached its payments),
+// else the name the printer printed at the opening, cut to its field.
+std::string NomeImpresso(const SMovimentosECF& m, const REG_DPL_CX_CC& cc, const std::string& nome) {
+    const bool fechou = cc.cStatus != 1 || cc.iQtdParcelas > 0;
+    if ((cc.lPonteiroCliente != 0 && fechou) || !m.nomeImpresso) return nome;
+    return m.nomeImpresso(nome);
 }
 
 std::string RegistroR04(const SContexto& c, const REG_DPL_CX_CC& cc, const std::vector<REG_DPL_CX_CI>& itens,
@@ -522,7 +533,7 @@ std::string RegistroR04(const SContexto& c, const REG_DPL_CX_CC& cc, const std::
     return "R04" + c.serie + Numero(static_cast<uint32_t>(cc.lNumeroCCF), 6) +
            Numero(static_cast<uint32_t>(cc.lNumeroCupom), 6) + Dia(cc.iDataEmissao) + Centavos(v.subtotal, 14) +
            Centavos(v.desconto, 13) + "V" + Centavos(v.acrescimo, 13) + "V" + Centavos(cc.vValorTotal, 14) +
-           SimNao(cc.cStatus == 1) + Texto(cliente, 40) +
+           SimNao(cc.cStatus == 1) + Texto(NomeImpresso(c.m, cc, cliente), 40) +
            Digitos(std::string(cc.cCPF_CNPJ, strnlen(cc.cCPF_CNPJ, sizeof cc.cCPF_CNPJ)), 14);
 }
 
@@ -532,7 +543,7 @@ std::string RegistroR05(const SContexto& c, const REG_DPL_CX_CC& cc, int numero,
     const auto achado = mapa.find(static_cast<uint32_t>(i.lPonteiroProduto));
     const SItemCadastro& item = achado == mapa.end() ? kDesconhecido : achado->second;
     const bool cancelado = i.cCancelado == 1 || cc.cStatus == 1;
-    const SValoresItem v = ValoresItem(i, c.m.arredondamento);
+    const SValoresItemImpresso v = ValoresItem(i, c.m.arredondamento);
     return "R05" + c.serie + Numero(static_cast<uint32_t>(cc.lNumeroCupom), 6) +
            Numero(static_cast<uint32_t>(cc.lNumeroCCF), 6) + Numero(static_cast<uint32_t>(numero), 3) +
            Texto(item.codigo, 14) + Texto(item.descricao, 50) + Milesimos(i.vQuantidade, 9) +
@@ -634,14 +645,29 @@ bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n
 
     // The reductions, each with the day and time the COO log gives its Z.
     std::vector<std::pair<std::tuple<uint32_t, bool, int32_t>, REG_DPL_MAPA_RESUMO>> reducoes;
-    size_t totalizadores = 0;
     REG_DPL_MAPA_RESUMO z{};
     for (int32_t r = 1; mapas.Le(r, &z); ++r)
-        if (z.iPonteiroECF == m.ecf && NoPeriodo(m, z.iDataMovimento)) {
+        if (z.iPonteiroECF == m.ecf && NoPeriodo(m, z.iDataMovimento))
             reducoes.emplace_back(c.copia.Ordem(kMapas, z.iDataMovimento, r), z);
-            totalizadores += z.iQtdAliq + TotalizadoresParciais(z).size();
-        }
     std::sort(reducoes.begin(), reducoes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Each reduction's ISS partial totalisers, from its coupons and their items.
+    std::vector<STotaisISS> totaisISS(reducoes.size());
+    if (!reducoes.empty()) {
+        REG_DPL_CX_CI item{};
+        doPeriodo.ParaCada([&](const REG_DPL_CX_CC& cc) {
+            for (size_t k = 0; k < reducoes.size(); ++k) {
+                if (!CupomDaReducao(reducoes[k].second, cc)) continue;
+                for (int p = 0; cc.lPonteiroItens > 0 && p < cc.iQtdItens; ++p)
+                    if (itens.Le(cc.lPonteiroItens + p, &item))
+                        SomaItemTotaisISS(totaisISS[k], cc, item, m.arredondamento);
+                break;
+            }
+            return true;
+        });
+    }
+    size_t totalizadores = 0;
+    for (size_t k = 0; k < reducoes.size(); ++k)
+        totalizadores += reducoes[k].second.iQtdAliq + TotalizadoresParciais(reducoes[k].second, totaisISS[k]).size();
     std::unordered_map<uint32_t, SReducao> emissaoZ;
     // The non-fiscal documents (R06): one per COO, by the precedence of its
     // entries' kinds (the central database keeps no order within a COO). A
@@ -699,11 +725,12 @@ bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n
         const auto e = emissaoZ.find(static_cast<uint32_t>(reducao.lCOOFinal));
         escreve(2, RegistroR02(c, reducao, e == emissaoZ.end() ? SReducao{} : e->second));
     }
-    for (const auto& [ordem, reducao] : reducoes) {
+    for (size_t r = 0; r < reducoes.size(); ++r) {
+        const REG_DPL_MAPA_RESUMO& reducao = reducoes[r].second;
         REG_DPL_MR_ALIQ a{};
         for (int k = 0; ok && reducao.lPonteiroAliq > 0 && k < reducao.iQtdAliq; ++k)
             if (aliquotas.Le(reducao.lPonteiroAliq + k, &a)) escreve(3, RegistroR03(c, reducao, a));
-        for (const auto& [nome, valor] : TotalizadoresParciais(reducao))
+        for (const auto& [nome, valor] : TotalizadoresParciais(reducao, totaisISS[r]))
             if (ok) escreve(3, RegistroR03(c, reducao, nome, valor));
     }
 
@@ -770,6 +797,12 @@ bool GeraMovimentos(const SPeriodoFiscal& periodo, ArquivosGerados& gerados) {
     m.marca = modelo.substr(0, espaco);
     // Elgin's item sale carries no unit: the printer records each item as "UN".
     if (ParaMaiusculas(m.marca) == "ELGIN") m.unidadeImpressa = "UN";
+    m.nomeImpresso = [](const std::string& nome) {
+        std::string impresso;
+        if (!NomeConsumidorImpresso(nome, &impresso))
+            throw std::runtime_error("a impressora fiscal não informou o nome do consumidor impresso");
+        return impresso;
+    };
     m.modelo = espaco == std::string::npos ? "" : TextoAparado(modelo.substr(espaco + 1));
     char firmware[260] = {};
     if (VersaoFirmware(firmware)) m.firmware = FirmwareComoImpresso(TextoAparado(firmware));

@@ -16,6 +16,7 @@
 // every kind of record is written by day, the central ones of a day first
 // (they are older than what the till still keeps).
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "suite/nuvrel/NuvrelMenuFiscal.h"
@@ -36,6 +37,9 @@ struct SMovimentosECF {
     // The unit every item prints with when the brand's item sale takes none
     // (Elgin's: "UN"); empty: the product's or service's own unit.
     std::string unidadeImpressa;
+    // The consumer's name as the bound printer prints it at a coupon's
+    // opening (the printer layer's cut); empty: the name as stored.
+    std::function<std::string(const std::string&)> nomeImpresso;
     // The days the synchronisation took from the local files are read back
     // from here (null: the local files only).
     CBaseCentral* central = nullptr;

@@ -21,6 +21,7 @@
 #include "foundation/errors/PontoMorte.h"
 #include "foundation/files/ZTArqDyn.h"
 #include "foundation/files/ZTArqEx.h"
+#include "foundation/text/Texto.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "platform/win/ZtRoot.h"
@@ -392,6 +393,120 @@ TEST_F(MovimentosECF, R04ER05TemOsValoresQueAImpressoraImprimiu) {
         EXPECT_EQ(std::stoll(r05.at("desconto")), c.desconto);
         EXPECT_EQ(std::stoll(r05.at("total")), c.total);
     }
+}
+
+// A cancelled coupon's R04 holds what the printer totalled before the
+// cancellation, although the cancellation marks every item cancelled: an
+// item taken off during the sale stays out of the subtotal and gives no
+// discount. Worked by hand:
+// - COO 40, closed then cancelled: 2,98 taken off, 4,46 sold: subtotal 4,46,
+//   no discount, total 4,46 (not 7,44 with 2,98 off);
+// - COO 41, closed with 1,00 off then cancelled: 3,72 taken off, 4,46 and
+//   2 x 2,98 sold (the 1,00 spread as 0,42 and 0,58: finals 4,04 and 5,38):
+//   subtotal 4,46 + 5,96 = 10,42, discount 1,00, total 9,42;
+// - COO 42, cancelled while open with its only item (3,72) taken off, as
+//   Epson takes off an item whose discount it refused: 0, 0, 0;
+// - COO 43, cancelled while open: 2,98 taken off, 4,46 sold: 4,46, 0, 4,46.
+TEST_F(MovimentosECF, R04DeCupomCanceladoComItemTiradoTemOQueAImpressoraTotalizou) {
+    // Every item of a cancelled coupon is marked cancelled; one taken off
+    // during the sale keeps its net as its final value (the last argument
+    // says which, for the reader: the file cannot tell).
+    auto item = [&](int64_t quantidade, int64_t unitario, int64_t final, bool /*tirado*/) {
+        const auto n = static_cast<int32_t>(m_itens.size()) + 1;
+        m_itens.push_back(Item(n, 2, quantidade, unitario, 0, final, 'T', 180000));
+        m_itens.back().cCancelado = 1;
+        return n;
+    };
+    const auto cupom = [&](int32_t coo, int64_t total, int32_t primeiro, uint16_t itens, uint16_t parcelas) {
+        m_cupons.push_back(Cupom(coo, coo - 20, kDia, 1, total, primeiro, itens, 1, parcelas));
+        m_cupons.back().cStatus = 1;
+    };
+    int32_t p = item(10000, R(298), R(298), true);
+    item(10000, R(446), R(446), false);
+    cupom(40, R(446), p, 2, 1);
+    p = item(10000, R(372), R(372), true);
+    item(10000, R(446), R(404), false);
+    item(20000, R(298), R(538), false);
+    cupom(41, R(942), p, 3, 1);
+    p = item(10000, R(372), R(372), true);
+    cupom(42, 0, p, 1, 0);
+    p = item(10000, R(298), R(298), true);
+    item(10000, R(446), R(446), false);
+    cupom(43, R(446), p, 2, 0);
+    GravaCupons();
+    auto linhas = Gera();
+    std::map<std::string, std::map<std::string, std::string>> porCoo;
+    for (const auto& l : linhas["R04"]) {
+        const auto c = CamposFiscais("R04", l);
+        porCoo[c.at("coo")] = c;
+    }
+    struct Caso {
+        const char* coo;
+        long long subtotal, desconto, acrescimo, total;
+    };
+    for (const auto& c : {Caso{"000040", 446, 0, 0, 446}, Caso{"000041", 1042, 100, 0, 942}, Caso{"000042", 0, 0, 0, 0},
+                          Caso{"000043", 446, 0, 0, 446}}) {
+        SCOPED_TRACE(c.coo);
+        ASSERT_TRUE(porCoo.count(c.coo));
+        const auto& r04 = porCoo[c.coo];
+        EXPECT_EQ(std::stoll(r04.at("subtotal")), c.subtotal);
+        EXPECT_EQ(std::stoll(r04.at("desconto")), c.desconto);
+        EXPECT_EQ(std::stoll(r04.at("acrescimo")), c.acrescimo);
+        EXPECT_EQ(std::stoll(r04.at("total")), c.total);
+        EXPECT_EQ(r04.at("cancelado"), "S");
+    }
+}
+
+// R03 holds the reduction's ISS discounts, surcharges and cancellations too,
+// which the Mapa Resumo keeps only inside its ISS total, summed from the
+// reduction's services as the printer sums them. Worked by hand:
+// - COO 30: a service of 12,50 and a product of 22,32, 0,45 off at the
+//   closing (0,45 x 12,50 / 34,82 = 0,1615.. cut: 0,16 on the service, final
+//   12,34): DS 0,16;
+// - COO 31: a service of 10,00 with 0,50 off its unit, closed with 0,30 more
+//   (a surcharge: final 9,80): DS 0,50, AS 0,30;
+// - COO 32: a service of 2,00 taken off, one of 3,00 sold, the coupon then
+//   cancelled: CAN-S 2,00 + 3,00 = 5,00;
+// - COO 33, another ECF's: not this reduction's.
+TEST_F(MovimentosECF, R03TemOsDescontosAcrescimosECancelamentosDeISSDaReducao) {
+    const auto servico = [&](int64_t unitario, int64_t desconto, int64_t final) {
+        const auto n = static_cast<int32_t>(m_itens.size()) + 1;
+        m_itens.push_back(Item(n, 1, 10000, unitario, desconto, final, 'S', 50000));
+        m_itens.back().cTipo = 1;
+        return n;
+    };
+    int32_t p = servico(R(1250), 0, R(1234));
+    m_itens.push_back(Item(p + 1, 2, 10000, R(2232), 0, R(2203), 'T', 180000));
+    m_cupons.push_back(Cupom(30, 30, kDia, 1, R(3437), p, 2, 1, 1));
+    p = servico(R(1000), R(50), R(980));
+    m_cupons.push_back(Cupom(31, 31, kDia, 1, R(980), p, 1, 1, 1));
+    p = servico(R(200), 0, R(200));
+    m_itens.back().cCancelado = 1;
+    servico(R(300), 0, R(300));
+    m_itens.back().cCancelado = 1;
+    m_cupons.push_back(Cupom(32, 32, kDia, 1, R(300), p, 2, 1, 1));
+    m_cupons.back().cStatus = 1;
+    p = servico(R(700), R(100), R(600));
+    m_cupons.push_back(Cupom(33, 33, kDia, 2, R(600), p, 1, 1, 1));
+    GravaCupons();
+    REG_DPL_MAPA_RESUMO z{};
+    z.iPonteiroECF = 1;
+    z.iDataMovimento = kDia;
+    z.iContReducaoZ = 7;
+    z.lCOOInicial = 9;
+    z.lCOOFinal = 34;
+    z.vValorVendaBruta = R(6000);
+    z.lPonteiroAliq = 1;
+    z.iQtdAliq = 2;
+    GravaRegistros(Arquivo(6), std::vector<REG_DPL_MAPA_RESUMO>{z});
+    auto linhas = Gera();
+    std::map<std::string, long long> r03;
+    for (const auto& l : linhas["R03"]) {
+        const auto c = CamposFiscais("R03", l);
+        r03[TextoAparado(c.at("totalizador"))] = std::stoll(c.at("valor"));
+    }
+    EXPECT_EQ(r03, (std::map<std::string, long long>{
+                       {"T1700", 300}, {"S0500", 0}, {"DS", 16 + 50}, {"AS", 30}, {"CAN-S", 500}}));
 }
 
 // R07 holds each payment as the printer registered it: a coupon of 7,06 paid

@@ -174,7 +174,7 @@ SEstabelecimentoSintegra EstabelecimentoSintegra(const REG_DPL_CONTROLE& c) {
 }
 
 SReducaoSintegra ReducaoSintegra(const REG_DPL_MAPA_RESUMO& mapa, const std::vector<REG_DPL_MR_ALIQ>& aliquotas,
-                                 const std::string& serie) {
+                                 const std::string& serie, const STotaisISS& iss) {
     if (mapa.lCOOInicial < 0 || mapa.lCOOFinal < 0) throw std::range_error("COO negativo no Mapa Resumo");
     SReducaoSintegra r;
     r.dia = mapa.iDataMovimento;
@@ -194,8 +194,12 @@ SReducaoSintegra ReducaoSintegra(const REG_DPL_MAPA_RESUMO& mapa, const std::vec
         {"N", int64_t{mapa.vValorNaoIncidencia}}, {"CANC", int64_t{mapa.vValorCancel}},
         {"DESC", int64_t{mapa.vValorDescontos}}, {"ISS", int64_t{mapa.vValorISSQN}},
     };
-    for (const auto& [codigo, valor] : outros)
-        if (Centavos(valor) != 0) r.totalizadores.push_back({codigo, Centavos(valor)});
+    for (const auto& [codigo, valor] : outros) {
+        const int64_t deISS = std::string(codigo) == "CANC" ? Centavos(iss.cancelamentos)
+                              : std::string(codigo) == "DESC" ? Centavos(iss.descontos)
+                                                               : 0;
+        if (Centavos(valor) + deISS != 0) r.totalizadores.push_back({codigo, Centavos(valor) + deISS});
+    }
     return r;
 }
 
@@ -388,8 +392,16 @@ CArquivoSintegra::CArquivoSintegra(const SMovimentosSintegra& m, const SEstabele
     for (const auto& [chave, n] : mapas) {
         const auto& mr = m.mapas[n];
         const auto [aliq, qtd] = Filhos(m.aliquotasMapas, mr.lPonteiroAliq, mr.iQtdAliq);
-        const SReducaoSintegra r =
-            ReducaoSintegra(mr, std::vector<REG_DPL_MR_ALIQ>(aliq, aliq + qtd), d.series.Serie(mr.iPonteiroECF));
+        // Its ISS totalisers from the coupons it closed, rounded as that day's printer rounded.
+        STotaisISS iss;
+        for (size_t k = 1; k < m.cupons.size(); ++k) {
+            const auto& c = m.cupons[k];
+            if (!CupomDaReducao(mr, c)) continue;
+            const auto [itens, qtdItens] = Filhos(m.itens, c.lPonteiroItens, c.iQtdItens);
+            for (size_t i = 0; i < qtdItens; ++i) SomaItemTotaisISS(iss, c, itens[i], mr.cTruncamento ? 'T' : 'A');
+        }
+        const SReducaoSintegra r = ReducaoSintegra(mr, std::vector<REG_DPL_MR_ALIQ>(aliq, aliq + qtd),
+                                                   d.series.Serie(mr.iPonteiroECF), iss);
         d.inicio.push_back(RegistroSintegra60M(r));
         for (const auto& t : r.totalizadores) d.inicio.push_back(RegistroSintegra60A(r, t));
         registros60 += 1 + static_cast<uint32_t>(r.totalizadores.size());

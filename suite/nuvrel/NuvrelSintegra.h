@@ -15,6 +15,7 @@
 class CBaseCentral;
 
 #include "contracts/local/RegistrosDPL.h"
+#include "suite/nuvrel/NuvrelItemImpresso.h"
 #include "suite/nuvrel/NuvrelMenuFiscal.h"
 
 inline constexpr size_t kLarguraSintegra = 126;
@@ -39,9 +40,12 @@ struct SReducaoSintegra {
     int64_t vendaBruta = 0, grandeTotal = 0;   // cents
     std::vector<STotalizadorSintegra> totalizadores;
 };
-// The reduction and totalisers of a Mapa Resumo and its per-rate records.
+// The reduction and totalisers of a Mapa Resumo and its per-rate records:
+// "CANC" and "DESC" the Z's cancellations and discounts of ICMS and of ISS
+// (`iss`, summed from the reduction's coupons: the Mapa keeps those of ICMS
+// only), so the 60A values add up to the gross sales.
 SReducaoSintegra ReducaoSintegra(const REG_DPL_MAPA_RESUMO& mapa, const std::vector<REG_DPL_MR_ALIQ>& aliquotas,
-                                 const std::string& serie);
+                                 const std::string& serie, const STotaisISS& iss);
 
 // One item of a coupon (60I).
 struct SItemSintegra {

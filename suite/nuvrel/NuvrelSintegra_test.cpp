@@ -264,6 +264,45 @@ TEST(Sintegra, DoisDiasDeVendas) {
     EXPECT_EQ(n60, 2u + 5u + 4u + 6u + 3u);
 }
 
+// 60A adds up to 60M's gross sales when services took a share of the
+// closing's discount and a service was cancelled: "DESC" and "CANC" hold the
+// Z's ISS discounts and cancellations too, which the Mapa Resumo keeps only
+// inside its ISS total. Day 2 worked by hand: the service of 3,00 took 0,16
+// of the closing's discount (final 2,84, the ISS total), coupon 202 sold a
+// service of 2,00 and was cancelled, the item in substitution of 7,50 was
+// taken off (the Mapa's ICMS cancellations): gross 2,50 + 2,84 + 0,16 + 7,50
+// + 2,00 = 15,00 = 1800 2,50 + CANC 9,50 + DESC 0,16 + ISS 2,84.
+TEST(Sintegra, A60SomaAVendaBrutaComADeISS) {
+    SMovimentosSintegra m = DoisDias();
+    m.itens[5].vValorFinalVenda = 28400;
+    m.itens.push_back(ItemCupomTeste(5, 10000, 20000, 'S', 500, 1, 1));
+    REG_DPL_CX_CC cancelado = m.cupons[3];
+    cancelado.lNumeroCupom = 202;
+    cancelado.lPonteiroItens = static_cast<int32_t>(m.itens.size() - 1);
+    cancelado.iQtdItens = 1;
+    cancelado.cStatus = 1;
+    m.cupons.push_back(cancelado);
+    REG_DPL_MAPA_RESUMO& z2 = m.mapas[2];
+    z2.lCOOFinal = 203;
+    z2.vValorVendaBruta = 150000;
+    z2.vValorCancel = 75000;
+    z2.vValorISSQN = 28400;
+    m.aliquotasMapas[3].vValorAliq = 28400;
+    const auto linhas = MontaArquivoSintegra(m, Estabelecimento(), kDia2, kDia2, 0, "");
+    std::vector<std::string> totalizadores;
+    int64_t soma = 0;
+    for (const auto& l : LinhasDoTipo(linhas, "60A")) {
+        auto c = CamposFiscais("60A", l);
+        totalizadores.push_back(c["totalizador"] + "=" + std::to_string(std::stoll(c["valor"])));
+        soma += std::stoll(c["valor"]);
+    }
+    EXPECT_EQ(totalizadores, (std::vector<std::string>{"1800=250", "CANC=950", "DESC=16", "ISS =284"}));
+    const auto m60 = LinhasDoTipo(linhas, "60M");
+    ASSERT_EQ(m60.size(), 1u);
+    EXPECT_EQ(soma, std::stoll(CamposFiscais("60M", m60[0])["venda_bruta"]));
+    EXPECT_EQ(soma, 1500);
+}
+
 TEST(Sintegra, LimitesDoPeriodo) {
     const SMovimentosSintegra m = DoisDias();
     // The system's last day closes a period without the day count wrapping.

@@ -737,7 +737,7 @@ bool CaixaLivre(CDiaRoteiro::Estado& e) {
 
 // The control panel (F8) on its cancellations page: an item (by its row) or
 // the whole coupon.
-void EsperaCancelamento(CDiaRoteiro::Estado& e, int linhaItem) {
+void EsperaCancelamento(CDiaRoteiro::Estado& e, int linhaItem, bool supervisor = true) {
     e.Espera("102", [&e, linhaItem](QDialog* d) {
         auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
         if (!abas) return;
@@ -754,7 +754,7 @@ void EsperaCancelamento(CDiaRoteiro::Estado& e, int linhaItem) {
         e.Clica(e.Controle(pagina, kCanOK));
     });
     // A cancellation is the supervisor's (right 9).
-    AutorizaSupervisor(e);
+    if (supervisor) AutorizaSupervisor(e);
 }
 
 void Pressiona(CDiaRoteiro::Estado& e, Qt::Key tecla) {
@@ -1471,6 +1471,35 @@ std::string ConfereContaTEF(const std::string& pastaImpressora, size_t razaoAnte
         return "conta por TEF NSU " + nsu + ": o relatório gerencial não traz o comprovante duas vezes (vias " +
                std::to_string(estabelecimento) + " e " + std::to_string(cliente) + "):\n" + texto;
     return "";
+}
+
+
+void FechaEmParcelas(CDiaRoteiro::Estado& e, const std::string& codigoCondicao) {
+    EsperaParcelas(e, IDYES, [&e, codigoCondicao](QDialog*, const SPaginaParcelas& p) {
+        if (!p.condicao || !p.lista) return;
+        e.Digita(p.condicao, codigoCondicao);
+        e.Tecla(p.condicao, Qt::Key_Tab);
+        if (p.lista->topLevelItemCount() < 2) {
+            e.Falha("parcelas da condição " + codigoCondicao + ": " + std::to_string(p.lista->topLevelItemCount()));
+            return;
+        }
+        // The second (and, asked, the next) by ticket, the first in cash.
+        p.lista->setCurrentItem(p.lista->topLevelItem(1));
+        e.Digita(e.Controle(p.pagina, kParForma), "5");
+        e.Tecla(e.Controle(p.pagina, kParForma), Qt::Key_Tab);
+        e.Clica(e.Controle(p.pagina, kParAlterar));
+        p.lista->setCurrentItem(p.lista->topLevelItem(0));
+        e.Digita(e.Controle(p.pagina, kParForma), "1");
+        e.Tecla(e.Controle(p.pagina, kParForma), Qt::Key_Tab);
+        e.Clica(e.Controle(p.pagina, kParAlterar));
+        e.Clica(e.Controle(p.pagina, kParOK));
+    });
+    Pressiona(e, Qt::Key_F8);
+}
+
+void CancelaNoPainel(CDiaRoteiro::Estado& e, int linhaItem, bool supervisor) {
+    EsperaCancelamento(e, linhaItem, supervisor);
+    Pressiona(e, Qt::Key_F8);
 }
 
 }  // namespace dia_roteiro

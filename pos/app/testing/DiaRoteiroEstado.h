@@ -305,6 +305,15 @@ void VendeItemPesado(CDiaRoteiro::Estado& e, const std::string& codigo, const st
 // de Contas pelo BanriCompras". What the TEF manager answers is the
 // caller's (its control file). False when the menu was not there.
 bool PagaContaTEF(CDiaRoteiro::Estado& e);
+// The control panel (F8) on its cancellations page: the item of row
+// `linhaItem` (from 0) or, with -1, the whole coupon, OK; the supervisor's
+// authorisation (dialog 124) answered when the user holds no right of his
+// own (`supervisor`). The box that confirms it is the caller's to answer.
+void CancelaNoPainel(CDiaRoteiro::Estado& e, int linhaItem, bool supervisor);
+// The open coupon closed from the control panel's instalments page (F8,
+// then F9): the condition typed, the second instalment (and, asked, the
+// next) by ticket, the first in cash, OK; the promissory notes printed.
+void FechaEmParcelas(CDiaRoteiro::Estado& e, const std::string& codigoCondicao);
 // What a bill payment left since the marks (the TEF manager's ledger size,
 // the printer's journal documents under ecfsim/`pastaImpressora`), from
 // outside the till; empty when sound. Approved: one bill approval (op

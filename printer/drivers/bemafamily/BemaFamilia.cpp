@@ -181,7 +181,7 @@ int32_t CBemaFamilia::AbreCupom(std::string cpfCnpj, std::string nome, std::stri
     auto f = Funcao<FnTTT>("AbreCupomMFD");
     if (!f) return 1;
     std::string doc = Corta(Apara(cpfCnpj).c_str(), m_perfil.larguraDocumentoConsumidor);
-    std::string n = Corta(Apara(nome).c_str(), 30);
+    std::string n = NomeConsumidorImpresso(nome);
     std::string e = Corta(Apara(endereco).c_str(), 80);
     return f(doc.data(), n.data(), e.data()) == kSucessoFornecedor ? 0 : 1;
 }

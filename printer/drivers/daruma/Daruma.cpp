@@ -435,7 +435,7 @@ int32_t CDaruma::AbreCupom(std::string cpfCnpj, std::string nome, std::string en
     auto f = m_biblioteca.Funcao<FnTTT>("iCFAbrir_ECF_Daruma");
     if (!f) return 1;
     CTextoFramework d(Apara(cpfCnpj), 20);
-    CTextoFramework n(Apara(nome), 30);
+    CTextoFramework n(NomeConsumidorImpresso(nome), 30);
     CTextoFramework e(Apara(endereco), 79);
     return f(d.Dados(), n.Dados(), e.Dados()) == kSucessoFramework ? 0 : 1;
 }

@@ -79,7 +79,8 @@ bool TemValor(const std::string& texto) {
 
 }  // namespace
 
-CEpson::CEpson() = default;
+// The opening's name field holds 29 characters and its terminator.
+CEpson::CEpson() { m_larguraNomeConsumidor = 29; }
 CEpson::~CEpson() = default;
 
 int32_t CEpson::ChamaSemArgumento(const char* nome) {
@@ -240,7 +241,7 @@ int32_t CEpson::AbreCupom(std::string cpfCnpj, std::string nome, std::string end
     auto f = m_biblioteca.Funcao<FnAbrirCupom>("EPSON_Fiscal_Abrir_Cupom");
     if (!f) return 1;
     std::string documento = Apara(cpfCnpj).substr(0, 19);
-    std::string nomeCortado = Apara(nome).substr(0, 29);
+    std::string nomeCortado = NomeConsumidorImpresso(nome);
     const std::string enderecoInteiro = Apara(endereco);
     std::string linha1 = enderecoInteiro.substr(0, 39);
     std::string linha2 = Campo(enderecoInteiro, 39, 38);

@@ -348,17 +348,23 @@ inline void ConfereFigurasMovimentos(const std::vector<std::string>& linhas,
                 EXPECT_EQ(aliquotasR03[codigo], valor) << codigo;
             }
         }
-        // The ICMS partial totalisers the Z printed, by the printer's name; a
-        // rate's is a rate, every other R03 line one of these.
-        const std::pair<const char*, const char*> parciais[] = {
-            {"F1", "Substitui"}, {"I1", "Isento ICMS"}, {"N1", "N"}, {"DT", "Descontos ICMS"},
-            {"AT", "Acr"},       {"CAN-T", "Cancelamentos ICMS"},
+        // The partial totalisers the Z printed, by the printer's name: of ICMS
+        // and of ISS (its discounts, surcharges and cancellations); a rate's
+        // is a rate, every other R03 line one of these.
+        const struct {
+            const char* codigo;
+            const char* rotulo;   // the printed line's start
+            const char* imposto;  // the tax the line names
+        } parciais[] = {
+            {"F1", "Substitui", "ICMS"}, {"I1", "Isento", "ICMS"},      {"N1", "N", "ICMS"},
+            {"DT", "Descontos", "ICMS"}, {"AT", "Acr", "ICMS"},         {"CAN-T", "Cancelamentos", "ICMS"},
+            {"DS", "Descontos", "ISS"},  {"AS", "Acr", "ISS"},          {"CAN-S", "Cancelamentos", "ISS"},
         };
         std::map<std::string, int64_t> parciaisZ;
-        for (const auto& [codigo, rotulo] : parciais) {
-            // The first printed line with this start that names ICMS (the ISS line comes after it).
+        for (const auto& [codigo, rotulo, imposto] : parciais) {
+            // The printed line with this start that ends its label with the tax's name.
             for (const auto& l : d.impressas) {
-                if (l.rfind(rotulo, 0) != 0 || l.find("ICMS") == std::string::npos) continue;
+                if (l.rfind(rotulo, 0) != 0 || l.find(std::string(" ") + imposto + " ") == std::string::npos) continue;
                 SDocumentoJornalFiscal uma;
                 uma.impressas = {l};
                 parciaisZ[codigo] = ValorImpressoJornalFiscal(uma, l.substr(0, 3));
@@ -518,6 +524,126 @@ inline void ConfereFigurasSintegra(const std::vector<std::string>& linhas,
     std::sort(somas60R.begin(), somas60R.end());
     EXPECT_EQ(somas60D, somasEsperadas) << "60D against the journal's items sold";
     EXPECT_EQ(somas60R, somasEsperadas) << "60R against the journal's items sold";
+}
+
+// A Sintegra-style file's reductions and products (60M, 60A, 75) against
+// the printer's journal of the day `dia` (yyyymmdd): per Z of that movement
+// day its 60M (counter, last COO, restart counter, gross sales, grand total)
+// and its 60A as the Z printed them: each ICMS rate, "F", "I", "N" of ICMS,
+// "CANC" and "DESC" the cancellations and discounts of ICMS and of ISS, "ISS"
+// the ISS rates with the ISS substitution, exempt and non-incidence (none
+// zero but the rates), and together the 60M's gross sales; one 75 per code
+// of the day's items (the file's period, the description as printed, the
+// first item's ICMS rate).
+inline void ConfereFigurasReducoesSintegra(const std::vector<std::string>& linhas,
+                                           const std::vector<SDocumentoJornalFiscal>& jornal, int64_t dia) {
+    const auto n = [](const std::map<std::string, std::string>& c, const char* campo) -> int64_t {
+        const auto it = c.find(campo);
+        if (it == c.end()) {
+            ADD_FAILURE() << "no field " << campo;
+            return -1;
+        }
+        return std::stoll(it->second);
+    };
+    size_t reducoes = 0;
+    for (const auto& d : jornal) {
+        if (d.tipo != "RZ" || d.dados.empty()) continue;
+        std::istringstream z(d.dados[0]);
+        std::string marca;
+        int64_t crz = 0, movimento = 0;
+        z >> marca >> crz >> movimento;
+        if (movimento != dia) continue;
+        ++reducoes;
+        SCOPED_TRACE("60M/60A of Z " + std::to_string(crz));
+        const auto valor = [&](const std::string& rotulo) {
+            const int64_t v = ValorImpressoJornalFiscal(d, rotulo);
+            EXPECT_GE(v, 0) << "the Z printed no " << rotulo;
+            return v < 0 ? 0 : v;
+        };
+        std::map<std::string, std::string> m60;
+        for (const auto& l : linhas)
+            if (l.compare(0, 3, "60M") == 0) {
+                const auto c = CamposFiscais("60M", l);
+                if (n(c, "crz") == crz) m60 = c;
+            }
+        if (m60.empty()) {
+            ADD_FAILURE() << "the Z has no 60M";
+            continue;
+        }
+        EXPECT_EQ(n(m60, "data"), movimento);
+        EXPECT_EQ(n(m60, "coo_final"), d.coo);
+        EXPECT_EQ(n(m60, "cro"), valor("Contador de Rein"));
+        EXPECT_EQ(n(m60, "venda_bruta"), valor("Venda Bruta"));
+        EXPECT_EQ(n(m60, "grande_total"), valor("Totalizador Geral"));
+        // What the Z printed, by 60A code.
+        std::map<std::string, int64_t> esperados;
+        int64_t iss = valor("Isento ISS") + valor("Substitui\xe7\xe3o Tribut\xe1ria ISS") + valor("N\xe3o Incid\xeancia ISS");
+        for (const auto& l : d.impressas) {
+            std::istringstream t(l);
+            std::string indice, codigo;
+            t >> indice >> codigo;
+            if (indice.size() != 2 || !std::isdigit(static_cast<unsigned char>(indice[0])) || codigo.size() != 5) continue;
+            const int64_t v = ValorImpressoJornalFiscal(d, indice + " " + codigo);
+            if (codigo[0] == 'T') esperados[codigo.substr(1)] += v;
+            else if (codigo[0] == 'S') iss += v;
+        }
+        const std::pair<const char*, int64_t> outros[] = {
+            {"F", valor("Substitui\xe7\xe3o Tribut\xe1ria ICMS")},
+            {"I", valor("Isento ICMS")},
+            {"N", valor("N\xe3o Incid\xeancia ICMS")},
+            {"CANC", valor("Cancelamentos ICMS") + valor("Cancelamentos ISS")},
+            {"DESC", valor("Descontos ICMS") + valor("Descontos ISS")},
+            {"ISS", iss},
+        };
+        for (const auto& [codigo, v] : outros)
+            if (v != 0) esperados[codigo] = v;
+        std::map<std::string, int64_t> escritos;
+        int64_t soma = 0;
+        for (const auto& l : linhas) {
+            if (l.compare(0, 3, "60A") != 0) continue;
+            const auto c = CamposFiscais("60A", l);
+            if (n(c, "data") != movimento) continue;
+            escritos[TextoAparadoFiscal(c.at("totalizador"))] += n(c, "valor");
+            soma += n(c, "valor");
+        }
+        // A rate the Z moved nothing on may be written with 0 or left out.
+        for (auto it = escritos.begin(); it != escritos.end();)
+            it = it->second == 0 && !esperados.count(it->first) ? escritos.erase(it) : std::next(it);
+        for (auto it = esperados.begin(); it != esperados.end();)
+            it = it->second == 0 && !escritos.count(it->first) ? esperados.erase(it) : std::next(it);
+        EXPECT_EQ(escritos, esperados) << "60A against the Z";
+        EXPECT_EQ(soma, n(m60, "venda_bruta")) << "60A adds up to 60M's gross sales";
+    }
+    EXPECT_GT(reducoes, 0u) << "no Z of the day in the journal";
+
+    // 75: one per code of the day's items, as the first item printed it.
+    struct SProduto {
+        std::string descricao;
+        int64_t aliquota = 0;
+    };
+    std::map<std::string, SProduto> produtos;
+    for (const auto& d : jornal) {
+        if (d.data != dia || d.tipo != "CF") continue;
+        for (const auto& i : d.itens) {
+            if (produtos.count(i.codigo)) continue;
+            const std::string situacao = SituacaoSintegraJornal(i.aliquota);
+            const bool taxa = situacao.size() == 4 && std::isdigit(static_cast<unsigned char>(situacao[0]));
+            produtos[i.codigo] = {MaiusculasFiscal(TextoAparadoFiscal(i.descricao.substr(0, 53))),
+                                  taxa ? std::stoll(situacao) : 0};
+        }
+    }
+    std::map<std::string, std::string> esperados75, escritos75;
+    for (const auto& [codigo, p] : produtos)
+        esperados75[codigo] = p.descricao + " " + std::to_string(p.aliquota);
+    for (const auto& l : linhas) {
+        if (l.compare(0, 2, "75") != 0) continue;
+        const auto c = CamposFiscais("75", l);
+        EXPECT_EQ(n(c, "inicio"), dia);
+        EXPECT_EQ(n(c, "fim"), dia);
+        escritos75[TextoAparadoFiscal(c.at("codigo"))] =
+            TextoAparadoFiscal(c.at("descricao")) + " " + std::to_string(n(c, "icms"));
+    }
+    EXPECT_EQ(escritos75, esperados75) << "75 against the journal's items";
 }
 
 // The printer's own MFD or TDM file (its lines, signature dropped or not)
