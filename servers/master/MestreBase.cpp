@@ -347,7 +347,10 @@ HRESULT CMestreBase::Inicializa(const std::string& empresa, uint16_t usuario, in
     if (FAILED(hr)) return hr;
     uint16_t data = 0;
     Tira(disco, D_DATA_INICIAL, data);
-    if (data == 0) return GravaDataInicialHoje();
+    // A folder at an older data version keeps its master record as the
+    // upgrade expects it: the start day is written in this build's layout only.
+    if (data == 0 && MotivoPastaForaDaVersao(CTabrinNomesArquivos::CaminhoDados(empresa)).empty())
+        return GravaDataInicialHoje();
     return S_OK;
 }
 

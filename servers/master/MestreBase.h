@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/servers/AtualizacaoVersao.h"
 #include "contracts/servers/IZTJQ_Mestre.h"
 #include "platform/win/Library.h"
 #include "suite/dunmar/ConexaoBolvar.h"
@@ -33,8 +34,8 @@ enum : int {
     ERRO_NAO_EXISTE = 2137,
 };
 
-// The data version that this build writes.
-constexpr uint16_t kVersaoDadosMestre = 10;
+// The data version that this build writes (the one owner: AtualizacaoVersao.h).
+constexpr uint16_t kVersaoDadosMestre = kVersaoDadosAtual;
 // The master record on disk.
 constexpr int kTamanhoMestreDisco = 512;
 
@@ -49,6 +50,11 @@ public:
     HRESULT Inicializa(const std::string& bsNomeEmpresa, uint16_t iUsuario, int32_t lNumeroSessao, uint16_t iCompilacao);
     HRESULT Finaliza();
     HRESULT GetVersoes(uint16_t* pusVSistema, uint16_t* pusVDados, uint16_t* pusDataInicialSistema);
+    // Binds the company for the installation's upgrade command
+    // (zt-atualiza-dados), which the administrator runs on the computer that
+    // holds the data folder: no client session, no connection opened. Only
+    // GetVersoes and AtualizaVersoes are meant after it.
+    HRESULT VinculaParaAtualizacao(const std::string& empresa);
     HRESULT Grava(const _REG_JQ_MESTREPS& pregMestrePS);
     HRESULT Le(_REG_JQ_MESTREPS* pregMestrePS);
 

@@ -22,6 +22,17 @@ HRESULT CZTJQ_Mestre::Protege(const std::function<HRESULT()>& metodo) {
     }
 }
 
+// The calls that read or write a file whose layout the data-version upgrade
+// changes (the master record, the summaries and their control, the COO log,
+// the integration keys): refused with 2081 on a folder not at this build's
+// data version (the reason in the log). The upgrade's own calls are not.
+HRESULT CZTJQ_Mestre::ProtegeNaVersao(const std::function<HRESULT()>& metodo) {
+    std::string pasta;
+    if (SUCCEEDED(m_base.PastaDados(&pasta)) && !m_base.PastaNaVersaoAtual(pasta))
+        return CMestreBase::GeraHResultErro(ERRO_ESTADO);
+    return Protege(metodo);
+}
+
 HRESULT CZTJQ_Mestre::Inicializa(const std::string& bsNomeEmpresa, uint16_t iUsuario, int32_t lNumeroSessao, uint16_t iCompilacao) {
     // A client of another build is refused before anything is kept.
     if (iCompilacao != kCompilacaoMestre) return CMestreBase::GeraHResultErro(ERRO_COMPILACAO_MESTRE);
@@ -41,39 +52,39 @@ HRESULT CZTJQ_Mestre::AtualizaVersoes(uint16_t usVSistema, uint16_t usVDados, ui
 }
 
 HRESULT CZTJQ_Mestre::Grava(const _REG_JQ_MESTREPS& pregMestrePS) {
-    return Protege([&] { return m_base.Grava(pregMestrePS); });
+    return ProtegeNaVersao([&] { return m_base.Grava(pregMestrePS); });
 }
 
 HRESULT CZTJQ_Mestre::Le(_REG_JQ_MESTREPS* pregMestrePS) {
-    return Protege([&] { return m_base.Le(pregMestrePS); });
+    return ProtegeNaVersao([&] { return m_base.Le(pregMestrePS); });
 }
 
 HRESULT CZTJQ_Mestre::GravaMapaResumo(int32_t lPosicaoIn, const _REG_JQ_MAPA_RESUMOPS& pregMapaResumoPS, int32_t lNumeroSessao, int32_t* lPosicaoOut) {
-    return Protege([&] { return m_base.GravaMapaResumo(lPosicaoIn, pregMapaResumoPS, lNumeroSessao, lPosicaoOut); });
+    return ProtegeNaVersao([&] { return m_base.GravaMapaResumo(lPosicaoIn, pregMapaResumoPS, lNumeroSessao, lPosicaoOut); });
 }
 
 HRESULT CZTJQ_Mestre::LeMapaResumo(int32_t lPonteiroECF, uint16_t iDMA, _REG_JQ_MAPA_RESUMOPS* pregMapaResumoPS, int32_t* lPosicaoOut) {
-    return Protege([&] { return m_base.LeMapaResumo(lPonteiroECF, iDMA, pregMapaResumoPS, lPosicaoOut); });
+    return ProtegeNaVersao([&] { return m_base.LeMapaResumo(lPonteiroECF, iDMA, pregMapaResumoPS, lPosicaoOut); });
 }
 
 HRESULT CZTJQ_Mestre::LeUltimoMapaResumo(int32_t lPonteiroECF, _REG_JQ_MAPA_RESUMOPS* pregMapaResumoPS, int32_t* lPosicaoOut) {
-    return Protege([&] { return m_base.LeUltimoMapaResumo(lPonteiroECF, pregMapaResumoPS, lPosicaoOut); });
+    return ProtegeNaVersao([&] { return m_base.LeUltimoMapaResumo(lPonteiroECF, pregMapaResumoPS, lPosicaoOut); });
 }
 
 HRESULT CZTJQ_Mestre::LeMapaResumoCtrl(uint16_t iFilial, uint16_t iDMA, _REG_JQ_MAPA_RESUMO_CTRL* pregMapaResumoCtrlPS, int32_t* lPosicaoOut) {
-    return Protege([&] { return m_base.LeMapaResumoCtrl(iFilial, iDMA, pregMapaResumoCtrlPS, lPosicaoOut); });
+    return ProtegeNaVersao([&] { return m_base.LeMapaResumoCtrl(iFilial, iDMA, pregMapaResumoCtrlPS, lPosicaoOut); });
 }
 
 HRESULT CZTJQ_Mestre::GravaMapaResumoCtrl(int32_t lPosicaoIn, const _REG_JQ_MAPA_RESUMO_CTRL& pregMapaResumoCtrlPS, int32_t lNumeroSessao, int32_t* lPosicaoOut) {
-    return Protege([&] { return m_base.GravaMapaResumoCtrl(lPosicaoIn, pregMapaResumoCtrlPS, lNumeroSessao, lPosicaoOut); });
+    return ProtegeNaVersao([&] { return m_base.GravaMapaResumoCtrl(lPosicaoIn, pregMapaResumoCtrlPS, lNumeroSessao, lPosicaoOut); });
 }
 
 HRESULT CZTJQ_Mestre::GeraRelMapaResumo(int32_t lFilial, uint16_t iPonteiroECF, uint16_t iDataInicial, uint16_t iDataFinal, const std::string& bsRazaoSocial, const std::string& bsArquivoTmp, const std::string& bsRelatorio) {
-    return Protege([&] { return m_base.GeraRelMapaResumo(lFilial, iPonteiroECF, iDataInicial, iDataFinal, bsRazaoSocial, bsArquivoTmp, bsRelatorio); });
+    return ProtegeNaVersao([&] { return m_base.GeraRelMapaResumo(lFilial, iPonteiroECF, iDataInicial, iDataFinal, bsRazaoSocial, bsArquivoTmp, bsRelatorio); });
 }
 
 HRESULT CZTJQ_Mestre::LeDataProxMapaResumo(uint16_t iDMAUltimoMapaResumo, uint16_t* iDMAProxMapaResumo) {
-    return Protege([&] { return m_base.LeDataProxMapaResumo(iDMAUltimoMapaResumo, iDMAProxMapaResumo); });
+    return ProtegeNaVersao([&] { return m_base.LeDataProxMapaResumo(iDMAUltimoMapaResumo, iDMAProxMapaResumo); });
 }
 
 HRESULT CZTJQ_Mestre::GravaVlrsFPagto(uint16_t iDMA, const _REG_JQ_VLRS_FPGTO& pregVlrsFPagtoPS, int32_t lPosicaoIn) {
@@ -89,31 +100,31 @@ HRESULT CZTJQ_Mestre::BuscaListaVlrsFPagto(uint16_t iDMA, int32_t lPonteiroECF, 
 }
 
 HRESULT CZTJQ_Mestre::GravaLogCOO(int32_t lPosicao, const _REG_JQ_LOGCOO& regLogCOOPS, int32_t* lPosicaoOut) {
-    return Protege([&] { return m_base.GravaLogCOO(lPosicao, regLogCOOPS, lPosicaoOut); });
+    return ProtegeNaVersao([&] { return m_base.GravaLogCOO(lPosicao, regLogCOOPS, lPosicaoOut); });
 }
 
 HRESULT CZTJQ_Mestre::LeListaLogCOO(uint16_t iDMAInicial, uint16_t iDMAFinal, tagREG_TAB_JQ_LOGCOOPS* pListaRegLogCOO) {
-    return Protege([&] { return m_base.LeListaLogCOO(iDMAInicial, iDMAFinal, pListaRegLogCOO); });
+    return ProtegeNaVersao([&] { return m_base.LeListaLogCOO(iDMAInicial, iDMAFinal, pListaRegLogCOO); });
 }
 
 HRESULT CZTJQ_Mestre::BuscaPonteirosLogCOO(uint16_t iDataIni, uint16_t iDataFin, tagREG_PTRS_JQ_LOGCOOPS* regPonteirosLogCOOPS) {
-    return Protege([&] { return m_base.BuscaPonteirosLogCOO(iDataIni, iDataFin, regPonteirosLogCOOPS); });
+    return ProtegeNaVersao([&] { return m_base.BuscaPonteirosLogCOO(iDataIni, iDataFin, regPonteirosLogCOOPS); });
 }
 
 HRESULT CZTJQ_Mestre::BuscaRegistrosLogCOO(const tagREG_PTRS_JQ_LOGCOOPS& RegPtrsPs, tagREG_TAB_JQ_LOGCOOPS* RegTabLogCOOps) {
-    return Protege([&] { return m_base.BuscaRegistrosLogCOO(RegPtrsPs, RegTabLogCOOps); });
+    return ProtegeNaVersao([&] { return m_base.BuscaRegistrosLogCOO(RegPtrsPs, RegTabLogCOOps); });
 }
 
 HRESULT CZTJQ_Mestre::GeraRelatorioLogCOO(uint16_t iDataIni, uint16_t iDataFin, uint16_t iPonteiroECF, uint8_t cCriptografado, const std::string& bArquivoTmp, const std::string& bRelatorio, const std::string& bRazaoSocial) {
-    return Protege([&] { return m_base.GeraRelatorioLogCOO(iDataIni, iDataFin, iPonteiroECF, cCriptografado, bArquivoTmp, bRelatorio, bRazaoSocial); });
+    return ProtegeNaVersao([&] { return m_base.GeraRelatorioLogCOO(iDataIni, iDataFin, iPonteiroECF, cCriptografado, bArquivoTmp, bRelatorio, bRazaoSocial); });
 }
 
 HRESULT CZTJQ_Mestre::LeUltimoLogCOO(int32_t iPonteiroECF, _REG_JQ_LOGCOO* RegJQ_LOGCOOPs) {
-    return Protege([&] { return m_base.LeUltimoLogCOO(iPonteiroECF, RegJQ_LOGCOOPs); });
+    return ProtegeNaVersao([&] { return m_base.LeUltimoLogCOO(iPonteiroECF, RegJQ_LOGCOOPs); });
 }
 
 HRESULT CZTJQ_Mestre::RepeteUltimoLogCOO(int32_t iPonteiroECF, uint8_t cTipoOperacao) {
-    return Protege([&] { return m_base.RepeteUltimoLogCOO(iPonteiroECF, cTipoOperacao); });
+    return ProtegeNaVersao([&] { return m_base.RepeteUltimoLogCOO(iPonteiroECF, cTipoOperacao); });
 }
 
 HRESULT CZTJQ_Mestre::LimparFiltroLogCOO() {
@@ -125,19 +136,19 @@ HRESULT CZTJQ_Mestre::SetFiltroLogCOO(const _REG_JQ_FILTRO_LOG_COOPS& regFiltroL
 }
 
 HRESULT CZTJQ_Mestre::GetModoOperacao(uint16_t usPonteiroECF, uint8_t* pucModoOperacao) {
-    return Protege([&] { return m_base.GetModoOperacao(usPonteiroECF, pucModoOperacao); });
+    return ProtegeNaVersao([&] { return m_base.GetModoOperacao(usPonteiroECF, pucModoOperacao); });
 }
 
 HRESULT CZTJQ_Mestre::LeCHVIntegracaoQuemGerou(uint16_t iData, int32_t lCHQuemGerou, _REG_JQ_CHAVES_INTEGRACAOPS* RegChvIntegracaoPS) {
-    return Protege([&] { return m_base.LeCHVIntegracaoQuemGerou(iData, lCHQuemGerou, RegChvIntegracaoPS); });
+    return ProtegeNaVersao([&] { return m_base.LeCHVIntegracaoQuemGerou(iData, lCHQuemGerou, RegChvIntegracaoPS); });
 }
 
 HRESULT CZTJQ_Mestre::LeCHVIntegracao(uint16_t iDataEmissao, uint16_t iPonteiroECF, tagREG_TAB_JQ_CHAVES_INTEGRACAOPS* RegTabChvIntegracaoPS) {
-    return Protege([&] { return m_base.LeCHVIntegracao(iDataEmissao, iPonteiroECF, RegTabChvIntegracaoPS); });
+    return ProtegeNaVersao([&] { return m_base.LeCHVIntegracao(iDataEmissao, iPonteiroECF, RegTabChvIntegracaoPS); });
 }
 
 HRESULT CZTJQ_Mestre::GravaCHVIntegracao(int32_t lPosicaoIn, const _REG_JQ_CHAVES_INTEGRACAOPS& pregChvIntegracaoPS, int32_t lNumeroSessao, int32_t* lPosicaoOut) {
-    return Protege([&] { return m_base.GravaCHVIntegracao(lPosicaoIn, pregChvIntegracaoPS, lNumeroSessao, lPosicaoOut); });
+    return ProtegeNaVersao([&] { return m_base.GravaCHVIntegracao(lPosicaoIn, pregChvIntegracaoPS, lNumeroSessao, lPosicaoOut); });
 }
 
 HRESULT CZTJQ_Mestre::DataHoraServidor(uint16_t* iDMA, int32_t* lHora) {
@@ -245,35 +256,35 @@ HRESULT CZTJQ_Mestre::LeTrocaOperadorPosicao(uint32_t lPosicao, tagREG_JQ_TROCA_
 }
 
 HRESULT CZTJQ_Mestre::SintegraLeTodos(uint16_t iMesAnoRef, uint16_t iPtrECF, tagREG_TAB_LINHA_SINTEGRAPS* ppRegTABLinhaSintegraPs, int16_t* iCodRetorno) {
-    return Protege([&] { return m_base.SintegraLeTodos(iMesAnoRef, iPtrECF, ppRegTABLinhaSintegraPs, iCodRetorno); });
+    return ProtegeNaVersao([&] { return m_base.SintegraLeTodos(iMesAnoRef, iPtrECF, ppRegTABLinhaSintegraPs, iCodRetorno); });
 }
 
 HRESULT CZTJQ_Mestre::SintegraLeDatas(uint16_t iMesAnoRef, uint16_t iPtrECF, tagREG_TAB_DIAS_SINTEGRAPS* ppRegTABDiasSintegraPs, int16_t* iCodRetorno) {
-    return Protege([&] { return m_base.SintegraLeDatas(iMesAnoRef, iPtrECF, ppRegTABDiasSintegraPs, iCodRetorno); });
+    return ProtegeNaVersao([&] { return m_base.SintegraLeDatas(iMesAnoRef, iPtrECF, ppRegTABDiasSintegraPs, iCodRetorno); });
 }
 
 HRESULT CZTJQ_Mestre::SintegraLeReg60M(uint16_t iMesAnoRef, uint16_t iPtrECF, tagREG_TAB_LINHA_SINTEGRAPS* ppRegTABLinhaSintegraPs, int16_t* iCodRetorno) {
-    return Protege([&] { return m_base.SintegraLeReg60M(iMesAnoRef, iPtrECF, ppRegTABLinhaSintegraPs, iCodRetorno); });
+    return ProtegeNaVersao([&] { return m_base.SintegraLeReg60M(iMesAnoRef, iPtrECF, ppRegTABLinhaSintegraPs, iCodRetorno); });
 }
 
 HRESULT CZTJQ_Mestre::SintegraLeReg60A(uint16_t iMesAnoRef, uint16_t iDMA, uint16_t iPtrECF, tagREG_TAB_LINHA_SINTEGRAPS* ppRegTABLinhaSintegraPs, int16_t* iCodRetorno) {
-    return Protege([&] { return m_base.SintegraLeReg60A(iMesAnoRef, iDMA, iPtrECF, ppRegTABLinhaSintegraPs, iCodRetorno); });
+    return ProtegeNaVersao([&] { return m_base.SintegraLeReg60A(iMesAnoRef, iDMA, iPtrECF, ppRegTABLinhaSintegraPs, iCodRetorno); });
 }
 
 HRESULT CZTJQ_Mestre::SintegraLeReg60D(uint16_t iMesAnoRef, uint16_t iDMA, uint16_t iPtrECF, tagREG_TAB_LINHA_SINTEGRAPS* ppRegTABLinhaSintegraPs, int16_t* iCodRetorno) {
-    return Protege([&] { return m_base.SintegraLeReg60D(iMesAnoRef, iDMA, iPtrECF, ppRegTABLinhaSintegraPs, iCodRetorno); });
+    return ProtegeNaVersao([&] { return m_base.SintegraLeReg60D(iMesAnoRef, iDMA, iPtrECF, ppRegTABLinhaSintegraPs, iCodRetorno); });
 }
 
 HRESULT CZTJQ_Mestre::SintegraLeReg60I(uint16_t iMesAnoRef, uint16_t iDMA, uint16_t iPtrECF, tagREG_TAB_LINHA_SINTEGRAPS* ppRegTABLinhaSintegraPs, int16_t* iCodRetorno) {
-    return Protege([&] { return m_base.SintegraLeReg60I(iMesAnoRef, iDMA, iPtrECF, ppRegTABLinhaSintegraPs, iCodRetorno); });
+    return ProtegeNaVersao([&] { return m_base.SintegraLeReg60I(iMesAnoRef, iDMA, iPtrECF, ppRegTABLinhaSintegraPs, iCodRetorno); });
 }
 
 HRESULT CZTJQ_Mestre::SintegraLeReg60R(uint16_t iMesAnoRef, uint16_t iPtrECF, tagREG_TAB_LINHA_SINTEGRAPS* ppRegTABLinhaSintegraPs, int16_t* iCodRetorno) {
-    return Protege([&] { return m_base.SintegraLeReg60R(iMesAnoRef, iPtrECF, ppRegTABLinhaSintegraPs, iCodRetorno); });
+    return ProtegeNaVersao([&] { return m_base.SintegraLeReg60R(iMesAnoRef, iPtrECF, ppRegTABLinhaSintegraPs, iCodRetorno); });
 }
 
 HRESULT CZTJQ_Mestre::SintegraLeReg75(uint16_t iMesAnoRef, uint16_t iPtrECF, tagREG_TAB_LINHA_SINTEGRAPS* ppRegTABLinhaSintegraPs, int16_t* iCodRetorno) {
-    return Protege([&] { return m_base.SintegraLeReg75(iMesAnoRef, iPtrECF, ppRegTABLinhaSintegraPs, iCodRetorno); });
+    return ProtegeNaVersao([&] { return m_base.SintegraLeReg75(iMesAnoRef, iPtrECF, ppRegTABLinhaSintegraPs, iCodRetorno); });
 }
 
 HRESULT CZTJQ_Mestre::LeRelacaoFilialEstado(uint16_t iFilial, REG_JQ_FILIAL_ESTADO_PS* regFilialEstado) {

@@ -81,6 +81,7 @@ public:
 
 private:
     HRESULT Protege(const std::function<HRESULT()>& metodo);
+    HRESULT ProtegeNaVersao(const std::function<HRESULT()>& metodo);
 
     CMestreBase m_base;
 };

@@ -262,7 +262,9 @@ TEST_F(AtivacaoRemota, OitoClientesQuinhentosCuponsCada) {
     ASSERT_EQ(base.Inicializa("LOJA", 3, m_sessao), S_OK);
     CJQArqCupomCabecalho& cc = *base.Arquivos().Cabecalho();
     ASSERT_EQ(cc.Reabre('L', 0, dia), 0);
-    ASSERT_EQ(cc.QtdRegistros(), kClientes * kCupons);
+    int cabecalhos = -1;
+    ASSERT_EQ(cc.QtdRegistros(&cabecalhos), 0);
+    ASSERT_EQ(cabecalhos, kClientes * kCupons);
     std::set<uint32_t> nsus;
     std::set<std::pair<uint16_t, uint32_t>> cupons;
     for (int pos = 1; pos <= kClientes * kCupons; ++pos) {
@@ -585,7 +587,9 @@ TEST_F(AtivacaoRemota, RevogacaoEncerraSessoesAbertas) {
     ASSERT_EQ(base.Inicializa("LOJA", 3, m_sessao), S_OK);
     CJQArqCupomCabecalho& cc = *base.Arquivos().Cabecalho();
     ASSERT_EQ(cc.Reabre('L', 0, dia), 0);
-    EXPECT_EQ(cc.QtdRegistros(), 1);
+    int cabecalhos = -1;
+    EXPECT_EQ(cc.QtdRegistros(&cabecalhos), 0);
+    EXPECT_EQ(cabecalhos, 1);
     base.Arquivos().FechaTodos();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "contracts/servers/AtualizacaoVersao.h"
 #include "foundation/dates/Relogio.h"
 #include "platform/com/ComServidor.h"
 #include "platform/win/Descritor.h"
@@ -30,4 +31,11 @@ void CLogServidor::GravaLog(const char* formato, ...) const {
     if (!fd.Aberto()) return;
     const ssize_t escrito = ::write(fd.Fd(), linha.data(), linha.size());
     (void)escrito;
+}
+
+bool CLogServidor::PastaNaVersaoAtual(const std::string& pasta) const {
+    const std::string motivo = MotivoPastaForaDaVersao(pasta);
+    if (motivo.empty()) return true;
+    GravaLog("%s", motivo.c_str());
+    return false;
 }

@@ -19,6 +19,12 @@ public:
 
     const char* NomeServidor() const { return m_servidor; }
 
+    // Whether the data folder `pasta` is laid out the way this build reads and
+    // writes it (no upgrade step pending, the stored data version the
+    // current one: contracts/servers/AtualizacaoVersao.h); when it is not, the
+    // reason goes to the log and the caller answers 2081 touching nothing.
+    bool PastaNaVersaoAtual(const std::string& pasta) const;
+
 protected:
     // The log file; empty while the server has no data folder.
     virtual std::string CaminhoLog() const = 0;

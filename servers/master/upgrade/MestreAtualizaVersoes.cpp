@@ -259,6 +259,16 @@ HRESULT CMestreBase::TerminaAtualizacaoInterrompida() {
     return r == 0 ? S_OK : GeraHResultErro(r);
 }
 
+HRESULT CMestreBase::VinculaParaAtualizacao(const std::string& empresa) {
+    m_inicializado = false;
+    if (CTabrinNomesArquivos::CaminhoDados(empresa).empty()) return GeraHResultErro(ERRO_CAMINHO_VAZIO);
+    m_empresa = empresa;
+    m_usuario = 0;
+    m_sessao = 0;
+    m_inicializado = true;
+    return S_OK;
+}
+
 HRESULT CMestreBase::AtualizaVersoes(uint16_t, uint16_t usVDados, uint16_t) {
     std::string pasta;
     HRESULT hr = PastaDados(&pasta);

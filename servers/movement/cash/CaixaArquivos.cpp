@@ -13,6 +13,7 @@
 #include "foundation/registry/Caminhos.h"
 #include "foundation/registry/Diretorios.h"
 #include "platform/win/Descritor.h"
+#include "servers/movement/RegistrosInteiros.h"
 
 namespace {
 constexpr int32_t kModuloTovra = 12;
@@ -52,11 +53,17 @@ int CJQArquivo::GravaTexto(const std::string&, int) { return ERRO_CX_TEXTO; }
 
 int CJQArquivo::Grava(const void* buffer, int* posicao) { return GravaRegistro(m_arquivo, buffer, posicao); }
 
-int CJQArquivo::QtdRegistros() {
-    const int tamanho = m_arquivo.GetTamanhoArquivo();
-    if (tamanho <= 0) return 0;
-    const int n = tamanho / TamanhoRegistro() - 1;
-    return n < 0 ? 0 : n;
+int CJQArquivo::QtdRegistros(int* quantidade) {
+    int32_t n = 0;
+    const int r = ContaRegistrosInteiros(m_arquivo, &n);
+    *quantidade = n;
+    return r;
+}
+
+int CJQArquivo::CortaApos(int registros) {
+    if (registros < 0) return ERRO_CX_ARGUMENTO;
+    const ULONGLONG tamanho = static_cast<ULONGLONG>(registros + 1) * static_cast<ULONGLONG>(TamanhoRegistro());
+    return m_arquivo.SetLength(tamanho) ? 0 : ZTARQ_ERRO_POSICIONAR;
 }
 
 void CJQArquivo::GetNomeArquivo(std::string* nome) const { *nome = NomeArquivoData(m_data); }

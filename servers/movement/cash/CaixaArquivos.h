@@ -226,7 +226,12 @@ public:
     virtual int GravaTexto(const std::string& texto, int ignorado);
     virtual int Grava(const void* buffer, int* posicao);
     virtual int TamanhoRegistro() const = 0;
-    virtual int QtdRegistros();
+    // The file's records (1..*quantidade); a file cut inside a record answers
+    // 16022 (ContaRegistrosInteiros), one that cannot be opened its error.
+    int QtdRegistros(int* quantidade);
+    // Cuts the file back to its records 0..registros (the writer's recovery
+    // of its own interrupted append).
+    int CortaApos(int registros);
     virtual void GetNomeArquivo(std::string* nome) const;
     virtual int Abre();
     virtual int Fecha();

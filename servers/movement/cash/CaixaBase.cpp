@@ -106,7 +106,7 @@ std::string CCaixaBase::Caminho(CJQArquivo& a) const {
     return c;
 }
 
-bool CCaixaBase::AtualizacaoPendente() const { return AtualizacaoVersaoPendente(m_arquivos.Pasta()); }
+bool CCaixaBase::AtualizacaoPendente() const { return !PastaNaVersaoAtual(m_arquivos.Pasta()); }
 
 // ---------------------------------------------------------------- digests
 

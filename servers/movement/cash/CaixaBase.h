@@ -245,7 +245,16 @@ private:
     HRESULT GravaPisCofinsMarcado(const KEY_PIS_COFINS& chave, const REG_JQ_PIS_COFINS_ITEM_PS& reg,
                                   KEY_PIS_COFINS* chaveOut);
     HRESULT SolicitaNSU(int32_t posicaoPrevista, const REG_CX_CC_DISCO& disco, uint16_t filial, uint32_t* nsu);
+    // The folder is not at this build's data version, or an upgrade step is
+    // pending (the reason logged): writers answer 2081 under their mark.
     bool AtualizacaoPendente() const;
+    // A header append's note (NotaAcrescimo), written before the header
+    // (AnotaAcrescimo); a header file torn exactly at the noted position is
+    // the writer's own interrupted append and is cut back (RecuperaAcrescimo);
+    // any other torn header file stays an error.
+    std::string NotaAcrescimo(CJQArquivo& cc) const;
+    int AnotaAcrescimo(CJQArquivo& cc, int32_t posicao);
+    bool RecuperaAcrescimo(CJQArquivo& cc);
     HRESULT ConsultaPisCofins(bool produto, const uint8_t* pedido18, uint8_t* resposta100);
     std::string Caminho(CJQArquivo& a) const;
     // --- Coupon reading, searches, cancellation, marks and cheque withdrawal

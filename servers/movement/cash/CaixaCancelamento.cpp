@@ -94,7 +94,10 @@ HRESULT CCaixaBase::RetirarChequeCX(uint16_t dia, const tagREG_JQ_CX_CP_CHQPS& c
     // The cheque is the record at its position, when that record belongs to
     // the instalment named.
     const int posicao = cheque.lPosFisica;
-    if (posicao < 1 || posicao > cq.QtdRegistros()) return HR(ERRO_CX_NAO_ENCONTRADO);
+    int quantidade = 0;
+    r = cq.QtdRegistros(&quantidade);
+    if (r != 0) return HR(r);
+    if (posicao < 1 || posicao > quantidade) return HR(ERRO_CX_NAO_ENCONTRADO);
     REG_CX_CQ_DISCO d;
     r = cq.Le(posicao, &d);
     if (r != 0) return HR(r);
@@ -119,7 +122,9 @@ HRESULT CCaixaBase::VerificaIntegracoesES(const tagREG_FITLRO_JQ_CX_CCPS& filtro
         if (!cc.ExisteArquivo(dia)) continue;
         int r = cc.Reabre('L', 0, dia);
         if (r != 0) return HR(r);
-        const int quantidade = cc.QtdRegistros();
+        int quantidade = 0;
+        r = cc.QtdRegistros(&quantidade);
+        if (r != 0) return HR(r);
         for (int pos = 1; pos <= quantidade; ++pos) {
             REG_CX_CC_DISCO c;
             r = cc.Le(pos, &c);

@@ -1,5 +1,9 @@
 // The writers of the cash server: coupons with their items, PIS/COFINS
 // pairs, instalments and cheques; manual-sale records; PIS/COFINS pairs.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <memory>
 
@@ -7,6 +11,7 @@
 #include "foundation/dates/Relogio.h"
 #include "foundation/files/ZTArqMarca.h"
 #include "platform/com/ComAtivacao.h"
+#include "platform/win/Descritor.h"
 #include "servers/master/MestreBase.h"
 #include "servers/movement/cash/CaixaBase.h"
 #include "suite/pradex/ServicoNotas.h"
@@ -67,7 +72,17 @@ HRESULT CCaixaBase::GravaCXMarcado(int32_t lPosicaoIn, const tagREG_JQ_CX_CCPS& 
         GravaLog("CCaixaBase::GravaCX: erro abrir arquivo. Erro=%i, Arq=%s", r, Caminho(cc).c_str());
         return HR(r);
     }
-    const int quantidade = cc.QtdRegistros();
+    // A day file cut inside a record takes no write: an append would land
+    // after (or over) a coupon no search can read. Only this writer's own
+    // interrupted append (its note names the torn position) is cut back.
+    int quantidade = 0;
+    r = cc.QtdRegistros(&quantidade);
+    if (r == ZTARQ_REGISTRO_INCOMPLETO && RecuperaAcrescimo(cc)) r = cc.QtdRegistros(&quantidade);
+    if (r != 0) {
+        GravaLog("CCaixaBase::GravaCX: arquivo com registro incompleto ou ilegível. Erro=%i, Arq=%s", r,
+                 Caminho(cc).c_str());
+        return HR(r);
+    }
     // A rewrite names a stored header of the same coupon; nothing is written otherwise.
     if (lPosicaoIn < 0 || lPosicaoIn > quantidade) return HR(ERRO_CX_ARGUMENTO);
     std::set<int32_t> paresDoCupom;
@@ -113,13 +128,46 @@ HRESULT CCaixaBase::GravaCXMarcado(int32_t lPosicaoIn, const tagREG_JQ_CX_CCPS& 
     }
     r = cc.Reabre('G', 1, dma);
     int posicao = lPosicaoIn;
+    const bool acrescimo = lPosicaoIn == 0;
+    if (r == 0 && acrescimo) r = AnotaAcrescimo(cc, quantidade + 1);
     if (r == 0) r = cc.Grava(&disco, &posicao);
     if (r != 0) {
         GravaLog("CCaixaBase::GravaCX: erro gravar cupom. Erro=%i, Arq=%s", r, Caminho(cc).c_str());
         return HR(r);
     }
+    if (acrescimo) ::unlink(NotaAcrescimo(cc).c_str());
     *lPosicaoOut = posicao;
     return S_OK;
+}
+
+// The note of a header append in progress: "<day file>-GRAVANDO" holding the
+// position being appended (4 bytes), written before the header and removed
+// after it, under the folder mark of kind 4.
+std::string CCaixaBase::NotaAcrescimo(CJQArquivo& cc) const { return Caminho(cc) + "-GRAVANDO"; }
+
+int CCaixaBase::AnotaAcrescimo(CJQArquivo& cc, int32_t posicao) {
+    const CDescritor fd(::open(NotaAcrescimo(cc).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!fd.Aberto()) return ZTARQ_ERRO_POSICIONAR;
+    return ::write(fd.Fd(), &posicao, sizeof posicao) == static_cast<ssize_t>(sizeof posicao) ? 0
+                                                                                                : ZTARQ_ERRO_POSICIONAR;
+}
+
+bool CCaixaBase::RecuperaAcrescimo(CJQArquivo& cc) {
+    int32_t anotada = 0;
+    {
+        const CDescritor fd(::open(NotaAcrescimo(cc).c_str(), O_RDONLY | O_CLOEXEC));
+        if (!fd.Aberto() || ::read(fd.Fd(), &anotada, sizeof anotada) != static_cast<ssize_t>(sizeof anotada))
+            return false;
+    }
+    struct stat st {};
+    if (::stat(Caminho(cc).c_str(), &st) != 0 || anotada < 1 ||
+        st.st_size / cc.TamanhoRegistro() != static_cast<off_t>(anotada))
+        return false;
+    // The torn record is the header this writer was appending when it
+    // stopped: that coupon was never acknowledged.
+    if (cc.CortaApos(anotada - 1) != 0) return false;
+    GravaLog("CCaixaBase::GravaCX: gravação interrompida desfeita na posição %d, Arq=%s", anotada, Caminho(cc).c_str());
+    return true;
 }
 
 HRESULT CCaixaBase::SolicitaNSU(int32_t prevista, const REG_CX_CC_DISCO& disco, uint16_t filial, uint32_t* nsu) {
@@ -372,7 +420,12 @@ HRESULT CCaixaBase::GravaPisCofinsMarcado(const KEY_PIS_COFINS& chave, const REG
     CJQArqCupomPisCofins& pc = *m_arquivos.PisCofins();
     int r = pc.Reabre('G', 1, chave.iDMA);
     if (r != 0) return HR(r);
-    if (chave.lPos != 0 && static_cast<int64_t>(chave.lPos) + 1 > pc.QtdRegistros()) return HR(ERRO_CX_ARGUMENTO);
+    if (chave.lPos != 0) {
+        int quantidade = 0;
+        r = pc.QtdRegistros(&quantidade);
+        if (r != 0) return HR(r);
+        if (static_cast<int64_t>(chave.lPos) + 1 > quantidade) return HR(ERRO_CX_ARGUMENTO);
+    }
     REG_CX_PC_DISCO dois[2];
     ConvertePisCofinsGravacao(&reg.pis, &dois[0]);
     ConvertePisCofinsGravacao(&reg.cofins, &dois[1]);
@@ -424,7 +477,10 @@ HRESULT CCaixaBase::GravaInfoRVM(uint32_t lPosIn, const REG_JQ_CX_INFO_RVM_PS& r
     CJQArqCupomInfoRVM& rvm = *m_arquivos.InfoRVM();
     r = rvm.Reabre('G', 1, 0);
     if (r != 0) return HR(r);
-    if (static_cast<int64_t>(lPosIn) > static_cast<int64_t>(rvm.QtdRegistros()) + 1) return HR(ERRO_CX_ARGUMENTO);
+    int quantidade = 0;
+    r = rvm.QtdRegistros(&quantidade);
+    if (r != 0) return HR(r);
+    if (static_cast<int64_t>(lPosIn) > static_cast<int64_t>(quantidade) + 1) return HR(ERRO_CX_ARGUMENTO);
     REG_JQ_CX_INFO_RVM_PS d;
     CopiaInfoRVM(&reg, &d);
     int posicao = static_cast<int>(lPosIn);

@@ -47,7 +47,9 @@ HRESULT CCaixaBase::LeHistoricoVendas(const tagREG_HV_HISTORICO_VENDAS_FILTRO_EC
         if (!cc.ExisteArquivo(dia)) continue;
         int r = cc.Reabre('L', 0, dia);
         if (r != 0) return static_cast<HRESULT>(0x80040000u | static_cast<uint32_t>(r));
-        const int quantidade = cc.QtdRegistros();
+        int quantidade = 0;
+        r = cc.QtdRegistros(&quantidade);
+        if (r != 0) return static_cast<HRESULT>(0x80040000u | static_cast<uint32_t>(r));
         for (int pos = 1; pos <= quantidade; ++pos) {
             REG_CX_CC_DISCO c;
             r = cc.Le(pos, &c);
@@ -131,7 +133,9 @@ HRESULT CCaixaBase::BuscaPonteirosRelatorioNF(const tagREG_REL_NOTA_FISCALPS& re
         if (!cc.ExisteArquivo(dia)) continue;
         int r = cc.Reabre('L', 0, dia);
         if (r != 0) return HR(r);
-        const int quantidade = cc.QtdRegistros();
+        int quantidade = 0;
+        r = cc.QtdRegistros(&quantidade);
+        if (r != 0) return HR(r);
         for (int pos = 1; pos <= quantidade; ++pos) {
             REG_CX_CC_DISCO c;
             r = cc.Le(pos, &c);

@@ -215,7 +215,9 @@ HRESULT CCaixaBase::LeCXNrCupom(int32_t numero, uint16_t ecf, uint16_t dia, tagR
             return LeCupomDoDisco(d, static_cast<int32_t>(indicada), dia, saida);
         CIndiceCOO::Esquece(caminho);
     }
-    const int quantidade = cc.QtdRegistros();
+    int quantidade = 0;
+    r = cc.QtdRegistros(&quantidade);
+    if (r != 0) return HR(r);
     for (int pos = 1; pos <= quantidade; ++pos) {
         r = cc.Le(pos, &d);
         if (r != 0) return HR(r);
@@ -299,7 +301,9 @@ HRESULT CCaixaBase::BuscaPonteiros(const tagREG_FITLRO_JQ_CX_CCPS& filtro, tagRE
     if (dia == 0 || !cc.ExisteArquivo(dia)) return S_OK;
     int r = cc.Reabre('L', 0, dia);
     if (r != 0) return HR(r);
-    const int quantidade = cc.QtdRegistros();
+    int quantidade = 0;
+    r = cc.QtdRegistros(&quantidade);
+    if (r != 0) return HR(r);
     std::vector<uint16_t> posicoes;
     for (int pos = 1; pos <= quantidade; ++pos) {
         REG_CX_CC_DISCO d;
@@ -350,7 +354,9 @@ HRESULT CCaixaBase::BuscaCuponsPeriodo(const tagREG_FITLRO_JQ_CX_CCPS& filtro, t
         if (!cc.ExisteArquivo(dia)) continue;
         int r = cc.Reabre('L', 0, dia);
         if (r != 0) return HR(r);
-        const int quantidade = cc.QtdRegistros();
+        int quantidade = 0;
+        r = cc.QtdRegistros(&quantidade);
+        if (r != 0) return HR(r);
         for (int pos = 1; pos <= quantidade; ++pos) {
             REG_CX_CC_DISCO d;
             r = cc.Le(pos, &d);

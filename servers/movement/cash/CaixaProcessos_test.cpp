@@ -97,7 +97,13 @@ std::string ConfereCupom(CCaixaBase& base, uint16_t dia, int posicao, uint32_t* 
 
 int Cabecalhos(CCaixaBase& base, uint16_t dia) {
     CJQArqCupomCabecalho& cc = *base.Arquivos().Cabecalho();
-    return cc.Reabre('L', 0, dia) == 0 ? cc.QtdRegistros() : -1;
+    // The whole records (a torn tail is the interrupted coupon's).
+    std::string caminho;
+    cc.Reabre('L', 0, dia);
+    cc.CaminhoCompleto(&caminho);
+    struct stat st {};
+    if (::stat(caminho.c_str(), &st) != 0) return -1;
+    return static_cast<int>(st.st_size / cc.TamanhoRegistro()) - 1;
 }
 
 // Starts a program of the build with arguments and extra environment.
@@ -177,7 +183,9 @@ TEST_F(CaixaProcessos, QuatroClientesGravamParesPisCofins) {
     }
     CJQArqCupomPisCofins& pc = *m_base.Arquivos().PisCofins();
     ASSERT_EQ(pc.Reabre('L', 0, dia), 0);
-    EXPECT_EQ(pc.QtdRegistros(), 4 * 2 * kPares);
+    int pares = -1;
+    EXPECT_EQ(pc.QtdRegistros(&pares), 0);
+    EXPECT_EQ(pares, 4 * 2 * kPares);
     std::set<int64_t> posicoes;
     for (int p = 0; p < 4; ++p) {
         std::ifstream resultados(m_root.path() + "pares" + std::to_string(p));
@@ -283,18 +291,26 @@ TEST_F(CaixaProcessos, MortoNoMeioDeUmCupom) {
     EXPECT_TRUE(terminou);
     EXPECT_GE(mortes, 8);   // two items with their pairs, an instalment with its cheques, the header
 
-    // Likewise after 100 bytes planted on the item and header files.
+    // Likewise after 100 bytes planted on the item file; 100 bytes planted on
+    // the header file, which no writer of this server left, are an error
+    // that takes no write.
     const uint16_t dia = MontaDMA(1, 6, 2014);
     int32_t posicao = 0;
     ASSERT_EQ(depois.GravaCX(0, CupomDeTeste(programa, 2, dia, false), 1, &posicao), S_OK);
-    for (const char* tipo : {"CI", "CC"}) {
+    const auto planta = [&](const char* tipo) {
         std::ofstream f(m_pasta + NomeArquivoDiaCaixa(dia, tipo), std::ios::app | std::ios::binary);
         f << std::string(100, 'x');
-    }
+    };
+    planta("CI");
     ASSERT_EQ(depois.GravaCX(0, CupomDeTeste(programa, 3, dia, false), 1, &posicao), S_OK);
     EXPECT_EQ(posicao, 2);
     for (int pos = 1; pos <= 2; ++pos) EXPECT_EQ(ConfereCupom(m_base, dia, pos), "");
     m_base.Arquivos().FechaTodos();
+    planta("CC");
+    const std::string cabecalhos = ConteudoArquivo(m_pasta + NomeArquivoDiaCaixa(dia, "CC"));
+    EXPECT_EQ(depois.GravaCX(0, CupomDeTeste(programa, 4, dia, false), 1, &posicao),
+              static_cast<HRESULT>(0x80043E96u));
+    EXPECT_EQ(ConteudoArquivo(m_pasta + NomeArquivoDiaCaixa(dia, "CC")), cabecalhos);
 }
 
 // Bolvar itself killed at its n-th write since it started, for every n of

@@ -698,22 +698,30 @@ TEST_F(Caixa, CaudaRasgadaNaoDesalinhaOsRegistros) {
     c.iQtdItens = 1;
     int32_t pos = 0;
     ASSERT_EQ(cx.GravaCX(0, c, 1, &pos), S_OK);
-    for (const char* nome : {"140305CC.DAT", "140305CI.DAT"}) {
+    const auto planta = [&](const char* nome) {
         std::ofstream f(m_pasta + nome, std::ios::app | std::ios::binary);
         f << std::string(100, 'x');
-    }
+    };
+    planta("140305CI.DAT");
     ASSERT_EQ(cx.GravaCX(0, c, 1, &pos), S_OK);
     EXPECT_EQ(pos, 2);
     const std::string cc = Arquivo("140305CC.DAT");
     const std::string ci = Arquivo("140305CI.DAT");
-    // Headers are scanned: the new one goes over the torn tail. Items are
-    // found by position: the torn one keeps its place (listed beside the
-    // file) and the new item goes after it.
+    // Items are found by position: the torn one keeps its place (listed
+    // beside the file) and the new item goes after it.
     EXPECT_EQ(cc.size(), 3 * 208u);
     EXPECT_EQ(ci.size(), 4 * 208u);
     EXPECT_EQ(LeCampo<uint32_t>(cc, 2 * 208 + 60), 3u);
     EXPECT_EQ(LeCampo<uint32_t>(ci, 3 * 208 + 68), 1u);
     EXPECT_EQ(Arquivo("140305CI.DAT-RASGADOS"), std::string("\x02\0\0\0", 4));
+    // A torn header no writer of this server left is an error: nothing is
+    // written over it or after it.
+    planta("140305CC.DAT");
+    const std::string cortado = Arquivo("140305CC.DAT");
+    const std::string itens = Arquivo("140305CI.DAT");
+    EXPECT_EQ(cx.GravaCX(0, c, 1, &pos), static_cast<HRESULT>(0x80043E96u));
+    EXPECT_EQ(Arquivo("140305CC.DAT"), cortado);
+    EXPECT_EQ(Arquivo("140305CI.DAT"), itens);
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 #include "platform/com/ComAtivacao.h"
 #include "servers/master/MestreBase.h"
 
-HRESULT CZTJQ_Caixa::Chama(const std::function<HRESULT()>& metodo) {
+HRESULT CZTJQ_Caixa::Chama(const std::function<HRESULT()>& metodo, bool arquivos) {
     std::lock_guard trava(m_mutex);
     if (!m_base.Inicializado()) return CMestreBase::GeraHResultErro(ERRO_CX_SEM_EMPRESA);
+    // Every call reads or writes the day files, whose layouts the data-version
+    // upgrade changes: a folder not at this build's version is refused whole.
+    if (arquivos && !m_base.PastaNaVersaoAtual(m_base.Arquivos().Pasta())) return CMestreBase::GeraHResultErro(ERRO_CX_ATUALIZANDO);
     HRESULT hr = E_UNEXPECTED;
     try {
         hr = metodo();
@@ -103,7 +106,7 @@ HRESULT CZTJQ_Caixa::BuscaPonteirosRelatorioNF(const tagREG_REL_NOTA_FISCALPS& r
 }
 
 HRESULT CZTJQ_Caixa::SetLerFilial(int32_t b) {
-    return Chama([&] { return m_base.SetLerFilial(b); });
+    return Chama([&] { return m_base.SetLerFilial(b); }, false);
 }
 HRESULT CZTJQ_Caixa::LeInfoRVM(uint32_t p, REG_JQ_CX_INFO_RVM_PS* r) {
     return Chama([&] { return m_base.LeInfoRVM(p, r); });

@@ -52,7 +52,8 @@ public:
 
 private:
     // One call at a time; a failure before Inicializa; the day files closed after.
-    HRESULT Chama(const std::function<HRESULT()>& metodo);
+    // `arquivos`: the call touches the folder's files (not a flag alone).
+    HRESULT Chama(const std::function<HRESULT()>& metodo, bool arquivos = true);
 
     std::recursive_mutex m_mutex;
     CCaixaBase m_base;

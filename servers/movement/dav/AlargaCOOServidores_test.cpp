@@ -58,9 +58,9 @@ TEST_F(QuatroServidores, COOQueNaoCabeNoCampoEhErroQueSoltaAsMarcas) {
     const std::string mestre = m_pasta + "JQMESTRE.DAT", mapas = m_pasta + "JQMAPRES.DAT";
     std::string registro = ConteudoArquivo(mestre);
     ASSERT_EQ(registro.size(), 512u);
+    const std::string atual = registro;
     registro[0] = 6;   // data version 6: the summaries still carry 16-bit COO numbers
     registro[1] = 0;
-    Escreve(mestre, registro);
     const std::string antigos = MapasQueDaoVolta();
     Escreve(mapas, antigos);
 
@@ -73,10 +73,15 @@ TEST_F(QuatroServidores, COOQueNaoCabeNoCampoEhErroQueSoltaAsMarcas) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        Escreve(mestre, registro);
+        Escreve(mapas, antigos);
         EXPECT_EQ(Limitado(m_root.path(), c.chama), kEstado);
         EXPECT_TRUE(ConteudoArquivo(mapas) == antigos);
         EXPECT_EQ(LeCampo<uint16_t>(ConteudoArquivo(mestre), 0), 6);
-        // The master-data and cash marks are free: their writers go on at once.
+        // The master-data and cash marks are free: their writers go on at
+        // once (on the folder put back at the current version, as the cash
+        // server refuses any other).
+        Escreve(mestre, atual);
         _REG_JQ_MAPA_RESUMO_CTRL ctrl{};
         ctrl.lNrMapa = 1;
         ctrl.iFilial = 1;

@@ -7,6 +7,7 @@
 #include "foundation/dates/Relogio.h"
 #include "foundation/files/ZTArqMarca.h"
 #include "servers/movement/BuscaPosicoes.h"
+#include "servers/movement/RegistrosInteiros.h"
 #include "servers/movement/dav/DAVBase.h"
 #include "servers/shell/ContagemLista.h"
 
@@ -47,8 +48,9 @@ HRESULT CDAVBase::Marca(CZTArqMarca& marca, const std::string& caminho) {
         return HR(r);
     }
     if (m_aoMarcar) m_aoMarcar();
-    // A committed step of the data-version upgrade not yet applied: hands off.
-    if (AtualizacaoVersaoPendente(m_pasta)) return HR(ERRO_DAV_ESTADO);
+    // A folder at another data version, or a committed upgrade step not yet
+    // applied: hands off.
+    if (!PastaNaVersaoAtual(m_pasta)) return HR(ERRO_DAV_ESTADO);
     return S_OK;
 }
 
@@ -141,6 +143,10 @@ HRESULT CDAVBase::GravaDAVMarcado(int32_t lPosicaoIn, const tagREG_JQ_DAVPS& reg
     CZTArqEx arquivo;
     int r = arquivo.Abre(caminho.c_str(), 'G', sizeof(REG_DV_DISCO), 1, 1);
     if (r != 0) return HR(r);
+    // A month file cut inside a record takes no write (nothing appended after it).
+    int32_t total = 0;
+    r = ContaRegistrosInteiros(arquivo, &total, *this);
+    if (r != 0) return HR(r);
     REG_DV_DISCO disco;
     ConverteCabecalhoGravacao(reg, &disco);
     disco.iDataUltimaAlteracao = PegaDMAHoje();
@@ -158,8 +164,7 @@ HRESULT CDAVBase::GravaDAVMarcado(int32_t lPosicaoIn, const tagREG_JQ_DAVPS& reg
             return hr;
         }
     }
-    const int32_t total = arquivo.GetQuantidadeRegistros();
-    const uint32_t posicao = lPosicaoIn > 0 ? uint32_t(lPosicaoIn) : uint32_t(total < 0 ? 0 : total) + 1;
+    const uint32_t posicao = lPosicaoIn > 0 ? uint32_t(lPosicaoIn) : uint32_t(total) + 1;
     HRESULT hr = GravaItens(posicao, ma, &reg, &disco);
     if (SUCCEEDED(hr)) hr = GravaParcelas(posicao, ma, &reg, &disco);
     if (FAILED(hr)) return hr;
@@ -217,7 +222,10 @@ HRESULT CDAVBase::BuscaPonteiros(const tagREG_FITLRO_JQ_DAVPS& f, tagREG_PTRS_JQ
         if (f.iPonteiroECF > 0 && f.iPonteiroECF != d.iPonteiroECF) return false;
         return PassaStatus(f.cStatus, d.cStatus, d.cECFNF, d.lNumeroCupom);
     };
-    return BuscaPosicoes<REG_DV_DISCO>(arquivo.GetQuantidadeRegistros(), le, toma, HR(ERRO_DAV_ARGUMENTO), saida);
+    int32_t total = 0;
+    r = ContaRegistrosInteiros(arquivo, &total, *this);
+    if (r != 0) return HR(r);
+    return BuscaPosicoes<REG_DV_DISCO>(total, le, toma, HR(ERRO_DAV_ARGUMENTO), saida);
 }
 
 HRESULT CDAVBase::BuscaRegistros(uint16_t iMA, const tagREG_PTRS_JQ_DAVPS& ponteiros, tagREG_TAB_JQ_DAVPS* saida) {
@@ -248,7 +256,9 @@ HRESULT CDAVBase::BuscaRegistrosPeriodo(const tagREG_FITLRO_JQ_DAVPS& f, tagREG_
         CZTArqEx arquivo;
         int r = arquivo.Abre(familia.CaminhoMes(static_cast<uint16_t>(ma)).c_str(), 'L', sizeof(REG_DV_DISCO), 0, 1);
         if (r != 0) return HR(r);
-        const int32_t total = arquivo.GetQuantidadeRegistros();
+        int32_t total = 0;
+        r = ContaRegistrosInteiros(arquivo, &total, *this);
+        if (r != 0) return HR(r);
         for (int32_t p = 1; p <= total; ++p) {
             REG_DV_DISCO d;
             r = arquivo.LeRegistro(p, &d);

@@ -7,6 +7,9 @@
 HRESULT CZTJQ_DAV::Chama(const std::function<HRESULT()>& metodo) {
     std::lock_guard trava(m_mutex);
     if (!m_base.Inicializado()) return CDAVBase::HR(ERRO_DAV_SEM_EMPRESA);
+    // The DAV files' layouts change with the data version: a folder not at
+    // this build's version is refused by every call.
+    if (!m_base.PastaNaVersaoAtual(m_base.Pasta())) return CDAVBase::HR(ERRO_DAV_ESTADO);
     try {
         return metodo();
     } catch (const std::bad_alloc&) {

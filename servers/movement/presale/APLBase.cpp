@@ -64,7 +64,7 @@ std::string CAPLBase::CaminhoLog() const {
     return ConcatenaCaminho(m_pasta, std::string("JQAPLLog.dat"));
 }
 
-bool CAPLBase::AtualizacaoPendente() const { return AtualizacaoVersaoPendente(m_pasta); }
+bool CAPLBase::AtualizacaoPendente() const { return !PastaNaVersaoAtual(m_pasta); }
 
 // ---------------------------------------------------------------- converters
 

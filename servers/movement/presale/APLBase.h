@@ -171,6 +171,8 @@ private:
     HRESULT LeCabecalhoMarcado(CZTArqMarca& marca, const std::string& caminho, int32_t posicao, CZTArqEx& arquivo,
                                REG_AP_DISCO* disco);
     HRESULT LeAPLAberto(CZTArqEx& arquivo, int32_t posicao, tagREG_JQ_APLPS* registro);
+    // The folder is not at this build's data version, or an upgrade step is
+    // pending (the reason logged): writers answer 2081 under their mark.
     bool AtualizacaoPendente() const;
     bool AtendeFiltro(const REG_AP_DISCO& d) const;
 

@@ -6,6 +6,7 @@
 #include "foundation/dates/Relogio.h"
 #include "foundation/files/ZTArqMarca.h"
 #include "servers/movement/BuscaPosicoes.h"
+#include "servers/movement/RegistrosInteiros.h"
 #include "servers/movement/presale/APLBase.h"
 #include "servers/shell/ContagemLista.h"
 
@@ -161,6 +162,10 @@ HRESULT CAPLBase::GravarPreVendaMarcado(uint32_t ulChaveIn, const tagREG_JQ_APLP
     CZTArqEx arquivo;
     int r = arquivo.Abre(caminho.c_str(), 'G', sizeof(REG_AP_DISCO), 1, 1);
     if (r != 0) return HR(r);
+    // A month file cut inside a record takes no write (nothing appended after it).
+    int32_t registros = 0;
+    r = ContaRegistrosInteiros(arquivo, &registros, *this);
+    if (r != 0) return HR(r);
     if (posicao > 0) {
         REG_AP_DISCO guardado;
         HRESULT hr = LeCabecalho(arquivo, static_cast<int32_t>(posicao), &guardado);
@@ -228,6 +233,10 @@ HRESULT CAPLBase::GravaAPLMarcado(int32_t lPosicaoIn, tagREG_JQ_APLPS reg, int32
         GravaLog("Falha ao abrir arquivo : %s, Erro: %d", caminho.c_str(), r);
         return HR(r);
     }
+    // A month file cut inside a record takes no write (nothing appended after it).
+    int32_t registros = 0;
+    r = ContaRegistrosInteiros(arquivo, &registros, *this);
+    if (r != 0) return HR(r);
     if (lPosicaoIn > 0) {
         tagREG_JQ_APLPS guardado;
         const HRESULT hr = LeAPLAberto(arquivo, lPosicaoIn, &guardado);
@@ -385,7 +394,9 @@ HRESULT CAPLBase::BuscarChaves(tagREG_JQ_CHAVESPS* saida) {
         CZTArqEx arquivo;
         int r = arquivo.Abre(familia.NomeArquivoMes(static_cast<uint16_t>(ma)).c_str(), 'L', sizeof(REG_AP_DISCO), 0, 1);
         if (r != 0) return HR(r);
-        const int32_t total = arquivo.GetQuantidadeRegistros();
+        int32_t total = 0;
+        r = ContaRegistrosInteiros(arquivo, &total, *this);
+        if (r != 0) return HR(r);
         for (int32_t p = 1; p <= total; ++p) {
             REG_AP_DISCO d;
             const HRESULT hr = LeCabecalho(arquivo, p, &d);
@@ -415,7 +426,10 @@ HRESULT CAPLBase::BuscaPonteiros(const tagREG_FITLRO_JQ_APLPS& f, tagREG_PTRS_JQ
         if (f.cStatus == 98) return d.cStatus == 2 || d.cStatus == 3;
         return (f.cStatus == 0 || f.cStatus == d.cStatus) && d.cECFNF == f.cECFNF;
     };
-    return BuscaPosicoes<REG_AP_DISCO>(arquivo.GetQuantidadeRegistros(), le, toma, HR(ERRO_APL_ARGUMENTO), saida);
+    int32_t total = 0;
+    r = ContaRegistrosInteiros(arquivo, &total, *this);
+    if (r != 0) return HR(r);
+    return BuscaPosicoes<REG_AP_DISCO>(total, le, toma, HR(ERRO_APL_ARGUMENTO), saida);
 }
 
 HRESULT CAPLBase::BuscaRegistros(uint16_t iMA, const tagREG_PTRS_JQ_APLPS& ponteiros, tagREG_TAB_JQ_APLPS* saida) {

@@ -4,9 +4,12 @@
 
 #include "platform/com/ComAtivacao.h"
 
-HRESULT CZTJQ_APL::Chama(const std::function<HRESULT()>& metodo) {
+HRESULT CZTJQ_APL::Chama(const std::function<HRESULT()>& metodo, bool arquivos) {
     std::lock_guard trava(m_mutex);
     if (!m_base.Inicializado()) return CAPLBase::HR(ERRO_APL_SEM_EMPRESA);
+    // The pre-sale files' layouts change with the data version: a folder not
+    // at this build's version is refused by every call that touches them.
+    if (arquivos && !m_base.PastaNaVersaoAtual(m_base.Pasta())) return CAPLBase::HR(ERRO_APL_ESTADO);
     try {
         return metodo();
     } catch (const std::bad_alloc&) {
@@ -23,10 +26,10 @@ HRESULT CZTJQ_APL::Inicializa(const std::string& empresa, uint16_t usuario, int3
 HRESULT CZTJQ_APL::Finaliza() { return S_OK; }
 
 HRESULT CZTJQ_APL::SetFiltro(const tagREG_FITLRO_JQ_APLPS& f) {
-    return Chama([&] { return m_base.SetFiltro(f); });
+    return Chama([&] { return m_base.SetFiltro(f); }, false);
 }
 HRESULT CZTJQ_APL::LimparFiltro() {
-    return Chama([&] { return m_base.LimparFiltro(); });
+    return Chama([&] { return m_base.LimparFiltro(); }, false);
 }
 HRESULT CZTJQ_APL::LerPreVenda(uint32_t k, tagREG_JQ_APLPS* r) {
     return Chama([&] { return m_base.LerChaves(1, &k, 1, r); });

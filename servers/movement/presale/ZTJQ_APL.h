@@ -37,7 +37,8 @@ public:
     CAPLBase& Base() { return m_base; }
 
 private:
-    HRESULT Chama(const std::function<HRESULT()>& metodo);
+    // `arquivos`: the call touches the folder's files (not the filter alone).
+    HRESULT Chama(const std::function<HRESULT()>& metodo, bool arquivos = true);
 
     std::recursive_mutex m_mutex;
     CAPLBase m_base;

@@ -1,0 +1,123 @@
+// zt-atualiza-dados: brings a company's data folder to this build's data
+// version, after a copy of the whole folder was made beside it.
+//   zt-atualiza-dados EMPRESA
+// The company's folder is the installation's (HKLM
+// "SOFTWARE\ZT Rezoruvi\Empresas\EMPRESA", value "JQ"). A folder already
+// at the current version, or without a master record yet (a new company), is
+// left alone. Otherwise the
+// folder is copied to "<folder>-versao-N-AAAAMMDD-HHMMSS/" (N the stored
+// version), then the upgrade of the master-data server runs (every step
+// journaled, see servers/master/upgrade/README.md) and the stored version is
+// read back. While the folder is not at the current version every server
+// refuses to read or write it (2081), so nothing changes it during the copy.
+// Exit 0 when the folder ends at the current version, 1 otherwise.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "contracts/servers/AtualizacaoVersao.h"
+#include "foundation/dates/Relogio.h"
+#include "platform/win/CodePage.h"
+#include "servers/master/MestreBase.h"
+#include "servers/master/TabrinNomesArquivos.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program's texts are CP1252 (as the servers' logs); the terminal reads UTF-8.
+void Escreve(const std::string& cp1252) { std::printf("%s\n", Cp1252ToUtf8(cp1252).c_str()); }
+
+int Falha(const std::string& texto) {
+    Escreve("Atualização interrompida: " + texto);
+    return 1;
+}
+
+// "<folder without its final '/'>-versao-N-AAAAMMDD-HHMMSS", a new folder
+// (a second run in the same second gets "-2", "-3"...).
+bool CriaPastaCopia(const std::string& pasta, uint16_t versao, fs::path* copia, std::string* erro) {
+    std::string base = pasta;
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    const SYSTEMTIME t = GetCurrentTime_LocalTime();
+    char carimbo[32];
+    std::snprintf(carimbo, sizeof carimbo, "%.4u%.2u%.2u-%.2u%.2u%.2u", unsigned(t.wYear), unsigned(t.wMonth),
+                  unsigned(t.wDay), unsigned(t.wHour), unsigned(t.wMinute), unsigned(t.wSecond));
+    const std::string nome = base + "-versao-" + std::to_string(versao) + "-" + carimbo;
+    for (int n = 1; n < 100; ++n) {
+        const std::string candidato = n == 1 ? nome : nome + "-" + std::to_string(n);
+        if (::mkdir(candidato.c_str(), 0700) == 0) {
+            *copia = candidato;
+            return true;
+        }
+        if (errno != EEXIST) {
+            *erro = "não foi possível criar a pasta da cópia " + candidato + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    *erro = "não foi possível criar a pasta da cópia " + nome;
+    return false;
+}
+
+// Copies the folder's contents into `copia` and flushes them to disk.
+bool CopiaPasta(const std::string& pasta, const fs::path& copia, std::string* erro) {
+    std::error_code ec;
+    fs::copy(pasta, copia, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    if (ec) {
+        *erro = "falha ao copiar " + pasta + " para " + copia.string() + ": " + ec.message();
+        return false;
+    }
+    ::sync();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || argv[1][0] == '\0' || argv[1][0] == '-') {
+        std::fprintf(stderr, "uso: zt-atualiza-dados EMPRESA\n");
+        return 2;
+    }
+    const std::string empresa = argv[1];
+    const std::string pasta = CTabrinNomesArquivos::CaminhoDados(empresa);
+    if (pasta.empty()) return Falha("a empresa " + empresa + " não tem pasta de dados nesta instalação");
+    struct stat st {};
+    if (::stat((pasta + kNomeMestreDados).c_str(), &st) != 0) {
+        if (errno != ENOENT) return Falha("não foi possível ler " + pasta + kNomeMestreDados);
+        Escreve(empresa + ": pasta " + pasta + " sem registro mestre ainda; nada a atualizar.");
+        return 0;
+    }
+    CMestreBase base;
+    HRESULT hr = base.VinculaParaAtualizacao(empresa);
+    if (FAILED(hr)) return Falha("a empresa " + empresa + " não tem pasta de dados nesta instalação");
+    // Finishes a step an earlier run left committed, so the version read is the folder's.
+    uint16_t sistema = 0, dados = 0, inicial = 0;
+    hr = base.GetVersoes(&sistema, &dados, &inicial);
+    if (FAILED(hr))
+        return Falha("não foi possível ler a versão dos dados de " + pasta + " (erro " + std::to_string(hr) + ")");
+    if (dados == kVersaoDadosAtual) {
+        Escreve(empresa + ": dados já na versão " + std::to_string(dados) + " (" + pasta + ").");
+        return 0;
+    }
+    if (dados < 1 || dados > kVersaoDadosAtual)
+        return Falha("a pasta " + pasta + " está na versão de dados " + std::to_string(dados) +
+                     ", que esta instalação não sabe atualizar");
+    fs::path copia;
+    std::string erro;
+    if (!CriaPastaCopia(pasta, dados, &copia, &erro) || !CopiaPasta(pasta, copia, &erro)) return Falha(erro);
+    Escreve(empresa + ": cópia dos dados na versão " + std::to_string(dados) + " em " + copia.string());
+    hr = base.AtualizaVersoes(kVersaoDadosAtual, dados, 0);
+    uint16_t depois = 0;
+    if (hr != S_OK || FAILED(base.GetVersoes(&sistema, &depois, &inicial)) || depois != kVersaoDadosAtual)
+        return Falha("a atualização da versão " + std::to_string(dados) + " parou (resultado " + std::to_string(hr) +
+                     "); o motivo está em " + CTabrinNomesArquivos::CaminhoLog(empresa) + ", a cópia em " +
+                     copia.string());
+    Escreve(empresa + ": dados atualizados da versão " + std::to_string(dados) + " para a " + std::to_string(depois) +
+            ".");
+    return 0;
+}
