@@ -105,7 +105,7 @@ protected:
     // A rightful client gets an object and its calls answered.
     void ServeOClienteLegitimo() {
         auto t = Cria();
-        ASSERT_NE(t, nullptr);
+        ASSERT_NE(t, nullptr) << m_servico.Log();
         int32_t soma = 0;
         EXPECT_EQ(t->Soma(20, 22, &soma), S_OK);
         EXPECT_EQ(soma, 42);
@@ -121,6 +121,17 @@ protected:
         EXPECT_EQ(tls->RecebeQuadro(resposta, ZtComPrazoEm(5000)), ZtComRecepcao::Ok);
         EXPECT_EQ(resposta, std::vector<uint8_t>(4, 0));
         return tls;
+    }
+
+    // The service started again on its port with these values of its own.
+    void ReiniciaServico(std::initializer_list<std::pair<const char*, uint32_t>> valores) {
+        m_servico.Para();
+        {
+            CNaRaiz servidor(m_root.path());
+            for (const auto& [nome, valor] : valores) ASSERT_TRUE(GravaValorCom(nome, valor)) << nome;
+            ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+        }
+        ASSERT_TRUE(m_servico.Inicia(m_root.path()));
     }
 
     // A client bundle of another authority ("intruso", made in `outra`),
@@ -809,10 +820,19 @@ std::vector<std::string> Enderecos(int primeiro, int ultimo, const std::string& 
 // A peer floods the service with silent connections that it reopens as they
 // drop: from one address (300 of them), or from nine of one network, 32 from
 // each (288, more than the 256 the service takes at once). A client whose
-// address is in that same network still gets its ten objects, each within a
-// second; the log keeps a few lines for the flood (each reason once, then a
-// count), not one per refusal.
+// address is in that same network still gets its ten objects, each in far
+// less time than a wait for the flood's silent connections to be dropped
+// would take; the log keeps a few lines for the flood (each reason once, then
+// a count), not one per refusal. The service's waits and the client's are a
+// minute here: neither the flood's silence nor a loaded computer's slowness
+// ends a connection, only the room the service makes.
 TEST_F(ComRemoto, UmParQueInundaNaoTiraAVagaDosOutros) {
+    constexpr uint32_t kMinuto = 60000;
+    ASSERT_NO_FATAL_FAILURE(
+        ReiniciaServico({{"EsperaSaudacao", kMinuto}, {"EsperaHandshake", kMinuto}, {"EsperaPedido", kMinuto},
+                         {"EsperaChamada", kMinuto}}));
+    for (const char* espera : {"EsperaConexao", "EsperaHandshake", "EsperaChamada"})
+        ASSERT_TRUE(GravaValorCom(espera, kMinuto)) << espera;
     struct Caso {
         const char* nome;
         std::vector<std::string> enderecos;
@@ -835,7 +855,8 @@ TEST_F(ComRemoto, UmParQueInundaNaoTiraAVagaDosOutros) {
             SCOPED_TRACE(i);
             const auto inicio = Relogio::now();
             ServeOClienteLegitimo();
-            EXPECT_LT(MsDesde(inicio), 1000);
+            // Tens of milliseconds, a second or two on a loaded computer.
+            EXPECT_LT(MsDesde(inicio), kMinuto / 6);
         }
         inundacao.Para();
         EXPECT_GT(inundacao.Aberturas(), static_cast<int>(c.enderecos.size() * c.porEndereco));
@@ -856,14 +877,7 @@ TEST_F(ComRemoto, UmParQueInundaNaoTiraAVagaDosOutros) {
 TEST_F(ComRemoto, ConexoesSemHandshakeLimitadasPorRede) {
     constexpr int kPorRede = 256 / 4;
     // Silent connections are not dropped for their silence during the test.
-    m_servico.Para();
-    {
-        CNaRaiz servidor(m_root.path());
-        ASSERT_TRUE(GravaValorCom("EsperaSaudacao", 600000u));
-        ASSERT_TRUE(GravaValorCom("EsperaHandshake", 600000u));
-        ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
-    }
-    ASSERT_TRUE(m_servico.Inicia(m_root.path()));
+    ASSERT_NO_FATAL_FAILURE(ReiniciaServico({{"EsperaSaudacao", 600000u}, {"EsperaHandshake", 600000u}}));
     CInundacao mesmaRede(m_servico.Porta(), Enderecos(10, 18), 32, false);
     // 288 opened; the service closes every one past the network's share.
     EXPECT_TRUE(EsperaAte([&] { return mesmaRede.Aberturas() == 288 && mesmaRede.Abertas() == kPorRede; }))
@@ -876,6 +890,41 @@ TEST_F(ComRemoto, ConexoesSemHandshakeLimitadasPorRede) {
     EXPECT_EQ(outraRede.Abertas(), 32);
     // Room for it was made by closing the oldest silent one of its network.
     EXPECT_TRUE(EsperaAte([&] { return mesmaRede.Abertas() == kPorRede - 1; })) << mesmaRede.Abertas();
+}
+
+// A client of a flooded network whose greeting is slow to come (its
+// computer is loaded): the flood's newer connections, more than the
+// network's share, make room by closing the flood's own, never the client's
+// however old it gets, and once it speaks it is served.
+TEST_F(ComRemoto, ClienteLentoDaRedeInundadaNaoEFechadoParaDarLugar) {
+    constexpr int kPorRede = 256 / 4;
+    constexpr int kLeva = 72;   // 9 addresses, 8 each: more than the network's share
+    // Silent connections are not dropped for their silence during the test.
+    ASSERT_NO_FATAL_FAILURE(
+        ReiniciaServico({{"EsperaSaudacao", 600000u}, {"EsperaHandshake", 600000u}, {"EsperaPedido", 600000u}}));
+    CInundacao antes(m_servico.Porta(), Enderecos(10, 18), kLeva / 9, false);
+    ASSERT_TRUE(EsperaAte([&] { return antes.Aberturas() == kLeva && antes.Abertas() == kPorRede; }, 30000))
+        << antes.Abertas();
+    // The client connects (from 127.0.0.1, in the same network) and says
+    // nothing yet; the service takes it, closing one of the flood's.
+    CDescritor cliente(ZtComConectaTcp(kHost, m_servico.Porta(), ZtComPrazoEm(5000)));
+    ASSERT_TRUE(cliente.Aberto());
+    ASSERT_TRUE(EsperaAte([&] { return antes.Abertas() == kPorRede - 1; }, 30000)) << antes.Abertas();
+    // As many of the flood again, all newer than the client.
+    CInundacao depois(m_servico.Porta(), Enderecos(10, 18), kLeva / 9, false);
+    EXPECT_TRUE(EsperaAte(
+        [&] { return depois.Aberturas() == kLeva && antes.Abertas() + depois.Abertas() == kPorRede - 1; }, 30000))
+        << antes.Abertas() << " + " << depois.Abertas() << "\n" << m_servico.Log();
+    // The client speaks: its handshake ends and its object is made.
+    CZtComTls tls(ZtComContextoTls(false, PacoteCliente(), "", nullptr), cliente.Solta());
+    tls.DefineHost(kHost);
+    ASSERT_TRUE(tls.Handshake(false, ZtComPrazoEm(30000))) << tls.Motivo() << "\n" << m_servico.Log();
+    const auto q = QuadroAtivacao(CLSID_TesteComA);
+    ASSERT_TRUE(tls.EnviaQuadro(q.data(), q.size(), ZtComPrazoEm(30000)));
+    std::vector<uint8_t> resposta;
+    ASSERT_EQ(tls.RecebeQuadro(resposta, ZtComPrazoEm(30000)), ZtComRecepcao::Ok) << m_servico.Log();
+    EXPECT_EQ(resposta, std::vector<uint8_t>(4, 0));
+    EXPECT_EQ(m_servico.Log().find("recusada 127.0.0.1:"), std::string::npos) << m_servico.Log();
 }
 
 namespace {

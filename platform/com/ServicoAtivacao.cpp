@@ -184,17 +184,27 @@ const char* CZtComServicoAtivacao::Admite(uint64_t id, Vaga nova) {
                 doMesmo = [](const Vaga&) { return true; };
             }
             if (!excesso) break;
-            // The oldest pending one of the same kind that has sent nothing,
-            // else the oldest that is slow to end its handshake.
+            // Of the same kind, the pending one whose network holds the most
+            // of them, and within it whose address does: a flood makes room
+            // from its own connections, never from those of a neighbour with
+            // one, which is no older than the flood's newest for long. Among
+            // those, the oldest that has sent nothing, else the oldest that
+            // is slow to end its handshake.
+            std::map<std::string, uint32_t> daRede, doEndereco;
+            for (const auto& [outra, v] : m_vagas)
+                if (!v.autenticada && !v.despejada && doMesmo(v)) ++daRede[v.rede], ++doEndereco[v.endereco];
             auto alvo = m_vagas.end();
+            std::pair<uint32_t, uint32_t> peso{}, pesoCalada{};
+            bool calada = false;
             for (auto it = m_vagas.begin(); it != m_vagas.end(); ++it) {
                 const Vaga& v = it->second;
                 if (v.autenticada || v.despejada || !doMesmo(v)) continue;
+                const std::pair<uint32_t, uint32_t> deste{daRede[v.rede], doEndereco[v.endereco]};
                 if (v.espera.Aberto()) {
-                    alvo = it;
-                    break;
+                    if (!calada || deste > pesoCalada) alvo = it, pesoCalada = deste, calada = true;
+                } else if (!calada && agora - v.inicio >= kIdadeDespejo && (alvo == m_vagas.end() || deste > peso)) {
+                    alvo = it, peso = deste;
                 }
-                if (alvo == m_vagas.end() && agora - v.inicio >= kIdadeDespejo) alvo = it;
             }
             if (alvo == m_vagas.end()) {
                 recusa = excesso;

@@ -69,7 +69,8 @@ private:
     // Admits a new pending connection, making room when a limit is reached
     // by closing an older pending one of the same address, network or
     // service that has sent nothing yet (or has not ended its handshake in
-    // kIdadeDespejo); the reason for refusing it otherwise.
+    // kIdadeDespejo), taken from the network and the address that hold the
+    // most of them; the reason for refusing it otherwise.
     const char* Admite(uint64_t vaga, Vaga nova);
     // Hands a connection whose peer has spoken to a thread of its own.
     void Entrega(uint64_t vaga);

@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "devices/tef/testing/GerenciadorTEFTeste.h"
+#include "devices/tef/testing/TefsimProcesso.h"
 #include "foundation/dates/ZTClockOverride.h"
 #include "foundation/errors/ZTMensagem.h"
 #include "foundation/registry/Diretorios.h"
@@ -334,42 +335,6 @@ TEST_F(DemoVendaroTeste, RunShRoadSellsByCodeAndByBarCode) {
 
 namespace {
 
-// The demo's TEF manager as ./run.sh starts it (scripts/tefsim-demo:
-// `tefsim --demo`, which writes the demo's TEF folders where missing), a
-// process of its own, stopped at the end. Ready once it has said how many
-// folder pairs it watches.
-class TefsimDemo {
-public:
-    TefsimDemo() {
-        int canal[2];
-        if (::pipe(canal) != 0) return;
-        const std::string caminho = ZtBinDir() + "tefsim";
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(canal[1], 1);
-            ::close(canal[0]);
-            ::execl(caminho.c_str(), caminho.c_str(), "--demo", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(canal[1]);
-        char c = 0;
-        while (::read(canal[0], &c, 1) == 1 && c != '\n') m_linha += c;
-        ::close(canal[0]);
-    }
-    ~TefsimDemo() {
-        if (m_pid <= 0) return;
-        ::kill(m_pid, SIGTERM);
-        int estado = 0;
-        ::waitpid(m_pid, &estado, 0);
-    }
-    bool Pronto() const { return m_pid > 0 && m_linha.find("pares de pastas") != std::string::npos; }
-    const std::string& Linha() const { return m_linha; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_linha;
-};
-
 // The environment of the demo as installed: the TEF manager's activity is
 // asked of the manager itself.
 class AmbienteDemoTEF : public AmbienteDemo {
@@ -505,7 +470,9 @@ struct CaixaDemo {
 TEST_F(DemoVendaroTeste, ManagerOfTheDemoRunsTheDayAndPaysByCard) {
     ZTClockOverrideRegistro relogio(14, 12, 2026, 10, 0, 0);
     ASSERT_NO_FATAL_FAILURE(InstalaComoRunSh());
-    TefsimDemo tefsim;
+    // The demo's TEF manager as ./run.sh starts it (scripts/tefsim-demo:
+    // `tefsim --demo`, which writes the demo's TEF folders where missing).
+    CTefsimProcesso tefsim({"--demo"});
     ASSERT_TRUE(tefsim.Pronto()) << tefsim.Linha();
     CaixaDemo demo(std::make_shared<AmbienteDemoTEF>());
     ASSERT_NO_FATAL_FAILURE(demo.Abre());

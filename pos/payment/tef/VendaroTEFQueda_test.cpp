@@ -9,10 +9,12 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "devices/tef/testing/GerenciadorTEFTeste.h"
+#include "devices/tef/testing/TefsimProcesso.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
 #include "pos/payment/tef/VendaroTEF.h"
@@ -96,15 +98,16 @@ void RodaMatriz(bool umaRede) {
         const std::string req = raiz.path() + (umaRede ? "c/tef_dial/req/" : "c/tef_disc/req/");
         const std::string res = raiz.path() + (umaRede ? "c/tef_dial/resp/" : "c/tef_disc/resp/");
 
-        const pid_t gp = Inicia({ZtBinDir() + "tefsim", "--intervalo", "2"});
-        ASSERT_GT(gp, 0);
+        // The till is started once the manager has made its folders: before
+        // that, the sale finds no request folder to place its request in.
+        auto gerenciador = std::make_unique<CTefsimProcesso>(std::vector<std::string>{"--intervalo", "2"});
+        ASSERT_TRUE(gerenciador->Pronto()) << gerenciador->Linha();
         EXPECT_EQ(Roda(c.passo, modulo, c.ponto), 128 + SIGKILL);
         if (c.pontoInicio) { EXPECT_EQ(Roda("inicio", modulo, c.pontoInicio), 128 + SIGKILL); }
         EXPECT_EQ(Roda("inicio", modulo, ""), 0);
         // A new sale afterwards takes only its own answer.
         EXPECT_EQ(Roda("venda", modulo, ""), 0);
-        kill(gp, SIGTERM);
-        Espera(gp);
+        gerenciador.reset();
 
         if (Test::HasFailure()) ADD_FAILURE() << "razao:\n" << CGerenciadorTEFTeste::TextoRazao();
         std::map<std::string, std::vector<std::string>> fins;   // by NSU
