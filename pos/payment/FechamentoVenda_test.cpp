@@ -333,6 +333,42 @@ TEST_F(FechamentoVenda, AbandonadoCancelaComoOCancelamentoDoCupom) {
     }
 }
 
+// A closing given up after the printer took its discount or surcharge (a
+// payment refused, the coupon's end refused): the printer cancels the
+// coupon at the total it printed, so the cancelled coupon is stored with
+// that total, which its items' final values add up to (the closing's spread).
+TEST_F(FechamentoVenda, AbandonadoComAjusteGuardaOTotalQueAImpressoraCancelou) {
+    struct Caso {
+        const char* nome;
+        std::string impressora;
+        int64_t totalAPagar;   // 30,00 + 12,30 = 42,30 less 2,30, or plus 2,70
+    };
+    const Caso casos[] = {
+        {"pagamento recusado, desconto", "fail Bematech_FI_EfetuaFormaPagamentoDescricaoForma -2 always\n", 400000},
+        {"fim recusado, desconto", "fail Bematech_FI_TerminaFechamentoCupom -2 always\n", 400000},
+        {"pagamento recusado, acrescimo", "fail Bematech_FI_EfetuaFormaPagamentoDescricaoForma -2 always\n", 450000},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Controle("");
+        AbreVenda({300000, 123000});
+        auto& venda = m_telaPerfil.GetVenda();
+        venda.cupom.vValorTotal = c.totalAPagar;
+        Parcela(kDinheiro, c.totalAPagar);
+        const int32_t coo = venda.cupom.lNumeroCupom;
+        ImpressoraControle(c.impressora);
+        m_perguntas->answers = {IDNO, IDNO};
+        EXPECT_FALSE(Pagamento().FechaCupomFiscal());
+        ImpressoraControle("");
+        EXPECT_FALSE(CupomAberto());
+        const auto gravados = Gravados(coo);
+        ASSERT_EQ(gravados.size(), 1u);
+        EXPECT_EQ(gravados[0].cStatus, 1);
+        EXPECT_EQ(gravados[0].vValorTotal, c.totalAPagar);
+        m_perguntas->answers.clear();
+    }
+}
+
 // A closing record whose sale the mirror does not hold (none, or another
 // coupon's) cannot be finished: the start says so with the record's COO.
 TEST_F(FechamentoVenda, RegistroSemAVendaDoCupomAvisaComOCOO) {

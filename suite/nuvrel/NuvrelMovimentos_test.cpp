@@ -509,6 +509,88 @@ TEST_F(MovimentosECF, R03TemOsDescontosAcrescimosECancelamentosDeISSDaReducao) {
                        {"T1700", 300}, {"S0500", 0}, {"DS", 16 + 50}, {"AS", 30}, {"CAN-S", 500}}));
 }
 
+// Two reductions in one file, each with the ISS discounts, surcharges and
+// cancellations of the coupons it closed (by COO), and the cancelled
+// coupons' R04 as the printer totalled them. Worked by hand:
+// - Z 7 of the first day (COO 9 to 35):
+//   - COO 30: a service of 10,00 closed with 0,30 more (final 10,30), then
+//     cancelled: AS 0,30, CAN-S 10,30; R04 10,00, surcharge 0,30, 10,30;
+//   - COO 31: left open at the Z, stored cancelled: a service of 2,00:
+//     CAN-S 2,00; R04 2,00, 0, 2,00;
+//   - COO 32: a service of 3,00 and a product of 2,98 taken off, two services
+//     of 5,00 sold, 0,50 off at the closing (0,25 each: finals 4,75), then
+//     cancelled whole: DS 0,50, CAN-S 3,00 + 4,75 + 4,75; R04 10,00, 0,50, 9,50;
+//   so DS 0,50, AS 0,30, CAN-S 10,30 + 2,00 + 12,50 = 24,80;
+// - Z 8 of the next day (COO 36 to 40): COO 37, a service of 8,00 with 1,00
+//   off at the closing (final 7,00): DS 1,00 only.
+TEST_F(MovimentosECF, R03DeDuasReducoesTemOISSDosCuponsDeCadaUma) {
+    const auto servico = [&](int64_t unitario, int64_t final, bool tirado) {
+        const auto n = static_cast<int32_t>(m_itens.size()) + 1;
+        m_itens.push_back(Item(n, 1, 10000, unitario, 0, final, 'S', 50000));
+        m_itens.back().cTipo = 1;
+        m_itens.back().cCancelado = tirado ? 1 : 0;
+        return n;
+    };
+    const auto cancelado = [&](int32_t coo, uint16_t dia, int64_t total, int32_t primeiro, uint16_t itens) {
+        m_cupons.push_back(Cupom(coo, coo, dia, 1, total, primeiro, itens, 1, 0));
+        m_cupons.back().cStatus = 1;
+        for (uint16_t k = 0; k < itens; ++k) m_itens[static_cast<size_t>(primeiro + k - 1)].cCancelado = 1;
+    };
+    int32_t p = servico(R(1000), R(1030), false);
+    cancelado(30, kDia, R(1030), p, 1);
+    p = servico(R(200), R(200), false);
+    cancelado(31, kDia, R(200), p, 1);
+    p = servico(R(300), R(300), true);
+    m_itens.push_back(Item(p + 1, 2, 10000, R(298), 0, R(298), 'T', 180000));
+    servico(R(500), R(475), false);
+    servico(R(500), R(475), false);
+    cancelado(32, kDia, R(950), p, 4);
+    p = servico(R(800), R(700), false);
+    m_cupons.push_back(Cupom(37, 37, static_cast<uint16_t>(kDia + 1), 1, R(700), p, 1, 1, 0));
+    GravaCupons();
+    REG_DPL_MAPA_RESUMO z1{}, z2{};
+    z1.iPonteiroECF = z2.iPonteiroECF = 1;
+    z1.iDataMovimento = kDia;
+    z1.iContReducaoZ = 7;
+    z1.lCOOInicial = 9;
+    z1.lCOOFinal = 35;
+    z1.vValorVendaBruta = R(6000);
+    z2.iDataMovimento = static_cast<uint16_t>(kDia + 1);
+    z2.iContReducaoZ = 8;
+    z2.lCOOInicial = 36;
+    z2.lCOOFinal = 40;
+    z2.vValorVendaBruta = R(800);
+    GravaRegistros(Arquivo(6), std::vector<REG_DPL_MAPA_RESUMO>{z1, z2});
+    m_movimentos.fim = static_cast<uint16_t>(kDia + 1);
+    auto linhas = Gera();
+    std::map<std::pair<long long, std::string>, long long> r03;
+    for (const auto& l : linhas["R03"]) {
+        const auto c = CamposFiscais("R03", l);
+        r03[{std::stoll(c.at("crz")), TextoAparado(c.at("totalizador"))}] = std::stoll(c.at("valor"));
+    }
+    EXPECT_EQ(r03, (std::map<std::pair<long long, std::string>, long long>{
+                       {{7, "DS"}, 50}, {{7, "AS"}, 30}, {{7, "CAN-S"}, 2480}, {{8, "DS"}, 100}}));
+    std::map<std::string, std::map<std::string, std::string>> porCoo;
+    for (const auto& l : linhas["R04"]) {
+        const auto c = CamposFiscais("R04", l);
+        porCoo[c.at("coo")] = c;
+    }
+    struct Caso {
+        const char* coo;
+        long long subtotal, desconto, acrescimo, total;
+    };
+    for (const auto& c : {Caso{"000030", 1000, 0, 30, 1030}, Caso{"000031", 200, 0, 0, 200},
+                          Caso{"000032", 1000, 50, 0, 950}}) {
+        SCOPED_TRACE(c.coo);
+        ASSERT_TRUE(porCoo.count(c.coo));
+        const auto& r04 = porCoo[c.coo];
+        EXPECT_EQ(std::stoll(r04.at("subtotal")), c.subtotal);
+        EXPECT_EQ(std::stoll(r04.at("desconto")), c.desconto);
+        EXPECT_EQ(std::stoll(r04.at("acrescimo")), c.acrescimo);
+        EXPECT_EQ(std::stoll(r04.at("total")), c.total);
+    }
+}
+
 // R07 holds each payment as the printer registered it: a coupon of 7,06 paid
 // with a 50,00 note is "Dinheiro 50,00" on the printer (change 42,94), so
 // R07's amount is 50,00, not the 7,06 the sale keeps as its instalment; a
