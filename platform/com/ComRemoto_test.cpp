@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "platform/com/ComAtivacao.h"
@@ -1015,4 +1016,189 @@ TEST(ComRedeDe, RedeDoEndereco) {
         {"?", "?"},
     };
     for (const auto& [endereco, rede] : casos) EXPECT_EQ(ZtComRedeDe(endereco), rede) << endereco;
+}
+
+namespace {
+
+// Objects of the test class asked for with one till's bundle from `origem`,
+// `tentativas` in a row on each of `fios` threads, each one kept (the
+// connection held once the server's own handshake ended) for as long as the
+// server keeps it: a till's bundle used to take what a server has.
+class CInundacaoDeObjetos {
+public:
+    CInundacaoDeObjetos(uint16_t porta, std::shared_ptr<SSL_CTX> contexto, std::string origem, int fios,
+                        int tentativas)
+        : m_porta(porta), m_contexto(std::move(contexto)), m_origem(std::move(origem)) {
+        for (int i = 0; i < fios; ++i) m_fios.emplace_back([this, tentativas] { Inunda(tentativas); });
+    }
+    ~CInundacaoDeObjetos() { Para(); }
+    void Para() {
+        m_parar = true;
+        for (std::thread& f : m_fios)
+            if (f.joinable()) f.join();
+    }
+    // Every thread has made all its attempts.
+    bool Terminou() const { return m_terminados == static_cast<int>(m_fios.size()); }
+    int Obtidos() const { return m_obtidos; }
+    int Recusados() const { return m_recusados; }
+    // Objects whose connection the server has not closed, at the last look.
+    int Mantidos() const { return m_mantidos; }
+
+private:
+    std::unique_ptr<CZtComTls> Ativa() {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in de{}, para{};
+        de.sin_family = para.sin_family = AF_INET;
+        inet_pton(AF_INET, m_origem.c_str(), &de.sin_addr);
+        inet_pton(AF_INET, kHost, &para.sin_addr);
+        para.sin_port = htons(m_porta);
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&de), sizeof de) != 0 ||
+            connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0) {
+            if (fd >= 0) close(fd);
+            return nullptr;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        CZtComTls servico(m_contexto, fd);
+        servico.DefineHost(kHost);
+        const auto q = QuadroAtivacao(CLSID_TesteComA);
+        std::vector<uint8_t> resposta;
+        if (!servico.Handshake(false, ZtComPrazoEm(10000)) ||
+            !servico.EnviaQuadro(q.data(), q.size(), ZtComPrazoEm(10000)) ||
+            servico.RecebeQuadro(resposta, ZtComPrazoEm(10000)) != ZtComRecepcao::Ok)
+            return nullptr;
+        if (resposta != std::vector<uint8_t>(4, 0)) {
+            ++m_recusados;
+            return nullptr;
+        }
+        if (!servico.TerminaSessao(ZtComPrazoEm(10000))) return nullptr;
+        auto servidor = std::make_unique<CZtComTls>(m_contexto, servico.SoltaFd());
+        servidor->DefineHost(kHost);
+        if (!servidor->Handshake(false, ZtComPrazoEm(10000))) return nullptr;
+        ++m_obtidos;
+        return servidor;
+    }
+    void Inunda(int tentativas) {
+        std::vector<std::unique_ptr<CZtComTls>> objetos;
+        for (int i = 0; i < tentativas && !m_parar; ++i)
+            if (auto o = Ativa()) objetos.push_back(std::move(o)), ++m_mantidos;
+        ++m_terminados;
+        // Held until the flood stops; those the server closes are counted out.
+        std::vector<pollfd> pf;
+        for (const auto& o : objetos) pf.push_back({o->Fd(), POLLIN, 0});
+        while (!m_parar) {
+            if (poll(pf.data(), pf.size(), 20) <= 0) continue;
+            for (pollfd& p : pf) {
+                if (p.fd < 0 || !p.revents) continue;
+                char lixo[512];
+                const ssize_t k = recv(p.fd, lixo, sizeof lixo, MSG_DONTWAIT);
+                p.revents = 0;
+                if (k == 0 || (k < 0 && errno != EAGAIN && errno != EINTR)) p.fd = -1, --m_mantidos;
+            }
+        }
+    }
+
+    uint16_t m_porta;
+    std::shared_ptr<SSL_CTX> m_contexto;
+    std::string m_origem;
+    std::atomic<bool> m_parar{false};
+    std::atomic<int> m_terminados{0}, m_obtidos{0}, m_recusados{0}, m_mantidos{0};
+    std::vector<std::thread> m_fios;
+};
+
+// The open-files limit of a process, from the system's own account of it.
+std::string LimiteDeArquivos(pid_t pid) {
+    std::istringstream limites(LeArquivoTeste("/proc/" + std::to_string(pid) + "/limits"));
+    for (std::string linha; std::getline(limites, linha);)
+        if (linha.rfind("Max open files", 0) == 0) return linha;
+    return {};
+}
+
+}  // namespace
+
+// The back office's service and servers run with the open-files limit a
+// service manager gives by default (1024). One till's bundle asks for
+// objects as fast as it can and keeps every one it gets; then fourteen
+// bundles at once, four of them from one address. The server keeps, by
+// hand from its limit: (1024 - 64) / 4 = 240 objects of other computers in
+// all, 240 / 8 = 30 per client computer and 60 per address; the rightful
+// till is served within a second at every try throughout, and the objects
+// it keeps go on answering.
+TEST_F(ComRemoto, UmPacoteQueGuardaObjetosNaoTiraOServidorDosOutros) {
+    constexpr int kTotal = 240, kPorCliente = 30, kPorEndereco = 60;
+    m_servico.Para();
+    {
+        CNaRaiz servidor(m_root.path());
+        ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+    }
+    ASSERT_TRUE(m_servico.Inicia(m_root.path(), 1024));
+    std::string erro;
+    auto pacote = [&](const std::string& nome) {
+        ZtComPedidoCertificado c;
+        c.nome = nome;
+        EXPECT_TRUE(ZtComEmiteCertificado(Pki(), c, Pki() + nome + ".pem", &erro)) << erro;
+        return ZtComContextoTls(false, Pki() + nome + ".pem", "", &erro);
+    };
+    // The rightful till keeps its last three objects; each new one, and a
+    // call on it, within a second.
+    std::vector<std::unique_ptr<ITesteCom>> guardados;
+    int servidas = 0;
+    auto serveOCaixa = [&] {
+        const auto inicio = Relogio::now();
+        auto t = Cria();
+        ASSERT_NE(t, nullptr);
+        int32_t soma = 0;
+        EXPECT_EQ(t->Soma(20, 22, &soma), S_OK);
+        EXPECT_EQ(soma, 42);
+        EXPECT_LT(MsDesde(inicio), 1000);
+        guardados.push_back(std::move(t));
+        if (guardados.size() > 3) guardados.erase(guardados.begin());
+        ++servidas;
+    };
+    serveOCaixa();
+    ASSERT_EQ(guardados.size(), 1u);
+    const pid_t servidor = PidDe(*guardados.front());
+    ASSERT_NE(LimiteDeArquivos(servidor).find(" 1024 "), std::string::npos) << LimiteDeArquivos(servidor);
+    const std::string logServidor = m_root.path() + "run/" + GuidParaTexto(CLSID_TesteComA, false) + ".log";
+
+    // One bundle, four threads of 100 tries.
+    CInundacaoDeObjetos um(m_servico.Porta(), pacote("caixa9"), "127.0.0.3", 4, 100);
+    while (!um.Terminou()) serveOCaixa();
+    EXPECT_TRUE(EsperaAte([&] { return um.Mantidos() <= kPorCliente; })) << um.Mantidos();
+    EXPECT_GE(um.Mantidos(), kPorCliente - 4);
+    EXPECT_GT(um.Recusados(), 300);
+    serveOCaixa();
+    EXPECT_LE(Conta(LeArquivoTeste(logServidor), "cliente remoto caixa9 recusada"), 2u) << LeArquivoTeste(logServidor);
+
+    // Fourteen more bundles: ten from an address each, four from one address.
+    std::vector<std::unique_ptr<CInundacaoDeObjetos>> muitos, mesmoEndereco;
+    for (int i = 20; i < 30; ++i)
+        muitos.push_back(std::make_unique<CInundacaoDeObjetos>(m_servico.Porta(), pacote("caixa" + std::to_string(i)),
+                                                               "127.0.0." + std::to_string(i), 1, 40));
+    for (int i = 30; i < 34; ++i)
+        mesmoEndereco.push_back(std::make_unique<CInundacaoDeObjetos>(
+            m_servico.Porta(), pacote("caixa" + std::to_string(i)), "127.0.0.4", 1, 40));
+    auto terminaram = [](const auto& v) {
+        return std::all_of(v.begin(), v.end(), [](const auto& f) { return f->Terminou(); });
+    };
+    auto mantidos = [](const auto& v) {
+        int n = 0;
+        for (const auto& f : v) n += f->Mantidos();
+        return n;
+    };
+    while (!terminaram(muitos) || !terminaram(mesmoEndereco)) serveOCaixa();
+    EXPECT_TRUE(EsperaAte([&] { return mantidos(mesmoEndereco) <= kPorEndereco; })) << mantidos(mesmoEndereco);
+    EXPECT_TRUE(EsperaAte([&] {
+        return um.Mantidos() + mantidos(muitos) + mantidos(mesmoEndereco) + static_cast<int>(guardados.size()) <= kTotal;
+    })) << um.Mantidos() << " + " << mantidos(muitos) << " + " << mantidos(mesmoEndereco);
+    for (const auto& f : muitos) EXPECT_GT(f->Obtidos(), 0);
+    for (int i = 0; i < 5; ++i) serveOCaixa();
+    for (const auto& t : guardados) {
+        int32_t soma = 0;
+        EXPECT_EQ(t->Soma(1, 2, &soma), S_OK);
+        EXPECT_EQ(soma, 3);
+    }
+    EXPECT_GT(servidas, 10);
+    um.Para();
+    for (auto& f : muitos) f->Para();
+    for (auto& f : mesmoEndereco) f->Para();
 }
