@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include "platform/com/ComTls.h"
 #include "platform/win/ArquivoTemporario.h"
@@ -724,6 +725,32 @@ bool ZtComEmiteCertificado(const std::string& pastaAutoridadeDada, const ZtComPe
     if (!ZtComGravaArquivoSeguro(destino, pem + ChavePem(k.get()) + CertificadoPem(ac.get()) + listaPem, 0600, erro))
         return false;
     if (anterioresRevogados) *anterioresRevogados = static_cast<int>(anteriores.size());
+    return true;
+}
+
+bool ZtComClientesEmVigor(const std::string& pastaAutoridadeDada, std::vector<std::string>* nomes, std::string* erro) {
+    const std::string pasta = Barra(pastaAutoridadeDada);
+    nomes->clear();
+    X509Ptr ac;
+    ChavePtr acChave;
+    std::vector<Emitido> emitidos;
+    EstadoLista e;
+    if (!LeAutoridade(pasta, &ac, &acChave, erro) || !LeIndice(pasta, ac.get(), acChave.get(), &emitidos, erro) ||
+        !LeListaAtual(ac.get(), acChave.get(), pasta + kZtComListaRevogados, &e, erro))
+        return false;
+    std::set<std::string> revogados;
+    const STACK_OF(X509_REVOKED)* entradas = X509_CRL_get_REVOKED(e.crl.get());
+    for (int i = 0; entradas && i < sk_X509_REVOKED_num(entradas); ++i) {
+        BIGNUM* bn = ASN1_INTEGER_to_BN(X509_REVOKED_get0_serialNumber(sk_X509_REVOKED_value(entradas, i)), nullptr);
+        char* hex = bn ? BN_bn2hex(bn) : nullptr;
+        if (hex) revogados.insert(hex);
+        OPENSSL_free(hex);
+        BN_free(bn);
+    }
+    std::set<std::string> vistos;
+    for (const Emitido& c : emitidos)
+        if (!c.servico && !revogados.contains(c.serie) && vistos.insert(c.nome).second) nomes->push_back(c.nome);
+    std::sort(nomes->begin(), nomes->end());
     return true;
 }
 

@@ -56,6 +56,11 @@ struct ZtComPedidoCertificado {
 bool ZtComEmiteCertificado(const std::string& pastaAutoridade, const ZtComPedidoCertificado& pedido,
                            const std::string& destino, std::string* erro, int* anterioresRevogados = nullptr);
 
+// The client computers with a certificate of the authority in force (in its
+// index and not on its revocation list), by name, in order; false when the
+// index or the list does not read.
+bool ZtComClientesEmVigor(const std::string& pastaAutoridade, std::vector<std::string>* nomes, std::string* erro);
+
 // Adds every certificate the index holds for client computer `nome` to the
 // revocation list at `lista`, signed by the authority. The entries already
 // there stay; a list that is missing, does not load or is another

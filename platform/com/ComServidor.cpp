@@ -23,6 +23,7 @@
 #include "platform/com/ComAtivacao.h"
 #include "platform/com/ComSocket.h"
 #include "platform/com/ComTls.h"
+#include "platform/win/CodePage.h"
 
 namespace {
 
@@ -298,7 +299,8 @@ void CZtComServidor::LogRecusaRemota(const std::string& chave, const std::string
         it->second.inicio = agora;
         it->second.outras = 0;
     }
-    std::fprintf(stderr, "zt-com: %s%s\n", resumo.c_str(), linha.c_str());
+    // The system's texts are Windows-1252; logs are UTF-8.
+    std::fprintf(stderr, "zt-com: %s\n", Cp1252ToUtf8(resumo + linha).c_str());
 }
 
 void CZtComServidor::DescontaRemota(Remota& r) {
