@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -122,6 +123,48 @@ protected:
         EXPECT_EQ(tls->RecebeQuadro(resposta, ZtComPrazoEm(5000)), ZtComRecepcao::Ok);
         EXPECT_EQ(resposta, std::vector<uint8_t>(4, 0));
         return tls;
+    }
+
+    // An impostor with the service's old bundle `antigo`, on the address and
+    // a port the client uses: the client refuses it before sending anything
+    // and says why; the real service is still served.
+    void ImpostorComOPacoteAntigoRecusado(const std::string& antigo) {
+        std::string erro;
+        std::shared_ptr<SSL_CTX> contexto = ZtComContextoTls(true, antigo, "", &erro);
+        ASSERT_NE(contexto, nullptr) << erro;
+        const int escuta = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in end{};
+        end.sin_family = AF_INET;
+        inet_pton(AF_INET, kHost, &end.sin_addr);
+        socklen_t n = sizeof end;
+        ASSERT_EQ(bind(escuta, reinterpret_cast<sockaddr*>(&end), n), 0);
+        ASSERT_EQ(listen(escuta, 8), 0);
+        ASSERT_EQ(getsockname(escuta, reinterpret_cast<sockaddr*>(&end), &n), 0);
+        std::atomic<bool> recebeu{false}, apertou{false};
+        std::thread impostor([&] {
+            const int fd = accept4(escuta, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) return;
+            ZtComAjustaTcp(fd);
+            CZtComTls tls(contexto, fd);
+            if (!tls.Handshake(true, ZtComPrazoEm(5000))) return;
+            apertou = true;
+            std::vector<uint8_t> quadro;
+            recebeu = tls.RecebeQuadro(quadro, ZtComPrazoEm(3000)) == ZtComRecepcao::Ok;
+        });
+        EXPECT_TRUE(GravaValorCom("Porta", ntohs(end.sin_port)));
+        testing::internal::CaptureStderr();
+        {
+            CVariavelAmbiente terminal("LC_ALL", "C.UTF-8");
+            Cria(E_ACCESSDENIED);
+        }
+        const std::string cliente = testing::internal::GetCapturedStderr();
+        impostor.join();
+        close(escuta);
+        EXPECT_TRUE(apertou);
+        EXPECT_FALSE(recebeu) << "the client sent its request to the impostor";
+        EXPECT_NE(cliente.find(Cp1252ToUtf8("foi substituído e revogado")), std::string::npos) << cliente;
+        ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+        ServeOClienteLegitimo();
     }
 
     // A client bundle of another authority ("intruso", made in `outra`),
@@ -669,43 +712,36 @@ TEST_F(ComRemoto, CertificadoAntigoDoServicoNaoEMaisAceito) {
     EXPECT_EQ(revogados, 1);
     ServeOClienteLegitimo();
 
-    // The impostor: the old bundle, on the address and a port the client uses.
-    std::shared_ptr<SSL_CTX> contexto = ZtComContextoTls(true, antigo, "", &erro);
-    ASSERT_NE(contexto, nullptr) << erro;
-    const int escuta = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in end{};
-    end.sin_family = AF_INET;
-    inet_pton(AF_INET, kHost, &end.sin_addr);
-    socklen_t n = sizeof end;
-    ASSERT_EQ(bind(escuta, reinterpret_cast<sockaddr*>(&end), n), 0);
-    ASSERT_EQ(listen(escuta, 8), 0);
-    ASSERT_EQ(getsockname(escuta, reinterpret_cast<sockaddr*>(&end), &n), 0);
-    std::atomic<bool> recebeu{false}, apertou{false};
-    std::thread impostor([&] {
-        const int fd = accept4(escuta, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) return;
-        ZtComAjustaTcp(fd);
-        CZtComTls tls(contexto, fd);
-        if (!tls.Handshake(true, ZtComPrazoEm(5000))) return;
-        apertou = true;
-        std::vector<uint8_t> quadro;
-        recebeu = tls.RecebeQuadro(quadro, ZtComPrazoEm(3000)) == ZtComRecepcao::Ok;
-    });
-    ASSERT_TRUE(GravaValorCom("Porta", ntohs(end.sin_port)));
-    testing::internal::CaptureStderr();
-    {
-        CVariavelAmbiente terminal("LC_ALL", "C.UTF-8");
-        Cria(E_ACCESSDENIED);
-    }
-    const std::string cliente = testing::internal::GetCapturedStderr();
-    impostor.join();
-    close(escuta);
-    EXPECT_TRUE(apertou);
-    EXPECT_FALSE(recebeu) << "the client sent its request to the impostor";
-    EXPECT_NE(cliente.find(Cp1252ToUtf8("foi substituído e revogado")), std::string::npos) << cliente;
-    // The real service is still served.
-    ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+    ImpostorComOPacoteAntigoRecusado(antigo);
+}
+
+// The back office's clock ran ahead when the service's certificate was made
+// (valid from 300 s before that clock's now), and the till met it; then the
+// clock was put right and the certificate renewed: the renewal starts two
+// hours before the one it replaces. The till is served by the renewal (the
+// authority's order says it is the newer), and an impostor with the old
+// bundle is still refused. A pin an older version stored (a certificate
+// made before the order, met while the clock ran ahead: its start in the
+// future) gives way to the service's ordered certificate too.
+TEST_F(ComRemoto, ServicoRenovadoDepoisDeAcertarORelogioEServido) {
+    std::string erro;
+    const std::string antigo = Pki() + "servico-antigo.pem";
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(antigo, LeArquivoTeste(Pki() + "servico.pem"), 0600, &erro)) << erro;
     ServeOClienteLegitimo();
+    ZtComPedidoCertificado servico;
+    servico.nome = kHost;
+    servico.servico = true;
+    servico.nomesHost = {kHost};
+    servico.inicioSegundos = -7200;
+    ASSERT_TRUE(ZtComEmiteCertificado(Pki(), servico, Pki() + "servico.pem", &erro)) << erro;
+    ServeOClienteLegitimo();
+    ImpostorComOPacoteAntigoRecusado(antigo);
+
+    // An older version's pin: the start an hour ahead and a serial of 127 random bits.
+    const std::string pinoAntigo = std::to_string(std::time(nullptr) + 3600) + " 5D0F1E2D3C4B5A69788796A5B4C3D2E1";
+    ASSERT_TRUE(GravaValorCom(kZtComCertificadoDoServico, pinoAntigo));
+    ServeOClienteLegitimo();
+    ImpostorComOPacoteAntigoRecusado(antigo);
 }
 
 // A refused client writes its reason in the terminal's character set.
