@@ -744,6 +744,32 @@ TEST_F(ComRemoto, ServicoRenovadoDepoisDeAcertarORelogioEServido) {
     ImpostorComOPacoteAntigoRecusado(antigo);
 }
 
+// A service certificate made while the back office's clock ran ahead is
+// not valid yet once the clock is put right: the till's refusal says so and
+// what to do, and the renewal made then is served.
+TEST_F(ComRemoto, CertificadoDoServicoAindaNaoValidoDizOQueFazer) {
+    std::string erro;
+    ZtComPedidoCertificado servico;
+    servico.nome = kHost;
+    servico.servico = true;
+    servico.nomesHost = {kHost};
+    servico.inicioSegundos = 3 * 3600 - 300;
+    ASSERT_TRUE(ZtComEmiteCertificado(Pki(), servico, Pki() + "servico.pem", &erro)) << erro;
+    testing::internal::CaptureStderr();
+    {
+        CVariavelAmbiente terminal("LC_ALL", "C.UTF-8");
+        Cria(E_ACCESSDENIED);
+    }
+    const std::string cliente = testing::internal::GetCapturedStderr();
+    EXPECT_NE(cliente.find("certificate is not yet valid"), std::string::npos) << cliente;
+    EXPECT_NE(cliente.find(Cp1252ToUtf8("foi emitido com o relógio da retaguarda adiantado")), std::string::npos)
+        << cliente;
+    EXPECT_NE(cliente.find("zt-instala --certificado-servico ENDERECO"), std::string::npos) << cliente;
+    servico.inicioSegundos = -300;
+    ASSERT_TRUE(ZtComEmiteCertificado(Pki(), servico, Pki() + "servico.pem", &erro)) << erro;
+    ServeOClienteLegitimo();
+}
+
 // A refused client writes its reason in the terminal's character set.
 TEST_F(ComRemoto, RecusaNoConjuntoDeCaracteresDoTerminal) {
     ASSERT_EQ(std::remove(PacoteCliente().c_str()), 0);
