@@ -1264,3 +1264,50 @@ TEST_F(ComRemoto, UmPacoteQueGuardaObjetosNaoTiraOServidorDosOutros) {
     for (auto& f : muitos) f->Para();
     for (auto& f : mesmoEndereco) f->Para();
 }
+
+namespace {
+
+// CPU time (user and system, in clock ticks) a process has used so far.
+long TempoDeCpu(pid_t pid) {
+    const std::string stat = LeArquivoTeste("/proc/" + std::to_string(pid) + "/stat");
+    const size_t fecha = stat.rfind(')');
+    if (fecha == std::string::npos) return -1;
+    std::istringstream campos(stat.substr(fecha + 2));
+    std::string campo;
+    long utime = 0, stime = 0;
+    // Fields 3 to 13 come first; utime and stime are 14 and 15.
+    for (int i = 3; i <= 13 && campos >> campo; ++i) {
+    }
+    campos >> utime >> stime;
+    return utime + stime;
+}
+
+}  // namespace
+
+// A server out of descriptors (its open-files limit at 64 here, its
+// connections holding them) with more connections waiting: it waits for
+// connections to end instead of trying to accept them again at once. Over a
+// second it uses a small part of a CPU, not all of one.
+TEST_F(ComRemoto, ServidorSemDescritoresNaoGiraEmVao) {
+    const pid_t servidor = IniciaNaRaiz({ProgramaServidorTeste(false), "-Embedding"}, m_root.path(), true, -1, 64);
+    ASSERT_GT(servidor, 0);
+    m_pids.insert(servidor);
+    const std::string socket = m_root.path() + "run/" + GuidParaTexto(CLSID_TesteComA, false) + ".sock";
+    ASSERT_TRUE(EsperaAte([&] { return std::filesystem::exists(socket); }));
+    std::vector<CDescritor> conexoes;
+    for (int i = 0; i < 120; ++i) conexoes.emplace_back(ZtComConectaSocket(socket));
+    ASSERT_TRUE(EsperaAte([&] {
+        std::error_code ec;
+        const auto abertos = std::distance(std::filesystem::directory_iterator("/proc/" + std::to_string(servidor) + "/fd", ec),
+                                           std::filesystem::directory_iterator());
+        return abertos >= 64;
+    }));
+    const long antes = TempoDeCpu(servidor);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long depois = TempoDeCpu(servidor);
+    ASSERT_GE(antes, 0);
+    EXPECT_LT(depois - antes, sysconf(_SC_CLK_TCK) / 4) << "ticks in a second: " << depois - antes;
+    conexoes.clear();
+    kill(servidor, SIGKILL);
+    waitpid(servidor, nullptr, 0);
+}
