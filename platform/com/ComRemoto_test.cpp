@@ -1082,6 +1082,43 @@ TEST(ComRedeDe, RedeDoEndereco) {
 
 namespace {
 
+// An object of the test class asked for with a till's bundle from `origem`:
+// the connection once the server's own handshake ended; none when the
+// activation failed (`*recusada` when the server refused it).
+std::unique_ptr<CZtComTls> AtivaObjetoRemoto(uint16_t porta, const std::shared_ptr<SSL_CTX>& contexto,
+                                             const std::string& origem, bool* recusada) {
+    *recusada = false;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in de{}, para{};
+    de.sin_family = para.sin_family = AF_INET;
+    inet_pton(AF_INET, origem.c_str(), &de.sin_addr);
+    inet_pton(AF_INET, kHost, &para.sin_addr);
+    para.sin_port = htons(porta);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&de), sizeof de) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0) {
+        if (fd >= 0) close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    CZtComTls servico(contexto, fd);
+    servico.DefineHost(kHost);
+    const auto q = QuadroAtivacao(CLSID_TesteComA);
+    std::vector<uint8_t> resposta;
+    if (!servico.Handshake(false, ZtComPrazoEm(10000)) ||
+        !servico.EnviaQuadro(q.data(), q.size(), ZtComPrazoEm(10000)) ||
+        servico.RecebeQuadro(resposta, ZtComPrazoEm(10000)) != ZtComRecepcao::Ok)
+        return nullptr;
+    if (resposta != std::vector<uint8_t>(4, 0)) {
+        *recusada = true;
+        return nullptr;
+    }
+    if (!servico.TerminaSessao(ZtComPrazoEm(10000))) return nullptr;
+    auto servidor = std::make_unique<CZtComTls>(contexto, servico.SoltaFd());
+    servidor->DefineHost(kHost);
+    if (!servidor->Handshake(false, ZtComPrazoEm(10000))) return nullptr;
+    return servidor;
+}
+
 // Objects of the test class asked for with one till's bundle from `origem`,
 // `tentativas` in a row on each of `fios` threads, each one kept (the
 // connection held once the server's own handshake ended) for as long as the
@@ -1108,36 +1145,11 @@ public:
 
 private:
     std::unique_ptr<CZtComTls> Ativa() {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in de{}, para{};
-        de.sin_family = para.sin_family = AF_INET;
-        inet_pton(AF_INET, m_origem.c_str(), &de.sin_addr);
-        inet_pton(AF_INET, kHost, &para.sin_addr);
-        para.sin_port = htons(m_porta);
-        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&de), sizeof de) != 0 ||
-            connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0) {
-            if (fd >= 0) close(fd);
-            return nullptr;
-        }
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        CZtComTls servico(m_contexto, fd);
-        servico.DefineHost(kHost);
-        const auto q = QuadroAtivacao(CLSID_TesteComA);
-        std::vector<uint8_t> resposta;
-        if (!servico.Handshake(false, ZtComPrazoEm(10000)) ||
-            !servico.EnviaQuadro(q.data(), q.size(), ZtComPrazoEm(10000)) ||
-            servico.RecebeQuadro(resposta, ZtComPrazoEm(10000)) != ZtComRecepcao::Ok)
-            return nullptr;
-        if (resposta != std::vector<uint8_t>(4, 0)) {
-            ++m_recusados;
-            return nullptr;
-        }
-        if (!servico.TerminaSessao(ZtComPrazoEm(10000))) return nullptr;
-        auto servidor = std::make_unique<CZtComTls>(m_contexto, servico.SoltaFd());
-        servidor->DefineHost(kHost);
-        if (!servidor->Handshake(false, ZtComPrazoEm(10000))) return nullptr;
-        ++m_obtidos;
-        return servidor;
+        bool recusada = false;
+        auto o = AtivaObjetoRemoto(m_porta, m_contexto, m_origem, &recusada);
+        if (recusada) ++m_recusados;
+        if (o) ++m_obtidos;
+        return o;
     }
     void Inunda(int tentativas) {
         std::vector<std::unique_ptr<CZtComTls>> objetos;
@@ -1263,6 +1275,83 @@ TEST_F(ComRemoto, UmPacoteQueGuardaObjetosNaoTiraOServidorDosOutros) {
     um.Para();
     for (auto& f : muitos) f->Para();
     for (auto& f : mesmoEndereco) f->Para();
+}
+
+namespace {
+
+// Bytes waiting to be read in the receive queue of the server's end of the
+// TCP connection whose client end is `fd` (-1 when it is not found), from
+// the system's table of TCP sockets.
+long NaoLidosPeloServidor(int fd, uint16_t portaServidor) {
+    sockaddr_in meu{};
+    socklen_t n = sizeof meu;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&meu), &n) != 0) return -1;
+    char remoto[32], local[32];
+    std::snprintf(remoto, sizeof remoto, "%08X:%04X", meu.sin_addr.s_addr, ntohs(meu.sin_port));
+    std::istringstream tabela(LeArquivoTeste("/proc/net/tcp"));
+    std::string linha;
+    std::getline(tabela, linha);
+    while (std::getline(tabela, linha)) {
+        std::istringstream campos(linha);
+        std::string sl, loc, rem, estado, filas;
+        campos >> sl >> loc >> rem >> estado >> filas;
+        std::snprintf(local, sizeof local, ":%04X", portaServidor);
+        if (rem == remoto && loc.ends_with(local)) return std::stol(filas.substr(filas.find(':') + 1), nullptr, 16);
+    }
+    return -1;
+}
+
+}  // namespace
+
+// A server full of objects of other computers (with the open-files limit at
+// 128: (128 - 64) / 4 = 16 in all, 2 per client computer, 4 per address),
+// each of whose clients has begun a call and sends no more of it: a till
+// that holds none is still served, one of those objects closed for it. A
+// call only begun is no call in progress to be spared.
+TEST_F(ComRemoto, ServidorCheioDeChamadasSoComecadasAindaServeOCaixa) {
+    m_servico.Para();
+    {
+        CNaRaiz servidor(m_root.path());
+        ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+    }
+    ASSERT_TRUE(m_servico.Inicia(m_root.path(), 128));
+    std::string erro;
+    std::vector<std::unique_ptr<CZtComTls>> objetos;
+    for (int i = 0; i < 8; ++i) {
+        const std::string nome = "caixa" + std::to_string(20 + i);
+        ZtComPedidoCertificado c;
+        c.nome = nome;
+        ASSERT_TRUE(ZtComEmiteCertificado(Pki(), c, Pki() + nome + ".pem", &erro)) << erro;
+        const auto contexto = ZtComContextoTls(false, Pki() + nome + ".pem", "", &erro);
+        ASSERT_TRUE(contexto) << erro;
+        for (int j = 0; j < 2; ++j) {
+            bool recusada = false;
+            auto o = AtivaObjetoRemoto(m_servico.Porta(), contexto, "127.0.0." + std::to_string(20 + i / 2), &recusada);
+            ASSERT_NE(o, nullptr) << nome << (recusada ? ": recusado" : "");
+            objetos.push_back(std::move(o));
+        }
+    }
+    // The header of a record of 64 bytes, and nothing more; until the server
+    // has taken it from each connection.
+    const uint8_t comeco[] = {0x17, 0x03, 0x03, 0x00, 0x40};
+    for (const auto& o : objetos)
+        ASSERT_EQ(send(o->Fd(), comeco, sizeof comeco, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof comeco));
+    for (const auto& o : objetos)
+        ASSERT_TRUE(EsperaAte([&] { return NaoLidosPeloServidor(o->Fd(), m_servico.Porta()) == 0; }))
+            << NaoLidosPeloServidor(o->Fd(), m_servico.Porta());
+
+    auto t = Cria();
+    ASSERT_NE(t, nullptr);
+    int32_t soma = 0;
+    EXPECT_EQ(t->Soma(20, 22, &soma), S_OK);
+    EXPECT_EQ(soma, 42);
+    auto fechados = [&] {
+        int n = 0;
+        for (const auto& o : objetos) n += FechadaPeloPar(o->Fd(), 0);
+        return n;
+    };
+    EXPECT_TRUE(EsperaAte([&] { return fechados() > 0; }));
+    EXPECT_EQ(fechados(), 1);
 }
 
 namespace {

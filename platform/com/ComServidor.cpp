@@ -448,9 +448,12 @@ void CZtComServidor::ConversaRemota(int fdLocal, uint64_t remota, const ZtComCla
     CZtComEscrita w;
     for (;;) {
         if (!tls->TemDecifrados() && !ZtComEsperaFd(tls->Fd(), POLLIN, ZtComPrazo::max())) return;
+        // A call is in progress once its frame has arrived whole: a client
+        // that begins one and sends no more of it holds an object like any
+        // other waiting, which may be closed to make room.
+        if (tls->RecebeQuadro(pedido, ZtComPrazoEm(cfg.esperaChamadaMs)) != ZtComRecepcao::Ok) return;
         if (!OcupaRemota(remota, true)) return;
         CAoSair livre([this, remota] { OcupaRemota(remota, false); });
-        if (tls->RecebeQuadro(pedido, ZtComPrazoEm(cfg.esperaChamadaMs)) != ZtComRecepcao::Ok) return;
         // A revocation (or a list that no longer loads) ends the session at
         // the next call. One stat of the list per call; only a changed list
         // costs a new context and a new check of the client's certificate.

@@ -57,7 +57,7 @@ private:
         std::string cliente;           // the client computer, as the service named it
         std::string endereco;          // its address, once its connection is here
         int fd = -1;                   // that connection, shut down to make room
-        bool ocupada = false;          // in a call: never the one closed to make room
+        bool ocupada = false;          // in a call (its frame arrived whole): never closed to make room
         bool despejada = false;        // closed to make room: no longer counted
         std::chrono::steady_clock::time_point desde;
     };
@@ -69,8 +69,8 @@ private:
     void ConversaRemota(int fdLocal, uint64_t remota, const ZtComClasse& classe, IUnknown& obj);
     // A new object for client computer `cliente`: 0, with the reason, when
     // it holds its share already; when all the room is taken, the oldest
-    // idle object of the client computer that holds the most is closed for
-    // it, if that one holds more than `cliente` would.
+    // object not in a call of the client computer that holds the most is
+    // closed for it, if that one holds more than `cliente` would.
     uint64_t AdmiteRemota(const std::string& cliente, std::string* motivo);
     // The client's connection arrived from `endereco`: false, with the
     // reason, when that address holds its share already, or the object was
