@@ -31,3 +31,8 @@ public:
 #ifndef HRESULT_RPC_S_SERVER_UNAVAILABLE
 #define HRESULT_RPC_S_SERVER_UNAVAILABLE MakeHResult(0x800706BAu)
 #endif
+// A server that already holds its share of objects for that client computer
+// (or its whole share for clients on other computers) refuses a new one.
+#ifndef HRESULT_RPC_S_SERVER_TOO_BUSY
+#define HRESULT_RPC_S_SERVER_TOO_BUSY MakeHResult(0x800706BBu)
+#endif

@@ -11,6 +11,7 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/rand.h>
 #include <openssl/x509v3.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include "platform/com/ComTls.h"
 #include "platform/win/ArquivoTemporario.h"
@@ -102,15 +104,30 @@ bool Extensao(X509* x, X509* emissor, int nid, const std::string& valor) {
     return ok;
 }
 
+// A service certificate's serial number: a marker byte, its order number
+// (8 bytes, big-endian) and 9 random bytes; 18 bytes, longer than any
+// random serial (127 bits), so the two never meet.
+constexpr unsigned char kMarcaOrdem = 0x5A;
+constexpr size_t kBytesSerieOrdenada = 18;
+
 // A new certificate of `chave`, named `nome`, valid in the given window, with
-// a random 128-bit serial number. Signed by the caller.
-X509Ptr NovoCertificado(EVP_PKEY* chave, const std::string& nome, int64_t inicio, int64_t fim) {
+// a random 127-bit serial number, or, given an order number, a service
+// certificate's serial carrying it. Signed by the caller.
+X509Ptr NovoCertificado(EVP_PKEY* chave, const std::string& nome, int64_t inicio, int64_t fim, uint64_t ordem) {
     X509Ptr x(X509_new());
     if (!x) return nullptr;
     X509_set_version(x.get(), 2);
     BIGNUM* bn = BN_new();
-    bool ok = bn && BN_rand(bn, 127, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) == 1 &&
-              BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(x.get())) != nullptr;
+    bool ok = bn != nullptr;
+    if (ok && ordem == 0) {
+        ok = BN_rand(bn, 127, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) == 1;
+    } else if (ok) {
+        unsigned char bytes[kBytesSerieOrdenada];
+        bytes[0] = kMarcaOrdem;
+        for (int i = 0; i < 8; ++i) bytes[1 + i] = static_cast<unsigned char>(ordem >> (56 - 8 * i));
+        ok = RAND_bytes(bytes + 9, 9) == 1 && BN_bin2bn(bytes, sizeof bytes, bn) != nullptr;
+    }
+    ok = ok && BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(x.get())) != nullptr;
     BN_free(bn);
     if (!ok) return nullptr;
     X509_gmtime_adj(X509_getm_notBefore(x.get()), static_cast<long>(inicio));
@@ -329,9 +346,13 @@ std::string IdAutoridade(X509* ac) {
     }
     return texto;
 }
-uint64_t NumeroNoRegistry(X509* ac) {
+// The newest service certificate's order number issued, per authority, beside
+// the list numbers: an index restored from an old copy cannot make the
+// authority give an order number twice.
+std::string ChaveOrdensServico() { return std::string(kZtComChaveRemota) + "\\OrdemServico"; }
+uint64_t NumeroNoRegistry(X509* ac, const std::string& chave = ChaveNumeros()) {
     HKEY k = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, ChaveNumeros().c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return 0;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, chave.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return 0;
     char buf[64] = {};
     DWORD tipo = 0, n = sizeof buf - 1;
     uint64_t v = 0;
@@ -342,17 +363,17 @@ uint64_t NumeroNoRegistry(X509* ac) {
     RegCloseKey(k);
     return v;
 }
-bool GravaNumeroNoRegistry(X509* ac, uint64_t numero, std::string* erro) {
+bool GravaNumeroNoRegistry(X509* ac, uint64_t numero, std::string* erro, const std::string& chave = ChaveNumeros()) {
     HKEY k = nullptr;
     const std::string valor = std::to_string(numero);
-    bool ok = RegCreateKeyExA(HKEY_LOCAL_MACHINE, ChaveNumeros().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+    bool ok = RegCreateKeyExA(HKEY_LOCAL_MACHINE, chave.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                               KEY_WRITE, nullptr, &k, nullptr) == ERROR_SUCCESS;
     if (ok) {
         ok = RegSetValueExA(k, IdAutoridade(ac).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(valor.c_str()),
                             static_cast<DWORD>(valor.size() + 1)) == ERROR_SUCCESS;
         RegCloseKey(k);
     }
-    if (!ok) *erro = "não foi possível gravar " + ChaveNumeros();
+    if (!ok) *erro = "não foi possível gravar " + chave;
     return ok;
 }
 
@@ -622,7 +643,7 @@ bool ZtComCriaAutoridade(const std::string& pastaDada, const std::string& nome, 
                LeListaAtual(ac.get(), acChave.get(), pasta + kZtComListaRevogados, &e, erro);
     }
     ChavePtr k = NovaChave();
-    X509Ptr x = k ? NovoCertificado(k.get(), nome, -300, 20LL * 366 * 24 * 3600) : nullptr;
+    X509Ptr x = k ? NovoCertificado(k.get(), nome, -300, 20LL * 366 * 24 * 3600, 0) : nullptr;
     if (!x) {
         *erro = ErroOpenSsl("não foi possível criar a autoridade");
         return false;
@@ -666,8 +687,18 @@ bool ZtComEmiteCertificado(const std::string& pastaAutoridadeDada, const ZtComPe
         EstadoLista e;
         if (!LeListaAtual(ac.get(), acChave.get(), lista, &e, erro)) return false;
     }
+    // The service's certificates are ordered by the authority, not by their
+    // dates: a renewal made after the clock was put back starts before the
+    // one it replaces, and is still the newer.
+    uint64_t ordem = 0;
+    if (pedido.servico) {
+        ordem = NumeroNoRegistry(ac.get(), ChaveOrdensServico());
+        for (const Emitido& e : emitidos)
+            if (e.servico) ordem = std::max(ordem, ZtComOrdemDoServico(e.serie));
+        ++ordem;
+    }
     ChavePtr k = NovaChave();
-    X509Ptr x = k ? NovoCertificado(k.get(), pedido.nome, pedido.inicioSegundos, pedido.fimSegundos) : nullptr;
+    X509Ptr x = k ? NovoCertificado(k.get(), pedido.nome, pedido.inicioSegundos, pedido.fimSegundos, ordem) : nullptr;
     if (!x) {
         *erro = ErroOpenSsl("não foi possível criar o certificado");
         return false;
@@ -709,6 +740,7 @@ bool ZtComEmiteCertificado(const std::string& pastaAutoridadeDada, const ZtComPe
     const std::string serie = SerieTexto(x.get());
     emitidos.push_back({serie, pedido.servico, pedido.nome});
     if (!ZtComGravaArquivoSeguro(pasta + kZtComIndiceEmitidos, TextoIndice(emitidos), 0600, erro)) return false;
+    if (ordem > 0 && !GravaNumeroNoRegistry(ac.get(), ordem, erro, ChaveOrdensServico())) return false;
     const std::string pastaCopia = pedido.servico ? pasta + "servico/" : pasta + "emitidos/" + pedido.nome + "/";
     if (!pedido.servico) mkdir((pasta + "emitidos").c_str(), 0700);
     mkdir(pastaCopia.c_str(), 0700);
@@ -724,6 +756,32 @@ bool ZtComEmiteCertificado(const std::string& pastaAutoridadeDada, const ZtComPe
     if (!ZtComGravaArquivoSeguro(destino, pem + ChavePem(k.get()) + CertificadoPem(ac.get()) + listaPem, 0600, erro))
         return false;
     if (anterioresRevogados) *anterioresRevogados = static_cast<int>(anteriores.size());
+    return true;
+}
+
+bool ZtComClientesEmVigor(const std::string& pastaAutoridadeDada, std::vector<std::string>* nomes, std::string* erro) {
+    const std::string pasta = Barra(pastaAutoridadeDada);
+    nomes->clear();
+    X509Ptr ac;
+    ChavePtr acChave;
+    std::vector<Emitido> emitidos;
+    EstadoLista e;
+    if (!LeAutoridade(pasta, &ac, &acChave, erro) || !LeIndice(pasta, ac.get(), acChave.get(), &emitidos, erro) ||
+        !LeListaAtual(ac.get(), acChave.get(), pasta + kZtComListaRevogados, &e, erro))
+        return false;
+    std::set<std::string> revogados;
+    const STACK_OF(X509_REVOKED)* entradas = X509_CRL_get_REVOKED(e.crl.get());
+    for (int i = 0; entradas && i < sk_X509_REVOKED_num(entradas); ++i) {
+        BIGNUM* bn = ASN1_INTEGER_to_BN(X509_REVOKED_get0_serialNumber(sk_X509_REVOKED_value(entradas, i)), nullptr);
+        char* hex = bn ? BN_bn2hex(bn) : nullptr;
+        if (hex) revogados.insert(hex);
+        OPENSSL_free(hex);
+        BN_free(bn);
+    }
+    std::set<std::string> vistos;
+    for (const Emitido& c : emitidos)
+        if (!c.servico && !revogados.contains(c.serie) && vistos.insert(c.nome).second) nomes->push_back(c.nome);
+    std::sort(nomes->begin(), nomes->end());
     return true;
 }
 
@@ -756,6 +814,17 @@ bool ZtComRevogaCertificado(const std::string& pastaAutoridadeDada, const std::s
         return false;
     }
     return GravaRevogados(ac.get(), acChave.get(), alvos, lista, erro);
+}
+
+uint64_t ZtComOrdemDoServico(const std::string& serie) {
+    if (serie.size() != 2 * kBytesSerieOrdenada || std::strtoul(serie.substr(0, 2).c_str(), nullptr, 16) != kMarcaOrdem)
+        return 0;
+    uint64_t ordem = 0;
+    for (char c : serie.substr(2, 16)) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return 0;
+        ordem = ordem << 4 | static_cast<uint64_t>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    return ordem;
 }
 
 uint64_t ZtComNumeroDaLista(const X509_CRL* lista) {

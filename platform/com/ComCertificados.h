@@ -24,6 +24,12 @@ inline constexpr const char* kZtComRegistroRevogacoes = "revogacoes.txt";
 typedef struct x509_st X509;
 typedef struct X509_crl_st X509_CRL;
 
+// The order number the authority gave a service certificate, from its serial
+// number (hexadecimal): each service certificate's is above every earlier
+// one's, whatever the clocks said. 0 for a serial without one (a client's,
+// or a service certificate made before the order).
+uint64_t ZtComOrdemDoServico(const std::string& serie);
+
 // The number a revocation list carries (its CRL number); 0 without one.
 uint64_t ZtComNumeroDaLista(const X509_CRL* lista);
 // The number of the newest list the authority `autoridade` issued at `lista`,
@@ -55,6 +61,11 @@ struct ZtComPedidoCertificado {
 // revocation list cannot be rewritten nothing is issued.
 bool ZtComEmiteCertificado(const std::string& pastaAutoridade, const ZtComPedidoCertificado& pedido,
                            const std::string& destino, std::string* erro, int* anterioresRevogados = nullptr);
+
+// The client computers with a certificate of the authority in force (in its
+// index and not on its revocation list), by name, in order; false when the
+// index or the list does not read.
+bool ZtComClientesEmVigor(const std::string& pastaAutoridade, std::vector<std::string>* nomes, std::string* erro);
 
 // Adds every certificate the index holds for client computer `nome` to the
 // revocation list at `lista`, signed by the authority. The entries already

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/com/ComCertificados.h"
 #include "platform/com/ComTls.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Registry.h"
@@ -90,7 +91,12 @@ HRESULT Falha(const CZtComTls& tls) {
 // "CertificadoDoServico": its start of validity and serial). A certificate
 // issued before it is one the back office has replaced, and revoked: a
 // server that shows it is refused before anything is sent to it. A newer
-// one (the service's renewal) takes its place.
+// one (the service's renewal) takes its place. Which is newer is the
+// authority's order number in the serial, not the start of validity: a
+// renewal made after the back office's clock was put back starts before the
+// certificate it replaces. A certificate made before the order (none in its
+// serial; also the one an older pin names) is older than any that has one,
+// and two such are still told apart by their start.
 bool ServicoEmVigor(const CZtComTls& tls) {
     int64_t emissao = 0;
     std::string serie;
@@ -99,21 +105,31 @@ bool ServicoEmVigor(const CZtComTls& tls) {
     char buf[128] = {};
     DWORD tipo = 0, n = sizeof buf - 1;
     long long visto = -1;
+    std::string serieVista;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kZtComChaveRemota, 0, KEY_READ, &k) == ERROR_SUCCESS) {
         if (RegQueryValueExA(k, kZtComCertificadoDoServico, nullptr, &tipo, reinterpret_cast<BYTE*>(buf), &n) ==
                 ERROR_SUCCESS &&
-            tipo == REG_SZ)
-            visto = std::strtoll(buf, nullptr, 10);
+            tipo == REG_SZ) {
+            char* fim = nullptr;
+            visto = std::strtoll(buf, &fim, 10);
+            while (fim && *fim == ' ') ++fim;
+            if (fim) serieVista = fim;
+        }
         RegCloseKey(k);
     }
-    if (emissao < visto) {
+    const uint64_t ordem = ZtComOrdemDoServico(serie);
+    const uint64_t ordemVista = ZtComOrdemDoServico(serieVista);
+    const bool semOrdem = ordem == 0 && ordemVista == 0;
+    const bool anterior = semOrdem ? emissao < visto : ordem < ordemVista;
+    const bool posterior = visto < 0 || (semOrdem ? emissao > visto : ordem > ordemVista);
+    if (anterior) {
         EscreveErro("zt-com: ativação remota recusada por " + ZtComEnderecoPar(tls.Fd()) +
                     ": o certificado do serviço (série " + serie +
                     ") é anterior ao que este computador já viu - foi substituído e revogado na retaguarda; quem o "
                     "mostra não é o serviço");
         return false;
     }
-    if (emissao > visto) {
+    if (posterior) {
         const std::string valor = std::to_string(emissao) + " " + serie;
         if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kZtComChaveRemota, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
                             nullptr, &k, nullptr) == ERROR_SUCCESS) {

@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "platform/com/ComAtivacao.h"
@@ -132,6 +134,48 @@ protected:
             ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
         }
         ASSERT_TRUE(m_servico.Inicia(m_root.path()));
+    }
+
+    // An impostor with the service's old bundle `antigo`, on the address and
+    // a port the client uses: the client refuses it before sending anything
+    // and says why; the real service is still served.
+    void ImpostorComOPacoteAntigoRecusado(const std::string& antigo) {
+        std::string erro;
+        std::shared_ptr<SSL_CTX> contexto = ZtComContextoTls(true, antigo, "", &erro);
+        ASSERT_NE(contexto, nullptr) << erro;
+        const int escuta = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in end{};
+        end.sin_family = AF_INET;
+        inet_pton(AF_INET, kHost, &end.sin_addr);
+        socklen_t n = sizeof end;
+        ASSERT_EQ(bind(escuta, reinterpret_cast<sockaddr*>(&end), n), 0);
+        ASSERT_EQ(listen(escuta, 8), 0);
+        ASSERT_EQ(getsockname(escuta, reinterpret_cast<sockaddr*>(&end), &n), 0);
+        std::atomic<bool> recebeu{false}, apertou{false};
+        std::thread impostor([&] {
+            const int fd = accept4(escuta, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) return;
+            ZtComAjustaTcp(fd);
+            CZtComTls tls(contexto, fd);
+            if (!tls.Handshake(true, ZtComPrazoEm(5000))) return;
+            apertou = true;
+            std::vector<uint8_t> quadro;
+            recebeu = tls.RecebeQuadro(quadro, ZtComPrazoEm(3000)) == ZtComRecepcao::Ok;
+        });
+        EXPECT_TRUE(GravaValorCom("Porta", ntohs(end.sin_port)));
+        testing::internal::CaptureStderr();
+        {
+            CVariavelAmbiente terminal("LC_ALL", "C.UTF-8");
+            Cria(E_ACCESSDENIED);
+        }
+        const std::string cliente = testing::internal::GetCapturedStderr();
+        impostor.join();
+        close(escuta);
+        EXPECT_TRUE(apertou);
+        EXPECT_FALSE(recebeu) << "the client sent its request to the impostor";
+        EXPECT_NE(cliente.find(Cp1252ToUtf8("foi substituído e revogado")), std::string::npos) << cliente;
+        ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+        ServeOClienteLegitimo();
     }
 
     // A client bundle of another authority ("intruso", made in `outra`),
@@ -679,42 +723,61 @@ TEST_F(ComRemoto, CertificadoAntigoDoServicoNaoEMaisAceito) {
     EXPECT_EQ(revogados, 1);
     ServeOClienteLegitimo();
 
-    // The impostor: the old bundle, on the address and a port the client uses.
-    std::shared_ptr<SSL_CTX> contexto = ZtComContextoTls(true, antigo, "", &erro);
-    ASSERT_NE(contexto, nullptr) << erro;
-    const int escuta = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in end{};
-    end.sin_family = AF_INET;
-    inet_pton(AF_INET, kHost, &end.sin_addr);
-    socklen_t n = sizeof end;
-    ASSERT_EQ(bind(escuta, reinterpret_cast<sockaddr*>(&end), n), 0);
-    ASSERT_EQ(listen(escuta, 8), 0);
-    ASSERT_EQ(getsockname(escuta, reinterpret_cast<sockaddr*>(&end), &n), 0);
-    std::atomic<bool> recebeu{false}, apertou{false};
-    std::thread impostor([&] {
-        const int fd = accept4(escuta, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) return;
-        ZtComAjustaTcp(fd);
-        CZtComTls tls(contexto, fd);
-        if (!tls.Handshake(true, ZtComPrazoEm(5000))) return;
-        apertou = true;
-        std::vector<uint8_t> quadro;
-        recebeu = tls.RecebeQuadro(quadro, ZtComPrazoEm(3000)) == ZtComRecepcao::Ok;
-    });
-    ASSERT_TRUE(GravaValorCom("Porta", ntohs(end.sin_port)));
+    ImpostorComOPacoteAntigoRecusado(antigo);
+}
+
+// The back office's clock ran ahead when the service's certificate was made
+// (valid from 300 s before that clock's now), and the till met it; then the
+// clock was put right and the certificate renewed: the renewal starts two
+// hours before the one it replaces. The till is served by the renewal (the
+// authority's order says it is the newer), and an impostor with the old
+// bundle is still refused. A pin an older version stored (a certificate
+// made before the order, met while the clock ran ahead: its start in the
+// future) gives way to the service's ordered certificate too.
+TEST_F(ComRemoto, ServicoRenovadoDepoisDeAcertarORelogioEServido) {
+    std::string erro;
+    const std::string antigo = Pki() + "servico-antigo.pem";
+    ASSERT_TRUE(ZtComGravaArquivoSeguro(antigo, LeArquivoTeste(Pki() + "servico.pem"), 0600, &erro)) << erro;
+    ServeOClienteLegitimo();
+    ZtComPedidoCertificado servico;
+    servico.nome = kHost;
+    servico.servico = true;
+    servico.nomesHost = {kHost};
+    servico.inicioSegundos = -7200;
+    ASSERT_TRUE(ZtComEmiteCertificado(Pki(), servico, Pki() + "servico.pem", &erro)) << erro;
+    ServeOClienteLegitimo();
+    ImpostorComOPacoteAntigoRecusado(antigo);
+
+    // An older version's pin: the start an hour ahead and a serial of 127 random bits.
+    const std::string pinoAntigo = std::to_string(std::time(nullptr) + 3600) + " 5D0F1E2D3C4B5A69788796A5B4C3D2E1";
+    ASSERT_TRUE(GravaValorCom(kZtComCertificadoDoServico, pinoAntigo));
+    ServeOClienteLegitimo();
+    ImpostorComOPacoteAntigoRecusado(antigo);
+}
+
+// A service certificate made while the back office's clock ran ahead is
+// not valid yet once the clock is put right: the till's refusal says so and
+// what to do, and the renewal made then is served.
+TEST_F(ComRemoto, CertificadoDoServicoAindaNaoValidoDizOQueFazer) {
+    std::string erro;
+    ZtComPedidoCertificado servico;
+    servico.nome = kHost;
+    servico.servico = true;
+    servico.nomesHost = {kHost};
+    servico.inicioSegundos = 3 * 3600 - 300;
+    ASSERT_TRUE(ZtComEmiteCertificado(Pki(), servico, Pki() + "servico.pem", &erro)) << erro;
     testing::internal::CaptureStderr();
     {
         CVariavelAmbiente terminal("LC_ALL", "C.UTF-8");
         Cria(E_ACCESSDENIED);
     }
     const std::string cliente = testing::internal::GetCapturedStderr();
-    impostor.join();
-    close(escuta);
-    EXPECT_TRUE(apertou);
-    EXPECT_FALSE(recebeu) << "the client sent its request to the impostor";
-    EXPECT_NE(cliente.find(Cp1252ToUtf8("foi substituído e revogado")), std::string::npos) << cliente;
-    // The real service is still served.
-    ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+    EXPECT_NE(cliente.find("certificate is not yet valid"), std::string::npos) << cliente;
+    EXPECT_NE(cliente.find(Cp1252ToUtf8("foi emitido com o relógio da retaguarda adiantado")), std::string::npos)
+        << cliente;
+    EXPECT_NE(cliente.find("zt-instala --certificado-servico ENDERECO"), std::string::npos) << cliente;
+    servico.inicioSegundos = -300;
+    ASSERT_TRUE(ZtComEmiteCertificado(Pki(), servico, Pki() + "servico.pem", &erro)) << erro;
     ServeOClienteLegitimo();
 }
 
@@ -1064,4 +1127,325 @@ TEST(ComRedeDe, RedeDoEndereco) {
         {"?", "?"},
     };
     for (const auto& [endereco, rede] : casos) EXPECT_EQ(ZtComRedeDe(endereco), rede) << endereco;
+}
+
+namespace {
+
+// An object of the test class asked for with a till's bundle from `origem`:
+// the connection once the server's own handshake ended; none when the
+// activation failed (`*recusada` when the server refused it).
+std::unique_ptr<CZtComTls> AtivaObjetoRemoto(uint16_t porta, const std::shared_ptr<SSL_CTX>& contexto,
+                                             const std::string& origem, bool* recusada) {
+    *recusada = false;
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in de{}, para{};
+    de.sin_family = para.sin_family = AF_INET;
+    inet_pton(AF_INET, origem.c_str(), &de.sin_addr);
+    inet_pton(AF_INET, kHost, &para.sin_addr);
+    para.sin_port = htons(porta);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&de), sizeof de) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&para), sizeof para) != 0) {
+        if (fd >= 0) close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    CZtComTls servico(contexto, fd);
+    servico.DefineHost(kHost);
+    const auto q = QuadroAtivacao(CLSID_TesteComA);
+    std::vector<uint8_t> resposta;
+    if (!servico.Handshake(false, ZtComPrazoEm(10000)) ||
+        !servico.EnviaQuadro(q.data(), q.size(), ZtComPrazoEm(10000)) ||
+        servico.RecebeQuadro(resposta, ZtComPrazoEm(10000)) != ZtComRecepcao::Ok)
+        return nullptr;
+    if (resposta != std::vector<uint8_t>(4, 0)) {
+        *recusada = true;
+        return nullptr;
+    }
+    if (!servico.TerminaSessao(ZtComPrazoEm(10000))) return nullptr;
+    auto servidor = std::make_unique<CZtComTls>(contexto, servico.SoltaFd());
+    servidor->DefineHost(kHost);
+    if (!servidor->Handshake(false, ZtComPrazoEm(10000))) return nullptr;
+    return servidor;
+}
+
+// Objects of the test class asked for with one till's bundle from `origem`,
+// `tentativas` in a row on each of `fios` threads, each one kept (the
+// connection held once the server's own handshake ended) for as long as the
+// server keeps it: a till's bundle used to take what a server has.
+class CInundacaoDeObjetos {
+public:
+    CInundacaoDeObjetos(uint16_t porta, std::shared_ptr<SSL_CTX> contexto, std::string origem, int fios,
+                        int tentativas)
+        : m_porta(porta), m_contexto(std::move(contexto)), m_origem(std::move(origem)) {
+        for (int i = 0; i < fios; ++i) m_fios.emplace_back([this, tentativas] { Inunda(tentativas); });
+    }
+    ~CInundacaoDeObjetos() { Para(); }
+    void Para() {
+        m_parar = true;
+        for (std::thread& f : m_fios)
+            if (f.joinable()) f.join();
+    }
+    // Every thread has made all its attempts.
+    bool Terminou() const { return m_terminados == static_cast<int>(m_fios.size()); }
+    int Obtidos() const { return m_obtidos; }
+    int Recusados() const { return m_recusados; }
+    // Objects whose connection the server has not closed, at the last look.
+    int Mantidos() const { return m_mantidos; }
+
+private:
+    std::unique_ptr<CZtComTls> Ativa() {
+        bool recusada = false;
+        auto o = AtivaObjetoRemoto(m_porta, m_contexto, m_origem, &recusada);
+        if (recusada) ++m_recusados;
+        if (o) ++m_obtidos;
+        return o;
+    }
+    void Inunda(int tentativas) {
+        std::vector<std::unique_ptr<CZtComTls>> objetos;
+        for (int i = 0; i < tentativas && !m_parar; ++i)
+            if (auto o = Ativa()) objetos.push_back(std::move(o)), ++m_mantidos;
+        ++m_terminados;
+        // Held until the flood stops; those the server closes are counted out.
+        std::vector<pollfd> pf;
+        for (const auto& o : objetos) pf.push_back({o->Fd(), POLLIN, 0});
+        while (!m_parar) {
+            if (poll(pf.data(), pf.size(), 20) <= 0) continue;
+            for (pollfd& p : pf) {
+                if (p.fd < 0 || !p.revents) continue;
+                char lixo[512];
+                const ssize_t k = recv(p.fd, lixo, sizeof lixo, MSG_DONTWAIT);
+                p.revents = 0;
+                if (k == 0 || (k < 0 && errno != EAGAIN && errno != EINTR)) p.fd = -1, --m_mantidos;
+            }
+        }
+    }
+
+    uint16_t m_porta;
+    std::shared_ptr<SSL_CTX> m_contexto;
+    std::string m_origem;
+    std::atomic<bool> m_parar{false};
+    std::atomic<int> m_terminados{0}, m_obtidos{0}, m_recusados{0}, m_mantidos{0};
+    std::vector<std::thread> m_fios;
+};
+
+// The open-files limit of a process, from the system's own account of it.
+std::string LimiteDeArquivos(pid_t pid) {
+    std::istringstream limites(LeArquivoTeste("/proc/" + std::to_string(pid) + "/limits"));
+    for (std::string linha; std::getline(limites, linha);)
+        if (linha.rfind("Max open files", 0) == 0) return linha;
+    return {};
+}
+
+}  // namespace
+
+// The back office's service and servers run with the open-files limit a
+// service manager gives by default (1024). One till's bundle asks for
+// objects as fast as it can and keeps every one it gets; then fourteen
+// bundles at once, four of them from one address. The server keeps, by
+// hand from its limit: (1024 - 64) / 4 = 240 objects of other computers in
+// all, 240 / 8 = 30 per client computer and 60 per address; the rightful
+// till is served within a second at every try throughout, and the objects
+// it keeps go on answering.
+TEST_F(ComRemoto, UmPacoteQueGuardaObjetosNaoTiraOServidorDosOutros) {
+    constexpr int kTotal = 240, kPorCliente = 30, kPorEndereco = 60;
+    m_servico.Para();
+    {
+        CNaRaiz servidor(m_root.path());
+        ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+    }
+    ASSERT_TRUE(m_servico.Inicia(m_root.path(), 1024));
+    std::string erro;
+    auto pacote = [&](const std::string& nome) {
+        ZtComPedidoCertificado c;
+        c.nome = nome;
+        EXPECT_TRUE(ZtComEmiteCertificado(Pki(), c, Pki() + nome + ".pem", &erro)) << erro;
+        return ZtComContextoTls(false, Pki() + nome + ".pem", "", &erro);
+    };
+    // The rightful till keeps its last three objects; each new one, and a
+    // call on it, within a second.
+    std::vector<std::unique_ptr<ITesteCom>> guardados;
+    int servidas = 0;
+    auto serveOCaixa = [&] {
+        const auto inicio = Relogio::now();
+        auto t = Cria();
+        ASSERT_NE(t, nullptr);
+        int32_t soma = 0;
+        EXPECT_EQ(t->Soma(20, 22, &soma), S_OK);
+        EXPECT_EQ(soma, 42);
+        EXPECT_LT(MsDesde(inicio), 1000);
+        guardados.push_back(std::move(t));
+        if (guardados.size() > 3) guardados.erase(guardados.begin());
+        ++servidas;
+    };
+    serveOCaixa();
+    ASSERT_EQ(guardados.size(), 1u);
+    const pid_t servidor = PidDe(*guardados.front());
+    ASSERT_NE(LimiteDeArquivos(servidor).find(" 1024 "), std::string::npos) << LimiteDeArquivos(servidor);
+    const std::string logServidor = m_root.path() + "run/" + GuidParaTexto(CLSID_TesteComA, false) + ".log";
+
+    // One bundle, four threads of 100 tries.
+    CInundacaoDeObjetos um(m_servico.Porta(), pacote("caixa9"), "127.0.0.3", 4, 100);
+    while (!um.Terminou()) serveOCaixa();
+    EXPECT_TRUE(EsperaAte([&] { return um.Mantidos() <= kPorCliente; })) << um.Mantidos();
+    EXPECT_GE(um.Mantidos(), kPorCliente - 4);
+    EXPECT_GT(um.Recusados(), 300);
+    serveOCaixa();
+    EXPECT_LE(Conta(LeArquivoTeste(logServidor), "cliente remoto caixa9 recusada"), 2u) << LeArquivoTeste(logServidor);
+
+    // Fourteen more bundles: ten from an address each, four from one address.
+    std::vector<std::unique_ptr<CInundacaoDeObjetos>> muitos, mesmoEndereco;
+    for (int i = 20; i < 30; ++i)
+        muitos.push_back(std::make_unique<CInundacaoDeObjetos>(m_servico.Porta(), pacote("caixa" + std::to_string(i)),
+                                                               "127.0.0." + std::to_string(i), 1, 40));
+    for (int i = 30; i < 34; ++i)
+        mesmoEndereco.push_back(std::make_unique<CInundacaoDeObjetos>(
+            m_servico.Porta(), pacote("caixa" + std::to_string(i)), "127.0.0.4", 1, 40));
+    auto terminaram = [](const auto& v) {
+        return std::all_of(v.begin(), v.end(), [](const auto& f) { return f->Terminou(); });
+    };
+    auto mantidos = [](const auto& v) {
+        int n = 0;
+        for (const auto& f : v) n += f->Mantidos();
+        return n;
+    };
+    while (!terminaram(muitos) || !terminaram(mesmoEndereco)) serveOCaixa();
+    EXPECT_TRUE(EsperaAte([&] { return mantidos(mesmoEndereco) <= kPorEndereco; })) << mantidos(mesmoEndereco);
+    EXPECT_TRUE(EsperaAte([&] {
+        return um.Mantidos() + mantidos(muitos) + mantidos(mesmoEndereco) + static_cast<int>(guardados.size()) <= kTotal;
+    })) << um.Mantidos() << " + " << mantidos(muitos) << " + " << mantidos(mesmoEndereco);
+    for (const auto& f : muitos) EXPECT_GT(f->Obtidos(), 0);
+    for (int i = 0; i < 5; ++i) serveOCaixa();
+    for (const auto& t : guardados) {
+        int32_t soma = 0;
+        EXPECT_EQ(t->Soma(1, 2, &soma), S_OK);
+        EXPECT_EQ(soma, 3);
+    }
+    EXPECT_GT(servidas, 10);
+    um.Para();
+    for (auto& f : muitos) f->Para();
+    for (auto& f : mesmoEndereco) f->Para();
+}
+
+namespace {
+
+// Bytes waiting to be read in the receive queue of the server's end of the
+// TCP connection whose client end is `fd` (-1 when it is not found), from
+// the system's table of TCP sockets.
+long NaoLidosPeloServidor(int fd, uint16_t portaServidor) {
+    sockaddr_in meu{};
+    socklen_t n = sizeof meu;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&meu), &n) != 0) return -1;
+    char remoto[32], local[32];
+    std::snprintf(remoto, sizeof remoto, "%08X:%04X", meu.sin_addr.s_addr, ntohs(meu.sin_port));
+    std::istringstream tabela(LeArquivoTeste("/proc/net/tcp"));
+    std::string linha;
+    std::getline(tabela, linha);
+    while (std::getline(tabela, linha)) {
+        std::istringstream campos(linha);
+        std::string sl, loc, rem, estado, filas;
+        campos >> sl >> loc >> rem >> estado >> filas;
+        std::snprintf(local, sizeof local, ":%04X", portaServidor);
+        if (rem == remoto && loc.ends_with(local)) return std::stol(filas.substr(filas.find(':') + 1), nullptr, 16);
+    }
+    return -1;
+}
+
+}  // namespace
+
+// A server full of objects of other computers (with the open-files limit at
+// 128: (128 - 64) / 4 = 16 in all, 2 per client computer, 4 per address),
+// each of whose clients has begun a call and sends no more of it: a till
+// that holds none is still served, one of those objects closed for it. A
+// call only begun is no call in progress to be spared.
+TEST_F(ComRemoto, ServidorCheioDeChamadasSoComecadasAindaServeOCaixa) {
+    m_servico.Para();
+    {
+        CNaRaiz servidor(m_root.path());
+        ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+    }
+    ASSERT_TRUE(m_servico.Inicia(m_root.path(), 128));
+    std::string erro;
+    std::vector<std::unique_ptr<CZtComTls>> objetos;
+    for (int i = 0; i < 8; ++i) {
+        const std::string nome = "caixa" + std::to_string(20 + i);
+        ZtComPedidoCertificado c;
+        c.nome = nome;
+        ASSERT_TRUE(ZtComEmiteCertificado(Pki(), c, Pki() + nome + ".pem", &erro)) << erro;
+        const auto contexto = ZtComContextoTls(false, Pki() + nome + ".pem", "", &erro);
+        ASSERT_TRUE(contexto) << erro;
+        for (int j = 0; j < 2; ++j) {
+            bool recusada = false;
+            auto o = AtivaObjetoRemoto(m_servico.Porta(), contexto, "127.0.0." + std::to_string(20 + i / 2), &recusada);
+            ASSERT_NE(o, nullptr) << nome << (recusada ? ": recusado" : "");
+            objetos.push_back(std::move(o));
+        }
+    }
+    // The header of a record of 64 bytes, and nothing more; until the server
+    // has taken it from each connection.
+    const uint8_t comeco[] = {0x17, 0x03, 0x03, 0x00, 0x40};
+    for (const auto& o : objetos)
+        ASSERT_EQ(send(o->Fd(), comeco, sizeof comeco, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof comeco));
+    for (const auto& o : objetos)
+        ASSERT_TRUE(EsperaAte([&] { return NaoLidosPeloServidor(o->Fd(), m_servico.Porta()) == 0; }))
+            << NaoLidosPeloServidor(o->Fd(), m_servico.Porta());
+
+    auto t = Cria();
+    ASSERT_NE(t, nullptr);
+    int32_t soma = 0;
+    EXPECT_EQ(t->Soma(20, 22, &soma), S_OK);
+    EXPECT_EQ(soma, 42);
+    auto fechados = [&] {
+        int n = 0;
+        for (const auto& o : objetos) n += FechadaPeloPar(o->Fd(), 0);
+        return n;
+    };
+    EXPECT_TRUE(EsperaAte([&] { return fechados() > 0; }));
+    EXPECT_EQ(fechados(), 1);
+}
+
+namespace {
+
+// CPU time (user and system, in clock ticks) a process has used so far.
+long TempoDeCpu(pid_t pid) {
+    const std::string stat = LeArquivoTeste("/proc/" + std::to_string(pid) + "/stat");
+    const size_t fecha = stat.rfind(')');
+    if (fecha == std::string::npos) return -1;
+    std::istringstream campos(stat.substr(fecha + 2));
+    std::string campo;
+    long utime = 0, stime = 0;
+    // Fields 3 to 13 come first; utime and stime are 14 and 15.
+    for (int i = 3; i <= 13 && campos >> campo; ++i) {
+    }
+    campos >> utime >> stime;
+    return utime + stime;
+}
+
+}  // namespace
+
+// A server out of descriptors (its open-files limit at 64 here, its
+// connections holding them) with more connections waiting: it waits for
+// connections to end instead of trying to accept them again at once. Over a
+// second it uses a small part of a CPU, not all of one.
+TEST_F(ComRemoto, ServidorSemDescritoresNaoGiraEmVao) {
+    const pid_t servidor = IniciaNaRaiz({ProgramaServidorTeste(false), "-Embedding"}, m_root.path(), true, -1, 64);
+    ASSERT_GT(servidor, 0);
+    m_pids.insert(servidor);
+    const std::string socket = m_root.path() + "run/" + GuidParaTexto(CLSID_TesteComA, false) + ".sock";
+    ASSERT_TRUE(EsperaAte([&] { return std::filesystem::exists(socket); }));
+    std::vector<CDescritor> conexoes;
+    for (int i = 0; i < 120; ++i) conexoes.emplace_back(ZtComConectaSocket(socket));
+    ASSERT_TRUE(EsperaAte([&] {
+        std::error_code ec;
+        const auto abertos = std::distance(std::filesystem::directory_iterator("/proc/" + std::to_string(servidor) + "/fd", ec),
+                                           std::filesystem::directory_iterator());
+        return abertos >= 64;
+    }));
+    const long antes = TempoDeCpu(servidor);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long depois = TempoDeCpu(servidor);
+    ASSERT_GE(antes, 0);
+    EXPECT_LT(depois - antes, sysconf(_SC_CLK_TCK) / 4) << "ticks in a second: " << depois - antes;
+    conexoes.clear();
+    kill(servidor, SIGKILL);
+    waitpid(servidor, nullptr, 0);
 }

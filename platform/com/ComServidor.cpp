@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,13 +14,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <vector>
 
 #include "platform/com/ComAtivacao.h"
 #include "platform/com/ComSocket.h"
 #include "platform/com/ComTls.h"
+#include "platform/win/CodePage.h"
 
 namespace {
 
@@ -51,59 +55,32 @@ ZtComVersaoLista VersaoLista(const std::string& caminho) {
     return {st.st_ino, st.st_size, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
 }
 
-// The calls of a client on another computer. The activation service, having
-// checked the client and closed its own TLS session with it, hands over the
-// client's TCP connection on the local socket; this end then makes its own
-// TLS session with the client, with the service's certificate and the same
-// checks (authority, revocation list, dates), and learns the client
-// computer's name from the client's certificate. Each frame, once begun, and
-// each answer have the call's time limit; the wait for the next call has
-// none (keep-alive probes drop a vanished client).
-void ConversaRemota(int fdLocal, const ZtComClasse& classe, IUnknown& obj) {
-    const ZtComConfiguracaoRemota cfg = ZtComLeConfiguracaoRemota();
-    // The service ends this TLS session with the client first, within its handshake limit.
-    CDescritor dono(ZtComRecebeFd(fdLocal, ZtComPrazoEm(cfg.esperaChamadaMs + cfg.esperaHandshakeMs)));
-    const int fd = dono.Fd();
-    if (fd < 0) return;
-    ZtComAjustaTcp(fd);
-    std::string erro;
-    // Taken before the context: a list changed after it is seen at the next call.
-    ZtComVersaoLista versaoLista = VersaoLista(cfg.revogados);
-    std::shared_ptr<SSL_CTX> contexto = ZtComContextoServico(cfg, &erro);
-    if (!contexto) {
-        std::fprintf(stderr, "zt-com: cliente remoto %s recusado: %s\n", ZtComEnderecoPar(fd).c_str(), erro.c_str());
-        dono.Fecha();
-        return;
-    }
-    CZtComTls tls(contexto, dono.Solta());
-    if (!tls.Handshake(true, ZtComPrazoEm(cfg.esperaHandshakeMs))) {
-        std::fprintf(stderr, "zt-com: cliente remoto %s recusado: %s\n", ZtComEnderecoPar(fd).c_str(),
-                     tls.Motivo().c_str());
-        return;
-    }
-    g_clienteRemoto = tls.NomePar();
-    std::vector<uint8_t> pedido;
-    CZtComEscrita w;
-    for (;;) {
-        if (!tls.TemDecifrados() && !ZtComEsperaFd(tls.Fd(), POLLIN, ZtComPrazo::max())) return;
-        if (tls.RecebeQuadro(pedido, ZtComPrazoEm(cfg.esperaChamadaMs)) != ZtComRecepcao::Ok) return;
-        // A revocation (or a list that no longer loads) ends the session at
-        // the next call. One stat of the list per call; only a changed list
-        // costs a new context and a new check of the client's certificate.
-        if (const ZtComVersaoLista agora = VersaoLista(cfg.revogados); agora != versaoLista) {
-            versaoLista = agora;
-            std::shared_ptr<SSL_CTX> atual = ZtComContextoServico(cfg, &erro);
-            std::string motivo = erro;
-            if (!atual || !tls.ParAindaValido(atual.get(), &motivo)) {
-                std::fprintf(stderr, "zt-com: cliente remoto %s (%s) desligado: %s\n", ZtComEnderecoPar(fd).c_str(),
-                             g_clienteRemoto.c_str(), motivo.c_str());
-                return;
-            }
-        }
-        if (!Executa(classe, obj, pedido, w)) return;
-        if (!tls.EnviaQuadro(w.Dados().data(), w.Dados().size(), ZtComPrazoEm(cfg.esperaChamadaMs))) return;
-    }
+// The address of a peer without its port ("127.0.0.3:40312" -> "127.0.0.3").
+std::string EnderecoSemPorta(const std::string& par) {
+    const size_t p = par.rfind(':');
+    return p == std::string::npos ? par : par.substr(0, p);
 }
+
+constexpr auto kMinuto = std::chrono::seconds(60);
+// Clients and reasons whose refusals are counted each minute; past this, only counted.
+constexpr size_t kMaxRegistrosRecusas = 4096;
+// Descriptors kept for what is not a remote object: the program's files,
+// its local clients, its database connections.
+constexpr uint64_t kReservaDescritores = 64;
+// After accept fails for want of descriptors or memory, the wait before trying again.
+constexpr int kPausaSemDescritoresMs = 100;
+
+// Runs its function when it goes out of scope.
+class CAoSair {
+public:
+    explicit CAoSair(std::function<void()> f) : m_f(std::move(f)) {}
+    ~CAoSair() { m_f(); }
+    CAoSair(const CAoSair&) = delete;
+    CAoSair& operator=(const CAoSair&) = delete;
+
+private:
+    std::function<void()> m_f;
+};
 
 }  // namespace
 
@@ -115,7 +92,12 @@ CZtComClienteDaThread::CZtComClienteDaThread(std::string cliente) : m_anterior(s
 CZtComClienteDaThread::~CZtComClienteDaThread() { g_clienteRemoto = std::move(m_anterior); }
 
 CZtComServidor::CZtComServidor(std::function<void()> trava, std::function<void()> destrava)
-    : m_trava(std::move(trava)), m_destrava(std::move(destrava)) {}
+    : m_trava(std::move(trava)), m_destrava(std::move(destrava)) {
+    rlimit limite{};
+    const uint64_t descritores =
+        getrlimit(RLIMIT_NOFILE, &limite) != 0 ? 1024 : limite.rlim_cur == RLIM_INFINITY ? 1u << 20 : limite.rlim_cur;
+    m_limites = LimitesPara(descritores);
+}
 
 CZtComServidor::~CZtComServidor() { Revoga(); }
 
@@ -189,7 +171,16 @@ void CZtComServidor::Aceita() {
         if (pf[1].revents) return;
         if (!(pf[0].revents & POLLIN)) continue;
         CDescritor fd(accept4(m_fdEscuta.Fd(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (!fd.Aberto()) continue;
+        if (!fd.Aberto()) {
+            // Out of descriptors or memory: the waiting connection stays
+            // queued, and trying again at once would only spin. Some pause
+            // for connections to end (a stop still ends it at once).
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                pollfd acorda{m_fdAcorda.Fd(), POLLIN, 0};
+                if (poll(&acorda, 1, kPausaSemDescritoresMs) > 0) return;
+            }
+            continue;
+        }
         // Counted before this thread looks for the next one, so a monitor that
         // suspends and then reads the count cannot miss it.
         if (m_trava) m_trava();
@@ -229,6 +220,10 @@ void CZtComServidor::Conversa(int fd, std::unique_ptr<IUnknown>& obj) {
     std::vector<uint8_t> pedido;
     CZtComLeitorQuadros leitor(fd);
     bool remoto = false;
+    uint64_t remota = 0;
+    CAoSair termina([&] {
+        if (remota) TerminaRemota(remota);
+    });
     const bool mesmoUsuario = ZtComMesmoUsuario(fd);
     // Another user is told so, unread, and the client stops there instead of
     // starting a program of its own.
@@ -246,6 +241,13 @@ void CZtComServidor::Conversa(int fd, std::unique_ptr<IUnknown>& obj) {
                 hr = REGDB_E_CLASSNOTREG;
             else if (classe.iid != iid)
                 hr = E_NOINTERFACE;
+            // A client on another computer gets an object only within its share.
+            std::string motivo;
+            if (SUCCEEDED(hr) && remoto && (remota = AdmiteRemota(ativacao.cliente, &motivo)) == 0) {
+                hr = HRESULT_RPC_S_SERVER_TOO_BUSY;
+                LogRecusaRemota(ativacao.cliente + '\x1f' + motivo,
+                                "ativação para o cliente remoto " + ativacao.cliente + " recusada: " + motivo);
+            }
             if (SUCCEEDED(hr)) {
                 try {
                     obj = classe.cria();
@@ -256,13 +258,216 @@ void CZtComServidor::Conversa(int fd, std::unique_ptr<IUnknown>& obj) {
             Responde(fd, hr);
         }
     }
-    if (obj && remoto) {
-        ConversaRemota(fd, classe, *obj);
-    } else if (obj) {
+    if (obj && remoto) ConversaRemota(fd, remota, classe, *obj);
+    if (obj && !remoto) {
         CZtComEscrita w;
         while (leitor.Recebe(pedido) == ZtComRecepcao::Ok) {
             if (!Executa(classe, *obj, pedido, w)) break;
             if (!ZtComEnviaQuadro(fd, w.Dados().data(), w.Dados().size())) break;
         }
+    }
+}
+
+CZtComServidor::LimitesRemotos CZtComServidor::LimitesPara(uint64_t limiteDescritores) {
+    LimitesRemotos l;
+    const uint64_t livres = limiteDescritores > kReservaDescritores ? limiteDescritores - kReservaDescritores : 0;
+    l.total = static_cast<uint32_t>(std::clamp<uint64_t>(livres / 4, 8, 2048));
+    l.porCliente = std::clamp<uint32_t>(l.total / 8, 1, 32);
+    l.porEndereco = 2 * l.porCliente;
+    return l;
+}
+
+void CZtComServidor::LogRecusaRemota(const std::string& chave, const std::string& linha) {
+    const auto agora = std::chrono::steady_clock::now();
+    std::string resumo;
+    {
+        std::lock_guard trava(m_mutexRemotas);
+        auto it = m_recusas.find(chave);
+        if (it != m_recusas.end() && agora - it->second.inicio < kMinuto) {
+            ++it->second.outras;
+            return;
+        }
+        if (it == m_recusas.end()) {
+            // Entries of minutes that ended without another refusal go first.
+            if (m_recusas.size() >= kMaxRegistrosRecusas)
+                std::erase_if(m_recusas, [&](const auto& r) { return agora - r.second.inicio >= kMinuto && !r.second.outras; });
+            if (m_recusas.size() >= kMaxRegistrosRecusas) return;
+            it = m_recusas.emplace(chave, Recusas{}).first;
+        } else if (it->second.outras > 0) {
+            resumo = "mais " + std::to_string(it->second.outras) + " no último minuto: ";
+        }
+        it->second.inicio = agora;
+        it->second.outras = 0;
+    }
+    // The system's texts are Windows-1252; logs are UTF-8.
+    std::fprintf(stderr, "zt-com: %s\n", Cp1252ToUtf8(resumo + linha).c_str());
+}
+
+void CZtComServidor::DescontaRemota(Remota& r) {
+    if (r.despejada) return;
+    auto menos = [](std::map<std::string, uint32_t>& contas, const std::string& chave) {
+        auto it = contas.find(chave);
+        if (it != contas.end() && --it->second == 0) contas.erase(it);
+    };
+    menos(m_porCliente, r.cliente);
+    if (!r.endereco.empty()) menos(m_porEndereco, r.endereco);
+    --m_totalRemotas;
+}
+
+uint64_t CZtComServidor::AdmiteRemota(const std::string& cliente, std::string* motivo) {
+    std::string despejada;
+    uint64_t id = 0;
+    {
+        std::lock_guard trava(m_mutexRemotas);
+        const uint32_t doCliente = m_porCliente.contains(cliente) ? m_porCliente[cliente] : 0;
+        if (doCliente >= m_limites.porCliente) {
+            *motivo = "objetos demais deste computador (" + std::to_string(doCliente) + ")";
+            return 0;
+        }
+        if (m_totalRemotas >= m_limites.total) {
+            // The client computer that holds the most, if it holds more than
+            // this one would: its oldest object waiting for a call.
+            std::string maior;
+            uint32_t quantos = 0;
+            for (const auto& [nome, n] : m_porCliente)
+                if (n > quantos) maior = nome, quantos = n;
+            auto alvo = m_remotas.end();
+            if (quantos > doCliente + 1)
+                for (auto it = m_remotas.begin(); it != m_remotas.end(); ++it) {
+                    const Remota& r = it->second;
+                    if (r.cliente == maior && !r.despejada && !r.ocupada && r.fd >= 0) {
+                        alvo = it;
+                        break;
+                    }
+                }
+            if (alvo == m_remotas.end()) {
+                *motivo = "objetos demais de computadores remotos (" + std::to_string(m_totalRemotas) + ")";
+                return 0;
+            }
+            DescontaRemota(alvo->second);
+            alvo->second.despejada = true;
+            // Its thread ends as its connection closes under it.
+            shutdown(alvo->second.fd, SHUT_RDWR);
+            despejada = alvo->second.endereco + " (" + maior + ")";
+        }
+        id = m_proximaRemota++;
+        Remota& r = m_remotas[id];
+        r.cliente = cliente;
+        r.desde = std::chrono::steady_clock::now();
+        ++m_porCliente[cliente];
+        ++m_totalRemotas;
+    }
+    if (!despejada.empty())
+        LogRecusaRemota("despejo\x1f" + despejada.substr(despejada.find(" (")),
+                        "cliente remoto " + despejada + " desligado: objeto fechado para dar lugar a " + cliente);
+    return id;
+}
+
+bool CZtComServidor::ChegouRemota(uint64_t id, int fd, const std::string& endereco, std::string* motivo) {
+    std::lock_guard trava(m_mutexRemotas);
+    auto it = m_remotas.find(id);
+    if (it == m_remotas.end() || it->second.despejada) {
+        *motivo = "objeto fechado para dar lugar a outro";
+        return false;
+    }
+    uint32_t& doEndereco = m_porEndereco[endereco];
+    if (doEndereco >= m_limites.porEndereco) {
+        *motivo = "objetos demais deste endereço (" + std::to_string(doEndereco) + ")";
+        return false;
+    }
+    ++doEndereco;
+    it->second.endereco = endereco;
+    it->second.fd = fd;
+    return true;
+}
+
+bool CZtComServidor::OcupaRemota(uint64_t id, bool ocupada) {
+    std::lock_guard trava(m_mutexRemotas);
+    auto it = m_remotas.find(id);
+    if (it == m_remotas.end() || it->second.despejada) return false;
+    it->second.ocupada = ocupada;
+    return true;
+}
+
+void CZtComServidor::TerminaRemota(uint64_t id) {
+    std::lock_guard trava(m_mutexRemotas);
+    auto it = m_remotas.find(id);
+    if (it == m_remotas.end()) return;
+    DescontaRemota(it->second);
+    m_remotas.erase(it);
+    std::erase_if(m_porEndereco, [](const auto& e) { return e.second == 0; });
+}
+
+// The calls of a client on another computer. The activation service, having
+// checked the client and closed its own TLS session with it, hands over the
+// client's TCP connection on the local socket; this end then makes its own
+// TLS session with the client, with the service's certificate and the same
+// checks (authority, revocation list, dates), and learns the client
+// computer's name from the client's certificate, which must be the one the
+// service saw (its objects are counted against it). Each frame, once begun,
+// and each answer have the call's time limit; the wait for the next call has
+// none (keep-alive probes drop a vanished client; the object may be closed
+// to make room for another client computer's meanwhile).
+void CZtComServidor::ConversaRemota(int fdLocal, uint64_t remota, const ZtComClasse& classe, IUnknown& obj) {
+    const ZtComConfiguracaoRemota cfg = ZtComLeConfiguracaoRemota();
+    // The service ends this TLS session with the client first, within its handshake limit.
+    CDescritor dono(ZtComRecebeFd(fdLocal, ZtComPrazoEm(cfg.esperaChamadaMs + cfg.esperaHandshakeMs)));
+    const int fd = dono.Fd();
+    if (fd < 0) return;
+    // The object's entry goes (and with it the descriptor that may be shut
+    // down to make room) before the connection closes.
+    std::optional<CZtComTls> tls;
+    CAoSair termina([this, remota] { TerminaRemota(remota); });
+    const std::string par = ZtComEnderecoPar(fd);
+    const std::string anunciado = g_clienteRemoto;
+    std::string erro;
+    if (!ChegouRemota(remota, fd, EnderecoSemPorta(par), &erro)) {
+        LogRecusaRemota(anunciado + '\x1f' + erro, "cliente remoto " + par + " (" + anunciado + ") recusado: " + erro);
+        return;
+    }
+    ZtComAjustaTcp(fd);
+    // Taken before the context: a list changed after it is seen at the next call.
+    ZtComVersaoLista versaoLista = VersaoLista(cfg.revogados);
+    std::shared_ptr<SSL_CTX> contexto = ZtComContextoServico(cfg, &erro);
+    if (!contexto) {
+        std::fprintf(stderr, "zt-com: cliente remoto %s recusado: %s\n", par.c_str(), erro.c_str());
+        return;
+    }
+    tls.emplace(contexto, dono.Solta());
+    if (!tls->Handshake(true, ZtComPrazoEm(cfg.esperaHandshakeMs))) {
+        std::fprintf(stderr, "zt-com: cliente remoto %s recusado: %s\n", par.c_str(), tls->Motivo().c_str());
+        return;
+    }
+    g_clienteRemoto = tls->NomePar();
+    if (g_clienteRemoto != anunciado) {
+        std::fprintf(stderr, "zt-com: cliente remoto %s recusado: certificado de %s, não o de %s mostrado ao serviço\n",
+                     par.c_str(), g_clienteRemoto.c_str(), anunciado.c_str());
+        return;
+    }
+    std::vector<uint8_t> pedido;
+    CZtComEscrita w;
+    for (;;) {
+        if (!tls->TemDecifrados() && !ZtComEsperaFd(tls->Fd(), POLLIN, ZtComPrazo::max())) return;
+        // A call is in progress once its frame has arrived whole: a client
+        // that begins one and sends no more of it holds an object like any
+        // other waiting, which may be closed to make room.
+        if (tls->RecebeQuadro(pedido, ZtComPrazoEm(cfg.esperaChamadaMs)) != ZtComRecepcao::Ok) return;
+        if (!OcupaRemota(remota, true)) return;
+        CAoSair livre([this, remota] { OcupaRemota(remota, false); });
+        // A revocation (or a list that no longer loads) ends the session at
+        // the next call. One stat of the list per call; only a changed list
+        // costs a new context and a new check of the client's certificate.
+        if (const ZtComVersaoLista agora = VersaoLista(cfg.revogados); agora != versaoLista) {
+            versaoLista = agora;
+            std::shared_ptr<SSL_CTX> atual = ZtComContextoServico(cfg, &erro);
+            std::string motivo = erro;
+            if (!atual || !tls->ParAindaValido(atual.get(), &motivo)) {
+                std::fprintf(stderr, "zt-com: cliente remoto %s (%s) desligado: %s\n", par.c_str(),
+                             g_clienteRemoto.c_str(), motivo.c_str());
+                return;
+            }
+        }
+        if (!Executa(classe, obj, pedido, w)) return;
+        if (!tls->EnviaQuadro(w.Dados().data(), w.Dados().size(), ZtComPrazoEm(cfg.esperaChamadaMs))) return;
     }
 }

@@ -3,14 +3,21 @@
 // socket, a thread per connection, one object per connection. The calls of a
 // connection run one after another on its thread; connections run side by
 // side, so a call from A to B that calls back into A finds a free thread.
+// Objects of clients on other computers (handed over by the activation
+// service) are bounded, per client computer, per address and in all, by the
+// program's open-files limit, so that no client computer can take the
+// descriptors and threads the others need.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "platform/com/ComAtivacao.h"
 #include "platform/com/ComBase.h"
 #include "platform/win/Descritor.h"
 
@@ -34,11 +41,61 @@ public:
     // Suspende, then waits for every connection to end.
     void Revoga();
 
+    // How many objects clients on other computers may hold in this program:
+    // in all, a quarter of the open-files limit above a reserve (each takes
+    // the service's local socket, the client's TCP socket and what the
+    // object opens), at most 2048; one client computer (its certificate's
+    // name) an eighth of that, at most 32; one address twice that.
+    struct LimitesRemotos {
+        uint32_t total = 0, porCliente = 0, porEndereco = 0;
+    };
+    static LimitesRemotos LimitesPara(uint64_t limiteDescritores);
+
 private:
+    // An object held by a client on another computer.
+    struct Remota {
+        std::string cliente;           // the client computer, as the service named it
+        std::string endereco;          // its address, once its connection is here
+        int fd = -1;                   // that connection, shut down to make room
+        bool ocupada = false;          // in a call (its frame arrived whole): never closed to make room
+        bool despejada = false;        // closed to make room: no longer counted
+        std::chrono::steady_clock::time_point desde;
+    };
+
     void Aceita();
     void Atende(int fd);
     // The activation and the calls of one connection.
     void Conversa(int fd, std::unique_ptr<IUnknown>& obj);
+    void ConversaRemota(int fdLocal, uint64_t remota, const ZtComClasse& classe, IUnknown& obj);
+    // A new object for client computer `cliente`: 0, with the reason, when
+    // it holds its share already; when all the room is taken, the oldest
+    // object not in a call of the client computer that holds the most is
+    // closed for it, if that one holds more than `cliente` would.
+    uint64_t AdmiteRemota(const std::string& cliente, std::string* motivo);
+    // The client's connection arrived from `endereco`: false, with the
+    // reason, when that address holds its share already, or the object was
+    // closed to make room meanwhile.
+    bool ChegouRemota(uint64_t id, int fd, const std::string& endereco, std::string* motivo);
+    // A call begins (true; false when the object was closed to make room) or ends.
+    bool OcupaRemota(uint64_t id, bool ocupada);
+    void TerminaRemota(uint64_t id);
+    void DescontaRemota(Remota& r);
+    // A refusal's line in the program's log, in bounded form: the first of a
+    // client and reason in a minute whole, the rest of that minute counted
+    // and written with the next one.
+    void LogRecusaRemota(const std::string& chave, const std::string& linha);
+
+    LimitesRemotos m_limites;
+    std::mutex m_mutexRemotas;
+    std::map<uint64_t, Remota> m_remotas;  // by order of arrival
+    uint64_t m_proximaRemota = 1;
+    uint32_t m_totalRemotas = 0;
+    std::map<std::string, uint32_t> m_porCliente, m_porEndereco;
+    struct Recusas {
+        std::chrono::steady_clock::time_point inicio;
+        uint64_t outras = 0;
+    };
+    std::map<std::string, Recusas> m_recusas;
 
     std::function<void()> m_trava, m_destrava;
     CLSID m_clsid{};

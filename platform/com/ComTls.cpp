@@ -35,6 +35,11 @@ namespace {
 // OpenSSL's own words (an alert names what the other end found).
 std::string OQueFazer(const std::string& motivo) {
     auto tem = [&](const char* parte) { return motivo.find(parte) != std::string::npos; };
+    if (tem("certificate is not yet valid"))
+        return " - o certificado do outro lado só vale a partir de uma data futura: foi emitido com o relógio da "
+               "retaguarda adiantado, ou o relógio deste computador está atrasado. Acerte os relógios; se o "
+               "certificado foi emitido com o relógio adiantado, emita outro com o relógio certo (na retaguarda, "
+               "zt-instala --certificado-servico ENDERECO para o serviço, --certificado-cliente NOME para um caixa)";
     if (tem("alert unknown ca"))
         return " - o outro lado não confia nesta autoridade: o pacote do caixa é de outra instalação";
     if (tem("alert bad certificate") || tem("alert certificate unknown"))

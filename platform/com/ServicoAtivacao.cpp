@@ -598,7 +598,8 @@ void CZtComServicoAtivacao::Atende(int fd, uint64_t vaga, const std::string& par
     if (FAILED(hr)) {
         char codigo[16];
         std::snprintf(codigo, sizeof codigo, "%08X", static_cast<unsigned>(hr));
-        Log("ativação de " + classe + " para " + quem + " falhou: 0x" + codigo);
+        // Bounded: a client refused by a server that holds its share of objects may try again and again.
+        LogRecusa(par, "ativação de " + classe + " para ", " (" + cliente + ") falhou: 0x" + codigo);
         Responde(tls, hr, prazo);
         tls.Encerra();
         Despede(fd);

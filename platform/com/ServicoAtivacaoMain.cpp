@@ -17,6 +17,8 @@
 #include "platform/com/ComSocket.h"
 #include "platform/com/ServicoAtivacao.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/EstadoRegistro.h"
+#include "platform/win/Registry.h"
 #include "platform/win/ZtRoot.h"
 
 namespace {
@@ -37,6 +39,43 @@ void Log(const std::string& linha) {
     if (g_fdLog >= 0) (void)!write(g_fdLog, texto.data(), texto.size());
 }
 
+// What keeps the service from serving anyone, read before the registry is
+// opened (opening it makes an empty one where none is): the registry lost
+// or damaged, or one without the service's address (made anew after a
+// loss). Empty when it can start.
+std::string RegistroPerdido() {
+    const std::string arquivo = CaminhoArmazenamentoRegistro();
+    std::string motivo;
+    std::string falta;
+    switch (EstadoArmazenamentoRegistro(&motivo)) {
+    case EEstadoRegistro::Ausente:
+        falta = "não existe";
+        break;
+    case EEstadoRegistro::Ilegivel:
+        falta = "está danificado (" + motivo + ")";
+        break;
+    case EEstadoRegistro::Integro: {
+        HKEY k = nullptr;
+        DWORD tipo = 0, tamanho = 0;
+        const bool temEndereco = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kZtComChaveRemota, 0, KEY_READ, &k) == ERROR_SUCCESS &&
+                                 RegQueryValueExA(k, "Endereco", nullptr, &tipo, nullptr, &tamanho) == ERROR_SUCCESS &&
+                                 tamanho > 1;
+        if (k) RegCloseKey(k);
+        if (temEndereco) return {};
+        falta = "não tem o endereço do serviço (zt-instala --certificado-servico não foi feito nele)";
+        break;
+    }
+    }
+    // Without it the service would listen elsewhere and know none of the
+    // servers: every till would be refused while it said it had started.
+    return "o registro " + arquivo + " " + falta +
+           ": nele estão o endereço e a porta do serviço, os servidores registrados e o número da última lista de "
+           "revogados. Restaure-o da última cópia de segurança (com registry.db-wal e registry.db-shm da mesma "
+           "cópia, se houver); sem cópia, refaça na retaguarda os passos da instalação que o gravam: zt-instala, "
+           "zt-instala --base-central, scripts/registra-tabrin e scripts/registra-bolvar, zt-instala --porta (se não "
+           "for a padrão) e zt-instala --certificado-servico ENDERECO";
+}
+
 }  // namespace
 
 int main() {
@@ -51,6 +90,10 @@ int main() {
     sigaddset(&fim, SIGINT);
     pthread_sigmask(SIG_BLOCK, &fim, nullptr);
 
+    if (const std::string perdido = RegistroPerdido(); !perdido.empty()) {
+        Log("não iniciado: " + perdido);
+        return 1;
+    }
     CZtComServicoAtivacao servico(ZtComLeConfiguracaoRemota());
     servico.DefineLog(Log);
     std::string erro;

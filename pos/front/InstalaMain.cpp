@@ -85,6 +85,13 @@ int PassoCertificados(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every step writes into the installation (its pki/, its registry): run
+    // by another account (root, say), it would leave files the installation's
+    // own account cannot read. Refused before anything is opened.
+    if (const std::string outra = InstalacaoDeOutraConta(); !outra.empty()) {
+        Escreve("Instalação interrompida: " + outra);
+        return 1;
+    }
     if (const int passo = PassoCertificados(argc, argv); passo >= 0) return passo;
     std::string dados = ZT_DADOS_PADRAO;
     bool relogio = false;

@@ -1,6 +1,7 @@
 #include "pos/front/InstaladorCom.h"
 
 #include <arpa/inet.h>
+#include <pwd.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -81,7 +82,34 @@ ResultadoInstalacao Resultado(bool ok, const std::string& linha, const std::stri
     return r;
 }
 
+// The account of a user id, for messages: "retaguarda (uid 1000)".
+std::string NomeDaConta(uid_t uid) {
+    passwd pw{}, *achado = nullptr;
+    char buf[2048];
+    const std::string numero = "uid " + std::to_string(uid);
+    if (getpwuid_r(uid, &pw, buf, sizeof buf, &achado) == 0 && achado) return std::string(pw.pw_name) + " (" + numero + ")";
+    return numero;
+}
+
 }  // namespace
+
+std::string InstalacaoDeOutraConta() {
+    const uid_t eu = geteuid();
+    for (const std::string& pasta : {ZtRoot(), PastaPki()}) {
+        struct stat st {};
+        if (stat(pasta.c_str(), &st) != 0 || st.st_uid == eu) continue;
+        passwd pw{}, *achado = nullptr;
+        char buf[2048];
+        const std::string conta = getpwuid_r(st.st_uid, &pw, buf, sizeof buf, &achado) == 0 && achado
+                                      ? std::string(pw.pw_name)
+                                      : "#" + std::to_string(st.st_uid);
+        return "a instalação " + pasta + " pertence à conta " + NomeDaConta(st.st_uid) + ", não a esta (" +
+               NomeDaConta(eu) + "): os arquivos que este passo gravasse seriam desta conta, e os servidores e o "
+               "serviço daquela não os leriam. Execute-o como aquela conta, com o mesmo ZT_ROOT (por exemplo: "
+               "sudo -u " + conta + " env ZT_ROOT=" + ZtRoot() + " zt-instala ...); nada foi alterado";
+    }
+    return {};
+}
 
 ResultadoInstalacao InstalaAutoridadeCom() {
     std::string erro;
@@ -103,7 +131,8 @@ ResultadoInstalacao InstalaCertificadoServicoCom(const std::vector<std::string>&
     pedido.nomesHost = nomes;
     const std::string pacote = PastaPki() + "servico.pem";
     const std::string antes = LeStringRegistry(HKEY_LOCAL_MACHINE, kZtComChaveRemota, "Endereco", "");
-    const bool ok = ZtComEmiteCertificado(PastaPki(), pedido, pacote, &erro) &&
+    int anteriores = 0;
+    const bool ok = ZtComEmiteCertificado(PastaPki(), pedido, pacote, &erro, &anteriores) &&
                     GravaCom("CertificadoServico", pacote, &erro) &&
                     GravaCom("Revogados", PastaPki() + "revogados.pem", &erro) &&
                     GravaCom("Endereco", nomes.front(), &erro);
@@ -114,6 +143,21 @@ ResultadoInstalacao InstalaCertificadoServicoCom(const std::vector<std::string>&
         r.feito.push_back("O endereço do serviço mudou de " + antes + " para " + nomes.front() +
                           ": reinicie o serviço de ativação (até lá os caixas são recusados) e aponte cada caixa "
                           "para o novo endereço (zt-instala --servidor-remoto " + nomes.front() + " ARQUIVO)");
+    // A renewal: a till whose bundle predates it and that has not met the
+    // renewed service yet would still trust the old certificate. Its new
+    // bundle carries the list that retires it.
+    std::vector<std::string> caixas;
+    if (ok && anteriores > 0 && !ZtComClientesEmVigor(PastaPki(), &caixas, &erro))
+        r.feito.push_back("Não foi possível listar os caixas com pacotes anteriores a este certificado: " + erro);
+    if (ok && !caixas.empty()) {
+        std::string lista;
+        for (const std::string& c : caixas) lista += (lista.empty() ? "" : ", ") + c;
+        r.feito.push_back("Dê um pacote novo a cada caixa: os pacotes de " + lista +
+                          " são anteriores a este certificado, e um caixa que ainda não se ligou ao serviço renovado "
+                          "aceitaria quem mostrasse o certificado antigo do serviço. Para cada um, aqui zt-instala "
+                          "--certificado-cliente NOME, e no caixa zt-instala --servidor-remoto " +
+                          nomes.front() + " NOME.pem");
+    }
     return r;
 }
 

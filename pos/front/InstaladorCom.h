@@ -9,6 +9,14 @@
 
 #include "pos/front/Instalador.h"
 
+// Why this account must not run a step on the installation: the
+// installation's folder (or its pki/) belongs to another account, whose
+// servers and service would find files they cannot read (or a registry
+// they cannot write) once this one rewrote them. Names that account and how
+// to run the step as it; empty when the installation is this account's or
+// does not exist yet.
+std::string InstalacaoDeOutraConta();
+
 // The authority under $ZT_ROOT/pki/ (key 0600), made once.
 ResultadoInstalacao InstalaAutoridadeCom();
 // The service's certificate for the address it listens on (HKLM COM

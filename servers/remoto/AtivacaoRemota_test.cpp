@@ -9,10 +9,15 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <cstring>
 #include <set>
@@ -974,4 +979,171 @@ TEST_F(AtivacaoRemota, SocketGuardadoEntreReinicios) {
     EXPECT_EQ(CriaMestre(), S_OK);
     para(pid);
     close(escuta);
+}
+
+// The back office's registry lost (or damaged, or made anew by an
+// installation run after the loss, without the service's address): the
+// service does not start, and says which file and how to get it back,
+// instead of starting where no till reaches it. Restored from its copy, the
+// service starts and serves the tills again.
+TEST_F(AtivacaoRemota, RegistroPerdidoNaoIniciaOServico) {
+    m_servico.Para();
+    const std::string script = ZtSourceDir() + "scripts/ativacao-com";
+    setenv("ZT_BUILD_DIR", std::filesystem::path(ZtBinDir()).parent_path().parent_path().c_str(), 1);
+    const std::string registro = m_root.path() + "registry.db";
+    CRaizExtra copia;
+    std::filesystem::copy_options sobre = std::filesystem::copy_options::overwrite_existing;
+    for (const char* sufixo : {"", "-wal", "-shm"})
+        if (std::filesystem::exists(registro + sufixo))
+            std::filesystem::copy_file(registro + sufixo, copia.path() + "registry.db" + sufixo, sobre);
+    auto semRegistro = [&] {
+        for (const char* sufixo : {"", "-wal", "-shm"}) std::filesystem::remove(registro + sufixo);
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void()> perde;
+        const char* falta;
+    };
+    const Caso casos[] = {
+        {"perdido", semRegistro, "não existe"},
+        {"danificado",
+         [&] {
+             semRegistro();
+             std::ofstream(registro) << std::string(4096, '\0');
+         },
+         "está danificado"},
+        {"feito de novo pela instalação",
+         [&] {
+             semRegistro();
+             std::string saida;
+             ASSERT_EQ(Instala({}, &saida), 0) << saida;
+         },
+         "não tem o endereço do serviço"},
+    };
+    std::string saida;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.perde();
+        EXPECT_EQ(RodaComSaida({script, "start"}, m_root.path(), &saida), 1) << saida;
+        EXPECT_EQ(saida.find("started"), std::string::npos) << saida;
+        EXPECT_NE(saida.find(Cp1252ToUtf8(std::string("o registro ") + registro + " " + c.falta)), std::string::npos)
+            << saida;
+        EXPECT_NE(saida.find(Cp1252ToUtf8("Restaure-o da última cópia de segurança")), std::string::npos) << saida;
+        EXPECT_NE(saida.find("zt-instala --certificado-servico ENDERECO"), std::string::npos) << saida;
+        EXPECT_FALSE(std::filesystem::exists(m_root.path() + "run/ativacao.pid"));
+    }
+    // The recovery step: the copy restored.
+    semRegistro();
+    for (const char* sufixo : {"", "-wal", "-shm"})
+        if (std::filesystem::exists(copia.path() + "registry.db" + sufixo))
+            std::filesystem::copy_file(copia.path() + "registry.db" + sufixo, registro + sufixo, sobre);
+    {
+        CNaRaiz servidor(m_root.path());
+        ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+    }
+    ASSERT_EQ(RodaComSaida({script, "start"}, m_root.path(), &saida), 0) << saida;
+    EXPECT_NE(saida.find("started on port " + std::to_string(m_servico.Porta())), std::string::npos) << saida;
+    EXPECT_EQ(CriaMestre(), S_OK);
+    EXPECT_EQ(RodaComSaida({script, "stop"}, m_root.path(), &saida), 0) << saida;
+}
+
+namespace {
+
+// Owner and bytes of every file under `pasta` and of the registry beside it.
+std::map<std::string, std::pair<uid_t, std::string>> DonosEConteudos(const std::string& raiz) {
+    std::map<std::string, std::pair<uid_t, std::string>> v;
+    auto anota = [&](const std::filesystem::path& p) {
+        struct stat st {};
+        if (lstat(p.c_str(), &st) == 0)
+            v[p.string()] = {st.st_uid, S_ISREG(st.st_mode) ? LeArquivoTeste(p.string()) : std::string()};
+    };
+    anota(raiz);
+    if (std::filesystem::exists(raiz + "pki"))
+        for (const auto& e : std::filesystem::recursive_directory_iterator(raiz + "pki")) anota(e.path());
+    for (const char* sufixo : {"", "-wal", "-shm"}) anota(raiz + "registry.db" + sufixo);
+    return v;
+}
+
+void MudaDono(const std::string& raiz, uid_t uid, gid_t gid) {
+    ASSERT_EQ(lchown(raiz.c_str(), uid, gid), 0);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(raiz)) ASSERT_EQ(lchown(e.path().c_str(), uid, gid), 0);
+}
+
+}  // namespace
+
+// The back office's installation belongs to its own account (`nobody`
+// here); its administrator runs zt-instala as root. Every step refuses,
+// naming the account the installation belongs to and how to run it as that
+// account, and leaves every file of pki/ and the registry as it was (owner
+// and contents): the tills are still served. The same for a till's
+// installation and its step.
+TEST_F(AtivacaoRemota, PassosComoRootNaInstalacaoDeOutraContaRecusados) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the steps as another account than the installation's";
+    const passwd* conta = getpwnam("nobody");
+    if (!conta) GTEST_SKIP() << "no `nobody` account";
+    const uid_t uid = conta->pw_uid;
+    const gid_t gid = conta->pw_gid;
+    m_servico.Para();
+    {
+        CNaRaiz servidor(m_root.path());
+        ASSERT_TRUE(GravaValorCom("Porta", m_servico.Porta()));
+    }
+    std::string saida;
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa2", m_root.path() + "caixa2.pem"}, &saida), 0) << saida;
+    MudaDono(m_root.path(), uid, gid);
+    MudaDono(m_cliente.path(), uid, gid);
+    const auto antes = DonosEConteudos(m_root.path());
+    const auto antesCliente = DonosEConteudos(m_cliente.path());
+    const std::vector<std::vector<std::string>> passos = {
+        {"--refaz-revogados"},
+        {"--revoga-cliente", "caixa2"},
+        {"--revoga-serie", "7F3A"},
+        {"--revoga-certificado", m_root.path() + "caixa2.pem"},
+        {"--certificado-cliente", "caixa3"},
+        {"--certificado-servico", kHost},
+        {"--autoridade"},
+        {"--porta", "4791"},
+    };
+    for (const auto& passo : passos) {
+        SCOPED_TRACE(passo.front());
+        EXPECT_EQ(Instala(passo, &saida), 1) << saida;
+        EXPECT_NE(saida.find(Cp1252ToUtf8("pertence à conta nobody (uid " + std::to_string(uid) + ")")),
+                  std::string::npos)
+            << saida;
+        EXPECT_NE(saida.find("sudo -u nobody env ZT_ROOT=" + m_root.path() + " zt-instala"), std::string::npos)
+            << saida;
+        EXPECT_TRUE(DonosEConteudos(m_root.path()) == antes);
+    }
+    EXPECT_EQ(Instala({"--servidor-remoto", kHost, m_pacote}, &saida, m_cliente.path()), 1) << saida;
+    EXPECT_NE(saida.find(Cp1252ToUtf8("pertence à conta nobody")), std::string::npos) << saida;
+    EXPECT_TRUE(DonosEConteudos(m_cliente.path()) == antesCliente);
+    // The tills are served as before.
+    ASSERT_TRUE(m_servico.Inicia(m_root.path()));
+    EXPECT_EQ(CriaMestre(), S_OK);
+}
+
+// Renewing the service's certificate tells the administrator to give the
+// tills new bundles, naming those whose bundles predate it (the ones in
+// force: a retired till is not named); the service's first certificate,
+// which retires none, says nothing of the sort.
+TEST_F(AtivacaoRemota, RenovacaoDoServicoNomeiaOsCaixasAReemitir) {
+    std::string saida;
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa2", m_root.path() + "caixa2.pem"}, &saida), 0) << saida;
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa3", m_root.path() + "caixa3.pem"}, &saida), 0) << saida;
+    ASSERT_EQ(Instala({"--revoga-cliente", "caixa3"}, &saida), 0) << saida;
+    ASSERT_EQ(Instala({"--certificado-servico", kHost}, &saida), 0) << saida;
+    EXPECT_NE(saida.find(Cp1252ToUtf8(
+                  "Dê um pacote novo a cada caixa: os pacotes de caixa1, caixa2 são anteriores a este certificado")),
+              std::string::npos)
+        << saida;
+    EXPECT_NE(saida.find("zt-instala --certificado-cliente NOME"), std::string::npos) << saida;
+    EXPECT_NE(saida.find("zt-instala --servidor-remoto " + std::string(kHost) + " NOME.pem"), std::string::npos)
+        << saida;
+
+    CRaizExtra nova;
+    ASSERT_EQ(Instala({"--autoridade"}, &saida, nova.path()), 0) << saida;
+    ASSERT_EQ(Instala({"--certificado-cliente", "caixa1", nova.path() + "caixa1.pem"}, &saida, nova.path()), 0)
+        << saida;
+    ASSERT_EQ(Instala({"--certificado-servico", kHost}, &saida, nova.path()), 0) << saida;
+    EXPECT_EQ(saida.find(Cp1252ToUtf8("Dê um pacote novo")), std::string::npos) << saida;
 }

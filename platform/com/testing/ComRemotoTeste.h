@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -168,9 +169,11 @@ inline bool PreparaCertificados(const std::string& servidor, const std::string& 
 
 // Starts a program with ZT_ROOT=raiz (the rest of the environment as this
 // process's); stderr goes to /dev/null when asked, or stdout and stderr both
-// to the descriptor `saida` when one is given.
+// to the descriptor `saida` when one is given. With `limiteDescritores`, the
+// program (and every program it starts) has that open-files limit, set in
+// the child before it runs, as a service manager's unit would.
 inline pid_t IniciaNaRaiz(const std::vector<std::string>& argumentos, const std::string& raiz, bool calado = false,
-                          int saida = -1) {
+                          int saida = -1, rlim_t limiteDescritores = 0) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "ZT_ROOT=", 8) != 0) env.emplace_back(*e);
@@ -181,6 +184,21 @@ inline pid_t IniciaNaRaiz(const std::vector<std::string>& argumentos, const std:
     argv.push_back(nullptr);
     for (auto& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);
+    if (limiteDescritores) {
+        // Everything the child needs is made before the fork: between fork
+        // and exec it only makes system calls.
+        const int nulo = calado ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
+        const rlimit limite{limiteDescritores, limiteDescritores};
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (nulo >= 0) dup2(nulo, 2);
+            if (saida >= 0) dup2(saida, 1), dup2(saida, 2);
+            if (setrlimit(RLIMIT_NOFILE, &limite) == 0) execve(args[0].c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        if (nulo >= 0) close(nulo);
+        return pid;
+    }
     posix_spawn_file_actions_t acoes;
     posix_spawn_file_actions_init(&acoes);
     if (calado) posix_spawn_file_actions_addopen(&acoes, 2, "/dev/null", O_WRONLY, 0);
@@ -232,12 +250,13 @@ class CServicoTeste {
 public:
     ~CServicoTeste() { Para(); }
 
-    // Starts it and waits (bounded) for the port it listens on.
-    bool Inicia(const std::string& raiz) {
+    // Starts it (with that open-files limit, for it and the servers it
+    // starts, when one is given) and waits (bounded) for the port it listens on.
+    bool Inicia(const std::string& raiz, rlim_t limiteDescritores = 0) {
         m_raiz = raiz;
         const std::string porta = raiz + "run/ativacao.porta";
         std::remove(porta.c_str());
-        m_pid = IniciaNaRaiz({ZtBinDir() + "zt-com-ativacao"}, raiz, true);
+        m_pid = IniciaNaRaiz({ZtBinDir() + "zt-com-ativacao"}, raiz, true, -1, limiteDescritores);
         if (m_pid <= 0) return false;
         if (!EsperaCondicao([&] { return !LeArquivoTeste(porta).empty(); })) return false;
         m_porta = static_cast<uint16_t>(std::atoi(LeArquivoTeste(porta).c_str()));
