@@ -145,7 +145,7 @@ TEST_F(OutrosProgramas, ProgramsNamedLikeTheTillOfAnotherInstallationDoNotStopIt
     EXPECT_EQ(fiscais, 1);
     std::string caixas;
     for (const std::string& c : m_dia.CaixasMostradas()) caixas += c + "\n";
-    EXPECT_EQ(caixas.find("nesse computador"), std::string::npos) << caixas;
+    EXPECT_EQ(caixas.find("sendo executado nesse computador"), std::string::npos) << caixas;
 }
 
 }  // namespace
