@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "contracts/local/RegistrosDPL.h"
@@ -88,6 +89,12 @@ using RostalMapaResumoFn = bool (*)(std::string empresa, uint16_t usuario, int32
 using RostalTrocaOperadorFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, REG_DPL_TROCA_OPERADOR* troca,
                                        const std::vector<REG_DPL_TROCA_OPERADOR_FORMA_PGTO>* formas);
 using RostalLogCOOEcfFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t ecf, REG_DPL_LOGCOO* log);
+// CuponsCentraisECF: the coupons of ECF `ecf` the central database holds
+// with a fiscal coupon counter in (acimaDe, ate], as (CCF, COO) pairs in CCF
+// order; false when the database cannot be asked (not reachable, the session).
+using RostalCuponsCentraisECFFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t ecf,
+                                           int32_t acimaDe, int32_t ate,
+                                           std::vector<std::pair<int32_t, int32_t>>* ccfCoo);
 using RostalBuscaDadosEmpFilFn = bool (*)(std::string empresa, uint16_t usuario, int32_t sessao, uint16_t filial,
                                           REG_DPL_CONTROLE* controle);
 using RostalTesteConexaoFn = bool (*)();

@@ -819,6 +819,21 @@ const SCasoRegistro kRegistros[] = {
          ApagaLogRegistro(caminho);
      },
      ""},
+    // Another installation's store restored here (its own identity, naming
+    // its own folder, whole and readable).
+    {"DeOutraInstalacao",
+     [](const std::string& caminho) {
+         const std::string outra = caminho.substr(0, caminho.rfind('/') + 1) + "outra-instalacao/";
+         fs::create_directories(outra);
+         const pid_t instala = IniciaPrograma(ZtBinDir() + "zt-instala", {ZtSourceDir() + "data"},
+                                              {{"ZT_ROOT", outra}}, outra + "instala.txt");
+         ASSERT_EQ(EsperaPrograma(instala), 0) << Le(outra + "instala.txt");
+         ASSERT_TRUE(fs::exists(outra + "registry.db"));
+         // The store as a backup copies it (the installation ended: its log is folded in).
+         ApagaLogRegistro(caminho);
+         Grava(caminho, Le(outra + "registry.db"));
+     },
+     "é de outra instalação"},
 };
 
 // What the program writes on stderr (UTF-8), in ASCII.

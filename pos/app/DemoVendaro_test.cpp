@@ -95,7 +95,6 @@ int Executa(const std::string& programa, const std::vector<std::string>& argumen
 // answering and no real wait.
 class AmbienteDemo : public CAmbienteApp {
 public:
-    WORD ContaProcessos(const std::string&) override { return 1; }
     bool GerenciadorTEFAtivo(char) override { return true; }
     void Aguarda(int) override {}
     void Encerra(int codigo) override { encerrado = codigo; }

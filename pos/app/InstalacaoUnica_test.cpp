@@ -10,10 +10,13 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTest>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/ZtRoot.h"
@@ -100,5 +103,49 @@ TEST_P(InstalacaoUnica, ASecondTillOnTheSameFolderIsRefusedNamingIt) {
 
 INSTANTIATE_TEST_SUITE_P(Pasta, InstalacaoUnica, ::testing::Bool(),
                          [](const auto& caso) { return caso.param ? "ComBarraFinal" : "SemBarraFinal"; });
+
+}  // namespace
+
+namespace {
+
+// Programs of the same name that are not this installation's till: another
+// installation's till ("Vendaro" on another ZT_ROOT) and another program
+// whose name holds the till's ("VendaroCopia"), both running. The till of
+// this installation starts, opens the company and the day, and sells.
+class OutrosProgramas : public CDiaRoteiroTeste {};
+
+TEST_F(OutrosProgramas, ProgramsNamedLikeTheTillOfAnotherInstallationDoNotStopIt) {
+    const std::string bin = m_root.path() + "outra-instalacao/bin/";
+    std::filesystem::create_directories(bin);
+    std::vector<pid_t> outros;
+    for (const char* nome : {"Vendaro", "VendaroCopia"}) {
+        std::filesystem::copy_file("/bin/sleep", bin + nome);
+        const pid_t pid = IniciaPrograma(bin + nome, {"120"}, {{"ZT_ROOT", m_root.path() + "outra-instalacao/"}});
+        ASSERT_GT(pid, 0);
+        outros.push_back(pid);
+    }
+    const auto comm = [](pid_t pid) { return Le("/proc/" + std::to_string(pid) + "/comm"); };
+    for (int i = 0; i < 500 && comm(outros[0]).rfind("Vendaro", 0) != 0; ++i) ::usleep(10000);
+    for (int i = 0; i < 500 && comm(outros[1]).rfind("Vendaro", 0) != 0; ++i) ::usleep(10000);
+    int fiscais = 0;
+    const bool ok = m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        e.VendeItem("1004", "1", "");
+        if (!e.Tela()->Logica().cupomAberto) return false;
+        FechaResumido(e, {{"", 'd'}});
+        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        for (const SDocumentoJornal& d : JornalImpressora(e.marca->pastaEstado)) fiscais += d.tipo == "CF";
+        return !e.Tela()->Logica().cupomAberto;
+    });
+    for (pid_t pid : outros) {
+        ::kill(pid, SIGKILL);
+        EsperaPrograma(pid);
+    }
+    EXPECT_TRUE(ok) << Falhas();
+    EXPECT_EQ(fiscais, 1);
+    std::string caixas;
+    for (const std::string& c : m_dia.CaixasMostradas()) caixas += c + "\n";
+    EXPECT_EQ(caixas.find("sendo executado nesse computador"), std::string::npos) << caixas;
+}
 
 }  // namespace

@@ -53,7 +53,6 @@ namespace {
 
 class AmbienteMenuFiscal : public CAmbienteApp {
 public:
-    WORD ContaProcessos(const std::string&) override { return 1; }
     bool GerenciadorTEFAtivo(char) override { return true; }
     void Aguarda(int) override {}
     void Encerra(int codigo) override { encerrado = codigo; }

@@ -10,9 +10,12 @@ inline constexpr const char* kTextoContadoresIlegiveis =
     "Não foi possível ler os contadores da impressora para conferir os cupons gravados.";
 
 // The coupons the printer (or the COO log) says this till's ECF printed and
-// the coupon file lacks, one line each (CVendaroDados::CuponsFaltando).
-// When the printer's counters cannot be read: false through `lidos` and no
-// line, or, without `lidos`, the line kTextoContadoresIlegiveis. Empty when
-// nothing is missing.
+// neither the coupon file nor the central database holds, one line each
+// (CVendaroDados::CuponsFaltando). When the printer's counters cannot be
+// read: false through `lidos` and no line, or, without `lidos`, the line
+// kTextoContadoresIlegiveis. Empty when nothing is missing. `naBaseCentral`,
+// when given, gets the lines of the coupons the files lack and the central
+// database holds (said, no loss).
 std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora, CZTAppInfo& app,
-                                                    bool* lidos = nullptr);
+                                                    bool* lidos = nullptr,
+                                                    std::vector<std::string>* naBaseCentral = nullptr);

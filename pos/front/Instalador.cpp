@@ -163,6 +163,37 @@ bool InstalaIdentificacaoPrograma(ResultadoInstalacao& r) {
     return true;
 }
 
+// The installation's identity as its folder keeps it (empty: none).
+std::string IdentidadeDaPasta(const std::string& pasta) {
+    std::ifstream e(pasta + kArquivoIdentidadeInstalacao);
+    std::string identidade;
+    std::getline(e, identidade);
+    return identidade;
+}
+
+// The installation's identity: kept when its folder has one, else drawn
+// (16 random bytes in hexadecimal) and written there; then written into the
+// settings store, so a store of another installation is told at the start.
+bool InstalaIdentidade(ResultadoInstalacao& r) {
+    std::string identidade = IdentidadeDaPasta(r.pastaInstalacao);
+    if (identidade.empty()) {
+        unsigned char aleatorio[16];
+        if (RAND_bytes(aleatorio, sizeof aleatorio) != 1) {
+            r.erro = "não foi possível sortear a identidade da instalação";
+            return false;
+        }
+        for (unsigned char c : aleatorio) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02x", c);
+            identidade += hex;
+        }
+        if (!GravaPrivado(r.pastaInstalacao + kArquivoIdentidadeInstalacao, identidade + "\n", &r.erro)) return false;
+    }
+    if (!Grava(kChaveTovra, kValorIdentidadeInstalacao, identidade, &r.erro)) return false;
+    r.feito.push_back("Identidade da instalação: " + identidade);
+    return true;
+}
+
 }  // namespace
 
 bool CriaSenhaTela(const std::string& caminho, std::string* erro) {
@@ -216,10 +247,27 @@ std::string TextoConfiguracoesPerdidas() {
         if (!instalado) return {};   // a new computer: nothing was ever installed here
         falta = "não existe";
         break;
-    case EEstadoRegistro::Integro:
-        if (!instalado || !PegaDiretorioInstalacao(kModuloCaixa).empty()) return {};
-        falta = "não tem a instalação deste caixa";
-        break;
+    case EEstadoRegistro::Integro: {
+        if (!instalado) return {};
+        const std::string caminhoStore = PegaDiretorioInstalacao(kModuloCaixa);
+        if (caminhoStore.empty()) {
+            falta = "não tem a instalação deste caixa";
+            break;
+        }
+        // The store must be this installation's: a store restored from
+        // another installation would have the till write that one's files.
+        const std::string daPasta = IdentidadeDaPasta(pasta);
+        const std::string doStore = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveTovra, kValorIdentidadeInstalacao, "");
+        if (daPasta == doStore) return {};
+        const auto nome = [](const std::string& id) { return id.empty() ? std::string("nenhuma") : id; };
+        return "O arquivo de configurações do caixa " + arquivo + " é de outra instalação (identidade " +
+               nome(doStore) + ", pasta " + caminhoStore + "), não desta instalação (identidade " + nome(daPasta) +
+               ", pasta " + pasta +
+               ").\n\nCom ele o caixa gravaria os movimentos e usaria a impressora e a base central da outra "
+               "instalação: nada será vendido.\n\nFeche o caixa e restaure o arquivo da última cópia de segurança "
+               "desta instalação, ou execute a instalação novamente (zt-instala, com as mesmas opções da primeira "
+               "vez: a base central e a impressora) e confira a configuração da impressora antes de vender.";
+    }
     }
     return "O arquivo de configurações do caixa " + arquivo + " " + falta + ", mas o Tovra ECF está instalado em " +
            pasta +
@@ -288,6 +336,7 @@ ResultadoInstalacao InstalaTovra(const std::string& pastaDados, const std::strin
     const std::string chaveModulo = std::string(kChaveSuiteInstalacao) + "\\" + PegaNomeModulo(kModuloCaixa);
     if (!Grava(chaveModulo.c_str(), "Path", r.pastaInstalacao, &r.erro)) return r;
     r.feito.push_back("Instalação: " + r.pastaInstalacao);
+    if (!InstalaIdentidade(r)) return r;
 
     // The simulated printer on COM1: the brand asked for (each brand's its
     // own serial), else a model chosen before, else the Bematech.

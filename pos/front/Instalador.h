@@ -37,6 +37,11 @@ const std::vector<SImpressoraSimulada>& ImpressorasSimuladas();
 // The printer of `marca` (without regard to case), or null.
 const SImpressoraSimulada* ImpressoraSimulada(const std::string& marca);
 
+// The installation's identity (drawn once by the installation): kept in this
+// file of its folder and in the settings store under kChaveTovra.
+inline constexpr const char* kArquivoIdentidadeInstalacao = "instalacao.id";
+inline constexpr const char* kValorIdentidadeInstalacao = "Identidade da Instalação";
+
 // The till's installation folder as the installation makes it
 // ($ZT_ROOT/c/ZT Rezoruvi/Tovra ECF/, ending with '/').
 std::string PastaInstalacaoTovra();
@@ -45,8 +50,10 @@ std::string PastaInstalacaoTovra();
 // (which would make an empty one): empty when the store is whole and holds
 // this till's installation, or when no installation was ever made here (a new
 // computer: the start goes on as before). Otherwise the operator's text: the
-// store unreadable (zero-filled, cut, another file), or absent or without the
-// till's installation while the installation folder exists, with what that
+// store unreadable (zero-filled, cut, another file), absent or without the
+// till's installation while the installation folder exists, or another
+// installation's (its identity is not the one this installation's folder
+// keeps: both named, with the folders), with what that
 // means (the printer, the central database's connection and the installation
 // are written there) and what to do: restore the store from the last backup
 // with the till closed, or run the installation again with the options of the

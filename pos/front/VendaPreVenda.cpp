@@ -336,6 +336,9 @@ bool CVendaPreVenda::LiberaImpressoraParaPreVenda() {
         ZTMensagem(kMsgFalhaCancelarCupomAberto);
         return false;
     }
+    // The cancelled coupon took a CCF the files never hold: the COO log
+    // keeps the printer's counters after it, so it is no missing coupon.
+    if (aberto) m_tela.RegistraLogCOO(9);
     return true;
 }
 

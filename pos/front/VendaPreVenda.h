@@ -50,6 +50,8 @@ public:
     virtual bool VendeItemCupom(REG_DPL_CX_CI& item) = 0;
     // The open coupon cancelled; true when the printer holds it no more.
     virtual bool CancelaCupomFiscal() = 0;
+    // A COO log entry of `tipo` with the printer's counters now.
+    virtual void RegistraLogCOO(BYTE tipo) = 0;
     virtual void SetCupomAberto(bool aberto) = 0;
     virtual void LimpaCamposItem(bool modoProduto) = 0;
     // The control panel closes the coupon; true when it was cancelled there.

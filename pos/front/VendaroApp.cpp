@@ -14,6 +14,8 @@
 #include "foundation/errors/ZTException.h"
 #include "foundation/files/GrupoArquivos.h"
 #include "foundation/registry/Caminhos.h"
+#include "foundation/registry/Diretorios.h"
+#include "foundation/text/Modulos.h"
 #include "platform/win/Brancos.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Diagnostico.h"
@@ -48,7 +50,6 @@ void CopiaCampo(char* campo, size_t largura, const std::string& texto) {
 
 // ---- the environment's defaults
 
-WORD CAmbienteVendaro::ContaProcessos(const std::string& nome) { return OnVerificaProcessoRodando(nome); }
 bool CAmbienteVendaro::InicializaImpressora() { return InicializaImpressoraFiscal(); }
 bool CAmbienteVendaro::FinalizaImpressora() { return FinalizaImpressoraFiscal(); }
 bool CAmbienteVendaro::DataHoraImpressora(char* data, char* hora) { return ::DataHoraImpressora(data, hora); }
@@ -106,6 +107,7 @@ CVendaroApp::CVendaroApp(std::shared_ptr<CAmbienteVendaro> ambiente)
 
 CVendaroApp::~CVendaroApp() {
     if (m_travaInstalacao >= 0) ::close(m_travaInstalacao);
+    if (m_travaPastaInstalacao >= 0) ::close(m_travaPastaInstalacao);
     ZtDefineEncerraPrograma(nullptr);
     ZtDefineAtualizaTitulo(nullptr);
     Atual() = m_anterior;
@@ -134,16 +136,9 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
     AfxSetProfileName(kTituloTovra);
     SetAfxAppTitle(kTituloTovra);
 
-    if (m_ambiente->ContaProcessos("VENDARO") > 1) {
-        // Refused, the program ends with a failure and says why where it was
-        // started (./run.sh's terminal), not only in the box.
-        constexpr const char* kOutraCopia = "O Tovra ECF Duplano já está sendo executado nesse computador.";
-        AfxMessageBox(kOutraCopia, MB_OK | MB_ICONWARNING);
-        ZtDiagnostico("Vendaro", kOutraCopia);
-        Encerra(1);
-        return false;
-    }
-
+    // A second copy of this till is told by the installation's lock alone:
+    // another account's program of that name, or another installation's
+    // till, is no copy of this one.
     if (!TravaInstalacao()) {
         Encerra(1);
         return false;
@@ -266,27 +261,44 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
     return true;
 }
 
+namespace {
+
+// Opens and locks `pasta` (a folder) for this process: its descriptor, or -1
+// after the box and the diagnostic line that say why.
+int TravaPasta(const std::string& pasta) {
+    const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    const int erro = errno;
+    if (fd >= 0) ::close(fd);
+    const std::string texto =
+        erro == EWOULDBLOCK ? "O Tovra ECF Duplano já está sendo executado nesta instalação: " + pasta +
+                                  "\n\nFeche-o antes de abrir outro."
+                            : "Não foi possível travar a pasta da instalação " + pasta + ": " + std::strerror(erro);
+    // Said where it was started (./run.sh's terminal) before the box waits.
+    ZtDiagnostico("Vendaro", texto);
+    AfxMessageBox(texto.c_str(), MB_OK | MB_ICONWARNING);
+    return -1;
+}
+
+}  // namespace
+
 bool CVendaroApp::TravaInstalacao() {
     // The lock is on the folder itself: however its path is written (a
     // trailing slash, a link to it), a second till of this installation
     // finds it held. It goes with the process, also when it is killed.
-    const std::string pasta = ZtPath("");
     if (m_travaInstalacao < 0) {
-        const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            m_travaInstalacao = fd;
-            return true;
-        }
-        const int erro = errno;
-        if (fd >= 0) ::close(fd);
-        const std::string texto =
-            erro == EWOULDBLOCK ? "O Tovra ECF Duplano já está sendo executado nesta instalação: " + pasta +
-                                      "\n\nFeche-o antes de abrir outro."
-                                : "Não foi possível travar a pasta da instalação " + pasta + ": " + std::strerror(erro);
-        // Said where it was started (./run.sh's terminal) before the box waits.
-        ZtDiagnostico("Vendaro", texto);
-        AfxMessageBox(texto.c_str(), MB_OK | MB_ICONWARNING);
-        return false;
+        m_travaInstalacao = TravaPasta(ZtPath(""));
+        if (m_travaInstalacao < 0) return false;
+    }
+    // And on the installation folder the settings store names, where the
+    // till writes its files: two tills whose stores name the same folder
+    // never write it together.
+    if (m_travaPastaInstalacao < 0) {
+        std::string pasta = PegaDiretorioInstalacao(kModuloCaixa);
+        if (pasta.empty() || pasta.front() != '/') return true;   // no folder of its own: the names are relative
+        pasta.erase(pasta.rfind('/') + 1);
+        m_travaPastaInstalacao = TravaPasta(pasta);
+        if (m_travaPastaInstalacao < 0) return false;
     }
     return true;
 }

@@ -21,7 +21,6 @@ public:
     virtual ~CAmbienteVendaro() = default;
 
     // Printer layer (defaults: liblumeta.so).
-    virtual WORD ContaProcessos(const std::string& nome);
     virtual bool InicializaImpressora();
     virtual bool FinalizaImpressora();
     virtual bool DataHoraImpressora(char* data, char* hora);
@@ -101,6 +100,8 @@ private:
     CVendaroApp* m_anterior = nullptr;
     // The installation folder, open and locked while this till runs (-1: not).
     int m_travaInstalacao = -1;
+    // The installation folder the settings store names, the same way (-1: not).
+    int m_travaPastaInstalacao = -1;
 };
 
 // The title of the main window and the text of its user/company pane, from

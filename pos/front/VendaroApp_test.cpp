@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 #include "foundation/text/Modulos.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/testing/ScriptedMessageBox.h"
+#include "platform/win/ZtRoot.h"
 #include "pos/store/VendaroDados.h"
 #include "foundation/errors/PontosMorteCaixa.h"
 
@@ -27,7 +30,6 @@ namespace {
 // Records what the start-up asks of the printer layer and the windows.
 class AmbienteFalso : public CAmbienteVendaro {
 public:
-    WORD processos = 1;
     int falhasDataHora = 0;
     bool modeloConfigurado = true;
     bool configuracaoConfirmada = false;
@@ -35,10 +37,6 @@ public:
     std::vector<std::string> eventos;
     int encerrado = -1;
 
-    WORD ContaProcessos(const std::string& nome) override {
-        eventos.push_back("processos " + nome);
-        return processos;
-    }
     bool InicializaImpressora() override { return true; }
     bool FinalizaImpressora() override { return true; }
     bool DataHoraImpressora(char* data, char* hora) override {
@@ -157,11 +155,16 @@ TEST_F(VendaroAppTeste, SecondCopyWarnsAndLeavesTheControlFileAlone) {
     const auto antes = std::filesystem::last_write_time(m_app->GetAppInfo()->GetNomeArquivoControle());
     std::ifstream f1(m_app->GetAppInfo()->GetNomeArquivoControle(), std::ios::binary);
     const std::string bytesAntes((std::istreambuf_iterator<char>(f1)), std::istreambuf_iterator<char>());
-    m_ambiente->processos = 2;
+    // Another till of this installation holds its lock.
+    const int outro = ::open(ZtPath("").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(outro, 0);
+    ASSERT_EQ(::flock(outro, LOCK_EX | LOCK_NB), 0);
     EXPECT_FALSE(Inicia());
-    EXPECT_EQ(m_ambiente->eventos.front(), "processos VENDARO");
+    ::close(outro);
+    EXPECT_EQ(m_ambiente->eventos, std::vector<std::string>{});   // nothing asked of the printer or the windows
     ASSERT_EQ(m_caixas->count(), 1u);
-    EXPECT_EQ(m_caixas->last().text, "O Tovra ECF Duplano já está sendo executado nesse computador.");
+    EXPECT_NE(m_caixas->last().text.find("já está sendo executado nesta instalação: " + ZtPath("")), std::string::npos)
+        << m_caixas->last().text;
     EXPECT_TRUE(m_caixas->last().type & MB_ICONWARNING);
     EXPECT_EQ(m_ambiente->encerrado, 1);   // the program ends with a failure
     std::ifstream f2(m_app->GetAppInfo()->GetNomeArquivoControle(), std::ios::binary);

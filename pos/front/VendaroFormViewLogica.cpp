@@ -105,6 +105,7 @@ public:
     }
     bool VendeItemCupom(REG_DPL_CX_CI& item) override { return m_f.VendeItemCupom(item); }
     bool CancelaCupomFiscal() override { return m_f.Vizinhos().CancelaCupomFiscal(m_f); }
+    void RegistraLogCOO(BYTE tipo) override { m_f.RegistraLogCOO(tipo); }
     void SetCupomAberto(bool aberto) override { m_f.cupomAberto = aberto; }
     void LimpaCamposItem(bool modoProduto) override { m_f.LimpaCamposItem(modoProduto); }
     bool PainelControle() override {

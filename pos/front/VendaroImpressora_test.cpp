@@ -26,7 +26,6 @@ namespace {
 
 class AmbienteSimulado : public CAmbienteVendaro {
 public:
-    WORD ContaProcessos(const std::string&) override { return 1; }
     bool GerenciadorTEFAtivo(char) override { return true; }
     void Encerra(int codigo) override { encerrado = codigo; }
     int encerrado = -1;

@@ -125,11 +125,14 @@ bool CVendaroFormViewLogica::SincronizaBases(const std::string& empresa, uint16_
     // The upload runs before the optional groups: it turns each instalment's
     // record number in file 16 into the form's code through the file the
     // coupons were sold with, which the payment-forms group would rewrite.
-    bool enviados = dados.AtualizaMovimentosECF(empresa, usuario, sessao, escolher);
-    // A coupon the printer printed and the files lack never goes up: the
-    // step says which, and is no success.
-    const std::vector<std::string> faltando = CuponsFaltandoNaImpressora(m_impressora, m_appInfo);
-    if (!faltando.empty()) enviados = false;
+    // Checked before anything goes up, against the central database as it
+    // stands: a coupon the printer printed that neither the files nor the
+    // central database hold is named and the step is no success. The
+    // upload then sends only this ECF's whole coupons (another ECF's, from
+    // copied files, never) and removes no file.
+    std::vector<std::string> naBaseCentral;
+    const std::vector<std::string> faltando = CuponsFaltandoNaImpressora(m_impressora, m_appInfo, nullptr, &naBaseCentral);
+    const bool enviados = dados.AtualizaMovimentosECF(empresa, usuario, sessao, escolher) && faltando.empty();
     AdicionaLinhaFitaDetalhe("Cadastros Opcionais ...");
     for (size_t i = 0; i < kGrupos.size(); ++i) {
         if (gruposSincronizacao[i] != 1) continue;
@@ -139,6 +142,7 @@ bool CVendaroFormViewLogica::SincronizaBases(const std::string& empresa, uint16_
     AdicionaLinhaFitaDetalhe(Linha("Sincronizando Movimentos ECF - %s", enviados));
     for (const std::string& aviso : dados.AvisosEnvio()) AdicionaLinhaFitaDetalhe(aviso);
     for (const std::string& aviso : faltando) AdicionaLinhaFitaDetalhe(aviso);
+    for (const std::string& aviso : naBaseCentral) AdicionaLinhaFitaDetalhe(aviso);
     AdicionaLinhaFitaDetalhe("Fim do Processo...");
     m_tela.SetTexto(ctl::Mensagem, kTextoCaixaLivre);
     m_tela.Mostra(ctl::LimparTela, false);

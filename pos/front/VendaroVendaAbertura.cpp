@@ -102,7 +102,8 @@ bool CVendaroFormViewLogica::LeContadoresCupomAberto(bool hojeSeFalhar) {
     }
 }
 
-std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora, CZTAppInfo& app, bool* lidos) {
+std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora, CZTAppInfo& app, bool* lidos,
+                                                    std::vector<std::string>* naBaseCentral) {
     bool aberto = false;
     char ccf[32] = {}, coo[32] = {};
     if (lidos) *lidos = true;
@@ -115,7 +116,7 @@ std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora,
         return {kTextoContadoresIlegiveis};
     }
     return CVendaroDados().CuponsFaltando(app.GetCodigoEmpresa(), app.GetControle().iPonteiroECF, Numero(ccf),
-                                          aberto ? Numero(coo) : 0);
+                                          aberto ? Numero(coo) : 0, naBaseCentral);
 }
 
 bool CVendaroFormViewLogica::ArquivosCuponsIntegros(bool exigeContadores) {
@@ -124,8 +125,12 @@ bool CVendaroFormViewLogica::ArquivosCuponsIntegros(bool exigeContadores) {
     // the files lack (cut, replaced by another till's or an older copy) is
     // said before anything more is written after it.
     bool lidos = true;
-    for (std::string& linha : CuponsFaltandoNaImpressora(m_impressora, m_appInfo, &lidos))
+    std::vector<std::string> naBaseCentral;
+    for (std::string& linha : CuponsFaltandoNaImpressora(m_impressora, m_appInfo, &lidos, &naBaseCentral))
         danos.push_back(std::move(linha));
+    // Coupons the files lack and the central database holds are no loss: said once, and the sale goes on.
+    if (const std::string aviso = TextoCuponsNaBaseCentral(naBaseCentral); !aviso.empty())
+        MessageBoxA(nullptr, aviso.c_str(), kLegendaDuplano, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
     std::string texto = TextoDanosArquivosCupons(danos);
     if (texto.empty() && !lidos && exigeContadores) texto = std::string(kTextoContadoresIlegiveis) + "\n\nNenhum cupom será aberto até que a impressora responda.";
     // A file that cannot be written would fail the coupon's storing after

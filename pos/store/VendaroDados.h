@@ -71,15 +71,24 @@ public:
     // cannot write (read-only): one line each naming the file and why; empty
     // when all can be written.
     std::vector<std::string> ArquivosCuponsSemGravacao(const std::string& empresa);
-    // The coupons ECF `ecf` printed that the coupon file lacks: each coupon
-    // the COO log saw closing whose header is not in file 1 (a cut, a
-    // copy of another till's or an older file), and the printer's fiscal
-    // coupon counter `ccfImpressora` past every coupon the store and the log
-    // know. `cooAberto` is the coupon open on the printer now (0: none), not
-    // yet stored. Empty when nothing is missing, else one line per gap
-    // naming the COOs (or CCFs) and the file.
+    // The coupons ECF `ecf` printed that nothing holds: each coupon the COO
+    // log saw closing whose header is not in file 1 (a cut, a copy of
+    // another till's or an older file), and every CCF up to the printer's
+    // fiscal coupon counter `ccfImpressora` past what the files, the log and
+    // the installation's mark know, unless the central database holds it
+    // (asked only then; when it cannot be asked such a coupon is missing).
+    // `cooAberto` is the coupon open on the printer now (0: none), not yet
+    // stored. Empty when nothing is missing, else one line per gap naming
+    // the COOs (or CCFs) and the file. `naBaseCentral`, when given, gets a
+    // line per gap the central database holds (no loss: said, not refused).
     std::vector<std::string> CuponsFaltando(const std::string& empresa, int32_t ecf, int32_t ccfImpressora,
-                                            int32_t cooAberto);
+                                            int32_t cooAberto, std::vector<std::string>* naBaseCentral = nullptr);
+    // The highest CCF of ECF `ecf` the central database was seen holding
+    // (an upload it accepted, or its answer), kept by the installation in
+    // its settings store, outside the movement files; 0 when none.
+    static int32_t CCFNaBaseCentral(const std::string& empresa, int32_t ecf);
+    // Raises that mark to `ccf` (never lowers it); false when it cannot be written.
+    static bool MarcaCCFNaBaseCentral(const std::string& empresa, int32_t ecf, int32_t ccf);
 
     // ---- Mapa Resumo (files 6 and 7)
     bool GravaMapaResumo(const std::string& empresa, uint16_t registro, REG_DPL_MAPA_RESUMO mapa,
@@ -300,6 +309,10 @@ protected:
 // The box that says the coupon files are damaged (DanosArquivosCupons' lines)
 // and that no sale is stored until they are restored; empty without damage.
 std::string TextoDanosArquivosCupons(const std::vector<std::string>& danos);
+// The box that says which printed coupons the files lack while the central
+// database holds them (CuponsFaltando's `naBaseCentral`): no loss, the sale
+// goes on; empty without any.
+std::string TextoCuponsNaBaseCentral(const std::vector<std::string>& linhas);
 // The box that names the coupon files that cannot be written
 // (ArquivosCuponsSemGravacao's lines); empty when there are none.
 std::string TextoArquivosCuponsSemGravacao(const std::vector<std::string>& linhas);

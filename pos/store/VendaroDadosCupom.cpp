@@ -1,5 +1,6 @@
 // Coupons in the movement files 1 to 5 and the movement summary.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,7 +17,9 @@
 #include "foundation/files/ZTArqDyn.h"
 #include "foundation/files/ZTArqEx.h"
 #include "foundation/registry/Caminhos.h"
+#include "foundation/registry/ZTRegistry.h"
 #include "pos/store/ArquivoLocal.h"
+#include "pos/store/BibliotecaRostal.h"
 #include "pos/store/LocalizaCupom.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
@@ -687,6 +691,16 @@ std::vector<std::string> CVendaroDados::DanosArquivosCupons(const std::string& e
             danos.push_back("Arquivo " + caminhoLog + " ilegível.");
             return danos;
         }
+        // A log once made holds its zero record: shorter (cut, or emptied
+        // to nothing) is no empty log, and whatever it held is lost.
+        struct stat info{};
+        if (::stat(caminhoLog.c_str(), &info) != 0 || info.st_size < static_cast<off_t>(sizeof(REG_DPL_LOGCOO))) {
+            char texto[128];
+            std::snprintf(texto, sizeof texto, " danificado (cortado: %lld bytes, menos que o registro zero de %zu).",
+                          static_cast<long long>(info.st_size), sizeof(REG_DPL_LOGCOO));
+            danos.push_back("Arquivo " + caminhoLog + texto);
+            return danos;
+        }
         const int n = ZtQuantidadeRegistros(arqLog);
         int zerados = 0, primeiro = 0;
         for (int r = 1; r <= n; ++r) {
@@ -720,10 +734,67 @@ namespace {
 // given up, the printer cancels it on its own): no header is owed for it.
 constexpr uint8_t kLogCupomFinalizacao = 18;
 
+// Where the installation keeps, per company and ECF, the highest fiscal
+// coupon counter the central database was seen holding: outside the
+// movement files, so losing them does not lose it.
+constexpr const char* kChaveCuponsCentrais = "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central";
+
+std::string NomeMarcaCentral(const std::string& empresa, int32_t ecf) {
+    return empresa + " ECF " + std::to_string(ecf);
+}
+
+// The coupons of `ecf` the central database holds with a CCF in (de, ate],
+// by CCF (their COO); false when it cannot be asked.
+bool CuponsNaBaseCentral(const std::string& empresa, int32_t ecf, int32_t de, int32_t ate,
+                         std::map<int32_t, int32_t>* coos) {
+    const CZTAppInfo* app = CZTAppInfo::GetAtual();
+    if (!app) return false;
+    const REG_DPL_CONTROLE& sessao = app->GetControle();
+    CBibliotecaRostal rostal;
+    const auto consulta = rostal.Entrada<RostalCuponsCentraisECFFn>("CuponsCentraisECF");
+    std::vector<std::pair<int32_t, int32_t>> lidos;
+    if (!consulta || !consulta(empresa, sessao.iUsuario, sessao.lSessao, static_cast<uint16_t>(ecf), de, ate, &lidos))
+        return false;
+    for (const auto& [ccf, coo] : lidos) coos->emplace(ccf, coo);
+    return true;
+}
+
+// "Cupom CCF 000005" or "Cupons CCF 000005 a 000007".
+std::string FaixaCCF(int32_t de, int32_t ate) {
+    char texto[64];
+    if (de == ate)
+        std::snprintf(texto, sizeof texto, "Cupom CCF %06d", static_cast<int>(de));
+    else
+        std::snprintf(texto, sizeof texto, "Cupons CCF %06d a %06d", static_cast<int>(de), static_cast<int>(ate));
+    return texto;
+}
+
+// The runs of consecutive numbers in `numeros` (ascending), as (first, last).
+std::vector<std::pair<int32_t, int32_t>> Faixas(const std::vector<int32_t>& numeros) {
+    std::vector<std::pair<int32_t, int32_t>> faixas;
+    for (int32_t n : numeros) {
+        if (!faixas.empty() && faixas.back().second + 1 == n)
+            faixas.back().second = n;
+        else
+            faixas.emplace_back(n, n);
+    }
+    return faixas;
+}
+
 }  // namespace
 
+int32_t CVendaroDados::CCFNaBaseCentral(const std::string& empresa, int32_t ecf) {
+    return static_cast<int32_t>(LeDWordRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentrais, NomeMarcaCentral(empresa, ecf), 0));
+}
+
+bool CVendaroDados::MarcaCCFNaBaseCentral(const std::string& empresa, int32_t ecf, int32_t ccf) {
+    if (ecf < 1 || ccf <= CCFNaBaseCentral(empresa, ecf)) return true;
+    return GravaDWordRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentrais, NomeMarcaCentral(empresa, ecf),
+                              static_cast<DWORD>(ccf)) == ERROR_SUCCESS;
+}
+
 std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empresa, int32_t ecf, int32_t ccfImpressora,
-                                                       int32_t cooAberto) {
+                                                       int32_t cooAberto, std::vector<std::string>* naBaseCentral) {
     std::string caminhoCupons, caminhoLog;
     if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons) || !NomeArquivo(ARQ_DPL_LOGCOO, empresa, &caminhoLog))
         return {"Arquivos de movimento da empresa " + empresa + " sem nome."};
@@ -732,7 +803,6 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
         // The ECF's coupons in file 1 (cancelled ones too: each took a CCF).
         std::set<int32_t> coos;
         int32_t maiorCCF = 0;
-        bool conhecido = false;   // the store or the log knows anything of this ECF
         if (ArquivoExiste(caminhoCupons)) {
             CZTArqEx arqCupons;
             if (ZtAbreArquivoLocal(arqCupons, caminhoCupons, 'L', sizeof(REG_DPL_CX_CC), false) != 0)
@@ -744,7 +814,6 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
                 if (cab.iPonteiroECF != ecf || cab.lPosFisica != r) continue;
                 coos.insert(cab.lNumeroCupom);
                 maiorCCF = std::max(maiorCCF, int32_t{cab.lNumeroCCF});   // a copy: the packed field may be misaligned
-                conhecido = true;
             }
         }
         // The coupons the log saw closing, in log order.
@@ -758,7 +827,6 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
                 REG_DPL_LOGCOO log{};
                 if (arqLog.LeRegistro(r, &log) != 0) return {"Arquivo " + caminhoLog + " ilegível."};
                 if (log.iPonteiroECF != ecf) continue;
-                conhecido = true;
                 maiorCCF = std::max(maiorCCF, int32_t{log.lCCF});   // a copy: the packed field may be misaligned
                 // Sent or not: the closing's upload removes these entries
                 // before it removes the coupons' files.
@@ -775,18 +843,43 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
                           static_cast<int>(log.lCCF), static_cast<int>(ecf));
             linhas.push_back(linha + caminhoCupons + ".");
         }
-        // Coupons past everything known: the printer's counter, less the
-        // coupon open on it now.
+        // The printer's counter, less the coupon open on it now, against
+        // everything that knows this ECF's coupons: the files and the log,
+        // the installation's mark of what the central database holds, and,
+        // past those, the central database itself. Whatever none of them
+        // holds is a printed coupon lost (no files at all included).
         const int32_t ultimoFechado = ccfImpressora - (cooAberto > 0 ? 1 : 0);
-        if (conhecido && ultimoFechado > maiorCCF) {
-            char linha[160];
-            if (ultimoFechado == maiorCCF + 1)
-                std::snprintf(linha, sizeof linha, "Cupom CCF %06d impresso pelo ECF %d e ausente de ", ultimoFechado,
-                              static_cast<int>(ecf));
-            else
-                std::snprintf(linha, sizeof linha, "Cupons CCF %06d a %06d impressos pelo ECF %d e ausentes de ",
-                              maiorCCF + 1, ultimoFechado, static_cast<int>(ecf));
-            linhas.push_back(linha + caminhoCupons + ".");
+        const int32_t piso = std::max(maiorCCF, CCFNaBaseCentral(empresa, ecf));
+        if (ultimoFechado > piso) {
+            std::map<int32_t, int32_t> centrais;
+            const bool consultada = CuponsNaBaseCentral(empresa, ecf, piso, ultimoFechado, &centrais);
+            std::vector<int32_t> faltam, guardados;
+            for (int32_t ccf = piso + 1; ccf <= ultimoFechado; ++ccf)
+                (centrais.count(ccf) ? guardados : faltam).push_back(ccf);
+            char ecfTexto[32];
+            std::snprintf(ecfTexto, sizeof ecfTexto, " do ECF %d", static_cast<int>(ecf));
+            for (const auto& [de, ate] : Faixas(faltam)) {
+                std::string linha = FaixaCCF(de, ate) + (de == ate ? " impresso pelo ECF " : " impressos pelo ECF ") +
+                                    std::to_string(ecf) + (de == ate ? " e ausente de " : " e ausentes de ") +
+                                    caminhoCupons;
+                linha += consultada ? " e da base central." : " (a base central não pôde ser consultada).";
+                linhas.push_back(linha);
+            }
+            if (naBaseCentral) {
+                for (const auto& [de, ate] : Faixas(guardados)) {
+                    std::string linha = FaixaCCF(de, ate) + ecfTexto;
+                    if (de == ate) {
+                        char coo[32];
+                        std::snprintf(coo, sizeof coo, " (COO %06d)", static_cast<int>(centrais[de]));
+                        linha += coo;
+                    }
+                    naBaseCentral->push_back(linha + ": ausente de " + caminhoCupons + ", já está na base central.");
+                }
+            }
+            // What the central database was seen holding, from the floor up
+            // to the first coupon it lacks.
+            const int32_t seguido = faltam.empty() ? ultimoFechado : faltam.front() - 1;
+            if (consultada && seguido > piso) MarcaCCFNaBaseCentral(empresa, ecf, seguido);
         }
         return linhas;
     } catch (const std::exception&) {
@@ -828,6 +921,13 @@ std::string TextoArquivosCuponsSemGravacao(const std::vector<std::string>& linha
     return TextoArquivosCupons("não podem ser gravados", linhas,
                                "Nenhum cupom será aberto até que possam ser gravados: confira as permissões do "
                                "arquivo e o espaço no disco. Contate seu canal.");
+}
+
+std::string TextoCuponsNaBaseCentral(const std::vector<std::string>& linhas) {
+    if (linhas.empty()) return {};
+    std::string texto = "Cupons impressos por este ECF não estão nos arquivos de movimento desta empresa:\n\n";
+    for (const std::string& linha : linhas) texto += linha + "\n";
+    return texto + "\nA base central já os guarda: nada foi perdido, e as vendas continuam.";
 }
 
 std::string TextoDanosArquivosCupons(const std::vector<std::string>& danos) {

@@ -625,3 +625,44 @@ TEST_F(MovimentoCupons, ArquivoDanificadoEhNomeadoENaoRecebeOutroCupom) {
             EXPECT_EQ(Bytes(Caminho(n, c.empresa)), antes[i++]) << n;
     }
 }
+
+// The COO log with two entries, then zero-filled whole (its zero record
+// too), cut inside its zero record, or cut to nothing: each is named as
+// damaged, never taken for an empty log; a log holding only its zero record
+// (no entry yet) is whole.
+TEST_F(MovimentoCupons, LogCOOZeradoOuCortadoNaoEhUmLogVazio) {
+    struct Caso {
+        const char* empresa;
+        std::function<void(const std::string& caminho)> danifica;
+        const char* oque;   // in the line naming the file; empty: no damage
+    };
+    const size_t registro = sizeof(REG_DPL_LOGCOO);
+    const Caso casos[] = {
+        {"LOGZERADO", [&](const std::string& c) { Escreve(c, std::string(Bytes(c).size(), '\0')); }, "zerados"},
+        {"LOGCORTADO", [&](const std::string& c) { Corta(c, registro / 2); }, "cortado"},
+        {"LOGVAZIO", [&](const std::string& c) { Corta(c, 0); }, "cortado"},
+        {"LOGSEMENTRADAS", [&](const std::string& c) { Corta(c, registro); }, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.empresa);
+        for (int32_t coo : {501, 502}) {
+            REG_DPL_LOGCOO log{};
+            log.iPonteiroECF = 3;
+            log.lCOO = static_cast<uint32_t>(coo);
+            log.iData = 64000;
+            log.cTipoOperacao = 5;
+            int32_t posicao = 0;
+            ASSERT_TRUE(m_dados.GravaLogCOO(c.empresa, log, &posicao, TRUE));
+        }
+        ASSERT_TRUE(m_dados.DanosArquivosCupons(c.empresa).empty());
+        c.danifica(Caminho(ARQ_DPL_LOGCOO, c.empresa));
+        const std::vector<std::string> danos = m_dados.DanosArquivosCupons(c.empresa);
+        if (!*c.oque) {
+            EXPECT_TRUE(danos.empty()) << danos.front();
+            continue;
+        }
+        ASSERT_EQ(danos.size(), 1u);
+        EXPECT_NE(danos[0].find(Caminho(ARQ_DPL_LOGCOO, c.empresa)), std::string::npos) << danos[0];
+        EXPECT_NE(danos[0].find(c.oque), std::string::npos) << danos[0];
+    }
+}

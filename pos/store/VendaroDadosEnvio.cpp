@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,7 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
         return false;
     };
     CZTArqEx a3, a4, a5;
+    std::set<int32_t> aceitos;   // the CCFs of this ECF the central database took in this run
     const int n = ZtQuantidadeRegistros(a1);
     for (int r = 1; r <= n; ++r) {
         REG_DPL_CX_CC cabecalho{};
@@ -285,6 +287,14 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
         };
         if (!LeEmissor(empresa, cabecalho.iPonteiroECF, &emissor)) {
             naoEnviado(cabecalho, "ECF desconhecido");
+            continue;
+        }
+        // Another ECF's coupon (another till's files copied in) is never
+        // sent from here: named, left where it is, and the run is no success.
+        if (cabecalho.iPonteiroECF != sessao->iPonteiroECF) {
+            char ecf[64];
+            std::snprintf(ecf, sizeof ecf, "de outro ECF (este caixa é o ECF %d)", static_cast<int>(sessao->iPonteiroECF));
+            naoEnviado(cabecalho, ecf + std::string(" em ") + c1);
             continue;
         }
         if (!LeTextoCupom(empresa, &cupom)) {
@@ -357,11 +367,20 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
             return false;
         }
         PontoMorte(morte::EnvioCupomAceito);
+        aceitos.insert(int32_t{cabecalho.lNumeroCCF});
         if (cabecalho.cEnviado == 1) continue;
         cabecalho.cEnviado = 1;
         int pos = r;
         if (ZtGravaRegistroLocal(a1, &cabecalho, &pos) != 0) return false;
     }
+    // The installation's mark of what the central database holds moves over
+    // the CCFs it took, only while they follow the mark without a gap: a
+    // coupon missing or left out stops it, so the mark never covers a
+    // coupon the central database lacks.
+    int32_t marca = CCFNaBaseCentral(empresa, sessao->iPonteiroECF);
+    const int32_t antes = marca;
+    while (aceitos.count(marca + 1)) ++marca;
+    if (marca != antes && !MarcaCCFNaBaseCentral(empresa, sessao->iPonteiroECF, marca)) return false;
     return resultado;
 }
 

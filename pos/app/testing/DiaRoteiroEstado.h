@@ -41,7 +41,6 @@ inline std::string U(const QString& texto) { return texto.toStdString(); }
 class CAmbienteDia : public CAmbienteApp {
 public:
     explicit CAmbienteDia(CGerenciadorTEFSimulado& gerenciador) : m_gerenciador(gerenciador) {}
-    WORD ContaProcessos(const std::string&) override { return 1; }
     void Aguarda(int) override { m_gerenciador.Varre(); }
     void Encerra(int codigo) override { encerrado = codigo; }
     int encerrado = -1;

@@ -96,7 +96,6 @@ TEST_F(InstaladorTeste, MissingDataFolderIsReported) {
 // (the printer layer on the installed simulated printer).
 class AmbienteInstalado : public CAmbienteJanelas {
 public:
-    WORD ContaProcessos(const std::string&) override { return 1; }
     bool DataHoraImpressora(char* data, char* hora) override {
         std::strcpy(data, "141226");
         std::strcpy(hora, "102030");

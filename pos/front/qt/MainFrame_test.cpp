@@ -35,7 +35,6 @@ class JanelasFalsas : public CAmbienteJanelas {
 public:
     bool InicializaImpressora() override { return true; }
     bool FinalizaImpressora() override { return true; }
-    WORD ContaProcessos(const std::string&) override { return 1; }
     bool DataHoraImpressora(char* data, char* hora) override {
         std::strcpy(data, "141226");
         std::strcpy(hora, "102030");

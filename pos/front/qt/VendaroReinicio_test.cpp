@@ -432,7 +432,6 @@ namespace {
 class AmbienteImpressoraTardia : public CAmbienteJanelas {
 public:
     explicit AmbienteImpressoraTardia(IVendaroVizinhos* vizinhos) : m_vizinhos(vizinhos) {}
-    WORD ContaProcessos(const std::string&) override { return 1; }
     bool InicializaImpressora() override { return true; }
     bool FinalizaImpressora() override { return true; }
     void ExibeMensagem(const std::string&, WORD) override {}
