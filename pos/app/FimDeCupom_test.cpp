@@ -1027,8 +1027,12 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
             soci::into(cliente), soci::into(vendedor);
         // The central copy, where the closing's upload reached it (this
         // installation uploads at the synchronisation: -1, none yet).
-        if (cliente != -1) EXPECT_EQ(cliente, 0);
-        if (vendedor != -1) EXPECT_EQ(vendedor, 0);
+        if (cliente != -1) {
+            EXPECT_EQ(cliente, 0);
+        }
+        if (vendedor != -1) {
+            EXPECT_EQ(vendedor, 0);
+        }
     }
 }
 
