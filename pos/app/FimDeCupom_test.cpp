@@ -28,7 +28,11 @@
 #include <string>
 #include <vector>
 
+#include <soci/soci.h>
+
 #include "contracts/bridge/Rostal.h"
+#include "contracts/servers/RegistrosAPL.h"
+#include "foundation/dates/DMA.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ProcessoFilho.h"
 #include "platform/testing/ZtTestRoot.h"
@@ -48,7 +52,11 @@
 #include "pos/payment/TabCancelamentos.h"
 #include "pos/payment/TabCheques.h"
 #include "pos/payment/TabParcelas.h"
+#include "printer/core/Lumeta.h"
+#include "pos/app/testing/RegistrosLocaisTeste.h"
 #include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/PreVendaCentral.h"
+#include "suite/centraldb/PreVendaDemo.h"
 #include "suite/centraldb/SementeDemo.h"
 
 namespace {
@@ -426,6 +434,8 @@ TEST_F(FimDeCupomTeste, TheCreditWarningComesBackOnTheCustomersNextCouponAfterEv
     const Caso casos[] = {
         {"dinheiro", [](Estado& e) { PagaResumido(e, 'd'); }},
         {"cancelado no painel", [](Estado& e) { CancelaNoPainel(e); }},
+        // Paid by card, its receipt refused: the coupon cancelled on the printer.
+        {"cancelado na impressora", [](Estado& e) { CartaoSemComprovante(e); }},
         {"dinheiro, o último", [](Estado& e) { PagaResumido(e, 'd'); }},
     };
     const std::string aviso = Cp1252ToUtf8("Limite de crédito atingido.");
@@ -711,3 +721,389 @@ TEST_F(FimDeCupomTeste, ACashClosingCommitsTwiceAndTheNextOpeningTakesItsClearin
         EXPECT_EQ(cupons[i].texto.find("CANCELADO"), std::string::npos) << cupons[i].texto;
     }
 }
+
+namespace {
+
+// The pre-sale the back office stores for the day at the next free position
+// of its month (the demo's: seller 1, products 1009 and 1011), for this
+// till's ECF, naming customer `cliente` (0: none); the number the operator
+// types for it ("0626-000002"), or empty with the failure recorded.
+std::string PreVendaParaCliente(Estado& e, uint32_t cliente) {
+    CBaseCentral base;
+    std::string erro;
+    if (!base.Abre(&erro)) {
+        e.Falha("pré-venda: " + erro);
+        return {};
+    }
+    long long ecf = 0;
+    const std::string serie = e.marca->serie;
+    base.Sessao() << "SELECT ponteiro FROM ecf WHERE empresa = 'DEMO' AND numero_serie = :s", soci::use(serie),
+        soci::into(ecf);
+    uint32_t posicao = 0;
+    const MA ma = MontaMA(dia_roteiro::kMesPreVenda, dia_roteiro::kAnoPreVenda);
+    if (ecf <= 0 ||
+        !GravaPreVendaDemo(base, MontaDMA(15, dia_roteiro::kMesPreVenda, dia_roteiro::kAnoPreVenda), 0,
+                           static_cast<uint16_t>(ecf), &posicao, &erro)) {
+        e.Falha("pré-venda: " + erro);
+        return {};
+    }
+    if (cliente != 0) {
+        tagREG_JQ_APLPS p{};
+        if (!LePreVendaCentral(base, kEmpresaDemo, posicao, ma, &p)) {
+            e.Falha("pré-venda gravada não lida");
+            return {};
+        }
+        p.lPonteiroCliente = cliente;
+        if (!IncluiPreVendaCentral(base, kEmpresaDemo, p)) {
+            e.Falha("pré-venda não regravada");
+            return {};
+        }
+    }
+    return FormataChaveMA(MontaChaveMA(ma, posicao));
+}
+
+// The pre-sale's number typed in its field and left with Tab; its coupon
+// asked for with Yes.
+void DigitaPreVenda(Estado& e, const std::string& numero) {
+    e.caixas->AnswerPart("Deseja emitir o cupom fiscal", IDYES);
+    e.Ativa();
+    QWidget* campo = e.Controle(e.Tela(), ctl::PreVenda);
+    e.Digita(campo, numero);
+    e.Tecla(campo, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
+// The boxes shown since `antes` holding `parte` (UTF-8).
+size_t CaixasCom(const Estado& e, size_t antes, const std::string& parte) {
+    size_t n = 0;
+    for (size_t i = antes; i < e.caixasMostradas.size(); ++i)
+        n += e.caixasMostradas[i].find(parte) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+// Customer 1 (CLI1001) blocked by the financial system (1.000,00 of credit,
+// the financial system present); customer 2 (CLI1002) blocked too, with
+// price table 2 for products and services, condition 2 and form 2 of his own.
+const std::vector<std::string> kClientesBloqueados = {
+    "UPDATE cliente SET bloqueado = 1 WHERE empresa = 'DEMO' AND ponteiro IN (1, 2)",
+    "UPDATE cliente SET tab_preco_produto = 2, tab_preco_servico = 2, cond_pgto = 2, forma_pgto = 2"
+    " WHERE empresa = 'DEMO' AND ponteiro = 2",
+    "INSERT INTO credito_cliente (empresa, cliente, credito, informacao) VALUES ('DEMO', 1, 10000000, ''),"
+    " ('DEMO', 2, 10000000, '')",
+    "UPDATE empresa SET tipos_sistemas = '11000000' WHERE codigo = 'DEMO'",
+};
+
+// The simulated printer's control file line while `acao` runs.
+void ComImpressora(const std::string& linha, const std::function<void()>& acao) {
+    ControleImpressora(linha, true);
+    acao();
+    ControleImpressora(linha, false);
+}
+
+// The service price table as the service mode shows it: the service radio
+// chosen, field 1100 read, the product radio chosen again.
+std::string TabelaServico(Estado& e) {
+    e.Ativa();
+    if (auto* radio = e.Controle<QRadioButton>(e.Tela(), ctl::RadioServico)) e.Clica(radio);
+    const std::string tabela = Texto(e, ctl::TabPrecoServico);
+    if (auto* radio = e.Controle<QRadioButton>(e.Tela(), ctl::RadioProduto)) e.Clica(radio);
+    return tabela;
+}
+
+// The weighed item of the next coupon: 0,750 kg of 1001 (1,87 a kilo: 1,40).
+SItemDigitado Pesado1001() {
+    SItemDigitado item{"1001"};
+    item.quantidade = 750;
+    return item;
+}
+
+// The header of the stored coupon `coo` (file 1), zeroed when none.
+REG_DPL_CX_CC CupomGuardado(int32_t coo, bool* achou) {
+    *achou = false;
+    for (const REG_DPL_CX_CC& c : RegistrosLocaisDemo<REG_DPL_CX_CC>(1))
+        if (c.lNumeroCupom == coo) {
+            *achou = true;
+            return c;
+        }
+    return REG_DPL_CX_CC{};
+}
+
+}  // namespace
+
+// A coupon that chose more than the default table (a customer blocked and
+// accepted with right 12, a seller, a discount, a service table, a pre-sale,
+// a customer refused at 1004) or never opened (a pre-sale or a weighed item
+// the printer refused for want of paper, a weighed item refused while the
+// printer was silent) ends, and the screen is a sale's start: the next
+// coupon, a weighed 0,750 kg of 1001 (1,87 a kilo: 1,40) and 1004 typed
+// (2,98 at the default table), in the order the row says, is printed at
+// those prices and stored, locally and centrally, with no customer, no
+// seller and no pre-sale.
+TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheSeed) {
+    ASSERT_TRUE(m_dia.AlteraBaseCentral(kClientesBloqueados)) << Falhas();
+    struct Caso {
+        const char* nome;
+        std::function<void(Estado&)> termina;
+        bool pesadoPrimeiro;   // the next coupon opens with the weighed item (the scale's own opening)
+        // A refused customer leaves the operator on the emptied customer
+        // field; every other end on the product.
+        int foco = ctl::Produto;
+    };
+    const std::string recusaAbertura = Cp1252ToUtf8("bloqueada pelo Tovra Financeiro");
+    const Caso casos[] = {
+        // Accepted for one coupon only: his pre-sale is refused at the
+        // opening after that coupon, as before it.
+        {"cliente bloqueado aceito",
+         [&recusaAbertura](Estado& e) {
+             ClienteAutorizado(e, "CLI1001");
+             if (e.Tela()->Logica().Cabecalho().lPonteiroCliente != 1) e.Falha("CLI1001 não aceito");
+             e.Clica(e.Tela()->Controle(ctl::Produto));
+             Vende1004(e);
+             PagaResumido(e, 'd');
+             const std::string numero = PreVendaParaCliente(e, 1);
+             const size_t antes = e.caixasMostradas.size(), cupons = Cupons().size();
+             DigitaPreVenda(e, numero);
+             if (CaixasCom(e, antes, recusaAbertura) != 1) e.Falha("a pré-venda do cliente bloqueado não foi recusada");
+             if (e.Tela()->Logica().cupomAberto || Cupons().size() != cupons)
+                 e.Falha("a pré-venda do cliente bloqueado abriu um cupom");
+         },
+         true},
+        {"vendedor, cancelado no painel",
+         [](Estado& e) {
+             e.Ativa();
+             QWidget* vendedor = e.Controle(e.Tela(), ctl::Vendedor);
+             e.Digita(vendedor, "V2");
+             e.Tecla(vendedor, Qt::Key_Tab);
+             e.Clica(e.Tela()->Controle(ctl::Produto));
+             Vende1004(e);
+             if (e.Tela()->Logica().Cabecalho().iPonteiroVendedor != 2) e.Falha("o vendedor V2 não está no cupom");
+             CancelaNoPainel(e);
+         },
+         false},
+        // 3% off each unit, the supervisor's.
+        {"desconto",
+         [](Estado& e) {
+             AutorizaSupervisor(e);
+             e.VendeItem("1004", "", "3");
+             PagaResumido(e, 'd');
+         },
+         false},
+        {"tabela de serviço",
+         [](Estado& e) {
+             e.Ativa();
+             if (auto* radio = e.Controle<QRadioButton>(e.Tela(), ctl::RadioServico)) e.Clica(radio);
+             QWidget* tabela = e.Controle(e.Tela(), ctl::TabPrecoServico);
+             e.Digita(tabela, "2");
+             e.Tecla(tabela, Qt::Key_Tab);
+             if (auto* radio = e.Controle<QRadioButton>(e.Tela(), ctl::RadioProduto)) e.Clica(radio);
+             e.Clica(e.Tela()->Controle(ctl::Produto));
+             Vende1004(e);
+             PagaResumido(e, 'd');
+         },
+         false},
+        // The pre-sale taken, its opening refused for want of paper: given
+        // back, nothing printed.
+        {"pré-venda recusada sem papel",
+         [](Estado& e) {
+             const std::string numero = PreVendaParaCliente(e, 0);
+             const size_t cupons = Cupons().size();
+             ComImpressora("paper out", [&] { DigitaPreVenda(e, numero); });
+             if (e.Tela()->Logica().cupomAberto || Cupons().size() != cupons) e.Falha("a pré-venda abriu um cupom");
+         },
+         true},
+        {"item pesado recusado sem papel",
+         [](Estado& e) {
+             ComImpressora("paper out", [&] { dia_roteiro::VendeItemPesado(e, "1001", "00750", {}, false); });
+         },
+         false},
+        {"item pesado com a impressora calada",
+         [](Estado& e) {
+             e.caixas->AnswerPart("Impressora n", IDNO);
+             ComImpressora("silent", [&] { dia_roteiro::VendeItemPesado(e, "1001", "00750", {}, false); });
+         },
+         false},
+        // The supervisor does not come: the customer is refused, and his
+        // tables, condition and form go with him.
+        {"cliente recusado em 1004",
+         [](Estado& e) {
+             e.caixas->AnswerPart("bloqueada pelo sistema financeiro", IDOK);
+             e.Espera("124", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+             e.Ativa();
+             QWidget* cliente = e.Controle(e.Tela(), ctl::Cliente);
+             e.Digita(cliente, "CLI1002");
+             e.Tecla(cliente, Qt::Key_Tab);
+             QApplication::processEvents();
+         },
+         false, ctl::Cliente},
+    };
+    const SCadastroDemo cadastro = [] {
+        SCadastroDemo c;
+        CBaseCentral base;
+        std::string erro;
+        EXPECT_TRUE(base.Abre(&erro)) << erro;
+        EXPECT_TRUE(LeCadastroDemo(base, kEmpresaDemo, 1, &c, &erro)) << erro;
+        return c;
+    }();
+    ASSERT_EQ(cadastro.porDigitado.at("1004").preco, kPrecoTabela1);
+    std::vector<size_t> seguintes;
+    std::vector<int32_t> coos;
+    EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        // A printer that does not take the coupon is not asked again.
+        e.caixas->AnswerPart("Impressora n", IDNO);
+        e.Ativa();
+        if (auto* radio = e.Controle<QRadioButton>(e.Tela(), ctl::RadioProduto)) e.Clica(radio);
+        e.Clica(e.Tela()->Controle(ctl::Produto));
+        const std::string tabelaInicial = Texto(e, ctl::TabPrecoProduto);
+        const std::string servicoInicial = TabelaServico(e);
+        e.Clica(e.Tela()->Controle(ctl::Produto));
+        const std::string quantidadeInicial = Texto(e, ctl::Quantidade);
+        const std::string subtotalInicial = Texto(e, ctl::SubTotal);
+        EXPECT_EQ(tabelaInicial, "1");
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            e.passo = c.nome;
+            c.termina(e);
+            e.Ativa();
+            EXPECT_FALSE(e.Tela()->Logica().cupomAberto);
+            EXPECT_EQ(Texto(e, ctl::TabPrecoProduto), tabelaInicial);
+            EXPECT_EQ(Texto(e, ctl::Cliente), "");
+            EXPECT_EQ(Texto(e, ctl::Vendedor), "");
+            EXPECT_EQ(Texto(e, ctl::Produto), "");
+            EXPECT_EQ(Texto(e, ctl::Quantidade), quantidadeInicial);
+            EXPECT_EQ(Texto(e, ctl::SubTotal), subtotalInicial);
+            EXPECT_EQ(e.Tela()->GetTexto(ctl::Mensagem), kTextoCaixaLivre);
+            EXPECT_EQ(QApplication::focusWidget(), e.Tela()->Controle(c.foco));
+            EXPECT_EQ(e.Tela()->Logica().Cabecalho().lPonteiroCliente, 0);
+            EXPECT_EQ(e.Tela()->Logica().Cabecalho().iPonteiroVendedor, 0);
+            EXPECT_EQ(e.Tela()->Logica().Cabecalho().lSeqPreVenda, 0);
+            EXPECT_EQ(TabelaServico(e), servicoInicial);
+            e.Clica(e.Tela()->Controle(ctl::Produto));
+            // The next coupon, as the operator types it.
+            if (c.pesadoPrimeiro) {
+                dia_roteiro::VendeItemPesado(e, "1001", "00750");
+                e.Ativa();
+                Vende1004(e);
+            } else {
+                Vende1004(e);
+                dia_roteiro::VendeItemPesado(e, "1001", "00750");
+            }
+            seguintes.push_back(Cupons().size());
+            coos.push_back(e.Tela()->Logica().Cabecalho().lNumeroCupom);
+            PagaResumido(e, 'd');
+            e.Ativa();
+        }
+        return true;
+    })) << Falhas() << ::testing::PrintToString(m_dia.CaixasMostradas());
+    const std::vector<std::string> cupons = Cupons();
+    ASSERT_EQ(seguintes.size(), std::size(casos));
+    CBaseCentral base;
+    std::string erro;
+    ASSERT_TRUE(base.Abre(&erro)) << erro;
+    for (size_t n = 0; n < seguintes.size(); ++n) {
+        SCOPED_TRACE(casos[n].nome);
+        std::vector<SItemDigitado> digitados = {{"1004"}, Pesado1001()};
+        if (casos[n].pesadoPrimeiro) std::swap(digitados[0], digitados[1]);
+        const auto esperado = ItensEsperados(cadastro, digitados, ImpressaoMarca("Bematech"), &erro);
+        EXPECT_EQ(erro, "");
+        ASSERT_LT(seguintes[n], cupons.size());
+        EXPECT_EQ(Diferencas(esperado, ItensDoJornal(cupons[seguintes[n]])), "");
+        // 1,40 and 2,98 by hand.
+        const auto itens = ItensDoJornal(cupons[seguintes[n]]);
+        ASSERT_EQ(itens.size(), 2u);
+        EXPECT_EQ(itens[casos[n].pesadoPrimeiro ? 0 : 1].bruto, 140);
+        EXPECT_EQ(itens[casos[n].pesadoPrimeiro ? 1 : 0].bruto, 298);
+        // Stored with no customer, seller, pre-sale or order.
+        bool achou = false;
+        const REG_DPL_CX_CC local = CupomGuardado(coos[n], &achou);
+        EXPECT_TRUE(achou) << coos[n];
+        EXPECT_EQ(local.lPonteiroCliente, 0);
+        EXPECT_EQ(local.iPonteiroVendedor, 0);
+        EXPECT_EQ(local.iMAPreVenda, 0);
+        EXPECT_EQ(local.lSeqPreVenda, 0);
+        EXPECT_EQ(local.lChavePedido, 0);
+        long long cliente = -1, vendedor = -1;
+        const long long coo = coos[n];
+        base.Sessao() << "SELECT cliente, vendedor FROM cupom WHERE empresa = 'DEMO' AND coo = :c", soci::use(coo),
+            soci::into(cliente), soci::into(vendedor);
+        // The central copy, where the closing's upload reached it (this
+        // installation uploads at the synchronisation: -1, none yet).
+        if (cliente != -1) {
+            EXPECT_EQ(cliente, 0);
+        }
+        if (vendedor != -1) {
+            EXPECT_EQ(vendedor, 0);
+        }
+    }
+}
+
+namespace {
+
+class PesadoImpressoraCalada : public ZtRootTest, public ::testing::WithParamInterface<SMarcaDia> {
+protected:
+    void TearDown() override { FinalizaImpressoraFiscal(); }
+};
+
+}  // namespace
+
+// On every brand: 0,750 kg of 1001 weighed while the printer does not answer,
+// "Impressora não responde. Tentar novamente?" answered No. Nothing is
+// printed and the screen is a sale's start; once the printer answers, the
+// operator's next keys where the focus stands, 1004, Tab, F9, sell one 1004
+// at 2,98 in a coupon of its own, and nothing of the weighed product.
+TEST_P(PesadoImpressoraCalada, TheNextCodeTypedSellsThatCodeAlone) {
+    SOpcoesDia opcoes;
+    opcoes.marca = GetParam().nome;
+    CDiaRoteiro dia(opcoes);
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    const SCadastroDemo cadastro = [] {
+        SCadastroDemo c;
+        CBaseCentral base;
+        std::string erro;
+        EXPECT_TRUE(base.Abre(&erro)) << erro;
+        EXPECT_TRUE(LeCadastroDemo(base, kEmpresaDemo, 1, &c, &erro)) << erro;
+        return c;
+    }();
+    const auto cupons = [] {
+        std::vector<std::string> c;
+        for (const SDocumentoJornal& d : JornalImpressora(MarcaDia(GetParam().nome)->pastaEstado))
+            if (d.tipo == "CF") c.push_back(d.texto);
+        return c;
+    };
+    size_t antes = 0, depoisDaRecusa = 99;
+    bool abertoAposRecusa = true;
+    std::string produto, mensagem;
+    const bool passou = dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        e.Ativa();
+        antes = cupons().size();
+        e.caixas->AnswerPart("Impressora n", IDNO);
+        ComImpressora("silent", [&] { dia_roteiro::VendeItemPesado(e, "1001", "00750", {}, false); });
+        e.Ativa();
+        depoisDaRecusa = cupons().size();
+        abertoAposRecusa = e.Tela()->Logica().cupomAberto;
+        produto = Texto(e, ctl::Produto);
+        mensagem = e.Tela()->GetTexto(ctl::Mensagem);
+        // Typed key by key where the focus stands.
+        e.DigitaNoFoco("1004");
+        e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
+        e.Tecla(QApplication::focusWidget(), Qt::Key_F9);
+        QApplication::processEvents();
+        PagaResumido(e, 'd');
+        return true;
+    });
+    EXPECT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << ::testing::PrintToString(dia.CaixasMostradas());
+    EXPECT_EQ(depoisDaRecusa, antes);
+    EXPECT_FALSE(abertoAposRecusa);
+    EXPECT_EQ(produto, "");
+    EXPECT_EQ(mensagem, kTextoCaixaLivre);
+    const std::vector<std::string> impressos = cupons();
+    ASSERT_EQ(impressos.size(), antes + 1);
+    std::string erro;
+    const auto esperado = ItensEsperados(cadastro, {{"1004"}}, ImpressaoMarca(GetParam().nome), &erro);
+    EXPECT_EQ(erro, "");
+    EXPECT_EQ(Diferencas(esperado, ItensDoJornal(impressos.back())), "");
+    ASSERT_EQ(ItensDoJornal(impressos.back()).size(), 1u);
+    EXPECT_EQ(ItensDoJornal(impressos.back())[0].bruto, 298);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marcas, PesadoImpressoraCalada, ::testing::ValuesIn(MarcasDia()),
+                         [](const ::testing::TestParamInfo<SMarcaDia>& i) { return std::string(i.param.nome); });

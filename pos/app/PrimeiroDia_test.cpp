@@ -559,7 +559,7 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
             e.Ativa();
             ClicaEDigita(e, tela->Controle(ctl::Cliente), Codigo(passos, 4, 0));
             TeclaNoFoco(e, Qt::Key_Tab);
-            EXPECT_NE(logica.clienteAceito, 0u);
+            EXPECT_NE(logica.Venda().clienteAceito, 0u);
             if (auto* nome = e.Controle<QLabel>(tela, 1005)) {
                 EXPECT_FALSE(nome->text().trimmed().isEmpty());
             }

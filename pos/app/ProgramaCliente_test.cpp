@@ -120,9 +120,9 @@ TEST_F(ProgramaTeste, TheCustomerFieldLeftWithTabRunsTheCustomersRules) {
 
         // Its own table and condition: the next item is priced from table 7.
         DigitaCliente(e, "CLI1005");
-        EXPECT_EQ(venda.clienteAceito, 5u);
-        EXPECT_EQ(venda.condicaoPagamento, 9);
-        EXPECT_EQ(venda.tabPrecoProduto, 7);
+        EXPECT_EQ(venda.Venda().clienteAceito, 5u);
+        EXPECT_EQ(venda.Venda().condicaoPagamento, 9);
+        EXPECT_EQ(venda.Venda().tabPrecoProduto, 7);
         EXPECT_EQ(QApplication::focusWidget(), tela->Controle(ctl::Vendedor));
         QWidget* produto = e.Controle(tela, ctl::Produto);
         e.Digita(produto, "1004");
@@ -137,7 +137,7 @@ TEST_F(ProgramaTeste, TheCustomerFieldLeftWithTabRunsTheCustomersRules) {
         Supervisor(e, true);
         DigitaCliente(e, "CLI1006");
         EXPECT_TRUE(e.janelas.empty());   // the supervisor was asked
-        EXPECT_EQ(venda.clienteAceito, 6u);
+        EXPECT_EQ(venda.Venda().clienteAceito, 6u);
         EXPECT_EQ(tela->GetValor(ctl::LimiteCredito), -3000000000LL);
         EXPECT_TRUE(tela->Controle(ctl::LimiteCredito)->isVisible());
         EXPECT_TRUE(tela->Controle(ctl::Saldo)->isVisible());
@@ -146,7 +146,7 @@ TEST_F(ProgramaTeste, TheCustomerFieldLeftWithTabRunsTheCustomersRules) {
         // A blocked customer refused by the supervisor leaves the field and the sale.
         Supervisor(e, false);
         DigitaCliente(e, "CLI1017");
-        EXPECT_EQ(venda.clienteAceito, 0u);
+        EXPECT_EQ(venda.Venda().clienteAceito, 0u);
         EXPECT_EQ(venda.Cabecalho().lPonteiroCliente, 0);
         EXPECT_EQ(tela->GetTexto(ctl::Cliente), "");
         EXPECT_EQ(QApplication::focusWidget(), tela->Controle(ctl::Cliente));
@@ -154,7 +154,7 @@ TEST_F(ProgramaTeste, TheCustomerFieldLeftWithTabRunsTheCustomersRules) {
         // Approved at 1004, F9 sells to him.
         Supervisor(e, true);
         DigitaCliente(e, "CLI1017");
-        EXPECT_EQ(venda.clienteAceito, 17u);
+        EXPECT_EQ(venda.Venda().clienteAceito, 17u);
         e.VendeItem("1004", "", "");
         EXPECT_TRUE(venda.cupomAberto);
         EXPECT_EQ(venda.Itens().size(), 1u);
@@ -189,7 +189,7 @@ TEST_F(ProgramaTeste, AKeyThatSellsRunsTheCustomerFieldsCheckFirst) {
         std::ifstream fita(ZtPath(std::string("ecfsim/") + e.marca->pastaEstado + "/tape.txt"), std::ios::binary);
         const std::string impresso((std::istreambuf_iterator<char>(fita)), std::istreambuf_iterator<char>());
         EXPECT_EQ(impresso.find("CPF/CNPJ consumidor"), std::string::npos);
-        EXPECT_EQ(venda.clienteAceito, 0u);
+        EXPECT_EQ(venda.Venda().clienteAceito, 0u);
         EXPECT_EQ(venda.Cabecalho().lPonteiroCliente, 0);
         EXPECT_EQ(tela->GetTexto(ctl::Cliente), "");
         return true;

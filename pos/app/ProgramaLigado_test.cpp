@@ -147,7 +147,7 @@ void CancelaCupom(SContexto& c) {
 const std::vector<SLinhaCampo>& LinhasCampos() {
     static const std::vector<SLinhaCampo> linhas = {
         {ctl::Cliente, "cliente", EGesto::Sai, "CLI1001", {},
-         [](SContexto& c) { return Tela(c).Logica().clienteAceito == 1 && Tela(c).Logica().Cabecalho().lPonteiroCliente == 1; }},
+         [](SContexto& c) { return Tela(c).Logica().Venda().clienteAceito == 1 && Tela(c).Logica().Cabecalho().lPonteiroCliente == 1; }},
         {ctl::Vendedor, "vendedor (sem manipulador)", EGesto::Nenhum, "", {}, {}},
         {ctl::PreVenda, "pré-venda", EGesto::Sai, "0626-999999", {},
          [](SContexto& c) { return c.Caixa("Não foi possível ler a pré-venda."); }},

@@ -45,6 +45,8 @@ public:
     bool VerificaPermissaoUsuario(int32_t direito) override;
     void CancelaItemCupom(WORD item) override;
     void OnLimparTela() override;
+    void EsvaziaVenda() override { m_tela.EsvaziaVenda(); }
+    void TelaCaixaLivre() override { m_tela.TelaCaixaLivre(); }
     void OnKillFocusTabPrecoProduto() override;
 
     std::string GetTextoControle(int controle) override { return m_tela.Tela().GetTexto(controle); }

@@ -357,22 +357,26 @@ bool CVendaBalanca::VendeItemBalanca(const REG_DPL_CX_CI& leitura, bool carregaP
     if (!m_tela.ValidaQuantidade()) return false;
     const bool kit = produto.cKit == 1 && !m_formulario.Marcado(ctl::RadioServico);
     if (!kit && (!m_tela.ValidaValorUnitario(true) || !m_tela.ValidaDescontoUnitario(true))) return false;
+    // A weighed item refused for any cause from here (worth nothing, the
+    // printer silent, the coupon not opened) leaves nothing of it on the
+    // screen (the dialog's reading filled the item fields), so nothing typed
+    // next sells it; with no coupon open the sale ends.
     // An item worth nothing (a few grams at 0,00) is refused, with the
-    // reason, before a coupon is opened for it; the weighed item leaves the
-    // screen's item fields (which the dialog's reading filled), as the
-    // scale's other refusals leave the dialog's, so nothing typed next sells it.
+    // reason, before a coupon is opened for it.
     if (TotalItemBalanca(kit, produto) <= 0) {
         ZTMensagem(kMsgValorTotalItemNaoPositivo);
-        m_tela.LimpaCamposItem(true);
+        m_tela.RecusaItemSemCupom();
         return false;
     }
 
-    if (!AguardaImpressoraLigada(kLegendaDuplano, LeituraResposta::SoNaoDesiste)) return false;
+    if (!AguardaImpressoraLigada(kLegendaDuplano, LeituraResposta::SoNaoDesiste)) {
+        m_tela.RecusaItemSemCupom();
+        return false;
+    }
 
     if (!m_tela.IniciaVenda()) {
         MessageBoxA(nullptr, kTextoCupomNaoAberto, kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
-        m_formulario.SetValor(ctl::ValorUnitario, 0, m_formulario.GetCasas(ctl::ValorUnitario));
-        m_formulario.SetValor(ctl::TotalItem, 0, 2);
+        m_tela.RecusaItemSemCupom();
         return true;
     }
     if (kit) return VendeKitBalanca(produto);
@@ -613,6 +617,7 @@ bool CVendaBalanca::EnviaItemBalanca(const SItemBalanca& venda) {
     GravaCupomItemPendente(venda.item);
     if (!VendeBloco(venda.texto, venda.codigoAliquota)) {
         ApagaCupomItemPendente();
+        m_tela.RecusaItemSemCupom();
         m_formulario.Foca(ctl::Produto);
         return false;
     }

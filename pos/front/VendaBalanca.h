@@ -49,6 +49,9 @@ public:
     virtual bool ValidaValorUnitario(bool foca) = 0;
     virtual bool ValidaDescontoUnitario(bool foca) = 0;
     virtual void LimpaCamposItem(bool modoProduto) = 0;
+    // An item refused: the sale ends when no coupon is open (nothing of the
+    // weighed item stays staged), else the item fields are emptied.
+    virtual void RecusaItemSemCupom() = 0;
 
     // The coupon.
     virtual bool IniciaVenda() = 0;

@@ -242,6 +242,9 @@ void CVendaPreVenda::OnKillFocusPreVenda() {
             GravaPreVendaTomada(0);
             preVenda.cECFNF = 0;
             if (!GravaPreVendaECF(preVenda)) GravaPreVendaTomada(chave);
+            // Its header (pre-sale key, seller, customer) goes with it: the
+            // sale ends.
+            m_tela.TerminaVenda();
         }
         vendaPreVenda = 0;
         return;
@@ -401,12 +404,10 @@ bool CVendaPreVenda::TomaPreVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda) {
 void CVendaPreVenda::DesfazCupomPreVenda(const std::string& linhaFita) {
     if (m_tela.CancelaCupomFiscal()) {
         m_tela.SetCupomAberto(false);
-        m_tela.LimpaCamposItem(true);
+        // Only a coupon the printer no longer holds ends the sale: a coupon
+        // still open keeps its mirror for the restart to cancel.
+        m_tela.TerminaVenda();
         m_formulario.Mostra(ctl::LimparTela, true);
-        m_formulario.SetValor(ctl::SubTotal, 0, 2);
-        // Only a coupon the printer no longer holds leaves the sale: a
-        // coupon still open keeps its mirror for the restart to cancel.
-        m_tela.EsvaziaCupom();
         m_tela.GravaCupomCabecalho();
         m_tela.GravaCupomItens();
         m_tela.GravaCupomParcelas();

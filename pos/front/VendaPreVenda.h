@@ -54,6 +54,8 @@ public:
     virtual void RegistraLogCOO(BYTE tipo) = 0;
     virtual void SetCupomAberto(bool aberto) = 0;
     virtual void LimpaCamposItem(bool modoProduto) = 0;
+    // The sale ends (emptied, the screen at a sale's start).
+    virtual void TerminaVenda() = 0;
     // The control panel closes the coupon; true when it was cancelled there.
     virtual bool PainelControle() = 0;
 };

@@ -37,7 +37,7 @@ bool CodigoClienteIsento(uint32_t* codigo) {
 void CVendaroFormViewLogica::OnKillFocusCliente() {
     const std::string texto = m_tela.GetTexto(ctl::Cliente);
     m_cabecalho.lPonteiroCliente = 0;
-    clienteAceito = 0;
+    m_venda.clienteAceito = 0;
     int64_t credito = 0, disponivel = 0;
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     const std::string empresa = m_appInfo.GetCodigoEmpresa();
@@ -51,16 +51,21 @@ void CVendaroFormViewLogica::OnKillFocusCliente() {
             MessageBoxA(nullptr, dano.c_str(), kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
     }
     if (achou) m_cabecalho.lPonteiroCliente = static_cast<int32_t>(cliente.lPonteiroCliente);
-    condicaoPagamento = achou && cliente.iCondicaoPgto > 0 ? cliente.iCondicaoPgto : controle.iCondicaoPgto;
-    formaPagamento = achou && cliente.iFormaPgto > 0 ? cliente.iFormaPgto : controle.iFormaPgto;
-    tabPrecoProduto = achou && cliente.lTabPrecoProduto > 0 ? static_cast<WORD>(cliente.lTabPrecoProduto)
-                                                            : controle.iTabPrecoProduto;
-    tabPrecoServico = achou && cliente.lTabPrecoServico > 0 ? static_cast<WORD>(cliente.lTabPrecoServico)
-                                                            : controle.iTabPrecoServico;
-    m_tela.SetPosicaoBusca(ctl::TabPrecoProduto, tabPrecoProduto);
-    m_tela.SetValorBusca(ctl::Produto, "TabPreco", tabPrecoProduto);
-    m_tela.SetPosicaoBusca(ctl::TabPrecoServico, tabPrecoServico);
-    m_tela.SetValorBusca(ctl::Servico, "TabPreco", tabPrecoServico);
+    // The customer's codes, or the control record's defaults where he has
+    // none (or for no customer, or one refused below).
+    const auto aplicaCodigos = [&](const REG_DPL_CLIENTES* c) {
+        m_venda.condicaoPagamento = c && c->iCondicaoPgto > 0 ? c->iCondicaoPgto : controle.iCondicaoPgto;
+        m_venda.formaPagamento = c && c->iFormaPgto > 0 ? c->iFormaPgto : controle.iFormaPgto;
+        m_venda.tabPrecoProduto =
+            c && c->lTabPrecoProduto > 0 ? static_cast<WORD>(c->lTabPrecoProduto) : controle.iTabPrecoProduto;
+        m_venda.tabPrecoServico =
+            c && c->lTabPrecoServico > 0 ? static_cast<WORD>(c->lTabPrecoServico) : controle.iTabPrecoServico;
+        m_tela.SetPosicaoBusca(ctl::TabPrecoProduto, m_venda.tabPrecoProduto);
+        m_tela.SetValorBusca(ctl::Produto, "TabPreco", m_venda.tabPrecoProduto);
+        m_tela.SetPosicaoBusca(ctl::TabPrecoServico, m_venda.tabPrecoServico);
+        m_tela.SetValorBusca(ctl::Servico, "TabPreco", m_venda.tabPrecoServico);
+    };
+    aplicaCodigos(achou ? &cliente : nullptr);
 
     if (achou) {
         if (const CBibliotecaRostal rostal; rostal.Carregada()) {
@@ -99,6 +104,7 @@ void CVendaroFormViewLogica::OnKillFocusCliente() {
             if (!VerificaPermissaoUsuario(12)) {
                 recusado = true;
                 m_cabecalho.lPonteiroCliente = 0;
+                aplicaCodigos(nullptr);
                 m_tela.SetPosicaoBusca(ctl::Cliente, 0);
                 m_tela.Foca(ctl::Cliente);
                 m_tela.SetValor(ctl::LimiteCredito, 0, 2);
@@ -110,7 +116,7 @@ void CVendaroFormViewLogica::OnKillFocusCliente() {
             ExibeLimiteCredito();
         }
     }
-    clienteAceito = static_cast<uint32_t>(m_cabecalho.lPonteiroCliente);
+    m_venda.clienteAceito = static_cast<uint32_t>(m_cabecalho.lPonteiroCliente);
     LimpaCamposItem(m_tela.Marcado(ctl::RadioProduto));
     // A refused customer leaves the operator on the emptied customer field.
     m_tela.Foca(recusado ? ctl::Cliente : ctl::Vendedor);

@@ -195,10 +195,10 @@ bool CVendaroDoc::CarregaDadosECF() {
     }
     if (ecf.iTabPrecoProduto != 0) controle.iTabPrecoProduto = ecf.iTabPrecoProduto;
     if (m_tela) {
-        m_tela->tabPrecoProduto = controle.iTabPrecoProduto;
-        m_tela->tabPrecoServico = controle.iTabPrecoServico;
-        m_tela->condicaoPagamento = controle.iCondicaoPgto;
-        m_tela->formaPagamento = controle.iFormaPgto;
+        m_tela->Venda().tabPrecoProduto = controle.iTabPrecoProduto;
+        m_tela->Venda().tabPrecoServico = controle.iTabPrecoServico;
+        m_tela->Venda().condicaoPagamento = controle.iCondicaoPgto;
+        m_tela->Venda().formaPagamento = controle.iFormaPgto;
     }
     REG_DPL_USUARIOS usuario{};
     if (!dados.LeUsuario(empresa, controle.iUsuario, &usuario)) return false;

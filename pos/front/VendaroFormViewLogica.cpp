@@ -44,8 +44,8 @@ public:
     ITelaFormulario101& Formulario() override { return m_f.Tela(); }
     CZTAppInfo& AppInfo() override { return m_f.AppInfo(); }
     IControlesItem* ControlesItem() override { return m_f.controlesItem; }
-    WORD TabPrecoProduto() override { return m_f.tabPrecoProduto; }
-    WORD TabPrecoServico() override { return m_f.tabPrecoServico; }
+    WORD TabPrecoProduto() override { return m_f.Venda().tabPrecoProduto; }
+    WORD TabPrecoServico() override { return m_f.Venda().tabPrecoServico; }
     int64_t IpiUnitario() override { return m_f.ipiUnitario; }
     bool Bloqueado() override { return m_f.bloqueado; }
     bool CupomAberto() override { return m_f.cupomAberto; }
@@ -59,6 +59,7 @@ public:
     bool ValidaValorUnitario(bool foca) override { return m_f.ValidaValorUnitario(foca); }
     bool ValidaDescontoUnitario(bool foca) override { return m_f.ValidaDescontoUnitario(foca); }
     void LimpaCamposItem(bool modoProduto) override { m_f.LimpaCamposItem(modoProduto); }
+    void RecusaItemSemCupom() override { m_f.RecusaItemSemCupom(); }
     bool IniciaVenda() override { return m_f.IniciaVenda(); }
     const REG_DPL_CX_CC& Cabecalho() override { return m_f.Cabecalho(); }
     size_t QuantidadeItens() override { return m_f.Itens().size(); }
@@ -83,7 +84,7 @@ public:
     CImpressoraTela& Impressora() override { return m_f.Impressora(); }
     bool Bloqueado() override { return m_f.bloqueado; }
     bool PularConfirmacao() override { return m_f.pularConfirmacao; }
-    WORD CondicaoPagamento() override { return m_f.condicaoPagamento; }
+    WORD CondicaoPagamento() override { return m_f.Venda().condicaoPagamento; }
     bool CupomAberto() override { return m_f.cupomAberto; }
     REG_DPL_CX_CC& Cabecalho() override { return m_f.Cabecalho(); }
     void EsvaziaCupom() override {
@@ -108,6 +109,7 @@ public:
     void RegistraLogCOO(BYTE tipo) override { m_f.RegistraLogCOO(tipo); }
     void SetCupomAberto(bool aberto) override { m_f.cupomAberto = aberto; }
     void LimpaCamposItem(bool modoProduto) override { m_f.LimpaCamposItem(modoProduto); }
+    void TerminaVenda() override { m_f.TerminaVenda(); }
     bool PainelControle() override {
         m_f.cupomCancelado = false;
         m_f.Vizinhos().OnPainelControle(m_f);
@@ -326,12 +328,12 @@ void CVendaroFormViewLogica::LimpaCamposItem(bool modoProduto) {
     m_tela.Habilita(ctl::Produto, !bloqueado && modoProduto);
     for (int c : {ctl::Grade1, ctl::Grade2, ctl::Grade3}) m_tela.Habilita(c, false);
     if (!modoProduto) {
-        m_tela.SetValorBusca(ctl::Servico, "TabPreco", tabPrecoServico);
-        m_tela.SetPosicaoBusca(ctl::TabPrecoServico, tabPrecoServico);
+        m_tela.SetValorBusca(ctl::Servico, "TabPreco", m_venda.tabPrecoServico);
+        m_tela.SetPosicaoBusca(ctl::TabPrecoServico, m_venda.tabPrecoServico);
         m_tela.Foca(ctl::Servico);
     } else {
-        m_tela.SetValorBusca(ctl::Produto, "TabPreco", tabPrecoProduto);
-        m_tela.SetPosicaoBusca(ctl::TabPrecoProduto, tabPrecoProduto);
+        m_tela.SetValorBusca(ctl::Produto, "TabPreco", m_venda.tabPrecoProduto);
+        m_tela.SetPosicaoBusca(ctl::TabPrecoProduto, m_venda.tabPrecoProduto);
         m_tela.Foca(ctl::Produto);
     }
 }
@@ -439,16 +441,16 @@ void CVendaroFormViewLogica::DefineArquivosControles() {
     m_tela.SetArquivosBusca(ctl::Servico, arquivos({28}));
     for (int grade : {ctl::Grade1, ctl::Grade2, ctl::Grade3}) m_tela.SetArquivosBusca(grade, arquivos({34, 33}));
 
-    tabPrecoProduto = controle.iTabPrecoProduto;
-    tabPrecoServico = controle.iTabPrecoServico;
-    condicaoPagamento = controle.iCondicaoPgto;
-    formaPagamento = controle.iFormaPgto;
+    m_venda.tabPrecoProduto = controle.iTabPrecoProduto;
+    m_venda.tabPrecoServico = controle.iTabPrecoServico;
+    m_venda.condicaoPagamento = controle.iCondicaoPgto;
+    m_venda.formaPagamento = controle.iFormaPgto;
 
     m_tela.SetValorBusca(ctl::Vendedor, "Filial", controle.iFilial);
-    m_tela.SetValorBusca(ctl::TabPrecoProduto, "Posicao", tabPrecoProduto);
-    m_tela.SetValorBusca(ctl::Produto, "TabPreco", tabPrecoProduto);
-    m_tela.SetValorBusca(ctl::TabPrecoServico, "Posicao", tabPrecoServico);
-    m_tela.SetValorBusca(ctl::Servico, "TabPreco", tabPrecoServico);
+    m_tela.SetValorBusca(ctl::TabPrecoProduto, "Posicao", m_venda.tabPrecoProduto);
+    m_tela.SetValorBusca(ctl::Produto, "TabPreco", m_venda.tabPrecoProduto);
+    m_tela.SetValorBusca(ctl::TabPrecoServico, "Posicao", m_venda.tabPrecoServico);
+    m_tela.SetValorBusca(ctl::Servico, "TabPreco", m_venda.tabPrecoServico);
 
     tagREG_FITLRO_JQ_APLPS filtro{};
     filtro.iPonteiroECF = controle.iPonteiroECF;
@@ -568,26 +570,9 @@ void CVendaroFormViewLogica::AdicionaItemCupom(REG_DPL_CX_CI item) {
 
 void CVendaroFormViewLogica::OnLimparTela() {
     if (cupomAberto) return;
-    m_tela.SetPosicaoBusca(ctl::Cliente, 0);
-    m_tela.SetValor(ctl::LimiteCredito, 0, 2);
-    m_tela.SetValor(ctl::Saldo, 0, 2);
-    m_fita.clear();
-    m_itens.clear();
-    m_parcelas.clear();
-    m_cheques.clear();
-    m_pendentes.clear();
-    m_nomeConsumidor.clear();
-    m_textoCupom.clear();
-    m_cabecalho = REG_DPL_CX_CC{};
-    LimpaCamposItem(true);
-    m_tela.SetValor(ctl::SubTotal, 0, 2);
-    m_tela.SetTexto(ctl::Mensagem, "");
+    TerminaVenda();
     m_tela.LimpaLista();
-    m_tela.Foca(ctl::Produto);
     m_tela.Mostra(ctl::LimparTela, false);
-    m_tela.SetTexto(ctl::Mensagem, kTextoCaixaLivre);
-    produtoVendido = false;
-    servicoVendido = false;
 }
 
 // ---------------------------------------------------------------- sale in progress
@@ -625,14 +610,41 @@ void CVendaroFormViewLogica::ConcluiLimpezaDevida() {
     if (lote.Conclui()) m_venda.limpezaDevida = false;
 }
 
+void CVendaroFormViewLogica::TerminaVenda() {
+    EsvaziaVenda();
+    TelaCaixaLivre();
+}
+
 void CVendaroFormViewLogica::EsvaziaVenda() {
-    m_cabecalho = REG_DPL_CX_CC{};
-    clienteAceito = 0;
-    m_itens.clear();
-    m_parcelas.clear();
-    m_cheques.clear();
+    m_venda.Esvazia(m_appInfo.GetControle());
+    m_nomeConsumidor.clear();
     m_fita.clear();
-    m_textoCupom.clear();
+    m_pendentes.clear();
+}
+
+void CVendaroFormViewLogica::TelaCaixaLivre() {
+    m_tela.SetPosicaoBusca(ctl::Cliente, 0);
+    m_tela.SetTexto(ctl::Cliente, "");
+    m_tela.SetValor(ctl::LimiteCredito, 0, 2);
+    m_tela.SetValor(ctl::Saldo, 0, 2);
+    ExibeLimiteCredito();
+    for (int c : {ctl::Cliente, ctl::Vendedor, ctl::PreVenda}) m_tela.Habilita(c, !bloqueado);
+    m_tela.SetValor(ctl::SubTotal, 0, 2);
+    produtoVendido = false;
+    servicoVendido = false;
+    // Product mode, its fields empty on the sale's tables; field 1014 then
+    // read back as a record, so its lookup leaves the table a coupon used.
+    SetProdutoServico(0);
+    OnKillFocusTabPrecoProduto();
+    m_tela.SetTexto(ctl::Mensagem, kTextoCaixaLivre);
+    m_tela.Foca(ctl::Produto);
+}
+
+void CVendaroFormViewLogica::RecusaItemSemCupom() {
+    if (cupomAberto)
+        LimpaCamposItem(!m_tela.Marcado(ctl::RadioServico));
+    else
+        TerminaVenda();
 }
 
 EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
@@ -661,10 +673,12 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
         uint32_t aceito = 0;
         std::string texto;
         int64_t limite = 0;
+        WORD tabPrecoProduto = 0, tabPrecoServico = 0, condicaoPagamento = 0, formaPagamento = 0;
     } clienteDaVenda;
     if (!cupomAberto && m_cabecalho.lPonteiroCliente != 0)
-        clienteDaVenda = {m_cabecalho.lPonteiroCliente, clienteAceito, m_tela.GetTexto(ctl::Cliente),
-                          m_tela.GetValor(ctl::LimiteCredito)};
+        clienteDaVenda = {m_cabecalho.lPonteiroCliente, m_venda.clienteAceito, m_tela.GetTexto(ctl::Cliente),
+                          m_tela.GetValor(ctl::LimiteCredito), m_venda.tabPrecoProduto, m_venda.tabPrecoServico,
+                          m_venda.condicaoPagamento, m_venda.formaPagamento};
     cupomAberto = aberto;
     if (aberto) {
         m_cabecalho = LeCupomCabecalho();
@@ -707,7 +721,12 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
             OnLimparTela();
             if (clienteDaVenda.ponteiro != 0) {
                 m_cabecalho.lPonteiroCliente = clienteDaVenda.ponteiro;
-                clienteAceito = clienteDaVenda.aceito;
+                m_venda.clienteAceito = clienteDaVenda.aceito;
+                m_venda.tabPrecoProduto = clienteDaVenda.tabPrecoProduto;
+                m_venda.tabPrecoServico = clienteDaVenda.tabPrecoServico;
+                m_venda.condicaoPagamento = clienteDaVenda.condicaoPagamento;
+                m_venda.formaPagamento = clienteDaVenda.formaPagamento;
+                LimpaCamposItem(true);
                 m_tela.SetTexto(ctl::Cliente, clienteDaVenda.texto);
                 m_tela.SetValor(ctl::LimiteCredito, clienteDaVenda.limite, 2);
                 ExibeLimiteCredito();

@@ -130,6 +130,8 @@ public:
     bool CalculaTotalItem();
     void CalculaTotalCupom();
     void AdicionaItemCupom(REG_DPL_CX_CI item);
+    // F7 with no coupon open: the sale ends (TerminaVenda) and the tape's
+    // list is cleared.
     void OnLimparTela();
 
     // Sale in progress and its mirror.
@@ -148,7 +150,24 @@ public:
     // (`ConcluiLimpezaDevida`).
     void GravaLimpezaDevida();
     void ConcluiLimpezaDevida();
+    // Every end of a sale (closed, cancelled, refused at its opening, an item
+    // refused with no coupon open, F7) comes here and keeps no list of its
+    // own: the sale emptied (EsvaziaVenda), then the screen back at a sale's
+    // start (TelaCaixaLivre). The mirror is each end's to save.
+    void TerminaVenda();
+    // The sale in memory emptied: CVendaEmCurso::Esvazia with the control
+    // record's defaults, and the screen's own per-sale values (the
+    // consumer's name, the tape's lines in memory).
     void EsvaziaVenda();
+    // The screen as a sale's start shows it: no customer nor his credit
+    // fields, the customer, seller and pre-sale fields enabled, the item
+    // fields empty in product mode on the sale's price tables, subtotal 0,
+    // "Caixa Livre", the focus on the product. The seller field is left as
+    // it is: it stays across coupons (only a cancellation empties it).
+    void TelaCaixaLivre();
+    // An item refused: with no coupon open the sale ends (TerminaVenda);
+    // with one open the item fields are emptied and the coupon goes on.
+    void RecusaItemSemCupom();
     // The restart: a coupon the printer still holds open is rebuilt from the
     // mirror (or from the printer) and cancelled. When the printer does not
     // answer, the mirror and the flag are left alone. A coupon the printer
@@ -196,11 +215,6 @@ public:
     bool pularConfirmacao = false;
     bool& bloqueado = m_venda.bloqueado;
     int tipoItem = 0;             // 0 product, 1 service
-    // The sale's price tables, payment form and condition.
-    WORD& tabPrecoProduto = m_venda.tabelaPrecoPadrao;
-    WORD& tabPrecoServico = m_venda.tabelaPrecoServicoPadrao;
-    WORD& formaPagamento = m_venda.formaPagamentoPadrao;
-    WORD& condicaoPagamento = m_venda.condicaoPagamentoPadrao;
     const std::string& QuebraLinha() const { return m_quebraLinha; }
     ITelaFormulario101& Tela() { return m_tela; }
     CZTAppInfo& AppInfo() { return m_appInfo; }
@@ -247,11 +261,11 @@ public:
     // Customer entry: true when the credit fields are hidden (the sale is
     // within the customer's limit).
     bool ExibeLimiteCredito();
+    // Leaving 1004: the customer's tables, condition and form, his financial
+    // position and block. The customer accepted there is the sale's
+    // (CVendaEmCurso::clienteAceito) until the field is left again or the
+    // sale ends; a refused one leaves the sale's codes at the defaults.
     void OnKillFocusCliente();
-    // The customer accepted at 1004 (not blocked, exempt, or granted right
-    // 12): the coupon openings take it even when its sale-blocked byte is set.
-    // Kept until the field is left again or the sale is emptied.
-    uint32_t clienteAceito = 0;
     // Right `direito` of the logged-in user, or of a supervisor who
     // authorises it on a copy of the session record (the session user stays).
     bool VerificaPermissaoUsuario(WORD direito);

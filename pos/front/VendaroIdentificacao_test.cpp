@@ -573,7 +573,7 @@ TEST_F(ClienteTeste, BeyondCreditShowsTheBalanceAndSupervisorKeepsTheCustomer) {
     EXPECT_EQ(m_caixas->last().text, "Prezado usuário.\nA venda para esse cliente está bloqueada pelo sistema financeiro.");
     EXPECT_EQ(m_tela.autorizacoes, 1);
     EXPECT_EQ(m_logica->Cabecalho().lPonteiroCliente, 2);
-    EXPECT_EQ(m_logica->clienteAceito, 2u);
+    EXPECT_EQ(m_logica->Venda().clienteAceito, 2u);
     EXPECT_EQ(m_tela.focos.back(), ctl::Vendedor);
     const auto* b = reinterpret_cast<const unsigned char*>(&c);
     const auto* a = reinterpret_cast<const unsigned char*>(&antes);
@@ -590,7 +590,7 @@ TEST_F(ClienteTeste, RefusedAuthorisationRemovesTheCustomer) {
     m_tela.senha = "caixa";
     m_logica->OnKillFocusCliente();
     EXPECT_EQ(m_logica->Cabecalho().lPonteiroCliente, 0);
-    EXPECT_EQ(m_logica->clienteAceito, 0u);
+    EXPECT_EQ(m_logica->Venda().clienteAceito, 0u);
     EXPECT_EQ(m_tela.posicoes[ctl::Cliente], 0);
     EXPECT_EQ(m_tela.valores[ctl::LimiteCredito], 0);
     ASSERT_FALSE(m_tela.focos.empty());
@@ -603,7 +603,7 @@ TEST_F(ClienteTeste, NoCreditNeverBlocksAndExemptCodeIsNotChecked) {
     m_tela.textos[ctl::Cliente] = "CLI1003";   // blocked byte, credit 0
     m_logica->OnKillFocusCliente();
     EXPECT_EQ(m_caixas->count(), 0u);
-    EXPECT_EQ(m_logica->clienteAceito, 3u);
+    EXPECT_EQ(m_logica->Venda().clienteAceito, 3u);
 
     ASSERT_EQ(GravaDWordRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF", "CodigoClienteIsento",
                                  m_app->GetControle().lCodigoCliente),
@@ -612,7 +612,7 @@ TEST_F(ClienteTeste, NoCreditNeverBlocksAndExemptCodeIsNotChecked) {
     m_logica->OnKillFocusCliente();
     EXPECT_EQ(m_caixas->count(), 0u);
     EXPECT_EQ(m_tela.autorizacoes, 0);
-    EXPECT_EQ(m_logica->clienteAceito, 2u);
+    EXPECT_EQ(m_logica->Venda().clienteAceito, 2u);
 }
 
 // A customer with its own price tables (7 for products, 8 for services) gets
@@ -631,8 +631,8 @@ TEST_F(ClienteTeste, CustomersOwnPriceTablesReachTheFieldsAndTheLookups) {
     m_tela.textos[ctl::Cliente] = "CLI1002";
     m_logica->OnKillFocusCliente();
     EXPECT_EQ(m_logica->Cabecalho().lPonteiroCliente, 2);
-    EXPECT_EQ(m_logica->tabPrecoProduto, 7);
-    EXPECT_EQ(m_logica->tabPrecoServico, 8);
+    EXPECT_EQ(m_logica->Venda().tabPrecoProduto, 7);
+    EXPECT_EQ(m_logica->Venda().tabPrecoServico, 8);
     EXPECT_EQ(m_tela.posicoes[ctl::TabPrecoProduto], 7);
     EXPECT_EQ((m_tela.valoresBusca[{ctl::Produto, "TabPreco"}]), 7);
     EXPECT_EQ((m_tela.valoresBusca[{ctl::Servico, "TabPreco"}]), 8);
@@ -644,7 +644,7 @@ TEST_F(ClienteTeste, CustomersOwnPriceTablesReachTheFieldsAndTheLookups) {
 
     m_tela.textos[ctl::Cliente] = "CLI1003";
     m_logica->OnKillFocusCliente();
-    EXPECT_EQ(m_logica->tabPrecoProduto, 1);
+    EXPECT_EQ(m_logica->Venda().tabPrecoProduto, 1);
     EXPECT_EQ(m_tela.posicoes[ctl::TabPrecoProduto], 1);
     EXPECT_EQ((m_tela.valoresBusca[{ctl::Produto, "TabPreco"}]), 1);
     EXPECT_EQ((m_tela.valoresBusca[{ctl::Servico, "TabPreco"}]), 2);

@@ -51,7 +51,7 @@ void CVendaroFormViewLogica::OnKillFocusTabPrecoProduto() {
     if (!controlesItem) return;
     const uint16_t tabela = controlesItem->GetCodigoTabPrecoProduto();
     if (tabela != 0 && tabela == controlesItem->GetTabPreco()) {
-        tabPrecoProduto = tabela;
+        m_venda.tabPrecoProduto = tabela;
         return;
     }
     controlesItem->SetTabPreco(tabela);
@@ -62,7 +62,7 @@ void CVendaroFormViewLogica::OnKillFocusTabPrecoProduto() {
         controlesItem->SetPosicaoGradeProItem(n + 1, 0);
         m_tela.Habilita(kGrades[n], false);
     }
-    tabPrecoProduto = tabela;
+    m_venda.tabPrecoProduto = tabela;
 }
 
 void CVendaroFormViewLogica::OnKillFocusProduto() {

@@ -231,13 +231,13 @@ TEST_F(EntradaItem, SameProductTableOnlyStoresIt) {
     m_controles.tabela1014 = 1;
     m_controles.tabelaProduto = 1;
     m_logica->OnKillFocusTabPrecoProduto();
-    EXPECT_EQ(m_logica->tabPrecoProduto, 1);
+    EXPECT_EQ(m_logica->Venda().tabPrecoProduto, 1);
     EXPECT_TRUE(m_controles.chamadas.empty());
     Produtos(0, 0);
     m_controles.tabela1014 = 2;
     m_logica->OnKillFocusTabPrecoProduto();
     EXPECT_EQ(m_controles.chamadas, (std::vector<std::string>{"SetTabPreco 2", "SetPosicaoPro 0"}));
-    EXPECT_EQ(m_logica->tabPrecoProduto, 2);
+    EXPECT_EQ(m_logica->Venda().tabPrecoProduto, 2);
 }
 
 }  // namespace

@@ -96,8 +96,7 @@ bool CVendaroFormViewLogica::LeContadoresCupomAberto(bool hojeSeFalhar) {
             return false;
         }
         cupomAberto = false;
-        EsvaziaVenda();
-        m_nomeConsumidor.clear();
+        TerminaVenda();
         return false;
     }
 }
@@ -188,7 +187,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
         }
         // Only the customer accepted at 1004 for this sale (granted right
         // 12 there) passes the financial module's block.
-        if (cliente.cBloqueado != 0 && cliente.lPonteiroCliente != clienteAceito) {
+        if (cliente.cBloqueado != 0 && cliente.lPonteiroCliente != m_venda.clienteAceito) {
             AfxMessageBox(kTextoClienteBloqueado, MB_OK | MB_ICONWARNING);
             return false;
         }
@@ -315,7 +314,7 @@ bool CVendaroFormViewLogica::IniciaVenda() {
                     MB_ICONERROR | MB_SYSTEMMODAL);
     } else {
         // The text typed at the scale sale is not an accepted customer.
-        if (cliente.cBloqueado != 0 && cliente.lPonteiroCliente != clienteAceito) {
+        if (cliente.cBloqueado != 0 && cliente.lPonteiroCliente != m_venda.clienteAceito) {
             AfxMessageBox(kTextoClienteBloqueado, MB_OK | MB_ICONWARNING);
             return false;
         }

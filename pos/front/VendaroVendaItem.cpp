@@ -140,7 +140,7 @@ void CVendaroFormViewLogica::OnVenderItem() {
 // none, the operator is told and taken to the table field.
 bool CVendaroFormViewLogica::EscolheTabelaItemTela(SItemTela& tela) {
     const int campoTabela = tela.servico ? ctl::TabPrecoServico : ctl::TabPrecoProduto;
-    tela.tabela = tela.servico ? tabPrecoServico : tabPrecoProduto;
+    tela.tabela = tela.servico ? m_venda.tabPrecoServico : m_venda.tabPrecoProduto;
     if (controlesItem)
         tela.tabela =
             tela.servico ? controlesItem->GetCodigoTabPrecoServico() : controlesItem->GetCodigoTabPrecoProduto();
@@ -300,7 +300,7 @@ bool CVendaroFormViewLogica::PreparaCupomParaItem() {
         m_textoCupom.clear();
         m_itens.clear();
         m_parcelas.clear();
-        m_cabecalho.iPonteiroCondicoesPgto = condicaoPagamento;
+        m_cabecalho.iPonteiroCondicoesPgto = m_venda.condicaoPagamento;
         m_cabecalho.iPonteiroECF = controle.iPonteiroECF;
         m_cabecalho.lPonteiroMensagem = controle.iMensagemCupom;
         const std::string vendedor = m_tela.GetTexto(ctl::Vendedor);

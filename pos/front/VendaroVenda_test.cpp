@@ -345,7 +345,7 @@ TEST_F(VendaTeste, BlockedCustomerOnlyWhenAcceptedAtTheCustomerField) {
     EXPECT_EQ(Caixas(), std::vector<std::string>{
                             "A venda para o cliente informado está bloqueada pelo Tovra Financeiro."});
     EXPECT_EQ(CooImpressora(), cooAntes);
-    m_logica->clienteAceito = 2;
+    m_logica->Venda().clienteAceito = 2;
     EXPECT_TRUE(m_logica->AbreCupomFiscal(0, 0));
 }
 
@@ -360,7 +360,7 @@ TEST_F(VendaTeste, ScaleOpeningRefusesABlockedCustomerTypedAtTheField) {
     EXPECT_EQ(Caixas(), std::vector<std::string>{
                             "A venda para o cliente informado está bloqueada pelo Tovra Financeiro."});
     EXPECT_EQ(CooImpressora(), cooAntes);
-    m_logica->clienteAceito = 2;
+    m_logica->Venda().clienteAceito = 2;
     ASSERT_TRUE(m_logica->IniciaVenda());
     EXPECT_EQ(m_logica->Cabecalho().lPonteiroCliente, 2);
     EXPECT_EQ(m_logica->Cabecalho().lNumeroCupom, CooImpressora());

@@ -127,19 +127,6 @@ bool CVendaroPagamento::VendaGravavel() {
     return false;
 }
 
-void CVendaroPagamento::EsvaziaVendaFechamento() {
-    auto& venda = m_tela.GetVenda();
-    venda.cupom = REG_DPL_CX_CC{};
-    venda.itens.clear();
-    venda.parcelas.clear();
-    venda.cheques.clear();
-    venda.textoCupom.clear();
-    m_tela.GravaCupomCabecalho();
-    m_tela.GravaCupomItens();
-    m_tela.GravaCupomParcelas();
-    m_tela.GravaCupomCheques();
-    m_tela.GravaCupomFitaDetalhe();
-}
 
 void CVendaroPagamento::FinalizaVenda() {
     CWaitCursor espera;
@@ -339,8 +326,6 @@ bool CVendaroPagamento::CFechamento::Executa() {
     PontoMorteTEF(morte::FechamentoVendaLimpa);
     if (pendente) pendente->RecuperaPendentes(true);
 
-    m_tela.SetTextoControle(ctl::Mensagem, kTextoCaixaLivre);
-    m_tela.FocaControle(ctl::Produto);
     return Cauda(true);
 }
 
@@ -768,16 +753,10 @@ bool CVendaroPagamento::CFechamento::CancelaSemRecibo() {
     DesfazTEF(*m_tef);
     m_respondida = false;
     LimpaEtapaFechamento();
-    m_pag.EsvaziaVendaFechamento();
     m_tef.reset();
-    // The sale went with its coupon: the screen starts the next one clean
-    // (no total, customer, seller or closing lines of the cancelled coupon,
-    // the default price table).
-    m_tela.OnLimparTela();
-    m_tela.SetPosicaoControle(ctl::Cliente, 0);
-    m_tela.SetPosicaoControle(ctl::Vendedor, 0);
-    m_venda.limiteCreditoAvisado = false;
-    m_pag.TelaCaixaLivre();
+    // The sale went with its coupon, as a cancelled coupon's does.
+    m_pag.TerminaVendaCancelada();
+    m_pag.GravaVendaVazia();
     return true;
 }
 
@@ -823,11 +802,7 @@ std::unique_ptr<CVendaroTEF> CVendaroPagamento::CFechamento::LimpaVenda() {
     if (m_qtdTEF == 0) {
         m_venda.limpezaDevida = true;   // first: the tape's closing lines stay on the screen alone
         m_tela.DescarregaLinhasFita();
-        m_venda.cupom = REG_DPL_CX_CC{};
-        m_venda.itens.clear();
-        m_venda.parcelas.clear();
-        m_venda.cheques.clear();
-        m_venda.textoCupom.clear();
+        m_tela.EsvaziaVenda();
         // The TEF counters cleared (one commit) unless they are clear already,
         // as after every closing without a card but the first after a start.
         if (RecuperaTEFRegistry("QtdTEF", 0) != "0" || RecuperaTEFRegistry("ModuloTEF", 0) != "0") {
@@ -842,21 +817,13 @@ std::unique_ptr<CVendaroTEF> CVendaroPagamento::CFechamento::LimpaVenda() {
     } else {
         CLoteRegistro lote;
         // The closing's lines join the tape and the tape is saved (the tail
-        // then finds none); the sale is emptied as EsvaziaVendaFechamento
-        // does it but for the tape, saved just now: the tape is the
-        // mirror's largest value, and written twice it was a tenth of the
-        // closing.
+        // then finds none); the emptied sale's mirror is saved but for the
+        // tape, saved just now: the tape is the mirror's largest value, and
+        // written twice it was a tenth of the closing.
         m_tela.DescarregaLinhasFita();
         LimpaEtapaFechamento();
-        m_venda.cupom = REG_DPL_CX_CC{};
-        m_venda.itens.clear();
-        m_venda.parcelas.clear();
-        m_venda.cheques.clear();
-        m_venda.textoCupom.clear();
-        m_tela.GravaCupomCabecalho();
-        m_tela.GravaCupomItens();
-        m_tela.GravaCupomParcelas();
-        m_tela.GravaCupomCheques();
+        m_tela.EsvaziaVenda();
+        m_pag.GravaVendaVazia();
         if (m_qtdTEF == 0 || RecuperaTEFRegistry("TEF-Confirmando", 0) != "1") {
             SalvaTEFRegistry("QtdTEF", "0");
             SalvaTEFRegistry("ModuloTEF", "0");
@@ -866,8 +833,6 @@ std::unique_ptr<CVendaroTEF> CVendaroPagamento::CFechamento::LimpaVenda() {
         PontoMorteTEF(morte::FechamentoLimpezaPorConcluir);
         lote.Conclui();
     }
-    m_tela.SetTextoControle(ctl::SubTotal, "0,00");
-    m_tela.SetTextoControle(ctl::Cliente, "");
     TravarTeclado(false);
     return pendente;
 }
@@ -998,18 +963,24 @@ bool CVendaroPagamento::CaudaFechamento(int& qtdTEF, WORD ecf, WORD dia, const s
             CVendaroDados().AtualizaMovimentosECF(Empresa(m_controle), m_controle.iUsuario, m_controle.lSessao, true);
     }
     PontoMorteTEF(morte::FechamentoMovimentosCentrais);
+    TravarTeclado(false);
+    if (resultado) {
+        // The sale ended with its closing.
+        TerminaVenda();
+        return resultado;
+    }
+    // The closing did not end: the sale stays on the screen to be closed
+    // again, with the control record read again and its default table in
+    // field 1014 as a record (its text alone would leave the lookup on the
+    // table the coupon used, which its kill-focus then reads back).
     auto& venda = m_tela.GetVenda();
     m_tela.FocaControle(ctl::Produto);
     m_tela.SetTextoControle(ctl::LimiteCredito, "0,00");
     m_tela.SetTextoControle(ctl::Saldo, "0,00");
     m_tela.ExibeLimiteCredito();
     venda.limiteCreditoAvisado = false;
-    TravarTeclado(false);
-    // The reload put the control record's default table in the sale; the
-    // field takes it as a record (its text alone would leave the lookup on
-    // the table the coupon used, which its kill-focus then reads back).
     m_tela.CarregaDadosECF();
-    m_tela.SetPosicaoControle(ctl::TabPrecoProduto, venda.tabelaPrecoPadrao);
+    m_tela.SetPosicaoControle(ctl::TabPrecoProduto, venda.tabPrecoProduto);
     m_tela.OnKillFocusTabPrecoProduto();
     return resultado;
 }

@@ -83,16 +83,17 @@ TEST_F(FechamentoVenda, OrdemNaImpressoraNoRegistroENoGerenciador) {
         for (const auto& l : m_telaPerfil.Chamadas("AcumulaLinhaFita")) linhas += l + "\n";
         for (const auto& l : c.linhasTela) EXPECT_NE(linhas.find(l), std::string::npos) << l << "\n" << linhas;
         // The closing's lines flushed with the sale's clearing (one commit),
-        // then the tail: the tape shown (nothing left to flush), the credit
-        // fields, the till's ECF data reloaded, then the price table.
+        // then the tail: the tape shown (nothing left to flush), the till's
+        // ECF data reloaded, then the sale's end by the screen's two
+        // routines (the sale emptied, the screen at a sale's start).
         std::vector<std::string> cauda;
         const auto chamadas = m_telaPerfil.Chamadas();
         for (size_t i = chamadasAntes; i < chamadas.size(); ++i)
-            if (const std::string& chamada = chamadas[i]; chamada == "DescarregaLinhasFita" || chamada == "ExibeLimiteCredito" || chamada == "CarregaDadosECF" ||
-                chamada == "OnKillFocusTabPrecoProduto")
+            if (const std::string& chamada = chamadas[i]; chamada == "DescarregaLinhasFita" || chamada == "CarregaDadosECF" ||
+                chamada == "EsvaziaVenda" || chamada == "TelaCaixaLivre")
                 cauda.push_back(chamada);
-        EXPECT_EQ(cauda, (std::vector<std::string>{"DescarregaLinhasFita", "DescarregaLinhasFita", "ExibeLimiteCredito",
-                                                   "CarregaDadosECF", "OnKillFocusTabPrecoProduto"}));
+        EXPECT_EQ(cauda, (std::vector<std::string>{"DescarregaLinhasFita", "EsvaziaVenda", "DescarregaLinhasFita",
+                                                   "CarregaDadosECF", "EsvaziaVenda", "TelaCaixaLivre"}));
         // The sale is empty; with a card its mirror and the closing record
         // are too, without one their clearing is owed to the next commit.
         EXPECT_EQ(venda.cupom.lNumeroCupom, 0);
@@ -321,7 +322,8 @@ TEST_F(FechamentoVenda, AbandonadoCancelaComoOCancelamentoDoCupom) {
         } else {
             const auto todas = m_telaPerfil.Chamadas();
             const std::vector<std::string> chamadas(todas.begin() + static_cast<long>(chamadasAntes), todas.end());
-            for (const char* esperada : {"RegistraLogCOO 10", "OnLimparTela", "CarregaDadosECF"})
+            for (const char* esperada :
+                 {"RegistraLogCOO 10", "CarregaDadosECF", "EsvaziaVenda", "TelaCaixaLivre", "OnLimparTela"})
                 EXPECT_NE(std::find(chamadas.begin(), chamadas.end(), esperada), chamadas.end()) << esperada;
         }
         const auto gravados = Gravados(coo);

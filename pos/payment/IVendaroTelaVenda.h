@@ -47,6 +47,12 @@ public:
     virtual bool VerificaPermissaoUsuario(int32_t direito) = 0;
     virtual void CancelaItemCupom(WORD item) = 0;
     virtual void OnLimparTela() = 0;
+    // The two routines every end of a sale calls, and nothing else: the sale
+    // emptied (everything its coupon chose: CVendaEmCurso::Esvazia on the
+    // control record's defaults, with the screen's own per-sale values), and
+    // the screen back at a sale's start ("Caixa Livre").
+    virtual void EsvaziaVenda() = 0;
+    virtual void TelaCaixaLivre() = 0;
     virtual void OnKillFocusTabPrecoProduto() = 0;
 
     // Controls by number.

@@ -137,46 +137,46 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     m_tela.RegistraLogCOO(10);
     LimpaEtapaFechamento();
 
-    // Clearing the screen zeroes the sale in progress: the cancelled
-    // coupon's number is taken first.
+    // The sale ends with its coupon: the cancelled coupon's number is taken
+    // first.
     const int32_t numeroCancelado = venda.cupom.lNumeroCupom;
-    m_tela.OnLimparTela();
+    TerminaVendaCancelada();
     m_tela.HabilitaControles(true, 0);
-    m_tela.SetPosicaoControle(ctl::Cliente, 0);
-    m_tela.SetPosicaoControle(ctl::Vendedor, 0);
     char linha[96];
     std::snprintf(linha, sizeof linha, "***** Cupom Fiscal Nº %.6d Cancelado *****", numeroCancelado);
     m_tela.AdicionaLinhaFitaDetalhe(linha);
     venda.ultimoCupomCancelado = true;
-    venda.limiteCreditoAvisado = false;   // the next coupon warns again
-
-    venda.cupom = REG_DPL_CX_CC{};
-    venda.itens.clear();
-    venda.parcelas.clear();
-    venda.cheques.clear();
-    venda.textoCupom.clear();
-    m_tela.GravaCupomCabecalho();
-    m_tela.GravaCupomItens();
-    m_tela.GravaCupomParcelas();
-    m_tela.GravaCupomCheques();
-
-    TelaCaixaLivre();
+    GravaVendaVazia();
     // No approval outlives the sale.
     EncerraTEFPendente();
     return true;
 }
 
-// The screen as a sale's start shows it, once the sale is gone: "Caixa
-// Livre", the focus on the product, the control record read again and its
-// default price table in field 1014 as a record (its text alone would leave
-// the lookup on the table the coupon used, which its kill-focus then reads
-// back).
-void CVendaroPagamento::TelaCaixaLivre() {
-    m_tela.SetTextoControle(ctl::Mensagem, kTextoCaixaLivre);
-    m_tela.FocaControle(ctl::Produto);
+// Every end of a sale the payment makes: the control record read again (its
+// defaults are the next sale's), then the screen's two routines, the sale
+// emptied and the screen at a sale's start. Nothing else is reset here.
+void CVendaroPagamento::TerminaVenda() {
     m_tela.CarregaDadosECF();
-    m_tela.SetPosicaoControle(ctl::TabPrecoProduto, m_tela.GetVenda().tabelaPrecoPadrao);
-    m_tela.OnKillFocusTabPrecoProduto();
+    m_tela.EsvaziaVenda();
+    m_tela.TelaCaixaLivre();
+}
+
+// A coupon cancelled (at F8, at the printer, a card receipt not printed):
+// the sale ends, the tape's list is cleared (F7's clearing, over the ended
+// sale) and the seller's field, which a closing leaves for the next coupon,
+// goes with the cancelled coupon.
+void CVendaroPagamento::TerminaVendaCancelada() {
+    TerminaVenda();
+    m_tela.OnLimparTela();
+    m_tela.SetPosicaoControle(ctl::Vendedor, 0);
+}
+
+// The emptied sale's mirror: header, items, instalments and cheques.
+void CVendaroPagamento::GravaVendaVazia() {
+    m_tela.GravaCupomCabecalho();
+    m_tela.GravaCupomItens();
+    m_tela.GravaCupomParcelas();
+    m_tela.GravaCupomCheques();
 }
 
 bool CVendaroPagamento::CancelaUltimoCupomFiscal() {
@@ -220,6 +220,7 @@ bool CVendaroPagamento::CancelaUltimoCupomFiscal() {
     LimpaEtapaFechamento();
 
     venda.cupomAberto = false;
+    // F7's clearing ends the sale the cancellation read the coupon into.
     m_tela.OnLimparTela();
     m_tela.AdicionaLinhaFitaDetalhe("***** Cupom Fiscal Anterior Cancelado *****");
     m_tela.SetTextoControle(ctl::Mensagem, kTextoCaixaLivre);

@@ -120,7 +120,7 @@ protected:
         v.parcelas = m_parcelas;
         v.textoCupom = "texto";
         v.cupomAberto = true;
-        v.tabelaPrecoPadrao = 4;
+        v.tabPrecoProduto = 4;
         m_tela.espelho = v;
     }
 
@@ -175,6 +175,7 @@ protected:
 
 TEST_F(CancelamentoTeste, CupomAbertoCanceladoGuardadoUmaVezEVendaVazia) {
     AbreVenda();
+    m_tela.controle.iTabPrecoProduto = 1;   // the control record's default table
     CVendaroPagamento pagamento(m_tela, m_controle);
     ASSERT_TRUE(pagamento.CancelaCupomFiscal(false));
     EXPECT_EQ(Cancelamentos(), 1u);
@@ -201,6 +202,8 @@ TEST_F(CancelamentoTeste, CupomAbertoCanceladoGuardadoUmaVezEVendaVazia) {
     const REG_DPL_CX_CC zero{};
     EXPECT_EQ(std::memcmp(&v.cupom, &zero, sizeof zero), 0);
     EXPECT_TRUE(v.itens.empty() && v.parcelas.empty() && v.cheques.empty() && v.textoCupom.empty());
+    // Table 4 went with the coupon: the next sale starts on the default.
+    EXPECT_EQ(v.tabPrecoProduto, 1);
     EXPECT_EQ(std::memcmp(&m_tela.espelho.cupom, &zero, sizeof zero), 0);
     EXPECT_TRUE(m_tela.espelho.itens.empty() && m_tela.espelho.parcelas.empty() && m_tela.espelho.cheques.empty());
 
@@ -212,20 +215,17 @@ TEST_F(CancelamentoTeste, CupomAbertoCanceladoGuardadoUmaVezEVendaVazia) {
         "ControleAuxiliar Letra de Controle:",
         "ControleAuxiliar Número de Controle:",
         "RegistraLogCOO 10",
+        "CarregaDadosECF",
+        "EsvaziaVenda",
+        "TelaCaixaLivre",
         "OnLimparTela",
-        "HabilitaControles 1",
-        "SetPosicaoControle 1004 0",
         "SetPosicaoControle 1006 0",
+        "HabilitaControles 1",
         "AdicionaLinhaFitaDetalhe ***** Cupom Fiscal Nº 000123 Cancelado *****",
         "GravaCupomCabecalho",
         "GravaCupomItens",
         "GravaCupomParcelas",
         "GravaCupomCheques",
-        "SetTextoControle 1035 * * * * *  Caixa Livre  * * * * *",
-        "FocaControle 1012",
-        "CarregaDadosECF",
-        "SetPosicaoControle 1014 4",
-        "OnKillFocusTabPrecoProduto",
     };
     EXPECT_EQ(m_tela.Chamadas(), esperadas);
     EXPECT_EQ(m_caixas->count(), 0u);

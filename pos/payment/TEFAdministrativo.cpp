@@ -69,6 +69,8 @@ public:
     bool VerificaPermissaoUsuario(int32_t d) override { return Na([&] { return m_tela.VerificaPermissaoUsuario(d); }); }
     void CancelaItemCupom(WORD i) override { Faz([&] { m_tela.CancelaItemCupom(i); }); }
     void OnLimparTela() override { Faz([&] { m_tela.OnLimparTela(); }); }
+    void EsvaziaVenda() override { Faz([&] { m_tela.EsvaziaVenda(); }); }
+    void TelaCaixaLivre() override { Faz([&] { m_tela.TelaCaixaLivre(); }); }
     void OnKillFocusTabPrecoProduto() override { Faz([&] { m_tela.OnKillFocusTabPrecoProduto(); }); }
     std::string GetTextoControle(int c) override { return Na([&] { return m_tela.GetTextoControle(c); }); }
     void SetTextoControle(int c, const std::string& t) override { Faz([&] { m_tela.SetTextoControle(c, t); }); }

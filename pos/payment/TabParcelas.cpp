@@ -90,7 +90,7 @@ void CTabParcelas::OnInitDialog() {
     m_condicao.Inicializa(empresa, static_cast<int16_t>(m_controle.iUsuario), m_controle.lSessao);
     const uint16_t codigo = venda.cupom.iPonteiroCondicoesPgto != 0
                                 ? venda.cupom.iPonteiroCondicoesPgto
-                                : static_cast<uint16_t>(venda.condicaoPagamentoPadrao);
+                                : static_cast<uint16_t>(venda.condicaoPagamento);
     m_codigoCondicao = codigo;
     m_subtotal = venda.cupom.vValorTotal;
     DefineCampo(kParDescontoEspecial, venda.cupom.vValorDescEspeciais);
@@ -98,7 +98,7 @@ void CTabParcelas::OnInitDialog() {
     m_janela.SetTexto(kParCondicao, std::to_string(codigo));
     REG_DPL_FORMAPGTO padrao{};
     int32_t registro = 0;
-    if (CVendaroDados().LocalizaFormaPagamentoSemAviso(empresa, static_cast<uint16_t>(venda.formaPagamentoPadrao),
+    if (CVendaroDados().LocalizaFormaPagamentoSemAviso(empresa, static_cast<uint16_t>(venda.formaPagamento),
                                                        &padrao, &registro)) {
         m_janela.SetTexto(kParForma, std::to_string(registro));
         m_janela.SetTexto(kParNomeForma, std::string(padrao.cNome, ::strnlen(padrao.cNome, sizeof padrao.cNome)));
@@ -170,7 +170,7 @@ void CTabParcelas::PreencheLista() {
     REG_DPL_FORMAPGTO padrao{};
     int32_t posicaoPadrao = 0;
     CVendaroDados().LocalizaFormaPagamentoSemAviso(Empresa(m_controle),
-                                                   static_cast<uint16_t>(venda.formaPagamentoPadrao), &padrao,
+                                                   static_cast<uint16_t>(venda.formaPagamento), &padrao,
                                                    &posicaoPadrao);
     for (int16_t i = 0; i < m_condicao.GetQuantidadeParcelas(); ++i) {
         CParcela p = m_condicao.GetParcela(i);

@@ -46,8 +46,8 @@ protected:
         AbreVenda({1000000});
         auto& venda = m_telaPerfil.GetVenda();
         venda.cupom.iPonteiroCondicoesPgto = 0;
-        venda.condicaoPagamentoPadrao = kAVista;
-        venda.formaPagamentoPadrao = kCarne;
+        venda.condicaoPagamento = kAVista;
+        venda.formaPagamento = kCarne;
         venda.descontoEspecial1 = true;
         venda.descontoEspecialValor = true;
     }
@@ -193,8 +193,8 @@ TEST_F(TabParcelasTeste, SomaNaoPositivaRecusadaDepoisDaCondicaoAntesDasParcelas
 
 TEST_F(TabParcelasTeste, ParcelaSemFormaRecusadaNoOKAposAsOutrasConferencias) {
     auto& venda = m_telaPerfil.GetVenda();
-    venda.formaPagamentoPadrao = 0;   // the rows keep no form
-    venda.condicaoPagamentoPadrao = kTrintaSessenta;
+    venda.formaPagamento = 0;   // the rows keep no form
+    venda.condicaoPagamento = kTrintaSessenta;
     Abre();
     ASSERT_EQ(Pagina().Linhas().size(), 2u);
     // The first row gets one, not the next rows (asked twice: here and at OK).
@@ -283,7 +283,7 @@ TEST_F(TabParcelasTeste, UnicaParcelaBaixadaPedeDireitoOito) {
 }
 
 TEST_F(TabParcelasTeste, DescontoDaPropriaCondicaoNaoPedeDireito) {
-    m_telaPerfil.GetVenda().condicaoPagamentoPadrao = kDesconto;
+    m_telaPerfil.GetVenda().condicaoPagamento = kDesconto;
     Abre();
     EXPECT_EQ(m_janela.GetTexto(kParDescontos), "5,00");
     EXPECT_TRUE(Pagina().OnOK()) << m_caixas->Texts();
@@ -395,8 +395,8 @@ TEST_F(TabParcelasTeste, MensagensDeErroDaParcela) {
 // the sale closes on the printer and is stored once.
 TEST_F(TabParcelasTeste, ChequeDeParcelaQueNaoExisteMaisNuncaChegaAoFechamento) {
     auto& venda = m_telaPerfil.GetVenda();
-    venda.condicaoPagamentoPadrao = kTrintaSessenta;
-    venda.formaPagamentoPadrao = kCheque;
+    venda.condicaoPagamento = kTrintaSessenta;
+    venda.formaPagamento = kCheque;
     const int32_t coo = venda.cupom.lNumeroCupom;
     int encerrou = 0;
     ZtDefineEncerraPrograma([&](int) { ++encerrou; });
@@ -467,8 +467,8 @@ TEST_F(TabParcelasTeste, PropriedadeTodoOKDaUmaVendaGravavelEDescontoAprovado) {
         venda.cupom.vValorTotal = 1000000;
         venda.cupom.vValorDescEspeciais = 0;
         venda.cupom.iPonteiroCondicoesPgto = 0;
-        venda.condicaoPagamentoPadrao = condicoes[ate(3)];
-        venda.formaPagamentoPadrao = formas[ate(3)];
+        venda.condicaoPagamento = condicoes[ate(3)];
+        venda.formaPagamento = formas[ate(3)];
         m_controle.iUsuario = ate(2) == 0 ? 1 : 2;
         m_telaPerfil.respostaDialogo = ate(2) == 0;
         m_telaPerfil.codigoUsuario = ate(2) == 0 ? 1 : 2;

@@ -109,8 +109,9 @@ private:
     bool CancelaCupomFiscalFechamento();
     bool VendaGravavel();
     void AvisoFormaIlegivel(size_t indice);
-    void EsvaziaVendaFechamento();
-    void TelaCaixaLivre();
+    void TerminaVenda();
+    void TerminaVendaCancelada();
+    void GravaVendaVazia();
     void RateiaDescontoItens(int64_t desconto);
     bool GravaReciboTEF(CVendaroTEF& tef, const std::vector<REG_DPL_CX_CP>& parcelas);
     void EncerraTEFConfirmado(CVendaroTEF& tef);

@@ -997,7 +997,7 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
     e.Digita(cliente, dia_roteiro::kClientePreVenda);
     e.Tecla(cliente, Qt::Key_Tab);
     QApplication::processEvents();
-    if (tela->Logica().clienteAceito != 1) e.Falha("cliente " + std::string(dia_roteiro::kClientePreVenda) + " não aceito");
+    if (tela->Logica().Venda().clienteAceito != 1) e.Falha("cliente " + std::string(dia_roteiro::kClientePreVenda) + " não aceito");
     QWidget* preVenda = e.Controle(tela, ctl::PreVenda);
     const auto digita = [&](uint32_t n) {
         e.Digita(preVenda,

@@ -281,7 +281,7 @@ int main(int argc, char** argv) {
                 e.Digita(campo, cliente);
                 e.Tecla(campo, Qt::Key_Tab);
                 QApplication::processEvents();
-                if (e.Tela()->Logica().clienteAceito != 1) {
+                if (e.Tela()->Logica().Venda().clienteAceito != 1) {
                     e.Falha("cliente " + cliente + " não aceito");
                     return false;
                 }

@@ -57,7 +57,7 @@ protected:
             *m_app, {&CVendaroDados::AtualizaMestreECF, &CVendaroDados::AtualizaCadProdutos,
                      &CVendaroDados::AtualizaCadTabPrePro}));
         m_logica = std::make_unique<CVendaroFormViewLogica>(m_tela, m_vizinhos, m_impressora, *m_app);
-        m_logica->tabPrecoProduto = 1;
+        m_logica->Venda().tabPrecoProduto = 1;
         m_dialogo = std::make_unique<CVendaroBalanca>(m_logica->VendaBalanca());
         m_dialogo->SetTela(&m_telaBalanca);
         m_dialogo->OnInitDialog();

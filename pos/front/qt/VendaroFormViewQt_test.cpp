@@ -235,19 +235,19 @@ TEST_F(FormViewQtTeste, LeavingTheCustomerFieldRunsItsHandlerByTabEnterOrClick) 
     };
     for (const auto& [nome, sai] : saidas) {
         SCOPED_TRACE(nome);
-        m_tela->Logica().condicaoPagamento = 0;
+        m_tela->Logica().Venda().condicaoPagamento = 0;
         cliente->setFocus(Qt::MouseFocusReason);
         QTest::keyClicks(cliente, "X");
         sai();
         QApplication::processEvents();
-        EXPECT_EQ(m_tela->Logica().condicaoPagamento, 4);
+        EXPECT_EQ(m_tela->Logica().Venda().condicaoPagamento, 4);
     }
     // Another window taking the focus does not leave the field.
-    m_tela->Logica().condicaoPagamento = 0;
+    m_tela->Logica().Venda().condicaoPagamento = 0;
     cliente->setFocus(Qt::MouseFocusReason);
     QWidget outra;
     outra.show();
     outra.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&outra));
-    EXPECT_EQ(m_tela->Logica().condicaoPagamento, 0);
+    EXPECT_EQ(m_tela->Logica().Venda().condicaoPagamento, 0);
 }

@@ -171,8 +171,8 @@ TEST_F(FechamentoQt, RecebidoDigitadoRecusadoNoCampoQuandoNaoEValor) {
         AbreVenda({125000});
         auto& venda = m_telaPerfil.GetVenda();
         venda.cupom.iPonteiroCondicoesPgto = 0;
-        venda.condicaoPagamentoPadrao = 20;
-        venda.formaPagamentoPadrao = kDinheiro;
+        venda.condicaoPagamento = 20;
+        venda.formaPagamento = kDinheiro;
         m_caixas->Clear();
         CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
         painel.show();
@@ -227,7 +227,7 @@ TEST_F(FechamentoQt, CartaoEscolhidoNaLista) {
 // (the panel ends by Esc, cancelled, whatever page is in front).
 TEST_F(FechamentoQt, EscFechaCadaJanelaEPaginaSemImprimir) {
     AbreVenda({100000});
-    m_telaPerfil.GetVenda().condicaoPagamentoPadrao = 1;
+    m_telaPerfil.GetVenda().condicaoPagamento = 1;
     const std::string fita = Fita();
     const auto esc = [](QDialog& janela) {
         janela.show();
@@ -275,7 +275,7 @@ TEST_F(FechamentoQt, EscFechaCadaJanelaEPaginaSemImprimir) {
 // a page share a letter.
 TEST_F(FechamentoQt, LetraDeCadaBotaoDasPaginasClicaSempreOMesmo) {
     AbreVenda({100000});
-    m_telaPerfil.GetVenda().condicaoPagamentoPadrao = 1;
+    m_telaPerfil.GetVenda().condicaoPagamento = 1;
     struct Caso {
         int pagina;
         Qt::Key tecla;
@@ -363,7 +363,7 @@ TEST_F(FechamentoQt, LetraDeCadaRotuloDasParcelasLevaAoSeuCampo) {
 
 TEST_F(FechamentoQt, PainelAbreNasParcelasETeclasMudamDePagina) {
     AbreVenda({100000});
-    m_telaPerfil.GetVenda().condicaoPagamentoPadrao = 1;
+    m_telaPerfil.GetVenda().condicaoPagamento = 1;
     CVendaroPainelControle painel(m_telaPerfil, m_controle, [] {});
     painel.show();
     QApplication::processEvents();
@@ -480,7 +480,7 @@ static int LarguraDoTexto(QLineEdit* e) {
 // and each window still fits a 1024x768 screen.
 TEST_F(FechamentoQt, CamposDeValorMostramOMaiorValorInteiro) {
     AbreVenda({100000});
-    m_telaPerfil.GetVenda().condicaoPagamentoPadrao = 1;
+    m_telaPerfil.GetVenda().condicaoPagamento = 1;
     const QString maior = QStringLiteral("9.999.999,99");
     const auto confere = [&](QWidget& janela, const std::vector<int>& campos) {
         for (int c : campos) {
@@ -546,7 +546,7 @@ TEST_F(FechamentoQt, FonteGrandeNosCamposDasJanelas) {
 // the control record's byte 1472 set.
 TEST_F(FechamentoQt, RecebidoTomaOFocoNaPrimeiraPinturaComOByte1472) {
     AbreVenda({100000});
-    m_telaPerfil.GetVenda().condicaoPagamentoPadrao = 1;
+    m_telaPerfil.GetVenda().condicaoPagamento = 1;
     for (BYTE flag : {BYTE{0}, BYTE{1}}) {
         SCOPED_TRACE(static_cast<int>(flag));
         m_controle.cFlag1472 = flag;
@@ -585,8 +585,8 @@ TEST_F(FechamentoQt, FotosDasJanelas) {
     // A 30/60 condition, so the instalments page shows its rows.
     EscreveCondicao("30/60", {{5000, 30, {}}, {5000, 60, {}}});
     venda.cupom.iPonteiroCondicoesPgto = 0;
-    venda.condicaoPagamentoPadrao = 20;
-    venda.formaPagamentoPadrao = kCheque;
+    venda.condicaoPagamento = 20;
+    venda.formaPagamento = kCheque;
     {
         CVendaroFinalizaResumido resumido(m_telaPerfil, m_controle);
         Foto(resumido, "FinalizaResumido");
@@ -615,8 +615,8 @@ TEST_F(FechamentoQt, ParcelaBaixadaComDescontoEspecialDeixadoPorUltimoPedeDireit
     EscreveCondicao("A VISTA", {{10000, 0, {}}});
     auto& venda = m_telaPerfil.GetVenda();
     venda.cupom.iPonteiroCondicoesPgto = 0;
-    venda.condicaoPagamentoPadrao = 20;
-    venda.formaPagamentoPadrao = kCarne;
+    venda.condicaoPagamento = 20;
+    venda.formaPagamento = kCarne;
     venda.descontoEspecial1 = true;
     venda.descontoEspecialValor = true;
     m_telaPerfil.respostaDialogo = false;   // no supervisor comes
@@ -697,8 +697,8 @@ TEST_F(FechamentoQt, TrocoGrandeConfirmadoAntesDeFechar) {
                 if (!fechou) dialogo.reject();
             } else {
                 venda.cupom.iPonteiroCondicoesPgto = 0;
-                venda.condicaoPagamentoPadrao = 20;
-                venda.formaPagamentoPadrao = kDinheiro;
+                venda.condicaoPagamento = 20;
+                venda.formaPagamento = kDinheiro;
                 int fechamentos = 0;
                 CVendaroPainelControle painel(m_telaPerfil, m_controle, [&] { ++fechamentos; });
                 painel.show();

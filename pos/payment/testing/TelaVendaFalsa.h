@@ -54,6 +54,13 @@ public:
     }
     void CancelaItemCupom(WORD item) override { Registra("CancelaItemCupom " + std::to_string(item)); }
     void OnLimparTela() override { Registra("OnLimparTela"); }
+    // Empties the sale as the screen does, on `controle`'s defaults.
+    void EsvaziaVenda() override {
+        Registra("EsvaziaVenda");
+        m_venda.Esvazia(controle);
+    }
+    void TelaCaixaLivre() override { Registra("TelaCaixaLivre"); }
+    REG_DPL_CONTROLE controle{};
     void OnKillFocusTabPrecoProduto() override { Registra("OnKillFocusTabPrecoProduto"); }
 
     std::string GetTextoControle(int controle) override;
