@@ -684,6 +684,27 @@ TEST_F(MontaRelatorioTeste, PdfMostraBytesDeControleComoOTexto) {
     EXPECT_EQ(lidas, esperadas);
 }
 
+// DEL (127) is a control byte too: in the PDF it is a blank in its place,
+// not the bullet a reader draws for a code with no character, so each word
+// reads as in the text form.
+TEST_F(MontaRelatorioTeste, PdfMostraDelComoBranco) {
+    CMontaRelatorio r;
+    const std::string arquivo = m_saida + "del.pdf";
+    ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "R", 0), S_OK);
+    const std::string linhas[] = {"Ana\x7FMaria 5,00", "\x7F" "Caio\x7F\x7F" "fim\x7F", "Total:\x7F\x01" "6,00"};
+    for (const std::string& l : linhas) r.AdicionaLinha(l);
+    ASSERT_EQ(r.GeraRelatorio(), S_OK);
+    std::vector<SPaginaPdf> paginas;
+    std::vector<SPalavraPdf> palavras;
+    std::string erro;
+    ASSERT_TRUE(LePdf(arquivo, &paginas, &palavras, &erro)) << erro;
+    std::multiset<std::string> lidas;
+    for (const SPalavraPdf& p : palavras) lidas.insert(p.texto);
+    for (const char* palavra : {"Ana", "Maria", "5,00", "Caio", "fim", "Total:", "6,00"})
+        EXPECT_EQ(lidas.count(palavra), 1u) << palavra;
+    for (const std::string& p : lidas) EXPECT_EQ(p.find("\xE2\x80\xA2"), std::string::npos) << p;
+}
+
 // A report 1,400 characters wide (28 columns of 49), as a PDF reader shows
 // it: text of at least 7 points, every word inside its page, the columns
 // continued on the following pages with each row's heading repeated, no

@@ -445,10 +445,11 @@ void CPdfRelatorio::Folha(const std::vector<std::string>& linhas) {
             case ')': c += "\\)"; break;
             case '\\': c += "\\\\"; break;
             default:
-                // A control byte (a tab in a name) has no glyph in the font:
-                // it holds its character's place as a blank, as in the text
-                // form, so what follows stays at its column.
-                c += static_cast<unsigned char>(ch) < 32 ? ' ' : ch;
+                // A control byte (a tab in a name, or DEL) has no glyph in
+                // the font: it holds its character's place as a blank, as in
+                // the text form, so what follows stays at its column. (A
+                // reader would draw DEL as a bullet.)
+                c += static_cast<unsigned char>(ch) < 32 || ch == 127 ? ' ' : ch;
             }
         }
         c += ")Tj\n";

@@ -746,3 +746,29 @@ TEST_F(RelatorioCaixaCentral, BolvarMortoNoMeioDoRelatorioNaoDeixaTemporario) {
 }
 
 }  // namespace
+
+namespace {
+
+// A client asking Bolvar for a report under a hidden temporary's name is
+// refused: written, it would be removed by the next report in the folder as
+// what a killed report left. A hidden name of another form is written and
+// stays.
+TEST_F(RelatorioCaixaCentral, NomeDeTemporarioRecusadoPeloBolvar) {
+    Grava(CupomDeMuitos(0));
+    Escolhe("204,301");
+    std::unique_ptr<IZTJQ_Caixa> cx = Bolvar();
+    ASSERT_TRUE(cx);
+    EXPECT_EQ(cx->GeraRelatorioCaixa(m_saida + ".caixa.agosto", "Caixa", "Loja", Filtro()), E_INVALIDARG);
+    ASSERT_EQ(cx->GeraRelatorioCaixa(m_saida + ".caixa.txt", "Caixa", "Loja", Filtro()), S_OK);
+    EXPECT_EQ(cx->Finaliza(), S_OK);
+    cx.reset();
+    cx = Bolvar();
+    ASSERT_TRUE(cx);
+    ASSERT_EQ(cx->GeraRelatorioCaixa(m_saida + "outro.txt", "Caixa", "Loja", Filtro()), S_OK);
+    EXPECT_EQ(cx->Finaliza(), S_OK);
+    cx.reset();
+    EXPECT_FALSE(std::filesystem::exists(m_saida + ".caixa.agosto"));
+    EXPECT_EQ(ConteudoArquivo(m_saida + ".caixa.txt"), ConteudoArquivo(m_saida + "outro.txt"));
+}
+
+}  // namespace
