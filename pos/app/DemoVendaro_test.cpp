@@ -67,6 +67,7 @@
 #include "pos/payment/FinalizaResumido.h"
 #include "pos/payment/PainelControle.h"
 #include "pos/payment/TabParcelas.h"
+#include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "printer/core/testing/JanelasGravadas.h"
 #include "suite/rostal/RostalLogin.h"
@@ -1062,4 +1063,81 @@ TEST_F(DemoVendaroTeste, RestartCancelsTheOpenCouponAndSaysSoOverTheMainWindow) 
     EXPECT_TRUE(md5);
     EXPECT_NE(FitaImpressora().find("CUPOM CANCELADO"), std::string::npos);
     reinicio.app.ExitInstance();
+}
+
+namespace {
+
+// The bridge's login answered with the demo manager's name and each password
+// in turn, the window's warnings kept; cancelled once they are used up.
+class LoginSenhas : public IRostalPedeLogin {
+public:
+    explicit LoginSenhas(std::vector<std::string> senhas) : m_senhas(std::move(senhas)) {}
+    bool Pede(RostalDadosLogin* dados, const std::string& aviso) override {
+        if (!aviso.empty()) avisos.push_back(aviso);
+        if (m_proxima >= m_senhas.size()) return false;
+        dados->empresa = "DEMO";
+        dados->usuario = "GERENTE";
+        dados->senha = m_senhas[m_proxima++];
+        return true;
+    }
+    std::vector<std::string> avisos;
+
+private:
+    std::vector<std::string> m_senhas;
+    size_t m_proxima = 0;
+};
+
+}  // namespace
+
+// README's password step, the command given the new password on its input:
+// the published password no longer opens the company, the new one does, and
+// the till's users file the opening brings admits the new one (in any letter
+// case, as the till compares) and refuses the published one.
+TEST_F(DemoVendaroTeste, ThePasswordTheShopGaveOpensTheCompanyAndThePublishedOneNoLonger) {
+    ZTClockOverrideRegistro relogio(14, 12, 2026, 10, 0, 0);
+    const std::string dados = ZtSourceDir() + "data";
+    ASSERT_EQ(Executa("zt-instala", {dados}), 0);
+    ASSERT_EQ(Executa("zt-centraldb-demo", {dados + "/demo/usuarios.txt"}), 0);
+    ASSERT_EQ(Executa("Tabrin", {"-RegServer"}), 0);
+    ASSERT_EQ(Executa("zt-tabrin-pasta-demo", {}), 0);
+    const std::string entrada = m_root.path() + "senha.txt";
+    std::ofstream(entrada, std::ios::binary) << "Loja-2026\nLoja-2026\n";
+    const std::string comando = "'" + ZtBinDir() + "zt-centraldb-demo' --senha DEMO GERENTE < '" + entrada +
+                                "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(comando.c_str()), 0);
+
+    auto janelas = std::make_shared<CJanelasGravadas>();
+    CJanelasSubstitutas usoJanelas(janelas);
+    auto caixas = std::make_shared<ScriptedMessageBox>();
+    ScopedMessageBoxBackend usoCaixas(caixas);
+    auto ambiente = std::make_shared<AmbienteDemo>();
+    CVendaroApp app(ambiente);
+    const char* args[] = {"Vendaro"};
+    ASSERT_TRUE(app.InitInstance(1, args));
+    CMainFrame* frame = ambiente->Frame();
+    ASSERT_NE(frame, nullptr);
+    auto* abrir = frame->findChild<QAction*>(QStringLiteral("32774"));
+    ASSERT_NE(abrir, nullptr);
+    {
+        LoginSenhas login({"gerente123", "GERENTE123"});
+        IRostalPedeLogin* anterior = RostalDefinePedeLogin(&login);
+        abrir->trigger();
+        RostalDefinePedeLogin(anterior);
+        EXPECT_EQ(login.avisos.size(), 2u);
+        EXPECT_FALSE(app.GetAppInfo()->EmpresaAberta());
+    }
+    {
+        LoginSenhas login({"Loja-2026"});
+        IRostalPedeLogin* anterior = RostalDefinePedeLogin(&login);
+        abrir->trigger();
+        RostalDefinePedeLogin(anterior);
+        EXPECT_TRUE(login.avisos.empty());
+        EXPECT_STREQ(app.GetAppInfo()->GetControle().cCodigoEmpresa, "DEMO");
+    }
+    REG_DPL_USUARIOS u{};
+    CVendaroDados local;
+    EXPECT_TRUE(local.ValidaUsuario("DEMO", "GERENTE", "Loja-2026", &u));
+    EXPECT_TRUE(local.ValidaUsuario("DEMO", "GERENTE", "LOJA-2026", &u));
+    EXPECT_FALSE(local.ValidaUsuario("DEMO", "GERENTE", "gerente123", &u));
+    app.ExitInstance();
 }

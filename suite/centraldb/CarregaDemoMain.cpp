@@ -18,6 +18,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -81,9 +82,14 @@ int TrocaSenha(const std::string& empresa, const std::string& usuario) {
         CBaseCentral base;
         std::string senha = Utf8ToCp1252(primeira);
         const std::string empresaCp = Utf8ToCp1252(empresa), usuarioCp = Utf8ToCp1252(usuario);
-        // A character the till's character set lacks would be stored as "?":
-        // the password typed would not be the one kept.
-        if (Cp1252ToUtf8(senha) != primeira) {
+        // A character the till's character set lacks would be stored as "?",
+        // and a control character (a tab from a script) is one no till field
+        // takes: either way the password kept would not be one a person types.
+        const bool controle = std::any_of(senha.begin(), senha.end(), [](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return b < 0x20 || b == 0x7F;
+        });
+        if (controle || Cp1252ToUtf8(senha) != primeira) {
             erro = "A senha tem um caractere que o caixa não aceita: nada foi mudado.";
         } else if (base.Abre(&erro) && TrocaSenhaUsuario(base, empresaCp, usuarioCp, senha, &erro)) {
             const std::string aviso = "Senha de " + usuarioCp + " na empresa " + empresaCp + " trocada.";

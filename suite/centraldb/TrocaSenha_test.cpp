@@ -188,8 +188,9 @@ TEST_P(TrocaSenhaTest, ThePublishedPasswordInOtherLettersIsTheCurrentOne) {
 }
 
 // The command stores a password in the till's character set: one holding a
-// character the till's fields cannot take (it would be stored as "?", so
-// "日本語日本語" would become "??????") is refused and nothing changes.
+// character the till's fields cannot take (one outside Windows-1252 would be
+// stored as "?", six Japanese letters as "??????"; a tab) is refused and
+// nothing changes.
 TEST_P(TrocaSenhaTest, APasswordTheTillCannotTypeIsRefusedByTheCommand) {
     ZT_PREPARA_BASE(m_teste, GetParam());
     CBaseCentral base;
@@ -204,6 +205,10 @@ TEST_P(TrocaSenhaTest, APasswordTheTillCannotTypeIsRefusedByTheCommand) {
     ASSERT_TRUE(WIFEXITED(estado));
     EXPECT_NE(WEXITSTATUS(estado), 0) << Le(m_root.path() + "saida.txt");
     EXPECT_FALSE(ConfereSenhaCentral(base, gerente.codigo, "??????"));
+    EXPECT_TRUE(ConfereSenhaCentral(base, gerente.codigo, gerente.senha));
+    // A tab (a script's) is no character a till field takes.
+    std::ofstream(m_root.path() + "entrada.txt", std::ios::binary | std::ios::trunc) << "ab\tcd12\nab\tcd12\n";
+    EXPECT_NE(std::system(linha.c_str()), 0) << Le(m_root.path() + "saida.txt");
     EXPECT_TRUE(ConfereSenhaCentral(base, gerente.codigo, gerente.senha));
     // Accented letters the till takes are a password like any other.
     std::ofstream(m_root.path() + "entrada.txt", std::ios::binary | std::ios::trunc) << "A\xC3\xA7\xC3\xA3o-\xC3\xA7\xC3\xA9\nA\xC3\xA7\xC3\xA3o-\xC3\xA7\xC3\xA9\n";

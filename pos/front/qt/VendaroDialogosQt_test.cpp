@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "foundation/errors/ZTMensagem.h"
+#include "foundation/ui/PedidoAutorizacao.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Profile.h"
@@ -97,6 +99,30 @@ TEST_F(DialogosQtTeste, AuthorisationEditsTakeFifteenCharactersInUpperCase) {
     EXPECT_EQ(usuario->text(), "SUPERVISOR12345");
     EXPECT_EQ(senha->echoMode(), QLineEdit::Password);
     EXPECT_EQ(senha->maxLength(), 15);
+}
+
+// The box names the action of the request open when it is made, and only
+// while it is open: a request that ended leaves nothing on the next box.
+TEST_F(DialogosQtTeste, AuthorisationBoxNamesOnlyTheOpenRequest) {
+    REG_DPL_CONTROLE registro{};
+    const auto titulo = [&registro] {
+        CVendaroAutorizacao dialogo(nullptr, registro);
+        std::string texto;
+        for (QGroupBox* g : dialogo.findChildren<QGroupBox*>()) texto += g->title().toStdString();
+        return texto;
+    };
+    EXPECT_EQ(titulo(), "");
+    {
+        const CPedidoAutorizacao fora(NomeDireito(9));
+        EXPECT_EQ(titulo(), "Autorizar: Cancelamento");
+        {
+            const CPedidoAutorizacao dentro("Troca de operador");
+            EXPECT_EQ(titulo(), "Autorizar: Troca de operador");
+        }
+        EXPECT_EQ(titulo(), "Autorizar: Cancelamento");
+    }
+    EXPECT_EQ(titulo(), "");
+    EXPECT_EQ(CPedidoAutorizacao::Atual(), "");
 }
 
 TEST_F(DialogosQtTeste, ChequeLineSplitOnConfirm) {
