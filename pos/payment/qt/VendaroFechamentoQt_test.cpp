@@ -328,7 +328,7 @@ TEST_F(FechamentoQt, LetraDeCadaBotaoDasPaginasClicaSempreOMesmo) {
 // share no letter).
 TEST_F(FechamentoQt, LetraDeCadaRotuloDasParcelasLevaAoSeuCampo) {
     AbreVenda({100000});
-    m_telaPerfil.GetVenda().condicaoPagamentoPadrao = 1;
+    m_telaPerfil.GetVenda().condicaoPagamento = 1;
     const std::pair<Qt::Key, int> casos[] = {{Qt::Key_D, kParDescontoEspecial}, {Qt::Key_C, kParCondicao},
                                              {Qt::Key_V, kParVencimento},       {Qt::Key_A, kParValor},
                                              {Qt::Key_F, kParForma},            {Qt::Key_R, kParRecebido}};
