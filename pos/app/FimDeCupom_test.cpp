@@ -47,6 +47,7 @@
 #include "pos/front/CupomPerfil.h"
 #include "pos/payment/EtapaFechamento.h"
 #include "pos/front/VendaroBalanca.h"
+#include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/payment/PainelControle.h"
 #include "pos/payment/TabCancelamentos.h"
@@ -992,6 +993,10 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
             PagaResumido(e, 'd');
             e.Ativa();
         }
+        // This installation sends its coupons at the synchronisation: the
+        // operator's, from the menu, every group left unchecked.
+        e.Espera("109", [&](QDialog* d) { e.Clica(e.Controle(d, 1)); });
+        if (!e.Menu(cmd::Sincronizar)) e.Falha("sincronização não executada");
         return true;
     })) << Falhas() << ::testing::PrintToString(m_dia.CaixasMostradas());
     const std::vector<std::string> cupons = Cupons();
@@ -1021,18 +1026,26 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
         EXPECT_EQ(local.iMAPreVenda, 0);
         EXPECT_EQ(local.lSeqPreVenda, 0);
         EXPECT_EQ(local.lChavePedido, 0);
-        long long cliente = -1, vendedor = -1;
+        // The central copy, sent by the synchronisation: once, with no
+        // customer, seller or pre-sale.
         const long long coo = coos[n];
-        base.Sessao() << "SELECT cliente, vendedor FROM cupom WHERE empresa = 'DEMO' AND coo = :c", soci::use(coo),
-            soci::into(cliente), soci::into(vendedor);
-        // The central copy, where the closing's upload reached it (this
-        // installation uploads at the synchronisation: -1, none yet).
-        if (cliente != -1) {
-            EXPECT_EQ(cliente, 0);
-        }
-        if (vendedor != -1) {
-            EXPECT_EQ(vendedor, 0);
-        }
+        long long quantos = 0;
+        base.Sessao() << "SELECT COUNT(*) FROM cupom WHERE empresa = 'DEMO' AND coo = :c", soci::use(coo),
+            soci::into(quantos);
+        ASSERT_EQ(quantos, 1) << coo;
+        long long cliente = -1, vendedor = -1;
+        std::string registro;
+        base.Sessao() << "SELECT cliente, vendedor, registro FROM cupom WHERE empresa = 'DEMO' AND coo = :c",
+            soci::use(coo), soci::into(cliente), soci::into(vendedor), soci::into(registro);
+        EXPECT_EQ(cliente, 0);
+        EXPECT_EQ(vendedor, 0);
+        REG_DPL_CX_CC central{};
+        ASSERT_TRUE(DeHex(registro, &central, sizeof central)) << coo;
+        EXPECT_EQ(central.lPonteiroCliente, 0);
+        EXPECT_EQ(central.iPonteiroVendedor, 0);
+        EXPECT_EQ(central.iMAPreVenda, 0);
+        EXPECT_EQ(central.lSeqPreVenda, 0);
+        EXPECT_EQ(central.lChavePedido, 0);
     }
 }
 
