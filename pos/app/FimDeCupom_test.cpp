@@ -869,6 +869,23 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
                  e.Falha("a pré-venda do cliente bloqueado abriu um cupom");
          },
          true},
+        // The same customer, the summary closing left with Esc once and
+        // then paid: accepted for that coupon only.
+        {"cliente bloqueado aceito, Esc no resumo",
+         [&recusaAbertura](Estado& e) {
+             ClienteAutorizado(e, "CLI1001");
+             if (e.Tela()->Logica().Cabecalho().lPonteiroCliente != 1) e.Falha("CLI1001 não aceito");
+             e.Clica(e.Tela()->Controle(ctl::Produto));
+             Vende1004(e);
+             EscNaJanela(e, Qt::Key_F6, "125");
+             const std::string numero = PreVendaParaCliente(e, 1);
+             const size_t antes = e.caixasMostradas.size(), cupons = Cupons().size();
+             DigitaPreVenda(e, numero);
+             if (CaixasCom(e, antes, recusaAbertura) != 1) e.Falha("a pré-venda do cliente bloqueado não foi recusada");
+             if (e.Tela()->Logica().cupomAberto || Cupons().size() != cupons)
+                 e.Falha("a pré-venda do cliente bloqueado abriu um cupom");
+         },
+         true},
         {"vendedor, cancelado no painel",
          [](Estado& e) {
              e.Ativa();
