@@ -32,6 +32,7 @@
 
 #include "contracts/bridge/Rostal.h"
 #include "contracts/servers/RegistrosAPL.h"
+#include "devices/tef/GerenciadorTEFSimulado.h"
 #include "foundation/dates/DMA.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ProcessoFilho.h"
@@ -878,6 +879,32 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
              e.Clica(e.Tela()->Controle(ctl::Produto));
              Vende1004(e);
              EscNaJanela(e, Qt::Key_F6, "125");
+             const std::string numero = PreVendaParaCliente(e, 1);
+             const size_t antes = e.caixasMostradas.size(), cupons = Cupons().size();
+             DigitaPreVenda(e, numero);
+             if (CaixasCom(e, antes, recusaAbertura) != 1) e.Falha("a pré-venda do cliente bloqueado não foi recusada");
+             if (e.Tela()->Logica().cupomAberto || Cupons().size() != cupons)
+                 e.Falha("a pré-venda do cliente bloqueado abriu um cupom");
+         },
+         true},
+        // The same customer, his card refused by the TEF manager, then
+        // paid in cash: accepted for that coupon only.
+        {"cliente bloqueado aceito, cartão recusado e dinheiro",
+         [&recusaAbertura](Estado& e) {
+             ClienteAutorizado(e, "CLI1001");
+             if (e.Tela()->Logica().Cabecalho().lPonteiroCliente != 1) e.Falha("CLI1001 não aceito");
+             e.Clica(e.Tela()->Controle(ctl::Produto));
+             Vende1004(e);
+             std::ofstream(CGerenciadorTEFSimulado::CaminhoControle(), std::ios::trunc) << "recusa texto=SALDO INSUFICIENTE\n";
+             const size_t antesDoCartao = e.caixasMostradas.size();
+             FechaResumido(e, {{"", 'r'}});
+             EsperaCartao(e);
+             EsperaAdministradora(e);
+             e.Ativa();
+             Pressiona(e, Qt::Key_F6);
+             if (CaixasCom(e, antesDoCartao, "SALDO INSUFICIENTE") == 0) e.Falha("o operador não viu a recusa do cartão");
+             if (!e.Tela()->Logica().cupomAberto) e.Falha("o cartão recusado fechou o cupom");
+             PagaResumido(e, 'd');
              const std::string numero = PreVendaParaCliente(e, 1);
              const size_t antes = e.caixasMostradas.size(), cupons = Cupons().size();
              DigitaPreVenda(e, numero);
