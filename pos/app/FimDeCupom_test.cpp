@@ -618,6 +618,8 @@ TEST_F(FimDeCupomTeste, ACouponLeftOpenByAKilledTillIsCancelledByTheNextStartWhi
     std::string tabela, cliente, produto, quantidade, mensagem;
     int32_t ponteiroCliente = -1;
     bool focoNoProduto = false;
+    REG_DPL_CX_CC seguinte{};
+    seguinte.lPonteiroCliente = -1;
     EXPECT_TRUE(m_dia.ExecutaCom(0, [&](Estado& e) {
         e.Ativa();
         aberto = e.Tela()->Logica().cupomAberto;
@@ -629,10 +631,16 @@ TEST_F(FimDeCupomTeste, ACouponLeftOpenByAKilledTillIsCancelledByTheNextStartWhi
         ponteiroCliente = e.Tela()->Logica().Cabecalho().lPonteiroCliente;
         focoNoProduto = QApplication::focusWidget() == e.Tela()->Controle(ctl::Produto);
         Vende1004(e);
+        // The next coupon's own header: nothing of the killed one's.
+        seguinte = e.Tela()->Logica().Cabecalho();
         PagaResumido(e, 'd');
         return true;
     })) << Falhas() << ::testing::PrintToString(m_dia.CaixasMostradas());
     EXPECT_FALSE(aberto);
+    EXPECT_EQ(seguinte.lPonteiroCliente, 0);
+    EXPECT_EQ(seguinte.iPonteiroVendedor, 0);
+    EXPECT_EQ(seguinte.lSeqPreVenda, 0);
+    EXPECT_EQ(seguinte.iMAPreVenda, 0);
     EXPECT_EQ(tabela, "1");
     EXPECT_EQ(cliente, "");
     EXPECT_EQ(ponteiroCliente, 0);
