@@ -32,6 +32,7 @@
 
 #include "contracts/bridge/Rostal.h"
 #include "contracts/servers/RegistrosAPL.h"
+#include "devices/tef/GerenciadorTEFSimulado.h"
 #include "foundation/dates/DMA.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ProcessoFilho.h"
@@ -47,6 +48,7 @@
 #include "pos/front/CupomPerfil.h"
 #include "pos/payment/EtapaFechamento.h"
 #include "pos/front/VendaroBalanca.h"
+#include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/payment/PainelControle.h"
 #include "pos/payment/TabCancelamentos.h"
@@ -616,6 +618,8 @@ TEST_F(FimDeCupomTeste, ACouponLeftOpenByAKilledTillIsCancelledByTheNextStartWhi
     std::string tabela, cliente, produto, quantidade, mensagem;
     int32_t ponteiroCliente = -1;
     bool focoNoProduto = false;
+    REG_DPL_CX_CC seguinte{};
+    seguinte.lPonteiroCliente = -1;
     EXPECT_TRUE(m_dia.ExecutaCom(0, [&](Estado& e) {
         e.Ativa();
         aberto = e.Tela()->Logica().cupomAberto;
@@ -627,10 +631,16 @@ TEST_F(FimDeCupomTeste, ACouponLeftOpenByAKilledTillIsCancelledByTheNextStartWhi
         ponteiroCliente = e.Tela()->Logica().Cabecalho().lPonteiroCliente;
         focoNoProduto = QApplication::focusWidget() == e.Tela()->Controle(ctl::Produto);
         Vende1004(e);
+        // The next coupon's own header: nothing of the killed one's.
+        seguinte = e.Tela()->Logica().Cabecalho();
         PagaResumido(e, 'd');
         return true;
     })) << Falhas() << ::testing::PrintToString(m_dia.CaixasMostradas());
     EXPECT_FALSE(aberto);
+    EXPECT_EQ(seguinte.lPonteiroCliente, 0);
+    EXPECT_EQ(seguinte.iPonteiroVendedor, 0);
+    EXPECT_EQ(seguinte.lSeqPreVenda, 0);
+    EXPECT_EQ(seguinte.iMAPreVenda, 0);
     EXPECT_EQ(tabela, "1");
     EXPECT_EQ(cliente, "");
     EXPECT_EQ(ponteiroCliente, 0);
@@ -868,6 +878,49 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
                  e.Falha("a pré-venda do cliente bloqueado abriu um cupom");
          },
          true},
+        // The same customer, the summary closing left with Esc once and
+        // then paid: accepted for that coupon only.
+        {"cliente bloqueado aceito, Esc no resumo",
+         [&recusaAbertura](Estado& e) {
+             ClienteAutorizado(e, "CLI1001");
+             if (e.Tela()->Logica().Cabecalho().lPonteiroCliente != 1) e.Falha("CLI1001 não aceito");
+             e.Clica(e.Tela()->Controle(ctl::Produto));
+             Vende1004(e);
+             EscNaJanela(e, Qt::Key_F6, "125");
+             const std::string numero = PreVendaParaCliente(e, 1);
+             const size_t antes = e.caixasMostradas.size(), cupons = Cupons().size();
+             DigitaPreVenda(e, numero);
+             if (CaixasCom(e, antes, recusaAbertura) != 1) e.Falha("a pré-venda do cliente bloqueado não foi recusada");
+             if (e.Tela()->Logica().cupomAberto || Cupons().size() != cupons)
+                 e.Falha("a pré-venda do cliente bloqueado abriu um cupom");
+         },
+         true},
+        // The same customer, his card refused by the TEF manager, then
+        // paid in cash: accepted for that coupon only.
+        {"cliente bloqueado aceito, cartão recusado e dinheiro",
+         [&recusaAbertura](Estado& e) {
+             ClienteAutorizado(e, "CLI1001");
+             if (e.Tela()->Logica().Cabecalho().lPonteiroCliente != 1) e.Falha("CLI1001 não aceito");
+             e.Clica(e.Tela()->Controle(ctl::Produto));
+             Vende1004(e);
+             std::ofstream(CGerenciadorTEFSimulado::CaminhoControle(), std::ios::trunc) << "recusa texto=SALDO INSUFICIENTE\n";
+             const size_t antesDoCartao = e.caixasMostradas.size();
+             FechaResumido(e, {{"", 'r'}});
+             EsperaCartao(e);
+             EsperaAdministradora(e);
+             e.Ativa();
+             Pressiona(e, Qt::Key_F6);
+             if (CaixasCom(e, antesDoCartao, "SALDO INSUFICIENTE") == 0) e.Falha("o operador não viu a recusa do cartão");
+             if (!e.Tela()->Logica().cupomAberto) e.Falha("o cartão recusado fechou o cupom");
+             PagaResumido(e, 'd');
+             const std::string numero = PreVendaParaCliente(e, 1);
+             const size_t antes = e.caixasMostradas.size(), cupons = Cupons().size();
+             DigitaPreVenda(e, numero);
+             if (CaixasCom(e, antes, recusaAbertura) != 1) e.Falha("a pré-venda do cliente bloqueado não foi recusada");
+             if (e.Tela()->Logica().cupomAberto || Cupons().size() != cupons)
+                 e.Falha("a pré-venda do cliente bloqueado abriu um cupom");
+         },
+         true},
         {"vendedor, cancelado no painel",
          [](Estado& e) {
              e.Ativa();
@@ -992,6 +1045,10 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
             PagaResumido(e, 'd');
             e.Ativa();
         }
+        // This installation sends its coupons at the synchronisation: the
+        // operator's, from the menu, every group left unchecked.
+        e.Espera("109", [&](QDialog* d) { e.Clica(e.Controle(d, 1)); });
+        if (!e.Menu(cmd::Sincronizar)) e.Falha("sincronização não executada");
         return true;
     })) << Falhas() << ::testing::PrintToString(m_dia.CaixasMostradas());
     const std::vector<std::string> cupons = Cupons();
@@ -1021,18 +1078,26 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
         EXPECT_EQ(local.iMAPreVenda, 0);
         EXPECT_EQ(local.lSeqPreVenda, 0);
         EXPECT_EQ(local.lChavePedido, 0);
-        long long cliente = -1, vendedor = -1;
+        // The central copy, sent by the synchronisation: once, with no
+        // customer, seller or pre-sale.
         const long long coo = coos[n];
-        base.Sessao() << "SELECT cliente, vendedor FROM cupom WHERE empresa = 'DEMO' AND coo = :c", soci::use(coo),
-            soci::into(cliente), soci::into(vendedor);
-        // The central copy, where the closing's upload reached it (this
-        // installation uploads at the synchronisation: -1, none yet).
-        if (cliente != -1) {
-            EXPECT_EQ(cliente, 0);
-        }
-        if (vendedor != -1) {
-            EXPECT_EQ(vendedor, 0);
-        }
+        long long quantos = 0;
+        base.Sessao() << "SELECT COUNT(*) FROM cupom WHERE empresa = 'DEMO' AND coo = :c", soci::use(coo),
+            soci::into(quantos);
+        ASSERT_EQ(quantos, 1) << coo;
+        long long cliente = -1, vendedor = -1;
+        std::string registro;
+        base.Sessao() << "SELECT cliente, vendedor, registro FROM cupom WHERE empresa = 'DEMO' AND coo = :c",
+            soci::use(coo), soci::into(cliente), soci::into(vendedor), soci::into(registro);
+        EXPECT_EQ(cliente, 0);
+        EXPECT_EQ(vendedor, 0);
+        REG_DPL_CX_CC central{};
+        ASSERT_TRUE(DeHex(registro, &central, sizeof central)) << coo;
+        EXPECT_EQ(central.lPonteiroCliente, 0);
+        EXPECT_EQ(central.iPonteiroVendedor, 0);
+        EXPECT_EQ(central.iMAPreVenda, 0);
+        EXPECT_EQ(central.lSeqPreVenda, 0);
+        EXPECT_EQ(central.lChavePedido, 0);
     }
 }
 
