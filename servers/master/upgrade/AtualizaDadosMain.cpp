@@ -4,14 +4,15 @@
 // The company's folder is the installation's (HKLM
 // "SOFTWARE\ZT Rezoruvi\Empresas\EMPRESA", value "JQ"). A folder already
 // at the current version, or without a master record yet (a new company), is
-// left alone. Otherwise the
-// folder is copied to "<folder>-versao-N-AAAAMMDD-HHMMSS/" (N the stored
-// version; made in "<that name>.copiando" and renamed once whole), then the upgrade of the master-data server runs (every step
-// journaled, see servers/master/upgrade/README.md) and the stored version is
-// read back. While the folder is not at the current version every server
+// left alone. Otherwise the folder is copied to
+// "<folder>-versao-N-AAAAMMDD-HHMMSS/" (N the stored version; made in
+// "<that name>.copiando" and renamed once whole), then the upgrade of the
+// master-data server runs (every step journaled, see
+// servers/master/upgrade/README.md) and the stored version is read back. While the folder is not at the current version every server
 // refuses to read or write it (2081), so nothing changes it during the copy.
 // Exit 0 when the folder ends at the current version, 1 otherwise.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +107,14 @@ int main(int argc, char** argv) {
     const std::string empresa = argv[1];
     const std::string pasta = CTabrinNomesArquivos::CaminhoDados(empresa);
     if (pasta.empty()) return Falha("a empresa " + empresa + " não tem pasta de dados nesta instalação");
+    // One run at a time per folder, from the version read to the version read
+    // back: a second run would copy a folder the first is converting. The
+    // lock is the folder's own (flock on its directory), released by the
+    // kernel when a run ends or is killed.
+    const int trava = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (trava < 0) return Falha("não foi possível abrir a pasta " + pasta + ": " + std::strerror(errno));
+    if (::flock(trava, LOCK_EX | LOCK_NB) != 0)
+        return Falha("outra atualização da pasta " + pasta + " está em andamento");
     struct stat st {};
     if (::stat((pasta + kNomeMestreDados).c_str(), &st) != 0) {
         if (errno != ENOENT) return Falha("não foi possível ler " + pasta + kNomeMestreDados);
