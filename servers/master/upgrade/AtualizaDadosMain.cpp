@@ -4,13 +4,15 @@
 // The company's folder is the installation's (HKLM
 // "SOFTWARE\ZT Rezoruvi\Empresas\EMPRESA", value "JQ"). A folder already
 // at the current version, or without a master record yet (a new company), is
-// left alone. Otherwise the
-// folder is copied to "<folder>-versao-N-AAAAMMDD-HHMMSS/" (N the stored
-// version), then the upgrade of the master-data server runs (every step
-// journaled, see servers/master/upgrade/README.md) and the stored version is
-// read back. While the folder is not at the current version every server
+// left alone. Otherwise the folder is copied to
+// "<folder>-versao-N-AAAAMMDD-HHMMSS/" (N the stored version; made in
+// "<that name>.copiando" and renamed once whole), then the upgrade of the
+// master-data server runs (every step journaled, see
+// servers/master/upgrade/README.md) and the stored version is read back. While the folder is not at the current version every server
 // refuses to read or write it (2081), so nothing changes it during the copy.
 // Exit 0 when the folder ends at the current version, 1 otherwise.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,8 +41,14 @@ int Falha(const std::string& texto) {
     return 1;
 }
 
-// "<folder without its final '/'>-versao-N-AAAAMMDD-HHMMSS", a new folder
-// (a second run in the same second gets "-2", "-3"...).
+// The copy is made in "<name>.copiando" and takes its name only once whole,
+// so a run stopped part way (killed, a file it could not copy) leaves no
+// folder that looks like a whole copy of the old data.
+constexpr const char* kSufixoCopiando = ".copiando";
+
+// "<folder without its final '/'>-versao-N-AAAAMMDD-HHMMSS" (a second run in
+// the same second gets "-2", "-3"...): a name no folder has, whole or in
+// progress; its in-progress folder is created here.
 bool CriaPastaCopia(const std::string& pasta, uint16_t versao, fs::path* copia, std::string* erro) {
     std::string base = pasta;
     while (base.size() > 1 && base.back() == '/') base.pop_back();
@@ -51,12 +59,15 @@ bool CriaPastaCopia(const std::string& pasta, uint16_t versao, fs::path* copia, 
     const std::string nome = base + "-versao-" + std::to_string(versao) + "-" + carimbo;
     for (int n = 1; n < 100; ++n) {
         const std::string candidato = n == 1 ? nome : nome + "-" + std::to_string(n);
-        if (::mkdir(candidato.c_str(), 0700) == 0) {
+        struct stat st {};
+        if (::lstat(candidato.c_str(), &st) == 0) continue;
+        if (::mkdir((candidato + kSufixoCopiando).c_str(), 0700) == 0) {
             *copia = candidato;
             return true;
         }
         if (errno != EEXIST) {
-            *erro = "não foi possível criar a pasta da cópia " + candidato + ": " + std::strerror(errno);
+            *erro = "não foi possível criar a pasta da cópia " + candidato + kSufixoCopiando + ": " +
+                    std::strerror(errno);
             return false;
         }
     }
@@ -64,12 +75,22 @@ bool CriaPastaCopia(const std::string& pasta, uint16_t versao, fs::path* copia, 
     return false;
 }
 
-// Copies the folder's contents into `copia` and flushes them to disk.
+// Copies the folder's contents into the in-progress folder of `copia`,
+// flushes them to disk and gives the folder its name; a failed copy removes
+// its in-progress folder.
 bool CopiaPasta(const std::string& pasta, const fs::path& copia, std::string* erro) {
+    const std::string emCurso = copia.string() + kSufixoCopiando;
     std::error_code ec;
-    fs::copy(pasta, copia, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    fs::copy(pasta, emCurso, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
     if (ec) {
-        *erro = "falha ao copiar " + pasta + " para " + copia.string() + ": " + ec.message();
+        *erro = "falha ao copiar " + pasta + " para " + emCurso + ": " + ec.message();
+        std::error_code ignorado;
+        fs::remove_all(emCurso, ignorado);
+        return false;
+    }
+    ::sync();
+    if (::renameat2(AT_FDCWD, emCurso.c_str(), AT_FDCWD, copia.c_str(), RENAME_NOREPLACE) != 0) {
+        *erro = "não foi possível dar à cópia " + emCurso + " o nome " + copia.string() + ": " + std::strerror(errno);
         return false;
     }
     ::sync();
@@ -86,6 +107,14 @@ int main(int argc, char** argv) {
     const std::string empresa = argv[1];
     const std::string pasta = CTabrinNomesArquivos::CaminhoDados(empresa);
     if (pasta.empty()) return Falha("a empresa " + empresa + " não tem pasta de dados nesta instalação");
+    // One run at a time per folder, from the version read to the version read
+    // back: a second run would copy a folder the first is converting. The
+    // lock is the folder's own (flock on its directory), released by the
+    // kernel when a run ends or is killed.
+    const int trava = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (trava < 0) return Falha("não foi possível abrir a pasta " + pasta + ": " + std::strerror(errno));
+    if (::flock(trava, LOCK_EX | LOCK_NB) != 0)
+        return Falha("outra atualização da pasta " + pasta + " está em andamento");
     struct stat st {};
     if (::stat((pasta + kNomeMestreDados).c_str(), &st) != 0) {
         if (errno != ENOENT) return Falha("não foi possível ler " + pasta + kNomeMestreDados);

@@ -5,6 +5,11 @@
 // folder changes; the installation's upgrade command then brings the folder
 // to the current version, keeping a copy of the old one, and the same calls
 // succeed, a new record answered at the position it landed at.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +241,63 @@ TEST_F(QuatroServidores, PastaDeVersaoAntigaRecusadaAteAAtualizacaoDaInstalacao)
         for (const auto& e : fs::directory_iterator(fs::path(pastaSemBarra).parent_path()))
             EXPECT_EQ(e.path().filename().string().find("-versao-"), std::string::npos);
     }
+}
+
+// A copy that stops part way (here a file the copy cannot take; a kill
+// leaves the same) leaves no folder named as a whole copy of the old data;
+// the next run, the obstacle gone, copies the folder whole and upgrades it.
+TEST_F(QuatroServidores, CopiaInterrompidaNaoFicaComNomeDeCopiaInteira) {
+    ASSERT_NO_FATAL_FAILURE(Abre());
+    const std::string atualiza = ZtSourceDir() + "scripts/atualiza-dados LOJA " + ZtBinDir() + " >/dev/null";
+    const std::string pastaSemBarra = m_pasta.substr(0, m_pasta.size() - 1);
+    const fs::path acima = fs::path(pastaSemBarra).parent_path();
+    auto copias = [&] {
+        std::vector<std::string> nomes;
+        for (const auto& e : fs::directory_iterator(acima)) {
+            const std::string nome = e.path().filename().string();
+            if (nome.rfind("LOJA-versao-9-", 0) == 0 && nome.find(".copiando") == std::string::npos)
+                nomes.push_back(nome);
+        }
+        return nomes;
+    };
+    EsvaziaPasta(m_pasta);
+    EscreveFixtura(m_pasta, 9, 9);
+    const auto antes = Dados(m_pasta);
+    ASSERT_EQ(::mkfifo((m_pasta + "ZZ-FILA").c_str(), 0600), 0);
+    EXPECT_NE(std::system(atualiza.c_str()), 0);
+    EXPECT_TRUE(copias().empty());
+    EXPECT_EQ(LeCampo<uint16_t>(Conteudo(m_pasta + "JQMESTRE.DAT"), 0), 9);
+
+    fs::remove(m_pasta + "ZZ-FILA");
+    ASSERT_EQ(std::system(atualiza.c_str()), 0);
+    const auto feitas = copias();
+    ASSERT_EQ(feitas.size(), 1u);
+    EXPECT_TRUE(Dados((acima / feitas[0]).string() + "/") == antes);
+    EXPECT_EQ(LeCampo<uint16_t>(Conteudo(m_pasta + "JQMESTRE.DAT"), 0), kVersaoDadosAtual);
+}
+
+// A second run while one runs (here: one holding the folder's run lock, as
+// a run does from start to end) changes nothing and copies nothing: it
+// would otherwise copy a folder the first is converting and upgrade it too.
+TEST_F(QuatroServidores, SegundaAtualizacaoSimultaneaRecusada) {
+    ASSERT_NO_FATAL_FAILURE(Abre());
+    const std::string atualiza = ZtSourceDir() + "scripts/atualiza-dados LOJA " + ZtBinDir() + " >/dev/null";
+    const std::string pastaSemBarra = m_pasta.substr(0, m_pasta.size() - 1);
+    EsvaziaPasta(m_pasta);
+    EscreveFixtura(m_pasta, 9, 9);
+    const auto antes = Dados(m_pasta);
+    {
+        const int fd = ::open(m_pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        EXPECT_NE(std::system(atualiza.c_str()), 0);
+        ::close(fd);
+    }
+    EXPECT_TRUE(Dados(m_pasta) == antes);
+    for (const auto& e : fs::directory_iterator(fs::path(pastaSemBarra).parent_path()))
+        EXPECT_EQ(e.path().filename().string().find("-versao-"), std::string::npos);
+    ASSERT_EQ(std::system(atualiza.c_str()), 0);
+    EXPECT_EQ(LeCampo<uint16_t>(Conteudo(m_pasta + "JQMESTRE.DAT"), 0), kVersaoDadosAtual);
 }
 
 }  // namespace
