@@ -32,7 +32,7 @@
 
 #include "contracts/bridge/Rostal.h"
 #include "contracts/servers/RegistrosAPL.h"
-#include "devices/tef/GerenciadorTEFSimulado.h"
+#include "devices/tef/testing/GerenciadorTEFTeste.h"
 #include "foundation/dates/DMA.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ProcessoFilho.h"
@@ -903,7 +903,7 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
              if (e.Tela()->Logica().Cabecalho().lPonteiroCliente != 1) e.Falha("CLI1001 não aceito");
              e.Clica(e.Tela()->Controle(ctl::Produto));
              Vende1004(e);
-             std::ofstream(CGerenciadorTEFSimulado::CaminhoControle(), std::ios::trunc) << "recusa texto=SALDO INSUFICIENTE\n";
+             CGerenciadorTEFTeste::Controle("recusa texto=SALDO INSUFICIENTE\n");
              const size_t antesDoCartao = e.caixasMostradas.size();
              FechaResumido(e, {{"", 'r'}});
              EsperaCartao(e);
