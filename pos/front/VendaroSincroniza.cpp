@@ -127,14 +127,12 @@ bool CVendaroFormViewLogica::SincronizaBases(const std::string& empresa, uint16_
     // coupons were sold with, which the payment-forms group would rewrite.
     // Checked before anything goes up, against the central database as it
     // stands: a coupon the printer printed that neither the files nor the
-    // central database hold is named, the step is no success and nothing
-    // goes up: files that lack a printed coupon may be another till's, and
-    // nothing of them is sent or marked until they are restored. Otherwise
-    // the upload sends only this ECF's whole coupons (another ECF's, from
+    // central database hold is named and the step is no success. The
+    // upload then sends only this ECF's whole coupons (another ECF's, from
     // copied files, never) and removes no file.
     std::vector<std::string> naBaseCentral;
     const std::vector<std::string> faltando = CuponsFaltandoNaImpressora(m_impressora, m_appInfo, nullptr, &naBaseCentral);
-    const bool enviados = faltando.empty() && dados.AtualizaMovimentosECF(empresa, usuario, sessao, escolher);
+    const bool enviados = dados.AtualizaMovimentosECF(empresa, usuario, sessao, escolher) && faltando.empty();
     AdicionaLinhaFitaDetalhe("Cadastros Opcionais ...");
     for (size_t i = 0; i < kGrupos.size(); ++i) {
         if (gruposSincronizacao[i] != 1) continue;
