@@ -243,9 +243,7 @@ class CuponsPerdidos : public CCuponsPerdidosBase, public ::testing::WithParamIn
 // database hold), no coupon opens, the synchronisation sends nothing (no
 // other ECF's coupon either) and names them. With the files restored, every
 // coupon on the journal reaches the central database once.
-// Disabled until its expectations are settled (see the branch report): the
-// sale is refused and nothing is sent, but the names it looks for are not found.
-TEST_P(CuponsPerdidos, DISABLED_TheStartNamesThePrintedCouponsNobodyHoldsAndNothingIsSoldOrSent) {
+TEST_P(CuponsPerdidos, TheStartNamesThePrintedCouponsNobodyHoldsAndNothingIsSoldOrSent) {
     ZT_PREPARA(Prepara(GetParam().backend));
     std::string pasta;
     ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {

@@ -263,10 +263,14 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
 
 namespace {
 
-// Opens and locks `pasta` (a folder) for this process: its descriptor, or -1
-// after the box and the diagnostic line that say why.
-int TravaPasta(const std::string& pasta) {
-    const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Opens and locks `pasta` for this process: its descriptor, or -1 after the
+// box and the diagnostic line that say why. With `arquivo` the lock is on
+// that file of the folder (made when missing), not on the folder itself:
+// the settings files kept in a folder are written under a lock on the
+// folder, which this process would otherwise wait for forever.
+int TravaPasta(const std::string& pasta, const char* arquivo = nullptr) {
+    const int fd = arquivo ? ::open((pasta + arquivo).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)
+                           : ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
     const int erro = errno;
     if (fd >= 0) ::close(fd);
@@ -297,7 +301,7 @@ bool CVendaroApp::TravaInstalacao() {
         std::string pasta = PegaDiretorioInstalacao(kModuloCaixa);
         if (pasta.empty() || pasta.front() != '/') return true;   // no folder of its own: the names are relative
         pasta.erase(pasta.rfind('/') + 1);
-        m_travaPastaInstalacao = TravaPasta(pasta);
+        m_travaPastaInstalacao = TravaPasta(pasta, "Tovra ECF Duplano.trava");
         if (m_travaPastaInstalacao < 0) return false;
     }
     return true;

@@ -759,14 +759,21 @@ bool CuponsNaBaseCentral(const std::string& empresa, int32_t ecf, int32_t de, in
     return true;
 }
 
-// "Cupom CCF 000005" or "Cupons CCF 000005 a 000007".
+// Every coupon of a run named by its own CCF: "Cupom CCF 000005",
+// "Cupons CCF 000005, CCF 000006 e CCF 000007"; a long run by its ends,
+// "Cupons CCF 000005 a CCF 000090".
 std::string FaixaCCF(int32_t de, int32_t ate) {
-    char texto[64];
-    if (de == ate)
-        std::snprintf(texto, sizeof texto, "Cupom CCF %06d", static_cast<int>(de));
-    else
-        std::snprintf(texto, sizeof texto, "Cupons CCF %06d a %06d", static_cast<int>(de), static_cast<int>(ate));
-    return texto;
+    constexpr int32_t kNomeadosUmAUm = 10;
+    auto ccf = [](int32_t n) {
+        char texto[16];
+        std::snprintf(texto, sizeof texto, "CCF %06d", static_cast<int>(n));
+        return std::string(texto);
+    };
+    if (de == ate) return "Cupom " + ccf(de);
+    if (ate - de >= kNomeadosUmAUm) return "Cupons " + ccf(de) + " a " + ccf(ate);
+    std::string texto = "Cupons " + ccf(de);
+    for (int32_t n = de + 1; n < ate; ++n) texto += ", " + ccf(n);
+    return texto + " e " + ccf(ate);
 }
 
 // The runs of consecutive numbers in `numeros` (ascending), as (first, last).

@@ -393,12 +393,17 @@ bool CVendaroDados::EnviaLogCOO(const std::string& empresa, uint16_t u, int32_t 
     CBibliotecaRostal rostal;
     const auto envia = rostal.Entrada<RostalMovLogCOOFn>("OnAtuMovECF_LogCOO");
     if (!envia) return false;
+    const REG_DPL_CONTROLE* sessao = Sessao();
+    if (!sessao) return false;
     const int n = ZtQuantidadeRegistros(a8);
     for (int r = 1; r <= n; ++r) {
         REG_DPL_LOGCOO log{};
         if (a8.LeRegistro(r, &log) != 0) return false;
         // A zeroed record is damage (named by DanosArquivosCupons), no entry.
         if (log.cEnviado == 1 || log.iData == 0) continue;
+        // Another ECF's entry (another till's log copied in) is neither sent
+        // nor marked by this till, like that ECF's coupons.
+        if (log.iPonteiroECF != sessao->iPonteiroECF) continue;
         // Every entry not marked is sent before it is marked: the entries
         // that reach the central database otherwise (the binding's copy of
         // its latest entry, a run's closing entry) are written or marked
