@@ -27,17 +27,6 @@ void Corta(const std::string& caminho, off_t bytes) {
     ASSERT_EQ(::truncate(caminho.c_str(), static_cast<off_t>(fs::file_size(caminho)) - bytes), 0);
 }
 
-// The folder's data files (the servers' logs left out).
-std::map<std::string, std::string> Dados(const std::string& pasta) {
-    std::map<std::string, std::string> a = ArquivosPasta(pasta);
-    for (auto it = a.begin(); it != a.end();) {
-        const std::string& n = it->first;
-        const bool log = n.size() > 7 && n.compare(n.size() - 7, 7, "Log.dat") == 0;
-        it = log ? a.erase(it) : std::next(it);
-    }
-    return a;
-}
-
 tagREG_JQ_CX_CCPS Cupom(uint32_t numero, uint16_t dia) {
     tagREG_JQ_CX_CCPS c{};
     c.lNumeroCupom = numero;
@@ -48,22 +37,6 @@ tagREG_JQ_CX_CCPS Cupom(uint32_t numero, uint16_t dia) {
     c.pRegItensCXps[0].vQuantidade = 10000;
     c.iQtdItens = 1;
     return c;
-}
-
-tagREG_JQ_APLPS PreVenda(uint16_t dia) {
-    tagREG_JQ_APLPS a{};
-    a.iPonteiroFilial = 1;
-    a.iPonteiroECF = 1;
-    a.iDataEmissao = dia;
-    return a;
-}
-
-tagREG_JQ_DAVPS DAV(uint16_t dia) {
-    tagREG_JQ_DAVPS d{};
-    d.iPonteiroFilial = 1;
-    d.iPonteiroECF = 1;
-    d.iDataEmissao = dia;
-    return d;
 }
 
 struct Chamada {
@@ -87,14 +60,14 @@ TEST_F(QuatroServidores, ArquivoCortadoEhErroEmBuscasERelatoriosENadaSeGravaDepo
     for (uint32_t n = 1; n <= 2; ++n) ASSERT_EQ(caixa->GravaCX(0, Cupom(n, ontem), m_sessao, &posicao), S_OK);
     for (uint32_t n = 11; n <= 13; ++n) ASSERT_EQ(caixa->GravaCX(0, Cupom(n, dia), m_sessao, &posicao), S_OK);
     ASSERT_EQ(posicao, 3);
-    for (int k = 1; k <= 3; ++k) ASSERT_EQ(apl->GravaAPL(0, PreVenda(dia), m_sessao, &posicao), S_OK);
+    for (int k = 1; k <= 3; ++k) ASSERT_EQ(apl->GravaAPL(0, PreVendaDoDia(dia), m_sessao, &posicao), S_OK);
     ASSERT_EQ(posicao, 3);
-    for (int k = 1; k <= 3; ++k) ASSERT_EQ(dav->GravaDAV(0, DAV(dia), &posicao), S_OK);
+    for (int k = 1; k <= 3; ++k) ASSERT_EQ(dav->GravaDAV(0, DAVDoDia(dia), &posicao), S_OK);
     ASSERT_EQ(posicao, 3);
     ASSERT_NO_FATAL_FAILURE(Corta(m_pasta + "140731CC.DAT", 50));
     ASSERT_NO_FATAL_FAILURE(Corta(m_pasta + "JQAP0714.DAT", 50));
     ASSERT_NO_FATAL_FAILURE(Corta(m_pasta + "JQDV1407.DAT", 50));
-    const auto antes = Dados(m_pasta);
+    const auto antes = DadosDaPasta(m_pasta);
 
     tagREG_FITLRO_JQ_CX_CCPS filtro{};
     filtro.iDMA = filtro.iDataFinal = dia;
@@ -124,16 +97,16 @@ TEST_F(QuatroServidores, ArquivoCortadoEhErroEmBuscasERelatoriosENadaSeGravaDepo
         {"BuscarChaves", [&] { tagREG_JQ_CHAVESPS c; return apl->BuscarChaves(&c); }},
         {"GeraRelatorioPreVendas",
          [&] { return apl->GeraRelatorioPreVendas(ontem, dia, 0, relatorios + "pv.txt", "Canceladas", "Loja"); }},
-        {"GravaAPL", [&] { int32_t p = 0; return apl->GravaAPL(0, PreVenda(dia), m_sessao, &p); }},
-        {"GravarPreVenda", [&] { uint32_t k = 0; return apl->GravarPreVenda(0, PreVenda(dia), &k); }},
+        {"GravaAPL", [&] { int32_t p = 0; return apl->GravaAPL(0, PreVendaDoDia(dia), m_sessao, &p); }},
+        {"GravarPreVenda", [&] { uint32_t k = 0; return apl->GravarPreVenda(0, PreVendaDoDia(dia), &k); }},
         {"BuscaPonteiros(DAV)", [&] { tagREG_PTRS_JQ_DAVPS p; return dav->BuscaPonteiros(filtroDAV, &p); }},
         {"BuscaRegistrosPeriodo", [&] { tagREG_TAB_JQ_DAVPS t; return dav->BuscaRegistrosPeriodo(filtroDAV, &t); }},
         {"GeraRelatorioDocAuxiliarVendas",
          [&] { return dav->GeraRelatorioDocAuxiliarVendas(ontem, dia, 0, relatorios + "dav.txt", "DAVs", "Loja", 1); }},
-        {"GravaDAV", [&] { int32_t p = 0; return dav->GravaDAV(0, DAV(dia), &p); }},
+        {"GravaDAV", [&] { int32_t p = 0; return dav->GravaDAV(0, DAVDoDia(dia), &p); }},
     };
     for (const Chamada& c : chamadas) EXPECT_EQ(c.chama(), kIncompleto) << c.nome;
-    EXPECT_TRUE(Dados(m_pasta) == antes) << "a pasta mudou";
+    EXPECT_TRUE(DadosDaPasta(m_pasta) == antes) << "a pasta mudou";
     EXPECT_TRUE(fs::is_empty(relatorios));
 
     // The day before, whole, still reads.

@@ -37,17 +37,6 @@ std::string Conteudo(const std::string& caminho) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-// The folder's data files (the servers' logs, which say why they refused, left out).
-std::map<std::string, std::string> Dados(const std::string& pasta) {
-    std::map<std::string, std::string> a = ArquivosPasta(pasta);
-    for (auto it = a.begin(); it != a.end();) {
-        const std::string& n = it->first;
-        const bool log = n.size() > 7 && n.compare(n.size() - 7, 7, "Log.dat") == 0;
-        it = log ? a.erase(it) : std::next(it);
-    }
-    return a;
-}
-
 void EsvaziaPasta(const std::string& pasta) {
     for (const auto& e : fs::directory_iterator(pasta)) fs::remove_all(e.path());
 }
@@ -58,22 +47,6 @@ tagREG_JQ_CX_CCPS Cupom(uint32_t numero, uint16_t dia) {
     c.iPonteiroECF = 1;
     c.iDataEmissao = c.iDataMovimento = dia;
     return c;
-}
-
-tagREG_JQ_APLPS PreVenda(uint16_t dia) {
-    tagREG_JQ_APLPS a{};
-    a.iPonteiroFilial = 1;
-    a.iPonteiroECF = 1;
-    a.iDataEmissao = dia;
-    return a;
-}
-
-tagREG_JQ_DAVPS DAV(uint16_t dia) {
-    tagREG_JQ_DAVPS d{};
-    d.iPonteiroFilial = 1;
-    d.iPonteiroECF = 1;
-    d.iDataEmissao = dia;
-    return d;
 }
 
 TEST_F(QuatroServidores, PastaDeVersaoAntigaRecusadaAteAAtualizacaoDaInstalacao) {
@@ -143,15 +116,15 @@ TEST_F(QuatroServidores, PastaDeVersaoAntigaRecusadaAteAAtualizacaoDaInstalacao)
         {"GeraRelatorioCaixa", [&] { return caixa->GeraRelatorioCaixa(relatorios + "cx.txt", "Caixa", "Loja", filtro); }},
         {"GeraRelatorioVendas", [&] { return caixa->GeraRelatorioVendas(relatorios + "v.txt", "Vendas", "Loja", filtro); }},
         {"GravaInfoRVM", [&] { uint32_t p = 0; return caixa->GravaInfoRVM(0, REG_JQ_CX_INFO_RVM_PS{}, &p); }},
-        {"GravaAPL", [&] { int32_t p = 0; return apl->GravaAPL(0, PreVenda(dia), m_sessao, &p); }},
-        {"GravarPreVenda", [&] { uint32_t k = 0; return apl->GravarPreVenda(0, PreVenda(dia), &k); }},
+        {"GravaAPL", [&] { int32_t p = 0; return apl->GravaAPL(0, PreVendaDoDia(dia), m_sessao, &p); }},
+        {"GravarPreVenda", [&] { uint32_t k = 0; return apl->GravarPreVenda(0, PreVendaDoDia(dia), &k); }},
         {"LeAPL", [&] { tagREG_JQ_APLPS a; return apl->LeAPL(1, ma, &a); }},
         {"BuscaPonteiros(APL)", [&] { tagREG_PTRS_JQ_APLPS p; return apl->BuscaPonteiros(filtroAPL, &p); }},
         {"BuscarChaves", [&] { tagREG_JQ_CHAVESPS c; return apl->BuscarChaves(&c); }},
         {"BuscaRegistros(APL)", [&] { tagREG_TAB_JQ_APLPS t; return apl->BuscaRegistros(ma, umaPreVenda, &t); }},
         {"CancelarPreVenda", [&] { return apl->CancelarPreVenda(MontaChaveMA(ma, 1)); }},
         {"ExcluiAPL", [&] { return apl->ExcluiAPL(1, ma); }},
-        {"GravaDAV", [&] { int32_t p = 0; return dav->GravaDAV(0, DAV(dia), &p); }},
+        {"GravaDAV", [&] { int32_t p = 0; return dav->GravaDAV(0, DAVDoDia(dia), &p); }},
         {"LeDAV", [&] { tagREG_JQ_DAVPS d; return dav->LeDAV(1, ma, &d); }},
         {"BuscaPonteiros(DAV)", [&] { tagREG_PTRS_JQ_DAVPS p; return dav->BuscaPonteiros(filtroDAV, &p); }},
         {"BuscaRegistros(DAV)", [&] { tagREG_TAB_JQ_DAVPS t; return dav->BuscaRegistros(ma, umDAV, &t); }},
@@ -165,9 +138,9 @@ TEST_F(QuatroServidores, PastaDeVersaoAntigaRecusadaAteAAtualizacaoDaInstalacao)
         EsvaziaPasta(m_pasta);
         EsvaziaPasta(relatorios);
         EscreveFixtura(m_pasta, versao, versao);
-        const auto antes = Dados(m_pasta);
+        const auto antes = DadosDaPasta(m_pasta);
         for (const Chamada& c : chamadas) EXPECT_EQ(c.chama(), kForaDaVersao) << c.nome;
-        EXPECT_TRUE(Dados(m_pasta) == antes) << "a pasta mudou";
+        EXPECT_TRUE(DadosDaPasta(m_pasta) == antes) << "a pasta mudou";
         EXPECT_TRUE(fs::is_empty(relatorios));
         const std::string porque = "na versão de dados " + std::to_string(versao);
         for (const char* log : {"JQMESLOG.DAT", "JQCXLog.dat", "JQAPLLog.dat", "JQDAVLog.dat"})
@@ -181,7 +154,7 @@ TEST_F(QuatroServidores, PastaDeVersaoAntigaRecusadaAteAAtualizacaoDaInstalacao)
             const std::string nome = e.path().filename().string();
             if (nome.rfind("LOJA-versao-" + std::to_string(versao) + "-", 0) != 0) continue;
             ++copias;
-            EXPECT_TRUE(Dados(e.path().string() + "/") == antes) << nome;
+            EXPECT_TRUE(DadosDaPasta(e.path().string() + "/") == antes) << nome;
             fs::remove_all(e.path());
         }
         EXPECT_EQ(copias, 1);
@@ -214,7 +187,7 @@ TEST_F(QuatroServidores, PastaDeVersaoAntigaRecusadaAteAAtualizacaoDaInstalacao)
         tagREG_PTRS_JQ_APLPS preVendas;
         ASSERT_EQ(apl->BuscaPonteiros(filtroAPL, &preVendas), S_OK);
         EXPECT_EQ(preVendas.iQtd, 2);
-        ASSERT_EQ(apl->GravaAPL(0, PreVenda(dia), m_sessao, &posicao), S_OK);
+        ASSERT_EQ(apl->GravaAPL(0, PreVendaDoDia(dia), m_sessao, &posicao), S_OK);
         EXPECT_EQ(posicao, 3);
         tagREG_JQ_APLPS preVenda;
         ASSERT_EQ(apl->LeAPL(3, ma, &preVenda), S_OK);
@@ -225,7 +198,7 @@ TEST_F(QuatroServidores, PastaDeVersaoAntigaRecusadaAteAAtualizacaoDaInstalacao)
         tagREG_PTRS_JQ_DAVPS ponteirosDAV;
         ASSERT_EQ(dav->BuscaPonteiros(filtroDAV, &ponteirosDAV), S_OK);
         EXPECT_EQ(ponteirosDAV.iQtd, davs);
-        ASSERT_EQ(dav->GravaDAV(0, DAV(dia), &posicao), S_OK);
+        ASSERT_EQ(dav->GravaDAV(0, DAVDoDia(dia), &posicao), S_OK);
         EXPECT_EQ(posicao, davs + 1);
         tagREG_JQ_DAVPS lido;
         ASSERT_EQ(dav->LeDAV(davs + 1, ma, &lido), S_OK);
@@ -262,7 +235,7 @@ TEST_F(QuatroServidores, CopiaInterrompidaNaoFicaComNomeDeCopiaInteira) {
     };
     EsvaziaPasta(m_pasta);
     EscreveFixtura(m_pasta, 9, 9);
-    const auto antes = Dados(m_pasta);
+    const auto antes = DadosDaPasta(m_pasta);
     ASSERT_EQ(::mkfifo((m_pasta + "ZZ-FILA").c_str(), 0600), 0);
     EXPECT_NE(std::system(atualiza.c_str()), 0);
     EXPECT_TRUE(copias().empty());
@@ -272,7 +245,7 @@ TEST_F(QuatroServidores, CopiaInterrompidaNaoFicaComNomeDeCopiaInteira) {
     ASSERT_EQ(std::system(atualiza.c_str()), 0);
     const auto feitas = copias();
     ASSERT_EQ(feitas.size(), 1u);
-    EXPECT_TRUE(Dados((acima / feitas[0]).string() + "/") == antes);
+    EXPECT_TRUE(DadosDaPasta((acima / feitas[0]).string() + "/") == antes);
     EXPECT_EQ(LeCampo<uint16_t>(Conteudo(m_pasta + "JQMESTRE.DAT"), 0), kVersaoDadosAtual);
 }
 
@@ -285,7 +258,7 @@ TEST_F(QuatroServidores, SegundaAtualizacaoSimultaneaRecusada) {
     const std::string pastaSemBarra = m_pasta.substr(0, m_pasta.size() - 1);
     EsvaziaPasta(m_pasta);
     EscreveFixtura(m_pasta, 9, 9);
-    const auto antes = Dados(m_pasta);
+    const auto antes = DadosDaPasta(m_pasta);
     {
         const int fd = ::open(m_pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
@@ -293,7 +266,7 @@ TEST_F(QuatroServidores, SegundaAtualizacaoSimultaneaRecusada) {
         EXPECT_NE(std::system(atualiza.c_str()), 0);
         ::close(fd);
     }
-    EXPECT_TRUE(Dados(m_pasta) == antes);
+    EXPECT_TRUE(DadosDaPasta(m_pasta) == antes);
     for (const auto& e : fs::directory_iterator(fs::path(pastaSemBarra).parent_path()))
         EXPECT_EQ(e.path().filename().string().find("-versao-"), std::string::npos);
     ASSERT_EQ(std::system(atualiza.c_str()), 0);

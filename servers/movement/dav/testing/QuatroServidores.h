@@ -5,6 +5,8 @@
 // what the tests that call every server program share.
 #include <cstdlib>
 #include <initializer_list>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -21,9 +23,38 @@
 #include "platform/com/ComAtivacao.h"
 #include "servers/master/testing/SessaoCaixaTeste.h"
 #include "servers/master/testing/TabrinTeste.h"
+#include "servers/master/upgrade/testing/FixturaVersoes.h"
 #include "servers/movement/dav/DAVBase.h"
 #include "servers/movement/presale/APLBase.h"
 #include "suite/centraldb/BaseCentral.h"
+
+// The folder's data files, name to content (the servers' logs, which say why
+// they refused, left out).
+inline std::map<std::string, std::string> DadosDaPasta(const std::string& pasta) {
+    std::map<std::string, std::string> a = ArquivosPasta(pasta);
+    for (auto it = a.begin(); it != a.end();) {
+        const std::string& n = it->first;
+        const bool log = n.size() > 7 && n.compare(n.size() - 7, 7, "Log.dat") == 0;
+        it = log ? a.erase(it) : std::next(it);
+    }
+    return a;
+}
+
+// A pre-sale and a DAV of branch 1 and ECF 1 issued on `dia`.
+inline tagREG_JQ_APLPS PreVendaDoDia(uint16_t dia) {
+    tagREG_JQ_APLPS a{};
+    a.iPonteiroFilial = 1;
+    a.iPonteiroECF = 1;
+    a.iDataEmissao = dia;
+    return a;
+}
+inline tagREG_JQ_DAVPS DAVDoDia(uint16_t dia) {
+    tagREG_JQ_DAVPS d{};
+    d.iPonteiroFilial = 1;
+    d.iPonteiroECF = 1;
+    d.iDataEmissao = dia;
+    return d;
+}
 
 class QuatroServidores : public ZtRootTest {
 protected:
