@@ -860,45 +860,44 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
         int foco = ctl::Produto;
     };
     const std::string recusaAbertura = Cp1252ToUtf8("bloqueada pelo Tovra Financeiro");
+    // His pre-sale, typed after the end, is refused at the opening and opens nothing.
+    const auto PreVendaDoBloqueadoRecusada = [&recusaAbertura](Estado& e) {
+        const std::string numero = PreVendaParaCliente(e, 1);
+        const size_t antes = e.caixasMostradas.size(), cupons = Cupons().size();
+        DigitaPreVenda(e, numero);
+        if (CaixasCom(e, antes, recusaAbertura) != 1) e.Falha("a pré-venda do cliente bloqueado não foi recusada");
+        if (e.Tela()->Logica().cupomAberto || Cupons().size() != cupons)
+            e.Falha("a pré-venda do cliente bloqueado abriu um cupom");
+    };
     const Caso casos[] = {
         // Accepted for one coupon only: his pre-sale is refused at the
         // opening after that coupon, as before it.
         {"cliente bloqueado aceito",
-         [&recusaAbertura](Estado& e) {
+         [&PreVendaDoBloqueadoRecusada](Estado& e) {
              ClienteAutorizado(e, "CLI1001");
              if (e.Tela()->Logica().Cabecalho().lPonteiroCliente != 1) e.Falha("CLI1001 não aceito");
              e.Clica(e.Tela()->Controle(ctl::Produto));
              Vende1004(e);
              PagaResumido(e, 'd');
-             const std::string numero = PreVendaParaCliente(e, 1);
-             const size_t antes = e.caixasMostradas.size(), cupons = Cupons().size();
-             DigitaPreVenda(e, numero);
-             if (CaixasCom(e, antes, recusaAbertura) != 1) e.Falha("a pré-venda do cliente bloqueado não foi recusada");
-             if (e.Tela()->Logica().cupomAberto || Cupons().size() != cupons)
-                 e.Falha("a pré-venda do cliente bloqueado abriu um cupom");
+             PreVendaDoBloqueadoRecusada(e);
          },
          true},
         // The same customer, the summary closing left with Esc once and
         // then paid: accepted for that coupon only.
         {"cliente bloqueado aceito, Esc no resumo",
-         [&recusaAbertura](Estado& e) {
+         [&PreVendaDoBloqueadoRecusada](Estado& e) {
              ClienteAutorizado(e, "CLI1001");
              if (e.Tela()->Logica().Cabecalho().lPonteiroCliente != 1) e.Falha("CLI1001 não aceito");
              e.Clica(e.Tela()->Controle(ctl::Produto));
              Vende1004(e);
              EscNaJanela(e, Qt::Key_F6, "125");
-             const std::string numero = PreVendaParaCliente(e, 1);
-             const size_t antes = e.caixasMostradas.size(), cupons = Cupons().size();
-             DigitaPreVenda(e, numero);
-             if (CaixasCom(e, antes, recusaAbertura) != 1) e.Falha("a pré-venda do cliente bloqueado não foi recusada");
-             if (e.Tela()->Logica().cupomAberto || Cupons().size() != cupons)
-                 e.Falha("a pré-venda do cliente bloqueado abriu um cupom");
+             PreVendaDoBloqueadoRecusada(e);
          },
          true},
         // The same customer, his card refused by the TEF manager, then
         // paid in cash: accepted for that coupon only.
         {"cliente bloqueado aceito, cartão recusado e dinheiro",
-         [&recusaAbertura](Estado& e) {
+         [&PreVendaDoBloqueadoRecusada](Estado& e) {
              ClienteAutorizado(e, "CLI1001");
              if (e.Tela()->Logica().Cabecalho().lPonteiroCliente != 1) e.Falha("CLI1001 não aceito");
              e.Clica(e.Tela()->Controle(ctl::Produto));
@@ -913,12 +912,7 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
              if (CaixasCom(e, antesDoCartao, "SALDO INSUFICIENTE") == 0) e.Falha("o operador não viu a recusa do cartão");
              if (!e.Tela()->Logica().cupomAberto) e.Falha("o cartão recusado fechou o cupom");
              PagaResumido(e, 'd');
-             const std::string numero = PreVendaParaCliente(e, 1);
-             const size_t antes = e.caixasMostradas.size(), cupons = Cupons().size();
-             DigitaPreVenda(e, numero);
-             if (CaixasCom(e, antes, recusaAbertura) != 1) e.Falha("a pré-venda do cliente bloqueado não foi recusada");
-             if (e.Tela()->Logica().cupomAberto || Cupons().size() != cupons)
-                 e.Falha("a pré-venda do cliente bloqueado abriu um cupom");
+             PreVendaDoBloqueadoRecusada(e);
          },
          true},
         {"vendedor, cancelado no painel",
