@@ -12,15 +12,14 @@
 #include "contracts/local/RegistrosDPL.h"
 #include "foundation/dates/Relogio.h"
 #include "platform/win/WinTypes.h"
+#include "pos/payment/tef/DonoTEF.h"
 #include "pos/store/VendaEmCurso.h"
 #include "pos/store/ControlesTelaVenda.h"
 
-class IVendaroTelaVenda {
+// The window, the progress window's end, the TEF manager's text and the COO
+// log come from IDonoTEF, all a TEF exchange reaches of the screen.
+class IVendaroTelaVenda : public IDonoTEF {
 public:
-    virtual ~IVendaroTelaVenda() = default;
-
-    // The window that owns message boxes opened on the screen's behalf.
-    virtual HWND GetJanela() = 0;
 
     // The sales screen's sale in progress itself, never a copy: what the
     // payment writes there the screen sees at once, and the reverse.
@@ -33,8 +32,6 @@ public:
     virtual void GravaCupomParcelas() = 0;
     virtual void GravaCupomCheques() = 0;
     virtual void GravaCupomFitaDetalhe() = 0;
-
-    virtual void RegistraLogCOO(WORD tipoDocumento) = 0;
 
     virtual void AcumulaLinhaFita(const std::string& texto) = 0;
     virtual void DescarregaLinhasFita() = 0;
@@ -71,14 +68,8 @@ public:
 
     // A long step of the closing named while it runs (the TEF exchange, its
     // receipt, its confirmation): the screen's progress window, modeless,
-    // opened or given the new text; FimProgresso closes it, as is done before
-    // any box the operator must answer. Nothing waits on it.
+    // opened or given the new text; FimProgresso closes it. Nothing waits on it.
     virtual void Progresso(const std::string& passo) = 0;
-    virtual void FimProgresso() = 0;
-
-    // The TEF manager's text for the operator, from an answer that carries a
-    // receipt: shown without blocking (the timed message window) for that long.
-    virtual void ExibeTextoOperadorTEF(const std::string& texto, DWORD milissegundos) = 0;
 
     // Coupon cancellation: a lookup field (customer 1004, seller 1006, price
     // table 1014) set to the record at that position (0: none), and the

@@ -169,10 +169,6 @@ std::string MontaTextoFechamento(EntradaTextoFechamento& e) {
 
 // ---------------------------------------------------------------- the till's members
 
-void CVendaroPagamento::TotalizaAliquotas(CURRENCY& icms, CURRENCY& iss) {
-    TotalizaAliquotasItens(m_tela.GetVenda().itens, icms, iss);
-}
-
 std::string CVendaroPagamento::ImprimeTributosAproximados() {
     auto& venda = m_tela.GetVenda();
     const std::string empresa = Campo(&m_controle, 266, sizeof m_controle.cCodigoEmpresa);

@@ -35,8 +35,6 @@ public:
     // characters); with a seller found by the seller field, the header's seller
     // is set. `formaTEFPaga`: a form with the TEF flag was paid in this closing.
     std::string MontaTextoFechamento(bool formaTEFPaga);
-    // ICMS and ISS totals of the sale's items by rate.
-    void TotalizaAliquotas(CURRENCY& icms, CURRENCY& iss);
     // "Total aprox. de impostos: R$ %s\n".
     std::string ImprimeTributosAproximados();
 

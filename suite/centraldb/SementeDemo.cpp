@@ -231,15 +231,13 @@ const char* const kNomesProdutos[] = {"Arroz", "Feijão", "Açúcar", "Café", "
 const char* const kVariantes[] = {"tipo 1", "integral", "light", "tradicional", "econômico", "premium", "família",
                                   "mini", "especial", "orgânico"};
 
-void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
-    const std::string e = kEmpresaDemo;
-    const std::string pasta = o.pasta.empty() ? std::string(ZT_DEMO_PADRAO) : o.pasta;
-    CarregaArquivo(s, pasta, "empresa", LogoDemo());
-    CarregaArquivo(s, pasta, "filial");
-    CarregaArquivo(s, pasta, "mensagem");
-    CarregaArquivo(s, pasta, "mestre_ecf");
-    CarregaArquivo(s, pasta, "mestre_ecf_caixa");
+const char* const kNomesClientes[] = {"Ana",    "Bruno",  "Carla", "Diego", "Elaine",
+                                      "Fábio", "Gisele", "Hélio", "Íris",  "João"};
 
+// The ECFs of the demo company, one per serial (cash n is ECF n), their rates
+// and the branches' integration period. Answers the serials in ECF order.
+std::vector<std::string> CarregaECFs(soci::session& s, const OpcoesDemo& o) {
+    const std::string e = kEmpresaDemo;
     CLote ecf(s, "ecf", {"empresa", "ponteiro", "filial", "numero_serie", "desconto_maximo", "modulo_tef", "mfd",
                          "verifica_gaveta", "tab_preco_produto", "mensagem_cupom", "testa_conexao",
                          "coleta_leitura_x", "bloqueado", "codigo_nf", "texto16"});
@@ -277,23 +275,19 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
                            std::string(codigo), taxas[i][1]});
         }
     aliqEcf.Descarrega();
-    CarregaArquivo(s, pasta, "aliquota_filial");
-    CarregaArquivo(s, pasta, "forma_pgto");
-    CarregaArquivo(s, pasta, "cond_pgto");
-    CarregaArquivo(s, pasta, "cond_pgto_item");
-    CarregaArquivo(s, pasta, "fechamento_resumido");
-    CarregaArquivo(s, pasta, "fechamento_resumido_cartao");
-    CarregaArquivo(s, pasta, "empresa_config_caixa");
+    return series;
+}
 
+// The customers, their states and the first ones' address parts.
+void CarregaClientes(soci::session& s, const OpcoesDemo& o) {
+    const std::string e = kEmpresaDemo;
     CLote clientes(s, "cliente", {"empresa", "ponteiro", "codigo", "nome", "cpf_cnpj", "endereco", "bloqueado",
                                   "forma_pgto", "cond_pgto"});
     CLote estados(s, "cliente_uf", {"empresa", "cliente", "uf"});
-    const char* const nomes[] = {"Ana", "Bruno", "Carla", "Diego", "Elaine", "Fábio", "Gisele", "Hélio", "Íris",
-                                 "João"};
     const char* const sobrenomes[] = {"Silva", "Souza", "Oliveira", "Conceição", "Araújo", "Pereira"};
     for (int i = 1; i <= o.clientes; ++i)
         clientes.Linha({e, static_cast<long long>(i), "CLI" + std::to_string(1000 + i),
-                        std::string(nomes[i % 10]) + " " + sobrenomes[i % 6] + " " + std::to_string(i),
+                        std::string(kNomesClientes[i % 10]) + " " + sobrenomes[i % 6] + " " + std::to_string(i),
                         std::to_string(10000000000LL + i * 7919LL), "Rua " + std::to_string(i) + ", Centro",
                         i % 17 == 0 ? 1LL : 0LL, 1LL, 1LL});
     for (int i = 1; i <= o.clientes; ++i)
@@ -309,11 +303,11 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
                       100LL * i, 1310100LL + i, std::string("Centro"), std::string("São Paulo"),
                       static_cast<long long>(i)});
     fichas.Descarrega();
-    CarregaArquivo(s, pasta, "vendedor");
-    CarregaArquivo(s, pasta, "grade");
-    CarregaArquivo(s, pasta, "grade_item");
-    CarregaArquivo(s, pasta, "tabela_preco");
+}
 
+// The products with their rates, references, prices, PIS, IPI, kits and stock.
+void CarregaProdutos(soci::session& s, const OpcoesDemo& o, const std::string& pasta) {
+    const std::string e = kEmpresaDemo;
     CLote produtos(s, "produto", {"empresa", "ponteiro", "codigo", "descricao", "unidade", "grade1", "grade2",
                                   "indicador_decimais", "decimais_quantidade", "kit"});
     CLote aliqProdutos(s, "produto_aliquota", {"empresa", "produto", "ordem", "aliquota", "percentual", "filial",
@@ -375,7 +369,15 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
     pis.Descarrega();
     ipi.Descarrega();
     kits.Descarrega();
+}
 
+// The services with their rates, prices and PIS.
+void CarregaServicos(soci::session& s, const OpcoesDemo& o) {
+    const std::string e = kEmpresaDemo;
+    CLote precos(s, "tabela_preco_item", {"empresa", "tipo", "tabela", "item", "grade1", "grade2", "grade3",
+                                          "preco8"});
+    CLote pis(s, "pis_cofins", {"empresa", "tipo", "ponteiro", "filial", "data_inicio", "data_fim", "aliquota",
+                                "tipo_contribuicao", "cst"});
     const char* const nomesServicos[] = {"Instalação", "Entrega", "Montagem", "Conserto", "Embalagem para presente",
                                          "Ajuste de roupa"};
     CLote servicos(s, "servico", {"empresa", "ponteiro", "codigo", "descricao", "unidade", "preco8"});
@@ -393,7 +395,12 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
     aliqServicos.Descarrega();
     precos.Descarrega();
     pis.Descarrega();
+}
 
+// What only the reports read.
+void CarregaDadosRelatorios(soci::session& s, const OpcoesDemo& o, const std::string& pasta,
+                            const std::vector<std::string>& series) {
+    const std::string e = kEmpresaDemo;
     // What the reports name: the extra texts of the clothes, the units of measure and the services' unit.
     CLote textos(s, "produto_texto", {"empresa", "produto", "texto1", "texto2", "texto3"});
     for (int i = 1; i <= o.produtos; ++i)
@@ -423,7 +430,7 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
                                                "ddd1", "telefone1", "representante"});
     for (int i = 1; i <= o.clientes; ++i)
         clientesRel.Linha({e, static_cast<long long>(i), "IE" + std::to_string(110000 + i),
-                           std::string(nomes[(i + 3) % 10]), std::string(i % 3 ? "" : "Apto 12"),
+                           std::string(kNomesClientes[(i + 3) % 10]), std::string(i % 3 ? "" : "Apto 12"),
                            std::string("01310-") + std::to_string(100 + i), std::string("11"),
                            std::to_string(30000000 + i), i % 2 ? 0LL : 1LL});
     clientesRel.Descarrega();
@@ -438,6 +445,33 @@ void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
     classesServico.Descarrega();
     CarregaArquivo(s, pasta, "cond_pgto_valor");
     CarregaArquivo(s, pasta, "pedido_documento");
+}
+
+void CarregaCadastros(soci::session& s, const OpcoesDemo& o) {
+    const std::string pasta = o.pasta.empty() ? std::string(ZT_DEMO_PADRAO) : o.pasta;
+    CarregaArquivo(s, pasta, "empresa", LogoDemo());
+    CarregaArquivo(s, pasta, "filial");
+    CarregaArquivo(s, pasta, "mensagem");
+    CarregaArquivo(s, pasta, "mestre_ecf");
+    CarregaArquivo(s, pasta, "mestre_ecf_caixa");
+    const std::vector<std::string> series = CarregaECFs(s, o);
+    CarregaArquivo(s, pasta, "aliquota_filial");
+    CarregaArquivo(s, pasta, "forma_pgto");
+    CarregaArquivo(s, pasta, "cond_pgto");
+    CarregaArquivo(s, pasta, "cond_pgto_item");
+    CarregaArquivo(s, pasta, "fechamento_resumido");
+    CarregaArquivo(s, pasta, "fechamento_resumido_cartao");
+    CarregaArquivo(s, pasta, "empresa_config_caixa");
+
+    CarregaClientes(s, o);
+    CarregaArquivo(s, pasta, "vendedor");
+    CarregaArquivo(s, pasta, "grade");
+    CarregaArquivo(s, pasta, "grade_item");
+    CarregaArquivo(s, pasta, "tabela_preco");
+
+    CarregaProdutos(s, o, pasta);
+    CarregaServicos(s, o);
+    CarregaDadosRelatorios(s, o, pasta, series);
 }
 
 }  // namespace

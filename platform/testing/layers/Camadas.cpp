@@ -196,9 +196,11 @@ std::string PastaDoArquivo(const std::string& arquivo)
 
 } // namespace
 
-int VerificarCamadas(const std::string& raizTexto, const TabelaCamadas& tabela, std::ostream& saida)
+namespace {
+
+// Every source under the table's layers, sorted, less the ignored folders.
+std::vector<std::string> FontesDasCamadas(const fs::path& raiz, const TabelaCamadas& tabela)
 {
-    const fs::path raiz = fs::path(raizTexto).lexically_normal();
     std::vector<std::string> arquivos;
     std::vector<std::string> topos;
     for (const auto& r : tabela.regras) {
@@ -222,8 +224,36 @@ int VerificarCamadas(const std::string& raizTexto, const TabelaCamadas& tabela, 
         }
     }
     std::sort(arquivos.begin(), arquivos.end());
+    return arquivos;
+}
 
+const std::regex& IncludeDoProjeto()
+{
     static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    return include;
+}
+
+// The file of the tree an include written in `arquivo` names: written from the
+// root, or a name beside the file. Empty for a library's header.
+std::string AlvoDoInclude(const fs::path& raiz, const TabelaCamadas& tabela, const std::string& arquivo,
+                          const std::string& escrito)
+{
+    std::string alvo = fs::path(escrito).lexically_normal().generic_string();
+    if (fs::exists(raiz / alvo) || tabela.RegraDe(alvo))
+        return alvo;
+    const auto ao_lado = (raiz / arquivo).parent_path() / escrito;
+    if (!fs::exists(ao_lado))
+        return {};
+    return Relativo(ao_lado, raiz);
+}
+
+} // namespace
+
+int VerificarCamadas(const std::string& raizTexto, const TabelaCamadas& tabela, std::ostream& saida)
+{
+    const fs::path raiz = fs::path(raizTexto).lexically_normal();
+    const auto arquivos = FontesDasCamadas(raiz, tabela);
+    const std::regex& include = IncludeDoProjeto();
     static const std::regex includeQt(R"re(^\s*#\s*include\s*<(Q[^>]*)>)re");
     int erros = 0;
     for (const auto& arquivo : arquivos) {
@@ -258,14 +288,9 @@ int VerificarCamadas(const std::string& raizTexto, const TabelaCamadas& tabela, 
             if (!std::regex_search(linha, m, include))
                 continue;
             const std::string escrito = m[1];
-            // Written from the root; a name beside the file is read as such.
-            std::string alvo = fs::path(escrito).lexically_normal().generic_string();
-            if (!fs::exists(raiz / alvo) && !tabela.RegraDe(alvo)) {
-                const auto ao_lado = (raiz / arquivo).parent_path() / escrito;
-                if (!fs::exists(ao_lado))
-                    continue; // a library's header, not ours
-                alvo = Relativo(ao_lado, raiz);
-            }
+            const std::string alvo = AlvoDoInclude(raiz, tabela, arquivo, escrito);
+            if (alvo.empty())
+                continue; // a library's header, not ours
             if (!Permitido(tabela, *regra, teste, alvo)) {
                 ++erros;
                 saida << arquivo << ":" << numero << ": includes \"" << escrito << "\": " << Regra(*regra)
@@ -275,6 +300,73 @@ int VerificarCamadas(const std::string& raizTexto, const TabelaCamadas& tabela, 
         }
     }
     return erros;
+}
+
+int VerificarCirculos(const std::string& raizTexto, const TabelaCamadas& tabela, std::ostream& saida)
+{
+    const fs::path raiz = fs::path(raizTexto).lexically_normal();
+    // Folder -> folders it includes, each edge with its first include.
+    std::map<std::string, std::map<std::string, std::string>> arestas;
+    const std::regex& include = IncludeDoProjeto();
+    for (const auto& arquivo : FontesDasCamadas(raiz, tabela)) {
+        if (!tabela.RegraDe(arquivo) || EhDeTeste(arquivo))
+            continue;
+        const auto pasta = fs::path(arquivo).parent_path().generic_string();
+        std::ifstream in(raiz / arquivo);
+        std::string linha;
+        for (int numero = 1; std::getline(in, linha); ++numero) {
+            std::smatch m;
+            if (!std::regex_search(linha, m, include))
+                continue;
+            const std::string alvo = AlvoDoInclude(raiz, tabela, arquivo, m[1]);
+            if (alvo.empty() || !tabela.RegraDe(alvo) || EhDeTeste(alvo))
+                continue;
+            const auto destino = fs::path(alvo).parent_path().generic_string();
+            if (destino == pasta)
+                continue;
+            arestas[pasta].emplace(destino, arquivo + ":" + std::to_string(numero) + " includes \"" +
+                                                 m[1].str() + "\"");
+        }
+    }
+    // The folders each folder reaches.
+    std::map<std::string, std::set<std::string>> alcanca;
+    for (const auto& [origem, _] : arestas) {
+        auto& vistas = alcanca[origem];
+        std::vector<std::string> fila{origem};
+        while (!fila.empty()) {
+            const auto atual = fila.back();
+            fila.pop_back();
+            const auto it = arestas.find(atual);
+            if (it == arestas.end())
+                continue;
+            for (const auto& [destino, _2] : it->second)
+                if (vistas.insert(destino).second)
+                    fila.push_back(destino);
+        }
+    }
+    // Each circle once: the folders that reach each other, in name order, then
+    // the includes that close it.
+    std::set<std::string> relatadas;
+    int circulos = 0;
+    for (const auto& [origem, destinos] : alcanca) {
+        if (!destinos.count(origem) || relatadas.count(origem))
+            continue;
+        std::vector<std::string> membros;
+        for (const auto& d : destinos)
+            if (alcanca[d].count(origem))
+                membros.push_back(d);
+        relatadas.insert(membros.begin(), membros.end());
+        ++circulos;
+        saida << "folders in a circle:";
+        for (const auto& m : membros)
+            saida << " " << m;
+        saida << "\n";
+        for (const auto& m : membros)
+            for (const auto& [destino, exemplo] : arestas[m])
+                if (std::find(membros.begin(), membros.end(), destino) != membros.end())
+                    saida << "  " << exemplo << "\n";
+    }
+    return circulos;
 }
 
 int VerificarFontesRepetidas(const std::string& compileCommands, std::ostream& saida)

@@ -36,6 +36,13 @@ TabelaCamadas LerTabelaCamadas(const std::string& arquivo);
 // Answers the number of forbidden edges.
 int VerificarCamadas(const std::string& raiz, const TabelaCamadas& tabela, std::ostream& saida);
 
+// Checks that no folder reaches itself through the includes of the tree's
+// sources (tests and testing/ helpers aside): a folder and its sub-folder are
+// two folders, so a circle between them fails too. Each circle is written to
+// `saida` with its folders and the includes that close it. Answers the number
+// of circles.
+int VerificarCirculos(const std::string& raiz, const TabelaCamadas& tabela, std::ostream& saida);
+
 // Reads a compile_commands.json and writes each source compiled more than once
 // to `saida`. Answers the number of such sources.
 int VerificarFontesRepetidas(const std::string& compileCommands, std::ostream& saida);

@@ -182,3 +182,44 @@ TEST(Camadas, LibraryWithoutWindowsLinkingWidgetsIsNamedWithTheLibraryItLinks)
     std::ofstream(arquivo) << "logica|STATIC_LIBRARY|" << r << "\n";
     EXPECT_THROW(VerificarBibliotecas(r + "/", tabela, arquivo, saida), std::runtime_error);
 }
+
+TEST(Camadas, CircleBetweenFoldersIsNamedWithTheIncludesThatCloseIt)
+{
+    ZtTempRoot root;
+    const auto tabela = TabelaDe(root, "platform:\npos/payment: platform\nprinter: platform\n");
+    const auto r = root.path() + "arvore/";
+    // pos/payment and its sub-folder tef include each other; so do three
+    // driver folders in a ring. A one-way edge, a test and a testing/ helper
+    // reaching back close no circle.
+    Escrever(r + "pos/payment/Pagamento.h", "");
+    Escrever(r + "pos/payment/Pagamento.cpp", "#include \"pos/payment/tef/Tef.h\"\n");
+    Escrever(r + "pos/payment/tef/Tef.h", "");
+    Escrever(r + "pos/payment/tef/Tef.cpp", "#include <vector>\n\n#include \"pos/payment/Pagamento.h\"\n");
+    Escrever(r + "printer/a/A.h", "#include \"printer/b/B.h\"\n");
+    Escrever(r + "printer/b/B.h", "");
+    Escrever(r + "printer/b/B.cpp", "#include \"../c/C.h\"\n");
+    Escrever(r + "printer/c/C.h", "");
+    Escrever(r + "printer/c/C.cpp", "#include \"printer/a/A.h\"\n");
+    Escrever(r + "platform/win/Base.h", "");
+    Escrever(r + "printer/d/D.cpp", "#include \"platform/win/Base.h\"\n#include \"printer/a/A.h\"\n");
+    Escrever(r + "platform/win/Base_test.cpp", "#include \"printer/d/D.h\"\n");
+    Escrever(r + "printer/d/D.h", "");
+    Escrever(r + "platform/win/testing/Falso.h", "#include \"printer/d/D.h\"\n");
+    Escrever(r + "printer/a/A_test.cpp", "#include \"printer/d/D.h\"\n");
+    std::ostringstream saida;
+    EXPECT_EQ(VerificarCirculos(r, tabela, saida), 2);
+    EXPECT_EQ(saida.str(), "folders in a circle: pos/payment pos/payment/tef\n"
+                           "  pos/payment/Pagamento.cpp:1 includes \"pos/payment/tef/Tef.h\"\n"
+                           "  pos/payment/tef/Tef.cpp:3 includes \"pos/payment/Pagamento.h\"\n"
+                           "folders in a circle: printer/a printer/b printer/c\n"
+                           "  printer/a/A.h:1 includes \"printer/b/B.h\"\n"
+                           "  printer/b/B.cpp:1 includes \"../c/C.h\"\n"
+                           "  printer/c/C.cpp:1 includes \"printer/a/A.h\"\n");
+
+    // Without the include back, no circle.
+    Escrever(r + "pos/payment/tef/Tef.cpp", "#include <vector>\n");
+    Escrever(r + "printer/c/C.cpp", "");
+    std::ostringstream limpa;
+    EXPECT_EQ(VerificarCirculos(r, tabela, limpa), 0);
+    EXPECT_EQ(limpa.str(), "");
+}

@@ -1,6 +1,7 @@
 // zt_camadas <root> <table> [compile_commands.json [libraries.txt]]
-// Fails on an include the layer table forbids, on a source compiled into
-// two targets, and on a library without windows that links one with widgets.
+// Fails on an include the layer table forbids, on a circle between folders,
+// on a source compiled into two targets, and on a library without windows
+// that links one with widgets.
 #include "platform/testing/layers/Camadas.h"
 
 #include <exception>
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     try {
         const auto tabela = LerTabelaCamadas(argv[2]);
         int erros = VerificarCamadas(std::string(argv[1]) + "/", tabela, std::cout);
+        erros += VerificarCirculos(std::string(argv[1]) + "/", tabela, std::cout);
         if (argc >= 4)
             erros += VerificarFontesRepetidas(argv[3], std::cout);
         if (argc == 5)

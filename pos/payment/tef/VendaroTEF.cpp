@@ -22,7 +22,7 @@
 #include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/ZtRoot.h"
-#include "pos/payment/IVendaroTelaVenda.h"
+#include "pos/payment/tef/DonoTEF.h"
 #include "pos/payment/tef/Aguarda.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/JQLArquivoTEF.h"
@@ -163,7 +163,7 @@ std::string LeHKLM(const char* nome) {
 
 }  // namespace
 
-CVendaroTEF::CVendaroTEF(IVendaroTelaVenda* dono, char modulo)
+CVendaroTEF::CVendaroTEF(IDonoTEF* dono, char modulo)
     : m_pDono(dono), m_hDono(dono ? dono->GetJanela() : nullptr) {
     SalvaTEFRegistry("ModuloTEF", "0");
     std::array<std::string, 8> p;

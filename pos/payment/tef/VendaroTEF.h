@@ -13,7 +13,7 @@
 #include "contracts/local/RegistrosDPL.h"
 #include "platform/win/WinTypes.h"
 
-class IVendaroTelaVenda;
+class IDonoTEF;
 
 // What a confirmation or non-confirmation came to.
 enum class EResultadoConfirmacao {
@@ -28,7 +28,7 @@ inline constexpr const char* kValorAvisoGerenciador = "AvisoGerenciador";  // se
 
 class CVendaroTEF {
 public:
-    CVendaroTEF(IVendaroTelaVenda* dono, char modulo);
+    CVendaroTEF(IDonoTEF* dono, char modulo);
     ~CVendaroTEF();
     CVendaroTEF(const CVendaroTEF&) = delete;
     CVendaroTEF& operator=(const CVendaroTEF&) = delete;
@@ -89,7 +89,7 @@ private:
     void FechaProgresso();
     void ZeraPendente();
 
-    IVendaroTelaVenda* m_pDono = nullptr;
+    IDonoTEF* m_pDono = nullptr;
     HWND m_hDono = nullptr;
     std::string m_sPastaRequisicao;
     std::string m_sPastaResposta;

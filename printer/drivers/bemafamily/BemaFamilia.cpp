@@ -9,9 +9,9 @@
 #include "printer/core/AuxiliaresDriver.h"
 #include "printer/core/Espera.h"
 #include "printer/core/StatusDlg.h"
-#include "printer/drivers/bematech/BematechComum.h"
+#include "printer/drivers/bemafamily/BemaFamiliaComum.h"
 
-using namespace bematech_interno;
+using namespace bemafamilia_interno;
 using lumeta_driver::Cabe;
 using lumeta_driver::MostraMensagemTemporizada;
 using lumeta_driver::TextoUI2;

@@ -12,9 +12,9 @@
 #include "platform/win/IniFile.h"
 #include "printer/core/AuxiliaresDriver.h"
 #include "printer/drivers/bemafamily/BemaFamilia.h"
-#include "printer/drivers/bematech/BematechComum.h"
+#include "printer/drivers/bemafamily/BemaFamiliaComum.h"
 
-using namespace bematech_interno;
+using namespace bemafamilia_interno;
 using lumeta_driver::TextoUI2;
 using lumeta_driver::TextoUI4;
 

@@ -4,9 +4,9 @@
 #include "printer/core/ComprovanteTEF.h"
 #include "printer/core/Espera.h"
 #include "printer/drivers/bemafamily/BemaFamilia.h"
-#include "printer/drivers/bematech/BematechComum.h"
+#include "printer/drivers/bemafamily/BemaFamiliaComum.h"
 
-using namespace bematech_interno;
+using namespace bemafamilia_interno;
 using namespace lumeta_driver;
 
 namespace {

@@ -7,38 +7,11 @@
 #include "foundation/text/MoedaTexto.h"
 #include "foundation/text/Texto.h"
 #include "printer/core/Fabrica.h"
-#include "printer/drivers/bematech/BematechComum.h"
+#include "printer/drivers/bemafamily/BemaFamiliaComum.h"
 
 ZT_REGISTRA_MARCA_IMPRESSORA("Bematech", CBematechMP40FI);
 
-using namespace bematech_interno;
-
-namespace bematech_interno {
-
-
-std::string CortaDeVolta(char* buffer, int n) {
-    std::string cortado = Corta(buffer, n);
-    EscreveDeVolta(buffer, cortado);
-    return cortado;
-}
-
-std::vector<std::string> Divide(const std::string& texto, char separador) {
-    std::vector<std::string> partes;
-    size_t ini = 0;
-    while (true) {
-        const size_t pos = texto.find(separador, ini);
-        if (pos == std::string::npos) {
-            partes.push_back(texto.substr(ini));
-            return partes;
-        }
-        partes.push_back(texto.substr(ini, pos - ini));
-        ini = pos + 1;
-    }
-}
-
-
-
-}  // namespace bematech_interno
+using namespace bemafamilia_interno;
 
 namespace {
 

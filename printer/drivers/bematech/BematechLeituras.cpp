@@ -11,9 +11,9 @@
 #include "printer/core/Espera.h"
 #include "printer/core/StatusDlg.h"
 #include "printer/drivers/bematech/Bematech.h"
-#include "printer/drivers/bematech/BematechComum.h"
+#include "printer/drivers/bemafamily/BemaFamiliaComum.h"
 
-using namespace bematech_interno;
+using namespace bemafamilia_interno;
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Managerial reports by name and number, the TEF mode and cheques.
 #include "foundation/text/Texto.h"
 #include "printer/drivers/bematech/Bematech.h"
-#include "printer/drivers/bematech/BematechComum.h"
+#include "printer/drivers/bemafamily/BemaFamiliaComum.h"
 
-using namespace bematech_interno;
+using namespace bemafamilia_interno;
 
 namespace {
 

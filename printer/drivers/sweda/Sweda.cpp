@@ -6,11 +6,11 @@
 #include "foundation/registry/Caminhos.h"
 #include "foundation/text/Texto.h"
 #include "printer/core/Fabrica.h"
-#include "printer/drivers/bematech/BematechComum.h"
+#include "printer/drivers/bemafamily/BemaFamiliaComum.h"
 
 ZT_REGISTRA_MARCA_IMPRESSORA("Sweda", CSweda);
 
-using namespace bematech_interno;
+using namespace bemafamilia_interno;
 
 namespace {
 

@@ -1,7 +1,8 @@
 #pragma once
-// Small helpers that the Bematech driver's files share: the maker's function
-// shapes, vendor buffers with room to spare, texts cut and written back,
-// amounts as digit texts. Internal to the driver.
+// Small helpers that the drivers of the Bematech family (Bematech, Elgin,
+// Sweda and their shared steps) share: the maker's function shapes, vendor
+// buffers with room to spare, texts cut and written back, amounts as digit
+// texts. Internal to those drivers.
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -10,7 +11,7 @@
 #include "platform/win/WinTypes.h"
 #include "printer/core/AuxiliaresDriver.h"
 
-namespace bematech_interno {
+namespace bemafamilia_interno {
 
 // The maker's function shapes. Text arguments are char*, as the maker declares
 // them. The short shapes that many functions share are named by their arguments
@@ -61,4 +62,4 @@ inline void EscreveDeVolta(char* buffer, const std::string& texto) { CopiaParaCa
 std::string CortaDeVolta(char* buffer, int n);
 std::vector<std::string> Divide(const std::string& texto, char separador);
 
-}  // namespace bematech_interno
+}  // namespace bemafamilia_interno
