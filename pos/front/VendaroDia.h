@@ -148,7 +148,8 @@ int64_t ValorTextoImpressora(const std::string& texto);
 
 class CVendaroInfImpres : public CDialogoDia {
 public:
-    CVendaroInfImpres(CVendaroFormViewLogica& tela, const CBibliotecaNuvrel& nuvrel)
+    // Without the utility library (nullptr) the last COO's kind has no description.
+    CVendaroInfImpres(CVendaroFormViewLogica& tela, const CBibliotecaNuvrel* nuvrel)
         : m_vista(tela), m_nuvrel(nuvrel) {}
     int Id() const override { return 117; }
     std::string Legenda() const override { return "Tovra ECF Duplano - Informações Impressora"; }
@@ -157,7 +158,7 @@ public:
 
 private:
     CVendaroFormViewLogica& m_vista;
-    const CBibliotecaNuvrel& m_nuvrel;
+    const CBibliotecaNuvrel* m_nuvrel;
 };
 
 // ---------------------------------------------------------------- Mapa Resumo (123)

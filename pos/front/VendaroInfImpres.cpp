@@ -61,5 +61,5 @@ void CVendaroInfImpres::OnInitDialog() {
     std::snprintf(linha, sizeof linha, "%s %s %06d", MontaData(log.iData).c_str(), MontaHora(log.lHora, true).c_str(),
                   static_cast<int>(log.lCOO));
     tela.SetTexto(ctlDia::UltimoCOO, linha);
-    tela.SetTexto(ctlDia::DescricaoUltimoCOO, m_nuvrel.DescricaoUltimoCOO(log.cTipoOperacao));
+    tela.SetTexto(ctlDia::DescricaoUltimoCOO, m_nuvrel ? m_nuvrel->DescricaoUltimoCOO(log.cTipoOperacao) : "");
 }
