@@ -477,17 +477,19 @@ struct REG_DPL_ECF {
     uint8_t cFlag121;                   // 121
     uint8_t cFlag122;                   // 122
     uint8_t cMFD;                       // 123
-    uint8_t cReservado124[4];           // 124
+    uint8_t cReservado124;              // 124
+    uint8_t cValorPorExtenso;           // 125 not 0: the promissory note prints its amount in words
+    uint16_t iNumeroECF;                // 126
     uint16_t iFilial;                   // 128
     uint16_t iQtdAliquotas;             // 130
     uint16_t iCodigoNF;                 // 132
     uint16_t iOperacaoNFDentroUF;       // 134
     uint16_t iOperacaoNFForaUF;         // 136
     uint16_t iTabPrecoProduto;          // 138
-    uint8_t cReservado140[2];           // 140
+    uint16_t iMensagemPromissoria;      // 140 record number in file 19 of the promissory note's message
     uint16_t iMensagemCupom;            // 142
     uint16_t iValor144;                 // 144
-    uint8_t cReservado146[2];           // 146
+    uint16_t iValor146;                 // 146
     int32_t lPonteiroAliquotas;         // 148 first record in file 13
     uint32_t lPonteiroECF;              // 152 16-bit pointer, bytes 154-155 zero
     uint32_t lCodigo156;                // 156
@@ -503,6 +505,10 @@ static_assert(sizeof(REG_DPL_ECF) == 184);
 static_assert(offsetof(REG_DPL_ECF, cNumeroSerie) == 82);
 static_assert(offsetof(REG_DPL_ECF, cVerificaGaveta) == 119);
 static_assert(offsetof(REG_DPL_ECF, cMFD) == 123);
+static_assert(offsetof(REG_DPL_ECF, cValorPorExtenso) == 125);
+static_assert(offsetof(REG_DPL_ECF, iNumeroECF) == 126);
+static_assert(offsetof(REG_DPL_ECF, iMensagemPromissoria) == 140);
+static_assert(offsetof(REG_DPL_ECF, iValor146) == 146);
 static_assert(offsetof(REG_DPL_ECF, iFilial) == 128);
 static_assert(offsetof(REG_DPL_ECF, iQtdAliquotas) == 130);
 static_assert(offsetof(REG_DPL_ECF, iTabPrecoProduto) == 138);
@@ -525,13 +531,25 @@ static_assert(sizeof(REG_DPL_ECF_ALIQ) == 16);
 // File 14: customer.
 struct REG_DPL_CLIENTES {
     uint32_t lPonteiroCliente;          // 0
-    uint8_t cReservado4[16];            // 4
+    uint8_t cReservado4[4];             // 4
+    int32_t lNumeroEndereco;            // 8
+    uint8_t cReservado12[4];            // 12
+    int32_t lCEP;                       // 16 postal code, eight digits
     uint32_t lTabPrecoProduto;          // 20
     uint32_t lTabPrecoServico;          // 24
     char cCodigo[12];                   // 28
     char cNome[52];                     // 40
     char cCPF_CNPJ[20];                 // 92
-    char cEndereco[102];                // 112 at most 101 characters
+    // The coupon's opening sends the address block whole; the closing text
+    // prints its street, district and city apart.
+    union {
+        char cEndereco[102];            // 112 at most 101 characters
+        struct {
+            char cRua[40];              // 112
+            char cBairro[20];           // 152
+            char cCidade[42];           // 172
+        } partesEndereco;
+    };
     char cUF[3];                        // 214 state, two letters
     uint8_t cReservado217;              // 217
     uint8_t cBloqueado;                 // 218
@@ -542,6 +560,10 @@ struct REG_DPL_CLIENTES {
 static_assert(sizeof(REG_DPL_CLIENTES) == 224);
 static_assert(offsetof(REG_DPL_CLIENTES, cCodigo) == 28);
 static_assert(offsetof(REG_DPL_CLIENTES, cEndereco) == 112);
+static_assert(offsetof(REG_DPL_CLIENTES, partesEndereco) == 112);
+static_assert(sizeof(REG_DPL_CLIENTES::partesEndereco) == sizeof(REG_DPL_CLIENTES::cEndereco));
+static_assert(offsetof(REG_DPL_CLIENTES, lNumeroEndereco) == 8);
+static_assert(offsetof(REG_DPL_CLIENTES, lCEP) == 16);
 static_assert(offsetof(REG_DPL_CLIENTES, cUF) == 214);
 static_assert(offsetof(REG_DPL_CLIENTES, cBloqueado) == 218);
 static_assert(offsetof(REG_DPL_CLIENTES, lTabPrecoProduto) == 20);
@@ -705,20 +727,22 @@ struct REG_DPL_TAB_PRECO {
     uint32_t lQtdItens;                 // 0
     uint32_t lPonteiroItens;            // 4 first record in file 27 or 32
     uint16_t iPonteiroTabela;           // 8
-    uint8_t cReservado10[56];           // 10
+    uint8_t cReservado10[4];            // 10
+    char cCodigo[52];                   // 14
     char cDescricao[12];                // 66
     uint8_t cIPINoPreco;                // 78
     uint8_t cReservado79;               // 79
 };
 static_assert(sizeof(REG_DPL_TAB_PRECO) == 80);
 static_assert(offsetof(REG_DPL_TAB_PRECO, iPonteiroTabela) == 8);
+static_assert(offsetof(REG_DPL_TAB_PRECO, cCodigo) == 14);
 static_assert(offsetof(REG_DPL_TAB_PRECO, cDescricao) == 66);
 static_assert(offsetof(REG_DPL_TAB_PRECO, cIPINoPreco) == 78);
 
 // File 27: product price-table item.
 struct REG_DPL_TAB_PRECO_PRO_ITENS {
     int64_t vPreco8;                    // 0 8 decimals
-    uint8_t cReservado8[8];             // 8
+    int64_t vAcrescimo8;                // 8 8 decimals, added to the price by the scale sale
     uint32_t lPonteiroProduto;          // 16
     uint16_t iGrade1;                   // 20
     uint16_t iGrade2;                   // 22
@@ -727,6 +751,7 @@ struct REG_DPL_TAB_PRECO_PRO_ITENS {
 };
 static_assert(sizeof(REG_DPL_TAB_PRECO_PRO_ITENS) == 32);
 static_assert(offsetof(REG_DPL_TAB_PRECO_PRO_ITENS, iGrade3) == 24);
+static_assert(offsetof(REG_DPL_TAB_PRECO_PRO_ITENS, vAcrescimo8) == 8);
 static_assert(offsetof(REG_DPL_TAB_PRECO_PRO_ITENS, lPonteiroProduto) == 16);
 
 // File 28: service.
@@ -774,11 +799,12 @@ struct REG_DPL_GRADES_PRO {
     uint16_t iQtdItens;                 // 4
     uint16_t iIdentificador1;           // 6
     uint16_t iIdentificador2;           // 8
-    uint8_t cReservado10[54];           // 10
+    char cDescricao[54];                // 10
 };
 static_assert(sizeof(REG_DPL_GRADES_PRO) == 64);
 static_assert(offsetof(REG_DPL_GRADES_PRO, iIdentificador1) == 6);
 static_assert(offsetof(REG_DPL_GRADES_PRO, iIdentificador2) == 8);
+static_assert(offsetof(REG_DPL_GRADES_PRO, cDescricao) == 10);
 
 // File 34: grade item.
 struct REG_DPL_GRADES_PRO_ITENS {

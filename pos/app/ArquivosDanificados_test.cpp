@@ -76,16 +76,6 @@ struct SArquivos {
     std::vector<std::string> Movimento() const { return {cupons, itens, parcelas, cheques}; }
 };
 
-// The sale the operator makes: product 1004, two units, paid in cash with
-// what the closing shows, the coupon ended with F6.
-void VendeDuasUnidades(Estado& e, const std::string& codigo) {
-    e.VendeItem(codigo, "2", "");
-    if (!e.Tela()->Logica().cupomAberto) return;   // refused: nothing to pay
-    FechaResumido(e, {{"", 'd'}});
-    QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
-    QApplication::processEvents();
-}
-
 // The synchronisation from the menu, every group left unchecked; the lines
 // it writes on the sales screen's tape.
 std::vector<std::string> Sincroniza(Estado& e) {
@@ -158,14 +148,7 @@ const SCaso kCasos[] = {
      "CTRLECFDPL.DAT", false, false, true},
 };
 
-class ArquivosDanificados : public CDiaRoteiroTeste, public ::testing::WithParamInterface<SCaso> {
-protected:
-    std::string Caixas() const {
-        std::string texto;
-        for (const auto& c : m_dia.CaixasMostradas()) texto += c + "\n";
-        return texto;
-    }
-};
+class ArquivosDanificados : public CDiaRoteiroTeste, public ::testing::WithParamInterface<SCaso> {};
 
 TEST_P(ArquivosDanificados, TheStartSaysItNoSaleIsWrittenAndOnlyWholeCouponsGoUp) {
     const SCaso& caso = GetParam();
@@ -354,13 +337,6 @@ const SCasoFaltando kFaltando[] = {
 
 class ArquivosSemCupomImpresso : public CDiaRoteiroTeste, public ::testing::WithParamInterface<SCasoFaltando> {};
 
-// The boxes shown from `desde` on, one text.
-std::string CaixasDesde(const std::vector<std::string>& caixas, size_t desde) {
-    std::string texto;
-    for (size_t i = desde; i < caixas.size(); ++i) texto += caixas[i] + "\n";
-    return texto;
-}
-
 std::string COO(int32_t coo) {
     char texto[16];
     std::snprintf(texto, sizeof texto, "COO %06d", static_cast<int>(coo));
@@ -433,7 +409,7 @@ TEST_P(ArquivosSemCupomImpresso, TheStartNamesThePrintedCouponsTheFilesLackAndNo
         return true;
     })) << Falhas();
     EXPECT_FALSE(cupomAberto);
-    const std::string caixas = CaixasDesde(m_dia.CaixasMostradas(), caixasAntes);
+    const std::string caixas = UmPorLinha(m_dia.CaixasMostradas(), caixasAntes);
     EXPECT_NE(caixas.find(caso.arquivo), std::string::npos) << caixas;
     std::string textoFita;
     for (const std::string& l : fita) textoFita += l + "\n";
@@ -477,7 +453,7 @@ TEST_P(ArquivosSemCupomImpresso, TheStartNamesThePrintedCouponsTheFilesLackAndNo
         fita = FitaInteira(e);
         return true;
     })) << Falhas();
-    const std::string caixasDepois = CaixasDesde(m_dia.CaixasMostradas(), caixasRestauradas);
+    const std::string caixasDepois = UmPorLinha(m_dia.CaixasMostradas(), caixasRestauradas);
     EXPECT_EQ(caixasDepois.find("danificado"), std::string::npos) << caixasDepois;
     EXPECT_EQ(caixasDepois.find("ausente"), std::string::npos) << caixasDepois;
     textoFita.clear();
@@ -527,7 +503,7 @@ TEST_F(ArquivosSemCupomImpresso, ACouponCancelledBeforeItWasStoredDoesNotStopThe
         fita = FitaInteira(e);
         return true;
     })) << Falhas();
-    const std::string caixas = CaixasDesde(m_dia.CaixasMostradas(), caixasAntes);
+    const std::string caixas = UmPorLinha(m_dia.CaixasMostradas(), caixasAntes);
     EXPECT_TRUE(vendido) << caixas;
     EXPECT_EQ(caixas.find("ausente"), std::string::npos) << caixas;
     std::string textoFita;

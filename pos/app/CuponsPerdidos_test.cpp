@@ -30,6 +30,7 @@
 #include "platform/testing/ZtTestRoot.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
+#include "pos/app/testing/DiaRoteiroTeste.h"
 #include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/app/testing/RegistrosLocaisTeste.h"
 #include "pos/front/VendaroDoc.h"
@@ -81,16 +82,6 @@ void RestauraMovimentos(const std::vector<std::string>& copia) {
     RemoveMovimentos();
     for (size_t i = 0; i < copia.size(); ++i)
         if (!copia[i].empty()) Grava(CaminhoDemo(kMovimentos[i]), copia[i]);
-}
-
-// The sale the operator makes: product `codigo`, two units, paid in cash
-// with what the closing shows, the coupon ended with F6.
-void VendeDuasUnidades(Estado& e, const std::string& codigo) {
-    e.VendeItem(codigo, "2", "");
-    if (!e.Tela()->Logica().cupomAberto) return;   // refused: nothing to pay
-    FechaResumido(e, {{"", 'd'}});
-    QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
-    QApplication::processEvents();
 }
 
 // The synchronisation from the menu, every group left unchecked; every line
@@ -198,17 +189,8 @@ protected:
         EXPECT_TRUE(ok) << Falhas();
         return ok;
     }
-    std::string Falhas() const {
-        std::string texto;
-        for (const auto& f : m_dia->Falhas()) texto += f + "\n";
-        return texto;
-    }
-    std::string CaixasDesde(size_t desde) const {
-        std::string texto;
-        const auto& caixas = m_dia->CaixasMostradas();
-        for (size_t i = desde; i < caixas.size(); ++i) texto += caixas[i] + "\n";
-        return texto;
-    }
+    std::string Falhas() const { return UmPorLinha(m_dia->Falhas()); }
+    std::string CaixasDesde(size_t desde) const { return UmPorLinha(m_dia->CaixasMostradas(), desde); }
     // The next start (a fresh run of the program): a sale of 1005 tried,
     // then the synchronisation; whether the sale's coupon opened, the boxes
     // shown and the tape.

@@ -253,24 +253,6 @@ const std::vector<std::string> kClienteSemCredito = {
     "UPDATE empresa SET tipos_sistemas = '11000000' WHERE codigo = 'DEMO'",
 };
 
-void ParcelaAlemDoCredito(Estado& e) {
-    HMODULE rostal = LoadLibraryA(kBibliotecaRostal);
-    const auto inclui = reinterpret_cast<RostalPosFinCXFn>(
-        GetProcAddress(rostal, (std::string(kPrefixoRostal) + "IncluiCXPosFinCliente").c_str()));
-    EXPECT_NE(inclui, nullptr);
-    if (inclui) {
-        const REG_DPL_CONTROLE& c = e.app->GetAppInfo()->GetControle();
-        REG_DPL_POS_FIN_CX parcela{};
-        parcela.vVlrParcela = 10300000;
-        parcela.lPtrCliente = 6;
-        parcela.lNrCupom = 10;
-        parcela.iPtrECF = 1;
-        parcela.iNrParcela = 1;
-        EXPECT_TRUE(inclui(kEmpresaDemo, c.iUsuario, c.lSessao, &parcela));
-    }
-    FreeLibrary(rostal);
-}
-
 // The customer typed in his field and left with Tab; the block is shown and
 // the supervisor lets the sale go on.
 void ClienteAutorizado(Estado& e, const std::string& codigo) {

@@ -21,6 +21,7 @@
 #include "platform/win/Library.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
+#include "pos/app/testing/DiaRoteiroTeste.h"
 #include "pos/front/VendaroArquivoPAF.h"
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroDoc.h"
@@ -34,22 +35,14 @@ using Estado = CDiaRoteiro::Estado;
 // to the cashier, who sells.
 constexpr size_t kAberturas = 3;
 
-class ProgramaTeste : public ZtRootTest {
+class ProgramaTeste : public CDiaRoteiroTeste {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dia.PreparaMaquina()) << Falhas(); }
-    std::string Falhas() const {
-        std::string texto;
-        for (const auto& f : m_dia.Falhas()) texto += f + "\n";
-        return texto;
-    }
     bool Mostrada(const std::string& texto) const {
         for (const auto& c : m_dia.CaixasMostradas())
             if (c.find(Cp1252ToUtf8(texto)) != std::string::npos) return true;
         return false;
     }
     void Sql(const std::vector<std::string>& comandos) { ASSERT_TRUE(m_dia.AlteraBaseCentral(comandos)) << Falhas(); }
-
-    CDiaRoteiro m_dia{SOpcoesDia{}};
 };
 
 // Customer 5 (CLI1005): its own product table 7 (product 1004 at 7,77) and
@@ -76,25 +69,6 @@ void DigitaCliente(Estado& e, const std::string& codigo) {
     e.Digita(cliente, codigo);
     e.Tecla(cliente, Qt::Key_Tab);
     QApplication::processEvents();
-}
-
-// Customer 6 owes an instalment of 1.030,00 against his 1.000,00 of credit.
-void ParcelaAlemDoCredito(Estado& e) {
-    HMODULE rostal = LoadLibraryA(kBibliotecaRostal);
-    const auto inclui = reinterpret_cast<RostalPosFinCXFn>(
-        GetProcAddress(rostal, (std::string(kPrefixoRostal) + "IncluiCXPosFinCliente").c_str()));
-    EXPECT_NE(inclui, nullptr);
-    if (inclui) {
-        const REG_DPL_CONTROLE& c = e.app->GetAppInfo()->GetControle();
-        REG_DPL_POS_FIN_CX parcela{};
-        parcela.vVlrParcela = 10300000;
-        parcela.lPtrCliente = 6;
-        parcela.lNrCupom = 10;
-        parcela.iPtrECF = 1;
-        parcela.iNrParcela = 1;
-        EXPECT_TRUE(inclui(kEmpresaDemo, c.iUsuario, c.lSessao, &parcela));
-    }
-    FreeLibrary(rostal);
 }
 
 // The supervisor's answer in the authorisation dialog: approved or cancelled.

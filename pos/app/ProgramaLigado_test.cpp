@@ -29,6 +29,7 @@
 #include "platform/win/ZtRoot.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
+#include "pos/app/testing/DiaRoteiroTeste.h"
 #include "pos/front/FechamentoDia.h"
 #include "pos/front/VendaroBalanca.h"
 #include "pos/front/VendaroConsultas.h"
@@ -375,11 +376,7 @@ void SemCaracterSubstituto(Estado& e, const std::string& onde) {
 
 class ProgramaLigadoTeste : public ZtRootTest {
 protected:
-    std::string Falhas() const {
-        std::string texto;
-        for (const auto& f : m_dia.Falhas()) texto += f + "\n";
-        return texto;
-    }
+    std::string Falhas() const { return UmPorLinha(m_dia.Falhas()); }
     CDiaRoteiro m_dia{SOpcoesDia{}};
 };
 

@@ -318,8 +318,7 @@ bool CFechamentoDia::ConfirmaFechamentoDia(WORD movimento) {
 // bound to (the printer's own when it is bound to none), with its rates.
 bool CFechamentoDia::LeEmissorDoFechamento(std::vector<REG_DPL_ECF_ALIQ>& aliquotasECF) {
     const REG_DPL_CONTROLE& controle = m_tela.AppInfo().GetControle();
-    std::string serie = TextoAparado(std::string(controle.cNumeroSerie,
-                                                 strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie)));
+    std::string serie = TextoAparado(TextoDoCampo(controle.cNumeroSerie));
     if (serie.empty()) ::NumeroSerieImpressora(&serie);
     REG_DPL_ECF ecf{};
     return !serie.empty() &&

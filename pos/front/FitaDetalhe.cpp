@@ -8,6 +8,7 @@
 #include "foundation/money/ZTCurrencyEx.h"
 #include "foundation/money/ZTCurrencyEx8.h"
 #include "foundation/text/MoedaTexto.h"
+#include "foundation/text/Texto.h"
 #include "suite/nuvrel/Nuvrel.h"
 
 namespace {
@@ -26,8 +27,6 @@ std::string AlinhaDireita(const std::string& antes, const std::string& valor, si
     if (linha.size() + valor.size() < largura) linha.append(largura - linha.size() - valor.size(), ' ');
     return linha + valor;
 }
-
-std::string Texto(const char* campo, size_t tamanho) { return std::string(campo, strnlen(campo, tamanho)); }
 
 int64_t Potencia10(int n) {
     int64_t p = 1;
@@ -55,8 +54,8 @@ std::vector<std::string> MontaLinhasItemFita(WORD numeroItem, const _REG_JQIMP_I
     std::vector<std::string> linhas;
     char numero[16];
     std::snprintf(numero, sizeof numero, "%03i", static_cast<int>(numeroItem));
-    std::string primeira = std::string(numero) + " " + Texto(item.cCodigo, sizeof item.cCodigo) + " " +
-                           Texto(item.cDescricao, sizeof item.cDescricao);
+    std::string primeira = std::string(numero) + " " + TextoDoCampo(item.cCodigo) + " " +
+                           TextoDoCampo(item.cDescricao);
     if (primeira.size() > 34) primeira.resize(34);
     primeira.append(35 - primeira.size(), ' ');
 
@@ -64,7 +63,7 @@ std::vector<std::string> MontaLinhasItemFita(WORD numeroItem, const _REG_JQIMP_I
     std::string valorBruto = Casas(bruto, 2);
     if (valorBruto.size() > 31) valorBruto.resize(31);
     const std::string inicio = Casas(item.vQuantidade.int64, item.cQtdFracionada ? 3 : 0) +
-                               Texto(item.cUnidade, sizeof item.cUnidade) + " X " +
+                               TextoDoCampo(item.cUnidade) + " X " +
                                Casas(item.vPrecoUnitario.int64, item.cPreco3Decimais ? 3 : 2) + " ";
     linhas.push_back(primeira + AlinhaDireita(inicio, valorBruto, 32));
     if (item.vDesconto.int64 > 0) {

@@ -14,12 +14,11 @@
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/Modulos.h"
 #include "foundation/text/Texto.h"
-#include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
 #include "pos/front/VendaroArquivoPAF.h"
 #include "pos/front/VendaroDoc.h"
 #include "pos/store/ZTAppInfo.h"
-#include "suite/nuvrel/Nuvrel.h"
+#include "suite/nuvrel/BibliotecaNuvrel.h"
 #include "suite/wobrel/Wobrel.h"
 #include "pos/store/Legendas.h"
 #include "foundation/errors/PontosMorteCaixa.h"
@@ -76,7 +75,7 @@ bool CVendaroDoc::GeraArquivoPAF() {
     const REG_DPL_CONTROLE controle = m_appInfo.GetControle();
     if (controle.cCodigoEmpresa[0] == 0) return false;
     const std::string pasta = PegaDiretorioInstalacao(kModuloCaixa, "");
-    const std::string uf(controle.cUF, strnlen(controle.cUF, sizeof controle.cUF));
+    const std::string uf = TextoDoCampo(controle.cUF);
     if (controle.iPonteiroECF == 0 || TextoAparado(uf).empty()) return false;
 
     const SDesenvolvedorPAF d = DesenvolvedorPAF();
@@ -88,16 +87,12 @@ bool CVendaroDoc::GeraArquivoPAF() {
     std::vector<std::string> nomes;
     if (pasta.empty() || !LeListaArquivosPAF(ConcatenaCaminho(pasta, kListaArquivosPAF), nomes)) return false;
 
-    HMODULE nuvrel = AfxLoadLibrary("NUVREL.dll");
-    if (!nuvrel) {
+    const CBibliotecaNuvrel nuvrel;
+    if (!nuvrel.Carregada()) {
         ZTMensagem(kMsgBibliotecaPAFNaoCarregada);
         return false;
     }
-    struct Libera {
-        HMODULE m;
-        ~Libera() { AfxFreeLibrary(m); }
-    } libera{nuvrel};
-    const auto md5 = reinterpret_cast<PFN_JQL_GerarMD5_Arquivo>(GetProcAddress(nuvrel, "_JQL_GerarMD5_Arquivo"));
+    const auto md5 = nuvrel.Entrada<PFN_JQL_GerarMD5_Arquivo>("_JQL_GerarMD5_Arquivo");
     if (!md5) {
         ZTMensagem(kMsgFuncaoPAFNaoEncontrada);
         return false;
@@ -126,7 +121,7 @@ bool CVendaroDoc::GeraArquivoPAF() {
     escrito = (std::fflush(arquivo) == 0) && escrito;
     escrito = (std::fclose(arquivo) == 0) && escrito;
     if (!escrito) return false;
-    const auto assina = reinterpret_cast<PFN_JQL_AssinarArquivo>(GetProcAddress(nuvrel, "_JQL_AssinarArquivo"));
+    const auto assina = nuvrel.Entrada<PFN_JQL_AssinarArquivo>("_JQL_AssinarArquivo");
     if (!assina) {
         ZTMensagem(kMsgFuncaoPAFNaoEncontrada);
         return false;

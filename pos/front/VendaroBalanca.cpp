@@ -6,6 +6,7 @@
 #include "foundation/registry/ZTRegistry.h"
 #include "foundation/text/CapacidadeKg.h"
 #include "foundation/text/MoedaTexto.h"
+#include "foundation/text/Texto.h"
 #include "platform/win/MessageBox.h"
 #include "pos/front/FitaDetalhe.h"
 #include "pos/front/VendaBalanca.h"
@@ -40,8 +41,6 @@ std::string TextoKg(int64_t valor4) {
     c.int64 = valor4;
     return FormataCYCasas(c, 3);
 }
-
-std::string TextoFixo(const char* campo, size_t tamanho) { return std::string(campo, strnlen(campo, tamanho)); }
 
 // Clears one page's fields: code, description and total in the first
 // display font, value fields in the second; values 0.
@@ -267,7 +266,7 @@ void CVendaroTabBalRTG::OnKillFocusCodigo() {
         return;
     }
     REG_DPL_CX_CI& item = m_dialogo.Item(kPaginaRetaguarda);
-    tela.SetTexto(RtgDescricao, TextoFixo(produto.cDescricao, sizeof produto.cDescricao));
+    tela.SetTexto(RtgDescricao, TextoDoCampo(produto.cDescricao));
     item.lPonteiroProduto = static_cast<int32_t>(produto.lPonteiroProduto);
     item.iPonteiroItemGrade1 = item.iPonteiroItemGrade2 = item.iPonteiroItemGrade3 = 0;
 
@@ -329,7 +328,7 @@ void CVendaroTabBalFCX::OnKillFocusCodigo() {
     REG_DPL_PRODUTOS produto{};
     const bool lido = CVendaroDados().LeProduto(venda.Tela().AppInfo().GetCodigoEmpresa(),
                                                 static_cast<int32_t>(ponteiro), &produto);
-    if (!lido || Minusculo(Aparado(TextoFixo(produto.cUnidade, sizeof produto.cUnidade))) != "kg") {
+    if (!lido || Minusculo(Aparado(TextoDoCampo(produto.cUnidade))) != "kg") {
         MessageBoxA(nullptr, kTextoUnidadeNaoKg, "Tovra ECF", MB_ICONWARNING | MB_SYSTEMMODAL);
         LimpaTela();
         return;
@@ -438,11 +437,7 @@ bool CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
     }
     if (peso.empty()) return false;
 
-    const int64_t unitario8 = preco.vPreco8 + [&] {
-        int64_t acrescimo = 0;
-        std::memcpy(&acrescimo, reinterpret_cast<const char*>(&preco) + 8, sizeof acrescimo);
-        return acrescimo;
-    }();
+    const int64_t unitario8 = preco.vPreco8 + preco.vAcrescimo8;
     tela.SetValor(FcxQuantidade, quantidade4 * kDe4Para8, 3);
     REG_DPL_PRODUTOS produto{};
     if (dados.LeProduto(empresa, static_cast<int32_t>(ponteiro), &produto) && produto.cKit == 1) {

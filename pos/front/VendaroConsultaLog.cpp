@@ -7,11 +7,10 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/text/MoedaTexto.h"
 #include "foundation/text/Texto.h"
-#include "platform/win/Library.h"
 #include "pos/front/VendaroConsultas.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
-#include "suite/nuvrel/Nuvrel.h"
+#include "suite/nuvrel/BibliotecaNuvrel.h"
 
 namespace {
 
@@ -59,25 +58,16 @@ void CVendaroConsultaLog::CarregaDescricaoUltimoCOO() {
     std::vector<REG_DPL_LOGCOO> logs;
     CVendaroDados().ListaLogCOO(m_appInfo.GetCodigoEmpresa(), &logs);
     if (logs.empty()) return;
-    HMODULE nuvrel = AfxLoadLibrary("nuvrel.dll");
-    const auto descricao =
-        nuvrel ? reinterpret_cast<PFN_JQL_DescricaoUltimoCOO>(GetProcAddress(nuvrel, "_JQL_DescricaoUltimoCOO"))
-               : nullptr;
+    const CBibliotecaNuvrel nuvrel;
     for (auto it = logs.rbegin(); it != logs.rend(); ++it) {
         REG_DPL_LOGCOO log = *it;
         char data[16] = {};
         FormataDMAAno2(log.iData, data);
-        std::string tipo;
-        if (descricao) {
-            const char* texto = nullptr;
-            descricao(log.cTipoOperacao, &texto);
-            if (texto) tipo = texto;
-        }
+        const std::string tipo = nuvrel.DescricaoUltimoCOO(log.cTipoOperacao);
         MascaraLogCOO(log);
         tela.AdicionaLinha(ctlcons::Cupons, {data, FormataHoraLog(log.lHora), std::to_string(log.lCOO), tipo,
                                              TextoDoCampo(log.cComputador), TextoDoCampo(log.cUsuario),
                                              Moeda2(log.vVendaBrutaDia), Moeda2(log.vGrandeTotal),
                                              Moeda2(log.vVendaBrutaUltimaZ)});
     }
-    if (nuvrel) AfxFreeLibrary(nuvrel);
 }

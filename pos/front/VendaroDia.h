@@ -16,6 +16,7 @@
 #include "platform/win/WinTypes.h"
 #include "pos/store/PerguntaRepeticao.h"
 #include "printer/core/Registros.h"
+#include "suite/nuvrel/BibliotecaNuvrel.h"
 
 class CVendaroFormViewLogica;
 
@@ -147,7 +148,9 @@ int64_t ValorTextoImpressora(const std::string& texto);
 
 class CVendaroInfImpres : public CDialogoDia {
 public:
-    CVendaroInfImpres(CVendaroFormViewLogica& tela, HMODULE nuvrel) : m_vista(tela), m_nuvrel(nuvrel) {}
+    // Without the utility library (nullptr) the last COO's kind has no description.
+    CVendaroInfImpres(CVendaroFormViewLogica& tela, const CBibliotecaNuvrel* nuvrel)
+        : m_vista(tela), m_nuvrel(nuvrel) {}
     int Id() const override { return 117; }
     std::string Legenda() const override { return "Tovra ECF Duplano - Informações Impressora"; }
     void OnInitDialog() override;
@@ -155,7 +158,7 @@ public:
 
 private:
     CVendaroFormViewLogica& m_vista;
-    HMODULE m_nuvrel;
+    const CBibliotecaNuvrel* m_nuvrel;
 };
 
 // ---------------------------------------------------------------- Mapa Resumo (123)

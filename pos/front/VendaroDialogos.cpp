@@ -14,12 +14,6 @@ std::string Trecho(const std::string& s, size_t inicio, size_t fim) {
     return s.substr(inicio, std::min(fim, s.size()) - inicio);
 }
 
-std::string CampoTexto(const char* campo, size_t largura) {
-    size_t n = 0;
-    while (n < largura && campo[n]) ++n;
-    return std::string(campo, n);
-}
-
 }  // namespace
 
 DadosCheque SeparaLinhaCheque(const std::string& linha) {
@@ -48,7 +42,7 @@ bool ConfirmaAutorizacao(const std::string& usuario, const std::string& senha, R
     CVendaroDados dados;
     if (!dados.AutorizaUsuario(usuario, senha, &registro)) return false;
     REG_DPL_USUARIOS aceito{};
-    if (!dados.ValidaUsuario(CampoTexto(registro.cCodigoEmpresa, sizeof registro.cCodigoEmpresa), usuario, senha,
+    if (!dados.ValidaUsuario(TextoDoCampo(registro.cCodigoEmpresa), usuario, senha,
                              &aceito))
         return false;
     codigo = static_cast<uint16_t>(aceito.lCodigo & 0xFFFF);

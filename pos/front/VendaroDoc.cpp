@@ -139,14 +139,11 @@ std::string TextoMovimentosPendentes(const REG_DPL_CONTAGEM_MOVIMENTOS& c, bool 
 }
 
 CVendaroDoc::CVendaroDoc(CZTAppInfo& appInfo) : m_appInfo(appInfo) {
-    m_nuvrel = AfxLoadLibrary("nuvrel.dll");
-    if (!m_nuvrel) ZTMensagem(kMsgBibliotecaPAFNaoCarregada);
+    if (!m_nuvrel.Carregada()) ZTMensagem(kMsgBibliotecaPAFNaoCarregada);
     if (m_appInfo.EmpresaAberta()) GeraArquivoPAF();
 }
 
-CVendaroDoc::~CVendaroDoc() {
-    if (m_nuvrel) AfxFreeLibrary(m_nuvrel);
-}
+CVendaroDoc::~CVendaroDoc() = default;
 
 SEstadoMenu CVendaroDoc::EstadoMenu() const {
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();

@@ -18,6 +18,7 @@
 #include "platform/win/Library.h"
 #include "platform/win/WinTypes.h"
 #include "printer/core/Registros.h"
+#include "suite/nuvrel/BibliotecaNuvrel.h"
 
 class CVendaroDialogoLogica;
 class CVendaroFormViewLogica;
@@ -110,7 +111,7 @@ public:
     void SetFormView(CVendaroFormViewLogica* tela) { m_tela = tela; }
     CVendaroFormViewLogica* GetFormView() const { return m_tela; }
     CZTAppInfo& AppInfo() { return m_appInfo; }
-    HMODULE Nuvrel() const { return m_nuvrel; }
+    HMODULE Nuvrel() const { return m_nuvrel.Modulo(); }
     const std::string& DigestoLista() const { return m_digestoLista; }
 
     // The state the enable rules read, from the control record and the sales screen.
@@ -229,7 +230,7 @@ private:
 private:
     CZTAppInfo& m_appInfo;
     CVendaroFormViewLogica* m_tela = nullptr;
-    HMODULE m_nuvrel = nullptr;
+    const CBibliotecaNuvrel m_nuvrel;
     std::string m_digestoLista;
     std::function<void()> m_fechaDocumento;
     bool m_fechado = false;

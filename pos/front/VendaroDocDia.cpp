@@ -42,7 +42,7 @@ void CVendaroDoc::OnMenuSuprimentos() {
 
 void CVendaroDoc::OnMenuInformacoesImpressora() {
     if (!IniciaComando(cmd::InformacoesImpressora) || !m_tela) return;
-    CVendaroInfImpres dialogo(*m_tela, m_nuvrel);
+    CVendaroInfImpres dialogo(*m_tela, &m_nuvrel);
     MostraDialogoDia(*m_tela, dialogo);
 }
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "foundation/text/Texto.h"
-#include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/WaitCursor.h"
 #include "pos/front/VendaroDoc.h"
@@ -131,7 +130,7 @@ void CVendaroDoc::OnMenuConfigurarImpressoraFiscal() {
 void CVendaroDoc::VinculaOutraImpressora() {
     REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     const std::string vinculada =
-        TextoAparado(std::string(controle.cNumeroSerie, strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie)));
+        TextoAparado(TextoDoCampo(controle.cNumeroSerie));
     std::string serie;
     REG_DPL_ECF ecf{};
     if (vinculada.empty() || !CVendaroFormViewLogica::LeECFPorNumeroSerie(m_appInfo, serie, ecf) ||
@@ -204,29 +203,23 @@ bool RelatorioGerencialMarcado(Relatorio&& relatorio) {
     return impresso;
 }
 
-template <typename Fn>
-Fn EntradaNuvrel(HMODULE nuvrel, const char* nome) {
-    if (!nuvrel) return nullptr;
-    return reinterpret_cast<Fn>(GetProcAddress(nuvrel, nome));
-}
-
 }  // namespace
 
 // The prelude of `id`, then the report entry `nome`; true with its result.
 #define ZT_RELATORIO_NUVREL(id, nome)                                        \
     if (!IniciaComando(id)) return;                                          \
-    const auto entrada = EntradaNuvrel<PFN_JQL_Relatorio>(m_nuvrel, nome); \
+    const auto entrada = m_nuvrel.Entrada<PFN_JQL_Relatorio>(nome);          \
     if (!entrada) return;
 
 void CVendaroDoc::OnMenuLMFC() {
     if (!IniciaComando(cmd::LMFC)) return;
-    const auto lmf = EntradaNuvrel<PFN_JQL_LMF>(m_nuvrel, "_JQL_LMF");
+    const auto lmf = m_nuvrel.Entrada<PFN_JQL_LMF>("_JQL_LMF");
     if (lmf && lmf(1) && m_tela) m_tela->RegistraLogCOO(12);
 }
 
 void CVendaroDoc::OnMenuLMFS() {
     if (!IniciaComando(cmd::LMFS)) return;
-    const auto lmf = EntradaNuvrel<PFN_JQL_LMF>(m_nuvrel, "_JQL_LMF");
+    const auto lmf = m_nuvrel.Entrada<PFN_JQL_LMF>("_JQL_LMF");
     if (lmf && lmf(0) && m_tela) m_tela->RegistraLogCOO(12);
 }
 
@@ -266,7 +259,7 @@ void CVendaroDoc::OnMenuDAVEmitidos() {
 
 void CVendaroDoc::OnMenuMovimentosECF() {
     if (!IniciaComando(cmd::MovimentosECF)) return;
-    const auto movimentos = EntradaNuvrel<PFN_JQL_Movimentos>(m_nuvrel, "_JQL_Movimentos");
+    const auto movimentos = m_nuvrel.Entrada<PFN_JQL_Movimentos>("_JQL_Movimentos");
     if (movimentos) movimentos(0, 0, 0, 0, 0);
 }
 

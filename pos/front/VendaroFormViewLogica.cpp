@@ -6,6 +6,7 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/money/ZTCurrencyEx.h"
 #include "foundation/money/ZTCurrencyEx8.h"
+#include "foundation/text/Texto.h"
 #include "platform/win/LoteRegistro.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Profile.h"
@@ -25,13 +26,6 @@ namespace {
 constexpr int64_t kUm8 = 100000000;   // 1 in 8 implied decimals
 constexpr int kBuscas[] = {ctl::Cliente, ctl::Vendedor, ctl::PreVenda, ctl::TabPrecoProduto, ctl::Produto,
                            ctl::Grade1, ctl::Grade2, ctl::Grade3, ctl::TabPrecoServico, ctl::Servico};
-
-std::string Aparado(const char* texto, size_t tamanho) {
-    std::string s(texto, strnlen(texto, tamanho));
-    const auto inicio = s.find_first_not_of(' ');
-    if (inicio == std::string::npos) return {};
-    return s.substr(inicio, s.find_last_not_of(' ') - inicio + 1);
-}
 
 }  // namespace
 
@@ -351,8 +345,7 @@ bool CVendaroFormViewLogica::ValidaValorUnitario(bool foca) {
 
 bool CVendaroFormViewLogica::ValidaQuantidade() {
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
-    const bool bematech = Aparado(controle.cModeloImpressora, sizeof controle.cModeloImpressora).find("Bematech") !=
-                          std::string::npos;
+    const bool bematech = TextoDoCampo(controle.cModeloImpressora).find("Bematech") != std::string::npos;
     const int inteiro = bematech ? 9999 : 999;
     const int64_t maximo = (static_cast<int64_t>(inteiro) * 1000 + 999) * (kUm8 / 1000);
     // Text that does not read as a quantity (letters, a sign) and a quantity

@@ -21,7 +21,6 @@
 #include "foundation/dates/Relogio.h"
 #include "foundation/text/MoedaTexto.h"
 #include "foundation/text/Texto.h"
-#include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/front/VendaroFormViewLogica.h"
@@ -29,7 +28,7 @@
 #include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/Nuvrel.h"
-#include "suite/quelmo/Quelmo.h"
+#include "suite/quelmo/BibliotecaQuelmo.h"
 #include "suite/wobrel/Wobrel.h"
 #include "pos/store/Legendas.h"
 
@@ -39,18 +38,11 @@ namespace {
 // its kind and COO go to the till's trace (the suite's trace library), so
 // the gap shows.
 void RastreiaLogCOOPerdido(const REG_DPL_LOGCOO& log) {
-    static const auto rastro = [] {
-        HMODULE biblioteca = LoadLibraryA("quelmo.dll");
-        return biblioteca ? reinterpret_cast<FuncaoRastroTextoQuelmo>(
-                                GetProcAddress(biblioteca, kEntradaRastroTextoQuelmo))
-                          : nullptr;
-    }();
-    if (!rastro) return;
     char texto[128];
     std::snprintf(texto, sizeof texto, "Entrada do log COO perdida: tipo %d, COO %06u, ECF %d\n",
                   static_cast<int>(log.cTipoOperacao), static_cast<unsigned>(log.lCOO),
                   static_cast<int>(log.iPonteiroECF));
-    rastro(texto);
+    CBibliotecaQuelmo::Processo().RastroTexto(texto);
 }
 
 constexpr const char* kTextoSerieIlegivel =

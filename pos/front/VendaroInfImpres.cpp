@@ -5,7 +5,6 @@
 #include <string>
 
 #include "foundation/text/Texto.h"
-#include "platform/win/Library.h"
 #include "platform/win/WaitCursor.h"
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroFormViewLogica.h"
@@ -62,14 +61,5 @@ void CVendaroInfImpres::OnInitDialog() {
     std::snprintf(linha, sizeof linha, "%s %s %06d", MontaData(log.iData).c_str(), MontaHora(log.lHora, true).c_str(),
                   static_cast<int>(log.lCOO));
     tela.SetTexto(ctlDia::UltimoCOO, linha);
-    std::string descricao;
-    if (m_nuvrel) {
-        auto descreve = reinterpret_cast<PFN_JQL_DescricaoUltimoCOO>(GetProcAddress(m_nuvrel, "_JQL_DescricaoUltimoCOO"));
-        if (descreve) {
-            const char* t = nullptr;
-            descreve(log.cTipoOperacao, &t);
-            if (t) descricao = t;
-        }
-    }
-    tela.SetTexto(ctlDia::DescricaoUltimoCOO, descricao);
+    tela.SetTexto(ctlDia::DescricaoUltimoCOO, m_nuvrel ? m_nuvrel->DescricaoUltimoCOO(log.cTipoOperacao) : "");
 }

@@ -188,9 +188,7 @@ bool CVendaroIntegraFT::GeraNotaFiscal(int32_t ponteiroCliente) {
     }
     REG_DPL_ECF ecf{};
     dados.LeEmissor(empresa, m_cupom.iPonteiroECF, &ecf);
-    uint16_t ecf126 = 0, ecf146 = 0;
-    std::memcpy(&ecf126, reinterpret_cast<const char*>(&ecf) + 126, sizeof ecf126);
-    std::memcpy(&ecf146, reinterpret_cast<const char*>(&ecf) + 146, sizeof ecf146);
+    const uint16_t ecf126 = ecf.iNumeroECF, ecf146 = ecf.iValor146;
 
     // The bridge is loaded for this call and freed on every way out.
     CBibliotecaRostal rostal;

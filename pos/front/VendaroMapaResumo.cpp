@@ -64,7 +64,7 @@ void CVendaroMapaResumo::OnInitDialog() {
     tela.Habilita(ctlDia::Aliquota, false);
     const REG_DPL_CONTROLE& controle = m_vista.AppInfo().GetControle();
     tela.SetTexto(ctlDia::Modelo,
-                  std::string(controle.cModeloImpressora, strnlen(controle.cModeloImpressora, sizeof controle.cModeloImpressora)));
+                  TextoDoCampo(controle.cModeloImpressora));
     REG_DPL_ECF ecf{};
     m_bloqueado = CVendaroDados().LeEmissor(m_vista.AppInfo().GetCodigoEmpresa(), controle.iPonteiroECF, &ecf) &&
                   ecf.cBloqueado == 1;

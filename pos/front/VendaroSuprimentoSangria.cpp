@@ -92,7 +92,7 @@ void CVendaroSangria::OnInitDialog() {
     std::vector<_REG_JQIMP_TOTALIZADOR_NAO_FISCAL> totais;
     if (::RetornaTotalizadoresNaoFiscais(totais))
         for (const auto& t : totais)
-            if (IguaisSemCaixa(TextoAparado(std::string(t.cDescricao, strnlen(t.cDescricao, sizeof t.cDescricao))),
+            if (IguaisSemCaixa(TextoAparado(TextoDoCampo(t.cDescricao)),
                                "Sangria")) {
                 sangrias = t.vValor.int64;
                 break;

@@ -187,7 +187,7 @@ namespace {
 // own reading is: a quantity past the scale's capacity (the till's reader,
 // CapacidadeBalanca) is refused with the scale's text.
 bool QuantidadeCabeNaBalanca(const REG_DPL_PRODUTOS& produto, int64_t quantidade8) {
-    std::string unidade(produto.cUnidade, strnlen(produto.cUnidade, sizeof produto.cUnidade));
+    std::string unidade = TextoDoCampo(produto.cUnidade);
     unidade.erase(std::remove(unidade.begin(), unidade.end(), ' '), unidade.end());
     for (char& c : unidade) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (unidade != "kg") return true;

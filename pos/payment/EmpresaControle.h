@@ -5,7 +5,8 @@
 #include <string>
 
 #include "contracts/local/RegistrosDPL.h"
+#include "foundation/text/Texto.h"
 
 inline std::string Empresa(const REG_DPL_CONTROLE& c) {
-    return std::string(c.cCodigoEmpresa, ::strnlen(c.cCodigoEmpresa, sizeof c.cCodigoEmpresa));
+    return TextoDoCampo(c.cCodigoEmpresa);
 }

@@ -15,6 +15,7 @@
 #include "contracts/servers/IZTJQ_Caixa.h"
 #include "foundation/money/ZTCurrencyEx8.h"
 #include "foundation/text/MoedaTexto.h"
+#include "foundation/text/Texto.h"
 #include "platform/win/Library.h"
 #include "platform/win/LoteRegistro.h"
 #include "platform/win/MessageBox.h"
@@ -540,7 +541,7 @@ void CVendaroPagamento::CFechamento::ImprimeTotais() {
     m_tela.AcumulaLinhaFita(
         AlinhaDireita(PreencheEm("Total a Pagar: " + Formata2(m_venda.cupom.vValorTotal), 15, 40)));
     m_tela.AcumulaLinhaFita(AlinhaDireita(std::string(40, '-')));
-    const std::string condicao(m_condicao.cTexto20, ::strnlen(m_condicao.cTexto20, sizeof m_condicao.cTexto20));
+    const std::string condicao = TextoDoCampo(m_condicao.cTexto20);
     m_tela.AcumulaLinhaFita("Condições de Pagamento: " + condicao);
 }
 

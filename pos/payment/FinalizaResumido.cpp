@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "foundation/text/Texto.h"
 #include "foundation/ui/PedidoAutorizacao.h"
 #include "foundation/dates/Relogio.h"
 #include "foundation/text/MoedaTexto.h"
@@ -183,7 +184,7 @@ void CFinalizaResumido::OnChangeValor() {
                     m_formaCartao = forma;
                     m_registroCartao = registro;
                     m_janela.SetTexto(kResNomeCartao,
-                                      std::string(forma.cNome, ::strnlen(forma.cNome, sizeof forma.cNome)));
+                                      TextoDoCampo(forma.cNome));
                 } else {
                     DefineValor(tipo, 0);
                 }
@@ -330,7 +331,7 @@ std::vector<std::string> CFinalizaResumidoCartoes::OnInitDialog() {
         REG_DPL_FORMAPGTO forma{};
         uint16_t registro = 0;
         dados.LocalizaFormaPagamento(empresa, c.iPtrFPgtoCartao, &forma, &registro);
-        nomes.emplace_back(forma.cNome, ::strnlen(forma.cNome, sizeof forma.cNome));
+        nomes.push_back(TextoDoCampo(forma.cNome));
     }
     return nomes;
 }

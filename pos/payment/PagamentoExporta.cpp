@@ -14,6 +14,7 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/registry/Caminhos.h"
 #include "foundation/text/MoedaTexto.h"
+#include "foundation/text/Texto.h"
 #include "platform/win/Diagnostico.h"
 #include "platform/win/LoteRegistro.h"
 #include "pos/payment/EncerramentoVenda.h"
@@ -31,20 +32,6 @@ CURRENCY Cy(int64_t v) {
     CURRENCY c;
     c.int64 = v;
     return c;
-}
-
-// A text field of a record, up to its first NUL and never past the record.
-template <typename R>
-std::string Texto(const R& registro, size_t deslocamento) {
-    const char* p = reinterpret_cast<const char*>(&registro) + deslocamento;
-    return std::string(p, ::strnlen(p, sizeof(R) - deslocamento));
-}
-
-template <typename T, typename R>
-T Numero(const R& registro, size_t deslocamento) {
-    T v{};
-    std::memcpy(&v, reinterpret_cast<const char*>(&registro) + deslocamento, sizeof v);
-    return v;
 }
 
 std::string Dia(uint16_t dma) {
@@ -111,7 +98,7 @@ std::string CVendaroPagamento::AspasCampo(const std::string& texto) {
 std::string CVendaroPagamento::MontaTextoExportacao(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CI>& itens,
                                                     const std::vector<REG_DPL_CX_CP>& parcelas, bool cancelado,
                                                     const std::string& controle, std::string* serie) {
-    const std::string empresa = Texto(m_controle, offsetof(REG_DPL_CONTROLE, cCodigoEmpresa));
+    const std::string empresa = TextoDoCampo(m_controle.cCodigoEmpresa);
     CVendaroDados dados;
 
     REG_DPL_CLIENTES cliente{};
@@ -122,20 +109,21 @@ std::string CVendaroPagamento::MontaTextoExportacao(const REG_DPL_CX_CC& cupom, 
     if (cupom.iPonteiroECF > 0) dados.LeEmissor(empresa, cupom.iPonteiroECF, &ecf);
     REG_DPL_CONDPGTO condicao{};
     if (cupom.iPonteiroCondicoesPgto > 0) dados.LocalizaCondicaoPagamento(empresa, cupom.iPonteiroCondicoesPgto, &condicao);
-    *serie = Texto(ecf, 82);
+    *serie = TextoDoCampo(ecf.cNumeroSerie);
 
     const std::string textoHora = Hora(cupom.lHoraEmissao);
 
     std::string texto;
     Linha cabecalho;
     if (!cancelado) cabecalho << controle;
-    cabecalho << Dia(cupom.iDataEmissao) << textoHora << std::to_string(cupom.lNumeroCupom) << Texto(cliente, 28)
-              << Texto(cliente, 40) << Texto(cliente, 92) << Texto(vendedor, 10) << Texto(vendedor, 22)
+    cabecalho << Dia(cupom.iDataEmissao) << textoHora << std::to_string(cupom.lNumeroCupom)
+              << TextoDoCampo(cliente.cCodigo) << TextoDoCampo(cliente.cNome) << TextoDoCampo(cliente.cCPF_CNPJ)
+              << TextoDoCampo(vendedor.cCodigo) << TextoDoCampo(vendedor.cNome)
               << FormataCYCasas(Cy(cupom.vValorTotal), 2) << FormataCYCasas(Cy(cupom.vValorAcrescimos), 2)
               << FormataCYCasas(Cy(cupom.vValorDescItens), 2) << FormataCYCasas(Cy(cupom.vValorDescEspeciais), 2)
               << FormataCYCasas(Cy(cupom.vValorRecebido), 2) << std::to_string(itens.size())
-              << (static_cast<int8_t>(cupom.cStatus) == 0 ? "Normal" : "Cancelado") << *serie << Texto(condicao, 8)
-              << Texto(condicao, 8) << std::to_string(parcelas.size());
+              << (static_cast<int8_t>(cupom.cStatus) == 0 ? "Normal" : "Cancelado") << *serie
+              << TextoDoCampo(condicao.cTexto8) << TextoDoCampo(condicao.cTexto8) << std::to_string(parcelas.size());
     texto += cabecalho.Fecha();
 
     // The items' master records read once per coupon: the products together
@@ -158,24 +146,25 @@ std::string CVendaroPagamento::MontaTextoExportacao(const REG_DPL_CX_CC& cupom, 
             auto [s, novo] = servicos.try_emplace(item.lPonteiroProduto);
             if (novo) dados.LeServico(empresa, item.lPonteiroProduto, &s->second);
             const REG_DPL_SERVICOS& servico = s->second;
-            l << "Serviço" << Texto(servico, 20) << Texto(servico, 42);
+            l << "Serviço" << TextoDoCampo(servico.cCodigo) << TextoDoCampo(servico.cDescricao);
             for (int i = 0; i < 6; ++i) l << "";
         } else {
             const auto p = produtos.find(item.lPonteiroProduto);
             const REG_DPL_PRODUTOS produto = p != produtos.end() ? p->second : REG_DPL_PRODUTOS{};
-            l << "Produto" << Texto(produto, 42) << Texto(produto, 64);
+            l << "Produto" << TextoDoCampo(produto.cCodigo) << TextoDoCampo(produto.cDescricao);
             for (uint16_t codigo : {item.iPonteiroItemGrade1, item.iPonteiroItemGrade2, item.iPonteiroItemGrade3}) {
                 auto [g, novo] = grades.try_emplace(codigo);
                 if (novo && codigo != 0) dados.LocalizaGrade(empresa, codigo, &g->second);
                 const REG_DPL_GRADES_PRO& grade = g->second;
-                l << std::to_string(Numero<uint16_t>(grade, 8)) << Texto(grade, 10);
+                l << std::to_string(grade.iIdentificador2) << TextoDoCampo(grade.cDescricao);
             }
         }
         auto [t, novo] = tabelas.try_emplace(item.iPonteiroTabelaPrecos);
         if (novo && item.iPonteiroTabelaPrecos != 0)
             dados.LeTabelaPrecoProduto(empresa, item.iPonteiroTabelaPrecos, &t->second);
         const REG_DPL_TAB_PRECO& tabela = t->second;
-        l << Texto(tabela, 66) << Texto(tabela, 14) << FormataCYCasas(Cy(item.vValorUnitario), 2)
+        l << TextoDoCampo(tabela.cDescricao) << TextoDoCampo(tabela.cCodigo)
+          << FormataCYCasas(Cy(item.vValorUnitario), 2)
           << FormataCYCasas(Cy(item.vValorDescUnit), 2) << FormataCYCasas(Cy(item.vQuantidade), 3)
           << FormataCYCasas(Cy(item.vValorFinalVenda), 2) << FormataCYCasas(Cy(item.vAliquota * 100), 2)
           << SituacaoTributaria(item.cSitTributariaECF) << (item.cCancelado != 0 ? "Cancelado" : "Normal");
@@ -187,7 +176,7 @@ std::string CVendaroPagamento::MontaTextoExportacao(const REG_DPL_CX_CC& cupom, 
         dados.LeFormaPagamento(empresa, parcela.iPonteiroFormaPgto, &forma);
         Linha l;
         l << std::to_string(++n) << Dia(parcela.iDataVencimento) << FormataCYCasas(Cy(parcela.vValorParcela), 2)
-          << FormataCYCasas(Cy(parcela.vValorRecebido), 2) << Texto(forma, 54) << Texto(forma, 2);
+          << FormataCYCasas(Cy(parcela.vValorRecebido), 2) << TextoDoCampo(forma.cTexto2) << TextoDoCampo(forma.cNome);
         texto += l.Fecha();
     }
     return texto;
@@ -198,10 +187,10 @@ bool VendaExportada(const REG_DPL_CONTROLE& controle, const REG_DPL_CX_CC& cupom
     if (app == nullptr || app->GetPastaExportacao().empty()) return false;
     std::string pasta = app->GetPastaExportacao();
     if (pasta.back() != '/') pasta += '/';
-    const std::string empresa = Texto(controle, offsetof(REG_DPL_CONTROLE, cCodigoEmpresa));
+    const std::string empresa = TextoDoCampo(controle.cCodigoEmpresa);
     REG_DPL_ECF ecf{};
     if (cupom.iPonteiroECF > 0) CVendaroDados().LeEmissor(empresa, cupom.iPonteiroECF, &ecf);
-    const std::string serie = Texto(ecf, 82);
+    const std::string serie = TextoDoCampo(ecf.cNumeroSerie);
     if (SaiDaPasta(serie)) return false;
     char nome[128];
     std::snprintf(nome, sizeof nome, "%s-%i.txt", serie.c_str(), cupom.lNumeroCupom);
@@ -224,11 +213,11 @@ bool CVendaroPagamento::ExportaVenda(REG_DPL_CX_CC cupom, const std::vector<REG_
     std::string pasta = app->GetPastaExportacao();
     if (pasta.back() != '/') pasta += '/';
 
-    const std::string usuario = Texto(m_controle, offsetof(REG_DPL_CONTROLE, cNomeUsuario));
-    const std::string empresa = Texto(m_controle, offsetof(REG_DPL_CONTROLE, cCodigoEmpresa));
+    const std::string usuario = TextoDoCampo(m_controle.cNomeUsuario);
+    const std::string empresa = TextoDoCampo(m_controle.cCodigoEmpresa);
     REG_DPL_ECF ecf{};
     if (cupom.iPonteiroECF > 0) CVendaroDados().LeEmissor(empresa, cupom.iPonteiroECF, &ecf);
-    const std::string serie = Texto(ecf, 82);
+    const std::string serie = TextoDoCampo(ecf.cNumeroSerie);
     if (SaiDaPasta(usuario) || SaiDaPasta(serie)) {
         Registra("the user's name or the printer's serial could leave the export folder or key; nothing exported");
         m_tela.ExibeTextoOperadorTEF("Venda não exportada: nome de usuário ou série do ECF inválidos.", 3000);

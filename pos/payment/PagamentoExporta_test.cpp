@@ -189,6 +189,26 @@ TEST_F(ExportaVendaTeste, CanceladaSemDialogosComClienteComAspasEQuebras) {
     EXPECT_EQ(LeCSV(Le(m_pasta + "BE0123-123.txt"))[0].size(), 20u);
 }
 
+// A customer whose code, name and document fill their fields to the last
+// byte (no zero after them): each column holds its own field only.
+TEST_F(ExportaVendaTeste, CamposCheiosDoClienteNaoInvademOSeguinte) {
+    REG_DPL_CLIENTES cliente{};
+    cliente.lPonteiroCliente = 7;
+    std::memset(cliente.cCodigo, 'C', sizeof cliente.cCodigo);
+    std::memset(cliente.cNome, 'N', sizeof cliente.cNome);
+    std::memset(cliente.cCPF_CNPJ, '9', sizeof cliente.cCPF_CNPJ);
+    std::strcpy(cliente.cEndereco, "RUA A");
+    EscreveArquivo(Caminho(ARQ_DPL_CLIENTES), std::vector<REG_DPL_CLIENTES>{cliente});
+    m_cupom.lPonteiroCliente = 7;
+    CVendaroPagamento pagamento(m_tela, m_controle);
+    ASSERT_TRUE(pagamento.ExportaVenda(m_cupom, m_itens, m_parcelas, true));
+    const auto linhas = LeCSV(Le(m_pasta + "BE0123-123-C.txt"));
+    ASSERT_EQ(linhas[0].size(), 19u);
+    EXPECT_EQ(linhas[0][3], std::string(12, 'C'));
+    EXPECT_EQ(linhas[0][4], std::string(52, 'N'));
+    EXPECT_EQ(linhas[0][5], std::string(20, '9'));
+}
+
 TEST_F(ExportaVendaTeste, SemPastaEhFalsoSemDialogo) {
     m_app->SetPastaExportacao("");
     CVendaroPagamento pagamento(m_tela, m_controle);

@@ -5,6 +5,7 @@
 
 #include "foundation/text/Extenso.h"
 #include "foundation/text/MoedaTexto.h"
+#include "foundation/text/Texto.h"
 #include "platform/win/MessageBox.h"
 #include "pos/payment/IVendaroTelaVenda.h"
 #include "pos/payment/VendaroPagamento.h"
@@ -18,19 +19,6 @@ namespace {
 
 constexpr size_t kTamanhoLinhaRelatorio = 259;
 
-template <typename R>
-std::string Texto(const R& registro, size_t deslocamento) {
-    const char* p = reinterpret_cast<const char*>(&registro) + deslocamento;
-    return std::string(p, ::strnlen(p, sizeof(R) - deslocamento));
-}
-
-template <typename T, typename R>
-T Numero(const R& registro, size_t deslocamento) {
-    T v{};
-    std::memcpy(&v, reinterpret_cast<const char*>(&registro) + deslocamento, sizeof v);
-    return v;
-}
-
 void Imprime(std::string texto) {
     if (texto.size() > kTamanhoLinhaRelatorio) texto.resize(kTamanhoLinhaRelatorio);
     RelatorioGerencial(texto.data());
@@ -41,7 +29,7 @@ void Imprime(std::string texto) {
 bool CVendaroPagamento::ImprimeNotaPromissoria(WORD ecf, WORD dia, int32_t coo) {
     FechaRelatorioGerencial();
     if (coo < 1) return false;
-    const std::string empresa = Texto(m_controle, offsetof(REG_DPL_CONTROLE, cCodigoEmpresa));
+    const std::string empresa = TextoDoCampo(m_controle.cCodigoEmpresa);
     CVendaroDados dados;
 
     // The coupon is the one of this COO printed by this ECF (on that day when
@@ -76,7 +64,7 @@ bool CVendaroPagamento::ImprimeNotaPromissoria(WORD ecf, WORD dia, int32_t coo) 
         }
         REG_DPL_ECF registroECF{};
         dados.LeEmissor(empresa, m_controle.iPonteiroECF, &registroECF);
-        const WORD codigoMensagem = Numero<WORD>(registroECF, 140);
+        const WORD codigoMensagem = registroECF.iMensagemPromissoria;
         REG_DPL_MENSAGENS mensagem{};
         if (codigoMensagem > 0) dados.LeMensagem(empresa, codigoMensagem, &mensagem);
 
@@ -93,14 +81,15 @@ bool CVendaroPagamento::ImprimeNotaPromissoria(WORD ecf, WORD dia, int32_t coo) 
                       cupom.lNumeroCupom, MontaData(cupom.iDataEmissao, false).c_str(),
                       MontaData(parcela.iDataVencimento, false).c_str(), FormataCYCasas(valor, 2).c_str());
         Imprime(texto);
-        if (Numero<BYTE>(registroECF, 125) != 0) Imprime("(" + ValorPorExtenso(valor) + ")\n\n");
-        if (codigoMensagem > 0) Imprime(Texto(mensagem, 16) + "\n\n");
+        if (registroECF.cValorPorExtenso != 0) Imprime("(" + ValorPorExtenso(valor) + ")\n\n");
+        if (codigoMensagem > 0) Imprime(TextoDoCampo(mensagem.cTexto) + "\n\n");
         std::snprintf(texto, sizeof texto,
                       "Assinatura:______________________________\nNome......: %s\nCódigo....: %s\nCPF/CNPJ..: "
                       "%s\nEndereço..: %s, %i - %s/%s\n",
-                      Texto(cliente, 40).c_str(), Texto(cliente, 28).c_str(), Texto(cliente, 92).c_str(),
-                      std::string(cliente.cEndereco, ::strnlen(cliente.cEndereco, 40)).c_str(),
-                      Numero<int32_t>(cliente, 8), Texto(cliente, 172).substr(0, 42).c_str(), Texto(cliente, 214).c_str());
+                      TextoDoCampo(cliente.cNome).c_str(), TextoDoCampo(cliente.cCodigo).c_str(),
+                      TextoDoCampo(cliente.cCPF_CNPJ).c_str(), TextoDoCampo(cliente.partesEndereco.cRua).c_str(),
+                      cliente.lNumeroEndereco, TextoDoCampo(cliente.partesEndereco.cCidade).c_str(),
+                      TextoDoCampo(cliente.cUF).c_str());
         Imprime(texto);
         FechaRelatorioGerencial();
         m_tela.RegistraLogCOO(20);

@@ -22,19 +22,6 @@ CURRENCY Cy(int64_t v) {
     return c;
 }
 
-// A text field of a record: at most `tamanho` bytes, up to its first NUL.
-std::string Campo(const void* registro, size_t deslocamento, size_t tamanho) {
-    const char* p = static_cast<const char*>(registro) + deslocamento;
-    return std::string(p, ::strnlen(p, tamanho));
-}
-
-template <typename T>
-T Numero(const void* registro, size_t deslocamento) {
-    T v{};
-    std::memcpy(&v, static_cast<const char*>(registro) + deslocamento, sizeof v);
-    return v;
-}
-
 std::string SemCaracteres(std::string texto, const char* tirar) {
     std::string r;
     for (char c : texto)
@@ -86,12 +73,12 @@ std::string LinhaTributosAproximados(int64_t imposto, int64_t pis, int64_t cofin
 
 std::string MontaTextoFechamento(EntradaTextoFechamento& e) {
     const auto& c = e.controle;
-    const std::string uf = Campo(&c, 72, sizeof c.cUF);
+    const std::string uf = TextoDoCampo(c.cUF);
     const std::string& q = e.quebraLinha;
     const bool df = IguaisSemCaixa(uf, "DF");
 
     std::string l = "MD-5: " + e.md5;
-    if (df && Campo(&e.cupom, 97, sizeof e.cupom.cCPF_CNPJ)[0] != '\0') l += "\"NL\"";
+    if (df && !TextoDoCampo(e.cupom.cCPF_CNPJ).empty()) l += "\"NL\"";
     l += "\n";
     l = ParaMaiusculas(l);
 
@@ -106,7 +93,7 @@ std::string MontaTextoFechamento(EntradaTextoFechamento& e) {
         if (!valor.empty() && valor[0] == '0') valor = valor.size() > 2 ? valor.substr(valor.size() - 2) : valor;
         char dia[16] = {};
         DMAParaTexto(e.cupom.iDataEmissao, dia, true);
-        l += "MINAS LEGAL: " + SomenteDigitosStr(Campo(&c, 226, sizeof c.cIdentificacao14)).substr(0, 14) + " " +
+        l += "MINAS LEGAL: " + SomenteDigitosStr(TextoDoCampo(c.cIdentificacao14)).substr(0, 14) + " " +
              SomenteDigitosStr(dia) + " " + valor + q;
     } else if (uf == "RJ") {
         char dia[16] = {};
@@ -114,7 +101,7 @@ std::string MontaTextoFechamento(EntradaTextoFechamento& e) {
         char numeros[32];
         std::snprintf(numeros, sizeof numeros, "%06d%03d", e.cupom.lNumeroCupom, static_cast<int>(e.campoECF126));
         l += "CUPOM MANIA, CONCORRA A PRÊMIOS" + q + "ENVIE SMS P/ 6789: " +
-             SomenteDigitosStr(Campo(&c, 246, sizeof c.cIdentificacao8)).substr(0, 8) + SomenteDigitosStr(dia) +
+             SomenteDigitosStr(TextoDoCampo(c.cIdentificacao8)).substr(0, 8) + SomenteDigitosStr(dia) +
              numeros + q;
     } else if (df) {
         if (c.cProgramaCreditoEstadual != 0)
@@ -129,27 +116,28 @@ std::string MontaTextoFechamento(EntradaTextoFechamento& e) {
         l += "PARAÍBA LEGAL - RECEITA CIDADÃ\n\rTORPEDO PREMIADO: " +
              CompletaZeros(SomenteDigitosStr(e.cnpjImpressora), 14) + " " + dia + " " +
              SemCaracteres(FormataCYCasas(Cy(e.cupom.vValorTotal), 2), ".,") + " " +
-             CompletaZeros(SomenteDigitosStr(Campo(&e.cupom, 97, sizeof e.cupom.cCPF_CNPJ)), 11) + "\n";
+             CompletaZeros(SomenteDigitosStr(TextoDoCampo(e.cupom.cCPF_CNPJ)), 11) + "\n";
     }
 
     l += e.linhaTributos;
 
     if (e.vendedor) {
-        e.cupom.iPonteiroVendedor = Numero<uint16_t>(&*e.vendedor, 2);
-        l += "Vendedor: " + Campo(&*e.vendedor, 22, sizeof e.vendedor->cNome) + "\n";
+        e.cupom.iPonteiroVendedor = e.vendedor->iPonteiroVendedor;
+        l += "Vendedor: " + TextoDoCampo(e.vendedor->cNome) + "\n";
     }
 
     std::string t;
     if (e.cupom.lPonteiroCliente != 0 && e.cliente) {
         const auto& k = *e.cliente;
-        const int32_t cep = Numero<int32_t>(&k, 16);
+        const int32_t cep = k.lCEP;
         char textoCep[32];
         std::snprintf(textoCep, sizeof textoCep, "%.5i-%.3i", (cep - cep % 1000) / 1000, cep % 1000);
         char texto[600];
         std::snprintf(texto, sizeof texto, "Consumidor: %s - %s\nEndereço: %s, %i - %s - %s\nCidade: %s - %s\n",
-                      Campo(&k, 28, 12).c_str(), Campo(&k, 40, 52).c_str(), Campo(&k, 112, 40).c_str(),
-                      Numero<int32_t>(&k, 8), Campo(&k, 152, 20).c_str(), textoCep, Campo(&k, 172, 42).c_str(),
-                      Campo(&k, 214, 3).c_str());
+                      TextoDoCampo(k.cCodigo).c_str(), TextoDoCampo(k.cNome).c_str(),
+                      TextoDoCampo(k.partesEndereco.cRua).c_str(), k.lNumeroEndereco,
+                      TextoDoCampo(k.partesEndereco.cBairro).c_str(), textoCep,
+                      TextoDoCampo(k.partesEndereco.cCidade).c_str(), TextoDoCampo(k.cUF).c_str());
         t = texto;
     }
     t = l + t;
@@ -159,7 +147,7 @@ std::string MontaTextoFechamento(EntradaTextoFechamento& e) {
             if (!p.forma) continue;
             t += MontaData(p.parcela.iDataVencimento, true).substr(0, 8) + " " +
                  FormataCYCasas(Cy(p.parcela.vValorRecebido), 2).substr(0, 15) + " " +
-                 Campo(&*p.forma, 2, sizeof p.forma->cNome).substr(0, 30) + "\n";
+                 TextoDoCampo(p.forma->cNome).substr(0, 30) + "\n";
         }
     }
     t += e.mensagem;
@@ -171,7 +159,7 @@ std::string MontaTextoFechamento(EntradaTextoFechamento& e) {
 
 std::string CVendaroPagamento::ImprimeTributosAproximados() {
     auto& venda = m_tela.GetVenda();
-    const std::string empresa = Campo(&m_controle, 266, sizeof m_controle.cCodigoEmpresa);
+    const std::string empresa = TextoDoCampo(m_controle.cCodigoEmpresa);
     // The items' PIS/COFINS records read together: each file opened once per coupon.
     std::vector<CVendaroDados::SPISCOFINSItem> tributos;
     for (const auto& item : venda.itens) {
@@ -202,7 +190,7 @@ std::string CVendaroPagamento::ImprimeTributosAproximados() {
 
 std::string CVendaroPagamento::MontaTextoFechamento(bool formaTEFPaga) {
     auto& venda = m_tela.GetVenda();
-    const std::string empresa = Campo(&m_controle, 266, sizeof m_controle.cCodigoEmpresa);
+    const std::string empresa = TextoDoCampo(m_controle.cCodigoEmpresa);
     CVendaroDados dados;
     EntradaTextoFechamento e;
     e.controle = m_controle;
@@ -213,10 +201,10 @@ std::string CVendaroPagamento::MontaTextoFechamento(bool formaTEFPaga) {
     e.numeroPreVenda = venda.numeroPreVenda;
     e.formaTEFPaga = formaTEFPaga;
 
-    const std::string uf = Campo(&m_controle, 72, sizeof m_controle.cUF);
+    const std::string uf = TextoDoCampo(m_controle.cUF);
     if (uf == "RJ") {
         REG_DPL_ECF ecf{};
-        if (dados.LeEmissor(empresa, m_controle.iPonteiroECF, &ecf)) e.campoECF126 = Numero<WORD>(&ecf, 126);
+        if (dados.LeEmissor(empresa, m_controle.iPonteiroECF, &ecf)) e.campoECF126 = ecf.iNumeroECF;
     } else if (IguaisSemCaixa(uf, "PB")) {
         char cnpj[64] = {};
         if (PegaCNPJ(cnpj)) e.cnpjImpressora = cnpj;
@@ -243,7 +231,7 @@ std::string CVendaroPagamento::MontaTextoFechamento(bool formaTEFPaga) {
     }
     REG_DPL_MENSAGENS mensagem{};
     if (dados.LeMensagem(empresa, m_controle.iMensagemCupom, &mensagem))
-        e.mensagem = Campo(&mensagem, 16, sizeof mensagem.cTexto);
+        e.mensagem = TextoDoCampo(mensagem.cTexto);
 
     std::string texto = ::MontaTextoFechamento(e);
     venda.cupom.iPonteiroVendedor = e.cupom.iPonteiroVendedor;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "foundation/text/MoedaTexto.h"
-#include "platform/win/Library.h"
+#include "foundation/text/Texto.h"
 #include "platform/win/MessageBox.h"
 #include "pos/payment/EmpresaControle.h"
 #include "pos/payment/IVendaroTelaVenda.h"
@@ -13,6 +13,7 @@
 #include "pos/payment/PainelControle.h"
 #include "pos/store/PerguntaRepeticao.h"
 #include "pos/store/VendaroDados.h"
+#include "suite/nuvrel/BibliotecaNuvrel.h"
 #include "printer/core/Lumeta.h"
 #include "suite/wobrel/Wobrel.h"
 #include "pos/store/Legendas.h"
@@ -23,21 +24,9 @@ namespace {
 // The quantity (four implied decimals) with three decimals and "." between thousands.
 std::string Quantidade(int64_t valor4) { return FormataCYCasas(CURRENCY{.int64 = valor4}, 3); }
 
-// The description of a document kind from the utility library, loaded by
-// name; empty when the library or its entry is missing.
-std::string DescricaoDocumento(uint8_t tipo) {
-    std::string descricao;
-    HMODULE biblioteca = LoadLibraryA("nuvrel.dll");
-    if (!biblioteca) return descricao;
-    using Funcao = void (*)(uint8_t, const char**);
-    if (auto f = reinterpret_cast<Funcao>(GetProcAddress(biblioteca, "_JQL_DescricaoUltimoCOO"))) {
-        const char* texto = nullptr;
-        f(tipo, &texto);
-        if (texto) descricao = texto;
-    }
-    FreeLibrary(biblioteca);
-    return descricao;
-}
+// The description of a document kind from the utility library; empty when
+// the library or its entry is missing.
+std::string DescricaoDocumento(uint8_t tipo) { return CBibliotecaNuvrel().DescricaoUltimoCOO(tipo); }
 
 }  // namespace
 
@@ -69,11 +58,11 @@ SLinhaItemCancelamento CTabCancelamentos::InsereItem(const REG_DPL_CX_CI& item, 
     if (item.cTipo == 0) {
         REG_DPL_PRODUTOS produto{};
         if (dados.LeProdutoCompleto(empresa, item.lPonteiroProduto, &produto, nullptr))
-            r.descricao.assign(produto.cDescricao, ::strnlen(produto.cDescricao, sizeof produto.cDescricao));
+            r.descricao = TextoDoCampo(produto.cDescricao);
     } else {
         REG_DPL_SERVICOS servico{};
         if (dados.LeServico(empresa, item.lPonteiroProduto, &servico))
-            r.descricao.assign(servico.cDescricao, ::strnlen(servico.cDescricao, sizeof servico.cDescricao));
+            r.descricao = TextoDoCampo(servico.cDescricao);
     }
     r.quantidade = Quantidade(item.vQuantidade);
     r.valor = FormataCYMilhar(CURRENCY{.int64 = item.vValorFinalVenda});

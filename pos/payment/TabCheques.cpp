@@ -7,6 +7,7 @@
 #include "foundation/dates/DMA.h"
 #include "foundation/dates/Relogio.h"
 #include "foundation/text/MoedaTexto.h"
+#include "foundation/text/Texto.h"
 #include "foundation/text/ValorDigitado.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/WaitCursor.h"
@@ -33,11 +34,6 @@ template <size_t N>
 void Copia(char (&destino)[N], const std::string& texto) {
     std::memset(destino, 0, N);
     std::memcpy(destino, texto.data(), std::min(texto.size(), N - 1));
-}
-
-template <size_t N>
-std::string Texto(const char (&campo)[N]) {
-    return std::string(campo, ::strnlen(campo, N));
 }
 
 }  // namespace
@@ -99,10 +95,10 @@ std::vector<std::vector<std::string>> CTabCheques::MostraCheques(int indiceParce
     m_cheque = -1;
     for (const auto& c : m_painel.Tela().GetVenda().cheques) {
         if (c.iNrParcela != indiceParcela) continue;
-        m_linhasCheques.push_back({DataCurta(c.iDataDisponivel), Moeda(c.vValorCheque), Texto(c.cCodBanco),
-                                   Texto(c.cAgencia), Texto(c.cConta), Texto(c.cSerie), Texto(c.cNrCheque),
-                                   Texto(c.cTitular), Texto(c.cCNPJ_CPF), Texto(c.cTelefone), Texto(c.cCidade),
-                                   Texto(c.cMensagem)});
+        m_linhasCheques.push_back({DataCurta(c.iDataDisponivel), Moeda(c.vValorCheque), TextoDoCampo(c.cCodBanco),
+                                   TextoDoCampo(c.cAgencia), TextoDoCampo(c.cConta), TextoDoCampo(c.cSerie),
+                                   TextoDoCampo(c.cNrCheque), TextoDoCampo(c.cTitular), TextoDoCampo(c.cCNPJ_CPF),
+                                   TextoDoCampo(c.cTelefone), TextoDoCampo(c.cCidade), TextoDoCampo(c.cMensagem)});
     }
     m_janela.Foca(kChqBanco);
     return m_linhasCheques;
@@ -122,16 +118,16 @@ void CTabCheques::OnChequeChanged(int linha) {
     if (i < 0) return;
     m_cheque = linha;
     const auto& c = m_painel.Tela().GetVenda().cheques[static_cast<size_t>(i)];
-    m_janela.SetTexto(kChqBanco, Texto(c.cCodBanco));
-    m_janela.SetTexto(kChqAgencia, Texto(c.cAgencia));
-    m_janela.SetTexto(kChqConta, Texto(c.cConta));
-    m_janela.SetTexto(kChqSerie, Texto(c.cSerie));
-    m_janela.SetTexto(kChqNumero, Texto(c.cNrCheque));
-    m_janela.SetTexto(kChqFone, Texto(c.cTelefone));
-    m_janela.SetTexto(kChqCidade, Texto(c.cCidade));
-    m_janela.SetTexto(kChqTitular, Texto(c.cTitular));
-    m_janela.SetTexto(kChqCPF, Texto(c.cCNPJ_CPF));
-    m_janela.SetTexto(kChqMensagem, Texto(c.cMensagem));
+    m_janela.SetTexto(kChqBanco, TextoDoCampo(c.cCodBanco));
+    m_janela.SetTexto(kChqAgencia, TextoDoCampo(c.cAgencia));
+    m_janela.SetTexto(kChqConta, TextoDoCampo(c.cConta));
+    m_janela.SetTexto(kChqSerie, TextoDoCampo(c.cSerie));
+    m_janela.SetTexto(kChqNumero, TextoDoCampo(c.cNrCheque));
+    m_janela.SetTexto(kChqFone, TextoDoCampo(c.cTelefone));
+    m_janela.SetTexto(kChqCidade, TextoDoCampo(c.cCidade));
+    m_janela.SetTexto(kChqTitular, TextoDoCampo(c.cTitular));
+    m_janela.SetTexto(kChqCPF, TextoDoCampo(c.cCNPJ_CPF));
+    m_janela.SetTexto(kChqMensagem, TextoDoCampo(c.cMensagem));
     m_janela.SetTexto(kChqValor, Moeda(c.vValorCheque));
     m_janela.SetTexto(kChqData, std::to_string(c.iDataDisponivel));
 }
@@ -189,8 +185,8 @@ void CTabCheques::LimpaFormulario() {
     m_janela.SetTexto(kChqResidual, "0,00");
     m_janela.SetTexto(kChqData, std::to_string(m_painel.Tela().GetVenda().DiaBaseVencimentos()));
     for (int c : {kChqTitular, kChqSerie, kChqMensagem, kChqFone, kChqCPF}) m_janela.SetTexto(c, "");
-    m_janela.SetTexto(kChqCidade, Texto(m_controle.cMunicipio));
-    m_janela.SetTexto(kChqFavorecido, Texto(m_controle.cRazaoSocial));
+    m_janela.SetTexto(kChqCidade, TextoDoCampo(m_controle.cMunicipio));
+    m_janela.SetTexto(kChqFavorecido, TextoDoCampo(m_controle.cRazaoSocial));
 }
 
 bool CTabCheques::SaldoParcela(int indiceParcela, int64_t& residual) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/text/MoedaTexto.h"
+#include "foundation/text/Texto.h"
 #include "foundation/text/ValorDigitado.h"
 #include "platform/win/MessageBox.h"
 #include "pos/payment/EmpresaControle.h"
@@ -101,7 +102,7 @@ void CTabParcelas::OnInitDialog() {
     if (CVendaroDados().LocalizaFormaPagamentoSemAviso(empresa, static_cast<uint16_t>(venda.formaPagamento),
                                                        &padrao, &registro)) {
         m_janela.SetTexto(kParForma, std::to_string(registro));
-        m_janela.SetTexto(kParNomeForma, std::string(padrao.cNome, ::strnlen(padrao.cNome, sizeof padrao.cNome)));
+        m_janela.SetTexto(kParNomeForma, TextoDoCampo(padrao.cNome));
     }
     CarregaCondicaoPagamento(codigo);
     m_condicao.SetValorVenda(CZTCurrencyEx(CURRENCY{.int64 = Campo(kParTotalDescontos)}));
@@ -145,9 +146,7 @@ void CTabParcelas::CarregaCondicaoPagamento(uint16_t codigo) {
         }
         if (itens.size() != condicao.cQtdParcelas) condicao.cQtdParcelas = static_cast<uint8_t>(itens.size());
     }
-    m_janela.SetTexto(kParNomeCondicao, std::string(m_registroCondicao.cTexto20,
-                                                    ::strnlen(m_registroCondicao.cTexto20,
-                                                              sizeof m_registroCondicao.cTexto20)));
+    m_janela.SetTexto(kParNomeCondicao, TextoDoCampo(m_registroCondicao.cTexto20));
     m_condicao.DefineCondicao(condicao, itens.empty() ? nullptr : itens.data(),
                               m_painel.Tela().GetVenda().DiaBaseVencimentos());
 }
@@ -189,7 +188,7 @@ void CTabParcelas::PreencheLista() {
         r.cFormaPgtoTEF = forma.cTEF;
         m_registros.push_back(r);
         m_linhas.push_back({std::to_string(i + 1), MontaData(r.iDataVencimento), Moeda(r.vValorParcela),
-                            std::string(forma.cNome, ::strnlen(forma.cNome, sizeof forma.cNome))});
+                            TextoDoCampo(forma.cNome)});
     }
 }
 

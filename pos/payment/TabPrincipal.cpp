@@ -6,6 +6,7 @@
 
 #include "foundation/dates/DMA.h"
 #include "foundation/text/MoedaTexto.h"
+#include "foundation/text/Texto.h"
 #include "platform/win/MessageBox.h"
 #include "pos/payment/EmpresaControle.h"
 #include "pos/payment/IVendaroTelaVenda.h"
@@ -18,13 +19,6 @@ namespace {
 
 constexpr const char* kTitulo = "Tovra ECF Duplano";
 constexpr const char* kSemCliente = "Não foi possivel acessar os dados cadastrais do cliente!";
-
-// A text field of the customer record at its offset (the record's own
-// layout groups some of them).
-std::string TextoEm(const REG_DPL_CLIENTES& c, size_t offset, size_t tamanho) {
-    const char* p = reinterpret_cast<const char*>(&c) + offset;
-    return std::string(p, ::strnlen(p, tamanho));
-}
 
 std::string DataCurta(uint16_t dia) {
     char texto[16] = {};
@@ -56,15 +50,13 @@ bool CTabPrincipal::OnInitDialog() {
         MessageBoxA(m_janela.GetJanela(), kSemCliente, kTitulo, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
         m_cliente = REG_DPL_CLIENTES{};
     }
-    m_janela.SetTexto(kPriNome, TextoEm(m_cliente, 40, 52));
-    m_janela.SetTexto(kPriCPF, TextoEm(m_cliente, 92, 20));
-    m_janela.SetTexto(kPriEndereco, TextoEm(m_cliente, 112, 40));
-    m_janela.SetTexto(kPriBairro, TextoEm(m_cliente, 152, 20));
-    m_janela.SetTexto(kPriCidade, TextoEm(m_cliente, 172, 42));
-    m_janela.SetTexto(kPriEstado, TextoEm(m_cliente, 214, 3));
-    uint32_t cep = 0;
-    std::memcpy(&cep, reinterpret_cast<const char*>(&m_cliente) + 16, sizeof cep);
-    m_janela.SetTexto(kPriCEP, FormataCEP(cep));
+    m_janela.SetTexto(kPriNome, TextoDoCampo(m_cliente.cNome));
+    m_janela.SetTexto(kPriCPF, TextoDoCampo(m_cliente.cCPF_CNPJ));
+    m_janela.SetTexto(kPriEndereco, TextoDoCampo(m_cliente.partesEndereco.cRua));
+    m_janela.SetTexto(kPriBairro, TextoDoCampo(m_cliente.partesEndereco.cBairro));
+    m_janela.SetTexto(kPriCidade, TextoDoCampo(m_cliente.partesEndereco.cCidade));
+    m_janela.SetTexto(kPriEstado, TextoDoCampo(m_cliente.cUF));
+    m_janela.SetTexto(kPriCEP, FormataCEP(static_cast<uint32_t>(m_cliente.lCEP)));
     return true;
 }
 
@@ -99,7 +91,7 @@ std::vector<std::vector<std::string>> CTabPrincipal::OnAtualizar() {
                     MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
         return linhas;
     }
-    m_janela.SetTexto(kPriInfExtra, std::string(posicao.cInfExtra, ::strnlen(posicao.cInfExtra, sizeof posicao.cInfExtra)));
+    m_janela.SetTexto(kPriInfExtra, TextoDoCampo(posicao.cInfExtra));
     m_janela.SetTexto(kPriClienteDesde, DataCurta(posicao.iDataCliente));
     m_janela.SetTexto(kPriValidade, DataCurta(posicao.iDataLimite));
     m_janela.SetTexto(kPriLimite, MoedaLivre(posicao.vVlrCredito));
@@ -113,13 +105,11 @@ std::vector<std::vector<std::string>> CTabPrincipal::OnAtualizar() {
             dados.LeEmissor(empresa, m.iPtrECF, &ecf, nullptr);
             REG_DPL_FORMAPGTO forma{};
             dados.LeFormaPagamento(empresa, m.iPtrFormaPgto, &forma);
-            uint16_t filial = 0, numero = 0;
-            std::memcpy(&filial, reinterpret_cast<const char*>(&ecf) + 128, 2);
-            std::memcpy(&numero, reinterpret_cast<const char*>(&ecf) + 126, 2);
-            linhas.push_back({std::to_string(filial) + " - " + std::to_string(numero), DataCurta(m.iDataCupom),
+            linhas.push_back({std::to_string(ecf.iFilial) + " - " + std::to_string(ecf.iNumeroECF),
+                              DataCurta(m.iDataCupom),
                               std::to_string(m.lNrCupom), std::to_string(m.iNrParcela),
                               FormataCYCasas(CURRENCY{.int64 = m.vVlrParcela}, 2), DataCurta(m.iDataParcela),
-                              std::string(forma.cNome, ::strnlen(forma.cNome, sizeof forma.cNome))});
+                              TextoDoCampo(forma.cNome)});
         }
         m_parcialPositivo = restante > 0;
     }

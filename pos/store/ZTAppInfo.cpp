@@ -82,11 +82,11 @@ void CZTAppInfo::LocalizaDiretorioBase() {
 }
 
 std::string CZTAppInfo::GetDiretorioBase() const {
-    return std::string(m_controle.cDiretorioBase, strnlen(m_controle.cDiretorioBase, sizeof m_controle.cDiretorioBase));
+    return TextoDoCampo(m_controle.cDiretorioBase);
 }
 
 std::string CZTAppInfo::GetCodigoEmpresa() const {
-    return std::string(m_controle.cCodigoEmpresa, strnlen(m_controle.cCodigoEmpresa, sizeof m_controle.cCodigoEmpresa));
+    return TextoDoCampo(m_controle.cCodigoEmpresa);
 }
 
 const char* CZTAppInfo::GetSufixoArquivo(uint16_t numero) {

@@ -19,14 +19,13 @@
 #include "foundation/registry/Caminhos.h"
 #include "foundation/text/Texto.h"
 #include "platform/win/Descritor.h"
-#include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/payment/tef/DonoTEF.h"
 #include "pos/payment/tef/Aguarda.h"
 #include "printer/core/Lumeta.h"
 #include "suite/nuvrel/JQLArquivoTEF.h"
-#include "suite/quelmo/Quelmo.h"
+#include "suite/quelmo/BibliotecaQuelmo.h"
 #include "suite/wobrel/Wobrel.h"
 #include "foundation/errors/PontosMorteCaixa.h"
 
@@ -72,14 +71,7 @@ bool CopiaAtomico(const std::string& origem, const std::string& destino) {
     return LeArquivo(origem, conteudo) && GravaArquivoAtomico(destino, conteudo);
 }
 
-void Rastro(const char* texto) {
-    static const FuncaoRastroQuelmo rastro = [] {
-        HMODULE biblioteca = LoadLibraryA("quelmo.dll");
-        return biblioteca ? reinterpret_cast<FuncaoRastroQuelmo>(GetProcAddress(biblioteca, kEntradaRastroQuelmo))
-                          : nullptr;
-    }();
-    if (rastro) rastro(texto);
-}
+void Rastro(const char* texto) { CBibliotecaQuelmo::Processo().Rastro(texto); }
 
 std::string Modulo(const char* nome) { return RecuperaTEFRegistry(nome, 0); }
 
