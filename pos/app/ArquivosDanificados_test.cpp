@@ -80,7 +80,7 @@ struct SArquivos {
 // what the closing shows, the coupon ended with F6.
 void VendeDuasUnidades(Estado& e, const std::string& codigo) {
     e.VendeItem(codigo, "2", "");
-    if (!e.Tela()->Logica().cupomAberto) return;   // refused: nothing to pay
+    if (!e.Tela()->Logica().Venda().cupomAberto) return;   // refused: nothing to pay
     FechaResumido(e, {{"", 'd'}});
     QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
     QApplication::processEvents();
@@ -173,7 +173,7 @@ TEST_P(ArquivosDanificados, TheStartSaysItNoSaleIsWrittenAndOnlyWholeCouponsGoUp
     ASSERT_TRUE(m_dia.ExecutaCom(kAberturas, [](Estado& e) {
         VendeDuasUnidades(e, "1004");
         VendeDuasUnidades(e, "1004");
-        return !e.Tela()->Logica().cupomAberto;
+        return !e.Tela()->Logica().Venda().cupomAberto;
     })) << Falhas();
     const std::vector<REG_DPL_CX_CC> cupons = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC);
     const std::vector<REG_DPL_CX_CI> itensVendidos = RegistrosLocaisDemo<REG_DPL_CX_CI>(ARQ_DPL_CX_CI);
@@ -195,7 +195,7 @@ TEST_P(ArquivosDanificados, TheStartSaysItNoSaleIsWrittenAndOnlyWholeCouponsGoUp
         e.fechaInesperadas = true;
         empresaAberta = e.app->GetAppInfo()->EmpresaAberta();
         VendeDuasUnidades(e, "1005");
-        cupomAberto = e.Tela()->Logica().cupomAberto;
+        cupomAberto = e.Tela()->Logica().Venda().cupomAberto;
         if (empresaAberta) fita = Sincroniza(e);
         return true;
     })) << Falhas();
@@ -405,7 +405,7 @@ TEST_P(ArquivosSemCupomImpresso, TheStartNamesThePrintedCouponsTheFilesLackAndNo
         VendeDuasUnidades(e, "1004");
         copias.depoisDoPrimeiro = Bytes(arquivos, caminhoLog);
         VendeDuasUnidades(e, "1004");
-        return !e.Tela()->Logica().cupomAberto;
+        return !e.Tela()->Logica().Venda().cupomAberto;
     })) << Falhas();
     copias.depoisDoSegundo = Bytes(arquivos, caminhoLog);
     const std::vector<REG_DPL_CX_CC> cupons = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC);
@@ -427,7 +427,7 @@ TEST_P(ArquivosSemCupomImpresso, TheStartNamesThePrintedCouponsTheFilesLackAndNo
     ASSERT_TRUE(m_dia.ExecutaCom(0, [&](Estado& e) {
         e.fechaInesperadas = true;
         VendeDuasUnidades(e, "1005");
-        cupomAberto = e.Tela()->Logica().cupomAberto;
+        cupomAberto = e.Tela()->Logica().Venda().cupomAberto;
         Sincroniza(e);
         fita = FitaInteira(e);
         return true;
@@ -504,7 +504,7 @@ TEST_F(ArquivosSemCupomImpresso, ACouponCancelledBeforeItWasStoredDoesNotStopThe
     ASSERT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
         pastaImpressora = e.marca->pastaEstado;
         e.VendeItem("1004", "2", "");
-        if (!e.Tela()->Logica().cupomAberto) return false;
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
         cancelado = e.Tela()->Logica().Cabecalho().lNumeroCupom;
         // The printer, not the till, cancels it.
         return ::CancelaCupom();
@@ -518,11 +518,11 @@ TEST_F(ArquivosSemCupomImpresso, ACouponCancelledBeforeItWasStoredDoesNotStopThe
     ASSERT_TRUE(m_dia.ExecutaCom(0, [&](Estado& e) {
         e.fechaInesperadas = true;
         e.VendeItem("1005", "2", "");
-        if (!e.Tela()->Logica().cupomAberto) return false;
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
         FechaResumido(e, {{"", 'd'}});
         QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
         QApplication::processEvents();
-        vendido = !e.Tela()->Logica().cupomAberto;
+        vendido = !e.Tela()->Logica().Venda().cupomAberto;
         Sincroniza(e);
         fita = FitaInteira(e);
         return true;
@@ -689,7 +689,7 @@ TEST_P(CadastroCortado, TheSaleIsRefusedAndTheFileNamed) {
             dia_roteiro::AbreBalanca(e);
         } else if (caso.servico) {
             e.VendeItem("S101", "1", "", true);
-            if (e.Tela()->Logica().cupomAberto) {
+            if (e.Tela()->Logica().Venda().cupomAberto) {
                 FechaResumido(e, {{"", 'd'}});
                 QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
                 QApplication::processEvents();
@@ -697,7 +697,7 @@ TEST_P(CadastroCortado, TheSaleIsRefusedAndTheFileNamed) {
         } else {
             VendeDuasUnidades(e, "1004");
         }
-        cupomAberto = e.Tela()->Logica().cupomAberto;
+        cupomAberto = e.Tela()->Logica().Venda().cupomAberto;
         return true;
     })) << Falhas();
     EXPECT_FALSE(cupomAberto);
@@ -732,7 +732,7 @@ class ArquivoSemGravacao : public CDiaRoteiroTeste {};
 TEST_F(ArquivoSemGravacao, ACouponFileThatCannotBeWrittenIsNamedAndNoCouponOpens) {
     ASSERT_TRUE(m_dia.ExecutaCom(kAberturas, [](Estado& e) {
         VendeDuasUnidades(e, "1004");
-        return !e.Tela()->Logica().cupomAberto;
+        return !e.Tela()->Logica().Venda().cupomAberto;
     })) << Falhas();
     ASSERT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 1u);
     std::string caminho;
@@ -756,7 +756,7 @@ TEST_F(ArquivoSemGravacao, ACouponFileThatCannotBeWrittenIsNamedAndNoCouponOpens
     ASSERT_TRUE(m_dia.ExecutaCom(0, [&](Estado& e) {
         e.fechaInesperadas = true;
         VendeDuasUnidades(e, "1004");
-        cupomAberto = e.Tela()->Logica().cupomAberto;
+        cupomAberto = e.Tela()->Logica().Venda().cupomAberto;
         return true;
     })) << Falhas();
     umount(caminho.c_str());
