@@ -388,7 +388,7 @@ void BM_DiaVenda(benchmark::State& state) {
             const auto inicio = std::chrono::steady_clock::now();
             caixa.Fecha();
             fechamentos.push_back(Ms(inicio, std::chrono::steady_clock::now()));
-            if (caixa.logica.cupomAberto || (b.driver.atual && b.driver.atual->aberto)) {
+            if (caixa.logica.Venda().cupomAberto || (b.driver.atual && b.driver.atual->aberto)) {
                 state.SkipWithError(b.Motivo("coupon not closed").c_str());
                 break;
             }
@@ -477,7 +477,7 @@ void BM_FechamentoCupom(benchmark::State& state) {
             fechamentos.push_back(Ms(inicio, std::chrono::steady_clock::now()));
             cpus.push_back(CpuMs() - cpu);
             escritas.push_back(static_cast<double>(EscritasRegistro(a.raiz) - gravadas));
-            if (caixa.logica.cupomAberto) {
+            if (caixa.logica.Venda().cupomAberto) {
                 state.SkipWithError(b.Motivo("coupon not closed").c_str());
                 break;
             }
@@ -528,7 +528,7 @@ void BM_VendaItem(benchmark::State& state) {
                 escritas.push_back(static_cast<double>(EscritasRegistro(a.raiz) - gravadas));
             }
             caixa.Fecha();
-            if (caixa.logica.cupomAberto) {
+            if (caixa.logica.Venda().cupomAberto) {
                 state.SkipWithError(b.Motivo("coupon not closed").c_str());
                 break;
             }

@@ -133,10 +133,10 @@ void Venda(benchmark::State& state, bool imediata) {
     logica.controlesItem = &controles;
     const auto abre = [&] {
         logica.EsvaziaVenda();
-        logica.cupomAberto = false;
+        logica.Venda().cupomAberto = false;
         if (imediata) {
             // The immediate driver holds no coupon: the sale starts as one just opened.
-            logica.cupomAberto = true;
+            logica.Venda().cupomAberto = true;
             logica.Cabecalho().lNumeroCupom = 42;
             logica.Cabecalho().iDataEmissao = 1;
         } else {

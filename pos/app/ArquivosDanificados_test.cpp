@@ -156,7 +156,7 @@ TEST_P(ArquivosDanificados, TheStartSaysItNoSaleIsWrittenAndOnlyWholeCouponsGoUp
     ASSERT_TRUE(m_dia.ExecutaCom(kAberturas, [](Estado& e) {
         VendeDuasUnidades(e, "1004");
         VendeDuasUnidades(e, "1004");
-        return !e.Tela()->Logica().cupomAberto;
+        return !e.Tela()->Logica().Venda().cupomAberto;
     })) << Falhas();
     const std::vector<REG_DPL_CX_CC> cupons = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC);
     const std::vector<REG_DPL_CX_CI> itensVendidos = RegistrosLocaisDemo<REG_DPL_CX_CI>(ARQ_DPL_CX_CI);
@@ -178,7 +178,7 @@ TEST_P(ArquivosDanificados, TheStartSaysItNoSaleIsWrittenAndOnlyWholeCouponsGoUp
         e.fechaInesperadas = true;
         empresaAberta = e.app->GetAppInfo()->EmpresaAberta();
         VendeDuasUnidades(e, "1005");
-        cupomAberto = e.Tela()->Logica().cupomAberto;
+        cupomAberto = e.Tela()->Logica().Venda().cupomAberto;
         if (empresaAberta) fita = Sincroniza(e);
         return true;
     })) << Falhas();
@@ -381,7 +381,7 @@ TEST_P(ArquivosSemCupomImpresso, TheStartNamesThePrintedCouponsTheFilesLackAndNo
         VendeDuasUnidades(e, "1004");
         copias.depoisDoPrimeiro = Bytes(arquivos, caminhoLog);
         VendeDuasUnidades(e, "1004");
-        return !e.Tela()->Logica().cupomAberto;
+        return !e.Tela()->Logica().Venda().cupomAberto;
     })) << Falhas();
     copias.depoisDoSegundo = Bytes(arquivos, caminhoLog);
     const std::vector<REG_DPL_CX_CC> cupons = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC);
@@ -403,7 +403,7 @@ TEST_P(ArquivosSemCupomImpresso, TheStartNamesThePrintedCouponsTheFilesLackAndNo
     ASSERT_TRUE(m_dia.ExecutaCom(0, [&](Estado& e) {
         e.fechaInesperadas = true;
         VendeDuasUnidades(e, "1005");
-        cupomAberto = e.Tela()->Logica().cupomAberto;
+        cupomAberto = e.Tela()->Logica().Venda().cupomAberto;
         Sincroniza(e);
         fita = FitaInteira(e);
         return true;
@@ -480,7 +480,7 @@ TEST_F(ArquivosSemCupomImpresso, ACouponCancelledBeforeItWasStoredDoesNotStopThe
     ASSERT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
         pastaImpressora = e.marca->pastaEstado;
         e.VendeItem("1004", "2", "");
-        if (!e.Tela()->Logica().cupomAberto) return false;
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
         cancelado = e.Tela()->Logica().Cabecalho().lNumeroCupom;
         // The printer, not the till, cancels it.
         return ::CancelaCupom();
@@ -494,11 +494,11 @@ TEST_F(ArquivosSemCupomImpresso, ACouponCancelledBeforeItWasStoredDoesNotStopThe
     ASSERT_TRUE(m_dia.ExecutaCom(0, [&](Estado& e) {
         e.fechaInesperadas = true;
         e.VendeItem("1005", "2", "");
-        if (!e.Tela()->Logica().cupomAberto) return false;
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
         FechaResumido(e, {{"", 'd'}});
         QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
         QApplication::processEvents();
-        vendido = !e.Tela()->Logica().cupomAberto;
+        vendido = !e.Tela()->Logica().Venda().cupomAberto;
         Sincroniza(e);
         fita = FitaInteira(e);
         return true;
@@ -665,7 +665,7 @@ TEST_P(CadastroCortado, TheSaleIsRefusedAndTheFileNamed) {
             dia_roteiro::AbreBalanca(e);
         } else if (caso.servico) {
             e.VendeItem("S101", "1", "", true);
-            if (e.Tela()->Logica().cupomAberto) {
+            if (e.Tela()->Logica().Venda().cupomAberto) {
                 FechaResumido(e, {{"", 'd'}});
                 QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
                 QApplication::processEvents();
@@ -673,7 +673,7 @@ TEST_P(CadastroCortado, TheSaleIsRefusedAndTheFileNamed) {
         } else {
             VendeDuasUnidades(e, "1004");
         }
-        cupomAberto = e.Tela()->Logica().cupomAberto;
+        cupomAberto = e.Tela()->Logica().Venda().cupomAberto;
         return true;
     })) << Falhas();
     EXPECT_FALSE(cupomAberto);
@@ -708,7 +708,7 @@ class ArquivoSemGravacao : public CDiaRoteiroTeste {};
 TEST_F(ArquivoSemGravacao, ACouponFileThatCannotBeWrittenIsNamedAndNoCouponOpens) {
     ASSERT_TRUE(m_dia.ExecutaCom(kAberturas, [](Estado& e) {
         VendeDuasUnidades(e, "1004");
-        return !e.Tela()->Logica().cupomAberto;
+        return !e.Tela()->Logica().Venda().cupomAberto;
     })) << Falhas();
     ASSERT_EQ(RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).size(), 1u);
     std::string caminho;
@@ -732,7 +732,7 @@ TEST_F(ArquivoSemGravacao, ACouponFileThatCannotBeWrittenIsNamedAndNoCouponOpens
     ASSERT_TRUE(m_dia.ExecutaCom(0, [&](Estado& e) {
         e.fechaInesperadas = true;
         VendeDuasUnidades(e, "1004");
-        cupomAberto = e.Tela()->Logica().cupomAberto;
+        cupomAberto = e.Tela()->Logica().Venda().cupomAberto;
         return true;
     })) << Falhas();
     umount(caminho.c_str());

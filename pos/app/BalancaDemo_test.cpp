@@ -122,7 +122,7 @@ TEST_F(BalancaDemo, ItemPesadoDeZeroCentavosRecusadoAntesDoCupom) {
         const size_t antes = e.caixasMostradas.size();
         dia_roteiro::VendeItemPesado(e, "1001", "00001", {}, false);
         itens = e.Tela()->Logica().Itens().size();
-        cupomAberto = e.Tela()->Logica().cupomAberto;
+        cupomAberto = e.Tela()->Logica().Venda().cupomAberto;
         caixas.assign(e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(antes), e.caixasMostradas.end());
         return true;
     });
@@ -157,7 +157,7 @@ TEST_F(BalancaDemo, PesoIlegivelOuAcimaDaCapacidadeNaoVende) {
                                 e.caixasMostradas.end());
         }
         itens = e.Tela()->Logica().Itens().size();
-        cupomAberto = e.Tela()->Logica().cupomAberto;
+        cupomAberto = e.Tela()->Logica().Venda().cupomAberto;
         return true;
     });
     ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas());
@@ -197,7 +197,7 @@ TEST_F(BalancaDemo, CapacidadeGravadaLimitaOPesoOuRecusaAVenda) {
                                 e.caixasMostradas.end());
         }
         itens = e.Tela()->Logica().Itens().size();
-        cupomAberto = e.Tela()->Logica().cupomAberto;
+        cupomAberto = e.Tela()->Logica().Venda().cupomAberto;
         return true;
     });
     ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas());

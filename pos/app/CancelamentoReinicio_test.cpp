@@ -69,7 +69,7 @@ protected:
         REG_DPL_CX_CI outro = item;
         outro.vValorFinalVenda = 50000;
         m_logica->Itens() = {item, outro};
-        m_logica->cupomAberto = true;
+        m_logica->Venda().cupomAberto = true;
     }
 
     size_t Cancelamentos() const {
@@ -104,7 +104,7 @@ TEST_F(CancelamentoReinicioTeste, OpenCouponIsCancelledByThePayment) {
     EXPECT_EQ(itens[2].cCancelado, 1);
 
     // The payment's emptied sale is handed back to the screen.
-    EXPECT_FALSE(m_logica->cupomAberto);
+    EXPECT_FALSE(m_logica->Venda().cupomAberto);
     EXPECT_EQ(m_logica->Cabecalho().lNumeroCupom, 0);
     EXPECT_TRUE(m_logica->Itens().empty());
 }
@@ -113,7 +113,7 @@ TEST_F(CancelamentoReinicioTeste, PrinterRefusingKeepsTheSale) {
     AbreVenda();
     m_impressora->atual()->m_resultados[kSlotCancelaCupom] = 1;  // refused
     EXPECT_FALSE(m_vizinhos->CancelaCupomFiscal(*m_logica));
-    EXPECT_TRUE(m_logica->cupomAberto);
+    EXPECT_TRUE(m_logica->Venda().cupomAberto);
     EXPECT_EQ(m_logica->Cabecalho().lNumeroCupom, 123);
     EXPECT_EQ(m_logica->Itens().size(), 2u);
     EXPECT_EQ(LeTodos<REG_DPL_CX_CC>(Caminho(ARQ_DPL_CX_CC)).size(), 0u);

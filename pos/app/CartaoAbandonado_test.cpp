@@ -45,14 +45,14 @@ TEST_F(CartaoAbandonado, PerguntaUmaVezEAVendaEmDinheiroDesfazOCartao) {
         EsperaAdministradora(e);
         QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
         QApplication::processEvents();
-        abertoDepoisDoCartao = e.Tela()->Logica().cupomAberto;
+        abertoDepoisDoCartao = e.Tela()->Logica().Venda().cupomAberto;
 
         // The amount taken in cash.
         e.Ativa();
         FechaResumido(e, {{"", 'd'}});
         QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
         QApplication::processEvents();
-        if (e.Tela()->Logica().cupomAberto) e.Falha("o cupom ficou aberto");
+        if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("o cupom ficou aberto");
         mensagem = e.Tela()->GetTexto(ctl::Mensagem);
         return true;
     });

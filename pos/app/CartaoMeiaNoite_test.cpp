@@ -57,7 +57,7 @@ TEST_P(CartaoMeiaNoite, CouponPaidByCardAfterMidnightKeepsItsCard) {
         EsperaAdministradora(e);
         QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
         QApplication::processEvents();
-        if (e.Tela()->Logica().cupomAberto) e.Falha("o cupom ficou aberto");
+        if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("o cupom ficou aberto");
         mensagem = e.Tela()->GetTexto(ctl::Mensagem);
         return true;
     });

@@ -205,7 +205,8 @@ protected:
             e.fechaInesperadas = true;
             const size_t impressos = CuponsImpressos(e.marca->pastaEstado).size();
             VendeDuasUnidades(e, "1005");
-            r.vendeu = !e.Tela()->Logica().cupomAberto && CuponsImpressos(e.marca->pastaEstado).size() == impressos + 1;
+            r.vendeu = !e.Tela()->Logica().Venda().cupomAberto &&
+                       CuponsImpressos(e.marca->pastaEstado).size() == impressos + 1;
             r.fita = Sincroniza(e);
             return true;
         })) << Falhas();
@@ -232,7 +233,7 @@ TEST_P(CuponsPerdidos, TheStartNamesThePrintedCouponsNobodyHoldsAndNothingIsSold
         pasta = e.marca->pastaEstado;
         VendeDuasUnidades(e, "1004");
         VendeDuasUnidades(e, "1004");
-        return !e.Tela()->Logica().cupomAberto;
+        return !e.Tela()->Logica().Venda().cupomAberto;
     })) << Falhas();
     const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
     ASSERT_EQ(impressos.size(), 2u);
@@ -301,7 +302,7 @@ TEST_P(CopiaAntigaEnviada, TheCentralDatabaseHoldsTheGapAndTheTillSellsOn) {
         copia = Movimentos();   // the backup
         VendeDuasUnidades(e, "1004");
         const bool segundo = Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos;
-        return primeiro && segundo && !e.Tela()->Logica().cupomAberto;
+        return primeiro && segundo && !e.Tela()->Logica().Venda().cupomAberto;
     })) << Falhas();
     const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
     ASSERT_EQ(impressos.size(), 2u);

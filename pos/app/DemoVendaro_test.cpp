@@ -239,7 +239,7 @@ TEST_F(DemoVendaroTeste, DemoCompanyOpenedFromTheMenuStartsAtCaixaLivre) {
     // The menu's TEF administrative functions while the till is blocked: 161 only.
     auto* menuTEF = frame->findChild<QAction*>(QStringLiteral("32785"));
     ASSERT_NE(menuTEF, nullptr);
-    tela->Logica().bloqueado = true;
+    tela->Logica().Venda().bloqueado = true;
     caixas->Clear();
     menuTEF->trigger();
     ASSERT_EQ(caixas->count(), 1u);
@@ -315,7 +315,7 @@ TEST_F(DemoVendaroTeste, RunShRoadSellsByCodeAndByBarCode) {
     QApplication::processEvents();
     for (const auto& texto : caixas.textos) ADD_FAILURE() << Cp1252ToUtf8(texto);
     ASSERT_EQ(tela->Logica().Itens().size(), 1u);
-    EXPECT_TRUE(tela->Logica().cupomAberto);
+    EXPECT_TRUE(tela->Logica().Venda().cupomAberto);
 
     // A bar code sells its item as soon as the field is left.
     produto->setFocus(Qt::MouseFocusReason);
@@ -538,7 +538,7 @@ TEST_F(DemoVendaroTeste, ManagerOfTheDemoRunsTheDayAndPaysByCard) {
     QTest::keyClick(foco && tela->isAncestorOf(foco) ? foco : produto, Qt::Key_F6);
     QApplication::processEvents();
     EXPECT_TRUE(janelas.Vazia());
-    EXPECT_FALSE(tela->Logica().cupomAberto);
+    EXPECT_FALSE(tela->Logica().Venda().cupomAberto);
     for (const auto& caixa : caixas->shown()) ADD_FAILURE() << Cp1252ToUtf8(caixa.text);
     caixas->Clear();
     // The manager's ledger: one approval, confirmed, nothing undone.
@@ -616,7 +616,7 @@ TEST_F(DemoVendaroTeste, UnreadableOrOutOfRangeQuantityIsRefusedAtTheFieldAndAtF
         EXPECT_TRUE(caixas->shown().front().text == recusa ||
                     caixas->shown().front().text == CarregaMensagem(102, "JQ"))
             << caixas->shown().front().text;
-        EXPECT_FALSE(tela->Logica().cupomAberto);
+        EXPECT_FALSE(tela->Logica().Venda().cupomAberto);
         EXPECT_TRUE(tela->Logica().Itens().empty());
         // The operator puts a good quantity back before the next try.
         Digita(quantidade, QStringLiteral("1"));
@@ -914,7 +914,7 @@ TEST_F(DemoVendaroTeste, TillOnThisScreen) {
         ASSERT_EQ(troco->count(), 1u) << troco->Texts();
         EXPECT_EQ(troco->last().text.rfind("Troco de R$ ", 0), 0u) << troco->last().text;
     }
-    EXPECT_FALSE(tela->Logica().cupomAberto);
+    EXPECT_FALSE(tela->Logica().Venda().cupomAberto);
     ConfereFita(tela);
     const std::string foto = ZtBinDir() + "../telas/venda-" + tamanho + ".png";
     std::filesystem::create_directories(ZtBinDir() + "../telas");
@@ -1035,7 +1035,7 @@ TEST_F(DemoVendaroTeste, RestartCancelsTheOpenCouponAndSaysSoOverTheMainWindow) 
         QWidget* foco = QApplication::focusWidget();
         QTest::keyClick(foco && demo.tela->isAncestorOf(foco) ? foco : produto, Qt::Key_F9);
         QApplication::processEvents();
-        ASSERT_TRUE(demo.tela->Logica().cupomAberto);
+        ASSERT_TRUE(demo.tela->Logica().Venda().cupomAberto);
         coo = demo.tela->Logica().Cabecalho().lNumeroCupom;
         demo.app.ExitInstance();
     }
@@ -1051,7 +1051,7 @@ TEST_F(DemoVendaroTeste, RestartCancelsTheOpenCouponAndSaysSoOverTheMainWindow) 
     ASSERT_NO_FATAL_FAILURE(reinicio.Inicia());
     ASSERT_TRUE(reinicio.app.GetAppInfo()->EmpresaAberta());
     CVendaroFormView* tela = reinicio.tela;
-    EXPECT_FALSE(tela->Logica().cupomAberto);
+    EXPECT_FALSE(tela->Logica().Venda().cupomAberto);
     char esperado[64];
     std::snprintf(esperado, sizeof esperado, "Cupom %06d cancelado na reinicialização", static_cast<int>(coo));
     EXPECT_EQ(tela->GetTexto(ctl::Mensagem), esperado);

@@ -94,7 +94,7 @@ TEST_P(FechamentoPendente, SilentStartThenASaleFinishesTheRecordFirst) {
         FechaResumido(e, {{"", 'd'}});
         QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
         QApplication::processEvents();
-        fechou = !e.Tela()->Logica().cupomAberto;
+        fechou = !e.Tela()->Logica().Venda().cupomAberto;
         return true;
     });
     ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << ::testing::PrintToString(dia.CaixasMostradas());

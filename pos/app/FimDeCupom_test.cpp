@@ -367,7 +367,7 @@ TEST_F(FimDeCupomTeste, AfterEveryKindOfEndTheNextCouponSellsAtTheDefaultTable) 
             if (c.impresso) cuponsTabela2.push_back(Cupons().size());
             c.termina(e);
             QApplication::processEvents();
-            EXPECT_FALSE(e.Tela()->Logica().cupomAberto);
+            EXPECT_FALSE(e.Tela()->Logica().Venda().cupomAberto);
             EXPECT_EQ(Texto(e, ctl::TabPrecoProduto), tabelaInicial);
             EXPECT_EQ(Texto(e, ctl::Cliente), "");
             EXPECT_EQ(Texto(e, ctl::Produto), "");
@@ -435,13 +435,13 @@ TEST_F(FimDeCupomTeste, TheCreditWarningComesBackOnTheCustomersNextCouponAfterEv
             ClienteAutorizado(e, "CLI1006");
             EXPECT_EQ(e.Tela()->Logica().Cabecalho().lPonteiroCliente, 6);
             e.VendeItem("1004", "", "");
-            EXPECT_TRUE(e.Tela()->Logica().cupomAberto);
+            EXPECT_TRUE(e.Tela()->Logica().Venda().cupomAberto);
             const size_t antes = avisos(e);
             dia_roteiro::VendeItemPesado(e, "1001", "00750");
             EXPECT_EQ(avisos(e), antes + 1);
             c.termina(e);
             QApplication::processEvents();
-            EXPECT_FALSE(e.Tela()->Logica().cupomAberto);
+            EXPECT_FALSE(e.Tela()->Logica().Venda().cupomAberto);
             EXPECT_EQ(Texto(e, ctl::Cliente), "");
         }
         return true;
@@ -471,7 +471,7 @@ TEST_F(FimDeCupomTeste, AfterAWeighedItemWorthNothingIsRefusedTheNextCodeTypedSe
         dia_roteiro::VendeItemPesado(e, "1001", "00001", {}, false);
         caixas.assign(e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(antes), e.caixasMostradas.end());
         e.Ativa();
-        EXPECT_FALSE(e.Tela()->Logica().cupomAberto);
+        EXPECT_FALSE(e.Tela()->Logica().Venda().cupomAberto);
         EXPECT_EQ(Texto(e, ctl::Produto), "");
         EXPECT_EQ(Texto(e, ctl::Quantidade), quantidadeInicial);
         EXPECT_EQ(QApplication::focusWidget(), e.Tela()->Controle(ctl::Produto));
@@ -518,7 +518,7 @@ TEST_F(FimDeCupomTeste, AWeighedProductTypedOnTheScreenIsBoundedByTheScalesCapac
         QApplication::processEvents();
         caixas.assign(e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(antes), e.caixasMostradas.end());
         linhasAposRecusa = e.Tela()->Logica().Itens().size();
-        EXPECT_FALSE(e.Tela()->Logica().cupomAberto);
+        EXPECT_FALSE(e.Tela()->Logica().Venda().cupomAberto);
         EXPECT_EQ(QApplication::focusWidget(), e.Tela()->Controle(ctl::Quantidade));
         // The operator rubs the quantity out and types 15.
         auto* quantidade = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -564,7 +564,7 @@ TEST_F(FimDeCupomTeste, AWeighedProductTypedOnTheScreenIsRefusedWhileTheCapacity
         QApplication::processEvents();
         caixas.assign(e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(antes), e.caixasMostradas.end());
         itens = e.Tela()->Logica().Itens().size();
-        cupomAberto = e.Tela()->Logica().cupomAberto;
+        cupomAberto = e.Tela()->Logica().Venda().cupomAberto;
         GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Capacidade", "");
         return true;
     })) << Falhas();
@@ -604,7 +604,7 @@ TEST_F(FimDeCupomTeste, ACouponLeftOpenByAKilledTillIsCancelledByTheNextStartWhi
     seguinte.lPonteiroCliente = -1;
     EXPECT_TRUE(m_dia.ExecutaCom(0, [&](Estado& e) {
         e.Ativa();
-        aberto = e.Tela()->Logica().cupomAberto;
+        aberto = e.Tela()->Logica().Venda().cupomAberto;
         tabela = Texto(e, ctl::TabPrecoProduto);
         cliente = Texto(e, ctl::Cliente);
         produto = Texto(e, ctl::Produto);
@@ -679,7 +679,7 @@ TEST_F(FimDeCupomTeste, ACashClosingCommitsTwiceAndTheNextOpeningTakesItsClearin
             Pressiona(e, Qt::Key_F6);
             fechamentos.push_back(ZtEscritasRegistro() - antes);
         }
-        aberto = e.Tela()->Logica().cupomAberto;
+        aberto = e.Tela()->Logica().Venda().cupomAberto;
         entreCupons = LeEtapaFechamento();
         const uint64_t antes = ZtEscritasRegistro();
         Vende1004(e);
@@ -848,7 +848,7 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
         const size_t antes = e.caixasMostradas.size(), cupons = Cupons().size();
         DigitaPreVenda(e, numero);
         if (CaixasCom(e, antes, recusaAbertura) != 1) e.Falha("a pré-venda do cliente bloqueado não foi recusada");
-        if (e.Tela()->Logica().cupomAberto || Cupons().size() != cupons)
+        if (e.Tela()->Logica().Venda().cupomAberto || Cupons().size() != cupons)
             e.Falha("a pré-venda do cliente bloqueado abriu um cupom");
     };
     const Caso casos[] = {
@@ -892,7 +892,7 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
              e.Ativa();
              Pressiona(e, Qt::Key_F6);
              if (CaixasCom(e, antesDoCartao, "SALDO INSUFICIENTE") == 0) e.Falha("o operador não viu a recusa do cartão");
-             if (!e.Tela()->Logica().cupomAberto) e.Falha("o cartão recusado fechou o cupom");
+             if (!e.Tela()->Logica().Venda().cupomAberto) e.Falha("o cartão recusado fechou o cupom");
              PagaResumido(e, 'd');
              PreVendaDoBloqueadoRecusada(e);
          },
@@ -937,7 +937,8 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
              const std::string numero = PreVendaParaCliente(e, 0);
              const size_t cupons = Cupons().size();
              ComImpressora("paper out", [&] { DigitaPreVenda(e, numero); });
-             if (e.Tela()->Logica().cupomAberto || Cupons().size() != cupons) e.Falha("a pré-venda abriu um cupom");
+             if (e.Tela()->Logica().Venda().cupomAberto || Cupons().size() != cupons)
+                 e.Falha("a pré-venda abriu um cupom");
          },
          true},
         {"item pesado recusado sem papel",
@@ -993,7 +994,7 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
             e.passo = c.nome;
             c.termina(e);
             e.Ativa();
-            EXPECT_FALSE(e.Tela()->Logica().cupomAberto);
+            EXPECT_FALSE(e.Tela()->Logica().Venda().cupomAberto);
             EXPECT_EQ(Texto(e, ctl::TabPrecoProduto), tabelaInicial);
             EXPECT_EQ(Texto(e, ctl::Cliente), "");
             EXPECT_EQ(Texto(e, ctl::Vendedor), "");
@@ -1120,7 +1121,7 @@ TEST_P(PesadoImpressoraCalada, TheNextCodeTypedSellsThatCodeAlone) {
         ComImpressora("silent", [&] { dia_roteiro::VendeItemPesado(e, "1001", "00750", {}, false); });
         e.Ativa();
         depoisDaRecusa = cupons().size();
-        abertoAposRecusa = e.Tela()->Logica().cupomAberto;
+        abertoAposRecusa = e.Tela()->Logica().Venda().cupomAberto;
         produto = Texto(e, ctl::Produto);
         mensagem = e.Tela()->GetTexto(ctl::Mensagem);
         // Typed key by key where the focus stands.

@@ -128,7 +128,7 @@ TEST_F(FimDoPeriodo, CupomDaUltimaNoiteFicaNoDiaEDepoisNadaMaisEhGravado) {
         FechaResumido(e, {{"", 'd'}});
         QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
         QApplication::processEvents();
-        if (e.Tela()->Logica().cupomAberto) e.Falha("o cupom de 31/12 não fechou depois da meia-noite");
+        if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("o cupom de 31/12 não fechou depois da meia-noite");
         cupons = RegistrosLocaisDemo<REG_DPL_CX_CC>(1);
         parcelas = RegistrosLocaisDemo<REG_DPL_CX_CP>(4);
 
@@ -139,7 +139,7 @@ TEST_F(FimDoPeriodo, CupomDaUltimaNoiteFicaNoDiaEDepoisNadaMaisEhGravado) {
         const size_t antes = e.caixasMostradas.size();
         e.caixas->AnswerPart(kTrechoAviso, IDOK);
         e.VendeItem("1004", "", "");
-        if (e.Tela()->Logica().cupomAberto) e.Falha("um cupom abriu em 2027");
+        if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("um cupom abriu em 2027");
         for (int comando : {cmd::AberturaDia, cmd::LeituraX}) e.Menu(comando);
         for (size_t n = antes; n < e.caixasMostradas.size(); ++n)
             if (e.caixasMostradas[n].find(Cp1252ToUtf8(kTrechoAviso)) != std::string::npos) ++avisos;
@@ -346,7 +346,7 @@ void ConfereDiasDaImpressora(CDiaRoteiro& dia, const std::string& pasta) {
         // After the Z the printer takes no sale that day: the till says so.
         e.caixas->AnswerPart(kTrechoDiaEncerrado, IDOK);
         e.VendeItem("1004", "", "");
-        if (e.Tela()->Logica().cupomAberto) e.Falha("um cupom abriu depois da Redução Z");
+        if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("um cupom abriu depois da Redução Z");
         return true;
     });
     for (const auto& c : dia.CaixasMostradas()) caixas += c + "\n";

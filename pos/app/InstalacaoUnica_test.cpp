@@ -87,12 +87,12 @@ TEST_P(InstalacaoUnica, ASecondTillOnTheSameFolderIsRefusedNamingIt) {
         controleDepois = Le(app.GetNomeArquivoControle());
         // The running till sells on.
         e.VendeItem("1004", "1", "");
-        if (!e.Tela()->Logica().cupomAberto) return false;
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
         FechaResumido(e, {{"", 'd'}});
         QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
         QApplication::processEvents();
         for (const SDocumentoJornal& d : JornalImpressora(e.marca->pastaEstado)) fiscaisDepois += d.tipo == "CF";
-        return !e.Tela()->Logica().cupomAberto;
+        return !e.Tela()->Logica().Venda().cupomAberto;
     })) << Falhas();
     EXPECT_NE(textoSaida.find(kRecusa), std::string::npos) << textoSaida;
     EXPECT_NE(textoSaida.find(pasta), std::string::npos) << textoSaida;
@@ -130,12 +130,12 @@ TEST_F(OutrosProgramas, ProgramsNamedLikeTheTillOfAnotherInstallationDoNotStopIt
     int fiscais = 0;
     const bool ok = m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
         e.VendeItem("1004", "1", "");
-        if (!e.Tela()->Logica().cupomAberto) return false;
+        if (!e.Tela()->Logica().Venda().cupomAberto) return false;
         FechaResumido(e, {{"", 'd'}});
         QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
         QApplication::processEvents();
         for (const SDocumentoJornal& d : JornalImpressora(e.marca->pastaEstado)) fiscais += d.tipo == "CF";
-        return !e.Tela()->Logica().cupomAberto;
+        return !e.Tela()->Logica().Venda().cupomAberto;
     });
     for (pid_t pid : outros) {
         ::kill(pid, SIGKILL);

@@ -84,7 +84,7 @@ TEST_F(LetrasDoCaixaTeste, AltCOnTheInstalmentsPageChoosesTheConditionTyped) {
     bool visto = false;
     EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
         e.VendeItem("1004", "", "");
-        if (!e.Tela()->Logica().cupomAberto) {
+        if (!e.Tela()->Logica().Venda().cupomAberto) {
             e.Falha("1004 não foi vendido");
             return false;
         }
@@ -115,7 +115,7 @@ TEST_F(LetrasDoCaixaTeste, AltCOnTheInstalmentsPageChoosesTheConditionTyped) {
         e.Ativa();
         QTest::keyClick(Foco(e), Qt::Key_F6);
         QApplication::processEvents();
-        return !e.Tela()->Logica().cupomAberto;
+        return !e.Tela()->Logica().Venda().cupomAberto;
     })) << Falhas();
     EXPECT_TRUE(visto);
 }
@@ -127,7 +127,7 @@ TEST_F(LetrasDoCaixaTeste, TheSupervisorsBoxNamesTheActionItAuthorises) {
     std::string titulo;
     EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
         e.VendeItem("1004", "", "");
-        if (!e.Tela()->Logica().cupomAberto) {
+        if (!e.Tela()->Logica().Venda().cupomAberto) {
             e.Falha("1004 não foi vendido");
             return false;
         }
@@ -149,7 +149,7 @@ TEST_F(LetrasDoCaixaTeste, TheSupervisorsBoxNamesTheActionItAuthorises) {
         e.Ativa();
         QTest::keyClick(Foco(e), Qt::Key_F8);
         QApplication::processEvents();
-        return !e.Tela()->Logica().cupomAberto;
+        return !e.Tela()->Logica().Venda().cupomAberto;
     })) << Falhas();
     EXPECT_EQ(titulo, "Autorizar: Cancelamento");
 }

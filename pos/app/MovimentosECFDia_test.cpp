@@ -156,7 +156,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         FechaResumido(e, {{"", 'd'}});
         e.Tecla(e.Controle(e.Tela(), ctl::Produto), Qt::Key_F6);
         QApplication::processEvents();
-        if (e.Tela()->Logica().cupomAberto) e.Falha("cupom com item cancelado ficou aberto");
+        if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("cupom com item cancelado ficou aberto");
         dia_roteiro::CancelaNoPainel(e, -1, false);
         // One cancelled while open, for customer CLI1002 (its long name at
         // the opening): the service S101 (12,50) and 1004, 1004 taken off.
@@ -171,7 +171,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         dia_roteiro::CancelaNoPainel(e, 1, false);
         dia_roteiro::CancelaNoPainel(e, -1, false);
         QApplication::processEvents();
-        if (e.Tela()->Logica().cupomAberto) e.Falha("cupom cancelado ficou aberto");
+        if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("cupom cancelado ficou aberto");
         // The service S101 (12,50) and 1004 (2,98) on condition C3, which the
         // back office gave 2 % a month of interest: a closing surcharge.
         e.Ativa();
@@ -179,7 +179,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         e.VendeItem("1004", "", "");
         dia_roteiro::FechaEmParcelas(e, "C3");
         QApplication::processEvents();
-        if (e.Tela()->Logica().cupomAberto) e.Falha("cupom com juros ficou aberto");
+        if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("cupom com juros ficou aberto");
         e.Ativa();
         e.Digita(e.Controle(e.Tela(), ctl::TabPrecoProduto), "2");
         e.VendeItem("1003", "1,234", "");
@@ -189,7 +189,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         FechaResumido(e, {{"45", 's'}, {"", 'd'}});
         e.Tecla(e.Controle(e.Tela(), ctl::Produto), Qt::Key_F6);
         QApplication::processEvents();
-        if (e.Tela()->Logica().cupomAberto) e.Falha("cupom com desconto ficou aberto");
+        if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("cupom com desconto ficou aberto");
         if (!e.Menu(cmd::LMFC)) return false;
         e.Espera("DAV Emitidos", [&](QDialog* d) {
             clica(e, d, "Marca");
@@ -613,7 +613,7 @@ TEST_F(MovimentosECFDiaEpson, ItemCujoDescontoAImpressoraRecusaFicaCanceladoNosA
         FechaResumido(e, {{"", 'd'}});
         e.Tecla(e.Controle(e.Tela(), ctl::Produto), Qt::Key_F6);
         QApplication::processEvents();
-        if (e.Tela()->Logica().cupomAberto) e.Falha("cupom ficou aberto");
+        if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("cupom ficou aberto");
         return e.falhas.empty();
     })) << ::testing::PrintToString(dia.Falhas()) << "\n" << ::testing::PrintToString(dia.CaixasMostradas());
     EXPECT_TRUE(continuou);

@@ -84,7 +84,7 @@ TEST_F(PrecoImpressoDaruma, PrecoDeTresCasasGuardadoComoAImpressoraImprimiu) {
         FechaResumido(e, {{"", 'd'}});
         e.Tecla(e.Controle(e.Tela(), ctl::Produto), Qt::Key_F6);
         QApplication::processEvents();
-        if (e.Tela()->Logica().cupomAberto) e.Falha("cupom ficou aberto");
+        if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("cupom ficou aberto");
         // The day's sales sent to the central database from the menu.
         e.Espera("109", [&](QDialog* d) { e.Clica(e.Controle(d, 1)); });
         if (!e.Menu(cmd::Sincronizar)) return false;

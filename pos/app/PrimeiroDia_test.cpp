@@ -108,7 +108,7 @@ TEST_F(PrimeiroDiaTeste, QuantityTypedAfterTabReplacesTheOneAfterARestartedCoupo
     // A coupon left open when the program ended; the next start cancels it.
     ASSERT_TRUE(m_dia.ExecutaCom(kAberturas, [](Estado& e) {
         e.VendeItem("1004", "", "");
-        return e.Tela()->Logica().cupomAberto;
+        return e.Tela()->Logica().Venda().cupomAberto;
     })) << Falhas();
     EXPECT_TRUE(m_dia.ExecutaCom(0, [](Estado& e) {
         e.caixas->AnswerPart("", IDOK);
@@ -431,7 +431,7 @@ TEST_F(PrimeiroDiaTeste, ASaleAfterTheZSaysTheDayWasClosed) {
     EXPECT_TRUE(m_dia.ExecutaCom(CDiaRoteiro::Passos().size(), [](Estado& e) {
         const size_t antes = e.caixasMostradas.size();
         e.VendeItem("1004", "", "");
-        EXPECT_FALSE(e.Tela()->Logica().cupomAberto);
+        EXPECT_FALSE(e.Tela()->Logica().Venda().cupomAberto);
         const std::string recusa = Cp1252ToUtf8(CarregaMensagem(206, "JQ"));
         bool encerrado = false, codigos = false;
         for (size_t i = antes; i < e.caixasMostradas.size(); ++i) {
@@ -670,7 +670,7 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
             });
             e.Ativa();
             TeclaNoFoco(e, Qt::Key_F6);
-            EXPECT_FALSE(logica.cupomAberto);
+            EXPECT_FALSE(logica.Venda().cupomAberto);
             EXPECT_NE(tela->GetTexto(ctl::Mensagem).find("Caixa Livre"), std::string::npos);
         }
 
@@ -692,7 +692,7 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
             ClicaEDigita(e, tela->Controle(ctl::Produto), Codigo(passos, 5, 0));
             TeclaNoFoco(e, Qt::Key_Tab);
             TeclaNoFoco(e, Qt::Key_F9);
-            EXPECT_TRUE(logica.cupomAberto);
+            EXPECT_TRUE(logica.Venda().cupomAberto);
             bool listaVista = false, administradoraVista = false;
             e.Espera("125", [&](QDialog* d) {
                 auto* total = e.Controle<QLineEdit>(d, kResTotalPagar);
@@ -713,7 +713,7 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
             e.Ativa();
             TeclaNoFoco(e, Qt::Key_F6);
             EXPECT_TRUE(administradoraVista);
-            EXPECT_FALSE(logica.cupomAberto);
+            EXPECT_FALSE(logica.Venda().cupomAberto);
             EXPECT_NE(tela->GetTexto(ctl::Mensagem).find("Caixa Livre"), std::string::npos);
         }
 
@@ -838,7 +838,7 @@ TEST_F(PrimeiroDiaTeste, TheCardExchangeAfterTheAdministratorShowsItsStep) {
         DefineJanelasLumeta(gravadas);
 
         EXPECT_TRUE(depoisDoOK) << "dialog 130 was not shown";
-        EXPECT_FALSE(e.Tela()->Logica().cupomAberto);
+        EXPECT_FALSE(e.Tela()->Logica().Venda().cupomAberto);
         EXPECT_NE(e.Tela()->GetTexto(ctl::Mensagem).find("Caixa Livre"), std::string::npos);
         // The three steps named in the order they run, each on the screen
         // while the exchange waited, no wait without a word, and nothing left
@@ -936,7 +936,7 @@ TEST_F(PrimeiroDiaTeste, EscClosesEachDayScaleAndPrinterWindowPrintingNothing) {
             }
             EXPECT_EQ(e.Tela()->Logica().Itens().size(), itens);
         }
-        EXPECT_FALSE(e.Tela()->Logica().cupomAberto);
+        EXPECT_FALSE(e.Tela()->Logica().Venda().cupomAberto);
         EXPECT_EQ(DocumentosNoJornal(e), jornal);
         return true;
     })) << Falhas();

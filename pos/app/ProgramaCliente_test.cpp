@@ -130,7 +130,7 @@ TEST_F(ProgramaTeste, TheCustomerFieldLeftWithTabRunsTheCustomersRules) {
         DigitaCliente(e, "CLI1017");
         EXPECT_EQ(venda.Venda().clienteAceito, 17u);
         e.VendeItem("1004", "", "");
-        EXPECT_TRUE(venda.cupomAberto);
+        EXPECT_TRUE(venda.Venda().cupomAberto);
         EXPECT_EQ(venda.Itens().size(), 1u);
         EXPECT_EQ(venda.Cabecalho().lPonteiroCliente, 17);
         return true;

@@ -139,7 +139,7 @@ void EscolheProduto(SContexto& c, const char* codigo) {
 
 // The sale a row opened, cancelled as the operator confirms it.
 void CancelaCupom(SContexto& c) {
-    if (!Tela(c).Logica().cupomAberto) return;
+    if (!Tela(c).Logica().Venda().cupomAberto) return;
     c.e.caixas->AnswerPart("", IDYES);
     Tela(c).Logica().Vizinhos().CancelaCupomFiscal(Tela(c).Logica());
     c.e.caixas->ClearRows();

@@ -76,7 +76,7 @@ void CVendaroVizinhosApp::OnMenuFuncoesAdministrativasTEF(CVendaroFormViewLogica
     const BYTE modulo = m_appInfo.GetControle().cModuloTEF;
     // The bill payment prints its receipt on the fiscal printer: a dialog
     // opened before midnight of the system's last day does not start one after it.
-    m_executorTEF(*m_adaptador, modulo, tela.bloqueado,
+    m_executorTEF(*m_adaptador, modulo, tela.Venda().bloqueado,
                   [this, &tela] { return tela.ConfereJanelaDatas(false) && RecebimentoContasTEF(tela); });
 }
 

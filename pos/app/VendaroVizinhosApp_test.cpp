@@ -41,7 +41,7 @@ protected:
 }  // namespace
 
 TEST_F(VizinhosAppTeste, TefMenuWhileBlockedShows161AndNoDialog) {
-    m_logica.bloqueado = true;
+    m_logica.Venda().bloqueado = true;
     m_logica.OnMenuFuncoesAdministrativasTEF();
     ASSERT_EQ(m_caixas->count(), 1u);
     EXPECT_EQ(m_caixas->last().text, CarregaMensagem(161, "JQ"));
@@ -111,13 +111,13 @@ TEST_F(VizinhosAppTeste, EachSharedFieldWrittenOnOneSideIsReadOnTheOther) {
          [&](int v) { t.TextoCupom().assign(static_cast<size_t>(v), 'x'); },
          [&] { return static_cast<int64_t>(p.textoCupom.size()); },
          [&] { return static_cast<int64_t>(t.TextoCupom().size()); }},
-        {"cupomAberto", [&](int v) { p.cupomAberto = v != 0; }, [&](int v) { t.cupomAberto = v != 0; },
-         [&] { return int64_t{p.cupomAberto}; }, [&] { return int64_t{t.cupomAberto}; }},
-        {"bloqueado", [&](int v) { p.bloqueado = v != 0; }, [&](int v) { t.bloqueado = v != 0; },
-         [&] { return int64_t{p.bloqueado}; }, [&] { return int64_t{t.bloqueado}; }},
+        {"cupomAberto", [&](int v) { p.cupomAberto = v != 0; }, [&](int v) { t.Venda().cupomAberto = v != 0; },
+         [&] { return int64_t{p.cupomAberto}; }, [&] { return int64_t{t.Venda().cupomAberto}; }},
+        {"bloqueado", [&](int v) { p.bloqueado = v != 0; }, [&](int v) { t.Venda().bloqueado = v != 0; },
+         [&] { return int64_t{p.bloqueado}; }, [&] { return int64_t{t.Venda().bloqueado}; }},
         {"ultimoCupomCancelado", [&](int v) { p.ultimoCupomCancelado = v != 0; },
-         [&](int v) { t.cupomCancelado = v != 0; }, [&] { return int64_t{p.ultimoCupomCancelado}; },
-         [&] { return int64_t{t.cupomCancelado}; }},
+         [&](int v) { t.Venda().ultimoCupomCancelado = v != 0; }, [&] { return int64_t{p.ultimoCupomCancelado}; },
+         [&] { return int64_t{t.Venda().ultimoCupomCancelado}; }},
         {"tabPrecoProduto", [&](int v) { p.tabPrecoProduto = n(v); }, [&](int v) { t.Venda().tabPrecoProduto = n(v); },
          [&] { return int64_t{p.tabPrecoProduto}; }, [&] { return int64_t{t.Venda().tabPrecoProduto}; }},
         {"condicaoPagamento", [&](int v) { p.condicaoPagamento = n(v); },
@@ -126,18 +126,18 @@ TEST_F(VizinhosAppTeste, EachSharedFieldWrittenOnOneSideIsReadOnTheOther) {
         {"formaPagamento", [&](int v) { p.formaPagamento = n(v); },
          [&](int v) { t.Venda().formaPagamento = n(v); }, [&] { return int64_t{p.formaPagamento}; },
          [&] { return int64_t{t.Venda().formaPagamento}; }},
-        {"preVenda", [&](int v) { p.preVenda = n(v); }, [&](int v) { t.VendaPreVenda().vendaPreVenda = n(v); },
-         [&] { return int64_t{p.preVenda}; }, [&] { return int64_t{t.VendaPreVenda().vendaPreVenda}; }},
+        {"preVenda", [&](int v) { p.preVenda = n(v); }, [&](int v) { t.Venda().preVenda = n(v); },
+         [&] { return int64_t{p.preVenda}; }, [&] { return int64_t{t.Venda().preVenda}; }},
         {"diaEmissaoPreVenda", [&](int v) { p.diaEmissaoPreVenda = n(v); },
-         [&](int v) { t.VendaPreVenda().diaEmissaoPreVenda = n(v); }, [&] { return int64_t{p.diaEmissaoPreVenda}; },
-         [&] { return int64_t{t.VendaPreVenda().diaEmissaoPreVenda}; }},
-        {"numeroPreVenda", [&](int v) { p.numeroPreVenda = v; }, [&](int v) { t.numeroPreVenda = v; },
-         [&] { return int64_t{p.numeroPreVenda}; }, [&] { return int64_t{t.numeroPreVenda}; }},
+         [&](int v) { t.Venda().diaEmissaoPreVenda = n(v); }, [&] { return int64_t{p.diaEmissaoPreVenda}; },
+         [&] { return int64_t{t.Venda().diaEmissaoPreVenda}; }},
+        {"numeroPreVenda", [&](int v) { p.numeroPreVenda = v; }, [&](int v) { t.Venda().numeroPreVenda = v; },
+         [&] { return int64_t{p.numeroPreVenda}; }, [&] { return int64_t{t.Venda().numeroPreVenda}; }},
         // The scale sale's credit warning: the same flag the closing clears.
         {"limiteCreditoAvisado", [&](int v) { p.limiteCreditoAvisado = v != 0; },
-         [&](int v) { t.VendaBalanca().limiteCreditoAvisado = v != 0; },
+         [&](int v) { t.Venda().limiteCreditoAvisado = v != 0; },
          [&] { return int64_t{p.limiteCreditoAvisado}; },
-         [&] { return int64_t{t.VendaBalanca().limiteCreditoAvisado}; }},
+         [&] { return int64_t{t.Venda().limiteCreditoAvisado}; }},
     };
     for (const Campo& c : campos) {
         SCOPED_TRACE(c.nome);
@@ -163,11 +163,11 @@ TEST_F(VizinhosAppTeste, EachSharedFieldWrittenOnOneSideIsReadOnTheOther) {
 TEST_F(VizinhosAppTeste, F6GoesThroughThePaymentsChecks) {
     int dialogos = 0;
     m_vizinhos.SetExecutorResumido([&](IVendaroTelaVenda&) { return ++dialogos, false; });
-    m_logica.bloqueado = true;
+    m_logica.Venda().bloqueado = true;
     m_logica.OnFinalizaResumido();
     ASSERT_EQ(m_caixas->count(), 1u);
     EXPECT_EQ(m_caixas->last().text, CarregaMensagem(161, "JQ"));
-    m_logica.bloqueado = false;
+    m_logica.Venda().bloqueado = false;
     m_logica.OnFinalizaResumido();
     EXPECT_EQ(m_caixas->last().text,
               "Finalização da Venda Resumido.\n\nRecurso bloqueado pelas propriedades do sistema!");

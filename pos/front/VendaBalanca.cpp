@@ -422,10 +422,10 @@ bool CVendaBalanca::PodeVenderItemBalanca() {
         ZTMensagem(kMsgInformeGradesProduto);
         return false;
     }
-    if (!m_tela.CupomAberto()) limiteCreditoAvisado = false;
-    if (!m_tela.ExibeLimiteCredito() && !limiteCreditoAvisado) {
+    if (!m_tela.CupomAberto()) m_venda.limiteCreditoAvisado = false;
+    if (!m_tela.ExibeLimiteCredito() && !m_venda.limiteCreditoAvisado) {
         MessageBoxA(nullptr, kTextoLimiteCredito, kLegendaDuplano, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
-        limiteCreditoAvisado = true;
+        m_venda.limiteCreditoAvisado = true;
     }
     m_formulario.Foca(ctl::Quantidade);
     return true;

@@ -68,7 +68,7 @@ class CVendaBalanca {
 public:
     // `venda`: the till's sale in progress, whose credit warning the scale sale keeps.
     CVendaBalanca(ITelaVendaBalanca& tela, CVendaEmCurso& venda)
-        : limiteCreditoAvisado(venda.limiteCreditoAvisado), m_tela(tela), m_formulario(tela.Formulario()) {}
+        : m_venda(venda), m_tela(tela), m_formulario(tela.Formulario()) {}
 
     ITelaVendaBalanca& Tela() { return m_tela; }
 
@@ -92,9 +92,6 @@ public:
     void FechaBalanca(const std::function<void()>& rastro);
 
     // ---- The weighed item
-    // The credit warning of the scale sale, once per coupon: the sale in
-    // progress's flag, which the end of every coupon clears.
-    bool& limiteCreditoAvisado;
     // The scale dialog's item (quantity, unit value, total and product):
     // sells it as product, service or kit through the printer's text form.
     bool VendeItemBalanca(const REG_DPL_CX_CI& item);
@@ -137,6 +134,9 @@ private:
     WORD TabelaProduto();
     WORD TabelaServico();
 
+    // The sale in progress: its credit warning (limiteCreditoAvisado) is
+    // shown once per coupon, and every end of a coupon clears it.
+    CVendaEmCurso& m_venda;
     ITelaVendaBalanca& m_tela;
     ITelaFormulario101& m_formulario;
 };

@@ -82,7 +82,7 @@ public:
     bool CancelaCupomFiscal(CVendaroFormViewLogica& tela) override {
         chamadas.push_back("CancelaCupomFiscal");
         if (!::CancelaCupom()) return false;
-        tela.cupomAberto = false;
+        tela.Venda().cupomAberto = false;
         return true;
     }
 };
@@ -164,7 +164,7 @@ TEST_F(VendaBalancaTeste, WeightAndPriceGoToThePrinterAsDigitsWithTheFractionalF
     EXPECT_EQ(m_logica->Cabecalho().iQtdItens, 1);
     EXPECT_EQ(m_logica->Cabecalho().vValorTotal, SubTotalBalanca());
     EXPECT_EQ(LeCupomItens().size(), 1u);
-    EXPECT_TRUE(m_logica->cupomAberto);
+    EXPECT_TRUE(m_logica->Venda().cupomAberto);
 }
 
 struct CasoTributoBalanca {
@@ -251,7 +251,7 @@ TEST_F(VendaBalancaTeste, UnreadableProductMakesNoPrinterCall) {
     if (HasFatalFailure()) return;
     EXPECT_FALSE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(500, 1000, 999)));
     EXPECT_EQ(Caixas(), std::vector<std::string>{"Não foi possível realizar a leitura do produto."});
-    EXPECT_FALSE(m_logica->cupomAberto);
+    EXPECT_FALSE(m_logica->Venda().cupomAberto);
     bool aberto = true;
     ASSERT_TRUE(::TemCupomAberto(&aberto));
     EXPECT_FALSE(aberto);
@@ -505,7 +505,7 @@ TEST_F(VendaBalancaTeste, KitDiscountAboveTheMaximumAndAComponentOfZero) {
 TEST_F(VendaBalancaTeste, BlockedScreenAndClosedCouponOpening) {
     Prepara();
     if (HasFatalFailure()) return;
-    m_logica->bloqueado = true;
+    m_logica->Venda().bloqueado = true;
     EXPECT_FALSE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(500, 1000, 1)));
     EXPECT_EQ(Caixas(), std::vector<std::string>{CarregaMensagem(161, "JQ")});
     EXPECT_TRUE(ItensBalanca().empty());

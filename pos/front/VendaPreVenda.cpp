@@ -106,7 +106,7 @@ bool CadastrosDaPreVendaPresentes(const std::string& empresa, const tagREG_JQ_AP
 }  // namespace
 
 CVendaPreVenda::CVendaPreVenda(ITelaVendaPreVenda& tela, CVendaEmCurso& venda)
-    : vendaPreVenda(venda.preVenda), diaEmissaoPreVenda(venda.diaEmissaoPreVenda), m_tela(tela),
+    : m_venda(venda), m_tela(tela),
       m_formulario(tela.Formulario()) {}
 
 // ---------------------------------------------------------------- central pre-sales
@@ -222,8 +222,8 @@ void CVendaPreVenda::OnKillFocusPreVenda() {
     if (!m_tela.ConcluiFechamentoPendente()) return;
     if (!LiberaImpressoraParaPreVenda()) return;
 
-    vendaPreVenda = 1;
-    diaEmissaoPreVenda = preVenda.iDataEmissao;
+    m_venda.preVenda = 1;
+    m_venda.diaEmissaoPreVenda = preVenda.iDataEmissao;
     MontaCabecalhoPreVenda(chave, preVenda);
     if (!TomaPreVenda(chave, preVenda)) return;
     // Recorded once taken, never before: a start gives back only what this
@@ -246,7 +246,7 @@ void CVendaPreVenda::OnKillFocusPreVenda() {
             // sale ends.
             m_tela.TerminaVenda();
         }
-        vendaPreVenda = 0;
+        m_venda.preVenda = 0;
         return;
     }
     PontoMorte(morte::PreVendaAposAbertura);
@@ -260,7 +260,7 @@ void CVendaPreVenda::OnKillFocusPreVenda() {
     if (!GravaPreVendaECF(preVenda)) {
         DesfazCupomPreVenda("");
         MessageBoxA(nullptr, kTextoErroRegravar, kTituloPreVenda, MB_OK | MB_ICONINFORMATION);
-        vendaPreVenda = 0;
+        m_venda.preVenda = 0;
         return;
     }
     // The central copy names this coupon: nothing is given back from here.
@@ -269,7 +269,7 @@ void CVendaPreVenda::OnKillFocusPreVenda() {
 
     if (!VendeItensPreVenda(preVenda)) {
         DesfazCupomPreVenda(Formata("Obs: Erro na Pré-Venda: %s", FormataChaveMA(chave)));
-        vendaPreVenda = 0;
+        m_venda.preVenda = 0;
         return;
     }
     GuardaPagamentoPreVenda(preVenda);
@@ -278,7 +278,7 @@ void CVendaPreVenda::OnKillFocusPreVenda() {
     PontoMorte(morte::PreVendaAposPainel);
 
     RegravaPreVendaAposPainel(preVenda, cancelado);
-    vendaPreVenda = 0;
+    m_venda.preVenda = 0;
 }
 
 // The pre-sale of the typed number read from the central database; false
@@ -389,7 +389,7 @@ bool CVendaPreVenda::TomaPreVenda(ChaveMA chave, tagREG_JQ_APLPS& preVenda) {
     tagREG_JQ_APLPS relida{};
     const bool tomada = LePreVendaECF(chave, relida) && (relida.cECFNF != 0 || relida.cStatus != 0);
     m_tela.Cabecalho() = REG_DPL_CX_CC{};
-    vendaPreVenda = 0;
+    m_venda.preVenda = 0;
     if (tomada)
         AfxMessageBox(Formata("A pré-venda %s já foi emitida ou cancelada.", FormataChaveMA(chave)),
                       MB_OK | MB_ICONWARNING);

@@ -70,10 +70,6 @@ public:
     // it. The pre-sale is marked issued (cECFNF 1, COO, day) right after the
     // coupon opens, so a till that dies later cannot sell it again.
     void OnKillFocusPreVenda();
-    // 1 while a pre-sale is being sold (the control panel reads it), with the
-    // pre-sale's emission day: the sale in progress's fields.
-    WORD& vendaPreVenda;
-    WORD& diaEmissaoPreVenda;
     // The pre-sale being imported: its total value (4 decimals).
     int64_t valorPreVenda = 0;
 
@@ -111,6 +107,9 @@ private:
     void GuardaPagamentoPreVenda(const tagREG_JQ_APLPS& preVenda);
     void RegravaPreVendaAposPainel(tagREG_JQ_APLPS& preVenda, bool cancelado);
 
+    // The sale in progress: while a pre-sale is sold its preVenda is 1 (the
+    // control panel reads it) and diaEmissaoPreVenda the pre-sale's day.
+    CVendaEmCurso& m_venda;
     ITelaVendaPreVenda& m_tela;
     ITelaFormulario101& m_formulario;
 };

@@ -93,7 +93,7 @@ public:
     bool CancelaCupomFiscal(CVendaroFormViewLogica& tela) override {
         chamadas.push_back("CancelaCupomFiscal");
         if (!::CancelaCupom()) return false;
-        tela.cupomCancelado = true;
+        tela.Venda().ultimoCupomCancelado = true;
         return true;
     }
     void OnPainelControle(CVendaroFormViewLogica& tela) override {
@@ -219,7 +219,7 @@ TEST_F(PreVendaTeste, SellsItsItemsAndInstalmentsAndMarksItIssuedBeforeThePanel)
     tagREG_JQ_APLPS noPainel{};
     m_vizinhos.painel = [&](CVendaroFormViewLogica& tela) {
         noPainel = Central();
-        EXPECT_EQ(tela.VendaPreVenda().vendaPreVenda, 1);
+        EXPECT_EQ(tela.Venda().preVenda, 1);
     };
     Digita(Chave());
     ASSERT_EQ(m_vizinhos.chamadas, std::vector<std::string>{"OnPainelControle"}) << ::testing::PrintToString(Caixas());
@@ -252,7 +252,7 @@ TEST_F(PreVendaTeste, SellsItsItemsAndInstalmentsAndMarksItIssuedBeforeThePanel)
     ASSERT_EQ(m_logica->Parcelas().size(), 2u);
     for (const REG_DPL_CX_CP& parcela : m_logica->Parcelas()) EXPECT_GT(parcela.iPonteiroFormaPgto, 0);
     EXPECT_EQ(LeCupomParcelas().size(), 2u);
-    EXPECT_EQ(m_logica->VendaPreVenda().vendaPreVenda, 0);
+    EXPECT_EQ(m_logica->Venda().preVenda, 0);
     EXPECT_EQ(Central().cECFNF, 1);
 }
 
@@ -370,7 +370,7 @@ TEST_F(PreVendaTeste, PrinterQuestionOrCancellationFailingStopsWith134Or135) {
         ASSERT_FALSE(Caixas().empty());
         EXPECT_EQ(Caixas().back(), CarregaMensagem(c.mensagem, "JQ"));
         EXPECT_TRUE(m_vizinhos.chamadas.empty());
-        EXPECT_EQ(m_logica->VendaPreVenda().vendaPreVenda, 0);
+        EXPECT_EQ(m_logica->Venda().preVenda, 0);
         EXPECT_EQ(Central().cECFNF, 0);
         EXPECT_TRUE(ItensImpressora().empty());
     }
@@ -475,9 +475,9 @@ TEST_F(PreVendaTeste, TakenByAnotherTillMeanwhilePrintsNothing) {
     EXPECT_EQ(CooImpressora(), coo);
     EXPECT_TRUE(ItensImpressora().empty());
     EXPECT_TRUE(m_vizinhos.chamadas.empty());
-    EXPECT_FALSE(m_logica->cupomAberto);
+    EXPECT_FALSE(m_logica->Venda().cupomAberto);
     EXPECT_EQ(m_logica->Cabecalho().lSeqPreVenda, 0);
-    EXPECT_EQ(m_logica->VendaPreVenda().vendaPreVenda, 0);
+    EXPECT_EQ(m_logica->Venda().preVenda, 0);
     EXPECT_EQ(m_tela.textos[ctl::PreVenda], FormataChaveMA(0));
     EXPECT_EQ(Central().cECFNF, 1);
     EXPECT_EQ(Central().lNumeroCupom, 0u);
@@ -489,7 +489,7 @@ TEST_F(PreVendaTeste, ACouponThatDoesNotOpenGivesThePreSaleBack) {
     Controle("fail Bematech_FI_AbreCupomMFD 0\n");
     Digita(Chave());
     Controle("");
-    EXPECT_FALSE(m_logica->cupomAberto);
+    EXPECT_FALSE(m_logica->Venda().cupomAberto);
     EXPECT_TRUE(ItensImpressora().empty());
     EXPECT_EQ(Central().cECFNF, 0);
 }
@@ -519,9 +519,9 @@ TEST_F(PreVendaTeste, FailedWriteBackCancelsTheCouponAndStops) {
     EXPECT_EQ(Caixas().back(), "Erro ao regravar a pré-venda");
     EXPECT_TRUE(ItensImpressora().empty());
     EXPECT_NE(CupomImpressora().at(0), "open");
-    EXPECT_FALSE(m_logica->cupomAberto);
+    EXPECT_FALSE(m_logica->Venda().cupomAberto);
     EXPECT_EQ(LeCupomCabecalho().lNumeroCupom, 0);
-    EXPECT_EQ(m_logica->VendaPreVenda().vendaPreVenda, 0);
+    EXPECT_EQ(m_logica->Venda().preVenda, 0);
 }
 
 TEST_F(PreVendaTeste, CouponCancelledInThePanelGivesThePreSaleUp) {
@@ -557,7 +557,7 @@ TEST_F(PreVendaTeste, FailedItemWithFailedCancellationIsUndoneByTheRestart) {
     EXPECT_EQ(espelho.iMAPreVenda, MontaMA(12, 2026));
     EXPECT_EQ(espelho.lSeqPreVenda, static_cast<int32_t>(kPosicaoPreVenda));
     EXPECT_EQ(LeCupomItens().size(), 1u);
-    EXPECT_TRUE(m_logica->cupomAberto);
+    EXPECT_TRUE(m_logica->Venda().cupomAberto);
     EXPECT_EQ(Central().cECFNF, 1);
     EXPECT_EQ(Central().cStatus, 0);
 

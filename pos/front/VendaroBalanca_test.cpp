@@ -232,7 +232,7 @@ TEST_F(BalancaTeste, ComandoMostraODialogoEEntregaORegistro) {
     // Cancelled: nothing sold. Blocked: message 161 and no dialog.
     m_logica.VendaBalanca().executaBalanca = [&](CVendaroBalanca&) { return ++dialogos, false; };
     m_logica.OnVendaBalanca();
-    m_logica.bloqueado = true;
+    m_logica.Venda().bloqueado = true;
     m_logica.OnVendaBalanca();
     EXPECT_EQ(dialogos, 2);
     EXPECT_EQ(vendidos.size(), 1u);

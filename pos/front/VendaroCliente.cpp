@@ -36,7 +36,7 @@ bool CodigoClienteIsento(uint32_t* codigo) {
 
 void CVendaroFormViewLogica::OnKillFocusCliente() {
     const std::string texto = m_tela.GetTexto(ctl::Cliente);
-    m_cabecalho.lPonteiroCliente = 0;
+    m_venda.cupom.lPonteiroCliente = 0;
     m_venda.clienteAceito = 0;
     int64_t credito = 0, disponivel = 0;
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
@@ -50,7 +50,7 @@ void CVendaroFormViewLogica::OnKillFocusCliente() {
             !dano.empty())
             MessageBoxA(nullptr, dano.c_str(), kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
     }
-    if (achou) m_cabecalho.lPonteiroCliente = static_cast<int32_t>(cliente.lPonteiroCliente);
+    if (achou) m_venda.cupom.lPonteiroCliente = static_cast<int32_t>(cliente.lPonteiroCliente);
     // The customer's codes, or the control record's defaults where he has
     // none (or for no customer, or one refused below).
     const auto aplicaCodigos = [&](const REG_DPL_CLIENTES* c) {
@@ -103,7 +103,7 @@ void CVendaroFormViewLogica::OnKillFocusCliente() {
                         kLegendaDuplano, MB_OK | MB_ICONINFORMATION);
             if (!VerificaPermissaoUsuario(12)) {
                 recusado = true;
-                m_cabecalho.lPonteiroCliente = 0;
+                m_venda.cupom.lPonteiroCliente = 0;
                 aplicaCodigos(nullptr);
                 m_tela.SetPosicaoBusca(ctl::Cliente, 0);
                 m_tela.Foca(ctl::Cliente);
@@ -116,7 +116,7 @@ void CVendaroFormViewLogica::OnKillFocusCliente() {
             ExibeLimiteCredito();
         }
     }
-    m_venda.clienteAceito = static_cast<uint32_t>(m_cabecalho.lPonteiroCliente);
+    m_venda.clienteAceito = static_cast<uint32_t>(m_venda.cupom.lPonteiroCliente);
     LimpaCamposItem(m_tela.Marcado(ctl::RadioProduto));
     // A refused customer leaves the operator on the emptied customer field.
     m_tela.Foca(recusado ? ctl::Cliente : ctl::Vendedor);

@@ -849,7 +849,7 @@ TEST_F(DocConsultasTest, EachCommandRunsItsDialogAfterItsPrelude) {
 
     // Blocked: the marked commands answer 161 and show nothing.
     recursos.clear();
-    m_logica->bloqueado = true;
+    m_logica->Venda().bloqueado = true;
     doc.OnMenuNotaPromissoria();
     doc.OnMenuIntegracaoComercial();
     EXPECT_TRUE(recursos.empty());

@@ -150,9 +150,9 @@ SEstadoMenu CVendaroDoc::EstadoMenu() const {
     SEstadoMenu e;
     e.empresaAberta = m_appInfo.EmpresaAberta();
     if (m_tela) {
-        e.cupomAberto = m_tela->cupomAberto;
-        e.bloqueado = m_tela->bloqueado;
-        e.vendaBalanca = !m_tela->bloqueado;   // the sale with scales' update handler
+        e.cupomAberto = m_tela->Venda().cupomAberto;
+        e.bloqueado = m_tela->Venda().bloqueado;
+        e.vendaBalanca = !m_tela->Venda().bloqueado;   // the sale with scales' update handler
     }
     e.impressoraMFD = Byte(controle, 1454);
     e.todosDireitos = Byte(controle, 1460);
@@ -166,7 +166,7 @@ SEstadoMenu CVendaroDoc::EstadoMenu() const {
 bool CVendaroDoc::IniciaComando(int id) {
     const SComandoMenu* c = ComandoMenu(id);
     if (!c) return true;
-    if (c->bloqueio161 && m_tela && m_tela->bloqueado) {
+    if (c->bloqueio161 && m_tela && m_tela->Venda().bloqueado) {
         ZTMensagem(kMsgECFBloqueado);
         return false;
     }

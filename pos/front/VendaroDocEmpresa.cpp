@@ -66,7 +66,7 @@ void CVendaroDoc::Executa(int id) {
             // Their receipts print on the fiscal printer: outside the system's
             // days the command is refused with the dates' box, as the fiscal
             // commands are (a blocked ECF answers its message first).
-            if (m_tela && (m_tela->bloqueado || m_tela->ConfereJanelaDatas(false)))
+            if (m_tela && (m_tela->Venda().bloqueado || m_tela->ConfereJanelaDatas(false)))
                 m_tela->OnMenuFuncoesAdministrativasTEF();
             break;
         case cmd::TrocaOperador: OnMenuTrocaOperador(); break;
@@ -121,7 +121,7 @@ void CVendaroDoc::HabilitaTela(bool habilita) {
 }
 
 bool CVendaroDoc::CanCloseFrame() {
-    if (m_tela && m_tela->cupomAberto) {
+    if (m_tela && m_tela->Venda().cupomAberto) {
         MessageBoxA(nullptr, "Cupom Fiscal aberto. \n\n\nFinalize a venda antes de sair.", kLegendaDuplano,
                     MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
         return false;
@@ -212,7 +212,7 @@ bool CVendaroDoc::CarregaDadosECF() {
 void CVendaroDoc::OnMenuTrocaOperador() { TrocaOperador(); }
 
 void CVendaroDoc::TrocaOperador() {
-    if (m_tela && m_tela->bloqueado) {
+    if (m_tela && m_tela->Venda().bloqueado) {
         ZTMensagem(kMsgECFBloqueado);
         return;
     }

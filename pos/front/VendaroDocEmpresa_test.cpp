@@ -597,7 +597,7 @@ TEST_F(SincronizaTest, ClosingWithOnlyAnotherEcfsCooLogSendsNothingAndKeepsTheFi
 TEST_F(SincronizaTest, BlockedCommandsAnswer161WhenCalledDirectly) {
     Prepara(1, true);
     if (HasFatalFailure()) return;
-    m_logica->bloqueado = true;
+    m_logica->Venda().bloqueado = true;
     for (const SComandoMenu& c : TabelaMenu()) {
         if (!c.bloqueio161 || c.id == cmd::FuncoesAdministrativasTEF) continue;
         m_caixas->Clear();
@@ -617,10 +617,10 @@ TEST_F(SincronizaTest, BlockedCommandsAnswer161WhenCalledDirectly) {
 TEST_F(SincronizaTest, ExitPromptRefusesWithACouponOpen) {
     Prepara(1, false);
     if (HasFatalFailure()) return;
-    m_logica->cupomAberto = true;
+    m_logica->Venda().cupomAberto = true;
     EXPECT_FALSE(m_doc->CanCloseFrame());
     EXPECT_EQ(m_caixas->last().text, "Cupom Fiscal aberto. \n\n\nFinalize a venda antes de sair.");
-    m_logica->cupomAberto = false;
+    m_logica->Venda().cupomAberto = false;
     m_caixas->QueueAnswer(IDNO);
     EXPECT_FALSE(m_doc->CanCloseFrame());
     m_caixas->QueueAnswer(IDYES);

@@ -112,7 +112,7 @@ TEST_F(VendaroDocTest, BlockedCommandsAnswer161BeforeAnythingElse) {
     CVendaroDoc doc(m_app);
     doc.SetFormView(&m_logica);
     m_caixas->Clear();
-    m_logica.bloqueado = true;
+    m_logica.Venda().bloqueado = true;
     EXPECT_FALSE(doc.IniciaComando(cmd::Suprimentos));
     ASSERT_EQ(m_caixas->count(), 1u);
     EXPECT_EQ(m_caixas->last().text, CarregaMensagem(161, "JQ"));

@@ -41,10 +41,12 @@ public:
     WORD TabPrecoProduto() override { return m_f.Venda().tabPrecoProduto; }
     WORD TabPrecoServico() override { return m_f.Venda().tabPrecoServico; }
     int64_t IpiUnitario() override { return m_f.ipiUnitario; }
-    bool Bloqueado() override { return m_f.bloqueado; }
-    bool CupomAberto() override { return m_f.cupomAberto; }
+    bool Bloqueado() override { return m_f.Venda().bloqueado; }
+    bool CupomAberto() override { return m_f.Venda().cupomAberto; }
     bool ImpressoraTrunca() override { return m_f.impressoraTrunca; }
-    void MarcaVendido(bool servico) override { (servico ? m_f.servicoVendido : m_f.produtoVendido) = true; }
+    void MarcaVendido(bool servico) override {
+        (servico ? m_f.Venda().servicoVendido : m_f.Venda().produtoVendido) = true;
+    }
     bool VerificaGradesInformadas() override { return m_f.VerificaGradesInformadas(); }
     bool ExibeLimiteCredito() override { return m_f.ExibeLimiteCredito(); }
     void SetProdutoServico(int valor) override { m_f.SetProdutoServico(valor); }
@@ -76,10 +78,10 @@ public:
     ITelaFormulario101& Formulario() override { return m_f.Tela(); }
     CZTAppInfo& AppInfo() override { return m_f.AppInfo(); }
     CImpressoraTela& Impressora() override { return m_f.Impressora(); }
-    bool Bloqueado() override { return m_f.bloqueado; }
+    bool Bloqueado() override { return m_f.Venda().bloqueado; }
     bool PularConfirmacao() override { return m_f.pularConfirmacao; }
     WORD CondicaoPagamento() override { return m_f.Venda().condicaoPagamento; }
-    bool CupomAberto() override { return m_f.cupomAberto; }
+    bool CupomAberto() override { return m_f.Venda().cupomAberto; }
     REG_DPL_CX_CC& Cabecalho() override { return m_f.Cabecalho(); }
     void EsvaziaCupom() override {
         m_f.Cabecalho() = REG_DPL_CX_CC{};
@@ -101,13 +103,13 @@ public:
     bool VendeItemCupom(REG_DPL_CX_CI& item) override { return m_f.VendeItemCupom(item); }
     bool CancelaCupomFiscal() override { return m_f.Vizinhos().CancelaCupomFiscal(m_f); }
     void RegistraLogCOO(BYTE tipo) override { m_f.RegistraLogCOO(tipo); }
-    void SetCupomAberto(bool aberto) override { m_f.cupomAberto = aberto; }
+    void SetCupomAberto(bool aberto) override { m_f.Venda().cupomAberto = aberto; }
     void LimpaCamposItem(bool modoProduto) override { m_f.LimpaCamposItem(modoProduto); }
     void TerminaVenda() override { m_f.TerminaVenda(); }
     bool PainelControle() override {
-        m_f.cupomCancelado = false;
+        m_f.Venda().ultimoCupomCancelado = false;
         m_f.Vizinhos().OnPainelControle(m_f);
-        return m_f.cupomCancelado;
+        return m_f.Venda().ultimoCupomCancelado;
     }
 
 private:
@@ -248,7 +250,7 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
 // ---------------------------------------------------------------- enabling
 
 bool CVendaroFormViewLogica::HabilitaControles(bool habilita, int controleFoco) {
-    const bool e = habilita && !bloqueado;
+    const bool e = habilita && !m_venda.bloqueado;
     const bool servico = tipoItem == 1;
     for (int c : {ctl::Logotipo, ctl::Fita, ctl::LegendaSubTotal, ctl::SubTotal}) m_tela.Habilita(c, habilita);
     m_tela.Habilita(ctl::Mensagem, true);
@@ -267,9 +269,9 @@ bool CVendaroFormViewLogica::HabilitaControles(bool habilita, int controleFoco) 
         }
         m_tela.Foca(ctl::Produto);
     }
-    if (cupomAberto) {
-        if (m_cabecalho.lPonteiroCliente > 0) m_tela.Habilita(ctl::Cliente, false);
-        if (m_cabecalho.iPonteiroVendedor > 0) m_tela.Habilita(ctl::Vendedor, false);
+    if (m_venda.cupomAberto) {
+        if (m_venda.cupom.lPonteiroCliente > 0) m_tela.Habilita(ctl::Cliente, false);
+        if (m_venda.cupom.iPonteiroVendedor > 0) m_tela.Habilita(ctl::Vendedor, false);
     }
     if (m_appInfo.GetControle().cFechamentoResumido != 1) m_tela.Habilita(ctl::FinalizaResumido, false);
     if (m_vizinhos.TemNuvrel()) {
@@ -311,15 +313,15 @@ void CVendaroFormViewLogica::LimpaCamposItem(bool modoProduto) {
     m_tela.SetValor(ctl::TotalItem, 0, 2);
     m_tela.SetTexto(ctl::PreVenda, FormataChaveMA(0));
     m_tela.SetModoDesconto(modoDesconto);
-    m_tela.SetTexto(ctl::Mensagem, cupomAberto ? "" : kTextoCaixaLivre);
+    m_tela.SetTexto(ctl::Mensagem, m_venda.cupomAberto ? "" : kTextoCaixaLivre);
     for (int c : {ctl::TabPrecoProduto, ctl::TabPrecoServico, ctl::Servico, ctl::Produto, ctl::Grade1, ctl::Grade2,
                   ctl::Grade3})
         m_tela.SetPosicaoBusca(c, 0);
-    const bool p = m_appInfo.GetControle().cPodeAlterarTabelaPreco != 0 && !bloqueado;
+    const bool p = m_appInfo.GetControle().cPodeAlterarTabelaPreco != 0 && !m_venda.bloqueado;
     m_tela.Habilita(ctl::TabPrecoProduto, p && modoProduto);
     m_tela.Habilita(ctl::TabPrecoServico, p && !modoProduto);
-    m_tela.Habilita(ctl::Servico, !bloqueado && !modoProduto);
-    m_tela.Habilita(ctl::Produto, !bloqueado && modoProduto);
+    m_tela.Habilita(ctl::Servico, !m_venda.bloqueado && !modoProduto);
+    m_tela.Habilita(ctl::Produto, !m_venda.bloqueado && modoProduto);
     for (int c : {ctl::Grade1, ctl::Grade2, ctl::Grade3}) m_tela.Habilita(c, false);
     if (!modoProduto) {
         m_tela.SetValorBusca(ctl::Servico, "TabPreco", m_venda.tabPrecoServico);
@@ -533,7 +535,7 @@ void CVendaroFormViewLogica::MontaLinhasItemFita(WORD numeroItem, const _REG_JQI
 }
 
 void CVendaroFormViewLogica::MontaLinhasItemBalanca(const REG_ITEM_VENDA_TEXTO& texto, const REG_DPL_CX_CI& item) {
-    for (const std::string& linha : ::MontaLinhasItemBalanca(m_itens.size(), texto, item, impressoraTrunca))
+    for (const std::string& linha : ::MontaLinhasItemBalanca(m_venda.itens.size(), texto, item, impressoraTrunca))
         AdicionaLinhaFitaDetalhe(linha);
     CalculaTotalCupom();
 }
@@ -551,18 +553,18 @@ bool CVendaroFormViewLogica::CalculaTotalItem() {
 }
 
 void CVendaroFormViewLogica::CalculaTotalCupom() {
-    ::CalculaTotalCupom(m_cabecalho, m_itens);
-    m_tela.SetValor(ctl::SubTotal, m_cabecalho.vValorTotal * 10000, 2);
+    ::CalculaTotalCupom(m_venda.cupom, m_venda.itens);
+    m_tela.SetValor(ctl::SubTotal, m_venda.cupom.vValorTotal * 10000, 2);
 }
 
 void CVendaroFormViewLogica::AdicionaItemCupom(REG_DPL_CX_CI item) {
-    m_itens.push_back(item);
-    m_cabecalho.iQtdItens = static_cast<uint16_t>(m_itens.size());
+    m_venda.itens.push_back(item);
+    m_venda.cupom.iQtdItens = static_cast<uint16_t>(m_venda.itens.size());
     CalculaTotalCupom();
 }
 
 void CVendaroFormViewLogica::OnLimparTela() {
-    if (cupomAberto) return;
+    if (m_venda.cupomAberto) return;
     TerminaVenda();
     m_tela.LimpaLista();
     m_tela.Mostra(ctl::LimparTela, false);
@@ -572,11 +574,11 @@ void CVendaroFormViewLogica::OnLimparTela() {
 
 bool CVendaroFormViewLogica::GravaCupomFitaDetalhe() { return ::GravaCupomFitaDetalhe(m_fita); }
 bool CVendaroFormViewLogica::GravaCupomCabecalho() {
-    return ::GravaCupomCabecalho(m_cabecalho) && ::GravaCupomTexto(m_textoCupom);
+    return ::GravaCupomCabecalho(m_venda.cupom) && ::GravaCupomTexto(m_venda.textoCupom);
 }
-bool CVendaroFormViewLogica::GravaCupomItens() { return ::GravaCupomItens(m_itens); }
-bool CVendaroFormViewLogica::GravaCupomParcelas() { return ::GravaCupomParcelas(m_parcelas); }
-bool CVendaroFormViewLogica::GravaCupomCheques() { return ::GravaCupomCheques(m_cheques); }
+bool CVendaroFormViewLogica::GravaCupomItens() { return ::GravaCupomItens(m_venda.itens); }
+bool CVendaroFormViewLogica::GravaCupomParcelas() { return ::GravaCupomParcelas(m_venda.parcelas); }
+bool CVendaroFormViewLogica::GravaCupomCheques() { return ::GravaCupomCheques(m_venda.cheques); }
 
 void CVendaroFormViewLogica::GravaCupomVenda() {
     GravaCupomCabecalho();
@@ -621,10 +623,8 @@ void CVendaroFormViewLogica::TelaCaixaLivre() {
     m_tela.SetValor(ctl::LimiteCredito, 0, 2);
     m_tela.SetValor(ctl::Saldo, 0, 2);
     ExibeLimiteCredito();
-    for (int c : {ctl::Cliente, ctl::Vendedor, ctl::PreVenda}) m_tela.Habilita(c, !bloqueado);
+    for (int c : {ctl::Cliente, ctl::Vendedor, ctl::PreVenda}) m_tela.Habilita(c, !m_venda.bloqueado);
     m_tela.SetValor(ctl::SubTotal, 0, 2);
-    produtoVendido = false;
-    servicoVendido = false;
     // Product mode, its fields empty on the sale's tables; field 1014 then
     // read back as a record, so its lookup leaves the table a coupon used.
     SetProdutoServico(0);
@@ -634,7 +634,7 @@ void CVendaroFormViewLogica::TelaCaixaLivre() {
 }
 
 void CVendaroFormViewLogica::RecusaItemSemCupom() {
-    if (cupomAberto)
+    if (m_venda.cupomAberto)
         LimpaCamposItem(!m_tela.Marcado(ctl::RadioServico));
     else
         TerminaVenda();
@@ -668,52 +668,52 @@ EReinicioCupom CVendaroFormViewLogica::ReiniciaCupom() {
         int64_t limite = 0;
         WORD tabPrecoProduto = 0, tabPrecoServico = 0, condicaoPagamento = 0, formaPagamento = 0;
     } clienteDaVenda;
-    if (!cupomAberto && m_cabecalho.lPonteiroCliente != 0)
-        clienteDaVenda = {m_cabecalho.lPonteiroCliente, m_venda.clienteAceito, m_tela.GetTexto(ctl::Cliente),
+    if (!m_venda.cupomAberto && m_venda.cupom.lPonteiroCliente != 0)
+        clienteDaVenda = {m_venda.cupom.lPonteiroCliente, m_venda.clienteAceito, m_tela.GetTexto(ctl::Cliente),
                           m_tela.GetValor(ctl::LimiteCredito), m_venda.tabPrecoProduto, m_venda.tabPrecoServico,
                           m_venda.condicaoPagamento, m_venda.formaPagamento};
-    cupomAberto = aberto;
+    m_venda.cupomAberto = aberto;
     if (aberto) {
-        m_cabecalho = LeCupomCabecalho();
+        m_venda.cupom = LeCupomCabecalho();
         char numero[32] = {};
         m_impressora.NumeroCupom(numero);
         const auto coo = static_cast<int32_t>(std::strtol(numero, nullptr, 10));
-        if (m_cabecalho.lNumeroCupom == coo) {
-            m_textoCupom = LeCupomTexto();
-            m_itens = LeCupomItens();
-            m_parcelas = LeCupomParcelas();
-            m_cheques = LeCupomCheques();
+        if (m_venda.cupom.lNumeroCupom == coo) {
+            m_venda.textoCupom = LeCupomTexto();
+            m_venda.itens = LeCupomItens();
+            m_venda.parcelas = LeCupomParcelas();
+            m_venda.cheques = LeCupomCheques();
             m_fita = LeCupomFitaDetalhe();
             if (!DecideItemPendente() || !DecideCancelamentoPendente()) {
                 // The cancellation must undo what the printer holds: without
                 // knowing whether the pending item is on it, wait for an answer.
                 EsvaziaVenda();
-                cupomAberto = false;
+                m_venda.cupomAberto = false;
                 if (++m_tentativasReinicio >= 2) ZTMensagem(kMsgFalhaVerificarCupomAberto);
                 return m_ultimoReinicio = EReinicioCupom::PerguntaFalhou;
             }
         } else {
-            m_cabecalho = REG_DPL_CX_CC{};
+            m_venda.cupom = REG_DPL_CX_CC{};
             WORD movimento = 0;
-            if (m_impressora.DataMovimento(movimento)) m_cabecalho.iDataEmissao = movimento;
+            if (m_impressora.DataMovimento(movimento)) m_venda.cupom.iDataEmissao = movimento;
             char ccf[32] = {};
             if (m_impressora.ContadorCupomFiscal(ccf))
-                m_cabecalho.lNumeroCCF = static_cast<int32_t>(std::strtol(ccf, nullptr, 10));
+                m_venda.cupom.lNumeroCCF = static_cast<int32_t>(std::strtol(ccf, nullptr, 10));
             CY subtotal{};
-            if (m_impressora.SubTotal(subtotal)) m_cabecalho.vValorTotal = subtotal.int64;
-            m_cabecalho.iPonteiroECF = m_appInfo.GetControle().iPonteiroECF;
-            m_cabecalho.lNumeroCupom = coo;
+            if (m_impressora.SubTotal(subtotal)) m_venda.cupom.vValorTotal = subtotal.int64;
+            m_venda.cupom.iPonteiroECF = m_appInfo.GetControle().iPonteiroECF;
+            m_venda.cupom.lNumeroCupom = coo;
         }
-        const REG_DPL_CX_CC cancelado = m_cabecalho;
+        const REG_DPL_CX_CC cancelado = m_venda.cupom;
         if (m_vizinhos.CancelaCupomFiscal(*this)) {
             // A coupon opened for a pre-sale, never sold, gives it back.
             m_vendaPreVenda.DevolvePreVendaDoCupom(cancelado);
             EsvaziaVenda();
             GravaCupomTudo();
-            cupomAberto = false;
+            m_venda.cupomAberto = false;
             OnLimparTela();
             if (clienteDaVenda.ponteiro != 0) {
-                m_cabecalho.lPonteiroCliente = clienteDaVenda.ponteiro;
+                m_venda.cupom.lPonteiroCliente = clienteDaVenda.ponteiro;
                 m_venda.clienteAceito = clienteDaVenda.aceito;
                 m_venda.tabPrecoProduto = clienteDaVenda.tabPrecoProduto;
                 m_venda.tabPrecoServico = clienteDaVenda.tabPrecoServico;
@@ -807,18 +807,18 @@ bool CVendaroFormViewLogica::DecideItemPendente() {
     if (!LeCupomItemPendente(pendente)) return true;
     WORD ultimo = 0;
     if (!m_impressora.UltimoItemVendido(ultimo)) return false;
-    if (ultimo <= m_itens.size()) return true;
+    if (ultimo <= m_venda.itens.size()) return true;
     // The printer sold it: its total is what the printer's subtotal holds
     // beyond the items already in the list (as the printer layer measures an
     // item); the figure written ahead stands when the subtotal is not read.
-    REG_DPL_CX_CC antes = m_cabecalho;
-    ::CalculaTotalCupom(antes, m_itens);
+    REG_DPL_CX_CC antes = m_venda.cupom;
+    ::CalculaTotalCupom(antes, m_venda.itens);
     CY subtotal{};
     if (m_impressora.SubTotal(subtotal) && subtotal.int64 >= antes.vValorTotal) {
         // One item ahead with the subtotal unmoved though the item is worth
         // something: the printer printed it and took it off again (a
         // discount it refused after the item).
-        if (ultimo == m_itens.size() + 1 && subtotal.int64 == antes.vValorTotal && pendente.vValorFinalVenda > 0)
+        if (ultimo == m_venda.itens.size() + 1 && subtotal.int64 == antes.vValorTotal && pendente.vValorFinalVenda > 0)
             pendente = ItemTiradoPelaImpressora(pendente);
         else
             pendente.vValorFinalVenda = subtotal.int64 - antes.vValorTotal;
@@ -829,13 +829,13 @@ bool CVendaroFormViewLogica::DecideItemPendente() {
 
 bool CVendaroFormViewLogica::DecideCancelamentoPendente() {
     const uint16_t numero = LeCupomCancelamentoPendente();
-    if (numero < 1 || numero > m_itens.size()) return true;
-    REG_DPL_CX_CI& item = m_itens[numero - 1U];
+    if (numero < 1 || numero > m_venda.itens.size()) return true;
+    REG_DPL_CX_CI& item = m_venda.itens[numero - 1U];
     if (item.cCancelado > 0 || item.vValorFinalVenda == 0) return true;
     CY subtotal{};
     if (!m_impressora.SubTotal(subtotal)) return false;
-    REG_DPL_CX_CC lista = m_cabecalho;
-    ::CalculaTotalCupom(lista, m_itens);
+    REG_DPL_CX_CC lista = m_venda.cupom;
+    ::CalculaTotalCupom(lista, m_venda.itens);
     if (subtotal.int64 == lista.vValorTotal - item.vValorFinalVenda) {
         item.cCancelado = 1;
         CalculaTotalCupom();

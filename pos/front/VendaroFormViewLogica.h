@@ -58,8 +58,8 @@ enum class EReinicioCupom { Feito, PerguntaFalhou };
 class CStatusDlg;
 
 class CVendaroFormViewLogica {
-    // The till's one sale in progress; declared first, so that the names of
-    // its fields below (cupomAberto, tabPrecoProduto, ...) refer to it built.
+    // The till's one sale in progress: every fact of the current coupon is
+    // read and written here (Venda() outside), under its own field's name.
     CVendaEmCurso m_venda;
 
 public:
@@ -77,7 +77,7 @@ public:
     }
     // With no coupon open the panel cancels the last coupon: a fiscal command.
     void OnPainelControle() {
-        if (cupomAberto || ConcluiFechamentoPendente()) m_vizinhos.OnPainelControle(*this);
+        if (m_venda.cupomAberto || ConcluiFechamentoPendente()) m_vizinhos.OnPainelControle(*this);
     }
     // No coupon opens and no fiscal command runs while a closing or a
     // cancellation the till recorded is unfinished: it is finished first
@@ -201,7 +201,6 @@ public:
     std::vector<_tagRegLinhaFitaDelhate>& Pendentes() { return m_pendentes; }
     std::string& TextoCupom() { return m_venda.textoCupom; }
     std::string& NomeConsumidor() { return m_nomeConsumidor; }
-    bool& cupomAberto = m_venda.cupomAberto;
     bool impressoraTrunca = false;
     // The printer's day was closed by its Z (as the last identification read
     // it): no coupon opens until the printer's next day.
@@ -209,11 +208,8 @@ public:
     // The last identification that failed showed no box of its own (the
     // operator answered No to binding the printer).
     bool identificacaoRecusadaSemCaixa = false;
-    bool produtoVendido = false;
-    bool servicoVendido = false;
     bool modoDesconto = false;
     bool pularConfirmacao = false;
-    bool& bloqueado = m_venda.bloqueado;
     int tipoItem = 0;             // 0 product, 1 service
     const std::string& QuebraLinha() const { return m_quebraLinha; }
     ITelaFormulario101& Tela() { return m_tela; }
@@ -328,12 +324,6 @@ public:
     // ---- The pre-sale sale by number (field 1290 left)
     void OnKillFocusPreVenda() { m_vendaPreVenda.OnKillFocusPreVenda(); }
     CVendaPreVenda& VendaPreVenda() { return m_vendaPreVenda; }
-    // The number of the pre-sale the open coupon came from (its lNumeroSeqAPL,
-    // as the tape shows it; 0 for another coupon): printed in its foot.
-    int32_t& numeroPreVenda = m_venda.numeroPreVenda;
-    // Set when the open coupon was cancelled (the payment's cancellation);
-    // cleared before the pre-sale's control panel.
-    bool& cupomCancelado = m_venda.ultimoCupomCancelado;
     // ---- Fiscal day: day closing with its Z reduction, the Mapa Resumo
     // ---- recovery mark and the runner of the fiscal day's dialogs
     // The day closing (its Z reduction and Mapa Resumo, and the recovery of
@@ -402,15 +392,8 @@ private:
     IVendaroVizinhos& m_vizinhos;
     CImpressoraTela& m_impressora;
     CZTAppInfo& m_appInfo;
-    // The sale's header, items, instalments and cheques by the names the
-    // screen's code uses.
-    REG_DPL_CX_CC& m_cabecalho = m_venda.cupom;
-    std::vector<REG_DPL_CX_CI>& m_itens = m_venda.itens;
-    std::vector<REG_DPL_CX_CP>& m_parcelas = m_venda.parcelas;
-    std::vector<REG_DPL_CX_CP_CHQ>& m_cheques = m_venda.cheques;
     std::vector<_tagRegLinhaFitaDelhate> m_fita;
     std::vector<_tagRegLinhaFitaDelhate> m_pendentes;
-    std::string& m_textoCupom = m_venda.textoCupom;
     std::string m_nomeConsumidor;
     std::string m_quebraLinha;
     int m_tentativasReinicio = 0;

@@ -51,11 +51,11 @@ TEST_F(FormViewLogicaTeste, KeyMap) {
 }
 
 TEST_F(FormViewLogicaTeste, ScalesWhileBlockedShowMessage161Only) {
-    m_logica.bloqueado = true;
+    m_logica.Venda().bloqueado = true;
     EXPECT_TRUE(m_logica.Tecla(ETeclaTela::F12));
     ASSERT_EQ(m_caixas->count(), 1u);
     EXPECT_EQ(m_caixas->last().text, CarregaMensagem(161, "JQ"));
-    m_logica.bloqueado = false;
+    m_logica.Venda().bloqueado = false;
     m_logica.Tecla(ETeclaTela::F12);
     EXPECT_EQ(m_caixas->count(), 1u);
 }
@@ -63,7 +63,7 @@ TEST_F(FormViewLogicaTeste, ScalesWhileBlockedShowMessage161Only) {
 TEST_F(FormViewLogicaTeste, ClearScreenWithCouponOpenChangesNothing) {
     m_logica.AdicionaItemCupom(Item(50000));
     m_logica.AdicionaLinhaFitaDetalhe("linha");
-    m_logica.cupomAberto = true;
+    m_logica.Venda().cupomAberto = true;
     m_tela.textos[ctl::Mensagem] = "ARROZ";
     EXPECT_TRUE(m_logica.Tecla(ETeclaTela::F7));
     EXPECT_EQ(m_logica.Itens().size(), 1u);
@@ -71,7 +71,7 @@ TEST_F(FormViewLogicaTeste, ClearScreenWithCouponOpenChangesNothing) {
     EXPECT_EQ(m_tela.lista.size(), 1u);
     EXPECT_EQ(m_tela.textos[ctl::Mensagem], "ARROZ");
 
-    m_logica.cupomAberto = false;
+    m_logica.Venda().cupomAberto = false;
     m_logica.Parcelas().resize(2);
     m_logica.Cheques().resize(1);
     m_logica.AcumulaLinhaFita("pendente");
@@ -107,11 +107,11 @@ TEST_F(FormViewLogicaTeste, EnablingTable) {
     };
     for (const Caso& c : casos) {
         m_tela = CTelaFormularioFalsa{};
-        m_logica.bloqueado = c.bloqueado;
+        m_logica.Venda().bloqueado = c.bloqueado;
         m_logica.tipoItem = c.servico ? 1 : 0;
         Byte(1465) = c.b1465;
         Byte(71) = c.b71;
-        m_logica.cupomAberto = c.cliente > 0;
+        m_logica.Venda().cupomAberto = c.cliente > 0;
         m_logica.Cabecalho().lPonteiroCliente = c.cliente;
         m_logica.Cabecalho().iPonteiroVendedor = c.vendedor;
         m_logica.HabilitaControles(c.habilita, ctl::Quantidade);
@@ -393,7 +393,7 @@ protected:
 TEST_F(ReinicioTeste, NoCouponWritesFiveEmptyValues) {
     GravaEspelho();
     EXPECT_EQ(m_logica.ReiniciaCupom(), EReinicioCupom::Feito);
-    EXPECT_FALSE(m_logica.cupomAberto);
+    EXPECT_FALSE(m_logica.Venda().cupomAberto);
     EXPECT_EQ(Valor("Cabecalho"), std::vector<BYTE>(124, 0));
     for (const char* nome : {"ItensCupom", "Parcelas", "Cheques", "FitaDetalhe"}) EXPECT_TRUE(Valor(nome).empty());
     EXPECT_TRUE(m_vizinhos.chamadas.empty());
@@ -405,7 +405,7 @@ TEST_F(ReinicioTeste, MatchingCouponIsRestoredAndCancelled) {
     m_impressora.numero = "000123";
     EXPECT_EQ(m_logica.ReiniciaCupom(), EReinicioCupom::Feito);
     EXPECT_EQ(m_vizinhos.itensNoCancelamento, 3u);
-    EXPECT_FALSE(m_logica.cupomAberto);
+    EXPECT_FALSE(m_logica.Venda().cupomAberto);
     EXPECT_TRUE(m_logica.Itens().empty());
     // The message line says which coupon the restart cancelled.
     EXPECT_EQ(m_tela.textos[ctl::Mensagem], "Cupom 000123 cancelado na reinicialização");
@@ -423,7 +423,7 @@ TEST_F(ReinicioTeste, OtherCouponIsRebuiltFromThePrinter) {
     m_impressora.movimento = 9000;
     m_vizinhos.cancelamentoOk = false;
     m_logica.ReiniciaCupom();
-    EXPECT_TRUE(m_logica.cupomAberto);
+    EXPECT_TRUE(m_logica.Venda().cupomAberto);
     EXPECT_EQ(m_logica.Cabecalho().lNumeroCupom, 124);
     EXPECT_EQ(m_logica.Cabecalho().lNumeroCCF, 77);
     EXPECT_EQ(m_logica.Cabecalho().vValorTotal, 123400);
@@ -439,7 +439,7 @@ TEST_F(ReinicioTeste, FailedCancellationKeepsTheSale) {
     m_impressora.numero = "123";
     m_vizinhos.cancelamentoOk = false;
     m_logica.ReiniciaCupom();
-    EXPECT_TRUE(m_logica.cupomAberto);
+    EXPECT_TRUE(m_logica.Venda().cupomAberto);
     EXPECT_EQ(m_logica.Itens().size(), 3u);
     EXPECT_EQ(m_logica.Parcelas().size(), 2u);
     EXPECT_EQ(m_logica.Cheques().size(), 1u);
@@ -511,7 +511,7 @@ TEST_F(ReinicioTeste, StartLoadsTheLogoAndSaysWhichCouponItCancelled) {
     m_logica.carregaLogotipo = [&logos](const std::string& empresa) { logos.push_back(empresa); };
     m_logica.OnInitialUpdate({});
     EXPECT_EQ(logos, std::vector<std::string>{"LOJA1"});
-    EXPECT_FALSE(m_logica.cupomAberto);
+    EXPECT_FALSE(m_logica.Venda().cupomAberto);
     EXPECT_EQ(m_tela.textos[ctl::Mensagem], "Cupom 000123 cancelado na reinicialização");
     // The next item's reset brings "Caixa Livre" back.
     m_logica.LimpaCamposItem(true);

@@ -143,7 +143,7 @@ bool CVendaroFormViewLogica::ConfereTruncamento(const REG_DPL_ECF& ecf) {
     c.cColetaLeituraX = ecf.cColetaLeituraX;
     c.cFlag1496 = ecf.cFlag180;
     c.lCodigo1498 = ecf.lCodigo156;
-    bloqueado = ecf.cBloqueado == 1;
+    m_venda.bloqueado = ecf.cBloqueado == 1;
     impressoraTrunca = false;
     bool trunca = false;
     const bool ok = m_impressora.VerificaTruncamento(trunca);
@@ -238,10 +238,10 @@ bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente, bool fe
     // A binding whose settings could not be taken over is no binding: the
     // record goes back as it was, so the next command asks again.
     const REG_DPL_CONTROLE anterior = controle;
-    const bool bloqueadoAntes = bloqueado;
+    const bool bloqueadoAntes = m_venda.bloqueado;
     if (!ConfereTruncamento(ecf)) {
         controle = anterior;
-        bloqueado = bloqueadoAntes;
+        m_venda.bloqueado = bloqueadoAntes;
         AfxMessageBox(kTextoConfereFalhou, MB_OK | MB_ICONWARNING);
         return false;
     }

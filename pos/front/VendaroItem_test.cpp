@@ -188,7 +188,7 @@ TEST_F(EntradaItem, GradesFiveZeroSevenEnableFirstAndThird) {
 TEST_F(EntradaItem, ScannedBarcodeSellsOnceUnlessLeftWithF4) {
     Produtos(0, 0);
     // A coupon the printer got ahead of: every sale attempt shows its box.
-    m_logica->cupomAberto = true;
+    m_logica->Venda().cupomAberto = true;
     m_logica->impressoraAdiantada = true;
     m_controles.barras = true;
     m_controles.lidas.iPonteiroItemGrade2 = 4;

@@ -72,17 +72,17 @@ bool CVendaroFormViewLogica::LeContadoresCupomAberto(bool hojeSeFalhar) {
         bool ok = m_impressora.DataHoraImpressora(dia, hora);
         if (!ok && hojeSeFalhar) {
             dia = PegaDMAHoje();
-            hora = static_cast<DWORD>(m_cabecalho.lHoraEmissao);
+            hora = static_cast<DWORD>(m_venda.cupom.lHoraEmissao);
             ok = true;
         }
         char ccf[32] = {}, coo[32] = {};
         ok = ok && m_impressora.ContadorCupomFiscal(ccf);
         ok = ok && m_impressora.NumeroCupom(coo);
         if (ok && dia != 0 && Numero(coo) != 0) {
-            m_cabecalho.iDataEmissao = dia;
-            m_cabecalho.lHoraEmissao = static_cast<int32_t>(hora);
-            m_cabecalho.lNumeroCCF = Numero(ccf);
-            m_cabecalho.lNumeroCupom = Numero(coo);
+            m_venda.cupom.iDataEmissao = dia;
+            m_venda.cupom.lHoraEmissao = static_cast<int32_t>(hora);
+            m_venda.cupom.lNumeroCCF = Numero(ccf);
+            m_venda.cupom.lNumeroCupom = Numero(coo);
             return true;
         }
         // A coupon without its day and COO would collide with another on
@@ -95,7 +95,7 @@ bool CVendaroFormViewLogica::LeContadoresCupomAberto(bool hojeSeFalhar) {
             ZTMensagem(kMsgFalhaAbrirCupom);
             return false;
         }
-        cupomAberto = false;
+        m_venda.cupomAberto = false;
         TerminaVenda();
         return false;
     }
@@ -155,7 +155,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
         return false;
     }
     if (aberto) {
-        cupomAberto = true;
+        m_venda.cupomAberto = true;
         return true;
     }
     if (!ConcluiFechamentoPendente(true)) return false;
@@ -175,13 +175,13 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
         m_tela.Foca(campo);
         return true;
     };
-    if (m_cabecalho.lPonteiroCliente == 0 && m_appInfo.GetControle().cPerguntaCliente == 1 && !preVenda &&
+    if (m_venda.cupom.lPonteiroCliente == 0 && m_appInfo.GetControle().cPerguntaCliente == 1 && !preVenda &&
         pergunta(171, ctl::Cliente))
         return false;
     REG_DPL_CLIENTES cliente{};
-    if (m_cabecalho.lPonteiroCliente != 0) {
+    if (m_venda.cupom.lPonteiroCliente != 0) {
         int32_t registro = 0;
-        if (!dados.LeClientePosicao(empresa, m_cabecalho.lPonteiroCliente, &cliente, &registro)) {
+        if (!dados.LeClientePosicao(empresa, m_venda.cupom.lPonteiroCliente, &cliente, &registro)) {
             ZTMensagem(kMsgFalhaLerCliente);
             return false;
         }
@@ -192,7 +192,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
             return false;
         }
     }
-    if (m_cabecalho.iPonteiroVendedor == 0 && m_appInfo.GetControle().cPerguntaVendedor == 1 && !preVenda &&
+    if (m_venda.cupom.iPonteiroVendedor == 0 && m_appInfo.GetControle().cPerguntaVendedor == 1 && !preVenda &&
         pergunta(172, ctl::Vendedor))
         return false;
     if (m_appInfo.GetControle().cPerguntaAbrirCupom == 1 && !preVenda &&
@@ -200,7 +200,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
         return false;
 
     DadosConsumidor consumidor;
-    if (m_cabecalho.lPonteiroCliente != 0) {
+    if (m_venda.cupom.lPonteiroCliente != 0) {
         consumidor.documento = TextoDoCampo(cliente.cCPF_CNPJ, sizeof cliente.cCPF_CNPJ);
         consumidor.nome = TextoDoCampo(cliente.cNome, sizeof cliente.cNome);
         consumidor.endereco = TextoDoCampo(cliente.cEndereco, sizeof cliente.cEndereco);
@@ -222,8 +222,8 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
         return false;
     }
     PontoMorte(morte::VendaAposAbreCupom);
-    cupomAberto = true;
-    this->numeroPreVenda = preVenda ? numeroPreVenda : 0;
+    m_venda.cupomAberto = true;
+    m_venda.numeroPreVenda = preVenda ? numeroPreVenda : 0;
     impressoraAdiantada = false;
     RegistraLogCOO(preVenda ? 19 : 5);
     PontoMorte(morte::VendaAposLogCOO);
@@ -237,14 +237,15 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
     // this coupon from the printer's own figures.
     CLoteRegistro lote;
     GravaLimpezaDevida();
-    m_cabecalho.cPessoaFisJur = consumidor.juridica ? 1 : 0;
+    m_venda.cupom.cPessoaFisJur = consumidor.juridica ? 1 : 0;
     m_nomeConsumidor = consumidor.nome;
     // The coupon's stored text is the consumer's name (none without
     // identification), mirrored for the restart's cancellation.
-    m_textoCupom = consumidor.nome;
-    GravaCupomTexto(m_textoCupom);
-    std::memset(m_cabecalho.cCPF_CNPJ, 0, sizeof m_cabecalho.cCPF_CNPJ);
-    std::memcpy(m_cabecalho.cCPF_CNPJ, consumidor.documento.data(), std::min<size_t>(19, consumidor.documento.size()));
+    m_venda.textoCupom = consumidor.nome;
+    GravaCupomTexto(m_venda.textoCupom);
+    std::memset(m_venda.cupom.cCPF_CNPJ, 0, sizeof m_venda.cupom.cCPF_CNPJ);
+    std::memcpy(m_venda.cupom.cCPF_CNPJ, consumidor.documento.data(),
+                std::min<size_t>(19, consumidor.documento.size()));
 
     m_tela.SetValor(ctl::SubTotal, 0, 2);
     m_tela.LimpaLista();
@@ -256,8 +257,8 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
         std::snprintf(linha, sizeof linha, "Pré-Venda: %s  Número: %d", FormataChaveMA(chave).c_str(), numeroPreVenda);
         AdicionaLinhaFitaDetalhe(linha);
     }
-    std::snprintf(linha, sizeof linha, "%s %s  COO: %.6d", MontaData(m_cabecalho.iDataEmissao, false).c_str(),
-                  MontaHora(m_cabecalho.lHoraEmissao, true).c_str(), m_cabecalho.lNumeroCupom);
+    std::snprintf(linha, sizeof linha, "%s %s  COO: %.6d", MontaData(m_venda.cupom.iDataEmissao, false).c_str(),
+                  MontaHora(m_venda.cupom.lHoraEmissao, true).c_str(), m_venda.cupom.lNumeroCupom);
     AdicionaLinhaFitaDetalhe(linha);
     if (!consumidor.documento.empty()) AdicionaLinhaFitaDetalhe("CPF/CNPJ: " + consumidor.documento);
     if (!consumidor.nome.empty()) AdicionaLinhaFitaDetalhe("Nome/Razão Social: " + consumidor.nome);
@@ -270,7 +271,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
 }
 
 bool CVendaroFormViewLogica::IniciaVenda() {
-    if (cupomAberto) {
+    if (m_venda.cupomAberto) {
         m_tela.Mostra(ctl::LimparTela, false);
         return true;
     }
@@ -319,7 +320,7 @@ bool CVendaroFormViewLogica::IniciaVenda() {
             return false;
         }
         temCliente = true;
-        m_cabecalho.lPonteiroCliente = static_cast<int32_t>(cliente.lPonteiroCliente);
+        m_venda.cupom.lPonteiroCliente = static_cast<int32_t>(cliente.lPonteiroCliente);
         m_tela.Habilita(ctl::Cliente, false);
     }
     const std::string textoVendedor = m_tela.GetTexto(ctl::Vendedor);
@@ -332,11 +333,11 @@ bool CVendaroFormViewLogica::IniciaVenda() {
             m_tela.Foca(ctl::Vendedor);
             return false;
         }
-        m_cabecalho.iPonteiroVendedor = vendedor.iPonteiroVendedor;
+        m_venda.cupom.iPonteiroVendedor = vendedor.iPonteiroVendedor;
         m_tela.Habilita(ctl::Vendedor, false);
     }
     m_tela.Habilita(ctl::PreVenda, false);
-    m_cabecalho.iPonteiroECF = controle.iPonteiroECF;
+    m_venda.cupom.iPonteiroECF = controle.iPonteiroECF;
 
     DadosConsumidor consumidor;
     if (temCliente && cliente.lPonteiroCliente > 0) {
@@ -347,28 +348,29 @@ bool CVendaroFormViewLogica::IniciaVenda() {
         DadosConsumidor resposta;
         if (executaConsumidor(false, resposta)) {
             consumidor = resposta;
-            m_cabecalho.cPessoaFisJur = consumidor.juridica ? 1 : 0;
+            m_venda.cupom.cPessoaFisJur = consumidor.juridica ? 1 : 0;
         }
     }
-    std::memset(m_cabecalho.cCPF_CNPJ, 0, sizeof m_cabecalho.cCPF_CNPJ);
-    std::memcpy(m_cabecalho.cCPF_CNPJ, consumidor.documento.data(), std::min<size_t>(19, consumidor.documento.size()));
+    std::memset(m_venda.cupom.cCPF_CNPJ, 0, sizeof m_venda.cupom.cCPF_CNPJ);
+    std::memcpy(m_venda.cupom.cCPF_CNPJ, consumidor.documento.data(),
+                std::min<size_t>(19, consumidor.documento.size()));
     m_nomeConsumidor = consumidor.nome;
-    m_textoCupom = consumidor.nome;
-    GravaCupomTexto(m_textoCupom);
+    m_venda.textoCupom = consumidor.nome;
+    GravaCupomTexto(m_venda.textoCupom);
 
     PontoMorte(morte::VendaAntesAbreCupom);
     if (!::AbreCupom(consumidor.documento.substr(0, 30), consumidor.nome.substr(0, 30),
                      consumidor.endereco.substr(0, 80)))
         return false;
     PontoMorte(morte::VendaAposAbreCupom);
-    cupomAberto = true;
+    m_venda.cupomAberto = true;
     impressoraAdiantada = false;
     // The day falls back to the system clock; the COO and CCF must be read.
     if (!LeContadoresCupomAberto(true)) return false;
 
     char linha[300];
-    std::snprintf(linha, sizeof linha, "%s  %s  COO: %.6i", MontaData(m_cabecalho.iDataEmissao, false).c_str(),
-                  MontaHora(m_cabecalho.lHoraEmissao, false).c_str(), m_cabecalho.lNumeroCupom);
+    std::snprintf(linha, sizeof linha, "%s  %s  COO: %.6i", MontaData(m_venda.cupom.iDataEmissao, false).c_str(),
+                  MontaHora(m_venda.cupom.lHoraEmissao, false).c_str(), m_venda.cupom.lNumeroCupom);
     AdicionaLinhaFitaDetalhe(linha);
     AdicionaLinhaFitaDetalhe(Separador());
     AdicionaLinhaFitaDetalhe(Titulo());

@@ -99,7 +99,7 @@ void CopiaCadastro(const Cadastro& r, std::string& descricao, int& casasPreco, i
 }  // namespace
 
 bool CVendaroFormViewLogica::RecusaImpressoraAdiantada() {
-    if (!impressoraAdiantada || !cupomAberto) return false;
+    if (!impressoraAdiantada || !m_venda.cupomAberto) return false;
     AfxMessageBox(kTextoImpressoraAdiantada, MB_OK | MB_ICONWARNING);
     return true;
 }
@@ -287,7 +287,7 @@ bool CVendaroFormViewLogica::LeKitItemTela(SItemTela& tela) {
 // The coupon the item goes into: a new one opened with the screen's
 // payment condition, seller and client, or the open one with its counters.
 bool CVendaroFormViewLogica::PreparaCupomParaItem() {
-    if (!cupomAberto) {
+    if (!m_venda.cupomAberto) {
         // What a killed run left (a closing or cancellation record, a coupon
         // left open the start could not cancel) is finished before the new
         // coupon's header is made: that restart clears the sale.
@@ -295,22 +295,22 @@ bool CVendaroFormViewLogica::PreparaCupomParaItem() {
         const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
         const std::string empresa = m_appInfo.GetCodigoEmpresa();
         CVendaroDados dados;
-        m_cabecalho = REG_DPL_CX_CC{};
+        m_venda.cupom = REG_DPL_CX_CC{};
         m_nomeConsumidor.clear();
-        m_textoCupom.clear();
-        m_itens.clear();
-        m_parcelas.clear();
-        m_cabecalho.iPonteiroCondicoesPgto = m_venda.condicaoPagamento;
-        m_cabecalho.iPonteiroECF = controle.iPonteiroECF;
-        m_cabecalho.lPonteiroMensagem = controle.iMensagemCupom;
+        m_venda.textoCupom.clear();
+        m_venda.itens.clear();
+        m_venda.parcelas.clear();
+        m_venda.cupom.iPonteiroCondicoesPgto = m_venda.condicaoPagamento;
+        m_venda.cupom.iPonteiroECF = controle.iPonteiroECF;
+        m_venda.cupom.lPonteiroMensagem = controle.iMensagemCupom;
         const std::string vendedor = m_tela.GetTexto(ctl::Vendedor);
         REG_DPL_VENDEDORES v{};
         if (!vendedor.empty() && dados.LocalizaVendedorPorTexto(empresa, vendedor, &v))
-            m_cabecalho.iPonteiroVendedor = v.iPonteiroVendedor;
+            m_venda.cupom.iPonteiroVendedor = v.iPonteiroVendedor;
         const std::string cliente = m_tela.GetTexto(ctl::Cliente);
         REG_DPL_CLIENTES c{};
         if (!cliente.empty() && dados.LocalizaClientePorTexto(empresa, cliente, &c)) {
-            m_cabecalho.lPonteiroCliente = static_cast<int32_t>(c.lPonteiroCliente);
+            m_venda.cupom.lPonteiroCliente = static_cast<int32_t>(c.lPonteiroCliente);
         } else if (!cliente.empty()) {
             // A customer typed whom a damaged file cannot name: no coupon is
             // opened under another customer.
@@ -323,7 +323,7 @@ bool CVendaroFormViewLogica::PreparaCupomParaItem() {
         return AbreCupomFiscal(0, 0);
     }
     // A coupon whose counters could not be read when it was opened.
-    if (m_cabecalho.lNumeroCupom == 0 || m_cabecalho.iDataEmissao == 0) return LeContadoresCupomAberto(false);
+    if (m_venda.cupom.lNumeroCupom == 0 || m_venda.cupom.iDataEmissao == 0) return LeContadoresCupomAberto(false);
     return true;
 }
 
@@ -422,7 +422,7 @@ bool CVendaroFormViewLogica::MontaServicoCupom(REG_DPL_CX_CI& item, SItemCupom& 
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     const std::string empresa = m_appInfo.GetCodigoEmpresa();
     CVendaroDados dados;
-    servicoVendido = true;
+    m_venda.servicoVendido = true;
     item.iCampo84 = 0;
     item.cCampo86 = 0;
     REG_DPL_SERVICOS s{};
@@ -451,7 +451,7 @@ bool CVendaroFormViewLogica::MontaProdutoCupom(const REG_DPL_CX_CI& item, const 
     const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     const std::string empresa = m_appInfo.GetCodigoEmpresa();
     CVendaroDados dados;
-    produtoVendido = true;
+    m_venda.produtoVendido = true;
     REG_DPL_PRODUTOS lido{};
     if (produto == nullptr || static_cast<int32_t>(produto->lPonteiroProduto) != item.lPonteiroProduto) {
         if (!dados.LeProdutoCompleto(empresa, item.lPonteiroProduto, &lido)) {
@@ -570,14 +570,14 @@ void CVendaroFormViewLogica::CalculaValoresItemCupom(const REG_DPL_CX_CI& item, 
 void CVendaroFormViewLogica::RecusaItemCupom(const REG_DPL_CX_CI& item, const SItemCupom& venda) {
     MontaErroVendaItem(venda.impressora);
     WORD ultimo = 0;
-    if (!::UltimoItemVendido(ultimo) || ultimo <= m_itens.size()) {
+    if (!::UltimoItemVendido(ultimo) || ultimo <= m_venda.itens.size()) {
         ApagaCupomItemPendente();
         return;
     }
-    REG_DPL_CX_CC lista = m_cabecalho;
-    ::CalculaTotalCupom(lista, m_itens);
+    REG_DPL_CX_CC lista = m_venda.cupom;
+    ::CalculaTotalCupom(lista, m_venda.itens);
     CY subtotal{};
-    if (ultimo == m_itens.size() + 1 && m_impressora.SubTotal(subtotal) && subtotal.int64 == lista.vValorTotal) {
+    if (ultimo == m_venda.itens.size() + 1 && m_impressora.SubTotal(subtotal) && subtotal.int64 == lista.vValorTotal) {
         // The item written ahead stays pending until the list holds it: a
         // restart in between finds the printer one item ahead with its
         // subtotal unmoved, and keeps the item as taken off.
@@ -638,8 +638,8 @@ WORD CVendaroFormViewLogica::GuardaItemCupom(REG_DPL_CX_CI& item, const SItemCup
 // In Santa Catarina a coupon above R$ 200,00 without the consumer's CPF/CNPJ
 // and name is cancelled (true).
 bool CVendaroFormViewLogica::CancelaCupomSemConsumidor() {
-    if (ExigeConsumidorSC(m_appInfo.GetControle(), m_cabecalho.vValorTotal) &&
-        (m_cabecalho.cCPF_CNPJ[0] == 0 || m_nomeConsumidor.empty())) {
+    if (ExigeConsumidorSC(m_appInfo.GetControle(), m_venda.cupom.vValorTotal) &&
+        (m_venda.cupom.cCPF_CNPJ[0] == 0 || m_nomeConsumidor.empty())) {
         ZTMensagem(kMsgVendaAcimaLimiteSemConsumidor);
         m_vizinhos.CancelaCupomFiscal(*this);
         return true;
@@ -729,7 +729,7 @@ bool CVendaroFormViewLogica::VerificaGradesInformadas() {
 
 bool CVendaroFormViewLogica::CancelaItemCupom(int numero) {
     if (RecusaImpressoraAdiantada()) return false;
-    if (numero < 1 || static_cast<size_t>(numero) > m_itens.size()) {
+    if (numero < 1 || static_cast<size_t>(numero) > m_venda.itens.size()) {
         AfxMessageBox("Nº do Item a ser cancelado, fora da quantidade de itens emitidos nesse cupom.",
                       MB_OK | MB_ICONWARNING);
         return false;
@@ -744,7 +744,7 @@ bool CVendaroFormViewLogica::CancelaItemCupom(int numero) {
         return false;
     }
     PontoMorte(morte::VendaAposCancelaItem);
-    m_itens[static_cast<size_t>(numero) - 1].cCancelado = 1;
+    m_venda.itens[static_cast<size_t>(numero) - 1].cCancelado = 1;
     char linha[64];
     std::snprintf(linha, sizeof linha, "*** Item %.3i cancelado ***", numero);
     AdicionaLinhaFitaDetalhe(linha);   // saves the item list, marked

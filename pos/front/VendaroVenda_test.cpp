@@ -174,7 +174,7 @@ TEST_F(VendaTeste, OpeningReadsTheCountersAndWritesTheTapeHeader) {
     if (HasFatalFailure()) return;
     const int32_t cooAntes = CooImpressora();
     ASSERT_TRUE(m_logica->AbreCupomFiscal(0, 0));
-    EXPECT_TRUE(m_logica->cupomAberto);
+    EXPECT_TRUE(m_logica->Venda().cupomAberto);
     const auto cupom = Campo("coupon");
     ASSERT_FALSE(cupom.empty());
     EXPECT_EQ(cupom[0], "open");
@@ -191,7 +191,7 @@ TEST_F(VendaTeste, OpeningReadsTheCountersAndWritesTheTapeHeader) {
     EXPECT_EQ(m_tela.lista[4].size(), 67u);
     EXPECT_EQ(LeCupomFitaDetalhe().size(), 6u);
     // With the coupon open, a second call only sets the flag.
-    m_logica->cupomAberto = false;
+    m_logica->Venda().cupomAberto = false;
     ASSERT_TRUE(m_logica->AbreCupomFiscal(0, 0));
     EXPECT_EQ(m_tela.lista.size(), 6u);
 }
@@ -234,7 +234,7 @@ TEST_F(VendaTeste, TheCouponTextIsTheConsumersName) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         m_logica->EsvaziaVenda();
-        m_logica->cupomAberto = false;
+        m_logica->Venda().cupomAberto = false;
         Byte(1469) = c.dialogo ? 1 : 0;
         m_respostas = {{false, "123.456.789-09", "Maria da Silva", "Rua A, 1"}};
         m_tela.textos[ctl::Cliente] = c.comCliente ? cliente.cCodigo : "";
@@ -291,7 +291,7 @@ TEST_F(VendaTeste, RefusedOpeningShows206AndLeavesEverythingAsItWas) {
     Controle("clock 2026-12-14 10:20:30\nfail Bematech_FI_AbreCupomMFD 0\n");
     EXPECT_FALSE(m_logica->AbreCupomFiscal(0, 0));
     EXPECT_EQ(Caixas(), std::vector<std::string>{CarregaMensagem(206, "JQ")});
-    EXPECT_FALSE(m_logica->cupomAberto);
+    EXPECT_FALSE(m_logica->Venda().cupomAberto);
     EXPECT_EQ(CooImpressora(), cooAntes);
     EXPECT_EQ(LeCupomCabecalho().lNumeroCupom, 0);
 }
@@ -326,7 +326,7 @@ TEST_F(VendaTeste, UnreadableClockAndNoCancelsTheCouponAndStoresNothing) {
     EXPECT_FALSE(m_logica->AbreCupomFiscal(0, 0));
     DefineObservadorPontoMorte(anterior);
     EXPECT_EQ(Caixas(), std::vector<std::string>{"Impressora não responde. Tentar novamente?"});
-    EXPECT_FALSE(m_logica->cupomAberto);
+    EXPECT_FALSE(m_logica->Venda().cupomAberto);
     EXPECT_NE(Campo("coupon").at(0), "open");
     EXPECT_EQ(LeCupomCabecalho().lNumeroCupom, 0);
     EXPECT_TRUE(LeCupomItens().empty());
@@ -490,7 +490,7 @@ TEST_F(VendaTeste, RateMissingOnThePrinterSellsNothingAndTheCouponSellsOn) {
     if (HasFatalFailure()) return;
     Item(4, 10000, 29800);
     m_logica->OnVenderItem();
-    ASSERT_TRUE(m_logica->cupomAberto);
+    ASSERT_TRUE(m_logica->Venda().cupomAberto);
     EXPECT_EQ(Campo("coupon").at(0), "open");
     const auto aviso = m_caixas->last();
     EXPECT_EQ(aviso.text, "Alíquota não cadastrada na impressora fiscal.");
@@ -577,7 +577,7 @@ TEST_F(VendaTeste, ServiceWithRateZeroIsSentAsIS) {
     item.vValorUnitario = 12500;
     ASSERT_TRUE(m_logica->VendeItemCupom(item)) << ::testing::PrintToString(Caixas());
     EXPECT_EQ(ItensImpressora().at(0)[4].substr(0, 2), "IS");
-    EXPECT_TRUE(m_logica->servicoVendido);
+    EXPECT_TRUE(m_logica->Venda().servicoVendido);
 }
 
 TEST_F(VendaTeste, PercentDiscountOnThreeAt333SendsNinetyNineCents) {
@@ -693,7 +693,7 @@ TEST_F(VendaTeste, DiscountOverTheLimitReachesNoPrinterAndApprovalKeepsTheContro
     m_logica->OnVenderItem();
     EXPECT_EQ(Caixas(), std::vector<std::string>{
                             "O desconto unitário informado ultrapassa o limite de desconto configurado."});
-    EXPECT_FALSE(m_logica->cupomAberto);
+    EXPECT_FALSE(m_logica->Venda().cupomAberto);
     EXPECT_EQ(Campo("coupon").at(0), "free");
 
     // User 2 lacks right 16; the supervisor (1) approves on a copy.

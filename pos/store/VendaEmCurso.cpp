@@ -7,6 +7,8 @@ void CVendaEmCurso::Esvazia(const REG_DPL_CONTROLE& controle) {
     cheques.clear();
     textoCupom.clear();
     clienteAceito = 0;
+    produtoVendido = false;
+    servicoVendido = false;
     limiteCreditoAvisado = false;
     numeroPreVenda = 0;
     tabPrecoProduto = controle.iTabPrecoProduto;

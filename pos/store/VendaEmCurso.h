@@ -31,6 +31,10 @@ struct CVendaEmCurso {
     // granted right 12): the coupon openings take him even when his
     // sale-blocked byte is set. Never beyond the sale.
     uint32_t clienteAceito = 0;
+    // The coupon sold a product, a service (the screen's item sale and the
+    // scale sale mark them).
+    bool produtoVendido = false;
+    bool servicoVendido = false;
     // The credit-limit warning was shown for this coupon (the scale sale's);
     // cleared when a coupon ends.
     bool limiteCreditoAvisado = false;
@@ -73,7 +77,7 @@ struct CVendaEmCurso {
 
     // The sale emptied at its end: the header (customer, seller, pre-sale
     // and order keys), items, instalments, cheques, text, the accepted
-    // customer, the credit warning and limit, the pre-sale number, the
+    // customer, what was sold, the credit warning and limit, the pre-sale number, the
     // discounts, and the four codes back at
     // `controle`'s defaults. The fields marked "stays" are left alone.
     void Esvazia(const REG_DPL_CONTROLE& controle);

@@ -724,7 +724,7 @@ void AutorizaSupervisor(CDiaRoteiro::Estado& e) {
 // The sale ended: the screen back at "Caixa Livre" with no coupon open.
 bool CaixaLivre(CDiaRoteiro::Estado& e) {
     QApplication::processEvents();
-    if (e.Tela()->Logica().cupomAberto) {
+    if (e.Tela()->Logica().Venda().cupomAberto) {
         e.Falha("cupom ficou aberto");
         return false;
     }
@@ -1019,7 +1019,7 @@ bool PassoCupom3(CDiaRoteiro::Estado& e) {
         e.Ativa();
         digita(outra);
     }
-    if (tela->Logica().VendaPreVenda().vendaPreVenda != 0) e.Falha("a venda da pré-venda não terminou");
+    if (tela->Logica().Venda().preVenda != 0) e.Falha("a venda da pré-venda não terminou");
     return CaixaLivre(e);
 }
 
@@ -1089,7 +1089,7 @@ bool PassoCartaoRecusado(CDiaRoteiro::Estado& e) {
     if (!recusa) return CaixaLivre(e) && ConfereCartaoTEF(e, razaoAntes, fitaAntes);
     ControleImpressora(recusa, false);
     QApplication::processEvents();
-    if (e.Tela()->Logica().cupomAberto) {
+    if (e.Tela()->Logica().Venda().cupomAberto) {
         e.Falha("cupom ficou aberto");
         return false;
     }

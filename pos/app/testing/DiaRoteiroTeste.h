@@ -43,7 +43,7 @@ protected:
 // with what the closing shows, the coupon ended with F6.
 inline void VendeDuasUnidades(CDiaRoteiro::Estado& e, const std::string& codigo) {
     e.VendeItem(codigo, "2", "");
-    if (!e.Tela()->Logica().cupomAberto) return;   // refused: nothing to pay
+    if (!e.Tela()->Logica().Venda().cupomAberto) return;   // refused: nothing to pay
     FechaResumido(e, {{"", 'd'}});
     QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F6);
     QApplication::processEvents();

@@ -287,7 +287,7 @@ int main(int argc, char** argv) {
                 }
                 dia_roteiro::EscolheTabela(e, "2");
                 e.VendeItem("1004", "", "");
-                if (!e.Tela()->Logica().cupomAberto) {
+                if (!e.Tela()->Logica().Venda().cupomAberto) {
                     e.Falha("o cupom não abriu");
                     return false;
                 }

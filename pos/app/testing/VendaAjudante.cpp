@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
         }
     } else if (passo == "inicio") {
         logica.ReiniciaCupom();
-        resultado = logica.cupomAberto ? 4 : 0;
+        resultado = logica.Venda().cupomAberto ? 4 : 0;
     } else {
         resultado = 64;
     }

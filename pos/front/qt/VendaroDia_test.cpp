@@ -690,7 +690,7 @@ TEST_F(DiaFiscalTeste, TheDocumentOpensEachDialogAfterItsPreludeAndABlockedEcfAn
     EXPECT_EQ(m_executor.ids.size(), 4u);
     EXPECT_EQ(m_caixas->last().caption, "Tovra ECF - Duplano - Abertura do Dia.");
 
-    m_logica->bloqueado = true;
+    m_logica->Venda().bloqueado = true;
     m_caixas->Clear();
     doc.OnMenuAberturaDia();
     doc.OnMenuFechamentoDia();

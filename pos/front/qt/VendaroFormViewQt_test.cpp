@@ -61,7 +61,7 @@ TEST_F(FormViewQtTeste, F9AndInsertSellTheItem) {
 }
 
 TEST_F(FormViewQtTeste, F12WhileBlockedShows161AndNoDialog) {
-    m_tela->Logica().bloqueado = true;
+    m_tela->Logica().Venda().bloqueado = true;
     m_caixas->Clear();
     Tecla(Qt::Key_F12);
     ASSERT_EQ(m_caixas->count(), 1u);
@@ -70,13 +70,13 @@ TEST_F(FormViewQtTeste, F12WhileBlockedShows161AndNoDialog) {
 
 TEST_F(FormViewQtTeste, F7WithCouponOpenChangesNothing) {
     m_tela->Logica().AdicionaLinhaFitaDetalhe("001 123 ARROZ");
-    m_tela->Logica().cupomAberto = true;
+    m_tela->Logica().Venda().cupomAberto = true;
     m_tela->SetTexto(ctl::Mensagem, "ARROZ");
     Tecla(Qt::Key_F7);
     auto* fita = static_cast<QTreeWidget*>(m_tela->Controle(ctl::Fita));
     EXPECT_EQ(fita->topLevelItemCount(), 1);
     EXPECT_EQ(m_tela->GetTexto(ctl::Mensagem), "ARROZ");
-    m_tela->Logica().cupomAberto = false;
+    m_tela->Logica().Venda().cupomAberto = false;
     Tecla(Qt::Key_F7);
     EXPECT_EQ(fita->topLevelItemCount(), 0);
     EXPECT_EQ(m_tela->GetTexto(ctl::Mensagem), kTextoCaixaLivre);

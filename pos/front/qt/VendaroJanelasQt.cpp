@@ -68,7 +68,7 @@ bool CAmbienteJanelas::CriaJanelaPrincipal() {
     return !encerrado;
 }
 
-bool CAmbienteJanelas::CupomAberto() { return m_tela && m_tela->Logica().cupomAberto; }
+bool CAmbienteJanelas::CupomAberto() { return m_tela && m_tela->Logica().Venda().cupomAberto; }
 
 void CAmbienteJanelas::ConcluiVenda() {
     if (m_tela) m_tela->Logica().ConcluiLimpezaDevida();

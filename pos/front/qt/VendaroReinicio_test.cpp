@@ -103,7 +103,7 @@ protected:
     // screen as the sale does (item, tape line, profile).
     static void VendeItens(CVendaroFormViewLogica& logica, int n, int32_t coo) {
         ASSERT_TRUE(AbreCupom("", "", ""));
-        logica.cupomAberto = true;
+        logica.Venda().cupomAberto = true;
         logica.Cabecalho().lNumeroCupom = coo;
         logica.Cabecalho().iDataEmissao = 9479;
         logica.Cabecalho().iPonteiroECF = 1;
@@ -139,7 +139,7 @@ TEST_F(ReinicioImpressoraTeste, NoCouponLeavesFiveEmptyValues) {
     CVendaroFormViewLogica logica(m_tela, *m_vizinhos, m_impressora, *m_app);
     EXPECT_EQ(logica.ReiniciaCupom(), EReinicioCupom::Feito);
     EXPECT_EQ(m_vizinhos->cancelamentos, 0);
-    EXPECT_FALSE(logica.cupomAberto);
+    EXPECT_FALSE(logica.Venda().cupomAberto);
     EXPECT_EQ(Valor("Cabecalho"), std::vector<BYTE>(124, 0));
     for (const char* nome : {"ItensCupom", "Parcelas", "Cheques", "FitaDetalhe"}) EXPECT_TRUE(Valor(nome).empty());
 }
@@ -159,7 +159,7 @@ TEST_F(ReinicioImpressoraTeste, MatchingCouponIsRestoredAndCancelled) {
     EXPECT_EQ(logica.ReiniciaCupom(), EReinicioCupom::Feito);
     EXPECT_EQ(m_vizinhos->cancelamentos, 1);
     EXPECT_EQ(m_vizinhos->itens, 3u);
-    EXPECT_FALSE(logica.cupomAberto);
+    EXPECT_FALSE(logica.Venda().cupomAberto);
     EXPECT_TRUE(tela.lista.empty());
     EXPECT_NE(Fita().find("CUPOM CANCELADO"), std::string::npos);
     bool aberto = true;
@@ -221,7 +221,7 @@ TEST_F(ReinicioImpressoraTeste, FailedCancellationKeepsTheSale) {
     CVendaroFormViewLogica logica(tela, *m_vizinhos, m_impressora, *m_app);
     logica.ReiniciaCupom();
     EXPECT_EQ(m_vizinhos->cancelamentos, 1);
-    EXPECT_TRUE(logica.cupomAberto);
+    EXPECT_TRUE(logica.Venda().cupomAberto);
     EXPECT_EQ(logica.Itens().size(), 3u);
     EXPECT_EQ(logica.Fita().size(), 3u);
     EXPECT_TRUE(tela.lista.empty());
@@ -289,7 +289,7 @@ TEST_F(ReinicioImpressoraTeste, KilledAfterTheThirdTapeLineRestoresAndCancels) {
     EXPECT_EQ(m_vizinhos->cancelamentos, 1);
     EXPECT_EQ(m_vizinhos->itens, 3u);
     EXPECT_NE(Fita().find("CUPOM CANCELADO"), std::string::npos);
-    EXPECT_FALSE(logica.cupomAberto);
+    EXPECT_FALSE(logica.Venda().cupomAberto);
     // The cancelled coupon keeps the consumer's name the killed till had.
     REG_DPL_CX_CC cabecalho{};
     std::string texto;
@@ -391,7 +391,7 @@ TEST_F(ReinicioImpressoraTeste, PendingItemWaitsForThePrintersItemCount) {
     CVendaroFormViewLogica logica(tela, *m_vizinhos, m_impressora, *m_app);
     EXPECT_EQ(logica.ReiniciaCupom(), EReinicioCupom::PerguntaFalhou);
     EXPECT_EQ(m_vizinhos->cancelamentos, 0);
-    EXPECT_FALSE(logica.cupomAberto);
+    EXPECT_FALSE(logica.Venda().cupomAberto);
     EXPECT_TRUE(logica.Itens().empty());
     EXPECT_EQ(Valor("ItensCupom"), itensAntes);
     EXPECT_EQ(Valor("ItemPendente").size(), sizeof(REG_DPL_CX_CI));
@@ -420,7 +420,7 @@ TEST_F(ReinicioImpressoraTeste, PendingItemCancellationFollowsThePrintersSubtota
         EXPECT_EQ(m_vizinhos->itens, 3u);
         EXPECT_EQ(m_vizinhos->cabecalho.vValorTotal, cancelou ? 10000 + 30000 : 10000 + 20000 + 30000);
         EXPECT_TRUE(Valor("ItemCancelando").empty());
-        EXPECT_FALSE(logica.cupomAberto);
+        EXPECT_FALSE(logica.Venda().cupomAberto);
     }
 }
 
@@ -479,7 +479,7 @@ TEST_F(ReinicioImpressoraTeste, StartWithTheCommandLinesCompanyRunsThePutOffRest
     ASSERT_TRUE(TemCupomAberto(&aberto));
     EXPECT_FALSE(aberto);
     ASSERT_NE(ambiente->Tela(), nullptr);
-    EXPECT_FALSE(ambiente->Tela()->Logica().cupomAberto);
+    EXPECT_FALSE(ambiente->Tela()->Logica().Venda().cupomAberto);
 }
 
 // A coupon the printer closed that the store still refuses at the start: the
