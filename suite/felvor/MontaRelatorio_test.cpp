@@ -205,6 +205,27 @@ TEST_F(MontaRelatorioTeste, RelatorioNaPastaDaEmpresaRelativoOuAbsoluto) {
     }
 }
 
+// The copy a report replaces is closed off the report's time, on a thread
+// the builder joins: no descriptor of the reports folder outlives it.
+TEST_F(MontaRelatorioTeste, ACopiaSubstituidaFechadaAteOFimDoMontador) {
+    for (const char* nome : {"r.txt", "r.csv"}) {
+        SCOPED_TRACE(nome);
+        {
+            CMontaRelatorio r;
+            for (int i = 0; i < 3; ++i) {
+                ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", nome, "R", 0), S_OK);
+                r.AdicionaLinha("Corpo " + std::to_string(i));
+                ASSERT_EQ(r.GeraRelatorio(), S_OK);
+                r.Finaliza();
+                EXPECT_NE(Le(m_saida + nome).find("Corpo " + std::to_string(i)), std::string::npos);
+                EXPECT_LE(DescritoresAbertos(m_saida), 1u);   // at most the last copy, closing
+            }
+        }
+        EXPECT_EQ(DescritoresAbertos(m_saida), 0u);
+        EXPECT_EQ(Temporarios(m_saida + nome), std::vector<std::string>{});
+    }
+}
+
 TEST_F(MontaRelatorioTeste, PastaDosRelatoriosDoRegistroCriada0700) {
     const std::string pasta = m_root.path() + "outros/rel";
     GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Relatorios", "Pasta", pasta);
