@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "foundation/files/testing/FalhaDeGravacao.h"
@@ -646,6 +647,76 @@ TEST_F(MontaRelatorioTeste, PdfMostraOsCaracteresComoForamDados) {
     const std::string info = arquivo + ".info";
     ASSERT_EQ(std::system(("pdfinfo -enc UTF-8 '" + arquivo + "' > '" + info + "'").c_str()), 0);
     EXPECT_NE(Le(info).find("Title:           Relat\xC3\xB3rio (caixa)\n"), std::string::npos) << Le(info);
+}
+
+// The PDF's font is embedded in part, and holds the outline of every
+// Windows-1252 character that has one: each character alone, rendered by
+// poppler, leaves ink inside its box (a glyph cut away renders blank).
+TEST_F(MontaRelatorioTeste, PdfComFonteEmbutidaQueDesenhaCadaCaractere) {
+    std::vector<unsigned char> caracteres;
+    for (int c = 0x21; c <= 0xFF; ++c) {
+        // No glyph ink: DEL, the codes Windows-1252 leaves undefined, the
+        // no-break space and the soft hyphen.
+        if (c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D || c == 0xA0 || c == 0xAD)
+            continue;
+        caracteres.push_back(static_cast<unsigned char>(c));
+    }
+    CMontaRelatorio r;
+    const std::string arquivo = m_saida + "f.pdf";
+    ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "R", 0), S_OK);
+    std::string linha;
+    for (size_t i = 0; i < caracteres.size(); ++i) {
+        linha += static_cast<char>(caracteres[i]);
+        linha += "  ";
+        if (i % 16 == 15 || i + 1 == caracteres.size()) {
+            r.AdicionaLinha(linha);
+            linha.clear();
+        }
+    }
+    ASSERT_EQ(r.GeraRelatorio(), S_OK);
+    std::vector<SPaginaPdf> paginas;
+    std::vector<SPalavraPdf> palavras;
+    std::string erro;
+    ASSERT_TRUE(LePdf(arquivo, &paginas, &palavras, &erro)) << erro;
+    ASSERT_EQ(paginas.size(), 1u);
+    // The body's words come after the heading's (company, page, report, rule).
+    ASSERT_GE(palavras.size(), caracteres.size());
+    const std::vector<SPalavraPdf> corpo(palavras.end() - static_cast<std::ptrdiff_t>(caracteres.size()), palavras.end());
+
+    const std::string fontes = arquivo + ".fontes";
+    ASSERT_EQ(std::system(("pdffonts '" + arquivo + "' > '" + fontes + "' 2>&1").c_str()), 0);
+    const std::vector<std::string> linhasFontes = [&] {
+        std::vector<std::string> v;
+        std::istringstream e(Le(fontes));
+        for (std::string l; std::getline(e, l);) v.push_back(l);
+        return v;
+    }();
+    ASSERT_EQ(linhasFontes.size(), 3u) << Le(fontes);   // two heading lines, one font
+    EXPECT_EQ(linhasFontes[2].rfind("FELVOR+", 0), 0u) << linhasFontes[2];
+    EXPECT_NE(linhasFontes[2].find(" TrueType "), std::string::npos) << linhasFontes[2];
+    EXPECT_NE(linhasFontes[2].find(" yes yes "), std::string::npos) << linhasFontes[2];   // embedded, a subset
+
+    // Rendered in grey at 144 dots an inch (2 dots a point), poppler saying nothing.
+    const std::string imagem = m_saida + "f";
+    const std::string avisos = m_saida + "f.avisos";
+    ASSERT_EQ(std::system(("pdftoppm -gray -r 144 '" + arquivo + "' '" + imagem + "' 2> '" + avisos + "'").c_str()), 0);
+    EXPECT_EQ(Le(avisos), "");
+    const std::string pgm = Le(imagem + "-1.pgm");
+    std::istringstream cabeca(pgm);
+    std::string magico;
+    int largura = 0, altura = 0, maximo = 0;
+    cabeca >> magico >> largura >> altura >> maximo;
+    ASSERT_EQ(magico, "P5");
+    const size_t inicio = static_cast<size_t>(cabeca.tellg()) + 1;
+    ASSERT_EQ(pgm.size(), inicio + static_cast<size_t>(largura) * static_cast<size_t>(altura));
+    for (size_t i = 0; i < caracteres.size(); ++i) {
+        const SPalavraPdf& p = corpo[i];
+        int escuros = 0;
+        for (int y = std::max(0, int(p.yMin * 2)); y < std::min(altura, int(std::ceil(p.yMax * 2))); ++y)
+            for (int x = std::max(0, int(p.xMin * 2)); x < std::min(largura, int(std::ceil(p.xMax * 2))); ++x)
+                escuros += static_cast<unsigned char>(pgm[inicio + static_cast<size_t>(y) * largura + x]) < 128;
+        EXPECT_GT(escuros, 0) << "0x" << std::hex << int(caracteres[i]);
+    }
 }
 
 // Control bytes in a line (a tab in a customer's name) are shown in the PDF
