@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -146,6 +147,69 @@ TEST(FilaLimitadaTeste, NenhumItemSePerde) {
         produtor.join();
         EXPECT_TRUE(emOrdem) << limite;
         EXPECT_EQ(esperado, kItens) << limite;
+    }
+}
+
+// Items that count themselves, so an item kept or freed twice shows.
+struct SContado {
+    static std::atomic<int> vivos;
+    int valor = 0;
+    explicit SContado(int v) : valor(v) { ++vivos; }
+    SContado(const SContado&) = delete;
+    SContado& operator=(const SContado&) = delete;
+    ~SContado() { --vivos; }
+};
+std::atomic<int> SContado::vivos{0};
+
+// Either side, or both, ends the queue at a moment drawn at random (the same
+// draws every run): both threads always end, what was taken is a prefix of
+// what was made and in order, all of it when nobody abandoned, and nothing
+// made is left alive. Run under ThreadSanitizer too (scripts/test-sanitizers).
+TEST(FilaLimitadaTeste, AbandonoDeCadaLadoAQualquerMomento) {
+    enum Quem { kProdutor, kUsuario, kAmbos, kNinguem };
+    std::mt19937 sorteio(118);
+    constexpr int kRodadas = 2000, kItens = 64;
+    for (int rodada = 0; rodada < kRodadas; ++rodada) {
+        const Quem quem = static_cast<Quem>(sorteio() % 4);
+        const size_t limite = 1 + sorteio() % 4;
+        const int paraProdutor = static_cast<int>(sorteio() % kItens), paraUsuario = static_cast<int>(sorteio() % kItens);
+        {
+            CFilaLimitada<std::unique_ptr<SContado>> fila(limite);
+            int feitos = 0;
+            std::thread produtor([&] {
+                for (int i = 0; i < kItens; ++i) {
+                    if ((quem == kProdutor || quem == kAmbos) && i == paraProdutor) {
+                        fila.Abandona();
+                        return;
+                    }
+                    if (!fila.Poe(std::make_unique<SContado>(i))) return;
+                    ++feitos;
+                }
+                fila.Fecha();
+            });
+            std::vector<int> tomados;
+            for (;;) {
+                if ((quem == kUsuario || quem == kAmbos) && static_cast<int>(tomados.size()) == paraUsuario) {
+                    fila.Abandona();
+                    break;
+                }
+                std::optional<std::unique_ptr<SContado>> item = fila.Toma();
+                if (!item) break;
+                tomados.push_back((*item)->valor);
+            }
+            produtor.join();
+            for (size_t i = 0; i < tomados.size(); ++i) ASSERT_EQ(tomados[i], static_cast<int>(i)) << rodada;
+            EXPECT_LE(static_cast<int>(tomados.size()), feitos) << rodada;
+            if (quem == kNinguem) {
+                EXPECT_EQ(tomados.size(), static_cast<size_t>(kItens)) << rodada;
+            }
+            if (quem == kProdutor) {
+                EXPECT_LE(tomados.size(), static_cast<size_t>(paraProdutor)) << rodada;
+            }
+            EXPECT_FALSE(fila.Poe(std::make_unique<SContado>(-1))) << rodada;
+            EXPECT_EQ(fila.Toma(), std::nullopt) << rodada;
+        }
+        ASSERT_EQ(SContado::vivos.load(), 0) << rodada;
     }
 }
 

@@ -868,7 +868,7 @@ TEST_F(MontaRelatorioTeste, PdfLargoSemFolhaSoDeTitulos) {
     Escreve(m_relatorios + "TSCampos.txt", catalogo);
     struct Caso {
         std::vector<int> preenchidas;   // the columns the row fills (none: no row)
-        size_t folhas;
+        size_t folhas;   // 0: as many as the line takes
     };
     const Caso casos[] = {{{}, 1}, {{0}, 1}, {{27}, 2}, {{0, 1, 2, 3, 27}, 3}};
     for (const Caso& c : casos) {
@@ -1340,3 +1340,92 @@ TEST_F(MontaRelatorioTeste, ORelatorioQueComecaNaoApagaOTemporarioDeOutroVivo) {
 }
 
 }  // namespace
+
+// Lines a PDF writer meets at its edges, as a reader opens them: no line at
+// all, one line of 20,000 characters, every byte but NUL, a NUL. Each PDF is
+// sound to qpdf with its font embedded, and each body line of the text form
+// comes back whole and in order: its pieces on the sheets it continues on,
+// at the same height, joined (blanks aside). A byte that is no character in
+// Windows-1252 (a control byte, DEL, the five codes it leaves undefined) is
+// a blank, as the text form shows it; a reader draws no bullet for it. The
+// no-break space reads as a blank, the soft hyphen as a hyphen.
+TEST_F(MontaRelatorioTeste, PdfDeLinhasExtremasLidoInteiro) {
+    std::string longa;
+    for (int i = 0; longa.size() < 20000; ++i) {
+        char palavra[16];
+        std::snprintf(palavra, sizeof palavra, "w%05d ", i);
+        longa += palavra;
+    }
+    longa.resize(20000);
+    std::string todos;
+    for (int c = 1; c <= 0xFF; ++c) {
+        todos += static_cast<char>(c);
+        if (c % 8 == 0) todos += ' ';
+    }
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> linhas;
+        size_t folhas;   // 0: as many as the line takes
+    };
+    const Caso casos[] = {
+        {"nenhuma", {}, 1},
+        {"longa", {longa}, 0},
+        {"todos", {todos, "fim"}, 3},
+        {"nul", {std::string("antes\0depois", 12), "fim"}, 1},
+    };
+    const auto comoLido = [](std::string l) {
+        std::string s;
+        for (const char k : l) {
+            const unsigned char u = static_cast<unsigned char>(k);
+            if (u <= 32 || u == 0x7F || u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D || u == 0xA0)
+                continue;
+            s += u == 0xAD ? '-' : k;
+        }
+        return s;
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        CMontaRelatorio r;
+        const std::string arquivo = m_saida + c.nome + ".pdf";
+        ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "R", 0), S_OK);
+        for (const std::string& l : c.linhas) r.AdicionaLinha(l);
+        // The text form's body: its lines after the heading's rule.
+        std::vector<std::string> esperadas;
+        bool corpo = false;
+        for (const std::string& l : Linhas(r.Conteudo(CMontaRelatorio::Formato::texto))) {
+            if (!corpo) {
+                corpo = !l.empty() && l.find_first_not_of('-') == std::string::npos;
+                continue;
+            }
+            if (const std::string v = comoLido(l); !v.empty()) esperadas.push_back(v);
+        }
+        ASSERT_TRUE(corpo);
+        ASSERT_EQ(esperadas.size(), c.linhas.size());
+        ASSERT_EQ(r.GeraRelatorio(), S_OK);
+        std::vector<SFolhaPdf> folhas;
+        std::string erro;
+        ASSERT_TRUE(LeFolhasPdf(arquivo, &folhas, &erro)) << erro;
+        if (c.folhas != 0) {
+            EXPECT_EQ(folhas.size(), c.folhas);
+        }
+        // Each sheet's lines below its rule, by height, the sheets in order.
+        std::map<long, std::string> porAltura;
+        for (const SFolhaPdf& f : folhas) {
+            bool abaixo = false;
+            for (const SLinhaPdf& l : f.linhas) {
+                const std::string t = l.Texto();
+                if (!abaixo) {
+                    abaixo = !t.empty() && t.find_first_not_of('-') == std::string::npos;
+                    continue;
+                }
+                porAltura[std::lround(l.topo * 10)] += comoLido(t);
+            }
+        }
+        std::vector<std::string> lidas;
+        for (const auto& [altura, texto] : porAltura) lidas.push_back(texto);
+        EXPECT_EQ(lidas, esperadas);
+        const std::string fontes = arquivo + ".fontes";
+        ASSERT_EQ(std::system(("pdffonts '" + arquivo + "' > '" + fontes + "' 2>&1").c_str()), 0);
+        EXPECT_NE(Le(fontes).find(" yes yes "), std::string::npos) << Le(fontes);
+    }
+}

@@ -36,6 +36,12 @@
 
 namespace {
 
+// True for a byte Windows-1252 gives no character: the control bytes, DEL
+// and the five codes it leaves undefined.
+bool SemCaractere(unsigned char c) {
+    return c < 32 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
+
 // Dots per inch the font is measured at: fine enough that a size rounded to
 // whole dots stays within 0.06 point of the size asked.
 constexpr int kResolucao = 1200;
@@ -410,11 +416,13 @@ void CPdfRelatorio::Folha(const std::vector<std::string>& linhas) {
             case ')': c += "\\)"; break;
             case '\\': c += "\\\\"; break;
             default:
-                // A control byte (a tab in a name, or DEL) has no glyph in
-                // the font: it holds its character's place as a blank, as in
-                // the text form, so what follows stays at its column. (A
-                // reader would draw DEL as a bullet.)
-                c += static_cast<unsigned char>(ch) < 32 || ch == 127 ? ' ' : ch;
+                // A byte that is no character in Windows-1252 (a control
+                // byte such as a tab in a name, DEL, or one of the five codes
+                // it leaves undefined) has no glyph in the font: it holds its
+                // character's place as a blank, as in the text form, so what
+                // follows stays at its column. (A reader would draw DEL and
+                // the undefined codes as bullets.)
+                c += SemCaractere(static_cast<unsigned char>(ch)) ? ' ' : ch;
             }
         }
         c += ")Tj\n";
