@@ -835,6 +835,67 @@ TEST_F(RelatorioCaixaCentral, MuitosRelatoriosAoMesmoTempoNumBolvar) {
     for (const char* nome : nomes) EXPECT_TRUE(ConteudoArquivo(m_saida + nome) == sozinho[nome]) << nome;
 }
 
+// Bolvar killed at one write after another through a long text report (its
+// document written while its lines are made, past the first megabyte), a
+// fresh Bolvar each time: the old report stays whole, and the next report in
+// the folder removes what the killed one left and is whole itself. (Each
+// kill ends its server, so every try starts its own; the first try that is
+// not killed ends the sweep.)
+TEST_F(RelatorioCaixaCentral, BolvarMortoEmQualquerEscritaDoTextoNaoDeixaTemporario) {
+    for (int n = 0; n < 3000; ++n) Grava(CupomDeMuitos(n));
+    std::string todos;
+    for (int k = 201; k <= 226; ++k) todos += std::to_string(k) + ",";
+    Escolhe(todos);
+    const std::string arquivo = m_saida + "longo.txt";
+    const std::string outro = m_saida + "outro.txt";
+    ASSERT_EQ(m_cx.GeraRelatorioCaixa(outro, "Caixa", "Loja", Filtro()), S_OK);
+    const std::string inteiro = ConteudoArquivo(outro);
+    std::filesystem::remove(outro);
+    ASSERT_GT(inteiro.size(), size_t(1) << 20);
+    const auto outros = [&] {
+        std::vector<std::string> v;
+        for (const auto& e : std::filesystem::directory_iterator(m_saida))
+            if (e.path().filename() != "longo.txt") v.push_back(e.path().filename().string());
+        return v;
+    };
+    size_t mortos = 0, comTemporario = 0;
+    for (int vez = 1; vez <= 400; vez += 1 + vez / 4) {
+        SCOPED_TRACE(vez);
+        std::ofstream(arquivo, std::ios::binary | std::ios::trunc) << "VELHO";
+        setenv("LD_PRELOAD", (ZtBinDir() + "libzt_shim_morte.so").c_str(), 1);
+        setenv("ZT_SHIM_MORTE_OPERACAO", "write", 1);
+        setenv("ZT_SHIM_MORTE_N", std::to_string(vez).c_str(), 1);
+        std::unique_ptr<IZTJQ_Caixa> cx = Bolvar();
+        unsetenv("LD_PRELOAD");
+        unsetenv("ZT_SHIM_MORTE_OPERACAO");
+        unsetenv("ZT_SHIM_MORTE_N");
+        bool terminou = false;
+        if (cx) {
+            const HRESULT hr = cx->GeraRelatorioCaixa(arquivo, "Caixa", "Loja", Filtro());
+            terminou = hr == S_OK;
+            if (terminou) {
+                EXPECT_EQ(cx->Finaliza(), S_OK);
+            }
+            cx.reset();
+            const std::string visto = ConteudoArquivo(arquivo);
+            // Killed, the old report or (killed after the rename, before
+            // answering) the new one, whole.
+            EXPECT_TRUE(visto == inteiro || (!terminou && visto == "VELHO")) << std::hex << hr << " " << visto.size();
+            EXPECT_LE(outros().size(), 1u);
+            mortos += terminou ? 0 : 1;
+            comTemporario += outros().size();
+        }
+        ASSERT_EQ(m_cx.GeraRelatorioCaixa(outro, "Caixa", "Loja", Filtro()), S_OK);
+        EXPECT_EQ(outros(), std::vector<std::string>{"outro.txt"});
+        EXPECT_TRUE(ConteudoArquivo(outro) == inteiro);
+        std::filesystem::remove(outro);
+        if (terminou) break;
+    }
+    // Kills fell inside the document's writing, leaving its temporary.
+    EXPECT_GE(mortos, 2u);
+    EXPECT_GT(comTemporario, 0u);
+}
+
 }  // namespace
 
 namespace {
