@@ -8,11 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <filesystem>
-#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -20,6 +17,7 @@
 
 #include "platform/win/ArquivoTemporario.h"
 #include "suite/felvor/CsvRelatorio.h"
+#include "suite/felvor/FilaLimitada.h"
 #include "suite/felvor/FolhasLargas.h"
 #include "suite/felvor/LinhasGuardadas.h"
 #include "suite/felvor/PastaRelatorio.h"
@@ -110,20 +108,13 @@ size_t LarguraLinha(const CMontaRelatorio::Linha& l, const std::vector<CMontaRel
 HRESULT HResultErrno(int erro) { return HRESULT_FROM_WIN32(Win32ErrorFromErrno(erro)); }
 
 // Renames the written temporary over the file (it is forced to disk first,
-// the folder after). The copy this one replaces is let go on another thread:
-// the kernel frees its pages when its last descriptor closes, which for a
-// large report takes a good part of the time of writing it. (Not following a
-// link, not waiting on a pipe: such a name was refused when opened.)
-HRESULT ConcluiDocumento(int pasta, const std::string& nome, CTemporarioRelatorio& tmp) {
+// the folder after). The copy this one replaces, opened before (not
+// following a link, not waiting on a pipe: such a name was refused when
+// opened), goes to *substituida, for the caller to close off its own time.
+HRESULT ConcluiDocumento(int pasta, const std::string& nome, CTemporarioRelatorio& tmp, CDescritor* substituida) {
     CDescritor anterior(::openat(pasta, nome.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!tmp.Conclui()) return HResultErrno(tmp.Erro());
-    if (anterior.Aberto()) {
-        try {
-            std::thread([velho = std::move(anterior)] {}).detach();
-        } catch (const std::system_error&) {
-            // No thread to spare: it closed here.
-        }
-    }
+    *substituida = std::move(anterior);
     return S_OK;
 }
 
@@ -132,7 +123,7 @@ HRESULT ConcluiDocumento(int pasta, const std::string& nome, CTemporarioRelatori
 // 0, or the errno of what it could not read), then ConcluiDocumento. A
 // failure before the rename removes the temporary and leaves the old file.
 template <class Escreve>
-HRESULT GravaAtomico(int pasta, const std::string& nome, Escreve&& escreve) {
+HRESULT GravaAtomico(int pasta, const std::string& nome, CDescritor* substituida, Escreve&& escreve) {
     CTemporarioRelatorio tmp(pasta, nome);
     if (!tmp.Aberto()) return HResultErrno(tmp.Erro());
     int erro = 0;
@@ -143,7 +134,7 @@ HRESULT GravaAtomico(int pasta, const std::string& nome, Escreve&& escreve) {
         erro = falha != 0 ? falha : saida.Erro();
     }
     if (erro != 0) return HResultErrno(erro);
-    return ConcluiDocumento(pasta, nome, tmp);
+    return ConcluiDocumento(pasta, nome, tmp, substituida);
 }
 
 std::vector<int32_t> LeEscolha(const std::string& modulo, const std::string& id, const CCatalogoCampos& catalogo,
@@ -341,10 +332,7 @@ public:
     }
     // Stops the writer without writing what waits; the temporary is removed.
     ~CDocumentoCorrente() {
-        {
-            const std::lock_guard trava(m_trava);
-            m_fila.clear();
-        }
+        m_fila.Abandona();
         Para();
     }
     CDocumentoCorrente(const CDocumentoCorrente&) = delete;
@@ -364,7 +352,8 @@ public:
 
     // The rest of the lines and the final texts written, the temporary
     // renamed over the file (ConcluiDocumento).
-    HRESULT Termina(int pasta, const std::string& nome, const std::vector<std::string>& finais) {
+    HRESULT Termina(int pasta, const std::string& nome, const std::vector<std::string>& finais,
+                    CDescritor* substituida) {
         Envia();
         Para();
         if (m_erro != 0) return HResultErrno(m_erro);
@@ -373,7 +362,7 @@ public:
         m_saida->Esvazia();
         if (m_saida->Erro() != 0) return HResultErrno(m_saida->Erro());
         m_saida.reset();
-        return ConcluiDocumento(pasta, nome, m_tmp);
+        return ConcluiDocumento(pasta, nome, m_tmp, substituida);
     }
 
 private:
@@ -383,58 +372,39 @@ private:
     // Hands the chunk to the writer, waiting while it has kFila to write.
     void Envia() {
         if (m_atual.empty() || !m_escritor.joinable()) return;
-        std::unique_lock trava(m_trava);
-        m_sinal.wait(trava, [&] { return m_fila.size() < kFila || m_parou; });
-        if (m_parou) {
+        if (!m_fila.Poe(std::move(m_atual))) {   // the writer stopped
             m_atual.clear();
             return;
         }
-        m_fila.push_back(std::move(m_atual));
-        if (!m_livres.empty()) {
-            m_atual = std::move(m_livres.back());
-            m_livres.pop_back();
+        if (auto livre = m_livres.TentaTomar()) {
+            m_atual = std::move(*livre);
         } else {
-            m_atual.reserve(kPedaco);   // moved from: empty
+            m_atual.clear();   // moved from
+            m_atual.reserve(kPedaco);
         }
-        m_sinal.notify_all();
     }
 
     // Ends the writer once it wrote what was handed to it.
     void Para() {
         if (!m_escritor.joinable()) return;
-        {
-            const std::lock_guard trava(m_trava);
-            m_fim = true;
-        }
-        m_sinal.notify_all();
+        m_fila.Fecha();
         m_escritor.join();
     }
 
+    // A failure abandons the queue, so Envia waits no more.
     void Escreve() {
         try {
-            for (;;) {
-                std::string pedaco;
-                {
-                    std::unique_lock trava(m_trava);
-                    m_sinal.wait(trava, [&] { return !m_fila.empty() || m_fim; });
-                    if (m_fila.empty()) break;
-                    pedaco = std::move(m_fila.front());
-                    m_fila.pop_front();
-                }
-                m_sinal.notify_all();
-                CLinhasGuardadas::Percorre(pedaco, [&](const CMontaRelatorio::Linha& l) { m_escrita->Linha(l); });
-                const std::lock_guard trava(m_trava);
-                pedaco.clear();
-                m_livres.push_back(std::move(pedaco));
+            while (auto pedaco = m_fila.Toma()) {
+                CLinhasGuardadas::Percorre(*pedaco, [&](const CMontaRelatorio::Linha& l) { m_escrita->Linha(l); });
+                pedaco->clear();
+                m_livres.TentaPor(std::move(*pedaco));
             }
         } catch (const std::bad_alloc&) {
             m_erro = ENOMEM;
         } catch (...) {
             m_erro = EIO;
         }
-        const std::lock_guard trava(m_trava);
-        m_parou = true;
-        m_sinal.notify_all();
+        m_fila.Abandona();
     }
 
     CTemporarioRelatorio m_tmp;
@@ -442,16 +412,27 @@ private:
     std::unique_ptr<CEscritaCorrente> m_escrita;
     int m_erro = 0;   // written by the writer until it stops
     std::string m_atual;
-    std::mutex m_trava;
-    std::condition_variable m_sinal;
-    std::deque<std::string> m_fila, m_livres;
-    bool m_fim = false, m_parou = false;
+    CFilaLimitada<std::string> m_fila{kFila};
+    CFilaLimitada<std::string> m_livres{kFila + 1};   // written chunks' buffers, for the next ones
     bool m_escrevendo = false;
     std::thread m_escritor;
 };
 
 CMontaRelatorio::CMontaRelatorio() = default;
-CMontaRelatorio::~CMontaRelatorio() { Finaliza(); }
+CMontaRelatorio::~CMontaRelatorio() {
+    Finaliza();
+    if (m_fechaSubstituida.joinable()) m_fechaSubstituida.join();
+}
+
+void CMontaRelatorio::FechaSubstituida(CDescritor copia) {
+    if (!copia.Aberto()) return;
+    if (m_fechaSubstituida.joinable()) m_fechaSubstituida.join();
+    try {
+        m_fechaSubstituida = std::thread([velha = std::move(copia)] {});
+    } catch (const std::system_error&) {
+        // No thread to spare: it closes here.
+    }
+}
 
 void CMontaRelatorio::SetMemoriaLinhas(size_t bytes) { m_memoriaLinhas = bytes; }
 
@@ -1008,12 +989,15 @@ HRESULT CMontaRelatorio::GeraRelatorio() {
     const bool valido = CorrenteValido();
     if (std::unique_ptr<CDocumentoCorrente> corrente = std::move(m_corrente); valido) {
         if (const int erro = ErroLinhas(); erro != 0) return HResultErrno(erro);
-        hr = corrente->Termina(m_pasta.Fd(), m_nomeArquivo, m_final);
+        CDescritor substituida;
+        hr = corrente->Termina(m_pasta.Fd(), m_nomeArquivo, m_final, &substituida);
+        FechaSubstituida(std::move(substituida));
         if (SUCCEEDED(hr) && m_avisoGravado) m_avisoGravado(m_arquivo);
         return hr;
     }
     // The document goes to the file as it is laid out, a block at a time.
-    hr = GravaAtomico(m_pasta.Fd(), m_nomeArquivo, [&](CSaidaRelatorio& saida) {
+    CDescritor substituida;
+    hr = GravaAtomico(m_pasta.Fd(), m_nomeArquivo, &substituida, [&](CSaidaRelatorio& saida) {
         if (formato == Formato::pdf)
             Pdf(saida);
         else if (formato == Formato::csv)
@@ -1022,6 +1006,7 @@ HRESULT CMontaRelatorio::GeraRelatorio() {
             Texto(saida);
         return ErroLinhas();
     });
+    FechaSubstituida(std::move(substituida));
     if (SUCCEEDED(hr) && m_avisoGravado) m_avisoGravado(m_arquivo);
     return hr;
 }

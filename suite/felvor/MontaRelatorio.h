@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "foundation/dates/DMA.h"
@@ -181,6 +182,13 @@ private:
     std::string CabecalhoCsv() const;
     void Pdf(CSaidaRelatorio& saida) const;
     void Texto(CSaidaRelatorio& saida) const;
+
+    // Closes the copy a report replaced on a thread of the builder's own:
+    // the kernel frees the removed file's pages at that last close, which
+    // for a large report takes a good part of writing it. The thread is
+    // joined by the next such close and by the builder's end.
+    void FechaSubstituida(CDescritor copia);
+    std::thread m_fechaSubstituida;
 
     bool m_aberto = false;
     std::string m_razaoSocial;

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "foundation/files/testing/FalhaDeGravacao.h"
@@ -202,6 +203,27 @@ TEST_F(MontaRelatorioTeste, RelatorioNaPastaDaEmpresaRelativoOuAbsoluto) {
         r.AdicionaLinha("Corpo");
         ASSERT_EQ(r.GeraRelatorio(), S_OK);
         EXPECT_NE(Le(c.esperado).find("Corpo"), std::string::npos);
+    }
+}
+
+// The copy a report replaces is closed off the report's time, on a thread
+// the builder joins: no descriptor of the reports folder outlives it.
+TEST_F(MontaRelatorioTeste, ACopiaSubstituidaFechadaAteOFimDoMontador) {
+    for (const char* nome : {"r.txt", "r.csv"}) {
+        SCOPED_TRACE(nome);
+        {
+            CMontaRelatorio r;
+            for (int i = 0; i < 3; ++i) {
+                ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", nome, "R", 0), S_OK);
+                r.AdicionaLinha("Corpo " + std::to_string(i));
+                ASSERT_EQ(r.GeraRelatorio(), S_OK);
+                r.Finaliza();
+                EXPECT_NE(Le(m_saida + nome).find("Corpo " + std::to_string(i)), std::string::npos);
+                EXPECT_LE(DescritoresAbertos(m_saida), 1u);   // at most the last copy, closing
+            }
+        }
+        EXPECT_EQ(DescritoresAbertos(m_saida), 0u);
+        EXPECT_EQ(Temporarios(m_saida + nome), std::vector<std::string>{});
     }
 }
 
@@ -627,6 +649,76 @@ TEST_F(MontaRelatorioTeste, PdfMostraOsCaracteresComoForamDados) {
     EXPECT_NE(Le(info).find("Title:           Relat\xC3\xB3rio (caixa)\n"), std::string::npos) << Le(info);
 }
 
+// The PDF's font is embedded in part, and holds the outline of every
+// Windows-1252 character that has one: each character alone, rendered by
+// poppler, leaves ink inside its box (a glyph cut away renders blank).
+TEST_F(MontaRelatorioTeste, PdfComFonteEmbutidaQueDesenhaCadaCaractere) {
+    std::vector<unsigned char> caracteres;
+    for (int c = 0x21; c <= 0xFF; ++c) {
+        // No glyph ink: DEL, the codes Windows-1252 leaves undefined, the
+        // no-break space and the soft hyphen.
+        if (c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D || c == 0xA0 || c == 0xAD)
+            continue;
+        caracteres.push_back(static_cast<unsigned char>(c));
+    }
+    CMontaRelatorio r;
+    const std::string arquivo = m_saida + "f.pdf";
+    ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "R", 0), S_OK);
+    std::string linha;
+    for (size_t i = 0; i < caracteres.size(); ++i) {
+        linha += static_cast<char>(caracteres[i]);
+        linha += "  ";
+        if (i % 16 == 15 || i + 1 == caracteres.size()) {
+            r.AdicionaLinha(linha);
+            linha.clear();
+        }
+    }
+    ASSERT_EQ(r.GeraRelatorio(), S_OK);
+    std::vector<SPaginaPdf> paginas;
+    std::vector<SPalavraPdf> palavras;
+    std::string erro;
+    ASSERT_TRUE(LePdf(arquivo, &paginas, &palavras, &erro)) << erro;
+    ASSERT_EQ(paginas.size(), 1u);
+    // The body's words come after the heading's (company, page, report, rule).
+    ASSERT_GE(palavras.size(), caracteres.size());
+    const std::vector<SPalavraPdf> corpo(palavras.end() - static_cast<std::ptrdiff_t>(caracteres.size()), palavras.end());
+
+    const std::string fontes = arquivo + ".fontes";
+    ASSERT_EQ(std::system(("pdffonts '" + arquivo + "' > '" + fontes + "' 2>&1").c_str()), 0);
+    const std::vector<std::string> linhasFontes = [&] {
+        std::vector<std::string> v;
+        std::istringstream e(Le(fontes));
+        for (std::string l; std::getline(e, l);) v.push_back(l);
+        return v;
+    }();
+    ASSERT_EQ(linhasFontes.size(), 3u) << Le(fontes);   // two heading lines, one font
+    EXPECT_EQ(linhasFontes[2].rfind("FELVOR+", 0), 0u) << linhasFontes[2];
+    EXPECT_NE(linhasFontes[2].find(" TrueType "), std::string::npos) << linhasFontes[2];
+    EXPECT_NE(linhasFontes[2].find(" yes yes "), std::string::npos) << linhasFontes[2];   // embedded, a subset
+
+    // Rendered in grey at 144 dots an inch (2 dots a point), poppler saying nothing.
+    const std::string imagem = m_saida + "f";
+    const std::string avisos = m_saida + "f.avisos";
+    ASSERT_EQ(std::system(("pdftoppm -gray -r 144 '" + arquivo + "' '" + imagem + "' 2> '" + avisos + "'").c_str()), 0);
+    EXPECT_EQ(Le(avisos), "");
+    const std::string pgm = Le(imagem + "-1.pgm");
+    std::istringstream cabeca(pgm);
+    std::string magico;
+    int largura = 0, altura = 0, maximo = 0;
+    cabeca >> magico >> largura >> altura >> maximo;
+    ASSERT_EQ(magico, "P5");
+    const size_t inicio = static_cast<size_t>(cabeca.tellg()) + 1;
+    ASSERT_EQ(pgm.size(), inicio + static_cast<size_t>(largura) * static_cast<size_t>(altura));
+    for (size_t i = 0; i < caracteres.size(); ++i) {
+        const SPalavraPdf& p = corpo[i];
+        int escuros = 0;
+        for (int y = std::max(0, int(p.yMin * 2)); y < std::min(altura, int(std::ceil(p.yMax * 2))); ++y)
+            for (int x = std::max(0, int(p.xMin * 2)); x < std::min(largura, int(std::ceil(p.xMax * 2))); ++x)
+                escuros += static_cast<unsigned char>(pgm[inicio + static_cast<size_t>(y) * largura + x]) < 128;
+        EXPECT_GT(escuros, 0) << "0x" << std::hex << int(caracteres[i]);
+    }
+}
+
 // Control bytes in a line (a tab in a customer's name) are shown in the PDF
 // as the text form has them: each holds its character's place, blank, so
 // every word stays at the column it has in the text.
@@ -776,7 +868,7 @@ TEST_F(MontaRelatorioTeste, PdfLargoSemFolhaSoDeTitulos) {
     Escreve(m_relatorios + "TSCampos.txt", catalogo);
     struct Caso {
         std::vector<int> preenchidas;   // the columns the row fills (none: no row)
-        size_t folhas;
+        size_t folhas;   // 0: as many as the line takes
     };
     const Caso casos[] = {{{}, 1}, {{0}, 1}, {{27}, 2}, {{0, 1, 2, 3, 27}, 3}};
     for (const Caso& c : casos) {
@@ -1248,3 +1340,92 @@ TEST_F(MontaRelatorioTeste, ORelatorioQueComecaNaoApagaOTemporarioDeOutroVivo) {
 }
 
 }  // namespace
+
+// Lines a PDF writer meets at its edges, as a reader opens them: no line at
+// all, one line of 20,000 characters, every byte but NUL, a NUL. Each PDF is
+// sound to qpdf with its font embedded, and each body line of the text form
+// comes back whole and in order: its pieces on the sheets it continues on,
+// at the same height, joined (blanks aside). A byte that is no character in
+// Windows-1252 (a control byte, DEL, the five codes it leaves undefined) is
+// a blank, as the text form shows it; a reader draws no bullet for it. The
+// no-break space reads as a blank, the soft hyphen as a hyphen.
+TEST_F(MontaRelatorioTeste, PdfDeLinhasExtremasLidoInteiro) {
+    std::string longa;
+    for (int i = 0; longa.size() < 20000; ++i) {
+        char palavra[16];
+        std::snprintf(palavra, sizeof palavra, "w%05d ", i);
+        longa += palavra;
+    }
+    longa.resize(20000);
+    std::string todos;
+    for (int c = 1; c <= 0xFF; ++c) {
+        todos += static_cast<char>(c);
+        if (c % 8 == 0) todos += ' ';
+    }
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> linhas;
+        size_t folhas;   // 0: as many as the line takes
+    };
+    const Caso casos[] = {
+        {"nenhuma", {}, 1},
+        {"longa", {longa}, 0},
+        {"todos", {todos, "fim"}, 3},
+        {"nul", {std::string("antes\0depois", 12), "fim"}, 1},
+    };
+    const auto comoLido = [](std::string l) {
+        std::string s;
+        for (const char k : l) {
+            const unsigned char u = static_cast<unsigned char>(k);
+            if (u <= 32 || u == 0x7F || u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D || u == 0xA0)
+                continue;
+            s += u == 0xAD ? '-' : k;
+        }
+        return s;
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        CMontaRelatorio r;
+        const std::string arquivo = m_saida + c.nome + ".pdf";
+        ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", arquivo, "R", 0), S_OK);
+        for (const std::string& l : c.linhas) r.AdicionaLinha(l);
+        // The text form's body: its lines after the heading's rule.
+        std::vector<std::string> esperadas;
+        bool corpo = false;
+        for (const std::string& l : Linhas(r.Conteudo(CMontaRelatorio::Formato::texto))) {
+            if (!corpo) {
+                corpo = !l.empty() && l.find_first_not_of('-') == std::string::npos;
+                continue;
+            }
+            if (const std::string v = comoLido(l); !v.empty()) esperadas.push_back(v);
+        }
+        ASSERT_TRUE(corpo);
+        ASSERT_EQ(esperadas.size(), c.linhas.size());
+        ASSERT_EQ(r.GeraRelatorio(), S_OK);
+        std::vector<SFolhaPdf> folhas;
+        std::string erro;
+        ASSERT_TRUE(LeFolhasPdf(arquivo, &folhas, &erro)) << erro;
+        if (c.folhas != 0) {
+            EXPECT_EQ(folhas.size(), c.folhas);
+        }
+        // Each sheet's lines below its rule, by height, the sheets in order.
+        std::map<long, std::string> porAltura;
+        for (const SFolhaPdf& f : folhas) {
+            bool abaixo = false;
+            for (const SLinhaPdf& l : f.linhas) {
+                const std::string t = l.Texto();
+                if (!abaixo) {
+                    abaixo = !t.empty() && t.find_first_not_of('-') == std::string::npos;
+                    continue;
+                }
+                porAltura[std::lround(l.topo * 10)] += comoLido(t);
+            }
+        }
+        std::vector<std::string> lidas;
+        for (const auto& [altura, texto] : porAltura) lidas.push_back(texto);
+        EXPECT_EQ(lidas, esperadas);
+        const std::string fontes = arquivo + ".fontes";
+        ASSERT_EQ(std::system(("pdffonts '" + arquivo + "' > '" + fontes + "' 2>&1").c_str()), 0);
+        EXPECT_NE(Le(fontes).find(" yes yes "), std::string::npos) << Le(fontes);
+    }
+}

@@ -17,6 +17,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QRawFont>
+#include <hb-subset.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -34,6 +35,12 @@
 #include "suite/felvor/MontaRelatorio.h"
 
 namespace {
+
+// True for a byte Windows-1252 gives no character: the control bytes, DEL
+// and the five codes it leaves undefined.
+bool SemCaractere(unsigned char c) {
+    return c < 32 || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
 
 // Dots per inch the font is measured at: fine enough that a size rounded to
 // whole dots stays within 0.06 point of the size asked.
@@ -94,55 +101,28 @@ bool Comprime(z_stream& z, const std::string& dados, std::string& saida) {
     return r == Z_STREAM_END;
 }
 
-// Keeps in the font's outlines only the glyphs in `usados` and those they
-// are composed of; every other glyph is left empty (its number stays, so the
-// character map and the metrics stay as they are). False when the tables do
-// not read as TrueType outlines.
-bool SoOsGlifosUsados(const QByteArray& head, const QByteArray& maxp, QByteArray& loca, QByteArray& glyf,
-                      std::vector<uint32_t> usados) {
-    if (head.size() < 54 || maxp.size() < 6) return false;
-    const bool longo = Le16(head, 50) == 1;
-    const uint32_t n = Le16(maxp, 4);
-    if (loca.size() < static_cast<int>((n + 1) * (longo ? 4 : 2))) return false;
-    auto posicao = [&](uint32_t g) -> uint32_t {
-        return longo ? (Le16(loca, static_cast<int>(4 * g)) << 16) | Le16(loca, static_cast<int>(4 * g + 2))
-                     : 2 * Le16(loca, static_cast<int>(2 * g));
-    };
-    std::vector<char> fica(n, 0);
-    while (!usados.empty()) {
-        const uint32_t g = usados.back();
-        usados.pop_back();
-        if (g >= n || fica[g]) continue;
-        fica[g] = 1;
-        const uint32_t de = posicao(g), ate = posicao(g + 1);
-        if (ate > static_cast<uint32_t>(glyf.size()) || de > ate) return false;
-        if (ate - de < 10 || static_cast<int16_t>(Le16(glyf, static_cast<int>(de))) >= 0) continue;
-        // A composite glyph: its parts, each with its flags and offsets.
-        for (uint32_t p = de + 10; p + 4 <= ate;) {
-            const uint32_t marcas = Le16(glyf, static_cast<int>(p));
-            usados.push_back(Le16(glyf, static_cast<int>(p + 2)));
-            p += 4 + ((marcas & 0x1) ? 4 : 2) + ((marcas & 0x8) ? 2 : (marcas & 0x40) ? 4 : (marcas & 0x80) ? 8 : 0);
-            if (!(marcas & 0x20)) break;
-        }
-    }
-    QByteArray novoGlyf, novoLoca;
-    auto poeLoca = [&](uint32_t v) {
-        if (longo)
-            for (int s = 24; s >= 0; s -= 8) novoLoca += static_cast<char>((v >> s) & 0xFF);
-        else
-            for (int s = 8; s >= 0; s -= 8) novoLoca += static_cast<char>(((v / 2) >> s) & 0xFF);
-    };
-    for (uint32_t g = 0; g < n; ++g) {
-        poeLoca(static_cast<uint32_t>(novoGlyf.size()));
-        if (!fica[g]) continue;
-        const uint32_t de = posicao(g), ate = posicao(g + 1);
-        novoGlyf.append(glyf.constData() + de, static_cast<qsizetype>(ate - de));
-        while (novoGlyf.size() % 4) novoGlyf += '\0';
-    }
-    poeLoca(static_cast<uint32_t>(novoGlyf.size()));
-    glyf = std::move(novoGlyf);
-    loca = std::move(novoLoca);
-    return true;
+// The font file cut by HarfBuzz's subsetter to the glyphs of `caracteres`
+// (and those they are composed of): outlines, metrics, character map and
+// names; the glyphs' names dropped (the codes reach the glyphs through the
+// character map). Empty when HarfBuzz cannot read or cut it.
+std::string Subconjunto(const std::string& arquivo, const std::vector<uint32_t>& caracteres) {
+    using Blob = std::unique_ptr<hb_blob_t, decltype(&hb_blob_destroy)>;
+    using Face = std::unique_ptr<hb_face_t, decltype(&hb_face_destroy)>;
+    using Entrada = std::unique_ptr<hb_subset_input_t, decltype(&hb_subset_input_destroy)>;
+    const Blob origem(hb_blob_create(arquivo.data(), static_cast<unsigned>(arquivo.size()), HB_MEMORY_MODE_READONLY,
+                                     nullptr, nullptr),
+                      hb_blob_destroy);
+    const Face face(hb_face_create(origem.get(), 0), hb_face_destroy);
+    const Entrada entrada(hb_subset_input_create_or_fail(), hb_subset_input_destroy);
+    if (!entrada) return {};
+    hb_set_t* unicodes = hb_subset_input_unicode_set(entrada.get());
+    for (const uint32_t c : caracteres) hb_set_add(unicodes, c);
+    const Face cortada(hb_subset_or_fail(face.get(), entrada.get()), hb_face_destroy);
+    if (!cortada) return {};
+    const Blob resultado(hb_face_reference_blob(cortada.get()), hb_blob_destroy);
+    unsigned tamanho = 0;
+    const char* dados = hb_blob_get_data(resultado.get(), &tamanho);
+    return dados && tamanho > 0 ? std::string(dados, tamanho) : std::string();
 }
 
 // The embedded font: its TrueType tables as a font file (the glyphs of the
@@ -183,12 +163,12 @@ const FonteEmbutida& Embutida(const QFont& fonte) {
         f.descendente = -raw.descent();
         f.altura = raw.capHeight();
         // Each code's advance, from the glyph its character maps to.
-        std::vector<uint32_t> usados{0};   // and the glyphs the codes use (0: the missing one)
+        std::vector<uint32_t> caracteres;   // and the characters the codes are
         for (int c = 32; c < 256; ++c) {
             const QString s = QString::fromStdString(Cp1252ToUtf8(std::string(1, static_cast<char>(c))));
             const QList<quint32> glifos = raw.glyphIndexesForString(s);
             if (glifos.size() != 1) continue;
-            usados.push_back(glifos[0]);
+            caracteres.push_back(s.at(0).unicode());
             const QList<QPointF> avancos = raw.advancesForGlyphIndexes(glifos, QRawFont::UseDesignMetrics);
             if (!avancos.isEmpty()) f.larguras[c] = avancos[0].x();
         }
@@ -214,17 +194,6 @@ const FonteEmbutida& Embutida(const QFont& fonte) {
         };
         if (!tem("glyf") || !tem("loca") || !tem("head") || !tem("cmap") || !tem("hmtx") || !tem("maxp") || !tem("hhea"))
             return;
-        auto tabela = [&](const char* t) -> QByteArray& {
-            return std::find_if(presentes.begin(), presentes.end(), [&](const auto& p) { return std::strcmp(p.first, t) == 0; })
-                ->second;
-        };
-        if (!SoOsGlifosUsados(tabela("head"), tabela("maxp"), tabela("loca"), tabela("glyf"), usados)) return;
-        // The glyphs' names are not needed: the codes reach the glyphs through the character map.
-        for (auto& [tag, dados] : presentes)
-            if (std::strcmp(tag, "post") == 0 && dados.size() >= 32) {
-                dados.truncate(32);
-                dados[0] = 0, dados[1] = 3, dados[2] = 0, dados[3] = 0;   // version 3: no names
-            }
         std::string arquivo;
         auto poe32 = [&](uint32_t v) {
             for (int s = 24; s >= 0; s -= 8) arquivo += static_cast<char>((v >> s) & 0xFF);
@@ -263,6 +232,8 @@ const FonteEmbutida& Embutida(const QFont& fonte) {
             arquivo.append(dados.constData(), static_cast<size_t>(dados.size()));
             arquivo.append((4 - dados.size() % 4) % 4, '\0');
         }
+        arquivo = Subconjunto(arquivo, caracteres);
+        if (arquivo.empty()) return;
         z_stream z{};
         if (deflateInit(&z, Z_BEST_COMPRESSION) != Z_OK) return;
         std::string comprimido;
@@ -445,11 +416,13 @@ void CPdfRelatorio::Folha(const std::vector<std::string>& linhas) {
             case ')': c += "\\)"; break;
             case '\\': c += "\\\\"; break;
             default:
-                // A control byte (a tab in a name, or DEL) has no glyph in
-                // the font: it holds its character's place as a blank, as in
-                // the text form, so what follows stays at its column. (A
-                // reader would draw DEL as a bullet.)
-                c += static_cast<unsigned char>(ch) < 32 || ch == 127 ? ' ' : ch;
+                // A byte that is no character in Windows-1252 (a control
+                // byte such as a tab in a name, DEL, or one of the five codes
+                // it leaves undefined) has no glyph in the font: it holds its
+                // character's place as a blank, as in the text form, so what
+                // follows stays at its column. (A reader would draw DEL and
+                // the undefined codes as bullets.)
+                c += SemCaractere(static_cast<unsigned char>(ch)) ? ' ' : ch;
             }
         }
         c += ")Tj\n";

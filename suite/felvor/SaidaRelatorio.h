@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "platform/win/ArquivoTemporario.h"
+#include "suite/felvor/FilaLimitada.h"
 #include "suite/felvor/MontaRelatorio.h"
 
 namespace felvor {
@@ -105,11 +105,7 @@ public:
     explicit CForcaDisco(int fd) : m_fd(fd) {}
     ~CForcaDisco() {
         if (!m_forcador.joinable()) return;
-        {
-            const std::lock_guard trava(m_trava);
-            m_fim = true;
-        }
-        m_sinal.notify_all();
+        m_pedidos.Abandona();   // a request still waiting is not needed
         m_forcador.join();
     }
     CForcaDisco(const CForcaDisco&) = delete;
@@ -125,30 +121,19 @@ public:
                 return;
             }
         }
-        {
-            const std::lock_guard trava(m_trava);
-            m_pedido = true;
-        }
-        m_sinal.notify_all();
+        m_pedidos.TentaPor(Pedido{});   // one waiting already covers this one
     }
 
 private:
+    struct Pedido {};
+
     void Forca() {
-        std::unique_lock trava(m_trava);
-        for (;;) {
-            m_sinal.wait(trava, [&] { return m_pedido || m_fim; });
-            if (m_fim) return;
-            m_pedido = false;
-            trava.unlock();
-            ::fdatasync(m_fd);
-            trava.lock();
-        }
+        while (m_pedidos.Toma()) ::fdatasync(m_fd);
     }
 
     const int m_fd;
-    std::mutex m_trava;
-    std::condition_variable m_sinal;
-    bool m_pedido = false, m_fim = false, m_semThread = false;
+    CFilaLimitada<Pedido> m_pedidos{1};
+    bool m_semThread = false;
     std::thread m_forcador;
 };
 

@@ -2,11 +2,9 @@
 // number and ECF or by the key of the document that generated it; the
 // positions of a day's coupons that pass a filter; the coupons of a list of
 // positions; the coupons of a period.
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <exception>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -16,6 +14,7 @@
 #include "servers/movement/cash/CaixaBase.h"
 #include "servers/movement/cash/CaixaIndiceCOO.h"
 #include "servers/shell/ContagemLista.h"
+#include "suite/felvor/FilaLimitada.h"
 
 namespace {
 
@@ -385,11 +384,8 @@ HRESULT CCaixaBase::PercorrePeriodo(const tagREG_FITLRO_JQ_CX_CCPS& filtro, cons
         HRESULT hr = S_OK;
         tagREG_TAB_JQ_CX_CCPS cupons;
     };
-    std::mutex trava;
-    std::condition_variable sinal;
-    std::deque<Leitura> prontas;
-    std::exception_ptr excecao;
-    bool parar = false;
+    felvor::CFilaLimitada<Leitura> prontas(2);
+    std::exception_ptr excecao;   // the reader's, read after it is joined
     const std::string cliente = ZtComClienteRemoto();
     std::thread leitor([&] {
         const CZtComClienteDaThread mesmoCliente(cliente);
@@ -402,40 +398,23 @@ HRESULT CCaixaBase::PercorrePeriodo(const tagREG_FITLRO_JQ_CX_CCPS& filtro, cons
                 l.hr = BuscaPonteiros(f, &posicoes);
                 if (SUCCEEDED(l.hr) && posicoes.iQtd > 0) l.hr = BuscaRegistros(f.iDMA, posicoes, &l.cupons);
                 const bool falhou = FAILED(l.hr);
-                std::unique_lock t(trava);
-                sinal.wait(t, [&] { return parar || prontas.size() < 2; });
-                if (parar) return;
-                prontas.push_back(std::move(l));
-                sinal.notify_all();
-                if (falhou) return;
+                if (!prontas.Poe(std::move(l)) || falhou) break;   // the walk stopped, or ends at this day
             }
         } catch (...) {
-            const std::lock_guard t(trava);
             excecao = std::current_exception();
-            sinal.notify_all();
         }
+        prontas.Fecha();
     });
     const auto termina = [&] {
-        {
-            const std::lock_guard t(trava);
-            parar = true;
-        }
-        sinal.notify_all();
+        prontas.Abandona();
         leitor.join();
     };
     HRESULT hr = S_OK;
     try {
         for (uint32_t d32 = inicio; d32 <= fim && SUCCEEDED(hr); ++d32) {
-            Leitura atual;
-            {
-                std::unique_lock t(trava);
-                sinal.wait(t, [&] { return !prontas.empty() || excecao; });
-                if (prontas.empty()) break;   // the reader failed: rethrown below
-                atual = std::move(prontas.front());
-                prontas.pop_front();
-            }
-            sinal.notify_all();
-            hr = FAILED(atual.hr) ? atual.hr : dia(static_cast<uint16_t>(d32), atual.cupons);
+            std::optional<Leitura> atual = prontas.Toma();
+            if (!atual) break;   // the reader failed: rethrown below
+            hr = FAILED(atual->hr) ? atual->hr : dia(static_cast<uint16_t>(d32), atual->cupons);
         }
     } catch (...) {
         termina();

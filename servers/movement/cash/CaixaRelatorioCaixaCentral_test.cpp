@@ -14,6 +14,7 @@
 #include <set>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/registry/ZTRegistry.h"
@@ -743,6 +744,156 @@ TEST_F(RelatorioCaixaCentral, BolvarMortoNoMeioDoRelatorioNaoDeixaTemporario) {
     size_t linhas = 0;
     for (const auto& l : LeCsv(ConteudoArquivo(arquivo))) linhas += l[0] == "P" || l[0] == "S" ? 1 : 0;
     EXPECT_EQ(linhas, 40u * 2u);
+}
+
+// A period whose fourth day's items were cut off its file: the report of
+// the period, asked of Bolvar, ends with an error while the reader is days
+// ahead of the lines; nothing hangs, the old report stays, no temporary is
+// left, and the next report (the days before the cut) is whole.
+TEST_F(RelatorioCaixaCentral, PeriodoComDiaCortadoPeloBolvarNaoDeixaNada) {
+    constexpr int kDias = 6, kPorDia = 150;
+    for (int d = 0; d < kDias; ++d)
+        for (int n = 0; n < kPorDia; ++n) {
+            tagREG_JQ_CX_CCPS c = CupomDeMuitos(d * kPorDia + n);
+            c.iDataMovimento = c.iDataEmissao = static_cast<uint16_t>(m_dia + d);
+            Grava(c);
+        }
+    const std::string ci = m_pasta + NomeArquivoDiaCaixa(static_cast<uint16_t>(m_dia + 3), "CI");
+    std::filesystem::resize_file(ci, std::filesystem::file_size(ci) - 208 * 5);
+    Escolhe("204,301");
+    const std::string arquivo = m_saida + "periodo.csv";
+    std::ofstream(arquivo, std::ios::binary) << "VELHO";
+    std::unique_ptr<IZTJQ_Caixa> cx = Bolvar();
+    ASSERT_TRUE(cx);
+    tagREG_FITLRO_JQ_CX_CCPS f = Filtro();
+    f.iDataFinal = static_cast<uint16_t>(m_dia + kDias - 1);
+    EXPECT_NE(cx->GeraRelatorioCaixa(arquivo, "Caixa", "Loja", f), S_OK);
+    EXPECT_EQ(ConteudoArquivo(arquivo), "VELHO");
+    std::vector<std::string> outros;
+    for (const auto& e : std::filesystem::directory_iterator(m_saida))
+        if (e.path().filename() != "periodo.csv") outros.push_back(e.path().filename().string());
+    EXPECT_EQ(outros, std::vector<std::string>{});
+    f.iDataFinal = static_cast<uint16_t>(m_dia + 2);
+    ASSERT_EQ(cx->GeraRelatorioCaixa(arquivo, "Caixa", "Loja", f), S_OK);
+    EXPECT_EQ(cx->Finaliza(), S_OK);
+    cx.reset();
+    size_t linhas = 0;
+    for (const auto& l : LeCsv(ConteudoArquivo(arquivo))) linhas += l[0] == "P" || l[0] == "S" ? 1 : 0;
+    EXPECT_EQ(linhas, 3u * kPorDia * 2u);
+    size_t arquivos = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(m_saida)) ++arquivos;
+    EXPECT_EQ(arquivos, 1u);
+}
+
+// Eight clients ask one Bolvar for reports of a period at once, two by two
+// into the same file, as text and as CSV: each answers, each file holds
+// what the same report made alone holds, and no temporary is left.
+TEST_F(RelatorioCaixaCentral, MuitosRelatoriosAoMesmoTempoNumBolvar) {
+    constexpr int kDias = 4, kPorDia = 200;
+    for (int d = 0; d < kDias; ++d)
+        for (int n = 0; n < kPorDia; ++n) {
+            tagREG_JQ_CX_CCPS c = CupomDeMuitos(d * kPorDia + n);
+            c.iDataMovimento = c.iDataEmissao = static_cast<uint16_t>(m_dia + d);
+            Grava(c);
+        }
+    Escolhe("204,207,301,312");
+    tagREG_FITLRO_JQ_CX_CCPS f = Filtro();
+    f.iDataFinal = static_cast<uint16_t>(m_dia + kDias - 1);
+    const char* nomes[] = {"a.txt", "b.csv", "c.txt", "d.csv"};
+    std::map<std::string, std::string> sozinho;
+    {
+        std::unique_ptr<IZTJQ_Caixa> cx = Bolvar();
+        ASSERT_TRUE(cx);
+        for (const char* nome : nomes) {
+            ASSERT_EQ(cx->GeraRelatorioCaixa(m_saida + "so-" + nome, "Caixa", "Loja", f), S_OK);
+            sozinho[nome] = ConteudoArquivo(m_saida + "so-" + nome);
+            std::filesystem::remove(m_saida + "so-" + nome);
+        }
+        EXPECT_EQ(cx->Finaliza(), S_OK);
+    }
+    ASSERT_GT(sozinho["a.txt"].size(), size_t(100000));
+    std::vector<std::unique_ptr<IZTJQ_Caixa>> clientes;
+    for (int i = 0; i < 8; ++i) {
+        clientes.push_back(Bolvar());
+        ASSERT_TRUE(clientes.back());
+    }
+    std::vector<HRESULT> respostas(clientes.size() * 3, E_FAIL);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < clientes.size(); ++i)
+        threads.emplace_back([&, i] {
+            for (size_t vez = 0; vez < 3; ++vez)
+                respostas[i * 3 + vez] =
+                    clientes[i]->GeraRelatorioCaixa(m_saida + nomes[i % 4], "Caixa", "Loja", f);
+        });
+    for (std::thread& t : threads) t.join();
+    for (size_t i = 0; i < respostas.size(); ++i) EXPECT_EQ(respostas[i], S_OK) << i;
+    for (auto& cx : clientes) EXPECT_EQ(cx->Finaliza(), S_OK);
+    clientes.clear();
+    std::set<std::string> arquivos;
+    for (const auto& e : std::filesystem::directory_iterator(m_saida)) arquivos.insert(e.path().filename().string());
+    EXPECT_EQ(arquivos, (std::set<std::string>{"a.txt", "b.csv", "c.txt", "d.csv"}));
+    for (const char* nome : nomes) EXPECT_TRUE(ConteudoArquivo(m_saida + nome) == sozinho[nome]) << nome;
+}
+
+// Bolvar killed at one write after another through a long text report (its
+// document written while its lines are made, past the first megabyte), a
+// fresh Bolvar each time: the old report stays whole, and the next report in
+// the folder removes what the killed one left and is whole itself. (Each
+// kill ends its server, so every try starts its own; the first try that is
+// not killed ends the sweep.)
+TEST_F(RelatorioCaixaCentral, BolvarMortoEmQualquerEscritaDoTextoNaoDeixaTemporario) {
+    for (int n = 0; n < 3000; ++n) Grava(CupomDeMuitos(n));
+    std::string todos;
+    for (int k = 201; k <= 226; ++k) todos += std::to_string(k) + ",";
+    Escolhe(todos);
+    const std::string arquivo = m_saida + "longo.txt";
+    const std::string outro = m_saida + "outro.txt";
+    ASSERT_EQ(m_cx.GeraRelatorioCaixa(outro, "Caixa", "Loja", Filtro()), S_OK);
+    const std::string inteiro = ConteudoArquivo(outro);
+    std::filesystem::remove(outro);
+    ASSERT_GT(inteiro.size(), size_t(1) << 20);
+    const auto outros = [&] {
+        std::vector<std::string> v;
+        for (const auto& e : std::filesystem::directory_iterator(m_saida))
+            if (e.path().filename() != "longo.txt") v.push_back(e.path().filename().string());
+        return v;
+    };
+    size_t mortos = 0, comTemporario = 0;
+    for (int vez = 1; vez <= 400; vez += 1 + vez / 4) {
+        SCOPED_TRACE(vez);
+        std::ofstream(arquivo, std::ios::binary | std::ios::trunc) << "VELHO";
+        setenv("LD_PRELOAD", (ZtBinDir() + "libzt_shim_morte.so").c_str(), 1);
+        setenv("ZT_SHIM_MORTE_OPERACAO", "write", 1);
+        setenv("ZT_SHIM_MORTE_N", std::to_string(vez).c_str(), 1);
+        std::unique_ptr<IZTJQ_Caixa> cx = Bolvar();
+        unsetenv("LD_PRELOAD");
+        unsetenv("ZT_SHIM_MORTE_OPERACAO");
+        unsetenv("ZT_SHIM_MORTE_N");
+        bool terminou = false;
+        if (cx) {
+            const HRESULT hr = cx->GeraRelatorioCaixa(arquivo, "Caixa", "Loja", Filtro());
+            terminou = hr == S_OK;
+            if (terminou) {
+                EXPECT_EQ(cx->Finaliza(), S_OK);
+            }
+            cx.reset();
+            const std::string visto = ConteudoArquivo(arquivo);
+            // Killed, the old report or (killed after the rename, before
+            // answering) the new one, whole.
+            EXPECT_TRUE(visto == inteiro || (!terminou && visto == "VELHO")) << std::hex << hr << " " << visto.size();
+            EXPECT_LE(outros().size(), 1u);
+            mortos += terminou ? 0 : 1;
+            comTemporario += outros().size();
+        }
+        ASSERT_EQ(m_cx.GeraRelatorioCaixa(outro, "Caixa", "Loja", Filtro()), S_OK);
+        EXPECT_EQ(outros(), std::vector<std::string>{"outro.txt"});
+        EXPECT_TRUE(ConteudoArquivo(outro) == inteiro);
+        std::filesystem::remove(outro);
+        if (terminou) break;
+    }
+    // Kills fell inside the document's writing, leaving its temporary.
+    EXPECT_GE(mortos, 2u);
+    EXPECT_GT(comTemporario, 0u);
 }
 
 }  // namespace
