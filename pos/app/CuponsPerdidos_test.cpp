@@ -161,6 +161,7 @@ struct SReinicio {
 // run a root of its own).
 constexpr const char* kVariavelReinicio = "ZT_CUPONS_PERDIDOS_REINICIO";
 constexpr const char* kVariavelRaiz = "ZT_CUPONS_PERDIDOS_RAIZ";
+constexpr const char* kVariavelSincroniza = "ZT_CUPONS_PERDIDOS_SINCRONIZA";
 // Between the result's parts (no box or tape line holds it).
 constexpr char kSeparador = '\x1e';
 
@@ -257,13 +258,18 @@ protected:
     // ProximoInicio.TentaVenderESincroniza on this root): a sale of 1005
     // tried, then the synchronisation; whether the sale's coupon opened, the
     // boxes shown and the tape.
-    SReinicio Reinicia() {
+    // Without `sincroniza`, the sale only (the central database does not
+    // answer: the menu's synchronisation would stop at its connection test).
+    SReinicio Reinicia(bool sincroniza = true) {
         const std::string n = std::to_string(++m_reinicios);
         const std::string resultado = m_root.path() + "reinicio-" + n + ".txt";
         const std::string saida = m_root.path() + "reinicio-" + n + ".log";
         const pid_t filho = IniciaPrograma(fs::read_symlink("/proc/self/exe").string(),
                                            {"--gtest_filter=ProximoInicio.TentaVenderESincroniza"},
-                                           {{kVariavelReinicio, resultado}, {kVariavelRaiz, ZtPath("")}}, saida);
+                                           {{kVariavelReinicio, resultado},
+                                            {kVariavelRaiz, ZtPath("")},
+                                            {kVariavelSincroniza, sincroniza ? "1" : "0"}},
+                                           saida);
         EXPECT_EQ(EsperaPrograma(filho), 0) << Le(saida);
         return LeReinicio(resultado);
     }
@@ -459,6 +465,61 @@ INSTANTIATE_TEST_SUITE_P(Copias, OutroCaixaCopiado,
                              return std::string(caso.param == ZtBackendTeste::sqlite ? "SQLite" : "PostgreSQL");
                          });
 
+// An installation upgraded to the mark (none kept yet) whose first start
+// finds no movement files after a closing's upload removed them, while the
+// central database does not answer: every printed coupon is named as not
+// confirmed, with what to do, and nothing is sold. With the central
+// database answering again, the next start finds them there, says so and
+// sells on; nothing was lost or sent twice.
+class BaseCentralFechada : public CCuponsPerdidosBase, public ::testing::WithParamInterface<ZtBackendTeste> {};
+
+TEST_P(BaseCentralFechada, TheTillWaitsForTheCentralDatabaseAndSellsOnceItHoldsTheCoupons) {
+    ZT_PREPARA(Prepara(GetParam()));
+    std::string pasta;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        VendeDuasUnidades(e, "1004");
+        return Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos &&
+               !e.Tela()->Logica().cupomAberto;
+    })) << Falhas();
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 2u);
+    const int ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+    RemoveMovimentos();
+    ApagaValorRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central",
+                       std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf));
+    const std::string conexao = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
+    ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
+                                  "host=127.0.0.1 port=1 dbname=nada connect_timeout=2"),
+              ERROR_SUCCESS);
+
+    const SReinicio fechada = Reinicia(false);
+    EXPECT_FALSE(fechada.vendeu) << fechada.caixas;
+    for (const SDocumentoJornal& d : impressos) EXPECT_NE(fechada.caixas.find(CCF(d.ccf)), std::string::npos);
+    EXPECT_NE(fechada.caixas.find(Cp1252ToUtf8("a base central não pôde ser consultada")), std::string::npos)
+        << fechada.caixas;
+    EXPECT_NE(fechada.caixas.find(Cp1252ToUtf8("consultada de novo a cada cupom")), std::string::npos)
+        << fechada.caixas;
+    EXPECT_EQ(CuponsImpressos(pasta).size(), 2u);
+
+    ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, conexao),
+              ERROR_SUCCESS);
+    const SReinicio aberta = Reinicia();
+    EXPECT_TRUE(aberta.vendeu) << aberta.caixas;
+    EXPECT_NE(aberta.caixas.find(Cp1252ToUtf8("já está na base central")), std::string::npos) << aberta.caixas;
+    EXPECT_NE(aberta.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << aberta.fita;
+    const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
+    ASSERT_EQ(todos.size(), 3u);
+    for (const SDocumentoJornal& d : todos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+}
+
+INSTANTIATE_TEST_SUITE_P(Atualizacao, BaseCentralFechada,
+                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
+                         [](const auto& caso) {
+                             return std::string(caso.param == ZtBackendTeste::sqlite ? "SQLite" : "PostgreSQL");
+                         });
+
 // The next start of the till, run by Reinicia in a process of its own on the
 // test's root: the program started as the shop starts it (its start's checks
 // and boxes), a sale of 1005 tried, then the synchronisation from the menu.
@@ -474,7 +535,8 @@ TEST(ProximoInicio, TentaVenderESincroniza) {
         const size_t impressos = CuponsImpressos(e.marca->pastaEstado).size();
         VendeDuasUnidades(e, "1005");
         r.vendeu = !e.Tela()->Logica().cupomAberto && CuponsImpressos(e.marca->pastaEstado).size() == impressos + 1;
-        r.fita = Sincroniza(e);
+        const char* sincroniza = std::getenv(kVariavelSincroniza);
+        if (!sincroniza || std::string(sincroniza) != "0") r.fita = Sincroniza(e);
         return true;
     });
     for (const std::string& caixa : dia.CaixasMostradas()) r.caixas += caixa + "\n";

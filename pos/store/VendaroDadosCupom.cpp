@@ -869,7 +869,11 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
                 std::string linha = FaixaCCF(de, ate) + (de == ate ? " impresso pelo ECF " : " impressos pelo ECF ") +
                                     std::to_string(ecf) + (de == ate ? " e ausente de " : " e ausentes de ") +
                                     caminhoCupons;
-                linha += consultada ? " e da base central." : " (a base central não pôde ser consultada).";
+                // Asked again before every coupon: once it answers and holds
+                // them, the sale goes on with no restore.
+                linha += consultada ? " e da base central."
+                                    : " (a base central não pôde ser consultada: é consultada de novo a cada cupom "
+                                      "e, se os guardar, as vendas continuam).";
                 linhas.push_back(linha);
             }
             if (naBaseCentral) {
