@@ -114,7 +114,6 @@ bool RecusaDaBase(CBibliotecaRostal& rostal, std::string* motivo) {
     return recusa && recusa(motivo);
 }
 
-// Deletes a file; a folder in its place is not a file and stays.
 // A record of another ECF than this till's (another till's files copied
 // in): this till never sends it; the line that names it on the tape.
 std::string LinhaDeOutroECF(const std::string& oque, int ecf, int esteECF, const std::string& caminho) {
@@ -125,6 +124,7 @@ std::string LinhaDeOutroECF(const std::string& oque, int ecf, int esteECF, const
     return linha + texto;
 }
 
+// Deletes a file; a folder in its place is not a file and stays.
 bool RemoveArquivo(const std::string& caminho) { return ::unlink(caminho.c_str()) == 0; }
 
 // Deletes the company's files `numeros` that exist, one try each.
