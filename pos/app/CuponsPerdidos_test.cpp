@@ -220,11 +220,41 @@ void DeOutroCaixa(int ecf) {
     OutroECF<REG_DPL_LOGCOO>(ARQ_DPL_LOGCOO, ecf);
 }
 
+// Another till's movement folder under the same ECF number (a sister
+// shop's till, its printer of another make), which has sold ten coupons
+// more: every coupon and log entry ten numbers further, the log's printer
+// serial another.
+template <typename R, typename F>
+void CadaRegistro(uint16_t arquivo, F muda) {
+    std::string bytes = Le(CaminhoDemo(arquivo));
+    for (size_t r = 1; (r + 1) * sizeof(R) <= bytes.size(); ++r) {
+        R registro{};
+        std::memcpy(&registro, bytes.data() + r * sizeof(R), sizeof(R));
+        muda(registro);
+        std::memcpy(bytes.data() + r * sizeof(R), &registro, sizeof(R));
+    }
+    Grava(CaminhoDemo(arquivo), bytes);
+}
+void DeOutroCaixaMesmoECF(int) {
+    CadaRegistro<REG_DPL_CX_CC>(ARQ_DPL_CX_CC, [](REG_DPL_CX_CC& c) {
+        c.lNumeroCupom = c.lNumeroCupom + 10;
+        c.lNumeroCCF = c.lNumeroCCF + 10;
+    });
+    CadaRegistro<REG_DPL_LOGCOO>(ARQ_DPL_LOGCOO, [](REG_DPL_LOGCOO& l) {
+        if (l.lCOO != 0) l.lCOO = l.lCOO + 10;
+        if (l.lCCF != 0) l.lCCF = l.lCCF + 10;
+        std::memset(l.cNumeroSerie, 0, sizeof l.cNumeroSerie);
+        std::memcpy(l.cNumeroSerie, "OUTRA0000000001", 15);
+    });
+}
+
 const SCaso kCasos[] = {
     // A failed disk: every movement file of the company gone, the log too.
     {"SemArquivos", [](int) { RemoveMovimentos(); }},
     // Another till's whole movement folder copied over this one's.
     {"PastaDeOutroCaixa", [](int ecf) { DeOutroCaixa(ecf); }},
+    // The same, from a till that has the same ECF number and sold more.
+    {"PastaDeOutroCaixaMesmoECF", [](int ecf) { DeOutroCaixaMesmoECF(ecf); }},
 };
 
 struct SParametro {
