@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cstdlib>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +30,7 @@
 #include "contracts/local/RegistrosDPL.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ZtTestRoot.h"
+#include "platform/win/CodePage.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
 #include "pos/app/testing/DiaRoteiroTeste.h"
@@ -137,6 +140,54 @@ long long TodosCuponsCentrais() {
     return quantos;
 }
 
+// What the next start did: whether the sale's coupon was printed and
+// closed, the boxes it showed, the synchronisation's tape.
+struct SReinicio {
+    bool vendeu = false;
+    std::string caixas, fita;
+};
+
+// The variables that make this program the next start of the till: the file
+// its result goes to, and the installation's root (the test main gives every
+// run a root of its own).
+constexpr const char* kVariavelReinicio = "ZT_CUPONS_PERDIDOS_REINICIO";
+constexpr const char* kVariavelRaiz = "ZT_CUPONS_PERDIDOS_RAIZ";
+constexpr const char* kVariavelSincroniza = "ZT_CUPONS_PERDIDOS_SINCRONIZA";
+// Between the result's parts (no box or tape line holds it).
+constexpr char kSeparador = '\x1e';
+
+void GravaReinicio(const std::string& caminho, const SReinicio& r) {
+    Grava(caminho, std::string(r.vendeu ? "1" : "0") + kSeparador + r.caixas + kSeparador + r.fita);
+}
+SReinicio LeReinicio(const std::string& caminho) {
+    const std::string bytes = Le(caminho);
+    const size_t a = bytes.find(kSeparador);
+    const size_t b = a == std::string::npos ? a : bytes.find(kSeparador, a + 1);
+    SReinicio r;
+    if (b == std::string::npos) {
+        ADD_FAILURE() << "the next start wrote no result to " << caminho;
+        return r;
+    }
+    r.vendeu = bytes.substr(0, a) == "1";
+    r.caixas = bytes.substr(a + 1, b - a - 1);
+    r.fita = bytes.substr(b + 1);
+    return r;
+}
+
+// The records of ECF `ecf` in a central table of the demo company.
+long long RegistrosCentrais(const std::string& tabela, int ecf) {
+    CBaseCentral base;
+    std::string erro;
+    if (!base.Abre(&erro)) {
+        ADD_FAILURE() << erro;
+        return -1;
+    }
+    long long quantos = 0;
+    base.Sessao() << "SELECT COUNT(*) FROM " + tabela + " WHERE empresa = 'DEMO' AND ecf = " + std::to_string(ecf),
+        soci::into(quantos);
+    return quantos;
+}
+
 struct SCaso {
     const char* nome;
     // Loses or replaces the files with the till stopped (`ecf`: this till's).
@@ -160,11 +211,41 @@ void DeOutroCaixa(int ecf) {
     OutroECF<REG_DPL_LOGCOO>(ARQ_DPL_LOGCOO, ecf);
 }
 
+// Another till's movement folder under the same ECF number (a sister
+// shop's till, its printer of another make), which has sold ten coupons
+// more: every coupon and log entry ten numbers further, the log's printer
+// serial another.
+template <typename R, typename F>
+void CadaRegistro(uint16_t arquivo, F muda) {
+    std::string bytes = Le(CaminhoDemo(arquivo));
+    for (size_t r = 1; (r + 1) * sizeof(R) <= bytes.size(); ++r) {
+        R registro{};
+        std::memcpy(&registro, bytes.data() + r * sizeof(R), sizeof(R));
+        muda(registro);
+        std::memcpy(bytes.data() + r * sizeof(R), &registro, sizeof(R));
+    }
+    Grava(CaminhoDemo(arquivo), bytes);
+}
+void DeOutroCaixaMesmoECF(int) {
+    CadaRegistro<REG_DPL_CX_CC>(ARQ_DPL_CX_CC, [](REG_DPL_CX_CC& c) {
+        c.lNumeroCupom = c.lNumeroCupom + 10;
+        c.lNumeroCCF = c.lNumeroCCF + 10;
+    });
+    CadaRegistro<REG_DPL_LOGCOO>(ARQ_DPL_LOGCOO, [](REG_DPL_LOGCOO& l) {
+        if (l.lCOO != 0) l.lCOO = l.lCOO + 10;
+        if (l.lCCF != 0) l.lCCF = l.lCCF + 10;
+        std::memset(l.cNumeroSerie, 0, sizeof l.cNumeroSerie);
+        std::memcpy(l.cNumeroSerie, "OUTRA0000000001", 15);
+    });
+}
+
 const SCaso kCasos[] = {
     // A failed disk: every movement file of the company gone, the log too.
     {"SemArquivos", [](int) { RemoveMovimentos(); }},
     // Another till's whole movement folder copied over this one's.
     {"PastaDeOutroCaixa", [](int ecf) { DeOutroCaixa(ecf); }},
+    // The same, from a till that has the same ECF number and sold more.
+    {"PastaDeOutroCaixaMesmoECF", [](int ecf) { DeOutroCaixaMesmoECF(ecf); }},
 };
 
 struct SParametro {
@@ -190,32 +271,29 @@ protected:
         return ok;
     }
     std::string Falhas() const { return UmPorLinha(m_dia->Falhas()); }
-    std::string CaixasDesde(size_t desde) const { return UmPorLinha(m_dia->CaixasMostradas(), desde); }
-    // The next start (a fresh run of the program): a sale of 1005 tried,
-    // then the synchronisation; whether the sale's coupon opened, the boxes
-    // shown and the tape.
-    struct SReinicio {
-        bool vendeu = false;
-        std::string caixas, fita;
-    };
-    SReinicio Reinicia() {
-        SReinicio r;
-        const size_t antes = m_dia->CaixasMostradas().size();
-        EXPECT_TRUE(m_dia->ExecutaCom(0, [&](Estado& e) {
-            e.fechaInesperadas = true;
-            const size_t impressos = CuponsImpressos(e.marca->pastaEstado).size();
-            VendeDuasUnidades(e, "1005");
-            r.vendeu = !e.Tela()->Logica().Venda().cupomAberto &&
-                       CuponsImpressos(e.marca->pastaEstado).size() == impressos + 1;
-            r.fita = Sincroniza(e);
-            return true;
-        })) << Falhas();
-        r.caixas = CaixasDesde(antes);
-        return r;
+    // The next start, in a fresh process (this test program again, running
+    // ProximoInicio.TentaVenderESincroniza on this root): a sale of 1005
+    // tried, then the synchronisation; whether the sale's coupon opened, the
+    // boxes shown and the tape.
+    // Without `sincroniza`, the sale only (the central database does not
+    // answer: the menu's synchronisation would stop at its connection test).
+    SReinicio Reinicia(bool sincroniza = true) {
+        const std::string n = std::to_string(++m_reinicios);
+        const std::string resultado = m_root.path() + "reinicio-" + n + ".txt";
+        const std::string saida = m_root.path() + "reinicio-" + n + ".log";
+        const pid_t filho = IniciaPrograma(fs::read_symlink("/proc/self/exe").string(),
+                                           {"--gtest_filter=ProximoInicio.TentaVenderESincroniza"},
+                                           {{kVariavelReinicio, resultado},
+                                            {kVariavelRaiz, ZtPath("")},
+                                            {kVariavelSincroniza, sincroniza ? "1" : "0"}},
+                                           saida);
+        EXPECT_EQ(EsperaPrograma(filho), 0) << Le(saida);
+        return LeReinicio(resultado);
     }
 
     ZtBaseTeste m_base;
     std::unique_ptr<CDiaRoteiro> m_dia;
+    int m_reinicios = 0;
 };
 
 class CuponsPerdidos : public CCuponsPerdidosBase, public ::testing::WithParamInterface<SParametro> {};
@@ -320,7 +398,7 @@ TEST_P(CopiaAntigaEnviada, TheCentralDatabaseHoldsTheGapAndTheTillSellsOn) {
         EXPECT_EQ(r.caixas.find("ausente"), std::string::npos) << r.caixas;
     } else {
         EXPECT_NE(r.caixas.find(CCF(impressos[1].ccf)), std::string::npos) << r.caixas;
-        EXPECT_NE(r.caixas.find("já está na base central"), std::string::npos) << r.caixas;
+        EXPECT_NE(r.caixas.find(Cp1252ToUtf8("já está na base central")), std::string::npos) << r.caixas;
         EXPECT_EQ(r.caixas.find("suspensas"), std::string::npos) << r.caixas;
     }
     EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
@@ -330,13 +408,159 @@ TEST_P(CopiaAntigaEnviada, TheCentralDatabaseHoldsTheGapAndTheTillSellsOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Restauradas, CopiaAntigaEnviada,
-                         // Without the mark (true) the start's note is not yet found: left out until settled.
                          ::testing::Combine(::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
-                                            ::testing::Values(false)),
+                                            ::testing::Values(false, true)),
                          [](const auto& caso) {
                              return std::string(std::get<0>(caso.param) == ZtBackendTeste::sqlite ? "SQLite"
                                                                                                   : "PostgreSQL") +
                                     (std::get<1>(caso.param) ? "_SemMarca" : "_ComMarca");
                          });
+
+// Another till's movement folder copied in after this till's coupons all
+// reached the central database: nothing of this ECF is missing, so the till
+// sells on; the synchronisation sends this till's new coupon and nothing of
+// the other ECF (its coupons, COO log entries, operator changes with their
+// cash), names what it left and is no success. The other till's files stay.
+class OutroCaixaCopiado : public CCuponsPerdidosBase, public ::testing::WithParamInterface<ZtBackendTeste> {};
+
+TEST_P(OutroCaixaCopiado, NothingOfTheOtherECFIsSentByThisTill) {
+    ZT_PREPARA(Prepara(GetParam()));
+    // The back office has the till collect the printer's figures at each
+    // operator change (stored as an operator-change record with its cash).
+    ASSERT_TRUE(m_dia->AlteraBaseCentral({"UPDATE ecf SET coleta_leitura_x = 1"})) << Falhas();
+    std::string pasta;
+    std::vector<std::string> outro;
+    int ecf = 0;
+    // The company and the day opened, the till handed to the cashier (an
+    // operator change), a sale; the files as they are then are the other
+    // till's, before its synchronisation.
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas + 1, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        const auto cupons = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC);
+        if (cupons.size() != 1) return false;
+        ecf = cupons[0].iPonteiroECF;
+        outro = Movimentos();
+        return Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos &&
+               !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    ASSERT_EQ(CuponsImpressos(pasta).size(), 1u);
+    static_assert(kMovimentos[8] == ARQ_DPL_TROCA_OPERADOR);
+    ASSERT_GT(outro[8].size(), sizeof(REG_DPL_TROCA_OPERADOR)) << "no operator change was written";
+    // This till's own went up, the operator changes with them.
+    ASSERT_GT(RegistrosCentrais("troca_operador", ecf), 0);
+    ASSERT_EQ(RegistrosCentrais("cupom", ecf), 1);
+
+    RestauraMovimentos(outro);
+    DeOutroCaixa(ecf);
+    OutroECF<REG_DPL_TROCA_OPERADOR>(ARQ_DPL_TROCA_OPERADOR, ecf);
+    const int outroECF = ecf + 1;
+    ASSERT_FALSE(RegistrosLocaisDemo<REG_DPL_TROCA_OPERADOR>(ARQ_DPL_TROCA_OPERADOR).empty());
+
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - Erro"), std::string::npos) << r.fita;
+    EXPECT_NE(r.fita.find("de outro ECF"), std::string::npos) << r.fita;
+    EXPECT_NE(r.fita.find("Troca de operador"), std::string::npos) << r.fita;
+    // Nothing of the other ECF in the central database.
+    for (const char* tabela : {"cupom", "log_coo", "troca_operador", "troca_operador_forma", "mapa_resumo"})
+        EXPECT_EQ(RegistrosCentrais(tabela, outroECF), 0) << tabela;
+    // This till's new coupon went up.
+    const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
+    ASSERT_EQ(todos.size(), 2u);
+    for (const SDocumentoJornal& d : todos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    // The other till's records are still here, none marked sent.
+    for (const REG_DPL_TROCA_OPERADOR& t : RegistrosLocaisDemo<REG_DPL_TROCA_OPERADOR>(ARQ_DPL_TROCA_OPERADOR))
+        if (t.iPonteiroECF == outroECF) {
+            EXPECT_EQ(t.cEnviado, 0);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Copias, OutroCaixaCopiado,
+                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
+                         [](const auto& caso) {
+                             return std::string(caso.param == ZtBackendTeste::sqlite ? "SQLite" : "PostgreSQL");
+                         });
+
+// An installation upgraded to the mark (none kept yet) whose first start
+// finds no movement files after a closing's upload removed them, while the
+// central database does not answer: every printed coupon is named as not
+// confirmed, with what to do, and nothing is sold. With the central
+// database answering again, the next start finds them there, says so and
+// sells on; nothing was lost or sent twice.
+class BaseCentralFechada : public CCuponsPerdidosBase, public ::testing::WithParamInterface<ZtBackendTeste> {};
+
+TEST_P(BaseCentralFechada, TheTillWaitsForTheCentralDatabaseAndSellsOnceItHoldsTheCoupons) {
+    ZT_PREPARA(Prepara(GetParam()));
+    std::string pasta;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        VendeDuasUnidades(e, "1004");
+        return Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos &&
+               !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 2u);
+    const int ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+    RemoveMovimentos();
+    ApagaValorRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Tovra ECF\\Cupons na Base Central",
+                       std::string(kEmpresaDemo) + " ECF " + std::to_string(ecf));
+    const std::string conexao = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, "");
+    ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral,
+                                  "host=127.0.0.1 port=1 dbname=nada connect_timeout=2"),
+              ERROR_SUCCESS);
+
+    const SReinicio fechada = Reinicia(false);
+    EXPECT_FALSE(fechada.vendeu) << fechada.caixas;
+    for (const SDocumentoJornal& d : impressos) EXPECT_NE(fechada.caixas.find(CCF(d.ccf)), std::string::npos);
+    EXPECT_NE(fechada.caixas.find(Cp1252ToUtf8("a base central não pôde ser consultada")), std::string::npos)
+        << fechada.caixas;
+    EXPECT_NE(fechada.caixas.find(Cp1252ToUtf8("consultada de novo a cada cupom")), std::string::npos)
+        << fechada.caixas;
+    EXPECT_EQ(CuponsImpressos(pasta).size(), 2u);
+
+    ASSERT_EQ(GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBaseCentral, kValorConexaoBaseCentral, conexao),
+              ERROR_SUCCESS);
+    const SReinicio aberta = Reinicia();
+    EXPECT_TRUE(aberta.vendeu) << aberta.caixas;
+    EXPECT_NE(aberta.caixas.find(Cp1252ToUtf8("já está na base central")), std::string::npos) << aberta.caixas;
+    EXPECT_NE(aberta.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << aberta.fita;
+    const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
+    ASSERT_EQ(todos.size(), 3u);
+    for (const SDocumentoJornal& d : todos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+}
+
+INSTANTIATE_TEST_SUITE_P(Atualizacao, BaseCentralFechada,
+                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
+                         [](const auto& caso) {
+                             return std::string(caso.param == ZtBackendTeste::sqlite ? "SQLite" : "PostgreSQL");
+                         });
+
+// The next start of the till, run by Reinicia in a process of its own on the
+// test's root: the program started as the shop starts it (its start's checks
+// and boxes), a sale of 1005 tried, then the synchronisation from the menu.
+TEST(ProximoInicio, TentaVenderESincroniza) {
+    const char* resultado = std::getenv(kVariavelReinicio);
+    const char* raiz = std::getenv(kVariavelRaiz);
+    if (!resultado || !raiz) GTEST_SKIP() << "só no processo do próximo início";
+    ::setenv("ZT_ROOT", raiz, 1);
+    CDiaRoteiro dia{SOpcoesDia{}};
+    SReinicio r;
+    const bool ok = dia.ExecutaCom(0, [&](Estado& e) {
+        e.fechaInesperadas = true;
+        const size_t impressos = CuponsImpressos(e.marca->pastaEstado).size();
+        VendeDuasUnidades(e, "1005");
+        r.vendeu = !e.Tela()->Logica().Venda().cupomAberto && CuponsImpressos(e.marca->pastaEstado).size() == impressos + 1;
+        const char* sincroniza = std::getenv(kVariavelSincroniza);
+        if (!sincroniza || std::string(sincroniza) != "0") r.fita = Sincroniza(e);
+        return true;
+    });
+    for (const std::string& caixa : dia.CaixasMostradas()) r.caixas += caixa + "\n";
+    GravaReinicio(resultado, r);
+    std::string falhas;
+    for (const std::string& f : dia.Falhas()) falhas += f + "\n";
+    EXPECT_TRUE(ok) << falhas;
+}
 
 }  // namespace

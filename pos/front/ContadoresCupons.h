@@ -15,7 +15,9 @@ inline constexpr const char* kTextoContadoresIlegiveis =
 // read: false through `lidos` and no line, or, without `lidos`, the line
 // kTextoContadoresIlegiveis. Empty when nothing is missing. `naBaseCentral`,
 // when given, gets the lines of the coupons the files lack and the central
-// database holds (said, no loss).
+// database holds (said, no loss). `alheios`, when given, tells files that
+// hold coupons this printer never printed (nothing of them may be sent).
 std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora, CZTAppInfo& app,
                                                     bool* lidos = nullptr,
-                                                    std::vector<std::string>* naBaseCentral = nullptr);
+                                                    std::vector<std::string>* naBaseCentral = nullptr,
+                                                    bool* alheios = nullptr);

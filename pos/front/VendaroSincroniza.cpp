@@ -129,10 +129,14 @@ bool CVendaroFormViewLogica::SincronizaBases(const std::string& empresa, uint16_
     // stands: a coupon the printer printed that neither the files nor the
     // central database hold is named and the step is no success. The
     // upload then sends only this ECF's whole coupons (another ECF's, from
-    // copied files, never) and removes no file.
+    // copied files, never) and removes no file. Files holding coupons this
+    // printer never printed (another till's under the same ECF number) are
+    // not sent at all.
     std::vector<std::string> naBaseCentral;
-    const std::vector<std::string> faltando = CuponsFaltandoNaImpressora(m_impressora, m_appInfo, nullptr, &naBaseCentral);
-    const bool enviados = dados.AtualizaMovimentosECF(empresa, usuario, sessao, escolher) && faltando.empty();
+    bool alheios = false;
+    const std::vector<std::string> faltando =
+        CuponsFaltandoNaImpressora(m_impressora, m_appInfo, nullptr, &naBaseCentral, &alheios);
+    const bool enviados = !alheios && dados.AtualizaMovimentosECF(empresa, usuario, sessao, escolher) && faltando.empty();
     AdicionaLinhaFitaDetalhe("Cadastros Opcionais ...");
     for (size_t i = 0; i < kGrupos.size(); ++i) {
         if (gruposSincronizacao[i] != 1) continue;

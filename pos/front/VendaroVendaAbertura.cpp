@@ -102,7 +102,8 @@ bool CVendaroFormViewLogica::LeContadoresCupomAberto(bool hojeSeFalhar) {
 }
 
 std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora, CZTAppInfo& app, bool* lidos,
-                                                    std::vector<std::string>* naBaseCentral) {
+                                                    std::vector<std::string>* naBaseCentral, bool* alheios) {
+    if (alheios) *alheios = false;
     bool aberto = false;
     char ccf[32] = {}, coo[32] = {};
     if (lidos) *lidos = true;
@@ -115,7 +116,7 @@ std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora,
         return {kTextoContadoresIlegiveis};
     }
     return CVendaroDados().CuponsFaltando(app.GetCodigoEmpresa(), app.GetControle().iPonteiroECF, Numero(ccf),
-                                          aberto ? Numero(coo) : 0, naBaseCentral);
+                                          aberto ? Numero(coo) : 0, naBaseCentral, alheios);
 }
 
 bool CVendaroFormViewLogica::ArquivosCuponsIntegros(bool exigeContadores) {

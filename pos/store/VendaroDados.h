@@ -81,8 +81,14 @@ public:
     // stored. Empty when nothing is missing, else one line per gap naming
     // the COOs (or CCFs) and the file. `naBaseCentral`, when given, gets a
     // line per gap the central database holds (no loss: said, not refused).
+    // A coupon of this ECF in the files or the log past the printer's counter
+    // was never printed by this printer: the files are another till's (the
+    // same ECF number elsewhere) or another printer's; it is named, the files
+    // count for nothing in the check, and `alheios`, when given, is set
+    // (nothing of them may be sent as this ECF's).
     std::vector<std::string> CuponsFaltando(const std::string& empresa, int32_t ecf, int32_t ccfImpressora,
-                                            int32_t cooAberto, std::vector<std::string>* naBaseCentral = nullptr);
+                                            int32_t cooAberto, std::vector<std::string>* naBaseCentral = nullptr,
+                                            bool* alheios = nullptr);
     // The highest CCF of ECF `ecf` the central database was seen holding
     // (an upload it accepted, or its answer), kept by the installation in
     // its settings store, outside the movement files; 0 when none.

@@ -801,7 +801,9 @@ bool CVendaroDados::MarcaCCFNaBaseCentral(const std::string& empresa, int32_t ec
 }
 
 std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empresa, int32_t ecf, int32_t ccfImpressora,
-                                                       int32_t cooAberto, std::vector<std::string>* naBaseCentral) {
+                                                       int32_t cooAberto, std::vector<std::string>* naBaseCentral,
+                                                       bool* alheios) {
+    if (alheios) *alheios = false;
     std::string caminhoCupons, caminhoLog;
     if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons) || !NomeArquivo(ARQ_DPL_LOGCOO, empresa, &caminhoLog))
         return {"Arquivos de movimento da empresa " + empresa + " sem nome."};
@@ -841,6 +843,24 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
             }
         }
         std::vector<std::string> linhas;
+        // Nothing this printer stored can be past its own counter: such
+        // files were written beside another printer (another till under
+        // the same ECF number, or a printer since replaced). They prove
+        // nothing of this printer's coupons, so the check below takes its
+        // floor from the installation's mark and the central database only.
+        if (maiorCCF > ccfImpressora) {
+            if (alheios) *alheios = true;
+            char linha[320];
+            std::snprintf(linha, sizeof linha,
+                          "Os arquivos de movimento têm o cupom CCF %06d do ECF %d, além do contador desta "
+                          "impressora (CCF %06d): não foram gravados com esta impressora (são de outro caixa ou de "
+                          "outra impressora) e nada deles é enviado como deste ECF: ",
+                          static_cast<int>(maiorCCF), static_cast<int>(ecf), static_cast<int>(ccfImpressora));
+            linhas.push_back(linha + caminhoCupons + ".");
+            coos.clear();
+            finalizados.clear();
+            maiorCCF = 0;
+        }
         std::set<uint32_t> ditos;
         for (const REG_DPL_LOGCOO& log : finalizados) {
             const auto coo = static_cast<int32_t>(log.lCOO);
@@ -869,7 +889,11 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
                 std::string linha = FaixaCCF(de, ate) + (de == ate ? " impresso pelo ECF " : " impressos pelo ECF ") +
                                     std::to_string(ecf) + (de == ate ? " e ausente de " : " e ausentes de ") +
                                     caminhoCupons;
-                linha += consultada ? " e da base central." : " (a base central não pôde ser consultada).";
+                // Asked again before every coupon: once it answers and holds
+                // them, the sale goes on with no restore.
+                linha += consultada ? " e da base central."
+                                    : " (a base central não pôde ser consultada: é consultada de novo a cada cupom "
+                                      "e, se os guardar, as vendas continuam).";
                 linhas.push_back(linha);
             }
             if (naBaseCentral) {

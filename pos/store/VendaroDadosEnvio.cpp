@@ -114,6 +114,16 @@ bool RecusaDaBase(CBibliotecaRostal& rostal, std::string* motivo) {
     return recusa && recusa(motivo);
 }
 
+// A record of another ECF than this till's (another till's files copied
+// in): this till never sends it; the line that names it on the tape.
+std::string LinhaDeOutroECF(const std::string& oque, int ecf, int esteECF, const std::string& caminho) {
+    char texto[96];
+    std::snprintf(texto, sizeof texto, " do ECF %d em ", ecf);
+    std::string linha = oque + texto + caminho;
+    std::snprintf(texto, sizeof texto, ": de outro ECF (este caixa é o ECF %d), não vai por este caixa.", esteECF);
+    return linha + texto;
+}
+
 // Deletes a file; a folder in its place is not a file and stays.
 bool RemoveArquivo(const std::string& caminho) { return ::unlink(caminho.c_str()) == 0; }
 
@@ -427,12 +437,24 @@ bool CVendaroDados::EnviaMapaResumo(const std::string& empresa, uint16_t u, int3
     CBibliotecaRostal rostal;
     const auto envia = rostal.Entrada<RostalMapaResumoFn>("OnAtuMovECF_MapaResumo");
     if (!envia) return false;
+    const REG_DPL_CONTROLE* sessao = Sessao();
+    if (!sessao) return false;
+    bool resultado = true;
     CZTArqEx a7;
     const int n = ZtQuantidadeRegistros(a6);
     for (int r = 1; r <= n; ++r) {
         REG_DPL_MAPA_RESUMO mapa{};
         if (a6.LeRegistro(r, &mapa) != 0) return false;
         if (mapa.cEnviado == 1) continue;
+        if (mapa.iPonteiroECF != sessao->iPonteiroECF) {
+            char texto[64];
+            std::snprintf(texto, sizeof texto, "Mapa Resumo da redução Z %04d", static_cast<int>(mapa.iContReducaoZ));
+            const std::string linha = LinhaDeOutroECF(texto, mapa.iPonteiroECF, sessao->iPonteiroECF, c6);
+            m_avisosEnvio.push_back(linha);
+            ZtDiagnostico("EnviaMovimentos", linha);
+            resultado = false;
+            continue;
+        }
         // The day's summary goes only after every coupon of that day and ECF.
         T_Lista<CJQDPLDadosCupomFiscal> cupons;
         if (!ListaCuponsFiscais(empresa, mapa.iDataMovimento, mapa.iPonteiroECF, &cupons)) return false;
@@ -454,7 +476,7 @@ bool CVendaroDados::EnviaMapaResumo(const std::string& empresa, uint16_t u, int3
         int pos = r;
         if (ZtGravaRegistroLocal(a6, &mapa, &pos) != 0) return false;
     }
-    return true;
+    return resultado;
 }
 
 // A refused operator change does not hold back the ones after it: each is a
@@ -468,6 +490,8 @@ bool CVendaroDados::EnviaTrocaOperador(const std::string& empresa, uint16_t u, i
     CBibliotecaRostal rostal;
     const auto envia = rostal.Entrada<RostalTrocaOperadorFn>("OnAtuMovECF_TrocaOperador");
     if (!envia) return false;
+    const REG_DPL_CONTROLE* sessao = Sessao();
+    if (!sessao) return false;
     bool resultado = true;
     CZTArqEx a10;
     const int n = ZtQuantidadeRegistros(a9);
@@ -478,6 +502,15 @@ bool CVendaroDados::EnviaTrocaOperador(const std::string& empresa, uint16_t u, i
             continue;
         }
         if (troca.cEnviado == 1) continue;
+        if (troca.iPonteiroECF != sessao->iPonteiroECF) {
+            char texto[64];
+            std::snprintf(texto, sizeof texto, "Troca de operador COO %06u", static_cast<unsigned>(troca.lCOO));
+            const std::string linha = LinhaDeOutroECF(texto, troca.iPonteiroECF, sessao->iPonteiroECF, c9);
+            m_avisosEnvio.push_back(linha);
+            ZtDiagnostico("EnviaMovimentos", linha);
+            resultado = false;
+            continue;
+        }
         std::vector<REG_DPL_TROCA_OPERADOR_FORMA_PGTO> formas;
         REG_DPL_TROCA_OPERADOR enviada = troca;
         if (!LeFormasPgtoTrocaOperador(empresa, troca, &formas, &a10) || !envia(empresa, u, l, &enviada, &formas)) {

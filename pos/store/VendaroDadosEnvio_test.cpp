@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -140,10 +141,10 @@ protected:
         ASSERT_TRUE(m_dados.GravaCupomFiscal(kDemo, c, &itens3, &parcelas3, &nenhum, ""));
     }
 
-    void GravaMapa() {
+    void GravaMapa(uint16_t ecf = kECF) {
         REG_DPL_MAPA_RESUMO m{};
         m.iDataMovimento = kDia;
-        m.iPonteiroECF = kECF;
+        m.iPonteiroECF = ecf;
         m.iContReducaoZ = 7;
         m.lCOOInicial = 101;
         m.lCOOFinal = 104;
@@ -153,13 +154,13 @@ protected:
         ASSERT_TRUE(m_dados.GravaMapaResumo(kDemo, 0, m, &aliquotas));
     }
 
-    void GravaTrocas(int n) {
+    void GravaTrocas(int n, uint16_t ecf = kECF) {
         for (int i = 1; i <= n; ++i) {
             REG_DPL_TROCA_OPERADOR t{};
             t.lCOO = 200 + i;
             t.iData = kDia;
             t.lHora = 100000 + i;
-            t.iPonteiroECF = kECF;
+            t.iPonteiroECF = ecf;
             t.cTipo = static_cast<uint8_t>(1 + i % 2);
             std::vector<REG_DPL_TROCA_OPERADOR_FORMA_PGTO> formas(1);
             formas[0].iPtrFPgto = 1;
@@ -437,6 +438,37 @@ TEST_F(EnvioMovimentos, TrocaRecusadaNaoImpedeAsSeguintes) {
     EXPECT_EQ(t[1].cEnviado, 1);
     EXPECT_EQ(t[2].cEnviado, 0);
     EXPECT_EQ(t[3].cEnviado, 1);
+}
+
+// Another till's Mapa Resumo and operator change copied into this till's
+// files (ECF 2, the session's is 1): neither goes to the bridge nor is
+// marked; each is named with its ECF and file, and the run is no success,
+// so nothing is removed.
+TEST_F(EnvioMovimentos, MapaETrocaDeOutroECFNaoSaemDesteCaixa) {
+    PreparaSessao(1, 44);
+    EscreveCadastros();
+    GravaMapa(kECF + 1);
+    GravaTrocas(1, kECF + 1);
+    Roteiro("");
+    EXPECT_EQ(RodaEnvio(true), 1);
+    EXPECT_TRUE(Chamadas("OnAtuMovECF_MapaResumo").empty());
+    EXPECT_TRUE(Chamadas("OnAtuMovECF_TrocaOperador").empty());
+    const auto mapas = LeTodos<REG_DPL_MAPA_RESUMO>(Caminho(ARQ_DPL_MAPA_RESUMO, kDemo));
+    ASSERT_EQ(mapas.size(), 2u);
+    EXPECT_EQ(mapas[1].cEnviado, 0);
+    const auto trocas = LeTodos<REG_DPL_TROCA_OPERADOR>(Caminho(ARQ_DPL_TROCA_OPERADOR, kDemo));
+    ASSERT_EQ(trocas.size(), 2u);
+    EXPECT_EQ(trocas[1].cEnviado, 0);
+    std::ifstream avisos(m_root.path() + "envio-avisos.txt");
+    std::string texto((std::istreambuf_iterator<char>(avisos)), std::istreambuf_iterator<char>());
+    EXPECT_NE(texto.find("Mapa Resumo da redução Z 0007 do ECF 2 em " + Caminho(ARQ_DPL_MAPA_RESUMO, kDemo) +
+                         ": de outro ECF (este caixa é o ECF 1)"),
+              std::string::npos)
+        << texto;
+    EXPECT_NE(texto.find("Troca de operador COO 000201 do ECF 2 em " + Caminho(ARQ_DPL_TROCA_OPERADOR, kDemo) +
+                         ": de outro ECF (este caixa é o ECF 1)"),
+              std::string::npos)
+        << texto;
 }
 
 // The run removes the sent log and writes its closing entry (kind 16) as
