@@ -3,9 +3,11 @@
 // a fresh installation, and README's ten steps typed with xdotool into
 // whatever window has the keyboard, as a person at the VNC viewer types
 // them: no window activated, no field selected or focused by the test. The
-// keys come out of README.md; what each step promises is checked on the
-// simulated printer's tape and journal. Each wait is for a condition (a
-// window taking the keyboard, a line on the tape), with a generous bound.
+// keys and the controls come out of README.md (a control by the letter the
+// program's caption gives it); what each step promises is checked on the
+// simulated printer's tape and journal, the amounts worked by hand from the
+// demo seed's prices. Each wait is for a condition (a window taking the
+// keyboard, a line on the tape, the till idle), with a generous bound.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -50,38 +52,26 @@ std::string Aspas(const std::string& texto) {
     return r + "'";
 }
 
-// Cents of a figure as the printer writes it ("1.234,56", "-8,94").
-long Centavos(const std::string& figura) {
-    long v = 0;
-    for (char c : figura)
-        if (c >= '0' && c <= '9') v = v * 10 + (c - '0');
-    return figura.find('-') != std::string::npos ? -v : v;
-}
+// Cents as the printer writes a figure ("5,69").
 std::string Figura(long centavos) {
     char t[32];
     std::snprintf(t, sizeof t, "%ld,%02ld", centavos / 100, centavos % 100);
     return t;
 }
 
-// What the coupon on a piece of tape comes to: each item's value (the last
-// figure of the line under its "NNN code" line) less each item cancelled.
-long TotalDaFita(const std::string& trecho) {
-    std::istringstream linhas(trecho);
-    std::vector<std::string> l;
-    for (std::string s; std::getline(linhas, s);) l.push_back(s);
-    long total = 0;
-    const auto ultimo = [](const std::string& s) { return s.substr(s.find_last_of(' ') + 1); };
-    for (size_t i = 0; i < l.size(); ++i) {
-        const std::string& s = l[i];
-        if (s.size() > 4 && std::isdigit(static_cast<unsigned char>(s[0])) &&
-            std::isdigit(static_cast<unsigned char>(s[1])) && std::isdigit(static_cast<unsigned char>(s[2])) &&
-            s[3] == ' ' && i + 1 < l.size())
-            total += Centavos(ultimo(l[i + 1]));
-        else if (s.rfind("CANCELAMENTO ITEM", 0) == 0)
-            total += Centavos(ultimo(s));
-    }
-    return total;
+// The demo seed's retail prices (table 1, the company's and CLI1001's), in
+// cents, of the codes README's steps sell: product n (code 1000 + n, bar code
+// 7891000000000 + n) costs 1,50 + (n x 0,37 mod 48,50). A README naming
+// another code fails here, where its price is to be worked out.
+long PrecoDoSeed(const std::string& codigo) {
+    if (codigo == "1004") return 150 + 4 * 37;            // 2,98
+    if (codigo == "7891000000005") return 150 + 5 * 37;   // 3,35
+    ADD_FAILURE() << "no hand-worked price for the code " << codigo;
+    return 0;
 }
+// Product 1 (code 1001, 1,87 the kg) on the simulated scale's 1,250 kg:
+// 2,3375, charged 2,34.
+constexpr long kPesado1001 = 234;
 
 // Processes of this computer named like the till, as its start counts them.
 int CaixasNoComputador() {
@@ -250,6 +240,28 @@ protected:
         return {};
     }
     std::string Fita() { return Le(m_root.path() + "ecfsim/" + PastaImpressora() + "/tape.txt"); }
+    // The till idle, ready for the next key: the keyboard at its main window,
+    // no other window of it on the display (a progress window, a box), and
+    // every approval the TEF manager gave settled in the manager's ledger (a
+    // card sale's last step confirms it, in a progress window of its own).
+    bool Ociosa() {
+        if (Foco().id != m_principal) return false;
+        std::istringstream visiveis(Xdo("search --onlyvisible --name ."));
+        for (std::string id; std::getline(visiveis, id);)
+            if (id != m_principal) return false;
+        std::istringstream razao(Le(m_root.path() + "tefsim/ledger"));
+        std::set<std::string> abertas;
+        for (std::string linha; std::getline(razao, linha);) {
+            const size_t p = linha.find(" nsu=");
+            if (p == std::string::npos) continue;
+            const std::string nsu = linha.substr(p + 5, linha.find(' ', p + 5) - p - 5);
+            if (linha.rfind("APROVADA ", 0) == 0)
+                abertas.insert(nsu);
+            else if (linha.rfind("CONFIRMADA ", 0) == 0 || linha.rfind("DESFEITA ", 0) == 0)
+                abertas.erase(nsu);
+        }
+        return abertas.empty();
+    }
     std::vector<SDocumentoJornal> Documentos(const std::string& tipo) {
         std::vector<SDocumentoJornal> r;
         const std::string pasta = PastaImpressora();
@@ -380,12 +392,10 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
     // authorisation window, Return; an intermediate X reading prints.
     const auto trocaOperador = [&](const std::string& usuario, const std::string& senha, size_t leituras) {
         // A key typed while the till is still busy (the card's last step
-        // ends in a progress window of its own) is taken by that window: as
-        // a person would, the menu is chosen again when nothing opened.
-        for (int vez = 0; vez < 2; ++vez) {
-            Menu(passos[2].citacoes.at(0));
-            if (Aguarda([&] { return Nomeada(Foco(), "Autorização"); }, 15)) break;
-        }
+        // ends in a progress window of its own) is lost: as a person waits
+        // for the screen to settle, the menu is chosen once the till is idle.
+        if (!Espera([&] { return Ociosa(); }, "the till idle", 120)) return false;
+        Menu(passos[2].citacoes.at(0));
         if (!EsperaJanela("Autorização")) return false;
         Digita(usuario);
         Tecla("Tab");
@@ -399,16 +409,31 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
         ASSERT_TRUE(trocaOperador(Codigo(passos, 3, 0), Codigo(passos, 3, 1), 2));
     }
 
-    // 4-7. The first coupon: the customer (Alt+L, the letter of "Cliente"),
-    // the product by its code (Alt+R, "Produto"'s letter), the quantity, F9;
-    // the bar code left with Tab; the weighed product in "Venda com Balança".
+    // The controls README's steps name, reached as a person at the keyboard
+    // reaches them: Alt and the letter the program's caption gives them (a
+    // field by its caption, "Cliente:"; a choice by its own, "Item").
+    const auto letra = [](const char* fonte, const std::string& legenda) {
+        const char l = LetraDaLegenda(fonte, legenda);
+        return l ? "alt+" + std::string(1, l) : std::string();
+    };
+    const char* const tela = "pos/front/qt/VendaroFormViewQt.cpp";
+    const std::string campoCliente = letra(tela, CitacaoApos(passos, 4, "click") + ":");
+    const std::string campoProduto = letra(tela, CitacaoApos(passos, 5, "click") + ":");
+    const std::string campoBarras = letra(tela, CitacaoApos(passos, 6, "typed in") + ":");
+    const std::string escolhaCancelamento =
+        letra("pos/payment/qt/VendaroFechamentoQt.cpp", CitacaoApos(passos, 8, "choose"));
+    ASSERT_FALSE(campoCliente.empty() || campoProduto.empty() || campoBarras.empty() || escolhaCancelamento.empty());
+
+    // 4-7. The first coupon: the customer in the field README clicks, the
+    // product by its code in the next, the quantity, F9; the bar code left
+    // with Tab; the weighed product in "Venda com Balança".
     const size_t inicioCupom = Fita().size();
     {
         SCOPED_TRACE("passos 4 e 5");
-        Tecla("alt+l");
+        Tecla(campoCliente);
         Digita(Codigo(passos, 4, 0));
         Tecla("Tab");
-        Tecla("alt+r");
+        Tecla(campoProduto);
         Digita(Codigo(passos, 5, 0));
         Tecla("Tab");
         Digita(Codigo(passos, 5, 1));
@@ -421,7 +446,7 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
     }
     {
         SCOPED_TRACE("passo 6");
-        Tecla("alt+r");
+        Tecla(campoBarras);
         Digita(Codigo(passos, 6, 0));
         Tecla("Tab");
         ASSERT_TRUE(Espera([&] { return NaFita(inicioCupom, "\n002 "); }, "item 2 (the bar code) on the tape"));
@@ -446,15 +471,15 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
         EXPECT_EQ(linha.substr(linha.find_last_of(' ') + 1), "2,34") << linha;
     }
 
-    // 8. F8, F8 to the cancellations, "Item" (Alt+I), the number typed as it
-    // stands, OK (Return); the supervisor's name and password; the item is
-    // cancelled on the tape.
+    // 8. F8, F8 to the cancellations, the choice README names ("Item") by its
+    // letter, the number typed as it stands, OK (Return); the supervisor's
+    // name and password; the item is cancelled on the tape.
     {
         SCOPED_TRACE("passo 8");
         Tecla("F8");
         ASSERT_TRUE(EsperaJanela("Painel de Controle"));
         Tecla("F8");
-        Tecla("alt+i");
+        Tecla(escolhaCancelamento);
         const std::string numero = Codigo(passos, 8, 0);
         Digita(numero);
         Tecla("Return");
@@ -470,10 +495,16 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
     }
 
     // 9. F6, the amount and "d", F9: the coupon closes in cash. The amount
-    // is what the tape comes to: 3,35 + 2,34 = 5,69 with item 1 cancelled.
+    // worked from the seed's prices: step 5's 3 x 2,98 = 8,94, step 6's 3,35,
+    // step 7's 2,34, less the item step 8 cancels (item 1): 5,69.
     {
         SCOPED_TRACE("passo 9");
-        const std::string total = Figura(TotalDaFita(Fita().substr(inicioCupom)));
+        const long itens[] = {std::atol(Codigo(passos, 5, 1).c_str()) * PrecoDoSeed(Codigo(passos, 5, 0)),
+                              PrecoDoSeed(Codigo(passos, 6, 0)), kPesado1001};
+        const size_t cancelado = static_cast<size_t>(std::atoi(Codigo(passos, 8, 0).c_str()));
+        ASSERT_TRUE(cancelado >= 1 && cancelado <= 3) << "README, passo 8: item " << cancelado;
+        const std::string total = Figura(itens[0] + itens[1] + itens[2] - itens[cancelado - 1]);
+        EXPECT_EQ(total, "5,69");
         Tecla("F6");
         ASSERT_TRUE(EsperaJanela("Finalização da Venda - Resumido"));
         Digita(total + Codigo(passos, 9, 0));
@@ -500,13 +531,13 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
         ASSERT_TRUE(cartao != codigos.end() && administradora != codigos.end())
             << "README, passo 9: sem a letra do cartão ou o código da administradora";
         const size_t inicio = Fita().size();
-        Tecla("alt+r");
+        Tecla(campoProduto);
         Digita(Codigo(passos, 5, 0));
         Tecla("Tab");
         Tecla("F9");
         ASSERT_TRUE(Espera([&] { return NaFita(inicio, "\n001 " + Codigo(passos, 5, 0) + " "); }, "the card coupon's item"));
         ASSERT_TRUE(principal("after the card coupon's item"));
-        const std::string total = Figura(TotalDaFita(Fita().substr(inicio)));
+        const std::string total = Figura(PrecoDoSeed(Codigo(passos, 5, 0)));   // one unit: 2,98
         Tecla("F6");
         ASSERT_TRUE(EsperaJanela("Finalização da Venda - Resumido"));
         const std::string fechamento = m_ultima;
