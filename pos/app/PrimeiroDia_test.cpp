@@ -462,6 +462,35 @@ std::string TrechoDaPergunta(const std::string& citada) {
     return Utf8ToCp1252(trecho);
 }
 
+// A caption's text without its letter's "&".
+std::string SemLetra(const QString& texto) {
+    QString t = texto;
+    t.remove(QLatin1Char('&'));
+    return t.toStdString();
+}
+// The field README names ("Cliente"), as a person finds it: the one whose
+// caption reads the name, then ":", under `raiz`; null, with a failure, when
+// none or more than one does.
+QWidget* CampoDaLegenda(QWidget* raiz, const std::string& nome) {
+    std::vector<QWidget*> campos;
+    if (raiz)
+        for (QLabel* l : raiz->findChildren<QLabel*>())
+            if (l->buddy() && SemLetra(l->text()) == nome + ":") campos.push_back(l->buddy());
+    if (campos.size() == 1) return campos[0];
+    ADD_FAILURE() << campos.size() << " campos com a legenda \"" << nome << ":\"";
+    return nullptr;
+}
+// The choice README names ("Item"): the one option under `raiz` that reads it.
+QWidget* EscolhaDaLegenda(QWidget* raiz, const std::string& nome) {
+    std::vector<QWidget*> opcoes;
+    if (raiz)
+        for (QRadioButton* b : raiz->findChildren<QRadioButton*>())
+            if (SemLetra(b->text()) == nome) opcoes.push_back(b);
+    if (opcoes.size() == 1) return opcoes[0];
+    ADD_FAILURE() << opcoes.size() << " opções \"" << nome << "\"";
+    return nullptr;
+}
+
 // The operator's gestures on the running window: a click into a field,
 // then keys typed where the focus stands.
 void ClicaEDigita(Estado& e, QWidget* campo, const std::string& texto) {
@@ -557,7 +586,7 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
         {
             SCOPED_TRACE("passo 4");
             e.Ativa();
-            ClicaEDigita(e, tela->Controle(ctl::Cliente), Codigo(passos, 4, 0));
+            ClicaEDigita(e, CampoDaLegenda(tela, CitacaoApos(passos, 4, "click")), Codigo(passos, 4, 0));
             TeclaNoFoco(e, Qt::Key_Tab);
             EXPECT_NE(logica.Venda().clienteAceito, 0u);
             if (auto* nome = e.Controle<QLabel>(tela, 1005)) {
@@ -569,7 +598,7 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
         {
             SCOPED_TRACE("passo 5");
             const size_t antes = logica.Itens().size();
-            ClicaEDigita(e, tela->Controle(ctl::Produto), Codigo(passos, 5, 0));
+            ClicaEDigita(e, CampoDaLegenda(tela, CitacaoApos(passos, 5, "click")), Codigo(passos, 5, 0));
             TeclaNoFoco(e, Qt::Key_Tab);
             EXPECT_EQ(QApplication::focusWidget(), tela->Controle(ctl::Quantidade));
             e.DigitaNoFoco(Codigo(passos, 5, 1));
@@ -585,7 +614,7 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
         {
             SCOPED_TRACE("passo 6");
             const size_t antes = logica.Itens().size();
-            ClicaEDigita(e, tela->Controle(ctl::Produto), Codigo(passos, 6, 0));
+            ClicaEDigita(e, CampoDaLegenda(tela, CitacaoApos(passos, 6, "typed in")), Codigo(passos, 6, 0));
             TeclaNoFoco(e, Qt::Key_Tab);
             EXPECT_EQ(logica.Itens().size(), antes + 1);
         }
@@ -631,7 +660,7 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
                 TeclaNoFoco(e, Qt::Key_F8);
                 EXPECT_EQ(abas->currentIndex(), kPagCancelamentos);
                 QWidget* pagina = abas->widget(kPagCancelamentos);
-                e.Clica(e.Controle(pagina, kCanItem));
+                e.Clica(EscolhaDaLegenda(pagina, CitacaoApos(passos, 8, "choose")));
                 // "Item" chosen leaves the focus in the number, which the
                 // number typed replaces.
                 QApplication::processEvents();
