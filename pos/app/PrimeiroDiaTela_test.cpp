@@ -33,6 +33,7 @@
 #include "platform/win/CodePage.h"
 #include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/app/testing/PassosReadme.h"
+#include "pos/app/testing/PrecosDoSeed.h"
 
 namespace {
 
@@ -52,26 +53,20 @@ std::string Aspas(const std::string& texto) {
     return r + "'";
 }
 
-// Cents as the printer writes a figure ("5,69").
-std::string Figura(long centavos) {
-    char t[32];
-    std::snprintf(t, sizeof t, "%ld,%02ld", centavos / 100, centavos % 100);
-    return t;
+// The figure at the end of the document's line that starts with `rotulo`
+// ("TOTAL R$"; the journal's "|" before each printed line left aside); empty
+// when there is no such line.
+std::string Linha(const std::string& documento, const std::string& rotulo) {
+    std::istringstream linhas(documento);
+    for (std::string l; std::getline(linhas, l);) {
+        if (!l.empty() && l[0] == '|') l.erase(0, 1);
+        if (l.rfind(rotulo, 0) != 0) continue;
+        while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
+        return l.substr(l.find_last_of(' ') + 1);
+    }
+    return {};
 }
 
-// The demo seed's retail prices (table 1, the company's and CLI1001's), in
-// cents, of the codes README's steps sell: product n (code 1000 + n, bar code
-// 7891000000000 + n) costs 1,50 + (n x 0,37 mod 48,50). A README naming
-// another code fails here, where its price is to be worked out.
-long PrecoDoSeed(const std::string& codigo) {
-    if (codigo == "1004") return 150 + 4 * 37;            // 2,98
-    if (codigo == "7891000000005") return 150 + 5 * 37;   // 3,35
-    ADD_FAILURE() << "no hand-worked price for the code " << codigo;
-    return 0;
-}
-// Product 1 (code 1001, 1,87 the kg) on the simulated scale's 1,250 kg:
-// 2,3375, charged 2,34.
-constexpr long kPesado1001 = 234;
 
 // Processes of this computer named like the till, as its start counts them.
 int CaixasNoComputador() {
@@ -241,14 +236,18 @@ protected:
     }
     std::string Fita() { return Le(m_root.path() + "ecfsim/" + PastaImpressora() + "/tape.txt"); }
     // The till idle, ready for the next key: the keyboard at its main window,
-    // no other window of it on the display (a progress window, a box), and
-    // every approval the TEF manager gave settled in the manager's ledger (a
-    // card sale's last step confirms it, in a progress window of its own).
+    // no other window on the display (a progress window, a box; named, or
+    // the till's own even without a name), and every approval the TEF
+    // manager gave settled in the manager's ledger (a card sale's last step
+    // confirms it, in a progress window of its own).
     bool Ociosa() {
         if (Foco().id != m_principal) return false;
-        std::istringstream visiveis(Xdo("search --onlyvisible --name ."));
+        if (m_pidPrincipal.empty()) m_pidPrincipal = Xdo("getwindowpid " + m_principal);
+        std::string janelas = Xdo("search --onlyvisible --name .");
+        if (!m_pidPrincipal.empty()) janelas += "\n" + Xdo("search --onlyvisible --pid " + m_pidPrincipal);
+        std::istringstream visiveis(janelas);
         for (std::string id; std::getline(visiveis, id);)
-            if (id != m_principal) return false;
+            if (!id.empty() && id != m_principal) return false;
         std::istringstream razao(Le(m_root.path() + "tefsim/ledger"));
         std::set<std::string> abertas;
         for (std::string linha; std::getline(razao, linha);) {
@@ -276,7 +275,7 @@ protected:
         return fita.size() > desde && fita.find(texto, desde) != std::string::npos;
     }
 
-    std::string m_saida, m_tela, m_principal, m_ultima;
+    std::string m_saida, m_tela, m_principal, m_ultima, m_pidPrincipal;
     std::set<std::string> m_janelas;
     pid_t m_pid = 0;
     bool m_terminou = false;
@@ -432,12 +431,12 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
         SCOPED_TRACE("passos 4 e 5");
         Tecla(campoCliente);
         Digita(Codigo(passos, 4, 0));
-        Tecla("Tab");
+        Tecla(TeclaDoPasso(passos, 4, 0));
         Tecla(campoProduto);
         Digita(Codigo(passos, 5, 0));
-        Tecla("Tab");
+        Tecla(TeclaDoPasso(passos, 5, 0));
         Digita(Codigo(passos, 5, 1));
-        Tecla("F9");
+        Tecla(TeclaDoPasso(passos, 5, 1));
         ASSERT_TRUE(Espera([&] { return NaFita(inicioCupom, "001 " + Codigo(passos, 5, 0) + " "); },
                            "item 1 on the tape"));
         EXPECT_NE(Fita().find("\n" + Codigo(passos, 5, 1) + ",000 UN X ", inicioCupom), std::string::npos)
@@ -448,18 +447,18 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
         SCOPED_TRACE("passo 6");
         Tecla(campoBarras);
         Digita(Codigo(passos, 6, 0));
-        Tecla("Tab");
+        Tecla(TeclaDoPasso(passos, 6, 0));
         ASSERT_TRUE(Espera([&] { return NaFita(inicioCupom, "\n002 "); }, "item 2 (the bar code) on the tape"));
     }
     {
         SCOPED_TRACE("passo 7");
         ASSERT_TRUE(principal("before F12"));
-        Tecla("F12");
+        Tecla(TeclaDoPasso(passos, 7, 0));
         ASSERT_TRUE(EsperaJanela("Venda com Balança"));
-        Tecla("F12");
+        Tecla(TeclaDoPasso(passos, 7, 1));
         Digita(Codigo(passos, 7, 0));
-        Tecla("Tab");
-        Tecla("F9");
+        Tecla(TeclaDoPasso(passos, 7, 2));
+        Tecla(TeclaDoPasso(passos, 7, 3));
         ASSERT_TRUE(Espera([&] { return NaFita(inicioCupom, "\n003 " + Codigo(passos, 7, 0) + " "); },
                            "item 3 (weighed) on the tape"));
         ASSERT_TRUE(principal("after the weighed item"));
@@ -476,9 +475,9 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
     // name and password; the item is cancelled on the tape.
     {
         SCOPED_TRACE("passo 8");
-        Tecla("F8");
+        Tecla(TeclaDoPasso(passos, 8, 0));
         ASSERT_TRUE(EsperaJanela("Painel de Controle"));
-        Tecla("F8");
+        Tecla(TeclaDoPasso(passos, 8, 1));
         Tecla(escolhaCancelamento);
         const std::string numero = Codigo(passos, 8, 0);
         Digita(numero);
@@ -505,16 +504,17 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
         ASSERT_TRUE(cancelado >= 1 && cancelado <= 3) << "README, passo 8: item " << cancelado;
         const std::string total = Figura(itens[0] + itens[1] + itens[2] - itens[cancelado - 1]);
         EXPECT_EQ(total, "5,69");
-        Tecla("F6");
+        Tecla(TeclaDoPasso(passos, 9, 0));
         ASSERT_TRUE(EsperaJanela("Finalização da Venda - Resumido"));
         Digita(total + Codigo(passos, 9, 0));
-        Tecla("F9");
+        Tecla(TeclaDoPasso(passos, 9, 1));
         ASSERT_TRUE(Espera([&] { return Documentos("CF").size() == 1; }, "the coupon's end"));
         ASSERT_TRUE(principal("after the cash payment"));
         const std::string cupom = Documentos("CF")[0].texto;
         EXPECT_NE(cupom.find("TOTAL R$"), std::string::npos) << cupom;
         EXPECT_NE(cupom.find("Dinheiro"), std::string::npos) << cupom;
-        EXPECT_NE(cupom.find(" " + total + "\n"), std::string::npos) << cupom;
+        EXPECT_EQ(Linha(cupom, "TOTAL R$"), total) << cupom;
+        EXPECT_EQ(cupom.find("TROCO"), std::string::npos) << cupom;
         EXPECT_NE(cupom.find(Codigo(passos, 4, 0)), std::string::npos) << "the customer typed in step 4\n" << cupom;
         EXPECT_NE(cupom.find("CANCELAMENTO ITEM 001"), std::string::npos) << cupom;
     }
@@ -533,19 +533,19 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
         const size_t inicio = Fita().size();
         Tecla(campoProduto);
         Digita(Codigo(passos, 5, 0));
-        Tecla("Tab");
-        Tecla("F9");
+        Tecla(TeclaDoPasso(passos, 5, 0));
+        Tecla(TeclaDoPasso(passos, 5, 1));
         ASSERT_TRUE(Espera([&] { return NaFita(inicio, "\n001 " + Codigo(passos, 5, 0) + " "); }, "the card coupon's item"));
         ASSERT_TRUE(principal("after the card coupon's item"));
         const std::string total = Figura(PrecoDoSeed(Codigo(passos, 5, 0)));   // one unit: 2,98
-        Tecla("F6");
+        Tecla(TeclaDoPasso(passos, 9, 0));
         ASSERT_TRUE(EsperaJanela("Finalização da Venda - Resumido"));
         const std::string fechamento = m_ultima;
         Digita(total + *cartao);
         ASSERT_TRUE(EsperaJanela("Cartão de Crédito")) << "the card list";
-        Tecla("F8");
+        Tecla(TeclaDoPasso(passos, 9, 2));
         ASSERT_TRUE(EsperaFocoEm(fechamento, "the closing again, after the card list"));
-        Tecla("F9");
+        Tecla(TeclaDoPasso(passos, 9, 3));
         ASSERT_TRUE(EsperaJanela("Administradora Cartão")) << "dialog 130";
         Digita(*administradora);
         Tecla("Return");
@@ -554,7 +554,7 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
         ASSERT_TRUE(principal("after the card payment"));
         const std::string cupom = Documentos("CF")[1].texto;
         EXPECT_NE(cupom.find("Cartão Crédito"), std::string::npos) << cupom;
-        EXPECT_NE(cupom.find(" " + total + "\n"), std::string::npos) << cupom;
+        EXPECT_EQ(Linha(cupom, "TOTAL R$"), total) << cupom;
         EXPECT_GT(Documentos("CD")[0].coo, Documentos("CF")[1].coo) << "the receipt prints after the coupon";
     }
 

@@ -36,6 +36,7 @@
 #include "pos/app/testing/DiaRoteiroTeste.h"
 #include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/app/testing/PassosReadme.h"
+#include "pos/app/testing/PrecosDoSeed.h"
 #include "pos/front/VendaroBalanca.h"
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroDoc.h"
@@ -506,6 +507,17 @@ void TeclaNoFoco(Estado& e, Qt::Key tecla) {
     QApplication::processEvents();
 }
 
+// A key as README names it ("F9", "Tab").
+Qt::Key TeclaQt(const std::string& nome) {
+    if (nome == "Tab") return Qt::Key_Tab;
+    if (nome.size() >= 2 && nome[0] == 'F') {
+        const int n = std::atoi(nome.c_str() + 1);
+        if (n >= 1 && n <= 12) return static_cast<Qt::Key>(Qt::Key_F1 + n - 1);
+    }
+    ADD_FAILURE() << "tecla desconhecida: " << nome;
+    return Qt::Key_unknown;
+}
+
 }  // namespace
 
 // The README's ten steps, as written, on the installation ./run.sh leaves:
@@ -587,7 +599,7 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
             SCOPED_TRACE("passo 4");
             e.Ativa();
             ClicaEDigita(e, CampoDaLegenda(tela, CitacaoApos(passos, 4, "click")), Codigo(passos, 4, 0));
-            TeclaNoFoco(e, Qt::Key_Tab);
+            TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 4, 0)));
             EXPECT_NE(logica.Venda().clienteAceito, 0u);
             if (auto* nome = e.Controle<QLabel>(tela, 1005)) {
                 EXPECT_FALSE(nome->text().trimmed().isEmpty());
@@ -599,10 +611,10 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
             SCOPED_TRACE("passo 5");
             const size_t antes = logica.Itens().size();
             ClicaEDigita(e, CampoDaLegenda(tela, CitacaoApos(passos, 5, "click")), Codigo(passos, 5, 0));
-            TeclaNoFoco(e, Qt::Key_Tab);
+            TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 5, 0)));
             EXPECT_EQ(QApplication::focusWidget(), tela->Controle(ctl::Quantidade));
             e.DigitaNoFoco(Codigo(passos, 5, 1));
-            TeclaNoFoco(e, Qt::Key_F9);
+            TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 5, 1)));
             if (logica.Itens().size() != antes + 1) {
                 ADD_FAILURE() << "o produto não foi vendido";
                 return false;
@@ -615,7 +627,7 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
             SCOPED_TRACE("passo 6");
             const size_t antes = logica.Itens().size();
             ClicaEDigita(e, CampoDaLegenda(tela, CitacaoApos(passos, 6, "typed in")), Codigo(passos, 6, 0));
-            TeclaNoFoco(e, Qt::Key_Tab);
+            TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 6, 0)));
             EXPECT_EQ(logica.Itens().size(), antes + 1);
         }
 
@@ -628,17 +640,17 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
             e.Espera("163", [&](QDialog* d) {
                 auto* abas = e.Controle<QTabWidget>(d, ctlbal::Abas);
                 if (!abas) return;
-                if (abas->currentIndex() != 1) TeclaNoFoco(e, Qt::Key_F12);
+                if (abas->currentIndex() != 1) TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 7, 1)));
                 EXPECT_EQ(abas->currentIndex(), 1);
                 QWidget* codigo = e.Controle(d, ctlbal::FcxCodigo);
                 if (QApplication::focusWidget() != codigo) ClicaEDigita(e, codigo, Codigo(passos, 7, 0));
                 else e.DigitaNoFoco(Codigo(passos, 7, 0));
-                TeclaNoFoco(e, Qt::Key_Tab);
+                TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 7, 2)));
                 if (auto* total = e.Controle<QLineEdit>(d, ctlbal::FcxTotal)) mostrado = total->text().toStdString();
-                TeclaNoFoco(e, Qt::Key_F9);
+                TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 7, 3)));
             });
             e.Ativa();
-            TeclaNoFoco(e, Qt::Key_F12);
+            TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 7, 0)));
             if (logica.Itens().size() != antes + 1) {
                 ADD_FAILURE() << "o item pesado não foi vendido";
                 return false;
@@ -657,7 +669,7 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
             e.Espera("102", [&](QDialog* d) {
                 auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
                 if (!abas) return;
-                TeclaNoFoco(e, Qt::Key_F8);
+                TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 8, 1)));
                 EXPECT_EQ(abas->currentIndex(), kPagCancelamentos);
                 QWidget* pagina = abas->widget(kPagCancelamentos);
                 e.Clica(EscolhaDaLegenda(pagina, CitacaoApos(passos, 8, "choose")));
@@ -675,7 +687,7 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
                 e.Clica(e.Controle(d, 1));
             });
             e.Ativa();
-            TeclaNoFoco(e, Qt::Key_F8);
+            TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 8, 0)));
             const size_t item = static_cast<size_t>(std::atoi(numero.c_str()));
             if (item == 0 || item > logica.Itens().size()) {
                 ADD_FAILURE() << "item " << numero;
@@ -694,11 +706,20 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
             e.Espera("125", [&](QDialog* d) {
                 auto* total = e.Controle<QLineEdit>(d, kResTotalPagar);
                 if (!total) return;
+                // The total to pay worked from the seed's prices: step 5's
+                // items, step 6's, step 7's weighed one, less the one step 8 cancels.
+                const long itens[] = {std::atol(Codigo(passos, 5, 1).c_str()) * PrecoDoSeed(Codigo(passos, 5, 0)),
+                                      PrecoDoSeed(Codigo(passos, 6, 0)), kPesado1001};
+                const size_t cancelado = static_cast<size_t>(std::atoi(Codigo(passos, 8, 0).c_str()));
+                if (cancelado >= 1 && cancelado <= 3)
+                    EXPECT_EQ(total->text().toStdString(), Figura(itens[0] + itens[1] + itens[2] - itens[cancelado - 1]));
+                else
+                    ADD_FAILURE() << "README, passo 8: item " << cancelado;
                 e.DigitaNoFoco(Estado::Digitos(total->text().toStdString()) + dinheiro);
-                TeclaNoFoco(e, Qt::Key_F9);
+                TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 9, 1)));
             });
             e.Ativa();
-            TeclaNoFoco(e, Qt::Key_F6);
+            TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 9, 0)));
             EXPECT_FALSE(logica.cupomAberto);
             EXPECT_NE(tela->GetTexto(ctl::Mensagem).find("Caixa Livre"), std::string::npos);
         }
@@ -719,20 +740,21 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
             }
             e.Ativa();
             ClicaEDigita(e, tela->Controle(ctl::Produto), Codigo(passos, 5, 0));
-            TeclaNoFoco(e, Qt::Key_Tab);
-            TeclaNoFoco(e, Qt::Key_F9);
+            TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 5, 0)));
+            TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 5, 1)));
             EXPECT_TRUE(logica.cupomAberto);
             bool listaVista = false, administradoraVista = false;
             e.Espera("125", [&](QDialog* d) {
                 auto* total = e.Controle<QLineEdit>(d, kResTotalPagar);
                 if (!total) return;
+                EXPECT_EQ(total->text().toStdString(), Figura(PrecoDoSeed(Codigo(passos, 5, 0))));
                 e.DigitaNoFoco(Estado::Digitos(total->text().toStdString()) + *cartao);
                 EXPECT_TRUE(listaVista) << "the card's letter opened no card list";
-                TeclaNoFoco(e, Qt::Key_F9);
+                TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 9, 3)));
             });
             e.Espera("171", [&](QDialog*) {
                 listaVista = true;
-                TeclaNoFoco(e, Qt::Key_F8);
+                TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 9, 2)));
             });
             e.Espera("130", [&](QDialog* d) {
                 administradoraVista = true;
@@ -740,7 +762,7 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
                 e.Clica(e.Controle(d, 1));
             });
             e.Ativa();
-            TeclaNoFoco(e, Qt::Key_F6);
+            TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 9, 0)));
             EXPECT_TRUE(administradoraVista);
             EXPECT_FALSE(logica.cupomAberto);
             EXPECT_NE(tela->GetTexto(ctl::Mensagem).find("Caixa Livre"), std::string::npos);

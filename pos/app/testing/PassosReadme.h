@@ -108,3 +108,27 @@ inline char LetraDaLegenda(const std::string& fonte, const std::string& legenda)
     ADD_FAILURE() << fonte << ": " << letras.size() << " legendas \"" << legenda << "\" com letra";
     return 0;
 }
+
+// The keys step `passo` (1 to 10) names, in the order it names them: F1 to
+// F12 and Tab, as xdotool and a person call them ("F9", "Tab"). A test
+// presses README's keys by their place here, so a step that names another
+// key is typed as it now reads.
+inline std::vector<std::string> TeclasDoPasso(const std::vector<SPassoReadme>& passos, size_t passo) {
+    std::vector<std::string> teclas;
+    if (passo - 1 >= passos.size()) {
+        ADD_FAILURE() << "README: sem o passo " << passo;
+        return teclas;
+    }
+    const std::string& t = passos[passo - 1].texto;
+    const std::regex tecla("\\b(F1[0-2]|F[1-9]|Tab)\\b");
+    for (std::sregex_iterator it(t.begin(), t.end(), tecla), fim; it != fim; ++it) teclas.push_back((*it)[1].str());
+    return teclas;
+}
+
+// The key at `i` of TeclasDoPasso; empty, with a failure, when the step names fewer.
+inline std::string TeclaDoPasso(const std::vector<SPassoReadme>& passos, size_t passo, size_t i) {
+    const std::vector<std::string> teclas = TeclasDoPasso(passos, passo);
+    if (i < teclas.size()) return teclas[i];
+    ADD_FAILURE() << "README, passo " << passo << ": sem a tecla " << i;
+    return {};
+}
