@@ -77,6 +77,18 @@ function(zt_test name)
     PROPERTIES ENVIRONMENT "ZT_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${serial})
 endfunction()
 
+# zt_tempo_limite(<test case> <seconds>): a case's own time limit, for one
+# whose measured time on a loaded machine comes near the limit ctest's
+# --timeout gives every case without one. Set once the cases are known: an
+# include file read after the one gtest_discover_tests adds (call it after
+# zt_test, in the same folder).
+function(zt_tempo_limite caso segundos)
+  string(MAKE_C_IDENTIFIER "${caso}" id)
+  set(arquivo ${CMAKE_CURRENT_BINARY_DIR}/tempo_limite_${id}.cmake)
+  file(WRITE ${arquivo} "set_tests_properties([==[${caso}]==] PROPERTIES TIMEOUT ${segundos})\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${arquivo})
+endfunction()
+
 # zt_folder_sources(<out-var> <folder>): the folder's .cpp files that are
 # neither tests (*_test.cpp) nor Qt windows (*Qt.cpp, kept in a GUI library).
 function(zt_folder_sources out dir)

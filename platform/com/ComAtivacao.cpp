@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -114,29 +115,43 @@ Tentativa TentaConectar(const CLSID& clsid, const IID& iid, const std::string* c
     return Tentativa::Conectado;
 }
 
-// The start lock: one client at a time starts the program of a class.
+// The start lock: one client at a time starts the program of a class. A
+// client waiting for it keeps asking the server itself meanwhile: once the
+// program another client started serves, this one is served at once instead
+// of queueing behind each activation made under the lock (on a busy computer,
+// many clients activated one after another outlast the wait for a start).
 class CTravaInicio {
 public:
-    CTravaInicio(const CLSID& clsid, Relogio::time_point limite) {
+    // Waits until the lock is this client's, `servido()` says the server
+    // answered this client, or the time is up.
+    CTravaInicio(const CLSID& clsid, Relogio::time_point limite, const std::function<bool()>& servido) {
         std::string caminho = ZtComPastaRun() + GuidParaTexto(clsid, false) + ".start";
         m_fd = CDescritor(open(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
         if (!m_fd.Aberto()) return;
+        auto pausa = std::chrono::microseconds(500);
         for (;;) {
             if (flock(m_fd.Fd(), LOCK_EX | LOCK_NB) == 0) {
                 m_travada = true;
                 return;
             }
             if (errno != EWOULDBLOCK && errno != EINTR) return;
+            if (servido()) {
+                m_servido = true;
+                return;
+            }
             if (Relogio::now() >= limite) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(pausa);
+            if (pausa < std::chrono::milliseconds(20)) pausa *= 2;
         }
     }
     // m_fd's close releases the lock.
     bool Travada() const { return m_travada; }
+    bool Servido() const { return m_servido; }
 
 private:
     CDescritor m_fd;
     bool m_travada = false;
+    bool m_servido = false;
 };
 
 bool ProcessoVivo(pid_t pid) {
@@ -227,9 +242,13 @@ HRESULT ZtComConectaServidorLocal(const CLSID& clsid, const IID& iid, const std:
     if (programa.empty()) return REGDB_E_CLASSNOTREG;
 
     const auto limite = Relogio::now() + std::chrono::milliseconds(ZtComEsperaInicio());
-    CTravaInicio trava(clsid, limite);
+    CTravaInicio trava(clsid, limite, [&] {
+        t = TentaConectar(clsid, iid, clienteRemoto, fd, &hr);
+        return t != Tentativa::SemServidor;
+    });
+    if (trava.Servido()) return t == Tentativa::Recusado ? hr : S_OK;
     if (!trava.Travada()) return CO_E_SERVER_EXEC_FAILURE;
-    // Another client may have started it while this one waited for the lock.
+    // Another client may have started it and let the lock go since this one last asked.
     t = TentaConectar(clsid, iid, clienteRemoto, fd, &hr);
     if (t == Tentativa::SemServidor) {
         pid_t pid = -1;

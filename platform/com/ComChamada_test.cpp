@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/com/ComAtivacao.h"
 #include "servers/shell/testing/AjudaTeste.h"
@@ -181,6 +184,37 @@ TEST_F(ComChamada, OitoClientesAoMesmoTempoRecebemSuasRespostas) {
     for (pid_t pid : pids) {
         m_pids.insert(pid);
         EXPECT_EQ(pid, pids[0]);
+    }
+}
+
+// Clients that ask while the server starts are each served once it serves,
+// side by side, not one after another behind the start: here each object's
+// making waits until all eight are being made at once (up to
+// kEsperaCriacoesJuntasMs), so clients served in turn would take that long
+// each, the third already past the wait for a start.
+TEST_F(ComChamada, ClientesQueChegamJuntosNaoEsperamUnsPelosOutros) {
+    constexpr int kClientes = 8;
+    constexpr uint32_t kEsperaInicioMs = 10000;
+    static_assert(3 * kEsperaCriacoesJuntasMs > kEsperaInicioMs && kEsperaCriacoesJuntasMs < kEsperaInicioMs);
+    ZtComDefineEsperaInicio(kEsperaInicioMs);
+    setenv("ZT_TESTE_CRIACOES_JUNTAS", std::to_string(kClientes).c_str(), 1);
+    std::vector<HRESULT> resultados(kClientes, E_FAIL);
+    std::vector<int32_t> pids(kClientes, 0), objetos(kClientes, 0);
+    std::vector<std::unique_ptr<ITesteCom>> objs(kClientes);
+    std::vector<std::thread> clientes;
+    for (int c = 0; c < kClientes; ++c)
+        clientes.emplace_back([&, c] {
+            resultados[c] = CoCreateInstance<ITesteCom>(CLSID_TesteComA, nullptr, CLSCTX_LOCAL_SERVER, &objs[c]);
+            if (resultados[c] == S_OK) objs[c]->Identifica(&pids[c], &objetos[c], nullptr);
+        });
+    for (auto& t : clientes) t.join();
+    unsetenv("ZT_TESTE_CRIACOES_JUNTAS");
+    ZtComDefineEsperaInicio(0);
+    for (int c = 0; c < kClientes; ++c) {
+        SCOPED_TRACE("cliente " + std::to_string(c));
+        EXPECT_EQ(Hr(resultados[c]), Hr(S_OK));
+        if (pids[c]) m_pids.insert(pids[c]);
+        EXPECT_EQ(pids[c], pids[0]);
     }
 }
 

@@ -3,9 +3,11 @@
 // a fresh installation, and README's ten steps typed with xdotool into
 // whatever window has the keyboard, as a person at the VNC viewer types
 // them: no window activated, no field selected or focused by the test. The
-// keys come out of README.md; what each step promises is checked on the
-// simulated printer's tape and journal. Each wait is for a condition (a
-// window taking the keyboard, a line on the tape), with a generous bound.
+// keys and the controls come out of README.md (a control by the letter the
+// program's caption gives it); what each step promises is checked on the
+// simulated printer's tape and journal, the amounts worked by hand from the
+// demo seed's prices. Each wait is for a condition (a window taking the
+// keyboard, a line on the tape, the till idle), with a generous bound.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -31,6 +33,7 @@
 #include "platform/win/CodePage.h"
 #include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/app/testing/PassosReadme.h"
+#include "pos/app/testing/PrecosDoSeed.h"
 
 namespace {
 
@@ -50,38 +53,20 @@ std::string Aspas(const std::string& texto) {
     return r + "'";
 }
 
-// Cents of a figure as the printer writes it ("1.234,56", "-8,94").
-long Centavos(const std::string& figura) {
-    long v = 0;
-    for (char c : figura)
-        if (c >= '0' && c <= '9') v = v * 10 + (c - '0');
-    return figura.find('-') != std::string::npos ? -v : v;
-}
-std::string Figura(long centavos) {
-    char t[32];
-    std::snprintf(t, sizeof t, "%ld,%02ld", centavos / 100, centavos % 100);
-    return t;
+// The figure at the end of the document's line that starts with `rotulo`
+// ("TOTAL R$"; the journal's "|" before each printed line left aside); empty
+// when there is no such line.
+std::string Linha(const std::string& documento, const std::string& rotulo) {
+    std::istringstream linhas(documento);
+    for (std::string l; std::getline(linhas, l);) {
+        if (!l.empty() && l[0] == '|') l.erase(0, 1);
+        if (l.rfind(rotulo, 0) != 0) continue;
+        while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
+        return l.substr(l.find_last_of(' ') + 1);
+    }
+    return {};
 }
 
-// What the coupon on a piece of tape comes to: each item's value (the last
-// figure of the line under its "NNN code" line) less each item cancelled.
-long TotalDaFita(const std::string& trecho) {
-    std::istringstream linhas(trecho);
-    std::vector<std::string> l;
-    for (std::string s; std::getline(linhas, s);) l.push_back(s);
-    long total = 0;
-    const auto ultimo = [](const std::string& s) { return s.substr(s.find_last_of(' ') + 1); };
-    for (size_t i = 0; i < l.size(); ++i) {
-        const std::string& s = l[i];
-        if (s.size() > 4 && std::isdigit(static_cast<unsigned char>(s[0])) &&
-            std::isdigit(static_cast<unsigned char>(s[1])) && std::isdigit(static_cast<unsigned char>(s[2])) &&
-            s[3] == ' ' && i + 1 < l.size())
-            total += Centavos(ultimo(l[i + 1]));
-        else if (s.rfind("CANCELAMENTO ITEM", 0) == 0)
-            total += Centavos(ultimo(s));
-    }
-    return total;
-}
 
 // Processes of this computer named like the till, as its start counts them.
 int CaixasNoComputador() {
@@ -250,6 +235,32 @@ protected:
         return {};
     }
     std::string Fita() { return Le(m_root.path() + "ecfsim/" + PastaImpressora() + "/tape.txt"); }
+    // The till idle, ready for the next key: the keyboard at its main window,
+    // no other window on the display (a progress window, a box; named, or
+    // the till's own even without a name), and every approval the TEF
+    // manager gave settled in the manager's ledger (a card sale's last step
+    // confirms it, in a progress window of its own).
+    bool Ociosa() {
+        if (Foco().id != m_principal) return false;
+        if (m_pidPrincipal.empty()) m_pidPrincipal = Xdo("getwindowpid " + m_principal);
+        std::string janelas = Xdo("search --onlyvisible --name .");
+        if (!m_pidPrincipal.empty()) janelas += "\n" + Xdo("search --onlyvisible --pid " + m_pidPrincipal);
+        std::istringstream visiveis(janelas);
+        for (std::string id; std::getline(visiveis, id);)
+            if (!id.empty() && id != m_principal) return false;
+        std::istringstream razao(Le(m_root.path() + "tefsim/ledger"));
+        std::set<std::string> abertas;
+        for (std::string linha; std::getline(razao, linha);) {
+            const size_t p = linha.find(" nsu=");
+            if (p == std::string::npos) continue;
+            const std::string nsu = linha.substr(p + 5, linha.find(' ', p + 5) - p - 5);
+            if (linha.rfind("APROVADA ", 0) == 0)
+                abertas.insert(nsu);
+            else if (linha.rfind("CONFIRMADA ", 0) == 0 || linha.rfind("DESFEITA ", 0) == 0)
+                abertas.erase(nsu);
+        }
+        return abertas.empty();
+    }
     std::vector<SDocumentoJornal> Documentos(const std::string& tipo) {
         std::vector<SDocumentoJornal> r;
         const std::string pasta = PastaImpressora();
@@ -264,7 +275,7 @@ protected:
         return fita.size() > desde && fita.find(texto, desde) != std::string::npos;
     }
 
-    std::string m_saida, m_tela, m_principal, m_ultima;
+    std::string m_saida, m_tela, m_principal, m_ultima, m_pidPrincipal;
     std::set<std::string> m_janelas;
     pid_t m_pid = 0;
     bool m_terminou = false;
@@ -380,12 +391,10 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
     // authorisation window, Return; an intermediate X reading prints.
     const auto trocaOperador = [&](const std::string& usuario, const std::string& senha, size_t leituras) {
         // A key typed while the till is still busy (the card's last step
-        // ends in a progress window of its own) is taken by that window: as
-        // a person would, the menu is chosen again when nothing opened.
-        for (int vez = 0; vez < 2; ++vez) {
-            Menu(passos[2].citacoes.at(0));
-            if (Aguarda([&] { return Nomeada(Foco(), "Autorização"); }, 15)) break;
-        }
+        // ends in a progress window of its own) is lost: as a person waits
+        // for the screen to settle, the menu is chosen once the till is idle.
+        if (!Espera([&] { return Ociosa(); }, "the till idle", 120)) return false;
+        Menu(passos[2].citacoes.at(0));
         if (!EsperaJanela("Autorização")) return false;
         Digita(usuario);
         Tecla("Tab");
@@ -399,20 +408,35 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
         ASSERT_TRUE(trocaOperador(Codigo(passos, 3, 0), Codigo(passos, 3, 1), 2));
     }
 
-    // 4-7. The first coupon: the customer (Alt+L, the letter of "Cliente"),
-    // the product by its code (Alt+R, "Produto"'s letter), the quantity, F9;
-    // the bar code left with Tab; the weighed product in "Venda com Balança".
+    // The controls README's steps name, reached as a person at the keyboard
+    // reaches them: Alt and the letter the program's caption gives them (a
+    // field by its caption, "Cliente:"; a choice by its own, "Item").
+    const auto letra = [](const char* fonte, const std::string& legenda) {
+        const char l = LetraDaLegenda(fonte, legenda);
+        return l ? "alt+" + std::string(1, l) : std::string();
+    };
+    const char* const tela = "pos/front/qt/VendaroFormViewQt.cpp";
+    const std::string campoCliente = letra(tela, CitacaoApos(passos, 4, "click") + ":");
+    const std::string campoProduto = letra(tela, CitacaoApos(passos, 5, "click") + ":");
+    const std::string campoBarras = letra(tela, CitacaoApos(passos, 6, "typed in") + ":");
+    const std::string escolhaCancelamento =
+        letra("pos/payment/qt/VendaroFechamentoQt.cpp", CitacaoApos(passos, 8, "choose"));
+    ASSERT_FALSE(campoCliente.empty() || campoProduto.empty() || campoBarras.empty() || escolhaCancelamento.empty());
+
+    // 4-7. The first coupon: the customer in the field README clicks, the
+    // product by its code in the next, the quantity, F9; the bar code left
+    // with Tab; the weighed product in "Venda com Balança".
     const size_t inicioCupom = Fita().size();
     {
         SCOPED_TRACE("passos 4 e 5");
-        Tecla("alt+l");
+        Tecla(campoCliente);
         Digita(Codigo(passos, 4, 0));
-        Tecla("Tab");
-        Tecla("alt+r");
+        Tecla(TeclaDoPasso(passos, 4, 0));
+        Tecla(campoProduto);
         Digita(Codigo(passos, 5, 0));
-        Tecla("Tab");
+        Tecla(TeclaDoPasso(passos, 5, 0));
         Digita(Codigo(passos, 5, 1));
-        Tecla("F9");
+        Tecla(TeclaDoPasso(passos, 5, 1));
         ASSERT_TRUE(Espera([&] { return NaFita(inicioCupom, "001 " + Codigo(passos, 5, 0) + " "); },
                            "item 1 on the tape"));
         EXPECT_NE(Fita().find("\n" + Codigo(passos, 5, 1) + ",000 UN X ", inicioCupom), std::string::npos)
@@ -421,20 +445,20 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
     }
     {
         SCOPED_TRACE("passo 6");
-        Tecla("alt+r");
+        Tecla(campoBarras);
         Digita(Codigo(passos, 6, 0));
-        Tecla("Tab");
+        Tecla(TeclaDoPasso(passos, 6, 0));
         ASSERT_TRUE(Espera([&] { return NaFita(inicioCupom, "\n002 "); }, "item 2 (the bar code) on the tape"));
     }
     {
         SCOPED_TRACE("passo 7");
         ASSERT_TRUE(principal("before F12"));
-        Tecla("F12");
+        Tecla(TeclaDoPasso(passos, 7, 0));
         ASSERT_TRUE(EsperaJanela("Venda com Balança"));
-        Tecla("F12");
+        Tecla(TeclaDoPasso(passos, 7, 1));
         Digita(Codigo(passos, 7, 0));
-        Tecla("Tab");
-        Tecla("F9");
+        Tecla(TeclaDoPasso(passos, 7, 2));
+        Tecla(TeclaDoPasso(passos, 7, 3));
         ASSERT_TRUE(Espera([&] { return NaFita(inicioCupom, "\n003 " + Codigo(passos, 7, 0) + " "); },
                            "item 3 (weighed) on the tape"));
         ASSERT_TRUE(principal("after the weighed item"));
@@ -446,15 +470,15 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
         EXPECT_EQ(linha.substr(linha.find_last_of(' ') + 1), "2,34") << linha;
     }
 
-    // 8. F8, F8 to the cancellations, "Item" (Alt+I), the number typed as it
-    // stands, OK (Return); the supervisor's name and password; the item is
-    // cancelled on the tape.
+    // 8. F8, F8 to the cancellations, the choice README names ("Item") by its
+    // letter, the number typed as it stands, OK (Return); the supervisor's
+    // name and password; the item is cancelled on the tape.
     {
         SCOPED_TRACE("passo 8");
-        Tecla("F8");
+        Tecla(TeclaDoPasso(passos, 8, 0));
         ASSERT_TRUE(EsperaJanela("Painel de Controle"));
-        Tecla("F8");
-        Tecla("alt+i");
+        Tecla(TeclaDoPasso(passos, 8, 1));
+        Tecla(escolhaCancelamento);
         const std::string numero = Codigo(passos, 8, 0);
         Digita(numero);
         Tecla("Return");
@@ -470,20 +494,27 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
     }
 
     // 9. F6, the amount and "d", F9: the coupon closes in cash. The amount
-    // is what the tape comes to: 3,35 + 2,34 = 5,69 with item 1 cancelled.
+    // worked from the seed's prices: step 5's 3 x 2,98 = 8,94, step 6's 3,35,
+    // step 7's 2,34, less the item step 8 cancels (item 1): 5,69.
     {
         SCOPED_TRACE("passo 9");
-        const std::string total = Figura(TotalDaFita(Fita().substr(inicioCupom)));
-        Tecla("F6");
+        const long itens[] = {std::atol(Codigo(passos, 5, 1).c_str()) * PrecoDoSeed(Codigo(passos, 5, 0)),
+                              PrecoDoSeed(Codigo(passos, 6, 0)), kPesado1001};
+        const size_t cancelado = static_cast<size_t>(std::atoi(Codigo(passos, 8, 0).c_str()));
+        ASSERT_TRUE(cancelado >= 1 && cancelado <= 3) << "README, passo 8: item " << cancelado;
+        const std::string total = Figura(itens[0] + itens[1] + itens[2] - itens[cancelado - 1]);
+        EXPECT_EQ(total, "5,69");
+        Tecla(TeclaDoPasso(passos, 9, 0));
         ASSERT_TRUE(EsperaJanela("Finalização da Venda - Resumido"));
         Digita(total + Codigo(passos, 9, 0));
-        Tecla("F9");
+        Tecla(TeclaDoPasso(passos, 9, 1));
         ASSERT_TRUE(Espera([&] { return Documentos("CF").size() == 1; }, "the coupon's end"));
         ASSERT_TRUE(principal("after the cash payment"));
         const std::string cupom = Documentos("CF")[0].texto;
         EXPECT_NE(cupom.find("TOTAL R$"), std::string::npos) << cupom;
         EXPECT_NE(cupom.find("Dinheiro"), std::string::npos) << cupom;
-        EXPECT_NE(cupom.find(" " + total + "\n"), std::string::npos) << cupom;
+        EXPECT_EQ(Linha(cupom, "TOTAL R$"), total) << cupom;
+        EXPECT_EQ(cupom.find("TROCO"), std::string::npos) << cupom;
         EXPECT_NE(cupom.find(Codigo(passos, 4, 0)), std::string::npos) << "the customer typed in step 4\n" << cupom;
         EXPECT_NE(cupom.find("CANCELAMENTO ITEM 001"), std::string::npos) << cupom;
     }
@@ -500,21 +531,21 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
         ASSERT_TRUE(cartao != codigos.end() && administradora != codigos.end())
             << "README, passo 9: sem a letra do cartão ou o código da administradora";
         const size_t inicio = Fita().size();
-        Tecla("alt+r");
+        Tecla(campoProduto);
         Digita(Codigo(passos, 5, 0));
-        Tecla("Tab");
-        Tecla("F9");
+        Tecla(TeclaDoPasso(passos, 5, 0));
+        Tecla(TeclaDoPasso(passos, 5, 1));
         ASSERT_TRUE(Espera([&] { return NaFita(inicio, "\n001 " + Codigo(passos, 5, 0) + " "); }, "the card coupon's item"));
         ASSERT_TRUE(principal("after the card coupon's item"));
-        const std::string total = Figura(TotalDaFita(Fita().substr(inicio)));
-        Tecla("F6");
+        const std::string total = Figura(PrecoDoSeed(Codigo(passos, 5, 0)));   // one unit: 2,98
+        Tecla(TeclaDoPasso(passos, 9, 0));
         ASSERT_TRUE(EsperaJanela("Finalização da Venda - Resumido"));
         const std::string fechamento = m_ultima;
         Digita(total + *cartao);
         ASSERT_TRUE(EsperaJanela("Cartão de Crédito")) << "the card list";
-        Tecla("F8");
+        Tecla(TeclaDoPasso(passos, 9, 2));
         ASSERT_TRUE(EsperaFocoEm(fechamento, "the closing again, after the card list"));
-        Tecla("F9");
+        Tecla(TeclaDoPasso(passos, 9, 3));
         ASSERT_TRUE(EsperaJanela("Administradora Cartão")) << "dialog 130";
         Digita(*administradora);
         Tecla("Return");
@@ -523,7 +554,7 @@ TEST_F(PrimeiroDiaTelaTeste, TheReadmesTenStepsTypedOnTheVncDisplay) {
         ASSERT_TRUE(principal("after the card payment"));
         const std::string cupom = Documentos("CF")[1].texto;
         EXPECT_NE(cupom.find("Cartão Crédito"), std::string::npos) << cupom;
-        EXPECT_NE(cupom.find(" " + total + "\n"), std::string::npos) << cupom;
+        EXPECT_EQ(Linha(cupom, "TOTAL R$"), total) << cupom;
         EXPECT_GT(Documentos("CD")[0].coo, Documentos("CF")[1].coo) << "the receipt prints after the coupon";
     }
 

@@ -36,6 +36,7 @@
 #include "pos/app/testing/DiaRoteiroTeste.h"
 #include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/app/testing/PassosReadme.h"
+#include "pos/app/testing/PrecosDoSeed.h"
 #include "pos/front/VendaroBalanca.h"
 #include "pos/front/VendaroDia.h"
 #include "pos/front/VendaroDoc.h"
@@ -462,6 +463,35 @@ std::string TrechoDaPergunta(const std::string& citada) {
     return Utf8ToCp1252(trecho);
 }
 
+// A caption's text without its letter's "&".
+std::string SemLetra(const QString& texto) {
+    QString t = texto;
+    t.remove(QLatin1Char('&'));
+    return t.toStdString();
+}
+// The field README names ("Cliente"), as a person finds it: the one whose
+// caption reads the name, then ":", under `raiz`; null, with a failure, when
+// none or more than one does.
+QWidget* CampoDaLegenda(QWidget* raiz, const std::string& nome) {
+    std::vector<QWidget*> campos;
+    if (raiz)
+        for (QLabel* l : raiz->findChildren<QLabel*>())
+            if (l->buddy() && SemLetra(l->text()) == nome + ":") campos.push_back(l->buddy());
+    if (campos.size() == 1) return campos[0];
+    ADD_FAILURE() << campos.size() << " campos com a legenda \"" << nome << ":\"";
+    return nullptr;
+}
+// The choice README names ("Item"): the one option under `raiz` that reads it.
+QWidget* EscolhaDaLegenda(QWidget* raiz, const std::string& nome) {
+    std::vector<QWidget*> opcoes;
+    if (raiz)
+        for (QRadioButton* b : raiz->findChildren<QRadioButton*>())
+            if (SemLetra(b->text()) == nome) opcoes.push_back(b);
+    if (opcoes.size() == 1) return opcoes[0];
+    ADD_FAILURE() << opcoes.size() << " opções \"" << nome << "\"";
+    return nullptr;
+}
+
 // The operator's gestures on the running window: a click into a field,
 // then keys typed where the focus stands.
 void ClicaEDigita(Estado& e, QWidget* campo, const std::string& texto) {
@@ -475,6 +505,17 @@ void TeclaNoFoco(Estado& e, Qt::Key tecla) {
     if (QWidget* foco = QApplication::focusWidget()) QTest::keyClick(foco, tecla);
     else ADD_FAILURE() << "nenhum campo com o foco";
     QApplication::processEvents();
+}
+
+// A key as README names it ("F9", "Tab").
+Qt::Key TeclaQt(const std::string& nome) {
+    if (nome == "Tab") return Qt::Key_Tab;
+    if (nome.size() >= 2 && nome[0] == 'F') {
+        const int n = std::atoi(nome.c_str() + 1);
+        if (n >= 1 && n <= 12) return static_cast<Qt::Key>(Qt::Key_F1 + n - 1);
+    }
+    ADD_FAILURE() << "tecla desconhecida: " << nome;
+    return Qt::Key_unknown;
 }
 
 }  // namespace
@@ -557,8 +598,8 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
         {
             SCOPED_TRACE("passo 4");
             e.Ativa();
-            ClicaEDigita(e, tela->Controle(ctl::Cliente), Codigo(passos, 4, 0));
-            TeclaNoFoco(e, Qt::Key_Tab);
+            ClicaEDigita(e, CampoDaLegenda(tela, CitacaoApos(passos, 4, "click")), Codigo(passos, 4, 0));
+            TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 4, 0)));
             EXPECT_NE(logica.Venda().clienteAceito, 0u);
             if (auto* nome = e.Controle<QLabel>(tela, 1005)) {
                 EXPECT_FALSE(nome->text().trimmed().isEmpty());
@@ -569,11 +610,11 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
         {
             SCOPED_TRACE("passo 5");
             const size_t antes = logica.Itens().size();
-            ClicaEDigita(e, tela->Controle(ctl::Produto), Codigo(passos, 5, 0));
-            TeclaNoFoco(e, Qt::Key_Tab);
+            ClicaEDigita(e, CampoDaLegenda(tela, CitacaoApos(passos, 5, "click")), Codigo(passos, 5, 0));
+            TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 5, 0)));
             EXPECT_EQ(QApplication::focusWidget(), tela->Controle(ctl::Quantidade));
             e.DigitaNoFoco(Codigo(passos, 5, 1));
-            TeclaNoFoco(e, Qt::Key_F9);
+            TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 5, 1)));
             if (logica.Itens().size() != antes + 1) {
                 ADD_FAILURE() << "o produto não foi vendido";
                 return false;
@@ -585,8 +626,8 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
         {
             SCOPED_TRACE("passo 6");
             const size_t antes = logica.Itens().size();
-            ClicaEDigita(e, tela->Controle(ctl::Produto), Codigo(passos, 6, 0));
-            TeclaNoFoco(e, Qt::Key_Tab);
+            ClicaEDigita(e, CampoDaLegenda(tela, CitacaoApos(passos, 6, "typed in")), Codigo(passos, 6, 0));
+            TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 6, 0)));
             EXPECT_EQ(logica.Itens().size(), antes + 1);
         }
 
@@ -599,17 +640,17 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
             e.Espera("163", [&](QDialog* d) {
                 auto* abas = e.Controle<QTabWidget>(d, ctlbal::Abas);
                 if (!abas) return;
-                if (abas->currentIndex() != 1) TeclaNoFoco(e, Qt::Key_F12);
+                if (abas->currentIndex() != 1) TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 7, 1)));
                 EXPECT_EQ(abas->currentIndex(), 1);
                 QWidget* codigo = e.Controle(d, ctlbal::FcxCodigo);
                 if (QApplication::focusWidget() != codigo) ClicaEDigita(e, codigo, Codigo(passos, 7, 0));
                 else e.DigitaNoFoco(Codigo(passos, 7, 0));
-                TeclaNoFoco(e, Qt::Key_Tab);
+                TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 7, 2)));
                 if (auto* total = e.Controle<QLineEdit>(d, ctlbal::FcxTotal)) mostrado = total->text().toStdString();
-                TeclaNoFoco(e, Qt::Key_F9);
+                TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 7, 3)));
             });
             e.Ativa();
-            TeclaNoFoco(e, Qt::Key_F12);
+            TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 7, 0)));
             if (logica.Itens().size() != antes + 1) {
                 ADD_FAILURE() << "o item pesado não foi vendido";
                 return false;
@@ -628,10 +669,10 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
             e.Espera("102", [&](QDialog* d) {
                 auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
                 if (!abas) return;
-                TeclaNoFoco(e, Qt::Key_F8);
+                TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 8, 1)));
                 EXPECT_EQ(abas->currentIndex(), kPagCancelamentos);
                 QWidget* pagina = abas->widget(kPagCancelamentos);
-                e.Clica(e.Controle(pagina, kCanItem));
+                e.Clica(EscolhaDaLegenda(pagina, CitacaoApos(passos, 8, "choose")));
                 // "Item" chosen leaves the focus in the number, which the
                 // number typed replaces.
                 QApplication::processEvents();
@@ -646,7 +687,7 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
                 e.Clica(e.Controle(d, 1));
             });
             e.Ativa();
-            TeclaNoFoco(e, Qt::Key_F8);
+            TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 8, 0)));
             const size_t item = static_cast<size_t>(std::atoi(numero.c_str()));
             if (item == 0 || item > logica.Itens().size()) {
                 ADD_FAILURE() << "item " << numero;
@@ -665,11 +706,20 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
             e.Espera("125", [&](QDialog* d) {
                 auto* total = e.Controle<QLineEdit>(d, kResTotalPagar);
                 if (!total) return;
+                // The total to pay worked from the seed's prices: step 5's
+                // items, step 6's, step 7's weighed one, less the one step 8 cancels.
+                const long itens[] = {std::atol(Codigo(passos, 5, 1).c_str()) * PrecoDoSeed(Codigo(passos, 5, 0)),
+                                      PrecoDoSeed(Codigo(passos, 6, 0)), kPesado1001};
+                const size_t cancelado = static_cast<size_t>(std::atoi(Codigo(passos, 8, 0).c_str()));
+                if (cancelado >= 1 && cancelado <= 3)
+                    EXPECT_EQ(total->text().toStdString(), Figura(itens[0] + itens[1] + itens[2] - itens[cancelado - 1]));
+                else
+                    ADD_FAILURE() << "README, passo 8: item " << cancelado;
                 e.DigitaNoFoco(Estado::Digitos(total->text().toStdString()) + dinheiro);
-                TeclaNoFoco(e, Qt::Key_F9);
+                TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 9, 1)));
             });
             e.Ativa();
-            TeclaNoFoco(e, Qt::Key_F6);
+            TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 9, 0)));
             EXPECT_FALSE(logica.Venda().cupomAberto);
             EXPECT_NE(tela->GetTexto(ctl::Mensagem).find("Caixa Livre"), std::string::npos);
         }
@@ -690,20 +740,21 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
             }
             e.Ativa();
             ClicaEDigita(e, tela->Controle(ctl::Produto), Codigo(passos, 5, 0));
-            TeclaNoFoco(e, Qt::Key_Tab);
-            TeclaNoFoco(e, Qt::Key_F9);
+            TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 5, 0)));
+            TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 5, 1)));
             EXPECT_TRUE(logica.Venda().cupomAberto);
             bool listaVista = false, administradoraVista = false;
             e.Espera("125", [&](QDialog* d) {
                 auto* total = e.Controle<QLineEdit>(d, kResTotalPagar);
                 if (!total) return;
+                EXPECT_EQ(total->text().toStdString(), Figura(PrecoDoSeed(Codigo(passos, 5, 0))));
                 e.DigitaNoFoco(Estado::Digitos(total->text().toStdString()) + *cartao);
                 EXPECT_TRUE(listaVista) << "the card's letter opened no card list";
-                TeclaNoFoco(e, Qt::Key_F9);
+                TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 9, 3)));
             });
             e.Espera("171", [&](QDialog*) {
                 listaVista = true;
-                TeclaNoFoco(e, Qt::Key_F8);
+                TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 9, 2)));
             });
             e.Espera("130", [&](QDialog* d) {
                 administradoraVista = true;
@@ -711,7 +762,7 @@ TEST_F(PrimeiroDiaTeste, TheReadmesTenStepsDoWhatTheySay) {
                 e.Clica(e.Controle(d, 1));
             });
             e.Ativa();
-            TeclaNoFoco(e, Qt::Key_F6);
+            TeclaNoFoco(e, TeclaQt(TeclaDoPasso(passos, 9, 0)));
             EXPECT_TRUE(administradoraVista);
             EXPECT_FALSE(logica.Venda().cupomAberto);
             EXPECT_NE(tela->GetTexto(ctl::Mensagem).find("Caixa Livre"), std::string::npos);

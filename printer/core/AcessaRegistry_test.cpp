@@ -21,6 +21,7 @@
 #include "platform/win/System.h"
 #include "platform/win/ZtRoot.h"
 #include "printer/core/Espera.h"
+#include "printer/core/ProcessManager.h"
 
 namespace {
 
@@ -336,32 +337,61 @@ TEST_F(AcessaRegistryTest, VerificacaoATVSemPastasOuSemPastaDePedido) {
 }
 
 TEST_F(AcessaRegistryTest, ProcessosPorNome) {
+    // The TEF clients' names are looked for by every till on the machine, so
+    // they are put in this process's list only: a running process named
+    // "pgcliw32" would move any till's network 1 to PayGo's folders.
+    std::vector<RunningProcess> lista = {{101, "bash"}, {102, "zt_lumeta_core_test"}};
+    CListaProcessosSubstituta substituta([&] { return lista; });
+    const auto inicia = [&](const char* nome) { lista.push_back({static_cast<DWORD>(200 + lista.size()), nome}); };
     EXPECT_EQ(m_registro.OnVerificaProcessoRodando(" PGCliW32 "), 0);
     EXPECT_FALSE(m_registro.OnVerificaGP_TEF_Ativo_ViaEXE(5));
     EXPECT_TRUE(m_registro.OnVerificaGP_TEF_Ativo_ViaEXE(0));
-    {
-        ProcessoComNome a("PGCliW32.exe"), b("pgcliw32");
-        EXPECT_EQ(m_registro.OnVerificaProcessoRodando(" PGCliW32 "), 2);
-        EXPECT_TRUE(m_registro.OnVerificaGP_TEF_Ativo_ViaEXE(1));
-        EXPECT_FALSE(m_registro.OnVerificaGP_TEF_Ativo_ViaEXE(5));
-        ProcessoComNome c("tef_disc");
-        EXPECT_TRUE(m_registro.OnVerificaGP_TEF_Ativo_ViaEXE(5));
-        EXPECT_TRUE(m_registro.OnVerificaGP_TEF_Ativo_ViaEXE(2));
-        EXPECT_FALSE(m_registro.OnVerificaGP_TEF_Ativo_ViaEXE(4));
-        EXPECT_FALSE(m_registro.OnVerificaGP_TEF_Ativo_ViaEXE(8));
+    inicia("PGCliW32.exe");
+    inicia("pgcliw32");
+    EXPECT_EQ(m_registro.OnVerificaProcessoRodando(" PGCliW32 "), 2);
+    EXPECT_TRUE(m_registro.OnVerificaGP_TEF_Ativo_ViaEXE(1));
+    EXPECT_FALSE(m_registro.OnVerificaGP_TEF_Ativo_ViaEXE(5));
+    inicia("tef_disc");
+    EXPECT_TRUE(m_registro.OnVerificaGP_TEF_Ativo_ViaEXE(5));
+    EXPECT_TRUE(m_registro.OnVerificaGP_TEF_Ativo_ViaEXE(2));
+    EXPECT_FALSE(m_registro.OnVerificaGP_TEF_Ativo_ViaEXE(4));
+    EXPECT_FALSE(m_registro.OnVerificaGP_TEF_Ativo_ViaEXE(8));
 
-        // With the PayGo client running, network 1 answers in PayGo's folders.
-        PreparaPastas();
-        std::ofstream(ConcatenaCaminho(m_pastas[3], "IntPos.001")) << "x";
-        EXPECT_EQ(m_registro.RecuperaTEFRegistry("Nada", 1), "1");
-    }
+    // With the PayGo client running, network 1 answers in PayGo's folders.
+    PreparaPastas();
+    std::ofstream(ConcatenaCaminho(m_pastas[3], "IntPos.001")) << "x";
+    EXPECT_EQ(m_registro.RecuperaTEFRegistry("Nada", 1), "1");
+
+    lista.resize(2);
     EXPECT_EQ(m_registro.OnVerificaProcessoRodando("pgcliw32"), 0);
+    inicia("hipertef");
+    inicia("tef_dial");
+    EXPECT_TRUE(m_registro.OnVerificaGP_TEF_Ativo_ViaEXE(6));
+    EXPECT_FALSE(m_registro.OnVerificaGP_TEF_Ativo_ViaEXE(7));
+    EXPECT_TRUE(m_registro.OnVerificaGP_TEF_Ativo_ViaEXE(3));
+}
+
+TEST_F(AcessaRegistryTest, ProcessosDaMaquinaPorNome) {
+    // Without a list installed the machine's processes are read; these names
+    // are this test's own, looked for by nothing else.
+    EXPECT_EQ(m_registro.OnVerificaProcessoRodando(" ZtPmSonda "), 0);
     {
-        ProcessoComNome h("hipertef"), d("tef_dial");
-        EXPECT_TRUE(m_registro.OnVerificaGP_TEF_Ativo_ViaEXE(6));
-        EXPECT_FALSE(m_registro.OnVerificaGP_TEF_Ativo_ViaEXE(7));
-        EXPECT_TRUE(m_registro.OnVerificaGP_TEF_Ativo_ViaEXE(3));
+        ProcessoComNome a("ZtPmSonda.exe"), b("ztpmsonda");
+        EXPECT_EQ(m_registro.OnVerificaProcessoRodando(" ZtPmSonda "), 2);
+        CProcessManager processos;
+        const int32_t total = processos.Atualiza();
+        int vistos = 0;
+        for (int32_t i = 0; i < total; ++i) {
+            REG_PROCESSO p{};
+            ASSERT_TRUE(processos.PegaProcesso(i, &p));
+            if (std::string(p.cNome) == "ztpmsonda") {
+                ++vistos;
+                EXPECT_GE(p.lQtdThreads, 1u);
+            }
+        }
+        EXPECT_EQ(vistos, 2);   // lower case, without extension
     }
+    EXPECT_EQ(m_registro.OnVerificaProcessoRodando("ztpmsonda"), 0);
 }
 
 TEST_F(AcessaRegistryTest, NumeroAleatorioNaFaixa) {

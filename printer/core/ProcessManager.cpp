@@ -6,14 +6,28 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "foundation/text/Texto.h"
 #include "platform/win/System.h"
 
 namespace {
+
+std::mutex g_mutexLista;
+FuncaoListaProcessos g_lista;
+
+std::vector<RunningProcess> ProcessosListados() {
+    FuncaoListaProcessos lista;
+    {
+        std::scoped_lock trava(g_mutexLista);
+        lista = g_lista;
+    }
+    return lista ? lista() : RunningProcesses();
+}
 
 std::string PrimeiraLinha(const std::string& caminho) {
     std::ifstream in(caminho);
@@ -47,13 +61,18 @@ void LeEstado(const std::string& pasta, int32_t& prioridade, uint32_t& threads) 
 
 }  // namespace
 
+FuncaoListaProcessos DefineListaProcessos(FuncaoListaProcessos lista) {
+    std::scoped_lock trava(g_mutexLista);
+    return std::exchange(g_lista, std::move(lista));
+}
+
 CProcessManager::~CProcessManager() {
     m_processos.clear();
 }
 
 int32_t CProcessManager::Atualiza() {
     m_processos.clear();
-    for (const auto& processo : RunningProcesses()) {
+    for (const auto& processo : ProcessosListados()) {
         const std::string nome = NomeNormalizado(processo.name);
         if (nome.empty() || processo.id == 0) continue;
         REG_PROCESSO p{};

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <memory>
 #include <stdexcept>
 
@@ -15,9 +19,26 @@ namespace {
 std::atomic<int32_t> g_vivos{0};
 std::atomic<int32_t> g_inicializacoes{0};
 
+// See kEsperaCriacoesJuntasMs.
+void EsperaCriacoesJuntas() {
+    const char* e = std::getenv("ZT_TESTE_CRIACOES_JUNTAS");
+    const int juntas = e ? std::atoi(e) : 0;
+    if (juntas <= 1) return;
+    static std::mutex mutex;
+    static std::condition_variable cv;
+    static int chegadas = 0;
+    std::unique_lock trava(mutex);
+    ++chegadas;
+    cv.notify_all();
+    cv.wait_for(trava, std::chrono::milliseconds(kEsperaCriacoesJuntasMs), [&] { return chegadas >= juntas; });
+}
+
 class CTesteCom : public ITesteCom {
 public:
-    explicit CTesteCom(bool servidorB) : m_b(servidorB) { ++g_vivos; }
+    explicit CTesteCom(bool servidorB) : m_b(servidorB) {
+        EsperaCriacoesJuntas();
+        ++g_vivos;
+    }
     ~CTesteCom() override { --g_vivos; }
 
     HRESULT Inicializa(const std::string& empresa, uint16_t usuario, int32_t sessao, uint16_t compilacao) override {

@@ -109,6 +109,12 @@ constexpr CLSID CLSID_TesteComB = {0x6A1F2C42, 0x1B7E, 0x4C1D, {0x9E, 0x21, 0x3C
 
 // Registers the class of server A or B in this process's class table.
 void RegistraClasseTeste(bool servidorB);
+
+// With ZT_TESTE_CRIACOES_JUNTAS=N in its environment (a server inherits its
+// client's), each new object of a test class waits, up to this long, until N
+// are being made in that program at once: clients served side by side pass
+// at once, clients served one after another wait this long each.
+constexpr int kEsperaCriacoesJuntasMs = 4000;
 // Objects of the test class alive in this process.
 int32_t ObjetosTesteVivos();
 // Calls of Inicializa on objects of this process.
