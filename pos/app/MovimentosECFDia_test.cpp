@@ -510,26 +510,18 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         CBaseCentral base;
         ASSERT_TRUE(base.Abre(&erro)) << erro;
         ASSERT_TRUE(cupom_esperado::LeCadastroDemo(base, kEmpresaDemo, 1, &cadastro, &erro)) << erro;
-        const auto digitado = [](const char* codigo, int64_t quantidade = 1000, int desconto = 0, bool cancelado = false,
-                                 int tabela = 1) {
-            cupom_esperado::SItemDigitado d;
-            d.digitado = codigo;
-            d.quantidade = quantidade;
-            d.descontoPercentual = desconto;
-            d.cancelado = cancelado;
-            d.tabela = tabela;
-            return d;
-        };
+        // Code typed, quantity, unit discount (hundredths of a percent), taken off, grade item, price table.
+        using Digitado = cupom_esperado::SItemDigitado;
         const struct {
             size_t indice;   // among the central coupons, by day and COO
             std::vector<cupom_esperado::SItemDigitado> itens;
             int64_t descontoFechamento;   // cents; a surcharge negative
             bool cancelado;
         } casos[] = {
-            {dia_roteiro::kCupons, {digitado("1004", 1000, 0, true), digitado("1008")}, 0, true},
-            {dia_roteiro::kCupons + 1u, {digitado("S101"), digitado("1004", 1000, 0, true)}, 0, true},
-            {dia_roteiro::kCupons + 2u, {digitado("S101"), digitado("1004")}, -62, false},
-            {dia_roteiro::kCupons + 3u, {digitado("1003", 1234, 0, false, 2), digitado("1004", 1000, 300)}, 45, false},
+            {dia_roteiro::kCupons, {Digitado{"1004", 1000, 0, true}, Digitado{"1008"}}, 0, true},
+            {dia_roteiro::kCupons + 1u, {Digitado{"S101"}, Digitado{"1004", 1000, 0, true}}, 0, true},
+            {dia_roteiro::kCupons + 2u, {Digitado{"S101"}, Digitado{"1004"}}, -62, false},
+            {dia_roteiro::kCupons + 3u, {Digitado{"1003", 1234, 0, false, 1, 2}, Digitado{"1004", 1000, 300}}, 45, false},
         };
         std::vector<std::map<std::string, std::string>> r05;
         for (const auto& l : linhas["R05"]) r05.push_back(CamposFiscais("R05", l));
