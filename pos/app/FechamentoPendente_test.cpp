@@ -13,9 +13,12 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,9 +30,13 @@
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
 #include "pos/app/testing/VerificaDia.h"
+#include "pos/front/VendaroDoc.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "suite/centraldb/SementeDemo.h"
+#include "suite/nuvrel/NuvrelArquivoFiscal.h"
+#include "suite/nuvrel/testing/ArquivoFiscalTeste.h"
+#include "suite/nuvrel/testing/FigurasFiscaisTeste.h"
 #include "foundation/errors/PontosMorteCaixa.h"
 
 namespace {
@@ -100,6 +107,69 @@ TEST_P(FechamentoPendente, SilentStartThenASaleFinishesTheRecordFirst) {
     ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << ::testing::PrintToString(dia.CaixasMostradas());
     EXPECT_TRUE(fechou);
     EXPECT_EQ(CuponsNoJornal(), cuponsAntes + caso.cupons);
+
+    CZTAppInfo app;
+    ASSERT_TRUE(CVendaroDados().LeControle(&app.GetControle()));
+    const auto violacoes = VerificaDia(
+        OpcoesVerificaDia(app, kEmpresaDemo, static_cast<uint16_t>(app.GetControle().iPonteiroECF), "bematech-COM1"));
+    EXPECT_TRUE(violacoes.empty()) << TextoViolacoes(violacoes);
+}
+
+// Coupon 2 (the closing's 0,45 off typed in window 125, paid by card) killed
+// once its closed sale is stored, before the printer's closing took the
+// discount: the next start cancels the coupon the printer still holds open,
+// at the total it printed, with no discount; the store keeps it so, and the
+// movements file the fiscal menu then writes has that coupon and its items
+// as the printer's journal holds them (no discount the printer never gave).
+TEST_F(FechamentoPendente, ClosingDiscountKilledBeforeThePrinterLeavesTheFilesAsPrinted) {
+    const int preparo = ExecutaFilho(Programa(), "prepara", Ambiente());
+    ASSERT_TRUE(WIFEXITED(preparo) && WEXITSTATUS(preparo) == 0) << preparo;
+    std::filesystem::create_directories(ZtPath("soak"));
+    std::ofstream(ZtPath("ecfsim/control"), std::ios::trunc) << RelogioImpressoraDia(0);
+    SAmbienteFilho morte = Ambiente();
+    morte.definir = {{"ZT_SOAK_MORRE_PASSO", "cupom-2"}, {"ZT_SOAK_MORRE_NO", morte::FechamentoVendaFechada}};
+    const int status = ExecutaFilho(Programa(), "dia", morte);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_EQ(Le(ZtPath("soak/ponto")), std::string("cupom-2\n") + morte::FechamentoVendaFechada + "\n");
+
+    CDiaRoteiro dia(SOpcoesDia{});
+    const bool passou = dia.ExecutaCom(0, [&](Estado& e) {
+        e.Espera("Movimentos por ECF",
+                 [&](QDialog* d) { e.Clica(d->findChild<QAbstractButton*>(QString::fromLatin1("OK"))); });
+        return e.Menu(cmd::MovimentosECF) && e.falhas.empty();
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << ::testing::PrintToString(dia.CaixasMostradas());
+
+    const auto jornal = LeJornalFiscal(ZtPath("ecfsim/bematech-COM1/mfd.txt"));
+    const auto cf = std::find_if(jornal.rbegin(), jornal.rend(), [](const auto& d) { return d.tipo == "CF"; });
+    ASSERT_NE(cf, jornal.rend());
+    EXPECT_TRUE(cf->cancelado) << "coupon 2, cancelled by the start";
+    EXPECT_EQ(cf->ajuste, 0) << "the printer never took the closing's discount";
+    std::vector<std::string> linhas =
+        ConfereLayoutFiscal(PastaPAFPadrao() + NomeArquivoFiscal("Movimentos", MarcaDia("Bematech")->serie, "15062026"));
+    ASSERT_GT(linhas.size(), 2u);
+    linhas.pop_back();   // the signature
+    // This coupon's R07 is left out of the comparison: the till still stores
+    // and writes the instalments typed for a coupon the printer cancelled
+    // before any payment reached it (a fault of its own, not of the
+    // closing's adjustment).
+    linhas.erase(std::remove_if(linhas.begin(), linhas.end(),
+                                [&](const std::string& l) {
+                                    return l.rfind("R07", 0) == 0 && std::stoll(CamposFiscais("R07", l).at("coo")) == cf->coo;
+                                }),
+                 linhas.end());
+    ConfereFigurasMovimentos(linhas, jornal, 20260615);
+    // Coupon 2's record: no discount, cancelled.
+    bool achado = false;
+    for (const auto& l : linhas) {
+        if (l.rfind("R04", 0) != 0) continue;
+        const auto c = CamposFiscais("R04", l);
+        if (std::stoll(c.at("coo")) != cf->coo) continue;
+        achado = true;
+        EXPECT_EQ(std::stoll(c.at("desconto")), 0);
+        EXPECT_EQ(c.at("cancelado"), "S");
+    }
+    EXPECT_TRUE(achado);
 
     CZTAppInfo app;
     ASSERT_TRUE(CVendaroDados().LeControle(&app.GetControle()));

@@ -29,6 +29,7 @@
 #include "foundation/text/Texto.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "pos/app/testing/CupomEsperado.h"
+#include "pos/app/testing/CupomGuardadoEsperado.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/DiaRoteiroEstado.h"
 #include "pos/app/testing/JornalImpressoraTeste.h"
@@ -491,6 +492,56 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         const auto cf = std::find_if(docs.rbegin(), docs.rend(), [](const auto& d) { return d.tipo == "CF"; });
         ASSERT_NE(cf, docs.rend());
         EXPECT_EQ(erro + cupom_esperado::Diferencas(esperados, cupom_esperado::ItensDoJornal(cf->texto)), "");
+    }
+    // The four coupons sold here, worked out apart from the till from the
+    // demo seed and what was typed, against what the till stored (the
+    // central database's items: quantity, unit price, final value with the
+    // share of the closing's discount or surcharge, cancelled) and the item
+    // records of the movements file (unit, quantity, price, discount,
+    // surcharge, net, cancellation), without the printer's journal. Closing
+    // adjustments worked by hand: on C3 at 2 % a month over the mean term of
+    // 60 days, 15,48 x 4 % = 0,6192: 0,62 of surcharge, S101 0,62 x 12,50 /
+    // 15,48 = 0,5006..: 0,50, 1004 the rest 0,12; the last coupon's 0,45 off,
+    // 1003 0,22 (0,45 x 2,90 / 5,79 = 0,2253.., cut; rounding gives 0,23) and
+    // 1004 the rest 0,23 (Daruma 0,45 x 2,88 / 5,77 = 0,2246..: 0,22, 0,23).
+    {
+        cupom_esperado::SCadastroDemo cadastro;
+        std::string erro;
+        CBaseCentral base;
+        ASSERT_TRUE(base.Abre(&erro)) << erro;
+        ASSERT_TRUE(cupom_esperado::LeCadastroDemo(base, kEmpresaDemo, 1, &cadastro, &erro)) << erro;
+        // Code typed, quantity, unit discount (hundredths of a percent), taken off, grade item, price table.
+        using Digitado = cupom_esperado::SItemDigitado;
+        const struct {
+            size_t indice;   // among the central coupons, by day and COO
+            std::vector<cupom_esperado::SItemDigitado> itens;
+            int64_t descontoFechamento;   // cents; a surcharge negative
+            bool cancelado;
+        } casos[] = {
+            {dia_roteiro::kCupons, {Digitado{"1004", 1000, 0, true}, Digitado{"1008"}}, 0, true},
+            {dia_roteiro::kCupons + 1u, {Digitado{"S101"}, Digitado{"1004", 1000, 0, true}}, 0, true},
+            {dia_roteiro::kCupons + 2u, {Digitado{"S101"}, Digitado{"1004"}}, -62, false},
+            {dia_roteiro::kCupons + 3u, {Digitado{"1003", 1234, 0, false, 1, 2}, Digitado{"1004", 1000, 300}}, 45, false},
+        };
+        std::vector<std::map<std::string, std::string>> r05;
+        for (const auto& l : linhas["R05"]) r05.push_back(CamposFiscais("R05", l));
+        for (const auto& c : casos) {
+            ASSERT_LT(c.indice, cupons.size());
+            const int coo = cupons[c.indice].lNumeroCupom;
+            SCOPED_TRACE("COO " + std::to_string(coo));
+            auto esperados =
+                cupom_esperado::ItensEsperados(cadastro, c.itens, cupom_esperado::ImpressaoMarca(GetParam()), &erro);
+            cupom_esperado::RateiaDescontoFechamento(esperados, c.descontoFechamento);
+            const std::string sql = "SELECT registro FROM cupom_item WHERE empresa = 'DEMO' AND coo = " +
+                                    std::to_string(coo) + " ORDER BY ordem";
+            EXPECT_EQ(erro + cupom_esperado::DiferencasValoresGuardados(
+                                 esperados, Centrais<REG_DPL_CX_CI>(sql.c_str()), c.cancelado),
+                      "");
+            std::vector<std::map<std::string, std::string>> doCupom;
+            for (const auto& r : r05)
+                if (Numero(r, "coo") == coo) doCupom.push_back(r);
+            EXPECT_EQ(cupom_esperado::DiferencasItensArquivo(esperados, doCupom, c.cancelado), "");
+        }
     }
 
     // The sales of the period: the same Z and items, every line 126 wide, the

@@ -16,6 +16,14 @@
 namespace {
 
 constexpr const char* kSecao = "Cupom";
+constexpr const char* kValorAntesDoAjuste = "EtapaFechamentoAntesDoAjuste";
+
+#pragma pack(push, 1)
+struct SCabecalhoAntesDoAjuste {
+    int32_t coo;
+    int64_t subtotal;
+};
+#pragma pack(pop)
 
 }  // namespace
 
@@ -58,6 +66,30 @@ std::string LeTextoFechamento() {
 void LimpaEtapaFechamento() {
     WriteProfileStringA(kSecao, kValorEtapaFechamento, nullptr);
     WriteProfileStringA(kSecao, kValorTextoFechamento, nullptr);
+    WriteProfileStringA(kSecao, kValorAntesDoAjuste, nullptr);
+}
+
+bool GravaCupomAntesDoAjuste(int32_t coo, const std::vector<REG_DPL_CX_CI>& itens, int64_t subtotal) {
+    const SCabecalhoAntesDoAjuste cabecalho{coo, subtotal};
+    std::vector<BYTE> dados(sizeof cabecalho + itens.size() * sizeof(REG_DPL_CX_CI));
+    std::memcpy(dados.data(), &cabecalho, sizeof cabecalho);
+    if (!itens.empty()) std::memcpy(dados.data() + sizeof cabecalho, itens.data(), itens.size() * sizeof(REG_DPL_CX_CI));
+    return WriteProfileBinary(kSecao, kValorAntesDoAjuste, dados.data(), static_cast<UINT>(dados.size())) != FALSE;
+}
+
+bool LeCupomAntesDoAjuste(int32_t coo, std::vector<REG_DPL_CX_CI>* itens, int64_t* subtotal) {
+    std::vector<BYTE> dados;
+    if (!GetProfileBinary(kSecao, kValorAntesDoAjuste, dados) || dados.size() < sizeof(SCabecalhoAntesDoAjuste) ||
+        (dados.size() - sizeof(SCabecalhoAntesDoAjuste)) % sizeof(REG_DPL_CX_CI) != 0)
+        return false;
+    SCabecalhoAntesDoAjuste cabecalho{};
+    std::memcpy(&cabecalho, dados.data(), sizeof cabecalho);
+    if (cabecalho.coo != coo || coo == 0) return false;
+    itens->resize((dados.size() - sizeof cabecalho) / sizeof(REG_DPL_CX_CI));
+    if (!itens->empty())
+        std::memcpy(static_cast<void*>(itens->data()), dados.data() + sizeof cabecalho, itens->size() * sizeof(REG_DPL_CX_CI));
+    *subtotal = cabecalho.subtotal;
+    return true;
 }
 
 namespace {

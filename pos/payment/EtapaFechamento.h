@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "contracts/local/RegistrosDPL.h"
 #include "platform/win/WinTypes.h"
 
 enum class EEtapaFechamento : uint8_t {
@@ -44,6 +46,16 @@ bool GravaEtapaFechamento(int32_t coo, WORD ecf, WORD dia, EEtapaFechamento etap
 std::optional<REG_ETAPA_FECHAMENTO> LeEtapaFechamento();
 std::string LeTextoFechamento();
 void LimpaEtapaFechamento();
+
+// The coupon as the printer holds it until the closing's discount or
+// surcharge reaches it: each item with its net as its final value, and the
+// subtotal (4 decimals). Kept with the closed sale (whose items carry the
+// adjustment's spread), so that a start that finds the coupon still open and
+// the printer's subtotal without the adjustment cancels the coupon the
+// printer holds. Removed with the record.
+bool GravaCupomAntesDoAjuste(int32_t coo, const std::vector<REG_DPL_CX_CI>& itens, int64_t subtotal);
+// False when none is kept for coupon `coo`.
+bool LeCupomAntesDoAjuste(int32_t coo, std::vector<REG_DPL_CX_CI>* itens, int64_t* subtotal);
 // Whether the printer cancelled the closed coupon the record names, from
 // what the printer says of the documents it printed after the COO kept
 // before the cancellation: none (the COO did not move) is no cancellation;

@@ -611,10 +611,12 @@ bool CVendaroPagamento::CFechamento::EfetuaPagamento(const REG_DPL_CX_CP& parcel
 // Either way, with the coupon still open on the printer, the start cancels
 // it with the mirror as it stands; ended, it stores the mirror's sale.
 void CVendaroPagamento::CFechamento::GuardaVendaFechada() {
+    const std::vector<REG_DPL_CX_CI> antesDoAjuste = m_venda.itens;
     if (m_d != 0) m_pag.RateiaDescontoItens(m_d);
     m_venda.cupom.vValorTotal = m_s - m_d;
     CLoteRegistro lote;
     GravaEspelho();
+    if (m_d != 0) GravaCupomAntesDoAjuste(m_venda.cupom.lNumeroCupom, antesDoAjuste, m_s);
     GravaEtapa(EEtapaFechamento::Encerrando, &m_venda.textoCupom);
     PontoMorteTEF(morte::FechamentoVendaFechadaPorConcluir);
     lote.Conclui();

@@ -11,6 +11,7 @@
 
 #include "platform/win/MessageBox.h"
 #include "platform/win/Diagnostico.h"
+#include "platform/win/LoteRegistro.h"
 #include "platform/win/Profile.h"
 #include "pos/payment/EmpresaControle.h"
 #include "pos/payment/EncerramentoVenda.h"
@@ -42,6 +43,33 @@ void EsvaziaEspelho() {
     const REG_DPL_CX_CC cabecalho{};
     WriteProfileBinary(kSecao, "Cabecalho", reinterpret_cast<const BYTE*>(&cabecalho), sizeof cabecalho);
     for (const char* valor : {"ItensCupom", "Parcelas", "Cheques"}) WriteProfileBinary(kSecao, valor, &vazio, 0);
+}
+
+// A closing cut short before the printer took its discount or surcharge
+// (its subtotal is still the items' sum): the mirror goes back to the coupon
+// the printer holds, the items' nets as their final values and that
+// subtotal as its total, so the coupon is cancelled and stored as printed.
+// A printer that does not give its subtotal leaves the mirror as it is.
+void VoltaAoCupomAntesDoAjuste(int32_t coo) {
+    std::vector<REG_DPL_CX_CI> antes;
+    int64_t subtotal = 0;
+    if (!LeCupomAntesDoAjuste(coo, &antes, &subtotal)) return;
+    const auto cabecalhos = LeEspelho<REG_DPL_CX_CC>("Cabecalho");
+    const auto itens = LeEspelho<REG_DPL_CX_CI>("ItensCupom");
+    if (cabecalhos.size() != 1 || cabecalhos.front().lNumeroCupom != coo || itens.size() != antes.size()) return;
+    CY impressora{};
+    if (!SubTotal(impressora)) {
+        ZtDiagnostico("RetomaFechamentoInterrompido", "printer subtotal unknown for COO " + std::to_string(coo));
+        return;
+    }
+    if (impressora.int64 != subtotal) return;
+    REG_DPL_CX_CC cabecalho = cabecalhos.front();
+    cabecalho.vValorTotal = subtotal;
+    CLoteRegistro lote;
+    WriteProfileBinary(kSecao, "Cabecalho", reinterpret_cast<const BYTE*>(&cabecalho), sizeof cabecalho);
+    WriteProfileBinary(kSecao, "ItensCupom", reinterpret_cast<const BYTE*>(antes.data()),
+                       static_cast<UINT>(antes.size() * sizeof(REG_DPL_CX_CI)));
+    lote.Conclui();
 }
 
 }  // namespace
@@ -184,7 +212,9 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
     if (passo == EEtapaFechamento::CancelandoUltimo || passo == EEtapaFechamento::UltimoCanceladoImpressora)
         return RetomaCancelamentoUltimo(etapa);
     if (aberto) {
-        // Not ended on the printer: the restart cancels it with the mirror.
+        // Not ended on the printer: the restart cancels it with the mirror,
+        // as the printer holds it.
+        if (passo == EEtapaFechamento::Encerrando) VoltaAoCupomAntesDoAjuste(etapa.lNumeroCupom);
         LimpaEtapaFechamento();
         return true;
     }

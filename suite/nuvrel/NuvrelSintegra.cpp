@@ -380,6 +380,18 @@ CArquivoSintegra::CArquivoSintegra(const SMovimentosSintegra& m, const SEstabele
     d.inicio = {RegistroSintegra10(e, d.primeiro, d.ultimo), RegistroSintegra11(e)};
     uint32_t registros60 = 0;
 
+    // A coupon stored twice (a sale left open by a crash and stored again
+    // when the next start cancelled it) counts once, by its last record.
+    std::map<std::tuple<uint16_t, uint16_t, int32_t>, size_t> ultimoRegistro;   // (ECF, day, COO) -> record
+    for (size_t n = 1; n < m.cupons.size(); ++n)
+        ultimoRegistro[{static_cast<uint16_t>(m.cupons[n].iPonteiroECF), static_cast<uint16_t>(m.cupons[n].iDataEmissao),
+                        static_cast<int32_t>(m.cupons[n].lNumeroCupom)}] = n;
+    const auto ultimo = [&](size_t n) {
+        const auto& c = m.cupons[n];
+        return ultimoRegistro[{static_cast<uint16_t>(c.iPonteiroECF), static_cast<uint16_t>(c.iDataEmissao),
+                               static_cast<int32_t>(c.lNumeroCupom)}] == n;
+    };
+
     // 60M and its 60A, by day, ECF and reduction counter.
     std::map<std::tuple<uint16_t, uint16_t, uint16_t, size_t>, size_t> mapas;
     for (size_t n = 1; n < m.mapas.size(); ++n) {
@@ -396,7 +408,7 @@ CArquivoSintegra::CArquivoSintegra(const SMovimentosSintegra& m, const SEstabele
         STotaisISS iss;
         for (size_t k = 1; k < m.cupons.size(); ++k) {
             const auto& c = m.cupons[k];
-            if (!CupomDaReducao(mr, c)) continue;
+            if (!CupomDaReducao(mr, c) || !ultimo(k)) continue;
             const auto [itens, qtdItens] = Filhos(m.itens, c.lPonteiroItens, c.iQtdItens);
             for (size_t i = 0; i < qtdItens; ++i) SomaItemTotaisISS(iss, c, itens[i], mr.cTruncamento ? 'T' : 'A');
         }
@@ -411,7 +423,7 @@ CArquivoSintegra::CArquivoSintegra(const SMovimentosSintegra& m, const SEstabele
     // and, when neither the coupon nor the item was cancelled, 60D and 60R.
     for (size_t n = 1; n < m.cupons.size(); ++n) {
         const auto& c = m.cupons[n];
-        if (NoPeriodo(c.iDataEmissao, inicio, fim))
+        if (NoPeriodo(c.iDataEmissao, inicio, fim) && ultimo(n))
             d.cupons.emplace_back(static_cast<uint16_t>(c.iDataEmissao), static_cast<uint16_t>(c.iPonteiroECF),
                                   static_cast<int32_t>(c.lNumeroCupom), n);
     }

@@ -303,6 +303,48 @@ TEST(Sintegra, A60SomaAVendaBrutaComADeISS) {
     EXPECT_EQ(soma, 1500);
 }
 
+// A coupon stored twice (a sale left open by a crash, stored again as
+// cancelled at the next start, or the same record written again) counts
+// once, by its last record: the file is the one its last record alone gives,
+// 60A's sums of the services' discounts and cancellations, 60D, 60I and 60R
+// included.
+TEST(Sintegra, CupomGuardadoDuasVezesContaUmaVezPeloUltimoRegistro) {
+    const auto base = [] {
+        SMovimentosSintegra m = DoisDias();
+        // Day 2's coupon 201: its service took 0,16 of the closing's discount.
+        m.itens[5].vValorFinalVenda = 28400;
+        return m;
+    };
+    struct Caso {
+        const char* nome;
+        bool ultimoCancelado;   // the last record cancelled (the first as the crash left it)
+    };
+    for (const Caso& c : {Caso{"o mesmo registro de novo", false}, Caso{"aberto e depois cancelado", true}}) {
+        SCOPED_TRACE(c.nome);
+        SMovimentosSintegra uma = base();
+        SMovimentosSintegra duas = base();
+        REG_DPL_CX_CC ultimo = duas.cupons[3];
+        if (c.ultimoCancelado) {
+            ultimo.cStatus = 1;
+            uma.cupons[3].cStatus = 1;
+        }
+        duas.cupons.push_back(ultimo);
+        // The record stored once: at the place the last one takes.
+        const auto esperadas = MontaArquivoSintegra(uma, Estabelecimento(), kDia1, kDia2, 0, "");
+        EXPECT_EQ(MontaArquivoSintegra(duas, Estabelecimento(), kDia1, kDia2, 0, ""), esperadas);
+        // Worked by hand: day 2's service took 0,16 of discount once (not
+        // 0,32); cancelled after its closing, its 2,84 once (not 5,68).
+        std::map<std::string, long long> a60;
+        for (const auto& l : LinhasDoTipo(MontaArquivoSintegra(duas, Estabelecimento(), kDia2, kDia2, 0, ""), "60A")) {
+            auto campos = CamposFiscais("60A", l);
+            a60[campos["totalizador"]] = std::stoll(campos["valor"]);
+        }
+        EXPECT_EQ(a60["DESC"], 16);
+        EXPECT_EQ(a60["CANC"], c.ultimoCancelado ? 284 : 0);
+        EXPECT_EQ(LinhasDoTipo(MontaArquivoSintegra(duas, Estabelecimento(), kDia2, kDia2, 0, ""), "60I").size(), 3u);
+    }
+}
+
 TEST(Sintegra, LimitesDoPeriodo) {
     const SMovimentosSintegra m = DoisDias();
     // The system's last day closes a period without the day count wrapping.
