@@ -78,6 +78,7 @@ inline constexpr const char* TEFResposta = "resposta";                  // the m
 inline constexpr const char* TEFRespostaGuardada = "bkp";               // the answer copied to its backup
 inline constexpr const char* TEFComprovanteGuardado = "emopertef";      // the receipt's text kept
 inline constexpr const char* TEFQuantidadeGuardada = "qtdtef";          // the count of transactions kept
+inline constexpr const char* TEFRespostaRegistrada = "tef-registrada";  // the count, receipt and answer committed
 inline constexpr const char* TEFConfirmando = "tef-confirmando";        // the confirmation decided
 inline constexpr const char* TEFConfirmacaoColocada = "cnf-colocado";   // the confirmation written for the manager
 inline constexpr const char* TEFDesfazendo = "ncn-apagada";             // the undo about to be written

@@ -41,6 +41,7 @@
 #include "pos/app/testing/CupomEsperado.h"
 #include "pos/app/testing/DiaRoteiro.h"
 #include "pos/app/testing/JornalImpressoraTeste.h"
+#include "pos/app/testing/PagamentoEsperado.h"
 #include "pos/app/testing/RegistrosLocaisTeste.h"
 #include "pos/app/testing/VerificaDia.h"
 #include "pos/store/VendaroDados.h"
@@ -133,7 +134,9 @@ std::vector<SViolacao> VerificaDiasFechados() {
 
 // The printed coupons against what was typed in the phase that opened each
 // (soak/coos, written by every run): their items (named "cupom-esperado"),
-// then their payments, stored instalments and cheques and promissory notes.
+// then their payments, stored instalments and cheques and promissory notes,
+// and every coupon's payments against what its step typed (printed, stored,
+// exported).
 std::string ConfereCuponsDigitados() {
     CBaseCentral base;
     if (!base.Abre()) return "cupom-esperado: base central fechada";
@@ -144,7 +147,8 @@ std::string ConfereCuponsDigitados() {
     const auto inicios = cupom_esperado::LeIniciosFase(Le(ZtPath("soak/coos")));
     const std::string d = cupom_esperado::ConfereCuponsPorFase(cadastro, "Bematech", documentos, inicios);
     return (d.empty() ? d : "cupom-esperado:\n" + d) +
-           cupom_esperado::ConferePagamentosPorFase(base, kEmpresaDemo, documentos, inicios);
+           cupom_esperado::ConferePagamentosPorFase(base, kEmpresaDemo, documentos, inicios) +
+           pagamento_esperado::ConferePagamentosDigitados(base, kEmpresaDemo, cadastro, "Bematech", documentos, inicios);
 }
 
 class DiaSoak : public ZtRootTest {};

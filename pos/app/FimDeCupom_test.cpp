@@ -73,6 +73,15 @@ constexpr size_t kAberturas = 3;
 constexpr int64_t kPrecoTabela1 = 2980, kPrecoTabela2 = 2680;
 // A sale's start offers one of the item, with the quantity field's three decimals.
 constexpr const char* kQuantidadeInicial = "1,000";
+// The settings store's commits of a card closing through the summary
+// closing: the sale's mirror before the manager is asked; the manager's
+// answer kept (count, receipt and answer); the closed sale with its closing
+// record; the export's control letter and number; the confirmation decided;
+// the record confirmed; the confirmed transaction's receipts and counters
+// cleared; the emptied sale. A closing after another card's also records
+// the module again (the confirmation cleared it) as the manager's activity
+// is checked: one more.
+constexpr uint64_t kCommitsFechamentoCartao = 8;
 
 std::string Texto(Estado& e, int controle) {
     auto* campo = qobject_cast<QLineEdit*>(e.Tela()->Controle(controle));
@@ -712,6 +721,45 @@ TEST_F(FimDeCupomTeste, ACashClosingCommitsTwiceAndTheNextOpeningTakesItsClearin
         EXPECT_EQ(itens[0].preco, kPrecoTabela1);
         EXPECT_EQ(cupons[i].texto.find("CANCELADO"), std::string::npos) << cupons[i].texto;
     }
+}
+
+// A card closing through the summary closing commits the settings store
+// once per step of the card exchange, as a cash closing does
+// (kCommitsFechamentoCartao). Three card coupons in a row, each paid by
+// card on the printer's journal and confirmed once by the manager.
+TEST_F(FimDeCupomTeste, ACardClosingCommitsOncePerStepOfTheCardExchange) {
+    std::vector<uint64_t> fechamentos;
+    std::vector<bool> abertos;
+    const size_t razaoAntes = CGerenciadorTEFSimulado::LeRazao().size();
+    EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        for (int venda = 0; venda < 3; ++venda) {
+            Vende1004(e);
+            FechaResumido(e, {{"", 'r'}});
+            EsperaCartao(e);
+            EsperaAdministradora(e);
+            e.Ativa();
+            const uint64_t antes = ZtEscritasRegistro();
+            Pressiona(e, Qt::Key_F6);
+            fechamentos.push_back(ZtEscritasRegistro() - antes);
+            abertos.push_back(e.Tela()->Logica().cupomAberto);
+        }
+        return true;
+    })) << Falhas() << ::testing::PrintToString(m_dia.CaixasMostradas());
+    EXPECT_EQ(abertos, std::vector<bool>(3, false));
+    EXPECT_EQ(fechamentos, (std::vector<uint64_t>{kCommitsFechamentoCartao, kCommitsFechamentoCartao + 1,
+                                                  kCommitsFechamentoCartao + 1}));
+    // Each coupon paid 2,98 by the first card on the journal, each approval confirmed once.
+    std::vector<std::string> cupons = Cupons();
+    ASSERT_GE(cupons.size(), 3u);
+    for (size_t i = cupons.size() - 3; i < cupons.size(); ++i)
+        EXPECT_NE(cupons[i].find(std::string("\n=P\x1f") + "Cart\xe3o Cr\xe9" "dito\x1f" "298"), std::string::npos)
+            << cupons[i];
+    std::vector<std::string> tipos;
+    const auto razao = CGerenciadorTEFSimulado::LeRazao();
+    for (size_t i = razaoAntes; i < razao.size(); ++i)
+        if (razao[i].campos.count("nsu")) tipos.push_back(razao[i].tipo);
+    EXPECT_EQ(tipos, (std::vector<std::string>{"APROVADA", "CONFIRMADA", "APROVADA", "CONFIRMADA", "APROVADA",
+                                               "CONFIRMADA"}));
 }
 
 namespace {

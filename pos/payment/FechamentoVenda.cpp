@@ -773,10 +773,11 @@ bool CVendaroPagamento::CFechamento::ConfirmaTEF() {
 
 // A confirmed answer is finished: left in its folder (or its state in the TEF
 // settings) a start would take it for one to undo. Its receipts and counters
-// are cleared.
+// are cleared in one commit of the settings store.
 void CVendaroPagamento::EncerraTEFConfirmado(CVendaroTEF& tef) {
     std::remove(tef.GetArqResposta().c_str());
     const int n = std::atoi(RecuperaTEFRegistry("QtdTEF", static_cast<char>(m_controle.cModuloTEF)).c_str());
+    CLoteRegistro lote;
     for (int i = 1; i <= n; ++i) {
         SalvaTEFRegistry("TEF-Impressao-" + std::to_string(i), "");
         SalvaTEFRegistry("TEF-Resposta-" + std::to_string(i), "");
@@ -784,6 +785,7 @@ void CVendaroPagamento::EncerraTEFConfirmado(CVendaroTEF& tef) {
     SalvaTEFRegistry("QtdTEF", "0");
     SalvaTEFRegistry("TEF-Confirmando", "0");
     SalvaTEFRegistry("ModuloTEF", "0");
+    lote.Conclui();
 }
 
 // The sale cleared from the screen, the profile and the closing record; the

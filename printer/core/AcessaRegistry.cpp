@@ -197,7 +197,15 @@ bool CAcessaRegistry::SalvaTEFRegistry(std::string nome, std::string valor) {
         RegistraLogLumeta("Valor de \"" + nome + "\" com caractere que a máscara não guarda: não gravado");
         return false;
     }
-    return WriteProfileStringA(kSecaoCupom, nome.c_str(), MascaraValorTEF(valor).c_str()) != FALSE;
+    const std::string mascarado = MascaraValorTEF(valor);
+    // A value that stands as it is asked is not written again: a commit of
+    // the store (a sync of its log) that changes nothing, as each check of
+    // the manager's activity rewrote the module it uses. Read with two
+    // defaults, a missing value never counts as standing.
+    if (GetProfileStringA(kSecaoCupom, nome.c_str(), "") == mascarado &&
+        GetProfileStringA(kSecaoCupom, nome.c_str(), "\x01") == mascarado)
+        return true;
+    return WriteProfileStringA(kSecaoCupom, nome.c_str(), mascarado.c_str()) != FALSE;
 }
 
 std::string CAcessaRegistry::RecuperaTEFRegistry(std::string nome, char rede) {

@@ -194,6 +194,24 @@ TEST_F(AcessaRegistryTest, ValorMascaradoIdaEVolta) {
     EXPECT_EQ(m_registro.RecuperaTEFRegistry("QtdTEF", 0), "");
 }
 
+// A TEF value written as it already stands costs no commit of the settings
+// store; a new value, or a missing one written empty, one each.
+TEST_F(AcessaRegistryTest, ValorTEFQueJaEstaGravadoNaoEGravadoDeNovo) {
+    const auto commits = [this](const char* nome, const std::string& valor) {
+        const uint64_t antes = ZtEscritasRegistro();
+        EXPECT_TRUE(m_registro.SalvaTEFRegistry(nome, valor));
+        return ZtEscritasRegistro() - antes;
+    };
+    ASSERT_TRUE(m_registro.SalvaTEFRegistry("ModuloTEF", "2"));   // the section's key made
+    EXPECT_EQ(commits("ModuloTEF", "1"), 1u);
+    EXPECT_EQ(commits("ModuloTEF", "1"), 0u);
+    EXPECT_EQ(commits("ModuloTEF", "0"), 1u);
+    EXPECT_EQ(m_registro.RecuperaTEFRegistry("ModuloTEF", 0), "0");
+    EXPECT_EQ(commits("TEF-Impressao-9", ""), 1u);
+    EXPECT_EQ(GetProfileStringA(kSecaoCupom, "TEF-Impressao-9", "?"), "");
+    EXPECT_EQ(commits("TEF-Impressao-9", ""), 0u);
+}
+
 TEST_F(AcessaRegistryTest, RecuperaSemValorEComResposta) {
     EXPECT_EQ(m_registro.RecuperaTEFRegistry("Nunca", 0), "");
     EXPECT_EQ(m_registro.RecuperaTEFRegistry("Nunca", 1), "0");

@@ -394,6 +394,8 @@ const std::vector<SCupomDigitado>& CuponsDoSoak() {
     static const std::vector<SCupomDigitado> cupons = {
         // One of 1004 on the instalment plan with cash change.
         {"parcelas-troco", {{"1004"}}},
+        // Five of 1004 (14,90), paid by cheque and cash in the summary window.
+        {"cheque-resumido", {{"1004", 5000}}},
         // Across midnight: one of 1004 by card, then one of 1008 in cash.
         {"meia-noite", {{"1004"}}},
         {"meia-noite", {{"1008"}}},

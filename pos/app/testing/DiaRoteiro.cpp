@@ -202,6 +202,7 @@ bool PassoSangria(CDiaRoteiro::Estado& e);
 bool PassoLeituraX(CDiaRoteiro::Estado& e);
 bool PassoSincronizacao(CDiaRoteiro::Estado& e);
 bool PassoParcelasTroco(CDiaRoteiro::Estado& e);
+bool PassoChequeResumido(CDiaRoteiro::Estado& e);
 bool PassoMeiaNoite(CDiaRoteiro::Estado& e);
 bool PassoContasTEF(CDiaRoteiro::Estado& e);
 bool PassoFechamentoDia(CDiaRoteiro::Estado& e);
@@ -216,7 +217,8 @@ const std::vector<std::pair<std::string, Passo>>& TabelaPassos() {
         {"cupom-4", PassoCupom4},                   {"troca-gerente", PassoTrocaGerente},
         {"suprimento", PassoSuprimento},            {"sangria", PassoSangria},
         {"leitura-x", PassoLeituraX},               {"sincronizacao", PassoSincronizacao},
-        {"parcelas-troco", PassoParcelasTroco},     {"meia-noite", PassoMeiaNoite},
+        {"parcelas-troco", PassoParcelasTroco},     {"cheque-resumido", PassoChequeResumido},
+        {"meia-noite", PassoMeiaNoite},
         {"contas-tef", PassoContasTEF},
         {"fechamento-dia", PassoFechamentoDia},
     };
@@ -1275,6 +1277,17 @@ bool PassoParcelasTroco(CDiaRoteiro::Estado& e) {
         return false;
     }
     return true;
+}
+
+// A sale paid by cheque and cash in the summary window (the soak's): five of
+// 1004, 10,00 typed by cheque ("1000c") and 5,00 in cash ("500d"), the
+// change given from the cash.
+bool PassoChequeResumido(CDiaRoteiro::Estado& e) {
+    if (!e.opcoes.vendasDoSoak) return true;
+    e.VendeItem("1004", "5", "");
+    FechaResumido(e, {{"1000", 'c'}, {"500", 'd'}});
+    Pressiona(e, Qt::Key_F6);
+    return CaixaLivre(e);
 }
 
 // Both clocks at a moment of the day that many days after the pinned one

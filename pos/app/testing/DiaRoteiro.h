@@ -98,7 +98,9 @@ struct SOpcoesDia {
     std::function<std::string(const std::string& passo)> depoisDoPasso;
     // The soak's own sales, before the day's closing (without it those
     // steps do nothing): an instalment plan whose first instalment is paid
-    // in cash with change and the others by ticket ("parcelas-troco"), and
+    // in cash with change and the others by ticket ("parcelas-troco"), a
+    // coupon paid by cheque and cash in the summary window
+    // ("cheque-resumido"), and
     // two coupons opened at 23:58 and paid at 00:01 the next day, one by
     // card and one in cash ("meia-noite"); the clocks go back to the day's
     // hour after it. Then a bill paid by TEF from the administrative menu

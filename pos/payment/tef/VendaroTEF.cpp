@@ -19,6 +19,7 @@
 #include "foundation/registry/Caminhos.h"
 #include "foundation/text/Texto.h"
 #include "platform/win/Descritor.h"
+#include "platform/win/LoteRegistro.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/payment/tef/DonoTEF.h"
@@ -157,7 +158,6 @@ std::string LeHKLM(const char* nome) {
 
 CVendaroTEF::CVendaroTEF(IDonoTEF* dono, char modulo)
     : m_pDono(dono), m_hDono(dono ? dono->GetJanela() : nullptr) {
-    SalvaTEFRegistry("ModuloTEF", "0");
     std::array<std::string, 8> p;
     m_bTodasPastas = GetDirTEFRegistry(kSubchaveDiretoriosTEF, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7]);
     // Sign-extended and compared unsigned: 128 to 255 fall into the last row.
@@ -175,6 +175,8 @@ CVendaroTEF::CVendaroTEF(IDonoTEF* dono, char modulo)
     } else {
         req = "c:\\hipertef\\req", res = "c:\\hipertef\\resp", gravado = "3";
     }
+    // The module this client uses replaces the one recorded, in one write
+    // (none when it stands already): a kill leaves the old module or the new.
     SalvaTEFRegistry("ModuloTEF", gravado);
     const std::string raiz = ZtPath("c/");
     m_sPastaRequisicao = req.empty() ? raiz : PastaTEFLocal(req);
@@ -451,10 +453,16 @@ bool CVendaroTEF::LeResposta(const std::string& identificacao, bool& comprovante
                 return false;
             }
             PontoMorteTEF(morte::TEFComprovanteGuardado);
+            // The count, the receipt and the answer in one commit of the
+            // settings store: a kill leaves all three or none (the answer's
+            // file then stands for the transaction, to be undone).
+            CLoteRegistro lote;
             SalvaTEFRegistry("QtdTEF", "1");
             PontoMorteTEF(morte::TEFQuantidadeGuardada);
             SalvaTEFRegistry("TEF-Impressao-1", textoComprovante);
             SalvaTEFRegistry("TEF-Resposta-1", respostaInteira);
+            lote.Conclui();
+            PontoMorteTEF(morte::TEFRespostaRegistrada);
         }
         return true;
     }

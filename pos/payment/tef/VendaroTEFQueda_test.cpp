@@ -72,6 +72,7 @@ const Caso kCasos[] = {
     {morte::TEFRespostaGuardada, "venda", "DESFEITA"},
     {morte::TEFComprovanteGuardado, "venda", "DESFEITA"},
     {morte::TEFQuantidadeGuardada, "venda", "DESFEITA"},
+    {morte::TEFRespostaRegistrada, "venda", "DESFEITA"},
     {morte::TEFDesfazendo, "venda-ncn", "DESFEITA"},
     {morte::TEFResposta, "venda", "DESFEITA", morte::TEFDesfazendo},
     {morte::TEFRespostaGuardada, "venda", "DESFEITA", morte::TEFDesfazendo},

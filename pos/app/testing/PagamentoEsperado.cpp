@@ -1,0 +1,493 @@
+#include "pos/app/testing/PagamentoEsperado.h"
+
+#include <soci/soci.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include "contracts/local/RegistrosDPL.h"
+#include "foundation/dates/DMA.h"
+#include "platform/win/ZtRoot.h"
+#include "suite/centraldb/BaseCentral.h"
+#include "suite/centraldb/LinhaBase.h"
+
+namespace pagamento_esperado {
+
+namespace {
+
+std::string Centavos(int64_t v) {
+    const std::string s = std::to_string(v < 0 ? -v : v);
+    const std::string d = s.size() < 3 ? std::string(3 - s.size(), '0') + s : s;
+    return (v < 0 ? "-" : "") + d.substr(0, d.size() - 2) + "," + d.substr(d.size() - 2);
+}
+
+std::string Apara(std::string texto) {
+    while (!texto.empty() && (texto.back() == ' ' || texto.back() == '\r')) texto.pop_back();
+    size_t i = 0;
+    while (i < texto.size() && texto[i] == ' ') ++i;
+    return texto.substr(i);
+}
+
+// "20260615" plus `dias`, as "dd/mm/yyyy".
+std::string DiaMais(const std::string& aaaammdd, int dias) {
+    using namespace std::chrono;
+    if (aaaammdd.size() != 8) return "?";
+    const year_month_day d{year(std::atoi(aaaammdd.substr(0, 4).c_str())),
+                           month(static_cast<unsigned>(std::atoi(aaaammdd.substr(4, 2).c_str()))),
+                           day(static_cast<unsigned>(std::atoi(aaaammdd.substr(6, 2).c_str())))};
+    const year_month_day r{sys_days(d) + days(dias)};
+    char texto[24];
+    std::snprintf(texto, sizeof texto, "%02u/%02u/%04d", static_cast<unsigned>(r.day()),
+                  static_cast<unsigned>(r.month()), static_cast<int>(r.year()));
+    return texto;
+}
+
+std::string DataDMA(long long dma) {
+    uint16_t d = 0, m = 0, a = 0;
+    DesmontaDMA(static_cast<DMA>(dma), &d, &m, &a);
+    char texto[24];
+    std::snprintf(texto, sizeof texto, "%02u/%02u/%04u", unsigned{d}, unsigned{m}, unsigned{a});
+    return texto;
+}
+
+// "dd/mm/yyyy" as the export writes a day: "dd/mm/yy".
+std::string Curta(const std::string& dia) { return dia.size() == 10 ? dia.substr(0, 6) + dia.substr(8, 2) : dia; }
+
+// A fixed text field of a record, up to its first NUL.
+template <size_t N>
+std::string Campo(const char (&texto)[N]) {
+    return std::string(texto, ::strnlen(texto, N));
+}
+
+// The fiscal day of document `n` ("20260615"): the movement day of the
+// first Z reduction after it, which counts it (a coupon opened before
+// midnight and paid after it belongs to the day it was opened in); without
+// one, the day printed on it.
+std::string DiaDoMovimento(const std::vector<SDocumentoJornal>& documentos, size_t n) {
+    for (size_t m = n + 1; m < documentos.size(); ++m) {
+        if (documentos[m].tipo != "RZ") continue;
+        const size_t z = documentos[m].texto.find("\n=Z ");
+        if (z == std::string::npos) break;
+        const auto partes = Divide(documentos[m].texto.substr(z + 2, documentos[m].texto.find('\n', z + 1) - z - 2), ' ');
+        if (partes.size() > 2 && partes[2].size() == 8) return partes[2];
+        break;
+    }
+    const std::vector<std::string> cabeca = Divide(documentos[n].texto.substr(0, documentos[n].texto.find('\n')), ' ');
+    return cabeca.size() > 7 ? cabeca[7] : "";
+}
+
+// The records of a coupon's central rows of `tabela`, in their order.
+template <typename R>
+std::vector<std::pair<R, std::vector<long long>>> Linhas(soci::session& s, const std::string& tabela,
+                                                         const std::string& colunas, const std::string& empresa,
+                                                         long long coo) {
+    std::vector<std::pair<R, std::vector<long long>>> r;
+    soci::rowset<soci::row> linhas =
+        (s.prepare << "SELECT registro" + colunas + " FROM " + tabela + " WHERE empresa = :e AND coo = :c ORDER BY ordem",
+         soci::use(empresa), soci::use(coo));
+    for (const soci::row& l : linhas) {
+        R registro{};
+        if (!DeHex(ZtTextoBruto(l, 0), &registro, sizeof registro)) registro = R{};
+        std::vector<long long> valores;
+        for (size_t i = 1; i < l.size(); ++i) valores.push_back(ZtInteiro(l, i));
+        r.emplace_back(registro, valores);
+    }
+    return r;
+}
+
+// The export of coupon `coo` ("<serial>-<COO>.txt" in the export folder), by
+// lines of quoted fields.
+std::vector<std::vector<std::string>> Exportacao(int coo) {
+    const std::string sufixo = "-" + std::to_string(coo) + ".txt";
+    std::string texto;
+    std::error_code erro;
+    for (const auto& e : std::filesystem::directory_iterator(ZtPath("exporta"), erro)) {
+        const std::string nome = e.path().filename().string();
+        if (nome.size() > sufixo.size() && nome.compare(nome.size() - sufixo.size(), sufixo.size(), sufixo) == 0) {
+            std::ifstream f(e.path(), std::ios::binary);
+            texto.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        }
+    }
+    std::vector<std::vector<std::string>> linhas;
+    std::istringstream e(texto);
+    for (std::string l; std::getline(e, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        if (l.empty()) continue;
+        // Fields quoted, a quote doubled inside one.
+        std::vector<std::string> campos;
+        std::string campo;
+        bool dentro = false;
+        for (size_t i = 0; i < l.size(); ++i) {
+            const char c = l[i];
+            if (dentro && c == '"' && i + 1 < l.size() && l[i + 1] == '"') {
+                campo += '"';
+                ++i;
+            } else if (c == '"') {
+                dentro = !dentro;
+            } else if (c == ',' && !dentro) {
+                campos.push_back(campo);
+                campo.clear();
+            } else {
+                campo += c;
+            }
+        }
+        campos.push_back(campo);
+        linhas.push_back(campos);
+    }
+    return linhas;
+}
+
+std::string Texto(const SParcelaEsperada& p) {
+    return "forma " + std::to_string(p.forma) + " tipo " + std::to_string(p.tipo) + " " + Centavos(p.valor) +
+           " recebido " + Centavos(p.recebido) + " em " + p.vencimento;
+}
+
+std::string Texto(const SChequeEsperado& c) {
+    return Centavos(c.valor) + " parcela " + std::to_string(c.parcela) + " em " + c.disponivel + " [" + c.agencia +
+           "|" + c.conta + "|" + c.numero + "|" + c.titular + "]";
+}
+
+// The coupon's payments as stored and exported against `esperado`; the
+// printer's against it too (`pagos`: its payment lines; `totalImpresso`:
+// subtotal and the closing's adjustment).
+template <class Viola>
+void Confere(soci::session& s, const std::string& empresa, const SFormasSeed& formas, int coo,
+             const std::vector<std::pair<std::string, int64_t>>& pagos, int64_t totalImpresso,
+             const SPagamentoEsperado& esperado, const Viola& viola) {
+    // The printer: each instalment's received amount under its form's name, and the change.
+    {
+        std::vector<std::string> impresso, digitado;
+        int64_t soma = 0;
+        for (const auto& [forma, valor] : pagos) {
+            impresso.push_back(forma + " " + Centavos(valor));
+            soma += valor;
+        }
+        for (const SParcelaEsperada& p : esperado.parcelas) {
+            const auto f = formas.porPonteiro.find(p.forma);
+            digitado.push_back((f == formas.porPonteiro.end() ? "?" : f->second.nome) + " " + Centavos(p.recebido));
+        }
+        std::sort(impresso.begin(), impresso.end());
+        std::sort(digitado.begin(), digitado.end());
+        if (impresso != digitado || totalImpresso != esperado.total || soma - totalImpresso != esperado.recebido - esperado.total) {
+            std::string t, d;
+            for (const auto& x : impresso) t += x + "; ";
+            for (const auto& x : digitado) d += x + "; ";
+            viola("pagamento-impresso", coo,
+                  "impresso " + t + "total " + Centavos(totalImpresso) + ", troco " + Centavos(soma - totalImpresso) +
+                      "; esperado " + d + "total " + Centavos(esperado.total) + ", troco " +
+                      Centavos(esperado.recebido - esperado.total));
+        }
+    }
+    const long long cooBase = coo;
+    // The stored coupon.
+    {
+        std::string registro;
+        soci::indicator ind = soci::i_ok;
+        s << "SELECT registro FROM cupom WHERE empresa = :e AND coo = :c", soci::use(empresa), soci::use(cooBase),
+            soci::into(registro, ind);
+        REG_DPL_CX_CC cupom{};
+        if (!s.got_data() || ind != soci::i_ok || !DeHex(registro, &cupom, sizeof cupom)) {
+            viola("pagamento-guardado", coo, "cupom não guardado na base central");
+        } else if (cupom.vValorTotal != esperado.total * 100 || cupom.vValorRecebido != esperado.recebido * 100 ||
+                   cupom.iQtdParcelas != esperado.parcelas.size()) {
+            viola("pagamento-guardado", coo,
+                  "guardado total " + Centavos(cupom.vValorTotal / 100) + ", recebido " +
+                      Centavos(cupom.vValorRecebido / 100) + ", " + std::to_string(cupom.iQtdParcelas) +
+                      " parcelas; esperado " + Centavos(esperado.total) + ", " + Centavos(esperado.recebido) + ", " +
+                      std::to_string(esperado.parcelas.size()));
+        }
+    }
+    // The instalments: their records and the rows' columns.
+    {
+        const auto linhas = Linhas<REG_DPL_CX_CP>(s, "cupom_parcela", ", forma_pgto, valor, vencimento", empresa, cooBase);
+        std::string guardadas, esperadas;
+        bool igual = linhas.size() == esperado.parcelas.size();
+        for (size_t i = 0; i < linhas.size(); ++i) {
+            const REG_DPL_CX_CP& p = linhas[i].first;
+            const std::vector<long long>& colunas = linhas[i].second;
+            SParcelaEsperada g;
+            g.forma = p.iPonteiroFormaPgto;
+            g.tipo = p.cTipoFormaPgto;
+            g.valor = p.vValorParcela / 100;
+            g.recebido = p.vValorRecebido / 100;
+            g.vencimento = DataDMA(p.iDataVencimento);
+            const bool colunasIguais = colunas.size() == 3 && colunas[0] == p.iPonteiroFormaPgto &&
+                                       colunas[1] == p.vValorParcela && colunas[2] == p.iDataVencimento;
+            guardadas += Texto(g) + (colunasIguais ? "" : " (colunas diferentes do registro)") + "; ";
+            igual = igual && colunasIguais && p.vValorParcela % 100 == 0 && p.vValorRecebido % 100 == 0 &&
+                    i < esperado.parcelas.size() && Texto(g) == Texto(esperado.parcelas[i]);
+        }
+        for (const SParcelaEsperada& p : esperado.parcelas) esperadas += Texto(p) + "; ";
+        if (!igual) viola("parcela-guardada", coo, "guardadas " + guardadas + "esperadas " + esperadas);
+    }
+    // The cheques.
+    {
+        const auto linhas = Linhas<REG_DPL_CX_CP_CHQ>(s, "cupom_cheque", ", valor", empresa, cooBase);
+        std::string guardados, esperados;
+        bool igual = linhas.size() == esperado.cheques.size();
+        for (size_t i = 0; i < linhas.size(); ++i) {
+            const REG_DPL_CX_CP_CHQ& c = linhas[i].first;
+            SChequeEsperado g;
+            g.valor = c.vValorCheque / 100;
+            g.parcela = c.iNrParcela;
+            g.disponivel = DataDMA(c.iDataDisponivel);
+            g.agencia = Campo(c.cAgencia);
+            g.conta = Campo(c.cConta);
+            g.numero = Campo(c.cNrCheque);
+            g.titular = Campo(c.cTitular);
+            const bool colunaIgual = linhas[i].second.size() == 1 && linhas[i].second[0] == c.vValorCheque;
+            guardados += Texto(g) + (colunaIgual ? "" : " (coluna diferente do registro)") + "; ";
+            igual = igual && colunaIgual && c.vValorCheque % 100 == 0 && i < esperado.cheques.size() &&
+                    Texto(g) == Texto(esperado.cheques[i]);
+        }
+        for (const SChequeEsperado& c : esperado.cheques) esperados += Texto(c) + "; ";
+        if (!igual) viola("cheque-guardado", coo, "guardados " + guardados + "esperados " + esperados);
+    }
+    // The export: the header's total (field 9) and received (13) and its
+    // instalments' count (19); the instalment lines, the last ones: number,
+    // due day, value, received and the form's printed text.
+    {
+        const auto linhas = Exportacao(coo);
+        if (linhas.empty()) {
+            viola("pagamento-exportado", coo, "sem arquivo exportado");
+            return;
+        }
+        const auto& cabeca = linhas.front();
+        const auto campo = [](const std::vector<std::string>& l, size_t n) { return n < l.size() ? l[n] : "?"; };
+        const std::string cabecaLida =
+            campo(cabeca, 9) + " " + campo(cabeca, 13) + " " + campo(cabeca, 19);
+        const std::string cabecaEsperada = Centavos(esperado.total) + " " + Centavos(esperado.recebido) + " " +
+                                           std::to_string(esperado.parcelas.size());
+        std::string lidas, esperadas;
+        const size_t n = esperado.parcelas.size();
+        for (size_t i = linhas.size() > n ? linhas.size() - n : 1; i < linhas.size(); ++i)
+            lidas += campo(linhas[i], 0) + " " + campo(linhas[i], 1) + " " + campo(linhas[i], 2) + " " +
+                     campo(linhas[i], 3) + " " + campo(linhas[i], 4) + "; ";
+        for (size_t i = 0; i < n; ++i) {
+            const SParcelaEsperada& p = esperado.parcelas[i];
+            const auto f = formas.porPonteiro.find(p.forma);
+            esperadas += std::to_string(i + 1) + " " + Curta(p.vencimento) + " " + Centavos(p.valor) + " " +
+                         Centavos(p.recebido) + " " + (f == formas.porPonteiro.end() ? "?" : f->second.texto) + "; ";
+        }
+        if (cabecaLida != cabecaEsperada || lidas != esperadas)
+            viola("pagamento-exportado", coo,
+                  "exportado " + cabecaLida + "; " + lidas + "esperado " + cabecaEsperada + "; " + esperadas);
+    }
+}
+
+}  // namespace
+
+const std::vector<SFechamentoDigitado>& FechamentosResumidos() {
+    static const std::vector<SFechamentoDigitado> fechamentos = {
+        {"cupom-1", {{'d', 5000}}},                 // 50,00 in cash, with change
+        {"cupom-2", {{'s', 45}, {'r', -1}}},         // 0,45 off, the rest by the first card
+        {"cancela-ultimo", {{'d', -1}}},
+        {"cartao-recusado", {{'r', -1}}},
+        {"gravacao-recusada", {{'d', -1}}},
+        {"cheque-resumido", {{'c', 1000}, {'d', 500}}},   // 10,00 by cheque, 5,00 in cash
+        {"meia-noite", {{'r', -1}}},
+        {"meia-noite", {{'d', -1}}},
+    };
+    return fechamentos;
+}
+
+bool LeFormasSeed(CBaseCentral& base, const std::string& empresa, SFormasSeed* formas, std::string* erro) {
+    try {
+        soci::session& s = base.Sessao();
+        soci::rowset<soci::row> linhas =
+            (s.prepare << "SELECT ponteiro, nome, texto, tipo FROM forma_pgto WHERE empresa = :e", soci::use(empresa));
+        for (const soci::row& l : linhas) {
+            SFormaSeed f;
+            f.ponteiro = static_cast<int>(ZtInteiro(l, 0));
+            f.nome = ZtTexto(l, 1);
+            f.texto = ZtTexto(l, 2);
+            f.tipo = static_cast<int>(ZtInteiro(l, 3));
+            formas->porPonteiro[f.ponteiro] = f;
+        }
+        long long dinheiro = 0, cheque = 0, ticket = 0, vale = 0, cartao = 0;
+        s << "SELECT fpgto_dinheiro, fpgto_cheque, fpgto_ticket, fpgto_vale FROM fechamento_resumido WHERE empresa = :e",
+            soci::use(empresa), soci::into(dinheiro), soci::into(cheque), soci::into(ticket), soci::into(vale);
+        s << "SELECT forma_pgto FROM fechamento_resumido_cartao WHERE empresa = :e ORDER BY ordem LIMIT 1",
+            soci::use(empresa), soci::into(cartao);
+        formas->dinheiro = static_cast<int>(dinheiro);
+        formas->cheque = static_cast<int>(cheque);
+        formas->ticket = static_cast<int>(ticket);
+        formas->vale = static_cast<int>(vale);
+        formas->primeiroCartao = static_cast<int>(cartao);
+    } catch (const std::exception& e) {
+        if (erro) *erro = e.what();
+        return false;
+    }
+    if (formas->porPonteiro.empty() || formas->dinheiro == 0 || formas->primeiroCartao == 0) {
+        if (erro) *erro = "formas de pagamento da empresa " + empresa + " incompletas na semente";
+        return false;
+    }
+    return true;
+}
+
+bool EsperadoResumido(const SFormasSeed& formas, const std::vector<SDigitadoResumido>& digitados, int64_t aPagar,
+                      const std::string& dia, SPagamentoEsperado* esperado, std::string* erro) {
+    // The amount of each kind, typed in order; "what is left" is the total less what was typed before.
+    static constexpr char kOrdem[] = {'d', 'c', 'r', 't', 'v', 's'};
+    std::map<char, int64_t> porTipo;
+    int64_t typed = 0;
+    for (const SDigitadoResumido& d : digitados) {
+        const int64_t v = d.centavos >= 0 ? d.centavos : aPagar - typed;
+        typed += v - porTipo[d.tipo];
+        porTipo[d.tipo] = v;
+    }
+    const int64_t desconto = porTipo['s'];
+    const int64_t troco = typed - aPagar;
+    if (troco < 0 || troco > porTipo['d']) {
+        if (erro) *erro = "digitado " + Centavos(typed) + " para " + Centavos(aPagar);
+        return false;
+    }
+    *esperado = {};
+    for (char tipo : kOrdem) {
+        if (tipo == 's' || porTipo[tipo] <= 0) continue;
+        const int forma = tipo == 'd'   ? formas.dinheiro
+                          : tipo == 'c' ? formas.cheque
+                          : tipo == 'r' ? formas.primeiroCartao
+                          : tipo == 't' ? formas.ticket
+                                        : formas.vale;
+        const auto f = formas.porPonteiro.find(forma);
+        SParcelaEsperada p;
+        p.forma = forma;
+        // Cash and cheque by their kind; the others as their form says.
+        p.tipo = tipo == 'd' ? 1 : tipo == 'c' ? 2 : tipo == 'r' && f != formas.porPonteiro.end() ? f->second.tipo : 0;
+        p.recebido = porTipo[tipo];
+        p.valor = tipo == 'd' ? porTipo[tipo] - troco : porTipo[tipo];
+        p.vencimento = dia;
+        esperado->parcelas.push_back(p);
+        if (tipo == 'c') {
+            SChequeEsperado c;
+            c.valor = porTipo[tipo];
+            c.parcela = static_cast<int>(esperado->parcelas.size());
+            c.disponivel = dia;
+            esperado->cheques.push_back(c);
+        }
+    }
+    esperado->total = aPagar - desconto;
+    esperado->recebido = typed - desconto;
+    return true;
+}
+
+std::string ConferePagamentosDigitados(CBaseCentral& base, const std::string& empresa,
+                                       const cupom_esperado::SCadastroDemo& cadastro, const std::string& marca,
+                                       const std::vector<SDocumentoJornal>& documentos,
+                                       const std::vector<cupom_esperado::SInicioFase>& inicios) {
+    std::string v;
+    const auto viola = [&v](const std::string& regra, int coo, const std::string& texto) {
+        v += regra + ": COO " + std::to_string(coo) + ": " + texto + "\n";
+    };
+    SFormasSeed formas;
+    std::string erro;
+    if (!LeFormasSeed(base, empresa, &formas, &erro)) return "formas-semente: " + erro + "\n";
+    std::map<std::string, std::vector<const cupom_esperado::SCupomDigitado*>> itensPorPasso;
+    for (const auto* tabela : {&cupom_esperado::CuponsDoDia(), &cupom_esperado::CuponsDoSoak()})
+        for (const auto& c : *tabela) itensPorPasso[c.passo].push_back(&c);
+    std::map<std::string, std::vector<const SFechamentoDigitado*>> pagosPorPasso;
+    for (const SFechamentoDigitado& f : FechamentosResumidos()) pagosPorPasso[f.passo].push_back(&f);
+
+    std::set<int> canceladosDepois;
+    for (const SDocumentoJornal& doc : documentos) {
+        const size_t c = doc.tipo == "CC" ? doc.texto.find("\n=C\x1f") : std::string::npos;
+        if (c != std::string::npos) canceladosDepois.insert(std::atoi(doc.texto.c_str() + c + 4));
+    }
+    std::map<size_t, int> abertosNaFase;
+    soci::session& s = base.Sessao();
+    for (size_t n = 0; n < documentos.size(); ++n) {
+        const SDocumentoJornal& doc = documentos[n];
+        if (doc.tipo != "CF") continue;
+        size_t fase = inicios.size();
+        for (size_t i = 0; i < inicios.size(); ++i)
+            if (inicios[i].coo < doc.coo) fase = i;
+        if (fase == inicios.size()) continue;   // the items' check names it
+        const size_t ordem = static_cast<size_t>(abertosNaFase[fase]++);
+        if (canceladosDepois.count(doc.coo) || doc.texto.find("\n=T\x1f") == std::string::npos ||
+            doc.texto.find("\n=P\x1f") == std::string::npos || doc.texto.find("\n=X\x1f") != std::string::npos)
+            continue;
+        const std::string passo = inicios[fase].fase;
+        const auto itens = itensPorPasso.find(passo);
+        if (itens == itensPorPasso.end() || ordem >= itens->second.size()) continue;   // named by the items' check
+        // The printer's payment lines and its total (subtotal and the closing's adjustment).
+        std::vector<std::pair<std::string, int64_t>> pagos;
+        int64_t totalImpresso = 0;
+        {
+            std::istringstream e(doc.texto);
+            for (std::string linha; std::getline(e, linha);) {
+                const auto f = Divide(linha.size() > 1 ? linha.substr(1) : std::string(), '\x1f');
+                if (linha.rfind("=P\x1f", 0) == 0 && f.size() > 2) pagos.emplace_back(Apara(f[1]), std::atoll(f[2].c_str()));
+                // Its subtotal has the closing's adjustment in it already.
+                if (linha.rfind("=T\x1f", 0) == 0 && f.size() > 1) totalImpresso = std::atoll(f[1].c_str());
+            }
+        }
+        const std::string diaCupom = DiaDoMovimento(documentos, n);
+        // What its items come to, net of their own discounts, worked out from the seed.
+        std::string erroItens;
+        const auto esperados = cupom_esperado::ItensEsperados(cadastro, itens->second[ordem]->itens,
+                                                              cupom_esperado::ImpressaoMarca(marca), &erroItens);
+        int64_t aPagar = 0;
+        for (const auto& i : esperados)
+            if (!i.cancelado) aPagar += i.bruto - i.desconto + i.acrescimo;
+        if (!erroItens.empty()) {
+            viola("pagamento-impresso", doc.coo, "itens sem cadastro: " + erroItens);
+            continue;
+        }
+        SPagamentoEsperado esperado;
+        if (passo == "cupom-3") {
+            // The pre-sale's condition C2: two halves, the first by the cheque
+            // typed on the panel, the second on the ticket; due 30 and 60 days
+            // after the coupon's day.
+            const int64_t metade = aPagar / 2;
+            esperado.parcelas = {{formas.cheque, 2, aPagar - metade, aPagar - metade, DiaMais(diaCupom, 30)},
+                                 {formas.ticket, formas.porPonteiro[formas.ticket].tipo, metade, metade, DiaMais(diaCupom, 60)}};
+            esperado.cheques = {{aPagar - metade, 1, DiaMais(diaCupom, 0), "12345-6", "1234567-890", "000123", "Ana Silva"}};
+            esperado.total = esperado.recebido = aPagar;
+        } else if (passo == "parcelas-troco") {
+            // Condition C3: three instalments due 30, 60 and 90 days after the
+            // coupon's day, the first in cash with 10,00 received, the others
+            // on the ticket (their split is the condition's: the two printed
+            // ticket amounts, the cash one the rest).
+            std::vector<int64_t> tickets;
+            for (const auto& [forma, valor] : pagos)
+                if (forma == formas.porPonteiro[formas.ticket].nome) tickets.push_back(valor);
+            if (tickets.size() != 2) {
+                viola("pagamento-impresso", doc.coo, std::to_string(tickets.size()) + " pagamentos em ticket (esperados 2)");
+                continue;
+            }
+            const int64_t primeira = aPagar - tickets[0] - tickets[1];
+            const int tipoTicket = formas.porPonteiro[formas.ticket].tipo;
+            esperado.parcelas = {{formas.dinheiro, 1, primeira, 1000, DiaMais(diaCupom, 30)},
+                                 {formas.ticket, tipoTicket, tickets[0], tickets[0], DiaMais(diaCupom, 60)},
+                                 {formas.ticket, tipoTicket, tickets[1], tickets[1], DiaMais(diaCupom, 90)}};
+            esperado.total = aPagar;
+            esperado.recebido = aPagar - primeira + 1000;
+        } else {
+            const auto pagosDoPasso = pagosPorPasso.find(passo);
+            if (pagosDoPasso == pagosPorPasso.end() || ordem >= pagosDoPasso->second.size()) {
+                viola("pagamento-impresso", doc.coo, "cupom " + std::to_string(ordem + 1) + " de " + passo +
+                                                         ", que não digita tantos pagamentos");
+                continue;
+            }
+            std::string erroPago;
+            if (!EsperadoResumido(formas, pagosDoPasso->second[ordem]->pagamentos, aPagar, DiaMais(diaCupom, 0),
+                                  &esperado, &erroPago)) {
+                viola("pagamento-impresso", doc.coo, erroPago);
+                continue;
+            }
+        }
+        Confere(s, empresa, formas, doc.coo, pagos, totalImpresso, esperado, viola);
+    }
+    return v;
+}
+
+}  // namespace pagamento_esperado
