@@ -716,6 +716,82 @@ TEST_F(MovimentosECFDiaEpson, ItemCujoDescontoAImpressoraRecusaFicaCanceladoNosA
     }
 }
 
+// A customer's coupon whose end the printer refuses: the operator gives up
+// after its payment reached the printer, and the coupon is cancelled while
+// still open. The closing's message, which names the customer in full, was
+// never printed: the movements file holds the name the printer printed at
+// the opening (30 of CLI1002's 48 characters) and the payment it took,
+// reversed.
+class MovimentosECFDiaAbandonado : public ZtRootTest {
+protected:
+    void TearDown() override { FinalizaImpressoraFiscal(); }
+};
+
+TEST_F(MovimentosECFDiaAbandonado, CupomDeClienteAbandonadoNoFimTemONomeImpressoNaAbertura) {
+    SOpcoesDia opcoes;
+    opcoes.marca = "Bematech";
+    CDiaRoteiro dia(opcoes);
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    ASSERT_TRUE(dia.AlteraBaseCentral({kClienteNomeLongo})) << ::testing::PrintToString(dia.Falhas());
+    const std::string serie = MarcaDia("Bematech")->serie;
+    const auto& passos = CDiaRoteiro::Passos();
+    const size_t fechamento = static_cast<size_t>(
+        std::find(passos.begin(), passos.end(), std::string("fechamento-dia")) - passos.begin());
+    ASSERT_TRUE(dia.ExecutaCom(fechamento, [&](Estado& e) {
+        e.Ativa();
+        e.caixas->AnswerPart("concluir o fechamento", IDNO);
+        QWidget* cliente = e.Controle(e.Tela(), ctl::Cliente);
+        e.Digita(cliente, "CLI1002");
+        e.Tecla(cliente, Qt::Key_Tab);
+        QApplication::processEvents();
+        e.VendeItem("1004", "", "");
+        std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "fail Bematech_FI_TerminaFechamentoCupom -2 always\n";
+        FechaResumido(e, {{"", 'd'}});
+        e.Tecla(e.Controle(e.Tela(), ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        {
+            // The printer ends coupons again.
+            std::ifstream entrada(ZtPath("ecfsim/control"), std::ios::binary);
+            std::string linhas;
+            for (std::string l; std::getline(entrada, l);)
+                if (l.rfind("fail ", 0) != 0) linhas += l + "\n";
+            entrada.close();
+            std::ofstream(ZtPath("ecfsim/control"), std::ios::binary | std::ios::trunc) << linhas;
+        }
+        if (e.Tela()->Logica().cupomAberto) e.Falha("cupom abandonado ficou aberto");
+        return e.falhas.empty();
+    })) << ::testing::PrintToString(dia.Falhas()) << "\n" << ::testing::PrintToString(dia.CaixasMostradas());
+    const bool passou = dia.ContinuaCom([&](Estado& e) {
+        e.Espera("Movimentos por ECF",
+                 [&](QDialog* d) { e.Clica(d->findChild<QAbstractButton*>(QString::fromLatin1("OK"))); });
+        return e.Menu(cmd::MovimentosECF) && e.falhas.empty();
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << "\n"
+                        << ::testing::PrintToString(dia.CaixasMostradas());
+
+    const auto jornal = LeJornalFiscal(ZtPath("ecfsim/" + std::string(MarcaDia("Bematech")->pastaEstado) + "/mfd.txt"));
+    const auto ultimo = std::find_if(jornal.rbegin(), jornal.rend(), [](const auto& d) { return d.tipo == "CF"; });
+    ASSERT_NE(ultimo, jornal.rend());
+    EXPECT_TRUE(ultimo->cancelado);
+    EXPECT_EQ(ultimo->pagamentos.size(), 1u) << "the cash payment reached the printer";
+    std::vector<std::string> movimentos =
+        ConfereLayoutFiscal(PastaPAFPadrao() + NomeArquivoFiscal("Movimentos", serie, "15062026"));
+    ASSERT_GT(movimentos.size(), 2u);
+    movimentos.pop_back();   // the signature
+    ConfereFigurasMovimentos(movimentos, jornal, 20260615);
+    // Worked by hand: the name's first 30 characters, upper case.
+    bool achado = false;
+    for (const auto& l : movimentos) {
+        if (l.rfind("R04", 0) != 0) continue;
+        const auto c = CamposFiscais("R04", l);
+        if (Numero(c, "coo") != ultimo->coo) continue;
+        achado = true;
+        EXPECT_EQ(c.at("cancelado"), "S");
+        EXPECT_EQ(TextoAparado(c.at("cliente")), TextoAparado(ParaMaiusculas(std::string(kNomeLongo).substr(0, 30))));
+    }
+    EXPECT_TRUE(achado);
+}
+
 INSTANTIATE_TEST_SUITE_P(Marcas, MovimentosECFDia, ::testing::Values("Bematech", "Daruma", "Elgin", "Epson", "Sweda"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 

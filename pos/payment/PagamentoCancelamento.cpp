@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "contracts/local/CupomCanceladoAberto.h"
 #include "contracts/bridge/Rostal.h"
 #include "foundation/dates/DMA.h"
 #include "platform/win/Diagnostico.h"
@@ -104,6 +105,7 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     // The printer holds no open coupon any more, whatever the store does next.
     venda.cupomAberto = false;
     venda.cupom.cStatus = 1;
+    MarcaCupomCanceladoAberto(&venda.cupom);
     for (REG_DPL_CX_CI& item : venda.itens) item.cCancelado = 1;
     PontoMorteTEF(morte::CancelamentoAntesGravar);
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "contracts/local/ArquivosDPL.h"
+#include "contracts/local/CupomCanceladoAberto.h"
 #include "foundation/dates/DMA.h"
 #include "foundation/errors/PontoMorte.h"
 #include "foundation/files/ZTArqDyn.h"
@@ -519,10 +520,12 @@ SValoresCupom ValoresCupom(const REG_DPL_CX_CC& cc, const std::vector<REG_DPL_CX
 }
 
 // The consumer's name as the coupon printed it: a customer's whole name
-// when the closing's message named it (a coupon that reached its payments),
-// else the name the printer printed at the opening, cut to its field.
+// when the closing's message named it (a coupon ended on the printer, even
+// if cancelled after), else the name the printer printed at the opening, cut
+// to its field. A coupon cancelled while open never printed that message;
+// one stored before that was kept is told by its payments.
 std::string NomeImpresso(const SMovimentosECF& m, const REG_DPL_CX_CC& cc, const std::string& nome) {
-    const bool fechou = cc.cStatus != 1 || cc.iQtdParcelas > 0;
+    const bool fechou = cc.cStatus != 1 || (!CupomCanceladoAberto(cc) && cc.iQtdParcelas > 0);
     if ((cc.lPonteiroCliente != 0 && fechou) || !m.nomeImpresso) return nome;
     return m.nomeImpresso(nome);
 }
