@@ -54,6 +54,7 @@
 #include "pos/payment/TabCancelamentos.h"
 #include "pos/payment/TabCheques.h"
 #include "pos/payment/TabParcelas.h"
+#include "printer/core/AcessaRegistry.h"
 #include "printer/core/Lumeta.h"
 #include "pos/app/testing/RegistrosLocaisTeste.h"
 #include "suite/centraldb/BaseCentral.h"
@@ -729,6 +730,7 @@ TEST_F(FimDeCupomTeste, ACashClosingCommitsTwiceAndTheNextOpeningTakesItsClearin
 // card on the printer's journal and confirmed once by the manager.
 TEST_F(FimDeCupomTeste, ACardClosingCommitsOncePerStepOfTheCardExchange) {
     std::vector<uint64_t> fechamentos;
+    std::vector<std::string> pendentes;
     std::vector<bool> abertos;
     const size_t razaoAntes = CGerenciadorTEFSimulado::LeRazao().size();
     EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
@@ -741,11 +743,19 @@ TEST_F(FimDeCupomTeste, ACardClosingCommitsOncePerStepOfTheCardExchange) {
             const uint64_t antes = ZtEscritasRegistro();
             Pressiona(e, Qt::Key_F6);
             fechamentos.push_back(ZtEscritasRegistro() - antes);
-            abertos.push_back(e.Tela()->Logica().cupomAberto);
+            abertos.push_back(e.Tela()->Logica().Venda().cupomAberto);
+            // The confirmed transaction's count, receipt, answer and
+            // confirmation cleared from the TEF settings.
+            CAcessaRegistry tefRegistro;
+            std::string pendente;
+            for (const char* nome : {"QtdTEF", "TEF-Confirmando", "TEF-Impressao-1", "TEF-Resposta-1"})
+                pendente += tefRegistro.RecuperaTEFRegistry(nome, 0) + ";";
+            pendentes.push_back(pendente);
         }
         return true;
     })) << Falhas() << ::testing::PrintToString(m_dia.CaixasMostradas());
     EXPECT_EQ(abertos, std::vector<bool>(3, false));
+    EXPECT_EQ(pendentes, std::vector<std::string>(3, "0;0;;;"));
     EXPECT_EQ(fechamentos, (std::vector<uint64_t>{kCommitsFechamentoCartao, kCommitsFechamentoCartao + 1,
                                                   kCommitsFechamentoCartao + 1}));
     // Each coupon paid 2,98 by the first card on the journal, each approval confirmed once.

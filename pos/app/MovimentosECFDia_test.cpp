@@ -758,7 +758,7 @@ TEST_F(MovimentosECFDiaAbandonado, CupomDeClienteAbandonadoNoFimTemONomeImpresso
             entrada.close();
             std::ofstream(ZtPath("ecfsim/control"), std::ios::binary | std::ios::trunc) << linhas;
         }
-        if (e.Tela()->Logica().cupomAberto) e.Falha("cupom abandonado ficou aberto");
+        if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("cupom abandonado ficou aberto");
         return e.falhas.empty();
     })) << ::testing::PrintToString(dia.Falhas()) << "\n" << ::testing::PrintToString(dia.CaixasMostradas());
     const bool passou = dia.ContinuaCom([&](Estado& e) {

@@ -283,6 +283,47 @@ void Confere(soci::session& s, const std::string& empresa, const SFormasSeed& fo
     }
 }
 
+// One instalment of a payment condition as the seed defines it: its share
+// of the total (hundredths of a percent) and its days after the coupon's day.
+struct SItemCondicao {
+    int64_t parte = 0;
+    int dias = 0;
+};
+
+bool LeCondicaoSeed(soci::session& s, const std::string& empresa, const std::string& codigo,
+                    std::vector<SItemCondicao>* itens, std::string* erro) {
+    try {
+        soci::rowset<soci::row> linhas =
+            (s.prepare << "SELECT i.valor0, i.valor2 FROM cond_pgto_item i JOIN cond_pgto c ON c.empresa = i.empresa "
+                          "AND c.ponteiro = i.cond_pgto WHERE i.empresa = :e AND c.codigo = :c ORDER BY i.ordem",
+             soci::use(empresa), soci::use(codigo));
+        for (const soci::row& l : linhas) itens->push_back({ZtInteiro(l, 0), static_cast<int>(ZtInteiro(l, 1))});
+    } catch (const std::exception& ex) {
+        *erro = "condição " + codigo + ": " + ex.what();
+        return false;
+    }
+    if (itens->empty()) *erro = "condição " + codigo + " sem parcelas na semente";
+    return !itens->empty();
+}
+
+// `aPagar` cents split as the condition's shares say: each instalment but
+// the last its share rounded to the cent (half up; shares that are all
+// 100 % / n are exact n-ths), the last what is left.
+std::vector<int64_t> DivideNaCondicao(int64_t aPagar, const std::vector<SItemCondicao>& itens) {
+    const auto n = static_cast<int64_t>(itens.size());
+    bool iguais = true;
+    for (size_t i = 0; i + 1 < itens.size(); ++i) iguais = iguais && itens[i].parte == 10000 / n;
+    std::vector<int64_t> valores;
+    int64_t soma = 0;
+    for (size_t i = 0; i + 1 < itens.size(); ++i) {
+        const int64_t v = iguais ? (2 * aPagar + n) / (2 * n) : (aPagar * itens[i].parte * 2 + 10000) / 20000;
+        valores.push_back(v);
+        soma += v;
+    }
+    valores.push_back(aPagar - soma);
+    return valores;
+}
+
 }  // namespace
 
 const std::vector<SFechamentoDigitado>& FechamentosResumidos() {
@@ -443,34 +484,34 @@ std::string ConferePagamentosDigitados(CBaseCentral& base, const std::string& em
             continue;
         }
         SPagamentoEsperado esperado;
-        if (passo == "cupom-3") {
-            // The pre-sale's condition C2: two halves, the first by the cheque
-            // typed on the panel, the second on the ticket; due 30 and 60 days
-            // after the coupon's day.
-            const int64_t metade = aPagar / 2;
-            esperado.parcelas = {{formas.cheque, 2, aPagar - metade, aPagar - metade, DiaMais(diaCupom, 30)},
-                                 {formas.ticket, formas.porPonteiro[formas.ticket].tipo, metade, metade, DiaMais(diaCupom, 60)}};
-            esperado.cheques = {{aPagar - metade, 1, DiaMais(diaCupom, 0), "12345-6", "1234567-890", "000123", "Ana Silva"}};
-            esperado.total = esperado.recebido = aPagar;
-        } else if (passo == "parcelas-troco") {
-            // Condition C3: three instalments due 30, 60 and 90 days after the
-            // coupon's day, the first in cash with 10,00 received, the others
-            // on the ticket (their split is the condition's: the two printed
-            // ticket amounts, the cash one the rest).
-            std::vector<int64_t> tickets;
-            for (const auto& [forma, valor] : pagos)
-                if (forma == formas.porPonteiro[formas.ticket].nome) tickets.push_back(valor);
-            if (tickets.size() != 2) {
-                viola("pagamento-impresso", doc.coo, std::to_string(tickets.size()) + " pagamentos em ticket (esperados 2)");
+        if (passo == "cupom-3" || passo == "parcelas-troco") {
+            // Cupom 3: the pre-sale's condition C2, the first instalment by
+            // the cheque typed on the panel, the second on the ticket. The
+            // plan with change: C3, the first in cash with 10,00 received,
+            // the others on the ticket. Values and due days the condition's
+            // in the seed.
+            const bool cupom3 = passo == "cupom-3";
+            std::vector<SItemCondicao> condicao;
+            std::string erroCondicao;
+            if (!LeCondicaoSeed(s, empresa, cupom3 ? "C2" : "C3", &condicao, &erroCondicao) ||
+                condicao.size() != (cupom3 ? 2u : 3u)) {
+                viola("pagamento-impresso", doc.coo, erroCondicao.empty() ? "condição da semente com outras parcelas" : erroCondicao);
                 continue;
             }
-            const int64_t primeira = aPagar - tickets[0] - tickets[1];
+            const std::vector<int64_t> valores = DivideNaCondicao(aPagar, condicao);
             const int tipoTicket = formas.porPonteiro[formas.ticket].tipo;
-            esperado.parcelas = {{formas.dinheiro, 1, primeira, 1000, DiaMais(diaCupom, 30)},
-                                 {formas.ticket, tipoTicket, tickets[0], tickets[0], DiaMais(diaCupom, 60)},
-                                 {formas.ticket, tipoTicket, tickets[1], tickets[1], DiaMais(diaCupom, 90)}};
             esperado.total = aPagar;
-            esperado.recebido = aPagar - primeira + 1000;
+            if (cupom3) {
+                esperado.parcelas = {{formas.cheque, 2, valores[0], valores[0], DiaMais(diaCupom, condicao[0].dias)},
+                                     {formas.ticket, tipoTicket, valores[1], valores[1], DiaMais(diaCupom, condicao[1].dias)}};
+                esperado.cheques = {{valores[0], 1, DiaMais(diaCupom, 0), "12345-6", "1234567-890", "000123", "Ana Silva"}};
+                esperado.recebido = aPagar;
+            } else {
+                esperado.parcelas = {{formas.dinheiro, 1, valores[0], 1000, DiaMais(diaCupom, condicao[0].dias)},
+                                     {formas.ticket, tipoTicket, valores[1], valores[1], DiaMais(diaCupom, condicao[1].dias)},
+                                     {formas.ticket, tipoTicket, valores[2], valores[2], DiaMais(diaCupom, condicao[2].dias)}};
+                esperado.recebido = aPagar - valores[0] + 1000;
+            }
         } else {
             const auto pagosDoPasso = pagosPorPasso.find(passo);
             if (pagosDoPasso == pagosPorPasso.end() || ordem >= pagosDoPasso->second.size()) {
