@@ -452,8 +452,6 @@ std::string ConfereCuponsPorFase(const SCadastroDemo& cadastro, const std::strin
     return d;
 }
 
-namespace {
-
 // "20260615" -> that day plus `dias`, as "dd/mm/yyyy".
 std::string DiaMais(const std::string& aaaammdd, int dias) {
     using namespace std::chrono;
@@ -467,6 +465,8 @@ std::string DiaMais(const std::string& aaaammdd, int dias) {
                   static_cast<unsigned>(r.month()), static_cast<int>(r.year()));
     return texto;
 }
+
+namespace {
 
 // The promissory notes printed for the coupon of COO `coo` (the management
 // reports naming it after document `n`, before the next coupon); each must

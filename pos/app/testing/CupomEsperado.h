@@ -205,4 +205,7 @@ std::string ConfereCupomDoPasso(const SCadastroDemo& cadastro, const std::string
 std::string ConfereCuponsDoDia(const SCadastroDemo& cadastro, const std::string& marca,
                                const std::vector<std::string>& cuponsImpressos);
 
+// "20260615" plus `dias`, as "dd/mm/yyyy".
+std::string DiaMais(const std::string& aaaammdd, int dias);
+
 }  // namespace cupom_esperado

@@ -16,10 +16,14 @@
 #include "contracts/local/RegistrosDPL.h"
 #include "foundation/dates/DMA.h"
 #include "platform/win/ZtRoot.h"
+#include "pos/app/testing/CupomEsperado.h"
+#include "pos/app/testing/LinhasCSV.h"
 #include "suite/centraldb/BaseCentral.h"
 #include "suite/centraldb/LinhaBase.h"
 
 namespace pagamento_esperado {
+
+using cupom_esperado::DiaMais;
 
 namespace {
 
@@ -36,19 +40,6 @@ std::string Apara(std::string texto) {
     return texto.substr(i);
 }
 
-// "20260615" plus `dias`, as "dd/mm/yyyy".
-std::string DiaMais(const std::string& aaaammdd, int dias) {
-    using namespace std::chrono;
-    if (aaaammdd.size() != 8) return "?";
-    const year_month_day d{year(std::atoi(aaaammdd.substr(0, 4).c_str())),
-                           month(static_cast<unsigned>(std::atoi(aaaammdd.substr(4, 2).c_str()))),
-                           day(static_cast<unsigned>(std::atoi(aaaammdd.substr(6, 2).c_str())))};
-    const year_month_day r{sys_days(d) + days(dias)};
-    char texto[24];
-    std::snprintf(texto, sizeof texto, "%02u/%02u/%04d", static_cast<unsigned>(r.day()),
-                  static_cast<unsigned>(r.month()), static_cast<int>(r.year()));
-    return texto;
-}
 
 std::string DataDMA(long long dma) {
     uint16_t d = 0, m = 0, a = 0;
@@ -116,33 +107,7 @@ std::vector<std::vector<std::string>> Exportacao(int coo) {
             texto.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
         }
     }
-    std::vector<std::vector<std::string>> linhas;
-    std::istringstream e(texto);
-    for (std::string l; std::getline(e, l);) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        if (l.empty()) continue;
-        // Fields quoted, a quote doubled inside one.
-        std::vector<std::string> campos;
-        std::string campo;
-        bool dentro = false;
-        for (size_t i = 0; i < l.size(); ++i) {
-            const char c = l[i];
-            if (dentro && c == '"' && i + 1 < l.size() && l[i + 1] == '"') {
-                campo += '"';
-                ++i;
-            } else if (c == '"') {
-                dentro = !dentro;
-            } else if (c == ',' && !dentro) {
-                campos.push_back(campo);
-                campo.clear();
-            } else {
-                campo += c;
-            }
-        }
-        campos.push_back(campo);
-        linhas.push_back(campos);
-    }
-    return linhas;
+    return LinhasCSV(texto);
 }
 
 std::string Texto(const SParcelaEsperada& p) {

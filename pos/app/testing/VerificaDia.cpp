@@ -18,6 +18,7 @@
 #include "foundation/dates/DMA.h"
 #include "platform/win/ZtRoot.h"
 #include "pos/app/testing/JornalImpressoraTeste.h"
+#include "pos/app/testing/LinhasCSV.h"
 #include "pos/store/ZTAppInfo.h"
 #include "suite/centraldb/BaseCentral.h"
 
@@ -427,36 +428,6 @@ private:
         }
     }
 
-    // An export's lines, each split into its quoted fields ("" inside a
-    // field is one quote).
-    static std::vector<std::vector<std::string>> LinhasCSV(const std::string& texto) {
-        std::vector<std::vector<std::string>> linhas;
-        std::istringstream e(texto);
-        for (std::string linha; std::getline(e, linha);) {
-            if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-            if (linha.empty()) continue;
-            std::vector<std::string> campos;
-            std::string campo;
-            bool aspas = false;
-            for (size_t i = 0; i < linha.size(); ++i) {
-                const char c = linha[i];
-                if (aspas && c == '"' && i + 1 < linha.size() && linha[i + 1] == '"') {
-                    campo += '"';
-                    ++i;
-                } else if (c == '"') {
-                    aspas = !aspas;
-                } else if (c == ',' && !aspas) {
-                    campos.push_back(campo);
-                    campo.clear();
-                } else {
-                    campo += c;
-                }
-            }
-            campos.push_back(campo);
-            linhas.push_back(campos);
-        }
-        return linhas;
-    }
 
     // "1.200,50" -> 120050 (the digits, whatever the separators).
     static int64_t Digitos(const std::string& texto) {
