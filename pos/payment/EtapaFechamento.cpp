@@ -1,6 +1,5 @@
 #include "pos/payment/EtapaFechamento.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +17,6 @@ namespace {
 
 constexpr const char* kSecao = "Cupom";
 constexpr const char* kValorAntesDoAjuste = "EtapaFechamentoAntesDoAjuste";
-constexpr const char* kValorParcelasPagas = "EtapaFechamentoPagas";
 
 #pragma pack(push, 1)
 struct SCabecalhoAntesDoAjuste {
@@ -69,46 +67,6 @@ void LimpaEtapaFechamento() {
     WriteProfileStringA(kSecao, kValorEtapaFechamento, nullptr);
     WriteProfileStringA(kSecao, kValorTextoFechamento, nullptr);
     WriteProfileStringA(kSecao, kValorAntesDoAjuste, nullptr);
-    WriteProfileStringA(kSecao, kValorParcelasPagas, nullptr);
-}
-
-bool GravaParcelasPagas(int32_t coo, const std::vector<uint16_t>& indices) {
-    std::vector<BYTE> dados(sizeof coo + indices.size() * sizeof(uint16_t));
-    std::memcpy(dados.data(), &coo, sizeof coo);
-    if (!indices.empty()) std::memcpy(dados.data() + sizeof coo, indices.data(), indices.size() * sizeof(uint16_t));
-    return WriteProfileBinary(kSecao, kValorParcelasPagas, dados.data(), static_cast<UINT>(dados.size())) != FALSE;
-}
-
-bool SoParcelasPagas(const std::vector<uint16_t>& pagas, std::vector<REG_DPL_CX_CP>* parcelas,
-                     std::vector<REG_DPL_CX_CP_CHQ>* cheques) {
-    std::vector<REG_DPL_CX_CP> ficam;
-    std::vector<REG_DPL_CX_CP_CHQ> chequesFicam;
-    for (size_t i = 0; i < parcelas->size(); ++i) {
-        if (std::find(pagas.begin(), pagas.end(), static_cast<uint16_t>(i)) == pagas.end()) continue;
-        for (REG_DPL_CX_CP_CHQ cheque : *cheques) {
-            if (cheque.iNrParcela != i) continue;
-            cheque.iNrParcela = static_cast<uint16_t>(ficam.size());
-            chequesFicam.push_back(cheque);
-        }
-        ficam.push_back((*parcelas)[i]);
-    }
-    if (ficam.size() == parcelas->size()) return false;
-    *parcelas = std::move(ficam);
-    *cheques = std::move(chequesFicam);
-    return true;
-}
-
-std::optional<std::vector<uint16_t>> LeParcelasPagas(int32_t coo) {
-    std::vector<BYTE> dados;
-    if (!GetProfileBinary(kSecao, kValorParcelasPagas, dados) || dados.size() < sizeof coo ||
-        (dados.size() - sizeof coo) % sizeof(uint16_t) != 0)
-        return std::nullopt;
-    int32_t gravado = 0;
-    std::memcpy(&gravado, dados.data(), sizeof gravado);
-    if (gravado != coo || coo == 0) return std::nullopt;
-    std::vector<uint16_t> indices((dados.size() - sizeof coo) / sizeof(uint16_t));
-    if (!indices.empty()) std::memcpy(indices.data(), dados.data() + sizeof coo, indices.size() * sizeof(uint16_t));
-    return indices;
 }
 
 bool GravaCupomAntesDoAjuste(int32_t coo, const std::vector<REG_DPL_CX_CI>& itens, int64_t subtotal) {

@@ -56,18 +56,6 @@ void LimpaEtapaFechamento();
 bool GravaCupomAntesDoAjuste(int32_t coo, const std::vector<REG_DPL_CX_CI>& itens, int64_t subtotal);
 // False when none is kept for coupon `coo`.
 bool LeCupomAntesDoAjuste(int32_t coo, std::vector<REG_DPL_CX_CI>* itens, int64_t* subtotal);
-// Which of the closed sale's instalments (their places in its list) the
-// printer took as payments of coupon `coo`, in the order it took them:
-// written empty with the closed sale, then after each payment the printer
-// acknowledged, so that a start that finds the coupon still open stores it
-// cancelled with the payments the printer registered and no other. Removed
-// with the record. Nothing when none is kept for that coupon.
-bool GravaParcelasPagas(int32_t coo, const std::vector<uint16_t>& indices);
-std::optional<std::vector<uint16_t>> LeParcelasPagas(int32_t coo);
-// The instalments reduced to those `pagas` names (their cheques with them,
-// renumbered); false, and both left, when every one was paid.
-bool SoParcelasPagas(const std::vector<uint16_t>& pagas, std::vector<REG_DPL_CX_CP>* parcelas,
-                     std::vector<REG_DPL_CX_CP_CHQ>* cheques);
 // Whether the printer cancelled the closed coupon the record names, from
 // what the printer says of the documents it printed after the COO kept
 // before the cancellation: none (the COO did not move) is no cancellation;

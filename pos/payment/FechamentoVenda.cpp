@@ -214,7 +214,6 @@ private:
     bool m_pagamentosOk = true;
     bool m_fechamentoOk = true;
     bool m_formaTEFPaga = false;
-    std::vector<uint16_t> m_pagas;   // the instalments the printer took, in its order
     std::string m_descricaoTEF; // the TEF form's name, printed with the receipt
     char m_moduloImpressao = 0; // the TEF module the receipt is printed through
     int64_t m_totalAntes = 0;   // the sale's total before the closing wrote the final one
@@ -569,8 +568,6 @@ void CVendaroPagamento::CFechamento::EfetuaPagamentos() {
                 m_pagamentosOk = false;
                 break;
             }
-            m_pagas.push_back(static_cast<uint16_t>(i));
-            GravaParcelasPagas(m_venda.cupom.lNumeroCupom, m_pagas);
             PontoMorteTEF(morte::FechamentoPagamento);
         }
     }
@@ -620,8 +617,6 @@ void CVendaroPagamento::CFechamento::GuardaVendaFechada() {
     CLoteRegistro lote;
     GravaEspelho();
     if (m_d != 0) GravaCupomAntesDoAjuste(m_venda.cupom.lNumeroCupom, antesDoAjuste, m_s);
-    m_pagas.clear();
-    GravaParcelasPagas(m_venda.cupom.lNumeroCupom, m_pagas);
     GravaEtapa(EEtapaFechamento::Encerrando, &m_venda.textoCupom);
     PontoMorteTEF(morte::FechamentoVendaFechadaPorConcluir);
     lote.Conclui();
@@ -659,8 +654,6 @@ void CVendaroPagamento::CFechamento::TerminaFechamento(const std::string& textoF
 bool CVendaroPagamento::CFechamento::Abandona() {
     LimpaEtapaFechamento();
     m_venda.cupom.vValorTotal = m_totalAntes;
-    // The coupon is cancelled with the payments the printer took, no other.
-    SoParcelasPagas(m_pagas, &m_venda.parcelas, &m_venda.cheques);
     m_tela.GravaCupomCabecalho();
     TravarTeclado(false);
     MessageBoxA(m_tela.GetJanela(),

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "contracts/local/CupomCanceladoAberto.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Diagnostico.h"
 #include "platform/win/LoteRegistro.h"
@@ -70,28 +69,6 @@ void VoltaAoCupomAntesDoAjuste(int32_t coo) {
     WriteProfileBinary(kSecao, "Cabecalho", reinterpret_cast<const BYTE*>(&cabecalho), sizeof cabecalho);
     WriteProfileBinary(kSecao, "ItensCupom", reinterpret_cast<const BYTE*>(antes.data()),
                        static_cast<UINT>(antes.size() * sizeof(REG_DPL_CX_CI)));
-    lote.Conclui();
-}
-
-// A closing cut short with the coupon still open: the instalments typed
-// that never reached the printer as payments go from the mirror, so the
-// coupon is cancelled and stored with the payments the printer registered
-// and reversed, and no other. A record that kept no list (written before
-// the list was) leaves the mirror as it is.
-void DeixaSoParcelasPagas(int32_t coo) {
-    const auto pagas = LeParcelasPagas(coo);
-    if (!pagas) return;
-    const auto cabecalhos = LeEspelho<REG_DPL_CX_CC>("Cabecalho");
-    if (cabecalhos.size() != 1 || cabecalhos.front().lNumeroCupom != coo) return;
-    auto parcelas = LeEspelho<REG_DPL_CX_CP>("Parcelas");
-    auto cheques = LeEspelho<REG_DPL_CX_CP_CHQ>("Cheques");
-    if (!SoParcelasPagas(*pagas, &parcelas, &cheques)) return;
-    static const BYTE vazio = 0;
-    CLoteRegistro lote;
-    WriteProfileBinary(kSecao, "Parcelas", parcelas.empty() ? &vazio : reinterpret_cast<const BYTE*>(parcelas.data()),
-                       static_cast<UINT>(parcelas.size() * sizeof(REG_DPL_CX_CP)));
-    WriteProfileBinary(kSecao, "Cheques", cheques.empty() ? &vazio : reinterpret_cast<const BYTE*>(cheques.data()),
-                       static_cast<UINT>(cheques.size() * sizeof(REG_DPL_CX_CP_CHQ)));
     lote.Conclui();
 }
 
@@ -237,10 +214,7 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
     if (aberto) {
         // Not ended on the printer: the restart cancels it with the mirror,
         // as the printer holds it.
-        if (passo == EEtapaFechamento::Encerrando) {
-            VoltaAoCupomAntesDoAjuste(etapa.lNumeroCupom);
-            DeixaSoParcelasPagas(etapa.lNumeroCupom);
-        }
+        if (passo == EEtapaFechamento::Encerrando) VoltaAoCupomAntesDoAjuste(etapa.lNumeroCupom);
         LimpaEtapaFechamento();
         return true;
     }
@@ -277,7 +251,6 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
             passo == EEtapaFechamento::CanceladoGravado) {
             // The printer cancelled the open coupon before it was stored.
             cupom.cStatus = 1;
-            MarcaCupomCanceladoAberto(&cupom);
             for (auto& item : itens) item.cCancelado = 1;
         }
         if (!dados.GravaCupomFiscal(empresa, cupom, &itens, &parcelas, &cheques, texto)) {
