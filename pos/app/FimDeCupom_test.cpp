@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <fstream>
 #include <filesystem>
 #include <cstdio>
@@ -507,6 +508,73 @@ TEST_F(FimDeCupomTeste, AfterAWeighedItemWorthNothingIsRefusedTheNextCodeTypedSe
     // 10 x 2,98 = 29,80.
     ASSERT_EQ(ItensDoJornal(cupons.back()).size(), 1u);
     EXPECT_EQ(ItensDoJornal(cupons.back())[0].bruto, 2980);
+}
+
+// A weighed item refused once the coupon is open (the till's state not
+// known, so 1001 has no ICMS rate to print with) leaves nothing of it on the
+// screen: the operator's next keys, 1004, Tab, F9, add one 1004 at 2,98 to
+// the open coupon, which then holds 1004 twice and nothing of 1001.
+TEST_F(FimDeCupomTeste, AWeighedItemRefusedInAnOpenCouponLeavesNothingOfItToSell) {
+    std::vector<std::string> caixas;
+    size_t cuponsAntes = 0;
+    bool abertoAposRecusa = false;
+    std::string produto;
+    EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        e.Ativa();
+        cuponsAntes = Cupons().size();
+        e.VendeItem("1004", "", "");
+        EXPECT_TRUE(e.Tela()->Logica().Venda().cupomAberto);
+        REG_DPL_CONTROLE& controle = e.Tela()->Logica().AppInfo().GetControle();
+        const REG_DPL_CONTROLE guardado = controle;
+        std::fill(std::begin(controle.cUF), std::end(controle.cUF), '\0');
+        const size_t antes = e.caixasMostradas.size();
+        dia_roteiro::VendeItemPesado(e, "1001", "00750", {}, false);
+        caixas.assign(e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(antes), e.caixasMostradas.end());
+        controle = guardado;
+        e.Ativa();
+        abertoAposRecusa = e.Tela()->Logica().Venda().cupomAberto;
+        produto = Texto(e, ctl::Produto);
+        // Typed key by key where the focus stands.
+        e.DigitaNoFoco("1004");
+        e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
+        e.Tecla(QApplication::focusWidget(), Qt::Key_F9);
+        QApplication::processEvents();
+        PagaResumido(e, 'd');
+        return true;
+    })) << Falhas();
+    ASSERT_EQ(caixas.size(), 1u) << ::testing::PrintToString(caixas);
+    EXPECT_NE(caixas[0].find(Cp1252ToUtf8("Não foi possível identificar a UF")), std::string::npos) << caixas[0];
+    EXPECT_TRUE(abertoAposRecusa);
+    EXPECT_EQ(produto, "");
+    const std::vector<std::string> cupons = Cupons();
+    ASSERT_EQ(cupons.size(), cuponsAntes + 1);
+    const auto itens = ItensDoJornal(cupons.back());
+    ASSERT_EQ(itens.size(), 2u);
+    EXPECT_EQ(itens[0].bruto, 298);
+    EXPECT_EQ(itens[1].bruto, 298);
+}
+
+// 1010 carries an IPI of 5 % (0,26 on its 5,20); 1001 none. 0,750 kg of 1001
+// weighed after 1010 was sold in the same coupon carries no IPI of its own.
+TEST_F(FimDeCupomTeste, AWeighedItemCarriesItsOwnIpiNotTheLastProductTyped) {
+    int64_t ipi1010 = -1, ipi1001 = -1;
+    size_t itens = 0;
+    EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
+        e.Ativa();
+        e.VendeItem("1010", "", "");
+        dia_roteiro::VendeItemPesado(e, "1001", "00750");
+        const std::vector<REG_DPL_CX_CI>& vendidos = e.Tela()->Logica().Itens();
+        itens = vendidos.size();
+        if (itens == 2) {
+            ipi1010 = vendidos[0].vValorTotalIPI;
+            ipi1001 = vendidos[1].vValorTotalIPI;
+        }
+        PagaResumido(e, 'd');
+        return true;
+    })) << Falhas();
+    ASSERT_EQ(itens, 2u);
+    EXPECT_EQ(ipi1010, 2600);   // 5 % of 5,20, 4 decimals
+    EXPECT_EQ(ipi1001, 0);
 }
 
 // A weighed product's quantity typed on the main screen is bounded as the

@@ -390,7 +390,11 @@ bool CVendaBalanca::VendeItemBalanca(const REG_DPL_CX_CI& leitura, bool carregaP
     // fails leaves it set.
     const bool servico = m_formulario.Marcado(ctl::RadioServico);
     m_tela.MarcaVendido(servico);
-    if (!(servico ? MontaServicoBalanca(venda) : MontaProdutoBalanca(leitura, venda))) return false;
+    if (!(servico ? MontaServicoBalanca(venda) : MontaProdutoBalanca(leitura, venda))) {
+        m_tela.RecusaItemSemCupom();
+        m_formulario.Foca(ctl::Produto);
+        return false;
+    }
     if (!ImprimeItemBalanca(venda)) return false;
     return ConfereCupomAposItemBalanca();
 }
@@ -454,6 +458,16 @@ bool CVendaBalanca::CarregaProdutoBalanca(const REG_DPL_CX_CI& leitura, bool car
         m_formulario.SetValor(ctl::ValorUnitario, leitura.vValorUnitario,
                               m_formulario.GetCasas(ctl::ValorUnitario));
         m_tela.CalculaTotalItem();
+        // The reading puts another product on the screen: its own IPI of one
+        // unit, at the reading's price, replaces the last product's (none
+        // when its IPI record cannot be read: the item is then refused).
+        REG_DPL_PRODUTOS_IPI ipi{};
+        int64_t ipi4 = 0;
+        if (dados.LeProdutoIPI(empresa, static_cast<int32_t>(produto.lPonteiroProduto),
+                               m_tela.AppInfo().GetControle().iFilial, &ipi))
+            ipi4 = IpiDeUmaUnidade8(ipi, m_formulario.GetValor(ctl::ValorUnitario),
+                                    m_formulario.GetCasas(ctl::ValorUnitario)) / 10000;
+        m_tela.DefineIpiUnitario(ipi4);
     } else {
         _REG_POSICAO_PRODUTOPS posicao{};
         if (IControlesItem* controlesItem = m_tela.ControlesItem()) controlesItem->GetGradesPro(posicao);

@@ -33,6 +33,7 @@ public:
     virtual WORD TabPrecoServico() = 0;
     // The IPI of one unit of the product on the screen, 4 decimals.
     virtual int64_t IpiUnitario() = 0;
+    virtual void DefineIpiUnitario(int64_t ipi4) = 0;
     virtual bool Bloqueado() = 0;
     virtual bool CupomAberto() = 0;
     // The printer truncates (true) or rounds item totals.

@@ -41,6 +41,7 @@ public:
     WORD TabPrecoProduto() override { return m_f.Venda().tabPrecoProduto; }
     WORD TabPrecoServico() override { return m_f.Venda().tabPrecoServico; }
     int64_t IpiUnitario() override { return m_f.ipiUnitario; }
+    void DefineIpiUnitario(int64_t ipi4) override { m_f.ipiUnitario = ipi4; }
     bool Bloqueado() override { return m_f.Venda().bloqueado; }
     bool CupomAberto() override { return m_f.Venda().cupomAberto; }
     bool ImpressoraTrunca() override { return m_f.impressoraTrunca; }

@@ -47,6 +47,11 @@ int64_t ArredondaParCasas8(__int128 numerador, __int128 divisor, int casas) {
     return static_cast<int64_t>(q * passo);
 }
 
+int64_t IpiDeUmaUnidade8(const REG_DPL_PRODUTOS_IPI& ipi, int64_t preco8, int casas) {
+    return ipi.cUsaAliquota == 1 ? ArredondaParCasas8(static_cast<__int128>(preco8) * ipi.iAliquota, 10000, casas)
+                                 : ArredondaParCasas8(static_cast<__int128>(ipi.vValorFixo) * 10000, 1, casas);
+}
+
 void CVendaroFormViewLogica::OnKillFocusTabPrecoProduto() {
     if (!controlesItem) return;
     const uint16_t tabela = controlesItem->GetCodigoTabPrecoProduto();
@@ -131,9 +136,7 @@ void CVendaroFormViewLogica::LeProduto() {
                                 m_appInfo.GetControle().iFilial, &ipi)) {
             ZTMensagem(kMsgFalhaLerIPIProduto);
         } else {
-            const int64_t ipi8 = ipi.cUsaAliquota == 1
-                                     ? ArredondaParCasas8(static_cast<__int128>(preco) * ipi.iAliquota, 10000, casas)
-                                     : ArredondaParCasas8(static_cast<__int128>(ipi.vValorFixo) * 10000, 1, casas);
+            const int64_t ipi8 = IpiDeUmaUnidade8(ipi, preco, casas);
             ipiUnitario = ipi8 / 10000;
             if (controlesItem->GetConsiderarIPIPrecoVenda()) preco += ipi8;
         }

@@ -8,6 +8,8 @@
 
 #include "contracts/servers/RegistrosAPL.h"
 
+struct REG_DPL_PRODUTOS_IPI;
+
 class IControlesItem {
 public:
     virtual ~IControlesItem() = default;
@@ -40,3 +42,6 @@ public:
 // rounded half to even.
 int64_t TruncaCasas8(int64_t valor8, int casas);
 int64_t ArredondaParCasas8(__int128 numerador, __int128 divisor, int casas);
+// The IPI of one unit of a product sold at `preco8` (8 decimals), kept at
+// `casas` decimals half to even: its rate of the price, or its fixed value.
+int64_t IpiDeUmaUnidade8(const REG_DPL_PRODUTOS_IPI& ipi, int64_t preco8, int casas);
