@@ -452,6 +452,22 @@ std::string ConfereCuponsPorFase(const SCadastroDemo& cadastro, const std::strin
     return d;
 }
 
+// The export of coupon `coo` ("<serial>-<COO>.txt" in the export folder),
+// as written; empty when there is none.
+std::string TextoExportacao(int coo) {
+    const std::string sufixo = "-" + std::to_string(coo) + ".txt";
+    std::string texto;
+    std::error_code erro;
+    for (const auto& e : std::filesystem::directory_iterator(ZtPath("exporta"), erro)) {
+        const std::string nome = e.path().filename().string();
+        if (nome.size() > sufixo.size() && nome.compare(nome.size() - sufixo.size(), sufixo.size(), sufixo) == 0) {
+            std::ifstream f(e.path(), std::ios::binary);
+            texto.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        }
+    }
+    return texto;
+}
+
 // "20260615" -> that day plus `dias`, as "dd/mm/yyyy".
 std::string DiaMais(const std::string& aaaammdd, int dias) {
     using namespace std::chrono;
@@ -502,16 +518,7 @@ std::string DataDoDia(const std::string& aaaammdd) {
 // ("dd/mm/yyyy").
 template <class Viola>
 void ConfereExportacaoCupom3(int coo, const std::string& vence1, const std::string& vence2, const Viola& viola) {
-    const std::string sufixo = "-" + std::to_string(coo) + ".txt";
-    std::string texto;
-    std::error_code erro;
-    for (const auto& e : std::filesystem::directory_iterator(ZtPath("exporta"), erro)) {
-        const std::string nome = e.path().filename().string();
-        if (nome.size() > sufixo.size() && nome.compare(nome.size() - sufixo.size(), sufixo.size(), sufixo) == 0) {
-            std::ifstream f(e.path(), std::ios::binary);
-            texto.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-        }
-    }
+    const std::string texto = TextoExportacao(coo);
     if (texto.empty()) {
         viola("exportacao-conteudo", coo, "sem arquivo exportado");
         return;

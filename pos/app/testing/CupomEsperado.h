@@ -205,6 +205,10 @@ std::string ConfereCupomDoPasso(const SCadastroDemo& cadastro, const std::string
 std::string ConfereCuponsDoDia(const SCadastroDemo& cadastro, const std::string& marca,
                                const std::vector<std::string>& cuponsImpressos);
 
+// The export of coupon `coo` ("<serial>-<COO>.txt" in the export folder),
+// as written; empty when there is none.
+std::string TextoExportacao(int coo);
+
 // "20260615" plus `dias`, as "dd/mm/yyyy".
 std::string DiaMais(const std::string& aaaammdd, int dias);
 

@@ -97,17 +97,7 @@ std::vector<std::pair<R, std::vector<long long>>> Linhas(soci::session& s, const
 // The export of coupon `coo` ("<serial>-<COO>.txt" in the export folder), by
 // lines of quoted fields.
 std::vector<std::vector<std::string>> Exportacao(int coo) {
-    const std::string sufixo = "-" + std::to_string(coo) + ".txt";
-    std::string texto;
-    std::error_code erro;
-    for (const auto& e : std::filesystem::directory_iterator(ZtPath("exporta"), erro)) {
-        const std::string nome = e.path().filename().string();
-        if (nome.size() > sufixo.size() && nome.compare(nome.size() - sufixo.size(), sufixo.size(), sufixo) == 0) {
-            std::ifstream f(e.path(), std::ios::binary);
-            texto.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-        }
-    }
-    return LinhasCSV(texto);
+    return LinhasCSV(cupom_esperado::TextoExportacao(coo));
 }
 
 std::string Texto(const SParcelaEsperada& p) {
