@@ -143,10 +143,22 @@ private:
 // kBloco bytes written in whole blocks, the disk asked to keep them every
 // kAdianta bytes (CForcaDisco). The first failed write is kept and ends the
 // writing.
+//
+// A file whose file system takes direct writes (it reports their alignment)
+// is written around the page cache (O_DIRECT): the kernel then hands the
+// buffer to the disk instead of copying every byte into cached pages first,
+// which for a year's 1.4 GB text was most of the report's processor time on
+// a loaded machine. Direct writes take whole aligned blocks from an aligned
+// address, so the buffer's first bytes (m_inicio) are left unused to align
+// its start, each block write takes the whole aligned blocks it holds and
+// keeps the rest for the next, and the last bytes of the file go as an
+// ordinary write. A file system that refuses them (tmpfs reports no
+// alignment; a write refused with EINVAL) gets ordinary writes from there
+// on. The bytes written, the temporary and its sync are the same either way.
 class CSaidaRelatorio {
 public:
     explicit CSaidaRelatorio(std::string* destino) : m_destino(destino), m_forca(-1) {}
-    explicit CSaidaRelatorio(int fd) : m_fd(fd), m_buffer(felvor::CBlocosLivres::Toma(kBloco + kBloco / 4)), m_forca(fd) {}
+    explicit CSaidaRelatorio(int fd);
     ~CSaidaRelatorio() { felvor::CBlocosLivres::Devolve(std::move(m_buffer)); }
     CSaidaRelatorio(const CSaidaRelatorio&) = delete;
     CSaidaRelatorio& operator=(const CSaidaRelatorio&) = delete;
@@ -155,33 +167,36 @@ public:
     std::string& Buffer() { return m_destino ? *m_destino : m_buffer; }
     // Writes the buffer once it holds a block.
     void Talvez() {
-        if (!m_destino && m_buffer.size() >= kBloco) Esvazia();
+        if (!m_destino && m_buffer.size() - m_inicio >= kBloco) Escreve(false);
     }
-    // Writes what the buffer holds.
-    void Esvazia() {
-        if (m_destino) return;
-        if (m_erro == 0) {
-            if (EscreveTudo(m_fd, m_buffer))
-                m_escrito += m_buffer.size();
-            else
-                m_erro = errno;
-        }
-        m_buffer.clear();
-        if (m_erro == 0 && m_escrito - m_avisado >= kAdianta) {
-            m_forca.Avisa();
-            m_avisado = m_escrito;
-        }
-    }
+    // Writes what the buffer holds (the end of the document).
+    void Esvazia() { Escreve(true); }
     int Erro() const { return m_erro; }
+    // Whether the file is being written around the page cache.
+    bool Direta() const { return m_alinhamento != 0; }
 
 private:
     static constexpr size_t kBloco = size_t(1) << 20;
     static constexpr size_t kAdianta = size_t(32) << 20;
+
+    // The buffer's bytes past m_inicio: with `tudo`, all of them; else
+    // those a direct write takes (all of them for an ordinary one).
+    void Escreve(bool tudo);
+    // Writes `n` bytes, a direct write refused once going on as an ordinary one.
+    bool EscreveBytes(const char* p, size_t n);
+    // The file written as an ordinary one from here on.
+    bool DesligaDireta();
+    // The buffer's bytes moved to a new buffer whose first aligned place
+    // they start at.
+    void Realinha();
+
     std::string* m_destino = nullptr;
     size_t m_escrito = 0;   // bytes written to the file
     size_t m_avisado = 0;   // bytes written when the disk was last asked to keep them
     int m_fd = -1;
     int m_erro = 0;
+    size_t m_alinhamento = 0;   // of a direct write's address and size; 0: ordinary writes
+    size_t m_inicio = 0;        // the buffer's unused leading bytes
     std::string m_buffer;
     felvor::CForcaDisco m_forca;   // last: stopped before the rest goes
 };
