@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1107,6 +1108,35 @@ TEST_F(MontaRelatorioTeste, DocumentoLongoByteAByte) {
         r.Finaliza();
         EXPECT_EQ(TemporariosAbertos(), 0u);
     }
+}
+
+// A reports folder on a file system that takes no direct writes (tmpfs)
+// gets the same documents, written the ordinary way: a long text written
+// as its lines close, one written after its last line, and a CSV.
+TEST_F(MontaRelatorioTeste, PastaSemEscritaDiretaRecebeOsMesmosBytes) {
+    struct statfs sf {};
+    constexpr long kTmpfs = 0x01021994;
+    if (::statfs("/dev/shm", &sf) != 0 || sf.f_type != kTmpfs) GTEST_SKIP() << "no tmpfs at /dev/shm";
+    const std::string pasta = "/dev/shm/zt-rel-" + std::to_string(::getpid());
+    GravaStringRegistry(HKEY_LOCAL_MACHINE, "SOFTWARE\\ZT Rezoruvi\\Relatorios", "Pasta", pasta);
+    const struct {
+        const char* nome;
+        bool redeclara;
+        CMontaRelatorio::Formato formato;
+    } casos[] = {{"l.txt", false, CMontaRelatorio::Formato::texto},
+                 {"l.txt", true, CMontaRelatorio::Formato::texto},
+                 {"l.csv", true, CMontaRelatorio::Formato::csv}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.nome) + (c.redeclara ? " redeclarado" : ""));
+        CMontaRelatorio r;
+        ASSERT_EQ(r.Inicializa("EMP", 1, 1, "Empresa", "TS", "Teste", c.nome, "Relatório Longo", 0), S_OK);
+        PreencheLongo(r, 40000, c.redeclara);
+        const std::string esperado = r.Conteudo(c.formato);
+        ASSERT_GT(esperado.size(), size_t(1) << 20);
+        ASSERT_EQ(r.GeraRelatorio(), S_OK);
+        EXPECT_EQ(Le(pasta + "/EMP/" + c.nome), esperado);
+    }
+    fs::remove_all(pasta);
 }
 
 // Past the memory bound the lines go to the temporary file: a report of
