@@ -13,6 +13,9 @@
 //
 //   CaixaRelatorioCaixa_bench --benchmark_counters_tabular=true
 //   (about half a minute to prepare the year; the year's text is 1.4 GB)
+// The reports alone under perf (see CPerfSoRelatorio):
+//   mkfifo ctl ack; ZT_BENCH_PERF=ctl,ack perf record --control=fifo:ctl,ack -D -1 -g
+//       CaixaRelatorioCaixa_bench --benchmark_filter='RelatorioCaixa/365/0'
 // The month's text beside its PDF alone:
 //   CaixaRelatorioCaixa_bench --benchmark_filter='RelatorioCaixa/30/(0|2)'
 #include <QGuiApplication>
@@ -254,6 +257,41 @@ struct Pico {
     }
 };
 
+// ZT_BENCH_PERF=<control fifo>,<ack fifo> (perf record --control=fifo:...
+// -D -1): perf samples the reports alone, switched on just before each and
+// off just after, without the data's set-up or the floor's reads.
+class CPerfSoRelatorio {
+public:
+    CPerfSoRelatorio() {
+        const char* v = getenv("ZT_BENCH_PERF");
+        if (!v) return;
+        const std::string s = v;
+        const size_t virgula = s.find(',');
+        if (virgula == std::string::npos) return;
+        m_controle = std::fopen(s.substr(0, virgula).c_str(), "w");
+        m_resposta = std::fopen(s.substr(virgula + 1).c_str(), "r");
+    }
+    ~CPerfSoRelatorio() {
+        if (m_controle) std::fclose(m_controle);
+        if (m_resposta) std::fclose(m_resposta);
+    }
+    CPerfSoRelatorio(const CPerfSoRelatorio&) = delete;
+    CPerfSoRelatorio& operator=(const CPerfSoRelatorio&) = delete;
+    void Liga() { Manda("enable"); }
+    void Desliga() { Manda("disable"); }
+
+private:
+    void Manda(const char* comando) {
+        if (!m_controle || !m_resposta) return;
+        std::fprintf(m_controle, "%s\n", comando);
+        std::fflush(m_controle);
+        char ack[16];
+        std::fgets(ack, sizeof ack, m_resposta);
+    }
+    std::FILE* m_controle = nullptr;
+    std::FILE* m_resposta = nullptr;
+};
+
 // Arguments: the days (30 or 365), then 0 text, 1 CSV, 2 PDF; 3 the sales
 // report as text.
 void RelatorioCaixa(benchmark::State& state) {
@@ -276,6 +314,7 @@ void RelatorioCaixa(benchmark::State& state) {
     // the report's CPU time on all its threads (CpuMs), against the floor's
     // (CpuVezesPiso: what a loaded machine's waits for a core leave out).
     double relatorio = 0, piso = 0, cpu = 0, cpuPiso = 0;
+    CPerfSoRelatorio perf;
     for (auto _ : state) {
         state.PauseTiming();
         const double p0 = Agora(), cp0 = CpuProcesso();
@@ -286,11 +325,13 @@ void RelatorioCaixa(benchmark::State& state) {
         EstadoPreVendasFalsas::Instancia().leituras = 0;
         pico.Comeca();
         state.ResumeTiming();
+        perf.Liga();
         const double r0 = Agora(), c0 = CpuProcesso();
         const HRESULT hr = formato == 3 ? cx.GeraRelatorioVendas(a.saida + nome, "Vendas", "Bench Ltda", f)
                                         : cx.GeraRelatorioCaixa(a.saida + nome, "Caixa", "Bench Ltda", f);
         relatorio += Agora() - r0;
         cpu += CpuProcesso() - c0;
+        perf.Desliga();
         pico.Termina(state);
         if (hr != S_OK) {
             state.SkipWithError("report failed");
