@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/files/testing/FalhaDeGravacao.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Descritor.h"
 
@@ -73,8 +74,10 @@ std::vector<Documento> Documentos() {
 
 // Writes the document through a CSaidaRelatorio on a new file in `pasta`;
 // the bytes handed over (each piece its own pattern). *direta: whether the
-// file was still written around the page cache before its last bytes.
-std::string Grava(const std::string& arquivo, const Documento& d, bool* direta, off_t desvio = 0) {
+// file was still written around the page cache before its last bytes;
+// *erro, when given, the failure kept (else none is expected).
+std::string Grava(const std::string& arquivo, const Documento& d, bool* direta, off_t desvio = 0,
+                  int* erro = nullptr) {
     CDescritor fd(::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     EXPECT_TRUE(fd.Aberto());
     std::string esperado;
@@ -90,7 +93,10 @@ std::string Grava(const std::string& arquivo, const Documento& d, bool* direta, 
     }
     *direta = saida.Direta();
     saida.Esvazia();
-    EXPECT_EQ(saida.Erro(), 0);
+    if (erro)
+        *erro = saida.Erro();
+    else
+        EXPECT_EQ(saida.Erro(), 0);
     return esperado;
 }
 
@@ -140,6 +146,47 @@ TEST_F(SaidaRelatorioTeste, EscritaDiretaRecusadaSegueComum) {
         const std::string esperado = Grava(arquivo, d, &direta, 1);
         EXPECT_EQ(Le(arquivo), esperado.empty() ? "" : std::string(1, '\0') + esperado);
     }
+}
+
+// A write that fails in the middle of the document (the file may grow no
+// further: EFBIG, as a full disk gives ENOSPC) is kept and ends the
+// writing, whether it is a direct write, one cut short at the limit, or the
+// ordinary write of the last bytes: the file holds the document's first
+// bytes up to the limit, in order, and nothing after them. On the test's
+// folder (direct writes where its file system takes them) and on tmpfs.
+TEST_F(SaidaRelatorioTeste, FalhaNoMeioDoDocumentoFicaGuardada) {
+    constexpr size_t M = size_t(1) << 20;
+    std::vector<std::string> pastas = {m_root.path()};
+    struct statfs sf {};
+    const std::string shm = "/dev/shm/zt-saida-" + std::to_string(::getpid()) + "/";
+    if (::statfs("/dev/shm", &sf) == 0 && sf.f_type == kTmpfs) {
+        fs::create_directories(shm);
+        pastas.push_back(shm);
+    }
+    const std::vector<Documento> todos = Documentos();
+    for (const std::string& pasta : pastas) {
+        for (const Documento& d : {todos[7], todos[8]}) {   // larger than the buffer; many lines
+            for (const size_t limite : {size_t(0), size_t(1), size_t(4095), size_t(4096), size_t(4097), M - 1, M,
+                                        M + 100, M + 4096, 3 * M + 1}) {
+                SCOPED_TRACE(pasta + " " + d.nome + " " + std::to_string(limite));
+                const std::string arquivo = pasta + "doc";
+                bool direta = false;
+                int erro = 0;
+                std::string esperado;
+                {
+                    CFalhaDeGravacao falha(limite);
+                    ASSERT_TRUE(falha.Ativa());
+                    esperado = Grava(arquivo, d, &direta, 0, &erro);
+                }
+                ASSERT_GT(esperado.size(), limite);
+                EXPECT_EQ(erro, EFBIG);
+                const std::string visto = Le(arquivo);
+                EXPECT_EQ(visto.size(), limite);
+                EXPECT_TRUE(visto == esperado.substr(0, visto.size()));
+            }
+        }
+    }
+    fs::remove_all(shm);
 }
 
 }  // namespace
