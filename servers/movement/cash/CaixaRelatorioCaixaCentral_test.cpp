@@ -5,6 +5,7 @@
 #include <soci/soci.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,8 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/files/testing/FalhaDeGravacao.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/com/ComAtivacao.h"
+#include "platform/com/ComSocket.h"
+#include "platform/win/System.h"
 #include "servers/shell/ServidorLocal.h"
 #include "servers/movement/cash/testing/CaixaLeituraTeste.h"
 #include "servers/movement/cash/testing/PreVendasFalsas.h"
@@ -894,6 +898,62 @@ TEST_F(RelatorioCaixaCentral, BolvarMortoEmQualquerEscritaDoTextoNaoDeixaTempora
     // Kills fell inside the document's writing, leaving its temporary.
     EXPECT_GE(mortos, 2u);
     EXPECT_GT(comTemporario, 0u);
+}
+
+// Bolvar's disk refusing to let a report grow past a point in the middle of
+// its document (its files limited in size, as a full disk stops them): a
+// long text (written while its lines are made), its CSV and its PDF each end
+// with an error, the old reports stay whole and no temporary is left; once
+// the disk takes them, a fresh Bolvar writes the same reports whole.
+TEST_F(RelatorioCaixaCentral, DiscoQueRecusaNoMeioDoRelatorioPeloBolvarGuardaOVelho) {
+    for (int n = 0; n < 3000; ++n) Grava(CupomDeMuitos(n));
+    std::string todos;
+    for (int k = 201; k <= 226; ++k) todos += std::to_string(k) + ",";
+    for (int k = 301; k <= 323; ++k) todos += std::to_string(k) + ",";
+    Escolhe(todos);
+    const char* nomes[] = {"longo.txt", "longo.csv", "longo.pdf"};
+    for (const char* nome : nomes) std::ofstream(m_saida + nome, std::ios::binary) << "VELHO " << nome;
+    // A limit off any block's bound, past the first megabyte the document
+    // writes, below each document's size (checked after).
+    constexpr size_t kLimite = (size_t(1) << 20) + 100;
+    std::unique_ptr<IZTJQ_Caixa> cx;
+    {
+        // Bolvar, started now, keeps the limit (and the signal ignored).
+        CFalhaDeGravacao falha(kLimite);
+        ASSERT_TRUE(falha.Ativa());
+        cx = Bolvar();
+    }
+    ASSERT_TRUE(cx);
+    for (const char* nome : nomes) {
+        SCOPED_TRACE(nome);
+        EXPECT_EQ(cx->GeraRelatorioCaixa(m_saida + nome, "Caixa", "Loja", Filtro()),
+                  HRESULT_FROM_WIN32(Win32ErrorFromErrno(EFBIG)));
+    }
+    EXPECT_EQ(cx->Finaliza(), S_OK);
+    cx.reset();
+    std::set<std::string> arquivos;
+    for (const auto& e : std::filesystem::directory_iterator(m_saida)) arquivos.insert(e.path().filename().string());
+    EXPECT_EQ(arquivos, (std::set<std::string>{"longo.txt", "longo.csv", "longo.pdf"}));
+    for (const char* nome : nomes) EXPECT_EQ(ConteudoArquivo(m_saida + nome), std::string("VELHO ") + nome);
+
+    // The limited Bolvar gone (it stops listening once idle), the next one
+    // starts afresh.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::filesystem::exists(ZtComCaminhoSocket(CLSID_ZTJQ_Caixa)) && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(std::filesystem::exists(ZtComCaminhoSocket(CLSID_ZTJQ_Caixa)));
+    cx = Bolvar();
+    ASSERT_TRUE(cx);
+    for (const char* nome : nomes) ASSERT_EQ(cx->GeraRelatorioCaixa(m_saida + nome, "Caixa", "Loja", Filtro()), S_OK);
+    EXPECT_EQ(cx->Finaliza(), S_OK);
+    cx.reset();
+    for (const char* nome : nomes) EXPECT_GT(std::filesystem::file_size(m_saida + nome), kLimite) << nome;
+    // The text as the report made in this process writes it.
+    ASSERT_EQ(m_cx.GeraRelatorioCaixa(m_saida + "so.txt", "Caixa", "Loja", Filtro()), S_OK);
+    EXPECT_TRUE(ConteudoArquivo(m_saida + "so.txt") == ConteudoArquivo(m_saida + "longo.txt"));
+    size_t linhas = 0;
+    for (const auto& l : LeCsv(ConteudoArquivo(m_saida + "longo.csv"))) linhas += l[0] == "P" || l[0] == "S" ? 1 : 0;
+    EXPECT_EQ(linhas, 3000u * 2u);
 }
 
 }  // namespace
