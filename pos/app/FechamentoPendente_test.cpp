@@ -119,8 +119,9 @@ TEST_P(FechamentoPendente, SilentStartThenASaleFinishesTheRecordFirst) {
 // once its closed sale is stored, before the printer's closing took the
 // discount: the next start cancels the coupon the printer still holds open,
 // at the total it printed, with no discount; the store keeps it so, and the
-// movements file the fiscal menu then writes has that coupon and its items
-// as the printer's journal holds them (no discount the printer never gave).
+// movements file the fiscal menu then writes has that coupon, its items and
+// its payments as the printer's journal holds them (no discount the printer
+// never gave, no payment that never reached it).
 TEST_F(FechamentoPendente, ClosingDiscountKilledBeforeThePrinterLeavesTheFilesAsPrinted) {
     const int preparo = ExecutaFilho(Programa(), "prepara", Ambiente());
     ASSERT_TRUE(WIFEXITED(preparo) && WEXITSTATUS(preparo) == 0) << preparo;
@@ -149,15 +150,6 @@ TEST_F(FechamentoPendente, ClosingDiscountKilledBeforeThePrinterLeavesTheFilesAs
         ConfereLayoutFiscal(PastaPAFPadrao() + NomeArquivoFiscal("Movimentos", MarcaDia("Bematech")->serie, "15062026"));
     ASSERT_GT(linhas.size(), 2u);
     linhas.pop_back();   // the signature
-    // This coupon's R07 is left out of the comparison: the till still stores
-    // and writes the instalments typed for a coupon the printer cancelled
-    // before any payment reached it (a fault of its own, not of the
-    // closing's adjustment).
-    linhas.erase(std::remove_if(linhas.begin(), linhas.end(),
-                                [&](const std::string& l) {
-                                    return l.rfind("R07", 0) == 0 && std::stoll(CamposFiscais("R07", l).at("coo")) == cf->coo;
-                                }),
-                 linhas.end());
     ConfereFigurasMovimentos(linhas, jornal, 20260615);
     // Coupon 2's record: no discount, cancelled.
     bool achado = false;

@@ -97,6 +97,11 @@ void RelogioImpressoraEm(int segundos) {
     std::filesystem::rename(temporario, caminho);
 }
 
+// The service S102 (Entrega 1, 15,00) at rate 0 under the till's service
+// key: the till sells it exempt of ISS, the printer's IS1.
+constexpr const char* kServicoIsento =
+    "UPDATE servico_aliquota SET aliquota = 0 WHERE empresa = 'DEMO' AND servico = 2";
+
 // Condition C3 (three instalments, 30, 60 and 90 days) charges 2 % a month of simple interest.
 constexpr const char* kJurosC3 =
     "UPDATE cond_pgto SET valor4 = 200, config135 = 1, config136 = 1 WHERE empresa = 'DEMO' AND codigo = 'C3'";
@@ -121,8 +126,9 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
     // The back office gives product 1003 (weighed) prices of three decimals:
     // its wholesale price 2,61 x 9/10 = 2,349 is then sold as it stands; and
-    // customer CLI1002 a name of 48 accented characters.
-    ASSERT_TRUE(dia.AlteraBaseCentral({kTresCasasNoPreco1003, kClienteNomeLongo, kJurosC3}))
+    // customer CLI1002 a name of 48 accented characters; condition C3
+    // interest; service S102 rate 0.
+    ASSERT_TRUE(dia.AlteraBaseCentral({kTresCasasNoPreco1003, kClienteNomeLongo, kJurosC3, kServicoIsento}))
         << ::testing::PrintToString(dia.Falhas());
     const std::string serie = MarcaDia(GetParam())->serie;
     const auto noPAF = [&](const char* tipo) { return PastaPAFPadrao() + NomeArquivoFiscal(tipo, serie, "15062026"); };
@@ -173,6 +179,13 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         dia_roteiro::CancelaNoPainel(e, -1, false);
         QApplication::processEvents();
         if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("cupom cancelado ficou aberto");
+        // The service S102 (15,00) at rate 0, exempt of ISS, paid in cash.
+        e.Ativa();
+        e.VendeItem("S102", "", "", true);
+        FechaResumido(e, {{"", 'd'}});
+        e.Tecla(e.Controle(e.Tela(), ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("cupom do serviço isento ficou aberto");
         // The service S101 (12,50) and 1004 (2,98) on condition C3, which the
         // back office gave 2 % a month of interest: a closing surcharge.
         e.Ativa();
@@ -269,8 +282,9 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     // The records the central database received, to compare with.
     const auto cupons = Centrais<REG_DPL_CX_CC>("SELECT registro FROM cupom ORDER BY data, coo");
     const auto mapas = Centrais<REG_DPL_MAPA_RESUMO>("SELECT registro FROM mapa_resumo");
-    // The day's coupons, the two cancelled ones with a cancelled item and the one with the closing's discount.
-    ASSERT_EQ(cupons.size(), static_cast<size_t>(dia_roteiro::kCupons) + 4);
+    // The day's coupons, the two cancelled ones with a cancelled item, the
+    // exempt service's, the one on C3 and the one with the closing's discount.
+    ASSERT_EQ(cupons.size(), static_cast<size_t>(dia_roteiro::kCupons) + 5);
     ASSERT_EQ(mapas.size(), 1u);
     size_t itens = 0, parcelas = 0;
     for (const auto& c : cupons) {
@@ -316,6 +330,9 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     for (const int64_t v : {int64_t{mapas[0].vValorSubTribut}, int64_t{mapas[0].vValorIsenta},
                             int64_t{mapas[0].vValorNaoIncidencia}, int64_t{mapas[0].vValorDescontos},
                             int64_t{mapas[0].vValorAcrescimos}, int64_t{mapas[0].vValorCancel},
+                            ValorImpressoJornalFiscal(*rzDia, "Substituição Tributária ISS") * 100,
+                            ValorImpressoJornalFiscal(*rzDia, "Isento ISS") * 100,
+                            ValorImpressoJornalFiscal(*rzDia, "Não Incidência ISS") * 100,
                             ValorImpressoJornalFiscal(*rzDia, "Descontos ISS") * 100,
                             ValorImpressoJornalFiscal(*rzDia, "Acréscimos ISS") * 100,
                             ValorImpressoJornalFiscal(*rzDia, "Cancelamentos ISS") * 100})
@@ -326,7 +343,8 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     // closing's 0,45 (0,45 x 12,50 / 34,82 = 0,1615.., cut); the coupon
     // cancelled while open cancelled its service S101 (12,50); on C3 the
     // service took 0,50 of the surcharge (2 % a month over the mean term of
-    // 60 days: 15,48 x 4 % = 0,6192, 0,62; 0,62 x 12,50 / 15,48 = 0,5006.., cut).
+    // 60 days: 15,48 x 4 % = 0,6192, 0,62; 0,62 x 12,50 / 15,48 = 0,5006.., cut);
+    // S102 (15,00) sold exempt of ISS on a coupon of its own.
     std::map<std::string, long long> r03;
     for (const auto& l : linhas["R03"]) {
         const auto c = CamposFiscais("R03", l);
@@ -335,6 +353,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     EXPECT_EQ(r03["DS"], 16);
     EXPECT_EQ(r03["CAN-S"], 1250);
     EXPECT_EQ(r03["AS"], 50);
+    EXPECT_EQ(r03["IS1"], 1500);
     // R04: the day's coupons, the cancelled one (the last) marked.
     ASSERT_EQ(linhas["R04"].size(), cupons.size());
     long long total = 0;
@@ -441,11 +460,11 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     // Cash (coupon 1), card (coupon 2), cheque and ticket with its promissory note (coupon 3),
     // cash (the last coupon cancelled), card (the refused receipt), cash (the refused storing),
     // cash (the coupon cancelled with its cancelled item; the one cancelled while open paid
-    // nothing), cash and two tickets (the coupon on condition C3), cash (the coupon with the closing's
-    // discount).
+    // nothing), cash (the exempt service), cash and two tickets (the coupon on condition C3), cash
+    // (the coupon with the closing's discount).
     EXPECT_EQ(formas, (std::vector<std::string>{"DINHEIRO", "CARTÃO CRÉDITO", "CHEQUE", "TICKET", "DINHEIRO",
-                                                "CARTÃO CRÉDITO", "DINHEIRO", "DINHEIRO", "DINHEIRO", "TICKET",
-                                                "TICKET", "DINHEIRO"}));
+                                                "CARTÃO CRÉDITO", "DINHEIRO", "DINHEIRO", "DINHEIRO", "DINHEIRO",
+                                                "TICKET", "TICKET", "DINHEIRO"}));
     // Every figure as the printer printed it: coupons, items, non-fiscal
     // documents and the Z, against the printer's journal. The day's last
     // coupon took the closing's 0,45 off and the weighed item's 1,234 kg; the
@@ -493,7 +512,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         ASSERT_NE(cf, docs.rend());
         EXPECT_EQ(erro + cupom_esperado::Diferencas(esperados, cupom_esperado::ItensDoJornal(cf->texto)), "");
     }
-    // The four coupons sold here, worked out apart from the till from the
+    // The five coupons sold here, worked out apart from the till from the
     // demo seed and what was typed, against what the till stored (the
     // central database's items: quantity, unit price, final value with the
     // share of the closing's discount or surcharge, cancelled) and the item
@@ -520,8 +539,9 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
         } casos[] = {
             {dia_roteiro::kCupons, {Digitado{"1004", 1000, 0, true}, Digitado{"1008"}}, 0, true},
             {dia_roteiro::kCupons + 1u, {Digitado{"S101"}, Digitado{"1004", 1000, 0, true}}, 0, true},
-            {dia_roteiro::kCupons + 2u, {Digitado{"S101"}, Digitado{"1004"}}, -62, false},
-            {dia_roteiro::kCupons + 3u, {Digitado{"1003", 1234, 0, false, 1, 2}, Digitado{"1004", 1000, 300}}, 45, false},
+            {dia_roteiro::kCupons + 2u, {Digitado{"S102"}}, 0, false},
+            {dia_roteiro::kCupons + 3u, {Digitado{"S101"}, Digitado{"1004"}}, -62, false},
+            {dia_roteiro::kCupons + 4u, {Digitado{"1003", 1234, 0, false, 1, 2}, Digitado{"1004", 1000, 300}}, 45, false},
         };
         std::vector<std::map<std::string, std::string>> r05;
         for (const auto& l : linhas["R05"]) r05.push_back(CamposFiscais("R05", l));

@@ -1,11 +1,13 @@
 #include "pos/payment/EtapaFechamento.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -112,6 +114,18 @@ bool EspelhoTemCancelamento(const std::string& texto, int32_t coo) {
 
 }  // namespace
 
+bool EspelhoDaImpressora(int32_t inicio, int32_t fim, std::string* texto) {
+    const std::string arquivo = ZtPath("espelho-impressora.txt");
+    std::remove(arquivo.c_str());
+    const bool lido = EspelhoMFD(arquivo, 2, inicio, fim);
+    {
+        std::ifstream entrada(arquivo, std::ios::binary);
+        texto->assign(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
+    }
+    std::remove(arquivo.c_str());
+    return lido && !texto->empty();
+}
+
 bool ImpressoraCancelou(const REG_ETAPA_FECHAMENTO& etapa, bool* cancelou) {
     char numero[261] = {};   // the printer layer's COO text
     if (etapa.lCOOImpressora <= 0 || !NumeroCupom(numero)) return false;
@@ -123,16 +137,52 @@ bool ImpressoraCancelou(const REG_ETAPA_FECHAMENTO& etapa, bool* cancelou) {
     }
     // Any document moves the COO: the printer's own text of the documents
     // printed since tells whether one of them is this coupon's cancellation.
-    const std::string arquivo = ZtPath("espelho-cancelamento.txt");
-    std::remove(arquivo.c_str());
-    const bool lido = EspelhoMFD(arquivo, 2, etapa.lCOOImpressora + 1, atual);
     std::string texto;
-    {
-        std::ifstream entrada(arquivo, std::ios::binary);
-        texto.assign(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
-    }
-    std::remove(arquivo.c_str());
-    if (!lido || texto.empty()) return false;
+    if (!EspelhoDaImpressora(etapa.lCOOImpressora + 1, atual, &texto)) return false;
     *cancelou = EspelhoTemCancelamento(texto, etapa.lNumeroCupom);
     return true;
+}
+
+namespace {
+
+std::string Aparado(const std::string& texto) {
+    const size_t b = texto.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return {};
+    return texto.substr(b, texto.find_last_not_of(" \t\r") - b + 1);
+}
+
+// "1.234,56" as cents; nothing for any other text.
+std::optional<int64_t> CentavosImpressos(const std::string& valor) {
+    const size_t virgula = valor.find(',');
+    if (virgula == std::string::npos || valor.size() - virgula != 3 || virgula == 0) return std::nullopt;
+    int64_t centavos = 0;
+    for (size_t k = 0; k < valor.size(); ++k) {
+        const char c = valor[k];
+        if (k == virgula || (c == '.' && k < virgula)) continue;
+        if (c < '0' || c > '9' || centavos > INT64_MAX / 100) return std::nullopt;
+        centavos = centavos * 10 + (c - '0');
+    }
+    return centavos;
+}
+
+}  // namespace
+
+std::vector<SPagamentoImpresso> PagamentosImpressos(const std::string& texto) {
+    std::vector<SPagamentoImpresso> pagamentos;
+    std::istringstream linhas(texto);
+    bool aposTotal = false;
+    for (std::string linha; std::getline(linhas, linha);) {
+        const std::string aparada = Aparado(linha);
+        if (!aposTotal) {
+            aposTotal = aparada.rfind("TOTAL R$", 0) == 0;
+            continue;
+        }
+        // A payment line is the form's name and its amount, apart.
+        const size_t espaco = aparada.find_last_of(' ');
+        const auto centavos = espaco == std::string::npos ? std::nullopt : CentavosImpressos(aparada.substr(espaco + 1));
+        const std::string forma = espaco == std::string::npos ? std::string() : Aparado(aparada.substr(0, espaco));
+        if (!centavos || forma.empty() || forma.rfind("TROCO", 0) == 0) break;
+        pagamentos.push_back({forma, *centavos});
+    }
+    return pagamentos;
 }

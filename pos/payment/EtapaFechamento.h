@@ -63,3 +63,15 @@ bool LeCupomAntesDoAjuste(int32_t coo, std::vector<REG_DPL_CX_CI>* itens, int64_
 // cancellation (any document moves the COO). False when the printer cannot
 // say: it does not give its COO or its mirror, or the record kept no COO.
 bool ImpressoraCancelou(const REG_ETAPA_FECHAMENTO& etapa, bool* cancelou);
+// The printer's own text of the documents it printed from COO `inicio` to
+// `fim` (its MFD mirror); false when it cannot give it.
+bool EspelhoDaImpressora(int32_t inicio, int32_t fim, std::string* texto);
+// A payment as a printed coupon lists it after its total: the form's name
+// as the printer printed it and the amount in cents.
+struct SPagamentoImpresso {
+    std::string forma;
+    int64_t centavos = 0;
+};
+// The payments of the coupon printed in `texto`, in order: the lines between
+// its "TOTAL R$" line and the change, the rule or the cancellation's line.
+std::vector<SPagamentoImpresso> PagamentosImpressos(const std::string& texto);

@@ -13,9 +13,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "contracts/local/CupomCanceladoAberto.h"
 #include "platform/testing/ProcessoFilho.h"
 #include "pos/payment/testing/TesteFechamento.h"
+#include "pos/store/VendaroDados.h"
 #include "printer/core/Lumeta.h"
 #include "foundation/errors/PontosMorteCaixa.h"
 
@@ -332,8 +335,25 @@ TEST_F(FechamentoQueda, MortoDentroDoComandoDaImpressora) {
 // left open) killed before the printer cancels, after it, before the store
 // and right after it: the next start, in a fresh process, leaves the coupon
 // cancelled on the printer, stored cancelled once and exported, the mirror
-// empty only then.
+// empty only then. The cash instalment typed never reached the printer (no
+// closing began): it is stored marked so, and the coupon marked cancelled
+// while open, whichever process stored it.
 TEST_F(FechamentoQueda, CancelamentoDoCupomAbertoMortoEmCadaPonto) {
+    const auto parcelasGravadas = [](int32_t coo) {
+        std::vector<REG_DPL_CX_CP> todas;
+        CVendaroDados dados;
+        REG_DPL_CX_CC c{};
+        for (int32_t i = 1; dados.LeCupomFiscal(fechamento_teste::kEmpresa, i, &c); ++i) {
+            if (c.lNumeroCupom != coo) continue;
+            std::vector<REG_DPL_CX_CI> itens;
+            std::vector<REG_DPL_CX_CP> parcelas;
+            std::vector<REG_DPL_CX_CP_CHQ> cheques;
+            std::string texto;
+            EXPECT_TRUE(dados.LeCupomFiscalCompleto(fechamento_teste::kEmpresa, i, &c, &itens, &parcelas, &cheques, &texto));
+            todas.insert(todas.end(), parcelas.begin(), parcelas.end());
+        }
+        return todas;
+    };
     const char* pontos[] = {morte::CancelamentoAntesImpressora, morte::CancelamentoImpressora, morte::CancelamentoAntesGravar,
                             morte::CancelamentoGravado};
     for (const char* passo : {"cancela", "inicio"}) {
@@ -351,6 +371,11 @@ TEST_F(FechamentoQueda, CancelamentoDoCupomAbertoMortoEmCadaPonto) {
             ASSERT_EQ(gravados.size(), 1u);
             EXPECT_EQ(gravados[0].cStatus, 1);
             EXPECT_EQ(gravados[0].iQtdItens, 2);
+            EXPECT_TRUE(CupomCanceladoAberto(gravados[0]));
+            const auto parcelas = parcelasGravadas(coo);
+            ASSERT_EQ(parcelas.size(), 1u);
+            EXPECT_EQ(parcelas[0].vValorRecebido, 500000);
+            EXPECT_TRUE(ParcelaNaoRegistrada(parcelas[0]));
             EXPECT_FALSE(CupomAberto());
             EXPECT_FALSE(LeEtapaFechamento().has_value());
             EXPECT_TRUE(EspelhoVazio());

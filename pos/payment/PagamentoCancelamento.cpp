@@ -2,6 +2,7 @@
 // else the last one this till closed. The printer comes first; once it has
 // cancelled, the local store must hold the cancellation too, and what the
 // central database and the export folder need follows from there.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -10,6 +11,8 @@
 #include "contracts/local/CupomCanceladoAberto.h"
 #include "contracts/bridge/Rostal.h"
 #include "foundation/dates/DMA.h"
+#include "foundation/text/MoedaTexto.h"
+#include "foundation/text/Texto.h"
 #include "platform/win/Diagnostico.h"
 #include "platform/win/Library.h"
 #include "platform/win/MessageBox.h"
@@ -33,6 +36,14 @@ namespace {
 constexpr const char* kTituloPreVenda = "Cupom Fiscal - Pré-Venda";
 
 void Registra(const std::string& texto) { ZtDiagnostico("CancelaCupomFiscal", texto); }
+
+// Whether a form's name as the printer printed it (cut to its width, its
+// case and accents maybe its own) is the form `nome`.
+bool MesmoNomeImpresso(const std::string& impresso, const std::string& nome) {
+    const std::string a = ParaMaiusculas(TiraAcentosStr(impresso));
+    const std::string b = ParaMaiusculas(TiraAcentosStr(nome));
+    return !a.empty() && b.compare(0, a.size(), a) == 0;
+}
 
 // The last coupon this ECF stored.
 bool UltimoCupomDoECF(const std::string& empresa, int32_t ecf, REG_DPL_CX_CC* ultimo) {
@@ -107,6 +118,7 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     venda.cupom.cStatus = 1;
     MarcaCupomCanceladoAberto(&venda.cupom);
     for (REG_DPL_CX_CI& item : venda.itens) item.cCancelado = 1;
+    MarcaPagamentosNaoRegistrados(venda.cupom.lNumeroCupom, venda.parcelas);
     PontoMorteTEF(morte::CancelamentoAntesGravar);
 
     // The cancelled coupon must reach the store: it is the only record of the
@@ -152,6 +164,35 @@ bool CVendaroPagamento::CancelaCupomAberto() {
     // No approval outlives the sale.
     EncerraTEFPendente();
     return true;
+}
+
+// A coupon cancelled while open keeps the instalments typed for it; those
+// whose payment the printer never took are marked, from the printer's own
+// text of the cancelled coupon (each payment it registered is a line after
+// the total: the form's name, which the printer may cut, and the amount).
+// A printer that cannot give that text leaves every instalment as typed.
+void CVendaroPagamento::MarcaPagamentosNaoRegistrados(int32_t coo, std::vector<REG_DPL_CX_CP>& parcelas) {
+    if (parcelas.empty()) return;
+    std::string texto;
+    if (coo <= 0 || !EspelhoDaImpressora(coo, coo, &texto)) {
+        Registra("no printer text of COO " + std::to_string(coo) + ": its instalments stay as typed");
+        return;
+    }
+    std::vector<SPagamentoImpresso> impressos = PagamentosImpressos(texto);
+    for (REG_DPL_CX_CP& parcela : parcelas) {
+        REG_DPL_FORMAPGTO forma{};
+        const std::string nome =
+            LeFormaParcela(parcela, &forma) ? std::string(forma.cNome, ::strnlen(forma.cNome, sizeof forma.cNome)) : "";
+        // The amount as the closing sent it to the printer.
+        const std::string enviado = SomenteDigitosStr(FormataCYCasas(CURRENCY{.int64 = parcela.vValorRecebido}, 2));
+        int64_t centavos = 0;
+        for (char c : enviado) centavos = centavos * 10 + (c - '0');
+        const auto achado = std::find_if(impressos.begin(), impressos.end(), [&](const SPagamentoImpresso& p) {
+            return p.centavos == centavos && MesmoNomeImpresso(p.forma, nome);
+        });
+        if (achado == impressos.end()) MarcaParcelaNaoRegistrada(&parcela);
+        else impressos.erase(achado);
+    }
 }
 
 // Every end of a sale the payment makes: the control record read again (its

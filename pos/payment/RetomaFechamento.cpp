@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "contracts/local/CupomCanceladoAberto.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Diagnostico.h"
 #include "platform/win/LoteRegistro.h"
@@ -251,7 +252,9 @@ bool CVendaroPagamento::RetomaFechamentoInterrompido() {
             passo == EEtapaFechamento::CanceladoGravado) {
             // The printer cancelled the open coupon before it was stored.
             cupom.cStatus = 1;
+            MarcaCupomCanceladoAberto(&cupom);
             for (auto& item : itens) item.cCancelado = 1;
+            MarcaPagamentosNaoRegistrados(cupom.lNumeroCupom, parcelas);
         }
         if (!dados.GravaCupomFiscal(empresa, cupom, &itens, &parcelas, &cheques, texto)) {
             // The printer holds the coupon and only the mirror describes it:

@@ -98,6 +98,7 @@ private:
     class CFechamento;   // one sale closing, phase by phase (FechamentoVenda.cpp)
 
     bool CancelaCupomAberto();
+    void MarcaPagamentosNaoRegistrados(int32_t coo, std::vector<REG_DPL_CX_CP>& parcelas);
     bool CancelaUltimoCupomFiscal();
     void CancelaPreVendaDoCupom(const REG_DPL_CX_CC& cupom);
     void ExcluiPosicaoFinanceira(const REG_DPL_CX_CC& cupom, const std::vector<REG_DPL_CX_CP>& parcelas);

@@ -36,7 +36,16 @@ void SomaItemTotaisISS(STotaisISS& t, const REG_DPL_CX_CC& cupom, const REG_DPL_
     t.acrescimos += NosCentavos(v.acrescimo) + (ajuste > 0 ? ajuste : 0);
     // Taken off, or sold on a coupon cancelled afterwards: its final value is
     // what the printer moved to the cancellations.
-    if (i.cCancelado == 1 || cupom.cStatus == 1) t.cancelamentos += NosCentavos(i.vValorFinalVenda);
+    if (i.cCancelado == 1 || cupom.cStatus == 1) {
+        t.cancelamentos += NosCentavos(i.vValorFinalVenda);
+        return;
+    }
+    switch (i.cSitTributariaECF) {
+    case 'F': t.substituicao += NosCentavos(i.vValorFinalVenda); break;
+    case 'I': t.isentos += NosCentavos(i.vValorFinalVenda); break;
+    case 'N': t.naoIncidencia += NosCentavos(i.vValorFinalVenda); break;
+    default: break;
+    }
 }
 
 bool CupomDaReducao(const REG_DPL_MAPA_RESUMO& z, const REG_DPL_CX_CC& cc) {

@@ -31,9 +31,12 @@ bool ItemDeISS(const REG_DPL_CX_CI& item);
 // its coupons as the printer sums them: an item's discount and surcharge
 // (an item taken off too), the shares of the closing's discount and
 // surcharge, and the cancellations: an item taken off with its net, every
-// item of a cancelled coupon still sold with its net and share.
+// item of a cancelled coupon still sold with its net and share; a service
+// sold under substitution, exempt or non-incidence (not taken off, its
+// coupon not cancelled) with its net and share.
 struct STotaisISS {
     int64_t descontos = 0, acrescimos = 0, cancelamentos = 0;
+    int64_t substituicao = 0, isentos = 0, naoIncidencia = 0;
 };
 void SomaItemTotaisISS(STotaisISS& totais, const REG_DPL_CX_CC& cupom, const REG_DPL_CX_CI& item,
                        char arredondamento);

@@ -120,13 +120,14 @@ std::string TotalizadorAliquota(bool icms, uint32_t centesimos) {
     return (icms ? "T" : "S") + Numero(centesimos, 4);
 }
 
-// The item's totaliser from its tax situation on the printer.
+// The item's totaliser from its tax situation on the printer; a service's
+// substitution, exempt and non-incidence totalisers are the ISS ones ("IS1").
 std::string TotalizadorItem(const REG_DPL_CX_CI& item) {
     const auto centesimos = static_cast<uint32_t>(Casas(item.vAliquota, 2));
     switch (item.cSitTributariaECF) {
     case 'T': return TotalizadorAliquota(true, centesimos);
     case 'S': return TotalizadorAliquota(false, centesimos);
-    case 'F': case 'I': case 'N': return std::string(1, item.cSitTributariaECF) + "1";
+    case 'F': case 'I': case 'N': return std::string(1, item.cSitTributariaECF) + (ItemDeISS(item) ? "S1" : "1");
     default: return "";
     }
 }
@@ -463,16 +464,18 @@ std::string RegistroR03(const SContexto& c, const REG_DPL_MAPA_RESUMO& z, const 
 // The reduction's other partial totalisers, with the printer's names, those
 // not zero: of ICMS, as the Mapa Resumo keeps them, substitution, exempt,
 // non-incidence, discounts, surcharges and cancellations; of ISS, which the
-// Mapa keeps only inside its ISS total, discounts, surcharges and
-// cancellations summed from the reduction's coupons as the printer sums
-// them (`iss`).
+// Mapa keeps only inside its ISS total, substitution, exempt,
+// non-incidence, discounts, surcharges and cancellations summed from the
+// reduction's coupons as the printer sums them (`iss`).
 std::vector<std::pair<std::string, int64_t>> TotalizadoresParciais(const REG_DPL_MAPA_RESUMO& z,
                                                                    const STotaisISS& iss) {
     std::vector<std::pair<std::string, int64_t>> r;
     // Copies of the packed record's fields (a reference to one would be misaligned).
     const std::pair<const char*, int64_t> todos[] = {
         {"F1", int64_t{z.vValorSubTribut}},  {"I1", int64_t{z.vValorIsenta}},
-        {"N1", int64_t{z.vValorNaoIncidencia}}, {"DT", int64_t{z.vValorDescontos}},
+        {"N1", int64_t{z.vValorNaoIncidencia}}, {"FS1", iss.substituicao},
+        {"IS1", iss.isentos},                {"NS1", iss.naoIncidencia},
+        {"DT", int64_t{z.vValorDescontos}},
         {"AT", int64_t{z.vValorAcrescimos}}, {"CAN-T", int64_t{z.vValorCancel}},
         {"DS", iss.descontos},               {"AS", iss.acrescimos},
         {"CAN-S", iss.cancelamentos},
@@ -562,9 +565,10 @@ std::string RegistroR06(const SContexto& c, const REG_DPL_LOGCOO& log, const cha
     return "R06" + c.serie + Numero(log.lCOO, 6) + Texto(denominacao, 2) + Dia(log.iData) + Hora(log.lHora);
 }
 
-// A payment as the printer registered it: the amount handed in on the form,
-// change included (the instalment net of change is the sale's, not the
-// printer's), the amount the closing paid on the printer.
+// A payment as the printer registered it (an instalment typed for a coupon
+// cancelled while open that never reached the printer has none): the amount
+// handed in on the form, change included (the instalment net of change is
+// the sale's, not the printer's), the amount the closing paid on the printer.
 std::string RegistroR07(const SContexto& c, const REG_DPL_CX_CC& cc, const REG_DPL_CX_CP& p) {
     const auto& formas = c.cadastros.formas;
     const std::string forma =
@@ -762,7 +766,8 @@ bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n
     doPeriodo.ParaCada([&](const REG_DPL_CX_CC& cc) {
         REG_DPL_CX_CP p{};
         for (int k = 0; ok && cc.lPonteiroParcelas > 0 && k < cc.iQtdParcelas; ++k)
-            if (parcelas.Le(cc.lPonteiroParcelas + k, &p)) escreve(7, RegistroR07(c, cc, p));
+            if (parcelas.Le(cc.lPonteiroParcelas + k, &p) && !(CupomCanceladoAberto(cc) && ParcelaNaoRegistrada(p)))
+                escreve(7, RegistroR07(c, cc, p));
         return ok;
     });
     return ok && saida.Linha(RegistroR99(c, n));

@@ -349,8 +349,9 @@ inline void ConfereFigurasMovimentos(const std::vector<std::string>& linhas,
             }
         }
         // The partial totalisers the Z printed, by the printer's name: of ICMS
-        // and of ISS (its discounts, surcharges and cancellations); a rate's
-        // is a rate, every other R03 line one of these.
+        // and of ISS (substitution, exempt, non-incidence, discounts,
+        // surcharges and cancellations); a rate's is a rate, every other R03
+        // line one of these.
         const struct {
             const char* codigo;
             const char* rotulo;   // the printed line's start
@@ -358,6 +359,7 @@ inline void ConfereFigurasMovimentos(const std::vector<std::string>& linhas,
         } parciais[] = {
             {"F1", "Substitui", "ICMS"}, {"I1", "Isento", "ICMS"},      {"N1", "N", "ICMS"},
             {"DT", "Descontos", "ICMS"}, {"AT", "Acr", "ICMS"},         {"CAN-T", "Cancelamentos", "ICMS"},
+            {"FS1", "Substitui", "ISS"}, {"IS1", "Isento", "ISS"},      {"NS1", "N", "ISS"},
             {"DS", "Descontos", "ISS"},  {"AS", "Acr", "ISS"},          {"CAN-S", "Cancelamentos", "ISS"},
         };
         std::map<std::string, int64_t> parciaisZ;
