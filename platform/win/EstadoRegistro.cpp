@@ -25,6 +25,10 @@ EEstadoRegistro EstadoArmazenamentoRegistro(std::string* motivo) {
         return ilegivel(texto);
     }
     sqlite3_busy_timeout(db, 10000);
+    // A look that changes nothing: closed as the last connection, SQLite
+    // would fold a log a killed till left into the file, so a store the
+    // start then refuses would not be left as it was found.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     std::string erro;
     // quick_check reads every page; the counts find a file that is some
     // other database, without the store's tables.

@@ -810,6 +810,19 @@ const SCasoRegistro kRegistros[] = {
          Grava(caminho, Le(outra + "registry.db"));
      },
      "é de outra instalação"},
+    // The installation folder's identity file lost (the store, this
+    // installation's, live as the till left it).
+    {"IdentidadeAusente",
+     [](const std::string&) { fs::remove(ZtPath("c/ZT Rezoruvi/Tovra ECF/instalacao.id")); },
+     "instalacao.id não existe, e nada será vendido"},
+    // Replaced by something that cannot be read as a file.
+    {"IdentidadeIlegivel",
+     [](const std::string&) {
+         const std::string id = ZtPath("c/ZT Rezoruvi/Tovra ECF/instalacao.id");
+         fs::remove(id);
+         fs::create_directory(id);
+     },
+     "instalacao.id não pode ser lido (não é um arquivo comum)"},
 };
 
 // What the program writes on stderr (UTF-8), in ASCII.

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <csignal>
 #include <cstdlib>
 
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -28,6 +30,7 @@
 #include <cstring>
 
 #include "contracts/local/RegistrosDPL.h"
+#include "foundation/errors/PontosMorteCaixa.h"
 #include "foundation/registry/ZTRegistry.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/CodePage.h"
@@ -239,6 +242,35 @@ void DeOutroCaixaMesmoECF(int) {
     });
 }
 
+// Another till's movement folder under the same ECF number that has sold
+// fewer coupons (one, where this till printed two): every CCF it holds lies
+// within this printer's counter, and only the COO log's printer serial
+// tells it from this till's.
+void DeOutroCaixaMesmoECFComMenos(int) {
+    const std::string caminhoCupons = CaminhoDemo(ARQ_DPL_CX_CC);
+    std::string cupons = Le(caminhoCupons);
+    ASSERT_GE(cupons.size(), 3 * sizeof(REG_DPL_CX_CC));
+    REG_DPL_CX_CC primeiro{};
+    std::memcpy(&primeiro, cupons.data() + sizeof(REG_DPL_CX_CC), sizeof primeiro);
+    cupons.resize(2 * sizeof(REG_DPL_CX_CC));
+    Grava(caminhoCupons, cupons);
+    const uint32_t ultimoCOO = static_cast<uint32_t>(primeiro.lNumeroCupom);
+    const std::string caminhoLog = CaminhoDemo(ARQ_DPL_LOGCOO);
+    const std::string log = Le(caminhoLog);
+    std::string outro = log.substr(0, sizeof(REG_DPL_LOGCOO));
+    for (size_t r = 1; (r + 1) * sizeof(REG_DPL_LOGCOO) <= log.size(); ++r) {
+        REG_DPL_LOGCOO l{};
+        std::memcpy(&l, log.data() + r * sizeof l, sizeof l);
+        if (l.lCOO > ultimoCOO) continue;
+        std::memset(l.cNumeroSerie, 0, sizeof l.cNumeroSerie);
+        std::memcpy(l.cNumeroSerie, "OUTRA0000000001", 15);
+        MascaraCampoLogCOO(l.cNumeroSerie, sizeof l.cNumeroSerie);
+        outro.append(reinterpret_cast<const char*>(&l), sizeof l);
+    }
+    ASSERT_GT(outro.size(), sizeof(REG_DPL_LOGCOO));
+    Grava(caminhoLog, outro);
+}
+
 const SCaso kCasos[] = {
     // A failed disk: every movement file of the company gone, the log too.
     {"SemArquivos", [](int) { RemoveMovimentos(); }},
@@ -246,6 +278,8 @@ const SCaso kCasos[] = {
     {"PastaDeOutroCaixa", [](int ecf) { DeOutroCaixa(ecf); }},
     // The same, from a till that has the same ECF number and sold more.
     {"PastaDeOutroCaixaMesmoECF", [](int ecf) { DeOutroCaixaMesmoECF(ecf); }},
+    // The same, from a till that has the same ECF number and sold fewer.
+    {"PastaDeOutroCaixaMesmoECFComMenos", [](int ecf) { DeOutroCaixaMesmoECFComMenos(ecf); }},
 };
 
 struct SParametro {
@@ -277,16 +311,21 @@ protected:
     // boxes shown and the tape.
     // Without `sincroniza`, the sale only (the central database does not
     // answer: the menu's synchronisation would stop at its connection test).
-    SReinicio Reinicia(bool sincroniza = true) {
+    // With `morte`, the start is killed at that point (its result is not read).
+    SReinicio Reinicia(bool sincroniza = true, const char* morte = nullptr) {
         const std::string n = std::to_string(++m_reinicios);
         const std::string resultado = m_root.path() + "reinicio-" + n + ".txt";
         const std::string saida = m_root.path() + "reinicio-" + n + ".log";
+        std::map<std::string, std::string> ambiente{{kVariavelReinicio, resultado},
+                                                    {kVariavelRaiz, ZtPath("")},
+                                                    {kVariavelSincroniza, sincroniza ? "1" : "0"}};
+        if (morte) ambiente["ZT_PONTO_MORTE"] = morte;
         const pid_t filho = IniciaPrograma(fs::read_symlink("/proc/self/exe").string(),
-                                           {"--gtest_filter=ProximoInicio.TentaVenderESincroniza"},
-                                           {{kVariavelReinicio, resultado},
-                                            {kVariavelRaiz, ZtPath("")},
-                                            {kVariavelSincroniza, sincroniza ? "1" : "0"}},
-                                           saida);
+                                           {"--gtest_filter=ProximoInicio.TentaVenderESincroniza"}, ambiente, saida);
+        if (morte) {
+            EXPECT_EQ(EsperaPrograma(filho), -SIGKILL) << Le(saida);
+            return {};
+        }
         EXPECT_EQ(EsperaPrograma(filho), 0) << Le(saida);
         return LeReinicio(resultado);
     }
@@ -532,6 +571,56 @@ TEST_P(BaseCentralFechada, TheTillWaitsForTheCentralDatabaseAndSellsOnceItHoldsT
 }
 
 INSTANTIATE_TEST_SUITE_P(Atualizacao, BaseCentralFechada,
+                         ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
+                         [](const auto& caso) {
+                             return std::string(caso.param == ZtBackendTeste::sqlite ? "SQLite" : "PostgreSQL");
+                         });
+
+// The menu's synchronisation killed after the central database took a
+// coupon and before the till marked it sent. The next start (a fresh
+// process) names no coupon as missing and sells; its synchronisation sends
+// what was left, and every coupon on the journal is in the central database
+// once: the one taken before the kill is not doubled, none is lost.
+class SincronizacaoMorta : public CCuponsPerdidosBase, public ::testing::WithParamInterface<ZtBackendTeste> {};
+
+TEST_P(SincronizacaoMorta, TheNextStartSendsEachCouponOnceAndNamesNoGap) {
+    ZT_PREPARA(Prepara(GetParam()));
+    std::string pasta;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        VendeDuasUnidades(e, "1004");
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    ASSERT_EQ(CuponsImpressos(pasta).size(), 2u);
+    const int ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+
+    // A sale, then the synchronisation, killed at the first coupon taken.
+    Reinicia(true, morte::EnvioCupomAceito);
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 3u);
+    ASSERT_EQ(TodosCuponsCentrais(), 1) << "the kill came before any coupon, or after more than one, was taken";
+    int marcados = 0;
+    for (const REG_DPL_CX_CC& c : RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC)) marcados += c.cEnviado == 1;
+    ASSERT_EQ(marcados, 0);
+
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find("ausente"), std::string::npos) << r.caixas;
+    EXPECT_EQ(r.fita.find("ausente"), std::string::npos) << r.fita;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    const std::vector<SDocumentoJornal> todos = CuponsImpressos(pasta);
+    ASSERT_EQ(todos.size(), 4u);
+    for (const SDocumentoJornal& d : todos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    EXPECT_EQ(TodosCuponsCentrais(), 4);
+    // And the start after it still sees nothing missing.
+    const SReinicio depois = Reinicia();
+    EXPECT_TRUE(depois.vendeu) << depois.caixas;
+    EXPECT_EQ(depois.caixas.find("ausente"), std::string::npos) << depois.caixas;
+    EXPECT_EQ(TodosCuponsCentrais(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Morte, SincronizacaoMorta,
                          ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
                          [](const auto& caso) {
                              return std::string(caso.param == ZtBackendTeste::sqlite ? "SQLite" : "PostgreSQL");

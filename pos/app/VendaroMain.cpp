@@ -1,5 +1,7 @@
 // Vendaro: the till.
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -24,7 +26,10 @@ int main(int argc, char** argv) {
     if (const std::string texto = TextoConfiguracoesPerdidas(); !texto.empty()) {
         ZtDiagnostico("Vendaro", texto);
         MessageBoxA(nullptr, texto.c_str(), kLegendaDuplano, MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
-        return 1;
+        // Ends without closing the store the check read: closing it would
+        // fold its log into the file, and a refused store is left as found.
+        std::fflush(nullptr);
+        std::_Exit(1);
     }
     // Keys and mouse to the till's windows are dropped while the lock is held.
     InstalaBloqueioEntrada();

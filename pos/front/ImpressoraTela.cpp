@@ -5,6 +5,7 @@
 bool CImpressoraTela::TemCupomAberto(bool* aberto) { return ::TemCupomAberto(aberto); }
 bool CImpressoraTela::NumeroCupom(char* numero) { return ::NumeroCupom(numero); }
 bool CImpressoraTela::ContadorCupomFiscal(char* contador) { return ::ContadorCupomFiscal(contador); }
+bool CImpressoraTela::NumeroSerie(std::string* serie) { return ::NumeroSerieImpressora(serie); }
 bool CImpressoraTela::SubTotal(CY& subtotal) { return ::SubTotal(subtotal); }
 bool CImpressoraTela::UltimoItemVendido(WORD& item) { return ::UltimoItemVendido(item); }
 bool CImpressoraTela::DataMovimento(WORD& data) { return ::DataMovimento(data); }

@@ -2,6 +2,7 @@
 // The printer calls the sales screen's logic and the fiscal day's closing
 // make; by default the printer library's, replaced in tests.
 #include <cstdint>
+#include <string>
 
 #include "platform/win/WinTypes.h"
 
@@ -12,6 +13,7 @@ public:
     virtual bool TemCupomAberto(bool* aberto);
     virtual bool NumeroCupom(char* numero);
     virtual bool ContadorCupomFiscal(char* contador);
+    virtual bool NumeroSerie(std::string* serie);
     virtual bool SubTotal(CY& subtotal);
     virtual bool UltimoItemVendido(WORD& item);
     virtual bool DataMovimento(WORD& data);

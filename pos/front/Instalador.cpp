@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -171,6 +173,20 @@ std::string IdentidadeDaPasta(const std::string& pasta) {
     return identidade;
 }
 
+// What is wrong with an identity file that gives no identity.
+std::string EstadoArquivoIdentidade(const std::string& caminho) {
+    struct stat st {};
+    if (::lstat(caminho.c_str(), &st) != 0) {
+        if (errno == ENOENT) return "não existe";
+        return std::string("não pode ser lido (") + std::strerror(errno) + ")";
+    }
+    if (!S_ISREG(st.st_mode)) return "não pode ser lido (não é um arquivo comum)";
+    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::string("não pode ser lido (") + std::strerror(errno) + ")";
+    ::close(fd);
+    return "não pode ser lido (está vazio)";
+}
+
 // The installation's identity: kept when its folder has one, else drawn
 // (16 random bytes in hexadecimal) and written there; then written into the
 // settings store, so a store of another installation is told at the start.
@@ -260,6 +276,19 @@ std::string TextoConfiguracoesPerdidas() {
         const std::string doStore = LeStringRegistry(HKEY_LOCAL_MACHINE, kChaveTovra, kValorIdentidadeInstalacao, "");
         if (daPasta == doStore) return {};
         const auto nome = [](const std::string& id) { return id.empty() ? std::string("nenhuma") : id; };
+        // The folder's identity file lost or unreadable is no proof of another
+        // installation: said as it is, and still refused (the store cannot be
+        // told to be this installation's).
+        if (daPasta.empty() && !doStore.empty()) {
+            const std::string arquivoId = pasta + kArquivoIdentidadeInstalacao;
+            return "O arquivo de configurações do caixa " + arquivo + " (instalação de identidade " + doStore +
+                   ", pasta " + caminhoStore + ") não pode ser conferido com esta instalação (pasta " + pasta +
+                   "): o arquivo de identidade desta instalação " + arquivoId + " " + EstadoArquivoIdentidade(arquivoId) +
+                   ", e nada será vendido.\n\nFeche o caixa e restaure o arquivo de identidade da última cópia de "
+                   "segurança desta instalação, ou execute a instalação novamente (zt-instala, com as mesmas opções "
+                   "da primeira vez: a base central e a impressora) e confira a configuração da impressora antes de "
+                   "vender.";
+        }
         return "O arquivo de configurações do caixa " + arquivo + " é de outra instalação (identidade " +
                nome(doStore) + ", pasta " + caminhoStore + "), não desta instalação (identidade " + nome(daPasta) +
                ", pasta " + pasta +

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "foundation/registry/ZTRegistry.h"
@@ -56,6 +57,55 @@ TEST_F(InstalacaoPerdida, TheStoreLostIsToldFromANewComputer) {
     ApagaRegistro();
     std::ofstream(registro, std::ios::binary) << std::string(4096, '\0');
     confere("está danificado e não pode ser lido");
+}
+
+// The installation folder's identity file lost or unreadable while the
+// store names an identity: the start says what happened to that file (not
+// "another installation") and still refuses; a store of another
+// installation keeps its own text.
+TEST_F(InstalacaoPerdida, ALostIdentityFileIsNamedAsSuchAndStillRefused) {
+    ASSERT_TRUE(InstalaTovra(ZtSourceDir() + "data").ok);
+    ASSERT_EQ(TextoConfiguracoesPerdidas(), "");
+    const std::string arquivoId = PastaInstalacaoTovra() + kArquivoIdentidadeInstalacao;
+    ASSERT_TRUE(fs::exists(arquivoId));
+    const std::string identidade = [&] {
+        std::ifstream e(arquivoId);
+        std::string linha;
+        std::getline(e, linha);
+        return linha;
+    }();
+    ASSERT_FALSE(identidade.empty());
+
+    struct SCaso {
+        const char* nome;
+        std::function<void()> danifica;
+        const char* falta;
+    };
+    const SCaso casos[] = {
+        {"removido", [&] { fs::remove(arquivoId); }, " não existe, e nada"},
+        {"pasta", [&] { fs::create_directory(arquivoId); }, " não pode ser lido (não é um arquivo comum), e nada"},
+        {"vazio", [&] { std::ofstream(arquivoId, std::ios::trunc); }, " não pode ser lido (está vazio), e nada"},
+    };
+    for (const SCaso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        fs::remove_all(arquivoId);
+        caso.danifica();
+        const std::string texto = TextoConfiguracoesPerdidas();
+        EXPECT_NE(texto.find("o arquivo de identidade desta instalação " + arquivoId + caso.falta), std::string::npos)
+            << Cp1252ToUtf8(texto);
+        EXPECT_NE(texto.find("instalação de identidade " + identidade), std::string::npos) << Cp1252ToUtf8(texto);
+        EXPECT_NE(texto.find("nada será vendido"), std::string::npos) << Cp1252ToUtf8(texto);
+        EXPECT_NE(texto.find("restaure o arquivo de identidade"), std::string::npos) << Cp1252ToUtf8(texto);
+        EXPECT_EQ(texto.find("outra instalação"), std::string::npos) << Cp1252ToUtf8(texto);
+    }
+
+    // Present with another identity: another installation's store.
+    fs::remove_all(arquivoId);
+    std::ofstream(arquivoId) << "0123456789abcdef0123456789abcdef\n";
+    const std::string texto = TextoConfiguracoesPerdidas();
+    EXPECT_NE(texto.find("é de outra instalação (identidade " + identidade), std::string::npos) << Cp1252ToUtf8(texto);
+    EXPECT_NE(texto.find("desta instalação (identidade 0123456789abcdef0123456789abcdef"), std::string::npos)
+        << Cp1252ToUtf8(texto);
 }
 
 }  // namespace

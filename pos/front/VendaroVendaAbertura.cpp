@@ -106,9 +106,10 @@ std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora,
     if (alheios) *alheios = false;
     bool aberto = false;
     char ccf[32] = {}, coo[32] = {};
+    std::string serie;
     if (lidos) *lidos = true;
     if (!impressora.TemCupomAberto(&aberto) || !impressora.ContadorCupomFiscal(ccf) ||
-        (aberto && !impressora.NumeroCupom(coo))) {
+        (aberto && !impressora.NumeroCupom(coo)) || !impressora.NumeroSerie(&serie)) {
         if (lidos) {
             *lidos = false;
             return {};
@@ -116,7 +117,7 @@ std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora,
         return {kTextoContadoresIlegiveis};
     }
     return CVendaroDados().CuponsFaltando(app.GetCodigoEmpresa(), app.GetControle().iPonteiroECF, Numero(ccf),
-                                          aberto ? Numero(coo) : 0, naBaseCentral, alheios);
+                                          TextoAparado(serie), aberto ? Numero(coo) : 0, naBaseCentral, alheios);
 }
 
 bool CVendaroFormViewLogica::ArquivosCuponsIntegros(bool exigeContadores) {

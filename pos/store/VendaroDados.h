@@ -86,8 +86,11 @@ public:
     // same ECF number elsewhere) or another printer's; it is named, the files
     // count for nothing in the check, and `alheios`, when given, is set
     // (nothing of them may be sent as this ECF's).
+    // So are files whose COO log has an entry of this ECF stamped with
+    // another printer's serial than `serieImpressora` (the printer's own,
+    // read from it; an entry without a serial proves nothing either way).
     std::vector<std::string> CuponsFaltando(const std::string& empresa, int32_t ecf, int32_t ccfImpressora,
-                                            int32_t cooAberto, std::vector<std::string>* naBaseCentral = nullptr,
+                                            const std::string& serieImpressora, int32_t cooAberto, std::vector<std::string>* naBaseCentral = nullptr,
                                             bool* alheios = nullptr);
     // The highest CCF of ECF `ecf` the central database was seen holding
     // (an upload it accepted, or its answer), kept by the installation in

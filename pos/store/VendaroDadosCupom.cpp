@@ -18,6 +18,7 @@
 #include "foundation/files/ZTArqEx.h"
 #include "foundation/registry/Caminhos.h"
 #include "foundation/registry/ZTRegistry.h"
+#include "platform/win/Brancos.h"
 #include "pos/store/ArquivoLocal.h"
 #include "pos/store/BibliotecaRostal.h"
 #include "pos/store/LocalizaCupom.h"
@@ -801,7 +802,7 @@ bool CVendaroDados::MarcaCCFNaBaseCentral(const std::string& empresa, int32_t ec
 }
 
 std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empresa, int32_t ecf, int32_t ccfImpressora,
-                                                       int32_t cooAberto, std::vector<std::string>* naBaseCentral,
+                                                       const std::string& serieImpressora, int32_t cooAberto, std::vector<std::string>* naBaseCentral,
                                                        bool* alheios) {
     if (alheios) *alheios = false;
     std::string caminhoCupons, caminhoLog;
@@ -827,6 +828,7 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
         }
         // The coupons the log saw closing, in log order.
         std::vector<REG_DPL_LOGCOO> finalizados;
+        std::string outraSerie;
         if (ArquivoExiste(caminhoLog)) {
             CZTArqEx arqLog;
             if (ZtAbreArquivoLocal(arqLog, caminhoLog, 'L', sizeof(REG_DPL_LOGCOO), false) != 0)
@@ -837,25 +839,43 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
                 if (arqLog.LeRegistro(r, &log) != 0) return {"Arquivo " + caminhoLog + " ilegível."};
                 if (log.iPonteiroECF != ecf) continue;
                 maiorCCF = std::max(maiorCCF, int32_t{log.lCCF});   // a copy: the packed field may be misaligned
+                // Every entry carries the serial of the printer it was read
+                // from: another serial under this ECF number is another
+                // printer's log, whatever its counters.
+                REG_DPL_LOGCOO legivel = log;
+                MascaraLogCOO(legivel);
+                const std::string serie = TextoAparado(TextoDoCampo(legivel.cNumeroSerie));
+                if (outraSerie.empty() && !serie.empty() && !serieImpressora.empty() && serie != serieImpressora)
+                    outraSerie = serie;
                 // Sent or not: the closing's upload removes these entries
                 // before it removes the coupons' files.
                 if (log.cTipoOperacao == kLogCupomFinalizacao && log.lCOO != 0) finalizados.push_back(log);
             }
         }
         std::vector<std::string> linhas;
-        // Nothing this printer stored can be past its own counter: such
-        // files were written beside another printer (another till under
-        // the same ECF number, or a printer since replaced). They prove
-        // nothing of this printer's coupons, so the check below takes its
-        // floor from the installation's mark and the central database only.
-        if (maiorCCF > ccfImpressora) {
+        // Nothing this printer stored can be past its own counter, nor
+        // carry another printer's serial: such files were written beside
+        // another printer (another till under the same ECF number, or a
+        // printer since replaced), whether that one printed more coupons or
+        // fewer. They prove nothing of this printer's coupons, so the check
+        // below takes its floor from the installation's mark and the
+        // central database only.
+        const bool alemDoContador = maiorCCF > ccfImpressora;
+        if (alemDoContador || !outraSerie.empty()) {
             if (alheios) *alheios = true;
-            char linha[320];
-            std::snprintf(linha, sizeof linha,
-                          "Os arquivos de movimento têm o cupom CCF %06d do ECF %d, além do contador desta "
-                          "impressora (CCF %06d): não foram gravados com esta impressora (são de outro caixa ou de "
-                          "outra impressora) e nada deles é enviado como deste ECF: ",
-                          static_cast<int>(maiorCCF), static_cast<int>(ecf), static_cast<int>(ccfImpressora));
+            char linha[400];
+            if (alemDoContador)
+                std::snprintf(linha, sizeof linha,
+                              "Os arquivos de movimento têm o cupom CCF %06d do ECF %d, além do contador desta "
+                              "impressora (CCF %06d): não foram gravados com esta impressora (são de outro caixa ou "
+                              "de outra impressora) e nada deles é enviado como deste ECF: ",
+                              static_cast<int>(maiorCCF), static_cast<int>(ecf), static_cast<int>(ccfImpressora));
+            else
+                std::snprintf(linha, sizeof linha,
+                              "O log de COO tem registros do ECF %d lidos da impressora de série %s, não desta "
+                              "(série %s): os arquivos de movimento não foram gravados com esta impressora (são de "
+                              "outro caixa ou de outra impressora) e nada deles é enviado como deste ECF: ",
+                              static_cast<int>(ecf), outraSerie.c_str(), serieImpressora.c_str());
             linhas.push_back(linha + caminhoCupons + ".");
             coos.clear();
             finalizados.clear();

@@ -95,6 +95,7 @@ public:
     bool aberto = false;
     std::string numero = "000000";
     std::string ccf = "000000";
+    std::string serie;   // none: the COO log's serials are not compared
     int64_t subtotal = 0;
     WORD movimento = 0;
     bool movimentoFalha = false;
@@ -118,6 +119,10 @@ public:
     }
     bool ContadorCupomFiscal(char* c) override {
         std::snprintf(c, 8, "%s", ccf.c_str());
+        return true;
+    }
+    bool NumeroSerie(std::string* s) override {
+        *s = serie;
         return true;
     }
     bool SubTotal(CY& s) override {
