@@ -43,12 +43,6 @@ void ZTClockOverride::Define(WORD dia, WORD mes, WORD ano, WORD hora, WORD minut
     Define(MontaSystemTime(dia, mes, ano, hora, minuto, segundo, milissegundo));
 }
 
-SYSTEMTIME ZTClockOverride::Real() const {
-    SYSTEMTIME st{};
-    FileTimeParaSystemTime(m_estado->ticks->load(), st);
-    return st;
-}
-
 ZTClockOverrideRegistro::ZTClockOverrideRegistro(const SYSTEMTIME& inicio) {
     HKEY chave = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kChaveDataHoraSimulada, 0, KEY_READ, &chave) == ERROR_SUCCESS) {

@@ -37,8 +37,6 @@ public:
     // Sets the pinned time.
     void Define(const SYSTEMTIME& agora);
     void Define(WORD dia, WORD mes, WORD ano, WORD hora = 0, WORD minuto = 0, WORD segundo = 0, WORD milissegundo = 0);
-    // The pinned real local time (before any ZT_DATETIME shift).
-    SYSTEMTIME Real() const;
 
 private:
     struct Estado;

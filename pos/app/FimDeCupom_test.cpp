@@ -90,12 +90,6 @@ std::string Texto(Estado& e, int controle) {
     return campo ? Estado::U(campo->text()) : std::string("?");
 }
 
-void Pressiona(Estado& e, Qt::Key tecla) {
-    QWidget* foco = QApplication::focusWidget();
-    e.Tecla(foco && e.Tela()->isAncestorOf(foco) ? foco : e.Tela()->Controle(ctl::Produto), tecla);
-    QApplication::processEvents();
-}
-
 // 1004 typed where the focus stands (the product field), Tab, F9.
 void Vende1004(Estado& e) {
     e.Ativa();
@@ -113,30 +107,11 @@ void PagaResumido(Estado& e, char tipo) {
     Pressiona(e, Qt::Key_F6);
 }
 
-// The supervisor's name and password in dialog 124.
-void AutorizaSupervisor(Estado& e) {
-    e.Espera("124", [&e](QDialog* d) {
-        e.Digita(e.Controle(d, 1264), dia_roteiro::kSupervisor);
-        e.Digita(e.Controle(d, 1265), dia_roteiro::kSenhaSupervisor);
-        e.Clica(e.Controle(d, 1));
-    });
-}
-
 // The control panel (F8), on its cancellations page, cancelling the coupon
 // (the supervisor's).
 void CancelaNoPainel(Estado& e) {
     e.caixas->AnswerPart("cancel", IDYES);
-    e.Espera("102", [&e](QDialog* d) {
-        auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
-        if (!abas) return;
-        QTest::keyClick(d, Qt::Key_F8);
-        QWidget* pagina = abas->widget(kPagCancelamentos);
-        e.Clica(e.Controle(pagina, kCanCupom));
-        e.Clica(e.Controle(pagina, kCanOK));
-    });
-    AutorizaSupervisor(e);
-    e.Ativa();
-    Pressiona(e, Qt::Key_F8);
+    dia_roteiro::CancelaNoPainel(e, -1, true);
 }
 
 // The control panel (F8), on its instalments page, closing on the sale's

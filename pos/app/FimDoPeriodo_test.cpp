@@ -431,16 +431,7 @@ TEST_P(FimDoPeriodoMarca, CancelamentoDoUltimoCupomDepoisDaMeiaNoiteDizPorQue) {
         CRelogios depois(1, 1, 2027, 0, 1);
         e.caixas->AnswerPart("Tem certeza que deseja cancelar o Cupom Fiscal?", IDYES);
         e.caixas->AnswerPart("Não foi possível cancelar o Cupom Fiscal", IDOK);
-        e.Espera("102", [&e](QDialog* d) {
-            auto* abas = e.Controle<QTabWidget>(d, kCtrlTabPainel);
-            if (!abas) return;
-            QTest::keyClick(d, Qt::Key_F8);
-            QWidget* pagina = abas->widget(kPagCancelamentos);
-            e.Clica(e.Controle(pagina, kCanCupom));
-            e.Clica(e.Controle(pagina, kCanOK));
-        });
-        QTest::keyClick(e.Tela()->Controle(ctl::Produto), Qt::Key_F8);
-        QApplication::processEvents();
+        dia_roteiro::CancelaNoPainel(e, -1, false);
         return true;
     });
     ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << "\n" << Caixas(dia);

@@ -22,6 +22,7 @@
 #include "pos/front/Instalador.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroItem.h"
+#include "pos/front/testing/CaixasGravadasTeste.h"
 #include "pos/front/testing/ImpressoraSimuladaTeste.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
@@ -87,7 +88,7 @@ public:
     }
 };
 
-class VendaBalancaTeste : public ImpressoraSimuladaTeste {
+class VendaBalancaTeste : public ImpressoraSimuladaTeste, protected CCaixasGravadasTeste {
 protected:
     void SetUp() override {
         AfxSetProfileName("Vendaro");
@@ -126,16 +127,6 @@ protected:
         return r;
     }
 
-    std::vector<std::string> Caixas() {
-        std::vector<std::string> r;
-        for (const auto& c : m_caixas->shown()) r.push_back(c.text);
-        return r;
-    }
-
-    std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
-    ScopedMessageBoxBackend m_escopo{m_caixas};
-    std::shared_ptr<CJanelasGravadas> m_janelas = std::make_shared<CJanelasGravadas>();
-    CJanelasSubstitutas m_usoJanelas{m_janelas};
     TelaBalanca m_tela;
     VizinhosBalanca m_vizinhos;
     CImpressoraTela m_impressora;

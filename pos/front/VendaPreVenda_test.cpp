@@ -29,6 +29,7 @@
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroItem.h"
+#include "pos/front/testing/CaixasGravadasTeste.h"
 #include "pos/front/testing/ImpressoraSimuladaTeste.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
@@ -103,7 +104,7 @@ public:
     std::function<void(CVendaroFormViewLogica&)> painel;
 };
 
-class PreVendaTeste : public ImpressoraSimuladaTeste {
+class PreVendaTeste : public ImpressoraSimuladaTeste, protected CCaixasGravadasTeste {
 protected:
     void SetUp() override {
         AfxSetProfileName("Vendaro");
@@ -198,16 +199,6 @@ protected:
         m_logica->OnKillFocusPreVenda();
     }
 
-    std::vector<std::string> Caixas() {
-        std::vector<std::string> r;
-        for (const auto& c : m_caixas->shown()) r.push_back(c.text);
-        return r;
-    }
-
-    std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
-    ScopedMessageBoxBackend m_escopo{m_caixas};
-    std::shared_ptr<CJanelasGravadas> m_janelas = std::make_shared<CJanelasGravadas>();
-    CJanelasSubstitutas m_usoJanelas{m_janelas};
     CTelaFormularioFalsa m_tela;
     VizinhosPreVenda m_vizinhos;
     CImpressoraTela m_impressora;

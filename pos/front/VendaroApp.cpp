@@ -144,6 +144,65 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
         return false;
     }
 
+    LeControleNaPartida();
+    REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+
+    CZTParametros parametros;
+    ParseCommandLine(argc, argv, parametros);
+    // Before the main window: its sales screen's start may finish a closing
+    // or a cancellation that a crash cut short, and that exports the sale.
+    m_appInfo.SetEmulador(parametros.m_emulador);
+    m_appInfo.SetPastaExportacao(parametros.m_textoT);
+
+    m_ambiente->InicializaImpressora();
+
+    if (!m_ambiente->CriaJanelaPrincipal()) return false;
+
+    m_ambiente->MostraJanelaPrincipal();
+    m_ambiente->AtualizaTitulo();
+
+    if (m_appInfo.EmpresaAberta()) {
+        AguardaImpressora();
+        m_ambiente->RepeteReinicioCupom();
+        m_ambiente->MaximizaJanelaPrincipal();
+        if (!ConfereArquivosCadastro()) return false;
+        AvisaArquivosCuponsDanificados();
+        m_ambiente->HabilitaControles(true);
+        if (m_ambiente->CupomAberto()) m_ambiente->CalculaTotalCupom();
+        return true;
+    }
+
+    if (!AplicaLinhaDeComando(parametros)) return false;
+
+    AguardaImpressora();
+    // The command line's company is opened as "Abrir Empresa" opens one: the
+    // bridge takes the launcher's session or asks for the login, then the
+    // synchronisation, the ECF's data, the printer's identification and the
+    // installed-files list. A company that stays closed was never written to
+    // the control file: dropping it from memory closes it.
+    if (m_appInfo.EmpresaAberta() && !m_ambiente->AbreEmpresaLinhaComando()) {
+        std::memset(controle.cCodigoEmpresa, 0, sizeof controle.cCodigoEmpresa);
+        controle.cEmpresaLinhaComando = 0;
+        m_ambiente->HabilitaControles(false);
+        m_ambiente->AtualizaTitulo();
+    }
+    // The command line's company is open now: the restart the printer's
+    // silence put off at the screen's start runs with the printer answering.
+    if (m_appInfo.EmpresaAberta()) {
+        AvisaArquivosCuponsDanificados();
+        m_ambiente->RepeteReinicioCupom();
+    }
+    if (!m_ambiente->GerenciadorTEFAtivo(static_cast<char>(controle.cModuloTEF)))
+        MessageBoxA(nullptr, "O Gerenciador Padrão não está ativo!", kTituloTovra,
+                    MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+    m_ambiente->MaximizaJanelaPrincipal();
+    return true;
+}
+
+// The control file read at the start into the application's record (a
+// damaged one said so); interrupted refreshes and conversions finished; the
+// company's system kinds when a company is open.
+void CVendaroApp::LeControleNaPartida() {
     CVendaroDados dados;
     REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     {
@@ -178,33 +237,13 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
         dados.LeTiposSistemas(m_appInfo.GetCodigoEmpresa(), &tipos);
         m_appInfo.SetTiposSistemas(tipos);
     }
+}
 
-    CZTParametros parametros;
-    ParseCommandLine(argc, argv, parametros);
-    // Before the main window: its sales screen's start may finish a closing
-    // or a cancellation that a crash cut short, and that exports the sale.
-    m_appInfo.SetEmulador(parametros.m_emulador);
-    m_appInfo.SetPastaExportacao(parametros.m_textoT);
-
-    m_ambiente->InicializaImpressora();
-
-    if (!m_ambiente->CriaJanelaPrincipal()) return false;
-
-    m_ambiente->MostraJanelaPrincipal();
-    m_ambiente->AtualizaTitulo();
-
-    if (m_appInfo.EmpresaAberta()) {
-        AguardaImpressora();
-        m_ambiente->RepeteReinicioCupom();
-        m_ambiente->MaximizaJanelaPrincipal();
-        if (!ConfereArquivosCadastro()) return false;
-        AvisaArquivosCuponsDanificados();
-        m_ambiente->HabilitaControles(true);
-        if (m_ambiente->CupomAberto()) m_ambiente->CalculaTotalCupom();
-        return true;
-    }
-
-    // No company open: the command line's company, user and session.
+// No company open: the command line's company, user and session, and the
+// printer's model and port (asked for when not yet configured); false ends
+// the program.
+bool CVendaroApp::AplicaLinhaDeComando(const CZTParametros& parametros) {
+    REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
     const std::string empresa(parametros.m_codigoEmpresa, strnlen(parametros.m_codigoEmpresa, 64));
     if (!empresa.empty() && ValidaCodigoEmpresa(empresa)) {
         CopiaCampo(controle.cCodigoEmpresa, sizeof controle.cCodigoEmpresa, empresa);
@@ -235,29 +274,6 @@ bool CVendaroApp::InitInstance(int argc, const char* const* argv) {
             return false;
         }
     }
-
-    AguardaImpressora();
-    // The command line's company is opened as "Abrir Empresa" opens one: the
-    // bridge takes the launcher's session or asks for the login, then the
-    // synchronisation, the ECF's data, the printer's identification and the
-    // installed-files list. A company that stays closed was never written to
-    // the control file: dropping it from memory closes it.
-    if (m_appInfo.EmpresaAberta() && !m_ambiente->AbreEmpresaLinhaComando()) {
-        std::memset(controle.cCodigoEmpresa, 0, sizeof controle.cCodigoEmpresa);
-        controle.cEmpresaLinhaComando = 0;
-        m_ambiente->HabilitaControles(false);
-        m_ambiente->AtualizaTitulo();
-    }
-    // The command line's company is open now: the restart the printer's
-    // silence put off at the screen's start runs with the printer answering.
-    if (m_appInfo.EmpresaAberta()) {
-        AvisaArquivosCuponsDanificados();
-        m_ambiente->RepeteReinicioCupom();
-    }
-    if (!m_ambiente->GerenciadorTEFAtivo(static_cast<char>(controle.cModuloTEF)))
-        MessageBoxA(nullptr, "O Gerenciador Padrão não está ativo!", kTituloTovra,
-                    MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
-    m_ambiente->MaximizaJanelaPrincipal();
     return true;
 }
 

@@ -60,6 +60,8 @@ public:
     virtual void Encerra(int codigo);
 };
 
+class CZTParametros;
+
 class CVendaroApp {
 public:
     explicit CVendaroApp(std::shared_ptr<CAmbienteVendaro> ambiente = nullptr);
@@ -80,6 +82,11 @@ public:
 
 private:
     void Encerra(int codigo);
+    // Steps of InitInstance: the control file read at the start; with no
+    // company open, the command line and the printer's settings applied
+    // (false ends the program).
+    void LeControleNaPartida();
+    bool AplicaLinhaDeComando(const CZTParametros& parametros);
     void AguardaImpressora();
     // At the start: the box that says the computer's or the printer's date
     // lies outside the system's days, when one does.

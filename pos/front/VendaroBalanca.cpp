@@ -340,9 +340,7 @@ void CVendaroTabBalFCX::OnKillFocusCodigo() {
 }
 
 bool CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
-    using namespace ctlbal;
     CVendaBalanca& venda = m_dialogo.Venda();
-    ITelaBalanca& tela = m_dialogo.Tela();
     const std::string empresa = venda.Tela().AppInfo().GetCodigoEmpresa();
     CVendaroDados dados;
     _REG_POSICAO_PRODUTOPS posicao{};
@@ -350,24 +348,40 @@ bool CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
     REG_DPL_TAB_PRECO_PRO_ITENS preco{};
     if (!dados.BuscaPrecoProduto(empresa, m_dialogo.TabelaPreco(), posicao, &preco) ||
         preco.lPonteiroProduto != ponteiro) {
-        // The product control's own sale price: the product as it chose it
-        // (with its grade items) in its price table.
-        REG_DPL_TAB_PRECO_PRO_ITENS proprio{};
-        int64_t precoVenda = 0;
-        if (IControlesItem* controlesItem = venda.Tela().ControlesItem()) controlesItem->GetGradesPro(posicao);
-        posicao.lPonteiroProduto = ponteiro;
-        if (dados.BuscaPrecoProduto(empresa, m_dialogo.TabelaPreco(), posicao, &proprio) &&
-            proprio.lPonteiroProduto == ponteiro)
-            precoVenda = proprio.vPreco8;
-        tela.SetValor(FcxValorUnitario, precoVenda, 2);
-        // Nothing weighed for it: no weight or total of the product before stays beside its name.
-        tela.SetValor(FcxQuantidade, 0, 3);
-        tela.SetValor(FcxTotal, 0, 2);
+        MostraSemPrecoNaTabela(dados, empresa, ponteiro, posicao);
         return true;
     }
-
-    std::string peso;
     int64_t quantidade4 = 0;
+    if (!LePeso(quantidade4)) return false;
+    MostraPesado(dados, empresa, ponteiro, preco, quantidade4);
+    return true;
+}
+
+// A product the dialog's price table does not hold: the product control's
+// own price, no weight or total.
+void CVendaroTabBalFCX::MostraSemPrecoNaTabela(CVendaroDados& dados, const std::string& empresa, uint32_t ponteiro,
+                                               _REG_POSICAO_PRODUTOPS& posicao) {
+    using namespace ctlbal;
+    CVendaBalanca& venda = m_dialogo.Venda();
+    ITelaBalanca& tela = m_dialogo.Tela();
+    // The product control's own sale price: the product as it chose it
+    // (with its grade items) in its price table.
+    REG_DPL_TAB_PRECO_PRO_ITENS proprio{};
+    int64_t precoVenda = 0;
+    if (IControlesItem* controlesItem = venda.Tela().ControlesItem()) controlesItem->GetGradesPro(posicao);
+    posicao.lPonteiroProduto = ponteiro;
+    if (dados.BuscaPrecoProduto(empresa, m_dialogo.TabelaPreco(), posicao, &proprio) &&
+        proprio.lPonteiroProduto == ponteiro)
+        precoVenda = proprio.vPreco8;
+    tela.SetValor(FcxValorUnitario, precoVenda, 2);
+    // Nothing weighed for it: no weight or total of the product before stays beside its name.
+    tela.SetValor(FcxQuantidade, 0, 3);
+    tela.SetValor(FcxTotal, 0, 2);
+}
+
+bool CVendaroTabBalFCX::LePeso(int64_t& quantidade4) {
+    CVendaBalanca& venda = m_dialogo.Venda();
+    std::string peso;
     for (int tentativa = 1; tentativa <= kTentativasLeitura;) {
         if (!venda.portaBalancaAberta) {
             if (!venda.LePesoBalanca()) {
@@ -435,8 +449,14 @@ bool CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
         quantidade4 = valor;
         break;
     }
-    if (peso.empty()) return false;
+    return !peso.empty();
+}
 
+void CVendaroTabBalFCX::MostraPesado(CVendaroDados& dados, const std::string& empresa, uint32_t ponteiro,
+                                     const REG_DPL_TAB_PRECO_PRO_ITENS& preco, int64_t quantidade4) {
+    using namespace ctlbal;
+    CVendaBalanca& venda = m_dialogo.Venda();
+    ITelaBalanca& tela = m_dialogo.Tela();
     const int64_t unitario8 = preco.vPreco8 + preco.vAcrescimo8;
     tela.SetValor(FcxQuantidade, quantidade4 * kDe4Para8, 3);
     REG_DPL_PRODUTOS produto{};
@@ -445,7 +465,7 @@ bool CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
         // a kilo and the total are theirs, as the sale computes them.
         tela.SetValor(FcxValorUnitario, venda.TotalKitBalanca(ponteiro, 10000) * kDe4Para8, 2);
         tela.SetValor(FcxTotal, venda.TotalKitBalanca(ponteiro, quantidade4) * kDe4Para8, 2);
-        return true;
+        return;
     }
     tela.SetValor(FcxValorUnitario, unitario8, 2);
     // The total the sale will charge: the unit value times the weight at
@@ -457,5 +477,4 @@ bool CVendaroTabBalFCX::LeBalanca(uint32_t ponteiro) {
     campos.quantidade4 = quantidade4;
     campos.casasQuantidade = 3;
     tela.SetValor(FcxTotal, ::CalculaTotalItem(campos, venda.Tela().ImpressoraTrunca()) * 10000, 2);
-    return true;
 }

@@ -13,6 +13,8 @@
 #include "contracts/local/RegistrosDPL.h"
 
 class CVendaBalanca;
+class CVendaroDados;
+struct _REG_POSICAO_PRODUTOPS;
 
 // The scale's installation settings (HKLM): "Porta" ("COMn"), "Modelo" and
 // "Capacidade" (the heaviest weight it takes, in kg, "15" or "15,000", read by
@@ -115,6 +117,15 @@ public:
     bool Tecla(ETeclaBalanca tecla);
 
 private:
+    // The steps of LeBalanca: a product outside the price table shown at
+    // its own price; the scale read (false: no weight taken); the weight
+    // with its unit value and total.
+    void MostraSemPrecoNaTabela(CVendaroDados& dados, const std::string& empresa, uint32_t produto,
+                                _REG_POSICAO_PRODUTOPS& posicao);
+    bool LePeso(int64_t& quantidade4);
+    void MostraPesado(CVendaroDados& dados, const std::string& empresa, uint32_t produto,
+                      const REG_DPL_TAB_PRECO_PRO_ITENS& preco, int64_t quantidade4);
+
     CVendaroBalanca& m_dialogo;
 };
 

@@ -26,6 +26,7 @@
 #include "pos/front/VendaroDoc.h"
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroItem.h"
+#include "pos/front/testing/CaixasGravadasTeste.h"
 #include "pos/front/testing/ImpressoraSimuladaTeste.h"
 #include "pos/front/testing/ImpressoraVinculadaTeste.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
@@ -96,7 +97,7 @@ std::vector<std::vector<std::string>> ItensImpressora() {
 
 int32_t CooImpressora() { return std::stoi(Campo("counters").at(0)); }
 
-class VendaTeste : public ImpressoraSimuladaTeste {
+class VendaTeste : public ImpressoraSimuladaTeste, protected CCaixasGravadasTeste {
 protected:
     void SetUp() override {
         AfxSetProfileName("Vendaro");
@@ -148,16 +149,6 @@ protected:
         m_tela.percentual = percentual;
     }
 
-    std::vector<std::string> Caixas() {
-        std::vector<std::string> r;
-        for (const auto& c : m_caixas->shown()) r.push_back(c.text);
-        return r;
-    }
-
-    std::shared_ptr<ScriptedMessageBox> m_caixas = std::make_shared<ScriptedMessageBox>();
-    ScopedMessageBoxBackend m_escopo{m_caixas};
-    std::shared_ptr<CJanelasGravadas> m_janelas = std::make_shared<CJanelasGravadas>();
-    CJanelasSubstitutas m_usoJanelas{m_janelas};
     TelaVenda m_tela;
     CVizinhosFalsos m_vizinhos;
     CImpressoraTela m_impressora;

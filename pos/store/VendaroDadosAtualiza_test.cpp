@@ -8,31 +8,16 @@
 #include "suite/centraldb/testing/BaseCentralTeste.h"
 #include "suite/centraldb/SementeDemo.h"
 #include "suite/centraldb/UsuariosCentral.h"
+#include "pos/store/testing/LojaDemoTeste.h"
 #include "pos/store/testing/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
 #include "suite/verificador/VerificadorSenha.h"
 
 namespace {
 
-class VendaroDadosAtualizaTest : public LojaLocalTeste, public ::testing::WithParamInterface<ZtBackendTeste> {
+class VendaroDadosAtualizaTest : public LojaDemoTeste {
 protected:
-    static constexpr const char* kDemo = "DEMO";
-
-    bool Prepara() {
-        if (!m_teste.Prepara(GetParam())) return false;
-        OpcoesDemo opcoes;
-        opcoes.produtos = 40;
-        opcoes.servicos = 6;
-        opcoes.clientes = 8;
-        opcoes.usuarios = {{1, "Gerente", "Abc-123", true, std::string(33, '0')}};
-        m_sessao = ZtCarregaBaseDemo(m_base, opcoes, kDemo);
-        return m_sessao != 0;
-    }
-
-    ZtBaseTeste m_teste;
-    CBaseCentral m_base;
-    int32_t m_sessao = 0;
-    CVendaroDados m_dados;
+    bool Prepara() { return PreparaDemo(40, 6); }
 };
 
 TEST_P(VendaroDadosAtualizaTest, TodosOsGruposGravadosELidosPelosLeitoresDoCaixa) {

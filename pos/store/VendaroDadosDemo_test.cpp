@@ -10,6 +10,7 @@
 
 #include "contracts/bridge/Rostal.h"
 #include "platform/win/Library.h"
+#include "pos/store/testing/LojaDemoTeste.h"
 #include "pos/store/testing/LojaLocalTeste.h"
 #include "pos/store/VendaroDados.h"
 #include "suite/centraldb/testing/BaseCentralTeste.h"
@@ -18,25 +19,9 @@
 
 namespace {
 
-class VendaroDadosDemoTest : public LojaLocalTeste, public ::testing::WithParamInterface<ZtBackendTeste> {
+class VendaroDadosDemoTest : public LojaDemoTeste {
 protected:
-    static constexpr const char* kDemo = "DEMO";
-
-    bool Prepara() {
-        if (!m_teste.Prepara(GetParam())) return false;
-        OpcoesDemo opcoes;
-        opcoes.produtos = 30;
-        opcoes.servicos = 4;
-        opcoes.clientes = 8;
-        opcoes.usuarios = {{1, "Gerente", "Abc-123", true, std::string(33, '0')}};
-        m_sessao = ZtCarregaBaseDemo(m_base, opcoes, kDemo);
-        return m_sessao != 0;
-    }
-
-    ZtBaseTeste m_teste;
-    CBaseCentral m_base;
-    int32_t m_sessao = 0;
-    CVendaroDados m_dados;
+    bool Prepara() { return PreparaDemo(30, 4); }
 };
 
 }  // namespace

@@ -69,6 +69,66 @@ bool LeFormaPagamentoDoEnvio(const std::string& empresa, uint16_t registro, REG_
     return true;
 }
 
+// A coupon's items as the central database takes them: an item sold at the
+// till (not from a pre-sale) carries the session's values when it has none.
+std::vector<REG_DPL_CX_CI> ItensDoEnvio(CJQDPLDadosCupomFiscal& cupom, const REG_DPL_CX_CC& cabecalho,
+                                        const REG_DPL_CONTROLE& sessao) {
+    std::vector<REG_DPL_CX_CI> itens;
+    for (int32_t i = 0; i < cupom.GetQuantidadeItens(); ++i) {
+        REG_DPL_CX_CI item{};
+        cupom.GetItem(i).GetRegistro(item);
+        if (cabecalho.lSeqPreVenda == 0 && item.cTipo == 0 && item.iCampo84 == 0) {
+            item.iCampo84 = sessao.iValor68;
+            item.cCampo86 = sessao.cFlag1496;
+        }
+        itens.push_back(item);
+    }
+    return itens;
+}
+
+// A coupon's instalments and cheques as the central database takes them;
+// false when an instalment's payment form is missing here.
+bool ParcelasDoEnvio(const std::string& empresa, CJQDPLDadosCupomFiscal& cupom, std::vector<REG_DPL_CX_CP>& parcelas,
+                     std::vector<REG_DPL_CX_CP_CHQ>& cheques) {
+    bool formas = true;
+    for (int32_t p = 0; formas && p < cupom.GetQuantidadeParcelas(); ++p) {
+        CJQDPLDadosCupomFiscalParcela& parcela = cupom.GetParcela(p);
+        REG_DPL_CX_CP registro{};
+        parcela.GetRegistro(registro);
+        // Locally the instalment names its form by record number; the
+        // central database knows the form by its pointer.
+        REG_DPL_FORMAPGTO forma{};
+        formas = LeFormaPagamentoDoEnvio(empresa, registro.iPonteiroFormaPgto, &forma);
+        registro.iPonteiroFormaPgto = forma.iPonteiroFormaPgto;
+        parcelas.push_back(registro);
+        for (int32_t k = 0; k < parcela.GetQuantidadeCheques(); ++k) {
+            REG_DPL_CX_CP_CHQ cheque{};
+            parcela.GetCheque(k).GetRegistro(cheque);
+            cheques.push_back(cheque);
+        }
+    }
+    return formas;
+}
+
+// The installation's mark of the last CCF the central database holds moved
+// over those of `aceitos` that follow it; false when it could not be written.
+bool AvancaCCFNaBaseCentral(const std::string& empresa, int32_t ecf, const std::set<int32_t>& aceitos) {
+    int32_t marca = CVendaroDados::CCFNaBaseCentral(empresa, ecf);
+    const int32_t antes = marca;
+    while (aceitos.count(marca + 1)) ++marca;
+    return marca == antes || CVendaroDados::MarcaCCFNaBaseCentral(empresa, ecf, marca);
+}
+
+// A line about one coupon of the sending ("Cupom COO 000123 (ECF 1) ..."),
+// kept for the operator and written to the diagnostics.
+void AvisoDoEnvio(std::vector<std::string>& avisos, const REG_DPL_CX_CC& c, const std::string& oque) {
+    char texto[96];
+    std::snprintf(texto, sizeof texto, "Cupom COO %06d (ECF %d) ", c.lNumeroCupom, static_cast<int>(c.iPonteiroECF));
+    const std::string linha = texto + oque;
+    avisos.push_back(linha);
+    ZtDiagnostico("EnviaMovimentos", linha);
+}
+
 // Each of the coupon's instalments that go to the customer's financial
 // position, as the bridge's entry `entrada` takes them: posted as the closing
 // posts them, or removed as the cancellation removes them (the instalment
@@ -104,6 +164,34 @@ bool LancaPosicaoFinanceira(const std::string& empresa, uint16_t u, int32_t l, C
 bool RemovePosicaoFinanceira(const std::string& empresa, uint16_t u, int32_t l, CBibliotecaRostal& rostal,
                              const REG_DPL_CX_CC& cabecalho, CJQDPLDadosCupomFiscal& cupom) {
     return PosicaoFinanceiraDoCupom(empresa, u, l, rostal, cabecalho, cupom, "ExcluiCXPosFinCliente");
+}
+
+// The coupon's text, items and instalments read from their files: 0, or
+// the file that could not be read.
+uint16_t LePartesDoCupom(CVendaroDados& dados, const std::string& empresa, CJQDPLDadosCupomFiscal& cupom, CZTArqEx& a3,
+                         CZTArqEx& a4, CZTArqEx& a5) {
+    if (!dados.LeTextoCupom(empresa, &cupom)) return ARQ_DPL_CX_TEXTO;
+    if (!dados.LeItensCupom(empresa, &cupom, &a3)) return ARQ_DPL_CX_CI;
+    if (!dados.LeParcelasCupom(empresa, &cupom, &a4, &a5)) return ARQ_DPL_CX_CP;
+    return 0;
+}
+
+// A customer's coupon not yet sent may have been closed while the central
+// database did not answer: its instalments go to the financial position
+// first (posted already, they are the same). Cancelled after its closing
+// while it did not answer, its postings are removed (removed already,
+// nothing changes). Null when done or nothing to do, else what was not done.
+const char* AcertaPosicaoFinanceira(const std::string& empresa, uint16_t u, int32_t l, CBibliotecaRostal& rostal,
+                                    const REG_DPL_CX_CC& cabecalho, CJQDPLDadosCupomFiscal& cupom) {
+    if (cabecalho.cEnviado != 1 && cabecalho.lPonteiroCliente != 0) {
+        const bool cancelado = cabecalho.cStatus == 1;
+        const bool feito = cancelado ? RemovePosicaoFinanceira(empresa, u, l, rostal, cabecalho, cupom)
+                                     : LancaPosicaoFinanceira(empresa, u, l, rostal, cabecalho, cupom);
+        if (!feito)
+            return cancelado ? "parcelas não retiradas da posição financeira"
+                             : "parcelas não lançadas na posição financeira";
+    }
+    return nullptr;
 }
 
 // Why the bridge's last entry answered false: the central database refusing
@@ -229,6 +317,15 @@ bool CVendaroDados::AtualizaMovimentosECF(const std::string& empresa, uint16_t u
 
 // ---------------------------------------------------------------- sending steps
 
+// Every coupon goes again while any is pending: the central database
+// keeps one per company, ECF, day and COO, and the run stays repeatable.
+// A coupon the till cannot put together (its ECF unknown here, a part
+// unreadable, an instalment's form missing) is reported with its COO and
+// left pending; the others still go. One the central database refuses
+// (it holds another coupon, or another posting, under that key) is
+// reported with both and left pending, and the others still go: that
+// refusal stands whatever is sent after it. A bridge that fails
+// otherwise (the database no longer answers) ends the step.
 bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, int32_t l) {
     std::string c1;
     if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &c1)) return false;
@@ -241,24 +338,8 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
     const REG_DPL_CONTROLE* sessao = Sessao();
     if (!sessao) return false;
 
-    // Every coupon goes again while any is pending: the central database
-    // keeps one per company, ECF, day and COO, and the run stays repeatable.
-    // A coupon the till cannot put together (its ECF unknown here, a part
-    // unreadable, an instalment's form missing) is reported with its COO and
-    // left pending; the others still go. One the central database refuses
-    // (it holds another coupon, or another posting, under that key) is
-    // reported with both and left pending, and the others still go: that
-    // refusal stands whatever is sent after it. A bridge that fails
-    // otherwise (the database no longer answers) ends the step.
     bool resultado = true;
-    const auto aviso = [&](const REG_DPL_CX_CC& c, const std::string& oque) {
-        char texto[96];
-        std::snprintf(texto, sizeof texto, "Cupom COO %06d (ECF %d) ", c.lNumeroCupom,
-                      static_cast<int>(c.iPonteiroECF));
-        const std::string linha = texto + oque;
-        m_avisosEnvio.push_back(linha);
-        ZtDiagnostico("EnviaMovimentos", linha);
-    };
+    const auto aviso = [&](const REG_DPL_CX_CC& c, const std::string& oque) { AvisoDoEnvio(m_avisosEnvio, c, oque); };
     const auto naoEnviado = [&](const REG_DPL_CX_CC& c, const std::string& motivo) {
         aviso(c, "não enviado: " + motivo);
         resultado = false;
@@ -307,68 +388,23 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
             naoEnviado(cabecalho, ecf + std::string(" em ") + c1);
             continue;
         }
-        if (!LeTextoCupom(empresa, &cupom)) {
-            ilegivel(ARQ_DPL_CX_TEXTO);
-            continue;
-        }
-        if (!LeItensCupom(empresa, &cupom, &a3)) {
-            ilegivel(ARQ_DPL_CX_CI);
-            continue;
-        }
-        if (!LeParcelasCupom(empresa, &cupom, &a4, &a5)) {
-            ilegivel(ARQ_DPL_CX_CP);
+        if (const uint16_t arquivo = LePartesDoCupom(*this, empresa, cupom, a3, a4, a5)) {
+            ilegivel(arquivo);
             continue;
         }
 
-        std::vector<REG_DPL_CX_CI> itens;
-        for (int32_t i = 0; i < cupom.GetQuantidadeItens(); ++i) {
-            REG_DPL_CX_CI item{};
-            cupom.GetItem(i).GetRegistro(item);
-            if (cabecalho.lSeqPreVenda == 0 && item.cTipo == 0 && item.iCampo84 == 0) {
-                item.iCampo84 = sessao->iValor68;
-                item.cCampo86 = sessao->cFlag1496;
-            }
-            itens.push_back(item);
-        }
+        std::vector<REG_DPL_CX_CI> itens = ItensDoEnvio(cupom, cabecalho, *sessao);
         std::vector<REG_DPL_CX_CP> parcelas;
         std::vector<REG_DPL_CX_CP_CHQ> cheques;
-        bool formas = true;
-        for (int32_t p = 0; formas && p < cupom.GetQuantidadeParcelas(); ++p) {
-            CJQDPLDadosCupomFiscalParcela& parcela = cupom.GetParcela(p);
-            REG_DPL_CX_CP registro{};
-            parcela.GetRegistro(registro);
-            // Locally the instalment names its form by record number; the
-            // central database knows the form by its pointer.
-            REG_DPL_FORMAPGTO forma{};
-            formas = LeFormaPagamentoDoEnvio(empresa, registro.iPonteiroFormaPgto, &forma);
-            registro.iPonteiroFormaPgto = forma.iPonteiroFormaPgto;
-            parcelas.push_back(registro);
-            for (int32_t k = 0; k < parcela.GetQuantidadeCheques(); ++k) {
-                REG_DPL_CX_CP_CHQ cheque{};
-                parcela.GetCheque(k).GetRegistro(cheque);
-                cheques.push_back(cheque);
-            }
-        }
+        const bool formas = ParcelasDoEnvio(empresa, cupom, parcelas, cheques);
 
         if (!formas) {
             naoEnviado(cabecalho, "forma de pagamento de uma parcela desconhecida");
             continue;
         }
-        // A customer's coupon not yet sent may have been closed while the
-        // central database did not answer: its instalments go to the
-        // financial position first (posted already, they are the same).
-        // Cancelled after its closing while it did not answer, its postings
-        // are removed (removed already, nothing changes).
-        if (cabecalho.cEnviado != 1 && cabecalho.lPonteiroCliente != 0) {
-            const bool cancelado = cabecalho.cStatus == 1;
-            const bool feito = cancelado ? RemovePosicaoFinanceira(empresa, u, l, rostal, cabecalho, cupom)
-                                         : LancaPosicaoFinanceira(empresa, u, l, rostal, cabecalho, cupom);
-            if (!feito) {
-                if (falhaBridge(cabecalho, cancelado ? "parcelas não retiradas da posição financeira"
-                                                     : "parcelas não lançadas na posição financeira"))
-                    continue;
-                return false;
-            }
+        if (const char* naoFeito = AcertaPosicaoFinanceira(empresa, u, l, rostal, cabecalho, cupom)) {
+            if (falhaBridge(cabecalho, naoFeito)) continue;
+            return false;
         }
 
         REG_DPL_CX_CC enviado = cabecalho;
@@ -387,10 +423,7 @@ bool CVendaroDados::EnviaCuponsFiscais(const std::string& empresa, uint16_t u, i
     // the CCFs it took, only while they follow the mark without a gap: a
     // coupon missing or left out stops it, so the mark never covers a
     // coupon the central database lacks.
-    int32_t marca = CCFNaBaseCentral(empresa, sessao->iPonteiroECF);
-    const int32_t antes = marca;
-    while (aceitos.count(marca + 1)) ++marca;
-    if (marca != antes && !MarcaCCFNaBaseCentral(empresa, sessao->iPonteiroECF, marca)) return false;
+    if (!AvancaCCFNaBaseCentral(empresa, sessao->iPonteiroECF, aceitos)) return false;
     return resultado;
 }
 

@@ -640,24 +640,25 @@ std::string NomeCliente(CZTArqDyn* textos, const REG_DPL_CX_CC& cc) {
     return nome;
 }
 
-bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n) {
-    const SMovimentosECF& m = c.m;
-    CLeitura<REG_DPL_CX_CC> cupons(c.copia.Caminho(kCupons));
-    CLeitura<REG_DPL_CX_CI> itens(c.copia.Caminho(kItens));
-    CLeitura<REG_DPL_CX_CP> parcelas(c.copia.Caminho(kParcelas));
-    CLeitura<REG_DPL_MAPA_RESUMO> mapas(c.copia.Caminho(kMapas));
-    CLeitura<REG_DPL_MR_ALIQ> aliquotas(c.copia.Caminho(kAliquotasMapa));
-    CLeitura<REG_DPL_LOGCOO> log(c.copia.Caminho(kLogCOO));
-    CCuponsDoPeriodo doPeriodo(m, c.copia, cupons);
+// A record's place in the copy: its day, central before local, its number.
+using OrdemCopia = std::tuple<uint32_t, bool, int32_t>;
+using Reducoes = std::vector<std::pair<OrdemCopia, REG_DPL_MAPA_RESUMO>>;
 
-    // The reductions, each with the day and time the COO log gives its Z.
-    std::vector<std::pair<std::tuple<uint32_t, bool, int32_t>, REG_DPL_MAPA_RESUMO>> reducoes;
+// The ECF's reductions of the period, in the copy's order.
+Reducoes ReducoesDoPeriodo(SContexto& c, CLeitura<REG_DPL_MAPA_RESUMO>& mapas) {
+    const SMovimentosECF& m = c.m;
+    Reducoes reducoes;
     REG_DPL_MAPA_RESUMO z{};
     for (int32_t r = 1; mapas.Le(r, &z); ++r)
         if (z.iPonteiroECF == m.ecf && NoPeriodo(m, z.iDataMovimento))
             reducoes.emplace_back(c.copia.Ordem(kMapas, z.iDataMovimento, r), z);
     std::sort(reducoes.begin(), reducoes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    // Each reduction's ISS partial totalisers, from its coupons and their items.
+    return reducoes;
+}
+
+// Each reduction's ISS partial totalisers, from its coupons and their items.
+std::vector<STotaisISS> TotaisISSDasReducoes(const SMovimentosECF& m, const Reducoes& reducoes,
+                                             CCuponsDoPeriodo& doPeriodo, CLeitura<REG_DPL_CX_CI>& itens) {
     std::vector<STotaisISS> totaisISS(reducoes.size());
     if (!reducoes.empty()) {
         REG_DPL_CX_CI item{};
@@ -672,10 +673,20 @@ bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n
             return true;
         });
     }
-    size_t totalizadores = 0;
-    for (size_t k = 0; k < reducoes.size(); ++k)
-        totalizadores += reducoes[k].second.iQtdAliq + TotalizadoresParciais(reducoes[k].second, totaisISS[k]).size();
+    return totaisISS;
+}
+
+// What the ECF's COO log gives: the day and time of each Z (by its COO) and
+// the non-fiscal documents of the period, in the copy's order.
+struct SLogDoECF {
     std::unordered_map<uint32_t, SReducao> emissaoZ;
+    std::vector<std::pair<OrdemCopia, const char*>> naoFiscais;
+};
+
+SLogDoECF LeLogDoECF(SContexto& c, CLeitura<REG_DPL_LOGCOO>& log) {
+    const SMovimentosECF& m = c.m;
+    SLogDoECF lido;
+    std::unordered_map<uint32_t, SReducao>& emissaoZ = lido.emissaoZ;
     // The non-fiscal documents (R06): one per COO, by the precedence of its
     // entries' kinds (the central database keeps no order within a COO). A
     // TEF receipt is a report when its report counter passed every counter
@@ -713,10 +724,31 @@ bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n
         auto& atual = porCOO[coo];
         if (d.precedencia > atual.documento.precedencia) atual = {c.copia.Ordem(kLogCOO, l.iData, r), d};
     }
-    std::vector<std::pair<std::tuple<uint32_t, bool, int32_t>, const char*>> naoFiscais;   // in order
+    std::vector<std::pair<OrdemCopia, const char*>>& naoFiscais = lido.naoFiscais;   // in order
     for (const auto& [coo, d] : porCOO) naoFiscais.emplace_back(d.ordem, d.documento.codigo);
     std::sort(naoFiscais.begin(), naoFiscais.end());
+    return lido;
+}
 
+bool EscreveMovimentos(SContexto& c, CSaidaLinhas& saida, SContagemMovimentos& n) {
+    const SMovimentosECF& m = c.m;
+    CLeitura<REG_DPL_CX_CC> cupons(c.copia.Caminho(kCupons));
+    CLeitura<REG_DPL_CX_CI> itens(c.copia.Caminho(kItens));
+    CLeitura<REG_DPL_CX_CP> parcelas(c.copia.Caminho(kParcelas));
+    CLeitura<REG_DPL_MAPA_RESUMO> mapas(c.copia.Caminho(kMapas));
+    CLeitura<REG_DPL_MR_ALIQ> aliquotas(c.copia.Caminho(kAliquotasMapa));
+    CLeitura<REG_DPL_LOGCOO> log(c.copia.Caminho(kLogCOO));
+    CCuponsDoPeriodo doPeriodo(m, c.copia, cupons);
+
+    const Reducoes reducoes = ReducoesDoPeriodo(c, mapas);
+    const std::vector<STotaisISS> totaisISS = TotaisISSDasReducoes(m, reducoes, doPeriodo, itens);
+    size_t totalizadores = 0;
+    for (size_t k = 0; k < reducoes.size(); ++k)
+        totalizadores += reducoes[k].second.iQtdAliq + TotalizadoresParciais(reducoes[k].second, totaisISS[k]).size();
+    const SLogDoECF lidoDoLog = LeLogDoECF(c, log);
+    const auto& emissaoZ = lidoDoLog.emissaoZ;
+    const auto& naoFiscais = lidoDoLog.naoFiscais;
+    REG_DPL_LOGCOO l{};
     const size_t total = 2 + reducoes.size() + totalizadores + doPeriodo.Quantidade() + doPeriodo.Itens() +
                          naoFiscais.size() + doPeriodo.Parcelas();
     saida.Previstas(total);

@@ -482,6 +482,14 @@ std::string DiaMais(const std::string& aaaammdd, int dias) {
     return texto;
 }
 
+std::string DataDMA(long long dma) {
+    uint16_t d = 0, m = 0, a = 0;
+    DesmontaDMA(static_cast<DMA>(dma), &d, &m, &a);
+    char texto[24];
+    std::snprintf(texto, sizeof texto, "%02u/%02u/%04u", unsigned{d}, unsigned{m}, unsigned{a});
+    return texto;
+}
+
 namespace {
 
 // The promissory notes printed for the coupon of COO `coo` (the management
@@ -630,14 +638,6 @@ void ConferePreVendas(CBaseCentral& base, const std::string& empresa, const std:
     for (const auto& [coo, dia] : cupons3)
         if (vendidas[coo] != 1)
             viola("prevenda-uma-vez", coo, std::to_string(vendidas[coo]) + " pré-vendas emitidas para o cupom (esperada 1)");
-}
-
-std::string DataDMA(long long dma) {
-    uint16_t d = 0, m = 0, a = 0;
-    DesmontaDMA(static_cast<DMA>(dma), &d, &m, &a);
-    char texto[24];
-    std::snprintf(texto, sizeof texto, "%02u/%02u/%04u", unsigned{d}, unsigned{m}, unsigned{a});
-    return texto;
 }
 
 }  // namespace

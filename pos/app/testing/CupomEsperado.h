@@ -212,4 +212,7 @@ std::string TextoExportacao(int coo);
 // "20260615" plus `dias`, as "dd/mm/yyyy".
 std::string DiaMais(const std::string& aaaammdd, int dias);
 
+// A stored day (DMA) as "dd/mm/yyyy".
+std::string DataDMA(long long dma);
+
 }  // namespace cupom_esperado

@@ -659,6 +659,22 @@ void EsperaAdministradora(CDiaRoteiro::Estado& e) {
     });
 }
 
+// The supervisor's name and password in the authorisation dialog (124), for
+// what the cashier may not do alone.
+void AutorizaSupervisor(CDiaRoteiro::Estado& e) {
+    e.Espera("124", [&e](QDialog* d) {
+        e.Digita(e.Controle(d, 1264), dia_roteiro::kSupervisor);
+        e.Digita(e.Controle(d, 1265), kSenhaSupervisor);
+        e.Clica(e.Controle(d, 1));
+    });
+}
+
+void Pressiona(CDiaRoteiro::Estado& e, Qt::Key tecla) {
+    QWidget* foco = QApplication::focusWidget();
+    e.Tecla(foco && e.Tela()->isAncestorOf(foco) ? foco : e.Tela()->Controle(ctl::Produto), tecla);
+    QApplication::processEvents();
+}
+
 namespace {
 
 bool PassoAberturaEmpresa(CDiaRoteiro::Estado& e) {
@@ -713,16 +729,6 @@ bool PassoTrocaGerente(CDiaRoteiro::Estado& e) {
     return TrocaOperadorDia(e, dia_roteiro::kGerente, dia_roteiro::kSenhaGerente, dia_roteiro::kCodigoGerente);
 }
 
-// The supervisor's name and password in the authorisation dialog (124), for
-// what the cashier may not do alone.
-void AutorizaSupervisor(CDiaRoteiro::Estado& e) {
-    e.Espera("124", [&e](QDialog* d) {
-        e.Digita(e.Controle(d, 1264), dia_roteiro::kSupervisor);
-        e.Digita(e.Controle(d, 1265), kSenhaSupervisor);
-        e.Clica(e.Controle(d, 1));
-    });
-}
-
 // The sale ended: the screen back at "Caixa Livre" with no coupon open.
 bool CaixaLivre(CDiaRoteiro::Estado& e) {
     QApplication::processEvents();
@@ -757,12 +763,6 @@ void EsperaCancelamento(CDiaRoteiro::Estado& e, int linhaItem, bool supervisor =
     });
     // A cancellation is the supervisor's (right 9).
     if (supervisor) AutorizaSupervisor(e);
-}
-
-void Pressiona(CDiaRoteiro::Estado& e, Qt::Key tecla) {
-    QWidget* foco = QApplication::focusWidget();
-    e.Tecla(foco && e.Tela()->isAncestorOf(foco) ? foco : e.Tela()->Controle(ctl::Produto), tecla);
-    QApplication::processEvents();
 }
 
 // The control panel (window 102) on its instalments page (F9), for the
@@ -1512,6 +1512,7 @@ void FechaEmParcelas(CDiaRoteiro::Estado& e, const std::string& codigoCondicao) 
 
 void CancelaNoPainel(CDiaRoteiro::Estado& e, int linhaItem, bool supervisor) {
     EsperaCancelamento(e, linhaItem, supervisor);
+    e.Ativa();
     Pressiona(e, Qt::Key_F8);
 }
 

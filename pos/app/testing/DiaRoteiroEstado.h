@@ -284,6 +284,12 @@ void FechaResumido(CDiaRoteiro::Estado& e, const std::vector<std::pair<std::stri
 void EsperaCartao(CDiaRoteiro::Estado& e);
 // The card's administrator asked before the TEF payment (dialog 130): the demo's one, OK.
 void EsperaAdministradora(CDiaRoteiro::Estado& e);
+// The supervisor's name and password answered in the authorisation dialog
+// (124) when it opens, for what the cashier may not do alone.
+void AutorizaSupervisor(CDiaRoteiro::Estado& e);
+// A key pressed on the sales screen where the focus stands (the product
+// field when the focus is outside the screen).
+void Pressiona(CDiaRoteiro::Estado& e, Qt::Key tecla);
 namespace dia_roteiro {
 // The price table chosen as the operator chooses it: Alt+T reaches field
 // 1014, its code typed over what it shows, Tab.
@@ -307,7 +313,8 @@ bool PagaContaTEF(CDiaRoteiro::Estado& e);
 // The control panel (F8) on its cancellations page: the item of row
 // `linhaItem` (from 0) or, with -1, the whole coupon, OK; the supervisor's
 // authorisation (dialog 124) answered when the user holds no right of his
-// own (`supervisor`). The box that confirms it is the caller's to answer.
+// own (`supervisor`); the main window active again, F8 where the focus
+// stands. The box that confirms it is the caller's to answer.
 void CancelaNoPainel(CDiaRoteiro::Estado& e, int linhaItem, bool supervisor);
 // The open coupon closed from the control panel's instalments page (F8,
 // then F9): the condition typed, the second instalment (and, asked, the

@@ -23,6 +23,7 @@
 
 namespace pagamento_esperado {
 
+using cupom_esperado::DataDMA;
 using cupom_esperado::DiaMais;
 
 namespace {
@@ -40,14 +41,6 @@ std::string Apara(std::string texto) {
     return texto.substr(i);
 }
 
-
-std::string DataDMA(long long dma) {
-    uint16_t d = 0, m = 0, a = 0;
-    DesmontaDMA(static_cast<DMA>(dma), &d, &m, &a);
-    char texto[24];
-    std::snprintf(texto, sizeof texto, "%02u/%02u/%04u", unsigned{d}, unsigned{m}, unsigned{a});
-    return texto;
-}
 
 // "dd/mm/yyyy" as the export writes a day: "dd/mm/yy".
 std::string Curta(const std::string& dia) { return dia.size() == 10 ? dia.substr(0, 6) + dia.substr(8, 2) : dia; }

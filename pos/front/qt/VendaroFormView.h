@@ -15,6 +15,9 @@
 class CControlesItemQt;
 class CDibWnd;
 class CZTEnter;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
 class QTreeWidget;
 class QLineEdit;
 class QKeyEvent;
@@ -89,7 +92,13 @@ protected:
     void resizeEvent(QResizeEvent* evento) override;
 
 private:
+    // The form's controls, their layout and their signals, in these steps.
     void Monta();
+    QLabel* MontaFitaESubTotal();
+    QHBoxLayout* DispoeForm(QGridLayout* grade, QLabel* figura);
+    void MontaCampos(QHBoxLayout* campos);
+    void MontaBotoes(QGridLayout* grade);
+    void LigaCampos();
     void Registra(int id, QWidget* w);
     // The text colours of the subtotal, item total, discount, message line
     // and the customer's credit fields (red above zero, else blue).

@@ -163,6 +163,15 @@ void CVendaroFormView::Monta() {
     auto* grade = new QGridLayout(this);
     // The form takes the size its frame gives it, as a form view does.
     grade->setSizeConstraint(QLayout::SetNoConstraint);
+    QLabel* figura = MontaFitaESubTotal();
+    QHBoxLayout* campos = DispoeForm(grade, figura);
+    MontaCampos(campos);
+    MontaBotoes(grade);
+    LigaCampos();
+}
+
+// Logo, picture, tape, subtotal, message line; the picture's label returned.
+QLabel* CVendaroFormView::MontaFitaESubTotal() {
     QFont fonteGrande(QString::fromLatin1(kFamiliaFonteTela));
     fonteGrande.setPixelSize(kAlturaFonteGrande);
 
@@ -191,7 +200,12 @@ void CVendaroFormView::Monta() {
         edit->setFont(fonteGrande);
         Registra(id, edit);
     }
+    return figura;
+}
 
+// The form's layout around the controls just made; the row the entry
+// fields' blocks go into returned.
+QHBoxLayout* CVendaroFormView::DispoeForm(QGridLayout* grade, QLabel* figura) {
     // The form's geometry: the logo and the picture in a strip on the left
     // with the subtotal under them, the tape beside them taking what the
     // window grows by, the message line across under both, and the entry
@@ -215,9 +229,12 @@ void CVendaroFormView::Monta() {
     grade->addLayout(campos, 2, 0, 1, 2);
     grade->setColumnStretch(1, 1);
     grade->setRowStretch(0, 1);
+    return campos;
+}
 
+void CVendaroFormView::MontaCampos(QHBoxLayout* campos) {
     // The entry blocks: customer, seller, pre-sale, item type and service |
-    // product and grades | values; then the buttons.
+    // product and grades | values.
     QGridLayout* bloco = nullptr;
     int linha = 0;
     const auto novoBloco = [&] {
@@ -284,6 +301,10 @@ void CVendaroFormView::Monta() {
     valor(1210, "Limite Crédito:", ctl::LimiteCredito, true);
     valor(1211, "Saldo:", ctl::Saldo, true);
     bloco->setRowStretch(linha, 1);
+}
+
+// The buttons in a row under the entry fields, each running its command.
+void CVendaroFormView::MontaBotoes(QGridLayout* grade) {
     auto* botoes = new QHBoxLayout;
     grade->addLayout(botoes, 3, 0, 1, 2);
     const auto botao = [&](int id, const char* texto) {
@@ -301,6 +322,13 @@ void CVendaroFormView::Monta() {
     connect(resumido, &QPushButton::clicked, this, [this] { m_logica->OnFinalizaResumido(); });
     connect(painel, &QPushButton::clicked, this, [this] { m_logica->OnPainelControle(); });
     connect(vender, &QPushButton::clicked, this, [this] { m_logica->OnVenderItem(); });
+}
+
+// The product/service radios, the value edits and the lookups wired to the
+// screen's logic and to their name labels.
+void CVendaroFormView::LigaCampos() {
+    auto* radioProduto = qobject_cast<QRadioButton*>(Controle(ctl::RadioProduto));
+    auto* radioServico = qobject_cast<QRadioButton*>(Controle(ctl::RadioServico));
     connect(radioProduto, &QRadioButton::clicked, this, [this] { m_logica->OnProdutoServico(); });
     connect(radioServico, &QRadioButton::clicked, this, [this] { m_logica->OnProdutoServico(); });
     // The value edits read what is typed themselves; any change of their

@@ -22,6 +22,7 @@
 #include "servers/master/testing/TabrinTeste.h"
 #include "servers/movement/cash/CaixaBase.h"
 #include "servers/movement/cash/ZTJQ_Caixa.h"
+#include "servers/movement/cash/testing/CaixaLeituraTeste.h"
 #include "servers/movement/cash/testing/CupomTeste.h"
 #include "servers/shell/ServidorLocal.h"
 #include "suite/centraldb/testing/BaseCentralTeste.h"
@@ -106,21 +107,6 @@ int Cabecalhos(CCaixaBase& base, uint16_t dia) {
     return static_cast<int>(st.st_size / cc.TamanhoRegistro()) - 1;
 }
 
-// Starts a program of the build with arguments and extra environment.
-pid_t Inicia(const std::vector<std::string>& argumentos, const std::vector<std::string>& ambiente = {}) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.insert(env.end(), ambiente.begin(), ambiente.end());
-    std::vector<char*> argv, envp;
-    for (const std::string& s : argumentos) argv.push_back(const_cast<char*>(s.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& s : env) envp.push_back(const_cast<char*>(s.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argumentos[0].c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-    return pid;
-}
-
 int Espera(pid_t pid) {
     int estado = 0;
     if (waitpid(pid, &estado, 0) != pid) return -1;
@@ -169,7 +155,7 @@ TEST_F(CaixaProcessos, QuatroClientesGravamParesPisCofins) {
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         std::vector<std::string> args = Cliente(modos[p], p, kPares, dia, false);
         args.back() = m_root.path() + "pares" + std::to_string(p);
-        const pid_t pid = Inicia(args, {"ZT_CAIXA_LARGADA=" + fifo});
+        const pid_t pid = IniciaPrograma(args, {"ZT_CAIXA_LARGADA=" + fifo});
         ASSERT_GT(pid, 0);
         clientes.push_back(pid);
         largadas.push_back(::open(fifo.c_str(), O_WRONLY | O_CLOEXEC));
@@ -220,7 +206,7 @@ TEST_F(CaixaProcessos, QuatroClientesAoMesmoTempo) {
     const char* modos[] = {"socket", "local", "socket", "local"};
     std::vector<pid_t> clientes;
     for (int p = 0; p < 4; ++p) {
-        const pid_t pid = Inicia(Cliente(modos[p], p, kCupons, dia, true));
+        const pid_t pid = IniciaPrograma(Cliente(modos[p], p, kCupons, dia, true));
         ASSERT_GT(pid, 0);
         clientes.push_back(pid);
     }
@@ -265,7 +251,7 @@ TEST_F(CaixaProcessos, MortoNoMeioDeUmCupom) {
             const uint16_t dia = static_cast<uint16_t>(MontaDMA(1, 4, 2014) + 2 * n + (bytes[0] == '0' ? 0 : 1));
             std::vector<std::string> args = Cliente("local", programa, 2, dia, false);
             args.push_back("write");
-            const pid_t pid = Inicia(args, {"LD_PRELOAD=" + ZtBinDir() + "libzt_shim_morte.so",
+            const pid_t pid = IniciaPrograma(args, {"LD_PRELOAD=" + ZtBinDir() + "libzt_shim_morte.so",
                                             "ZT_SHIM_MORTE_N=" + std::to_string(n),
                                             "ZT_SHIM_MORTE_BYTES=" + std::string(bytes)});
             ASSERT_GT(pid, 0);
@@ -330,7 +316,7 @@ TEST_F(CaixaProcessos, BolvarMortoNoMeioDeUmCupom) {
         const uint16_t dia = static_cast<uint16_t>(MontaDMA(1, 8, 2014) + n);
         std::vector<std::string> args = Cliente("socket", outro, 0, dia, false);
         args.push_back("write");
-        const pid_t pid = Inicia(args, {"ZT_SHIM_BOLVAR=" + ZtBinDir() + "libzt_shim_morte.so",
+        const pid_t pid = IniciaPrograma(args, {"ZT_SHIM_BOLVAR=" + ZtBinDir() + "libzt_shim_morte.so",
                                         "ZT_SHIM_MORTE_N=" + std::to_string(n), "ZT_SHIM_MORTE_BYTES=100"});
         ASSERT_GT(pid, 0);
         const int estado = Espera(pid);
