@@ -812,6 +812,69 @@ TEST_F(MovimentosECFDiaAbandonado, CupomDeClienteAbandonadoNoFimTemONomeImpresso
     EXPECT_TRUE(achado);
 }
 
+// A coupon paid in two forms whose second the printer refuses (the back
+// office's "Vale", which no printer has programmed): the operator gives up
+// and the coupon is cancelled while open, the cash payment registered on the
+// printer, the other never. On every brand the movements file lists the
+// payments as the printer's journal holds them: the cash one only.
+class MovimentosECFDiaPagamentoRecusado : public ZtRootTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void TearDown() override { FinalizaImpressoraFiscal(); }
+};
+
+TEST_P(MovimentosECFDiaPagamentoRecusado, CupomCanceladoAbertoTemSoOPagamentoQueAImpressoraRegistrou) {
+    SOpcoesDia opcoes;
+    opcoes.marca = GetParam();
+    CDiaRoteiro dia(opcoes);
+    ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+    const std::string serie = MarcaDia(GetParam())->serie;
+    const auto& passos = CDiaRoteiro::Passos();
+    const size_t fechamento = static_cast<size_t>(
+        std::find(passos.begin(), passos.end(), std::string("fechamento-dia")) - passos.begin());
+    ASSERT_TRUE(dia.ExecutaCom(fechamento, [&](Estado& e) {
+        e.Ativa();
+        e.caixas->AnswerPart("efetuar a forma de pagamento", IDNO);
+        e.VendeItem("1004", "", "");
+        // 1,00 in cash, the rest (1,98) on the voucher.
+        FechaResumido(e, {{"100", 'd'}, {"", 'v'}});
+        e.Tecla(e.Controle(e.Tela(), ctl::Produto), Qt::Key_F6);
+        QApplication::processEvents();
+        if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("cupom com pagamento recusado ficou aberto");
+        return e.falhas.empty();
+    })) << ::testing::PrintToString(dia.Falhas()) << "\n" << ::testing::PrintToString(dia.CaixasMostradas());
+    const bool passou = dia.ContinuaCom([&](Estado& e) {
+        e.Espera("Movimentos por ECF",
+                 [&](QDialog* d) { e.Clica(d->findChild<QAbstractButton*>(QString::fromLatin1("OK"))); });
+        return e.Menu(cmd::MovimentosECF) && e.falhas.empty();
+    });
+    ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << "\n"
+                        << ::testing::PrintToString(dia.CaixasMostradas());
+
+    const auto jornal = LeJornalFiscal(ZtPath("ecfsim/" + std::string(MarcaDia(GetParam())->pastaEstado) + "/mfd.txt"));
+    const auto ultimo = std::find_if(jornal.rbegin(), jornal.rend(), [](const auto& d) { return d.tipo == "CF"; });
+    ASSERT_NE(ultimo, jornal.rend());
+    EXPECT_TRUE(ultimo->cancelado);
+    ASSERT_EQ(ultimo->pagamentos.size(), 1u) << "only the cash payment reached the printer";
+    std::vector<std::string> movimentos =
+        ConfereLayoutFiscal(PastaPAFPadrao() + NomeArquivoFiscal("Movimentos", serie, "15062026"));
+    ASSERT_GT(movimentos.size(), 2u);
+    movimentos.pop_back();   // the signature
+    ConfereFigurasMovimentos(movimentos, jornal, 20260615);
+    // Worked by hand: this coupon's one R07, 1,00 in cash.
+    std::vector<std::string> r07;
+    for (const auto& l : movimentos) {
+        if (l.rfind("R07", 0) != 0) continue;
+        const auto c = CamposFiscais("R07", l);
+        if (Numero(c, "coo") == ultimo->coo) r07.push_back(l);
+    }
+    ASSERT_EQ(r07.size(), 1u) << ::testing::PrintToString(r07);
+    EXPECT_EQ(Numero(CamposFiscais("R07", r07[0]), "valor"), 100) << r07[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Marcas, MovimentosECFDiaPagamentoRecusado,
+                         ::testing::Values("Bematech", "Daruma", "Elgin", "Epson", "Sweda"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
 INSTANTIATE_TEST_SUITE_P(Marcas, MovimentosECFDia, ::testing::Values("Bematech", "Daruma", "Elgin", "Epson", "Sweda"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
