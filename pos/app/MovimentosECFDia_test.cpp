@@ -821,13 +821,15 @@ class MovimentosECFDiaPagamentoRecusado : public ZtRootTest, public ::testing::W
 protected:
     void TearDown() override { FinalizaImpressoraFiscal(); }
 
-    // The day on `marca`, up to its closing: 1004 (2,98) paid 1,00 in cash
-    // and the rest on the voucher, which the printer refuses; No to retry.
+    // The day on `marca`, up to its closing: 1004 (2,98) paid as
+    // `pagamentos` says (1,00 in cash and the rest on the voucher, which the
+    // printer refuses); No to retry a payment or the coupon's end.
     // While it sells, the printer fails the maker's `falha` (none when
     // empty). Then "Movimentos por ECF" from the fiscal menu. The journal's
     // last coupon (`ultimo`) and the file's R07 lines of its COO (`r07`),
     // after the whole file checked against the journal when `confere`.
-    void VendeComValeRecusado(const char* marca, const std::string& falha, bool confere) {
+    void VendeComValeRecusado(const char* marca, const std::string& falha, bool confere,
+                              const std::vector<std::pair<std::string, char>>& pagamentos = {{"100", 'd'}, {"", 'v'}}) {
         SOpcoesDia opcoes;
         opcoes.marca = marca;
         CDiaRoteiro dia(opcoes);
@@ -838,10 +840,11 @@ protected:
         ASSERT_TRUE(dia.ExecutaCom(fechamento, [&](Estado& e) {
             e.Ativa();
             e.caixas->AnswerPart("efetuar a forma de pagamento", IDNO);
+            e.caixas->AnswerPart("concluir o fechamento", IDNO);
             const size_t antes = e.caixas->count();
             e.VendeItem("1004", "", "");
             if (!falha.empty()) std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "fail " << falha << " -2 always\n";
-            FechaResumido(e, {{"100", 'd'}, {"", 'v'}});
+            FechaResumido(e, pagamentos);
             e.Tecla(e.Controle(e.Tela(), ctl::Produto), Qt::Key_F6);
             QApplication::processEvents();
             if (!falha.empty()) {
@@ -913,6 +916,18 @@ TEST_F(MovimentosECFDiaPagamentoRecusado, SemOTextoDaImpressoraAsParcelasFicamCo
         EXPECT_TRUE(c.find("efetuar a forma de pagamento") != std::string::npos ||
                     c.find("finalizar a venda corretamente") != std::string::npos)
             << "unexpected box: " << c;
+}
+
+// 5,00 in cash for 2,98, the printer refusing the coupon's end: the payment
+// reached the printer with its change, so nothing is marked and R07 holds
+// the amount handed in, 5,00, as the journal does.
+TEST_F(MovimentosECFDiaPagamentoRecusado, FimRecusadoDepoisDoPagamentoComTrocoOMantemNoR07) {
+    ASSERT_NO_FATAL_FAILURE(
+        VendeComValeRecusado("Bematech", "Bematech_FI_TerminaFechamentoCupom", true, {{"500", 'd'}}));
+    EXPECT_TRUE(ultimo.cancelado);
+    ASSERT_EQ(ultimo.pagamentos.size(), 1u);
+    ASSERT_EQ(r07.size(), 1u) << ::testing::PrintToString(r07);
+    EXPECT_EQ(Numero(CamposFiscais("R07", r07[0]), "valor"), 500) << r07[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Marcas, MovimentosECFDiaPagamentoRecusado,
