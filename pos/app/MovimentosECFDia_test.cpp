@@ -812,6 +812,128 @@ TEST_F(MovimentosECFDiaAbandonado, CupomDeClienteAbandonadoNoFimTemONomeImpresso
     EXPECT_TRUE(achado);
 }
 
+// A coupon paid in two forms whose second the printer refuses (the back
+// office's "Vale", which no printer has programmed): the operator gives up
+// and the coupon is cancelled while open, the cash payment registered on the
+// printer, the other never. On every brand the movements file lists the
+// payments as the printer's journal holds them: the cash one only.
+class MovimentosECFDiaPagamentoRecusado : public ZtRootTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void TearDown() override { FinalizaImpressoraFiscal(); }
+
+    // The day on `marca`, up to its closing: 1004 (2,98) paid as
+    // `pagamentos` says (1,00 in cash and the rest on the voucher, which the
+    // printer refuses); No to retry a payment or the coupon's end.
+    // While it sells, the printer fails the maker's `falha` (none when
+    // empty). Then "Movimentos por ECF" from the fiscal menu. The journal's
+    // last coupon (`ultimo`) and the file's R07 lines of its COO (`r07`),
+    // after the whole file checked against the journal when `confere`.
+    void VendeComValeRecusado(const char* marca, const std::string& falha, bool confere,
+                              const std::vector<std::pair<std::string, char>>& pagamentos = {{"100", 'd'}, {"", 'v'}}) {
+        SOpcoesDia opcoes;
+        opcoes.marca = marca;
+        CDiaRoteiro dia(opcoes);
+        ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
+        const auto& passos = CDiaRoteiro::Passos();
+        const size_t fechamento = static_cast<size_t>(
+            std::find(passos.begin(), passos.end(), std::string("fechamento-dia")) - passos.begin());
+        ASSERT_TRUE(dia.ExecutaCom(fechamento, [&](Estado& e) {
+            e.Ativa();
+            e.caixas->AnswerPart("efetuar a forma de pagamento", IDNO);
+            e.caixas->AnswerPart("concluir o fechamento", IDNO);
+            const size_t antes = e.caixas->count();
+            e.VendeItem("1004", "", "");
+            if (!falha.empty()) std::ofstream(ZtPath("ecfsim/control"), std::ios::app) << "fail " << falha << " -2 always\n";
+            FechaResumido(e, pagamentos);
+            e.Tecla(e.Controle(e.Tela(), ctl::Produto), Qt::Key_F6);
+            QApplication::processEvents();
+            if (!falha.empty()) {
+                // The printer works again.
+                std::ifstream entrada(ZtPath("ecfsim/control"), std::ios::binary);
+                std::string linhas;
+                for (std::string l; std::getline(entrada, l);)
+                    if (l.rfind("fail ", 0) != 0) linhas += l + "\n";
+                entrada.close();
+                std::ofstream(ZtPath("ecfsim/control"), std::ios::binary | std::ios::trunc) << linhas;
+            }
+            if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("cupom com pagamento recusado ficou aberto");
+            const auto mostradas = e.caixas->shown();
+            for (size_t k = antes; k < mostradas.size(); ++k) caixas.push_back(mostradas[k].text);
+            return e.falhas.empty();
+        })) << ::testing::PrintToString(dia.Falhas()) << "\n" << ::testing::PrintToString(dia.CaixasMostradas());
+        const bool passou = dia.ContinuaCom([&](Estado& e) {
+            e.Espera("Movimentos por ECF",
+                     [&](QDialog* d) { e.Clica(d->findChild<QAbstractButton*>(QString::fromLatin1("OK"))); });
+            return e.Menu(cmd::MovimentosECF) && e.falhas.empty();
+        });
+        ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << "\n"
+                            << ::testing::PrintToString(dia.CaixasMostradas());
+
+        const auto jornal = LeJornalFiscal(ZtPath("ecfsim/" + std::string(MarcaDia(marca)->pastaEstado) + "/mfd.txt"));
+        const auto achado = std::find_if(jornal.rbegin(), jornal.rend(), [](const auto& d) { return d.tipo == "CF"; });
+        ASSERT_NE(achado, jornal.rend());
+        ultimo = *achado;
+        std::vector<std::string> movimentos = ConfereLayoutFiscal(
+            PastaPAFPadrao() + NomeArquivoFiscal("Movimentos", MarcaDia(marca)->serie, "15062026"));
+        ASSERT_GT(movimentos.size(), 2u);
+        movimentos.pop_back();   // the signature
+        if (confere) ConfereFigurasMovimentos(movimentos, jornal, 20260615);
+        for (const auto& l : movimentos)
+            if (l.rfind("R07", 0) == 0 && Numero(CamposFiscais("R07", l), "coo") == ultimo.coo) r07.push_back(l);
+    }
+
+    std::vector<std::string> caixas;   // the boxes shown while it sold the coupon
+    SDocumentoJornalFiscal ultimo;
+    std::vector<std::string> r07;
+};
+
+// A coupon paid in two forms whose second the printer refuses (the back
+// office's "Vale", which no printer has programmed): the operator gives up
+// and the coupon is cancelled while open, the cash payment registered on the
+// printer, the other never. On every brand the movements file lists the
+// payments as the printer's journal holds them: the cash one only.
+TEST_P(MovimentosECFDiaPagamentoRecusado, CupomCanceladoAbertoTemSoOPagamentoQueAImpressoraRegistrou) {
+    ASSERT_NO_FATAL_FAILURE(VendeComValeRecusado(GetParam(), "", true));
+    EXPECT_TRUE(ultimo.cancelado);
+    ASSERT_EQ(ultimo.pagamentos.size(), 1u) << "only the cash payment reached the printer";
+    // Worked by hand: this coupon's one R07, 1,00 in cash.
+    ASSERT_EQ(r07.size(), 1u) << ::testing::PrintToString(r07);
+    EXPECT_EQ(Numero(CamposFiscais("R07", r07[0]), "valor"), 100) << r07[0];
+}
+
+// The same, the printer unable to give its text of the coupon: the coupon is
+// still cancelled and stored, no box more than without that failure, and
+// its instalments stay as typed (both in R07, the limit of a printer that
+// cannot say which payments it took).
+TEST_F(MovimentosECFDiaPagamentoRecusado, SemOTextoDaImpressoraAsParcelasFicamComoDigitadas) {
+    ASSERT_NO_FATAL_FAILURE(VendeComValeRecusado("Bematech", "Bematech_FI_FormatoDadosMFD", false));
+    EXPECT_TRUE(ultimo.cancelado);
+    ASSERT_EQ(ultimo.pagamentos.size(), 1u);
+    EXPECT_EQ(r07.size(), 2u) << ::testing::PrintToString(r07);
+    // The refused payment's question and the closing given up, as without the
+    // mirror failing; nothing about the printer's text.
+    for (const auto& c : caixas)
+        EXPECT_TRUE(c.find("efetuar a forma de pagamento") != std::string::npos ||
+                    c.find("finalizar a venda corretamente") != std::string::npos)
+            << "unexpected box: " << c;
+}
+
+// 5,00 in cash for 2,98, the printer refusing the coupon's end: the payment
+// reached the printer with its change, so nothing is marked and R07 holds
+// the amount handed in, 5,00, as the journal does.
+TEST_F(MovimentosECFDiaPagamentoRecusado, FimRecusadoDepoisDoPagamentoComTrocoOMantemNoR07) {
+    ASSERT_NO_FATAL_FAILURE(
+        VendeComValeRecusado("Bematech", "Bematech_FI_TerminaFechamentoCupom", true, {{"500", 'd'}}));
+    EXPECT_TRUE(ultimo.cancelado);
+    ASSERT_EQ(ultimo.pagamentos.size(), 1u);
+    ASSERT_EQ(r07.size(), 1u) << ::testing::PrintToString(r07);
+    EXPECT_EQ(Numero(CamposFiscais("R07", r07[0]), "valor"), 500) << r07[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Marcas, MovimentosECFDiaPagamentoRecusado,
+                         ::testing::Values("Bematech", "Daruma", "Elgin", "Epson", "Sweda"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
 INSTANTIATE_TEST_SUITE_P(Marcas, MovimentosECFDia, ::testing::Values("Bematech", "Daruma", "Elgin", "Epson", "Sweda"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 

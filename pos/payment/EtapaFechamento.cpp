@@ -1,5 +1,6 @@
 #include "pos/payment/EtapaFechamento.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "foundation/text/Texto.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ZtRoot.h"
 #include "printer/core/Lumeta.h"
@@ -185,4 +187,33 @@ std::vector<SPagamentoImpresso> PagamentosImpressos(const std::string& texto) {
         pagamentos.push_back({forma, *centavos});
     }
     return pagamentos;
+}
+
+namespace {
+
+std::string NomeComparavel(const std::string& nome) { return ParaMaiusculas(TiraAcentosStr(Aparado(nome))); }
+
+}  // namespace
+
+std::vector<bool> PagamentosRegistrados(const std::vector<SPagamentoImpresso>& enviados,
+                                        std::vector<SPagamentoImpresso> impressos) {
+    for (auto& p : impressos) p.forma = NomeComparavel(p.forma);
+    std::vector<bool> registrados(enviados.size(), false);
+    // First the printed names that are a form's whole name, then those the
+    // printer cut: a form whose name begins another's never takes that
+    // other's line.
+    for (const bool inteiro : {true, false}) {
+        for (size_t k = 0; k < enviados.size(); ++k) {
+            if (registrados[k]) continue;
+            const std::string nome = NomeComparavel(enviados[k].forma);
+            const auto achado = std::find_if(impressos.begin(), impressos.end(), [&](const SPagamentoImpresso& p) {
+                return p.centavos == enviados[k].centavos && !p.forma.empty() &&
+                       (inteiro ? nome == p.forma : nome.compare(0, p.forma.size(), p.forma) == 0);
+            });
+            if (achado == impressos.end()) continue;
+            registrados[k] = true;
+            impressos.erase(achado);
+        }
+    }
+    return registrados;
 }

@@ -75,3 +75,12 @@ struct SPagamentoImpresso {
 // The payments of the coupon printed in `texto`, in order: the lines between
 // its "TOTAL R$" line and the change, the rule or the cancellation's line.
 std::vector<SPagamentoImpresso> PagamentosImpressos(const std::string& texto);
+// Which of the payments sent to the printer for a coupon (each form named as
+// the till names it, the amount in cents) the printer registered, from the
+// payments its text of the coupon lists (`impressos`): the printed name is
+// the form's name, which the printer may cut and give its own case and
+// accents, and the amount the same; each printed line stands for one
+// payment. A printed name that is a form's whole name goes to that form
+// before any other form it begins.
+std::vector<bool> PagamentosRegistrados(const std::vector<SPagamentoImpresso>& enviados,
+                                        std::vector<SPagamentoImpresso> impressos);

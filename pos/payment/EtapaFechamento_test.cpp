@@ -55,3 +55,47 @@ TEST(PagamentosImpressos, SaoAsLinhasEntreOTotalEOQueAsSegue) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Registrados(const std::vector<bool>& r) {
+    std::string s;
+    for (bool b : r) s += b ? '1' : '0';
+    return s;
+}
+
+// Which payments sent the printer registered, from the payment lines of its
+// text of the coupon. The closing sends the forms without TEF first, then
+// TEF, then the one with change: the printer's lines need not follow the
+// instalments' order.
+TEST(PagamentosRegistrados, CadaLinhaImpressaEhUmPagamentoDaFormaEValor) {
+    using P = SPagamentoImpresso;
+    const struct {
+        const char* nome;
+        std::vector<P> enviados;
+        std::vector<P> impressos;
+        const char* esperado;
+    } casos[] = {
+        {"nenhum impresso", {{"DINHEIRO", 500}}, {}, "0"},
+        {"todos impressos, caixa e acentos da impressora",
+         {{"CARTÃO CRÉDITO", 1000}, {"DINHEIRO", 500}}, {{"Cartao Credito", 1000}, {"Dinheiro", 500}}, "11"},
+        {"mesma forma e valor, só um impresso", {{"DINHEIRO", 500}, {"DINHEIRO", 500}}, {{"Dinheiro", 500}}, "10"},
+        {"valor diferente não é o pagamento", {{"DINHEIRO", 500}}, {{"Dinheiro", 501}}, "0"},
+        {"nome cortado pela impressora", {{"VALE REFEIÇÃO EMPRESA", 1548}}, {{"Vale Refeicao Em", 1548}}, "1"},
+        {"nome que outro começa: o impresso é o da forma inteira",
+         {{"CARTÃO DÉBITO", 1000}, {"CARTÃO", 1000}}, {{"Cartão", 1000}}, "01"},
+        {"cheque e cheque pré, só o pré impresso",
+         {{"CHEQUE", 2000}, {"CHEQUE PRÉ", 2000}}, {{"Cheque Pre", 2000}}, "01"},
+        {"cheque e cheque pré, só o cheque impresso",
+         {{"CHEQUE PRÉ", 2000}, {"CHEQUE", 2000}}, {{"CHEQUE", 2000}}, "01"},
+        {"cheque e cheque pré, ambos impressos na ordem inversa",
+         {{"CHEQUE", 2000}, {"CHEQUE PRÉ", 2000}}, {{"Cheque Pre", 2000}, {"Cheque", 2000}}, "11"},
+        {"forma sem nome legível nunca é impressa", {{"", 500}}, {{"Dinheiro", 500}}, "0"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(Registrados(PagamentosRegistrados(c.enviados, c.impressos)), c.esperado);
+    }
+}
+
+}  // namespace

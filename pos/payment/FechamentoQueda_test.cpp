@@ -47,6 +47,23 @@ int Executa(const std::string& passo, const std::string& pontoMorte,
     return ExecutaFilho(Ajudante(), passo, ambiente);
 }
 
+// The instalments stored for that COO, in order.
+std::vector<REG_DPL_CX_CP> ParcelasGravadas(int32_t coo) {
+    std::vector<REG_DPL_CX_CP> todas;
+    CVendaroDados dados;
+    REG_DPL_CX_CC c{};
+    for (int32_t i = 1; dados.LeCupomFiscal(kEmpresa, i, &c); ++i) {
+        if (c.lNumeroCupom != coo) continue;
+        std::vector<REG_DPL_CX_CI> itens;
+        std::vector<REG_DPL_CX_CP> parcelas;
+        std::vector<REG_DPL_CX_CP_CHQ> cheques;
+        std::string texto;
+        EXPECT_TRUE(dados.LeCupomFiscalCompleto(kEmpresa, i, &c, &itens, &parcelas, &cheques, &texto));
+        todas.insert(todas.end(), parcelas.begin(), parcelas.end());
+    }
+    return todas;
+}
+
 // Fiscal-coupon cancellation documents in the printer's journal naming that COO.
 int CancelamentosNoJornal(int32_t coo) {
     std::ifstream e(ZtPath("ecfsim/bematech-COM2/mfd.txt"), std::ios::binary);
@@ -159,6 +176,18 @@ TEST_F(FechamentoQueda, MortoEmCadaPontoOProximoInicioTerminaOFechamento) {
         switch (c.fim) {
         case Fim::CanceladoNoReinicio:
             EXPECT_EQ(gravados[0].cStatus, 1);
+            EXPECT_TRUE(CupomCanceladoAberto(gravados[0]));
+        {
+            // The payments that reached the printer before the kill, as the
+            // closing sends them: the card (TEF) before the cash with change.
+            const std::string ponto = c.ponto;
+            const bool cartaoPago = ponto == morte::FechamentoPagamento || ponto == morte::FechamentoAntesEncerrar;
+            const bool dinheiroPago = ponto == morte::FechamentoAntesEncerrar;
+            const auto parcelas = ParcelasGravadas(coo);
+            ASSERT_EQ(parcelas.size(), 2u);
+            EXPECT_EQ(ParcelaNaoRegistrada(parcelas[0]), !dinheiroPago) << "cash 25,00 for 22,30";
+            EXPECT_EQ(ParcelaNaoRegistrada(parcelas[1]), !cartaoPago) << "card 20,00";
+        }
         {
             const std::vector<std::string> esperada =
                 c.ponto == std::string(morte::FechamentoVendaGuardada) ? std::vector<std::string>() : kDesfeita;
@@ -339,21 +368,6 @@ TEST_F(FechamentoQueda, MortoDentroDoComandoDaImpressora) {
 // closing began): it is stored marked so, and the coupon marked cancelled
 // while open, whichever process stored it.
 TEST_F(FechamentoQueda, CancelamentoDoCupomAbertoMortoEmCadaPonto) {
-    const auto parcelasGravadas = [](int32_t coo) {
-        std::vector<REG_DPL_CX_CP> todas;
-        CVendaroDados dados;
-        REG_DPL_CX_CC c{};
-        for (int32_t i = 1; dados.LeCupomFiscal(fechamento_teste::kEmpresa, i, &c); ++i) {
-            if (c.lNumeroCupom != coo) continue;
-            std::vector<REG_DPL_CX_CI> itens;
-            std::vector<REG_DPL_CX_CP> parcelas;
-            std::vector<REG_DPL_CX_CP_CHQ> cheques;
-            std::string texto;
-            EXPECT_TRUE(dados.LeCupomFiscalCompleto(fechamento_teste::kEmpresa, i, &c, &itens, &parcelas, &cheques, &texto));
-            todas.insert(todas.end(), parcelas.begin(), parcelas.end());
-        }
-        return todas;
-    };
     const char* pontos[] = {morte::CancelamentoAntesImpressora, morte::CancelamentoImpressora, morte::CancelamentoAntesGravar,
                             morte::CancelamentoGravado};
     for (const char* passo : {"cancela", "inicio"}) {
@@ -372,7 +386,7 @@ TEST_F(FechamentoQueda, CancelamentoDoCupomAbertoMortoEmCadaPonto) {
             EXPECT_EQ(gravados[0].cStatus, 1);
             EXPECT_EQ(gravados[0].iQtdItens, 2);
             EXPECT_TRUE(CupomCanceladoAberto(gravados[0]));
-            const auto parcelas = parcelasGravadas(coo);
+            const auto parcelas = ParcelasGravadas(coo);
             ASSERT_EQ(parcelas.size(), 1u);
             EXPECT_EQ(parcelas[0].vValorRecebido, 500000);
             EXPECT_TRUE(ParcelaNaoRegistrada(parcelas[0]));

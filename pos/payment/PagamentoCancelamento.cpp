@@ -37,14 +37,6 @@ constexpr const char* kTituloPreVenda = "Cupom Fiscal - Pré-Venda";
 
 void Registra(const std::string& texto) { ZtDiagnostico("CancelaCupomFiscal", texto); }
 
-// Whether a form's name as the printer printed it (cut to its width, its
-// case and accents maybe its own) is the form `nome`.
-bool MesmoNomeImpresso(const std::string& impresso, const std::string& nome) {
-    const std::string a = ParaMaiusculas(TiraAcentosStr(impresso));
-    const std::string b = ParaMaiusculas(TiraAcentosStr(nome));
-    return !a.empty() && b.compare(0, a.size(), a) == 0;
-}
-
 // The last coupon this ECF stored.
 bool UltimoCupomDoECF(const std::string& empresa, int32_t ecf, REG_DPL_CX_CC* ultimo) {
     CVendaroDados dados;
@@ -178,8 +170,8 @@ void CVendaroPagamento::MarcaPagamentosNaoRegistrados(int32_t coo, std::vector<R
         Registra("no printer text of COO " + std::to_string(coo) + ": its instalments stay as typed");
         return;
     }
-    std::vector<SPagamentoImpresso> impressos = PagamentosImpressos(texto);
-    for (REG_DPL_CX_CP& parcela : parcelas) {
+    std::vector<SPagamentoImpresso> enviados;
+    for (const REG_DPL_CX_CP& parcela : parcelas) {
         REG_DPL_FORMAPGTO forma{};
         const std::string nome =
             LeFormaParcela(parcela, &forma) ? std::string(forma.cNome, ::strnlen(forma.cNome, sizeof forma.cNome)) : "";
@@ -187,12 +179,11 @@ void CVendaroPagamento::MarcaPagamentosNaoRegistrados(int32_t coo, std::vector<R
         const std::string enviado = SomenteDigitosStr(FormataCYCasas(CURRENCY{.int64 = parcela.vValorRecebido}, 2));
         int64_t centavos = 0;
         for (char c : enviado) centavos = centavos * 10 + (c - '0');
-        const auto achado = std::find_if(impressos.begin(), impressos.end(), [&](const SPagamentoImpresso& p) {
-            return p.centavos == centavos && MesmoNomeImpresso(p.forma, nome);
-        });
-        if (achado == impressos.end()) MarcaParcelaNaoRegistrada(&parcela);
-        else impressos.erase(achado);
+        enviados.push_back({nome, centavos});
     }
+    const std::vector<bool> registrados = PagamentosRegistrados(enviados, PagamentosImpressos(texto));
+    for (size_t k = 0; k < parcelas.size(); ++k)
+        if (!registrados[k]) MarcaParcelaNaoRegistrada(&parcelas[k]);
 }
 
 // Every end of a sale the payment makes: the control record read again (its
