@@ -282,6 +282,19 @@ void DeOutroCaixaMesmoECFSemSerie(int ecf) {
                                  [](REG_DPL_LOGCOO& l) { std::memset(l.cNumeroSerie, 0, sizeof l.cNumeroSerie); });
 }
 
+// This till's own folder with another printer's COO log entries mixed in
+// (two logs of the same ECF number joined): every other entry of this ECF
+// stamped with another serial, the rest keeping this printer's.
+void LogDeDuasImpressoras(int ecf) {
+    bool outra = false;
+    CadaRegistro<REG_DPL_LOGCOO>(ARQ_DPL_LOGCOO, [&](REG_DPL_LOGCOO& l) {
+        if (l.iPonteiroECF != ecf || (outra = !outra)) return;
+        std::memset(l.cNumeroSerie, 0, sizeof l.cNumeroSerie);
+        std::memcpy(l.cNumeroSerie, "OUTRA0000000001", 15);
+        MascaraCampoLogCOO(l.cNumeroSerie, sizeof l.cNumeroSerie);
+    });
+}
+
 const SCaso kCasos[] = {
     // A failed disk: every movement file of the company gone, the log too.
     {"SemArquivos", [](int) { RemoveMovimentos(); }},
@@ -293,6 +306,8 @@ const SCaso kCasos[] = {
     {"PastaDeOutroCaixaMesmoECFComMenos", [](int ecf) { DeOutroCaixaMesmoECFComMenos(ecf); }},
     // The same, the COO log's serials blanked.
     {"PastaDeOutroCaixaMesmoECFSemSerie", [](int ecf) { DeOutroCaixaMesmoECFSemSerie(ecf); }},
+    // This till's folder, its COO log holding entries of two printers.
+    {"LogDeDuasImpressoras", [](int ecf) { LogDeDuasImpressoras(ecf); }},
 };
 
 struct SParametro {
