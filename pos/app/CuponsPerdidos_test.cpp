@@ -156,6 +156,8 @@ struct SReinicio {
 constexpr const char* kVariavelReinicio = "ZT_CUPONS_PERDIDOS_REINICIO";
 constexpr const char* kVariavelRaiz = "ZT_CUPONS_PERDIDOS_RAIZ";
 constexpr const char* kVariavelSincroniza = "ZT_CUPONS_PERDIDOS_SINCRONIZA";
+// The installed printer's brand (absent: the default one).
+constexpr const char* kVariavelMarca = "ZT_CUPONS_PERDIDOS_MARCA";
 // Between the result's parts (no box or tape line holds it).
 constexpr char kSeparador = '\x1e';
 
@@ -271,6 +273,28 @@ void DeOutroCaixaMesmoECFComMenos(int) {
     Grava(caminhoLog, outro);
 }
 
+// The same, the other till's COO log with its serial field blanked (a
+// hand-edited or damaged log): an entry of this ECF that names no printer
+// is no proof the files are this printer's.
+void DeOutroCaixaMesmoECFSemSerie(int ecf) {
+    DeOutroCaixaMesmoECFComMenos(ecf);
+    CadaRegistro<REG_DPL_LOGCOO>(ARQ_DPL_LOGCOO,
+                                 [](REG_DPL_LOGCOO& l) { std::memset(l.cNumeroSerie, 0, sizeof l.cNumeroSerie); });
+}
+
+// This till's own folder with another printer's COO log entries mixed in
+// (two logs of the same ECF number joined): every other entry of this ECF
+// stamped with another serial, the rest keeping this printer's.
+void LogDeDuasImpressoras(int ecf) {
+    bool outra = false;
+    CadaRegistro<REG_DPL_LOGCOO>(ARQ_DPL_LOGCOO, [&](REG_DPL_LOGCOO& l) {
+        if (l.iPonteiroECF != ecf || (outra = !outra)) return;
+        std::memset(l.cNumeroSerie, 0, sizeof l.cNumeroSerie);
+        std::memcpy(l.cNumeroSerie, "OUTRA0000000001", 15);
+        MascaraCampoLogCOO(l.cNumeroSerie, sizeof l.cNumeroSerie);
+    });
+}
+
 const SCaso kCasos[] = {
     // A failed disk: every movement file of the company gone, the log too.
     {"SemArquivos", [](int) { RemoveMovimentos(); }},
@@ -280,6 +304,10 @@ const SCaso kCasos[] = {
     {"PastaDeOutroCaixaMesmoECF", [](int ecf) { DeOutroCaixaMesmoECF(ecf); }},
     // The same, from a till that has the same ECF number and sold fewer.
     {"PastaDeOutroCaixaMesmoECFComMenos", [](int ecf) { DeOutroCaixaMesmoECFComMenos(ecf); }},
+    // The same, the COO log's serials blanked.
+    {"PastaDeOutroCaixaMesmoECFSemSerie", [](int ecf) { DeOutroCaixaMesmoECFSemSerie(ecf); }},
+    // This till's folder, its COO log holding entries of two printers.
+    {"LogDeDuasImpressoras", [](int ecf) { LogDeDuasImpressoras(ecf); }},
 };
 
 struct SParametro {
@@ -295,9 +323,10 @@ void PrintTo(const SParametro& p, std::ostream* saida) {
 // shop's PostgreSQL (zt-instala --base-central), as ./run.sh installs it.
 class CCuponsPerdidosBase : public ZtRootTest {
 protected:
-    bool Prepara(ZtBackendTeste backend) {
+    bool Prepara(ZtBackendTeste backend, const std::string& marca = {}) {
         if (!m_base.Prepara(backend)) return false;
         SOpcoesDia opcoes;
+        if (!marca.empty()) opcoes.marca = m_marca = marca;
         if (backend == ZtBackendTeste::postgresql) opcoes.baseCentral = m_base.Conexao();
         m_dia = std::make_unique<CDiaRoteiro>(std::move(opcoes));
         const bool ok = m_dia->PreparaMaquina();
@@ -320,6 +349,7 @@ protected:
                                                     {kVariavelRaiz, ZtPath("")},
                                                     {kVariavelSincroniza, sincroniza ? "1" : "0"}};
         if (morte) ambiente["ZT_PONTO_MORTE"] = morte;
+        if (!m_marca.empty()) ambiente[kVariavelMarca] = m_marca;
         const pid_t filho = IniciaPrograma(fs::read_symlink("/proc/self/exe").string(),
                                            {"--gtest_filter=ProximoInicio.TentaVenderESincroniza"}, ambiente, saida);
         if (morte) {
@@ -333,6 +363,7 @@ protected:
     ZtBaseTeste m_base;
     std::unique_ptr<CDiaRoteiro> m_dia;
     int m_reinicios = 0;
+    std::string m_marca;
 };
 
 class CuponsPerdidos : public CCuponsPerdidosBase, public ::testing::WithParamInterface<SParametro> {};
@@ -626,6 +657,52 @@ INSTANTIATE_TEST_SUITE_P(Morte, SincronizacaoMorta,
                              return std::string(caso.param == ZtBackendTeste::sqlite ? "SQLite" : "PostgreSQL");
                          });
 
+// Every brand's printer gives its serial, and the COO log is stamped with
+// it: the check that tells another printer's log by its serial is on for
+// each of them. Another till's folder under the same ECF number that sold
+// fewer coupons (its log stamped with another serial) is named on the next
+// start, nothing is sold and nothing sent.
+class SerieDaImpressora : public CCuponsPerdidosBase, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(SerieDaImpressora, TheLogCarriesThePrinterSerialAndAnotherSerialIsNamed) {
+    const SMarcaDia* marca = MarcaDia(GetParam());
+    ASSERT_NE(marca, nullptr);
+    ZT_PREPARA(Prepara(ZtBackendTeste::sqlite, marca->nome));
+    std::string pasta;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        VendeDuasUnidades(e, "1004");
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
+    ASSERT_EQ(impressos.size(), 2u);
+    const int ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+    int deste = 0;
+    for (REG_DPL_LOGCOO l : RegistrosLocaisDemo<REG_DPL_LOGCOO>(ARQ_DPL_LOGCOO)) {
+        if (l.iPonteiroECF != ecf) continue;
+        ++deste;
+        MascaraLogCOO(l);
+        EXPECT_EQ(std::string(l.cNumeroSerie, strnlen(l.cNumeroSerie, sizeof l.cNumeroSerie)), marca->serie);
+    }
+    EXPECT_GT(deste, 0);
+
+    DeOutroCaixaMesmoECFComMenos(ecf);
+    const std::vector<std::string> perdidos = Movimentos();
+    const SReinicio r = Reinicia();
+    EXPECT_FALSE(r.vendeu) << r.caixas;
+    EXPECT_NE(r.caixas.find(Cp1252ToUtf8(std::string("desta (série ") + marca->serie + ")")), std::string::npos)
+        << r.caixas;
+    for (const SDocumentoJornal& d : impressos) EXPECT_NE(r.caixas.find(CCF(d.ccf)), std::string::npos) << r.caixas;
+    EXPECT_EQ(CuponsImpressos(pasta).size(), 2u);
+    EXPECT_EQ(Movimentos(), perdidos);
+    EXPECT_EQ(TodosCuponsCentrais(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marcas, SerieDaImpressora,
+                         ::testing::Values("Bematech", "Daruma", "Elgin", "Epson", "Sweda"),
+                         [](const auto& caso) { return std::string(caso.param); });
+
 // The next start of the till, run by Reinicia in a process of its own on the
 // test's root: the program started as the shop starts it (its start's checks
 // and boxes), a sale of 1005 tried, then the synchronisation from the menu.
@@ -634,7 +711,9 @@ TEST(ProximoInicio, TentaVenderESincroniza) {
     const char* raiz = std::getenv(kVariavelRaiz);
     if (!resultado || !raiz) GTEST_SKIP() << "só no processo do próximo início";
     ::setenv("ZT_ROOT", raiz, 1);
-    CDiaRoteiro dia{SOpcoesDia{}};
+    SOpcoesDia opcoes;
+    if (const char* marca = std::getenv(kVariavelMarca)) opcoes.marca = marca;
+    CDiaRoteiro dia{std::move(opcoes)};
     SReinicio r;
     const bool ok = dia.ExecutaCom(0, [&](Estado& e) {
         e.fechaInesperadas = true;

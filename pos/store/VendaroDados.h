@@ -88,7 +88,8 @@ public:
     // (nothing of them may be sent as this ECF's).
     // So are files whose COO log has an entry of this ECF stamped with
     // another printer's serial than `serieImpressora` (the printer's own,
-    // read from it; an entry without a serial proves nothing either way).
+    // read from it), or with an entry of this ECF that has counters and no
+    // serial (it names no printer).
     std::vector<std::string> CuponsFaltando(const std::string& empresa, int32_t ecf, int32_t ccfImpressora,
                                             const std::string& serieImpressora, int32_t cooAberto, std::vector<std::string>* naBaseCentral = nullptr,
                                             bool* alheios = nullptr);

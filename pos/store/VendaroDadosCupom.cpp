@@ -829,6 +829,7 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
         // The coupons the log saw closing, in log order.
         std::vector<REG_DPL_LOGCOO> finalizados;
         std::string outraSerie;
+        bool semSerie = false;
         if (ArquivoExiste(caminhoLog)) {
             CZTArqEx arqLog;
             if (ZtAbreArquivoLocal(arqLog, caminhoLog, 'L', sizeof(REG_DPL_LOGCOO), false) != 0)
@@ -841,11 +842,17 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
                 maiorCCF = std::max(maiorCCF, int32_t{log.lCCF});   // a copy: the packed field may be misaligned
                 // Every entry carries the serial of the printer it was read
                 // from: another serial under this ECF number is another
-                // printer's log, whatever its counters.
+                // printer's log, whatever its counters. An entry with
+                // counters and no serial names no printer, so it cannot be
+                // told to be this one's (a blanked or damaged field); only
+                // the binding's first entry, copied from a central database
+                // that had none for this ECF, has neither.
                 REG_DPL_LOGCOO legivel = log;
                 MascaraLogCOO(legivel);
                 const std::string serie = TextoAparado(TextoDoCampo(legivel.cNumeroSerie));
-                if (outraSerie.empty() && !serie.empty() && !serieImpressora.empty() && serie != serieImpressora)
+                if (serie.empty())
+                    semSerie = semSerie || log.lCOO != 0 || log.lCCF != 0;
+                else if (outraSerie.empty() && !serieImpressora.empty() && serie != serieImpressora)
                     outraSerie = serie;
                 // Sent or not: the closing's upload removes these entries
                 // before it removes the coupons' files.
@@ -861,7 +868,7 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
         // below takes its floor from the installation's mark and the
         // central database only.
         const bool alemDoContador = maiorCCF > ccfImpressora;
-        if (alemDoContador || !outraSerie.empty()) {
+        if (alemDoContador || !outraSerie.empty() || semSerie) {
             if (alheios) *alheios = true;
             char linha[400];
             if (alemDoContador)
@@ -870,6 +877,12 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
                               "impressora (CCF %06d): não foram gravados com esta impressora (são de outro caixa ou "
                               "de outra impressora) e nada deles é enviado como deste ECF: ",
                               static_cast<int>(maiorCCF), static_cast<int>(ecf), static_cast<int>(ccfImpressora));
+            else if (outraSerie.empty())
+                std::snprintf(linha, sizeof linha,
+                              "O log de COO tem registros do ECF %d com contadores e sem número de série: não se pode "
+                              "dizer que os arquivos de movimento foram gravados com esta impressora (série %s), e nada "
+                              "deles é enviado como deste ECF: ",
+                              static_cast<int>(ecf), serieImpressora.c_str());
             else
                 std::snprintf(linha, sizeof linha,
                               "O log de COO tem registros do ECF %d lidos da impressora de série %s, não desta "
