@@ -172,8 +172,18 @@ protected:
         CAcessaRegistry().SetDirTEFRegistry(kSubchaveDiretoriosTEF, "", "", "", "", "", "", "", "", true);
         for (const char* pasta : {"c/tef_disc", "c/tef_disc/req", "c/tef_disc/resp"})
             ::mkdir(ZtPath(pasta).c_str(), 0755);
-        // The waits pass at once, only giving the manager's thread its turn.
-        m_aoEsperar = [](DWORD) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+        // The waits pass at once; while the manager's thread is up, a wait of
+        // the activity check lasts until it has answered (or a generous
+        // bound), so a thread scheduled late on a busy machine is no failure.
+        m_aoEsperar = [this](DWORD ms) {
+            if (ms != 1000 || !m_gerenciadorAtivo) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                return;
+            }
+            const std::string status = ZtPath("c/tef_disc/resp/IntPos.sts");
+            for (int i = 0; i < 5000 && !Existe(status); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
         m_comprovante = Destino("comprovante.txt");
         GravaArquivo(m_comprovante, "REDE XYZ\r\nCOMPROVANTE DE CREDITO\r\nVALOR: 10,00\r\n");
     }
