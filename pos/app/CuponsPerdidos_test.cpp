@@ -548,9 +548,7 @@ TEST_P(OutroCaixaCopiado, NothingOfTheOtherECFIsSentByThisTill) {
 
 INSTANTIATE_TEST_SUITE_P(Copias, OutroCaixaCopiado,
                          ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
-                         [](const auto& caso) {
-                             return std::string(caso.param == ZtBackendTeste::sqlite ? "SQLite" : "PostgreSQL");
-                         });
+                         ZtNomeBackend);
 
 // An installation upgraded to the mark (none kept yet) whose first start
 // finds no movement files after a closing's upload removed them, while the
@@ -603,9 +601,7 @@ TEST_P(BaseCentralFechada, TheTillWaitsForTheCentralDatabaseAndSellsOnceItHoldsT
 
 INSTANTIATE_TEST_SUITE_P(Atualizacao, BaseCentralFechada,
                          ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
-                         [](const auto& caso) {
-                             return std::string(caso.param == ZtBackendTeste::sqlite ? "SQLite" : "PostgreSQL");
-                         });
+                         ZtNomeBackend);
 
 // The menu's synchronisation killed after the central database took a
 // coupon and before the till marked it sent. The next start (a fresh
@@ -653,9 +649,7 @@ TEST_P(SincronizacaoMorta, TheNextStartSendsEachCouponOnceAndNamesNoGap) {
 
 INSTANTIATE_TEST_SUITE_P(Morte, SincronizacaoMorta,
                          ::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
-                         [](const auto& caso) {
-                             return std::string(caso.param == ZtBackendTeste::sqlite ? "SQLite" : "PostgreSQL");
-                         });
+                         ZtNomeBackend);
 
 // Every brand's printer gives its serial, and the COO log is stamped with
 // it: the check that tells another printer's log by its serial is on for
