@@ -217,7 +217,7 @@ struct Caixa {
             return true;
         };
         vizinhos.Adaptador()->SetDialogos(dialogos);
-        logica.controlesItem = &controles;
+        logica.SetControlesItem(&controles);
         vizinhos.SetExecutorResumido([this](IVendaroTelaVenda& t) {
             CJanelaControlesFalsa janela;
             CFinalizaResumido dialogo(janela, t, ambiente.app->GetControle(), [](int32_t& forma) {
@@ -231,7 +231,7 @@ struct Caixa {
             return dialogo.OnFinaliza();
         });
     }
-    ~Caixa() { logica.controlesItem = nullptr; }
+    ~Caixa() { logica.SetControlesItem(nullptr); }
 
     bool Abre() { return logica.AbreCupomFiscal(0, 0); }
     // The product field's lookup by code (the last product in file order), then F9.

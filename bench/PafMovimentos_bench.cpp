@@ -67,6 +67,101 @@ void Texto(char (&campo)[N], const std::string& texto) {
     std::strncpy(campo, texto.c_str(), N - 1);
 }
 
+// The master data the movements name: products, services and payment forms.
+void EscreveCadastrosPaf(const std::string& base, const std::string& empresa) {
+    const auto nome = [&](uint16_t n) { return NomeArquivoLocal(base, n, empresa); };
+    CArquivoRegistros<REG_DPL_PRODUTOS> produtos(nome(20));
+    for (int p = 1; p <= kProdutos; ++p) {
+        REG_DPL_PRODUTOS r{};
+        r.lPonteiroProduto = static_cast<uint32_t>(p);
+        Texto(r.cCodigo, std::to_string(1000 + p));
+        Texto(r.cDescricao, "Produto " + std::to_string(p));
+        Texto(r.cUnidade, "UN");
+        produtos.Acrescenta(r);
+    }
+    CArquivoRegistros<REG_DPL_SERVICOS> servicos(nome(28));
+    for (int s = 1; s <= kServicos; ++s) {
+        REG_DPL_SERVICOS r{};
+        r.lPonteiroServico = static_cast<uint32_t>(s);
+        Texto(r.cCodigo, "S" + std::to_string(s));
+        Texto(r.cDescricao, "Servico " + std::to_string(s));
+        Texto(r.cUnidade, "HORA");
+        servicos.Acrescenta(r);
+    }
+    CArquivoRegistros<REG_DPL_FORMAPGTO> formas(nome(16));
+    for (int f = 1; f <= kFormas; ++f) {
+        REG_DPL_FORMAPGTO r{};
+        r.iPonteiroFormaPgto = static_cast<uint16_t>(f);
+        Texto(r.cNome, "Forma " + std::to_string(f));
+        formas.Acrescenta(r);
+    }
+}
+
+// Coupon `n` of the month (the `k`-th of its day), with its items,
+// instalments, cheque and consumer, appended to the movement files.
+REG_DPL_CX_CC EscreveCupomPaf(int n, int k, uint16_t data, uint32_t& coo, CArquivoRegistros<REG_DPL_CX_CC>& cupons,
+                              CArquivoRegistros<REG_DPL_CX_CI>& itens, CArquivoRegistros<REG_DPL_CX_CP>& parcelas,
+                              CArquivoRegistros<REG_DPL_CX_CP_CHQ>& cheques, CZTArqDyn& textos) {
+    REG_DPL_CX_CC c{};
+    c.lNumeroCupom = static_cast<int32_t>(++coo);
+    c.lNumeroCCF = n + 1;
+    c.iPonteiroECF = 1;
+    c.iDataEmissao = data;
+    c.lHoraEmissao = 80000 + k * 10;
+    c.lPosFisica = cupons.Proximo();
+    c.cStatus = n % 20 == 19 ? 1 : 0;
+    c.lPonteiroItens = itens.Proximo();
+    for (int j = 0; j < 5; ++j) {
+        REG_DPL_CX_CI i{};
+        const bool servico = j == 4 && n % 5 == 0;
+        i.cTipo = servico ? 1 : 0;
+        i.lPonteiroProduto = servico ? 1 + n % kServicos : 1 + (n * 7 + j * 31) % kProdutos;
+        i.vQuantidade = 10000 * (1 + j % 2);
+        i.vValorUnitario = 100000 * (1 + j);
+        i.vValorFinalVenda = i.vValorUnitario * (1 + j % 2);
+        i.vAliquota = servico ? 50000 : (j % 2 ? 180000 : 70000);
+        i.cSitTributariaECF = servico ? 'S' : 'T';
+        i.cCancelado = c.cStatus;
+        i.lPonteiroCupom = c.lPosFisica;
+        i.lPosFisica = itens.Acrescenta(i);
+        c.vValorTotal += i.vValorFinalVenda;
+    }
+    c.iQtdItens = 5;
+    const int quantas = 1 + n % 2;
+    c.lPonteiroParcelas = 0;
+    for (int p = 0; p < quantas; ++p) {
+        REG_DPL_CX_CP q{};
+        q.vValorParcela = c.vValorTotal / quantas;
+        q.iPonteiroFormaPgto = static_cast<uint16_t>(1 + p);
+        q.iDataVencimento = static_cast<uint16_t>(data + 30 * p);
+        q.lPonteiroCupom = c.lPosFisica;
+        q.lPosFisica = parcelas.Proximo();
+        if (n % 8 == 0) {
+            REG_DPL_CX_CP_CHQ ch{};
+            ch.vValorCheque = q.vValorParcela;
+            ch.lPonteiroCupom = c.lPosFisica;
+            ch.lPonteiroParcela = q.lPosFisica;
+            ch.iNrParcela = static_cast<uint16_t>(p + 1);
+            Texto(ch.cCodBanco, "341");
+            Texto(ch.cNrCheque, "000123");
+            ch.lPosFisica = cheques.Acrescenta(ch);
+            q.lPonteiroCHQ = ch.lPosFisica;
+            q.iQtdCHQ = 1;
+        }
+        parcelas.Acrescenta(q);
+        if (c.lPonteiroParcelas == 0) c.lPonteiroParcelas = q.lPosFisica;
+    }
+    c.iQtdParcelas = static_cast<uint16_t>(quantas);
+    if (n % 10 == 0) {
+        unsigned posicao = 0;
+        if (GravaArqDyn(&textos, "Cliente " + std::to_string(n), &posicao) != 0) std::abort();
+        c.lPosTexto = static_cast<int32_t>(posicao);
+        Texto(c.cCPF_CNPJ, std::to_string(10000000000LL + n));
+    }
+    cupons.Acrescenta(c);
+    return c;
+}
+
 }  // namespace
 
 // The month of the cash reports' benchmark as the till's local files of
@@ -76,33 +171,7 @@ void EscreveMesLocalPaf(const std::string& base, const std::string& empresa) {
     fs::create_directories(base + "Movimentos");
     fs::create_directories(base + "Cadastros");
     const auto nome = [&](uint16_t n) { return NomeArquivoLocal(base, n, empresa); };
-    {
-        CArquivoRegistros<REG_DPL_PRODUTOS> produtos(nome(20));
-        for (int p = 1; p <= kProdutos; ++p) {
-            REG_DPL_PRODUTOS r{};
-            r.lPonteiroProduto = static_cast<uint32_t>(p);
-            Texto(r.cCodigo, std::to_string(1000 + p));
-            Texto(r.cDescricao, "Produto " + std::to_string(p));
-            Texto(r.cUnidade, "UN");
-            produtos.Acrescenta(r);
-        }
-        CArquivoRegistros<REG_DPL_SERVICOS> servicos(nome(28));
-        for (int s = 1; s <= kServicos; ++s) {
-            REG_DPL_SERVICOS r{};
-            r.lPonteiroServico = static_cast<uint32_t>(s);
-            Texto(r.cCodigo, "S" + std::to_string(s));
-            Texto(r.cDescricao, "Servico " + std::to_string(s));
-            Texto(r.cUnidade, "HORA");
-            servicos.Acrescenta(r);
-        }
-        CArquivoRegistros<REG_DPL_FORMAPGTO> formas(nome(16));
-        for (int f = 1; f <= kFormas; ++f) {
-            REG_DPL_FORMAPGTO r{};
-            r.iPonteiroFormaPgto = static_cast<uint16_t>(f);
-            Texto(r.cNome, "Forma " + std::to_string(f));
-            formas.Acrescenta(r);
-        }
-    }
+    EscreveCadastrosPaf(base, empresa);
     CArquivoRegistros<REG_DPL_CX_CC> cupons(nome(1));
     CArquivoRegistros<REG_DPL_CX_CI> itens(nome(3));
     CArquivoRegistros<REG_DPL_CX_CP> parcelas(nome(4));
@@ -130,63 +199,7 @@ void EscreveMesLocalPaf(const std::string& base, const std::string& empresa) {
         int64_t bruto = 0, cancelado = 0;
         for (int k = 0; k < kCuponsPorDia; ++k) {
             const int n = dia * kCuponsPorDia + k;
-            REG_DPL_CX_CC c{};
-            c.lNumeroCupom = static_cast<int32_t>(++coo);
-            c.lNumeroCCF = n + 1;
-            c.iPonteiroECF = 1;
-            c.iDataEmissao = data;
-            c.lHoraEmissao = 80000 + k * 10;
-            c.lPosFisica = cupons.Proximo();
-            c.cStatus = n % 20 == 19 ? 1 : 0;
-            c.lPonteiroItens = itens.Proximo();
-            for (int j = 0; j < 5; ++j) {
-                REG_DPL_CX_CI i{};
-                const bool servico = j == 4 && n % 5 == 0;
-                i.cTipo = servico ? 1 : 0;
-                i.lPonteiroProduto = servico ? 1 + n % kServicos : 1 + (n * 7 + j * 31) % kProdutos;
-                i.vQuantidade = 10000 * (1 + j % 2);
-                i.vValorUnitario = 100000 * (1 + j);
-                i.vValorFinalVenda = i.vValorUnitario * (1 + j % 2);
-                i.vAliquota = servico ? 50000 : (j % 2 ? 180000 : 70000);
-                i.cSitTributariaECF = servico ? 'S' : 'T';
-                i.cCancelado = c.cStatus;
-                i.lPonteiroCupom = c.lPosFisica;
-                i.lPosFisica = itens.Acrescenta(i);
-                c.vValorTotal += i.vValorFinalVenda;
-            }
-            c.iQtdItens = 5;
-            const int quantas = 1 + n % 2;
-            c.lPonteiroParcelas = 0;
-            for (int p = 0; p < quantas; ++p) {
-                REG_DPL_CX_CP q{};
-                q.vValorParcela = c.vValorTotal / quantas;
-                q.iPonteiroFormaPgto = static_cast<uint16_t>(1 + p);
-                q.iDataVencimento = static_cast<uint16_t>(data + 30 * p);
-                q.lPonteiroCupom = c.lPosFisica;
-                q.lPosFisica = parcelas.Proximo();
-                if (n % 8 == 0) {
-                    REG_DPL_CX_CP_CHQ ch{};
-                    ch.vValorCheque = q.vValorParcela;
-                    ch.lPonteiroCupom = c.lPosFisica;
-                    ch.lPonteiroParcela = q.lPosFisica;
-                    ch.iNrParcela = static_cast<uint16_t>(p + 1);
-                    Texto(ch.cCodBanco, "341");
-                    Texto(ch.cNrCheque, "000123");
-                    ch.lPosFisica = cheques.Acrescenta(ch);
-                    q.lPonteiroCHQ = ch.lPosFisica;
-                    q.iQtdCHQ = 1;
-                }
-                parcelas.Acrescenta(q);
-                if (c.lPonteiroParcelas == 0) c.lPonteiroParcelas = q.lPosFisica;
-            }
-            c.iQtdParcelas = static_cast<uint16_t>(quantas);
-            if (n % 10 == 0) {
-                unsigned posicao = 0;
-                if (GravaArqDyn(&textos, "Cliente " + std::to_string(n), &posicao) != 0) std::abort();
-                c.lPosTexto = static_cast<int32_t>(posicao);
-                Texto(c.cCPF_CNPJ, std::to_string(10000000000LL + n));
-            }
-            cupons.Acrescenta(c);
+            const REG_DPL_CX_CC c = EscreveCupomPaf(n, k, data, coo, cupons, itens, parcelas, cheques, textos);
             bruto += c.vValorTotal;
             if (c.cStatus == 1) cancelado += c.vValorTotal;
         }

@@ -130,7 +130,7 @@ void Venda(benchmark::State& state, bool imediata) {
     CImpressoraTela impressora;
     CVendaroFormViewLogica logica(tela, vizinhos, impressora, *a.app);
     CControlesItemFalsos controles;
-    logica.controlesItem = &controles;
+    logica.SetControlesItem(&controles);
     const auto abre = [&] {
         logica.EsvaziaVenda();
         logica.Venda().cupomAberto = false;
@@ -180,7 +180,7 @@ void Venda(benchmark::State& state, bool imediata) {
         bool aberto = false;
         if (TemCupomAberto(&aberto) && aberto) CancelaCupom();
     }
-    logica.controlesItem = nullptr;
+    logica.SetControlesItem(nullptr);
     FinalizaImpressoraFiscal();
     if (imediata) SubstituiMarcaImpressora(anterior.marca, anterior.classe, anterior.criador);
     DefineEsperaLumeta(espera);

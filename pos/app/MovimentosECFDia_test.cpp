@@ -680,7 +680,7 @@ TEST_F(MovimentosECFDiaEpson, ItemCujoDescontoAImpressoraRecusaFicaCanceladoNosA
         e.VendeItem("1004", "", "");
         const auto& itens = e.Tela()->Logica().Itens();
         if (itens.size() != 2) e.Falha("itens do cupom: " + std::to_string(itens.size()));
-        continuou = !e.Tela()->Logica().impressoraAdiantada;
+        continuou = !e.Tela()->Logica().ImpressoraAdiantada();
         FechaResumido(e, {{"", 'd'}});
         e.Tecla(e.Controle(e.Tela(), ctl::Produto), Qt::Key_F6);
         QApplication::processEvents();

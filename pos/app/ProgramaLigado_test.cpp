@@ -156,7 +156,7 @@ const std::vector<SLinhaCampo>& LinhasCampos() {
         {ctl::TabPrecoProduto, "tabela de preço de produto", EGesto::Sai, "2",
          [](SContexto& c) { EscolheProduto(c, "1004"); },
          [](SContexto& c) {
-             return Tela(c).Logica().controlesItem->GetTabPreco() == 2 && Tela(c).GetTexto(1016) == "ATACADO";
+             return Tela(c).Logica().ControlesItem()->GetTabPreco() == 2 && Tela(c).GetTexto(1016) == "ATACADO";
          }},
         {ctl::Produto, "produto", EGesto::Sai, "1004", [](SContexto& c) { ModoServico(c, false); EsqueceValor(c); },
          [](SContexto& c) { return Tela(c).GetTexto(ctl::NomeProduto) == "Café tipo 1" && Precificado(c); }},
@@ -171,9 +171,9 @@ const std::vector<SLinhaCampo>& LinhasCampos() {
         {ctl::TabPrecoServico, "tabela de preço de serviço", EGesto::Sai, "1",
          [](SContexto& c) {
              ModoServico(c, true);
-             Tela(c).Logica().controlesItem->SetTabPrecoSer(0);
+             Tela(c).Logica().ControlesItem()->SetTabPrecoSer(0);
          },
-         [](SContexto& c) { return Tela(c).Logica().controlesItem->GetTabPrecoSer() == 1; }},
+         [](SContexto& c) { return Tela(c).Logica().ControlesItem()->GetTabPrecoSer() == 1; }},
         // Typing a value recomputes the item total.
         {ctl::Quantidade, "quantidade", EGesto::Digita, "3",
          [](SContexto& c) {
@@ -193,9 +193,9 @@ const std::vector<SLinhaCampo>& LinhasCampos() {
         {ctl::LimiteCredito, "limite de crédito (só leitura)", EGesto::Nenhum, "", {}, {}},
         {ctl::Saldo, "saldo (só leitura)", EGesto::Nenhum, "", {}, {}},
         {ctl::RadioServico, "rádio serviço", EGesto::Clica, "", [](SContexto& c) { ModoServico(c, false); },
-         [](SContexto& c) { return Tela(c).Logica().tipoItem == 1 && QApplication::focusWidget() == Tela(c).Controle(ctl::Servico); }},
+         [](SContexto& c) { return Tela(c).Logica().TipoItem() == 1 && QApplication::focusWidget() == Tela(c).Controle(ctl::Servico); }},
         {ctl::RadioProduto, "rádio produto", EGesto::Clica, "", {},
-         [](SContexto& c) { return Tela(c).Logica().tipoItem == 0 && QApplication::focusWidget() == Tela(c).Controle(ctl::Produto); }},
+         [](SContexto& c) { return Tela(c).Logica().TipoItem() == 0 && QApplication::focusWidget() == Tela(c).Controle(ctl::Produto); }},
         {ctl::FinalizaResumido, "finalização resumida (F6)", EGesto::Clica, "",
          [](SContexto& c) { Tela(c).Controle(ctl::FinalizaResumido)->setEnabled(true); },
          [](SContexto& c) { return c.Caixa("Finalização da Venda Resumido") || c.Caixa("Cupom Fiscal já está finalizado"); }},
@@ -337,14 +337,14 @@ const std::vector<SLinhaMenu>& LinhasMenu() {
 // The dialog runners of the program record the dialog instead of showing it.
 void GravaDialogos(SContexto& c) {
     CVendaroFormViewLogica& logica = c.e.Tela()->Logica();
-    logica.executaDialogoDia = [&c](CDialogoDia& d) {
+    logica.SetExecutaDialogoDia([&c](CDialogoDia& d) {
         c.dialogos.push_back(d.Id());
         return IDCANCEL;
-    };
-    logica.executaSincroniza = [&c](CVendaroSincroniza&) {
+    });
+    logica.SetExecutaSincroniza([&c](CVendaroSincroniza&) {
         c.dialogos.push_back(109);
         return false;
-    };
+    });
     logica.VendaBalanca().executaBalanca = [&c](CVendaroBalanca&) {
         c.dialogos.push_back(163);
         return false;

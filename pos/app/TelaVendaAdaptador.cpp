@@ -6,13 +6,13 @@
 
 // The open ECF's reload is the document's.
 void CTelaVendaAdaptador::CarregaDadosECF() {
-    if (m_tela.documento) m_tela.documento->CarregaDadosECF();
+    if (m_tela.Documento()) m_tela.Documento()->CarregaDadosECF();
 }
 
 // The digest printed on the coupon is the installed-files list's, which the
 // document keeps since the company opened; empty without a document.
 std::string CTelaVendaAdaptador::GetMD5ListaProgramas() {
-    return m_tela.documento ? m_tela.documento->DigestoLista() : std::string();
+    return m_tela.Documento() ? m_tela.Documento()->DigestoLista() : std::string();
 }
 
 void CTelaVendaAdaptador::GravaCupomCabecalho() {

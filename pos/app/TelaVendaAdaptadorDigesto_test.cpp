@@ -55,7 +55,7 @@ TEST_F(DigestoAdaptadorTeste, TheCouponGetsTheDocumentsListDigest) {
     EXPECT_EQ(m_adaptador.GetMD5ListaProgramas(), "");
     // The document of an open company builds the list when it is made.
     CVendaroDoc doc(m_app);
-    m_logica.documento = &doc;
+    m_logica.SetDocumento(&doc);
     const std::string primeiro = doc.DigestoLista();
     ASSERT_FALSE(primeiro.empty());
     EXPECT_EQ(m_adaptador.GetMD5ListaProgramas(), primeiro);

@@ -90,7 +90,7 @@ bool CVendaroVizinhosApp::ImprimeNotaPromissoria(CVendaroFormViewLogica&, WORD e
 
 // ---------------------------------------------------------------- document's library, trace, list digest
 
-CVendaroDoc* CVendaroVizinhosApp::Documento() const { return m_tela ? m_tela->documento : nullptr; }
+CVendaroDoc* CVendaroVizinhosApp::Documento() const { return m_tela ? m_tela->Documento() : nullptr; }
 
 bool CVendaroVizinhosApp::TemNuvrel() {
     const CVendaroDoc* documento = Documento();

@@ -49,7 +49,7 @@ protected:
     void CriaDocumento() {
         m_doc = std::make_unique<CVendaroDoc>(*m_app);
         m_doc->SetFormView(m_logica.get());
-        m_logica->documento = m_doc.get();
+        m_logica->SetDocumento(m_doc.get());
     }
     CTelaFormularioFalsa m_tela;
     CImpressoraTela m_impressora;

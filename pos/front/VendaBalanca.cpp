@@ -693,7 +693,7 @@ void CVendaBalanca::PreparaKitBalanca(uint32_t kit, SKitBalanca& k,
     k.tabela = TabelaProduto();
     REG_DPL_TAB_PRECO registroTabela{};
     k.ipiNoPreco = k.tabela > 0 && dados.LeTabelaPrecoProdutoRegistro(empresa, k.tabela, &registroTabela) &&
-                   reinterpret_cast<const BYTE*>(&registroTabela)[78] == 1;
+                   registroTabela.cIPINoPreco == 1;
     if (!dados.ListaComposicaoKit(empresa, k.ponteiroKit, &componentes)) componentes.clear();
     const REG_DPL_CONTROLE& controle = m_tela.AppInfo().GetControle();
     k.uf = Minusculo(TextoDoCampo(controle.cUF, sizeof controle.cUF));

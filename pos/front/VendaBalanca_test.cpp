@@ -113,7 +113,7 @@ protected:
         std::strcpy(c.cUF, uf);
         ASSERT_NO_FATAL_FAILURE(GravaVinculo(c, serie));
         m_logica = std::make_unique<CVendaroFormViewLogica>(m_tela, m_vizinhos, m_impressora, *m_app);
-        m_logica->controlesItem = &m_controles;
+        m_logica->SetControlesItem(&m_controles);
         ASSERT_TRUE(AberturaDoDia());
     }
 
@@ -225,7 +225,7 @@ TEST_F(VendaBalancaTeste, PrinterSubtotalOneCentOffCancelsTheLastItem) {
     if (HasFatalFailure()) return;
     // The screen truncates, the printer rounds: 0,735 x 12,99 = 9,54765.
     ASSERT_TRUE(m_logica->IniciaVenda());
-    m_logica->impressoraTrunca = true;
+    m_logica->SetImpressoraTrunca(true);
     m_controles.produto.lPonteiroProduto = 1;
     EXPECT_TRUE(m_logica->VendaBalanca().VendeItemBalanca(Leitura(735, 1299, 1)));
     EXPECT_EQ(Caixas(), std::vector<std::string>{"Último Item cancelado por inconsistência nos descontos!"});

@@ -300,7 +300,7 @@ TEST_F(PreVendaTeste, SkipFlagTypedCustomerAndTheScreensCondition) {
     p.lPonteiroCliente = 0;
     p.iPonteiroCondPgto = 0;
     ASSERT_NO_FATAL_FAILURE(Prepara(p));
-    m_logica->pularConfirmacao = true;
+    m_logica->SetPularConfirmacao(true);
     m_logica->Venda().condicaoPagamento = 3;
     m_tela.textos[ctl::Cliente] = "CLI1002";
     REG_DPL_CX_CC noPainel{};

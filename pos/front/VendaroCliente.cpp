@@ -76,8 +76,7 @@ void CVendaroFormViewLogica::OnKillFocusCliente() {
                 } else {
                     auto busca = rostal.Entrada<RostalBuscaPosFinCliFn>("BuscaPosFinCli");
                     const REG_DPL_TIPOS_SISTEMAS sistemas = m_appInfo.GetTiposSistemas();
-                    const BYTE* tipos = reinterpret_cast<const BYTE*>(&sistemas);
-                    if (tipos[1] != 0 && busca) {
+                    if (sistemas.cTipos[1] != 0 && busca) {
                         REG_DPL_POS_FIN_CLI posicao{};
                         std::vector<REG_DPL_POS_FIN_CX> parcelas;
                         busca(empresa, controle.iUsuario, controle.lSessao,

@@ -77,11 +77,6 @@ const std::vector<SComandoMenu> kMenu = {
 
 constexpr const char* kTextoAguardeSaida = "Aguarde... Processando dados da Leitura X (Saída)";
 
-// Control-record byte at `deslocamento`.
-BYTE Byte(const REG_DPL_CONTROLE& controle, size_t deslocamento) {
-    return reinterpret_cast<const BYTE*>(&controle)[deslocamento];
-}
-
 }  // namespace
 
 const std::vector<SComandoMenu>& TabelaMenu() { return kMenu; }
@@ -154,12 +149,12 @@ SEstadoMenu CVendaroDoc::EstadoMenu() const {
         e.bloqueado = m_tela->Venda().bloqueado;
         e.vendaBalanca = !m_tela->Venda().bloqueado;   // the sale with scales' update handler
     }
-    e.impressoraMFD = Byte(controle, 1454);
-    e.todosDireitos = Byte(controle, 1460);
-    e.moduloTEF = Byte(controle, 1461);
-    e.direitoConfiguracao = Byte(controle, 1462);
-    e.direitoCaixa = Byte(controle, 1463);
-    e.direitoDia = Byte(controle, 1464);
+    e.impressoraMFD = controle.cMFD;
+    e.todosDireitos = controle.cTodosDireitos;
+    e.moduloTEF = controle.cModuloTEF;
+    e.direitoConfiguracao = controle.cPodeConfigurarImpressora;
+    e.direitoCaixa = controle.cPodeSangriaSuprimento;
+    e.direitoDia = controle.cPodeAbrirFecharDia;
     return e;
 }
 
@@ -221,7 +216,7 @@ bool CVendaroDoc::SincronizaMovimentos(bool semPergunta, bool fechamentoDia) {
     } fimProgresso{m_tela};
     if (m_tela) {
         WORD data = 0;
-        if (m_tela->Impressora().DataMovimento(data) && data != 0 && Byte(controle, 1493)) {
+        if (m_tela->Impressora().DataMovimento(data) && data != 0 && controle.cColetaLeituraX) {
             m_tela->Progresso(kTextoAguardeSaida);
             m_tela->ColetaDadosImpressora(2);
             m_tela->RegistraLogCOO(31);

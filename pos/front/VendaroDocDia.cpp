@@ -8,14 +8,14 @@
 namespace {
 
 int MostraDialogoDia(CVendaroFormViewLogica& tela, CDialogoDia& dialogo) {
-    return tela.executaDialogoDia ? tela.executaDialogoDia(dialogo) : IDCANCEL;
+    return tela.ExecutaDialogoDia() ? tela.ExecutaDialogoDia()(dialogo) : IDCANCEL;
 }
 
 }  // namespace
 
 void CVendaroDoc::OnMenuAberturaDia() {
     if (!IniciaComando(cmd::AberturaDia) || !m_tela) return;
-    CVendaroAberturaDia dialogo(*m_tela, m_tela->executaDialogoDia);
+    CVendaroAberturaDia dialogo(*m_tela, m_tela->ExecutaDialogoDia());
     dialogo.Executa();
 }
 

@@ -150,7 +150,7 @@ bool CVendaroDoc::AbreEmpresa() {
             m_tela->InicializaControlesEmpresa();
             aberta = GeraArquivoPAF();
         } else {
-            motivoMostrado = !m_tela->identificacaoRecusadaSemCaixa;
+            motivoMostrado = !m_tela->IdentificacaoRecusadaSemCaixa();
         }
     }
     if (aberta) {
@@ -182,11 +182,7 @@ bool CVendaroDoc::CarregaDadosECF() {
     REG_DPL_MESTRE_ECF mestre{};
     if (!dados.LeMestreECF(empresa, &mestre)) return false;
     CopiaMestreECF(controle, mestre);
-    const auto* m = reinterpret_cast<const BYTE*>(&mestre);
-    if (m_tela) {
-        m_tela->modoDesconto = m[33] == 1;
-        m_tela->pularConfirmacao = m[34] == 1;
-    }
+    if (m_tela) m_tela->AplicaMestreECF(mestre);
     std::string serie;
     REG_DPL_ECF ecf{};
     if (!CVendaroFormViewLogica::LeECFPorNumeroSerie(m_appInfo, serie, ecf)) {

@@ -422,7 +422,7 @@ TEST_F(SincronizaTest, MenuPassWithNoBoxTickedRefreshesTheMandatoryFilesAndUploa
     Prepara(1, true);
     if (HasFatalFailure()) return;
     int dialogos = 0;
-    m_logica->executaSincroniza = [&](CVendaroSincroniza&) { return ++dialogos, true; };
+    m_logica->SetExecutaSincroniza([&](CVendaroSincroniza&) { return ++dialogos, true; });
     const REG_DPL_CONTROLE& c = m_app->GetControle();
     EXPECT_TRUE(m_logica->SincronizaBases(kEmpresaDemo, c.iUsuario, c.lSessao, true));
     EXPECT_EQ(dialogos, 1);
@@ -447,7 +447,7 @@ TEST_F(SincronizaTest, CouponThatCannotBeSentIsNamedOnTheTape) {
         const std::vector<REG_DPL_CX_CP_CHQ> cheques;
         ASSERT_TRUE(CVendaroDados().GravaCupomFiscal(kEmpresaDemo, semECF, &itens, &parcelas, &cheques, ""));
     }
-    m_logica->executaSincroniza = [](CVendaroSincroniza&) { return true; };
+    m_logica->SetExecutaSincroniza([](CVendaroSincroniza&) { return true; });
     const REG_DPL_CONTROLE& c = m_app->GetControle();
     EXPECT_TRUE(m_logica->SincronizaBases(kEmpresaDemo, c.iUsuario, c.lSessao, true));
     const std::string linha = "Cupom COO 000100 (ECF 0) não enviado: ECF desconhecido";
@@ -463,7 +463,7 @@ TEST_F(SincronizaTest, CouponThatCannotBeSentIsNamedOnTheTape) {
 TEST_F(SincronizaTest, CancelledChoiceRefreshesNothingAndFreesTheTill) {
     Prepara(1, true);
     if (HasFatalFailure()) return;
-    m_logica->executaSincroniza = [](CVendaroSincroniza&) { return false; };
+    m_logica->SetExecutaSincroniza([](CVendaroSincroniza&) { return false; });
     const std::string produtos = Bytes(m_app->GetNomeArquivo(20, kEmpresaDemo));
     EXPECT_TRUE(m_logica->SincronizaComRepeticao(true));
     EXPECT_TRUE(m_tela.lista.empty());
@@ -652,10 +652,10 @@ TEST_F(SincronizaTest, UploadPrecedesThePaymentFormsRefresh) {
         base.Sessao() << "DELETE FROM forma_pgto WHERE empresa = 'DEMO' AND ponteiro = " +
                              std::to_string(formas[0]);
     }
-    m_logica->executaSincroniza = [](CVendaroSincroniza& dialogo) {
+    m_logica->SetExecutaSincroniza([](CVendaroSincroniza& dialogo) {
         dialogo.grupos[4] = 1;   // "Formas de Pagamentos"
         return true;
-    };
+    });
     EXPECT_TRUE(m_logica->SincronizaBases(kEmpresaDemo, c.iUsuario, c.lSessao, true));
     EXPECT_EQ(m_tela.lista, Junta({kInicio, {"Sincronizando Cadastro de Formas de Pagamento - OK"}, kFim}));
     CBaseCentral base;

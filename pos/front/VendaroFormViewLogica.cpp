@@ -37,14 +37,14 @@ public:
     explicit CTelaVendaBalancaFormulario(CVendaroFormViewLogica& f) : m_f(f) {}
     ITelaFormulario101& Formulario() override { return m_f.Tela(); }
     CZTAppInfo& AppInfo() override { return m_f.AppInfo(); }
-    IControlesItem* ControlesItem() override { return m_f.controlesItem; }
+    IControlesItem* ControlesItem() override { return m_f.ControlesItem(); }
     WORD TabPrecoProduto() override { return m_f.Venda().tabPrecoProduto; }
     WORD TabPrecoServico() override { return m_f.Venda().tabPrecoServico; }
-    int64_t IpiUnitario() override { return m_f.ipiUnitario; }
-    void DefineIpiUnitario(int64_t ipi4) override { m_f.ipiUnitario = ipi4; }
+    int64_t IpiUnitario() override { return m_f.IpiUnitario(); }
+    void DefineIpiUnitario(int64_t ipi4) override { m_f.SetIpiUnitario(ipi4); }
     bool Bloqueado() override { return m_f.Venda().bloqueado; }
     bool CupomAberto() override { return m_f.Venda().cupomAberto; }
-    bool ImpressoraTrunca() override { return m_f.impressoraTrunca; }
+    bool ImpressoraTrunca() override { return m_f.ImpressoraTrunca(); }
     void MarcaVendido(bool servico) override {
         (servico ? m_f.Venda().servicoVendido : m_f.Venda().produtoVendido) = true;
     }
@@ -80,7 +80,7 @@ public:
     CZTAppInfo& AppInfo() override { return m_f.AppInfo(); }
     CImpressoraTela& Impressora() override { return m_f.Impressora(); }
     bool Bloqueado() override { return m_f.Venda().bloqueado; }
-    bool PularConfirmacao() override { return m_f.pularConfirmacao; }
+    bool PularConfirmacao() override { return m_f.PularConfirmacao(); }
     WORD CondicaoPagamento() override { return m_f.Venda().condicaoPagamento; }
     bool CupomAberto() override { return m_f.Venda().cupomAberto; }
     REG_DPL_CX_CC& Cabecalho() override { return m_f.Cabecalho(); }
@@ -123,16 +123,16 @@ public:
     explicit CTelaFechamentoDiaFormulario(CVendaroFormViewLogica& f) : m_f(f) {}
     CZTAppInfo& AppInfo() override { return m_f.AppInfo(); }
     CImpressoraTela& Impressora() override { return m_f.Impressora(); }
-    bool ImpressoraTrunca() override { return m_f.impressoraTrunca; }
+    bool ImpressoraTrunca() override { return m_f.ImpressoraTrunca(); }
     void RegistraLogCOO(BYTE tipo) override { m_f.RegistraLogCOO(tipo); }
     void ColetaDadosImpressora(BYTE tipo) override { m_f.ColetaDadosImpressora(tipo); }
     void Progresso(const std::string& passo) override { m_f.Progresso(passo); }
     void FimProgresso() override { m_f.FimProgresso(); }
     void MostraMapaResumo(WORD dia) override {
-        if (!m_f.executaDialogoDia) return;
+        if (!m_f.ExecutaDialogoDia()) return;
         CVendaroMapaResumo dialogo(m_f);
         dialogo.SetDataInicial(dia);
-        m_f.executaDialogoDia(dialogo);
+        m_f.ExecutaDialogoDia()(dialogo);
     }
 
 private:
@@ -176,22 +176,21 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
     CVendaroDados dados;
     REG_DPL_MESTRE_ECF mestre{};
     if (aberta) dados.LeMestreECF(empresa, &mestre);
-    modoDesconto = reinterpret_cast<const BYTE*>(&mestre)[33] == 1;
-    pularConfirmacao = reinterpret_cast<const BYTE*>(&mestre)[34] == 1;
+    AplicaMestreECF(mestre);
     if (aberta) {
-        if (documento) documento->CarregaDadosECF();
+        if (m_documento) m_documento->CarregaDadosECF();
         REG_DPL_ECF ecf{};
         if (!dados.LeEmissor(empresa, m_appInfo.GetControle().iPonteiroECF, &ecf)) ecf = REG_DPL_ECF{};
         ConfereTruncamento(ecf);
         InicializaControlesEmpresa();
         // The logo the last synchronisation left in the company's folder.
-        if (carregaLogotipo) carregaLogotipo(empresa);
+        if (m_carregaLogotipo) m_carregaLogotipo(empresa);
     }
     for (int busca : kBuscas)
         if (busca != ctl::PreVenda) m_tela.SetUtilizarF6(busca, false);
     m_tela.SetValor(ctl::ValorUnitario, 0, 2);
     m_tela.SetValor(ctl::Quantidade, kUm8, 3);
-    m_tela.SetModoDesconto(modoDesconto);
+    m_tela.SetModoDesconto(m_modoDesconto);
     m_tela.SetValor(ctl::DescontoUnitario, 0, 2);
     m_tela.SetValor(ctl::TotalItem, 0, 2);
     m_tela.SetValor(ctl::LimiteCredito, 0, 2);
@@ -242,17 +241,22 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
     // A day closing cut short left its day in the recovery mark.
     if (aberta) m_fechamentoDia.RecuperaMapaResumo();
     bool trunca = false;
-    if (m_impressora.VerificaTruncamento(trunca)) impressoraTrunca = trunca;
+    if (m_impressora.VerificaTruncamento(trunca)) m_impressoraTrunca = trunca;
     LimpaCamposItem(true);
     if (!m_avisoReinicio.empty()) m_tela.SetTexto(ctl::Mensagem, m_avisoReinicio);
     m_avisoReinicio.clear();
+}
+
+void CVendaroFormViewLogica::AplicaMestreECF(const REG_DPL_MESTRE_ECF& mestre) {
+    m_modoDesconto = mestre.cModoDesconto == 1;
+    m_pularConfirmacao = mestre.cPularConfirmacao == 1;
 }
 
 // ---------------------------------------------------------------- enabling
 
 bool CVendaroFormViewLogica::HabilitaControles(bool habilita, int controleFoco) {
     const bool e = habilita && !m_venda.bloqueado;
-    const bool servico = tipoItem == 1;
+    const bool servico = m_tipoItem == 1;
     for (int c : {ctl::Logotipo, ctl::Fita, ctl::LegendaSubTotal, ctl::SubTotal}) m_tela.Habilita(c, habilita);
     m_tela.Habilita(ctl::Mensagem, true);
     for (int c : {ctl::Cliente, ctl::Vendedor, ctl::PreVenda, ctl::Produto, ctl::Grade1, ctl::Grade2, ctl::Grade3,
@@ -284,12 +288,12 @@ bool CVendaroFormViewLogica::HabilitaControles(bool habilita, int controleFoco) 
 }
 
 bool CVendaroFormViewLogica::VerificaServico() {
-    tipoItem = m_tela.Marcado(ctl::RadioServico) ? 1 : 0;
-    return tipoItem == 1;
+    m_tipoItem = m_tela.Marcado(ctl::RadioServico) ? 1 : 0;
+    return m_tipoItem == 1;
 }
 
 void CVendaroFormViewLogica::SetProdutoServico(int valor) {
-    tipoItem = valor;
+    m_tipoItem = valor;
     m_tela.Marca(ctl::RadioProduto, valor == 0);
     m_tela.Marca(ctl::RadioServico, valor == 1);
     OnProdutoServico();
@@ -313,7 +317,7 @@ void CVendaroFormViewLogica::LimpaCamposItem(bool modoProduto) {
     m_tela.SetValor(ctl::DescontoUnitario, 0, m_tela.GetCasas(ctl::DescontoUnitario));
     m_tela.SetValor(ctl::TotalItem, 0, 2);
     m_tela.SetTexto(ctl::PreVenda, FormataChaveMA(0));
-    m_tela.SetModoDesconto(modoDesconto);
+    m_tela.SetModoDesconto(m_modoDesconto);
     m_tela.SetTexto(ctl::Mensagem, m_venda.cupomAberto ? "" : kTextoCaixaLivre);
     for (int c : {ctl::TabPrecoProduto, ctl::TabPrecoServico, ctl::Servico, ctl::Produto, ctl::Grade1, ctl::Grade2,
                   ctl::Grade3})
@@ -536,7 +540,7 @@ void CVendaroFormViewLogica::MontaLinhasItemFita(WORD numeroItem, const _REG_JQI
 }
 
 void CVendaroFormViewLogica::MontaLinhasItemBalanca(const REG_ITEM_VENDA_TEXTO& texto, const REG_DPL_CX_CI& item) {
-    for (const std::string& linha : ::MontaLinhasItemBalanca(m_venda.itens.size(), texto, item, impressoraTrunca))
+    for (const std::string& linha : ::MontaLinhasItemBalanca(m_venda.itens.size(), texto, item, m_impressoraTrunca))
         AdicionaLinhaFitaDetalhe(linha);
     CalculaTotalCupom();
 }
@@ -549,7 +553,7 @@ bool CVendaroFormViewLogica::CalculaTotalItem() {
     campos.descontoPercentual = m_tela.EmModoPercentual();
     campos.quantidade4 = m_tela.GetValor(ctl::Quantidade) / 10000;
     campos.casasQuantidade = m_tela.GetCasas(ctl::Quantidade);
-    m_tela.SetValor(ctl::TotalItem, ::CalculaTotalItem(campos, impressoraTrunca) * 10000, 2);
+    m_tela.SetValor(ctl::TotalItem, ::CalculaTotalItem(campos, m_impressoraTrunca) * 10000, 2);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "contracts/local/RegistrosDPL.h"
@@ -44,6 +45,7 @@ enum class ETeclaTela { F6, F7, F8, F9, F12, Insert, Outra };
 
 class IControlesItem;
 class CDialogoDia;   // fiscal day's dialogs (VendaroDia.h)
+class CVendaroDados;
 class CVendaroDoc;
 class CVendaroSincroniza;
 
@@ -201,16 +203,24 @@ public:
     std::vector<_tagRegLinhaFitaDelhate>& Pendentes() { return m_pendentes; }
     std::string& TextoCupom() { return m_venda.textoCupom; }
     std::string& NomeConsumidor() { return m_nomeConsumidor; }
-    bool impressoraTrunca = false;
-    // The printer's day was closed by its Z (as the last identification read
-    // it): no coupon opens until the printer's next day.
-    bool diaEncerradoPelaReducao = false;
+    // The printer truncates an item's total (else it rounds), as the last
+    // identification or start read it.
+    bool ImpressoraTrunca() const { return m_impressoraTrunca; }
+    void SetImpressoraTrunca(bool trunca) { m_impressoraTrunca = trunca; }
     // The last identification that failed showed no box of its own (the
     // operator answered No to binding the printer).
-    bool identificacaoRecusadaSemCaixa = false;
-    bool modoDesconto = false;
-    bool pularConfirmacao = false;
-    int tipoItem = 0;             // 0 product, 1 service
+    bool IdentificacaoRecusadaSemCaixa() const { return m_identificacaoRecusadaSemCaixa; }
+    // The sales screen's two flags of the master ECF record (the discount
+    // field's mode, the pre-sale's confirmation skipped), taken at the start
+    // and at each reload of the company's ECF data.
+    void AplicaMestreECF(const REG_DPL_MESTRE_ECF& mestre);
+    bool PularConfirmacao() const { return m_pularConfirmacao; }
+    void SetPularConfirmacao(bool pular) { m_pularConfirmacao = pular; }
+    // The item kind the screen sells: 0 product, 1 service. SetTipoItem sets
+    // the kind alone; SetProdutoServico also marks the radios and clears the
+    // item fields.
+    int TipoItem() const { return m_tipoItem; }
+    void SetTipoItem(int tipo) { m_tipoItem = tipo; }
     const std::string& QuebraLinha() const { return m_quebraLinha; }
     ITelaFormulario101& Tela() { return m_tela; }
     CZTAppInfo& AppInfo() { return m_appInfo; }
@@ -271,10 +281,14 @@ public:
     // when none confirms.
     bool ConfirmaSupervisor(WORD direito);
 
-    // Product, service, price-table and grade entry. Without controlesItem
-    // (no lookup controls) the handlers do nothing.
-    IControlesItem* controlesItem = nullptr;
-    int64_t ipiUnitario = 0;   // IPI of one unit of the current product, 4 decimals
+    // Product, service, price-table and grade entry. Without ControlesItem()
+    // (no lookup controls) the handlers do nothing. The window installs its
+    // controls and removes them before they go.
+    IControlesItem* ControlesItem() const { return m_controlesItem; }
+    void SetControlesItem(IControlesItem* controles) { m_controlesItem = controles; }
+    // IPI of one unit of the current product, 4 decimals.
+    int64_t IpiUnitario() const { return m_ipiUnitario; }
+    void SetIpiUnitario(int64_t ipi4) { m_ipiUnitario = ipi4; }
     void OnKillFocusTabPrecoProduto();
     void OnKillFocusProduto();
     void LeProduto();
@@ -293,7 +307,8 @@ public:
     };
     // Runs the consumer dialog (no parent, `nomeObrigatorio` as its
     // name-required flag) over `dados`: true on OK. Unset: no dialog.
-    std::function<bool(bool nomeObrigatorio, DadosConsumidor& dados)> executaConsumidor;
+    using ExecutorConsumidor = std::function<bool(bool nomeObrigatorio, DadosConsumidor& dados)>;
+    void SetExecutaConsumidor(ExecutorConsumidor executa) { m_executaConsumidor = std::move(executa); }
     // Opens a fiscal coupon for the item sale (chave 0) or a pre-sale; true
     // when a coupon is open on the printer at the end.
     bool AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVenda);
@@ -314,7 +329,8 @@ public:
     // After the printer refused an item it had printed, the coupon can only
     // be cancelled: the sale, the item cancellation and the closing keys show
     // the text and refuse (true) until a new coupon is opened.
-    bool impressoraAdiantada = false;
+    bool ImpressoraAdiantada() const { return m_impressoraAdiantada; }
+    void SetImpressoraAdiantada(bool adiantada) { m_impressoraAdiantada = adiantada; }
     bool RecusaImpressoraAdiantada();
     // Day, time, COO and CCF of the coupon just opened, read again while the
     // operator asks; false when the coupon was given up (cancelled, or left
@@ -335,17 +351,20 @@ public:
     void FechaRelatorioInterrompido();
     // Runs the fiscal day's dialogs modally (the window's runner; none: the
     // dialog is not shown and answers IDCANCEL).
-    std::function<int(CDialogoDia&)> executaDialogoDia;
+    using ExecutorDialogoDia = std::function<int(CDialogoDia&)>;
+    const ExecutorDialogoDia& ExecutaDialogoDia() const { return m_executaDialogoDia; }
+    void SetExecutaDialogoDia(ExecutorDialogoDia executa) { m_executaDialogoDia = std::move(executa); }
     // ---- Synchronisation with the central database (menu 32776, company opening)
     // The document (its central-database test and the open ECF's reload).
-    CVendaroDoc* documento = nullptr;
-    // The eight group flags, in the order of dialog 109's table.
-    BYTE gruposSincronizacao[8] = {};
+    CVendaroDoc* Documento() const { return m_documento; }
+    void SetDocumento(CVendaroDoc* documento) { m_documento = documento; }
     // Runs dialog 109 over its logic: true when it closed with OK. Without
     // one the choice counts as cancelled.
-    std::function<bool(CVendaroSincroniza&)> executaSincroniza;
+    using ExecutorSincroniza = std::function<bool(CVendaroSincroniza&)>;
+    void SetExecutaSincroniza(ExecutorSincroniza executa) { m_executaSincroniza = std::move(executa); }
     // Reloads the company logo on the window (the form installs it).
-    std::function<void(const std::string&)> carregaLogotipo;
+    using CarregadorLogotipo = std::function<void(const std::string&)>;
+    void SetCarregaLogotipo(CarregadorLogotipo carrega) { m_carregaLogotipo = std::move(carrega); }
     void OnSincronizar();
     bool SincronizaComRepeticao(bool escolher);
     bool SincronizaBases(const std::string& empresa, uint16_t usuario, int32_t sessao, bool escolher);
@@ -378,6 +397,17 @@ private:
     REG_DPL_CX_CI ItemTiradoPelaImpressora(REG_DPL_CX_CI item) const;
     WORD GuardaItemCupom(REG_DPL_CX_CI& item, const SItemCupom& venda);
     bool CancelaCupomSemConsumidor();
+    // Steps of the coupon's opening (AbreCupomFiscal, VendaroVendaAbertura.cpp).
+    bool ConfirmaAberturaCupom(bool preVenda, CVendaroDados& dados, const std::string& empresa,
+                               REG_DPL_CLIENTES& cliente);
+    DadosConsumidor ConsumidorDoCupom(bool preVenda, const REG_DPL_CONTROLE& controle,
+                                      const REG_DPL_CLIENTES& cliente);
+    void MontaCabecalhoFitaCupom(ChaveMA chave, int32_t numeroPreVenda, const DadosConsumidor& consumidor);
+    // Steps of the scale sale's opening (IniciaVenda, VendaroVendaAbertura.cpp).
+    bool ClienteDaVendaBalanca(CVendaroDados& dados, const std::string& empresa, REG_DPL_CLIENTES& cliente,
+                               bool& temCliente);
+    bool VendedorDaVendaBalanca(CVendaroDados& dados, const std::string& empresa);
+    DadosConsumidor ConsumidorDaVendaBalanca(bool temCliente, const REG_DPL_CLIENTES& cliente);
     // Phases of the screen's item sale (OnVenderItem, VendaroVendaItem.cpp).
     struct SItemTela;
     bool EscolheTabelaItemTela(SItemTela& tela);
@@ -390,6 +420,29 @@ private:
 
     ITelaFormulario101& m_tela;
     IVendaroVizinhos& m_vizinhos;
+    // The window's part: its lookup controls, its dialogs' runners and the
+    // document, installed by the form (tests install fakes).
+    IControlesItem* m_controlesItem = nullptr;
+    CVendaroDoc* m_documento = nullptr;
+    ExecutorConsumidor m_executaConsumidor;
+    ExecutorDialogoDia m_executaDialogoDia;
+    ExecutorSincroniza m_executaSincroniza;
+    CarregadorLogotipo m_carregaLogotipo;
+    // The printer's settings and state as the screen read them.
+    bool m_impressoraTrunca = false;
+    bool m_impressoraAdiantada = false;
+    // The printer's day was closed by its Z (as the last identification read
+    // it): no coupon opens until the printer's next day.
+    bool m_diaEncerradoPelaReducao = false;
+    bool m_identificacaoRecusadaSemCaixa = false;
+    // The master ECF record's two flags (AplicaMestreECF).
+    bool m_modoDesconto = false;
+    bool m_pularConfirmacao = false;
+    int m_tipoItem = 0;
+    int64_t m_ipiUnitario = 0;
+    // The eight group flags of the last synchronisation's choice, in the
+    // order of dialog 109's table.
+    BYTE m_gruposSincronizacao[8] = {};
     CImpressoraTela& m_impressora;
     CZTAppInfo& m_appInfo;
     std::vector<_tagRegLinhaFitaDelhate> m_fita;

@@ -108,7 +108,7 @@ TEST_F(FormViewLogicaTeste, EnablingTable) {
     for (const Caso& c : casos) {
         m_tela = CTelaFormularioFalsa{};
         m_logica.Venda().bloqueado = c.bloqueado;
-        m_logica.tipoItem = c.servico ? 1 : 0;
+        m_logica.SetTipoItem(c.servico ? 1 : 0);
         Byte(1465) = c.b1465;
         Byte(71) = c.b71;
         m_logica.Venda().cupomAberto = c.cliente > 0;
@@ -508,7 +508,7 @@ TEST_F(ReinicioTeste, StartLoadsTheLogoAndSaysWhichCouponItCancelled) {
     m_impressora.aberto = true;
     m_impressora.numero = "000123";
     std::vector<std::string> logos;
-    m_logica.carregaLogotipo = [&logos](const std::string& empresa) { logos.push_back(empresa); };
+    m_logica.SetCarregaLogotipo([&logos](const std::string& empresa) { logos.push_back(empresa); });
     m_logica.OnInitialUpdate({});
     EXPECT_EQ(logos, std::vector<std::string>{"LOJA1"});
     EXPECT_FALSE(m_logica.Venda().cupomAberto);

@@ -144,10 +144,10 @@ bool CVendaroFormViewLogica::ConfereTruncamento(const REG_DPL_ECF& ecf) {
     c.cFlag1496 = ecf.cFlag180;
     c.lCodigo1498 = ecf.lCodigo156;
     m_venda.bloqueado = ecf.cBloqueado == 1;
-    impressoraTrunca = false;
+    m_impressoraTrunca = false;
     bool trunca = false;
     const bool ok = m_impressora.VerificaTruncamento(trunca);
-    if (ok) impressoraTrunca = trunca;
+    if (ok) m_impressoraTrunca = trunca;
     return ok;
 }
 
@@ -193,7 +193,7 @@ bool CVendaroFormViewLogica::ConfereJanelaDatas(bool fechaDiaForaDaJanela) {
 // ---------------------------------------------------------------- identification
 
 bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente, bool fechaDiaForaDaJanela) {
-    identificacaoRecusadaSemCaixa = false;
+    m_identificacaoRecusadaSemCaixa = false;
     if (!::VerificaImpressoraLigada()) {
         ZTMensagem(kMsgImpressoraNaoResponde);
         return false;
@@ -231,7 +231,7 @@ bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente, bool fe
     }
 
     if (MessageBoxA(nullptr, kTextoVincula, kLegendaDuplano, MB_YESNO | MB_SYSTEMMODAL | MB_ICONQUESTION) != IDYES) {
-        identificacaoRecusadaSemCaixa = true;
+        m_identificacaoRecusadaSemCaixa = true;
         return false;
     }
     if (!ReservaECFDoCaixa(serie, ecf)) return false;
@@ -520,7 +520,7 @@ bool CVendaroFormViewLogica::VerificaFechamentoPendente(bool permitirPendente) {
         }
     }
     // A Z of the printer's own day ends its sales until the next day.
-    diaEncerradoPelaReducao = reducao != 0 && reducao == dataImpressora;
+    m_diaEncerradoPelaReducao = reducao != 0 && reducao == dataImpressora;
     if (reducao < movimento && movimento < dataImpressora) {
         MessageBoxA(nullptr, Formata(kTextoPendente, MontaData(movimento), MontaData(dataImpressora)).c_str(),
                     "Tovra ECF", MB_OK | MB_ICONWARNING);

@@ -53,28 +53,28 @@ int64_t IpiDeUmaUnidade8(const REG_DPL_PRODUTOS_IPI& ipi, int64_t preco8, int ca
 }
 
 void CVendaroFormViewLogica::OnKillFocusTabPrecoProduto() {
-    if (!controlesItem) return;
-    const uint16_t tabela = controlesItem->GetCodigoTabPrecoProduto();
-    if (tabela != 0 && tabela == controlesItem->GetTabPreco()) {
+    if (!m_controlesItem) return;
+    const uint16_t tabela = m_controlesItem->GetCodigoTabPrecoProduto();
+    if (tabela != 0 && tabela == m_controlesItem->GetTabPreco()) {
         m_venda.tabPrecoProduto = tabela;
         return;
     }
-    controlesItem->SetTabPreco(tabela);
-    controlesItem->SetPosicaoPro(0);
+    m_controlesItem->SetTabPreco(tabela);
+    m_controlesItem->SetPosicaoPro(0);
     OnKillFocusProduto();
     for (int n = 0; n < 3; ++n) {
-        controlesItem->SetGradePro(n + 1, 0);
-        controlesItem->SetPosicaoGradeProItem(n + 1, 0);
+        m_controlesItem->SetGradePro(n + 1, 0);
+        m_controlesItem->SetPosicaoGradeProItem(n + 1, 0);
         m_tela.Habilita(kGrades[n], false);
     }
     m_venda.tabPrecoProduto = tabela;
 }
 
 void CVendaroFormViewLogica::OnKillFocusProduto() {
-    if (!controlesItem) return;
+    if (!m_controlesItem) return;
     for (int n = 0; n < 3; ++n) {
         m_tela.Habilita(kGrades[n], false);
-        controlesItem->SetGradePro(n + 1, 0);
+        m_controlesItem->SetGradePro(n + 1, 0);
     }
     if (m_tela.GetTexto(ctl::Produto).empty()) {
         m_tela.SetValor(ctl::ValorUnitario, 0, m_tela.GetCasas(ctl::ValorUnitario));
@@ -82,38 +82,38 @@ void CVendaroFormViewLogica::OnKillFocusProduto() {
         return;
     }
     _REG_POSICAO_PRODUTOPS grades{};
-    controlesItem->GetGradesPro(grades);
+    m_controlesItem->GetGradesPro(grades);
     for (int n = 0; n < 3; ++n) {
         const uint16_t codigo = Grade(grades, n);
         if (codigo == 0) continue;
         m_tela.Habilita(kGrades[n], true);
-        controlesItem->SetGradePro(n + 1, codigo);
+        m_controlesItem->SetGradePro(n + 1, codigo);
         if (n == 0) m_tela.Foca(kGrades[0]);
     }
-    const bool barras = controlesItem->IsModoCodigoBarras();
+    const bool barras = m_controlesItem->IsModoCodigoBarras();
     if (barras) {
         _REG_POSICAO_PRODUTOPS lidas{};
-        controlesItem->GetPosicaoGrades(lidas);
-        for (int n = 0; n < 3; ++n) controlesItem->SetPosicaoGradeProItem(n + 1, Grade(lidas, n));
+        m_controlesItem->GetPosicaoGrades(lidas);
+        for (int n = 0; n < 3; ++n) m_controlesItem->SetPosicaoGradeProItem(n + 1, Grade(lidas, n));
     }
     m_tela.SetTexto(ctl::Mensagem, m_tela.GetTexto(ctl::NomeProduto));
     LeProduto();
     if (m_tela.GetValor(ctl::Quantidade) <= 0) m_tela.SetValor(ctl::Quantidade, kUm8, m_tela.GetCasas(ctl::Quantidade));
     if (barras && !m_tela.GetTexto(ctl::Produto).empty() && grades.lPonteiroProduto != 0 &&
-        !controlesItem->GetTeclouF4()) {
+        !m_controlesItem->GetTeclouF4()) {
         m_tela.SetTexto(ctl::Produto, "");
         OnVenderItem();
     }
-    controlesItem->SetTeclouF4(false);
+    m_controlesItem->SetTeclouF4(false);
 }
 
 void CVendaroFormViewLogica::LeProduto() {
-    if (!controlesItem) return;
-    ipiUnitario = 0;
+    if (!m_controlesItem) return;
+    m_ipiUnitario = 0;
     _REG_POSICAO_PRODUTOPS posicao{};
-    controlesItem->GetGradesPro(posicao);
+    m_controlesItem->GetGradesPro(posicao);
     for (int n = 0; n < 3; ++n)
-        if (Grade(posicao, n) != 0) Grade(posicao, n) = controlesItem->GetPosicaoGradeProItem(n + 1);
+        if (Grade(posicao, n) != 0) Grade(posicao, n) = m_controlesItem->GetPosicaoGradeProItem(n + 1);
 
     const std::string empresa = m_appInfo.GetCodigoEmpresa();
     CVendaroDados dados;
@@ -128,7 +128,7 @@ void CVendaroFormViewLogica::LeProduto() {
 
     REG_DPL_TAB_PRECO_PRO_ITENS item{};
     int64_t preco = 0;
-    const bool achou = dados.BuscaPrecoProduto(empresa, controlesItem->GetCodigoTabPrecoProduto(), posicao, &item);
+    const bool achou = dados.BuscaPrecoProduto(empresa, m_controlesItem->GetCodigoTabPrecoProduto(), posicao, &item);
     if (achou) preco = TruncaCasas8(item.vPreco8, casas);
     if (achou) {
         REG_DPL_PRODUTOS_IPI ipi{};
@@ -137,26 +137,26 @@ void CVendaroFormViewLogica::LeProduto() {
             ZTMensagem(kMsgFalhaLerIPIProduto);
         } else {
             const int64_t ipi8 = IpiDeUmaUnidade8(ipi, preco, casas);
-            ipiUnitario = ipi8 / 10000;
-            if (controlesItem->GetConsiderarIPIPrecoVenda()) preco += ipi8;
+            m_ipiUnitario = ipi8 / 10000;
+            if (m_controlesItem->GetConsiderarIPIPrecoVenda()) preco += ipi8;
         }
     }
     m_tela.SetValor(ctl::ValorUnitario, preco, casas);
 }
 
 void CVendaroFormViewLogica::OnKillFocusTabPrecoServico() {
-    if (!controlesItem) return;
-    const uint16_t tabela = controlesItem->GetCodigoTabPrecoServico();
-    if (tabela != 0 && tabela == controlesItem->GetTabPrecoSer()) return;
-    controlesItem->SetTabPrecoSer(tabela);
-    controlesItem->SetPosicaoSer(0);
+    if (!m_controlesItem) return;
+    const uint16_t tabela = m_controlesItem->GetCodigoTabPrecoServico();
+    if (tabela != 0 && tabela == m_controlesItem->GetTabPrecoSer()) return;
+    m_controlesItem->SetTabPrecoSer(tabela);
+    m_controlesItem->SetPosicaoSer(0);
     LeServico();
 }
 
 void CVendaroFormViewLogica::LeServico() {
-    if (!controlesItem) return;
-    const uint16_t tabela = controlesItem->GetCodigoTabPrecoServico();
-    const uint32_t registro = controlesItem->GetPosicaoSer();
+    if (!m_controlesItem) return;
+    const uint16_t tabela = m_controlesItem->GetCodigoTabPrecoServico();
+    const uint32_t registro = m_controlesItem->GetPosicaoSer();
     const std::string empresa = m_appInfo.GetCodigoEmpresa();
     CVendaroDados dados;
     REG_DPL_SERVICOS servico{};

@@ -3,7 +3,7 @@
 // entry uses them: the product control 1012 with its three grade fields and
 // price table 1014, the service control 1098 with its table 1100. The form
 // hands the logic its implementation over the suite's lookup controls
-// (CVendaroFormViewLogica::controlesItem); tests hand it a fake.
+// (CVendaroFormViewLogica::ControlesItem); tests hand it a fake.
 #include <cstdint>
 
 #include "contracts/servers/RegistrosAPL.h"

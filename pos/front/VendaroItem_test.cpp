@@ -69,7 +69,7 @@ protected:
         InstalaMensagensTeste(m_root.path());
         std::strcpy(m_app->GetControle().cCodigoEmpresa, kEmpresa);
         m_logica = std::make_unique<CVendaroFormViewLogica>(m_tela, m_vizinhos, m_impressora, *m_app);
-        m_logica->controlesItem = &m_controles;
+        m_logica->SetControlesItem(&m_controles);
         m_tela.textos[ctl::Produto] = "P1";
         m_tela.textos[ctl::NomeProduto] = "ARROZ";
         m_tela.valores[ctl::Quantidade] = 0;
@@ -157,7 +157,7 @@ TEST_P(TabelaIPI, UnitIPIAndUnitValue) {
     m_controles.tabela1014 = GetParam().tabela;
     m_controles.ipiNoPreco = GetParam().tabela == 2;
     m_logica->LeProduto();
-    EXPECT_EQ(m_logica->ipiUnitario, GetParam().ipi4);
+    EXPECT_EQ(m_logica->IpiUnitario(), GetParam().ipi4);
     EXPECT_EQ(m_tela.valores[ctl::ValorUnitario], GetParam().unitario8);
 }
 
@@ -189,7 +189,7 @@ TEST_F(EntradaItem, ScannedBarcodeSellsOnceUnlessLeftWithF4) {
     Produtos(0, 0);
     // A coupon the printer got ahead of: every sale attempt shows its box.
     m_logica->Venda().cupomAberto = true;
-    m_logica->impressoraAdiantada = true;
+    m_logica->SetImpressoraAdiantada(true);
     m_controles.barras = true;
     m_controles.lidas.iPonteiroItemGrade2 = 4;
     const size_t antes = m_caixas->count();

@@ -74,7 +74,7 @@ void CVendaroFormViewLogica::OnSincronizar() {
                     kLegendaDuplano, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL) != IDYES)
         return;
     if (SincronizaComRepeticao(true)) {
-        if (!documento || !documento->CarregaDadosECF()) {
+        if (!m_documento || !m_documento->CarregaDadosECF()) {
             MessageBoxA(nullptr, "Não foi possível atualizar internamente as informações da base de dados.",
                         kLegendaDuplano, MB_OK | MB_ICONWARNING);
         } else if (IdentificaImpressora(false)) {
@@ -90,31 +90,31 @@ bool CVendaroFormViewLogica::SincronizaComRepeticao(bool escolher) {
         if (SincronizaBases(m_appInfo.GetCodigoEmpresa(), c.iUsuario, c.lSessao, escolher)) break;
         // The cause, when the central database cannot be reached, under the question.
         std::string texto = "Não foi possivel atualizar os cadastros locais, tentar novamente?";
-        if (const std::string motivo = documento ? documento->MotivoFalhaBaseCentral() : ""; !motivo.empty())
+        if (const std::string motivo = m_documento ? m_documento->MotivoFalhaBaseCentral() : ""; !motivo.empty())
             texto += "\n\n" + motivo;
         if (PerguntaTentarNovamente(nullptr, texto, kLegendaDuplano, MB_YESNO | MB_ICONWARNING | MB_SYSTEMMODAL,
                                     LeituraResposta::SoSimRepete) == Repeticao::Desiste)
             return false;
     }
-    if (m_appInfo.EmpresaAberta() && carregaLogotipo) carregaLogotipo(m_appInfo.GetCodigoEmpresa());
+    if (m_appInfo.EmpresaAberta() && m_carregaLogotipo) m_carregaLogotipo(m_appInfo.GetCodigoEmpresa());
     return true;
 }
 
 bool CVendaroFormViewLogica::SincronizaBases(const std::string& empresa, uint16_t usuario, int32_t sessao,
                                              bool escolher) {
-    if (!documento || !documento->TesteConexaoBaseCentral()) return false;
+    if (!m_documento || !m_documento->TesteConexaoBaseCentral()) return false;
     OnLimparTela();
     m_tela.SetTexto(ctl::Mensagem, "*** Aguarde - Atualizando Base de Dados ***");
     if (escolher) {
         IdentificaImpressora(false);
         CVendaroSincroniza dialogo;
-        if (!executaSincroniza || !executaSincroniza(dialogo)) {
+        if (!m_executaSincroniza || !m_executaSincroniza(dialogo)) {
             m_tela.SetTexto(ctl::Mensagem, kTextoCaixaLivre);
             return true;
         }
-        for (int i = 0; i < 8; ++i) gruposSincronizacao[i] = dialogo.grupos[i];
+        for (int i = 0; i < 8; ++i) m_gruposSincronizacao[i] = dialogo.grupos[i];
     } else {
-        for (BYTE& grupo : gruposSincronizacao) grupo = 1;
+        for (BYTE& grupo : m_gruposSincronizacao) grupo = 1;
     }
     CWaitCursor espera;
     AdicionaLinhaFitaDetalhe("*** Atualização/Sincronismo de Dados ***");
@@ -139,7 +139,7 @@ bool CVendaroFormViewLogica::SincronizaBases(const std::string& empresa, uint16_
     const bool enviados = !alheios && dados.AtualizaMovimentosECF(empresa, usuario, sessao, escolher) && faltando.empty();
     AdicionaLinhaFitaDetalhe("Cadastros Opcionais ...");
     for (size_t i = 0; i < kGrupos.size(); ++i) {
-        if (gruposSincronizacao[i] != 1) continue;
+        if (m_gruposSincronizacao[i] != 1) continue;
         for (const SPasso& passo : kGrupos[i])
             AdicionaLinhaFitaDetalhe(Linha(passo.texto, (dados.*passo.atualiza)(empresa, usuario, sessao)));
     }

@@ -149,27 +149,11 @@ bool CVendaroFormViewLogica::CadastrosIntegros() {
     return false;
 }
 
-bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVenda) {
-    const bool preVenda = chave != 0;
-    bool aberto = false;
-    if (!m_impressora.TemCupomAberto(&aberto)) {
-        ZTMensagem(kMsgFalhaVerificarCupomAberto);
-        return false;
-    }
-    if (aberto) {
-        m_venda.cupomAberto = true;
-        return true;
-    }
-    if (!ConcluiFechamentoPendente(true)) return false;
-    if (!IdentificaImpressora(false) || !ArquivosCuponsIntegros() || !CadastrosIntegros()) return false;
-    if (diaEncerradoPelaReducao) {
-        MessageBoxA(nullptr, kTextoDiaEncerrado, kLegendaDuplano, MB_OK | MB_ICONWARNING);
-        return false;
-    }
-    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
-    const std::string empresa = m_appInfo.GetCodigoEmpresa();
-    CVendaroDados dados;
-
+// The operator's questions before the coupon opens (customer, seller, the
+// opening itself) and the sale's customer read and checked against his
+// block: false when the opening stops there.
+bool CVendaroFormViewLogica::ConfirmaAberturaCupom(bool preVenda, CVendaroDados& dados, const std::string& empresa,
+                                                   REG_DPL_CLIENTES& cliente) {
     const auto pergunta = [&](int numero, int campo) {
         if (MessageBoxA(nullptr, CarregaMensagem(numero, 12).c_str(), kLegendaDuplano,
                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
@@ -180,7 +164,6 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
     if (m_venda.cupom.lPonteiroCliente == 0 && m_appInfo.GetControle().cPerguntaCliente == 1 && !preVenda &&
         pergunta(171, ctl::Cliente))
         return false;
-    REG_DPL_CLIENTES cliente{};
     if (m_venda.cupom.lPonteiroCliente != 0) {
         int32_t registro = 0;
         if (!dados.LeClientePosicao(empresa, m_venda.cupom.lPonteiroCliente, &cliente, &registro)) {
@@ -200,7 +183,14 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
     if (m_appInfo.GetControle().cPerguntaAbrirCupom == 1 && !preVenda &&
         MessageBoxA(nullptr, "Deseja abrir um cupom fiscal?", kLegendaDuplano, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
+    return true;
+}
 
+// Who the coupon names: the sale's customer, else the consumer the dialog
+// gives (required above the state's limit for a pre-sale).
+CVendaroFormViewLogica::DadosConsumidor CVendaroFormViewLogica::ConsumidorDoCupom(bool preVenda,
+                                                                                const REG_DPL_CONTROLE& controle,
+                                                                                const REG_DPL_CLIENTES& cliente) {
     DadosConsumidor consumidor;
     if (m_venda.cupom.lPonteiroCliente != 0) {
         consumidor.documento = TextoDoCampo(cliente.cCPF_CNPJ, sizeof cliente.cCPF_CNPJ);
@@ -212,11 +202,58 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
             do {
                 if (obrigatorio) ZTMensagem(kMsgVendaAcimaLimiteSemConsumidor);
                 DadosConsumidor resposta = consumidor;
-                if (executaConsumidor && executaConsumidor(obrigatorio, resposta)) consumidor = resposta;
-                if (!executaConsumidor) break;
+                if (m_executaConsumidor && m_executaConsumidor(obrigatorio, resposta)) consumidor = resposta;
+                if (!m_executaConsumidor) break;
             } while (obrigatorio && (consumidor.documento.empty() || consumidor.nome.empty()));
         }
     }
+    return consumidor;
+}
+
+// The coupon's first tape lines: the pre-sale, date, time and COO, the
+// consumer and the column titles.
+void CVendaroFormViewLogica::MontaCabecalhoFitaCupom(ChaveMA chave, int32_t numeroPreVenda,
+                                                     const DadosConsumidor& consumidor) {
+    const bool preVenda = chave != 0;
+    char linha[300];
+    if (preVenda) {
+        std::snprintf(linha, sizeof linha, "Pré-Venda: %s  Número: %d", FormataChaveMA(chave).c_str(), numeroPreVenda);
+        AdicionaLinhaFitaDetalhe(linha);
+    }
+    std::snprintf(linha, sizeof linha, "%s %s  COO: %.6d", MontaData(m_venda.cupom.iDataEmissao, false).c_str(),
+                  MontaHora(m_venda.cupom.lHoraEmissao, true).c_str(), m_venda.cupom.lNumeroCupom);
+    AdicionaLinhaFitaDetalhe(linha);
+    if (!consumidor.documento.empty()) AdicionaLinhaFitaDetalhe("CPF/CNPJ: " + consumidor.documento);
+    if (!consumidor.nome.empty()) AdicionaLinhaFitaDetalhe("Nome/Razão Social: " + consumidor.nome);
+    if (!consumidor.endereco.empty()) AdicionaLinhaFitaDetalhe("Endereço: " + consumidor.endereco);
+    for (const std::string& l : {Separador(), Titulo(), Separador(), LinhaColunas(), Separador()})
+        AdicionaLinhaFitaDetalhe(l);
+}
+
+bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVenda) {
+    const bool preVenda = chave != 0;
+    bool aberto = false;
+    if (!m_impressora.TemCupomAberto(&aberto)) {
+        ZTMensagem(kMsgFalhaVerificarCupomAberto);
+        return false;
+    }
+    if (aberto) {
+        m_venda.cupomAberto = true;
+        return true;
+    }
+    if (!ConcluiFechamentoPendente(true)) return false;
+    if (!IdentificaImpressora(false) || !ArquivosCuponsIntegros() || !CadastrosIntegros()) return false;
+    if (m_diaEncerradoPelaReducao) {
+        MessageBoxA(nullptr, kTextoDiaEncerrado, kLegendaDuplano, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+
+    REG_DPL_CLIENTES cliente{};
+    if (!ConfirmaAberturaCupom(preVenda, dados, empresa, cliente)) return false;
+    const DadosConsumidor consumidor = ConsumidorDoCupom(preVenda, controle, cliente);
 
     PontoMorte(morte::VendaAntesAbreCupom);
     if (!::AbreCupom(consumidor.documento, consumidor.nome, consumidor.endereco)) {
@@ -226,7 +263,7 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
     PontoMorte(morte::VendaAposAbreCupom);
     m_venda.cupomAberto = true;
     m_venda.numeroPreVenda = preVenda ? numeroPreVenda : 0;
-    impressoraAdiantada = false;
+    m_impressoraAdiantada = false;
     RegistraLogCOO(preVenda ? 19 : 5);
     PontoMorte(morte::VendaAposLogCOO);
     if (!LeContadoresCupomAberto(false)) {
@@ -254,51 +291,18 @@ bool CVendaroFormViewLogica::AbreCupomFiscal(ChaveMA chave, int32_t numeroPreVen
     m_fita.clear();
     for (int c : {ctl::PreVenda, ctl::Cliente, ctl::Vendedor}) m_tela.Habilita(c, false);
 
-    char linha[300];
-    if (preVenda) {
-        std::snprintf(linha, sizeof linha, "Pré-Venda: %s  Número: %d", FormataChaveMA(chave).c_str(), numeroPreVenda);
-        AdicionaLinhaFitaDetalhe(linha);
-    }
-    std::snprintf(linha, sizeof linha, "%s %s  COO: %.6d", MontaData(m_venda.cupom.iDataEmissao, false).c_str(),
-                  MontaHora(m_venda.cupom.lHoraEmissao, true).c_str(), m_venda.cupom.lNumeroCupom);
-    AdicionaLinhaFitaDetalhe(linha);
-    if (!consumidor.documento.empty()) AdicionaLinhaFitaDetalhe("CPF/CNPJ: " + consumidor.documento);
-    if (!consumidor.nome.empty()) AdicionaLinhaFitaDetalhe("Nome/Razão Social: " + consumidor.nome);
-    if (!consumidor.endereco.empty()) AdicionaLinhaFitaDetalhe("Endereço: " + consumidor.endereco);
-    for (const std::string& l : {Separador(), Titulo(), Separador(), LinhaColunas(), Separador()})
-        AdicionaLinhaFitaDetalhe(l);
+    MontaCabecalhoFitaCupom(chave, numeroPreVenda, consumidor);
     if (lote.Conclui()) m_venda.limpezaDevida = false;
     PontoMorte(morte::VendaAposCabecalho);
     return true;
 }
 
-bool CVendaroFormViewLogica::IniciaVenda() {
-    if (m_venda.cupomAberto) {
-        m_tela.Mostra(ctl::LimparTela, false);
-        return true;
-    }
-    // What a killed run left comes first, before the sale's header is made.
-    if (!ConcluiFechamentoPendente()) return false;
-    if (!IdentificaImpressora(false) || !ArquivosCuponsIntegros() || !CadastrosIntegros()) return false;
-    m_tela.LimpaLista();
-    m_fita.clear();
-    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
-    const std::string empresa = m_appInfo.GetCodigoEmpresa();
-    CVendaroDados dados;
-    if (m_appInfo.GetControle().cPerguntaAbrirCupom == 1 &&
-        ZTConfirmacao("Deseja abrir o Cupom Fiscal para iniciar esta venda?", kLegendaDuplano) != IDYES)
-        return false;
-    if (m_appInfo.GetControle().cVerificaGaveta == 1) {
-        bool gaveta = false;
-        if (::VerificaEstadoGaveta(gaveta) && gaveta) {
-            MessageBoxA(nullptr, "Feche a gaveta antes de iniciar a próxima venda!", kLegendaSemHifen,
-                        MB_ICONERROR | MB_SYSTEMMODAL);
-            return false;
-        }
-    }
+// The customer typed in the sales screen for the scale sale, read and
+// checked against his block: false when the sale stops there (the operator
+// goes to name one, the file cannot name him, he is blocked).
+bool CVendaroFormViewLogica::ClienteDaVendaBalanca(CVendaroDados& dados, const std::string& empresa,
+                                                   REG_DPL_CLIENTES& cliente, bool& temCliente) {
     const std::string textoCliente = m_tela.GetTexto(ctl::Cliente);
-    REG_DPL_CLIENTES cliente{};
-    bool temCliente = false;
     if (textoCliente.empty()) {
         if (m_appInfo.GetControle().cPerguntaCliente == 1 &&
             ZTConfirmacao("Deseja informar o cliente para esta venda?", kLegendaDuplano) == IDYES) {
@@ -325,6 +329,12 @@ bool CVendaroFormViewLogica::IniciaVenda() {
         m_venda.cupom.lPonteiroCliente = static_cast<int32_t>(cliente.lPonteiroCliente);
         m_tela.Habilita(ctl::Cliente, false);
     }
+    return true;
+}
+
+// The seller typed in the sales screen for the scale sale: false, with the
+// focus on his field, when he cannot be read.
+bool CVendaroFormViewLogica::VendedorDaVendaBalanca(CVendaroDados& dados, const std::string& empresa) {
     const std::string textoVendedor = m_tela.GetTexto(ctl::Vendedor);
     if (!textoVendedor.empty()) {
         REG_DPL_VENDEDORES vendedor{};
@@ -338,21 +348,60 @@ bool CVendaroFormViewLogica::IniciaVenda() {
         m_venda.cupom.iPonteiroVendedor = vendedor.iPonteiroVendedor;
         m_tela.Habilita(ctl::Vendedor, false);
     }
-    m_tela.Habilita(ctl::PreVenda, false);
-    m_venda.cupom.iPonteiroECF = controle.iPonteiroECF;
+    return true;
+}
 
+// Who the scale sale's coupon names: its customer, else the consumer the
+// dialog gives when the till asks for one.
+CVendaroFormViewLogica::DadosConsumidor CVendaroFormViewLogica::ConsumidorDaVendaBalanca(
+    bool temCliente, const REG_DPL_CLIENTES& cliente) {
     DadosConsumidor consumidor;
     if (temCliente && cliente.lPonteiroCliente > 0) {
         consumidor.documento = TextoDoCampo(cliente.cCPF_CNPJ, sizeof cliente.cCPF_CNPJ);
         consumidor.nome = TextoDoCampo(cliente.cNome, sizeof cliente.cNome);
         consumidor.endereco = TextoDoCampo(cliente.cEndereco, sizeof cliente.cEndereco);
-    } else if (m_appInfo.GetControle().cPerguntaConsumidor != 0 && executaConsumidor) {
+    } else if (m_appInfo.GetControle().cPerguntaConsumidor != 0 && m_executaConsumidor) {
         DadosConsumidor resposta;
-        if (executaConsumidor(false, resposta)) {
+        if (m_executaConsumidor(false, resposta)) {
             consumidor = resposta;
             m_venda.cupom.cPessoaFisJur = consumidor.juridica ? 1 : 0;
         }
     }
+    return consumidor;
+}
+
+bool CVendaroFormViewLogica::IniciaVenda() {
+    if (m_venda.cupomAberto) {
+        m_tela.Mostra(ctl::LimparTela, false);
+        return true;
+    }
+    // What a killed run left comes first, before the sale's header is made.
+    if (!ConcluiFechamentoPendente()) return false;
+    if (!IdentificaImpressora(false) || !ArquivosCuponsIntegros() || !CadastrosIntegros()) return false;
+    m_tela.LimpaLista();
+    m_fita.clear();
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    CVendaroDados dados;
+    if (m_appInfo.GetControle().cPerguntaAbrirCupom == 1 &&
+        ZTConfirmacao("Deseja abrir o Cupom Fiscal para iniciar esta venda?", kLegendaDuplano) != IDYES)
+        return false;
+    if (m_appInfo.GetControle().cVerificaGaveta == 1) {
+        bool gaveta = false;
+        if (::VerificaEstadoGaveta(gaveta) && gaveta) {
+            MessageBoxA(nullptr, "Feche a gaveta antes de iniciar a próxima venda!", kLegendaSemHifen,
+                        MB_ICONERROR | MB_SYSTEMMODAL);
+            return false;
+        }
+    }
+    REG_DPL_CLIENTES cliente{};
+    bool temCliente = false;
+    if (!ClienteDaVendaBalanca(dados, empresa, cliente, temCliente)) return false;
+    if (!VendedorDaVendaBalanca(dados, empresa)) return false;
+    m_tela.Habilita(ctl::PreVenda, false);
+    m_venda.cupom.iPonteiroECF = controle.iPonteiroECF;
+
+    const DadosConsumidor consumidor = ConsumidorDaVendaBalanca(temCliente, cliente);
     std::memset(m_venda.cupom.cCPF_CNPJ, 0, sizeof m_venda.cupom.cCPF_CNPJ);
     std::memcpy(m_venda.cupom.cCPF_CNPJ, consumidor.documento.data(),
                 std::min<size_t>(19, consumidor.documento.size()));
@@ -366,7 +415,7 @@ bool CVendaroFormViewLogica::IniciaVenda() {
         return false;
     PontoMorte(morte::VendaAposAbreCupom);
     m_venda.cupomAberto = true;
-    impressoraAdiantada = false;
+    m_impressoraAdiantada = false;
     // The day falls back to the system clock; the COO and CCF must be read.
     if (!LeContadoresCupomAberto(true)) return false;
 

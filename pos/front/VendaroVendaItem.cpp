@@ -99,7 +99,7 @@ void CopiaCadastro(const Cadastro& r, std::string& descricao, int& casasPreco, i
 }  // namespace
 
 bool CVendaroFormViewLogica::RecusaImpressoraAdiantada() {
-    if (!impressoraAdiantada || !m_venda.cupomAberto) return false;
+    if (!m_impressoraAdiantada || !m_venda.cupomAberto) return false;
     AfxMessageBox(kTextoImpressoraAdiantada, MB_OK | MB_ICONWARNING);
     return true;
 }
@@ -141,9 +141,9 @@ void CVendaroFormViewLogica::OnVenderItem() {
 bool CVendaroFormViewLogica::EscolheTabelaItemTela(SItemTela& tela) {
     const int campoTabela = tela.servico ? ctl::TabPrecoServico : ctl::TabPrecoProduto;
     tela.tabela = tela.servico ? m_venda.tabPrecoServico : m_venda.tabPrecoProduto;
-    if (controlesItem)
+    if (m_controlesItem)
         tela.tabela =
-            tela.servico ? controlesItem->GetCodigoTabPrecoServico() : controlesItem->GetCodigoTabPrecoProduto();
+            tela.servico ? m_controlesItem->GetCodigoTabPrecoServico() : m_controlesItem->GetCodigoTabPrecoProduto();
     if (tela.tabela == 0) {
         ZTMensagem(kMsgInformeTabelaPrecos);
         m_tela.Foca(campoTabela);
@@ -158,19 +158,19 @@ bool CVendaroFormViewLogica::LocalizaItemTela(SItemTela& tela) {
     _REG_POSICAO_PRODUTOPS& posicao = tela.posicao;
     if (tela.servico) {
         REG_DPL_SERVICOS s{};
-        const int32_t registro = controlesItem ? static_cast<int32_t>(controlesItem->GetPosicaoSer()) : 0;
+        const int32_t registro = m_controlesItem ? static_cast<int32_t>(m_controlesItem->GetPosicaoSer()) : 0;
         if (!CVendaroDados().LeServicoRegistro(m_appInfo.GetCodigoEmpresa(), registro, &s)) {
             ZTMensagem(kMsgFalhaLerProduto);
             return false;
         }
         posicao.lPonteiroProduto = s.lPonteiroServico;
-    } else if (controlesItem) {
-        controlesItem->GetGradesPro(posicao);
+    } else if (m_controlesItem) {
+        m_controlesItem->GetGradesPro(posicao);
         for (int n = 1; n <= 3; ++n) {
             uint16_t& g = n == 1 ? posicao.iPonteiroItemGrade1
                         : n == 2 ? posicao.iPonteiroItemGrade2
                                  : posicao.iPonteiroItemGrade3;
-            if (g != 0) g = controlesItem->GetPosicaoGradeProItem(n);
+            if (g != 0) g = m_controlesItem->GetPosicaoGradeProItem(n);
         }
     }
     if (posicao.lPonteiroProduto == 0) {
@@ -375,9 +375,9 @@ bool CVendaroFormViewLogica::VendeItemCupom(REG_DPL_CX_CI& item, const REG_DPL_P
     // crash after the printer's sale and before the item list's save leaves
     // it for the restart, which asks the printer whether it got there.
     REG_DPL_CX_CI pendente = item;
-    AplicaValoresItem(pendente, venda.quantidade, venda.preco, venda.descontoUnitario, ipiUnitario);
+    AplicaValoresItem(pendente, venda.quantidade, venda.preco, venda.descontoUnitario, m_ipiUnitario);
     pendente.vValorFinalVenda =
-        TotalItemPrevisto(venda.preco, venda.quantidade, venda.impressora.vDesconto.int64, impressoraTrunca);
+        TotalItemPrevisto(venda.preco, venda.quantidade, venda.impressora.vDesconto.int64, m_impressoraTrunca);
     pendente.cCancelado = 0;
     GravaCupomItemPendente(pendente);
     PontoMorte(morte::VendaAntesVendeItem);
@@ -585,7 +585,7 @@ void CVendaroFormViewLogica::RecusaItemCupom(const REG_DPL_CX_CI& item, const SI
         _REG_JQIMP_ITEM_CUPOM impresso = venda.impressora;
         impresso.vDesconto.int64 = 0;
         REG_DPL_CX_CI cancelado = item;
-        AplicaValoresItem(cancelado, impresso.vQuantidade.int64, impresso.vPrecoUnitario.int64, 0, ipiUnitario);
+        AplicaValoresItem(cancelado, impresso.vQuantidade.int64, impresso.vPrecoUnitario.int64, 0, m_ipiUnitario);
         cancelado = ItemTiradoPelaImpressora(cancelado);
         impresso.vTotalItem.int64 = cancelado.vValorFinalVenda;
         AdicionaItemCupom(cancelado);
@@ -597,7 +597,7 @@ void CVendaroFormViewLogica::RecusaItemCupom(const REG_DPL_CX_CI& item, const SI
         return;
     }
     ApagaCupomItemPendente();
-    impressoraAdiantada = true;
+    m_impressoraAdiantada = true;
     AfxMessageBox(kTextoImpressoraAdiantada, MB_OK | MB_ICONWARNING);
 }
 
@@ -606,7 +606,7 @@ void CVendaroFormViewLogica::RecusaItemCupom(const REG_DPL_CX_CI& item, const SI
 // cancelled.
 REG_DPL_CX_CI CVendaroFormViewLogica::ItemTiradoPelaImpressora(REG_DPL_CX_CI item) const {
     item.vValorDescUnit = 0;
-    item.vValorFinalVenda = TotalItemPrevisto(item.vValorUnitario, item.vQuantidade, 0, impressoraTrunca);
+    item.vValorFinalVenda = TotalItemPrevisto(item.vValorUnitario, item.vQuantidade, 0, m_impressoraTrunca);
     item.cCancelado = 1;
     return item;
 }
@@ -617,7 +617,7 @@ REG_DPL_CX_CI CVendaroFormViewLogica::ItemTiradoPelaImpressora(REG_DPL_CX_CI ite
 // that prints 2) and hands them back in its record.
 WORD CVendaroFormViewLogica::GuardaItemCupom(REG_DPL_CX_CI& item, const SItemCupom& venda) {
     AplicaValoresItem(item, venda.impressora.vQuantidade.int64, venda.impressora.vPrecoUnitario.int64,
-                      venda.descontoUnitario, ipiUnitario);
+                      venda.descontoUnitario, m_ipiUnitario);
     item.vValorFinalVenda = venda.impressora.vTotalItem.int64;
     item.cCancelado = 0;
     AdicionaItemCupom(item);
@@ -669,14 +669,14 @@ bool CVendaroFormViewLogica::PreparaItemVenda(REG_DPL_CX_CI& kit) {
         ZTMensagem(kMsgFalhaLerTabelaPrecos);
         return false;
     }
-    const bool ipiNoPreco = reinterpret_cast<const BYTE*>(&tabela)[78] == 1;
+    const bool ipiNoPreco = tabela.cIPINoPreco == 1;
     std::vector<REG_DPL_COMP_KIT_PRODUTOS> componentes;
     if (!dados.ListaComposicaoKit(empresa, kit.lPonteiroProdutoKit, &componentes)) {
         ZTMensagem(kMsgFalhaLerKit);
         return false;
     }
     for (const REG_DPL_COMP_KIT_PRODUTOS& c : componentes) {
-        ipiUnitario = 0;
+        m_ipiUnitario = 0;
         REG_DPL_CX_CI item = kit;
         item.lPonteiroProduto = static_cast<int32_t>(c.lPonteiroProduto);
         item.iPonteiroItemGrade1 = c.iGrade1;
@@ -707,7 +707,7 @@ bool CVendaroFormViewLogica::PreparaItemVenda(REG_DPL_CX_CI& kit) {
             const int64_t porUnidade = ipi.cUsaAliquota != 0
                                            ? Par2(QuocienteMeioParaPar(static_cast<__int128>(unitario) * ipi.iAliquota, 10000))
                                            : Par2(ipi.vValorFixo);
-            ipiUnitario = porUnidade;
+            m_ipiUnitario = porUnidade;
             if (ipiNoPreco) unitario += porUnidade;
         }
         item.vValorUnitario = unitario;
@@ -718,12 +718,12 @@ bool CVendaroFormViewLogica::PreparaItemVenda(REG_DPL_CX_CI& kit) {
 
 bool CVendaroFormViewLogica::VerificaGradesInformadas() {
     if (m_appInfo.GetControle().cExigeItemGrade == 0) return true;
-    if (!controlesItem) return true;
+    if (!m_controlesItem) return true;
     _REG_POSICAO_PRODUTOPS grades{};
-    controlesItem->GetGradesPro(grades);
+    m_controlesItem->GetGradesPro(grades);
     const uint16_t codigos[3] = {grades.iPonteiroItemGrade1, grades.iPonteiroItemGrade2, grades.iPonteiroItemGrade3};
     for (int nivel = 3; nivel >= 1; --nivel)
-        if (codigos[nivel - 1] != 0 && controlesItem->GetPosicaoGradeProItem(nivel) == 0) return false;
+        if (codigos[nivel - 1] != 0 && m_controlesItem->GetPosicaoGradeProItem(nivel) == 0) return false;
     return true;
 }
 

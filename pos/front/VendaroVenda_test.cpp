@@ -119,15 +119,15 @@ protected:
         c.cTodosDireitos = 0;
         ASSERT_NO_FATAL_FAILURE(GravaVinculo(c, "BESIM000001"));
         m_logica = std::make_unique<CVendaroFormViewLogica>(m_tela, m_vizinhos, m_impressora, *m_app);
-        m_logica->controlesItem = &m_controles;
-        m_logica->executaConsumidor = [this](bool obrigatorio, CVendaroFormViewLogica::DadosConsumidor& d) {
+        m_logica->SetControlesItem(&m_controles);
+        m_logica->SetExecutaConsumidor([this](bool obrigatorio, CVendaroFormViewLogica::DadosConsumidor& d) {
             ++m_dialogos;
             m_obrigatorio = obrigatorio;
             if (m_respostas.empty()) return false;
             d = m_respostas.front();
             m_respostas.erase(m_respostas.begin());
             return true;
-        };
+        });
         ASSERT_TRUE(AberturaDoDia());
     }
 
@@ -758,7 +758,7 @@ TEST_F(VendaTeste, PrinterAheadOfTheSaleAllowsOnlyTheCouponCancellation) {
     ASSERT_GE(m_caixas->count(), 2u);
     EXPECT_EQ(m_caixas->shown()[0].text.rfind("Erro ao vender item:", 0), 0u);
     EXPECT_EQ(m_caixas->last().text, texto);
-    EXPECT_TRUE(m_logica->impressoraAdiantada);
+    EXPECT_TRUE(m_logica->ImpressoraAdiantada());
     m_caixas->Clear();
     const size_t itensImpressora = ItensImpressora().size();
     Item(4, 10000, 29800);

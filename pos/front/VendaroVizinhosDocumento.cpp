@@ -1,9 +1,11 @@
 // The fields the document's ECF reload copies into the control record from
 // the master ECF record and from the logged-in user's record.
+#include <algorithm>
 #include <cstring>
 
 #include "pos/front/VendaroFormViewLogica.h"
 #include "pos/front/VendaroDoc.h"
+#include "pos/front/VendaroIdentificacao.h"
 #include "pos/store/BibliotecaRostal.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
@@ -12,40 +14,58 @@
 
 namespace {
 
-// Control-record offset, master ECF record offset, length.
-struct SCopia {
-    size_t controle, mestre, tamanho;
-};
-constexpr SCopia kCopiasMestre[] = {
-    {0, 132, 8},   {8, 16, 8},    {34, 144, 2},  {36, 146, 2},  {38, 140, 2},  {40, 142, 2},
-    {42, 0, 2},    {44, 2, 2},    {48, 152, 2},  {56, 12, 2},   {58, 164, 2},  {60, 166, 2},
-    {70, 24, 1},   {71, 185, 1},  {1465, 155, 1}, {1466, 15, 1}, {1467, 148, 1}, {1468, 149, 1},
-    {1469, 27, 1}, {1472, 26, 1}, {1473, 28, 1}, {1491, 186, 1}, {1494, 10, 1}, {1495, 32, 1},
-};
-// Logged-in user's record offset, control-record offset.
-constexpr std::pair<size_t, size_t> kCopiasUsuario[] = {{74, 1460}, {73, 1459}, {44, 1464}, {46, 1463}, {45, 1462}};
+// The user's rights the control record keeps a byte of its own for.
+constexpr size_t kDireitoDia = 4;      // open and close the fiscal day
+constexpr size_t kDireitoCaixa = 6;    // withdrawals and supplies
+
+// A text field copied: at most `largura` characters, the rest of the
+// destination zeroed.
+template <size_t N>
+void CopiaTexto(char (&destino)[N], const char* origem, size_t largura) {
+    std::memset(destino, 0, N);
+    std::memcpy(destino, origem, strnlen(origem, std::min(largura, N)));
+}
 
 }  // namespace
 
 void CopiaMestreECF(REG_DPL_CONTROLE& controle, const REG_DPL_MESTRE_ECF& mestre) {
-    auto* c = reinterpret_cast<BYTE*>(&controle);
-    const auto* m = reinterpret_cast<const BYTE*>(&mestre);
-    static_assert(sizeof(REG_DPL_MESTRE_ECF) >= 187);
-    for (const SCopia& copia : kCopiasMestre) std::memcpy(c + copia.controle, m + copia.mestre, copia.tamanho);
+    controle.vDescontoMaximo = mestre.vDescontoMaximo;
+    controle.vValor8 = mestre.vValor16;
+    controle.iTabPrecoProduto = mestre.iTabPrecoProduto;
+    controle.iTabPrecoServico = mestre.iTabPrecoServico;
+    controle.iFormaPgto = mestre.iFormaPgto;
+    controle.iCondicaoPgto = mestre.iCondicaoPgto;
+    controle.iValor42 = mestre.iValor0;
+    controle.iValor44 = mestre.iValor2;
+    controle.iMensagemCupom = mestre.iMensagemCupom;
+    controle.iValor56 = mestre.iValor12;
+    controle.iInicioHorarioVerao = mestre.iInicioHorarioVerao;
+    controle.iFimHorarioVerao = mestre.iFimHorarioVerao;
+    controle.cTipoDescontoMaximo = mestre.cTipoDescontoMaximo;
+    controle.cFechamentoResumido = mestre.cFechamentoResumido;
+    controle.cPodeAlterarTabelaPreco = mestre.cPodeAlterarTabelaPreco;
+    controle.cDescontoUnitServico = mestre.cDescontoUnitServico;
+    controle.cPerguntaCliente = mestre.cPerguntaCliente;
+    controle.cPerguntaAbrirCupom = mestre.cPerguntaAbrirCupom;
+    controle.cPerguntaConsumidor = mestre.cPerguntaConsumidor;
+    controle.cFlag1472 = mestre.cFlag26;
+    controle.cBalancaFrenteCaixa = mestre.cBalancaFrenteCaixa;
+    controle.cPerguntaVendedor = mestre.cPerguntaVendedor;
+    controle.cMostraPreVenda = mestre.cMostraPreVenda;
+    controle.cFlag1495 = mestre.cFlag32;
     // The installation's customer number: a 16-bit value widened.
-    uint16_t cliente = 0;
-    std::memcpy(&cliente, m + 6, sizeof cliente);
-    const uint32_t largo = cliente;
-    std::memcpy(c + 24, &largo, sizeof largo);
-    // A text of 16 characters, always ended.
-    std::memset(c + 1474, 0, 17);
-    std::memcpy(c + 1474, m + 168, strnlen(reinterpret_cast<const char*>(m + 168), 16));
+    controle.lCodigoCliente = mestre.iCodigoCliente;
+    // A text of 16 characters, always ended: the byte after it is zeroed.
+    CopiaTexto(controle.cTexto16, mestre.cTexto16, sizeof mestre.cTexto16);
+    controle.cReservado1490 = 0;
 }
 
 void CopiaUsuario(REG_DPL_CONTROLE& controle, const REG_DPL_USUARIOS& usuario) {
-    auto* c = reinterpret_cast<BYTE*>(&controle);
-    const auto* u = reinterpret_cast<const BYTE*>(&usuario);
-    for (const auto& [origem, destino] : kCopiasUsuario) c[destino] = u[origem];
-    std::memset(c + 290, 0, 18);
-    std::memcpy(c + 290, u + 4, strnlen(reinterpret_cast<const char*>(u + 4), 17));
+    controle.cTodosDireitos = usuario.cTodosDireitos;
+    controle.cEnterComoTab = usuario.cEnterComoTab;
+    controle.cPodeAbrirFecharDia = usuario.cPermissoes[kDireitoDia];
+    controle.cPodeSangriaSuprimento = usuario.cPermissoes[kDireitoCaixa];
+    controle.cPodeConfigurarImpressora = usuario.cPermissoes[kDireitoConfiguraImpressora];
+    // The name: at most 17 characters, always ended.
+    CopiaTexto(controle.cNomeUsuario, usuario.cNome, sizeof usuario.cNome - 1);
 }

@@ -789,6 +789,88 @@ std::vector<std::pair<int32_t, int32_t>> Faixas(const std::vector<int32_t>& nume
     return faixas;
 }
 
+// The ECF's coupons in file 1 (cancelled ones too: each took a CCF): their
+// COOs and the greatest CCF. False when the file cannot be read.
+bool LeCuponsDoECF(const std::string& caminhoCupons, int32_t ecf, std::set<int32_t>& coos, int32_t& maiorCCF) {
+    if (ArquivoExiste(caminhoCupons)) {
+        CZTArqEx arqCupons;
+        if (ZtAbreArquivoLocal(arqCupons, caminhoCupons, 'L', sizeof(REG_DPL_CX_CC), false) != 0) return false;
+        const int n = ZtQuantidadeRegistros(arqCupons);
+        for (int r = 1; r <= n; ++r) {
+            REG_DPL_CX_CC cab{};
+            if (arqCupons.LeRegistro(r, &cab) != 0) return false;
+            if (cab.iPonteiroECF != ecf || cab.lPosFisica != r) continue;
+            coos.insert(cab.lNumeroCupom);
+            maiorCCF = std::max(maiorCCF, int32_t{cab.lNumeroCCF});   // a copy: the packed field may be misaligned
+        }
+    }
+    return true;
+}
+
+// The coupons the log saw closing for the ECF, in log order, raising
+// `maiorCCF` to the log's; `outraSerie` the first serial of another printer
+// under this ECF, `semSerie` an entry with counters and no serial. False
+// when the log cannot be read.
+bool LeLogDoECF(const std::string& caminhoLog, int32_t ecf, const std::string& serieImpressora, int32_t& maiorCCF,
+                std::vector<REG_DPL_LOGCOO>& finalizados, std::string& outraSerie, bool& semSerie) {
+    if (ArquivoExiste(caminhoLog)) {
+        CZTArqEx arqLog;
+        if (ZtAbreArquivoLocal(arqLog, caminhoLog, 'L', sizeof(REG_DPL_LOGCOO), false) != 0)
+            return false;
+        const int n = ZtQuantidadeRegistros(arqLog);
+        for (int r = 1; r <= n; ++r) {
+            REG_DPL_LOGCOO log{};
+            if (arqLog.LeRegistro(r, &log) != 0) return false;
+            if (log.iPonteiroECF != ecf) continue;
+            maiorCCF = std::max(maiorCCF, int32_t{log.lCCF});   // a copy: the packed field may be misaligned
+            // Every entry carries the serial of the printer it was read
+            // from: another serial under this ECF number is another
+            // printer's log, whatever its counters. An entry with
+            // counters and no serial names no printer, so it cannot be
+            // told to be this one's (a blanked or damaged field); only
+            // the binding's first entry, copied from a central database
+            // that had none for this ECF, has neither.
+            REG_DPL_LOGCOO legivel = log;
+            MascaraLogCOO(legivel);
+            const std::string serie = TextoAparado(TextoDoCampo(legivel.cNumeroSerie));
+            if (serie.empty())
+                semSerie = semSerie || log.lCOO != 0 || log.lCCF != 0;
+            else if (outraSerie.empty() && !serieImpressora.empty() && serie != serieImpressora)
+                outraSerie = serie;
+            // Sent or not: the closing's upload removes these entries
+            // before it removes the coupons' files.
+            if (log.cTipoOperacao == kLogCupomFinalizacao && log.lCOO != 0) finalizados.push_back(log);
+        }
+    }
+    return true;
+}
+
+// Why the files are not this printer's: past its counter, an entry with no
+// serial, or another printer's serial.
+std::string AvisoArquivosAlheios(bool alemDoContador, int32_t maiorCCF, int32_t ecf, int32_t ccfImpressora,
+                                 const std::string& outraSerie, const std::string& serieImpressora) {
+    char linha[400];
+    if (alemDoContador)
+        std::snprintf(linha, sizeof linha,
+                      "Os arquivos de movimento têm o cupom CCF %06d do ECF %d, além do contador desta "
+                      "impressora (CCF %06d): não foram gravados com esta impressora (são de outro caixa ou "
+                      "de outra impressora) e nada deles é enviado como deste ECF: ",
+                      static_cast<int>(maiorCCF), static_cast<int>(ecf), static_cast<int>(ccfImpressora));
+    else if (outraSerie.empty())
+        std::snprintf(linha, sizeof linha,
+                      "O log de COO tem registros do ECF %d com contadores e sem número de série: não se pode "
+                      "dizer que os arquivos de movimento foram gravados com esta impressora (série %s), e nada "
+                      "deles é enviado como deste ECF: ",
+                      static_cast<int>(ecf), serieImpressora.c_str());
+    else
+        std::snprintf(linha, sizeof linha,
+                      "O log de COO tem registros do ECF %d lidos da impressora de série %s, não desta "
+                      "(série %s): os arquivos de movimento não foram gravados com esta impressora (são de "
+                      "outro caixa ou de outra impressora) e nada deles é enviado como deste ECF: ",
+                      static_cast<int>(ecf), outraSerie.c_str(), serieImpressora.c_str());
+    return linha;
+}
+
 }  // namespace
 
 int32_t CVendaroDados::CCFNaBaseCentral(const std::string& empresa, int32_t ecf) {
@@ -813,52 +895,13 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
         // The ECF's coupons in file 1 (cancelled ones too: each took a CCF).
         std::set<int32_t> coos;
         int32_t maiorCCF = 0;
-        if (ArquivoExiste(caminhoCupons)) {
-            CZTArqEx arqCupons;
-            if (ZtAbreArquivoLocal(arqCupons, caminhoCupons, 'L', sizeof(REG_DPL_CX_CC), false) != 0)
-                return {"Arquivo " + caminhoCupons + " ilegível."};
-            const int n = ZtQuantidadeRegistros(arqCupons);
-            for (int r = 1; r <= n; ++r) {
-                REG_DPL_CX_CC cab{};
-                if (arqCupons.LeRegistro(r, &cab) != 0) return {"Arquivo " + caminhoCupons + " ilegível."};
-                if (cab.iPonteiroECF != ecf || cab.lPosFisica != r) continue;
-                coos.insert(cab.lNumeroCupom);
-                maiorCCF = std::max(maiorCCF, int32_t{cab.lNumeroCCF});   // a copy: the packed field may be misaligned
-            }
-        }
+        if (!LeCuponsDoECF(caminhoCupons, ecf, coos, maiorCCF)) return {"Arquivo " + caminhoCupons + " ilegível."};
         // The coupons the log saw closing, in log order.
         std::vector<REG_DPL_LOGCOO> finalizados;
         std::string outraSerie;
         bool semSerie = false;
-        if (ArquivoExiste(caminhoLog)) {
-            CZTArqEx arqLog;
-            if (ZtAbreArquivoLocal(arqLog, caminhoLog, 'L', sizeof(REG_DPL_LOGCOO), false) != 0)
-                return {"Arquivo " + caminhoLog + " ilegível."};
-            const int n = ZtQuantidadeRegistros(arqLog);
-            for (int r = 1; r <= n; ++r) {
-                REG_DPL_LOGCOO log{};
-                if (arqLog.LeRegistro(r, &log) != 0) return {"Arquivo " + caminhoLog + " ilegível."};
-                if (log.iPonteiroECF != ecf) continue;
-                maiorCCF = std::max(maiorCCF, int32_t{log.lCCF});   // a copy: the packed field may be misaligned
-                // Every entry carries the serial of the printer it was read
-                // from: another serial under this ECF number is another
-                // printer's log, whatever its counters. An entry with
-                // counters and no serial names no printer, so it cannot be
-                // told to be this one's (a blanked or damaged field); only
-                // the binding's first entry, copied from a central database
-                // that had none for this ECF, has neither.
-                REG_DPL_LOGCOO legivel = log;
-                MascaraLogCOO(legivel);
-                const std::string serie = TextoAparado(TextoDoCampo(legivel.cNumeroSerie));
-                if (serie.empty())
-                    semSerie = semSerie || log.lCOO != 0 || log.lCCF != 0;
-                else if (outraSerie.empty() && !serieImpressora.empty() && serie != serieImpressora)
-                    outraSerie = serie;
-                // Sent or not: the closing's upload removes these entries
-                // before it removes the coupons' files.
-                if (log.cTipoOperacao == kLogCupomFinalizacao && log.lCOO != 0) finalizados.push_back(log);
-            }
-        }
+        if (!LeLogDoECF(caminhoLog, ecf, serieImpressora, maiorCCF, finalizados, outraSerie, semSerie))
+            return {"Arquivo " + caminhoLog + " ilegível."};
         std::vector<std::string> linhas;
         // Nothing this printer stored can be past its own counter, nor
         // carry another printer's serial: such files were written beside
@@ -870,25 +913,8 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
         const bool alemDoContador = maiorCCF > ccfImpressora;
         if (alemDoContador || !outraSerie.empty() || semSerie) {
             if (alheios) *alheios = true;
-            char linha[400];
-            if (alemDoContador)
-                std::snprintf(linha, sizeof linha,
-                              "Os arquivos de movimento têm o cupom CCF %06d do ECF %d, além do contador desta "
-                              "impressora (CCF %06d): não foram gravados com esta impressora (são de outro caixa ou "
-                              "de outra impressora) e nada deles é enviado como deste ECF: ",
-                              static_cast<int>(maiorCCF), static_cast<int>(ecf), static_cast<int>(ccfImpressora));
-            else if (outraSerie.empty())
-                std::snprintf(linha, sizeof linha,
-                              "O log de COO tem registros do ECF %d com contadores e sem número de série: não se pode "
-                              "dizer que os arquivos de movimento foram gravados com esta impressora (série %s), e nada "
-                              "deles é enviado como deste ECF: ",
-                              static_cast<int>(ecf), serieImpressora.c_str());
-            else
-                std::snprintf(linha, sizeof linha,
-                              "O log de COO tem registros do ECF %d lidos da impressora de série %s, não desta "
-                              "(série %s): os arquivos de movimento não foram gravados com esta impressora (são de "
-                              "outro caixa ou de outra impressora) e nada deles é enviado como deste ECF: ",
-                              static_cast<int>(ecf), outraSerie.c_str(), serieImpressora.c_str());
+            const std::string linha =
+                AvisoArquivosAlheios(alemDoContador, maiorCCF, ecf, ccfImpressora, outraSerie, serieImpressora);
             linhas.push_back(linha + caminhoCupons + ".");
             coos.clear();
             finalizados.clear();

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     vizinhos.Adaptador()->SetDialogos({});
     CControlesItemFalsos controles;
     controles.produto.lPonteiroProduto = 4;
-    logica.controlesItem = &controles;
+    logica.SetControlesItem(&controles);
     int resultado = 0;
     if (passo == "vende") {
         const auto item = [&] {
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     } else {
         resultado = 64;
     }
-    logica.controlesItem = nullptr;
+    logica.SetControlesItem(nullptr);
     FinalizaImpressoraFiscal();
     return resultado;
 }

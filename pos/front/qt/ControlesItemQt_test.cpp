@@ -148,7 +148,7 @@ protected:
 }  // namespace
 
 TEST_F(FormItemQtTeste, TheFormHandsItsLookupControlsToTheLogic) {
-    IControlesItem* controles = m_tela->Logica().controlesItem;
+    IControlesItem* controles = m_tela->Logica().ControlesItem();
     ASSERT_NE(controles, nullptr);
     auto* produto = dynamic_cast<CEditProdutoDpl*>(m_tela->Controle(ctl::Produto));
     ASSERT_NE(produto, nullptr);

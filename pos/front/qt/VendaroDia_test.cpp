@@ -64,7 +64,7 @@ TEST_F(DiaFiscalTeste, OpeningADayAlreadyOpenShowsItsDateAndPrintsNothing) {
     ASSERT_TRUE(AberturaDoDia());
     char antes[8] = {}, depois[8] = {};
     ASSERT_TRUE(NumeroCupom(antes));
-    CVendaroAberturaDia dialogo(*m_logica, m_logica->executaDialogoDia);
+    CVendaroAberturaDia dialogo(*m_logica, m_logica->ExecutaDialogoDia());
     EXPECT_EQ(dialogo.Executa(), 1);
     EXPECT_TRUE(m_executor.ids.empty());
     ASSERT_EQ(m_caixas->count(), 1u);
@@ -80,7 +80,7 @@ TEST_F(DiaFiscalTeste, OpeningWithCashPrintsTheReadingThenTheSupply) {
     Prepara();
     if (HasFatalFailure()) return;
     m_executor.acoes = {OK("50,00")};
-    CVendaroAberturaDia dialogo(*m_logica, m_logica->executaDialogoDia);
+    CVendaroAberturaDia dialogo(*m_logica, m_logica->ExecutaDialogoDia());
     EXPECT_EQ(dialogo.Executa(), IDOK);
     const std::string fita = Fita();
     const size_t x = fita.find("LEITURA X"), s = fita.find("SUPRIMENTO");
@@ -95,7 +95,7 @@ TEST_F(DiaFiscalTeste, OpeningWithoutCashHasNoSupply) {
     Prepara();
     if (HasFatalFailure()) return;
     m_executor.acoes = {OK("0,00")};
-    CVendaroAberturaDia dialogo(*m_logica, m_logica->executaDialogoDia);
+    CVendaroAberturaDia dialogo(*m_logica, m_logica->ExecutaDialogoDia());
     EXPECT_EQ(dialogo.Executa(), IDOK);
     EXPECT_EQ(Conta(Fita(), "SUPRIMENTO"), 0u);
     EXPECT_EQ(TiposLog(), (std::vector<int>{2, 1}));
@@ -106,7 +106,7 @@ TEST_F(DiaFiscalTeste, AFailedOpeningSupplyIsRetriedAloneByTheSecondOK) {
     if (HasFatalFailure()) return;
     Controle("fail Bematech_FI_Suprimento 0 once\n");
     m_executor.acoes = {OK("50,00"), OK("50,00")};
-    CVendaroAberturaDia dialogo(*m_logica, m_logica->executaDialogoDia);
+    CVendaroAberturaDia dialogo(*m_logica, m_logica->ExecutaDialogoDia());
     EXPECT_EQ(dialogo.Executa(), IDOK);
     const std::string fita = Fita();
     EXPECT_EQ(Conta(fita, "LEITURA X"), 1u);
@@ -123,7 +123,7 @@ TEST_F(DiaFiscalTeste, OpeningOnTheDaylightSavingStartOffersTheChangeAndYesProgr
     c.iInicioHorarioVerao = TextoParaDMA("14/12/2026");
     c.iFimHorarioVerao = TextoParaDMA("20/12/2026");
     m_executor.acoes = {OK("0,00")};
-    CVendaroAberturaDia dialogo(*m_logica, m_logica->executaDialogoDia);
+    CVendaroAberturaDia dialogo(*m_logica, m_logica->ExecutaDialogoDia());
     EXPECT_EQ(dialogo.Executa(), IDOK);
     ASSERT_GE(m_caixas->count(), 1u);
     const auto caixa = m_caixas->shown()[0];
@@ -255,7 +255,7 @@ TEST_F(DiaFiscalTeste, PrinterMissingACheckAfterIdentificationAsksAndOnlyYesGoes
         m_executor.acoes = {OK("50,00")};
         int resultado = 0;
         if (c.dialogo == Dialogo::Abertura) {
-            CVendaroAberturaDia dialogo(*m_logica, m_logica->executaDialogoDia);
+            CVendaroAberturaDia dialogo(*m_logica, m_logica->ExecutaDialogoDia());
             resultado = dialogo.Executa();
         } else if (c.dialogo == Dialogo::Suprimento) {
             CVendaroSuprimento dialogo(*m_logica);

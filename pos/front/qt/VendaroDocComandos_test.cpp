@@ -198,7 +198,7 @@ TEST_F(DocComandosTest, KilledInsideAReportTheNextStartClosesIt) {
     m_logica = std::make_unique<CVendaroFormViewLogica>(m_tela, m_vizinhos, m_impressora, *m_app);
     m_doc = std::make_unique<CVendaroDoc>(*m_app);
     m_doc->SetFormView(m_logica.get());
-    m_logica->documento = m_doc.get();
+    m_logica->SetDocumento(m_doc.get());
     m_logica->OnInitialUpdate({});
     EXPECT_FALSE(MarcaRelatorioGerencial()) << ::testing::PrintToString(m_vizinhos.chamadas);
     m_caixas->Clear();

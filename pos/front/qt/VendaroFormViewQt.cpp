@@ -113,7 +113,7 @@ CVendaroFormView::CVendaroFormView(QWidget* pai, CZTAppInfo* appInfo, IVendaroVi
         impressora = m_impressoraPropria.get();
     }
     m_logica = std::make_unique<CVendaroFormViewLogica>(*this, *vizinhos, *impressora, *appInfo);
-    m_logica->executaDialogoDia = ExecutaDialogoDiaQt;   // fiscal day's dialogs
+    m_logica->SetExecutaDialogoDia(ExecutaDialogoDiaQt);   // fiscal day's dialogs
     m_logica->VendaBalanca().executaBalanca = [this](CVendaroBalanca& dialogo) {
         return ExecutaBalancaQt(dialogo, this);
     };
@@ -128,9 +128,9 @@ CVendaroFormView::CVendaroFormView(QWidget* pai, CZTAppInfo* appInfo, IVendaroVi
     for (int n = 0; n < 3; ++n) controles.grades[n] = dynamic_cast<CEditGradeProItensDpl*>(Controle(grades[n]));
     controles.servico = dynamic_cast<CEditServicoDpl*>(Controle(ctl::Servico));
     m_controlesItem = std::make_unique<CControlesItemQt>(controles);
-    m_logica->controlesItem = m_controlesItem.get();
+    m_logica->SetControlesItem(m_controlesItem.get());
     // Coupon opening: the consumer's identification.
-    m_logica->executaConsumidor = [](bool nomeObrigatorio, CVendaroFormViewLogica::DadosConsumidor& dados) {
+    m_logica->SetExecutaConsumidor([](bool nomeObrigatorio, CVendaroFormViewLogica::DadosConsumidor& dados) {
         CVendaroConsumidor dialogo(nullptr);
         dialogo.SetNomeObrigatorio(nomeObrigatorio ? 1 : 0);
         if (dialogo.exec() != QDialog::Accepted) return false;
@@ -139,13 +139,13 @@ CVendaroFormView::CVendaroFormView(QWidget* pai, CZTAppInfo* appInfo, IVendaroVi
         dados.nome = dialogo.GetNome();
         dados.endereco = dialogo.GetEndereco();
         return true;
-    };
+    });
     setEnabled(false);
 }
 
 CVendaroFormView::~CVendaroFormView() {
     m_saindoDoCampo = true;   // the controls going away leave no field
-    if (m_logica) m_logica->controlesItem = nullptr;
+    if (m_logica) m_logica->SetControlesItem(nullptr);
 }
 
 void CVendaroFormView::Registra(int id, QWidget* w) {
@@ -363,7 +363,7 @@ void CVendaroFormView::OnInitialUpdate(const CVendaroFormViewLogica::Espera& esp
         m_enter->Inicializa(this);
     }
     const REG_DPL_CONTROLE& controle = m_logica->AppInfo().GetControle();
-    m_enter->SetEnterComoTab(reinterpret_cast<const BYTE*>(&controle)[1459] == 1);
+    m_enter->SetEnterComoTab(controle.cEnterComoTab == 1);
     m_logica->OnInitialUpdate(espera);
 }
 

@@ -37,10 +37,10 @@ bool CAmbienteJanelas::CriaJanelaPrincipal() {
         m_documento = std::make_unique<CVendaroDoc>(*atual->GetAppInfo());
         CVendaroFormViewLogica& logica = m_tela->Logica();
         m_documento->SetFormView(&logica);
-        logica.documento = m_documento.get();
+        logica.SetDocumento(m_documento.get());
         CVendaroFormView* tela = m_tela;
-        logica.executaSincroniza = [tela](CVendaroSincroniza& dialogo) { return ExecutaSincronizaQt(dialogo, tela); };
-        logica.carregaLogotipo = [tela](const std::string& empresa) { tela->CarregaLogotipo(empresa); };
+        logica.SetExecutaSincroniza([tela](CVendaroSincroniza& dialogo) { return ExecutaSincronizaQt(dialogo, tela); });
+        logica.SetCarregaLogotipo([tela](const std::string& empresa) { tela->CarregaLogotipo(empresa); });
         CMainFrame* janela = frame.get();
         m_documento->atualizaTitulo = [janela] { janela->AtualizaTitulo(); };
         m_documento->habilitaControles = [tela](bool habilita) { tela->HabilitaControles(habilita); };

@@ -146,7 +146,7 @@ protected:
     }
     void NovaLogica() {
         m_logica = std::make_unique<CVendaroFormViewLogica>(m_tela, m_vizinhos, m_impressora, *m_app);
-        m_logica->executaDialogoDia = [this](CDialogoDia& d) { return m_executor.Executa(d); };
+        m_logica->SetExecutaDialogoDia([this](CDialogoDia& d) { return m_executor.Executa(d); });
     }
 
     std::string Arquivo(uint16_t numero) const { return m_app->GetNomeArquivo(numero, kEmpresaDemo); }

@@ -22,7 +22,7 @@ inline void CriaDocumentoDemo(CZTAppInfo& app, ITelaFormulario101& tela, IVendar
     logica = std::make_unique<CVendaroFormViewLogica>(tela, vizinhos, impressora, app);
     doc = std::make_unique<CVendaroDoc>(app);
     doc->SetFormView(logica.get());
-    logica->documento = doc.get();
+    logica->SetDocumento(doc.get());
 }
 
 inline void AbreDocumentoDemo(CZTAppInfo& app, CVendaroFormViewLogica& logica, CVendaroDoc& doc,

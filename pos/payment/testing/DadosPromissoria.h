@@ -24,9 +24,8 @@ inline REG_DPL_CLIENTES ClientePromissoria() {
     std::strcpy(cliente.cNome, "MARIA");
     std::strcpy(cliente.cCPF_CNPJ, "123.456.789-01");
     std::strcpy(cliente.cEndereco, "RUA B");
-    const int32_t numero = 40;
-    std::memcpy(reinterpret_cast<char*>(&cliente) + 8, &numero, 4);
-    std::strcpy(reinterpret_cast<char*>(&cliente) + 172, "BELO HORIZONTE");
+    cliente.lNumeroEndereco = 40;
+    std::strcpy(cliente.partesEndereco.cCidade, "BELO HORIZONTE");
     std::strcpy(cliente.cUF, "MG");
     return cliente;
 }

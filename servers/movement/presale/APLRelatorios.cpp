@@ -464,6 +464,78 @@ HRESULT CRelatorioAPL::MarcaPrimeiraImpressao(const tagREG_JQ_APLPS& reg, int32_
     return S_OK;
 }
 
+// One pre-sale of the listing: its header lines, payment and items.
+HRESULT EmitePreVendaListagem(CMontaRelatorio& relatorio, ConexoesAPL& c, const tagREG_JQ_APLPS& reg,
+                              uint32_t chave) {
+    HRESULT hr = S_OK;
+    relatorio.AdicionaLinha(k253 + k254 + "Pré-Venda: " + Chave(PegaMADaChave(chave), NumeroDaChaveMA(chave)) +
+                            " Número: " + Numero13(reg.lNumeroSeqAPL) + " Data Emissão: " +
+                            Data(reg.iDataEmissao) + " Data última Alteração: " +
+                            Data(reg.iDataUltimaAlteracao));
+    relatorio.AdicionaLinha(k253 + "Cupom Fiscal: " +
+                            (reg.lNumeroCupom == 0 ? std::string("<ainda não emitiu>")
+                                                   : std::to_string(reg.lNumeroCupom) + " Data: " +
+                                                         Data(reg.iDataEmissaoCupom)));
+    std::string cliente;
+    if (reg.lPonteiroCliente != 0) {
+        ZTCFRT cli;
+        hr = c.clientes.Le(static_cast<int32_t>(reg.lPonteiroCliente), &cli, 0);
+        if (FAILED(hr)) return hr;
+        cliente = Campo(cli.cDados, kCfrtNome, kCfrtTamanhoNome);
+    }
+    relatorio.AdicionaLinha(k253 + "Cliente: " + cliente);
+    std::string vendedor;
+    if (reg.iPonteiroVendedor != 0) {
+        hr = c.NomeVendedor(reg.iPonteiroVendedor, &vendedor);
+        if (FAILED(hr)) return hr;
+    }
+    relatorio.AdicionaLinha(k253 + "Vendedor: " + vendedor);
+    relatorio.AdicionaLinha(k253 + "Mensagem: " + Campo(reg.cMensagemVendedor, 0, kMaximoMensagem));
+    relatorio.AdicionaLinha(k253 + "Acréscimos: " + Milhar(reg.vValorAcrescimos) +
+                            "       Descontos Itens: " + Milhar(reg.vValorDescItens) +
+                            "       Descontos Especiais: " + Milhar(reg.vValorDescEspeciais) +
+                            "       Valor Total: " + Milhar(reg.vValorTotal));
+    relatorio.AdicionaLinha(k253 + "Situação: " + PalavraStatus(reg.cStatus));
+    std::string pagamento = k253 + k250 + "Condições de Pgto: ";
+    if (reg.iPonteiroCondPgto != 0) {
+        std::string nome;
+        hr = c.NomeCondicao(reg.iPonteiroCondPgto, &nome);
+        if (FAILED(hr)) return hr;
+        pagamento += nome;
+        for (const tagREG_JQ_PARCELAS_APLPS& p : reg.pRegParcelasAPLps) {
+            std::string forma;
+            hr = c.NomeForma(p.iPonteiroFormaPgto, &forma);
+            if (FAILED(hr)) return hr;
+            pagamento += "  " + Data(p.iDataVencimento) + "  " + DuasCasas(p.vValorParcela) + "  " + forma;
+        }
+    }
+    relatorio.AdicionaLinha(pagamento);
+    for (const tagREG_JQ_ITENS_APLPS& item : reg.pRegItensAPLps) {
+        TextosItem t;
+        hr = LeTextosItem(c, item, &t);
+        if (FAILED(hr)) return hr;
+        const std::string textos[] = {
+            t.codigo, t.descricao, Milhar(item.vQuantidade), t.unidade,
+            FormataValor8Decimais(item.vValorUnitario, 2), FormataValor8Decimais(item.vValorDescUnit, 2),
+            Milhar(item.vValorFinalVenda), t.tipo, t.grades[0], t.grades[1], t.grades[2],
+            t.textos[0], t.textos[1], t.textos[2], Complemento(item),
+        };
+        relatorio.InicializaLinha();
+        for (int32_t i = 0; i < relatorio.GetQtdeCampos(); ++i) {
+            int32_t campo = 0;
+            relatorio.GetCampoEscolhido(i, &campo);
+            if (campo < 501 || campo > 515) continue;
+            const int n = campo - 501;
+            relatorio.Adiciona(textos[n].substr(0, static_cast<size_t>(kLargurasListagem[n])),
+                               kLargurasListagem[n]);
+        }
+        relatorio.FinalizaLinha();
+    }
+    relatorio.AdicionaLinha(k253);
+    relatorio.AdicionaLinha(k253);
+    return S_OK;
+}
+
 }  // namespace
 
 HRESULT CAPLBase::GeraRelatorioAPL(const std::string& bArquivoTmp, const std::string& bRelatorio,
@@ -556,72 +628,8 @@ HRESULT CAPLBase::GeraRelatorioPreVendas(uint16_t usDataIni, uint16_t usDataFin,
     for (size_t k = 0; k < lidos.size(); ++k) {
         const tagREG_JQ_APLPS& reg = lidos[k];
         if (reg.iDataEmissao < usDataIni || reg.iDataEmissao > usDataFin) continue;
-        const uint32_t chave = chaves.pulChaves[k];
-        m_relatorio.AdicionaLinha(k253 + k254 + "Pré-Venda: " + Chave(PegaMADaChave(chave), NumeroDaChaveMA(chave)) +
-                                  " Número: " + Numero13(reg.lNumeroSeqAPL) + " Data Emissão: " +
-                                  Data(reg.iDataEmissao) + " Data última Alteração: " +
-                                  Data(reg.iDataUltimaAlteracao));
-        m_relatorio.AdicionaLinha(k253 + "Cupom Fiscal: " +
-                                  (reg.lNumeroCupom == 0 ? std::string("<ainda não emitiu>")
-                                                         : std::to_string(reg.lNumeroCupom) + " Data: " +
-                                                               Data(reg.iDataEmissaoCupom)));
-        std::string cliente;
-        if (reg.lPonteiroCliente != 0) {
-            ZTCFRT cli;
-            hr = c.clientes.Le(static_cast<int32_t>(reg.lPonteiroCliente), &cli, 0);
-            if (FAILED(hr)) return hr;
-            cliente = Campo(cli.cDados, kCfrtNome, kCfrtTamanhoNome);
-        }
-        m_relatorio.AdicionaLinha(k253 + "Cliente: " + cliente);
-        std::string vendedor;
-        if (reg.iPonteiroVendedor != 0) {
-            hr = c.NomeVendedor(reg.iPonteiroVendedor, &vendedor);
-            if (FAILED(hr)) return hr;
-        }
-        m_relatorio.AdicionaLinha(k253 + "Vendedor: " + vendedor);
-        m_relatorio.AdicionaLinha(k253 + "Mensagem: " + Campo(reg.cMensagemVendedor, 0, kMaximoMensagem));
-        m_relatorio.AdicionaLinha(k253 + "Acréscimos: " + Milhar(reg.vValorAcrescimos) +
-                                  "       Descontos Itens: " + Milhar(reg.vValorDescItens) +
-                                  "       Descontos Especiais: " + Milhar(reg.vValorDescEspeciais) +
-                                  "       Valor Total: " + Milhar(reg.vValorTotal));
-        m_relatorio.AdicionaLinha(k253 + "Situação: " + PalavraStatus(reg.cStatus));
-        std::string pagamento = k253 + k250 + "Condições de Pgto: ";
-        if (reg.iPonteiroCondPgto != 0) {
-            std::string nome;
-            hr = c.NomeCondicao(reg.iPonteiroCondPgto, &nome);
-            if (FAILED(hr)) return hr;
-            pagamento += nome;
-            for (const tagREG_JQ_PARCELAS_APLPS& p : reg.pRegParcelasAPLps) {
-                std::string forma;
-                hr = c.NomeForma(p.iPonteiroFormaPgto, &forma);
-                if (FAILED(hr)) return hr;
-                pagamento += "  " + Data(p.iDataVencimento) + "  " + DuasCasas(p.vValorParcela) + "  " + forma;
-            }
-        }
-        m_relatorio.AdicionaLinha(pagamento);
-        for (const tagREG_JQ_ITENS_APLPS& item : reg.pRegItensAPLps) {
-            TextosItem t;
-            hr = LeTextosItem(c, item, &t);
-            if (FAILED(hr)) return hr;
-            const std::string textos[] = {
-                t.codigo, t.descricao, Milhar(item.vQuantidade), t.unidade,
-                FormataValor8Decimais(item.vValorUnitario, 2), FormataValor8Decimais(item.vValorDescUnit, 2),
-                Milhar(item.vValorFinalVenda), t.tipo, t.grades[0], t.grades[1], t.grades[2],
-                t.textos[0], t.textos[1], t.textos[2], Complemento(item),
-            };
-            m_relatorio.InicializaLinha();
-            for (int32_t i = 0; i < m_relatorio.GetQtdeCampos(); ++i) {
-                int32_t campo = 0;
-                m_relatorio.GetCampoEscolhido(i, &campo);
-                if (campo < 501 || campo > 515) continue;
-                const int n = campo - 501;
-                m_relatorio.Adiciona(textos[n].substr(0, static_cast<size_t>(kLargurasListagem[n])),
-                                     kLargurasListagem[n]);
-            }
-            m_relatorio.FinalizaLinha();
-        }
-        m_relatorio.AdicionaLinha(k253);
-        m_relatorio.AdicionaLinha(k253);
+        hr = EmitePreVendaListagem(m_relatorio, c, reg, chaves.pulChaves[k]);
+        if (FAILED(hr)) return hr;
     }
     hr = m_relatorio.GeraRelatorio();
     return FAILED(hr) ? hr : S_OK;
