@@ -42,9 +42,7 @@ std::string MovimentosLocais(const CZTAppInfo& app) {
 TEST_F(ContasTEFDemo, BillPaymentFromTheAdministrativeMenuRefusedCancelledThenApproved) {
     CDiaRoteiro dia{SOpcoesDia{}};
     ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
-    const auto& passos = CDiaRoteiro::Passos();
-    const size_t aberturaDia = static_cast<size_t>(
-        std::find(passos.begin(), passos.end(), std::string("abertura-dia")) - passos.begin());
+    const size_t aberturaDia = CDiaRoteiro::IndicePasso("abertura-dia");
     struct Caso {
         const char* nome;
         const char* controle;   // the simulated manager's next answer

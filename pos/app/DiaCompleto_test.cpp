@@ -119,8 +119,7 @@ TEST_P(DiaCompletoTeste, TheScriptedDayPassesAndLeavesEveryRecordOnce) {
     // The day up to the synchronisation, which uploads (and so empties) the
     // local movement files; then, in a program started again, the rest.
     const auto& passos = CDiaRoteiro::Passos();
-    const size_t sincronizacao = static_cast<size_t>(
-        std::find(passos.begin(), passos.end(), std::string("sincronizacao")) - passos.begin());
+    const size_t sincronizacao = CDiaRoteiro::IndicePasso("sincronizacao");
     ASSERT_LT(sincronizacao, passos.size());
     std::map<int, REG_DPL_CX_CC> locais;
     std::map<int, std::string> textosLocais;   // file 2, by COO

@@ -218,8 +218,7 @@ TEST_P(PreVendaMorta, SilentStartThenTheStepSellsItOnceToItsCustomer) {
     const SAmbienteFilho limpo = AmbienteLimpo();
     ASSERT_TRUE(Prepara(limpo));
     const auto& passos = CDiaRoteiro::Passos();
-    const size_t depoisCupom3 =
-        static_cast<size_t>(std::find(passos.begin(), passos.end(), "cupom-3") - passos.begin()) + 1;
+    const size_t depoisCupom3 = CDiaRoteiro::IndicePasso("cupom-3") + 1;
     ASSERT_LT(depoisCupom3, passos.size());
     SAmbienteFilho dia = limpo;
     dia.definir = {{"ZT_SOAK_DIA", "0"}, {"ZT_DIA_VENDAS_SOAK", "1"}, {"ZT_SOAK_ATE", passos[depoisCupom3]}};
@@ -399,9 +398,8 @@ TEST_F(DiaSoak, KilledAnywhereTheDayLosesAndDoublesNothing) {
     const int rodadas = Rodadas(alvo);
     const auto& passos = CDiaRoteiro::Passos();
     // A round of the day's coupons: the cashier takes the till, sells, hands it back.
-    const size_t inicioRodada =
-        static_cast<size_t>(std::find(passos.begin(), passos.end(), "troca-caixa") - passos.begin());
-    const size_t depoisCupons = static_cast<size_t>(std::find(passos.begin(), passos.end(), "suprimento") - passos.begin());
+    const size_t inicioRodada = CDiaRoteiro::IndicePasso("troca-caixa");
+    const size_t depoisCupons = CDiaRoteiro::IndicePasso("suprimento");
     ASSERT_LT(depoisCupons, passos.size());
     std::map<std::string, int> porPasso;   // kills by the day's step
     std::map<std::string, int> porPonto;   // kills by the kill point passed last

@@ -147,9 +147,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
     // closing's discount typed in window 125 as "45s" (the demo allows 10 %
     // of the sale in all: 0,09 + 0,45 under 0,58), the rest in cash), a complete fiscal-memory reading and
     // the DAVs' report of the day.
-    const auto& passos = CDiaRoteiro::Passos();
-    const size_t fechamento = static_cast<size_t>(
-        std::find(passos.begin(), passos.end(), std::string("fechamento-dia")) - passos.begin());
+    const size_t fechamento = CDiaRoteiro::IndicePasso("fechamento-dia");
     int cooRelatorioDAV = 0;
     ASSERT_TRUE(dia.ExecutaCom(fechamento, [&](Estado& e) {
         e.Ativa();
@@ -625,9 +623,7 @@ TEST_P(MovimentosECFDia, SintegraDaImpressoraGravaOArquivoDoMes) {
     const std::string pasta = ZtPath("sintegra");
     std::filesystem::create_directories(pasta);
     ASSERT_TRUE(std::filesystem::is_directory(pasta)) << pasta;
-    const auto& passos = CDiaRoteiro::Passos();
-    const size_t abertura = static_cast<size_t>(
-        std::find(passos.begin(), passos.end(), std::string("abertura-dia")) - passos.begin()) + 1;
+    const size_t abertura = CDiaRoteiro::IndicePasso("abertura-dia") + 1;
     std::string razao;
     bool aplicar = false;
     const bool passou = dia.ExecutaCom(abertura, [&](Estado& e) {
@@ -668,9 +664,7 @@ TEST_F(MovimentosECFDiaEpson, ItemCujoDescontoAImpressoraRecusaFicaCanceladoNosA
     ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
     const std::string serie = MarcaDia("Epson")->serie;
     const auto noPAF = [&](const char* tipo) { return PastaPAFPadrao() + NomeArquivoFiscal(tipo, serie, "15062026"); };
-    const auto& passos = CDiaRoteiro::Passos();
-    const size_t fechamento = static_cast<size_t>(
-        std::find(passos.begin(), passos.end(), std::string("fechamento-dia")) - passos.begin());
+    const size_t fechamento = CDiaRoteiro::IndicePasso("fechamento-dia");
     bool continuou = false;
     ASSERT_TRUE(dia.ExecutaCom(fechamento, [&](Estado& e) {
         e.Ativa();
@@ -754,9 +748,7 @@ TEST_F(MovimentosECFDiaAbandonado, CupomDeClienteAbandonadoNoFimTemONomeImpresso
     ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
     ASSERT_TRUE(dia.AlteraBaseCentral({kClienteNomeLongo})) << ::testing::PrintToString(dia.Falhas());
     const std::string serie = MarcaDia("Bematech")->serie;
-    const auto& passos = CDiaRoteiro::Passos();
-    const size_t fechamento = static_cast<size_t>(
-        std::find(passos.begin(), passos.end(), std::string("fechamento-dia")) - passos.begin());
+    const size_t fechamento = CDiaRoteiro::IndicePasso("fechamento-dia");
     ASSERT_TRUE(dia.ExecutaCom(fechamento, [&](Estado& e) {
         e.Ativa();
         e.caixas->AnswerPart("concluir o fechamento", IDNO);
@@ -834,9 +826,7 @@ protected:
         opcoes.marca = marca;
         CDiaRoteiro dia(opcoes);
         ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
-        const auto& passos = CDiaRoteiro::Passos();
-        const size_t fechamento = static_cast<size_t>(
-            std::find(passos.begin(), passos.end(), std::string("fechamento-dia")) - passos.begin());
+        const size_t fechamento = CDiaRoteiro::IndicePasso("fechamento-dia");
         ASSERT_TRUE(dia.ExecutaCom(fechamento, [&](Estado& e) {
             e.Ativa();
             e.caixas->AnswerPart("efetuar a forma de pagamento", IDNO);

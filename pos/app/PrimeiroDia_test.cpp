@@ -56,8 +56,7 @@ using Estado = CDiaRoteiro::Estado;
 
 // The scripted day's steps up to the one named, inclusive.
 size_t AtePasso(const std::string& passo) {
-    const auto& passos = CDiaRoteiro::Passos();
-    return static_cast<size_t>(std::find(passos.begin(), passos.end(), passo) - passos.begin()) + 1;
+    return CDiaRoteiro::IndicePasso(passo) + 1;
 }
 // After "cupom-1" (paid) and "cupom-4" (cancelled whole).
 const size_t kAteCupomPago = AtePasso("cupom-1");

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -245,6 +246,11 @@ const std::vector<std::string>& CDiaRoteiro::Passos() {
         return n;
     }();
     return nomes;
+}
+
+size_t CDiaRoteiro::IndicePasso(const std::string& nome) {
+    const auto& passos = Passos();
+    return static_cast<size_t>(std::find(passos.begin(), passos.end(), nome) - passos.begin());
 }
 
 size_t CDiaRoteiro::PassosFeitos() {

@@ -166,6 +166,8 @@ public:
 
     // The day's steps in order ("abertura-empresa", "abertura-dia", "cupom-1" ...).
     static const std::vector<std::string>& Passos();
+    // The position of step `nome` in Passos() (Passos().size() when none has that name).
+    static size_t IndicePasso(const std::string& nome);
     // The number of steps done as recorded under ZT_ROOT (0 when none).
     static size_t PassosFeitos();
     // What the running day is doing: "inicio" while the program starts (and

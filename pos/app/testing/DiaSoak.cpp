@@ -98,8 +98,7 @@ void GravaPontosPorPasso() {
 // Where a phase of the run falls: the start first, then the day's steps, then its end.
 size_t OrdemFase(const std::string& fase) {
     if (fase == "inicio") return 0;
-    const auto& passos = CDiaRoteiro::Passos();
-    return 1 + static_cast<size_t>(std::find(passos.begin(), passos.end(), fase) - passos.begin());
+    return 1 + CDiaRoteiro::IndicePasso(fase);
 }
 
 // Kills the run in its aimed phase when that phase ends without the kill
@@ -272,8 +271,7 @@ int main(int argc, char** argv) {
         // day's coupons follows), else it goes on to the day's closing.
         const auto& passos = CDiaRoteiro::Passos();
         const char* ate = std::getenv("ZT_SOAK_ATE");
-        const size_t fim = ate && *ate ? static_cast<size_t>(std::find(passos.begin(), passos.end(), ate) - passos.begin())
-                                       : passos.size();
+        const size_t fim = ate && *ate ? CDiaRoteiro::IndicePasso(ate) : passos.size();
         if (const char* cliente = std::getenv("ZT_DIA_CUPOM_ABERTO"); cliente && *cliente) {
             ok = dia.ExecutaCom(3, [cliente = std::string(cliente)](CDiaRoteiro::Estado& e) {
                 e.Ativa();
