@@ -334,6 +334,20 @@ protected:
         return ok;
     }
     std::string Falhas() const { return UmPorLinha(m_dia->Falhas()); }
+    // The day opened, then two coupons of two units of 1004 sold and closed
+    // (with `sincroniza`, the menu's synchronisation after them, ended OK);
+    // `pasta` the printer's state folder.
+    bool VendeDoisCupons(std::string& pasta, bool sincroniza = false) {
+        return m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+            pasta = e.marca->pastaEstado;
+            VendeDuasUnidades(e, "1004");
+            VendeDuasUnidades(e, "1004");
+            if (sincroniza)
+                return Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos &&
+                       !e.Tela()->Logica().Venda().cupomAberto;
+            return !e.Tela()->Logica().Venda().cupomAberto;
+        });
+    }
     // The next start, in a fresh process (this test program again, running
     // ProximoInicio.TentaVenderESincroniza on this root): a sale of 1005
     // tried, then the synchronisation; whether the sale's coupon opened, the
@@ -377,12 +391,7 @@ class CuponsPerdidos : public CCuponsPerdidosBase, public ::testing::WithParamIn
 TEST_P(CuponsPerdidos, TheStartNamesThePrintedCouponsNobodyHoldsAndNothingIsSoldOrSent) {
     ZT_PREPARA(Prepara(GetParam().backend));
     std::string pasta;
-    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
-        pasta = e.marca->pastaEstado;
-        VendeDuasUnidades(e, "1004");
-        VendeDuasUnidades(e, "1004");
-        return !e.Tela()->Logica().Venda().cupomAberto;
-    })) << Falhas();
+    ASSERT_TRUE(VendeDoisCupons(pasta)) << Falhas();
     const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
     ASSERT_EQ(impressos.size(), 2u);
     const std::vector<REG_DPL_CX_CC> cupons = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC);
@@ -561,13 +570,7 @@ class BaseCentralFechada : public CCuponsPerdidosBase, public ::testing::WithPar
 TEST_P(BaseCentralFechada, TheTillWaitsForTheCentralDatabaseAndSellsOnceItHoldsTheCoupons) {
     ZT_PREPARA(Prepara(GetParam()));
     std::string pasta;
-    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
-        pasta = e.marca->pastaEstado;
-        VendeDuasUnidades(e, "1004");
-        VendeDuasUnidades(e, "1004");
-        return Sincroniza(e).find("Sincronizando Movimentos ECF - OK") != std::string::npos &&
-               !e.Tela()->Logica().Venda().cupomAberto;
-    })) << Falhas();
+    ASSERT_TRUE(VendeDoisCupons(pasta, true)) << Falhas();
     const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
     ASSERT_EQ(impressos.size(), 2u);
     const int ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
@@ -613,12 +616,7 @@ class SincronizacaoMorta : public CCuponsPerdidosBase, public ::testing::WithPar
 TEST_P(SincronizacaoMorta, TheNextStartSendsEachCouponOnceAndNamesNoGap) {
     ZT_PREPARA(Prepara(GetParam()));
     std::string pasta;
-    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
-        pasta = e.marca->pastaEstado;
-        VendeDuasUnidades(e, "1004");
-        VendeDuasUnidades(e, "1004");
-        return !e.Tela()->Logica().Venda().cupomAberto;
-    })) << Falhas();
+    ASSERT_TRUE(VendeDoisCupons(pasta)) << Falhas();
     ASSERT_EQ(CuponsImpressos(pasta).size(), 2u);
     const int ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
 
@@ -663,12 +661,7 @@ TEST_P(SerieDaImpressora, TheLogCarriesThePrinterSerialAndAnotherSerialIsNamed) 
     ASSERT_NE(marca, nullptr);
     ZT_PREPARA(Prepara(ZtBackendTeste::sqlite, marca->nome));
     std::string pasta;
-    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
-        pasta = e.marca->pastaEstado;
-        VendeDuasUnidades(e, "1004");
-        VendeDuasUnidades(e, "1004");
-        return !e.Tela()->Logica().Venda().cupomAberto;
-    })) << Falhas();
+    ASSERT_TRUE(VendeDoisCupons(pasta)) << Falhas();
     const std::vector<SDocumentoJornal> impressos = CuponsImpressos(pasta);
     ASSERT_EQ(impressos.size(), 2u);
     const int ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;

@@ -952,15 +952,19 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
         if (e.Tela()->Logica().Venda().cupomAberto || Cupons().size() != cupons)
             e.Falha("a pré-venda do cliente bloqueado abriu um cupom");
     };
+    // The blocked customer accepted with right 12, then 1004 sold on his coupon.
+    const auto BloqueadoAceitoVende1004 = [](Estado& e) {
+        ClienteAutorizado(e, "CLI1001");
+        if (e.Tela()->Logica().Cabecalho().lPonteiroCliente != 1) e.Falha("CLI1001 não aceito");
+        e.Clica(e.Tela()->Controle(ctl::Produto));
+        Vende1004(e);
+    };
     const Caso casos[] = {
         // Accepted for one coupon only: his pre-sale is refused at the
         // opening after that coupon, as before it.
         {"cliente bloqueado aceito",
-         [&PreVendaDoBloqueadoRecusada](Estado& e) {
-             ClienteAutorizado(e, "CLI1001");
-             if (e.Tela()->Logica().Cabecalho().lPonteiroCliente != 1) e.Falha("CLI1001 não aceito");
-             e.Clica(e.Tela()->Controle(ctl::Produto));
-             Vende1004(e);
+         [&](Estado& e) {
+             BloqueadoAceitoVende1004(e);
              PagaResumido(e, 'd');
              PreVendaDoBloqueadoRecusada(e);
          },
@@ -968,11 +972,8 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
         // The same customer, the summary closing left with Esc once and
         // then paid: accepted for that coupon only.
         {"cliente bloqueado aceito, Esc no resumo",
-         [&PreVendaDoBloqueadoRecusada](Estado& e) {
-             ClienteAutorizado(e, "CLI1001");
-             if (e.Tela()->Logica().Cabecalho().lPonteiroCliente != 1) e.Falha("CLI1001 não aceito");
-             e.Clica(e.Tela()->Controle(ctl::Produto));
-             Vende1004(e);
+         [&](Estado& e) {
+             BloqueadoAceitoVende1004(e);
              EscNaJanela(e, Qt::Key_F6, "125");
              PreVendaDoBloqueadoRecusada(e);
          },
@@ -980,11 +981,8 @@ TEST_F(FimDeCupomTeste, WhatACouponChoseEndsWithItAndTheNextCouponStartsFromTheS
         // The same customer, his card refused by the TEF manager, then
         // paid in cash: accepted for that coupon only.
         {"cliente bloqueado aceito, cartão recusado e dinheiro",
-         [&PreVendaDoBloqueadoRecusada](Estado& e) {
-             ClienteAutorizado(e, "CLI1001");
-             if (e.Tela()->Logica().Cabecalho().lPonteiroCliente != 1) e.Falha("CLI1001 não aceito");
-             e.Clica(e.Tela()->Controle(ctl::Produto));
-             Vende1004(e);
+         [&](Estado& e) {
+             BloqueadoAceitoVende1004(e);
              CGerenciadorTEFTeste::Controle("recusa texto=SALDO INSUFICIENTE\n");
              const size_t antesDoCartao = e.caixasMostradas.size();
              FechaResumido(e, {{"", 'r'}});
