@@ -51,6 +51,40 @@ namespace {
 
 using Estado = CDiaRoteiro::Estado;
 
+// The day of the machine as ./run.sh leaves it, on printer brand `marca`.
+SOpcoesDia OpcoesDaMarca(const std::string& marca) {
+    SOpcoesDia opcoes;
+    opcoes.marca = marca;
+    return opcoes;
+}
+
+// The simulated printer's failures armed by "fail" lines taken off its
+// control file (the other control lines kept).
+void TiraFalhasDaImpressora() {
+    std::ifstream entrada(ZtPath("ecfsim/control"), std::ios::binary);
+    std::string linhas;
+    for (std::string l; std::getline(entrada, l);)
+        if (l.rfind("fail ", 0) != 0) linhas += l + "\n";
+    entrada.close();
+    std::ofstream(ZtPath("ecfsim/control"), std::ios::binary | std::ios::trunc) << linhas;
+}
+
+// "Movimentos por ECF" from the fiscal menu in the running day, its dialog
+// answered OK.
+bool GeraMovimentosECF(CDiaRoteiro& dia) {
+    return dia.ContinuaCom([&](Estado& e) {
+        e.Espera("Movimentos por ECF",
+                 [&](QDialog* d) { e.Clica(d->findChild<QAbstractButton*>(QString::fromLatin1("OK"))); });
+        return e.Menu(cmd::MovimentosECF) && e.falhas.empty();
+    });
+}
+
+// A day on one brand: the printer's library is let go at the end.
+class MovimentosECFDiaMarca : public ZtRootTest {
+protected:
+    void TearDown() override { FinalizaImpressoraFiscal(); }
+};
+
 // Every record a central table keeps whole, in the statement's order.
 template <class R>
 std::vector<R> Centrais(const char* sql) {
@@ -110,10 +144,7 @@ long long Numero(const std::map<std::string, std::string>& campos, const char* n
     return std::stoll(campos.at(nome));
 }
 
-class MovimentosECFDia : public ZtRootTest, public ::testing::WithParamInterface<const char*> {
-protected:
-    void TearDown() override { FinalizaImpressoraFiscal(); }
-};
+class MovimentosECFDia : public MovimentosECFDiaMarca, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos) {
     SOpcoesDia opcoes;
@@ -616,9 +647,7 @@ TEST_P(MovimentosECFDia, ArquivosDoDiaEnviadoTemAReducaoOsCuponsItensEPagamentos
 // dialog 114 shows the company, and Aplicar writes the month's file from the
 // printer into the folder typed (Epson pads its serial with blanks).
 TEST_P(MovimentosECFDia, SintegraDaImpressoraGravaOArquivoDoMes) {
-    SOpcoesDia opcoes;
-    opcoes.marca = GetParam();
-    CDiaRoteiro dia(opcoes);
+    CDiaRoteiro dia(OpcoesDaMarca(GetParam()));
     ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
     const std::string pasta = ZtPath("sintegra");
     std::filesystem::create_directories(pasta);
@@ -652,15 +681,10 @@ TEST_P(MovimentosECFDia, SintegraDaImpressoraGravaOArquivoDoMes) {
 // discount, the item printed at the full price is taken off again. The
 // movements file and the sales of the period hold it as the printer printed
 // it, cancelled, and the coupon goes on: a second item, then the closing.
-class MovimentosECFDiaEpson : public ZtRootTest {
-protected:
-    void TearDown() override { FinalizaImpressoraFiscal(); }
-};
+class MovimentosECFDiaEpson : public MovimentosECFDiaMarca {};
 
 TEST_F(MovimentosECFDiaEpson, ItemCujoDescontoAImpressoraRecusaFicaCanceladoNosArquivos) {
-    SOpcoesDia opcoes;
-    opcoes.marca = "Epson";
-    CDiaRoteiro dia(opcoes);
+    CDiaRoteiro dia(OpcoesDaMarca("Epson"));
     ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
     const std::string serie = MarcaDia("Epson")->serie;
     const auto noPAF = [&](const char* tipo) { return PastaPAFPadrao() + NomeArquivoFiscal(tipo, serie, "15062026"); };
@@ -736,15 +760,10 @@ TEST_F(MovimentosECFDiaEpson, ItemCujoDescontoAImpressoraRecusaFicaCanceladoNosA
 // never printed: the movements file holds the name the printer printed at
 // the opening (30 of CLI1002's 48 characters) and the payment it took,
 // reversed.
-class MovimentosECFDiaAbandonado : public ZtRootTest {
-protected:
-    void TearDown() override { FinalizaImpressoraFiscal(); }
-};
+class MovimentosECFDiaAbandonado : public MovimentosECFDiaMarca {};
 
 TEST_F(MovimentosECFDiaAbandonado, CupomDeClienteAbandonadoNoFimTemONomeImpressoNaAbertura) {
-    SOpcoesDia opcoes;
-    opcoes.marca = "Bematech";
-    CDiaRoteiro dia(opcoes);
+    CDiaRoteiro dia(OpcoesDaMarca("Bematech"));
     ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
     ASSERT_TRUE(dia.AlteraBaseCentral({kClienteNomeLongo})) << ::testing::PrintToString(dia.Falhas());
     const std::string serie = MarcaDia("Bematech")->serie;
@@ -761,23 +780,12 @@ TEST_F(MovimentosECFDiaAbandonado, CupomDeClienteAbandonadoNoFimTemONomeImpresso
         FechaResumido(e, {{"", 'd'}});
         e.Tecla(e.Controle(e.Tela(), ctl::Produto), Qt::Key_F6);
         QApplication::processEvents();
-        {
-            // The printer ends coupons again.
-            std::ifstream entrada(ZtPath("ecfsim/control"), std::ios::binary);
-            std::string linhas;
-            for (std::string l; std::getline(entrada, l);)
-                if (l.rfind("fail ", 0) != 0) linhas += l + "\n";
-            entrada.close();
-            std::ofstream(ZtPath("ecfsim/control"), std::ios::binary | std::ios::trunc) << linhas;
-        }
+        // The printer ends coupons again.
+        TiraFalhasDaImpressora();
         if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("cupom abandonado ficou aberto");
         return e.falhas.empty();
     })) << ::testing::PrintToString(dia.Falhas()) << "\n" << ::testing::PrintToString(dia.CaixasMostradas());
-    const bool passou = dia.ContinuaCom([&](Estado& e) {
-        e.Espera("Movimentos por ECF",
-                 [&](QDialog* d) { e.Clica(d->findChild<QAbstractButton*>(QString::fromLatin1("OK"))); });
-        return e.Menu(cmd::MovimentosECF) && e.falhas.empty();
-    });
+    const bool passou = GeraMovimentosECF(dia);
     ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << "\n"
                         << ::testing::PrintToString(dia.CaixasMostradas());
 
@@ -809,10 +817,9 @@ TEST_F(MovimentosECFDiaAbandonado, CupomDeClienteAbandonadoNoFimTemONomeImpresso
 // and the coupon is cancelled while open, the cash payment registered on the
 // printer, the other never. On every brand the movements file lists the
 // payments as the printer's journal holds them: the cash one only.
-class MovimentosECFDiaPagamentoRecusado : public ZtRootTest, public ::testing::WithParamInterface<const char*> {
+class MovimentosECFDiaPagamentoRecusado : public MovimentosECFDiaMarca,
+                                          public ::testing::WithParamInterface<const char*> {
 protected:
-    void TearDown() override { FinalizaImpressoraFiscal(); }
-
     // The day on `marca`, up to its closing: 1004 (2,98) paid as
     // `pagamentos` says (1,00 in cash and the rest on the voucher, which the
     // printer refuses); No to retry a payment or the coupon's end.
@@ -822,9 +829,7 @@ protected:
     // after the whole file checked against the journal when `confere`.
     void VendeComValeRecusado(const char* marca, const std::string& falha, bool confere,
                               const std::vector<std::pair<std::string, char>>& pagamentos = {{"100", 'd'}, {"", 'v'}}) {
-        SOpcoesDia opcoes;
-        opcoes.marca = marca;
-        CDiaRoteiro dia(opcoes);
+        CDiaRoteiro dia(OpcoesDaMarca(marca));
         ASSERT_TRUE(dia.PreparaMaquina()) << ::testing::PrintToString(dia.Falhas());
         const size_t fechamento = CDiaRoteiro::IndicePasso("fechamento-dia");
         ASSERT_TRUE(dia.ExecutaCom(fechamento, [&](Estado& e) {
@@ -837,25 +842,14 @@ protected:
             FechaResumido(e, pagamentos);
             e.Tecla(e.Controle(e.Tela(), ctl::Produto), Qt::Key_F6);
             QApplication::processEvents();
-            if (!falha.empty()) {
-                // The printer works again.
-                std::ifstream entrada(ZtPath("ecfsim/control"), std::ios::binary);
-                std::string linhas;
-                for (std::string l; std::getline(entrada, l);)
-                    if (l.rfind("fail ", 0) != 0) linhas += l + "\n";
-                entrada.close();
-                std::ofstream(ZtPath("ecfsim/control"), std::ios::binary | std::ios::trunc) << linhas;
-            }
+            // The printer works again.
+            if (!falha.empty()) TiraFalhasDaImpressora();
             if (e.Tela()->Logica().Venda().cupomAberto) e.Falha("cupom com pagamento recusado ficou aberto");
             const auto mostradas = e.caixas->shown();
             for (size_t k = antes; k < mostradas.size(); ++k) caixas.push_back(mostradas[k].text);
             return e.falhas.empty();
         })) << ::testing::PrintToString(dia.Falhas()) << "\n" << ::testing::PrintToString(dia.CaixasMostradas());
-        const bool passou = dia.ContinuaCom([&](Estado& e) {
-            e.Espera("Movimentos por ECF",
-                     [&](QDialog* d) { e.Clica(d->findChild<QAbstractButton*>(QString::fromLatin1("OK"))); });
-            return e.Menu(cmd::MovimentosECF) && e.falhas.empty();
-        });
+        const bool passou = GeraMovimentosECF(dia);
         ASSERT_TRUE(passou) << ::testing::PrintToString(dia.Falhas()) << "\n"
                             << ::testing::PrintToString(dia.CaixasMostradas());
 
