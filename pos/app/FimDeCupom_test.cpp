@@ -100,6 +100,19 @@ void Vende1004(Estado& e) {
     QApplication::processEvents();
 }
 
+// Product `codigo` typed on the screen with quantity `quantidade` and sold
+// with F9; the boxes shown meanwhile.
+std::vector<std::string> VendeDigitado(Estado& e, const char* codigo, const char* quantidade) {
+    const size_t antes = e.caixasMostradas.size();
+    if (QApplication::focusWidget() != e.Tela()->Controle(ctl::Produto)) e.Clica(e.Tela()->Controle(ctl::Produto));
+    e.DigitaNoFoco(codigo);
+    e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
+    e.DigitaNoFoco(quantidade);
+    e.Tecla(QApplication::focusWidget(), Qt::Key_F9);
+    QApplication::processEvents();
+    return {e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(antes), e.caixasMostradas.end()};
+}
+
 // The summary closing (F6) paid whole with the letter's kind.
 void PagaResumido(Estado& e, char tipo) {
     FechaResumido(e, {{"", tipo}});
@@ -562,14 +575,7 @@ TEST_F(FimDeCupomTeste, AWeighedProductTypedOnTheScreenIsBoundedByTheScalesCapac
     EXPECT_TRUE(m_dia.ExecutaCom(kAberturas, [&](Estado& e) {
         e.Ativa();
         cuponsAntes = Cupons().size();
-        const size_t antes = e.caixasMostradas.size();
-        if (QApplication::focusWidget() != e.Tela()->Controle(ctl::Produto)) e.Clica(e.Tela()->Controle(ctl::Produto));
-        e.DigitaNoFoco("1001");
-        e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
-        e.DigitaNoFoco("16");
-        e.Tecla(QApplication::focusWidget(), Qt::Key_F9);
-        QApplication::processEvents();
-        caixas.assign(e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(antes), e.caixasMostradas.end());
+        caixas = VendeDigitado(e, "1001", "16");
         linhasAposRecusa = e.Tela()->Logica().Itens().size();
         EXPECT_FALSE(e.Tela()->Logica().Venda().cupomAberto);
         EXPECT_EQ(QApplication::focusWidget(), e.Tela()->Controle(ctl::Quantidade));
@@ -608,14 +614,7 @@ TEST_F(FimDeCupomTeste, AWeighedProductTypedOnTheScreenIsRefusedWhileTheCapacity
         e.Ativa();
         GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Capacidade", "5.");
         cuponsAntes = Cupons().size();
-        const size_t antes = e.caixasMostradas.size();
-        if (QApplication::focusWidget() != e.Tela()->Controle(ctl::Produto)) e.Clica(e.Tela()->Controle(ctl::Produto));
-        e.DigitaNoFoco("1001");
-        e.Tecla(QApplication::focusWidget(), Qt::Key_Tab);
-        e.DigitaNoFoco("1");
-        e.Tecla(QApplication::focusWidget(), Qt::Key_F9);
-        QApplication::processEvents();
-        caixas.assign(e.caixasMostradas.begin() + static_cast<std::ptrdiff_t>(antes), e.caixasMostradas.end());
+        caixas = VendeDigitado(e, "1001", "1");
         itens = e.Tela()->Logica().Itens().size();
         cupomAberto = e.Tela()->Logica().Venda().cupomAberto;
         GravaStringRegistry(HKEY_LOCAL_MACHINE, kChaveBalancaTovra, "Capacidade", "");
