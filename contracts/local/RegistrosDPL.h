@@ -99,24 +99,13 @@ struct REG_DPL_CONTROLE {
     uint8_t cIdentificaConsumidorSC;    // 1503
 };
 static_assert(sizeof(REG_DPL_CONTROLE) == 1504);
-static_assert(offsetof(REG_DPL_CONTROLE, vValor8) == 8);
 static_assert(offsetof(REG_DPL_CONTROLE, lCodigoCliente) == 24);
 static_assert(offsetof(REG_DPL_CONTROLE, lSessao) == 28);
 static_assert(offsetof(REG_DPL_CONTROLE, iUsuario) == 32);
-static_assert(offsetof(REG_DPL_CONTROLE, iTabPrecoProduto) == 34);
-static_assert(offsetof(REG_DPL_CONTROLE, iTabPrecoServico) == 36);
-static_assert(offsetof(REG_DPL_CONTROLE, iFormaPgto) == 38);
-static_assert(offsetof(REG_DPL_CONTROLE, iCondicaoPgto) == 40);
-static_assert(offsetof(REG_DPL_CONTROLE, iValor42) == 42);
-static_assert(offsetof(REG_DPL_CONTROLE, iValor44) == 44);
 static_assert(offsetof(REG_DPL_CONTROLE, iMensagemCupom) == 48);
 static_assert(offsetof(REG_DPL_CONTROLE, iPonteiroECF) == 50);
 static_assert(offsetof(REG_DPL_CONTROLE, iChaveAliqServico) == 54);
-static_assert(offsetof(REG_DPL_CONTROLE, iValor56) == 56);
-static_assert(offsetof(REG_DPL_CONTROLE, iInicioHorarioVerao) == 58);
-static_assert(offsetof(REG_DPL_CONTROLE, iFimHorarioVerao) == 60);
 static_assert(offsetof(REG_DPL_CONTROLE, cTipoDescontoMaximo) == 70);
-static_assert(offsetof(REG_DPL_CONTROLE, cFechamentoResumido) == 71);
 static_assert(offsetof(REG_DPL_CONTROLE, cUF) == 72);
 static_assert(offsetof(REG_DPL_CONTROLE, cRazaoSocial) == 76);
 static_assert(offsetof(REG_DPL_CONTROLE, cIdentificacao14) == 226);
@@ -132,25 +121,11 @@ static_assert(offsetof(REG_DPL_CONTROLE, cEndereco) == 1176);
 static_assert(offsetof(REG_DPL_CONTROLE, cMunicipio) == 1322);
 static_assert(offsetof(REG_DPL_CONTROLE, cContato) == 1394);
 static_assert(offsetof(REG_DPL_CONTROLE, cMFD) == 1454);
-static_assert(offsetof(REG_DPL_CONTROLE, cEnterComoTab) == 1459);
-static_assert(offsetof(REG_DPL_CONTROLE, cTodosDireitos) == 1460);
 static_assert(offsetof(REG_DPL_CONTROLE, cModuloTEF) == 1461);
-static_assert(offsetof(REG_DPL_CONTROLE, cPodeConfigurarImpressora) == 1462);
-static_assert(offsetof(REG_DPL_CONTROLE, cPodeSangriaSuprimento) == 1463);
-static_assert(offsetof(REG_DPL_CONTROLE, cPodeAbrirFecharDia) == 1464);
-static_assert(offsetof(REG_DPL_CONTROLE, cPodeAlterarTabelaPreco) == 1465);
-static_assert(offsetof(REG_DPL_CONTROLE, cDescontoUnitServico) == 1466);
-static_assert(offsetof(REG_DPL_CONTROLE, cPerguntaCliente) == 1467);
-static_assert(offsetof(REG_DPL_CONTROLE, cPerguntaAbrirCupom) == 1468);
-static_assert(offsetof(REG_DPL_CONTROLE, cPerguntaConsumidor) == 1469);
-static_assert(offsetof(REG_DPL_CONTROLE, cFlag1472) == 1472);
-static_assert(offsetof(REG_DPL_CONTROLE, cBalancaFrenteCaixa) == 1473);
 static_assert(offsetof(REG_DPL_CONTROLE, cTexto16) == 1474);
-static_assert(offsetof(REG_DPL_CONTROLE, cReservado1490) == 1490);
 static_assert(offsetof(REG_DPL_CONTROLE, cPerguntaVendedor) == 1491);
 static_assert(offsetof(REG_DPL_CONTROLE, cTestaConexao) == 1492);
 static_assert(offsetof(REG_DPL_CONTROLE, cMostraPreVenda) == 1494);
-static_assert(offsetof(REG_DPL_CONTROLE, cFlag1495) == 1495);
 static_assert(offsetof(REG_DPL_CONTROLE, lCodigo1498) == 1498);
 static_assert(offsetof(REG_DPL_CONTROLE, cIdentificaConsumidorSC) == 1503);
 
@@ -200,7 +175,6 @@ static_assert(offsetof(REG_DPL_CX_CC, lHoraEmissao) == 40);
 static_assert(offsetof(REG_DPL_CX_CC, lNumeroCupom) == 44);
 static_assert(offsetof(REG_DPL_CX_CC, lPosFisica) == 60);
 static_assert(offsetof(REG_DPL_CX_CC, lPonteiroItens) == 64);
-static_assert(offsetof(REG_DPL_CX_CC, lSeqPreVenda) == 56);
 static_assert(offsetof(REG_DPL_CX_CC, lChavePedido) == 76);
 static_assert(offsetof(REG_DPL_CX_CC, iQtdItens) == 80);
 static_assert(offsetof(REG_DPL_CX_CC, iDataEmissao) == 84);
@@ -208,32 +182,13 @@ static_assert(offsetof(REG_DPL_CX_CC, iPonteiroECF) == 90);
 static_assert(offsetof(REG_DPL_CX_CC, cStatus) == 94);
 static_assert(offsetof(REG_DPL_CX_CC, cEnviado) == 95);
 static_assert(offsetof(REG_DPL_CX_CC, cCPF_CNPJ) == 97);
-static_assert(offsetof(REG_DPL_CX_CC, cReservado) == 117);
 static_assert(offsetof(REG_DPL_CX_CC, lPosTexto) == 120);
 
 // The 120-byte coupon header of data versions before the CCF field.
 struct REG_DPL_CX_CC_V72 {
-    int64_t vValorDescItens;            // 0
-    int64_t vValorDescEspeciais;        // 8
-    int64_t vValorAcrescimos;           // 16
-    int64_t vValorTotal;                // 24
-    int64_t vValorRecebido;             // 32
-    int32_t lHoraEmissao;               // 40
-    int32_t lNumeroCupom;               // 44 COO
-    int32_t lPonteiroMensagem;          // 48
-    int32_t lSeqPreVenda;               // 52
-    int32_t lPosFisica;                 // 56
-    int32_t lPonteiroItens;             // 60
-    int32_t lPonteiroParcelas;          // 64
-    int32_t lPonteiroCliente;           // 68
-    int32_t lChavePedido;               // 72
-    uint16_t iQtdItens;                 // 76
-    uint16_t iQtdParcelas;              // 78
-    uint16_t iDataEmissao;              // 80
-    uint16_t iMAPreVenda;               // 82
-    uint16_t iPonteiroVendedor;         // 84
-    uint16_t iPonteiroECF;              // 86
-    uint16_t iPonteiroCondicoesPgto;    // 88
+    uint8_t cValores[48];               // 0   money, time and COO, as in the current layout
+    uint8_t cPonteiros[28];             // 48  message .. order key
+    uint8_t cContadores[14];            // 76  counts, dates and pointers
     uint8_t cStatus;                    // 90
     uint8_t cEnviado;                   // 91
     uint8_t cPessoaFisJur;              // 92
@@ -241,15 +196,7 @@ struct REG_DPL_CX_CC_V72 {
     uint8_t cReservado[7];              // 113
 };
 static_assert(sizeof(REG_DPL_CX_CC_V72) == 120);
-static_assert(offsetof(REG_DPL_CX_CC_V72, lHoraEmissao) == 40);
-static_assert(offsetof(REG_DPL_CX_CC_V72, lPonteiroMensagem) == 48);
-static_assert(offsetof(REG_DPL_CX_CC_V72, lSeqPreVenda) == 52);
-static_assert(offsetof(REG_DPL_CX_CC_V72, lChavePedido) == 72);
-static_assert(offsetof(REG_DPL_CX_CC_V72, iQtdItens) == 76);
-static_assert(offsetof(REG_DPL_CX_CC_V72, iDataEmissao) == 80);
-static_assert(offsetof(REG_DPL_CX_CC_V72, iPonteiroCondicoesPgto) == 88);
 static_assert(offsetof(REG_DPL_CX_CC_V72, cStatus) == 90);
-static_assert(offsetof(REG_DPL_CX_CC_V72, cCPF_CNPJ) == 93);
 static_assert(offsetof(REG_DPL_CX_CC_V72, cReservado) == 113);
 
 // File 3: coupon item.
@@ -481,8 +428,8 @@ struct REG_DPL_MESTRE_ECF {
     uint8_t cBalancaFrenteCaixa;        // 28
     uint8_t cReservado29[3];            // 29
     uint8_t cFlag32;                    // 32
-    uint8_t cModoDesconto;              // 33 1: the unit-discount field's mode
-    uint8_t cPularConfirmacao;          // 34 1: the pre-sale's confirmation skipped
+    uint8_t cFlag33;                    // 33
+    uint8_t cFlag34;                    // 34
     uint8_t cReservado35[97];           // 35
     int64_t vDescontoMaximo;            // 132
     uint16_t iFormaPgto;                // 140
@@ -505,30 +452,15 @@ struct REG_DPL_MESTRE_ECF {
     uint8_t cReservado187[325];         // 187
 };
 static_assert(sizeof(REG_DPL_MESTRE_ECF) == 512);
-static_assert(offsetof(REG_DPL_MESTRE_ECF, iValor2) == 2);
 static_assert(offsetof(REG_DPL_MESTRE_ECF, iCodigoCliente) == 6);
 static_assert(offsetof(REG_DPL_MESTRE_ECF, cMostraPreVenda) == 10);
 static_assert(offsetof(REG_DPL_MESTRE_ECF, cDescontoUnitServico) == 15);
-static_assert(offsetof(REG_DPL_MESTRE_ECF, iValor12) == 12);
 static_assert(offsetof(REG_DPL_MESTRE_ECF, vValor16) == 16);
-static_assert(offsetof(REG_DPL_MESTRE_ECF, cTipoDescontoMaximo) == 24);
-static_assert(offsetof(REG_DPL_MESTRE_ECF, cFlag26) == 26);
-static_assert(offsetof(REG_DPL_MESTRE_ECF, cPerguntaConsumidor) == 27);
-static_assert(offsetof(REG_DPL_MESTRE_ECF, cBalancaFrenteCaixa) == 28);
 static_assert(offsetof(REG_DPL_MESTRE_ECF, cFlag32) == 32);
-static_assert(offsetof(REG_DPL_MESTRE_ECF, cModoDesconto) == 33);
-static_assert(offsetof(REG_DPL_MESTRE_ECF, cPularConfirmacao) == 34);
 static_assert(offsetof(REG_DPL_MESTRE_ECF, vDescontoMaximo) == 132);
-static_assert(offsetof(REG_DPL_MESTRE_ECF, iFormaPgto) == 140);
-static_assert(offsetof(REG_DPL_MESTRE_ECF, iCondicaoPgto) == 142);
-static_assert(offsetof(REG_DPL_MESTRE_ECF, iTabPrecoProduto) == 144);
-static_assert(offsetof(REG_DPL_MESTRE_ECF, iTabPrecoServico) == 146);
-static_assert(offsetof(REG_DPL_MESTRE_ECF, cPerguntaCliente) == 148);
-static_assert(offsetof(REG_DPL_MESTRE_ECF, cPerguntaAbrirCupom) == 149);
 static_assert(offsetof(REG_DPL_MESTRE_ECF, iMensagemCupom) == 152);
 static_assert(offsetof(REG_DPL_MESTRE_ECF, cPodeAlterarTabelaPreco) == 155);
 static_assert(offsetof(REG_DPL_MESTRE_ECF, iInicioHorarioVerao) == 164);
-static_assert(offsetof(REG_DPL_MESTRE_ECF, iFimHorarioVerao) == 166);
 static_assert(offsetof(REG_DPL_MESTRE_ECF, cTexto16) == 168);
 static_assert(offsetof(REG_DPL_MESTRE_ECF, cFechamentoResumido) == 185);
 static_assert(offsetof(REG_DPL_MESTRE_ECF, cPerguntaVendedor) == 186);

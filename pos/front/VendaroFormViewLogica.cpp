@@ -1,5 +1,6 @@
 #include "pos/front/VendaroFormViewLogica.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -247,9 +248,13 @@ void CVendaroFormViewLogica::OnInitialUpdate(const Espera& espera) {
     m_avisoReinicio.clear();
 }
 
+// Byte 33 of the master record is the unit-discount field's mode, byte 34
+// the pre-sale's confirmation skipped.
+static_assert(offsetof(REG_DPL_MESTRE_ECF, cFlag33) == 33 && offsetof(REG_DPL_MESTRE_ECF, cFlag34) == 34);
+
 void CVendaroFormViewLogica::AplicaMestreECF(const REG_DPL_MESTRE_ECF& mestre) {
-    m_modoDesconto = mestre.cModoDesconto == 1;
-    m_pularConfirmacao = mestre.cPularConfirmacao == 1;
+    m_modoDesconto = mestre.cFlag33 == 1;
+    m_pularConfirmacao = mestre.cFlag34 == 1;
 }
 
 // ---------------------------------------------------------------- enabling

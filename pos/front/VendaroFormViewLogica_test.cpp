@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "foundation/dates/DMA.h"
@@ -516,4 +518,29 @@ TEST_F(ReinicioTeste, StartLoadsTheLogoAndSaysWhichCouponItCancelled) {
     // The next item's reset brings "Caixa Livre" back.
     m_logica.LimpaCamposItem(true);
     EXPECT_EQ(m_tela.textos[ctl::Mensagem], kTextoCaixaLivre);
+}
+
+// At the start the master ECF record's byte 33 sets the unit-discount
+// field's mode and byte 34 the pre-sale's skipped confirmation, each only
+// when it is 1.
+TEST_F(ReinicioTeste, StartTakesTheScreensTwoFlagsFromTheMasterRecord) {
+    const std::string caminho = m_app.GetNomeArquivo(ARQ_DPL_MESTRE_ECF, "LOJA1");
+    std::filesystem::create_directories(std::filesystem::path(caminho).parent_path());
+    struct Caso {
+        char byte33, byte34;
+        bool modoDesconto, pularConfirmacao;
+    };
+    for (const Caso& c : {Caso{1, 0, true, false}, Caso{0, 1, false, true}, Caso{2, 2, false, false},
+                          Caso{1, 1, true, true}}) {
+        SCOPED_TRACE(std::to_string(c.byte33) + " " + std::to_string(c.byte34));
+        // The zero record, then record 1 (512 bytes each).
+        std::string bytes(2 * 512, '\0');
+        bytes[512 + 33] = c.byte33;
+        bytes[512 + 34] = c.byte34;
+        std::ofstream(caminho, std::ios::binary | std::ios::trunc) << bytes;
+        m_tela = CTelaFormularioFalsa{};
+        m_logica.OnInitialUpdate({});
+        EXPECT_EQ(m_tela.percentual, c.modoDesconto);
+        EXPECT_EQ(m_logica.PularConfirmacao(), c.pularConfirmacao);
+    }
 }

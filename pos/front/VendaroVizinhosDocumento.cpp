@@ -1,6 +1,7 @@
 // The fields the document's ECF reload copies into the control record from
 // the master ECF record and from the logged-in user's record.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "pos/front/VendaroFormViewLogica.h"
@@ -25,6 +26,48 @@ void CopiaTexto(char (&destino)[N], const char* origem, size_t largura) {
     std::memset(destino, 0, N);
     std::memcpy(destino, origem, strnlen(origem, std::min(largura, N)));
 }
+
+// The offsets of the fields the two copies name that the records' header
+// does not check itself (the layouts' byte tables).
+static_assert(offsetof(REG_DPL_MESTRE_ECF, iValor0) == 0);
+static_assert(offsetof(REG_DPL_MESTRE_ECF, iValor2) == 2);
+static_assert(offsetof(REG_DPL_MESTRE_ECF, iValor12) == 12);
+static_assert(offsetof(REG_DPL_MESTRE_ECF, cTipoDescontoMaximo) == 24);
+static_assert(offsetof(REG_DPL_MESTRE_ECF, cFlag26) == 26);
+static_assert(offsetof(REG_DPL_MESTRE_ECF, cPerguntaConsumidor) == 27);
+static_assert(offsetof(REG_DPL_MESTRE_ECF, cBalancaFrenteCaixa) == 28);
+static_assert(offsetof(REG_DPL_MESTRE_ECF, iFormaPgto) == 140);
+static_assert(offsetof(REG_DPL_MESTRE_ECF, iCondicaoPgto) == 142);
+static_assert(offsetof(REG_DPL_MESTRE_ECF, iTabPrecoProduto) == 144);
+static_assert(offsetof(REG_DPL_MESTRE_ECF, iTabPrecoServico) == 146);
+static_assert(offsetof(REG_DPL_MESTRE_ECF, cPerguntaCliente) == 148);
+static_assert(offsetof(REG_DPL_MESTRE_ECF, cPerguntaAbrirCupom) == 149);
+static_assert(offsetof(REG_DPL_MESTRE_ECF, iFimHorarioVerao) == 166);
+static_assert(offsetof(REG_DPL_CONTROLE, vValor8) == 8);
+static_assert(offsetof(REG_DPL_CONTROLE, iTabPrecoProduto) == 34);
+static_assert(offsetof(REG_DPL_CONTROLE, iTabPrecoServico) == 36);
+static_assert(offsetof(REG_DPL_CONTROLE, iFormaPgto) == 38);
+static_assert(offsetof(REG_DPL_CONTROLE, iCondicaoPgto) == 40);
+static_assert(offsetof(REG_DPL_CONTROLE, iValor42) == 42);
+static_assert(offsetof(REG_DPL_CONTROLE, iValor44) == 44);
+static_assert(offsetof(REG_DPL_CONTROLE, iValor56) == 56);
+static_assert(offsetof(REG_DPL_CONTROLE, iInicioHorarioVerao) == 58);
+static_assert(offsetof(REG_DPL_CONTROLE, iFimHorarioVerao) == 60);
+static_assert(offsetof(REG_DPL_CONTROLE, cFechamentoResumido) == 71);
+static_assert(offsetof(REG_DPL_CONTROLE, cEnterComoTab) == 1459);
+static_assert(offsetof(REG_DPL_CONTROLE, cTodosDireitos) == 1460);
+static_assert(offsetof(REG_DPL_CONTROLE, cPodeConfigurarImpressora) == 1462);
+static_assert(offsetof(REG_DPL_CONTROLE, cPodeSangriaSuprimento) == 1463);
+static_assert(offsetof(REG_DPL_CONTROLE, cPodeAbrirFecharDia) == 1464);
+static_assert(offsetof(REG_DPL_CONTROLE, cPodeAlterarTabelaPreco) == 1465);
+static_assert(offsetof(REG_DPL_CONTROLE, cDescontoUnitServico) == 1466);
+static_assert(offsetof(REG_DPL_CONTROLE, cPerguntaCliente) == 1467);
+static_assert(offsetof(REG_DPL_CONTROLE, cPerguntaAbrirCupom) == 1468);
+static_assert(offsetof(REG_DPL_CONTROLE, cPerguntaConsumidor) == 1469);
+static_assert(offsetof(REG_DPL_CONTROLE, cFlag1472) == 1472);
+static_assert(offsetof(REG_DPL_CONTROLE, cBalancaFrenteCaixa) == 1473);
+static_assert(offsetof(REG_DPL_CONTROLE, cReservado1490) == 1490);
+static_assert(offsetof(REG_DPL_CONTROLE, cFlag1495) == 1495);
 
 }  // namespace
 

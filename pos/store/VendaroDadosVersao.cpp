@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -35,6 +36,13 @@ constexpr uint16_t kVersaoAtual = 89;
 constexpr uint16_t kPrimeiroDia = 59172;   // 1 January 2010
 constexpr uint16_t kUltimoDia = 65380;     // 31 December 2026
 
+template <typename T>
+T Le(const unsigned char* p, size_t deslocamento) {
+    T v;
+    std::memcpy(&v, p + deslocamento, sizeof v);
+    return v;
+}
+
 bool ChaveMesAnoValida(int32_t chave) {
     if (chave == 0) return true;
     const int mesAno = chave & 0xFFF;
@@ -43,73 +51,45 @@ bool ChaveMesAnoValida(int32_t chave) {
 
 bool DiaValido(uint16_t dia) { return dia >= kPrimeiroDia && dia <= kUltimoDia; }
 
-// The five money fields, which both layouts open with.
-template <typename Cupom>
-bool DinheiroNaoNegativo(const Cupom& c) {
-    for (int64_t valor :
-         {c.vValorDescItens, c.vValorDescEspeciais, c.vValorAcrescimos, c.vValorTotal, c.vValorRecebido})
-        if (valor < 0) return false;
+bool DinheiroNaoNegativo(const unsigned char* p) {
+    for (size_t o = 0; o < 40; o += 8)
+        if (Le<int64_t>(p, o) < 0) return false;
     return true;
 }
 
-template <typename Cupom>
-bool ReservadoVazio(const Cupom& c) {
-    for (uint8_t b : c.cReservado)
-        if (b != 0) return false;
-    return true;
-}
-
-// A whole record of layout `Registro` from the bytes at `p`.
-template <typename Registro>
-Registro LeRegistroDe(const unsigned char* p) {
-    Registro r;
-    std::memcpy(&r, p, sizeof r);
-    return r;
-}
+static_assert(offsetof(REG_DPL_CX_CC, lSeqPreVenda) == 56 && offsetof(REG_DPL_CX_CC, cReservado) == 117);
 
 // The pre-sale sequence is tested as a month-year key too, as the
 // current-layout check always did: a file that passed before still passes.
 bool CupomAtualValido(const REG_DPL_CX_CC& c) {
-    return DinheiroNaoNegativo(c) && DiaValido(c.iDataEmissao) && c.lHoraEmissao < 240000 &&
-           ChaveMesAnoValida(c.lChavePedido) && ChaveMesAnoValida(c.lSeqPreVenda) && c.cStatus <= 2 &&
-           ReservadoVazio(c);
+    for (int64_t valor :
+         {c.vValorDescItens, c.vValorDescEspeciais, c.vValorAcrescimos, c.vValorTotal, c.vValorRecebido})
+        if (valor < 0) return false;
+    for (uint8_t b : c.cReservado)
+        if (b != 0) return false;
+    return DiaValido(c.iDataEmissao) && c.lHoraEmissao < 240000 && ChaveMesAnoValida(c.lChavePedido) &&
+           ChaveMesAnoValida(c.lSeqPreVenda) && c.cStatus <= 2;
 }
 
-bool CupomAntigoValido(const REG_DPL_CX_CC_V72& c) {
-    if (!DinheiroNaoNegativo(c) || c.lHoraEmissao >= 240000 || !DiaValido(c.iDataEmissao)) return false;
-    if (!ChaveMesAnoValida(c.lSeqPreVenda) || !ChaveMesAnoValida(c.lChavePedido) || c.cStatus > 2) return false;
-    return ReservadoVazio(c);
+// The old 120-byte header has no record of its own: its fields are read
+// where the old layout put them (the current one less the CCF at 48).
+
+bool CupomAntigoValido(const unsigned char* p) {
+    if (!DinheiroNaoNegativo(p) || Le<int32_t>(p, 40) >= 240000 || !DiaValido(Le<uint16_t>(p, 80))) return false;
+    if (!ChaveMesAnoValida(Le<int32_t>(p, 52)) || !ChaveMesAnoValida(Le<int32_t>(p, 72)) || p[90] > 2) return false;
+    for (size_t o = 113; o < 120; ++o)
+        if (p[o] != 0) return false;
+    return true;
 }
 
-// The old header in the current layout: the CCF, the text's position and
-// the reserved bytes stay zero.
-REG_DPL_CX_CC ConverteAntigo(const REG_DPL_CX_CC_V72& antigo) {
+REG_DPL_CX_CC ConverteAntigo(const unsigned char* antigo) {
     REG_DPL_CX_CC novo{};
-    novo.vValorDescItens = antigo.vValorDescItens;
-    novo.vValorDescEspeciais = antigo.vValorDescEspeciais;
-    novo.vValorAcrescimos = antigo.vValorAcrescimos;
-    novo.vValorTotal = antigo.vValorTotal;
-    novo.vValorRecebido = antigo.vValorRecebido;
-    novo.lHoraEmissao = antigo.lHoraEmissao;
-    novo.lNumeroCupom = antigo.lNumeroCupom;
-    novo.lPonteiroMensagem = antigo.lPonteiroMensagem;
-    novo.lSeqPreVenda = antigo.lSeqPreVenda;
-    novo.lPosFisica = antigo.lPosFisica;
-    novo.lPonteiroItens = antigo.lPonteiroItens;
-    novo.lPonteiroParcelas = antigo.lPonteiroParcelas;
-    novo.lPonteiroCliente = antigo.lPonteiroCliente;
-    novo.lChavePedido = antigo.lChavePedido;
-    novo.iQtdItens = antigo.iQtdItens;
-    novo.iQtdParcelas = antigo.iQtdParcelas;
-    novo.iDataEmissao = antigo.iDataEmissao;
-    novo.iMAPreVenda = antigo.iMAPreVenda;
-    novo.iPonteiroVendedor = antigo.iPonteiroVendedor;
-    novo.iPonteiroECF = antigo.iPonteiroECF;
-    novo.iPonteiroCondicoesPgto = antigo.iPonteiroCondicoesPgto;
-    novo.cStatus = antigo.cStatus;
-    novo.cEnviado = antigo.cEnviado;
-    novo.cPessoaFisJur = antigo.cPessoaFisJur;
-    std::memcpy(novo.cCPF_CNPJ, antigo.cCPF_CNPJ, sizeof novo.cCPF_CNPJ);
+    auto* p = reinterpret_cast<unsigned char*>(&novo);
+    std::memcpy(p, antigo, 48);
+    std::memcpy(p + 52, antigo + 48, 28);
+    std::memcpy(p + 80, antigo + 76, 14);
+    std::memcpy(p + 94, antigo + 90, 3);
+    std::memcpy(p + 97, antigo + 93, 20);
     return novo;
 }
 
@@ -207,15 +187,15 @@ bool CVendaroDados::ConverteCuponsV72(const std::string& empresa) {
     const size_t n = tamanho / kAntigo;
     size_t k = 1;
     for (; k <= n && (k + 1) * kAntigo <= tamanho; ++k) {
-        const auto antigo = LeRegistroDe<REG_DPL_CX_CC_V72>(bytes + k * kAntigo);
-        if (!CupomAntigoValido(antigo)) break;
-        cupons.push_back(ConverteAntigo(antigo));
+        if (!CupomAntigoValido(bytes + k * kAntigo)) break;
+        cupons.push_back(ConverteAntigo(bytes + k * kAntigo));
     }
     if (cupons.empty()) return false;
     // Newer records, already in the current layout, follow them.
     for (size_t o = k * kAntigo; o < tamanho; o += kAtual) {
         if (o + kAtual > tamanho) return false;
-        const auto c = LeRegistroDe<REG_DPL_CX_CC>(bytes + o);
+        REG_DPL_CX_CC c;
+        std::memcpy(&c, bytes + o, kAtual);
         if (!CupomAtualValido(c)) return false;
         cupons.push_back(c);
     }

@@ -48,6 +48,40 @@ void EsqueceSessao(REG_DPL_CONTROLE& c) {
 
 constexpr const char* kTituloTovra = "Tovra ECF";
 
+// The printer this computer uses, from the registry, into the control
+// record (and initialised); none configured, the operator is asked to
+// configure it and the program ends. False when the opening stops there.
+bool LeImpressoraDoComputador(REG_DPL_CONTROLE& controle) {
+    std::string modelo, porta, cheque;
+    if (PegaModeloPortaRegistry(&modelo, &porta, &cheque)) {
+        CopiaParaCampo(controle.cModeloImpressora, sizeof controle.cModeloImpressora, modelo);
+        CopiaParaCampo(controle.cPortaImpressora, sizeof controle.cPortaImpressora, porta);
+        controle.cImprimeCheque = cheque == "1" ? 1 : 0;
+        if (InicializaImpressoraFiscal())
+            CopiaParaCampo(controle.cNomeComputador, sizeof controle.cNomeComputador,
+                       TextoAparado(PegaNomeComputador()));
+    } else {
+        const int resposta = MessageBoxA(
+            nullptr,
+            "Modelo e Porta de Comunicação com a Impressora Fiscal a \nser utilizada nesse computador ainda não foi "
+            "configurado! \n\n Deseja configurar agora?",
+            kLegendaDuplano, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL);
+        if (resposta != IDYES) {
+            Encerra()(0);
+            EsqueceSessao(controle);
+            return false;
+        }
+        if (ConfiguraImpressoraFiscal(true)) {
+            MessageBoxA(nullptr, "Para validar as configurações, o Tovra ECF - Duplano será finalizado.",
+                        kTituloTovra, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
+            Encerra()(0);
+            EsqueceSessao(controle);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void ZtDefineEncerraPrograma(std::function<void(int)> encerra) {
@@ -114,33 +148,7 @@ bool CZTAppInfo::AbreEmpresa() {
     if (empresa.empty()) return true;
     Titulo();
 
-    std::string modelo, porta, cheque;
-    if (PegaModeloPortaRegistry(&modelo, &porta, &cheque)) {
-        CopiaParaCampo(m_controle.cModeloImpressora, sizeof m_controle.cModeloImpressora, modelo);
-        CopiaParaCampo(m_controle.cPortaImpressora, sizeof m_controle.cPortaImpressora, porta);
-        m_controle.cImprimeCheque = cheque == "1" ? 1 : 0;
-        if (InicializaImpressoraFiscal())
-            CopiaParaCampo(m_controle.cNomeComputador, sizeof m_controle.cNomeComputador,
-                       TextoAparado(PegaNomeComputador()));
-    } else {
-        const int resposta = MessageBoxA(
-            nullptr,
-            "Modelo e Porta de Comunicação com a Impressora Fiscal a \nser utilizada nesse computador ainda não foi "
-            "configurado! \n\n Deseja configurar agora?",
-            kLegendaDuplano, MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL);
-        if (resposta != IDYES) {
-            Encerra()(0);
-            EsqueceSessao(m_controle);
-            return false;
-        }
-        if (ConfiguraImpressoraFiscal(true)) {
-            MessageBoxA(nullptr, "Para validar as configurações, o Tovra ECF - Duplano será finalizado.",
-                        kTituloTovra, MB_OK | MB_ICONWARNING | MB_SYSTEMMODAL);
-            Encerra()(0);
-            EsqueceSessao(m_controle);
-            return false;
-        }
-    }
+    if (!LeImpressoraDoComputador(m_controle)) return false;
 
     CVendaroDados dados;
     if (!dados.VerificaVersaoDados(empresa)) {

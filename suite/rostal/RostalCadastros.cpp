@@ -142,8 +142,8 @@ bool MestreECF(CConexaoRostal& c, const std::string& arqMestreECF) {
         m.iFimHorarioVerao = static_cast<uint16_t>(ZtInteiro(r, 16));
         ROSTAL_TEXTO(m.cTexto16, r, 17);
         m.cFlag32 = ZtInteiro(r, 18) == 1 ? 1 : 0;
-        m.cModoDesconto = ZtInteiro(r, 19) == 1 ? 1 : 0;
-        m.cPularConfirmacao = ZtInteiro(r, 20) == 1 ? 1 : 0;
+        m.cFlag33 = ZtInteiro(r, 19) == 1 ? 1 : 0;
+        m.cFlag34 = ZtInteiro(r, 20) == 1 ? 1 : 0;
     }
     CArquivosNovos novos;
     novos.Registros(arqMestreECF, std::vector<REG_DPL_MESTRE_ECF>{m});

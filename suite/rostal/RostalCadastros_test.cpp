@@ -107,8 +107,8 @@ TEST_P(RostalCadastrosTest, CadaGrupoTemRegistroZeroZeradoETamanhosDoLayout) {
     EXPECT_EQ(mestre[1].cMostraPreVenda, 'S');
     // The demo asks the card's administrator and takes unit discounts as percentages.
     EXPECT_EQ(mestre[1].cFlag32, 1);
-    EXPECT_EQ(mestre[1].cModoDesconto, 1);
-    EXPECT_EQ(mestre[1].cPularConfirmacao, 0);
+    EXPECT_EQ(mestre[1].cFlag33, 1);
+    EXPECT_EQ(mestre[1].cFlag34, 0);
 
     const auto ecfs = Le<REG_DPL_ECF>(12);
     const auto aliqEcf = Le<REG_DPL_ECF_ALIQ>(13);
