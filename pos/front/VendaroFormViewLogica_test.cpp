@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "foundation/errors/ZTMensagem.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
+#include "platform/win/ZtRoot.h"
 #include "platform/testing/ScriptedMessageBox.h"
 #include "pos/front/ContadoresCupons.h"
 #include "pos/front/CupomPerfil.h"
@@ -385,8 +387,11 @@ TEST_F(FormViewLogicaTeste, AnEmptySerialIsASerialThatCouldNotBeRead) {
     log.cTipoOperacao = 18;
     std::strcpy(log.cNumeroSerie, "OUTRA0000000001");
     int32_t registro = 0;
+    // The company's files under the test's root.
+    std::snprintf(m_app.GetControle().cDiretorioBase, sizeof m_app.GetControle().cDiretorioBase, "%s",
+                  ZtPath("base/").c_str());
     const std::string caminhoLog = m_app.GetNomeArquivo(ARQ_DPL_LOGCOO, "LOJA1");
-    ASSERT_FALSE(caminhoLog.empty());
+    ASSERT_EQ(caminhoLog.rfind(ZtPath(""), 0), 0u) << caminhoLog;
     std::filesystem::create_directories(std::filesystem::path(caminhoLog).parent_path());
     ASSERT_TRUE(CVendaroDados().GravaLogCOO("LOJA1", log, &registro, TRUE)) << caminhoLog;
     m_impressora.ccf = "000001";
