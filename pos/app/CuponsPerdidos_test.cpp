@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 
@@ -23,6 +24,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -785,6 +787,79 @@ TEST_P(ImpressoraTrocada, TheOldPrintersCouponsGoUpOnceAndTheNewOneSellsFromItsO
     for (const SDocumentoJornal& d : antigos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
     for (const SDocumentoJornal& d : novos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
     EXPECT_EQ(TodosCuponsCentrais(), 4);
+}
+
+// The replacement of the test above, made on the open till: the ECF's
+// record edited centrally, the new printer's port chosen, the records
+// synchronised, then the binding. The binding's synchronisation tape.
+std::string TrocaImpressora(CDiaRoteiro& dia, Estado& e, int ecf) {
+    if (!dia.AlteraBaseCentral({std::string("UPDATE ecf SET numero_serie = '") + kSerieNova +
+                                "' WHERE empresa = 'DEMO' AND ponteiro = " + std::to_string(ecf)}))
+        return "(base central não alterada)";
+    e.Espera("3009", [&e](QDialog* d) {
+        auto* porta = e.Controle<QComboBox>(d, 3032);
+        if (!porta) return;
+        porta->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(porta, Qt::Key_Home);
+        for (int i = 0; i < porta->count() && !porta->currentText().startsWith(QStringLiteral("COM2")); ++i)
+            QTest::keyClick(porta, Qt::Key_Down);
+        e.Clica(e.Controle(d, 1));
+    });
+    e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
+    if (!e.Menu(cmd::ConfigurarImpressoraFiscal)) return "(menu recusado)";
+    e.Ativa();
+    Sincroniza(e, kCaixasSincroniza[7]);
+    e.Ativa();
+    return Sincroniza(e);
+}
+
+// The replacement mid-day: the new printer's coupons take the COOs the old
+// printer's coupons took the same day. The central database keeps coupons
+// by ECF, day and COO; whatever it answers, no synchronisation says OK
+// while a coupon of either journal is not in it, now or at the next start.
+TEST_P(ImpressoraTrocada, ANewCouponUnderAnOldCouponsCOOTheSameDayIsNeverReportedAsSent) {
+    const auto [backend, enviadosAntes] = GetParam();
+    ZT_PREPARA(Prepara(backend));
+    std::string pasta, tapeVinculo, tapeDepois;
+    int ecf = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        VendeDuasUnidades(e, "1004");
+        if (enviadosAntes && Sincroniza(e).find("Sincronizando Movimentos ECF - OK") == std::string::npos) return false;
+        ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        tapeVinculo = TrocaImpressora(*m_dia, e, ecf);
+        const REG_DPL_CONTROLE& controle = e.app->GetAppInfo()->GetControle();
+        if (std::string(controle.cNumeroSerie, strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie)) !=
+            kSerieNova)
+            return false;
+        // The new printer sells until its coupons reach the old ones' COOs.
+        const int ultimoAntigo = CuponsImpressos(pasta).back().coo;
+        for (int i = 0; i < 6 && (CuponsImpressos(kPastaNova).empty() ||
+                                  CuponsImpressos(kPastaNova).back().coo < ultimoAntigo);
+             ++i)
+            VendeDuasUnidades(e, "1004");
+        tapeDepois = Sincroniza(e);
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas() << tapeVinculo;
+    const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pasta), novos = CuponsImpressos(kPastaNova);
+    ASSERT_EQ(antigos.size(), 2u);
+    std::set<int> coosAntigos, coosNovos;
+    for (const SDocumentoJornal& d : antigos) coosAntigos.insert(d.coo);
+    for (const SDocumentoJornal& d : novos) coosNovos.insert(d.coo);
+    ASSERT_TRUE(std::any_of(coosNovos.begin(), coosNovos.end(), [&](int c) { return coosAntigos.count(c) > 0; }))
+        << "no COO shared: the case is not made";
+    const long long impressos = static_cast<long long>(antigos.size() + novos.size());
+    if (TodosCuponsCentrais() < impressos) {
+        EXPECT_EQ(tapeDepois.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << tapeDepois;
+        EXPECT_NE(tapeDepois.find(Cp1252ToUtf8("não enviado")), std::string::npos) << tapeDepois;
+    }
+    m_pastaImpressora = kPastaNova;
+    const SReinicio r = Reinicia();
+    if (TodosCuponsCentrais() < impressos + (r.vendeu ? 1 : 0)) {
+        EXPECT_EQ(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+        EXPECT_NE(r.fita.find(Cp1252ToUtf8("não enviado")), std::string::npos) << r.fita;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Troca, ImpressoraTrocada,
