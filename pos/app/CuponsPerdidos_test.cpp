@@ -9,9 +9,11 @@
 #include <soci/soci.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 
@@ -22,6 +24,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -40,6 +43,7 @@
 #include "pos/app/testing/JornalImpressoraTeste.h"
 #include "pos/app/testing/RegistrosLocaisTeste.h"
 #include "pos/front/VendaroDoc.h"
+#include "pos/front/VendaroSincroniza.h"
 #include "pos/store/VendaroDados.h"
 #include "pos/store/ZTAppInfo.h"
 #include "suite/centraldb/BaseCentral.h"
@@ -90,11 +94,18 @@ void RestauraMovimentos(const std::vector<std::string>& copia) {
         if (!copia[i].empty()) Grava(CaminhoDemo(kMovimentos[i]), copia[i]);
 }
 
-// The synchronisation from the menu, every group left unchecked; every line
-// of the sales screen's tape after it.
-std::string Sincroniza(Estado& e) {
+// The synchronisation from the menu, every group left unchecked but the
+// one of check box `grupo` (0: none); every line of the sales screen's tape
+// after it.
+std::string Sincroniza(Estado& e, int grupo = 0) {
     e.caixas->AnswerPart("Deseja prosseguir", IDYES);
-    e.Espera("109", [&](QDialog* d) { e.Clica(e.Controle(d, 1)); });
+    e.Espera("109", [&e, grupo](QDialog* d) {
+        if (QWidget* caixa = grupo != 0 ? e.Controle(d, grupo) : nullptr) {
+            caixa->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(caixa, Qt::Key_Space);
+        }
+        e.Clica(e.Controle(d, 1));
+    });
     e.Menu(cmd::Sincronizar);
     auto* fita = e.Controle<QTreeWidget>(e.Tela(), 1032);
     std::string linhas;
@@ -158,6 +169,8 @@ constexpr const char* kVariavelRaiz = "ZT_CUPONS_PERDIDOS_RAIZ";
 constexpr const char* kVariavelSincroniza = "ZT_CUPONS_PERDIDOS_SINCRONIZA";
 // The installed printer's brand (absent: the default one).
 constexpr const char* kVariavelMarca = "ZT_CUPONS_PERDIDOS_MARCA";
+// The printer's folder under ecfsim/ (absent: the brand's on COM1).
+constexpr const char* kVariavelPasta = "ZT_CUPONS_PERDIDOS_PASTA";
 // Between the result's parts (no box or tape line holds it).
 constexpr char kSeparador = '\x1e';
 
@@ -364,6 +377,7 @@ protected:
                                                     {kVariavelSincroniza, sincroniza ? "1" : "0"}};
         if (morte) ambiente["ZT_PONTO_MORTE"] = morte;
         if (!m_marca.empty()) ambiente[kVariavelMarca] = m_marca;
+        if (!m_pastaImpressora.empty()) ambiente[kVariavelPasta] = m_pastaImpressora;
         const pid_t filho = IniciaPrograma(fs::read_symlink("/proc/self/exe").string(),
                                            {"--gtest_filter=ProximoInicio.TentaVenderESincroniza"}, ambiente, saida);
         if (morte) {
@@ -378,6 +392,7 @@ protected:
     std::unique_ptr<CDiaRoteiro> m_dia;
     int m_reinicios = 0;
     std::string m_marca;
+    std::string m_pastaImpressora;
 };
 
 class CuponsPerdidos : public CCuponsPerdidosBase, public ::testing::WithParamInterface<SParametro> {};
@@ -690,6 +705,165 @@ INSTANTIATE_TEST_SUITE_P(Marcas, SerieDaImpressora,
                          ::testing::Values("Bematech", "Daruma", "Elgin", "Epson", "Sweda"),
                          [](const auto& caso) { return std::string(caso.param); });
 
+// A printer replaced under the same ECF number: the back office keeps the
+// ECF's record and changes only its serial to the new printer's. The new
+// printer (the same model) is plugged in on COM2, and the port is chosen in
+// "Arquivo > Configurar Impressora Fiscal...": the till drops the old
+// binding and names the new serial as not registered until the
+// synchronisation brings the edited record ("Emissores"); the next command
+// binds the new printer (asked, answered yes). The old printer's coupons
+// (sent before the replacement, or still pending) are in the central
+// database once; the new printer sells from its own counters, now and at
+// the next start (a fresh process), with no gap named and the
+// synchronisation OK.
+class ImpressoraTrocada : public CCuponsPerdidosBase,
+                          public ::testing::WithParamInterface<std::tuple<ZtBackendTeste, bool>> {};
+
+// The simulated printer of that brand's folder on COM2, and its serial.
+constexpr const char* kPastaNova = "bematech-COM2";
+constexpr const char* kSerieNova = "BESIM000002";
+
+TEST_P(ImpressoraTrocada, TheOldPrintersCouponsGoUpOnceAndTheNewOneSellsFromItsOwnCounters) {
+    const auto [backend, enviadosAntes] = GetParam();
+    ZT_PREPARA(Prepara(backend));
+    std::string pasta, tapeVinculo;
+    int ecf = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        VendeDuasUnidades(e, "1004");
+        if (enviadosAntes && Sincroniza(e).find("Sincronizando Movimentos ECF - OK") == std::string::npos) return false;
+        ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        if (!m_dia->AlteraBaseCentral({std::string("UPDATE ecf SET numero_serie = '") + kSerieNova +
+                                       "' WHERE empresa = 'DEMO' AND ponteiro = " + std::to_string(ecf)}))
+            return false;
+        // The new printer's port chosen, as the operator walks the list.
+        e.Espera("3009", [&e](QDialog* d) {
+            auto* porta = e.Controle<QComboBox>(d, 3032);
+            if (!porta) return;
+            porta->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(porta, Qt::Key_Home);
+            for (int i = 0; i < porta->count() && !porta->currentText().startsWith(QStringLiteral("COM2")); ++i)
+                QTest::keyClick(porta, Qt::Key_Down);
+            e.Clica(e.Controle(d, 1));
+        });
+        e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
+        if (!e.Menu(cmd::ConfigurarImpressoraFiscal)) return false;
+        e.Ativa();
+        // The ECFs' records ("Emissores") brought from the central database,
+        // then the binding.
+        const std::string tapeRecusa = Sincroniza(e, kCaixasSincroniza[7]);
+        e.Ativa();
+        tapeVinculo = Sincroniza(e);
+        const REG_DPL_CONTROLE& controle = e.app->GetAppInfo()->GetControle();
+        EXPECT_EQ(std::string(controle.cNumeroSerie, strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie)),
+                  kSerieNova)
+            << tapeRecusa << "\n---\n" << tapeVinculo << ::testing::PrintToString(e.caixasMostradas);
+        EXPECT_EQ(controle.iPonteiroECF, ecf);
+        VendeDuasUnidades(e, "1004");
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas();
+    EXPECT_NE(tapeVinculo.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << tapeVinculo;
+    const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pasta);
+    ASSERT_EQ(antigos.size(), 2u);
+    EXPECT_EQ(CuponsImpressos(kPastaNova).size(), 1u);
+
+    m_pastaImpressora = kPastaNova;
+    const SReinicio r = Reinicia();
+    EXPECT_TRUE(r.vendeu) << r.caixas;
+    EXPECT_EQ(r.caixas.find("ausente"), std::string::npos) << r.caixas;
+    EXPECT_EQ(r.caixas.find(Cp1252ToUtf8("série")), std::string::npos) << r.caixas;
+    EXPECT_NE(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+    // Every coupon of both journals in the central database once, under the ECF.
+    const std::vector<SDocumentoJornal> novos = CuponsImpressos(kPastaNova);
+    ASSERT_EQ(novos.size(), 2u);
+    for (const SDocumentoJornal& d : antigos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    for (const SDocumentoJornal& d : novos) EXPECT_EQ(CuponsCentrais(ecf, d.coo), 1) << d.coo;
+    EXPECT_EQ(TodosCuponsCentrais(), 4);
+}
+
+// The replacement of the test above, made on the open till: the ECF's
+// record edited centrally, the new printer's port chosen, the records
+// synchronised, then the binding. The binding's synchronisation tape.
+std::string TrocaImpressora(CDiaRoteiro& dia, Estado& e, int ecf) {
+    if (!dia.AlteraBaseCentral({std::string("UPDATE ecf SET numero_serie = '") + kSerieNova +
+                                "' WHERE empresa = 'DEMO' AND ponteiro = " + std::to_string(ecf)}))
+        return "(base central não alterada)";
+    e.Espera("3009", [&e](QDialog* d) {
+        auto* porta = e.Controle<QComboBox>(d, 3032);
+        if (!porta) return;
+        porta->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(porta, Qt::Key_Home);
+        for (int i = 0; i < porta->count() && !porta->currentText().startsWith(QStringLiteral("COM2")); ++i)
+            QTest::keyClick(porta, Qt::Key_Down);
+        e.Clica(e.Controle(d, 1));
+    });
+    e.caixas->AnswerPart("Deseja emitir uma Leitura X", IDNO);
+    if (!e.Menu(cmd::ConfigurarImpressoraFiscal)) return "(menu recusado)";
+    e.Ativa();
+    Sincroniza(e, kCaixasSincroniza[7]);
+    e.Ativa();
+    return Sincroniza(e);
+}
+
+// The replacement mid-day: the new printer's coupons take the COOs the old
+// printer's coupons took the same day. The central database keeps coupons
+// by ECF, day and COO; whatever it answers, no synchronisation says OK
+// while a coupon of either journal is not in it, now or at the next start.
+TEST_P(ImpressoraTrocada, ANewCouponUnderAnOldCouponsCOOTheSameDayIsNeverReportedAsSent) {
+    const auto [backend, enviadosAntes] = GetParam();
+    ZT_PREPARA(Prepara(backend));
+    std::string pasta, tapeVinculo, tapeDepois;
+    int ecf = 0;
+    ASSERT_TRUE(m_dia->ExecutaCom(kAberturas, [&](Estado& e) {
+        pasta = e.marca->pastaEstado;
+        VendeDuasUnidades(e, "1004");
+        VendeDuasUnidades(e, "1004");
+        if (enviadosAntes && Sincroniza(e).find("Sincronizando Movimentos ECF - OK") == std::string::npos) return false;
+        ecf = RegistrosLocaisDemo<REG_DPL_CX_CC>(ARQ_DPL_CX_CC).at(0).iPonteiroECF;
+        tapeVinculo = TrocaImpressora(*m_dia, e, ecf);
+        const REG_DPL_CONTROLE& controle = e.app->GetAppInfo()->GetControle();
+        if (std::string(controle.cNumeroSerie, strnlen(controle.cNumeroSerie, sizeof controle.cNumeroSerie)) !=
+            kSerieNova)
+            return false;
+        // The new printer sells until its coupons reach the old ones' COOs.
+        const int ultimoAntigo = CuponsImpressos(pasta).back().coo;
+        for (int i = 0; i < 6 && (CuponsImpressos(kPastaNova).empty() ||
+                                  CuponsImpressos(kPastaNova).back().coo < ultimoAntigo);
+             ++i)
+            VendeDuasUnidades(e, "1004");
+        tapeDepois = Sincroniza(e);
+        return !e.Tela()->Logica().Venda().cupomAberto;
+    })) << Falhas() << tapeVinculo;
+    const std::vector<SDocumentoJornal> antigos = CuponsImpressos(pasta), novos = CuponsImpressos(kPastaNova);
+    ASSERT_EQ(antigos.size(), 2u);
+    std::set<int> coosAntigos, coosNovos;
+    for (const SDocumentoJornal& d : antigos) coosAntigos.insert(d.coo);
+    for (const SDocumentoJornal& d : novos) coosNovos.insert(d.coo);
+    ASSERT_TRUE(std::any_of(coosNovos.begin(), coosNovos.end(), [&](int c) { return coosAntigos.count(c) > 0; }))
+        << "no COO shared: the case is not made";
+    const long long impressos = static_cast<long long>(antigos.size() + novos.size());
+    if (TodosCuponsCentrais() < impressos) {
+        EXPECT_EQ(tapeDepois.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << tapeDepois;
+        EXPECT_NE(tapeDepois.find(Cp1252ToUtf8("não enviado")), std::string::npos) << tapeDepois;
+    }
+    m_pastaImpressora = kPastaNova;
+    const SReinicio r = Reinicia();
+    if (TodosCuponsCentrais() < impressos + (r.vendeu ? 1 : 0)) {
+        EXPECT_EQ(r.fita.find("Sincronizando Movimentos ECF - OK"), std::string::npos) << r.fita;
+        EXPECT_NE(r.fita.find(Cp1252ToUtf8("não enviado")), std::string::npos) << r.fita;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Troca, ImpressoraTrocada,
+                         ::testing::Combine(::testing::Values(ZtBackendTeste::sqlite, ZtBackendTeste::postgresql),
+                                            ::testing::Values(false, true)),
+                         [](const auto& caso) {
+                             return std::string(std::get<0>(caso.param) == ZtBackendTeste::sqlite ? "SQLite"
+                                                                                                  : "PostgreSQL") +
+                                    (std::get<1>(caso.param) ? "_EnviadosAntes" : "_Pendentes");
+                         });
+
 // The next start of the till, run by Reinicia in a process of its own on the
 // test's root: the program started as the shop starts it (its start's checks
 // and boxes), a sale of 1005 tried, then the synchronisation from the menu.
@@ -704,9 +878,11 @@ TEST(ProximoInicio, TentaVenderESincroniza) {
     SReinicio r;
     const bool ok = dia.ExecutaCom(0, [&](Estado& e) {
         e.fechaInesperadas = true;
-        const size_t impressos = CuponsImpressos(e.marca->pastaEstado).size();
+        const char* outraPasta = std::getenv(kVariavelPasta);
+        const std::string pasta = outraPasta ? outraPasta : e.marca->pastaEstado;
+        const size_t impressos = CuponsImpressos(pasta).size();
         VendeDuasUnidades(e, "1005");
-        r.vendeu = !e.Tela()->Logica().Venda().cupomAberto && CuponsImpressos(e.marca->pastaEstado).size() == impressos + 1;
+        r.vendeu = !e.Tela()->Logica().Venda().cupomAberto && CuponsImpressos(pasta).size() == impressos + 1;
         const char* sincroniza = std::getenv(kVariavelSincroniza);
         if (!sincroniza || std::string(sincroniza) != "0") r.fita = Sincroniza(e);
         return true;

@@ -7,12 +7,12 @@ class CImpressoraTela;
 class CZTAppInfo;
 
 inline constexpr const char* kTextoContadoresIlegiveis =
-    "Não foi possível ler os contadores da impressora para conferir os cupons gravados.";
+    "Não foi possível ler os contadores e o número de série da impressora para conferir os cupons gravados.";
 
 // The coupons the printer (or the COO log) says this till's ECF printed and
 // neither the coupon file nor the central database holds, one line each
-// (CVendaroDados::CuponsFaltando). When the printer's counters cannot be
-// read: false through `lidos` and no line, or, without `lidos`, the line
+// (CVendaroDados::CuponsFaltando). When the printer's counters or its
+// serial cannot be read (an empty serial is one not read): false through `lidos` and no line, or, without `lidos`, the line
 // kTextoContadoresIlegiveis. Empty when nothing is missing. `naBaseCentral`,
 // when given, gets the lines of the coupons the files lack and the central
 // database holds (said, no loss). `alheios`, when given, tells files that

@@ -381,11 +381,20 @@ private:
     std::shared_ptr<CStatusDlg> m_progresso;
     // Registers a new binding in the central database and collects the
     // operator's entry data when that worked.
-    void RegistraVinculoImpressora();
+    // `outraImpressora`: the ECF's earlier printer was replaced by this one.
+    void RegistraVinculoImpressora(bool outraImpressora);
     // The ECF of the printer being bound held for this till in the central
     // database; false, the operator told, when another till holds it (true
     // when the central database cannot say, or the bridge lacks the entry).
     bool ReservaECFDoCaixa(const std::string& serie, const REG_DPL_ECF& ecf);
+    // A binding of printer `serie` to an ECF whose COO log (local, or the
+    // central database's last entry) names another printer: that printer was
+    // replaced, and its files go up and are closed before this one sells.
+    // True when there is nothing of another printer, or once its files are
+    // closed; false, the operator told with both serials and what to do,
+    // when they cannot be (the binding is then not made). `serieAnterior`
+    // gets the other printer's serial (empty: none).
+    bool EncerraImpressoraAnterior(const std::string& serie, std::string* serieAnterior);
     // Phases of the item sale (VendeItemCupom, VendaroVendaItem.cpp).
     struct SItemCupom;
     bool PodeVenderItemCupom();

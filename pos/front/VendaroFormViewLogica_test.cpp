@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,10 +12,13 @@
 #include "foundation/errors/ZTMensagem.h"
 #include "platform/testing/ZtTestRoot.h"
 #include "platform/win/Profile.h"
+#include "platform/win/ZtRoot.h"
 #include "platform/testing/ScriptedMessageBox.h"
+#include "pos/front/ContadoresCupons.h"
 #include "pos/front/CupomPerfil.h"
 #include "pos/front/testing/TelaVendaFalsa.h"
 #include "pos/store/Legendas.h"
+#include "pos/store/VendaroDados.h"
 
 namespace {
 
@@ -368,6 +372,51 @@ TEST_F(FormViewLogicaTeste, ItemTotalIsShown) {
 // ---------------------------------------------------------------- restart
 
 namespace {
+
+// The printer's serial is the reference the COO log's serials are compared
+// with: a printer that answers an empty (or blank) serial names no printer,
+// so the check takes it as a serial not read, as counters not read, and
+// never as "nothing to compare". The log holds an entry of this ECF read
+// from another printer, within the counter.
+TEST_F(FormViewLogicaTeste, AnEmptySerialIsASerialThatCouldNotBeRead) {
+    m_app.GetControle().iPonteiroECF = 1;
+    REG_DPL_LOGCOO log{};
+    log.iPonteiroECF = 1;
+    log.iData = 9000;
+    log.lCOO = 3;
+    log.lCCF = 1;
+    log.cTipoOperacao = 18;
+    std::strcpy(log.cNumeroSerie, "OUTRA0000000001");
+    int32_t registro = 0;
+    // The company's files under the test's root.
+    std::snprintf(m_app.GetControle().cDiretorioBase, sizeof m_app.GetControle().cDiretorioBase, "%s",
+                  ZtPath("base/").c_str());
+    const std::string caminhoLog = m_app.GetNomeArquivo(ARQ_DPL_LOGCOO, "LOJA1");
+    ASSERT_EQ(caminhoLog.rfind(ZtPath(""), 0), 0u) << caminhoLog;
+    std::filesystem::create_directories(std::filesystem::path(caminhoLog).parent_path());
+    ASSERT_TRUE(CVendaroDados().GravaLogCOO("LOJA1", log, &registro, TRUE)) << caminhoLog;
+    m_impressora.ccf = "000001";
+    const struct {
+        const char* serie;
+        bool lida;
+    } casos[] = {{"", false}, {"   ", false}, {"BESIM000001", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string("serie \"") + c.serie + "\"");
+        m_impressora.serie = c.serie;
+        bool lidos = true, alheios = false;
+        CuponsFaltandoNaImpressora(m_impressora, m_app, &lidos, nullptr, &alheios);
+        EXPECT_EQ(lidos, c.lida);
+        // A serial read is compared: the other printer's log is named.
+        EXPECT_EQ(alheios, c.lida);
+        const std::vector<std::string> linhas = CuponsFaltandoNaImpressora(m_impressora, m_app);
+        if (!c.lida) {
+            EXPECT_EQ(linhas, std::vector<std::string>{kTextoContadoresIlegiveis});
+        } else {
+            ASSERT_FALSE(linhas.empty());
+            EXPECT_NE(linhas[0].find("OUTRA0000000001"), std::string::npos) << linhas[0];
+        }
+    }
+}
 
 class ReinicioTeste : public FormViewLogicaTeste {
 protected:

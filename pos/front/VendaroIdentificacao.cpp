@@ -245,10 +245,60 @@ bool CVendaroFormViewLogica::IdentificaImpressora(bool permitirPendente, bool fe
         AfxMessageBox(kTextoConfereFalhou, MB_OK | MB_ICONWARNING);
         return false;
     }
+    std::string serieAnterior;
+    if (!EncerraImpressoraAnterior(serie, &serieAnterior)) {
+        controle = anterior;
+        m_venda.bloqueado = bloqueadoAntes;
+        return false;
+    }
     m_tela.SetEnterComoTab(false);
     if (controle.cEnterComoTab == 1) m_tela.SetEnterComoTab(true);
-    RegistraVinculoImpressora();
+    RegistraVinculoImpressora(!serieAnterior.empty());
     return true;
+}
+
+bool CVendaroFormViewLogica::EncerraImpressoraAnterior(const std::string& serie, std::string* serieAnterior) {
+    serieAnterior->clear();
+    const REG_DPL_CONTROLE& controle = m_appInfo.GetControle();
+    const std::string empresa = m_appInfo.GetCodigoEmpresa();
+    const int32_t numero = controle.iPonteiroECF;
+    CVendaroDados dados;
+    std::string motivo;
+    const bool logLido = dados.OutraSerieNoLogCOO(empresa, numero, serie, serieAnterior);
+    int32_t ccfAnterior = 0;
+    const CBibliotecaRostal rostal;
+    if (logLido && rostal.Carregada()) {
+        // The central database's last entry for this ECF names the printer
+        // it last knew there (an entry with no serial names none).
+        const auto leUltimo = rostal.Entrada<RostalLogCOOEcfFn>("LeUltimoLogCOO");
+        REG_DPL_LOGCOO ultimo{};
+        if (leUltimo && leUltimo(empresa, controle.iUsuario, controle.lSessao, controle.iPonteiroECF, &ultimo)) {
+            const std::string central = TextoAparado(TextoDoCampo(ultimo.cNumeroSerie));
+            if (!central.empty() && central != serie) {
+                if (serieAnterior->empty()) *serieAnterior = central;
+                ccfAnterior = ultimo.lCCF;
+            }
+        }
+    }
+    if (logLido && serieAnterior->empty()) return true;
+    if (!logLido)
+        motivo = "o log de COO desta empresa não pode ser lido";
+    else if (!rostal.Carregada())
+        motivo = "a base central não está disponível";
+    else if (dados.EncerraImpressoraAnterior(empresa, controle.iUsuario, controle.lSessao, numero, ccfAnterior, &motivo))
+        return true;
+    char texto[512];
+    std::snprintf(texto, sizeof texto,
+                  "Identificação de impressora.\n\nO ECF %d era usado pela impressora fiscal de série %s; a "
+                  "impressora conectada é a de série %s. Os movimentos da impressora anterior são enviados à base "
+                  "central e encerrados antes que esta seja vinculada, e isso não foi possível: ",
+                  static_cast<int>(numero), serieAnterior->empty() ? "?" : serieAnterior->c_str(), serie.c_str());
+    const std::string completo = texto + motivo +
+                                 ".\n\nA impressora não foi vinculada. Com a base central acessível, sincronize "
+                                 "(Arquivo > Sincronizar) e tente de novo; se os movimentos não puderem ser "
+                                 "enviados, contate seu canal.";
+    MessageBoxA(nullptr, completo.c_str(), kLegendaDuplano, MB_OK | MB_SYSTEMMODAL | MB_ICONERROR);
+    return false;
 }
 
 std::function<std::string()>& NomeComputadorCaixa() {
@@ -373,7 +423,7 @@ bool CVendaroFormViewLogica::ReservaECFDoCaixa(const std::string& serie, const R
     return reservado;
 }
 
-void CVendaroFormViewLogica::RegistraVinculoImpressora() {
+void CVendaroFormViewLogica::RegistraVinculoImpressora(bool outraImpressora) {
     bool registrado = true;
     {
         // The bridge is let go before the printer's figures are collected.
@@ -402,6 +452,18 @@ void CVendaroFormViewLogica::RegistraVinculoImpressora() {
                 if (!grava) {
                     registrado = false;
                 } else {
+                    if (outraImpressora) {
+                        // The last entry is the replaced printer's: this
+                        // binding's names the printer bound, with no
+                        // counters (none of that printer's are this one's).
+                        REG_DPL_LOGCOO vinculo{};
+                        vinculo.iPonteiroECF = log.iPonteiroECF;
+                        std::memcpy(vinculo.cComputador, log.cComputador, sizeof vinculo.cComputador);
+                        std::memcpy(vinculo.cUsuario, log.cUsuario, sizeof vinculo.cUsuario);
+                        CopiaParaCampo(vinculo.cNumeroSerie, sizeof vinculo.cNumeroSerie,
+                                       TextoAparado(TextoDoCampo(controle.cNumeroSerie, sizeof controle.cNumeroSerie)));
+                        log = vinculo;
+                    }
                     log.cTipoOperacao = 16;
                     CVendaroDados::CarimbaLogCOOAgora(log);
                     // A day outside the system's days is never stored as day 0.

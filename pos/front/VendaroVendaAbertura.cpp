@@ -108,8 +108,9 @@ std::vector<std::string> CuponsFaltandoNaImpressora(CImpressoraTela& impressora,
     char ccf[32] = {}, coo[32] = {};
     std::string serie;
     if (lidos) *lidos = true;
+    // An empty serial names no printer: it is one that could not be read.
     if (!impressora.TemCupomAberto(&aberto) || !impressora.ContadorCupomFiscal(ccf) ||
-        (aberto && !impressora.NumeroCupom(coo)) || !impressora.NumeroSerie(&serie)) {
+        (aberto && !impressora.NumeroCupom(coo)) || !impressora.NumeroSerie(&serie) || TextoAparado(serie).empty()) {
         if (lidos) {
             *lidos = false;
             return {};

@@ -99,6 +99,26 @@ public:
     static int32_t CCFNaBaseCentral(const std::string& empresa, int32_t ecf);
     // Raises that mark to `ccf` (never lowers it); false when it cannot be written.
     static bool MarcaCCFNaBaseCentral(const std::string& empresa, int32_t ecf, int32_t ccf);
+    // The highest CCF an earlier printer of ECF `ecf` reached (a printer
+    // replaced under the same ECF number); 0 when none. The central database
+    // keeps coupons by ECF and CCF, not by printer: its coupons of this ECF
+    // up to that CCF may be the earlier printer's, so the check never takes
+    // them for this printer's.
+    static int32_t CCFImpressoraAnterior(const std::string& empresa, int32_t ecf);
+    // The serial of another printer than `serie` that this company's COO log
+    // names for ECF `ecf` (the first met); empty when none. False when the
+    // log cannot be read.
+    bool OutraSerieNoLogCOO(const std::string& empresa, int32_t ecf, const std::string& serie, std::string* outra);
+    // A printer replaced under ECF `ecf`: everything pending of the earlier
+    // printer (`serieAnterior`, its last CCF known `ccfAnterior`) goes up,
+    // then its coupon files and COO log are removed as a day's closing
+    // removes them, and the installation's mark starts again from the new
+    // printer's counter (0), the earlier printer's last CCF kept beside it
+    // (CCFImpressoraAnterior). False, with the reason in `motivo`, when
+    // anything is left (not sent, or a file that stays): nothing of the mark
+    // is changed then.
+    bool EncerraImpressoraAnterior(const std::string& empresa, uint16_t u, int32_t l, int32_t ecf,
+                                   int32_t ccfAnterior, std::string* motivo);
 
     // ---- Mapa Resumo (files 6 and 7)
     bool GravaMapaResumo(const std::string& empresa, uint16_t registro, REG_DPL_MAPA_RESUMO mapa,

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -835,7 +836,7 @@ bool LeLogDoECF(const std::string& caminhoLog, int32_t ecf, const std::string& s
             const std::string serie = TextoAparado(TextoDoCampo(legivel.cNumeroSerie));
             if (serie.empty())
                 semSerie = semSerie || log.lCOO != 0 || log.lCCF != 0;
-            else if (outraSerie.empty() && !serieImpressora.empty() && serie != serieImpressora)
+            else if (outraSerie.empty() && serie != serieImpressora)
                 outraSerie = serie;
             // Sent or not: the closing's upload removes these entries
             // before it removes the coupons' files.
@@ -881,6 +882,99 @@ bool CVendaroDados::MarcaCCFNaBaseCentral(const std::string& empresa, int32_t ec
     if (ecf < 1 || ccf <= CCFNaBaseCentral(empresa, ecf)) return true;
     return GravaDWordRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentrais, NomeMarcaCentral(empresa, ecf),
                               static_cast<DWORD>(ccf)) == ERROR_SUCCESS;
+}
+
+int32_t CVendaroDados::CCFImpressoraAnterior(const std::string& empresa, int32_t ecf) {
+    return static_cast<int32_t>(
+        LeDWordRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentrais, NomeMarcaCentral(empresa, ecf) + " anterior", 0));
+}
+
+bool CVendaroDados::OutraSerieNoLogCOO(const std::string& empresa, int32_t ecf, const std::string& serie,
+                                       std::string* outra) {
+    outra->clear();
+    std::string caminhoLog;
+    if (!NomeArquivo(ARQ_DPL_LOGCOO, empresa, &caminhoLog)) return false;
+    if (!ArquivoExiste(caminhoLog)) return true;
+    try {
+        CZTArqEx arqLog;
+        if (ZtAbreArquivoLocal(arqLog, caminhoLog, 'L', sizeof(REG_DPL_LOGCOO), false) != 0) return false;
+        const int n = ZtQuantidadeRegistros(arqLog);
+        for (int r = 1; r <= n; ++r) {
+            REG_DPL_LOGCOO log{};
+            if (arqLog.LeRegistro(r, &log) != 0) return false;
+            if (log.iPonteiroECF != ecf) continue;
+            MascaraLogCOO(log);
+            const std::string lida = TextoAparado(TextoDoCampo(log.cNumeroSerie));
+            if (!lida.empty() && lida != serie) {
+                *outra = lida;
+                return true;
+            }
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool CVendaroDados::EncerraImpressoraAnterior(const std::string& empresa, uint16_t u, int32_t l, int32_t ecf,
+                                              int32_t ccfAnterior, std::string* motivo) {
+    motivo->clear();
+    // The earlier printer's last CCF as its files know it, before they go.
+    int32_t maiorCCF = ccfAnterior;
+    std::string caminhoCupons, caminhoLog;
+    if (!NomeArquivo(ARQ_DPL_CX_CC, empresa, &caminhoCupons) || !NomeArquivo(ARQ_DPL_LOGCOO, empresa, &caminhoLog))
+        return false;
+    try {
+        if (ArquivoExiste(caminhoCupons)) {
+            CZTArqEx arq;
+            if (ZtAbreArquivoLocal(arq, caminhoCupons, 'L', sizeof(REG_DPL_CX_CC), false) == 0)
+                for (int r = 1, n = ZtQuantidadeRegistros(arq); r <= n; ++r) {
+                    REG_DPL_CX_CC cab{};
+                    if (arq.LeRegistro(r, &cab) == 0 && cab.iPonteiroECF == ecf)
+                        maiorCCF = std::max(maiorCCF, int32_t{cab.lNumeroCCF});
+                }
+        }
+        if (ArquivoExiste(caminhoLog)) {
+            CZTArqEx arq;
+            if (ZtAbreArquivoLocal(arq, caminhoLog, 'L', sizeof(REG_DPL_LOGCOO), false) == 0)
+                for (int r = 1, n = ZtQuantidadeRegistros(arq); r <= n; ++r) {
+                    REG_DPL_LOGCOO log{};
+                    if (arq.LeRegistro(r, &log) == 0 && log.iPonteiroECF == ecf)
+                        maiorCCF = std::max(maiorCCF, int32_t{log.lCCF});
+                }
+        }
+    } catch (const std::exception&) {
+        *motivo = "os arquivos de movimento não podem ser lidos";
+        return false;
+    }
+    // Its own COO log entries are not written: each would copy the earlier
+    // printer's last entry once more.
+    const bool enviados = AtualizaMovimentosECF(empresa, u, l, true);
+    REG_DPL_CONTAGEM_MOVIMENTOS contagem{};
+    if (!enviados || !ContaMovimentos(empresa, &contagem) || contagem.iCupons[kContagemPendente] > 0 ||
+        contagem.iLogCOO[kContagemPendente] > 0) {
+        *motivo = "há cupons ou registros do log de COO que não puderam ser enviados à base central";
+        for (const std::string& aviso : m_avisosEnvio) *motivo += "\n" + aviso;
+        return false;
+    }
+    RemoveArquivosCupons(empresa, u, l);
+    RemoveArquivoLogCOO(empresa, u, l);
+    for (const std::string& caminho : {caminhoCupons, caminhoLog})
+        if (ArquivoExiste(caminho)) {
+            *motivo = "o arquivo " + caminho + " não pôde ser removido";
+            return false;
+        }
+    // The earlier printer's last CCF first: a start killed between the two
+    // writes keeps the old mark, which the next binding replaces again.
+    const int32_t anterior = std::max({maiorCCF, CCFNaBaseCentral(empresa, ecf), CCFImpressoraAnterior(empresa, ecf)});
+    const std::string nome = NomeMarcaCentral(empresa, ecf);
+    if (GravaDWordRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentrais, nome + " anterior", static_cast<DWORD>(anterior)) !=
+            ERROR_SUCCESS ||
+        GravaDWordRegistry(HKEY_LOCAL_MACHINE, kChaveCuponsCentrais, nome, 0) != ERROR_SUCCESS) {
+        *motivo = "a marca dos cupons na base central não pôde ser gravada";
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empresa, int32_t ecf, int32_t ccfImpressora,
@@ -939,6 +1033,10 @@ std::vector<std::string> CVendaroDados::CuponsFaltando(const std::string& empres
         if (ultimoFechado > piso) {
             std::map<int32_t, int32_t> centrais;
             const bool consultada = CuponsNaBaseCentral(empresa, ecf, piso, ultimoFechado, &centrais);
+            // Up to the last CCF of a printer this one replaced, the central
+            // database's coupons of this ECF may be that printer's.
+            for (auto c = centrais.begin(); c != centrais.end();)
+                c = c->first <= CCFImpressoraAnterior(empresa, ecf) ? centrais.erase(c) : std::next(c);
             std::vector<int32_t> faltam, guardados;
             for (int32_t ccf = piso + 1; ccf <= ultimoFechado; ++ccf)
                 (centrais.count(ccf) ? guardados : faltam).push_back(ccf);

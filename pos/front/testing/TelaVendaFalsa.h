@@ -95,7 +95,7 @@ public:
     bool aberto = false;
     std::string numero = "000000";
     std::string ccf = "000000";
-    std::string serie;   // none: the COO log's serials are not compared
+    std::string serie = "BESIM000001";   // the simulated printer's (DiaFiscalTeste)
     int64_t subtotal = 0;
     WORD movimento = 0;
     bool movimentoFalha = false;
