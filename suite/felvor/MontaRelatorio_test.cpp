@@ -1249,7 +1249,19 @@ TEST_F(MontaRelatorioTeste, QuedaAntesOuDepoisDaTrocaDeixaOAntigoOuONovoInteiro)
             ASSERT_TRUE(WIFSIGNALED(status));
             // Killed before the rename, it leaves its temporary (the one
             // before it was removed by this report when it started).
-            EXPECT_EQ(Temporarios(arquivo).size(), c.resta == Resta::antigo ? 1u : 0u);
+            const std::vector<std::string> deixados = Temporarios(arquivo);
+            EXPECT_EQ(deixados.size(), c.resta == Resta::antigo ? 1u : 0u);
+            // Killed in a write, the temporary holds the document's start
+            // up to 7 bytes into that write: a file torn in the middle of a
+            // block, as the next report finds it.
+            if (std::string(c.operacao) == "write" && deixados.size() == 1) {
+                const std::string parcial = Le(m_saida + deixados[0]);
+                EXPECT_EQ(parcial, completo.substr(0, parcial.size()));
+                if (c.n == 1)
+                    EXPECT_EQ(parcial.size(), 7u);
+                else
+                    EXPECT_GT(parcial.size(), 7u);
+            }
             if (c.resta == Resta::novo)
                 EXPECT_EQ(Le(arquivo), completo);
             else if (comAntigo)
