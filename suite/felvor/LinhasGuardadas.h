@@ -34,8 +34,8 @@
 // direct writes around the page cache (O_DIRECT), as the document does: each
 // copied into an aligned buffer of the store's own and written padded with
 // zeros to whole blocks, so each starts at a block's start. Through the
-// cache, copying a year's 220 MB of lines into fresh cached pages cost the
-// report's own thread 1 to 4.5 % of the report's processor time on a loaded
+// cache, copying a year's lines (some 200 MB) into fresh cached pages cost
+// the report's own thread 1 to 4.5 % of the report's processor time on a loaded
 // virtual machine, for a file that is read back only when the document
 // could not be written as its lines closed. A direct write refused (EINVAL)
 // switches the file to ordinary writes from there on (the padding of the
