@@ -48,6 +48,7 @@ public:
     ~CLinhasGuardadas() {
         for (std::string& bloco : m_blocos) felvor::CBlocosLivres::Devolve(std::move(bloco));
         for (std::string& bloco : m_livres) felvor::CBlocosLivres::Devolve(std::move(bloco));
+        felvor::CBlocosLivres::Devolve(std::move(m_direto));
     }
     CLinhasGuardadas(const CLinhasGuardadas&) = delete;
     CLinhasGuardadas& operator=(const CLinhasGuardadas&) = delete;
@@ -180,7 +181,14 @@ private:
 
     // Room for `n` bytes at an address aligned for a direct write.
     char* Alinhado(size_t n) {
-        if (m_direto.size() < n + m_alinhamento) m_direto.resize(n + m_alinhamento);
+        if (m_direto.size() < n + m_alinhamento) {
+            // From the buffers kept between reports: fresh pages cost more.
+            if (m_direto.capacity() < n + m_alinhamento) {
+                felvor::CBlocosLivres::Devolve(std::move(m_direto));
+                m_direto = felvor::CBlocosLivres::Toma(n + m_alinhamento);
+            }
+            m_direto.resize(n + m_alinhamento);
+        }
         const auto endereco = reinterpret_cast<uintptr_t>(m_direto.data());
         return m_direto.data() + (m_alinhamento - endereco % m_alinhamento) % m_alinhamento;
     }
