@@ -116,10 +116,10 @@ private:
     };
     // Looked up for every coupon and item of the period: hashed, not
     // ordered. The index holds only the key and where its entry lies, so a
-    // lookup walks small nodes that stay in the cache (a record beside its
-    // key, up to a kilobyte, spread the nodes over many cache lines). An
-    // entry's place never moves, so the record pointers handed out stay
-    // valid as the table grows.
+    // lookup walks small nodes, not nodes spread over a record's cache
+    // lines (a record beside its key is up to a kilobyte). An entry's place
+    // never moves, so the record pointers handed out stay valid as the
+    // table grows.
     template <class K, class R>
     struct Tabela {
         struct Entrada {
