@@ -1,14 +1,32 @@
 #include "suite/felvor/CsvRelatorio.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "suite/felvor/RegistroLinhas.h"
 
 namespace felvor {
 
 namespace {
 
+// Whether the field holds ; " CR or LF: eight bytes at a time, a byte
+// equal to one of them found as a zero byte of the word xor'ed with it.
 bool PedeAspas(std::string_view t) {
-    for (char c : t)
+    constexpr uint64_t kUns = 0x0101010101010101ull, kAltos = 0x8080808080808080ull;
+    const auto tem = [](uint64_t w, char c) {
+        const uint64_t x = w ^ (kUns * static_cast<uint8_t>(c));
+        return ((x - kUns) & ~x & kAltos) != 0;
+    };
+    size_t i = 0;
+    for (; i + 8 <= t.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, t.data() + i, 8);
+        if (tem(w, ';') || tem(w, '"') || tem(w, '\r') || tem(w, '\n')) return true;
+    }
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
         if (c == ';' || c == '"' || c == '\r' || c == '\n') return true;
+    }
     return false;
 }
 
@@ -44,6 +62,14 @@ bool PareceFormula(std::string_view t) {
 }  // namespace
 
 void PoeCampoCsv(std::string& s, std::string_view t) {
+    if (t.empty()) return;
+    // Most fields: no formula's or code's first byte, nothing to quote.
+    const char primeiro = t[0];
+    if (primeiro != '0' && primeiro != '=' && primeiro != '+' && primeiro != '-' && primeiro != '@' &&
+        primeiro != '\t' && primeiro != '\r' && !PedeAspas(t)) {
+        s.append(t);
+        return;
+    }
     std::string neutro;
     if (PareceFormula(t)) {
         // A leading apostrophe: the spreadsheet shows the text as it is and

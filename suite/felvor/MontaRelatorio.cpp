@@ -83,18 +83,28 @@ void ParaCadaTextoPosto(const CMontaRelatorio::Linha& l, const std::vector<CMont
 }
 
 // Each cell sits at its declared width (the width handed over with it past
-// the declared columns), one blank between cells.
+// the declared columns), one blank between cells. `previsto`: how wide the
+// line may be (the page's width).
 void MontaLinha(std::string& s, const CMontaRelatorio::Linha& l, const std::vector<CMontaRelatorio::Coluna>& decl,
-                size_t recuo) {
-    // The cells' places only grow along the line: each text goes after the
-    // blanks that lead to it, without its own blanks at the right (those of
-    // the line's end are cut, the others come back as the next cell's lead).
+                size_t recuo, size_t previsto) {
+    // The line is laid on blanks as wide as the page, made in one go, each
+    // text copied to its place without its own blanks at the right; the
+    // line then ends with its last text (a cell's place never lies before
+    // the one before it). A line wider than foreseen gets more blanks.
     const size_t inicio = s.size();
+    size_t fim = 0, feito = previsto;
+    s.resize(inicio + feito, ' ');
     ParaCadaTextoPosto(l, decl, recuo, [&](size_t de, std::string_view texto, size_t cheio) {
         if (cheio == 0) return;
-        s.append(inicio + de - s.size(), ' ');
-        s.append(texto.data(), cheio);
+        const size_t ate = de + cheio;
+        if (ate > feito) {
+            feito = std::max(ate, 2 * feito);
+            s.resize(inicio + feito, ' ');
+        }
+        std::memcpy(s.data() + inicio + de, texto.data(), cheio);
+        fim = std::max(fim, ate);
     });
+    s.resize(inicio + fim);
 }
 
 size_t LarguraLinha(const CMontaRelatorio::Linha& l, const std::vector<CMontaRelatorio::Coluna>& decl, size_t recuo) {
@@ -204,7 +214,7 @@ public:
         const bool principal = l.tipo == CMontaRelatorio::Linha::Tipo::principal;
         m_destino.Linha(principal ? TipoLinha::principal : TipoLinha::subordinada, &l, [&](std::string& s) {
             MontaLinha(s, l, principal ? m_molde.colunas : m_molde.subordinadas,
-                       principal ? 0 : CMontaRelatorio::kRecuoSubordinada);
+                       principal ? 0 : CMontaRelatorio::kRecuoSubordinada, m_molde.largura);
         });
         ++m_naPagina;
     }

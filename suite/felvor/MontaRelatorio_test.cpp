@@ -1051,10 +1051,14 @@ TEST_F(MontaRelatorioTeste, DocumentoLongoByteAByte) {
         {"longuíssimo", "Empresa Teste Ltda", 40000, 12372759610634393305ull, 11664545587281985056ull,
          3233847826930246738ull, 3356960, 1737732, 3335, false, true},
     };
-    // Lines held in memory, and lines gone to the temporary file in blocks of
-    // a few dozen bytes (most lines alone in a block or wider than one).
-    for (const size_t memoria : {CMontaRelatorio::kMemoriaLinhas, size_t(512)})
+    // Lines held in memory, lines gone to the temporary file in blocks of a
+    // few dozen bytes (most lines alone in a block or wider than one), and
+    // in blocks of 64 KB, which go to it around the page cache, padded to
+    // whole disk blocks (only the longest report holds more than 512 KB).
+    constexpr size_t kBlocosDiretos = size_t(512) << 10;
+    for (const size_t memoria : {CMontaRelatorio::kMemoriaLinhas, size_t(512), kBlocosDiretos})
     for (const Caso& c : casos) {
+        if (memoria == kBlocosDiretos && c.linhas < 40000) continue;
         SCOPED_TRACE(std::string(c.nome) + " " + std::to_string(memoria));
         CMontaRelatorio r;
         ASSERT_EQ(r.Inicializa("EMP", 1, 1, c.razao, "TS", "Teste", m_saida + "l.txt", "Relatório Longo", 0), S_OK);
@@ -1249,7 +1253,19 @@ TEST_F(MontaRelatorioTeste, QuedaAntesOuDepoisDaTrocaDeixaOAntigoOuONovoInteiro)
             ASSERT_TRUE(WIFSIGNALED(status));
             // Killed before the rename, it leaves its temporary (the one
             // before it was removed by this report when it started).
-            EXPECT_EQ(Temporarios(arquivo).size(), c.resta == Resta::antigo ? 1u : 0u);
+            const std::vector<std::string> deixados = Temporarios(arquivo);
+            EXPECT_EQ(deixados.size(), c.resta == Resta::antigo ? 1u : 0u);
+            // Killed in a write, the temporary holds the document's start
+            // up to 7 bytes into that write: a file torn in the middle of a
+            // block, as the next report finds it.
+            if (std::string(c.operacao) == "write" && deixados.size() == 1) {
+                const std::string parcial = Le(m_saida + deixados[0]);
+                EXPECT_EQ(parcial, completo.substr(0, parcial.size()));
+                if (c.n == 1)
+                    EXPECT_EQ(parcial.size(), 7u);
+                else
+                    EXPECT_GT(parcial.size(), 7u);
+            }
             if (c.resta == Resta::novo)
                 EXPECT_EQ(Le(arquivo), completo);
             else if (comAntigo)

@@ -3,7 +3,9 @@
 //
 //   ZT_SHIM_MORTE_OPERACAO  write, rename (renameat too), link, unlink, ftruncate or fsync
 //   ZT_SHIM_MORTE_N         the n-th call of that operation dies (1 = first)
-//   ZT_SHIM_MORTE_BYTES     for write: bytes that reach the file first (0 default)
+//   ZT_SHIM_MORTE_BYTES     for write: bytes that reach the file first (0 default),
+//                           written as an ordinary write even on a descriptor
+//                           opened for direct writes (see below)
 //   ZT_SHIM_MORTE_PARA      1: the chosen call stops the process (SIGSTOP)
 //                           instead; continued, it goes on as if nothing happened
 //   ZT_SHIM_MORTE_FSYNC_VAZIO  1: fsync is counted but does not wait for the
@@ -15,7 +17,16 @@
 //                           in the middle of a file)
 //
 // Writes to the standard streams (descriptors 0-2) are never counted.
+//
+// A descriptor written around the page cache (O_DIRECT) takes whole aligned
+// blocks only: the chosen write's first bytes would be refused (EINVAL) and
+// the process killed with nothing of that write in the file. So the shim
+// switches that descriptor to ordinary writes just for those bytes: a torn
+// prefix of any length reaches the file as it would through the cache, so
+// the code under test meets a file cut off anywhere, even inside a block
+// (a crash during a direct write leaves whole blocks: a milder case).
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <errno.h>
 #include <signal.h>
 #include <unistd.h>
@@ -84,7 +95,11 @@ ssize_t write(int fd, const void* buf, size_t n) {
             Morre();
             return original(fd, buf, n);
         }
-        if (k > 0) original(fd, buf, k);
+        if (k > 0) {
+            const int flags = ::fcntl(fd, F_GETFL);
+            if (flags >= 0 && (flags & O_DIRECT) != 0) ::fcntl(fd, F_SETFL, flags & ~O_DIRECT);
+            original(fd, buf, k);
+        }
         Morre();
     }
     return original(fd, buf, n);

@@ -197,9 +197,9 @@ void CCaixaBase::MontaLinhaCaixa() {
         m_relatorio.InicializaLinha();
         e.linhaAberta = true;
     }
-    for (const auto& [campo, c] : e.colunas) {
-        if (e.detalhes) m_relatorio.AdicionaDetalhe(campo, c->tipo, c->largura, 0, "", true);
-        m_relatorio.Adiciona(e.linha.Texto(campo), c->tipo == kRelTipoValor ? kLarguraValorCaixa : c->largura);
+    for (const CEstadoRelatorioCaixa::ColunaEscolhida& c : e.colunas) {
+        if (e.detalhes) m_relatorio.AdicionaDetalhe(c.campo, c.coluna->tipo, c.coluna->largura, 0, "", true);
+        m_relatorio.Adiciona(*c.texto, c.largura);
     }
     e.detalhes = false;
 }
@@ -208,10 +208,10 @@ void CCaixaBase::MontaLinhaSubordinadaCaixa() {
     CEstadoRelatorioCaixa& e = *m_relatorioCaixa;
     m_relatorio.InicializaLinhaSubordinada();
     static const std::string vazio;
-    for (const auto& [campo, c] : e.colunas) {
-        if (e.detalhesSubordinada) m_relatorio.AdicionaDetalheSubordinada(campo, c->tipo, c->largura, 0, true);
-        const int32_t largura = c->tipo == kRelTipoValor ? kLarguraValorCaixa : c->largura;
-        m_relatorio.AdicionaSubordinada(campo < 300 ? vazio : e.linha.Texto(campo), largura);
+    for (const CEstadoRelatorioCaixa::ColunaEscolhida& c : e.colunas) {
+        if (e.detalhesSubordinada)
+            m_relatorio.AdicionaDetalheSubordinada(c.campo, c.coluna->tipo, c.coluna->largura, 0, true);
+        m_relatorio.AdicionaSubordinada(c.campo < 300 ? vazio : *c.texto, c.largura);
     }
     m_relatorio.FinalizaLinhaSubordinada();
     e.detalhesSubordinada = false;
@@ -291,7 +291,8 @@ CRelatorioCaixaPeriodo::CRelatorioCaixaPeriodo(CCaixaBase& caixa, CEstadoRelator
         if (campo >= 300 && campo <= 399) m_comItens = true;
         if (const ColunaRelatorioCaixa* c = ColunaCaixa(campo)) {
             m_escolhidos[static_cast<size_t>(campo - 200)] = true;
-            m_estado.colunas.emplace_back(campo, c);
+            m_estado.colunas.push_back({campo, c, c->tipo == kRelTipoValor ? kLarguraValorCaixa : c->largura,
+                                        &m_linha.Texto(campo)});
         }
     }
 }
@@ -347,20 +348,20 @@ HRESULT CRelatorioCaixaPeriodo::ColunasDoCupom(const tagREG_JQ_CX_CCPS& c, bool*
     ZT_POE(204, std::to_string(c.lNumeroCupom));
     ZT_POE(205, Origem(c.cOrigem));
     if (c.iPonteiroVendedor != 0) {
-        ZT_VENDEDOR v{};
+        const ZT_VENDEDOR* v = nullptr;
         hr = m_fontes.LeVendedor(c.iPonteiroVendedor, &v);
         if (FAILED(hr)) return hr;
-        ZT_POE(206, Campo(v.cDados, kVendedorCodigo, kVendedorTamanhoCodigo));
-        ZT_POE(207, Campo(v.cDados, kVendedorNome, kVendedorTamanhoNome));
+        ZT_POE(206, Campo(v->cDados, kVendedorCodigo, kVendedorTamanhoCodigo));
+        ZT_POE(207, Campo(v->cDados, kVendedorNome, kVendedorTamanhoNome));
     }
     if (c.iPonteiroECF != 0) {
-        tagREG_EMISSORPS em{};
+        const tagREG_EMISSORPS* em = nullptr;
         hr = m_fontes.LeEmissora(c.iPonteiroECF, &em);
         if (FAILED(hr)) return hr;
-        ZT_POE(208, Campo(em.cDados, kEmissoraTexto, kEmissoraTamanhoTexto));
-        const std::string texto = "Filial: " + std::to_string(Numero<uint16_t>(em.cDados, kEmissoraFilial)) +
-                                  " Caixa: " + std::to_string(Numero<uint16_t>(em.cDados, kEmissoraNumeroCaixa)) +
-                                  " Nº série: " + Campo(em.cDados, kEmissoraNumeroSerie, kEmissoraTamanhoSerie);
+        ZT_POE(208, Campo(em->cDados, kEmissoraTexto, kEmissoraTamanhoTexto));
+        const std::string texto = "Filial: " + std::to_string(Numero<uint16_t>(em->cDados, kEmissoraFilial)) +
+                                  " Caixa: " + std::to_string(Numero<uint16_t>(em->cDados, kEmissoraNumeroCaixa)) +
+                                  " Nº série: " + Campo(em->cDados, kEmissoraNumeroSerie, kEmissoraTamanhoSerie);
         ZT_POE(217, texto.substr(0, 48));
     }
     hr = ColunasDoCliente(c, passa);
@@ -371,10 +372,10 @@ HRESULT CRelatorioCaixaPeriodo::ColunasDoCupom(const tagREG_JQ_CX_CCPS& c, bool*
         if (FAILED(hr)) return hr;
     }
     if (c.iPonteiroCondicoesPgto != 0) {
-        _REG_COND_PAGTOPS cond{};
+        const _REG_COND_PAGTOPS* cond = nullptr;
         hr = m_fontes.LeCondicao(c.iPonteiroCondicoesPgto, &cond);
         if (FAILED(hr)) return hr;
-        ZT_POE(212, Campo(cond.cDados, kCondicaoNome, kCondicaoTamanhoNome));
+        ZT_POE(212, Campo(cond->cDados, kCondicaoNome, kCondicaoTamanhoNome));
     }
     ZT_POE(213, MilharPositivo(c.vValorDescItens));
     ZT_POE(214, MilharPositivo(c.vValorDescEspeciais));
@@ -410,29 +411,29 @@ HRESULT CRelatorioCaixaPeriodo::ColunasDoCliente(const tagREG_JQ_CX_CCPS& c, boo
         ZT_POE(211, Campo(c.cCPF_CNPJ, 0, sizeof c.cCPF_CNPJ));
         return S_OK;
     }
-    ZTCFRT cli{};
+    const ZTCFRT* cli = nullptr;
     const HRESULT hr = m_fontes.LeCliente(c.lPonteiroCliente, &cli);
     if (FAILED(hr)) return hr;
     if (m_filtraRepresentante &&
-        static_cast<uint32_t>(Numero<int32_t>(cli.cDados, kCfrtRepresentante)) != m_filtro.lPonteiroRepresentante) {
+        static_cast<uint32_t>(Numero<int32_t>(cli->cDados, kCfrtRepresentante)) != m_filtro.lPonteiroRepresentante) {
         *passa = false;
         return S_OK;
     }
-    ZT_POE(209, Campo(cli.cDados, kCfrtCodigo, kCfrtTamanhoCodigo));
-    ZT_POE(210, Campo(cli.cDados, kCfrtNome, kCfrtTamanhoNome));
-    ZT_POE(211, Campo(cli.cDados, kCfrtCnpjCpf, kCfrtTamanhoCnpjCpf));
+    ZT_POE(209, Campo(cli->cDados, kCfrtCodigo, kCfrtTamanhoCodigo));
+    ZT_POE(210, Campo(cli->cDados, kCfrtNome, kCfrtTamanhoNome));
+    ZT_POE(211, Campo(cli->cDados, kCfrtCnpjCpf, kCfrtTamanhoCnpjCpf));
     for (int k = 0; k < 3; ++k)
-        ZT_POE(221 + k, Campo(cli.cDados, kCxCfrtTextosA[k], 7) + " - " + Campo(cli.cDados, kCxCfrtTextosB[k], 11));
+        ZT_POE(221 + k, Campo(cli->cDados, kCxCfrtTextosA[k], 7) + " - " + Campo(cli->cDados, kCxCfrtTextosB[k], 11));
     return S_OK;
 }
 
 // Column 224, the filter's representative, read once per report.
 HRESULT CRelatorioCaixaPeriodo::ColunaDoRepresentante() {
     if (!m_representanteLido) {
-        ZTCFRT r{};
+        const ZTCFRT* r = nullptr;
         const HRESULT hr = m_fontes.LeRepresentante(m_filtro.lPonteiroRepresentante, &r);
         if (FAILED(hr)) return hr;
-        m_nomeRepresentante = Campo(r.cDados, kCfrtNome, 49);
+        m_nomeRepresentante = Campo(r->cDados, kCfrtNome, 49);
         m_representanteLido = true;
     }
     ZT_POE(224, m_nomeRepresentante);
@@ -496,17 +497,17 @@ HRESULT CRelatorioCaixaPeriodo::Item(const tagREG_JQ_CX_CCPS& c, const tagREG_JQ
 // A service's code, description and unit (a service without a unit of
 // measure leaves 304 empty).
 HRESULT CRelatorioCaixaPeriodo::ColunasDoServico(uint32_t ponteiro) {
-    _REG_SERVICOSPS s{};
+    const _REG_SERVICOSPS* s = nullptr;
     HRESULT hr = m_fontes.LeServico(ponteiro, &s);
     if (FAILED(hr)) return hr;
-    ZT_POE(301, Campo(s.cDados, kServicoCodigo, kServicoTamanhoCodigo));
-    ZT_POE(302, Campo(s.cDados, kServicoDescricao, kServicoTamanhoDescricao));
-    const uint16_t unidade = Numero<uint16_t>(s.cDados, kServicoUnidade);
+    ZT_POE(301, Campo(s->cDados, kServicoCodigo, kServicoTamanhoCodigo));
+    ZT_POE(302, Campo(s->cDados, kServicoDescricao, kServicoTamanhoDescricao));
+    const uint16_t unidade = Numero<uint16_t>(s->cDados, kServicoUnidade);
     if (unidade != 0) {
-        REG_HV_UNIDADEPS u{};
+        const REG_HV_UNIDADEPS* u = nullptr;
         hr = m_fontes.LeUnidade(unidade, &u);
         if (FAILED(hr)) return hr;
-        ZT_POE(304, Campo(u.cDados, kUnidadeSigla, 11));
+        ZT_POE(304, Campo(u->cDados, kUnidadeSigla, 11));
     }
     ZT_POE(310, "S");
     return S_OK;
@@ -515,23 +516,23 @@ HRESULT CRelatorioCaixaPeriodo::ColunasDoServico(uint32_t ponteiro) {
 // A product's code, description, unit, IPI and texts; its grids in `grades`.
 HRESULT CRelatorioCaixaPeriodo::ColunasDoProduto(const tagREG_JQ_CX_CIPS& it, uint16_t grades[3]) {
     const uint32_t ponteiro = it.regPosProduto.lPonteiroProduto;
-    _REG_PRODUTOLITEPS p{};
+    const _REG_PRODUTOLITEPS* p = nullptr;
     HRESULT hr = m_fontes.LeProdutoLight(ponteiro, &p);
     if (FAILED(hr)) return hr;
-    ZT_POE(301, Campo(p.cDados, kProdutoLiteCodigo, 19));
-    ZT_POE(302, Campo(p.cDados, kProdutoLiteDescricao, 121));
-    ZT_POE(304, Campo(p.cDados, kProdutoLiteUnidade, 11));
+    ZT_POE(301, Campo(p->cDados, kProdutoLiteCodigo, 19));
+    ZT_POE(302, Campo(p->cDados, kProdutoLiteDescricao, 121));
+    ZT_POE(304, Campo(p->cDados, kProdutoLiteUnidade, 11));
     ZT_POE(310, "P");
-    grades[0] = Numero<uint16_t>(p.cDados, kProdutoLiteGrade1);
-    grades[1] = Numero<uint16_t>(p.cDados, kProdutoLiteGrade2);
-    grades[2] = Numero<uint16_t>(p.cDados, kProdutoLiteGrade3);
-    _REG_PRODUTOPS completo{};
+    grades[0] = Numero<uint16_t>(p->cDados, kProdutoLiteGrade1);
+    grades[1] = Numero<uint16_t>(p->cDados, kProdutoLiteGrade2);
+    grades[2] = Numero<uint16_t>(p->cDados, kProdutoLiteGrade3);
+    const _REG_PRODUTOPS* completo = nullptr;
     hr = m_fontes.LeProduto(ponteiro, &completo);
     if (FAILED(hr)) return hr;
     ZT_POE(322, Casas(it.vValorTotalIPI, 2));
-    ZT_POE(316, Campo(completo.cDados, kProdutoTexto1, kProdutoTamanhoTexto));
-    ZT_POE(317, Campo(completo.cDados, kProdutoTexto2, kProdutoTamanhoTexto));
-    ZT_POE(318, Campo(completo.cDados, kProdutoTexto3, kProdutoTamanhoTexto));
+    ZT_POE(316, Campo(completo->cDados, kProdutoTexto1, kProdutoTamanhoTexto));
+    ZT_POE(317, Campo(completo->cDados, kProdutoTexto2, kProdutoTamanhoTexto));
+    ZT_POE(318, Campo(completo->cDados, kProdutoTexto3, kProdutoTamanhoTexto));
     return S_OK;
 }
 
@@ -546,13 +547,13 @@ HRESULT CRelatorioCaixaPeriodo::ColunasFiscaisDoItem(const tagREG_JQ_CX_CIPS& it
     ZT_POE(307, Casas(Para4Casas(it.vValorFinalVenda), 2));
     ZT_POE(311, it.cStatus != 0 ? "Sim" : "Não");
     if (it.lPonteiroProdutoKit != 0) {
-        _REG_PRODUTOLITEPS kit{};
+        const _REG_PRODUTOLITEPS* kit = nullptr;
         const HRESULT hr = m_fontes.LeProdutoLight(it.lPonteiroProdutoKit, &kit);
         if (FAILED(hr)) return hr;
-        ZT_POE(312, Campo(kit.cDados, kProdutoLiteDescricao, 61));
-        grades[0] = Numero<uint16_t>(kit.cDados, kProdutoLiteGrade1);
-        grades[1] = Numero<uint16_t>(kit.cDados, kProdutoLiteGrade2);
-        grades[2] = Numero<uint16_t>(kit.cDados, kProdutoLiteGrade3);
+        ZT_POE(312, Campo(kit->cDados, kProdutoLiteDescricao, 61));
+        grades[0] = Numero<uint16_t>(kit->cDados, kProdutoLiteGrade1);
+        grades[1] = Numero<uint16_t>(kit->cDados, kProdutoLiteGrade2);
+        grades[2] = Numero<uint16_t>(kit->cDados, kProdutoLiteGrade3);
     }
     const uint16_t itensGrade[3] = {it.regPosProduto.iPonteiroItemGrade1, it.regPosProduto.iPonteiroItemGrade2,
                                     it.regPosProduto.iPonteiroItemGrade3};
@@ -596,9 +597,9 @@ void CRelatorioCaixaPeriodo::SomaAliquota(const tagREG_JQ_CX_CIPS& it, bool serv
 // value, due day, change, cheques); the cheques listed when the filter asks.
 void CRelatorioCaixaPeriodo::Pagamentos(const tagREG_JQ_CX_CCPS& c) {
     if (c.iPonteiroCondicoesPgto != 0) {
-        _REG_COND_PAGTOPS cond{};
+        const _REG_COND_PAGTOPS* cond = nullptr;
         const std::string nome = SUCCEEDED(m_fontes.LeCondicao(c.iPonteiroCondicoesPgto, &cond))
-                                     ? Campo(cond.cDados, kCondicaoNome, kCondicaoTamanhoNome)
+                                     ? Campo(cond->cDados, kCondicaoNome, kCondicaoTamanhoNome)
                                      : std::string("<erro>");
         m_rel.AdicionaLinha("Condições de Pagamento: " + nome);
     }
@@ -609,9 +610,9 @@ void CRelatorioCaixaPeriodo::Pagamentos(const tagREG_JQ_CX_CCPS& c) {
         const tagREG_JQ_CX_CPPS& p = c.pRegParcelasCXps[n];
         pagamentos += " (";
         if (nParcelas >= 2) pagamentos += std::to_string(n + 1) + "º - ";
-        _REG_DOCUMENTOPS forma{};
+        const _REG_DOCUMENTOPS* forma = nullptr;
         pagamentos += SUCCEEDED(m_fontes.LeFormaPagamento(p.iPonteiroFormaPgto, &forma))
-                          ? Campo(forma.cDados, kDocumentoNome, kDocumentoTamanhoNome)
+                          ? Campo(forma->cDados, kDocumentoNome, kDocumentoTamanhoNome)
                           : std::string("<erro>");
         pagamentos += " " + Milhar(p.vValorParcela) + " " + Data4(p.iDataVencimento);
         if (p.vValorRecebido > 0 && p.vValorRecebido != p.vValorParcela)
@@ -683,10 +684,10 @@ HRESULT CRelatorioCaixaPeriodo::TotaisDoPeriodo() {
 HRESULT CRelatorioCaixaPeriodo::TotalDoPeriodo() {
     std::string t{k253, k254, k250};
     if (m_filtro.iPonteiroVendedor != 0) {
-        ZT_VENDEDOR v{};
+        const ZT_VENDEDOR* v = nullptr;
         const HRESULT hr = m_fontes.LeVendedor(m_filtro.iPonteiroVendedor, &v);
         if (FAILED(hr)) return hr;
-        t += "*** Vendedor : " + Campo(v.cDados, kVendedorNome, kVendedorTamanhoNome) + " ***    ";
+        t += "*** Vendedor : " + Campo(v->cDados, kVendedorNome, kVendedorTamanhoNome) + " ***    ";
     }
     t += "Totais no Período (" + Data4(m_filtro.iDataInicial) + " - " + Data4(m_filtro.iDataFinal) +
          ") Geral ---> " + Milhar(m_totalPeriodo);

@@ -47,7 +47,9 @@ struct REG_LINHA_CAIXA {
 
 // What the cash report reads outside the day files, for one report call:
 // opened before the first coupon, closed after the last. Every read answers
-// an HRESULT; the records are zeroed by the caller.
+// an HRESULT; a record read is handed over as a pointer to the sources' own
+// copy (zeroed when the read failed), valid until Fecha, so the report
+// copies none of them for each coupon and item.
 class IFontesRelatorioCaixa {
 public:
     virtual ~IFontesRelatorioCaixa() = default;
@@ -59,16 +61,16 @@ public:
     // Whether the order document service is in use (after Abre).
     virtual bool DocumentoEmUso() const = 0;
 
-    virtual HRESULT LeVendedor(uint16_t ponteiro, ZT_VENDEDOR* vendedor) = 0;
-    virtual HRESULT LeEmissora(uint16_t ponteiro, tagREG_EMISSORPS* emissora) = 0;
-    virtual HRESULT LeCliente(uint32_t ponteiro, ZTCFRT* cliente) = 0;
-    virtual HRESULT LeRepresentante(uint32_t ponteiro, ZTCFRT* representante) = 0;
-    virtual HRESULT LeCondicao(uint16_t ponteiro, _REG_COND_PAGTOPS* condicao) = 0;
-    virtual HRESULT LeFormaPagamento(uint16_t ponteiro, _REG_DOCUMENTOPS* forma) = 0;
-    virtual HRESULT LeProdutoLight(uint32_t ponteiro, _REG_PRODUTOLITEPS* produto) = 0;
-    virtual HRESULT LeProduto(uint32_t ponteiro, _REG_PRODUTOPS* produto) = 0;
-    virtual HRESULT LeServico(uint32_t ponteiro, _REG_SERVICOSPS* servico) = 0;
-    virtual HRESULT LeUnidade(uint16_t unidade, REG_HV_UNIDADEPS* registro) = 0;
+    virtual HRESULT LeVendedor(uint16_t ponteiro, const ZT_VENDEDOR** vendedor) = 0;
+    virtual HRESULT LeEmissora(uint16_t ponteiro, const tagREG_EMISSORPS** emissora) = 0;
+    virtual HRESULT LeCliente(uint32_t ponteiro, const ZTCFRT** cliente) = 0;
+    virtual HRESULT LeRepresentante(uint32_t ponteiro, const ZTCFRT** representante) = 0;
+    virtual HRESULT LeCondicao(uint16_t ponteiro, const _REG_COND_PAGTOPS** condicao) = 0;
+    virtual HRESULT LeFormaPagamento(uint16_t ponteiro, const _REG_DOCUMENTOPS** forma) = 0;
+    virtual HRESULT LeProdutoLight(uint32_t ponteiro, const _REG_PRODUTOLITEPS** produto) = 0;
+    virtual HRESULT LeProduto(uint32_t ponteiro, const _REG_PRODUTOPS** produto) = 0;
+    virtual HRESULT LeServico(uint32_t ponteiro, const _REG_SERVICOSPS** servico) = 0;
+    virtual HRESULT LeUnidade(uint16_t unidade, const REG_HV_UNIDADEPS** registro) = 0;
     // The grid service's text of an item of a grid; S_OK fills the text.
     virtual HRESULT TextoGrade(uint16_t grade, uint16_t item, std::string* texto) = 0;
     // The order key of the pre-sale at (position, month code).
@@ -88,7 +90,14 @@ struct CEstadoRelatorioCaixa {
     bool detalhes = false;
     bool detalhesSubordinada = false;
     // The chosen columns of this report in the builder's order, each with
-    // its declaration (columns this report does not have left out), taken
-    // once when the report opens rather than for every line.
-    std::vector<std::pair<int32_t, const ColunaRelatorioCaixa*>> colunas;
+    // its declaration (columns this report does not have left out), the
+    // width its cells are handed over with and its text in `linha`, taken
+    // once when the report opens rather than for every cell.
+    struct ColunaEscolhida {
+        int32_t campo;
+        const ColunaRelatorioCaixa* coluna;
+        int32_t largura;
+        const std::string* texto;
+    };
+    std::vector<ColunaEscolhida> colunas;
 };

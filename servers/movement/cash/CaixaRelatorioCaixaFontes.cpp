@@ -11,15 +11,6 @@
 
 namespace {
 
-// Copies what the memo read (the read runs first: the record pointer is its output).
-template <class R, class F>
-HRESULT Copia(R* saida, F&& le) {
-    const R* lido = nullptr;
-    const HRESULT hr = le(&lido);
-    if (lido) *saida = *lido;
-    return hr;
-}
-
 class CFontesRelatorioCaixa final : public IFontesRelatorioCaixa {
    public:
     HRESULT Abre(const std::string& empresa, uint16_t usuario, int32_t sessao) override {
@@ -41,36 +32,35 @@ class CFontesRelatorioCaixa final : public IFontesRelatorioCaixa {
     }
     bool DocumentoEmUso() const override { return m_documento; }
 
-    HRESULT LeVendedor(uint16_t p, ZT_VENDEDOR* r) override {
-        return Copia(r, [&](const ZT_VENDEDOR** l) { return m_memo->Vendedor(p, l); });
+    HRESULT LeVendedor(uint16_t p, const ZT_VENDEDOR** r) override {
+        return m_memo->Vendedor(p, r);
     }
-    HRESULT LeEmissora(uint16_t p, tagREG_EMISSORPS* r) override {
-        return Copia(r, [&](const tagREG_EMISSORPS** l) { return m_memo->Emissora(p, l); });
+    HRESULT LeEmissora(uint16_t p, const tagREG_EMISSORPS** r) override {
+        return m_memo->Emissora(p, r);
     }
-    HRESULT LeCliente(uint32_t p, ZTCFRT* r) override {
-        return Copia(r, [&](const ZTCFRT** l) { return m_memo->Cliente(static_cast<int32_t>(p), l); });
+    HRESULT LeCliente(uint32_t p, const ZTCFRT** r) override {
+        return m_memo->Cliente(static_cast<int32_t>(p), r);
     }
-    HRESULT LeRepresentante(uint32_t p, ZTCFRT* r) override {
-        return Copia(r, [&](const ZTCFRT** l) { return m_memo->Representante(static_cast<int32_t>(p), l); });
+    HRESULT LeRepresentante(uint32_t p, const ZTCFRT** r) override {
+        return m_memo->Representante(static_cast<int32_t>(p), r);
     }
-    HRESULT LeCondicao(uint16_t p, _REG_COND_PAGTOPS* r) override {
-        return Copia(r, [&](const _REG_COND_PAGTOPS** l) { return m_memo->Condicao(p, l); });
+    HRESULT LeCondicao(uint16_t p, const _REG_COND_PAGTOPS** r) override {
+        return m_memo->Condicao(p, r);
     }
-    HRESULT LeFormaPagamento(uint16_t p, _REG_DOCUMENTOPS* r) override {
-        return Copia(r, [&](const _REG_DOCUMENTOPS** l) { return m_memo->FormaPagamento(p, l); });
+    HRESULT LeFormaPagamento(uint16_t p, const _REG_DOCUMENTOPS** r) override {
+        return m_memo->FormaPagamento(p, r);
     }
-    HRESULT LeProdutoLight(uint32_t p, _REG_PRODUTOLITEPS* r) override {
-        return Copia(r,
-                     [&](const _REG_PRODUTOLITEPS** l) { return m_memo->ProdutoLight(static_cast<int32_t>(p), 0, l); });
+    HRESULT LeProdutoLight(uint32_t p, const _REG_PRODUTOLITEPS** r) override {
+        return m_memo->ProdutoLight(static_cast<int32_t>(p), 0, r);
     }
-    HRESULT LeProduto(uint32_t p, _REG_PRODUTOPS* r) override {
-        return Copia(r, [&](const _REG_PRODUTOPS** l) { return m_memo->Produto(static_cast<int32_t>(p), 0, l); });
+    HRESULT LeProduto(uint32_t p, const _REG_PRODUTOPS** r) override {
+        return m_memo->Produto(static_cast<int32_t>(p), 0, r);
     }
-    HRESULT LeServico(uint32_t p, _REG_SERVICOSPS* r) override {
-        return Copia(r, [&](const _REG_SERVICOSPS** l) { return m_memo->Servico(static_cast<int32_t>(p), 0, l); });
+    HRESULT LeServico(uint32_t p, const _REG_SERVICOSPS** r) override {
+        return m_memo->Servico(static_cast<int32_t>(p), 0, r);
     }
-    HRESULT LeUnidade(uint16_t u, REG_HV_UNIDADEPS* r) override {
-        return Copia(r, [&](const REG_HV_UNIDADEPS** l) { return m_memo->Unidade(u, l); });
+    HRESULT LeUnidade(uint16_t u, const REG_HV_UNIDADEPS** r) override {
+        return m_memo->Unidade(u, r);
     }
     HRESULT TextoGrade(uint16_t grade, uint16_t item, std::string* texto) override {
         const REG_TEXTO_GRADEPS* l = nullptr;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +45,16 @@ public:
         auto f = falhas.find(tipo);
         return f == falhas.end() ? S_OK : f->second;
     }
+    // Each answer a zeroed record of its own, kept until the fake goes (the
+    // report holds the pointer).
+    template <class R>
+    R* Novo(const R** saida) {
+        auto r = std::make_shared<R>();
+        guardados.push_back(r);
+        *saida = r.get();
+        return r.get();
+    }
+    std::vector<std::shared_ptr<void>> guardados;
     HRESULT Abre(const std::string&, uint16_t, int32_t) override {
         const HRESULT hr = Conta("Abre");
         aberta = SUCCEEDED(hr);
@@ -54,22 +65,25 @@ public:
         aberta = false;
     }
     bool DocumentoEmUso() const override { return documentoEmUso; }
-    HRESULT LeVendedor(uint16_t p, ZT_VENDEDOR* v) override {
+    HRESULT LeVendedor(uint16_t p, const ZT_VENDEDOR** saida) override {
         const HRESULT hr = Conta("vendedor");
+        ZT_VENDEDOR* v = Novo(saida);
         PoeTexto(v->cDados, kVendedorNome, "Vendedor " + std::to_string(p));
         PoeTexto(v->cDados, kVendedorCodigo, "V" + std::to_string(p));
         return hr;
     }
-    HRESULT LeEmissora(uint16_t p, tagREG_EMISSORPS* e) override {
+    HRESULT LeEmissora(uint16_t p, const tagREG_EMISSORPS** saida) override {
         const HRESULT hr = Conta("emissora");
+        tagREG_EMISSORPS* e = Novo(saida);
         PoeNumero<uint16_t>(e->cDados, kEmissoraFilial, 4);
         PoeNumero<uint16_t>(e->cDados, kEmissoraNumeroCaixa, p);
         PoeTexto(e->cDados, kEmissoraNumeroSerie, "BE0" + std::to_string(p));
         PoeTexto(e->cDados, kEmissoraTexto, "ECF" + std::to_string(p));
         return hr;
     }
-    HRESULT LeCliente(uint32_t p, ZTCFRT* c) override {
+    HRESULT LeCliente(uint32_t p, const ZTCFRT** saida) override {
         const HRESULT hr = Conta("cliente");
+        ZTCFRT* c = Novo(saida);
         PoeTexto(c->cDados, kCfrtNome, "Cliente " + std::to_string(p));
         PoeTexto(c->cDados, kCfrtCodigo, "C" + std::to_string(p));
         PoeTexto(c->cDados, kCfrtCnpjCpf, "0000000000" + std::to_string(p));
@@ -78,43 +92,50 @@ public:
         PoeNumero<int32_t>(c->cDados, kCfrtRepresentante, representanteDoCliente[p]);
         return hr;
     }
-    HRESULT LeRepresentante(uint32_t p, ZTCFRT* c) override {
+    HRESULT LeRepresentante(uint32_t p, const ZTCFRT** saida) override {
         const HRESULT hr = Conta("representante");
+        ZTCFRT* c = Novo(saida);
         PoeTexto(c->cDados, kCfrtNome, "Representante " + std::to_string(p));
         return hr;
     }
-    HRESULT LeCondicao(uint16_t p, _REG_COND_PAGTOPS* c) override {
+    HRESULT LeCondicao(uint16_t p, const _REG_COND_PAGTOPS** saida) override {
         const HRESULT hr = Conta("condicao");
+        _REG_COND_PAGTOPS* c = Novo(saida);
         PoeTexto(c->cDados, kCondicaoNome, "Condição " + std::to_string(p));
         return hr;
     }
-    HRESULT LeFormaPagamento(uint16_t p, _REG_DOCUMENTOPS* f) override {
+    HRESULT LeFormaPagamento(uint16_t p, const _REG_DOCUMENTOPS** saida) override {
         const HRESULT hr = Conta("forma");
+        _REG_DOCUMENTOPS* f = Novo(saida);
         PoeTexto(f->cDados, kDocumentoNome, p == 1 ? "Dinheiro" : "Cheque");
         return hr;
     }
-    HRESULT LeProdutoLight(uint32_t p, _REG_PRODUTOLITEPS* r) override {
+    HRESULT LeProdutoLight(uint32_t p, const _REG_PRODUTOLITEPS** saida) override {
         const HRESULT hr = Conta("produto");
+        _REG_PRODUTOLITEPS* r = Novo(saida);
         PoeTexto(r->cDados, kProdutoLiteCodigo, "P" + std::to_string(p));
         PoeTexto(r->cDados, kProdutoLiteDescricao, "Produto " + std::to_string(p));
         PoeTexto(r->cDados, kProdutoLiteUnidade, "UN");
         PoeNumero<uint16_t>(r->cDados, kProdutoLiteGrade1, gradeDoProduto[p]);
         return hr;
     }
-    HRESULT LeProduto(uint32_t p, _REG_PRODUTOPS* r) override {
+    HRESULT LeProduto(uint32_t p, const _REG_PRODUTOPS** saida) override {
         const HRESULT hr = Conta("produtoCompleto");
+        _REG_PRODUTOPS* r = Novo(saida);
         PoeTexto(r->cDados, kProdutoTexto1, "Texto " + std::to_string(p));
         return hr;
     }
-    HRESULT LeServico(uint32_t p, _REG_SERVICOSPS* s) override {
+    HRESULT LeServico(uint32_t p, const _REG_SERVICOSPS** saida) override {
         const HRESULT hr = Conta("servico");
+        _REG_SERVICOSPS* s = Novo(saida);
         PoeTexto(s->cDados, kServicoCodigo, "S" + std::to_string(p));
         PoeTexto(s->cDados, kServicoDescricao, "Serviço " + std::to_string(p));
         PoeNumero<uint16_t>(s->cDados, kServicoUnidade, 2);
         return hr;
     }
-    HRESULT LeUnidade(uint16_t, REG_HV_UNIDADEPS* u) override {
+    HRESULT LeUnidade(uint16_t, const REG_HV_UNIDADEPS** saida) override {
         const HRESULT hr = Conta("unidade");
+        REG_HV_UNIDADEPS* u = Novo(saida);
         PoeTexto(u->cDados, kUnidadeSigla, "HORA");
         return hr;
     }

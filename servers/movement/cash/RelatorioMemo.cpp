@@ -13,14 +13,15 @@ CRelatorioMemo::~CRelatorioMemo() { Finaliza(); }
 
 template <class K, class R, class F>
 HRESULT CRelatorioMemo::Memo(Tabela<K, R>& t, const K& chave, const R** r, F&& le) {
-    auto it = t.entradas.find(chave);
-    if (it == t.entradas.end()) {
-        it = t.entradas.emplace(chave, typename Tabela<K, R>::Entrada{}).first;
-        it->second.hr = le(&it->second.registro);
-        if (FAILED(it->second.hr)) it->second.registro = R{};
+    auto it = t.indice.find(chave);
+    if (it == t.indice.end()) {
+        typename Tabela<K, R>::Entrada& nova = t.entradas.emplace_back();
+        it = t.indice.emplace(chave, &nova).first;
+        nova.hr = le(&nova.registro);
+        if (FAILED(nova.hr)) nova.registro = R{};
     }
-    if (r) *r = &it->second.registro;
-    return it->second.hr;
+    if (r) *r = &it->second->registro;
+    return it->second->hr;
 }
 
 namespace {

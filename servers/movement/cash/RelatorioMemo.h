@@ -12,6 +12,7 @@
 // units) is opened on its first use and stays open until Finaliza. A failed
 // opening is kept too.
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -114,15 +115,19 @@ private:
         }
     };
     // Looked up for every coupon and item of the period: hashed, not
-    // ordered. An entry's place never moves, so the record pointers handed
-    // out stay valid as the table grows.
+    // ordered. The index holds only the key and where its entry lies, so a
+    // lookup walks small nodes, not nodes spread over a record's cache
+    // lines (a record beside its key is up to a kilobyte). An entry's place
+    // never moves, so the record pointers handed out stay valid as the
+    // table grows.
     template <class K, class R>
     struct Tabela {
         struct Entrada {
             HRESULT hr = S_OK;
             R registro{};
         };
-        std::unordered_map<K, Entrada, Espalha> entradas;
+        std::unordered_map<K, Entrada*, Espalha> indice;
+        std::deque<Entrada> entradas;
     };
     template <class K, class R, class F>
     static HRESULT Memo(Tabela<K, R>& t, const K& chave, const R** r, F&& le);
